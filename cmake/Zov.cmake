@@ -1,0 +1,45 @@
+# Common settings of every target of the program.
+
+set(ZOV_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+
+# Qt's headers are the heaviest part of every translation unit: precompile them once per target.
+set(ZOV_PCH_HEADERS <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant> <QtCore/QDateTime>
+                    <QtCore/QByteArray> <QtCore/QList> <QtCore/QHash> <QtCore/QMap> <functional>
+                    <memory> <vector>)
+
+function(zov_settings target)
+  target_compile_options(${target} PRIVATE ${ZOV_WARNINGS})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${target} PUBLIC QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER)
+  target_precompile_headers(${target} PRIVATE ${ZOV_PCH_HEADERS})
+endfunction()
+
+# zov_add_library(<name> SOURCES <files...> DEPS <targets...>)
+# One static library per source folder; its dependencies are declared here and nowhere else.
+function(zov_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  zov_settings(${name})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# zov_add_test(<name> SOURCES <files...> DEPS <targets...> [LABELS <labels...>])
+# A GoogleTest executable run by CTest as one test; it starts headless (offscreen platform).
+function(zov_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  zov_settings(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} zov_test_support GTest::gtest)
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TZ=Europe/Rome"
+    LABELS "${ARG_LABELS}")
+endfunction()
+
+# zov_add_bench(<name> SOURCES <files...> DEPS <targets...>)
+function(zov_add_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  zov_settings(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+endfunction()

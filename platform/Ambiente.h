@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+// The one place where the program reads the clock, the user name and the machine name, so that
+// tests can fix them.
+
+QDateTime Adesso();
+QDate Oggi();
+QString NomeUtenteSistema();
+QString NomeComputerSistema();
+
+// For tests: fixed values in place of the real ones; an empty optional restores the real source.
+void FissaAdesso(std::optional<QDateTime> Valore);
+void FissaNomeUtente(std::optional<QString> Valore);
+void FissaNomeComputer(std::optional<QString> Valore);

@@ -1,0 +1,183 @@
+#include "platform/IniFile.h"
+
+#include "platform/Cp1252.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+bool Uguali(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+} // namespace
+
+TIniFile::TIniFile(const QString& NomeFile) : FNomeFile(NomeFile) {
+    if (QFile::exists(NomeFile))
+        CaricaDaFile(NomeFile);
+}
+
+bool TIniFile::CaricaDaFile(const QString& NomeFile) {
+    FNomeFile = NomeFile;
+    QFile f(NomeFile);
+    if (!f.open(QIODevice::ReadOnly)) {
+        FSezioni.clear();
+        return false;
+    }
+    const QByteArray dati = f.readAll();
+    if (dati.startsWith("\xEF\xBB\xBF"))
+        CaricaDaTesto(QString::fromUtf8(dati.mid(3)));
+    else
+        CaricaDaTesto(DecodificaCp1252(dati));
+    return true;
+}
+
+void TIniFile::CaricaDaTesto(const QString& Testo) {
+    FSezioni.clear();
+    TSezione* corrente = nullptr;
+    const QStringList righe = Testo.split(QLatin1Char('\n'));
+    for (QString riga : righe) {
+        if (riga.endsWith(QLatin1Char('\r')))
+            riga.chop(1);
+        const QString pulita = riga.trimmed();
+        if (pulita.isEmpty() || pulita.startsWith(QLatin1Char(';')))
+            continue;
+        if (pulita.startsWith(QLatin1Char('[')) && pulita.endsWith(QLatin1Char(']'))) {
+            FSezioni.push_back({pulita.mid(1, pulita.size() - 2).trimmed(), {}});
+            corrente = &FSezioni.back();
+            continue;
+        }
+        if (!corrente)
+            continue;
+        const qsizetype uguale = riga.indexOf(QLatin1Char('='));
+        if (uguale < 0)
+            corrente->Voci.push_back({pulita, QString()});
+        else
+            corrente->Voci.push_back({riga.left(uguale).trimmed(), riga.mid(uguale + 1)});
+    }
+}
+
+QString TIniFile::Testo() const {
+    QString r;
+    for (const TSezione& s : FSezioni) {
+        r += QLatin1Char('[') + s.Nome + QLatin1String("]\r\n");
+        for (const TVoce& v : s.Voci)
+            r += v.Chiave + QLatin1Char('=') + v.Valore + QLatin1String("\r\n");
+        r += QLatin1String("\r\n");
+    }
+    return r;
+}
+
+bool TIniFile::SalvaSuFile(const QString& NomeFile) const {
+    QSaveFile f(NomeFile);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray dati = CodificaCp1252(Testo());
+    if (f.write(dati) != dati.size())
+        return false;
+    return f.commit();
+}
+
+const TIniFile::TSezione* TIniFile::Trova(const QString& Sezione) const {
+    for (const TSezione& s : FSezioni)
+        if (Uguali(s.Nome, Sezione))
+            return &s;
+    return nullptr;
+}
+
+TIniFile::TSezione& TIniFile::TrovaOCrea(const QString& Sezione) {
+    for (TSezione& s : FSezioni)
+        if (Uguali(s.Nome, Sezione))
+            return s;
+    FSezioni.push_back({Sezione, {}});
+    return FSezioni.back();
+}
+
+QString TIniFile::ReadString(const QString& Sezione, const QString& Chiave, const QString& Default) const {
+    if (const TSezione* s = Trova(Sezione))
+        for (const TVoce& v : s->Voci)
+            if (Uguali(v.Chiave, Chiave))
+                return v.Valore;
+    return Default;
+}
+
+int TIniFile::ReadInteger(const QString& Sezione, const QString& Chiave, int Default) const {
+    bool ok = false;
+    const int v = ReadString(Sezione, Chiave).trimmed().toInt(&ok);
+    return ok ? v : Default;
+}
+
+bool TIniFile::ReadBool(const QString& Sezione, const QString& Chiave, bool Default) const {
+    const QString v = ReadString(Sezione, Chiave).trimmed();
+    if (v.isEmpty())
+        return Default;
+    if (Uguali(v, QStringLiteral("true")))
+        return true;
+    if (Uguali(v, QStringLiteral("false")))
+        return false;
+    bool ok = false;
+    const int n = v.toInt(&ok);
+    return ok ? n != 0 : Default;
+}
+
+void TIniFile::WriteString(const QString& Sezione, const QString& Chiave, const QString& Valore) {
+    TSezione& s = TrovaOCrea(Sezione);
+    for (TVoce& v : s.Voci)
+        if (Uguali(v.Chiave, Chiave)) {
+            v.Valore = Valore;
+            return;
+        }
+    s.Voci.push_back({Chiave, Valore});
+}
+
+void TIniFile::WriteInteger(const QString& Sezione, const QString& Chiave, int Valore) {
+    WriteString(Sezione, Chiave, QString::number(Valore));
+}
+
+void TIniFile::WriteBool(const QString& Sezione, const QString& Chiave, bool Valore) {
+    WriteString(Sezione, Chiave, Valore ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool TIniFile::SectionExists(const QString& Sezione) const { return Trova(Sezione) != nullptr; }
+
+bool TIniFile::ValueExists(const QString& Sezione, const QString& Chiave) const {
+    if (const TSezione* s = Trova(Sezione))
+        for (const TVoce& v : s->Voci)
+            if (Uguali(v.Chiave, Chiave))
+                return true;
+    return false;
+}
+
+QStringList TIniFile::ReadSections() const {
+    QStringList r;
+    for (const TSezione& s : FSezioni)
+        r << s.Nome;
+    return r;
+}
+
+QStringList TIniFile::ReadSection(const QString& Sezione) const {
+    QStringList r;
+    if (const TSezione* s = Trova(Sezione))
+        for (const TVoce& v : s->Voci)
+            r << v.Chiave;
+    return r;
+}
+
+QStringList TIniFile::ReadSectionValues(const QString& Sezione) const {
+    QStringList r;
+    if (const TSezione* s = Trova(Sezione))
+        for (const TVoce& v : s->Voci)
+            r << v.Chiave + QLatin1Char('=') + v.Valore;
+    return r;
+}
+
+void TIniFile::EraseSection(const QString& Sezione) {
+    std::erase_if(FSezioni, [&](const TSezione& s) { return Uguali(s.Nome, Sezione); });
+}
+
+void TIniFile::DeleteKey(const QString& Sezione, const QString& Chiave) {
+    for (TSezione& s : FSezioni)
+        if (Uguali(s.Nome, Sezione)) {
+            std::erase_if(s.Voci, [&](const TVoce& v) { return Uguali(v.Chiave, Chiave); });
+            return;
+        }
+}

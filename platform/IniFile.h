@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// Ini text as the model's definition files and the program's settings files use it: sections and
+// keys compared without regard to case, order kept, duplicate sections kept in order (a key is
+// read from the first section of that name), Windows-1252 text with CR LF line ends on disk.
+class TIniFile {
+public:
+    struct TVoce {
+        QString Chiave;
+        QString Valore;
+    };
+    struct TSezione {
+        QString Nome;
+        std::vector<TVoce> Voci;
+    };
+
+    TIniFile() = default;
+    // Reads the file when it exists; a missing file gives an empty ini.
+    explicit TIniFile(const QString& NomeFile);
+
+    const QString& NomeFile() const { return FNomeFile; }
+
+    // Windows-1252, or UTF-8 when the file starts with its byte-order mark.
+    bool CaricaDaFile(const QString& NomeFile);
+    void CaricaDaTesto(const QString& Testo);
+    // Written to a temporary file and renamed, so a failed save never leaves half a file.
+    bool SalvaSuFile(const QString& NomeFile) const;
+    bool Salva() const { return SalvaSuFile(FNomeFile); }
+    QString Testo() const;
+
+    QString ReadString(const QString& Sezione, const QString& Chiave, const QString& Default = {}) const;
+    int ReadInteger(const QString& Sezione, const QString& Chiave, int Default = 0) const;
+    // "1"/"0" as written by WriteBool; "true"/"false" accepted.
+    bool ReadBool(const QString& Sezione, const QString& Chiave, bool Default = false) const;
+    void WriteString(const QString& Sezione, const QString& Chiave, const QString& Valore);
+    void WriteInteger(const QString& Sezione, const QString& Chiave, int Valore);
+    void WriteBool(const QString& Sezione, const QString& Chiave, bool Valore);
+
+    bool SectionExists(const QString& Sezione) const;
+    bool ValueExists(const QString& Sezione, const QString& Chiave) const;
+    // Every section name in file order, duplicates included.
+    QStringList ReadSections() const;
+    // Keys of the first section of that name.
+    QStringList ReadSection(const QString& Sezione) const;
+    // "key=value" lines of the first section of that name.
+    QStringList ReadSectionValues(const QString& Sezione) const;
+    void EraseSection(const QString& Sezione);
+    void DeleteKey(const QString& Sezione, const QString& Chiave);
+    void Clear() { FSezioni.clear(); }
+
+    const std::vector<TSezione>& Sezioni() const { return FSezioni; }
+
+private:
+    const TSezione* Trova(const QString& Sezione) const;
+    TSezione& TrovaOCrea(const QString& Sezione);
+
+    QString FNomeFile;
+    std::vector<TSezione> FSezioni;
+};

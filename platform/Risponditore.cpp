@@ -1,0 +1,106 @@
+#include "platform/Risponditore.h"
+
+#include <QDialog>
+
+namespace {
+
+std::unique_ptr<TRisponditore>& Corrente() {
+    static std::unique_ptr<TRisponditore> r;
+    return r;
+}
+
+template <typename T> T Preleva(std::vector<T>& Coda) {
+    T v = std::move(Coda.front());
+    Coda.erase(Coda.begin());
+    return v;
+}
+
+class TRisponditoreBatch : public TRisponditore {
+public:
+    explicit TRisponditoreBatch(std::function<void(const QString&)> Registro) : FRegistro(std::move(Registro)) {}
+
+    TRispostaDialogo Dialogo(const TRichiestaDialogo& r) override {
+        FRegistro(r.Titolo + QLatin1String(": ") + (r.Intestazione.isEmpty() ? QString() : r.Intestazione + QLatin1String(" - ")) +
+                  r.Testo);
+        return TRisponditoreScritto::RispostaPredefinita(r);
+    }
+    std::optional<QString> Input(const TRichiestaInput& r) override {
+        FRegistro(r.Titolo + QLatin1String(": ") + r.Domanda);
+        return r.Valore;
+    }
+    QString SceltaFile(const TRichiestaFile& r) override {
+        FRegistro(r.Titolo);
+        return {};
+    }
+    QString SceltaCartella(const QString& Titolo, const QString&) override {
+        FRegistro(Titolo);
+        return {};
+    }
+    int EseguiFinestra(QDialog& f) override {
+        FRegistro(f.windowTitle());
+        return QDialog::Rejected;
+    }
+    bool Interattivo() const override { return false; }
+
+private:
+    std::function<void(const QString&)> FRegistro;
+};
+
+} // namespace
+
+TRisponditore& Risponditore() {
+    auto& r = Corrente();
+    if (!r)
+        r = CreaRisponditoreQt();
+    return *r;
+}
+
+std::unique_ptr<TRisponditore> ImpostaRisponditore(std::unique_ptr<TRisponditore> Nuovo) {
+    std::swap(Corrente(), Nuovo);
+    return Nuovo;
+}
+
+std::unique_ptr<TRisponditore> CreaRisponditoreBatch(std::function<void(const QString&)> Registro) {
+    return std::make_unique<TRisponditoreBatch>(std::move(Registro));
+}
+
+TRispostaDialogo TRisponditoreScritto::RispostaPredefinita(const TRichiestaDialogo& r) {
+    if (r.PulsantePredefinito >= 0 && r.PulsantePredefinito < r.Pulsanti.size())
+        return {100 + r.PulsantePredefinito, false};
+    if (r.PulsanteOk)
+        return {1, false};
+    return {0, false};
+}
+
+void TRisponditoreScritto::Azzera() {
+    FRisposte.clear();
+    FInput.clear();
+    FFile.clear();
+    FFinestre.clear();
+    FDialoghi.clear();
+    FInputRichiesti.clear();
+    FFinestreMostrate.clear();
+}
+
+TRispostaDialogo TRisponditoreScritto::Dialogo(const TRichiestaDialogo& r) {
+    FDialoghi.push_back(r);
+    return FRisposte.empty() ? RispostaPredefinita(r) : Preleva(FRisposte);
+}
+
+std::optional<QString> TRisponditoreScritto::Input(const TRichiestaInput& r) {
+    FInputRichiesti.push_back(r);
+    return FInput.empty() ? std::optional<QString>(r.Valore) : Preleva(FInput);
+}
+
+QString TRisponditoreScritto::SceltaFile(const TRichiestaFile&) {
+    return FFile.empty() ? QString() : Preleva(FFile);
+}
+
+QString TRisponditoreScritto::SceltaCartella(const QString&, const QString&) {
+    return FFile.empty() ? QString() : Preleva(FFile);
+}
+
+int TRisponditoreScritto::EseguiFinestra(QDialog& f) {
+    FFinestreMostrate << (f.objectName().isEmpty() ? f.windowTitle() : f.objectName());
+    return FFinestre.empty() ? int(QDialog::Rejected) : Preleva(FFinestre)(f);
+}

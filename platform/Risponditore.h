@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QDialog;
+
+// Every modal interaction of the program (messages, questions, input boxes, file and folder
+// pickers, modal windows) goes through one replaceable answerer. The real one shows Qt dialogs;
+// the scripted one answers tests from a queue and records what was asked; the batch one logs the
+// request and takes the default. Logic below the windows therefore never blocks on a dialog.
+
+enum class TIconaDialogo { Nessuna, Avviso, Errore, Informazione, Domanda };
+
+struct TRichiestaDialogo {
+    // False: a plain message box (before start-up is complete or after the loop has ended).
+    bool TaskDialog = true;
+    QString Titolo;       // window caption
+    QString Intestazione; // heading above the text ("Attenzione", "Errore", ...)
+    QString Testo;
+    TIconaDialogo Icona = TIconaDialogo::Nessuna;
+    bool PulsanteOk = false;  // the standard OK button, answering 1
+    QStringList Pulsanti;     // custom buttons, answering 100 + their position
+    int PulsantePredefinito = -1; // position in Pulsanti, -1 for the dialog's own default
+    QString PieDiPagina;
+    QString TestoCasella;     // verification check box, shown when not empty
+};
+
+struct TRispostaDialogo {
+    int Risultato = 0; // 1 for OK, 100 + i for custom button i, 0 when closed otherwise
+    bool CasellaSpuntata = false;
+};
+
+struct TRichiestaInput {
+    QString Titolo;
+    QString Domanda;
+    QString Valore; // initial text
+    bool Password = false;
+};
+
+struct TRichiestaFile {
+    QString Titolo;
+    QString Cartella;
+    QString NomeFile;
+    QString Filtro; // "Descrizione|*.ext|..." as the program writes it
+    bool Salva = false;
+};
+
+class TRisponditore {
+public:
+    virtual ~TRisponditore() = default;
+    virtual TRispostaDialogo Dialogo(const TRichiestaDialogo& Richiesta) = 0;
+    // Empty optional when the user cancelled.
+    virtual std::optional<QString> Input(const TRichiestaInput& Richiesta) = 0;
+    // Empty text when the user cancelled.
+    virtual QString SceltaFile(const TRichiestaFile& Richiesta) = 0;
+    virtual QString SceltaCartella(const QString& Titolo, const QString& Cartella) = 0;
+    // Shows a modal window and returns its result code (QDialog::Accepted, Rejected or the value
+    // given to done()).
+    virtual int EseguiFinestra(QDialog& Finestra) = 0;
+    // False when nothing may be shown on screen (tests, batch mode).
+    virtual bool Interattivo() const = 0;
+};
+
+// The answerer in force; the real one unless replaced.
+TRisponditore& Risponditore();
+// Replaces the answerer and returns the previous one (to restore it).
+std::unique_ptr<TRisponditore> ImpostaRisponditore(std::unique_ptr<TRisponditore> Nuovo);
+
+// Shows real Qt dialogs.
+std::unique_ptr<TRisponditore> CreaRisponditoreQt();
+
+// Answers from queues; with an empty queue it takes the default (the default button, else OK,
+// else 0; the initial input value; no file; the window's handler or Rejected). Records requests.
+class TRisponditoreScritto : public TRisponditore {
+public:
+    using TGestoreFinestra = std::function<int(QDialog&)>;
+
+    void AccodaRisposta(TRispostaDialogo Risposta) { FRisposte.push_back(Risposta); }
+    void AccodaRisultato(int Risultato) { FRisposte.push_back({Risultato, false}); }
+    void AccodaInput(std::optional<QString> Valore) { FInput.push_back(std::move(Valore)); }
+    void AccodaFile(QString NomeFile) { FFile.push_back(std::move(NomeFile)); }
+    // Handler for the next modal window (any name); it may fill the window and must return a code.
+    void AccodaFinestra(TGestoreFinestra Gestore) { FFinestre.push_back(std::move(Gestore)); }
+
+    const std::vector<TRichiestaDialogo>& Dialoghi() const { return FDialoghi; }
+    const std::vector<TRichiestaInput>& Inputs() const { return FInputRichiesti; }
+    const QStringList& FinestreMostrate() const { return FFinestreMostrate; }
+    void Azzera();
+
+    TRispostaDialogo Dialogo(const TRichiestaDialogo& Richiesta) override;
+    std::optional<QString> Input(const TRichiestaInput& Richiesta) override;
+    QString SceltaFile(const TRichiestaFile& Richiesta) override;
+    QString SceltaCartella(const QString& Titolo, const QString& Cartella) override;
+    int EseguiFinestra(QDialog& Finestra) override;
+    bool Interattivo() const override { return false; }
+
+    static TRispostaDialogo RispostaPredefinita(const TRichiestaDialogo& Richiesta);
+
+private:
+    std::vector<TRispostaDialogo> FRisposte;
+    std::vector<std::optional<QString>> FInput;
+    std::vector<QString> FFile;
+    std::vector<TGestoreFinestra> FFinestre;
+    std::vector<TRichiestaDialogo> FDialoghi;
+    std::vector<TRichiestaInput> FInputRichiesti;
+    QStringList FFinestreMostrate;
+};
+
+// Batch mode: writes what it would have asked to the sink and takes the default.
+std::unique_ptr<TRisponditore> CreaRisponditoreBatch(std::function<void(const QString&)> Registro);

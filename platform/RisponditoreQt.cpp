@@ -1,0 +1,101 @@
+#include "platform/Risponditore.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+QMessageBox::Icon IconaQt(TIconaDialogo Icona) {
+    switch (Icona) {
+    case TIconaDialogo::Avviso:
+        return QMessageBox::Warning;
+    case TIconaDialogo::Errore:
+        return QMessageBox::Critical;
+    case TIconaDialogo::Informazione:
+        return QMessageBox::Information;
+    case TIconaDialogo::Domanda:
+        return QMessageBox::Question;
+    case TIconaDialogo::Nessuna:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// "Testo|*.txt|Tutti|*.*" becomes "Testo (*.txt);;Tutti (*.*)".
+QString FiltroQt(const QString& Filtro) {
+    const QStringList parti = Filtro.split(QLatin1Char('|'));
+    QStringList r;
+    for (qsizetype i = 0; i + 1 < parti.size(); i += 2)
+        r << parti[i] + QLatin1String(" (") + QString(parti[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) +
+                 QLatin1Char(')');
+    return r.join(QLatin1String(";;"));
+}
+
+class TRisponditoreQt : public TRisponditore {
+public:
+    TRispostaDialogo Dialogo(const TRichiestaDialogo& r) override {
+        QMessageBox box(IconaQt(r.Icona), r.Titolo, QString(), QMessageBox::NoButton,
+                        r.TaskDialog ? QApplication::activeWindow() : nullptr);
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        if (r.TaskDialog && !r.Intestazione.isEmpty()) {
+            box.setText(QLatin1String("<b>") + r.Intestazione.toHtmlEscaped() + QLatin1String("</b>"));
+            box.setInformativeText(r.Testo);
+        } else {
+            box.setText(r.Testo);
+        }
+        if (!r.PieDiPagina.isEmpty())
+            box.setDetailedText(r.PieDiPagina);
+        std::vector<QAbstractButton*> pulsanti;
+        for (qsizetype i = 0; i < r.Pulsanti.size(); ++i) {
+            QString testo = r.Pulsanti[i];
+            pulsanti.push_back(box.addButton(testo, QMessageBox::ActionRole));
+            if (i == r.PulsantePredefinito)
+                box.setDefaultButton(static_cast<QPushButton*>(pulsanti.back()));
+        }
+        QAbstractButton* ok = r.PulsanteOk ? box.addButton(QMessageBox::Ok) : nullptr;
+        if (!r.TestoCasella.isEmpty())
+            box.setCheckBox(new QCheckBox(r.TestoCasella));
+        box.exec();
+        TRispostaDialogo risposta;
+        QAbstractButton* premuto = box.clickedButton();
+        for (size_t i = 0; i < pulsanti.size(); ++i)
+            if (pulsanti[i] == premuto)
+                risposta.Risultato = 100 + int(i);
+        if (ok && premuto == ok)
+            risposta.Risultato = 1;
+        risposta.CasellaSpuntata = box.checkBox() && box.checkBox()->isChecked();
+        return risposta;
+    }
+
+    std::optional<QString> Input(const TRichiestaInput& r) override {
+        bool ok = false;
+        const QString v = QInputDialog::getText(QApplication::activeWindow(), r.Titolo, r.Domanda,
+                                                r.Password ? QLineEdit::Password : QLineEdit::Normal, r.Valore, &ok);
+        return ok ? std::optional<QString>(v) : std::nullopt;
+    }
+
+    QString SceltaFile(const TRichiestaFile& r) override {
+        QString iniziale = r.Cartella;
+        if (!r.NomeFile.isEmpty())
+            iniziale = iniziale.isEmpty() ? r.NomeFile : iniziale + QLatin1Char('/') + r.NomeFile;
+        return r.Salva ? QFileDialog::getSaveFileName(QApplication::activeWindow(), r.Titolo, iniziale, FiltroQt(r.Filtro))
+                       : QFileDialog::getOpenFileName(QApplication::activeWindow(), r.Titolo, iniziale, FiltroQt(r.Filtro));
+    }
+
+    QString SceltaCartella(const QString& Titolo, const QString& Cartella) override {
+        return QFileDialog::getExistingDirectory(QApplication::activeWindow(), Titolo, Cartella);
+    }
+
+    int EseguiFinestra(QDialog& Finestra) override { return Finestra.exec(); }
+
+    bool Interattivo() const override { return true; }
+};
+
+} // namespace
+
+std::unique_ptr<TRisponditore> CreaRisponditoreQt() { return std::make_unique<TRisponditoreQt>(); }
