@@ -1,0 +1,3 @@
+#pragma once
+
+// The program-wide configuration record and the framework's global data.
