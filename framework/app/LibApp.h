@@ -1,0 +1,3 @@
+#pragma once
+
+// The framework units that need the database session.
