@@ -1,0 +1,127 @@
+#include "platform/Zip.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <zip.h>
+
+#include <memory>
+
+namespace {
+
+struct TChiudiArchivio {
+    void operator()(zip_t* z) const { zip_discard(z); }
+};
+struct TChiudiVoce {
+    void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+
+// The entry's path below the folder, or empty when the name must be refused.
+QString PercorsoSicuro(const QString& Radice, const QString& Nome) {
+    QString n = Nome;
+    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (n.isEmpty() || n.startsWith(QLatin1Char('/')) || (n.size() > 1 && n[1] == QLatin1Char(':')))
+        return {};
+    for (const QString& parte : n.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        if (parte == QLatin1String(".."))
+            return {};
+    const QString completo = QDir::cleanPath(Radice + QLatin1Char('/') + n);
+    if (!completo.startsWith(Radice + QLatin1Char('/')))
+        return {};
+    return completo;
+}
+
+// A folder on the way that is a link could lead outside the target: refuse it.
+bool PassaPerCollegamento(const QString& Radice, const QString& Percorso) {
+    QString p = QFileInfo(Percorso).path();
+    while (p.size() > Radice.size()) {
+        if (QFileInfo(p).isSymLink())
+            return true;
+        p = QFileInfo(p).path();
+    }
+    return false;
+}
+
+} // namespace
+
+bool EstraiZip(const QString& NomeFileZip, const QString& Cartella, QString& Errore) {
+    Errore.clear();
+    int codice = 0;
+    std::unique_ptr<zip_t, TChiudiArchivio> z(
+        zip_open(QFile::encodeName(NomeFileZip).constData(), ZIP_RDONLY, &codice));
+    if (!z) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, codice);
+        Errore = QString::fromUtf8(zip_error_strerror(&e));
+        zip_error_fini(&e);
+        return false;
+    }
+    if (!QDir().mkpath(Cartella)) {
+        Errore = QStringLiteral("Impossibile creare la cartella: ") + Cartella;
+        return false;
+    }
+    const QString radice = QDir::cleanPath(QFileInfo(Cartella).absoluteFilePath());
+
+    const zip_int64_t voci = zip_get_num_entries(z.get(), 0);
+    for (zip_int64_t i = 0; i < voci; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(z.get(), zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
+            Errore = QString::fromUtf8(zip_strerror(z.get()));
+            return false;
+        }
+        const QString nome = QString::fromUtf8(st.name);
+        const QString destinazione = PercorsoSicuro(radice, nome);
+        if (destinazione.isEmpty() || PassaPerCollegamento(radice, destinazione)) {
+            Errore = QStringLiteral("Voce dell'archivio fuori dalla cartella di destinazione: ") + nome;
+            return false;
+        }
+        // Entries that are links (Unix mode in the external attributes) are refused too.
+        zip_uint8_t os = 0;
+        zip_uint32_t attributi = 0;
+        if (zip_file_get_external_attributes(z.get(), zip_uint64_t(i), 0, &os, &attributi) == 0 &&
+            os == ZIP_OPSYS_UNIX && ((attributi >> 16) & 0170000) == 0120000) {
+            Errore = QStringLiteral("Collegamento simbolico nell'archivio: ") + nome;
+            return false;
+        }
+        if (nome.endsWith(QLatin1Char('/'))) {
+            if (!QDir().mkpath(destinazione)) {
+                Errore = QStringLiteral("Impossibile creare la cartella: ") + destinazione;
+                return false;
+            }
+            continue;
+        }
+        if (!QDir().mkpath(QFileInfo(destinazione).path())) {
+            Errore = QStringLiteral("Impossibile creare la cartella: ") + QFileInfo(destinazione).path();
+            return false;
+        }
+        std::unique_ptr<zip_file_t, TChiudiVoce> f(zip_fopen_index(z.get(), zip_uint64_t(i), 0));
+        if (!f) {
+            Errore = QString::fromUtf8(zip_strerror(z.get()));
+            return false;
+        }
+        // A target that is a link is replaced, never written through.
+        if (QFileInfo(destinazione).isSymLink())
+            QFile::remove(destinazione);
+        QSaveFile out(destinazione);
+        if (!out.open(QIODevice::WriteOnly)) {
+            Errore = out.errorString() + QStringLiteral(": ") + destinazione;
+            return false;
+        }
+        char buf[65536];
+        zip_int64_t n;
+        while ((n = zip_fread(f.get(), buf, sizeof buf)) > 0)
+            if (out.write(buf, n) != n)
+                break;
+        if (n < 0) {
+            Errore = QString::fromUtf8(zip_file_strerror(f.get()));
+            return false;
+        }
+        if (!out.commit()) {
+            Errore = out.errorString() + QStringLiteral(": ") + destinazione;
+            return false;
+        }
+    }
+    return true;
+}

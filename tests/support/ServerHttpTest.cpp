@@ -1,0 +1,166 @@
+#include "tests/support/ServerHttpTest.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace {
+
+bool ScriviTutto(int Socket, const QByteArray& Dati) {
+    qsizetype fatto = 0;
+    while (fatto < Dati.size()) {
+        const ssize_t n = ::send(Socket, Dati.constData() + fatto, size_t(Dati.size() - fatto), MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        fatto += n;
+    }
+    return true;
+}
+
+// Reads up to the blank line that ends the request headers; the tests send no bodies.
+QByteArray LeggiIntestazioni(int Socket) {
+    QByteArray r;
+    char buf[1024];
+    while (!r.contains("\r\n\r\n") && r.size() < 65536) {
+        pollfd p{Socket, POLLIN, 0};
+        if (::poll(&p, 1, 5000) <= 0)
+            break;
+        const ssize_t n = ::recv(Socket, buf, sizeof buf, 0);
+        if (n <= 0)
+            break;
+        r.append(buf, n);
+    }
+    return r;
+}
+
+QByteArray TestoStato(int Stato) {
+    switch (Stato) {
+    case 200:
+        return "OK";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
+    }
+}
+
+} // namespace
+
+TServerHttpTest::TServerHttpTest() {
+    FAscolto = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    socklen_t l = sizeof a;
+    if (FAscolto < 0 || ::bind(FAscolto, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::listen(FAscolto, 16) != 0 || ::getsockname(FAscolto, reinterpret_cast<sockaddr*>(&a), &l) != 0)
+        throw std::runtime_error("ServerHttpTest: socket non disponibile");
+    FPorta = ntohs(a.sin_port);
+    FThread = std::thread([this] { Ascolta(); });
+}
+
+TServerHttpTest::~TServerHttpTest() {
+    FFermo = true;
+    ::shutdown(FAscolto, SHUT_RDWR);
+    FThread.join();
+    ::close(FAscolto);
+    for (auto& t : FConnessioni)
+        t.join();
+}
+
+void TServerHttpTest::AggiungiRotta(const QString& Percorso, TRotta Rotta) {
+    std::lock_guard g(FMutex);
+    FRotte[Percorso.toStdString()] = std::move(Rotta);
+}
+
+QString TServerHttpTest::Url(const QString& Percorso) const {
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(FPorta).arg(Percorso);
+}
+
+int TServerHttpTest::Richieste(const QString& Percorso) const {
+    std::lock_guard g(FMutex);
+    const auto it = FConteggi.find(Percorso.toStdString());
+    return it == FConteggi.end() ? 0 : it->second;
+}
+
+QString TServerHttpTest::UltimoAgente() const {
+    std::lock_guard g(FMutex);
+    return FUltimoAgente;
+}
+
+void TServerHttpTest::Ascolta() {
+    while (!FFermo) {
+        pollfd p{FAscolto, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0)
+            continue;
+        const int s = ::accept(FAscolto, nullptr, nullptr);
+        if (s < 0)
+            continue;
+        FConnessioni.emplace_back([this, s] {
+            Servi(s);
+            ::close(s);
+        });
+    }
+}
+
+void TServerHttpTest::Servi(int Socket) {
+    const QByteArray richiesta = LeggiIntestazioni(Socket);
+    const QList<QByteArray> righe = richiesta.split('\n');
+    if (righe.isEmpty())
+        return;
+    const QList<QByteArray> prima = righe.first().trimmed().split(' ');
+    if (prima.size() < 2)
+        return;
+    const bool testa = prima[0] == "HEAD";
+    const std::string percorso = prima[1].toStdString();
+
+    TRotta rotta{"<html><body><h1>404 Not Found</h1></body></html>", mdNormale, 404};
+    {
+        std::lock_guard g(FMutex);
+        ++FConteggi[percorso];
+        for (const QByteArray& r : righe)
+            if (r.toLower().startsWith("user-agent:"))
+                FUltimoAgente = QString::fromLatin1(r.mid(11).trimmed());
+        const auto it = FRotte.find(percorso);
+        if (it != FRotte.end())
+            rotta = it->second;
+    }
+
+    QByteArray intestazioni = "HTTP/1.1 " + QByteArray::number(rotta.Stato) + ' ' + TestoStato(rotta.Stato) +
+                              "\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n";
+    if (rotta.Modo != mdSenzaLunghezza)
+        intestazioni += "Content-Length: " + QByteArray::number(rotta.Corpo.size()) + "\r\n";
+    intestazioni += "\r\n";
+    if (!ScriviTutto(Socket, intestazioni) || testa)
+        return;
+
+    const QByteArray meta = rotta.Corpo.left(rotta.Corpo.size() / 2);
+    switch (rotta.Modo) {
+    case mdNormale:
+    case mdSenzaLunghezza:
+        ScriviTutto(Socket, rotta.Corpo);
+        break;
+    case mdTronca:
+        ScriviTutto(Socket, meta);
+        break;
+    case mdBlocca:
+        if (!ScriviTutto(Socket, meta))
+            return;
+        // Silence until the client gives up or the server stops.
+        while (!FFermo) {
+            pollfd p{Socket, POLLIN, 0};
+            char c;
+            if (::poll(&p, 1, 50) > 0 && ::recv(Socket, &c, 1, 0) <= 0)
+                break;
+        }
+        break;
+    }
+    ::shutdown(Socket, SHUT_WR);
+}

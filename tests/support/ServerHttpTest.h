@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// A small HTTP/1.1 server on 127.0.0.1 for the tests of the program's internet routines. It runs
+// on threads of its own, so the code under test may block the main thread while it downloads.
+// Each route answers with a body in one of the modes below; every answer closes the connection.
+class TServerHttpTest {
+public:
+    enum TModo {
+        mdNormale,        // status 200 (or the route's), Content-Length, whole body
+        mdSenzaLunghezza, // no Content-Length: the body ends when the connection closes
+        mdBlocca,         // headers and the first half of the body, then silence until the client leaves
+        mdTronca,         // announces the whole length, sends half the body and closes
+    };
+    struct TRotta {
+        QByteArray Corpo;
+        TModo Modo = mdNormale;
+        int Stato = 200;
+    };
+
+    TServerHttpTest();
+    ~TServerHttpTest();
+    TServerHttpTest(const TServerHttpTest&) = delete;
+    TServerHttpTest& operator=(const TServerHttpTest&) = delete;
+
+    void AggiungiRotta(const QString& Percorso, TRotta Rotta);
+    // Unknown paths answer 404 with an HTML page.
+    QString Url(const QString& Percorso) const;
+    int Porta() const { return FPorta; }
+    // Requests received for the path (any method).
+    int Richieste(const QString& Percorso) const;
+    QString UltimoAgente() const;
+
+private:
+    void Ascolta();
+    void Servi(int Socket);
+
+    int FAscolto = -1;
+    int FPorta = 0;
+    std::atomic<bool> FFermo{false};
+    std::thread FThread;
+    std::vector<std::thread> FConnessioni;
+    mutable std::mutex FMutex;
+    std::map<std::string, TRotta> FRotte;
+    std::map<std::string, int> FConteggi;
+    QString FUltimoAgente;
+};
