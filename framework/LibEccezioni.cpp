@@ -1,0 +1,352 @@
+#include "framework/LibEccezioni.h"
+
+#include "framework/LibGlobals.h"
+#include "framework/LibTaskDialogForm.h"
+#include "framework/LibUtils.h"
+#include "platform/Ambiente.h"
+#include "platform/Cp1252.h"
+#include "platform/Risponditore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSysInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <cxxabi.h>
+#include <fcntl.h>
+#include <typeinfo>
+#include <unistd.h>
+
+Exception::Exception(const QString& Messaggio) {
+    SetMessage(Messaggio);
+}
+
+void Exception::SetMessage(const QString& Messaggio) {
+    FMessaggio = Messaggio;
+    FUtf8 = Messaggio.toUtf8();
+}
+
+namespace {
+
+const QString A_CAPO = QStringLiteral("\r\n");
+
+// Engine error codes that point at file rights or a virus scanner rather than at the program.
+constexpr quint16 CodiciSuggerimentoBDE[] = {11013, 11846, 11847, 9218, 11868, 14924};
+
+QStringList SuggerimentiCreazioneFile() {
+    return {QStringLiteral("Questo errore si verifica per i seguenti motivi"),
+            QStringLiteral("Nome file non valido"),
+            QStringLiteral("Attributo del file impostato a sola lettura"),
+            QStringLiteral("Verificare i diritti di lettura/scrittura del Server di rete"),
+            QStringLiteral("Antivirus che interferisce con gli attributi del file (Provare a disabilitare "
+                           "l'antivirus)")};
+}
+
+QStringList SuggerimentiBDE() {
+    QStringList s = SuggerimentiCreazioneFile();
+    s.removeAt(1);
+    return s;
+}
+
+QString NomeTipoStandard(const std::type_info& Tipo) {
+    int stato = 0;
+    char* nome = abi::__cxa_demangle(Tipo.name(), nullptr, nullptr, &stato);
+    const QString r = QString::fromLatin1(stato == 0 && nome ? nome : Tipo.name());
+    std::free(nome);
+    return r;
+}
+
+// What the report needs of the exception being handled.
+struct TEccezioneCorrente {
+    bool Presente = false;
+    bool Abort = false;
+    QString Tipo;
+    QString Messaggio;
+    qint32 ErrorCode = 0;
+    QStringList Suggerimenti;
+    const EDBEngineError* ErroreBDE = nullptr;
+    std::exception_ptr Puntatore; // keeps ErroreBDE alive
+};
+
+TEccezioneCorrente EccezioneCorrente() {
+    TEccezioneCorrente r;
+    r.Puntatore = std::current_exception();
+    if (!r.Puntatore)
+        return r;
+    r.Presente = true;
+    try {
+        std::rethrow_exception(r.Puntatore);
+    } catch (const Exception& e) {
+        r.Tipo = e.ClassName();
+        r.Messaggio = e.Message();
+        r.Abort = dynamic_cast<const EAbort*>(&e) != nullptr;
+        if (dynamic_cast<const EFCreateError*>(&e)) {
+            r.Suggerimenti = SuggerimentiCreazioneFile();
+        } else if (auto* bde = dynamic_cast<const EDBEngineError*>(&e)) {
+            r.ErroreBDE = bde;
+            for (const TErroreDBEngine& err : bde->Errori) {
+                r.ErrorCode = err.ErrorCode;
+                if (std::find(std::begin(CodiciSuggerimentoBDE), std::end(CodiciSuggerimentoBDE),
+                              err.ErrorCode) != std::end(CodiciSuggerimentoBDE)) {
+                    r.Suggerimenti = SuggerimentiBDE();
+                    break;
+                }
+            }
+        } else if (auto* db = dynamic_cast<const EDatabaseError*>(&e)) {
+            r.ErrorCode = db->NumeroErrore();
+        }
+    } catch (const std::exception& e) {
+        // A foreign exception: the library's description, cut as the report allows.
+        r.Tipo = NomeTipoStandard(typeid(e));
+        r.Messaggio = QString::fromLocal8Bit(e.what()).left(255);
+    } catch (...) {
+        r.Tipo = QStringLiteral("Eccezione sconosciuta");
+        r.Messaggio = QStringLiteral("Eccezione sconosciuta");
+    }
+    r.Messaggio = r.Messaggio.trimmed();
+    return r;
+}
+
+// The last-resort box when reporting itself fails.
+void MessaggioUltimaIstanza(const QString& Testo) {
+    try {
+        TRichiestaDialogo r;
+        r.TaskDialog = false;
+        r.Titolo = QStringLiteral("Errore");
+        r.Testo = Testo;
+        r.Icona = TIconaDialogo::Errore;
+        r.PulsanteOk = true;
+        Risponditore().Dialogo(r);
+    } catch (...) {
+    }
+}
+
+// One entry in one write() on a file opened for appending: entries of processes sharing the
+// configuration folder never interleave.
+void AccodaAlLog(const QString& NomeFile, const QStringList& Righe) {
+    QString voce = QString(50, QLatin1Char('#')) + A_CAPO + A_CAPO;
+    for (const QString& riga : Righe)
+        voce += riga + A_CAPO;
+    voce += A_CAPO + A_CAPO;
+    const QByteArray byte = CodificaCp1252(voce);
+    const int fd =
+        ::open(QFile::encodeName(NomeFile).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        RaiseErroreSistema(errno, NomeFile, QStringLiteral("DettaglioEccezione"));
+    const ssize_t scritti = ::write(fd, byte.constData(), size_t(byte.size()));
+    const int erroreScrittura = errno;
+    ::close(fd);
+    if (scritti != byte.size())
+        RaiseErroreSistema(scritti < 0 ? erroreScrittura : ENOSPC, NomeFile,
+                           QStringLiteral("DettaglioEccezione"));
+}
+
+QString PercorsoCompleto(const QString& Percorso) {
+    if (Percorso.isEmpty())
+        return Percorso;
+    const bool barra = Percorso.endsWith(QLatin1Char('/'));
+    QString r = QDir::cleanPath(QDir::current().absoluteFilePath(Percorso));
+    if (barra && !r.endsWith(QLatin1Char('/')))
+        r += QLatin1Char('/');
+    return r;
+}
+
+} // namespace
+
+QString GetMessaggioEccezione() {
+    return EccezioneCorrente().Messaggio;
+}
+
+QString GetTipoEccezione() {
+    return EccezioneCorrente().Tipo;
+}
+
+void DumpErroriBDE(QStringList* Lista, const EDBEngineError& Errore) {
+    if (!Lista)
+        return;
+    *Lista << QLatin1String("Numero di errori: ") + QString::number(Errore.Errori.size()) << QString();
+    for (const TErroreDBEngine& e : Errore.Errori) {
+        *Lista << QString(40, QLatin1Char('*')) << QLatin1String("Messaggio: ") + e.Messaggio
+               << QLatin1String("Errore : ") + GetTestoErroreBDE(e.ErrorCode)
+               << QLatin1String("Categoria: ") + QString::number(e.Category)
+               << QLatin1String("Error code: ") + QString::number(e.ErrorCode)
+               << QLatin1String("Sub code: ") + QString::number(e.SubCode)
+               << QLatin1String("Native error: ") + QString::number(e.NativeError) << QString();
+    }
+    *Lista << QString();
+}
+
+QString GetTestoErroreBDE(quint16 Codice) {
+    // The legacy engine does not exist here: our own reader of its tables raises with its own
+    // messages, so there is no engine to ask for the text of a code.
+    Q_UNUSED(Codice);
+    return QStringLiteral("Eccezione in DbiGetErrorString");
+}
+
+QStringList RigheDettaglioEccezione(const QString& NomeFunzione, const QStringList& Righe,
+                                    const QStringList& Suggerimenti, qint32 ErrorCode) {
+    const TEccezioneCorrente ecc = EccezioneCorrente();
+    QStringList r;
+    r << QLatin1String("Data: ") + FormatoDataOra(Adesso()) << QString()
+      << QLatin1String("Applicazione: ") + PrgConf.AppInfo.Titolo
+      << QLatin1String("Nome utente: ") + PrgConf.AppInfo.UserName
+      << QLatin1String("Nome macchina: ") + PrgConf.AppInfo.NomeComputer << QString()
+      << QLatin1String("Tipo eccezione: ") + ecc.Tipo
+      << QLatin1String("Eccezione catturata dalla funzione: ") + NomeFunzione
+      << QLatin1String("Messaggio: ") + ecc.Messaggio
+      << QLatin1String("ErrorCode: ") + QString::number(ErrorCode) << QString();
+    r << Righe;
+    if (!Suggerimenti.isEmpty())
+        r << QString() << QStringLiteral("Suggerimento:") << Suggerimenti;
+    if (ecc.ErroreBDE) {
+        try {
+            DumpErroriBDE(&r, *ecc.ErroreBDE);
+        } catch (...) {
+            r << QString() << QStringLiteral(" GetDBEngineError: Failed");
+        }
+    }
+    r << QString() << QStringLiteral("***Informazioni di sistema***") << QString()
+      << QLatin1String("Ver. lib. ") + QLatin1String(DataLibreria)
+      << QStringLiteral("Ambiente di lavoro ver: ") << QString() << QStringLiteral("Sistema operativo")
+      << QLatin1String("Nome prodotto: ") + QSysInfo::prettyProductName() << QStringLiteral("ServicePack: ")
+      << (PrgConf.AppInfo.Windows64 ? QStringLiteral("64Bit: Si") : QStringLiteral("64Bit: No")) << QString()
+      << QLatin1String("Versione applicazione: ") + PrgConf.AppInfo.Build
+      << QLatin1String("Percorso applicazione: ") + QCoreApplication::applicationFilePath().toLower()
+      << QLatin1String("Percorso temp: ") + PercorsoCompleto(PrgConf.Dirs.Temp) << QString();
+    if (UltimoEvento.Occupato)
+        r << QStringLiteral("Parametri HandleEvent")
+          << QLatin1String("Msg: ") + QString::number(UltimoEvento.Msg)
+          << QLatin1String("wParam: ") + QString::number(UltimoEvento.WParam)
+          << QLatin1String("lParam: ") + QString::number(UltimoEvento.LParam) << QString();
+    return r;
+}
+
+void DettaglioEccezione(bool Mostra, const QString& NomeFunzione, const QStringList& Righe,
+                        const QStringList& Suggerimenti, qint32 ErrorCode) {
+    try {
+        const QStringList report = RigheDettaglioEccezione(NomeFunzione, Righe, Suggerimenti, ErrorCode);
+        if (Mostra)
+            MostraMemoMessaggio(report, QStringLiteral("Errore"), false);
+        if (!PrgConf.NomeFileLogEccezioni.isEmpty())
+            AccodaAlLog(PrgConf.NomeFileLogEccezioni, report);
+    } catch (...) {
+        MessaggioUltimaIstanza(QLatin1String("Doppia eccezione in *DettaglioEccezione*: (") + NomeFunzione +
+                               QLatin1Char(')'));
+    }
+}
+
+void SegnalaEccezioneParametri(const QString& NomeFunzione, const QStringList& Righe) {
+    TEccezioneCorrente ecc;
+    try {
+        ecc = EccezioneCorrente();
+    } catch (...) {
+        return;
+    }
+    if (!ecc.Presente || ecc.Abort)
+        return;
+
+    if (!ModalitaTaskDialog()) {
+        // During start-up checks and after the loop: a plain information box, and no log.
+        try {
+            ViewMessaggio({QLatin1String("Tipo eccezione: ") + ecc.Tipo,
+                           QLatin1String("Eccezione catturata dalla funzione: ") + NomeFunzione,
+                           QLatin1String("Messaggio: ") + ecc.Messaggio,
+                           QLatin1String("Messaggio supp.: ") + Righe.join(A_CAPO),
+                           QLatin1String("Suggerimento: ") + ecc.Suggerimenti.join(A_CAPO),
+                           QLatin1String("ErrorCode: ") + QString::number(ecc.ErrorCode)},
+                          QString(), mtInformation);
+        } catch (...) {
+        }
+        return;
+    }
+
+    bool dettaglio = false;
+    try {
+        QStringList esteso{QLatin1String("Tipo eccezione: ") + ecc.Tipo,
+                           QString(),
+                           QLatin1String("Eccezione catturata dalla funzione: ") + NomeFunzione,
+                           QString(),
+                           QLatin1String("Messaggio: ") + ecc.Messaggio,
+                           QString(),
+                           QLatin1String("ErrorCode: ") + QString::number(ecc.ErrorCode),
+                           QString(),
+                           QLatin1String("Parametro: ") + Righe.join(A_CAPO)};
+        if (!ecc.Suggerimenti.isEmpty())
+            esteso << QString() << QLatin1String("Suggerimento: ") + ecc.Suggerimenti.join(A_CAPO);
+        TRichiestaDialogo r;
+        r.Titolo = PrgConf.AppInfo.Titolo;
+        r.Intestazione = IntestazioneTipoMessaggio(mtError);
+        r.Testo = ecc.Messaggio;
+        r.Icona = TIconaDialogo::Errore;
+        r.PulsanteOk = true;
+        r.Pulsanti << QStringLiteral("Dettaglio");
+        TTaskDialogForm finestra(r, esteso.join(A_CAPO));
+        finestra.setObjectName(QStringLiteral("EccezioneForm"));
+        dettaglio = Risponditore().EseguiFinestra(finestra) == 100;
+    } catch (...) {
+        MessaggioUltimaIstanza(QLatin1String("Doppia eccezione: (") + NomeFunzione + QLatin1Char(')'));
+    }
+    DettaglioEccezione(dettaglio, NomeFunzione, Righe, ecc.Suggerimenti, ecc.ErrorCode);
+}
+
+void SegnalaEccezione(const QString& NomeFunzione, const QString& Testo) {
+    SegnalaEccezioneParametri(NomeFunzione, QStringList{Testo});
+}
+
+void RaiseEccezione(const QString& Messaggio, const QString& NomeFunzione) {
+    if (NomeFunzione.isEmpty())
+        throw Exception(Messaggio);
+    throw Exception(QLatin1String("Eccezione generata dalla funzione: ") + NomeFunzione + A_CAPO + Messaggio);
+}
+
+void RaiseEccezioneRighe(const QStringList& Righe, const QString& NomeFunzione) {
+    RaiseEccezione(Righe.join(A_CAPO), NomeFunzione);
+}
+
+void RaiseErroreSistema(qint32 Codice, const QString& Messaggio, const QString& NomeFunzione) {
+    if (Codice == 0)
+        Codice = errno;
+    QString suffisso;
+    if (!NomeFunzione.isEmpty())
+        suffisso += QLatin1String(" Eccezione generata dalla funzione: ") + NomeFunzione + A_CAPO;
+    if (!Messaggio.isEmpty())
+        suffisso += QLatin1Char(' ') + Messaggio + A_CAPO;
+    if (Codice == 0)
+        throw EOSError(QStringLiteral("A call to an OS function failed"), 0);
+    throw EOSError(QLatin1String("System Error.  Code: ") + QString::number(Codice) + QLatin1Char('.') +
+                       A_CAPO + QString::fromLocal8Bit(std::strerror(Codice)) + suffisso,
+                   quint32(Codice));
+}
+
+void RaiseErroreSistemaRighe(qint32 Codice, const QStringList& Righe, const QString& NomeFunzione) {
+    RaiseErroreSistema(Codice, Righe.join(A_CAPO), NomeFunzione);
+}
+
+void SegnalaErrore(quint8 Modo, const QStringList& Righe, const QString& NomeFunzione) {
+    if (Modo == 0)
+        return;
+    if (Modo == 1) {
+        QString testo;
+        if (!NomeFunzione.isEmpty())
+            testo = QLatin1String("Nome funzione : ") + NomeFunzione + A_CAPO;
+        ViewMessaggioStr(testo + Righe.join(A_CAPO), QString(), mtError);
+        return;
+    }
+    RaiseEccezioneRighe(Righe, NomeFunzione);
+}
+
+void TerminaApplicazione(bool Chiedi, const QString& Domanda) {
+    if (TerminazioneForzata)
+        return;
+    if (!Chiedi)
+        ViewMessaggioStr(QStringLiteral("Applicazione terminata"), QString(), mtInformation);
+    else if (ViewQueryMessaggioStr(Domanda, QString(), mtConfirmation, {mbYes, mbNo}, mbYes) == mrNo)
+        return;
+    // Qt's loop ends as soon as it regains control; the pending events are processed once so
+    // that the request is seen before the operation unwinds.
+    QCoreApplication::quit();
+    QCoreApplication::processEvents();
+    TerminazioneForzata = true;
+    throw EAbort(QStringLiteral("Operation aborted"));
+}
