@@ -1,0 +1,32 @@
+#pragma once
+
+// The program folders below the installation folder, computed once into PrgConf.Dirs and
+// PrgConf.OldDirs, created at start-up, and the user's choice of the documents and telematic
+// folders; the version number written into an executable file.
+
+#include <QString>
+
+// Fills the folder fields of PrgConf from the root folders, the model code, the title and the user.
+void ImpostaCartelleProgramma();
+// Creates the missing program folders and renews the temporary folder (a folder of this user only,
+// mode 0700, never reached through a link); raises on failure.
+void CreaCartelleProgramma();
+
+QString GetPathTelematiciPredefinito();
+QString GetPathDocumentiPredefinito();
+void ImpostaPathTelematiciPredefinito();
+void ImpostaPathDocumentiPredefinito();
+// The user's choice (may be empty: the defaults). A folder that cannot be created restores the
+// defaults and says why.
+void ImpostaPathTelematici(const QString& Cartella);
+void ImpostaPathDocumenti(const QString& Cartella);
+
+// The file's version as "major.minor.release.build"; empty when the file is missing or carries no
+// version. Executables carry it as the marker below followed by the four numbers.
+QString GetInfoBuild(const QString& NomeFile);
+inline constexpr char MarcatoreVersioneFile[] = "ZOV-VERSIONE-FILE:";
+
+// Embeds the version into the executable that expands it at namespace scope, e.g.
+// ZOV_VERSIONE_FILE("25.1.0.0").
+#define ZOV_VERSIONE_FILE(Versione)                                                                          \
+    extern "C" __attribute__((used)) const char ZovVersioneFile[] = "ZOV-VERSIONE-FILE:" Versione

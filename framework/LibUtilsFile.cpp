@@ -1,0 +1,757 @@
+#include "framework/LibUtilsFile.h"
+
+#include "framework/LibEccezioni.h"
+#include "framework/LibGlobals.h"
+#include "framework/LibUtils.h"
+#include "platform/Ambiente.h"
+#include "platform/Cp1252.h"
+#include "platform/IniFile.h"
+#include "platform/Risponditore.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <cerrno>
+#include <cmath>
+#include <fcntl.h>
+#include <grp.h>
+#include <optional>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString ConSeparatore(const QString& Cartella) {
+    return Cartella.endsWith(QLatin1Char('/')) ? Cartella : Cartella + QLatin1Char('/');
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registry in ini files
+// ---------------------------------------------------------------------------------------------
+
+QString SezioneRegistro(TChiaveRadice Radice, const QString& Chiave, bool Vista64) {
+    QString s = Chiave;
+    s.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    while (s.startsWith(QLatin1Char('\\')))
+        s.remove(0, 1);
+    while (s.endsWith(QLatin1Char('\\')))
+        s.chop(1);
+    // The 32-bit view of the machine-wide keys of a 64-bit system lives in its own branch.
+    if (PrgConf.AppInfo.Windows64 && !Vista64 && Radice != HKEY_CURRENT_USER)
+        s.prepend(QLatin1String("Wow6432Node\\"));
+    return s;
+}
+
+bool ScriviValoreRegistro(TChiaveRadice Radice, const QString& Chiave, const QString& NomeValore,
+                          const QString& Valore, bool Vista64, const QString& Funzione) {
+    try {
+        const QString file = GetFileRegistro(Radice);
+        if (file.isEmpty())
+            RaiseEccezione(QStringLiteral("Cartella di configurazione non impostata"), Funzione);
+        QDir().mkpath(QFileInfo(file).path());
+        TIniFile ini(file);
+        ini.WriteString(SezioneRegistro(Radice, Chiave, Vista64), NomeValore, Valore);
+        if (!ini.Salva())
+            RaiseErroreSistemaRighe(errno, {QStringLiteral("Impossibile scrivere il file: ") + file},
+                                    Funzione);
+        return true;
+    } catch (...) {
+        SegnalaEccezioneParametri(
+            Funzione, {QStringLiteral("Path: ") + Chiave, QStringLiteral("ValueName: ") + NomeValore});
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Messages of the program starters
+// ---------------------------------------------------------------------------------------------
+
+QString TestoErroreShell(int Codice, const QString& NomeFile) {
+    switch (Codice) {
+    case 0:
+        return QStringLiteral("The operating system is out of memory or resources");
+    case 2:
+        return QStringLiteral("File non trovato");
+    case 3:
+        return QStringLiteral("Percorso non trovato");
+    case 5:
+        return QStringLiteral("Accesso negato al file specificato");
+    case 31: {
+        const QString t = QStringLiteral("Nessuna applicazione associata a questa estensione di file");
+        if (QFileInfo(NomeFile).suffix().toUpper() == QLatin1String("PDF"))
+            return QStringLiteral("Acrobat Reader non installato\r\n") + t;
+        return t;
+    }
+    default:
+        return QStringLiteral("Errore: ") + QString::number(Codice);
+    }
+}
+
+// 0 when the request was handed over, else the shell's error number.
+int EseguiShell(const QString& NomeFile, const QString& Operazione, const QString& Parametri,
+                const QString& Cartella) {
+    if (NomeFile.contains(QLatin1String("://")))
+        return QDesktopServices::openUrl(QUrl(NomeFile)) ? 0 : 31;
+    const QFileInfo fi(NomeFile);
+    if (!fi.exists())
+        return QFileInfo(fi.path()).isDir() ? 2 : 3;
+    if (Operazione.compare(QLatin1String("print"), Qt::CaseInsensitive) == 0) {
+        const QString lp = QStandardPaths::findExecutable(QStringLiteral("lp"));
+        if (lp.isEmpty())
+            return 31;
+        return QProcess::startDetached(lp, {QStringLiteral("--"), fi.absoluteFilePath()}) ? 0 : 31;
+    }
+    if (fi.isFile() && fi.isExecutable())
+        return QProcess::startDetached(fi.absoluteFilePath(), DividiRigaComando(Parametri),
+                                       Cartella.isEmpty() ? fi.absolutePath() : Cartella)
+                   ? 0
+                   : 5;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(fi.absoluteFilePath())) ? 0 : 31;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stopwatch and cursor
+// ---------------------------------------------------------------------------------------------
+
+QDateTime InizioCronometro;
+bool CursoreSalvato = false;
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Files in use and deletion
+// ---------------------------------------------------------------------------------------------
+
+bool IsFileInUse(const QString& NomeFile) {
+    const QByteArray nome = QFile::encodeName(NomeFile);
+    const int fd = ::open(nome.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false; // missing, read-only, a folder: not a sharing conflict
+    bool inUso = false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        inUso = errno == EWOULDBLOCK;
+    else {
+        struct flock l {};
+        l.l_type = F_WRLCK;
+        l.l_whence = SEEK_SET;
+        inUso = ::fcntl(fd, F_GETLK, &l) == 0 && l.l_type != F_UNLCK;
+        ::flock(fd, LOCK_UN);
+    }
+    ::close(fd);
+    return inUso;
+}
+
+bool VerificaFileInUso(const QString& NomeFile, const QStringList& RigheExtra, bool SoloNome) {
+    const QString nome =
+        SoloNome ? QLatin1Char('"') + QFileInfo(NomeFile).fileName() + QLatin1Char('"') : NomeFile;
+    for (;;) {
+        const bool inUso = IsFileInUse(NomeFile);
+        if (!InterfacciaPronta)
+            return inUso;
+        if (!inUso)
+            return false;
+        const int r = ViewQueryMessaggioRigheEtichette(
+            {QStringLiteral("Il file: ") + nome +
+                 QStringLiteral(" è già in uso da un altro utente o programma."),
+             QString(),
+             QStringLiteral("Chiudere il programma che sta utilizzando il file, quindi riprovare."),
+             QString(), RigheExtra.join(QLatin1String("\r\n"))},
+            QString(), mtWarning, {mbYes, mbNo}, mbYes,
+            {QStringLiteral("Riprova"), QStringLiteral("Annulla")});
+        if (r == mrNo)
+            return true;
+    }
+}
+
+bool VerificaFileInUsoForm(const QString& NomeFile, const QStringList& RigheExtra) {
+    if (!IsFileInUse(NomeFile))
+        return false;
+    if (!InterfacciaPronta)
+        return true;
+    return FileInUseWF(NomeFile, 1, RigheExtra);
+}
+
+TFormFileInUse::TFormFileInUse(QWidget* Parent) : QDialog(Parent) {
+    setObjectName(QStringLiteral("FormFileInUse"));
+    setWindowTitle(PrgConf.AppInfo.Titolo);
+    LabelHeader = new QLabel(QStringLiteral("Attendere completamento operazioni"), this);
+    MemoInfo = new QPlainTextEdit(this);
+    MemoInfo->setReadOnly(true);
+    LabelCount = new QLabel(this);
+    ButtonAbort = new QPushButton(QStringLiteral("Interrompi operazione"), this);
+    Timer = new QTimer(this);
+    auto* l = new QVBoxLayout(this);
+    l->addWidget(LabelHeader);
+    l->addWidget(MemoInfo);
+    l->addWidget(LabelCount);
+    l->addWidget(ButtonAbort);
+    connect(ButtonAbort, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Timer, &QTimer::timeout, this, &TFormFileInUse::Riprova);
+}
+
+void TFormFileInUse::showEvent(QShowEvent* Evento) {
+    QDialog::showEvent(Evento);
+    // Start retrying once the window is on screen.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            QCoreApplication::processEvents();
+            Timer->start(Intervallo);
+        },
+        Qt::QueuedConnection);
+}
+
+void TFormFileInUse::Riprova() {
+    if (FInTick)
+        return;
+    FInTick = true;
+    if (!IsFileInUse(FileName)) {
+        Timer->stop();
+        accept();
+    }
+    ++Tentativo;
+    LabelCount->setText(QStringLiteral("Tentativo numero: ") + QString::number(Tentativo));
+    FInTick = false;
+}
+
+bool FileInUseWF(const QString& NomeFile, int Secondi, const QStringList& Righe) {
+    try {
+        TFormFileInUse f(QApplication::activeWindow());
+        f.FileName = NomeFile;
+        f.Intervallo = Secondi > 0 ? Secondi * 1000 : 1000;
+        f.Timer->setInterval(f.Intervallo);
+        if (Righe.isEmpty())
+            f.MemoInfo->setPlainText(QStringLiteral("Il file: \"") + NomeFile +
+                                     QStringLiteral("\" è già in uso da un altro utente o programma.\n\n"
+                                                    "Chiudere il programma che sta utilizzando il file."));
+        else
+            f.MemoInfo->setPlainText(Righe.join(QLatin1Char('\n')));
+        return Risponditore().EseguiFinestra(f) != QDialog::Accepted;
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("FileInUseWF"), NomeFile);
+        return true;
+    }
+}
+
+bool DeleteFileConAttesa(const QString& NomeFile, int TimeOut) {
+    const QFileInfo fi(NomeFile);
+    if (!fi.exists() && !fi.isSymLink())
+        return true;
+    if (!IsFileInUse(NomeFile) && QFile::remove(NomeFile))
+        return true;
+    if (!InterfacciaPronta || FileInUseWF(NomeFile, 1, {}))
+        return false;
+    const int tentativi = std::max(TimeOut, 50) / 50;
+    for (int i = 0; i < tentativi; ++i) {
+        if (QFile::remove(NomeFile))
+            return true;
+        if (i + 1 < tentativi)
+            QThread::msleep(50);
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Safe file operations
+// ---------------------------------------------------------------------------------------------
+
+void SafeForceDirectories(const QString& Cartella) {
+    if (Cartella.isEmpty() || !QDir().mkpath(Cartella) || !QFileInfo(Cartella).isDir())
+        RaiseErroreSistemaRighe(errno ? errno : ENOENT, {QStringLiteral("SafeForceDirectories"),
+                                                         QStringLiteral("Directory: ") + Cartella});
+}
+
+void SafeDeleteFile(const QString& NomeFile) {
+    if (::unlink(QFile::encodeName(NomeFile).constData()) != 0)
+        RaiseErroreSistemaRighe(errno,
+                                {QStringLiteral("SafeDeleteFile"), QStringLiteral("File: ") + NomeFile});
+}
+
+void SafeSetFileAttributes(const QString& NomeFile, quint32 Attributi) {
+    QFile f(NomeFile);
+    QFileDevice::Permissions p = f.permissions();
+    const QFileDevice::Permissions scrittura =
+        QFileDevice::WriteOwner | QFileDevice::WriteUser; // the owner's write bit
+    p = (Attributi & 1) ? (p & ~(scrittura | QFileDevice::WriteGroup | QFileDevice::WriteOther))
+                        : (p | scrittura);
+    if (!f.exists() || !f.setPermissions(p))
+        RaiseErroreSistemaRighe(errno ? errno : ENOENT,
+                                {QStringLiteral("Impossibile modificare gli attributi del file: ") + NomeFile,
+                                 QStringLiteral("SafeSetFileAttributes")});
+}
+
+void CreaCartellaSeManca(const QString& Cartella) {
+    if (!QFileInfo(Cartella).isDir())
+        SafeForceDirectories(Cartella);
+}
+
+namespace {
+
+// Plain files of the folder; links are listed as themselves (never followed).
+QStringList FileSemplici(const QString& Cartella) {
+    QStringList r;
+    for (const QFileInfo& fi : QDir(Cartella).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort))
+        r << fi.filePath();
+    return r;
+}
+
+} // namespace
+
+void SafeRemoveDir(const QString& Cartella) {
+    const QString cartella = ConSeparatore(Cartella);
+    try {
+        for (const QString& f : FileSemplici(cartella)) {
+            VerificaFileInUsoForm(f);
+            SafeDeleteFile(f);
+        }
+        if (::rmdir(QFile::encodeName(cartella).constData()) != 0)
+            RaiseErroreSistemaRighe(
+                errno, {QStringLiteral("SafeRemoveDir"), QStringLiteral("Directory: ") + cartella});
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("SafeRemoveDir"), QStringLiteral("Directory: ") + cartella);
+    }
+}
+
+void CancellaCartella(const QString& Cartella) {
+    const QString cartella = ConSeparatore(Cartella);
+    for (const QString& f : FileSemplici(cartella))
+        ::unlink(QFile::encodeName(f).constData());
+    ::rmdir(QFile::encodeName(cartella).constData());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registry
+// ---------------------------------------------------------------------------------------------
+
+QString GetFileRegistro(TChiaveRadice Radice) {
+    const QString cartella = PrgConf.Dirs.Configs.Configs;
+    if (cartella.isEmpty())
+        return {};
+    if (Radice == HKEY_CURRENT_USER)
+        return ConSeparatore(cartella) + QStringLiteral("Registro-") + PrgConf.AppInfo.UserName +
+               QStringLiteral(".txt");
+    return ConSeparatore(cartella) + QStringLiteral("Registro.txt");
+}
+
+QString ReadRegString(TChiaveRadice Radice, const QString& Chiave, const QString& NomeValore,
+                      const QString& Default, bool Vista64) {
+    try {
+        const QString file = GetFileRegistro(Radice);
+        if (file.isEmpty() || !QFileInfo::exists(file))
+            return Default;
+        const QString v = TIniFile(file).ReadString(SezioneRegistro(Radice, Chiave, Vista64), NomeValore);
+        return v.isEmpty() ? Default : v;
+    } catch (...) {
+        SegnalaEccezioneParametri(
+            QStringLiteral("ReadRegString"),
+            {QStringLiteral("Path: ") + Chiave, QStringLiteral("ValueName: ") + NomeValore});
+        return Default;
+    }
+}
+
+bool WriteRegString(TChiaveRadice Radice, const QString& Chiave, const QString& NomeValore,
+                    const QString& Valore, bool Vista64) {
+    return ScriviValoreRegistro(Radice, Chiave, NomeValore, Valore, Vista64,
+                                QStringLiteral("WriteRegString"));
+}
+
+bool WriteRegInteger(TChiaveRadice Radice, const QString& Chiave, const QString& NomeValore, qint32 Valore,
+                     bool Vista64) {
+    return ScriviValoreRegistro(Radice, Chiave, NomeValore, QString::number(Valore), Vista64,
+                                QStringLiteral("WriteRegInteger"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Documents and programs
+// ---------------------------------------------------------------------------------------------
+
+bool RunShellExecute(const QString& NomeFile, bool MostraErrori, const QString& Operazione,
+                     const QString& Parametri, const QString& Cartella, int ShowCmd) {
+    Q_UNUSED(ShowCmd);
+    int codice = 31;
+    try {
+        codice = EseguiShell(NomeFile, Operazione, Parametri, Cartella);
+    } catch (...) {
+    }
+    if (codice == 0)
+        return true;
+    if (MostraErrori)
+        ViewMessaggio({QStringLiteral("Funzione: RunShellExecute"),
+                       QStringLiteral("Messaggio: ") + TestoErroreShell(codice, NomeFile),
+                       QStringLiteral("Nome file: ") + NomeFile, QStringLiteral("Parametri: ") + Parametri,
+                       QStringLiteral("Directory: ") + Cartella, QStringLiteral("Operazione: ") + Operazione},
+                      QString(), mtError, true);
+    return false;
+}
+
+bool ApriFile(const QString& NomeFile, const QString& Parametri, const QString& Cartella) {
+    return RunShellExecute(NomeFile, true, QStringLiteral("open"), Parametri, Cartella, 1);
+}
+
+bool StampaFile(const QString& NomeFile) {
+    return RunShellExecute(NomeFile, true, QStringLiteral("print"), QString(), QString(), 1);
+}
+
+bool ApriFileConModalita(const QString& NomeFile, int ShowCmd) {
+    return RunShellExecute(NomeFile, true, QStringLiteral("open"), QString(), QString(), ShowCmd);
+}
+
+QStringList DividiRigaComando(const QString& RigaComando) {
+    return QProcess::splitCommand(RigaComando);
+}
+
+bool RunPrg(const QString& Programma, const QString& Parametri, int ShowCmd) {
+    Q_UNUSED(ShowCmd);
+    const QString riga = Programma + QLatin1Char(' ') + Parametri;
+    const QFileInfo fi(Programma);
+    QString testo;
+    if (!fi.exists() && QStandardPaths::findExecutable(Programma).isEmpty())
+        testo = QStringLiteral("Programma non trovato");
+    else if (fi.exists() && !fi.isExecutable())
+        testo = QStringLiteral("Formato file .EXE non valido");
+    else if (QProcess::startDetached(Programma, DividiRigaComando(Parametri)))
+        return true;
+    else
+        testo = QStringLiteral("Error code: ") + QString::number(errno);
+    ViewMessaggio({QStringLiteral("RunPrg"), QStringLiteral("File: ") + riga, testo}, QString(),
+                  mtInformation);
+    return false;
+}
+
+int RunPrgExitCode(const QString& RigaComando, quint16 ShowCmd, bool Attendi) {
+    Q_UNUSED(ShowCmd);
+    QStringList argomenti = DividiRigaComando(RigaComando);
+    const QString programma = argomenti.isEmpty() ? QString() : argomenti.takeFirst();
+    QString errore;
+    if (programma.isEmpty())
+        errore = QStringLiteral("Nessun programma indicato");
+    else if (!Attendi) {
+        if (QProcess::startDetached(programma, argomenti))
+            return 0;
+        errore = QString::fromLocal8Bit(strerror(errno));
+    } else {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.setInputChannelMode(QProcess::ForwardedInputChannel);
+        p.start(programma, argomenti);
+        if (p.waitForStarted(-1)) {
+            p.waitForFinished(-1);
+            return p.exitCode();
+        }
+        errore = p.errorString();
+    }
+    ViewMessaggio({QStringLiteral("Impossibile eseguire il programma"),
+                   QStringLiteral("Applicazione: ") + RigaComando, QStringLiteral("Errore: ") + errore},
+                  QString(), mtError);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text and ini files, folders
+// ---------------------------------------------------------------------------------------------
+
+QString TestoDaByte(const QByteArray& Dati) {
+    QString testo;
+    if (Dati.startsWith("\xEF\xBB\xBF"))
+        testo = QString::fromUtf8(Dati.mid(3));
+    else if (Dati.startsWith("\xFF\xFE") || Dati.startsWith("\xFE\xFF")) {
+        QStringDecoder d(Dati.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        testo = d(Dati.mid(2));
+    } else
+        testo = DecodificaCp1252(Dati);
+    if (testo.isEmpty())
+        return {};
+    testo.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (!testo.endsWith(QLatin1Char('\n')))
+        testo += QLatin1Char('\n');
+    return testo.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+}
+
+QString ReadTextFile(const QString& NomeFile) {
+    try {
+        QFile f(NomeFile);
+        if (!f.exists())
+            return {};
+        if (!f.open(QIODevice::ReadOnly))
+            RaiseEccezione(f.errorString(), QStringLiteral("ReadTextFile"));
+        return TestoDaByte(f.readAll());
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("ReadTextFile"), QStringLiteral("Nome file: ") + NomeFile);
+        return {};
+    }
+}
+
+void RewriteFileTesto(QFile& File, const QString& NomeFile) {
+    if (File.isOpen())
+        File.close();
+    File.setFileName(NomeFile);
+    if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        RaiseErroreSistemaRighe(errno, {File.errorString(), QStringLiteral("File: ") + NomeFile},
+                                QStringLiteral("RewriteFileTesto"));
+}
+
+void CloseFileTesto(QFile& File) {
+    if (File.isOpen())
+        File.close();
+}
+
+bool WriteStringToIni(const QString& NomeFile, const QString& Sezione, const QString& Chiave,
+                      const QString& Valore) {
+    try {
+        TIniFile ini(NomeFile);
+        ini.WriteString(Sezione, Chiave, Valore);
+        if (!ini.Salva())
+            RaiseEccezione(QStringLiteral("Impossibile scrivere il file"),
+                           QStringLiteral("WriteStringToIni"));
+        return true;
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("WriteStringToIni"),
+                                  {QStringLiteral("Nome file: ") + NomeFile,
+                                   QStringLiteral("Section: ") + Sezione, QStringLiteral("Ident: ") + Chiave,
+                                   QStringLiteral("Value: ") + Valore});
+        return false;
+    }
+}
+
+QString ReadStringToIni(const QString& NomeFile, const QString& Sezione, const QString& Chiave,
+                        const QString& Default) {
+    try {
+        return TIniFile(NomeFile).ReadString(Sezione, Chiave, Default);
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("ReadStringToIni"),
+                                  {QStringLiteral("Nome file: ") + NomeFile,
+                                   QStringLiteral("Section: ") + Sezione,
+                                   QStringLiteral("Ident: ") + Chiave});
+        return Default;
+    }
+}
+
+bool AppendSecondFile(const QString& NomeFileSrc, const QString& NomeFileDest) {
+    try {
+        QFile src(NomeFileSrc);
+        QFile dest(NomeFileDest);
+        if (!src.open(QIODevice::ReadOnly))
+            RaiseEccezione(src.errorString(), QStringLiteral("AppendSecondFile"));
+        if (!dest.open(QIODevice::ReadWrite | QIODevice::Append))
+            RaiseEccezione(dest.errorString(), QStringLiteral("AppendSecondFile"));
+        char buf[65536];
+        qint64 n;
+        while ((n = src.read(buf, sizeof buf)) > 0)
+            if (dest.write(buf, n) != n)
+                RaiseEccezione(dest.errorString(), QStringLiteral("AppendSecondFile"));
+        if (n < 0)
+            RaiseEccezione(src.errorString(), QStringLiteral("AppendSecondFile"));
+        if (!dest.flush())
+            RaiseEccezione(dest.errorString(), QStringLiteral("AppendSecondFile"));
+        return true;
+    } catch (...) {
+        SegnalaEccezioneParametri(
+            QStringLiteral("AppendSecondFile"),
+            {QStringLiteral("FileNameSrc: ") + NomeFileSrc, QStringLiteral("FileNameDest: ") + NomeFileDest});
+        return false;
+    }
+}
+
+void ScandisciCartella(const QString& Maschera, quint8 Ricorsivo, const TScandisciCallBack& CallBack,
+                       qint64 Valore1, qint64 Valore2) {
+    const QString cartella =
+        Maschera.endsWith(QLatin1Char('/')) ? Maschera : QFileInfo(Maschera).path() + QLatin1Char('/');
+    const QFileInfoList voci = QDir(cartella).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    for (const QFileInfo& voce : voci) {
+        if (Ricorsivo == 1 && voce.isDir() && !voce.isSymLink())
+            ScandisciCartella(cartella + voce.fileName() + QLatin1Char('/'), Ricorsivo, CallBack, Valore1,
+                              Valore2);
+        else if (CallBack)
+            CallBack(cartella, voce, Valore1, Valore2);
+    }
+}
+
+qint64 GetDimensioneFile(const QString& NomeFile) {
+    const QFileInfo fi(NomeFile);
+    return fi.exists() ? fi.size() : -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Windows, time and cursor
+// ---------------------------------------------------------------------------------------------
+
+QWidget* GetFormDaNome(const QString& Nome) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!Nome.isEmpty() && w->objectName().compare(Nome, Qt::CaseInsensitive) == 0)
+            return w;
+    return Nome.isEmpty() ? QApplication::activeWindow() : nullptr;
+}
+
+bool IsFormAperta(const QWidget* Form) {
+    return Form && QApplication::topLevelWidgets().contains(const_cast<QWidget*>(Form));
+}
+
+void AvviaCronometro() {
+    InizioCronometro = Adesso();
+}
+
+QString GetTempoTrascorso() {
+    const qint64 ms = std::max<qint64>(0, InizioCronometro.msecsTo(Adesso())) % (3600 * 1000);
+    return QStringLiteral("%1:%2.%3")
+        .arg(ms / 60000, 2, 10, QLatin1Char('0'))
+        .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
+        .arg(ms % 1000, 3, 10, QLatin1Char('0'));
+}
+
+void ImpostaCursore(Qt::CursorShape Cursore) {
+    if (CursoreSalvato)
+        return;
+    QGuiApplication::setOverrideCursor(QCursor(Cursore));
+    CursoreSalvato = true;
+}
+
+void RipristinaCursore() {
+    if (!CursoreSalvato)
+        return;
+    QGuiApplication::restoreOverrideCursor();
+    CursoreSalvato = false;
+}
+
+void SvuotaCodaTastiera() {
+    for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease, QEvent::ShortcutOverride})
+        QCoreApplication::removePostedEvents(nullptr, t);
+}
+
+void SvuotaCodaMouse() {
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                           QEvent::MouseMove, QEvent::Wheel})
+        QCoreApplication::removePostedEvents(nullptr, t);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Other
+// ---------------------------------------------------------------------------------------------
+
+int PercentualeSuTotale(qint64 Totale, qint64 Parte) {
+    if (Totale == 0 || Parte == 0)
+        return 0;
+    return int(std::nearbyint(100.0 / (double(Totale) / double(Parte))));
+}
+
+qint32 GetColoreDaTesto(const QString& Testo) {
+    // The program's colour numbers: $00BBGGRR, system colours as 0xFF000000 + index.
+    static const QList<std::pair<const char*, quint32>> nomi = {
+        {"clBlack", 0x000000},
+        {"clMaroon", 0x000080},
+        {"clGreen", 0x008000},
+        {"clOlive", 0x008080},
+        {"clNavy", 0x800000},
+        {"clPurple", 0x800080},
+        {"clTeal", 0x808000},
+        {"clGray", 0x808080},
+        {"clSilver", 0xC0C0C0},
+        {"clRed", 0x0000FF},
+        {"clLime", 0x00FF00},
+        {"clYellow", 0x00FFFF},
+        {"clBlue", 0xFF0000},
+        {"clFuchsia", 0xFF00FF},
+        {"clAqua", 0xFFFF00},
+        {"clLtGray", 0xC0C0C0},
+        {"clDkGray", 0x808080},
+        {"clWhite", 0xFFFFFF},
+        {"clMoneyGreen", 0xC0DCC0},
+        {"clSkyBlue", 0xF0CAA6},
+        {"clCream", 0xF0FBFF},
+        {"clMedGray", 0xA4A0A0},
+        {"clNone", 0x1FFFFFFF},
+        {"clDefault", 0x20000000},
+        {"clScrollBar", 0xFF000000},
+        {"clBackground", 0xFF000001},
+        {"clActiveCaption", 0xFF000002},
+        {"clInactiveCaption", 0xFF000003},
+        {"clMenu", 0xFF000004},
+        {"clWindow", 0xFF000005},
+        {"clWindowFrame", 0xFF000006},
+        {"clMenuText", 0xFF000007},
+        {"clWindowText", 0xFF000008},
+        {"clCaptionText", 0xFF000009},
+        {"clActiveBorder", 0xFF00000A},
+        {"clInactiveBorder", 0xFF00000B},
+        {"clAppWorkSpace", 0xFF00000C},
+        {"clHighlight", 0xFF00000D},
+        {"clHighlightText", 0xFF00000E},
+        {"clBtnFace", 0xFF00000F},
+        {"clBtnShadow", 0xFF000010},
+        {"clGrayText", 0xFF000011},
+        {"clBtnText", 0xFF000012},
+        {"clInactiveCaptionText", 0xFF000013},
+        {"clBtnHighlight", 0xFF000014},
+        {"cl3DDkShadow", 0xFF000015},
+        {"cl3DLight", 0xFF000016},
+        {"clInfoText", 0xFF000017},
+        {"clInfoBk", 0xFF000018},
+    };
+    const QString t = Testo.trimmed();
+    if (t.isEmpty())
+        return -1;
+    if (t.startsWith(QLatin1Char('$'))) {
+        bool ok = false;
+        const quint32 v = t.mid(1).toUInt(&ok, 16);
+        return ok ? qint32(v) : -1;
+    }
+    for (const auto& [nome, valore] : nomi)
+        if (t.compare(QLatin1String(nome), Qt::CaseInsensitive) == 0)
+            return qint32(valore);
+    return -1;
+}
+
+void CatturaDesktop(QImage& Bitmap) {
+    QScreen* s = QGuiApplication::primaryScreen();
+    Bitmap = s ? s->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB888) : QImage();
+}
+
+bool IsUtenteAmministratore() {
+    if (::geteuid() == 0)
+        return true;
+    const int n = ::getgroups(0, nullptr);
+    if (n <= 0)
+        return false;
+    std::vector<gid_t> gruppi(static_cast<size_t>(n));
+    if (::getgroups(n, gruppi.data()) < 0)
+        return false;
+    for (gid_t g : gruppi)
+        if (const group* gr = ::getgrgid(g)) {
+            const QByteArray nome(gr->gr_name);
+            if (nome == "sudo" || nome == "wheel" || nome == "admin")
+                return true;
+        }
+    return false;
+}
+
+bool GetUtenteProcesso(qint64 Pid, QString& NomeUtente, QString& Dominio) {
+    NomeUtente.clear();
+    Dominio.clear();
+    struct stat st {};
+    if (::stat(QByteArray("/proc/" + QByteArray::number(Pid)).constData(), &st) != 0)
+        return false;
+    passwd pw{};
+    passwd* esito = nullptr;
+    char buf[4096];
+    if (::getpwuid_r(st.st_uid, &pw, buf, sizeof buf, &esito) != 0 || !esito)
+        return false;
+    NomeUtente = QString::fromLocal8Bit(pw.pw_name);
+    Dominio = NomeComputerSistema();
+    return true;
+}

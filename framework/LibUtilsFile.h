@@ -1,0 +1,182 @@
+#pragma once
+
+// The framework's small system tasks: files held by other programs and the wait for them, safe
+// file and folder operations with uniform error reports, registry values, documents and outside
+// programs, text and ini files, folder walks, open windows, a stopwatch and the wait cursor.
+//
+// On this platform:
+// - a file is "in use" when another open handle holds a lock on it (flock or a whole-file lock);
+// - registry values live in ini files of the configuration folder: one for the machine
+//   ("Registro.txt") and one per user ("Registro-" + user + ".txt"), one section per key path;
+// - programs start from an argument vector, never through a shell; a command line is split into
+//   arguments the way a shell would quote them, but nothing in it is interpreted.
+
+#include <QDateTime>
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QImage;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+class QWidget;
+
+// ---------------------------------------------------------------------------------------------
+// Files in use and deletion
+// ---------------------------------------------------------------------------------------------
+
+// The file exists and another handle holds a lock on it. A missing or unreadable file: false.
+bool IsFileInUse(const QString& NomeFile);
+// Asks "Riprova"/"Annulla" while the file stays in use (only while the interface is ready);
+// answers whether it is still in use when the user stopped.
+bool VerificaFileInUso(const QString& NomeFile, const QStringList& RigheExtra = {}, bool SoloNome = false);
+// The wait window, when the file is in use and the interface is ready; whether it is still in use.
+bool VerificaFileInUsoForm(const QString& NomeFile, const QStringList& RigheExtra = {});
+// Shows the wait window; false when the file became free, true when the user gave up.
+bool FileInUseWF(const QString& NomeFile, int Secondi = 1, const QStringList& Righe = {});
+// Deletes the file, waiting for it when it is in use; true when it is gone.
+bool DeleteFileConAttesa(const QString& NomeFile, int TimeOut = 0);
+
+// The file-in-use wait window: retries every Intervallo milliseconds and closes itself with the
+// OK result as soon as the file is free; "Interrompi operazione" gives up.
+class TFormFileInUse : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormFileInUse(QWidget* Parent = nullptr);
+    QString FileName;
+    int Intervallo = 1000;
+    int Tentativo = 0;
+    QLabel* LabelHeader;
+    QPlainTextEdit* MemoInfo;
+    QLabel* LabelCount;
+    QPushButton* ButtonAbort;
+    QTimer* Timer;
+    // One retry, as on each tick of the timer.
+    void Riprova();
+
+protected:
+    void showEvent(QShowEvent* Evento) override;
+
+private:
+    bool FInTick = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Safe file operations: they raise EOSError with two detail lines
+// ---------------------------------------------------------------------------------------------
+
+void SafeForceDirectories(const QString& Cartella);
+void SafeDeleteFile(const QString& NomeFile);
+// Attribute bits as the program stores them: 1 = read-only; the other bits are ignored here.
+void SafeSetFileAttributes(const QString& NomeFile, quint32 Attributi);
+void CreaCartellaSeManca(const QString& Cartella);
+// Deletes the folder's plain files (links themselves, never what they point to) and removes the
+// folder; sub-folders are not descended, so they make the removal fail. Reports, never raises.
+void SafeRemoveDir(const QString& Cartella);
+// The same, silently.
+void CancellaCartella(const QString& Cartella);
+
+// ---------------------------------------------------------------------------------------------
+// Registry
+// ---------------------------------------------------------------------------------------------
+
+enum TChiaveRadice : quint32 {
+    HKEY_CLASSES_ROOT = 0x80000000,
+    HKEY_CURRENT_USER = 0x80000001,
+    HKEY_LOCAL_MACHINE = 0x80000002,
+};
+
+// The ini file that holds the values of a root key ("" before the folders are set).
+QString GetFileRegistro(TChiaveRadice Radice);
+QString ReadRegString(TChiaveRadice Radice, const QString& Chiave, const QString& NomeValore,
+                      const QString& Default, bool Vista64);
+// False when the value could not be stored (reported under the routine's name).
+bool WriteRegString(TChiaveRadice Radice, const QString& Chiave, const QString& NomeValore,
+                    const QString& Valore, bool Vista64);
+bool WriteRegInteger(TChiaveRadice Radice, const QString& Chiave, const QString& NomeValore, qint32 Valore,
+                     bool Vista64);
+
+// ---------------------------------------------------------------------------------------------
+// Documents and programs (show commands are accepted and ignored: the desktop decides)
+// ---------------------------------------------------------------------------------------------
+
+// "open" hands the file to the desktop's default application (an executable file is started with
+// the parameters); "print" sends it to the default printer. False with the message when refused.
+bool RunShellExecute(const QString& NomeFile, bool MostraErrori, const QString& Operazione,
+                     const QString& Parametri, const QString& Cartella, int ShowCmd);
+bool ApriFile(const QString& NomeFile, const QString& Parametri = {}, const QString& Cartella = {});
+bool StampaFile(const QString& NomeFile);
+bool ApriFileConModalita(const QString& NomeFile, int ShowCmd);
+// Starts the program with the parameters (split into arguments) and does not wait.
+bool RunPrg(const QString& Programma, const QString& Parametri, int ShowCmd);
+// Starts the command line (program and arguments); with Attendi, waits for its end and answers its
+// exit code; 0 otherwise and when it cannot start (after the message).
+int RunPrgExitCode(const QString& RigaComando, quint16 ShowCmd, bool Attendi);
+// The command line as an argument vector: blanks separate, double quotes group, nothing else is
+// special.
+QStringList DividiRigaComando(const QString& RigaComando);
+
+// ---------------------------------------------------------------------------------------------
+// Text and ini files, folders
+// ---------------------------------------------------------------------------------------------
+
+// Text of a file's bytes: byte-order mark (UTF-8, UTF-16), else Windows-1252; lines joined by
+// CR LF with CR LF after the last one.
+QString TestoDaByte(const QByteArray& Dati);
+QString ReadTextFile(const QString& NomeFile);
+// Creates or empties the file for writing; raises on failure.
+void RewriteFileTesto(QFile& File, const QString& NomeFile);
+void CloseFileTesto(QFile& File);
+// Writes one value and saves the file at once; false when it could not be saved.
+bool WriteStringToIni(const QString& NomeFile, const QString& Sezione, const QString& Chiave,
+                      const QString& Valore);
+QString ReadStringToIni(const QString& NomeFile, const QString& Sezione, const QString& Chiave,
+                        const QString& Default);
+bool AppendSecondFile(const QString& NomeFileSrc, const QString& NomeFileDest);
+
+// Called for each entry: the folder (with '/'), the entry, and the caller's two values.
+using TScandisciCallBack =
+    std::function<void(const QString& Cartella, const QFileInfo& Voce, qint64 Valore1, qint64 Valore2)>;
+// Lists every entry of the pattern's folder; with Ricorsivo 1, sub-folders are scanned instead of
+// being passed (links to folders are passed, never followed).
+void ScandisciCartella(const QString& Maschera, quint8 Ricorsivo, const TScandisciCallBack& CallBack,
+                       qint64 Valore1 = 0, qint64 Valore2 = 0);
+// Size in bytes (64-bit), -1 when not found.
+qint64 GetDimensioneFile(const QString& NomeFile);
+
+// ---------------------------------------------------------------------------------------------
+// Windows, time and cursor
+// ---------------------------------------------------------------------------------------------
+
+// The first top-level window whose object name equals it (ignoring case); the active window for
+// an empty name.
+QWidget* GetFormDaNome(const QString& Nome);
+bool IsFormAperta(const QWidget* Form);
+void AvviaCronometro();
+// "nn:ss.zzz" since AvviaCronometro; whole hours are dropped.
+QString GetTempoTrascorso();
+void ImpostaCursore(Qt::CursorShape Cursore);
+void RipristinaCursore();
+void SvuotaCodaTastiera();
+void SvuotaCodaMouse();
+
+// ---------------------------------------------------------------------------------------------
+// Other
+// ---------------------------------------------------------------------------------------------
+
+// 100 / (total / part) rounded half to even; 0 when either is 0.
+int PercentualeSuTotale(qint64 Totale, qint64 Parte);
+// "$BBGGRR" hexadecimal or a colour name ("clRed", ...), as the program's colour numbers; -1 when
+// empty or unknown.
+qint32 GetColoreDaTesto(const QString& Testo);
+// The whole primary screen, 24 bits per pixel.
+void CatturaDesktop(QImage& Bitmap);
+// The user is root or belongs to an administrators' group (sudo, wheel, admin).
+bool IsUtenteAmministratore();
+// The account that owns the process; the domain is the computer's name.
+bool GetUtenteProcesso(qint64 Pid, QString& NomeUtente, QString& Dominio);
