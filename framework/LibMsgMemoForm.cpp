@@ -1,0 +1,223 @@
+#include "framework/LibMsgMemoForm.h"
+
+#include "framework/LibGlobals.h"
+#include "framework/LibStampaPdf.h"
+#include "framework/LibUtils.h"
+#include "framework/LibUtilsFile.h"
+#include "platform/Ambiente.h"
+#include "platform/Cp1252.h"
+#include "platform/Risponditore.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString HintAssistenza = QStringLiteral("Clicca qui per inviare  un ticket al servizio assistenza");
+
+QPushButton* NuovoPulsante(QWidget* Padre, QLayout* Layout, const QString& Nome, const QString& Testo) {
+    auto* Pulsante = new QPushButton(Testo, Padre);
+    Pulsante->setObjectName(Nome);
+    Pulsante->setAutoDefault(false);
+    Layout->addWidget(Pulsante);
+    return Pulsante;
+}
+
+QString StampantePredefinita() {
+    const QString Nome = QPrinterInfo::defaultPrinterName();
+    return Nome.isEmpty() ? QStringLiteral("Nessuna stampante trovata") : Nome;
+}
+
+void MostraInformazione(const QStringList& Righe) {
+    ViewMessaggio(Righe, QString(), mtInformation);
+}
+
+} // namespace
+
+bool ScriviRigheFileTesto(const QStringList& Righe, const QString& NomeFile) {
+    if (QFile::exists(NomeFile) && !QFile::remove(NomeFile))
+        return false;
+    QFile File(NomeFile);
+    if (!File.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray Dati;
+    for (const QString& Riga : Righe)
+        Dati += CodificaCp1252(Riga) + "\r\n";
+    return File.write(Dati) == Dati.size();
+}
+
+QStringList LeggiRigheFileTesto(const QString& NomeFile) {
+    QFile File(NomeFile);
+    if (!File.open(QIODevice::ReadOnly))
+        return {};
+    QString Testo = DecodificaCp1252(File.readAll());
+    Testo.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (Testo.endsWith(u'\n'))
+        Testo.chop(1);
+    return Testo.isEmpty() ? QStringList() : Testo.split(u'\n');
+}
+
+TMsgMemoForm::TMsgMemoForm(QWidget* Parent) : QDialog(Parent) {
+    setObjectName(QStringLiteral("MsgMemoForm"));
+    auto* Layout = new QVBoxLayout(this);
+    LabelHeader = new QLabel(QStringLiteral("Dettaglio messaggio"), this);
+    LabelHeader->setObjectName(QStringLiteral("LabelHeader"));
+    QFont Grassetto = LabelHeader->font();
+    Grassetto.setBold(true);
+    LabelHeader->setFont(Grassetto);
+    cxMemo1 = new QPlainTextEdit(this);
+    cxMemo1->setObjectName(QStringLiteral("cxMemo1"));
+    cxMemo1->setReadOnly(true);
+    cxMemo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+
+    GroupAzioni = new QGroupBox(QStringLiteral("Azioni"), this);
+    auto* Azioni = new QHBoxLayout(GroupAzioni);
+    ButtonStampa =
+        NuovoPulsante(GroupAzioni, Azioni, QStringLiteral("ButtonStampa"), QStringLiteral("Stampa"));
+    ButtonSalva =
+        NuovoPulsante(GroupAzioni, Azioni, QStringLiteral("ButtonSalva"), QStringLiteral("Salva su file"));
+    ButtonPDF = NuovoPulsante(GroupAzioni, Azioni, QStringLiteral("ButtonPDF"), QStringLiteral("PDF"));
+    ButtonEMail = NuovoPulsante(GroupAzioni, Azioni, QStringLiteral("ButtonEMail"), QStringLiteral("E-Mail"));
+    ButtonAssitenzaOnline = NuovoPulsante(GroupAzioni, Azioni, QStringLiteral("ButtonAssitenzaOnline"),
+                                          QStringLiteral("Assistenza online"));
+    ButtonAssitenzaOnline->setToolTip(HintAssistenza);
+    Azioni->addStretch();
+
+    Layout->addWidget(LabelHeader);
+    Layout->addWidget(cxMemo1, 1);
+    Layout->addWidget(GroupAzioni);
+    resize(720, 520);
+
+    connect(ButtonStampa, &QPushButton::clicked, this, &TMsgMemoForm::Stampa);
+    connect(ButtonSalva, &QPushButton::clicked, this, &TMsgMemoForm::SalvaSuFile);
+    connect(ButtonPDF, &QPushButton::clicked, this, &TMsgMemoForm::Pdf);
+    connect(ButtonEMail, &QPushButton::clicked, this, &TMsgMemoForm::EMail);
+    connect(ButtonAssitenzaOnline, &QPushButton::clicked, this, &TMsgMemoForm::AssistenzaOnline);
+}
+
+QStringList TMsgMemoForm::Righe() const {
+    const QString Testo = cxMemo1->toPlainText();
+    return Testo.isEmpty() ? QStringList() : Testo.split(u'\n');
+}
+
+QString TMsgMemoForm::NomeFilePdf() {
+    return PrgConf.Dirs.Temp + QStringLiteral("Messaggio.pdf");
+}
+QString TMsgMemoForm::NomeFileTesto() {
+    return PrgConf.Dirs.Temp + QStringLiteral("Errore.txt");
+}
+
+bool TMsgMemoForm::CreaPdf() const {
+    return CreaPdfTesto(Righe(), NomeFilePdf(), Adesso());
+}
+
+bool TMsgMemoForm::ScriviFileTesto() const {
+    return ScriviRigheFileTesto(Righe(), NomeFileTesto());
+}
+
+void TMsgMemoForm::showEvent(QShowEvent* Evento) {
+    QDialog::showEvent(Evento);
+    ButtonStampa->setToolTip(QStringLiteral("Stampa su ") + StampantePredefinita());
+    // Once on screen, the window comes before the application's others.
+    QTimer::singleShot(0, this, [this] {
+        raise();
+        activateWindow();
+    });
+}
+
+void TMsgMemoForm::changeEvent(QEvent* Evento) {
+    QDialog::changeEvent(Evento);
+    if (Evento->type() == QEvent::ActivationChange && isActiveWindow())
+        raise();
+}
+
+void TMsgMemoForm::Stampa() {
+    if (CreaPdf())
+        StampaFile(NomeFilePdf());
+}
+
+void TMsgMemoForm::Pdf() {
+    if (CreaPdf())
+        ApriFile(NomeFilePdf());
+}
+
+void TMsgMemoForm::SalvaSuFile() {
+    const QString Origine = NomeFileTesto();
+    if (!ScriviFileTesto()) {
+        MostraInformazione({QStringLiteral("Impossibile cancellare il file."),
+                            QStringLiteral("Nome file: ") + Origine, QFile(Origine).errorString()});
+        return;
+    }
+    TRichiestaFile Richiesta;
+    Richiesta.Cartella = PrgConf.Dirs.App;
+    Richiesta.NomeFile = QFileInfo(Origine).fileName();
+    Richiesta.Filtro = QStringLiteral("File di testo (*.txt)|*.txt");
+    Richiesta.Salva = true;
+    QString Destinazione = Risponditore().SceltaFile(Richiesta);
+    if (Destinazione.isEmpty())
+        return;
+    if (QFileInfo(Destinazione).suffix().isEmpty())
+        Destinazione += QStringLiteral(".txt");
+    if (QFileInfo(Destinazione).absoluteFilePath() == QFileInfo(Origine).absoluteFilePath())
+        return; // already there
+    if (QFile::exists(Destinazione)) {
+        QFile Vecchio(Destinazione);
+        if (!Vecchio.remove()) {
+            MostraInformazione({QStringLiteral("Impossibile cancellare il file."),
+                                QStringLiteral("Nome file: ") + Destinazione, Vecchio.errorString()});
+            return;
+        }
+    }
+    QFile Sorgente(Origine);
+    if (!Sorgente.copy(Destinazione)) {
+        MostraInformazione({QStringLiteral("Impossibile effettuare la copia del file."),
+                            QStringLiteral("Nome file origine: ") + Origine,
+                            QStringLiteral("Nome file destinazione: ") + Destinazione,
+                            Sorgente.errorString()});
+    }
+}
+
+void TMsgMemoForm::EMail() {
+    ScriviFileTesto();
+}
+
+void TMsgMemoForm::AssistenzaOnline() {
+    ApriFile(PrgConf.Support.URLTicket);
+}
+
+void ViewMsgMemo(const QStringList& Righe, const QString& Intestazione, bool CourierNew) {
+    const QString Testo = Righe.join(QStringLiteral("\r\n"));
+    if (!ModalitaTaskDialog()) {
+        TRichiestaDialogo Richiesta;
+        Richiesta.TaskDialog = false;
+        Richiesta.Titolo = Intestazione;
+        Richiesta.Testo = Testo;
+        Richiesta.Icona = TIconaDialogo::Avviso;
+        Richiesta.PulsanteOk = true;
+        Risponditore().Dialogo(Richiesta);
+        return;
+    }
+    TMsgMemoForm Form;
+    Form.setWindowTitle(PrgConf.AppInfo.Titolo);
+    Form.LabelHeader->setText(Intestazione);
+    if (CourierNew)
+        Form.cxMemo1->setFont(
+            FontMonospazio(QStringLiteral("Courier New"), Form.cxMemo1->font().pointSizeF()));
+    Form.cxMemo1->setPlainText(Righe.join(u'\n'));
+    // Keys typed before the window appeared must not act on it.
+    SvuotaCodaTastiera();
+    Risponditore().EseguiFinestra(Form);
+}
+
+void ViewMsgMemoList(const QStringList* Lista, const QString& Intestazione, bool CourierNew) {
+    if (Lista)
+        ViewMsgMemo(*Lista, Intestazione, CourierNew);
+}

@@ -1,0 +1,197 @@
+#include "framework/LibGlobals.h"
+#include "framework/LibMsgMemoForm.h"
+#include "framework/LibStampaPdf.h"
+#include "framework/LibSuggForm.h"
+#include "platform/Ambiente.h"
+#include "tests/support/TestSupport.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class FinestreTesto : public testing::Test {
+protected:
+    void SetUp() override {
+        PrgConf.AppInfo.Titolo = QStringLiteral("Persone Fisiche - 2025");
+        PrgConf.Dirs.Temp = Cartella.Percorso() + u'/';
+        PrgConf.Dirs.App = Cartella.Percorso() + u'/';
+        PrgConf.Suggerimenti.FileName = Cartella.Percorso(QStringLiteral("Sugg-2025.txt"));
+        InterfacciaPronta = true;
+        CicloMessaggiTerminato = false;
+        FissaAdesso(QDateTime(QDate(2026, 12, 12), QTime(10, 30, 5)));
+    }
+    void TearDown() override {
+        FissaAdesso(std::nullopt);
+        InterfacciaPronta = false;
+        AzzeraPrgConf();
+    }
+    TCartellaTest Cartella;
+};
+
+QByteArray Contenuto(const QString& NomeFile) {
+    QFile File(NomeFile);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+}
+
+QString TestoPdf(const QString& NomeFile) {
+    QProcess Processo;
+    Processo.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), NomeFile, QStringLiteral("-")});
+    if (!Processo.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(Processo.readAllStandardOutput());
+}
+
+TEST_F(FinestreTesto, MemoMostraIlTestoConTitoloEIntestazione) {
+    bool Visto = false;
+    RisponditoreTest().AccodaFinestra([&](QDialog& Finestra) {
+        auto& Form = static_cast<TMsgMemoForm&>(Finestra);
+        Visto = true;
+        EXPECT_EQ(Form.windowTitle(), PrgConf.AppInfo.Titolo);
+        EXPECT_EQ(Form.LabelHeader->text(), QStringLiteral("Errore"));
+        EXPECT_EQ(Form.Righe(), QStringList({QStringLiteral("uno"), QStringLiteral("due")}));
+        EXPECT_TRUE(Form.cxMemo1->isReadOnly());
+        EXPECT_TRUE(QFontInfo(Form.cxMemo1->font()).fixedPitch());
+        return int(QDialog::Rejected);
+    });
+    ViewMsgMemo({QStringLiteral("uno"), QStringLiteral("due")}, QStringLiteral("Errore"), true);
+    EXPECT_TRUE(Visto);
+
+    ViewMsgMemoList(nullptr, QStringLiteral("Errore")); // a missing list shows nothing
+    EXPECT_EQ(RisponditoreTest().FinestreMostrate().size(), 1);
+}
+
+TEST_F(FinestreTesto, MemoPrimaCheLInterfacciaSiaProntaEUnAvvisoSemplice) {
+    for (bool Pronta : {false, true}) {
+        InterfacciaPronta = Pronta;
+        CicloMessaggiTerminato = Pronta; // after the loop has ended
+        RisponditoreTest().Azzera();
+        ViewMsgMemo({QStringLiteral("riga 1"), QStringLiteral("riga 2")}, QStringLiteral("Dettaglio"));
+        EXPECT_TRUE(RisponditoreTest().FinestreMostrate().isEmpty());
+        ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+        const TRichiestaDialogo& Avviso = RisponditoreTest().Dialoghi().front();
+        EXPECT_FALSE(Avviso.TaskDialog);
+        EXPECT_EQ(Avviso.Titolo, QStringLiteral("Dettaglio"));
+        EXPECT_EQ(Avviso.Testo, QStringLiteral("riga 1\r\nriga 2"));
+        EXPECT_EQ(Avviso.Icona, TIconaDialogo::Avviso);
+    }
+}
+
+TEST_F(FinestreTesto, MemoDi200RigheStampaPiuPagineNumerate) {
+    QStringList Righe;
+    for (int i = 1; i <= 200; ++i)
+        Righe << QStringLiteral("Riga di prova numero %1").arg(i);
+    TMsgMemoForm Form;
+    Form.cxMemo1->setPlainText(Righe.join(u'\n'));
+    QFile::remove(TMsgMemoForm::NomeFilePdf());
+    QFile(TMsgMemoForm::NomeFilePdf()).open(QIODevice::WriteOnly); // an old file is replaced
+    ASSERT_TRUE(Form.CreaPdf());
+
+    const QString Testo = TestoPdf(TMsgMemoForm::NomeFilePdf());
+    const QStringList Pagine = Testo.split(u'\f', Qt::SkipEmptyParts);
+    const int N = int(Pagine.size());
+    ASSERT_GT(N, 1);
+    for (int p = 1; p <= N; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_TRUE(Pagine[p - 1].contains(QStringLiteral("Pagina %1 di %2").arg(p).arg(N)));
+        EXPECT_TRUE(Pagine[p - 1].contains(QStringLiteral("Stampato il: 12/12/2026 10:30:05")));
+    }
+    EXPECT_TRUE(Pagine.first().contains(QStringLiteral("Riga di prova numero 1\n")));
+    EXPECT_TRUE(Pagine.last().contains(QStringLiteral("Riga di prova numero 200")));
+    for (int i = 1; i <= 200; ++i)
+        EXPECT_TRUE(Testo.contains(QStringLiteral("Riga di prova numero %1\n").arg(i))) << i;
+}
+
+TEST_F(FinestreTesto, MemoSalvatoSuUnNomeSenzaEstensioneDiventaTxt) {
+    TMsgMemoForm Form;
+    Form.cxMemo1->setPlainText(QStringLiteral("prima\nè seconda"));
+    RisponditoreTest().AccodaFile(Cartella.Percorso(QStringLiteral("copia")));
+    Form.ButtonSalva->click();
+    EXPECT_EQ(Contenuto(Cartella.Percorso(QStringLiteral("copia.txt"))),
+              QByteArray("prima\r\n\xE8 seconda\r\n"));
+    EXPECT_EQ(Contenuto(TMsgMemoForm::NomeFileTesto()), QByteArray("prima\r\n\xE8 seconda\r\n"));
+
+    // An existing target is replaced.
+    Form.cxMemo1->setPlainText(QStringLiteral("nuovo"));
+    RisponditoreTest().AccodaFile(Cartella.Percorso(QStringLiteral("copia.txt")));
+    Form.ButtonSalva->click();
+    EXPECT_EQ(Contenuto(Cartella.Percorso(QStringLiteral("copia.txt"))), QByteArray("nuovo\r\n"));
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+}
+
+TEST_F(FinestreTesto, SuggerimentiDopoStampaChiedeAncoraDiSalvare) {
+    QFile File(PrgConf.Suggerimenti.FileName);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write("prima idea\r\n");
+    File.close();
+
+    bool Visto = false;
+    RisponditoreTest().AccodaFinestra([&](QDialog& Finestra) {
+        auto& Form = static_cast<TSuggForm&>(Finestra);
+        Visto = true;
+        EXPECT_EQ(Form.windowTitle(), QStringLiteral("Suggerimenti"));
+        EXPECT_EQ(Form.cxMemo1->toPlainText(), QStringLiteral("prima idea"));
+        EXPECT_FALSE(Form.Modificato);
+        EXPECT_TRUE(Form.PanelStato->text().isEmpty());
+
+        Form.cxMemo1->appendPlainText(QStringLiteral("seconda idea"));
+        EXPECT_TRUE(Form.Modificato);
+        EXPECT_EQ(Form.PanelStato->text(), QStringLiteral("Modificato"));
+
+        Form.ButtonStampa->click(); // saves; the print dialog is cancelled
+        EXPECT_EQ(Contenuto(PrgConf.Suggerimenti.FileName), QByteArray("prima idea\r\nseconda idea\r\n"));
+        EXPECT_TRUE(Form.Modificato);
+
+        RisponditoreTest().AccodaRisultato(102); // "&Annulla" keeps the window open
+        Form.accept();
+        EXPECT_EQ(Form.result(), int(QDialog::Rejected));
+
+        Form.cxMemo1->appendPlainText(QStringLiteral("terza, non salvata"));
+        RisponditoreTest().AccodaRisultato(101); // "&No" closes without saving
+        Form.accept();
+        EXPECT_EQ(Form.result(), int(QDialog::Accepted));
+        return Form.result();
+    });
+    ApriSuggForm();
+    ASSERT_TRUE(Visto);
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 2u);
+    const TRichiestaDialogo& Domanda = RisponditoreTest().Dialoghi().back();
+    EXPECT_EQ(Domanda.Titolo, QStringLiteral("Suggerimenti"));
+    EXPECT_EQ(Domanda.Testo, QStringLiteral("Salvare i cambiamenti correnti?"));
+    EXPECT_EQ(Domanda.Pulsanti,
+              QStringList({QStringLiteral("&Si"), QStringLiteral("&No"), QStringLiteral("&Annulla")}));
+    EXPECT_EQ(Contenuto(PrgConf.Suggerimenti.FileName), QByteArray("prima idea\r\nseconda idea\r\n"));
+}
+
+TEST_F(FinestreTesto, SuggerimentiSalvaAllaChiusuraSeRichiesto) {
+    RisponditoreTest().AccodaFinestra([&](QDialog& Finestra) {
+        auto& Form = static_cast<TSuggForm&>(Finestra);
+        EXPECT_TRUE(Form.cxMemo1->toPlainText().isEmpty()); // no file yet
+        Form.cxMemo1->setPlainText(QStringLiteral("nota"));
+        RisponditoreTest().AccodaRisultato(100); // "&Si"
+        Form.reject();
+        return Form.result();
+    });
+    ApriSuggForm();
+    EXPECT_EQ(Contenuto(PrgConf.Suggerimenti.FileName), QByteArray("nota\r\n"));
+
+    // Saved text closes without a question.
+    RisponditoreTest().Azzera();
+    RisponditoreTest().AccodaFinestra([&](QDialog& Finestra) {
+        auto& Form = static_cast<TSuggForm&>(Finestra);
+        Form.cxMemo1->setPlainText(QStringLiteral("nota due"));
+        Form.ButtonSalvaSuFile->click();
+        EXPECT_FALSE(Form.Modificato);
+        Form.reject();
+        return Form.result();
+    });
+    ApriSuggForm();
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+    EXPECT_EQ(Contenuto(PrgConf.Suggerimenti.FileName), QByteArray("nota due\r\n"));
+}
+
+} // namespace
