@@ -107,7 +107,11 @@ bool ViewMessaggio(const QStringList& Righe, const QString& Caption, TMsgDlgType
     if (!ModalitaTaskDialog()) {
         // Before the interface is ready and after the loop: a plain box, no detail, no check box.
         r.TaskDialog = false;
-        Risponditore().Dialogo(r);
+        try {
+            Risponditore().Dialogo(r);
+        } catch (...) {
+            // The plain box is already the last resort; nothing else can be shown.
+        }
         return false;
     }
     try {
