@@ -1,5 +1,6 @@
 #include "framework/LibSuggForm.h"
 
+#include "framework/LibDesktop.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibMsgMemoForm.h"
 #include "framework/LibStampaPdf.h"
@@ -168,6 +169,8 @@ void TSuggForm::closeEvent(QCloseEvent* Evento) {
 
 void ApriSuggForm() {
     TSuggForm Form;
+    // Placed in the main window's area under the ribbon.
+    AdattaFormAMainForm(&Form, true, true);
     Form.Carica();
     Risponditore().EseguiFinestra(Form);
 }
