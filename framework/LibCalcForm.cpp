@@ -51,7 +51,7 @@ TCalcForm::TCalcForm(QWidget* Parent)
     QPalette Risultato = EditResult->palette();
     Risultato.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF2));
     EditResult->setPalette(Risultato);
-    EditResult->setFixedWidth(218);
+    EditResult->setFixedSize(218, 24);
     Layout->addWidget(edtExpression);
     Layout->addWidget(EditResult);
 

@@ -38,7 +38,7 @@ TWaitForm::TWaitForm(QWidget* Parent) : QWidget(Parent, Qt::Window | Qt::WindowT
 
     Layout->addWidget(cxLabel1);
     Layout->addWidget(cxTreeList1);
-    resize(460, sizeHint().height());
+    setMinimumWidth(460);
 }
 
 QString TWaitForm::Riga(int Riga) const {
