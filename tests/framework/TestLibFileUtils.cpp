@@ -1,0 +1,414 @@
+#include "framework/LibEccezioni.h"
+#include "framework/LibGlobals.h"
+#include "framework/LibUtilsFile.h"
+#include "platform/Ambiente.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+void ScriviFile(const QString& NomeFile, const QByteArray& Dati = "x") {
+    QDir().mkpath(QFileInfo(NomeFile).path());
+    QFile f(NomeFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Dati);
+}
+
+QByteArray LeggiFile(const QString& NomeFile) {
+    QFile f(NomeFile);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<mancante>");
+}
+
+bool Mostrato(const QString& Testo) {
+    for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
+        if (d.Testo.contains(Testo))
+            return true;
+    return false;
+}
+
+// Another handle holding the file, as another program would.
+class TBlocco {
+public:
+    explicit TBlocco(const QString& NomeFile)
+        : FFd(::open(QFile::encodeName(NomeFile).constData(), O_RDONLY)) {
+        EXPECT_GE(FFd, 0);
+        EXPECT_EQ(::flock(FFd, LOCK_EX), 0);
+    }
+    ~TBlocco() { Rilascia(); }
+    void Rilascia() {
+        if (FFd >= 0)
+            ::close(FFd);
+        FFd = -1;
+    }
+
+private:
+    int FFd;
+};
+
+// Sets the interface-ready flag for one test.
+class TInterfacciaPronta {
+public:
+    TInterfacciaPronta() : FPrima(InterfacciaPronta) { InterfacciaPronta = true; }
+    ~TInterfacciaPronta() { InterfacciaPronta = FPrima; }
+
+private:
+    bool FPrima;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Programs
+// ---------------------------------------------------------------------------------------------
+
+TEST(Programmi, RigaDiComandoSenzaShell) {
+    TCartellaTest dir;
+    const QString x = dir.Percorso("x");
+    for (const QString& coda :
+         QStringList{QStringLiteral("; touch ") + x, QStringLiteral("&& touch ") + x,
+                     QStringLiteral("| touch ") + x, QStringLiteral("$(touch ") + x + QLatin1Char(')'),
+                     QStringLiteral("`touch ") + x + QLatin1Char('`'), QStringLiteral("\n touch ") + x}) {
+        EXPECT_EQ(RunPrgExitCode(QStringLiteral("/bin/echo ciao ") + coda, 0, true), 0);
+        EXPECT_FALSE(QFile::exists(x)) << coda.toStdString();
+    }
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+}
+
+TEST(Programmi, CodiceDUscitaEArgomentiTraVirgolette) {
+    EXPECT_EQ(RunPrgExitCode(QStringLiteral("/bin/sh -c \"exit 3\""), 0, true), 3);
+    EXPECT_EQ(RunPrgExitCode(QStringLiteral("\"/bin/sh\" -c \"exit 4\""), 0, true), 4);
+    // Without waiting the answer is 0.
+    EXPECT_EQ(RunPrgExitCode(QStringLiteral("/bin/sh -c \"exit 5\""), 0, false), 0);
+    EXPECT_EQ(DividiRigaComando(QStringLiteral("\"/opt/a b/prog\" -x \"due parole\" ;")),
+              (QStringList{"/opt/a b/prog", "-x", "due parole", ";"}));
+}
+
+TEST(Programmi, ProgrammaMancante) {
+    EXPECT_EQ(RunPrgExitCode(QStringLiteral("/non/esiste/prog -a"), 0, true), 0);
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+    const QString t = RisponditoreTest().Dialoghi()[0].Testo;
+    EXPECT_TRUE(t.startsWith(
+        QStringLiteral("Impossibile eseguire il programma\r\nApplicazione: /non/esiste/prog -a")));
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(RunPrg(QStringLiteral("/non/esiste/prog"), QString(), 1));
+    EXPECT_TRUE(Mostrato(QStringLiteral("File: /non/esiste/prog \r\nProgramma non trovato")));
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(ApriFile(QStringLiteral("/non/esiste/documento.pdf")));
+    EXPECT_TRUE(Mostrato(QStringLiteral("Messaggio: Percorso non trovato")));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registry
+// ---------------------------------------------------------------------------------------------
+
+class Registro : public testing::Test {
+protected:
+    void SetUp() override {
+        Salvato = PrgConf;
+        PrgConf.Dirs.Configs.Configs = Dir.Percorso("Configs/");
+        PrgConf.AppInfo.UserName = QStringLiteral("mario");
+        PrgConf.AppInfo.Windows64 = true;
+    }
+    void TearDown() override { PrgConf = Salvato; }
+    TCartellaTest Dir;
+    TPrgConf Salvato;
+};
+
+TEST_F(Registro, ScritturaELetturaPerRadiceEVista) {
+    const QString k = QStringLiteral("\\Software\\Quorvane\\Prova\\");
+    EXPECT_TRUE(WriteRegString(HKEY_CURRENT_USER, k, QStringLiteral("Nome"), QStringLiteral("utente"), true));
+    EXPECT_TRUE(
+        WriteRegString(HKEY_LOCAL_MACHINE, k, QStringLiteral("Nome"), QStringLiteral("macchina64"), true));
+    EXPECT_TRUE(
+        WriteRegString(HKEY_LOCAL_MACHINE, k, QStringLiteral("Nome"), QStringLiteral("macchina32"), false));
+    EXPECT_TRUE(WriteRegInteger(HKEY_LOCAL_MACHINE, k, QStringLiteral("Numero"), -7, true));
+    EXPECT_EQ(ReadRegString(HKEY_CURRENT_USER, k, QStringLiteral("Nome"), {}, true),
+              QStringLiteral("utente"));
+    EXPECT_EQ(ReadRegString(HKEY_LOCAL_MACHINE, k, QStringLiteral("Nome"), {}, true),
+              QStringLiteral("macchina64"));
+    EXPECT_EQ(ReadRegString(HKEY_LOCAL_MACHINE, k, QStringLiteral("Nome"), {}, false),
+              QStringLiteral("macchina32"));
+    EXPECT_EQ(ReadRegString(HKEY_LOCAL_MACHINE, QStringLiteral("Software/Quorvane/Prova"),
+                            QStringLiteral("Numero"), {}, true),
+              QStringLiteral("-7"));
+    EXPECT_EQ(ReadRegString(HKEY_LOCAL_MACHINE, k, QStringLiteral("Manca"), QStringLiteral("def"), true),
+              QStringLiteral("def"));
+    EXPECT_TRUE(WriteRegString(HKEY_LOCAL_MACHINE, k, QStringLiteral("Vuoto"), QString(), true));
+    EXPECT_EQ(ReadRegString(HKEY_LOCAL_MACHINE, k, QStringLiteral("Vuoto"), QStringLiteral("def"), true),
+              QStringLiteral("def"));
+    EXPECT_TRUE(QFile::exists(Dir.Percorso("Configs/Registro.txt")));
+    EXPECT_TRUE(QFile::exists(Dir.Percorso("Configs/Registro-mario.txt")));
+}
+
+TEST_F(Registro, ScritturaFallitaNonERiportataComeRiuscita) {
+    ScriviFile(Dir.Percorso("file"));
+    PrgConf.Dirs.Configs.Configs = Dir.Percorso("file/Configs/"); // a folder below a plain file
+    EXPECT_FALSE(WriteRegString(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\X"), QStringLiteral("A"),
+                                QStringLiteral("1"), true));
+    EXPECT_TRUE(Mostrato(QStringLiteral("WriteRegString")) || Mostrato(QStringLiteral("ValueName: A")));
+    EXPECT_FALSE(
+        WriteRegInteger(HKEY_CURRENT_USER, QStringLiteral("Software\\X"), QStringLiteral("B"), 1, true));
+    PrgConf.Dirs.Configs.Configs.clear();
+    EXPECT_FALSE(WriteRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\X"), QStringLiteral("A"),
+                                QStringLiteral("1"), true));
+    EXPECT_EQ(ReadRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\X"), QStringLiteral("A"),
+                            QStringLiteral("d"), true),
+              QStringLiteral("d"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files in use, deletion, safe operations
+// ---------------------------------------------------------------------------------------------
+
+TEST(FileInUso, SoloUnAltroBloccoContaComeUso) {
+    TCartellaTest dir;
+    const QString f = dir.Percorso("a.txt");
+    EXPECT_FALSE(IsFileInUse(f)); // missing
+    ScriviFile(f);
+    EXPECT_FALSE(IsFileInUse(f));
+    {
+        TBlocco b(f);
+        EXPECT_TRUE(IsFileInUse(f));
+    }
+    EXPECT_FALSE(IsFileInUse(f));
+    ASSERT_TRUE(QFile::setPermissions(f, QFileDevice::ReadOwner));
+    EXPECT_FALSE(IsFileInUse(f)); // read-only and free
+    EXPECT_FALSE(IsFileInUse(dir.Percorso()));
+}
+
+TEST(FileInUso, DomandaSoloAInterfacciaPronta) {
+    TCartellaTest dir;
+    const QString f = dir.Percorso("a.txt");
+    ScriviFile(f);
+    TBlocco b(f);
+    EXPECT_TRUE(VerificaFileInUso(f)); // starting: the single test, no question
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+
+    TInterfacciaPronta pronta;
+    RisponditoreTest().AccodaRisultato(100); // "Riprova"
+    RisponditoreTest().AccodaRisultato(101); // "Annulla"
+    EXPECT_TRUE(VerificaFileInUso(f, {QStringLiteral("Riga in piu")}, true));
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 2u);
+    const TRichiestaDialogo& d = RisponditoreTest().Dialoghi()[0];
+    EXPECT_EQ(d.Testo,
+              QStringLiteral("Il file: \"a.txt\" è già in uso da un altro utente o programma.\r\n\r\n"
+                             "Chiudere il programma che sta utilizzando il file, quindi riprovare.\r\n\r\n"
+                             "Riga in piu"));
+    EXPECT_EQ(d.Pulsanti, (QStringList{"Riprova", "Annulla"}));
+    b.Rilascia();
+    EXPECT_FALSE(VerificaFileInUso(f));
+}
+
+TEST(FileInUso, CancellazioneConAttesa) {
+    TCartellaTest dir;
+    TInterfacciaPronta pronta;
+    EXPECT_TRUE(DeleteFileConAttesa(dir.Percorso("manca.txt")));
+    const QString f = dir.Percorso("a.txt");
+    ScriviFile(f);
+    EXPECT_TRUE(DeleteFileConAttesa(f));
+    EXPECT_FALSE(QFile::exists(f));
+
+    // Held: the wait window retries; the file becomes free, the window closes and the file goes.
+    ScriviFile(f);
+    auto blocco = std::make_unique<TBlocco>(f);
+    RisponditoreTest().AccodaFinestra([&](QDialog& d) {
+        auto& w = dynamic_cast<TFormFileInUse&>(d);
+        EXPECT_EQ(w.Intervallo, 1000);
+        EXPECT_TRUE(w.MemoInfo->toPlainText().startsWith(QStringLiteral("Il file: \"") + f));
+        w.Riprova();
+        EXPECT_EQ(w.LabelCount->text(), QStringLiteral("Tentativo numero: 1"));
+        EXPECT_EQ(w.result(), 0); // still held
+        blocco.reset();
+        w.Riprova();
+        return w.result();
+    });
+    EXPECT_TRUE(DeleteFileConAttesa(f, 0));
+    EXPECT_FALSE(QFile::exists(f));
+
+    // Held and the user gives up: the file stays.
+    ScriviFile(f);
+    TBlocco b(f);
+    RisponditoreTest().AccodaFinestra([](QDialog& d) {
+        dynamic_cast<TFormFileInUse&>(d).ButtonAbort->click();
+        return d.result();
+    });
+    EXPECT_FALSE(DeleteFileConAttesa(f, 1000));
+    EXPECT_TRUE(QFile::exists(f));
+}
+
+TEST(OperazioniSicure, ErroriConRigheDiDettaglio) {
+    TCartellaTest dir;
+    ScriviFile(dir.Percorso("file"));
+    try {
+        SafeForceDirectories(dir.Percorso("file/sotto"));
+        FAIL();
+    } catch (const EOSError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("SafeForceDirectories\r\nDirectory: ") +
+                                         dir.Percorso("file/sotto")));
+    }
+    EXPECT_THROW(SafeDeleteFile(dir.Percorso("manca")), EOSError);
+    EXPECT_THROW(CreaCartellaSeManca(dir.Percorso("file/sotto")), EOSError);
+    EXPECT_NO_THROW(CreaCartellaSeManca(dir.Percorso("nuova/a/b")));
+    EXPECT_TRUE(QFileInfo(dir.Percorso("nuova/a/b")).isDir());
+    EXPECT_NO_THROW(SafeSetFileAttributes(dir.Percorso("file"), 1));
+    EXPECT_FALSE(QFileInfo(dir.Percorso("file")).permissions() & QFileDevice::WriteOwner);
+    EXPECT_NO_THROW(SafeSetFileAttributes(dir.Percorso("file"), 0));
+    EXPECT_TRUE(QFileInfo(dir.Percorso("file")).permissions() & QFileDevice::WriteOwner);
+    EXPECT_THROW(SafeSetFileAttributes(dir.Percorso("manca"), 1), EOSError);
+}
+
+TEST(OperazioniSicure, RimozioneCartellaNonSegueICollegamenti) {
+    TCartellaTest dir;
+    ScriviFile(dir.Percorso("fuori/prezioso.txt"));
+    ScriviFile(dir.Percorso("c/a.txt"));
+    ASSERT_TRUE(QFile::link(dir.Percorso("fuori/prezioso.txt"), dir.Percorso("c/link.txt")));
+    SafeRemoveDir(dir.Percorso("c"));
+    EXPECT_FALSE(QFileInfo::exists(dir.Percorso("c")));
+    EXPECT_EQ(LeggiFile(dir.Percorso("fuori/prezioso.txt")), QByteArray("x"));
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+
+    // A link to a folder is not a plain file: the removal fails and is reported.
+    ScriviFile(dir.Percorso("d/a.txt"));
+    ASSERT_TRUE(QFile::link(dir.Percorso("fuori"), dir.Percorso("d/cartella")));
+    SafeRemoveDir(dir.Percorso("d"));
+    EXPECT_TRUE(QFileInfo::exists(dir.Percorso("fuori/prezioso.txt")));
+    EXPECT_FALSE(QFileInfo::exists(dir.Percorso("d/a.txt")));
+    EXPECT_TRUE(Mostrato(QStringLiteral("SafeRemoveDir")));
+
+    CancellaCartella(dir.Percorso("d"));
+    EXPECT_TRUE(QFileInfo::exists(dir.Percorso("fuori/prezioso.txt")));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text and ini files, folders, sizes
+// ---------------------------------------------------------------------------------------------
+
+TEST(FileDiTesto, CodificaEFineRiga) {
+    TCartellaTest dir;
+    struct TCaso {
+        QByteArray Dati;
+        QString Atteso;
+    };
+    const QList<TCaso> casi = {
+        {"a\r\nb", QStringLiteral("a\r\nb\r\n")},
+        {"a\nb\n", QStringLiteral("a\r\nb\r\n")},
+        {"a\rb\r\n\r\nc", QStringLiteral("a\r\nb\r\n\r\nc\r\n")},
+        {"citt\xe0 \x80", QStringLiteral("città €\r\n")},
+        {"\xEF\xBB\xBF"
+         "citt\xC3\xA0",
+         QStringLiteral("città\r\n")},
+        {QByteArray("\xFF\xFE"
+                    "a\0b\0",
+                    6),
+         QStringLiteral("ab\r\n")},
+        {"", QString()},
+    };
+    for (const TCaso& c : casi) {
+        ScriviFile(dir.Percorso("t.txt"), c.Dati);
+        EXPECT_EQ(ReadTextFile(dir.Percorso("t.txt")), c.Atteso) << c.Dati.toStdString();
+    }
+    EXPECT_TRUE(ReadTextFile(dir.Percorso("manca.txt")).isEmpty());
+}
+
+TEST(FileDiTesto, IniEAccodamento) {
+    TCartellaTest dir;
+    const QString ini = dir.Percorso("a.ini");
+    EXPECT_TRUE(
+        WriteStringToIni(ini, QStringLiteral("Globale"), QStringLiteral("Chiave"), QStringLiteral("valore")));
+    EXPECT_EQ(ReadStringToIni(ini, QStringLiteral("globale"), QStringLiteral("chiave"), {}),
+              QStringLiteral("valore"));
+    EXPECT_EQ(ReadStringToIni(ini, QStringLiteral("Globale"), QStringLiteral("Manca"), QStringLiteral("d")),
+              QStringLiteral("d"));
+    EXPECT_FALSE(WriteStringToIni(dir.Percorso("manca/a.ini"), QStringLiteral("S"), QStringLiteral("K"),
+                                  QStringLiteral("V")));
+    EXPECT_TRUE(Mostrato(QStringLiteral("WriteStringToIni")) || Mostrato(QStringLiteral("Ident: K")));
+
+    ScriviFile(dir.Percorso("src"), QByteArray("due\0", 4));
+    EXPECT_TRUE(AppendSecondFile(dir.Percorso("src"), dir.Percorso("dest")));
+    EXPECT_TRUE(AppendSecondFile(dir.Percorso("src"), dir.Percorso("dest")));
+    EXPECT_EQ(LeggiFile(dir.Percorso("dest")), QByteArray("due\0due\0", 8));
+    EXPECT_FALSE(AppendSecondFile(dir.Percorso("manca"), dir.Percorso("dest")));
+}
+
+TEST(ScansioneCartella, RicorsivaENon) {
+    TCartellaTest dir;
+    ScriviFile(dir.Percorso("s/a.txt"));
+    ScriviFile(dir.Percorso("s/.nascosto"));
+    ScriviFile(dir.Percorso("s/sotto/b.txt"));
+    auto scandisci = [&](quint8 ricorsivo) {
+        QStringList visti;
+        ScandisciCartella(
+            dir.Percorso("s/*.txt"), ricorsivo,
+            [&](const QString& c, const QFileInfo& v, qint64 a, qint64 b) {
+                EXPECT_EQ(a, 11);
+                EXPECT_EQ(b, 22);
+                visti << QDir(dir.Percorso("s")).relativeFilePath(c + v.fileName());
+            },
+            11, 22);
+        visti.sort();
+        return visti;
+    };
+    EXPECT_EQ(scandisci(0), (QStringList{".nascosto", "a.txt", "sotto"}));
+    EXPECT_EQ(scandisci(1), (QStringList{".nascosto", "a.txt", "sotto/b.txt"}));
+}
+
+TEST(Dimensioni, FileDaPiuDiDueGiB) {
+    TCartellaTest dir;
+    QFile f(dir.Percorso("grande"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const qint64 dimensione = 3LL * 1024 * 1024 * 1024 + 5; // sparse: no disk space used
+    if (!f.resize(dimensione))
+        GTEST_SKIP() << "il file system non ammette file di questa dimensione";
+    f.close();
+    EXPECT_EQ(GetDimensioneFile(dir.Percorso("grande")), dimensione);
+    EXPECT_EQ(GetDimensioneFile(dir.Percorso("manca")), -1);
+    ScriviFile(dir.Percorso("vuoto"), QByteArray());
+    EXPECT_EQ(GetDimensioneFile(dir.Percorso("vuoto")), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Other
+// ---------------------------------------------------------------------------------------------
+
+TEST(Varie, PercentualeArrotondataAlPari) {
+    const QList<std::tuple<qint64, qint64, int>> casi = {
+        {8, 3, 38},  {8, 1, 12},  {0, 5, 0},  {5, 0, 0},
+        {3, 3, 100}, {200, 1, 0}, {8, 5, 62}, {5LL * 1024 * 1024 * 1024, 1024LL * 1024 * 1024, 20}};
+    for (const auto& [totale, parte, atteso] : casi)
+        EXPECT_EQ(PercentualeSuTotale(totale, parte), atteso) << totale << " " << parte;
+}
+
+TEST(Varie, ColoriDaTesto) {
+    const QList<std::pair<const char*, qint32>> casi = {{"clNavy", 0x800000},
+                                                        {"clred", 0x0000FF},
+                                                        {"$00FF8000", 0xFF8000},
+                                                        {"$FF", 0xFF},
+                                                        {"clBtnFace", qint32(0xFF00000F)},
+                                                        {"", -1},
+                                                        {"azzurrino", -1},
+                                                        {"$zz", -1}};
+    for (const auto& [testo, atteso] : casi)
+        EXPECT_EQ(GetColoreDaTesto(QString::fromLatin1(testo)), atteso) << testo;
+}
+
+TEST(Varie, CronometroSenzaLeOre) {
+    const QDateTime inizio(QDate(2025, 3, 7), QTime(9, 0, 0), Qt::UTC);
+    FissaAdesso(inizio);
+    AvviaCronometro();
+    FissaAdesso(inizio.addSecs(65 * 60).addMSecs(7));
+    EXPECT_EQ(GetTempoTrascorso(), QStringLiteral("05:00.007"));
+    FissaAdesso(inizio.addMSecs(61234));
+    EXPECT_EQ(GetTempoTrascorso(), QStringLiteral("01:01.234"));
+    FissaAdesso(std::nullopt);
+}
+
+} // namespace
