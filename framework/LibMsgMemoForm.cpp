@@ -42,16 +42,23 @@ void MostraInformazione(const QStringList& Righe) {
 
 } // namespace
 
-bool ScriviRigheFileTesto(const QStringList& Righe, const QString& NomeFile) {
-    if (QFile::exists(NomeFile) && !QFile::remove(NomeFile))
-        return false;
+bool ScriviRigheFileTesto(const QStringList& Righe, const QString& NomeFile, QString* Errore) {
     QFile File(NomeFile);
-    if (!File.open(QIODevice::WriteOnly))
+    auto Fallito = [&] {
+        if (Errore)
+            *Errore = File.errorString();
         return false;
+    };
+    if (File.exists() && !File.remove())
+        return Fallito();
+    if (!File.open(QIODevice::WriteOnly))
+        return Fallito();
     QByteArray Dati;
     for (const QString& Riga : Righe)
         Dati += CodificaCp1252(Riga) + "\r\n";
-    return File.write(Dati) == Dati.size();
+    if (File.write(Dati) != Dati.size())
+        return Fallito();
+    return true;
 }
 
 QStringList LeggiRigheFileTesto(const QString& NomeFile) {

@@ -54,7 +54,8 @@ void ViewMsgMemo(const QStringList& Righe, const QString& Intestazione, bool Cou
 // Nothing for a null list; otherwise ViewMsgMemo with its lines.
 void ViewMsgMemoList(const QStringList* Lista, const QString& Intestazione, bool CourierNew = false);
 
-// Writes the lines as a Windows-1252 text file with CR LF line ends, replacing an old file.
-bool ScriviRigheFileTesto(const QStringList& Righe, const QString& NomeFile);
+// Writes the lines as a Windows-1252 text file with CR LF line ends, replacing an old file. On
+// failure the system's reason goes to Errore (when given).
+bool ScriviRigheFileTesto(const QStringList& Righe, const QString& NomeFile, QString* Errore = nullptr);
 // Reads the lines of such a file; empty when it is missing.
 QStringList LeggiRigheFileTesto(const QString& NomeFile);

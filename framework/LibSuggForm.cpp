@@ -94,8 +94,15 @@ void TSuggForm::Carica() {
 
 bool TSuggForm::Salva() {
     const QString Testo = cxMemo1->toPlainText();
-    return ScriviRigheFileTesto(Testo.isEmpty() ? QStringList() : Testo.split(u'\n'),
-                                PrgConf.Suggerimenti.FileName);
+    QString Errore;
+    if (ScriviRigheFileTesto(Testo.isEmpty() ? QStringList() : Testo.split(u'\n'),
+                             PrgConf.Suggerimenti.FileName, &Errore))
+        return true;
+    // The notes stay marked as modified, so closing still offers to save them.
+    ViewMessaggio({QStringLiteral("Impossibile salvare il file."),
+                   QStringLiteral("Nome file: ") + PrgConf.Suggerimenti.FileName, Errore},
+                  Didascalia, mtError);
+    return false;
 }
 
 QString TSuggForm::NomeFilePdf() {
@@ -105,7 +112,7 @@ QString TSuggForm::NomeFilePdf() {
 
 void TSuggForm::SalvaSuFile() {
     if (!Salva())
-        return; // the text stays marked as modified
+        return;
     Modificato = false;
     PanelStato->clear();
 }
@@ -149,8 +156,8 @@ bool TSuggForm::PuoChiudere() {
     const int Risposta = Risponditore().Dialogo(Richiesta).Risultato;
     if (Risposta == 102) // "&Annulla"
         return false;
-    if (Risposta == 100) // "&Si"
-        Salva();
+    if (Risposta == 100 && !Salva()) // "&Si", but the notes could not be written: keep them on screen
+        return false;
     FChiusuraConfermata = true;
     return true;
 }

@@ -194,4 +194,25 @@ TEST_F(FinestreTesto, SuggerimentiSalvaAllaChiusuraSeRichiesto) {
     EXPECT_EQ(Contenuto(PrgConf.Suggerimenti.FileName), QByteArray("nota due\r\n"));
 }
 
+TEST_F(FinestreTesto, SuggerimentiNonSalvatiNonSiPerdono) {
+    PrgConf.Suggerimenti.FileName = Cartella.Percorso(QStringLiteral("manca/Sugg-2025.txt"));
+    RisponditoreTest().AccodaFinestra([&](QDialog& Finestra) {
+        auto& Form = static_cast<TSuggForm&>(Finestra);
+        Form.cxMemo1->setPlainText(QStringLiteral("nota"));
+        Form.ButtonSalvaSuFile->click(); // the folder does not exist
+        EXPECT_TRUE(Form.Modificato);
+        EXPECT_EQ(Form.PanelStato->text(), QStringLiteral("Modificato"));
+
+        RisponditoreTest().AccodaRisultato(100); // "&Si": the save fails again, the window stays
+        Form.accept();
+        EXPECT_EQ(Form.result(), int(QDialog::Rejected));
+        return int(QDialog::Rejected);
+    });
+    ApriSuggForm();
+    const auto& Dialoghi = RisponditoreTest().Dialoghi();
+    ASSERT_EQ(Dialoghi.size(), 3u); // error, question, error
+    EXPECT_TRUE(Dialoghi[0].Testo.startsWith(QStringLiteral("Impossibile salvare il file.")));
+    EXPECT_EQ(Dialoghi[1].Testo, QStringLiteral("Salvare i cambiamenti correnti?"));
+}
+
 } // namespace
