@@ -33,7 +33,7 @@ const QString MenoInformazioni = QStringLiteral("Meno informazioni");
 } // namespace
 
 TTaskDialogForm::TTaskDialogForm(const TRichiestaDialogo& r, const QString& TestoEspandibile, QWidget* Parent)
-    : QDialog(Parent) {
+    : QDialog(Parent), FTestoEspandibile(TestoEspandibile) {
     setWindowTitle(r.Titolo);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -114,7 +114,7 @@ QString TTaskDialogForm::PieDiPagina() const {
     return FPie->text();
 }
 QString TTaskDialogForm::TestoEspandibile() const {
-    return FDettaglio->toPlainText();
+    return FTestoEspandibile;
 }
 bool TTaskDialogForm::DettaglioEspanso() const {
     return !FDettaglio->isHidden();

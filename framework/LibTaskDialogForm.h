@@ -47,6 +47,7 @@ private:
     QCheckBox* FCasella = nullptr;
     QPushButton* FOk = nullptr;
     QList<QPushButton*> FPulsanti;
+    QString FTestoEspandibile;
 };
 
 // The real answerer of the running program: task dialogs in this window, plain boxes and every
