@@ -1,3 +1,787 @@
 #pragma once
 
-// The one database session of the program and the global routines every subsystem uses.
+// The one database session of the program (TUniDB), its datasets and the global routines every
+// subsystem uses to run SQL.
+//
+// Two engines stand behind the session, each through a dialect (LibDBDialetto.h):
+//  - SQLite, the default: the "server" is a folder and a database is the file <folder>/<name>.db;
+//  - PostgreSQL, the shared server of an office: the server is written "pg:<host>[:<port>]"
+//    (the host may be the folder of a local socket), user and password come from TDBParams.
+//
+// SQL text: the program writes its literals between double quotes; the global EseguiQuery and
+// EseguiSQL turn them into apostrophe literals (PreparaTestoSQL) and the session turns every
+// apostrophe literal into a bound parameter before anything reaches the engine. A text with an
+// unbalanced quote, or with ";" or a comment outside a literal, is refused.
+
+#include "framework/LibEccezioni.h"
+
+#include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct TDBParams;
+class TDialettoDB;
+class TUniConnection;
+class TUniDB;
+
+// ---------------------------------------------------------------------------------------------
+// Errors of the data-access layer
+
+enum TTipoErroreDB {
+    teGenerico,
+    teTimeoutLock,       // the engine's lock time-out (SQL Server's 1222 in the original design)
+    teConnessionePersa,  // the server ended the connection
+    teTestoSQLNonValido, // refused before sending: unbalanced quote, ";" or comment
+};
+
+// Raised by the data-access layer (connection, commands, datasets); the session's methods catch
+// it, report it under their own name and return their neutral result.
+class EUniError : public EDatabaseError {
+public:
+    EUniError(const QString& Messaggio, TTipoErroreDB Tipo = teGenerico, QString CodiceErrore = {});
+    QString ClassName() const override { return QStringLiteral("EUniError"); }
+    // The engine's error number when it has one (SQLite result code), else 0.
+    qint32 NumeroErrore() const override;
+    const QString& Messaggio() const { return Message(); }
+    TTipoErroreDB Tipo() const { return FTipo; }
+    // The engine's own code (SQLite result code, PostgreSQL SQLSTATE), empty when none.
+    const QString& CodiceErrore() const { return FCodiceErrore; }
+
+private:
+    TTipoErroreDB FTipo;
+    QString FCodiceErrore;
+};
+
+// ---------------------------------------------------------------------------------------------
+// SQL text as it reaches the engine: the statement with "?" in place of every literal, and the
+// literals' values in order.
+
+struct TTestoSQL {
+    QString Testo;
+    QVariantList Parametri;
+    // A statement that defines objects (create, alter, drop): engines take no bound values
+    // there, so its literals are written back into the text, quoted, just before it is sent.
+    bool Definizione = false;
+};
+
+// The text of a definition with its literals written back, each quoted as a literal.
+QString InserisciLetterali(const TTestoSQL& Testo);
+
+// Splits session text (apostrophe literals, "double-quoted" or [bracketed] identifiers) into a
+// statement with "?" placeholders and its values; "#name" and "##name" become quoted identifiers.
+// Throws EUniError(teTestoSQLNonValido) for an unbalanced quote or bracket, and for ";" (other
+// than at the very end), "--" or "/*" outside a literal. With Script, ";" separates statements
+// and the result holds one entry per statement.
+std::vector<TTestoSQL> AnalizzaTestoSQL(const QString& SQL, bool Script = false);
+
+// ---------------------------------------------------------------------------------------------
+// Datasets
+
+enum TTipoDatoCampo {
+    tdSconosciuto,
+    tdStringa, // text with a length (varchar)
+    tdMemo,    // text without a length
+    tdIntero,
+    tdFloat,
+    tdBCD,    // decimal up to 14 digits and 4 decimals; Size = scale
+    tdFMTBcd, // any wider decimal; Size = scale
+    tdData,
+    tdDataOra,
+    tdBooleano,
+    tdBlob,
+};
+
+// One column of a dataset as the engine describes it.
+struct TDefCampo {
+    QString Nome;
+    TTipoDatoCampo Tipo = tdSconosciuto;
+    int Size = 0;       // length of a text, scale of a decimal, 0 otherwise
+    int Precisione = 0; // digits of a decimal
+};
+
+enum TStatoDataSet { dsInattivo, dsNavigazione, dsModifica, dsInserimento };
+
+class TDataSet;
+
+// A field of the current record (or of the record being edited).
+class TCampo {
+public:
+    TCampo(TDataSet* DataSet, int Indice, TDefCampo Def);
+    const QString& FieldName() const { return FDef.Nome; }
+    TTipoDatoCampo DataType() const { return FDef.Tipo; }
+    int Size() const { return FDef.Size; }
+    int Precisione() const { return FDef.Precisione; }
+    int FieldNo() const { return FIndice + 1; } // 1-based
+    int Indice() const { return FIndice; }      // 0-based
+    const TDefCampo& Definizione() const { return FDef; }
+    TDataSet* DataSet() const { return FDataSet; }
+
+    // The value as the column type gives it: QString, qlonglong, double (decimals too), QDate,
+    // QDateTime, bool, QByteArray; a null QVariant for null.
+    QVariant Value() const;
+    bool IsNull() const;
+    // Text as the program shows it: dates "dd/mm/yyyy", decimals with ",", null as "".
+    QString AsString() const;
+    int AsInteger() const;
+    double AsFloat() const;
+    bool AsBoolean() const;
+
+    // Only in edit or insert state. The value is converted to the column type; a text for a date
+    // is read as "dd/mm/yyyy" (or ISO); an empty text for anything but a text column is null.
+    void SetValue(const QVariant& Valore);
+    void SetAsString(const QString& Valore);
+    void Clear();
+
+private:
+    TDataSet* FDataSet;
+    int FIndice;
+    TDefCampo FDef;
+};
+
+// Every object the session runs SQL through: datasets, commands and scripts. Its action (open or
+// execute) is what ReExecuteDataSetOnError repeats after a lock time-out.
+class TUniComponente {
+public:
+    virtual ~TUniComponente() = default;
+    virtual QString ClassName() const = 0;
+    // The component's action; throws EUniError.
+    virtual void EseguiAzione() = 0;
+};
+
+// A client-side dataset: all rows are read at open and can be walked both ways, searched
+// (ignoring case), filtered, edited, appended and deleted; changes are written to the table at
+// once (Post, Delete) with bound values, the row being identified by the engine's row id.
+class TDataSet : public TUniComponente {
+public:
+    ~TDataSet() override;
+
+    // Opening and closing (Open throws EUniError)
+    bool Active() const { return FAttivo; }
+    void Open();
+    void Close();
+    void Refresh(); // reads the rows again, keeping the position when possible
+    void EseguiAzione() override { Open(); }
+    TStatoDataSet State() const { return FStato; }
+
+    // Navigation over the rows that pass the filter
+    int RecordCount() const;
+    int RecNo() const; // 1-based; 0 when there is no row
+    void SetRecNo(int Numero);
+    bool Eof() const { return FEof; }
+    bool Bof() const { return FBof; }
+    bool IsEmpty() const { return RecordCount() == 0; }
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    int MoveBy(int Distanza);
+
+    // Fields
+    int FieldCount() const { return int(FCampi.size()); }
+    TCampo* Fields(int Indice) const;               // 0-based; nullptr out of range
+    TCampo* FindField(const QString& Nome) const;   // ignoring case; nullptr when missing
+    TCampo* FieldByName(const QString& Nome) const; // throws EUniError when missing
+    QStringList NomiCampi() const;
+    QList<TDefCampo> DefinizioniCampi() const;
+
+    // Search: the first row (from the first, in filter order) whose fields equal the values;
+    // texts compare ignoring case when IgnoraMaiuscole, and also with a prefix when Parziale.
+    // Found: it becomes the current row.
+    bool Locate(const QStringList& Campi, const QVariantList& Valori, bool IgnoraMaiuscole = true,
+                bool Parziale = false);
+    bool Locate(const QString& Campo, const QVariant& Valore, bool IgnoraMaiuscole = true) {
+        return Locate(QStringList{Campo}, QVariantList{Valore}, IgnoraMaiuscole);
+    }
+
+    // Editing (throw EUniError on failure, leaving the dataset in its edit state)
+    void Edit();
+    void Append();
+    void Insert() { Append(); }
+    void Post();
+    void Cancel();
+    void Delete();
+    bool Modificabile() const { return !FSolaLettura; }
+    void SetSolaLettura(bool Valore) { FSolaLettura = Valore; }
+
+    // Client-side filter: a condition on the fields ("key1 = 'X' and (a like 'b%' or c is
+    // null)", comparisons =, <>, <, >, <=, >=, like, is [not] null, and/or/not, parentheses).
+    // A condition that cannot be read throws EUniError when it is applied.
+    const QString& Filter() const { return FFiltro; }
+    void SetFilter(const QString& Condizione);
+    bool Filtered() const { return FFiltrato; }
+    void SetFiltered(bool Valore);
+    bool FiltroIgnoraMaiuscole() const { return FFiltroIgnoraMaiuscole; }
+    void SetFiltroIgnoraMaiuscole(bool Valore);
+
+    // Server-side condition added to the statement the next time the dataset is opened or
+    // refreshed; session text, checked like every statement.
+    const QString& FiltroSQL() const { return FFiltroSQL; }
+    void SetFiltroSQL(const QString& Condizione) { FFiltroSQL = Condizione; }
+
+    // The table that Post and Delete write to (empty: the dataset cannot be written).
+    virtual QString NomeTabellaAggiornamento() const = 0;
+
+    // Internal: the value of column Indice in the current (or edited) record.
+    QVariant ValoreCorrente(int Indice) const;
+    void ImpostaValoreCorrente(int Indice, const QVariant& Valore);
+
+protected:
+    explicit TDataSet(TUniConnection* Connessione);
+
+    // Reads the rows: column definitions, values and (when known) row ids.
+    struct TRisultato {
+        QList<TDefCampo> Colonne;
+        QList<QVector<QVariant>> Righe;
+        QList<QVariant> IdRighe; // empty or one per row
+    };
+    virtual TRisultato LeggiRighe() = 0;
+    // Writes a change to the server; an in-memory table keeps it only in memory.
+    virtual bool ScriveSulServer() const { return true; }
+    TUniConnection* Connessione() const { return FConnessione; }
+
+private:
+    friend class TUniDB;
+    void CostruisciCampi(const QList<TDefCampo>& Colonne);
+    void ApplicaFiltro();
+    void PosizionaSuVisibile(int Visibile);
+    QVariant IdRiga(int Riga);
+    void ScriviModifica(int Riga, const QVector<QVariant>& Nuova);
+    void ScriviInserimento(QVector<QVariant>& Nuova, QVariant& Id);
+    void ScriviCancellazione(int Riga);
+    QVector<QVariant> RileggiRiga(const QVariant& Id);
+
+public:
+    struct TFiltroCompilato; // the client filter, read once per condition
+
+private:
+    TUniConnection* FConnessione;
+    std::vector<std::unique_ptr<TCampo>> FCampi;
+    QList<QVector<QVariant>> FRighe;
+    QList<QVariant> FIdRighe;
+    QList<int> FVisibili; // indices into FRighe of the rows that pass the filter
+    int FCorrente = -1;   // index into FVisibili
+    bool FEof = true;
+    bool FBof = true;
+    bool FAttivo = false;
+    bool FSolaLettura = false;
+    TStatoDataSet FStato = dsInattivo;
+    QVector<QVariant> FBuffer; // the record being edited or inserted
+    QString FFiltro;
+    bool FFiltrato = false;
+    bool FFiltroIgnoraMaiuscole = false;
+    QString FFiltroSQL;
+    std::shared_ptr<TFiltroCompilato> FFiltroCompilato;
+
+protected:
+    // For in-memory tables: define the columns of an empty, open dataset.
+    void DefinisciColonne(const QList<TDefCampo>& Colonne);
+};
+
+// A read query (the result of EseguiQuery). It can be written when it reads from one table.
+class TUniQuery : public TDataSet {
+public:
+    explicit TUniQuery(TUniConnection* Connessione) : TDataSet(Connessione) {}
+    QString ClassName() const override { return QStringLiteral("TUniQuery"); }
+    const QString& SQL() const { return FSQL; }
+    void SetSQL(const QString& Testo) { FSQL = Testo; }
+    QString NomeTabellaAggiornamento() const override;
+
+protected:
+    TRisultato LeggiRighe() override;
+
+private:
+    QString FSQL;
+};
+
+// A whole table (the result of LockTabella).
+class TUniTable : public TDataSet {
+public:
+    explicit TUniTable(TUniConnection* Connessione) : TDataSet(Connessione) {}
+    QString ClassName() const override { return QStringLiteral("TUniTable"); }
+    const QString& TableName() const { return FNomeTabella; }
+    void SetTableName(const QString& Nome) { FNomeTabella = Nome; }
+    QString NomeTabellaAggiornamento() const override { return FNomeTabella; }
+
+protected:
+    TRisultato LeggiRighe() override;
+
+private:
+    QString FNomeTabella;
+};
+
+// An in-memory table: columns defined by the program, rows kept only in memory.
+class TVirtualTable : public TDataSet {
+public:
+    TVirtualTable() : TDataSet(nullptr) {}
+    QString ClassName() const override { return QStringLiteral("TVirtualTable"); }
+    QString NomeTabellaAggiornamento() const override { return QStringLiteral("Tabella virtuale"); }
+    // Defines the columns and opens the table empty.
+    void CreaColonne(const QList<TDefCampo>& Colonne) { DefinisciColonne(Colonne); }
+    void EseguiAzione() override;
+
+protected:
+    TRisultato LeggiRighe() override;
+    bool ScriveSulServer() const override { return false; }
+};
+
+// A statement without a result.
+class TUniSQL : public TUniComponente {
+public:
+    explicit TUniSQL(TUniConnection* Connessione) : FConnessione(Connessione) {}
+    QString ClassName() const override { return QStringLiteral("TUniSQL"); }
+    QString SQL;
+    int RowsAffected = 0;
+    void EseguiAzione() override;
+
+private:
+    TUniConnection* FConnessione;
+};
+
+// Several statements separated by ";".
+class TUniScript : public TUniComponente {
+public:
+    explicit TUniScript(TUniConnection* Connessione) : FConnessione(Connessione) {}
+    QString ClassName() const override { return QStringLiteral("TUniScript"); }
+    QString SQL;
+    int RowsAffected = 0;
+    void EseguiAzione() override;
+
+private:
+    TUniConnection* FConnessione;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The connection to one engine
+
+// What the connection asks when the server ends it: true = reconnect and repeat the operation.
+// Causa as the platform numbers it: 1 Execute, 2 Open, 6 TransStart, 8 Connect.
+using TGestoreConnessionePersa = std::function<bool(const QString& NomeComponente, int Causa)>;
+
+class TUniConnection {
+public:
+    explicit TUniConnection(std::unique_ptr<TDialettoDB> Dialetto);
+    ~TUniConnection();
+
+    TDialettoDB& Dialetto() const { return *FDialetto; }
+    // Connects to the server (no database selected). Throws EUniError.
+    void Connetti(const QString& Server, const QString& Utente, const QString& Password);
+    void Disconnetti();
+    bool Connesso() const;
+    const QString& Server() const { return FServer; }
+    const QString& Utente() const { return FUtente; }
+    const QString& Password() const { return FPassword; }
+
+    // The current database: empty text for none ("master").
+    const QString& Database() const { return FDatabase; }
+    // Selects a database (empty: none). Throws EUniError.
+    void ImpostaDatabase(const QString& Nome);
+
+    // Statements in session text (apostrophe literals, see AnalizzaTestoSQL). Throw EUniError.
+    int Esegui(const QString& SQL);
+    int EseguiScript(const QString& SQL);
+    // Statements already split into text and values (the dialect's own and the datasets').
+    int EseguiPreparato(const TTestoSQL& Testo, QVariant* IdInserito = nullptr);
+    struct TRisultato {
+        QList<TDefCampo> Colonne;
+        QList<QVector<QVariant>> Righe;
+    };
+    TRisultato Apri(const TTestoSQL& Testo);
+
+    // Transactions
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const { return FInTransazione; }
+    int TransactionCount() const { return FInTransazione ? 1 : 0; }
+
+    // Lock time-out of the engine, in milliseconds (how long one attempt waits for a lock).
+    int TimeoutLock() const { return FTimeoutLock; }
+    void ImpostaTimeoutLock(int Ms);
+
+    void ImpostaGestoreConnessionePersa(TGestoreConnessionePersa Gestore) {
+        FConnessionePersa = std::move(Gestore);
+    }
+    // The Qt connection name (for the dialect and the tests).
+    const QString& NomeConnessione() const { return FNomeConnessione; }
+    // The Qt connection itself, for the dialects' own statements.
+    QSqlDatabase Db() const { return QSqlDatabase::database(FNomeConnessione, false); }
+
+private:
+    template <typename F> auto ConRiconnessione(const QString& Componente, int Causa, F&& Azione);
+    void Apri_(const QString& Database);
+    void Riconnetti();
+    int EseguiSingolo(const TTestoSQL& Testo, QVariant* IdInserito);
+    TTestoSQL PerMotore(const TTestoSQL& Testo) const;
+    TRisultato ApriSingolo(const TTestoSQL& Testo);
+
+    std::unique_ptr<TDialettoDB> FDialetto;
+    QString FNomeConnessione;
+    QString FServer, FUtente, FPassword, FDatabase;
+    bool FInTransazione = false;
+    int FTimeoutLock = 1000;
+    TGestoreConnessionePersa FConnessionePersa;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Table locks: the multi-user lock manager is reached through this interface, which the lock
+// manager installs. Without one installed every table lock is granted at once.
+
+class TGestoreLockTabelle {
+public:
+    virtual ~TGestoreLockTabelle() = default;
+    // Takes the table lock; false when it was refused or the user gave up (AbortLockOp shows
+    // the button to give up in the wait window).
+    virtual bool StartLockNomeTabella(const QString& NomeTabella, const QString& InfoLock,
+                                      bool AbortLockOp) = 0;
+    virtual bool EndLockNomeTabella(const QString& NomeTabella) = 0;
+};
+
+// Installs the lock manager (not owned; nullptr removes it) and returns the previous one.
+TGestoreLockTabelle* ImpostaGestoreLockTabelle(TGestoreLockTabelle* Gestore);
+TGestoreLockTabelle* GestoreLockTabelle();
+
+// ---------------------------------------------------------------------------------------------
+// The session
+
+enum TStatoTransazione { stNessunaTransazione, stInizioTransazione, stTransazioneCompletata };
+enum TTipoItem { tiQuery, tiTabella, tiTabellaVirtuale };
+
+// One dataset registered with the session.
+class TElemento {
+public:
+    TElemento(TDataSet* DataSet, TTipoItem Tipo, bool LockAbilitato)
+        : FDataSet(DataSet), FTipo(Tipo), FLockAbilitato(LockAbilitato) {}
+    TDataSet* DataSet() const { return FDataSet; }
+    void SetDataSet(TDataSet* Valore) { FDataSet = Valore; }
+    TTipoItem Tipo() const { return FTipo; }
+    void SetTipo(TTipoItem Valore) { FTipo = Valore; }
+    bool LockAbilitato() const { return FLockAbilitato; }
+    void SetLockAbilitato(bool Valore) { FLockAbilitato = Valore; }
+
+private:
+    TDataSet* FDataSet;
+    TTipoItem FTipo;
+    bool FLockAbilitato;
+};
+
+class TUniDB {
+public:
+    TUniDB();
+    virtual ~TUniDB();
+    TUniDB(const TUniDB&) = delete;
+    TUniDB& operator=(const TUniDB&) = delete;
+
+    // Connection and databases
+    bool ConnettiServer(const QString& AServer, const QString& AUtente, const QString& APassword,
+                        const QString& AAuthentication);
+    void DisconnettiServer();
+    bool ConnettiDatabase(const QString& NomeDatabase);
+    bool DisconnettiDatabase();
+    QString GetNomeDatabase();
+    bool EsisteDatabase(const QString& NomeDatabase);
+    bool CreaDatabase(const QString& NomeDatabase);
+    bool EliminaDatabase(const QString& NomeDatabase);
+    bool SvuotaDatabase(const QString& NomeDatabase);
+    bool ModificaLinguaDatabase();
+    bool CheckDatabaseCollate(const QString& NomeDatabase, const QString& Collate);
+    bool ChangeDatabaseCollate(const QString& NomeDatabase, const QString& Collate);
+    int GetSPID();
+    // The names of the databases on the server.
+    QStringList GetListaDatabase();
+
+    // The question asked when the server ends the connection; true = "Riprova".
+    bool ConnectionLost(const QString& NomeComponente, int ConnLostCause);
+
+    // Statements and datasets
+    bool EseguiSQL(const QString& SQL, const QStringList& NomeTabelleLock, int& RowsAffected,
+                   const QString& InfoLock, const QString& NomeFunzione, bool ViewError);
+    bool EseguiSQL(const QString& SQL, int& RowsAffected, const QString& NomeFunzione, bool ViewError);
+    bool EseguiSQL(const QString& SQL, const QStringList& NomeTabelleLock, const QString& InfoLock,
+                   const QString& NomeFunzione, bool ViewError);
+    bool EseguiSQL(const QString& SQL, const QString& NomeFunzione = {}, bool ViewError = true);
+    bool EseguiScript(const QString& Script, int& RowsAffected, bool Preconnetti,
+                      const QString& NomeFunzione);
+    bool EseguiScript(const QString& Script, bool Preconnetti, const QString& NomeFunzione);
+    TUniQuery* EseguiQuery(const QString& SQL, bool AbilitaLock = false, const QString& InfoLock = {},
+                           bool ViewError = true);
+    TUniTable* ApriTabella(const QString& NomeTabella, const QString& InfoLock, bool Apri, bool AbortLockOp,
+                           bool AbilitaLock, bool CheckExists);
+    void ChiudiDataSet(TUniQuery*& Q);
+    void ChiudiDataSet(TUniTable*& T);
+    void ChiudiDataSet(TVirtualTable*& V);
+    bool FilterSQL(TDataSet* DataSet, const QString& Filter);
+    QString GetSQLFromDataSet(TDataSet* DataSet);
+    QString GetNomeTabellaFromDataSet(TDataSet* DataSet);
+    QString GetNomeTabellaFromQuery(const QString& SQL);
+    bool IsTabellaTempLocale(const QString& NomeTabella) const;
+    bool IsTabellaTempGlobale(const QString& NomeTabella) const;
+    bool IsTabellaTemporanea(const QString& NomeTabella) const;
+
+    // The registry of open datasets
+    void AggiungiElemento(TDataSet* DataSet, bool LockAbilitato);
+    TElemento* GetElemento(TDataSet* DataSet) const;
+    int IndexOfElemento(TDataSet* DataSet) const;
+    void RimuoviElemento(TDataSet* DataSet);
+    void SvuotaListaItem();
+    int NumeroElementi() const { return int(FListaElementi.size()); }
+
+    // Properties
+    const QString& NomeProvider() const { return FNomeProvider; }
+    TUniConnection* Connessione() const { return FConnessione.get(); }
+    bool Connesso() const { return FConnesso; }
+    const QString& Server() const { return FServer; }
+    const QString& Utente() const { return FUtente; }
+    const QString& Password() const { return FPassword; }
+    const QString& Authentication() const { return FAuthentication; }
+    QString Database() { return GetNomeDatabase(); }
+    int SPID() const { return FSPID; }
+    TStatoTransazione StatoTransazione() const { return FStatoTransazione; }
+    void SetStatoTransazione(TStatoTransazione Valore) { FStatoTransazione = Valore; }
+    bool SQLDebug() const { return FSQLDebug; }
+    void SetSQLDebug(bool Valore) { FSQLDebug = Valore; }
+    TDialettoDB* Dialetto() const;
+
+    // Tables, indexes, copies, temporary tables and server information
+    // The types of this block have their global names (TTipoCampo, tcText, TCampoDef, ...) in
+    // database/LibDBValori.h, with the global field-value routines.
+    enum TTipoCampo { tcUnknown, tcText, tcFloat, tcInteger, tcPercent, tcDate, tcMemo, tcExtended };
+    struct TCampoDef {
+        QString Nome;
+        TTipoCampo Tipo = tcUnknown;
+        int Size = 0; // length of a text column
+    };
+    using TListaCampiDef = QList<TCampoDef>;
+    enum TGrowthType { gtInMB, gtInPerc };
+    struct TUtenteConnesso {
+        QString HostName, ProgramName, HostProcess, LoginName;
+    };
+    using TListaUtentiConnessi = QList<TUtenteConnesso>;
+    // Modes of a dataset copy; only batAppend and batCopy are accepted.
+    enum TBatchMode { batAppend = 0, batUpdate = 1, batAppendUpdate = 2, batDelete = 3, batCopy = 4 };
+    // Descr, Position, Max; (empty, 0, 0) closes the progress display, Max -1 shows a count only.
+    using TProgressCallBack = std::function<int(const QString&, int, int)>;
+
+    // Column lists and tables
+    static TTipoCampo ParadoxToTipoCampo(QChar TipoCampo);
+    static TListaCampiDef CreaListaCampi(const TListaCampiDef& CampiDef);
+    static void AggiungiCampoListaCampi(TListaCampiDef& ListaCampi, const QString& Nome, TTipoCampo Tipo,
+                                        int Size);
+    TListaCampiDef GetListaCampiTabella(const class TIniFile& FileRes);
+    TListaCampiDef GetListaCampiTabella(int IdRes);
+    TListaCampiDef GetListaCampiTabella(TDataSet* DataSet);
+    TListaCampiDef GetListaCampiTabella(const QString& NomeTabella);
+    QString ListaCampiToSQL(const TListaCampiDef& ListaCampi);
+    static TTipoCampo GetTipoCampo(const TListaCampiDef& ListaCampi, const QString& NomeCampo);
+    TTipoCampo GetTipoCampo(const QString& NomeTabella, const QString& NomeCampo);
+    int GetNumeroCampi(TDataSet* DataSet);
+    int GetNumeroCampi(const QString& NomeTabella);
+    std::unique_ptr<QStringList> GetListaNomeCampi(const QString& NomeTabella);
+    bool EsisteCampo(TDataSet* DataSet, const QStringList& NomeCampo);
+    static bool EsisteCampo(const TListaCampiDef& ListaCampi, const QStringList& NomeCampo);
+    bool EsisteCampo(const QString& NomeTabella, const QStringList& NomeCampo);
+    std::unique_ptr<QStringList> GetListaTabelle(const QString& NomeDatabase, bool Sorted);
+    bool EsisteTabella(const QString& NomeTabella, bool ShowError);
+    bool CreaTabella(const QString& NomeTabella, const TListaCampiDef& ListaCampi);
+    bool CreaTabella(const QString& NomeTabella, TDataSet* DataSet);
+    bool CreaTabella(const QString& NomeTabellaDest, const QString& NomeTabellaSrc);
+    bool CreaTabella(int IdRes, const QString& PathAlternativa, const QString& NomeAlternativo,
+                     bool GeneraMessaggio, bool GeneraIndice);
+    bool EliminaTabella(const QString& NomeTabella);
+    bool RinominaTabella(const QString& NomeTabellaOld, const QString& NomeTabellaNew);
+
+    // Indexes and column defaults
+    static QString CreaNomeIndice(const QString& NomeTabella);
+    bool EsisteIndice(const QString& NomeTabella);
+    bool CreaIndice(const QString& NomeTabella);
+    bool CreaIndiceDaIdRes(int IdRes);
+    bool CreaIndiceDaFileRes(const QString& NomeFileRes);
+    bool EliminaIndice(const QString& NomeTabella);
+    bool RebuildIndice(const QString& NomeTabella);
+    bool GetNumeroVincoliTabella(const QString& NomeTabella, int& NumeroVincoli);
+    bool EliminaVincoliTabella(const QString& NomeTabella);
+    bool CreaVincoliTabella(const QString& NomeTabella);
+
+    // Database files and server information
+    double GetSizeDatabaseFile(const QString& NomeDatabase, const QString& NomeFile);
+    double GetMaxSizeDatabaseFile(const QString& NomeDatabase, const QString& NomeFile);
+    bool GetGrowthDatabaseFile(const QString& NomeDatabase, const QString& NomeFile, TGrowthType& GrowthType,
+                               int& Valore);
+    bool ChangeGrowthDatabaseFile(const QString& NomeDatabase, const QString& NomeFile, int Valore,
+                                  TGrowthType GrowthType);
+    void ImpostaPropietaFileDatabase(const QString& NomeDatabase);
+    void ImpostaPropietaFileDatabaseTempDB();
+    QDateTime GetDataOraServer(); // invalid on failure
+    QString GetNomeIstanza();
+    std::unique_ptr<QStringList> GetServerProperty();
+    QString GetSQLVersion();
+    int GetNumeroUtentiConnessi(const QString& ExeName);
+    TListaUtentiConnessi GetListaUtentiConnessi();
+    bool GetDiskFree(const QString& Drive, int& Valore);
+    // This session's presence on the current database (SQLite has no list of sessions of its
+    // own): registered after a database is selected, removed before the connection closes.
+    void RegistraPresenza();
+    void RimuoviPresenza();
+
+    // Copies, temporary and in-memory tables
+    bool CopiaDataSet(TDataSet* DataSetSrc, TDataSet* DataSetDest, const TProgressCallBack& ProgressCallBack);
+    bool ImportaTabella(const QString& NomeTabellaDest, TDataSet* DataSetSrc,
+                        const TProgressCallBack& ProgressCallBack);
+    bool ImportaTabella(const QString& NomeTabellaDest, const QString& NomeTabellaSrc,
+                        const TProgressCallBack& ProgressCallBack);
+    bool LoadFromDataSet(const QString& NomeTabellaDest, TDataSet* DataSet);
+    bool CopiaTabella(const QString& NomeTabellaSource, const QString& NomeTabellaDest);
+    bool CopiaTabella(TDataSet* DataSetSrc, const QString& NomeTabellaDest, TBatchMode Mode);
+    bool CreaTabellaTemp(const QString& NomeTabellaTemp, const TListaCampiDef& ListaCampi);
+    bool CreaTabellaTemp(TDataSet* DataSet, const QString& NomeTabellaTemp, TBatchMode Mode,
+                         bool SoloStruttura);
+    bool CreaTabellaTemp(const QString& NomeTabellaSource, const QString& NomeTabellaTemp,
+                         bool SoloStruttura);
+    TVirtualTable* CreaTabellaVirtuale();
+    TVirtualTable* CreaTabellaVirtuale(const TListaCampiDef& ListaCampi);
+    TVirtualTable* CreaTabellaVirtuale(TDataSet* DataSet, bool SoloStruttura);
+    TVirtualTable* CreaTabellaVirtuale(const QString& NomeTabellaSource, bool SoloStruttura);
+    TVirtualTable* CreaTabellaVirtuale(int IdRes, bool SoloStruttura);
+    TVirtualTable* CreaTabellaVirtuale(const QString& SQL);
+    bool AggiungiCampoTabellaVirtuale(TDataSet* DataSet, const QString& NomeCampo, TTipoCampo TipoCampo,
+                                      int Len);
+    void HandleOnNewRecord(TDataSet* DataSet);
+
+    // Internal to the table routines: a statement with bound values, run like EseguiSQL (lock
+    // time-out retry, report under NomeFunzione when ViewError); its rows or -1.
+    int EseguiSQLValori(const QString& SQL, const QVariantList& Valori, const QString& NomeFunzione,
+                        bool ViewError);
+    // Runs Azione inside a transaction of its own when none is open (committed when it returns
+    // true, rolled back otherwise); inside an open transaction it just runs it.
+    bool InTransazione(const std::function<bool()>& Azione);
+    // Engine-specific parts of the table routines (LibDBTabelleDialetto.cpp). Names of tables
+    // and columns reaching them have been checked by the caller.
+    QString TipoColonnaSQL(const TCampoDef& Campo);
+    QString TestoCreaTabella(const QString& NomeTabella, const QString& Colonne);
+    void DopoCreaTabella(const QString& NomeTabella);
+    void EliminaTabelleGlobaliOrfane();
+    QList<TDefCampo> DescriviTabella(const QString& NomeTabella);
+    QStringList ListaTabelleDatabase();
+    QStringList IndiciTabella(const QString& NomeTabella);
+    QString TestoRebuildIndice(const QString& NomeIndice);
+    bool RinominaTabellaMotore(const QString& NomeTabellaOld, const QString& NomeTabellaNew);
+    QStringList ColonneConDefault(const QString& NomeTabella);
+    bool ImpostaDefaultColonne(const QString& NomeTabella, const QStringList& Colonne,
+                               const QStringList& Default);
+    double DimensioneFileMB(const QString& NomeDatabase, const QString& NomeFile, bool Limite, bool& Trovato);
+    QDateTime LeggiDataOraServer();
+    QStringList LeggiProprietaServer();
+    TListaUtentiConnessi LeggiUtentiConnessi();
+    // (end of the block)
+
+private:
+    bool ChiudiElemento(TDataSet*& DataSet, const QString& NomeRoutine);
+    bool EsisteTabellaSemplice(const QString& NomeTabella);
+
+    QString FNomeProvider;
+    std::unique_ptr<TUniConnection> FConnessione;
+    TStatoTransazione FStatoTransazione = stNessunaTransazione;
+    QString FServer, FUtente, FPassword, FAuthentication;
+    int FSPID = 0;
+    bool FConnesso = false;
+    std::vector<std::unique_ptr<TElemento>> FListaElementi;
+    bool FSQLDebug = false;
+};
+
+// The one session; nullptr before the start-up connection and after shutdown.
+extern TUniDB* UniDB;
+
+// ---------------------------------------------------------------------------------------------
+// Connection routines
+
+TUniDB* CreaConnessioneSQLServer(const TDBParams& Params);
+void FreeConnessioneSQLServer(TUniDB*& Sessione);
+bool VerificaConnessioneSQLServer(const TDBParams& Params);
+bool VerificaVersioneSQLServer();
+
+// Opens or executes the component, waiting out the engine's lock time-out: retried every
+// second, without limit, with a wait window ("Interrompi operazione" gives up and raises the
+// time-out). Any other error reaches the caller. Throws EUniError.
+void ReExecuteDataSetOnError(TUniComponente* Componente);
+// Attempts made by the last wait (0 when the last action needed none); for reports and tests.
+int UltimoNumeroTentativiLock();
+
+// The SQL monitor switch: when active, every statement sent is passed to the installed
+// observer (nothing by default).
+class TDBMonitor {
+public:
+    TDBMonitor();
+    ~TDBMonitor();
+    bool Abilita() const { return FAbilita; }
+    void SetAbilita(bool Valore);
+    void HandleOnDBEvent(const QString& Testo);
+    std::function<void(const QString&)> Osservatore;
+
+private:
+    bool FAbilita = false;
+};
+extern TDBMonitor* DBMonitor;
+bool InitDBMonitor();
+void FreeDBMonitor();
+void AbilitaDBMonitor(bool Value);
+
+// ---------------------------------------------------------------------------------------------
+// Global session helpers
+
+TUniQuery* EseguiQuery(const QString& SQL, bool AbilitaLock = false, const QString& InfoLock = {},
+                       bool ViewError = true);
+void ChiudiQuery(TUniQuery*& Query);
+bool EseguiSQL(const QString& SQL, const QStringList& NomeTabelleLock = {}, const QString& InfoLock = {},
+               bool ViewError = true);
+TUniTable* LockTabella(const QString& NomeTabella, const QString& InfoLock = {}, bool Apri = true,
+                       bool AbortLockOp = false, bool AbilitaLock = true, bool CheckExists = true);
+void UnlockTabella(TDataSet*& DataSet);
+template <typename T> void UnlockTabella(T*& DataSet) {
+    TDataSet* D = DataSet;
+    UnlockTabella(D);
+    DataSet = static_cast<T*>(D);
+}
+bool SvuotaTabella(TDataSet* DataSet, int MaxRecords);
+bool SvuotaTabella(const QString& NomeTabella, int MaxRecords);
+QString PreparaTestoSQL(const QString& SQL);
+QString RaddoppiaApici(const QString& Testo);
+// Doubles every double quote: a value written between double quotes then stays one value.
+QString RaddoppiaVirgolette(const QString& Testo);
+// The statement with the content of every literal replaced by "?": what an error report shows
+// while SQL debugging is off, so that no value (a password, a tax code) reaches the log.
+QString MascheraValoriSQL(const QString& SQL);
+bool EsisteSessioneDB();
+QString GetNomeTabellaFromDataSet(TDataSet* DataSet);
+QString NormalizzaNomeTabella(const QString& NomeTabella);
+// True for a table or database name that may reach SQL: letters, digits, "_" and a leading "#"
+// or "##", at most 63 characters.
+bool NomeIdentificatoreValido(const QString& Nome);
+
+bool EsisteDatabase(const QString& NomeDatabase);
+bool CreaDatabase(const QString& NomeDatabase);
+bool EliminaDatabase(const QString& NomeDatabase);
+bool ConnettiDatabase(const QString& NomeDatabase);
+bool DisconnettiDatabase();
+QString GetNomeDatabase();
+
+// ---------------------------------------------------------------------------------------------
+// SQL text builders (the program's text: literals between double quotes)
+
+QString SQLSelect(const QStringList& NomeCampi);
+QString SQLFrom(const QString& NomeTabella);
+QString SQLWhere(const QString& Condizione);
+QString SQLAnd(const QString& Condizione);
+QString SQLOr(const QString& Condizione);
+QString SQLConfrontoStr(const QString& NomeCampo, int Operatore, const QString& Valore);
+QString SQLConfrontoInt(const QString& NomeCampo, int Operatore, qint64 Valore);
+QString SQLConfrontoFloat(const QString& NomeCampo, int Operatore, double Valore);
+// Data in the program's format "dd/mm/yyyy"; throws EUniError when it is not a date.
+QString SQLConfrontoData(const QString& NomeCampo, int Operatore, const QString& Data);
+QString SQLLike(const QString& NomeCampo, int Modo, const QString& Valore);
+QString SQLOrderBy(const QStringList& NomeCampi, bool Ascendente = true);

@@ -1,0 +1,297 @@
+// The connection to one engine: statements with bound values, reading of whole results,
+// transactions, savepoints and the reconnect after a lost connection.
+
+#include "database/LibDB.h"
+#include "database/LibDBDialetto.h"
+
+#include <QAtomicInt>
+#include <QSqlDriver>
+#include <QSqlQuery>
+
+namespace {
+
+QAtomicInt ContatoreConnessioni;
+
+void Monitor(const QString& Testo) {
+    if (DBMonitor && DBMonitor->Abilita())
+        DBMonitor->HandleOnDBEvent(Testo);
+}
+
+} // namespace
+
+TUniConnection::TUniConnection(std::unique_ptr<TDialettoDB> Dialetto)
+    : FDialetto(std::move(Dialetto)),
+      FNomeConnessione(QStringLiteral("zov-db-") +
+                       QString::number(ContatoreConnessioni.fetchAndAddRelaxed(1) + 1)) {}
+
+TUniConnection::~TUniConnection() {
+    Disconnetti();
+}
+
+void TUniConnection::Apri_(const QString& Database) {
+    if (QSqlDatabase::contains(FNomeConnessione)) {
+        QSqlDatabase::database(FNomeConnessione, false).close();
+        QSqlDatabase::removeDatabase(FNomeConnessione);
+    }
+    QString Errore;
+    QString Codice;
+    {
+        QSqlDatabase Db = QSqlDatabase::addDatabase(FDialetto->NomeDriver(), FNomeConnessione);
+        FDialetto->ConfiguraConnessione(Db, FServer, FUtente, FPassword, Database);
+        if (Db.open()) {
+            try {
+                FDialetto->DopoConnessione(Db, FTimeoutLock);
+                return;
+            } catch (const EUniError& e) {
+                Errore = e.Messaggio();
+                Codice = e.CodiceErrore();
+            }
+        } else {
+            Errore = Db.lastError().text();
+            Codice = Db.lastError().nativeErrorCode();
+        }
+        Db.close();
+    }
+    QSqlDatabase::removeDatabase(FNomeConnessione);
+    throw EUniError(Errore, teGenerico, Codice);
+}
+
+void TUniConnection::Connetti(const QString& Server, const QString& Utente, const QString& Password) {
+    Disconnetti();
+    FServer = Server;
+    FUtente = Utente;
+    FPassword = Password;
+    FDatabase.clear();
+    Apri_({});
+}
+
+void TUniConnection::Disconnetti() {
+    if (QSqlDatabase::contains(FNomeConnessione)) {
+        QSqlDatabase::database(FNomeConnessione, false).close();
+        QSqlDatabase::removeDatabase(FNomeConnessione);
+    }
+    FInTransazione = false;
+}
+
+bool TUniConnection::Connesso() const {
+    return QSqlDatabase::contains(FNomeConnessione) &&
+           QSqlDatabase::database(FNomeConnessione, false).isOpen();
+}
+
+void TUniConnection::ImpostaDatabase(const QString& Nome) {
+    if (FInTransazione)
+        throw EUniError(QStringLiteral("Impossibile cambiare database durante una transazione"));
+    const QString Precedente = FDatabase;
+    try {
+        Apri_(Nome);
+        FDatabase = Nome.toLower();
+    } catch (const EUniError&) {
+        // Back to the database in use, so that a failed switch leaves a working session.
+        try {
+            Apri_(Precedente);
+        } catch (const EUniError&) {
+        }
+        throw;
+    }
+}
+
+void TUniConnection::Riconnetti() {
+    FInTransazione = false;
+    Apri_(FDatabase);
+}
+
+void TUniConnection::ImpostaTimeoutLock(int Ms) {
+    FTimeoutLock = Ms;
+    if (Connesso()) {
+        QSqlDatabase Db = QSqlDatabase::database(FNomeConnessione, false);
+        FDialetto->ImpostaTimeoutLock(Db, Ms);
+    }
+}
+
+template <typename F>
+auto TUniConnection::ConRiconnessione(const QString& Componente, int Causa, F&& Azione) {
+    for (;;) {
+        try {
+            if (!Connesso())
+                throw EUniError(QStringLiteral("Connessione al server non attiva"), teConnessionePersa);
+            return Azione();
+        } catch (const EUniError& e) {
+            if (e.Tipo() != teConnessionePersa)
+                throw;
+            // Inside a transaction the work done so far is gone with the connection: repeating
+            // only the last statement would commit half of it.
+            const bool InTransazione = FInTransazione;
+            FInTransazione = false;
+            if (InTransazione || !FConnessionePersa || !FConnessionePersa(Componente, Causa))
+                throw;
+            for (;;) {
+                try {
+                    Riconnetti();
+                    break;
+                } catch (const EUniError&) {
+                    if (!FConnessionePersa(Componente, 8))
+                        throw;
+                }
+            }
+        }
+    }
+}
+
+namespace {
+
+EUniError ErroreQuery(const TDialettoDB& Dialetto, const QSqlDatabase& Db, const QSqlQuery& q) {
+    const QSqlError e = q.lastError();
+    return EUniError(e.text(), Dialetto.ClassificaErrore(Db, e), e.nativeErrorCode());
+}
+
+bool Prepara(QSqlQuery& q, const TTestoSQL& Testo) {
+    if (Testo.Parametri.isEmpty())
+        return q.exec(Testo.Testo);
+    if (!q.prepare(Testo.Testo))
+        return false;
+    for (const QVariant& v : Testo.Parametri)
+        q.addBindValue(v);
+    return q.exec();
+}
+
+} // namespace
+
+TTestoSQL TUniConnection::PerMotore(const TTestoSQL& Testo) const {
+    if (!Testo.Definizione)
+        return Testo;
+    QSqlDatabase Db = QSqlDatabase::database(FNomeConnessione, false);
+    TTestoSQL Adattato{FDialetto->AdattaDefinizione(Db, Testo.Testo), Testo.Parametri, true};
+    return {InserisciLetterali(Adattato), {}, false};
+}
+
+int TUniConnection::EseguiSingolo(const TTestoSQL& Originale, QVariant* IdInserito) {
+    QSqlDatabase Db = QSqlDatabase::database(FNomeConnessione, false);
+    const TTestoSQL Testo = PerMotore(Originale);
+    Monitor(Testo.Testo);
+    const bool Savepoint = FInTransazione && FDialetto->UsaSavepoint();
+    QSqlQuery q(Db);
+    if (Savepoint && !q.exec(QStringLiteral("savepoint zov_istruzione")))
+        throw ErroreQuery(*FDialetto, Db, q);
+    if (!Prepara(q, Testo)) {
+        EUniError Errore = ErroreQuery(*FDialetto, Db, q);
+        if (Savepoint && Errore.Tipo() != teConnessionePersa) {
+            QSqlQuery r(Db);
+            r.exec(QStringLiteral("rollback to savepoint zov_istruzione"));
+            r.exec(QStringLiteral("release savepoint zov_istruzione"));
+        }
+        throw Errore;
+    }
+    const int Righe = q.numRowsAffected();
+    if (IdInserito) {
+        if (FDialetto->IdDaLastInsert())
+            *IdInserito = q.lastInsertId();
+        else if (q.next())
+            *IdInserito = q.value(0);
+        else
+            *IdInserito = QVariant();
+    }
+    q.finish();
+    if (Savepoint && !q.exec(QStringLiteral("release savepoint zov_istruzione")))
+        throw ErroreQuery(*FDialetto, Db, q);
+    return Righe;
+}
+
+TUniConnection::TRisultato TUniConnection::ApriSingolo(const TTestoSQL& Originale) {
+    QSqlDatabase Db = QSqlDatabase::database(FNomeConnessione, false);
+    const TTestoSQL Testo = PerMotore(Originale);
+    Monitor(Testo.Testo);
+    const bool Savepoint = FInTransazione && FDialetto->UsaSavepoint();
+    QSqlQuery q(Db);
+    if (Savepoint && !q.exec(QStringLiteral("savepoint zov_istruzione")))
+        throw ErroreQuery(*FDialetto, Db, q);
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!Prepara(q, Testo)) {
+        EUniError Errore = ErroreQuery(*FDialetto, Db, q);
+        if (Savepoint && Errore.Tipo() != teConnessionePersa) {
+            QSqlQuery r(Db);
+            r.exec(QStringLiteral("rollback to savepoint zov_istruzione"));
+            r.exec(QStringLiteral("release savepoint zov_istruzione"));
+        }
+        throw Errore;
+    }
+    TRisultato r;
+    r.Colonne = FDialetto->DescriviColonne(Db, q);
+    const int n = int(r.Colonne.size());
+    while (q.next()) {
+        QVector<QVariant> Riga(n);
+        for (int i = 0; i < n; ++i)
+            Riga[i] = FDialetto->ValoreLetto(q.value(i), r.Colonne[i]);
+        r.Righe << std::move(Riga);
+    }
+    if (q.lastError().isValid())
+        throw ErroreQuery(*FDialetto, Db, q);
+    q.finish();
+    if (Savepoint && !q.exec(QStringLiteral("release savepoint zov_istruzione")))
+        throw ErroreQuery(*FDialetto, Db, q);
+    return r;
+}
+
+int TUniConnection::EseguiPreparato(const TTestoSQL& Testo, QVariant* IdInserito) {
+    return ConRiconnessione(QStringLiteral("TUniSQL"), 1, [&] { return EseguiSingolo(Testo, IdInserito); });
+}
+
+TUniConnection::TRisultato TUniConnection::Apri(const TTestoSQL& Testo) {
+    return ConRiconnessione(QStringLiteral("TUniQuery"), 2, [&] { return ApriSingolo(Testo); });
+}
+
+int TUniConnection::Esegui(const QString& SQL) {
+    const std::vector<TTestoSQL> Parti = AnalizzaTestoSQL(SQL);
+    if (Parti.empty())
+        throw EUniError(QStringLiteral("Testo SQL vuoto"), teTestoSQLNonValido);
+    return EseguiPreparato(Parti.front());
+}
+
+int TUniConnection::EseguiScript(const QString& SQL) {
+    int Totale = 0;
+    for (const TTestoSQL& t : AnalizzaTestoSQL(SQL, true))
+        Totale += qMax(0, EseguiPreparato(t));
+    return Totale;
+}
+
+void TUniConnection::StartTransaction() {
+    if (FInTransazione)
+        throw EUniError(QStringLiteral("Transazione già aperta"));
+    ConRiconnessione(QStringLiteral("TUniConnection"), 6, [&] {
+        return EseguiSingolo({FDialetto->InizioTransazione(), {}}, nullptr);
+    });
+    FInTransazione = true;
+}
+
+void TUniConnection::Commit() {
+    if (!FInTransazione)
+        throw EUniError(QStringLiteral("Nessuna transazione aperta"));
+    FInTransazione = false;
+    try {
+        EseguiSingolo({QStringLiteral("commit"), {}}, nullptr);
+    } catch (const EUniError& e) {
+        // SQLite keeps the transaction open when the commit has to wait for readers.
+        if (e.Tipo() == teTimeoutLock && !FDialetto->UsaSavepoint())
+            FInTransazione = true;
+        throw;
+    }
+}
+
+void TUniConnection::Rollback() {
+    if (!FInTransazione)
+        throw EUniError(QStringLiteral("Nessuna transazione aperta"));
+    FInTransazione = false;
+    EseguiSingolo({QStringLiteral("rollback"), {}}, nullptr);
+}
+
+void TUniSQL::EseguiAzione() {
+    if (!FConnessione)
+        throw EUniError(QStringLiteral("Connessione non assegnata"));
+    RowsAffected = FConnessione->Esegui(SQL);
+}
+
+void TUniScript::EseguiAzione() {
+    if (!FConnessione)
+        throw EUniError(QStringLiteral("Connessione non assegnata"));
+    RowsAffected = FConnessione->EseguiScript(SQL);
+}

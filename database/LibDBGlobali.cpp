@@ -1,0 +1,131 @@
+// The global routines through which the program reaches the session.
+
+#include "database/LibDB.h"
+#include "database/LibDBDialetto.h"
+#include "framework/LibUtils.h"
+
+TUniQuery* EseguiQuery(const QString& SQL, bool AbilitaLock, const QString& InfoLock, bool ViewError) {
+    if (!UniDB)
+        return nullptr;
+    return UniDB->EseguiQuery(PreparaTestoSQL(SQL), AbilitaLock, InfoLock, ViewError);
+}
+
+void ChiudiQuery(TUniQuery*& Query) {
+    if (UniDB)
+        UniDB->ChiudiDataSet(Query);
+}
+
+bool EseguiSQL(const QString& SQL, const QStringList& NomeTabelleLock, const QString& InfoLock,
+               bool ViewError) {
+    if (!UniDB)
+        return false;
+    return UniDB->EseguiSQL(PreparaTestoSQL(SQL), NomeTabelleLock, InfoLock, {}, ViewError);
+}
+
+TUniTable* LockTabella(const QString& NomeTabella, const QString& InfoLock, bool Apri, bool AbortLockOp,
+                       bool AbilitaLock, bool CheckExists) {
+    if (!UniDB)
+        return nullptr;
+    return UniDB->ApriTabella(NormalizzaNomeTabella(NomeTabella), InfoLock, Apri, AbortLockOp, AbilitaLock,
+                              CheckExists);
+}
+
+void UnlockTabella(TDataSet*& DataSet) {
+    if (!DataSet)
+        return;
+    if (auto* t = dynamic_cast<TUniTable*>(DataSet)) {
+        if (UniDB)
+            UniDB->ChiudiDataSet(t);
+        if (!t)
+            DataSet = nullptr;
+        return;
+    }
+    if (auto* v = dynamic_cast<TVirtualTable*>(DataSet)) {
+        if (UniDB)
+            UniDB->ChiudiDataSet(v);
+        if (!v)
+            DataSet = nullptr;
+        return;
+    }
+    ViewMessaggio(
+        {QStringLiteral("Errore UnlockTabella: Oggetto sconosciuto (") + DataSet->ClassName() + u')'}, {},
+        mtInformation);
+}
+
+bool SvuotaTabella(TDataSet* DataSet, int MaxRecords) {
+    if (!UniDB || !UniDB->Connesso() || MaxRecords < 0 || !DataSet)
+        return false;
+    try {
+        while (DataSet->RecordCount() > MaxRecords) {
+            DataSet->Last();
+            DataSet->Delete();
+        }
+        return true;
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("SvuotaTabella"),
+                                  {QStringLiteral("Max records: ") + QString::number(MaxRecords),
+                                   QStringLiteral("Nome tabella: ") + GetNomeTabellaFromDataSet(DataSet)});
+        return false;
+    }
+}
+
+bool SvuotaTabella(const QString& NomeTabella, int MaxRecords) {
+    if (!UniDB || !UniDB->Connesso() || MaxRecords < 0)
+        return false;
+    TUniTable* Tabella = nullptr;
+    try {
+        if (!NomeIdentificatoreValido(NomeTabella))
+            throw EUniError(QStringLiteral("Nome tabella non valido: ") + NomeTabella);
+        QSqlDatabase Db = UniDB->Connessione()->Db();
+        if (!UniDB->Dialetto()->EsisteTabella(Db, NomeTabella))
+            return true;
+        if (MaxRecords == 0)
+            return EseguiSQL(QStringLiteral("delete from ") + NomeTabella, {NomeTabella},
+                             QStringLiteral("Svuota tabella: ") + NomeTabella, true);
+        Tabella = LockTabella(NomeTabella, QStringLiteral("Svuota tabella (") + NomeTabella + u')', true,
+                              false, true, true);
+        if (!Tabella)
+            return false;
+        const bool Risultato = SvuotaTabella(Tabella, MaxRecords);
+        UnlockTabella(Tabella);
+        return Risultato;
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("SvuotaTabella"),
+                                  {QStringLiteral("NomeTabella: ") + NomeTabella,
+                                   QStringLiteral("Max records: ") + QString::number(MaxRecords)});
+        UnlockTabella(Tabella);
+        return false;
+    }
+}
+
+bool EsisteSessioneDB() {
+    return UniDB != nullptr;
+}
+
+QString GetNomeTabellaFromDataSet(TDataSet* DataSet) {
+    return UniDB ? UniDB->GetNomeTabellaFromDataSet(DataSet) : QString();
+}
+
+bool EsisteDatabase(const QString& NomeDatabase) {
+    return UniDB && UniDB->EsisteDatabase(NomeDatabase);
+}
+
+bool CreaDatabase(const QString& NomeDatabase) {
+    return UniDB && UniDB->CreaDatabase(NomeDatabase);
+}
+
+bool EliminaDatabase(const QString& NomeDatabase) {
+    return UniDB && UniDB->EliminaDatabase(NomeDatabase);
+}
+
+bool ConnettiDatabase(const QString& NomeDatabase) {
+    return UniDB && UniDB->ConnettiDatabase(NomeDatabase);
+}
+
+bool DisconnettiDatabase() {
+    return UniDB && UniDB->DisconnettiDatabase();
+}
+
+QString GetNomeDatabase() {
+    return UniDB ? UniDB->GetNomeDatabase() : QString();
+}

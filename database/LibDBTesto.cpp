@@ -1,0 +1,356 @@
+// SQL text: the checks and the splitting into statement and bound values, the program's own
+// conversion of double-quoted literals, and the text builders.
+
+#include "database/LibDB.h"
+
+#include <QRegularExpression>
+#include <QtMath>
+
+EUniError::EUniError(const QString& Messaggio, TTipoErroreDB Tipo, QString CodiceErrore)
+    : EDatabaseError(Messaggio), FTipo(Tipo), FCodiceErrore(std::move(CodiceErrore)) {}
+
+qint32 EUniError::NumeroErrore() const {
+    bool Ok;
+    const int n = FCodiceErrore.toInt(&Ok);
+    return Ok ? n : 0;
+}
+
+QString MascheraValoriSQL(const QString& SQL) {
+    QString r;
+    QChar Apertura;
+    for (QChar c : SQL) {
+        if (Apertura.isNull()) {
+            r += c;
+            if (c == u'\'' || c == u'"')
+                Apertura = c;
+        } else if (c == Apertura) {
+            r += u'?';
+            r += c;
+            Apertura = QChar();
+        }
+    }
+    if (!Apertura.isNull())
+        r += u'?';
+    return r;
+}
+
+namespace {
+
+bool CarattereIdentificatore(QChar c) {
+    return c.isLetterOrNumber() || c == u'_' || c == u'@' || c == u'$' || c == u'#';
+}
+
+[[noreturn]] void Rifiuta(const QString& Motivo) {
+    throw EUniError(QStringLiteral("Testo SQL non valido: ") + Motivo, teTestoSQLNonValido);
+}
+
+// Statements that define objects cannot take bound values on either engine (column defaults);
+// their literals are written back into the text, quoted again.
+bool IsDefinizione(const QString& Testo) {
+    static const QRegularExpression Re(QStringLiteral("^\\s*(create|alter|drop|grant|revoke|comment)\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return Re.match(Testo).hasMatch();
+}
+
+QString Quota(const QString& Valore) {
+    QString r = Valore;
+    r.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + r + u'\'';
+}
+
+// Dates are written "yyyy/mm/dd" in the program's text; both engines keep them as ISO dates.
+QString AdattaLetterale(const QString& Valore) {
+    if (Valore.size() == 10 && Valore[4] == u'/' && Valore[7] == u'/') {
+        static const QRegularExpression Re(QStringLiteral("^\\d{4}/\\d{2}/\\d{2}$"));
+        if (Re.match(Valore).hasMatch()) {
+            QString r = Valore;
+            r[4] = u'-';
+            r[7] = u'-';
+            return r;
+        }
+    }
+    return Valore;
+}
+
+} // namespace
+
+std::vector<TTestoSQL> AnalizzaTestoSQL(const QString& SQL, bool Script) {
+    std::vector<TTestoSQL> Risultato;
+    TTestoSQL Corrente;
+    QString& t = Corrente.Testo;
+    t.reserve(SQL.size());
+    const int n = int(SQL.size());
+
+    auto Chiudi = [&]() {
+        if (!t.trimmed().isEmpty()) {
+            Corrente.Definizione = IsDefinizione(t);
+            Risultato.push_back(std::move(Corrente));
+        }
+        Corrente = TTestoSQL();
+    };
+
+    for (int i = 0; i < n; ++i) {
+        const QChar c = SQL[i];
+        if (c == u'\'') {
+            QString Valore;
+            int j = i + 1;
+            for (;; ++j) {
+                if (j >= n)
+                    Rifiuta(QStringLiteral("apice non chiuso"));
+                if (SQL[j] == u'\'') {
+                    if (j + 1 < n && SQL[j + 1] == u'\'') {
+                        Valore += u'\'';
+                        ++j;
+                        continue;
+                    }
+                    break;
+                }
+                Valore += SQL[j];
+            }
+            t += u'?';
+            Corrente.Parametri << AdattaLetterale(Valore);
+            i = j;
+        } else if (c == u'"' || c == u'[') {
+            const QChar Fine = c == u'"' ? u'"' : u']';
+            QString Nome;
+            int j = i + 1;
+            for (;; ++j) {
+                if (j >= n)
+                    Rifiuta(c == u'"' ? QStringLiteral("virgolette non chiuse")
+                                      : QStringLiteral("parentesi quadra non chiusa"));
+                if (SQL[j] == Fine) {
+                    if (Fine == u'"' && j + 1 < n && SQL[j + 1] == u'"') {
+                        Nome += u'"';
+                        ++j;
+                        continue;
+                    }
+                    break;
+                }
+                Nome += SQL[j];
+            }
+            if (c == u'[')
+                Nome = Nome.toLower();
+            t += u'"' + QString(Nome).replace(u'"', QStringLiteral("\"\"")) + u'"';
+            i = j;
+        } else if (c == u'-' && i + 1 < n && SQL[i + 1] == u'-') {
+            Rifiuta(QStringLiteral("commento fuori da un valore"));
+        } else if (c == u'/' && i + 1 < n && SQL[i + 1] == u'*') {
+            Rifiuta(QStringLiteral("commento fuori da un valore"));
+        } else if (c == u'?') {
+            Rifiuta(QStringLiteral("carattere ? fuori da un valore"));
+        } else if (c == u';') {
+            if (Script) {
+                Chiudi();
+                continue;
+            }
+            for (int j = i + 1; j < n; ++j)
+                if (!SQL[j].isSpace() && SQL[j] != u';')
+                    Rifiuta(QStringLiteral("separatore ; fuori da un valore"));
+            break;
+        } else if (c == u'#' && (i == 0 || !CarattereIdentificatore(SQL[i - 1]))) {
+            // A temporary table: "#name" (local) or "##name" (global), kept as a quoted name.
+            int j = i;
+            while (j < n && SQL[j] == u'#')
+                ++j;
+            while (j < n && (SQL[j].isLetterOrNumber() || SQL[j] == u'_'))
+                ++j;
+            t += u'"' + SQL.mid(i, j - i).toLower() + u'"';
+            i = j - 1;
+        } else {
+            t += c;
+        }
+    }
+    Chiudi();
+    return Risultato;
+}
+
+QString InserisciLetterali(const TTestoSQL& Testo) {
+    if (Testo.Parametri.isEmpty())
+        return Testo.Testo;
+    QString r;
+    int k = 0;
+    bool InIdentificatore = false;
+    for (QChar c : Testo.Testo) {
+        if (c == u'"')
+            InIdentificatore = !InIdentificatore;
+        if (c == u'?' && !InIdentificatore && k < Testo.Parametri.size())
+            r += Quota(Testo.Parametri[k++].toString());
+        else
+            r += c;
+    }
+    return r;
+}
+
+QString RaddoppiaApici(const QString& Testo) {
+    QString r = Testo;
+    return r.replace(u'\'', QStringLiteral("''"));
+}
+
+QString RaddoppiaVirgolette(const QString& Testo) {
+    QString r = Testo;
+    return r.replace(u'"', QStringLiteral("\"\""));
+}
+
+QString PreparaTestoSQL(const QString& SQL) {
+    // Apostrophes are characters of values and are doubled; each double quote delimits a literal
+    // and becomes an apostrophe. A doubled double quote inside a literal (written by the builders
+    // for a value that holds one) stays one double quote of the value.
+    if (!SQL.contains(u'\'') && !SQL.contains(u'"'))
+        return SQL;
+    QString r;
+    r.reserve(SQL.size() + 8);
+    bool InLetterale = false;
+    const int n = int(SQL.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = SQL[i];
+        if (c == u'\'') {
+            r += QStringLiteral("''");
+        } else if (c == u'"') {
+            if (InLetterale && i + 1 < n && SQL[i + 1] == u'"') {
+                r += u'"';
+                ++i;
+            } else {
+                r += u'\'';
+                InLetterale = !InLetterale;
+            }
+        } else {
+            r += c;
+        }
+    }
+    return r;
+}
+
+bool NomeIdentificatoreValido(const QString& Nome) {
+    static const QRegularExpression Re(QStringLiteral("^#{0,2}[A-Za-z0-9_]{1,63}$"));
+    return Nome.size() <= 63 && Re.match(Nome).hasMatch();
+}
+
+QString NormalizzaNomeTabella(const QString& NomeTabella) {
+    return NomeTabella;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Builders
+
+namespace {
+
+QString Operatore(int Indice) {
+    static const char* const Operatori[] = {"=", "<>", "<", ">", "<=", ">="};
+    if (Indice < 0 || Indice > 5)
+        throw EUniError(QStringLiteral("Operatore non valido: ") + QString::number(Indice));
+    return QLatin1String(Operatori[Indice]);
+}
+
+QString Confronto(const QString& Campo, int Op, const QString& Valore) {
+    return QStringLiteral("( ") + Campo + u' ' + Operatore(Op) + u' ' + Valore + QStringLiteral(" ) ");
+}
+
+QString TraVirgolette(const QString& Valore) {
+    return u'"' + RaddoppiaVirgolette(Valore) + u'"';
+}
+
+} // namespace
+
+QString SQLSelect(const QStringList& NomeCampi) {
+    if (NomeCampi.isEmpty())
+        return QStringLiteral("select * ");
+    return QStringLiteral("select ") + NomeCampi.join(u',') + u' ';
+}
+
+QString SQLFrom(const QString& NomeTabella) {
+    return QStringLiteral("from ") + NomeTabella + u' ';
+}
+
+QString SQLWhere(const QString& Condizione) {
+    return QStringLiteral("where ") + Condizione + u' ';
+}
+
+QString SQLAnd(const QString& Condizione) {
+    return Condizione.isEmpty() ? QStringLiteral("and ")
+                                : QStringLiteral("and ( ") + Condizione + QStringLiteral(") ");
+}
+
+QString SQLOr(const QString& Condizione) {
+    return Condizione.isEmpty() ? QStringLiteral("or ")
+                                : QStringLiteral("or ( ") + Condizione + QStringLiteral(") ");
+}
+
+QString SQLConfrontoStr(const QString& NomeCampo, int Op, const QString& Valore) {
+    return Confronto(NomeCampo, Op, TraVirgolette(Valore));
+}
+
+QString SQLConfrontoInt(const QString& NomeCampo, int Op, qint64 Valore) {
+    return Confronto(NomeCampo, Op, QString::number(Valore));
+}
+
+QString SQLConfrontoFloat(const QString& NomeCampo, int Op, double Valore) {
+    // General format with 15 significant digits: plain notation down to 1E-5, never a
+    // thousands separator, always a decimal point.
+    QString Testo;
+    const double a = qAbs(Valore);
+    if (Valore == 0) {
+        Testo = QStringLiteral("0");
+    } else if (a >= 0.00001 && a < 1e15) {
+        Testo = QString::number(Valore, 'f', qMax(0, 14 - int(qFloor(std::log10(a)))));
+        if (Testo.contains(u'.')) {
+            while (Testo.endsWith(u'0'))
+                Testo.chop(1);
+            if (Testo.endsWith(u'.'))
+                Testo.chop(1);
+        }
+    } else {
+        Testo = QString::number(Valore, 'E', 14);
+        // 1.00000000000000E-06 -> 1E-6
+        const int e = int(Testo.indexOf(u'E'));
+        QString Mantissa = Testo.left(e);
+        QString Esponente = Testo.mid(e + 1);
+        if (Mantissa.contains(u'.')) {
+            while (Mantissa.endsWith(u'0'))
+                Mantissa.chop(1);
+            if (Mantissa.endsWith(u'.'))
+                Mantissa.chop(1);
+        }
+        const QChar Segno = Esponente[0];
+        Esponente = Esponente.mid(1);
+        while (Esponente.size() > 1 && Esponente.startsWith(u'0'))
+            Esponente.remove(0, 1);
+        Testo = Mantissa + u'E' + (Segno == u'-' ? QStringLiteral("-") : QString()) + Esponente;
+    }
+    return Confronto(NomeCampo, Op, Testo);
+}
+
+QString SQLConfrontoData(const QString& NomeCampo, int Op, const QString& Data) {
+    const QDate d = QDate::fromString(Data.trimmed(), QStringLiteral("d/M/yyyy"));
+    if (!d.isValid())
+        throw EUniError(QStringLiteral("'") + Data + QStringLiteral("' is not a valid date"));
+    return Confronto(NomeCampo, Op, u'"' + d.toString(QStringLiteral("yyyy/MM/dd")) + u'"');
+}
+
+QString SQLLike(const QString& NomeCampo, int Modo, const QString& Valore) {
+    QString Modello;
+    switch (Modo) {
+    case 0:
+        Modello = Valore + u'%';
+        break;
+    case 1:
+        Modello = u'%' + Valore + u'%';
+        break;
+    case 2:
+        Modello = Valore;
+        break;
+    case 3:
+        Modello = u'%' + Valore;
+        break;
+    default:
+        break;
+    }
+    return QStringLiteral("( ") + NomeCampo + QStringLiteral(" LIKE ") + u' ' + TraVirgolette(Modello) +
+           QStringLiteral(" ) ");
+}
+
+QString SQLOrderBy(const QStringList& NomeCampi, bool Ascendente) {
+    if (NomeCampi.isEmpty())
+        return {};
+    return QStringLiteral("order by ") + NomeCampi.join(u',') +
+           (Ascendente ? QStringLiteral(" asc ") : QStringLiteral(" desc "));
+}

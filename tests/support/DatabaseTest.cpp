@@ -1,0 +1,94 @@
+#include "tests/support/DatabaseTest.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+
+namespace {
+
+QAtomicInt ContatoreDatabase;
+
+QString VariabileAmbiente(const char* Nome) {
+    return qEnvironmentVariable(Nome);
+}
+
+// Drops a leftover test database through a connection of its own.
+void EliminaDatabaseServer(const TDBParams& Parametri, const QString& Nome) {
+    TUniConnection c(CreaDialetto(AnalizzaNomeServer(Parametri.Server).Motore));
+    c.Connetti(Parametri.Server, Parametri.Username, Parametri.Password);
+    if (c.Dialetto().Motore() == mdPostgreSQL)
+        c.EseguiPreparato(
+            {QStringLiteral("drop database if exists \"") + Nome + QStringLiteral("\" with (force)"), {}});
+}
+
+} // namespace
+
+bool DatabaseTest::PostgreSQLDisponibile() {
+    return !VariabileAmbiente("ZOV_PG_HOST").isEmpty();
+}
+
+TDBParams DatabaseTest::ParametriServer(TMotoreDB Motore, const QString& Cartella) {
+    TDBParams p;
+    p.Authentication = QStringLiteral("auServer");
+    if (Motore == mdSQLite) {
+        p.Server = Cartella;
+        return p;
+    }
+    const QString Porta = VariabileAmbiente("ZOV_PG_PORT");
+    p.Server = QStringLiteral("pg:") + VariabileAmbiente("ZOV_PG_HOST") +
+               (Porta.isEmpty() ? QString() : u':' + Porta);
+    p.Username = VariabileAmbiente("ZOV_PG_USER");
+    if (p.Username.isEmpty())
+        p.Username = QStringLiteral("postgres");
+    p.Password = VariabileAmbiente("ZOV_PG_PASSWORD");
+    return p;
+}
+
+void DatabaseTest::SetUp() {
+    if (IsPostgreSQL() && !PostgreSQLDisponibile())
+        GTEST_SKIP() << "PostgreSQL non disponibile (ZOV_PG_HOST non impostato): solo SQLite";
+    FCartella = std::make_unique<TCartellaTest>();
+    FParametri = ParametriServer(Motore(), FCartella->Percorso());
+    FNomeDatabase = QStringLiteral("zovtest_%1_%2")
+                        .arg(QCoreApplication::applicationPid())
+                        .arg(ContatoreDatabase.fetchAndAddRelaxed(1) + 1);
+    FParametri.Database = FNomeDatabase;
+    if (IsPostgreSQL())
+        EliminaDatabaseServer(FParametri, FNomeDatabase);
+    ASSERT_EQ(UniDB, nullptr) << "una sessione precedente non è stata chiusa";
+    UniDB = CreaConnessioneSQLServer(FParametri);
+    ASSERT_NE(UniDB, nullptr) << "connessione al server di prova non riuscita";
+    ASSERT_TRUE(CreaDatabase(FNomeDatabase));
+    ASSERT_TRUE(ConnettiDatabase(FNomeDatabase));
+    RisponditoreTest().Azzera();
+}
+
+void DatabaseTest::TearDown() {
+    FreeConnessioneSQLServer(UniDB);
+    if (IsPostgreSQL() && !FNomeDatabase.isEmpty()) {
+        try {
+            EliminaDatabaseServer(FParametri, FNomeDatabase);
+        } catch (const EUniError& e) {
+            ADD_FAILURE() << "database di prova non eliminato: " << e.Messaggio().toStdString();
+        }
+    }
+    FCartella.reset();
+}
+
+std::unique_ptr<TUniConnection> DatabaseTest::NuovaConnessione() const {
+    auto c = std::make_unique<TUniConnection>(CreaDialetto(Motore()));
+    c->Connetti(FParametri.Server, FParametri.Username, FParametri.Password);
+    c->ImpostaDatabase(FNomeDatabase);
+    return c;
+}
+
+void DatabaseTest::Esegui(TUniConnection& Connessione, const QString& SQL) {
+    try {
+        Connessione.Esegui(SQL);
+    } catch (const EUniError& e) {
+        ADD_FAILURE() << SQL.toStdString() << ": " << e.Messaggio().toStdString();
+    }
+}
+
+std::string NomeMotoreTest(const testing::TestParamInfo<TMotoreDB>& Info) {
+    return Info.param == mdPostgreSQL ? "PostgreSQL" : "SQLite";
+}

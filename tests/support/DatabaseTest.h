@@ -1,0 +1,50 @@
+#pragma once
+
+// The fixture of every database suite: each test gets a fresh, empty database and the global
+// session UniDB connected to it, once on SQLite (a temporary folder as server) and once on
+// PostgreSQL (a uniquely named database on the server named by ZOV_PG_HOST, ZOV_PG_PORT,
+// ZOV_PG_USER and, when needed, ZOV_PG_PASSWORD). Without ZOV_PG_HOST the PostgreSQL instances
+// are skipped with a message saying so.
+//
+// Use:
+//   class TestMiaSuite : public DatabaseTest {};
+//   TEST_P(TestMiaSuite, Caso) { ... EseguiSQL(...) ... }
+//   ZOV_SU_ENTRAMBI_I_MOTORI(TestMiaSuite);
+
+#include "database/LibDB.h"
+#include "database/LibDBDialetto.h"
+#include "framework/LibGlobals.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+class DatabaseTest : public testing::TestWithParam<TMotoreDB> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    TMotoreDB Motore() const { return GetParam(); }
+    bool IsPostgreSQL() const { return GetParam() == mdPostgreSQL; }
+    // The login of the test server ("server" text, user, password) and the test database.
+    const TDBParams& Parametri() const { return FParametri; }
+    const QString& NomeDatabase() const { return FNomeDatabase; }
+    // A further connection to the test database, as another workstation would hold it.
+    std::unique_ptr<TUniConnection> NuovaConnessione() const;
+    // Runs session text on that connection and fails the test when it does not run.
+    static void Esegui(TUniConnection& Connessione, const QString& SQL);
+
+    // For tests that need a server without the fixture's database (not connected to it).
+    static TDBParams ParametriServer(TMotoreDB Motore, const QString& Cartella);
+    static bool PostgreSQLDisponibile();
+
+private:
+    std::unique_ptr<TCartellaTest> FCartella;
+    TDBParams FParametri;
+    QString FNomeDatabase;
+};
+
+std::string NomeMotoreTest(const testing::TestParamInfo<TMotoreDB>& Info);
+
+#define ZOV_SU_ENTRAMBI_I_MOTORI(Suite)                                                                      \
+    INSTANTIATE_TEST_SUITE_P(Motori, Suite, testing::Values(mdSQLite, mdPostgreSQL), NomeMotoreTest)
