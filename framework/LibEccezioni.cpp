@@ -1,6 +1,7 @@
 #include "framework/LibEccezioni.h"
 
 #include "framework/LibGlobals.h"
+#include "framework/LibMsgMemoForm.h"
 #include "framework/LibTaskDialogForm.h"
 #include "framework/LibUtils.h"
 #include "platform/Ambiente.h"
@@ -227,7 +228,7 @@ void DettaglioEccezione(bool Mostra, const QString& NomeFunzione, const QStringL
     try {
         const QStringList report = RigheDettaglioEccezione(NomeFunzione, Righe, Suggerimenti, ErrorCode);
         if (Mostra)
-            MostraMemoMessaggio(report, QStringLiteral("Errore"), false);
+            ViewMsgMemo(report, QStringLiteral("Errore"), false);
         if (!PrgConf.NomeFileLogEccezioni.isEmpty())
             AccodaAlLog(PrgConf.NomeFileLogEccezioni, report);
     } catch (...) {

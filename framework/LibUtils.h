@@ -14,7 +14,6 @@
 #include <QStringList>
 #include <QVariant>
 #include <bitset>
-#include <functional>
 
 // ---------------------------------------------------------------------------------------------
 // Messages and questions
@@ -77,13 +76,6 @@ int ViewQueryMessaggioRighe(const QStringList& Righe, const QString& Caption, TM
 int ViewQueryMessaggioRigheEtichette(const QStringList& Righe, const QString& Caption, TMsgDlgType Tipo,
                                      const TMsgDlgButtons& Pulsanti, TMsgDlgBtn Predefinito,
                                      const QStringList& Etichette, const QString& Footer = {});
-
-// The message memo window that "Dettaglio" opens: set by the unit that owns that window. When it
-// is not set, the text is shown in a plain warning box with the header as caption.
-using TVisualizzaMemo =
-    std::function<void(const QStringList& Righe, const QString& Intestazione, bool CourierNew)>;
-extern TVisualizzaMemo VisualizzaMemoMessaggio;
-void MostraMemoMessaggio(const QStringList& Righe, const QString& Intestazione, bool CourierNew = false);
 
 // True while messages are task dialogs: the interface is ready and the loop has not ended.
 bool ModalitaTaskDialog();

@@ -3,13 +3,12 @@
 
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
+#include "framework/LibMsgMemoForm.h"
 #include "framework/LibUtils.h"
 #include "platform/Risponditore.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-
-TVisualizzaMemo VisualizzaMemoMessaggio;
 
 namespace {
 
@@ -76,20 +75,6 @@ bool ModalitaTaskDialog() {
     return InterfacciaPronta && !CicloMessaggiTerminato;
 }
 
-void MostraMemoMessaggio(const QStringList& Righe, const QString& Intestazione, bool CourierNew) {
-    if (VisualizzaMemoMessaggio) {
-        VisualizzaMemoMessaggio(Righe, Intestazione, CourierNew);
-        return;
-    }
-    TRichiestaDialogo r;
-    r.TaskDialog = false;
-    r.Titolo = Intestazione;
-    r.Testo = Righe.join(QLatin1String("\r\n"));
-    r.Icona = TIconaDialogo::Avviso;
-    r.PulsanteOk = true;
-    Risponditore().Dialogo(r);
-}
-
 bool ViewMessaggio(const QStringList& Righe, const QString& Caption, TMsgDlgType Tipo, bool Dettaglio,
                    const QString& Footer, const QString& TestoCheckBox) {
     const QString testo = JoinStringArray(Righe, QStringLiteral("\r\n"));
@@ -123,7 +108,7 @@ bool ViewMessaggio(const QStringList& Righe, const QString& Caption, TMsgDlgType
         r.TestoCasella = TestoCheckBox;
         const TRispostaDialogo risposta = Risponditore().Dialogo(r);
         if (Dettaglio && risposta.Risultato == PrimoPulsante)
-            MostraMemoMessaggio(Righe, IntestazioneTipoMessaggio(Tipo), false);
+            ViewMsgMemo(Righe, IntestazioneTipoMessaggio(Tipo), false);
         return !TestoCheckBox.isEmpty() && risposta.CasellaSpuntata;
     } catch (...) {
         TRichiestaDialogo e;

@@ -1,5 +1,6 @@
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
+#include "framework/LibMsgMemoForm.h"
 #include "framework/LibTaskDialogForm.h"
 #include "framework/LibUtils.h"
 #include "platform/Ambiente.h"
@@ -8,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QSysInfo>
 #include <gtest/gtest.h>
@@ -46,10 +48,6 @@ protected:
         TerminazioneForzata = false;
         UltimoEvento = {};
         HandleEventProdotto = nullptr;
-        VisualizzaMemoMessaggio = [this](const QStringList& Righe, const QString& Intestazione, bool) {
-            MemoIntestazione = Intestazione;
-            Memo = Righe;
-        };
     }
     void TearDown() override {
         AzzeraPrgConf();
@@ -57,7 +55,6 @@ protected:
         InterfacciaPronta = false;
         TerminazioneForzata = false;
         HandleEventProdotto = nullptr;
-        VisualizzaMemoMessaggio = nullptr;
     }
 
     TCartellaTest Cartella;
@@ -125,6 +122,12 @@ TEST_F(Eccezioni, ReportDialogShowsTheDetailAndDettaglioOpensTheLoggedLines) {
             pulsanti << p->text();
         EXPECT_NE(f.PulsanteOk(), nullptr);
         return 100; // "Dettaglio"
+    });
+    RisponditoreTest().AccodaFinestra([&](QDialog& d) {
+        auto& f = dynamic_cast<TMsgMemoForm&>(d);
+        MemoIntestazione = f.LabelHeader->text();
+        Memo = f.Righe();
+        return 0;
     });
     try {
         throw TErroreSessione(S(" lock scaduto "));

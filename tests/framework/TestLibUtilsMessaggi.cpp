@@ -1,9 +1,11 @@
 #include "framework/LibGlobals.h"
+#include "framework/LibMsgMemoForm.h"
 #include "framework/LibUtils.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLabel>
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,16 +21,20 @@ protected:
         PrgConf.AppInfo.Titolo = S("Persone Fisiche - 2025");
         InterfacciaPronta = true;
         CicloMessaggiTerminato = false;
-        VisualizzaMemoMessaggio = [this](const QStringList& Righe, const QString& Intestazione, bool) {
-            Memo << Intestazione << Righe;
-        };
     }
     void TearDown() override {
         AzzeraPrgConf();
         InterfacciaPronta = false;
-        VisualizzaMemoMessaggio = nullptr;
     }
     const TRichiestaDialogo& Ultimo() const { return RisponditoreTest().Dialoghi().back(); }
+    // The next memo window records its header and lines.
+    void LeggiMemo() {
+        RisponditoreTest().AccodaFinestra([this](QDialog& d) {
+            auto& f = dynamic_cast<TMsgMemoForm&>(d);
+            Memo << f.LabelHeader->text() << f.Righe();
+            return 0;
+        });
+    }
     QStringList Memo;
 };
 
@@ -148,6 +154,7 @@ TEST_F(Messaggi, MessageBoxModeBeforeTheInterfaceAndAfterTheLoop) {
         InterfacciaPronta = s.Pronta;
         CicloMessaggiTerminato = s.Terminato;
         RisponditoreTest().AccodaRisposta({100, true});
+        LeggiMemo();
         EXPECT_FALSE(ViewMessaggioStr(S("testo"), S(""), mtError, true, S("piede"), S("Non mostrare più")));
         const TRichiestaDialogo& r = Ultimo();
         EXPECT_FALSE(r.TaskDialog);
@@ -155,7 +162,7 @@ TEST_F(Messaggi, MessageBoxModeBeforeTheInterfaceAndAfterTheLoop) {
         EXPECT_TRUE(r.Pulsanti.isEmpty()) << "no Dettaglio in a message box";
         EXPECT_TRUE(r.TestoCasella.isEmpty());
         EXPECT_TRUE(r.Intestazione.isEmpty());
-        EXPECT_TRUE(Memo.isEmpty());
+        EXPECT_TRUE(RisponditoreTest().FinestreMostrate().isEmpty());
     }
     ViewMessaggioStr(S("x"), S(""), mtCustom);
     EXPECT_EQ(Ultimo().Icona, TIconaDialogo::Nessuna);
@@ -193,13 +200,13 @@ TEST_F(Messaggi, TaskDialogKindsHeadingsAndCheckBox) {
 
 TEST_F(Messaggi, DetailButtonOpensTheMemoWithTheLines) {
     RisponditoreTest().AccodaRisultato(100);
+    LeggiMemo();
     ViewMessaggio({S("uno"), S("due")}, S(""), mtWarning, true);
     EXPECT_EQ(Ultimo().Pulsanti, QStringList({S("Dettaglio")}));
     EXPECT_EQ(Memo, QStringList({S("Attenzione"), S("uno"), S("due")}));
-    Memo.clear();
     RisponditoreTest().AccodaRisultato(1);
     ViewMessaggio({S("uno")}, S(""), mtWarning, true);
-    EXPECT_TRUE(Memo.isEmpty()) << "OK does not open the memo";
+    EXPECT_EQ(RisponditoreTest().FinestreMostrate().size(), 1) << "OK does not open the memo";
 }
 
 TEST_F(Messaggi, CaptionFallsBackToTitleThenExecutable) {

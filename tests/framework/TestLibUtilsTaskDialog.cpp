@@ -1,0 +1,86 @@
+#include "framework/LibTaskDialogForm.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString S(const char* Testo) {
+    return QString::fromUtf8(Testo);
+}
+
+TRichiestaDialogo Domanda() {
+    TRichiestaDialogo r;
+    r.Titolo = S("Persone Fisiche - 2025");
+    r.Intestazione = S("Conferma");
+    r.Testo = S("Salvare le modifiche?");
+    r.Icona = TIconaDialogo::Domanda;
+    r.Pulsanti = {S("&Si"), S("&No"), S("&Annulla")};
+    r.PulsantePredefinito = 1;
+    r.PieDiPagina = S("piede");
+    r.TestoCasella = S("Non chiedere più");
+    return r;
+}
+
+} // namespace
+
+TEST(TaskDialogForm, ButtonsAnswerTheirResultNumbers) {
+    for (int i = 0; i < 3; ++i) {
+        TTaskDialogForm f(Domanda());
+        ASSERT_EQ(f.PulsantiPersonalizzati().size(), 3);
+        f.PulsantiPersonalizzati()[i]->click();
+        EXPECT_EQ(f.result(), 100 + i);
+    }
+    TRichiestaDialogo conOk = Domanda();
+    conOk.PulsanteOk = true;
+    TTaskDialogForm f(conOk);
+    ASSERT_NE(f.PulsanteOk(), nullptr);
+    f.PulsanteOk()->click();
+    EXPECT_EQ(f.result(), 1);
+}
+
+TEST(TaskDialogForm, EscapeAnswersZero) {
+    TTaskDialogForm f(Domanda());
+    f.setResult(55);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&f, &esc);
+    EXPECT_EQ(f.result(), 0);
+}
+
+TEST(TaskDialogForm, ContentDefaultFooterAndCheckBox) {
+    TTaskDialogForm f(Domanda());
+    EXPECT_EQ(f.windowTitle(), S("Persone Fisiche - 2025"));
+    EXPECT_EQ(f.Intestazione(), S("Conferma"));
+    EXPECT_EQ(f.Contenuto(), S("Salvare le modifiche?"));
+    EXPECT_EQ(f.PieDiPagina(), S("piede"));
+    EXPECT_TRUE(f.PulsantiPersonalizzati()[1]->isDefault());
+    EXPECT_FALSE(f.PulsantiPersonalizzati()[0]->isDefault());
+    EXPECT_EQ(f.PulsanteOk(), nullptr);
+    EXPECT_TRUE(f.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(f.CasellaVisibile());
+    EXPECT_FALSE(f.CasellaSpuntata());
+    f.ImpostaCasella(true);
+    EXPECT_TRUE(f.CasellaSpuntata());
+
+    TRichiestaDialogo senza = Domanda();
+    senza.TestoCasella.clear();
+    TTaskDialogForm g(senza);
+    g.ImpostaCasella(true);
+    EXPECT_FALSE(g.CasellaVisibile());
+    EXPECT_FALSE(g.CasellaSpuntata()) << "a hidden box is never ticked";
+}
+
+TEST(TaskDialogForm, ExpandableDetailToggles) {
+    TTaskDialogForm f(Domanda(), S("riga 1\r\nriga 2"));
+    EXPECT_EQ(f.TestoEspandibile(), S("riga 1\r\nriga 2"));
+    EXPECT_FALSE(f.DettaglioEspanso());
+    EXPECT_EQ(f.CaptionEspansione(), S("Più informazioni"));
+    f.EspandiDettaglio(true);
+    EXPECT_TRUE(f.DettaglioEspanso());
+    EXPECT_EQ(f.CaptionEspansione(), S("Meno informazioni"));
+    f.EspandiDettaglio(false);
+    EXPECT_EQ(f.CaptionEspansione(), S("Più informazioni"));
+}
