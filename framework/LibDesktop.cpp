@@ -506,13 +506,13 @@ QString GetProgrammaAssociato(const QString& NomeFile) {
                                     QString(), QString(), true);
     comando.replace(QLatin1Char('"'), QLatin1Char(' '));
     comando = comando.trimmed();
-    // Cut right after the program's own extension (the one before the first blank after it).
-    const qsizetype blank = comando.indexOf(QLatin1Char(' '));
-    const QString primo = blank < 0 ? comando : comando.left(blank);
-    const qsizetype punto = primo.lastIndexOf(QLatin1Char('.'));
+    // Cut right after the program's own extension: the text from the last '.' up to its first blank.
+    const qsizetype punto = comando.lastIndexOf(QLatin1Char('.'));
     if (punto < 0)
-        return primo;
-    const QString ext = primo.mid(punto);
+        return {};
+    QString ext = comando.mid(punto);
+    if (const qsizetype blank = ext.indexOf(QLatin1Char(' ')); blank >= 0)
+        ext.truncate(blank);
     const qsizetype p = comando.indexOf(ext, 0, Qt::CaseInsensitive);
     return comando.left(p + ext.size());
 }

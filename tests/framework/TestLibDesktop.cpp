@@ -1,0 +1,358 @@
+#include "framework/LibDesktop.h"
+#include "framework/LibGlobals.h"
+#include "framework/LibUtilsFile.h"
+#include "tests/support/TestSupport.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <csignal>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+void ScriviFile(const QString& NomeFile, const QByteArray& Dati = "x") {
+    QDir().mkpath(QFileInfo(NomeFile).path());
+    QFile f(NomeFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Dati);
+}
+
+bool Mostrato(const QString& Testo) {
+    for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
+        if (d.Testo.contains(Testo))
+            return true;
+    return false;
+}
+
+bool Vivo(pid_t Pid) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(Pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray s = f.readAll();
+    const qsizetype p = s.lastIndexOf(')');
+    return p >= 0 && s[p + 2] != 'Z' && s[p + 2] != 'X';
+}
+
+bool AttendiFine(pid_t Pid) {
+    for (int i = 0; i < 200 && Vivo(Pid); ++i)
+        QThread::msleep(10);
+    return !Vivo(Pid);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Data and identifiers
+// ---------------------------------------------------------------------------------------------
+
+TEST(Identificativi, TimbroCompatto) {
+    const QDateTime t(QDate(2025, 3, 7), QTime(9, 5, 4, 123));
+    EXPECT_EQ(FormattaDataOraCompatta(false, t), QStringLiteral("20250307090504"));
+    EXPECT_EQ(FormattaDataOraCompatta(true, t), QStringLiteral("20250307090504123"));
+    EXPECT_EQ(FormattaDataOraCompatta(true, QDateTime(QDate(2025, 1, 1), QTime(0, 0, 0, 5))),
+              QStringLiteral("20250101000000005"));
+}
+
+TEST(Identificativi, FormaENessunaRipetizioneRavvicinata) {
+    static const QRegularExpression terreno(QStringLiteral("^TE[0-8]{7}$"));
+    static const QRegularExpression fabbricato(QStringLiteral("^FB[0-8]{7}$"));
+    std::set<QString> visti;
+    for (int i = 0; i < 20000; ++i) {
+        const QString t = GeneraIdTerreno();
+        const QString f = GeneraIdFabbricato();
+        ASSERT_TRUE(terreno.match(t).hasMatch()) << t.toStdString();
+        ASSERT_TRUE(fabbricato.match(f).hasMatch()) << f.toStdString();
+        ASSERT_TRUE(visti.insert(t).second) << t.toStdString();
+        ASSERT_TRUE(visti.insert(f).second) << f.toStdString();
+    }
+}
+
+TEST(Identificativi, ElencoApplicazioni) {
+    EXPECT_EQ(GetIndiceApplicazione(QStringLiteral("zov")), 2);
+    EXPECT_EQ(GetIdApplicazione(QStringLiteral("ZOV")), 2);
+    EXPECT_EQ(GetIdApplicazioneCaf(QStringLiteral("ZOV")), 102);
+    EXPECT_EQ(GetIndiceApplicazioneDaId(2), 2);
+    EXPECT_EQ(GetIndiceApplicazione(QStringLiteral("XXX")), 0);
+    EXPECT_EQ(GetIdApplicazioneCaf(QStringLiteral("XXX")), 0);
+    EXPECT_EQ(GetIndiceApplicazioneDaId(99), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Processes
+// ---------------------------------------------------------------------------------------------
+
+// A copy of "sleep" under a name no other process has.
+class Processi : public testing::Test {
+protected:
+    void SetUp() override {
+        Nome = QStringLiteral("zovdormi%1").arg(::getpid());
+        Programma = Dir.Percorso(Nome);
+        ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), Programma));
+        QFile::setPermissions(Programma,
+                              QFile::permissions(Programma) | QFileDevice::ExeOther | QFileDevice::ReadOther);
+        QFile::setPermissions(Dir.Percorso(), QFile::permissions(Dir.Percorso()) | QFileDevice::ExeOther);
+    }
+    pid_t Avvia() {
+        qint64 pid = 0;
+        EXPECT_TRUE(QProcess::startDetached(Programma, {QStringLiteral("30")}, QString(), &pid));
+        for (int i = 0; i < 100 && !IsProgrammaAttivo(Nome); ++i)
+            QThread::msleep(10);
+        return pid_t(pid);
+    }
+    TCartellaTest Dir;
+    QString Nome;
+    QString Programma;
+};
+
+TEST_F(Processi, TerminaSoloIProcessiDiQuelNome) {
+    EXPECT_TRUE(TerminaProgramma(QStringLiteral("/percorso/qualunque/nessunoSiChiamaCosi")));
+    const pid_t a = Avvia();
+    const pid_t b = Avvia();
+    EXPECT_TRUE(IsProgrammaAttivo(Nome));
+    EXPECT_EQ(GetNumeroProcessi(Nome.toUpper()), 2);
+    EXPECT_TRUE(TerminaProgramma(QStringLiteral("/altra/cartella/") + Nome));
+    EXPECT_TRUE(AttendiFine(a));
+    EXPECT_TRUE(AttendiFine(b));
+    EXPECT_FALSE(IsProgrammaAttivo(Nome));
+    EXPECT_EQ(GetNumeroProcessi(Nome), 0);
+}
+
+TEST_F(Processi, IProcessiDiAltriUtentiNonSonoToccati) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "serve un processo di un altro utente: solo da amministratore";
+    const pid_t altro = ::fork();
+    ASSERT_GE(altro, 0);
+    if (altro == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(90);
+        const QByteArray p = QFile::encodeName(Programma);
+        ::execl(p.constData(), p.constData(), "30", static_cast<char*>(nullptr));
+        ::_exit(91);
+    }
+    for (int i = 0; i < 100 && QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(altro)) != Programma;
+         ++i)
+        QThread::msleep(10);
+    const pid_t mio = Avvia();
+    EXPECT_EQ(GetNumeroProcessi(Nome), 1);
+    EXPECT_TRUE(TerminaProgramma(Nome));
+    EXPECT_TRUE(AttendiFine(mio));
+    QThread::msleep(50);
+    EXPECT_TRUE(Vivo(altro));
+    ::kill(altro, SIGKILL);
+    ::waitpid(altro, nullptr, 0);
+}
+
+TEST(Avvio, AttesaConLimiteECartellaDiLavoro) {
+    TCartellaTest dir;
+    const QString script = dir.Percorso("con spazio/scrivi.sh");
+    ScriviFile(script, "#!/bin/sh\npwd > \"$1\"\n");
+    QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
+    EXPECT_TRUE(RunPrgAndWait(script, QStringLiteral("\"esito uno.txt\""), 10000, 1));
+    QFile esito(dir.Percorso("con spazio/esito uno.txt"));
+    ASSERT_TRUE(esito.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QFileInfo(QString::fromLocal8Bit(esito.readAll().trimmed())).canonicalFilePath(),
+              QFileInfo(dir.Percorso("con spazio")).canonicalFilePath());
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+
+    // A program that outlives the limit: the message, false, and it keeps running.
+    const QString dormi = dir.Percorso("dorme.sh");
+    ScriviFile(dormi, "#!/bin/sh\necho $$ > \"$0.pid\"\nsleep 2\n");
+    QFile::setPermissions(dormi, QFile::permissions(dormi) | QFileDevice::ExeOwner);
+    EXPECT_FALSE(RunPrgAndWait(dormi, QString(), 0, 1));
+    EXPECT_TRUE(Mostrato(QStringLiteral("Impossibile creare il processo\r\nApplicazione: ") + dormi +
+                         QStringLiteral("\r\nErrore: WAIT_TIMEOUT")));
+    QFile pid(dormi + QStringLiteral(".pid"));
+    for (int i = 0; i < 200 && pid.size() == 0; ++i)
+        QThread::msleep(10);
+    ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
+    const pid_t p = pid_t(pid.readAll().trimmed().toInt());
+    EXPECT_TRUE(Vivo(p));
+    ::kill(p, SIGKILL);
+
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(RunPrgAndWait(dir.Percorso("manca"), QString(), 1000, 1));
+    EXPECT_TRUE(Mostrato(QStringLiteral("Impossibile eseguire il programma\r\nApplicazione: ") +
+                         dir.Percorso("manca")));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files
+// ---------------------------------------------------------------------------------------------
+
+void CreaZip(const QString& NomeFile, const QList<std::pair<QByteArray, QByteArray>>& Voci) {
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(NomeFile).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(z, nullptr);
+    for (const auto& [nome, dati] : Voci) {
+        zip_source_t* s = zip_source_buffer(z, dati.constData(), zip_uint64_t(dati.size()), 0);
+        ASSERT_GE(zip_file_add(z, nome.constData(), s, ZIP_FL_ENC_UTF_8), 0);
+    }
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+TEST(FileDesktop, DecomprimiERifiutaLeVociFuoriCartella) {
+    TCartellaTest dir;
+    const QList<std::pair<QByteArray, QByteArray>> buone = {{"a.txt", "uno"}, {"sotto/b.txt", "due"}};
+    CreaZip(dir.Percorso("buono.zip"), buone);
+    ASSERT_TRUE(DecomprimiFile(dir.Percorso("buono.zip"), dir.Percorso("nuova/dest")));
+    EXPECT_TRUE(QFile::exists(dir.Percorso("nuova/dest/sotto/b.txt")));
+
+    const QList<std::pair<QByteArray, QByteArray>> cattive = {{"ok.txt", "ok"}, {"../../fuori.txt", "no"}};
+    CreaZip(dir.Percorso("cattivo.zip"), cattive);
+    EXPECT_FALSE(DecomprimiFile(dir.Percorso("cattivo.zip"), dir.Percorso("x/y")));
+    EXPECT_FALSE(QFile::exists(dir.Percorso("fuori.txt")));
+    EXPECT_TRUE(Mostrato(QStringLiteral("DecomprimiFile")) ||
+                Mostrato(QStringLiteral("Nome file: ") + dir.Percorso("cattivo.zip")));
+}
+
+TEST(FileDesktop, ListaLetturaEScrittura) {
+    TCartellaTest dir;
+    ScriviFile(dir.Percorso("a.txt"));
+    ScriviFile(dir.Percorso("b.txt"));
+    ScriviFile(dir.Percorso(".c.txt"));
+    ScriviFile(dir.Percorso("d.log"));
+    QDir().mkpath(dir.Percorso("e.txt"));
+    QStringList l = GetListaFile(dir.Percorso("*.txt"));
+    l.sort();
+    EXPECT_EQ(l, (QStringList{dir.Percorso("a.txt"), dir.Percorso("b.txt")}));
+
+    const QByteArray dati("uno\0due\xff", 8);
+    EXPECT_TRUE(AnsiStringToFile(dir.Percorso("dati.bin"), dati));
+    EXPECT_EQ(FileToAnsiString(dir.Percorso("dati.bin")), dati);
+    EXPECT_TRUE(FileToAnsiString(dir.Percorso("manca")).isEmpty());
+    EXPECT_TRUE(GetDataFile(dir.Percorso("dati.bin")).isValid());
+    EXPECT_FALSE(GetDataFile(dir.Percorso("manca")).isValid());
+    EXPECT_FALSE(GetDataUltimaModifica(dir.Percorso("manca")).isValid());
+}
+
+TEST(FileDesktop, ProgrammaAssociatoDalRegistro) {
+    TCartellaTest dir;
+    const TPrgConf salvato = PrgConf;
+    PrgConf.Dirs.Configs.Configs = dir.Percorso("Configs/");
+    WriteRegString(HKEY_CLASSES_ROOT, QStringLiteral(".pdf"), QString(), QStringLiteral("AcroExch.Document"),
+                   true);
+    WriteRegString(HKEY_CLASSES_ROOT, QStringLiteral("AcroExch.Document\\Shell\\Open\\Command"), QString(),
+                   QStringLiteral("\"C:\\Program Files\\Adobe\\Acrobat.exe\" \"%1\""), true);
+    EXPECT_EQ(GetProgrammaAssociato(QStringLiteral("modello.pdf")),
+              QStringLiteral("C:\\Program Files\\Adobe\\Acrobat.exe"));
+    EXPECT_TRUE(GetProgrammaAssociato(QStringLiteral("modello.xyz")).isEmpty());
+    PrgConf = salvato;
+}
+
+TEST(FileDesktop, IstruzioniPdf) {
+    const TPrgConf salvato = PrgConf;
+    PrgConf.Dirs.PdfManuali = QStringLiteral("/app/PdfManuali/");
+    EXPECT_EQ(GetFileIstruzioniPdf(10), QStringLiteral("/app/PdfManuali/ZOV-2025-istr-1.pdf"));
+    EXPECT_EQ(GetFileIstruzioniPdf(13), QStringLiteral("/app/PdfManuali/ZOV-2025-indicatori.PDF"));
+    EXPECT_TRUE(GetFileIstruzioniPdf(0).isEmpty());
+    EXPECT_TRUE(GetFileIstruzioniPdf(5).isEmpty());
+    EXPECT_TRUE(GetFileIstruzioniPdf(200).isEmpty());
+    EXPECT_TRUE(GetFilePdfAggiuntivo(0).isEmpty());
+    PrgConf = salvato;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pickers and dialogs
+// ---------------------------------------------------------------------------------------------
+
+TEST(Dialoghi, SceltaCartella) {
+    TCartellaTest dir;
+    RisponditoreTest().AccodaFile(QStringLiteral("  ") + dir.Percorso() + QStringLiteral("//  "));
+    EXPECT_EQ(GetSelDirectory(QStringLiteral("/"), QStringLiteral("Titolo")),
+              dir.Percorso() + QLatin1Char('/'));
+    RisponditoreTest().AccodaFile(dir.Percorso("cancellata"));
+    EXPECT_TRUE(GetSelDirectory(QStringLiteral("/"), QStringLiteral("Titolo")).isEmpty());
+    EXPECT_TRUE(GetSelDirectory(QStringLiteral("/"), QStringLiteral("Titolo")).isEmpty()); // cancelled
+}
+
+TEST(Dialoghi, InputConPulsanti) {
+    QString testo = QStringLiteral("iniziale");
+    RisponditoreTest().AccodaFinestra([](QDialog& d) {
+        auto& f = dynamic_cast<TInputMessaggioForm&>(d);
+        EXPECT_EQ(f.EditInput->count(), 2);
+        EXPECT_EQ(f.EditInput->currentText(), QStringLiteral("iniziale"));
+        EXPECT_EQ(f.LabelIstruzione->text(), QStringLiteral("Conferma"));
+        EXPECT_EQ(f.Pulsanti.size(), 2);
+        EXPECT_EQ(f.Pulsanti[0]->text(), QStringLiteral("Prosegui")); // replaced caption
+        EXPECT_EQ(f.Pulsanti[1]->text(), QStringLiteral("&Annulla"));
+        EXPECT_TRUE(f.Pulsanti[0]->isDefault());
+        f.EditInput->setCurrentText(QStringLiteral("scelto"));
+        f.Pulsanti[0]->click();
+        return f.result();
+    });
+    EXPECT_EQ(ViewInputMessaggio(QStringLiteral("Contenuto"), QString(), testo, 0, {"uno", "due"}, 3, {2, 3},
+                                 2, {QStringLiteral("Prosegui")}, QString()),
+              1);
+    EXPECT_EQ(testo, QStringLiteral("scelto"));
+
+    // Closed without a button: 0 and the text unchanged.
+    RisponditoreTest().AccodaFinestra([](QDialog& d) {
+        dynamic_cast<TInputMessaggioForm&>(d).EditInput->setCurrentText(QStringLiteral("perso"));
+        return int(QDialog::Rejected);
+    });
+    EXPECT_EQ(ViewInputMessaggio(QString(), QString(), testo, 0, {}, 0, {0, 1}, 1, {}, QString()), 0);
+    EXPECT_EQ(testo, QStringLiteral("scelto"));
+}
+
+TEST(Dialoghi, NoteRestituisceIlTesto) {
+    RisponditoreTest().AccodaFinestra([](QDialog& d) {
+        auto& f = dynamic_cast<TNoteForm&>(d);
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Appunti"));
+        f.MemoDich->appendPlainText(QStringLiteral("aggiunta"));
+        return int(QDialog::Rejected);
+    });
+    EXPECT_EQ(OpenNoteForm(QStringLiteral("nota")), QStringLiteral("nota\naggiunta"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Main window
+// ---------------------------------------------------------------------------------------------
+
+TEST(FinestraPrincipale, AdattamentoEBarraDiStato) {
+    QWidget figlia;
+    figlia.setGeometry(100, 100, 200, 100);
+    AdattaFormAMainForm(&figlia, true, true); // no main window: nothing
+    EXPECT_EQ(figlia.geometry(), QRect(100, 100, 200, 100));
+    SetTextStatusBar(0, QStringLiteral("testo"));
+
+    QMainWindow main;
+    main.setObjectName(QStringLiteral("MainForm"));
+    auto* ribbon = new QWidget;
+    ribbon->setFixedHeight(120);
+    main.setMenuWidget(ribbon);
+    auto* p0 = new QLabel;
+    auto* p1 = new QLabel;
+    main.statusBar()->addWidget(p0);
+    main.statusBar()->addWidget(p1);
+    main.resize(1000, 800);
+    main.show();
+    AdattaFormAMainForm(&figlia, true, true);
+    EXPECT_EQ(figlia.geometry().left(), 30);
+    EXPECT_EQ(figlia.geometry().width(), 940);
+    EXPECT_EQ(figlia.geometry().top(), 125);
+    EXPECT_EQ(figlia.geometry().height(), 800 - 120 - 30 - main.statusBar()->height());
+
+    SetTextStatusBar(2, QStringLiteral("oltre")); // index equal to the panel count: nothing
+    SetTextStatusBar(1, QStringLiteral("Ricerca di aggiornamenti in corso..."));
+    EXPECT_EQ(p1->text(), QStringLiteral("Ricerca di aggiornamenti in corso..."));
+    EXPECT_FALSE(p1->isHidden());
+    SetTextStatusBar(1, QString());
+    EXPECT_TRUE(p1->text().isEmpty());
+    EXPECT_TRUE(p1->isHidden());
+}
+
+} // namespace
