@@ -76,6 +76,12 @@ public:
     qint32 NumeroErrore() const override { return 1222; }
 };
 
+// An answerer whose windows cannot be shown.
+class TSenzaFinestre : public TRisponditoreScritto {
+public:
+    int EseguiFinestra(QDialog&) override { throw std::runtime_error("nessuna finestra"); }
+};
+
 } // namespace
 
 TEST_F(Eccezioni, LogEntriesMatchTheGoldenFileByteForByte) {
@@ -402,4 +408,20 @@ TEST_F(Eccezioni, FreeObjectAlwaysClearsTheVariable) {
     auto unico = std::make_unique<QString>(S("x"));
     FreeObject(unico);
     EXPECT_EQ(unico, nullptr);
+}
+
+TEST_F(Eccezioni, FailingDialogGivesTheLastResortBoxAndStillLogs) {
+    auto precedente = ImpostaRisponditore(std::make_unique<TSenzaFinestre>());
+    try {
+        RaiseEccezione(S("primo guasto"));
+    } catch (...) {
+        SegnalaEccezione(S("Funzione"));
+    }
+    const auto dialoghi = static_cast<TRisponditoreScritto&>(Risponditore()).Dialoghi();
+    ImpostaRisponditore(std::move(precedente));
+    ASSERT_EQ(dialoghi.size(), 1u);
+    EXPECT_EQ(dialoghi[0].Titolo, S("Errore"));
+    EXPECT_EQ(dialoghi[0].Testo, S("Doppia eccezione: (Funzione)"));
+    const QString log = DecodificaCp1252(LeggiFile(Log));
+    EXPECT_TRUE(log.contains(S("Messaggio: primo guasto\r\n"))) << log.toStdString();
 }

@@ -300,7 +300,7 @@ TEST(LibUtilsChiave, EveryByteValueRoundTrips) {
         }
 }
 
-TEST(LibUtilsChiave, KeyStepsAsSpecifiedForAKnownInput) {
+TEST(LibUtilsChiave, EachKeyStepFeedsOnTheOutputByte) {
     // out0 = 'A' ^ 0x12; key = (out0 + 0x1234) * 65476 + 79461 mod 65536; out1 = 'B' ^ high(key)
     const quint16 k0 = 0x1234;
     const quint8 o0 = quint8('A' ^ 0x12);
