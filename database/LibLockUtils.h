@@ -1,0 +1,113 @@
+#pragma once
+
+#include "platform/IniFile.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+
+// Multi-user locks. Workstations (and processes on one workstation) that share a database exclude
+// each other from the same taxpayer, table or the whole database through a list of lock entries
+// kept outside the application database, on a connection of the lock manager's own: a lock taken
+// while the application's connection is inside a transaction is seen by the others at once, and a
+// restore of the database does not touch it. Every read-modify-write of the list happens under a
+// semaphore that the engine drops when its holder dies.
+
+enum TLockType : std::uint8_t {
+    ltKey = 0,      // "KEY_" + item: a taxpayer's key or any identifier
+    ltTabella = 1,  // "TBL_" + item: a table (only its file-name part)
+    ltShareKey = 2, // "KEY_" + item with "Shared" = 1
+    ltFull = 3      // "FULL_LOCK": exclusive use of the whole database
+};
+
+class TConnessioneLocks;
+
+// Results of the Start... methods.
+enum : int {
+    lrPreso = 0,        // taken
+    lrOccupato = 1,     // held by someone else
+    lrFullOccupato = 2, // a full lock is held by someone else
+    lrAltriLock = 3,    // StartLockFull only: other locks exist
+    lrSemaforo = -1     // semaphore not obtained, or a failure
+};
+
+class TLocks {
+public:
+    // Takes over the engine connection; the names are those of the semaphore and of the lock table.
+    TLocks(const QString& NomeTabellaSem, const QString& NomeTabellaLocks,
+           std::unique_ptr<TConnessioneLocks> Connessione);
+    ~TLocks();
+    TLocks(const TLocks&) = delete;
+    TLocks& operator=(const TLocks&) = delete;
+
+    // Time-outs in milliseconds bound the wait for the semaphore.
+    int StartLockKey(const QString& Item, const QString& Info, int TimeOut);
+    int StartLockShareKey(const QString& Item, const QString& Info, int TimeOut);
+    int StartLockTabella(const QString& Item, const QString& Info, int TimeOut);
+    int StartLockFull(const QString& Info, int TimeOut);
+    bool EndLockKey(const QString& Item, int TimeOut);
+    bool EndLockShareKey(const QString& Item, int TimeOut);
+    bool EndLockTabella(const QString& Item, int TimeOut);
+    bool EndLockFull(int TimeOut);
+    bool RimuoviUser(int TimeOut);
+    bool RimuoviUserLocks();
+
+    bool CreaSemaforo(int TimeOut);
+    bool EliminaSemaforo(int TimeOut);
+    bool CreaTabellaLocks();
+    bool EliminaTabellaLocks();
+    bool ApriTabellaLocks();
+    bool ChiudiTabellaLocks();
+    // Both need the semaphore held by the caller.
+    bool LeggiTabellaLocks();
+    bool ScriviTabellaLocks();
+
+    const QString& NomeTabellaSemaforo() const { return FNomeTabellaSemaforo; }
+    const QString& NomeTabellaLocks() const { return FNomeTabellaLocks; }
+    // The list as last read or written.
+    const TIniFile& FileLocks() const { return FFileLocks; }
+    bool Active() const { return FActive; }
+    void SetActive(bool Valore) { FActive = Valore; }
+
+    // The longest lock list the lock table's cell holds.
+    static constexpr int LunghezzaMassimaLista = 4096;
+
+private:
+    int StartLockSezione(TLockType Tipo, const QString& Item, const QString& Info, int TimeOut,
+                         const char* NomeMetodo);
+    bool EndLockSezione(TLockType Tipo, const QString& Item, int TimeOut, const char* NomeMetodo);
+    void ScriviSezione(const QString& Sezione, const QString& Info, bool Condiviso);
+    bool RicreaTabellaLocks();
+    QString StatementCreaTabellaLocks() const;
+
+    QString FNomeTabellaLocks;
+    QString FNomeTabellaSemaforo;
+    std::unique_ptr<TConnessioneLocks> FConnessione;
+    bool FTabellaAperta = false;
+    TIniFile FFileLocks;
+    bool FActive = true;
+};
+
+// The process's lock manager: null before InitLocks and after DoneLocks.
+extern TLocks* Locks;
+
+// Creates the lock manager for the database, its table, and removes this workstation's stale
+// entries (left by a crash). False without a database session or when a step failed; the lock
+// manager stays in place in any case.
+bool InitLocks(const QString& NomeDatabase);
+// Removes this workstation's entries and frees the lock manager.
+void DoneLocks();
+
+// True when the lock is held on return; waits in the lock window while someone else holds it.
+bool StartLock(const QString& Item, TLockType Tipo, const QString& Info, bool ShowAbort);
+// True when the lock is released on return. Only this workstation's own entry is removed: a
+// release after a refused StartLock leaves the other holder's lock alone.
+bool EndLock(const QString& Item, TLockType Tipo);
+// Table locks; true without doing anything while the lock manager is missing or inactive.
+bool StartLockNomeTabella(const QString& NomeTabella, const QString& Info, bool ShowAbort);
+bool EndLockNomeTabella(const QString& NomeTabella);
+// In order, stopping at the first failure (the locks taken before it stay held).
+bool StartLockTabelle(const QStringList& NomiTabelle, const QString& Info, bool ShowAbort);
+bool EndLockTabelle(const QStringList& NomiTabelle);
+void SetLocksAttivi(bool Attivi);

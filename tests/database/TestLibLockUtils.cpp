@@ -1,0 +1,440 @@
+#include "database/LibDB.h"
+#include "database/LibLockForm.h"
+#include "database/LibLockUtils.h"
+#include "database/LibUnlockForm.h"
+#include "framework/LibEccezioni.h"
+#include "framework/LibGlobals.h"
+#include "framework/LibUtils.h"
+#include "framework/app/LibSemaforo.h"
+#include "tests/database/LockPeerClient.h"
+#include "tests/support/DatabaseTest.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QThread>
+#include <gtest/gtest.h>
+
+// Every test here runs once on SQLite and once on PostgreSQL (when the environment names a
+// server), with this process as one workstation and, where two are needed, LockPeer as the other.
+
+namespace {
+
+const QString Titolo = QStringLiteral("Persone Fisiche - 2025");
+
+struct TIdentita {
+    QString Utente, Computer, Sigla;
+};
+
+void ImpostaIdentita(const TIdentita& Chi) {
+    PrgConf.AppInfo.UserName = Chi.Utente;
+    PrgConf.AppInfo.NomeComputer = Chi.Computer;
+    PrgConf.AppInfo.Sigla = Chi.Sigla;
+}
+
+const TIdentita Io{QStringLiteral("utenteB"), QStringLiteral("pcB"), QStringLiteral("ZOV")};
+const TIdentita Peer{QStringLiteral("utenteA"), QStringLiteral("pcA"), QStringLiteral("ZOV")};
+
+class TestLocks : public DatabaseTest {
+protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ImpostaIdentita(Io);
+        PrgConf.AppInfo.Titolo = Titolo + QStringLiteral(" (B)");
+        PrgConf.FileSemaforo.NomeFile = FCartella.Percorso(QStringLiteral("semaforo.txt"));
+        InterfacciaPronta = true;
+        ASSERT_TRUE(InitLocks(NomeDatabase()));
+    }
+
+    void TearDown() override {
+        try {
+            DoneLocks();
+        } catch (const EAbort&) {
+            // The lock manager asked to stop the program: never let that reach the next test.
+            ADD_FAILURE() << "DoneLocks ha chiesto la chiusura del programma";
+            TerminazioneForzata = false;
+        }
+        ChiudiFileSemaforo();
+        InterfacciaPronta = false;
+        DatabaseTest::TearDown();
+    }
+
+    std::unique_ptr<TLockPeer> AvviaPeer(const TIdentita& Chi = Peer) {
+        auto p = std::make_unique<TLockPeer>(
+            QStringList{Parametri().Server, Parametri().Username, Parametri().Password, NomeDatabase()},
+            Chi.Utente, Chi.Computer, PrgConf.FileSemaforo.NomeFile);
+        EXPECT_EQ(p->Comando(QStringLiteral("init")), 1);
+        return p;
+    }
+
+    // The lock list as it stands in the table now.
+    TIniFile ListaAttuale() {
+        EXPECT_TRUE(Locks->CreaSemaforo(3000));
+        EXPECT_TRUE(Locks->LeggiTabellaLocks());
+        Locks->EliminaSemaforo(3000);
+        return Locks->FileLocks();
+    }
+
+    TCartellaTest FCartella;
+};
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestLocks);
+
+TEST_P(TestLocks, KeyHeldByAnotherProcessWaitsShowsHolderAndIsTakenOnTheFirstTryAfterRelease) {
+    auto a = AvviaPeer();
+    ASSERT_EQ(a->Comando(QStringLiteral("start key RSSMRA80A01H501U Porting in corso...")), lrPreso);
+
+    int tentativiDopoRilascio = 0;
+    QString didascalia;
+    QStringList righe;
+    RisponditoreTest().AccodaFinestra([&](QDialog& d) {
+        auto& f = dynamic_cast<TLockForm&>(d);
+        f.EseguiTentativo();
+        EXPECT_NE(f.result(), QDialog::Accepted);
+        didascalia = f.LabelInfo()->text();
+        righe = f.Righe();
+        EXPECT_EQ(f.LabelCount()->text(), QStringLiteral("Tentativo numero: 1"));
+        EXPECT_EQ(a->Comando(QStringLiteral("end key RSSMRA80A01H501U")), 1);
+        while (f.result() != QDialog::Accepted && tentativiDopoRilascio < 5) {
+            f.EseguiTentativo();
+            ++tentativiDopoRilascio;
+        }
+        return f.result();
+    });
+
+    EXPECT_TRUE(StartLock(QStringLiteral("rssmra80a01h501u"), ltKey, QStringLiteral("Apertura"), true));
+    EXPECT_EQ(tentativiDopoRilascio, 1);
+    EXPECT_EQ(didascalia, QStringLiteral("  Identificativo (RSSMRA80A01H501U) già in uso da:"));
+    EXPECT_EQ(righe, (QStringList{QStringLiteral("Dettaglio=Porting in corso..."),
+                                  QStringLiteral("Nome utente=utenteA"), QStringLiteral("Computer=pcA"),
+                                  QStringLiteral("Applicazione=Persone Fisiche - 2025"),
+                                  QStringLiteral("Anno=2025")}));
+    const TIniFile lista = ListaAttuale();
+    EXPECT_EQ(lista.ReadString(QStringLiteral("KEY_RSSMRA80A01H501U"), QStringLiteral("NomeUtente")),
+              Io.Utente);
+    EXPECT_EQ(lista.ReadString(QStringLiteral("KEY_RSSMRA80A01H501U"), QStringLiteral("Info")),
+              QStringLiteral("Apertura"));
+}
+
+TEST_P(TestLocks, KilledProcessFreesSemaphoreAndFileAtOnceAndItsEntriesGoWhenItsWorkstationStartsAgain) {
+    auto a = AvviaPeer();
+    ASSERT_EQ(a->Comando(QStringLiteral("start key K1 Modifica")), lrPreso);
+    ASSERT_EQ(a->Comando(QStringLiteral("start tbl TABELLA_A Ristrutturazione tabella")), lrPreso);
+    ASSERT_EQ(a->Comando(QStringLiteral("sem")), 1);
+    ASSERT_EQ(a->Comando(QStringLiteral("file")), 1);
+    EXPECT_FALSE(CreaFileSemaforo());
+    EXPECT_FALSE(Locks->CreaSemaforo(0));
+
+    a->Uccidi();
+    EXPECT_TRUE(CreaFileSemaforo());
+    ChiudiFileSemaforo();
+    EXPECT_TRUE(Locks->CreaSemaforo(1000));
+    EXPECT_TRUE(Locks->EliminaSemaforo(3000));
+
+    // Until A's workstation comes back its entries stand: nobody else may clear them.
+    EXPECT_EQ(Locks->StartLockKey(QStringLiteral("K1"), {}, 1000), lrOccupato);
+    auto ancoraA = AvviaPeer();
+    EXPECT_EQ(Locks->StartLockKey(QStringLiteral("K1"), {}, 1000), lrPreso);
+    EXPECT_EQ(Locks->StartLockTabella(QStringLiteral("TABELLA_A"), {}, 1000), lrPreso);
+}
+
+TEST_P(TestLocks, FullLockIsRefusedWhileAnyLockExistsAndRefusesEveryOtherLock) {
+    auto a = AvviaPeer();
+    ASSERT_EQ(a->Comando(QStringLiteral("start key K1 x")), lrPreso);
+    EXPECT_EQ(Locks->StartLockFull(QStringLiteral("Ripristino"), 1000), lrAltriLock);
+    ASSERT_EQ(a->Comando(QStringLiteral("end key K1")), 1);
+
+    // Our own lock counts too.
+    ASSERT_EQ(Locks->StartLockKey(QStringLiteral("MIO"), {}, 1000), lrPreso);
+    EXPECT_EQ(Locks->StartLockFull(QStringLiteral("Ripristino"), 1000), lrAltriLock);
+    ASSERT_TRUE(Locks->EndLockKey(QStringLiteral("MIO"), 1000));
+
+    ASSERT_EQ(Locks->StartLockFull(QStringLiteral("Ripristino"), 1000), lrPreso);
+    EXPECT_EQ(a->Comando(QStringLiteral("start key K2 x")), lrFullOccupato);
+    EXPECT_EQ(a->Comando(QStringLiteral("start share K2 x")), lrFullOccupato);
+    EXPECT_EQ(a->Comando(QStringLiteral("start tbl T x")), lrFullOccupato);
+    EXPECT_EQ(a->Comando(QStringLiteral("start full - x")), lrFullOccupato);
+    // The holder of the full lock still works.
+    EXPECT_EQ(Locks->StartLockKey(QStringLiteral("K3"), {}, 1000), lrPreso);
+    EXPECT_TRUE(Locks->EndLockFull(1000));
+    EXPECT_EQ(a->Comando(QStringLiteral("start key K2 x")), lrPreso);
+}
+
+TEST_P(TestLocks, HolderRulesOfKeysSharedKeysAndTables) {
+    const TIdentita altroProgramma{Io.Utente, Io.Computer, QStringLiteral("F24")};
+    const TIdentita altroUtente{QStringLiteral("utenteC"), Io.Computer, Io.Sigla};
+    struct TCaso {
+        const char* Descrizione;
+        TLockType Primo;
+        TLockType Secondo;
+        TIdentita Chi;
+        int Atteso;
+    };
+    const TCaso casi[] = {
+        {"a key ignores the model code", ltKey, ltKey, altroProgramma, lrPreso},
+        {"a key of another user", ltKey, ltKey, altroUtente, lrOccupato},
+        {"a table of the same user's other program", ltTabella, ltTabella, altroProgramma, lrOccupato},
+        {"a table taken again by its holder", ltTabella, ltTabella, Io, lrPreso},
+        {"a shared key taken again by its holder", ltShareKey, ltShareKey, Io, lrOccupato},
+        {"a shared key shared with the same user's other program", ltShareKey, ltShareKey, altroProgramma,
+         lrPreso},
+        {"a shared key of another user", ltShareKey, ltShareKey, altroUtente, lrOccupato},
+        {"a shared key over a plain key of the same user's other program", ltKey, ltShareKey, altroProgramma,
+         lrPreso},
+    };
+    auto avvia = [](TLockType Tipo, const QString& Item) {
+        return Tipo == ltKey       ? Locks->StartLockKey(Item, {}, 1000)
+               : Tipo == ltTabella ? Locks->StartLockTabella(Item, {}, 1000)
+                                   : Locks->StartLockShareKey(Item, {}, 1000);
+    };
+    int n = 0;
+    for (const TCaso& c : casi) {
+        SCOPED_TRACE(c.Descrizione);
+        const QString item = QStringLiteral("ITEM") + QString::number(++n);
+        ImpostaIdentita(Io);
+        ASSERT_EQ(avvia(c.Primo, item), lrPreso);
+        ImpostaIdentita(c.Chi);
+        EXPECT_EQ(avvia(c.Secondo, item), c.Atteso);
+    }
+    ImpostaIdentita(Io);
+}
+
+TEST_P(TestLocks, StartLockNormalisesItemsAndRefusesAnEmptyIdentifier) {
+    EXPECT_TRUE(StartLock(QStringLiteral("/dati/archivio/tbl_Dich"), ltTabella, {}, false));
+    EXPECT_TRUE(StartLock(QStringLiteral("C:\\Dati\\Vecchia"), ltTabella, {}, false));
+    EXPECT_TRUE(StartLock(QStringLiteral("abc"), ltKey, {}, false));
+    const TIniFile lista = ListaAttuale();
+    EXPECT_EQ(lista.ReadSections(), (QStringList{QStringLiteral("TBL_TBL_DICH"),
+                                                 QStringLiteral("TBL_VECCHIA"), QStringLiteral("KEY_ABC")}));
+
+    for (TLockType tipo : {ltKey, ltShareKey, ltTabella}) {
+        RisponditoreTest().Azzera();
+        EXPECT_FALSE(StartLock({}, tipo, {}, true));
+        ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+        EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Testo,
+                  QStringLiteral("Funzione: StartLock\r\nIdentificativo non assegnato!"));
+        EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Intestazione, QStringLiteral("Errore"));
+    }
+    // The full lock has no identifier; here it is refused because other locks exist.
+    EXPECT_FALSE(StartLock({}, ltFull, {}, true));
+    EXPECT_EQ(RisponditoreTest().FinestreMostrate(), QStringList{QStringLiteral("LockForm")});
+}
+
+TEST_P(TestLocks, ReleasingALockHeldByAnotherWorkstationLeavesItInPlace) {
+    auto a = AvviaPeer();
+    ASSERT_EQ(a->Comando(QStringLiteral("start tbl TABELLA_X Ristrutturazione tabella")), lrPreso);
+    ASSERT_EQ(a->Comando(QStringLiteral("start key K1 x")), lrPreso);
+    ASSERT_EQ(a->Comando(QStringLiteral("start full - x")), lrAltriLock);
+
+    // A caller that releases "in every case", after its own start was refused.
+    EXPECT_FALSE(StartLockNomeTabella(QStringLiteral("tabella_x"), {}, false));
+    EXPECT_TRUE(EndLockNomeTabella(QStringLiteral("tabella_x")));
+    EXPECT_TRUE(EndLock(QStringLiteral("k1"), ltKey));
+    EXPECT_TRUE(EndLock(QStringLiteral("k1"), ltShareKey));
+
+    const TIniFile lista = ListaAttuale();
+    EXPECT_EQ(lista.ReadString(QStringLiteral("TBL_TABELLA_X"), QStringLiteral("NomeUtente")), Peer.Utente);
+    EXPECT_EQ(lista.ReadString(QStringLiteral("KEY_K1"), QStringLiteral("NomeUtente")), Peer.Utente);
+    EXPECT_EQ(Locks->StartLockTabella(QStringLiteral("TABELLA_X"), {}, 1000), lrOccupato);
+}
+
+TEST_P(TestLocks, AListTooLongForItsColumnFailsOnlyThatOperation) {
+    auto a = AvviaPeer();
+    ASSERT_EQ(a->Comando(QStringLiteral("start key ALTRUI x")), lrPreso);
+    const QString info(300, QLatin1Char('i'));
+    int presi = 0;
+    int ultimo = lrPreso;
+    while (ultimo == lrPreso && presi < 40) {
+        ultimo = Locks->StartLockKey(QStringLiteral("K") + QString::number(presi), info, 1000);
+        if (ultimo == lrPreso)
+            ++presi;
+    }
+    EXPECT_EQ(ultimo, lrSemaforo);
+    EXPECT_GT(presi, 5);
+    // The failure is reported, once.
+    EXPECT_EQ(RisponditoreTest().FinestreMostrate(), QStringList{QStringLiteral("EccezioneForm")});
+
+    const TIniFile lista = ListaAttuale();
+    EXPECT_EQ(int(lista.Sezioni().size()), presi + 1);
+    EXPECT_FALSE(lista.SectionExists(QStringLiteral("K") + QString::number(presi)));
+    EXPECT_EQ(a->Comando(QStringLiteral("start key ALTRUI x")), lrPreso);
+    EXPECT_EQ(a->Comando(QStringLiteral("start key K0 x")), lrOccupato);
+    // Once there is room again, the operation succeeds.
+    ASSERT_TRUE(Locks->EndLockKey(QStringLiteral("K0"), 1000));
+    EXPECT_EQ(Locks->StartLockKey(QStringLiteral("K") + QString::number(presi), {}, 1000), lrPreso);
+}
+
+TEST_P(TestLocks, ALockTakenInsideTheSessionsTransactionIsSeenAtOnceAndOutlivesItsRollback) {
+    auto a = AvviaPeer();
+    UniDB->Connessione()->StartTransaction();
+    EXPECT_TRUE(StartLock(QStringLiteral("T1"), ltKey, {}, false));
+    EXPECT_EQ(a->Comando(QStringLiteral("start key T1 x")), lrOccupato);
+    UniDB->Connessione()->Rollback();
+    EXPECT_EQ(a->Comando(QStringLiteral("start key T1 x")), lrOccupato);
+}
+
+TEST_P(TestLocks, SemaphoreHeldElsewhereShowsTheWaitAndTheUnlockWindowRetriesTheRelease) {
+    auto a = AvviaPeer();
+    ASSERT_TRUE(StartLock(QStringLiteral("K1"), ltKey, {}, false));
+    ASSERT_EQ(a->Comando(QStringLiteral("sem")), 1);
+
+    // Taking: the window says it waits for the semaphore.
+    QStringList righe;
+    QString didascalia;
+    RisponditoreTest().AccodaFinestra([&](QDialog& d) {
+        auto& f = dynamic_cast<TLockForm&>(d);
+        f.EseguiTentativo();
+        didascalia = f.LabelInfo()->text();
+        righe = f.Righe();
+        return f.result();
+    });
+    EXPECT_FALSE(StartLock(QStringLiteral("K2"), ltKey, {}, true));
+    EXPECT_EQ(didascalia, QStringLiteral("  Attesa sincronizzazione semaforo"));
+    EXPECT_EQ(righe, QStringList{QStringLiteral("Nome tabella=##sem_") + NomeDatabase()});
+
+    // Releasing: the unlock window retries until the semaphore is free again.
+    QString dettaglio;
+    RisponditoreTest().AccodaFinestra([&](QDialog& d) {
+        auto& f = dynamic_cast<TUnlockForm&>(d);
+        dettaglio = f.MemoLock()->toPlainText();
+        f.EseguiTentativo();
+        EXPECT_FALSE(f.Complete);
+        a->Uccidi();
+        // The server notices the end of the holder's connection within moments.
+        for (int i = 0; i < 100 && !f.Complete; ++i) {
+            QThread::msleep(20);
+            f.EseguiTentativo();
+        }
+        EXPECT_TRUE(f.Complete);
+        return f.result();
+    });
+    EXPECT_TRUE(EndLock(QStringLiteral("k1"), ltKey));
+    EXPECT_EQ(dettaglio.remove(QLatin1Char('\r')),
+              QStringLiteral("Identificativo: K1\n Attesa sincronizzazione semaforo: ##sem_") +
+                  NomeDatabase() + QStringLiteral("\n Attesa lettura tabella: locks_") + NomeDatabase());
+    EXPECT_FALSE(ListaAttuale().SectionExists(QStringLiteral("KEY_K1")));
+}
+
+TEST_P(TestLocks, InactiveOrMissingLockManagerGrantsTableLocksAndRefusesTheOthers) {
+    SetLocksAttivi(false);
+    EXPECT_FALSE(StartLock(QStringLiteral("K"), ltKey, {}, false));
+    EXPECT_FALSE(EndLock(QStringLiteral("K"), ltKey));
+    EXPECT_TRUE(StartLockNomeTabella(QStringLiteral("T"), {}, false));
+    EXPECT_TRUE(StartLockTabelle({QStringLiteral("T"), QStringLiteral("U")}, {}, false));
+    EXPECT_TRUE(EndLockTabelle({QStringLiteral("T")}));
+    SetLocksAttivi(true);
+    EXPECT_TRUE(ListaAttuale().Sezioni().empty());
+
+    // The session's table locks go through the lock manager while it is installed.
+    TUniTable* t = nullptr;
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("create table prova (key1 varchar(20))")));
+    t = LockTabella(QStringLiteral("prova"), QStringLiteral("Prova"));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(ListaAttuale().ReadString(QStringLiteral("TBL_PROVA"), QStringLiteral("Info")),
+              QStringLiteral("Prova"));
+    UnlockTabella(t);
+    EXPECT_FALSE(ListaAttuale().SectionExists(QStringLiteral("TBL_PROVA")));
+
+    DoneLocks();
+    EXPECT_EQ(Locks, nullptr);
+    EXPECT_TRUE(StartLockNomeTabella(QStringLiteral("T"), {}, false));
+    EXPECT_FALSE(StartLock(QStringLiteral("K"), ltKey, {}, false));
+}
+
+TEST_P(TestLocks, StartLockTabelleStopsAtTheFirstRefusalKeepingThoseTakenBefore) {
+    auto a = AvviaPeer();
+    ASSERT_EQ(a->Comando(QStringLiteral("start tbl T2 x")), lrPreso);
+    EXPECT_FALSE(
+        StartLockTabelle({QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("T3")}, {}, true));
+    const TIniFile lista = ListaAttuale();
+    EXPECT_TRUE(lista.SectionExists(QStringLiteral("TBL_T1")));
+    EXPECT_FALSE(lista.SectionExists(QStringLiteral("TBL_T3")));
+    EXPECT_TRUE(StartLockTabelle({}, {}, true));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The wait windows, without a database
+
+TEST(TestLockForm, TimerStartsOnlyAfterTheWindowIsShownAndATickIsNeverReEntered) {
+    int chiamate = 0;
+    TLockForm f(1000, true);
+    f.CallBackLock = [&](TLockForm& Form) {
+        ++chiamate;
+        Form.EseguiTentativo(); // a retry that lets messages run must not be overtaken by the next tick
+        return false;
+    };
+    f.show();
+    EXPECT_FALSE(f.TimerAttivo());
+    QApplication::processEvents();
+    EXPECT_TRUE(f.TimerAttivo());
+    f.EseguiTentativo();
+    EXPECT_EQ(chiamate, 1);
+    EXPECT_EQ(f.Count(), 1);
+    EXPECT_EQ(f.LabelCount()->text(), QStringLiteral("Tentativo numero: 1"));
+    f.hide();
+}
+
+TEST(TestLockForm, AbortAsksBeforeGivingUp) {
+    RisponditoreTest().AccodaFinestra([](QDialog& d) {
+        auto& f = dynamic_cast<TLockForm&>(d);
+        EXPECT_TRUE(f.ButtonAbort()->isVisibleTo(&f));
+        RisponditoreTest().AccodaRisultato(101); // &No: keep waiting
+        f.ButtonAbort()->click();
+        EXPECT_EQ(f.result(), 0);
+        RisponditoreTest().AccodaRisultato(100); // &Si
+        f.ButtonAbort()->click();
+        return f.result();
+    });
+    EXPECT_FALSE(
+        ExecuteLockForm(QStringLiteral("K"), {}, ltKey, 1000, true, [](TLockForm&) { return false; }));
+    const auto& d = RisponditoreTest().Dialoghi();
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[0].Testo, QStringLiteral("Interrompere l'operazione?"));
+    EXPECT_EQ(d[0].Pulsanti, (QStringList{QStringLiteral("&Si"), QStringLiteral("&No")}));
+    EXPECT_EQ(d[0].PulsantePredefinito, 1);
+}
+
+TEST(TestLockForm, ClosingWithoutAbortButtonWarnsOfDataLossAndOffersToCloseTheProgram) {
+    RisponditoreTest().AccodaFinestra([](QDialog& d) {
+        auto& f = dynamic_cast<TLockForm&>(d);
+        EXPECT_FALSE(f.ButtonAbort()->isVisibleTo(&f));
+        RisponditoreTest().AccodaRisultato(100); // &Si, go on closing
+        RisponditoreTest().AccodaRisultato(101); // "Chiudere l'applicazione?" &No
+        f.reject();
+        return f.result();
+    });
+    EXPECT_FALSE(
+        ExecuteLockForm(QStringLiteral("K"), {}, ltKey, 1000, false, [](TLockForm&) { return false; }));
+    const auto& d = RisponditoreTest().Dialoghi();
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[0].Testo, QStringLiteral("L'interruzione di questa operazione può provocare la perdita dei "
+                                         "dati.\r\nSi vuole procedere comunque?"));
+    EXPECT_EQ(d[0].Intestazione, QStringLiteral("Attenzione"));
+    EXPECT_EQ(d[1].Testo, QStringLiteral("Chiudere l'applicazione?"));
+    EXPECT_FALSE(TerminazioneForzata);
+}
+
+TEST(TestUnlockForm, ClosingIsRefusedUnlessTheUserAcceptsThatTheProgramWillClose) {
+    RisponditoreTest().AccodaFinestra([](QDialog& d) {
+        auto& f = dynamic_cast<TUnlockForm&>(d);
+        EXPECT_EQ(f.LabelInfo()->text(), QStringLiteral("  Attendere"));
+        f.ButtonAbort()->click(); // the default answer is &No: keep waiting
+        EXPECT_EQ(f.result(), 0);
+        RisponditoreTest().AccodaRisultato(100);
+        f.ButtonAbort()->click();
+        return f.result();
+    });
+    EXPECT_FALSE(ExecuteUnlockForm(
+        QStringLiteral("K"), QStringLiteral("Attendere"), QStringLiteral("riga"), 250, true,
+        [](TUnlockForm&) { return false; }, ltKey));
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 2u);
+    EXPECT_TRUE(
+        RisponditoreTest().Dialoghi()[0].Testo.startsWith(QStringLiteral("L'applicazione verrà chiusa.")));
+}
+
+} // namespace
