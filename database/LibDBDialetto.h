@@ -82,6 +82,16 @@ public:
     virtual QString IdentificatoreQuotato(const QString& Nome) const;
     virtual bool EsisteTabella(QSqlDatabase& Db, const QString& Nome) const = 0;
 
+    // ---- Lock manager (LibLockUtils) ----
+    // Readies the lock manager's own connection, just opened: it never waits for the engine's
+    // locks, since the lock manager tries its semaphore again by itself.
+    virtual void PreparaConnessioneLocks(QSqlDatabase& Db) const = 0;
+    // Begins a transaction and takes in it, without waiting, the semaphore named Nome; false, with
+    // no transaction left open, when another connection holds it. The engine frees the semaphore
+    // when the transaction ends or when the holder's connection dies.
+    virtual bool ProvaSemaforoLocks(QSqlDatabase& Db, const QString& Nome) const = 0;
+    // ---- end of the lock manager's block ----
+
     // Tables, columns and indexes (tables helper)
     // (end of the block)
 

@@ -305,6 +305,29 @@ public:
                       {Nome})
             .next();
     }
+
+    // ---- Lock manager (LibLockUtils) ----
+    void PreparaConnessioneLocks(QSqlDatabase&) const override {}
+
+    bool ProvaSemaforoLocks(QSqlDatabase& Db, const QString& Nome) const override {
+        QSqlQuery q(Db);
+        if (!q.exec(QStringLiteral("BEGIN"))) {
+            // Only a connection that the server ended refuses to begin: open it again, so that a
+            // later attempt succeeds once the server is back.
+            Db.close();
+            Db.open();
+            return false;
+        }
+        // An advisory lock of the transaction: it ends with the transaction or the connection.
+        q.prepare(QStringLiteral("select pg_try_advisory_xact_lock(hashtextextended(?, 0))"));
+        q.addBindValue(Nome);
+        if (q.exec() && q.next() && q.value(0).toBool())
+            return true;
+        q.finish();
+        q.exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    // ---- end of the lock manager's block ----
 };
 
 } // namespace

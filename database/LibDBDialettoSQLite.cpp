@@ -229,6 +229,16 @@ public:
             throw EUniError(q.lastError().text(), teGenerico, q.lastError().nativeErrorCode());
         return q.next();
     }
+
+    // ---- Lock manager (LibLockUtils) ----
+    void PreparaConnessioneLocks(QSqlDatabase& Db) const override { ImpostaTimeoutLock(Db, 0); }
+
+    bool ProvaSemaforoLocks(QSqlDatabase& Db, const QString&) const override {
+        // A write transaction: with no busy time-out a second holder is refused at once, and the
+        // file lock behind it goes with the holder's process.
+        return QSqlQuery(Db).exec(QStringLiteral("BEGIN IMMEDIATE"));
+    }
+    // ---- end of the lock manager's block ----
 };
 
 } // namespace

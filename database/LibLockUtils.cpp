@@ -91,13 +91,14 @@ void SegnalaFallimento(const QString& NomeFunzione, const QString& Messaggio) {
 
 // ---------------------------------------------------------------------------------------------
 // The lock manager's connection. Each read-modify-write of the lock list runs inside one
-// transaction that starts by taking the semaphore: the engine ends the transaction, and so frees
-// the semaphore, when its holder's connection dies.
+// transaction that starts by taking the semaphore (the engine's part is in the dialects): the
+// engine ends the transaction, and so frees the semaphore, when its holder's connection dies.
 
 class TConnessioneLocks {
 public:
     TConnessioneLocks(TMotoreDB Motore, QString NomeConnessione, QString NomeSemaforo)
-        : FMotore(Motore), FNome(std::move(NomeConnessione)), FNomeSemaforo(std::move(NomeSemaforo)) {}
+        : FDialetto(CreaDialetto(Motore)), FNome(std::move(NomeConnessione)),
+          FNomeSemaforo(std::move(NomeSemaforo)) {}
     ~TConnessioneLocks() {
         {
             QSqlDatabase db = Db();
@@ -111,31 +112,14 @@ public:
     bool Aperta() const { return Db().isOpen(); }
     bool SemaforoTenuto() const { return FTenuto; }
 
-    // ---- engine-specific statements of the lock manager ----
     // One attempt that does not wait.
     bool ProvaSemaforo() {
         if (FTenuto)
             return false;
-        QSqlQuery q(Db());
-        if (FMotore == mdSQLite) {
-            // A write transaction: the busy time-out of this connection is 0, so a second holder
-            // is refused at once.
-            FTenuto = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
-            return FTenuto;
-        }
-        if (!q.exec(QStringLiteral("BEGIN")))
-            return false;
-        q.prepare(QStringLiteral("select pg_try_advisory_xact_lock(hashtextextended(?, 0))"));
-        q.addBindValue(FNomeSemaforo);
-        if (q.exec() && q.next() && q.value(0).toBool()) {
-            FTenuto = true;
-            return true;
-        }
-        q.finish();
-        q.exec(QStringLiteral("ROLLBACK"));
-        return false;
+        QSqlDatabase db = Db();
+        FTenuto = FDialetto->ProvaSemaforoLocks(db, FNomeSemaforo);
+        return FTenuto;
     }
-    // ---- end of the engine-specific statements ----
 
     // Makes the changes made under the semaphore durable and lets it go.
     bool Conferma() {
@@ -192,7 +176,7 @@ public:
     }
 
 private:
-    TMotoreDB FMotore;
+    std::unique_ptr<TDialettoDB> FDialetto;
     QString FNome;
     QString FNomeSemaforo;
     bool FTenuto = false;
@@ -228,10 +212,9 @@ std::unique_ptr<TConnessioneLocks> CreaConnessioneLocks(const QString& NomeSemaf
     QSqlDatabase db = QSqlDatabase::addDatabase(dialetto.NomeDriver(), nome);
     dialetto.ConfiguraConnessione(db, sessione->Server(), sessione->Utente(), sessione->Password(),
                                   NomeStoreLocks);
-    if (dialetto.Motore() == mdSQLite)
-        db.setConnectOptions(db.connectOptions() + QStringLiteral(";QSQLITE_BUSY_TIMEOUT=0"));
     if (!db.open())
         throw EDatabaseError(db.lastError().text());
+    dialetto.PreparaConnessioneLocks(db);
     return connessione;
 }
 

@@ -320,6 +320,16 @@ TEST_P(TestLocks, SemaphoreHeldElsewhereShowsTheWaitAndTheUnlockWindowRetriesThe
     EXPECT_FALSE(ListaAttuale().SectionExists(QStringLiteral("KEY_K1")));
 }
 
+TEST_P(TestLocks, ALockConnectionEndedByTheServerIsOpenedAgain) {
+    if (!IsPostgreSQL())
+        GTEST_SKIP() << "solo un server può chiudere la connessione";
+    TUniQuery* q = EseguiQuery(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where "
+                                              "datname = \"tempdb\" and pid <> pg_backend_pid()"));
+    ASSERT_NE(q, nullptr);
+    ChiudiQuery(q);
+    EXPECT_EQ(Locks->StartLockKey(QStringLiteral("K1"), {}, 1000), lrPreso);
+}
+
 TEST_P(TestLocks, InactiveOrMissingLockManagerGrantsTableLocksAndRefusesTheOthers) {
     SetLocksAttivi(false);
     EXPECT_FALSE(StartLock(QStringLiteral("K"), ltKey, {}, false));
