@@ -165,6 +165,43 @@ TEST_P(TestLocks, FullLockIsRefusedWhileAnyLockExistsAndRefusesEveryOtherLock) {
     EXPECT_EQ(a->Comando(QStringLiteral("start key K2 x")), lrPreso);
 }
 
+TEST_P(TestLocks, WaitWindowForAndAgainstTheFullLockListsTheBlockingEntries) {
+    auto a = AvviaPeer();
+    ASSERT_EQ(a->Comando(QStringLiteral("start key K1 Modifica")), lrPreso);
+    ASSERT_EQ(a->Comando(QStringLiteral("start tbl T1 Ristrutturazione tabella")), lrPreso);
+    const QStringList titolare{QStringLiteral("Nome utente=utenteA"), QStringLiteral("Computer=pcA"),
+                               QStringLiteral("Applicazione=Persone Fisiche - 2025"),
+                               QStringLiteral("Anno=2025")};
+    QString didascalia;
+    QStringList righe;
+    auto unTentativo = [&](QDialog& d) {
+        auto& f = dynamic_cast<TLockForm&>(d);
+        f.EseguiTentativo();
+        didascalia = f.LabelInfo()->text();
+        righe = f.Righe();
+        return f.result();
+    };
+
+    RisponditoreTest().AccodaFinestra(unTentativo);
+    EXPECT_FALSE(StartLock({}, ltFull, QStringLiteral("Ripristino"), true));
+    EXPECT_EQ(didascalia, QStringLiteral("  Attendere per la modalità esclusiva (Full Lock)"));
+    const QStringList attese =
+        QStringList{QStringLiteral("Identificativo=K1"), QStringLiteral("Dettaglio=Modifica")} + titolare +
+        QStringList{QStringLiteral("="), QStringLiteral("Tabella=T1"),
+                    QStringLiteral("Dettaglio=Ristrutturazione tabella")} +
+        titolare + QStringList{QStringLiteral("=")};
+    EXPECT_EQ(righe, attese);
+
+    // Against a full lock, the window shows who holds it.
+    ASSERT_EQ(a->Comando(QStringLiteral("end key K1")), 1);
+    ASSERT_EQ(a->Comando(QStringLiteral("end tbl T1")), 1);
+    ASSERT_EQ(a->Comando(QStringLiteral("start full - Ripristino database")), lrPreso);
+    RisponditoreTest().AccodaFinestra(unTentativo);
+    EXPECT_FALSE(StartLock(QStringLiteral("tbl_x"), ltTabella, {}, true));
+    EXPECT_EQ(didascalia, QStringLiteral("  Tabella (TBL_X) già in uso da:"));
+    EXPECT_EQ(righe, QStringList{QStringLiteral("Dettaglio=Ripristino database")} += titolare);
+}
+
 TEST_P(TestLocks, HolderRulesOfKeysSharedKeysAndTables) {
     const TIdentita altroProgramma{Io.Utente, Io.Computer, QStringLiteral("F24")};
     const TIdentita altroUtente{QStringLiteral("utenteC"), Io.Computer, Io.Sigla};
