@@ -4,10 +4,12 @@
 #include "framework/LibEccezioni.h"
 #include "framework/LibUtils.h"
 #include "framework/LibUtilsFile.h"
+#include "framework/LibWaitForm.h"
 #include "platform/IniFile.h"
 #include "platform/Risponditore.h"
 #include "platform/Zip.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -25,7 +27,9 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTableView>
 #include <QThread>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <csignal>
@@ -33,6 +37,7 @@
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <xlsxwriter.h>
 
 namespace {
 
@@ -627,6 +632,124 @@ QString GetFileIstruzioniPdf(quint8 Indice) {
 QString GetFilePdfAggiuntivo(quint8 Indice) {
     Q_UNUSED(Indice);
     return {};
+}
+
+namespace {
+
+bool ColonnaNascosta(const QAbstractItemView* Vista, int Colonna) {
+    if (auto* t = qobject_cast<const QTableView*>(Vista))
+        return t->isColumnHidden(Colonna);
+    if (auto* t = qobject_cast<const QTreeView*>(Vista))
+        return t->isColumnHidden(Colonna);
+    return false;
+}
+
+// Rows in display order, children right after their parent (the whole tree expanded).
+void RigheModello(const QAbstractItemModel* Modello, const QModelIndex& Padre, QList<QModelIndex>& Righe) {
+    for (int r = 0; r < Modello->rowCount(Padre); ++r) {
+        const QModelIndex i = Modello->index(r, 0, Padre);
+        Righe << i;
+        if (Modello->hasChildren(i))
+            RigheModello(Modello, i, Righe);
+    }
+}
+
+lxw_error ScriviCella(lxw_worksheet* Foglio, lxw_row_t Riga, lxw_col_t Colonna, const QVariant& Valore) {
+    switch (Valore.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return worksheet_write_number(Foglio, Riga, Colonna, Valore.toDouble(), nullptr);
+    case QMetaType::QDate:
+        return worksheet_write_string(Foglio, Riga, Colonna,
+                                      FormatoData(Valore.toDate()).toUtf8().constData(), nullptr);
+    case QMetaType::QDateTime:
+        return worksheet_write_string(Foglio, Riga, Colonna,
+                                      FormatoDataOra(Valore.toDateTime()).toUtf8().constData(), nullptr);
+    default:
+        if (!Valore.isValid() || Valore.toString().isEmpty())
+            return LXW_NO_ERROR;
+        return worksheet_write_string(Foglio, Riga, Colonna, Valore.toString().toUtf8().constData(), nullptr);
+    }
+}
+
+} // namespace
+
+bool EsportaVistaInXLSX(const QAbstractItemView* Vista, const QString& NomeFile, QString& Errore) {
+    Errore.clear();
+    const QAbstractItemModel* m = Vista ? Vista->model() : nullptr;
+    if (!m) {
+        Errore = QStringLiteral("Nessun dato da esportare");
+        return false;
+    }
+    const QByteArray nome = QFile::encodeName(NomeFile);
+    lxw_workbook* libro = workbook_new(nome.constData());
+    if (!libro) {
+        Errore = QStringLiteral("Impossibile creare il file");
+        return false;
+    }
+    lxw_worksheet* foglio = workbook_add_worksheet(libro, nullptr);
+    lxw_format* grassetto = workbook_add_format(libro);
+    format_set_bold(grassetto);
+    QList<int> colonne;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (!ColonnaNascosta(Vista, c))
+            colonne << c;
+    lxw_error e = LXW_NO_ERROR;
+    for (qsizetype i = 0; i < colonne.size() && e == LXW_NO_ERROR; ++i)
+        e = worksheet_write_string(foglio, 0, lxw_col_t(i),
+                                   m->headerData(colonne[i], Qt::Horizontal).toString().toUtf8().constData(),
+                                   grassetto);
+    QList<QModelIndex> righe;
+    RigheModello(m, QModelIndex(), righe);
+    for (qsizetype r = 0; r < righe.size() && e == LXW_NO_ERROR; ++r)
+        for (qsizetype i = 0; i < colonne.size() && e == LXW_NO_ERROR; ++i)
+            e = ScriviCella(foglio, lxw_row_t(r + 1), lxw_col_t(i),
+                            righe[r].siblingAtColumn(colonne[i]).data());
+    const lxw_error chiusura = workbook_close(libro);
+    if (e == LXW_NO_ERROR)
+        e = chiusura;
+    if (e != LXW_NO_ERROR) {
+        Errore = QString::fromUtf8(lxw_strerror(e));
+        QFile::remove(NomeFile);
+        return false;
+    }
+    return true;
+}
+
+void EsprtaInXLS(QAbstractItemView* Vista, const QString& NomeFile, bool Flag) {
+    Q_UNUSED(Flag);
+    QString nome = NomeFile.isEmpty() ? QStringLiteral("Esporta.xlsx") : NomeFile;
+    try {
+        TRichiestaFile r;
+        r.Cartella = PrgConf.Dirs.Documenti;
+        r.NomeFile = nome;
+        r.Filtro = QStringLiteral("Microsoft Excel (*.xlsx)|*.xlsx");
+        r.Salva = true;
+        nome = Risponditore().SceltaFile(r);
+        if (nome.isEmpty())
+            return;
+        if (QFileInfo(nome).suffix().isEmpty())
+            nome += QStringLiteral(".xlsx");
+        if (QFileInfo::exists(nome))
+            SafeDeleteFile(nome);
+        TWaitForm* attesa =
+            CreateWaitForm(QStringLiteral("Esportazione dati in formato Microsoft Excel in corso..."));
+        SetTextWaitForm(attesa, 2, QStringLiteral("Nome file XLS: ") + nome);
+        QString errore;
+        const bool ok = EsportaVistaInXLSX(Vista, nome, errore);
+        FreeWaitForm(attesa);
+        if (!ok)
+            RaiseEccezione(errore, QStringLiteral("EsprtaInXLS"));
+        if (ViewQueryMessaggioStr(QStringLiteral("Vuoi aprire il file: ") + nome, QString(), mtConfirmation,
+                                  {mbYes, mbNo}, mbYes) == mrYes)
+            ApriFile(nome);
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("EsprtaInXLS"), {QStringLiteral("Nome file: ") + nome});
+    }
 }
 
 void CopiaTestoNegliAppunti(const QString& Testo) {

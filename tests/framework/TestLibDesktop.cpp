@@ -14,8 +14,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardItemModel>
 #include <QStatusBar>
+#include <QTableView>
 #include <QThread>
+#include <QTreeView>
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -353,6 +356,67 @@ TEST(FinestraPrincipale, AdattamentoEBarraDiStato) {
     SetTextStatusBar(1, QString());
     EXPECT_TRUE(p1->text().isEmpty());
     EXPECT_TRUE(p1->isHidden());
+}
+
+// The text of one member of an XLSX archive.
+QByteArray VoceZip(const QString& NomeFile, const char* Voce) {
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(NomeFile).constData(), ZIP_RDONLY, &err);
+    if (!z)
+        return {};
+    QByteArray r;
+    if (zip_file_t* f = zip_fopen(z, Voce, 0)) {
+        char buf[4096];
+        zip_int64_t n;
+        while ((n = zip_fread(f, buf, sizeof buf)) > 0)
+            r.append(buf, n);
+        zip_fclose(f);
+    }
+    zip_discard(z);
+    return r;
+}
+
+TEST(EsportazioneXLS, GrigliaEAlbero) {
+    TCartellaTest dir;
+    QStandardItemModel m(0, 3);
+    m.setHorizontalHeaderLabels({"Cognome", "Importo", "Nascosta"});
+    m.appendRow({new QStandardItem("Rossi"), new QStandardItem, new QStandardItem("segreto")});
+    m.item(0, 1)->setData(1234.5, Qt::DisplayRole);
+    auto* padre = new QStandardItem("Bianchi");
+    padre->appendRow({new QStandardItem("Figlio"), new QStandardItem("7"), new QStandardItem});
+    m.appendRow({padre, new QStandardItem, new QStandardItem});
+    QTreeView albero;
+    albero.setModel(&m);
+    albero.setColumnHidden(2, true);
+
+    QString errore;
+    ASSERT_TRUE(EsportaVistaInXLSX(&albero, dir.Percorso("a.xlsx"), errore)) << errore.toStdString();
+    const QByteArray stringhe = VoceZip(dir.Percorso("a.xlsx"), "xl/sharedStrings.xml");
+    const QByteArray foglio = VoceZip(dir.Percorso("a.xlsx"), "xl/worksheets/sheet1.xml");
+    for (const char* t : {"Cognome", "Importo", "Rossi", "Bianchi", "Figlio"})
+        EXPECT_TRUE(stringhe.contains(t)) << t;
+    EXPECT_FALSE(stringhe.contains("Nascosta"));
+    EXPECT_FALSE(stringhe.contains("segreto"));
+    EXPECT_TRUE(foglio.contains("<v>1234.5</v>"));
+    EXPECT_TRUE(foglio.contains("<row r=\"4\"")); // header, two rows and the child
+
+    // The whole command: the file named by the user gets its extension; "No" opens nothing.
+    QTableView griglia;
+    griglia.setModel(&m);
+    RisponditoreTest().AccodaFile(dir.Percorso("esportati"));
+    RisponditoreTest().AccodaRisultato(101);
+    EsprtaInXLS(&griglia);
+    EXPECT_TRUE(QFile::exists(dir.Percorso("esportati.xlsx")));
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+    EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Testo,
+              QStringLiteral("Vuoi aprire il file: ") + dir.Percorso("esportati.xlsx"));
+
+    // Cancelled: nothing written, nothing asked.
+    RisponditoreTest().Azzera();
+    EsprtaInXLS(&griglia);
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+    EXPECT_FALSE(EsportaVistaInXLSX(&griglia, dir.Percorso("manca/a.xlsx"), errore));
+    EXPECT_FALSE(errore.isEmpty());
 }
 
 } // namespace

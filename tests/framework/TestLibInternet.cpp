@@ -1,4 +1,6 @@
+#include "framework/LibGlobals.h"
 #include "framework/LibInternet.h"
+#include "framework/LibUtilsFile.h"
 #include "platform/Cp1252.h"
 #include "tests/support/ServerHttpTest.h"
 #include "tests/support/TestSupport.h"
@@ -209,6 +211,52 @@ TEST_F(Download, DimensioneEConnessione) {
     EXPECT_TRUE(VerificaConnessioneInternet(QStringLiteral("127.0.0.1:%1/testo.txt").arg(Server.Porta())));
     EXPECT_EQ(Server.UltimoAgente(), QStringLiteral("InetURL:/1.0"));
     EXPECT_FALSE(VerificaConnessioneInternet(QStringLiteral("http://127.0.0.1:1/")));
+}
+
+// Answers the unlock question from the identification code it shows, through the given rule.
+class TRisponditoreSblocco : public TRisponditoreScritto {
+public:
+    explicit TRisponditoreSblocco(std::function<QString(const QString&)> Regola)
+        : FRegola(std::move(Regola)) {}
+    std::optional<QString> Input(const TRichiestaInput& Richiesta) override {
+        const QString codice =
+            Richiesta.Domanda.section(QStringLiteral("Codice identificativo: "), 1).left(8);
+        EXPECT_EQ(codice.size(), 8);
+        return FRegola(codice);
+    }
+
+private:
+    std::function<QString(const QString&)> FRegola;
+};
+
+TEST(Sblocco, RispostaDerivataDaUnaChiaveImpostata) {
+    TCartellaTest dir;
+    const TPrgConf salvato = PrgConf;
+    PrgConf.Dirs.Configs.Configs = dir.Percorso("Configs/");
+    auto prova = [](std::function<QString(const QString&)> regola) {
+        auto precedente = ImpostaRisponditore(std::make_unique<TRisponditoreSblocco>(std::move(regola)));
+        const bool esito = VerificaCodiceSblocco();
+        const bool messaggio = !RisponditoreTest().Dialoghi().empty() &&
+                               RisponditoreTest().Dialoghi()[0].Testo == QStringLiteral("Codice non valido");
+        ImpostaRisponditore(std::move(precedente));
+        return std::make_pair(esito, messaggio);
+    };
+    // Without a key in the settings no answer is accepted.
+    EXPECT_TRUE(CalcolaCodiceSblocco(QStringLiteral("12345678")).isEmpty());
+    EXPECT_EQ(prova([](const QString&) { return QStringLiteral("12345678"); }), std::make_pair(false, true));
+    ASSERT_TRUE(WriteRegString(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Quorvane\\Sblocco"),
+                               QStringLiteral("Chiave"), QStringLiteral("chiave di prova"), true));
+    EXPECT_EQ(prova([](const QString& c) { return CalcolaCodiceSblocco(c); }), std::make_pair(true, false));
+    EXPECT_EQ(prova([](const QString&) { return QStringLiteral("00000000"); }).first, false);
+    EXPECT_EQ(prova([](const QString&) { return QString(); }), std::make_pair(false, false)); // empty: silent
+    // The answer depends on the code and on the key.
+    const QString a = CalcolaCodiceSblocco(QStringLiteral("12345678"));
+    EXPECT_EQ(a.size(), 8);
+    EXPECT_NE(a, CalcolaCodiceSblocco(QStringLiteral("12345679")));
+    WriteRegString(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Quorvane\\Sblocco"),
+                   QStringLiteral("Chiave"), QStringLiteral("altra chiave"), true);
+    EXPECT_NE(a, CalcolaCodiceSblocco(QStringLiteral("12345678")));
+    PrgConf = salvato;
 }
 
 } // namespace
