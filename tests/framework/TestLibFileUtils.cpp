@@ -411,4 +411,22 @@ TEST(Varie, CronometroSenzaLeOre) {
     FissaAdesso(std::nullopt);
 }
 
+TEST(Varie, UtenteDelProcessoEFinestreAperte) {
+    QString utente, dominio;
+    ASSERT_TRUE(GetUtenteProcesso(::getpid(), utente, dominio));
+    EXPECT_FALSE(utente.isEmpty());
+    EXPECT_EQ(dominio, NomeComputerSistema());
+    if (::geteuid() == 0)
+        EXPECT_TRUE(IsUtenteAmministratore());
+    EXPECT_FALSE(GetUtenteProcesso(-5, utente, dominio));
+    EXPECT_TRUE(utente.isEmpty());
+
+    QWidget f;
+    f.setObjectName(QStringLiteral("NoteForm"));
+    EXPECT_EQ(GetFormDaNome(QStringLiteral("noteform")), &f);
+    EXPECT_TRUE(IsFormAperta(&f));
+    EXPECT_EQ(GetFormDaNome(QStringLiteral("AltraForm")), nullptr);
+    EXPECT_FALSE(IsFormAperta(nullptr));
+}
+
 } // namespace
