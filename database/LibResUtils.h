@@ -1,0 +1,109 @@
+#pragma once
+
+#include "platform/IniFile.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+// Table definitions. Every table of the return model is described by a ".res" file listed under an
+// integer IdRes in the definition index (".inf"); both kinds of file are kept in the database's
+// file tables. The index and its definitions are loaded and checked once at start-up into
+// ResInfoList, and from then on every subsystem names a table by its IdRes.
+
+// The definition index may not use sections above this number.
+constexpr int MAX_ID_RES = 1000;
+
+// One parsed definition.
+class TResInfo {
+public:
+    // Loads the stored ".res" file; raises when the file is not in the file tables.
+    explicit TResInfo(const QString& NomeFile);
+
+    // The definition's text; also where the loader writes its corrections (lower-cased FileDBF
+    // and FileMSK, fixed LenCampo) and where SetViewListaRes writes at run time. The stored file
+    // never changes.
+    std::unique_ptr<TIniFile> MemIniFile;
+    // Section names in file order: 0 is "globale", 1 to n are the columns.
+    QStringList Sezioni;
+    int IdRes = -1;
+    QString NomeFileRes;
+
+    int SectionCount() const { return int(Sezioni.size()); }
+    int GetSectionCount() const { return SectionCount(); }
+    QString GetSection(int Indice) const;
+    // -1 when absent; compared without regard to case.
+    int IndexOfSection(const QString& Nome) const;
+    bool ValueExists(const QString& Sezione, const QString& Chiave) const;
+    bool ValueExists(int Sezione, const QString& Chiave) const;
+    QString GetNomeTabella() const;
+    QString GetFileMSK() const;
+};
+
+using TResInfoList = std::vector<std::unique_ptr<TResInfo>>;
+// Indexed by IdRes; empty positions hold nothing. Null before CreaResInfoList and after
+// FreeResInfoList.
+extern std::unique_ptr<TResInfoList> ResInfoList;
+
+// The per-column data the mask engine reads through ReadStringRes and its siblings.
+struct TResInfoData {
+    int IdRes = 0;
+    QString Section;
+    QString NomeCampo;
+    int Posizione = 0;
+    QChar TipoCampo = QLatin1Char('X');
+    int LenCampo = 0;
+    int TipoInput = 0;
+    int IdMask = 0;
+    QString Descrizione;
+    bool Obbligatorio = false;
+    QString Contabilita;
+    bool SolaLettura = false;
+    bool Disabilitato = false;
+    bool DisabilitaDopoIlPrimo = false;
+    QString Caption;
+    QString Hint;
+    int ImageIndex = -1;
+    int ImageSize = 0;
+    int NumRighe = 1;
+    int NumCol = 5;
+    QString TextInfo;
+    int MaxViewChar = 0;
+    int ShortView = 0;
+};
+
+// The twelve general definitions that the loader adds to every index, in this order.
+struct TResPredefinita {
+    int IdRes;
+    const char* FileRes;
+};
+extern const TResPredefinita RES_PREDEFINITE[12];
+
+bool CreaResInfoList(const QString& NomeFileInf);
+void FreeResInfoList();
+// Loads and checks one definition; raises on the first broken rule.
+std::unique_ptr<TResInfo> CreaResInfo(const QString& NomeFileRes, int IdRes, const QString& NomeFileInf);
+
+bool EsisteIdRes(int IdRes);
+// Error mode: 0 silent, 1 an error message, any other value an exception.
+TResInfo* GetResInfo(int IdRes, int ModoErrore);
+QString GetNomeTabellaDaIdRes(int IdRes, int ModoErrore = 0, const QString& NomeFileInf = {});
+QString GetNomeTabellaResEsterna(int IdRes, int ModoErrore, const QString& NomeFileInf);
+QString ReadStringResEsterna(const QString& NomeFileInf, int ModoErrore, int IdRes, const QString& Sezione,
+                             const QString& Chiave, const QString& Default);
+QString GetNomeFileResDaIdRes(int IdRes, int ModoErrore);
+int GetIdResDaNomeTabella(const QString& NomeTabella);
+bool IsQuadroAdElementi(int IdRes);
+bool IsIdResDiSistema(int IdRes);
+
+QString ReadStringRes(int IdRes, const QString& Sezione, const QString& Chiave, const QString& Default);
+int ReadIntegerRes(int IdRes, const QString& Sezione, const QString& Chiave, int Default);
+bool ReadBoolRes(int IdRes, const QString& Sezione, const QString& Chiave, bool Default);
+void SetViewListaRes(int IdRes, const QString& ListaCampi, int SortOrder, const QString& GroupField,
+                     const QString& Detail);
+bool SetFileMSKRes(int IdRes, const QString& FileMSK);
+QString GetListaNomeCampiRes(int IdRes, int MaxCampi);
+QString GetNomeTabellaDaFileRes(const QString& NomeFileRes);
+// Null when the list does not exist.
+std::unique_ptr<QStringList> GetListaTabelleRes(bool Ordinata);

@@ -1,0 +1,131 @@
+#include "ModelloTest.h"
+
+#include "database/LibDB.h"
+#include "database/LibFileTabelle.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+void ScriviFile(const QString& Percorso, const QByteArray& Dati, const QDateTime& Modifica) {
+    QFile f(Percorso);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Dati);
+    f.flush();
+    ASSERT_TRUE(f.setFileTime(Modifica, QFileDevice::FileModificationTime));
+}
+
+QByteArray LeggiFile(const QString& Percorso) {
+    QFile f(Percorso);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString UltMod(const QString& Tabella, const QString& Chiave) {
+    TUniQuery* q = EseguiQuery("select ultmod from " + Tabella + " where key1 = \"" + Chiave + "\"");
+    QString r = q && !q->IsEmpty() ? q->Fields(0)->AsString() : QStringLiteral("(nessuna riga)");
+    ChiudiQuery(q);
+    return r;
+}
+
+const QDateTime GENNAIO = QDateTime(QDate(2025, 1, 10), QTime(8, 30, 5));
+
+} // namespace
+
+class TestLibFileTabelle : public TModelloTest {};
+
+TEST_P(TestLibFileTabelle, OgniValoreDiByteSopravviveAllaTabella) {
+    QByteArray tutti;
+    for (int b = 0; b < 256; ++b)
+        tutti.append(char(b));
+    tutti += QByteArray("\r\n\n\r fine\0\0", 11);
+    ScriviFile(CartellaImporta + "Binario.PDF", tutti, GENNAIO);
+    ASSERT_TRUE(AggiornaFileTabella(QStringLiteral("tbl_file_gen"), CartellaImporta + "*.pdf"));
+    EXPECT_FALSE(QFile::exists(CartellaImporta + "Binario.PDF"));
+    EXPECT_EQ(UltMod("tbl_file_gen", "binario.pdf"), QStringLiteral("20250110083005"));
+
+    ASSERT_TRUE(FileTabellaToFile(QStringLiteral("binario.pdf"), Cartella.Percorso("uscita.bin")));
+    EXPECT_EQ(LeggiFile(Cartella.Percorso("uscita.bin")), tutti);
+}
+
+TEST_P(TestLibFileTabelle, SoloUnaCopiaPiuRecenteSostituisceQuellaMemorizzata) {
+    ScriviFile(CartellaImporta + "ZOV-2025.INF", "[3]\r\nFileRes=a.res\r\n", GENNAIO);
+    ASSERT_TRUE(AggiornaFileTabella(QStringLiteral("tbl_file_inf"), CartellaImporta + "*.inf"));
+    EXPECT_TRUE(EsisteFileTabella(QStringLiteral("zov-2025.inf")));
+    EXPECT_TRUE(EsisteFileTabella(QStringLiteral("Zov-2025.Inf")));
+    EXPECT_FALSE(EsisteFileTabella(QStringLiteral("zov-2024.inf")));
+
+    // Same time: deleted from the folder, the stored row stays as it was.
+    ScriviFile(CartellaImporta + "zov-2025.inf", "cambiato", GENNAIO);
+    ASSERT_TRUE(AggiornaFileTabella(QStringLiteral("tbl_file_inf"), CartellaImporta + "*.inf"));
+    EXPECT_FALSE(QFile::exists(CartellaImporta + "zov-2025.inf"));
+    EXPECT_EQ(FileTabellaToString(QStringLiteral("zov-2025.inf")),
+              QStringLiteral("[3]\r\nFileRes=a.res\r\n"));
+
+    // Older: the same. Newer: stored.
+    ScriviFile(CartellaImporta + "zov-2025.inf", "vecchio", GENNAIO.addDays(-1));
+    ASSERT_TRUE(AggiornaFileTabella(QStringLiteral("tbl_file_inf"), CartellaImporta + "*.inf"));
+    EXPECT_EQ(FileTabellaToString(QStringLiteral("zov-2025.inf")),
+              QStringLiteral("[3]\r\nFileRes=a.res\r\n"));
+    ScriviFile(CartellaImporta + "zov-2025.inf", "nuovo", GENNAIO.addSecs(1));
+    ASSERT_TRUE(AggiornaFileTabella(QStringLiteral("tbl_file_inf"), CartellaImporta + "*.inf"));
+    EXPECT_EQ(FileTabellaToString(QStringLiteral("zov-2025.inf")), QStringLiteral("nuovo"));
+    EXPECT_EQ(UltMod("tbl_file_inf", "zov-2025.inf"), QStringLiteral("20250110083006"));
+}
+
+TEST_P(TestLibFileTabelle, NomeTroppoLungoRifiutatoMaTolto) {
+    const QString nome = QString(47, QLatin1Char('n')) + ".res"; // 51 characters
+    ScriviFile(CartellaImporta + nome, "[globale]\r\n", GENNAIO);
+    ASSERT_TRUE(AggiornaFileTabella(QStringLiteral("tbl_file_res"), CartellaImporta + "*.res"));
+    EXPECT_FALSE(QFile::exists(CartellaImporta + nome));
+    EXPECT_FALSE(EsisteFileTabella(nome));
+    ASSERT_FALSE(RisponditoreTest().Dialoghi().empty());
+    EXPECT_TRUE(
+        RisponditoreTest().Dialoghi().back().Testo.contains("Lunghezza nome file " + nome + " > di 50"));
+}
+
+TEST_P(TestLibFileTabelle, AvvioCaricaLaCartellaImportaELaRipulisce) {
+    ScriviFile(CartellaImporta + "a.res", "[globale]\r\n", GENNAIO);
+    ScriviFile(CartellaImporta + "b.msk", "[m]\r\n", GENNAIO);
+    ScriviFile(CartellaImporta + "c.hfc", "aiuto", GENNAIO);
+    ScriviFile(CartellaImporta + "note.txt", "via", GENNAIO);
+    ScriviFile(CartellaImporta + "dati.xml", "<x/>", GENNAIO);
+    ASSERT_TRUE(CreaTabelleDiSistema());
+    EXPECT_TRUE(EsisteFileTabella("a.res") && EsisteFileTabella("b.msk") && EsisteFileTabella("c.hfc"));
+    EXPECT_FALSE(EsisteFileTabella("note.txt"));
+    EXPECT_EQ(QDir(CartellaImporta).entryList(QDir::Files), QStringList{"dati.xml"});
+}
+
+TEST_P(TestLibFileTabelle, ScritturaSuDiscoEIniInMemoria) {
+    Memorizza("x.def", "[a]\r\nb=1\r\n");
+    ASSERT_TRUE(FileTabellaToFile("x.def", {}));
+    EXPECT_EQ(LeggiFile(PrgConf.Dirs.Temp + "x.def"), QByteArray("[a]\r\nb=1\r\n"));
+    QDir().mkpath(Cartella.Percorso("dest/"));
+    ASSERT_TRUE(FileTabellaToFile("x.def", Cartella.Percorso("dest/")));
+    EXPECT_TRUE(QFile::exists(Cartella.Percorso("dest/x.def")));
+
+    EXPECT_FALSE(FileTabellaToFile("manca.def", {}));
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().back().Testo.contains("File manca.def non trovato"));
+
+    const std::unique_ptr<TIniFile> ini = FileTabellaToMemIni("x.def");
+    ASSERT_TRUE(ini);
+    EXPECT_EQ(ini->ReadInteger("a", "b"), 1);
+    const std::unique_ptr<TIniFile> vuoto = FileTabellaToMemIni("manca.ini");
+    ASSERT_TRUE(vuoto);
+    EXPECT_TRUE(vuoto->ReadSections().isEmpty());
+}
+
+TEST_P(TestLibFileTabelle, ModelloCopiatoSoloSePiuRecente) {
+    TCartellaTest modello;
+    ScriviFile(modello.Percorso("trace.res"), "[globale]\r\n", GENNAIO);
+    ASSERT_TRUE(CopiaFileModello(modello.Percorso() + "/", CartellaImporta));
+    ASSERT_TRUE(CreaTabelleDiSistema());
+    EXPECT_TRUE(EsisteFileTabella("trace.res"));
+    // Already stored with the same time: not copied again.
+    ASSERT_TRUE(CopiaFileModello(modello.Percorso() + "/", CartellaImporta));
+    EXPECT_FALSE(QFile::exists(CartellaImporta + "trace.res"));
+}
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestLibFileTabelle);
