@@ -1,6 +1,7 @@
 #include "ModelloTest.h"
 
 #include "database/LibDB.h"
+#include "database/LibFileTabelle.h"
 #include "database/LibLockUtils.h"
 #include "database/LibResUtils.h"
 #include "database/LibStruttura.h"
@@ -244,7 +245,15 @@ TEST_P(TestLibStruttura, TabelleDiSistema) {
         EXPECT_TRUE(CreaTabellaImpostazioni());
         EXPECT_TRUE(CreaTabellaInfoPC());
         EXPECT_TRUE(CreaTabellaElencoImmobili());
+        EXPECT_TRUE(CreaTabelleDiSistema());
     }
+    // A second start with every table there writes no creation text at all.
+    MostraSplash();
+    SetSplashFormDescr(QStringLiteral("prima"));
+    EXPECT_TRUE(CreaTabellaVersioneApplicazione() && CreaTabellaImpostazioni() && CreaTabellaInfoPC() &&
+                CreaTabellaElencoImmobili() && CreaFileTabella(QStringLiteral("tbl_file_res")));
+    EXPECT_EQ(SplashForm->LabelDescr->text(), QStringLiteral("prima"));
+    ChiudiSplash();
     EXPECT_EQ(UniDB->GetListaCampiTabella(QStringLiteral("tbl_impostazioni_2025")).size(), 8);
     EXPECT_TRUE(UniDB->EsisteIndice(QStringLiteral("tbl_info_pc")));
 
