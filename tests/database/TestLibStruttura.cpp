@@ -288,17 +288,36 @@ TEST_P(TestLibStruttura, VerificaIndiciRicreaSoloQuelloPerso) {
     ASSERT_TRUE(Avvia());
     ASSERT_TRUE(UniDB->EliminaIndice(QStringLiteral("appunti")));
     EXPECT_FALSE(UniDB->EsisteIndice(QStringLiteral("appunti")));
+    // A stored definition whose table does not exist is skipped.
+    Memorizza(QStringLiteral("nessuna.res"), "[globale]\nFileDBF=nessuna\n" + Col("key1", 1, "A", 5));
     EXPECT_TRUE(VerificaIndici());
     EXPECT_TRUE(UniDB->EsisteIndice(QStringLiteral("appunti")));
+    EXPECT_FALSE(UniDB->EsisteTabella(QStringLiteral("nessuna"), false));
 }
 
 TEST_P(TestLibStruttura, VincoliGiaPresentiNessunaLista) {
     ASSERT_TRUE(CaricaModello());
     ASSERT_TRUE(Avvia());
     ASSERT_TRUE(EseguiSQL("insert into appunti (key1, descriz) values (\"A\", \"x\")"));
+    RisponditoreTest().Azzera();
     VerificaVincoliTabelle();
     EXPECT_TRUE(RisponditoreTest().FinestreMostrate().isEmpty());
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
     EXPECT_EQ(Conta("select * from appunti"), 1);
+
+    // A table made without defaults gets them, keeps its rows and is listed.
+    ASSERT_TRUE(EseguiSQL("create table senzadefault (key1 varchar(5), imp decimal(15,5))"));
+    ASSERT_TRUE(EseguiSQL("insert into senzadefault (key1, imp) values (\"A\", 1.5)"));
+    VerificaVincoliTabelle();
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+    EXPECT_EQ(RisponditoreTest().Dialoghi().front().Testo, "Lista tabelle ristrutturate\r\nsenzadefault");
+    int vincoli = 0;
+    EXPECT_TRUE(UniDB->GetNumeroVincoliTabella("senzadefault", vincoli));
+    EXPECT_GT(vincoli, 0);
+    EXPECT_EQ(Valore("select key1 from senzadefault"), QStringLiteral("A"));
+    const std::unique_ptr<QStringList> tabelle = GetListaTabelle(QString(), false);
+    ASSERT_TRUE(tabelle);
+    EXPECT_TRUE(tabelle->filter(QStringLiteral("_bck_")).isEmpty());
 }
 
 TEST_P(TestLibStruttura, ProgressoDellaRistrutturazioneNelloSplash) {
