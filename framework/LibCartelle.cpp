@@ -45,6 +45,7 @@ void MostraErroreCartella(const QString& Oggetto, const QString& Percorso) {
 void VerificaCartellaTemp(const QString& Cartella) {
     struct stat st {};
     const QByteArray nome = QFile::encodeName(Cartella);
+    errno = 0;
     if (::lstat(nome.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
         RaiseErroreSistemaRighe(
             errno ? errno : EPERM,

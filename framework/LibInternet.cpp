@@ -66,6 +66,8 @@ TEsitoHttp Trasferisci(const QUrl& Url, const QString& Agente, int TimeOut, bool
     richiesta.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     richiesta.setRawHeader("Pragma", "no-cache");
     richiesta.setRawHeader("Cache-Control", "no-cache");
+    // Bodies arrive as sent, so the announced length can be checked against what was received.
+    richiesta.setRawHeader("Accept-Encoding", "identity");
     richiesta.setTransferTimeout(TimeOut > 0 ? TimeOut : TimeOutPredefinito);
     QNetworkReply* r = SoloIntestazioni ? rete.head(richiesta) : rete.get(richiesta);
 

@@ -108,6 +108,8 @@ TEST_F(Download, FileCompletoConProgresso) {
         EXPECT_LE(chiamate[i].first - chiamate[i - 1].first, 1024);
     EXPECT_EQ(FileNellaCartella(), QStringList{"file.bin"});
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+    // No compressed answers: the announced length must be the length of the body received.
+    EXPECT_FALSE(Server.UltimaCodificaAccettata().contains(QStringLiteral("gzip")));
 }
 
 TEST_F(Download, InterruzioneNonLasciaFile) {

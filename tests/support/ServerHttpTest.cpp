@@ -95,6 +95,11 @@ QString TServerHttpTest::UltimoAgente() const {
     return FUltimoAgente;
 }
 
+QString TServerHttpTest::UltimaCodificaAccettata() const {
+    std::lock_guard g(FMutex);
+    return FUltimaCodifica;
+}
+
 void TServerHttpTest::Ascolta() {
     while (!FFermo) {
         pollfd p{FAscolto, POLLIN, 0};
@@ -125,9 +130,13 @@ void TServerHttpTest::Servi(int Socket) {
     {
         std::lock_guard g(FMutex);
         ++FConteggi[percorso];
-        for (const QByteArray& r : righe)
+        FUltimaCodifica.clear();
+        for (const QByteArray& r : righe) {
             if (r.toLower().startsWith("user-agent:"))
                 FUltimoAgente = QString::fromLatin1(r.mid(11).trimmed());
+            if (r.toLower().startsWith("accept-encoding:"))
+                FUltimaCodifica = QString::fromLatin1(r.mid(16).trimmed());
+        }
         const auto it = FRotte.find(percorso);
         if (it != FRotte.end())
             rotta = it->second;

@@ -38,6 +38,8 @@ public:
     // Requests received for the path (any method).
     int Richieste(const QString& Percorso) const;
     QString UltimoAgente() const;
+    // The Accept-Encoding header of the last request (empty when absent).
+    QString UltimaCodificaAccettata() const;
 
 private:
     void Ascolta();
@@ -52,4 +54,5 @@ private:
     std::map<std::string, TRotta> FRotte;
     std::map<std::string, int> FConteggi;
     QString FUltimoAgente;
+    QString FUltimaCodifica;
 };
