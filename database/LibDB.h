@@ -680,6 +680,23 @@ public:
     TListaUtentiConnessi LeggiUtentiConnessi();
     // (end of the block)
 
+    // XML table files, backup and restore of databases (LibDBXML.cpp, LibDBBackup.cpp)
+    bool TabellaToXML(TDataSet* DataSet, const QString& NomeFileXML, bool EliminaSeEsiste);
+    bool TabellaToXML(const QString& NomeTabella, const QString& NomeFileXML, bool EliminaSeEsiste);
+    TVirtualTable* XMLToTabellaVirtuale(const QString& NomeFileXML,
+                                        const TProgressCallBack& ProgressCallBack);
+    bool XMLToTabella(const QString& NomeFileXML, const QString& NomeTabella,
+                      const TProgressCallBack& ProgressCallBack);
+    bool BackupDatabase(const QString& NomeDatabase, const QString& BackupFile, const QString& Nome,
+                        const QString& Descrizione, bool Verifica);
+    bool RestoreDatabase(const QString& NomeDatabase, const QString& BackupFile);
+    QString GetDirectoryBackup();
+    bool EsisteFileBackup(const QString& NomeFile);
+    bool DeleteFileBackup(const QString& PathBackup, const QString& DataStart);
+    bool DumpBackupTabella(const QString& NomeTabella, const QString& NomeFileDump);
+    bool DumpRestoreTabella(const QString& NomeTabella, const QString& NomeFileDump);
+    // (end of the block)
+
 private:
     bool ChiudiElemento(TDataSet*& DataSet, const QString& NomeRoutine);
     bool EsisteTabellaSemplice(const QString& NomeTabella);

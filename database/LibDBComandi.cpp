@@ -5,6 +5,7 @@
 #include "database/LibDBDialetto.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtils.h"
+#include "framework/LibWaitForm.h"
 #include "platform/Risponditore.h"
 
 #include <QCoreApplication>
@@ -75,19 +76,28 @@ void ReExecuteDataSetOnError(TUniComponente* Componente) {
                                          "da un'altra applicazione");
     const QString Riga2 = QStringLiteral("Numero transazioni in corso: ") + QString::number(Transazioni);
 
-    (void)Riga1;
-    (void)Riga2;
-    for (;;) {
-        ++UltimiTentativi;
-        Attendi(1000);
-        try {
-            Componente->EseguiAzione();
-            break;
-        } catch (const EUniError& e) {
-            if (e.Tipo() != teTimeoutLock)
-                throw;
+    // Line 1 and 2 as the wait window shows them; line 3 counts the attempts.
+    TWaitForm* Attesa = CreateWaitForm(Riga1);
+    SetTextWaitForm(Attesa, 2, Riga2);
+    try {
+        for (;;) {
+            ++UltimiTentativi;
+            SetTextWaitForm(Attesa, 3,
+                            QStringLiteral("Tentativo numero: ") + QString::number(UltimiTentativi));
+            Attendi(1000);
+            try {
+                Componente->EseguiAzione();
+                break;
+            } catch (const EUniError& e) {
+                if (e.Tipo() != teTimeoutLock)
+                    throw;
+            }
         }
+    } catch (...) {
+        FreeWaitForm(Attesa);
+        throw;
     }
+    FreeWaitForm(Attesa);
 }
 
 // ---------------------------------------------------------------------------------------------

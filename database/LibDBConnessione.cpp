@@ -204,7 +204,7 @@ TUniConnection::TRisultato TUniConnection::ApriSingolo(const TTestoSQL& Original
     QSqlQuery q(Db);
     if (Savepoint && !q.exec(QStringLiteral("savepoint zov_istruzione")))
         throw ErroreQuery(*FDialetto, Db, q);
-    q.setForwardOnly(true);
+    q.setForwardOnly(FDialetto->LetturaSoloAvanti());
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!Prepara(q, Testo)) {
         EUniError Errore = ErroreQuery(*FDialetto, Db, q);
@@ -254,12 +254,31 @@ int TUniConnection::EseguiScript(const QString& SQL) {
     return Totale;
 }
 
+namespace {
+
+// The start of a transaction, repeated like any statement when the engine makes it wait for
+// a lock (SQLite takes the write lock at the start).
+class TInizioTransazione : public TUniComponente {
+public:
+    explicit TInizioTransazione(std::function<void()> Azione) : FAzione(std::move(Azione)) {}
+    QString ClassName() const override { return QStringLiteral("TUniTransaction"); }
+    void EseguiAzione() override { FAzione(); }
+
+private:
+    std::function<void()> FAzione;
+};
+
+} // namespace
+
 void TUniConnection::StartTransaction() {
     if (FInTransazione)
         throw EUniError(QStringLiteral("Transazione già aperta"));
-    ConRiconnessione(QStringLiteral("TUniConnection"), 6, [&] {
-        return EseguiSingolo({FDialetto->InizioTransazione(), {}}, nullptr);
+    TInizioTransazione Inizio([this] {
+        ConRiconnessione(QStringLiteral("TUniConnection"), 6, [&] {
+            return EseguiSingolo({FDialetto->InizioTransazione(), {}}, nullptr);
+        });
     });
+    ReExecuteDataSetOnError(&Inizio);
     FInTransazione = true;
 }
 

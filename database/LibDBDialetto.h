@@ -73,6 +73,10 @@ public:
     // columns that compare ignoring case, "#name" tables as temporary tables.
     virtual QString AdattaDefinizione(QSqlDatabase& Db, const QString& Testo) const = 0;
 
+    // Results are read once forwards (SQLite); otherwise whole at once, so that the dialect can
+    // run its own catalog queries while describing the columns (PostgreSQL).
+    virtual bool LetturaSoloAvanti() const = 0;
+
     // Column descriptions of an executed query.
     virtual QList<TDefCampo> DescriviColonne(QSqlDatabase& Db, QSqlQuery& Q) const = 0;
     // A value read from the engine, converted to the type of its column.

@@ -18,7 +18,7 @@ namespace {
 
 PGconn* Handle(const QSqlDatabase& Db) {
     const QVariant h = Db.driver()->handle();
-    if (h.isValid() && qstrcmp(h.typeName(), "PGconn*") == 0)
+    if (h.isValid() && qstrcmp(h.typeName(), "pg_conn*") == 0)
         return *static_cast<PGconn* const*>(h.data());
     return nullptr;
 }
@@ -99,7 +99,7 @@ public:
             Codice == QLatin1String("57P02") || Codice == QLatin1String("57P03"))
             return teConnessionePersa;
         PGconn* h = Handle(Db);
-        if (!h || PQstatus(h) == CONNECTION_BAD)
+        if (h && PQstatus(h) == CONNECTION_BAD)
             return teConnessionePersa;
         return teGenerico;
     }
@@ -194,11 +194,13 @@ public:
         return r;
     }
 
+    bool LetturaSoloAvanti() const override { return false; }
+
     QList<TDefCampo> DescriviColonne(QSqlDatabase& Db, QSqlQuery& Q) const override {
         QList<TDefCampo> r;
         const QSqlRecord Rec = Q.record();
         const QVariant h = Q.result()->handle();
-        const PGresult* Risultato = h.isValid() && qstrcmp(h.typeName(), "PGresult*") == 0
+        const PGresult* Risultato = h.isValid() && qstrcmp(h.typeName(), "pg_result*") == 0
                                         ? *static_cast<PGresult* const*>(h.data())
                                         : nullptr;
         for (int i = 0; i < Rec.count(); ++i) {

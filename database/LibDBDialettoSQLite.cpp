@@ -203,6 +203,8 @@ public:
         return t;
     }
 
+    bool LetturaSoloAvanti() const override { return true; }
+
     QList<TDefCampo> DescriviColonne(QSqlDatabase& Db, QSqlQuery& Q) const override {
         QList<TDefCampo> r;
         const QSqlRecord Rec = Q.record();

@@ -4,8 +4,39 @@
 #include "database/LibDBDialetto.h"
 #include "framework/LibUtils.h"
 
+namespace {
+
+// In the program's text only double quotes delimit values: an apostrophe outside them would
+// turn into an empty literal glued to the statement. Such text is refused like an unbalanced
+// quote, and reported under the routine's name when asked.
+bool TestoProgrammaValido(const QString& SQL, const QString& NomeRoutine, bool ViewError,
+                          const QStringList& Righe) {
+    bool InValore = false;
+    for (QChar c : SQL) {
+        if (c == u'"') {
+            InValore = !InValore;
+        } else if (c == u'\'' && !InValore) {
+            if (ViewError) {
+                try {
+                    throw EUniError(QStringLiteral("Testo SQL non valido: apice fuori da un valore"),
+                                    teTestoSQLNonValido);
+                } catch (...) {
+                    SegnalaEccezioneParametri(NomeRoutine, Righe);
+                }
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 TUniQuery* EseguiQuery(const QString& SQL, bool AbilitaLock, const QString& InfoLock, bool ViewError) {
     if (!UniDB)
+        return nullptr;
+    if (!TestoProgrammaValido(SQL, QStringLiteral("EseguiQuery"), ViewError,
+                              {QStringLiteral("SQL: ") + MascheraValoriSQL(SQL)}))
         return nullptr;
     return UniDB->EseguiQuery(PreparaTestoSQL(SQL), AbilitaLock, InfoLock, ViewError);
 }
@@ -18,6 +49,11 @@ void ChiudiQuery(TUniQuery*& Query) {
 bool EseguiSQL(const QString& SQL, const QStringList& NomeTabelleLock, const QString& InfoLock,
                bool ViewError) {
     if (!UniDB)
+        return false;
+    if (!TestoProgrammaValido(SQL, QStringLiteral("EseguiSQL"), ViewError,
+                              {QStringLiteral("SQL: ") + MascheraValoriSQL(SQL),
+                               QStringLiteral("Nome tabelle di lock: "),
+                               QStringLiteral("Info lock: ") + InfoLock, QStringLiteral("Nome funzione: ")}))
         return false;
     return UniDB->EseguiSQL(PreparaTestoSQL(SQL), NomeTabelleLock, InfoLock, {}, ViewError);
 }

@@ -107,8 +107,12 @@ std::vector<TTestoSQL> AnalizzaTestoSQL(const QString& SQL, bool Script) {
                 }
                 Valore += SQL[j];
             }
+            // An empty literal is an empty text, not a null.
+            Corrente.Parametri << AdattaLetterale(Valore.isNull() ? QStringLiteral("") : Valore);
             t += u'?';
-            Corrente.Parametri << AdattaLetterale(Valore);
+            // A literal glued to a word ("''x") must not read as a marker with a name.
+            if (j + 1 < n && CarattereIdentificatore(SQL[j + 1]))
+                t += u' ';
             i = j;
         } else if (c == u'"' || c == u'[') {
             const QChar Fine = c == u'"' ? u'"' : u']';

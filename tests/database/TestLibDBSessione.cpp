@@ -1,19 +1,214 @@
+// The session on both engines: databases, bad connection input, the lost connection.
+
 #include "tests/support/DatabaseTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <unistd.h>
+
+namespace {
+
+// The text of every message shown so far, one per entry.
+QStringList TestiMostrati() {
+    QStringList r;
+    for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
+        r << d.Testo;
+    return r;
+}
+
+bool Mostrato(const QString& Parte) {
+    for (const QString& t : TestiMostrati())
+        if (t.contains(Parte))
+            return true;
+    return false;
+}
+
+} // namespace
 
 class TestLibDBSessione : public DatabaseTest {};
 
-TEST_P(TestLibDBSessione, LaSessioneEConnessaAlDatabaseDiProva) {
-    ASSERT_NE(UniDB, nullptr);
-    EXPECT_TRUE(UniDB->Connesso());
-    EXPECT_EQ(GetNomeDatabase(), NomeDatabase());
-    ASSERT_TRUE(EseguiSQL("create table t (key1 varchar(16), n decimal(15,5))"));
-    ASSERT_TRUE(EseguiSQL("insert into t (key1, n) values (\"ABC\", 1.5)"));
-    TUniQuery* q = EseguiQuery("select * from t where key1 = \"abc\"");
+TEST_P(TestLibDBSessione, CreaSelezionaEliminaDatabase) {
+    const QString Altro = NomeDatabase() + QStringLiteral("_b");
+    EXPECT_FALSE(EsisteDatabase(Altro));
+    ASSERT_TRUE(CreaDatabase(Altro));
+    EXPECT_TRUE(EsisteDatabase(Altro));
+    EXPECT_TRUE(UniDB->GetListaDatabase().contains(Altro));
+
+    // Selecting a database: what is created there is not in the first one.
+    ASSERT_TRUE(ConnettiDatabase(Altro));
+    EXPECT_EQ(GetNomeDatabase(), Altro);
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("create table solo_b (a varchar(5))")));
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("insert into solo_b (a) values (\"x\")")));
+    ASSERT_TRUE(ConnettiDatabase(NomeDatabase()));
+    EXPECT_EQ(EseguiQuery(QStringLiteral("select * from solo_b"), false, {}, false), nullptr);
+
+    // Creating an existing database leaves it as it is.
+    EXPECT_TRUE(CreaDatabase(Altro));
+    ASSERT_TRUE(ConnettiDatabase(Altro));
+    TUniQuery* q = EseguiQuery(QStringLiteral("select * from solo_b"));
     ASSERT_NE(q, nullptr);
     EXPECT_EQ(q->RecordCount(), 1);
-    EXPECT_DOUBLE_EQ(q->FieldByName("n")->AsFloat(), 1.5);
     ChiudiQuery(q);
-    EXPECT_EQ(q, nullptr);
+
+    // The database in use cannot be dropped; another one can.
+    EXPECT_FALSE(EliminaDatabase(Altro));
+    EXPECT_TRUE(EsisteDatabase(Altro));
+    ASSERT_TRUE(DisconnettiDatabase());
+    EXPECT_EQ(GetNomeDatabase(), QStringLiteral("master"));
+    RisponditoreTest().Azzera();
+    EXPECT_TRUE(EliminaDatabase(Altro));
+    EXPECT_FALSE(EsisteDatabase(Altro));
+    EXPECT_TRUE(TestiMostrati().isEmpty()) << TestiMostrati().join(u'|').toStdString();
+}
+
+TEST_P(TestLibDBSessione, CreaDatabaseRifiutaNomiVuotiONonValidi) {
+    const QStringList Prima = UniDB->GetListaDatabase();
+    EXPECT_FALSE(CreaDatabase(QStringLiteral("   ")));
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+    EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Testo, QStringLiteral("Nome database non assegnato"));
+
+    // A name from outside never reaches a statement or a path.
+    for (const char* Nome : {"x; drop database postgres", "../fuori", "a\"b"}) {
+        RisponditoreTest().Azzera();
+        EXPECT_FALSE(CreaDatabase(QString::fromUtf8(Nome))) << Nome;
+        EXPECT_TRUE(Mostrato(QStringLiteral("Nome database non valido"))) << Nome;
+        EXPECT_FALSE(EsisteDatabase(QString::fromUtf8(Nome)));
+    }
+    EXPECT_EQ(UniDB->GetListaDatabase(), Prima);
+}
+
+TEST_P(TestLibDBSessione, IdentitaEVersioni) {
+    EXPECT_GT(UniDB->SPID(), 0);
+    EXPECT_EQ(UniDB->NomeProvider(),
+              IsPostgreSQL() ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite"));
+    EXPECT_TRUE(VerificaVersioneSQLServer());
+    EXPECT_TRUE(VerificaConnessioneSQLServer(Parametri()));
+    EXPECT_TRUE(UniDB->CheckDatabaseCollate(NomeDatabase(), QStringLiteral("latin1_general_ci_as")));
+    // Asked for another collation, the database still gets the case-insensitive one.
+    EXPECT_TRUE(UniDB->ChangeDatabaseCollate(NomeDatabase(), QStringLiteral("SQL_Latin1_General_CP1_CI_AS")));
+    EXPECT_TRUE(UniDB->CheckDatabaseCollate(NomeDatabase(), QStringLiteral("Latin1_General_CI_AS")));
+}
+
+TEST_P(TestLibDBSessione, ServerSconosciutoOCredenzialiErrate) {
+    TDBParams p = Parametri();
+    if (IsPostgreSQL()) {
+        p.Server = QStringLiteral("pg:") + QDir::tempPath() + QStringLiteral("/nessun-server-zov");
+    } else {
+        p.Server = QDir::tempPath() + QStringLiteral("/cartella-zov-inesistente");
+    }
+    EXPECT_FALSE(VerificaConnessioneSQLServer(p));
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+    TUniDB* s = CreaConnessioneSQLServer(p);
+    EXPECT_EQ(s, nullptr);
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+    EXPECT_TRUE(Mostrato(QStringLiteral("ConnettiAlServer")));
+    if (!IsPostgreSQL()) {
+        EXPECT_TRUE(Mostrato(QStringLiteral("Cartella del server inesistente")));
+    }
+
+    if (IsPostgreSQL()) {
+        RisponditoreTest().Azzera();
+        TDBParams u = Parametri();
+        u.Username = QStringLiteral("utente_zov_inesistente");
+        u.Password = QStringLiteral("sbagliata");
+        EXPECT_FALSE(VerificaConnessioneSQLServer(u));
+        EXPECT_EQ(CreaConnessioneSQLServer(u), nullptr);
+        EXPECT_TRUE(Mostrato(QStringLiteral("utente_zov_inesistente")));
+        // The password never appears in what is shown.
+        EXPECT_FALSE(Mostrato(QStringLiteral("sbagliata")));
+    }
+}
+
+TEST_P(TestLibDBSessione, DatabaseIllegibileNonInterrompeLaSessione) {
+    if (IsPostgreSQL())
+        GTEST_SKIP() << "un file di database esiste solo su SQLite";
+    QFile f(QDir(Parametri().Server).filePath(QStringLiteral("rotto.db")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    EXPECT_FALSE(ConnettiDatabase(QStringLiteral("rotto")));
+    EXPECT_TRUE(Mostrato(QStringLiteral("ConnettiDatabase")));
+    // The failed switch leaves the session on the database it had.
+    EXPECT_EQ(GetNomeDatabase(), NomeDatabase());
+    EXPECT_TRUE(EseguiSQL(QStringLiteral("create table ancora_qui (a varchar(2))")));
+}
+
+TEST_P(TestLibDBSessione, DatabaseInSolaLettura) {
+    if (IsPostgreSQL())
+        GTEST_SKIP() << "un file di database esiste solo su SQLite";
+    if (geteuid() == 0)
+        GTEST_SKIP() << "l'utente root scrive anche i file in sola lettura";
+    const QString Nome = QStringLiteral("solalettura");
+    ASSERT_TRUE(CreaDatabase(Nome));
+    const QString File = QDir(Parametri().Server).filePath(Nome + QStringLiteral(".db"));
+    ASSERT_TRUE(QFile::setPermissions(File, QFileDevice::ReadOwner));
+    EXPECT_FALSE(ConnettiDatabase(Nome));
+    EXPECT_TRUE(Mostrato(QStringLiteral("Database in sola lettura")));
+    EXPECT_EQ(GetNomeDatabase(), NomeDatabase());
+    QFile::setPermissions(File, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+TEST_P(TestLibDBSessione, ConnessionePersaRiprovaOAnnulla) {
+    if (!IsPostgreSQL())
+        GTEST_SKIP() << "SQLite non ha una connessione che il server possa chiudere";
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("create table t (a varchar(5))")));
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("insert into t (a) values (\"x\")")));
+    auto Altra = NuovaConnessione();
+    auto Termina = [&] {
+        Esegui(*Altra,
+               QStringLiteral("select pg_terminate_backend(") + QString::number(UniDB->GetSPID()) + u')');
+    };
+
+    // "Riprova": the session reconnects and the query completes.
+    Termina();
+    RisponditoreTest().AccodaRisultato(100);
+    TUniQuery* q = EseguiQuery(QStringLiteral("select * from t"));
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->RecordCount(), 1);
+    ChiudiQuery(q);
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+    const TRichiestaDialogo& Domanda = RisponditoreTest().Dialoghi()[0];
+    EXPECT_TRUE(Domanda.Testo.startsWith(QStringLiteral("Impossibile connettersi al server.")));
+    EXPECT_TRUE(Domanda.Testo.contains(QStringLiteral("Nome database: ") + NomeDatabase()));
+    EXPECT_TRUE(Domanda.Testo.contains(QStringLiteral("Tipo operazione: Open")));
+    EXPECT_EQ(Domanda.Pulsanti, (QStringList{QStringLiteral("Riprova"), QStringLiteral("Annulla")}));
+
+    // "Annulla": the statement fails and is reported under its own routine.
+    Termina();
+    RisponditoreTest().Azzera();
+    RisponditoreTest().AccodaRisultato(101);
+    EXPECT_FALSE(EseguiSQL(QStringLiteral("insert into t (a) values (\"y\")")));
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 2u);
+    EXPECT_TRUE(RisponditoreTest().Dialoghi()[1].Testo.contains(QStringLiteral("EseguiSQL")));
+
+    // The next statement asks again; "Riprova" brings the session back.
+    RisponditoreTest().AccodaRisultato(100);
+    EXPECT_TRUE(EseguiSQL(QStringLiteral("insert into t (a) values (\"z\")")));
+    q = EseguiQuery(QStringLiteral("select * from t order by a"));
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->RecordCount(), 2);
+    ChiudiQuery(q);
+}
+
+TEST_P(TestLibDBSessione, ConnessionePersaInTransazioneNonRipeteMezzoLavoro) {
+    if (!IsPostgreSQL())
+        GTEST_SKIP() << "SQLite non ha una connessione che il server possa chiudere";
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("create table t (a varchar(5))")));
+    auto Altra = NuovaConnessione();
+    UniDB->Connessione()->StartTransaction();
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("insert into t (a) values (\"1\")")));
+    Esegui(*Altra, QStringLiteral("select pg_terminate_backend(") + QString::number(UniDB->GetSPID()) + u')');
+    // No question: the transaction is gone, repeating only the last statement would be wrong.
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(EseguiSQL(QStringLiteral("insert into t (a) values (\"2\")")));
+    EXPECT_FALSE(UniDB->Connessione()->InTransaction());
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+    EXPECT_TRUE(RisponditoreTest().Dialoghi()[0].Testo.contains(QStringLiteral("EseguiSQL")));
+    RisponditoreTest().AccodaRisultato(100);
+    TUniQuery* q = EseguiQuery(QStringLiteral("select * from t"));
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->RecordCount(), 0);
+    ChiudiQuery(q);
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestLibDBSessione);

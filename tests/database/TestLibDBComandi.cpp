@@ -1,0 +1,348 @@
+// Statements, queries and tables through the global routines, on both engines: case, unsafe
+// values, lock time-out retry, table locks and the registry of open datasets.
+
+#include "tests/support/DatabaseTest.h"
+
+#include <QTimer>
+
+namespace {
+
+QString Letterale(const QString& Valore) {
+    return u'"' + RaddoppiaVirgolette(Valore) + u'"';
+}
+
+int ContaRighe(const QString& SQL) {
+    TUniQuery* q = EseguiQuery(SQL);
+    if (!q)
+        return -1;
+    const int n = q->RecordCount();
+    ChiudiQuery(q);
+    return n;
+}
+
+// A lock manager that records what it is asked and can refuse.
+class TGestoreLockProva : public TGestoreLockTabelle {
+public:
+    bool StartLockNomeTabella(const QString& NomeTabella, const QString& InfoLock,
+                              bool AbortLockOp) override {
+        Richieste << QStringLiteral("start %1 [%2] %3").arg(NomeTabella, InfoLock).arg(AbortLockOp);
+        return Concedi;
+    }
+    bool EndLockNomeTabella(const QString& NomeTabella) override {
+        Richieste << QStringLiteral("end ") + NomeTabella;
+        return true;
+    }
+    QStringList Richieste;
+    bool Concedi = true;
+};
+
+class TGestoreInstallato {
+public:
+    TGestoreInstallato() { FPrecedente = ImpostaGestoreLockTabelle(&Gestore); }
+    ~TGestoreInstallato() { ImpostaGestoreLockTabelle(FPrecedente); }
+    TGestoreLockProva Gestore;
+
+private:
+    TGestoreLockTabelle* FPrecedente;
+};
+
+} // namespace
+
+class TestLibDBComandi : public DatabaseTest {
+protected:
+    void CreaAnagrafica() {
+        ASSERT_TRUE(EseguiSQL(
+            QStringLiteral("create table anagrafica (key1 varchar(16), cognome varchar(40), note text, "
+                           "importo decimal(15,5), nascita date)")));
+        ASSERT_TRUE(EseguiSQL(QStringLiteral("create unique index anagrafica_idx on anagrafica (key1)")));
+        ASSERT_TRUE(EseguiSQL(
+            QStringLiteral("insert into anagrafica (key1, cognome, note, importo, nascita) values "
+                           "(\"RSSMRA80A01H501U\", \"Rossi\", \"Prima Nota\", 1.5, \"1980/01/01\")")));
+    }
+};
+
+TEST_P(TestLibDBComandi, ConfrontiIgnoranoMaiuscole) {
+    CreaAnagrafica();
+    EXPECT_EQ(ContaRighe(QStringLiteral("select * from anagrafica where key1 = \"rssmra80a01h501u\"")), 1);
+    EXPECT_EQ(ContaRighe(QStringLiteral("select * from anagrafica where ") +
+                         SQLLike(QStringLiteral("key1"), 0, QStringLiteral("rssmra"))),
+              1);
+    EXPECT_EQ(ContaRighe(QStringLiteral("select * from anagrafica where note like \"%nota\"")), 1);
+    EXPECT_EQ(ContaRighe(QStringLiteral("select * from anagrafica where nascita = \"1980/01/01\"")), 1);
+    // Unique keys ignore case as well.
+    EXPECT_FALSE(EseguiSQL(QStringLiteral("insert into anagrafica (key1) values (\"rssmra80a01h501u\")"), {},
+                           {}, false));
+    // And ordering.
+    ASSERT_TRUE(
+        EseguiSQL(QStringLiteral("insert into anagrafica (key1, cognome) values (\"B\", \"bianchi\")")));
+    ASSERT_TRUE(
+        EseguiSQL(QStringLiteral("insert into anagrafica (key1, cognome) values (\"C\", \"Verdi\")")));
+    TUniQuery* q = EseguiQuery(QStringLiteral("select cognome from anagrafica order by cognome"));
+    ASSERT_NE(q, nullptr);
+    QStringList Ordine;
+    for (q->First(); !q->Eof(); q->Next())
+        Ordine << q->FieldByName(QStringLiteral("cognome"))->AsString();
+    ChiudiQuery(q);
+    EXPECT_EQ(Ordine, (QStringList{"bianchi", "Rossi", "Verdi"}));
+}
+
+TEST_P(TestLibDBComandi, ValoriPericolosiRestanoValori) {
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("create table t (k varchar(10), v varchar(60), n varchar(10))")));
+    const QStringList Valori = {QStringLiteral("x\" or \"1\"=\"1"),
+                                QStringLiteral("' or '1'='1"),
+                                QStringLiteral("O'Brien"),
+                                QStringLiteral("a;b"),
+                                QStringLiteral("--c"),
+                                QStringLiteral("/*d*/"),
+                                QStringLiteral("\""),
+                                QStringLiteral("'"),
+                                QStringLiteral("Robert'); drop table t;--"),
+                                QStringLiteral("#tmp ?")};
+    for (int i = 0; i < Valori.size(); ++i)
+        ASSERT_TRUE(EseguiSQL(QStringLiteral("insert into t (k, v, n) values (") +
+                              Letterale(QString::number(i)) + QStringLiteral(", ") + Letterale(Valori[i]) +
+                              QStringLiteral(", \"\")")))
+            << Valori[i].toStdString();
+    for (int i = 0; i < Valori.size(); ++i) {
+        SCOPED_TRACE(Valori[i].toStdString());
+        // Found exactly, and only itself.
+        TUniQuery* q = EseguiQuery(SQLSelect({}) + SQLFrom(QStringLiteral("t")) +
+                                   SQLWhere(SQLConfrontoStr(QStringLiteral("v"), 0, Valori[i])));
+        ASSERT_NE(q, nullptr);
+        ASSERT_EQ(q->RecordCount(), 1);
+        EXPECT_EQ(q->FieldByName(QStringLiteral("v"))->AsString(), Valori[i]);
+        EXPECT_EQ(q->FieldByName(QStringLiteral("k"))->AsString(), QString::number(i));
+        ChiudiQuery(q);
+        // An update keyed on it changes that row alone.
+        ASSERT_TRUE(EseguiSQL(QStringLiteral("update t set n = \"toccata\" ") +
+                              SQLWhere(SQLConfrontoStr(QStringLiteral("v"), 0, Valori[i]))));
+        EXPECT_EQ(ContaRighe(QStringLiteral("select * from t where n = \"toccata\"")), 1);
+        ASSERT_TRUE(EseguiSQL(QStringLiteral("update t set n = \"\"")));
+    }
+    EXPECT_EQ(ContaRighe(QStringLiteral("select * from t")), Valori.size());
+
+    // Text with an unbalanced quote is refused and changes nothing.
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(EseguiSQL(QStringLiteral("update t set n = \"x where 1=1"), {}, {}, false));
+    EXPECT_FALSE(EseguiSQL(QStringLiteral("delete from t where v = 'x"), {}, {}, false));
+    EXPECT_FALSE(EseguiSQL(QStringLiteral("delete from t; delete from t"), {}, {}, false));
+    EXPECT_EQ(EseguiQuery(QStringLiteral("select * from t where v = \"x"), false, {}, false), nullptr);
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+    EXPECT_EQ(ContaRighe(QStringLiteral("select * from t where n = \"\"")), Valori.size());
+}
+
+TEST_P(TestLibDBComandi, AttesaDelBloccoDiUnAltraConnessione) {
+    CreaAnagrafica();
+    auto Altra = NuovaConnessione();
+    Altra->StartTransaction();
+    Esegui(*Altra, QStringLiteral("update anagrafica set cognome = 'Altro' where key1 = 'RSSMRA80A01H501U'"));
+    // The other workstation ends its transaction after three seconds.
+    QTimer::singleShot(3000, [&] { Altra->Commit(); });
+
+    const bool InTransazione = IsPostgreSQL();
+    if (InTransazione) {
+        UniDB->Connessione()->StartTransaction();
+        ASSERT_TRUE(
+            EseguiSQL(QStringLiteral("insert into anagrafica (key1, cognome) values (\"B\", \"Prima\")")));
+    }
+    EXPECT_TRUE(
+        EseguiSQL(QStringLiteral("update anagrafica set importo = 7 where key1 = \"RSSMRA80A01H501U\"")));
+    EXPECT_GE(UltimoNumeroTentativiLock(), 1);
+    if (InTransazione)
+        UniDB->Connessione()->Commit();
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+
+    // Both the statement before the wait and the retried one are committed.
+    auto Verifica = NuovaConnessione();
+    const auto r =
+        Verifica->Apri({QStringLiteral("select cognome, importo from anagrafica order by key1"), {}});
+    ASSERT_EQ(r.Righe.size(), InTransazione ? 2 : 1);
+    EXPECT_DOUBLE_EQ(r.Righe.last()[1].toDouble(), 7.0);
+    EXPECT_EQ(r.Righe.last()[0].toString(), QStringLiteral("Altro"));
+    if (InTransazione) {
+        EXPECT_EQ(r.Righe.first()[0].toString(), QStringLiteral("Prima"));
+    }
+}
+
+TEST_P(TestLibDBComandi, InTransazioneUnErroreNonAnnullaIlLavoroFatto) {
+    CreaAnagrafica();
+    UniDB->Connessione()->StartTransaction();
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("insert into anagrafica (key1) values (\"A1\")")));
+    EXPECT_FALSE(EseguiSQL(QStringLiteral("insert into tabella_inesistente (a) values (1)"), {}, {}, false));
+    EXPECT_TRUE(UniDB->Connessione()->InTransaction());
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("insert into anagrafica (key1) values (\"A2\")")));
+    UniDB->Connessione()->Commit();
+    EXPECT_EQ(ContaRighe(QStringLiteral("select * from anagrafica")), 3);
+}
+
+TEST_P(TestLibDBComandi, ErroriDiEseguiQueryMostratiSoloSeRichiesto) {
+    EXPECT_EQ(EseguiQuery(QStringLiteral("selec * fro nulla"), false, {}, false), nullptr);
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+    EXPECT_EQ(EseguiQuery(QStringLiteral("selec * from nulla where a = \"segreto\"")), nullptr);
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+    const QString Testo = RisponditoreTest().Dialoghi()[0].Testo;
+    EXPECT_TRUE(Testo.contains(QStringLiteral("EseguiQuery"))) << Testo.toStdString();
+    EXPECT_TRUE(Testo.contains(QStringLiteral("SQL: selec * from nulla"))) << Testo.toStdString();
+    // Values stay out of the report unless SQL debugging is on.
+    EXPECT_FALSE(Testo.contains(QStringLiteral("segreto"))) << Testo.toStdString();
+    EXPECT_EQ(UniDB->NumeroElementi(), 0);
+}
+
+TEST_P(TestLibDBComandi, ReExecuteRifiutaUnaTabellaInMemoria) {
+    TVirtualTable v;
+    try {
+        ReExecuteDataSetOnError(&v);
+        FAIL() << "nessuna eccezione";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("DataSet non valido: TVirtualTable")));
+    }
+    EXPECT_EQ(UltimoNumeroTentativiLock(), 0);
+    ReExecuteDataSetOnError(nullptr);
+}
+
+TEST_P(TestLibDBComandi, LockDelleTabelle) {
+    CreaAnagrafica();
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("create table #lavoro (a varchar(5))")));
+    TGestoreInstallato g;
+
+    // A locking query holds the table lock until it is given back.
+    TUniQuery* q = EseguiQuery(QStringLiteral("select * from anagrafica where key1 = \"X\""), true,
+                               QStringLiteral("info"));
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(g.Gestore.Richieste, QStringList{QStringLiteral("start anagrafica [info] 0")});
+    ChiudiQuery(q);
+    EXPECT_EQ(q, nullptr);
+    EXPECT_EQ(g.Gestore.Richieste.last(), QStringLiteral("end anagrafica"));
+
+    // Temporary tables and statements take none.
+    g.Gestore.Richieste.clear();
+    q = EseguiQuery(QStringLiteral("select * from #lavoro"), true);
+    ASSERT_NE(q, nullptr);
+    ChiudiQuery(q);
+    EXPECT_TRUE(EseguiSQL(QStringLiteral("delete from anagrafica where key1 = \"X\""),
+                          {QStringLiteral("anagrafica")}));
+    EXPECT_TRUE(g.Gestore.Richieste.isEmpty());
+
+    // A refused lock gives no dataset and leaves nothing registered.
+    g.Gestore.Concedi = false;
+    EXPECT_EQ(EseguiQuery(QStringLiteral("select * from anagrafica"), true), nullptr);
+    EXPECT_EQ(LockTabella(QStringLiteral("anagrafica")), nullptr);
+    EXPECT_EQ(UniDB->NumeroElementi(), 0);
+    g.Gestore.Concedi = true;
+
+    // A failing query gives its lock back at once.
+    g.Gestore.Richieste.clear();
+    EXPECT_EQ(EseguiQuery(QStringLiteral("select nessuna from anagrafica"), true, {}, false), nullptr);
+    EXPECT_EQ(g.Gestore.Richieste,
+              (QStringList{QStringLiteral("start anagrafica [] 0"), QStringLiteral("end anagrafica")}));
+
+    // LockTabella: the current taxpayer as information when none is given.
+    g.Gestore.Richieste.clear();
+    PrgConf.CurrDich.CodFiscEsteso = QStringLiteral("RSSMRA80A01H501U");
+    TUniTable* t = LockTabella(QStringLiteral("anagrafica"), {}, true, true);
+    PrgConf.CurrDich.CodFiscEsteso.clear();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->RecordCount(), 1);
+    UnlockTabella(t);
+    EXPECT_EQ(t, nullptr);
+    EXPECT_EQ(g.Gestore.Richieste,
+              (QStringList{QStringLiteral("start anagrafica [Codice fiscale: RSSMRA80A01H501U] 1"),
+                           QStringLiteral("end anagrafica")}));
+}
+
+TEST_P(TestLibDBComandi, LockTabellaEUnlockTabellaCasiLimite) {
+    CreaAnagrafica();
+    EXPECT_EQ(LockTabella(QString()), nullptr);
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+    EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Testo, QStringLiteral("Nome tabella non specificata"));
+
+    RisponditoreTest().Azzera();
+    EXPECT_EQ(LockTabella(QStringLiteral("inesistente")), nullptr);
+    EXPECT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+
+    // A query is not given back through UnlockTabella: it stays open and registered.
+    RisponditoreTest().Azzera();
+    TUniQuery* q = EseguiQuery(QStringLiteral("select * from anagrafica"));
+    ASSERT_NE(q, nullptr);
+    UnlockTabella(q);
+    ASSERT_NE(q, nullptr);
+    EXPECT_TRUE(q->Active());
+    EXPECT_EQ(UniDB->NumeroElementi(), 1);
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+    EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Testo,
+              QStringLiteral("Errore UnlockTabella: Oggetto sconosciuto (TUniQuery)"));
+    ChiudiQuery(q);
+
+    TUniQuery* Nullo = nullptr;
+    ChiudiQuery(Nullo);
+    TUniTable* NessunaTabella = nullptr;
+    UnlockTabella(NessunaTabella);
+    EXPECT_EQ(UniDB->NumeroElementi(), 0);
+}
+
+TEST_P(TestLibDBComandi, SvuotaTabella) {
+    CreaAnagrafica();
+    for (const char* k : {"B", "C"})
+        ASSERT_TRUE(
+            EseguiSQL(QStringLiteral("insert into anagrafica (key1) values (\"%1\")").arg(QLatin1String(k))));
+    ASSERT_TRUE(InitDBMonitor());
+    AbilitaDBMonitor(true);
+    QStringList Inviati;
+    DBMonitor->Osservatore = [&](const QString& s) { Inviati << s; };
+
+    EXPECT_TRUE(SvuotaTabella(QStringLiteral("inesistente"), 0));
+    EXPECT_TRUE(Inviati.filter(QStringLiteral("delete")).isEmpty());
+    EXPECT_FALSE(SvuotaTabella(QStringLiteral("anagrafica"), -1));
+    EXPECT_TRUE(SvuotaTabella(QStringLiteral("anagrafica"), 5));
+    EXPECT_EQ(ContaRighe(QStringLiteral("select * from anagrafica")), 3);
+    EXPECT_TRUE(SvuotaTabella(QStringLiteral("anagrafica"), 1));
+    EXPECT_EQ(ContaRighe(QStringLiteral("select * from anagrafica")), 1);
+    EXPECT_TRUE(SvuotaTabella(QStringLiteral("anagrafica"), 0));
+    EXPECT_EQ(ContaRighe(QStringLiteral("select * from anagrafica")), 0);
+    FreeDBMonitor();
+    EXPECT_EQ(DBMonitor, nullptr);
+    EXPECT_EQ(UniDB->NumeroElementi(), 0);
+}
+
+TEST_P(TestLibDBComandi, FilterSQL) {
+    CreaAnagrafica();
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("insert into anagrafica (key1) values (\"B\")")));
+    TUniTable* t = LockTabella(QStringLiteral("anagrafica"), {}, false);
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(UniDB->FilterSQL(t, QStringLiteral("key1 = 'b'")));
+    t->Open();
+    EXPECT_EQ(t->RecordCount(), 1);
+    EXPECT_TRUE(UniDB->FilterSQL(t, QString()));
+    t->Refresh();
+    EXPECT_EQ(t->RecordCount(), 2);
+    UnlockTabella(t);
+
+    TVirtualTable* v = new TVirtualTable;
+    UniDB->AggiungiElemento(v, true);
+    EXPECT_FALSE(UniDB->FilterSQL(v, QStringLiteral("a = 1")));
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+    EXPECT_TRUE(RisponditoreTest().Dialoghi()[0].Testo.contains(
+        QStringLiteral("Funzione non disponibile in \"Tabella virtuale\"")));
+    EXPECT_FALSE(UniDB->GetElemento(v)->LockAbilitato());
+    UnlockTabella(v);
+    EXPECT_EQ(v, nullptr);
+    EXPECT_FALSE(UniDB->FilterSQL(nullptr, QString()));
+}
+
+TEST_P(TestLibDBComandi, ChiusuraConDatasetApertiLiSegnala) {
+    CreaAnagrafica();
+    TGestoreInstallato g;
+    ASSERT_NE(EseguiQuery(QStringLiteral("select key1 from anagrafica")), nullptr);
+    ASSERT_NE(LockTabella(QStringLiteral("anagrafica")), nullptr);
+    ASSERT_EQ(UniDB->NumeroElementi(), 2);
+    FreeConnessioneSQLServer(UniDB);
+    EXPECT_EQ(UniDB, nullptr);
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+    EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Testo,
+              QStringLiteral("Lista Items non vuota! Num. Items = 2\r\n"
+                             "Query: select key1 from anagrafica\r\nTabella: anagrafica"));
+    // The table's lock was given back when it was closed.
+    EXPECT_EQ(g.Gestore.Richieste.last(), QStringLiteral("end anagrafica"));
+}
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestLibDBComandi);

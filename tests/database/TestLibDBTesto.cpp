@@ -1,0 +1,131 @@
+// SQL text without a server: the program's literal conversion, the checks that refuse unsafe
+// text, and the builders.
+
+#include "database/LibDB.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TCasoTesto {
+    const char* Ingresso;
+    const char* Atteso;
+};
+
+} // namespace
+
+TEST(TestLibDBTesto, PreparaTestoSQLConverteLetteraliDelProgramma) {
+    const TCasoTesto Casi[] = {
+        // unchanged without quotes of either kind
+        {"select * from t where n = 1", "select * from t where n = 1"},
+        // a surname with an apostrophe inside a double-quoted literal
+        {"where cognome = \"D'Amico\"", "where cognome = 'D''Amico'"},
+        // apostrophes without double quotes: all doubled
+        {"it's o'clock", "it''s o''clock"},
+        // an empty literal
+        {"where a = \"\"", "where a = ''"},
+        // a double quote inside a value, written doubled by the builders, stays in the value
+        {"where a = \"x\"\" or \"\"1\"\"=\"\"1\"", "where a = 'x\" or \"1\"=\"1'"},
+    };
+    for (const auto& c : Casi)
+        EXPECT_EQ(PreparaTestoSQL(QString::fromUtf8(c.Ingresso)), QString::fromUtf8(c.Atteso)) << c.Ingresso;
+}
+
+TEST(TestLibDBTesto, LetteraliDiventanoParametri) {
+    const auto Parti = AnalizzaTestoSQL(
+        QStringLiteral("select * from t where a = 'O''Brien' and d >= '2025/03/05' and c = 'x;--'"));
+    ASSERT_EQ(Parti.size(), 1u);
+    EXPECT_EQ(Parti[0].Testo, QStringLiteral("select * from t where a = ? and d >= ? and c = ?"));
+    EXPECT_EQ(Parti[0].Parametri, (QVariantList{QStringLiteral("O'Brien"), QStringLiteral("2025-03-05"),
+                                                QStringLiteral("x;--")}));
+    EXPECT_FALSE(Parti[0].Definizione);
+}
+
+TEST(TestLibDBTesto, TestoNonSicuroRifiutato) {
+    const char* const Rifiutati[] = {
+        "select * from t where a = 'x",   // unbalanced apostrophe
+        "select * from t where a = \"x",  // unbalanced double quote
+        "select * from [t where a = 1",   // unbalanced bracket
+        "select * from t; drop table t",  // a second statement
+        "select * from t -- where a = 1", // a comment
+        "select * from t /* x */",        // a block comment
+        "select * from t where a = ?",    // a marker of our own outside a value
+        "update t set a = 'x' where b = 'y'; delete from t",
+    };
+    for (const char* s : Rifiutati) {
+        try {
+            AnalizzaTestoSQL(QString::fromUtf8(s));
+            ADD_FAILURE() << "accettato: " << s;
+        } catch (const EUniError& e) {
+            EXPECT_EQ(e.Tipo(), teTestoSQLNonValido) << s;
+        }
+    }
+}
+
+TEST(TestLibDBTesto, PuntoEVirgolaFinaleEScriptAmmessi) {
+    EXPECT_EQ(AnalizzaTestoSQL(QStringLiteral("delete from t ;  ")).size(), 1u);
+    const auto Parti = AnalizzaTestoSQL(QStringLiteral("insert into t values ('a;b'); delete from t;"), true);
+    ASSERT_EQ(Parti.size(), 2u);
+    EXPECT_EQ(Parti[0].Parametri, QVariantList{QStringLiteral("a;b")});
+}
+
+TEST(TestLibDBTesto, NomiTemporaneiEDefinizioni) {
+    const auto Parti = AnalizzaTestoSQL(QStringLiteral("create table #Tmp (a varchar(5) default '')"));
+    ASSERT_EQ(Parti.size(), 1u);
+    EXPECT_TRUE(Parti[0].Definizione);
+    EXPECT_EQ(InserisciLetterali(Parti[0]),
+              QStringLiteral("create table \"#tmp\" (a varchar(5) default '')"));
+    // A literal of a definition is written back quoted, never as raw text.
+    const auto Difesa = AnalizzaTestoSQL(QStringLiteral("alter table t add a varchar(5) default 'x'')--'"));
+    EXPECT_EQ(InserisciLetterali(Difesa[0]),
+              QStringLiteral("alter table t add a varchar(5) default 'x'')--'"));
+}
+
+TEST(TestLibDBTesto, MascheraValoriNeiReport) {
+    EXPECT_EQ(MascheraValoriSQL(QStringLiteral("select * from t where cf = 'RSSMRA80' and p = \"x\"")),
+              QStringLiteral("select * from t where cf = '?' and p = \"?\""));
+}
+
+TEST(TestLibDBTesto, NomiIdentificatori) {
+    for (const char* Buono : {"tbl_accounts", "#tmp", "##glob", "ZOV2025"})
+        EXPECT_TRUE(NomeIdentificatoreValido(QString::fromUtf8(Buono))) << Buono;
+    for (const char* Cattivo : {"", "a b", "x;drop", "a-b", "../x", "###x", "t\"", "è"})
+        EXPECT_FALSE(NomeIdentificatoreValido(QString::fromUtf8(Cattivo))) << Cattivo;
+    EXPECT_FALSE(NomeIdentificatoreValido(QString(64, u'a')));
+}
+
+TEST(TestLibDBTesto, Costruttori) {
+    const QString f = QStringLiteral("f");
+    const std::pair<QString, QString> Attesi[] = {
+        {SQLSelect({}), "select * "},
+        {SQLSelect({"a"}), "select a "},
+        {SQLSelect({"a", "b"}), "select a,b "},
+        {SQLFrom("t"), "from t "},
+        {SQLWhere(""), "where  "},
+        {SQLAnd(""), "and "},
+        {SQLOr(""), "or "},
+        {SQLAnd("x"), "and ( x) "},
+        {SQLOr("x"), "or ( x) "},
+        {SQLOrderBy({}, true), ""},
+        {SQLOrderBy({}, false), ""},
+        {SQLOrderBy({"a", "b"}, true), "order by a,b asc "},
+        {SQLOrderBy({"a"}, false), "order by a desc "},
+        {SQLConfrontoStr(f, 1, ""), "( f <> \"\" ) "},
+        {SQLConfrontoStr(f, 0, "x\"y"), "( f = \"x\"\"y\" ) "},
+        {SQLConfrontoInt(f, 5, -12), "( f >= -12 ) "},
+        {SQLConfrontoFloat(f, 0, 0.1), "( f = 0.1 ) "},
+        {SQLConfrontoFloat(f, 0, -2), "( f = -2 ) "},
+        {SQLConfrontoFloat(f, 2, 1234.5), "( f < 1234.5 ) "},
+        {SQLConfrontoFloat(f, 3, 0.000001), "( f > 1E-6 ) "},
+        {SQLConfrontoData(f, 4, "05/03/2025"), "( f <= \"2025/03/05\" ) "},
+        {SQLLike(f, 0, "ROSSI"), "( f LIKE  \"ROSSI%\" ) "},
+        {SQLLike(f, 1, "ROSSI"), "( f LIKE  \"%ROSSI%\" ) "},
+        {SQLLike(f, 2, "ROSSI"), "( f LIKE  \"ROSSI\" ) "},
+        {SQLLike(f, 3, "ROSSI"), "( f LIKE  \"%ROSSI\" ) "},
+    };
+    for (const auto& [Ottenuto, Atteso] : Attesi)
+        EXPECT_EQ(Ottenuto, Atteso);
+    EXPECT_THROW(SQLConfrontoData(f, 0, "31/02/2025"), EUniError);
+    EXPECT_THROW(SQLConfrontoStr(f, 6, "x"), EUniError);
+}
