@@ -54,3 +54,10 @@ bool TModelloTest::CambiaDefinizione(const QString& NomeFile, const QString& Tes
     FreeResInfoList();
     return CreaResInfoList(QStringLiteral("ZOV-2025.INF"));
 }
+
+std::string TModelloTest::MessaggiMostrati() {
+    QStringList testi;
+    for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
+        testi << d.Testo;
+    return testi.join(QStringLiteral("\n---\n")).toStdString();
+}

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <string>
 #include <utility>
 
 class TModelloTest : public DatabaseTest {
@@ -20,6 +21,8 @@ protected:
                    const QString& UltMod = QStringLiteral("20250101000000"));
     // Stores the model folder of the repository and loads its index.
     bool CaricaModello();
+    // Every message shown so far, for failure reports.
+    static std::string MessaggiMostrati();
     // Replaces a stored definition with a newer text and reloads the index.
     bool CambiaDefinizione(const QString& NomeFile, const QString& Testo);
 

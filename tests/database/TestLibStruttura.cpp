@@ -60,11 +60,10 @@ protected:
 };
 
 TEST_P(TestLibStruttura, IlModelloCreaOgniTabellaEUnSecondoAvvioNonCambiaNulla) {
-    ASSERT_TRUE(CaricaModello());
-    const bool avviato = Avvia();
-    for (const auto& d : RisponditoreTest().Dialoghi())
-        ADD_FAILURE() << d.Testo.toStdString();
-    ASSERT_TRUE(avviato) << Testi.join("|").toStdString();
+    // A model file that breaks a rule stops here, with the loader's own message.
+    ASSERT_TRUE(CaricaModello()) << MessaggiMostrati();
+    ASSERT_TRUE(Avvia()) << MessaggiMostrati();
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
     // The trace table comes first, then the others in IdRes order.
     ASSERT_FALSE(Testi.isEmpty());
     EXPECT_EQ(Testi.first(), QStringLiteral("Creazione tabella: log_trace"));
