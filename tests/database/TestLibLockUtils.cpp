@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 // Every test here runs once on SQLite and once on PostgreSQL (when the environment names a
@@ -424,6 +425,18 @@ TEST(TestLockForm, TimerStartsOnlyAfterTheWindowIsShownAndATickIsNeverReEntered)
     EXPECT_EQ(f.Count(), 1);
     EXPECT_EQ(f.LabelCount()->text(), QStringLiteral("Tentativo numero: 1"));
     f.hide();
+}
+
+TEST(TestLockForm, ShownModallyItRetriesOnItsTimerAndClosesWithTheOkResultOnSuccess) {
+    int chiamate = 0;
+    TLockForm f(10, true);
+    f.CallBackLock = [&](TLockForm&) { return ++chiamate == 3; };
+    QTimer::singleShot(10000, &f, [&f] { f.done(TTentativiForm::RisultatoAbort); }); // never hang
+    RisponditoreTest().AccodaRisultato(100); // only if the guard above fired
+    EXPECT_EQ(f.exec(), QDialog::Accepted);
+    EXPECT_EQ(chiamate, 3);
+    EXPECT_EQ(f.LabelCount()->text(), QStringLiteral("Tentativo numero: 3"));
+    EXPECT_FALSE(f.TimerAttivo());
 }
 
 TEST(TestLockForm, AbortAsksBeforeGivingUp) {
