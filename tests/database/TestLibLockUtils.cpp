@@ -14,7 +14,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -361,8 +362,19 @@ TEST_P(TestLocks, SemaphoreHeldElsewhereShowsTheWaitAndTheUnlockWindowRetriesThe
 TEST_P(TestLocks, ALockConnectionEndedByTheServerIsOpenedAgain) {
     if (!IsPostgreSQL())
         GTEST_SKIP() << "solo un server può chiudere la connessione";
-    TUniQuery* q = EseguiQuery(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where "
-                                              "datname = \"tempdb\" and pid <> pg_backend_pid()"));
+    // Only this process's lock connection goes: other suites may be running beside this one.
+    qint64 pid = 0;
+    for (const QString& nome : QSqlDatabase::connectionNames()) {
+        QSqlDatabase db = QSqlDatabase::database(nome, false);
+        if (db.isOpen() && db.databaseName() == QLatin1String("tempdb")) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("select pg_backend_pid()")) && q.next())
+                pid = q.value(0).toLongLong();
+        }
+    }
+    ASSERT_NE(pid, 0);
+    TUniQuery* q = EseguiQuery(QStringLiteral("select pg_terminate_backend(") + QString::number(pid) +
+                               QStringLiteral(")"));
     ASSERT_NE(q, nullptr);
     ChiudiQuery(q);
     EXPECT_EQ(Locks->StartLockKey(QStringLiteral("K1"), {}, 1000), lrPreso);
