@@ -489,7 +489,9 @@ QString GetNomeTabellaResEsterna(int IdRes, int ModoErrore, const QString& NomeF
     }
     if (nome.toUpper().contains(QStringLiteral("DBF"))) {
         const QString percorso = PrgConf.OldDirs.Dati + nome;
-        if (!QFileInfo::exists(percorso)) {
+        // The name comes from a file of another installation: it may name a file of the legacy
+        // data folder, never one elsewhere.
+        if (SenzaCartella(nome) != nome || !QFileInfo::exists(percorso)) {
             SegnalaErrore(ModoErrore, {QStringLiteral("File non trovato: ") + percorso, righeInf, righeId},
                           routine);
             return QString();

@@ -302,6 +302,11 @@ TEST_P(TestLibResUtils, DefinizioniDiUnAltroIndice) {
     TIniFile(vecchia.Percorso(QStringLiteral("rp2024.dbf")))
         .SalvaSuFile(vecchia.Percorso(QStringLiteral("rp2024.dbf")));
     EXPECT_EQ(GetNomeTabellaResEsterna(5, 0, infSuDisco), vecchia.Percorso(QStringLiteral("rp2024.dbf")));
+    // A name that climbs out of the legacy data folder names nothing.
+    res.WriteString(QStringLiteral("globale"), QStringLiteral("FileDBF"), QStringLiteral("../rp2024.dbf"));
+    ASSERT_TRUE(res.SalvaSuFile(vecchia.Percorso(QStringLiteral("rp-2024.res"))));
+    PrgConf.OldDirs.Dati = vecchia.Percorso(QStringLiteral("sotto/"));
+    EXPECT_EQ(GetNomeTabellaResEsterna(5, 0, infSuDisco), QString());
     PrgConf.OldDirs = {};
 }
 
