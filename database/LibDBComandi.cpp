@@ -2,6 +2,7 @@
 // lock time-out retry and the SQL monitor.
 
 #include "database/LibDB.h"
+#include "database/LibDBAttesaLockForm.h"
 #include "database/LibDBDialetto.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtils.h"
@@ -76,7 +77,22 @@ void ReExecuteDataSetOnError(TUniComponente* Componente) {
                                          "da un'altra applicazione");
     const QString Riga2 = QStringLiteral("Numero transazioni in corso: ") + QString::number(Transazioni);
 
-    // Line 1 and 2 as the wait window shows them; line 3 counts the attempts.
+    // The window with "Interrompi operazione", when it can be shown.
+    {
+        TAttesaLockForm Finestra(Componente, Riga1, Riga2);
+        const int Risultato = Risponditore().EseguiFinestra(Finestra);
+        UltimiTentativi = Finestra.Count();
+        if (Risultato == QDialog::Accepted)
+            return;
+        Finestra.RilanciaErrore();
+        if (Risultato == TAttesaLockForm::RisultatoAbort)
+            throw EUniError(QStringLiteral("Timeout della richiesta di blocco: operazione interrotta "
+                                           "dall'utente"),
+                            teTimeoutLock);
+    }
+
+    // Nothing could be shown (batch, tests): the plain wait window of the program, whose line 1
+    // and 2 say what is awaited and line 3 counts the attempts, without limit.
     TWaitForm* Attesa = CreateWaitForm(Riga1);
     SetTextWaitForm(Attesa, 2, Riga2);
     try {

@@ -484,7 +484,14 @@ void TDataSet::ApplicaFiltro() {
     if (FFiltrato && !FFiltro.trimmed().isEmpty() && FAttivo) {
         if (!FFiltroCompilato) {
             auto c = std::make_shared<TFiltroCompilato>();
-            c->Radice = TLettoreFiltro(FFiltro, *this, FFiltroIgnoraMaiuscole).Leggi();
+            try {
+                c->Radice = TLettoreFiltro(FFiltro, *this, FFiltroIgnoraMaiuscole).Leggi();
+            } catch (...) {
+                // A condition that cannot be read filters nothing: every row stays visible.
+                FFiltrato = false;
+                ApplicaFiltro();
+                throw;
+            }
             FFiltroCompilato = c;
         }
         const bool Ignora = FFiltroIgnoraMaiuscole;

@@ -1,0 +1,323 @@
+// The client-side dataset on both engines: navigation, field values, writing back through
+// queries and tables, search and client filter; and the in-memory table.
+
+#include "database/LibDBAttesaLockForm.h"
+#include "tests/support/DatabaseTest.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+void AttendiEventi(int Ms) {
+    QDeadlineTimer Fine(Ms);
+    while (!Fine.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+}
+
+} // namespace
+
+class TestLibDBDataSet : public DatabaseTest {
+protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(EseguiSQL(QStringLiteral(
+            "create table quadro (key1 varchar(16), key2 decimal(6,0) default 0, cognome varchar(20) "
+            "default \"\", importo decimal(15,5) default 0, perc decimal(6,3) default 0, nascita date, "
+            "note text default \"\")")));
+        const char* Righe[] = {
+            "(\"AAA\", 1, \"Rossi\", 10.5, 1.25, \"1980/01/01\")",
+            "(\"AAA\", 2, \"rossini\", 2, 0, \"1990/12/31\")", "(\"BBB\", 1, \"Bianchi\", 0.1, 0, null)",
+            "(\"CCC\", 1, \"Verdi\", 300, 100, \"2000/02/29\")", "(\"DDD\", 1, \"Neri\", -4.75, 0, null)"};
+        for (const char* r : Righe)
+            ASSERT_TRUE(EseguiSQL(QStringLiteral("insert into quadro (key1, key2, cognome, importo, perc, "
+                                                 "nascita) values ") +
+                                  QLatin1String(r)));
+    }
+    TUniQuery* Apri(const QString& Condizione = {}) {
+        return EseguiQuery(QStringLiteral("select * from quadro ") + Condizione +
+                           QStringLiteral(" order by key1, key2"));
+    }
+    // The rows as another workstation reads them.
+    QList<QVector<QVariant>> Righe(const QString& Colonne) {
+        auto c = NuovaConnessione();
+        return c
+            ->Apri({QStringLiteral("select ") + Colonne + QStringLiteral(" from quadro order by key1, key2"),
+                    {}})
+            .Righe;
+    }
+};
+
+TEST_P(TestLibDBDataSet, NavigazioneETipiDeiCampi) {
+    TUniQuery* q = Apri();
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->RecordCount(), 5);
+    EXPECT_EQ(q->RecNo(), 1);
+    EXPECT_TRUE(q->Bof());
+    EXPECT_FALSE(q->Eof());
+    QStringList Cognomi;
+    for (q->First(); !q->Eof(); q->Next())
+        Cognomi << q->FieldByName(QStringLiteral("COGNOME"))->AsString();
+    EXPECT_EQ(Cognomi, (QStringList{"Rossi", "rossini", "Bianchi", "Verdi", "Neri"}));
+    EXPECT_EQ(q->RecNo(), 5);
+    q->Prior();
+    EXPECT_EQ(q->RecNo(), 4);
+    EXPECT_FALSE(q->Eof());
+    EXPECT_EQ(q->MoveBy(-10), -3);
+    EXPECT_TRUE(q->Bof());
+    q->SetRecNo(3);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("key1"))->AsString(), QStringLiteral("BBB"));
+    q->Last();
+    EXPECT_TRUE(q->Eof());
+    EXPECT_EQ(q->RecNo(), 5);
+
+    // Column kinds as the table types give them.
+    q->First();
+    const TCampo* key1 = q->FieldByName(QStringLiteral("key1"));
+    EXPECT_EQ(key1->DataType(), tdStringa);
+    EXPECT_EQ(key1->Size(), 16);
+    EXPECT_EQ(key1->FieldNo(), 1);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("key2"))->DataType(), tdBCD);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("key2"))->Size(), 0);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("importo"))->DataType(), tdFMTBcd);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("importo"))->Size(), 5);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("perc"))->DataType(), tdBCD);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("perc"))->Size(), 3);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("nascita"))->DataType(), tdData);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("note"))->DataType(), tdMemo);
+
+    EXPECT_EQ(q->FieldByName(QStringLiteral("importo"))->AsString(), QStringLiteral("10,5"));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("importo"))->Value(), QVariant(10.5));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("key2"))->AsInteger(), 1);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("nascita"))->Value(), QVariant(QDate(1980, 1, 1)));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("nascita"))->AsString(), QStringLiteral("01/01/1980"));
+    q->SetRecNo(3);
+    EXPECT_TRUE(q->FieldByName(QStringLiteral("nascita"))->IsNull());
+    EXPECT_EQ(q->FieldByName(QStringLiteral("nascita"))->AsString(), QString());
+    EXPECT_EQ(q->FindField(QStringLiteral("nessuno")), nullptr);
+    EXPECT_THROW(q->FieldByName(QStringLiteral("nessuno")), EUniError);
+    ChiudiQuery(q);
+
+    q = Apri(QStringLiteral("where key1 = \"ZZZ\""));
+    ASSERT_NE(q, nullptr);
+    EXPECT_TRUE(q->IsEmpty());
+    EXPECT_TRUE(q->Eof());
+    EXPECT_TRUE(q->Bof());
+    EXPECT_EQ(q->RecNo(), 0);
+    EXPECT_TRUE(q->FieldByName(QStringLiteral("cognome"))->IsNull());
+    ChiudiQuery(q);
+}
+
+TEST_P(TestLibDBDataSet, ModificheDaQueryEDaTabella) {
+    // Through a query (rows found by their values) and through a whole table (rows by row id).
+    for (bool DaTabella : {false, true}) {
+        SCOPED_TRACE(DaTabella ? "tabella" : "query");
+        TDataSet* d = DaTabella ? static_cast<TDataSet*>(LockTabella(QStringLiteral("quadro")))
+                                : static_cast<TDataSet*>(Apri(QStringLiteral("where key1 = \"AAA\"")));
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(d->Locate(QStringList{QStringLiteral("key1"), QStringLiteral("key2")},
+                              QVariantList{QStringLiteral("aaa"), 2}));
+        d->Edit();
+        d->FieldByName(QStringLiteral("importo"))->SetValue(QStringLiteral("1234,567891"));
+        d->FieldByName(QStringLiteral("nascita"))->SetAsString(QStringLiteral("05/03/2025"));
+        d->FieldByName(QStringLiteral("note"))
+            ->SetValue(DaTabella ? QStringLiteral("t") : QStringLiteral("q"));
+        d->Post();
+        // Decimals keep the scale of their column.
+        EXPECT_DOUBLE_EQ(d->FieldByName(QStringLiteral("importo"))->AsFloat(), 1234.56789);
+        EXPECT_EQ(d->FieldByName(QStringLiteral("nascita"))->AsString(), QStringLiteral("05/03/2025"));
+
+        // A new row gets the column defaults it did not set.
+        d->Append();
+        d->FieldByName(QStringLiteral("key1"))
+            ->SetValue(DaTabella ? QStringLiteral("T") : QStringLiteral("Q"));
+        d->FieldByName(QStringLiteral("key2"))->SetValue(1);
+        d->Post();
+        EXPECT_EQ(d->FieldByName(QStringLiteral("cognome"))->AsString(), QString());
+        EXPECT_FALSE(d->FieldByName(QStringLiteral("importo"))->IsNull());
+        EXPECT_EQ(d->FieldByName(QStringLiteral("importo"))->AsFloat(), 0.0);
+
+        // Edit the new row at once, then delete another.
+        d->Edit();
+        d->FieldByName(QStringLiteral("cognome"))->SetValue(QStringLiteral("Nuovo"));
+        d->Post();
+        ASSERT_TRUE(d->Locate(QStringLiteral("cognome"),
+                              DaTabella ? QStringLiteral("ROSSINI") : QStringLiteral("ROSSI")));
+        d->Delete();
+        if (DaTabella)
+            UnlockTabella(d);
+        else {
+            auto* q = static_cast<TUniQuery*>(d);
+            ChiudiQuery(q);
+        }
+        EXPECT_EQ(UniDB->NumeroElementi(), 0);
+    }
+    const auto r = Righe(QStringLiteral("key1, cognome, importo, nascita, note"));
+    QStringList Visti;
+    for (const auto& Riga : r)
+        Visti << Riga[0].toString() + u'/' + Riga[1].toString();
+    EXPECT_EQ(Visti, (QStringList{"BBB/Bianchi", "CCC/Verdi", "DDD/Neri", "Q/Nuovo", "T/Nuovo"}));
+}
+
+TEST_P(TestLibDBDataSet, RigaCambiataDaAltriNonVieneSovrascritta) {
+    TUniQuery* q = Apri(QStringLiteral("where key1 = \"BBB\""));
+    ASSERT_NE(q, nullptr);
+    auto Altra = NuovaConnessione();
+    Esegui(*Altra, QStringLiteral("update quadro set importo = 99 where key1 = 'BBB'"));
+    q->Edit();
+    q->FieldByName(QStringLiteral("cognome"))->SetValue(QStringLiteral("Mio"));
+    EXPECT_THROW(q->Post(), EUniError);
+    EXPECT_EQ(q->State(), dsModifica);
+    q->Cancel();
+    ChiudiQuery(q);
+    EXPECT_EQ(Righe(QStringLiteral("cognome"))[2][0].toString(), QStringLiteral("Bianchi"));
+}
+
+TEST_P(TestLibDBDataSet, NavigareSalvaLaRigaInModifica) {
+    TUniTable* t = LockTabella(QStringLiteral("quadro"));
+    ASSERT_NE(t, nullptr);
+    t->First();
+    t->Edit();
+    t->FieldByName(QStringLiteral("perc"))->SetValue(12.3456);
+    t->Next();
+    EXPECT_EQ(t->State(), dsNavigazione);
+    UnlockTabella(t);
+    EXPECT_DOUBLE_EQ(Righe(QStringLiteral("perc"))[0][0].toDouble(), 12.346);
+}
+
+TEST_P(TestLibDBDataSet, LocateIgnoraMaiuscole) {
+    TUniQuery* q = Apri();
+    ASSERT_NE(q, nullptr);
+    q->SetRecNo(4);
+    EXPECT_FALSE(q->Locate(QStringLiteral("cognome"), QStringLiteral("nessuno")));
+    EXPECT_EQ(q->RecNo(), 4);
+    EXPECT_TRUE(q->Locate(QStringLiteral("cognome"), QStringLiteral("ROSSINI")));
+    EXPECT_EQ(q->RecNo(), 2);
+    EXPECT_FALSE(q->Locate(QStringList{QStringLiteral("cognome")}, {QStringLiteral("ROSSINI")}, false));
+    EXPECT_TRUE(q->Locate(QStringList{QStringLiteral("cognome")}, {QStringLiteral("ross")}, true, true));
+    EXPECT_EQ(q->RecNo(), 1);
+    EXPECT_TRUE(q->Locate(QStringLiteral("nascita"), QStringLiteral("29/02/2000")));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("key1"))->AsString(), QStringLiteral("CCC"));
+    EXPECT_TRUE(q->Locate(QStringLiteral("importo"), QStringLiteral("0,1")));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("key1"))->AsString(), QStringLiteral("BBB"));
+    ChiudiQuery(q);
+}
+
+TEST_P(TestLibDBDataSet, FiltroLatoClient) {
+    TUniQuery* q = Apri();
+    ASSERT_NE(q, nullptr);
+    struct TCaso {
+        const char* Filtro;
+        bool IgnoraMaiuscole;
+        int Righe;
+    } Casi[] = {
+        {"cognome like 'ross%'", true, 2},
+        {"cognome like 'ross%'", false, 1},
+        {"key1 = 'aaa'", true, 2},
+        {"importo > 2 and not (nascita is null)", false, 2},
+        {"nascita is null or [key1] = 'CCC'", false, 3},
+        {"perc <> 0", false, 2},
+        {"key1 = 'AAA' and (key2 = 2 or cognome = 'Verdi')", false, 1},
+    };
+    for (const auto& c : Casi) {
+        q->SetFiltroIgnoraMaiuscole(c.IgnoraMaiuscole);
+        q->SetFilter(QString::fromUtf8(c.Filtro));
+        q->SetFiltered(true);
+        EXPECT_EQ(q->RecordCount(), c.Righe) << c.Filtro;
+    }
+    q->SetFiltered(false);
+    EXPECT_EQ(q->RecordCount(), 5);
+    q->SetFilter(QStringLiteral("campo_inesistente = 1"));
+    EXPECT_THROW(q->SetFiltered(true), EUniError);
+    EXPECT_FALSE(q->Filtered());
+    EXPECT_EQ(q->RecordCount(), 5);
+    q->SetFilter(QStringLiteral("cognome = 'x"));
+    EXPECT_THROW(q->SetFiltered(true), EUniError);
+    EXPECT_EQ(q->RecordCount(), 5);
+    ChiudiQuery(q);
+}
+
+TEST_P(TestLibDBDataSet, TabellaInMemoria) {
+    TVirtualTable v;
+    v.CreaColonne({{QStringLiteral("codice"), tdStringa, 5, 0}, {QStringLiteral("valore"), tdBCD, 2, 6}});
+    EXPECT_TRUE(v.Active());
+    EXPECT_TRUE(v.IsEmpty());
+    for (const auto& [Codice, Valore] : {std::pair{"A", 1.234}, std::pair{"b", 2.0}, std::pair{"C", 3.5}}) {
+        v.Append();
+        v.FieldByName(QStringLiteral("codice"))->SetValue(QString::fromUtf8(Codice));
+        v.FieldByName(QStringLiteral("valore"))->SetValue(Valore);
+        v.Post();
+    }
+    EXPECT_EQ(v.RecordCount(), 3);
+    EXPECT_TRUE(v.Locate(QStringLiteral("codice"), QStringLiteral("B")));
+    v.Edit();
+    v.FieldByName(QStringLiteral("valore"))->SetValue(QStringLiteral("7,5"));
+    v.Post();
+    v.SetFilter(QStringLiteral("valore > 3"));
+    v.SetFiltered(true);
+    EXPECT_EQ(v.RecordCount(), 2);
+    v.SetFiltered(false);
+    v.First();
+    EXPECT_DOUBLE_EQ(v.FieldByName(QStringLiteral("valore"))->AsFloat(), 1.23);
+    v.Delete();
+    EXPECT_EQ(v.RecordCount(), 2);
+    EXPECT_EQ(v.FieldByName(QStringLiteral("codice"))->AsString(), QStringLiteral("b"));
+    EXPECT_THROW(v.FieldByName(QStringLiteral("valore"))->SetValue(1), EUniError); // not editing
+}
+
+TEST_P(TestLibDBDataSet, FinestraDiAttesaDelBlocco) {
+    auto Altra = NuovaConnessione();
+    Altra->StartTransaction();
+    Esegui(*Altra, QStringLiteral("update quadro set cognome = 'Altro' where key1 = 'DDD'"));
+    QTimer::singleShot(2500, [&] { Altra->Commit(); });
+
+    QString TestoRighe;
+    QStringList Conteggi;
+    RisponditoreTest().AccodaFinestra([&](QDialog& f) {
+        auto& w = static_cast<TAttesaLockForm&>(f);
+        TestoRighe = w.LabelInfo()->text();
+        for (int i = 0; i < 10 && w.result() != QDialog::Accepted; ++i) {
+            AttendiEventi(1000);
+            w.EseguiTentativo();
+            Conteggi << w.LabelCount()->text();
+        }
+        return w.result();
+    });
+    EXPECT_TRUE(EseguiSQL(QStringLiteral("update quadro set importo = 1 where key1 = \"DDD\"")));
+    EXPECT_EQ(RisponditoreTest().FinestreMostrate(), QStringList{QStringLiteral("TAttesaLockForm")});
+    EXPECT_TRUE(TestoRighe.startsWith(
+        QStringLiteral("Timeout della richiesta di blocco: Transazione in corso da un'altra applicazione\n"
+                       "Numero transazioni in corso: 0")));
+    ASSERT_GE(Conteggi.size(), 2);
+    EXPECT_EQ(Conteggi[0], QStringLiteral("Tentativo numero: 1"));
+    EXPECT_EQ(Conteggi[1], QStringLiteral("Tentativo numero: 2"));
+    EXPECT_EQ(UltimoNumeroTentativiLock(), Conteggi.size());
+    EXPECT_EQ(Righe(QStringLiteral("cognome, importo")).last()[0].toString(), QStringLiteral("Altro"));
+}
+
+TEST_P(TestLibDBDataSet, InterrompiOperazione) {
+    auto Altra = NuovaConnessione();
+    Altra->StartTransaction();
+    Esegui(*Altra, QStringLiteral("update quadro set cognome = 'Altro' where key1 = 'DDD'"));
+    RisponditoreTest().AccodaFinestra([&](QDialog& f) {
+        auto& w = static_cast<TAttesaLockForm&>(f);
+        w.EseguiTentativo();
+        w.ButtonAbort()->click();
+        return w.result();
+    });
+    EXPECT_FALSE(EseguiSQL(QStringLiteral("update quadro set importo = 1 where key1 = \"DDD\"")));
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+    EXPECT_TRUE(RisponditoreTest().Dialoghi()[0].Testo.contains(QStringLiteral("interrotta")));
+    Altra->Rollback();
+    EXPECT_EQ(Righe(QStringLiteral("importo")).last()[0].toDouble(), -4.75);
+}
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestLibDBDataSet);
