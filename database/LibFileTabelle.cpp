@@ -104,6 +104,8 @@ bool IsFileTabella(const QString& NomeTabella) {
 }
 
 bool CreaFileTabella(const QString& NomeTabella) {
+    if (!UniDB || !UniDB->Connesso())
+        return false;
     try {
         if (UniDB->EsisteTabella(NomeTabella, false))
             return true;

@@ -499,7 +499,7 @@ QString GetNomeTabellaResEsterna(int IdRes, int ModoErrore, const QString& NomeF
         return percorso;
     }
     nome = SenzaEstensione(nome);
-    if (!UniDB->EsisteTabella(nome, false)) {
+    if (!UniDB || !UniDB->EsisteTabella(nome, false)) {
         SegnalaErrore(ModoErrore, {QStringLiteral("Tabella non trovata: ") + nome, righeInf, righeId},
                       routine);
         return QString();

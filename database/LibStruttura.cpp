@@ -60,6 +60,8 @@ int ContaRighe(const QString& NomeTabella) {
 } // namespace
 
 bool InizioTransazione() {
+    if (!UniDB)
+        return false;
     try {
         TUniConnection* c = UniDB->Connessione();
         if (c->InTransaction())
@@ -75,6 +77,8 @@ bool InizioTransazione() {
 }
 
 bool ConsolidaTransazione() {
+    if (!UniDB)
+        return false;
     try {
         TUniConnection* c = UniDB->Connessione();
         if (!c->InTransaction())
@@ -89,6 +93,8 @@ bool ConsolidaTransazione() {
 }
 
 bool FineTransazione() {
+    if (!UniDB)
+        return false;
     try {
         if (UniDB->StatoTransazione() == stInizioTransazione && UniDB->Connessione()->InTransaction())
             UniDB->Connessione()->Rollback();
@@ -206,7 +212,7 @@ bool RistrutturaTabella(int IdRes, bool Messaggi, const TProgressCallBack& CallB
 
 bool AggiornaTabella(const QString& NomeTabella, TDataSet* Sorgente, const QString& DataFile,
                      const TProgressCallBack& CallBack) {
-    if (!Sorgente)
+    if (!Sorgente || !Connesso())
         return false;
     bool risultato = false;
     try {

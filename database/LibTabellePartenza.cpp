@@ -21,6 +21,8 @@ bool CreaTabellaDaIdRes(int IdRes, const QString& PathAlternativa, const QString
 bool CreaTabellaDiPartenza(int IdRes, bool Messaggi, const TProgressCallBack& CallBack, int Totale) {
     if (!EsisteIdRes(IdRes))
         return true;
+    if (!UniDB)
+        return false;
     QString nome;
     try {
         nome = GetResInfo(IdRes, 2)->GetNomeTabella();

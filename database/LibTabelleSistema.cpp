@@ -32,6 +32,8 @@ TCampoDef Campo(const char* Nome, TTipoCampo Tipo) {
 
 // The pattern the four creators share.
 bool CreaTabellaDiSistema(const QString& NomeTabella, TListaCampiDef Campi, const QString& NomeRoutine) {
+    if (!Connesso())
+        return false;
     try {
         if (UniDB->EsisteTabella(NomeTabella, false))
             return true;

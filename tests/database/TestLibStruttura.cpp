@@ -329,3 +329,19 @@ TEST_P(TestLibStruttura, ProgressoDellaRistrutturazioneNelloSplash) {
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestLibStruttura);
+
+// Before the start-up connection and after shutdown every routine gives its neutral result.
+TEST(TestLibStrutturaSenzaSessione, RisultatiNeutri) {
+    ASSERT_EQ(UniDB, nullptr);
+    EXPECT_FALSE(InizioTransazione());
+    EXPECT_FALSE(ConsolidaTransazione());
+    EXPECT_EQ(VerificaStruttura(3), -1);
+    EXPECT_FALSE(RistrutturaTabella(3, true, nullptr));
+    TVirtualTable sorgente;
+    EXPECT_FALSE(AggiornaTabella(QStringLiteral("t"), &sorgente, QStringLiteral("20250101000000"), nullptr));
+    EXPECT_FALSE(CreaTabelleDiPartenza(true, nullptr));
+    EXPECT_FALSE(CreaFileTabella(QStringLiteral("tbl_file_res")));
+    EXPECT_FALSE(CreaTabellaInfoPC());
+    EXPECT_FALSE(EsisteFileTabella(QStringLiteral("a.res")));
+    EXPECT_FALSE(CompattaDatabase());
+}
