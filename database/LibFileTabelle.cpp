@@ -45,8 +45,6 @@ std::optional<QString> LeggiTestoFile(const QString& NomeFile) {
     if (!q->IsEmpty())
         r = q->FieldByName(QStringLiteral("testofile"))->AsString();
     ChiudiQuery(q);
-    if (r)
-        r = TestoFileDaByte(ByteDaTestoFile(*r));
     return r;
 }
 
