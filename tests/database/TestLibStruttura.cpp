@@ -113,6 +113,34 @@ TEST_P(TestLibStruttura, DefinizioneCambiataRicostruisceTenendoLeRighe) {
     EXPECT_EQ(Valore("select descriz from appunti where key1 = \"B\""), QStringLiteral("seconda"));
 }
 
+TEST_P(TestLibStruttura, OgniTipoSiRileggeComeLaDefinizione) {
+    ASSERT_TRUE(CaricaModello());
+    const QString testa =
+        "[globale]\nFileDBF=tipi\n" + Col("key1", 1, "A", 16) + Col("testo", 2, "M") + Col("data", 3, "D");
+    const QString numeri[] = {
+        Col("importo", 4, "N") + Col("intero", 5, "S") + Col("perc", 6, "$") + Col("esteso", 7, "E"),
+        Col("importo", 4, "E") + Col("intero", 5, "S") + Col("perc", 6, "$") + Col("esteso", 7, "E"),
+        Col("importo", 4, "N") + Col("intero", 5, "$") + Col("perc", 6, "$") + Col("esteso", 7, "E"),
+        Col("importo", 4, "N") + Col("intero", 5, "S") + Col("perc", 6, "S") + Col("esteso", 7, "E"),
+        Col("importo", 4, "N") + Col("intero", 5, "S") + Col("perc", 6, "$") + Col("esteso", 7, "N")};
+    Memorizza(QStringLiteral("ZOV-2025.INF"),
+              QStringLiteral("[3]\nFileRes=zov-2025-fr.res\n[150]\nFileRes=tipi.res\n"));
+    ASSERT_TRUE(CambiaDefinizione(QStringLiteral("tipi.res"), testa + numeri[0]));
+    ASSERT_TRUE(CreaTabellaDiPartenza(150, false, nullptr, 0));
+    EXPECT_EQ(VerificaStruttura(150), 0);
+    ASSERT_TRUE(EseguiSQL(
+        "insert into tipi (key1, importo, intero, perc, esteso) values (\"A\", 1.5, 2, 3.5, 4.25)"));
+    // Each change of a decimal type is seen, and rebuilt to.
+    for (int i = 1; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(CambiaDefinizione(QStringLiteral("tipi.res"), testa + numeri[i]));
+        EXPECT_EQ(VerificaStruttura(150), 1);
+        ASSERT_TRUE(CreaTabellaDiPartenza(150, false, nullptr, 0));
+        EXPECT_EQ(VerificaStruttura(150), 0);
+        EXPECT_EQ(Conta("select * from tipi"), 1);
+    }
+}
+
 TEST_P(TestLibStruttura, RicostruzioneFallitaRipristinaTabellaERighe) {
     ASSERT_TRUE(CaricaModello());
     ASSERT_TRUE(Avvia());
