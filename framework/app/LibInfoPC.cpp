@@ -1,12 +1,14 @@
 #include "framework/app/LibInfoPC.h"
 
 #include "database/LibDB.h"
+#include "database/LibResUtils.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibUtils.h"
 #include "framework/LibVer.h"
 #include "platform/Ambiente.h"
 
 std::function<void()> ControlloAggiornamentiProgramma;
+std::function<void()> RicaricaLookupMainForm;
 
 namespace {
 
@@ -172,6 +174,36 @@ bool EsisteCodiceISA(const QStringList& Codici) {
     } catch (...) {
         SegnalaEccezione(QStringLiteral("EsisteCodiceISA"));
         return false;
+    }
+}
+
+void AggiornaTabellaLookupAnagraficaUnica() {
+    QString nome;
+    try {
+        const QString tabella = GetNomeTabellaDaIdRes(0);
+        if (tabella.isEmpty())
+            return;
+        nome = QLatin1Char('#') + (tabella + QLatin1Char('_') + GetNomeDatabase()).toLower();
+        // Both names come from outside the program's text (definition files, the server).
+        if (!NomeIdentificatoreValido(tabella) || !NomeIdentificatoreValido(nome))
+            RaiseEccezione(QStringLiteral("Nome di tabella non valido"),
+                           QStringLiteral("AggiornaTabellaLookupAnagraficaUnica"));
+        if (UniDB->EsisteTabella(nome, false))
+            UniDB->EliminaTabella(nome);
+        PrgConf.LookupAU.NomeTabella.clear();
+        TUniQuery* q = EseguiQuery(QStringLiteral("select key1,part_iva,cogn_rag_s,nome from ") + tabella);
+        if (q) {
+            PrgConf.LookupAU.NomeTabella = nome;
+            if (!UniDB->CreaTabellaTemp(q, nome, TUniDB::batCopy, false))
+                PrgConf.LookupAU.NomeTabella.clear();
+            ChiudiQuery(q);
+            if (RicaricaLookupMainForm)
+                RicaricaLookupMainForm();
+        }
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("AggiornaTabellaLookupAnagraficaUnica"),
+                                  {QStringLiteral("LookupAU: ") + nome});
+        PrgConf.LookupAU.NomeTabella.clear();
     }
 }
 

@@ -21,5 +21,12 @@ extern std::function<void()> ControlloAggiornamentiProgramma;
 void GetVersioneApplicazione(int IdApplicazione, TBuildWord& Versione);
 // Whether any of the activity codes is in the ISA table (false for no codes, without a query).
 bool EsisteCodiceISA(const QStringList& Codici);
+// Rebuilds the temporary lookup table of the central registry ("#" + registry table + "_" +
+// database, lower case: key1, part_iva, cogn_rag_s, nome of every row) and keeps its name in
+// PrgConf.LookupAU.NomeTabella (empty when it could not be built).
+void AggiornaTabellaLookupAnagraficaUnica();
+// Called after the rebuild so the main window reloads its lookups; set by the main window.
+extern std::function<void()> RicaricaLookupMainForm;
+
 // Kept for the start-up step: the workstation table is not written.
 bool AggiornaInfoPC();
