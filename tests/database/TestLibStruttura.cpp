@@ -266,6 +266,26 @@ TEST_P(TestLibStruttura, AggiornaTabellaUnaVoltaPerDataERecuperoNonESuccesso) {
     EXPECT_EQ(tabelle->filter(QRegularExpression("^imp_\\d{17}$")).size(), 1);
 }
 
+TEST_P(TestLibStruttura, AggiornaTabellaSenzaDefinizionePrendeLaStrutturaDellaSorgente) {
+    ASSERT_TRUE(CaricaModello());
+    ASSERT_TRUE(Avvia());
+    ASSERT_TRUE(EseguiSQL("create table riferimento (key1 varchar(5))"));
+    ASSERT_TRUE(EseguiSQL("insert into riferimento (key1) values (\"OLD\")"));
+    ASSERT_TRUE(EseguiSQL("create table consegnata (key1 varchar(10), valore decimal(15,5))"));
+    ASSERT_TRUE(EseguiSQL("insert into consegnata (key1, valore) values (\"NUOVA\", 2.5)"));
+    TUniQuery* s = EseguiQuery("select * from consegnata");
+    EXPECT_TRUE(AggiornaTabella("riferimento", s, "20250101000000", nullptr));
+    ChiudiQuery(s);
+    EXPECT_EQ(Valore("select key1 from riferimento"), QStringLiteral("NUOVA"));
+    EXPECT_EQ(Conta("select valore from riferimento"), 1);
+    EXPECT_TRUE(UniDB->EsisteIndice(QStringLiteral("riferimento")));
+    // A table that did not exist is made from the source as well.
+    s = EseguiQuery("select * from consegnata");
+    EXPECT_TRUE(AggiornaTabella("nuova", s, "20250101000000", nullptr));
+    ChiudiQuery(s);
+    EXPECT_EQ(Conta("select * from nuova"), 1);
+}
+
 TEST_P(TestLibStruttura, TabelleDiSistema) {
     for (int giro = 0; giro < 2; ++giro) {
         EXPECT_TRUE(CreaTabellaVersioneApplicazione());
