@@ -9,11 +9,13 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMap>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTableView>
@@ -134,9 +136,40 @@ TEST_F(Processi, TerminaSoloIProcessiDiQuelNome) {
     EXPECT_EQ(GetNumeroProcessi(Nome), 0);
 }
 
+// argv[0] file names of the running processes, split by owner (this user or another).
+std::pair<QSet<QString>, QMap<QString, pid_t>> NomiProcessi() {
+    QSet<QString> miei;
+    QMap<QString, pid_t> altrui;
+    for (const QString& v : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool ok = false;
+        const pid_t pid = pid_t(v.toInt(&ok));
+        QFile cmd(QStringLiteral("/proc/") + v + QStringLiteral("/cmdline"));
+        if (!ok || !cmd.open(QIODevice::ReadOnly))
+            continue;
+        const QString nome = QFileInfo(QString::fromLocal8Bit(cmd.readAll().split('\0').value(0))).fileName();
+        if (nome.isEmpty())
+            continue;
+        if (QFileInfo(QStringLiteral("/proc/") + v).ownerId() == ::geteuid())
+            miei << nome;
+        else
+            altrui.insert(nome, pid);
+    }
+    return {miei, altrui};
+}
+
 TEST_F(Processi, IProcessiDiAltriUtentiNonSonoToccati) {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "serve un processo di un altro utente: solo da amministratore";
+    if (::geteuid() != 0) {
+        // Any process of another user whose name none of ours has: asked to end, it stays.
+        const auto [miei, altrui] = NomiProcessi();
+        for (auto it = altrui.cbegin(); it != altrui.cend(); ++it)
+            if (!miei.contains(it.key()) && Vivo(it.value())) {
+                EXPECT_TRUE(TerminaProgramma(it.key())) << it.key().toStdString();
+                QThread::msleep(50);
+                EXPECT_TRUE(Vivo(it.value())) << it.key().toStdString();
+                return;
+            }
+        GTEST_SKIP() << "nessun processo di un altro utente";
+    }
     const pid_t altro = ::fork();
     ASSERT_GE(altro, 0);
     if (altro == 0) {
