@@ -4,7 +4,9 @@
 #include "platform/Ambiente.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -229,6 +231,27 @@ TEST(FileInUso, CancellazioneConAttesa) {
         EXPECT_EQ(w.result(), 0); // still held
         blocco.reset();
         w.Riprova();
+        return w.result();
+    });
+    EXPECT_TRUE(DeleteFileConAttesa(f, 0));
+    EXPECT_FALSE(QFile::exists(f));
+
+    // Shown on screen, the window retries by itself and closes once the file is free.
+    ScriviFile(f);
+    blocco = std::make_unique<TBlocco>(f);
+    RisponditoreTest().AccodaFinestra([&](QDialog& d) {
+        auto& w = dynamic_cast<TFormFileInUse&>(d);
+        w.Intervallo = 10;
+        w.show();
+        QElapsedTimer t;
+        t.start();
+        while (w.Tentativo < 2 && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_TRUE(w.isVisible());
+        blocco.reset();
+        while (w.isVisible() && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_FALSE(w.isVisible());
         return w.result();
     });
     EXPECT_TRUE(DeleteFileConAttesa(f, 0));
