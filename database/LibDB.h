@@ -16,6 +16,7 @@
 #include "framework/LibEccezioni.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -30,6 +31,7 @@ struct TDBParams;
 class TDialettoDB;
 class TUniConnection;
 class TUniDB;
+class QSqlQuery;
 
 // ---------------------------------------------------------------------------------------------
 // Errors of the data-access layer
@@ -419,6 +421,12 @@ private:
     void Riconnetti();
     int EseguiSingolo(const TTestoSQL& Testo, QVariant* IdInserito);
     TTestoSQL PerMotore(const TTestoSQL& Testo) const;
+    // Statements prepared once and run again with new values (the last 64 used).
+    std::shared_ptr<QSqlQuery> Istruzione(const QString& Testo, bool Lettura, bool& DallaCache);
+    void DimenticaIstruzione(const QString& Testo, bool Lettura);
+    void SvuotaCache();
+    std::shared_ptr<QSqlQuery> EseguiIstruzione(const TTestoSQL& Testo, bool Lettura, bool& Savepoint);
+    void ChiudiIstruzione(QSqlQuery& q, bool Savepoint);
     TRisultato ApriSingolo(const TTestoSQL& Testo);
 
     std::unique_ptr<TDialettoDB> FDialetto;
@@ -427,6 +435,8 @@ private:
     bool FInTransazione = false;
     int FTimeoutLock = 1000;
     TGestoreConnessionePersa FConnessionePersa;
+    QHash<QString, std::shared_ptr<QSqlQuery>> FCache;
+    QStringList FOrdineCache;
 };
 
 // ---------------------------------------------------------------------------------------------

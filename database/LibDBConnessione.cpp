@@ -5,6 +5,7 @@
 #include "database/LibDBDialetto.h"
 
 #include <QAtomicInt>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlQuery>
 
@@ -29,6 +30,7 @@ TUniConnection::~TUniConnection() {
 }
 
 void TUniConnection::Apri_(const QString& Database) {
+    SvuotaCache();
     if (QSqlDatabase::contains(FNomeConnessione)) {
         QSqlDatabase::database(FNomeConnessione, false).close();
         QSqlDatabase::removeDatabase(FNomeConnessione);
@@ -66,6 +68,7 @@ void TUniConnection::Connetti(const QString& Server, const QString& Utente, cons
 }
 
 void TUniConnection::Disconnetti() {
+    SvuotaCache();
     if (QSqlDatabase::contains(FNomeConnessione)) {
         QSqlDatabase::database(FNomeConnessione, false).close();
         QSqlDatabase::removeDatabase(FNomeConnessione);
@@ -144,14 +147,11 @@ EUniError ErroreQuery(const TDialettoDB& Dialetto, const QSqlDatabase& Db, const
     return EUniError(e.text(), Dialetto.ClassificaErrore(Db, e), e.nativeErrorCode());
 }
 
-bool Prepara(QSqlQuery& q, const TTestoSQL& Testo) {
-    if (Testo.Parametri.isEmpty())
-        return q.exec(Testo.Testo);
-    if (!q.prepare(Testo.Testo))
-        return false;
-    for (const QVariant& v : Testo.Parametri)
-        q.addBindValue(v);
-    return q.exec();
+// Statements the engines can prepare once and run again with new values.
+bool Preparabile(const QString& Testo) {
+    static const QRegularExpression Re(QStringLiteral("^\\s*(select|insert|update|delete|with)\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return Re.match(Testo).hasMatch();
 }
 
 } // namespace
@@ -164,71 +164,150 @@ TTestoSQL TUniConnection::PerMotore(const TTestoSQL& Testo) const {
     return {InserisciLetterali(Adattato), {}, false};
 }
 
-int TUniConnection::EseguiSingolo(const TTestoSQL& Originale, QVariant* IdInserito) {
+void TUniConnection::SvuotaCache() {
+    FCache.clear();
+    FOrdineCache.clear();
+}
+
+std::shared_ptr<QSqlQuery> TUniConnection::Istruzione(const QString& Testo, bool Lettura, bool& DallaCache) {
+    QSqlDatabase Db = QSqlDatabase::database(FNomeConnessione, false);
+    DallaCache = false;
+    const bool DaPreparare = Preparabile(Testo);
+    const bool DaTenere = DaPreparare && (!Lettura || FDialetto->RiusaLetture());
+    const QString Chiave = (Lettura ? QStringLiteral("L") : QStringLiteral("S")) + Testo;
+    if (DaTenere) {
+        auto it = FCache.constFind(Chiave);
+        if (it != FCache.constEnd()) {
+            DallaCache = true;
+            return it.value();
+        }
+    }
+    auto q = std::make_shared<QSqlQuery>(Db);
+    if (Lettura) {
+        q->setForwardOnly(FDialetto->LetturaSoloAvanti());
+        q->setNumericalPrecisionPolicy(QSql::HighPrecision);
+    }
+    if (!DaPreparare)
+        return q;
+    if (!q->prepare(Testo))
+        throw ErroreQuery(*FDialetto, Db, *q);
+    if (!DaTenere)
+        return q;
+    if (FOrdineCache.size() >= 64)
+        FCache.remove(FOrdineCache.takeFirst());
+    FCache.insert(Chiave, q);
+    FOrdineCache.push_back(Chiave);
+    return q;
+}
+
+void TUniConnection::DimenticaIstruzione(const QString& Testo, bool Lettura) {
+    const QString Chiave = (Lettura ? QStringLiteral("L") : QStringLiteral("S")) + Testo;
+    FCache.remove(Chiave);
+    FOrdineCache.removeAll(Chiave);
+}
+
+std::shared_ptr<QSqlQuery> TUniConnection::EseguiIstruzione(const TTestoSQL& Originale, bool Lettura,
+                                                            bool& Savepoint) {
     QSqlDatabase Db = QSqlDatabase::database(FNomeConnessione, false);
     const TTestoSQL Testo = PerMotore(Originale);
+    if (Originale.Definizione)
+        SvuotaCache(); // prepared statements may read the old shape of a table
     Monitor(Testo.Testo);
-    const bool Savepoint = FInTransazione && FDialetto->UsaSavepoint();
-    QSqlQuery q(Db);
-    if (Savepoint && !q.exec(QStringLiteral("savepoint zov_istruzione")))
-        throw ErroreQuery(*FDialetto, Db, q);
-    if (!Prepara(q, Testo)) {
-        EUniError Errore = ErroreQuery(*FDialetto, Db, q);
+    Savepoint = FInTransazione && FDialetto->UsaSavepoint();
+    if (Savepoint) {
+        QSqlQuery s(Db);
+        if (!s.exec(QStringLiteral("savepoint zov_istruzione")))
+            throw ErroreQuery(*FDialetto, Db, s);
+    }
+    for (int Tentativo = 0;; ++Tentativo) {
+        bool DallaCache = false;
+        std::shared_ptr<QSqlQuery> q;
+        bool Ok;
+        try {
+            q = Istruzione(Testo.Testo, Lettura, DallaCache);
+            if (Preparabile(Testo.Testo)) {
+                for (int i = 0; i < Testo.Parametri.size(); ++i)
+                    q->bindValue(i, Testo.Parametri[i]);
+                Ok = q->exec();
+            } else {
+                Ok = q->exec(Testo.Testo);
+            }
+        } catch (const EUniError& e) {
+            if (Savepoint && e.Tipo() != teConnessionePersa) {
+                QSqlQuery r(Db);
+                r.exec(QStringLiteral("rollback to savepoint zov_istruzione"));
+                r.exec(QStringLiteral("release savepoint zov_istruzione"));
+            }
+            throw;
+        }
+        if (Ok)
+            return q;
+        EUniError Errore = ErroreQuery(*FDialetto, Db, *q);
+        DimenticaIstruzione(Testo.Testo, Lettura);
         if (Savepoint && Errore.Tipo() != teConnessionePersa) {
             QSqlQuery r(Db);
             r.exec(QStringLiteral("rollback to savepoint zov_istruzione"));
+            // A statement kept from before a table changed shape is prepared again once.
+            if (DallaCache && Tentativo == 0 && Errore.Tipo() == teGenerico)
+                continue;
             r.exec(QStringLiteral("release savepoint zov_istruzione"));
+        } else if (DallaCache && Tentativo == 0 && Errore.Tipo() == teGenerico) {
+            continue;
         }
         throw Errore;
     }
-    const int Righe = q.numRowsAffected();
+}
+
+void TUniConnection::ChiudiIstruzione(QSqlQuery& q, bool Savepoint) {
+    q.finish();
+    if (Savepoint) {
+        QSqlDatabase Db = QSqlDatabase::database(FNomeConnessione, false);
+        QSqlQuery r(Db);
+        if (!r.exec(QStringLiteral("release savepoint zov_istruzione")))
+            throw ErroreQuery(*FDialetto, Db, r);
+    }
+}
+
+int TUniConnection::EseguiSingolo(const TTestoSQL& Originale, QVariant* IdInserito) {
+    bool Savepoint = false;
+    std::shared_ptr<QSqlQuery> q = EseguiIstruzione(Originale, false, Savepoint);
+    const int Righe = q->numRowsAffected();
     if (IdInserito) {
         if (FDialetto->IdDaLastInsert())
-            *IdInserito = q.lastInsertId();
-        else if (q.next())
-            *IdInserito = q.value(0);
+            *IdInserito = q->lastInsertId();
+        else if (q->next())
+            *IdInserito = q->value(0);
         else
             *IdInserito = QVariant();
     }
-    q.finish();
-    if (Savepoint && !q.exec(QStringLiteral("release savepoint zov_istruzione")))
-        throw ErroreQuery(*FDialetto, Db, q);
+    ChiudiIstruzione(*q, Savepoint);
     return Righe;
 }
 
 TUniConnection::TRisultato TUniConnection::ApriSingolo(const TTestoSQL& Originale) {
+    bool Savepoint = false;
+    std::shared_ptr<QSqlQuery> q = EseguiIstruzione(Originale, true, Savepoint);
     QSqlDatabase Db = QSqlDatabase::database(FNomeConnessione, false);
-    const TTestoSQL Testo = PerMotore(Originale);
-    Monitor(Testo.Testo);
-    const bool Savepoint = FInTransazione && FDialetto->UsaSavepoint();
-    QSqlQuery q(Db);
-    if (Savepoint && !q.exec(QStringLiteral("savepoint zov_istruzione")))
-        throw ErroreQuery(*FDialetto, Db, q);
-    q.setForwardOnly(FDialetto->LetturaSoloAvanti());
-    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!Prepara(q, Testo)) {
-        EUniError Errore = ErroreQuery(*FDialetto, Db, q);
-        if (Savepoint && Errore.Tipo() != teConnessionePersa) {
-            QSqlQuery r(Db);
-            r.exec(QStringLiteral("rollback to savepoint zov_istruzione"));
-            r.exec(QStringLiteral("release savepoint zov_istruzione"));
+    TRisultato r;
+    r.Colonne = FDialetto->DescriviColonne(Db, *q);
+    const int n = int(r.Colonne.size());
+    while (q->next()) {
+        QVector<QVariant> Riga(n);
+        for (int i = 0; i < n; ++i)
+            Riga[i] = FDialetto->ValoreLetto(q->value(i), r.Colonne[i]);
+        r.Righe << std::move(Riga);
+    }
+    if (q->lastError().isValid()) {
+        const EUniError Errore = ErroreQuery(*FDialetto, Db, *q);
+        q->finish();
+        if (Savepoint) {
+            QSqlQuery x(Db);
+            x.exec(QStringLiteral("rollback to savepoint zov_istruzione"));
+            x.exec(QStringLiteral("release savepoint zov_istruzione"));
         }
         throw Errore;
     }
-    TRisultato r;
-    r.Colonne = FDialetto->DescriviColonne(Db, q);
-    const int n = int(r.Colonne.size());
-    while (q.next()) {
-        QVector<QVariant> Riga(n);
-        for (int i = 0; i < n; ++i)
-            Riga[i] = FDialetto->ValoreLetto(q.value(i), r.Colonne[i]);
-        r.Righe << std::move(Riga);
-    }
-    if (q.lastError().isValid())
-        throw ErroreQuery(*FDialetto, Db, q);
-    q.finish();
-    if (Savepoint && !q.exec(QStringLiteral("release savepoint zov_istruzione")))
-        throw ErroreQuery(*FDialetto, Db, q);
+    ChiudiIstruzione(*q, Savepoint);
     return r;
 }
 

@@ -76,6 +76,10 @@ public:
     // Results are read once forwards (SQLite); otherwise whole at once, so that the dialect can
     // run its own catalog queries while describing the columns (PostgreSQL).
     virtual bool LetturaSoloAvanti() const = 0;
+    // A prepared read can run again after another connection changed the table's shape (the
+    // server reports it, and it is prepared again); SQLite's driver cannot, reads there are
+    // prepared each time.
+    virtual bool RiusaLetture() const = 0;
 
     // Column descriptions of an executed query.
     virtual QList<TDefCampo> DescriviColonne(QSqlDatabase& Db, QSqlQuery& Q) const = 0;

@@ -196,6 +196,8 @@ public:
 
     bool LetturaSoloAvanti() const override { return false; }
 
+    bool RiusaLetture() const override { return true; }
+
     QList<TDefCampo> DescriviColonne(QSqlDatabase& Db, QSqlQuery& Q) const override {
         QList<TDefCampo> r;
         const QSqlRecord Rec = Q.record();

@@ -205,6 +205,8 @@ public:
 
     bool LetturaSoloAvanti() const override { return true; }
 
+    bool RiusaLetture() const override { return false; }
+
     QList<TDefCampo> DescriviColonne(QSqlDatabase& Db, QSqlQuery& Q) const override {
         QList<TDefCampo> r;
         const QSqlRecord Rec = Q.record();

@@ -346,3 +346,32 @@ TEST_P(TestLibDBComandi, ChiusuraConDatasetApertiLiSegnala) {
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestLibDBComandi);
+
+TEST_P(TestLibDBComandi, IstruzioniRipetuteSeguonoLaFormaDellaTabella) {
+    CreaAnagrafica();
+    const QString Lettura = QStringLiteral("select * from anagrafica where key1 = \"RSSMRA80A01H501U\"");
+    TUniQuery* q = EseguiQuery(Lettura);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->FieldCount(), 5);
+    ChiudiQuery(q);
+    // Another workstation changes the table; the statement prepared before still reads it right.
+    auto Altra = NuovaConnessione();
+    Esegui(*Altra, QStringLiteral("alter table anagrafica add extra varchar(3)"));
+    q = EseguiQuery(Lettura);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->FieldCount(), 6);
+    ChiudiQuery(q);
+    // And inside a transaction, where a failed statement must not end it (on SQLite the
+    // transaction holds the write lock, so no other connection changes the table meanwhile).
+    if (!IsPostgreSQL())
+        return;
+    UniDB->Connessione()->StartTransaction();
+    Esegui(*Altra, QStringLiteral("alter table anagrafica add altro varchar(3)"));
+    q = EseguiQuery(Lettura);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->FieldCount(), 7);
+    ChiudiQuery(q);
+    EXPECT_TRUE(EseguiSQL(QStringLiteral("update anagrafica set extra = \"x\"")));
+    UniDB->Connessione()->Commit();
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+}
