@@ -1,0 +1,334 @@
+// Field values and records on both engines: readers, writers by dataset and by key, statements
+// with typed values, deletions.
+
+#include "database/LibDBValori.h"
+#include "tests/support/DatabaseTest.h"
+
+namespace {
+
+QStringList TestiMostrati() {
+    QStringList r;
+    for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
+        r << d.Testo;
+    return r;
+}
+
+bool Mostrato(const QString& Parte) {
+    const QStringList Testi = TestiMostrati();
+    return std::any_of(Testi.cbegin(), Testi.cend(), [&](const QString& t) { return t.contains(Parte); });
+}
+
+// Every statement the session sends while it lives.
+class TRegistroSQL {
+public:
+    TRegistroSQL() {
+        InitDBMonitor();
+        DBMonitor->Osservatore = [this](const QString& t) { Testi << t; };
+        AbilitaDBMonitor(true);
+    }
+    ~TRegistroSQL() { FreeDBMonitor(); }
+    QStringList Testi;
+};
+
+} // namespace
+
+class TestLibDBValori : public DatabaseTest {
+protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        if (IsSkipped())
+            return;
+        TListaCampiDef Campi;
+        TUniDB::AggiungiCampoListaCampi(Campi, QStringLiteral("key1"), tcText, 16);
+        TUniDB::AggiungiCampoListaCampi(Campi, QStringLiteral("key2"), tcInteger, 0);
+        TUniDB::AggiungiCampoListaCampi(Campi, QStringLiteral("nome"), tcText, 20);
+        TUniDB::AggiungiCampoListaCampi(Campi, QStringLiteral("importo"), tcFloat, 0);
+        TUniDB::AggiungiCampoListaCampi(Campi, QStringLiteral("data"), tcDate, 0);
+        TUniDB::AggiungiCampoListaCampi(Campi, QStringLiteral("note"), tcMemo, 0);
+        ASSERT_TRUE(UniDB->CreaTabella(QStringLiteral("righe"), Campi));
+        for (int i = 1; i <= 5; ++i)
+            ASSERT_TRUE(InsertValoreCampo(QStringLiteral("righe"),
+                                          {QStringLiteral("key1"), QStringLiteral("key2"),
+                                           QStringLiteral("nome"), QStringLiteral("importo")},
+                                          {QStringLiteral("RSSMRA80A01H501U"), i,
+                                           QString(QStringLiteral("riga ") + QString::number(i)), i * 1.5}));
+        RisponditoreTest().Azzera();
+    }
+
+    TUniQuery* Righe() { return EseguiQuery(QStringLiteral("select * from righe order by key2")); }
+};
+
+TEST_P(TestLibDBValori, GetValoreCampoConvertePerTipoRisultatoEDaIlDefaultSeVuoto) {
+    ASSERT_TRUE(UpdateValoreCampo(QStringLiteral("righe"), QStringLiteral("key2"), 1,
+                                  {QStringLiteral("nome"), QStringLiteral("data"), QStringLiteral("note")},
+                                  {QStringLiteral("7"), QStringLiteral("05/03/2025"), QVariant()}));
+    TUniQuery* q = Righe();
+    ASSERT_NE(q, nullptr);
+    q->First();
+    struct TCaso {
+        const char* Campo;
+        int Tipo;
+        QVariant Atteso;
+    };
+    const TCaso Casi[] = {
+        {"nome", varInteger, 7},                       // text 7 as an integer
+        {"nome", varVariant, QStringLiteral("7")},     // as stored
+        {"importo", varString, QStringLiteral("1,5")}, // a number as the program writes it
+        {"importo", varDouble, 1.5},
+        {"key2", varInteger, 1},
+        {"data", varVariant, QStringLiteral("05/03/2025")}, // dates as their text
+        {"note", varVariant, QStringLiteral("vuoto")},      // null: the default
+    };
+    for (const TCaso& c : Casi) {
+        const QVariant v =
+            GetValoreCampo(q, QString::fromLatin1(c.Campo), QStringLiteral("vuoto"), true, c.Tipo);
+        EXPECT_EQ(v, c.Atteso) << c.Campo << " " << c.Tipo;
+        EXPECT_EQ(v.typeId(), c.Atteso.typeId()) << c.Campo << " " << c.Tipo;
+    }
+    // An empty text gives the default too; a missing field says so and gives the default.
+    ASSERT_TRUE(UpdateValoreCampo(QStringLiteral("righe"), QStringLiteral("key2"), 2,
+                                  {QStringLiteral("nome")}, {QString()}));
+    ChiudiQuery(q);
+    q = Righe();
+    q->SetRecNo(2);
+    EXPECT_EQ(GetValoreCampo(q, QStringLiteral("nome"), 99), QVariant(99));
+    EXPECT_FALSE(Mostrato(QStringLiteral("Nome campo non trovato")));
+    EXPECT_EQ(GetValoreCampo(q, QStringLiteral("manca"), 99, true), QVariant(99));
+    EXPECT_TRUE(Mostrato(QStringLiteral("Nome campo non trovato")));
+    RisponditoreTest().Azzera();
+    EXPECT_EQ(GetValoreCampo(q, QStringLiteral("manca"), 99, false), QVariant(99));
+    EXPECT_TRUE(TestiMostrati().isEmpty());
+    // A text that is not an integer is reported and gives the default.
+    EXPECT_EQ(GetValoreCampo(q, QStringLiteral("key1"), -1, true, varInteger), QVariant(-1));
+    ChiudiQuery(q);
+}
+
+TEST_P(TestLibDBValori, GetValoreCampoPerNumeroRecordCampoEChiave) {
+    TUniQuery* q = Righe();
+    ASSERT_NE(q, nullptr);
+    q->SetRecNo(3);
+    EXPECT_EQ(GetValoreCampo(q, 3, QStringLiteral("key2"), 0, true, varInteger), QVariant(3));
+    EXPECT_EQ(q->RecNo(), 3);
+    q->SetRecNo(5);
+    EXPECT_EQ(GetValoreCampo(q, 3, QStringLiteral("key2"), 0, true, varInteger), QVariant(3));
+    EXPECT_EQ(q->RecNo(), 3);
+    q->SetRecNo(4);
+    EXPECT_EQ(GetValoreCampo(q, 0, QStringLiteral("key2"), 0, true, varInteger), QVariant(4));
+    // Field numbers are 1-based; one past the last is reported.
+    EXPECT_EQ(GetValoreCampo(q, 2, 2, 0, true, varInteger), QVariant(2));
+    EXPECT_EQ(GetValoreCampo(q, 2, 99, QStringLiteral("d"), true), QVariant(QStringLiteral("d")));
+    EXPECT_TRUE(Mostrato(QStringLiteral("Numero campo non trovato")));
+    // By key, ignoring case; the found record stays current; no record: the default, silently.
+    RisponditoreTest().Azzera();
+    EXPECT_EQ(GetValoreCampo(q, QStringLiteral("nome"), QStringLiteral("RIGA 4"), QStringLiteral("key2"), 0,
+                             true, varInteger),
+              QVariant(4));
+    EXPECT_EQ(q->RecNo(), 4);
+    EXPECT_EQ(
+        GetValoreCampo(q, QStringLiteral("nome"), QStringLiteral("nessuna"), QStringLiteral("key2"), -1),
+        QVariant(-1));
+    EXPECT_TRUE(TestiMostrati().isEmpty());
+    ChiudiQuery(q);
+    // Without a dataset: the default.
+    EXPECT_EQ(GetValoreCampo(nullptr, QStringLiteral("key2"), 5), QVariant(5));
+}
+
+TEST_P(TestLibDBValori, SQLGetValoreCampoConUnaOPiuChiavi) {
+    TRegistroSQL Registro;
+    // An empty key sends nothing.
+    EXPECT_EQ(SQLGetValoreCampo(QStringLiteral("righe"), QStringLiteral("key1"), QString(),
+                                QStringLiteral("nome"), QStringLiteral("d")),
+              QVariant(QStringLiteral("d")));
+    EXPECT_TRUE(Registro.Testi.isEmpty());
+    // The key compares ignoring case.
+    EXPECT_EQ(SQLGetValoreCampo(QStringLiteral("righe"), QStringLiteral("key1"),
+                                QStringLiteral("rssmra80a01h501u"), QStringLiteral("key1"), QString()),
+              QVariant(QStringLiteral("RSSMRA80A01H501U")));
+    // Two keys, one of them a number; a value holding quotes matches nothing and changes nothing.
+    EXPECT_EQ(SQLGetValoreCampo(QStringLiteral("righe"), {QStringLiteral("key1"), QStringLiteral("key2")},
+                                {QStringLiteral("RSSMRA80A01H501U"), 4}, QStringLiteral("nome"), QString()),
+              QVariant(QStringLiteral("riga 4")));
+    EXPECT_EQ(SQLGetValoreCampo(QStringLiteral("righe"), {QStringLiteral("key1"), QStringLiteral("nome")},
+                                {QStringLiteral("x\" or \"1\"=\"1"), QStringLiteral("riga 1")},
+                                QStringLiteral("nome"), QStringLiteral("nessuno"), true),
+              QVariant(QStringLiteral("nessuno")));
+    EXPECT_TRUE(Mostrato(QStringLiteral("Record non trovato")));
+    // Wrong calls are refused before any statement.
+    Registro.Testi.clear();
+    RisponditoreTest().Azzera();
+    EXPECT_EQ(
+        SQLGetValoreCampo(QStringLiteral("righe"), QStringList{}, QVariantList{}, QStringLiteral("nome"), 1),
+        QVariant(1));
+    EXPECT_TRUE(Mostrato(QStringLiteral("Nome campo chiave non assegnato")));
+    EXPECT_EQ(SQLGetValoreCampo(QStringLiteral("righe"), {QStringLiteral("key1")}, {1, 2},
+                                QStringLiteral("nome"), 1),
+              QVariant(1));
+    EXPECT_TRUE(Mostrato(QStringLiteral("Size nome campi <> Valori")));
+    EXPECT_TRUE(Registro.Testi.isEmpty());
+    EXPECT_EQ(GetNumeroRecords(QStringLiteral("righe")), 5);
+}
+
+TEST_P(TestLibDBValori, GetValoreCampiLeggeIPiuCampiDellaPrimaRiga) {
+    QVariantList Valori(2);
+    ASSERT_TRUE(GetValoreCampi(QStringLiteral("righe"), QStringLiteral("nome"), QStringLiteral("riga 2"),
+                               {QStringLiteral("key2"), QStringLiteral("importo")}, Valori));
+    EXPECT_EQ(Valori[0].toInt(), 2);
+    EXPECT_DOUBLE_EQ(Valori[1].toDouble(), 3.0);
+    ASSERT_TRUE(SQLGetValoreCampi(QStringLiteral("righe"), {QStringLiteral("key1"), QStringLiteral("key2")},
+                                  {QStringLiteral("RSSMRA80A01H501U"), 5},
+                                  {QStringLiteral("nome"), QStringLiteral("data")}, Valori));
+    EXPECT_EQ(Valori[0], QVariant(QStringLiteral("riga 5")));
+    EXPECT_EQ(Valori[1], QVariant(QString())); // empty: the readers' default of this routine
+    EXPECT_FALSE(GetValoreCampi(QStringLiteral("righe"), QStringLiteral("nome"), QStringLiteral("nessuna"),
+                                {QStringLiteral("key2"), QStringLiteral("importo")}, Valori, true));
+    EXPECT_TRUE(Mostrato(QStringLiteral("Dato inesistente in tabella: righe")));
+    QVariantList Tre(3);
+    EXPECT_FALSE(GetValoreCampi(QStringLiteral("righe"), QStringLiteral("nome"), QStringLiteral("riga 1"),
+                                {QStringLiteral("key2")}, Tre));
+    EXPECT_TRUE(Mostrato(QStringLiteral("Size campi <> valori")));
+}
+
+TEST_P(TestLibDBValori, SetValoreCampoSuDataSetAssegnaPerTipoDiCampo) {
+    TUniTable* t = LockTabella(QStringLiteral("righe"));
+    ASSERT_NE(t, nullptr);
+    t->Append();
+    ASSERT_TRUE(SetValoreCampo(
+        t,
+        {QStringLiteral("key1"), QStringLiteral("key2"), QStringLiteral("importo"), QStringLiteral("data")},
+        {QStringLiteral("VRDLGU80A01H501X"), 9, QString(), QStringLiteral("05/03/2025")}));
+    t->Post();
+    UnlockTabella(t);
+    EXPECT_EQ(SQLGetValoreCampo(QStringLiteral("righe"), QStringLiteral("key1"),
+                                QStringLiteral("VRDLGU80A01H501X"), QStringLiteral("importo"),
+                                QStringLiteral("null"), true, varString),
+              QVariant(QStringLiteral("0")));
+    EXPECT_EQ(SQLGetValoreCampo(QStringLiteral("righe"), QStringLiteral("key1"),
+                                QStringLiteral("VRDLGU80A01H501X"), QStringLiteral("data"), QString()),
+              QVariant(QStringLiteral("05/03/2025")));
+
+    // Wrong calls: a missing field, counts that differ; nothing is posted.
+    t = LockTabella(QStringLiteral("righe"));
+    t->First();
+    t->Edit();
+    EXPECT_FALSE(SetValoreCampo(t, {QStringLiteral("manca")}, {1}));
+    EXPECT_TRUE(Mostrato(QStringLiteral("Nome campo non trovato")));
+    EXPECT_FALSE(SetValoreCampo(t, {QStringLiteral("nome")}, {1, 2}));
+    EXPECT_TRUE(Mostrato(QStringLiteral("Numero campi differente da numero valori")));
+    t->Cancel();
+    UnlockTabella(t);
+    EXPECT_EQ(t, nullptr);
+}
+
+TEST_P(TestLibDBValori, SetValoreCampoPerChiaveSecondoIlModo) {
+    struct TCaso {
+        int Modo;
+        const char* Chiave;
+        bool Esiste;
+        int RigheDopo;
+        const char* NomeDopo;
+    };
+    // Mode 0 changes only, 1 adds only, 2 changes or adds.
+    const TCaso Casi[] = {
+        {0, "riga 1", true, 5, "cambiato"}, {0, "nuova", false, 5, nullptr},
+        {1, "riga 1", true, 5, "riga 1"},   {1, "nuova", false, 6, "cambiato"},
+        {2, "riga 1", true, 5, "cambiato"}, {2, "nuova", false, 6, "cambiato"},
+    };
+    for (const TCaso& c : Casi) {
+        for (bool PerTabella : {true, false}) {
+            ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from righe where nome = \"nuova\"")));
+            ASSERT_TRUE(UpdateValoreCampo(QStringLiteral("righe"), QStringLiteral("key2"), 1,
+                                          {QStringLiteral("nome"), QStringLiteral("importo")},
+                                          {QStringLiteral("riga 1"), 1.5}));
+            const QString Chiave = QString::fromLatin1(c.Chiave);
+            // The key field is also a changed field: an added row keeps its key.
+            const QStringList Campi{QStringLiteral("importo")};
+            const QVariantList Valori{QStringLiteral("12,5")};
+            bool Ok;
+            if (PerTabella) {
+                Ok = SetValoreCampo(QStringLiteral("righe"), {QStringLiteral("nome")}, {Chiave}, Campi,
+                                    Valori, quint8(c.Modo));
+            } else {
+                TUniTable* t = LockTabella(QStringLiteral("righe"));
+                Ok = SetValoreCampo(t, {QStringLiteral("nome")}, {Chiave}, Campi, Valori, quint8(c.Modo));
+                UnlockTabella(t);
+            }
+            EXPECT_TRUE(Ok) << c.Modo << c.Chiave << PerTabella;
+            EXPECT_EQ(GetNumeroRecords(QStringLiteral("righe")), c.RigheDopo)
+                << c.Modo << c.Chiave << PerTabella;
+            const double Importo = SQLGetValoreCampo(QStringLiteral("righe"), QStringLiteral("nome"), Chiave,
+                                                     QStringLiteral("importo"), -1.0, false, varDouble)
+                                       .toDouble();
+            const bool Scritto = c.NomeDopo && QString::fromLatin1(c.NomeDopo) == QLatin1String("cambiato");
+            if (Scritto)
+                EXPECT_DOUBLE_EQ(Importo, 12.5) << c.Modo << c.Chiave << PerTabella;
+            else if (c.Esiste)
+                EXPECT_DOUBLE_EQ(Importo, 1.5) << c.Modo << c.Chiave << PerTabella;
+            else
+                EXPECT_DOUBLE_EQ(Importo, -1.0) << c.Modo << c.Chiave << PerTabella;
+        }
+    }
+    // An empty key name is refused.
+    EXPECT_FALSE(SetValoreCampo(QStringLiteral("righe"), {QString()}, {1}, {QStringLiteral("nome")}, {1}, 2));
+    EXPECT_TRUE(Mostrato(QStringLiteral("Nome campo chiave non assegnato")));
+}
+
+TEST_P(TestLibDBValori, StatementConValoriTipizzati) {
+    // Numbers are bound as numbers, a number written with a decimal comma too; dates as dates.
+    ASSERT_TRUE(UpdateValoreCampo(QStringLiteral("righe"), QStringLiteral("key2"), 2,
+                                  {QStringLiteral("importo"), QStringLiteral("data")},
+                                  {QStringLiteral("1234,56"), QStringLiteral("31/12/2024")}));
+    EXPECT_DOUBLE_EQ(
+        EseguiSQLSumCampo(QStringLiteral("righe"), QStringLiteral("importo"), QStringLiteral("key2 = 2"), 0)
+            .toDouble(),
+        1234.56);
+    EXPECT_EQ(EseguiSQLCount(QStringLiteral("righe"), QStringLiteral("*"),
+                             QStringLiteral("data < \"2025/01/01\""), -1)
+                  .toInt(),
+              1);
+    // A text longer than its column is refused and writes nothing; a value holding quotes and a
+    // semicolon is stored exactly.
+    EXPECT_FALSE(
+        InsertValoreCampo(QStringLiteral("righe"), {QStringLiteral("key1"), QStringLiteral("nome")},
+                          {QStringLiteral("RSSMRA80A01H501U"), QStringLiteral("123456789012345678901")}));
+    const QString Strano = QStringLiteral("d'Ar\"c; --x");
+    ASSERT_TRUE(InsertValoreCampo(QStringLiteral("righe"), {QStringLiteral("key1"), QStringLiteral("nome")},
+                                  {QStringLiteral("X"), Strano}));
+    EXPECT_EQ(GetNumeroRecords(QStringLiteral("righe")), 6);
+    EXPECT_EQ(SQLGetValoreCampo(QStringLiteral("righe"), QStringLiteral("key1"), QStringLiteral("x"),
+                                QStringLiteral("nome"), QString()),
+              QVariant(Strano));
+    // Wrong calls change nothing.
+    EXPECT_FALSE(UpdateValoreCampo(QStringLiteral("righe"), QStringLiteral("key2"), 1, {}, {}));
+    EXPECT_TRUE(Mostrato(QStringLiteral("NomeCampo non assegnato")));
+    EXPECT_FALSE(InsertValoreCampo(QStringLiteral("righe"), {QStringLiteral("nome")}, {1, 2}));
+    EXPECT_TRUE(Mostrato(QStringLiteral("Size NomeCampi <> Valori")));
+}
+
+TEST_P(TestLibDBValori, EliminazioniPerChiave) {
+    TRegistroSQL Registro;
+    EXPECT_FALSE(EliminaRecords(QStringLiteral("righe"), QStringLiteral("key2"), QVariant()));
+    EXPECT_FALSE(EliminaRecords(QStringLiteral("righe"), QStringLiteral("nome"), QString()));
+    EXPECT_TRUE(Registro.Testi.isEmpty());
+    EXPECT_TRUE(EliminaRecords(QStringLiteral("righe"), QStringLiteral("key2"), 5));
+    EXPECT_EQ(GetNumeroRecords(QStringLiteral("righe")), 4);
+
+    // Conditions joined by the operator as given; a null value is "is null".
+    ASSERT_TRUE(UpdateValoreCampo(QStringLiteral("righe"), QStringLiteral("key2"), 4,
+                                  {QStringLiteral("data")}, {QStringLiteral("01/01/2025")}));
+    Registro.Testi.clear();
+    EXPECT_TRUE(DeleteRecords(QStringLiteral("righe"), {QStringLiteral("key2"), QStringLiteral("data")},
+                              {1, QVariant()}, QStringLiteral("AND")));
+    ASSERT_FALSE(Registro.Testi.isEmpty());
+    EXPECT_TRUE(Registro.Testi.last().contains(QStringLiteral("AND ( data is null)")))
+        << Registro.Testi.last().toStdString();
+    EXPECT_EQ(GetNumeroRecords(QStringLiteral("righe")), 3);
+    EXPECT_TRUE(DeleteRecords(QStringLiteral("righe"), {QStringLiteral("data"), QStringLiteral("key2")},
+                              {QVariant(), 2}, QStringLiteral("or")));
+    EXPECT_EQ(GetNumeroRecords(QStringLiteral("righe")), 1); // key2 2 and every row without a date but 4
+    EXPECT_FALSE(
+        DeleteRecords(QStringLiteral("righe"), {QStringLiteral("key2")}, {4}, QStringLiteral("xor")));
+    EXPECT_TRUE(Mostrato(QStringLiteral("Operatore non valido")));
+    EXPECT_EQ(GetNumeroRecords(QStringLiteral("righe")), 1);
+}
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestLibDBValori);
