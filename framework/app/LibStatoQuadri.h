@@ -1,0 +1,83 @@
+#pragma once
+
+// The compilation status of a taxpayer's return, section by section, and the verified-return mark.
+//
+// Both status texts live in the taxpayer's frontispiece row (IdRes 3), one character per IdRes
+// (position n, 1-based, is IdRes n):
+//  - statosq: "V" empty section, "C" compiled, "R" a row to be reviewed, "O" previous year's data;
+//  - relazsq: "V" nothing pending, "R" to be recalculated because a section it depends on changed.
+// A row of a return table flags itself "to be reviewed" with an "R" in its newstatus column.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+class TProgressForm;
+
+// IdRes of the frontispiece, the table that holds the status texts.
+inline constexpr int IdResFrontespizio = 3;
+// Length of the status texts that an empty or damaged column stands for.
+inline constexpr int LunghezzaStatoQuadri = 100;
+
+// The private message on which the main window refreshes its section list (WM_USER + 123), and
+// its wParam.
+inline constexpr quint32 MSG_AGGIORNA_STATO_QUADRI = 1147;
+inline constexpr qint32 WPARAM_AGGIORNA_STATO_QUADRI = 50058;
+// Set by the main window while it exists; called with the message above after every stored
+// status update.
+extern std::function<void(quint32 Msg, qint32 wParam, qint32 lParam)> NotificaMainForm;
+
+// The statosq text of the taxpayer (NomeFileInf: the definition index, empty for the current
+// one). Empty for an empty tax code, a missing table or a failed read; 100 times "V" for an
+// empty column.
+QString ReadStatusSQ(const QString& CodFisc, const QString& NomeFileInf = {});
+// The relazsq text: empty for an empty tax code, a missing table or a failed read; 100 times "V"
+// for an empty column or one holding anything but "R" and "V".
+QString ReadRelazioniQuadri(const QString& CodFisc);
+// Store the text with the time and the user of the write, adding the frontispiece row when
+// missing. True for an empty tax code; false when the frontispiece table is missing.
+bool ScriviStatusSQ(const QString& CodFisc, const QString& Testo);
+bool ScriviRelazioniQuadri(const QString& CodFisc, const QString& Testo);
+
+// "V", "C" or "R" for the taxpayer's rows of that table ("V" also on failure).
+QChar GetStatusCompilazione(int IdRes, const QString& CodFisc);
+// Recomputes and stores the state of one section (IdRes 0: every loaded section 3 to 99, under
+// a progress window) and tells the main window.
+bool UpdateStatusSQ(int IdRes, const QString& CodFisc);
+// After a section was saved or deleted: n marks IdRes n to be recalculated (unless it is empty),
+// -n clears its mark; empty sections are never pending.
+bool SegnaQuadriDaRivedere(const QString& CodFisc, const QList<int>& Quadri);
+// relazsq holds an "R"; true for an empty tax code.
+bool EsistonoQuadriDaRicalcolare(const QString& CodFisc);
+
+// Clear the first "R" of newstatus in the taxpayer's rows of a repeated section (every row) or a
+// single section (its first row); true when the rows could be read.
+bool RimuoviFlagDaRivedereQuadroAdElementi(const QString& CodFisc, int IdRes, TProgressForm* Progress);
+bool RimuoviFlagDaRivedereQuadroSingolo(const QString& CodFisc, int IdRes, TProgressForm* Progress);
+// Clears the row flags of one section and updates its state. Progress may be null.
+bool RimuoviFlagDaRivedere(const QString& CodFisc, int IdRes, TProgressForm* Progress = nullptr);
+// The same for every loaded section 3 to 99, under a progress window.
+void RimuoviFlagDaRivedereTutti(const QString& CodFisc);
+
+// The verified-return mark: key20 = "X" on the taxpayer's row of the taxpayer table
+// (PrgConf.SelDich.IdRes), key21 the time of the marking, key22 the user.
+bool IsDichiarazioneVerificata(const QString& CodFisc);
+bool LeggiDichiarazioneVerificata(const QString& CodFisc, bool& Verificata, QString& Data, QString& Utente);
+// Sets or clears the mark; with Registra also the time and the user (cleared with the mark).
+// False when the taxpayer has no row or the row could not be written.
+bool SetDichiarazioneVerificata(const QString& CodFisc, bool Verificata, bool Registra);
+
+// Deletes the taxpayer's rows of the taxpayer table under the taxpayer's key lock; true only when
+// rows were deleted.
+bool CancellaDichiarante(const QString& CodFisc);
+// The taxpayer has at least one row in the table of that IdRes.
+bool EsisteDichiarante(const QString& CodFisc, int IdRes);
+// Writes the named columns of the taxpayer's central-registry row (IdRes 0), adding the row when
+// missing; raises when the central registry has no definition.
+bool SetValoriAnagraficaUnica(const QString& CodFisc, const QStringList& NomiCampi,
+                              const QVariantList& Valori);
+
+// The real tax code of an extended key: the text before the first "_" (the whole key without one).
+QString EstraiCodFiscReale(const QString& Chiave);

@@ -1,0 +1,36 @@
+#pragma once
+
+// Fixtures of the framework suites that stand on the database.
+//
+// ModelloStatoQuadri: a small return model for the suites of the compilation status and the settings: the
+// frontispiece (IdRes 3) with the status texts and the verified mark, a single section (10), a
+// repeated section (20) and a second single section (25), plus the general definitions of the
+// repository's model (the central registry, IdRes 0). Every table is created in the test
+// database; the program's folders point into a folder of the test's own.
+
+#include "tests/support/DatabaseTest.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+class ModelloStatoQuadri : public DatabaseTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    static QString Tabella(int IdRes);
+    // 100 times "V" with the given letters at the given 1-based positions.
+    static QString Testo(const QList<QPair<int, char>>& Lettere, int Lunghezza = 100, char Base = 'V');
+    // The frontispiece row of a taxpayer with the two status texts.
+    static void Frontespizio(const QString& CodFisc, const QString& StatoSQ, const QString& RelazSQ);
+    static void Riga(int IdRes, const QStringList& Campi, const QVariantList& Valori);
+    static QString Valore(int IdRes, const QString& CodFisc, const QString& Campo);
+    static int NumeroRighe(int IdRes, const QString& CodFisc);
+
+    TCartellaTest Cartella;
+};
+
+// The program's identity ("ZOV", user "Mario"), its folders, the settings file names and the
+// semaphore file inside the test's folder, and a fixed clock (1 March 2025, 10:00).
+void PreparaPrgConfImpostazioni(const TCartellaTest& Cartella);
