@@ -6,6 +6,7 @@
 #include "framework/LibGlobals.h"
 #include "framework/LibInternet.h"
 #include "framework/app/LibImpostazioni.h"
+#include "framework/app/LibSemaforo.h"
 #include "platform/Ambiente.h"
 #include "platform/IniFile.h"
 
@@ -314,6 +315,29 @@ TEST_F(TestFileImpostazioni, FileCreatoDaQuelloDellAnnoPrecedente) {
               QStringLiteral("/opt/altro/"));
     EXPECT_EQ(Nuovo.ReadString(QStringLiteral("Database"), QStringLiteral("Server")),
               QStringLiteral("srv01"));
+}
+
+TEST_F(TestFileImpostazioni, SemaforoOccupatoEAttesaInterrotta) {
+    TDBParams Salvati;
+    Salvati.Server = QStringLiteral("srv01");
+    ASSERT_TRUE(SalvaParametriDatabase(Salvati));
+    const QString Prima = File().Testo();
+
+    // Another holder keeps the semaphore file and the user gives up waiting: nothing is read or
+    // written.
+    ASSERT_TRUE(CreaFileSemaforo());
+    TDBParams p;
+    p.Server = QStringLiteral("prima");
+    EXPECT_FALSE(CaricaParametriDatabase(p));
+    EXPECT_EQ(p.Server, QStringLiteral("prima"));
+    TDBParams Nuovi;
+    Nuovi.Server = QStringLiteral("srv02");
+    EXPECT_FALSE(SalvaParametriDatabase(Nuovi));
+    PrgConf.Impostazioni.SuDisco.PathDesktopTelematico = QStringLiteral("/opt/dt/");
+    EXPECT_FALSE(SalvaImpostazioniSuDisco());
+    ChiudiFileSemaforo();
+    EXPECT_EQ(RisponditoreTest().FinestreMostrate().size(), 3);
+    EXPECT_EQ(File().Testo(), Prima);
 }
 
 TEST_F(TestFileImpostazioni, NessunFileValoriPredefiniti) {
