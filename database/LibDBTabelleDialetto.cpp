@@ -310,6 +310,7 @@ bool TUniDB::ImpostaDefaultColonne(const QString& NomeTabella, const QStringList
         return false;
     static const QRegularExpression ReDefault(QStringLiteral("\\s+default\\s+('[^']*'|\\S+)"),
                                               QRegularExpression::CaseInsensitiveOption);
+    const QStringList ConDefault = ColonneConDefault(NomeTabella);
     QStringList Righe;
     for (const TCampoDef& Campo : Lista) {
         QString Tipo = TipoColonnaSQL(Campo);
@@ -319,7 +320,7 @@ bool TUniDB::ImpostaDefaultColonne(const QString& NomeTabella, const QStringList
         const int i =
             int(Colonne.indexOf(QRegularExpression(u'^' + QRegularExpression::escape(Campo.Nome) + u'$',
                                                    QRegularExpression::CaseInsensitiveOption)));
-        bool Aveva = ColonneConDefault(NomeTabella).contains(Campo.Nome, Qt::CaseInsensitive);
+        const bool Aveva = ConDefault.contains(Campo.Nome, Qt::CaseInsensitive);
         QString Valore;
         if (i >= 0)
             Valore = Default[i];

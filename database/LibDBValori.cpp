@@ -114,6 +114,14 @@ QVariantList ValoriTipizzati(const QString& NomeTabella, const QStringList& Nome
                                         QStringLiteral("' non è un numero valido per il campo ") + c->Nome);
                 Risultato[i] = n;
             }
+            // A decimal goes as its exact text: the engine rounds it to the column's scale
+            // instead of the driver cutting it to 15 digits.
+            if (c->Tipo == tdBCD || c->Tipo == tdFMTBcd) {
+                bool Ok = false;
+                const double n = Risultato[i].toDouble(&Ok);
+                if (Ok)
+                    Risultato[i] = QString::number(n, 'g', 17);
+            }
             break;
         case tdData:
             if (v.typeId() == QMetaType::QString) {

@@ -137,6 +137,15 @@ TEST_P(TestLibDBTabelleCopie, DataSetInTabellaTemporaneaLocale) {
     EXPECT_FALSE(CopiaDataSetInTabella(Src, QStringLiteral("#t"), TUniDB::batUpdate));
     EXPECT_TRUE(Mostrato(QStringLiteral("Parametro <> da (batCopy, batAppend)")));
     EXPECT_EQ(GetNumeroRecords(QStringLiteral("#t")), 5);
+    // A copy that cannot be made leaves the old table and its rows: here the dataset has a
+    // column of a type no table column maps to.
+    TUniQuery* Conteggio =
+        EseguiQuery(QStringLiteral("select key1, count(*) as n from origine group by key1"));
+    ASSERT_NE(Conteggio, nullptr);
+    EXPECT_FALSE(CopiaDataSetInTabella(Conteggio, QStringLiteral("#t"), batCopy));
+    ChiudiQuery(Conteggio);
+    EXPECT_EQ(GetNumeroRecords(QStringLiteral("#t")), 5);
+    EXPECT_FALSE(UniDB->Connessione()->InTransaction());
     // Structure only.
     ASSERT_TRUE(CreaTabellaTempDaDataSet(Src, QStringLiteral("#vuota"), batCopy, true));
     EXPECT_EQ(GetNumeroRecords(QStringLiteral("#vuota")), 0);
