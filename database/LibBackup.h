@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// Backups of whole databases. A backup file holds a short header (the program's mark, the engine,
+// the database, the backup's name and description, its date, the size and SHA-256 digest of the
+// content) followed by the engine's own copy: the SQLite database file, or PostgreSQL's custom
+// dump (pg_dump). A file whose mark, size or digest does not match is not a backup of ours: a
+// restore refuses it and the removal of old backups leaves it alone.
+//
+// A restore is made beside the database, checked, and only then takes the database's place; the
+// current data are never dropped first, and a restore is refused while another workstation works
+// on the database.
+//
+// These are the global forms of the session's methods; each gives false or an empty text without
+// a connected session.
+
+struct TInfoBackup {
+    QString Motore; // "sqlite" or "postgresql"
+    QString Database;
+    QString Nome;
+    QString Descrizione;
+    QDateTime Data;
+    qint64 Dimensione = 0; // of the content after the header
+};
+
+// Reads the header; with VerificaContenuto also checks the content's size and digest. False with
+// the reason in Errore for a file that is not a whole backup of ours.
+bool LeggiInfoBackup(const QString& NomeFile, TInfoBackup& Info, QString& Errore, bool VerificaContenuto);
+
+QString GetDirectoryBackup();
+bool EsisteFileBackup(const QString& NomeFile);
+// Removes the backups of ours with the extension "bak" in the folder that were taken before the
+// date ("yyyy/mm/dd", optionally followed by a time); other files are never touched.
+bool DeleteFileBackup(const QString& PathBackup, const QString& DataStart);
+bool BackupDatabase(const QString& NomeDatabase, const QString& BackupFile, const QString& Nome,
+                    const QString& Descrizione, bool Verifica);
+bool RestoreDatabase(const QString& NomeDatabase, const QString& BackupFile);
