@@ -200,20 +200,7 @@ TUniDB::TListaCampiDef TUniDB::GetListaCampiTabella(TDataSet* DataSet) {
     try {
         if (!DataSet)
             throw EUniError(QStringLiteral("DataSet non assegnato"));
-        QList<TDefCampo> Definizioni = DataSet->DefinizioniCampi();
-        // A text column whose length the engine does not report takes it from its table.
-        const bool SenzaLunghezza =
-            std::any_of(Definizioni.cbegin(), Definizioni.cend(),
-                        [](const TDefCampo& d) { return d.Tipo == tdStringa && d.Size <= 0; });
-        if (SenzaLunghezza && FConnesso && NomeIdentificatoreValido(Tabella) &&
-            EsisteTabella(Tabella, false)) {
-            const QList<TDefCampo> DellaTabella = DescriviTabella(Tabella);
-            for (TDefCampo& d : Definizioni)
-                for (const TDefCampo& t : DellaTabella)
-                    if (d.Tipo == tdStringa && d.Size <= 0 &&
-                        d.Nome.compare(t.Nome, Qt::CaseInsensitive) == 0)
-                        d = t;
-        }
+        const QList<TDefCampo> Definizioni = DataSet->DefinizioniCampi();
         TListaCampiDef Lista(Definizioni.size());
         for (int i = 0; i < Definizioni.size(); ++i) {
             const TDefCampo& d = Definizioni[i];

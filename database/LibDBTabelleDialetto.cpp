@@ -1,10 +1,8 @@
 // What the table routines do differently on the two engines: column types, temporary tables,
 // the catalog (columns, indexes, defaults), renames, files and the sessions on a database.
 //
-// Column types: a text column refuses a longer text on both engines. On SQLite it is a varchar
-// with the NOCASE collation and a length check; on PostgreSQL a domain over citext per length
-// ("zov_testo_<n>", created on first use), so comparisons ignore case and the length can be read
-// back from the catalog. Decimals are "decimal(p,s)", dates "date", memos "text".
+// Column types: a text column refuses a longer text on both engines (SQLite through a length
+// check of its own). Decimals are "decimal(p,s)", dates "date", memos "text".
 //
 // Temporary tables: "#name" is a temporary table of the connection (invisible to the others,
 // dropped by the engine with the connection); "##name" is a table of the database recorded in
@@ -84,31 +82,19 @@ QString CartellaServer(const TUniDB& Sessione) {
 } // namespace
 
 QString TUniDB::TipoColonnaSQL(const TCampoDef& Campo) {
+    // The session's dialect turns the types into the engine's own when the table is created
+    // (case-insensitive text, a length PostgreSQL can report); SQLite also gets the length check
+    // it does not make by itself.
     const bool PG = IsPostgreSQL(*this);
     switch (Campo.Tipo) {
     case tcText: {
         if (Campo.Size <= 0)
-            return PG ? QStringLiteral("citext default ''")
-                      : QStringLiteral("varchar collate nocase default ''");
+            return QStringLiteral("text default ''"); // no length: a memo
         const QString n = QString::number(Campo.Size);
-        if (!PG)
-            return QStringLiteral("varchar(") + n +
-                   QStringLiteral(") collate nocase default '' "
-                                  "check (length(") +
-                   Campo.Nome + QStringLiteral(") <= ") + n + u')';
-        const QString Dominio = QStringLiteral("zov_testo_") + n;
-        TUniConnection* c = FConnessione.get();
-        if (Leggi(c, QStringLiteral("select 1 from pg_type where typname = ?"), {Dominio}).isEmpty()) {
-            try {
-                Esegui(c, QStringLiteral("create domain ") + Dominio +
-                              QStringLiteral(" as citext check (char_length(value) <= ") + n + u')');
-            } catch (const EUniError&) {
-                // Another workstation made it at the same moment.
-                if (Leggi(c, QStringLiteral("select 1 from pg_type where typname = ?"), {Dominio}).isEmpty())
-                    throw;
-            }
-        }
-        return Dominio + QStringLiteral(" default ''");
+        if (PG)
+            return QStringLiteral("varchar(") + n + QStringLiteral(") default ''");
+        return QStringLiteral("varchar(") + n + QStringLiteral(") collate nocase default '' check (length(") +
+               Campo.Nome + QStringLiteral(") <= ") + n + u')';
     }
     case tcFloat:
         return QStringLiteral("decimal(15,5) default 0");
@@ -121,7 +107,7 @@ QString TUniDB::TipoColonnaSQL(const TCampoDef& Campo) {
     case tcDate:
         return QStringLiteral("date");
     case tcMemo:
-        return PG ? QStringLiteral("text default ''") : QStringLiteral("text collate nocase default ''");
+        return QStringLiteral("text default ''");
     default:
         return {};
     }
@@ -175,30 +161,10 @@ void TUniDB::EliminaTabelleGlobaliOrfane() {
 }
 
 QList<TDefCampo> TUniDB::DescriviTabella(const QString& NomeTabella) {
-    TUniConnection* c = FConnessione.get();
+    // Both dialects describe a table's columns with their declared lengths and scales.
     const std::vector<TTestoSQL> t =
         AnalizzaTestoSQL(QStringLiteral("select * from ") + NomeTabella + QStringLiteral(" where 1=0"));
-    QList<TDefCampo> Colonne = c->Apri(t.front()).Colonne;
-    if (!IsPostgreSQL(*this))
-        return Colonne; // SQLite reports the declared types, lengths included
-    // PostgreSQL reports a domain column by its base type: the length is in the domain's name.
-    const auto Righe = Leggi(c,
-                             QStringLiteral("select a.attname, t.typname from pg_attribute a join "
-                                            "pg_type t on t.oid = a.atttypid where a.attrelid = "
-                                            "to_regclass(?) and a.attnum > 0 and not a.attisdropped"),
-                             {NomeRegclass(NomeTabella)});
-    static const QRegularExpression Re(QStringLiteral("^zov_testo_(\\d+)$"));
-    for (const auto& r : Righe) {
-        const auto m = Re.match(r[1].toString());
-        if (!m.hasMatch())
-            continue;
-        for (TDefCampo& d : Colonne)
-            if (d.Nome.compare(r[0].toString(), Qt::CaseInsensitive) == 0) {
-                d.Tipo = tdStringa;
-                d.Size = m.captured(1).toInt();
-            }
-    }
-    return Colonne;
+    return FConnessione->Apri(t.front()).Colonne;
 }
 
 QStringList TUniDB::ListaTabelleDatabase() {
