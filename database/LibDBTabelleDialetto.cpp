@@ -68,11 +68,10 @@ bool ProcessoVivo(const QString& Identita) {
     return Ok && (::kill(pid_t(Pid), 0) == 0 || errno == EPERM);
 }
 
+// The server process of the connection: the one thing every login can see of every session.
 QString IdentitaSessionePG(TUniConnection* c) {
-    const auto r = Leggi(c, QStringLiteral("select pg_backend_pid(), to_char(backend_start, "
-                                           "'YYYYMMDDHH24MISSUS') from pg_stat_activity where "
-                                           "pid = pg_backend_pid()"));
-    return r.isEmpty() ? QString() : r[0][0].toString() + u'/' + r[0][1].toString();
+    const auto r = Leggi(c, QStringLiteral("select pg_backend_pid()"));
+    return r.isEmpty() ? QString() : r[0][0].toString();
 }
 
 QString CartellaServer(const TUniDB& Sessione) {
@@ -143,9 +142,8 @@ void TUniDB::EliminaTabelleGlobaliOrfane() {
     const bool PG = IsPostgreSQL(*this);
     QStringList Vive;
     if (PG)
-        for (const auto& r : Leggi(c, QStringLiteral("select pid, to_char(backend_start, "
-                                                     "'YYYYMMDDHH24MISSUS') from pg_stat_activity")))
-            Vive << r[0].toString() + u'/' + r[1].toString();
+        for (const auto& r : Leggi(c, QStringLiteral("select pid from pg_stat_activity")))
+            Vive << r[0].toString();
     for (const auto& r : Leggi(c, QStringLiteral("select nome, sessione from ") + TabellaGlobali)) {
         const QString Nome = r[0].toString();
         const QString Sessione = r[1].toString();

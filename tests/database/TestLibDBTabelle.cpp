@@ -260,7 +260,7 @@ TEST_P(TestLibDBTabelle, TabelleTemporaneeLocaliEGlobali) {
     // A global table whose maker is gone is dropped by the next session that looks for it.
     Esegui(*Altra, QStringLiteral("create table ##orfana (a varchar(5))"));
     Esegui(*Altra, QStringLiteral("insert into zov_tabelle_globali (nome, sessione) values ('##orfana', '") +
-                       (IsPostgreSQL() ? QStringLiteral("1/19700101000000000000")
+                       (IsPostgreSQL() ? QStringLiteral("999999999")
                                        : NomeComputerSistema() + QStringLiteral(":999999999")) +
                        QStringLiteral("')"));
     EXPECT_FALSE(UniDB->EsisteTabella(QStringLiteral("##orfana"), false));
