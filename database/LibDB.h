@@ -73,6 +73,11 @@ struct TTestoSQL {
     bool Definizione = false;
 };
 
+// Statements that define objects (create, alter, drop, grant, revoke, comment).
+bool IstruzioneDiDefinizione(const QString& Testo);
+// Statements an engine can prepare once and run again (select, insert, update, delete, with).
+bool IstruzionePreparabile(const QString& Testo);
+
 // The text of a definition with its literals written back, each quoted as a literal.
 QString InserisciLetterali(const TTestoSQL& Testo);
 
@@ -427,6 +432,8 @@ private:
     void SvuotaCache();
     std::shared_ptr<QSqlQuery> EseguiIstruzione(const TTestoSQL& Testo, bool Lettura, bool& Savepoint);
     void ChiudiIstruzione(QSqlQuery& q, bool Savepoint);
+    void PreparaSavepoint(QSqlDatabase& Db);
+    void AnnullaIstruzione(QSqlDatabase& Db);
     TRisultato ApriSingolo(const TTestoSQL& Testo);
 
     std::unique_ptr<TDialettoDB> FDialetto;
@@ -435,6 +442,7 @@ private:
     bool FInTransazione = false;
     int FTimeoutLock = 1000;
     TGestoreConnessionePersa FConnessionePersa;
+    enum { svNessuno, svValido, svSuperato } FSavepoint = svNessuno;
     QHash<QString, std::shared_ptr<QSqlQuery>> FCache;
     QStringList FOrdineCache;
 };

@@ -147,13 +147,6 @@ EUniError ErroreQuery(const TDialettoDB& Dialetto, const QSqlDatabase& Db, const
     return EUniError(e.text(), Dialetto.ClassificaErrore(Db, e), e.nativeErrorCode());
 }
 
-// Statements the engines can prepare once and run again with new values.
-bool Preparabile(const QString& Testo) {
-    static const QRegularExpression Re(QStringLiteral("^\\s*(select|insert|update|delete|with)\\b"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    return Re.match(Testo).hasMatch();
-}
-
 } // namespace
 
 TTestoSQL TUniConnection::PerMotore(const TTestoSQL& Testo) const {
@@ -172,7 +165,7 @@ void TUniConnection::SvuotaCache() {
 std::shared_ptr<QSqlQuery> TUniConnection::Istruzione(const QString& Testo, bool Lettura, bool& DallaCache) {
     QSqlDatabase Db = QSqlDatabase::database(FNomeConnessione, false);
     DallaCache = false;
-    const bool DaPreparare = Preparabile(Testo);
+    const bool DaPreparare = IstruzionePreparabile(Testo);
     const bool DaTenere = DaPreparare && (!Lettura || FDialetto->RiusaLetture());
     const QString Chiave = (Lettura ? QStringLiteral("L") : QStringLiteral("S")) + Testo;
     if (DaTenere) {
@@ -182,6 +175,8 @@ std::shared_ptr<QSqlQuery> TUniConnection::Istruzione(const QString& Testo, bool
             return it.value();
         }
     }
+    if (Lettura)
+        FDialetto->PrimaDiLeggere(Db);
     auto q = std::make_shared<QSqlQuery>(Db);
     if (Lettura) {
         q->setForwardOnly(FDialetto->LetturaSoloAvanti());
@@ -206,6 +201,27 @@ void TUniConnection::DimenticaIstruzione(const QString& Testo, bool Lettura) {
     FOrdineCache.removeAll(Chiave);
 }
 
+// Inside a transaction every statement runs after a savepoint, so that a failing one is undone
+// alone. One savepoint serves as long as only reads follow it; after a write it is moved to the
+// new position (released and set again in one exchange with the server).
+void TUniConnection::PreparaSavepoint(QSqlDatabase& Db) {
+    if (FSavepoint == svValido)
+        return;
+    QSqlQuery s(Db);
+    const bool Ok = s.exec(FSavepoint == svSuperato
+                               ? QStringLiteral("release savepoint zov_istruzione; savepoint zov_istruzione")
+                               : QStringLiteral("savepoint zov_istruzione"));
+    if (!Ok)
+        throw ErroreQuery(*FDialetto, Db, s);
+    FSavepoint = svValido;
+}
+
+void TUniConnection::AnnullaIstruzione(QSqlDatabase& Db) {
+    QSqlQuery r(Db);
+    if (r.exec(QStringLiteral("rollback to savepoint zov_istruzione")))
+        FSavepoint = svValido;
+}
+
 std::shared_ptr<QSqlQuery> TUniConnection::EseguiIstruzione(const TTestoSQL& Originale, bool Lettura,
                                                             bool& Savepoint) {
     QSqlDatabase Db = QSqlDatabase::database(FNomeConnessione, false);
@@ -214,58 +230,45 @@ std::shared_ptr<QSqlQuery> TUniConnection::EseguiIstruzione(const TTestoSQL& Ori
         SvuotaCache(); // prepared statements may read the old shape of a table
     Monitor(Testo.Testo);
     Savepoint = FInTransazione && FDialetto->UsaSavepoint();
-    if (Savepoint) {
-        QSqlQuery s(Db);
-        if (!s.exec(QStringLiteral("savepoint zov_istruzione")))
-            throw ErroreQuery(*FDialetto, Db, s);
-    }
+    if (Savepoint)
+        PreparaSavepoint(Db);
+    const bool Preparata = IstruzionePreparabile(Testo.Testo);
     for (int Tentativo = 0;; ++Tentativo) {
         bool DallaCache = false;
         std::shared_ptr<QSqlQuery> q;
         bool Ok;
         try {
             q = Istruzione(Testo.Testo, Lettura, DallaCache);
-            if (Preparabile(Testo.Testo)) {
+            if (Preparata) {
                 for (int i = 0; i < Testo.Parametri.size(); ++i)
-                    q->bindValue(i, Testo.Parametri[i]);
+                    q->bindValue(i, FDialetto->ValoreParametro(Testo.Parametri[i]));
                 Ok = q->exec();
             } else {
                 Ok = q->exec(Testo.Testo);
             }
         } catch (const EUniError& e) {
-            if (Savepoint && e.Tipo() != teConnessionePersa) {
-                QSqlQuery r(Db);
-                r.exec(QStringLiteral("rollback to savepoint zov_istruzione"));
-                r.exec(QStringLiteral("release savepoint zov_istruzione"));
-            }
+            if (Savepoint && e.Tipo() != teConnessionePersa)
+                AnnullaIstruzione(Db);
             throw;
         }
-        if (Ok)
+        if (Ok) {
+            if (Savepoint && !Lettura)
+                FSavepoint = svSuperato;
             return q;
+        }
         EUniError Errore = ErroreQuery(*FDialetto, Db, *q);
         DimenticaIstruzione(Testo.Testo, Lettura);
-        if (Savepoint && Errore.Tipo() != teConnessionePersa) {
-            QSqlQuery r(Db);
-            r.exec(QStringLiteral("rollback to savepoint zov_istruzione"));
-            // A statement kept from before a table changed shape is prepared again once.
-            if (DallaCache && Tentativo == 0 && Errore.Tipo() == teGenerico)
-                continue;
-            r.exec(QStringLiteral("release savepoint zov_istruzione"));
-        } else if (DallaCache && Tentativo == 0 && Errore.Tipo() == teGenerico) {
+        if (Savepoint && Errore.Tipo() != teConnessionePersa)
+            AnnullaIstruzione(Db);
+        // A statement kept from before a table changed shape is prepared again once.
+        if (DallaCache && Tentativo == 0 && Errore.Tipo() == teGenerico)
             continue;
-        }
         throw Errore;
     }
 }
 
-void TUniConnection::ChiudiIstruzione(QSqlQuery& q, bool Savepoint) {
+void TUniConnection::ChiudiIstruzione(QSqlQuery& q, bool) {
     q.finish();
-    if (Savepoint) {
-        QSqlDatabase Db = QSqlDatabase::database(FNomeConnessione, false);
-        QSqlQuery r(Db);
-        if (!r.exec(QStringLiteral("release savepoint zov_istruzione")))
-            throw ErroreQuery(*FDialetto, Db, r);
-    }
 }
 
 int TUniConnection::EseguiSingolo(const TTestoSQL& Originale, QVariant* IdInserito) {
@@ -300,11 +303,8 @@ TUniConnection::TRisultato TUniConnection::ApriSingolo(const TTestoSQL& Original
     if (q->lastError().isValid()) {
         const EUniError Errore = ErroreQuery(*FDialetto, Db, *q);
         q->finish();
-        if (Savepoint) {
-            QSqlQuery x(Db);
-            x.exec(QStringLiteral("rollback to savepoint zov_istruzione"));
-            x.exec(QStringLiteral("release savepoint zov_istruzione"));
-        }
+        if (Savepoint && Errore.Tipo() != teConnessionePersa)
+            AnnullaIstruzione(Db);
         throw Errore;
     }
     ChiudiIstruzione(*q, Savepoint);
@@ -359,6 +359,7 @@ void TUniConnection::StartTransaction() {
     });
     ReExecuteDataSetOnError(&Inizio);
     FInTransazione = true;
+    FSavepoint = svNessuno;
 }
 
 void TUniConnection::Commit() {

@@ -137,6 +137,25 @@ QString NumeroInTesto(double n) {
     return t.replace(u'.', u',');
 }
 
+// "dd/mm/yyyy", written directly: read for every date of every row, where the general date
+// formatting would cost more than the read itself.
+QString DataInTesto(const QDate& d) {
+    if (!d.isValid())
+        return {};
+    int Anno = d.year();
+    const int Mese = d.month(), Giorno = d.day();
+    if (Anno < 0 || Anno > 9999)
+        return d.toString(QStringLiteral("dd/MM/yyyy"));
+    QString r(10, u'/');
+    r[0] = QChar(u'0' + Giorno / 10);
+    r[1] = QChar(u'0' + Giorno % 10);
+    r[3] = QChar(u'0' + Mese / 10);
+    r[4] = QChar(u'0' + Mese % 10);
+    for (int i = 9; i >= 6; --i, Anno /= 10)
+        r[i] = QChar(u'0' + Anno % 10);
+    return r;
+}
+
 bool UgualeValore(const QVariant& a, const QVariant& b) {
     if (a.isNull() || b.isNull())
         return a.isNull() && b.isNull();
@@ -171,7 +190,7 @@ QString TCampo::AsString() const {
         return {};
     switch (v.typeId()) {
     case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        return DataInTesto(v.toDate());
     case QMetaType::QDateTime:
         return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
     case QMetaType::Double:

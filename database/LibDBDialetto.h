@@ -80,9 +80,13 @@ public:
     // server reports it, and it is prepared again); SQLite's driver cannot, reads there are
     // prepared each time.
     virtual bool RiusaLetture() const = 0;
+    // Before a read is prepared: the engine's view of the tables is brought up to date.
+    virtual void PrimaDiLeggere(QSqlDatabase& Db) const { Q_UNUSED(Db); }
 
     // Column descriptions of an executed query.
     virtual QList<TDefCampo> DescriviColonne(QSqlDatabase& Db, QSqlQuery& Q) const = 0;
+    // A value as it is bound: the engine's driver must not write more digits than it has.
+    virtual QVariant ValoreParametro(const QVariant& Valore) const { return Valore; }
     // A value read from the engine, converted to the type of its column.
     virtual QVariant ValoreLetto(const QVariant& Grezzo, const TDefCampo& Def) const;
 

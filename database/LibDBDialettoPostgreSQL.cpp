@@ -198,6 +198,15 @@ public:
 
     bool RiusaLetture() const override { return true; }
 
+    // The driver writes a double with 17 digits (0.1 as 0.10000000000000001), which an exact
+    // decimal column then compares as another number: 15 significant digits give the number
+    // as it was written.
+    QVariant ValoreParametro(const QVariant& Valore) const override {
+        if (Valore.typeId() == QMetaType::Double)
+            return QString::number(Valore.toDouble(), 'g', 15);
+        return Valore;
+    }
+
     QList<TDefCampo> DescriviColonne(QSqlDatabase& Db, QSqlQuery& Q) const override {
         QList<TDefCampo> r;
         const QSqlRecord Rec = Q.record();

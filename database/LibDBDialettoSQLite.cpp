@@ -207,6 +207,15 @@ public:
 
     bool RiusaLetture() const override { return false; }
 
+    // SQLite checks whether another connection changed a table only when a statement runs, and
+    // then prepares it again with the new columns, which Qt's driver does not expect. A small
+    // statement run first makes the connection read the new shape before the real one is
+    // prepared.
+    void PrimaDiLeggere(QSqlDatabase& Db) const override {
+        QSqlQuery q(Db);
+        q.exec(QStringLiteral("select 1 from sqlite_master limit 1"));
+    }
+
     QList<TDefCampo> DescriviColonne(QSqlDatabase& Db, QSqlQuery& Q) const override {
         QList<TDefCampo> r;
         const QSqlRecord Rec = Q.record();

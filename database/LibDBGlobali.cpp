@@ -10,7 +10,7 @@ namespace {
 // turn into an empty literal glued to the statement. Such text is refused like an unbalanced
 // quote, and reported under the routine's name when asked.
 bool TestoProgrammaValido(const QString& SQL, const QString& NomeRoutine, bool ViewError,
-                          const QStringList& Righe) {
+                          const std::function<QStringList()>& Righe) {
     bool InValore = false;
     for (QChar c : SQL) {
         if (c == u'"') {
@@ -21,7 +21,7 @@ bool TestoProgrammaValido(const QString& SQL, const QString& NomeRoutine, bool V
                     throw EUniError(QStringLiteral("Testo SQL non valido: apice fuori da un valore"),
                                     teTestoSQLNonValido);
                 } catch (...) {
-                    SegnalaEccezioneParametri(NomeRoutine, Righe);
+                    SegnalaEccezioneParametri(NomeRoutine, Righe());
                 }
             }
             return false;
@@ -36,7 +36,7 @@ TUniQuery* EseguiQuery(const QString& SQL, bool AbilitaLock, const QString& Info
     if (!UniDB)
         return nullptr;
     if (!TestoProgrammaValido(SQL, QStringLiteral("EseguiQuery"), ViewError,
-                              {QStringLiteral("SQL: ") + MascheraValoriSQL(SQL)}))
+                              [&] { return QStringList{QStringLiteral("SQL: ") + MascheraValoriSQL(SQL)}; }))
         return nullptr;
     return UniDB->EseguiQuery(PreparaTestoSQL(SQL), AbilitaLock, InfoLock, ViewError);
 }
@@ -50,10 +50,11 @@ bool EseguiSQL(const QString& SQL, const QStringList& NomeTabelleLock, const QSt
                bool ViewError) {
     if (!UniDB)
         return false;
-    if (!TestoProgrammaValido(SQL, QStringLiteral("EseguiSQL"), ViewError,
-                              {QStringLiteral("SQL: ") + MascheraValoriSQL(SQL),
+    if (!TestoProgrammaValido(SQL, QStringLiteral("EseguiSQL"), ViewError, [&] {
+            return QStringList{QStringLiteral("SQL: ") + MascheraValoriSQL(SQL),
                                QStringLiteral("Nome tabelle di lock: "),
-                               QStringLiteral("Info lock: ") + InfoLock, QStringLiteral("Nome funzione: ")}))
+                               QStringLiteral("Info lock: ") + InfoLock, QStringLiteral("Nome funzione: ")};
+        }))
         return false;
     return UniDB->EseguiSQL(PreparaTestoSQL(SQL), NomeTabelleLock, InfoLock, {}, ViewError);
 }

@@ -47,9 +47,62 @@ bool CarattereIdentificatore(QChar c) {
 // Statements that define objects cannot take bound values on either engine (column defaults);
 // their literals are written back into the text, quoted again.
 bool IsDefinizione(const QString& Testo) {
-    static const QRegularExpression Re(QStringLiteral("^\\s*(create|alter|drop|grant|revoke|comment)\\b"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    return Re.match(Testo).hasMatch();
+    return IstruzioneDiDefinizione(Testo);
+}
+
+// Characters that may start something other than plain statement text.
+bool Speciale(QChar c) {
+    switch (c.unicode()) {
+    case u'\'':
+    case u'"':
+    case u'[':
+    case u'-':
+    case u'/':
+    case u'?':
+    case u';':
+    case u'#':
+    case u'(':
+    case u')':
+    case u'+':
+    case u'.':
+        return true;
+    default:
+        return c.isDigit();
+    }
+}
+
+// A number starts here: a digit (or a sign or point before one) not inside a word.
+bool InizioNumero(const QString& SQL, int i) {
+    if (i > 0 && (CarattereIdentificatore(SQL[i - 1]) || SQL[i - 1] == u'.'))
+        return false;
+    int j = i;
+    if (SQL[j] == u'-' || SQL[j] == u'+')
+        ++j;
+    if (j < SQL.size() && SQL[j] == u'.')
+        ++j;
+    return j < SQL.size() && SQL[j].isDigit();
+}
+
+// The text so far ends where a value may stand: after a comparison operator, or at an item of
+// a values list.
+bool ContestoValore(const QString& t, int ParentesiValori) {
+    int k = int(t.size()) - 1;
+    while (k >= 0 && t[k].isSpace())
+        --k;
+    if (k < 0)
+        return false;
+    const QChar c = t[k];
+    if (c == u'=' || c == u'<' || c == u'>')
+        return true;
+    return ParentesiValori == 1 && (c == u'(' || c == u',');
+}
+
+bool FinisceConValues(const QString& t) {
+    int k = int(t.size()) - 1;
+    while (k >= 0 && t[k].isSpace())
+        --k;
+    return k >= 5 && t.mid(k - 5, 6).compare(QLatin1String("values"), Qt::CaseInsensitive) == 0 &&
+           (k == 5 || !CarattereIdentificatore(t[k - 6]));
 }
 
 QString Quota(const QString& Valore) {
@@ -80,6 +133,7 @@ std::vector<TTestoSQL> AnalizzaTestoSQL(const QString& SQL, bool Script) {
     QString& t = Corrente.Testo;
     t.reserve(SQL.size());
     const int n = int(SQL.size());
+    int ParentesiValori = 0; // depth inside the list of a "values (...)"
 
     auto Chiudi = [&]() {
         if (!t.trimmed().isEmpty()) {
@@ -87,6 +141,7 @@ std::vector<TTestoSQL> AnalizzaTestoSQL(const QString& SQL, bool Script) {
             Risultato.push_back(std::move(Corrente));
         }
         Corrente = TTestoSQL();
+        ParentesiValori = 0;
     };
 
     for (int i = 0; i < n; ++i) {
@@ -151,6 +206,56 @@ std::vector<TTestoSQL> AnalizzaTestoSQL(const QString& SQL, bool Script) {
                 if (!SQL[j].isSpace() && SQL[j] != u';')
                     Rifiuta(QStringLiteral("separatore ; fuori da un valore"));
             break;
+        } else if (InizioNumero(SQL, i) && ContestoValore(t, ParentesiValori) && !IsDefinizione(t)) {
+            // A number written as the value of a comparison or of a values list is bound like
+            // a literal, so that statements differing only in their values are prepared once.
+            int j = i;
+            if (SQL[j] == u'-' || SQL[j] == u'+')
+                ++j;
+            while (j < n && SQL[j].isDigit())
+                ++j;
+            bool Decimale = false;
+            if (j < n && SQL[j] == u'.') {
+                Decimale = true;
+                ++j;
+                while (j < n && SQL[j].isDigit())
+                    ++j;
+            }
+            if (j + 1 < n && (SQL[j] == u'e' || SQL[j] == u'E') &&
+                (SQL[j + 1].isDigit() ||
+                 ((SQL[j + 1] == u'-' || SQL[j + 1] == u'+') && j + 2 < n && SQL[j + 2].isDigit()))) {
+                Decimale = true;
+                j += 2;
+                while (j < n && SQL[j].isDigit())
+                    ++j;
+            }
+            if (j < n && CarattereIdentificatore(SQL[j])) {
+                // Not a number after all ("1abc"): copied as it stands.
+                t += SQL.mid(i, j - i);
+                i = j - 1;
+                continue;
+            }
+            const QString Numero = SQL.mid(i, j - i);
+            bool Ok = false;
+            const QVariant Valore =
+                Decimale ? QVariant(Numero.toDouble(&Ok)) : QVariant(Numero.toLongLong(&Ok));
+            if (Ok) {
+                Corrente.Parametri << Valore;
+                t += u'?';
+            } else {
+                t += Numero;
+            }
+            i = j - 1;
+        } else if (c == u'(' || c == u')') {
+            if (c == u'(') {
+                if (ParentesiValori > 0)
+                    ++ParentesiValori;
+                else if (FinisceConValues(t))
+                    ParentesiValori = 1;
+            } else if (ParentesiValori > 0) {
+                --ParentesiValori;
+            }
+            t += c;
         } else if (c == u'#' && (i == 0 || !CarattereIdentificatore(SQL[i - 1]))) {
             // A temporary table: "#name" (local) or "##name" (global), kept as a quoted name.
             int j = i;
@@ -161,11 +266,47 @@ std::vector<TTestoSQL> AnalizzaTestoSQL(const QString& SQL, bool Script) {
             t += u'"' + SQL.mid(i, j - i).toLower() + u'"';
             i = j - 1;
         } else {
-            t += c;
+            // A run of plain text, copied at once.
+            int j = i + 1;
+            while (j < n && !Speciale(SQL[j]))
+                ++j;
+            t.append(SQL.constData() + i, j - i);
+            i = j - 1;
         }
     }
     Chiudi();
     return Risultato;
+}
+
+namespace {
+
+// The first word of a statement, skipping blanks and opening parentheses.
+QStringView PrimaParola(const QString& Testo) {
+    int i = 0;
+    const int n = int(Testo.size());
+    while (i < n && (Testo[i].isSpace() || Testo[i] == u'('))
+        ++i;
+    int j = i;
+    while (j < n && Testo[j].isLetter())
+        ++j;
+    return QStringView(Testo).mid(i, j - i);
+}
+
+bool Tra(QStringView Parola, std::initializer_list<const char*> Parole) {
+    for (const char* p : Parole)
+        if (Parola.compare(QLatin1String(p), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool IstruzioneDiDefinizione(const QString& Testo) {
+    return Tra(PrimaParola(Testo), {"create", "alter", "drop", "grant", "revoke", "comment"});
+}
+
+bool IstruzionePreparabile(const QString& Testo) {
+    return Tra(PrimaParola(Testo), {"select", "insert", "update", "delete", "with"});
 }
 
 QString InserisciLetterali(const TTestoSQL& Testo) {

@@ -129,3 +129,35 @@ TEST(TestLibDBTesto, Costruttori) {
     EXPECT_THROW(SQLConfrontoData(f, 0, "31/02/2025"), EUniError);
     EXPECT_THROW(SQLConfrontoStr(f, 6, "x"), EUniError);
 }
+
+TEST(TestLibDBTesto, NumeriDeiValoriLegatiComeParametri) {
+    struct TCaso {
+        const char* Testo;
+        const char* Atteso;
+        QVariantList Parametri;
+    } Casi[] = {
+        {"select * from t where a = 12 and b >= -1.5 order by 1",
+         "select * from t where a = ? and b >= ? order by 1",
+         {qlonglong(12), -1.5}},
+        {"insert into t (a, b, c) values (1, 'x', 2.5e3)",
+         "insert into t (a, b, c) values (?, ?, ?)",
+         {qlonglong(1), QStringLiteral("x"), 2500.0}},
+        // numbers that are not values stay in the text
+        {"select substring(x, 1, 3) from t where rx001005 = 3 and y = z - 1",
+         "select substring(x, 1, 3) from t where rx001005 = ? and y = z - 1",
+         {qlonglong(3)}},
+        {"select top 10 a from t where b in (1, 2)", "select top 10 a from t where b in (1, 2)", {}},
+        {"update t set a = 5, b = a+1 where c <> 0",
+         "update t set a = ?, b = a+1 where c <> ?",
+         {qlonglong(5), qlonglong(0)}},
+        {"alter table t add a decimal(15,5) default 0 check (a >= 0)",
+         "alter table t add a decimal(15,5) default 0 check (a >= 0)",
+         {}},
+    };
+    for (const auto& c : Casi) {
+        const auto Parti = AnalizzaTestoSQL(QString::fromUtf8(c.Testo));
+        ASSERT_EQ(Parti.size(), 1u) << c.Testo;
+        EXPECT_EQ(Parti[0].Testo, QString::fromUtf8(c.Atteso)) << c.Testo;
+        EXPECT_EQ(Parti[0].Parametri, c.Parametri) << c.Testo;
+    }
+}
