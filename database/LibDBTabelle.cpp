@@ -397,11 +397,17 @@ bool TUniDB::EsisteTabella(const QString& NomeTabella, bool ShowError) {
         return false;
     const QString NomeOggetto =
         NomeTabella.contains(u'#') ? QStringLiteral("tempdb..") + NomeTabella : NomeTabella;
+    if (IsTabellaTempGlobale(NomeTabella)) {
+        // A table whose maker is gone does not exist any more; a sweep that fails is retried by
+        // the next look-up.
+        try {
+            EliminaTabelleGlobaliOrfane();
+        } catch (const EUniError&) {
+        }
+    }
     bool Esiste = false;
     for (;;) {
         try {
-            if (IsTabellaTempGlobale(NomeTabella))
-                EliminaTabelleGlobaliOrfane();
             QSqlDatabase Db = QSqlDatabase::database(FConnessione->NomeConnessione(), false);
             Esiste = FConnessione->Dialetto().EsisteTabella(Db, NomeTabella);
             break;

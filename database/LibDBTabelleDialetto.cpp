@@ -300,7 +300,7 @@ bool TUniDB::ImpostaDefaultColonne(const QString& NomeTabella, const QStringList
                                              "all select sql from sqlite_temp_master where type = "
                                              "'index' and tbl_name = ? collate nocase and sql is not null"),
                               {NomeCatalogo(NomeTabella), NomeCatalogo(NomeTabella)});
-    const QString Appoggio = IsTabellaTemporanea(NomeTabella) ? QStringLiteral("#zov_ricostruzione")
+    const QString Appoggio = IsTabellaTempLocale(NomeTabella) ? QStringLiteral("#zov_ricostruzione")
                                                               : QStringLiteral("zov_ricostruzione");
     EseguiTesto(c, (IsTabellaTempLocale(NomeTabella) ? QStringLiteral("create temporary table ")
                                                      : QStringLiteral("create table ")) +

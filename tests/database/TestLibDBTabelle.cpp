@@ -224,6 +224,14 @@ TEST_P(TestLibDBTabelle, DefaultDelleColonne) {
     EXPECT_EQ(n, 7);
     EXPECT_FALSE(UniDB->EliminaVincoliTabella(QStringLiteral("non_esiste")));
 
+    // A local temporary table stays one.
+    ASSERT_TRUE(UniDB->CreaTabellaTemp(QStringLiteral("#vincoli"), TuttiITipi()));
+    ASSERT_TRUE(UniDB->EliminaVincoliTabella(QStringLiteral("#vincoli")));
+    ASSERT_TRUE(UniDB->GetNumeroVincoliTabella(QStringLiteral("#vincoli"), n));
+    EXPECT_EQ(n, 0);
+    auto Altra = NuovaConnessione();
+    EXPECT_THROW(Altra->Esegui(QStringLiteral("select * from #vincoli")), EUniError);
+
     // A table of dates has nothing to add: a success without a statement.
     TListaCampiDef Date;
     TUniDB::AggiungiCampoListaCampi(Date, QStringLiteral("d1"), tcDate, 0);
