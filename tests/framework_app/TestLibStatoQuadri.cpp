@@ -2,6 +2,7 @@
 
 #include "database/LibDBValori.h"
 #include "database/LibLockUtils.h"
+#include "database/LibResUtils.h"
 #include "framework/app/LibStatoQuadri.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +150,14 @@ TEST_P(TestLibStatoQuadri, AggiornamentoRifiutatoSenzaScrivere) {
     EXPECT_FALSE(UpdateStatusSQ(10, CF)) << "a position beyond the stored text";
     EXPECT_EQ(Valore(3, CF, QStringLiteral("statosq")), Testo({{10, 'C'}}, 5, 'C'));
     EXPECT_FALSE(RimuoviFlagDaRivedere(CF, 0)) << "the central registry has no state";
+
+    // Without the frontispiece's definition nothing reads or writes the texts.
+    FreeResInfoList();
+    EXPECT_EQ(ReadStatusSQ(CF), QString());
+    EXPECT_EQ(ReadRelazioniQuadri(CF), QString());
+    EXPECT_FALSE(ScriviStatusSQ(CF, VUOTO));
+    EXPECT_FALSE(UpdateStatusSQ(0, CF));
+    EXPECT_FALSE(SegnaQuadriDaRivedere(CF, {10}));
 }
 
 TEST_P(TestLibStatoQuadri, DichiarazioneVerificata) {
