@@ -48,10 +48,6 @@ bool LoginSQLServer(TDBParams& /*Params*/) {
     return NonDisponibile(QStringLiteral("Selezione del server"));
 }
 
-bool EsisteTabellaDB(const QString& Nome, bool ShowError) {
-    return EsisteSessioneDB() && UniDB->EsisteTabella(Nome, ShowError);
-}
-
 QCheckBox* NuovaCasella(const QString& Nome, const QString& Testo, QWidget* Parent) {
     auto* c = new QCheckBox(Testo, Parent);
     c->setObjectName(Nome);
@@ -481,7 +477,7 @@ void TConfigForm::CopiaSceltaBackupInImpostazioni() {
 }
 
 void TConfigForm::ButtonEsciClick() {
-    if (!EsisteTabellaDB(QLatin1String(TabellaImpostazioni), false)) {
+    if (!EsisteTabellaImpostazioni()) {
         ViewMessaggioStr(QStringLiteral("File tabella: ") + QLatin1String(TabellaImpostazioni) +
                              QStringLiteral(" non trovato"),
                          {}, mtInformation);

@@ -26,8 +26,8 @@ constexpr int AnnoImpostazioni = 2025;
 
 const char* const TestiScopo[] = {"globale", "utente", "applicazione", "applicazione_utente"};
 
-bool EsisteTabellaDB(const QString& Nome, bool ShowError) {
-    return EsisteSessioneDB() && UniDB->EsisteTabella(Nome, ShowError);
+bool EsisteTabellaDB(const QString& Nome) {
+    return EsisteSessioneDB() && UniDB->EsisteTabella(Nome, false);
 }
 
 bool ScopoConApplicazione(quint8 Scopo) {
@@ -218,7 +218,7 @@ bool CaricaImpostazioniAnnoPrecedente() {
     TUniQuery* Sorgente = nullptr;
     TUniTable* Destinazione = nullptr;
     try {
-        if (!EsisteTabellaDB(TabellaPrecedente, false) || GetNumeroRecords(TabellaPrecedente) == 0 ||
+        if (!EsisteTabellaDB(TabellaPrecedente) || GetNumeroRecords(TabellaPrecedente) == 0 ||
             GetNumeroRecords(Tabella) > 0)
             return true;
         Sorgente = EseguiQuery(QStringLiteral("select * from ") + TabellaPrecedente);
@@ -406,11 +406,14 @@ void SalvaImpostazioniApplicazioneUtente(TDataSet* Tabella) {
 // ---------------------------------------------------------------------------------------------
 // The whole table
 
+bool EsisteTabellaImpostazioni() {
+    return EsisteTabellaDB(QLatin1String(TabellaImpostazioni));
+}
+
 bool CaricaImpostazioni() {
     TUniQuery* Query = nullptr;
     try {
-        if (!EsisteTabellaDB(QLatin1String(TabellaImpostazioni), false) ||
-            !CaricaImpostazioniAnnoPrecedente())
+        if (!EsisteTabellaImpostazioni() || !CaricaImpostazioniAnnoPrecedente())
             return false;
         // An earlier name of the e-mail text, in any scope.
         EseguiSQL(QStringLiteral("delete from ") + QLatin1String(TabellaImpostazioni) + u' ' +
@@ -435,7 +438,7 @@ bool CaricaImpostazioni() {
 bool SalvaImpostazioni() {
     TUniTable* Tabella = nullptr;
     try {
-        if (!EsisteTabellaDB(QLatin1String(TabellaImpostazioni), false))
+        if (!EsisteTabellaImpostazioni())
             return false;
         Tabella = LockTabella(QLatin1String(TabellaImpostazioni),
                               QStringLiteral("Salvataggio impostazioni in corso..."));

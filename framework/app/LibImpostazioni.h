@@ -54,6 +54,9 @@ void SalvaImpostazioniUtente(TDataSet* Tabella);
 void SalvaImpostazioniApplicazione(TDataSet* Tabella);
 void SalvaImpostazioniApplicazioneUtente(TDataSet* Tabella);
 
+// The settings table exists in the current database.
+bool EsisteTabellaImpostazioni();
+
 // Load and save every scope; false (without a message) when the settings table is missing.
 bool CaricaImpostazioni();
 bool SalvaImpostazioni();
