@@ -717,7 +717,6 @@ public:
 
 private:
     bool ChiudiElemento(TDataSet*& DataSet, const QString& NomeRoutine);
-    bool EsisteTabellaSemplice(const QString& NomeTabella);
 
     QString FNomeProvider;
     std::unique_ptr<TUniConnection> FConnessione;

@@ -211,11 +211,6 @@ TUniQuery* TUniDB::EseguiQuery(const QString& SQL, bool AbilitaLock, const QStri
     return Query;
 }
 
-bool TUniDB::EsisteTabellaSemplice(const QString& NomeTabella) {
-    QSqlDatabase Db = FConnessione->Db();
-    return FConnessione->Dialetto().EsisteTabella(Db, NomeTabella);
-}
-
 TUniTable* TUniDB::ApriTabella(const QString& NomeTabella, const QString& InfoLock, bool Apri,
                                bool AbortLockOp, bool AbilitaLock, bool CheckExists) {
     if (!FConnesso)
@@ -227,12 +222,9 @@ TUniTable* TUniDB::ApriTabella(const QString& NomeTabella, const QString& InfoLo
     bool Bloccata = false;
     TUniTable* Tabella = nullptr;
     try {
-        if (CheckExists && !EsisteTabellaSemplice(NomeTabella)) {
-            ViewMessaggio(
-                {QStringLiteral("Tabella inesistente"), QStringLiteral("Nome tabella: ") + NomeTabella}, {},
-                mtInformation);
+        // A missing table is reported by the existence check itself.
+        if (CheckExists && !EsisteTabella(NomeTabella, true))
             return nullptr;
-        }
         if (IsTabellaTemporanea(NomeTabella))
             AbilitaLock = false;
         if (AbilitaLock) {

@@ -113,8 +113,7 @@ bool SvuotaTabella(const QString& NomeTabella, int MaxRecords) {
     try {
         if (!NomeIdentificatoreValido(NomeTabella))
             throw EUniError(QStringLiteral("Nome tabella non valido: ") + NomeTabella);
-        QSqlDatabase Db = UniDB->Connessione()->Db();
-        if (!UniDB->Dialetto()->EsisteTabella(Db, NomeTabella))
+        if (!UniDB->EsisteTabella(NomeTabella, false))
             return true;
         if (MaxRecords == 0)
             return EseguiSQL(QStringLiteral("delete from ") + NomeTabella, {NomeTabella},

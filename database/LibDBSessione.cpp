@@ -88,6 +88,8 @@ bool TUniDB::ConnettiServer(const QString& AServer, const QString& AUtente, cons
 
 void TUniDB::DisconnettiServer() {
     try {
+        if (FConnessione && FConnesso)
+            RimuoviPresenza();
         FConnessione.reset();
     } catch (...) {
         SegnalaEccezione(QStringLiteral("DisconnettiServer"));
@@ -117,9 +119,13 @@ bool TUniDB::ConnettiDatabase(const QString& NomeDatabase) {
         if (!FConnessione)
             throw EUniError(QStringLiteral("Connessione al server non attiva"));
         ControllaNomeDatabase(NomeDatabase);
+        RimuoviPresenza();
         FConnessione->ImpostaDatabase(NomeDatabase);
         if (!CheckDatabaseCollate(NomeDatabase, CollazionePredefinita))
             ChangeDatabaseCollate(NomeDatabase, CollazionePredefinita);
+        ImpostaPropietaFileDatabase(NomeDatabase);
+        ImpostaPropietaFileDatabaseTempDB();
+        RegistraPresenza();
         return true;
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("ConnettiDatabase"),
@@ -132,6 +138,7 @@ bool TUniDB::DisconnettiDatabase() {
     try {
         if (!FConnessione)
             throw EUniError(QStringLiteral("Connessione al server non attiva"));
+        RimuoviPresenza();
         FConnessione->ImpostaDatabase({});
         return true;
     } catch (...) {
@@ -193,8 +200,17 @@ bool TUniDB::CreaDatabase(const QString& NomeDatabase) {
         if (EsisteDatabase(Nome))
             return true;
         QSqlDatabase Db = FConnessione->Db();
-        FConnessione->Dialetto().CreaDatabase(FServer, Db, Nome);
-        return true;
+        bool Creato = true;
+        try {
+            FConnessione->Dialetto().CreaDatabase(FServer, Db, Nome);
+        } catch (const EUniError&) {
+            SegnalaEccezioneParametri(QStringLiteral("EseguiSQL"), {QStringLiteral("Database: ") + Nome});
+            Creato = false;
+        }
+        // The file properties are set whatever the outcome, as the server's own routine does.
+        ImpostaPropietaFileDatabase(Nome);
+        ImpostaPropietaFileDatabaseTempDB();
+        return Creato;
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("CreaDatabase"), {QStringLiteral("Database: ") + Nome});
         return false;
@@ -215,6 +231,28 @@ bool TUniDB::EliminaDatabase(const QString& NomeDatabase) {
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("EliminaDatabase"),
                                   {QStringLiteral("Database: ") + NomeDatabase});
+        return false;
+    }
+}
+
+bool TUniDB::SvuotaDatabase(const QString& NomeDatabase) {
+    if (!FConnesso || FConnessione->Database().compare(NomeDatabase, Qt::CaseInsensitive) != 0)
+        return false;
+    QString Tabella;
+    try {
+        std::unique_ptr<QStringList> Tabelle = GetListaTabelle(QString(), false);
+        if (!Tabelle)
+            return false;
+        for (const QString& t : *Tabelle) {
+            Tabella = t;
+            if (!EliminaTabella(t))
+                return false;
+        }
+        return true;
+    } catch (...) {
+        SegnalaEccezioneParametri(
+            QStringLiteral("SvuotaDatabase"),
+            {QStringLiteral("Database: ") + NomeDatabase, QStringLiteral("Nome tabella: ") + Tabella});
         return false;
     }
 }

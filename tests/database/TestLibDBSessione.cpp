@@ -211,4 +211,13 @@ TEST_P(TestLibDBSessione, ConnessionePersaInTransazioneNonRipeteMezzoLavoro) {
     ChiudiQuery(q);
 }
 
+TEST_P(TestLibDBSessione, SvuotaDatabaseSoloQuelloInUso) {
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("create table uno (a varchar(2))")));
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("create table due (a varchar(2))")));
+    EXPECT_FALSE(UniDB->SvuotaDatabase(NomeDatabase() + QStringLiteral("_altro")));
+    EXPECT_TRUE(UniDB->EsisteTabella(QStringLiteral("uno"), false));
+    EXPECT_TRUE(UniDB->SvuotaDatabase(NomeDatabase().toUpper()));
+    EXPECT_FALSE(UniDB->EsisteTabella(QStringLiteral("uno"), false));
+    EXPECT_FALSE(UniDB->EsisteTabella(QStringLiteral("due"), false));
+}
 ZOV_SU_ENTRAMBI_I_MOTORI(TestLibDBSessione);
