@@ -39,12 +39,13 @@ bool ValoreVuoto(const QVariant& Valore) {
     if (Valore.isNull() || !Valore.isValid())
         return true;
     switch (Valore.typeId()) {
+    // Read in place: the reader calls this for every field it reads.
     case QMetaType::QString:
-        return Valore.toString().isEmpty();
+        return static_cast<const QString*>(Valore.constData())->isEmpty();
     case QMetaType::QDate:
-        return !Valore.toDate().isValid();
+        return !static_cast<const QDate*>(Valore.constData())->isValid();
     case QMetaType::QDateTime:
-        return !Valore.toDateTime().isValid();
+        return !static_cast<const QDateTime*>(Valore.constData())->isValid();
     default:
         return false;
     }
@@ -187,15 +188,36 @@ QVariant ConvertiRisultato(const QVariant& Valore, int TipoRisultato) {
 
 namespace {
 
-bool IsCampoData(const TCampo* Campo) {
-    return Campo->DataType() == tdData || Campo->DataType() == tdDataOra;
+// "dd/mm/yyyy", written directly: readers turn every date they read into this text.
+QString TestoData(const QVariant& Valore) {
+    if (Valore.typeId() != QMetaType::QDate)
+        return TestoValore(Valore);
+    int a = 0, m = 0, g = 0;
+    const QDate d = *static_cast<const QDate*>(Valore.constData());
+    if (!d.isValid())
+        return {};
+    d.getDate(&a, &m, &g);
+    if (a < 1 || a > 9999)
+        return FormatoData(d);
+    const char16_t t[10] = {
+        char16_t(u'0' + g / 10),   char16_t(u'0' + g % 10),       u'/',
+        char16_t(u'0' + m / 10),   char16_t(u'0' + m % 10),       u'/',
+        char16_t(u'0' + a / 1000), char16_t(u'0' + a / 100 % 10), char16_t(u'0' + a / 10 % 10),
+        char16_t(u'0' + a % 10)};
+    return QString(reinterpret_cast<const QChar*>(t), 10);
 }
 
 // Steps 3 to 5 of every reader: the field's value, Default when it is empty.
 QVariant LeggiCampo(const TCampo* Campo, const QVariant& Default, int TipoRisultato) {
-    const QVariant Valore = IsCampoData(Campo) ? QVariant(Campo->AsString()) : Campo->Value();
+    QVariant Valore = Campo->Value();
+    if (Campo->DataType() == tdData)
+        Valore = TestoData(Valore);
+    else if (Campo->DataType() == tdDataOra)
+        Valore = Campo->AsString();
     if (ValoreVuoto(Valore))
         return Default;
+    if (TipoRisultato != varInteger && TipoRisultato != varDouble && TipoRisultato != varString)
+        return Valore;
     return ConvertiRisultato(Valore, TipoRisultato);
 }
 
