@@ -78,6 +78,13 @@ TEST_P(TestLibDBTabelleDefinizioni, CreaTabellaDaDefinizioneNonToccaUnaTabellaEs
         InsertValoreCampo(QStringLiteral("esistente"), {QStringLiteral("key1")}, {QStringLiteral("A")}));
     EXPECT_FALSE(UniDB->CreaTabella(IdResProva, QString(), QString(), false, false));
     EXPECT_EQ(GetNumeroRecords(QStringLiteral("esistente")), 1);
+    // Its index, from the stored definition file; a definition whose table is missing has
+    // nothing to index.
+    EXPECT_FALSE(UniDB->EsisteIndice(QStringLiteral("esistente")));
+    EXPECT_TRUE(UniDB->CreaIndiceDaFileRes(QStringLiteral("appunti.res")));
+    EXPECT_TRUE(UniDB->EsisteIndice(QStringLiteral("esistente")));
+    ASSERT_TRUE(UniDB->EliminaTabella(QStringLiteral("esistente")));
+    EXPECT_TRUE(UniDB->CreaIndiceDaFileRes(QStringLiteral("appunti.res")));
 }
 
 TEST_P(TestLibDBTabelleDefinizioni, NomiDiTabellaFinoA28Caratteri) {
