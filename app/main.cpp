@@ -1,14 +1,24 @@
+#include "framework/LibCartelle.h"
 #include "framework/LibTaskDialogForm.h"
-#include "framework/LibUtils.h"
+#include "framework/app/LibRunner.h"
 #include "platform/Risponditore.h"
+#include "program/Y317Prg.h"
 
 #include <QApplication>
+#include <cstdio>
 
-// Until the start-up runner exists the program only prepares what the framework needs: the fixed
-// number and date formats and the answerer that shows task dialogs.
+ZOV_VERSIONE_FILE("25.1.0.0");
+
+// The product's program block: the answerer that shows task dialogs (in batch mode one that logs
+// what it would have asked and takes the default), then the product's start.
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    ImpostaFormatiNumeriDate();
-    ImpostaRisponditore(CreaRisponditoreTaskDialog());
+    QApplication::setApplicationName(QStringLiteral("zov"));
+    if (IsModalitaBatch(QCoreApplication::arguments().mid(1)))
+        ImpostaRisponditore(CreaRisponditoreBatch(
+            [](const QString& Testo) { std::fprintf(stderr, "%s\n", Testo.toLocal8Bit().constData()); }));
+    else
+        ImpostaRisponditore(CreaRisponditoreTaskDialog());
+    Start();
     return 0;
 }

@@ -1,0 +1,192 @@
+#include "program/Y317Prg.h"
+
+#include "database/LibDB.h"
+#include "database/LibDBValori.h"
+#include "database/LibFileTabelle.h"
+#include "database/LibResUtils.h"
+#include "framework/LibRibbon.h"
+#include "framework/LibUtils.h"
+#include "framework/app/LibComandi.h"
+#include "framework/app/LibMenuComune.h"
+#include "framework/app/LibOperazioni.h"
+#include "framework/app/LibRunner.h"
+#include "platform/Ambiente.h"
+#include "platform/IniFile.h"
+
+QString NomeFileResAnnoPrecedente;
+
+namespace {
+
+const char* const PercorsoFileAggiornamento = "/uptxt/set-ZOV-25-qz.txt";
+const char* const TraceElementiLM = "-2025-LM-elementi";
+constexpr int IdResLM = 9;
+
+void MessaggioGestioneImmobili() {
+    // Line breaks of this message are LF then CR, as the property procedure's own texts.
+    const QString a = QStringLiteral("\n\r");
+    ViewMessaggioStr(QStringLiteral("ATTENZIONE : ") + a + a +
+                         QStringLiteral("prima di poter proseguire è necessario") + a +
+                         QStringLiteral("aver installato ed ESEGUITO la procedura Gestione immobili"),
+                     PrgConf.AppInfo.Titolo, mtInformation);
+}
+
+void ImpostaIdentita() {
+    TPrgConf& p = PrgConf;
+    p.SelDich.FiltroCF = tlPersonaFisica;
+    p.AppInfo.Sigla = QStringLiteral("ZOV");
+    p.AppInfo.Titolo = QStringLiteral("Persone Fisiche - 2025");
+    p.AppInfo.SiglaTel = QStringLiteral("RPF25");
+    p.AppInfo.ResRicevute = 202;
+    p.NomeFileRes = QStringLiteral("ZOV-2025.INF");
+    p.GestioneVerificata = true;
+    NomeFileResAnnoPrecedente = QStringLiteral("zov-2024.inf");
+    p.NomeFileSQ = QStringLiteral("ZOV-2025-SQ.MSK");
+    p.UpgradeInfo.UrlFileIni = HostAggiornamenti() + QString::fromLatin1(PercorsoFileAggiornamento);
+    p.RintraccioImmobili = {IdResTerreni, IdResFabbricati};
+    p.ElencoVariazioniImmobili = {IdResTerreni, IdResFabbricati};
+}
+
+void ImpostaSelettore() {
+    TPrgConf& p = PrgConf;
+    p.SelDich.LabelCaption = QStringLiteral("Dichiarante");
+    p.CurrDich.NomeCampoCognome = QStringLiteral("cognome");
+    p.CurrDich.NomeCampoNome = QStringLiteral("nome");
+    p.SelDich.IdRes = 3;
+    p.SelDich.HintEditButton = QStringLiteral("Anagrafica");
+    p.SelDich.View.ListaNomeCampi = QStringLiteral("cognome,nome,key3,key1,key20,key21,key22");
+    p.SelDich.View.NomeCampoIndice = QStringLiteral("key1");
+    p.SelDich.View.Filtro = flTutti;
+}
+
+// Once per database: the element numbers of the LM rows are packed, and a trace row says so.
+void RicompattaLMUnaVolta() {
+    const QString traccia = PrgConf.AppInfo.Sigla + QString::fromLatin1(TraceElementiLM);
+    if (EsisteTraceLog(traccia))
+        return;
+    const QString tabella = GetNomeTabellaDaIdRes(IdResLM);
+    if (!tabella.isEmpty())
+        RicompattaElementiTutti(tabella);
+    ScriviTraceLog(traccia, FormatoData(Oggi()));
+}
+
+void Ricompatta(qint32 IdRes) {
+    const QString tabella = GetNomeTabellaDaIdRes(IdRes);
+    if (!tabella.isEmpty())
+        RicompattaElementiTutti(tabella);
+}
+
+qint32 PrimaDellePartenze() {
+    InstallaTabelleImmobili();
+    const QString tabella =
+        GetNomeTabellaDaIdRes(IdResFabbricati, 0, QString::fromLatin1(NomeFileResImmobili));
+    if (tabella.isEmpty() || !UniDB || !UniDB->EsisteTabella(tabella, false)) {
+        MessaggioGestioneImmobili();
+        return -1;
+    }
+    return 0;
+}
+
+} // namespace
+
+QString HostAggiornamenti() {
+    return qEnvironmentVariableIsSet("ZOV_HOST_AGGIORNAMENTI")
+               ? qEnvironmentVariable("ZOV_HOST_AGGIORNAMENTI")
+               : QStringLiteral("aggiornamenti.velmor.example");
+}
+
+bool InstallaTabelleImmobili() {
+    const QString indice = QString::fromLatin1(NomeFileResImmobili);
+    if (!UniDB || !EsisteFileTabella(indice))
+        return false;
+    const auto inf = FileTabellaToMemIni(indice);
+    if (!inf)
+        return false;
+    for (const int idRes : {IdResTerreni, IdResFabbricati}) {
+        const QString fileRes = inf->ReadString(QString::number(idRes), QStringLiteral("FileRes"));
+        const auto res = fileRes.isEmpty() ? nullptr : CreaResInfo(fileRes, idRes, indice);
+        if (!res)
+            return false;
+        const QString tabella = res->GetNomeTabella();
+        if (tabella.isEmpty())
+            return false;
+        if (UniDB->EsisteTabella(tabella, false))
+            continue;
+        TUniDB::TListaCampiDef campi = UniDB->GetListaCampiTabella(*res->MemIniFile);
+        if (!UniDB->CreaTabella(tabella, campi))
+            return false;
+    }
+    return true;
+}
+
+void CreaMenuProgramma() {
+    AddRibbonTab(QStringLiteral("Home"), true);
+    CreaMenuStampe();
+    CreaMenuTelematico();
+    CreaMenuArchivi();
+}
+
+qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventParams& Params) {
+    Q_UNUSED(lParam);
+    Q_UNUSED(Params);
+    switch (Msg) {
+    case MSG_INIT_APP:
+        ImpostaIdentita();
+        return 0;
+    case MSG_BEFORE_READ_INF:
+        if (!EsisteFileTabella(QString::fromLatin1(NomeFileResImmobili))) {
+            MessaggioGestioneImmobili();
+            return -1;
+        }
+        return 0;
+    case MSG_INIT_VIEW_LISTA_NOME_CAMPI:
+        SetViewListaRes(
+            IdResFabbricati,
+            QStringLiteral("key2,soggirpef,soggici,categoriac,idfabbrica,idcontinua,codicecomu,indirizzo,"
+                           "possesso1_,categoriac,rendita,fitto,partitacat,sezione,foglio,numero,"
+                           "subalterno,notaricord"),
+            1, {}, {});
+        SetViewListaRes(IdResTerreni,
+                        QStringLiteral("key2,soggirpef,soggici,idterreno,idcontinua,codicecomu,notaricord"),
+                        1, {}, {});
+        SetViewListaRes(11, QStringLiteral("key2"), 1, {}, {});
+        return 0;
+    case MSG_INIT_APP_BEFORE_BDE_START:
+        return PrimaDellePartenze();
+    case MSG_INIT_PRG:
+        ImpostaSelettore();
+        CreaMenuProgramma();
+        RicompattaLMUnaVolta();
+        return 0;
+    case MSG_ON_MENU:
+        EseguiComandoMenuComune(wParam);
+        return 0;
+    case MSG_OPEN_MASKFORM:
+        FunzioneNonDisponibile(QStringLiteral("Apertura del quadro ") + QString::number(wParam));
+        return 0;
+    case MSG_AFTER_CREATE_FILE_DBF:
+        if (wParam == 27 || wParam == 32 || wParam == 36)
+            Ricompatta(wParam);
+        return 0;
+    case MSG_AFTER_RESTRUCTURE_FILE_DBF:
+        if (wParam == 33)
+            Ricompatta(wParam);
+        return 0;
+    case MSG_IMPORTA_DA_TELEMATICO:
+        if (wParam == 72)
+            CancellaTraceLog(QStringLiteral("fromfam24"));
+        else if (wParam == 71)
+            CancellaTraceLog(QStringLiteral("fromedi24"));
+        else if (wParam == 74)
+            CancellaTraceLog(QStringLiteral("fromene24"));
+        return 0;
+    case MSG_BATCH:
+        FunzioneNonDisponibile(QStringLiteral("Creazione telematico senza interfaccia"));
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void Start() {
+    StartApplication(OnProgramEvent);
+}
