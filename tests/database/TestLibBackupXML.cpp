@@ -1,0 +1,208 @@
+// The whole database as a folder of XML table files on both engines: backup, restore into a
+// database that was dropped, import of the missing rows, and the folders that must be refused.
+
+#include "database/LibBackupXML.h"
+#include "database/LibDBValori.h"
+#include "database/LibLockUtils.h"
+#include "framework/LibGlobals.h"
+#include "platform/Ambiente.h"
+#include "tests/support/DatabaseTest.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+QStringList Righe(const QString& Tabella) {
+    QStringList r;
+    TUniQuery* q = EseguiQuery(QStringLiteral("select * from ") + Tabella + QStringLiteral(" order by 1, 2"),
+                               false, {}, false);
+    if (!q)
+        return {QStringLiteral("(illeggibile)")};
+    for (q->First(); !q->Eof(); q->Next()) {
+        QStringList Riga;
+        for (int i = 0; i < q->FieldCount(); ++i)
+            Riga << q->Fields(i)->FieldName() + u'=' +
+                        (q->Fields(i)->IsNull() ? QStringLiteral("<null>") : q->Fields(i)->AsString());
+        r << Riga.join(u'|');
+    }
+    ChiudiQuery(q);
+    return r;
+}
+
+QString TestiMostrati() {
+    QStringList r;
+    for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
+        r << d.Testo;
+    return r.join(u'\n');
+}
+
+// A question's answer is the number of its button, counted from 100: "Si" first, then "No".
+constexpr int RispostaSi = 100;
+constexpr int RispostaNo = 101;
+
+const QString Memo = QStringLiteral("riga uno\r\nriga <&'\"> due\nfine");
+
+} // namespace
+
+class TestLibBackupXML : public DatabaseTest {
+protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        FissaAdesso(QDateTime(QDate(2025, 4, 7), QTime(9, 5, 3)));
+        ASSERT_TRUE(InitLocks(NomeDatabase()));
+        ASSERT_TRUE(
+            UniDB->CreaTabella(QStringLiteral("quadro_rp"), {{QStringLiteral("key1"), tcText, 16},
+                                                             {QStringLiteral("key2"), tcFloat, 0},
+                                                             {QStringLiteral("descr"), tcText, 30},
+                                                             {QStringLiteral("spesa"), tcFloat, 0},
+                                                             {QStringLiteral("rate"), tcInteger, 0},
+                                                             {QStringLiteral("perc"), tcPercent, 0},
+                                                             {QStringLiteral("data"), tcDate, 0},
+                                                             {QStringLiteral("note"), tcMemo, 0},
+                                                             {QStringLiteral("esteso"), tcExtended, 0}}));
+        ASSERT_TRUE(InsertValoreCampo(
+            QStringLiteral("quadro_rp"),
+            {"key1", "key2", "descr", "spesa", "rate", "perc", "data", "note", "esteso"},
+            {"AAA", 1, "Spese d'\"istruzione\"", 1234.56789, 10, 19.5, QDate(2024, 12, 31), Memo, 1.123456}));
+        ASSERT_TRUE(
+            InsertValoreCampo(QStringLiteral("quadro_rp"), {"key1", "key2", "descr"}, {"AAA", 2, "seconda"}));
+        ASSERT_TRUE(
+            UniDB->CreaTabella(QStringLiteral("anagrafica"), {{QStringLiteral("key1"), tcText, 16},
+                                                              {QStringLiteral("cognome"), tcText, 30}}));
+        ASSERT_TRUE(InsertValoreCampo(QStringLiteral("anagrafica"), {"key1", "cognome"}, {"AAA", "Rossi"}));
+        ASSERT_TRUE(InsertValoreCampo(QStringLiteral("anagrafica"), {"key1", "cognome"}, {"BBB", "Bianchi"}));
+        Prima = Fotografia();
+    }
+    void TearDown() override {
+        DoneLocks();
+        FissaAdesso(std::nullopt);
+        DatabaseTest::TearDown();
+    }
+    QMap<QString, QStringList> Fotografia() {
+        QMap<QString, QStringList> r;
+        for (const QString& t : UniDB->ListaTabelleDatabase())
+            r.insert(t.toLower(), Righe(t));
+        return r;
+    }
+    bool Backup() {
+        RisponditoreTest().AccodaFile(Cartella.Percorso());
+        return BackupDatabaseInXML();
+    }
+    QStringList FileCartella() const { return QDir(Cartella.Percorso()).entryList(QDir::Files, QDir::Name); }
+
+    TCartellaTest Cartella;
+    QMap<QString, QStringList> Prima;
+};
+
+TEST_P(TestLibBackupXML, BackupDropDelDatabaseERestoreRidannoLeStesseRighe) {
+    ASSERT_TRUE(Backup()) << TestiMostrati().toStdString();
+    const QString Radice = NomeDatabase() + QStringLiteral("@20250407090503@");
+    for (const QString& t : Prima.keys())
+        EXPECT_TRUE(FileCartella().contains(Radice + t + QStringLiteral(".xml"))) << t.toStdString();
+    EXPECT_EQ(FileCartella().size(), Prima.size());
+    EXPECT_TRUE(TestiMostrati().contains(QStringLiteral("in formato XML completato")));
+
+    // The database is dropped and made again empty.
+    DoneLocks();
+    ASSERT_TRUE(DisconnettiDatabase());
+    ASSERT_TRUE(EliminaDatabase(NomeDatabase()));
+    ASSERT_TRUE(CreaDatabase(NomeDatabase()));
+    ASSERT_TRUE(ConnettiDatabase(NomeDatabase()));
+    ASSERT_TRUE(InitLocks(NomeDatabase()));
+    ASSERT_TRUE(UniDB->CreaTabella(QStringLiteral("estranea"), {{QStringLiteral("key1"), tcText, 4}}));
+
+    RisponditoreTest().Azzera();
+    RisponditoreTest().AccodaFile(Cartella.Percorso());
+    RisponditoreTest().AccodaRisultato(RispostaSi);
+    ASSERT_TRUE(RestoreDatabaseInXML()) << TestiMostrati().toStdString();
+    EXPECT_TRUE(TestiMostrati().contains(QStringLiteral("Continuare con il restore del database ") +
+                                         NomeDatabase() + QStringLiteral(" del 07/04/2025 09:05:03")));
+    EXPECT_EQ(Fotografia(), Prima);
+}
+
+// Folders that are not one backup change nothing.
+TEST_P(TestLibBackupXML, CartelleNonValideORispostaNoNonCambianoNulla) {
+    ASSERT_TRUE(Backup());
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from anagrafica where key1 = \"BBB\"")));
+    const auto Ora = Fotografia();
+
+    RisponditoreTest().Azzera();
+    RisponditoreTest().AccodaFile(Cartella.Percorso());
+    RisponditoreTest().AccodaRisultato(RispostaNo);
+    EXPECT_FALSE(RestoreDatabaseInXML());
+    EXPECT_EQ(Fotografia(), Ora);
+
+    // A second backup in the same folder: two time stamps.
+    FissaAdesso(QDateTime(QDate(2025, 4, 8), QTime(9, 0)));
+    ASSERT_TRUE(Backup());
+    RisponditoreTest().Azzera();
+    RisponditoreTest().AccodaFile(Cartella.Percorso());
+    RisponditoreTest().AccodaRisultato(RispostaSi);
+    EXPECT_FALSE(RestoreDatabaseInXML());
+    EXPECT_TRUE(TestiMostrati().contains(QStringLiteral("Il formato dei file xml non è valido")));
+    EXPECT_EQ(Fotografia(), Ora);
+
+    // A folder whose files are no backup's: nothing is dropped.
+    TCartellaTest Altra;
+    QFile f(Altra.Percorso(QStringLiteral("qualcosa.xml")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    for (const QString& Cart : {Altra.Percorso(), Cartella.Percorso(QStringLiteral("manca"))}) {
+        RisponditoreTest().Azzera();
+        RisponditoreTest().AccodaFile(Cart);
+        RisponditoreTest().AccodaRisultato(RispostaSi);
+        EXPECT_FALSE(RestoreDatabaseInXML());
+        EXPECT_EQ(Fotografia(), Ora);
+    }
+    EXPECT_TRUE(TestiMostrati().contains(QStringLiteral("Percorso non trovato")));
+}
+
+TEST_P(TestLibBackupXML, ImportaAggiungeSoloLeRigheMancantiPerNomeDiColonna) {
+    // The file's table has its columns in another order than the database's.
+    ASSERT_TRUE(UniDB->CreaTabella(QStringLiteral("ordine"), {{QStringLiteral("key1"), tcText, 16},
+                                                              {QStringLiteral("b"), tcText, 5},
+                                                              {QStringLiteral("a"), tcText, 5}}));
+    ASSERT_TRUE(InsertValoreCampo(QStringLiteral("ordine"), {"key1", "a", "b"}, {"NUOVO", "va", "vb"}));
+    ASSERT_TRUE(Backup());
+    ASSERT_TRUE(UniDB->EliminaTabella(QStringLiteral("ordine")));
+    ASSERT_TRUE(UniDB->CreaTabella(QStringLiteral("ordine"), {{QStringLiteral("key1"), tcText, 16},
+                                                              {QStringLiteral("a"), tcText, 5},
+                                                              {QStringLiteral("b"), tcText, 5}}));
+    // Local changes: a key on both sides keeps the database's rows, a missing table comes back.
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("update anagrafica set cognome = \"Locale\" where key1 = \"AAA\"")));
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from anagrafica where key1 = \"BBB\"")));
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from quadro_rp where key2 = 2")));
+    ASSERT_TRUE(UniDB->EliminaTabella(QStringLiteral("quadro_rp")));
+
+    RisponditoreTest().Azzera();
+    RisponditoreTest().AccodaFile(Cartella.Percorso());
+    RisponditoreTest().AccodaRisultato(RispostaSi);
+    ASSERT_TRUE(ImportaDatabaseInXML()) << TestiMostrati().toStdString();
+    EXPECT_EQ(Righe(QStringLiteral("anagrafica")), (QStringList{QStringLiteral("key1=AAA|cognome=Locale"),
+                                                                QStringLiteral("key1=BBB|cognome=Bianchi")}));
+    EXPECT_EQ(Righe(QStringLiteral("quadro_rp")), Prima.value(QStringLiteral("quadro_rp")));
+    EXPECT_EQ(Righe(QStringLiteral("ordine")), QStringList{QStringLiteral("key1=NUOVO|a=va|b=vb")});
+    EXPECT_FALSE(TestiMostrati().contains(QStringLiteral("Lista file xml non importati")));
+
+    // Importing the same backup again adds nothing.
+    const auto Ora = Fotografia();
+    RisponditoreTest().Azzera();
+    RisponditoreTest().AccodaFile(Cartella.Percorso());
+    RisponditoreTest().AccodaRisultato(RispostaSi);
+    ASSERT_TRUE(ImportaDatabaseInXML());
+    EXPECT_EQ(Fotografia(), Ora);
+}
+
+// A table that cannot be written makes the backup fail and is named.
+TEST_P(TestLibBackupXML, UnBackupIncompletoNonESuccessoENominaLeTabelle) {
+    ASSERT_TRUE(QDir().mkpath(
+        Cartella.Percorso(NomeDatabase() + QStringLiteral("@20250407090503@anagrafica.xml/x"))));
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(Backup());
+    EXPECT_TRUE(TestiMostrati().contains(QStringLiteral("Tabelle non salvate:\r\nanagrafica")))
+        << TestiMostrati().toStdString();
+    EXPECT_FALSE(TestiMostrati().contains(QStringLiteral("in formato XML completato")));
+}
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestLibBackupXML);
