@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// The server backups of the program's database (or of every database of the server) into the
+// backup folder and up to four extra folders, with the removal of old backup files.
+//
+// Modo: 0 the daily backup at start-up (only when the workstation's EseguiBackup setting is on;
+// one file per day), 1 a backup on demand (one file per second), 2 the backup at exit (also
+// needs BackupUscita). True when every backup into the backup folder succeeded.
+bool EseguiBackupGiornaliero(int Modo);
+
+// The backup file's name in a folder: "backup_" + instance + "_" + database + "_" + stamp + ".bak",
+// the name (not the folder) in lower case.
+QString NomeFileBackupGiornaliero(const QString& Cartella, const QString& Istanza, const QString& Database,
+                                  const QString& Timbro);
