@@ -155,6 +155,21 @@ TEST_P(TestLibDBTabelle, ListeDiCampiETipiSconosciuti) {
     EXPECT_TRUE(TUniDB::EsisteCampo(Due, {QStringLiteral("KEY1"), QStringLiteral("imp")}));
     EXPECT_FALSE(TUniDB::EsisteCampo(Due, {QStringLiteral("key1"), QStringLiteral("manca")}));
     EXPECT_EQ(TUniDB::GetTipoCampo(Due, QStringLiteral("IMP")), tcFloat);
+
+    // The same questions asked of a table, and of a table that is not there.
+    ASSERT_TRUE(UniDB->CreaTabella(QStringLiteral("due"), Due));
+    EXPECT_EQ(UniDB->GetNumeroCampi(QStringLiteral("due")), 2);
+    const auto Nomi = UniDB->GetListaNomeCampi(QStringLiteral("due"));
+    ASSERT_TRUE(Nomi);
+    EXPECT_EQ(*Nomi, (QStringList{QStringLiteral("key1"), QStringLiteral("imp")}));
+    EXPECT_EQ(UniDB->GetTipoCampo(QStringLiteral("due"), QStringLiteral("key1")), tcText);
+    EXPECT_TRUE(UniDB->EsisteCampo(QStringLiteral("due"), {QStringLiteral("IMP")}));
+    EXPECT_FALSE(UniDB->EsisteCampo(QStringLiteral("due"), QStringList{}));
+    EXPECT_TRUE(Mostrato(QStringLiteral("Nome campo non assegnato")));
+    EXPECT_EQ(UniDB->GetNumeroCampi(QStringLiteral("manca")), 0);
+    EXPECT_FALSE(UniDB->GetListaNomeCampi(QStringLiteral("manca")));
+    EXPECT_TRUE(UniDB->GetListaCampiTabella(QStringLiteral("manca")).isEmpty());
+    EXPECT_FALSE(UniDB->EsisteCampo(QStringLiteral("manca"), {QStringLiteral("imp")}));
 }
 
 TEST_P(TestLibDBTabelle, EliminaERinominaConIlSuoIndice) {

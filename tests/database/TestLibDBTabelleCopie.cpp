@@ -197,6 +197,16 @@ TEST_P(TestLibDBTabelleCopie, TabelleInMemoria) {
         UnlockTabella(t);
     }
     EXPECT_EQ(CreaTabellaVirtualeDaTabella(QStringLiteral("non_esiste"), false), nullptr);
+    // From a query, and a table imported from another.
+    TVirtualTable* q = UniDB->CreaTabellaVirtuale(QStringLiteral("select key1 from origine"));
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->RecordCount(), 1);
+    UnlockTabella(q);
+    ASSERT_TRUE(UniDB->CreaTabella(QStringLiteral("copia"), QStringLiteral("origine")));
+    EXPECT_TRUE(UniDB->ImportaTabella(QStringLiteral("copia"), QStringLiteral("origine"), {}));
+    EXPECT_EQ(SQLGetValoreCampo(QStringLiteral("copia"), QStringLiteral("key1"), QStringLiteral("b"),
+                                QStringLiteral("importo"), 0, true, varDouble),
+              QVariant(2.5));
     EXPECT_EQ(UniDB->NumeroElementi(), 0);
 }
 
