@@ -196,6 +196,8 @@ TUniDB::TListaCampiDef TUniDB::GetListaCampiTabella(int IdRes) {
 }
 
 TUniDB::TListaCampiDef TUniDB::GetListaCampiTabella(TDataSet* DataSet) {
+    if (!FConnesso)
+        return {};
     const QString Tabella = NomeTabellaDataSet(DataSet);
     try {
         if (!DataSet)

@@ -29,7 +29,7 @@ const QString TabellaGlobali = QStringLiteral("zov_tabelle_globali");
 const QString TabellaPresenze = QStringLiteral("zov_presenze");
 
 bool IsPostgreSQL(const TUniDB& Sessione) {
-    return Sessione.Connessione()->Dialetto().Motore() == mdPostgreSQL;
+    return Sessione.Connessione() && Sessione.Connessione()->Dialetto().Motore() == mdPostgreSQL;
 }
 
 // Engine text with "?" placeholders, sent as it stands.

@@ -337,3 +337,28 @@ TEST_P(TestLibDBTabelle, FileEInformazioniDelServer) {
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestLibDBTabelle);
+
+// Without a connection the column lists still work; everything else gives its neutral result.
+TEST(TestLibDBTabelleSenzaConnessione, RisultatiNeutri) {
+    TUniDB Sessione;
+    TListaCampiDef Due;
+    TUniDB::AggiungiCampoListaCampi(Due, QStringLiteral("key1"), tcText, 20);
+    TUniDB::AggiungiCampoListaCampi(Due, QStringLiteral("imp"), tcFloat, 0);
+    EXPECT_TRUE(Sessione.ListaCampiToSQL(Due).contains(QStringLiteral("imp decimal(15,5) default 0")));
+    EXPECT_FALSE(Sessione.CreaTabella(QStringLiteral("t"), Due));
+    EXPECT_FALSE(Sessione.EsisteTabella(QStringLiteral("t"), true));
+    EXPECT_TRUE(Sessione.GetListaCampiTabella(QStringLiteral("t")).isEmpty());
+    EXPECT_EQ(Sessione.CreaTabellaVirtuale(Due), nullptr);
+    EXPECT_EQ(Sessione.GetNumeroUtentiConnessi(QString()), 0);
+    EXPECT_FALSE(Sessione.GetDataOraServer().isValid());
+    TUniDB* Prima = UniDB;
+    UniDB = &Sessione;
+    EXPECT_EQ(SQLGetValoreCampo(QStringLiteral("t"), QStringLiteral("key1"), QStringLiteral("A"),
+                                QStringLiteral("imp"), 7),
+              QVariant(7));
+    EXPECT_FALSE(UpdateValoreCampo(QStringLiteral("t"), QStringLiteral("key1"), QStringLiteral("A"),
+                                   {QStringLiteral("imp")}, {1}));
+    EXPECT_FALSE(RicompattaElementi(QStringLiteral("t"), QStringLiteral("A")));
+    UniDB = Prima;
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+}
