@@ -444,6 +444,7 @@ private:
     TGestoreConnessionePersa FConnessionePersa;
     enum { svNessuno, svValido, svSuperato } FSavepoint = svNessuno;
     QHash<QString, std::shared_ptr<QSqlQuery>> FCache;
+    std::shared_ptr<QSqlQuery> FComandoSavepoint;
     QStringList FOrdineCache;
 };
 

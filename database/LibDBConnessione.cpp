@@ -158,6 +158,7 @@ TTestoSQL TUniConnection::PerMotore(const TTestoSQL& Testo) const {
 }
 
 void TUniConnection::SvuotaCache() {
+    FComandoSavepoint.reset();
     FCache.clear();
     FOrdineCache.clear();
 }
@@ -207,7 +208,11 @@ void TUniConnection::DimenticaIstruzione(const QString& Testo, bool Lettura) {
 void TUniConnection::PreparaSavepoint(QSqlDatabase& Db) {
     if (FSavepoint == svValido)
         return;
-    QSqlQuery s(Db);
+    // One query object serves every savepoint command: making one per statement costs more than
+    // the command itself.
+    if (!FComandoSavepoint)
+        FComandoSavepoint = std::make_shared<QSqlQuery>(Db);
+    QSqlQuery& s = *FComandoSavepoint;
     const bool Ok = s.exec(FSavepoint == svSuperato
                                ? QStringLiteral("release savepoint zov_istruzione; savepoint zov_istruzione")
                                : QStringLiteral("savepoint zov_istruzione"));
