@@ -181,7 +181,7 @@ std::shared_ptr<QSqlQuery> TUniConnection::Istruzione(const QString& Testo, bool
     auto q = std::make_shared<QSqlQuery>(Db);
     if (Lettura) {
         q->setForwardOnly(FDialetto->LetturaSoloAvanti());
-        q->setNumericalPrecisionPolicy(QSql::HighPrecision);
+        q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     }
     if (!DaPreparare)
         return q;

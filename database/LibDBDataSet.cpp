@@ -684,6 +684,10 @@ TCampo* TDataSet::Fields(int Indice) const {
 }
 
 TCampo* TDataSet::FindField(const QString& Nome) const {
+    // Names are nearly always written as the columns are: the exact match first.
+    for (const auto& f : FCampi)
+        if (f->FieldName() == Nome)
+            return f.get();
     for (const auto& f : FCampi)
         if (f->FieldName().compare(Nome, Qt::CaseInsensitive) == 0)
             return f.get();

@@ -21,6 +21,26 @@ TIndirizzoServer AnalizzaNomeServer(const QString& Server) {
     return r;
 }
 
+namespace {
+
+// "yyyy-mm-dd" (and what follows it), as SQLite keeps dates: read directly, for every date of
+// every row read.
+QDate DataIso(const QString& t) {
+    if (t.size() < 10 || t[4] != u'-' || t[7] != u'-')
+        return QDate::fromString(t.left(10), Qt::ISODate);
+    int Parti[3] = {0, 0, 0};
+    const int Inizi[3] = {0, 5, 8}, Lunghezze[3] = {4, 2, 2};
+    for (int k = 0; k < 3; ++k)
+        for (int i = Inizi[k]; i < Inizi[k] + Lunghezze[k]; ++i) {
+            if (!t[i].isDigit())
+                return {};
+            Parti[k] = Parti[k] * 10 + t[i].digitValue();
+        }
+    return QDate(Parti[0], Parti[1], Parti[2]);
+}
+
+} // namespace
+
 QVariant TDialettoDB::ValoreLetto(const QVariant& Grezzo, const TDefCampo& Def) const {
     if (Grezzo.isNull())
         return {};
@@ -39,7 +59,7 @@ QVariant TDialettoDB::ValoreLetto(const QVariant& Grezzo, const TDefCampo& Def) 
             return Grezzo;
         if (Grezzo.typeId() == QMetaType::QDateTime)
             return Grezzo.toDateTime().date();
-        return QDate::fromString(Grezzo.toString().left(10), Qt::ISODate);
+        return DataIso(Grezzo.toString());
     case tdDataOra:
         if (Grezzo.typeId() == QMetaType::QDateTime)
             return Grezzo;
