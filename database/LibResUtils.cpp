@@ -13,21 +13,6 @@
 
 std::unique_ptr<TResInfoList> ResInfoList;
 
-const TResPredefinita RES_PREDEFINITE[12] = {
-    {0, "au-2025.res"},
-    {500, "au-2025-altro.res"},
-    {99, "au-2025.res"},
-    {98, "au-2025-altro.res"},
-    {201, "tel-fornitori-v12.res"},
-    {2, "f24-banca-v12.res"},
-    {494, "immagini.res"},
-    {495, "trace.res"},
-    {497, "2025-distinte.res"},
-    {498, "appunti.res"},
-    {496, "tel-2025-registro.res"},
-    {493, "tel-controlli.res"},
-};
-
 namespace {
 
 const QString GLOBALE = QStringLiteral("globale");
@@ -263,7 +248,7 @@ bool CaricaIndice(const QString& NomeFileInf) {
     std::unique_ptr<TIniFile> inf = FileTabellaToMemIni(NomeFileInf);
     if (!inf)
         RaiseEccezioneRighe({QStringLiteral("Nome file Inf: ") + NomeFileInf}, QString());
-    for (const TResPredefinita& p : RES_PREDEFINITE) {
+    for (const TDefinizioneGenerale& p : DefinizioniGenerali()) {
         const QString sez = QString::number(p.IdRes);
         if (inf->SectionExists(sez))
             RaiseEccezioneRighe({QStringLiteral("Res duplicata"), QStringLiteral("Id: ") + sez,

@@ -73,13 +73,6 @@ struct TResInfoData {
     int ShortView = 0;
 };
 
-// The twelve general definitions that the loader adds to every index, in this order.
-struct TResPredefinita {
-    int IdRes;
-    const char* FileRes;
-};
-extern const TResPredefinita RES_PREDEFINITE[12];
-
 bool CreaResInfoList(const QString& NomeFileInf);
 void FreeResInfoList();
 // Loads and checks one definition; raises on the first broken rule.

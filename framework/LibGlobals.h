@@ -453,7 +453,8 @@ inline constexpr const char* AnnoPrecedente = "2024";
 // The framework library date, shown in the about box and in exception reports.
 inline constexpr const char* DataLibreria = "04.12.2023";
 
-// The general definition files read beside the model's own index: (IdRes, file).
+// The general definition files that the loader adds to every model's index, in this order:
+// (IdRes, file).
 struct TDefinizioneGenerale {
     qint32 IdRes;
     const char* FileRes;
