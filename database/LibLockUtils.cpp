@@ -367,16 +367,25 @@ void TLocks::ScriviSezione(const QString& Sez, const QString& Info, bool Condivi
         FFileLocks.WriteString(Sez, QStringLiteral("Shared"), QStringLiteral("1"));
 }
 
+// A failure while the semaphore is held: it is let go at once so that nobody else waits on it,
+// and the user is offered to close the program.
+void TLocks::AbbandonaSemaforo(const QString& NomeMetodo, const QStringList& Dettaglio) {
+    EliminaSemaforo(TimeOutRilascio);
+    SegnalaEccezioneParametri(NomeMetodo, Dettaglio);
+    TerminaApplicazione(true, QStringLiteral("Chiudere l'applicazione?"));
+}
+
 namespace {
 
-QString RigaDettaglio(TLockType Tipo, const QString& Item) {
+// The lock named in a failure report; the full lock needs no line.
+QStringList DettaglioLock(TLockType Tipo, const QString& Item) {
     switch (Tipo) {
     case ltTabella:
-        return QStringLiteral("Nome tabella: ") + Item;
+        return {QStringLiteral("Nome tabella: ") + Item};
     case ltShareKey:
-        return QStringLiteral("ShareKey: ") + Item;
+        return {QStringLiteral("ShareKey: ") + Item};
     case ltKey:
-        return QStringLiteral("Key: ") + Item;
+        return {QStringLiteral("Key: ") + Item};
     case ltFull:
         break;
     }
@@ -430,11 +439,7 @@ int TLocks::StartLockSezione(TLockType Tipo, const QString& Item, const QString&
         EliminaSemaforo(TimeOutRilascio);
         throw;
     } catch (...) {
-        EliminaSemaforo(TimeOutRilascio);
-        const QString riga = RigaDettaglio(Tipo, Item);
-        SegnalaEccezioneParametri(QLatin1String(NomeMetodo),
-                                  riga.isEmpty() ? QStringList() : QStringList{riga});
-        TerminaApplicazione(true, QStringLiteral("Chiudere l'applicazione?"));
+        AbbandonaSemaforo(QLatin1String(NomeMetodo), DettaglioLock(Tipo, Item));
         return lrSemaforo;
     }
     // Under the semaphore nothing is stored until it is released.
@@ -465,11 +470,7 @@ bool TLocks::EndLockSezione(TLockType Tipo, const QString& Item, int TimeOut, co
         EliminaSemaforo(TimeOutRilascio);
         throw;
     } catch (...) {
-        EliminaSemaforo(TimeOutRilascio);
-        const QString riga = RigaDettaglio(Tipo, Item);
-        SegnalaEccezioneParametri(QLatin1String(NomeMetodo),
-                                  riga.isEmpty() ? QStringList() : QStringList{riga});
-        TerminaApplicazione(true, QStringLiteral("Chiudere l'applicazione?"));
+        AbbandonaSemaforo(QLatin1String(NomeMetodo), DettaglioLock(Tipo, Item));
         return false;
     }
     return EliminaSemaforo(TimeOutRilascio) && Result;
@@ -526,9 +527,7 @@ bool TLocks::RimuoviUser(int TimeOut) {
         EliminaSemaforo(TimeOutRilascio);
         throw;
     } catch (...) {
-        EliminaSemaforo(TimeOutRilascio);
-        SegnalaEccezioneParametri(QStringLiteral("RimuoviUser"), {});
-        TerminaApplicazione(true, QStringLiteral("Chiudere l'applicazione?"));
+        AbbandonaSemaforo(QStringLiteral("RimuoviUser"), {});
         return false;
     }
     return EliminaSemaforo(TimeOutRilascio) && Result;

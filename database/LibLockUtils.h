@@ -77,6 +77,7 @@ private:
     int StartLockSezione(TLockType Tipo, const QString& Item, const QString& Info, int TimeOut,
                          const char* NomeMetodo);
     bool EndLockSezione(TLockType Tipo, const QString& Item, int TimeOut, const char* NomeMetodo);
+    void AbbandonaSemaforo(const QString& NomeMetodo, const QStringList& Dettaglio);
     void ScriviSezione(const QString& Sezione, const QString& Info, bool Condiviso);
     bool RicreaTabellaLocks();
     QString StatementCreaTabellaLocks() const;
