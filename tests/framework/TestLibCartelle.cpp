@@ -2,7 +2,7 @@
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
-#include "tests/support/TestSupport.h"
+#include "tests/framework/FixtureFramework.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,13 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-void ScriviFile(const QString& NomeFile, const QByteArray& Dati = "x") {
-    QDir().mkpath(QFileInfo(NomeFile).path());
-    QFile f(NomeFile);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(Dati);
-}
 
 class Cartelle : public testing::Test {
 protected:

@@ -1,7 +1,7 @@
 #include "framework/LibDesktop.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtilsFile.h"
-#include "tests/support/TestSupport.h"
+#include "tests/framework/FixtureFramework.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -30,20 +30,6 @@
 #include <unistd.h>
 
 namespace {
-
-void ScriviFile(const QString& NomeFile, const QByteArray& Dati = "x") {
-    QDir().mkpath(QFileInfo(NomeFile).path());
-    QFile f(NomeFile);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(Dati);
-}
-
-bool Mostrato(const QString& Testo) {
-    for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
-        if (d.Testo.contains(Testo))
-            return true;
-    return false;
-}
 
 bool Vivo(pid_t Pid) {
     QFile f(QStringLiteral("/proc/%1/stat").arg(Pid));

@@ -2,7 +2,7 @@
 #include "framework/LibGlobals.h"
 #include "framework/LibUtilsFile.h"
 #include "framework/LibVer.h"
-#include "tests/support/TestSupport.h"
+#include "tests/framework/FixtureFramework.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -16,20 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-void ScriviFile(const QString& NomeFile, const QByteArray& Dati = "x") {
-    QDir().mkpath(QFileInfo(NomeFile).path());
-    QFile f(NomeFile);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(Dati);
-}
-
-bool Mostrato(const QString& Testo) {
-    for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
-        if (d.Testo.contains(Testo))
-            return true;
-    return false;
-}
 
 TEST(Versioni, ConfrontoDelleTrePrimeParti) {
     struct TCaso {

@@ -4,6 +4,7 @@
 #include "database/LibFileTabelle.h"
 #include "database/LibLockUtils.h"
 #include "database/LibResUtils.h"
+#include "database/LibTabelleSistema.h"
 #include "framework/LibCartelle.h"
 #include "platform/Ambiente.h"
 #include "platform/IniFile.h"
@@ -145,4 +146,25 @@ void PreparaPrgConfImpostazioni(const TCartellaTest& Cartella) {
     PrgConf.FileSemaforo.NomeFile = Cartella.Percorso(QStringLiteral("semaforo.txt"));
     PrgConf.Impostazioni.Utente.CurrentSkin = -1;
     FissaAdesso(QDateTime(QDate(2025, 3, 1), QTime(10, 0)));
+}
+
+void FixtureImpostazioni::SetUp() {
+    PreparaPrgConfImpostazioni(Cartella);
+}
+
+void FixtureImpostazioni::TearDown() {
+    FissaAdesso(std::nullopt);
+}
+
+void FixtureImpostazioniDB::SetUp() {
+    DatabaseTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    PreparaPrgConfImpostazioni(Cartella);
+    ASSERT_TRUE(CreaTabellaImpostazioni());
+}
+
+void FixtureImpostazioniDB::TearDown() {
+    FissaAdesso(std::nullopt);
+    DatabaseTest::TearDown();
 }

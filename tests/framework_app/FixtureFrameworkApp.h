@@ -34,3 +34,19 @@ protected:
 // The program's identity ("ZOV", user "Mario"), its folders, the settings file names and the
 // semaphore file inside the test's folder, and a fixed clock (1 March 2025, 10:00).
 void PreparaPrgConfImpostazioni(const TCartellaTest& Cartella);
+
+// The program prepared by PreparaPrgConfImpostazioni; the clock is let go at the end.
+class FixtureImpostazioni : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    TCartellaTest Cartella;
+};
+
+// The same on each engine's test database, with the settings table in it.
+class FixtureImpostazioniDB : public DatabaseTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    TCartellaTest Cartella;
+};

@@ -41,12 +41,7 @@ QString UltimoDialogo() {
     return d.empty() ? QString() : d.back().Testo;
 }
 
-class TestConfigForm : public testing::Test {
-protected:
-    void SetUp() override { PreparaPrgConfImpostazioni(Cartella); }
-    void TearDown() override { FissaAdesso(std::nullopt); }
-    TCartellaTest Cartella;
-};
+class TestConfigForm : public FixtureImpostazioni {};
 
 TEST_F(TestConfigForm, LivelliEPagine) {
     struct TCaso {
@@ -183,23 +178,20 @@ TEST_F(TestConfigForm, ApertaDalComandoEChiusaSenzaSalvare) {
 // ---------------------------------------------------------------------------------------------
 // Saving and the restore, against the database
 
-class TestConfigFormDatabase : public DatabaseTest {
+class TestConfigFormDatabase : public FixtureImpostazioniDB {
 protected:
     void SetUp() override {
-        DatabaseTest::SetUp();
+        FixtureImpostazioniDB::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        PreparaPrgConfImpostazioni(Cartella);
         PrgConf.DBParams.Istanza = QStringLiteral("VELMOR");
         PrgConf.DBParams.Server = QStringLiteral("srv01");
         PrgConf.AppInfo.NomeComputer = NomeComputerSistema();
         PrgConf.AppInfo.ExeName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-        ASSERT_TRUE(CreaTabellaImpostazioni());
     }
     void TearDown() override {
-        FissaAdesso(std::nullopt);
         FissaNomeComputer(std::nullopt);
-        DatabaseTest::TearDown();
+        FixtureImpostazioniDB::TearDown();
     }
     QString FileBackup(const QString& Nome) {
         const QString Percorso = Cartella.Percorso(Nome);
@@ -207,7 +199,6 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         return Percorso;
     }
-    TCartellaTest Cartella;
 };
 
 TEST_P(TestConfigFormDatabase, SalvaEdEsci) {

@@ -18,20 +18,8 @@ namespace {
 const QString T2025 = QStringLiteral("tbl_impostazioni_2025");
 const QString T2024 = QStringLiteral("tbl_impostazioni_2024");
 
-class TestLibImpostazioni : public DatabaseTest {
+class TestLibImpostazioni : public FixtureImpostazioniDB {
 protected:
-    void SetUp() override {
-        DatabaseTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        PreparaPrgConfImpostazioni(Cartella);
-        ASSERT_TRUE(CreaTabellaImpostazioni());
-    }
-    void TearDown() override {
-        FissaAdesso(std::nullopt);
-        DatabaseTest::TearDown();
-    }
-
     static void Riga(const QString& Tabella, const char* Scopo, const QString& Utente,
                      const QString& Applicazione, const QString& Nome, const QString& Valore,
                      int Anno = 2025) {
@@ -49,8 +37,6 @@ protected:
                                  QString(), false)
             .toString();
     }
-
-    TCartellaTest Cartella;
 };
 
 TEST_P(TestLibImpostazioni, RigheDellAnnoPrecedenteCopiateUnaVolta) {
@@ -198,12 +184,9 @@ ZOV_SU_ENTRAMBI_I_MOTORI(TestLibImpostazioni);
 // ---------------------------------------------------------------------------------------------
 // The settings file
 
-class TestFileImpostazioni : public testing::Test {
+class TestFileImpostazioni : public FixtureImpostazioni {
 protected:
-    void SetUp() override { PreparaPrgConfImpostazioni(Cartella); }
-    void TearDown() override { FissaAdesso(std::nullopt); }
     TIniFile File() const { return TIniFile(PrgConf.Impostazioni.NomeFileSuDisco); }
-    TCartellaTest Cartella;
 };
 
 TEST_F(TestFileImpostazioni, SenzaLoginDellUtenteValeQuelloPredefinito) {
