@@ -36,7 +36,7 @@ void Ridisegna(TBarManager* Manager) {
 // Items
 
 TBarItem::TBarItem(TTipoBarItem Tipo, TBarManager* Manager)
-    : QAction(Manager->Form()), FTipo(Tipo), FManager(Manager) {
+    : QAction(Manager), FTipo(Tipo), FManager(Manager) {
     setData(0);
     FManager->FItems.append(this);
     if (Tipo == tbiSottoMenu) {
@@ -50,7 +50,8 @@ TBarItem::TBarItem(TTipoBarItem Tipo, TBarManager* Manager)
 }
 
 TBarItem::~TBarItem() {
-    FManager->FItems.removeOne(this);
+    if (!FManager->FDistruzione)
+        FManager->FItems.removeOne(this);
     delete FMenu;
 }
 
@@ -80,6 +81,13 @@ void TBarItem::TogliLink(TBarItem* Item) {
 }
 
 TBarManager::TBarManager(QWidget* Form) : QObject(Form), FForm(Form) {}
+
+TBarManager::~TBarManager() {
+    FDistruzione = true;
+    const QList<TBarItem*> items = FItems;
+    FItems.clear();
+    qDeleteAll(items);
+}
 
 void TBarManager::BeginUpdate() {
     ++FAggiornamenti;

@@ -63,6 +63,8 @@ class TBarManager : public QObject {
     Q_OBJECT
 public:
     explicit TBarManager(QWidget* Form);
+    // Frees its items before anything else of the window goes.
+    ~TBarManager() override;
     QWidget* Form() const { return FForm; }
     const QList<TBarItem*>& Items() const { return FItems; }
     // The item-click event: the command entry of the window.
@@ -76,6 +78,7 @@ private:
     QWidget* FForm;
     QList<TBarItem*> FItems;
     int FAggiornamenti = 0;
+    bool FDistruzione = false;
 };
 
 // A group of a tab: its caption under a row of buttons.

@@ -1,6 +1,7 @@
 #include "framework/app/LibRunner.h"
 
 #include "database/LibDB.h"
+#include "database/LibDBValori.h"
 #include "database/LibFileTabelle.h"
 #include "database/LibLockUtils.h"
 #include "database/LibResUtils.h"
@@ -13,6 +14,8 @@
 #include "framework/LibUtils.h"
 #include "framework/LibUtilsFile.h"
 #include "framework/LibVer.h"
+#include "framework/app/LibAggiornaTabelle.h"
+#include "framework/app/LibBackupGiornaliero.h"
 #include "framework/app/LibComandi.h"
 #include "framework/app/LibImpostazioni.h"
 #include "framework/app/LibInfoPC.h"
@@ -34,7 +37,6 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QToolButton>
-#include <stdexcept>
 #include <unistd.h>
 
 namespace {
@@ -66,7 +68,7 @@ qint32 EventoProdotto(quint32 Msg) {
 }
 
 [[noreturn]] void Errore(const QString& Testo) {
-    throw std::runtime_error(Testo.toStdString());
+    throw Exception(Testo);
 }
 
 void Progresso(const QString& Testo, int Posizione) {
@@ -155,6 +157,20 @@ void CicloMessaggiPredefinito() {
     QEventLoop ciclo;
     QObject::connect(MainForm, &TMainForm::Chiusa, &ciclo, &QEventLoop::quit);
     ciclo.exec();
+}
+
+// The daily backup at start-up, after the suggestion to add backup folders.
+void BackupGiornaliero() {
+    Progresso(QStringLiteral("Backup database in corso..."), 75);
+    SuggerimentoPercorsiBackup();
+    EseguiBackupGiornaliero(0);
+}
+
+// At the exit, when asked and when no other session works on the database.
+void EseguiBackupUscita() {
+    if (PrgConf.Impostazioni.Globale.BackupUscita && UniDB &&
+        GetNumeroUtentiConnessi(PrgConf.AppInfo.ExeName) == 1)
+        EseguiBackupGiornaliero(2);
 }
 
 void CancellaCartellaTemp() {
@@ -459,10 +475,8 @@ bool InitApplication() {
         if (!CreaTabellaImpostazioni() || !CaricaImpostazioni() || !SalvaImpostazioni() ||
             !SalvaImpostazioniSuDisco())
             return false;
-        if (esisteva) {
-            Progresso(QStringLiteral("Backup database in corso..."), 75);
-            SuggerimentoPercorsiBackup();
-        }
+        if (esisteva)
+            BackupGiornaliero();
         Progresso(QStringLiteral("Creazione tabella versione applicazione in corso..."), 78);
         if (!CreaTabellaVersioneApplicazione() || !VerificaVersioneApplicazione())
             return false;
@@ -483,14 +497,14 @@ bool InitApplication() {
         if (!CreaTabelleDiPartenza(true, nullptr))
             return false;
         Progresso(QStringLiteral("Verifica tabelle da importare in corso....."), 96);
+        AggiornaAnagraficaUnicaDaDBF();
         Progresso(QStringLiteral("Verifica tabelle da importare in corso....."), 98);
+        AggiornaTabelleDaImportaDati();
         AggiornaTabellaLookupAnagraficaUnica();
         Progresso(QStringLiteral("Aggiorna tabelle da internet..."), 100);
         AggiornaFileMenuApp();
-        if (!esisteva) {
-            Progresso(QStringLiteral("Backup database in corso..."), 75);
-            SuggerimentoPercorsiBackup();
-        }
+        if (!esisteva)
+            BackupGiornaliero();
         AggiornaInfoPC();
         ChiudiSplash();
         QCoreApplication::processEvents();
@@ -565,6 +579,8 @@ bool DoneApplication() {
     bool esito = true;
     try {
         EndSemaforo();
+        if (!TerminazioneForzata)
+            EseguiBackupUscita();
         CicloMessaggiTerminato = true;
         InviaEventoApp(MSG_FREE_SQ_FORM);
         InviaEventoApp(MSG_DONE_APP);

@@ -1,0 +1,138 @@
+// The whole start of the program, without windows left open: the product's own hook behind a
+// recording hook, the runner's steps against a real database (an embedded one in a folder of the
+// test, or the PostgreSQL server named by ZOV_PG_HOST), and the message loop replaced by closing
+// the main window at once.
+
+#include "database/LibDB.h"
+#include "database/LibDBDialetto.h"
+#include "framework/LibGlobals.h"
+#include "framework/app/LibMainForm.h"
+#include "framework/app/LibRunner.h"
+#include "platform/IniFile.h"
+#include "program/Y317Prg.h"
+#include "tests/program/AvvioTest.h"
+#include "tests/support/TestSupport.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The events a start sent, without those of the database layer around each table.
+QList<quint32> SenzaEventiTabelle(const QList<quint32>& Eventi) {
+    QList<quint32> r;
+    for (quint32 e : Eventi)
+        if (e < MSG_BEFORE_CREATE_FILE_DBF || e > MSG_AFTER_CHECK_FILE_DBF)
+            r << e;
+    return r;
+}
+
+bool DialogoContiene(const QString& Testo) {
+    for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
+        if (d.Testo.contains(Testo))
+            return true;
+    return false;
+}
+
+// The texts of the next modal window (an exception report is one), kept in Testi.
+void RaccogliFinestra(QStringList& Testi) {
+    RisponditoreTest().AccodaFinestra([&Testi](QDialog& d) {
+        for (const QLabel* l : d.findChildren<QLabel*>())
+            Testi << l->text();
+        return 0;
+    });
+}
+
+} // namespace
+
+TEST_F(AvvioTest, SequenzeDegliEventi) {
+    const QList<quint32> Normale{1, 6, 5, 4, 2, 10, 20, 13, 50, 11, 12, 51, 3};
+    const QList<quint32> Batch{1, 6, 5, 4, 2, 10, 20, 13, 50, 11, 200, 12, 51, 3};
+    const struct {
+        const char* Nome;
+        QStringList Argomenti;
+        quint32 EventoRifiutato; // the hook answers -1 here (0: never)
+        QString Sigla;           // in place of the product's own code
+        QList<quint32> Attesi;
+    } casi[] = {
+        {"normale", {}, 0, {}, Normale},
+        {"batch", {QStringLiteral("/expodv=TrUe")}, 0, {}, Batch},
+        {"rifiuto al 13", {}, 13, {}, {1, 6, 5, 4, 2, 10, 20, 13, 51, 3}},
+        {"rifiuto all'1", {}, 1, {}, {1, 51, 3}},
+        {"sigla di due lettere", {}, 0, QStringLiteral("ZO"), {1, 51, 3}},
+    };
+    QStringList report;
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.Nome);
+        RisponditoreTest().Azzera();
+        report.clear();
+        RaccogliFinestra(report);
+        Registrazione.EventoRifiutato = c.EventoRifiutato;
+        Registrazione.Sigla = c.Sigla;
+        EXPECT_EQ(SenzaEventiTabelle(Avvia(c.Argomenti)), c.Attesi);
+        EXPECT_EQ(UniDB, nullptr) << "the session outlives the shutdown";
+        EXPECT_EQ(MainForm, nullptr);
+    }
+    EXPECT_TRUE(report.join(u' ').contains(QStringLiteral("Lunghezza sigla <> 3")))
+        << report.join(u'|').toStdString();
+}
+
+TEST_F(AvvioTest, BatchSenzaFinestreNeCiclo) {
+    Avvia({QStringLiteral("/EXPODV=true")});
+    EXPECT_EQ(Registrazione.FinestraVisibileAl200, 0) << "batch mode showed the main window";
+    EXPECT_FALSE(Registrazione.CicloEseguito);
+}
+
+TEST_F(AvvioTest, SecondoAvvioNonCambiaNulla) {
+    const QList<quint32> primo = Avvia({});
+    EXPECT_TRUE(primo.contains(MSG_AFTER_CREATE_FILE_DBF)) << "a new database got no tables";
+    const QStringList dopoPrimo = Fotografia();
+    const QList<quint32> secondo = Avvia({});
+    EXPECT_FALSE(secondo.contains(MSG_BEFORE_CREATE_FILE_DBF));
+    EXPECT_FALSE(secondo.contains(MSG_BEFORE_RESTRUCTURE_FILE_DBF));
+    EXPECT_EQ(Fotografia(), dopoPrimo);
+    EXPECT_EQ(SenzaEventiTabelle(secondo), SenzaEventiTabelle(primo));
+}
+
+TEST_F(AvvioTest, PostgreSQLCreaLeStesseTabelle) {
+    if (!PostgreSQLDisponibile())
+        GTEST_SKIP() << "PostgreSQL non disponibile (ZOV_PG_HOST non impostato)";
+    Avvia({});
+    const QStringList suSQLite = Tabelle();
+    ASSERT_FALSE(suSQLite.isEmpty());
+
+    UsaPostgreSQL();
+    const QList<quint32> eventi = Avvia({});
+    EXPECT_EQ(SenzaEventiTabelle(eventi), (QList<quint32>{1, 6, 5, 4, 2, 10, 20, 13, 50, 11, 12, 51, 3}));
+    EXPECT_EQ(Tabelle(), suSQLite);
+}
+
+// A database without the property definitions' index stops the start before the index is read,
+// with the message that asks for the property procedure.
+TEST_F(AvvioTest, SenzaIndiceImmobiliSiFerma) {
+    RimuoviDalModello(QString::fromLatin1(NomeFileResImmobili));
+    EXPECT_EQ(SenzaEventiTabelle(Avvia({})), (QList<quint32>{1, 6, 51, 3}));
+    EXPECT_TRUE(
+        DialogoContiene(QStringLiteral("aver installato ed ESEGUITO la procedura Gestione immobili")));
+}
+
+TEST_F(AvvioTest, LineaDiComandoAprePannelloSulDichiarante) {
+    Registrazione.AlCiclo = [] {
+        EXPECT_EQ(PrgConf.SelDich.EditTextValue, QStringLiteral("ABC"));
+        EXPECT_TRUE(PrgConf.CommandLine.StartConBarraCF);
+    };
+    Avvia({QStringLiteral("/cf=abc")});
+    EXPECT_TRUE(Registrazione.CicloEseguito);
+}
+
+// The last taxpayer typed in the box comes back at the next start.
+TEST_F(AvvioTest, UltimoDichiaranteRicordato) {
+    Registrazione.AlCiclo = [] { MainForm->EditDich->setEditText(QStringLiteral("RSSMRA80A01H501U")); };
+    Avvia({});
+    Registrazione.AlCiclo = [] {
+        EXPECT_EQ(MainForm->EditDich->currentText(), QStringLiteral("RSSMRA80A01H501U"));
+    };
+    Avvia({});
+}
