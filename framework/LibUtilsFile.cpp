@@ -1,6 +1,7 @@
 #include "framework/LibUtilsFile.h"
 
 #include "framework/LibEccezioni.h"
+#include "framework/LibFileInUseForm.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtils.h"
 #include "platform/Ambiente.h"
@@ -13,17 +14,14 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
-#include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
-#include <QVBoxLayout>
 
 #include <cerrno>
 #include <cmath>
@@ -185,49 +183,6 @@ bool VerificaFileInUsoForm(const QString& NomeFile, const QStringList& RigheExtr
     if (!InterfacciaPronta)
         return true;
     return FileInUseWF(NomeFile, 1, RigheExtra);
-}
-
-TFormFileInUse::TFormFileInUse(QWidget* Parent) : QDialog(Parent) {
-    setObjectName(QStringLiteral("FormFileInUse"));
-    setWindowTitle(PrgConf.AppInfo.Titolo);
-    LabelHeader = new QLabel(QStringLiteral("Attendere completamento operazioni"), this);
-    MemoInfo = new QPlainTextEdit(this);
-    MemoInfo->setReadOnly(true);
-    LabelCount = new QLabel(this);
-    ButtonAbort = new QPushButton(QStringLiteral("Interrompi operazione"), this);
-    Timer = new QTimer(this);
-    auto* l = new QVBoxLayout(this);
-    l->addWidget(LabelHeader);
-    l->addWidget(MemoInfo);
-    l->addWidget(LabelCount);
-    l->addWidget(ButtonAbort);
-    connect(ButtonAbort, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Timer, &QTimer::timeout, this, &TFormFileInUse::Riprova);
-}
-
-void TFormFileInUse::showEvent(QShowEvent* Evento) {
-    QDialog::showEvent(Evento);
-    // Start retrying once the window is on screen.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            QCoreApplication::processEvents();
-            Timer->start(Intervallo);
-        },
-        Qt::QueuedConnection);
-}
-
-void TFormFileInUse::Riprova() {
-    if (FInTick)
-        return;
-    FInTick = true;
-    if (!IsFileInUse(FileName)) {
-        Timer->stop();
-        accept();
-    }
-    ++Tentativo;
-    LabelCount->setText(QStringLiteral("Tentativo numero: ") + QString::number(Tentativo));
-    FInTick = false;
 }
 
 bool FileInUseWF(const QString& NomeFile, int Secondi, const QStringList& Righe) {

@@ -12,7 +12,6 @@
 //   arguments the way a shell would quote them, but nothing in it is interpreted.
 
 #include <QDateTime>
-#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
@@ -20,10 +19,6 @@
 #include <functional>
 
 class QImage;
-class QLabel;
-class QPlainTextEdit;
-class QPushButton;
-class QTimer;
 class QWidget;
 
 // ---------------------------------------------------------------------------------------------
@@ -41,30 +36,6 @@ bool VerificaFileInUsoForm(const QString& NomeFile, const QStringList& RigheExtr
 bool FileInUseWF(const QString& NomeFile, int Secondi = 1, const QStringList& Righe = {});
 // Deletes the file, waiting for it when it is in use; true when it is gone.
 bool DeleteFileConAttesa(const QString& NomeFile, int TimeOut = 0);
-
-// The file-in-use wait window: retries every Intervallo milliseconds and closes itself with the
-// OK result as soon as the file is free; "Interrompi operazione" gives up.
-class TFormFileInUse : public QDialog {
-    Q_OBJECT
-public:
-    explicit TFormFileInUse(QWidget* Parent = nullptr);
-    QString FileName;
-    int Intervallo = 1000;
-    int Tentativo = 0;
-    QLabel* LabelHeader;
-    QPlainTextEdit* MemoInfo;
-    QLabel* LabelCount;
-    QPushButton* ButtonAbort;
-    QTimer* Timer;
-    // One retry, as on each tick of the timer.
-    void Riprova();
-
-protected:
-    void showEvent(QShowEvent* Evento) override;
-
-private:
-    bool FInTick = false;
-};
 
 // ---------------------------------------------------------------------------------------------
 // Safe file operations: they raise EOSError with two detail lines

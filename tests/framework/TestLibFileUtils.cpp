@@ -1,8 +1,9 @@
 #include "framework/LibEccezioni.h"
+#include "framework/LibFileInUseForm.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtilsFile.h"
 #include "platform/Ambiente.h"
-#include "tests/support/TestSupport.h"
+#include "tests/framework/FixtureFramework.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,23 +21,9 @@
 
 namespace {
 
-void ScriviFile(const QString& NomeFile, const QByteArray& Dati = "x") {
-    QDir().mkpath(QFileInfo(NomeFile).path());
-    QFile f(NomeFile);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(Dati);
-}
-
 QByteArray LeggiFile(const QString& NomeFile) {
     QFile f(NomeFile);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<mancante>");
-}
-
-bool Mostrato(const QString& Testo) {
-    for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
-        if (d.Testo.contains(Testo))
-            return true;
-    return false;
 }
 
 // Another handle holding the file, as another program would.
