@@ -4,11 +4,14 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+
+#include <algorithm>
 
 namespace {
 
@@ -30,8 +33,18 @@ QFont FontProporzionale(qreal Punti) {
 QFont FontMonospazio(const QString& Famiglia, qreal Punti) {
     QFont Font(Famiglia);
     Font.setStyleHint(QFont::TypeWriter);
-    if (!QFontDatabase::families().contains(Famiglia, Qt::CaseInsensitive))
+    if (!QFontDatabase::families().contains(Famiglia, Qt::CaseInsensitive)) {
         Font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        // Some platforms (the offscreen one among them) answer a proportional font here: the
+        // first fixed-pitch family installed keeps the columns aligned.
+        if (!QFontInfo(Font).fixedPitch()) {
+            const QStringList Famiglie = QFontDatabase::families();
+            const auto Fissa = std::find_if(Famiglie.cbegin(), Famiglie.cend(),
+                                            [](const QString& f) { return QFontDatabase::isFixedPitch(f); });
+            if (Fissa != Famiglie.cend())
+                Font = QFont(*Fissa);
+        }
+    }
     Font.setPointSizeF(Punti);
     return Font;
 }
