@@ -279,7 +279,8 @@ void TUniConnection::ChiudiIstruzione(QSqlQuery& q, bool) {
 int TUniConnection::EseguiSingolo(const TTestoSQL& Originale, QVariant* IdInserito) {
     bool Savepoint = false;
     std::shared_ptr<QSqlQuery> q = EseguiIstruzione(Originale, false, Savepoint);
-    const int Righe = q->numRowsAffected();
+    // Only statements on rows report rows: SQLite gives a definition the count of the last insert.
+    const int Righe = IstruzionePreparabile(Originale.Testo) ? q->numRowsAffected() : 0;
     if (IdInserito) {
         if (FDialetto->IdDaLastInsert())
             *IdInserito = q->lastInsertId();

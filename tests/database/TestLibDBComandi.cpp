@@ -345,8 +345,6 @@ TEST_P(TestLibDBComandi, ChiusuraConDatasetApertiLiSegnala) {
     EXPECT_EQ(g.Gestore.Richieste.last(), QStringLiteral("end anagrafica"));
 }
 
-ZOV_SU_ENTRAMBI_I_MOTORI(TestLibDBComandi);
-
 TEST_P(TestLibDBComandi, IstruzioniRipetuteSeguonoLaFormaDellaTabella) {
     CreaAnagrafica();
     const QString Lettura = QStringLiteral("select * from anagrafica where key1 = \"RSSMRA80A01H501U\"");
@@ -375,3 +373,20 @@ TEST_P(TestLibDBComandi, IstruzioniRipetuteSeguonoLaFormaDellaTabella) {
     UniDB->Connessione()->Commit();
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
 }
+
+TEST_P(TestLibDBComandi, Script) {
+    int Righe = 0;
+    EXPECT_TRUE(
+        UniDB->EseguiScript(QStringLiteral("create table s (a varchar(5)); insert into s (a) values ('x;y'); "
+                                           "insert into s (a) values ('z');"),
+                            Righe, false, {}));
+    EXPECT_EQ(Righe, 2);
+    EXPECT_EQ(ContaRighe(QStringLiteral("select * from s where a = \"x;y\"")), 1);
+    // A failing statement stops the script and is reported under the script's routine.
+    EXPECT_FALSE(UniDB->EseguiScript(QStringLiteral("delete from s; delete from nessuna"), false, {}));
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+    EXPECT_TRUE(RisponditoreTest().Dialoghi()[0].Testo.contains(QStringLiteral("EseguiScriptSQL")));
+    EXPECT_TRUE(RisponditoreTest().Dialoghi()[0].Testo.contains(QStringLiteral("Script: ")));
+}
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestLibDBComandi);
