@@ -1,5 +1,6 @@
 #include "framework/LibLogForm.h"
 
+#include "framework/LibControlli.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "platform/Risponditore.h"
@@ -14,13 +15,6 @@
 TLogForm* LogForm = nullptr;
 
 namespace {
-
-QLabel* NuovaEtichetta(QWidget* Padre, QLayout* Layout, const QString& Nome, const QString& Testo = {}) {
-    auto* Etichetta = new QLabel(Testo, Padre);
-    Etichetta->setObjectName(Nome);
-    Layout->addWidget(Etichetta);
-    return Etichetta;
-}
 
 QProgressBar* NuovaBarra(QWidget* Padre, QLayout* Layout, const QString& Nome) {
     auto* Barra = new QProgressBar(Padre);
@@ -51,9 +45,7 @@ TLogForm::TLogForm(QWidget* Parent) : QDialog(Parent) {
     setObjectName(QStringLiteral("LogForm"));
     auto* Layout = new QVBoxLayout(this);
     LabelCaption = NuovaEtichetta(this, Layout, QStringLiteral("LabelCaption"), QStringLiteral("Dettaglio"));
-    QFont Grassetto = LabelCaption->font();
-    Grassetto.setBold(true);
-    LabelCaption->setFont(Grassetto);
+    ImpostaGrassetto(LabelCaption);
     cxLabel1 =
         NuovaEtichetta(this, Layout, QStringLiteral("cxLabel1"), QStringLiteral("Stato di avanzamento"));
     Label1 = NuovaEtichetta(this, Layout, QStringLiteral("Label1"));

@@ -1,5 +1,6 @@
 #include "framework/LibMsgMemoForm.h"
 
+#include "framework/LibControlli.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibStampaPdf.h"
 #include "framework/LibUtils.h"
@@ -22,14 +23,6 @@
 namespace {
 
 const QString HintAssistenza = QStringLiteral("Clicca qui per inviare  un ticket al servizio assistenza");
-
-QPushButton* NuovoPulsante(QWidget* Padre, QLayout* Layout, const QString& Nome, const QString& Testo) {
-    auto* Pulsante = new QPushButton(Testo, Padre);
-    Pulsante->setObjectName(Nome);
-    Pulsante->setAutoDefault(false);
-    Layout->addWidget(Pulsante);
-    return Pulsante;
-}
 
 QString StampantePredefinita() {
     const QString Nome = QPrinterInfo::defaultPrinterName();
@@ -77,9 +70,7 @@ TMsgMemoForm::TMsgMemoForm(QWidget* Parent) : QDialog(Parent) {
     auto* Layout = new QVBoxLayout(this);
     LabelHeader = new QLabel(QStringLiteral("Dettaglio messaggio"), this);
     LabelHeader->setObjectName(QStringLiteral("LabelHeader"));
-    QFont Grassetto = LabelHeader->font();
-    Grassetto.setBold(true);
-    LabelHeader->setFont(Grassetto);
+    ImpostaGrassetto(LabelHeader);
     cxMemo1 = new QPlainTextEdit(this);
     cxMemo1->setObjectName(QStringLiteral("cxMemo1"));
     cxMemo1->setReadOnly(true);

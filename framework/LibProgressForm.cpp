@@ -1,5 +1,6 @@
 #include "framework/LibProgressForm.h"
 
+#include "framework/LibControlli.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibWaitForm.h"
@@ -15,7 +16,7 @@ namespace {
 
 const QString HeaderPredefinito = QStringLiteral("Attendere completamento operazioni");
 
-QLabel* NuovaEtichetta(QWidget* Padre, const QString& Nome, const QString& Testo = {}) {
+QLabel* NuovaEtichettaACapo(QWidget* Padre, const QString& Nome, const QString& Testo = {}) {
     auto* Etichetta = new QLabel(Testo, Padre);
     Etichetta->setObjectName(Nome);
     Etichetta->setWordWrap(true);
@@ -34,17 +35,15 @@ TProgressForm::TProgressForm(bool Interrompibile, QWidget* Parent)
     : QWidget(Parent, Qt::Window | Qt::WindowTitleHint), FInterrompibile(Interrompibile) {
     setObjectName(QStringLiteral("ProgressForm"));
     auto* Layout = new QVBoxLayout(this);
-    LabelHeader = NuovaEtichetta(this, QStringLiteral("LabelHeader"), HeaderPredefinito);
-    QFont Grassetto = LabelHeader->font();
-    Grassetto.setBold(true);
-    LabelHeader->setFont(Grassetto);
-    LabelTitolo = NuovaEtichetta(this, QStringLiteral("LabelTitolo"));
-    LabelDescr = NuovaEtichetta(this, QStringLiteral("LabelDescr"));
+    LabelHeader = NuovaEtichettaACapo(this, QStringLiteral("LabelHeader"), HeaderPredefinito);
+    ImpostaGrassetto(LabelHeader);
+    LabelTitolo = NuovaEtichettaACapo(this, QStringLiteral("LabelTitolo"));
+    LabelDescr = NuovaEtichettaACapo(this, QStringLiteral("LabelDescr"));
     ProgressBar = new QProgressBar(this);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
     ProgressBar->setRange(0, 100);
     ProgressBar->setValue(0);
-    LabelFooter = NuovaEtichetta(this, QStringLiteral("LabelFooter"));
+    LabelFooter = NuovaEtichettaACapo(this, QStringLiteral("LabelFooter"));
     ButtonInterrompi = new QPushButton(QStringLiteral("Interrompi"), this);
     ButtonInterrompi->setObjectName(QStringLiteral("ButtonInterrompi"));
     ButtonInterrompi->setVisible(Interrompibile);

@@ -1,5 +1,6 @@
 #include "framework/LibSplashForm.h"
 
+#include "framework/LibControlli.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibWaitForm.h"
 
@@ -10,13 +11,6 @@
 TSplashForm* SplashForm = nullptr;
 
 namespace {
-
-QLabel* NuovaEtichetta(QWidget* Padre, QLayout* Layout, const QString& Nome, const QString& Testo = {}) {
-    auto* Etichetta = new QLabel(Testo, Padre);
-    Etichetta->setObjectName(Nome);
-    Layout->addWidget(Etichetta);
-    return Etichetta;
-}
 
 QProgressBar* NuovaBarra(QWidget* Padre, QLayout* Layout, const QString& Nome) {
     auto* Barra = new QProgressBar(Padre);

@@ -1,5 +1,6 @@
 #include "framework/LibSuggForm.h"
 
+#include "framework/LibControlli.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibMsgMemoForm.h"
@@ -24,14 +25,6 @@
 namespace {
 
 const QString Didascalia = QStringLiteral("Suggerimenti");
-
-QPushButton* NuovoPulsante(QWidget* Padre, QLayout* Layout, const QString& Nome, const QString& Testo) {
-    auto* Pulsante = new QPushButton(Testo, Padre);
-    Pulsante->setObjectName(Nome);
-    Pulsante->setAutoDefault(false);
-    Layout->addWidget(Pulsante);
-    return Pulsante;
-}
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "framework/LibWaitForm.h"
 
+#include "framework/LibControlli.h"
 #include "framework/LibGlobals.h"
 #include "platform/Risponditore.h"
 
@@ -17,9 +18,7 @@ TWaitForm::TWaitForm(QWidget* Parent) : QWidget(Parent, Qt::Window | Qt::WindowT
     cxLabel1 = new QLabel(QStringLiteral("Attendere completamento operazioni"), this);
     cxLabel1->setObjectName(QStringLiteral("cxLabel1"));
     cxLabel1->setAlignment(Qt::AlignCenter);
-    QFont Grassetto = cxLabel1->font();
-    Grassetto.setBold(true);
-    cxLabel1->setFont(Grassetto);
+    ImpostaGrassetto(cxLabel1);
 
     cxTreeList1 = new QListWidget(this);
     cxTreeList1->setObjectName(QStringLiteral("cxTreeList1"));

@@ -1,0 +1,35 @@
+#pragma once
+
+// Small builders shared by the framework's windows. Every control gets an object name: the tests
+// find the controls by it, as the windows' callers do.
+
+#include <QFont>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QString>
+
+// A label added to the layout.
+inline QLabel* NuovaEtichetta(QWidget* Padre, QLayout* Layout, const QString& Nome,
+                              const QString& Testo = {}) {
+    auto* Etichetta = new QLabel(Testo, Padre);
+    Etichetta->setObjectName(Nome);
+    Layout->addWidget(Etichetta);
+    return Etichetta;
+}
+
+// A push button added to the layout; Enter never presses it unasked.
+inline QPushButton* NuovoPulsante(QWidget* Padre, QLayout* Layout, const QString& Nome,
+                                  const QString& Testo) {
+    auto* Pulsante = new QPushButton(Testo, Padre);
+    Pulsante->setObjectName(Nome);
+    Pulsante->setAutoDefault(false);
+    Layout->addWidget(Pulsante);
+    return Pulsante;
+}
+
+inline void ImpostaGrassetto(QWidget* Controllo) {
+    QFont Font = Controllo->font();
+    Font.setBold(true);
+    Controllo->setFont(Font);
+}
