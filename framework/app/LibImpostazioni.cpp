@@ -138,20 +138,6 @@ bool ScriviFileImpostazioni(const TIniFile* Ini) {
     return UpdateMemIniFile(Ini);
 }
 
-// Runs Azione while this process holds the semaphore file; false when the wait was abandoned.
-template <typename F> bool ConSemaforo(const QString& Testo, F&& Azione) {
-    if (!StartSemaforo(Testo))
-        return false;
-    try {
-        const bool r = Azione();
-        EndSemaforo();
-        return r;
-    } catch (...) {
-        EndSemaforo();
-        throw;
-    }
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------

@@ -112,65 +112,59 @@ void EndSemaforo() {
 void ScriviFileConfigurazione(int Tipo, const QString& Sezione, const QString& Chiave,
                               const QString& Valore) {
     const QString file = NomeFileConfigurazione(Tipo);
-    if (!Condiviso(Tipo)) {
+    auto scrivi = [&] {
         WriteStringToIni(file, Sezione, Chiave, Valore);
-        return;
-    }
-    if (!StartSemaforo(QStringLiteral("Aggiornamento file di configurazione")))
-        return;
-    WriteStringToIni(file, Sezione, Chiave, Valore);
-    EndSemaforo();
+        return true;
+    };
+    if (Condiviso(Tipo))
+        ConSemaforo(QStringLiteral("Aggiornamento file di configurazione"), scrivi);
+    else
+        scrivi();
 }
 
 void LeggiFileConfigurazione(int Tipo, const QString& Sezione, const QString& Chiave, QString& Result,
                              const QString& Default) {
     Result = Default;
     const QString file = NomeFileConfigurazione(Tipo);
-    if (!Condiviso(Tipo)) {
+    auto leggi = [&] {
         Result = ReadStringToIni(file, Sezione, Chiave, Default);
-        return;
-    }
-    if (!StartSemaforo(QStringLiteral("Lettura file di configurazione")))
-        return;
-    Result = ReadStringToIni(file, Sezione, Chiave, Default);
-    EndSemaforo();
+        return true;
+    };
+    if (Condiviso(Tipo))
+        ConSemaforo(QStringLiteral("Lettura file di configurazione"), leggi);
+    else
+        leggi();
 }
 
 bool AggiornaInfoApplicazioni() {
-    bool preso = false;
     try {
-        preso = StartSemaforo(QStringLiteral("Aggiornamento info applicazioni"));
-        if (!preso)
-            return false;
-        TIniFile lista(PrgConf.Apps.FileName);
-        const QString sezione = PrgConf.AppInfo.Titolo;
-        const QString adesso = DataOra(Adesso());
-        const QString primaVolta = lista.ReadString(sezione, QStringLiteral("FirstRun"));
-        lista.EraseSection(sezione);
-        auto scrivi = [&](const char* Chiave, const QString& Valore) {
-            lista.WriteString(sezione, QLatin1String(Chiave), Valore);
-        };
-        scrivi("Version", QStringLiteral("1.0"));
-        scrivi("FirstRun", primaVolta.isEmpty() ? adesso : primaVolta);
-        scrivi("LastRun", adesso);
-        scrivi("Sigla", PrgConf.AppInfo.Sigla);
-        scrivi("FileSQ", QFileInfo(PrgConf.NomeFileSQ).fileName());
-        scrivi("FileRes", QFileInfo(PrgConf.NomeFileRes).fileName());
-        scrivi("FileFrd", QFileInfo(GetNomeTabellaDaIdRes(PrgConf.SelDich.IdRes)).fileName());
-        scrivi("LastUserName", PrgConf.AppInfo.UserName);
-        scrivi("LibVer", DataLibreria);
-        scrivi("ExeBuild", PrgConf.AppInfo.Build);
-        scrivi("ExeName", PrgConf.AppInfo.ExeName);
-        scrivi("Chiusura", Flag(PrgConf.GestioneVerificata));
-        scrivi("Gruppo", Flag(PrgConf.SelGruppo.Visibile));
-        if (PrgConf.AppInfo.Sigla == QLatin1String("F24"))
-            scrivi("FileDelegaF24", QFileInfo(GetNomeTabellaDaIdRes(85)).fileName());
-        const bool salvato = lista.Salva();
-        EndSemaforo();
-        return salvato;
+        return ConSemaforo(QStringLiteral("Aggiornamento info applicazioni"), [] {
+            TIniFile lista(PrgConf.Apps.FileName);
+            const QString sezione = PrgConf.AppInfo.Titolo;
+            const QString adesso = DataOra(Adesso());
+            const QString primaVolta = lista.ReadString(sezione, QStringLiteral("FirstRun"));
+            lista.EraseSection(sezione);
+            auto scrivi = [&](const char* Chiave, const QString& Valore) {
+                lista.WriteString(sezione, QLatin1String(Chiave), Valore);
+            };
+            scrivi("Version", QStringLiteral("1.0"));
+            scrivi("FirstRun", primaVolta.isEmpty() ? adesso : primaVolta);
+            scrivi("LastRun", adesso);
+            scrivi("Sigla", PrgConf.AppInfo.Sigla);
+            scrivi("FileSQ", QFileInfo(PrgConf.NomeFileSQ).fileName());
+            scrivi("FileRes", QFileInfo(PrgConf.NomeFileRes).fileName());
+            scrivi("FileFrd", QFileInfo(GetNomeTabellaDaIdRes(PrgConf.SelDich.IdRes)).fileName());
+            scrivi("LastUserName", PrgConf.AppInfo.UserName);
+            scrivi("LibVer", DataLibreria);
+            scrivi("ExeBuild", PrgConf.AppInfo.Build);
+            scrivi("ExeName", PrgConf.AppInfo.ExeName);
+            scrivi("Chiusura", Flag(PrgConf.GestioneVerificata));
+            scrivi("Gruppo", Flag(PrgConf.SelGruppo.Visibile));
+            if (PrgConf.AppInfo.Sigla == QLatin1String("F24"))
+                scrivi("FileDelegaF24", QFileInfo(GetNomeTabellaDaIdRes(85)).fileName());
+            return lista.Salva();
+        });
     } catch (...) {
-        if (preso)
-            EndSemaforo();
         SegnalaEccezione(QStringLiteral("AggiornaInfoApplicazioni"), QString());
         return false;
     }

@@ -19,6 +19,21 @@ void ChiudiFileSemaforo();
 bool StartSemaforo(const QString& Testo);
 void EndSemaforo();
 
+// Runs Azione (answering bool) while this process holds the semaphore, letting it go however
+// Azione ends; false when the wait was interrupted.
+template <typename F> bool ConSemaforo(const QString& Testo, F&& Azione) {
+    if (!StartSemaforo(Testo))
+        return false;
+    try {
+        const bool r = Azione();
+        EndSemaforo();
+        return r;
+    } catch (...) {
+        EndSemaforo();
+        throw;
+    }
+}
+
 // Writes one value of a configuration file: Tipo 0 the yearly settings file, 1 the application
 // options, 2 the user's options. Kinds 0 and 1 are shared between workstations and are written
 // under the semaphore; nothing is written when the wait for it is interrupted.
