@@ -265,14 +265,13 @@ qint32 TMainForm::DoHandleEvent(quint32 Msg, qint32 wParam, qint32 lParam, THand
                 break;
             case CMD_AGGIORNA_STATI:
             case CMD_RIMUOVI_FLAG:
-                if (!ConvalidaDichiarante(true, true)) {
+                if (!ConvalidaDichiarante(true, true))
                     EditDich->setFocus();
-                } else {
-                    if (PrgConf.CurrDich.CodFiscEsteso.isEmpty())
-                        return 0;
-                    ServiComandoStato(wParam,
-                                      wParam == CMD_AGGIORNA_STATI ? ButtonAggiornaStati : ButtonRimuoviFlag);
-                }
+                // Without a current taxpayer the command has nothing to work on and ends here.
+                if (PrgConf.CurrDich.CodFiscEsteso.isEmpty())
+                    return 0;
+                ServiComandoStato(wParam,
+                                  wParam == CMD_AGGIORNA_STATI ? ButtonAggiornaStati : ButtonRimuoviFlag);
                 break;
             case CMD_COMPRIMI_LISTA:
                 if (ImmagineComprimi == 158) {
