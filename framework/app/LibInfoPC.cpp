@@ -1,6 +1,7 @@
 #include "framework/app/LibInfoPC.h"
 
 #include "database/LibDB.h"
+#include "database/LibDBValori.h"
 #include "database/LibResUtils.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibUtils.h"
@@ -27,10 +28,6 @@ QString CondizioneApplicazione(const QString& Sigla, const QString& Anno) {
            SQLAnd(Anno.isEmpty() ? anno + QStringLiteral(" or anno is null") : anno);
 }
 
-QString Virgolette(const QString& Valore) {
-    return QLatin1Char('"') + RaddoppiaVirgolette(Valore) + QLatin1Char('"');
-}
-
 QString DataDaCampo(const QVariant& Valore) {
     if (Valore.metaType().id() == QMetaType::QDate || Valore.metaType().id() == QMetaType::QDateTime)
         return FormatoData(Valore.toDate());
@@ -42,18 +39,18 @@ QString DataDaCampo(const QVariant& Valore) {
 // Writes this program's build, today, user and computer into the row (adding it when asked).
 bool RegistraVersione(const QString& Sigla, const QString& Anno, bool Nuova) {
     const TPrgConfAppInfo& a = PrgConf.AppInfo;
-    const QString oggi = Virgolette(Oggi().toString(QStringLiteral("yyyy/MM/dd")));
+    const QString oggi = Letterale(Oggi().toString(QStringLiteral("yyyy/MM/dd")));
     if (Nuova)
         return EseguiSQL(QStringLiteral("insert into ") + TabellaVersioni +
                          QStringLiteral(" (key1, anno, build, firstrun, username, computer) values (") +
-                         Virgolette(Sigla) + QStringLiteral(", ") + Virgolette(Anno) + QStringLiteral(", ") +
-                         Virgolette(a.Build) + QStringLiteral(", ") + oggi + QStringLiteral(", ") +
-                         Virgolette(a.UserName) + QStringLiteral(", ") + Virgolette(a.NomeComputer) +
+                         Letterale(Sigla) + QStringLiteral(", ") + Letterale(Anno) + QStringLiteral(", ") +
+                         Letterale(a.Build) + QStringLiteral(", ") + oggi + QStringLiteral(", ") +
+                         Letterale(a.UserName) + QStringLiteral(", ") + Letterale(a.NomeComputer) +
                          QLatin1Char(')'));
     return EseguiSQL(
-        QStringLiteral("update ") + TabellaVersioni + QStringLiteral(" set build = ") + Virgolette(a.Build) +
-        QStringLiteral(", firstrun = ") + oggi + QStringLiteral(", username = ") + Virgolette(a.UserName) +
-        QStringLiteral(", computer = ") + Virgolette(a.NomeComputer) + CondizioneApplicazione(Sigla, Anno));
+        QStringLiteral("update ") + TabellaVersioni + QStringLiteral(" set build = ") + Letterale(a.Build) +
+        QStringLiteral(", firstrun = ") + oggi + QStringLiteral(", username = ") + Letterale(a.UserName) +
+        QStringLiteral(", computer = ") + Letterale(a.NomeComputer) + CondizioneApplicazione(Sigla, Anno));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "framework/app/LibOperazioni.h"
 
 #include "database/LibDB.h"
+#include "database/LibDBValori.h"
 #include "database/LibLockUtils.h"
 #include "database/LibResUtils.h"
 #include "framework/LibEccezioni.h"
@@ -17,10 +18,6 @@ QString NomeTabellaTraceLog() {
 // the session binds as a value.
 QString CondizioneChiave(const QString& Identificativo) {
     return SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, Identificativo));
-}
-
-QString Letterale(const QString& Valore) {
-    return QLatin1Char('"') + RaddoppiaVirgolette(Valore) + QLatin1Char('"');
 }
 
 } // namespace
