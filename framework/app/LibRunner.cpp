@@ -75,10 +75,14 @@ void Progresso(const QString& Testo, int Posizione) {
     SetSplashProgress(Testo, Posizione, 100);
 }
 
-QString NomeIstanza() {
+} // namespace
+
+QString NomeIstanzaUnica() {
     return QStringLiteral("zov-") + QFileInfo(Eseguibile()).completeBaseName() + QLatin1Char('-') +
            QString::number(::geteuid());
 }
+
+namespace {
 
 // The screen checks of the original look at the display settings of another system; here the
 // screen's DPI is only recorded, and a small screen is told.
@@ -368,7 +372,7 @@ bool CheckConnessioneAlServer() {
 }
 
 bool ApplicazioneGiaAttiva() {
-    const QString nome = NomeIstanza();
+    const QString nome = NomeIstanzaUnica();
     if (FIstanza && FIstanza->isListening())
         return false; // this process is the running copy
     QLocalSocket prova;

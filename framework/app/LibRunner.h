@@ -47,3 +47,5 @@ bool CheckConnessioneAlServer();
 bool ApplicazioneGiaAttiva();
 // Stops listening (at shutdown).
 void FineIstanzaUnica();
+// The name under which the running copy listens: the executable's name and the user.
+QString NomeIstanzaUnica();
