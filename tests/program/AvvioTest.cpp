@@ -138,6 +138,10 @@ QList<quint32> AvvioTest::Avvia(const QStringList& Argomenti) {
     return Registrazione.Eventi;
 }
 
+QString AvvioTest::ConSessioneDati(const std::function<QString()>& Azione) {
+    return ConSessione(Azione);
+}
+
 QStringList AvvioTest::Tabelle() {
     return ConSessione([] {
         const auto lista = UniDB->GetListaTabelle(UltimiParametri.Database, true);

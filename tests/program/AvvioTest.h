@@ -37,6 +37,8 @@ protected:
     QStringList Tabelle();
     // Every table with its columns and number of rows (a new session on the last start's server).
     QStringList Fotografia();
+    // Runs Azione on a session of its own to the last start's database.
+    static QString ConSessioneDati(const std::function<QString()>& Azione);
     // The model's file will not be shipped in this test's installation.
     void RimuoviDalModello(const QString& NomeFile);
 

@@ -5,9 +5,11 @@
 
 #include "database/LibDB.h"
 #include "database/LibDBDialetto.h"
+#include "database/LibDBValori.h"
 #include "framework/LibGlobals.h"
 #include "framework/app/LibMainForm.h"
 #include "framework/app/LibRunner.h"
+#include "platform/Ambiente.h"
 #include "platform/IniFile.h"
 #include "program/Y317Prg.h"
 #include "tests/program/AvvioTest.h"
@@ -135,4 +137,50 @@ TEST_F(AvvioTest, UltimoDichiaranteRicordato) {
         EXPECT_EQ(MainForm->EditDich->currentText(), QStringLiteral("RSSMRA80A01H501U"));
     };
     Avvia({});
+}
+
+TEST(Prodotto, IdentitaAlPrimoEvento) {
+    AzzeraPrgConf();
+    THandleEventParams p{};
+    EXPECT_EQ(OnProgramEvent(MSG_INIT_APP, 0, 0, p), 0);
+    EXPECT_EQ(PrgConf.AppInfo.Sigla, QStringLiteral("ZOV"));
+    EXPECT_EQ(PrgConf.AppInfo.Titolo, QStringLiteral("Persone Fisiche - 2025"));
+    EXPECT_EQ(PrgConf.AppInfo.SiglaTel, QStringLiteral("RPF25"));
+    EXPECT_EQ(PrgConf.AppInfo.ResRicevute, 202);
+    EXPECT_EQ(PrgConf.NomeFileRes, QStringLiteral("ZOV-2025.INF"));
+    EXPECT_EQ(PrgConf.NomeFileSQ, QStringLiteral("ZOV-2025-SQ.MSK"));
+    EXPECT_EQ(NomeFileResAnnoPrecedente, QStringLiteral("zov-2024.inf"));
+    EXPECT_EQ(PrgConf.SelDich.FiltroCF, tlPersonaFisica);
+    EXPECT_TRUE(PrgConf.GestioneVerificata);
+    EXPECT_TRUE(PrgConf.UpgradeInfo.UrlFileIni.endsWith(QStringLiteral("/uptxt/set-ZOV-25-qz.txt")));
+    EXPECT_EQ(PrgConf.RintraccioImmobili.IdResFabbricati, 51);
+    // Events it does not know, and a hidden command other than 19, do nothing.
+    RisponditoreTest().Azzera();
+    for (quint32 m : {14u, 52u, 99u, 130u})
+        EXPECT_EQ(OnProgramEvent(m, 0, 0, p), 0);
+    EXPECT_EQ(OnProgramEvent(MSG_COMANDO_NASCOSTO, 18, 0, p), 0);
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+}
+
+// The LM elements are packed once per database: the trace row written at the first start stays
+// as it is at the next one.
+TEST_F(AvvioTest, RicompattazioneLMUnaVoltaPerDatabase) {
+    const auto traccia = [this] {
+        return ConSessioneDati([] {
+            TUniQuery* q = EseguiQuery(
+                QStringLiteral("select descriz from log_trace where key1 = \"ZOV-2025-LM-elementi\""));
+            const QString r = q && q->RecordCount() == 1
+                                  ? GetValoreCampo(q, QStringLiteral("descriz"), {}).toString()
+                                  : QStringLiteral("righe: ") + QString::number(q ? q->RecordCount() : -1);
+            ChiudiQuery(q);
+            return r;
+        });
+    };
+    FissaAdesso(QDateTime(QDate(2025, 3, 1), QTime(10, 0)));
+    Avvia({});
+    EXPECT_EQ(traccia(), QStringLiteral("01/03/2025"));
+    FissaAdesso(QDateTime(QDate(2025, 3, 2), QTime(10, 0)));
+    Avvia({});
+    EXPECT_EQ(traccia(), QStringLiteral("01/03/2025"));
+    FissaAdesso(std::nullopt);
 }
