@@ -1,0 +1,47 @@
+#pragma once
+
+// The services that the taxpayer panel asks of the data-entry mask engine and of the taxpayer
+// registry. Those subsystems plug their routines in here when they start; until they do, each
+// service answers "non disponibile" (a message and a neutral result), except the tax-code check,
+// whose structural form lives here because selecting a taxpayer cannot work without it.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// Arguments of the modal selection grid over an SQL text.
+struct TGrigliaSelezione {
+    QString SQL;              // the program's SQL text (literals between double quotes)
+    QString Caption;          // window caption
+    QString CampoChiave;      // the field whose value the grid returns ("key1", "key2")
+    QString ValoreIniziale;   // the row to position on
+    QString MessaggioVuota;   // shown when the SQL gives no rows
+    QStringList Campi;        // shown columns (empty: all)
+    QStringList Didascalie;   // their captions (empty: from the definition of IdResDidascalie)
+    int IdResDidascalie = -1; // the definition that captions the columns
+    QString CampoRaggruppamento;
+};
+
+struct TServiziEsterni {
+    // Registry: the tax code or VAT number check. True for an empty text and for a text that
+    // begins with "#"; with Silenzioso no message is shown.
+    std::function<bool(const QString& CodFisc, const QString& Cognome, const QString& Nome, bool Silenzioso)>
+        ControllaCodiceFiscale;
+    // Registry: the tax-code computation window; false when cancelled.
+    std::function<bool(QString& CodFisc)> CreaCodFiscDaForm;
+    // Registry: the central-registry masks of IdRes 99 and 98, on PrgConf.CurrDich.
+    std::function<bool()> ApriMaskAnagraficaUnica99;
+    std::function<bool()> ApriMaskAnagraficaAltro;
+    // Mask engine: the modal selection grid; true with the chosen key in Scelta.
+    std::function<bool(const TGrigliaSelezione& Griglia, QString& Scelta)> ViewDBGridFormBySQLDefWidth;
+};
+
+// The services in use; every member is set (to the "non disponibile" form until replaced).
+TServiziEsterni& ServiziEsterni();
+// Puts back the "non disponibile" forms (tests and shutdown).
+void RipristinaServiziEsterni();
+
+// The structural check of an Italian tax code (16 characters: letters and digits in their
+// places, month letter, day 1-31 or 41-71, check character) or VAT number (11 digits with their
+// check digit). The message names the fault unless Silenzioso.
+bool ControllaCodiceFiscaleStrutturale(const QString& CodFisc, bool Silenzioso);
