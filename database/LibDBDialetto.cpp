@@ -44,16 +44,18 @@ QDate DataIso(const QString& t) {
 QVariant TDialettoDB::ValoreLetto(const QVariant& Grezzo, const TDefCampo& Def) const {
     if (Grezzo.isNull())
         return {};
+    // A value that already has its column's type is kept as it is (no copy of the text).
+    const int Tipo = Grezzo.typeId();
     switch (Def.Tipo) {
     case tdStringa:
     case tdMemo:
-        return Grezzo.toString();
+        return Tipo == QMetaType::QString ? Grezzo : QVariant(Grezzo.toString());
     case tdIntero:
-        return Grezzo.toLongLong();
+        return Tipo == QMetaType::LongLong ? Grezzo : QVariant(Grezzo.toLongLong());
     case tdFloat:
     case tdBCD:
     case tdFMTBcd:
-        return Grezzo.toDouble();
+        return Tipo == QMetaType::Double ? Grezzo : QVariant(Grezzo.toDouble());
     case tdData:
         if (Grezzo.typeId() == QMetaType::QDate)
             return Grezzo;
