@@ -2,6 +2,7 @@
 
 #include "database/LibDBValori.h"
 #include "database/LibLockUtils.h"
+#include "database/LibTabelleSistema.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
@@ -102,23 +103,11 @@ bool IsFileTabella(const QString& NomeTabella) {
 }
 
 bool CreaFileTabella(const QString& NomeTabella) {
-    if (!UniDB || !UniDB->Connesso())
-        return false;
-    try {
-        if (UniDB->EsisteTabella(NomeTabella, false))
-            return true;
-        SetSplashFormDescr(QStringLiteral("Creazione tabella: ") + NomeTabella +
-                           QStringLiteral(" in corso.."));
-        TListaCampiDef campi{{QStringLiteral("key1"), tcText, LUNGHEZZA_MAX_NOME_FILE},
-                             {QStringLiteral("testofile"), tcMemo, 0},
-                             {QStringLiteral("ultmod"), tcText, 18}};
-        const bool ok = UniDB->CreaTabella(NomeTabella, campi) && UniDB->CreaIndice(NomeTabella);
-        SetSplashFormDescr(QString());
-        return ok;
-    } catch (...) {
-        SegnalaEccezione(QStringLiteral("CreaFileTabella"), QStringLiteral("Nome tabella: ") + NomeTabella);
-    }
-    return false;
+    return CreaTabellaDiSistema(NomeTabella,
+                                {{QStringLiteral("key1"), tcText, LUNGHEZZA_MAX_NOME_FILE},
+                                 {QStringLiteral("testofile"), tcMemo, 0},
+                                 {QStringLiteral("ultmod"), tcText, 18}},
+                                QStringLiteral("CreaFileTabella"));
 }
 
 bool CreaTabelleDiSistema() {

@@ -30,7 +30,16 @@ TCampoDef Campo(const char* Nome, TTipoCampo Tipo) {
     return {QLatin1String(Nome), Tipo, 0};
 }
 
-// The pattern the four creators share.
+// Progress text into the splash description when the splash window is up, else into the wait window.
+void MostraVincoli(TWaitForm* Attesa, const QString& Testo) {
+    if (Attesa)
+        SetTextWaitForm(Attesa, 1, Testo);
+    else
+        SetSplashFormDescr(Testo);
+}
+
+} // namespace
+
 bool CreaTabellaDiSistema(const QString& NomeTabella, TListaCampiDef Campi, const QString& NomeRoutine) {
     if (!Connesso())
         return false;
@@ -47,16 +56,6 @@ bool CreaTabellaDiSistema(const QString& NomeTabella, TListaCampiDef Campi, cons
     }
     return false;
 }
-
-// Progress text into the splash description when the splash window is up, else into the wait window.
-void MostraVincoli(TWaitForm* Attesa, const QString& Testo) {
-    if (Attesa)
-        SetTextWaitForm(Attesa, 1, Testo);
-    else
-        SetSplashFormDescr(Testo);
-}
-
-} // namespace
 
 bool CreaTabellaVersioneApplicazione() {
     return CreaTabellaDiSistema(QStringLiteral("tbl_app_version"),

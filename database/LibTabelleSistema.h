@@ -11,6 +11,9 @@
 // lists), the upkeep of every table's index and default values, and the global forms of a few
 // session services.
 
+// Creates the table and its index unless it exists, naming it in the splash window meanwhile;
+// failures are reported under NomeRoutine.
+bool CreaTabellaDiSistema(const QString& NomeTabella, TListaCampiDef Campi, const QString& NomeRoutine);
 bool CreaTabellaVersioneApplicazione();
 bool CreaTabellaImpostazioni();
 bool CreaTabellaInfoPC();
