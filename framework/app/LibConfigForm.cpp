@@ -1,5 +1,6 @@
 #include "framework/app/LibConfigForm.h"
 
+#include "database/LibBackup.h"
 #include "database/LibDB.h"
 #include "database/LibDBValori.h"
 #include "framework/LibCartelle.h"
@@ -8,6 +9,8 @@
 #include "framework/LibGlobals.h"
 #include "framework/LibUtils.h"
 #include "framework/LibVer.h"
+#include "framework/LibWaitForm.h"
+#include "framework/app/LibBackupGiornaliero.h"
 #include "framework/app/LibImpostazioni.h"
 #include "platform/Ambiente.h"
 #include "platform/Risponditore.h"
@@ -31,17 +34,20 @@ namespace {
 // The office's XBRL balance database, backed up beside the current one.
 const QString NomeDatabaseBilancio = QStringLiteral("Bilanci_XBRL");
 
-// Backup and restore of the database are not available in this version: the commands that need
-// them say so and report failure, so that nothing that depends on them goes on.
+// Commands this version does not have say so and report failure, so that nothing that depends on
+// them goes on.
 bool NonDisponibile(const QString& Funzione) {
     ViewMessaggioStr(Funzione + QStringLiteral(": funzione non disponibile"), {}, mtInformation);
     return false;
 }
-bool EseguiBackupGiornaliero(int /*Modo*/) {
-    return NonDisponibile(QStringLiteral("Backup del database"));
-}
-bool RipristinaDatabase(const QString& /*NomeFile*/) {
-    return NonDisponibile(QStringLiteral("Restore del database"));
+// The restore of the current database from a server backup, behind the wait window.
+bool RipristinaDatabase(const QString& NomeFile) {
+    const QString Database = GetNomeDatabase();
+    TWaitForm* Attesa = CreateWaitForm(QStringLiteral("Restore del database: ") + Database);
+    SetTextWaitForm(Attesa, 2, QStringLiteral("Nome file di backup: ") + NomeFile);
+    const bool Ok = RestoreDatabase(Database, NomeFile);
+    FreeWaitForm(Attesa);
+    return Ok;
 }
 // The server login window is not part of this version either.
 bool LoginSQLServer(TDBParams& /*Params*/) {

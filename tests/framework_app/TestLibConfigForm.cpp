@@ -293,7 +293,7 @@ TEST_P(TestConfigFormDatabase, RestoreConAltreConnessioni) {
                                         PrgConf.AppInfo.ExeName + QStringLiteral("\r\n\r\nProcedere")))
             << d[2].Testo.toStdString();
 
-    // Going on anyway reaches the restore, which this version does not have.
+    // Going on anyway reaches the restore, which refuses a file that is not a backup of the program.
     RisponditoreTest().Azzera();
     RisponditoreTest().AccodaFile(File);
     RisponditoreTest().AccodaRisultato(100);
@@ -301,7 +301,8 @@ TEST_P(TestConfigFormDatabase, RestoreConAltreConnessioni) {
     RisponditoreTest().AccodaRisultato(100);
     f.ButtonRestoreBackupClick();
     ASSERT_EQ(d.size(), 4u);
-    EXPECT_TRUE(d[3].Testo.contains(QStringLiteral("non disponibile")));
+    EXPECT_TRUE(d[3].Testo.startsWith(QStringLiteral("Restore del database ") + NomeDatabase() +
+                                      QStringLiteral(" non eseguito")));
     FreeConnessioneSQLServer(Altra);
 }
 
