@@ -1,0 +1,156 @@
+// XML table files of 10,000 rows on each engine: writing a table to its file, reading the file
+// into memory, and loading it into a new table (what a start-up update of a reference table
+// costs). PostgreSQL runs when ZOV_PG_HOST names a server.
+
+#include "database/LibDB.h"
+#include "database/LibDBDialetto.h"
+#include "database/LibDBValori.h"
+#include "database/LibXMLTabelle.h"
+#include "framework/LibGlobals.h"
+#include "platform/Risponditore.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+constexpr int NumeroRighe = 10000;
+
+QTemporaryDir& Cartella() {
+    static QTemporaryDir d;
+    return d;
+}
+
+QString NomeDatabase() {
+    return QStringLiteral("zovbenchxml_%1").arg(QCoreApplication::applicationPid());
+}
+
+QString FileXML(TMotoreDB Motore) {
+    return Cartella().filePath(QStringLiteral("comuni_%1.xml").arg(int(Motore)));
+}
+
+struct TAmbiente {
+    std::unique_ptr<TUniDB> Sessione;
+    QString Errore;
+};
+TAmbiente Ambienti[2];
+
+// A database with a table of municipalities and its XML file, made once per engine.
+TAmbiente& Ambiente(TMotoreDB Motore) {
+    TAmbiente& a = Ambienti[Motore];
+    if (a.Sessione || !a.Errore.isEmpty())
+        return a;
+    TDBParams p;
+    if (Motore == mdSQLite) {
+        p.Server = Cartella().path();
+    } else if (qEnvironmentVariableIsEmpty("ZOV_PG_HOST")) {
+        a.Errore = QStringLiteral("PostgreSQL non disponibile (ZOV_PG_HOST non impostato)");
+        return a;
+    } else {
+        const QString Porta = qEnvironmentVariable("ZOV_PG_PORT");
+        p.Server = QStringLiteral("pg:") + qEnvironmentVariable("ZOV_PG_HOST") +
+                   (Porta.isEmpty() ? QString() : u':' + Porta);
+        p.Username = qEnvironmentVariable("ZOV_PG_USER", QStringLiteral("postgres"));
+        p.Password = qEnvironmentVariable("ZOV_PG_PASSWORD");
+    }
+    UniDB = CreaConnessioneSQLServer(p);
+    if (!UniDB || !CreaDatabase(NomeDatabase()) || !ConnettiDatabase(NomeDatabase()) ||
+        !UniDB->CreaTabella(QStringLiteral("comuni"), {{QStringLiteral("codice"), tcText, 4},
+                                                       {QStringLiteral("nome"), tcText, 60},
+                                                       {QStringLiteral("provincia"), tcText, 2},
+                                                       {QStringLiteral("aliquota"), tcPercent, 0},
+                                                       {QStringLiteral("soglia"), tcFloat, 0},
+                                                       {QStringLiteral("istituito"), tcDate, 0}})) {
+        a.Errore = QStringLiteral("database di prova non disponibile");
+        return a;
+    }
+    UniDB->InTransazione([] {
+        for (int i = 0; i < NumeroRighe; ++i)
+            InsertValoreCampo(QStringLiteral("comuni"),
+                              {"codice", "nome", "provincia", "aliquota", "soglia", "istituito"},
+                              {QStringLiteral("C%1").arg(i, 3, 36, QLatin1Char('0')),
+                               QStringLiteral("Comune numero %1 di prova").arg(i), QStringLiteral("RM"),
+                               0.8 + (i % 5) * 0.1, 15000.0 + i, QDate(1861, 3, 17).addDays(i)});
+        return true;
+    });
+    if (!TabellaToXML(QStringLiteral("comuni"), FileXML(Motore), true))
+        a.Errore = QStringLiteral("file XML di prova non scritto");
+    a.Sessione.reset(UniDB);
+    UniDB = nullptr;
+    return a;
+}
+
+bool Prepara(benchmark::State& Stato) {
+    TAmbiente& a = Ambiente(TMotoreDB(Stato.range(0)));
+    Stato.SetLabel(Stato.range(0) == mdSQLite ? "SQLite" : "PostgreSQL");
+    if (!a.Errore.isEmpty()) {
+        Stato.SkipWithError(a.Errore.toStdString().c_str());
+        return false;
+    }
+    UniDB = a.Sessione.get();
+    return true;
+}
+
+void ScritturaXML(benchmark::State& Stato) {
+    if (!Prepara(Stato))
+        return;
+    const QString File = Cartella().filePath(QStringLiteral("scrittura.xml"));
+    for (auto _ : Stato)
+        if (!TabellaToXML(QStringLiteral("comuni"), File, true))
+            Stato.SkipWithError("scrittura non riuscita");
+    Stato.SetItemsProcessed(Stato.iterations() * NumeroRighe);
+    UniDB = nullptr;
+}
+
+void LetturaInMemoria(benchmark::State& Stato) {
+    if (!Prepara(Stato))
+        return;
+    for (auto _ : Stato) {
+        TVirtualTable* v = XMLToTabellaVirtuale(FileXML(TMotoreDB(Stato.range(0))));
+        if (!v || v->RecordCount() != NumeroRighe)
+            Stato.SkipWithError("lettura non riuscita");
+        UnlockTabella(v);
+    }
+    Stato.SetItemsProcessed(Stato.iterations() * NumeroRighe);
+    UniDB = nullptr;
+}
+
+void CaricamentoInTabella(benchmark::State& Stato) {
+    if (!Prepara(Stato))
+        return;
+    for (auto _ : Stato) {
+        if (!XMLToTabella(FileXML(TMotoreDB(Stato.range(0))), QStringLiteral("caricata")))
+            Stato.SkipWithError("caricamento non riuscito");
+        Stato.PauseTiming();
+        UniDB->EliminaTabella(QStringLiteral("caricata"));
+        Stato.ResumeTiming();
+    }
+    Stato.SetItemsProcessed(Stato.iterations() * NumeroRighe);
+    UniDB = nullptr;
+}
+
+} // namespace
+
+BENCHMARK(ScritturaXML)->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::kMillisecond);
+BENCHMARK(LetturaInMemoria)->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::kMillisecond);
+BENCHMARK(CaricamentoInTabella)->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication App(argc, argv);
+    // Nothing may wait for a person during a measurement.
+    ImpostaRisponditore(CreaRisponditoreBatch([](const QString&) {}));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (TAmbiente& a : Ambienti) {
+        if (a.Sessione && a.Sessione->Dialetto()->Motore() == mdPostgreSQL) {
+            a.Sessione->DisconnettiDatabase();
+            a.Sessione->EliminaDatabase(NomeDatabase());
+        }
+        a.Sessione.reset();
+    }
+    return 0;
+}
