@@ -317,6 +317,14 @@ TEST_P(TestLibDBComandi, FilterSQL) {
     EXPECT_EQ(t->RecordCount(), 2);
     UnlockTabella(t);
 
+    // On a query the condition narrows the statement's own rows.
+    TUniQuery* q = EseguiQuery(QStringLiteral("select key1 from anagrafica"));
+    ASSERT_NE(q, nullptr);
+    EXPECT_TRUE(UniDB->FilterSQL(q, QStringLiteral("key1 like 'rss%'")));
+    q->Refresh();
+    EXPECT_EQ(q->RecordCount(), 1);
+    ChiudiQuery(q);
+
     TVirtualTable* v = new TVirtualTable;
     UniDB->AggiungiElemento(v, true);
     EXPECT_FALSE(UniDB->FilterSQL(v, QStringLiteral("a = 1")));

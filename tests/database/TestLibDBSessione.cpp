@@ -220,4 +220,13 @@ TEST_P(TestLibDBSessione, SvuotaDatabaseSoloQuelloInUso) {
     EXPECT_FALSE(UniDB->EsisteTabella(QStringLiteral("uno"), false));
     EXPECT_FALSE(UniDB->EsisteTabella(QStringLiteral("due"), false));
 }
+
+TEST_P(TestLibDBSessione, DatabaseInesistenteLasciaQuelloInUso) {
+    EXPECT_FALSE(ConnettiDatabase(QStringLiteral("zov_nessun_database")));
+    EXPECT_TRUE(Mostrato(QStringLiteral("ConnettiDatabase")));
+    EXPECT_EQ(GetNomeDatabase(), NomeDatabase());
+    EXPECT_TRUE(EseguiSQL(QStringLiteral("create table ancora_qui (a varchar(2))")));
+    EXPECT_FALSE(EsisteDatabase(QStringLiteral("zov_nessun_database")));
+}
+
 ZOV_SU_ENTRAMBI_I_MOTORI(TestLibDBSessione);
