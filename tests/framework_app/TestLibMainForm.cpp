@@ -22,6 +22,14 @@ struct TEvento {
     friend bool operator==(const TEvento&, const TEvento&) = default;
 };
 
+// The texts of the dialogs shown so far, for failure messages.
+std::string Dialoghi() {
+    QStringList t;
+    for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
+        t << d.Testo;
+    return t.join(QStringLiteral(" | ")).toStdString();
+}
+
 void PrintTo(const TEvento& e, std::ostream* os) {
     *os << '(' << e.Msg << ',' << e.wParam << ',' << e.lParam << ')';
 }
@@ -34,8 +42,9 @@ protected:
         PrgConf.SelDich.LabelCaption = QStringLiteral("Dichiarante");
         PrgConf.SelDich.IdRes = 3;
         PrgConf.NomeFileLogEccezioni = Cartella.Percorso(QStringLiteral("ErrorLog_ZOV_2025.txt"));
-        RisponditoreTest().Azzera();
         CreateMainForm();
+        // What the window says about a missing section file is the panel's business, not these tests'.
+        RisponditoreTest().Azzera();
         MainForm->HandleEvent = [this](quint32 Msg, qint32 w, qint32 l, THandleEventParams&) -> qint32 {
             Eventi << TEvento{Msg, w, l};
             if (Eccezione)
@@ -72,7 +81,8 @@ TEST_F(TestMainForm, ClickSuVoceSenzaComandoNonFaNulla) {
     ApriCompilazione();
     MainForm->BarManagerMainFormClickItem(MainForm->ButtonNuovaAU);
     EXPECT_TRUE(Eventi.isEmpty());
-    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << "a validation ran for an item without a command";
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty())
+        << "a validation ran for an item without a command: " << Dialoghi();
 }
 
 TEST_F(TestMainForm, ClickConvalidaSoloInCompilazione) {

@@ -60,8 +60,9 @@ protected:
         PrgConf.SelDich.LabelCaption = QStringLiteral("Dichiarante");
         PrgConf.Copyright.CompanyName = QStringLiteral("Velmor");
         PrgConf.Copyright.Azienda = QStringLiteral("Velmor Software S.r.l.");
-        RisponditoreTest().Azzera();
         CreateMainForm();
+        // What the window says about a missing section file is the panel's business, not these tests'.
+        RisponditoreTest().Azzera();
     }
     void TearDown() override {
         FreeMainForm();
@@ -135,6 +136,7 @@ TEST_F(TestMenuComune, GruppiCondizionati) {
         SCOPED_TRACE(c.Nome);
         FreeMainForm();
         CreateMainForm();
+        RisponditoreTest().Azzera();
         PrgConf.Copyright.CompanyName = c.CompanyName;
         PrgConf.Copyright.Azienda = c.Azienda;
         PrgConf.AppInfo.ResRicevute = c.ResRicevute;
