@@ -168,7 +168,8 @@ std::shared_ptr<QSqlQuery> TUniConnection::Istruzione(const QString& Testo, bool
     DallaCache = false;
     const bool DaPreparare = IstruzionePreparabile(Testo);
     const bool DaTenere = DaPreparare && (!Lettura || FDialetto->RiusaLetture());
-    const QString Chiave = (Lettura ? QStringLiteral("L") : QStringLiteral("S")) + Testo;
+    // Reads and writes share the cache: a query made for either serves the other.
+    const QString& Chiave = Testo;
     if (DaTenere) {
         auto it = FCache.constFind(Chiave);
         if (it != FCache.constEnd()) {
@@ -197,9 +198,9 @@ std::shared_ptr<QSqlQuery> TUniConnection::Istruzione(const QString& Testo, bool
 }
 
 void TUniConnection::DimenticaIstruzione(const QString& Testo, bool Lettura) {
-    const QString Chiave = (Lettura ? QStringLiteral("L") : QStringLiteral("S")) + Testo;
-    FCache.remove(Chiave);
-    FOrdineCache.removeAll(Chiave);
+    Q_UNUSED(Lettura);
+    FCache.remove(Testo);
+    FOrdineCache.removeAll(Testo);
 }
 
 // Inside a transaction every statement runs after a savepoint, so that a failing one is undone
