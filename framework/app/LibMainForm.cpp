@@ -214,10 +214,6 @@ void TMainForm::CreaPannello() {
     TreeListQuadri->setHeaderLabels({QStringLiteral("Dettaglio quadri"), QStringLiteral("Stato")});
     connect(TreeListQuadri, &QTreeWidget::itemDoubleClicked, this, &TMainForm::ApriQuadroDaAlbero);
     ll->addWidget(TreeListQuadri, 1);
-    auto* legenda = new QLabel(
-        QStringLiteral("V = Vuoto   C = Compilato   R = Da rivedere / Da ricalcolare   O = Anno precedente"),
-        lista);
-    ll->addWidget(legenda);
     auto* bottoni = new QHBoxLayout;
     ButtonComprimi = new QPushButton(QStringLiteral("Comprimi lista"), lista);
     ButtonAggiornaStati = new QPushButton(QStringLiteral("Aggiornamento stati "), lista);
