@@ -10,7 +10,11 @@
 #include "framework/app/LibStatoQuadri.h"
 #include "platform/IniFile.h"
 
+#include <QHash>
+#include <QIcon>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QSet>
 #include <QTreeWidget>
 
@@ -28,8 +32,33 @@ quint32 NumeroNodo(const QTreeWidgetItem* Nodo) {
     return Nodo ? Nodo->data(colDescrizione, RuoloNumeroNodo).toUInt() : 0;
 }
 
+// The state's picture: a dot in the state's colour.
+QIcon IconaStato(int Immagine) {
+    static QHash<int, QIcon> icone;
+    if (!icone.contains(Immagine)) {
+        static const QHash<int, QColor> colori{{imgQuadroVuoto, QColor(200, 200, 200)},
+                                               {imgQuadroCompilato, QColor(60, 170, 60)},
+                                               {imgQuadroDaRicalcolare, QColor(210, 40, 40)},
+                                               {imgQuadroDaRivedere, QColor(240, 150, 20)},
+                                               {imgQuadroAnnoPrecedente, QColor(50, 110, 210)}};
+        QPixmap p(16, 16);
+        p.fill(Qt::transparent);
+        QPainter pittore(&p);
+        pittore.setRenderHint(QPainter::Antialiasing);
+        pittore.setPen(Qt::NoPen);
+        pittore.setBrush(colori.value(Immagine, Qt::gray));
+        pittore.drawEllipse(3, 3, 10, 10);
+        pittore.end();
+        icone.insert(Immagine, QIcon(p));
+    }
+    return icone.value(Immagine);
+}
+
 void ImpostaImmagine(QTreeWidgetItem* Nodo, int Immagine) {
+    if (Nodo->data(colDescrizione, RuoloImmagineNodo).toInt() == Immagine)
+        return;
     Nodo->setData(colDescrizione, RuoloImmagineNodo, Immagine);
+    Nodo->setIcon(colDescrizione, IconaStato(Immagine));
 }
 
 template <typename F> void PerOgniRiga(QTreeWidget* Albero, F Azione) {

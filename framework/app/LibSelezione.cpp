@@ -95,7 +95,7 @@ TPannelloSQ::TPannelloSQ(const TWidgetPannelloSQ& Widget, TInviaEvento InviaEven
         edit->installEventFilter(this);
         connect(edit, &QLineEdit::textEdited, this, &TPannelloSQ::FiltraLookup);
     }
-    if (W.TreeListQuadri)
+    if (W.TreeListQuadri && W.ApriConDoppioClic)
         connect(W.TreeListQuadri, &QTreeWidget::itemDoubleClicked, this,
                 [this](QTreeWidgetItem* Nodo) { ApriQuadroDaNodo(Nodo); });
     if (W.CheckVerificata)
@@ -612,6 +612,22 @@ bool TPannelloSQ::SelezionaRecente(const QString& Key1Recente) {
     FocusDich();
     ImpostaTestoDich(Key1Recente);
     return ConvalidaDichiarante(false, true);
+}
+
+void TPannelloSQ::ApriDichiarantiRecenti() {
+    QList<QStringList> righe;
+    for (const TDichiaranteRecente& r : FRecenti.Ordinati())
+        righe << QStringList{r.Key1, r.Cognome, r.Nome, FormatoDataOra(r.LastAccess)};
+    TGrigliaSelezione griglia;
+    griglia.Caption = PrgConf.SelDich.LabelCaption;
+    griglia.CampoChiave = Key1;
+    griglia.Campi = {Key1, QStringLiteral("cognome"), QStringLiteral("nome"), QStringLiteral("lastaccess")};
+    griglia.ValoreIniziale = ConvDenomToCodFisc(TestoDich());
+    griglia.MessaggioVuota =
+        QStringLiteral("Nessun ") + PrgConf.SelDich.LabelCaption.toLower() + QStringLiteral(" trovato");
+    QString scelta;
+    if (ServiziEsterni().ViewDBGridFormDefWidth(griglia, righe, scelta) && !scelta.isEmpty())
+        SelezionaRecente(scelta);
 }
 
 // ---------------------------------------------------------------------------------------------

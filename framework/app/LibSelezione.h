@@ -49,6 +49,8 @@ struct TWidgetPannelloSQ {
     QPlainTextEdit* MemoAppunti = nullptr;
     QTreeWidget* TreeListQuadri = nullptr;
     TLegendaQuadri Legenda;
+    // A double click on a line opens its section (off when the window wires the tree itself).
+    bool ApriConDoppioClic = true;
 };
 
 class TPannelloSQ : public QObject {
@@ -89,6 +91,8 @@ public:
     void AggiornaInfoSQ();
     void ApriQuadroDaNodo(QTreeWidgetItem* Nodo);
     void ApriMaskFormByNodeElementi(QTreeWidgetItem* Nodo);
+    // Puts the legend's five captions back and shows them.
+    void AzzeraLegenda() { AzzeraLegendaQuadri(W.Legenda); }
 
     // The verified-return mark.
     void LeggiStatoVerificata();
@@ -106,6 +110,8 @@ public:
     TDichiarantiRecenti& Recenti() { return FRecenti; }
     // Puts a recent taxpayer into the box and validates it.
     bool SelezionaRecente(const QString& Key1);
+    // The "Dichiaranti recenti" list, newest first; the chosen one is validated.
+    void ApriDichiarantiRecenti();
 
     // The lookup rows: key1 and "denominazione" (surname, a blank, name from the central registry).
     struct TRigaLookup {

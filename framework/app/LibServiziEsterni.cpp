@@ -31,6 +31,10 @@ TServiziEsterni ServiziNonDisponibili() {
         NonDisponibile(Griglia.Caption);
         return false;
     };
+    s.ViewDBGridFormDefWidth = [](const TGrigliaSelezione& Griglia, const QList<QStringList>&, QString&) {
+        NonDisponibile(Griglia.Caption);
+        return false;
+    };
     return s;
 }
 

@@ -5,6 +5,7 @@
 // service answers "non disponibile" (a message and a neutral result), except the tax-code check,
 // whose structural form lives here because selecting a taxpayer cannot work without it.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -34,6 +35,10 @@ struct TServiziEsterni {
     std::function<bool()> ApriMaskAnagraficaAltro;
     // Mask engine: the modal selection grid; true with the chosen key in Scelta.
     std::function<bool(const TGrigliaSelezione& Griglia, QString& Scelta)> ViewDBGridFormBySQLDefWidth;
+    // Mask engine: the same grid over rows held in memory (Griglia.SQL unused); the first column
+    // is the key returned.
+    std::function<bool(const TGrigliaSelezione& Griglia, const QList<QStringList>& Righe, QString& Scelta)>
+        ViewDBGridFormDefWidth;
 };
 
 // The services in use; every member is set (to the "non disponibile" form until replaced).

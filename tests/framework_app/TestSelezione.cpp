@@ -7,11 +7,16 @@
 #include "database/LibLockForm.h"
 #include "database/LibLockUtils.h"
 #include "database/LibResUtils.h"
+#include "database/LibTabelleSistema.h"
 #include "framework/LibGlobals.h"
+#include "framework/app/LibImpostazioni.h"
+#include "framework/app/LibMainForm.h"
 #include "framework/app/LibNoteForm.h"
+#include "framework/app/LibRecenti.h"
 #include "framework/app/LibSelezione.h"
 #include "framework/app/LibServiziEsterni.h"
 #include "framework/app/LibStatoQuadri.h"
+#include "platform/Ambiente.h"
 #include "platform/IniFile.h"
 #include "tests/database/LockPeerClient.h"
 #include "tests/framework_app/FixtureFrameworkApp.h"
@@ -107,6 +112,8 @@ protected:
     }
 
     void TearDown() override {
+        if (MainForm)
+            FreeMainForm();
         Pannello.reset();
         Finestra.reset();
         RipristinaServiziEsterni();
@@ -619,6 +626,93 @@ TEST_P(TestSelezione, ServicesNotYetAvailableSaySoAndChangeNothing) {
     EXPECT_EQ(Testi(RisponditoreTest().Dialoghi()),
               QStringList{QStringLiteral("Dichiarante: non disponibile")});
     EXPECT_TRUE(PrgConf.CurrDich.CodFiscEsteso.isEmpty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Recent taxpayers
+
+TEST_P(TestSelezione, RecentListKeepsTheThirtyMostRecentTaxpayersNewestFirst) {
+    ASSERT_TRUE(CreaTabellaImpostazioni());
+    auto codice = [](int n) { return QStringLiteral("RECENTE%1").arg(n, 9, 10, QLatin1Char('0')); };
+    const QDateTime inizio(QDate(2025, 5, 6), QTime(8, 0));
+    TDichiarantiRecenti recenti;
+    for (int n = 1; n <= MaxDocumentiRecenti + 1; ++n) {
+        Riga(3, {QStringLiteral("key1")}, {codice(n)});
+        FissaAdesso(inizio.addSecs(60 * n));
+        recenti.AddDichiarantiRecenti(codice(n), QStringLiteral("Cognome %1").arg(n), QStringLiteral("Nome"));
+    }
+    // Choosing the first one again makes it the newest, once.
+    FissaAdesso(inizio.addSecs(3600));
+    recenti.AddDichiarantiRecenti(codice(1).toLower(), QStringLiteral("Cognome 1"), QStringLiteral("Nome"));
+    EXPECT_EQ(recenti.Righe().size(), MaxDocumentiRecenti + 1);
+    recenti.DoneDichiarantiRecenti();
+
+    const QStringList salvati = PrgConf.Impostazioni.ApplicazioneUtente.DocumentiRecenti;
+    ASSERT_EQ(salvati.size(), MaxDocumentiRecenti);
+    EXPECT_TRUE(salvati[0].startsWith(codice(1).toLower() + QLatin1Char('*')));
+    EXPECT_TRUE(salvati[1].startsWith(codice(MaxDocumentiRecenti + 1) + QLatin1Char('*')));
+    EXPECT_FALSE(salvati.join(QLatin1Char('|')).contains(codice(2)));
+
+    // Back from the settings table, as at the next start.
+    PrgConf.Impostazioni.ApplicazioneUtente.DocumentiRecenti.clear();
+    ASSERT_TRUE(CaricaImpostazioni());
+    TDichiarantiRecenti letti;
+    letti.InitDichiarantiRecenti();
+    ASSERT_EQ(letti.Righe().size(), MaxDocumentiRecenti);
+    const TDichiaranteRecente piuRecente = letti.Ordinati().first();
+    EXPECT_EQ(piuRecente.Key1, codice(1).toLower());
+    EXPECT_EQ(piuRecente.LastAccess, inizio.addSecs(3600));
+}
+
+TEST_P(TestSelezione, RecentEntriesOfVanishedTaxpayersAreDroppedAndNamesComeFromTheRegistry) {
+    PrgConf.Impostazioni.ApplicazioneUtente.DocumentiRecenti = {
+        Rossi + QStringLiteral("*vecchio*nome*01/02/2025 10:11:12"),
+        QStringLiteral("CANCELLATO000000*X*Y*01/02/2025 10:11:12"), QStringLiteral("*senza*codice*"),
+        Verdi.toLower() + QStringLiteral("*a*b*non è una data")};
+    TDichiarantiRecenti recenti;
+    recenti.InitDichiarantiRecenti();
+    ASSERT_EQ(recenti.Righe().size(), 2);
+    EXPECT_EQ(recenti.Righe()[0].Cognome, QStringLiteral("ROSSI"));
+    EXPECT_EQ(recenti.Righe()[0].Nome, QStringLiteral("MARIO"));
+    EXPECT_EQ(recenti.Righe()[0].LastAccess, QDateTime(QDate(2025, 2, 1), QTime(10, 11, 12)));
+    EXPECT_EQ(recenti.Righe()[1].Cognome, QStringLiteral("VERDI"));
+    EXPECT_FALSE(recenti.Righe()[1].LastAccess.isValid());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The panel inside the main window
+
+TEST_P(TestSelezione, MainWindowSelectsThroughThePanelAndStoresTheRecentTaxpayersWhenItGoes) {
+    ASSERT_TRUE(CreaTabellaImpostazioni());
+    ASSERT_TRUE(UpdateValoreCampo(Tabella(3), QStringLiteral("key1"), Rossi, {QStringLiteral("statosq")},
+                                  {Testo({{10, 'C'}})}));
+    Pannello.reset();
+    CreateMainForm();
+    QList<quint32> eventi;
+    MainForm->HandleEvent = [&](quint32 Msg, qint32, qint32, THandleEventParams&) -> qint32 {
+        eventi << Msg;
+        return 0;
+    };
+    ASSERT_EQ(MainForm->TreeListQuadri->topLevelItemCount(), 2);
+    MainForm->EditDich->setEditText(Rossi);
+    ASSERT_TRUE(MainForm->ConvalidaDichiarante(false, true));
+    EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, Rossi);
+    EXPECT_TRUE(eventi.contains(MSG_AFTER_CONVALIDA_DICHIARANTE));
+    EXPECT_EQ(ImmagineNodo(MainForm->TreeListQuadri->topLevelItem(0)->child(1)), imgQuadroCompilato);
+    EXPECT_EQ(MainForm->LabelHeader->text(), QStringLiteral("[RSSMRA80A01H501U] ROSSI MARIO"));
+
+    // Closing the panel remembers the taxpayer and lets it go.
+    MainForm->ChiudiPannelloSQ();
+    EXPECT_EQ(PrgConf.Impostazioni.ApplicazioneUtente.UltimoCF, Rossi);
+    EXPECT_TRUE(PrgConf.CurrDich.CodFiscEsteso.isEmpty());
+    auto peer = AvviaPeer();
+    EXPECT_EQ(peer->Comando(QStringLiteral("start share ") + Rossi + QStringLiteral(" prova")), lrPreso);
+
+    PrgConf.Impostazioni.ApplicazioneUtente.DocumentiRecenti.clear();
+    FreeMainForm();
+    ASSERT_EQ(PrgConf.Impostazioni.ApplicazioneUtente.DocumentiRecenti.size(), 1);
+    EXPECT_TRUE(
+        PrgConf.Impostazioni.ApplicazioneUtente.DocumentiRecenti[0].startsWith(Rossi + QLatin1Char('*')));
 }
 
 } // namespace
