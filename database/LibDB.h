@@ -38,7 +38,7 @@ class QSqlQuery;
 
 enum TTipoErroreDB {
     teGenerico,
-    teTimeoutLock,       // the engine's lock time-out (SQL Server's 1222 in the original design)
+    teTimeoutLock,       // the engine's lock time-out (SQLite busy, PostgreSQL lock_timeout 55P03)
     teConnessionePersa,  // the server ended the connection
     teTestoSQLNonValido, // refused before sending: unbalanced quote, ";" or comment
 };
