@@ -90,6 +90,10 @@ TEST_F(AvvioTest, BatchSenzaFinestreNeCiclo) {
 TEST_F(AvvioTest, SecondoAvvioNonCambiaNulla) {
     const QList<quint32> primo = Avvia({});
     EXPECT_TRUE(primo.contains(MSG_AFTER_CREATE_FILE_DBF)) << "a new database got no tables";
+    // The property archive's tables exist on a new installation, so that the start goes on.
+    const QStringList tabelle = Tabelle();
+    EXPECT_TRUE(tabelle.contains(QStringLiteral("ici_2025_terreni")));
+    EXPECT_TRUE(tabelle.contains(QStringLiteral("ici_2025_fabbricati")));
     const QStringList dopoPrimo = Fotografia();
     const QList<quint32> secondo = Avvia({});
     EXPECT_FALSE(secondo.contains(MSG_BEFORE_CREATE_FILE_DBF));
