@@ -7,6 +7,7 @@
 #include "database/LibDBDialetto.h"
 #include "database/LibDBValori.h"
 #include "framework/LibGlobals.h"
+#include "framework/LibRibbon.h"
 #include "framework/app/LibMainForm.h"
 #include "framework/app/LibRunner.h"
 #include "platform/Ambiente.h"
@@ -128,6 +129,11 @@ TEST_F(AvvioTest, LineaDiComandoAprePannelloSulDichiarante) {
     Registrazione.AlCiclo = [] {
         EXPECT_EQ(PrgConf.SelDich.EditTextValue, QStringLiteral("ABC"));
         EXPECT_TRUE(PrgConf.CommandLine.StartConBarraCF);
+        // The window the loop runs on: the product's title and its ribbon.
+        EXPECT_TRUE(MainForm->isVisible());
+        EXPECT_EQ(MainForm->windowTitle(), QStringLiteral("Persone Fisiche - 2025"));
+        for (const char* tab : {"Home", "Stampe", "Telematico", "Archivi", "Strumenti"})
+            EXPECT_NE(TrovaRibbonTab(QString::fromLatin1(tab)), nullptr) << tab;
     };
     Avvia({QStringLiteral("/cf=abc")});
     EXPECT_TRUE(Registrazione.CicloEseguito);
