@@ -46,7 +46,7 @@ namespace {
 const char* const PercorsoListaTabelle = "/uptxt/set-tab-v25.txt";
 const char* const HostServizi = "aggiornamenti.velmor.example";
 
-const char* const TestoInfoNonDisponibili = "Connessione al server ";
+const char* const TestoConnessioneServer = "Connessione al server ";
 
 bool FUltimoDatabaseNuovo = false;
 std::unique_ptr<QLocalServer> FIstanza;
@@ -355,11 +355,11 @@ bool CheckConnessioneAlServer() {
                 return true;
             }
         }
-        Progresso(QString::fromLatin1(TestoInfoNonDisponibili) + db.Server + QStringLiteral(" fallita"), 0);
+        Progresso(QString::fromLatin1(TestoConnessioneServer) + db.Server + QStringLiteral(" fallita"), 0);
         SetSplashFormFooter(QString());
         // The login window that would let the user name another server is not part of this
         // program yet: the server is named in the settings file.
-        ViewMessaggio({QString::fromLatin1(TestoInfoNonDisponibili) + db.Server + QStringLiteral(" fallita"),
+        ViewMessaggio({QString::fromLatin1(TestoConnessioneServer) + db.Server + QStringLiteral(" fallita"),
                        QString(),
                        QStringLiteral("Indicare il server nel file delle impostazioni: ") +
                            PrgConf.Impostazioni.NomeFileSuDisco},
