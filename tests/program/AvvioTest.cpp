@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <stdexcept>
 
 namespace {
 
@@ -127,6 +128,8 @@ QList<quint32> AvvioTest::Avvia(const QStringList& Argomenti) {
         Registrazione.Eventi << Msg;
         if (Msg == Registrazione.EventoRifiutato)
             return -1;
+        if (Msg == Registrazione.EventoEccezione)
+            throw std::runtime_error("errore del prodotto");
         if (Msg == MSG_BATCH)
             Registrazione.FinestraVisibileAl200 = MainForm && MainForm->isVisible() ? 1 : 0;
         const qint32 r = OnProgramEvent(Msg, wParam, lParam, Params);

@@ -16,6 +16,7 @@
 struct TRegistrazioneAvvio {
     QList<quint32> Eventi;
     quint32 EventoRifiutato = 0;    // answered -1 instead of the product
+    quint32 EventoEccezione = 0;    // the hook raises here
     QString Sigla;                  // replaces the product's model code on event 1
     int FinestraVisibileAl200 = -1; // 1/0 when event 200 came, -1 when it did not
     bool CicloEseguito = false;

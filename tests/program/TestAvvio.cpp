@@ -82,6 +82,17 @@ TEST_F(AvvioTest, SequenzeDegliEventi) {
         << report.join(u'|').toStdString();
 }
 
+// A product that fails while it answers the first event ends the start with one report under
+// the runner's step; shutdown still runs.
+TEST_F(AvvioTest, EccezioneDelProdottoAlPrimoEvento) {
+    Registrazione.EventoEccezione = MSG_INIT_APP;
+    QStringList report;
+    RaccogliFinestra(report);
+    EXPECT_EQ(SenzaEventiTabelle(Avvia({})), (QList<quint32>{1, 51, 3}));
+    EXPECT_TRUE(report.join(u' ').contains(QStringLiteral("errore del prodotto")));
+    EXPECT_EQ(RisponditoreTest().FinestreMostrate().size(), 1);
+}
+
 TEST_F(AvvioTest, BatchSenzaFinestreNeCiclo) {
     Avvia({QStringLiteral("/EXPODV=true")});
     EXPECT_EQ(Registrazione.FinestraVisibileAl200, 0) << "batch mode showed the main window";
