@@ -5,6 +5,7 @@
 #include "framework/LibDesktop.h"
 #include "framework/LibRibbon.h"
 #include "framework/app/LibMainForm.h"
+#include "framework/app/LibProcedureInstallate.h"
 #include "framework/app/LibSelezione.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -42,6 +44,41 @@ TLegendaQuadri CreaLegenda(QTreeWidget* Albero) {
     AggiungiDopo(Albero, riga);
     AzzeraLegendaQuadri(legenda);
     return legenda;
+}
+
+// "Programmi installati" in the quick-access toolbar: the gallery is read again each time it opens.
+void CreaProceduteInstallate(TMainForm& Form, TPannelloSQ& Pannello) {
+    auto* bottone = new QToolButton(Form.Ribbon());
+    bottone->setText(QStringLiteral("Programmi installati"));
+    bottone->setToolTip(QStringLiteral("Elenco procedure installate"));
+    bottone->setPopupMode(QToolButton::InstantPopup);
+    bottone->setAutoRaise(true);
+    auto* menu = new QMenu(bottone);
+    bottone->setMenu(menu);
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [&Form, &Pannello, menu] {
+        menu->clear();
+        for (const TGruppoProcedure& g : AggiornaProceduteInstallate()) {
+            menu->addSection(g.Intestazione);
+            for (const TProceduraInstallata& v : g.Voci) {
+                QAction* a = menu->addAction(v.Sigla);
+                a->setToolTip(v.Percorso);
+                a->setStatusTip(v.Descrizione);
+                a->setCheckable(v.Selezionata);
+                a->setChecked(v.Selezionata);
+                a->setEnabled(v.Abilitata);
+                QObject::connect(a, &QAction::triggered, menu, [&Form, &Pannello, v] {
+                    const QString codice = Form.PannelloSQVisibile()
+                                               ? (PrgConf.SelGruppo.Visibile
+                                                      ? Form.EditGruppo->currentText().trimmed()
+                                                      : Pannello.ConvDenomToCodFisc(
+                                                            Form.EditDich->currentText().trimmed().toUpper()))
+                                               : QString();
+                    RunProceduraInstallata(v, ParametriProceduraInstallata(codice, quint64(Form.winId())));
+                });
+            }
+        }
+    });
+    Form.Ribbon()->AggiungiAccessoRapido(bottone);
 }
 
 } // namespace
@@ -87,6 +124,7 @@ static TPannelloSQ& Pannello(TMainForm& Form) {
                          if (Colonna == colTabella)
                              p->ApriMaskFormByNodeElementi(Nodo);
                      });
+    CreaProceduteInstallate(Form, *p);
     p->Recenti().InitDichiarantiRecenti();
     // The recent taxpayers go back into the settings when the window goes.
     QObject::connect(&Form, &QObject::destroyed, p, [p] { p->Recenti().DoneDichiarantiRecenti(); });

@@ -12,6 +12,7 @@
 #include "framework/app/LibImpostazioni.h"
 #include "framework/app/LibMainForm.h"
 #include "framework/app/LibNoteForm.h"
+#include "framework/app/LibProcedureInstallate.h"
 #include "framework/app/LibRecenti.h"
 #include "framework/app/LibSelezione.h"
 #include "framework/app/LibServiziEsterni.h"
@@ -24,10 +25,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSet>
 #include <QSortFilterProxyModel>
+#include <QThread>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <memory>
@@ -771,4 +775,66 @@ TEST(FileSezioni, ShippedSectionFileGroupsEverySectionOnceWithItsMaskNumber) {
         }
     for (int v : {100, 109, 114, 122, 123, 403})
         EXPECT_TRUE(valori.contains(v)) << v;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Installed programs (no database)
+
+TEST(ProcedureInstallate, GalleryStopsAtTheFirstMissingNumberMarksItselfAndStartsOthersOnTheTaxpayer) {
+    TCartellaTest cartella;
+    AzzeraPrgConf();
+    PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
+    PrgConf.Dirs.App = cartella.Percorso(QStringLiteral("app/"));
+    ASSERT_TRUE(QDir().mkpath(PrgConf.Dirs.App));
+    PrgConf.FileSemaforo.NomeFile = cartella.Percorso(QStringLiteral("semaforo.txt"));
+    PrgConf.Apps.FileNameMenu = cartella.Percorso(QStringLiteral("MenuApps-2025.txt"));
+    TIniFile ini;
+    for (const auto& [k, v] : {std::pair{"1", "ZOV"}, {"2", "ALT"}, {"4", "ICI"}})
+        ini.WriteString(QStringLiteral("*Dichiarativi"), QLatin1String(k), QLatin1String(v));
+    for (const auto& [sigla, exe] : {std::pair{"ZOV", "zov"}, {"ALT", "altro"}, {"ICI", "ici"}}) {
+        ini.WriteString(QLatin1String(sigla), QStringLiteral("Descr"), QStringLiteral("Procedura ") + sigla);
+        ini.WriteString(QLatin1String(sigla), QStringLiteral("ExeName"), QLatin1String(exe));
+    }
+    ini.WriteString(QStringLiteral("Senza stella"), QStringLiteral("1"), QStringLiteral("ICI"));
+    ASSERT_TRUE(ini.SalvaSuFile(PrgConf.Apps.FileNameMenu));
+    // The other program writes its arguments, one per line, beside itself.
+    const QString altro = PrgConf.Dirs.App + QStringLiteral("altro");
+    {
+        QFile f(altro);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$0.argomenti\"\n");
+    }
+    QFile(altro).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const QList<TGruppoProcedure> gruppi = AggiornaProceduteInstallate();
+    ASSERT_EQ(gruppi.size(), 1);
+    EXPECT_EQ(gruppi[0].Intestazione, QStringLiteral("Dichiarativi"));
+    ASSERT_EQ(gruppi[0].Voci.size(), 2);
+    const TProceduraInstallata& se = gruppi[0].Voci[0];
+    const TProceduraInstallata& altra = gruppi[0].Voci[1];
+    EXPECT_TRUE(se.Selezionata);
+    EXPECT_FALSE(se.Abilitata); // no executable of its own in the test folder
+    EXPECT_EQ(se.Immagine, imgProceduraNonDisponibile);
+    EXPECT_TRUE(altra.Abilitata);
+    EXPECT_EQ(altra.Descrizione, QStringLiteral("Procedura ALT"));
+    EXPECT_EQ(altra.Percorso, altro);
+
+    EXPECT_FALSE(RunProceduraInstallata(se, {}));
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+    TProceduraInstallata mancante = altra;
+    mancante.Percorso += QStringLiteral("-manca");
+    EXPECT_FALSE(RunProceduraInstallata(mancante, {}));
+    EXPECT_EQ(Testi(RisponditoreTest().Dialoghi()),
+              QStringList{QStringLiteral("Applicazione non trovata\r\n") + mancante.Percorso});
+
+    EXPECT_EQ(ParametriProceduraInstallata({}, 42), QStringLiteral(" /RUNHANDLE=42"));
+    ASSERT_TRUE(RunProceduraInstallata(altra, ParametriProceduraInstallata(Rossi, 42)));
+    // Each switch reaches the program as an argument of its own.
+    auto letti = [&] {
+        QFile f(altro + QStringLiteral(".argomenti"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    for (int i = 0; i < 200 && !letti().endsWith(QStringLiteral("42\n")); ++i)
+        QThread::msleep(25);
+    EXPECT_EQ(letti(), QStringLiteral("/CF=RSSMRA80A01H501U\n/RUNHANDLE=42\n"));
 }
