@@ -127,6 +127,8 @@ bool CaricaAlberoQuadri(QTreeWidget* Albero) {
                 const quint32 valore =
                     quint32(ini->ReadInteger(sezione, QStringLiteral("Value") + numero, 0)) & 0xFFFF;
                 riga->setData(colDescrizione, RuoloNumeroNodo, (idRes << 16) | valore);
+                if (idRes != 0 && valore != 0)
+                    riga->setText(colTabella, QStringLiteral("..."));
                 ImpostaImmagine(riga, imgQuadroVuoto);
             }
         }

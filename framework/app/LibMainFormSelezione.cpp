@@ -81,6 +81,22 @@ void CreaProceduteInstallate(TMainForm& Form, TPannelloSQ& Pannello) {
     Form.Ribbon()->AggiungiAccessoRapido(bottone);
 }
 
+// A click on the "Appunti" caption opens the larger note editor.
+class TClicAppunti : public QObject {
+public:
+    TClicAppunti(QObject* Parent, TPannelloSQ& Pannello) : QObject(Parent), FPannello(Pannello) {}
+
+protected:
+    bool eventFilter(QObject* Oggetto, QEvent* Evento) override {
+        if (Evento->type() == QEvent::MouseButtonRelease)
+            FPannello.ApriAppunti();
+        return QObject::eventFilter(Oggetto, Evento);
+    }
+
+private:
+    TPannelloSQ& FPannello;
+};
+
 } // namespace
 
 // The panel's logic lives in one child of the window, made on first use.
@@ -125,6 +141,11 @@ static TPannelloSQ& Pannello(TMainForm& Form) {
                              p->ApriMaskFormByNodeElementi(Nodo);
                      });
     CreaProceduteInstallate(Form, *p);
+    for (QLabel* l : Form.MemoAppunti->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (l->text() == QLatin1String("Appunti")) {
+            l->setCursor(Qt::PointingHandCursor);
+            l->installEventFilter(new TClicAppunti(l, *p));
+        }
     p->Recenti().InitDichiarantiRecenti();
     // The recent taxpayers go back into the settings when the window goes.
     QObject::connect(&Form, &QObject::destroyed, p, [p] { p->Recenti().DoneDichiarantiRecenti(); });

@@ -95,6 +95,8 @@ TPannelloSQ::TPannelloSQ(const TWidgetPannelloSQ& Widget, TInviaEvento InviaEven
         edit->installEventFilter(this);
         connect(edit, &QLineEdit::textEdited, this, &TPannelloSQ::FiltraLookup);
     }
+    if (W.EditGruppo && W.EditGruppo->lineEdit())
+        W.EditGruppo->lineEdit()->installEventFilter(this);
     if (W.TreeListQuadri && W.ApriConDoppioClic)
         connect(W.TreeListQuadri, &QTreeWidget::itemDoubleClicked, this,
                 [this](QTreeWidgetItem* Nodo) { ApriQuadroDaNodo(Nodo); });
@@ -429,6 +431,8 @@ void TPannelloSQ::AggiornaLookupAnagraficaDichiarante() {
                 griglia->setSelectionBehavior(QAbstractItemView::SelectRows);
                 W.EditDich->setModel(FFiltro);
                 W.EditDich->setView(griglia);
+                FVistaLookup = griglia->window();
+                FVistaLookup->installEventFilter(this);
                 W.EditDich->setModelColumn(0);
             }
             W.EditDich->setCurrentIndex(-1);
@@ -970,21 +974,81 @@ bool TPannelloSQ::eventFilter(QObject* Oggetto, QEvent* Evento) {
             SalvaAppunti();
         return false;
     }
-    if (Oggetto == W.EditDich->lineEdit() && Evento->type() == QEvent::KeyPress) {
-        const auto* k = static_cast<QKeyEvent*>(Evento);
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier) {
-            if (W.EditDich->view()->isVisible()) {
-                // With one row left by the filter, the box takes it.
-                if (FFiltro->rowCount() == 1)
-                    ImpostaTestoDich(FFiltro->index(0, 0).data().toString());
-                return false;
-            }
-            if (ConvalidaDichiarante(false, true) && !PrgConf.CurrDich.CodFiscEsteso.isEmpty())
-                FocusAlbero();
-            else
-                FocusDich();
+    if (Oggetto == FVistaLookup) {
+        if (Evento->type() == QEvent::Show) {
+            // The drop-down opens on every row, with the recent taxpayers' names refreshed.
+            FRecenti.AggiornaDichiarantiRecenti();
+            FiltraLookup({});
+        } else if (Evento->type() == QEvent::Hide) {
+            FiltraLookup({});
+            if (!TestoDich().isEmpty())
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        if (ConvalidaDichiarante(false, true) && !PrgConf.CurrDich.CodFiscEsteso.isEmpty())
+                            FocusAlbero();
+                    },
+                    Qt::QueuedConnection);
+        }
+        return false;
+    }
+    if (W.EditGruppo && Oggetto == W.EditGruppo->lineEdit() && Evento->type() == QEvent::KeyPress) {
+        const int tasto = static_cast<QKeyEvent*>(Evento)->key();
+        if (tasto == Qt::Key_Return || tasto == Qt::Key_Enter || tasto == Qt::Key_Down) {
+            ConvalidaGruppo(true);
             return true;
         }
+        if (tasto == Qt::Key_Delete) {
+            W.EditGruppo->setEditText({});
+            W.EditGruppo->setToolTip({});
+            return true;
+        }
+        return false;
     }
-    return QObject::eventFilter(Oggetto, Evento);
+    if (Oggetto != W.EditDich->lineEdit())
+        return QObject::eventFilter(Oggetto, Evento);
+    if (Evento->type() == QEvent::FocusOut) {
+        // Leaving the box validates it while the panel shows; a failure keeps the focus in the
+        // selection column rather than in the tree, the verified box or the notes.
+        if (W.PanelSQ && W.PanelSQ->isVisible() && !FSkipEventEditDich) {
+            QWidget* verso = QApplication::focusWidget();
+            const bool ok = ConvalidaDichiarante(verso == nullptr, true);
+            if (!ok && verso &&
+                (verso == W.TreeListQuadri || verso == W.CheckVerificata || verso == W.MemoAppunti))
+                FocusDich();
+        }
+        return false;
+    }
+    if (Evento->type() != QEvent::KeyPress)
+        return false;
+    const auto* k = static_cast<QKeyEvent*>(Evento);
+    if (k->modifiers() != Qt::NoModifier && k->modifiers() != Qt::KeypadModifier)
+        return false;
+    switch (k->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (FVistaLookup && FVistaLookup->isVisible()) {
+            // With one row left by the filter, the box takes it.
+            if (FFiltro->rowCount() == 1)
+                ImpostaTestoDich(FFiltro->index(0, 0).data().toString());
+            return false;
+        }
+        if (ConvalidaDichiarante(false, true) && !PrgConf.CurrDich.CodFiscEsteso.isEmpty())
+            FocusAlbero();
+        else
+            FocusDich();
+        return true;
+    case Qt::Key_Backspace:
+        if (FVistaLookup && !FVistaLookup->isVisible() && W.EditDich->isVisible())
+            W.EditDich->showPopup();
+        return false;
+    case Qt::Key_Up:
+        if (W.EditGruppo && W.EditGruppo->isVisible()) {
+            W.EditGruppo->setFocus();
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
 }

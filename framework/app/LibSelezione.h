@@ -15,6 +15,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -147,6 +148,7 @@ private:
     QList<TRigaLookup> FLookup;
     QStandardItemModel* FModelloLookup;
     QSortFilterProxyModel* FFiltro;
+    QPointer<QWidget> FVistaLookup; // the drop-down's window
     TPrgConfCurrDich FOldCurrDich;
     bool FOldCurrDichAttivo = false;
     bool FConvalidaDichiaranteInCorso = false;

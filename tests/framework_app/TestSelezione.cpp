@@ -23,11 +23,14 @@
 #include "tests/framework_app/FixtureFrameworkApp.h"
 #include "tests/support/TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSet>
 #include <QSortFilterProxyModel>
@@ -364,6 +367,21 @@ TEST_P(TestSelezione, CodeMissingFromTheReturnsIsCreatedOnRequestThroughTheProdu
     EXPECT_FALSE(Seleziona(QStringLiteral("RSSMRA80A41H501Y"), false, false));
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
     EXPECT_TRUE(PrgConf.CurrDich.CodFiscEsteso.isEmpty());
+}
+
+TEST_P(TestSelezione, EnterInTheBoxValidatesAndTheGroupBoxClearsOnDelete) {
+    W.EditDich->setEditText(Verdi);
+    QKeyEvent invio(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(W.EditDich->lineEdit(), &invio);
+    EXPECT_TRUE(invio.isAccepted());
+    EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, Verdi);
+
+    W.EditGruppo->setEditText(QStringLiteral("G1"));
+    W.EditGruppo->setToolTip(QStringLiteral("Gruppo uno"));
+    QKeyEvent canc(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(W.EditGruppo->lineEdit(), &canc);
+    EXPECT_TRUE(W.EditGruppo->currentText().isEmpty());
+    EXPECT_TRUE(W.EditGruppo->toolTip().isEmpty());
 }
 
 // ---------------------------------------------------------------------------------------------
