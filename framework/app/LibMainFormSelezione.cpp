@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 
@@ -128,8 +129,18 @@ static TPannelloSQ& Pannello(TMainForm& Form) {
         [&Form](quint32 Msg, qint32 wParam, qint32 lParam) { return Form.InviaEvento(Msg, wParam, lParam); },
         &Form);
     p->setObjectName(NomePannello);
-    p->NascondiPannelloSQ = [&Form] { Form.NascondiPannelloSQ(); };
-    p->MostraPannelloSQ = [&Form] { Form.MostraPannelloSQ(); };
+    // While a mask is open the ribbon keeps only its tabs; they come back as they were.
+    auto gruppiVisibili = std::make_shared<bool>(true);
+    p->NascondiPannelloSQ = [&Form, gruppiVisibili] {
+        *gruppiVisibili = Form.Ribbon()->ShowTabGroups();
+        Form.NascondiPannelloSQ();
+        ShowStatusBarMain(false);
+        Form.Ribbon()->SetShowTabGroups(false);
+    };
+    p->MostraPannelloSQ = [&Form, gruppiVisibili] {
+        Form.Ribbon()->SetShowTabGroups(*gruppiVisibili);
+        Form.MostraPannelloSQ();
+    };
 
     auto* recenti = AggiungiDopo(Form.LabelSottoDich, new QToolButton(Form.LabelSottoDich->parentWidget()));
     recenti->setText(QStringLiteral("Dichiaranti recenti"));

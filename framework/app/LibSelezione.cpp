@@ -100,6 +100,8 @@ TPannelloSQ::TPannelloSQ(const TWidgetPannelloSQ& Widget, TInviaEvento InviaEven
     if (W.TreeListQuadri && W.ApriConDoppioClic)
         connect(W.TreeListQuadri, &QTreeWidget::itemDoubleClicked, this,
                 [this](QTreeWidgetItem* Nodo) { ApriQuadroDaNodo(Nodo); });
+    if (W.TreeListQuadri)
+        W.TreeListQuadri->installEventFilter(this);
     if (W.CheckVerificata)
         connect(W.CheckVerificata, &QCheckBox::clicked, this, &TPannelloSQ::CheckVerificataClick);
     if (W.MemoAppunti)
@@ -973,6 +975,18 @@ bool TPannelloSQ::eventFilter(QObject* Oggetto, QEvent* Evento) {
         else if (Evento->type() == QEvent::FocusOut)
             SalvaAppunti();
         return false;
+    }
+    if (W.TreeListQuadri && Oggetto == W.TreeListQuadri && Evento->type() == QEvent::KeyPress) {
+        const int tasto = static_cast<QKeyEvent*>(Evento)->key();
+        QTreeWidgetItem* nodo = W.TreeListQuadri->currentItem();
+        if ((tasto != Qt::Key_Return && tasto != Qt::Key_Enter) || !nodo)
+            return false;
+        // Enter opens a line's section, or expands a closed group.
+        if (ValoreNodo(nodo) != 0)
+            ApriQuadroDaNodo(nodo);
+        else if (nodo->childCount() > 0 && !nodo->isExpanded())
+            nodo->setExpanded(true);
+        return true;
     }
     if (Oggetto == FVistaLookup) {
         if (Evento->type() == QEvent::Show) {

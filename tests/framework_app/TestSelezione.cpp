@@ -9,6 +9,7 @@
 #include "database/LibResUtils.h"
 #include "database/LibTabelleSistema.h"
 #include "framework/LibGlobals.h"
+#include "framework/LibRibbon.h"
 #include "framework/app/LibImpostazioni.h"
 #include "framework/app/LibMainForm.h"
 #include "framework/app/LibNoteForm.h"
@@ -470,6 +471,17 @@ TEST_P(TestSelezione, ALineOpensItsSectionThroughTheProductOnlyWithAValue) {
     EXPECT_EQ(UltimiParametri, qMakePair(120, 20));
     EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, Rossi);
 
+    // Enter on a line opens it too; on a closed group it opens the group.
+    Eventi.clear();
+    W.TreeListQuadri->setCurrentItem(Nodo(0, 1));
+    QKeyEvent invio(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(W.TreeListQuadri, &invio);
+    EXPECT_EQ(UltimiParametri, qMakePair(110, 10));
+    W.TreeListQuadri->topLevelItem(1)->setExpanded(false);
+    W.TreeListQuadri->setCurrentItem(W.TreeListQuadri->topLevelItem(1));
+    QApplication::sendEvent(W.TreeListQuadri, &invio);
+    EXPECT_TRUE(W.TreeListQuadri->topLevelItem(1)->isExpanded());
+
     // Without a valid taxpayer nothing opens.
     Pannello->ChiudiDichiarante();
     W.EditDich->setEditText(QString());
@@ -722,6 +734,21 @@ TEST_P(TestSelezione, MainWindowSelectsThroughThePanelAndStoresTheRecentTaxpayer
     EXPECT_TRUE(eventi.contains(MSG_AFTER_CONVALIDA_DICHIARANTE));
     EXPECT_EQ(ImmagineNodo(MainForm->TreeListQuadri->topLevelItem(0)->child(1)), imgQuadroCompilato);
     EXPECT_EQ(MainForm->LabelHeader->text(), QStringLiteral("[RSSMRA80A01H501U] ROSSI MARIO"));
+
+    // While a registry mask is open the panel and the ribbon's groups are hidden.
+    MainForm->ApriStatoQuadri();
+    ASSERT_TRUE(MainForm->PannelloSQVisibile());
+    bool durante[2] = {true, true};
+    ServiziEsterni().ApriMaskAnagraficaUnica99 = [&] {
+        durante[0] = MainForm->PannelloSQVisibile();
+        durante[1] = MainForm->Ribbon()->ShowTabGroups();
+        return true;
+    };
+    MainForm->InviaEvento(MSG_ON_MENU, 50061, 0);
+    EXPECT_FALSE(durante[0]);
+    EXPECT_FALSE(durante[1]);
+    EXPECT_TRUE(MainForm->PannelloSQVisibile());
+    EXPECT_TRUE(MainForm->Ribbon()->ShowTabGroups());
 
     // Closing the panel remembers the taxpayer and lets it go.
     MainForm->ChiudiPannelloSQ();
