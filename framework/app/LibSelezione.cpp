@@ -88,6 +88,8 @@ TPannelloSQ::TPannelloSQ(const TWidgetPannelloSQ& Widget, TInviaEvento InviaEven
     FFiltro->setSourceModel(FModelloLookup);
     FFiltro->setFilterCaseSensitivity(Qt::CaseInsensitive);
     FFiltro->setFilterKeyColumn(1);
+    // No inline completion: the box takes what is typed, the list filters by name.
+    W.EditDich->setCompleter(nullptr);
     if (QLineEdit* edit = W.EditDich->lineEdit()) {
         // Tax codes, VAT numbers and names: letters, digits, blanks and "_" (upper-cased as typed).
         edit->setValidator(
