@@ -750,6 +750,22 @@ TEST_P(TestSelezione, MainWindowSelectsThroughThePanelAndStoresTheRecentTaxpayer
     EXPECT_TRUE(MainForm->PannelloSQVisibile());
     EXPECT_TRUE(MainForm->Ribbon()->ShowTabGroups());
 
+    // A section named on the command line opens once, on the line of its table.
+    eventi.clear();
+    PrgConf.CommandLine.ApriQuadro = 20;
+    MainForm->ApriQuadroDaLineaComando();
+    EXPECT_TRUE(eventi.contains(MSG_OPEN_MASKFORM));
+    EXPECT_EQ(PrgConf.CommandLine.ApriQuadro, 0);
+
+    // Reopening on a text keeps its first word and validates nothing by itself.
+    MainForm->RiapriPannelloSQ(Verdi + QStringLiteral(" VERDI GIUSEPPE"), false);
+    EXPECT_EQ(MainForm->EditDich->currentText(), Verdi);
+    EXPECT_TRUE(MainForm->PannelloSQVisibile());
+    EXPECT_TRUE(PrgConf.CurrDich.CodFiscEsteso.isEmpty());
+    EXPECT_EQ(PrgConf.Impostazioni.ApplicazioneUtente.UltimoCF, Rossi);
+    MainForm->EditDich->setEditText(Rossi);
+    ASSERT_TRUE(MainForm->ConvalidaDichiarante(true, true));
+
     // Closing the panel remembers the taxpayer and lets it go.
     MainForm->ChiudiPannelloSQ();
     EXPECT_EQ(PrgConf.Impostazioni.ApplicazioneUtente.UltimoCF, Rossi);
