@@ -411,6 +411,9 @@ void TPannelloSQ::AggiornaLookupAnagraficaDichiarante() {
         for (const QString& c : campi)
             if (c.compare(Key1, Qt::CaseInsensitive) != 0)
                 intestazioni << ReadStringRes(PrgConf.SelDich.IdRes, c, QStringLiteral("Descrizione"), c);
+        // Headers read "First letter upper case, the rest lower", with blanks for "_".
+        for (QString& t : intestazioni)
+            t = t.left(1).toUpper() + t.mid(1).toLower().replace(QLatin1Char('_'), QLatin1Char(' '));
         FModelloLookup->setHorizontalHeaderLabels(intestazioni);
         if (q) {
             for (q->First(); !q->Eof(); q->Next()) {
@@ -438,6 +441,13 @@ void TPannelloSQ::AggiornaLookupAnagraficaDichiarante() {
                 FVistaLookup = griglia->window();
                 FVistaLookup->installEventFilter(this);
                 W.EditDich->setModelColumn(0);
+                W.EditDich->setMaxVisibleItems(20);
+            }
+            if (auto* griglia = qobject_cast<QTableView*>(W.EditDich->view())) {
+                griglia->setColumnWidth(0, 200);
+                griglia->setColumnWidth(1, 300);
+                for (int c = 2; c < FModelloLookup->columnCount(); ++c)
+                    griglia->setColumnWidth(c, 100);
             }
             W.EditDich->setCurrentIndex(-1);
             W.EditDich->setEditText(testo);
