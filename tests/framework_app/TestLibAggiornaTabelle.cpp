@@ -1,4 +1,4 @@
-// Start-up updates of reference tables from the import folder, and the seed of the central
+// Start-up updates of reference tables from the import folder, and the first load of the central
 // registry from the old dBASE archive, on both engines.
 
 #include "database/LibBDE.h"
