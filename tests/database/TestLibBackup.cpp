@@ -14,26 +14,11 @@
 namespace {
 
 QStringList Righe(const QString& Tabella) {
-    QStringList r;
-    TUniQuery* q = EseguiQuery(QStringLiteral("select * from ") + Tabella + QStringLiteral(" order by key1"),
-                               false, {}, false);
-    if (!q)
-        return {QStringLiteral("(illeggibile)")};
-    for (q->First(); !q->Eof(); q->Next()) {
-        QStringList Riga;
-        for (int i = 0; i < q->FieldCount(); ++i)
-            Riga << q->Fields(i)->AsString();
-        r << Riga.join(u'|');
-    }
-    ChiudiQuery(q);
-    return r;
+    return RigheTabella(Tabella, QStringLiteral("key1"));
 }
 
 QString TestiMostrati() {
-    QStringList r;
-    for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
-        r << d.Testo;
-    return r.join(u'\n');
+    return TestiDialoghi().join(u'\n');
 }
 
 QByteArray Leggi(const QString& NomeFile) {

@@ -14,27 +14,11 @@
 namespace {
 
 QStringList Righe(const QString& Tabella) {
-    QStringList r;
-    TUniQuery* q = EseguiQuery(QStringLiteral("select * from ") + Tabella + QStringLiteral(" order by 1, 2"),
-                               false, {}, false);
-    if (!q)
-        return {QStringLiteral("(illeggibile)")};
-    for (q->First(); !q->Eof(); q->Next()) {
-        QStringList Riga;
-        for (int i = 0; i < q->FieldCount(); ++i)
-            Riga << q->Fields(i)->FieldName() + u'=' +
-                        (q->Fields(i)->IsNull() ? QStringLiteral("<null>") : q->Fields(i)->AsString());
-        r << Riga.join(u'|');
-    }
-    ChiudiQuery(q);
-    return r;
+    return RigheTabella(Tabella, QStringLiteral("1, 2"), true);
 }
 
 QString TestiMostrati() {
-    QStringList r;
-    for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
-        r << d.Testo;
-    return r.join(u'\n');
+    return TestiDialoghi().join(u'\n');
 }
 
 // A question's answer is the number of its button, counted from 100: "Si" first, then "No".

@@ -8,21 +8,6 @@
 
 namespace {
 
-// The text of every message shown so far, one per entry.
-QStringList TestiMostrati() {
-    QStringList r;
-    for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
-        r << d.Testo;
-    return r;
-}
-
-bool Mostrato(const QString& Parte) {
-    for (const QString& t : TestiMostrati())
-        if (t.contains(Parte))
-            return true;
-    return false;
-}
-
 } // namespace
 
 class TestLibDBSessione : public DatabaseTest {};
@@ -58,7 +43,7 @@ TEST_P(TestLibDBSessione, CreaSelezionaEliminaDatabase) {
     RisponditoreTest().Azzera();
     EXPECT_TRUE(EliminaDatabase(Altro));
     EXPECT_FALSE(EsisteDatabase(Altro));
-    EXPECT_TRUE(TestiMostrati().isEmpty()) << TestiMostrati().join(u'|').toStdString();
+    EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'|').toStdString();
 }
 
 TEST_P(TestLibDBSessione, CreaDatabaseRifiutaNomiVuotiONonValidi) {
@@ -71,7 +56,7 @@ TEST_P(TestLibDBSessione, CreaDatabaseRifiutaNomiVuotiONonValidi) {
     for (const char* Nome : {"x; drop database postgres", "../fuori", "a\"b"}) {
         RisponditoreTest().Azzera();
         EXPECT_FALSE(CreaDatabase(QString::fromUtf8(Nome))) << Nome;
-        EXPECT_TRUE(Mostrato(QStringLiteral("Nome database non valido"))) << Nome;
+        EXPECT_TRUE(DialogoMostrato(QStringLiteral("Nome database non valido"))) << Nome;
         EXPECT_FALSE(EsisteDatabase(QString::fromUtf8(Nome)));
     }
     EXPECT_EQ(UniDB->GetListaDatabase(), Prima);
@@ -101,9 +86,9 @@ TEST_P(TestLibDBSessione, ServerSconosciutoOCredenzialiErrate) {
     TUniDB* s = CreaConnessioneSQLServer(p);
     EXPECT_EQ(s, nullptr);
     ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
-    EXPECT_TRUE(Mostrato(QStringLiteral("ConnettiAlServer")));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("ConnettiAlServer")));
     if (!IsPostgreSQL()) {
-        EXPECT_TRUE(Mostrato(QStringLiteral("Cartella del server inesistente")));
+        EXPECT_TRUE(DialogoMostrato(QStringLiteral("Cartella del server inesistente")));
     }
 
     if (IsPostgreSQL()) {
@@ -113,9 +98,9 @@ TEST_P(TestLibDBSessione, ServerSconosciutoOCredenzialiErrate) {
         u.Password = QStringLiteral("sbagliata");
         EXPECT_FALSE(VerificaConnessioneSQLServer(u));
         EXPECT_EQ(CreaConnessioneSQLServer(u), nullptr);
-        EXPECT_TRUE(Mostrato(QStringLiteral("utente_zov_inesistente")));
+        EXPECT_TRUE(DialogoMostrato(QStringLiteral("utente_zov_inesistente")));
         // The password never appears in what is shown.
-        EXPECT_FALSE(Mostrato(QStringLiteral("sbagliata")));
+        EXPECT_FALSE(DialogoMostrato(QStringLiteral("sbagliata")));
     }
 }
 
@@ -127,7 +112,7 @@ TEST_P(TestLibDBSessione, DatabaseIllegibileNonInterrompeLaSessione) {
     f.write(QByteArray(4096, 'x'));
     f.close();
     EXPECT_FALSE(ConnettiDatabase(QStringLiteral("rotto")));
-    EXPECT_TRUE(Mostrato(QStringLiteral("ConnettiDatabase")));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("ConnettiDatabase")));
     // The failed switch leaves the session on the database it had.
     EXPECT_EQ(GetNomeDatabase(), NomeDatabase());
     EXPECT_TRUE(EseguiSQL(QStringLiteral("create table ancora_qui (a varchar(2))")));
@@ -143,7 +128,7 @@ TEST_P(TestLibDBSessione, DatabaseInSolaLettura) {
     const QString File = QDir(Parametri().Server).filePath(Nome + QStringLiteral(".db"));
     ASSERT_TRUE(QFile::setPermissions(File, QFileDevice::ReadOwner));
     EXPECT_FALSE(ConnettiDatabase(Nome));
-    EXPECT_TRUE(Mostrato(QStringLiteral("Database in sola lettura")));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Database in sola lettura")));
     EXPECT_EQ(GetNomeDatabase(), NomeDatabase());
     QFile::setPermissions(File, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
@@ -223,7 +208,7 @@ TEST_P(TestLibDBSessione, SvuotaDatabaseSoloQuelloInUso) {
 
 TEST_P(TestLibDBSessione, DatabaseInesistenteLasciaQuelloInUso) {
     EXPECT_FALSE(ConnettiDatabase(QStringLiteral("zov_nessun_database")));
-    EXPECT_TRUE(Mostrato(QStringLiteral("ConnettiDatabase")));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("ConnettiDatabase")));
     EXPECT_EQ(GetNomeDatabase(), NomeDatabase());
     EXPECT_TRUE(EseguiSQL(QStringLiteral("create table ancora_qui (a varchar(2))")));
     EXPECT_FALSE(EsisteDatabase(QStringLiteral("zov_nessun_database")));

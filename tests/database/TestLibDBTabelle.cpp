@@ -11,24 +11,6 @@
 
 namespace {
 
-bool Mostrato(const QString& Parte) {
-    for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
-        if (d.Testo.contains(Parte))
-            return true;
-    return false;
-}
-
-class TRegistroSQL {
-public:
-    TRegistroSQL() {
-        InitDBMonitor();
-        DBMonitor->Osservatore = [this](const QString& t) { Testi << t; };
-        AbilitaDBMonitor(true);
-    }
-    ~TRegistroSQL() { FreeDBMonitor(); }
-    QStringList Testi;
-};
-
 TListaCampiDef TuttiITipi() {
     TListaCampiDef l;
     TUniDB::AggiungiCampoListaCampi(l, QStringLiteral("key1"), tcText, 16);
@@ -137,7 +119,7 @@ TEST_P(TestLibDBTabelle, ListeDiCampiETipiSconosciuti) {
     Res.WriteString(QStringLiteral("strano"), QStringLiteral("TipoCampo"), QStringLiteral("X"));
     Res.WriteString(QStringLiteral("imp"), QStringLiteral("TipoCampo"), QStringLiteral("N"));
     const TListaCampiDef Lista = UniDB->GetListaCampiTabella(Res);
-    EXPECT_TRUE(Mostrato(QStringLiteral("Tipo campo non trovato: X")));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Tipo campo non trovato: X")));
     ASSERT_EQ(Lista.size(), 3);
     EXPECT_EQ(Lista[0].Tipo, tcText);
     EXPECT_EQ(Lista[0].Size, 16);
@@ -165,7 +147,7 @@ TEST_P(TestLibDBTabelle, ListeDiCampiETipiSconosciuti) {
     EXPECT_EQ(UniDB->GetTipoCampo(QStringLiteral("due"), QStringLiteral("key1")), tcText);
     EXPECT_TRUE(UniDB->EsisteCampo(QStringLiteral("due"), {QStringLiteral("IMP")}));
     EXPECT_FALSE(UniDB->EsisteCampo(QStringLiteral("due"), QStringList{}));
-    EXPECT_TRUE(Mostrato(QStringLiteral("Nome campo non assegnato")));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Nome campo non assegnato")));
     EXPECT_EQ(UniDB->GetNumeroCampi(QStringLiteral("manca")), 0);
     EXPECT_FALSE(UniDB->GetListaNomeCampi(QStringLiteral("manca")));
     EXPECT_TRUE(UniDB->GetListaCampiTabella(QStringLiteral("manca")).isEmpty());
@@ -262,7 +244,7 @@ TEST_P(TestLibDBTabelle, TabelleTemporaneeLocaliEGlobali) {
     TUniDB::AggiungiCampoListaCampi(l, QStringLiteral("a"), tcText, 5);
     // A name without "#" is refused.
     EXPECT_FALSE(UniDB->CreaTabellaTemp(QStringLiteral("tmp"), l));
-    EXPECT_TRUE(Mostrato(QStringLiteral("Nome tabella temporanea non valido")));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Nome tabella temporanea non valido")));
     EXPECT_FALSE(UniDB->EsisteTabella(QStringLiteral("tmp"), false));
 
     ASSERT_TRUE(UniDB->CreaTabellaTemp(QStringLiteral("#locale"), l));

@@ -5,13 +5,6 @@
 
 namespace {
 
-bool Mostrato(const QString& Parte) {
-    for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
-        if (d.Testo.contains(Parte))
-            return true;
-    return false;
-}
-
 TListaCampiDef Colonne(bool DataComeTesto = false) {
     TListaCampiDef l;
     TUniDB::AggiungiCampoListaCampi(l, QStringLiteral("key1"), tcText, 16);
@@ -95,7 +88,8 @@ TEST_P(TestLibDBTabelleCopie, UnaCopiaFallitaLasciaLaDestinazioneComEra) {
             UltimaChiamata = Pos + Max;
             return 0;
         }));
-        EXPECT_TRUE(Mostrato(QStringLiteral("CopiaDataSet")) || !RisponditoreTest().Dialoghi().empty());
+        EXPECT_TRUE(DialogoMostrato(QStringLiteral("CopiaDataSet")) ||
+                    !RisponditoreTest().Dialoghi().empty());
         EXPECT_EQ(UltimaChiamata, 0); // the progress display is closed in every case
         EXPECT_EQ(Dst->RecordCount(), Prima) << InMemoria;
         ChiudiQuery(Src);
@@ -135,7 +129,7 @@ TEST_P(TestLibDBTabelleCopie, DataSetInTabellaTemporaneaLocale) {
     ASSERT_TRUE(CopiaDataSetInTabella(Src, QStringLiteral("#t"), batCopy));
     EXPECT_EQ(GetNumeroRecords(QStringLiteral("#t")), 5);
     EXPECT_FALSE(CopiaDataSetInTabella(Src, QStringLiteral("#t"), TUniDB::batUpdate));
-    EXPECT_TRUE(Mostrato(QStringLiteral("Parametro <> da (batCopy, batAppend)")));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Parametro <> da (batCopy, batAppend)")));
     EXPECT_EQ(GetNumeroRecords(QStringLiteral("#t")), 5);
     // A copy that cannot be made leaves the old table and its rows: here the dataset has a
     // column of a type no table column maps to.

@@ -6,30 +6,6 @@
 
 namespace {
 
-QStringList TestiMostrati() {
-    QStringList r;
-    for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
-        r << d.Testo;
-    return r;
-}
-
-bool Mostrato(const QString& Parte) {
-    const QStringList Testi = TestiMostrati();
-    return std::any_of(Testi.cbegin(), Testi.cend(), [&](const QString& t) { return t.contains(Parte); });
-}
-
-// Every statement the session sends while it lives.
-class TRegistroSQL {
-public:
-    TRegistroSQL() {
-        InitDBMonitor();
-        DBMonitor->Osservatore = [this](const QString& t) { Testi << t; };
-        AbilitaDBMonitor(true);
-    }
-    ~TRegistroSQL() { FreeDBMonitor(); }
-    QStringList Testi;
-};
-
 } // namespace
 
 class TestLibDBValori : public DatabaseTest {
@@ -92,12 +68,12 @@ TEST_P(TestLibDBValori, GetValoreCampoConvertePerTipoRisultatoEDaIlDefaultSeVuot
     q = Righe();
     q->SetRecNo(2);
     EXPECT_EQ(GetValoreCampo(q, QStringLiteral("nome"), 99), QVariant(99));
-    EXPECT_FALSE(Mostrato(QStringLiteral("Nome campo non trovato")));
+    EXPECT_FALSE(DialogoMostrato(QStringLiteral("Nome campo non trovato")));
     EXPECT_EQ(GetValoreCampo(q, QStringLiteral("manca"), 99, true), QVariant(99));
-    EXPECT_TRUE(Mostrato(QStringLiteral("Nome campo non trovato")));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Nome campo non trovato")));
     RisponditoreTest().Azzera();
     EXPECT_EQ(GetValoreCampo(q, QStringLiteral("manca"), 99, false), QVariant(99));
-    EXPECT_TRUE(TestiMostrati().isEmpty());
+    EXPECT_TRUE(TestiDialoghi().isEmpty());
     // A text that is not an integer is reported and gives the default.
     EXPECT_EQ(GetValoreCampo(q, QStringLiteral("key1"), -1, true, varInteger), QVariant(-1));
     ChiudiQuery(q);
@@ -117,7 +93,7 @@ TEST_P(TestLibDBValori, GetValoreCampoPerNumeroRecordCampoEChiave) {
     // Field numbers are 1-based; one past the last is reported.
     EXPECT_EQ(GetValoreCampo(q, 2, 2, 0, true, varInteger), QVariant(2));
     EXPECT_EQ(GetValoreCampo(q, 2, 99, QStringLiteral("d"), true), QVariant(QStringLiteral("d")));
-    EXPECT_TRUE(Mostrato(QStringLiteral("Numero campo non trovato")));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Numero campo non trovato")));
     // By key, ignoring case; the found record stays current; no record: the default, silently.
     RisponditoreTest().Azzera();
     EXPECT_EQ(GetValoreCampo(q, QStringLiteral("nome"), QStringLiteral("RIGA 4"), QStringLiteral("key2"), 0,
@@ -127,7 +103,7 @@ TEST_P(TestLibDBValori, GetValoreCampoPerNumeroRecordCampoEChiave) {
     EXPECT_EQ(
         GetValoreCampo(q, QStringLiteral("nome"), QStringLiteral("nessuna"), QStringLiteral("key2"), -1),
         QVariant(-1));
-    EXPECT_TRUE(TestiMostrati().isEmpty());
+    EXPECT_TRUE(TestiDialoghi().isEmpty());
     ChiudiQuery(q);
     // Without a dataset: the default.
     EXPECT_EQ(GetValoreCampo(nullptr, QStringLiteral("key2"), 5), QVariant(5));
@@ -152,18 +128,18 @@ TEST_P(TestLibDBValori, SQLGetValoreCampoConUnaOPiuChiavi) {
                                 {QStringLiteral("x\" or \"1\"=\"1"), QStringLiteral("riga 1")},
                                 QStringLiteral("nome"), QStringLiteral("nessuno"), true),
               QVariant(QStringLiteral("nessuno")));
-    EXPECT_TRUE(Mostrato(QStringLiteral("Record non trovato")));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Record non trovato")));
     // Wrong calls are refused before any statement.
     Registro.Testi.clear();
     RisponditoreTest().Azzera();
     EXPECT_EQ(
         SQLGetValoreCampo(QStringLiteral("righe"), QStringList{}, QVariantList{}, QStringLiteral("nome"), 1),
         QVariant(1));
-    EXPECT_TRUE(Mostrato(QStringLiteral("Nome campo chiave non assegnato")));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Nome campo chiave non assegnato")));
     EXPECT_EQ(SQLGetValoreCampo(QStringLiteral("righe"), {QStringLiteral("key1")}, {1, 2},
                                 QStringLiteral("nome"), 1),
               QVariant(1));
-    EXPECT_TRUE(Mostrato(QStringLiteral("Size nome campi <> Valori")));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Size nome campi <> Valori")));
     EXPECT_TRUE(Registro.Testi.isEmpty());
     EXPECT_EQ(GetNumeroRecords(QStringLiteral("righe")), 5);
 }
@@ -181,11 +157,11 @@ TEST_P(TestLibDBValori, GetValoreCampiLeggeIPiuCampiDellaPrimaRiga) {
     EXPECT_EQ(Valori[1], QVariant(QString())); // empty: the readers' default of this routine
     EXPECT_FALSE(GetValoreCampi(QStringLiteral("righe"), QStringLiteral("nome"), QStringLiteral("nessuna"),
                                 {QStringLiteral("key2"), QStringLiteral("importo")}, Valori, true));
-    EXPECT_TRUE(Mostrato(QStringLiteral("Dato inesistente in tabella: righe")));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Dato inesistente in tabella: righe")));
     QVariantList Tre(3);
     EXPECT_FALSE(GetValoreCampi(QStringLiteral("righe"), QStringLiteral("nome"), QStringLiteral("riga 1"),
                                 {QStringLiteral("key2")}, Tre));
-    EXPECT_TRUE(Mostrato(QStringLiteral("Size campi <> valori")));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Size campi <> valori")));
 }
 
 TEST_P(TestLibDBValori, SetValoreCampoSuDataSetAssegnaPerTipoDiCampo) {
@@ -211,9 +187,9 @@ TEST_P(TestLibDBValori, SetValoreCampoSuDataSetAssegnaPerTipoDiCampo) {
     t->First();
     t->Edit();
     EXPECT_FALSE(SetValoreCampo(t, {QStringLiteral("manca")}, {1}));
-    EXPECT_TRUE(Mostrato(QStringLiteral("Nome campo non trovato")));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Nome campo non trovato")));
     EXPECT_FALSE(SetValoreCampo(t, {QStringLiteral("nome")}, {1, 2}));
-    EXPECT_TRUE(Mostrato(QStringLiteral("Numero campi differente da numero valori")));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Numero campi differente da numero valori")));
     t->Cancel();
     UnlockTabella(t);
     EXPECT_EQ(t, nullptr);
@@ -269,7 +245,7 @@ TEST_P(TestLibDBValori, SetValoreCampoPerChiaveSecondoIlModo) {
     }
     // An empty key name is refused.
     EXPECT_FALSE(SetValoreCampo(QStringLiteral("righe"), {QString()}, {1}, {QStringLiteral("nome")}, {1}, 2));
-    EXPECT_TRUE(Mostrato(QStringLiteral("Nome campo chiave non assegnato")));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Nome campo chiave non assegnato")));
 }
 
 TEST_P(TestLibDBValori, StatementConValoriTipizzati) {
@@ -299,9 +275,9 @@ TEST_P(TestLibDBValori, StatementConValoriTipizzati) {
               QVariant(Strano));
     // Wrong calls change nothing.
     EXPECT_FALSE(UpdateValoreCampo(QStringLiteral("righe"), QStringLiteral("key2"), 1, {}, {}));
-    EXPECT_TRUE(Mostrato(QStringLiteral("NomeCampo non assegnato")));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("NomeCampo non assegnato")));
     EXPECT_FALSE(InsertValoreCampo(QStringLiteral("righe"), {QStringLiteral("nome")}, {1, 2}));
-    EXPECT_TRUE(Mostrato(QStringLiteral("Size NomeCampi <> Valori")));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Size NomeCampi <> Valori")));
 }
 
 TEST_P(TestLibDBValori, EliminazioniPerChiave) {
@@ -327,7 +303,7 @@ TEST_P(TestLibDBValori, EliminazioniPerChiave) {
     EXPECT_EQ(GetNumeroRecords(QStringLiteral("righe")), 1); // key2 2 and every row without a date but 4
     EXPECT_FALSE(
         DeleteRecords(QStringLiteral("righe"), {QStringLiteral("key2")}, {4}, QStringLiteral("xor")));
-    EXPECT_TRUE(Mostrato(QStringLiteral("Operatore non valido")));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Operatore non valido")));
     EXPECT_EQ(GetNumeroRecords(QStringLiteral("righe")), 1);
 }
 

@@ -5,34 +5,6 @@
 
 namespace {
 
-bool Mostrato(const QString& Parte) {
-    for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
-        if (d.Testo.contains(Parte))
-            return true;
-    return false;
-}
-
-class TRegistroSQL {
-public:
-    TRegistroSQL() {
-        InitDBMonitor();
-        DBMonitor->Osservatore = [this](const QString& t) { Testi << t; };
-        AbilitaDBMonitor(true);
-    }
-    ~TRegistroSQL() { FreeDBMonitor(); }
-    // Statements that change rows.
-    QStringList Scritture() const {
-        QStringList r;
-        for (const QString& t : Testi)
-            if (t.startsWith(QLatin1String("insert"), Qt::CaseInsensitive) ||
-                t.startsWith(QLatin1String("update"), Qt::CaseInsensitive) ||
-                t.startsWith(QLatin1String("delete"), Qt::CaseInsensitive))
-                r << t;
-        return r;
-    }
-    QStringList Testi;
-};
-
 const QString Tabella = QStringLiteral("elementi");
 const QString CF = QStringLiteral("RSSMRA80A01H501U");
 
@@ -115,7 +87,7 @@ TEST_P(TestLibDBValoriAggregati, AggregatiSuRigheENessunaRiga) {
     TRegistroSQL Registro;
     QVariantList Tre(3);
     EXPECT_FALSE(EseguiSQLSum(Tabella, {QStringLiteral("importo"), QStringLiteral("key2")}, Tre, QString()));
-    EXPECT_TRUE(Mostrato(QStringLiteral("Size campi <> Size Risultato")));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Size campi <> Size Risultato")));
     EXPECT_TRUE(Registro.Testi.isEmpty());
 }
 
@@ -209,7 +181,7 @@ TEST_P(TestLibDBValoriAggregati, CopiaRecordsECopiaRecord) {
     EXPECT_TRUE(CopiaRecord(Src, {QStringLiteral("key1")}, {QStringLiteral("TERZO")}, Dst, 2));
     EXPECT_EQ(GetNumeroRecords(Tabella), 6);
     EXPECT_FALSE(CopiaRecord(Src, {QStringLiteral("key1")}, {QString()}, Dst, 2));
-    EXPECT_TRUE(Mostrato(QStringLiteral("Valore campo chiave non assegnato")));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Valore campo chiave non assegnato")));
     UnlockTabella(Dst);
     ChiudiQuery(Src);
 

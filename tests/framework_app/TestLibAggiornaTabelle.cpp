@@ -19,22 +19,6 @@
 
 namespace {
 
-QStringList Righe(const QString& Tabella, const QString& Ordine) {
-    QStringList r;
-    TUniQuery* q = EseguiQuery(
-        QStringLiteral("select * from ") + Tabella + QStringLiteral(" order by ") + Ordine, false, {}, false);
-    if (!q)
-        return {QStringLiteral("(illeggibile)")};
-    for (q->First(); !q->Eof(); q->Next()) {
-        QStringList Riga;
-        for (int i = 0; i < q->FieldCount(); ++i)
-            Riga << q->Fields(i)->AsString();
-        r << Riga.join(u'|');
-    }
-    ChiudiQuery(q);
-    return r;
-}
-
 void Scrivi(const QString& NomeFile, const QByteArray& Dati) {
     QFile f(NomeFile);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -81,7 +65,7 @@ TEST_P(TestLibAggiornaTabelle, UnFileCaricaLaTabellaUnaVoltaPerData) {
     FileComuni(QStringLiteral("Comuni.XML"), {{"H501", "Roma"}, {"F205", "Milano"}}, Primo);
     AggiornaTabelleDaImportaDati();
     EXPECT_EQ(MessaggiMostrati(), "");
-    EXPECT_EQ(Righe(QStringLiteral("comuni"), QStringLiteral("codice")),
+    EXPECT_EQ(RigheTabella(QStringLiteral("comuni"), QStringLiteral("codice")),
               (QStringList{QStringLiteral("F205|Milano"), QStringLiteral("H501|Roma")}));
     EXPECT_TRUE(FileImporta().isEmpty());
     QString Traccia;
@@ -94,12 +78,12 @@ TEST_P(TestLibAggiornaTabelle, UnFileCaricaLaTabellaUnaVoltaPerData) {
     FileComuni(QStringLiteral("comuni.xml"), {{"H501", "Roma"}}, Primo);
     AggiornaTabelleDaImportaDati();
     EXPECT_TRUE(FileImporta().isEmpty());
-    EXPECT_EQ(Righe(QStringLiteral("comuni"), QStringLiteral("codice")).size(), 2);
+    EXPECT_EQ(RigheTabella(QStringLiteral("comuni"), QStringLiteral("codice")).size(), 2);
 
     // A newer file replaces the rows.
     FileComuni(QStringLiteral("comuni.xml"), {{"L219", "Torino"}}, Primo.addDays(1));
     AggiornaTabelleDaImportaDati();
-    EXPECT_EQ(Righe(QStringLiteral("comuni"), QStringLiteral("codice")),
+    EXPECT_EQ(RigheTabella(QStringLiteral("comuni"), QStringLiteral("codice")),
               QStringList{QStringLiteral("L219|Torino")});
     EXPECT_TRUE(FileImporta().isEmpty());
     // Nothing in the folder: nothing happens, and the lock is free again.
@@ -118,7 +102,7 @@ TEST_P(TestLibAggiornaTabelle, UnCaricamentoFallitoConservaIlFile) {
     FileComuni(QStringLiteral("select.xml"), {{"X", "Y"}}, Data);
     AggiornaTabelleDaImportaDati();
     EXPECT_EQ(FileImporta(), (QStringList{QStringLiteral("aliquote.xml"), QStringLiteral("select.xml")}));
-    EXPECT_EQ(Righe(QStringLiteral("comuni"), QStringLiteral("codice")),
+    EXPECT_EQ(RigheTabella(QStringLiteral("comuni"), QStringLiteral("codice")),
               QStringList{QStringLiteral("H501|Roma")});
     QString Traccia;
     LeggiTraceLog(QStringLiteral("ImportaDati_select"), Traccia);

@@ -6,13 +6,6 @@
 
 namespace {
 
-QStringList TestiMostrati() {
-    QStringList r;
-    for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
-        r << d.Testo;
-    return r;
-}
-
 class TestLibInfoPC : public DatabaseTest {
 protected:
     void SetUp() override {
@@ -68,19 +61,19 @@ protected:
 };
 
 TEST_P(TestLibInfoPC, PrimoAvvioEBuildPiuRecente) {
-    ASSERT_TRUE(VerificaVersioneApplicazione()) << TestiMostrati().join(QStringLiteral(" | ")).toStdString();
+    ASSERT_TRUE(VerificaVersioneApplicazione()) << TestiDialoghi().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(Riga(), (QStringList{"25.1.3.10", "07/03/2025", "mario", "PC-UFFICIO"}));
 
     // Same first three numbers: nothing rewritten, nothing shown.
     PrgConf.AppInfo.Build = QStringLiteral("25.1.3.99");
     PrgConf.AppInfo.UserName = QStringLiteral("altro");
-    ASSERT_TRUE(VerificaVersioneApplicazione()) << TestiMostrati().join(QStringLiteral(" | ")).toStdString();
+    ASSERT_TRUE(VerificaVersioneApplicazione()) << TestiDialoghi().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(Riga().value(0), QStringLiteral("25.1.3.10"));
 
     // A newer build (compared as numbers): the row follows.
     PrgConf.AppInfo.Build = QStringLiteral("25.1.10.0");
     FissaAdesso(QDateTime(QDate(2025, 4, 1), QTime(8, 0)));
-    ASSERT_TRUE(VerificaVersioneApplicazione()) << TestiMostrati().join(QStringLiteral(" | ")).toStdString();
+    ASSERT_TRUE(VerificaVersioneApplicazione()) << TestiDialoghi().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(Riga(), (QStringList{"25.1.10.0", "01/04/2025", "altro", "PC-UFFICIO"}));
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
     EXPECT_EQ(ControlliAggiornamento, 0);
@@ -89,8 +82,8 @@ TEST_P(TestLibInfoPC, PrimoAvvioEBuildPiuRecente) {
 TEST_P(TestLibInfoPC, BuildPiuVecchiaFermaLAvvio) {
     Registra("ZOV", "2025", "26.0.0.0");
     EXPECT_FALSE(VerificaVersioneApplicazione());
-    ASSERT_EQ(TestiMostrati().size(), 1);
-    EXPECT_EQ(TestiMostrati()[0],
+    ASSERT_EQ(TestiDialoghi().size(), 1);
+    EXPECT_EQ(TestiDialoghi()[0],
               QStringLiteral(
                   "Attenzione: per un corretto funzionamento con le altre procedure già installate,\r\n"
                   "è necessario aggiornare l'applicazione corrente alla versione: 26.0.0.0 o superiore\r\n"
@@ -101,8 +94,8 @@ TEST_P(TestLibInfoPC, BuildPiuVecchiaFermaLAvvio) {
     RisponditoreTest().Azzera();
     ASSERT_TRUE(EseguiSQL(QStringLiteral("update tbl_app_version set build = \"25.2.1.7\"")));
     EXPECT_FALSE(VerificaVersioneApplicazione());
-    ASSERT_EQ(TestiMostrati().size(), 1);
-    const QStringList righe = TestiMostrati()[0].split(QStringLiteral("\r\n"));
+    ASSERT_EQ(TestiDialoghi().size(), 1);
+    const QStringList righe = TestiDialoghi()[0].split(QStringLiteral("\r\n"));
     ASSERT_EQ(righe.size(), 11);
     EXPECT_EQ(righe[4], QStringLiteral("Ultima versione installata: 25.2.1.7"));
     EXPECT_EQ(righe[6], QStringLiteral("Installata il: 01/02/2025"));
@@ -115,7 +108,7 @@ TEST_P(TestLibInfoPC, BuildPiuVecchiaFermaLAvvio) {
 TEST_P(TestLibInfoPC, RigheDiAltriAnniEApplicazioni) {
     Registra("ZOV", "2024", "30.0.0.0"); // another year: not this program's row
     Registra("F24", "", "3.1.0.0");
-    ASSERT_TRUE(VerificaVersioneApplicazione()) << TestiMostrati().join(QStringLiteral(" | ")).toStdString();
+    ASSERT_TRUE(VerificaVersioneApplicazione()) << TestiDialoghi().join(QStringLiteral(" | ")).toStdString();
     TBuildWord v;
     GetVersioneApplicazione(1, v); // F24: the row with an empty year
     EXPECT_EQ(v, (TBuildWord{3, 1, 0, 0}));
@@ -125,8 +118,8 @@ TEST_P(TestLibInfoPC, RigheDiAltriAnniEApplicazioni) {
     EXPECT_EQ(v, TBuildWord{});
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
     GetVersioneApplicazione(99, v);
-    ASSERT_EQ(TestiMostrati().size(), 1);
-    EXPECT_EQ(TestiMostrati()[0],
+    ASSERT_EQ(TestiDialoghi().size(), 1);
+    EXPECT_EQ(TestiDialoghi()[0],
               QStringLiteral(
                   "Funzione: SetMinVersionApp\r\nIndex applicazione non trovata\r\nId applicazione: 99"));
     ASSERT_TRUE(

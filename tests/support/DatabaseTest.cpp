@@ -92,3 +92,56 @@ void DatabaseTest::Esegui(TUniConnection& Connessione, const QString& SQL) {
 std::string NomeMotoreTest(const testing::TestParamInfo<TMotoreDB>& Info) {
     return Info.param == mdPostgreSQL ? "PostgreSQL" : "SQLite";
 }
+
+QStringList TestiDialoghi() {
+    QStringList r;
+    for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
+        r << d.Testo;
+    return r;
+}
+
+bool DialogoMostrato(const QString& Parte) {
+    for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
+        if (d.Testo.contains(Parte))
+            return true;
+    return false;
+}
+
+TRegistroSQL::TRegistroSQL() {
+    InitDBMonitor();
+    DBMonitor->Osservatore = [this](const QString& t) { Testi << t; };
+    AbilitaDBMonitor(true);
+}
+
+TRegistroSQL::~TRegistroSQL() {
+    FreeDBMonitor();
+}
+
+QStringList TRegistroSQL::Scritture() const {
+    QStringList r;
+    for (const QString& t : Testi)
+        if (t.startsWith(QLatin1String("insert"), Qt::CaseInsensitive) ||
+            t.startsWith(QLatin1String("update"), Qt::CaseInsensitive) ||
+            t.startsWith(QLatin1String("delete"), Qt::CaseInsensitive))
+            r << t;
+    return r;
+}
+
+QStringList RigheTabella(const QString& Tabella, const QString& Ordine, bool ConNomi) {
+    QStringList r;
+    TUniQuery* q = EseguiQuery(
+        QStringLiteral("select * from ") + Tabella + QStringLiteral(" order by ") + Ordine, false, {}, false);
+    if (!q)
+        return {QStringLiteral("(illeggibile)")};
+    for (q->First(); !q->Eof(); q->Next()) {
+        QStringList Riga;
+        for (int i = 0; i < q->FieldCount(); ++i)
+            Riga << (ConNomi
+                         ? q->Fields(i)->FieldName() + u'=' +
+                               (q->Fields(i)->IsNull() ? QStringLiteral("<null>") : q->Fields(i)->AsString())
+                         : q->Fields(i)->AsString());
+        r << Riga.join(u'|');
+    }
+    ChiudiQuery(q);
+    return r;
+}

@@ -46,5 +46,26 @@ private:
 
 std::string NomeMotoreTest(const testing::TestParamInfo<TMotoreDB>& Info);
 
+// The text of every message shown so far, one per entry.
+QStringList TestiDialoghi();
+// Whether a message shown so far contains Parte.
+bool DialogoMostrato(const QString& Parte);
+
+// Every statement the session sends while it lives.
+class TRegistroSQL {
+public:
+    TRegistroSQL();
+    ~TRegistroSQL();
+    TRegistroSQL(const TRegistroSQL&) = delete;
+    TRegistroSQL& operator=(const TRegistroSQL&) = delete;
+    // Statements that change rows.
+    QStringList Scritture() const;
+    QStringList Testi;
+};
+
+// Every row of a table in the order given, as its values' texts joined by '|'; with ConNomi each
+// value reads "column=value" and nulls read "<null>". "(illeggibile)" when the table cannot be read.
+QStringList RigheTabella(const QString& Tabella, const QString& Ordine, bool ConNomi = false);
+
 #define ZOV_SU_ENTRAMBI_I_MOTORI(Suite)                                                                      \
     INSTANTIATE_TEST_SUITE_P(Motori, Suite, testing::Values(mdSQLite, mdPostgreSQL), NomeMotoreTest)
