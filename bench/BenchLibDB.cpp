@@ -3,18 +3,12 @@
 // prepared insert). PostgreSQL runs when ZOV_PG_HOST names a server. Both write paths run inside
 // one transaction; ZOV_BENCH_SENZA_TRANSAZIONE=1 makes the session write each row on its own.
 
-#include "database/LibDB.h"
-#include "database/LibDBDialetto.h"
+#include "bench/BenchComune.h"
 #include "database/LibDBValori.h"
 #include "framework/LibGlobals.h"
-#include "platform/Risponditore.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QSqlQuery>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-#include <memory>
 
 namespace {
 
@@ -26,27 +20,8 @@ struct TAmbiente {
     QString Errore;
 };
 
-QTemporaryDir& Cartella() {
-    static QTemporaryDir d;
-    return d;
-}
-
 QString NomeDatabase() {
     return QStringLiteral("zovbench_%1").arg(QCoreApplication::applicationPid());
-}
-
-TDBParams Parametri(TMotoreDB Motore) {
-    TDBParams p;
-    if (Motore == mdSQLite) {
-        p.Server = Cartella().path();
-        return p;
-    }
-    const QString Porta = qEnvironmentVariable("ZOV_PG_PORT");
-    p.Server = QStringLiteral("pg:") + qEnvironmentVariable("ZOV_PG_HOST") +
-               (Porta.isEmpty() ? QString() : u':' + Porta);
-    p.Username = qEnvironmentVariable("ZOV_PG_USER", QStringLiteral("postgres"));
-    p.Password = qEnvironmentVariable("ZOV_PG_PASSWORD");
-    return p;
 }
 
 QString Riga(int i) {
@@ -68,7 +43,7 @@ TAmbiente& Ambiente(TMotoreDB Motore) {
         a.Errore = QStringLiteral("PostgreSQL non disponibile (ZOV_PG_HOST non impostato)");
         return a;
     }
-    const TDBParams p = Parametri(Motore);
+    const TDBParams p = ParametriServer(Motore);
     UniDB = CreaConnessioneSQLServer(p);
     if (!UniDB || !CreaDatabase(NomeDatabase()) || !ConnettiDatabase(NomeDatabase())) {
         a.Errore = QStringLiteral("database di prova non disponibile");
@@ -219,24 +194,14 @@ BENCHMARK(ScritturaSessione)->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::
 BENCHMARK(ScritturaDiretta)->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication App(argc, argv);
-    // Nothing may wait for a person during a measurement.
-    ImpostaRisponditore(CreaRisponditoreBatch([](const QString&) {}));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // Drop the PostgreSQL database of the run.
-    for (TAmbiente& a : Ambienti) {
-        if (!a.NomeConnessioneDiretta.isEmpty()) {
-            QSqlDatabase::database(a.NomeConnessioneDiretta, false).close();
-            QSqlDatabase::removeDatabase(a.NomeConnessioneDiretta);
+    return EseguiBenchmark(argc, argv, [] {
+        // Drop the PostgreSQL database of the run.
+        for (TAmbiente& a : Ambienti) {
+            if (!a.NomeConnessioneDiretta.isEmpty()) {
+                QSqlDatabase::database(a.NomeConnessioneDiretta, false).close();
+                QSqlDatabase::removeDatabase(a.NomeConnessioneDiretta);
+            }
+            ChiudiSessione(a.Sessione, NomeDatabase());
         }
-        if (a.Sessione && a.Sessione->Dialetto()->Motore() == mdPostgreSQL) {
-            a.Sessione->DisconnettiDatabase();
-            a.Sessione->EliminaDatabase(NomeDatabase());
-        }
-        a.Sessione.reset();
-    }
-    return 0;
+    });
 }

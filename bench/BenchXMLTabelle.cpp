@@ -2,26 +2,14 @@
 // into memory, and loading it into a new table (what a start-up update of a reference table
 // costs). PostgreSQL runs when ZOV_PG_HOST names a server.
 
-#include "database/LibDB.h"
-#include "database/LibDBDialetto.h"
+#include "bench/BenchComune.h"
 #include "database/LibDBValori.h"
 #include "database/LibXMLTabelle.h"
 #include "framework/LibGlobals.h"
-#include "platform/Risponditore.h"
-
-#include <QApplication>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-#include <memory>
 
 namespace {
 
 constexpr int NumeroRighe = 10000;
-
-QTemporaryDir& Cartella() {
-    static QTemporaryDir d;
-    return d;
-}
 
 QString NomeDatabase() {
     return QStringLiteral("zovbenchxml_%1").arg(QCoreApplication::applicationPid());
@@ -42,20 +30,11 @@ TAmbiente& Ambiente(TMotoreDB Motore) {
     TAmbiente& a = Ambienti[Motore];
     if (a.Sessione || !a.Errore.isEmpty())
         return a;
-    TDBParams p;
-    if (Motore == mdSQLite) {
-        p.Server = Cartella().path();
-    } else if (qEnvironmentVariableIsEmpty("ZOV_PG_HOST")) {
+    if (Motore == mdPostgreSQL && qEnvironmentVariableIsEmpty("ZOV_PG_HOST")) {
         a.Errore = QStringLiteral("PostgreSQL non disponibile (ZOV_PG_HOST non impostato)");
         return a;
-    } else {
-        const QString Porta = qEnvironmentVariable("ZOV_PG_PORT");
-        p.Server = QStringLiteral("pg:") + qEnvironmentVariable("ZOV_PG_HOST") +
-                   (Porta.isEmpty() ? QString() : u':' + Porta);
-        p.Username = qEnvironmentVariable("ZOV_PG_USER", QStringLiteral("postgres"));
-        p.Password = qEnvironmentVariable("ZOV_PG_PASSWORD");
     }
-    UniDB = CreaConnessioneSQLServer(p);
+    UniDB = CreaConnessioneSQLServer(ParametriServer(Motore));
     if (!UniDB || !CreaDatabase(NomeDatabase()) || !ConnettiDatabase(NomeDatabase()) ||
         !UniDB->CreaTabella(QStringLiteral("comuni"), {{QStringLiteral("codice"), tcText, 4},
                                                        {QStringLiteral("nome"), tcText, 60},
@@ -138,19 +117,8 @@ BENCHMARK(LetturaInMemoria)->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::k
 BENCHMARK(CaricamentoInTabella)->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication App(argc, argv);
-    // Nothing may wait for a person during a measurement.
-    ImpostaRisponditore(CreaRisponditoreBatch([](const QString&) {}));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    for (TAmbiente& a : Ambienti) {
-        if (a.Sessione && a.Sessione->Dialetto()->Motore() == mdPostgreSQL) {
-            a.Sessione->DisconnettiDatabase();
-            a.Sessione->EliminaDatabase(NomeDatabase());
-        }
-        a.Sessione.reset();
-    }
-    return 0;
+    return EseguiBenchmark(argc, argv, [] {
+        for (TAmbiente& a : Ambienti)
+            ChiudiSessione(a.Sessione, NomeDatabase());
+    });
 }

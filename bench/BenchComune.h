@@ -1,0 +1,59 @@
+#pragma once
+
+// What the database benchmarks share: the run's folder, the server of each engine and the
+// program around the measurements.
+
+#include "database/LibDB.h"
+#include "database/LibDBDialetto.h"
+#include "framework/LibGlobals.h"
+#include "platform/Risponditore.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <functional>
+#include <memory>
+
+// The folder of the run's files; the SQLite databases live in it.
+inline QTemporaryDir& Cartella() {
+    static QTemporaryDir d;
+    return d;
+}
+
+// The server of an engine: the run's folder for SQLite, the server named by ZOV_PG_HOST,
+// ZOV_PG_PORT, ZOV_PG_USER and ZOV_PG_PASSWORD for PostgreSQL.
+inline TDBParams ParametriServer(TMotoreDB Motore) {
+    TDBParams p;
+    if (Motore == mdSQLite) {
+        p.Server = Cartella().path();
+        return p;
+    }
+    const QString Porta = qEnvironmentVariable("ZOV_PG_PORT");
+    p.Server = QStringLiteral("pg:") + qEnvironmentVariable("ZOV_PG_HOST") +
+               (Porta.isEmpty() ? QString() : u':' + Porta);
+    p.Username = qEnvironmentVariable("ZOV_PG_USER", QStringLiteral("postgres"));
+    p.Password = qEnvironmentVariable("ZOV_PG_PASSWORD");
+    return p;
+}
+
+// Closes a session of the run, dropping its database first when it is on PostgreSQL.
+inline void ChiudiSessione(std::unique_ptr<TUniDB>& Sessione, const QString& NomeDatabase) {
+    if (Sessione && Sessione->Dialetto()->Motore() == mdPostgreSQL) {
+        Sessione->DisconnettiDatabase();
+        Sessione->EliminaDatabase(NomeDatabase);
+    }
+    Sessione.reset();
+}
+
+// Runs the benchmarks named on the command line with nobody to answer messages, then Chiusura.
+inline int EseguiBenchmark(int argc, char** argv, const std::function<void()>& Chiusura) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication App(argc, argv);
+    // Nothing may wait for a person during a measurement.
+    ImpostaRisponditore(CreaRisponditoreBatch([](const QString&) {}));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Chiusura();
+    return 0;
+}
