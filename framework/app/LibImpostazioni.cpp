@@ -138,6 +138,23 @@ bool ScriviFileImpostazioni(const TIniFile* Ini) {
     return UpdateMemIniFile(Ini);
 }
 
+// Opens a settings file behind the semaphore (its text is Azione and the file's name) and hands
+// it to Corpo; false when the file does not open.
+template <typename F> bool ConFileIni(const QString& Azione, const QString& NomeFile, F&& Corpo) {
+    return ConSemaforo(Azione + NomeFile, [&] {
+        const auto Ini = OpenMemIniFile(NomeFile);
+        if (!Ini)
+            return false;
+        return Corpo(*Ini);
+    });
+}
+
+// The workstation's own choices, under the general section.
+void ScriviSceltePostazione(TIniFile& Ini) {
+    Ini.WriteBool(GLOBALE, ESEGUI_BACKUP, PrgConf.Impostazioni.SuDisco.EseguiBackup);
+    Ini.WriteString(GLOBALE, PATH_DESKTOP_TELEMATICO, PrgConf.Impostazioni.SuDisco.PathDesktopTelematico);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -453,16 +470,13 @@ QString PasswordServerPredefinita() {
 bool CaricaParametriDatabase(TDBParams& Params) {
     const QString NomeFile = PrgConf.Impostazioni.NomeFileSuDisco;
     try {
-        return ConSemaforo(QStringLiteral("Lettura file: ") + NomeFile, [&] {
-            const auto Ini = OpenMemIniFile(NomeFile);
-            if (!Ini)
-                return false;
-            Params.Server = Ini->ReadString(DATABASE, QStringLiteral("Server"));
-            Params.LoginModificato = FlagIni(*Ini, DATABASE, QStringLiteral("LoginModificato"), false);
-            Params.Authentication = Ini->ReadString(DATABASE, QStringLiteral("Authentication"));
-            Params.Username = Ini->ReadString(DATABASE, QStringLiteral("Username"));
-            Params.Password = Ini->ReadString(DATABASE, QStringLiteral("Password"));
-            Params.SalvaPassword = FlagIni(*Ini, DATABASE, QStringLiteral("SalvaPassword"), false);
+        return ConFileIni(QStringLiteral("Lettura file: "), NomeFile, [&](TIniFile& Ini) {
+            Params.Server = Ini.ReadString(DATABASE, QStringLiteral("Server"));
+            Params.LoginModificato = FlagIni(Ini, DATABASE, QStringLiteral("LoginModificato"), false);
+            Params.Authentication = Ini.ReadString(DATABASE, QStringLiteral("Authentication"));
+            Params.Username = Ini.ReadString(DATABASE, QStringLiteral("Username"));
+            Params.Password = Ini.ReadString(DATABASE, QStringLiteral("Password"));
+            Params.SalvaPassword = FlagIni(Ini, DATABASE, QStringLiteral("SalvaPassword"), false);
             if (Params.Istanza.isEmpty())
                 Params.Istanza = QStringLiteral("VELMOR");
             Params.Database = QStringLiteral("Vareduz");
@@ -491,26 +505,23 @@ bool CaricaParametriDatabase(TDBParams& Params) {
 bool SalvaParametriDatabase(const TDBParams& Params) {
     const QString NomeFile = PrgConf.Impostazioni.NomeFileSuDisco;
     try {
-        return ConSemaforo(QStringLiteral("Scrittura file: ") + NomeFile, [&] {
-            const auto Ini = OpenMemIniFile(NomeFile);
-            if (!Ini)
-                return false;
-            Ini->EraseSection(DATABASE);
-            Ini->WriteString(DATABASE, QStringLiteral("Server"), Params.Server);
-            Ini->WriteBool(DATABASE, QStringLiteral("LoginModificato"), Params.LoginModificato);
+        return ConFileIni(QStringLiteral("Scrittura file: "), NomeFile, [&](TIniFile& Ini) {
+            Ini.EraseSection(DATABASE);
+            Ini.WriteString(DATABASE, QStringLiteral("Server"), Params.Server);
+            Ini.WriteBool(DATABASE, QStringLiteral("LoginModificato"), Params.LoginModificato);
             if (Params.LoginModificato) {
-                Ini->WriteString(DATABASE, QStringLiteral("Authentication"), Params.Authentication);
+                Ini.WriteString(DATABASE, QStringLiteral("Authentication"), Params.Authentication);
                 // The engine's own login needs neither a name nor a password in the file.
                 if (Params.Authentication.compare(QLatin1String("auWindows"), Qt::CaseInsensitive) != 0) {
-                    Ini->WriteString(DATABASE, QStringLiteral("Username"), Params.Username);
-                    Ini->WriteBool(DATABASE, QStringLiteral("SalvaPassword"), Params.SalvaPassword);
+                    Ini.WriteString(DATABASE, QStringLiteral("Username"), Params.Username);
+                    Ini.WriteBool(DATABASE, QStringLiteral("SalvaPassword"), Params.SalvaPassword);
                     if (Params.SalvaPassword)
-                        Ini->WriteString(
+                        Ini.WriteString(
                             DATABASE, QStringLiteral("Password"),
                             QString::fromLatin1(StrToHex(CriptaStringa(Params.Password).toLatin1())));
                 }
             }
-            return ScriviFileImpostazioni(Ini.get());
+            return ScriviFileImpostazioni(&Ini);
         });
     } catch (...) {
         SegnalaEccezione(QStringLiteral("SalvaParametriDatabase"), QStringLiteral("Nome file: ") + NomeFile);
@@ -525,31 +536,24 @@ bool CaricaImpostazioniDaDiscoAnnoPrecedente() {
         if (QFileInfo::exists(NomeFile) || !QFileInfo::exists(NomeFilePrecedente))
             return true;
         QStringList RigheDatabase;
-        const bool Letto = ConSemaforo(QStringLiteral("Lettura file: ") + NomeFilePrecedente, [&] {
-            const auto Ini = OpenMemIniFile(NomeFilePrecedente);
-            if (!Ini)
-                return false;
-            const QString CONFIGURAZIONE = QStringLiteral("Configurazione");
-            auto& SuDisco = PrgConf.Impostazioni.SuDisco;
-            SuDisco.EseguiBackup = FlagIni(*Ini, CONFIGURAZIONE, ESEGUI_BACKUP, true);
-            SuDisco.PathDesktopTelematico = Ini->ReadString(CONFIGURAZIONE, PATH_DESKTOP_TELEMATICO);
-            RigheDatabase = Ini->ReadSectionValues(DATABASE);
-            return true;
-        });
+        const bool Letto =
+            ConFileIni(QStringLiteral("Lettura file: "), NomeFilePrecedente, [&](TIniFile& Ini) {
+                const QString CONFIGURAZIONE = QStringLiteral("Configurazione");
+                auto& SuDisco = PrgConf.Impostazioni.SuDisco;
+                SuDisco.EseguiBackup = FlagIni(Ini, CONFIGURAZIONE, ESEGUI_BACKUP, true);
+                SuDisco.PathDesktopTelematico = Ini.ReadString(CONFIGURAZIONE, PATH_DESKTOP_TELEMATICO);
+                RigheDatabase = Ini.ReadSectionValues(DATABASE);
+                return true;
+            });
         if (!Letto)
             return false;
-        return ConSemaforo(QStringLiteral("Lettura file: ") + NomeFile, [&] {
-            const auto Ini = OpenMemIniFile(NomeFile);
-            if (!Ini)
-                return false;
-            Ini->WriteBool(GLOBALE, ESEGUI_BACKUP, PrgConf.Impostazioni.SuDisco.EseguiBackup);
-            Ini->WriteString(GLOBALE, PATH_DESKTOP_TELEMATICO,
-                             PrgConf.Impostazioni.SuDisco.PathDesktopTelematico);
+        return ConFileIni(QStringLiteral("Lettura file: "), NomeFile, [&](TIniFile& Ini) {
+            ScriviSceltePostazione(Ini);
             for (const QString& Riga : RigheDatabase) {
                 const int p = Riga.indexOf(QLatin1Char('='));
-                Ini->WriteString(DATABASE, Riga.left(p), p < 0 ? QString() : Riga.mid(p + 1));
+                Ini.WriteString(DATABASE, Riga.left(p), p < 0 ? QString() : Riga.mid(p + 1));
             }
-            return ScriviFileImpostazioni(Ini.get());
+            return ScriviFileImpostazioni(&Ini);
         });
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("CaricaImpostazioniDaDiscoAnnoPrecedente"),
@@ -564,13 +568,10 @@ bool CaricaImpostazioniDaDisco() {
     try {
         if (!CaricaImpostazioniDaDiscoAnnoPrecedente())
             return false;
-        return ConSemaforo(QStringLiteral("Lettura file: ") + NomeFile, [&] {
-            const auto Ini = OpenMemIniFile(NomeFile);
-            if (!Ini)
-                return false;
-            PrgConf.Impostazioni.SuDisco.EseguiBackup = FlagIni(*Ini, GLOBALE, ESEGUI_BACKUP, true);
+        return ConFileIni(QStringLiteral("Lettura file: "), NomeFile, [&](TIniFile& Ini) {
+            PrgConf.Impostazioni.SuDisco.EseguiBackup = FlagIni(Ini, GLOBALE, ESEGUI_BACKUP, true);
             PrgConf.Impostazioni.SuDisco.PathDesktopTelematico =
-                Ini->ReadString(GLOBALE, PATH_DESKTOP_TELEMATICO);
+                Ini.ReadString(GLOBALE, PATH_DESKTOP_TELEMATICO);
             return true;
         });
     } catch (...) {
@@ -583,14 +584,9 @@ bool CaricaImpostazioniDaDisco() {
 bool SalvaImpostazioniSuDisco() {
     const QString NomeFile = PrgConf.Impostazioni.NomeFileSuDisco;
     try {
-        return ConSemaforo(QStringLiteral("Scrittura file: ") + NomeFile, [&] {
-            const auto Ini = OpenMemIniFile(NomeFile);
-            if (!Ini)
-                return false;
-            Ini->WriteBool(GLOBALE, ESEGUI_BACKUP, PrgConf.Impostazioni.SuDisco.EseguiBackup);
-            Ini->WriteString(GLOBALE, PATH_DESKTOP_TELEMATICO,
-                             PrgConf.Impostazioni.SuDisco.PathDesktopTelematico);
-            return ScriviFileImpostazioni(Ini.get());
+        return ConFileIni(QStringLiteral("Scrittura file: "), NomeFile, [](TIniFile& Ini) {
+            ScriviSceltePostazione(Ini);
+            return ScriviFileImpostazioni(&Ini);
         });
     } catch (...) {
         SegnalaEccezione(QStringLiteral("SalvaImpostazioniSuDisco"),
