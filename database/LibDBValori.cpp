@@ -331,6 +331,20 @@ QString Righe(const QStringList& Nomi) {
     return Nomi.join(QStringLiteral("\r\n"));
 }
 
+// The lines that name the fields a routine writes and their values, for its messages.
+QStringList DettaglioCampi(const QStringList& NomeCampi, const QVariantList& Valori) {
+    return {QStringLiteral("Nome campo: ") + Righe(NomeCampi),
+            QStringLiteral("Valore campo: ") + RigaValori(Valori)};
+}
+
+// The same, after the key fields and their values.
+QStringList DettaglioChiaviCampi(const QStringList& CampiChiave, const QVariantList& ValoriChiave,
+                                 const QStringList& NomeCampi, const QVariantList& Valori) {
+    return QStringList{QStringLiteral("Nome campo chiave: ") + Righe(CampiChiave),
+                       QStringLiteral("Valore campo chiave: ") + RigaValori(ValoriChiave)} +
+           DettaglioCampi(NomeCampi, Valori);
+}
+
 } // namespace
 
 QVariant SQLGetValoreCampo(const QString& NomeTabella, const QString& CampoChiave,
@@ -566,10 +580,10 @@ bool SetValoreCampo(TDataSet* DataSet, const QStringList& NomeCampi, const QVari
         return false;
     const QString Tabella = NomeTabellaDataSet(DataSet);
     if (NomeCampi.size() != Valori.size()) {
-        Messaggio({QStringLiteral("Funzione: SetValoreCampo"),
-                   QStringLiteral("Numero campi differente da numero valori"),
-                   QStringLiteral("Dataset: ") + Tabella, QStringLiteral("Nome campo: ") + Righe(NomeCampi),
-                   QStringLiteral("Valore campo: ") + RigaValori(Valori)},
+        Messaggio(QStringList{QStringLiteral("Funzione: SetValoreCampo"),
+                              QStringLiteral("Numero campi differente da numero valori"),
+                              QStringLiteral("Dataset: ") + Tabella} +
+                      DettaglioCampi(NomeCampi, Valori),
                   mtInformation);
         return false;
     }
@@ -590,9 +604,8 @@ bool SetValoreCampo(TDataSet* DataSet, const QStringList& NomeCampi, const QVari
         return true;
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("SetValoreCampo"),
-                                  {QStringLiteral("Dataset: ") + Tabella,
-                                   QStringLiteral("Nome campo: ") + Righe(NomeCampi),
-                                   QStringLiteral("Valore campo: ") + RigaValori(Valori)});
+                                  QStringList{QStringLiteral("Dataset: ") + Tabella} +
+                                      DettaglioCampi(NomeCampi, Valori));
         return false;
     }
 }
@@ -629,12 +642,7 @@ bool ChiaviValide(const QStringList& CampiChiave) {
 bool SetValoreCampo(TDataSet* DataSet, const QStringList& CampiChiave, const QVariantList& ValoriChiave,
                     const QStringList& NomeCampi, const QVariantList& Valori, quint8 Modo, bool ShowError) {
     const QString Tabella = NomeTabellaDataSet(DataSet);
-    const auto Dettaglio = [&] {
-        return QStringList{QStringLiteral("Nome campo chiave: ") + Righe(CampiChiave),
-                           QStringLiteral("Valore campo chiave: ") + RigaValori(ValoriChiave),
-                           QStringLiteral("Nome campo: ") + Righe(NomeCampi),
-                           QStringLiteral("Valore campo: ") + RigaValori(Valori)};
-    };
+    const auto Dettaglio = [&] { return DettaglioChiaviCampi(CampiChiave, ValoriChiave, NomeCampi, Valori); };
     if (!ChiaviValide(CampiChiave) || CampiChiave.size() != ValoriChiave.size()) {
         Messaggio(QStringList{QStringLiteral("Funzione: SetValoreCampo"),
                               QStringLiteral("Nome campo chiave non assegnato"),
@@ -669,12 +677,7 @@ bool SetValoreCampo(TDataSet* DataSet, const QStringList& CampiChiave, const QVa
 bool SetValoreCampo(const QString& NomeTabella, const QStringList& CampiChiave,
                     const QVariantList& ValoriChiave, const QStringList& NomeCampi,
                     const QVariantList& Valori, quint8 Modo, bool ShowError) {
-    const auto Dettaglio = [&] {
-        return QStringList{QStringLiteral("Nome campo chiave: ") + Righe(CampiChiave),
-                           QStringLiteral("Valore campo chiave: ") + RigaValori(ValoriChiave),
-                           QStringLiteral("Nome campo: ") + Righe(NomeCampi),
-                           QStringLiteral("Valore campo: ") + RigaValori(Valori)};
-    };
+    const auto Dettaglio = [&] { return DettaglioChiaviCampi(CampiChiave, ValoriChiave, NomeCampi, Valori); };
     if (!ChiaviValide(CampiChiave) || CampiChiave.size() != ValoriChiave.size()) {
         Messaggio(QStringList{QStringLiteral("Funzione: SetValoreCampo"),
                               QStringLiteral("Nome tabella: ") + NomeTabella,
@@ -732,6 +735,13 @@ bool ControllaNomiValori(const QString& Funzione, const QStringList& Intestazion
     return false;
 }
 
+// Reports an exception of a statement that writes NomeCampi in NomeTabella.
+void SegnalaEccezioneScrittura(const QString& Funzione, const QString& NomeTabella,
+                               const QStringList& NomeCampi, const QVariantList& Valori) {
+    SegnalaEccezioneParametri(Funzione, QStringList{QStringLiteral("Nome tabella: ") + NomeTabella} +
+                                            DettaglioCampi(NomeCampi, Valori));
+}
+
 } // namespace
 
 bool UpdateValoreCampo(const QString& NomeTabella, const QString& CampoChiave, const QVariant& ValoreChiave,
@@ -741,9 +751,7 @@ bool UpdateValoreCampo(const QString& NomeTabella, const QString& CampoChiave, c
                               QStringLiteral("Nome campo chiave: ") + CampoChiave,
                               QStringLiteral("Valore campo chiave: ") + TestoValore(ValoreChiave)},
                              NomeCampi, Valori, QStringLiteral("NomeCampo non assegnato"),
-                             QStringLiteral("Size NomeCampi <> Valori"),
-                             {QStringLiteral("Nome campo: ") + Righe(NomeCampi),
-                              QStringLiteral("Valore campo: ") + RigaValori(Valori)}))
+                             QStringLiteral("Size NomeCampi <> Valori"), DettaglioCampi(NomeCampi, Valori)))
         return false;
     if (!SessioneConnessa())
         return false;
@@ -758,20 +766,16 @@ bool UpdateValoreCampo(const QString& NomeTabella, const QString& CampoChiave, c
         Parametri << ValoreChiave;
         return UniDB->EseguiSQLValori(SQL, Parametri, QString(), true) >= 0;
     } catch (...) {
-        SegnalaEccezioneParametri(QStringLiteral("UpdateValoreCampo"),
-                                  {QStringLiteral("Nome tabella: ") + NomeTabella,
-                                   QStringLiteral("Nome campo: ") + Righe(NomeCampi),
-                                   QStringLiteral("Valore campo: ") + RigaValori(Valori)});
+        SegnalaEccezioneScrittura(QStringLiteral("UpdateValoreCampo"), NomeTabella, NomeCampi, Valori);
         return false;
     }
 }
 
 bool InsertValoreCampo(const QString& NomeTabella, const QStringList& NomeCampi, const QVariantList& Valori) {
-    if (!ControllaNomiValori(
-            QStringLiteral("InsertValoreCampo"), {QStringLiteral("Nome tabella: ") + NomeTabella}, NomeCampi,
-            Valori, QStringLiteral("NomeCampo non assegnato"), QStringLiteral("Size NomeCampi <> Valori"),
-            {QStringLiteral("Nome campo: ") + Righe(NomeCampi),
-             QStringLiteral("Valore campo: ") + RigaValori(Valori)}))
+    if (!ControllaNomiValori(QStringLiteral("InsertValoreCampo"),
+                             {QStringLiteral("Nome tabella: ") + NomeTabella}, NomeCampi, Valori,
+                             QStringLiteral("NomeCampo non assegnato"),
+                             QStringLiteral("Size NomeCampi <> Valori"), DettaglioCampi(NomeCampi, Valori)))
         return false;
     if (!SessioneConnessa())
         return false;
@@ -785,10 +789,7 @@ bool InsertValoreCampo(const QString& NomeTabella, const QStringList& NomeCampi,
         return UniDB->EseguiSQLValori(SQL, ValoriTipizzati(NomeTabella, NomeCampi, Valori), QString(),
                                       true) >= 0;
     } catch (...) {
-        SegnalaEccezioneParametri(QStringLiteral("InsertValoreCampo"),
-                                  {QStringLiteral("Nome tabella: ") + NomeTabella,
-                                   QStringLiteral("Nome campo: ") + Righe(NomeCampi),
-                                   QStringLiteral("Valore campo: ") + RigaValori(Valori)});
+        SegnalaEccezioneScrittura(QStringLiteral("InsertValoreCampo"), NomeTabella, NomeCampi, Valori);
         return false;
     }
 }
@@ -810,9 +811,9 @@ bool DeleteRecords(const QString& NomeTabella, const QStringList& NomeCampi, con
                    const QString& Operatore) {
     if (!SessioneConnessa())
         return false;
-    const QStringList Coda{
-        QStringLiteral("Nome tabella: ") + NomeTabella, QStringLiteral("Nome campo: ") + Righe(NomeCampi),
-        QStringLiteral("Valore campo: ") + RigaValori(Valori), QStringLiteral("Operatore: ") + Operatore};
+    const QStringList Coda = QStringList{QStringLiteral("Nome tabella: ") + NomeTabella} +
+                             DettaglioCampi(NomeCampi, Valori) +
+                             QStringList{QStringLiteral("Operatore: ") + Operatore};
     if (!ControllaNomiValori(QStringLiteral("DeleteRecords"), {}, NomeCampi, Valori,
                              QStringLiteral("Nome campo non assegnato"),
                              QStringLiteral("Numero nome campi <>  valore campi: DeleteRecords"), Coda))
