@@ -70,6 +70,16 @@ bool IsVirtuale(TDataSet* DataSet) {
     return dynamic_cast<TVirtualTable*>(DataSet) != nullptr;
 }
 
+// Runs SQL, hands its rows to Usa and closes the query; Nessuno when the query does not run.
+template <typename T, typename F> T SuQuery(TUniDB& Sessione, const QString& SQL, T Nessuno, F Usa) {
+    TUniQuery* Q = Sessione.EseguiQuery(SQL);
+    if (!Q)
+        return Nessuno;
+    const T Risultato = Usa(static_cast<TDataSet*>(Q));
+    Sessione.ChiudiDataSet(Q);
+    return Risultato;
+}
+
 // Removes the last Quante rows (those a failed copy appended to an in-memory table).
 void TogliUltime(TDataSet* DataSet, int Quante) {
     for (int i = 0; i < Quante && !DataSet->IsEmpty(); ++i) {
@@ -157,12 +167,9 @@ bool TUniDB::ImportaTabella(const QString& NomeTabellaDest, TDataSet* DataSetSrc
 
 bool TUniDB::ImportaTabella(const QString& NomeTabellaDest, const QString& NomeTabellaSrc,
                             const TProgressCallBack& ProgressCallBack) {
-    TUniQuery* Q = EseguiQuery(QStringLiteral("select * from ") + NomeTabellaSrc);
-    if (!Q)
-        return false;
-    const bool Risultato = ImportaTabella(NomeTabellaDest, static_cast<TDataSet*>(Q), ProgressCallBack);
-    ChiudiDataSet(Q);
-    return Risultato;
+    return SuQuery(*this, QStringLiteral("select * from ") + NomeTabellaSrc, false, [&](TDataSet* DataSet) {
+        return ImportaTabella(NomeTabellaDest, DataSet, ProgressCallBack);
+    });
 }
 
 bool TUniDB::LoadFromDataSet(const QString& NomeTabellaDest, TDataSet* DataSet) {
@@ -371,13 +378,11 @@ TVirtualTable* TUniDB::CreaTabellaVirtuale(const QString& NomeTabellaSource, boo
     if (!FConnesso || !NomeIdentificatoreValido(NomeTabellaSource) ||
         !EsisteTabella(NomeTabellaSource, false))
         return nullptr;
-    TUniQuery* Q = EseguiQuery(QStringLiteral("select * from ") + NomeTabellaSource +
-                               (SoloStruttura ? QStringLiteral(" where 1=0") : QString()));
-    if (!Q)
-        return nullptr;
-    TVirtualTable* V = CreaTabellaVirtuale(static_cast<TDataSet*>(Q), SoloStruttura);
-    ChiudiDataSet(Q);
-    return V;
+    return SuQuery<TVirtualTable*>(
+        *this,
+        QStringLiteral("select * from ") + NomeTabellaSource +
+            (SoloStruttura ? QStringLiteral(" where 1=0") : QString()),
+        nullptr, [&](TDataSet* DataSet) { return CreaTabellaVirtuale(DataSet, SoloStruttura); });
 }
 
 TVirtualTable* TUniDB::CreaTabellaVirtuale(int IdRes, bool SoloStruttura) {
@@ -398,12 +403,8 @@ TVirtualTable* TUniDB::CreaTabellaVirtuale(int IdRes, bool SoloStruttura) {
 }
 
 TVirtualTable* TUniDB::CreaTabellaVirtuale(const QString& SQL) {
-    TUniQuery* Q = EseguiQuery(SQL);
-    if (!Q)
-        return nullptr;
-    TVirtualTable* V = CreaTabellaVirtuale(static_cast<TDataSet*>(Q), false);
-    ChiudiDataSet(Q);
-    return V;
+    return SuQuery<TVirtualTable*>(*this, SQL, nullptr,
+                                   [&](TDataSet* DataSet) { return CreaTabellaVirtuale(DataSet, false); });
 }
 
 bool TUniDB::AggiungiCampoTabellaVirtuale(TDataSet* DataSet, const QString& NomeCampo, TTipoCampo TipoCampo,
