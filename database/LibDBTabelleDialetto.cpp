@@ -302,9 +302,8 @@ bool TUniDB::ImpostaDefaultColonne(const QString& NomeTabella, const QStringList
                               {NomeCatalogo(NomeTabella), NomeCatalogo(NomeTabella)});
     const QString Appoggio = IsTabellaTempLocale(NomeTabella) ? QStringLiteral("#zov_ricostruzione")
                                                               : QStringLiteral("zov_ricostruzione");
-    EseguiTesto(c, (IsTabellaTempLocale(NomeTabella) ? QStringLiteral("create temporary table ")
-                                                     : QStringLiteral("create table ")) +
-                       Appoggio + QStringLiteral(" (") + Righe.join(QStringLiteral(", ")) + u')');
+    // The copy is a local temporary table when the table is one: the names are alike in that.
+    EseguiTesto(c, TestoCreaTabella(Appoggio, u'(' + Righe.join(QStringLiteral(", ")) + u')'));
     EseguiTesto(c,
                 QStringLiteral("insert into ") + Appoggio + QStringLiteral(" select * from ") + NomeTabella);
     EseguiTesto(c, QStringLiteral("drop table ") + NomeTabella);
