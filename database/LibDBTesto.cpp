@@ -147,20 +147,21 @@ std::vector<TTestoSQL> AnalizzaTestoSQL(const QString& SQL, bool Script) {
     for (int i = 0; i < n; ++i) {
         const QChar c = SQL[i];
         if (c == u'\'') {
+            // Every statement of the program passes here: the value is copied a run at a time.
             QString Valore;
             int j = i + 1;
-            for (;; ++j) {
-                if (j >= n)
+            for (;;) {
+                const int Apice = int(SQL.indexOf(u'\'', j));
+                if (Apice < 0)
                     Rifiuta(QStringLiteral("apice non chiuso"));
-                if (SQL[j] == u'\'') {
-                    if (j + 1 < n && SQL[j + 1] == u'\'') {
-                        Valore += u'\'';
-                        ++j;
-                        continue;
-                    }
-                    break;
+                Valore.append(SQL.constData() + j, Apice - j);
+                if (Apice + 1 < n && SQL[Apice + 1] == u'\'') {
+                    Valore += u'\'';
+                    j = Apice + 2;
+                    continue;
                 }
-                Valore += SQL[j];
+                j = Apice;
+                break;
             }
             // An empty literal is an empty text, not a null.
             Corrente.Parametri << AdattaLetterale(Valore.isNull() ? QStringLiteral("") : Valore);
