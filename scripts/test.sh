@@ -5,7 +5,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 bash scripts/install-deps.sh
-bash scripts/build.sh
+bash scripts/build.sh -DZOV_BUILD_TESTS=ON -DZOV_BUILD_BENCH=ON
 
 pgdir=""
 if [ -z "${ZOV_PG_HOST:-}" ]; then
