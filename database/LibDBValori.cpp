@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 // ---------------------------------------------------------------------------------------------
 // Helpers shared by the field-value units
@@ -347,49 +348,65 @@ QStringList DettaglioChiaviCampi(const QStringList& CampiChiave, const QVariantL
 
 } // namespace
 
-QVariant SQLGetValoreCampo(const QString& NomeTabella, const QString& CampoChiave,
-                           const QVariant& ValoreChiave, const QString& NomeCampo, const QVariant& Default,
-                           bool ShowError, int TipoRisultato) {
+namespace {
+
+// The common body of both SQLGetValoreCampo, once the call is checked: the field of the first
+// row, a warning with the given lines when no row answers, an exception report otherwise. The
+// statement is built inside, so that a failure building it is reported like any other (callers
+// give a lambda returning QString: a string-builder expression would outlive its parts).
+QVariant LeggiPrimoValore(const std::function<QString()>& CostruisciSQL, const QString& NomeCampo,
+                          const QVariant& Default, bool ShowError, int TipoRisultato,
+                          const QStringList& RigheNonTrovato, const QStringList& RigheEccezione) {
     QVariant Risultato = Default;
-    const QString Chiave = TestoValore(ValoreChiave);
-    if (!SessioneConnessa() || Chiave.isEmpty())
-        return Risultato;
     QString SQL;
     TUniQuery* Q = nullptr;
     try {
-        SQL =
-            SQLSelect({NomeCampo}) + SQLFrom(NomeTabella) + SQLWhere(SQLConfrontoStr(CampoChiave, 0, Chiave));
+        SQL = CostruisciSQL();
         Q = EseguiQuery(SQL);
         if (Q) {
             if (!Q->IsEmpty()) {
                 Q->First();
                 Risultato = GetValoreCampo(Q, NomeCampo, Default, ShowError, TipoRisultato);
             } else if (ShowError) {
-                Messaggio({QStringLiteral("Funzione: SQLGetValoreCampo"),
-                           QStringLiteral("Record non trovato"), QStringLiteral("Tabella: ") + NomeTabella,
-                           QStringLiteral("Nome campo chiave: ") + CampoChiave,
-                           QStringLiteral("Valore campo chiave: ") + Chiave,
-                           QStringLiteral("Nome campo: ") + NomeCampo},
+                Messaggio(QStringList{QStringLiteral("Funzione: SQLGetValoreCampo"),
+                                      QStringLiteral("Record non trovato")} +
+                              RigheNonTrovato,
                           mtWarning);
             }
         }
     } catch (...) {
-        SegnalaEccezioneParametri(
-            QStringLiteral("SQLGetValoreCampo"),
-            {QStringLiteral("NomeTabella: ") + NomeTabella, QStringLiteral("CampoChiave: ") + CampoChiave,
-             QStringLiteral("ValoreCampoChiave: ") + Chiave, QStringLiteral("NomeCampo: ") + NomeCampo,
-             QStringLiteral("SQL Text: ") + SQL});
+        SegnalaEccezioneParametri(QStringLiteral("SQLGetValoreCampo"),
+                                  RigheEccezione + QStringList{QStringLiteral("SQL Text: ") + SQL});
     }
     ChiudiQuery(Q);
     return Risultato;
 }
 
+} // namespace
+
+QVariant SQLGetValoreCampo(const QString& NomeTabella, const QString& CampoChiave,
+                           const QVariant& ValoreChiave, const QString& NomeCampo, const QVariant& Default,
+                           bool ShowError, int TipoRisultato) {
+    const QString Chiave = TestoValore(ValoreChiave);
+    if (!SessioneConnessa() || Chiave.isEmpty())
+        return Default;
+    return LeggiPrimoValore(
+        [&]() -> QString {
+            return SQLSelect({NomeCampo}) + SQLFrom(NomeTabella) +
+                   SQLWhere(SQLConfrontoStr(CampoChiave, 0, Chiave));
+        },
+        NomeCampo, Default, ShowError, TipoRisultato,
+        {QStringLiteral("Tabella: ") + NomeTabella, QStringLiteral("Nome campo chiave: ") + CampoChiave,
+         QStringLiteral("Valore campo chiave: ") + Chiave, QStringLiteral("Nome campo: ") + NomeCampo},
+        {QStringLiteral("NomeTabella: ") + NomeTabella, QStringLiteral("CampoChiave: ") + CampoChiave,
+         QStringLiteral("ValoreCampoChiave: ") + Chiave, QStringLiteral("NomeCampo: ") + NomeCampo});
+}
+
 QVariant SQLGetValoreCampo(const QString& NomeTabella, const QStringList& CampiChiave,
                            const QVariantList& ValoriChiave, const QString& NomeCampo,
                            const QVariant& Default, bool ShowError, int TipoRisultato) {
-    QVariant Risultato = Default;
     if (!SessioneConnessa())
-        return Risultato;
+        return Default;
     auto ErroreChiamata = [&](const QString& Motivo) {
         Messaggio({QStringLiteral("Funzione: SQLGetValoreCampo"), Motivo,
                    QStringLiteral("Nome tabella: ") + NomeTabella, QStringLiteral("Nome campo: ") + NomeCampo,
@@ -402,35 +419,18 @@ QVariant SQLGetValoreCampo(const QString& NomeTabella, const QStringList& CampiC
         return ErroreChiamata(QStringLiteral("Nome campo chiave non assegnato"));
     if (CampiChiave.size() != ValoriChiave.size())
         return ErroreChiamata(QStringLiteral("Size nome campi <> Valori"));
-    QString SQL;
-    TUniQuery* Q = nullptr;
-    try {
-        SQL = SQLSelect({NomeCampo}) + SQLFrom(NomeTabella) + QStringLiteral("where ") +
-              CondizioniChiavi(CampiChiave, ValoriChiave);
-        Q = EseguiQuery(SQL);
-        if (Q) {
-            if (!Q->IsEmpty()) {
-                Q->First();
-                Risultato = GetValoreCampo(Q, NomeCampo, Default, ShowError, TipoRisultato);
-            } else if (ShowError) {
-                Messaggio({QStringLiteral("Funzione: SQLGetValoreCampo"),
-                           QStringLiteral("Record non trovato"), QStringLiteral("Tabella: ") + NomeTabella,
-                           QStringLiteral("Nome campo: ") + NomeCampo,
-                           QStringLiteral("Nome campo chiave: ") + Righe(CampiChiave),
-                           QStringLiteral("Valore campo chiave: ") + RigaValori(ValoriChiave)},
-                          mtWarning);
-            }
-        }
-    } catch (...) {
-        SegnalaEccezioneParametri(QStringLiteral("SQLGetValoreCampo"),
-                                  {QStringLiteral("Tabella: ") + NomeTabella,
-                                   QStringLiteral("Nome campo: ") + NomeCampo,
-                                   QStringLiteral("Nome Campo chiave: ") + Righe(CampiChiave),
-                                   QStringLiteral("Valore campo chiave: ") + RigaValori(ValoriChiave),
-                                   QStringLiteral("SQL Text: ") + SQL});
-    }
-    ChiudiQuery(Q);
-    return Risultato;
+    return LeggiPrimoValore(
+        [&]() -> QString {
+            return SQLSelect({NomeCampo}) + SQLFrom(NomeTabella) + QStringLiteral("where ") +
+                   CondizioniChiavi(CampiChiave, ValoriChiave);
+        },
+        NomeCampo, Default, ShowError, TipoRisultato,
+        {QStringLiteral("Tabella: ") + NomeTabella, QStringLiteral("Nome campo: ") + NomeCampo,
+         QStringLiteral("Nome campo chiave: ") + Righe(CampiChiave),
+         QStringLiteral("Valore campo chiave: ") + RigaValori(ValoriChiave)},
+        {QStringLiteral("Tabella: ") + NomeTabella, QStringLiteral("Nome campo: ") + NomeCampo,
+         QStringLiteral("Nome Campo chiave: ") + Righe(CampiChiave),
+         QStringLiteral("Valore campo chiave: ") + RigaValori(ValoriChiave)});
 }
 
 namespace {
