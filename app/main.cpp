@@ -1,6 +1,6 @@
 #include "framework/LibCartelle.h"
 #include "framework/LibTaskDialogForm.h"
-#include "framework/app/LibRunner.h"
+#include "shell/LibRunner.h"
 #include "platform/Risponditore.h"
 #include "program/Y317Prg.h"
 

@@ -3,7 +3,7 @@
 // own hook. Cold: a new installation and a new embedded database each time; warm: the same
 // installation started again. Run with QT_QPA_PLATFORM=offscreen.
 
-#include "framework/app/LibRunner.h"
+#include "shell/LibRunner.h"
 #include "platform/Risponditore.h"
 #include "program/Y317Prg.h"
 

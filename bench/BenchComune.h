@@ -3,8 +3,8 @@
 // What the database benchmarks share: the run's folder, the server of each engine and the
 // program around the measurements.
 
-#include "database/LibDB.h"
-#include "database/LibDBDialetto.h"
+#include "database/sessione/LibDB.h"
+#include "database/dialetti/LibDBDialetto.h"
 #include "framework/LibGlobals.h"
 #include "platform/Risponditore.h"
 

@@ -4,7 +4,7 @@
 // one transaction; ZOV_BENCH_SENZA_TRANSAZIONE=1 makes the session write each row on its own.
 
 #include "bench/BenchComune.h"
-#include "database/LibDBValori.h"
+#include "database/sessione/LibDBValori.h"
 #include "framework/LibGlobals.h"
 
 #include <QDir>

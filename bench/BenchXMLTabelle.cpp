@@ -3,8 +3,8 @@
 // costs). PostgreSQL runs when ZOV_PG_HOST names a server.
 
 #include "bench/BenchComune.h"
-#include "database/LibDBValori.h"
-#include "database/LibXMLTabelle.h"
+#include "database/sessione/LibDBValori.h"
+#include "database/backup/LibXMLTabelle.h"
 #include "framework/LibGlobals.h"
 
 namespace {

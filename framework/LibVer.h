@@ -3,7 +3,7 @@
 // Services between the framework and its surroundings that need no database: version comparison,
 // ini files kept in memory, the Java runtime and the revenue agency's "Desktop Telematico" on this
 // workstation, drives, and the exchange folders. The routines that read the shared version table
-// live in framework/app/LibInfoPC.
+// live in shell/LibInfoPC.
 //
 // Drive letters and drive mapping do not exist on this platform: the drive list is empty,
 // MapNetworkDrive and EnableLinkedConnections say "non disponibile".

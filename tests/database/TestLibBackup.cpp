@@ -2,8 +2,8 @@
 // busy databases are refused without touching the current data, old backups of ours (and only
 // those) are removed.
 
-#include "database/LibBackup.h"
-#include "database/LibDBValori.h"
+#include "database/backup/LibBackup.h"
+#include "database/sessione/LibDBValori.h"
 #include "platform/Ambiente.h"
 #include "tests/support/DatabaseTest.h"
 

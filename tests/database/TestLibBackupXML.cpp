@@ -1,9 +1,9 @@
 // The whole database as a folder of XML table files on both engines: backup, restore into a
 // database that was dropped, import of the missing rows, and the folders that must be refused.
 
-#include "database/LibBackupXML.h"
-#include "database/LibDBValori.h"
-#include "database/LibLockUtils.h"
+#include "database/backup/LibBackupXML.h"
+#include "database/sessione/LibDBValori.h"
+#include "database/lock/LibLockUtils.h"
 #include "framework/LibGlobals.h"
 #include "platform/Ambiente.h"
 #include "tests/support/DatabaseTest.h"

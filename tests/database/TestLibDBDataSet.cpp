@@ -1,7 +1,7 @@
 // The client-side dataset on both engines: navigation, field values, writing back through
 // queries and tables, search and client filter; and the in-memory table.
 
-#include "database/LibDBAttesaLockForm.h"
+#include "database/sessione/LibDBAttesaLockForm.h"
 #include "tests/support/DatabaseTest.h"
 
 #include <QCoreApplication>

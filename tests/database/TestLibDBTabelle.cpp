@@ -1,7 +1,7 @@
 // Tables, column types, indexes, defaults, temporary tables and server information on both
 // engines.
 
-#include "database/LibDBValori.h"
+#include "database/sessione/LibDBValori.h"
 #include "platform/Ambiente.h"
 #include "platform/IniFile.h"
 #include "tests/support/DatabaseTest.h"

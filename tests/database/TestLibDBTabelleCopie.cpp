@@ -1,6 +1,6 @@
 // Copies between datasets and tables, temporary and in-memory tables on both engines.
 
-#include "database/LibDBValori.h"
+#include "database/sessione/LibDBValori.h"
 #include "tests/support/DatabaseTest.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Tables and indexes made from table definitions, on both engines.
 
-#include "ModelloTest.h"
-#include "database/LibDBValori.h"
-#include "database/LibResUtils.h"
+#include "tests/support/ModelloTest.h"
+#include "database/sessione/LibDBValori.h"
+#include "database/definizioni/LibResUtils.h"
 #include "framework/LibGlobals.h"
 
 namespace {

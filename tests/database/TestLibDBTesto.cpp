@@ -1,7 +1,7 @@
 // SQL text without a server: the program's literal conversion, the checks that refuse unsafe
 // text, and the builders.
 
-#include "database/LibDB.h"
+#include "database/sessione/LibDB.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Field values and records on both engines: readers, writers by dataset and by key, statements
 // with typed values, deletions.
 
-#include "database/LibDBValori.h"
+#include "database/sessione/LibDBValori.h"
 #include "tests/support/DatabaseTest.h"
 
 namespace {

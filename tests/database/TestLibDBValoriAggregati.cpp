@@ -1,6 +1,6 @@
 // Aggregates, copies of records and the re-packing of element numbers on both engines.
 
-#include "database/LibDBValori.h"
+#include "database/sessione/LibDBValori.h"
 #include "tests/support/DatabaseTest.h"
 
 namespace {

@@ -1,7 +1,7 @@
-#include "ModelloTest.h"
+#include "tests/support/ModelloTest.h"
 
-#include "database/LibDB.h"
-#include "database/LibFileTabelle.h"
+#include "database/sessione/LibDB.h"
+#include "database/definizioni/LibFileTabelle.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "ModelloTest.h"
+#include "tests/support/ModelloTest.h"
 
-#include "database/LibFileTabelle.h"
-#include "database/LibResUtils.h"
+#include "database/definizioni/LibFileTabelle.h"
+#include "database/definizioni/LibResUtils.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 

@@ -1,15 +1,15 @@
-#include "ModelloTest.h"
+#include "tests/support/ModelloTest.h"
 
-#include "database/LibDB.h"
-#include "database/LibFileTabelle.h"
-#include "database/LibLockUtils.h"
-#include "database/LibResUtils.h"
-#include "database/LibStruttura.h"
-#include "database/LibTabellePartenza.h"
-#include "database/LibTabelleSistema.h"
+#include "database/sessione/LibDB.h"
+#include "database/definizioni/LibFileTabelle.h"
+#include "database/lock/LibLockUtils.h"
+#include "database/definizioni/LibResUtils.h"
+#include "database/definizioni/LibStruttura.h"
+#include "database/definizioni/LibTabellePartenza.h"
+#include "database/definizioni/LibTabelleSistema.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibSplashForm.h"
-#include "tests/database/LockPeerClient.h"
+#include "tests/support/LockPeerClient.h"
 
 #include <QLabel>
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
 // XML table files on both engines: round trips of every column type, the files that must be
 // refused, and the progress a long file reports.
 
-#include "database/LibDBValori.h"
-#include "database/LibXMLTabelle.h"
+#include "database/sessione/LibDBValori.h"
+#include "database/backup/LibXMLTabelle.h"
 #include "tests/support/DatabaseTest.h"
 
 #include <QFile>

@@ -3,17 +3,17 @@
 // test, or the PostgreSQL server named by ZOV_PG_HOST), and the message loop replaced by closing
 // the main window at once.
 
-#include "database/LibDB.h"
-#include "database/LibDBDialetto.h"
-#include "database/LibDBValori.h"
+#include "database/sessione/LibDB.h"
+#include "database/dialetti/LibDBDialetto.h"
+#include "database/sessione/LibDBValori.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibRibbon.h"
-#include "framework/app/LibMainForm.h"
-#include "framework/app/LibRunner.h"
+#include "shell/LibMainForm.h"
+#include "shell/LibRunner.h"
 #include "platform/Ambiente.h"
 #include "platform/IniFile.h"
 #include "program/Y317Prg.h"
-#include "tests/program/AvvioTest.h"
+#include "tests/support/AvvioTest.h"
 #include "tests/support/TestSupport.h"
 
 #include <QComboBox>

@@ -11,8 +11,8 @@
 //   TEST_P(TestMiaSuite, Caso) { ... EseguiSQL(...) ... }
 //   ZOV_SU_ENTRAMBI_I_MOTORI(TestMiaSuite);
 
-#include "database/LibDB.h"
-#include "database/LibDBDialetto.h"
+#include "database/sessione/LibDB.h"
+#include "database/dialetti/LibDBDialetto.h"
 #include "framework/LibGlobals.h"
 #include "tests/support/TestSupport.h"
 

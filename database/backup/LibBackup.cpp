@@ -1,0 +1,579 @@
+// Backup and restore of whole databases on both engines, the backup folder and the removal of
+// old backups, and the dump of one table.
+
+#include "database/backup/LibBackup.h"
+#include "database/dialetti/LibDBDialetto.h"
+#include "database/sessione/LibDBValori.h"
+#include "database/backup/LibXMLTabelle.h"
+#include "framework/LibEccezioni.h"
+#include "framework/LibGlobals.h"
+#include "framework/LibUtils.h"
+#include "platform/Ambiente.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUrl>
+#include <sqlite3.h>
+
+namespace {
+
+const QByteArray Marchio = QByteArrayLiteral("ZOVBACKUP\n");
+constexpr qint64 MassimaIntestazione = 64 * 1024;
+constexpr qint64 Blocco = 1024 * 1024;
+
+bool IsPostgreSQL(TUniDB& Sessione) {
+    return Sessione.Connessione()->Dialetto().Motore() == mdPostgreSQL;
+}
+
+QString NomeMotore(TUniDB& Sessione) {
+    return IsPostgreSQL(Sessione) ? QStringLiteral("postgresql") : QStringLiteral("sqlite");
+}
+
+QString CartellaServer(TUniDB& Sessione) {
+    return AnalizzaNomeServer(Sessione.Server()).Host;
+}
+
+QString FileDatabaseSQLite(TUniDB& Sessione, const QString& Nome) {
+    return QDir(CartellaServer(Sessione)).filePath(Nome.toLower() + QStringLiteral(".db"));
+}
+
+void ControllaNome(const QString& Nome) {
+    if (!NomeIdentificatoreValido(Nome) || Nome.startsWith(u'#'))
+        throw EUniError(QStringLiteral("Nome database non valido: ") + Nome);
+}
+
+// The digest and size of a file's bytes from an offset on.
+QByteArray Impronta(QFile& File, qint64 Da) {
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    File.seek(Da);
+    while (!File.atEnd()) {
+        const QByteArray b = File.read(Blocco);
+        if (b.isEmpty())
+            break;
+        h.addData(b);
+    }
+    return h.result().toHex();
+}
+
+QByteArray Codifica(const QString& Testo) {
+    return QUrl::toPercentEncoding(Testo);
+}
+QString Decodifica(const QByteArray& Testo) {
+    return QUrl::fromPercentEncoding(Testo);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Outside programs of PostgreSQL
+
+QString ProgrammaPostgreSQL(const QString& Nome) {
+    QString p = QStandardPaths::findExecutable(Nome);
+    if (p.isEmpty()) {
+        const QFileInfoList Versioni = QDir(QStringLiteral("/usr/lib/postgresql"))
+                                           .entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        for (auto i = Versioni.crbegin(); i != Versioni.crend() && p.isEmpty(); ++i)
+            p = QStandardPaths::findExecutable(Nome, {i->filePath() + QStringLiteral("/bin")});
+    }
+    if (p.isEmpty())
+        throw EUniError(QStringLiteral("Programma non trovato: ") + Nome);
+    return p;
+}
+
+// Runs the program with the login of the session: arguments as a vector, the password only in
+// the environment. Throws with the program's own error text when it fails.
+QByteArray EseguiProgrammaPostgreSQL(TUniDB& Sessione, const QString& Nome, QStringList Argomenti) {
+    const TIndirizzoServer s = AnalizzaNomeServer(Sessione.Server());
+    Argomenti.prepend(QStringLiteral("--port=") + QString::number(s.Porta));
+    Argomenti.prepend(QStringLiteral("--host=") + s.Host);
+    if (!Sessione.Utente().isEmpty())
+        Argomenti.prepend(QStringLiteral("--username=") + Sessione.Utente());
+    Argomenti.prepend(QStringLiteral("--no-password"));
+    QProcess p;
+    QProcessEnvironment Ambiente = QProcessEnvironment::systemEnvironment();
+    Ambiente.remove(QStringLiteral("PGPASSWORD"));
+    if (!Sessione.Password().isEmpty())
+        Ambiente.insert(QStringLiteral("PGPASSWORD"), Sessione.Password());
+    p.setProcessEnvironment(Ambiente);
+    p.start(ProgrammaPostgreSQL(Nome), Argomenti);
+    if (!p.waitForStarted())
+        throw EUniError(QStringLiteral("Impossibile avviare ") + Nome + QStringLiteral(": ") +
+                        p.errorString());
+    p.waitForFinished(-1);
+    const QByteArray Uscita = p.readAllStandardOutput();
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw EUniError(Nome + QStringLiteral(" non riuscito: ") +
+                        QString::fromLocal8Bit(p.readAllStandardError()).trimmed());
+    return Uscita;
+}
+
+// ---------------------------------------------------------------------------------------------
+// SQLite files
+
+sqlite3* ApriSQLite(const QString& NomeFile, int Modo) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(NomeFile).constData(), &db, Modo, nullptr) != SQLITE_OK) {
+        const QString Errore =
+            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("memoria esaurita");
+        sqlite3_close(db);
+        throw EUniError(QStringLiteral("Impossibile aprire il file ") + NomeFile + QStringLiteral(": ") +
+                        Errore);
+    }
+    sqlite3_busy_timeout(db, 5000);
+    return db;
+}
+
+// "ok" from the engine's own check of the whole file, else the first problem it names.
+void VerificaIntegritaSQLite(const QString& NomeFile) {
+    sqlite3* db = ApriSQLite(NomeFile, SQLITE_OPEN_READONLY);
+    QString Esito;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "pragma integrity_check", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        Esito = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    else
+        Esito = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    if (Esito != QLatin1String("ok"))
+        throw EUniError(QStringLiteral("Verifica del database non riuscita: ") + Esito);
+}
+
+void CopiaSQLite(const QString& Origine, const QString& Destinazione) {
+    sqlite3* src = ApriSQLite(Origine, SQLITE_OPEN_READONLY);
+    sqlite3* dst = nullptr;
+    try {
+        dst = ApriSQLite(Destinazione, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    } catch (...) {
+        sqlite3_close(src);
+        throw;
+    }
+    sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
+    int rc = b ? sqlite3_backup_step(b, -1) : sqlite3_errcode(dst);
+    if (b)
+        sqlite3_backup_finish(b);
+    // The copy must be one self-contained file, without a write-ahead log beside it.
+    if (rc == SQLITE_DONE &&
+        sqlite3_exec(dst, "pragma journal_mode=delete", nullptr, nullptr, nullptr) != SQLITE_OK)
+        rc = sqlite3_errcode(dst);
+    const QString Errore = QString::fromUtf8(sqlite3_errmsg(dst));
+    sqlite3_close(src);
+    sqlite3_close(dst);
+    if (rc != SQLITE_DONE)
+        throw EUniError(QStringLiteral("Copia del database non riuscita: ") + Errore);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The backup file
+
+// Writes the header and the content (a file of the engine) to the backup's name, through a
+// temporary name: a backup that stops half-way leaves no file.
+void ScriviFileBackup(const QString& NomeFile, const TInfoBackup& Info, const QString& Contenuto) {
+    QFile c(Contenuto);
+    if (!c.open(QIODevice::ReadOnly))
+        throw EUniError(QStringLiteral("Impossibile leggere la copia: ") + c.errorString());
+    const QByteArray Digest = Impronta(c, 0);
+    QByteArray h = Marchio;
+    h += "Versione=1\n";
+    h += "Motore=" + Codifica(Info.Motore) + '\n';
+    h += "Database=" + Codifica(Info.Database) + '\n';
+    h += "Nome=" + Codifica(Info.Nome) + '\n';
+    h += "Descrizione=" + Codifica(Info.Descrizione) + '\n';
+    h += "Data=" + Info.Data.toString(Qt::ISODate).toLatin1() + '\n';
+    h += "Dimensione=" + QByteArray::number(c.size()) + '\n';
+    h += "SHA256=" + Digest + "\n\n";
+    QSaveFile f(NomeFile);
+    if (!f.open(QIODevice::WriteOnly))
+        throw EUniError(QStringLiteral("Impossibile creare il file di backup ") + NomeFile +
+                        QStringLiteral(": ") + f.errorString());
+    f.write(h);
+    c.seek(0);
+    while (!c.atEnd()) {
+        const QByteArray b = c.read(Blocco);
+        if (b.isEmpty() || f.write(b) != b.size())
+            break;
+    }
+    if (!c.atEnd() || !f.commit())
+        throw EUniError(QStringLiteral("Impossibile scrivere il file di backup ") + NomeFile +
+                        QStringLiteral(": ") + f.errorString());
+}
+
+// The header's fields and where the content starts; false for a file that is not ours.
+bool LeggiIntestazione(QFile& f, TInfoBackup& Info, QByteArray& Digest, qint64& Inizio, QString& Errore) {
+    if (f.read(Marchio.size()) != Marchio) {
+        Errore = QStringLiteral("Il file non è un backup del programma");
+        return false;
+    }
+    QMap<QByteArray, QByteArray> Voci;
+    for (;;) {
+        const QByteArray Riga = f.readLine(4096);
+        if (Riga.isEmpty() || !Riga.endsWith('\n') || f.pos() > MassimaIntestazione) {
+            Errore = QStringLiteral("Intestazione del backup incompleta");
+            return false;
+        }
+        if (Riga == "\n")
+            break;
+        const qsizetype i = Riga.indexOf('=');
+        if (i > 0)
+            Voci.insert(Riga.left(i), Riga.mid(i + 1).chopped(1));
+    }
+    bool Ok = false;
+    Info.Motore = Decodifica(Voci.value("Motore"));
+    Info.Database = Decodifica(Voci.value("Database"));
+    Info.Nome = Decodifica(Voci.value("Nome"));
+    Info.Descrizione = Decodifica(Voci.value("Descrizione"));
+    Info.Data = QDateTime::fromString(QString::fromLatin1(Voci.value("Data")), Qt::ISODate);
+    Info.Dimensione = Voci.value("Dimensione").toLongLong(&Ok);
+    Digest = Voci.value("SHA256");
+    Inizio = f.pos();
+    if (!Ok || Info.Motore.isEmpty() || Info.Database.isEmpty() || !Info.Data.isValid() ||
+        Digest.size() != 64) {
+        Errore = QStringLiteral("Intestazione del backup non valida");
+        return false;
+    }
+    return true;
+}
+
+// Copies the content of a checked backup file into a file of its own.
+void EstraiContenuto(const QString& NomeFile, const QString& Destinazione) {
+    QFile f(NomeFile);
+    TInfoBackup Info;
+    QByteArray Digest;
+    qint64 Inizio = 0;
+    QString Errore;
+    if (!f.open(QIODevice::ReadOnly) || !LeggiIntestazione(f, Info, Digest, Inizio, Errore))
+        throw EUniError(QStringLiteral("Backup non leggibile: ") + NomeFile);
+    QFile d(Destinazione);
+    if (!d.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EUniError(QStringLiteral("Impossibile creare il file ") + Destinazione + QStringLiteral(": ") +
+                        d.errorString());
+    while (!f.atEnd()) {
+        const QByteArray b = f.read(Blocco);
+        if (b.isEmpty() || d.write(b) != b.size())
+            throw EUniError(QStringLiteral("Impossibile scrivere il file ") + Destinazione);
+    }
+    if (!d.flush())
+        throw EUniError(QStringLiteral("Impossibile scrivere il file ") + Destinazione);
+}
+
+// A name beside the database's for the copies made during a backup or restore.
+QString Timbro() {
+    static int Contatore = 0;
+    return Adesso().toString(QStringLiteral("yyyyMMddhhmmss")) + QString::number(++Contatore);
+}
+
+// Engine text for one definition with identifiers already checked.
+void EseguiDefinizione(TUniDB& Sessione, const QString& Testo) {
+    TTestoSQL t;
+    t.Testo = Testo;
+    t.Definizione = true;
+    Sessione.Connessione()->EseguiPreparato(t);
+}
+
+QString Quotato(TUniDB& Sessione, const QString& Nome) {
+    return Sessione.Connessione()->Dialetto().IdentificatoreQuotato(Nome.toLower());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+bool LeggiInfoBackup(const QString& NomeFile, TInfoBackup& Info, QString& Errore, bool VerificaContenuto) {
+    Info = TInfoBackup();
+    Errore.clear();
+    QFile f(NomeFile);
+    if (!f.open(QIODevice::ReadOnly)) {
+        Errore = QStringLiteral("Impossibile aprire il file: ") + f.errorString();
+        return false;
+    }
+    QByteArray Digest;
+    qint64 Inizio = 0;
+    if (!LeggiIntestazione(f, Info, Digest, Inizio, Errore))
+        return false;
+    if (f.size() - Inizio != Info.Dimensione) {
+        Errore = QStringLiteral("Il file di backup è incompleto o alterato");
+        return false;
+    }
+    if (VerificaContenuto && Impronta(f, Inizio) != Digest) {
+        Errore = QStringLiteral("Il contenuto del backup non corrisponde alla sua impronta");
+        return false;
+    }
+    return true;
+}
+
+bool TUniDB::BackupDatabase(const QString& NomeDatabase, const QString& BackupFile, const QString& Nome,
+                            const QString& Descrizione, bool Verifica) {
+    if (!FConnesso)
+        return false;
+    if (NomeDatabase.isEmpty()) {
+        Messaggio({QStringLiteral("Funzione BackupDatabase: Nome database non assegnato"),
+                   QStringLiteral("Backup file : ") + BackupFile, QStringLiteral("Nome: ") + Nome,
+                   QStringLiteral("Descrizione: ") + Descrizione},
+                  mtInformation);
+        return false;
+    }
+    if (BackupFile.isEmpty()) {
+        Messaggio({QStringLiteral("Funzione BackupDatabase: Backup file non assegnato"),
+                   QStringLiteral("Nome database : ") + NomeDatabase, QStringLiteral("Nome: ") + Nome,
+                   QStringLiteral("Descrizione: ") + Descrizione},
+                  mtInformation);
+        return false;
+    }
+    const QString Copia = BackupFile + QStringLiteral(".copia-") + Timbro();
+    try {
+        ControllaNome(NomeDatabase);
+        if (!EsisteDatabase(NomeDatabase))
+            throw EUniError(QStringLiteral("Database non trovato: ") + NomeDatabase);
+        if (IsPostgreSQL(*this)) {
+            EseguiProgrammaPostgreSQL(*this, QStringLiteral("pg_dump"),
+                                      {QStringLiteral("--format=custom"), QStringLiteral("--no-owner"),
+                                       QStringLiteral("--file=") + Copia,
+                                       QStringLiteral("--dbname=") + NomeDatabase.toLower()});
+            if (Verifica) // the archive's table of contents must read back
+                EseguiProgrammaPostgreSQL(*this, QStringLiteral("pg_restore"),
+                                          {QStringLiteral("--list"), Copia});
+        } else {
+            CopiaSQLite(FileDatabaseSQLite(*this, NomeDatabase), Copia);
+            VerificaIntegritaSQLite(Copia);
+        }
+        TInfoBackup Info;
+        Info.Motore = NomeMotore(*this);
+        Info.Database = NomeDatabase;
+        Info.Nome = Nome;
+        Info.Descrizione = Descrizione;
+        Info.Data = Adesso();
+        ScriviFileBackup(BackupFile, Info, Copia);
+        QFile::remove(Copia);
+        if (Verifica) {
+            TInfoBackup Letto;
+            QString Errore;
+            if (!LeggiInfoBackup(BackupFile, Letto, Errore, true))
+                throw EUniError(QStringLiteral("Verifica non riuscita. ") + Errore);
+        }
+        return true;
+    } catch (...) {
+        QFile::remove(Copia);
+        SegnalaEccezioneParametri(
+            QStringLiteral("BackupDatabase"),
+            {QStringLiteral("Nome database: ") + NomeDatabase, QStringLiteral("Backup file: ") + BackupFile});
+        return false;
+    }
+}
+
+bool TUniDB::RestoreDatabase(const QString& NomeDatabase, const QString& BackupFile) {
+    if (!FConnesso)
+        return false;
+    const QString Corrente = GetNomeDatabase();
+    const bool EraCorrente = Corrente.compare(NomeDatabase, Qt::CaseInsensitive) == 0;
+    QString Temporanea; // the restored copy beside the database, until it takes its place
+    bool Scollegato = false;
+    const auto Rifiuta = [&](const QStringList& Righe) {
+        Messaggio(QStringList{QStringLiteral("Restore del database ") + NomeDatabase +
+                              QStringLiteral(" non eseguito")} +
+                      Righe,
+                  mtError);
+        return false;
+    };
+    try {
+        ControllaNome(NomeDatabase);
+        TInfoBackup Info;
+        QString Errore;
+        if (!LeggiInfoBackup(BackupFile, Info, Errore, true))
+            return Rifiuta({QStringLiteral("Backup file: ") + BackupFile, Errore});
+        if (Info.Motore != NomeMotore(*this))
+            return Rifiuta({QStringLiteral("Backup file: ") + BackupFile,
+                            QStringLiteral("Il backup è stato eseguito su un server di altro tipo")});
+
+        // Nobody else may be working on the database while it is replaced.
+        const bool Esiste = EsisteDatabase(NomeDatabase);
+        if (Esiste) {
+            if (!EraCorrente && !ConnettiDatabase(NomeDatabase))
+                return false;
+            const int Connessi = GetNumeroUtentiConnessi(QString());
+            if (!EraCorrente)
+                DisconnettiDatabase();
+            if (Connessi > 1)
+                return Rifiuta({QStringLiteral("Altre postazioni sono collegate al database"),
+                                QStringLiteral("Utenti collegati: ") + QString::number(Connessi - 1)});
+        }
+
+        const QString Stampo = Timbro();
+        if (IsPostgreSQL(*this)) {
+            Temporanea = NomeDatabase.left(36).toLower() + QStringLiteral("_rip_") + Stampo;
+            const QString Archivio = QDir(PrgConf.Dirs.Temp.isEmpty() ? QDir::tempPath() : PrgConf.Dirs.Temp)
+                                         .filePath(Temporanea + QStringLiteral(".dump"));
+            try {
+                EstraiContenuto(BackupFile, Archivio);
+                if (!CreaDatabase(Temporanea))
+                    throw EUniError(QStringLiteral("Impossibile creare il database di appoggio"));
+                EseguiProgrammaPostgreSQL(*this, QStringLiteral("pg_restore"),
+                                          {QStringLiteral("--no-owner"), QStringLiteral("--exit-on-error"),
+                                           QStringLiteral("--dbname=") + Temporanea, Archivio});
+            } catch (...) {
+                QFile::remove(Archivio);
+                throw;
+            }
+            QFile::remove(Archivio);
+            if (EraCorrente) {
+                DisconnettiDatabase();
+                Scollegato = true;
+            }
+            const QString Vecchio = NomeDatabase.left(36).toLower() + QStringLiteral("_old_") + Stampo;
+            if (Esiste)
+                EseguiDefinizione(*this, QStringLiteral("alter database ") + Quotato(*this, NomeDatabase) +
+                                             QStringLiteral(" rename to ") + Quotato(*this, Vecchio));
+            try {
+                EseguiDefinizione(*this, QStringLiteral("alter database ") + Quotato(*this, Temporanea) +
+                                             QStringLiteral(" rename to ") + Quotato(*this, NomeDatabase));
+            } catch (...) {
+                if (Esiste)
+                    EseguiDefinizione(*this, QStringLiteral("alter database ") + Quotato(*this, Vecchio) +
+                                                 QStringLiteral(" rename to ") +
+                                                 Quotato(*this, NomeDatabase));
+                throw;
+            }
+            Temporanea.clear();
+            if (Esiste)
+                EliminaDatabase(Vecchio);
+        } else {
+            const QString File = FileDatabaseSQLite(*this, NomeDatabase);
+            Temporanea = File + QStringLiteral(".ripristino-") + Stampo;
+            EstraiContenuto(BackupFile, Temporanea);
+            VerificaIntegritaSQLite(Temporanea);
+            if (EraCorrente) {
+                DisconnettiDatabase();
+                Scollegato = true;
+            }
+            const QString Vecchio = File + QStringLiteral(".precedente-") + Stampo;
+            if (Esiste && !QFile::rename(File, Vecchio))
+                throw EUniError(QStringLiteral("Impossibile sostituire il file del database: ") + File);
+            if (!QFile::rename(Temporanea, File)) {
+                if (Esiste)
+                    QFile::rename(Vecchio, File);
+                throw EUniError(QStringLiteral("Impossibile sostituire il file del database: ") + File);
+            }
+            Temporanea.clear();
+            for (const QString& Resto :
+                 {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+                QFile::remove(File + Resto);
+            QFile::remove(Vecchio);
+        }
+        if (Scollegato)
+            ConnettiDatabase(NomeDatabase);
+        return true;
+    } catch (...) {
+        SegnalaEccezioneParametri(
+            QStringLiteral("RestoreDatabase"),
+            {QStringLiteral("Nome database: ") + NomeDatabase, QStringLiteral("Backup file: ") + BackupFile});
+        if (!Temporanea.isEmpty()) {
+            if (IsPostgreSQL(*this))
+                EliminaDatabase(Temporanea);
+            else
+                QFile::remove(Temporanea);
+        }
+        if (Scollegato)
+            ConnettiDatabase(NomeDatabase);
+        return false;
+    }
+}
+
+QString TUniDB::GetDirectoryBackup() {
+    if (!FConnesso)
+        return {};
+    // SQLite: beside the server's folder of databases; PostgreSQL: the program's data root, where
+    // every workstation of the office reaches it.
+    const QString Radice = IsPostgreSQL(*this) ? PrgConf.Dirs.Base : CartellaServer(*this);
+    if (Radice.isEmpty())
+        return {};
+    const QString Cartella = QDir(Radice).filePath(QStringLiteral("Backup"));
+    if (!QDir().mkpath(Cartella))
+        return {};
+    return Cartella + u'/';
+}
+
+bool TUniDB::EsisteFileBackup(const QString& NomeFile) {
+    return FConnesso && QFileInfo(NomeFile).isFile();
+}
+
+bool TUniDB::DeleteFileBackup(const QString& PathBackup, const QString& DataStart) {
+    if (!FConnesso)
+        return false;
+    try {
+        QString Testo = DataStart.trimmed();
+        Testo.replace(u'/', u'-');
+        QDateTime Limite = QDateTime::fromString(Testo.left(19).replace(u' ', u'T'), Qt::ISODate);
+        if (!Limite.isValid())
+            Limite = QDateTime(QDate::fromString(Testo.left(10), Qt::ISODate), QTime(0, 0));
+        if (!Limite.isValid())
+            throw EUniError(QStringLiteral("Data non valida: ") + DataStart);
+        const QFileInfoList File = QDir(PathBackup).entryInfoList(QDir::Files);
+        for (const QFileInfo& f : File) {
+            if (f.suffix().compare(QLatin1String("bak"), Qt::CaseInsensitive) != 0)
+                continue;
+            TInfoBackup Info;
+            QString Errore;
+            // Only whole backups of ours, by their own date: never another file of the folder.
+            if (LeggiInfoBackup(f.filePath(), Info, Errore, false) && Info.Data < Limite)
+                QFile::remove(f.filePath());
+        }
+        return true;
+    } catch (...) {
+        SegnalaEccezioneParametri(
+            QStringLiteral("DeleteFileBackup"),
+            {QStringLiteral("Percorso: ") + PathBackup, QStringLiteral("Data: ") + DataStart});
+        return false;
+    }
+}
+
+// The dump of one table is its XML table file: the file recreates and refills the table.
+bool TUniDB::DumpBackupTabella(const QString& NomeTabella, const QString& NomeFileDump) {
+    try {
+        return TabellaToXML(NomeTabella, NomeFileDump, true);
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("DumpBackupDatabase"));
+        return false;
+    }
+}
+
+bool TUniDB::DumpRestoreTabella(const QString& NomeTabella, const QString& NomeFileDump) {
+    if (!FConnesso)
+        return false;
+    try {
+        // The old table goes only together with the load of the new one.
+        return InTransazione([&] {
+            if (EsisteTabella(NomeTabella, false) && !EliminaTabella(NomeTabella))
+                return false;
+            return XMLToTabella(NomeFileDump, NomeTabella, {});
+        });
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("DumpRestoreDatabase"));
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Global forms
+
+QString GetDirectoryBackup() {
+    return SessioneConnessa() ? UniDB->GetDirectoryBackup() : QString();
+}
+
+bool EsisteFileBackup(const QString& NomeFile) {
+    return SessioneConnessa() && UniDB->EsisteFileBackup(NomeFile);
+}
+
+bool DeleteFileBackup(const QString& PathBackup, const QString& DataStart) {
+    return SessioneConnessa() && UniDB->DeleteFileBackup(PathBackup, DataStart);
+}
+
+bool BackupDatabase(const QString& NomeDatabase, const QString& BackupFile, const QString& Nome,
+                    const QString& Descrizione, bool Verifica) {
+    return SessioneConnessa() && UniDB->BackupDatabase(NomeDatabase, BackupFile, Nome, Descrizione, Verifica);
+}
+
+bool RestoreDatabase(const QString& NomeDatabase, const QString& BackupFile) {
+    return SessioneConnessa() && UniDB->RestoreDatabase(NomeDatabase, BackupFile);
+}

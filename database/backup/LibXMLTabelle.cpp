@@ -1,0 +1,589 @@
+// XML table files of the session: a table or dataset written in the rowset format of the
+// in-memory tables, and such a file read back into memory or into a new table.
+
+#include "database/dialetti/LibDBDialetto.h"
+#include "database/lock/LibLockUtils.h"
+#include "database/backup/LibXMLTabelle.h"
+#include "framework/LibEccezioni.h"
+#include "framework/LibUtils.h"
+#include "framework/LibUtilsFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include <cmath>
+
+namespace {
+
+const QString NsS = QStringLiteral("uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882");
+const QString NsDt = QStringLiteral("uuid:C2F41010-65B3-11d1-A29F-00AA00C14882");
+const QString NsRs = QStringLiteral("urn:schemas-microsoft-com:rowset");
+const QString NsZ = QStringLiteral("#RowsetSchema");
+const QString LunghezzaMemo = QStringLiteral("2147483647");
+
+// Rows reported to the progress callback once every so many.
+constexpr int PassoProgresso = 50;
+
+int ScalaDi(TTipoCampo Tipo) {
+    switch (Tipo) {
+    case tcPercent:
+        return 3;
+    case tcFloat:
+        return 5;
+    case tcExtended:
+        return 6;
+    default:
+        return 0;
+    }
+}
+
+// The column of an in-memory table for a column type, as the tables of the database have it.
+TDefCampo DefinizioneCampo(const TCampoDef& Campo) {
+    TDefCampo d;
+    d.Nome = Campo.Nome;
+    switch (Campo.Tipo) {
+    case tcText:
+        d.Tipo = tdStringa, d.Size = Campo.Size;
+        break;
+    case tcMemo:
+        d.Tipo = tdMemo;
+        break;
+    case tcDate:
+        d.Tipo = tdData;
+        break;
+    case tcInteger:
+        d.Tipo = tdBCD, d.Precisione = 6;
+        break;
+    case tcPercent:
+        d.Tipo = tdBCD, d.Size = 3, d.Precisione = 6;
+        break;
+    case tcFloat:
+        d.Tipo = tdFMTBcd, d.Size = 5, d.Precisione = 15;
+        break;
+    case tcExtended:
+        d.Tipo = tdFMTBcd, d.Size = 6, d.Precisione = 20;
+        break;
+    default:
+        break;
+    }
+    return d;
+}
+
+// A value as attribute text; a null value has no attribute.
+QString TestoXML(const QVariant& Valore, TTipoCampo Tipo) {
+    switch (Tipo) {
+    case tcDate: {
+        const QDate d =
+            Valore.typeId() == QMetaType::QDateTime ? Valore.toDateTime().date() : Valore.toDate();
+        return d.isValid() ? d.toString(Qt::ISODate) : QString();
+    }
+    case tcInteger:
+        return QString::number(qlonglong(std::llround(Valore.toDouble())));
+    case tcFloat:
+    case tcPercent:
+    case tcExtended: {
+        QString t = QString::number(Valore.toDouble(), 'f', ScalaDi(Tipo));
+        while (t.endsWith(u'0'))
+            t.chop(1);
+        if (t.endsWith(u'.'))
+            t.chop(1);
+        return t == QLatin1String("-0") ? QStringLiteral("0") : t;
+    }
+    default:
+        return Valore.toString();
+    }
+}
+
+// A value read from the file, converted to its column's type; false when it does not convert.
+bool ValoreDaXML(const QString& Testo, TTipoCampo Tipo, QVariant& Valore) {
+    bool Ok = true;
+    switch (Tipo) {
+    case tcText:
+    case tcMemo:
+        Valore = Testo;
+        break;
+    case tcDate: {
+        const QDate d = QDate::fromString(Testo.left(10), Qt::ISODate);
+        Ok = d.isValid();
+        Valore = d;
+        break;
+    }
+    case tcInteger: {
+        const double d = Testo.toDouble(&Ok);
+        Valore = qlonglong(std::llround(d));
+        break;
+    }
+    default:
+        Valore = Testo.toDouble(&Ok);
+        break;
+    }
+    return Ok;
+}
+
+// A null value of the column's type, so that the engines bind it with the right type.
+QVariant NulloDi(TTipoCampo Tipo) {
+    switch (Tipo) {
+    case tcText:
+    case tcMemo:
+        return QVariant(QMetaType(QMetaType::QString));
+    case tcDate:
+        return QVariant(QMetaType(QMetaType::QDate));
+    default: // a null double reaches PostgreSQL as 0: decimals go as a null whole number
+        return QVariant(QMetaType(QMetaType::LongLong));
+    }
+}
+
+// The content of one file.
+struct TContenutoXML {
+    TListaCampiDef Campi;
+    QList<QVector<QVariant>> Righe;
+};
+
+// Why a file could not be read: the message lines after the routine's own line, empty when the
+// reason was already shown (or the user gave up waiting for the file).
+struct TErroreXML {
+    QStringList Righe;
+};
+
+struct TColonnaXML {
+    QString Attributo; // the row attribute that holds the column
+    QString Nome;
+    QString TipoDt, DbType;
+    qint64 MaxLength = -1;
+    int Scala = -1, Precisione = 0;
+    bool Lungo = false;
+};
+
+// The column type of a schema entry; tcUnknown for a kind the program does not store.
+TTipoCampo TipoDaColonna(const TColonnaXML& c) {
+    if (c.TipoDt == QLatin1String("string") || (c.TipoDt.isEmpty() && c.DbType == QLatin1String("str")))
+        return c.Lungo || c.MaxLength == LunghezzaMemo.toLongLong() || c.MaxLength < 0 ? tcMemo : tcText;
+    if (c.TipoDt == QLatin1String("date"))
+        return tcDate;
+    if (c.TipoDt == QLatin1String("number")) {
+        if (c.DbType == QLatin1String("currency"))
+            return tcInteger;
+        if (c.DbType == QLatin1String("numeric"))
+            return c.Scala == 3 ? tcPercent : c.Scala == 5 ? tcFloat : c.Scala == 6 ? tcExtended : tcUnknown;
+    }
+    return tcUnknown;
+}
+
+void Progresso(const TProgressCallBack& CallBack, const QString& Testo, int Posizione, int Massimo) {
+    if (CallBack)
+        CallBack(Testo, Posizione, Massimo);
+}
+
+void LeggiAttributiTipo(const QXmlStreamAttributes& a, TColonnaXML& c) {
+    if (a.hasAttribute(NsDt, QStringLiteral("type")))
+        c.TipoDt = a.value(NsDt, QStringLiteral("type")).toString();
+    if (a.hasAttribute(NsDt, QStringLiteral("maxLength")))
+        c.MaxLength = a.value(NsDt, QStringLiteral("maxLength")).toLongLong();
+    if (a.hasAttribute(NsRs, QStringLiteral("dbtype")))
+        c.DbType = a.value(NsRs, QStringLiteral("dbtype")).toString();
+    if (a.hasAttribute(NsRs, QStringLiteral("scale")))
+        c.Scala = a.value(NsRs, QStringLiteral("scale")).toInt();
+    if (a.hasAttribute(NsRs, QStringLiteral("precision")))
+        c.Precisione = a.value(NsRs, QStringLiteral("precision")).toInt();
+    if (a.hasAttribute(NsRs, QStringLiteral("long")))
+        c.Lungo = a.value(NsRs, QStringLiteral("long")) == QLatin1String("true");
+}
+
+// Reads the whole file; rows are reported every 50 as they are loaded.
+bool LeggiContenutoXML(const QString& NomeFile, TContenutoXML& Contenuto, TErroreXML& Errore,
+                       const TProgressCallBack& CallBack) {
+    QFile f(NomeFile);
+    if (!f.open(QIODevice::ReadOnly)) {
+        Errore.Righe = {QStringLiteral("Impossibile leggere il file XML: ") + NomeFile, f.errorString()};
+        return false;
+    }
+    QXmlStreamReader x(&f);
+    QList<TColonnaXML> Colonne;
+    bool InDati = false, SchemaLetto = false, InCancellazioni = false;
+    while (!x.atEnd()) {
+        if (x.readNext() == QXmlStreamReader::EndElement) {
+            if (x.namespaceUri() == NsRs && x.name() == QLatin1String("data"))
+                InDati = false;
+            else if (x.namespaceUri() == NsRs && x.name() == QLatin1String("delete"))
+                InCancellazioni = false;
+            continue;
+        }
+        if (!x.isStartElement())
+            continue;
+        const QXmlStreamAttributes a = x.attributes();
+        if (x.namespaceUri() == NsS && x.name() == QLatin1String("AttributeType")) {
+            TColonnaXML c;
+            c.Attributo = a.value(QStringLiteral("name")).toString();
+            c.Nome = a.hasAttribute(NsRs, QStringLiteral("name"))
+                         ? a.value(NsRs, QStringLiteral("name")).toString()
+                         : c.Attributo;
+            LeggiAttributiTipo(a, c);
+            Colonne.append(c);
+        } else if (x.namespaceUri() == NsS && x.name() == QLatin1String("datatype") && !Colonne.isEmpty()) {
+            LeggiAttributiTipo(a, Colonne.last());
+        } else if (x.namespaceUri() == NsRs && x.name() == QLatin1String("data")) {
+            if (!SchemaLetto) {
+                for (const TColonnaXML& c : Colonne) {
+                    const TTipoCampo Tipo = TipoDaColonna(c);
+                    if (Tipo == tcUnknown) {
+                        QString NomeTipo = c.TipoDt.isEmpty() ? c.DbType : c.TipoDt;
+                        if (!c.DbType.isEmpty() && !c.TipoDt.isEmpty())
+                            NomeTipo += u'/' + c.DbType;
+                        if (c.Scala >= 0)
+                            NomeTipo += QStringLiteral(" (scale ") + QString::number(c.Scala) + u')';
+                        Errore.Righe = {
+                            QStringLiteral("Nome tabella: ") + QFileInfo(NomeFile).fileName(),
+                            QStringLiteral("Tipo non trovato:"),
+                            QStringLiteral("Nome campo: ") + c.Nome,
+                            QStringLiteral("DataType: ") + NomeTipo,
+                            QStringLiteral("Precision: ") + QString::number(c.Precisione),
+                            QStringLiteral("Size: ") +
+                                QString::number(qMax<qint64>(0, c.MaxLength >= 0 ? c.MaxLength : c.Scala))};
+                        return false;
+                    }
+                    Contenuto.Campi.append(TCampoDef{c.Nome, Tipo, Tipo == tcText ? int(c.MaxLength) : 0});
+                }
+                SchemaLetto = true;
+            }
+            InDati = true;
+        } else if (x.namespaceUri() == NsRs && x.name() == QLatin1String("delete")) {
+            InCancellazioni = true;
+        } else if (InDati && !InCancellazioni && x.namespaceUri() == NsZ &&
+                   x.name() == QLatin1String("row")) {
+            QVector<QVariant> Riga(Colonne.size());
+            for (int i = 0; i < Colonne.size(); ++i) {
+                const TTipoCampo Tipo = Contenuto.Campi[i].Tipo;
+                if (!a.hasAttribute(Colonne[i].Attributo)) {
+                    Riga[i] = NulloDi(Tipo);
+                    continue;
+                }
+                const QString Testo = a.value(Colonne[i].Attributo).toString();
+                if (!ValoreDaXML(Testo, Tipo, Riga[i])) {
+                    Errore.Righe = {QStringLiteral("Valore non valido alla riga ") +
+                                        QString::number(Contenuto.Righe.size() + 1),
+                                    QStringLiteral("Nome campo: ") + Colonne[i].Nome,
+                                    QStringLiteral("Valore: ") + Testo};
+                    return false;
+                }
+            }
+            Contenuto.Righe.append(Riga);
+            if (Contenuto.Righe.size() % PassoProgresso == 0)
+                Progresso(CallBack, QStringLiteral("Caricamento dati in corso: "),
+                          int(Contenuto.Righe.size()), -1);
+        }
+    }
+    if (x.hasError() || !SchemaLetto || Contenuto.Campi.isEmpty()) {
+        Errore.Righe = {QStringLiteral("Il file non è un file XML di tabella valido: ") + NomeFile};
+        if (x.hasError())
+            Errore.Righe << x.errorString() + QStringLiteral(" (riga ") + QString::number(x.lineNumber()) +
+                                u')';
+        return false;
+    }
+    return true;
+}
+
+// Steps shared by the two readers: the file must exist and be free, then it is read.
+bool CaricaFileXML(const QString& NomeFunzione, const QString& NomeFile, TContenutoXML& Contenuto,
+                   const TProgressCallBack& CallBack) {
+    const auto NonTrovato = [&] {
+        Messaggio({QStringLiteral("Nome funzione: ") + NomeFunzione,
+                   QStringLiteral("File XML non trovato: ") + NomeFile},
+                  mtInformation);
+        return false;
+    };
+    if (!QFileInfo::exists(NomeFile))
+        return NonTrovato();
+    Progresso(CallBack, QStringLiteral("Lettura file: ") + NomeFile + QStringLiteral(" in corso.."), 0, 0);
+    if (VerificaFileInUsoForm(NomeFile))
+        return false; // the user gave up waiting
+    if (!QFileInfo::exists(NomeFile))
+        return NonTrovato();
+    TErroreXML Errore;
+    if (!LeggiContenutoXML(NomeFile, Contenuto, Errore, CallBack)) {
+        Progresso(CallBack, {}, 0, 0);
+        Messaggio(QStringList{QStringLiteral("Nome funzione: ") + NomeFunzione} + Errore.Righe,
+                  mtInformation);
+        return false;
+    }
+    return true;
+}
+
+class TAzione : public TUniComponente {
+public:
+    explicit TAzione(std::function<void()> Azione) : FAzione(std::move(Azione)) {}
+    QString ClassName() const override { return QStringLiteral("TUniSQL"); }
+    void EseguiAzione() override { FAzione(); }
+
+private:
+    std::function<void()> FAzione;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+bool TUniDB::TabellaToXML(TDataSet* DataSet, const QString& NomeFileXML, bool EliminaSeEsiste) {
+    if (!FConnesso || !DataSet)
+        return false;
+    try {
+        if (QFileInfo::exists(NomeFileXML)) {
+            if (!EliminaSeEsiste)
+                return false;
+            SafeDeleteFile(NomeFileXML);
+        }
+        TListaCampiDef Campi = GetListaCampiTabella(DataSet);
+        if (Campi.isEmpty())
+            return false;
+        // A text column without a length holds text of any length: it is written as a memo.
+        for (TCampoDef& c : Campi)
+            if (c.Tipo == tcText && c.Size <= 0)
+                c.Tipo = tcMemo;
+        for (const TCampoDef& c : Campi)
+            if (c.Tipo == tcUnknown)
+                throw EUniError(QStringLiteral("Tipo di campo non gestito: ") + c.Nome);
+
+        QSaveFile File(NomeFileXML);
+        if (!File.open(QIODevice::WriteOnly))
+            throw EUniError(QStringLiteral("Impossibile creare il file: ") + File.errorString());
+        QXmlStreamWriter x(&File);
+        x.setAutoFormatting(true);
+        x.setAutoFormattingIndent(1);
+        x.writeStartDocument();
+        x.writeNamespace(NsS, QStringLiteral("s"));
+        x.writeNamespace(NsDt, QStringLiteral("dt"));
+        x.writeNamespace(NsRs, QStringLiteral("rs"));
+        x.writeNamespace(NsZ, QStringLiteral("z"));
+        x.writeStartElement(QStringLiteral("xml"));
+        x.writeStartElement(NsS, QStringLiteral("Schema"));
+        x.writeAttribute(QStringLiteral("id"), QStringLiteral("RowsetSchema"));
+        x.writeStartElement(NsS, QStringLiteral("ElementType"));
+        x.writeAttribute(QStringLiteral("name"), QStringLiteral("row"));
+        x.writeAttribute(QStringLiteral("content"), QStringLiteral("eltOnly"));
+        x.writeAttribute(NsRs, QStringLiteral("updatable"), QStringLiteral("true"));
+        for (int i = 0; i < Campi.size(); ++i) {
+            const TCampoDef& c = Campi[i];
+            x.writeStartElement(NsS, QStringLiteral("AttributeType"));
+            x.writeAttribute(QStringLiteral("name"), c.Nome);
+            x.writeAttribute(NsRs, QStringLiteral("number"), QString::number(i + 1));
+            x.writeAttribute(NsRs, QStringLiteral("nullable"), QStringLiteral("true"));
+            x.writeAttribute(NsRs, QStringLiteral("writeunknown"), QStringLiteral("true"));
+            x.writeStartElement(NsS, QStringLiteral("datatype"));
+            switch (c.Tipo) {
+            case tcText:
+                x.writeAttribute(NsDt, QStringLiteral("type"), QStringLiteral("string"));
+                x.writeAttribute(NsRs, QStringLiteral("dbtype"), QStringLiteral("str"));
+                x.writeAttribute(NsDt, QStringLiteral("maxLength"), QString::number(c.Size));
+                break;
+            case tcMemo:
+                x.writeAttribute(NsDt, QStringLiteral("type"), QStringLiteral("string"));
+                x.writeAttribute(NsDt, QStringLiteral("maxLength"), LunghezzaMemo);
+                x.writeAttribute(NsRs, QStringLiteral("long"), QStringLiteral("true"));
+                break;
+            case tcDate:
+                x.writeAttribute(NsDt, QStringLiteral("type"), QStringLiteral("date"));
+                break;
+            case tcInteger:
+                x.writeAttribute(NsDt, QStringLiteral("type"), QStringLiteral("number"));
+                x.writeAttribute(NsRs, QStringLiteral("dbtype"), QStringLiteral("currency"));
+                x.writeAttribute(NsDt, QStringLiteral("maxLength"), QStringLiteral("8"));
+                break;
+            default:
+                x.writeAttribute(NsDt, QStringLiteral("type"), QStringLiteral("number"));
+                x.writeAttribute(NsRs, QStringLiteral("dbtype"), QStringLiteral("numeric"));
+                x.writeAttribute(NsDt, QStringLiteral("maxLength"), QStringLiteral("19"));
+                x.writeAttribute(NsRs, QStringLiteral("scale"), QString::number(ScalaDi(c.Tipo)));
+                x.writeAttribute(NsRs, QStringLiteral("precision"),
+                                 QString::number(DefinizioneCampo(c).Precisione));
+                break;
+            }
+            x.writeEndElement(); // datatype
+            x.writeEndElement(); // AttributeType
+        }
+        x.writeEmptyElement(NsS, QStringLiteral("extends"));
+        x.writeAttribute(QStringLiteral("type"), QStringLiteral("rs:rowbase"));
+        x.writeEndElement(); // ElementType
+        x.writeEndElement(); // Schema
+        x.writeStartElement(NsRs, QStringLiteral("data"));
+        // Columns by name, so that a dataset whose fields are in another order writes its own.
+        QList<TCampo*> Sorgenti;
+        for (const TCampoDef& c : Campi)
+            Sorgenti.append(DataSet->FieldByName(c.Nome));
+        for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) {
+            x.writeEmptyElement(NsZ, QStringLiteral("row"));
+            for (int i = 0; i < Campi.size(); ++i) {
+                const QVariant v = Sorgenti[i]->Value();
+                if (!v.isNull())
+                    x.writeAttribute(Campi[i].Nome, TestoXML(v, Campi[i].Tipo));
+            }
+        }
+        x.writeEndElement(); // data
+        x.writeEndElement(); // xml
+        x.writeEndDocument();
+        if (x.hasError() || !File.commit())
+            throw EUniError(QStringLiteral("Impossibile scrivere il file: ") + File.errorString());
+        return true;
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("TabellaToXML"),
+                                  {QStringLiteral("Nome file XML: ") + NomeFileXML,
+                                   QStringLiteral("Nome tabella: ") + NomeTabellaDataSet(DataSet)});
+        return false;
+    }
+}
+
+bool TUniDB::TabellaToXML(const QString& NomeTabella, const QString& NomeFileXML, bool EliminaSeEsiste) {
+    if (!FConnesso)
+        return false;
+    TUniQuery* Q = nullptr;
+    try {
+        if (!NomeIdentificatoreValido(NomeTabella))
+            throw EUniError(QStringLiteral("Nome tabella non valido"));
+        Q = EseguiQuery(QStringLiteral("select * from ") + NomeTabella);
+        const bool Ok = Q && TabellaToXML(static_cast<TDataSet*>(Q), NomeFileXML, EliminaSeEsiste);
+        ChiudiDataSet(Q);
+        return Ok;
+    } catch (...) {
+        ChiudiDataSet(Q);
+        SegnalaEccezioneParametri(QStringLiteral("TabellaToXML"),
+                                  {QStringLiteral("Nome tabella: ") + NomeTabella,
+                                   QStringLiteral("Nome file XML: ") + NomeFileXML});
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+TVirtualTable* TUniDB::XMLToTabellaVirtuale(const QString& NomeFileXML,
+                                            const TProgressCallBack& ProgressCallBack) {
+    if (!FConnesso)
+        return nullptr;
+    TVirtualTable* V = nullptr;
+    try {
+        TContenutoXML Contenuto;
+        if (!CaricaFileXML(QStringLiteral("XMLToTabellaVirtuale"), NomeFileXML, Contenuto, ProgressCallBack))
+            return nullptr;
+        QList<TDefCampo> Colonne;
+        for (const TCampoDef& c : Contenuto.Campi)
+            Colonne.append(DefinizioneCampo(c));
+        V = new TVirtualTable();
+        V->CreaColonne(Colonne);
+        const QString Copia = QStringLiteral("Copia dati in corso...: da ") +
+                              QFileInfo(NomeFileXML).fileName() + QStringLiteral(" a Tabella virtuale");
+        const int n = int(Contenuto.Righe.size());
+        for (int k = 1; k <= n; ++k) {
+            if (k % PassoProgresso == 0)
+                Progresso(ProgressCallBack, Copia, k, n);
+            V->Append();
+            const QVector<QVariant>& Riga = Contenuto.Righe[k - 1];
+            for (int i = 0; i < Riga.size(); ++i)
+                V->ImpostaValoreCorrente(i, Riga[i]);
+            V->Post();
+        }
+        V->First();
+        AggiungiElemento(V, false);
+        Progresso(ProgressCallBack, {}, 0, 0);
+        return V;
+    } catch (...) {
+        delete V;
+        Progresso(ProgressCallBack, {}, 0, 0);
+        SegnalaEccezioneParametri(QStringLiteral("XMLToTabellaVirtuale"),
+                                  {QStringLiteral("Nome file XML: ") + NomeFileXML});
+        return nullptr;
+    }
+}
+
+bool TUniDB::XMLToTabella(const QString& NomeFileXML, const QString& NomeTabella,
+                          const TProgressCallBack& ProgressCallBack) {
+    if (!FConnesso)
+        return false;
+    const QString Funzione = QStringLiteral("XMLToTabella");
+    bool Bloccata = false;
+    try {
+        if (!QFileInfo::exists(NomeFileXML)) {
+            Messaggio({QStringLiteral("Nome funzione: XMLToTabella"),
+                       QStringLiteral("File XML non trovato: ") + NomeFileXML},
+                      mtInformation);
+            return false;
+        }
+        if (EsisteTabella(NomeTabella, false)) {
+            Messaggio({QStringLiteral("Nome funzione: XMLToTabella"),
+                       QStringLiteral("Impossibile creare la tabella: ") + NomeTabella,
+                       QStringLiteral("Tabella già presente"),
+                       QStringLiteral("Nome file XML: ") + NomeFileXML},
+                      mtInformation);
+            return false;
+        }
+        TContenutoXML Contenuto;
+        if (!CaricaFileXML(Funzione, NomeFileXML, Contenuto, ProgressCallBack))
+            return false;
+        for (const TCampoDef& c : Contenuto.Campi)
+            if (!NomeIdentificatoreValido(c.Nome) || c.Nome.startsWith(u'#'))
+                throw EUniError(QStringLiteral("Nome di colonna non valido: ") + c.Nome);
+        if (TGestoreLockTabelle* g = GestoreLockTabelle()) {
+            if (!g->StartLockNomeTabella(NomeTabella, QStringLiteral("Caricamento tabella da XML"), false))
+                return false;
+            Bloccata = true;
+        }
+        QStringList Nomi, Segnaposto;
+        for (const TCampoDef& c : Contenuto.Campi)
+            Nomi << c.Nome, Segnaposto << QStringLiteral("''");
+        // The statement is read once; each row then binds its own values to its placeholders.
+        const std::vector<TTestoSQL> Parti =
+            AnalizzaTestoSQL(QStringLiteral("insert into ") + NomeTabella + QStringLiteral(" (") +
+                             Nomi.join(u',') + QStringLiteral(") values (") + Segnaposto.join(u',') + u')');
+        TTestoSQL Insert = Parti.front();
+        const QString Copia = QStringLiteral("Copia dati in corso...: da ") +
+                              QFileInfo(NomeFileXML).fileName() + QStringLiteral(" a ") + NomeTabella;
+        const int n = int(Contenuto.Righe.size());
+        // Table and rows together: a file that stops on a row leaves no half-filled table.
+        const bool Ok = InTransazione([&] {
+            if (!CreaTabella(NomeTabella, Contenuto.Campi))
+                return false;
+            TUniConnection* c = FConnessione.get();
+            for (int k = 1; k <= n; ++k) {
+                if (k % PassoProgresso == 0)
+                    Progresso(ProgressCallBack, Copia, k, n);
+                Insert.Parametri =
+                    QVariantList(Contenuto.Righe[k - 1].cbegin(), Contenuto.Righe[k - 1].cend());
+                TAzione Azione([&] { c->EseguiPreparato(Insert); });
+                ReExecuteDataSetOnError(&Azione);
+            }
+            return true;
+        });
+        Progresso(ProgressCallBack, {}, 0, 0);
+        if (Bloccata)
+            GestoreLockTabelle()->EndLockNomeTabella(NomeTabella);
+        return Ok;
+    } catch (...) {
+        Progresso(ProgressCallBack, {}, 0, 0);
+        if (Bloccata && GestoreLockTabelle())
+            GestoreLockTabelle()->EndLockNomeTabella(NomeTabella);
+        SegnalaEccezioneParametri(Funzione, {QStringLiteral("Nome file XML: ") + NomeFileXML,
+                                             QStringLiteral("Nome tabella: ") + NomeTabella});
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Global forms
+
+bool DataSetToXML(TDataSet* DataSet, const QString& NomeFileXML, bool EliminaSeEsiste) {
+    return SessioneConnessa() && UniDB->TabellaToXML(DataSet, NomeFileXML, EliminaSeEsiste);
+}
+
+bool TabellaToXML(const QString& NomeTabella, const QString& NomeFileXML, bool EliminaSeEsiste) {
+    return SessioneConnessa() &&
+           UniDB->TabellaToXML(NormalizzaNomeTabella(NomeTabella), NomeFileXML, EliminaSeEsiste);
+}
+
+TVirtualTable* XMLToTabellaVirtuale(const QString& NomeFileXML, const TProgressCallBack& ProgressCallBack) {
+    return SessioneConnessa() ? UniDB->XMLToTabellaVirtuale(NomeFileXML, ProgressCallBack) : nullptr;
+}
+
+bool XMLToTabella(const QString& NomeFileXML, const QString& NomeTabella,
+                  const TProgressCallBack& ProgressCallBack) {
+    return SessioneConnessa() && UniDB->XMLToTabella(NomeFileXML, NomeTabella, ProgressCallBack);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "database/sessione/LibDBValori.h"
+
+#include <QString>
+
+// XML table files: one table (or the rows of an open dataset) per file, in the rowset format of
+// the program's in-memory tables, so that files of older installations and the reference-table
+// updates shipped with the program load as they are. These are the global forms of the session's
+// methods; each gives false or nullptr without a connected session.
+//
+// Column types in the files:
+//   text    dt:type "string", dt:maxLength = length       memo    dt:type "string", maxLength 2147483647
+//   integer dt:type "number", rs:dbtype "currency"        date    dt:type "date"
+//   float, percent, extended: dt:type "number", rs:dbtype "numeric", rs:scale 5, 3, 6
+//
+// A file is written under a temporary name and takes its own name only when complete; a table
+// or dataset that cannot be written whole leaves no file and gives false.
+
+bool DataSetToXML(TDataSet* DataSet, const QString& NomeFileXML, bool EliminaSeEsiste);
+bool TabellaToXML(const QString& NomeTabella, const QString& NomeFileXML, bool EliminaSeEsiste);
+// A new in-memory table with the file's columns and rows (close it with UnlockTabella), or
+// nullptr after a message.
+TVirtualTable* XMLToTabellaVirtuale(const QString& NomeFileXML,
+                                    const TProgressCallBack& ProgressCallBack = {});
+// Creates the table (it must not exist) and fills it with the file's rows, all or nothing.
+bool XMLToTabella(const QString& NomeFileXML, const QString& NomeTabella,
+                  const TProgressCallBack& ProgressCallBack = {});

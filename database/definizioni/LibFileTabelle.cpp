@@ -1,0 +1,311 @@
+#include "database/definizioni/LibFileTabelle.h"
+
+#include "database/sessione/LibDBValori.h"
+#include "database/lock/LibLockUtils.h"
+#include "database/definizioni/LibTabelleSistema.h"
+#include "framework/LibDesktop.h"
+#include "framework/LibEccezioni.h"
+#include "framework/LibGlobals.h"
+#include "framework/LibSplashForm.h"
+#include "framework/LibUtils.h"
+#include "platform/Ambiente.h"
+#include "platform/Cp1252.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <optional>
+
+namespace {
+
+const QString TBL_INF = QStringLiteral("tbl_file_inf");
+const QString TBL_RES = QStringLiteral("tbl_file_res");
+const QString TBL_MSK = QStringLiteral("tbl_file_msk");
+const QString TBL_GEN = QStringLiteral("tbl_file_gen");
+const QString LOCK_AGGIORNA = QStringLiteral("Lock_Aggiorna_File_Tabella");
+
+// Windows-1252 decodes every byte to a character of its own, but byte 0 becomes U+0000, which a
+// PostgreSQL text column refuses. It is stored as a private-use character that the code page
+// never produces.
+constexpr char16_t NUL_MEMORIZZATO = 0xF000;
+
+QString SelectFile(const QString& NomeTabella, const QString& Colonne, const QString& Chiave) {
+    return QStringLiteral("select ") + Colonne + QStringLiteral(" from ") + NomeTabella +
+           QStringLiteral(" where key1 = ") + Letterale(Chiave);
+}
+
+// The stored text of a file, or nothing when it is not stored.
+std::optional<QString> LeggiTestoFile(const QString& NomeFile) {
+    const QString chiave = QFileInfo(NomeFile).fileName().toLower();
+    TUniQuery* q = EseguiQuery(SelectFile(GetNomeTabellaFile(chiave), QStringLiteral("testofile"), chiave),
+                               false, QString(), true);
+    if (!q)
+        return std::nullopt;
+    std::optional<QString> r;
+    if (!q->IsEmpty())
+        r = q->FieldByName(QStringLiteral("testofile"))->AsString();
+    ChiudiQuery(q);
+    return r;
+}
+
+QString UltimaModificaMemorizzata(const QString& NomeTabella, const QString& Chiave) {
+    TUniQuery* q =
+        EseguiQuery(SelectFile(NomeTabella, QStringLiteral("ultmod"), Chiave), false, QString(), true);
+    QString r;
+    if (q && !q->IsEmpty())
+        r = q->FieldByName(QStringLiteral("ultmod"))->AsString();
+    ChiudiQuery(q);
+    return r;
+}
+
+QFileInfoList FileDellaMaschera(const QString& PathMaschera) {
+    const QFileInfo fi(PathMaschera);
+    return QDir(fi.path()).entryInfoList({fi.fileName()}, QDir::Files | QDir::Hidden,
+                                         QDir::Name | QDir::IgnoreCase);
+}
+
+void EliminaFileSciolto(const QString& Percorso) {
+    QFile::setPermissions(Percorso, QFile::permissions(Percorso) | QFileDevice::WriteOwner);
+    QFile::remove(Percorso);
+}
+
+} // namespace
+
+QString TestoFileDaByte(const QByteArray& Dati) {
+    QString t = DecodificaCp1252(Dati);
+    t.replace(QChar(u'\0'), QChar(NUL_MEMORIZZATO));
+    return t;
+}
+
+QByteArray ByteDaTestoFile(const QString& Testo) {
+    QString t = Testo;
+    t.replace(QChar(NUL_MEMORIZZATO), QChar(u'\0'));
+    return CodificaCp1252(t);
+}
+
+QString GetNomeTabellaFile(const QString& NomeFile) {
+    const QString ext = QFileInfo(NomeFile).suffix().toLower();
+    if (ext == QStringLiteral("inf"))
+        return TBL_INF;
+    if (ext == QStringLiteral("res"))
+        return TBL_RES;
+    if (ext == QStringLiteral("msk"))
+        return TBL_MSK;
+    return TBL_GEN;
+}
+
+bool IsFileTabella(const QString& NomeTabella) {
+    for (const QString& t : {TBL_INF, TBL_RES, TBL_MSK, TBL_GEN})
+        if (t.compare(NomeTabella, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool CreaFileTabella(const QString& NomeTabella) {
+    return CreaTabellaDiSistema(NomeTabella,
+                                {{QStringLiteral("key1"), tcText, LUNGHEZZA_MAX_NOME_FILE},
+                                 {QStringLiteral("testofile"), tcMemo, 0},
+                                 {QStringLiteral("ultmod"), tcText, 18}},
+                                QStringLiteral("CreaFileTabella"));
+}
+
+bool CreaTabelleDiSistema() {
+    for (const QString& t : {TBL_INF, TBL_RES, TBL_MSK, TBL_GEN})
+        if (!CreaFileTabella(t))
+            return false;
+    const QString cartella = PrgConf.Dirs.ImportaDati;
+    // Without an import folder the masks below would name the current folder, whose files are
+    // not ours to delete.
+    if (cartella.isEmpty())
+        return true;
+    CopiaFileModello(CartellaModello(), cartella);
+    const struct {
+        const char* Maschera;
+        const QString& Tabella;
+    } caricamenti[] = {{"*.inf", TBL_INF}, {"*.res", TBL_RES}, {"*.msk", TBL_MSK}, {"*.pdf", TBL_GEN},
+                       {"*.ini", TBL_GEN}, {"*.dpd", TBL_GEN}, {"*.def", TBL_GEN}, {"*.trc", TBL_GEN},
+                       {"*.mdf", TBL_GEN}, {"*.doc", TBL_GEN}, {"*.xsd", TBL_GEN}, {"*.xls", TBL_GEN},
+                       {"*.hfc", TBL_GEN}};
+    for (const auto& c : caricamenti)
+        if (!AggiornaFileTabella(c.Tabella, cartella + QLatin1String(c.Maschera)))
+            return false;
+    EliminoFileNonDiSistema(cartella + QStringLiteral("*.txt"));
+    return true;
+}
+
+bool AggiornaFileTabella(const QString& NomeTabella, const QString& NomeFile, const QString& Testo,
+                         const QString& UltimaModifica) {
+    if (NomeFile.size() > LUNGHEZZA_MAX_NOME_FILE) {
+        ViewMessaggio({QStringLiteral("Funzione: AggiornaFileTabella"),
+                       QStringLiteral("Lunghezza nome file ") + NomeFile + QStringLiteral(" > di ") +
+                           QString::number(LUNGHEZZA_MAX_NOME_FILE)},
+                      QString(), mtInformation);
+        return false;
+    }
+    QString memorizzata;
+    TUniQuery* q = nullptr;
+    try {
+        q = EseguiQuery(QStringLiteral("select * from ") + NomeTabella + QStringLiteral(" where key1 = ") +
+                            Letterale(NomeFile),
+                        true,
+                        QStringLiteral("aggiornamento file tabella: ") + NomeTabella + QStringLiteral(" - ") +
+                            NomeFile,
+                        true);
+        if (!q)
+            return false;
+        if (!q->IsEmpty()) {
+            memorizzata = q->FieldByName(QStringLiteral("ultmod"))->AsString();
+            if (UltimaModifica > memorizzata) {
+                q->Edit();
+                q->FieldByName(QStringLiteral("testofile"))->SetValue(Testo);
+                q->FieldByName(QStringLiteral("ultmod"))->SetValue(UltimaModifica);
+                q->Post();
+            }
+        } else {
+            q->Append();
+            q->FieldByName(QStringLiteral("key1"))->SetValue(NomeFile);
+            q->FieldByName(QStringLiteral("testofile"))->SetValue(Testo);
+            q->FieldByName(QStringLiteral("ultmod"))->SetValue(UltimaModifica);
+            q->Post();
+        }
+        ChiudiQuery(q);
+        return true;
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("AggiornaFileTabella"),
+                                  {QStringLiteral("Nome tabella: ") + NomeTabella,
+                                   QStringLiteral("Nome file: ") + NomeFile,
+                                   QStringLiteral("Ultima modifica file: ") + UltimaModifica,
+                                   QStringLiteral("Ultima modifca tabella: ") + memorizzata});
+    }
+    ChiudiQuery(q);
+    return false;
+}
+
+bool AggiornaFileTabella(const QString& NomeTabella, const QString& PathMaschera) {
+    SetSplashProgress(QStringLiteral("Verifica tabella di sistema ") + NomeTabella +
+                          QStringLiteral(" da aggiornare in corso... "),
+                      0, 0);
+    SetSplashFormDescr(QString());
+    if (!StartLock(LOCK_AGGIORNA, ltTabella, QStringLiteral("Aggiornamento file tabella"), true))
+        return false;
+    bool risultato = false;
+    QString corrente;
+    try {
+        const QFileInfoList file = FileDellaMaschera(PathMaschera);
+        for (int i = 0; i < file.size(); ++i) {
+            const QFileInfo& fi = file[i];
+            corrente = fi.absoluteFilePath();
+            if (!fi.exists())
+                continue;
+            const QString chiave = fi.fileName().toLower();
+            SetSplashFormDescr(QStringLiteral("Aggiornamento tabella: ") + NomeTabella +
+                               QStringLiteral(" File: [") + chiave + QStringLiteral("] ") +
+                               QString::number(i + 1) + QStringLiteral(" di ") +
+                               QString::number(file.size()));
+            const QString ultMod = FormattaDataOraCompatta(false, fi.lastModified());
+            if (ultMod > UltimaModificaMemorizzata(NomeTabella, chiave)) {
+                AggiornaFileTabella(NomeTabella, chiave, TestoFileDaByte(FileToAnsiString(corrente)), ultMod);
+            }
+            EliminaFileSciolto(corrente);
+        }
+        if (!file.isEmpty())
+            SetSplashProgress(QStringLiteral("Aggiornamento tabella di sistema ") + NomeTabella +
+                                  QStringLiteral(" completata"),
+                              0, 0);
+        risultato = true;
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("AggiornaFileTabella"),
+                                  {QStringLiteral("Nome tabella: ") + NomeTabella,
+                                   QStringLiteral("Path: ") + PathMaschera,
+                                   QStringLiteral("Nome file: ") + corrente});
+    }
+    EndLock(LOCK_AGGIORNA, ltTabella);
+    SetSplashFormDescr(QString());
+    SetSplashFormFooter(QString());
+    return risultato;
+}
+
+void EliminoFileNonDiSistema(const QString& PathMaschera) {
+    for (const QFileInfo& fi : FileDellaMaschera(PathMaschera))
+        EliminaFileSciolto(fi.absoluteFilePath());
+}
+
+bool EsisteFileTabella(const QString& NomeFile) {
+    const QString chiave = NomeFile.toLower();
+    TUniQuery* q =
+        EseguiQuery(SelectFile(GetNomeTabellaFile(chiave), QStringLiteral("count(key1) as totale"), chiave),
+                    false, QString(), false);
+    const bool r = q && !q->IsEmpty() && q->FieldByName(QStringLiteral("totale"))->AsInteger() > 0;
+    ChiudiQuery(q);
+    return r;
+}
+
+QString FileTabellaToString(const QString& NomeFile) {
+    return LeggiTestoFile(NomeFile).value_or(QString());
+}
+
+std::unique_ptr<TIniFile> FileTabellaToMemIni(const QString& NomeFile) {
+    try {
+        auto ini = std::make_unique<TIniFile>();
+        ini->CaricaDaTesto(FileTabellaToString(NomeFile));
+        return ini;
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("FileTabellaToMemIni"),
+                         QStringLiteral("Nome file tabella: ") + NomeFile);
+    }
+    return nullptr;
+}
+
+bool FileTabellaToFile(const QString& NomeFile, const QString& Destinazione) {
+    try {
+        const std::optional<QString> testo = LeggiTestoFile(NomeFile);
+        if (!testo) {
+            ViewMessaggio({QStringLiteral("Funzione: FileTabellaToFile"),
+                           QStringLiteral("File ") + NomeFile + QStringLiteral(" non trovato"),
+                           QStringLiteral("Path: ") + Destinazione},
+                          QString(), mtInformation);
+            return false;
+        }
+        QString percorso = Destinazione;
+        if (percorso.isEmpty())
+            percorso = PrgConf.Dirs.Temp + NomeFile;
+        else if (percorso.endsWith(QLatin1Char('/')))
+            percorso += NomeFile;
+        return AnsiStringToFile(percorso, ByteDaTestoFile(*testo));
+    } catch (...) {
+        SegnalaEccezioneParametri(
+            QStringLiteral("FileTabellaToFile"),
+            {QStringLiteral("Nome file tabella: ") + NomeFile, QStringLiteral("Path dest: ") + Destinazione});
+    }
+    return false;
+}
+
+QString CartellaModello() {
+    const QString app = QCoreApplication::applicationDirPath();
+    for (const QString& c :
+         QStringList{app + QStringLiteral("/model/"), app + QStringLiteral("/../share/zov/model/")})
+        if (QFileInfo(c).isDir())
+            return QDir::cleanPath(c) + QLatin1Char('/');
+    return QString();
+}
+
+bool CopiaFileModello(const QString& CartellaOrigine, const QString& CartellaImporta) {
+    if (CartellaOrigine.isEmpty() || CartellaImporta.isEmpty())
+        return false;
+    QDir().mkpath(CartellaImporta);
+    bool ok = true;
+    for (const QFileInfo& fi : QDir(CartellaOrigine).entryInfoList(QDir::Files, QDir::Name)) {
+        const QString chiave = fi.fileName().toLower();
+        const QString ultMod = FormattaDataOraCompatta(false, fi.lastModified());
+        if (ultMod <= UltimaModificaMemorizzata(GetNomeTabellaFile(chiave), chiave))
+            continue;
+        const QString dest = CartellaImporta + fi.fileName();
+        QFile::remove(dest);
+        // The copy keeps the original's time: that is what decides whether it is newer.
+        QFile copia(dest);
+        ok = QFile::copy(fi.absoluteFilePath(), dest) && copia.open(QIODevice::Append) &&
+             copia.setFileTime(fi.lastModified(), QFileDevice::FileModificationTime) && ok;
+    }
+    return ok;
+}

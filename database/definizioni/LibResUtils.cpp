@@ -1,0 +1,589 @@
+#include "database/definizioni/LibResUtils.h"
+
+#include "database/sessione/LibDB.h"
+#include "database/definizioni/LibFileTabelle.h"
+#include "framework/LibEccezioni.h"
+#include "framework/LibGlobals.h"
+#include "framework/LibSplashForm.h"
+#include "framework/LibUtils.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+
+std::unique_ptr<TResInfoList> ResInfoList;
+
+namespace {
+
+const QString GLOBALE = QStringLiteral("globale");
+
+// Only "0", "7", "120"...: a section "007", "+7" or " 7" is not an IdRes, so that one IdRes
+// can never be written in two ways that the loader would take for two different tables.
+int NumeroSezione(const QString& Nome) {
+    if (Nome.isEmpty() || Nome.size() > 9)
+        return -1;
+    for (QChar c : Nome)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+    if (Nome.size() > 1 && Nome.front() == QLatin1Char('0'))
+        return -1;
+    return Nome.toInt();
+}
+
+// The seven type letters and the length the loader fixes for each (-1: the file gives it).
+int LunghezzaFissa(QChar Lettera) {
+    switch (Lettera.unicode()) {
+    case 'N':
+        return 15;
+    case 'S':
+        return 6;
+    case '$':
+        return 6;
+    case 'D':
+        return 10;
+    case 'E':
+        return 20;
+    case 'A':
+    case 'M':
+        return -1;
+    default:
+        return -2;
+    }
+}
+
+bool TipoInputValido(int Codice) {
+    return (Codice >= 0 && Codice <= 16) || Codice == 19 || Codice == 20 || (Codice >= 23 && Codice <= 26) ||
+           Codice == 50 || Codice == 60 || Codice == 65 || Codice == 66 || (Codice >= 100 && Codice <= 122);
+}
+
+// A present key whose value is not a whole number reads as the default.
+int LeggiIntero(const TIniFile& Ini, const QString& Sezione, const QString& Chiave, int Default) {
+    bool ok = false;
+    const int v = Ini.ReadString(Sezione, Chiave).trimmed().toInt(&ok);
+    return ok ? v : Default;
+}
+
+bool NomeTabellaAmmesso(const QString& Nome) {
+    if (Nome.size() > 63)
+        return false;
+    for (QChar c : Nome)
+        if (!((c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+              (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_')))
+            return false;
+    return true;
+}
+
+QString SenzaEstensione(const QString& Nome) {
+    const qsizetype punto = Nome.lastIndexOf(QLatin1Char('.'));
+    const qsizetype barra = std::max(Nome.lastIndexOf(QLatin1Char('/')), Nome.lastIndexOf(QLatin1Char('\\')));
+    return punto > barra ? Nome.left(punto) : Nome;
+}
+
+QString SenzaCartella(const QString& Nome) {
+    const qsizetype barra = std::max(Nome.lastIndexOf(QLatin1Char('/')), Nome.lastIndexOf(QLatin1Char('\\')));
+    return Nome.mid(barra + 1);
+}
+
+QString ConEstensioneRes(const QString& Nome) {
+    return SenzaEstensione(Nome) + QStringLiteral(".res");
+}
+
+// The rule checks of one definition, in the order the loader applies them.
+class TVerificaRes {
+public:
+    TVerificaRes(TResInfo& Res, const QString& FileRes, const QString& FileInf)
+        : R(Res), Ini(*Res.MemIniFile), FFileRes(FileRes), FFileInf(FileInf) {}
+
+    void Esegui() {
+        VerificaGlobale();
+        VerificaNomeTabella();
+        VerificaFileMSK();
+        if (R.SectionCount() < 2)
+            RaiseEccezioneRighe({QStringLiteral("Nome file Res: ") + FFileRes,
+                                 QStringLiteral("Nome file Inf: ") + FFileInf,
+                                 QStringLiteral("Numero sezioni < 2")},
+                                QString());
+        if (!IsIdResDiSistema(R.IdRes))
+            for (const char* campo : {"key1", "newstatus", "ultmoddate", "username"})
+                if (R.IndexOfSection(QLatin1String(campo)) < 0)
+                    RaiseEccezioneRighe({QStringLiteral("Sezione non trovata: ") + QLatin1String(campo),
+                                         QStringLiteral("Nome file res: ") + FFileRes,
+                                         QStringLiteral("Nome file Inf: ") + FFileInf},
+                                        QString());
+        QList<int> idMaskUsati;
+        for (int i = 1; i < R.SectionCount(); ++i)
+            VerificaColonna(i, idMaskUsati);
+    }
+
+private:
+    [[noreturn]] void ErroreR(const QString& Sezione, const QString& Messaggio) const {
+        RaiseEccezioneRighe({QStringLiteral("Nome file Res: ") + FFileRes,
+                             QStringLiteral("Nome file Inf: ") + FFileInf,
+                             QStringLiteral("Sezione: ") + Sezione, Messaggio},
+                            QString());
+    }
+    QStringList RigheG(const QString& Messaggio) const {
+        return {Messaggio, QStringLiteral("Sezione: ") + GLOBALE,
+                QStringLiteral("Nome file res: ") + FFileRes, QStringLiteral("Nome file Inf: ") + FFileInf};
+    }
+    [[noreturn]] void ErroreC(const QString& Sezione, const QString& Chiave, const QString& Messaggio) const {
+        RaiseEccezioneRighe(
+            {QStringLiteral("Nome file Res: ") + FFileRes, QStringLiteral("Nome file Inf: ") + FFileInf,
+             QStringLiteral("Sezione: ") + Sezione, QStringLiteral("Identificativo: ") + Chiave, Messaggio},
+            QStringLiteral("CreaResInfo"));
+    }
+
+    void VerificaGlobale() const {
+        const QStringList dopo = {QStringLiteral("Nome file res: ") + FFileRes,
+                                  QStringLiteral("Nome file Inf: ") + FFileInf};
+        const int pos = R.IndexOfSection(GLOBALE);
+        if (pos < 0)
+            RaiseEccezioneRighe(QStringList{QStringLiteral("Sezione non trovata: ") + GLOBALE} + dopo,
+                                QString());
+        if (pos != 0)
+            RaiseEccezioneRighe(QStringList{QStringLiteral("La sezione [") + GLOBALE +
+                                            QStringLiteral("] deve essere sempre la prima")} +
+                                    dopo,
+                                QString());
+    }
+
+    void VerificaNomeTabella() const {
+        QString nome = Ini.ReadString(GLOBALE, QStringLiteral("FileDBF")).toLower();
+        if (!nome.isEmpty()) {
+            const QStringList righe = RigheG(QStringLiteral("Nome tabella non valida: ") + nome);
+            if (nome.front().isDigit() || nome.contains(QLatin1Char('-')))
+                RaiseEccezioneRighe(righe, QString());
+            if (nome.contains(QStringLiteral(".dbf"))) {
+                ViewMessaggio(righe, QString(), mtInformation);
+                nome = SenzaEstensione(nome);
+            }
+            // The name goes into SQL text as it stands: only letters, digits and "_".
+            if (!NomeTabellaAmmesso(nome))
+                RaiseEccezioneRighe(righe, QString());
+        }
+        Ini.WriteString(GLOBALE, QStringLiteral("FileDBF"), nome);
+    }
+
+    void VerificaFileMSK() const {
+        const QString msk = Ini.ReadString(GLOBALE, QStringLiteral("FileMSK")).toLower();
+        if (msk.isEmpty())
+            return;
+        if (msk.contains(QLatin1Char('$')))
+            RaiseEccezioneRighe(RigheG(QStringLiteral("Trovato identificativo $(DatiComuni)")), QString());
+        if (!EsisteFileTabella(msk))
+            ErroreR(GLOBALE, QStringLiteral("File non trovato: ") + msk);
+        Ini.WriteString(GLOBALE, QStringLiteral("FileMSK"), msk);
+    }
+
+    void VerificaColonna(int i, QList<int>& IdMaskUsati) const {
+        const QString sez = R.GetSection(i);
+        if (R.IndexOfSection(sez) != i)
+            ErroreR(sez, QStringLiteral("Sezione duplicata"));
+
+        QString resto;
+        for (QChar c : sez)
+            if (!((c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+                  (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_')))
+                resto += c;
+        if (!resto.isEmpty())
+            ErroreR(sez, QStringLiteral("Carattere non valido = ") + resto);
+        for (const char* riservato : {"at", "is", "check"})
+            if (sez.compare(QLatin1String(riservato), Qt::CaseInsensitive) == 0)
+                ErroreR(sez, QStringLiteral("Nome campo = comando SQL"));
+
+        const QString nonTrovato = QStringLiteral("Identificativo non trovato");
+        const QString nonValido = QStringLiteral("Valore non valido");
+        if (Ini.ValueExists(sez, QStringLiteral("Indicizzato")))
+            ErroreC(sez, QStringLiteral("Indicizzato"),
+                    QStringLiteral("Togliere l'identificato Indicizzato"));
+
+        if (!Ini.ValueExists(sez, QStringLiteral("Posizione")))
+            ErroreC(sez, QStringLiteral("Posizione"), nonTrovato);
+        if (LeggiIntero(Ini, sez, QStringLiteral("Posizione"), -1) != i)
+            ErroreC(sez, QStringLiteral("Posizione"), nonValido);
+
+        if (!Ini.ValueExists(sez, QStringLiteral("TipoCampo")))
+            ErroreC(sez, QStringLiteral("TipoCampo"), nonTrovato);
+        const QString tipo = Ini.ReadString(sez, QStringLiteral("TipoCampo")).toUpper();
+        if (tipo == QStringLiteral("X") || tipo.isEmpty() || LunghezzaFissa(tipo.front()) == -2)
+            ErroreC(sez, QStringLiteral("TipoCampo"), nonValido);
+
+        const int fissa = LunghezzaFissa(tipo.front());
+        if (fissa == -1) {
+            const int minimo = tipo.front() == QLatin1Char('A') ? 1 : 0;
+            if (!Ini.ValueExists(sez, QStringLiteral("LenCampo")))
+                ErroreC(sez, QStringLiteral("LenCampo"), nonTrovato);
+            if (LeggiIntero(Ini, sez, QStringLiteral("LenCampo"), -1) < minimo)
+                ErroreC(sez, QStringLiteral("LenCampo"), nonValido);
+        } else {
+            Ini.WriteInteger(sez, QStringLiteral("LenCampo"), fissa);
+        }
+
+        if (Ini.ValueExists(sez, QStringLiteral("TipoInput")) &&
+            !TipoInputValido(LeggiIntero(Ini, sez, QStringLiteral("TipoInput"), -2)))
+            ErroreC(sez, QStringLiteral("TipoInput"), nonValido);
+
+        if (Ini.ValueExists(sez, QStringLiteral("IdMask"))) {
+            const int idMask = LeggiIntero(Ini, sez, QStringLiteral("IdMask"), 0);
+            if (idMask < 0)
+                ErroreC(sez, QStringLiteral("IdMask"), nonValido);
+            if (idMask > 0 && IdMaskUsati.contains(idMask))
+                ViewMessaggio({QStringLiteral("Nome file Res: ") + FFileRes,
+                               QStringLiteral("Nome file Inf: ") + FFileInf,
+                               QStringLiteral("Sezione: ") + sez,
+                               QStringLiteral("IdMask: ") + QString::number(idMask),
+                               QStringLiteral("IdMask duplicata")},
+                              QString(), mtInformation);
+            IdMaskUsati.append(idMask);
+        }
+    }
+
+    TResInfo& R;
+    TIniFile& Ini;
+    QString FFileRes;
+    QString FFileInf;
+};
+
+bool CaricaIndice(const QString& NomeFileInf) {
+    std::unique_ptr<TIniFile> inf = FileTabellaToMemIni(NomeFileInf);
+    if (!inf)
+        RaiseEccezioneRighe({QStringLiteral("Nome file Inf: ") + NomeFileInf}, QString());
+    for (const TDefinizioneGenerale& p : DefinizioniGenerali()) {
+        const QString sez = QString::number(p.IdRes);
+        if (inf->SectionExists(sez))
+            RaiseEccezioneRighe({QStringLiteral("Res duplicata"), QStringLiteral("Id: ") + sez,
+                                 QStringLiteral("Nome file Inf: ") + NomeFileInf},
+                                QString());
+        inf->WriteString(sez, QStringLiteral("FileRes"), QLatin1String(p.FileRes));
+    }
+
+    const QStringList sezioni = inf->ReadSections();
+    ResInfoList = std::make_unique<TResInfoList>();
+    int massimo = -1;
+    for (const QString& s : sezioni)
+        massimo = std::max(massimo, NumeroSezione(s));
+    if (massimo < 0)
+        return false;
+    if (massimo > MAX_ID_RES)
+        RaiseEccezioneRighe(
+            {QStringLiteral("Max Section > 1000"), QStringLiteral("Nome file Inf: ") + NomeFileInf},
+            QString());
+    ResInfoList->resize(massimo + 1);
+
+    for (int pos = 0; pos < sezioni.size(); ++pos) {
+        const int idRes = NumeroSezione(sezioni[pos]);
+        if (idRes < 0)
+            continue;
+        const QString fileRes = inf->ReadString(sezioni[pos], QStringLiteral("FileRes"));
+        if (fileRes.isEmpty())
+            RaiseEccezioneRighe({QStringLiteral("Sezione: ") + sezioni[pos],
+                                 QStringLiteral("Valore non trovato: ") + QStringLiteral("FileRes"),
+                                 QStringLiteral("Nome file Inf: ") + NomeFileInf},
+                                QString());
+        SetSplashFormDescr(QStringLiteral("Caricamento file res: ") + fileRes + QLatin1Char(' ') +
+                           QString::number(pos + 1) + QStringLiteral(" di ") +
+                           QString::number(sezioni.size()));
+        (*ResInfoList)[idRes] = CreaResInfo(fileRes, idRes, NomeFileInf);
+    }
+
+    if (!GetResInfo(3, 1))
+        return false;
+    if (ReadStringRes(3, QStringLiteral("statosq"), QStringLiteral("TipoCampo"), QString()).isEmpty()) {
+        ViewMessaggioStr(QStringLiteral("Manca il campo: statosq nel quadro frontespizio"), QString(),
+                         mtInformation);
+        return false;
+    }
+    if (ReadStringRes(3, QStringLiteral("relazsq"), QStringLiteral("TipoCampo"), QString()).isEmpty()) {
+        ViewMessaggioStr(QStringLiteral("Manca il campo: relazsq nel quadro frontespizio"), QString(),
+                         mtInformation);
+        return false;
+    }
+    return true;
+}
+
+// Reads one key of a definition of another index: a file on disk when the index name has a
+// folder, a stored file otherwise. Reports through SegnalaErrore and gives the default.
+QString LeggiResEsterna(const QString& NomeFileInf, int ModoErrore, int IdRes, const QString& Sezione,
+                        const QString& Chiave, const QString& Default) {
+    const QString routine = QStringLiteral("ReadStringResEsterna");
+    const bool suDisco = NomeFileInf.contains(QLatin1Char('/')) || NomeFileInf.contains(QLatin1Char('\\'));
+    std::unique_ptr<TIniFile> inf;
+    if (suDisco) {
+        if (QFileInfo::exists(NomeFileInf))
+            inf = std::make_unique<TIniFile>(NomeFileInf);
+    } else if (EsisteFileTabella(NomeFileInf)) {
+        inf = FileTabellaToMemIni(NomeFileInf);
+    }
+    if (!inf) {
+        SegnalaErrore(ModoErrore, {QStringLiteral("File non trovato: ") + NomeFileInf}, routine);
+        return Default;
+    }
+    const QString fileRes = inf->ReadString(QString::number(IdRes), QStringLiteral("FileRes"));
+    if (fileRes.isEmpty()) {
+        SegnalaErrore(ModoErrore,
+                      {QStringLiteral("Identificativo non assegnato: ") + QStringLiteral("FileRes"),
+                       QStringLiteral("Sezione: ") + QString::number(IdRes),
+                       QStringLiteral("Nome file inf: ") + NomeFileInf},
+                      routine);
+        return Default;
+    }
+    if (fileRes.contains(QLatin1Char('$'))) {
+        SegnalaErrore(ModoErrore,
+                      {QStringLiteral("Trovato identificativo $(DatiComuni"),
+                       QStringLiteral("Sezione: ") + GLOBALE,
+                       QStringLiteral("Nome file inf: ") + NomeFileInf},
+                      routine);
+        return QString();
+    }
+    std::unique_ptr<TIniFile> res;
+    QString percorso = ConEstensioneRes(fileRes);
+    if (suDisco) {
+        percorso = PrgConf.OldDirs.Info + percorso;
+        if (QFileInfo::exists(percorso))
+            res = std::make_unique<TIniFile>(percorso);
+    } else if (EsisteFileTabella(percorso)) {
+        res = FileTabellaToMemIni(percorso);
+    }
+    if (!res) {
+        SegnalaErrore(ModoErrore,
+                      {QStringLiteral("File non trovato: ") + percorso,
+                       QStringLiteral("Nome file inf: ") + NomeFileInf},
+                      routine);
+        return Default;
+    }
+    return res->ReadString(Sezione, Chiave, Default);
+}
+
+} // namespace
+
+TResInfo::TResInfo(const QString& NomeFile) : NomeFileRes(NomeFile) {
+    if (!EsisteFileTabella(NomeFile))
+        RaiseEccezione(QStringLiteral("File \"res\" non trovato: ") + NomeFile, QStringLiteral("TResInfo"));
+    MemIniFile = FileTabellaToMemIni(NomeFile);
+    if (MemIniFile)
+        Sezioni = MemIniFile->ReadSections();
+}
+
+QString TResInfo::GetSection(int Indice) const {
+    return Indice >= 0 && Indice < Sezioni.size() ? Sezioni[Indice] : QString();
+}
+
+int TResInfo::IndexOfSection(const QString& Nome) const {
+    for (int i = 0; i < Sezioni.size(); ++i)
+        if (Sezioni[i].compare(Nome, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+bool TResInfo::ValueExists(const QString& Sezione, const QString& Chiave) const {
+    return MemIniFile && MemIniFile->ValueExists(Sezione, Chiave);
+}
+
+bool TResInfo::ValueExists(int Sezione, const QString& Chiave) const {
+    return Sezione >= 0 && Sezione < Sezioni.size() && ValueExists(Sezioni[Sezione], Chiave);
+}
+
+QString TResInfo::GetNomeTabella() const {
+    return MemIniFile ? MemIniFile->ReadString(GLOBALE, QStringLiteral("FileDBF")).toLower() : QString();
+}
+
+QString TResInfo::GetFileMSK() const {
+    return MemIniFile ? MemIniFile->ReadString(GLOBALE, QStringLiteral("FileMSK")) : QString();
+}
+
+bool CreaResInfoList(const QString& NomeFileInf) {
+    if (!EsisteFileTabella(NomeFileInf)) {
+        ViewMessaggio({QStringLiteral("Funzione: CreaResInfoList"),
+                       QStringLiteral("Nome file Inf ") + NomeFileInf + QStringLiteral(" non trovato"),
+                       QStringLiteral("Nome tabella:: ") + GetNomeTabellaFile(NomeFileInf)},
+                      QString(), mtInformation);
+        return false;
+    }
+    bool risultato = false;
+    try {
+        risultato = CaricaIndice(NomeFileInf);
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("CreaResInfoList"),
+                                  {QStringLiteral("Nome file Inf: ") + NomeFileInf});
+        risultato = false;
+    }
+    SetSplashFormDescr(QString());
+    SetSplashProgress(QStringLiteral("Lettura file inf completata"), 100, 100);
+    return risultato;
+}
+
+void FreeResInfoList() {
+    ResInfoList.reset();
+}
+
+std::unique_ptr<TResInfo> CreaResInfo(const QString& NomeFileRes, int IdRes, const QString& NomeFileInf) {
+    auto res = std::make_unique<TResInfo>(NomeFileRes);
+    if (!res->MemIniFile)
+        RaiseEccezione(QStringLiteral("Res non trovata: ") + NomeFileRes, QString());
+    res->IdRes = IdRes;
+    TVerificaRes(*res, NomeFileRes, NomeFileInf).Esegui();
+    return res;
+}
+
+bool EsisteIdRes(int IdRes) {
+    return ResInfoList && IdRes >= 0 && IdRes < int(ResInfoList->size()) && (*ResInfoList)[IdRes];
+}
+
+TResInfo* GetResInfo(int IdRes, int ModoErrore) {
+    if (!ResInfoList)
+        return nullptr;
+    QString errore;
+    if (IdRes >= int(ResInfoList->size()))
+        errore = QStringLiteral("IdRes > ResInfoList.Count");
+    else if (IdRes < 0)
+        errore = QStringLiteral("IdRes < 0");
+    else if (!(*ResInfoList)[IdRes])
+        errore = QStringLiteral("IdRes non trovata");
+    else
+        return (*ResInfoList)[IdRes].get();
+    SegnalaErrore(ModoErrore, {errore, QStringLiteral("IdRes: ") + QString::number(IdRes)},
+                  QStringLiteral("GetResInfo"));
+    return nullptr;
+}
+
+QString GetNomeTabellaDaIdRes(int IdRes, int ModoErrore, const QString& NomeFileInf) {
+    if (!NomeFileInf.isEmpty())
+        return GetNomeTabellaResEsterna(IdRes, ModoErrore, NomeFileInf);
+    const TResInfo* res = GetResInfo(IdRes, ModoErrore);
+    return res ? res->GetNomeTabella() : QString();
+}
+
+QString ReadStringResEsterna(const QString& NomeFileInf, int ModoErrore, int IdRes, const QString& Sezione,
+                             const QString& Chiave, const QString& Default) {
+    return LeggiResEsterna(NomeFileInf, ModoErrore, IdRes, Sezione, Chiave, Default);
+}
+
+QString GetNomeTabellaResEsterna(int IdRes, int ModoErrore, const QString& NomeFileInf) {
+    const QString routine = QStringLiteral("GetNomeTabellaResEsterna");
+    const QString righeInf = QStringLiteral("Nome file inf: ") + NomeFileInf;
+    const QString righeId = QStringLiteral("IdRes : ") + QString::number(IdRes);
+    QString nome =
+        ReadStringResEsterna(NomeFileInf, ModoErrore, IdRes, GLOBALE, QStringLiteral("FileDBF"), QString())
+            .toLower();
+    if (nome.isEmpty()) {
+        SegnalaErrore(
+            ModoErrore,
+            {QStringLiteral("Identificativo non assegnato: ") + QStringLiteral("FileDBF"), righeId, righeInf},
+            routine);
+        return QString();
+    }
+    if (nome.toUpper().contains(QStringLiteral("DBF"))) {
+        const QString percorso = PrgConf.OldDirs.Dati + nome;
+        // The name comes from a file of another installation: it may name a file of the legacy
+        // data folder, never one elsewhere.
+        if (SenzaCartella(nome) != nome || !QFileInfo::exists(percorso)) {
+            SegnalaErrore(ModoErrore, {QStringLiteral("File non trovato: ") + percorso, righeInf, righeId},
+                          routine);
+            return QString();
+        }
+        return percorso;
+    }
+    nome = SenzaEstensione(nome);
+    if (!UniDB || !UniDB->EsisteTabella(nome, false)) {
+        SegnalaErrore(ModoErrore, {QStringLiteral("Tabella non trovata: ") + nome, righeInf, righeId},
+                      routine);
+        return QString();
+    }
+    return nome;
+}
+
+QString GetNomeFileResDaIdRes(int IdRes, int ModoErrore) {
+    const TResInfo* res = GetResInfo(IdRes, ModoErrore);
+    return res ? res->NomeFileRes.toLower() : QString();
+}
+
+int GetIdResDaNomeTabella(const QString& NomeTabella) {
+    if (!ResInfoList)
+        return -1;
+    const QString cercato = SenzaCartella(NomeTabella);
+    for (int i = 0; i < int(ResInfoList->size()); ++i) {
+        const TResInfo* res = (*ResInfoList)[i].get();
+        if (res &&
+            SenzaEstensione(SenzaCartella(res->GetNomeTabella())).compare(cercato, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+bool IsQuadroAdElementi(int IdRes) {
+    if (!EsisteIdRes(IdRes))
+        return false;
+    const TResInfo& res = *(*ResInfoList)[IdRes];
+    return res.SectionCount() >= 3 && res.GetSection(2) == QStringLiteral("key2");
+}
+
+bool IsIdResDiSistema(int IdRes) {
+    return IdRes == 0 || IdRes >= 100;
+}
+
+QString ReadStringRes(int IdRes, const QString& Sezione, const QString& Chiave, const QString& Default) {
+    if (!EsisteIdRes(IdRes))
+        return Default;
+    return (*ResInfoList)[IdRes]->MemIniFile->ReadString(Sezione, Chiave, Default);
+}
+
+int ReadIntegerRes(int IdRes, const QString& Sezione, const QString& Chiave, int Default) {
+    if (!EsisteIdRes(IdRes))
+        return Default;
+    return LeggiIntero(*(*ResInfoList)[IdRes]->MemIniFile, Sezione, Chiave, Default);
+}
+
+bool ReadBoolRes(int IdRes, const QString& Sezione, const QString& Chiave, bool Default) {
+    if (!EsisteIdRes(IdRes))
+        return Default;
+    return (*ResInfoList)[IdRes]->MemIniFile->ReadBool(Sezione, Chiave, Default);
+}
+
+void SetViewListaRes(int IdRes, const QString& ListaCampi, int SortOrder, const QString& GroupField,
+                     const QString& Detail) {
+    if (!EsisteIdRes(IdRes))
+        return;
+    TIniFile& ini = *(*ResInfoList)[IdRes]->MemIniFile;
+    ini.WriteString(GLOBALE, QStringLiteral("ViewListaNomeCampi"),
+                    ListaCampi.isEmpty() ? QStringLiteral("*") : ListaCampi);
+    ini.WriteInteger(GLOBALE, QStringLiteral("ViewListaSortOrder"), SortOrder);
+    ini.WriteString(GLOBALE, QStringLiteral("ViewListaGroupField"), GroupField);
+    ini.WriteString(GLOBALE, QStringLiteral("ViewListaDetail"), Detail);
+}
+
+bool SetFileMSKRes(int IdRes, const QString& FileMSK) {
+    if (EsisteIdRes(IdRes))
+        (*ResInfoList)[IdRes]->MemIniFile->WriteString(GLOBALE, QStringLiteral("FileMSK"), FileMSK);
+    return false;
+}
+
+QString GetListaNomeCampiRes(int IdRes, int MaxCampi) {
+    if (!EsisteIdRes(IdRes))
+        return QString();
+    const QStringList colonne = (*ResInfoList)[IdRes]->Sezioni.mid(1);
+    return (MaxCampi <= 0 ? colonne : colonne.mid(0, MaxCampi)).join(QLatin1Char(','));
+}
+
+QString GetNomeTabellaDaFileRes(const QString& NomeFileRes) {
+    try {
+        return TResInfo(NomeFileRes).GetNomeTabella();
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("GetNomeTabellaDaFileRes"),
+                         QStringLiteral("Nome file res: ") + NomeFileRes);
+    }
+    return QString();
+}
+
+std::unique_ptr<QStringList> GetListaTabelleRes(bool Ordinata) {
+    if (!ResInfoList)
+        return nullptr;
+    auto lista = std::make_unique<QStringList>();
+    for (const auto& res : *ResInfoList)
+        if (res && !res->GetNomeTabella().isEmpty())
+            lista->append(res->GetNomeTabella());
+    if (Ordinata) {
+        lista->sort(Qt::CaseInsensitive);
+        lista->removeDuplicates();
+    }
+    return lista;
+}

@@ -1,0 +1,277 @@
+#include "database/definizioni/LibStruttura.h"
+
+#include "database/lock/LibLockUtils.h"
+#include "database/definizioni/LibResUtils.h"
+#include "framework/LibDesktop.h"
+#include "framework/LibEccezioni.h"
+#include "framework/LibGlobals.h"
+#include "framework/LibUtils.h"
+#include "platform/Ambiente.h"
+
+#include <optional>
+
+namespace {
+
+void Progresso(const TProgressCallBack& CallBack, const QString& Testo, int Posizione = 0, int Massimo = 0) {
+    if (CallBack)
+        CallBack(Testo, Posizione, Massimo);
+}
+
+bool Connesso() {
+    return UniDB && UniDB->Connesso();
+}
+
+// The import marks of the trace table ("ImportaDati_" + table): the date of the last file loaded.
+// The framework's trace routines sit above this layer, so the two statements are made here.
+std::optional<QString> LeggiMarcaImportazione(const QString& NomeTabella) {
+    const QString trace = GetNomeTabellaDaIdRes(495, 0);
+    if (trace.isEmpty() || !UniDB->EsisteTabella(trace, false))
+        return std::nullopt;
+    TUniQuery* q =
+        EseguiQuery(QStringLiteral("select descriz from ") + trace + QStringLiteral(" where key1 = ") +
+                        Letterale(QStringLiteral("ImportaDati_") + NomeTabella),
+                    false, QString(), false);
+    std::optional<QString> r;
+    if (q && !q->IsEmpty())
+        r = q->FieldByName(QStringLiteral("descriz"))->AsString();
+    ChiudiQuery(q);
+    return r;
+}
+
+bool ScriviMarcaImportazione(const QString& NomeTabella, const QString& DataFile) {
+    const QString trace = GetNomeTabellaDaIdRes(495, 0);
+    if (trace.isEmpty())
+        return false;
+    const QString chiave = Letterale(QStringLiteral("ImportaDati_") + NomeTabella);
+    EseguiSQL(QStringLiteral("delete from ") + trace + QStringLiteral(" where key1 = ") + chiave, {trace});
+    return EseguiSQL(QStringLiteral("insert into ") + trace + QStringLiteral(" (key1, descriz) values (") +
+                         chiave + QStringLiteral(", ") + Letterale(DataFile) + QLatin1Char(')'),
+                     {trace});
+}
+
+int ContaRighe(const QString& NomeTabella) {
+    TUniQuery* q =
+        EseguiQuery(QStringLiteral("select count(*) as totale from ") + NomeTabella, false, QString(), true);
+    const int n = q && !q->IsEmpty() ? q->FieldByName(QStringLiteral("totale"))->AsInteger() : -1;
+    ChiudiQuery(q);
+    return n;
+}
+
+} // namespace
+
+bool InizioTransazione() {
+    if (!UniDB)
+        return false;
+    try {
+        TUniConnection* c = UniDB->Connessione();
+        if (c->InTransaction())
+            return true;
+        UniDB->SetStatoTransazione(stNessunaTransazione);
+        c->StartTransaction();
+        UniDB->SetStatoTransazione(stInizioTransazione);
+        return true;
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("InizioTransazione"));
+    }
+    return false;
+}
+
+bool ConsolidaTransazione() {
+    if (!UniDB)
+        return false;
+    try {
+        TUniConnection* c = UniDB->Connessione();
+        if (!c->InTransaction())
+            return false;
+        c->Commit();
+        UniDB->SetStatoTransazione(stTransazioneCompletata);
+        return true;
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("ConsolidaTransazione"));
+    }
+    return false;
+}
+
+bool FineTransazione() {
+    if (!UniDB)
+        return false;
+    try {
+        if (UniDB->StatoTransazione() == stInizioTransazione && UniDB->Connessione()->InTransaction())
+            UniDB->Connessione()->Rollback();
+        UniDB->SetStatoTransazione(stNessunaTransazione);
+        return true;
+    } catch (...) {
+        UniDB->SetStatoTransazione(stNessunaTransazione);
+        SegnalaEccezione(QStringLiteral("FineTransazione"));
+    }
+    return false;
+}
+
+int VerificaStruttura(int IdRes) {
+    if (!Connesso())
+        return -1;
+    const QString nome = GetNomeTabellaDaIdRes(IdRes, 1);
+    if (nome.isEmpty())
+        return -1;
+    if (!UniDB->EsisteTabella(nome, false)) {
+        ViewMessaggio({QStringLiteral("Funzione: VerificaStruttura"),
+                       QStringLiteral("Tabella non trovata: ") + nome,
+                       QStringLiteral("IdRes: ") + QString::number(IdRes)},
+                      QString(), mtInformation);
+        return -1;
+    }
+    const TResInfo* res = GetResInfo(IdRes, 0);
+    if (!res)
+        return -1;
+    // The column types as the session reads them back from the table (SQL type, text length,
+    // decimal scale), compared with what the definition asks for.
+    int risultato = -1;
+    try {
+        const TListaCampiDef colonne = UniDB->GetListaCampiTabella(nome);
+        if (!colonne.isEmpty()) {
+            risultato = 1;
+            bool uguale = colonne.size() == res->SectionCount() - 1;
+            for (int i = 1; uguale && i < res->SectionCount(); ++i) {
+                const QString sez = res->GetSection(i);
+                const QString tipo =
+                    ReadStringRes(IdRes, sez, QStringLiteral("TipoCampo"), QString()).toUpper();
+                const int pos = ReadIntegerRes(IdRes, sez, QStringLiteral("Posizione"), -1);
+                uguale = !tipo.isEmpty() && pos >= 1 && pos <= colonne.size() &&
+                         colonne[pos - 1].Nome.compare(sez, Qt::CaseInsensitive) == 0 &&
+                         colonne[pos - 1].Tipo == TUniDB::ParadoxToTipoCampo(tipo.front()) &&
+                         (colonne[pos - 1].Tipo != tcText ||
+                          colonne[pos - 1].Size == ReadIntegerRes(IdRes, sez, QStringLiteral("LenCampo"), 0));
+            }
+            if (uguale)
+                risultato = 0;
+        }
+    } catch (...) {
+        risultato = -1;
+        SegnalaEccezioneParametri(QStringLiteral("VerificaStruttura"),
+                                  {QStringLiteral("SQL: ") + QStringLiteral("select * from ") + nome,
+                                   QStringLiteral("IdRes: ") + QString::number(IdRes),
+                                   QStringLiteral("Nome tabella: ") + nome});
+    }
+    return risultato;
+}
+
+bool RistrutturaTabella(int IdRes, bool Messaggi, const TProgressCallBack& CallBack) {
+    if (!Connesso())
+        return false;
+    const QString nome = GetNomeTabellaDaIdRes(IdRes, 1);
+    if (nome.isEmpty())
+        return false;
+    if (Messaggi)
+        InviaEventoApp(MSG_BEFORE_RESTRUCTURE_FILE_DBF, IdRes, 0);
+    if (!InizioTransazione())
+        return false;
+
+    bool risultato = false;
+    bool lockPreso = false;
+    bool locksSpenti = false;
+    TUniQuery* righe = nullptr;
+    try {
+        Progresso(CallBack,
+                  QStringLiteral("Ristrutturazione tabella ") + nome + QStringLiteral(" in corso..."));
+        lockPreso = StartLockNomeTabella(nome, QStringLiteral("Ristrutturazione tabella"), false);
+        if (lockPreso) {
+            SetLocksAttivi(false);
+            locksSpenti = true;
+            righe = EseguiQuery(QStringLiteral("select * from ") + nome, false, QString(), true);
+        }
+        if (righe) {
+            Progresso(CallBack, QStringLiteral("Backup tabella ") + nome);
+            // Drop and re-create inside the transaction: a failure at any step rolls back to the old
+            // table with its rows.
+            if (UniDB->EliminaTabella(nome) && UniDB->CreaTabella(IdRes, QString(), nome, false, false) &&
+                UniDB->ImportaTabella(nome, righe, CallBack) && UniDB->CreaIndice(nome)) {
+                Progresso(CallBack,
+                          QStringLiteral("Ristrutturazione tabella ") + nome + QStringLiteral(" completata"),
+                          100, 100);
+                if (Messaggi)
+                    InviaEventoApp(MSG_AFTER_RESTRUCTURE_FILE_DBF, IdRes, 0);
+                risultato = ConsolidaTransazione();
+            }
+        }
+    } catch (...) {
+        risultato = false;
+        SegnalaEccezioneParametri(
+            QStringLiteral("RistrutturaTabella"),
+            {QStringLiteral("IdRes: ") + QString::number(IdRes), QStringLiteral("Nome tabella: ") + nome});
+    }
+    ChiudiQuery(righe);
+    if (locksSpenti)
+        SetLocksAttivi(true);
+    // Only a lock this call took is released: a refused one belongs to another workstation.
+    if (lockPreso)
+        EndLockNomeTabella(nome);
+    FineTransazione();
+    Progresso(CallBack, QString());
+    return risultato;
+}
+
+bool AggiornaTabella(const QString& NomeTabella, TDataSet* Sorgente, const QString& DataFile,
+                     const TProgressCallBack& CallBack) {
+    if (!Sorgente || !Connesso())
+        return false;
+    bool risultato = false;
+    try {
+        const bool esiste = UniDB->EsisteTabella(NomeTabella, false);
+        if (esiste) {
+            const std::optional<QString> marca = LeggiMarcaImportazione(NomeTabella);
+            if (marca && *marca >= DataFile)
+                return true;
+        }
+
+        const QString backup = QStringLiteral("imp_") + FormattaDataOraCompatta(true, Adesso());
+        UniDB->EliminaTabella(backup);
+        if (esiste) {
+            Progresso(CallBack, QStringLiteral("Backup tabella imp: ") + NomeTabella +
+                                    QStringLiteral(" in ") + backup + QStringLiteral(" corso..."));
+            if (!UniDB->CopiaTabella(NomeTabella, backup))
+                return false;
+            if (ContaRighe(NomeTabella) != ContaRighe(backup)) {
+                ViewMessaggio({QStringLiteral("Funzione: AggiornaTabella"),
+                               QStringLiteral("Copia tabella non andata a buon fine"),
+                               QStringLiteral("Numero records differenti")},
+                              QString(), mtInformation);
+                return false;
+            }
+        }
+        Progresso(CallBack,
+                  QStringLiteral("Aggiornamento tabella: ") + NomeTabella + QStringLiteral(" in corso..."));
+        if (esiste) {
+            bool ok;
+            if (GetIdResDaNomeTabella(NomeTabella) == -1)
+                ok = UniDB->EliminaTabella(NomeTabella) &&
+                     UniDB->CopiaTabella(Sorgente, NomeTabella, batCopy) && UniDB->CreaIndice(NomeTabella);
+            else
+                ok = SvuotaTabella(NomeTabella, 0) && UniDB->ImportaTabella(NomeTabella, Sorgente, CallBack);
+            if (ok) {
+                UniDB->EliminaTabella(backup);
+                Progresso(CallBack, QString());
+                risultato = true;
+            } else {
+                // Put the old rows back from the backup, which is kept; the update itself failed, so
+                // the result stays false and the file is imported again next time.
+                Progresso(CallBack,
+                          QStringLiteral("Recupero tabella ") + NomeTabella + QStringLiteral(" in corso..."));
+                UniDB->EliminaTabella(NomeTabella);
+                if (UniDB->EsisteTabella(backup, false) && UniDB->CopiaTabella(backup, NomeTabella))
+                    UniDB->CreaIndice(NomeTabella);
+                Progresso(CallBack, QString());
+            }
+        } else {
+            risultato = UniDB->CopiaTabella(Sorgente, NomeTabella, batCopy) && UniDB->CreaIndice(NomeTabella);
+            if (risultato)
+                Progresso(CallBack, QString());
+        }
+        if (risultato)
+            ScriviMarcaImportazione(NomeTabella, DataFile);
+    } catch (...) {
+        risultato = false;
+        SegnalaEccezioneParametri(QStringLiteral("AggiornaTabella"),
+                                  {QStringLiteral("Nome tabella: ") + NomeTabella});
+    }
+    return risultato;
+}

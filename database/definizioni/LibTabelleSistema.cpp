@@ -1,0 +1,383 @@
+#include "database/definizioni/LibTabelleSistema.h"
+
+#include "database/definizioni/LibFileTabelle.h"
+#include "database/lock/LibLockUtils.h"
+#include "database/definizioni/LibResUtils.h"
+#include "framework/LibDesktop.h"
+#include "framework/LibEccezioni.h"
+#include "framework/LibGlobals.h"
+#include "framework/LibMsgMemoForm.h"
+#include "framework/LibSplashForm.h"
+#include "framework/LibUtils.h"
+#include "framework/LibWaitForm.h"
+#include "platform/Ambiente.h"
+
+#include <QCoreApplication>
+#include <cmath>
+
+namespace {
+
+const QString TBL_ELENCOIMM = QStringLiteral("tbl_elencoimm");
+
+bool Connesso() {
+    return UniDB && UniDB->Connesso();
+}
+
+TCampoDef Testo(const char* Nome, int Lunghezza) {
+    return {QLatin1String(Nome), tcText, Lunghezza};
+}
+TCampoDef Campo(const char* Nome, TTipoCampo Tipo) {
+    return {QLatin1String(Nome), Tipo, 0};
+}
+
+// Progress text into the splash description when the splash window is up, else into the wait window.
+void MostraVincoli(TWaitForm* Attesa, const QString& Testo) {
+    if (Attesa)
+        SetTextWaitForm(Attesa, 1, Testo);
+    else
+        SetSplashFormDescr(Testo);
+}
+
+} // namespace
+
+bool CreaTabellaDiSistema(const QString& NomeTabella, TListaCampiDef Campi, const QString& NomeRoutine) {
+    if (!Connesso())
+        return false;
+    try {
+        if (UniDB->EsisteTabella(NomeTabella, false))
+            return true;
+        SetSplashFormDescr(QStringLiteral("Creazione tabella: ") + NomeTabella +
+                           QStringLiteral(" in corso.."));
+        const bool ok = UniDB->CreaTabella(NomeTabella, Campi) && UniDB->CreaIndice(NomeTabella);
+        SetSplashFormDescr(QString());
+        return ok;
+    } catch (...) {
+        SegnalaEccezione(NomeRoutine, QStringLiteral("Nome tabella: ") + NomeTabella);
+    }
+    return false;
+}
+
+bool CreaTabellaVersioneApplicazione() {
+    return CreaTabellaDiSistema(QStringLiteral("tbl_app_version"),
+                                {Testo("key1", 20), Testo("anno", 10), Testo("build", 30),
+                                 Campo("firstrun", tcDate), Testo("username", 30), Testo("computer", 30),
+                                 Testo("reserved", 50)},
+                                QStringLiteral("CreaTabellaVersioneApplicazione"));
+}
+
+bool CreaTabellaImpostazioni() {
+    return CreaTabellaDiSistema(QStringLiteral("tbl_impostazioni_2025"),
+                                {Testo("key1", 20), Campo("key2", tcInteger), Testo("applicazione", 20),
+                                 Testo("utente", 30), Testo("identificativo", 80), Campo("valore", tcMemo),
+                                 Testo("info", 50), Testo("reserved", 50)},
+                                QStringLiteral("CreaTabellaImpostazioni"));
+}
+
+bool CreaTabellaInfoPC() {
+    return CreaTabellaDiSistema(QStringLiteral("tbl_info_pc"),
+                                {Testo("key1", 30), Testo("key2", 18), Testo("versione", 1),
+                                 Testo("info", 200), Testo("reserved", 50), Testo("ultmod", 18)},
+                                QStringLiteral("CreaTabellaInfoPC"));
+}
+
+bool CreaTabellaElencoImmobili() {
+    return CreaTabellaDiSistema(TBL_ELENCOIMM,
+                                {Testo("key1", 20), Campo("filexml", tcMemo), Testo("ultmod", 18)},
+                                QStringLiteral("CreaTabellaElencoImmobili"));
+}
+
+bool AggiornaTabellaElencoImmobili(const QString& Key1, const QString& FileXML, const QString& DataOra) {
+    TUniTable* t = nullptr;
+    bool risultato = false;
+    try {
+        t = LockTabella(TBL_ELENCOIMM, QString(), true, false, true, true);
+        if (t) {
+            const bool trovato = t->Locate(QStringLiteral("key1"), Key1);
+            const QString memorizzata =
+                trovato ? t->FieldByName(QStringLiteral("ultmod"))->AsString() : QString();
+            if (DataOra > memorizzata) {
+                if (trovato) {
+                    t->Edit();
+                } else {
+                    t->Append();
+                    t->FieldByName(QStringLiteral("key1"))->SetValue(Key1);
+                }
+                t->FieldByName(QStringLiteral("filexml"))->SetValue(FileXML);
+                t->FieldByName(QStringLiteral("ultmod"))->SetValue(DataOra);
+                t->Post();
+            }
+            risultato = true;
+        }
+    } catch (...) {
+        risultato = false;
+        SegnalaEccezione(QStringLiteral("AggiornaTabellaElencoImmobili"));
+    }
+    UnlockTabella(t);
+    return risultato;
+}
+
+QString GetFileXMLElencoImmobili(const QString& Key1) {
+    TUniQuery* q = EseguiQuery(QStringLiteral("select filexml from ") + TBL_ELENCOIMM +
+                                   QStringLiteral(" where key1 = ") + Letterale(Key1),
+                               false, QString(), true);
+    QString r;
+    if (q && !q->IsEmpty())
+        r = q->FieldByName(QStringLiteral("filexml"))->AsString();
+    ChiudiQuery(q);
+    return r;
+}
+
+bool EsisteElencoImmobili(const QString& Key1) {
+    TUniQuery* q = EseguiQuery(QStringLiteral("select count(key1) as totale from ") + TBL_ELENCOIMM +
+                                   QStringLiteral(" where key1 = ") + Letterale(Key1),
+                               false, QString(), true);
+    const bool r = q && !q->IsEmpty() && q->FieldByName(QStringLiteral("totale"))->AsInteger() > 0;
+    ChiudiQuery(q);
+    return r;
+}
+
+bool VerificaIndici() {
+    if (!Connesso())
+        return false;
+    const QString db = UniDB->Database();
+    TWaitForm* attesa =
+        CreateWaitForm(QStringLiteral("Verifica indici database ") + db + QStringLiteral(" in corso..."));
+    TUniQuery* q = nullptr;
+    std::unique_ptr<QStringList> tabelle;
+    bool risultato = false;
+    try {
+        q = EseguiQuery(QStringLiteral("select key1 from tbl_file_res"), false, QString(), true);
+        if (q) {
+            SetTextWaitForm(attesa, 2,
+                            QStringLiteral("Creazione indici database ") + db +
+                                QStringLiteral(" in corso..."));
+            SetTextWaitForm(attesa, 3, QString());
+            SetTextWaitForm(attesa, 4, QString());
+            const int n = q->RecordCount();
+            int pos = 0;
+            for (q->First(); !q->Eof(); q->Next()) {
+                const QString file = q->FieldByName(QStringLiteral("key1"))->AsString();
+                SetTextWaitForm(attesa, 3, QStringLiteral("Nome file res: ") + file);
+                SetTextWaitForm(attesa, 4,
+                                QString::number(++pos) + QStringLiteral(" di ") + QString::number(n));
+                const QString tabella = GetNomeTabellaDaFileRes(file);
+                if (!tabella.isEmpty() && UniDB->EsisteTabella(tabella, false) &&
+                    !UniDB->EsisteIndice(tabella))
+                    UniDB->CreaIndiceDaFileRes(file);
+            }
+            tabelle = GetListaTabelle(QString(), false);
+            if (tabelle) {
+                for (int i = 0; i < tabelle->size(); ++i) {
+                    SetTextWaitForm(attesa, 3, QStringLiteral("Tabella: ") + tabelle->at(i));
+                    SetTextWaitForm(attesa, 4,
+                                    QString::number(i + 1) + QStringLiteral(" di ") +
+                                        QString::number(tabelle->size()));
+                    if (!UniDB->EsisteIndice(tabelle->at(i)))
+                        UniDB->CreaIndice(tabelle->at(i));
+                }
+                risultato = true;
+            }
+        }
+    } catch (...) {
+        risultato = false;
+        SegnalaEccezione(QStringLiteral("VerificaIndici"));
+    }
+    ChiudiQuery(q);
+    FreeWaitForm(attesa);
+    return risultato;
+}
+
+bool RebuildIndici() {
+    if (!Connesso())
+        return false;
+    TWaitForm* attesa = CreateWaitForm(QStringLiteral("Rebuild indici database ") + UniDB->Database() +
+                                       QStringLiteral(" in corso..."));
+    bool risultato = false;
+    try {
+        const std::unique_ptr<QStringList> tabelle = GetListaTabelle(QString(), false);
+        if (tabelle) {
+            risultato = true;
+            for (int i = 0; risultato && i < tabelle->size(); ++i) {
+                if (i % 10 == 0)
+                    QCoreApplication::processEvents();
+                SetTextWaitForm(attesa, 2, QStringLiteral("Tabella: ") + tabelle->at(i));
+                SetTextWaitForm(attesa, 3,
+                                QString::number(i) + QStringLiteral(" di ") +
+                                    QString::number(tabelle->size()));
+                risultato = UniDB->RebuildIndice(tabelle->at(i));
+            }
+        }
+    } catch (...) {
+        risultato = false;
+        SegnalaEccezione(QStringLiteral("RebuildIndici"));
+    }
+    FreeWaitForm(attesa);
+    return risultato;
+}
+
+void VerificaVincoliTabelle() {
+    QString corrente;
+    TWaitForm* attesa = nullptr;
+    try {
+        const std::unique_ptr<QStringList> tabelle = GetListaTabelle(QString(), false);
+        if (!tabelle)
+            return;
+        if (!IsSplashFormActive())
+            attesa = CreateWaitForm(QStringLiteral("VerificaVincoliTabelle"));
+        QStringList ristrutturate;
+        const int n = tabelle->size();
+        for (int i = 0; i < n; ++i) {
+            corrente = tabelle->at(i);
+            const QString avanzamento = QStringLiteral("Analisi vincoli tabella in corso.. ") +
+                                        QString::number(i) + QStringLiteral(" di ") + QString::number(n);
+            if (i % 50 == 0)
+                MostraVincoli(attesa, avanzamento);
+            int vincoli = 0;
+            if (UniDB->GetNumeroVincoliTabella(corrente, vincoli) && vincoli < 1) {
+                ristrutturate.append(corrente);
+                MostraVincoli(attesa, avanzamento + QLatin1Char(' ') +
+                                          QStringLiteral("(Ristrutturazione tabella: ") + corrente +
+                                          QLatin1Char(')'));
+                if (UniDB->CreaVincoliTabella(corrente))
+                    RistrutturaVincoliTabella(corrente);
+                MostraVincoli(attesa, avanzamento);
+                SetSplashFormFooter(QString());
+            }
+        }
+        if (!ristrutturate.isEmpty()) {
+            ristrutturate.prepend(QStringLiteral("Lista tabelle ristrutturate"));
+            ViewMsgMemo(ristrutturate, QStringLiteral("Attenzione"));
+        }
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("VerificaVincoliTabelle"),
+                                  {QStringLiteral("Nome tabella: ") + corrente});
+    }
+    FreeWaitForm(attesa);
+    SetSplashFormDescr(QString());
+}
+
+bool RistrutturaVincoliTabella(const QString& NomeTabella) {
+    if (!Connesso())
+        return false;
+    if (!StartLockNomeTabella(NomeTabella, QStringLiteral("Ristrutturazione vincoli tabella"), false))
+        return false;
+    SetLocksAttivi(false);
+    TUniQuery* righe = nullptr;
+    bool risultato = false;
+    try {
+        righe = EseguiQuery(QStringLiteral("select * from ") + NomeTabella, false, QString(), true);
+        const QString backup = QStringLiteral("_bck_") + FormattaDataOraCompatta(true, Adesso());
+        if (righe && UniDB->CopiaTabella(NomeTabella, backup)) {
+            TUniQuery* conta = EseguiQuery(QStringLiteral("select count(*) as totale from ") + backup, false,
+                                           QString(), true);
+            const int copiate =
+                conta && !conta->IsEmpty() ? conta->FieldByName(QStringLiteral("totale"))->AsInteger() : -1;
+            ChiudiQuery(conta);
+            if (copiate != righe->RecordCount()) {
+                ViewMessaggio({QStringLiteral("Funzione: RistrutturaVincoliTabella"),
+                               QStringLiteral("Copia tabella non andata a buon fine"),
+                               QStringLiteral("Numero records differenti"),
+                               QStringLiteral("Nome tabella: ") + NomeTabella},
+                              QString(), mtInformation);
+            } else if (SvuotaTabella(NomeTabella, 0)) {
+                const TProgressCallBack avanzamento = [](const QString& Testo, int Posizione, int Massimo) {
+                    SetSplashFormFooter(Massimo > 0
+                                            ? Testo + QLatin1Char(' ') +
+                                                  QString::number(std::lround(100.0 * Posizione / Massimo)) +
+                                                  QLatin1Char('%')
+                                            : Testo);
+                    return 0;
+                };
+                if (UniDB->ImportaTabella(NomeTabella, righe, avanzamento)) {
+                    UniDB->EliminaTabella(backup);
+                    risultato = true;
+                } else {
+                    ViewMessaggioStr(QStringLiteral("Impossibile ristrutturare vincoli tabella: ") +
+                                         NomeTabella,
+                                     QString(), mtInformation);
+                    const bool recuperata =
+                        (SvuotaTabella(NomeTabella, 0) && UniDB->CopiaTabella(righe, NomeTabella, batCopy)) ||
+                        (UniDB->EsisteTabella(backup, false) && SvuotaTabella(NomeTabella, 0) &&
+                         UniDB->CopiaTabella(backup, NomeTabella));
+                    if (!recuperata)
+                        ViewMessaggio({QStringLiteral("Funzione: RistrutturaVincoliTabella"),
+                                       QStringLiteral("Impossibile recuperare la tabella: ") + NomeTabella,
+                                       QStringLiteral("Contattare il servizio assistenza")},
+                                      QString(), mtInformation);
+                }
+            }
+        }
+    } catch (...) {
+        risultato = false;
+        SegnalaEccezioneParametri(QStringLiteral("RistrutturaVincoliTabella"),
+                                  {QStringLiteral("Nome tabella: ") + NomeTabella});
+    }
+    ChiudiQuery(righe);
+    SetLocksAttivi(true);
+    EndLockNomeTabella(NomeTabella);
+    return risultato;
+}
+
+bool CompattaDatabase() {
+    if (!Connesso())
+        return false;
+    // Both engines give the free pages back with the same statement.
+    return EseguiSQL(QStringLiteral("vacuum"), {}, QString(), true);
+}
+
+bool ConfrontaListaCampi(const TListaCampiDef& Lista1, const TListaCampiDef& Lista2) {
+    if (Lista1.size() != Lista2.size())
+        return false;
+    for (qsizetype i = 0; i < Lista1.size(); ++i)
+        if (Lista1[i].Nome.compare(Lista2[i].Nome, Qt::CaseInsensitive) != 0 ||
+            Lista1[i].Tipo != Lista2[i].Tipo || Lista1[i].Size != Lista2[i].Size)
+            return false;
+    return true;
+}
+
+QString GetNomeServer() {
+    return Connesso() ? UniDB->Server() : QString();
+}
+QString GetAuthentication() {
+    return Connesso() ? UniDB->Authentication() : QString();
+}
+QString GetNomeUtenteDB() {
+    return Connesso() ? UniDB->Utente() : QString();
+}
+QString GetPasswordDB() {
+    return Connesso() ? UniDB->Password() : QString();
+}
+
+std::unique_ptr<QStringList> GetListaTabelle(const QString& NomeDatabase, bool Ordinata) {
+    if (!Connesso())
+        return nullptr;
+    return UniDB->GetListaTabelle(NomeDatabase, Ordinata);
+}
+
+TTipoCampo GetTipoCampo(const QString& NomeTabella, const QString& NomeCampo) {
+    return Connesso() ? UniDB->GetTipoCampo(NomeTabella, NomeCampo) : tcUnknown;
+}
+
+QString GetNomeIstanza() {
+    return Connesso() ? UniDB->GetNomeIstanza() : QString();
+}
+QDateTime GetDataOraServer() {
+    return Connesso() ? UniDB->GetDataOraServer() : QDateTime();
+}
+
+std::unique_ptr<QStringList> GetListaDatabase() {
+    return Connesso() ? std::make_unique<QStringList>(UniDB->GetListaDatabase()) : nullptr;
+}
+
+bool AggiungiCampoTabellaVirtuale(TDataSet* DataSet, const QString& NomeCampo, TTipoCampo TipoCampo,
+                                  int Len) {
+    return Connesso() && UniDB->AggiungiCampoTabellaVirtuale(DataSet, NomeCampo, TipoCampo, Len);
+}
+
+bool FilterSQL(TDataSet* DataSet, const QString& Filtro) {
+    return Connesso() && UniDB->FilterSQL(DataSet, Filtro);
+}
+
+double GetSizeDatabaseFile(const QString& NomeDatabase, const QString& NomeFile) {
+    return Connesso() ? UniDB->GetSizeDatabaseFile(NomeDatabase, NomeFile) : 0;
+}

@@ -1,0 +1,87 @@
+#include "database/dialetti/LibDBDialetto.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+TIndirizzoServer AnalizzaNomeServer(const QString& Server) {
+    TIndirizzoServer r;
+    const QString s = Server.trimmed();
+    if (!s.startsWith(QLatin1String("pg:"), Qt::CaseInsensitive)) {
+        r.Host = s;
+        return r;
+    }
+    r.Motore = mdPostgreSQL;
+    r.Host = s.mid(3);
+    static const QRegularExpression Porta(QStringLiteral(":(\\d{1,5})$"));
+    const auto m = Porta.match(r.Host);
+    if (m.hasMatch()) {
+        r.Porta = m.captured(1).toInt();
+        r.Host.chop(m.capturedLength());
+    }
+    return r;
+}
+
+namespace {
+
+// "yyyy-mm-dd" (and what follows it), as SQLite keeps dates: read directly, for every date of
+// every row read.
+QDate DataIso(const QString& t) {
+    if (t.size() < 10 || t[4] != u'-' || t[7] != u'-')
+        return QDate::fromString(t.left(10), Qt::ISODate);
+    int Parti[3] = {0, 0, 0};
+    const int Inizi[3] = {0, 5, 8}, Lunghezze[3] = {4, 2, 2};
+    for (int k = 0; k < 3; ++k)
+        for (int i = Inizi[k]; i < Inizi[k] + Lunghezze[k]; ++i) {
+            if (!t[i].isDigit())
+                return {};
+            Parti[k] = Parti[k] * 10 + t[i].digitValue();
+        }
+    return QDate(Parti[0], Parti[1], Parti[2]);
+}
+
+} // namespace
+
+QVariant TDialettoDB::ValoreLetto(const QVariant& Grezzo, const TDefCampo& Def) const {
+    if (Grezzo.isNull())
+        return {};
+    // A value that already has its column's type is kept as it is (no copy of the text).
+    const int Tipo = Grezzo.typeId();
+    switch (Def.Tipo) {
+    case tdStringa:
+    case tdMemo:
+        return Tipo == QMetaType::QString ? Grezzo : QVariant(Grezzo.toString());
+    case tdIntero:
+        return Tipo == QMetaType::LongLong ? Grezzo : QVariant(Grezzo.toLongLong());
+    case tdFloat:
+    case tdBCD:
+    case tdFMTBcd:
+        return Tipo == QMetaType::Double ? Grezzo : QVariant(Grezzo.toDouble());
+    case tdData:
+        if (Grezzo.typeId() == QMetaType::QDate)
+            return Grezzo;
+        if (Grezzo.typeId() == QMetaType::QDateTime)
+            return Grezzo.toDateTime().date();
+        return DataIso(Grezzo.toString());
+    case tdDataOra:
+        if (Grezzo.typeId() == QMetaType::QDateTime)
+            return Grezzo;
+        return QDateTime::fromString(Grezzo.toString(), Qt::ISODate);
+    case tdBooleano:
+        return Grezzo.toBool();
+    default:
+        return Grezzo;
+    }
+}
+
+QString TDialettoDB::IdentificatoreQuotato(const QString& Nome) const {
+    return u'"' + QString(Nome).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+std::unique_ptr<TDialettoDB> CreaDialetto(TMotoreDB Motore) {
+    return Motore == mdPostgreSQL ? CreaDialettoPostgreSQL() : CreaDialettoSQLite();
+}
+
+// Decimal columns: up to 14 digits and 4 decimals are BCD fields, wider ones FMTBcd fields.
+TTipoDatoCampo TipoDecimale(int Cifre, int Decimali) {
+    return Cifre <= 14 && Decimali <= 4 ? tdBCD : tdFMTBcd;
+}

@@ -1,0 +1,778 @@
+#include "database/lock/LibLockUtils.h"
+
+#include "database/sessione/LibDB.h"
+#include "database/dialetti/LibDBDialetto.h"
+#include "database/lock/LibLockForm.h"
+#include "database/lock/LibUnlockForm.h"
+#include "framework/LibEccezioni.h"
+#include "framework/LibGlobals.h"
+#include "framework/LibUtils.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <QUuid>
+#include <algorithm>
+
+TLocks* Locks = nullptr;
+
+namespace {
+
+const QString SezioneFull = QStringLiteral("FULL_LOCK");
+const QString Anno = QStringLiteral("2025");
+// The lock manager's store beside the application databases of a server.
+const QString NomeStoreLocks = QStringLiteral("tempdb");
+constexpr int PausaSemaforoMs = 50;
+constexpr int TimeOutRilascio = 3000;
+
+QString Sezione(TLockType Tipo, const QString& Item) {
+    switch (Tipo) {
+    case ltTabella:
+        return QStringLiteral("TBL_") + Item;
+    case ltFull:
+        return SezioneFull;
+    case ltKey:
+    case ltShareKey:
+        break;
+    }
+    return QStringLiteral("KEY_") + Item;
+}
+
+// A table item keeps only its file-name part, whatever the separator of its folder part.
+QString ParteNomeFile(const QString& Item) {
+    const qsizetype barra = std::max(Item.lastIndexOf(QLatin1Char('/')), Item.lastIndexOf(QLatin1Char('\\')));
+    return barra < 0 ? Item : Item.mid(barra + 1);
+}
+
+QString ItemNormalizzato(const QString& Item, TLockType Tipo) {
+    return (Tipo == ltTabella ? ParteNomeFile(Item) : Item).toUpper();
+}
+
+// Holder values compare exactly, case included.
+bool StessoUtenteComputer(const TIniFile& Lista, const QString& Sez) {
+    return Lista.ReadString(Sez, QStringLiteral("NomeUtente")) == PrgConf.AppInfo.UserName &&
+           Lista.ReadString(Sez, QStringLiteral("Computer")) == PrgConf.AppInfo.NomeComputer;
+}
+
+bool StessoTitolare(const TIniFile& Lista, const QString& Sez) {
+    return StessoUtenteComputer(Lista, Sez) &&
+           Lista.ReadString(Sez, QStringLiteral("Sigla")) == PrgConf.AppInfo.Sigla;
+}
+
+// Whether this workstation holds the section as the kind of lock counts it its own: a key is
+// the user's on that computer whatever the program, a table or the full lock also the program's,
+// a shared key only when it was written as shared by this very program.
+bool Nostro(const TIniFile& Lista, const QString& Sez, TLockType Tipo) {
+    switch (Tipo) {
+    case ltKey:
+        return StessoUtenteComputer(Lista, Sez);
+    case ltShareKey:
+        return StessoTitolare(Lista, Sez) && Lista.ReadBool(Sez, QStringLiteral("Shared"));
+    case ltTabella:
+    case ltFull:
+        break;
+    }
+    return StessoTitolare(Lista, Sez);
+}
+
+// Throws so that the report carries the failure as the exception being handled.
+void SegnalaFallimento(const QString& NomeFunzione, const QString& Messaggio) {
+    try {
+        throw EDatabaseError(Messaggio);
+    } catch (...) {
+        SegnalaEccezione(NomeFunzione, QString());
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The lock manager's connection. Each read-modify-write of the lock list runs inside one
+// transaction that starts by taking the semaphore (the engine's part is in the dialects): the
+// engine ends the transaction, and so frees the semaphore, when its holder's connection dies.
+
+class TConnessioneLocks {
+public:
+    TConnessioneLocks(TMotoreDB Motore, QString NomeConnessione, QString NomeSemaforo)
+        : FDialetto(CreaDialetto(Motore)), FNome(std::move(NomeConnessione)),
+          FNomeSemaforo(std::move(NomeSemaforo)) {}
+    ~TConnessioneLocks() {
+        {
+            QSqlDatabase db = Db();
+            if (db.isOpen())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(FNome);
+    }
+
+    QSqlDatabase Db() const { return QSqlDatabase::database(FNome, false); }
+    bool Aperta() const { return Db().isOpen(); }
+    bool SemaforoTenuto() const { return FTenuto; }
+
+    // One attempt that does not wait.
+    bool ProvaSemaforo() {
+        if (FTenuto)
+            return false;
+        QSqlDatabase db = Db();
+        FTenuto = FDialetto->ProvaSemaforoLocks(db, FNomeSemaforo);
+        return FTenuto;
+    }
+
+    // Makes the changes made under the semaphore durable and lets it go.
+    bool Conferma() {
+        if (!FTenuto)
+            return true;
+        QSqlQuery q(Db());
+        if (!q.exec(QStringLiteral("COMMIT")))
+            return false;
+        FTenuto = false;
+        return true;
+    }
+    // Lets the semaphore go, dropping what was changed under it.
+    void Annulla() {
+        if (!FTenuto)
+            return;
+        QSqlQuery q(Db());
+        q.exec(QStringLiteral("ROLLBACK"));
+        FTenuto = false;
+    }
+
+    // One statement with bound values, under a savepoint so that a failure leaves the
+    // transaction usable for the repair that follows. Empty text on success, else the error.
+    QString Esegui(const QString& SQL, const QVariantList& Valori = {}, QString* Letto = nullptr,
+                   int* Righe = nullptr) {
+        QSqlQuery q(Db());
+        const bool savepoint = FTenuto;
+        if (savepoint && !q.exec(QStringLiteral("SAVEPOINT locks_passo")))
+            return q.lastError().text();
+        // A statement without values is sent as it is: some engines prepare only queries.
+        bool eseguito = false;
+        if (Valori.isEmpty()) {
+            eseguito = q.exec(SQL);
+        } else {
+            q.prepare(SQL);
+            for (const QVariant& v : Valori)
+                q.addBindValue(v);
+            eseguito = q.exec();
+        }
+        if (!eseguito) {
+            const QString errore = q.lastError().text();
+            q.finish();
+            if (savepoint)
+                q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT locks_passo"));
+            return errore.isEmpty() ? QStringLiteral("Errore SQL") : errore;
+        }
+        if (Letto)
+            *Letto = q.next() ? q.value(0).toString() : QString();
+        if (Righe)
+            *Righe = q.numRowsAffected();
+        q.finish();
+        if (savepoint)
+            q.exec(QStringLiteral("RELEASE SAVEPOINT locks_passo"));
+        return {};
+    }
+
+private:
+    std::unique_ptr<TDialettoDB> FDialetto;
+    QString FNome;
+    QString FNomeSemaforo;
+    bool FTenuto = false;
+};
+
+namespace {
+
+// Opens the lock manager's own connection on the server of the session: SQLite the file
+// "tempdb.db" in the server folder, PostgreSQL the database "tempdb" (created when missing).
+std::unique_ptr<TConnessioneLocks> CreaConnessioneLocks(const QString& NomeSemaforo) {
+    TUniConnection* sessione = UniDB ? UniDB->Connessione() : nullptr;
+    if (!sessione)
+        return nullptr;
+    const TDialettoDB& dialetto = sessione->Dialetto();
+    const QString nome = QStringLiteral("locks_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        const QString nomeServer = nome + QStringLiteral("_server");
+        {
+            QSqlDatabase server = QSqlDatabase::addDatabase(dialetto.NomeDriver(), nomeServer);
+            try {
+                dialetto.ConfiguraConnessione(server, sessione->Server(), sessione->Utente(),
+                                              sessione->Password(), {});
+                if (server.open() && !dialetto.EsisteDatabase(sessione->Server(), server, NomeStoreLocks))
+                    dialetto.CreaDatabase(sessione->Server(), server, NomeStoreLocks);
+            } catch (...) {
+                // Another workstation may have created it in the meantime: the open below tells.
+            }
+            server.close();
+        }
+        QSqlDatabase::removeDatabase(nomeServer);
+    }
+    auto connessione = std::make_unique<TConnessioneLocks>(dialetto.Motore(), nome, NomeSemaforo);
+    QSqlDatabase db = QSqlDatabase::addDatabase(dialetto.NomeDriver(), nome);
+    dialetto.ConfiguraConnessione(db, sessione->Server(), sessione->Utente(), sessione->Password(),
+                                  NomeStoreLocks);
+    if (!db.open())
+        throw EDatabaseError(db.lastError().text());
+    dialetto.PreparaConnessioneLocks(db);
+    return connessione;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TLocks
+
+TLocks::TLocks(const QString& NomeTabellaSem, const QString& NomeTabellaLocks,
+               std::unique_ptr<TConnessioneLocks> Connessione)
+    : FNomeTabellaLocks(NomeTabellaLocks), FNomeTabellaSemaforo(NomeTabellaSem),
+      FConnessione(std::move(Connessione)) {}
+
+TLocks::~TLocks() {
+    if (FConnessione)
+        FConnessione->Annulla();
+}
+
+QString TLocks::StatementCreaTabellaLocks() const {
+    return QStringLiteral("create table ") + FNomeTabellaLocks + QStringLiteral(" ( ") + CRLF +
+           QStringLiteral("valore varchar(4096)") + CRLF + QStringLiteral(")");
+}
+
+bool TLocks::CreaSemaforo(int TimeOut) {
+    if (!FConnessione || !FConnessione->Aperta())
+        return false;
+    const int tentativi = std::max(TimeOut, PausaSemaforoMs) / PausaSemaforoMs;
+    for (int i = 0; i < tentativi; ++i) {
+        if (FConnessione->ProvaSemaforo())
+            return true;
+        if (i + 1 < tentativi)
+            QThread::msleep(PausaSemaforoMs);
+    }
+    return false;
+}
+
+bool TLocks::EliminaSemaforo(int TimeOut) {
+    if (!FConnessione)
+        return true;
+    const int tentativi = std::max(TimeOut, PausaSemaforoMs) / PausaSemaforoMs;
+    for (int i = 0; i < tentativi; ++i) {
+        if (FConnessione->Conferma())
+            return true;
+        if (i + 1 < tentativi)
+            QThread::msleep(PausaSemaforoMs);
+    }
+    // Never keep the others waiting: let go without the changes.
+    FConnessione->Annulla();
+    return false;
+}
+
+bool TLocks::CreaTabellaLocks() {
+    if (!CreaSemaforo(TimeOutRilascio))
+        return false;
+    QString errore;
+    if (!FConnessione->Esegui(QStringLiteral("select valore from ") + FNomeTabellaLocks).isEmpty())
+        errore = FConnessione->Esegui(StatementCreaTabellaLocks());
+    const bool creata = EliminaSemaforo(TimeOutRilascio) && errore.isEmpty();
+    if (!errore.isEmpty())
+        SegnalaFallimento(QStringLiteral("CreaTabellaLocks"), errore);
+    return creata;
+}
+
+bool TLocks::EliminaTabellaLocks() {
+    if (!CreaSemaforo(TimeOutRilascio))
+        return false;
+    // Only an empty list goes: entries of other processes on this same workstation stay.
+    bool eliminata = false;
+    if (LeggiTabellaLocks() && FFileLocks.Sezioni().empty()) {
+        const QString errore = FConnessione->Esegui(QStringLiteral("drop table ") + FNomeTabellaLocks);
+        eliminata = errore.isEmpty();
+        if (!eliminata)
+            SegnalaFallimento(QStringLiteral("EliminaTabellaLocks"), errore);
+    }
+    return EliminaSemaforo(TimeOutRilascio) && eliminata;
+}
+
+bool TLocks::ApriTabellaLocks() {
+    FTabellaAperta = FConnessione && FConnessione->Aperta();
+    if (!FTabellaAperta)
+        SegnalaFallimento(QStringLiteral("ApriTabellaLocks"),
+                          QStringLiteral("Connessione alla tabella dei lock non disponibile"));
+    return FTabellaAperta;
+}
+
+bool TLocks::ChiudiTabellaLocks() {
+    if (FConnessione)
+        FConnessione->Annulla();
+    FTabellaAperta = false;
+    return true;
+}
+
+bool TLocks::RicreaTabellaLocks() {
+    FFileLocks.Clear();
+    FConnessione->Esegui(QStringLiteral("drop table if exists ") + FNomeTabellaLocks);
+    return FConnessione->Esegui(StatementCreaTabellaLocks()).isEmpty();
+}
+
+bool TLocks::LeggiTabellaLocks() {
+    if (!FTabellaAperta)
+        return false;
+    QString testo;
+    const QString errore =
+        FConnessione->Esegui(QStringLiteral("select valore from ") + FNomeTabellaLocks, {}, &testo);
+    if (errore.isEmpty()) {
+        FFileLocks.CaricaDaTesto(testo);
+        return true;
+    }
+    // A table that cannot be read is of no use to anybody: it starts again empty.
+    RicreaTabellaLocks();
+    SegnalaFallimento(QStringLiteral("LeggiTabellaLocks"), errore);
+    return false;
+}
+
+bool TLocks::ScriviTabellaLocks() {
+    if (!FTabellaAperta)
+        return false;
+    const QString testo = FFileLocks.Testo();
+    if (testo.size() > LunghezzaMassimaLista) {
+        // Only this operation fails: the list in the table, and every other lock, stay as they are.
+        SegnalaFallimento(QStringLiteral("ScriviTabellaLocks"),
+                          QStringLiteral("Elenco dei lock troppo lungo (") + QString::number(testo.size()) +
+                              QStringLiteral(" caratteri, massimo ") +
+                              QString::number(LunghezzaMassimaLista) + QStringLiteral(")"));
+        return false;
+    }
+    int righe = 0;
+    QString errore = FConnessione->Esegui(QStringLiteral("update ") + FNomeTabellaLocks +
+                                              QStringLiteral(" set valore = ?"),
+                                          {testo}, nullptr, &righe);
+    if (errore.isEmpty() && righe == 0)
+        errore = FConnessione->Esegui(QStringLiteral("insert into ") + FNomeTabellaLocks +
+                                          QStringLiteral(" (valore) values (?)"),
+                                      {testo});
+    if (errore.isEmpty())
+        return true;
+    RicreaTabellaLocks();
+    SegnalaFallimento(QStringLiteral("ScriviTabellaLocks"), errore);
+    return false;
+}
+
+void TLocks::ScriviSezione(const QString& Sez, const QString& Info, bool Condiviso) {
+    FFileLocks.WriteString(Sez, QStringLiteral("NomeUtente"), PrgConf.AppInfo.UserName);
+    FFileLocks.WriteString(Sez, QStringLiteral("Computer"), PrgConf.AppInfo.NomeComputer);
+    FFileLocks.WriteString(Sez, QStringLiteral("Sigla"), PrgConf.AppInfo.Sigla);
+    FFileLocks.WriteString(Sez, QStringLiteral("Applicazione"), PrgConf.AppInfo.Titolo);
+    FFileLocks.WriteString(Sez, QStringLiteral("Anno"), Anno);
+    FFileLocks.WriteString(Sez, QStringLiteral("Info"), Info);
+    if (Condiviso)
+        FFileLocks.WriteString(Sez, QStringLiteral("Shared"), QStringLiteral("1"));
+}
+
+// A failure while the semaphore is held: it is let go at once so that nobody else waits on it,
+// and the user is offered to close the program.
+void TLocks::AbbandonaSemaforo(const QString& NomeMetodo, const QStringList& Dettaglio) {
+    EliminaSemaforo(TimeOutRilascio);
+    SegnalaEccezioneParametri(NomeMetodo, Dettaglio);
+    TerminaApplicazione(true, QStringLiteral("Chiudere l'applicazione?"));
+}
+
+namespace {
+
+// The lock named in a failure report; the full lock needs no line.
+QStringList DettaglioLock(TLockType Tipo, const QString& Item) {
+    switch (Tipo) {
+    case ltTabella:
+        return {QStringLiteral("Nome tabella: ") + Item};
+    case ltShareKey:
+        return {QStringLiteral("ShareKey: ") + Item};
+    case ltKey:
+        return {QStringLiteral("Key: ") + Item};
+    case ltFull:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+int TLocks::StartLockSezione(TLockType Tipo, const QString& Item, const QString& Info, int TimeOut,
+                             const char* NomeMetodo) {
+    if (!CreaSemaforo(TimeOut))
+        return lrSemaforo;
+    int Result = lrSemaforo;
+    try {
+        if (LeggiTabellaLocks()) {
+            const QString sez = Sezione(Tipo, Item);
+            if (Tipo == ltFull) {
+                if (FFileLocks.Sezioni().empty()) {
+                    ScriviSezione(sez, Info, false);
+                    Result = ScriviTabellaLocks() ? lrPreso : lrSemaforo;
+                } else {
+                    Result = FFileLocks.SectionExists(SezioneFull) ? lrFullOccupato : lrAltriLock;
+                }
+            } else if (FFileLocks.SectionExists(SezioneFull) && !StessoTitolare(FFileLocks, SezioneFull)) {
+                Result = lrFullOccupato;
+            } else {
+                bool occupato = false;
+                if (FFileLocks.SectionExists(sez)) {
+                    switch (Tipo) {
+                    case ltKey:
+                        occupato = !StessoUtenteComputer(FFileLocks, sez);
+                        break;
+                    case ltShareKey:
+                        // Shared only with the same user's programs of another model on that computer.
+                        occupato = !StessoUtenteComputer(FFileLocks, sez) || StessoTitolare(FFileLocks, sez);
+                        break;
+                    default:
+                        occupato = !StessoTitolare(FFileLocks, sez);
+                        break;
+                    }
+                }
+                if (occupato) {
+                    Result = lrOccupato;
+                } else {
+                    ScriviSezione(sez, Info, Tipo == ltShareKey);
+                    Result = ScriviTabellaLocks() ? lrPreso : lrSemaforo;
+                }
+            }
+        }
+    } catch (const EAbort&) {
+        EliminaSemaforo(TimeOutRilascio);
+        throw;
+    } catch (...) {
+        AbbandonaSemaforo(QLatin1String(NomeMetodo), DettaglioLock(Tipo, Item));
+        return lrSemaforo;
+    }
+    // Under the semaphore nothing is stored until it is released.
+    if (!EliminaSemaforo(TimeOutRilascio) && Result == lrPreso)
+        Result = lrSemaforo;
+    return Result;
+}
+
+bool TLocks::EndLockSezione(TLockType Tipo, const QString& Item, int TimeOut, const char* NomeMetodo) {
+    if (Tipo != ltFull && Item.isEmpty())
+        return true;
+    if (!CreaSemaforo(TimeOut))
+        return false;
+    bool Result = false;
+    try {
+        if (LeggiTabellaLocks()) {
+            const QString sez = Sezione(Tipo, Item);
+            // Another holder's entry is not ours to remove: a release after a refused start, or
+            // for a lock that was never taken, changes nothing.
+            if (FFileLocks.SectionExists(sez) && Nostro(FFileLocks, sez, Tipo)) {
+                FFileLocks.EraseSection(sez);
+                Result = ScriviTabellaLocks();
+            } else {
+                Result = true;
+            }
+        }
+    } catch (const EAbort&) {
+        EliminaSemaforo(TimeOutRilascio);
+        throw;
+    } catch (...) {
+        AbbandonaSemaforo(QLatin1String(NomeMetodo), DettaglioLock(Tipo, Item));
+        return false;
+    }
+    return EliminaSemaforo(TimeOutRilascio) && Result;
+}
+
+int TLocks::StartLockKey(const QString& Item, const QString& Info, int TimeOut) {
+    return StartLockSezione(ltKey, Item, Info, TimeOut, "StartLockKey");
+}
+
+int TLocks::StartLockShareKey(const QString& Item, const QString& Info, int TimeOut) {
+    return StartLockSezione(ltShareKey, Item, Info, TimeOut, "StartLockShareKey");
+}
+
+int TLocks::StartLockTabella(const QString& Item, const QString& Info, int TimeOut) {
+    return StartLockSezione(ltTabella, Item, Info, TimeOut, "StartLockTabella");
+}
+
+int TLocks::StartLockFull(const QString& Info, int TimeOut) {
+    return StartLockSezione(ltFull, {}, Info, TimeOut, "StartLockFull");
+}
+
+bool TLocks::EndLockKey(const QString& Item, int TimeOut) {
+    return EndLockSezione(ltKey, Item, TimeOut, "EndLockKey");
+}
+
+bool TLocks::EndLockShareKey(const QString& Item, int TimeOut) {
+    return EndLockSezione(ltShareKey, Item, TimeOut, "EndLockShareKey");
+}
+
+bool TLocks::EndLockTabella(const QString& Item, int TimeOut) {
+    return EndLockSezione(ltTabella, Item, TimeOut, "EndLockTabella");
+}
+
+bool TLocks::EndLockFull(int TimeOut) {
+    return EndLockSezione(ltFull, {}, TimeOut, "EndLockFull");
+}
+
+bool TLocks::RimuoviUser(int TimeOut) {
+    if (!CreaSemaforo(TimeOut))
+        return false;
+    bool Result = false;
+    try {
+        if (LeggiTabellaLocks()) {
+            bool cambiata = false;
+            for (const QString& sez : FFileLocks.ReadSections()) {
+                if (StessoTitolare(FFileLocks, sez)) {
+                    FFileLocks.EraseSection(sez);
+                    cambiata = true;
+                }
+            }
+            Result = !cambiata || ScriviTabellaLocks();
+        }
+    } catch (const EAbort&) {
+        EliminaSemaforo(TimeOutRilascio);
+        throw;
+    } catch (...) {
+        AbbandonaSemaforo(QStringLiteral("RimuoviUser"), {});
+        return false;
+    }
+    return EliminaSemaforo(TimeOutRilascio) && Result;
+}
+
+namespace {
+
+QString DettaglioAttesa(const TLocks& L) {
+    return QStringLiteral(" Attesa sincronizzazione semaforo: ") + L.NomeTabellaSemaforo() + CRLF +
+           QStringLiteral(" Attesa lettura tabella: ") + L.NomeTabellaLocks();
+}
+
+// The unlock-wait window for a release that could not be done at once; giving up there may
+// leave an entry behind, so the user is offered to close the program.
+bool AttendiRilascio(const QString& Item, const QString& Dettaglio, TLockType Tipo,
+                     std::function<bool()> Rilascia) {
+    const bool ok = ExecuteUnlockForm(
+        Item, QStringLiteral("Attendere completamento operazione"), Dettaglio, 250, true,
+        [&](TUnlockForm&) { return Rilascia(); }, Tipo);
+    if (!ok)
+        TerminaApplicazione(true, QStringLiteral("Chiudere l'applicazione?"));
+    if (InterfacciaPronta)
+        QCoreApplication::processEvents();
+    return ok;
+}
+
+} // namespace
+
+bool TLocks::RimuoviUserLocks() {
+    if (!FActive)
+        return false;
+    if (RimuoviUser(1000))
+        return true;
+    return AttendiRilascio({}, DettaglioAttesa(*this), ltKey, [this] { return RimuoviUser(0); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// The lock manager of the process
+
+namespace {
+
+// How the session's table locks (LockTabella, EseguiQuery with a lock) reach the lock manager.
+class TGestoreLockTabelleLocks : public TGestoreLockTabelle {
+public:
+    bool StartLockNomeTabella(const QString& NomeTabella, const QString& InfoLock,
+                              bool AbortLockOp) override {
+        return ::StartLockNomeTabella(NomeTabella, InfoLock, AbortLockOp);
+    }
+    bool EndLockNomeTabella(const QString& NomeTabella) override { return ::EndLockNomeTabella(NomeTabella); }
+};
+
+TGestoreLockTabelleLocks GestoreTabelle;
+
+bool Disponibile() {
+    return Locks && Locks->Active();
+}
+
+int StartSecondoTipo(TLockType Tipo, const QString& Item, const QString& Info, int TimeOut) {
+    switch (Tipo) {
+    case ltTabella:
+        return Locks->StartLockTabella(Item, Info, TimeOut);
+    case ltShareKey:
+        return Locks->StartLockShareKey(Item, Info, TimeOut);
+    case ltFull:
+        return Locks->StartLockFull(Info, TimeOut);
+    case ltKey:
+        break;
+    }
+    return Locks->StartLockKey(Item, Info, TimeOut);
+}
+
+bool EndSecondoTipo(TLockType Tipo, const QString& Item, int TimeOut) {
+    switch (Tipo) {
+    case ltTabella:
+        return Locks->EndLockTabella(Item, TimeOut);
+    case ltShareKey:
+        return Locks->EndLockShareKey(Item, TimeOut);
+    case ltFull:
+        return Locks->EndLockFull(TimeOut);
+    case ltKey:
+        break;
+    }
+    return Locks->EndLockKey(Item, TimeOut);
+}
+
+void AggiungiTitolare(TLockForm& Form, const TIniFile& Lista, const QString& Sez) {
+    Form.AggiungiRiga(QStringLiteral("Dettaglio"), Lista.ReadString(Sez, QStringLiteral("Info")));
+    Form.AggiungiRiga(QStringLiteral("Nome utente"), Lista.ReadString(Sez, QStringLiteral("NomeUtente")));
+    Form.AggiungiRiga(QStringLiteral("Computer"), Lista.ReadString(Sez, QStringLiteral("Computer")));
+    Form.AggiungiRiga(QStringLiteral("Applicazione"), Lista.ReadString(Sez, QStringLiteral("Applicazione")));
+    Form.AggiungiRiga(QStringLiteral("Anno"), Lista.ReadString(Sez, QStringLiteral("Anno")));
+}
+
+// Fills the lock-wait window with what keeps the lock from being taken.
+void MostraOccupante(TLockForm& Form, int Risultato, TLockType Tipo, const QString& Item) {
+    Form.PulisciLista();
+    if (Risultato == lrPreso)
+        return;
+    if (Risultato == lrSemaforo) {
+        Form.LabelInfo()->setText(QStringLiteral("  Attesa sincronizzazione semaforo"));
+        Form.AggiungiRiga(QStringLiteral("Nome tabella"), Locks->NomeTabellaSemaforo());
+        return;
+    }
+    if (!Locks->CreaSemaforo(TimeOutRilascio))
+        return;
+    Locks->LeggiTabellaLocks();
+    Locks->EliminaSemaforo(TimeOutRilascio);
+    const TIniFile& lista = Locks->FileLocks();
+    if (Tipo == ltFull) {
+        Form.LabelInfo()->setText(QStringLiteral("  Attendere per la modalità esclusiva (Full Lock)"));
+        for (const QString& sez : lista.ReadSections()) {
+            if (sez.compare(SezioneFull, Qt::CaseInsensitive) == 0)
+                Form.AggiungiRiga(QStringLiteral("Tipo lock"), QStringLiteral("Full lock"));
+            else if (sez.startsWith(QLatin1String("KEY_"), Qt::CaseInsensitive))
+                Form.AggiungiRiga(QStringLiteral("Identificativo"), sez.mid(4));
+            else if (sez.startsWith(QLatin1String("TBL_"), Qt::CaseInsensitive))
+                Form.AggiungiRiga(QStringLiteral("Tabella"), sez.mid(4));
+            AggiungiTitolare(Form, lista, sez);
+            Form.AggiungiRiga({}, {});
+        }
+        return;
+    }
+    QString didascalia;
+    switch (Tipo) {
+    case ltTabella:
+        didascalia = QStringLiteral("  Tabella (") + Item + QStringLiteral(") già in uso da:");
+        break;
+    case ltShareKey:
+        didascalia =
+            QStringLiteral("  Identificativo condiviso (") + Item + QStringLiteral(") già in uso da:");
+        break;
+    default:
+        didascalia = QStringLiteral("  Identificativo (") + Item + QStringLiteral(") già in uso da:");
+        break;
+    }
+    Form.LabelInfo()->setText(didascalia);
+    const QString sez = Risultato == lrFullOccupato && Tipo != ltShareKey ? SezioneFull : Sezione(Tipo, Item);
+    AggiungiTitolare(Form, lista, sez);
+}
+
+QString DescrizioneItem(TLockType Tipo, const QString& Item) {
+    switch (Tipo) {
+    case ltTabella:
+        return QStringLiteral("Tabella: ") + Item;
+    case ltShareKey:
+        return QStringLiteral("Identificativo condiviso: ") + Item;
+    case ltFull:
+        return QStringLiteral("Full-Lock");
+    case ltKey:
+        break;
+    }
+    return QStringLiteral("Identificativo: ") + Item;
+}
+
+} // namespace
+
+bool InitLocks(const QString& NomeDatabase) {
+    if (!EsisteSessioneDB())
+        return false;
+    DoneLocks();
+    const QString database = NomeDatabase.toLower();
+    const QString nomeSem = QStringLiteral("##sem_") + database;
+    const QString nomeLocks = QStringLiteral("locks_") + database;
+    std::unique_ptr<TConnessioneLocks> connessione;
+    try {
+        // The name ends up in statements of the lock store.
+        if (!NomeIdentificatoreValido(database) || database.contains(QLatin1Char('#')))
+            throw EDatabaseError(QStringLiteral("Nome database non valido: ") + NomeDatabase);
+        connessione = CreaConnessioneLocks(nomeSem);
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("InitLocks"), QStringLiteral("Nome database: ") + NomeDatabase);
+    }
+    Locks = new TLocks(nomeSem, nomeLocks, std::move(connessione));
+    ImpostaGestoreLockTabelle(&GestoreTabelle);
+    return Locks->CreaTabellaLocks() && Locks->ApriTabellaLocks() && Locks->RimuoviUserLocks();
+}
+
+void DoneLocks() {
+    if (!Locks)
+        return;
+    if (EsisteSessioneDB() && !TerminazioneForzata && InterfacciaPronta) {
+        Locks->RimuoviUserLocks();
+        if (UniDB->GetNumeroUtentiConnessi(QString()) == 1)
+            Locks->EliminaTabellaLocks();
+        Locks->ChiudiTabellaLocks();
+    }
+    if (GestoreLockTabelle() == &GestoreTabelle)
+        ImpostaGestoreLockTabelle(nullptr);
+    FreeObject(Locks);
+}
+
+bool StartLock(const QString& Item, TLockType Tipo, const QString& Info, bool ShowAbort) {
+    if (!Disponibile())
+        return false;
+    if (Tipo != ltFull && Item.isEmpty()) {
+        ViewMessaggio(
+            {QStringLiteral("Funzione: StartLock"), QStringLiteral("Identificativo non assegnato!")}, {},
+            mtError);
+        return false;
+    }
+    const QString item = ItemNormalizzato(Item, Tipo);
+    if (StartSecondoTipo(Tipo, item, Info, 1000) == lrPreso)
+        return true;
+    const bool ottenuto = ExecuteLockForm(item, Info, Tipo, 1000, ShowAbort, [&](TLockForm& Form) {
+        const int r = StartSecondoTipo(Tipo, item, Info, 0);
+        MostraOccupante(Form, r, Tipo, item);
+        return r == lrPreso;
+    });
+    QCoreApplication::processEvents();
+    return ottenuto;
+}
+
+bool EndLock(const QString& Item, TLockType Tipo) {
+    if (!Disponibile())
+        return false;
+    const QString item = ItemNormalizzato(Item, Tipo);
+    if (EndSecondoTipo(Tipo, item, 1000))
+        return true;
+    return AttendiRilascio(item, DescrizioneItem(Tipo, item) + CRLF + DettaglioAttesa(*Locks), Tipo,
+                           [&] { return EndSecondoTipo(Tipo, item, 0); });
+}
+
+bool StartLockNomeTabella(const QString& NomeTabella, const QString& Info, bool ShowAbort) {
+    return !Disponibile() || StartLock(NomeTabella, ltTabella, Info, ShowAbort);
+}
+
+bool EndLockNomeTabella(const QString& NomeTabella) {
+    return !Disponibile() || EndLock(NomeTabella, ltTabella);
+}
+
+bool StartLockTabelle(const QStringList& NomiTabelle, const QString& Info, bool ShowAbort) {
+    if (!Disponibile())
+        return true;
+    return std::all_of(NomiTabelle.begin(), NomiTabelle.end(),
+                       [&](const QString& Nome) { return StartLock(Nome, ltTabella, Info, ShowAbort); });
+}
+
+bool EndLockTabelle(const QStringList& NomiTabelle) {
+    if (!Disponibile())
+        return true;
+    return std::all_of(NomiTabelle.begin(), NomiTabelle.end(),
+                       [](const QString& Nome) { return EndLock(Nome, ltTabella); });
+}
+
+void SetLocksAttivi(bool Attivi) {
+    if (Locks)
+        Locks->SetActive(Attivi);
+}

@@ -1,0 +1,403 @@
+// The connection to one engine: statements with bound values, reading of whole results,
+// transactions, savepoints and the reconnect after a lost connection.
+
+#include "database/sessione/LibDB.h"
+#include "database/dialetti/LibDBDialetto.h"
+
+#include <QAtomicInt>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlQuery>
+
+namespace {
+
+QAtomicInt ContatoreConnessioni;
+
+void Monitor(const QString& Testo) {
+    if (DBMonitor && DBMonitor->Abilita())
+        DBMonitor->HandleOnDBEvent(Testo);
+}
+
+} // namespace
+
+TUniConnection::TUniConnection(std::unique_ptr<TDialettoDB> Dialetto)
+    : FDialetto(std::move(Dialetto)),
+      FNomeConnessione(QStringLiteral("zov-db-") +
+                       QString::number(ContatoreConnessioni.fetchAndAddRelaxed(1) + 1)) {}
+
+TUniConnection::~TUniConnection() {
+    Disconnetti();
+}
+
+void TUniConnection::Apri_(const QString& Database) {
+    SvuotaCache();
+    if (QSqlDatabase::contains(FNomeConnessione)) {
+        QSqlDatabase::database(FNomeConnessione, false).close();
+        QSqlDatabase::removeDatabase(FNomeConnessione);
+    }
+    QString Errore;
+    QString Codice;
+    {
+        QSqlDatabase Db = QSqlDatabase::addDatabase(FDialetto->NomeDriver(), FNomeConnessione);
+        FDialetto->ConfiguraConnessione(Db, FServer, FUtente, FPassword, Database);
+        if (Db.open()) {
+            try {
+                FDialetto->DopoConnessione(Db, FTimeoutLock);
+                return;
+            } catch (const EUniError& e) {
+                Errore = e.Messaggio();
+                Codice = e.CodiceErrore();
+            }
+        } else {
+            Errore = Db.lastError().text();
+            Codice = Db.lastError().nativeErrorCode();
+        }
+        Db.close();
+    }
+    QSqlDatabase::removeDatabase(FNomeConnessione);
+    throw EUniError(Errore, teGenerico, Codice);
+}
+
+void TUniConnection::Connetti(const QString& Server, const QString& Utente, const QString& Password) {
+    Disconnetti();
+    FServer = Server;
+    FUtente = Utente;
+    FPassword = Password;
+    FDatabase.clear();
+    Apri_({});
+}
+
+void TUniConnection::Disconnetti() {
+    SvuotaCache();
+    if (QSqlDatabase::contains(FNomeConnessione)) {
+        QSqlDatabase::database(FNomeConnessione, false).close();
+        QSqlDatabase::removeDatabase(FNomeConnessione);
+    }
+    FInTransazione = false;
+}
+
+bool TUniConnection::Connesso() const {
+    return QSqlDatabase::contains(FNomeConnessione) &&
+           QSqlDatabase::database(FNomeConnessione, false).isOpen();
+}
+
+void TUniConnection::ImpostaDatabase(const QString& Nome) {
+    if (FInTransazione)
+        throw EUniError(QStringLiteral("Impossibile cambiare database durante una transazione"));
+    const QString Precedente = FDatabase;
+    try {
+        Apri_(Nome);
+        FDatabase = Nome.toLower();
+    } catch (const EUniError&) {
+        // Back to the database in use, so that a failed switch leaves a working session.
+        try {
+            Apri_(Precedente);
+        } catch (const EUniError&) {
+        }
+        throw;
+    }
+}
+
+void TUniConnection::Riconnetti() {
+    FInTransazione = false;
+    Apri_(FDatabase);
+}
+
+void TUniConnection::ImpostaTimeoutLock(int Ms) {
+    FTimeoutLock = Ms;
+    if (Connesso()) {
+        QSqlDatabase Db = QSqlDatabase::database(FNomeConnessione, false);
+        FDialetto->ImpostaTimeoutLock(Db, Ms);
+    }
+}
+
+template <typename F>
+auto TUniConnection::ConRiconnessione(const QString& Componente, int Causa, F&& Azione) {
+    for (;;) {
+        try {
+            if (!Connesso())
+                throw EUniError(QStringLiteral("Connessione al server non attiva"), teConnessionePersa);
+            return Azione();
+        } catch (const EUniError& e) {
+            if (e.Tipo() != teConnessionePersa)
+                throw;
+            // Inside a transaction the work done so far is gone with the connection: repeating
+            // only the last statement would commit half of it.
+            const bool InTransazione = FInTransazione;
+            FInTransazione = false;
+            if (InTransazione || !FConnessionePersa || !FConnessionePersa(Componente, Causa))
+                throw;
+            for (;;) {
+                try {
+                    Riconnetti();
+                    break;
+                } catch (const EUniError&) {
+                    if (!FConnessionePersa(Componente, 8))
+                        throw;
+                }
+            }
+        }
+    }
+}
+
+namespace {
+
+EUniError ErroreQuery(const TDialettoDB& Dialetto, const QSqlDatabase& Db, const QSqlQuery& q) {
+    const QSqlError e = q.lastError();
+    return EUniError(e.text(), Dialetto.ClassificaErrore(Db, e), e.nativeErrorCode());
+}
+
+} // namespace
+
+TTestoSQL TUniConnection::PerMotore(const TTestoSQL& Testo) const {
+    if (!Testo.Definizione)
+        return Testo;
+    QSqlDatabase Db = QSqlDatabase::database(FNomeConnessione, false);
+    TTestoSQL Adattato{FDialetto->AdattaDefinizione(Db, Testo.Testo), Testo.Parametri, true};
+    return {InserisciLetterali(Adattato), {}, false};
+}
+
+void TUniConnection::SvuotaCache() {
+    FComandoSavepoint.reset();
+    FCache.clear();
+    FOrdineCache.clear();
+}
+
+std::shared_ptr<QSqlQuery> TUniConnection::Istruzione(const QString& Testo, bool Lettura, bool& DallaCache) {
+    QSqlDatabase Db = QSqlDatabase::database(FNomeConnessione, false);
+    DallaCache = false;
+    const bool DaPreparare = IstruzionePreparabile(Testo);
+    const bool DaTenere = DaPreparare && (!Lettura || FDialetto->RiusaLetture());
+    // Reads and writes share the cache: a query made for either serves the other.
+    const QString& Chiave = Testo;
+    if (DaTenere) {
+        auto it = FCache.constFind(Chiave);
+        if (it != FCache.constEnd()) {
+            DallaCache = true;
+            return it.value();
+        }
+    }
+    if (Lettura)
+        FDialetto->PrimaDiLeggere(Db);
+    auto q = std::make_shared<QSqlQuery>(Db);
+    if (Lettura) {
+        q->setForwardOnly(FDialetto->LetturaSoloAvanti());
+        q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    }
+    if (!DaPreparare)
+        return q;
+    if (!q->prepare(Testo))
+        throw ErroreQuery(*FDialetto, Db, *q);
+    if (!DaTenere)
+        return q;
+    if (FOrdineCache.size() >= 64)
+        FCache.remove(FOrdineCache.takeFirst());
+    FCache.insert(Chiave, q);
+    FOrdineCache.push_back(Chiave);
+    return q;
+}
+
+void TUniConnection::DimenticaIstruzione(const QString& Testo, bool Lettura) {
+    Q_UNUSED(Lettura);
+    FCache.remove(Testo);
+    FOrdineCache.removeAll(Testo);
+}
+
+// Inside a transaction every statement runs after a savepoint, so that a failing one is undone
+// alone. One savepoint serves as long as only reads follow it; after a write it is moved to the
+// new position (released and set again in one exchange with the server).
+void TUniConnection::PreparaSavepoint(QSqlDatabase& Db) {
+    if (FSavepoint == svValido)
+        return;
+    // One query object serves every savepoint command: making one per statement costs more than
+    // the command itself.
+    if (!FComandoSavepoint)
+        FComandoSavepoint = std::make_shared<QSqlQuery>(Db);
+    QSqlQuery& s = *FComandoSavepoint;
+    const bool Ok = s.exec(FSavepoint == svSuperato
+                               ? QStringLiteral("release savepoint zov_istruzione; savepoint zov_istruzione")
+                               : QStringLiteral("savepoint zov_istruzione"));
+    if (!Ok)
+        throw ErroreQuery(*FDialetto, Db, s);
+    FSavepoint = svValido;
+}
+
+void TUniConnection::AnnullaIstruzione(QSqlDatabase& Db) {
+    QSqlQuery r(Db);
+    if (r.exec(QStringLiteral("rollback to savepoint zov_istruzione")))
+        FSavepoint = svValido;
+}
+
+std::shared_ptr<QSqlQuery> TUniConnection::EseguiIstruzione(const TTestoSQL& Originale, bool Lettura,
+                                                            bool& Savepoint) {
+    QSqlDatabase Db = QSqlDatabase::database(FNomeConnessione, false);
+    const TTestoSQL Testo = PerMotore(Originale);
+    if (Originale.Definizione)
+        SvuotaCache(); // prepared statements may read the old shape of a table
+    Monitor(Testo.Testo);
+    Savepoint = FInTransazione && FDialetto->UsaSavepoint();
+    if (Savepoint)
+        PreparaSavepoint(Db);
+    const bool Preparata = IstruzionePreparabile(Testo.Testo);
+    for (int Tentativo = 0;; ++Tentativo) {
+        bool DallaCache = false;
+        std::shared_ptr<QSqlQuery> q;
+        bool Ok;
+        try {
+            q = Istruzione(Testo.Testo, Lettura, DallaCache);
+            if (Preparata) {
+                for (int i = 0; i < Testo.Parametri.size(); ++i)
+                    q->bindValue(i, FDialetto->ValoreParametro(Testo.Parametri[i]));
+                Ok = q->exec();
+            } else {
+                Ok = q->exec(Testo.Testo);
+            }
+        } catch (const EUniError& e) {
+            if (Savepoint && e.Tipo() != teConnessionePersa)
+                AnnullaIstruzione(Db);
+            throw;
+        }
+        if (Ok) {
+            if (Savepoint && !Lettura)
+                FSavepoint = svSuperato;
+            return q;
+        }
+        EUniError Errore = ErroreQuery(*FDialetto, Db, *q);
+        DimenticaIstruzione(Testo.Testo, Lettura);
+        if (Savepoint && Errore.Tipo() != teConnessionePersa)
+            AnnullaIstruzione(Db);
+        // A statement kept from before a table changed shape is prepared again once.
+        if (DallaCache && Tentativo == 0 && Errore.Tipo() == teGenerico)
+            continue;
+        throw Errore;
+    }
+}
+
+void TUniConnection::ChiudiIstruzione(QSqlQuery& q, bool) {
+    q.finish();
+}
+
+int TUniConnection::EseguiSingolo(const TTestoSQL& Originale, QVariant* IdInserito) {
+    bool Savepoint = false;
+    std::shared_ptr<QSqlQuery> q = EseguiIstruzione(Originale, false, Savepoint);
+    // Only statements on rows report rows: SQLite gives a definition the count of the last insert.
+    const int Righe = IstruzionePreparabile(Originale.Testo) ? q->numRowsAffected() : 0;
+    if (IdInserito) {
+        if (FDialetto->IdDaLastInsert())
+            *IdInserito = q->lastInsertId();
+        else if (q->next())
+            *IdInserito = q->value(0);
+        else
+            *IdInserito = QVariant();
+    }
+    ChiudiIstruzione(*q, Savepoint);
+    return Righe;
+}
+
+TUniConnection::TRisultato TUniConnection::ApriSingolo(const TTestoSQL& Originale) {
+    bool Savepoint = false;
+    std::shared_ptr<QSqlQuery> q = EseguiIstruzione(Originale, true, Savepoint);
+    QSqlDatabase Db = QSqlDatabase::database(FNomeConnessione, false);
+    TRisultato r;
+    r.Colonne = FDialetto->DescriviColonne(Db, *q);
+    const int n = int(r.Colonne.size());
+    while (q->next()) {
+        QVector<QVariant> Riga(n);
+        for (int i = 0; i < n; ++i)
+            Riga[i] = FDialetto->ValoreLetto(q->value(i), r.Colonne[i]);
+        r.Righe << std::move(Riga);
+    }
+    if (q->lastError().isValid()) {
+        const EUniError Errore = ErroreQuery(*FDialetto, Db, *q);
+        q->finish();
+        if (Savepoint && Errore.Tipo() != teConnessionePersa)
+            AnnullaIstruzione(Db);
+        throw Errore;
+    }
+    ChiudiIstruzione(*q, Savepoint);
+    return r;
+}
+
+int TUniConnection::EseguiPreparato(const TTestoSQL& Testo, QVariant* IdInserito) {
+    return ConRiconnessione(QStringLiteral("TUniSQL"), 1, [&] { return EseguiSingolo(Testo, IdInserito); });
+}
+
+TUniConnection::TRisultato TUniConnection::Apri(const TTestoSQL& Testo) {
+    return ConRiconnessione(QStringLiteral("TUniQuery"), 2, [&] { return ApriSingolo(Testo); });
+}
+
+int TUniConnection::Esegui(const QString& SQL) {
+    const std::vector<TTestoSQL> Parti = AnalizzaTestoSQL(SQL);
+    if (Parti.empty())
+        throw EUniError(QStringLiteral("Testo SQL vuoto"), teTestoSQLNonValido);
+    return EseguiPreparato(Parti.front());
+}
+
+int TUniConnection::EseguiScript(const QString& SQL) {
+    int Totale = 0;
+    for (const TTestoSQL& t : AnalizzaTestoSQL(SQL, true))
+        Totale += qMax(0, EseguiPreparato(t));
+    return Totale;
+}
+
+namespace {
+
+// The start of a transaction, repeated like any statement when the engine makes it wait for
+// a lock (SQLite takes the write lock at the start).
+class TInizioTransazione : public TUniComponente {
+public:
+    explicit TInizioTransazione(std::function<void()> Azione) : FAzione(std::move(Azione)) {}
+    QString ClassName() const override { return QStringLiteral("TUniTransaction"); }
+    void EseguiAzione() override { FAzione(); }
+
+private:
+    std::function<void()> FAzione;
+};
+
+} // namespace
+
+void TUniConnection::StartTransaction() {
+    if (FInTransazione)
+        throw EUniError(QStringLiteral("Transazione già aperta"));
+    TInizioTransazione Inizio([this] {
+        ConRiconnessione(QStringLiteral("TUniConnection"), 6, [&] {
+            return EseguiSingolo({FDialetto->InizioTransazione(), {}}, nullptr);
+        });
+    });
+    ReExecuteDataSetOnError(&Inizio);
+    FInTransazione = true;
+    FSavepoint = svNessuno;
+}
+
+void TUniConnection::Commit() {
+    if (!FInTransazione)
+        throw EUniError(QStringLiteral("Nessuna transazione aperta"));
+    FInTransazione = false;
+    try {
+        EseguiSingolo({QStringLiteral("commit"), {}}, nullptr);
+    } catch (const EUniError& e) {
+        // SQLite keeps the transaction open when the commit has to wait for readers.
+        if (e.Tipo() == teTimeoutLock && !FDialetto->UsaSavepoint())
+            FInTransazione = true;
+        throw;
+    }
+}
+
+void TUniConnection::Rollback() {
+    if (!FInTransazione)
+        throw EUniError(QStringLiteral("Nessuna transazione aperta"));
+    FInTransazione = false;
+    EseguiSingolo({QStringLiteral("rollback"), {}}, nullptr);
+}
+
+void TUniSQL::EseguiAzione() {
+    if (!FConnessione)
+        throw EUniError(QStringLiteral("Connessione non assegnata"));
+    RowsAffected = FConnessione->Esegui(SQL);
+}
+
+void TUniScript::EseguiAzione() {
+    if (!FConnessione)
+        throw EUniError(QStringLiteral("Connessione non assegnata"));
+    RowsAffected = FConnessione->EseguiScript(SQL);
+}

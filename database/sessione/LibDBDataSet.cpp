@@ -1,0 +1,1022 @@
+// The client-side dataset: rows read whole at open, navigation, field values, search, client
+// filter, and changes written to the table with bound values.
+
+#include "database/sessione/LibDB.h"
+#include "database/dialetti/LibDBDialetto.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+// ---------------------------------------------------------------------------------------------
+// Conversions between the program's values and the column types
+
+namespace {
+
+QDate LeggiData(const QString& Testo) {
+    const QString t = Testo.trimmed();
+    for (const char* f : {"d/M/yyyy", "yyyy-MM-dd", "yyyy/MM/dd", "d-M-yyyy", "d.M.yyyy"}) {
+        const QDate d = QDate::fromString(t.left(10), QLatin1String(f));
+        if (d.isValid())
+            return d;
+    }
+    return {};
+}
+
+bool LeggiNumero(const QVariant& v, double& Numero) {
+    bool Ok = false;
+    if (v.typeId() == QMetaType::QString) {
+        QString t = v.toString().trimmed();
+        // The program writes decimals with "," (and never thousands separators in values).
+        t.replace(u',', u'.');
+        Numero = t.toDouble(&Ok);
+    } else {
+        Numero = v.toDouble(&Ok);
+    }
+    return Ok;
+}
+
+double Arrotonda(double Valore, int Decimali) {
+    const double f = std::pow(10.0, Decimali);
+    return std::round(Valore * f) / f;
+}
+
+// The value as the column keeps it; false when it cannot be one.
+bool Converti(const QVariant& Valore, const TDefCampo& Def, QVariant& Risultato) {
+    Risultato = QVariant();
+    if (Valore.isNull() || !Valore.isValid())
+        return true;
+    const bool Testo = Valore.typeId() == QMetaType::QString;
+    if (Testo && Valore.toString().trimmed().isEmpty() && Def.Tipo != tdStringa && Def.Tipo != tdMemo &&
+        Def.Tipo != tdSconosciuto)
+        return true;
+    switch (Def.Tipo) {
+    case tdStringa:
+    case tdMemo:
+        if (Valore.typeId() == QMetaType::QDate)
+            Risultato = Valore.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        else
+            Risultato = Valore.toString();
+        return true;
+    case tdIntero: {
+        double n;
+        if (!LeggiNumero(Valore, n))
+            return false;
+        Risultato = qlonglong(std::llround(n));
+        return true;
+    }
+    case tdFloat:
+    case tdBCD:
+    case tdFMTBcd: {
+        double n;
+        if (!LeggiNumero(Valore, n))
+            return false;
+        Risultato = Def.Tipo == tdFloat ? n : Arrotonda(n, Def.Size);
+        return true;
+    }
+    case tdData: {
+        QDate d;
+        if (Valore.typeId() == QMetaType::QDate)
+            d = Valore.toDate();
+        else if (Valore.typeId() == QMetaType::QDateTime)
+            d = Valore.toDateTime().date();
+        else
+            d = LeggiData(Valore.toString());
+        if (!d.isValid())
+            return false;
+        Risultato = d;
+        return true;
+    }
+    case tdDataOra: {
+        QDateTime d;
+        if (Valore.typeId() == QMetaType::QDateTime)
+            d = Valore.toDateTime();
+        else if (Valore.typeId() == QMetaType::QDate)
+            d = Valore.toDate().startOfDay();
+        else {
+            const QString t = Valore.toString().trimmed();
+            d = QDateTime::fromString(t, QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+            if (!d.isValid())
+                d = QDateTime::fromString(t, Qt::ISODate);
+            if (!d.isValid() && LeggiData(t).isValid())
+                d = LeggiData(t).startOfDay();
+        }
+        if (!d.isValid())
+            return false;
+        Risultato = d;
+        return true;
+    }
+    case tdBooleano:
+        Risultato = Valore.toBool();
+        return true;
+    default:
+        Risultato = Valore;
+        return true;
+    }
+}
+
+// A value as a bound parameter: decimals with exactly the column's scale, so that they compare
+// equal on an engine that keeps exact decimals.
+QVariant ValoreParametro(const QVariant& Valore, const TDefCampo& Def) {
+    if (Valore.isNull())
+        return {};
+    if (Def.Tipo == tdBCD || Def.Tipo == tdFMTBcd)
+        return QString::number(Valore.toDouble(), 'f', Def.Size);
+    return Valore;
+}
+
+QString NumeroInTesto(double n) {
+    QString t = QString::number(n, 'g', 15);
+    if (t.contains(u'e'))
+        t = QString::number(n, 'f', 6);
+    if (t.contains(u'.') && !t.contains(u'e')) {
+        while (t.endsWith(u'0'))
+            t.chop(1);
+        if (t.endsWith(u'.'))
+            t.chop(1);
+    }
+    return t.replace(u'.', u',');
+}
+
+// "dd/mm/yyyy", written directly: read for every date of every row, where the general date
+// formatting would cost more than the read itself.
+QString DataInTesto(const QDate& d) {
+    if (!d.isValid())
+        return {};
+    int Anno = d.year();
+    const int Mese = d.month(), Giorno = d.day();
+    if (Anno < 0 || Anno > 9999)
+        return d.toString(QStringLiteral("dd/MM/yyyy"));
+    QString r(10, u'/');
+    r[0] = QChar(u'0' + Giorno / 10);
+    r[1] = QChar(u'0' + Giorno % 10);
+    r[3] = QChar(u'0' + Mese / 10);
+    r[4] = QChar(u'0' + Mese % 10);
+    for (int i = 9; i >= 6; --i, Anno /= 10)
+        r[i] = QChar(u'0' + Anno % 10);
+    return r;
+}
+
+bool UgualeValore(const QVariant& a, const QVariant& b) {
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    return a == b;
+}
+
+QString NomeTabellaPerSQL(const TDialettoDB& Dialetto, const QString& Nome) {
+    if (!NomeIdentificatoreValido(Nome))
+        throw EUniError(QStringLiteral("Dataset non aggiornabile: nome tabella non valido (") + Nome + u')');
+    return Nome.startsWith(u'#') ? Dialetto.IdentificatoreQuotato(Nome.toLower()) : Nome;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Fields
+
+TCampo::TCampo(TDataSet* DataSet, int Indice, TDefCampo Def)
+    : FDataSet(DataSet), FIndice(Indice), FDef(std::move(Def)) {}
+
+QVariant TCampo::Value() const {
+    return FDataSet->ValoreCorrente(FIndice);
+}
+
+bool TCampo::IsNull() const {
+    return Value().isNull();
+}
+
+QString TCampo::AsString() const {
+    const QVariant v = Value();
+    if (v.isNull())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return DataInTesto(v.toDate());
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    case QMetaType::Double:
+        return NumeroInTesto(v.toDouble());
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return v.toString();
+    }
+}
+
+int TCampo::AsInteger() const {
+    double n = 0;
+    const QVariant v = Value();
+    return v.isNull() || !LeggiNumero(v, n) ? 0 : int(std::llround(n));
+}
+
+double TCampo::AsFloat() const {
+    double n = 0;
+    const QVariant v = Value();
+    return v.isNull() || !LeggiNumero(v, n) ? 0.0 : n;
+}
+
+bool TCampo::AsBoolean() const {
+    return Value().toBool();
+}
+
+void TCampo::SetValue(const QVariant& Valore) {
+    QVariant Convertito;
+    if (!Converti(Valore, FDef, Convertito))
+        throw EUniError(QStringLiteral("'") + Valore.toString() +
+                        QStringLiteral("' non è un valore valido per il campo ") + FDef.Nome);
+    FDataSet->ImpostaValoreCorrente(FIndice, Convertito);
+}
+
+void TCampo::SetAsString(const QString& Valore) {
+    SetValue(Valore);
+}
+
+void TCampo::Clear() {
+    FDataSet->ImpostaValoreCorrente(FIndice, QVariant());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Client-side filter: a small condition language over the fields
+
+struct TDataSet::TFiltroCompilato {
+    enum TTipo { Or, And, Not, Confronto, Like, IsNull };
+    struct TOperando {
+        int Campo = -1; // index of a field, or -1 for a constant
+        QVariant Costante;
+    };
+    struct TNodo {
+        TTipo Tipo = Confronto;
+        QString Operatore;
+        bool Negato = false;
+        std::vector<TNodo> Figli;
+        TOperando A, B;
+        QRegularExpression Modello;
+    };
+    TNodo Radice;
+};
+
+namespace {
+
+class TLettoreFiltro {
+public:
+    using TNodo = TDataSet::TFiltroCompilato::TNodo;
+    using TOperando = TDataSet::TFiltroCompilato::TOperando;
+    using F = TDataSet::TFiltroCompilato;
+
+    TLettoreFiltro(const QString& Testo, const TDataSet& DataSet, bool IgnoraMaiuscole)
+        : FTesto(Testo), FDataSet(DataSet), FIgnora(IgnoraMaiuscole) {}
+
+    TNodo Leggi() {
+        TNodo n = LeggiOr();
+        Spazi();
+        if (FPos < FTesto.size())
+            Errore();
+        return n;
+    }
+
+private:
+    [[noreturn]] void Errore() { throw EUniError(QStringLiteral("Filtro non valido: ") + FTesto); }
+    void Spazi() {
+        while (FPos < FTesto.size() && FTesto[FPos].isSpace())
+            ++FPos;
+    }
+    bool Parola(const char* p) {
+        Spazi();
+        const QString s = QLatin1String(p);
+        if (FTesto.mid(FPos, s.size()).compare(s, Qt::CaseInsensitive) != 0)
+            return false;
+        const int Fine = FPos + int(s.size());
+        if (Fine < FTesto.size() && (FTesto[Fine].isLetterOrNumber() || FTesto[Fine] == u'_'))
+            return false;
+        FPos = Fine;
+        return true;
+    }
+    bool Simbolo(const QString& s) {
+        Spazi();
+        if (FTesto.mid(FPos, s.size()) != s)
+            return false;
+        FPos += int(s.size());
+        return true;
+    }
+    TNodo LeggiOr() {
+        TNodo n = LeggiAnd();
+        while (Parola("or")) {
+            TNodo o;
+            o.Tipo = F::Or;
+            o.Figli.push_back(std::move(n));
+            o.Figli.push_back(LeggiAnd());
+            n = std::move(o);
+        }
+        return n;
+    }
+    TNodo LeggiAnd() {
+        TNodo n = LeggiNot();
+        while (Parola("and")) {
+            TNodo a;
+            a.Tipo = F::And;
+            a.Figli.push_back(std::move(n));
+            a.Figli.push_back(LeggiNot());
+            n = std::move(a);
+        }
+        return n;
+    }
+    TNodo LeggiNot() {
+        if (Parola("not")) {
+            TNodo n;
+            n.Tipo = F::Not;
+            n.Figli.push_back(LeggiNot());
+            return n;
+        }
+        if (Simbolo(QStringLiteral("("))) {
+            TNodo n = LeggiOr();
+            if (!Simbolo(QStringLiteral(")")))
+                Errore();
+            return n;
+        }
+        return LeggiConfronto();
+    }
+    TOperando LeggiOperando() {
+        Spazi();
+        TOperando o;
+        if (FPos >= FTesto.size())
+            Errore();
+        const QChar c = FTesto[FPos];
+        if (c == u'\'' || c == u'"') {
+            QString v;
+            ++FPos;
+            for (;; ++FPos) {
+                if (FPos >= FTesto.size())
+                    Errore();
+                if (FTesto[FPos] == c) {
+                    if (FPos + 1 < FTesto.size() && FTesto[FPos + 1] == c) {
+                        v += c;
+                        ++FPos;
+                        continue;
+                    }
+                    ++FPos;
+                    break;
+                }
+                v += FTesto[FPos];
+            }
+            o.Costante = v;
+            return o;
+        }
+        if (c.isDigit() || c == u'-' || c == u'.') {
+            const int Inizio = FPos;
+            ++FPos;
+            while (FPos < FTesto.size() && (FTesto[FPos].isDigit() || FTesto[FPos] == u'.'))
+                ++FPos;
+            bool Ok;
+            const double n = FTesto.mid(Inizio, FPos - Inizio).toDouble(&Ok);
+            if (!Ok)
+                Errore();
+            o.Costante = n;
+            return o;
+        }
+        QString Nome;
+        if (c == u'[') {
+            const int Fine = int(FTesto.indexOf(u']', FPos));
+            if (Fine < 0)
+                Errore();
+            Nome = FTesto.mid(FPos + 1, Fine - FPos - 1);
+            FPos = Fine + 1;
+        } else {
+            const int Inizio = FPos;
+            while (FPos < FTesto.size() && (FTesto[FPos].isLetterOrNumber() || FTesto[FPos] == u'_'))
+                ++FPos;
+            Nome = FTesto.mid(Inizio, FPos - Inizio);
+        }
+        TCampo* f = FDataSet.FindField(Nome);
+        if (!f)
+            throw EUniError(QStringLiteral("Filtro non valido: campo ") + Nome +
+                            QStringLiteral(" inesistente"));
+        o.Campo = f->Indice();
+        return o;
+    }
+    TNodo LeggiConfronto() {
+        TNodo n;
+        n.A = LeggiOperando();
+        if (Parola("is")) {
+            n.Tipo = F::IsNull;
+            n.Negato = Parola("not");
+            if (!Parola("null"))
+                Errore();
+            return n;
+        }
+        n.Negato = Parola("not");
+        if (Parola("like")) {
+            n.Tipo = F::Like;
+            n.B = LeggiOperando();
+            if (n.B.Campo >= 0)
+                Errore();
+            QString Re;
+            for (QChar c : n.B.Costante.toString()) {
+                if (c == u'%')
+                    Re += QStringLiteral(".*");
+                else if (c == u'_')
+                    Re += u'.';
+                else
+                    Re += QRegularExpression::escape(QString(c));
+            }
+            n.Modello = QRegularExpression(
+                QRegularExpression::anchoredPattern(Re),
+                (FIgnora ? QRegularExpression::CaseInsensitiveOption : QRegularExpression::NoPatternOption) |
+                    QRegularExpression::DotMatchesEverythingOption);
+            return n;
+        }
+        if (n.Negato)
+            Errore();
+        for (const char* Op : {"<>", "!=", "<=", ">=", "=", "<", ">"}) {
+            if (Simbolo(QLatin1String(Op))) {
+                n.Tipo = F::Confronto;
+                n.Operatore = QLatin1String(Op);
+                n.B = LeggiOperando();
+                return n;
+            }
+        }
+        Errore();
+    }
+
+    QString FTesto;
+    int FPos = 0;
+    const TDataSet& FDataSet;
+    bool FIgnora;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The dataset
+
+TDataSet::TDataSet(TUniConnection* Connessione) : FConnessione(Connessione) {}
+
+TDataSet::~TDataSet() = default;
+
+void TDataSet::CostruisciCampi(const QList<TDefCampo>& Colonne) {
+    FCampi.clear();
+    for (int i = 0; i < Colonne.size(); ++i)
+        FCampi.push_back(std::make_unique<TCampo>(this, i, Colonne[i]));
+}
+
+void TDataSet::DefinisciColonne(const QList<TDefCampo>& Colonne) {
+    Close();
+    CostruisciCampi(Colonne);
+    FAttivo = true;
+    FStato = dsNavigazione;
+    ApplicaFiltro();
+}
+
+void TDataSet::Open() {
+    if (FAttivo)
+        return;
+    TRisultato r = LeggiRighe();
+    CostruisciCampi(r.Colonne);
+    FRighe = std::move(r.Righe);
+    FIdRighe = std::move(r.IdRighe);
+    while (FIdRighe.size() < FRighe.size())
+        FIdRighe << QVariant();
+    FAttivo = true;
+    FStato = dsNavigazione;
+    ApplicaFiltro();
+}
+
+void TDataSet::Close() {
+    FRighe.clear();
+    FIdRighe.clear();
+    FVisibili.clear();
+    FBuffer.clear();
+    FCorrente = -1;
+    FEof = FBof = true;
+    FAttivo = false;
+    FStato = dsInattivo;
+}
+
+void TDataSet::Refresh() {
+    const int Posizione = RecNo();
+    Close();
+    Open();
+    if (Posizione > 0 && RecordCount() > 0)
+        SetRecNo(qMin(Posizione, RecordCount()));
+}
+
+void TDataSet::ApplicaFiltro() {
+    FVisibili.clear();
+    if (FFiltrato && !FFiltro.trimmed().isEmpty() && FAttivo) {
+        if (!FFiltroCompilato) {
+            auto c = std::make_shared<TFiltroCompilato>();
+            try {
+                c->Radice = TLettoreFiltro(FFiltro, *this, FFiltroIgnoraMaiuscole).Leggi();
+            } catch (...) {
+                // A condition that cannot be read filters nothing: every row stays visible.
+                FFiltrato = false;
+                ApplicaFiltro();
+                throw;
+            }
+            FFiltroCompilato = c;
+        }
+        const bool Ignora = FFiltroIgnoraMaiuscole;
+        std::function<bool(const TFiltroCompilato::TNodo&, const QVector<QVariant>&)> Valuta;
+        auto Operando = [this](const TFiltroCompilato::TOperando& o, const QVector<QVariant>& r,
+                               const TFiltroCompilato::TOperando& Altro) -> QVariant {
+            if (o.Campo >= 0)
+                return r[o.Campo];
+            QVariant v;
+            if (Altro.Campo >= 0 && Converti(o.Costante, FCampi[Altro.Campo]->Definizione(), v))
+                return v;
+            return o.Costante;
+        };
+        Valuta = [&](const TFiltroCompilato::TNodo& n, const QVector<QVariant>& r) -> bool {
+            switch (n.Tipo) {
+            case TFiltroCompilato::Or:
+                return Valuta(n.Figli[0], r) || Valuta(n.Figli[1], r);
+            case TFiltroCompilato::And:
+                return Valuta(n.Figli[0], r) && Valuta(n.Figli[1], r);
+            case TFiltroCompilato::Not:
+                return !Valuta(n.Figli[0], r);
+            case TFiltroCompilato::IsNull: {
+                const QVariant a = Operando(n.A, r, n.B);
+                const bool Nullo = a.isNull() || (a.typeId() == QMetaType::QString && a.toString().isEmpty());
+                return Nullo != n.Negato;
+            }
+            case TFiltroCompilato::Like: {
+                const QVariant a = Operando(n.A, r, n.B);
+                if (a.isNull())
+                    return false;
+                return n.Modello.match(a.toString()).hasMatch() != n.Negato;
+            }
+            case TFiltroCompilato::Confronto: {
+                const QVariant a = Operando(n.A, r, n.B);
+                const QVariant b = Operando(n.B, r, n.A);
+                if (a.isNull() || b.isNull())
+                    return false;
+                int c;
+                if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
+                    c = QString::compare(a.toString(), b.toString(),
+                                         Ignora ? Qt::CaseInsensitive : Qt::CaseSensitive);
+                else {
+                    const auto o = QVariant::compare(a, b);
+                    c = o == QPartialOrdering::Less ? -1 : o == QPartialOrdering::Greater ? 1 : 0;
+                }
+                const QString& Op = n.Operatore;
+                if (Op == QLatin1String("="))
+                    return c == 0;
+                if (Op == QLatin1String("<>") || Op == QLatin1String("!="))
+                    return c != 0;
+                if (Op == QLatin1String("<"))
+                    return c < 0;
+                if (Op == QLatin1String(">"))
+                    return c > 0;
+                if (Op == QLatin1String("<="))
+                    return c <= 0;
+                return c >= 0;
+            }
+            }
+            return false;
+        };
+        for (int i = 0; i < FRighe.size(); ++i)
+            if (Valuta(FFiltroCompilato->Radice, FRighe[i]))
+                FVisibili << i;
+    } else {
+        FVisibili.reserve(FRighe.size());
+        for (int i = 0; i < FRighe.size(); ++i)
+            FVisibili << i;
+    }
+    PosizionaSuVisibile(FVisibili.isEmpty() ? -1 : 0);
+    FBof = true;
+}
+
+void TDataSet::SetFilter(const QString& Condizione) {
+    FFiltro = Condizione;
+    FFiltroCompilato.reset();
+    if (FAttivo && FFiltrato)
+        ApplicaFiltro();
+}
+
+void TDataSet::SetFiltered(bool Valore) {
+    FFiltrato = Valore;
+    if (FAttivo)
+        ApplicaFiltro();
+}
+
+void TDataSet::SetFiltroIgnoraMaiuscole(bool Valore) {
+    FFiltroIgnoraMaiuscole = Valore;
+    FFiltroCompilato.reset();
+    if (FAttivo && FFiltrato)
+        ApplicaFiltro();
+}
+
+void TDataSet::PosizionaSuVisibile(int Visibile) {
+    FCorrente = Visibile;
+    FEof = FBof = FVisibili.isEmpty();
+}
+
+int TDataSet::RecordCount() const {
+    return int(FVisibili.size());
+}
+
+int TDataSet::RecNo() const {
+    return FVisibili.isEmpty() || FCorrente < 0 ? 0 : FCorrente + 1;
+}
+
+namespace {
+void ControllaNavigazione(TDataSet& d) {
+    if (d.State() == dsModifica || d.State() == dsInserimento)
+        d.Post();
+}
+} // namespace
+
+void TDataSet::SetRecNo(int Numero) {
+    ControllaNavigazione(*this);
+    if (Numero >= 1 && Numero <= RecordCount()) {
+        FCorrente = Numero - 1;
+        FEof = FBof = false;
+    }
+}
+
+void TDataSet::First() {
+    ControllaNavigazione(*this);
+    PosizionaSuVisibile(FVisibili.isEmpty() ? -1 : 0);
+    FBof = true;
+}
+
+void TDataSet::Last() {
+    ControllaNavigazione(*this);
+    PosizionaSuVisibile(int(FVisibili.size()) - 1);
+    FEof = true;
+}
+
+void TDataSet::Next() {
+    ControllaNavigazione(*this);
+    if (FCorrente + 1 < FVisibili.size()) {
+        ++FCorrente;
+        FEof = false;
+    } else {
+        FEof = true;
+    }
+    FBof = false;
+}
+
+void TDataSet::Prior() {
+    ControllaNavigazione(*this);
+    if (FCorrente > 0) {
+        --FCorrente;
+        FBof = false;
+    } else {
+        FBof = true;
+    }
+    FEof = false;
+}
+
+int TDataSet::MoveBy(int Distanza) {
+    int Fatti = 0;
+    for (; Distanza > 0 && FCorrente + 1 < FVisibili.size(); --Distanza, ++Fatti)
+        Next();
+    for (; Distanza < 0 && FCorrente > 0; ++Distanza, --Fatti)
+        Prior();
+    if (Distanza > 0)
+        FEof = true;
+    if (Distanza < 0)
+        FBof = true;
+    return Fatti;
+}
+
+TCampo* TDataSet::Fields(int Indice) const {
+    return Indice >= 0 && Indice < int(FCampi.size()) ? FCampi[Indice].get() : nullptr;
+}
+
+TCampo* TDataSet::FindField(const QString& Nome) const {
+    // Names are nearly always written as the columns are: the exact match first.
+    for (const auto& f : FCampi)
+        if (f->FieldName() == Nome)
+            return f.get();
+    for (const auto& f : FCampi)
+        if (f->FieldName().compare(Nome, Qt::CaseInsensitive) == 0)
+            return f.get();
+    return nullptr;
+}
+
+TCampo* TDataSet::FieldByName(const QString& Nome) const {
+    TCampo* f = FindField(Nome);
+    if (!f)
+        throw EUniError(QStringLiteral("Field '") + Nome + QStringLiteral("' not found"));
+    return f;
+}
+
+QStringList TDataSet::NomiCampi() const {
+    QStringList r;
+    for (const auto& f : FCampi)
+        r << f->FieldName();
+    return r;
+}
+
+QList<TDefCampo> TDataSet::DefinizioniCampi() const {
+    QList<TDefCampo> r;
+    for (const auto& f : FCampi)
+        r << f->Definizione();
+    return r;
+}
+
+QVariant TDataSet::ValoreCorrente(int Indice) const {
+    if (FStato == dsModifica || FStato == dsInserimento)
+        return FBuffer.value(Indice);
+    if (FCorrente < 0 || FCorrente >= FVisibili.size())
+        return {};
+    return FRighe[FVisibili[FCorrente]].value(Indice);
+}
+
+void TDataSet::ImpostaValoreCorrente(int Indice, const QVariant& Valore) {
+    if (FStato != dsModifica && FStato != dsInserimento)
+        throw EUniError(QStringLiteral("Dataset not in edit or insert mode"));
+    if (Indice >= 0 && Indice < FBuffer.size())
+        FBuffer[Indice] = Valore;
+}
+
+bool TDataSet::Locate(const QStringList& Campi, const QVariantList& Valori, bool IgnoraMaiuscole,
+                      bool Parziale) {
+    ControllaNavigazione(*this);
+    if (Campi.size() != Valori.size() || Campi.isEmpty())
+        return false;
+    std::vector<int> Indici;
+    QVariantList Cercati;
+    for (int i = 0; i < Campi.size(); ++i) {
+        TCampo* f = FieldByName(Campi[i].trimmed());
+        Indici.push_back(f->Indice());
+        QVariant v;
+        if (!Converti(Valori[i], f->Definizione(), v))
+            return false;
+        Cercati << v;
+    }
+    for (int k = 0; k < FVisibili.size(); ++k) {
+        const QVector<QVariant>& r = FRighe[FVisibili[k]];
+        bool Uguale = true;
+        for (size_t i = 0; i < Indici.size() && Uguale; ++i) {
+            const QVariant& a = r[Indici[i]];
+            const QVariant& b = Cercati[int(i)];
+            if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString) {
+                const auto Cs = IgnoraMaiuscole ? Qt::CaseInsensitive : Qt::CaseSensitive;
+                Uguale = Parziale ? a.toString().startsWith(b.toString(), Cs)
+                                  : a.toString().compare(b.toString(), Cs) == 0;
+            } else {
+                Uguale = UgualeValore(a, b);
+            }
+        }
+        if (Uguale) {
+            FCorrente = k;
+            FEof = FBof = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+void TDataSet::Edit() {
+    if (!FAttivo)
+        throw EUniError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    if (FStato == dsModifica || FStato == dsInserimento)
+        return;
+    if (FVisibili.isEmpty()) {
+        Append();
+        return;
+    }
+    FBuffer = FRighe[FVisibili[FCorrente]];
+    FStato = dsModifica;
+}
+
+void TDataSet::Append() {
+    if (!FAttivo)
+        throw EUniError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    ControllaNavigazione(*this);
+    FBuffer = QVector<QVariant>(int(FCampi.size()));
+    FStato = dsInserimento;
+}
+
+void TDataSet::Cancel() {
+    if (FStato == dsModifica || FStato == dsInserimento) {
+        FBuffer.clear();
+        FStato = dsNavigazione;
+    }
+}
+
+void TDataSet::Post() {
+    if (FStato == dsModifica) {
+        const int Riga = FVisibili[FCorrente];
+        QVector<QVariant> Nuova = FBuffer;
+        if (ScriveSulServer())
+            ScriviModifica(Riga, Nuova);
+        else
+            FRighe[Riga] = Nuova;
+    } else if (FStato == dsInserimento) {
+        QVector<QVariant> Nuova = FBuffer;
+        QVariant Id;
+        if (ScriveSulServer())
+            ScriviInserimento(Nuova, Id);
+        FRighe << Nuova;
+        FIdRighe << Id;
+        FVisibili << int(FRighe.size()) - 1;
+        FCorrente = int(FVisibili.size()) - 1;
+    } else {
+        return;
+    }
+    FBuffer.clear();
+    FStato = dsNavigazione;
+    FEof = FBof = false;
+}
+
+void TDataSet::Delete() {
+    if (FStato == dsInserimento) {
+        Cancel();
+        return;
+    }
+    Cancel();
+    if (FVisibili.isEmpty())
+        throw EUniError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    const int Riga = FVisibili[FCorrente];
+    if (ScriveSulServer())
+        ScriviCancellazione(Riga);
+    FRighe.removeAt(Riga);
+    FIdRighe.removeAt(Riga);
+    FVisibili.removeAt(FCorrente);
+    for (int& v : FVisibili)
+        if (v > Riga)
+            --v;
+    if (FCorrente >= FVisibili.size())
+        FCorrente = int(FVisibili.size()) - 1;
+    FEof = FBof = FVisibili.isEmpty();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing to the table
+
+QVariant TDataSet::IdRiga(int Riga) {
+    if (FIdRighe[Riga].isValid() && !FIdRighe[Riga].isNull())
+        return FIdRighe[Riga];
+    // A row of a query: found by the values it had when it was read.
+    const TDialettoDB& d = FConnessione->Dialetto();
+    const QString Tabella = NomeTabellaPerSQL(d, NomeTabellaAggiornamento());
+    TTestoSQL t;
+    QStringList Condizioni;
+    for (const auto& f : FCampi) {
+        if (f->DataType() == tdBlob)
+            continue;
+        const QVariant& v = FRighe[Riga][f->Indice()];
+        const QString Colonna = d.IdentificatoreQuotato(f->FieldName());
+        if (v.isNull()) {
+            Condizioni << Colonna + QStringLiteral(" is null");
+        } else {
+            Condizioni << Colonna + QStringLiteral(" = ?");
+            t.Parametri << ValoreParametro(v, f->Definizione());
+        }
+    }
+    t.Testo = QStringLiteral("select ") + d.EspressioneIdRiga() + QStringLiteral(" from ") + Tabella +
+              QStringLiteral(" where ") + Condizioni.join(QStringLiteral(" and ")) +
+              QStringLiteral(" limit 1");
+    const TUniConnection::TRisultato r = FConnessione->Apri(t);
+    if (r.Righe.isEmpty())
+        throw EUniError(QStringLiteral("Record non trovato: modificato o eliminato da un altro "
+                                       "utente (tabella ") +
+                        NomeTabellaAggiornamento() + u')');
+    FIdRighe[Riga] = r.Righe.front().value(0);
+    return FIdRighe[Riga];
+}
+
+QVector<QVariant> TDataSet::RileggiRiga(const QVariant& Id) {
+    const TDialettoDB& d = FConnessione->Dialetto();
+    QStringList Colonne;
+    for (const auto& f : FCampi)
+        Colonne << d.IdentificatoreQuotato(f->FieldName());
+    const TTestoSQL t{QStringLiteral("select ") + Colonne.join(u',') + QStringLiteral(" from ") +
+                          NomeTabellaPerSQL(d, NomeTabellaAggiornamento()) + QStringLiteral(" where ") +
+                          d.EspressioneIdRiga() + QStringLiteral(" = ?"),
+                      {Id}};
+    const TUniConnection::TRisultato r = FConnessione->Apri(t);
+    return r.Righe.isEmpty() ? QVector<QVariant>() : r.Righe.front();
+}
+
+void TDataSet::ScriviModifica(int Riga, const QVector<QVariant>& Nuova) {
+    if (FSolaLettura)
+        throw EUniError(QStringLiteral("Dataset in sola lettura"));
+    const TDialettoDB& d = FConnessione->Dialetto();
+    TTestoSQL t;
+    QStringList Assegnazioni;
+    for (const auto& f : FCampi) {
+        const int i = f->Indice();
+        if (UgualeValore(FRighe[Riga][i], Nuova[i]))
+            continue;
+        Assegnazioni << d.IdentificatoreQuotato(f->FieldName()) + QStringLiteral(" = ?");
+        t.Parametri << ValoreParametro(Nuova[i], f->Definizione());
+    }
+    if (Assegnazioni.isEmpty())
+        return;
+    const QVariant Id = IdRiga(Riga);
+    t.Testo =
+        d.AdattaUpdatePerId(QStringLiteral("update ") + NomeTabellaPerSQL(d, NomeTabellaAggiornamento()) +
+                            QStringLiteral(" set ") + Assegnazioni.join(QStringLiteral(", ")) +
+                            QStringLiteral(" where ") + d.EspressioneIdRiga() + QStringLiteral(" = ?"));
+    t.Parametri << Id;
+    QVariant NuovoId;
+    const int Righe = FConnessione->EseguiPreparato(t, d.IdDaLastInsert() ? nullptr : &NuovoId);
+    if (Righe == 0 || (!d.IdDaLastInsert() && NuovoId.isNull()))
+        throw EUniError(QStringLiteral("Record non trovato: modificato o eliminato da un altro "
+                                       "utente (tabella ") +
+                        NomeTabellaAggiornamento() + u')');
+    if (!d.IdDaLastInsert())
+        FIdRighe[Riga] = NuovoId;
+    QVector<QVariant> Letta = RileggiRiga(FIdRighe[Riga]);
+    FRighe[Riga] = Letta.isEmpty() ? Nuova : Letta;
+}
+
+void TDataSet::ScriviInserimento(QVector<QVariant>& Nuova, QVariant& Id) {
+    if (FSolaLettura)
+        throw EUniError(QStringLiteral("Dataset in sola lettura"));
+    const TDialettoDB& d = FConnessione->Dialetto();
+    const QString Tabella = NomeTabellaPerSQL(d, NomeTabellaAggiornamento());
+    TTestoSQL t;
+    QStringList Colonne, Segnaposto;
+    for (const auto& f : FCampi) {
+        const QVariant& v = Nuova[f->Indice()];
+        if (v.isNull())
+            continue;
+        Colonne << d.IdentificatoreQuotato(f->FieldName());
+        Segnaposto << QStringLiteral("?");
+        t.Parametri << ValoreParametro(v, f->Definizione());
+    }
+    if (Colonne.isEmpty())
+        t.Testo = QStringLiteral("insert into ") + Tabella + QStringLiteral(" default values");
+    else
+        t.Testo = QStringLiteral("insert into ") + Tabella + QStringLiteral(" (") + Colonne.join(u',') +
+                  QStringLiteral(") values (") + Segnaposto.join(u',') + u')';
+    t.Testo = d.AdattaInsertPerId(t.Testo);
+    FConnessione->EseguiPreparato(t, &Id);
+    if (Id.isValid() && !Id.isNull()) {
+        // The row as the table holds it, with its column defaults.
+        QVector<QVariant> Letta = RileggiRiga(Id);
+        if (!Letta.isEmpty())
+            Nuova = Letta;
+    }
+}
+
+void TDataSet::ScriviCancellazione(int Riga) {
+    if (FSolaLettura)
+        throw EUniError(QStringLiteral("Dataset in sola lettura"));
+    const TDialettoDB& d = FConnessione->Dialetto();
+    const TTestoSQL t{QStringLiteral("delete from ") + NomeTabellaPerSQL(d, NomeTabellaAggiornamento()) +
+                          QStringLiteral(" where ") + d.EspressioneIdRiga() + QStringLiteral(" = ?"),
+                      {IdRiga(Riga)}};
+    if (FConnessione->EseguiPreparato(t) == 0)
+        throw EUniError(QStringLiteral("Record non trovato: modificato o eliminato da un altro "
+                                       "utente (tabella ") +
+                        NomeTabellaAggiornamento() + u')');
+}
+
+// ---------------------------------------------------------------------------------------------
+// Kinds of dataset
+
+TDataSet::TRisultato TUniQuery::LeggiRighe() {
+    if (!Connessione())
+        throw EUniError(QStringLiteral("Connessione non assegnata"));
+    QString Testo = FSQL;
+    if (!FiltroSQL().trimmed().isEmpty())
+        Testo = QStringLiteral("select * from (") + FSQL + QStringLiteral(") zov_filtro where (") +
+                FiltroSQL() + u')';
+    const std::vector<TTestoSQL> Parti = AnalizzaTestoSQL(Testo);
+    if (Parti.empty())
+        throw EUniError(QStringLiteral("Testo SQL vuoto"), teTestoSQLNonValido);
+    TUniConnection::TRisultato r = Connessione()->Apri(Parti.front());
+    return {std::move(r.Colonne), std::move(r.Righe), {}};
+}
+
+QString TUniQuery::NomeTabellaAggiornamento() const {
+    return UniDB ? UniDB->GetNomeTabellaFromQuery(FSQL) : QString();
+}
+
+TDataSet::TRisultato TUniTable::LeggiRighe() {
+    if (!Connessione())
+        throw EUniError(QStringLiteral("Connessione non assegnata"));
+    const TDialettoDB& d = Connessione()->Dialetto();
+    if (!NomeIdentificatoreValido(FNomeTabella))
+        throw EUniError(QStringLiteral("Nome tabella non valido: ") + FNomeTabella);
+    // The condition is session text: checked and bound like any statement.
+    const std::vector<TTestoSQL> Parti = AnalizzaTestoSQL(d.SelectConIdRiga(
+        FNomeTabella.startsWith(u'#') ? FNomeTabella : FNomeTabella, FiltroSQL().trimmed()));
+    if (Parti.size() != 1)
+        throw EUniError(QStringLiteral("Filtro non valido: ") + FiltroSQL(), teTestoSQLNonValido);
+    TUniConnection::TRisultato r = Connessione()->Apri(Parti.front());
+    TRisultato Risultato;
+    Risultato.Colonne = r.Colonne.mid(1);
+    Risultato.Righe.reserve(r.Righe.size());
+    Risultato.IdRighe.reserve(r.Righe.size());
+    for (QVector<QVariant>& Riga : r.Righe) {
+        Risultato.IdRighe << Riga.front();
+        Riga.removeFirst();
+        Risultato.Righe << std::move(Riga);
+    }
+    return Risultato;
+}
+
+TDataSet::TRisultato TVirtualTable::LeggiRighe() {
+    return {DefinizioniCampi(), {}, {}};
+}
+
+void TVirtualTable::EseguiAzione() {
+    // Only datasets of the server have an action to repeat.
+    throw EUniError(QStringLiteral("DataSet non valido: ") + ClassName());
+}

@@ -1,0 +1,423 @@
+// The session: connection to the server, databases, the lost-connection question and the
+// connection routines of the start-up.
+
+#include "database/sessione/LibDB.h"
+#include "database/dialetti/LibDBDialetto.h"
+#include "framework/LibGlobals.h"
+#include "framework/LibUtils.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+TUniDB* UniDB = nullptr;
+
+namespace {
+
+const QString CollazionePredefinita = QStringLiteral("Latin1_General_CI_AS");
+
+// The wait cursor around the connection routines, when there is a screen to show it on.
+class TCursoreAttesa {
+public:
+    TCursoreAttesa() {
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+            FAttivo = true;
+        }
+    }
+    ~TCursoreAttesa() {
+        if (FAttivo)
+            QGuiApplication::restoreOverrideCursor();
+    }
+
+private:
+    bool FAttivo = false;
+};
+
+QString NomeMotore(TMotoreDB Motore) {
+    return Motore == mdPostgreSQL ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite");
+}
+
+void ControllaNomeDatabase(const QString& Nome) {
+    if (!NomeIdentificatoreValido(Nome) || Nome.startsWith(u'#'))
+        throw EUniError(QStringLiteral("Nome database non valido: ") + Nome);
+}
+
+} // namespace
+
+TUniDB::TUniDB() : FNomeProvider(NomeMotore(mdSQLite)) {}
+
+TUniDB::~TUniDB() {
+    SvuotaListaItem();
+    DisconnettiServer();
+}
+
+TDialettoDB* TUniDB::Dialetto() const {
+    return FConnessione ? &FConnessione->Dialetto() : nullptr;
+}
+
+bool TUniDB::ConnettiServer(const QString& AServer, const QString& AUtente, const QString& APassword,
+                            const QString& AAuthentication) {
+    DisconnettiServer();
+    try {
+        const TMotoreDB Motore = AnalizzaNomeServer(AServer).Motore;
+        FNomeProvider = NomeMotore(Motore);
+        FConnessione = std::make_unique<TUniConnection>(CreaDialetto(Motore));
+        FConnessione->ImpostaGestoreConnessionePersa(
+            [this](const QString& Componente, int Causa) { return ConnectionLost(Componente, Causa); });
+        FConnessione->Connetti(AServer, AUtente, APassword);
+        FServer = FConnessione->Server();
+        FUtente = FConnessione->Utente();
+        FPassword = FConnessione->Password();
+        FAuthentication = AAuthentication;
+        FConnesso = FConnessione->Connesso();
+        if (FConnesso) {
+            FSPID = GetSPID();
+            return true;
+        }
+        DisconnettiServer();
+        return false;
+    } catch (...) {
+        DisconnettiServer();
+        SegnalaEccezioneParametri(QStringLiteral("ConnettiAlServer"),
+                                  {QStringLiteral("Nome server: ") + AServer,
+                                   QStringLiteral("Nome utente: ") + AUtente,
+                                   QStringLiteral("Nome provider: ") + FNomeProvider});
+        return false;
+    }
+}
+
+void TUniDB::DisconnettiServer() {
+    try {
+        if (FConnessione && FConnesso)
+            RimuoviPresenza();
+        FConnessione.reset();
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("DisconnettiServer"));
+    }
+    FConnesso = false;
+}
+
+bool TUniDB::ConnectionLost(const QString& NomeComponente, int ConnLostCause) {
+    static const char* const Cause[] = {"Unknown",    "Execute",         "Open",
+                                        "Refresh",    "Apply",           "ServiceQuery",
+                                        "TransStart", "ConnectionApply", "Connect"};
+    const QString Causa = ConnLostCause >= 0 && ConnLostCause <= 8 ? QLatin1String(Cause[ConnLostCause])
+                                                                   : QStringLiteral("Unassigned");
+    QString Database;
+    if (FConnessione)
+        Database = FConnessione->Database().isEmpty() ? QStringLiteral("master") : FConnessione->Database();
+    const int Risposta = ViewQueryMessaggioRigheEtichette(
+        {QStringLiteral("Impossibile connettersi al server."), QString(),
+         QStringLiteral("Nome server: ") + FServer, QStringLiteral("Nome database: ") + Database,
+         QStringLiteral("Nome componente: ") + NomeComponente, QStringLiteral("Tipo operazione: ") + Causa},
+        {}, mtError, {mbYes, mbNo}, mbYes, {QStringLiteral("Riprova"), QStringLiteral("Annulla")}, {});
+    return Risposta != mrNo;
+}
+
+bool TUniDB::ConnettiDatabase(const QString& NomeDatabase) {
+    try {
+        if (!FConnessione)
+            throw EUniError(QStringLiteral("Connessione al server non attiva"));
+        ControllaNomeDatabase(NomeDatabase);
+        RimuoviPresenza();
+        FConnessione->ImpostaDatabase(NomeDatabase);
+        if (!CheckDatabaseCollate(NomeDatabase, CollazionePredefinita))
+            ChangeDatabaseCollate(NomeDatabase, CollazionePredefinita);
+        ImpostaPropietaFileDatabase(NomeDatabase);
+        ImpostaPropietaFileDatabaseTempDB();
+        RegistraPresenza();
+        return true;
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("ConnettiDatabase"),
+                                  {QStringLiteral("Nome database: ") + NomeDatabase});
+        return false;
+    }
+}
+
+bool TUniDB::DisconnettiDatabase() {
+    try {
+        if (!FConnessione)
+            throw EUniError(QStringLiteral("Connessione al server non attiva"));
+        RimuoviPresenza();
+        FConnessione->ImpostaDatabase({});
+        return true;
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("DisconnettiDatabase"));
+        return false;
+    }
+}
+
+QString TUniDB::GetNomeDatabase() {
+    try {
+        if (!FConnessione)
+            throw EUniError(QStringLiteral("Connessione al server non attiva"));
+        // No database selected is the server's "master", as the program names it.
+        return FConnessione->Database().isEmpty() ? QStringLiteral("master") : FConnessione->Database();
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("GetNomeDatabase"));
+        return {};
+    }
+}
+
+QStringList TUniDB::GetListaDatabase() {
+    try {
+        if (!FConnesso)
+            return {};
+        QSqlDatabase Db = FConnessione->Db();
+        return FConnessione->Dialetto().ListaDatabase(FServer, Db);
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("GetListaDatabase"));
+        return {};
+    }
+}
+
+bool TUniDB::EsisteDatabase(const QString& NomeDatabase) {
+    try {
+        if (!FConnesso)
+            return false;
+        // A name that could not be a database is not one.
+        if (!NomeIdentificatoreValido(NomeDatabase) || NomeDatabase.startsWith(u'#'))
+            return false;
+        QSqlDatabase Db = FConnessione->Db();
+        return FConnessione->Dialetto().EsisteDatabase(FServer, Db, NomeDatabase);
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("EsisteDatabase"),
+                                  {QStringLiteral("Database: ") + NomeDatabase});
+        return false;
+    }
+}
+
+bool TUniDB::CreaDatabase(const QString& NomeDatabase) {
+    const QString Nome = NomeDatabase.trimmed();
+    try {
+        if (Nome.isEmpty()) {
+            ViewMessaggio({QStringLiteral("Nome database non assegnato")}, {}, mtInformation);
+            return false;
+        }
+        if (!FConnesso)
+            return false;
+        ControllaNomeDatabase(Nome);
+        if (EsisteDatabase(Nome))
+            return true;
+        QSqlDatabase Db = FConnessione->Db();
+        bool Creato = true;
+        try {
+            FConnessione->Dialetto().CreaDatabase(FServer, Db, Nome);
+        } catch (const EUniError&) {
+            SegnalaEccezioneParametri(QStringLiteral("EseguiSQL"), {QStringLiteral("Database: ") + Nome});
+            Creato = false;
+        }
+        // The file properties are set whatever the outcome, as the server's own routine does.
+        ImpostaPropietaFileDatabase(Nome);
+        ImpostaPropietaFileDatabaseTempDB();
+        return Creato;
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("CreaDatabase"), {QStringLiteral("Database: ") + Nome});
+        return false;
+    }
+}
+
+bool TUniDB::EliminaDatabase(const QString& NomeDatabase) {
+    if (!FConnesso)
+        return false;
+    try {
+        ControllaNomeDatabase(NomeDatabase);
+        // A server refuses to drop the database in use; the folder of files must do the same.
+        if (FConnessione->Database().compare(NomeDatabase, Qt::CaseInsensitive) == 0)
+            throw EUniError(QStringLiteral("Impossibile eliminare il database in uso: ") + NomeDatabase);
+        QSqlDatabase Db = FConnessione->Db();
+        FConnessione->Dialetto().EliminaDatabase(FServer, Db, NomeDatabase);
+        return true;
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("EliminaDatabase"),
+                                  {QStringLiteral("Database: ") + NomeDatabase});
+        return false;
+    }
+}
+
+bool TUniDB::SvuotaDatabase(const QString& NomeDatabase) {
+    if (!FConnesso || FConnessione->Database().compare(NomeDatabase, Qt::CaseInsensitive) != 0)
+        return false;
+    QString Tabella;
+    try {
+        std::unique_ptr<QStringList> Tabelle = GetListaTabelle(QString(), false);
+        if (!Tabelle)
+            return false;
+        for (const QString& t : *Tabelle) {
+            Tabella = t;
+            if (!EliminaTabella(t))
+                return false;
+        }
+        return true;
+    } catch (...) {
+        SegnalaEccezioneParametri(
+            QStringLiteral("SvuotaDatabase"),
+            {QStringLiteral("Database: ") + NomeDatabase, QStringLiteral("Nome tabella: ") + Tabella});
+        return false;
+    }
+}
+
+bool TUniDB::ModificaLinguaDatabase() {
+    // Neither engine has a server language that changes how the program's statements are read
+    // (dates travel as ISO values): nothing to set.
+    return FConnesso;
+}
+
+bool TUniDB::CheckDatabaseCollate(const QString& NomeDatabase, const QString& Collate) {
+    try {
+        if (!FConnesso)
+            return false;
+        if (Collate.compare(CollazionePredefinita, Qt::CaseInsensitive) != 0)
+            return false;
+        QSqlDatabase Db = FConnessione->Db();
+        return FConnessione->Dialetto().ConfrontoSenzaMaiuscole(Db);
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("CheckDatabaseCollate"),
+                                  {QStringLiteral("Database: ") + NomeDatabase});
+        return false;
+    }
+}
+
+bool TUniDB::ChangeDatabaseCollate(const QString& NomeDatabase, const QString&) {
+    // Whatever collation is asked for, the database gets the case-insensitive one.
+    try {
+        if (!FConnesso)
+            return false;
+        QSqlDatabase Db = FConnessione->Db();
+        FConnessione->Dialetto().AttivaConfrontoSenzaMaiuscole(Db);
+        return true;
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("ChangeDatabaseCollate"),
+                                  {QStringLiteral("Database: ") + NomeDatabase});
+        return false;
+    }
+}
+
+int TUniDB::GetSPID() {
+    try {
+        if (!FConnessione)
+            return 0;
+        QSqlDatabase Db = FConnessione->Db();
+        return FConnessione->Dialetto().IdSessione(Db);
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("GetSPID"));
+        return 0;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Connection routines
+
+TUniDB* CreaConnessioneSQLServer(const TDBParams& Params) {
+    TCursoreAttesa Cursore;
+    TUniDB* Sessione = nullptr;
+    try {
+        Sessione = new TUniDB;
+        if (Sessione->ConnettiServer(Params.Server, Params.Username, Params.Password, Params.Authentication))
+            return Sessione;
+        delete Sessione;
+        return nullptr;
+    } catch (...) {
+        delete Sessione;
+        SegnalaEccezione(QStringLiteral("CreaConnessioneSQLServer"));
+        return nullptr;
+    }
+}
+
+void FreeConnessioneSQLServer(TUniDB*& Sessione) {
+    TUniDB* s = Sessione;
+    Sessione = nullptr;
+    delete s;
+}
+
+bool VerificaConnessioneSQLServer(const TDBParams& Params) {
+    TCursoreAttesa Cursore;
+    try {
+        TUniConnection Prova(CreaDialetto(AnalizzaNomeServer(Params.Server).Motore));
+        try {
+            Prova.Connetti(Params.Server, Params.Username, Params.Password);
+        } catch (const EUniError&) {
+            return false;
+        }
+        return Prova.Connesso();
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("VerificaConnessioneSQLServer"));
+        return false;
+    }
+}
+
+namespace {
+
+// "15.4" -> {15, 4}; missing parts are 0, a part that is not a number is -1.
+QList<int> PartiVersione(const QString& Versione) {
+    QList<int> r;
+    for (const QString& p : Versione.split(u'.')) {
+        bool Ok;
+        const int n = p.toInt(&Ok);
+        r << (Ok ? n : -1);
+    }
+    while (r.size() < 3)
+        r << 0;
+    return r;
+}
+
+bool VersioneAlmeno(const QString& Versione, const QString& Minima) {
+    const QList<int> a = PartiVersione(Versione), b = PartiVersione(Minima);
+    for (int i = 0; i < 3; ++i)
+        if (a[i] != b[i])
+            return a[i] > b[i];
+    return true;
+}
+
+} // namespace
+
+bool VerificaVersioneSQLServer() {
+    if (!UniDB || !UniDB->Dialetto())
+        return false;
+    try {
+        TDialettoDB& d = *UniDB->Dialetto();
+        const QString Client = d.NomeClient();
+        const QString VersioneClient = d.VersioneClient();
+        if (VersioneClient.isEmpty()) {
+            ViewMessaggio({QStringLiteral("Versione ") + Client + QStringLiteral(" non trovata")});
+            return false;
+        }
+        if (VersioneClient.section(u'.', 0, 0).isEmpty()) {
+            ViewMessaggio(
+                {QStringLiteral("Versione ") + Client + QStringLiteral(" non corretta: ") + VersioneClient});
+            return false;
+        }
+        if (!VersioneAlmeno(VersioneClient, d.VersioneClientMinima())) {
+            ViewMessaggio(
+                {QStringLiteral("Versione ") + Client + QStringLiteral(" non valida: ") + VersioneClient,
+                 QString(),
+                 QStringLiteral("Installare ") + Client + u' ' + d.VersioneClientMinima() +
+                     QStringLiteral(" o superiore")});
+            return false;
+        }
+        QSqlDatabase Db = UniDB->Connessione()->Db();
+        const QString Server = d.VersioneServer(Db);
+        const QString Motore = UniDB->NomeProvider();
+        if (Server.isEmpty()) {
+            ViewMessaggio({QStringLiteral("Versione ") + Motore + QStringLiteral(" non trovata")});
+            return false;
+        }
+        if (Server.section(u'.', 0, 0).isEmpty()) {
+            ViewMessaggio(
+                {QStringLiteral("Versione ") + Motore + QStringLiteral(" non corretta: ") + Server});
+            return false;
+        }
+        if (!VersioneAlmeno(Server, d.VersioneServerMinima())) {
+            ViewMessaggio(
+                {QStringLiteral("Versione/istanza ") + Motore + QStringLiteral(" non valida: ") + Server,
+                 QString(),
+                 QStringLiteral("Installare/selezionare ") + Motore + u' ' + d.VersioneServerMinima() +
+                     QStringLiteral(" o superiore")});
+            return false;
+        }
+        return true;
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("VerificaVersioneSQLServer"));
+        return false;
+    }
+}

@@ -1,0 +1,187 @@
+// Database files and server information.
+//
+// Neither engine has database files with a growth setting or a size limit: files grow as
+// needed. The data file of a database is its SQLite file or, on PostgreSQL, the database's size;
+// the log file is SQLite's write-ahead log (PostgreSQL's belongs to the whole server). A found
+// file reports a growth of 10 percent and no limit, so the tuning leaves it alone; the log is
+// still emptied into the database when it grows beyond 120 MB.
+
+#include "database/dialetti/LibDBDialetto.h"
+#include "database/sessione/LibDBValori.h"
+#include "framework/LibEccezioni.h"
+
+#include <QFileInfo>
+#include <QStorageInfo>
+
+namespace {
+
+constexpr double LogMassimoMB = 120;
+
+} // namespace
+
+double TUniDB::GetSizeDatabaseFile(const QString& NomeDatabase, const QString& NomeFile) {
+    if (!FConnesso)
+        return 0;
+    try {
+        bool Trovato = false;
+        return DimensioneFileMB(NomeDatabase, NomeFile, false, Trovato);
+    } catch (...) {
+        SegnalaEccezioneParametri(
+            QStringLiteral("GetSizeDatabaseFile"),
+            {QStringLiteral("Nome database: ") + NomeDatabase, QStringLiteral("Nome file: ") + NomeFile});
+        return 0;
+    }
+}
+
+double TUniDB::GetMaxSizeDatabaseFile(const QString& NomeDatabase, const QString& NomeFile) {
+    if (!FConnesso)
+        return 0;
+    try {
+        bool Trovato = false;
+        return DimensioneFileMB(NomeDatabase, NomeFile, true, Trovato);
+    } catch (...) {
+        SegnalaEccezioneParametri(
+            QStringLiteral("GetMaxSizeDatabaseFile"),
+            {QStringLiteral("Nome database: ") + NomeDatabase, QStringLiteral("Nome file: ") + NomeFile});
+        return 0;
+    }
+}
+
+bool TUniDB::GetGrowthDatabaseFile(const QString& NomeDatabase, const QString& NomeFile,
+                                   TGrowthType& GrowthType, int& Valore) {
+    GrowthType = gtInMB;
+    Valore = 0;
+    if (!FConnesso)
+        return false;
+    try {
+        bool Trovato = false;
+        DimensioneFileMB(NomeDatabase, NomeFile, false, Trovato);
+        if (!Trovato)
+            return false;
+        GrowthType = gtInPerc;
+        Valore = 10;
+        return true;
+    } catch (...) {
+        SegnalaEccezioneParametri(
+            QStringLiteral("GetGrowthDatabaseFile"),
+            {QStringLiteral("Nome database: ") + NomeDatabase, QStringLiteral("Nome file: ") + NomeFile});
+        return false;
+    }
+}
+
+bool TUniDB::ChangeGrowthDatabaseFile(const QString& NomeDatabase, const QString& NomeFile, int,
+                                      TGrowthType) {
+    // Files already grow as needed without a limit: there is nothing to change.
+    TGrowthType Tipo;
+    int Valore;
+    return GetGrowthDatabaseFile(NomeDatabase, NomeFile, Tipo, Valore);
+}
+
+void TUniDB::ImpostaPropietaFileDatabase(const QString& NomeDatabase) {
+    if (!FConnesso)
+        return;
+    try {
+        const QString Log = NomeDatabase + QStringLiteral("_log");
+        TGrowthType Tipo;
+        int Valore;
+        if (!GetGrowthDatabaseFile(NomeDatabase, NomeDatabase, Tipo, Valore) ||
+            !GetGrowthDatabaseFile(NomeDatabase, Log, Tipo, Valore))
+            return;
+        if (GetSizeDatabaseFile(NomeDatabase, Log) > LogMassimoMB &&
+            NomeDatabase.compare(GetNomeDatabase(), Qt::CaseInsensitive) == 0)
+            FConnessione->EseguiPreparato({QStringLiteral("pragma wal_checkpoint(truncate)"), {}});
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("ImpostaPropietaFileDatabase"),
+                                  {QStringLiteral("Nome database: ") + NomeDatabase});
+    }
+}
+
+void TUniDB::ImpostaPropietaFileDatabaseTempDB() {
+    // Temporary tables live in the connection's own storage on both engines: no shared
+    // temporary database to tune.
+}
+
+QDateTime TUniDB::GetDataOraServer() {
+    if (!FConnesso)
+        return {};
+    try {
+        return LeggiDataOraServer();
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("GetDataOraServer"));
+        return {};
+    }
+}
+
+QString TUniDB::GetNomeIstanza() {
+    // Both engines serve one default instance.
+    return {};
+}
+
+std::unique_ptr<QStringList> TUniDB::GetServerProperty() {
+    if (!FConnesso)
+        return nullptr;
+    try {
+        const QStringList Coppie = LeggiProprietaServer();
+        auto Lista = std::make_unique<QStringList>();
+        for (int i = 0; i + 1 < Coppie.size(); i += 2)
+            *Lista << Coppie[i] << Coppie[i] + u'=' + Coppie[i + 1];
+        return Lista;
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("GetServerProperty"));
+        return nullptr;
+    }
+}
+
+QString TUniDB::GetSQLVersion() {
+    if (!FConnesso)
+        return {};
+    try {
+        const QStringList Coppie = LeggiProprietaServer();
+        return Coppie.value(1) + u' ' + Coppie.value(3) + QStringLiteral(" - ") + Coppie.value(5);
+    } catch (...) {
+        return {};
+    }
+}
+
+int TUniDB::GetNumeroUtentiConnessi(const QString& ExeName) {
+    if (!FConnesso)
+        return 0;
+    const QString Programma = QFileInfo(ExeName).fileName();
+    try {
+        int n = 0;
+        for (const TUtenteConnesso& u : LeggiUtentiConnessi())
+            if (Programma.isEmpty() || u.ProgramName.compare(Programma, Qt::CaseInsensitive) == 0)
+                ++n;
+        return n;
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("GetNumeroUtentiConnessi"),
+                                  {QStringLiteral("SQL: "), QStringLiteral("Exe name: ") + Programma});
+        return 0;
+    }
+}
+
+TUniDB::TListaUtentiConnessi TUniDB::GetListaUtentiConnessi() {
+    if (!FConnesso)
+        return {};
+    try {
+        return LeggiUtentiConnessi();
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("GetListaUtentiConnessi"), {QStringLiteral("SQL: ")});
+        return {};
+    }
+}
+
+bool TUniDB::GetDiskFree(const QString&, int& Valore) {
+    Valore = 0;
+    if (!FConnesso)
+        return false;
+    // The free space of the file system that holds the server's files; the drive letter has no
+    // meaning here. Measurable only where the server's files are this machine's (SQLite).
+    if (Connessione()->Dialetto().Motore() != mdSQLite)
+        return false;
+    const QStorageInfo Volume(AnalizzaNomeServer(Server()).Host);
+    if (!Volume.isValid())
+        return false;
+    Valore = int(Volume.bytesAvailable() / (1024 * 1024));
+    return true;
+}

@@ -1,1 +1,0 @@
-#include "framework/app/LibApp.h"

@@ -1,3 +1,0 @@
-#pragma once
-
-// The framework units that need the database session.

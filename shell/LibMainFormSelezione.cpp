@@ -1,0 +1,329 @@
+// The taxpayer panel of the main window: the window's entries for the selection, the section
+// tree and the panel's opening and closing, served by the panel unit (LibSelezione) on the
+// window's own widgets.
+
+#include "framework/LibDesktop.h"
+#include "framework/LibRibbon.h"
+#include "shell/LibMainForm.h"
+#include "shell/LibProcedureInstallate.h"
+#include "shell/LibSelezione.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+
+const QString NomePannello = QStringLiteral("PannelloSQ");
+
+// A widget placed in the layout of another one's parent, right after it.
+template <typename T> T* AggiungiDopo(QWidget* Vicino, T* Nuovo) {
+    if (auto* l = qobject_cast<QBoxLayout*>(Vicino->parentWidget()->layout()))
+        l->insertWidget(l->indexOf(Vicino) + 1, Nuovo);
+    return Nuovo;
+}
+
+TLegendaQuadri CreaLegenda(QTreeWidget* Albero) {
+    TLegendaQuadri legenda;
+    auto* riga = new QWidget(Albero->parentWidget());
+    auto* l = new QHBoxLayout(riga);
+    l->setContentsMargins(0, 0, 0, 0);
+    for (QLabel** label : {&legenda.Vuoti, &legenda.Compilati, &legenda.DaRivedere, &legenda.DaRicalcolare,
+                           &legenda.AnnoPrecedente}) {
+        *label = new QLabel(riga);
+        l->addWidget(*label);
+    }
+    l->addStretch();
+    AggiungiDopo(Albero, riga);
+    AzzeraLegendaQuadri(legenda);
+    return legenda;
+}
+
+// "Programmi installati" in the quick-access toolbar: the gallery is read again each time it opens.
+void CreaProceduteInstallate(TMainForm& Form, TPannelloSQ& Pannello) {
+    auto* bottone = new QToolButton(Form.Ribbon());
+    bottone->setText(QStringLiteral("Programmi installati"));
+    bottone->setToolTip(QStringLiteral("Elenco procedure installate"));
+    bottone->setPopupMode(QToolButton::InstantPopup);
+    bottone->setAutoRaise(true);
+    auto* menu = new QMenu(bottone);
+    bottone->setMenu(menu);
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [&Form, &Pannello, menu] {
+        menu->clear();
+        for (const TGruppoProcedure& g : AggiornaProceduteInstallate()) {
+            menu->addSection(g.Intestazione);
+            for (const TProceduraInstallata& v : g.Voci) {
+                QAction* a = menu->addAction(v.Sigla);
+                a->setToolTip(v.Percorso);
+                a->setStatusTip(v.Descrizione);
+                a->setCheckable(v.Selezionata);
+                a->setChecked(v.Selezionata);
+                a->setEnabled(v.Abilitata);
+                QObject::connect(a, &QAction::triggered, menu, [&Form, &Pannello, v] {
+                    const QString codice = Form.PannelloSQVisibile()
+                                               ? (PrgConf.SelGruppo.Visibile
+                                                      ? Form.EditGruppo->currentText().trimmed()
+                                                      : Pannello.ConvDenomToCodFisc(
+                                                            Form.EditDich->currentText().trimmed().toUpper()))
+                                               : QString();
+                    RunProceduraInstallata(v, ParametriProceduraInstallata(codice, quint64(Form.winId())));
+                });
+            }
+        }
+    });
+    Form.Ribbon()->AggiungiAccessoRapido(bottone);
+}
+
+// A click on the "Appunti" caption opens the larger note editor.
+class TClicAppunti : public QObject {
+public:
+    TClicAppunti(QObject* Parent, TPannelloSQ& Pannello) : QObject(Parent), FPannello(Pannello) {}
+
+protected:
+    bool eventFilter(QObject* Oggetto, QEvent* Evento) override {
+        if (Evento->type() == QEvent::MouseButtonRelease)
+            FPannello.ApriAppunti();
+        return QObject::eventFilter(Oggetto, Evento);
+    }
+
+private:
+    TPannelloSQ& FPannello;
+};
+
+} // namespace
+
+// The panel's logic lives in one child of the window, made on first use.
+static TPannelloSQ& Pannello(TMainForm& Form) {
+    if (auto* p = Form.findChild<TPannelloSQ*>(NomePannello, Qt::FindDirectChildrenOnly))
+        return *p;
+    TWidgetPannelloSQ w;
+    w.PanelSQ = Form.PanelSQ;
+    w.LabelHeader = Form.LabelHeader;
+    w.EditGruppo = Form.EditGruppo;
+    w.EditDich = Form.EditDich;
+    w.LabelSottoDich = Form.LabelSottoDich;
+    w.CheckVerificata = Form.CheckVerificata;
+    w.LabelVerificata = AggiungiDopo(Form.CheckVerificata, new QLabel(Form.CheckVerificata->parentWidget()));
+    w.LabelVerificataDa = AggiungiDopo(w.LabelVerificata, new QLabel(Form.CheckVerificata->parentWidget()));
+    w.MemoAppunti = Form.MemoAppunti;
+    w.TreeListQuadri = Form.TreeListQuadri;
+    w.Legenda = CreaLegenda(Form.TreeListQuadri);
+    w.ApriConDoppioClic = false; // the window wires the tree to ApriQuadroDaAlbero
+    Form.TreeListQuadri->setColumnCount(3);
+    Form.TreeListQuadri->setHeaderLabels(
+        {QStringLiteral("Dettaglio quadri"), QStringLiteral("Elementi"), {}});
+    Form.TreeListQuadri->setColumnWidth(colDescrizione, 270);
+    Form.TreeListQuadri->setColumnWidth(colElementi, 55);
+    Form.TreeListQuadri->setColumnWidth(colTabella, 24);
+
+    auto* p = new TPannelloSQ(
+        w,
+        [&Form](quint32 Msg, qint32 wParam, qint32 lParam) { return Form.InviaEvento(Msg, wParam, lParam); },
+        &Form);
+    p->setObjectName(NomePannello);
+    // While a mask is open the ribbon keeps only its tabs; they come back as they were.
+    auto gruppiVisibili = std::make_shared<bool>(true);
+    p->NascondiPannelloSQ = [&Form, gruppiVisibili] {
+        *gruppiVisibili = Form.Ribbon()->ShowTabGroups();
+        Form.NascondiPannelloSQ();
+        ShowStatusBarMain(false);
+        Form.Ribbon()->SetShowTabGroups(false);
+    };
+    p->MostraPannelloSQ = [&Form, gruppiVisibili] {
+        Form.Ribbon()->SetShowTabGroups(*gruppiVisibili);
+        Form.MostraPannelloSQ();
+    };
+
+    auto* recenti = AggiungiDopo(Form.LabelSottoDich, new QToolButton(Form.LabelSottoDich->parentWidget()));
+    recenti->setText(QStringLiteral("Dichiaranti recenti"));
+    QObject::connect(recenti, &QToolButton::clicked, p, [p] { p->ApriDichiarantiRecenti(); });
+    // The row's button lists the rows of the section of the focused line.
+    QObject::connect(Form.TreeListQuadri, &QTreeWidget::itemClicked, p,
+                     [p](QTreeWidgetItem* Nodo, int Colonna) {
+                         if (Colonna == colTabella)
+                             p->ApriMaskFormByNodeElementi(Nodo);
+                     });
+    CreaProceduteInstallate(Form, *p);
+    for (QLabel* l : Form.MemoAppunti->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (l->text() == QLatin1String("Appunti")) {
+            l->setCursor(Qt::PointingHandCursor);
+            l->installEventFilter(new TClicAppunti(l, *p));
+        }
+    p->Recenti().InitDichiarantiRecenti();
+    // The recent taxpayers go back into the settings when the window goes.
+    QObject::connect(&Form, &QObject::destroyed, p, [p] { p->Recenti().DoneDichiarantiRecenti(); });
+    return *p;
+}
+
+bool TMainForm::ConvalidaDichiarante(bool Silenzioso, bool ChiediCreazione) {
+    return Pannello(*this).ConvalidaDichiarante(Silenzioso, ChiediCreazione);
+}
+
+bool TMainForm::ConvalidaGruppo(bool Silenzioso) {
+    return Pannello(*this).ConvalidaGruppo(Silenzioso);
+}
+
+void TMainForm::ApriDichiarante() {
+    Pannello(*this).ApriDichiarante();
+}
+
+void TMainForm::SelezionaDaAnagraficaUnica() {
+    Pannello(*this).SelezionaDaAnagraficaUnica();
+}
+
+void TMainForm::ApriGruppo() {
+    Pannello(*this).ApriGruppo();
+}
+
+void TMainForm::ApriAnagraficaDichiarante() {
+    Pannello(*this).ApriAnagraficaDichiarante();
+}
+
+void TMainForm::ApriAltroDichiarante() {
+    Pannello(*this).ApriAltroDichiarante();
+}
+
+void TMainForm::ApriAnagraficaGruppo() {
+    Pannello(*this).ApriAnagraficaGruppo();
+}
+
+void TMainForm::ApriAltroGruppo() {
+    Pannello(*this).ApriAltroGruppo();
+}
+
+void TMainForm::MaskFormChiusa(qint32 IdRes, bool Ricalcolo) {
+    Pannello(*this).MaskFormChiusa(IdRes, Ricalcolo);
+}
+
+void TMainForm::InitSelezioneDichiarante() {
+    LabelDichiarante->setText(PrgConf.SelDich.LabelCaption);
+    if (!PrgConf.SelDich.CaptionButton.isEmpty())
+        ButtonElencoDich->setText(PrgConf.SelDich.CaptionButton);
+    ButtonElencoDich->setVisible(!PrgConf.SelDich.DisabilitaListaCampi);
+    Pannello(*this).InitSelezioneDichiarante();
+}
+
+void TMainForm::InitSelezioneGruppo() {
+    LabelGruppo->setText(PrgConf.SelGruppo.LabelCaption);
+    if (!PrgConf.SelGruppo.CaptionButton.isEmpty())
+        ButtonElencoGruppi->setText(PrgConf.SelGruppo.CaptionButton);
+    for (QWidget* w : std::initializer_list<QWidget*>{LabelGruppo, EditGruppo, ButtonElencoGruppi})
+        w->setVisible(PrgConf.SelGruppo.Visibile);
+    ButtonElencoGruppi->setEnabled(PrgConf.SelGruppo.Visibile);
+    Pannello(*this).InitSelezioneGruppo();
+}
+
+void TMainForm::AggiornaLookupAnagraficaDichiarante() {
+    Pannello(*this).AggiornaLookupAnagraficaDichiarante();
+}
+
+bool TMainForm::CaricaAlberoQuadri() {
+    return Pannello(*this).CaricaAlberoQuadri();
+}
+
+void TMainForm::ApriQuadroDaAlbero(QTreeWidgetItem* Item) {
+    Pannello(*this).ApriQuadroDaNodo(Item);
+}
+
+void TMainForm::AggiornaInfoSQ() {
+    Pannello(*this).AggiornaInfoSQ();
+}
+
+bool TMainForm::PannelloSQVisibile() const {
+    return !PanelSQ->isHidden();
+}
+
+void TMainForm::MostraPannelloSQ() {
+    FSkipEventEditDich = false;
+    ShowStatusBarMain(false);
+    LabelHeader->setVisible(true);
+    PanelSQ->setVisible(true);
+    if (PrgConf.CommandLine.ApriQuadro != 0)
+        PostaMessaggio(WM_MAINFORM_APRI_QUADRO_COMANDO);
+}
+
+void TMainForm::NascondiPannelloSQ() {
+    // The legend lives in the panel; its captions go back to their plain texts.
+    if (auto* p = findChild<TPannelloSQ*>(NomePannello, Qt::FindDirectChildrenOnly))
+        p->AzzeraLegenda();
+    PanelSQ->setVisible(false);
+    LabelHeader->setVisible(false);
+}
+
+void TMainForm::ChiudiPannelloSQ() {
+    TPannelloSQ& p = Pannello(*this);
+    const QString testo = EditDich->currentText().trimmed();
+    if (!testo.isEmpty())
+        PrgConf.Impostazioni.ApplicazioneUtente.UltimoCF = p.ConvDenomToCodFisc(testo.toUpper());
+    if (!EditGruppo->currentText().trimmed().isEmpty())
+        PrgConf.Impostazioni.ApplicazioneUtente.UltimoGruppo = EditGruppo->currentText().trimmed();
+    p.ChiudiDichiarante();
+    p.AzzeraDichiarante();
+    NascondiPannelloSQ();
+    ShowStatusBarMain(true);
+}
+
+void TMainForm::RiapriPannelloSQ(const QString& Testo, bool ApriLista) {
+    ChiudiPannelloSQ();
+    EditDich->setEditText(Testo.section(QLatin1Char(' '), 0, 0));
+    MessaggioPrivato(WM_MAINFORM_APRI_STATO_QUADRI);
+    QApplication::processEvents();
+    if (ApriLista)
+        ApriDichiarante();
+}
+
+void TMainForm::ApriStatoQuadri() {
+    BarAvanzate->setVisible(!BarAvanzate->Links().isEmpty());
+    RibbonTabStatoQuadri->SetVisibile(true);
+    {
+        const QSignalBlocker b(Ribbon());
+        Ribbon()->SetActiveTab(RibbonTabStatoQuadri);
+    }
+    Ribbon()->ApplicationButton()->setVisible(false);
+    TreeListQuadri->clearSelection();
+    // Groups after the first open one by one while the last group still shows.
+    const int gruppi = TreeListQuadri->topLevelItemCount();
+    for (int g = 1; g < gruppi; ++g) {
+        QTreeWidgetItem* gruppo = TreeListQuadri->topLevelItem(g);
+        gruppo->setExpanded(true);
+        const QRect ultimo = TreeListQuadri->visualItemRect(TreeListQuadri->topLevelItem(gruppi - 1));
+        if (!TreeListQuadri->viewport()->rect().contains(ultimo)) {
+            gruppo->setExpanded(false);
+            break;
+        }
+    }
+    if (PannelloSQVisibile()) {
+        PanelSQ->raise();
+    } else {
+        MostraPannelloSQ();
+        if (PrgConf.SelGruppo.Visibile && EditGruppo->currentText().trimmed().isEmpty())
+            EditGruppo->setFocus();
+        else
+            EditDich->setFocus();
+    }
+}
+
+void TMainForm::ApriQuadroDaLineaComando() {
+    const qint32 quadro = PrgConf.CommandLine.ApriQuadro;
+    PrgConf.CommandLine.ApriQuadro = 0;
+    if (!ConvalidaDichiarante(false, true))
+        return;
+    for (int g = 0; g < TreeListQuadri->topLevelItemCount(); ++g) {
+        QTreeWidgetItem* gruppo = TreeListQuadri->topLevelItem(g);
+        for (int i = 0; i < gruppo->childCount(); ++i)
+            if (IdResNodo(gruppo->child(i)) == quadro) {
+                TreeListQuadri->setFocus();
+                TreeListQuadri->setCurrentItem(gruppo->child(i));
+                ApriQuadroDaAlbero(gruppo->child(i));
+                return;
+            }
+    }
+}

@@ -1,0 +1,619 @@
+#include "shell/LibRunner.h"
+
+#include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBValori.h"
+#include "database/definizioni/LibFileTabelle.h"
+#include "database/lock/LibLockUtils.h"
+#include "database/definizioni/LibResUtils.h"
+#include "database/definizioni/LibTabellePartenza.h"
+#include "database/definizioni/LibTabelleSistema.h"
+#include "framework/LibCartelle.h"
+#include "framework/LibDesktop.h"
+#include "framework/LibEccezioni.h"
+#include "framework/LibSplashForm.h"
+#include "framework/LibUtils.h"
+#include "framework/LibUtilsFile.h"
+#include "framework/LibVer.h"
+#include "shell/LibAggiornaTabelle.h"
+#include "shell/LibBackupGiornaliero.h"
+#include "shell/LibComandi.h"
+#include "shell/LibImpostazioni.h"
+#include "shell/LibInfoPC.h"
+#include "shell/LibMainForm.h"
+#include "shell/LibSemaforo.h"
+#include "shell/LibSkin.h"
+#include "platform/Ambiente.h"
+#include "platform/IniFile.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QToolButton>
+#include <unistd.h>
+
+namespace {
+
+// Built-in addresses of the maker's services; the configuration file beside the program empties
+// them (a deployment without them).
+const char* const PercorsoListaTabelle = "/uptxt/set-tab-v25.txt";
+const char* const HostServizi = "aggiornamenti.velmor.example";
+
+const char* const TestoConnessioneServer = "Connessione al server ";
+
+bool FUltimoDatabaseNuovo = false;
+std::unique_ptr<QLocalServer> FIstanza;
+
+QStringList Argomenti() {
+    const TOpzioniRunner& o = OpzioniRunner();
+    return o.Argomenti ? *o.Argomenti : QCoreApplication::arguments().mid(1);
+}
+
+QString Eseguibile() {
+    const TOpzioniRunner& o = OpzioniRunner();
+    return o.Eseguibile.isEmpty() ? QCoreApplication::applicationFilePath() : o.Eseguibile;
+}
+
+// A product event through the event variable (the hook wrapper).
+qint32 EventoProdotto(quint32 Msg) {
+    THandleEventParams params{};
+    return HandleEventApp ? HandleEventApp(Msg, 0, 0, params) : 0;
+}
+
+[[noreturn]] void Errore(const QString& Testo) {
+    throw Exception(Testo);
+}
+
+void Progresso(const QString& Testo, int Posizione) {
+    SetSplashProgress(Testo, Posizione, 100);
+}
+
+} // namespace
+
+QString NomeIstanzaUnica() {
+    return QStringLiteral("zov-") + QFileInfo(Eseguibile()).completeBaseName() + QLatin1Char('-') +
+           QString::number(::geteuid());
+}
+
+namespace {
+
+// The screen checks of the original look at the display settings of another system; here the
+// screen's DPI is only recorded, and a small screen is told.
+void CheckSchermo() {
+    const QScreen* s = QGuiApplication::primaryScreen();
+    PrgConf.DPI = s ? qRound(s->logicalDotsPerInchX()) : -1;
+}
+
+void CheckRisoluzioneSchermo() {
+    const QScreen* s = QGuiApplication::primaryScreen();
+    if (!s || (s->size().width() >= 1024 && s->size().height() > 600))
+        return;
+    ViewMessaggio({QStringLiteral("Questo programma è stato sviluppato per schermi con risoluzione minima di "
+                                  "1024x768."),
+                   QString(),
+                   QStringLiteral("Con l'attuale risoluzione, il programma potrerebbe non visualizzare "
+                                  "completamente tutte le informazioni.")},
+                  {}, mtWarning);
+}
+
+void ImpostaApplicazione() {
+    for (const TApplicazione& a : ElencoApplicazioni())
+        if (QString::fromLatin1(a.Sigla) == PrgConf.AppInfo.Sigla) {
+            PrgConf.AppInfo.IdApplicazione = a.Numero;
+            PrgConf.AppInfo.IdApplicazioneCaf = a.IdCaf;
+            return;
+        }
+}
+
+void VerificaIdentita() {
+    const TPrgConfAppInfo& a = PrgConf.AppInfo;
+    if (a.RootBase.isEmpty())
+        Errore(QStringLiteral("RootBase non assegnato"));
+    if (a.RootApp.isEmpty())
+        Errore(QStringLiteral("RootApp non assegnato"));
+    if (a.Sigla.isEmpty())
+        Errore(QStringLiteral("Sigla non assegnata"));
+    if (a.Titolo.isEmpty())
+        Errore(QStringLiteral("Titolo non assegnato"));
+    if (PrgConf.NomeFileRes.isEmpty())
+        Errore(QStringLiteral("Nome file res non assegnato"));
+    if (PrgConf.NomeFileSQ.isEmpty())
+        Errore(QStringLiteral("Nome file sq non assegnato"));
+    if (a.Sigla.size() != 3)
+        Errore(QStringLiteral("Lunghezza sigla <> 3"));
+}
+
+void VerificaSelezione() {
+    const TPrgConf& p = PrgConf;
+    if (p.SelDich.LabelCaption.isEmpty())
+        Errore(QStringLiteral("PrgConf.SelDich.LabelCaption: non assegnato"));
+    if (p.SelDich.IdRes == 0)
+        Errore(QStringLiteral("PrgConf.SelDich.IdRes: non assegnato"));
+    if (p.SelGruppo.Visibile) {
+        if (p.SelGruppo.LabelCaption.isEmpty())
+            Errore(QStringLiteral("PrgConf.SelGruppo.LabelCaption: non assegnato"));
+        if (p.SelGruppo.NomeCampoLinkFRD.isEmpty())
+            Errore(QStringLiteral("PrgConf.SelGruppo.NomeCampoLinkFRD: non assegnato"));
+        if (p.SelGruppo.IdRes == 0)
+            Errore(QStringLiteral("PrgConf.SelGruppo.IdRes: non assegnato"));
+    }
+    if (p.SelDich.View.ListaNomeCampi.isEmpty())
+        Errore(QStringLiteral("PrgConf.SelDich.View.ListaNomeCampi: non assegnato"));
+    if (p.SelDich.View.NomeCampoIndice.isEmpty())
+        Errore(QStringLiteral("PrgConf.SelDich.View.NomeCampoIndice: non assegnato"));
+    if (p.SelDich.FiltroCF == tlNone)
+        Errore(QStringLiteral("PrgConf.SelDich.FiltroCF: non assegnato"));
+    if (p.SelDich.View.Filtro == 0)
+        Errore(QStringLiteral("PrgConf.SelDich.View.Filtro: non assegnato"));
+}
+
+// The loop of the real program: until the main window is closed.
+void CicloMessaggiPredefinito() {
+    if (!MainForm)
+        return;
+    QEventLoop ciclo;
+    QObject::connect(MainForm, &TMainForm::Chiusa, &ciclo, &QEventLoop::quit);
+    ciclo.exec();
+}
+
+// The daily backup at start-up, after the suggestion to add backup folders.
+void BackupGiornaliero() {
+    Progresso(QStringLiteral("Backup database in corso..."), 75);
+    SuggerimentoPercorsiBackup();
+    EseguiBackupGiornaliero(0);
+}
+
+// At the exit, when asked and when no other session works on the database.
+void EseguiBackupUscita() {
+    if (PrgConf.Impostazioni.Globale.BackupUscita && UniDB &&
+        GetNumeroUtentiConnessi(PrgConf.AppInfo.ExeName) == 1)
+        EseguiBackupGiornaliero(2);
+}
+
+void CancellaCartellaTemp() {
+    const QString temp = PrgConf.Dirs.Temp;
+    if (temp.size() > 2 && QFileInfo(temp).isDir()) {
+        try {
+            CancellaCartella(temp);
+        } catch (...) {
+        }
+    }
+}
+
+} // namespace
+
+TOpzioniRunner& OpzioniRunner() {
+    static TOpzioniRunner o;
+    return o;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Steps
+
+bool IsModalitaBatch(const QStringList& Argomenti) {
+    for (const QString& a : Argomenti) {
+        const QString s = a.toUpper();
+        const int p = s.indexOf(QLatin1String("/EXPODV="));
+        if (p >= 0 && s.mid(p + 8).compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+void LeggiLineaComando(const QStringList& Argomenti) {
+    TPrgConfCommandLine& c = PrgConf.CommandLine;
+    // The taxpayer box takes at most a tax code; the value is cut to that length.
+    constexpr int MaxLunghezzaBox = 16;
+    const auto valore = [](const QString& s, int p, int n) { return s.mid(p + n); };
+    const auto taglia = [](const QString& v) { return MaxLunghezzaBox > 0 ? v.left(MaxLunghezzaBox) : v; };
+    for (const QString& a : Argomenti) {
+        const QString s = a.toUpper();
+        if (const int p = s.indexOf(QLatin1String("/CF=")); p >= 0) {
+            PrgConf.SelDich.EditTextValue = taglia(valore(s, p, 4));
+            c.StartConBarraCF = true;
+            PrgConf.AppInfo.DisabilitaPrivacy = true;
+        }
+        if (const int p = s.indexOf(QLatin1String("/PI=")); p >= 0)
+            PrgConf.SelDich.EditTextValue = taglia(valore(s, p, 4));
+        if (const int p = s.indexOf(QLatin1String("/QUADRO=")); p >= 0 && c.StartConBarraCF)
+            c.ApriQuadro = valore(s, p, 8).toInt();
+        if (s.contains(QLatin1String("/SHOWBOXPDF")))
+            c.ShowBoxPDF = true;
+        if (const int p = s.indexOf(QLatin1String("/RUNHANDLE=")); p >= 0)
+            c.RunHandle = valore(s, p, 11).toUInt();
+        if (const int p = s.indexOf(QLatin1String("/EXPODV=")); p >= 0)
+            c.ExpoDV = valore(s, p, 8).compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
+    }
+}
+
+void InitInfoSistema() {
+    TPrgConfAppInfo& a = PrgConf.AppInfo;
+    const QFileInfo exe(Eseguibile());
+    a.UserName = NomeUtenteSistema();
+    a.NomeComputer = NomeComputerSistema();
+    a.ProcessID = static_cast<quint32>(QCoreApplication::applicationPid());
+    a.Windows64 = QSysInfo::WordSize == 64;
+    a.WinWinVer = wvUnknown;
+    a.WinWinVerStr = QSysInfo::prettyProductName();
+    a.ExeName = exe.fileName();
+    a.Build = GetInfoBuild(exe.absoluteFilePath());
+    const QStringList parti = a.Build.split(QLatin1Char('.'));
+    if (parti.size() == 4)
+        a.BuildWord = {parti[0].toUShort(), parti[1].toUShort(), parti[2].toUShort(), parti[3].toUShort()};
+    a.UltimaModifica = FormatoData(exe.lastModified().date());
+    // Without a configuration file the data live in the user's data folder.
+    a.RootDrive.clear();
+    a.RootInst = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/');
+    a.RootBase = QStringLiteral("Quorvane/");
+    a.RootApp = QStringLiteral("Vareduz");
+    a.Titolo.clear();
+    PrgConf.NomeFileEsterni =
+        exe.absolutePath() + QLatin1Char('/') + exe.completeBaseName() + QStringLiteral(".cfg");
+}
+
+void CaricaConfigurazione() {
+    const QString nome = PrgConf.NomeFileEsterni;
+    if (nome.isEmpty() || !QFileInfo::exists(nome))
+        return;
+    const TIniFile ini(nome);
+    TPrgConfAppInfo& a = PrgConf.AppInfo;
+    const QString base = ini.ReadString(QString::fromLatin1(CfgSezioneApp), QString::fromLatin1(CfgBaseDir));
+    if (!base.isEmpty()) {
+        // An absolute folder is a data root of its own (a shared folder of the office).
+        const QString cartella = QDir::fromNativeSeparators(base);
+        if (QDir::isAbsolutePath(cartella))
+            a.RootInst.clear();
+        a.RootBase = cartella.endsWith(QLatin1Char('/')) ? cartella : cartella + QLatin1Char('/');
+    }
+    const QString app = ini.ReadString(QString::fromLatin1(CfgSezioneApp), QString::fromLatin1(CfgAppDir));
+    if (!app.isEmpty())
+        a.RootApp = app;
+    TPrgConfCopyright& c = PrgConf.Copyright;
+    const QString sez = QString::fromLatin1(CfgSezioneCopyright);
+    c.CompanyName = ini.ReadString(sez, QString::fromLatin1(CfgCompanyName));
+    c.Azienda = ini.ReadString(sez, QString::fromLatin1(CfgAzienda));
+    c.Indirizzo = ini.ReadString(sez, QString::fromLatin1(CfgIndirizzo));
+    c.Citta = ini.ReadString(sez, QString::fromLatin1(CfgCitta));
+    c.Telefono = ini.ReadString(sez, QString::fromLatin1(CfgTelefono));
+    c.Email = ini.ReadString(sez, QString::fromLatin1(CfgEmail));
+    c.Sito = ini.ReadString(sez, QString::fromLatin1(CfgSito));
+    PrgConf.UpgradeInfo.UrlFileIni =
+        ini.ReadString(QString::fromLatin1(CfgSezioneUpgrade), QString::fromLatin1(CfgUrl));
+    PrgConf.UpgradeInfo.Disabled = PrgConf.UpgradeInfo.UrlFileIni.isEmpty();
+    PrgConf.UpgradeInfo.UrlFileTab.clear();
+    PrgConf.Web.UrlNews.clear();
+    PrgConf.Support.EMailMarketing.clear();
+    PrgConf.Support.URLTicket.clear();
+}
+
+void ImpostaNomiFileConfigurazione() {
+    TPrgConf& p = PrgConf;
+    const QString configs = p.Dirs.Configs.Configs;
+    const QString anno = QString::fromLatin1(AnnoApplicazione);
+    p.AppInfo.RootRegistry = QStringLiteral("/Software/Quorvane/");
+    p.Impostazioni.NomeFileSuDisco =
+        configs + QStringLiteral("Impostazioni_") + anno + QStringLiteral(".txt");
+    p.Impostazioni.NomeFileSuDiscoAnnoPrecedente = configs + QStringLiteral("Impostazioni_") +
+                                                   QString::fromLatin1(AnnoPrecedente) +
+                                                   QStringLiteral(".txt");
+    p.AppOptions.FileName =
+        p.Dirs.Configs.AppConfig + QFileInfo(Eseguibile()).completeBaseName() + QStringLiteral(".txt");
+    p.UserOptions.FileName =
+        p.Dirs.Configs.UserConfig + p.AppInfo.UserName + QLatin1Char('-') + anno + QStringLiteral(".txt");
+    p.Suggerimenti.FileName = configs + QStringLiteral("Sugg-") + anno + QStringLiteral(".txt");
+    p.Apps.FileName = configs + QStringLiteral("Apps-") + anno + QStringLiteral(".txt");
+    p.Apps.FileNameMenu = configs + QStringLiteral("MenuApps-") + anno + QStringLiteral(".txt");
+    p.Apps.FileNameVersioni = configs + QStringLiteral("Versioni-") + anno + QStringLiteral(".txt");
+    p.NomeFileLogServer = configs + QStringLiteral("LogSrv.txt");
+    p.NomeFileLogEccezioni = configs + QStringLiteral("ErrorLog_") + p.AppInfo.Sigla + QLatin1Char('_') +
+                             anno + QStringLiteral(".txt");
+    p.NomeFileLog =
+        configs + QStringLiteral("Log_") + p.AppInfo.Sigla + QLatin1Char('_') + anno + QStringLiteral(".txt");
+    p.NomeFileConfigs = configs + QStringLiteral("Config-") + anno + QStringLiteral(".txt");
+    p.FileSemaforo.NomeFile = p.Dirs.App + QStringLiteral("semaforo.txt");
+    p.CheckCFInStatoQuadri = true;
+    p.ShowSplashForm = true;
+    p.ShowProgressMaskForm = true;
+    p.Impostazioni.Utente.CurrentSkin = -1;
+}
+
+// The original lists the database servers of the network; this program's own server is the
+// embedded database in the installation's data folder, the one server such a search finds.
+void CercaServerSQL() {
+    Progresso(QStringLiteral("Attendere: ricerca server disponibili in corso..."), 0);
+    const QString cartella = PrgConf.Dirs.App + QStringLiteral("Database/");
+    if (QDir().mkpath(cartella))
+        PrgConf.DBParams.Server = cartella;
+}
+
+bool CheckConnessioneAlServer() {
+    try {
+        TDBParams& db = PrgConf.DBParams;
+        bool trovato = false;
+        if (db.Server.isEmpty()) {
+            CercaServerSQL();
+            trovato = !db.Server.isEmpty();
+        }
+        if (!db.Server.isEmpty()) {
+            Progresso(QStringLiteral("Attendere: tentativo di connessione al server ") + db.Server +
+                          QStringLiteral(" in corso..."),
+                      0);
+            if (VerificaConnessioneSQLServer(db)) {
+                Progresso(QStringLiteral("Connessione al server: ") + db.Server +
+                              QStringLiteral(" verificata"),
+                          100);
+                SetSplashFormFooter(QStringLiteral("Connesso al database: ") + db.Database);
+                if (trovato)
+                    SalvaParametriDatabase(db);
+                return true;
+            }
+        }
+        Progresso(QString::fromLatin1(TestoConnessioneServer) + db.Server + QStringLiteral(" fallita"), 0);
+        SetSplashFormFooter(QString());
+        // The login window that would let the user name another server is not part of this
+        // program yet: the server is named in the settings file.
+        ViewMessaggio({QString::fromLatin1(TestoConnessioneServer) + db.Server + QStringLiteral(" fallita"),
+                       QString(),
+                       QStringLiteral("Indicare il server nel file delle impostazioni: ") +
+                           PrgConf.Impostazioni.NomeFileSuDisco},
+                      {}, mtError);
+        return false;
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("CheckConnessioneAlServer"));
+        return false;
+    }
+}
+
+bool ApplicazioneGiaAttiva() {
+    const QString nome = NomeIstanzaUnica();
+    if (FIstanza && FIstanza->isListening())
+        return false; // this process is the running copy
+    QLocalSocket prova;
+    prova.connectToServer(nome);
+    if (prova.waitForConnected(500)) {
+        prova.write("avanti\n");
+        prova.waitForBytesWritten(500);
+        prova.disconnectFromServer();
+        return true;
+    }
+    QLocalServer::removeServer(nome); // left by a copy that ended without closing it
+    FIstanza = std::make_unique<QLocalServer>();
+    FIstanza->setSocketOptions(QLocalServer::UserAccessOption);
+    QObject::connect(FIstanza.get(), &QLocalServer::newConnection, [] {
+        while (QLocalSocket* s = FIstanza->nextPendingConnection()) {
+            QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+            if (MainForm) {
+                if (MainForm->isMinimized())
+                    MainForm->showNormal();
+                MainForm->raise();
+                MainForm->activateWindow();
+            }
+        }
+    });
+    FIstanza->listen(nome);
+    return false;
+}
+
+void FineIstanzaUnica() {
+    if (FIstanza)
+        FIstanza->close();
+    FIstanza.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The runner
+
+bool InitApplication() {
+    try {
+        AzzeraPrgConf();
+        (void)QRandomGenerator::global();
+        ImpostaFormatiNumeriDate();
+        QApplication::setQuitOnLastWindowClosed(false);
+        if (IsProgrammaAttivo(QStringLiteral("dbMonitor")) && InitDBMonitor())
+            AbilitaDBMonitor(true);
+        const bool batch = IsModalitaBatch(Argomenti());
+        CheckSchermo();
+        InterfacciaPronta = true;
+        CicloMessaggiTerminato = false;
+        ImpostaCopyright();
+        InitInfoSistema();
+        PrgConf.UpgradeInfo.Build = PrgConf.AppInfo.Build;
+        PrgConf.UpgradeInfo.UrlFileTab =
+            QString::fromLatin1(HostServizi) + QString::fromLatin1(PercorsoListaTabelle);
+        PrgConf.Web.UrlNews = QString::fromLatin1(HostServizi) + QStringLiteral("/news/news.htm");
+        PrgConf.Support.EMailMarketing = QStringLiteral("info@velmor.example");
+        PrgConf.Support.URLTicket = QString::fromLatin1(HostServizi) + QStringLiteral("/assistenza/");
+        PrgConf.ElencoVariazioniImmobili = {-1, -1};
+        PrgConf.RintraccioImmobili = {-1, -1};
+        if (EventoProdotto(MSG_INIT_APP) == -1)
+            return false;
+        ImpostaApplicazione();
+        CaricaConfigurazione();
+        if (ApplicazioneGiaAttiva())
+            return false;
+        VerificaIdentita();
+        ImpostaCartelleProgramma();
+        CreaCartelleProgramma();
+        ImpostaNomiFileConfigurazione();
+        const bool noSplash =
+            Argomenti().join(QLatin1Char(' ')).toUpper().contains(QLatin1String("/NOSPLASH"));
+        if (PrgConf.ShowSplashForm && !noSplash && !batch)
+            MostraSplash();
+        struct TChiudiSplash {
+            ~TChiudiSplash() { ChiudiSplash(); }
+        } chiudiSplash;
+
+        Progresso(QStringLiteral("Check sistema operativo in corso..."), 0);
+        Progresso(QStringLiteral("Attendere chiusura applicazione PNR"), 5);
+        if (!batch)
+            CheckRisoluzioneSchermo();
+        Progresso(QStringLiteral("Caricamento opzioni in corso..."), 20);
+        if (!CaricaImpostazioniDaDisco() || !CaricaParametriDatabase(PrgConf.DBParams))
+            return false;
+        Progresso(QStringLiteral("Check connessione al server in corso..."), 30);
+        if (!CheckConnessioneAlServer())
+            return false;
+        const TDBParams& db = PrgConf.DBParams;
+        Progresso(QStringLiteral("Connessione al server ") + db.Server + QStringLiteral(" in corso..."), 40);
+        UniDB = CreaConnessioneSQLServer(db);
+        if (!UniDB || !VerificaVersioneSQLServer())
+            return false;
+        Progresso(QStringLiteral("Creazione tabella locks"), 50);
+        if (!InitLocks(db.Database))
+            return false;
+        Progresso(QStringLiteral("Verifica database: ") + db.Database, 60);
+        const bool esisteva = EsisteDatabase(db.Database);
+        FUltimoDatabaseNuovo = !esisteva;
+        if (!esisteva && !CreaDatabase(db.Database))
+            return false;
+        Progresso(QStringLiteral("Connessione al database: ") + db.Database, 70);
+        if (!ConnettiDatabase(db.Database))
+            return false;
+        if (!CreaTabellaImpostazioni() || !CaricaImpostazioni() || !SalvaImpostazioni() ||
+            !SalvaImpostazioniSuDisco())
+            return false;
+        if (esisteva)
+            BackupGiornaliero();
+        Progresso(QStringLiteral("Creazione tabella versione applicazione in corso..."), 78);
+        if (!CreaTabellaVersioneApplicazione() || !VerificaVersioneApplicazione())
+            return false;
+        Progresso(QStringLiteral("Creazione tabelle di sistema in corso..."), 80);
+        if (!CreaTabelleDiSistema())
+            return false;
+        Progresso(QStringLiteral("Lettura file inf: ") + PrgConf.NomeFileRes, 85);
+        if (EventoProdotto(MSG_BEFORE_READ_INF) == -1 || !CreaResInfoList(PrgConf.NomeFileRes))
+            return false;
+        EventoProdotto(MSG_INIT_VIEW_LISTA_NOME_CAMPI);
+        Progresso(QStringLiteral("Creazione tabelle speciali in corso..."), 90);
+        if (!CreaTabelleSpeciali())
+            return false;
+        CreaTabellaInfoPC();
+        if (EventoProdotto(MSG_INIT_APP_BEFORE_BDE_START) == -1)
+            return false;
+        Progresso(QStringLiteral("Creazione tabelle di partenza in corso..."), 95);
+        if (!CreaTabelleDiPartenza(true, nullptr))
+            return false;
+        Progresso(QStringLiteral("Verifica tabelle da importare in corso....."), 96);
+        AggiornaAnagraficaUnicaDaDBF();
+        Progresso(QStringLiteral("Verifica tabelle da importare in corso....."), 98);
+        AggiornaTabelleDaImportaDati();
+        AggiornaTabellaLookupAnagraficaUnica();
+        Progresso(QStringLiteral("Aggiorna tabelle da internet..."), 100);
+        AggiornaFileMenuApp();
+        if (!esisteva)
+            BackupGiornaliero();
+        AggiornaInfoPC();
+        ChiudiSplash();
+        QCoreApplication::processEvents();
+        return true;
+    } catch (...) {
+        ChiudiSplash();
+        SegnalaEccezione(QStringLiteral("InitApplication"));
+        return false;
+    }
+}
+
+bool RunApplication() {
+    try {
+        if (EventoProdotto(MSG_RUN_APP) == -1)
+            return false;
+        CreateMainForm();
+        SetSkinGlb(PrgConf.Impostazioni.Utente.CurrentSkin);
+        if (EventoProdotto(MSG_INIT_PRG) == -1 || EventoProdotto(MSG_INIT_PRG_DATABASE) == -1)
+            return false;
+        VerificaSelezione();
+        MainForm->HandleEvent = AppHandleEvent;
+        InstallaComandiFramework();
+        ImpostaCaptionMainForm();
+        AggiornaInfoApplicazioni();
+        CreaMenuStrumenti();
+        AddMenuVideo();
+        const QStringList argomenti = Argomenti();
+        LeggiLineaComando(argomenti);
+        TPrgConf& p = PrgConf;
+        if (!p.CommandLine.ExpoDV) {
+            MainForm->show();
+            MainForm->raise();
+            MainForm->activateWindow();
+            if (p.SelDich.EditTextValue.isEmpty())
+                p.SelDich.EditTextValue = p.Impostazioni.ApplicazioneUtente.UltimoCF;
+            if (p.SelGruppo.EditTextValue.isEmpty())
+                p.SelGruppo.EditTextValue = p.Impostazioni.ApplicazioneUtente.UltimoGruppo;
+            MainForm->InitSelezioneDichiarante();
+            MainForm->InitSelezioneGruppo();
+        }
+        if (InviaEventoApp(MSG_BEFORE_RUN_PRG) == -1)
+            return false;
+        InviaEventoApp(MSG_INIT_SQ_FORM);
+        InviaEventoApp(MSG_RUN_PRG);
+        if (p.SelDich.DisabilitaListaCampi)
+            MainForm->ButtonElencoDich->setVisible(false);
+        if (p.CommandLine.ExpoDV) {
+            InviaEventoApp(MSG_BATCH);
+        } else {
+            if (p.CommandLine.StartConBarraCF && !p.SelDich.EditTextValue.isEmpty()) {
+                MainForm->EditDich->setEditText(p.SelDich.EditTextValue);
+                MainForm->PostaMessaggio(WM_MAINFORM_APRI_STATO_QUADRI);
+            }
+            const TOpzioniRunner& o = OpzioniRunner();
+            if (o.CicloMessaggi)
+                o.CicloMessaggi();
+            else
+                CicloMessaggiPredefinito();
+        }
+        SalvaImpostazioni();
+        SalvaImpostazioniSuDisco();
+        CicloMessaggiTerminato = true;
+        InviaEventoApp(MSG_DONE_PRG);
+        return true;
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("RunApplication"));
+        return false;
+    }
+}
+
+bool DoneApplication() {
+    bool esito = true;
+    try {
+        EndSemaforo();
+        if (!TerminazioneForzata)
+            EseguiBackupUscita();
+        CicloMessaggiTerminato = true;
+        InviaEventoApp(MSG_FREE_SQ_FORM);
+        InviaEventoApp(MSG_DONE_APP);
+        ChiudiSplash();
+        FreeResInfoList();
+        if (!TerminazioneForzata)
+            FreeMainForm();
+        DoneLocks();
+        FreeConnessioneSQLServer(UniDB);
+        FreeDBMonitor();
+        InterfacciaPronta = false;
+        CancellaCartellaTemp();
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("DoneApplication"));
+        esito = false;
+    }
+    DoneLocks();
+    FineIstanzaUnica();
+    return esito;
+}
+
+void StartApplication(const THandleEventCallBack& HandleEvent) {
+    if (!HandleEvent)
+        return;
+    HandleEventProdotto = HandleEvent;
+    HandleEventApp = HookHandleEvent;
+    if (InitApplication())
+        RunApplication();
+    DoneApplication();
+    if (!PrgConf.LastCommandBeforeExit.isEmpty())
+        RunPrg(PrgConf.LastCommandBeforeExit, {}, 0);
+}

@@ -1,0 +1,524 @@
+#include "shell/LibStatoQuadri.h"
+
+#include "database/sessione/LibDB.h"
+#include "database/lock/LibLockUtils.h"
+#include "database/definizioni/LibResUtils.h"
+#include "framework/LibEccezioni.h"
+#include "framework/LibGlobals.h"
+#include "framework/LibProgressForm.h"
+#include "framework/LibUtils.h"
+#include "framework/LibUtilsFile.h"
+#include "platform/Ambiente.h"
+
+#include <optional>
+#include <stdexcept>
+
+std::function<void(quint32 Msg, qint32 wParam, qint32 lParam)> NotificaMainForm;
+
+namespace {
+
+const QString KEY1 = QStringLiteral("key1");
+const QString NEWSTATUS = QStringLiteral("newstatus");
+
+QString TestoTuttoVuoto() {
+    return QString(LunghezzaStatoQuadri, QLatin1Char('V'));
+}
+
+// Puts c at the 1-based position; a position outside the text is an error of the caller's data,
+// reported by the caller's handler rather than silently stretching the text.
+void ImpostaPosizione(QString& Testo, int Posizione, QChar c) {
+    if (Posizione < 1 || Posizione > Testo.size())
+        throw std::out_of_range(QStringLiteral("Posizione %1 fuori dal testo di %2 caratteri")
+                                    .arg(Posizione)
+                                    .arg(Testo.size())
+                                    .toStdString());
+    Testo[Posizione - 1] = c;
+}
+
+QString CondizioneKey1(const QString& CodFisc) {
+    return SQLWhere(SQLConfrontoStr(KEY1, 0, CodFisc));
+}
+
+QString SelectRigheDichiarante(const QString& NomeTabella, const QString& CodFisc) {
+    return SQLSelect({QStringLiteral("*")}) + SQLFrom(NomeTabella) + CondizioneKey1(CodFisc);
+}
+
+// Text of one column of the taxpayer's first row; nullopt when the query failed (already reported).
+std::optional<QString> LeggiColonnaDichiarante(const QString& NomeTabella, const QString& CodFisc,
+                                               const QString& Colonna) {
+    TUniQuery* q = EseguiQuery(SQLSelect({Colonna}) + SQLFrom(NomeTabella) + CondizioneKey1(CodFisc));
+    if (!q)
+        return std::nullopt;
+    QString Valore;
+    try {
+        if (!q->IsEmpty()) {
+            q->First();
+            Valore = q->FieldByName(Colonna)->AsString();
+        }
+    } catch (...) {
+        ChiudiQuery(q);
+        throw;
+    }
+    ChiudiQuery(q);
+    return Valore;
+}
+
+// Number of the taxpayer's rows of the table matching the extra condition (empty: all of them);
+// nullopt when the query failed.
+std::optional<int> ContaRigheDichiarante(const QString& NomeTabella, const QString& CodFisc,
+                                         const QString& AltraCondizione = {}) {
+    QString SQL = QStringLiteral("select count(*) as n ") + SQLFrom(NomeTabella) + CondizioneKey1(CodFisc);
+    if (!AltraCondizione.isEmpty())
+        SQL += SQLAnd(AltraCondizione);
+    TUniQuery* q = EseguiQuery(SQL);
+    if (!q)
+        return std::nullopt;
+    int n = 0;
+    try {
+        q->First();
+        n = q->Fields(0)->AsInteger();
+    } catch (...) {
+        ChiudiQuery(q);
+        throw;
+    }
+    ChiudiQuery(q);
+    return n;
+}
+
+// Writes the named columns of the taxpayer's first row, adding the row when missing, under the
+// table's lock. False when the row could not be read or written.
+bool ScriviCampiDichiarante(const QString& NomeTabella, const QString& CodFisc, const QStringList& NomiCampi,
+                            const QVariantList& Valori) {
+    TUniQuery* q = EseguiQuery(SelectRigheDichiarante(NomeTabella, CodFisc), true);
+    if (!q)
+        return false;
+    try {
+        if (q->IsEmpty()) {
+            q->Append();
+            q->FieldByName(KEY1)->SetAsString(CodFisc);
+        } else {
+            q->First();
+            q->Edit();
+        }
+        for (int i = 0; i < NomiCampi.size(); ++i)
+            q->FieldByName(NomiCampi[i])->SetValue(Valori.value(i));
+        q->Post();
+    } catch (...) {
+        if (q->State() == dsModifica || q->State() == dsInserimento)
+            q->Cancel();
+        ChiudiQuery(q);
+        throw;
+    }
+    ChiudiQuery(q);
+    return true;
+}
+
+bool ScriviTestoStato(const QString& NomeFunzione, const QString& Colonna, const QString& CodFisc,
+                      const QString& Testo) {
+    if (CodFisc.isEmpty())
+        return true;
+    try {
+        const QString Tabella = GetNomeTabellaDaIdRes(IdResFrontespizio);
+        if (Tabella.isEmpty())
+            return false;
+        return ScriviCampiDichiarante(
+            Tabella, CodFisc, {Colonna, QStringLiteral("ultmoddate"), QStringLiteral("username")},
+            {Testo, Adesso().toString(QStringLiteral("yyyyMMddHHmm")), PrgConf.AppInfo.UserName});
+    } catch (...) {
+        SegnalaEccezioneParametri(NomeFunzione, {QStringLiteral("CodFisc: ") + CodFisc});
+        return false;
+    }
+}
+
+// The section's state, or nullopt when its rows could not be read.
+std::optional<QChar> StatoQuadro(int IdRes, const QString& CodFisc) {
+    if (CodFisc.isEmpty())
+        return QLatin1Char('V');
+    const QString Tabella = GetNomeTabellaDaIdRes(IdRes);
+    if (Tabella.isEmpty())
+        return QLatin1Char('V');
+    const auto DaRivedere =
+        ContaRigheDichiarante(Tabella, CodFisc, SQLLike(NEWSTATUS, 1, QStringLiteral("R")));
+    if (!DaRivedere)
+        return std::nullopt;
+    if (*DaRivedere > 0)
+        return QLatin1Char('R');
+    const auto Righe = ContaRigheDichiarante(Tabella, CodFisc);
+    if (!Righe)
+        return std::nullopt;
+    return QLatin1Char(*Righe > 0 ? 'C' : 'V');
+}
+
+QString TitoloQuadro(int IdRes) {
+    return ReadStringRes(IdRes, QStringLiteral("globale"), QStringLiteral("Titolo"), {});
+}
+
+// Clears the first "R" of the current row's newstatus; the other letters stay.
+void RimuoviFlagRigaCorrente(TDataSet& Righe) {
+    TCampo* Campo = Righe.FieldByName(NEWSTATUS);
+    QString Stato = Campo->AsString();
+    const int p = Stato.indexOf(QLatin1Char('R'), 0, Qt::CaseInsensitive);
+    if (p < 0)
+        return;
+    Stato.remove(p, 1);
+    Righe.Edit();
+    Campo->SetAsString(Stato);
+    Righe.Post();
+}
+
+using TPassoRimozione = void (*)(TDataSet& Righe, const QString& Titolo, TProgressForm* Progress);
+
+bool RimuoviFlagQuadro(const char* NomeFunzione, const QString& CodFisc, int IdRes, TProgressForm* Progress,
+                       TPassoRimozione Passo) {
+    QString Tabella;
+    TUniQuery* q = nullptr;
+    try {
+        Tabella = GetNomeTabellaDaIdRes(IdRes);
+        if (Tabella.isEmpty())
+            return false;
+        q = EseguiQuery(SelectRigheDichiarante(Tabella, CodFisc), true);
+        if (!q)
+            return false;
+        SetProgressFormDescr(Progress, {}, 0);
+        Passo(*q, TitoloQuadro(IdRes), Progress);
+        ChiudiQuery(q);
+        return true;
+    } catch (...) {
+        if (q && (q->State() == dsModifica || q->State() == dsInserimento))
+            q->Cancel();
+        ChiudiQuery(q);
+        SegnalaEccezioneParametri(QLatin1String(NomeFunzione),
+                                  {QStringLiteral("NomeTabella: ") + Tabella,
+                                   QStringLiteral("CodFisc: ") + CodFisc,
+                                   QStringLiteral("IdRes: ") + QString::number(IdRes)});
+        return false;
+    }
+}
+
+} // namespace
+
+QString ReadStatusSQ(const QString& CodFisc, const QString& NomeFileInf) {
+    if (CodFisc.isEmpty())
+        return {};
+    try {
+        const QString Tabella = GetNomeTabellaDaIdRes(IdResFrontespizio, 0, NomeFileInf);
+        if (Tabella.isEmpty())
+            return {};
+        const auto Stato = LeggiColonnaDichiarante(Tabella, CodFisc, QLatin1String(CampoStatoSQ));
+        if (!Stato)
+            return {};
+        return Stato->isEmpty() ? TestoTuttoVuoto() : *Stato;
+    } catch (...) {
+        SegnalaEccezioneParametri(
+            QStringLiteral("ReadStatusSQ"),
+            {QStringLiteral("CodFisc: ") + CodFisc, QStringLiteral("NomeFileInf: ") + NomeFileInf});
+        return {};
+    }
+}
+
+QString ReadRelazioniQuadri(const QString& CodFisc) {
+    if (CodFisc.isEmpty())
+        return {};
+    try {
+        const QString Tabella = GetNomeTabellaDaIdRes(IdResFrontespizio);
+        if (Tabella.isEmpty())
+            return {};
+        const auto Relazioni = LeggiColonnaDichiarante(Tabella, CodFisc, QLatin1String(CampoRelazSQ));
+        if (!Relazioni)
+            return {};
+        const bool Valido =
+            !Relazioni->isEmpty() && std::all_of(Relazioni->begin(), Relazioni->end(), [](QChar c) {
+                return c == QLatin1Char('R') || c == QLatin1Char('V');
+            });
+        return Valido ? *Relazioni : TestoTuttoVuoto();
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("ReadRelazioniQuadri"),
+                                  {QStringLiteral("CodFisc: ") + CodFisc});
+        return {};
+    }
+}
+
+bool ScriviStatusSQ(const QString& CodFisc, const QString& Testo) {
+    return ScriviTestoStato(QStringLiteral("ScriviStatusSQ"), QLatin1String(CampoStatoSQ), CodFisc, Testo);
+}
+
+bool ScriviRelazioniQuadri(const QString& CodFisc, const QString& Testo) {
+    return ScriviTestoStato(QStringLiteral("ScriviRelazioniQuadri"), QLatin1String(CampoRelazSQ), CodFisc,
+                            Testo);
+}
+
+QChar GetStatusCompilazione(int IdRes, const QString& CodFisc) {
+    try {
+        return StatoQuadro(IdRes, CodFisc).value_or(QLatin1Char('V'));
+    } catch (...) {
+        SegnalaEccezioneParametri(
+            QStringLiteral("GetStatusCompilazione"),
+            {QStringLiteral("IdRes: ") + QString::number(IdRes), QStringLiteral("CodFisc: ") + CodFisc});
+        return QLatin1Char('V');
+    }
+}
+
+bool UpdateStatusSQ(int IdRes, const QString& CodFisc) {
+    if (CodFisc.isEmpty())
+        return true;
+    TProgressForm* Progress = nullptr;
+    try {
+        QString Stato = ReadStatusSQ(CodFisc);
+        QString Relazioni = ReadRelazioniQuadri(CodFisc);
+        if (Stato.isEmpty() || Relazioni.isEmpty())
+            return false;
+        // A section whose rows could not be read keeps its stored state: the update then fails
+        // instead of storing "empty" for it.
+        auto Aggiorna = [&](int Id, bool MantieniAnnoPrecedente) {
+            const auto s = StatoQuadro(Id, CodFisc);
+            if (!s)
+                return false;
+            const bool Vuoto = *s == QLatin1Char('V');
+            if (!(Vuoto && MantieniAnnoPrecedente && Id <= Stato.size() && Stato[Id - 1] == QLatin1Char('O')))
+                ImpostaPosizione(Stato, Id, *s);
+            if (Vuoto)
+                ImpostaPosizione(Relazioni, Id, QLatin1Char('V'));
+            return true;
+        };
+        if (IdRes != 0) {
+            if (!EsisteIdRes(IdRes))
+                return false;
+            if (!IsIdResDiSistema(IdRes) && !Aggiorna(IdRes, true))
+                return false;
+        } else {
+            Progress = CreateProgressForm(QStringLiteral("Aggiornamento stato compilazione"));
+            for (int Id = 3; Id <= 99; ++Id) {
+                if (!EsisteIdRes(Id))
+                    continue;
+                SetProgressFormDescr(Progress, QStringLiteral(" Quadro: ") + TitoloQuadro(Id), Id);
+                if (!Aggiorna(Id, false)) {
+                    FreeProgressForm(Progress);
+                    return false;
+                }
+            }
+            FreeProgressForm(Progress);
+        }
+        if (!ScriviStatusSQ(CodFisc, Stato) || !ScriviRelazioniQuadri(CodFisc, Relazioni))
+            return false;
+        if (NotificaMainForm)
+            NotificaMainForm(MSG_AGGIORNA_STATO_QUADRI, WPARAM_AGGIORNA_STATO_QUADRI, 0);
+        return true;
+    } catch (...) {
+        FreeProgressForm(Progress);
+        SegnalaEccezione(QStringLiteral("UpdateStatusSQ"));
+        return false;
+    }
+}
+
+bool SegnaQuadriDaRivedere(const QString& CodFisc, const QList<int>& Quadri) {
+    if (CodFisc.isEmpty())
+        return true;
+    QString Relazioni = ReadRelazioniQuadri(CodFisc);
+    const QString Stato = ReadStatusSQ(CodFisc);
+    if (Relazioni.isEmpty() || Stato.isEmpty())
+        return false;
+    // The texts may differ in length (a damaged or older row): only positions both hold count.
+    const int Comuni = std::min(Relazioni.size(), Stato.size());
+    for (int p = 0; p < Comuni; ++p)
+        if (Stato[p] == QLatin1Char('V'))
+            Relazioni[p] = QLatin1Char('V');
+    for (const int d : Quadri) {
+        const int k = std::abs(d);
+        if (d == 0 || k > Comuni)
+            continue;
+        if (d < 0)
+            Relazioni[k - 1] = QLatin1Char('V');
+        else if (Stato[k - 1] != QLatin1Char('V'))
+            Relazioni[k - 1] = QLatin1Char('R');
+    }
+    return ScriviRelazioniQuadri(CodFisc, Relazioni);
+}
+
+bool EsistonoQuadriDaRicalcolare(const QString& CodFisc) {
+    if (CodFisc.isEmpty())
+        return true;
+    return ReadRelazioniQuadri(CodFisc).contains(QLatin1Char('R'));
+}
+
+bool RimuoviFlagDaRivedereQuadroAdElementi(const QString& CodFisc, int IdRes, TProgressForm* Progress) {
+    return RimuoviFlagQuadro("RimuoviFlagDaRivedereQuadroAdElementi", CodFisc, IdRes, Progress,
+                             [](TDataSet& Righe, const QString& Titolo, TProgressForm* Progress) {
+                                 const int n = Righe.RecordCount();
+                                 Righe.First();
+                                 for (int k = 1; k <= n && !Righe.Eof(); ++k) {
+                                     SetProgressFormDescr(Progress, QStringLiteral("Quadro: ") + Titolo,
+                                                          PercentualeSuTotale(n, k));
+                                     RimuoviFlagRigaCorrente(Righe);
+                                     Righe.Next();
+                                 }
+                             });
+}
+
+bool RimuoviFlagDaRivedereQuadroSingolo(const QString& CodFisc, int IdRes, TProgressForm* Progress) {
+    return RimuoviFlagQuadro("RimuoviFlagDaRivedereQuadroSingolo", CodFisc, IdRes, Progress,
+                             [](TDataSet& Righe, const QString& Titolo, TProgressForm* Progress) {
+                                 if (!Righe.IsEmpty()) {
+                                     Righe.First();
+                                     RimuoviFlagRigaCorrente(Righe);
+                                 }
+                                 SetProgressFormDescr(Progress, QStringLiteral("Quadro: ") + Titolo, 100);
+                             });
+}
+
+bool RimuoviFlagDaRivedere(const QString& CodFisc, int IdRes, TProgressForm* Progress) {
+    if (CodFisc.isEmpty())
+        return true;
+    if (IsIdResDiSistema(IdRes))
+        return false;
+    const bool Rimossi = IsQuadroAdElementi(IdRes)
+                             ? RimuoviFlagDaRivedereQuadroAdElementi(CodFisc, IdRes, Progress)
+                             : RimuoviFlagDaRivedereQuadroSingolo(CodFisc, IdRes, Progress);
+    return Rimossi && UpdateStatusSQ(IdRes, CodFisc);
+}
+
+void RimuoviFlagDaRivedereTutti(const QString& CodFisc) {
+    if (CodFisc.isEmpty())
+        return;
+    TProgressForm* Progress = CreateProgressForm(QStringLiteral("Rimozione flag \"da rivedere\" in corso"));
+    for (int Id = 3; Id <= 99; ++Id)
+        if (EsisteIdRes(Id))
+            RimuoviFlagDaRivedere(CodFisc, Id, Progress);
+    FreeProgressForm(Progress);
+}
+
+bool IsDichiarazioneVerificata(const QString& CodFisc) {
+    bool Verificata = false;
+    QString Data, Utente;
+    return LeggiDichiarazioneVerificata(CodFisc, Verificata, Data, Utente) && Verificata;
+}
+
+bool LeggiDichiarazioneVerificata(const QString& CodFisc, bool& Verificata, QString& Data, QString& Utente) {
+    Verificata = false;
+    Data.clear();
+    Utente.clear();
+    if (CodFisc.isEmpty())
+        return false;
+    TUniQuery* q = nullptr;
+    try {
+        const QString Tabella = GetNomeTabellaDaIdRes(PrgConf.SelDich.IdRes);
+        if (Tabella.isEmpty())
+            return false;
+        q = EseguiQuery(SelectRigheDichiarante(Tabella, CodFisc), false, {}, false);
+        if (!q || q->IsEmpty()) {
+            ChiudiQuery(q);
+            return false;
+        }
+        q->First();
+        Verificata = q->FieldByName(QLatin1String(CampoKey20))->AsString() == QLatin1String("X");
+        Data = q->FieldByName(QStringLiteral("key21"))->AsString();
+        Utente = q->FieldByName(QStringLiteral("key22"))->AsString();
+        ChiudiQuery(q);
+        return true;
+    } catch (...) {
+        ChiudiQuery(q);
+        SegnalaEccezioneParametri(QStringLiteral("LeggiDichiarazioneVerificata"),
+                                  {QStringLiteral("CodFisc: ") + CodFisc});
+        return false;
+    }
+}
+
+bool SetDichiarazioneVerificata(const QString& CodFisc, bool Verificata, bool Registra) {
+    QString Tabella;
+    TUniQuery* q = nullptr;
+    try {
+        Tabella = GetNomeTabellaDaIdRes(PrgConf.SelDich.IdRes);
+        if (Tabella.isEmpty() || CodFisc.isEmpty())
+            return false;
+        q = EseguiQuery(SelectRigheDichiarante(Tabella, CodFisc), true);
+        if (!q)
+            return false;
+        // Without a row there is nothing to mark: that is not a success.
+        const bool Trovato = !q->IsEmpty();
+        if (Trovato) {
+            q->First();
+            q->Edit();
+            q->FieldByName(QLatin1String(CampoKey20))
+                ->SetAsString(Verificata ? QStringLiteral("X") : QString());
+            if (Registra) {
+                q->FieldByName(QStringLiteral("key21"))
+                    ->SetAsString(Verificata ? FormatoDataOra(Adesso()) : QString());
+                q->FieldByName(QStringLiteral("key22"))
+                    ->SetAsString(Verificata ? PrgConf.AppInfo.UserName : QString());
+            }
+            q->Post();
+        }
+        ChiudiQuery(q);
+        return Trovato;
+    } catch (...) {
+        if (q && q->State() == dsModifica)
+            q->Cancel();
+        ChiudiQuery(q);
+        SegnalaEccezioneParametri(QStringLiteral("SetDichiarazioneVerificata"),
+                                  {QStringLiteral("Nome tabella: ") + Tabella});
+        return false;
+    }
+}
+
+bool CancellaDichiarante(const QString& CodFisc) {
+    if (CodFisc.isEmpty() || !EsisteSessioneDB())
+        return false;
+    if (!StartLock(CodFisc, ltKey, QStringLiteral("Cancellazione dichiarante in corso (") + CodFisc + u')',
+                   true))
+        return false;
+    bool Cancellati = false;
+    try {
+        const QString Tabella =
+            EsisteIdRes(PrgConf.SelDich.IdRes) ? GetNomeTabellaDaIdRes(PrgConf.SelDich.IdRes) : QString();
+        if (!Tabella.isEmpty()) {
+            // Success means rows were deleted: a failed statement, or a taxpayer that was not
+            // there, is reported to the caller as nothing done.
+            int Righe = 0;
+            Cancellati =
+                UniDB->EseguiSQL(
+                    PreparaTestoSQL(QStringLiteral("delete ") + SQLFrom(Tabella) + CondizioneKey1(CodFisc)),
+                    {Tabella}, Righe, {}, QStringLiteral("CancellaDichiarante"), true) &&
+                Righe > 0;
+        }
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("CancellaDichiarante"),
+                                  {QStringLiteral("CodFisc: ") + CodFisc});
+        Cancellati = false;
+    }
+    EndLock(CodFisc, ltKey);
+    return Cancellati;
+}
+
+bool EsisteDichiarante(const QString& CodFisc, int IdRes) {
+    try {
+        const QString Tabella = GetNomeTabellaDaIdRes(IdRes);
+        if (Tabella.isEmpty())
+            return false;
+        return ContaRigheDichiarante(Tabella, CodFisc).value_or(0) > 0;
+    } catch (...) {
+        SegnalaEccezioneParametri(
+            QStringLiteral("EsisteDichiarante"),
+            {QStringLiteral("CodFisc: ") + CodFisc, QStringLiteral("IdRes: ") + QString::number(IdRes)});
+        return false;
+    }
+}
+
+bool SetValoriAnagraficaUnica(const QString& CodFisc, const QStringList& NomiCampi,
+                              const QVariantList& Valori) {
+    // Mode 2: a central registry without definition raises to the caller.
+    const QString Tabella = GetNomeTabellaDaIdRes(0, 2);
+    if (Tabella.isEmpty() || CodFisc.isEmpty() || NomiCampi.size() != Valori.size())
+        return false;
+    try {
+        return ScriviCampiDichiarante(Tabella, CodFisc, NomiCampi, Valori);
+    } catch (...) {
+        SegnalaEccezioneParametri(
+            QStringLiteral("SetValoriAnagraficaUnica"),
+            {QStringLiteral("Nome tabella: ") + Tabella, QStringLiteral("CodFisc: ") + CodFisc});
+        return false;
+    }
+}
+
+QString EstraiCodFiscReale(const QString& Chiave) {
+    const int p = Chiave.indexOf(QLatin1Char('_'));
+    return p < 0 ? Chiave : Chiave.left(p);
+}

@@ -1,0 +1,311 @@
+#include "tests/support/FixtureShell.h"
+
+#include "database/sessione/LibDBValori.h"
+#include "database/definizioni/LibTabelleSistema.h"
+#include "framework/LibCartelle.h"
+#include "framework/LibGlobals.h"
+#include "shell/LibConfigForm.h"
+#include "shell/LibImpostazioni.h"
+#include "platform/Ambiente.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList PagineVisibili(const TConfigForm& f) {
+    QStringList Pagine;
+    for (int i = 0; i < f.PageControlImpostazioni->count(); ++i)
+        if (f.PageControlImpostazioni->isTabVisible(i))
+            Pagine << f.PageControlImpostazioni->tabText(i);
+    return Pagine;
+}
+
+QString PaginaAttiva(const TConfigForm& f) {
+    return f.PageControlImpostazioni->tabText(f.PageControlImpostazioni->currentIndex());
+}
+
+QString UltimoDialogo() {
+    const auto& d = RisponditoreTest().Dialoghi();
+    return d.empty() ? QString() : d.back().Testo;
+}
+
+class TestConfigForm : public FixtureImpostazioni {};
+
+TEST_F(TestConfigForm, LivelliEPagine) {
+    struct TCaso {
+        const char* Sigla;
+        void (TConfigForm::*Livello)();
+        QStringList Pagine;
+        QString Attiva, Intestazione;
+    };
+    const QString Generale =
+        QStringLiteral("Impostazioni valide per tutte le applicazioni e per tutti gli utenti");
+    const TCaso Casi[] = {
+        {"ZOV",
+         &TConfigForm::ButtonGeneraleClick,
+         {"Generale", "Backup/Restore", "Connessione database"},
+         "Generale",
+         Generale},
+        {"ZOV",
+         &TConfigForm::ButtonUtenteClick,
+         {"Utente"},
+         "Utente",
+         "Impostazioni valide per l'utente (Mario)"},
+        {"ZOV",
+         &TConfigForm::ButtonApplicazioneClick,
+         {"Applicazione"},
+         "Applicazione",
+         "Impostazioni valide per l'applicazione (Persone Fisiche - 2025)"},
+        {"F24",
+         &TConfigForm::ButtonApplicazioneClick,
+         {"Applicazione", "F24"},
+         "F24",
+         "Impostazioni valide per l'applicazione (Persone Fisiche - 2025)"},
+        {"ZOV",
+         &TConfigForm::ButtonUtenteApplicazioneClick,
+         {"Applicazione - Utente"},
+         "Applicazione - Utente",
+         "Impostazioni valide per l'applicazione e l'utente (Persone Fisiche - 2025 * Mario)"},
+    };
+    for (const TCaso& c : Casi) {
+        SCOPED_TRACE(c.Attiva.toStdString());
+        PrgConf.AppInfo.Sigla = QLatin1String(c.Sigla);
+        TConfigForm f;
+        f.FormShow();
+        EXPECT_EQ(PagineVisibili(f), (QStringList{"Generale", "Backup/Restore", "Connessione database"}));
+        (f.*c.Livello)();
+        EXPECT_EQ(PagineVisibili(f), c.Pagine);
+        EXPECT_EQ(PaginaAttiva(f), c.Attiva);
+        EXPECT_EQ(f.LabelHeader->text(), c.Intestazione);
+        int Premuti = 0;
+        for (QPushButton* b :
+             {f.ButtonGenerale, f.ButtonUtente, f.ButtonApplicazione, f.ButtonUtenteApplicazione})
+            Premuti += b->isChecked();
+        EXPECT_EQ(Premuti, 1);
+    }
+}
+
+TEST_F(TestConfigForm, ControlliDelBackup) {
+    auto& G = PrgConf.Impostazioni.Globale;
+    G.GiorniBackup = 7;
+    G.AbilitaGiorniBackupSupp[1] = true;
+    G.GiorniBackupSupp[1] = 20;
+    PrgConf.Impostazioni.SuDisco.EseguiBackup = false;
+    TConfigForm f;
+    f.FComando = 1;
+    f.FormShow();
+    EXPECT_EQ(PaginaAttiva(f), QStringLiteral("Backup/Restore"));
+    EXPECT_EQ(f.EditGiorniBackup->value(), 7);
+    f.EditGiorniBackup->setValue(3);
+    EXPECT_EQ(f.EditGiorniBackup->value(), 7);
+    f.EditGiorniBackup->setValue(90);
+    EXPECT_EQ(f.EditGiorniBackup->value(), 60);
+    // The workstation's daily backup is shown, not changed; without it the day editor is off.
+    EXPECT_FALSE(f.CheckBoxEseguiBackup->isEnabled());
+    EXPECT_FALSE(f.CheckBoxEseguiBackup->isChecked());
+    EXPECT_FALSE(f.EditGiorniBackup->isEnabled());
+    EXPECT_FALSE(f.CheckBoxBackupUscita->isEnabled());
+    EXPECT_TRUE(f.EditGiorniBackupSupp[0]->isEnabled());
+    EXPECT_FALSE(f.EditGiorniBackupSupp[1]->isEnabled());
+    f.CheckBoxBackupSupp[0]->setChecked(false);
+    EXPECT_FALSE(f.EditGiorniBackupSupp[0]->isEnabled());
+    EXPECT_EQ(f.EditGiorniBackupSupp[0]->value(), 20);
+}
+
+TEST_F(TestConfigForm, LimiteF24CambiaSubitoInMemoria) {
+    PrgConf.AppInfo.Sigla = QStringLiteral("F24");
+    auto& F = PrgConf.Impostazioni.Applicazione.F24;
+    F.ConsideraGiorni = true;
+    F.GiorniDaConsiderare = 30;
+    F.DataDaConsiderare = QStringLiteral("non una data");
+    TConfigForm f;
+    f.FormShow();
+    EXPECT_EQ(F.DataDaConsiderare, QStringLiteral("31/03/2025"))
+        << "an invalid date becomes today plus the days";
+    EXPECT_TRUE(f.SpinEditF24GiorniDaConsiderare->isEnabled());
+    EXPECT_FALSE(f.EditF24DataDaConsiderare->isEnabled());
+    f.RadioButtonDataDaConsiderare->click();
+    EXPECT_FALSE(F.ConsideraGiorni);
+    EXPECT_FALSE(f.SpinEditF24GiorniDaConsiderare->isEnabled());
+    EXPECT_TRUE(f.EditF24DataDaConsiderare->isEnabled());
+}
+
+TEST_F(TestConfigForm, CartelleCambianoSoloAlSalvataggio) {
+    const QString Scelta = Cartella.Percorso(QStringLiteral("scelta/"));
+    ASSERT_TRUE(QDir().mkpath(Scelta));
+    PrgConf.Dirs.Telematici = Scelta;
+    PrgConf.Dirs.TelematiciTemp = Scelta + QStringLiteral("Telematici Non controllati/");
+    TConfigForm f;
+    f.FormShow();
+    f.ButtonPercorsoPathTelematiciClick();
+    EXPECT_EQ(f.EditPathTelematici->text(), GetPathTelematiciPredefinito());
+    RisponditoreTest().AccodaFile(Cartella.Percorso(QStringLiteral("SCELTA")));
+    f.ButtonModificaPathDocumentiClick();
+    EXPECT_EQ(f.EditPathDocumenti->text(), GetPathDocumentiPredefinito()) << "a folder that does not exist";
+    RisponditoreTest().AccodaFile(Scelta);
+    f.ButtonModificaPathDocumentiClick();
+    EXPECT_EQ(f.EditPathDocumenti->text(), Scelta);
+    f.reject();
+    EXPECT_EQ(PrgConf.Dirs.Telematici, Scelta);
+    EXPECT_EQ(PrgConf.Dirs.Documenti, GetPathDocumentiPredefinito());
+}
+
+TEST_F(TestConfigForm, ApertaDalComandoEChiusaSenzaSalvare) {
+    PrgConf.Impostazioni.Utente.BoldInput = false;
+    RisponditoreTest().AccodaFinestra([](QDialog& d) {
+        auto& f = dynamic_cast<TConfigForm&>(d);
+        EXPECT_EQ(f.PageControlImpostazioni->currentWidget(), f.TabBackup);
+        f.CheckBoxBoldInput->setChecked(true);
+        return int(QDialog::Rejected);
+    });
+    OpenConfigForm(1);
+    EXPECT_EQ(RisponditoreTest().FinestreMostrate(), QStringList{QStringLiteral("ConfigForm")});
+    EXPECT_FALSE(PrgConf.Impostazioni.Utente.BoldInput);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saving and the restore, against the database
+
+class TestConfigFormDatabase : public FixtureImpostazioniDB {
+protected:
+    void SetUp() override {
+        FixtureImpostazioniDB::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        PrgConf.DBParams.Istanza = QStringLiteral("VELMOR");
+        PrgConf.DBParams.Server = QStringLiteral("srv01");
+        PrgConf.AppInfo.NomeComputer = NomeComputerSistema();
+        PrgConf.AppInfo.ExeName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    }
+    void TearDown() override {
+        FissaNomeComputer(std::nullopt);
+        FixtureImpostazioniDB::TearDown();
+    }
+    QString FileBackup(const QString& Nome) {
+        const QString Percorso = Cartella.Percorso(Nome);
+        QFile f(Percorso);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        return Percorso;
+    }
+};
+
+TEST_P(TestConfigFormDatabase, SalvaEdEsci) {
+    auto& G = PrgConf.Impostazioni.Globale;
+    G.AbilitaGiorniBackupSupp[1] = true;
+    G.GiorniBackupSupp[1] = 20;
+    PrgConf.Impostazioni.SuDisco.EseguiBackup = true;
+    TConfigForm f;
+    f.FormShow();
+    f.CheckBoxBackupSupp[0]->setChecked(false);
+    f.EdiPathBackupSupp[1]->setText(QStringLiteral("  /mnt/copia  "));
+    f.CheckBoxBoldInput->setChecked(true);
+    f.ButtonPercorsoPathTelematiciClick();
+    f.ButtonEsciClick();
+    EXPECT_EQ(f.result(), int(QDialog::Accepted));
+    EXPECT_FALSE(G.AbilitaGiorniBackupSupp[1]);
+    EXPECT_EQ(G.GiorniBackupSupp[1], 20);
+    EXPECT_EQ(G.PathBackupSupp[2], QStringLiteral("/mnt/copia"));
+    EXPECT_EQ(f.EdiPathBackupSupp[1]->text(), QStringLiteral("/mnt/copia"));
+    EXPECT_TRUE(PrgConf.Impostazioni.SuDisco.EseguiBackup);
+    EXPECT_EQ(SQLGetValoreCampo(QLatin1String(TabellaImpostazioni), QStringLiteral("identificativo"),
+                                QStringLiteral("AbilitaGiorniBackup1"), QStringLiteral("valore"), QString(),
+                                false)
+                  .toString(),
+              QStringLiteral("False"));
+    EXPECT_EQ(SQLGetValoreCampo(QLatin1String(TabellaImpostazioni), QStringLiteral("identificativo"),
+                                QStringLiteral("BoldInput"), QStringLiteral("valore"), QString(), false)
+                  .toString(),
+              QStringLiteral("True"));
+}
+
+TEST_P(TestConfigFormDatabase, SalvaEdEsciSenzaTabella) {
+    ASSERT_TRUE(UniDB->EliminaTabella(QLatin1String(TabellaImpostazioni)));
+    TConfigForm f;
+    f.FormShow();
+    f.CheckBoxBoldInput->setChecked(true);
+    f.ButtonEsciClick();
+    EXPECT_EQ(UltimoDialogo(), QStringLiteral("File tabella: tbl_impostazioni_2025 non trovato"));
+    EXPECT_FALSE(PrgConf.Impostazioni.Utente.BoldInput);
+    EXPECT_EQ(f.result(), int(QDialog::Rejected));
+}
+
+TEST_P(TestConfigFormDatabase, RestoreRifiutatoPerNomeDelFile) {
+    const QString Db = NomeDatabase();
+    for (const QString& Nome : QStringList{QStringLiteral("backup_altra_") + Db + QStringLiteral(".bak"),
+                                           QStringLiteral("backup_velmor_altro_db.bak")}) {
+        SCOPED_TRACE(Nome.toStdString());
+        RisponditoreTest().Azzera();
+        RisponditoreTest().AccodaFile(FileBackup(Nome));
+        TConfigForm f;
+        f.ButtonRestoreBackupClick();
+        ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+        EXPECT_TRUE(UltimoDialogo().startsWith(
+            QStringLiteral("Nome file di backup non valido.\r\nNome database: ") + Db));
+    }
+}
+
+TEST_P(TestConfigFormDatabase, RestoreConAltreConnessioni) {
+    const QString File =
+        FileBackup(QStringLiteral("Backup_VELMOR_") + NomeDatabase() + QStringLiteral("_20250301.bak"));
+    // This workstation alone: no question about connections.
+    {
+        TConfigForm f;
+        EXPECT_FALSE(f.AltreConnessioniEsistenti());
+        EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+    }
+    // A second workstation connects to the same database.
+    FissaNomeComputer(QStringLiteral("PC-UFFICIO-2"));
+    TUniDB* Altra = CreaConnessioneSQLServer(Parametri());
+    ASSERT_NE(Altra, nullptr);
+    ASSERT_TRUE(Altra->ConnettiDatabase(NomeDatabase()));
+    Altra->RegistraPresenza();
+    FissaNomeComputer(std::nullopt);
+
+    RisponditoreTest().AccodaFile(File);
+    RisponditoreTest().AccodaRisultato(100); // "&Si": replace the data
+    RisponditoreTest().AccodaRisultato(101); // "&No": no backup first
+    RisponditoreTest().AccodaRisultato(101); // "&No": do not go on with others connected
+    TConfigForm f;
+    f.ButtonRestoreBackupClick();
+    const auto& d = RisponditoreTest().Dialoghi();
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_TRUE(d[0].Testo.startsWith(QStringLiteral("Attenzione tutti i dati contenuti nel database(") +
+                                      NomeDatabase()));
+    EXPECT_TRUE(d[2].Testo.startsWith(
+        QStringLiteral("Attenzione: sono presenti altre connessioni attive al database: srv01\r\n\r\n"
+                       "Nome computer * Applicazione\r\n")));
+    EXPECT_TRUE(d[2].Testo.endsWith(QStringLiteral("Procedere comunque con il ripristino del database?")));
+    // This workstation's own program is not listed.
+    if (!IsPostgreSQL())
+        EXPECT_TRUE(d[2].Testo.contains(QStringLiteral("Applicazione\r\nPC-UFFICIO-2 * ") +
+                                        PrgConf.AppInfo.ExeName + QStringLiteral("\r\n\r\nProcedere")))
+            << d[2].Testo.toStdString();
+
+    // Going on anyway reaches the restore, which refuses a file that is not a backup of the program.
+    RisponditoreTest().Azzera();
+    RisponditoreTest().AccodaFile(File);
+    RisponditoreTest().AccodaRisultato(100);
+    RisponditoreTest().AccodaRisultato(101);
+    RisponditoreTest().AccodaRisultato(100);
+    f.ButtonRestoreBackupClick();
+    ASSERT_EQ(d.size(), 4u);
+    EXPECT_TRUE(d[3].Testo.startsWith(QStringLiteral("Restore del database ") + NomeDatabase() +
+                                      QStringLiteral(" non eseguito")));
+    FreeConnessioneSQLServer(Altra);
+}
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestConfigFormDatabase);
+
+} // namespace

@@ -1,0 +1,333 @@
+#include "tests/support/FixtureShell.h"
+
+#include "database/sessione/LibDBValori.h"
+#include "database/definizioni/LibTabelleSistema.h"
+#include "framework/LibCartelle.h"
+#include "framework/LibGlobals.h"
+#include "framework/LibInternet.h"
+#include "shell/LibImpostazioni.h"
+#include "shell/LibSemaforo.h"
+#include "platform/Ambiente.h"
+#include "platform/IniFile.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString T2025 = QStringLiteral("tbl_impostazioni_2025");
+const QString T2024 = QStringLiteral("tbl_impostazioni_2024");
+
+class TestLibImpostazioni : public FixtureImpostazioniDB {
+protected:
+    static void Riga(const QString& Tabella, const char* Scopo, const QString& Utente,
+                     const QString& Applicazione, const QString& Nome, const QString& Valore,
+                     int Anno = 2025) {
+        ASSERT_TRUE(InsertValoreCampo(Tabella,
+                                      {QStringLiteral("key1"), QStringLiteral("key2"),
+                                       QStringLiteral("utente"), QStringLiteral("applicazione"),
+                                       QStringLiteral("identificativo"), QStringLiteral("valore")},
+                                      {QLatin1String(Scopo), Anno, Utente, Applicazione, Nome, Valore}));
+    }
+    static int Righe(const QString& Condizione = {}) {
+        return EseguiSQLCount(T2025, QStringLiteral("*"), Condizione, 0).toInt();
+    }
+    static QString Valore(const QString& Nome) {
+        return SQLGetValoreCampo(T2025, QStringLiteral("identificativo"), Nome, QStringLiteral("valore"),
+                                 QString(), false)
+            .toString();
+    }
+};
+
+TEST_P(TestLibImpostazioni, RigheDellAnnoPrecedenteCopiateUnaVolta) {
+    ASSERT_TRUE(UniDB->CreaTabella(T2024, T2025));
+    Riga(T2024, "globale", {}, {}, QStringLiteral("GiorniBackup"), QStringLiteral("20"), 2024);
+    Riga(T2024, "utente", QStringLiteral("Mario"), {}, QStringLiteral("RicordaPathBackupSupplementare"),
+         QStringLiteral("False"), 2024);
+    Riga(T2024, "utente", QStringLiteral("Mario"), {}, QStringLiteral("BoldInput"), QStringLiteral("True"),
+         2024);
+    Riga(T2024, "applicazione_utente", QStringLiteral("Mario"), QStringLiteral("ZOV"),
+         QStringLiteral("ricordainfobackup"), QStringLiteral("False"), 2024);
+
+    ASSERT_TRUE(CaricaImpostazioni());
+    EXPECT_EQ(Righe(), 4);
+    EXPECT_EQ(Righe(QStringLiteral("key2 = 2025")), 4);
+    EXPECT_EQ(Valore(QStringLiteral("RicordaPathBackupSupplementare")), QStringLiteral("True"));
+    EXPECT_EQ(Valore(QStringLiteral("ricordainfobackup")), QStringLiteral("True"));
+    const auto& Imp = PrgConf.Impostazioni;
+    EXPECT_EQ(Imp.Globale.GiorniBackup, 20);
+    EXPECT_TRUE(Imp.Utente.BoldInput);
+    EXPECT_TRUE(Imp.Utente.RicordaPathBackupSupplementare);
+    EXPECT_TRUE(Imp.ApplicazioneUtente.RicordaInfoBackup);
+
+    // Once the table has rows nothing more comes over, however full last year's table is.
+    Riga(T2024, "globale", {}, {}, QStringLiteral("BackupUscita"), QStringLiteral("True"), 2024);
+    ASSERT_TRUE(CaricaImpostazioni());
+    EXPECT_EQ(Righe(), 4);
+    EXPECT_FALSE(PrgConf.Impostazioni.Globale.BackupUscita);
+}
+
+TEST_P(TestLibImpostazioni, RegoleDiCaricamento) {
+    Riga(T2025, "globale", {}, {}, QStringLiteral("GiorniBackup"), QStringLiteral("3"));
+    Riga(T2025, "globale", {}, {}, QStringLiteral("GiorniBackup1"), QStringLiteral("3"));
+    Riga(T2025, "globale", {}, {}, QStringLiteral("GiorniBackup2"), QStringLiteral("non un numero"));
+    Riga(T2025, "globale", {}, {}, QStringLiteral("DataSuPdf"), QString());
+    Riga(T2025, "utente", QStringLiteral("MARIO"), {}, QStringLiteral("boldinput"), QStringLiteral("True"));
+    Riga(T2025, "utente", QStringLiteral("Luigi"), {}, QStringLiteral("PrintScreen"),
+         QStringLiteral("False"));
+    Riga(T2025, "utente", QStringLiteral("Mario"), {}, QStringLiteral("TestoEMail"),
+         QStringLiteral("vecchio"));
+    Riga(T2025, "utente", QStringLiteral("Mario"), {}, QStringLiteral("PathImpExpDich"),
+         QStringLiteral("/dati/scambio"));
+    Riga(T2025, "applicazione", {}, QStringLiteral("F24"), QStringLiteral("F24_AbilitaLog"),
+         QStringLiteral("True"));
+    Riga(T2025, "applicazione_utente", QStringLiteral("mario"), QStringLiteral("zov"),
+         QStringLiteral("UltimoCF"), QStringLiteral("RSSMRA80A01H501U"));
+    const char* Recenti[] = {"RSSMRA80A01H501U*Rossi*Mario*01/03/2025 09:00:00", " *Bianchi*Luca*",
+                             "BNCLCU75B02F205X*Bianchi", nullptr, "VRDNNA90C41F205Z*Verdi*Anna*"};
+    for (int n = 1; n <= 5; ++n)
+        if (Recenti[n - 1])
+            Riga(T2025, "applicazione_utente", QStringLiteral("Mario"), QStringLiteral("ZOV"),
+                 QStringLiteral("DocumentiRecenti%1").arg(n), QLatin1String(Recenti[n - 1]));
+
+    ASSERT_TRUE(CaricaImpostazioni());
+    const auto& Imp = PrgConf.Impostazioni;
+    struct TCaso {
+        const char* Nome;
+        QVariant Letto, Atteso;
+    };
+    const TCaso Casi[] = {
+        {"GiorniBackup sotto il minimo", Imp.Globale.GiorniBackup, 7},
+        {"GiorniBackup1 senza minimo", Imp.Globale.GiorniBackupSupp[1], 3},
+        {"GiorniBackup2 illeggibile", Imp.Globale.GiorniBackupSupp[2], 15},
+        {"GiorniBackup3 mancante", Imp.Globale.GiorniBackupSupp[3], 15},
+        {"DataSuPdf vuoto", Imp.Globale.StampaDataSuPdf, true},
+        {"CheckUpgradeOnStart mancante", Imp.Globale.CheckUpgradeOnStart, true},
+        {"ControlloTelematico mancante", Imp.Globale.ControlloTelematico, true},
+        {"BackupDiTuttiIDatabase mancante", Imp.Globale.BackupDiTuttiIDatabase, true},
+        {"BackupUscita mancante", Imp.Globale.BackupUscita, false},
+        {"utente in altre maiuscole", Imp.Utente.BoldInput, true},
+        {"riga di un altro utente", Imp.Utente.PrintScreen, true},
+        {"VisualizzaNews mancante", Imp.Utente.VisualizzaNews, true},
+        {"Skin mancante", Imp.Utente.CurrentSkin, 0},
+        {"cartella di scambio", PrgConf.Dirs.ImpExpDich, QStringLiteral("/dati/scambio/")},
+        {"F24 di un altro modello", Imp.Applicazione.F24.AbilitaLog, false},
+        {"F24_ConsideraGiorni mancante", Imp.Applicazione.F24.ConsideraGiorni, true},
+        {"F24_GiorniDaConsiderare mancante", Imp.Applicazione.F24.GiorniDaConsiderare, 365},
+        {"F24_DataDaConsiderare vuota", Imp.Applicazione.F24.DataDaConsiderare, QStringLiteral("01/03/2026")},
+        {"sigla e utente in altre maiuscole", Imp.ApplicazioneUtente.UltimoCF,
+         QStringLiteral("RSSMRA80A01H501U")},
+        {"RicordaInfoBackup mancante", Imp.ApplicazioneUtente.RicordaInfoBackup, true},
+        {"ChiediConfermaExitMaskForm mancante", Imp.ApplicazioneUtente.ChiediConfermaExitMaskForm, false},
+    };
+    for (const TCaso& c : Casi)
+        EXPECT_EQ(c.Letto.toString(), c.Atteso.toString()) << c.Nome;
+    // Entries 1 to 3 read (the one without a tax code dropped); the missing 4 ends the list.
+    EXPECT_EQ(Imp.ApplicazioneUtente.DocumentiRecenti,
+              QStringList({QLatin1String(Recenti[0]), QLatin1String(Recenti[2])}));
+    EXPECT_EQ(Righe(SQLConfrontoStr(QStringLiteral("identificativo"), 0, QStringLiteral("TestoEMail"))), 0);
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+}
+
+TEST_P(TestLibImpostazioni, SalvataggioERilettura) {
+    Riga(T2025, "utente", QStringLiteral("MARIO"), {}, QStringLiteral("BoldInput"), QStringLiteral("False"));
+    ASSERT_TRUE(CaricaImpostazioni());
+    auto& Imp = PrgConf.Impostazioni;
+    Imp.Utente.BoldInput = true;
+    Imp.Utente.CurrentSkin = 4;
+    Imp.Utente.TestoEMail = QStringLiteral("Cordiali saluti, l'ufficio \"centro\"");
+    Imp.Globale.PathBackupSupp[2] = QStringLiteral("/mnt/copia");
+    Imp.Globale.AbilitaGiorniBackupSupp[2] = true;
+    Imp.Applicazione.F24.DataDaConsiderare = QStringLiteral("31/12/2025");
+    for (int n = 1; n <= 35; ++n)
+        Imp.ApplicazioneUtente.DocumentiRecenti << QStringLiteral("CF%1*Cognome*Nome*").arg(n);
+    PrgConf.Dirs.Telematici = Cartella.Percorso(QStringLiteral("altrove/"));
+    ASSERT_TRUE(SalvaImpostazioni());
+
+    const QString Recenti = SQLLike(QStringLiteral("identificativo"), 0, QStringLiteral("DocumentiRecenti"));
+    EXPECT_EQ(Righe(Recenti), 30);
+    EXPECT_EQ(Righe(SQLConfrontoStr(QStringLiteral("identificativo"), 0, QStringLiteral("BoldInput"))), 1)
+        << "the user's row in other capitals is the same row";
+    EXPECT_EQ(Valore(QStringLiteral("BoldInput")), QStringLiteral("True"));
+    EXPECT_EQ(Valore(QStringLiteral("PathDocumenti")), QString()) << "a default folder is stored empty";
+    EXPECT_EQ(Valore(QStringLiteral("PathTelematici")), PrgConf.Dirs.Telematici);
+
+    const TPrgConfImpostazioni Salvate = Imp;
+    Imp = {};
+    Imp.ApplicazioneUtente.DocumentiRecenti = {QStringLiteral("vecchio")};
+    ASSERT_TRUE(CaricaImpostazioni());
+    EXPECT_TRUE(Imp.Utente.BoldInput);
+    EXPECT_EQ(Imp.Utente.CurrentSkin, 4);
+    EXPECT_EQ(Imp.Utente.TestoEMail, Salvate.Utente.TestoEMail);
+    EXPECT_EQ(Imp.Globale.PathBackupSupp[2], QStringLiteral("/mnt/copia"));
+    EXPECT_TRUE(Imp.Globale.AbilitaGiorniBackupSupp[2]);
+    EXPECT_EQ(Imp.Globale.GiorniBackup, 15);
+    EXPECT_EQ(Imp.Applicazione.F24.DataDaConsiderare, QStringLiteral("31/12/2025"));
+    EXPECT_EQ(Imp.ApplicazioneUtente.DocumentiRecenti,
+              Salvate.ApplicazioneUtente.DocumentiRecenti.mid(0, 30));
+
+    // A shorter list leaves no older entries behind.
+    Imp.ApplicazioneUtente.DocumentiRecenti = {QStringLiteral("CF9*A*B*")};
+    ASSERT_TRUE(SalvaImpostazioni());
+    EXPECT_EQ(Righe(Recenti), 1);
+}
+
+TEST_P(TestLibImpostazioni, TabellaMancante) {
+    ASSERT_TRUE(UniDB->EliminaTabella(T2025));
+    EXPECT_FALSE(CaricaImpostazioni());
+    EXPECT_FALSE(SalvaImpostazioni());
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+}
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestLibImpostazioni);
+
+// ---------------------------------------------------------------------------------------------
+// The settings file
+
+class TestFileImpostazioni : public FixtureImpostazioni {
+protected:
+    TIniFile File() const { return TIniFile(PrgConf.Impostazioni.NomeFileSuDisco); }
+};
+
+TEST_F(TestFileImpostazioni, SenzaLoginDellUtenteValeQuelloPredefinito) {
+    qputenv("ZOV_PASSWORD_SERVER_PREDEFINITA", "segreto-di-prova");
+    TDBParams p;
+    ASSERT_TRUE(CaricaParametriDatabase(p));
+    qunsetenv("ZOV_PASSWORD_SERVER_PREDEFINITA");
+    EXPECT_EQ(p.Username, QStringLiteral("sa"));
+    EXPECT_EQ(p.Password, QStringLiteral("segreto-di-prova"));
+    EXPECT_EQ(p.Authentication, QStringLiteral("auServer"));
+    EXPECT_EQ(p.Istanza, QStringLiteral("VELMOR"));
+    EXPECT_EQ(p.Database, QStringLiteral("Vareduz"));
+    EXPECT_FALSE(p.SalvaPassword);
+    EXPECT_FALSE(p.LoginModificato);
+}
+
+TEST_F(TestFileImpostazioni, LoginSalvatoERiletto) {
+    struct TCaso {
+        const char* Nome;
+        TDBParams Salvati;
+        QStringList ChiaviScritte;
+        QString AuthLetta, PasswordLetta;
+    };
+    auto Params = [](const char* Auth, bool Salva) {
+        TDBParams p;
+        p.Server = QStringLiteral("srv01");
+        p.LoginModificato = true;
+        p.Authentication = QLatin1String(Auth);
+        p.Username = QStringLiteral("ufficio");
+        p.Password = QStringLiteral("pa\"ss'wörd");
+        p.SalvaPassword = Salva;
+        return p;
+    };
+    const QStringList Base = {QStringLiteral("Server"), QStringLiteral("LoginModificato"),
+                              QStringLiteral("Authentication")};
+    const TCaso Casi[] = {
+        {"login del motore", Params("auWindows", true), Base, QStringLiteral("auWindows"), {}},
+        {"password salvata", Params("auServer", true),
+         Base + QStringList{QStringLiteral("Username"), QStringLiteral("SalvaPassword"),
+                            QStringLiteral("Password")},
+         QStringLiteral("auServer"), QStringLiteral("pa\"ss'wörd")},
+        {"password non salvata",
+         Params("auServer", false),
+         Base + QStringList{QStringLiteral("Username"), QStringLiteral("SalvaPassword")},
+         QStringLiteral("auServer"),
+         {}},
+        {"autenticazione sconosciuta", Params("auAltro", true),
+         Base + QStringList{QStringLiteral("Username"), QStringLiteral("SalvaPassword"),
+                            QStringLiteral("Password")},
+         QStringLiteral("auWindows"), QStringLiteral("pa\"ss'wörd")},
+    };
+    for (const TCaso& c : Casi) {
+        SCOPED_TRACE(c.Nome);
+        ASSERT_TRUE(SalvaParametriDatabase(c.Salvati));
+        const TIniFile f = File();
+        EXPECT_EQ(f.ReadSection(QStringLiteral("Database")), c.ChiaviScritte);
+        if (c.ChiaviScritte.contains(QStringLiteral("Password"))) {
+            const QString Hex = f.ReadString(QStringLiteral("Database"), QStringLiteral("Password"));
+            EXPECT_EQ(Hex, Hex.toUpper());
+            EXPECT_EQ(DecriptaStringa(QString::fromLatin1(QByteArray::fromHex(Hex.toLatin1()))),
+                      c.Salvati.Password);
+        }
+        TDBParams Letti;
+        ASSERT_TRUE(CaricaParametriDatabase(Letti));
+        EXPECT_EQ(Letti.Server, QStringLiteral("srv01"));
+        EXPECT_EQ(Letti.Authentication, c.AuthLetta);
+        EXPECT_EQ(Letti.Password, c.PasswordLetta);
+        // The file may hold a password: its owner alone reads it.
+        const auto Permessi = QFile::permissions(PrgConf.Impostazioni.NomeFileSuDisco);
+        EXPECT_TRUE(Permessi & QFileDevice::ReadOwner);
+        EXPECT_FALSE(Permessi & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                                 QFileDevice::WriteOther));
+    }
+}
+
+TEST_F(TestFileImpostazioni, FileCreatoDaQuelloDellAnnoPrecedente) {
+    TIniFile Vecchio(PrgConf.Impostazioni.NomeFileSuDiscoAnnoPrecedente);
+    Vecchio.WriteString(QStringLiteral("Configurazione"), QStringLiteral("EseguiBackup"),
+                        QStringLiteral("0"));
+    Vecchio.WriteString(QStringLiteral("Configurazione"), QStringLiteral("PathDesktopTelematico"),
+                        QStringLiteral("/opt/dt/"));
+    Vecchio.WriteString(QStringLiteral("Database"), QStringLiteral("Server"), QStringLiteral("srv01"));
+    Vecchio.WriteString(QStringLiteral("Database"), QStringLiteral("LoginModificato"), QStringLiteral("1"));
+    Vecchio.WriteString(QStringLiteral("Database"), QStringLiteral("Password"), QStringLiteral("0A1B=2C"));
+    ASSERT_TRUE(Vecchio.Salva());
+
+    PrgConf.Impostazioni.SuDisco.EseguiBackup = true;
+    ASSERT_TRUE(CaricaImpostazioniDaDisco());
+    EXPECT_FALSE(PrgConf.Impostazioni.SuDisco.EseguiBackup);
+    EXPECT_EQ(PrgConf.Impostazioni.SuDisco.PathDesktopTelematico, QStringLiteral("/opt/dt/"));
+    TIniFile Nuovo = File();
+    EXPECT_EQ(Nuovo.ReadString(QStringLiteral("Globale"), QStringLiteral("EseguiBackup")),
+              QStringLiteral("0"));
+    EXPECT_EQ(Nuovo.ReadSectionValues(QStringLiteral("Database")),
+              Vecchio.ReadSectionValues(QStringLiteral("Database")));
+    EXPECT_FALSE(Nuovo.SectionExists(QStringLiteral("Configurazione")));
+
+    // This year's file exists from now on: last year's is not read again, and saving the
+    // workstation options keeps the login.
+    Vecchio.WriteString(QStringLiteral("Configurazione"), QStringLiteral("EseguiBackup"),
+                        QStringLiteral("1"));
+    ASSERT_TRUE(Vecchio.Salva());
+    ASSERT_TRUE(CaricaImpostazioniDaDisco());
+    EXPECT_FALSE(PrgConf.Impostazioni.SuDisco.EseguiBackup);
+    PrgConf.Impostazioni.SuDisco.PathDesktopTelematico = QStringLiteral("/opt/altro/");
+    ASSERT_TRUE(SalvaImpostazioniSuDisco());
+    Nuovo = File();
+    EXPECT_EQ(Nuovo.ReadString(QStringLiteral("Globale"), QStringLiteral("PathDesktopTelematico")),
+              QStringLiteral("/opt/altro/"));
+    EXPECT_EQ(Nuovo.ReadString(QStringLiteral("Database"), QStringLiteral("Server")),
+              QStringLiteral("srv01"));
+}
+
+TEST_F(TestFileImpostazioni, SemaforoOccupatoEAttesaInterrotta) {
+    TDBParams Salvati;
+    Salvati.Server = QStringLiteral("srv01");
+    ASSERT_TRUE(SalvaParametriDatabase(Salvati));
+    const QString Prima = File().Testo();
+
+    // Another holder keeps the semaphore file and the user gives up waiting: nothing is read or
+    // written.
+    ASSERT_TRUE(CreaFileSemaforo());
+    TDBParams p;
+    p.Server = QStringLiteral("prima");
+    EXPECT_FALSE(CaricaParametriDatabase(p));
+    EXPECT_EQ(p.Server, QStringLiteral("prima"));
+    TDBParams Nuovi;
+    Nuovi.Server = QStringLiteral("srv02");
+    EXPECT_FALSE(SalvaParametriDatabase(Nuovi));
+    PrgConf.Impostazioni.SuDisco.PathDesktopTelematico = QStringLiteral("/opt/dt/");
+    EXPECT_FALSE(SalvaImpostazioniSuDisco());
+    ChiudiFileSemaforo();
+    EXPECT_EQ(RisponditoreTest().FinestreMostrate().size(), 3);
+    EXPECT_EQ(File().Testo(), Prima);
+}
+
+TEST_F(TestFileImpostazioni, NessunFileValoriPredefiniti) {
+    PrgConf.Impostazioni.SuDisco.EseguiBackup = false;
+    ASSERT_TRUE(CaricaImpostazioniDaDisco());
+    EXPECT_TRUE(PrgConf.Impostazioni.SuDisco.EseguiBackup);
+    EXPECT_FALSE(QFile::exists(PrgConf.Impostazioni.NomeFileSuDisco));
+}
+
+} // namespace

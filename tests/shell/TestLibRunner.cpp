@@ -1,0 +1,115 @@
+// The runner's steps that stand alone: the command-line switches, the configuration file beside
+// the program and the single running copy per user.
+
+#include "framework/LibGlobals.h"
+#include "shell/LibRunner.h"
+#include "platform/IniFile.h"
+#include "tests/support/TestSupport.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TestRunner : public testing::Test {
+protected:
+    void SetUp() override { AzzeraPrgConf(); }
+    void TearDown() override {
+        FineIstanzaUnica();
+        OpzioniRunner() = TOpzioniRunner();
+    }
+};
+
+} // namespace
+
+TEST_F(TestRunner, LineaDiComando) {
+    const struct {
+        QStringList Argomenti;
+        QString Box;
+        bool ConCF;
+        qint32 Quadro;
+        bool Batch;
+        quint32 RunHandle;
+        bool BoxPdf;
+    } casi[] = {
+        // The value runs to the end of the argument; the same argument also matches /QUADRO=.
+        {{"/cf=abc/quadro=5"}, "ABC/QUADRO=5", true, 5, false, 0, false},
+        {{"/CF=abc", "/QUADRO=7"}, "ABC", true, 7, false, 0, false},
+        // A section without /CF= before it is ignored; /PI= fills the box only.
+        {{"/QUADRO=12", "/CF=x"}, "X", true, 0, false, 0, false},
+        {{"/PI=xyz"}, "XYZ", false, 0, false, 0, false},
+        {{"/CF=abc", "/QUADRO=x"}, "ABC", true, 0, false, 0, false},
+        // The box takes a tax code at most.
+        {{"/CF=RSSMRA80A01H501UZZZ"}, "RSSMRA80A01H501U", true, 0, false, 0, false},
+        {{"/EXPODV=TrUe"}, "", false, 0, true, 0, false},
+        {{"/EXPODV=1"}, "", false, 0, false, 0, false},
+        {{"/RUNHANDLE=123", "/showboxpdf"}, "", false, 0, false, 123, true},
+        {{"/RUNHANDLE=abc"}, "", false, 0, false, 0, false},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.Argomenti.join(u' ').toStdString());
+        AzzeraPrgConf();
+        LeggiLineaComando(c.Argomenti);
+        const TPrgConfCommandLine& l = PrgConf.CommandLine;
+        EXPECT_EQ(PrgConf.SelDich.EditTextValue, c.Box);
+        EXPECT_EQ(l.StartConBarraCF, c.ConCF);
+        EXPECT_EQ(PrgConf.AppInfo.DisabilitaPrivacy, c.ConCF);
+        EXPECT_EQ(l.ApriQuadro, c.Quadro);
+        EXPECT_EQ(l.ExpoDV, c.Batch);
+        EXPECT_EQ(IsModalitaBatch(c.Argomenti), c.Batch);
+        EXPECT_EQ(l.RunHandle, c.RunHandle);
+        EXPECT_EQ(l.ShowBoxPDF, c.BoxPdf);
+    }
+}
+
+TEST_F(TestRunner, FileDiConfigurazione) {
+    TCartellaTest cartella;
+    OpzioniRunner().Eseguibile = cartella.Percorso(QStringLiteral("zov"));
+    InitInfoSistema();
+    EXPECT_EQ(PrgConf.NomeFileEsterni, cartella.Percorso(QStringLiteral("zov.cfg")));
+    PrgConf.UpgradeInfo.UrlFileIni = QStringLiteral("host/uptxt/set-ZOV-25-qz.txt");
+    PrgConf.UpgradeInfo.UrlFileTab = QStringLiteral("host/uptxt/set-tab-v25.txt");
+
+    // Without the file the built-in values stay.
+    CaricaConfigurazione();
+    EXPECT_EQ(PrgConf.AppInfo.RootBase, QStringLiteral("Quorvane/"));
+    EXPECT_EQ(PrgConf.AppInfo.RootApp, QStringLiteral("Vareduz"));
+    EXPECT_FALSE(PrgConf.UpgradeInfo.Disabled);
+
+    TIniFile cfg(PrgConf.NomeFileEsterni);
+    cfg.WriteString(QStringLiteral("App"), QStringLiteral("BaseDir"),
+                    cartella.Percorso(QStringLiteral("Ufficio")));
+    cfg.WriteString(QStringLiteral("App"), QStringLiteral("AppDir"), QStringLiteral("Studio"));
+    cfg.WriteString(QStringLiteral("Copyright"), QStringLiteral("CompanyName"), QStringLiteral("Orvane"));
+    ASSERT_TRUE(cfg.Salva());
+    CaricaConfigurazione();
+    // An absolute base folder is the data root itself.
+    EXPECT_EQ(PrgConf.AppInfo.RootInst + PrgConf.AppInfo.RootBase,
+              cartella.Percorso(QStringLiteral("Ufficio/")));
+    EXPECT_EQ(PrgConf.AppInfo.RootApp, QStringLiteral("Studio"));
+    EXPECT_EQ(PrgConf.Copyright.CompanyName, QStringLiteral("Orvane"));
+    EXPECT_TRUE(PrgConf.Copyright.Azienda.isEmpty());
+    // No update address in the file: no update search, and no built-in service addresses.
+    EXPECT_TRUE(PrgConf.UpgradeInfo.Disabled);
+    EXPECT_TRUE(PrgConf.UpgradeInfo.UrlFileIni.isEmpty());
+    EXPECT_TRUE(PrgConf.UpgradeInfo.UrlFileTab.isEmpty());
+}
+
+TEST_F(TestRunner, UnaSolaCopiaPerUtente) {
+    TCartellaTest cartella;
+    OpzioniRunner().Eseguibile = cartella.Percorso(QStringLiteral("zovprova"));
+    // A copy already running: this one asks it to come forward and stops.
+    {
+        QLocalServer prima;
+        ASSERT_TRUE(prima.listen(NomeIstanzaUnica()));
+        EXPECT_TRUE(ApplicazioneGiaAttiva());
+        EXPECT_TRUE(prima.waitForNewConnection(2000));
+    }
+    // None running: this copy goes on and is the one that later copies find.
+    EXPECT_FALSE(ApplicazioneGiaAttiva());
+    QLocalSocket seconda;
+    seconda.connectToServer(NomeIstanzaUnica());
+    EXPECT_TRUE(seconda.waitForConnected(2000));
+    FineIstanzaUnica();
+}

@@ -1,0 +1,901 @@
+// The taxpayer panel: selection of the taxpayer under its shared-key lock, the section tree with
+// its states, the verified mark, the notes and the lists, on both engines, driven offscreen.
+
+#include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBValori.h"
+#include "database/definizioni/LibFileTabelle.h"
+#include "database/lock/LibLockForm.h"
+#include "database/lock/LibLockUtils.h"
+#include "database/definizioni/LibResUtils.h"
+#include "database/definizioni/LibTabelleSistema.h"
+#include "framework/LibGlobals.h"
+#include "framework/LibRibbon.h"
+#include "shell/LibImpostazioni.h"
+#include "shell/LibMainForm.h"
+#include "shell/LibNoteForm.h"
+#include "shell/LibProcedureInstallate.h"
+#include "shell/LibRecenti.h"
+#include "shell/LibSelezione.h"
+#include "shell/LibServiziEsterni.h"
+#include "shell/LibStatoQuadri.h"
+#include "platform/Ambiente.h"
+#include "platform/IniFile.h"
+#include "tests/support/LockPeerClient.h"
+#include "tests/support/FixtureShell.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSet>
+#include <QSortFilterProxyModel>
+#include <QThread>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+const QString Rossi = QStringLiteral("RSSMRA80A01H501U");
+const QString Verdi = QStringLiteral("VRDGPP85M10F205V");
+const QString Bianchi = QStringLiteral("BNCLCU90E45L219J"); // in the registry, not in the returns
+const QString InfoLock = QString::fromUtf8(InfoLockStatoQuadri);
+
+// Name3 is missing on purpose; "EL" has no table, "XX" cannot be opened, Q10 appears twice.
+const char* FileSezioni = "[Gruppo A]\r\n"
+                          "Name1=FR\r\nDescr1=Frontespizio\r\nValue1=100\r\nIdRes1=3\r\n"
+                          "Name2=Q10\r\nDescr2=Quadro dieci\r\nValue2=110\r\nIdRes2=10\r\n"
+                          "Name4=Q20\r\nDescr4=Quadro venti\r\nValue4=120\r\nIdRes4=20\r\n"
+                          "[Gruppo B]\r\n"
+                          "Name1=EL\r\nDescr1=Elenco\r\nValue1=111\r\n"
+                          "Name2=XX\r\nDescr2=Solo stato\r\nIdRes2=25\r\n"
+                          "Name3=Q10\r\nDescr3=Quadro dieci di nuovo\r\nValue3=130\r\nIdRes3=10\r\n";
+
+QStringList Testi(const std::vector<TRichiestaDialogo>& Dialoghi) {
+    QStringList t;
+    for (const TRichiestaDialogo& d : Dialoghi)
+        t << d.Testo;
+    return t;
+}
+
+class TestSelezione : public ModelloStatoQuadri {
+protected:
+    void SetUp() override {
+        ModelloStatoQuadri::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(UniDB->CreaTabella(IdResAppunti, {}, {}, false, false));
+        PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
+        PrgConf.AppInfo.Titolo = QStringLiteral("Persone Fisiche - 2025");
+        PrgConf.SelDich.LabelCaption = QStringLiteral("Dichiarante");
+        PrgConf.SelDich.FiltroCF = tlPersonaFisica;
+        PrgConf.SelDich.View.ListaNomeCampi = QStringLiteral("key1,cognome");
+        PrgConf.CurrDich.NomeCampoCognome = QStringLiteral("cognome");
+        PrgConf.GestioneVerificata = true;
+        PrgConf.NomeFileSQ = QStringLiteral("test-sq.msk");
+        ASSERT_TRUE(AggiornaFileTabella(QStringLiteral("tbl_file_msk"), PrgConf.NomeFileSQ,
+                                        QString::fromLatin1(FileSezioni), QStringLiteral("20250101000000")));
+        const QStringList au{QStringLiteral("key1"), QStringLiteral("cogn_rag_s"), QStringLiteral("nome")};
+        Riga(0, au, {Rossi, QStringLiteral("ROSSI"), QStringLiteral("MARIO")});
+        Riga(0, au, {Verdi, QStringLiteral("VERDI"), QStringLiteral("GIUSEPPE")});
+        Riga(0, au, {Bianchi, QStringLiteral("BIANCHI"), QStringLiteral("LUCIA")});
+        const QStringList fr{QStringLiteral("key1"), QStringLiteral("cognome"), QStringLiteral("statosq"),
+                             QStringLiteral("relazsq")};
+        Riga(3, fr, {Rossi, QStringLiteral("Rossi"), Testo({}), Testo({})});
+        Riga(3, fr, {Verdi, QStringLiteral("Verdi"), Testo({}), Testo({})});
+
+        Finestra = std::make_unique<QWidget>();
+        W.PanelSQ = Finestra.get();
+        W.LabelHeader = new QLabel(Finestra.get());
+        W.EditGruppo = new QComboBox(Finestra.get());
+        W.EditGruppo->setEditable(true);
+        W.EditDich = new QComboBox(Finestra.get());
+        W.EditDich->setEditable(true);
+        W.LabelSottoDich = new QLabel(Finestra.get());
+        W.CheckVerificata = new QCheckBox(Finestra.get());
+        W.LabelVerificata = new QLabel(Finestra.get());
+        W.LabelVerificataDa = new QLabel(Finestra.get());
+        W.MemoAppunti = new QPlainTextEdit(Finestra.get());
+        W.TreeListQuadri = new QTreeWidget(Finestra.get());
+        W.TreeListQuadri->setColumnCount(3);
+        for (QLabel** l : {&W.Legenda.Vuoti, &W.Legenda.Compilati, &W.Legenda.DaRivedere,
+                           &W.Legenda.DaRicalcolare, &W.Legenda.AnnoPrecedente})
+            *l = new QLabel(Finestra.get());
+        Pannello = std::make_unique<TPannelloSQ>(W, [this](quint32 Msg, qint32 wParam, qint32 lParam) {
+            Eventi << Msg;
+            UltimiParametri = {wParam, lParam};
+            if (SuEvento)
+                SuEvento(Msg);
+            return Risposte.value(Msg, 0);
+        });
+        ASSERT_TRUE(Pannello->CaricaAlberoQuadri());
+        Pannello->AggiornaLookupAnagraficaDichiarante();
+        RisponditoreTest().Azzera();
+    }
+
+    void TearDown() override {
+        if (MainForm)
+            FreeMainForm();
+        Pannello.reset();
+        Finestra.reset();
+        RipristinaServiziEsterni();
+        ModelloStatoQuadri::TearDown();
+    }
+
+    bool Seleziona(const QString& Testo, bool Silenzioso = false, bool ChiediCreazione = true) {
+        W.EditDich->setEditText(Testo);
+        return Pannello->ConvalidaDichiarante(Silenzioso, ChiediCreazione);
+    }
+
+    std::unique_ptr<TLockPeer> AvviaPeer() {
+        auto p = std::make_unique<TLockPeer>(
+            QStringList{Parametri().Server, Parametri().Username, Parametri().Password, NomeDatabase()},
+            QStringLiteral("luigi"), QStringLiteral("pc2"),
+            Cartella.Percorso(QStringLiteral("semaforo.txt")));
+        EXPECT_EQ(p->Comando(QStringLiteral("init")), 1);
+        return p;
+    }
+
+    QTreeWidgetItem* Nodo(int Gruppo, int Riga) const {
+        return W.TreeListQuadri->topLevelItem(Gruppo)->child(Riga);
+    }
+
+    std::unique_ptr<QWidget> Finestra;
+    TWidgetPannelloSQ W;
+    std::unique_ptr<TPannelloSQ> Pannello;
+    QList<quint32> Eventi;
+    QPair<qint32, qint32> UltimiParametri;
+    QHash<quint32, qint32> Risposte;
+    std::function<void(quint32)> SuEvento;
+};
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestSelezione);
+
+// ---------------------------------------------------------------------------------------------
+// Selection
+
+TEST_P(TestSelezione, ValidTaxpayerIsLockedMadeCurrentAndAnnouncedAndRetypingItSendsNothing) {
+    ASSERT_TRUE(Seleziona(Rossi.toLower()));
+    EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, Rossi);
+    EXPECT_EQ(PrgConf.CurrDich.CodFiscEsteso, Rossi);
+    EXPECT_EQ(PrgConf.CurrDich.Cognome, QStringLiteral("Rossi"));
+    EXPECT_EQ(Eventi, (QList<quint32>{MSG_BEFORE_CONVALIDA_DICHIARANTE, MSG_AFTER_CONVALIDA_DICHIARANTE,
+                                      MSG_REFRESH_SQ, MSG_DICHIARAZIONE_VERIFICATA}));
+    EXPECT_EQ(W.LabelHeader->text(), QStringLiteral("[RSSMRA80A01H501U] ROSSI MARIO"));
+    EXPECT_EQ(W.LabelSottoDich->text(), QStringLiteral("ROSSI MARIO"));
+    ASSERT_EQ(Pannello->Recenti().Righe().size(), 1);
+    EXPECT_EQ(Pannello->Recenti().Righe()[0].Key1, Rossi);
+    // Held under the shared key: another workstation cannot take it.
+    auto peer = AvviaPeer();
+    EXPECT_EQ(peer->Comando(QStringLiteral("start share ") + Rossi + QStringLiteral(" prova")), lrOccupato);
+
+    Eventi.clear();
+    EXPECT_TRUE(Seleziona(Rossi));
+    EXPECT_TRUE(Eventi.isEmpty());
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+
+    // Choosing another taxpayer releases the first.
+    ASSERT_TRUE(Seleziona(Verdi));
+    EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, Verdi);
+    EXPECT_EQ(peer->Comando(QStringLiteral("start share ") + Rossi + QStringLiteral(" prova")), lrPreso);
+    Pannello->ChiudiDichiarante();
+    EXPECT_TRUE(PrgConf.CurrDich.CodFiscEsteso.isEmpty());
+    EXPECT_TRUE(W.LabelHeader->text().isEmpty());
+    EXPECT_EQ(peer->Comando(QStringLiteral("start share ") + Verdi + QStringLiteral(" prova")), lrPreso);
+}
+
+TEST_P(TestSelezione, SecondWorkstationWaitsForTheTaxpayerAndGetsItWhenTheFirstLetsGo) {
+    auto peer = AvviaPeer();
+    ASSERT_EQ(peer->Comando(QStringLiteral("start share ") + Rossi + QLatin1Char(' ') + InfoLock), lrPreso);
+    QString infoAttesa;
+    QStringList righe;
+    bool primoTentativoFallito = false;
+    RisponditoreTest().AccodaFinestra([&](QDialog& d) {
+        auto& f = dynamic_cast<TLockForm&>(d);
+        infoAttesa = f.Info;
+        f.EseguiTentativo();
+        primoTentativoFallito = f.result() != QDialog::Accepted;
+        righe = f.Righe();
+        EXPECT_EQ(peer->Comando(QStringLiteral("end share ") + Rossi), 1);
+        for (int i = 0; i < 5 && f.result() != QDialog::Accepted; ++i)
+            f.EseguiTentativo();
+        return f.result();
+    });
+    ASSERT_TRUE(Seleziona(Rossi));
+    EXPECT_TRUE(primoTentativoFallito);
+    EXPECT_EQ(infoAttesa, InfoLock);
+    EXPECT_TRUE(righe.contains(QStringLiteral("Dettaglio=") + InfoLock))
+        << righe.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, Rossi);
+    EXPECT_EQ(peer->Comando(QStringLiteral("start share ") + Rossi + QStringLiteral(" prova")), lrOccupato);
+
+    // Giving up in the wait leaves no taxpayer selected, the previous one released.
+    ASSERT_EQ(peer->Comando(QStringLiteral("start share ") + Verdi + QLatin1Char(' ') + InfoLock), lrPreso);
+    RisponditoreTest().AccodaFinestra([](QDialog&) { return int(QDialog::Rejected); });
+    EXPECT_FALSE(Seleziona(Verdi));
+    EXPECT_TRUE(PrgConf.CurrDich.CodFiscEsteso.isEmpty());
+    EXPECT_EQ(peer->Comando(QStringLiteral("end share ") + Verdi), 1);
+}
+
+TEST_P(TestSelezione, RefusedEntriesLeaveNoTaxpayerAndSayWhy) {
+    struct TCaso {
+        const char* Descrizione;
+        QString Testo;
+        bool Silenzioso;
+        QStringList Messaggi;
+    };
+    const TCaso casi[] = {
+        {"a VAT number for a person",
+         QStringLiteral("01234567897"),
+         false,
+         {QStringLiteral("Tipo dichiarante incompatibile")}},
+        {"the same, silently", QStringLiteral("01234567897"), true, {}},
+        {"a name that matches nobody",
+         QStringLiteral("NESSUNO"),
+         false,
+         {QStringLiteral("Dichiarante non selezionato")}},
+        {"an empty box", QString(), false, {QStringLiteral("Dichiarante non selezionato")}},
+        {"an empty box, silently", QString(), true, {}},
+    };
+    for (const TCaso& c : casi) {
+        SCOPED_TRACE(c.Descrizione);
+        RisponditoreTest().Azzera();
+        Eventi.clear();
+        EXPECT_FALSE(Seleziona(c.Testo, c.Silenzioso));
+        EXPECT_TRUE(PrgConf.CurrDich.CodFiscEsteso.isEmpty());
+        EXPECT_TRUE(Eventi.isEmpty());
+        EXPECT_EQ(Testi(RisponditoreTest().Dialoghi()), c.Messaggi);
+    }
+}
+
+TEST_P(TestSelezione, KindOfTaxpayerFollowsTheFilter) {
+    struct TCaso {
+        TFiltroCF Filtro;
+        const char* Testo;
+        bool Atteso;
+    };
+    const TCaso casi[] = {{tlPersonaFisica, "RSSMRA80A01H501U", true},
+                          {tlPersonaFisica, "01234567897", false},
+                          {tlPersonaFisica, "RSSMRA80A01H501U_2", true},
+                          {tlPersonaFisica, "#01234", true},
+                          {tlSocieta, "01234567897_3", true},
+                          {tlSocieta, "RSSMRA80A01H501U", false},
+                          {tlAll, "X", true},
+                          {tlNone, "X", true}};
+    for (const TCaso& c : casi)
+        EXPECT_EQ(VerificaTipoDichiarante(c.Filtro, QLatin1String(c.Testo), true), c.Atteso) << c.Testo;
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+}
+
+TEST_P(TestSelezione, ProductRefusingBeforeValidationLeavesNothingSelected) {
+    ASSERT_TRUE(Seleziona(Rossi));
+    Risposte[MSG_BEFORE_CONVALIDA_DICHIARANTE] = -1;
+    EXPECT_FALSE(Seleziona(Verdi));
+    EXPECT_TRUE(PrgConf.CurrDich.CodFiscEsteso.isEmpty());
+    auto peer = AvviaPeer();
+    EXPECT_EQ(peer->Comando(QStringLiteral("start share ") + Rossi + QStringLiteral(" prova")), lrPreso);
+}
+
+TEST_P(TestSelezione, ValidationStartedDuringAnotherAnswersFalseWithoutEffect) {
+    bool interna = true;
+    SuEvento = [&](quint32 Msg) {
+        if (Msg == MSG_BEFORE_CONVALIDA_DICHIARANTE) {
+            W.EditDich->setEditText(Verdi);
+            interna = Pannello->ConvalidaDichiarante(false, true);
+            W.EditDich->setEditText(Rossi);
+        }
+    };
+    EXPECT_TRUE(Seleziona(Rossi));
+    EXPECT_FALSE(interna);
+    EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, Rossi);
+}
+
+TEST_P(TestSelezione, NameTypedIsTurnedIntoTheCodeThroughTheLookup) {
+    EXPECT_EQ(Pannello->ConvDenomToCodFisc(QStringLiteral("verdi giuseppe")), Verdi);
+    EXPECT_EQ(Pannello->ConvCodFiscToDenom(Verdi), QStringLiteral("VERDI GIUSEPPE"));
+    EXPECT_TRUE(Pannello->ConvCodFiscToDenom(QStringLiteral("NESSUNO")).isEmpty());
+    ASSERT_TRUE(Seleziona(QStringLiteral("VERDI GIUSEPPE")));
+    EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, Verdi);
+    EXPECT_EQ(W.EditDich->currentText(), Verdi);
+    // The drop-down's filter keeps the names that contain the text.
+    Pannello->FiltraLookup(QStringLiteral("ossi"));
+    ASSERT_EQ(Pannello->ModelloLookupFiltrato()->rowCount(), 1);
+    EXPECT_EQ(Pannello->ModelloLookupFiltrato()->index(0, 0).data().toString(), Rossi);
+}
+
+TEST_P(TestSelezione, ExtendedKeyLocksAndChecksTheRealCode) {
+    const QString esteso = Rossi + QStringLiteral("_2");
+    Riga(3, {QStringLiteral("key1"), QStringLiteral("cognome")}, {esteso, QStringLiteral("Rossi bis")});
+    ASSERT_TRUE(Seleziona(esteso));
+    EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, Rossi);
+    EXPECT_EQ(PrgConf.CurrDich.CodFiscEsteso, esteso);
+    EXPECT_EQ(PrgConf.CurrDich.Cognome, QStringLiteral("Rossi bis"));
+    auto peer = AvviaPeer();
+    EXPECT_EQ(peer->Comando(QStringLiteral("start share ") + Rossi + QStringLiteral(" prova")), lrOccupato);
+}
+
+TEST_P(TestSelezione, CodeMissingFromTheRegistryAsksToFillItFirst) {
+    const QString nuovo = QStringLiteral("RSSMRA80A41H501Y");
+    RisponditoreTest().AccodaRisultato(101); // No
+    EXPECT_FALSE(Seleziona(nuovo));
+    EXPECT_TRUE(PrgConf.CurrDich.CodFiscEsteso.isEmpty());
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+    EXPECT_TRUE(RisponditoreTest().Dialoghi()[0].Testo.contains(
+        QStringLiteral("non trovato in \"Anagrafica Unica\"")));
+    // Yes opens the registry mask; the registry still lacks the code: nothing is selected.
+    RisponditoreTest().Azzera();
+    bool mascheraAperta = false;
+    ServiziEsterni().ApriMaskAnagraficaUnica99 = [&] {
+        mascheraAperta = PrgConf.CurrDich.CodFiscReale == nuovo;
+        return true;
+    };
+    RisponditoreTest().AccodaRisultato(100);
+    EXPECT_FALSE(Seleziona(nuovo));
+    EXPECT_TRUE(mascheraAperta);
+    EXPECT_TRUE(PrgConf.CurrDich.CodFiscEsteso.isEmpty());
+}
+
+TEST_P(TestSelezione, CodeMissingFromTheReturnsIsCreatedOnRequestThroughTheProduct) {
+    SuEvento = [&](quint32 Msg) {
+        if (Msg == MSG_ON_NEW_DICH)
+            Riga(3, {QStringLiteral("key1")}, {PrgConf.CurrDich.CodFiscEsteso});
+    };
+    RisponditoreTest().AccodaRisultato(101); // "Dichiarante non trovato, lo vuoi creare?" No
+    EXPECT_FALSE(Seleziona(Bianchi));
+    EXPECT_EQ(Testi(RisponditoreTest().Dialoghi()),
+              QStringList{QStringLiteral("Dichiarante non trovato, lo vuoi creare?")});
+    EXPECT_EQ(NumeroRighe(3, Bianchi), 0);
+
+    RisponditoreTest().Azzera();
+    RisponditoreTest().AccodaRisultato(100);
+    ASSERT_TRUE(Seleziona(Bianchi));
+    EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, Bianchi);
+    EXPECT_TRUE(Eventi.contains(MSG_ON_NEW_DICH));
+
+    // Without the question (chosen from the registry) a product that creates nothing leaves
+    // nothing selected.
+    Pannello->ChiudiDichiarante();
+    SuEvento = nullptr;
+    Riga(0, {QStringLiteral("key1"), QStringLiteral("cogn_rag_s"), QStringLiteral("nome")},
+         {QStringLiteral("RSSMRA80A41H501Y"), QStringLiteral("ROSSI"), QStringLiteral("MARIA")});
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(Seleziona(QStringLiteral("RSSMRA80A41H501Y"), false, false));
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+    EXPECT_TRUE(PrgConf.CurrDich.CodFiscEsteso.isEmpty());
+}
+
+TEST_P(TestSelezione, EnterInTheBoxValidatesAndTheGroupBoxClearsOnDelete) {
+    W.EditDich->setEditText(Verdi);
+    QKeyEvent invio(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(W.EditDich->lineEdit(), &invio);
+    EXPECT_TRUE(invio.isAccepted());
+    EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, Verdi);
+
+    W.EditGruppo->setEditText(QStringLiteral("G1"));
+    W.EditGruppo->setToolTip(QStringLiteral("Gruppo uno"));
+    QKeyEvent canc(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(W.EditGruppo->lineEdit(), &canc);
+    EXPECT_TRUE(W.EditGruppo->currentText().isEmpty());
+    EXPECT_TRUE(W.EditGruppo->toolTip().isEmpty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Section tree
+
+TEST_P(TestSelezione, TreeReadsGroupsAndLinesFromTheSectionFile) {
+    ASSERT_EQ(W.TreeListQuadri->topLevelItemCount(), 2);
+    QTreeWidgetItem* a = W.TreeListQuadri->topLevelItem(0);
+    EXPECT_EQ(a->text(0), QStringLiteral("Gruppo A"));
+    EXPECT_TRUE(a->font(0).bold());
+    EXPECT_TRUE(a->isExpanded());
+    ASSERT_EQ(a->childCount(), 3); // line 4 shows although line 3 is missing
+    EXPECT_EQ(Nodo(0, 2)->text(0), QStringLiteral("Q20 - Quadro venti"));
+    EXPECT_EQ(IdResNodo(Nodo(0, 2)), 20);
+    EXPECT_EQ(ValoreNodo(Nodo(0, 2)), 120);
+    EXPECT_EQ(IdResNodo(Nodo(1, 0)), 0);
+    EXPECT_EQ(ValoreNodo(Nodo(1, 1)), 0);
+
+    // A missing file is reported and the tree keeps what it had.
+    PrgConf.NomeFileSQ = QStringLiteral("manca.msk");
+    EXPECT_FALSE(Pannello->CaricaAlberoQuadri());
+    EXPECT_EQ(Testi(RisponditoreTest().Dialoghi()),
+              QStringList{QStringLiteral("File non trovato: manca.msk")});
+    EXPECT_EQ(W.TreeListQuadri->topLevelItemCount(), 2);
+}
+
+TEST_P(TestSelezione, StatesCountsAndLegendFollowTheStatusTexts) {
+    ASSERT_TRUE(UpdateValoreCampo(Tabella(3), QStringLiteral("key1"), Rossi,
+                                  {QStringLiteral("statosq"), QStringLiteral("relazsq")},
+                                  {Testo({{3, 'C'}, {10, 'R'}, {20, 'C'}, {25, 'O'}}), Testo({{20, 'R'}})}));
+    Riga(10, {QStringLiteral("key1")}, {Rossi});
+    for (int i = 1; i <= 3; ++i)
+        Riga(20, {QStringLiteral("key1"), QStringLiteral("key2")}, {Rossi, i});
+    ASSERT_TRUE(Seleziona(Rossi));
+
+    struct TAtteso {
+        int Gruppo, Riga, Immagine;
+        const char* Elementi;
+    };
+    const TAtteso attesi[] = {{0, 0, imgQuadroCompilato, "1"},     {0, 1, imgQuadroDaRivedere, "1"},
+                              {0, 2, imgQuadroDaRicalcolare, "3"}, {1, 0, imgQuadroVuoto, ""},
+                              {1, 1, imgQuadroAnnoPrecedente, ""}, {1, 2, imgQuadroDaRivedere, "1"}};
+    for (const TAtteso& a : attesi) {
+        SCOPED_TRACE(Nodo(a.Gruppo, a.Riga)->text(0).toStdString());
+        EXPECT_EQ(ImmagineNodo(Nodo(a.Gruppo, a.Riga)), a.Immagine);
+        EXPECT_EQ(Nodo(a.Gruppo, a.Riga)->text(colElementi), QLatin1String(a.Elementi));
+    }
+    // C does not cover a later R; the recalculation mark wins last.
+    EXPECT_EQ(ImmagineNodo(W.TreeListQuadri->topLevelItem(0)), imgQuadroDaRicalcolare);
+    EXPECT_EQ(ImmagineNodo(W.TreeListQuadri->topLevelItem(1)), imgQuadroDaRivedere);
+    EXPECT_TRUE(W.Legenda.Vuoti->isHidden());
+    EXPECT_EQ(W.Legenda.Compilati->text(), QStringLiteral("Compilati(2)"));
+    EXPECT_EQ(W.Legenda.DaRivedere->text(), QStringLiteral("Da rivedere(2)"));
+    EXPECT_EQ(W.Legenda.DaRicalcolare->text(), QStringLiteral("Da ricalcolare(1)"));
+    EXPECT_EQ(W.Legenda.AnnoPrecedente->text(), QStringLiteral("Anno precedente(1)"));
+
+    // Without a taxpayer every line is empty and only "Non compilati" shows.
+    Pannello->ChiudiDichiarante();
+    for (const TAtteso& a : attesi) {
+        EXPECT_EQ(ImmagineNodo(Nodo(a.Gruppo, a.Riga)), imgQuadroVuoto);
+        EXPECT_TRUE(Nodo(a.Gruppo, a.Riga)->text(colElementi).isEmpty());
+    }
+    EXPECT_FALSE(W.Legenda.Vuoti->isHidden());
+    EXPECT_EQ(W.Legenda.Vuoti->text(), QStringLiteral("Non compilati"));
+    for (QLabel* l :
+         {W.Legenda.Compilati, W.Legenda.DaRivedere, W.Legenda.DaRicalcolare, W.Legenda.AnnoPrecedente})
+        EXPECT_TRUE(l->isHidden());
+}
+
+TEST_P(TestSelezione, TaxpayerWithoutStatusTextShowsEverySectionEmpty) {
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + Tabella(3) +
+                          QStringLiteral(" set statosq = null, relazsq = null")));
+    ASSERT_TRUE(Seleziona(Rossi));
+    EXPECT_EQ(ImmagineNodo(Nodo(0, 0)), imgQuadroVuoto);
+    EXPECT_EQ(ImmagineNodo(W.TreeListQuadri->topLevelItem(0)), imgQuadroVuoto);
+    EXPECT_FALSE(W.Legenda.Vuoti->isHidden());
+}
+
+TEST_P(TestSelezione, ALineOpensItsSectionThroughTheProductOnlyWithAValue) {
+    W.EditDich->setEditText(Rossi);
+    Pannello->ApriQuadroDaNodo(Nodo(1, 1)); // no value: nothing, not even a validation
+    EXPECT_TRUE(Eventi.isEmpty());
+    Pannello->ApriQuadroDaNodo(Nodo(0, 2));
+    ASSERT_FALSE(Eventi.isEmpty());
+    EXPECT_EQ(Eventi.last(), MSG_OPEN_MASKFORM);
+    EXPECT_EQ(UltimiParametri, qMakePair(120, 20));
+    EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, Rossi);
+
+    // Enter on a line opens it too; on a closed group it opens the group.
+    Eventi.clear();
+    W.TreeListQuadri->setCurrentItem(Nodo(0, 1));
+    QKeyEvent invio(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(W.TreeListQuadri, &invio);
+    EXPECT_EQ(UltimiParametri, qMakePair(110, 10));
+    W.TreeListQuadri->topLevelItem(1)->setExpanded(false);
+    W.TreeListQuadri->setCurrentItem(W.TreeListQuadri->topLevelItem(1));
+    QApplication::sendEvent(W.TreeListQuadri, &invio);
+    EXPECT_TRUE(W.TreeListQuadri->topLevelItem(1)->isExpanded());
+
+    // Without a valid taxpayer nothing opens.
+    Pannello->ChiudiDichiarante();
+    W.EditDich->setEditText(QString());
+    Eventi.clear();
+    Pannello->ApriQuadroDaNodo(Nodo(0, 2));
+    EXPECT_FALSE(Eventi.contains(MSG_OPEN_MASKFORM));
+}
+
+TEST_P(TestSelezione, RowListOfASectionRunsOnTheEngineAndOpensTheChosenRow) {
+    for (int i = 1; i <= 2; ++i)
+        Riga(20, {QStringLiteral("key1"), QStringLiteral("key2"), QStringLiteral("descr")},
+             {Rossi, i, QStringLiteral("riga %1").arg(i)});
+    Riga(20, {QStringLiteral("key1"), QStringLiteral("key2")}, {Verdi, 1});
+    ASSERT_TRUE(Seleziona(Rossi));
+    QStringList righe;
+    QString caption;
+    ServiziEsterni().ViewDBGridFormBySQLDefWidth = [&](const TGrigliaSelezione& G, QString& Scelta) {
+        caption = G.Caption;
+        TUniQuery* q = EseguiQuery(G.SQL);
+        EXPECT_NE(q, nullptr) << G.SQL.toStdString();
+        if (!q)
+            return false;
+        for (q->First(); !q->Eof(); q->Next())
+            righe << GetValoreCampo(q, G.CampoChiave, QString()).toString();
+        ChiudiQuery(q);
+        Scelta = righe.value(1);
+        return !Scelta.isEmpty();
+    };
+    Eventi.clear();
+    Pannello->ApriMaskFormByNodeElementi(Nodo(0, 2));
+    EXPECT_EQ(caption, QStringLiteral("Lista elementi"));
+    EXPECT_EQ(righe, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(PrgConf.CurrDich.Elemento, 2);
+    EXPECT_TRUE(Eventi.contains(MSG_OPEN_MASKFORM));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Verified return
+
+TEST_P(TestSelezione, VerifiedCannotBeTickedWhileASectionNeedsRecalculation) {
+    // Section 10 is filled: its recalculation mark is not cleared as that of an empty section.
+    ASSERT_TRUE(UpdateValoreCampo(Tabella(3), QStringLiteral("key1"), Rossi,
+                                  {QStringLiteral("statosq"), QStringLiteral("relazsq")},
+                                  {Testo({{10, 'C'}}), Testo({{10, 'R'}})}));
+    ASSERT_TRUE(Seleziona(Rossi));
+    RisponditoreTest().Azzera();
+    W.CheckVerificata->click();
+    EXPECT_FALSE(W.CheckVerificata->isChecked());
+    EXPECT_EQ(Testi(RisponditoreTest().Dialoghi()),
+              QStringList{QStringLiteral(
+                  "Impossibile eseguire l'operazione richiesta:\r\nIn quanto esistono quadri da "
+                  "ricalcolare")});
+    EXPECT_FALSE(IsDichiarazioneVerificata(Rossi));
+}
+
+TEST_P(TestSelezione, VerifiedMarkAsksAboutSectionsToReviewAndIsStoredWithDateAndUser) {
+    ASSERT_TRUE(UpdateValoreCampo(Tabella(3), QStringLiteral("key1"), Rossi, {QStringLiteral("statosq")},
+                                  {Testo({{10, 'R'}})}));
+    ASSERT_TRUE(Seleziona(Rossi));
+    RisponditoreTest().Azzera();
+    RisponditoreTest().AccodaRisultato(101); // No
+    W.CheckVerificata->click();
+    EXPECT_FALSE(W.CheckVerificata->isChecked());
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+    EXPECT_TRUE(RisponditoreTest().Dialoghi()[0].Testo.contains(QStringLiteral("Q10 - Quadro dieci\r\n")));
+    EXPECT_FALSE(IsDichiarazioneVerificata(Rossi));
+
+    Eventi.clear();
+    RisponditoreTest().AccodaRisultato(100); // Sì
+    W.CheckVerificata->click();
+    EXPECT_TRUE(W.CheckVerificata->isChecked());
+    EXPECT_TRUE(IsDichiarazioneVerificata(Rossi));
+    EXPECT_TRUE(W.LabelVerificata->text().startsWith(QStringLiteral("Verificata il: ")));
+    EXPECT_EQ(W.LabelVerificataDa->text(), QStringLiteral("da: mario"));
+    EXPECT_EQ(Eventi.last(), MSG_DICHIARAZIONE_VERIFICATA);
+    EXPECT_EQ(UltimiParametri.first, 1);
+
+    // Unchecking asks nothing; another taxpayer shows its own state.
+    RisponditoreTest().Azzera();
+    W.CheckVerificata->click();
+    EXPECT_FALSE(IsDichiarazioneVerificata(Rossi));
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+    EXPECT_EQ(W.LabelVerificata->text(), QStringLiteral("Non verificata"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Notes and masks
+
+TEST_P(TestSelezione, NoteFollowsTheTaxpayerAndBlanksAreStoredEmpty) {
+    ASSERT_TRUE(SalvaAppunti(Rossi, QStringLiteral("  telefonare  ")));
+    EXPECT_EQ(CaricaAppunti(Rossi), QStringLiteral("telefonare"));
+    ASSERT_TRUE(Seleziona(Rossi));
+    EXPECT_EQ(W.MemoAppunti->toPlainText(), QStringLiteral("telefonare"));
+    W.MemoAppunti->setPlainText(QStringLiteral("   "));
+    ASSERT_TRUE(Seleziona(Verdi)); // releasing Rossi stores the memo
+    EXPECT_TRUE(W.MemoAppunti->toPlainText().isEmpty());
+    EXPECT_EQ(Valore(IdResAppunti, Rossi, QStringLiteral("descriz")), QString());
+    EXPECT_EQ(NumeroRighe(IdResAppunti, Rossi), 1);
+    EXPECT_FALSE(SalvaAppunti(QString(), QStringLiteral("x")));
+}
+
+TEST_P(TestSelezione, RegistryMaskOpensOnTheGivenCodeAndTheCurrentTaxpayerComesBack) {
+    ASSERT_TRUE(Seleziona(Rossi));
+    QString codiceInMaschera;
+    ServiziEsterni().ApriMaskAnagraficaAltro = [&] {
+        codiceInMaschera = PrgConf.CurrDich.CodFiscEsteso;
+        return true;
+    };
+    Pannello->ApriMaskForm(-1, 98, Verdi, false, false);
+    EXPECT_EQ(codiceInMaschera, Verdi);
+    EXPECT_EQ(PrgConf.CurrDich.CodFiscEsteso, Rossi);
+    EXPECT_FALSE(W.PanelSQ->isHidden());
+
+    // A section mask that closes tells the product and repaints the states.
+    Eventi.clear();
+    ASSERT_TRUE(UpdateValoreCampo(Tabella(3), QStringLiteral("key1"), Rossi, {QStringLiteral("statosq")},
+                                  {Testo({{10, 'C'}})}));
+    Pannello->MaskFormChiusa(10, false);
+    EXPECT_EQ(Eventi, QList<quint32>{MSG_AFTER_FREE_MASKFORM});
+    EXPECT_EQ(ImmagineNodo(Nodo(0, 1)), imgQuadroCompilato);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lists
+
+TEST_P(TestSelezione, TaxpayerListComputesItsMarkColumnsAndValidatesTheChoice) {
+    ASSERT_TRUE(
+        UpdateValoreCampo(Tabella(3), QStringLiteral("key1"), Verdi,
+                          {QStringLiteral("statosq"), QStringLiteral("relazsq"), QStringLiteral("key20")},
+                          {Testo({{10, 'R'}}), Testo({}), QStringLiteral("X")}));
+    PrgConf.SelDich.View.Filtro = 0x07; // R__, C__, V__
+    QHash<QString, QStringList> colonne;
+    ServiziEsterni().ViewDBGridFormBySQLDefWidth = [&](const TGrigliaSelezione& G, QString& Scelta) {
+        TUniQuery* q = EseguiQuery(G.SQL);
+        EXPECT_NE(q, nullptr) << G.SQL.toStdString();
+        if (!q)
+            return false;
+        for (q->First(); !q->Eof(); q->Next())
+            colonne.insert(GetValoreCampo(q, QStringLiteral("key1"), QString()).toString(),
+                           {GetValoreCampo(q, QStringLiteral("R__"), QString()).toString(),
+                            GetValoreCampo(q, QStringLiteral("C__"), QString()).toString(),
+                            GetValoreCampo(q, QStringLiteral("V__"), QString()).toString()});
+        ChiudiQuery(q);
+        Scelta = Verdi;
+        return true;
+    };
+    Pannello->ApriDichiarante();
+    EXPECT_EQ(colonne.value(Verdi), (QStringList{QStringLiteral("X"), QString(), QStringLiteral("X")}));
+    EXPECT_EQ(colonne.value(Rossi), (QStringList{QString(), QString(), QString()}));
+    EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, Verdi);
+}
+
+TEST_P(TestSelezione, RegistryListCreatesTheChosenTaxpayerWithoutAsking) {
+    QStringList scelti;
+    ServiziEsterni().ViewDBGridFormBySQLDefWidth = [&](const TGrigliaSelezione& G, QString& Scelta) {
+        TUniQuery* q = EseguiQuery(G.SQL);
+        EXPECT_NE(q, nullptr) << G.SQL.toStdString();
+        for (q->First(); q && !q->Eof(); q->Next())
+            scelti << GetValoreCampo(q, QStringLiteral("key1"), QString()).toString();
+        ChiudiQuery(q);
+        Scelta = Bianchi;
+        return true;
+    };
+    SuEvento = [&](quint32 Msg) {
+        if (Msg == MSG_ON_NEW_DICH)
+            Riga(3, {QStringLiteral("key1")}, {PrgConf.CurrDich.CodFiscEsteso});
+    };
+    Pannello->SelezionaDaAnagraficaUnica();
+    EXPECT_EQ(scelti, (QStringList{Bianchi, Rossi, Verdi})); // ordered by surname
+    EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, Bianchi);
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+}
+
+TEST_P(TestSelezione, ServicesNotYetAvailableSaySoAndChangeNothing) {
+    Pannello->ApriDichiarante();
+    EXPECT_EQ(Testi(RisponditoreTest().Dialoghi()),
+              QStringList{QStringLiteral("Dichiarante: non disponibile")});
+    EXPECT_TRUE(PrgConf.CurrDich.CodFiscEsteso.isEmpty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Recent taxpayers
+
+TEST_P(TestSelezione, RecentListKeepsTheThirtyMostRecentTaxpayersNewestFirst) {
+    ASSERT_TRUE(CreaTabellaImpostazioni());
+    auto codice = [](int n) { return QStringLiteral("RECENTE%1").arg(n, 9, 10, QLatin1Char('0')); };
+    const QDateTime inizio(QDate(2025, 5, 6), QTime(8, 0));
+    TDichiarantiRecenti recenti;
+    for (int n = 1; n <= MaxDocumentiRecenti + 1; ++n) {
+        Riga(3, {QStringLiteral("key1")}, {codice(n)});
+        FissaAdesso(inizio.addSecs(60 * n));
+        recenti.AddDichiarantiRecenti(codice(n), QStringLiteral("Cognome %1").arg(n), QStringLiteral("Nome"));
+    }
+    // Choosing the first one again makes it the newest, once.
+    FissaAdesso(inizio.addSecs(3600));
+    recenti.AddDichiarantiRecenti(codice(1).toLower(), QStringLiteral("Cognome 1"), QStringLiteral("Nome"));
+    EXPECT_EQ(recenti.Righe().size(), MaxDocumentiRecenti + 1);
+    recenti.DoneDichiarantiRecenti();
+
+    const QStringList salvati = PrgConf.Impostazioni.ApplicazioneUtente.DocumentiRecenti;
+    ASSERT_EQ(salvati.size(), MaxDocumentiRecenti);
+    EXPECT_TRUE(salvati[0].startsWith(codice(1).toLower() + QLatin1Char('*')));
+    EXPECT_TRUE(salvati[1].startsWith(codice(MaxDocumentiRecenti + 1) + QLatin1Char('*')));
+    EXPECT_FALSE(salvati.join(QLatin1Char('|')).contains(codice(2)));
+
+    // Back from the settings table, as at the next start.
+    PrgConf.Impostazioni.ApplicazioneUtente.DocumentiRecenti.clear();
+    ASSERT_TRUE(CaricaImpostazioni());
+    TDichiarantiRecenti letti;
+    letti.InitDichiarantiRecenti();
+    ASSERT_EQ(letti.Righe().size(), MaxDocumentiRecenti);
+    const TDichiaranteRecente piuRecente = letti.Ordinati().first();
+    EXPECT_EQ(piuRecente.Key1, codice(1).toLower());
+    EXPECT_EQ(piuRecente.LastAccess, inizio.addSecs(3600));
+}
+
+TEST_P(TestSelezione, RecentEntriesOfVanishedTaxpayersAreDroppedAndNamesComeFromTheRegistry) {
+    PrgConf.Impostazioni.ApplicazioneUtente.DocumentiRecenti = {
+        Rossi + QStringLiteral("*vecchio*nome*01/02/2025 10:11:12"),
+        QStringLiteral("CANCELLATO000000*X*Y*01/02/2025 10:11:12"), QStringLiteral("*senza*codice*"),
+        Verdi.toLower() + QStringLiteral("*a*b*non è una data")};
+    TDichiarantiRecenti recenti;
+    recenti.InitDichiarantiRecenti();
+    ASSERT_EQ(recenti.Righe().size(), 2);
+    EXPECT_EQ(recenti.Righe()[0].Cognome, QStringLiteral("ROSSI"));
+    EXPECT_EQ(recenti.Righe()[0].Nome, QStringLiteral("MARIO"));
+    EXPECT_EQ(recenti.Righe()[0].LastAccess, QDateTime(QDate(2025, 2, 1), QTime(10, 11, 12)));
+    EXPECT_EQ(recenti.Righe()[1].Cognome, QStringLiteral("VERDI"));
+    EXPECT_FALSE(recenti.Righe()[1].LastAccess.isValid());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The panel inside the main window
+
+TEST_P(TestSelezione, MainWindowSelectsThroughThePanelAndStoresTheRecentTaxpayersWhenItGoes) {
+    ASSERT_TRUE(CreaTabellaImpostazioni());
+    ASSERT_TRUE(UpdateValoreCampo(Tabella(3), QStringLiteral("key1"), Rossi, {QStringLiteral("statosq")},
+                                  {Testo({{10, 'C'}})}));
+    Pannello.reset();
+    CreateMainForm();
+    QList<quint32> eventi;
+    MainForm->HandleEvent = [&](quint32 Msg, qint32, qint32, THandleEventParams&) -> qint32 {
+        eventi << Msg;
+        return 0;
+    };
+    ASSERT_EQ(MainForm->TreeListQuadri->topLevelItemCount(), 2);
+    MainForm->EditDich->setEditText(Rossi);
+    ASSERT_TRUE(MainForm->ConvalidaDichiarante(false, true));
+    EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, Rossi);
+    EXPECT_TRUE(eventi.contains(MSG_AFTER_CONVALIDA_DICHIARANTE));
+    EXPECT_EQ(ImmagineNodo(MainForm->TreeListQuadri->topLevelItem(0)->child(1)), imgQuadroCompilato);
+    EXPECT_EQ(MainForm->LabelHeader->text(), QStringLiteral("[RSSMRA80A01H501U] ROSSI MARIO"));
+
+    // While a registry mask is open the panel and the ribbon's groups are hidden.
+    MainForm->ApriStatoQuadri();
+    ASSERT_TRUE(MainForm->PannelloSQVisibile());
+    bool durante[2] = {true, true};
+    ServiziEsterni().ApriMaskAnagraficaUnica99 = [&] {
+        durante[0] = MainForm->PannelloSQVisibile();
+        durante[1] = MainForm->Ribbon()->ShowTabGroups();
+        return true;
+    };
+    MainForm->InviaEvento(MSG_ON_MENU, 50061, 0);
+    EXPECT_FALSE(durante[0]);
+    EXPECT_FALSE(durante[1]);
+    EXPECT_TRUE(MainForm->PannelloSQVisibile());
+    EXPECT_TRUE(MainForm->Ribbon()->ShowTabGroups());
+
+    // A section named on the command line opens once, on the line of its table.
+    eventi.clear();
+    PrgConf.CommandLine.ApriQuadro = 20;
+    MainForm->ApriQuadroDaLineaComando();
+    EXPECT_TRUE(eventi.contains(MSG_OPEN_MASKFORM));
+    EXPECT_EQ(PrgConf.CommandLine.ApriQuadro, 0);
+
+    // Reopening on a text keeps its first word and validates nothing by itself.
+    MainForm->RiapriPannelloSQ(Verdi + QStringLiteral(" VERDI GIUSEPPE"), false);
+    EXPECT_EQ(MainForm->EditDich->currentText(), Verdi);
+    EXPECT_TRUE(MainForm->PannelloSQVisibile());
+    EXPECT_TRUE(PrgConf.CurrDich.CodFiscEsteso.isEmpty());
+    EXPECT_EQ(PrgConf.Impostazioni.ApplicazioneUtente.UltimoCF, Rossi);
+    MainForm->EditDich->setEditText(Rossi);
+    ASSERT_TRUE(MainForm->ConvalidaDichiarante(true, true));
+
+    // Closing the panel remembers the taxpayer and lets it go.
+    MainForm->ChiudiPannelloSQ();
+    EXPECT_EQ(PrgConf.Impostazioni.ApplicazioneUtente.UltimoCF, Rossi);
+    EXPECT_TRUE(PrgConf.CurrDich.CodFiscEsteso.isEmpty());
+    auto peer = AvviaPeer();
+    EXPECT_EQ(peer->Comando(QStringLiteral("start share ") + Rossi + QStringLiteral(" prova")), lrPreso);
+
+    PrgConf.Impostazioni.ApplicazioneUtente.DocumentiRecenti.clear();
+    FreeMainForm();
+    ASSERT_EQ(PrgConf.Impostazioni.ApplicazioneUtente.DocumentiRecenti.size(), 1);
+    EXPECT_TRUE(
+        PrgConf.Impostazioni.ApplicazioneUtente.DocumentiRecenti[0].startsWith(Rossi + QLatin1Char('*')));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Tax code check (no database)
+
+TEST(ControlloCodiceFiscale, StructureMonthDayAndCheckCharacter) {
+    struct TCaso {
+        const char* Codice;
+        bool Atteso;
+        const char* Messaggio;
+    };
+    const TCaso casi[] = {
+        {"RSSMRA80A01H501U", true, nullptr},
+        {"rssmra80a01h501u", true, nullptr},
+        {"BNCLCU90E45L219J", true, nullptr}, // a woman: day + 40
+        {"RSSMRALPALMHLMPY", false, "Codice fiscale errato: carattere di controllo non valido."},
+        {"RSSMRA80A01H501X", false, "Codice fiscale errato: carattere di controllo non valido."},
+        {"RSSMRA80Z01H501U", false, "Codice fiscale errato: Mese non valido."},
+        {"RSSMRA80A35H501U", false, "Codice fiscale errato: Giorno non valido."},
+        {"RSSMRA80A0", false, "Controllo codice fiscale: lunghezza errata"},
+        {"01234567897", true, nullptr},
+        {"01234567890", false, "Partita IVA errata: carattere di controllo non valido."},
+        {"", true, nullptr},
+        {"#QUALSIASI", true, nullptr},
+    };
+    for (const TCaso& c : casi) {
+        SCOPED_TRACE(c.Codice);
+        RisponditoreTest().Azzera();
+        EXPECT_EQ(ControllaCodiceFiscaleStrutturale(QLatin1String(c.Codice), false), c.Atteso);
+        EXPECT_EQ(Testi(RisponditoreTest().Dialoghi()),
+                  c.Messaggio ? QStringList{QString::fromUtf8(c.Messaggio)} : QStringList{});
+        RisponditoreTest().Azzera();
+        ControllaCodiceFiscaleStrutturale(QLatin1String(c.Codice), true);
+        EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+    }
+}
+
+TEST(FileSezioni, ShippedSectionFileGroupsEverySectionOnceWithItsMaskNumber) {
+    TIniFile ini;
+    ASSERT_TRUE(ini.CaricaDaFile(QStringLiteral(ZOV_SOURCE_DIR "/model/ZOV-2025-SQ.MSK")));
+    EXPECT_EQ(ini.ReadSections(), (QStringList{QStringLiteral("Fascicolo 1"), QStringLiteral("Fascicolo 2"),
+                                               QStringLiteral("Fascicolo 3")}));
+    QSet<int> valori;
+    for (const QString& s : ini.ReadSections())
+        for (int n = 1; n <= 50; ++n) {
+            const QString num = QString::number(n);
+            if (ini.ReadString(s, QStringLiteral("Name") + num).isEmpty())
+                continue;
+            const int valore = ini.ReadInteger(s, QStringLiteral("Value") + num, 0);
+            EXPECT_GT(valore, 0) << s.toStdString() << n;
+            EXPECT_FALSE(valori.contains(valore)) << valore;
+            valori.insert(valore);
+            EXPECT_LT(ini.ReadInteger(s, QStringLiteral("IdRes") + num, 0), 100);
+        }
+    for (int v : {100, 109, 114, 122, 123, 403})
+        EXPECT_TRUE(valori.contains(v)) << v;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Installed programs (no database)
+
+TEST(ProcedureInstallate, GalleryStopsAtTheFirstMissingNumberMarksItselfAndStartsOthersOnTheTaxpayer) {
+    TCartellaTest cartella;
+    AzzeraPrgConf();
+    PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
+    PrgConf.Dirs.App = cartella.Percorso(QStringLiteral("app/"));
+    ASSERT_TRUE(QDir().mkpath(PrgConf.Dirs.App));
+    PrgConf.FileSemaforo.NomeFile = cartella.Percorso(QStringLiteral("semaforo.txt"));
+    PrgConf.Apps.FileNameMenu = cartella.Percorso(QStringLiteral("MenuApps-2025.txt"));
+    TIniFile ini;
+    for (const auto& [k, v] : {std::pair{"1", "ZOV"}, {"2", "ALT"}, {"4", "ICI"}})
+        ini.WriteString(QStringLiteral("*Dichiarativi"), QLatin1String(k), QLatin1String(v));
+    for (const auto& [sigla, exe] : {std::pair{"ZOV", "zov"}, {"ALT", "altro"}, {"ICI", "ici"}}) {
+        ini.WriteString(QLatin1String(sigla), QStringLiteral("Descr"), QStringLiteral("Procedura ") + sigla);
+        ini.WriteString(QLatin1String(sigla), QStringLiteral("ExeName"), QLatin1String(exe));
+    }
+    ini.WriteString(QStringLiteral("Senza stella"), QStringLiteral("1"), QStringLiteral("ICI"));
+    ASSERT_TRUE(ini.SalvaSuFile(PrgConf.Apps.FileNameMenu));
+    // The other program writes its arguments, one per line, beside itself.
+    const QString altro = PrgConf.Dirs.App + QStringLiteral("altro");
+    {
+        QFile f(altro);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$0.argomenti\"\n");
+    }
+    QFile(altro).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const QList<TGruppoProcedure> gruppi = AggiornaProceduteInstallate();
+    ASSERT_EQ(gruppi.size(), 1);
+    EXPECT_EQ(gruppi[0].Intestazione, QStringLiteral("Dichiarativi"));
+    ASSERT_EQ(gruppi[0].Voci.size(), 2);
+    const TProceduraInstallata& se = gruppi[0].Voci[0];
+    const TProceduraInstallata& altra = gruppi[0].Voci[1];
+    EXPECT_TRUE(se.Selezionata);
+    EXPECT_FALSE(se.Abilitata); // no executable of its own in the test folder
+    EXPECT_EQ(se.Immagine, imgProceduraNonDisponibile);
+    EXPECT_TRUE(altra.Abilitata);
+    EXPECT_EQ(altra.Descrizione, QStringLiteral("Procedura ALT"));
+    EXPECT_EQ(altra.Percorso, altro);
+
+    EXPECT_FALSE(RunProceduraInstallata(se, {}));
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+    TProceduraInstallata mancante = altra;
+    mancante.Percorso += QStringLiteral("-manca");
+    EXPECT_FALSE(RunProceduraInstallata(mancante, {}));
+    EXPECT_EQ(Testi(RisponditoreTest().Dialoghi()),
+              QStringList{QStringLiteral("Applicazione non trovata\r\n") + mancante.Percorso});
+
+    EXPECT_EQ(ParametriProceduraInstallata({}, 42), QStringLiteral(" /RUNHANDLE=42"));
+    ASSERT_TRUE(RunProceduraInstallata(altra, ParametriProceduraInstallata(Rossi, 42)));
+    // Each switch reaches the program as an argument of its own.
+    auto letti = [&] {
+        QFile f(altro + QStringLiteral(".argomenti"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    for (int i = 0; i < 200 && !letti().endsWith(QStringLiteral("42\n")); ++i)
+        QThread::msleep(25);
+    EXPECT_EQ(letti(), QStringLiteral("/CF=RSSMRA80A01H501U\n/RUNHANDLE=42\n"));
+}

@@ -1,0 +1,170 @@
+#include "tests/support/FixtureShell.h"
+
+#include "database/sessione/LibDBValori.h"
+#include "database/definizioni/LibFileTabelle.h"
+#include "database/lock/LibLockUtils.h"
+#include "database/definizioni/LibResUtils.h"
+#include "database/definizioni/LibTabelleSistema.h"
+#include "framework/LibCartelle.h"
+#include "platform/Ambiente.h"
+#include "platform/IniFile.h"
+
+#include <QDir>
+
+namespace {
+
+struct TColonna {
+    const char* Nome;
+    const char* Tipo;
+    int Lunghezza;
+};
+
+// The four columns every return table has, after key1 (and key2 for a repeated section).
+const TColonna ColonneQuadro[] = {{"newstatus", "A", 10}, {"ultmoddate", "A", 12}, {"username", "A", 30}};
+
+void ScriviRes(const QString& Percorso, const QString& NomeTabella, const QString& Titolo,
+               QList<TColonna> Colonne) {
+    TIniFile Ini;
+    Ini.WriteString(QStringLiteral("globale"), QStringLiteral("FileDBF"), NomeTabella);
+    Ini.WriteString(QStringLiteral("globale"), QStringLiteral("Titolo"), Titolo);
+    int Posizione = 0;
+    for (const TColonna& c : Colonne) {
+        const QString Sezione = QLatin1String(c.Nome);
+        Ini.WriteInteger(Sezione, QStringLiteral("Posizione"), ++Posizione);
+        Ini.WriteString(Sezione, QStringLiteral("TipoCampo"), QLatin1String(c.Tipo));
+        Ini.WriteInteger(Sezione, QStringLiteral("LenCampo"), c.Lunghezza);
+    }
+    ASSERT_TRUE(Ini.SalvaSuFile(Percorso));
+}
+
+QList<TColonna> ConColonneQuadro(QList<TColonna> Colonne) {
+    for (const TColonna& c : ColonneQuadro)
+        Colonne << c;
+    return Colonne;
+}
+
+} // namespace
+
+void ModelloStatoQuadri::SetUp() {
+    DatabaseTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    AzzeraPrgConf();
+    PrgConf.AppInfo.UserName = QStringLiteral("mario");
+    PrgConf.SelDich.IdRes = 3;
+    FissaAdesso(QDateTime(QDate(2025, 5, 6), QTime(7, 8, 9)));
+    const QString Importa = Cartella.Percorso(QStringLiteral("importa/"));
+    PrgConf.Dirs.ImportaDati = Importa;
+    PrgConf.Dirs.Temp = Cartella.Percorso(QStringLiteral("temp/"));
+    QDir().mkpath(PrgConf.Dirs.Temp);
+    for (const char* t : {"tbl_file_inf", "tbl_file_res", "tbl_file_msk", "tbl_file_gen"})
+        ASSERT_TRUE(CreaFileTabella(QLatin1String(t)));
+    ASSERT_TRUE(CopiaFileModello(QStringLiteral(ZOV_SOURCE_DIR "/model/"), Importa));
+
+    TIniFile Indice;
+    for (const auto& [IdRes, File] :
+         {std::pair{3, "st_fr.res"}, {10, "st_q10.res"}, {20, "st_q20.res"}, {25, "st_q25.res"}})
+        Indice.WriteString(QString::number(IdRes), QStringLiteral("FileRes"), QLatin1String(File));
+    ASSERT_TRUE(Indice.SalvaSuFile(Importa + QStringLiteral("stato.inf")));
+    ScriviRes(Importa + QStringLiteral("st_fr.res"), QStringLiteral("st_fr"), QStringLiteral("Frontespizio"),
+              ConColonneQuadro({{"key1", "A", 20},
+                                {"statosq", "A", 100},
+                                {"relazsq", "A", 100},
+                                {"key20", "A", 1},
+                                {"key21", "A", 20},
+                                {"key22", "A", 30},
+                                {"cognome", "A", 30}}));
+    ScriviRes(Importa + QStringLiteral("st_q10.res"), QStringLiteral("st_q10"),
+              QStringLiteral("Quadro dieci"), ConColonneQuadro({{"key1", "A", 20}, {"importo", "N", 0}}));
+    ScriviRes(Importa + QStringLiteral("st_q20.res"), QStringLiteral("st_q20"),
+              QStringLiteral("Quadro venti"),
+              ConColonneQuadro({{"key1", "A", 20}, {"key2", "S", 0}, {"descr", "A", 30}}));
+    ScriviRes(Importa + QStringLiteral("st_q25.res"), QStringLiteral("st_q25"),
+              QStringLiteral("Quadro venticinque"),
+              ConColonneQuadro({{"key1", "A", 20}, {"importo", "N", 0}}));
+    // Loading the model files takes an operation lock: the lock manager must be there.
+    ASSERT_TRUE(InitLocks(NomeDatabase()));
+    ASSERT_TRUE(CreaTabelleDiSistema());
+    ASSERT_TRUE(CreaResInfoList(QStringLiteral("stato.inf")));
+    // Every return section, central registry included (99 shares the table of 0).
+    for (int IdRes : {0, 3, 10, 20, 25, 98, 99})
+        if (!UniDB->EsisteTabella(Tabella(IdRes), false))
+            ASSERT_TRUE(UniDB->CreaTabella(IdRes, {}, {}, false, false)) << IdRes;
+    RisponditoreTest().Azzera();
+}
+
+void ModelloStatoQuadri::TearDown() {
+    FreeResInfoList();
+    DoneLocks();
+    FissaAdesso(std::nullopt);
+    DatabaseTest::TearDown();
+}
+
+QString ModelloStatoQuadri::Tabella(int IdRes) {
+    return GetNomeTabellaDaIdRes(IdRes);
+}
+
+QString ModelloStatoQuadri::Testo(const QList<QPair<int, char>>& Lettere, int Lunghezza, char Base) {
+    QString t(Lunghezza, QLatin1Char(Base));
+    for (const auto& [Posizione, Lettera] : Lettere)
+        t[Posizione - 1] = QLatin1Char(Lettera);
+    return t;
+}
+
+void ModelloStatoQuadri::Frontespizio(const QString& CodFisc, const QString& StatoSQ,
+                                      const QString& RelazSQ) {
+    Riga(3, {QStringLiteral("key1"), QStringLiteral("statosq"), QStringLiteral("relazsq")},
+         {CodFisc, StatoSQ, RelazSQ});
+}
+
+void ModelloStatoQuadri::Riga(int IdRes, const QStringList& Campi, const QVariantList& Valori) {
+    ASSERT_TRUE(InsertValoreCampo(Tabella(IdRes), Campi, Valori));
+}
+
+QString ModelloStatoQuadri::Valore(int IdRes, const QString& CodFisc, const QString& Campo) {
+    return SQLGetValoreCampo(Tabella(IdRes), QStringLiteral("key1"), CodFisc, Campo, QString(), false)
+        .toString();
+}
+
+int ModelloStatoQuadri::NumeroRighe(int IdRes, const QString& CodFisc) {
+    return EseguiSQLCount(Tabella(IdRes), QStringLiteral("*"),
+                          SQLConfrontoStr(QStringLiteral("key1"), 0, CodFisc), 0)
+        .toInt();
+}
+
+void PreparaPrgConfImpostazioni(const TCartellaTest& Cartella) {
+    AzzeraPrgConf();
+    PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
+    PrgConf.AppInfo.Titolo = QStringLiteral("Persone Fisiche - 2025");
+    PrgConf.AppInfo.UserName = QStringLiteral("Mario");
+    PrgConf.Dirs.App = Cartella.Percorso(QStringLiteral("app/"));
+    PrgConf.Dirs.Telematici = GetPathTelematiciPredefinito();
+    PrgConf.Dirs.Documenti = GetPathDocumentiPredefinito();
+    PrgConf.Impostazioni.NomeFileSuDisco = Cartella.Percorso(QStringLiteral("Impostazioni_2025.txt"));
+    PrgConf.Impostazioni.NomeFileSuDiscoAnnoPrecedente =
+        Cartella.Percorso(QStringLiteral("Impostazioni_2024.txt"));
+    PrgConf.FileSemaforo.NomeFile = Cartella.Percorso(QStringLiteral("semaforo.txt"));
+    PrgConf.Impostazioni.Utente.CurrentSkin = -1;
+    FissaAdesso(QDateTime(QDate(2025, 3, 1), QTime(10, 0)));
+}
+
+void FixtureImpostazioni::SetUp() {
+    PreparaPrgConfImpostazioni(Cartella);
+}
+
+void FixtureImpostazioni::TearDown() {
+    FissaAdesso(std::nullopt);
+}
+
+void FixtureImpostazioniDB::SetUp() {
+    DatabaseTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    PreparaPrgConfImpostazioni(Cartella);
+    ASSERT_TRUE(CreaTabellaImpostazioni());
+}
+
+void FixtureImpostazioniDB::TearDown() {
+    FissaAdesso(std::nullopt);
+    DatabaseTest::TearDown();
+}

@@ -1,0 +1,63 @@
+#include "tests/support/ModelloTest.h"
+
+#include "database/sessione/LibDB.h"
+#include "database/definizioni/LibFileTabelle.h"
+#include "database/lock/LibLockUtils.h"
+#include "database/definizioni/LibResUtils.h"
+#include "framework/LibGlobals.h"
+
+#include <QDir>
+
+void TModelloTest::SetUp() {
+    DatabaseTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    CartellaImporta = Cartella.Percorso(QStringLiteral("importa/"));
+    QDir().mkpath(CartellaImporta);
+    QDir().mkpath(Cartella.Percorso(QStringLiteral("temp/")));
+    PrgConf.Dirs.ImportaDati = CartellaImporta;
+    PrgConf.Dirs.Temp = Cartella.Percorso(QStringLiteral("temp/"));
+    HandleEventApp = [this](quint32 Msg, qint32 wParam, qint32, THandleEventParams&) {
+        Eventi.append({Msg, wParam});
+        return 0;
+    };
+    ASSERT_TRUE(InitLocks(NomeDatabase()));
+    for (const char* t : {"tbl_file_inf", "tbl_file_res", "tbl_file_msk", "tbl_file_gen"})
+        ASSERT_TRUE(CreaFileTabella(QLatin1String(t)));
+}
+
+void TModelloTest::TearDown() {
+    FreeResInfoList();
+    DoneLocks();
+    HandleEventApp = nullptr;
+    DatabaseTest::TearDown();
+}
+
+void TModelloTest::Memorizza(const QString& NomeFile, const QString& Testo, const QString& UltMod) {
+    ASSERT_TRUE(EseguiSQL("delete from " + GetNomeTabellaFile(NomeFile) + " where key1 = \"" +
+                          NomeFile.toLower() + "\""));
+    ASSERT_TRUE(AggiornaFileTabella(GetNomeTabellaFile(NomeFile), NomeFile.toLower(), Testo, UltMod));
+}
+
+bool TModelloTest::CaricaModello() {
+    return CopiaFileModello(QStringLiteral(ZOV_SOURCE_DIR "/model/"), CartellaImporta) &&
+           CreaTabelleDiSistema() && CreaResInfoList(QStringLiteral("ZOV-2025.INF"));
+}
+
+bool TModelloTest::CambiaDefinizione(const QString& NomeFile, const QString& Testo) {
+    // Each change later than every copy stored before.
+    static int cambi = 0;
+    const QString ultMod =
+        QStringLiteral("2090") + QString::number(++cambi).rightJustified(10, QLatin1Char('0'));
+    if (!AggiornaFileTabella(GetNomeTabellaFile(NomeFile), NomeFile.toLower(), Testo, ultMod))
+        return false;
+    FreeResInfoList();
+    return CreaResInfoList(QStringLiteral("ZOV-2025.INF"));
+}
+
+std::string TModelloTest::MessaggiMostrati() {
+    QStringList testi;
+    for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
+        testi << d.Testo;
+    return testi.join(QStringLiteral("\n---\n")).toStdString();
+}
