@@ -196,16 +196,14 @@ TEST_P(TestSelezione, SecondWorkstationWaitsForTheTaxpayerAndGetsItWhenTheFirstL
     QString infoAttesa;
     QStringList righe;
     bool primoTentativoFallito = false;
-    RisponditoreTest().AccodaFinestra([&](QDialog& d) {
-        auto& f = dynamic_cast<TLockForm&>(d);
-        infoAttesa = f.Info;
-        f.EseguiTentativo();
-        primoTentativoFallito = f.result() != QDialog::Accepted;
-        righe = f.Righe();
+    RisponditoreTest().AccodaAttesa<TTentativiLock>([&](TTentativiLock& t) {
+        infoAttesa = t.Info;
+        t.EseguiTentativo();
+        primoTentativoFallito = !t.Ottenuto();
+        righe = t.Righe();
         EXPECT_EQ(peer->Comando(QStringLiteral("end share ") + Rossi), 1);
-        for (int i = 0; i < 5 && f.result() != QDialog::Accepted; ++i)
-            f.EseguiTentativo();
-        return f.result();
+        for (int i = 0; i < 5 && !t.Ottenuto(); ++i)
+            t.EseguiTentativo();
     });
     ASSERT_TRUE(Seleziona(Rossi));
     EXPECT_TRUE(primoTentativoFallito);
@@ -217,7 +215,7 @@ TEST_P(TestSelezione, SecondWorkstationWaitsForTheTaxpayerAndGetsItWhenTheFirstL
 
     // Giving up in the wait leaves no taxpayer selected, the previous one released.
     ASSERT_EQ(peer->Comando(QStringLiteral("start share ") + Verdi + QLatin1Char(' ') + InfoLock), lrPreso);
-    RisponditoreTest().AccodaFinestra([](QDialog&) { return int(QDialog::Rejected); });
+    RisponditoreTest().AccodaAttesa<TTentativiLock>([](TTentativiLock&) {});
     EXPECT_FALSE(Seleziona(Verdi));
     EXPECT_TRUE(PrgConf.CurrDich.CodFiscEsteso.isEmpty());
     EXPECT_EQ(peer->Comando(QStringLiteral("end share ") + Verdi), 1);
