@@ -83,9 +83,9 @@ void TDichiarantiRecenti::AggiornaDichiarantiRecenti() {
             return;
         QStringList condizioni;
         for (const TDichiaranteRecente& r : FRighe)
-            condizioni << QStringLiteral("(key1 = \"") + RaddoppiaVirgolette(r.Key1) + QStringLiteral("\")");
+            condizioni << SQLConfrontoStr(QStringLiteral("key1"), 0, r.Key1);
         q = EseguiQuery(QStringLiteral("select key1,cogn_rag_s,nome from ") + registro +
-                        QStringLiteral(" where ") + condizioni.join(QStringLiteral(" or ")));
+                        QLatin1Char(' ') + SQLWhere(condizioni.join(QStringLiteral(" or "))));
         if (q) {
             for (TDichiaranteRecente& r : FRighe) {
                 if (!q->Locate(QStringLiteral("key1"), r.Key1))
