@@ -11,9 +11,10 @@ class QDialog;
 class TTentativi;
 
 // Every modal interaction of the program (messages, questions, input boxes, file and folder
-// pickers, modal windows, waits that retry) goes through one replaceable answerer. The real one shows Qt dialogs;
-// the scripted one answers tests from a queue and records what was asked; the batch one logs the
-// request and takes the default. Logic below the windows therefore never blocks on a dialog.
+// pickers, modal windows, waits that retry) goes through one replaceable answerer. The real one
+// shows Qt dialogs; the scripted one answers tests from a queue and records what was asked; the
+// batch one logs the request and takes the default. Logic below the windows therefore never
+// blocks on a dialog.
 
 enum class TIconaDialogo { Nessuna, Avviso, Errore, Informazione, Domanda };
 

@@ -1,6 +1,7 @@
 #include "platform/Tentativi.h"
 
-TTentativi::TTentativi(int IntervalloMs) : FIntervallo(IntervalloMs) {}
+TTentativi::TTentativi(QString Nome, QString Titolo, int IntervalloMs, bool MostraAbort)
+    : Nome(std::move(Nome)), Titolo(std::move(Titolo)), MostraAbort(MostraAbort), FIntervallo(IntervalloMs) {}
 
 TTentativi::~TTentativi() = default;
 

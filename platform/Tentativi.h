@@ -23,19 +23,19 @@ public:
     static constexpr int RisultatoAnnullato = 0; // the window was closed
     static constexpr int RisultatoAbort = 3;     // "Interrompi operazione"
 
-    explicit TTentativi(int IntervalloMs);
+    // Nome: the wait's name (the answerer records it, the window takes it as its object name);
+    // Titolo: the window's caption; MostraAbort: whether the user is offered "Interrompi
+    // operazione".
+    TTentativi(QString Nome, QString Titolo, int IntervalloMs, bool MostraAbort = true);
     virtual ~TTentativi();
     TTentativi(const TTentativi&) = delete;
     TTentativi& operator=(const TTentativi&) = delete;
 
-    // The wait's name (the answerer records it, the window takes it as its object name) and the
-    // window's caption.
-    QString Nome;
-    QString Titolo;
+    const QString Nome;
+    const QString Titolo;
+    const bool MostraAbort;
     // The line above the attempts: what the wait is for (an attempt may change it).
     QString Didascalia;
-    // Whether the user is offered "Interrompi operazione".
-    bool MostraAbort = true;
 
     int Intervallo() const { return FIntervallo; }
     void ImpostaIntervallo(int Ms) { FIntervallo = Ms; }

@@ -2,8 +2,8 @@
 
 #include "database/lock/LibTentativiForm.h"
 #include "framework/LibEccezioni.h"
-#include "shell/LibSemaforo.h"
 #include "platform/Risponditore.h"
+#include "shell/LibSemaforo.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -28,9 +28,8 @@ public:
 
 } // namespace
 
-TTentativiSemaforo::TTentativiSemaforo(const QString& Testo) : TTentativi(1000), FTesto(Testo) {
-    Nome = QStringLiteral("FormSemInUse");
-}
+TTentativiSemaforo::TTentativiSemaforo(const QString& Testo)
+    : TTentativi(QStringLiteral("FormSemInUse"), {}, 1000), FTesto(Testo) {}
 
 std::unique_ptr<QDialog> TTentativiSemaforo::CreaFinestra() {
     return std::make_unique<TFormSemInUse>(*this);

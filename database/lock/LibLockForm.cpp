@@ -14,7 +14,8 @@ namespace {
 // The lock-wait window: the holder in a two-column list.
 class TLockForm : public TTentativiForm {
 public:
-    TLockForm(TTentativiLock& Attesa) : TTentativiForm(Attesa), FAttesa(Attesa), FLockList(new QTreeWidget(this)) {
+    TLockForm(TTentativiLock& Attesa)
+        : TTentativiForm(Attesa), FAttesa(Attesa), FLockList(new QTreeWidget(this)) {
         FLockList->setColumnCount(2);
         FLockList->setHeaderLabels({QStringLiteral("Descrizione"), QStringLiteral("Valore")});
         FLockList->setRootIsDecorated(false);
@@ -41,11 +42,8 @@ private:
 
 } // namespace
 
-TTentativiLock::TTentativiLock(int IntervalloMs, bool ShowAbort) : TTentativi(IntervalloMs) {
-    Nome = QStringLiteral("LockForm");
-    Titolo = PrgConf.AppInfo.Titolo;
-    MostraAbort = ShowAbort;
-}
+TTentativiLock::TTentativiLock(int IntervalloMs, bool ShowAbort)
+    : TTentativi(QStringLiteral("LockForm"), PrgConf.AppInfo.Titolo, IntervalloMs, ShowAbort) {}
 
 QStringList TTentativiLock::Righe() const {
     QStringList r;

@@ -28,7 +28,9 @@ public:
     QString Info;
 
     void PulisciLista() { FRighe.clear(); }
-    void AggiungiRiga(const QString& Descrizione, const QString& Valore) { FRighe.append({Descrizione, Valore}); }
+    void AggiungiRiga(const QString& Descrizione, const QString& Valore) {
+        FRighe.append({Descrizione, Valore});
+    }
     const QList<QPair<QString, QString>>& Lista() const { return FRighe; }
     // The rows as "Descrizione=Valore", in order.
     QStringList Righe() const;

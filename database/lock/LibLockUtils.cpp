@@ -1,9 +1,9 @@
 #include "database/lock/LibLockUtils.h"
 
-#include "database/sessione/LibDB.h"
 #include "database/dialetti/LibDBDialetto.h"
 #include "database/lock/LibLockForm.h"
 #include "database/lock/LibUnlockForm.h"
+#include "database/sessione/LibDB.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtils.h"
@@ -616,7 +616,8 @@ void AggiungiTitolare(TTentativiLock& Attesa, const TIniFile& Lista, const QStri
     Attesa.AggiungiRiga(QStringLiteral("Dettaglio"), Lista.ReadString(Sez, QStringLiteral("Info")));
     Attesa.AggiungiRiga(QStringLiteral("Nome utente"), Lista.ReadString(Sez, QStringLiteral("NomeUtente")));
     Attesa.AggiungiRiga(QStringLiteral("Computer"), Lista.ReadString(Sez, QStringLiteral("Computer")));
-    Attesa.AggiungiRiga(QStringLiteral("Applicazione"), Lista.ReadString(Sez, QStringLiteral("Applicazione")));
+    Attesa.AggiungiRiga(QStringLiteral("Applicazione"),
+                        Lista.ReadString(Sez, QStringLiteral("Applicazione")));
     Attesa.AggiungiRiga(QStringLiteral("Anno"), Lista.ReadString(Sez, QStringLiteral("Anno")));
 }
 

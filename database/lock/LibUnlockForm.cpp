@@ -14,7 +14,8 @@ namespace {
 // The unlock-wait window: the detail in a read-only memo.
 class TUnlockForm : public TTentativiForm {
 public:
-    explicit TUnlockForm(TTentativiUnlock& Attesa) : TTentativiForm(Attesa), FMemoLock(new QPlainTextEdit(this)) {
+    explicit TUnlockForm(TTentativiUnlock& Attesa)
+        : TTentativiForm(Attesa), FMemoLock(new QPlainTextEdit(this)) {
         FMemoLock->setReadOnly(true);
         FMemoLock->setPlainText(Attesa.Dettaglio);
         Corpo()->addWidget(FMemoLock);
@@ -26,11 +27,8 @@ private:
 
 } // namespace
 
-TTentativiUnlock::TTentativiUnlock(int IntervalloMs, bool ShowAbort) : TTentativi(IntervalloMs) {
-    Nome = QStringLiteral("UnlockForm");
-    Titolo = PrgConf.AppInfo.Titolo;
-    MostraAbort = ShowAbort;
-}
+TTentativiUnlock::TTentativiUnlock(int IntervalloMs, bool ShowAbort)
+    : TTentativi(QStringLiteral("UnlockForm"), PrgConf.AppInfo.Titolo, IntervalloMs, ShowAbort) {}
 
 std::unique_ptr<QDialog> TTentativiUnlock::CreaFinestra() {
     return std::make_unique<TUnlockForm>(*this);

@@ -5,9 +5,8 @@
 
 TTentativiTimeoutLock::TTentativiTimeoutLock(TUniComponente* Componente, const QString& Riga1,
                                              const QString& Riga2)
-    : TTentativi(1000), FComponente(Componente) {
-    Nome = QStringLiteral("TAttesaLockForm");
-    Titolo = QStringLiteral("Attendere");
+    : TTentativi(QStringLiteral("TAttesaLockForm"), QStringLiteral("Attendere"), 1000),
+      FComponente(Componente) {
     Didascalia = Riga1 + u'\n' + Riga2;
 }
 

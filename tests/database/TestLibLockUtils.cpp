@@ -1,14 +1,14 @@
-#include "database/sessione/LibDB.h"
 #include "database/lock/LibLockForm.h"
 #include "database/lock/LibLockUtils.h"
 #include "database/lock/LibTentativiForm.h"
 #include "database/lock/LibUnlockForm.h"
+#include "database/sessione/LibDB.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtils.h"
 #include "shell/LibSemaforo.h"
-#include "tests/support/LockPeerClient.h"
 #include "tests/support/DatabaseTest.h"
+#include "tests/support/LockPeerClient.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -443,8 +443,8 @@ TEST(TestTentativiLock, AbortAsksBeforeGivingUp) {
         RisponditoreTest().AccodaRisultato(100); // &Si
         EXPECT_TRUE(t.Interrompi(TTentativi::RisultatoAbort));
     });
-    EXPECT_FALSE(ExecuteLockForm(QStringLiteral("K"), {}, ltKey, 1000, true,
-                                 [](TTentativiLock&) { return false; }));
+    EXPECT_FALSE(
+        ExecuteLockForm(QStringLiteral("K"), {}, ltKey, 1000, true, [](TTentativiLock&) { return false; }));
     const auto& d = RisponditoreTest().Dialoghi();
     ASSERT_EQ(d.size(), 2u);
     EXPECT_EQ(d[0].Testo, QStringLiteral("Interrompere l'operazione?"));
@@ -460,8 +460,8 @@ TEST(TestTentativiLock, ClosingWithoutAbortButtonWarnsOfDataLossAndOffersToClose
         RisponditoreTest().AccodaRisultato(101); // "Chiudere l'applicazione?" &No
         EXPECT_TRUE(t.Interrompi(TTentativi::RisultatoAnnullato));
     });
-    EXPECT_FALSE(ExecuteLockForm(QStringLiteral("K"), {}, ltKey, 1000, false,
-                                 [](TTentativiLock&) { return false; }));
+    EXPECT_FALSE(
+        ExecuteLockForm(QStringLiteral("K"), {}, ltKey, 1000, false, [](TTentativiLock&) { return false; }));
     const auto& d = RisponditoreTest().Dialoghi();
     ASSERT_EQ(d.size(), 2u);
     EXPECT_EQ(d[0].Testo, QStringLiteral("L'interruzione di questa operazione può provocare la perdita dei "

@@ -1,8 +1,8 @@
 #include "framework/LibGlobals.h"
-#include "shell/LibSemInUseForm.h"
-#include "shell/LibSemaforo.h"
 #include "platform/Ambiente.h"
 #include "platform/IniFile.h"
+#include "shell/LibSemInUseForm.h"
+#include "shell/LibSemaforo.h"
 #include "tests/support/LockPeerClient.h"
 #include "tests/support/TestSupport.h"
 
