@@ -1,14 +1,14 @@
 #include "shell/LibAlberoQuadri.h"
 
-#include "database/sessione/LibDB.h"
-#include "database/sessione/LibDBValori.h"
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
+#include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBValori.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtils.h"
-#include "shell/LibStatoQuadri.h"
 #include "platform/IniFile.h"
+#include "shell/LibStatoQuadri.h"
 
 #include <QHash>
 #include <QIcon>
@@ -159,8 +159,8 @@ TUniQuery* ApriQueryConteggioElementi(QTreeWidget* Albero, const QString& CodFis
         const QString tabella = GetNomeTabellaDaIdRes(idRes);
         if (tabella.isEmpty())
             return;
-        colonne << QStringLiteral("(select count(*) from ") + tabella + QLatin1Char(' ') + CondizioneKey1(CodFisc) +
-                       QStringLiteral(") as ID") + QString::number(idRes);
+        colonne << QStringLiteral("(select count(*) from ") + tabella + QLatin1Char(' ') +
+                       CondizioneKey1(CodFisc) + QStringLiteral(") as ID") + QString::number(idRes);
     });
     if (colonne.isEmpty())
         return nullptr;
