@@ -14,6 +14,8 @@
 #include <QPair>
 #include <QString>
 
+struct TImpostazione;
+
 class ModelloStatoQuadri : public DatabaseTest {
 protected:
     void SetUp() override;
@@ -34,6 +36,11 @@ protected:
 // The program's identity ("ZOV", user "Mario"), its folders, the settings file names and the
 // semaphore file inside the test's folder, and a fixed clock (1 March 2025, 10:00).
 void PreparaPrgConfImpostazioni(const TCartellaTest& Cartella);
+
+// A value that a declared setting can hold, and keep through its store and its control, other
+// than its default: two different ones (Variante 0 and 1) for each setting. Folders are made in
+// Cartella; a date is a date.
+QVariant ValoreDiProva(const TImpostazione& Impostazione, int Variante, const TCartellaTest& Cartella);
 
 // The program prepared by PreparaPrgConfImpostazioni; the clock is let go at the end.
 class FixtureImpostazioni : public testing::Test {
