@@ -312,10 +312,11 @@ TEST_P(TestConfigFormDatabase, RestoreConAltreConnessioni) {
                        "Nome computer * Applicazione\r\n")));
     EXPECT_TRUE(d[2].Testo.endsWith(QStringLiteral("Procedere comunque con il ripristino del database?")));
     // This workstation's own program is not listed.
-    if (!IsPostgreSQL())
+    if (!IsPostgreSQL()) {
         EXPECT_TRUE(d[2].Testo.contains(QStringLiteral("Applicazione\r\nPC-UFFICIO-2 * ") +
                                         PrgConf.AppInfo.ExeName + QStringLiteral("\r\n\r\nProcedere")))
             << d[2].Testo.toStdString();
+    }
 
     // Going on anyway reaches the restore, which refuses a file that is not a backup of the program.
     RisponditoreTest().Azzera();
