@@ -155,7 +155,8 @@ private:
 };
 
 // What the first 15 characters of a code give: the expected check letter, whether an omocodia
-// letter stands for a digit, and the first character that is neither at a digit position.
+// letter stands for a digit, and the first character at a digit position that is neither a digit
+// nor an omocodia letter.
 struct TAnalisiCodice {
     QChar CifraErrata;
     bool CifreValide = true;

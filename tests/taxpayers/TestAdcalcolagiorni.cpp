@@ -38,29 +38,40 @@ int Riporta(TFormCalcologiorni& Form) {
     return Form.result();
 }
 
-TEST(CalcolaGiorni, CountsTheDaysAndCarriesThemBack) {
+// Each case types the dates, presses "&Calcola" and then "&Riporta"; the default is -1.
+TEST(CalcolaGiorni, CountsTheDaysOrNamesTheDateMissing) {
     struct TCaso {
         const char* Inizio;
         const char* Fine;
         int Atteso;
+        QStringList Messaggi;
     };
     const TCaso casi[] = {
-        {"01/01/2024", "01/01/2025", 366},
-        {"01/01/2080", "01/01/2081", 366}, // no wrap of the day numbers after 2080
-        {"01/03/2023", "01/03/2024", 366},
-        {"010124", "01/02/2024", 31},      // typed without slashes, as the date fields accept
-        {"15/06/2024", "15/06/2024", -1}, // nothing to count: the default
-        {"02/01/2024", "01/01/2024", -1}, // an end before the start counts 0
+        {"01/01/2024", "01/01/2025", 366, {}},
+        {"01/01/2080", "01/01/2081", 366, {}}, // no wrap of the day numbers after 2080
+        {"01/03/2023", "01/03/2024", 366, {}},
+        {"010124", "01/02/2024", 31, {}},      // typed without slashes, as the date fields accept
+        {"15/06/2024", "15/06/2024", -1, {}}, // nothing to count: the default
+        {"02/01/2024", "01/01/2024", -1, {}}, // an end before the start counts 0
+        {"", "01/01/2025", -1, {QStringLiteral("Manca la data \"inizio\"")}},
+        {"01/01/2024", " ", -1, {QStringLiteral("Manca la data \"finale\"")}},
+        {"", "", -1, {QStringLiteral("Manca la data \"inizio\""), QStringLiteral("Manca la data \"finale\"")}},
+        {"31/02/2024", "01/01/2025", -1, {QStringLiteral("Data non valida: 31/02/2024")}},
+        {"01/01/2024", "1/1/25", -1, {QStringLiteral("Data non valida: 1/1/25")}},
     };
     for (const TCaso& c : casi) {
-        SCOPED_TRACE(c.Inizio);
+        SCOPED_TRACE(testing::Message() << c.Inizio << " " << c.Fine);
+        RisponditoreTest().Azzera();
         AccodaCalcolo(QString::fromLatin1(c.Inizio), QString::fromLatin1(c.Fine), Riporta);
         EXPECT_EQ(CalcolaGiorni(-1), c.Atteso);
-        EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+        EXPECT_EQ(Messaggi(), c.Messaggi);
+        for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
+            EXPECT_EQ(d.Icona, TIconaDialogo::Errore);
     }
 }
 
 TEST(CalcolaGiorni, WindowShowsTheCountUnderTheProgramTitle) {
+    const QString titolo = PrgConf.AppInfo.Titolo;
     PrgConf.AppInfo.Titolo = QStringLiteral("Programma di prova");
     AccodaCalcolo(QStringLiteral("01/01/2024"), QStringLiteral("01/01/2025"), [](TFormCalcologiorni& Form) {
         EXPECT_EQ(Form.windowTitle(), QStringLiteral("Programma di prova"));
@@ -69,6 +80,7 @@ TEST(CalcolaGiorni, WindowShowsTheCountUnderTheProgramTitle) {
         return Riporta(Form);
     });
     EXPECT_EQ(CalcolaGiorni(0), 366);
+    PrgConf.AppInfo.Titolo = titolo;
 }
 
 TEST(CalcolaGiorni, AnnullaForgetsTheCountAndTheCloseBoxKeepsIt) {
@@ -92,33 +104,6 @@ TEST(CalcolaGiorni, AnnullaForgetsTheCountAndTheCloseBoxKeepsIt) {
         return int(QDialog::Rejected);
     });
     EXPECT_EQ(CalcolaGiorni(7), 7);
-}
-
-TEST(CalcolaGiorni, MissingOrInvalidDatesAreNamedAndComputeNothing) {
-    struct TCaso {
-        const char* Inizio;
-        const char* Fine;
-        QStringList Messaggi;
-    };
-    const TCaso casi[] = {
-        {"", "01/01/2025", {QStringLiteral("Manca la data \"inizio\"")}},
-        {"01/01/2024", " ", {QStringLiteral("Manca la data \"finale\"")}},
-        {"", "", {QStringLiteral("Manca la data \"inizio\""), QStringLiteral("Manca la data \"finale\"")}},
-        {"31/02/2024", "01/01/2025", {QStringLiteral("Data non valida: 31/02/2024")}},
-        {"01/01/2024", "1/1/25", {QStringLiteral("Data non valida: 1/1/25")}},
-    };
-    for (const TCaso& c : casi) {
-        SCOPED_TRACE(c.Inizio);
-        RisponditoreTest().Azzera();
-        AccodaCalcolo(QString::fromLatin1(c.Inizio), QString::fromLatin1(c.Fine), [](TFormCalcologiorni& Form) {
-            EXPECT_FALSE(Form.Giorni().has_value());
-            return Riporta(Form);
-        });
-        EXPECT_EQ(CalcolaGiorni(5), 5);
-        EXPECT_EQ(Messaggi(), c.Messaggi);
-        for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
-            EXPECT_EQ(d.Icona, TIconaDialogo::Errore);
-    }
 }
 
 } // namespace
