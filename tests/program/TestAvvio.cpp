@@ -173,7 +173,13 @@ TEST(Prodotto, IdentitaAlPrimoEvento) {
     EXPECT_EQ(NomeFileResAnnoPrecedente, QStringLiteral("zov-2024.inf"));
     EXPECT_EQ(PrgConf.SelDich.FiltroCF, tlPersonaFisica);
     EXPECT_TRUE(PrgConf.GestioneVerificata);
-    EXPECT_TRUE(PrgConf.UpgradeInfo.UrlFileIni.endsWith(QStringLiteral("/uptxt/set-ZOV-25-qz.txt")));
+    // The update file lies on the update host of the installation; without one there is none.
+    qunsetenv("ZOV_HOST_AGGIORNAMENTI");
+    EXPECT_TRUE(PrgConf.UpgradeInfo.UrlFileIni.isEmpty());
+    qputenv("ZOV_HOST_AGGIORNAMENTI", "127.0.0.1:8080");
+    EXPECT_EQ(OnProgramEvent(MSG_INIT_APP, 0, 0, p), 0);
+    qunsetenv("ZOV_HOST_AGGIORNAMENTI");
+    EXPECT_EQ(PrgConf.UpgradeInfo.UrlFileIni, QStringLiteral("127.0.0.1:8080/uptxt/set-ZOV-25-qz.txt"));
     EXPECT_EQ(PrgConf.RintraccioImmobili.IdResFabbricati, 51);
     // Events it does not know, and a hidden command other than 19, do nothing.
     RisponditoreTest().Azzera();
