@@ -42,6 +42,17 @@ QString NomeJarDaLink(const QString& Link) {
     return IsNomeFileSemplice(nome) ? nome : QString();
 }
 
+// The first usable line with that code (ignoring case); an empty record when none has it.
+template <typename TRecord>
+bool CercaRiga(const QString& Codice, const QStringList& Righe, TRecord& Record,
+               bool (*Leggi)(const QString&, TRecord&)) {
+    for (const QString& riga : Righe)
+        if (Leggi(riga, Record) && Record.CodiceFornitura.compare(Codice, Qt::CaseInsensitive) == 0)
+            return true;
+    Record = {};
+    return false;
+}
+
 } // namespace
 
 QString IndirizzoGestioneControlli() {
@@ -156,17 +167,9 @@ QString NormalizzaDataIndice(const QString& Testo) {
 }
 
 bool CercaRecordIndice(const QString& Codice, const QStringList& Indice, TRecordIndice& Record) {
-    for (const QString& riga : Indice)
-        if (LeggiRecordIndice(riga, Record) && Record.CodiceFornitura.compare(Codice, Qt::CaseInsensitive) == 0)
-            return true;
-    Record = {};
-    return false;
+    return CercaRiga(Codice, Indice, Record, LeggiRecordIndice);
 }
 
 bool GetRecordControllo(const QString& Codice, const QStringList& Elenco, TRecordControllo& Record) {
-    for (const QString& riga : Elenco)
-        if (LeggiRecordControllo(riga, Record) && Record.CodiceFornitura.compare(Codice, Qt::CaseInsensitive) == 0)
-            return true;
-    Record = {};
-    return false;
+    return CercaRiga(Codice, Elenco, Record, LeggiRecordControllo);
 }

@@ -156,15 +156,12 @@ void CheckAggiornamentoControlliTelematici() {
             return;
         TIniFile gestione;
         gestione.CaricaDaTesto(HTTPReadString(indirizzo, 5000));
-        if (LinkControlli(gestione).isEmpty() || LinkIndice(gestione).isEmpty()) {
-            ChiudiQuery(q);
-            return;
-        }
         const QStringList esclusi = ControlliDaEscludere(gestione);
         QString nomeFile;
         QStringList elenco;
         QStringList indice;
-        if (ScaricaElenco(LinkControlli(gestione), nomeFile, elenco) && VerificaFileElenco(elenco) &&
+        if (!LinkControlli(gestione).isEmpty() && !LinkIndice(gestione).isEmpty() &&
+            ScaricaElenco(LinkControlli(gestione), nomeFile, elenco) && VerificaFileElenco(elenco) &&
             ScaricaElenco(LinkIndice(gestione), nomeFile, indice) && VerificaFileElenco(indice))
             for (const QString& riga : elenco) {
                 TRecordControllo c;
@@ -227,6 +224,12 @@ void TAggiornamentoControlli::ImpostaStato(int Riga, const QString& Testo) {
     Q_EMIT RigaCambiata(Riga);
 }
 
+bool TAggiornamentoControlli::Libero() const {
+    if (FOccupato)
+        ViewMessaggioStr(TestoAttendere, QString(), mtInformation);
+    return !FOccupato;
+}
+
 void TAggiornamentoControlli::ImpostaOccupato(bool Valore) {
     FOccupato = Valore;
     Q_EMIT OccupatoCambiato(Valore);
@@ -235,6 +238,19 @@ void TAggiornamentoControlli::ImpostaOccupato(bool Valore) {
 bool TAggiornamentoControlli::Interrotto() {
     QCoreApplication::processEvents();
     return Interrompi;
+}
+
+TAggiornamentoControlli::TElenco TAggiornamentoControlli::CaricaElenco(const QString& Link, QString& NomeFile,
+                                                                      QStringList& Righe) {
+    Q_EMIT TestoStato(QStringLiteral("Download file \"") + QFileInfo(NomeFileElenco(Link)).fileName() +
+                      QStringLiteral("\" in corso..."));
+    if (!ScaricaElenco(Link, NomeFile, Righe))
+        return TElenco::NonScaricato;
+    if (VerificaFileElenco(Righe))
+        return TElenco::Valido;
+    MessaggioServerNonRaggiungibile();
+    Righe.clear();
+    return TElenco::NonValido;
 }
 
 bool TAggiornamentoControlli::CaricaElenchi() {
@@ -254,34 +270,18 @@ bool TAggiornamentoControlli::CaricaElenchi() {
         return false;
     }
     FileDaEscludere = ControlliDaEscludere(FileGestione);
-    const auto inCorso = [this](const QString& Link) {
-        Q_EMIT TestoStato(QStringLiteral("Download file \"") + QFileInfo(NomeFileElenco(Link)).fileName() +
-                          QStringLiteral("\" in corso..."));
-    };
-    inCorso(linkControlli);
-    if (!ScaricaElenco(linkControlli, NomeFileControlli, FileControlli))
+    if (CaricaElenco(linkControlli, NomeFileControlli, FileControlli) != TElenco::Valido)
         return false;
-    if (!VerificaFileElenco(FileControlli)) {
-        MessaggioServerNonRaggiungibile();
-        FileControlli.clear();
+    // Without a valid index the modules are still listed.
+    if (CaricaElenco(linkIndice, NomeFileIndice, FileIndice) == TElenco::NonScaricato)
         return false;
-    }
-    inCorso(linkIndice);
-    if (!ScaricaElenco(linkIndice, NomeFileIndice, FileIndice))
-        return false;
-    if (!VerificaFileElenco(FileIndice)) {
-        MessaggioServerNonRaggiungibile();
-        FileIndice.clear();
-    }
     Q_EMIT TestoStato(QString());
     return true;
 }
 
 void TAggiornamentoControlli::LoadInfo() {
-    if (FOccupato) {
-        ViewMessaggioStr(TestoAttendere, QString(), mtInformation);
+    if (!Libero())
         return;
-    }
     try {
         FRighe.clear();
         FRigaCorrente = -1;
@@ -474,10 +474,8 @@ int TAggiornamentoControlli::ProgressoDownloadControllo(const QString& NomeFile,
 }
 
 void TAggiornamentoControlli::ResetControlliTelematici() {
-    if (FOccupato) {
-        ViewMessaggioStr(TestoAttendere, QString(), mtInformation);
+    if (!Libero())
         return;
-    }
     try {
         if (!Conferma({QStringLiteral("Attenzione: verranno riscaricati tutti i controlli telematici."), QString(),
                        QStringLiteral("Procedere con l'operazione?")},
@@ -494,11 +492,7 @@ void TAggiornamentoControlli::ResetControlliTelematici() {
 }
 
 void TAggiornamentoControlli::EliminaControllo() {
-    if (FOccupato) {
-        ViewMessaggioStr(TestoAttendere, QString(), mtInformation);
-        return;
-    }
-    if (FRigaCorrente < 0)
+    if (!Libero() || FRigaCorrente < 0)
         return;
     const TRigaControllo riga = FRighe[size_t(FRigaCorrente)];
     if (!Conferma({QStringLiteral("Attenzione: il controllo "), riga.Descrizione, QStringLiteral("verrà cancellato."),

@@ -103,7 +103,13 @@ Q_SIGNALS:
 
 private:
     enum class TEsito { Aggiornato, NonDisponibile, ImprontaNonValida, Fermato };
+    enum class TElenco { Valido, NonValido, NonScaricato };
+    // The management file and the two lists; false when there is nothing to list.
     bool CaricaElenchi();
+    // One list downloaded again, with its status text; an invalid one is said and emptied.
+    TElenco CaricaElenco(const QString& Link, QString& NomeFile, QStringList& Righe);
+    // False (after saying so) while an update runs.
+    bool Libero() const;
     TEsito AggiornaControllo(int Riga, const TRecordControllo& C);
     // Deletes the files of the module's catalogue row that its new installation does not use.
     void EliminaDatiDaEscludere(const QString& Codice, const QStringList& NomiNuovi);
