@@ -10,10 +10,7 @@ namespace {
 
 class TestLibDBValori : public DatabaseTest {
 protected:
-    void SetUp() override {
-        DatabaseTest::SetUp();
-        if (IsSkipped())
-            return;
+    void Prepara() override {
         TListaCampiDef Campi;
         TUniDB::AggiungiCampoListaCampi(Campi, QStringLiteral("key1"), tcText, 16);
         TUniDB::AggiungiCampoListaCampi(Campi, QStringLiteral("key2"), tcInteger, 0);

@@ -12,10 +12,7 @@ const QString CF = QStringLiteral("RSSMRA80A01H501U");
 
 class TestLibDBValoriAggregati : public DatabaseTest {
 protected:
-    void SetUp() override {
-        DatabaseTest::SetUp();
-        if (IsSkipped())
-            return;
+    void Prepara() override {
         TListaCampiDef l;
         TUniDB::AggiungiCampoListaCampi(l, QStringLiteral("key1"), tcText, 16);
         TUniDB::AggiungiCampoListaCampi(l, QStringLiteral("key2"), tcInteger, 0);

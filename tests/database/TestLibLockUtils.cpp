@@ -42,10 +42,7 @@ const TIdentita Peer{QStringLiteral("utenteA"), QStringLiteral("pcA"), QStringLi
 
 class TestLocks : public DatabaseTest {
 protected:
-    void SetUp() override {
-        DatabaseTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
+    void Prepara() override {
         ImpostaIdentita(Io);
         PrgConf.AppInfo.Titolo = Titolo + QStringLiteral(" (B)");
         PrgConf.FileSemaforo.NomeFile = FCartella.Percorso(QStringLiteral("semaforo.txt"));
@@ -53,7 +50,7 @@ protected:
         ASSERT_TRUE(InitLocks(NomeDatabase()));
     }
 
-    void TearDown() override {
+    void Riordina() override {
         try {
             DoneLocks();
         } catch (const EAbort&) {
@@ -63,7 +60,6 @@ protected:
         }
         ChiudiFileSemaforo();
         InterfacciaPronta = false;
-        DatabaseTest::TearDown();
     }
 
     std::unique_ptr<TLockPeer> AvviaPeer(const TIdentita& Chi = Peer) {

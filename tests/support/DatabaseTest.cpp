@@ -44,6 +44,14 @@ TDBParams DatabaseTest::ParametriServer(TMotoreDB Motore, const QString& Cartell
 }
 
 void DatabaseTest::SetUp() {
+    CreaDatabaseDiProva();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    FPreparato = true;
+    Prepara();
+}
+
+void DatabaseTest::CreaDatabaseDiProva() {
     if (IsPostgreSQL() && !PostgreSQLDisponibile())
         GTEST_SKIP() << "PostgreSQL non disponibile (ZOV_PG_HOST non impostato): solo SQLite";
     FCartella = std::make_unique<TCartellaTest>();
@@ -63,6 +71,8 @@ void DatabaseTest::SetUp() {
 }
 
 void DatabaseTest::TearDown() {
+    if (FPreparato)
+        Riordina();
     FreeConnessioneSQLServer(UniDB);
     if (IsPostgreSQL() && !FNomeDatabase.isEmpty()) {
         try {
