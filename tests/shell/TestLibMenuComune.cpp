@@ -4,11 +4,11 @@
 
 #include "framework/LibGlobals.h"
 #include "framework/LibRibbon.h"
+#include "platform/IniFile.h"
 #include "shell/LibComandi.h"
 #include "shell/LibMainForm.h"
 #include "shell/LibMenuComune.h"
 #include "shell/LibSkin.h"
-#include "platform/IniFile.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDesktopServices>
@@ -116,7 +116,8 @@ protected:
 TEST_F(TestMenuComune, OgniBottoneRispondeAlClic) {
     CreaMenu();
     TAperture aperture;
-    for (const QString& tab : {QStringLiteral("Stampe"), QStringLiteral("Telematico"), QStringLiteral("Archivi")}) {
+    for (const QString& tab :
+         {QStringLiteral("Stampe"), QStringLiteral("Telematico"), QStringLiteral("Archivi")}) {
         const QList<TBarItem*> comandi = Comandi(tab);
         EXPECT_FALSE(comandi.isEmpty()) << tab.toStdString();
         for (TBarItem* i : comandi) {

@@ -18,8 +18,8 @@
 // failed connection never reaches the suite's code. A fixture derived from another one calls
 // ASSERT_NO_FATAL_FAILURE(Base::Prepara()) first and Base::Riordina() last.
 
-#include "database/sessione/LibDB.h"
 #include "database/dialetti/LibDBDialetto.h"
+#include "database/sessione/LibDB.h"
 #include "framework/LibGlobals.h"
 #include "tests/support/TestSupport.h"
 
