@@ -203,6 +203,7 @@ TEST_P(TestLocks, WaitWindowForAndAgainstTheFullLockListsTheBlockingEntries) {
 TEST_P(TestLocks, HolderRulesOfKeysSharedKeysAndTables) {
     const TIdentita altroProgramma{Io.Utente, Io.Computer, QStringLiteral("F24")};
     const TIdentita altroUtente{QStringLiteral("utenteC"), Io.Computer, Io.Sigla};
+    const TIdentita altroComputer{Io.Utente, QStringLiteral("pcC"), Io.Sigla};
     struct TCaso {
         const char* Descrizione;
         TLockType Primo;
@@ -213,6 +214,7 @@ TEST_P(TestLocks, HolderRulesOfKeysSharedKeysAndTables) {
     const TCaso casi[] = {
         {"a key ignores the model code", ltKey, ltKey, altroProgramma, lrPreso},
         {"a key of another user", ltKey, ltKey, altroUtente, lrOccupato},
+        {"a key of the same user on another computer", ltKey, ltKey, altroComputer, lrOccupato},
         {"a table of the same user's other program", ltTabella, ltTabella, altroProgramma, lrOccupato},
         {"a table taken again by its holder", ltTabella, ltTabella, Io, lrPreso},
         {"a shared key taken again by its holder", ltShareKey, ltShareKey, Io, lrOccupato},
