@@ -167,7 +167,7 @@ std::vector<TCaso> Casi() {
     return casi;
 }
 
-QString TestoValore(const QVariant& Valore) {
+QString Testo(const QVariant& Valore) {
     return Valore.isNull() ? QString() : Valore.toString();
 }
 
@@ -214,7 +214,7 @@ private:
                      Altra().Apri(AnalizzaTestoSQL(PreparaTestoSQL(p.SQL)).front()).Righe) {
                     QStringList valori;
                     for (const QVariant& v : riga)
-                        valori << TestoValore(v);
+                        valori << Testo(v);
                     r << valori.join(u'|');
                 }
             } catch (const EUniError& e) {
@@ -222,17 +222,7 @@ private:
             }
             return r;
         }
-        TUniQuery* q = EseguiQuery(p.SQL, false, {}, false);
-        if (!q)
-            return {QStringLiteral("(errore)")};
-        for (q->First(); !q->Eof(); q->Next()) {
-            QStringList valori;
-            for (int i = 0; i < q->FieldCount(); ++i)
-                valori << q->Fields(i)->AsString();
-            r << valori.join(u'|');
-        }
-        ChiudiQuery(q);
-        return r;
+        return RigheQuery(p.SQL);
     }
 
     TUniConnection& Altra() {

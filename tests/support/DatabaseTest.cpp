@@ -138,9 +138,13 @@ QStringList TRegistroSQL::Scritture() const {
 }
 
 QStringList RigheTabella(const QString& Tabella, const QString& Ordine, bool ConNomi) {
+    return RigheQuery(QStringLiteral("select * from ") + Tabella + QStringLiteral(" order by ") + Ordine,
+                      ConNomi);
+}
+
+QStringList RigheQuery(const QString& SQL, bool ConNomi) {
     QStringList r;
-    TUniQuery* q = EseguiQuery(
-        QStringLiteral("select * from ") + Tabella + QStringLiteral(" order by ") + Ordine, false, {}, false);
+    TUniQuery* q = EseguiQuery(SQL, false, {}, false);
     if (!q)
         return {QStringLiteral("(illeggibile)")};
     for (q->First(); !q->Eof(); q->Next()) {

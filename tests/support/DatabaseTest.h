@@ -80,8 +80,10 @@ public:
     QStringList Testi;
 };
 
-// Every row of a table in the order given, as its values' texts joined by '|'; with ConNomi each
-// value reads "column=value" and nulls read "<null>". "(illeggibile)" when the table cannot be read.
+// Every row a query gives, as its values' texts joined by '|'; with ConNomi each value reads
+// "column=value" and nulls read "<null>". "(illeggibile)" when the query does not run.
+QStringList RigheQuery(const QString& SQL, bool ConNomi = false);
+// The same for every row of a table in the order given.
 QStringList RigheTabella(const QString& Tabella, const QString& Ordine, bool ConNomi = false);
 
 #define ZOV_SU_ENTRAMBI_I_MOTORI(Suite)                                                                      \
