@@ -14,6 +14,7 @@
 #include "platform/IniFile.h"
 #include "program/Y317Prg.h"
 #include "tests/support/AvvioTest.h"
+#include "tests/support/DatabaseTest.h"
 #include "tests/support/ServerHttpTest.h"
 #include "tests/support/TestSupport.h"
 
@@ -116,7 +117,7 @@ TEST_F(AvvioTest, SecondoAvvioNonCambiaNulla) {
 }
 
 TEST_F(AvvioTest, PostgreSQLCreaLeStesseTabelle) {
-    if (!PostgreSQLDisponibile())
+    if (!DatabaseTest::PostgreSQLDisponibile())
         GTEST_SKIP() << "PostgreSQL non disponibile (ZOV_PG_HOST non impostato)";
     Avvia({});
     const QStringList suSQLite = Tabelle();

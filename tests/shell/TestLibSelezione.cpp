@@ -66,10 +66,8 @@ QStringList Testi(const std::vector<TRichiestaDialogo>& Dialoghi) {
 
 class TestSelezione : public ModelloStatoQuadri {
 protected:
-    void SetUp() override {
-        ModelloStatoQuadri::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
+    void Prepara() override {
+        ASSERT_NO_FATAL_FAILURE(ModelloStatoQuadri::Prepara());
         ASSERT_TRUE(UniDB->CreaTabella(IdResAppunti, {}, {}, false, false));
         PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
         PrgConf.AppInfo.Titolo = QStringLiteral("Persone Fisiche - 2025");
@@ -119,13 +117,13 @@ protected:
         RisponditoreTest().Azzera();
     }
 
-    void TearDown() override {
+    void Riordina() override {
         if (MainForm)
             FreeMainForm();
         Pannello.reset();
         Finestra.reset();
         RipristinaServiziEsterni();
-        ModelloStatoQuadri::TearDown();
+        ModelloStatoQuadri::Riordina();
     }
 
     bool Seleziona(const QString& Testo, bool Silenzioso = false, bool ChiediCreazione = true) {
