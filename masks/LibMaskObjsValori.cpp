@@ -366,6 +366,9 @@ void TMaskObj::HandleOnKeyPress(QChar& Key) {
                TipoInput == TIPO_INPUT_MM_AAAA || TipoInput == TIPO_INPUT_PARTITAIVA_ANAGRAFICA_UNICA) {
         if (!controllo && !cifra)
             Key = rifiutato;
+        // A VAT number's digits look up the registry as they are typed.
+        else if (TipoInput == TIPO_INPUT_PARTITAIVA_ANAGRAFICA_UNICA)
+            LookupKeyPress(Key);
     } else if ((TipoInput == TIPO_INPUT_DOUBLE_0_MAX_NO_ARR_NO_DEC ||
                 TipoInput == TIPO_INPUT_DOUBLE_MIN_MAX_NO_ARR_NO_DEC) &&
                Key == QLatin1Char(',')) {

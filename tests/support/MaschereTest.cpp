@@ -53,7 +53,7 @@ void TMaschereTest::CreaTabelleCodici() {
              {QStringLiteral("RSSMRA80A01H501U"), QString(), QStringLiteral("ROSSI"), QStringLiteral("MARIO")},
              {QStringLiteral("VRDLGU75B02F205X"), QStringLiteral("01234567897"), QStringLiteral("VERDI"),
               QStringLiteral("LUIGI")},
-             {QStringLiteral("01234567897"), QStringLiteral("01234567897"), QStringLiteral("BIANCHI SRL"), QString()},
-             {QStringLiteral("ÈSSMRA80A01H50"), QString(), QStringLiteral("ÈSSE"), QStringLiteral("ANNA")}})
+             {QStringLiteral("09876543210"), QStringLiteral("09876543210"), QStringLiteral("BIANCHI SRL"), QString()},
+             {QStringLiteral("ÈSSMRA80A01H501"), QString(), QStringLiteral("ÈSSE"), QStringLiteral("ANNA")}})
         ASSERT_TRUE(InsertValoreCampo(registro, campi, r));
 }
