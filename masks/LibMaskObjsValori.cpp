@@ -41,16 +41,6 @@ QDate NumeroInData(double Valore) {
     return OrigineDate.addDays(qint64(std::floor(Valore)));
 }
 
-// "1234" -> "1234,00", "1234,5" -> "1234,50"; more decimals stay.
-QString FormattaDueDecimali(const QString& Testo) {
-    const qsizetype virgola = Testo.indexOf(QLatin1Char(','));
-    if (virgola < 0)
-        return Testo + QStringLiteral(",00");
-    if (Testo.size() - virgola == 2)
-        return Testo + QLatin1Char('0');
-    return Testo;
-}
-
 QString TestoDecimali(double Valore, int Decimali) {
     return QString::number(Valore, 'f', Decimali).replace(QLatin1Char('.'), QLatin1Char(','));
 }
