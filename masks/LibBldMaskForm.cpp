@@ -39,35 +39,48 @@ const TMaskMemIniFile::TSezione* TMaskMemIniFile::Sezione(const QString& Nome) c
     return s.Righe.isEmpty() ? nullptr : &s;
 }
 
-const QString* TMaskMemIniFile::Valore(const QString& NomeSezione, const QString& Chiave) const {
-    const TSezione* s = Sezione(NomeSezione);
-    if (!s)
-        return nullptr;
-    for (const QString& r : s->Righe)
+const QString* TMaskMemIniFile::TSezione::Riga(const QString& Chiave) const {
+    for (const QString& r : Righe)
         if (r.size() > Chiave.size() && r.at(Chiave.size()) == QLatin1Char('=') &&
             QStringView(r).left(Chiave.size()).compare(Chiave, Qt::CaseInsensitive) == 0)
             return &r;
     return nullptr;
 }
 
-QString TMaskMemIniFile::ReadString(const QString& NomeSezione, const QString& Chiave,
-                                    const QString& Default) const {
-    const QString* r = Valore(NomeSezione, Chiave);
+QString TMaskMemIniFile::TSezione::ReadString(const QString& Chiave, const QString& Default) const {
+    const QString* r = Riga(Chiave);
     return r ? r->mid(Chiave.size() + 1) : Default;
 }
 
-int TMaskMemIniFile::ReadInteger(const QString& NomeSezione, const QString& Chiave, int Default) const {
-    const QString* r = Valore(NomeSezione, Chiave);
+int TMaskMemIniFile::TSezione::ReadInteger(const QString& Chiave, int Default) const {
+    const QString* r = Riga(Chiave);
     return r ? IniValoreIntero(r->mid(Chiave.size() + 1), Default) : Default;
 }
 
-bool TMaskMemIniFile::ReadBool(const QString& NomeSezione, const QString& Chiave, bool Default) const {
-    const QString* r = Valore(NomeSezione, Chiave);
+bool TMaskMemIniFile::TSezione::ReadBool(const QString& Chiave, bool Default) const {
+    const QString* r = Riga(Chiave);
     return r ? IniValoreBool(r->mid(Chiave.size() + 1), Default) : Default;
 }
 
+QString TMaskMemIniFile::ReadString(const QString& NomeSezione, const QString& Chiave,
+                                    const QString& Default) const {
+    const TSezione* s = Sezione(NomeSezione);
+    return s ? s->ReadString(Chiave, Default) : Default;
+}
+
+int TMaskMemIniFile::ReadInteger(const QString& NomeSezione, const QString& Chiave, int Default) const {
+    const TSezione* s = Sezione(NomeSezione);
+    return s ? s->ReadInteger(Chiave, Default) : Default;
+}
+
+bool TMaskMemIniFile::ReadBool(const QString& NomeSezione, const QString& Chiave, bool Default) const {
+    const TSezione* s = Sezione(NomeSezione);
+    return s ? s->ReadBool(Chiave, Default) : Default;
+}
+
 bool TMaskMemIniFile::ValueExists(const QString& NomeSezione, const QString& Chiave) const {
-    return Valore(NomeSezione, Chiave) != nullptr;
+    const TSezione* s = Sezione(NomeSezione);
+    return s && s->Riga(Chiave);
 }
 
 void SetMaskMemIniFile(TMaskMemIniFile& Ini, const QString& Testo) {
@@ -306,7 +319,8 @@ private:
                 riga = QStringLiteral(" ");
             riga = RigaCompleta(riga);
             const bool separatrice = SoloCaratteri(riga, QLatin1Char('_'));
-            const QString stile = QStringLiteral("L") + QString::number(numero) + u'-' + QString::number(N);
+            const TMaskMemIniFile::TSezione* stile =
+                Ini.Sezione(QStringLiteral("L") + QString::number(numero) + u'-' + QString::number(N));
             std::vector<TMaskLabel*> etichette;
             int altezza = 0;
             int x = MARGINE_SINISTRO;
@@ -337,22 +351,22 @@ private:
     }
 
     // The fixed style of the run, then the line's own style from the layout.
-    void ApplicaStile(TMaskLabel& L, const TSpezzone& S, const QString& Stile) const {
+    static void ApplicaStile(TMaskLabel& L, const TSpezzone& S, const TMaskMemIniFile::TSezione* Stile) {
         if (S.Tilde || S.Dollaro) {
             L.Colore = clFacciaPulsante;
             L.Font.Colore = S.Tilde ? TColore(0x00984E00) : TColore(0x00FF8000);
             L.Font.Grassetto = S.Tilde;
         }
-        const TMaskMemIniFile::TSezione* sez = Ini.Sezione(Stile);
+        const TMaskMemIniFile::TSezione* sez = Stile;
         if (!sez)
             return;
         const QString prefisso = S.Tilde ? QStringLiteral("Tilde") : QString();
-        LeggiColore(Ini.ReadString(Stile, prefisso + QStringLiteral("Color")), L.Colore);
-        LeggiColore(Ini.ReadString(Stile, prefisso + QStringLiteral("FontColor")), L.Font.Colore);
-        const int size = Ini.ReadInteger(Stile, prefisso + QStringLiteral("FontSize"), 0);
+        LeggiColore(sez->ReadString(prefisso + QStringLiteral("Color")), L.Colore);
+        LeggiColore(sez->ReadString(prefisso + QStringLiteral("FontColor")), L.Font.Colore);
+        const int size = sez->ReadInteger(prefisso + QStringLiteral("FontSize"), 0);
         if (size != 0)
             L.Font.Size = size;
-        const QString s = Ini.ReadString(Stile, prefisso + QStringLiteral("FontStyle")).toUpper();
+        const QString s = sez->ReadString(prefisso + QStringLiteral("FontStyle")).toUpper();
         if (!s.isEmpty()) {
             L.Font.Grassetto = s.contains(QStringLiteral("FSBOLD"));
             L.Font.Corsivo = s.contains(QStringLiteral("FSITALIC"));
@@ -364,23 +378,18 @@ private:
     // The definition's columns in file order, then the layout's own fields.
     void CreaCampi() {
         const auto& sezioni = R.MemIniFile->Sezioni();
-        for (size_t i = 1; i < sezioni.size(); ++i) {
-            const TIniFile::TSezione& s = sezioni[i];
-            TResInfoData d = DatiCampo(
-                s.Nome, s.Nome, [&](const QString& k, const QString& def) { return s.ReadString(k, def); },
-                [&](const QString& k, int def) { return s.ReadInteger(k, def); },
-                [&](const QString& k, bool def) { return s.ReadBool(k, def); });
-            F.AggiungiMaskObj(std::make_unique<TMaskObj>(d));
-        }
+        for (size_t i = 1; i < sezioni.size(); ++i)
+            F.AggiungiMaskObj(std::make_unique<TMaskObj>(DatiCampo(sezioni[i], sezioni[i].Nome)));
         for (const TMaskMemIniFile::TSezione& s : Ini.Sezioni()) {
+            if (!s.Nome.startsWith(QLatin1Char('#')))
+                continue;
             // A header with nothing under it defines nothing; a repeated one reads as its first
             // occurrence, and so reuses its IdMask.
-            if (!s.Nome.startsWith(QLatin1Char('#')) || !Ini.SectionExists(s.Nome))
+            const TMaskMemIniFile::TSezione* prima = Ini.Sezione(s.Nome);
+            if (!prima)
                 continue;
-            TResInfoData d = DatiCampo(
-                s.Nome, QString(), [&](const QString& k, const QString& def) { return Ini.ReadString(s.Nome, k, def); },
-                [&](const QString& k, int def) { return Ini.ReadInteger(s.Nome, k, def); },
-                [&](const QString& k, bool def) { return Ini.ReadBool(s.Nome, k, def); });
+            TResInfoData d = DatiCampo(*prima, QString());
+            d.Section = s.Nome;
             if (F.TrovaMaskObj(d.IdMask))
                 RaiseEccezioneRighe({QStringLiteral("IdMask duplicato!!!"),
                                      QStringLiteral("IdMask: ") + QString::number(d.IdMask),
@@ -389,33 +398,33 @@ private:
         }
     }
 
-    template <typename S, typename I, typename B>
-    TResInfoData DatiCampo(const QString& Sezione, const QString& NomeCampo, S Str, I Int, B Bool) const {
+    // A field of the definition or of the layout: the same keys and defaults in both.
+    template <typename TSezione> TResInfoData DatiCampo(const TSezione& S, const QString& NomeCampo) const {
         TResInfoData d;
         d.IdRes = R.IdRes;
-        d.Section = Sezione;
+        d.Section = S.Nome;
         d.NomeCampo = NomeCampo;
-        d.Posizione = Int(QStringLiteral("Posizione"), 0);
-        const QString tipo = Str(QStringLiteral("TipoCampo"), QStringLiteral("X"));
+        d.Posizione = S.ReadInteger(QStringLiteral("Posizione"), 0);
+        const QString tipo = S.ReadString(QStringLiteral("TipoCampo"), QStringLiteral("X"));
         d.TipoCampo = tipo.isEmpty() ? QChar() : tipo.front();
-        d.LenCampo = Int(QStringLiteral("LenCampo"), 0);
-        d.TipoInput = Int(QStringLiteral("TipoInput"), 0);
-        d.IdMask = Int(QStringLiteral("IdMask"), 0);
-        d.Descrizione = Str(QStringLiteral("Descrizione"), QString());
-        d.Obbligatorio = Bool(QStringLiteral("Obbligatorio"), false);
-        d.Contabilita = Str(QStringLiteral("Contabilita"), QString());
-        d.SolaLettura = Bool(QStringLiteral("SolaLettura"), false);
-        d.Disabilitato = Bool(QStringLiteral("Disabilitato"), false);
-        d.DisabilitaDopoIlPrimo = Bool(QStringLiteral("DisabilitaDopoIlPrimo"), false);
-        d.Caption = Str(QStringLiteral("Caption"), QString());
-        d.Hint = Str(QStringLiteral("Hint"), QString());
-        d.ImageIndex = Int(QStringLiteral("ImageIndex"), -1);
-        d.ImageSize = Int(QStringLiteral("ImageSize"), 0);
-        d.NumRighe = Int(QStringLiteral("NumRighe"), 1);
-        d.NumCol = Int(QStringLiteral("NumCol"), 5);
-        d.TextInfo = Str(QStringLiteral("Info"), QString());
-        d.MaxViewChar = Int(QStringLiteral("MaxViewChar"), 0);
-        d.ShortView = Int(QStringLiteral("ShortView"), 0);
+        d.LenCampo = S.ReadInteger(QStringLiteral("LenCampo"), 0);
+        d.TipoInput = S.ReadInteger(QStringLiteral("TipoInput"), 0);
+        d.IdMask = S.ReadInteger(QStringLiteral("IdMask"), 0);
+        d.Descrizione = S.ReadString(QStringLiteral("Descrizione"));
+        d.Obbligatorio = S.ReadBool(QStringLiteral("Obbligatorio"), false);
+        d.Contabilita = S.ReadString(QStringLiteral("Contabilita"));
+        d.SolaLettura = S.ReadBool(QStringLiteral("SolaLettura"), false);
+        d.Disabilitato = S.ReadBool(QStringLiteral("Disabilitato"), false);
+        d.DisabilitaDopoIlPrimo = S.ReadBool(QStringLiteral("DisabilitaDopoIlPrimo"), false);
+        d.Caption = S.ReadString(QStringLiteral("Caption"));
+        d.Hint = S.ReadString(QStringLiteral("Hint"));
+        d.ImageIndex = S.ReadInteger(QStringLiteral("ImageIndex"), -1);
+        d.ImageSize = S.ReadInteger(QStringLiteral("ImageSize"), 0);
+        d.NumRighe = S.ReadInteger(QStringLiteral("NumRighe"), 1);
+        d.NumCol = S.ReadInteger(QStringLiteral("NumCol"), 5);
+        d.TextInfo = S.ReadString(QStringLiteral("Info"));
+        d.MaxViewChar = S.ReadInteger(QStringLiteral("MaxViewChar"), 0);
+        d.ShortView = S.ReadInteger(QStringLiteral("ShortView"), 0);
         return d;
     }
 
@@ -521,12 +530,14 @@ private:
                 continue;
             }
             TResInfoData d = c.ResInfoData();
-            const QString attributi = QStringLiteral("I") + QString::number(d.IdMask);
-            d.TextInfo = Ini.ReadString(attributi, QStringLiteral("Info"));
-            d.MaxViewChar = Ini.ReadInteger(attributi, QStringLiteral("MaxViewChar"), 0);
-            d.ShortView = Ini.ReadInteger(attributi, QStringLiteral("ShortView"), 0);
-            d.NumRighe = Ini.ReadInteger(attributi, QStringLiteral("NumRighe"), 1);
-            d.NumCol = Ini.ReadInteger(attributi, QStringLiteral("NumCol"), 5);
+            const TMaskMemIniFile::TSezione* attributi = Ini.Sezione(QStringLiteral("I") + QString::number(d.IdMask));
+            const TMaskMemIniFile::TSezione nessuno;
+            const TMaskMemIniFile::TSezione& a = attributi ? *attributi : nessuno;
+            d.TextInfo = a.ReadString(QStringLiteral("Info"));
+            d.MaxViewChar = a.ReadInteger(QStringLiteral("MaxViewChar"), 0);
+            d.ShortView = a.ReadInteger(QStringLiteral("ShortView"), 0);
+            d.NumRighe = a.ReadInteger(QStringLiteral("NumRighe"), 1);
+            d.NumCol = a.ReadInteger(QStringLiteral("NumCol"), 5);
             c.SetResInfoData(d);
             Dimensiona(c);
             c.CompleteSetup();

@@ -36,6 +36,11 @@ public:
     struct TSezione {
         QString Nome;
         QStringList Righe; // "name=value" with both parts trimmed, or the line unchanged
+        // The keys of this section (its first line "key=..." of each key).
+        QString ReadString(const QString& Chiave, const QString& Default = {}) const;
+        int ReadInteger(const QString& Chiave, int Default = 0) const;
+        bool ReadBool(const QString& Chiave, bool Default = false) const;
+        const QString* Riga(const QString& Chiave) const;
     };
 
     void Clear();
@@ -52,8 +57,6 @@ public:
     const std::vector<TSezione>& Sezioni() const { return FSezioni; }
 
 private:
-    const QString* Valore(const QString& Sezione, const QString& Chiave) const;
-
     std::vector<TSezione> FSezioni;
     QHash<QString, int> FPrime; // lower-case name -> first section of that name
 };
