@@ -23,33 +23,6 @@ constexpr TColore BordoObbligatorio = ColoreRGB(255, 128, 128);
 constexpr int LATO_EDIT_BUTTON = 19;
 constexpr int MAX_VALORI_SUGGERIMENTO = 13;
 
-// The tooltip of each coded type's lookup button.
-QString SuggerimentoCodificato(int TipoInput) {
-    switch (TipoInput) {
-    case 102: return QStringLiteral("Regioni");
-    case 103: return QStringLiteral("Codici attività");
-    case 104: return QStringLiteral("Enti locali");
-    case 105: return QStringLiteral("Paesi");
-    case 106: return QStringLiteral("Ufficio I.V.A.");
-    case 107: return QStringLiteral("Codice tributo");
-    case 108: return QStringLiteral("Causali I.N.P.S.");
-    case 109: return QStringLiteral("Natura giuridica");
-    case 110: return QStringLiteral("I.N.A.I.L.");
-    case 111: return QStringLiteral("I.N.P.D.A.I");
-    case 112: return QStringLiteral("I.N.P.S.");
-    case 113: return QStringLiteral("T.A.B.B");
-    case 114: return QStringLiteral("T.A.B. Catastali");
-    case 115: return QStringLiteral("Enti previdenziali");
-    case 116: return QStringLiteral("Province");
-    case 117: return QStringLiteral("C.A.P.");
-    case 118: return QStringLiteral("Codice carica");
-    case 119: return QStringLiteral("Uffici locali");
-    case 120: return QStringLiteral("Codici catastali");
-    case 122: return QStringLiteral("Codici attività 2025");
-    default: return QStringLiteral("Tabella anagrafica");
-    }
-}
-
 int LatoPulsante(int ImageSize) {
     switch (ImageSize) {
     case 16: return 19;
@@ -167,27 +140,6 @@ TDropDown TMaskObj::DropDown() const {
     if (FClasse != ccPopupEdit)
         return ddNessuno;
     return IsTipoInputData(TipoInput) ? ddCalendario : ddLista;
-}
-
-void TMaskObj::CompleteSetup() {
-    if (!IsTipoInputCodificato(TipoInput) || !HaControllo())
-        return;
-    AddEditButton(SuggerimentoCodificato(TipoInput), 0, VK_F8, {}, {}, true);
-    if (TipoInput == TIPO_INPUT_CODICI_ANAGRAFICA_UNICA || TipoInput == TIPO_INPUT_CODICEFISCALE_ANAGRAFICA_UNICA)
-        AddEditButton(QStringLiteral("Visualizza/Gestione informazioni anagrafica"), 0, VK_F5, {}, {}, true);
-    if (IsTipoInputAnagrafica(TipoInput))
-        SetDBLookup({}, PrgConf.LookupAU.NomeTabella,
-                    TipoInput == TIPO_INPUT_PARTITAIVA_ANAGRAFICA_UNICA ? QStringLiteral("part_iva")
-                                                                         : QStringLiteral("key1"),
-                    nullptr);
-    FLabelInput = std::make_unique<TMaskLabelInput>();
-    int occupato = Geometria.width();
-    int sinistra = Geometria.right() + 1;
-    for (const auto& b : EditButtons) {
-        occupato += b->Geometria.width() + 1;
-        sinistra = b->Geometria.right() + 1;
-    }
-    FLabelInput->Geometria = QRect(sinistra + 3, Geometria.top() + 2, MaxWidth - occupato - 15, Geometria.height() - 2);
 }
 
 void TMaskObj::AssignDefaultValues() {

@@ -15,39 +15,40 @@
 namespace {
 
 // Where the code of a coded type is described: the table, the columns of its description and
-// the key column. An empty table is the central registry's.
+// the key column (an empty table is the central registry's), and the tooltip of its lookup button.
 struct TTabellaCodici {
     int TipoInput;
     const char* Tabella;
     QStringList Colonne;
     const char* Chiave;
+    const char* Suggerimento;
 };
 
 const QList<TTabellaCodici>& TabelleCodici() {
     static const QList<TTabellaCodici> t = {
-        {100, "", {QStringLiteral("cogn_rag_s"), QStringLiteral("nome")}, "key1"},
-        {101, "", {QStringLiteral("cogn_rag_s"), QStringLiteral("nome")}, "part_iva"},
-        {102, "tbgen_regioni", {QStringLiteral("regione")}, "key1"},
-        {103, "tbgen_2007_atecofin", {QStringLiteral("descr")}, "key1"},
-        {104, "tbgen_eintiloc", {QStringLiteral("ente")}, "key1"},
-        {105, "tbgen_paesi", {QStringLiteral("descr")}, "key1"},
-        {106, "tbgen_coiva", {QStringLiteral("descr")}, "key1"},
-        {107, "tbgen_f24_codici_tributo", {QStringLiteral("descrizion")}, "key1"},
-        {108, "tbgen_cauinps", {QStringLiteral("descr")}, "key1"},
-        {109, "tbgen_giuridica_2005", {QStringLiteral("descr")}, "key1"},
-        {110, "tbgen_inail", {QStringLiteral("descr")}, "key1"},
-        {111, "tbgen_inpdai", {QStringLiteral("campo2")}, "campo1"},
-        {112, "tbgen_inps", {QStringLiteral("comune")}, "key1"},
-        {113, "tbgen_tabb", {QStringLiteral("descr")}, "key1"},
-        {114, "tbgen_tabcatas", {QStringLiteral("key2"), QStringLiteral("descrizion"), QStringLiteral("sigla_prov")}, "key1"},
-        {115, "tbgen_entiprev", {QStringLiteral("descr")}, "key1"},
-        {116, "tbgen_2009_prov2reg", {QStringLiteral("descrizion")}, "key1"},
-        {117, "tbgen_cfdati15", {QStringLiteral("comune"), QStringLiteral("prov")}, "cap"},
-        {118, "tbgen_carica2004", {QStringLiteral("descr")}, "key1"},
-        {119, "tbgen_2007_uff_locali", {QStringLiteral("denominazi")}, "key1"},
-        {120, "tbgen_cfdati15", {QStringLiteral("cap"), QStringLiteral("comune"), QStringLiteral("prov")}, "key1"},
-        {121, "", {QStringLiteral("cogn_rag_s"), QStringLiteral("nome")}, "key1"},
-        {122, "tbgen_ateco2025", {QStringLiteral("descr")}, "key1"},
+        {100, "", {QStringLiteral("cogn_rag_s"), QStringLiteral("nome")}, "key1", "Tabella anagrafica"},
+        {101, "", {QStringLiteral("cogn_rag_s"), QStringLiteral("nome")}, "part_iva", "Tabella anagrafica"},
+        {102, "tbgen_regioni", {QStringLiteral("regione")}, "key1", "Regioni"},
+        {103, "tbgen_2007_atecofin", {QStringLiteral("descr")}, "key1", "Codici attività"},
+        {104, "tbgen_eintiloc", {QStringLiteral("ente")}, "key1", "Enti locali"},
+        {105, "tbgen_paesi", {QStringLiteral("descr")}, "key1", "Paesi"},
+        {106, "tbgen_coiva", {QStringLiteral("descr")}, "key1", "Ufficio I.V.A."},
+        {107, "tbgen_f24_codici_tributo", {QStringLiteral("descrizion")}, "key1", "Codice tributo"},
+        {108, "tbgen_cauinps", {QStringLiteral("descr")}, "key1", "Causali I.N.P.S."},
+        {109, "tbgen_giuridica_2005", {QStringLiteral("descr")}, "key1", "Natura giuridica"},
+        {110, "tbgen_inail", {QStringLiteral("descr")}, "key1", "I.N.A.I.L."},
+        {111, "tbgen_inpdai", {QStringLiteral("campo2")}, "campo1", "I.N.P.D.A.I"},
+        {112, "tbgen_inps", {QStringLiteral("comune")}, "key1", "I.N.P.S."},
+        {113, "tbgen_tabb", {QStringLiteral("descr")}, "key1", "T.A.B.B"},
+        {114, "tbgen_tabcatas", {QStringLiteral("key2"), QStringLiteral("descrizion"), QStringLiteral("sigla_prov")}, "key1", "T.A.B. Catastali"},
+        {115, "tbgen_entiprev", {QStringLiteral("descr")}, "key1", "Enti previdenziali"},
+        {116, "tbgen_2009_prov2reg", {QStringLiteral("descrizion")}, "key1", "Province"},
+        {117, "tbgen_cfdati15", {QStringLiteral("comune"), QStringLiteral("prov")}, "cap", "C.A.P."},
+        {118, "tbgen_carica2004", {QStringLiteral("descr")}, "key1", "Codice carica"},
+        {119, "tbgen_2007_uff_locali", {QStringLiteral("denominazi")}, "key1", "Uffici locali"},
+        {120, "tbgen_cfdati15", {QStringLiteral("cap"), QStringLiteral("comune"), QStringLiteral("prov")}, "key1", "Codici catastali"},
+        {121, "", {QStringLiteral("cogn_rag_s"), QStringLiteral("nome")}, "key1", "Tabella anagrafica"},
+        {122, "tbgen_ateco2025", {QStringLiteral("descr")}, "key1", "Codici attività 2025"},
     };
     return t;
 }
@@ -81,6 +82,27 @@ QString Descrizione(TDataSet* DataSet, const QStringList& Colonne) {
 }
 
 } // namespace
+
+// The lookup buttons of a coded field (F8 the grid, F5 the registry card of a tax code), its
+// type-ahead source for registry codes, and its description label after them.
+void TMaskObj::CompleteSetup() {
+    const TTabellaCodici* t = TabellaCodici(TipoInput);
+    if (!t || !HaControllo())
+        return;
+    AddEditButton(QString::fromUtf8(t->Suggerimento), 0, VK_F8, {}, {}, true);
+    if (TipoInput == TIPO_INPUT_CODICI_ANAGRAFICA_UNICA || TipoInput == TIPO_INPUT_CODICEFISCALE_ANAGRAFICA_UNICA)
+        AddEditButton(QStringLiteral("Visualizza/Gestione informazioni anagrafica"), 0, VK_F5, {}, {}, true);
+    if (IsTipoInputAnagrafica(TipoInput))
+        SetDBLookup({}, PrgConf.LookupAU.NomeTabella, QLatin1String(t->Chiave), nullptr);
+    FLabelInput = std::make_unique<TMaskLabelInput>();
+    int occupato = Geometria.width();
+    int sinistra = Geometria.right() + 1;
+    for (const auto& b : EditButtons) {
+        occupato += b->Geometria.width() + 1;
+        sinistra = b->Geometria.right() + 1;
+    }
+    FLabelInput->Geometria = QRect(sinistra + 3, Geometria.top() + 2, MaxWidth - occupato - 15, Geometria.height() - 2);
+}
 
 bool GetDescrInput(int TipoInput, const QString& Valore, const QString& Default, QString& Descrizione) {
     Descrizione = Default;
