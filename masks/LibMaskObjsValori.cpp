@@ -402,8 +402,6 @@ void TMaskObj::HandleOnChange() {
 void TMaskObj::HandleOnEnter() {
     FInOnEnter = true;
     const auto fine = qScopeGuard([this] { FInOnEnter = false; });
-    SelStart = 0;
-    SelLength = 0;
     FColoreTesto = clTestoFinestra;
     CreateLookup();
     // Amounts and integers are edited as plain numbers.
@@ -416,6 +414,9 @@ void TMaskObj::HandleOnEnter() {
     } else if (FClasse == ccCheckBox && !ReadOnly()) {
         FAspettoCheckBox = acBordoSingolo;
     }
+    // Nothing selected, the cursor after the text.
+    SelStart = int(FTesto.size());
+    SelLength = 0;
     if (LabelLink)
         LabelLink->Evidenziata = true;
     if (OnEnter)
