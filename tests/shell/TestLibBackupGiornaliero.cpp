@@ -31,6 +31,8 @@ class TestLibBackupGiornaliero : public DatabaseTest {
 protected:
     void SetUp() override {
         DatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_TRUE(InitLocks(NomeDatabase()));
         ASSERT_TRUE(UniDB->CreaTabella(QStringLiteral("dati"), {{QStringLiteral("key1"), tcText, 16}}));
         ASSERT_TRUE(InsertValoreCampo(QStringLiteral("dati"), {"key1"}, {"AAA"}));

@@ -11,6 +11,8 @@ protected:
     void SetUp() override {
         DatabaseTest::SetUp();
         Salvato = PrgConf;
+        if (IsSkipped() || HasFatalFailure())
+            return;
         PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
         PrgConf.AppInfo.Build = QStringLiteral("25.1.3.10");
         PrgConf.AppInfo.UserName = QStringLiteral("mario");
