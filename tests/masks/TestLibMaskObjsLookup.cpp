@@ -14,18 +14,16 @@ namespace {
 
 class TestCampiCodificati : public TMaschereTest {
 protected:
-    void SetUp() override {
-        TMaschereTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
+    void Prepara() override {
+        ASSERT_NO_FATAL_FAILURE(TMaschereTest::Prepara());
         CreaTabelleCodici();
         PrgConf.LookupAU.NomeTabella = GetNomeTabellaDaIdRes(0);
         BuildMaskForm(&Form, 10);
         RisponditoreTest().Azzera();
     }
-    void TearDown() override {
+    void Riordina() override {
         PrgConf.LookupAU.NomeTabella.clear();
-        TMaschereTest::TearDown();
+        TMaschereTest::Riordina();
     }
     // The field of the test mask with that input type.
     TMaskObj& Campo(int TipoInput) { return *Form.TrovaMaskObj(1000 + TipoInput); }

@@ -5,10 +5,8 @@
 #include "database/sessione/LibDBValori.h"
 #include "shell/LibServiziEsterni.h"
 
-void TMaschereTest::SetUp() {
-    TModelloTest::SetUp();
-    if (IsSkipped() || HasFatalFailure())
-        return;
+void TMaschereTest::Prepara() {
+    ASSERT_NO_FATAL_FAILURE(TModelloTest::Prepara());
     ASSERT_TRUE(CopiaFileModello(QStringLiteral(ZOV_SOURCE_DIR "/model/"), CartellaImporta));
     ASSERT_TRUE(CopiaFileModello(PercorsoDatiTest(QStringLiteral("masks/")), CartellaImporta));
     ASSERT_TRUE(CreaTabelleDiSistema());
@@ -16,9 +14,9 @@ void TMaschereTest::SetUp() {
     RisponditoreTest().Azzera();
 }
 
-void TMaschereTest::TearDown() {
+void TMaschereTest::Riordina() {
     RipristinaServiziEsterni();
-    TModelloTest::TearDown();
+    TModelloTest::Riordina();
 }
 
 void TMaschereTest::CreaTabellaTesto(const QString& Tabella, const QList<std::pair<QString, int>>& Colonne,

@@ -12,8 +12,8 @@
 
 class TMaschereTest : public TModelloTest {
 protected:
-    void SetUp() override;
-    void TearDown() override;
+    void Prepara() override;
+    void Riordina() override;
 
     // Creates a table with text columns of the given lengths and fills it with the rows.
     static void CreaTabellaTesto(const QString& Tabella, const QList<std::pair<QString, int>>& Colonne,
