@@ -1,5 +1,6 @@
 #include "framework/LibLoginForm.h"
 
+#include "framework/LibControlli.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
 #include "platform/Risponditore.h"
@@ -27,24 +28,18 @@ const char* const TestoResponsabilita =
     "danni  possano verificarsi o si siano verificati. L'acquirente è  pertanto  responsabile della "
     "scelta dell'installazione e dell'utilizzo di questo programma, nonchè dei risultati ottenuti.";
 
-QPushButton* Pulsante(const QString& Nome, const QString& Testo, QWidget* Parent) {
-    auto* b = new QPushButton(Testo, Parent);
-    b->setObjectName(Nome);
-    return b;
-}
-
 QLineEdit* EditMascherato(const QString& Nome, QWidget* Parent) {
-    auto* e = new QLineEdit(Parent);
-    e->setObjectName(Nome);
+    auto* e = NuovoControllo<QLineEdit>(Parent, Nome);
     e->setEchoMode(QLineEdit::Password);
     return e;
 }
 
 // "Conferma" (default, OK) and "Annulla" (cancel, also Esc) on one row.
 QHBoxLayout* RigaConfermaAnnulla(QDialog* Form, QPushButton*& Conferma, QPushButton*& Annulla) {
-    Conferma = Pulsante(QStringLiteral("ButtonConferma"), QStringLiteral("Conferma"), Form);
+    Conferma =
+        NuovoControllo<QPushButton>(Form, QStringLiteral("ButtonConferma"), QStringLiteral("Conferma"));
     Conferma->setDefault(true);
-    Annulla = Pulsante(QStringLiteral("ButtonAnnulla"), QStringLiteral("Annulla"), Form);
+    Annulla = NuovoControllo<QPushButton>(Form, QStringLiteral("ButtonAnnulla"), QStringLiteral("Annulla"));
     QObject::connect(Conferma, &QPushButton::clicked, Form, &QDialog::accept);
     QObject::connect(Annulla, &QPushButton::clicked, Form, &QDialog::reject);
     auto* Riga = new QHBoxLayout;
@@ -65,17 +60,14 @@ TLoginForm::TLoginForm(QWidget* Parent) : QDialog(Parent) {
     setObjectName(QStringLiteral("LoginForm"));
     setWindowTitle(QStringLiteral("Login"));
     auto* Campi = new QFormLayout;
-    LabelUtente = new QLabel(this);
-    LabelUtente->setObjectName(QStringLiteral("LabelUtente"));
-    EditUtente = new QLineEdit(this);
-    EditUtente->setObjectName(QStringLiteral("EditUtente"));
-    LabelPassword = new QLabel(this);
-    LabelPassword->setObjectName(QStringLiteral("LabelPassword"));
+    LabelUtente = NuovoControllo<QLabel>(this, QStringLiteral("LabelUtente"));
+    EditUtente = NuovoControllo<QLineEdit>(this, QStringLiteral("EditUtente"));
+    LabelPassword = NuovoControllo<QLabel>(this, QStringLiteral("LabelPassword"));
     EditPassword = EditMascherato(QStringLiteral("EditPassword"), this);
     Campi->addRow(LabelUtente, EditUtente);
     Campi->addRow(LabelPassword, EditPassword);
-    CheckBoxImpostazioni = new QCheckBox(QStringLiteral("Salva impostazioni"), this);
-    CheckBoxImpostazioni->setObjectName(QStringLiteral("CheckBoxImpostazioni"));
+    CheckBoxImpostazioni = NuovoControllo<QCheckBox>(this, QStringLiteral("CheckBoxImpostazioni"),
+                                                     QStringLiteral("Salva impostazioni"));
     auto* Principale = new QVBoxLayout(this);
     Principale->addLayout(Campi);
     Principale->addWidget(CheckBoxImpostazioni);
@@ -87,14 +79,15 @@ TResponsabilitaForm::TResponsabilitaForm(QWidget* Parent) : QDialog(Parent) {
     setWindowTitle(QStringLiteral("Responsabilità"));
     // No buttons in the title bar: the window ends through its own choices.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    LabelDichiarazione = new QLabel(QString::fromUtf8(TestoResponsabilita), this);
-    LabelDichiarazione->setObjectName(QStringLiteral("LabelDichiarazione"));
+    LabelDichiarazione = NuovoControllo<QLabel>(this, QStringLiteral("LabelDichiarazione"),
+                                                QString::fromUtf8(TestoResponsabilita));
     LabelDichiarazione->setWordWrap(true);
-    RadioButtonAccetto = new QRadioButton(QStringLiteral("&Accetto"), this);
-    RadioButtonAccetto->setObjectName(QStringLiteral("RadioButtonAccetto"));
-    RadioButtonNonAccetto = new QRadioButton(QStringLiteral("&Non accetto"), this);
-    RadioButtonNonAccetto->setObjectName(QStringLiteral("RadioButtonNonAccetto"));
-    ButtonChiudi = Pulsante(QStringLiteral("ButtonChiudi"), QStringLiteral("Chiudi"), this);
+    RadioButtonAccetto =
+        NuovoControllo<QRadioButton>(this, QStringLiteral("RadioButtonAccetto"), QStringLiteral("&Accetto"));
+    RadioButtonNonAccetto = NuovoControllo<QRadioButton>(this, QStringLiteral("RadioButtonNonAccetto"),
+                                                         QStringLiteral("&Non accetto"));
+    ButtonChiudi =
+        NuovoControllo<QPushButton>(this, QStringLiteral("ButtonChiudi"), QStringLiteral("Chiudi"));
     connect(RadioButtonAccetto, &QRadioButton::clicked, this, &TResponsabilitaForm::RadioButtonAccettoClick);
     connect(RadioButtonNonAccetto, &QRadioButton::clicked, this,
             &TResponsabilitaForm::RadioButtonNonAccettoClick);
@@ -123,8 +116,7 @@ void TResponsabilitaForm::RadioButtonNonAccettoClick() {
 TImpPasswordForm::TImpPasswordForm(QWidget* Parent) : QDialog(Parent) {
     setObjectName(QStringLiteral("ImpPasswordForm"));
     setWindowTitle(QStringLiteral("Validazione"));
-    GroupBoxCodice = new QGroupBox(this);
-    GroupBoxCodice->setObjectName(QStringLiteral("GroupBoxCodice"));
+    GroupBoxCodice = NuovoControllo<QGroupBox>(this, QStringLiteral("GroupBoxCodice"));
     EditCodice = EditMascherato(QStringLiteral("EditCodice"), GroupBoxCodice);
     auto* Gruppo = new QVBoxLayout(GroupBoxCodice);
     Gruppo->addWidget(new QLabel(QStringLiteral("Inserire codice"), GroupBoxCodice));

@@ -11,6 +11,7 @@
 
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
+#include <algorithm>
 
 namespace {
 
@@ -70,7 +71,8 @@ bool UgualiATempoCostante(const QByteArray& a, const QByteArray& b) {
 template <typename F> bool SuRigaAccount(const QString& Nome, F&& Leggi) {
     if (Nome.trimmed().isEmpty() || !VerificaTabellaAccounts())
         return false;
-    TUniQuery* Q = EseguiQuery(SQLSelect({}) + SQLFrom(Tabella) + SQLWhere(SQLConfrontoStr(KEY1, 0, Nome.trimmed())));
+    TUniQuery* Q =
+        EseguiQuery(SQLSelect({}) + SQLFrom(Tabella) + SQLWhere(SQLConfrontoStr(KEY1, 0, Nome.trimmed())));
     const bool Trovato = Q && !Q->IsEmpty();
     if (Trovato)
         Leggi(Q);
@@ -103,7 +105,8 @@ bool DataValidaOVuota(const QString& Data) {
 
 void ControllaLunghezza(const QString& Campo, const QString& Testo, int Massimo) {
     if (Testo.size() > Massimo)
-        throw Exception(QStringLiteral("Testo troppo lungo per il campo ") + Campo + QStringLiteral(": ") + Testo);
+        throw Exception(QStringLiteral("Testo troppo lungo per il campo ") + Campo + QStringLiteral(": ") +
+                        Testo);
 }
 
 void ControllaNomeAccount(const QString& Nome) {
@@ -174,8 +177,9 @@ template <typename F> bool SuTabellaAccounts(const QString& Funzione, F&& Azione
 QString CalcolaDigestPassword(const QString& Password) {
     QByteArray Sale(LunghezzaSale, Qt::Uninitialized);
     QRandomGenerator::system()->generate(Sale.begin(), Sale.end());
-    return AlgoritmoDigest + u'$' + QString::number(IterazioniDigest) + u'$' + QString::fromLatin1(Sale.toBase64()) +
-           u'$' + QString::fromLatin1(Deriva(Password, Sale, IterazioniDigest, LunghezzaDigest).toBase64());
+    return AlgoritmoDigest + u'$' + QString::number(IterazioniDigest) + u'$' +
+           QString::fromLatin1(Sale.toBase64()) + u'$' +
+           QString::fromLatin1(Deriva(Password, Sale, IterazioniDigest, LunghezzaDigest).toBase64());
 }
 
 bool VerificaDigestPassword(const QString& Password, const QString& Digest) {
@@ -184,11 +188,12 @@ bool VerificaDigestPassword(const QString& Password, const QString& Digest) {
         return false;
     bool Ok = false;
     const int Iterazioni = Parti[1].toInt(&Ok);
-    const auto Sale = QByteArray::fromBase64Encoding(Parti[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto Sale =
+        QByteArray::fromBase64Encoding(Parti[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     const auto Atteso =
         QByteArray::fromBase64Encoding(Parti[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!Ok || Iterazioni < 1 || Iterazioni > IterazioniMassime || !Sale || Sale.decoded.isEmpty() || !Atteso ||
-        Atteso.decoded.size() < LunghezzaSale)
+    if (!Ok || Iterazioni < 1 || Iterazioni > IterazioniMassime || !Sale || Sale.decoded.isEmpty() ||
+        !Atteso || Atteso.decoded.size() < LunghezzaSale)
         return false;
     return UgualiATempoCostante(Deriva(Password, Sale.decoded, Iterazioni, int(Atteso.decoded.size())),
                                 Atteso.decoded);
@@ -267,6 +272,10 @@ bool GetElencoAccounts(QList<TAccountData>& Elenco) {
     return SuTabellaAccounts(QStringLiteral("GetElencoAccounts"), [&](TUniTable* T) {
         for (T->First(); !T->Eof(); T->Next())
             Elenco << AccountDaRiga(T);
+        // The engines read a table in orders of their own.
+        std::sort(Elenco.begin(), Elenco.end(), [](const TAccountData& a, const TAccountData& b) {
+            return a.NomeAccount.compare(b.NomeAccount, Qt::CaseInsensitive) < 0;
+        });
         return true;
     });
 }
@@ -295,7 +304,8 @@ bool SalvaAccount(const TAccountData& Account) {
         if (!a.Password.isEmpty())
             Digest = CalcolaDigestPassword(a.Password);
     } catch (...) {
-        SegnalaEccezione(QStringLiteral("SalvaAccount"), QStringLiteral("Nome account: ") + Account.NomeAccount);
+        SegnalaEccezione(QStringLiteral("SalvaAccount"),
+                         QStringLiteral("Nome account: ") + Account.NomeAccount);
         return false;
     }
     return SuTabellaAccounts(QStringLiteral("SalvaAccount"), [&](TUniTable* T) {
@@ -303,10 +313,17 @@ bool SalvaAccount(const TAccountData& Account) {
         if (!Esiste && Digest.isEmpty())
             throw Exception(QStringLiteral("Password non inserita"));
         Esiste ? T->Edit() : T->Append();
-        QStringList Campi{KEY1,        TIPO,        SCADENZA_ACCOUNT, SCADENZA_PSW, DISABILITA_SCADENZA_PSW,
-                          DIRITTI_STAMPA, DESCRIZIONE, INFO,             RESERVED};
-        QVariantList Valori{a.NomeAccount,   a.Tipo,        a.DataScadenzaAccount, a.DataScadenzaPassword,
-                            a.DisabilitaScadenzaPassword, a.DirittiDiStampa, a.Descrizione, a.Info,
+        QStringList Campi{
+            KEY1,        TIPO, SCADENZA_ACCOUNT, SCADENZA_PSW, DISABILITA_SCADENZA_PSW, DIRITTI_STAMPA,
+            DESCRIZIONE, INFO, RESERVED};
+        QVariantList Valori{a.NomeAccount,
+                            a.Tipo,
+                            a.DataScadenzaAccount,
+                            a.DataScadenzaPassword,
+                            a.DisabilitaScadenzaPassword,
+                            a.DirittiDiStampa,
+                            a.Descrizione,
+                            a.Info,
                             a.Reserved};
         if (!Digest.isEmpty()) {
             Campi << PSW;

@@ -52,8 +52,7 @@ int GetTipoAccount(const QString& Nome);
 bool VerificaPasswordAccount(const QString& Nome, const QString& Password);
 // Every name, trimmed, empty ones left out, in name order; null when they cannot be read.
 std::unique_ptr<QStringList> GetListaAccounts();
-// Every account, in the order the table is read, under the table's lock; false when the table
-// cannot be read.
+// Every account in name order, read under the table's lock; false when the table cannot be read.
 bool GetElencoAccounts(QList<TAccountData>& Elenco);
 // A standard user whose expiry date is today or earlier, or cannot be read; administrators never
 // expire, and an empty date is no expiry.

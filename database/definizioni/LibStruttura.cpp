@@ -222,10 +222,12 @@ bool RistrutturaTabella(int IdRes, bool Messaggi, const TProgressCallBack& CallB
             if (Messaggi)
                 InviaEventoApp(MSG_AFTER_RESTRUCTURE_FILE_DBF, IdRes, 0);
         },
-        CallBack, {QStringLiteral("IdRes: ") + QString::number(IdRes), QStringLiteral("Nome tabella: ") + nome});
+        CallBack,
+        {QStringLiteral("IdRes: ") + QString::number(IdRes), QStringLiteral("Nome tabella: ") + nome});
 }
 
-bool RistrutturaTabella(const QString& NomeTabella, const TListaCampiDef& Campi, const TProgressCallBack& CallBack) {
+bool RistrutturaTabella(const QString& NomeTabella, const TListaCampiDef& Campi,
+                        const TProgressCallBack& CallBack) {
     if (!Connesso() || !NomeIdentificatoreValido(NomeTabella))
         return false;
     return RicostruisciTabella(

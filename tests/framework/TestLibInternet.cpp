@@ -228,7 +228,8 @@ TEST(Sblocco, RispostaDerivataDaUnaChiaveImpostata) {
         RisponditoreTest().Azzera();
         RisponditoreTest().AccodaFinestra([&](QDialog& d) {
             auto& f = dynamic_cast<TImpPasswordForm&>(d);
-            const QString codice = f.GroupBoxCodice->title().section(QStringLiteral("Codice identificativo: "), 1);
+            const QString codice =
+                f.GroupBoxCodice->title().section(QStringLiteral("Codice identificativo: "), 1);
             EXPECT_EQ(codice.size(), 8);
             f.EditCodice->setText(regola(codice));
             f.ButtonConferma->click();

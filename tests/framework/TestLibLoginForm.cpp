@@ -33,8 +33,8 @@ TEST(LoginForm, ConfermaRestituisceIValoriAnnullaLiLasciaComeErano) {
             f.ButtonConferma->click();
             return f.result();
         });
-        EXPECT_TRUE(ViewLoginForm(QStringLiteral("Nome utente"), QStringLiteral("Password"), Utente, ShowSalva,
-                                  Salva, Password));
+        EXPECT_TRUE(ViewLoginForm(QStringLiteral("Nome utente"), QStringLiteral("Password"), Utente,
+                                  ShowSalva, Salva, Password));
         EXPECT_EQ(Utente, QStringLiteral("luigi"));
         EXPECT_EQ(Password, QStringLiteral("nuova"));
         // A hidden box gives back the state it was given.
@@ -49,8 +49,8 @@ TEST(LoginForm, ConfermaRestituisceIValoriAnnullaLiLasciaComeErano) {
             return f.result();
         });
         const bool SalvaPrima = Salva;
-        EXPECT_FALSE(ViewLoginForm(QStringLiteral("Nome utente"), QStringLiteral("Password"), Utente, ShowSalva,
-                                   Salva, Password));
+        EXPECT_FALSE(ViewLoginForm(QStringLiteral("Nome utente"), QStringLiteral("Password"), Utente,
+                                   ShowSalva, Salva, Password));
         EXPECT_EQ(Utente, QStringLiteral("luigi"));
         EXPECT_EQ(Password, QStringLiteral("nuova"));
         EXPECT_EQ(Salva, SalvaPrima);
@@ -66,7 +66,8 @@ TEST(ResponsabilitaForm, LaSceltaChiudeSubito) {
         RisponditoreTest().AccodaFinestra([&](QDialog& d) {
             auto& f = dynamic_cast<TResponsabilitaForm&>(d);
             EXPECT_EQ(f.windowTitle(), QStringLiteral("Responsabilità"));
-            EXPECT_TRUE(f.LabelDichiarazione->text().startsWith(QStringLiteral("Ogni  cura  è stata  posta")));
+            EXPECT_TRUE(
+                f.LabelDichiarazione->text().startsWith(QStringLiteral("Ogni  cura  è stata  posta")));
             EXPECT_FALSE(f.RadioButtonAccetto->isHidden());
             EXPECT_FALSE(f.RadioButtonNonAccetto->isHidden());
             EXPECT_TRUE(f.ButtonChiudi->isHidden());

@@ -14,10 +14,12 @@
 #include "platform/IniFile.h"
 #include "program/Y317Prg.h"
 #include "tests/support/AvvioTest.h"
+#include "tests/support/DatabaseTest.h"
 #include "tests/support/TestSupport.h"
 
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -97,6 +99,23 @@ TEST_F(AvvioTest, BatchSenzaFinestreNeCiclo) {
     Avvia({QStringLiteral("/EXPODV=true")});
     EXPECT_EQ(Registrazione.FinestraVisibileAl200, 0) << "batch mode showed the main window";
     EXPECT_FALSE(Registrazione.CicloEseguito);
+    EXPECT_TRUE(Registrazione.Riuscito);
+}
+
+// A server that cannot be reached in batch mode: no window, the message naming the settings file,
+// and a start that ends as failed (the process's status is not 0).
+TEST_F(AvvioTest, ServerIrraggiungibileInBatchFinisceConErrore) {
+    const QString configs = Dati.Percorso() + QStringLiteral("/Quorvane/Vareduz/Configs/");
+    QDir().mkpath(configs);
+    TIniFile ini(configs + QStringLiteral("Impostazioni_2025.txt"));
+    ini.WriteString(QStringLiteral("Database"), QStringLiteral("Server"),
+                    Dati.Percorso(QStringLiteral("manca")));
+    ASSERT_TRUE(ini.Salva());
+    const QList<quint32> eventi = Avvia({QStringLiteral("/EXPODV=true")});
+    EXPECT_FALSE(Registrazione.Riuscito);
+    EXPECT_FALSE(eventi.contains(MSG_BATCH));
+    EXPECT_TRUE(RisponditoreTest().FinestreMostrate().isEmpty());
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Indicare il server nel file delle impostazioni: ")));
 }
 
 TEST_F(AvvioTest, SecondoAvvioNonCambiaNulla) {

@@ -44,16 +44,23 @@ protected:
 };
 
 TEST_P(TestAccounts, UnaTabellaDiAltreColonneSiRicostruisceSenzaPerdereAccount) {
-    const TCampoDef Key1{"key1", tcText, 20}, Tipo{"tipoaccount", tcInteger, 0}, Scadenza{"scadenzaaccount", tcDate, 0},
-        Psw{"psw", tcText, 30};
+    const TCampoDef Key1{"key1", tcText, 20}, Tipo{"tipoaccount", tcInteger, 0},
+        Scadenza{"scadenzaaccount", tcDate, 0}, Psw{"psw", tcText, 30};
     const struct {
         const char* Caso;
         TListaCampiDef Campi;
     } Casi[] = {
         // The first layout: a password column too narrow for a digest.
         {"psw di 30",
-         {Key1, Tipo, Scadenza, {"scadenzapsw", tcDate, 0}, {"disabilitascadenzapsw", tcInteger, 0},
-          {"dirittidistampa", tcInteger, 0}, Psw, {"descrizione", tcText, 30}, {"info", tcText, 50},
+         {Key1,
+          Tipo,
+          Scadenza,
+          {"scadenzapsw", tcDate, 0},
+          {"disabilitascadenzapsw", tcInteger, 0},
+          {"dirittidistampa", tcInteger, 0},
+          Psw,
+          {"descrizione", tcText, 30},
+          {"info", tcText, 50},
           {"reserved", tcText, 50}}},
         {"colonne mancanti e una in più", {Key1, Tipo, Scadenza, Psw, {"vecchia", tcText, 10}}},
     };
@@ -75,7 +82,8 @@ TEST_P(TestAccounts, UnaTabellaDiAltreColonneSiRicostruisceSenzaPerdereAccount) 
             EXPECT_EQ(a.DataScadenzaAccount, QStringLiteral("31/12/2025"));
         }
         // The widened column now takes a digest.
-        EXPECT_TRUE(SalvaAccount(Account(QStringLiteral("Mario"), taAmministratore, QStringLiteral("Segreto1"))));
+        EXPECT_TRUE(
+            SalvaAccount(Account(QStringLiteral("Mario"), taAmministratore, QStringLiteral("Segreto1"))));
         EXPECT_TRUE(VerificaPasswordAccount(QStringLiteral("Mario"), QStringLiteral("segreto1")));
     }
 }
@@ -139,14 +147,16 @@ TEST_P(TestAccounts, NessunaPasswordSiPuoRileggere) {
         ASSERT_TRUE(SalvaAccount(Account(QLatin1String(Nome), taAmministratore, QStringLiteral("Segreto1"))));
     const QString Tutto = RigheTabella(Tabella, QStringLiteral("key1"), true).join(u'\n');
     const QString Cifrata = CriptaStringa(QStringLiteral("SEGRETO1"));
-    for (const QString& Forma : {QStringLiteral("SEGRETO1"), Cifrata,
-                                 QString::fromLatin1(StrToHex(Cifrata.toLatin1())),
-                                 QString::fromLatin1(QByteArrayLiteral("SEGRETO1").toBase64())})
+    for (const QString& Forma :
+         {QStringLiteral("SEGRETO1"), Cifrata, QString::fromLatin1(StrToHex(Cifrata.toLatin1())),
+          QString::fromLatin1(QByteArrayLiteral("SEGRETO1").toBase64())})
         EXPECT_FALSE(Tutto.contains(Forma, Qt::CaseInsensitive)) << Forma.toStdString();
     const QString DigestMario =
-        SQLGetValoreCampo(Tabella, QStringLiteral("key1"), QStringLiteral("Mario"), QStringLiteral("psw"), {}).toString();
+        SQLGetValoreCampo(Tabella, QStringLiteral("key1"), QStringLiteral("Mario"), QStringLiteral("psw"), {})
+            .toString();
     const QString DigestLuigi =
-        SQLGetValoreCampo(Tabella, QStringLiteral("key1"), QStringLiteral("Luigi"), QStringLiteral("psw"), {}).toString();
+        SQLGetValoreCampo(Tabella, QStringLiteral("key1"), QStringLiteral("Luigi"), QStringLiteral("psw"), {})
+            .toString();
     EXPECT_TRUE(DigestMario.startsWith(QStringLiteral("pbkdf2-sha256$600000$"))) << DigestMario.toStdString();
     // Each account has its salt: the same password gives different digests.
     EXPECT_NE(DigestMario, DigestLuigi);
@@ -162,7 +172,8 @@ TEST_P(TestAccounts, ScadenzaDegliUtentiStandard) {
     const struct {
         const char* Nome;
         bool Scaduto;
-    } Casi[] = {{"oggi", true}, {"Ieri", true}, {"Domani", false}, {"Senza", false}, {"Capo", false}, {"Nessuno", false}};
+    } Casi[] = {{"oggi", true},   {"Ieri", true},  {"Domani", false},
+                {"Senza", false}, {"Capo", false}, {"Nessuno", false}};
     for (const auto& c : Casi) {
         SCOPED_TRACE(c.Nome);
         EXPECT_EQ(IsAccountScaduto(QLatin1String(c.Nome)), c.Scaduto);
@@ -209,8 +220,10 @@ TEST_P(TestAccounts, DatiNonValidiNonSiSalvano) {
         {"password corta", Con([](TAccountData& a) { a.Password = QStringLiteral("Abc12"); })},
         {"password lunga", Con([](TAccountData& a) { a.Password = QString(17, u'a'); })},
         {"nuovo senza password", Con([](TAccountData& a) { a.Password.clear(); })},
-        {"scadenza account non data", Con([](TAccountData& a) { a.DataScadenzaAccount = QStringLiteral("31/02/2025"); })},
-        {"scadenza password non data", Con([](TAccountData& a) { a.DataScadenzaPassword = QStringLiteral("99/99"); })},
+        {"scadenza account non data",
+         Con([](TAccountData& a) { a.DataScadenzaAccount = QStringLiteral("31/02/2025"); })},
+        {"scadenza password non data",
+         Con([](TAccountData& a) { a.DataScadenzaPassword = QStringLiteral("99/99"); })},
         {"descrizione lunga", Con([](TAccountData& a) { a.Descrizione = QString(31, u'd'); })},
     };
     for (const auto& c : Casi) {
@@ -278,8 +291,8 @@ TEST(DigestPassword, SoloUnaFormaIntegraConfermaLaPassword) {
     for (const QString& Forma :
          {QString(), QStringLiteral("SEGRETO1"), Parti.mid(0, 3).join(u'$'), Con(0, QStringLiteral("md5")),
           Con(1, QStringLiteral("0")), Con(1, QStringLiteral("x")), Con(1, QStringLiteral("99999999999")),
-          Con(1, QStringLiteral("1")), Con(2, QString()), Con(2, QStringLiteral("!!")), Con(3, QStringLiteral("AAAA")),
-          Con(3, QStringLiteral("!!"))})
+          Con(1, QStringLiteral("1")), Con(2, QString()), Con(2, QStringLiteral("!!")),
+          Con(3, QStringLiteral("AAAA")), Con(3, QStringLiteral("!!"))})
         EXPECT_FALSE(VerificaDigestPassword(QStringLiteral("Segreto1"), Forma)) << Forma.toStdString();
 }
 
