@@ -11,7 +11,9 @@
 #include "framework/LibVer.h"
 #include "framework/LibWaitForm.h"
 #include "shell/LibBackupGiornaliero.h"
+#include "shell/LibAccountsManagerForm.h"
 #include "shell/LibImpostazioni.h"
+#include "shell/LibLoginSQLForm.h"
 #include "platform/Ambiente.h"
 #include "platform/Risponditore.h"
 
@@ -34,12 +36,6 @@ namespace {
 // The office's XBRL balance database, backed up beside the current one.
 const QString NomeDatabaseBilancio = QStringLiteral("Bilanci_XBRL");
 
-// Commands this version does not have say so and report failure, so that nothing that depends on
-// them goes on.
-bool NonDisponibile(const QString& Funzione) {
-    ViewMessaggioStr(Funzione + QStringLiteral(": funzione non disponibile"), {}, mtInformation);
-    return false;
-}
 // The restore of the current database from a server backup, behind the wait window.
 bool RipristinaDatabase(const QString& NomeFile) {
     const QString Database = GetNomeDatabase();
@@ -48,10 +44,6 @@ bool RipristinaDatabase(const QString& NomeFile) {
     const bool Ok = RestoreDatabase(Database, NomeFile);
     FreeWaitForm(Attesa);
     return Ok;
-}
-// The server login window is not part of this version either.
-bool LoginSQLServer(TDBParams& /*Params*/) {
-    return NonDisponibile(QStringLiteral("Selezione del server"));
 }
 
 QCheckBox* NuovaCasella(const QString& Nome, const QString& Testo, QWidget* Parent) {
@@ -229,11 +221,14 @@ TConfigForm::TConfigForm(QWidget* Parent) : QDialog(Parent) {
         LabelServer->setObjectName(QStringLiteral("LabelServer"));
         LabelDatabase = new QLabel(TabConnessione);
         LabelDatabase->setObjectName(QStringLiteral("LabelDatabase"));
+        ButtonAccounts =
+            NuovoPulsante(QStringLiteral("ButtonAccounts"), QStringLiteral("Accounts"), TabConnessione);
         l->addWidget(ButtonLoginSQL);
         l->addWidget(
             new QLabel(QStringLiteral("Informazioni sulla connessione attualmente in uso"), TabConnessione));
         l->addWidget(LabelServer);
         l->addWidget(LabelDatabase);
+        l->addWidget(ButtonAccounts);
         l->addStretch();
     }
 
@@ -351,6 +346,7 @@ TConfigForm::TConfigForm(QWidget* Parent) : QDialog(Parent) {
     connect(ButtonBackupOra, &QPushButton::clicked, this, &TConfigForm::ButtonBackupOraClick);
     connect(ButtonRestoreBackup, &QPushButton::clicked, this, &TConfigForm::ButtonRestoreBackupClick);
     connect(ButtonLoginSQL, &QPushButton::clicked, this, &TConfigForm::ButtonLoginSQLClick);
+    connect(ButtonAccounts, &QPushButton::clicked, this, &TConfigForm::ButtonAccountsClick);
     connect(ButtonMappaturaDischi, &QPushButton::clicked, this, &TConfigForm::ButtonMappaturaDischiClick);
     connect(ButtonModificaPathDocumenti, &QPushButton::clicked, this,
             &TConfigForm::ButtonModificaPathDocumentiClick);
@@ -600,6 +596,10 @@ void TConfigForm::ButtonLoginSQLClick() {
             QStringLiteral(
                 "Per rendere effettive le impostazione, è necessario uscire e rientrare nel programma"),
             {}, mtInformation);
+}
+
+void TConfigForm::ButtonAccountsClick() {
+    OpenAccountsManagerForm(false);
 }
 
 void TConfigForm::ButtonMappaturaDischiClick() {

@@ -69,6 +69,8 @@ public:
     QPushButton* ButtonLoginSQL;
     QLabel* LabelServer;
     QLabel* LabelDatabase;
+    // The accounts manager (an administrator's login first, while one exists).
+    QPushButton* ButtonAccounts;
 
     // "Utente"
     QCheckBox* CheckBoxPrintScreen;
@@ -110,6 +112,7 @@ public:
     void ButtonBackupOraClick();
     void ButtonRestoreBackupClick();
     void ButtonLoginSQLClick();
+    void ButtonAccountsClick();
     void ButtonMappaturaDischiClick();
     void ButtonModificaPathDocumentiClick();
     void ButtonPercorsoPathDocumentiClick();
