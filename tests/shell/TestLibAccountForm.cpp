@@ -306,6 +306,17 @@ TEST_P(TestAccountForm, RinominaEdEliminaDalManager) {
     EXPECT_EQ(GetNumeroAmministratori(), 1);
 }
 
+TEST_P(TestAccountForm, CtrlShiftF12ChiedeIlCodiceDiSblocco) {
+    Riga(QStringLiteral("Capo"), taAmministratore);
+    TAccountLoginForm f;
+    EXPECT_FALSE(f.FormKeyDown(Qt::Key_F12, Qt::ControlModifier));
+    EXPECT_FALSE(f.FormKeyDown(Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier));
+    EXPECT_TRUE(Finestre().isEmpty());
+    // No answer: no manager.
+    EXPECT_TRUE(f.FormKeyDown(Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier));
+    EXPECT_EQ(Finestre(), QStringList{"ImpPasswordForm"});
+}
+
 ZOV_SU_ENTRAMBI_I_MOTORI(TestAccountForm);
 
 } // namespace

@@ -178,6 +178,12 @@ TEST_P(TestAccounts, ScadenzaDegliUtentiStandard) {
         SCOPED_TRACE(c.Nome);
         EXPECT_EQ(IsAccountScaduto(QLatin1String(c.Nome)), c.Scaduto);
     }
+    // A date that cannot be read is no way in (SQLite keeps what it is given).
+    if (!IsPostgreSQL()) {
+        ASSERT_TRUE(EseguiSQL(
+            QStringLiteral("update tbl_accounts set scadenzaaccount = \"mai\" where key1 = \"Domani\"")));
+        EXPECT_TRUE(IsAccountScaduto(QStringLiteral("Domani")));
+    }
     // Expiry is told before the password is looked at.
     EXPECT_EQ(VerificaLoginAccount(QStringLiteral("Oggi"), QStringLiteral("Segreto1")).Messaggio,
               QStringLiteral("Account scaduto"));

@@ -3,6 +3,7 @@
 // and framework commands that answer without a database.
 
 #include "framework/LibGlobals.h"
+#include "framework/LibLoginForm.h"
 #include "framework/LibRibbon.h"
 #include "shell/LibComandi.h"
 #include "shell/LibMainForm.h"
@@ -11,6 +12,7 @@
 #include "platform/IniFile.h"
 #include "tests/support/TestSupport.h"
 
+#include <QRadioButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -204,6 +206,16 @@ TEST_F(TestMenuComune, Temi) {
     EXPECT_EQ(PrgConf.Impostazioni.Utente.CurrentSkin, 20);
     EseguiComandoFramework(50333, 0);
     EXPECT_EQ(PrgConf.Impostazioni.Utente.CurrentSkinName, QStringLiteral("Office2013White"));
+}
+
+// Command 50012 shows the statement to read, without a choice.
+TEST_F(TestMenuComune, DichiarazioneDiResponsabilita) {
+    RisponditoreTest().AccodaFinestra([](QDialog& d) {
+        EXPECT_TRUE(dynamic_cast<TResponsabilitaForm&>(d).RadioButtonAccetto->isHidden());
+        return int(QDialog::Rejected);
+    });
+    EseguiComandoFramework(CMD_RESPONSABILITA, 0);
+    EXPECT_EQ(RisponditoreTest().FinestreMostrate(), QStringList{"ResponsabilitaForm"});
 }
 
 // The backup-folder suggestion: shown once unless extra folders exist; the check box silences it.
