@@ -41,6 +41,8 @@ class TestLibBackup : public DatabaseTest {
 protected:
     void SetUp() override {
         DatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_TRUE(
             UniDB->CreaTabella(QStringLiteral("dichiaranti"), {{QStringLiteral("key1"), tcText, 16},
                                                                {QStringLiteral("cognome"), tcText, 30},

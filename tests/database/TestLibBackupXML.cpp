@@ -33,6 +33,8 @@ class TestLibBackupXML : public DatabaseTest {
 protected:
     void SetUp() override {
         DatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         FissaAdesso(QDateTime(QDate(2025, 4, 7), QTime(9, 5, 3)));
         ASSERT_TRUE(InitLocks(NomeDatabase()));
         ASSERT_TRUE(

@@ -30,11 +30,13 @@ QStringList File(const QString& Cartella) {
 class TestLibBackupGiornaliero : public DatabaseTest {
 protected:
     void SetUp() override {
+        Salvate = PrgConf.Impostazioni;
         DatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_TRUE(InitLocks(NomeDatabase()));
         ASSERT_TRUE(UniDB->CreaTabella(QStringLiteral("dati"), {{QStringLiteral("key1"), tcText, 16}}));
         ASSERT_TRUE(InsertValoreCampo(QStringLiteral("dati"), {"key1"}, {"AAA"}));
-        Salvate = PrgConf.Impostazioni;
         PrgConf.Dirs.Base = Radice.Percorso();
         PrgConf.Impostazioni.SuDisco.EseguiBackup = true;
         PrgConf.Impostazioni.Globale = {};

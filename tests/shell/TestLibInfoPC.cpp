@@ -9,8 +9,10 @@ namespace {
 class TestLibInfoPC : public DatabaseTest {
 protected:
     void SetUp() override {
-        DatabaseTest::SetUp();
         Salvato = PrgConf;
+        DatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
         PrgConf.AppInfo.Build = QStringLiteral("25.1.3.10");
         PrgConf.AppInfo.UserName = QStringLiteral("mario");
