@@ -7,6 +7,7 @@
 
 #include "database/dialetti/LibDBDialetto.h"
 #include "framework/LibUtilsFile.h"
+#include "shell/LibConfigForm.h"
 #include "shell/LibImpostazioni.h"
 #include "shell/LibLoginSQLForm.h"
 
@@ -137,6 +138,28 @@ TEST_P(TestLoginSQLForm, UnaConnessioneRifiutataDiceLaRagioneDelServer) {
     EXPECT_EQ(Righe.mid(1, 3),
               (QStringList{QString(), QStringLiteral("Ulteriori informazioni:"), QString()}));
     EXPECT_TRUE(Righe.mid(4).join(u'\n').contains(Ragione)) << Messaggi[1].toStdString();
+}
+
+// From the settings window: the accepted login goes to the settings file for the next start; the
+// session in use stays as it is.
+TEST_P(TestLoginSQLForm, DalleImpostazioniIlLoginVaNelFile) {
+    PrgConf.DBParams = ParametriIniziali();
+    RisponditoreTest().AccodaFinestra([&](QDialog& d) {
+        auto& f = dynamic_cast<TLoginSQLForm&>(d);
+        Compila(f, Parametri());
+        f.ButtonConnetti->click();
+        return f.result();
+    });
+    TConfigForm Impostazioni;
+    Impostazioni.ButtonLoginSQL->click();
+    EXPECT_EQ(UltimoDialogo(),
+              QStringLiteral(
+                  "Per rendere effettive le impostazione, è necessario uscire e rientrare nel programma"));
+    EXPECT_EQ(PrgConf.DBParams.Server, QStringLiteral("/cartella/precedente"));
+    TDBParams Letti;
+    ASSERT_TRUE(CaricaParametriDatabase(Letti));
+    EXPECT_EQ(Letti.Server, ServerAtteso());
+    EXPECT_EQ(Letti.LoginModificato, IsPostgreSQL());
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestLoginSQLForm);
