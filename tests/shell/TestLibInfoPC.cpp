@@ -8,11 +8,8 @@ namespace {
 
 class TestLibInfoPC : public DatabaseTest {
 protected:
-    void SetUp() override {
+    void Prepara() override {
         Salvato = PrgConf;
-        DatabaseTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
         PrgConf.AppInfo.Build = QStringLiteral("25.1.3.10");
         PrgConf.AppInfo.UserName = QStringLiteral("mario");
@@ -25,11 +22,10 @@ protected:
             "computer varchar(30) default \"\", reserved varchar(50) default \"\")")));
         ControlloAggiornamentiProgramma = [this] { ++ControlliAggiornamento; };
     }
-    void TearDown() override {
+    void Riordina() override {
         ControlloAggiornamentiProgramma = nullptr;
         FissaAdesso(std::nullopt);
         PrgConf = Salvato;
-        DatabaseTest::TearDown();
     }
     void Registra(const char* Sigla, const char* Anno, const char* Build, const char* Utente = "luisa") {
         ASSERT_TRUE(EseguiSQL(
