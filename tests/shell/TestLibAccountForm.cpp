@@ -33,10 +33,6 @@ const QString& DigestProva() {
 
 class TestAccountForm : public FixtureImpostazioniDB {
 protected:
-    void SetUp() override {
-        FixtureImpostazioniDB::SetUp();
-        RisponditoreTest().Azzera();
-    }
     // An account written straight into the table, with the password "Segreto1".
     static void Riga(const QString& Nome, int Tipo, const QString& Scadenza = {}) {
         ASSERT_TRUE(VerificaTabellaAccounts());

@@ -26,10 +26,8 @@ QByteArray Jar(const char* Contenuto) {
 
 class TestAggCtrlTelem : public TModelloTest {
 protected:
-    void SetUp() override {
-        TModelloTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
+    void Prepara() override {
+        ASSERT_NO_FATAL_FAILURE(TModelloTest::Prepara());
         ASSERT_TRUE(CaricaModello()) << MessaggiMostrati();
         ASSERT_TRUE(CreaTabellaDiPartenza(IdResControlliTelematici, false, {}, 0));
         Tabella = GetNomeTabellaDaIdRes(IdResControlliTelematici);
@@ -49,10 +47,10 @@ protected:
                 RigaIndice(QStringLiteral("ZZZ99"), QStringLiteral("99"), {QStringLiteral("zzz.jar")})});
         Gestione();
     }
-    void TearDown() override {
+    void Riordina() override {
         PrgConf.UpgradeInfo = {};
         PrgConf.AppInfo.SiglaTel.clear();
-        TModelloTest::TearDown();
+        TModelloTest::Riordina();
     }
 
     // A jar file on the server, with the SHA-256 the management file publishes for it.

@@ -30,10 +30,8 @@ QByteArray Installatore() {
 
 class TestCheckUpgrade : public TModelloTest {
 protected:
-    void SetUp() override {
-        TModelloTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
+    void Prepara() override {
+        ASSERT_NO_FATAL_FAILURE(TModelloTest::Prepara());
         PrgConf.UpgradeInfo = {false, QStringLiteral("2025.1.9.0"), Server.Url(PercorsoFileAggiornamento),
                                Server.Url(PercorsoListaTabelle)};
         PrgConf.Dirs.Aggiornamenti = Cartella.Percorso(QStringLiteral("Aggiornamenti/"));
@@ -42,10 +40,10 @@ protected:
         Server.AggiungiRotta("/dwl/setup.bin", {Installatore()});
         Server.AggiungiRotta("/dwl/fermo.bin", {Installatore(), TServerHttpTest::mdBlocca});
     }
-    void TearDown() override {
+    void Riordina() override {
         PrgConf.UpgradeInfo = {};
         PrgConf.LastCommandBeforeExit.clear();
-        TModelloTest::TearDown();
+        TModelloTest::Riordina();
     }
 
     static QByteArray Offerta(const QString& Versione, const QString& Percorso, int Porta,
