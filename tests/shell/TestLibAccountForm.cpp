@@ -25,21 +25,8 @@ const QString Amministratore =
     QStringLiteral("Per accedere alla gestione account è necessario avere i diritti di "
                    "amministratore");
 
-// One digest (of "Segreto1") for the accounts written directly: the derivation is slow on purpose.
-const QString& DigestProva() {
-    static const QString d = CalcolaDigestPassword(QStringLiteral("Segreto1"));
-    return d;
-}
-
-class TestAccountForm : public FixtureImpostazioniDB {
+class TestAccountForm : public FixtureAccounts {
 protected:
-    // An account written straight into the table, with the password "Segreto1".
-    static void Riga(const QString& Nome, int Tipo, const QString& Scadenza = {}) {
-        ASSERT_TRUE(VerificaTabellaAccounts());
-        ASSERT_TRUE(InsertValoreCampo(QLatin1String(TabellaAccounts),
-                                      {"key1", "tipoaccount", "scadenzaaccount", "psw"},
-                                      {Nome, Tipo, Scadenza, DigestProva()}));
-    }
     // The next window is the manager: what its list shows.
     static void ApriManager(QStringList& Nomi) {
         RisponditoreTest().AccodaFinestra([&Nomi](QDialog& d) {

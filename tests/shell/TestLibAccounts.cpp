@@ -14,21 +14,8 @@ namespace {
 
 const QString Tabella = QLatin1String(TabellaAccounts);
 
-// One digest (of "Segreto1") for the rows the tests write directly: the derivation is slow on
-// purpose.
-const QString& DigestProva() {
-    static const QString d = CalcolaDigestPassword(QStringLiteral("Segreto1"));
-    return d;
-}
-
-class TestAccounts : public FixtureImpostazioniDB {
+class TestAccounts : public FixtureAccounts {
 protected:
-    // An account written straight into the table, with the password "Segreto1".
-    static void Riga(const QString& Nome, int Tipo, const QString& Scadenza = {}) {
-        ASSERT_TRUE(VerificaTabellaAccounts());
-        ASSERT_TRUE(InsertValoreCampo(Tabella, {"key1", "tipoaccount", "scadenzaaccount", "psw"},
-                                      {Nome, Tipo, Scadenza, DigestProva()}));
-    }
     static TAccountData Account(const QString& Nome, int Tipo, const QString& Password) {
         TAccountData a;
         a.NomeAccount = Nome;
@@ -284,7 +271,7 @@ TEST_P(TestAccounts, UnNomeOstileNonTrovaNessunAccount) {
 ZOV_SU_ENTRAMBI_I_MOTORI(TestAccounts);
 
 TEST(DigestPassword, SoloUnaFormaIntegraConfermaLaPassword) {
-    const QString d = DigestProva();
+    const QString d = FixtureAccounts::DigestProva();
     const QStringList Parti = d.split(u'$');
     ASSERT_EQ(Parti.size(), 4);
     EXPECT_TRUE(VerificaDigestPassword(QStringLiteral("segreto1"), d));
