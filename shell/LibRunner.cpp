@@ -35,6 +35,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QCryptographicHash>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QRandomGenerator>
@@ -79,9 +80,14 @@ void Progresso(const QString& Testo, int Posizione) {
 
 } // namespace
 
+// One running copy per user of one installed program: the executable's full path tells two
+// installations (or two build trees) of the same program apart.
 QString NomeIstanzaUnica() {
-    return QStringLiteral("zov-") + QFileInfo(Eseguibile()).completeBaseName() + QLatin1Char('-') +
-           QString::number(::geteuid());
+    const QFileInfo eseguibile(Eseguibile());
+    const QByteArray percorso =
+        QCryptographicHash::hash(eseguibile.absoluteFilePath().toUtf8(), QCryptographicHash::Sha256);
+    return QStringLiteral("zov-") + eseguibile.completeBaseName() + QLatin1Char('-') +
+           QString::number(::geteuid()) + QLatin1Char('-') + QString::fromLatin1(percorso.toHex().left(12));
 }
 
 namespace {

@@ -62,6 +62,9 @@ public:
     virtual QString VersioneClientMinima() const = 0;
     virtual QString VersioneServerMinima() const = 0;
 
+    // The SQL function that gives the length of a text in characters ("<function>(column)").
+    virtual QString FunzioneLunghezza() const = 0;
+
     // Rows: the hidden id that identifies a row of a table for updates and deletes.
     virtual QString EspressioneIdRiga() const = 0;
     // "select <id>, * from <table>" with the id as column 0.

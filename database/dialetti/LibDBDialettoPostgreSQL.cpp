@@ -153,6 +153,7 @@ public:
     QString VersioneClientMinima() const override { return QStringLiteral("10"); }
     QString VersioneServerMinima() const override { return QStringLiteral("13"); }
 
+    QString FunzioneLunghezza() const override { return QStringLiteral("char_length"); }
     QString EspressioneIdRiga() const override { return QStringLiteral("ctid"); }
     QString SelectConIdRiga(const QString& Tabella, const QString& Condizione) const override {
         return QStringLiteral("select ctid, * from ") + Tabella +

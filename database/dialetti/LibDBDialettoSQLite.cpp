@@ -181,6 +181,7 @@ public:
     QString VersioneClientMinima() const override { return QStringLiteral("3.35"); }
     QString VersioneServerMinima() const override { return QStringLiteral("3.35"); }
 
+    QString FunzioneLunghezza() const override { return QStringLiteral("length"); }
     QString EspressioneIdRiga() const override { return QStringLiteral("rowid"); }
     QString SelectConIdRiga(const QString& Tabella, const QString& Condizione) const override {
         return QStringLiteral("select rowid, * from ") + Tabella +
