@@ -10,6 +10,8 @@
 #include "framework/LibUtils.h"
 #include "framework/LibVer.h"
 #include "framework/LibWaitForm.h"
+#include "shell/LibAccountsManagerForm.h"
+#include "shell/LibLoginSQLForm.h"
 #include "platform/Ambiente.h"
 #include "platform/Risponditore.h"
 #include "shell/LibBackupGiornaliero.h"
@@ -35,12 +37,6 @@ namespace {
 // The office's XBRL balance database, backed up beside the current one.
 const QString NomeDatabaseBilancio = QStringLiteral("Bilanci_XBRL");
 
-// Commands this version does not have say so and report failure, so that nothing that depends on
-// them goes on.
-bool NonDisponibile(const QString& Funzione) {
-    ViewMessaggioStr(Funzione + QStringLiteral(": funzione non disponibile"), {}, mtInformation);
-    return false;
-}
 // The restore of the current database from a server backup, behind the wait window.
 bool RipristinaDatabase(const QString& NomeFile) {
     const QString Database = GetNomeDatabase();
@@ -49,10 +45,6 @@ bool RipristinaDatabase(const QString& NomeFile) {
     const bool Ok = RestoreDatabase(Database, NomeFile);
     FreeWaitForm(Attesa);
     return Ok;
-}
-// The server login window is not part of this version either.
-bool LoginSQLServer(TDBParams& /*Params*/) {
-    return NonDisponibile(QStringLiteral("Selezione del server"));
 }
 
 QPushButton* NuovoPulsante(const QString& Nome, const QString& Testo, QWidget* Parent) {
@@ -153,11 +145,14 @@ TConfigForm::TConfigForm(QWidget* Parent) : QDialog(Parent) {
         LabelServer->setObjectName(QStringLiteral("LabelServer"));
         LabelDatabase = new QLabel(TabConnessione);
         LabelDatabase->setObjectName(QStringLiteral("LabelDatabase"));
+        ButtonAccounts =
+            NuovoPulsante(QStringLiteral("ButtonAccounts"), QStringLiteral("Accounts"), TabConnessione);
         l->addWidget(ButtonLoginSQL);
         l->addWidget(
             new QLabel(QStringLiteral("Informazioni sulla connessione attualmente in uso"), TabConnessione));
         l->addWidget(LabelServer);
         l->addWidget(LabelDatabase);
+        l->addWidget(ButtonAccounts);
         l->addStretch();
     }
 
@@ -197,6 +192,7 @@ TConfigForm::TConfigForm(QWidget* Parent) : QDialog(Parent) {
     connect(ButtonBackupOra, &QPushButton::clicked, this, &TConfigForm::ButtonBackupOraClick);
     connect(ButtonRestoreBackup, &QPushButton::clicked, this, &TConfigForm::ButtonRestoreBackupClick);
     connect(ButtonLoginSQL, &QPushButton::clicked, this, &TConfigForm::ButtonLoginSQLClick);
+    connect(ButtonAccounts, &QPushButton::clicked, this, &TConfigForm::ButtonAccountsClick);
     connect(ButtonMappaturaDischi, &QPushButton::clicked, this, &TConfigForm::ButtonMappaturaDischiClick);
     connect(ButtonModificaPathDocumenti, &QPushButton::clicked, this,
             &TConfigForm::ButtonModificaPathDocumentiClick);
@@ -513,6 +509,10 @@ void TConfigForm::ButtonLoginSQLClick() {
             QStringLiteral(
                 "Per rendere effettive le impostazione, è necessario uscire e rientrare nel programma"),
             {}, mtInformation);
+}
+
+void TConfigForm::ButtonAccountsClick() {
+    OpenAccountsManagerForm(false);
 }
 
 void TConfigForm::ButtonMappaturaDischiClick() {

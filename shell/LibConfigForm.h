@@ -53,6 +53,8 @@ public:
     QPushButton* ButtonLoginSQL;
     QLabel* LabelServer;
     QLabel* LabelDatabase;
+    // The accounts manager (an administrator's login first, while one exists).
+    QPushButton* ButtonAccounts;
     QPushButton* ButtonModificaPathDocumenti;
     QPushButton* ButtonPercorsoPathDocumenti;
     QPushButton* ButtonModificaPathTelematici;
@@ -70,6 +72,7 @@ public:
     void ButtonBackupOraClick();
     void ButtonRestoreBackupClick();
     void ButtonLoginSQLClick();
+    void ButtonAccountsClick();
     void ButtonMappaturaDischiClick();
     void ButtonModificaPathDocumentiClick();
     void ButtonPercorsoPathDocumentiClick();

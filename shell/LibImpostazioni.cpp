@@ -7,6 +7,7 @@
 #include "framework/LibGlobals.h"
 #include "framework/LibInternet.h"
 #include "framework/LibUtils.h"
+#include "framework/LibUtilsFile.h"
 #include "framework/LibVer.h"
 #include "platform/Ambiente.h"
 #include "shell/LibSemaforo.h"
@@ -694,8 +695,18 @@ bool SalvaImpostazioni() {
 // ---------------------------------------------------------------------------------------------
 // The settings file
 
+namespace {
+const QString ChiaveLoginPredefinito = QStringLiteral("Software\\Quorvane\\Database");
+}
+
+QString UtenteServerPredefinito() {
+    return ReadRegString(HKEY_LOCAL_MACHINE, ChiaveLoginPredefinito, QStringLiteral("UtentePredefinito"),
+                         QStringLiteral("sa"), true);
+}
+
 QString PasswordServerPredefinita() {
-    return qEnvironmentVariable("ZOV_PASSWORD_SERVER_PREDEFINITA");
+    return ReadRegString(HKEY_LOCAL_MACHINE, ChiaveLoginPredefinito, QStringLiteral("PasswordPredefinita"),
+                         qEnvironmentVariable("ZOV_PASSWORD_SERVER_PREDEFINITA"), true);
 }
 
 bool CaricaParametriDatabase(TDBParams& Params) {
@@ -721,7 +732,7 @@ bool CaricaParametriDatabase(TDBParams& Params) {
                     Params.Password.clear();
             } else {
                 Params.Authentication = QStringLiteral("auServer");
-                Params.Username = QStringLiteral("sa");
+                Params.Username = UtenteServerPredefinito();
                 Params.Password = PasswordServerPredefinita();
                 Params.SalvaPassword = false;
             }

@@ -127,12 +127,14 @@ bool EsisteTabellaImpostazioni();
 bool CaricaImpostazioni();
 bool SalvaImpostazioni();
 
-// The server login of the settings file. Without a login set by the user the default login is
-// "sa" with the password of the setting described at PasswordServerPredefinita.
+// The server login of the settings file. Without a login set by the user the default login
+// applies (UtenteServerPredefinito, PasswordServerPredefinita).
 bool CaricaParametriDatabase(TDBParams& Params);
 bool SalvaParametriDatabase(const TDBParams& Params);
-// The password of the default login: the environment variable ZOV_PASSWORD_SERVER_PREDEFINITA,
-// empty when unset (the program carries no password of its own).
+// The default login, from the machine's settings "Software\Quorvane\Database":
+// "UtentePredefinito" (default "sa") and "PasswordPredefinita" (default the environment variable
+// ZOV_PASSWORD_SERVER_PREDEFINITA, else empty: the program carries no password of its own).
+QString UtenteServerPredefinito();
 QString PasswordServerPredefinita();
 
 // Creates this year's settings file from last year's when it does not exist.

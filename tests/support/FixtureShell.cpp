@@ -8,6 +8,7 @@
 #include "framework/LibCartelle.h"
 #include "platform/Ambiente.h"
 #include "platform/IniFile.h"
+#include "shell/LibAccounts.h"
 #include "shell/LibImpostazioni.h"
 
 #include <QDir>
@@ -179,4 +180,16 @@ void FixtureImpostazioniDB::Prepara() {
 
 void FixtureImpostazioniDB::Riordina() {
     FissaAdesso(std::nullopt);
+}
+
+const QString& FixtureAccounts::DigestProva() {
+    static const QString d = CalcolaDigestPassword(QStringLiteral("Segreto1"));
+    return d;
+}
+
+void FixtureAccounts::Riga(const QString& Nome, int Tipo, const QString& Scadenza) {
+    ASSERT_TRUE(VerificaTabellaAccounts());
+    ASSERT_TRUE(InsertValoreCampo(QLatin1String(TabellaAccounts),
+                                  {"key1", "tipoaccount", "scadenzaaccount", "psw"},
+                                  {Nome, Tipo, Scadenza, DigestProva()}));
 }

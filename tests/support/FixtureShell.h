@@ -57,3 +57,13 @@ protected:
     void Riordina() override;
     TCartellaTest Cartella;
 };
+
+// The same with accounts written straight into the accounts table, all with the password
+// "Segreto1" and one digest of it: the derivation of a digest is slow on purpose.
+class FixtureAccounts : public FixtureImpostazioniDB {
+public:
+    static const QString& DigestProva();
+
+protected:
+    static void Riga(const QString& Nome, int Tipo, const QString& Scadenza = {});
+};
