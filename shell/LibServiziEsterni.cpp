@@ -17,6 +17,10 @@ TServiziEsterni ServiziNonDisponibili() {
         NonDisponibile(QStringLiteral("Calcolo codice fiscale"));
         return false;
     };
+    s.ApriMaskAnagraficaUnica = [] {
+        NonDisponibile(QStringLiteral("Anagrafica unica"));
+        return false;
+    };
     s.ApriMaskAnagraficaUnica99 = [] {
         NonDisponibile(QStringLiteral("Anagrafica unica"));
         return false;

@@ -30,6 +30,9 @@ struct TServiziEsterni {
         ControllaCodiceFiscale;
     // Registry: the tax-code computation window; false when cancelled.
     std::function<bool(QString& CodFisc)> CreaCodFiscDaForm;
+    // Registry: the central-registry mask (IdRes 0) for a new card; a card confirmed with OK
+    // leaves its code in PrgConf.LastCodFiscMaskForm.
+    std::function<bool()> ApriMaskAnagraficaUnica;
     // Registry: the central-registry masks of IdRes 99 and 98, on PrgConf.CurrDich.
     std::function<bool()> ApriMaskAnagraficaUnica99;
     std::function<bool()> ApriMaskAnagraficaAltro;
