@@ -8,6 +8,7 @@
 #include "framework/LibRibbon.h"
 #include "framework/LibUtils.h"
 #include "masks/LibBldMaskForm.h"
+#include "masks/LibMaskFormCampi.h"
 #include "shell/LibMainForm.h"
 #include "shell/LibStatoQuadri.h"
 
@@ -95,7 +96,8 @@ int ContaRighe(const QString& Tabella, const QString& Key1) {
 // Lets the posted messages run (the main window's answer to a closed mask), then frees the mask.
 void LiberaMaskForm(std::unique_ptr<TMaskForm>& Form) {
     QCoreApplication::processEvents();
-    Form.reset();
+    TMaskForm* f = Form.release();
+    LiberaMaskFormSeAperta(f);
 }
 
 } // namespace
