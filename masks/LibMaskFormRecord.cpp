@@ -785,7 +785,7 @@ bool TMaskForm::CopiaDistinte(TDataSet* Copia, const QString& Destinazione) {
     const QString tabella = GetNomeTabellaDaIdRes(IdResDistinte);
     if (tabella.isEmpty() || !UniDB->EsisteTabella(tabella, false))
         return true;
-    const auto lista = [&tabella](const QString& Codice, const QString& Chiave) {
+    const auto lista = [&tabella](const QString& Codice, const QString& Chiave) -> QString {
         return SQLSelect({}) + SQLFrom(tabella) + SQLWhere(SQLConfrontoStr(KEY1, 0, EstraiCodFiscReale(Codice))) +
                SQLAnd(SQLConfrontoStr(KEY42, 0, Chiave));
     };
