@@ -157,7 +157,7 @@ void TDBGridForm::CreaColonne(const QStringList& NomiColonne, const QStringList&
     for (const TLetteraStato& l : LettereStato)
         for (const TColonnaGriglia& c : FColonne)
             if (c.LetteraStato == QLatin1Char(l.Lettera)) {
-                FCaselleStato << TCasellaStato{c.LetteraStato, QString::fromUtf8(l.Caption), false};
+                FCaselleStato << TCasellaFiltro{c.LetteraStato, QString::fromUtf8(l.Caption), false};
                 break;
             }
 }
@@ -199,7 +199,7 @@ void TDBGridForm::ElaboraRicerca(const QString& Colonna, const QString& Testo) {
             condizione = FiltroRicerca(colonna->NomeCampo, Testo);
             // A search replaces a status filter: the boxes no longer say what is shown.
             bool spuntate = false;
-            for (TCasellaStato& s : FCaselleStato)
+            for (TCasellaFiltro& s : FCaselleStato)
                 spuntate = std::exchange(s.Spuntata, false) || spuntate;
             if (spuntate)
                 FVista->RicercaCambiata();
@@ -214,14 +214,14 @@ void TDBGridForm::ElaboraRicerca(const QString& Colonna, const QString& Testo) {
 QString TDBGridForm::FiltroStato() const {
     QStringList condizioni;
     for (const TLetteraStato& l : LettereStato)
-        for (const TCasellaStato& s : FCaselleStato)
+        for (const TCasellaFiltro& s : FCaselleStato)
             if (s.Spuntata && s.Lettera == QLatin1Char(l.Lettera))
                 condizioni << QLatin1Char(l.Lettera) + QStringLiteral("__ = 'X'");
     return condizioni.join(QStringLiteral(" or "));
 }
 
 void TDBGridForm::SpuntaCasellaStato(QChar Lettera, bool Spuntata) {
-    for (TCasellaStato& s : FCaselleStato)
+    for (TCasellaFiltro& s : FCaselleStato)
         if (s.Lettera == Lettera.toUpper())
             s.Spuntata = Spuntata;
     ElaboraFiltro();

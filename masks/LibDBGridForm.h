@@ -39,7 +39,7 @@ public:
 };
 
 // A check box of the filter bar: the status letter of a column and its caption.
-struct TCasellaStato {
+struct TCasellaFiltro {
     QChar Lettera;
     QString Caption;
     bool Spuntata = false;
@@ -87,7 +87,7 @@ public:
     bool ColonneCondividonoLarghezza() const { return FColonne.size() <= 13; }
     // The column the rows are grouped by, -1 for none.
     int ColonnaGruppo() const { return FColonnaGruppo; }
-    const QList<TCasellaStato>& CaselleStato() const { return FCaselleStato; }
+    const QList<TCasellaFiltro>& CaselleStato() const { return FCaselleStato; }
     const QString& ColonnaRicerca() const { return FColonnaRicerca; }
     const QString& TestoRicerca() const { return FTestoRicerca; }
     // " Totale elementi: " and the number of rows shown.
@@ -131,7 +131,7 @@ private:
     TVistaDBGridForm* FVista = &FNessunaVista;
     QList<TColonnaGriglia> FColonne;
     int FColonnaGruppo = -1;
-    QList<TCasellaStato> FCaselleStato;
+    QList<TCasellaFiltro> FCaselleStato;
     QString FColonnaRicerca;
     QString FTestoRicerca;
     bool FFiltroIgnoraMaiuscole = false;

@@ -53,7 +53,7 @@ TFinestraDBGrid::TFinestraDBGrid(TDBGridForm& Form, QWidget* Parent) : QDialog(P
     EsportaExcel = Aggiungi(BarEsporta, new QPushButton(QStringLiteral("Excel"), BarEsporta));
     EsportaInXML = Aggiungi(BarEsporta, new QPushButton(QStringLiteral("XML"), BarEsporta));
     BarFiltro = Barra(this, barre, QStringLiteral("BarFiltro"), QStringLiteral("Filtro"));
-    for (const TCasellaStato& s : Form.CaselleStato()) {
+    for (const TCasellaFiltro& s : Form.CaselleStato()) {
         QCheckBox* c = Aggiungi(BarFiltro, new QCheckBox(s.Caption, BarFiltro));
         CaselleStato << c;
         const QChar lettera = s.Lettera;
