@@ -7,6 +7,7 @@
 #include "masks/LibBldMaskForm.h"
 #include "masks/LibFinestraDBGrid.h"
 #include "masks/LibMaskForm.h"
+#include "masks/LibMaskFormCampi.h"
 #include "masks/LibServiziMaschere.h"
 #include "shell/LibSelezione.h"
 #include "shell/LibServiziEsterni.h"
@@ -109,6 +110,50 @@ TEST_P(TestLookupNellaGriglia, LaTabellaDiControlloSiScegliePerLaPrimaColonna) {
     EXPECT_EQ(s.Colonne, QStringList({"Codice", "Regione"}));
     EXPECT_EQ(testo.AsString(), QStringLiteral("02"));
     EXPECT_TRUE(testo.AssignTabellaDiControllo(nullptr, {}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The mask's own lists
+
+class TestListeMaschera : public TSessioneMaschereTest {
+protected:
+    void Prepara() override {
+        ASSERT_NO_FATAL_FAILURE(TSessioneMaschereTest::Prepara());
+        PrgConf.AppInfo.Titolo = QStringLiteral("Persone Fisiche - 2025");
+        InstallaServiziMaschere();
+    }
+};
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestListeMaschera);
+
+TEST_P(TestListeMaschera, ListaElementiSceglieLElemento) {
+    for (int n = 1; n <= 3; ++n)
+        Riga(11, {QStringLiteral("key2"), QStringLiteral("a")}, {n, QStringLiteral("A%1").arg(n)});
+    TScelta s(QStringLiteral("key2"), QStringLiteral("3"));
+    AccodaScelta(s);
+    TVistaMaskFormTest::Accoda([](TMaskForm& F, TVistaMaskFormTest&) {
+        F.ApriElenco();
+        EXPECT_EQ(F.CurrKey2, 3);
+        EXPECT_EQ(F.TrovaMaskObj(101)->AsString(), QStringLiteral("A3"));
+    });
+    ASSERT_TRUE(CreateMaskForm(11, {}, {}, Callback(), {}, 0, 0, true));
+    EXPECT_EQ(s.Titolo, QStringLiteral("Persone Fisiche - 2025 - Lista elementi - Nome tabella: Elementi di prova"));
+    EXPECT_EQ(s.Corrente, QStringLiteral("1"));
+    EXPECT_EQ(s.Chiavi, QStringList({"1", "2", "3"}));
+}
+
+TEST_P(TestListeMaschera, LaDuplicaSceglieIlDichiaranteDallElenco) {
+    const QString verdi = QStringLiteral("VRDGPP85M10F205V");
+    Riga(3, {QStringLiteral("key1"), QStringLiteral("cognome")}, {verdi, QStringLiteral("VERDI")});
+    Riga(14, {QStringLiteral("testo")}, {QStringLiteral("da copiare")});
+    TScelta s(QStringLiteral("key1"), verdi);
+    AccodaScelta(s);
+    Apri(14, [](TMaskForm& F, TVistaMaskFormTest&) { F.Duplica(); });
+    EXPECT_EQ(s.Titolo, QStringLiteral("Persone Fisiche - 2025 - Elenco - Nome tabella: Frontespizio"));
+    EXPECT_EQ(s.Corrente, CodFisc);
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Duplica effettuata\r\nCodice fiscale: ") + verdi)) << MessaggiMostrati();
+    EXPECT_EQ(RigheQuery(QStringLiteral("select key1, testo from ") + Tabella(14) + QStringLiteral(" order by key1")),
+              QStringList({CodFisc + QStringLiteral("|da copiare"), verdi + QStringLiteral("|da copiare")}));
 }
 
 // ---------------------------------------------------------------------------------------------
