@@ -9,6 +9,9 @@
 #include "platform/Risponditore.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <functional>
@@ -34,6 +37,36 @@ inline TDBParams ParametriServer(TMotoreDB Motore) {
     p.Username = qEnvironmentVariable("ZOV_PG_USER", QStringLiteral("postgres"));
     p.Password = qEnvironmentVariable("ZOV_PG_PASSWORD");
     return p;
+}
+
+// A plain Qt connection named Nome to the run's database NomeDatabase on the engine, beside the
+// session, for the measures of the engine's own speed; the reason in Errore when it cannot open.
+inline bool ApriConnessioneDiretta(TMotoreDB Motore, const QString& NomeDatabase, const QString& Nome,
+                                   QString& Errore) {
+    const TDBParams p = ParametriServer(Motore);
+    QSqlDatabase Db = QSqlDatabase::addDatabase(CreaDialetto(Motore)->NomeDriver(), Nome);
+    const TIndirizzoServer s = AnalizzaNomeServer(p.Server);
+    if (Motore == mdSQLite) {
+        Db.setDatabaseName(QDir(s.Host).filePath(NomeDatabase + QStringLiteral(".db")));
+    } else {
+        Db.setHostName(s.Host);
+        Db.setPort(s.Porta);
+        Db.setUserName(p.Username);
+        Db.setPassword(p.Password);
+        Db.setDatabaseName(NomeDatabase);
+    }
+    if (Db.open())
+        return true;
+    Errore = Db.lastError().text();
+    return false;
+}
+
+// Closes a plain connection of ApriConnessioneDiretta.
+inline void ChiudiConnessioneDiretta(const QString& Nome) {
+    if (Nome.isEmpty())
+        return;
+    QSqlDatabase::database(Nome, false).close();
+    QSqlDatabase::removeDatabase(Nome);
 }
 
 // Closes a session of the run, dropping its database first when it is on PostgreSQL.

@@ -43,8 +43,7 @@ TAmbiente& Ambiente(TMotoreDB Motore) {
         a.Errore = QStringLiteral("PostgreSQL non disponibile (ZOV_PG_HOST non impostato)");
         return a;
     }
-    const TDBParams p = ParametriServer(Motore);
-    UniDB = CreaConnessioneSQLServer(p);
+    UniDB = CreaConnessioneSQLServer(ParametriServer(Motore));
     if (!UniDB || !CreaDatabase(NomeDatabase()) || !ConnettiDatabase(NomeDatabase())) {
         a.Errore = QStringLiteral("database di prova non disponibile");
         return a;
@@ -62,19 +61,7 @@ TAmbiente& Ambiente(TMotoreDB Motore) {
     UniDB = nullptr;
 
     a.NomeConnessioneDiretta = QStringLiteral("bench-diretta-%1").arg(int(Motore));
-    QSqlDatabase Db = QSqlDatabase::addDatabase(CreaDialetto(Motore)->NomeDriver(), a.NomeConnessioneDiretta);
-    const TIndirizzoServer s = AnalizzaNomeServer(p.Server);
-    if (Motore == mdSQLite) {
-        Db.setDatabaseName(QDir(s.Host).filePath(NomeDatabase() + QStringLiteral(".db")));
-    } else {
-        Db.setHostName(s.Host);
-        Db.setPort(s.Porta);
-        Db.setUserName(p.Username);
-        Db.setPassword(p.Password);
-        Db.setDatabaseName(NomeDatabase());
-    }
-    if (!Db.open())
-        a.Errore = Db.lastError().text();
+    ApriConnessioneDiretta(Motore, NomeDatabase(), a.NomeConnessioneDiretta, a.Errore);
     return a;
 }
 
@@ -197,10 +184,7 @@ int main(int argc, char** argv) {
     return EseguiBenchmark(argc, argv, [] {
         // Drop the PostgreSQL database of the run.
         for (TAmbiente& a : Ambienti) {
-            if (!a.NomeConnessioneDiretta.isEmpty()) {
-                QSqlDatabase::database(a.NomeConnessioneDiretta, false).close();
-                QSqlDatabase::removeDatabase(a.NomeConnessioneDiretta);
-            }
+            ChiudiConnessioneDiretta(a.NomeConnessioneDiretta);
             ChiudiSessione(a.Sessione, NomeDatabase());
         }
     });

@@ -18,6 +18,9 @@
 namespace {
 
 const QString Identificativo = QStringLiteral("Distinta");
+// Rows written by one statement of a save: few statements, and well under every engine's limit of
+// bound values.
+constexpr qsizetype VociPerInserimento = 100;
 // The key that presses the button from its field ("t").
 constexpr quint16 TastoDistinta = 'T';
 
@@ -181,17 +184,26 @@ bool TDistinteForm::SalvaDistinte() {
         const QString tabella = TabellaDistinte();
         if (tabella.isEmpty())
             RaiseEccezione(QStringLiteral("Tabella delle distinte non definita (IdRes 497)"));
-        const QString inserimento = QStringLiteral("insert into ") + tabella +
-                                    QStringLiteral(" (key1, key2, descriz, importo, key42) values ('', '', '', '', '')");
         const bool scritta = UniDB->InTransazione([&] {
             if (!EseguiSQL(QStringLiteral("delete from ") + tabella + QStringLiteral(" where ") + Condizione(),
                            {tabella}))
                 return false;
-            for (const TVoceDistinta& v : std::as_const(FVoci))
-                if (UniDB->EseguiSQLValori(inserimento,
-                                           {PrgConf.CurrDich.CodFiscReale, IdRigo, v.Descrizione, v.Importo, Key42},
-                                           QStringLiteral("SalvaDistinte"), true) < 0)
+            // The items go in batches of rows, each value bound, in the list's order.
+            for (qsizetype inizio = 0; inizio < FVoci.size(); inizio += VociPerInserimento) {
+                const qsizetype fine = qMin(FVoci.size(), inizio + VociPerInserimento);
+                QStringList righe;
+                QVariantList valori;
+                for (qsizetype i = inizio; i < fine; ++i) {
+                    righe << QStringLiteral("('', '', '', '', '')");
+                    valori << PrgConf.CurrDich.CodFiscReale << IdRigo << FVoci[i].Descrizione << FVoci[i].Importo
+                           << Key42;
+                }
+                if (UniDB->EseguiSQLValori(QStringLiteral("insert into ") + tabella +
+                                               QStringLiteral(" (key1, key2, descriz, importo, key42) values ") +
+                                               righe.join(QStringLiteral(", ")),
+                                           valori, QStringLiteral("SalvaDistinte"), true) < 0)
                     return false;
+            }
             return true;
         });
         if (!scritta)

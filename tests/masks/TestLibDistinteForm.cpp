@@ -257,6 +257,28 @@ TEST_P(TestDistinte, UnSalvataggioCheFallisceLasciaDistintaECampo) {
     EXPECT_EQ(Voci(), QStringList({"Buona|5"}));
 }
 
+TEST_P(TestDistinte, DiecimilaVociInUnSalvataggio) {
+    Apri(14, [&](TMaskForm&, TVistaMaskFormTest&) {
+        AggiornaBottoneDistinta(Importo, IdRigo, Key42);
+        TDistinteForm form(Importo, IdRigo, Key42, GetMaskString(Key42));
+        for (int i = 0; i < 10000; ++i) {
+            form.Nuova();
+            form.ImpostaDescrizione(i, QStringLiteral("voce %1 ").arg(i) + QString(150, u'x'));
+            form.ImpostaImporto(i, QStringLiteral("0,01"));
+        }
+        ASSERT_TRUE(form.SalvaDistinte());
+        EXPECT_EQ(GetMaskFloat(Importo), 100);
+        EXPECT_EQ(GetCountDistinte(IdRigo, Key42), 10000);
+        TDistinteForm riletta(Importo, IdRigo, Key42, GetMaskString(Key42));
+        ASSERT_TRUE(riletta.BuildDistinteForm());
+        ASSERT_EQ(riletta.Voci().size(), 10000);
+        // The description keeps to the table's length; the order is the list's.
+        EXPECT_EQ(riletta.Voci()[9999].Descrizione.size(), 100);
+        EXPECT_TRUE(riletta.Voci()[9999].Descrizione.startsWith(QStringLiteral("voce 9999 ")));
+        EXPECT_EQ(riletta.Totale(), 100);
+    });
+}
+
 TEST_P(TestDistinte, DueDichiarazioniDellaStessaPersonaHannoListeSeparate) {
     const QString seconda = CodFisc + QStringLiteral("_2");
     ASSERT_TRUE(InsertValoreCampo(Tabella(3), {QStringLiteral("key1")}, {seconda}));
