@@ -39,6 +39,40 @@ inline TDBParams ParametriServer(TMotoreDB Motore) {
     return p;
 }
 
+// The session of one engine on a database of the run, made on first use.
+struct TAmbienteMotore {
+    std::unique_ptr<TUniDB> Sessione;
+    QString Errore;
+};
+
+// Connects UniDB to the new database NomeDatabase of the run on the engine, A holding the session;
+// false with the reason in A.Errore (PostgreSQL without a server named, no database).
+inline bool CreaAmbienteMotore(TMotoreDB Motore, const QString& NomeDatabase, TAmbienteMotore& A) {
+    if (Motore == mdPostgreSQL && qEnvironmentVariableIsEmpty("ZOV_PG_HOST")) {
+        A.Errore = QStringLiteral("PostgreSQL non disponibile (ZOV_PG_HOST non impostato)");
+        return false;
+    }
+    UniDB = CreaConnessioneSQLServer(ParametriServer(Motore));
+    A.Sessione.reset(UniDB);
+    if (!UniDB || !CreaDatabase(NomeDatabase) || !ConnettiDatabase(NomeDatabase)) {
+        A.Errore = QStringLiteral("database di prova non disponibile");
+        return false;
+    }
+    return true;
+}
+
+// A run on the engine of Stato.range(0): labelled with it and its session current; false, the
+// run skipped with the reason, when the engine has none.
+inline bool UsaAmbienteMotore(benchmark::State& Stato, const TAmbienteMotore& A) {
+    Stato.SetLabel(Stato.range(0) == mdSQLite ? "SQLite" : "PostgreSQL");
+    if (!A.Errore.isEmpty()) {
+        Stato.SkipWithError(A.Errore.toStdString().c_str());
+        return false;
+    }
+    UniDB = A.Sessione.get();
+    return true;
+}
+
 // A plain Qt connection named Nome to the run's database NomeDatabase on the engine, beside the
 // session, for the measures of the engine's own speed; the reason in Errore when it cannot open.
 inline bool ApriConnessioneDiretta(TMotoreDB Motore, const QString& NomeDatabase, const QString& Nome,

@@ -16,11 +16,9 @@ constexpr int NumeroVoci = 1000;
 const QString CodFisc = QStringLiteral("RSSMRA80A01H501U");
 const QString Key42 = QStringLiteral("20250301101500000");
 
-struct TAmbiente {
-    std::unique_ptr<TUniDB> Sessione;
+struct TAmbiente : TAmbienteMotore {
     QString NomeConnessioneDiretta;
     QString Tabella;
-    QString Errore;
 };
 
 QString NomeDatabase() {
@@ -33,23 +31,17 @@ TAmbiente Ambienti[2];
 // connection beside it.
 TAmbiente& Ambiente(TMotoreDB Motore) {
     TAmbiente& a = Ambienti[Motore];
-    if (a.Sessione || !a.Errore.isEmpty())
+    if (a.Sessione || !a.Errore.isEmpty() || !CreaAmbienteMotore(Motore, NomeDatabase(), a))
         return a;
-    if (Motore == mdPostgreSQL && qEnvironmentVariableIsEmpty("ZOV_PG_HOST")) {
-        a.Errore = QStringLiteral("PostgreSQL non disponibile (ZOV_PG_HOST non impostato)");
-        return a;
-    }
-    UniDB = CreaConnessioneSQLServer(ParametriServer(Motore));
-    a.Sessione.reset(UniDB);
     // The shipped model stored as at start-up: the definitions need their index.
     PrgConf.Dirs.ImportaDati = Cartella().filePath(QStringLiteral("importa/"));
     QDir().mkpath(PrgConf.Dirs.ImportaDati);
     FreeResInfoList();
-    if (!UniDB || !CreaDatabase(NomeDatabase()) || !ConnettiDatabase(NomeDatabase()) || !InitLocks(NomeDatabase()) ||
+    if (!InitLocks(NomeDatabase()) ||
         !CopiaFileModello(QStringLiteral(ZOV_SOURCE_DIR "/model/"), PrgConf.Dirs.ImportaDati) ||
         !CreaTabelleDiSistema() || !CreaResInfoList(QStringLiteral("ZOV-2025.INF")) ||
         !UniDB->CreaTabella(IdResDistinte, {}, {}, false, false)) {
-        a.Errore = QStringLiteral("database di prova non disponibile");
+        a.Errore = QStringLiteral("modello di prova non caricato");
         return a;
     }
     a.Tabella = GetNomeTabellaDaIdRes(IdResDistinte);
@@ -60,14 +52,8 @@ TAmbiente& Ambiente(TMotoreDB Motore) {
 
 bool Prepara(benchmark::State& Stato, TAmbiente*& a) {
     a = &Ambiente(TMotoreDB(Stato.range(0)));
-    Stato.SetLabel(Stato.range(0) == mdSQLite ? "SQLite" : "PostgreSQL");
-    if (!a->Errore.isEmpty()) {
-        Stato.SkipWithError(a->Errore.toStdString().c_str());
-        return false;
-    }
-    UniDB = a->Sessione.get();
     PrgConf.CurrDich.CodFiscReale = CodFisc;
-    return true;
+    return UsaAmbienteMotore(Stato, *a);
 }
 
 QString Descrizione(int i) {

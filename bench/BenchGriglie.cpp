@@ -16,54 +16,37 @@ namespace {
 constexpr int NumeroRighe = 10000;
 const QString SQLElenco = QStringLiteral("select key1, cogn_rag_s, nome, g__, s__ from anagrafica order by cogn_rag_s");
 
-struct TAmbiente {
-    std::unique_ptr<TUniDB> Sessione;
-    QString Errore;
-};
-
 QString NomeDatabase() {
     return QStringLiteral("zovbench_griglie_%1").arg(QCoreApplication::applicationPid());
 }
 
-TAmbiente Ambienti[2];
+TAmbienteMotore Ambienti[2];
 
-TAmbiente& Ambiente(TMotoreDB Motore) {
-    TAmbiente& a = Ambienti[Motore];
-    if (a.Sessione || !a.Errore.isEmpty())
+// A database of 10,000 taxpayers, made once per engine.
+TAmbienteMotore& Ambiente(TMotoreDB Motore) {
+    TAmbienteMotore& a = Ambienti[Motore];
+    if (a.Sessione || !a.Errore.isEmpty() || !CreaAmbienteMotore(Motore, NomeDatabase(), a))
         return a;
-    if (Motore == mdPostgreSQL && qEnvironmentVariableIsEmpty("ZOV_PG_HOST")) {
-        a.Errore = QStringLiteral("PostgreSQL non disponibile (ZOV_PG_HOST non impostato)");
-        return a;
-    }
-    UniDB = CreaConnessioneSQLServer(ParametriServer(Motore));
-    a.Sessione.reset(UniDB);
-    if (!UniDB || !CreaDatabase(NomeDatabase()) || !ConnettiDatabase(NomeDatabase()) ||
-        !EseguiSQL(QStringLiteral("create table anagrafica (key1 varchar(16), cogn_rag_s varchar(40), "
+    if (!EseguiSQL(QStringLiteral("create table anagrafica (key1 varchar(16), cogn_rag_s varchar(40), "
                                   "nome varchar(30), g__ varchar(1), s__ varchar(1))"))) {
-        a.Errore = QStringLiteral("database di prova non disponibile");
+        a.Errore = QStringLiteral("tabella di prova non creata");
         return a;
     }
-    UniDB->Connessione()->StartTransaction();
-    for (int i = 0; i < NumeroRighe; ++i)
-        InsertValoreCampo(QStringLiteral("anagrafica"),
-                          {QStringLiteral("key1"), QStringLiteral("cogn_rag_s"), QStringLiteral("nome"),
-                           QStringLiteral("g__"), QStringLiteral("s__")},
-                          {QStringLiteral("CF%1").arg(i, 14, 10, QLatin1Char('0')),
-                           QStringLiteral("COGNOME %1").arg(i * 7919 % NumeroRighe), QStringLiteral("NOME %1").arg(i),
-                           i % 3 ? QString() : QStringLiteral("X"), i % 5 ? QString() : QStringLiteral("X")});
-    UniDB->Connessione()->Commit();
+    UniDB->InTransazione([] {
+        for (int i = 0; i < NumeroRighe; ++i)
+            InsertValoreCampo(QStringLiteral("anagrafica"),
+                              {QStringLiteral("key1"), QStringLiteral("cogn_rag_s"), QStringLiteral("nome"),
+                               QStringLiteral("g__"), QStringLiteral("s__")},
+                              {QStringLiteral("CF%1").arg(i, 14, 10, QLatin1Char('0')),
+                               QStringLiteral("COGNOME %1").arg(i * 7919 % NumeroRighe), QStringLiteral("NOME %1").arg(i),
+                               i % 3 ? QString() : QStringLiteral("X"), i % 5 ? QString() : QStringLiteral("X")});
+        return true;
+    });
     return a;
 }
 
 bool Prepara(benchmark::State& Stato) {
-    TAmbiente& a = Ambiente(TMotoreDB(Stato.range(0)));
-    Stato.SetLabel(Stato.range(0) == mdSQLite ? "SQLite" : "PostgreSQL");
-    if (!a.Errore.isEmpty()) {
-        Stato.SkipWithError(a.Errore.toStdString().c_str());
-        return false;
-    }
-    UniDB = a.Sessione.get();
-    return true;
+    return UsaAmbienteMotore(Stato, Ambiente(TMotoreDB(Stato.range(0))));
 }
 
 void LetturaRighe(benchmark::State& Stato) {
@@ -129,7 +112,7 @@ BENCHMARK(TastoRicerca)->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::kMill
 
 int main(int argc, char** argv) {
     return EseguiBenchmark(argc, argv, [] {
-        for (TAmbiente& a : Ambienti)
+        for (TAmbienteMotore& a : Ambienti)
             ChiudiSessione(a.Sessione, NomeDatabase());
     });
 }

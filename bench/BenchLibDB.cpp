@@ -14,10 +14,8 @@ namespace {
 
 constexpr int NumeroRighe = 10000;
 
-struct TAmbiente {
-    std::unique_ptr<TUniDB> Sessione;
+struct TAmbiente : TAmbienteMotore {
     QString NomeConnessioneDiretta;
-    QString Errore;
 };
 
 QString NomeDatabase() {
@@ -37,17 +35,8 @@ TAmbiente Ambienti[2];
 // The session and a plain connection on the same database, made once per engine.
 TAmbiente& Ambiente(TMotoreDB Motore) {
     TAmbiente& a = Ambienti[Motore];
-    if (a.Sessione || !a.Errore.isEmpty())
+    if (a.Sessione || !a.Errore.isEmpty() || !CreaAmbienteMotore(Motore, NomeDatabase(), a))
         return a;
-    if (Motore == mdPostgreSQL && qEnvironmentVariableIsEmpty("ZOV_PG_HOST")) {
-        a.Errore = QStringLiteral("PostgreSQL non disponibile (ZOV_PG_HOST non impostato)");
-        return a;
-    }
-    UniDB = CreaConnessioneSQLServer(ParametriServer(Motore));
-    if (!UniDB || !CreaDatabase(NomeDatabase()) || !ConnettiDatabase(NomeDatabase())) {
-        a.Errore = QStringLiteral("database di prova non disponibile");
-        return a;
-    }
     const QString Colonne = QStringLiteral(
         "(key1 varchar(16), key2 decimal(6,0), cognome varchar(40), importo decimal(15,5), nascita date)");
     EseguiSQL(QStringLiteral("create table lettura ") + Colonne);
@@ -57,8 +46,6 @@ TAmbiente& Ambiente(TMotoreDB Motore) {
         EseguiSQL(QStringLiteral("insert into lettura (key1, key2, cognome, importo, nascita) values ") +
                   Riga(i));
     UniDB->Connessione()->Commit();
-    a.Sessione.reset(UniDB);
-    UniDB = nullptr;
 
     a.NomeConnessioneDiretta = QStringLiteral("bench-diretta-%1").arg(int(Motore));
     ApriConnessioneDiretta(Motore, NomeDatabase(), a.NomeConnessioneDiretta, a.Errore);
@@ -67,13 +54,7 @@ TAmbiente& Ambiente(TMotoreDB Motore) {
 
 bool Prepara(benchmark::State& Stato, TAmbiente*& a) {
     a = &Ambiente(TMotoreDB(Stato.range(0)));
-    Stato.SetLabel(Stato.range(0) == mdSQLite ? "SQLite" : "PostgreSQL");
-    if (!a->Errore.isEmpty()) {
-        Stato.SkipWithError(a->Errore.toStdString().c_str());
-        return false;
-    }
-    UniDB = a->Sessione.get();
-    return true;
+    return UsaAmbienteMotore(Stato, *a);
 }
 
 const QStringList Campi = {QStringLiteral("key1"), QStringLiteral("key2"), QStringLiteral("cognome"),

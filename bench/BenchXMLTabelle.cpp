@@ -19,30 +19,20 @@ QString FileXML(TMotoreDB Motore) {
     return Cartella().filePath(QStringLiteral("comuni_%1.xml").arg(int(Motore)));
 }
 
-struct TAmbiente {
-    std::unique_ptr<TUniDB> Sessione;
-    QString Errore;
-};
-TAmbiente Ambienti[2];
+TAmbienteMotore Ambienti[2];
 
 // A database with a table of municipalities and its XML file, made once per engine.
-TAmbiente& Ambiente(TMotoreDB Motore) {
-    TAmbiente& a = Ambienti[Motore];
-    if (a.Sessione || !a.Errore.isEmpty())
+TAmbienteMotore& Ambiente(TMotoreDB Motore) {
+    TAmbienteMotore& a = Ambienti[Motore];
+    if (a.Sessione || !a.Errore.isEmpty() || !CreaAmbienteMotore(Motore, NomeDatabase(), a))
         return a;
-    if (Motore == mdPostgreSQL && qEnvironmentVariableIsEmpty("ZOV_PG_HOST")) {
-        a.Errore = QStringLiteral("PostgreSQL non disponibile (ZOV_PG_HOST non impostato)");
-        return a;
-    }
-    UniDB = CreaConnessioneSQLServer(ParametriServer(Motore));
-    if (!UniDB || !CreaDatabase(NomeDatabase()) || !ConnettiDatabase(NomeDatabase()) ||
-        !UniDB->CreaTabella(QStringLiteral("comuni"), {{QStringLiteral("codice"), tcText, 4},
+    if (!UniDB->CreaTabella(QStringLiteral("comuni"), {{QStringLiteral("codice"), tcText, 4},
                                                        {QStringLiteral("nome"), tcText, 60},
                                                        {QStringLiteral("provincia"), tcText, 2},
                                                        {QStringLiteral("aliquota"), tcPercent, 0},
                                                        {QStringLiteral("soglia"), tcFloat, 0},
                                                        {QStringLiteral("istituito"), tcDate, 0}})) {
-        a.Errore = QStringLiteral("database di prova non disponibile");
+        a.Errore = QStringLiteral("tabella di prova non creata");
         return a;
     }
     UniDB->InTransazione([] {
@@ -56,20 +46,11 @@ TAmbiente& Ambiente(TMotoreDB Motore) {
     });
     if (!TabellaToXML(QStringLiteral("comuni"), FileXML(Motore), true))
         a.Errore = QStringLiteral("file XML di prova non scritto");
-    a.Sessione.reset(UniDB);
-    UniDB = nullptr;
     return a;
 }
 
 bool Prepara(benchmark::State& Stato) {
-    TAmbiente& a = Ambiente(TMotoreDB(Stato.range(0)));
-    Stato.SetLabel(Stato.range(0) == mdSQLite ? "SQLite" : "PostgreSQL");
-    if (!a.Errore.isEmpty()) {
-        Stato.SkipWithError(a.Errore.toStdString().c_str());
-        return false;
-    }
-    UniDB = a.Sessione.get();
-    return true;
+    return UsaAmbienteMotore(Stato, Ambiente(TMotoreDB(Stato.range(0))));
 }
 
 void ScritturaXML(benchmark::State& Stato) {
@@ -118,7 +99,7 @@ BENCHMARK(CaricamentoInTabella)->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmar
 
 int main(int argc, char** argv) {
     return EseguiBenchmark(argc, argv, [] {
-        for (TAmbiente& a : Ambienti)
+        for (TAmbienteMotore& a : Ambienti)
             ChiudiSessione(a.Sessione, NomeDatabase());
     });
 }
