@@ -18,23 +18,6 @@
 #include <QVBoxLayout>
 #include <climits>
 
-namespace {
-
-QGroupBox* Barra(QWidget* Parent, QHBoxLayout* Riga, const QString& Nome, const QString& Caption) {
-    auto* b = new QGroupBox(Caption, Parent);
-    b->setObjectName(Nome);
-    new QHBoxLayout(b);
-    Riga->addWidget(b);
-    return b;
-}
-
-template <typename T> T* Aggiungi(QGroupBox* Barra, T* Widget) {
-    Barra->layout()->addWidget(Widget);
-    return Widget;
-}
-
-} // namespace
-
 TFinestraDBGrid::TFinestraDBGrid(TDBGridForm& Form, QWidget* Parent) : QDialog(Parent), FForm(Form) {
     setObjectName(QStringLiteral("DBGridForm"));
     setWindowTitle(Form.Caption);
@@ -43,26 +26,26 @@ TFinestraDBGrid::TFinestraDBGrid(TDBGridForm& Form, QWidget* Parent) : QDialog(P
     auto* layout = new QVBoxLayout(this);
 
     auto* barre = new QHBoxLayout;
-    BarRicerca = Barra(this, barre, QStringLiteral("BarRicerca"), QStringLiteral("Ricerca"));
-    Aggiungi(BarRicerca, new QLabel(QStringLiteral("Colonna"), BarRicerca));
-    EditColonna = Aggiungi(BarRicerca, new QComboBox(BarRicerca));
-    Aggiungi(BarRicerca, new QLabel(QStringLiteral("Testo"), BarRicerca));
-    EditTesto = Aggiungi(BarRicerca, new QLineEdit(BarRicerca));
-    ButtonCerca = Aggiungi(BarRicerca, new QPushButton(QStringLiteral("Cerca"), BarRicerca));
-    BarEsporta = Barra(this, barre, QStringLiteral("BarEsporta"), QStringLiteral("Esporta"));
-    EsportaExcel = Aggiungi(BarEsporta, new QPushButton(QStringLiteral("Excel"), BarEsporta));
-    EsportaInXML = Aggiungi(BarEsporta, new QPushButton(QStringLiteral("XML"), BarEsporta));
-    BarFiltro = Barra(this, barre, QStringLiteral("BarFiltro"), QStringLiteral("Filtro"));
+    BarRicerca = AggiungiBarra(this, barre, QStringLiteral("Ricerca"), QStringLiteral("BarRicerca"));
+    InBarra(BarRicerca, new QLabel(QStringLiteral("Colonna"), BarRicerca));
+    EditColonna = InBarra(BarRicerca, new QComboBox(BarRicerca));
+    InBarra(BarRicerca, new QLabel(QStringLiteral("Testo"), BarRicerca));
+    EditTesto = InBarra(BarRicerca, new QLineEdit(BarRicerca));
+    ButtonCerca = InBarra(BarRicerca, new QPushButton(QStringLiteral("Cerca"), BarRicerca));
+    BarEsporta = AggiungiBarra(this, barre, QStringLiteral("Esporta"), QStringLiteral("BarEsporta"));
+    EsportaExcel = InBarra(BarEsporta, new QPushButton(QStringLiteral("Excel"), BarEsporta));
+    EsportaInXML = InBarra(BarEsporta, new QPushButton(QStringLiteral("XML"), BarEsporta));
+    BarFiltro = AggiungiBarra(this, barre, QStringLiteral("Filtro"), QStringLiteral("BarFiltro"));
     for (const TCasellaFiltro& s : Form.CaselleStato()) {
-        QCheckBox* c = Aggiungi(BarFiltro, new QCheckBox(s.Caption, BarFiltro));
+        QCheckBox* c = InBarra(BarFiltro, new QCheckBox(s.Caption, BarFiltro));
         CaselleStato << c;
         const QChar lettera = s.Lettera;
         connect(c, &QCheckBox::toggled, this, [this, lettera](bool Spuntata) {
             FForm.SpuntaCasellaStato(lettera, Spuntata);
         });
     }
-    BarAnagUnica = Barra(this, barre, QStringLiteral("BarAnagUnica"), QStringLiteral("Anagrafica unica"));
-    ButtonNuovaAU = Aggiungi(BarAnagUnica, new QPushButton(QStringLiteral("Nuova"), BarAnagUnica));
+    BarAnagUnica = AggiungiBarra(this, barre, QStringLiteral("Anagrafica unica"), QStringLiteral("BarAnagUnica"));
+    ButtonNuovaAU = InBarra(BarAnagUnica, new QPushButton(QStringLiteral("Nuova"), BarAnagUnica));
     barre->addStretch();
     layout->addLayout(barre);
     BarRicerca->setVisible(Form.BarRicercaVisibile);

@@ -2,6 +2,7 @@
 
 #include "framework/LibDesktop.h"
 #include "framework/LibUtils.h"
+#include "masks/LibModelloDataSet.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -46,13 +47,6 @@ public:
     }
 };
 
-QPushButton* Pulsante(QGroupBox* Barra, const QString& Caption) {
-    auto* b = new QPushButton(Caption, Barra);
-    b->setAutoDefault(false);
-    Barra->layout()->addWidget(b);
-    return b;
-}
-
 } // namespace
 
 TFinestraDistinte::TFinestraDistinte(TDistinteForm& Form, QWidget* Parent) : QDialog(Parent), FForm(Form) {
@@ -61,19 +55,18 @@ TFinestraDistinte::TFinestraDistinte(TDistinteForm& Form, QWidget* Parent) : QDi
     resize(640, 480);
     auto* layout = new QVBoxLayout(this);
     auto* barre = new QHBoxLayout;
-    auto* azioni = new QGroupBox(QStringLiteral("Azioni"), this);
-    new QHBoxLayout(azioni);
-    ButtonSalva = Pulsante(azioni, QStringLiteral("Salva"));
-    ButtonSalvaEdEsci = Pulsante(azioni, QStringLiteral("Salva ed esci"));
-    ButtonNuova = Pulsante(azioni, QStringLiteral("Nuova"));
-    ButtonElimina = Pulsante(azioni, QStringLiteral("Elimina"));
-    ButtonEliminaTutte = Pulsante(azioni, QStringLiteral("Elimina tutte"));
-    auto* esporta = new QGroupBox(QStringLiteral("Esporta"), this);
-    new QHBoxLayout(esporta);
-    ButtonExcel = Pulsante(esporta, QStringLiteral("Excel"));
+    QGroupBox* azioni = AggiungiBarra(this, barre, QStringLiteral("Azioni"));
+    ButtonSalva = InBarra(azioni, new QPushButton(QStringLiteral("Salva"), azioni));
+    ButtonSalvaEdEsci = InBarra(azioni, new QPushButton(QStringLiteral("Salva ed esci"), azioni));
+    ButtonNuova = InBarra(azioni, new QPushButton(QStringLiteral("Nuova"), azioni));
+    ButtonElimina = InBarra(azioni, new QPushButton(QStringLiteral("Elimina"), azioni));
+    ButtonEliminaTutte = InBarra(azioni, new QPushButton(QStringLiteral("Elimina tutte"), azioni));
+    QGroupBox* esporta = AggiungiBarra(this, barre, QStringLiteral("Esporta"));
+    ButtonExcel = InBarra(esporta, new QPushButton(QStringLiteral("Excel"), esporta));
     ButtonExcel->setToolTip(QStringLiteral("Esporta file in formato Excel"));
-    barre->addWidget(azioni);
-    barre->addWidget(esporta);
+    // Enter in a cell ends its edit and never presses a command.
+    for (QPushButton* b : findChildren<QPushButton*>())
+        b->setAutoDefault(false);
     barre->addStretch();
     layout->addLayout(barre);
 

@@ -11,22 +11,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QGroupBox* Barra(QWidget* Parent, QHBoxLayout* Riga, const QString& Caption) {
-    auto* b = new QGroupBox(Caption, Parent);
-    new QHBoxLayout(b);
-    Riga->addWidget(b);
-    return b;
-}
-
-template <typename T> T* Aggiungi(QGroupBox* Barra, T* Widget) {
-    Barra->layout()->addWidget(Widget);
-    return Widget;
-}
-
-} // namespace
-
 TFinestraSelect::TFinestraSelect(TSelectForm& Form, QWidget* Parent) : QDialog(Parent), FForm(Form) {
     setObjectName(QStringLiteral("SelectForm"));
     setWindowTitle(Form.Caption);
@@ -35,17 +19,17 @@ TFinestraSelect::TFinestraSelect(TSelectForm& Form, QWidget* Parent) : QDialog(P
     auto* layout = new QVBoxLayout(this);
 
     auto* barre = new QHBoxLayout;
-    QGroupBox* elementi = Barra(this, barre, QStringLiteral("Elementi"));
-    ButtonSelezionaTutti = Aggiungi(elementi, new QPushButton(QStringLiteral("Seleziona tutti"), elementi));
-    ButtonDeselezionaTutti = Aggiungi(elementi, new QPushButton(QStringLiteral("Deseleziona tutti"), elementi));
-    QGroupBox* ricerca = Barra(this, barre, QStringLiteral("Ricerca"));
-    Aggiungi(ricerca, new QLabel(QStringLiteral("Colonna"), ricerca));
-    EditColonna = Aggiungi(ricerca, new QComboBox(ricerca));
-    Aggiungi(ricerca, new QLabel(QStringLiteral("Testo"), ricerca));
-    EditTesto = Aggiungi(ricerca, new QLineEdit(ricerca));
-    QGroupBox* comando = Barra(this, barre, QStringLiteral("Comando"));
-    ButtonConferma = Aggiungi(comando, new QPushButton(QStringLiteral("Conferma"), comando));
-    ButtonAnnulla = Aggiungi(comando, new QPushButton(QStringLiteral("Annulla"), comando));
+    QGroupBox* elementi = AggiungiBarra(this, barre, QStringLiteral("Elementi"));
+    ButtonSelezionaTutti = InBarra(elementi, new QPushButton(QStringLiteral("Seleziona tutti"), elementi));
+    ButtonDeselezionaTutti = InBarra(elementi, new QPushButton(QStringLiteral("Deseleziona tutti"), elementi));
+    QGroupBox* ricerca = AggiungiBarra(this, barre, QStringLiteral("Ricerca"));
+    InBarra(ricerca, new QLabel(QStringLiteral("Colonna"), ricerca));
+    EditColonna = InBarra(ricerca, new QComboBox(ricerca));
+    InBarra(ricerca, new QLabel(QStringLiteral("Testo"), ricerca));
+    EditTesto = InBarra(ricerca, new QLineEdit(ricerca));
+    QGroupBox* comando = AggiungiBarra(this, barre, QStringLiteral("Comando"));
+    ButtonConferma = InBarra(comando, new QPushButton(QStringLiteral("Conferma"), comando));
+    ButtonAnnulla = InBarra(comando, new QPushButton(QStringLiteral("Annulla"), comando));
     barre->addStretch();
     layout->addLayout(barre);
 

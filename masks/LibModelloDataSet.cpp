@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPainter>
 
@@ -232,4 +233,12 @@ void TTabellaDataSet::paintEvent(QPaintEvent* Evento) {
         QPainter p(viewport());
         p.drawText(viewport()->rect().adjusted(0, 20, 0, 0), Qt::AlignHCenter | Qt::AlignTop, TestoVuoto);
     }
+}
+
+QGroupBox* AggiungiBarra(QWidget* Parent, QBoxLayout* Riga, const QString& Caption, const QString& Nome) {
+    auto* b = new QGroupBox(Caption, Parent);
+    b->setObjectName(Nome);
+    new QHBoxLayout(b);
+    Riga->addWidget(b);
+    return b;
 }

@@ -8,11 +8,14 @@
 
 #include <QAbstractTableModel>
 #include <QChar>
+#include <QGroupBox>
+#include <QLayout>
 #include <QTableView>
 #include <QList>
 #include <QString>
 #include <functional>
 
+class QBoxLayout;
 class TDataSet;
 
 // One column of a grid.
@@ -101,3 +104,11 @@ private:
 // Compares two values of one column as the grid orders them: nulls first, texts ignoring case,
 // numbers and dates by value.
 int ConfrontaValoriGriglia(const QVariant& A, const QVariant& B);
+
+// A captioned bar of commands of a grid window (a group of its ribbon), added to Riga.
+QGroupBox* AggiungiBarra(QWidget* Parent, QBoxLayout* Riga, const QString& Caption, const QString& Nome = {});
+// Puts the widget into the bar and gives it back.
+template <typename T> T* InBarra(QGroupBox* Barra, T* Widget) {
+    Barra->layout()->addWidget(Widget);
+    return Widget;
+}

@@ -64,12 +64,6 @@ protected:
     QString Corrente(const QString& Campo = QStringLiteral("key1")) const {
         return Query->FieldByName(Campo)->AsString();
     }
-    static QStringList Captions(const TDBGridForm& Form) {
-        QStringList c;
-        for (const TColonnaGriglia& col : Form.Colonne())
-            c << col.Caption;
-        return c;
-    }
 
     TUniQuery* Query = nullptr;
 };
@@ -81,7 +75,7 @@ TEST_P(TestGriglia, ColonneDidascalieELarghezze) {
     auto f = CreateDBGridForm(Query, {}, {}, {}, QStringLiteral("Lista elementi"), {}, {}, 11);
     ASSERT_TRUE(f);
     EXPECT_EQ(f->Caption, QStringLiteral("Persone Fisiche - 2025 - Lista elementi - Nome tabella: Elementi di prova"));
-    EXPECT_EQ(Captions(*f), QStringList({"Codice", "Elemento", "Cogn rag s", "G"}));
+    EXPECT_EQ(Intestazioni(f->Colonne()), QStringList({"Codice", "Elemento", "Cogn rag s", "G"}));
     EXPECT_EQ(f->Colonne()[3].Pixel, 30);
     EXPECT_EQ(f->Colonne()[3].LetteraStato, QChar(u'G'));
     ASSERT_EQ(f->CaselleStato().size(), 1);
@@ -92,14 +86,14 @@ TEST_P(TestGriglia, ColonneDidascalieELarghezze) {
     // Labels go to the named columns only when they are as many; widths go by field order.
     ASSERT_TRUE(Apri());
     f = Griglia({"cogn_rag_s", "key1", "non_esiste"}, {"Cognome"}, {5, 6, 7});
-    EXPECT_EQ(Captions(*f), QStringList({"Cogn rag s", "Codice"}));
+    EXPECT_EQ(Intestazioni(f->Colonne()), QStringList({"Cogn rag s", "Codice"}));
     EXPECT_EQ(f->Colonne()[0].Larghezza, 6);
     EXPECT_EQ(f->Colonne()[1].Larghezza, 5);
     EXPECT_FALSE(f->BarFiltroVisibile());
     f = Griglia({"cogn_rag_s", "key1"}, {"COGNOME_O_DENOMINAZIONE", "Codice fiscale"});
-    EXPECT_EQ(Captions(*f), QStringList({"Cognome o denominazione", "Codice fiscale"}));
+    EXPECT_EQ(Intestazioni(f->Colonne()), QStringList({"Cognome o denominazione", "Codice fiscale"}));
     f = Griglia({}, {"Codice fiscale"});
-    EXPECT_EQ(Captions(*f).mid(0, 3), QStringList({"Codice fiscale", "Cogn rag s", "Nome"}));
+    EXPECT_EQ(Intestazioni(f->Colonne()).mid(0, 3), QStringList({"Codice fiscale", "Cogn rag s", "Nome"}));
     EXPECT_EQ(f->Caption, QStringLiteral("Persone Fisiche - 2025 - Lista elementi"));
     EXPECT_EQ(f->CaselleStato().size(), 2);
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();

@@ -52,12 +52,6 @@ protected:
         VT->SetFiltered(filtrato);
         return s;
     }
-    static QStringList Captions(const TSelectForm& Form) {
-        QStringList c;
-        for (const TColonnaGriglia& col : Form.Colonne())
-            c << col.Caption;
-        return c;
-    }
 
     TUniQuery* Query = nullptr;
     int Elementi = 0;
@@ -70,7 +64,7 @@ TEST_P(TestSelezioneMultipla, ColonneMostrate) {
     f.ColumnText = {QStringLiteral("Codice_fiscale")};
     ASSERT_TRUE(f.LoadDataSet());
     EXPECT_EQ(f.Colonne().size(), 11);
-    EXPECT_EQ(Captions(f).mid(0, 4), QStringList({"Selezione", "Codice fiscale", "cognome", "c3"}));
+    EXPECT_EQ(Intestazioni(f.Colonne()).mid(0, 4), QStringList({"Selezione", "Codice fiscale", "cognome", "c3"}));
     EXPECT_TRUE(f.Colonne()[0].Selezione);
     EXPECT_EQ(f.Colonne()[0].Pixel, 80);
     EXPECT_EQ(f.Colonne()[1].Pixel, 120);

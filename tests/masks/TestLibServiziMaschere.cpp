@@ -40,8 +40,7 @@ void AccodaScelta(TScelta& Scelta) {
         Scelta.Corrente = ds->FieldByName(Scelta.Campo)->AsString();
         for (int i = 1; i <= ds->RecordCount(); ++i)
             Scelta.Chiavi << TestoValore(ds->ValoreRiga(i, ds->FieldByName(Scelta.Campo)->Indice()));
-        for (const TColonnaGriglia& c : f.Form().Colonne())
-            Scelta.Colonne << c.Caption;
+        Scelta.Colonne = Intestazioni(f.Form().Colonne());
         Scelta.Caselle = int(f.Form().CaselleStato().size());
         if (Scelta.Valore.isEmpty())
             return int(QDialog::Rejected);

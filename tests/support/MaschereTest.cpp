@@ -10,6 +10,13 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+QStringList Intestazioni(const QList<TColonnaGriglia>& Colonne) {
+    QStringList c;
+    for (const TColonnaGriglia& col : Colonne)
+        c << col.Caption;
+    return c;
+}
+
 void TMaschereTest::Prepara() {
     ASSERT_NO_FATAL_FAILURE(TModelloTest::Prepara());
     ASSERT_TRUE(CopiaFileModello(QStringLiteral(ZOV_SOURCE_DIR "/model/"), CartellaImporta));

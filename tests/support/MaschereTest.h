@@ -6,6 +6,7 @@
 // rows (key1, key2, a, b, c, d), 150 a system table without a layout.
 
 #include "framework/LibGlobals.h"
+#include "masks/LibModelloDataSet.h"
 #include "tests/support/LockPeerClient.h"
 #include "tests/support/ModelloTest.h"
 #include "tests/support/VistaMaskFormTest.h"
@@ -15,6 +16,9 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+
+// The captions of a grid's columns, in order.
+QStringList Intestazioni(const QList<TColonnaGriglia>& Colonne);
 
 class TMaschereTest : public TModelloTest {
 protected:
