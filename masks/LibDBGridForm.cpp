@@ -371,6 +371,10 @@ int MostraDBGridForm(TDBGridForm& Form) {
         TFinestraDBGrid finestra(Form);
         risultato = Risponditore().EseguiFinestra(finestra);
     }
+    // OK while the filter showed no row chose nothing: the row the caller's filter brings back
+    // must not pass for a choice.
+    if (risultato == QDialog::Accepted && Form.NuovoCodiceFiscale.isEmpty() && Form.DataSet()->RecNo() == 0)
+        risultato = QDialog::Rejected;
     Form.FormClose();
     return risultato;
 }

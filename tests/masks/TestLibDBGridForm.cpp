@@ -259,6 +259,16 @@ TEST_P(TestGriglia, LaFinestraMostraERestituisceLaRigaScelta) {
     EXPECT_EQ(Corrente(), QStringLiteral("AAA03"));
     EXPECT_FALSE(Query->Filtered());
 
+    // OK while the search shows no row chooses nothing.
+    RisponditoreTest().AccodaFinestra([](QDialog& d) {
+        auto& f = dynamic_cast<TFinestraDBGrid&>(d);
+        f.EditColonna->setCurrentIndex(1);
+        f.EditTesto->setText(QStringLiteral("nessuno"));
+        f.ButtonOk->click();
+        return f.result();
+    });
+    EXPECT_FALSE(ViewDBGridFormDefWidth(Query, {}, {}, {}, {}, {}, -1));
+
     // Annulla leaves the dataset on the row the grid stood on.
     EXPECT_FALSE(ViewDBGridFormDefWidth(Query, {}, {}, {}, QStringLiteral("key1"), QStringLiteral("AAA04"), -1));
     EXPECT_EQ(Corrente(), QStringLiteral("AAA04"));
