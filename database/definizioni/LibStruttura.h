@@ -3,6 +3,7 @@
 #include "database/sessione/LibDBValori.h"
 
 #include <QString>
+#include <optional>
 
 // Tables of the model are never changed by hand: at every start each existing table is compared
 // with its definition and, when it differs, rebuilt to it keeping its rows. This unit also holds
@@ -19,6 +20,9 @@ bool FineTransazione();
 int VerificaStruttura(int IdRes);
 // Rebuilds the table of IdRes to its definition keeping its rows; all or nothing.
 bool RistrutturaTabella(int IdRes, bool Messaggi, const TProgressCallBack& CallBack);
+// The file date last imported into the table by AggiornaTabella; none when it never was (or the
+// trace table is missing).
+std::optional<QString> LeggiMarcaImportazione(const QString& NomeTabella);
 // Replaces the table's rows with the source's unless this file date was already imported.
 bool AggiornaTabella(const QString& NomeTabella, TDataSet* Sorgente, const QString& DataFile,
                      const TProgressCallBack& CallBack);
