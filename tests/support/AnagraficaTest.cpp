@@ -11,7 +11,8 @@
 void TAnagraficaTest::Prepara() {
     ASSERT_NO_FATAL_FAILURE(TModelloTest::Prepara());
     ASSERT_TRUE(CaricaModello()) << MessaggiMostrati();
-    for (const int idRes : {0, 500, 3})
+    // The trace table keeps the date of the copy each general table was loaded from.
+    for (const int idRes : {0, 500, 3, 495})
         ASSERT_TRUE(UniDB->CreaTabella(idRes, {}, {}, false, true)) << MessaggiMostrati();
     TabellaScheda = GetNomeTabellaDaIdRes(0);
     TabellaAltriDati = GetNomeTabellaDaIdRes(500);
@@ -52,6 +53,12 @@ void TAnagraficaTest::CaricaTabella(const QString& Tabella, const QByteArray& Co
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("# UTF-8\n" + ColonneERighe);
+    f.close();
+    // Each copy later than the one loaded before, so that it replaces it.
+    static int copie = 0;
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2090, 1, 1), QTime()).addSecs(++copie),
+                              QFileDevice::FileModificationTime));
     f.close();
     ASSERT_TRUE(CaricaTabellaGenerale(file)) << MessaggiMostrati();
 }
