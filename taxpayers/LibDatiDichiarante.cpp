@@ -5,7 +5,9 @@
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
+#include "framework/LibImporti.h"
 #include "framework/LibUtils.h"
+#include "masks/LibMaskFormCampi.h"
 #include "shell/LibStatoQuadri.h"
 #include "taxpayers/LibAnagraficaUnica.h"
 
@@ -162,4 +164,28 @@ bool IsContribuenteNonResidente() {
     }
     ChiudiQuery(q);
     return nonResidente;
+}
+
+void ControllaCampoDiCui(const QList<int>& IdMaskDiCui, int IdMaskTotale) {
+    double somma = 0;
+    for (const int idMask : IdMaskDiCui)
+        somma += GetMaskFloat(idMask);
+    // Amounts of cents: a sum such as 0,10 + 0,20 is compared as the 0,30 it is.
+    somma = RoundAmount(1, somma);
+    if (GetMaskFloat(IdMaskTotale) >= somma)
+        return;
+    if (ViewQueryMessaggioRighe({QStringLiteral("Il campo di cui è superiore"), QStringLiteral("Lo vuoi riportare?")},
+                                {}, mtWarning, {mbYes, mbNo}, mbYes) == mrYes)
+        SetMaskFloat(IdMaskTotale, somma);
+}
+
+void CaricaComboIntervallo(int IdMask, const QString& Inizio, const QString& Fine) {
+    ClearMaskItemsComboBox(IdMask);
+    bool inizioNumero = false, fineNumero = false;
+    const qint64 inizio = Inizio.trimmed().toLongLong(&inizioNumero);
+    const qint64 fine = Fine.trimmed().toLongLong(&fineNumero);
+    if (!inizioNumero || !fineNumero)
+        return;
+    for (qint64 n = inizio; n >= fine; --n)
+        AddMaskItemComboBox(IdMask, QString::number(n), {});
 }

@@ -1,10 +1,14 @@
 #include "taxpayers/LibLookupMaschere.h"
 
 #include "database/sessione/LibDBValori.h"
+#include "framework/LibCodiceFiscale.h"
 #include "framework/LibEccezioni.h"
+#include "framework/LibGlobals.h"
 #include "framework/LibUtils.h"
+#include "masks/LibMaskFormCampi.h"
 #include "shell/LibServiziEsterni.h"
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -62,7 +66,157 @@ bool ScegliRigaTabella(TDataSet* Q, const QString& Caption, const QStringList& D
     return false;
 }
 
+QString TestoMaschera(int IdMask) {
+    return IdMask > 0 ? GetMaskString(IdMask) : QString();
+}
+
+void ScriviMaschera(int IdMask, const QString& Valore) {
+    if (IdMask > 0)
+        SetMaskString(IdMask, Valore);
+}
+
+// The column (from 0) of the chosen row into the field; a column the table lacks is reported by
+// the value reader and writes nothing.
+void ScriviColonna(TDataSet* Q, int Indice, int IdMask) {
+    if (Q->Fields(Indice))
+        SetMaskString(IdMask, Q->Fields(Indice)->AsString());
+    else
+        GetValoreCampo(Q, Q->RecNo(), Indice + 1, QString(), true, varString);
+}
+
+// The pick list of VediTabella and VediTabellaNomeCampo: the chosen row's column Indice (from 0;
+// below 0 nothing is written) into IdMask and, when IdMask2 is greater than 0, the next one into
+// IdMask2.
+void ScegliColonne(const QString& NomeTabella, const QString& Caption, int IdMask,
+                   const std::function<int(TDataSet*)>& Indice, int IdMask2) {
+    if (NomeTabella.isEmpty())
+        return;
+    TUniQuery* q = nullptr;
+    try {
+        q = EseguiQuery(SQLSelect({}) + SQLFrom(NomeTabella));
+        if (q && ScegliRigaTabella(q, Caption, {})) {
+            const int i = Indice(q);
+            if (i < 0) {
+                ChiudiQuery(q);
+                return;
+            }
+            ScriviColonna(q, i, IdMask);
+            if (IdMask2 > 0)
+                ScriviColonna(q, i + 1, IdMask2);
+        }
+    } catch (...) {
+        ChiudiQuery(q);
+        throw;
+    }
+    ChiudiQuery(q);
+}
+
 } // namespace
+
+void ControllaCapComune(int IdMaskCap, int IdMaskComune, int IdMaskProv, bool NoMessaggio) {
+    const QString cap = GetMaskString(IdMaskCap);
+    if (cap.isEmpty())
+        return;
+    const QString comune = GetMaskString(IdMaskComune);
+    const QString prov = GetMaskString(IdMaskProv);
+    TUniQuery* q = EseguiQuery(SQLSelect({QStringLiteral("comune"), QStringLiteral("prov")}) + SQLFrom(TabellaComuni) +
+                               SQLWhere(SQLConfrontoStr(QStringLiteral("cap"), 0, cap)));
+    if (!q)
+        return;
+    std::optional<std::pair<QString, QString>> trovato;
+    if (q->RecordCount() == 1) {
+        trovato = {TestoCampo(q, 1), TestoCampo(q, 2)};
+    } else if (q->RecordCount() > 1) {
+        if (!comune.isEmpty()) {
+            trovato = {comune, prov};
+        } else if (ScegliRigaTabella(q, QStringLiteral("Comuni con lo stesso CAP"),
+                                     {QStringLiteral("comune"), QStringLiteral("provincia")})) {
+            SetMaskString(IdMaskComune, TestoCampo(q, 1));
+            SetMaskString(IdMaskProv, TestoCampo(q, 2));
+            ChiudiQuery(q);
+            return;
+        }
+    }
+    ChiudiQuery(q);
+    if (!trovato) {
+        if (!NoMessaggio)
+            ViewMessaggio({QStringLiteral("CAP errato e/o inesistente")}, {}, mtInformation);
+        return;
+    }
+    // The same name in other letters is no difference worth a question.
+    if (!comune.isEmpty() && comune.compare(trovato->first, Qt::CaseInsensitive) != 0 &&
+        ViewQueryMessaggioRighe({QStringLiteral("Esiste una differenza tra i comuni..."),
+                                 QStringLiteral("Selezionato: ") + trovato->first, QStringLiteral("Indicato: ") + comune,
+                                 QString(), QStringLiteral("Lo vuoi sostituire?")},
+                                {}, mtWarning, {mbYes, mbNo}, mbNo) != mrYes)
+        return;
+    SetMaskString(IdMaskComune, trovato->first);
+    SetMaskString(IdMaskProv, trovato->second);
+}
+
+void CompilaDatiNascitaDaCodiceFiscale(int IdMaskCF, int IdMaskCognome, int IdMaskNome, int IdMaskDataNascita,
+                                       int IdMaskSesso, int IdMaskComune, int IdMaskProv) {
+    const QString codice = IdMaskCF > 0 ? GetMaskString(IdMaskCF) : PrgConf.CurrDich.CodFiscReale;
+    QString data = TestoMaschera(IdMaskDataNascita);
+    QString sesso = TestoMaschera(IdMaskSesso);
+    QString codiceComune;
+    if (!ControllaCodiceFiscaleEstraiDati(codice, TestoMaschera(IdMaskCognome), TestoMaschera(IdMaskNome), data, sesso,
+                                          codiceComune))
+        return;
+    ScriviMaschera(IdMaskDataNascita, data);
+    ScriviMaschera(IdMaskSesso, sesso);
+    QVariantList comune(2);
+    if (!codiceComune.isEmpty() && GetValoreCampi(TabellaComuni, QStringLiteral("key1"), codiceComune,
+                                                   {QStringLiteral("comune"), QStringLiteral("prov")}, comune)) {
+        ScriviMaschera(IdMaskComune, comune.value(0).toString());
+        ScriviMaschera(IdMaskProv, comune.value(1).toString());
+    }
+}
+
+void VediTabella(const QString& NomeTabella, const QString& Caption, int IdMask, int NumeroCampo, int IdMask2) {
+    try {
+        ScegliColonne(NomeTabella, Caption, IdMask, [NumeroCampo](TDataSet*) { return NumeroCampo - 1; }, IdMask2);
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("VediTabella"),
+                                  {QStringLiteral("Nome tabella: ") + NomeTabella,
+                                   QStringLiteral("IdMask: ") + QString::number(IdMask),
+                                   QStringLiteral("Numero campo: ") + QString::number(NumeroCampo),
+                                   QStringLiteral("IdMask2: ") + QString::number(IdMask2)});
+    }
+}
+
+void VediTabellaNomeCampo(const QString& NomeTabella, const QString& Caption, int IdMask, const QString& NomeCampo,
+                          int IdMask2) {
+    try {
+        ScegliColonne(
+            NomeTabella, Caption, IdMask,
+            [&NomeCampo](TDataSet* Q) {
+                if (const TCampo* c = Q->FindField(NomeCampo))
+                    return c->Indice();
+                GetValoreCampo(Q, NomeCampo, QString(), true); // says which column is missing
+                return -1;
+            },
+            IdMask2);
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("VediTabella"),
+                                  {QStringLiteral("Nome tabella: ") + NomeTabella,
+                                   QStringLiteral("IdMask: ") + QString::number(IdMask),
+                                   QStringLiteral("Nome campo: ") + NomeCampo,
+                                   QStringLiteral("IdMask2: ") + QString::number(IdMask2)});
+    }
+}
+
+bool GetValoriCampiInMaschera(const QString& NomeTabella, const QString& CampoChiave, const QVariant& ValoreChiave,
+                              const QStringList& NomeCampi, const QList<int>& IdMasks, bool MostraErrore) {
+    if (ValoreVuoto(ValoreChiave) || (ValoreNumerico(ValoreChiave) && ValoreChiave.toDouble() == 0))
+        return false;
+    QVariantList valori(NomeCampi.size());
+    if (!GetValoreCampi(NomeTabella, CampoChiave, ValoreChiave, NomeCampi, valori, MostraErrore))
+        return false;
+    for (qsizetype i = 0; i < IdMasks.size() && i < valori.size(); ++i)
+        SetMaskString(IdMasks[i], TestoValore(valori[i]));
+    return true;
+}
 
 bool Get_Zona_Postale(const QString& CodComune) {
     bool multiCap = false;

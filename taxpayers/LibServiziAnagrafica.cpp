@@ -1,7 +1,9 @@
 #include "taxpayers/LibServiziAnagrafica.h"
 
 #include "shell/LibServiziEsterni.h"
+#include "taxpayers/LibCreaCodFisc.h"
 #include "taxpayers/LibCreaCodFiscForm.h"
+#include "taxpayers/LibNuovoCodiceForm.h"
 
 void RegistraServiziAnagrafica() {
     TServiziEsterni& s = ServiziEsterni();
@@ -9,4 +11,6 @@ void RegistraServiziAnagrafica() {
         CodFisc = CreaCodFiscDaForm();
         return !CodFisc.isEmpty();
     };
+    s.InputCodiceForm = InputCodiceForm;
+    s.InputNuovoCodice = InputNuovoCodice;
 }

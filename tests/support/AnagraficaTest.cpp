@@ -1,9 +1,11 @@
 #include "tests/support/AnagraficaTest.h"
 
+#include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/definizioni/LibTabelleGenerali.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibGlobals.h"
+#include "masks/LibMaskForm.h"
 #include "taxpayers/LibAnagraficaUnica.h"
 
 #include <QFile>
@@ -67,4 +69,34 @@ void TAnagraficaTest::CaricaTabellaSpedita(const QString& Tabella) {
     ASSERT_TRUE(CaricaTabellaGenerale(QStringLiteral(ZOV_SOURCE_DIR "/model/tables/") + Tabella +
                                       QStringLiteral(".csv")))
         << MessaggiMostrati();
+}
+
+void TMascheraAnagraficaTest::Prepara() {
+    ASSERT_NO_FATAL_FAILURE(TAnagraficaTest::Prepara());
+    ASSERT_TRUE(CopiaFileModello(PercorsoDatiTest(QStringLiteral("taxpayers/")), CartellaImporta));
+    ASSERT_TRUE(CreaTabelleDiSistema());
+    FreeResInfoList();
+    ASSERT_TRUE(CreaResInfoList(QStringLiteral("ANAGRAFICA-TEST.INF"))) << MessaggiMostrati();
+    ASSERT_TRUE(UniDB->CreaTabella(IdResRicerche, {}, {}, false, true)) << MessaggiMostrati();
+    PrgConf.AppInfo.UserName = QStringLiteral("rossi");
+    PrgConf.AppInfo.NomeComputer = QStringLiteral("pc-prova");
+    PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
+    PrgConf.FileSemaforo.NomeFile = Cartella.Percorso(QStringLiteral("semaforo.txt"));
+    PrgConf.SelDich.IdRes = 3;
+    PrgConf.CurrDich.CodFiscReale = Reale;
+    PrgConf.CurrDich.CodFiscEsteso = Reale;
+    ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(Reale, {{"cognome", "ROSSI"}, {"nome", "MARIO"}}));
+    TVistaMaskFormTest::Installa();
+    RisponditoreTest().Azzera();
+}
+
+void TMascheraAnagraficaTest::Riordina() {
+    TVistaMaskFormTest::Disinstalla();
+    TAnagraficaTest::Riordina();
+}
+
+bool TMascheraAnagraficaTest::Apri(TVistaMaskFormTest::TCopione Copione) {
+    TVistaMaskFormTest::Accoda(std::move(Copione));
+    return CreateMaskForm(IdResRicerche, {}, QStringLiteral("1.0"),
+                          [](quint32, qint32, qint32, THandleEventParams&) { return 0; }, {});
 }

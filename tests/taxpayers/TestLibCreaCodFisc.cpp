@@ -263,8 +263,9 @@ TEST_P(TestLibCreaCodFisc, TheNewCodePromptReturnsWhatWasConfirmed) {
     EXPECT_EQ(codice, QStringLiteral("ABC1"));
 }
 
-// The taxpayer panel reaches the calculator through its service once the registry has started.
-TEST_P(TestLibCreaCodFisc, ThePanelsCalculatorWorksOnceRegistered) {
+// The taxpayer panel reaches the calculator, and the mask engine the code prompts, through their
+// services once the registry has started.
+TEST_P(TestLibCreaCodFisc, ThePanelsCalculatorAndTheMasksPromptsWorkOnceRegistered) {
     RegistraServiziAnagrafica();
     RisponditoreTest().AccodaFinestra(CompilaDAmico);
     QString codice;
@@ -273,6 +274,25 @@ TEST_P(TestLibCreaCodFisc, ThePanelsCalculatorWorksOnceRegistered) {
     EXPECT_FALSE(DialogoMostrato(QStringLiteral("non disponibile")));
     EXPECT_FALSE(ServiziEsterni().CreaCodFiscDaForm(codice));
     EXPECT_EQ(codice, QString());
+
+    RisponditoreTest().AccodaFinestra([](QDialog& Finestra) {
+        static_cast<TNuovoCodiceForm&>(Finestra).ButtonConferma->click();
+        return Finestra.result();
+    });
+    TInfoCodiceFiscale info;
+    info.CodiceFiscale = QStringLiteral("00743110157");
+    EXPECT_TRUE(ServiziEsterni().InputNuovoCodice(info, true));
+    EXPECT_EQ(info.CodiceFiscale, QStringLiteral("00743110157"));
+    RisponditoreTest().AccodaFinestra([](QDialog& Finestra) {
+        static_cast<TInputCodiceForm&>(Finestra).ButtonConferma->click();
+        return Finestra.result();
+    });
+    codice = QStringLiteral("X1");
+    EXPECT_TRUE(ServiziEsterni().InputCodiceForm(codice, QStringLiteral("Nuovo codice"), QString()));
+    EXPECT_EQ(codice, QStringLiteral("X1"));
+    EXPECT_EQ(RisponditoreTest().FinestreMostrate().mid(1),
+              (QStringList{QStringLiteral("CreaCodFiscForm"), QStringLiteral("NuovoCodiceForm"),
+                           QStringLiteral("InputCodiceForm")}));
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestLibCreaCodFisc);

@@ -7,6 +7,7 @@
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibGlobals.h"
 #include "taxpayers/LibAnagraficaUnica.h"
+#include "masks/LibMaskFormCampi.h"
 #include "tests/support/AnagraficaTest.h"
 
 namespace {
@@ -139,3 +140,49 @@ TEST_P(TestLibDatiDichiarante, NonResidenceReadsThePersonsCardAndTheReturnsFront
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestLibDatiDichiarante);
+
+// The helpers that work on the current mask.
+class TestDatiDichiaranteInMaschera : public TMascheraAnagraficaTest {};
+
+TEST_P(TestDatiDichiaranteInMaschera, TheDiCuiCheckAsksOnlyWhenTheTotalIsLess) {
+    ASSERT_TRUE(Apri([&](TMaskForm&, TVistaMaskFormTest&) {
+        SetMaskFloat(213, 30);
+        SetMaskFloat(214, 10);
+        SetMaskFloat(215, 20);
+        ControllaCampoDiCui({214, 215}, 213);
+        EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+
+        SetMaskFloat(213, 25);
+        RisponditoreTest().AccodaRisultato(101); // "&No"
+        ControllaCampoDiCui({214, 215}, 213);
+        ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+        EXPECT_EQ(RisponditoreTest().Dialoghi().front().Testo,
+                  QStringLiteral("Il campo di cui è superiore\r\nLo vuoi riportare?"));
+        EXPECT_EQ(GetMaskFloat(213), 25.0);
+        RisponditoreTest().AccodaRisultato(100); // "&Si"
+        ControllaCampoDiCui({214, 215}, 213);
+        EXPECT_EQ(GetMaskFloat(213), 30.0);
+    }));
+}
+
+TEST_P(TestDatiDichiaranteInMaschera, AYearListRunsDownFromTheFirstBound) {
+    ASSERT_TRUE(Apri([&](TMaskForm&, TVistaMaskFormTest&) {
+        const auto valori = [] {
+            QStringList v;
+            for (int i = 1; i <= GetMaskCountComboBox(216); ++i)
+                v << GetMaskValoreComboBox(216, i, {});
+            return v;
+        };
+        CaricaComboIntervallo(216, QStringLiteral("2024"), QStringLiteral("2019"));
+        EXPECT_EQ(valori(), (QStringList{"2024", "2023", "2022", "2021", "2020", "2019"}));
+        CaricaComboIntervallo(216, QStringLiteral("2019"), QStringLiteral("2024"));
+        EXPECT_EQ(valori(), QStringList());
+        CaricaComboIntervallo(216, QStringLiteral("2024"), QStringLiteral("2024"));
+        EXPECT_EQ(valori(), QStringList{"2024"});
+        CaricaComboIntervallo(216, QStringLiteral("duemila"), QStringLiteral("2019"));
+        EXPECT_EQ(valori(), QStringList());
+        EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+    }));
+}
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestDatiDichiaranteInMaschera);

@@ -6,6 +6,7 @@
 
 #include "database/sessione/LibDBValori.h"
 #include "shell/LibServiziEsterni.h"
+#include "masks/LibMaskFormCampi.h"
 #include "tests/support/AnagraficaTest.h"
 
 namespace {
@@ -130,3 +131,156 @@ TEST_P(TestLibLookupMaschere, TheShippedTablesGiveCeresetoItsRates) {
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestLibLookupMaschere);
+
+// The lookups that write into the current mask.
+class TestLookupInMaschera : public TMascheraAnagraficaTest {
+protected:
+    void Prepara() override {
+        ASSERT_NO_FATAL_FAILURE(TMascheraAnagraficaTest::Prepara());
+        ASSERT_NO_FATAL_FAILURE(CaricaTabella(QStringLiteral("tbgen_cfdati15"), Comuni));
+        ASSERT_NO_FATAL_FAILURE(CaricaTabella(QStringLiteral("tbgen_paesi"), "key1:A:3;descr:A:60\n029;FRANCIA\n030;GERMANIA\n"));
+        RisponditoreTest().Azzera();
+    }
+    void Riordina() override {
+        RipristinaServiziEsterni();
+        TMascheraAnagraficaTest::Riordina();
+    }
+    // The grid picks the row whose first column is Scelta; empty: it is closed without a choice.
+    static void GrigliaSceglie(const QString& Scelta, TGrigliaSelezione* Mostrata = nullptr) {
+        ServiziEsterni().ViewDBGridFormDefWidth = [=](const TGrigliaSelezione& g, const QList<QStringList>&,
+                                                      QString& s) {
+            if (Mostrata)
+                *Mostrata = g;
+            s = Scelta;
+            return !Scelta.isEmpty();
+        };
+    }
+    // CAP, municipality and province as typed, then the CAP left.
+    static QStringList ControllaCap(const QString& Cap, const QString& Comune, const QString& Prov, bool NoMessaggio) {
+        SetMaskString(201, Cap);
+        SetMaskString(202, Comune);
+        SetMaskString(203, Prov);
+        ControllaCapComune(201, 202, 203, NoMessaggio);
+        return {GetMaskString(202), GetMaskString(203)};
+    }
+    static constexpr int RispostaSi = 100;
+    static constexpr int RispostaNo = 101;
+};
+
+TEST_P(TestLookupInMaschera, TheCapFillsOrChecksTheMunicipality) {
+    TGrigliaSelezione griglia;
+    ASSERT_TRUE(Apri([&](TMaskForm&, TVistaMaskFormTest&) {
+        // One municipality: filled silently, also over the same name in other letters.
+        EXPECT_EQ(ControllaCap("15020", "", "", false), (QStringList{"CERESETO", "AL"}));
+        EXPECT_EQ(ControllaCap("15020", "Cereseto", "", false), (QStringList{"CERESETO", "AL"}));
+        EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+
+        // Another name typed: asked first; "&No" changes nothing, "&Si" replaces it.
+        RisponditoreTest().AccodaRisultato(RispostaNo);
+        EXPECT_EQ(ControllaCap("15020", "ALTRO", "XX", false), (QStringList{"ALTRO", "XX"}));
+        ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+        EXPECT_EQ(RisponditoreTest().Dialoghi().back().Testo,
+                  QStringLiteral("Esiste una differenza tra i comuni...\r\nSelezionato: CERESETO\r\n"
+                                 "Indicato: ALTRO\r\n\r\nLo vuoi sostituire?"));
+        EXPECT_EQ(RisponditoreTest().Dialoghi().back().Pulsanti, (QStringList{"&Si", "&No"}));
+        RisponditoreTest().AccodaRisultato(RispostaSi);
+        EXPECT_EQ(ControllaCap("15020", "ALTRO", "XX", false), (QStringList{"CERESETO", "AL"}));
+
+        // A CAP of several municipalities keeps a typed name; without one the user picks it.
+        RisponditoreTest().Azzera();
+        EXPECT_EQ(ControllaCap("10020", "PRIMO", "TO", false), (QStringList{"PRIMO", "TO"}));
+        GrigliaSceglie(QStringLiteral("SECONDO"), &griglia);
+        EXPECT_EQ(ControllaCap("10020", "", "", false), (QStringList{"SECONDO", "TO"}));
+        EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+        EXPECT_EQ(griglia.Caption, QStringLiteral("Comuni con lo stesso CAP"));
+        EXPECT_EQ(griglia.Didascalie, (QStringList{"comune", "provincia"}));
+
+        // The list closed without a choice, or a CAP of no municipality: the CAP is wrong, unless
+        // the caller silences it (a municipality with several CAPs).
+        GrigliaSceglie({});
+        EXPECT_EQ(ControllaCap("10020", "", "", false), (QStringList{"", ""}));
+        EXPECT_EQ(ControllaCap("99999", "", "", false), (QStringList{"", ""}));
+        EXPECT_EQ(TestiDialoghi(), (QStringList{"CAP errato e/o inesistente", "CAP errato e/o inesistente"}));
+        RisponditoreTest().Azzera();
+        EXPECT_EQ(ControllaCap("10020", "", "", true), (QStringList{"", ""}));
+        EXPECT_EQ(ControllaCap("99999", "", "", true), (QStringList{"", ""}));
+        EXPECT_EQ(ControllaCap("", "ROMA", "RM", false), (QStringList{"ROMA", "RM"}));
+        EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+    }));
+}
+
+TEST_P(TestLookupInMaschera, APickListWritesTheChosenRowsColumns) {
+    TGrigliaSelezione griglia;
+    ASSERT_TRUE(Apri([&](TMaskForm&, TVistaMaskFormTest&) {
+        GrigliaSceglie(QStringLiteral("030"), &griglia);
+        VediTabella(QStringLiteral("tbgen_paesi"), QStringLiteral("Elenco"), 211, 1, 0);
+        EXPECT_EQ(GetMaskString(211), QStringLiteral("030"));
+        EXPECT_EQ(GetMaskString(212), QString());
+        EXPECT_EQ(griglia.Caption, QStringLiteral("Elenco"));
+        VediTabella(QStringLiteral("tbgen_paesi"), QStringLiteral("Elenco"), 211, 1, 212);
+        EXPECT_EQ(GetMaskString(212), QStringLiteral("GERMANIA"));
+
+        GrigliaSceglie(QStringLiteral("F205"));
+        VediTabellaNomeCampo(QStringLiteral("tbgen_cfdati15"), QStringLiteral("Elenco"), 201, QStringLiteral("cap"), 0);
+        EXPECT_EQ(GetMaskString(201), QStringLiteral("20121"));
+        VediTabellaNomeCampo(QStringLiteral("tbgen_cfdati15"), QStringLiteral("Elenco"), 202, QStringLiteral("comune"), 203);
+        EXPECT_EQ(GetMaskString(202), QStringLiteral("MILANO"));
+        EXPECT_EQ(GetMaskString(203), QStringLiteral("MI"));
+
+        // Nothing chosen, nothing written.
+        GrigliaSceglie({});
+        VediTabella(QStringLiteral("tbgen_paesi"), QStringLiteral("Elenco"), 211, 1, 212);
+        EXPECT_EQ(GetMaskString(211), QStringLiteral("030"));
+        EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+    }));
+}
+
+TEST_P(TestLookupInMaschera, ARowsColumnsGoIntoAsManyFieldsAsGiven) {
+    ASSERT_TRUE(Apri([&](TMaskForm&, TVistaMaskFormTest&) {
+        SetMaskString(201, QStringLiteral("00000"));
+        EXPECT_TRUE(GetValoriCampiInMaschera(QStringLiteral("tbgen_cfdati15"), QStringLiteral("key1"), QStringLiteral("F205"),
+                                             {QStringLiteral("comune"), QStringLiteral("prov"), QStringLiteral("cap")},
+                                             {202, 203}, true));
+        EXPECT_EQ(GetMaskString(202), QStringLiteral("MILANO"));
+        EXPECT_EQ(GetMaskString(203), QStringLiteral("MI"));
+        EXPECT_EQ(GetMaskString(201), QStringLiteral("00000"));
+        for (const QVariant& chiave : {QVariant(), QVariant(QString()), QVariant(0), QVariant(0.0),
+                                       QVariant(QStringLiteral("Z999")), QVariant(QStringLiteral("F205\" or \"1\"=\"1"))})
+            EXPECT_FALSE(GetValoriCampiInMaschera(QStringLiteral("tbgen_cfdati15"), QStringLiteral("key1"), chiave,
+                                                  {QStringLiteral("comune")}, {209}, false));
+        EXPECT_EQ(GetMaskString(209), QString());
+        EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+    }));
+}
+
+TEST_P(TestLookupInMaschera, TheBirthDataComeFromTheTaxCode) {
+    ASSERT_TRUE(Apri([&](TMaskForm&, TVistaMaskFormTest&) {
+        SetMaskString(204, QStringLiteral("RSSMRA45C12F205C"));
+        SetMaskString(205, QStringLiteral("ROSSI"));
+        SetMaskString(206, QStringLiteral("MARIO"));
+        CompilaDatiNascitaDaCodiceFiscale(204, 205, 206, 207, 208, 209, 210);
+        EXPECT_EQ(GetMaskString(207), QStringLiteral("12/03/1945"));
+        EXPECT_EQ(GetMaskString(208), QStringLiteral("M"));
+        EXPECT_EQ(GetMaskString(209), QStringLiteral("MILANO"));
+        EXPECT_EQ(GetMaskString(210), QStringLiteral("MI"));
+        EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+
+        // The current taxpayer's code, and fields not asked for are left alone.
+        ClearMaskFieldsRange(207, 210);
+        CompilaDatiNascitaDaCodiceFiscale(0, 205, 206, 207, 0, 0, 210);
+        EXPECT_EQ(GetMaskString(207), QStringLiteral("12/03/1945"));
+        EXPECT_EQ(GetMaskString(208), QString());
+        EXPECT_EQ(GetMaskString(209), QString());
+        EXPECT_EQ(GetMaskString(210), QStringLiteral("MI"));
+
+        // A code that does not match the surname writes nothing; the check says why.
+        ClearMaskFieldsRange(207, 210);
+        SetMaskString(205, QStringLiteral("BIANCHI"));
+        CompilaDatiNascitaDaCodiceFiscale(204, 205, 206, 207, 208, 209, 210);
+        EXPECT_TRUE(DialogoMostrato(QStringLiteral("Controllo codice fiscale: cognome errato")));
+        EXPECT_EQ(GetMaskString(207), QString());
+        EXPECT_EQ(GetMaskString(209), QString());
+    }));
+}
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestLookupInMaschera);
