@@ -9,7 +9,6 @@
 #include "database/sessione/LibDBValori.h"
 #include "taxpayers/LibAnagraficaUnica.h"
 
-#include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -34,23 +33,6 @@ QString NomeDatabase() {
 
 QString Codice(int i) {
     return QStringLiteral("CF%1").arg(i, 14, 10, QLatin1Char('0'));
-}
-
-// The plain connection to the session's database.
-QString ApriConnessioneDiretta(TMotoreDB Motore, const TDBParams& p) {
-    const QString nome = QStringLiteral("bench-au-diretta-%1").arg(int(Motore));
-    QSqlDatabase db = QSqlDatabase::addDatabase(CreaDialetto(Motore)->NomeDriver(), nome);
-    const TIndirizzoServer s = AnalizzaNomeServer(p.Server);
-    if (Motore == mdSQLite) {
-        db.setDatabaseName(QDir(s.Host).filePath(NomeDatabase() + QStringLiteral(".db")));
-    } else {
-        db.setHostName(s.Host);
-        db.setPort(s.Porta);
-        db.setUserName(p.Username);
-        db.setPassword(p.Password);
-        db.setDatabaseName(NomeDatabase());
-    }
-    return db.open() ? nome : QString();
 }
 
 // 20,000 cards, persons and companies, and their other data, written in one transaction.
@@ -83,10 +65,9 @@ TAmbiente& Ambiente(TMotoreDB Motore) {
     TAmbiente& a = Ambienti[Motore];
     if (a.Sessione || !a.Errore.isEmpty())
         return a;
-    if (Motore == mdPostgreSQL && qEnvironmentVariableIsEmpty("ZOV_PG_HOST")) {
-        a.Errore = QStringLiteral("PostgreSQL non disponibile (ZOV_PG_HOST non impostato)");
+    a.Errore = MotoreNonDisponibile(Motore);
+    if (!a.Errore.isEmpty())
         return a;
-    }
     const TDBParams p = ParametriServer(Motore);
     UniDB = CreaConnessioneSQLServer(p);
     a.Sessione.reset(UniDB);
@@ -103,8 +84,9 @@ TAmbiente& Ambiente(TMotoreDB Motore) {
     }
     a.Scheda = GetNomeTabellaDaIdRes(0);
     a.AltriDati = GetNomeTabellaDaIdRes(500);
-    a.NomeConnessioneDiretta = ApriConnessioneDiretta(Motore, p);
-    if (a.NomeConnessioneDiretta.isEmpty() ||
+    a.NomeConnessioneDiretta = QStringLiteral("bench-au-diretta-%1").arg(int(Motore));
+    a.Errore = ApriConnessioneDiretta(Motore, p, NomeDatabase(), a.NomeConnessioneDiretta);
+    if (a.Errore.isEmpty() &&
         !RiempiRegistro(QSqlDatabase::database(a.NomeConnessioneDiretta, false), a.Scheda, a.AltriDati))
         a.Errore = QStringLiteral("registro di prova non scritto");
     return a;
@@ -112,11 +94,8 @@ TAmbiente& Ambiente(TMotoreDB Motore) {
 
 bool Prepara(benchmark::State& Stato, TAmbiente*& a) {
     a = &Ambiente(TMotoreDB(Stato.range(0)));
-    Stato.SetLabel(Stato.range(0) == mdSQLite ? "SQLite" : "PostgreSQL");
-    if (!a->Errore.isEmpty()) {
-        Stato.SkipWithError(a->Errore.toStdString().c_str());
+    if (!AvviaMisura(Stato, a->Errore))
         return false;
-    }
     UniDB = a->Sessione.get();
     return true;
 }
@@ -177,10 +156,7 @@ int main(int argc, char** argv) {
             if (UniDB)
                 DoneLocks();
             UniDB = nullptr;
-            if (!a.NomeConnessioneDiretta.isEmpty()) {
-                QSqlDatabase::database(a.NomeConnessioneDiretta, false).close();
-                QSqlDatabase::removeDatabase(a.NomeConnessioneDiretta);
-            }
+            ChiudiConnessioneDiretta(a.NomeConnessioneDiretta);
             ChiudiSessione(a.Sessione, NomeDatabase());
         }
     });
