@@ -159,6 +159,20 @@ TEST_P(TestLibAnagraficaUnica, WithoutTheOtherDataTableTheCardIsReadAlone) {
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
 }
 
+TEST_P(TestLibAnagraficaUnica, NullColumnsReadEmpty) {
+    ASSERT_NO_FATAL_FAILURE(InserisciScheda(Persona, {{"cogn_rag_s", "ROSSI"}, {"nome", "MARIO"}, {"cap_r", "00100"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciAltriDati(Persona, {{"codcom3112", "H501"}}));
+    ASSERT_TRUE(EseguiSQL("update " + TabellaScheda + " set datanascit = null, cap_r = null, cap_la = null"));
+    ASSERT_TRUE(EseguiSQL("update " + TabellaAltriDati + " set com0101ac = null, cod_region = null"));
+    ASSERT_TRUE(GetAnagraficaUnica(Persona));
+    EXPECT_EQ(AUdati.Datanascita, QString());
+    EXPECT_EQ(AUdati.Cap_residenza, QString());
+    EXPECT_EQ(AUdati.Cap_gruppo_2, QString());
+    EXPECT_EQ(AUdati.Cod_regione, QString());
+    EXPECT_EQ(AUdati.Cod_com0101_acconto, QStringLiteral("H501"));
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+}
+
 // Cards read into records of their own do not touch AUdati, and a record keeps its card while
 // another is read.
 TEST_P(TestLibAnagraficaUnica, SeveralCardsCanBeHeldAtOnce) {

@@ -119,6 +119,26 @@ TEST_P(TestLibDatiDichiarante, TheVATArchiveIsCountedOnlyWhenItsIndexIsStored) {
     EXPECT_EQ(ContaRecordIVA(), 1);
 }
 
+// A table or column that is not there, or a name that would change the statement, gives the
+// neutral answer; nothing else runs.
+TEST_P(TestLibDatiDichiarante, UnknownOrHostileNamesGiveNeutralAnswers) {
+    Dichiarazione(Reale);
+    ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(Reale, {{"key11", "X"}}));
+    QString valore = QStringLiteral("vecchio");
+    TRegistroSQL registro;
+    for (const QString& tabella : QStringList{QStringLiteral("tabella_assente"),
+                                              TabellaFrontespizio + QStringLiteral("; delete from ") + TabellaFrontespizio}) {
+        SCOPED_TRACE(tabella.toStdString());
+        EXPECT_EQ(GetSommaCampoDichiarante(tabella, QStringLiteral("key3")), 0.0);
+        GetValoreCampoDichiarante(tabella, QStringLiteral("key11"), valore);
+        EXPECT_EQ(valore, QString());
+    }
+    GetValoreCampoDichiarante(TabellaFrontespizio, QStringLiteral("colonna_assente"), valore);
+    EXPECT_EQ(valore, QString());
+    EXPECT_TRUE(registro.Scritture().isEmpty());
+    EXPECT_TRUE(CheckFlagFrontespizio(ffRW, false, {}));
+}
+
 // The person's card decides the foreign state for every return of that person; the return's own
 // frontispiece decides whether the foreign residence was declared.
 TEST_P(TestLibDatiDichiarante, NonResidenceReadsThePersonsCardAndTheReturnsFrontispiece) {
