@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Converts the public data sets into the general tables shipped in model/tables.
 
-    python3 scripts/tabelle-generali.py [DATA_FOLDER]
+    python3 scripts/tabelle-generali.py [DATA_FOLDER [OUTPUT_FOLDER]]
 
 DATA_FOLDER holds anpr/, cap/ and mef/ as published (default: the shared data folder beside the
-project). The published files are only read. Each table is written as a CSV file of the program's
+project); OUTPUT_FOLDER is model/tables unless given. The published files are only read. Each table is written as a CSV file of the program's
 own form (see model/tables/SOURCE); every published row that is not converted is listed with its
 reason in model/tables/SCARTI.txt, so nothing is guessed silently.
 """
@@ -15,7 +15,7 @@ import sys
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
-OUT = ROOT / "model" / "tables"
+OUT = Path(sys.argv[2]) if len(sys.argv) > 2 else ROOT / "model" / "tables"
 
 # The return's region codes: alphabetical, with the two autonomous provinces of Trentino-Alto
 # Adige apart. Keyed by the ISTAT region code; region 04 is split by province.

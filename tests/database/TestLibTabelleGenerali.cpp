@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 namespace {
 
@@ -159,3 +160,24 @@ TEST_P(TestLibTabelleGenerali, OnlyGeneralTableFilesAreLoaded) {
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestLibTabelleGenerali);
+
+// The shipped tables are what the converter makes of the public data sets, never edited by hand.
+TEST(TabelleGeneraliSpedite, AreTheConversionOfThePublicData) {
+    const QString dati = QStringLiteral(ZOV_DATI_PUBBLICI);
+    const QString interprete = QStringLiteral("/usr/bin/python3");
+    if (!QFileInfo(dati + QStringLiteral("/anpr")).isDir() || !QFile::exists(interprete))
+        GTEST_SKIP() << "dati pubblici o python3 non disponibili";
+    TCartellaTest uscita;
+    QProcess convertitore;
+    convertitore.start(interprete, {QStringLiteral(ZOV_SOURCE_DIR "/scripts/tabelle-generali.py"), dati, uscita.Percorso()});
+    ASSERT_TRUE(convertitore.waitForFinished(300000));
+    ASSERT_EQ(convertitore.exitCode(), 0) << convertitore.readAllStandardError().toStdString();
+    const QStringList convertiti = QDir(uscita.Percorso()).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(convertiti.size(), 7);
+    for (const QString& nome : convertiti) {
+        SCOPED_TRACE(nome.toStdString());
+        QFile fatto(uscita.Percorso(nome)), spedito(CartellaTabelle + nome);
+        ASSERT_TRUE(fatto.open(QIODevice::ReadOnly) && spedito.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(fatto.readAll() == spedito.readAll());
+    }
+}
