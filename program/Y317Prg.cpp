@@ -183,7 +183,7 @@ qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventPar
     }
 }
 
-void Start() {
+bool Start() {
     RegistraServiziAnagrafica();
-    StartApplication(OnProgramEvent);
+    return StartApplication(OnProgramEvent);
 }

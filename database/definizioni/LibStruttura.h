@@ -20,6 +20,10 @@ bool FineTransazione();
 int VerificaStruttura(int IdRes);
 // Rebuilds the table of IdRes to its definition keeping its rows; all or nothing.
 bool RistrutturaTabella(int IdRes, bool Messaggi, const TProgressCallBack& CallBack);
+// The same for a table of fixed columns (a system table): the rows keep the columns they share
+// with the new list.
+bool RistrutturaTabella(const QString& NomeTabella, const TListaCampiDef& Campi,
+                        const TProgressCallBack& CallBack);
 // The file date last imported into the table by AggiornaTabella; none when it never was (or the
 // trace table is missing).
 std::optional<QString> LeggiMarcaImportazione(const QString& NomeTabella);
