@@ -39,68 +39,46 @@ inline TDBParams ParametriServer(TMotoreDB Motore) {
     return p;
 }
 
-// The session of one engine on a database of the run, made on first use.
-struct TAmbienteMotore {
-    std::unique_ptr<TUniDB> Sessione;
-    QString Errore;
-};
-
-// Connects UniDB to the new database NomeDatabase of the run on the engine, A holding the session;
-// false with the reason in A.Errore (PostgreSQL without a server named, no database).
-inline bool CreaAmbienteMotore(TMotoreDB Motore, const QString& NomeDatabase, TAmbienteMotore& A) {
-    if (Motore == mdPostgreSQL && qEnvironmentVariableIsEmpty("ZOV_PG_HOST")) {
-        A.Errore = QStringLiteral("PostgreSQL non disponibile (ZOV_PG_HOST non impostato)");
-        return false;
-    }
-    UniDB = CreaConnessioneSQLServer(ParametriServer(Motore));
-    A.Sessione.reset(UniDB);
-    if (!UniDB || !CreaDatabase(NomeDatabase) || !ConnettiDatabase(NomeDatabase)) {
-        A.Errore = QStringLiteral("database di prova non disponibile");
-        return false;
-    }
-    return true;
+// Why the engine cannot be measured in this run; empty when it can.
+inline QString MotoreNonDisponibile(TMotoreDB Motore) {
+    if (Motore == mdPostgreSQL && qEnvironmentVariableIsEmpty("ZOV_PG_HOST"))
+        return QStringLiteral("PostgreSQL non disponibile (ZOV_PG_HOST non impostato)");
+    return {};
 }
 
-// A run on the engine of Stato.range(0): labelled with it and its session current; false, the
-// run skipped with the reason, when the engine has none.
-inline bool UsaAmbienteMotore(benchmark::State& Stato, const TAmbienteMotore& A) {
-    Stato.SetLabel(Stato.range(0) == mdSQLite ? "SQLite" : "PostgreSQL");
-    if (!A.Errore.isEmpty()) {
-        Stato.SkipWithError(A.Errore.toStdString().c_str());
-        return false;
-    }
-    UniDB = A.Sessione.get();
-    return true;
-}
-
-// A plain Qt connection named Nome to the run's database NomeDatabase on the engine, beside the
-// session, for the measures of the engine's own speed; the reason in Errore when it cannot open.
-inline bool ApriConnessioneDiretta(TMotoreDB Motore, const QString& NomeDatabase, const QString& Nome,
-                                   QString& Errore) {
-    const TDBParams p = ParametriServer(Motore);
+// Opens a plain Qt connection named Nome, without the session, on the database of the server;
+// the error text when it cannot be opened, else empty.
+inline QString ApriConnessioneDiretta(TMotoreDB Motore, const TDBParams& Parametri, const QString& Database,
+                                      const QString& Nome) {
     QSqlDatabase Db = QSqlDatabase::addDatabase(CreaDialetto(Motore)->NomeDriver(), Nome);
-    const TIndirizzoServer s = AnalizzaNomeServer(p.Server);
+    const TIndirizzoServer s = AnalizzaNomeServer(Parametri.Server);
     if (Motore == mdSQLite) {
-        Db.setDatabaseName(QDir(s.Host).filePath(NomeDatabase + QStringLiteral(".db")));
+        Db.setDatabaseName(QDir(s.Host).filePath(Database + QStringLiteral(".db")));
     } else {
         Db.setHostName(s.Host);
         Db.setPort(s.Porta);
-        Db.setUserName(p.Username);
-        Db.setPassword(p.Password);
-        Db.setDatabaseName(NomeDatabase);
+        Db.setUserName(Parametri.Username);
+        Db.setPassword(Parametri.Password);
+        Db.setDatabaseName(Database);
     }
-    if (Db.open())
-        return true;
-    Errore = Db.lastError().text();
-    return false;
+    return Db.open() ? QString() : Db.lastError().text();
 }
 
-// Closes a plain connection of ApriConnessioneDiretta.
+// Closes a plain connection opened by ApriConnessioneDiretta.
 inline void ChiudiConnessioneDiretta(const QString& Nome) {
     if (Nome.isEmpty())
         return;
     QSqlDatabase::database(Nome, false).close();
     QSqlDatabase::removeDatabase(Nome);
+}
+
+// Names the run after the engine of its argument; a set-up error skips it.
+inline bool AvviaMisura(benchmark::State& Stato, const QString& Errore) {
+    Stato.SetLabel(Stato.range(0) == mdSQLite ? "SQLite" : "PostgreSQL");
+    if (Errore.isEmpty())
+        return true;
+    Stato.SkipWithError(Errore.toStdString().c_str());
+    return false;
 }
 
 // Closes a session of the run, dropping its database first when it is on PostgreSQL.

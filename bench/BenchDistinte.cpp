@@ -16,9 +16,11 @@ constexpr int NumeroVoci = 1000;
 const QString CodFisc = QStringLiteral("RSSMRA80A01H501U");
 const QString Key42 = QStringLiteral("20250301101500000");
 
-struct TAmbiente : TAmbienteMotore {
+struct TAmbiente {
+    std::unique_ptr<TUniDB> Sessione;
     QString NomeConnessioneDiretta;
     QString Tabella;
+    QString Errore;
 };
 
 QString NomeDatabase() {
@@ -31,29 +33,38 @@ TAmbiente Ambienti[2];
 // connection beside it.
 TAmbiente& Ambiente(TMotoreDB Motore) {
     TAmbiente& a = Ambienti[Motore];
-    if (a.Sessione || !a.Errore.isEmpty() || !CreaAmbienteMotore(Motore, NomeDatabase(), a))
+    if (a.Sessione || !a.Errore.isEmpty())
         return a;
+    a.Errore = MotoreNonDisponibile(Motore);
+    if (!a.Errore.isEmpty())
+        return a;
+    const TDBParams p = ParametriServer(Motore);
+    UniDB = CreaConnessioneSQLServer(p);
+    a.Sessione.reset(UniDB);
     // The shipped model stored as at start-up: the definitions need their index.
     PrgConf.Dirs.ImportaDati = Cartella().filePath(QStringLiteral("importa/"));
     QDir().mkpath(PrgConf.Dirs.ImportaDati);
     FreeResInfoList();
-    if (!InitLocks(NomeDatabase()) ||
+    if (!UniDB || !CreaDatabase(NomeDatabase()) || !ConnettiDatabase(NomeDatabase()) || !InitLocks(NomeDatabase()) ||
         !CopiaFileModello(QStringLiteral(ZOV_SOURCE_DIR "/model/"), PrgConf.Dirs.ImportaDati) ||
         !CreaTabelleDiSistema() || !CreaResInfoList(QStringLiteral("ZOV-2025.INF")) ||
         !UniDB->CreaTabella(IdResDistinte, {}, {}, false, false)) {
-        a.Errore = QStringLiteral("modello di prova non caricato");
+        a.Errore = QStringLiteral("database di prova non disponibile");
         return a;
     }
     a.Tabella = GetNomeTabellaDaIdRes(IdResDistinte);
     a.NomeConnessioneDiretta = QStringLiteral("bench-distinte-%1").arg(int(Motore));
-    ApriConnessioneDiretta(Motore, NomeDatabase(), a.NomeConnessioneDiretta, a.Errore);
+    a.Errore = ApriConnessioneDiretta(Motore, p, NomeDatabase(), a.NomeConnessioneDiretta);
     return a;
 }
 
 bool Prepara(benchmark::State& Stato, TAmbiente*& a) {
     a = &Ambiente(TMotoreDB(Stato.range(0)));
+    if (!AvviaMisura(Stato, a->Errore))
+        return false;
+    UniDB = a->Sessione.get();
     PrgConf.CurrDich.CodFiscReale = CodFisc;
-    return UsaAmbienteMotore(Stato, *a);
+    return true;
 }
 
 QString Descrizione(int i) {

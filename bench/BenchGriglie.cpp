@@ -20,16 +20,26 @@ QString NomeDatabase() {
     return QStringLiteral("zovbench_griglie_%1").arg(QCoreApplication::applicationPid());
 }
 
-TAmbienteMotore Ambienti[2];
+struct TAmbiente {
+    std::unique_ptr<TUniDB> Sessione;
+    QString Errore;
+};
+TAmbiente Ambienti[2];
 
 // A database of 10,000 taxpayers, made once per engine.
-TAmbienteMotore& Ambiente(TMotoreDB Motore) {
-    TAmbienteMotore& a = Ambienti[Motore];
-    if (a.Sessione || !a.Errore.isEmpty() || !CreaAmbienteMotore(Motore, NomeDatabase(), a))
+TAmbiente& Ambiente(TMotoreDB Motore) {
+    TAmbiente& a = Ambienti[Motore];
+    if (a.Sessione || !a.Errore.isEmpty())
         return a;
-    if (!EseguiSQL(QStringLiteral("create table anagrafica (key1 varchar(16), cogn_rag_s varchar(40), "
+    a.Errore = MotoreNonDisponibile(Motore);
+    if (!a.Errore.isEmpty())
+        return a;
+    UniDB = CreaConnessioneSQLServer(ParametriServer(Motore));
+    a.Sessione.reset(UniDB);
+    if (!UniDB || !CreaDatabase(NomeDatabase()) || !ConnettiDatabase(NomeDatabase()) ||
+        !EseguiSQL(QStringLiteral("create table anagrafica (key1 varchar(16), cogn_rag_s varchar(40), "
                                   "nome varchar(30), g__ varchar(1), s__ varchar(1))"))) {
-        a.Errore = QStringLiteral("tabella di prova non creata");
+        a.Errore = QStringLiteral("database di prova non disponibile");
         return a;
     }
     UniDB->InTransazione([] {
@@ -46,7 +56,11 @@ TAmbienteMotore& Ambiente(TMotoreDB Motore) {
 }
 
 bool Prepara(benchmark::State& Stato) {
-    return UsaAmbienteMotore(Stato, Ambiente(TMotoreDB(Stato.range(0))));
+    TAmbiente& a = Ambiente(TMotoreDB(Stato.range(0)));
+    if (!AvviaMisura(Stato, a.Errore))
+        return false;
+    UniDB = a.Sessione.get();
+    return true;
 }
 
 void LetturaRighe(benchmark::State& Stato) {
@@ -112,7 +126,7 @@ BENCHMARK(TastoRicerca)->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::kMill
 
 int main(int argc, char** argv) {
     return EseguiBenchmark(argc, argv, [] {
-        for (TAmbienteMotore& a : Ambienti)
+        for (TAmbiente& a : Ambienti)
             ChiudiSessione(a.Sessione, NomeDatabase());
     });
 }

@@ -14,8 +14,10 @@ namespace {
 
 constexpr int NumeroRighe = 10000;
 
-struct TAmbiente : TAmbienteMotore {
+struct TAmbiente {
+    std::unique_ptr<TUniDB> Sessione;
     QString NomeConnessioneDiretta;
+    QString Errore;
 };
 
 QString NomeDatabase() {
@@ -35,8 +37,17 @@ TAmbiente Ambienti[2];
 // The session and a plain connection on the same database, made once per engine.
 TAmbiente& Ambiente(TMotoreDB Motore) {
     TAmbiente& a = Ambienti[Motore];
-    if (a.Sessione || !a.Errore.isEmpty() || !CreaAmbienteMotore(Motore, NomeDatabase(), a))
+    if (a.Sessione || !a.Errore.isEmpty())
         return a;
+    a.Errore = MotoreNonDisponibile(Motore);
+    if (!a.Errore.isEmpty())
+        return a;
+    const TDBParams p = ParametriServer(Motore);
+    UniDB = CreaConnessioneSQLServer(p);
+    if (!UniDB || !CreaDatabase(NomeDatabase()) || !ConnettiDatabase(NomeDatabase())) {
+        a.Errore = QStringLiteral("database di prova non disponibile");
+        return a;
+    }
     const QString Colonne = QStringLiteral(
         "(key1 varchar(16), key2 decimal(6,0), cognome varchar(40), importo decimal(15,5), nascita date)");
     EseguiSQL(QStringLiteral("create table lettura ") + Colonne);
@@ -46,15 +57,20 @@ TAmbiente& Ambiente(TMotoreDB Motore) {
         EseguiSQL(QStringLiteral("insert into lettura (key1, key2, cognome, importo, nascita) values ") +
                   Riga(i));
     UniDB->Connessione()->Commit();
+    a.Sessione.reset(UniDB);
+    UniDB = nullptr;
 
     a.NomeConnessioneDiretta = QStringLiteral("bench-diretta-%1").arg(int(Motore));
-    ApriConnessioneDiretta(Motore, NomeDatabase(), a.NomeConnessioneDiretta, a.Errore);
+    a.Errore = ApriConnessioneDiretta(Motore, p, NomeDatabase(), a.NomeConnessioneDiretta);
     return a;
 }
 
 bool Prepara(benchmark::State& Stato, TAmbiente*& a) {
     a = &Ambiente(TMotoreDB(Stato.range(0)));
-    return UsaAmbienteMotore(Stato, *a);
+    if (!AvviaMisura(Stato, a->Errore))
+        return false;
+    UniDB = a->Sessione.get();
+    return true;
 }
 
 const QStringList Campi = {QStringLiteral("key1"), QStringLiteral("key2"), QStringLiteral("cognome"),

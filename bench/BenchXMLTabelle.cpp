@@ -19,20 +19,29 @@ QString FileXML(TMotoreDB Motore) {
     return Cartella().filePath(QStringLiteral("comuni_%1.xml").arg(int(Motore)));
 }
 
-TAmbienteMotore Ambienti[2];
+struct TAmbiente {
+    std::unique_ptr<TUniDB> Sessione;
+    QString Errore;
+};
+TAmbiente Ambienti[2];
 
 // A database with a table of municipalities and its XML file, made once per engine.
-TAmbienteMotore& Ambiente(TMotoreDB Motore) {
-    TAmbienteMotore& a = Ambienti[Motore];
-    if (a.Sessione || !a.Errore.isEmpty() || !CreaAmbienteMotore(Motore, NomeDatabase(), a))
+TAmbiente& Ambiente(TMotoreDB Motore) {
+    TAmbiente& a = Ambienti[Motore];
+    if (a.Sessione || !a.Errore.isEmpty())
         return a;
-    if (!UniDB->CreaTabella(QStringLiteral("comuni"), {{QStringLiteral("codice"), tcText, 4},
+    a.Errore = MotoreNonDisponibile(Motore);
+    if (!a.Errore.isEmpty())
+        return a;
+    UniDB = CreaConnessioneSQLServer(ParametriServer(Motore));
+    if (!UniDB || !CreaDatabase(NomeDatabase()) || !ConnettiDatabase(NomeDatabase()) ||
+        !UniDB->CreaTabella(QStringLiteral("comuni"), {{QStringLiteral("codice"), tcText, 4},
                                                        {QStringLiteral("nome"), tcText, 60},
                                                        {QStringLiteral("provincia"), tcText, 2},
                                                        {QStringLiteral("aliquota"), tcPercent, 0},
                                                        {QStringLiteral("soglia"), tcFloat, 0},
                                                        {QStringLiteral("istituito"), tcDate, 0}})) {
-        a.Errore = QStringLiteral("tabella di prova non creata");
+        a.Errore = QStringLiteral("database di prova non disponibile");
         return a;
     }
     UniDB->InTransazione([] {
@@ -46,11 +55,17 @@ TAmbienteMotore& Ambiente(TMotoreDB Motore) {
     });
     if (!TabellaToXML(QStringLiteral("comuni"), FileXML(Motore), true))
         a.Errore = QStringLiteral("file XML di prova non scritto");
+    a.Sessione.reset(UniDB);
+    UniDB = nullptr;
     return a;
 }
 
 bool Prepara(benchmark::State& Stato) {
-    return UsaAmbienteMotore(Stato, Ambiente(TMotoreDB(Stato.range(0))));
+    TAmbiente& a = Ambiente(TMotoreDB(Stato.range(0)));
+    if (!AvviaMisura(Stato, a.Errore))
+        return false;
+    UniDB = a.Sessione.get();
+    return true;
 }
 
 void ScritturaXML(benchmark::State& Stato) {
@@ -99,7 +114,7 @@ BENCHMARK(CaricamentoInTabella)->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmar
 
 int main(int argc, char** argv) {
     return EseguiBenchmark(argc, argv, [] {
-        for (TAmbienteMotore& a : Ambienti)
+        for (TAmbiente& a : Ambienti)
             ChiudiSessione(a.Sessione, NomeDatabase());
     });
 }

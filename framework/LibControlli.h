@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QString>
 #include <utility>
@@ -41,4 +42,13 @@ inline void ImpostaGrassetto(QWidget* Controllo) {
     QFont Font = Controllo->font();
     Font.setBold(true);
     Controllo->setFont(Font);
+}
+
+// The edit takes its text in upper case whatever is typed, the cursor staying where it was.
+inline void ImpostaMaiuscole(QLineEdit* Edit) {
+    QObject::connect(Edit, &QLineEdit::textEdited, Edit, [Edit](const QString& Testo) {
+        const int Posizione = Edit->cursorPosition();
+        Edit->setText(Testo.toUpper());
+        Edit->setCursorPosition(Posizione);
+    });
 }

@@ -12,6 +12,7 @@
 #include "shell/LibMenuComune.h"
 #include "shell/LibOperazioni.h"
 #include "shell/LibRunner.h"
+#include "taxpayers/LibServiziAnagrafica.h"
 #include "platform/Ambiente.h"
 #include "platform/IniFile.h"
 
@@ -184,6 +185,7 @@ qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventPar
 }
 
 bool Start() {
+    RegistraServiziAnagrafica();
     InstallaServiziMaschere();
     return StartApplication(OnProgramEvent);
 }

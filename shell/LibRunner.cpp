@@ -5,6 +5,7 @@
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/lock/LibLockUtils.h"
 #include "database/definizioni/LibResUtils.h"
+#include "database/definizioni/LibTabelleGenerali.h"
 #include "database/definizioni/LibTabellePartenza.h"
 #include "database/definizioni/LibTabelleSistema.h"
 #include "framework/LibAggiornamento.h"
@@ -520,6 +521,8 @@ bool InitApplication() {
         if (!CreaTabelleDiPartenza(true, nullptr))
             return false;
         Progresso(QStringLiteral("Verifica tabelle da importare in corso....."), 96);
+        // A general table that cannot be loaded is reported; the program works on without it.
+        CaricaTabelleGenerali({}, ProgressoSplashCallBack);
         AggiornaAnagraficaUnicaDaDBF();
         Progresso(QStringLiteral("Verifica tabelle da importare in corso....."), 98);
         AggiornaTabelleDaImportaDati();

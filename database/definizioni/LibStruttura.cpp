@@ -24,21 +24,6 @@ bool Connesso() {
 
 // The import marks of the trace table ("ImportaDati_" + table): the date of the last file loaded.
 // The framework's trace routines sit above this layer, so the two statements are made here.
-std::optional<QString> LeggiMarcaImportazione(const QString& NomeTabella) {
-    const QString trace = GetNomeTabellaDaIdRes(495, 0);
-    if (trace.isEmpty() || !UniDB->EsisteTabella(trace, false))
-        return std::nullopt;
-    TUniQuery* q =
-        EseguiQuery(QStringLiteral("select descriz from ") + trace + QStringLiteral(" where key1 = ") +
-                        Letterale(QStringLiteral("ImportaDati_") + NomeTabella),
-                    false, QString(), false);
-    std::optional<QString> r;
-    if (q && !q->IsEmpty())
-        r = q->FieldByName(QStringLiteral("descriz"))->AsString();
-    ChiudiQuery(q);
-    return r;
-}
-
 bool ScriviMarcaImportazione(const QString& NomeTabella, const QString& DataFile) {
     const QString trace = GetNomeTabellaDaIdRes(495, 0);
     if (trace.isEmpty())
@@ -59,6 +44,21 @@ int ContaRighe(const QString& NomeTabella) {
 }
 
 } // namespace
+
+std::optional<QString> LeggiMarcaImportazione(const QString& NomeTabella) {
+    const QString trace = GetNomeTabellaDaIdRes(495, 0);
+    if (trace.isEmpty() || !UniDB->EsisteTabella(trace, false))
+        return std::nullopt;
+    TUniQuery* q =
+        EseguiQuery(QStringLiteral("select descriz from ") + trace + QStringLiteral(" where key1 = ") +
+                        Letterale(QStringLiteral("ImportaDati_") + NomeTabella),
+                    false, QString(), false);
+    std::optional<QString> r;
+    if (q && !q->IsEmpty())
+        r = q->FieldByName(QStringLiteral("descriz"))->AsString();
+    ChiudiQuery(q);
+    return r;
+}
 
 bool InizioTransazione() {
     if (!UniDB)

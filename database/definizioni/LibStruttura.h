@@ -3,6 +3,7 @@
 #include "database/sessione/LibDBValori.h"
 
 #include <QString>
+#include <optional>
 
 // Tables of the model are never changed by hand: at every start each existing table is compared
 // with its definition and, when it differs, rebuilt to it keeping its rows. This unit also holds
@@ -23,6 +24,9 @@ bool RistrutturaTabella(int IdRes, bool Messaggi, const TProgressCallBack& CallB
 // with the new list.
 bool RistrutturaTabella(const QString& NomeTabella, const TListaCampiDef& Campi,
                         const TProgressCallBack& CallBack);
+// The file date last imported into the table by AggiornaTabella; none when it never was (or the
+// trace table is missing).
+std::optional<QString> LeggiMarcaImportazione(const QString& NomeTabella);
 // Replaces the table's rows with the source's unless this file date was already imported.
 bool AggiornaTabella(const QString& NomeTabella, TDataSet* Sorgente, const QString& DataFile,
                      const TProgressCallBack& CallBack);
