@@ -1,6 +1,7 @@
 #include "masks/LibMaskForm.h"
 
 #include "database/definizioni/LibResUtils.h"
+#include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
@@ -93,6 +94,33 @@ int ContaRighe(const QString& Tabella, const QString& Key1) {
         .toInt();
 }
 
+// Element by element: every one, or those asked for that exist, with the progress of the run.
+void RicalcolaElementi(TMaskForm& Form, int N, const QList<int>& Chiavi, const QString& ValoreSelezione,
+                       bool QuadroDiSolaConsultazione) {
+    const QString key = Form.CurrKey1;
+    const auto ricalcola = [&](int Elemento, int Posizione, int Totale, const QString& Piede) {
+        Form.CurrKey1 = key;
+        Form.CurrKey2 = Elemento;
+        SetProgressFormDescr(Form.ProgressForm, QStringLiteral("Ricalcolo in corso per: ") + key,
+                             qRound(100.0 * Posizione / Totale));
+        SetProgressFormFooter(Form.ProgressForm, Piede);
+        Form.Start(ValoreSelezione, QuadroDiSolaConsultazione);
+    };
+    if (Chiavi.isEmpty()) {
+        for (int i = 1; i <= N; ++i)
+            ricalcola(i, i, N, QStringLiteral("Elemento ") + QString::number(i) + QStringLiteral(" di ") + QString::number(N));
+        return;
+    }
+    const int totale = int(Chiavi.size());
+    for (int p = 1; p <= totale; ++p) {
+        const int k = Chiavi[p - 1];
+        if (k >= 1 && k <= N)
+            ricalcola(k, p, totale,
+                      QStringLiteral("Elemento ") + QString::number(k) + QStringLiteral(" [ ") + QString::number(p) +
+                          QStringLiteral(" di ") + QString::number(totale) + QStringLiteral(" ]"));
+    }
+}
+
 // Lets the posted messages run (the main window's answer to a closed mask), then frees the mask.
 void LiberaMaskForm(std::unique_ptr<TMaskForm>& Form) {
     QCoreApplication::processEvents();
@@ -132,9 +160,12 @@ TMaskForm::TMaskForm() : FMisuraTesto(std::make_unique<TMisuraTestoFissa>()) {
 TMaskForm::~TMaskForm() {
     try {
         FreeProgressForm(ProgressForm);
-        if (HandleEvent)
+        // A section that was told of the mask is told of its end.
+        if (HandleEvent && StartInizializzata)
             DoHandleEvent(MSG_FREE_MASK_FORM);
         SbloccaCodice();
+        if (FTabellaBloccata)
+            EndLockNomeTabella(CurrNomeTabella);
         if (MaskFormCorrente == this)
             MaskFormCorrente = nullptr;
         // The last window to close, or any recalculation, tells the main window.
@@ -667,8 +698,10 @@ bool RicalcoloMaskForm(TTipoQuadro Tipo, int IdRes, const QString& VersioneQuadr
         BuildMaskForm(form.get(), IdRes);
         form->CurrKey1 = key;
         form->CurrKey2 = 0;
-        form->Start(ValoreSelezione, QuadroDiSolaConsultazione);
-        risultato = !form->ErroreRicalcolo();
+        if (form->BloccaTabellaRicalcolo()) {
+            form->Start(ValoreSelezione, QuadroDiSolaConsultazione);
+            risultato = !form->ErroreRicalcolo();
+        }
     } catch (...) {
         SegnalaEccezione(funzione);
     }
@@ -700,31 +733,12 @@ bool RicalcoloQuadroAdElementi(TTipoQuadro Tipo, int IdRes, const QList<int>& Ch
         form = NuovaMaskForm(Tipo, {IdRes, tabella, VersioneQuadro, HandleEvent, RelazioniDipendenze,
                                     IndiceIstruzioni, IndiceModello, CompattaElementi, true});
         BuildMaskForm(form.get(), IdRes);
+        form->CurrKey1 = key;
         form->MaxInputElemento = n + 1;
-        const auto ricalcola = [&](int Elemento, int Posizione, int Totale, const QString& Piede) {
-            form->CurrKey1 = key;
-            form->CurrKey2 = Elemento;
-            SetProgressFormDescr(form->ProgressForm, QStringLiteral("Ricalcolo in corso per: ") + key,
-                                 qRound(100.0 * Posizione / Totale));
-            SetProgressFormFooter(form->ProgressForm, Piede);
-            form->Start(ValoreSelezione, QuadroDiSolaConsultazione);
-        };
-        if (ChiaviRicalcolo.isEmpty()) {
-            for (int i = 1; i <= n; ++i)
-                ricalcola(i, i, n,
-                          QStringLiteral("Elemento ") + QString::number(i) + QStringLiteral(" di ") + QString::number(n));
-        } else {
-            const int totale = int(ChiaviRicalcolo.size());
-            for (int p = 1; p <= totale; ++p) {
-                const int k = ChiaviRicalcolo[p - 1];
-                if (k >= 1 && k <= n)
-                    ricalcola(k, p, totale,
-                              QStringLiteral("Elemento ") + QString::number(k) + QStringLiteral(" [ ") +
-                                  QString::number(p) + QStringLiteral(" di ") + QString::number(totale) +
-                                  QStringLiteral(" ]"));
-            }
+        if (form->BloccaTabellaRicalcolo()) {
+            RicalcolaElementi(*form, n, ChiaviRicalcolo, ValoreSelezione, QuadroDiSolaConsultazione);
+            risultato = !form->ErroreRicalcolo();
         }
-        risultato = !form->ErroreRicalcolo();
     } catch (...) {
         SegnalaEccezione(funzione);
     }

@@ -85,6 +85,23 @@ void TMaskForm::SbloccaCodice() {
     FCodiceBloccato.clear();
 }
 
+// One lock for the run instead of one per row: a recalculation writes many rows of one table in
+// a moment, and each lock taken and given back costs more than the row's own write.
+bool TMaskForm::BloccaTabellaRicalcolo() {
+    FTabellaBloccata =
+        StartLockNomeTabella(CurrNomeTabella, QStringLiteral("Ricalcolo in corso per: ") + CurrKey1, true);
+    return FTabellaBloccata;
+}
+
+// A row written meanwhile by another mask (a callback's) must not take and give back the lock
+// the run holds: locks are not counted, and the run would go on without it.
+bool TMaskForm::TabellaInRicalcolo(const QString& NomeTabella) {
+    const QList<TMaskForm*>& maschere = MaskFormEsistenti();
+    return std::any_of(maschere.begin(), maschere.end(), [&NomeTabella](const TMaskForm* m) {
+        return m->FTabellaBloccata && m->CurrNomeTabella.compare(NomeTabella, Qt::CaseInsensitive) == 0;
+    });
+}
+
 // ---------------------------------------------------------------------------------------------
 // The selector
 // ---------------------------------------------------------------------------------------------

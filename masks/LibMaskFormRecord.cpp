@@ -27,25 +27,6 @@ const QString USERNAME = QStringLiteral("username");
 // The table of itemized lists behind amount fields.
 constexpr int IdResDistinte = 497;
 
-// Closes a query however the step that used it ends; a row left in editing is dropped.
-class TQueryAperta {
-public:
-    explicit TQueryAperta(TUniQuery* Query) : Q(Query) {}
-    ~TQueryAperta() {
-        if (Q && (Q->State() == dsModifica || Q->State() == dsInserimento))
-            Q->Cancel();
-        ChiudiQuery(Q);
-    }
-    TQueryAperta(const TQueryAperta&) = delete;
-    TQueryAperta& operator=(const TQueryAperta&) = delete;
-    TUniQuery* operator->() const { return Q; }
-    TUniQuery* get() const { return Q; }
-    explicit operator bool() const { return Q != nullptr; }
-
-private:
-    TUniQuery* Q;
-};
-
 bool TipoNumerico(int TipoInput) {
     switch (TipoInput) {
     case 2: case 3: case 4: case 5: case 6: case 9: case 10: case 15: case 16: case 24: case 25: case 26:
@@ -68,6 +49,12 @@ QString UltimaModifica(const QString& Utente, const QString& Data) {
 }
 
 } // namespace
+
+void TChiudiQuery::operator()(TUniQuery* Query) const {
+    if (Query && (Query->State() == dsModifica || Query->State() == dsInserimento))
+        Query->Cancel();
+    ChiudiQuery(Query);
+}
 
 int MassimoElemento(const QString& Tabella, const QString& Key1) {
     TQueryAperta q(EseguiQuery(QStringLiteral("select max(key2) as n ") + SQLFrom(Tabella) +
@@ -147,6 +134,7 @@ void TMaskForm::AbilitaNavigazione() {
 }
 
 bool TMaskForm::LeggiRecord() {
+    FRigaRicalcolo.reset();
     const QString chiave = ChiaveRecord();
     if (FTipoQuadro == tqFuoriSQ && chiave.trimmed().isEmpty()) {
         SetEditMode(emInserimento);
@@ -197,6 +185,8 @@ bool TMaskForm::LeggiRecord() {
     SetEditMode(emModifica);
     q->First();
     CaricaCampi(q.get());
+    if (FRicalcolo)
+        FRigaRicalcolo = std::move(q);
     return true;
 }
 
@@ -394,7 +384,9 @@ TMaskForm::TEsitoSalva TMaskForm::ScriviQuadro(bool InTransazione) {
 bool TMaskForm::ScriviRecord() {
     const QString chiave = ChiaveRecord();
     const QString sql = SQLRecord(chiave);
-    TQueryAperta q(EseguiQuery(sql, true, QStringLiteral("Aggiornamento record: ") + chiave));
+    TQueryAperta q = FRigaRicalcolo ? std::move(FRigaRicalcolo)
+                                    : TQueryAperta(EseguiQuery(sql, !TabellaInRicalcolo(CurrNomeTabella),
+                                                               QStringLiteral("Aggiornamento record: ") + chiave));
     if (!q)
         return false;
     if (q->RecordCount() > 1) {

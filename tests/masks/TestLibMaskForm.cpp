@@ -218,6 +218,24 @@ TEST_P(TestMaskForm, RicalcoloDiRigheManualiBuchiENessunaRiga) {
               QStringList({QStringLiteral("1|"), QStringLiteral("2|M"), QStringLiteral("4|")}));
 }
 
+TEST_P(TestMaskForm, RicalcoloConLaTabellaTenutaDaUnAltraPostazione) {
+    Elementi({1, 2});
+    auto altra = AltraPostazione();
+    ASSERT_EQ(altra->Comando(QStringLiteral("start tbl ") + Tabella(11) + QStringLiteral(" Import")), 0);
+    EXPECT_FALSE(Ricalcola(11));
+    EXPECT_TRUE(Eventi.isEmpty());
+    // The run holds the table for itself until it ends.
+    ASSERT_EQ(altra->Comando(QStringLiteral("end tbl ") + Tabella(11)), 1);
+    long long durante = -1;
+    Azione = [&](const TEvento& e) {
+        if (e.Msg == MSG_ON_AFTER_SAVE_DB_RICALCOLO && durante < 0)
+            durante = altra->Comando(QStringLiteral("start tbl ") + Tabella(11) + QStringLiteral(" Import"));
+    };
+    EXPECT_TRUE(Ricalcola(11));
+    EXPECT_EQ(durante, 1);
+    EXPECT_EQ(altra->Comando(QStringLiteral("start tbl ") + Tabella(11) + QStringLiteral(" Import")), 0);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Entries, nesting and failing callbacks
 
