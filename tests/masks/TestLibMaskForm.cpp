@@ -75,8 +75,12 @@ TEST_P(TestMaskForm, FinestraSingoloEventiUscitaCampoESalva) {
         EXPECT_TRUE(F.SalvaMaschera(false, true));
         salva = Codici(inizio);
         EXPECT_FALSE(F.QuadroModificato());
+        // "Salva ed esci" closes the window and tells the opener which code was saved.
+        EXPECT_TRUE(F.SalvaMaschera(true, true));
+        EXPECT_TRUE(V.ChiusuraRichiesta);
     });
     EXPECT_TRUE(r);
+    EXPECT_EQ(PrgConf.LastCodFiscMaskForm, CodFisc);
     EXPECT_EQ(apertura, TCodici({MSG_INIT_MASK_FORM, MSG_SETUP_CAMPI, MSG_DORIPRESA, MSG_CALCOLO,
                                  MSG_AFTER_INIT_MASK_FORM}));
     EXPECT_EQ(uscita, TCodici({MSG_ON_ENTER, MSG_ON_EXIT, MSG_CALCOLO, MSG_ON_ENTER}));
@@ -261,6 +265,12 @@ TEST_P(TestMaskForm, RifiutiDelleEntrateLascianoLaMascheraCorrente) {
         EXPECT_TRUE(DialogoMostrato(c.Messaggio)) << c.Nome << "\n" << MessaggiMostrati();
         EXPECT_EQ(MaskFormCorrente, &esterna) << c.Nome;
     }
+    // Without the window's unit a mask cannot be shown, and says so.
+    TVistaMaskFormTest::Disinstalla();
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(Apri(14, {}));
+    EXPECT_EQ(TestiDialoghi(), QStringList({QStringLiteral("Finestra della maschera: non disponibile")}));
+    EXPECT_EQ(MaskFormCorrente, &esterna);
     EXPECT_TRUE(Eventi.isEmpty());
 }
 
