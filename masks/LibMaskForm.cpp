@@ -128,6 +128,41 @@ void LiberaMaskForm(std::unique_ptr<TMaskForm>& Form) {
     LiberaMaskFormSeAperta(f);
 }
 
+// A recalculation: the taxpayer's rows counted first (none: nothing is created, no event is
+// sent; unreadable: no success), then the mask built without a window runs under its table's
+// lock, and the current mask is given back.
+bool EseguiRicalcolo(const QString& Funzione, TTipoQuadro Tipo, TImpostazioniMaskForm I,
+                     const std::function<int(const QString& Tabella, const QString& Key1)>& Conta,
+                     const std::function<void(TMaskForm& Form, int Righe)>& Esegui) {
+    I.NomeTabella = GetNomeTabellaDaIdRes(I.IdRes, 1);
+    if (I.NomeTabella.isEmpty()) {
+        MessaggioErrore(Funzione, NonTrovato(I.IdRes));
+        return false;
+    }
+    const QString key = PrgConf.CurrDich.CodFiscEsteso;
+    const int righe = Conta(I.NomeTabella, key);
+    if (righe <= 0)
+        return righe == 0;
+
+    const TSessioneMaskForm sessione;
+    std::unique_ptr<TMaskForm> form;
+    bool risultato = false;
+    try {
+        form = NuovaMaskForm(Tipo, I);
+        SetProgressFormDescr(form->ProgressForm, QStringLiteral("Ricalcolo in corso per: ") + key, 0);
+        BuildMaskForm(form.get(), I.IdRes);
+        form->CurrKey1 = key;
+        if (form->BloccaTabellaRicalcolo()) {
+            Esegui(*form, righe);
+            risultato = !form->ErroreRicalcolo();
+        }
+    } catch (...) {
+        SegnalaEccezione(Funzione);
+    }
+    LiberaMaskForm(form);
+    return risultato;
+}
+
 } // namespace
 
 bool IsIdResAnagraficaUnica(int IdRes) {
@@ -676,37 +711,13 @@ bool RicalcoloMaskForm(TTipoQuadro Tipo, int IdRes, const QString& VersioneQuadr
                        const THandleEventCallBack& HandleEvent, const QList<int>& RelazioniDipendenze,
                        quint8 IndiceIstruzioni, quint8, bool CompattaElementi, const QString& ValoreSelezione,
                        bool QuadroDiSolaConsultazione, quint8 IndiceModello) {
-    const QString funzione = QStringLiteral("RicalcoloMaskForm");
-    const QString tabella = GetNomeTabellaDaIdRes(IdRes, 1);
-    if (tabella.isEmpty()) {
-        MessaggioErrore(funzione, NonTrovato(IdRes));
-        return false;
-    }
-    const QString key = PrgConf.CurrDich.CodFiscEsteso;
-    // A section without data is not recomputed; one that cannot be read is no success.
-    const int righe = ContaRighe(tabella, key);
-    if (righe <= 0)
-        return righe == 0;
-
-    const TSessioneMaskForm sessione;
-    std::unique_ptr<TMaskForm> form;
-    bool risultato = false;
-    try {
-        form = NuovaMaskForm(Tipo, {IdRes, tabella, VersioneQuadro, HandleEvent, RelazioniDipendenze,
-                                    IndiceIstruzioni, IndiceModello, CompattaElementi, true});
-        SetProgressFormDescr(form->ProgressForm, QStringLiteral("Ricalcolo in corso per: ") + key, 0);
-        BuildMaskForm(form.get(), IdRes);
-        form->CurrKey1 = key;
-        form->CurrKey2 = 0;
-        if (form->BloccaTabellaRicalcolo()) {
-            form->Start(ValoreSelezione, QuadroDiSolaConsultazione);
-            risultato = !form->ErroreRicalcolo();
-        }
-    } catch (...) {
-        SegnalaEccezione(funzione);
-    }
-    LiberaMaskForm(form);
-    return risultato;
+    return EseguiRicalcolo(QStringLiteral("RicalcoloMaskForm"), Tipo,
+                           {IdRes, {}, VersioneQuadro, HandleEvent, RelazioniDipendenze, IndiceIstruzioni,
+                            IndiceModello, CompattaElementi, true},
+                           ContaRighe, [&](TMaskForm& Form, int) {
+                               Form.CurrKey2 = 0;
+                               Form.Start(ValoreSelezione, QuadroDiSolaConsultazione);
+                           });
 }
 
 bool RicalcoloQuadroAdElementi(TTipoQuadro Tipo, int IdRes, const QList<int>& ChiaviRicalcolo,
@@ -714,34 +725,12 @@ bool RicalcoloQuadroAdElementi(TTipoQuadro Tipo, int IdRes, const QList<int>& Ch
                                const QList<int>& RelazioniDipendenze, quint8 IndiceIstruzioni, quint8,
                                bool CompattaElementi, const QString& ValoreSelezione,
                                bool QuadroDiSolaConsultazione, quint8 IndiceModello) {
-    const QString funzione = QStringLiteral("RicalcoloQuadroAdElementi");
-    const QString tabella = GetNomeTabellaDaIdRes(IdRes, 1);
-    if (tabella.isEmpty()) {
-        MessaggioErrore(funzione, NonTrovato(IdRes));
-        return false;
-    }
-    const QString key = PrgConf.CurrDich.CodFiscEsteso;
-    // Nothing is created for a section without elements; one that cannot be read is no success.
-    const int n = MassimoElemento(tabella, key);
-    if (n <= 0)
-        return n == 0;
-
-    const TSessioneMaskForm sessione;
-    std::unique_ptr<TMaskForm> form;
-    bool risultato = false;
-    try {
-        form = NuovaMaskForm(Tipo, {IdRes, tabella, VersioneQuadro, HandleEvent, RelazioniDipendenze,
-                                    IndiceIstruzioni, IndiceModello, CompattaElementi, true});
-        BuildMaskForm(form.get(), IdRes);
-        form->CurrKey1 = key;
-        form->MaxInputElemento = n + 1;
-        if (form->BloccaTabellaRicalcolo()) {
-            RicalcolaElementi(*form, n, ChiaviRicalcolo, ValoreSelezione, QuadroDiSolaConsultazione);
-            risultato = !form->ErroreRicalcolo();
-        }
-    } catch (...) {
-        SegnalaEccezione(funzione);
-    }
-    LiberaMaskForm(form);
-    return risultato;
+    return EseguiRicalcolo(QStringLiteral("RicalcoloQuadroAdElementi"), Tipo,
+                           {IdRes, {}, VersioneQuadro, HandleEvent, RelazioniDipendenze, IndiceIstruzioni,
+                            IndiceModello, CompattaElementi, true},
+                           MassimoElemento, [&](TMaskForm& Form, int N) {
+                               Form.MaxInputElemento = N + 1;
+                               RicalcolaElementi(Form, N, ChiaviRicalcolo, ValoreSelezione,
+                                                 QuadroDiSolaConsultazione);
+                           });
 }

@@ -18,6 +18,7 @@
 #include "framework/LibGlobals.h"
 #include "masks/LibMaskCtrls.h"
 #include "masks/LibMaskObjs.h"
+#include "shell/LibServiziEsterni.h"
 
 #include <QHash>
 #include <QList>
@@ -305,6 +306,7 @@ private:
     void AssegnaValoriDefaultCampi();
     bool LeggiRecord();
     void CaricaCampi(TDataSet* DataSet);
+    template <typename F> void PerOgniColonna(TDataSet* DataSet, F&& Copia) const;
     void LeggiCampi(TDataSet* DataSet);
     bool ScriviRecord();
     bool ScriviCampiEStato(TDataSet* DataSet);
@@ -315,6 +317,17 @@ private:
     void AbilitaNavigazione();
     bool DuplicaSuDestinazione(const QString& Destinazione, int Nuovo);
     bool CopiaDistinte(TDataSet* Copia, const QString& Destinazione);
+
+    // A row chosen from the list of elements or codes.
+    struct TSceltaElenco {
+        QString Valore;
+        bool DellaSezione = false; // the section's own choice, emptied when this goes
+        ~TSceltaElenco();
+    };
+    TGrigliaSelezione GrigliaElenco(const QString& Caption, const QString& Chiave, const QString& Valore,
+                                    const QString& Condizione) const;
+    TSceltaElenco SceltaElenco(const TGrigliaSelezione& Griglia);
+    void MostraScelta();
 
     // The key lock of the code shown by a table outside the return: held while it is shown.
     bool BloccaCodice(const QString& Codice, const QString& Info);
