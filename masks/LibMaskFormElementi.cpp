@@ -223,9 +223,16 @@ void TMaskForm::NuovoElemento() {
     codice = codice.trimmed();
     if (codice.isEmpty() || codice.compare(CurrKey1, Qt::CaseInsensitive) == 0)
         return;
+    // A new code that another workstation holds leaves the mask on the code it showed.
+    const QString precedente = CurrKey1;
     EditSelezione.Testo = codice;
     CurrKey1.clear();
-    ConvalidaSelezione();
+    if (!ConvalidaSelezione() && CurrKey1.isEmpty()) {
+        CurrKey1 = precedente;
+        EditSelezione.Testo = precedente;
+        Aggiorna();
+        return;
+    }
     if (CurrIdRes != 0)
         return;
     const QList<std::pair<int, QString>> anagrafica = {{102, info.Cognome},         {103, info.Nome},
