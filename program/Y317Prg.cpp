@@ -11,6 +11,7 @@
 #include "shell/LibMenuComune.h"
 #include "shell/LibOperazioni.h"
 #include "shell/LibRunner.h"
+#include "taxpayers/LibServiziAnagrafica.h"
 #include "platform/Ambiente.h"
 #include "platform/IniFile.h"
 
@@ -182,6 +183,7 @@ qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventPar
     }
 }
 
-void Start() {
-    StartApplication(OnProgramEvent);
+bool Start() {
+    RegistraServiziAnagrafica();
+    return StartApplication(OnProgramEvent);
 }
