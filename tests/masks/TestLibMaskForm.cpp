@@ -75,8 +75,12 @@ TEST_P(TestMaskForm, FinestraSingoloEventiUscitaCampoESalva) {
         EXPECT_TRUE(F.SalvaMaschera(false, true));
         salva = Codici(inizio);
         EXPECT_FALSE(F.QuadroModificato());
+        // "Salva ed esci" closes the window and tells the opener which code was saved.
+        EXPECT_TRUE(F.SalvaMaschera(true, true));
+        EXPECT_TRUE(V.ChiusuraRichiesta);
     });
     EXPECT_TRUE(r);
+    EXPECT_EQ(PrgConf.LastCodFiscMaskForm, CodFisc);
     EXPECT_EQ(apertura, TCodici({MSG_INIT_MASK_FORM, MSG_SETUP_CAMPI, MSG_DORIPRESA, MSG_CALCOLO,
                                  MSG_AFTER_INIT_MASK_FORM}));
     EXPECT_EQ(uscita, TCodici({MSG_ON_ENTER, MSG_ON_EXIT, MSG_CALCOLO, MSG_ON_ENTER}));
@@ -218,6 +222,24 @@ TEST_P(TestMaskForm, RicalcoloDiRigheManualiBuchiENessunaRiga) {
               QStringList({QStringLiteral("1|"), QStringLiteral("2|M"), QStringLiteral("4|")}));
 }
 
+TEST_P(TestMaskForm, RicalcoloConLaTabellaTenutaDaUnAltraPostazione) {
+    Elementi({1, 2});
+    auto altra = AltraPostazione();
+    ASSERT_EQ(altra->Comando(QStringLiteral("start tbl ") + Tabella(11) + QStringLiteral(" Import")), 0);
+    EXPECT_FALSE(Ricalcola(11));
+    EXPECT_TRUE(Eventi.isEmpty());
+    // The run holds the table for itself until it ends.
+    ASSERT_EQ(altra->Comando(QStringLiteral("end tbl ") + Tabella(11)), 1);
+    long long durante = -1;
+    Azione = [&](const TEvento& e) {
+        if (e.Msg == MSG_ON_AFTER_SAVE_DB_RICALCOLO && durante < 0)
+            durante = altra->Comando(QStringLiteral("start tbl ") + Tabella(11) + QStringLiteral(" Import"));
+    };
+    EXPECT_TRUE(Ricalcola(11));
+    EXPECT_EQ(durante, 1);
+    EXPECT_EQ(altra->Comando(QStringLiteral("start tbl ") + Tabella(11) + QStringLiteral(" Import")), 0);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Entries, nesting and failing callbacks
 
@@ -243,6 +265,12 @@ TEST_P(TestMaskForm, RifiutiDelleEntrateLascianoLaMascheraCorrente) {
         EXPECT_TRUE(DialogoMostrato(c.Messaggio)) << c.Nome << "\n" << MessaggiMostrati();
         EXPECT_EQ(MaskFormCorrente, &esterna) << c.Nome;
     }
+    // Without the window's unit a mask cannot be shown, and says so.
+    TVistaMaskFormTest::Disinstalla();
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(Apri(14, {}));
+    EXPECT_EQ(TestiDialoghi(), QStringList({QStringLiteral("Finestra della maschera: non disponibile")}));
+    EXPECT_EQ(MaskFormCorrente, &esterna);
     EXPECT_TRUE(Eventi.isEmpty());
 }
 

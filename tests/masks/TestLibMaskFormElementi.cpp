@@ -189,9 +189,10 @@ TEST_P(TestMaskFormElementi, CodiceTenutoMentreEMostrato) {
 
     // A code another workstation holds is not opened: the mask stays on its own.
     ASSERT_EQ(altra->Comando(QStringLiteral("start key AB_1 Import")), lrPreso);
-    ServiziEsterni().InputCodiceForm = [](QString& Codice, const QString& Etichetta, const QString&) {
+    QStringList nuovi = {QStringLiteral("EF"), QStringLiteral("AB_1")};
+    ServiziEsterni().InputCodiceForm = [&](QString& Codice, const QString& Etichetta, const QString&) {
         EXPECT_EQ(Etichetta, QStringLiteral("Nuovo codice"));
-        Codice = QStringLiteral("EF");
+        Codice = nuovi.takeFirst();
         return true;
     };
     Apri(160, [&](TMaskForm& F, TVistaMaskFormTest& V) {
@@ -200,6 +201,9 @@ TEST_P(TestMaskFormElementi, CodiceTenutoMentreEMostrato) {
         EXPECT_EQ(F.CurrKey1, QStringLiteral("EF"));
         EXPECT_EQ(F.EditMode(), emInserimento);
         V.DigitaSelezione(QStringLiteral("AB_1"));
+        EXPECT_EQ(F.CurrKey1, QStringLiteral("EF"));
+        EXPECT_EQ(F.EditSelezione.Testo, QStringLiteral("EF"));
+        F.NuovoElemento();
         EXPECT_EQ(F.CurrKey1, QStringLiteral("EF"));
         EXPECT_EQ(F.EditSelezione.Testo, QStringLiteral("EF"));
         stati = {occupato(QStringLiteral("EF"))};
