@@ -99,6 +99,9 @@ TEST_P(TestDistinte, LeVociDannoIlTotaleArrotondatoAlCampo) {
         EXPECT_EQ(Immagine(), ImmagineDistintaPiena);
         EXPECT_EQ(GetCountDistinte(IdRigo, Key42), 3);
         EXPECT_EQ(GetTotaleDistinte(IdRigo, Key42), 31);
+        // An identifier is a value, never SQL.
+        EXPECT_EQ(GetCountDistinte(QStringLiteral("rata\" or \"1\"=\"1"), Key42), 0);
+        EXPECT_EQ(GetCountDistinte(QStringLiteral("rata' or '1'='1"), Key42), 0);
 
         // Reopened: the items in their order; amounts with thousands; the last one deleted.
         AccodaDistinta([](TFinestraDistinte& f) {
