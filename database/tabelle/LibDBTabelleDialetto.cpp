@@ -13,15 +13,13 @@
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibEccezioni.h"
 #include "platform/Ambiente.h"
+#include "platform/Processi.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSysInfo>
-#include <cerrno>
-#include <csignal>
-#include <sys/types.h>
 
 namespace {
 
@@ -59,13 +57,13 @@ QString IdentitaProcesso() {
     return NomeComputerSistema() + u':' + QString::number(QCoreApplication::applicationPid());
 }
 
-bool ProcessoVivo(const QString& Identita) {
+bool ProcessoDellIdentitaVivo(const QString& Identita) {
     const int i = int(Identita.lastIndexOf(u':'));
     if (i < 0 || Identita.left(i) != NomeComputerSistema())
         return true; // another machine: nothing can be said, keep it
     bool Ok = false;
     const qint64 Pid = Identita.mid(i + 1).section(u'/', 0, 0).toLongLong(&Ok);
-    return Ok && (::kill(pid_t(Pid), 0) == 0 || errno == EPERM);
+    return Ok && ProcessoVivo(Pid);
 }
 
 // The server process of the connection: the one thing every login can see of every session.
@@ -147,7 +145,7 @@ void TUniDB::EliminaTabelleGlobaliOrfane() {
     for (const auto& r : Leggi(c, QStringLiteral("select nome, sessione from ") + TabellaGlobali)) {
         const QString Nome = r[0].toString();
         const QString Sessione = r[1].toString();
-        const bool Orfana = PG ? !Vive.contains(Sessione) : !ProcessoVivo(Sessione);
+        const bool Orfana = PG ? !Vive.contains(Sessione) : !ProcessoDellIdentitaVivo(Sessione);
         const bool Esiste = d.EsisteTabella(Db, Nome);
         if (!Orfana && Esiste)
             continue;
@@ -383,7 +381,7 @@ TUniDB::TListaUtentiConnessi TUniDB::LeggiUtentiConnessi() {
     const auto Righe = Leggi(c, QStringLiteral("select sessione, host, programma, processo, utente from ") +
                                     TabellaPresenze + QStringLiteral(" order by rowid"));
     for (const auto& r : Righe) {
-        if (!ProcessoVivo(r[0].toString())) {
+        if (!ProcessoDellIdentitaVivo(r[0].toString())) {
             // A process that ended without saying goodbye does not count.
             Esegui(c,
                    QStringLiteral("delete from ") + TabellaPresenze + QStringLiteral(" where sessione = ?"),
