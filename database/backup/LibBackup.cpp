@@ -274,7 +274,7 @@ void EseguiDefinizione(TUniDB& Sessione, const QString& Testo) {
 }
 
 QString Quotato(TUniDB& Sessione, const QString& Nome) {
-    return Sessione.Connessione()->Dialetto().IdentificatoreQuotato(Nome.toLower());
+    return IdentificatoreQuotato(Nome.toLower());
 }
 
 } // namespace

@@ -73,10 +73,6 @@ QVariant TDialettoDB::ValoreLetto(const QVariant& Grezzo, const TDefCampo& Def) 
     }
 }
 
-QString TDialettoDB::IdentificatoreQuotato(const QString& Nome) const {
-    return u'"' + QString(Nome).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
 std::unique_ptr<TDialettoDB> CreaDialetto(TMotoreDB Motore) {
     return Motore == mdPostgreSQL ? CreaDialettoPostgreSQL() : CreaDialettoSQLite();
 }

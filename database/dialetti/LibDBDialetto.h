@@ -90,8 +90,7 @@ public:
     // A value read from the engine, converted to the type of its column.
     virtual QVariant ValoreLetto(const QVariant& Grezzo, const TDefCampo& Def) const;
 
-    // Tables: names of temporary tables and quoting of identifiers.
-    virtual QString IdentificatoreQuotato(const QString& Nome) const;
+    // Tables
     virtual bool EsisteTabella(QSqlDatabase& Db, const QString& Nome) const = 0;
 
     // ---- Lock manager (LibLockUtils) ----

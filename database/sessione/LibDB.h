@@ -788,6 +788,11 @@ QString PreparaTestoSQL(const QString& SQL);
 QString RaddoppiaApici(const QString& Testo);
 // Doubles every double quote: a value written between double quotes then stays one value.
 QString RaddoppiaVirgolette(const QString& Testo);
+// A value as a literal of the program's text: between double quotes, each one inside doubled.
+// The one way the program quotes a value it writes into SQL text.
+QString Letterale(const QString& Valore);
+// A name as a quoted identifier, each double quote inside doubled (both engines quote alike).
+QString IdentificatoreQuotato(const QString& Nome);
 // The statement with the content of every literal replaced by "?": what an error report shows
 // while SQL debugging is off, so that no value (a password, a tax code) reaches the log.
 QString MascheraValoriSQL(const QString& SQL);

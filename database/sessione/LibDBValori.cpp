@@ -75,10 +75,6 @@ QString RigaValori(const QVariantList& Valori) {
     return Righe.join(QStringLiteral("\r\n"));
 }
 
-QString Letterale(const QString& Valore) {
-    return u'"' + RaddoppiaVirgolette(Valore) + u'"';
-}
-
 QVariantList ValoriTipizzati(const QString& NomeTabella, const QStringList& NomeCampi,
                              const QVariantList& Valori) {
     QList<TDefCampo> Colonne;

@@ -48,7 +48,7 @@ QString NomeCatalogo(const QString& Nome) {
 }
 // A name for PostgreSQL's to_regclass: quoted, so that "#" names resolve too.
 QString NomeRegclass(const QString& Nome) {
-    return u'"' + NomeCatalogo(Nome).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    return IdentificatoreQuotato(NomeCatalogo(Nome));
 }
 
 // The identity of this process's session: the engine's own for PostgreSQL, host and process for
@@ -150,7 +150,7 @@ void TUniDB::EliminaTabelleGlobaliOrfane() {
         if (!Orfana && Esiste)
             continue;
         if (Esiste)
-            Esegui(c, QStringLiteral("drop table ") + d.IdentificatoreQuotato(Nome));
+            Esegui(c, QStringLiteral("drop table ") + IdentificatoreQuotato(Nome));
         Esegui(c, QStringLiteral("delete from ") + TabellaGlobali + QStringLiteral(" where nome = ?"),
                {Nome});
     }

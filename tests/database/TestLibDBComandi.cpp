@@ -7,10 +7,6 @@
 
 namespace {
 
-QString Letterale(const QString& Valore) {
-    return u'"' + RaddoppiaVirgolette(Valore) + u'"';
-}
-
 int ContaRighe(const QString& SQL) {
     TUniQuery* q = EseguiQuery(SQL);
     if (!q)
