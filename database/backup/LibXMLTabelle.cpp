@@ -436,16 +436,12 @@ bool TUniDB::TabellaToXML(TDataSet* DataSet, const QString& NomeFileXML, bool El
 bool TUniDB::TabellaToXML(const QString& NomeTabella, const QString& NomeFileXML, bool EliminaSeEsiste) {
     if (!FConnesso)
         return false;
-    TUniQuery* Q = nullptr;
     try {
         if (!NomeIdentificatoreValido(NomeTabella))
             throw EUniError(QStringLiteral("Nome tabella non valido"));
-        Q = EseguiQuery(QStringLiteral("select * from ") + NomeTabella);
-        const bool Ok = Q && TabellaToXML(static_cast<TDataSet*>(Q), NomeFileXML, EliminaSeEsiste);
-        ChiudiDataSet(Q);
-        return Ok;
+        const TQueryAperta Q(EseguiQuery(QStringLiteral("select * from ") + NomeTabella), this);
+        return Q && TabellaToXML(static_cast<TDataSet*>(Q), NomeFileXML, EliminaSeEsiste);
     } catch (...) {
-        ChiudiDataSet(Q);
         SegnalaEccezioneParametri(QStringLiteral("TabellaToXML"),
                                   {QStringLiteral("Nome tabella: ") + NomeTabella,
                                    QStringLiteral("Nome file XML: ") + NomeFileXML});

@@ -25,6 +25,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct TDBParams;
@@ -784,6 +785,56 @@ template <typename T> void UnlockTabella(T*& DataSet) {
 }
 bool SvuotaTabella(TDataSet* DataSet, int MaxRecords);
 bool SvuotaTabella(const QString& NomeTabella, int MaxRecords);
+
+// A dataset held by scope: the result of EseguiQuery, LockTabella, TUniDB::ApriTabella or
+// CreaTabellaVirtuale, closed and freed (its table lock given back) when the handle goes out of
+// scope, whether normally or through an exception, so that no path leaks a dataset or a lock:
+//   TQueryAperta Q(EseguiQuery(SQL));
+//   if (!Q) return false;
+// Closing drops a record left in edit or insert state, as Close does: nothing half-edited is
+// written. The handle stands for the dataset wherever a pointer to one is expected. It moves but
+// never copies; a moved-from handle holds nothing. It must not outlive the dataset's session.
+template <typename T> class TDataSetAperto {
+public:
+    TDataSetAperto() = default;
+    // Takes DataSet (nullptr: an empty handle), a dataset registered with Sessione.
+    explicit TDataSetAperto(T* DataSet, TUniDB* Sessione = UniDB) noexcept
+        : FDataSet(DataSet), FSessione(Sessione) {}
+    TDataSetAperto(TDataSetAperto&& Altro) noexcept
+        : FDataSet(std::exchange(Altro.FDataSet, nullptr)), FSessione(Altro.FSessione) {}
+    TDataSetAperto& operator=(TDataSetAperto&& Altro) noexcept {
+        if (this != &Altro) {
+            Chiudi();
+            FDataSet = std::exchange(Altro.FDataSet, nullptr);
+            FSessione = Altro.FSessione;
+        }
+        return *this;
+    }
+    TDataSetAperto(const TDataSetAperto&) = delete;
+    TDataSetAperto& operator=(const TDataSetAperto&) = delete;
+    ~TDataSetAperto() { Chiudi(); }
+
+    T* get() const noexcept { return FDataSet; }
+    T* operator->() const noexcept { return FDataSet; }
+    T& operator*() const noexcept { return *FDataSet; }
+    operator T*() const noexcept { return FDataSet; }
+
+    // Closes the dataset now (ChiudiQuery, UnlockTabella); the handle is then empty.
+    void Chiudi() noexcept {
+        if (FDataSet && FSessione)
+            FSessione->ChiudiDataSet(FDataSet);
+        FDataSet = nullptr;
+    }
+    // Hands the dataset over to the caller, who closes it from then on.
+    T* Rilascia() noexcept { return std::exchange(FDataSet, nullptr); }
+
+private:
+    T* FDataSet = nullptr;
+    TUniDB* FSessione = nullptr;
+};
+using TQueryAperta = TDataSetAperto<TUniQuery>;
+using TTabellaAperta = TDataSetAperto<TUniTable>;
+using TTabellaVirtualeAperta = TDataSetAperto<TVirtualTable>;
 QString PreparaTestoSQL(const QString& SQL);
 QString RaddoppiaApici(const QString& Testo);
 // Doubles every double quote: a value written between double quotes then stays one value.

@@ -1,6 +1,7 @@
 // Tables, columns, indexes and column defaults of the session.
 
 #include "database/dialetti/LibDBDialetto.h"
+#include "database/sessione/LibDBNomiCampi.h"
 #include "database/sessione/LibDBValori.h"
 #include "database/lock/LibLockUtils.h"
 #include "database/definizioni/LibResUtils.h"
@@ -255,13 +256,12 @@ TUniDB::TListaCampiDef TUniDB::GetListaCampiTabella(TDataSet* DataSet) {
 TUniDB::TListaCampiDef TUniDB::GetListaCampiTabella(const QString& NomeTabella) {
     if (!FConnesso || !NomeIdentificatoreValido(NomeTabella))
         return {};
-    TUniQuery* Q = EseguiQuery(QStringLiteral("select * from ") + NomeTabella + QStringLiteral(" where 1=0"),
-                               false, {}, false);
+    const TQueryAperta Q(
+        EseguiQuery(QStringLiteral("select * from ") + NomeTabella + QStringLiteral(" where 1=0"), false, {}, false),
+        this);
     if (!Q)
         return {};
-    const TListaCampiDef Lista = GetListaCampiTabella(static_cast<TDataSet*>(Q));
-    ChiudiDataSet(Q);
-    return Lista;
+    return GetListaCampiTabella(static_cast<TDataSet*>(Q));
 }
 
 QString TUniDB::ListaCampiToSQL(const TListaCampiDef& ListaCampi) {
@@ -317,19 +317,17 @@ std::unique_ptr<QStringList> TUniDB::GetListaNomeCampi(const QString& NomeTabell
     if (!FConnesso || !NomeIdentificatoreValido(NomeTabella))
         return nullptr;
     const QString SQL = QStringLiteral("select * from ") + NomeTabella + QStringLiteral(" where 1=0");
-    TUniQuery* Q = EseguiQuery(SQL, false, {}, false);
+    const TQueryAperta Q(EseguiQuery(SQL, false, {}, false), this);
     if (!Q)
         return nullptr;
-    std::unique_ptr<QStringList> Nomi;
     try {
-        Nomi = std::make_unique<QStringList>(Q->NomiCampi());
+        return std::make_unique<QStringList>(Q->NomiCampi());
     } catch (...) {
         SegnalaEccezioneParametri(
             QStringLiteral("GetListaNomeCampi"),
             {QStringLiteral("Nome tabella: ") + NomeTabella, QStringLiteral("SQL: ") + SQL});
+        return nullptr;
     }
-    ChiudiDataSet(Q);
-    return Nomi;
 }
 
 bool TUniDB::EsisteCampo(TDataSet* DataSet, const QStringList& NomeCampo) {
@@ -560,14 +558,14 @@ bool RicreaIndice(TUniDB& Sessione, const QString& NomeTabella, bool Unico, cons
 // The index a definition asks for: key1 and key2, a unique key1, or its first two columns.
 bool CreaIndiceDaDefinizione(TUniDB& Sessione, const TResInfo& Info, const QString& NomeTabella) {
     if (Info.SectionCount() < 2 ||
-        Info.GetSection(1).compare(QLatin1String("key1"), Qt::CaseInsensitive) != 0) {
+        Info.GetSection(1).compare(CampoKey1, Qt::CaseInsensitive) != 0) {
         if (Sessione.EsisteIndice(NomeTabella) && !Sessione.EliminaIndice(NomeTabella))
             return false;
         return false;
     }
     const QString Primo = Info.GetSection(1);
     const QString Secondo = Info.SectionCount() > 2 ? Info.GetSection(2) : QString();
-    if (Secondo.compare(QLatin1String("key2"), Qt::CaseInsensitive) == 0)
+    if (Secondo.compare(CampoKey2, Qt::CaseInsensitive) == 0)
         return RicreaIndice(Sessione, NomeTabella, false,
                             Primo + QStringLiteral(" asc, ") + Secondo + QStringLiteral(" asc"));
     if (Info.MemIniFile->ReadBool(Info.GetSection(0), QStringLiteral("Index"), true))
@@ -662,13 +660,13 @@ bool TUniDB::CreaIndice(const QString& NomeTabella) {
         const QList<TDefCampo> Colonne = DescriviTabella(NomeTabella);
         if (Colonne.isEmpty())
             return false;
-        const auto Ha = [&](const char* Nome) {
+        const auto Ha = [&](QLatin1String Nome) {
             return std::any_of(Colonne.cbegin(), Colonne.cend(), [&](const TDefCampo& d) {
-                return d.Nome.compare(QLatin1String(Nome), Qt::CaseInsensitive) == 0;
+                return d.Nome.compare(Nome, Qt::CaseInsensitive) == 0;
             });
         };
         QString Indice = Colonne[0].Nome + QStringLiteral(" asc");
-        if (Ha("key1") && Ha("key2") && Colonne.size() > 1)
+        if (Ha(CampoKey1) && Ha(CampoKey2) && Colonne.size() > 1)
             Indice += QStringLiteral(", ") + Colonne[1].Nome + QStringLiteral(" asc");
         return RicreaIndice(*this, NomeTabella, false, Indice);
     } catch (...) {

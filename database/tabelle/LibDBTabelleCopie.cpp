@@ -70,16 +70,6 @@ bool IsVirtuale(TDataSet* DataSet) {
     return dynamic_cast<TVirtualTable*>(DataSet) != nullptr;
 }
 
-// Runs SQL, hands its rows to Usa and closes the query; Nessuno when the query does not run.
-template <typename T, typename F> T SuQuery(TUniDB& Sessione, const QString& SQL, T Nessuno, F Usa) {
-    TUniQuery* Q = Sessione.EseguiQuery(SQL);
-    if (!Q)
-        return Nessuno;
-    const T Risultato = Usa(static_cast<TDataSet*>(Q));
-    Sessione.ChiudiDataSet(Q);
-    return Risultato;
-}
-
 // Removes the last Quante rows (those a failed copy appended to an in-memory table).
 void TogliUltime(TDataSet* DataSet, int Quante) {
     for (int i = 0; i < Quante && !DataSet->IsEmpty(); ++i) {
@@ -150,26 +140,20 @@ bool TUniDB::ImportaTabella(const QString& NomeTabellaDest, TDataSet* DataSetSrc
                             const TProgressCallBack& ProgressCallBack) {
     if (!FConnesso || !DataSetSrc)
         return false;
-    TUniQuery* Q = nullptr;
-    bool Risultato = false;
     try {
-        Q = EseguiQuery(QStringLiteral("select * from ") + NomeTabellaDest);
-        if (Q)
-            Risultato = CopiaDataSet(DataSetSrc, Q, ProgressCallBack);
+        const TQueryAperta Q(EseguiQuery(QStringLiteral("select * from ") + NomeTabellaDest), this);
+        return Q && CopiaDataSet(DataSetSrc, Q, ProgressCallBack);
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("ImportaTabella"),
                                   {QStringLiteral("Nome tabella dest: ") + NomeTabellaDest});
-        Risultato = false;
+        return false;
     }
-    ChiudiDataSet(Q);
-    return Risultato;
 }
 
 bool TUniDB::ImportaTabella(const QString& NomeTabellaDest, const QString& NomeTabellaSrc,
                             const TProgressCallBack& ProgressCallBack) {
-    return SuQuery(*this, QStringLiteral("select * from ") + NomeTabellaSrc, false, [&](TDataSet* DataSet) {
-        return ImportaTabella(NomeTabellaDest, DataSet, ProgressCallBack);
-    });
+    const TQueryAperta Q(EseguiQuery(QStringLiteral("select * from ") + NomeTabellaSrc), this);
+    return Q && ImportaTabella(NomeTabellaDest, Q, ProgressCallBack);
 }
 
 bool TUniDB::LoadFromDataSet(const QString& NomeTabellaDest, TDataSet* DataSet) {
@@ -320,14 +304,14 @@ TVirtualTable* TUniDB::CreaTabellaVirtuale() {
 }
 
 TVirtualTable* TUniDB::CreaTabellaVirtuale(const TListaCampiDef& ListaCampi) {
-    TVirtualTable* V = CreaTabellaVirtuale();
+    TTabellaVirtualeAperta V(CreaTabellaVirtuale(), this);
     if (!V)
         return nullptr;
     QList<TDefCampo> Definizioni;
     for (const TCampoDef& Campo : ListaCampi) {
         const TDefCampo d = DefinizioneCampo(Campo);
         if (d.Tipo == tdSconosciuto) {
-            ChiudiDataSet(V);
+            V.Chiudi();
             Messaggio({QStringLiteral("Nome funzione: CreaTabellaVirtuale"),
                        QStringLiteral("Nome campo: ") + Campo.Nome,
                        QStringLiteral("Tipo campo: ") + QString::number(int(Campo.Tipo)),
@@ -339,7 +323,7 @@ TVirtualTable* TUniDB::CreaTabellaVirtuale(const TListaCampiDef& ListaCampi) {
     }
     V->CreaColonne(Definizioni);
     V->SetSolaLettura(false);
-    return V;
+    return V.Rilascia();
 }
 
 TVirtualTable* TUniDB::CreaTabellaVirtuale(TDataSet* DataSet, bool SoloStruttura) {
@@ -349,7 +333,7 @@ TVirtualTable* TUniDB::CreaTabellaVirtuale(TDataSet* DataSet, bool SoloStruttura
         const TListaCampiDef Lista = GetListaCampiTabella(DataSet);
         return Lista.isEmpty() ? nullptr : CreaTabellaVirtuale(Lista);
     }
-    TVirtualTable* V = CreaTabellaVirtuale();
+    TTabellaVirtualeAperta V(CreaTabellaVirtuale(), this);
     if (!V)
         return nullptr;
     try {
@@ -365,9 +349,9 @@ TVirtualTable* TUniDB::CreaTabellaVirtuale(TDataSet* DataSet, bool SoloStruttura
         if (Posizione > 0)
             DataSet->SetRecNo(Posizione);
         V->First();
-        return V;
+        return V.Rilascia();
     } catch (...) {
-        ChiudiDataSet(V);
+        V.Chiudi();
         SegnalaEccezioneParametri(QStringLiteral("CreaTabellaVirtuale"),
                                   {QStringLiteral("Nome tabella: ") + GetNomeTabellaFromDataSet(DataSet)});
         return nullptr;
@@ -378,11 +362,10 @@ TVirtualTable* TUniDB::CreaTabellaVirtuale(const QString& NomeTabellaSource, boo
     if (!FConnesso || !NomeIdentificatoreValido(NomeTabellaSource) ||
         !EsisteTabella(NomeTabellaSource, false))
         return nullptr;
-    return SuQuery<TVirtualTable*>(
-        *this,
-        QStringLiteral("select * from ") + NomeTabellaSource +
-            (SoloStruttura ? QStringLiteral(" where 1=0") : QString()),
-        nullptr, [&](TDataSet* DataSet) { return CreaTabellaVirtuale(DataSet, SoloStruttura); });
+    const TQueryAperta Q(EseguiQuery(QStringLiteral("select * from ") + NomeTabellaSource +
+                                     (SoloStruttura ? QStringLiteral(" where 1=0") : QString())),
+                         this);
+    return Q ? CreaTabellaVirtuale(Q, SoloStruttura) : nullptr;
 }
 
 TVirtualTable* TUniDB::CreaTabellaVirtuale(int IdRes, bool SoloStruttura) {
@@ -403,8 +386,8 @@ TVirtualTable* TUniDB::CreaTabellaVirtuale(int IdRes, bool SoloStruttura) {
 }
 
 TVirtualTable* TUniDB::CreaTabellaVirtuale(const QString& SQL) {
-    return SuQuery<TVirtualTable*>(*this, SQL, nullptr,
-                                   [&](TDataSet* DataSet) { return CreaTabellaVirtuale(DataSet, false); });
+    const TQueryAperta Q(EseguiQuery(SQL), this);
+    return Q ? CreaTabellaVirtuale(Q, false) : nullptr;
 }
 
 bool TUniDB::AggiungiCampoTabellaVirtuale(TDataSet* DataSet, const QString& NomeCampo, TTipoCampo TipoCampo,
