@@ -3,6 +3,7 @@
 #include "database/dialetti/LibDBDialetto.h"
 #include "database/sessione/LibDBNomiCampi.h"
 #include "database/sessione/LibDBValori.h"
+#include "database/tabelle/LibDBTipiCampo.h"
 #include "database/lock/LibLockUtils.h"
 #include "database/definizioni/LibResUtils.h"
 #include "framework/LibEccezioni.h"
@@ -144,24 +145,7 @@ bool TUniDB::InTransazione(const std::function<bool()>& Azione) {
 // Column lists
 
 TUniDB::TTipoCampo TUniDB::ParadoxToTipoCampo(QChar TipoCampo) {
-    switch (TipoCampo.unicode()) {
-    case u'A':
-        return tcText;
-    case u'N':
-        return tcFloat;
-    case u'S':
-        return tcInteger;
-    case u'$':
-        return tcPercent;
-    case u'D':
-        return tcDate;
-    case u'M':
-        return tcMemo;
-    case u'E':
-        return tcExtended;
-    default:
-        return tcUnknown;
-    }
+    return TipoCampoDaLettera(TipoCampo);
 }
 
 TUniDB::TListaCampiDef TUniDB::CreaListaCampi(const TListaCampiDef& CampiDef) {
@@ -210,23 +194,8 @@ TUniDB::TListaCampiDef TUniDB::GetListaCampiTabella(TDataSet* DataSet) {
             TCampoDef& Campo = Lista[i];
             Campo.Nome = d.Nome;
             Campo.Size = d.Size;
-            switch (d.Tipo) {
-            case tdStringa:
-                Campo.Tipo = tcText;
-                break;
-            case tdMemo:
-                Campo.Tipo = tcMemo;
-                break;
-            case tdData:
-                Campo.Tipo = tcDate;
-                break;
-            case tdBCD:
-                Campo.Tipo = d.Size == 0 ? tcInteger : d.Size == 3 ? tcPercent : tcUnknown;
-                break;
-            case tdFMTBcd:
-                Campo.Tipo = d.Size == 5 ? tcFloat : d.Size == 6 ? tcExtended : tcUnknown;
-                break;
-            default: {
+            Campo.Tipo = TipoCampoDaDefinizione(d);
+            if (Campo.Tipo == tcUnknown) {
                 QSqlDatabase Db = QSqlDatabase::database(FConnessione->NomeConnessione(), false);
                 const TDialettoDB& Dialetto = FConnessione->Dialetto();
                 Messaggio({QStringLiteral("Nome funzione: GetListaCampiTabella"),
@@ -242,7 +211,6 @@ TUniDB::TListaCampiDef TUniDB::GetListaCampiTabella(TDataSet* DataSet) {
                 for (int j = i + 1; j < Lista.size(); ++j)
                     Lista[j] = TCampoDef();
                 return Lista;
-            }
             }
         }
         return Lista;
@@ -719,28 +687,18 @@ bool TUniDB::CreaVincoliTabella(const QString& NomeTabella) {
             return false;
         QStringList Colonne, Valori;
         for (const TCampoDef& c : Lista) {
-            switch (c.Tipo) {
-            case tcText:
-            case tcMemo:
-                Colonne << c.Nome;
-                Valori << QStringLiteral("''");
-                break;
-            case tcFloat:
-            case tcInteger:
-            case tcPercent:
-            case tcExtended:
-                Colonne << c.Nome;
-                Valori << QStringLiteral("0");
-                break;
-            case tcDate:
-                break;
-            default:
+            const TInfoTipoCampo* Info = InfoTipoCampo(c.Tipo);
+            if (!Info) {
                 Messaggio({QStringLiteral("Nome funzione: CreaVincoliTabella"),
                            QStringLiteral("Nome tabella: ") + NomeTabella,
                            QStringLiteral("Nome campo : ") + c.Nome,
                            QStringLiteral("Tipo campo non trovato")},
                           mtInformation);
                 return false;
+            }
+            if (!Info->Default.isEmpty()) {
+                Colonne << c.Nome;
+                Valori << Info->Default;
             }
         }
         // A table of dates only has no default to add: nothing to do is a success.

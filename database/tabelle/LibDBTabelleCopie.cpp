@@ -6,6 +6,7 @@
 
 #include "database/dialetti/LibDBDialetto.h"
 #include "database/sessione/LibDBValori.h"
+#include "database/tabelle/LibDBTipiCampo.h"
 #include "database/definizioni/LibResUtils.h"
 #include "framework/LibEccezioni.h"
 
@@ -23,48 +24,6 @@ private:
     TUniConnection* FConnessione;
     TTestoSQL FTesto;
 };
-
-// The field of an in-memory table for a column type; tdSconosciuto for tcUnknown.
-TDefCampo DefinizioneCampo(const TCampoDef& Campo) {
-    TDefCampo d;
-    d.Nome = Campo.Nome;
-    switch (Campo.Tipo) {
-    case tcText:
-        d.Tipo = tdStringa;
-        d.Size = Campo.Size;
-        break;
-    case tcFloat:
-        d.Tipo = tdFMTBcd;
-        d.Size = 5;
-        d.Precisione = 15;
-        break;
-    case tcInteger:
-        d.Tipo = tdBCD;
-        d.Size = 0;
-        d.Precisione = 6;
-        break;
-    case tcPercent:
-        d.Tipo = tdBCD;
-        d.Size = 3;
-        d.Precisione = 6;
-        break;
-    case tcDate:
-        d.Tipo = tdData;
-        break;
-    case tcMemo:
-        d.Tipo = tdMemo;
-        break;
-    case tcExtended:
-        d.Tipo = tdFMTBcd;
-        d.Size = 6;
-        d.Precisione = 20;
-        break;
-    default:
-        d.Tipo = tdSconosciuto;
-        break;
-    }
-    return d;
-}
 
 bool IsVirtuale(TDataSet* DataSet) {
     return dynamic_cast<TVirtualTable*>(DataSet) != nullptr;

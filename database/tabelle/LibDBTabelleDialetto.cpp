@@ -11,6 +11,7 @@
 
 #include "database/dialetti/LibDBDialetto.h"
 #include "database/sessione/LibDBValori.h"
+#include "database/tabelle/LibDBTipiCampo.h"
 #include "framework/LibEccezioni.h"
 #include "platform/Ambiente.h"
 #include "platform/Processi.h"
@@ -82,32 +83,11 @@ QString TUniDB::TipoColonnaSQL(const TCampoDef& Campo) {
     // The session's dialect turns the types into the engine's own when the table is created
     // (case-insensitive text, a length PostgreSQL can report); SQLite also gets the length check
     // it does not make by itself.
-    const bool PG = IsPostgreSQL(*this);
-    switch (Campo.Tipo) {
-    case tcText: {
-        if (Campo.Size <= 0)
-            return QStringLiteral("text default ''"); // no length: a memo
-        const QString n = QString::number(Campo.Size);
-        if (PG)
-            return QStringLiteral("varchar(") + n + QStringLiteral(") default ''");
-        return QStringLiteral("varchar(") + n + QStringLiteral(") collate nocase default '' check (length(") +
-               Campo.Nome + QStringLiteral(") <= ") + n + u')';
-    }
-    case tcFloat:
-        return QStringLiteral("decimal(15,5) default 0");
-    case tcInteger:
-        return QStringLiteral("decimal(6,0) default 0");
-    case tcPercent:
-        return QStringLiteral("decimal(6,3) default 0");
-    case tcExtended:
-        return QStringLiteral("decimal(20,6) default 0");
-    case tcDate:
-        return QStringLiteral("date");
-    case tcMemo:
-        return QStringLiteral("text default ''");
-    default:
-        return {};
-    }
+    QString Tipo = TipoSQLCampo(Campo);
+    if (Campo.Tipo == tcText && Campo.Size > 0 && !IsPostgreSQL(*this))
+        Tipo += QStringLiteral(" check (length(") + Campo.Nome + QStringLiteral(") <= ") +
+                QString::number(Campo.Size) + u')';
+    return Tipo;
 }
 
 QString TUniDB::TestoCreaTabella(const QString& NomeTabella, const QString& Colonne) {
@@ -287,8 +267,7 @@ bool TUniDB::ImpostaDefaultColonne(const QString& NomeTabella, const QStringList
         if (i >= 0)
             Valore = Default[i];
         else if (Aveva)
-            Valore = TipoColonnaSQL(Campo).contains(QLatin1String("default ''")) ? QStringLiteral("''")
-                                                                                 : QStringLiteral("0");
+            Valore = InfoTipoCampo(Campo.Tipo)->Default;
         Righe << Campo.Nome + u' ' + Tipo +
                      (Valore.isEmpty() ? QString() : QStringLiteral(" default ") + Valore);
     }
