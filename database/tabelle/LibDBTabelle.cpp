@@ -576,7 +576,8 @@ bool TUniDB::RebuildIndice(const QString& NomeTabella) {
         return false;
     if (!EsisteIndice(NomeTabella))
         return true;
-    return EseguiSQL(TestoRebuildIndice(CreaNomeIndice(NomeTabella)), QStringLiteral("Rebuild indice"), true);
+    return EseguiSQL(DialettoSessione().Fatti().RebuildIndice.arg(CreaNomeIndice(NomeTabella)),
+                     QStringLiteral("Rebuild indice"), true);
 }
 
 bool TUniDB::CreaIndiceDaIdRes(int IdRes) {
