@@ -1,6 +1,6 @@
 # Common settings of every target of the program.
 
-set(ZOV_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+set(ZOV_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter -Winvalid-pch)
 
 # Qt's headers are the heaviest part of every translation unit: precompile them once per target.
 set(ZOV_PCH_HEADERS <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant> <QtCore/QDateTime>
@@ -11,8 +11,19 @@ function(zov_settings target)
   target_compile_options(${target} PRIVATE ${ZOV_WARNINGS})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${target} PUBLIC QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER)
-  target_precompile_headers(${target} PRIVATE ${ZOV_PCH_HEADERS})
+  # One precompiled header for the whole tree: a copy per target costs about 140 MB of disk each
+  # and the same compile time again.
+  target_precompile_headers(${target} REUSE_FROM zov_pch)
 endfunction()
+
+# The target that owns the precompiled header every other target reuses; it must see the same
+# compile options and Qt definitions as they do.
+file(WRITE ${CMAKE_BINARY_DIR}/zov_pch.cpp "")
+add_library(zov_pch STATIC ${CMAKE_BINARY_DIR}/zov_pch.cpp)
+target_compile_options(zov_pch PRIVATE ${ZOV_WARNINGS})
+target_compile_definitions(zov_pch PUBLIC QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER)
+target_link_libraries(zov_pch PUBLIC Qt6::Core)
+target_precompile_headers(zov_pch PRIVATE ${ZOV_PCH_HEADERS})
 
 # zov_add_library(<name> SOURCES <files...> DEPS <targets...>)
 # One static library per source folder; its dependencies are declared here and nowhere else.

@@ -437,6 +437,7 @@ struct TUserHint {
     QString Caption;
     qint32 HintIconType = 0;
     QString HintInfo;
+    qint32 HideTimeout = 0; // how long the hint stays, in milliseconds
 };
 extern TUserHint UserHint;
 

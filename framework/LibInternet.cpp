@@ -18,6 +18,8 @@
 #include <QSaveFile>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 constexpr int TimeOutPredefinito = 60000;
@@ -49,26 +51,36 @@ QUrl UrlConSchema(const QString& Url) {
     return QUrl(u);
 }
 
-// Runs one request to its end on a local event loop, so the caller sees a blocking call as the
-// program's routines expect. Only plain HTTP(S) addresses are accepted.
-TEsitoHttp Trasferisci(const QUrl& Url, const QString& Agente, int TimeOut, bool SoloIntestazioni,
-                       const TPerBlocco& PerBlocco) {
-    TEsitoHttp e;
+bool IndirizzoHttp(const QUrl& Url) {
     const QString schema = Url.scheme().toLower();
-    if (!Url.isValid() || (schema != QLatin1String("http") && schema != QLatin1String("https"))) {
-        e.Errore = QStringLiteral("Indirizzo non valido: ") + Url.toString();
-        return e;
-    }
-    QNetworkAccessManager rete;
+    return Url.isValid() && (schema == QLatin1String("http") || schema == QLatin1String("https"));
+}
+
+// Always from the server, never from a cache, and the body as sent, so that the announced length
+// can be checked against what was received.
+QNetworkRequest RichiestaHttp(const QUrl& Url, const QString& Agente, int TimeOut) {
     QNetworkRequest richiesta(Url);
     richiesta.setHeader(QNetworkRequest::UserAgentHeader, Agente);
     richiesta.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     richiesta.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     richiesta.setRawHeader("Pragma", "no-cache");
     richiesta.setRawHeader("Cache-Control", "no-cache");
-    // Bodies arrive as sent, so the announced length can be checked against what was received.
     richiesta.setRawHeader("Accept-Encoding", "identity");
     richiesta.setTransferTimeout(TimeOut > 0 ? TimeOut : TimeOutPredefinito);
+    return richiesta;
+}
+
+// Runs one request to its end on a local event loop, so the caller sees a blocking call as the
+// program's routines expect. Only plain HTTP(S) addresses are accepted.
+TEsitoHttp Trasferisci(const QUrl& Url, const QString& Agente, int TimeOut, bool SoloIntestazioni,
+                       const TPerBlocco& PerBlocco) {
+    TEsitoHttp e;
+    if (!IndirizzoHttp(Url)) {
+        e.Errore = QStringLiteral("Indirizzo non valido: ") + Url.toString();
+        return e;
+    }
+    QNetworkAccessManager rete;
+    const QNetworkRequest richiesta = RichiestaHttp(Url, Agente, TimeOut);
     QNetworkReply* r = SoloIntestazioni ? rete.head(richiesta) : rete.get(richiesta);
 
     QEventLoop ciclo;
@@ -258,6 +270,146 @@ bool GetInetFileURL(const QString& Url, const QString& NomeFile, const TProgress
 QString GetNomeFileDaURL(const QString& Url) {
     const qsizetype p = Url.lastIndexOf(QLatin1Char('/'));
     return p < 0 ? Url : Url.mid(p + 1);
+}
+
+TScaricamentoHttp::TScaricamentoHttp(QObject* Parent)
+    : QObject(Parent), FRete(new QNetworkAccessManager(this)) {}
+
+TScaricamentoHttp::~TScaricamentoHttp() {
+    Annulla();
+}
+
+bool TScaricamentoHttp::Attivo() const {
+    return FRisposta != nullptr;
+}
+
+void TScaricamentoHttp::Avvia(const QString& Url, const QString& NomeFile) {
+    Annulla();
+    FStato = 0;
+    FLunghezza = 0;
+    FRicevuti = 0;
+    FErroreScrittura.clear();
+    const QUrl u = UrlConSchema(Url);
+    FFile = std::make_unique<QSaveFile>(NomeFile);
+    FFile->setDirectWriteFallback(false);
+    // Failures found before the request are told from the event loop, like every other outcome,
+    // so that the caller's window is already waiting for them.
+    QString errore;
+    if (!IndirizzoHttp(u))
+        errore = QStringLiteral("Indirizzo non valido: ") + Url;
+    else if (!FFile->open(QIODevice::WriteOnly))
+        errore = QStringLiteral("Impossibile scrivere il file: ") + NomeFile + QStringLiteral(" (") +
+                 FFile->errorString() + u')';
+    if (!errore.isEmpty()) {
+        FFile.reset();
+        QTimer::singleShot(0, this, [this, errore] { Q_EMIT Errore(-1, errore); });
+        return;
+    }
+    FRisposta = FRete->get(RichiestaHttp(u, AgenteProgramma(), 0));
+    connect(FRisposta, &QNetworkReply::metaDataChanged, this, &TScaricamentoHttp::LeggiIntestazioni);
+    connect(FRisposta, &QNetworkReply::readyRead, this, &TScaricamentoHttp::LeggiDati);
+    connect(FRisposta, &QNetworkReply::finished, this, &TScaricamentoHttp::Fine);
+}
+
+void TScaricamentoHttp::Annulla() {
+    if (FRisposta) {
+        QNetworkReply* r = std::exchange(FRisposta, nullptr);
+        disconnect(r, nullptr, this, nullptr);
+        r->abort();
+        r->deleteLater();
+    }
+    if (FFile)
+        FFile->cancelWriting();
+    FFile.reset();
+}
+
+void TScaricamentoHttp::LeggiIntestazioni() {
+    if (FStato != 0 || !FRisposta)
+        return;
+    const QVariant stato = FRisposta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!stato.isValid())
+        return;
+    FStato = stato.toInt();
+    const QVariant l = FRisposta->header(QNetworkRequest::ContentLengthHeader);
+    FLunghezza = l.isValid() ? l.toLongLong() : 0;
+    if (FStato < 200 || FStato >= 300)
+        FRisposta->abort();
+}
+
+void TScaricamentoHttp::LeggiDati() {
+    LeggiIntestazioni();
+    if (!FRisposta || FStato < 200 || FStato >= 300 || !FErroreScrittura.isEmpty())
+        return;
+    const QByteArray dati = FRisposta->readAll();
+    if (dati.isEmpty())
+        return;
+    if (FFile->write(dati) != dati.size()) {
+        FErroreScrittura = FFile->errorString();
+        FRisposta->abort();
+        return;
+    }
+    FRicevuti += dati.size();
+    Q_EMIT Progresso(FRicevuti, FLunghezza);
+}
+
+void TScaricamentoHttp::Scarta() {
+    FFile->cancelWriting();
+    FFile.reset();
+}
+
+void TScaricamentoHttp::Fine() {
+    if (!FRisposta)
+        return;
+    LeggiDati();
+    if (!FRisposta) // cancelled by a receiver of the last progress
+        return;
+    QNetworkReply* r = std::exchange(FRisposta, nullptr);
+    r->deleteLater();
+    const QString scrittura = QStringLiteral("Impossibile scrivere il file: ") + FFile->fileName();
+    if (!FErroreScrittura.isEmpty()) {
+        Scarta();
+        Q_EMIT Errore(-1, scrittura + QStringLiteral(" (") + FErroreScrittura + u')');
+    } else if (FStato == 0) {
+        Scarta();
+        Q_EMIT ConnessioneFallita(r->errorString());
+    } else if (FStato == 404 || FStato == 410) {
+        Scarta();
+        Q_EMIT NonTrovato();
+    } else if (FStato < 200 || FStato >= 300) {
+        Scarta();
+        Q_EMIT Errore(FStato, r->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+    } else if (r->error() != QNetworkReply::NoError) {
+        Scarta();
+        Q_EMIT Errore(int(r->error()), r->errorString());
+    } else if (FLunghezza > 0 && FRicevuti != FLunghezza) {
+        Scarta();
+        Q_EMIT Errore(-1, QStringLiteral("Ricevuti %1 byte su %2").arg(FRicevuti).arg(FLunghezza));
+    } else if (!FFile->commit()) {
+        const QString errore = FFile->errorString();
+        FFile.reset();
+        Q_EMIT Errore(-1, scrittura + QStringLiteral(" (") + errore + u')');
+    } else {
+        FFile.reset();
+        Q_EMIT Completato();
+    }
+}
+
+QString GetSHA256File(const QString& NomeFile) {
+    QFile f(NomeFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    if (!h.addData(&f))
+        return {};
+    return QString::fromLatin1(h.result().toHex());
+}
+
+bool VerificaSHA256File(const QString& NomeFile, const QString& Pubblicata) {
+    const QString attesa = Pubblicata.trimmed().toLower();
+    if (attesa.isEmpty())
+        return false;
+    const QString calcolata = GetSHA256File(NomeFile);
+    return !calcolata.isEmpty() && calcolata == attesa;
 }
 
 QString GetMD5Stringa(const QString& Testo) {

@@ -8,9 +8,15 @@
 // the content, and a file is kept only when it arrived whole.
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QSaveFile;
 
 // Progress of a download: target file, bytes received so far, length announced by the server (0
 // when it announces none). Answering -1 interrupts the download.
@@ -32,6 +38,57 @@ bool GetInetFileURL(const QString& Url, const QString& NomeFile, const TProgress
                     const QStringList& Righe = {});
 // The text after the last '/' (the whole address when it has none).
 QString GetNomeFileDaURL(const QString& Url);
+
+// A download that goes on while the event loop turns, so that the window showing it stays live.
+// The body goes to a temporary file beside the target, renamed over it only when it arrived whole
+// and of the announced length; on any failure or cancellation the target is left as it was. Its
+// signals arrive on the thread that started it, one outcome per download.
+class TScaricamentoHttp : public QObject {
+    Q_OBJECT
+public:
+    explicit TScaricamentoHttp(QObject* Parent = nullptr);
+    ~TScaricamentoHttp() override;
+
+    // Starts the download (a running one is cancelled first). An address without a scheme gets
+    // "http://".
+    void Avvia(const QString& Url, const QString& NomeFile);
+    // Stops the download without any further signal.
+    void Annulla();
+    bool Attivo() const;
+
+Q_SIGNALS:
+    // Bytes received so far and the length announced (0 when none).
+    void Progresso(qint64 Ricevuti, qint64 Totale);
+    void Completato();
+    // The server could not be reached (no answer at all).
+    void ConnessioneFallita(const QString& Errore);
+    // The server answered that the file is not there (404 or 410).
+    void NonTrovato();
+    // Any other failure: an error status (its code), a broken or short transfer, a target that
+    // cannot be written (code -1).
+    void Errore(int Codice, const QString& Testo);
+
+private:
+    void LeggiIntestazioni();
+    void LeggiDati();
+    void Fine();
+    // Drops the temporary file: the target stays as it was.
+    void Scarta();
+
+    QNetworkAccessManager* FRete;
+    QNetworkReply* FRisposta = nullptr;
+    std::unique_ptr<QSaveFile> FFile;
+    int FStato = 0;
+    qint64 FLunghezza = 0;
+    qint64 FRicevuti = 0;
+    QString FErroreScrittura;
+};
+
+// SHA-256 of the file's bytes, 64 lower-case hexadecimal digits; empty when it cannot be read.
+QString GetSHA256File(const QString& NomeFile);
+// True when the file's SHA-256 is the published one (hexadecimal, any case, blanks around
+// ignored); false when nothing is published or the file cannot be read.
+bool VerificaSHA256File(const QString& NomeFile, const QString& Pubblicata);
 
 // MD5 of the text's Windows-1252 bytes, 32 lower-case hexadecimal digits.
 QString GetMD5Stringa(const QString& Testo);

@@ -433,13 +433,16 @@ QString NormalizzaData(const QString& Testo) {
     case 8:
         return gm + c.mid(4);
     case 6:
-        // Two-digit years after the return year's own belong to the previous century.
-        return gm + (c.mid(4).toInt() > 25 ? QLatin1String("19") : QLatin1String("20")) + c.mid(4);
+        return gm + QString::number(AnnoDaDueCifre(c.mid(4).toInt()));
     case 5:
         return gm + QLatin1String("200") + c.mid(4);
     default:
         return c;
     }
+}
+
+int AnnoDaDueCifre(int Anno) {
+    return Anno > 25 ? 1900 + Anno : 2000 + Anno;
 }
 
 QString DateToYYYYMMDD(const QString& Testo) {

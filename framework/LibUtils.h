@@ -100,6 +100,8 @@ int CleanStrToIntDef(const QString& Testo, int Default);
 // Dates (dd/mm/yyyy unless said otherwise).
 bool IsValidDateStr(const QString& Testo);
 QString NormalizzaData(const QString& Testo);
+// The year of a two-digit year: up to the return year's own (25) in the 2000s, after it in the 1900s.
+int AnnoDaDueCifre(int Anno);
 QString DateToYYYYMMDD(const QString& Testo);
 QString YYYYMMDDToDate(const QString& Testo);
 bool IsDataSuccessiva(const QString& Prima, const QString& Seconda);

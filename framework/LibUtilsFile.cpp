@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
@@ -539,6 +540,14 @@ void ScandisciCartella(const QString& Maschera, quint8 Ricorsivo, const TScandis
 qint64 GetDimensioneFile(const QString& NomeFile) {
     const QFileInfo fi(NomeFile);
     return fi.exists() ? fi.size() : -1;
+}
+
+bool IsNomeFileSemplice(const QString& Nome) {
+    if (Nome.isEmpty() || Nome.startsWith(QLatin1Char('.')))
+        return false;
+    return std::none_of(Nome.begin(), Nome.end(), [](QChar c) {
+        return c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 32;
+    });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -121,6 +121,9 @@ void ScandisciCartella(const QString& Maschera, quint8 Ricorsivo, const TScandis
                        qint64 Valore1 = 0, qint64 Valore2 = 0);
 // Size in bytes (64-bit), -1 when not found.
 qint64 GetDimensioneFile(const QString& NomeFile);
+// A plain file name: not empty, no folder part, no control characters and no leading dot (so
+// neither "." nor ".."). A name taken from outside the program is joined to a folder only then.
+bool IsNomeFileSemplice(const QString& Nome);
 
 // ---------------------------------------------------------------------------------------------
 // Windows, time and cursor

@@ -92,22 +92,14 @@ TIniFile::TSezione& TIniFile::TrovaOCrea(const QString& Sezione) {
     return FSezioni.back();
 }
 
-QString TIniFile::ReadString(const QString& Sezione, const QString& Chiave, const QString& Default) const {
-    if (const TSezione* s = Trova(Sezione))
-        for (const TVoce& v : s->Voci)
-            if (Uguali(v.Chiave, Chiave))
-                return v.Valore;
-    return Default;
-}
-
-int TIniFile::ReadInteger(const QString& Sezione, const QString& Chiave, int Default) const {
+int IniValoreIntero(const QString& Valore, int Default) {
     bool ok = false;
-    const int v = ReadString(Sezione, Chiave).trimmed().toInt(&ok);
+    const int v = Valore.trimmed().toInt(&ok);
     return ok ? v : Default;
 }
 
-bool TIniFile::ReadBool(const QString& Sezione, const QString& Chiave, bool Default) const {
-    const QString v = ReadString(Sezione, Chiave).trimmed();
+bool IniValoreBool(const QString& Valore, bool Default) {
+    const QString v = Valore.trimmed();
     if (v.isEmpty())
         return Default;
     if (Uguali(v, QStringLiteral("true")))
@@ -117,6 +109,43 @@ bool TIniFile::ReadBool(const QString& Sezione, const QString& Chiave, bool Defa
     bool ok = false;
     const int n = v.toInt(&ok);
     return ok ? n != 0 : Default;
+}
+
+const TIniFile::TVoce* TIniFile::TSezione::Trova(const QString& Chiave) const {
+    for (const TVoce& v : Voci)
+        if (Uguali(v.Chiave, Chiave))
+            return &v;
+    return nullptr;
+}
+
+QString TIniFile::TSezione::ReadString(const QString& Chiave, const QString& Default) const {
+    const TVoce* v = Trova(Chiave);
+    return v ? v->Valore : Default;
+}
+
+int TIniFile::TSezione::ReadInteger(const QString& Chiave, int Default) const {
+    const TVoce* v = Trova(Chiave);
+    return v ? IniValoreIntero(v->Valore, Default) : Default;
+}
+
+bool TIniFile::TSezione::ReadBool(const QString& Chiave, bool Default) const {
+    const TVoce* v = Trova(Chiave);
+    return v ? IniValoreBool(v->Valore, Default) : Default;
+}
+
+QString TIniFile::ReadString(const QString& Sezione, const QString& Chiave, const QString& Default) const {
+    const TSezione* s = Trova(Sezione);
+    return s ? s->ReadString(Chiave, Default) : Default;
+}
+
+int TIniFile::ReadInteger(const QString& Sezione, const QString& Chiave, int Default) const {
+    const TSezione* s = Trova(Sezione);
+    return s ? s->ReadInteger(Chiave, Default) : Default;
+}
+
+bool TIniFile::ReadBool(const QString& Sezione, const QString& Chiave, bool Default) const {
+    const TSezione* s = Trova(Sezione);
+    return s ? s->ReadBool(Chiave, Default) : Default;
 }
 
 void TIniFile::WriteString(const QString& Sezione, const QString& Chiave, const QString& Valore) {
@@ -140,11 +169,8 @@ void TIniFile::WriteBool(const QString& Sezione, const QString& Chiave, bool Val
 bool TIniFile::SectionExists(const QString& Sezione) const { return Trova(Sezione) != nullptr; }
 
 bool TIniFile::ValueExists(const QString& Sezione, const QString& Chiave) const {
-    if (const TSezione* s = Trova(Sezione))
-        for (const TVoce& v : s->Voci)
-            if (Uguali(v.Chiave, Chiave))
-                return true;
-    return false;
+    const TSezione* s = Trova(Sezione);
+    return s && s->Trova(Chiave);
 }
 
 QStringList TIniFile::ReadSections() const {

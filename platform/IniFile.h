@@ -7,6 +7,11 @@
 // Ini text as the model's definition files and the program's settings files use it: sections and
 // keys compared without regard to case, order kept, duplicate sections kept in order (a key is
 // read from the first section of that name), Windows-1252 text with CR LF line ends on disk.
+// A value read as a whole number (the text trimmed), or the default when it is not one.
+int IniValoreIntero(const QString& Valore, int Default);
+// "1"/"0" and "true"/"false" (any case); an empty text or any other text gives the default.
+bool IniValoreBool(const QString& Valore, bool Default);
+
 class TIniFile {
 public:
     struct TVoce {
@@ -16,6 +21,11 @@ public:
     struct TSezione {
         QString Nome;
         std::vector<TVoce> Voci;
+        // The readers of one section, for callers that walk Sezioni() instead of naming sections.
+        const TVoce* Trova(const QString& Chiave) const;
+        QString ReadString(const QString& Chiave, const QString& Default = {}) const;
+        int ReadInteger(const QString& Chiave, int Default = 0) const;
+        bool ReadBool(const QString& Chiave, bool Default = false) const;
     };
 
     TIniFile() = default;

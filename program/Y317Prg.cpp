@@ -4,6 +4,7 @@
 #include "database/sessione/LibDBValori.h"
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
+#include "framework/LibAggiornamento.h"
 #include "framework/LibRibbon.h"
 #include "framework/LibUtils.h"
 #include "shell/LibComandi.h"
@@ -41,7 +42,7 @@ void ImpostaIdentita() {
     p.GestioneVerificata = true;
     NomeFileResAnnoPrecedente = QStringLiteral("zov-2024.inf");
     p.NomeFileSQ = QStringLiteral("ZOV-2025-SQ.MSK");
-    p.UpgradeInfo.UrlFileIni = HostAggiornamenti() + QString::fromLatin1(PercorsoFileAggiornamento);
+    p.UpgradeInfo.UrlFileIni = IndirizzoAggiornamenti(QString::fromLatin1(PercorsoFileAggiornamento));
     p.RintraccioImmobili = {IdResTerreni, IdResFabbricati};
     p.ElencoVariazioniImmobili = {IdResTerreni, IdResFabbricati};
 }
@@ -87,12 +88,6 @@ qint32 PrimaDellePartenze() {
 }
 
 } // namespace
-
-QString HostAggiornamenti() {
-    return qEnvironmentVariableIsSet("ZOV_HOST_AGGIORNAMENTI")
-               ? qEnvironmentVariable("ZOV_HOST_AGGIORNAMENTI")
-               : QStringLiteral("aggiornamenti.velmor.example");
-}
 
 bool InstallaTabelleImmobili() {
     const QString indice = QString::fromLatin1(NomeFileResImmobili);

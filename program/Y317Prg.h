@@ -20,10 +20,6 @@ inline constexpr int IdResFabbricati = 51;
 void Start();
 qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventParams& Params);
 
-// The host of the program's update files (a setting of the installation: ZOV_HOST_AGGIORNAMENTI
-// when set, else the built-in one).
-QString HostAggiornamenti();
-
 // The product's ribbon: its "Home" tab and the common menus, in the order the common menu expects.
 void CreaMenuProgramma();
 

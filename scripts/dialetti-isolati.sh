@@ -10,7 +10,7 @@ parole+='|citext|nocase|QPSQL|QSQLITE|\browid\b|\bctid\b|libpq|\bPQ[a-z]+\('
 trovate=$(cd "$radice" &&
     grep -rnE "$parole" --include='*.cpp' --include='*.h' --exclude-dir=dialetti --exclude-dir=tests \
         --exclude-dir=bench --exclude-dir='build*' --exclude-dir=.git . |
-    grep -vE '^[^:]+:[0-9]+:#pragma once$' || true)
+    grep -vE '^[^:]+:[0-9]+:[[:space:]]*#[[:space:]]*pragma ' || true)
 if [ -n "$trovate" ]; then
     echo "Codice di un motore fuori dai dialetti (database/dialetti/):"
     echo "$trovate"

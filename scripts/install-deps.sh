@@ -8,6 +8,7 @@ packages=(
   libsqlite3-dev libpq-dev libqpdf-dev libxlsxwriter-dev libzip-dev zlib1g-dev
   libgtest-dev libbenchmark-dev
   postgresql poppler-utils fonts-dejavu-core
+  python3-stdnum python3-codicefiscale
 )
 
 missing=()

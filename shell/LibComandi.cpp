@@ -1,6 +1,7 @@
 #include "shell/LibComandi.h"
 
 #include "database/sessione/LibDB.h"
+#include "framework/LibAggiornamento.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
@@ -9,6 +10,7 @@
 #include "framework/LibUtils.h"
 #include "framework/LibUtilsFile.h"
 #include "framework/LibVer.h"
+#include "shell/LibCheckUpgrade.h"
 #include "shell/LibConfigForm.h"
 #include "shell/LibImpostazioni.h"
 #include "shell/LibMainForm.h"
@@ -92,7 +94,7 @@ void EseguiComandoFramework(qint32 Comando, qint32 lParam) {
         OpenConfigForm(lParam);
         return;
     case CMD_RICERCA_AGGIORNAMENTI:
-        FunzioneNonDisponibile(QStringLiteral("Ricerca aggiornamenti"));
+        CheckUpgrade();
         return;
     case CMD_CARTELLA_AGGIORNAMENTI:
         RunShellExecute(PrgConf.Dirs.Aggiornamenti, true, QStringLiteral("open"), {}, {}, 1);
@@ -175,19 +177,16 @@ void CreaMenuStrumenti() {
 }
 
 QString IndirizzoListaVideo() {
-    const QString url = PrgConf.UpgradeInfo.UrlFileIni;
-    const int barra = url.indexOf(QLatin1Char('/'));
-    const QString host = barra < 0 ? url : url.left(barra);
-    if (host.isEmpty())
-        return {};
-    return host + QStringLiteral("/dwl/video/") + PrgConf.AppInfo.Sigla + QStringLiteral("_video_") +
-           QString::fromLatin1(AnnoApplicazione) + QStringLiteral(".txt");
+    return IndirizzoSuServerAggiornamenti(QStringLiteral("/dwl/video/") + PrgConf.AppInfo.Sigla +
+                                          QStringLiteral("_video_") + QString::fromLatin1(AnnoApplicazione) +
+                                          QStringLiteral(".txt"));
 }
 
 void AddMenuVideo() {
     try {
         const QString indirizzo = IndirizzoListaVideo();
-        if (indirizzo.isEmpty() || !VerificaConnessioneInternet())
+        // The server of the list answers, rather than a public site: nothing else is contacted.
+        if (indirizzo.isEmpty() || !VerificaConnessioneInternet(indirizzo))
             return;
         const QString testo = HTTPReadString(indirizzo);
         if (testo.isEmpty())

@@ -7,6 +7,7 @@
 #include "database/definizioni/LibResUtils.h"
 #include "database/definizioni/LibTabellePartenza.h"
 #include "database/definizioni/LibTabelleSistema.h"
+#include "framework/LibAggiornamento.h"
 #include "framework/LibCartelle.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
@@ -14,8 +15,10 @@
 #include "framework/LibUtils.h"
 #include "framework/LibUtilsFile.h"
 #include "framework/LibVer.h"
+#include "shell/LibAggCtrlTelem.h"
 #include "shell/LibAggiornaTabelle.h"
 #include "shell/LibBackupGiornaliero.h"
+#include "shell/LibCheckUpgrade.h"
 #include "shell/LibComandi.h"
 #include "shell/LibImpostazioni.h"
 #include "shell/LibInfoPC.h"
@@ -30,6 +33,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QCryptographicHash>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QRandomGenerator>
@@ -41,10 +45,9 @@
 
 namespace {
 
-// Built-in addresses of the maker's services; the configuration file beside the program empties
-// them (a deployment without them).
+// Paths of the maker's services on the update host of the installation (none without a host);
+// the configuration file beside the program empties them (a deployment without them).
 const char* const PercorsoListaTabelle = "/uptxt/set-tab-v25.txt";
-const char* const HostServizi = "aggiornamenti.velmor.example";
 
 const char* const TestoConnessioneServer = "Connessione al server ";
 
@@ -77,9 +80,14 @@ void Progresso(const QString& Testo, int Posizione) {
 
 } // namespace
 
+// One running copy per user of one installed program: the executable's full path tells two
+// installations (or two build trees) of the same program apart.
 QString NomeIstanzaUnica() {
-    return QStringLiteral("zov-") + QFileInfo(Eseguibile()).completeBaseName() + QLatin1Char('-') +
-           QString::number(::geteuid());
+    const QFileInfo eseguibile(Eseguibile());
+    const QByteArray percorso =
+        QCryptographicHash::hash(eseguibile.absoluteFilePath().toUtf8(), QCryptographicHash::Sha256);
+    return QStringLiteral("zov-") + eseguibile.completeBaseName() + QLatin1Char('-') +
+           QString::number(::geteuid()) + QLatin1Char('-') + QString::fromLatin1(percorso.toHex().left(12));
 }
 
 namespace {
@@ -425,11 +433,12 @@ bool InitApplication() {
         ImpostaCopyright();
         InitInfoSistema();
         PrgConf.UpgradeInfo.Build = PrgConf.AppInfo.Build;
-        PrgConf.UpgradeInfo.UrlFileTab =
-            QString::fromLatin1(HostServizi) + QString::fromLatin1(PercorsoListaTabelle);
-        PrgConf.Web.UrlNews = QString::fromLatin1(HostServizi) + QStringLiteral("/news/news.htm");
+        PrgConf.UpgradeInfo.UrlFileTab = IndirizzoAggiornamenti(QString::fromLatin1(PercorsoListaTabelle));
+        PrgConf.Web.UrlNews = IndirizzoAggiornamenti(QStringLiteral("/news/news.htm"));
         PrgConf.Support.EMailMarketing = QStringLiteral("info@velmor.example");
-        PrgConf.Support.URLTicket = QString::fromLatin1(HostServizi) + QStringLiteral("/assistenza/");
+        PrgConf.Support.URLTicket = IndirizzoAggiornamenti(QStringLiteral("/assistenza/"));
+        // Batch mode never waits on the network.
+        ControlloAggiornamentiProgramma = batch ? std::function<void()>() : CheckUpgrade;
         PrgConf.ElencoVariazioniImmobili = {-1, -1};
         PrgConf.RintraccioImmobili = {-1, -1};
         if (EventoProdotto(MSG_INIT_APP) == -1)
@@ -534,8 +543,10 @@ bool RunApplication() {
         ImpostaCaptionMainForm();
         AggiornaInfoApplicazioni();
         CreaMenuStrumenti();
-        AddMenuVideo();
         const QStringList argomenti = Argomenti();
+        // Batch mode never waits on the network.
+        if (!IsModalitaBatch(argomenti))
+            AddMenuVideo();
         LeggiLineaComando(argomenti);
         TPrgConf& p = PrgConf;
         if (!p.CommandLine.ExpoDV) {
@@ -562,6 +573,7 @@ bool RunApplication() {
                 MainForm->EditDich->setEditText(p.SelDich.EditTextValue);
                 MainForm->PostaMessaggio(WM_MAINFORM_APRI_STATO_QUADRI);
             }
+            CheckAggiornamentoControlliTelematici();
             const TOpzioniRunner& o = OpzioniRunner();
             if (o.CicloMessaggi)
                 o.CicloMessaggi();
@@ -613,7 +625,7 @@ void StartApplication(const THandleEventCallBack& HandleEvent) {
     HandleEventApp = HookHandleEvent;
     if (InitApplication())
         RunApplication();
+    // A downloaded installer (PrgConf.LastCommandBeforeExit) is not started: the user was told
+    // where it is and runs it after checking it.
     DoneApplication();
-    if (!PrgConf.LastCommandBeforeExit.isEmpty())
-        RunPrg(PrgConf.LastCommandBeforeExit, {}, 0);
 }

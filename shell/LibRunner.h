@@ -3,8 +3,8 @@
 // The start-up runner: owns the life of the process. The product hands its event hook to
 // StartApplication, which runs InitApplication (checks, configuration, server connection,
 // database, system tables, definitions), RunApplication (product set-up, main window, message
-// loop) and DoneApplication (product shutdown events and release of everything), then starts the
-// program queued in PrgConf.LastCommandBeforeExit.
+// loop) and DoneApplication (product shutdown events and release of everything). A downloaded
+// installer queued in PrgConf.LastCommandBeforeExit is left for the user to run.
 
 #include "framework/LibGlobals.h"
 

@@ -3,7 +3,7 @@
 // The services that the taxpayer panel asks of the data-entry mask engine and of the taxpayer
 // registry. Those subsystems plug their routines in here when they start; until they do, each
 // service answers "non disponibile" (a message and a neutral result), except the tax-code check,
-// whose structural form lives here because selecting a taxpayer cannot work without it.
+// which is the framework's own from the start because selecting a taxpayer cannot work without it.
 
 #include <QList>
 #include <QString>
@@ -45,8 +45,3 @@ struct TServiziEsterni {
 TServiziEsterni& ServiziEsterni();
 // Puts back the "non disponibile" forms (tests and shutdown).
 void RipristinaServiziEsterni();
-
-// The structural check of an Italian tax code (16 characters: letters and digits in their
-// places, month letter, day 1-31 or 41-71, check character) or VAT number (11 digits with their
-// check digit). The message names the fault unless Silenzioso.
-bool ControllaCodiceFiscaleStrutturale(const QString& CodFisc, bool Silenzioso);

@@ -36,6 +36,8 @@ struct TFattiMotore {
     QString NomeClient;   // the client library as it names itself in the version check
     // The oldest versions the program works with.
     QString VersioneClientMinima, VersioneServerMinima;
+    // The SQL function that gives the length of a text in characters ("<function>(column)").
+    QString FunzioneLunghezza;
 
     // The statement that begins a transaction; whether each statement inside one runs under a
     // savepoint, so that a failing one does not end the whole transaction.
@@ -121,6 +123,7 @@ public:
     virtual QString VersioneServer(QSqlDatabase& Db) const = 0;
     const QString& VersioneClientMinima() const { return FFatti.VersioneClientMinima; }
     const QString& VersioneServerMinima() const { return FFatti.VersioneServerMinima; }
+    const QString& FunzioneLunghezza() const { return FFatti.FunzioneLunghezza; }
     virtual QDateTime DataOraServer(TUniConnection& c) const = 0;
     // The system the server runs on, as the server describes it.
     virtual QString Piattaforma(TUniConnection& c) const = 0;

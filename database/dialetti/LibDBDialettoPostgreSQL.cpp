@@ -70,6 +70,7 @@ TFattiMotore FattiPostgreSQL() {
     f.NomeClient = QStringLiteral("libpq");
     f.VersioneClientMinima = QStringLiteral("10");
     f.VersioneServerMinima = QStringLiteral("13");
+    f.FunzioneLunghezza = QStringLiteral("char_length");
     f.InizioTransazione = QStringLiteral("begin");
     f.UsaSavepoint = true;
     f.LetturaSoloAvanti = false;
@@ -270,11 +271,9 @@ QList<TDefCampo> TDialettoPostgreSQL::DescriviColonne(QSqlDatabase& Db, QSqlQuer
 QString TDialettoPostgreSQL::DominioTesto(QSqlDatabase& Db, int Lunghezza) const {
     const QString Nome = PrefissoDominioTesto + QString::number(Lunghezza);
     Esegui(Db, QStringLiteral("do $$ begin if not exists (select 1 from pg_type where typname = '%1') then "
-                              "create domain %1 as %3 check (char_length(value) <= %2); end if; exception "
-                              "when duplicate_object or unique_violation then null; end $$")
-                   .arg(Nome)
-                   .arg(Lunghezza)
-                   .arg(TipoTesto));
+                              "create domain %1 as %3 check (%4(value) <= %2); end if; exception when "
+                              "duplicate_object or unique_violation then null; end $$")
+                   .arg(Nome, QString::number(Lunghezza), TipoTesto, FunzioneLunghezza()));
     return Nome;
 }
 

@@ -74,6 +74,7 @@ TFattiMotore FattiSQLite() {
     f.NomeDriver = QStringLiteral("QSQLITE");
     f.NomeClient = QStringLiteral("SQLite");
     f.VersioneClientMinima = f.VersioneServerMinima = QStringLiteral("3.35");
+    f.FunzioneLunghezza = QStringLiteral("length");
     // The write lock is taken at the start, so a transaction never waits half-way through.
     f.InizioTransazione = QStringLiteral("begin immediate");
     f.LetturaSoloAvanti = true;
@@ -90,7 +91,7 @@ TFattiMotore FattiSQLite() {
     f.SelectColonneConDefault =
         QStringLiteral("select name from pragma_table_info(?) where dflt_value is not null order by cid");
     f.RebuildIndice = QStringLiteral("reindex %1");
-    f.ControlloLunghezzaTesto = QStringLiteral("check (length(%1) <= %2)");
+    f.ControlloLunghezzaTesto = QStringLiteral("check (") + f.FunzioneLunghezza + QStringLiteral("(%1) <= %2)");
     f.SvuotaLog = QStringLiteral("pragma wal_checkpoint(truncate)");
     return f;
 }

@@ -39,8 +39,7 @@ const QStringList RigheDichiaranti = {QStringLiteral("AAA|Rossi|12,5|prima\r\nse
 
 class TestLibBackup : public DatabaseTest {
 protected:
-    void SetUp() override {
-        DatabaseTest::SetUp();
+    void Prepara() override {
         ASSERT_TRUE(
             UniDB->CreaTabella(QStringLiteral("dichiaranti"), {{QStringLiteral("key1"), tcText, 16},
                                                                {QStringLiteral("cognome"), tcText, 30},
@@ -53,10 +52,7 @@ protected:
         ASSERT_EQ(Righe(QStringLiteral("dichiaranti")), RigheDichiaranti);
         File = Cartella.Percorso(QStringLiteral("backup_prova.bak"));
     }
-    void TearDown() override {
-        FissaAdesso(std::nullopt);
-        DatabaseTest::TearDown();
-    }
+    void Riordina() override { FissaAdesso(std::nullopt); }
     bool Backup(const QString& NomeFile) {
         return BackupDatabase(NomeDatabase(), NomeFile, QStringLiteral("Backup prova"),
                               QStringLiteral("Descrizione con ' e \" e ; --"), true);

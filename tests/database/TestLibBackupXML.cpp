@@ -31,8 +31,7 @@ const QString Memo = QStringLiteral("riga uno\r\nriga <&'\"> due\nfine");
 
 class TestLibBackupXML : public DatabaseTest {
 protected:
-    void SetUp() override {
-        DatabaseTest::SetUp();
+    void Prepara() override {
         FissaAdesso(QDateTime(QDate(2025, 4, 7), QTime(9, 5, 3)));
         ASSERT_TRUE(InitLocks(NomeDatabase()));
         ASSERT_TRUE(
@@ -58,10 +57,9 @@ protected:
         ASSERT_TRUE(InsertValoreCampo(QStringLiteral("anagrafica"), {"key1", "cognome"}, {"BBB", "Bianchi"}));
         Prima = Fotografia();
     }
-    void TearDown() override {
+    void Riordina() override {
         DoneLocks();
         FissaAdesso(std::nullopt);
-        DatabaseTest::TearDown();
     }
     QMap<QString, QStringList> Fotografia() {
         QMap<QString, QStringList> r;

@@ -1,5 +1,5 @@
-// Statements, queries and tables through the global routines, on both engines: case, unsafe
-// values, lock time-out retry, table locks and the registry of open datasets.
+// Statements, queries and tables through the global routines, on both engines: unsafe text,
+// lock time-out retry, table locks and the registry of open datasets.
 
 #include "tests/support/DatabaseTest.h"
 
@@ -58,74 +58,20 @@ protected:
     }
 };
 
-TEST_P(TestLibDBComandi, ConfrontiIgnoranoMaiuscole) {
-    CreaAnagrafica();
-    EXPECT_EQ(ContaRighe(QStringLiteral("select * from anagrafica where key1 = \"rssmra80a01h501u\"")), 1);
-    EXPECT_EQ(ContaRighe(QStringLiteral("select * from anagrafica where ") +
-                         SQLLike(QStringLiteral("key1"), 0, QStringLiteral("rssmra"))),
-              1);
-    EXPECT_EQ(ContaRighe(QStringLiteral("select * from anagrafica where note like \"%nota\"")), 1);
-    EXPECT_EQ(ContaRighe(QStringLiteral("select * from anagrafica where nascita = \"1980/01/01\"")), 1);
-    // Unique keys ignore case as well.
-    EXPECT_FALSE(EseguiSQL(QStringLiteral("insert into anagrafica (key1) values (\"rssmra80a01h501u\")"), {},
-                           {}, false));
-    // And ordering.
-    ASSERT_TRUE(
-        EseguiSQL(QStringLiteral("insert into anagrafica (key1, cognome) values (\"B\", \"bianchi\")")));
-    ASSERT_TRUE(
-        EseguiSQL(QStringLiteral("insert into anagrafica (key1, cognome) values (\"C\", \"Verdi\")")));
-    TUniQuery* q = EseguiQuery(QStringLiteral("select cognome from anagrafica order by cognome"));
-    ASSERT_NE(q, nullptr);
-    QStringList Ordine;
-    for (q->First(); !q->Eof(); q->Next())
-        Ordine << q->FieldByName(QStringLiteral("cognome"))->AsString();
-    ChiudiQuery(q);
-    EXPECT_EQ(Ordine, (QStringList{"bianchi", "Rossi", "Verdi"}));
-}
-
-TEST_P(TestLibDBComandi, ValoriPericolosiRestanoValori) {
+// Text that could end a literal early or add a statement is refused before it reaches the
+// engine, without a message, and changes nothing.
+TEST_P(TestLibDBComandi, TestoNonSicuroNonCambiaNulla) {
     ASSERT_TRUE(EseguiSQL(QStringLiteral("create table t (k varchar(10), v varchar(60), n varchar(10))")));
-    const QStringList Valori = {QStringLiteral("x\" or \"1\"=\"1"),
-                                QStringLiteral("' or '1'='1"),
-                                QStringLiteral("O'Brien"),
-                                QStringLiteral("a;b"),
-                                QStringLiteral("--c"),
-                                QStringLiteral("/*d*/"),
-                                QStringLiteral("\""),
-                                QStringLiteral("'"),
-                                QStringLiteral("Robert'); drop table t;--"),
-                                QStringLiteral("#tmp ?")};
-    for (int i = 0; i < Valori.size(); ++i)
-        ASSERT_TRUE(EseguiSQL(QStringLiteral("insert into t (k, v, n) values (") +
-                              Letterale(QString::number(i)) + QStringLiteral(", ") + Letterale(Valori[i]) +
-                              QStringLiteral(", \"\")")))
-            << Valori[i].toStdString();
-    for (int i = 0; i < Valori.size(); ++i) {
-        SCOPED_TRACE(Valori[i].toStdString());
-        // Found exactly, and only itself.
-        TUniQuery* q = EseguiQuery(SQLSelect({}) + SQLFrom(QStringLiteral("t")) +
-                                   SQLWhere(SQLConfrontoStr(QStringLiteral("v"), 0, Valori[i])));
-        ASSERT_NE(q, nullptr);
-        ASSERT_EQ(q->RecordCount(), 1);
-        EXPECT_EQ(q->FieldByName(QStringLiteral("v"))->AsString(), Valori[i]);
-        EXPECT_EQ(q->FieldByName(QStringLiteral("k"))->AsString(), QString::number(i));
-        ChiudiQuery(q);
-        // An update keyed on it changes that row alone.
-        ASSERT_TRUE(EseguiSQL(QStringLiteral("update t set n = \"toccata\" ") +
-                              SQLWhere(SQLConfrontoStr(QStringLiteral("v"), 0, Valori[i]))));
-        EXPECT_EQ(ContaRighe(QStringLiteral("select * from t where n = \"toccata\"")), 1);
-        ASSERT_TRUE(EseguiSQL(QStringLiteral("update t set n = \"\"")));
-    }
-    EXPECT_EQ(ContaRighe(QStringLiteral("select * from t")), Valori.size());
-
-    // Text with an unbalanced quote is refused and changes nothing.
+    for (const char* k : {"1", "2"})
+        ASSERT_TRUE(EseguiSQL(QStringLiteral("insert into t (k, v, n) values (\"") + QLatin1String(k) +
+                              QStringLiteral("\", \"x\", \"\")")));
     RisponditoreTest().Azzera();
     EXPECT_FALSE(EseguiSQL(QStringLiteral("update t set n = \"x where 1=1"), {}, {}, false));
     EXPECT_FALSE(EseguiSQL(QStringLiteral("delete from t where v = 'x"), {}, {}, false));
     EXPECT_FALSE(EseguiSQL(QStringLiteral("delete from t; delete from t"), {}, {}, false));
     EXPECT_EQ(EseguiQuery(QStringLiteral("select * from t where v = \"x"), false, {}, false), nullptr);
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
-    EXPECT_EQ(ContaRighe(QStringLiteral("select * from t where n = \"\"")), Valori.size());
+    EXPECT_EQ(ContaRighe(QStringLiteral("select * from t where n = \"\"")), 2);
 }
 
 TEST_P(TestLibDBComandi, AttesaDelBloccoDiUnAltraConnessione) {

@@ -25,10 +25,7 @@ void AttendiEventi(int Ms) {
 
 class TestLibDBDataSet : public DatabaseTest {
 protected:
-    void SetUp() override {
-        DatabaseTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
+    void Prepara() override {
         ASSERT_TRUE(EseguiSQL(QStringLiteral(
             "create table quadro (key1 varchar(16), key2 decimal(6,0) default 0, cognome varchar(20) "
             "default \"\", importo decimal(15,5) default 0, perc decimal(6,3) default 0, nascita date, "

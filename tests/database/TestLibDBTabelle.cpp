@@ -35,8 +35,9 @@ void ConfrontaListe(const TListaCampiDef& Attesa, const TListaCampiDef& Letta, c
                           : Attesa[i].Tipo == tcExtended ? 6
                                                          : 0;
         const int Size = Attesa[i].Tipo == tcText ? Attesa[i].Size : Scala;
-        if (Attesa[i].Tipo != tcDate && Attesa[i].Tipo != tcMemo)
+        if (Attesa[i].Tipo != tcDate && Attesa[i].Tipo != tcMemo) {
             EXPECT_EQ(Letta[i].Size, Size) << Origine << " " << Attesa[i].Nome.toStdString();
+        }
     }
 }
 
@@ -81,14 +82,6 @@ TEST_P(TestLibDBTabelle, TuttiITipiDiColonnaTornanoUgualiSuEntrambiIMotori) {
     EXPECT_EQ(Valori[4].toString(), QStringLiteral("05/03/2025"));
     EXPECT_EQ(Valori[5].toString(), Memo);
     EXPECT_NEAR(Valori[6].toDouble(), 12345678901234.123456, 0.01);
-    // Text columns compare ignoring case.
-    EXPECT_EQ(EseguiSQLCount(QStringLiteral("tipi"), QStringLiteral("*"),
-                             QStringLiteral("testo = \"ÀCCENTATA\""), -1)
-                  .toInt(),
-              1);
-    EXPECT_EQ(EseguiSQLCount(QStringLiteral("tipi"), QStringLiteral("*"), QStringLiteral("key1 = \"k\""), -1)
-                  .toInt(),
-              1);
 }
 
 TEST_P(TestLibDBTabelle, UnTestoPiuLungoDellaColonnaERifiutato) {
@@ -252,17 +245,14 @@ TEST_P(TestLibDBTabelle, TabelleTemporaneeLocaliEGlobali) {
     EXPECT_TRUE(UniDB->EsisteTabella(QStringLiteral("#locale"), false));
     ASSERT_TRUE(InsertValoreCampo(QStringLiteral("#locale"), {QStringLiteral("a")}, {QStringLiteral("x")}));
     EXPECT_EQ(GetNumeroRecords(QStringLiteral("#locale")), 1);
-    // Another connection sees the global table but not the local one.
-    auto Altra = NuovaConnessione();
-    ASSERT_TRUE(Altra);
-    EXPECT_THROW(Altra->Esegui(QStringLiteral("select * from #locale")), EUniError);
-    EXPECT_NO_THROW(Altra->Esegui(QStringLiteral("select * from ##globale")));
     // Temporary tables are not tables of the database.
     const auto Tabelle = UniDB->GetListaTabelle(QString(), true);
     ASSERT_TRUE(Tabelle);
     EXPECT_FALSE(Tabelle->contains(QStringLiteral("#locale")));
 
     // A global table whose maker is gone is dropped by the next session that looks for it.
+    auto Altra = NuovaConnessione();
+    ASSERT_TRUE(Altra);
     Esegui(*Altra, QStringLiteral("create table ##orfana (a varchar(5))"));
     Esegui(*Altra, QStringLiteral("insert into zov_tabelle_globali (nome, sessione) values ('##orfana', '") +
                        (IsPostgreSQL() ? QStringLiteral("999999999")

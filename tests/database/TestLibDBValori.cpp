@@ -10,10 +10,7 @@ namespace {
 
 class TestLibDBValori : public DatabaseTest {
 protected:
-    void SetUp() override {
-        DatabaseTest::SetUp();
-        if (IsSkipped())
-            return;
+    void Prepara() override {
         TListaCampiDef Campi;
         TUniDB::AggiungiCampoListaCampi(Campi, QStringLiteral("key1"), tcText, 16);
         TUniDB::AggiungiCampoListaCampi(Campi, QStringLiteral("key2"), tcInteger, 0);
@@ -278,6 +275,22 @@ TEST_P(TestLibDBValori, StatementConValoriTipizzati) {
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("NomeCampo non assegnato")));
     EXPECT_FALSE(InsertValoreCampo(QStringLiteral("righe"), {QStringLiteral("nome")}, {1, 2}));
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("Size NomeCampi <> Valori")));
+}
+
+// A text that is not a number, meant for a numeric column, is refused: nothing is written in
+// its place (no 0), the row keeps its value and the failure is reported.
+TEST_P(TestLibDBValori, TestoNonNumericoPerUnaColonnaNumericaRifiutato) {
+    EXPECT_FALSE(UpdateValoreCampo(QStringLiteral("righe"), QStringLiteral("key2"), 1,
+                                   {QStringLiteral("importo")}, {QStringLiteral("abc")}));
+    EXPECT_DOUBLE_EQ(
+        EseguiSQLSumCampo(QStringLiteral("righe"), QStringLiteral("importo"), QStringLiteral("key2 = 1"), 0)
+            .toDouble(),
+        1.5);
+    EXPECT_FALSE(InsertValoreCampo(QStringLiteral("righe"), {QStringLiteral("key1"), QStringLiteral("importo")},
+                                   {QStringLiteral("X"), QStringLiteral("1.5x")}));
+    EXPECT_EQ(GetNumeroRecords(QStringLiteral("righe")), 5);
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("non è un numero valido per il campo importo")))
+        << TestiDialoghi().join(u'\n').toStdString();
 }
 
 TEST_P(TestLibDBValori, EliminazioniPerChiave) {

@@ -3,6 +3,9 @@
 #include "database/sessione/LibDBValori.h"
 #include "tests/support/DatabaseTest.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+
 namespace {
 
 const QString Tabella = QStringLiteral("elementi");
@@ -12,10 +15,7 @@ const QString CF = QStringLiteral("RSSMRA80A01H501U");
 
 class TestLibDBValoriAggregati : public DatabaseTest {
 protected:
-    void SetUp() override {
-        DatabaseTest::SetUp();
-        if (IsSkipped())
-            return;
+    void Prepara() override {
         TListaCampiDef l;
         TUniDB::AggiungiCampoListaCampi(l, QStringLiteral("key1"), tcText, 16);
         TUniDB::AggiungiCampoListaCampi(l, QStringLiteral("key2"), tcInteger, 0);
@@ -149,6 +149,44 @@ TEST_P(TestLibDBValoriAggregati, RicompattaElementiCheFallisceLasciaLeRigheComeE
     // The table works on afterwards.
     ASSERT_TRUE(RicompattaElementi(Tabella, CF));
     EXPECT_EQ(Righe(CF), (QStringList{QStringLiteral("1:due:2"), QStringLiteral("2:cinque:5")}));
+}
+
+// The old rows cannot be deleted (a trigger refuses it for this return) after the copies under
+// the temporary key were written: the whole re-packing is undone. The table has no unique key,
+// so nothing but the transaction stops copies and originals from both staying.
+TEST_P(TestLibDBValoriAggregati, RicompattaElementiConLaCancellazioneRifiutataNonCambiaNulla) {
+    ASSERT_TRUE(EseguiSQL(
+        QStringLiteral("create table sciolti (key1 varchar(16), key2 integer, descr varchar(20))")));
+    for (const auto& [Key1, Key2] : {std::pair{CF, 1}, {CF, 3}, {CF, 4}, {QStringLiteral("ALTRO"), 7}})
+        ASSERT_TRUE(
+            InsertValoreCampo(QStringLiteral("sciolti"),
+                              {QStringLiteral("key1"), QStringLiteral("key2"), QStringLiteral("descr")},
+                              {Key1, Key2, QStringLiteral("riga %1").arg(Key2)}));
+    const QStringList Trigger =
+        IsPostgreSQL()
+            ? QStringList{QStringLiteral(
+                              "create function rifiuta_cancellazione() returns trigger language plpgsql as "
+                              "$$ begin if old.key1 = '%1' then raise exception 'cancellazione rifiutata'; "
+                              "end if; return old; end $$")
+                              .arg(CF),
+                          QStringLiteral(
+                              "create trigger rifiuta before delete on sciolti for each row execute "
+                              "function rifiuta_cancellazione()")}
+            : QStringList{
+                  QStringLiteral("create trigger rifiuta before delete on sciolti when old.key1 = '%1' "
+                                 "begin select raise(abort, 'cancellazione rifiutata'); end")
+                      .arg(CF)};
+    for (const QString& t : Trigger) {
+        QSqlQuery q(UniDB->Connessione()->Db());
+        ASSERT_TRUE(q.exec(t)) << q.lastError().text().toStdString();
+    }
+    const QStringList Prima = RigheTabella(QStringLiteral("sciolti"), QStringLiteral("key1, key2"));
+    ASSERT_EQ(Prima.size(), 4);
+
+    EXPECT_FALSE(RicompattaElementi(QStringLiteral("sciolti"), CF));
+    EXPECT_EQ(RigheTabella(QStringLiteral("sciolti"), QStringLiteral("key1, key2")), Prima)
+        << "rows under the temporary key, or copies beside the originals";
+    EXPECT_FALSE(UniDB->Connessione()->InTransaction());
 }
 
 TEST_P(TestLibDBValoriAggregati, CopiaRecordsECopiaRecord) {

@@ -42,10 +42,7 @@ const TIdentita Peer{QStringLiteral("utenteA"), QStringLiteral("pcA"), QStringLi
 
 class TestLocks : public DatabaseTest {
 protected:
-    void SetUp() override {
-        DatabaseTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
+    void Prepara() override {
         ImpostaIdentita(Io);
         PrgConf.AppInfo.Titolo = Titolo + QStringLiteral(" (B)");
         PrgConf.FileSemaforo.NomeFile = FCartella.Percorso(QStringLiteral("semaforo.txt"));
@@ -53,7 +50,7 @@ protected:
         ASSERT_TRUE(InitLocks(NomeDatabase()));
     }
 
-    void TearDown() override {
+    void Riordina() override {
         try {
             DoneLocks();
         } catch (const EAbort&) {
@@ -63,7 +60,6 @@ protected:
         }
         ChiudiFileSemaforo();
         InterfacciaPronta = false;
-        DatabaseTest::TearDown();
     }
 
     std::unique_ptr<TLockPeer> AvviaPeer(const TIdentita& Chi = Peer) {
@@ -207,6 +203,7 @@ TEST_P(TestLocks, WaitWindowForAndAgainstTheFullLockListsTheBlockingEntries) {
 TEST_P(TestLocks, HolderRulesOfKeysSharedKeysAndTables) {
     const TIdentita altroProgramma{Io.Utente, Io.Computer, QStringLiteral("F24")};
     const TIdentita altroUtente{QStringLiteral("utenteC"), Io.Computer, Io.Sigla};
+    const TIdentita altroComputer{Io.Utente, QStringLiteral("pcC"), Io.Sigla};
     struct TCaso {
         const char* Descrizione;
         TLockType Primo;
@@ -217,6 +214,7 @@ TEST_P(TestLocks, HolderRulesOfKeysSharedKeysAndTables) {
     const TCaso casi[] = {
         {"a key ignores the model code", ltKey, ltKey, altroProgramma, lrPreso},
         {"a key of another user", ltKey, ltKey, altroUtente, lrOccupato},
+        {"a key of the same user on another computer", ltKey, ltKey, altroComputer, lrOccupato},
         {"a table of the same user's other program", ltTabella, ltTabella, altroProgramma, lrOccupato},
         {"a table taken again by its holder", ltTabella, ltTabella, Io, lrPreso},
         {"a shared key taken again by its holder", ltShareKey, ltShareKey, Io, lrOccupato},

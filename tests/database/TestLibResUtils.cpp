@@ -152,6 +152,19 @@ TEST_P(TestLibResUtils, DefinizioniAccettateConLeCorrezioniInMemoria) {
     EXPECT_TRUE(FileTabellaToString(QStringLiteral("c.res")).contains(QStringLiteral("FileDBF=ANAG.DBF")));
 }
 
+// Each end of each valid range of input kinds loads without a word (the values just outside are
+// among the refused rules).
+TEST_P(TestLibResUtils, TipoInputAgliEstremiValidiAccettato) {
+    for (int tipo : {0, 16, 19, 20, 23, 26, 50, 60, 65, 66, 100, 122}) {
+        SCOPED_TRACE(tipo);
+        Memorizza(QStringLiteral("c.res"),
+                  GLOB + Colonna("key1", 1, "A", "LenCampo=5\nTipoInput=" + QString::number(tipo) + "\n"));
+        RisponditoreTest().Azzera();
+        EXPECT_EQ(MessaggioDi(150), QString());
+        EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+    }
+}
+
 TEST_P(TestLibResUtils, ResNonMemorizzata) {
     EXPECT_EQ(MessaggioDi(150),
               "Eccezione generata dalla funzione: TResInfo" + ACapo + "File \"res\" non trovato: c.res");

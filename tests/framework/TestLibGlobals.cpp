@@ -1,9 +1,11 @@
+#include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
+#include "platform/IniFile.h"
 #include "tests/support/TestSupport.h"
 
+#include <QFileInfo>
 #include <gtest/gtest.h>
-
 #include <set>
 
 namespace {
@@ -24,29 +26,24 @@ protected:
     }
 };
 
-void VerificaTabella(const QList<TNomeCodice>& Tabella, qsizetype Attese) {
-    ASSERT_EQ(Tabella.size(), Attese);
+// Each name carries the table's prefix, appears once, and is what the lookup gives back for its
+// code (a code listed twice would hide its second name).
+void VerificaTabella(const QList<TNomeCodice>& Tabella, const char* Prefisso,
+                     QString (*Nome)(qint32 Codice)) {
+    ASSERT_FALSE(Tabella.isEmpty());
     std::set<std::string> nomi;
-    for (qsizetype i = 0; i < Tabella.size(); ++i) {
-        if (i > 0) {
-            EXPECT_LT(Tabella[i - 1].Codice, Tabella[i].Codice) << "codes in order, no duplicates";
-        }
-        EXPECT_TRUE(nomi.insert(Tabella[i].Nome).second) << Tabella[i].Nome;
+    for (const TNomeCodice& c : Tabella) {
+        EXPECT_TRUE(nomi.insert(c.Nome).second) << c.Nome;
+        EXPECT_TRUE(QString::fromLatin1(c.Nome).startsWith(QLatin1String(Prefisso))) << c.Nome;
+        EXPECT_EQ(Nome(c.Codice), QString::fromLatin1(c.Nome)) << c.Codice;
     }
 }
 
 } // namespace
 
-TEST_F(LibGlobals, NameTablesAreCompleteAndOrdered) {
-    VerificaTabella(TabellaNomiMessaggi(), 64);
-    VerificaTabella(TabellaNomiTipoInput(), 49);
-    EXPECT_EQ(TabellaNomiMessaggi().front().Codice, 1);
-    EXPECT_EQ(TabellaNomiMessaggi().back().Codice, 181);
-    EXPECT_EQ(TabellaNomiTipoInput().front().Codice, 0);
-    EXPECT_EQ(TabellaNomiTipoInput().back().Codice, 122);
-    // The constants and the table agree on every named code.
-    for (const TNomeCodice& c : TabellaNomiMessaggi())
-        EXPECT_EQ(GetNomeMessaggio(c.Codice), QString::fromLatin1(c.Nome));
+TEST_F(LibGlobals, NameTablesAreUnambiguous) {
+    VerificaTabella(TabellaNomiMessaggi(), "MSG_", GetNomeMessaggio);
+    VerificaTabella(TabellaNomiTipoInput(), "TIPO_INPUT_", GetNomeTipoInput);
 }
 
 TEST_F(LibGlobals, NamesOfKnownAndUnknownCodes) {
@@ -92,19 +89,37 @@ TEST_F(LibGlobals, ZeroingClearsEveryPart) {
     EXPECT_FALSE(PrgConf.DisableCheckOldOS);
 }
 
-TEST_F(LibGlobals, GeneralDefinitionsAndApplicationsTable) {
-    ASSERT_EQ(DefinizioniGenerali().size(), 12);
-    EXPECT_EQ(DefinizioniGenerali().front().IdRes, 0);
-    EXPECT_STREQ(DefinizioniGenerali().back().FileRes, "tel-controlli.res");
-    ASSERT_EQ(ElencoApplicazioni().size(), 25);
-    int trovate = 0;
-    std::set<std::string> sigle;
-    for (const TApplicazione& a : ElencoApplicazioni()) {
-        EXPECT_EQ(QString::fromLatin1(a.Sigla).size(), 3);
-        EXPECT_TRUE(sigle.insert(a.Sigla).second) << a.Sigla;
-        trovate += QString::fromLatin1(a.Sigla) == QLatin1String("ZOV");
+// The general definitions are added to every model index: each needs a number of its own, one the
+// model's index does not use already (loading would stop on a duplicate), and a file the model ships.
+TEST_F(LibGlobals, GeneralDefinitionsFitTheShippedModel) {
+    const QString modello = QStringLiteral(ZOV_SOURCE_DIR "/model/");
+    const QStringList sezioniIndice = TIniFile(modello + QStringLiteral("ZOV-2025.INF")).ReadSections();
+    ASSERT_FALSE(sezioniIndice.isEmpty()) << "model index not read";
+    std::set<qint32> numeri;
+    for (const TDefinizioneGenerale& d : DefinizioniGenerali()) {
+        EXPECT_TRUE(numeri.insert(d.IdRes).second) << d.IdRes;
+        EXPECT_FALSE(sezioniIndice.contains(QString::number(d.IdRes))) << d.IdRes;
+        EXPECT_TRUE(QFileInfo::exists(modello + QLatin1String(d.FileRes))) << d.FileRes;
     }
-    EXPECT_EQ(trovate, 1);
+}
+
+// Every application is found by its code, in any case, and by its number, and the two lookups
+// agree; this program is one of them.
+TEST_F(LibGlobals, ApplicationsAreFoundByCodeAndByNumber) {
+    std::set<qint32> numeri;
+    for (qsizetype i = 0; i < ElencoApplicazioni().size(); ++i) {
+        const TApplicazione& a = ElencoApplicazioni()[i];
+        const QString sigla = QString::fromLatin1(a.Sigla);
+        SCOPED_TRACE(a.Sigla);
+        EXPECT_EQ(sigla.size(), 3);
+        EXPECT_TRUE(numeri.insert(a.Numero).second) << "number used twice";
+        EXPECT_EQ(GetIndiceApplicazione(sigla.toLower()), i + 1) << "another code matches first";
+        EXPECT_EQ(GetIndiceApplicazioneDaId(a.Numero), i + 1);
+        EXPECT_EQ(GetIdApplicazione(sigla), a.Numero);
+    }
+    EXPECT_GT(GetIndiceApplicazione(QStringLiteral("ZOV")), 0);
+    EXPECT_EQ(GetIndiceApplicazione(QStringLiteral("XYZ")), 0);
+    EXPECT_EQ(GetIdApplicazione(QStringLiteral("XYZ")), 0);
 }
 
 TEST_F(LibGlobals, HookRecordsTheEventAndTheBusyFlagOnlyWhileTheHookRuns) {

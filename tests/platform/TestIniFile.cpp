@@ -30,6 +30,21 @@ TEST(IniFile, SavesWindows1252WithCrLfAndReadsItBack) {
     EXPECT_TRUE(letto.ReadBool(QStringLiteral("Sezione"), QStringLiteral("flag")));
 }
 
+// Any whole number but 0 is true and 0 is false, whatever the default; only a missing or empty
+// value gives the default.
+TEST(IniFile, ReadBoolReadsNumbersAsTheyStandWhateverTheDefault) {
+    TIniFile ini;
+    ini.CaricaDaTesto(QStringLiteral("[s]\ndue=2\nmeno=-1\nzero=0\nvuoto=\n"));
+    for (const bool Default : {false, true}) {
+        SCOPED_TRACE(Default);
+        EXPECT_TRUE(ini.ReadBool(QStringLiteral("s"), QStringLiteral("due"), Default));
+        EXPECT_TRUE(ini.ReadBool(QStringLiteral("s"), QStringLiteral("meno"), Default));
+        EXPECT_FALSE(ini.ReadBool(QStringLiteral("s"), QStringLiteral("zero"), Default));
+        EXPECT_EQ(ini.ReadBool(QStringLiteral("s"), QStringLiteral("vuoto"), Default), Default);
+        EXPECT_EQ(ini.ReadBool(QStringLiteral("s"), QStringLiteral("manca"), Default), Default);
+    }
+}
+
 TEST(IniFile, EraseAndDeleteTouchOnlyTheirTarget) {
     TIniFile ini;
     ini.CaricaDaTesto(QStringLiteral("[a]\nx=1\ny=2\n[b]\nx=3\n"));

@@ -14,6 +14,8 @@
 #include "platform/IniFile.h"
 #include "program/Y317Prg.h"
 #include "tests/support/AvvioTest.h"
+#include "tests/support/DatabaseTest.h"
+#include "tests/support/ServerHttpTest.h"
 #include "tests/support/TestSupport.h"
 
 #include <QComboBox>
@@ -115,7 +117,7 @@ TEST_F(AvvioTest, SecondoAvvioNonCambiaNulla) {
 }
 
 TEST_F(AvvioTest, PostgreSQLCreaLeStesseTabelle) {
-    if (!PostgreSQLDisponibile())
+    if (!DatabaseTest::PostgreSQLDisponibile())
         GTEST_SKIP() << "PostgreSQL non disponibile (ZOV_PG_HOST non impostato)";
     Avvia({});
     const QStringList suSQLite = Tabelle();
@@ -160,6 +162,32 @@ TEST_F(AvvioTest, UltimoDichiaranteRicordato) {
     Avvia({});
 }
 
+// The start-up reaches the update host only for the control-module check, and only outside batch
+// mode; without an update host it has no address to reach.
+TEST_F(AvvioTest, ControlliTelematiciSoloConHostEFuoriDalBatch) {
+    TServerHttpTest server;
+    const QStringList percorsi = {QStringLiteral("/uptxt/GestioneControlliTelematici.txt"),
+                                  QStringLiteral("/uptxt/set-ZOV-25-qz.txt"), QStringLiteral("/uptxt/set-tab-v25.txt"),
+                                  QStringLiteral("/dwl/video/ZOV_video_2025.txt")};
+    const auto richieste = [&] {
+        QStringList r;
+        for (const QString& p : percorsi)
+            r << p + u'=' + QString::number(server.Richieste(p));
+        return r.join(u' ');
+    };
+    Avvia({});
+    EXPECT_TRUE(PrgConf.UpgradeInfo.UrlFileIni.isEmpty());
+    EXPECT_TRUE(PrgConf.UpgradeInfo.UrlFileTab.isEmpty());
+    EXPECT_TRUE(PrgConf.Support.URLTicket.isEmpty());
+
+    qputenv("ZOV_HOST_AGGIORNAMENTI", QStringLiteral("127.0.0.1:%1").arg(server.Porta()).toLatin1());
+    Avvia({QStringLiteral("/EXPODV=true")});
+    EXPECT_EQ(richieste(), percorsi.join(QStringLiteral("=0 ")) + QStringLiteral("=0"));
+    Avvia({});
+    EXPECT_EQ(server.Richieste(percorsi[0]), 1) << richieste().toStdString();
+    EXPECT_EQ(server.Richieste(percorsi[1]), 0) << "no automatic update check";
+}
+
 TEST(Prodotto, IdentitaAlPrimoEvento) {
     AzzeraPrgConf();
     THandleEventParams p{};
@@ -173,7 +201,13 @@ TEST(Prodotto, IdentitaAlPrimoEvento) {
     EXPECT_EQ(NomeFileResAnnoPrecedente, QStringLiteral("zov-2024.inf"));
     EXPECT_EQ(PrgConf.SelDich.FiltroCF, tlPersonaFisica);
     EXPECT_TRUE(PrgConf.GestioneVerificata);
-    EXPECT_TRUE(PrgConf.UpgradeInfo.UrlFileIni.endsWith(QStringLiteral("/uptxt/set-ZOV-25-qz.txt")));
+    // The update file lies on the update host of the installation; without one there is none.
+    qunsetenv("ZOV_HOST_AGGIORNAMENTI");
+    EXPECT_TRUE(PrgConf.UpgradeInfo.UrlFileIni.isEmpty());
+    qputenv("ZOV_HOST_AGGIORNAMENTI", "127.0.0.1:8080");
+    EXPECT_EQ(OnProgramEvent(MSG_INIT_APP, 0, 0, p), 0);
+    qunsetenv("ZOV_HOST_AGGIORNAMENTI");
+    EXPECT_EQ(PrgConf.UpgradeInfo.UrlFileIni, QStringLiteral("127.0.0.1:8080/uptxt/set-ZOV-25-qz.txt"));
     EXPECT_EQ(PrgConf.RintraccioImmobili.IdResFabbricati, 51);
     // Events it does not know, and a hidden command other than 19, do nothing.
     RisponditoreTest().Azzera();

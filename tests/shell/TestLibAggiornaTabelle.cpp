@@ -35,10 +35,8 @@ void ImpostaData(const QString& NomeFile, const QDateTime& Data) {
 
 class TestLibAggiornaTabelle : public TModelloTest {
 protected:
-    void SetUp() override {
-        TModelloTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
+    void Prepara() override {
+        ASSERT_NO_FATAL_FAILURE(TModelloTest::Prepara());
         ASSERT_TRUE(CaricaModello());
         ASSERT_TRUE(UniDB->CreaTabella(495, {}, {}, false, true));
         ASSERT_TRUE(UniDB->CreaTabella(0, {}, {}, false, true));

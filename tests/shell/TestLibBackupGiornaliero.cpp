@@ -29,12 +29,11 @@ QStringList File(const QString& Cartella) {
 
 class TestLibBackupGiornaliero : public DatabaseTest {
 protected:
-    void SetUp() override {
-        DatabaseTest::SetUp();
+    void Prepara() override {
+        Salvate = PrgConf.Impostazioni;
         ASSERT_TRUE(InitLocks(NomeDatabase()));
         ASSERT_TRUE(UniDB->CreaTabella(QStringLiteral("dati"), {{QStringLiteral("key1"), tcText, 16}}));
         ASSERT_TRUE(InsertValoreCampo(QStringLiteral("dati"), {"key1"}, {"AAA"}));
-        Salvate = PrgConf.Impostazioni;
         PrgConf.Dirs.Base = Radice.Percorso();
         PrgConf.Impostazioni.SuDisco.EseguiBackup = true;
         PrgConf.Impostazioni.Globale = {};
@@ -44,11 +43,10 @@ protected:
         Cartella = GetDirectoryBackup();
         ASSERT_FALSE(Cartella.isEmpty());
     }
-    void TearDown() override {
+    void Riordina() override {
         DoneLocks();
         FissaAdesso(std::nullopt);
         PrgConf.Impostazioni = Salvate;
-        DatabaseTest::TearDown();
     }
     // A backup of ours taken the given number of days ago, under its own name.
     void BackupDi(const QString& NomeFile, int GiorniFa) {

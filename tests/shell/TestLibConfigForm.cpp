@@ -180,18 +180,16 @@ TEST_F(TestConfigForm, ApertaDalComandoEChiusaSenzaSalvare) {
 
 class TestConfigFormDatabase : public FixtureImpostazioniDB {
 protected:
-    void SetUp() override {
-        FixtureImpostazioniDB::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
+    void Prepara() override {
+        ASSERT_NO_FATAL_FAILURE(FixtureImpostazioniDB::Prepara());
         PrgConf.DBParams.Istanza = QStringLiteral("VELMOR");
         PrgConf.DBParams.Server = QStringLiteral("srv01");
         PrgConf.AppInfo.NomeComputer = NomeComputerSistema();
         PrgConf.AppInfo.ExeName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     }
-    void TearDown() override {
+    void Riordina() override {
         FissaNomeComputer(std::nullopt);
-        FixtureImpostazioniDB::TearDown();
+        FixtureImpostazioniDB::Riordina();
     }
     QString FileBackup(const QString& Nome) {
         const QString Percorso = Cartella.Percorso(Nome);

@@ -8,8 +8,7 @@ namespace {
 
 class TestLibInfoPC : public DatabaseTest {
 protected:
-    void SetUp() override {
-        DatabaseTest::SetUp();
+    void Prepara() override {
         Salvato = PrgConf;
         PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
         PrgConf.AppInfo.Build = QStringLiteral("25.1.3.10");
@@ -23,11 +22,10 @@ protected:
             "computer varchar(30) default \"\", reserved varchar(50) default \"\")")));
         ControlloAggiornamentiProgramma = [this] { ++ControlliAggiornamento; };
     }
-    void TearDown() override {
+    void Riordina() override {
         ControlloAggiornamentiProgramma = nullptr;
         FissaAdesso(std::nullopt);
         PrgConf = Salvato;
-        DatabaseTest::TearDown();
     }
     void Registra(const char* Sigla, const char* Anno, const char* Build, const char* Utente = "luisa") {
         ASSERT_TRUE(EseguiSQL(

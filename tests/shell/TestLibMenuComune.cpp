@@ -1,51 +1,60 @@
-// The common menu and the tools tab as the user sees them: every tab, group and button with its
-// command number, kind and image, compared with the menu of the model code "ZOV"; and the common
-// and framework commands that answer without a database.
+// The common menu and the tools tab as the user meets them: every button answers its click with
+// its own command, no number is used twice, the groups follow the office's settings, the folder
+// buttons open their folders, and every theme of the drop-down is chosen by its click.
 
 #include "framework/LibGlobals.h"
 #include "framework/LibRibbon.h"
+#include "platform/IniFile.h"
 #include "shell/LibComandi.h"
 #include "shell/LibMainForm.h"
 #include "shell/LibMenuComune.h"
 #include "shell/LibSkin.h"
-#include "platform/IniFile.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDesktopServices>
+#include <QDir>
+#include <QUrl>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
-// One line per item: tab | group | caption | command | kind (L large, S small, D drop-down) |
-// image; the items of a drop-down follow it with their caption prefixed by "> ".
-QStringList Voci(const QString& Tab) {
-    QStringList r;
-    const TRibbonTab* t = TrovaRibbonTab(Tab);
-    if (!t)
-        return r;
-    const auto riga = [&](const TRibbonToolbar* g, const TBarItem* i, const QString& prefisso) {
-        const char* tipo = i->Tipo() == tbiBottoneGrande ? "L" : i->Tipo() == tbiBottone ? "S" : "D";
-        return QStringList{Tab,
-                           g->Caption(),
-                           prefisso + i->text(),
-                           QString::number(i->Comando()),
-                           QString::fromLatin1(tipo),
-                           QString::number(i->ImageIndex())}
-            .join(QStringLiteral(" | "));
-    };
-    for (const TRibbonToolbar* g : t->Gruppi())
-        for (const TBarItem* i : g->Links()) {
-            r << riga(g, i, {});
-            for (const TBarItem* s : i->Links())
-                r << riga(g, s, QStringLiteral("> "));
-        }
-    return r;
-}
+// Takes the place of the desktop for local files: what a command asked to open.
+class TAperture : public QObject {
+    Q_OBJECT
+public:
+    TAperture() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Apri"); }
+    ~TAperture() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QStringList Percorsi;
+public Q_SLOTS:
+    void Apri(const QUrl& Url) { Percorsi << Url.toLocalFile(); }
+};
 
 const TRibbonToolbar* Gruppo(const QString& Tab, const QString& Caption) {
     const TRibbonTab* t = TrovaRibbonTab(Tab);
     for (const TRibbonToolbar* g : t ? t->Gruppi() : QList<TRibbonToolbar*>())
         if (g->Caption() == Caption)
             return g;
+    return nullptr;
+}
+
+// Every item of a tab that carries a command, sub-menu items included.
+QList<TBarItem*> Comandi(const QString& Tab) {
+    QList<TBarItem*> r;
+    const TRibbonTab* t = TrovaRibbonTab(Tab);
+    for (const TRibbonToolbar* g : t ? t->Gruppi() : QList<TRibbonToolbar*>())
+        for (TBarItem* i : g->Links())
+            for (TBarItem* c : QList<TBarItem*>{i} + i->Links())
+                if (c->Comando() != 0)
+                    r << c;
+    return r;
+}
+
+// The window's items under this caption in this tab (a caption can repeat across tabs).
+TBarItem* Bottone(const QString& Tab, const QString& Caption) {
+    for (TBarItem* i : Comandi(Tab))
+        if (i->text() == Caption)
+            return i;
     return nullptr;
 }
 
@@ -61,11 +70,26 @@ protected:
         PrgConf.Copyright.CompanyName = QStringLiteral("Velmor");
         PrgConf.Copyright.Azienda = QStringLiteral("Velmor Software S.r.l.");
         CreateMainForm();
+        // A click goes the way it goes while the program runs: the window, the framework's
+        // commands, then the product, which serves the common commands.
+        MainForm->HandleEvent = AppHandleEvent;
+        HandleEventApp = HookHandleEvent;
+        InstallaComandiFramework();
+        HandleEventProdotto = [this](quint32 Msg, qint32 wParam, qint32, THandleEventParams&) {
+            if (Msg == MSG_ON_MENU) {
+                Cliccati << wParam;
+                EseguiComandoMenuComune(wParam);
+            }
+            return 0;
+        };
         // What the window says about a missing section file is the panel's business, not these tests'.
         RisponditoreTest().Azzera();
     }
     void TearDown() override {
         FreeMainForm();
+        HandleEventProdotto = nullptr;
+        HandleEventApp = nullptr;
+        ComandiFramework = nullptr;
         InterfacciaPronta = false;
     }
 
@@ -74,49 +98,82 @@ protected:
         CreaMenuTelematico();
         CreaMenuArchivi();
     }
+
+    // Clicks the item on its own tab, as the user does.
+    void Clicca(TBarItem* Item, const QString& Tab) {
+        MainForm->Ribbon()->SetActiveTab(TrovaRibbonTab(Tab));
+        Cliccati.clear();
+        Item->trigger();
+    }
+
+    QList<qint32> Cliccati; // the command numbers the product received
 };
 
 } // namespace
 
-TEST_F(TestMenuComune, TabelleDelMenuZOV) {
+// A button that the dispatcher does not know would do nothing at all: each one must reach the
+// product with its own number and answer with a message or by opening something.
+TEST_F(TestMenuComune, OgniBottoneRispondeAlClic) {
     CreaMenu();
-    EXPECT_EQ(Voci(QStringLiteral("Stampe")),
-              QStringList{"Stampe | Documenti | Apri cartella | 19907 | L | 4"});
-    EXPECT_EQ(
-        Voci(QStringLiteral("Telematico")),
-        (QStringList{"Telematico | File telematici | FILE controllati | 9706 | S | 4",
-                     "Telematico | File telematici | file NON controllati | 9707 | S | 4",
-                     "Telematico | Intermediario | Attiva | 9701 | L | 160",
-                     "Telematico | Intermediario | Informazioni | 9700 | L | 9",
-                     "Telematico | Intermediario | Registro | 9702 | L | 6",
-                     "Telematico | Altre funzionalità | Lettera Impegno | 9710 | L | 106",
-                     "Telematico | Altre funzionalità | Firma dichiarazione | 9709 | L | 85",
-                     "Telematico | Dodivezize Rivoriririro | Acquisisci ricevute | 9715 | L | 24",
-                     "Telematico | Dodivezize Rivoriririro | File telematici | 0 | D | 94",
-                     "Telematico | Dodivezize Rivoriririro | > Visualizzatore | 9703 | S | -1",
-                     "Telematico | Dodivezize Rivoriririro | > Stampa file | 9711 | S | 27",
-                     "Telematico | Dodivezize Rivoriririro | > Unione files telematici | 9878 | S | 111",
-                     "Telematico | Sendora | Avvia Sendora | 9730 | S | 258",
-                     "Telematico | Sendora | Preleva Ricevute | 9728 | S | 258",
-                     "Telematico | Telematici | Aggiorna Controlli | 9740 | S | -1",
-                     "Telematico | Telematici | Desktop telematico | 9745 | S | -1"}));
-    EXPECT_EQ(Voci(QStringLiteral("Archivi")),
-              (QStringList{"Archivi | Anagrafica unica | Inserimento Modifica | 9300 | L | 28",
-                           "Archivi | Anagrafica unica | Elimina | 9304 | L | 80",
-                           "Archivi | Dichiarante | Rinomina | 9205 | L | 39",
-                           "Archivi | Dichiarante | Elimina  | 9303 | L | 80",
-                           "Archivi | Operazioni su archivi | Esportazione  | 9406 | S | 48",
-                           "Archivi | Operazioni su archivi | Importazione  | 9407 | S | 49",
-                           "Archivi | Operazioni su archivi | Importazione da file esterno  | 9600 | L | 79",
-                           "Archivi | Manutenzione | Archivi | 0 | D | 125",
-                           "Archivi | Manutenzione | > Controllo elementi | 9204 | S | 52",
-                           "Archivi | Stampe personalizzate | Generazione | 19906 | L | 114"}));
-    // The last builder leaves its tab and last group for the product.
-    EXPECT_EQ(TabMenuComune, TrovaRibbonTab(QStringLiteral("Archivi")));
-    EXPECT_EQ(BarMenuComune, Gruppo(QStringLiteral("Archivi"), QStringLiteral("Stampe personalizzate")));
-    // Without the sending product its group exists but stays hidden.
-    EXPECT_TRUE(Gruppo(QStringLiteral("Telematico"), QStringLiteral("Sendora"))->isHidden());
-    EXPECT_FALSE(Gruppo(QStringLiteral("Telematico"), QStringLiteral("Telematici"))->isHidden());
+    TAperture aperture;
+    for (const QString& tab :
+         {QStringLiteral("Stampe"), QStringLiteral("Telematico"), QStringLiteral("Archivi")}) {
+        const QList<TBarItem*> comandi = Comandi(tab);
+        EXPECT_FALSE(comandi.isEmpty()) << tab.toStdString();
+        for (TBarItem* i : comandi) {
+            SCOPED_TRACE(QString(tab + QStringLiteral(" | ") + i->text()).toStdString());
+            RisponditoreTest().Azzera();
+            aperture.Percorsi.clear();
+            Clicca(i, tab);
+            EXPECT_EQ(Cliccati, QList<qint32>{i->Comando()});
+            EXPECT_TRUE(!RisponditoreTest().Dialoghi().empty() || !aperture.Percorsi.isEmpty())
+                << "command " << i->Comando() << " did nothing";
+        }
+    }
+}
+
+TEST_F(TestMenuComune, BottoniDelleCartelleApronoLaLoro) {
+    TCartellaTest cartella;
+    PrgConf.Dirs.Documenti = cartella.Percorso(QStringLiteral("documenti/"));
+    PrgConf.Dirs.Telematici = cartella.Percorso(QStringLiteral("telematici/"));
+    PrgConf.Dirs.TelematiciTemp = cartella.Percorso(QStringLiteral("telematici-temp/"));
+    for (const QString& d : {PrgConf.Dirs.Documenti, PrgConf.Dirs.Telematici, PrgConf.Dirs.TelematiciTemp})
+        ASSERT_TRUE(QDir().mkpath(d));
+    CreaMenu();
+    TAperture aperture;
+    const struct {
+        QString Tab, Caption, Cartella;
+    } casi[] = {
+        {QStringLiteral("Stampe"), QStringLiteral("Apri cartella"), PrgConf.Dirs.Documenti},
+        {QStringLiteral("Telematico"), QStringLiteral("FILE controllati"), PrgConf.Dirs.Telematici},
+        {QStringLiteral("Telematico"), QStringLiteral("file NON controllati"), PrgConf.Dirs.TelematiciTemp},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.Caption.toStdString());
+        TBarItem* b = Bottone(c.Tab, c.Caption);
+        ASSERT_NE(b, nullptr);
+        aperture.Percorsi.clear();
+        Clicca(b, c.Tab);
+        ASSERT_EQ(aperture.Percorsi.size(), 1);
+        EXPECT_EQ(QDir(aperture.Percorsi[0]).canonicalPath(), QDir(c.Cartella).canonicalPath());
+    }
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+}
+
+// The window finds, enables and hides items by number: a number used twice would reach the
+// wrong button.
+TEST_F(TestMenuComune, NumeriDiComandoUnici) {
+    PrgConf.UpgradeInfo.UrlFileIni = QStringLiteral("aggiornamenti.example/uptxt/set-ZOV-25-qz.txt");
+    CreaMenu();
+    CreaMenuStrumenti();
+    std::map<qint32, QString> visti;
+    for (const TBarItem* i : MainForm->BarManager()->Items()) {
+        if (i->Comando() == 0)
+            continue;
+        const auto [dove, nuovo] = visti.emplace(i->Comando(), i->text());
+        EXPECT_TRUE(nuovo) << i->Comando() << ": " << dove->second.toStdString() << " and "
+                           << i->text().toStdString();
+    }
 }
 
 TEST_F(TestMenuComune, GruppiCondizionati) {
@@ -145,6 +202,12 @@ TEST_F(TestMenuComune, GruppiCondizionati) {
                   c.Dodivezize);
         EXPECT_EQ(TrovaBarItem(MainForm->BarManager(), 9715) != nullptr, c.Acquisisci);
         EXPECT_EQ(TrovaBarItem(MainForm->BarManager(), 9600) != nullptr, c.FileEsterno);
+        // Without the sending product its group exists but stays hidden.
+        EXPECT_TRUE(Gruppo(QStringLiteral("Telematico"), QStringLiteral("Sendora"))->isHidden());
+        EXPECT_FALSE(Gruppo(QStringLiteral("Telematico"), QStringLiteral("Telematici"))->isHidden());
+        // The last builder leaves its tab and last group for the product to add to.
+        EXPECT_EQ(TabMenuComune, TrovaRibbonTab(QStringLiteral("Archivi")));
+        EXPECT_EQ(BarMenuComune, Gruppo(QStringLiteral("Archivi"), QStringLiteral("Stampe personalizzate")));
     }
 }
 
@@ -157,23 +220,38 @@ TEST_F(TestMenuComune, ComandoSconosciutoNonFaNulla) {
     EXPECT_TRUE(RisponditoreTest().Dialoghi()[0].Testo.contains(QStringLiteral("non disponibile")));
 }
 
-TEST_F(TestMenuComune, MenuStrumenti) {
-    PrgConf.UpgradeInfo.UrlFileIni = QStringLiteral("aggiornamenti.example/uptxt/set-ZOV-25-qz.txt");
+// Every theme the drop-down offers is chosen by its click, named, stored and the only one marked;
+// the current one is marked as soon as the menu is built.
+TEST_F(TestMenuComune, OgniTemaDelMenuSiSceglie) {
     PrgConf.Impostazioni.Utente.CurrentSkin = 29;
     CreaMenuStrumenti();
-    const QStringList voci = Voci(QStringLiteral("Strumenti"));
-    ASSERT_EQ(voci.size(), 4 + 26);
-    EXPECT_EQ(voci.mid(0, 4), (QStringList{"Strumenti | Impostazioni | Modifica | 50004 | L | 9",
-                                           "Strumenti | Aggiornamenti | Ricerca | 50007 | L | 24",
-                                           "Strumenti | Aggiornamenti | Apri cartella | 50009 | L | 4",
-                                           "Strumenti | Aspetto | Tema | 50300 | D | 125"}));
-    EXPECT_EQ(voci[4], "Strumenti | Aspetto | > Blu | 50301 | S | -1");
-    EXPECT_EQ(voci[22], "Strumenti | Aspetto | > Office 2010 Nero | 50326 | S | -1");
-    EXPECT_EQ(voci[28], "Strumenti | Aspetto | > Express style | 50329 | S | -1");
-    // The current skin (29) is the one marked.
-    EXPECT_EQ(voci[29], "Strumenti | Aspetto | > VS 2010 | 50330 | S | 96");
+    const TBarItem* tema = TrovaBarItem(MainForm->BarManager(), CMD_TEMA);
+    ASSERT_NE(tema, nullptr);
+    ASSERT_FALSE(tema->Links().isEmpty());
+    const auto marcati = [tema] {
+        QList<qint32> r;
+        for (const TBarItem* i : tema->Links())
+            if (i->ImageIndex() == ImmagineSegnoSpunta)
+                r << i->Comando();
+        return r;
+    };
+    EXPECT_EQ(marcati(), QList<qint32>{CMD_PRIMO_TEMA + 29});
+    for (TBarItem* i : tema->Links()) {
+        SCOPED_TRACE(i->text().toStdString());
+        Clicca(i, QStringLiteral("Strumenti"));
+        const int numero = i->Comando() - CMD_PRIMO_TEMA;
+        EXPECT_EQ(PrgConf.Impostazioni.Utente.CurrentSkin, numero);
+        EXPECT_FALSE(NomeSkin(numero).isEmpty()) << "a theme without a skin";
+        EXPECT_EQ(PrgConf.Impostazioni.Utente.CurrentSkinName, NomeSkin(numero));
+        EXPECT_EQ(marcati(), QList<qint32>{i->Comando()});
+    }
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+}
 
-    // No update file: no update group.
+TEST_F(TestMenuComune, GruppoAggiornamentiSoloConIlFileDegliAggiornamenti) {
+    PrgConf.UpgradeInfo.UrlFileIni = QStringLiteral("aggiornamenti.example/uptxt/set-ZOV-25-qz.txt");
+    CreaMenuStrumenti();
+    EXPECT_NE(Gruppo(QStringLiteral("Strumenti"), QStringLiteral("Aggiornamenti")), nullptr);
     FreeMainForm();
     CreateMainForm();
     PrgConf.UpgradeInfo.UrlFileIni.clear();
@@ -253,3 +331,5 @@ TEST_F(TestMenuComune, FileMenuApplicazioni) {
     EXPECT_EQ(nuovo.ReadString(QStringLiteral("$Globale"), QStringLiteral("DataUltModExe")),
               QStringLiteral("11/03/2025"));
 }
+
+#include "TestLibMenuComune.moc"

@@ -13,16 +13,15 @@ namespace {
 
 class TestTraceLog : public TModelloTest {
 protected:
-    void SetUp() override {
-        TModelloTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
+    void Prepara() override {
+        ASSERT_NO_FATAL_FAILURE(TModelloTest::Prepara());
         ASSERT_TRUE(CaricaModello());
         FTabella = GetNomeTabellaDaIdRes(495);
         ASSERT_FALSE(FTabella.isEmpty());
-        if (!UniDB->EsisteTabella(FTabella, false))
+        if (!UniDB->EsisteTabella(FTabella, false)) {
             ASSERT_TRUE(EseguiSQL(QStringLiteral("create table ") + FTabella +
                                   QStringLiteral(" (key1 varchar(100), descriz varchar(250))")));
+        }
     }
 
     int Righe(const QString& Identificativo) {

@@ -66,10 +66,8 @@ QStringList Testi(const std::vector<TRichiestaDialogo>& Dialoghi) {
 
 class TestSelezione : public ModelloStatoQuadri {
 protected:
-    void SetUp() override {
-        ModelloStatoQuadri::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
+    void Prepara() override {
+        ASSERT_NO_FATAL_FAILURE(ModelloStatoQuadri::Prepara());
         ASSERT_TRUE(UniDB->CreaTabella(IdResAppunti, {}, {}, false, false));
         PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
         PrgConf.AppInfo.Titolo = QStringLiteral("Persone Fisiche - 2025");
@@ -119,13 +117,13 @@ protected:
         RisponditoreTest().Azzera();
     }
 
-    void TearDown() override {
+    void Riordina() override {
         if (MainForm)
             FreeMainForm();
         Pannello.reset();
         Finestra.reset();
         RipristinaServiziEsterni();
-        ModelloStatoQuadri::TearDown();
+        ModelloStatoQuadri::Riordina();
     }
 
     bool Seleziona(const QString& Testo, bool Silenzioso = false, bool ChiediCreazione = true) {
@@ -781,41 +779,6 @@ TEST_P(TestSelezione, MainWindowSelectsThroughThePanelAndStoresTheRecentTaxpayer
 }
 
 } // namespace
-
-// ---------------------------------------------------------------------------------------------
-// Tax code check (no database)
-
-TEST(ControlloCodiceFiscale, StructureMonthDayAndCheckCharacter) {
-    struct TCaso {
-        const char* Codice;
-        bool Atteso;
-        const char* Messaggio;
-    };
-    const TCaso casi[] = {
-        {"RSSMRA80A01H501U", true, nullptr},
-        {"rssmra80a01h501u", true, nullptr},
-        {"BNCLCU90E45L219J", true, nullptr}, // a woman: day + 40
-        {"RSSMRALPALMHLMPY", false, "Codice fiscale errato: carattere di controllo non valido."},
-        {"RSSMRA80A01H501X", false, "Codice fiscale errato: carattere di controllo non valido."},
-        {"RSSMRA80Z01H501U", false, "Codice fiscale errato: Mese non valido."},
-        {"RSSMRA80A35H501U", false, "Codice fiscale errato: Giorno non valido."},
-        {"RSSMRA80A0", false, "Controllo codice fiscale: lunghezza errata"},
-        {"01234567897", true, nullptr},
-        {"01234567890", false, "Partita IVA errata: carattere di controllo non valido."},
-        {"", true, nullptr},
-        {"#QUALSIASI", true, nullptr},
-    };
-    for (const TCaso& c : casi) {
-        SCOPED_TRACE(c.Codice);
-        RisponditoreTest().Azzera();
-        EXPECT_EQ(ControllaCodiceFiscaleStrutturale(QLatin1String(c.Codice), false), c.Atteso);
-        EXPECT_EQ(Testi(RisponditoreTest().Dialoghi()),
-                  c.Messaggio ? QStringList{QString::fromUtf8(c.Messaggio)} : QStringList{});
-        RisponditoreTest().Azzera();
-        ControllaCodiceFiscaleStrutturale(QLatin1String(c.Codice), true);
-        EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
-    }
-}
 
 TEST(FileSezioni, ShippedSectionFileGroupsEverySectionOnceWithItsMaskNumber) {
     TIniFile ini;

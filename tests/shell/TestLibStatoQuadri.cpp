@@ -73,12 +73,14 @@ TEST_P(TestLibStatoQuadri, SalvataggioDiUnQuadroConDipendenti) {
 }
 
 TEST_P(TestLibStatoQuadri, RelazioniPiuLungheDelloStatoNonRomponoLaMarcatura) {
-    // statosq of 30 characters, relazsq of 100: the positions only relazsq holds stay as they are.
+    // statosq of 30 characters, relazsq of 100: the positions only relazsq holds stay as they are,
+    // the last one both hold is marked like any other.
     Frontespizio(CF, Testo({{10, 'C'}}, 30, 'C'), Testo({{50, 'R'}}));
-    ASSERT_TRUE(SegnaQuadriDaRivedere(CF, {10, 60}));
+    ASSERT_TRUE(SegnaQuadriDaRivedere(CF, {10, 30, 60}));
     const QString r = ReadRelazioniQuadri(CF);
     ASSERT_EQ(r.size(), 100);
     EXPECT_EQ(r[9], QLatin1Char('R'));
+    EXPECT_EQ(r[29], QLatin1Char('R')) << "the last position both texts hold";
     EXPECT_EQ(r[49], QLatin1Char('R'));
     EXPECT_EQ(r[59], QLatin1Char('V'));
 }

@@ -7,6 +7,7 @@
 #include "shell/LibRunner.h"
 #include "platform/IniFile.h"
 #include "program/Y317Prg.h"
+#include "tests/support/DatabaseTest.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,19 +18,8 @@ namespace {
 
 TDBParams UltimiParametri;
 
-QString Variabile(const char* Nome) {
-    return qEnvironmentVariable(Nome);
-}
-
 TDBParams ParametriPostgreSQL() {
-    TDBParams p;
-    const QString porta = Variabile("ZOV_PG_PORT");
-    p.Server =
-        QStringLiteral("pg:") + Variabile("ZOV_PG_HOST") + (porta.isEmpty() ? QString() : u':' + porta);
-    p.Username = Variabile("ZOV_PG_USER").isEmpty() ? QStringLiteral("postgres") : Variabile("ZOV_PG_USER");
-    p.Password = Variabile("ZOV_PG_PASSWORD");
-    p.Authentication = QStringLiteral("auServer");
-    return p;
+    return DatabaseTest::ParametriServer(mdPostgreSQL, {});
 }
 
 // The program's database on the test's PostgreSQL server goes, with a connection of its own.
@@ -53,10 +43,6 @@ template <typename F> auto ConSessione(F Azione) {
 }
 
 } // namespace
-
-bool AvvioTest::PostgreSQLDisponibile() {
-    return !Variabile("ZOV_PG_HOST").isEmpty();
-}
 
 void AvvioTest::SetUp() {
     FXdgPrecedente = qgetenv("XDG_DATA_HOME");

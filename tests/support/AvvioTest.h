@@ -30,10 +30,9 @@ protected:
 
     // One whole start (StartApplication) with the arguments; the events the product received.
     QList<quint32> Avvia(const QStringList& Argomenti);
-    // The settings file names the test's PostgreSQL server; the database is dropped before and
-    // after the test.
+    // The settings file names the test's PostgreSQL server (DatabaseTest::PostgreSQLDisponibile
+    // says whether there is one); the database is dropped before and after the test.
     void UsaPostgreSQL();
-    static bool PostgreSQLDisponibile();
     // The tables of the database of the last start, lower case, sorted.
     QStringList Tabelle();
     // Every table with its columns and number of rows (a new session on the last start's server).

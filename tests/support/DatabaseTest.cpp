@@ -44,6 +44,14 @@ TDBParams DatabaseTest::ParametriServer(TMotoreDB Motore, const QString& Cartell
 }
 
 void DatabaseTest::SetUp() {
+    CreaDatabaseDiProva();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    FPreparato = true;
+    Prepara();
+}
+
+void DatabaseTest::CreaDatabaseDiProva() {
     if (IsPostgreSQL() && !PostgreSQLDisponibile())
         GTEST_SKIP() << "PostgreSQL non disponibile (ZOV_PG_HOST non impostato): solo SQLite";
     FCartella = std::make_unique<TCartellaTest>();
@@ -63,6 +71,8 @@ void DatabaseTest::SetUp() {
 }
 
 void DatabaseTest::TearDown() {
+    if (FPreparato)
+        Riordina();
     FreeConnessioneSQLServer(UniDB);
     if (IsPostgreSQL() && !FNomeDatabase.isEmpty()) {
         try {
@@ -128,9 +138,13 @@ QStringList TRegistroSQL::Scritture() const {
 }
 
 QStringList RigheTabella(const QString& Tabella, const QString& Ordine, bool ConNomi) {
+    return RigheQuery(QStringLiteral("select * from ") + Tabella + QStringLiteral(" order by ") + Ordine,
+                      ConNomi);
+}
+
+QStringList RigheQuery(const QString& SQL, bool ConNomi) {
     QStringList r;
-    TUniQuery* q = EseguiQuery(
-        QStringLiteral("select * from ") + Tabella + QStringLiteral(" order by ") + Ordine, false, {}, false);
+    TUniQuery* q = EseguiQuery(SQL, false, {}, false);
     if (!q)
         return {QStringLiteral("(illeggibile)")};
     for (q->First(); !q->Eof(); q->Next()) {

@@ -7,12 +7,19 @@
 // are skipped with a message saying so.
 //
 // Use:
-//   class TestMiaSuite : public DatabaseTest {};
+//   class TestMiaSuite : public DatabaseTest {
+//       void Prepara() override { ASSERT_TRUE(EseguiSQL("create table ...")); }
+//   };
 //   TEST_P(TestMiaSuite, Caso) { ... EseguiSQL(...) ... }
 //   ZOV_SU_ENTRAMBI_I_MOTORI(TestMiaSuite);
+//
+// A suite adds its own set-up in Prepara and undoes it in Riordina, never in SetUp and TearDown:
+// Prepara runs only on a database that was created and connected, so a skipped engine or a
+// failed connection never reaches the suite's code. A fixture derived from another one calls
+// ASSERT_NO_FATAL_FAILURE(Base::Prepara()) first and Base::Riordina() last.
 
-#include "database/sessione/LibDB.h"
 #include "database/dialetti/LibDBDialetto.h"
+#include "database/sessione/LibDB.h"
 #include "framework/LibGlobals.h"
 #include "tests/support/TestSupport.h"
 
@@ -20,9 +27,20 @@
 #include <memory>
 
 class DatabaseTest : public testing::TestWithParam<TMotoreDB> {
+public:
+    // The login of a server without the fixture's database (SQLite: the folder Cartella).
+    static TDBParams ParametriServer(TMotoreDB Motore, const QString& Cartella);
+    // Whether the environment names a PostgreSQL server for the tests.
+    static bool PostgreSQLDisponibile();
+
 protected:
-    void SetUp() override;
-    void TearDown() override;
+    void SetUp() final;
+    void TearDown() final;
+    // The suite's own set-up, on the fresh database with UniDB connected to it.
+    virtual void Prepara() {}
+    // Undoes Prepara; runs whenever Prepara ran, also after it failed half way, before the
+    // database is dropped.
+    virtual void Riordina() {}
 
     TMotoreDB Motore() const { return GetParam(); }
     bool IsPostgreSQL() const { return GetParam() == mdPostgreSQL; }
@@ -34,12 +52,11 @@ protected:
     // Runs session text on that connection and fails the test when it does not run.
     static void Esegui(TUniConnection& Connessione, const QString& SQL);
 
-    // For tests that need a server without the fixture's database (not connected to it).
-    static TDBParams ParametriServer(TMotoreDB Motore, const QString& Cartella);
-    static bool PostgreSQLDisponibile();
-
 private:
+    void CreaDatabaseDiProva();
+
     std::unique_ptr<TCartellaTest> FCartella;
+    bool FPreparato = false;
     TDBParams FParametri;
     QString FNomeDatabase;
 };
@@ -63,8 +80,10 @@ public:
     QStringList Testi;
 };
 
-// Every row of a table in the order given, as its values' texts joined by '|'; with ConNomi each
-// value reads "column=value" and nulls read "<null>". "(illeggibile)" when the table cannot be read.
+// Every row a query gives, as its values' texts joined by '|'; with ConNomi each value reads
+// "column=value" and nulls read "<null>". "(illeggibile)" when the query does not run.
+QStringList RigheQuery(const QString& SQL, bool ConNomi = false);
+// The same for every row of a table in the order given.
 QStringList RigheTabella(const QString& Tabella, const QString& Ordine, bool ConNomi = false);
 
 #define ZOV_SU_ENTRAMBI_I_MOTORI(Suite)                                                                      \

@@ -45,10 +45,7 @@ QList<TColonna> ConColonneQuadro(QList<TColonna> Colonne) {
 
 } // namespace
 
-void ModelloStatoQuadri::SetUp() {
-    DatabaseTest::SetUp();
-    if (IsSkipped() || HasFatalFailure())
-        return;
+void ModelloStatoQuadri::Prepara() {
     AzzeraPrgConf();
     PrgConf.AppInfo.UserName = QStringLiteral("mario");
     PrgConf.SelDich.IdRes = 3;
@@ -87,17 +84,18 @@ void ModelloStatoQuadri::SetUp() {
     ASSERT_TRUE(CreaTabelleDiSistema());
     ASSERT_TRUE(CreaResInfoList(QStringLiteral("stato.inf")));
     // Every return section, central registry included (99 shares the table of 0).
-    for (int IdRes : {0, 3, 10, 20, 25, 98, 99})
-        if (!UniDB->EsisteTabella(Tabella(IdRes), false))
+    for (int IdRes : {0, 3, 10, 20, 25, 98, 99}) {
+        if (!UniDB->EsisteTabella(Tabella(IdRes), false)) {
             ASSERT_TRUE(UniDB->CreaTabella(IdRes, {}, {}, false, false)) << IdRes;
+        }
+    }
     RisponditoreTest().Azzera();
 }
 
-void ModelloStatoQuadri::TearDown() {
+void ModelloStatoQuadri::Riordina() {
     FreeResInfoList();
     DoneLocks();
     FissaAdesso(std::nullopt);
-    DatabaseTest::TearDown();
 }
 
 QString ModelloStatoQuadri::Tabella(int IdRes) {
@@ -156,15 +154,11 @@ void FixtureImpostazioni::TearDown() {
     FissaAdesso(std::nullopt);
 }
 
-void FixtureImpostazioniDB::SetUp() {
-    DatabaseTest::SetUp();
-    if (IsSkipped() || HasFatalFailure())
-        return;
+void FixtureImpostazioniDB::Prepara() {
     PreparaPrgConfImpostazioni(Cartella);
     ASSERT_TRUE(CreaTabellaImpostazioni());
 }
 
-void FixtureImpostazioniDB::TearDown() {
+void FixtureImpostazioniDB::Riordina() {
     FissaAdesso(std::nullopt);
-    DatabaseTest::TearDown();
 }

@@ -16,8 +16,8 @@
 
 class ModelloStatoQuadri : public DatabaseTest {
 protected:
-    void SetUp() override;
-    void TearDown() override;
+    void Prepara() override;
+    void Riordina() override;
 
     static QString Tabella(int IdRes);
     // 100 times "V" with the given letters at the given 1-based positions.
@@ -46,7 +46,7 @@ protected:
 // The same on each engine's test database, with the settings table in it.
 class FixtureImpostazioniDB : public DatabaseTest {
 protected:
-    void SetUp() override;
-    void TearDown() override;
+    void Prepara() override;
+    void Riordina() override;
     TCartellaTest Cartella;
 };

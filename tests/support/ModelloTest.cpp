@@ -8,10 +8,7 @@
 
 #include <QDir>
 
-void TModelloTest::SetUp() {
-    DatabaseTest::SetUp();
-    if (IsSkipped() || HasFatalFailure())
-        return;
+void TModelloTest::Prepara() {
     CartellaImporta = Cartella.Percorso(QStringLiteral("importa/"));
     QDir().mkpath(CartellaImporta);
     QDir().mkpath(Cartella.Percorso(QStringLiteral("temp/")));
@@ -26,11 +23,10 @@ void TModelloTest::SetUp() {
         ASSERT_TRUE(CreaFileTabella(QLatin1String(t)));
 }
 
-void TModelloTest::TearDown() {
+void TModelloTest::Riordina() {
     FreeResInfoList();
     DoneLocks();
     HandleEventApp = nullptr;
-    DatabaseTest::TearDown();
 }
 
 void TModelloTest::Memorizza(const QString& NomeFile, const QString& Testo, const QString& UltMod) {

@@ -13,8 +13,8 @@
 
 class TModelloTest : public DatabaseTest {
 protected:
-    void SetUp() override;
-    void TearDown() override;
+    void Prepara() override;
+    void Riordina() override;
 
     // Stores one file in the file table of its extension (in place of any stored copy).
     void Memorizza(const QString& NomeFile, const QString& Testo,

@@ -1,5 +1,7 @@
 #include "tests/support/TestSupport.h"
 
+#include <QCryptographicHash>
+#include <QDialog>
 #include <QDir>
 
 TRisponditoreScritto& RisponditoreTest() {
@@ -14,4 +16,17 @@ QString TCartellaTest::Percorso(const QString& Nome) const {
 
 QString PercorsoDatiTest(const QString& Relativo) {
     return QStringLiteral(ZOV_SOURCE_DIR "/tests/data/") + Relativo;
+}
+
+int AttendiChiusura(QDialog& Finestra, int Millisecondi) {
+    int risultato = -1;
+    const QMetaObject::Connection c =
+        QObject::connect(&Finestra, &QDialog::finished, [&](int Risultato) { risultato = Risultato; });
+    AttendiSegnale(&Finestra, &QDialog::finished, Millisecondi);
+    QObject::disconnect(c);
+    return risultato;
+}
+
+QByteArray Sha256(const QByteArray& Dati) {
+    return QCryptographicHash::hash(Dati, QCryptographicHash::Sha256).toHex();
 }

@@ -2,9 +2,14 @@
 
 #include "platform/Risponditore.h"
 
+#include <QEventLoop>
+#include <QObject>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <ostream>
+
+class QDialog;
 
 // Readable failure messages for Qt values.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -24,3 +29,22 @@ private:
 
 // Test data shipped in tests/data (and the public data sets beside the project).
 QString PercorsoDatiTest(const QString& Relativo);
+
+// SHA-256 of the bytes in lower-case hexadecimal, as update files publish it.
+QByteArray Sha256(const QByteArray& Dati);
+
+// Runs the events until the object emits the signal (at most Millisecondi); true when it did.
+template <typename TOggetto, typename TSegnale>
+bool AttendiSegnale(TOggetto* Oggetto, TSegnale Segnale, int Millisecondi = 20000) {
+    QEventLoop ciclo;
+    bool arrivato = false;
+    QObject::connect(Oggetto, Segnale, &ciclo, [&] {
+        arrivato = true;
+        ciclo.quit();
+    });
+    QTimer::singleShot(Millisecondi, &ciclo, &QEventLoop::quit);
+    ciclo.exec();
+    return arrivato;
+}
+// Runs the events until the window closes (at most Millisecondi); its result, -1 when it stayed open.
+int AttendiChiusura(QDialog& Finestra, int Millisecondi = 20000);

@@ -1,0 +1,111 @@
+// The mask engine without a window: building a generated 60-page layout (600 fields) from its
+// definition, in recalculation and in window mode (which also looks for the field help), and
+// writing then reading 100,000 amounts of input types 2 and 4. The counters give the time per
+// layout line, per field and per value written.
+
+#include "bench/BenchComune.h"
+#include "database/definizioni/LibFileTabelle.h"
+#include "database/definizioni/LibResUtils.h"
+#include "masks/LibBldMaskForm.h"
+#include "masks/LibMaskForm.h"
+#include "tests/support/GeneraMaschera.h"
+
+namespace {
+
+const QString NomeMsk = QStringLiteral("generata.msk");
+
+struct TAmbiente {
+    std::unique_ptr<TUniDB> Sessione;
+    std::unique_ptr<TResInfo> Res;
+    TMascheraGenerata Maschera;
+    QString Errore;
+};
+
+QString NomeDatabase() {
+    return QStringLiteral("zovbench_maschere_%1").arg(QCoreApplication::applicationPid());
+}
+
+// An SQLite database holding the generated definition and layout, made once.
+TAmbiente& Ambiente() {
+    static TAmbiente a;
+    if (a.Res || !a.Errore.isEmpty())
+        return a;
+    UniDB = CreaConnessioneSQLServer(ParametriServer(mdSQLite));
+    a.Sessione.reset(UniDB);
+    a.Maschera = GeneraMaschera(60, 10, NomeMsk);
+    if (!UniDB || !CreaDatabase(NomeDatabase()) || !ConnettiDatabase(NomeDatabase()) ||
+        !CreaFileTabella(QLatin1String(TabellaFileRes)) || !CreaFileTabella(QLatin1String(TabellaFileMsk)) ||
+        !CreaFileTabella(QLatin1String(TabellaFileGen)) ||
+        !AggiornaFileTabella(QLatin1String(TabellaFileMsk), NomeMsk, a.Maschera.Msk, QStringLiteral("20250101000000")) ||
+        !AggiornaFileTabella(QLatin1String(TabellaFileRes), QStringLiteral("generata.res"), a.Maschera.Res,
+                             QStringLiteral("20250101000000"))) {
+        a.Errore = QStringLiteral("database di prova non disponibile");
+        return a;
+    }
+    try {
+        a.Res = CreaResInfo(QStringLiteral("generata.res"), 40, QString());
+    } catch (...) {
+        a.Errore = QStringLiteral("definizione generata non valida");
+    }
+    return a;
+}
+
+void Costruzione(benchmark::State& State) {
+    TAmbiente& a = Ambiente();
+    if (!a.Errore.isEmpty()) {
+        State.SkipWithError(a.Errore.toStdString().c_str());
+        return;
+    }
+    const bool ricalcolo = State.range(0) == 1;
+    for (auto _ : State) {
+        TMaskForm f;
+        f.FRicalcolo = ricalcolo;
+        BuildMaskForm(&f, *a.Res, NomeMsk, a.Maschera.Msk);
+        benchmark::DoNotOptimize(f.MaskObjList().size());
+    }
+    const auto PerUnita = benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert;
+    State.counters["s_per_riga"] = benchmark::Counter(a.Maschera.Righe, PerUnita);
+    State.counters["s_per_campo"] = benchmark::Counter(a.Maschera.Campi, PerUnita);
+}
+
+std::unique_ptr<TMaskObj> CampoImporto(int TipoInput) {
+    TResInfoData d;
+    d.TipoInput = TipoInput;
+    d.IdMask = 1;
+    d.LenCampo = 15;
+    auto c = std::make_unique<TMaskObj>(d);
+    c->CreateControl(nullptr, nullptr);
+    return c;
+}
+
+void ImportiScrittiELetti(benchmark::State& State) {
+    constexpr int Importi = 100000;
+    auto centesimi = CampoImporto(2);
+    auto unita = CampoImporto(4);
+    for (auto _ : State) {
+        double somma = 0;
+        for (int i = 0; i < Importi; ++i) {
+            const double v = i * 12.345 + 0.005;
+            centesimi->SetAsFloat(v);
+            unita->SetAsFloat(v);
+            somma += centesimi->AsFloat() + unita->AsFloat();
+        }
+        benchmark::DoNotOptimize(somma);
+    }
+    State.counters["s_per_valore_scritto"] =
+        benchmark::Counter(2 * Importi, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+} // namespace
+
+BENCHMARK(Costruzione)->ArgName("ricalcolo")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(ImportiScrittiELetti)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    return EseguiBenchmark(argc, argv, [] {
+        TAmbiente& a = Ambiente();
+        a.Res.reset();
+        UniDB = nullptr;
+        ChiudiSessione(a.Sessione, NomeDatabase());
+    });
+}

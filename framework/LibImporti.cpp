@@ -1,0 +1,85 @@
+#include "framework/LibImporti.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <string_view>
+
+// The texts here are written by std::to_chars and read by std::from_chars: no locale, no heap.
+
+namespace {
+
+// From 2^52 up every double is whole: no decimal is left to round.
+constexpr double PrimoSoloInteri = 0x1p52;
+// Integers up to 2^53 are exact as doubles, so their quotient by 100 is rounded only once.
+constexpr std::int64_t UltimoInteroEsatto = std::int64_t(1) << 53;
+
+// The value cut to three decimals in its text with 15 significant digits: later digits are
+// dropped, not rounded. An integer text or an exponent text (tiny or huge values) keeps the value.
+double TroncaATreDecimali(double Valore) {
+    char testo[32];
+    const char* fine =
+        std::to_chars(std::begin(testo), std::end(testo), Valore, std::chars_format::general, 15).ptr;
+    const std::string_view s(testo, fine - testo);
+    const std::size_t punto = s.find('.');
+    if (punto == std::string_view::npos || s.find('e') != std::string_view::npos)
+        return Valore;
+    const std::string_view tenuto = s.substr(0, punto + 4);
+    double letto = Valore;
+    std::from_chars(tenuto.data(), tenuto.data() + tenuto.size(), letto);
+    return letto;
+}
+
+// The double nearest Centesimi / 100.
+double DaCentesimi(std::int64_t Centesimi) {
+    if (Centesimi <= UltimoInteroEsatto)
+        return double(Centesimi) / 100;
+    char testo[32];
+    char* fine = std::to_chars(std::begin(testo), std::end(testo) - 3, Centesimi).ptr;
+    *fine++ = 'e';
+    *fine++ = '-';
+    *fine++ = '2';
+    double valore = 0;
+    std::from_chars(testo, fine, valore);
+    return valore;
+}
+
+} // namespace
+
+double RoundAmount(unsigned char Modo, double Valore) {
+    if (!std::isfinite(Valore))
+        return Valore;
+    const double assoluto = std::fabs(Valore);
+    if (assoluto >= PrimoSoloInteri)
+        return Valore;
+
+    // Fixed notation with three decimals: the digits before the last are the cents, the last one
+    // decides whether they round up.
+    char testo[32];
+    const char* fine = std::to_chars(std::begin(testo), std::end(testo), TroncaATreDecimali(assoluto),
+                                     std::chars_format::fixed, 3)
+                           .ptr;
+    std::int64_t centesimi = 0;
+    for (const char* c = testo; c < fine - 1; ++c)
+        if (*c != '.')
+            centesimi = centesimi * 10 + (*c - '0');
+    if (fine[-1] >= '5')
+        ++centesimi;
+
+    const double risultato =
+        Modo == 0 ? double(centesimi / 100 + (centesimi % 100 >= 50 ? 1 : 0)) : DaCentesimi(centesimi);
+    // A negative amount that rounds to nothing is plain zero, never "-0" in a printed field.
+    if (risultato == 0)
+        return 0;
+    return Valore < 0 ? -risultato : risultato;
+}
+
+QString FormattaDueDecimali(const QString& Testo) {
+    const qsizetype virgola = Testo.indexOf(QLatin1Char(','));
+    if (virgola < 0)
+        return Testo + QLatin1String(",00");
+    if (Testo.size() - virgola == 2)
+        return Testo + QLatin1Char('0');
+    return Testo;
+}

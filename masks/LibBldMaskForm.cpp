@@ -1,0 +1,627 @@
+#include "masks/LibBldMaskForm.h"
+
+#include "database/definizioni/LibFileTabelle.h"
+#include "database/definizioni/LibResUtils.h"
+#include "framework/LibEccezioni.h"
+#include "framework/LibGlobals.h"
+#include "framework/LibProgressForm.h"
+#include "framework/LibUtilsFile.h"
+#include "masks/LibMaskForm.h"
+
+#include <QFileInfo>
+
+// ---------------------------------------------------------------------------------------------
+// The layout ini
+// ---------------------------------------------------------------------------------------------
+
+void TMaskMemIniFile::Clear() {
+    FSezioni.clear();
+    FPrime.clear();
+}
+
+void TMaskMemIniFile::AggiungiSezione(const QString& Nome) {
+    const QString chiave = Nome.toLower();
+    if (!FPrime.contains(chiave))
+        FPrime.insert(chiave, int(FSezioni.size()));
+    FSezioni.push_back({Nome, {}});
+}
+
+void TMaskMemIniFile::AggiungiRiga(const QString& Riga) {
+    if (!FSezioni.empty())
+        FSezioni.back().Righe.append(Riga);
+}
+
+const TMaskMemIniFile::TSezione* TMaskMemIniFile::Sezione(const QString& Nome) const {
+    const auto i = FPrime.constFind(Nome.toLower());
+    if (i == FPrime.cend())
+        return nullptr;
+    const TSezione& s = FSezioni[size_t(*i)];
+    return s.Righe.isEmpty() ? nullptr : &s;
+}
+
+const QString* TMaskMemIniFile::TSezione::Riga(const QString& Chiave) const {
+    for (const QString& r : Righe)
+        if (r.size() > Chiave.size() && r.at(Chiave.size()) == QLatin1Char('=') &&
+            QStringView(r).left(Chiave.size()).compare(Chiave, Qt::CaseInsensitive) == 0)
+            return &r;
+    return nullptr;
+}
+
+QString TMaskMemIniFile::TSezione::ReadString(const QString& Chiave, const QString& Default) const {
+    const QString* r = Riga(Chiave);
+    return r ? r->mid(Chiave.size() + 1) : Default;
+}
+
+int TMaskMemIniFile::TSezione::ReadInteger(const QString& Chiave, int Default) const {
+    const QString* r = Riga(Chiave);
+    return r ? IniValoreIntero(r->mid(Chiave.size() + 1), Default) : Default;
+}
+
+bool TMaskMemIniFile::TSezione::ReadBool(const QString& Chiave, bool Default) const {
+    const QString* r = Riga(Chiave);
+    return r ? IniValoreBool(r->mid(Chiave.size() + 1), Default) : Default;
+}
+
+QString TMaskMemIniFile::ReadString(const QString& NomeSezione, const QString& Chiave,
+                                    const QString& Default) const {
+    const TSezione* s = Sezione(NomeSezione);
+    return s ? s->ReadString(Chiave, Default) : Default;
+}
+
+int TMaskMemIniFile::ReadInteger(const QString& NomeSezione, const QString& Chiave, int Default) const {
+    const TSezione* s = Sezione(NomeSezione);
+    return s ? s->ReadInteger(Chiave, Default) : Default;
+}
+
+bool TMaskMemIniFile::ReadBool(const QString& NomeSezione, const QString& Chiave, bool Default) const {
+    const TSezione* s = Sezione(NomeSezione);
+    return s ? s->ReadBool(Chiave, Default) : Default;
+}
+
+bool TMaskMemIniFile::ValueExists(const QString& NomeSezione, const QString& Chiave) const {
+    const TSezione* s = Sezione(NomeSezione);
+    return s && s->Riga(Chiave);
+}
+
+void SetMaskMemIniFile(TMaskMemIniFile& Ini, const QString& Testo) {
+    try {
+        Ini.Clear();
+        bool inSezione = false;
+        qsizetype inizio = 0;
+        const qsizetype n = Testo.size();
+        while (inizio <= n) {
+            // Lines end at CR, LF or CR LF.
+            qsizetype fine = inizio;
+            while (fine < n && Testo.at(fine) != QLatin1Char('\r') && Testo.at(fine) != QLatin1Char('\n'))
+                ++fine;
+            const QStringView riga = QStringView(Testo).mid(inizio, fine - inizio);
+            inizio = fine + (fine + 1 < n && Testo.at(fine) == QLatin1Char('\r') &&
+                                     Testo.at(fine + 1) == QLatin1Char('\n')
+                                 ? 2
+                                 : 1);
+            const QStringView pulita = riga.trimmed();
+            if (pulita.isEmpty() || pulita.startsWith(QLatin1Char(';')))
+                continue;
+            if (pulita.startsWith(QLatin1Char('[')) && pulita.endsWith(QLatin1Char(']'))) {
+                Ini.AggiungiSezione(pulita.mid(1, pulita.size() - 2).trimmed().toString());
+                inSezione = true;
+                continue;
+            }
+            if (!inSezione)
+                continue;
+            const qsizetype uguale = riga.indexOf(QLatin1Char('='));
+            if (uguale < 0)
+                Ini.AggiungiRiga(riga.toString());
+            else
+                Ini.AggiungiRiga(riga.left(uguale).trimmed().toString() + QLatin1Char('=') +
+                                 riga.mid(uguale + 1).trimmed().toString());
+        }
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("SetMaskMemIniFile"));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The builder
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+const QString PAGINA = QStringLiteral("Pagina ");
+
+} // namespace
+
+int ContaSezioniMaschera(const TMaskMemIniFile& Ini) {
+    int n = 0;
+    while (n < MAX_SEZIONI_MASCHERA && Ini.SectionExists(PAGINA + QString::number(n + 1)))
+        ++n;
+    return n;
+}
+
+namespace {
+
+const QChar TILDE = QLatin1Char('~');
+const QChar DOLLARO = QLatin1Char('$');
+
+// Layout measures, in pixels.
+constexpr int PRIMA_RIGA = 6;
+constexpr int STACCO_RIGHE = 11;
+constexpr int MARGINE_SINISTRO = 3;
+constexpr int MARGINE_DESTRO = 8;
+constexpr int ALTEZZA_RIGA_SEPARATRICE = 13;
+
+// One run of a layout line: its text and whether it stood between "~" or "$".
+struct TSpezzone {
+    QString Testo;
+    bool Tilde = false;
+    bool Dollaro = false;
+};
+
+// A layout line with the room its trailing markers need: a line that starts with a space keeps
+// as many spaces again; one ending in "_" gets underscores for its length and for the markers
+// that the runs will take away.
+QString RigaCompleta(const QString& Riga) {
+    const qsizetype l = Riga.size();
+    if (l > 0 && Riga.front() == QLatin1Char(' '))
+        return Riga + QString(l, QLatin1Char(' '));
+    if (!Riga.endsWith(QLatin1Char('_')))
+        return Riga;
+    if (!Riga.contains(TILDE) && !Riga.contains(DOLLARO))
+        return Riga + QString(l, QLatin1Char('_'));
+    const qsizetype primo = Riga.indexOf(Riga.contains(TILDE) ? TILDE : DOLLARO);
+    qsizetype marcatori = 1;
+    for (qsizetype i = primo + 1; i < l; ++i)
+        if (Riga.at(i) == TILDE || Riga.at(i) == DOLLARO)
+            ++marcatori;
+    return Riga + QString(l + marcatori, QLatin1Char('_'));
+}
+
+// The runs of a line. An unclosed marker ends the line: an empty run is left in its place and
+// the rest is not shown. A plain run ends before the first "~" or, without one, the first "$".
+std::vector<TSpezzone> Spezzoni(const QString& Riga) {
+    std::vector<TSpezzone> r;
+    QStringView resto(Riga);
+    while (!resto.isEmpty()) {
+        const QChar c = resto.front();
+        if (c == TILDE || c == DOLLARO) {
+            resto = resto.mid(1);
+            const qsizetype chiusura = resto.indexOf(c);
+            if (chiusura < 0) {
+                r.push_back({});
+                break;
+            }
+            r.push_back({resto.left(chiusura).toString(), c == TILDE, c == DOLLARO});
+            resto = resto.mid(chiusura + 1);
+            continue;
+        }
+        qsizetype fine = resto.indexOf(TILDE);
+        if (fine < 0)
+            fine = resto.indexOf(DOLLARO);
+        if (fine < 0) {
+            r.push_back({resto.toString()});
+            break;
+        }
+        r.push_back({resto.left(fine).toString()});
+        resto = resto.mid(fine);
+    }
+    return r;
+}
+
+bool SoloCaratteri(QStringView Testo, QChar c) {
+    for (QChar x : Testo)
+        if (x != c)
+            return false;
+    return true;
+}
+
+int MultiploDiCinque(int Valore) {
+    return Valore - Valore % 5;
+}
+
+// A colour of a layout style: "$" and a hexadecimal value, or a colour identifier; an empty text
+// or an unknown identifier leaves the colour as it is.
+void LeggiColore(const QString& Testo, TColore& Colore) {
+    const QString t = Testo.trimmed();
+    if (t.startsWith(DOLLARO)) {
+        bool ok = false;
+        const quint32 v = t.mid(1).toUInt(&ok, 16);
+        if (!ok)
+            throw EConvertError(QStringLiteral("'") + t + QStringLiteral("' is not a valid integer value"));
+        Colore = TColore(v);
+        return;
+    }
+    const qint32 c = GetColoreDaTesto(t);
+    if (c != -1)
+        Colore = c;
+}
+
+class TCostruttore {
+    // The labels of one layout line.
+    struct TRigaEtichette {
+        int Sezione;
+        int Numero;
+        std::vector<TMaskLabel*> Etichette;
+    };
+
+public:
+    TCostruttore(TMaskForm& Form, const TResInfo& Res, const QString& NomeFileMsk)
+        : F(Form), R(Res), FNomeFileMsk(NomeFileMsk) {}
+
+    void Esegui(const QString& Testo) {
+        F.Caption = R.MemIniFile->ReadString(QStringLiteral("globale"), QStringLiteral("Titolo"));
+        F.CurrIdRes = R.IdRes;
+        SetMaskMemIniFile(Ini, Testo);
+        const int sezioni = ContaSezioniMaschera(Ini);
+
+        SetProgressFormCaption(F.ProgressForm, F.Caption);
+        SetProgressFormTitolo(F.ProgressForm, F.Caption);
+        SetProgressFormFooter(F.ProgressForm, QStringLiteral("Elabora sezioni"), 20);
+        for (int n = 1; n <= sezioni; ++n)
+            CreaSezione(n);
+        SetProgressFormFooter(F.ProgressForm, QStringLiteral("Elabora descrizioni"), 40);
+        for (int n = 1; n <= sezioni; ++n)
+            CreaEtichette(n);
+        CreaCampi();
+        SetProgressFormFooter(F.ProgressForm, QStringLiteral("Elabora campi"), 80);
+        PosizionaCampi();
+        CompletaCampi();
+        AssegnaHelpCampi(&F, QFileInfo(R.NomeFileRes).completeBaseName() + QStringLiteral(".hfc"));
+        SetProgressFormFooter(F.ProgressForm, QStringLiteral("Elaborazione completata"), 100);
+    }
+
+private:
+    void CreaSezione(int N) {
+        const QString nome = PAGINA + QString::number(N);
+        auto g = std::make_unique<TGruppoSezione>();
+        g->Nome = QStringLiteral("ScrPanel") + QString::number(N);
+        g->Caption = nome;
+        g->Pannello = std::make_unique<TPannelloSezione>();
+        g->Pannello->Sezione = N;
+        g->Pannello->Geometria = QRect(0, 0, F.LarghezzaPannelli, 0);
+
+        auto info = std::make_unique<TInfoSezione>();
+        const QString pdf = Ini.ReadString(nome, QStringLiteral("FilePDF"));
+        if (!pdf.isEmpty())
+            info->NomeFilePDF = PrgConf.Dirs.Base + pdf;
+        info->PaginaPDF = Ini.ReadInteger(nome, QStringLiteral("PaginaPDF"), 1);
+        info->NomeFilePDFModello = Ini.ReadString(nome, QStringLiteral("FilePDFModello"));
+        info->PaginaPDFModello = Ini.ReadInteger(nome, QStringLiteral("PaginaPDFModello"), 1);
+        const QString titolo = Ini.ReadString(nome, QStringLiteral("Titolo"));
+        if (!titolo.isEmpty())
+            g->Caption = titolo;
+        if (!info->NomeFilePDFModello.isEmpty())
+            g->PulsantiIntestazione.push_back({217, QStringLiteral("Istruzioni modello"), N});
+        g->InfoSezione = std::move(info);
+        F.LayoutSezioni.push_back(std::move(g));
+    }
+
+    // The layout lines of a section: what follows its "###" line.
+    QStringList RigheLayout(int N) const {
+        const QString nome = PAGINA + QString::number(N);
+        const QStringList& righe = Ini.Sezione(nome)->Righe;
+        const qsizetype inizio = righe.indexOf(QStringLiteral("###"));
+        if (inizio < 0)
+            RaiseEccezioneRighe({QStringLiteral("Nome file: ") + FNomeFileMsk, QStringLiteral("Sezione: ") + nome,
+                                 QStringLiteral("Campo ### non trovato")});
+        return righe.mid(inizio + 1);
+    }
+
+    void CreaEtichette(int N) {
+        TPannelloSezione* p = GetPanelSezione(&F, N);
+        if (!p)
+            return;
+        const QStringList righe = RigheLayout(N);
+        const int larghezza = p->Geometria.width();
+        int y = PRIMA_RIGA;
+        for (int numero = 1; numero <= righe.size(); ++numero) {
+            QString riga = righe[numero - 1];
+            if (riga == QStringLiteral("<>"))
+                riga = QStringLiteral(" ");
+            riga = RigaCompleta(riga);
+            const bool separatrice = SoloCaratteri(riga, QLatin1Char('_'));
+            const TMaskMemIniFile::TSezione* stile =
+                Ini.Sezione(QStringLiteral("L") + QString::number(numero) + u'-' + QString::number(N));
+            std::vector<TMaskLabel*> etichette;
+            int altezza = 0;
+            int x = MARGINE_SINISTRO;
+            for (const TSpezzone& s : Spezzoni(riga)) {
+                if (separatrice) {
+                    p->Righe.push_back({QRect(MARGINE_SINISTRO, y, larghezza - MARGINE_DESTRO, 2)});
+                    altezza = ALTEZZA_RIGA_SEPARATRICE;
+                    continue;
+                }
+                auto l = std::make_unique<TMaskLabel>();
+                l->Caption = s.Testo;
+                l->FSezione = N;
+                ApplicaStile(*l, s, stile);
+                const int w = F.MisuraTesto().Larghezza(s.Testo, l->Font);
+                const int h = F.MisuraTesto().Altezza(l->Font);
+                l->Geometria = QRect(x, y, w, h);
+                if (x + w >= larghezza)
+                    l->Geometria.setWidth(std::max(0, larghezza - MARGINE_DESTRO - x));
+                altezza = std::max(altezza, h);
+                x += w;
+                etichette.push_back(l.get());
+                p->Etichette.push_back(std::move(l));
+            }
+            EtichetteRighe.push_back({N, numero, std::move(etichette)});
+            y += altezza + STACCO_RIGHE;
+        }
+        p->Geometria.setHeight(y - MARGINE_DESTRO);
+    }
+
+    // The fixed style of the run, then the line's own style from the layout.
+    static void ApplicaStile(TMaskLabel& L, const TSpezzone& S, const TMaskMemIniFile::TSezione* Stile) {
+        if (S.Tilde || S.Dollaro) {
+            L.Colore = clFacciaPulsante;
+            L.Font.Colore = S.Tilde ? TColore(0x00984E00) : TColore(0x00FF8000);
+            L.Font.Grassetto = S.Tilde;
+        }
+        const TMaskMemIniFile::TSezione* sez = Stile;
+        if (!sez)
+            return;
+        const QString prefisso = S.Tilde ? QStringLiteral("Tilde") : QString();
+        LeggiColore(sez->ReadString(prefisso + QStringLiteral("Color")), L.Colore);
+        LeggiColore(sez->ReadString(prefisso + QStringLiteral("FontColor")), L.Font.Colore);
+        const int size = sez->ReadInteger(prefisso + QStringLiteral("FontSize"), 0);
+        if (size != 0)
+            L.Font.Size = size;
+        const QString s = sez->ReadString(prefisso + QStringLiteral("FontStyle")).toUpper();
+        if (!s.isEmpty()) {
+            L.Font.Grassetto = s.contains(QStringLiteral("FSBOLD"));
+            L.Font.Corsivo = s.contains(QStringLiteral("FSITALIC"));
+            L.Font.Sottolineato = s.contains(QStringLiteral("FSUNDERLINE"));
+            L.Font.Barrato = s.contains(QStringLiteral("FSSTRIKEOUT"));
+        }
+    }
+
+    // The definition's columns in file order, then the layout's own fields.
+    void CreaCampi() {
+        const auto& sezioni = R.MemIniFile->Sezioni();
+        for (size_t i = 1; i < sezioni.size(); ++i)
+            F.AggiungiMaskObj(std::make_unique<TMaskObj>(DatiCampo(sezioni[i], sezioni[i].Nome)));
+        for (const TMaskMemIniFile::TSezione& s : Ini.Sezioni()) {
+            if (!s.Nome.startsWith(QLatin1Char('#')))
+                continue;
+            // A header with nothing under it defines nothing; a repeated one reads as its first
+            // occurrence, and so reuses its IdMask.
+            const TMaskMemIniFile::TSezione* prima = Ini.Sezione(s.Nome);
+            if (!prima)
+                continue;
+            TResInfoData d = DatiCampo(*prima, QString());
+            d.Section = s.Nome;
+            if (F.TrovaMaskObj(d.IdMask))
+                RaiseEccezioneRighe({QStringLiteral("IdMask duplicato!!!"),
+                                     QStringLiteral("IdMask: ") + QString::number(d.IdMask),
+                                     QStringLiteral("Section: ") + s.Nome});
+            F.AggiungiMaskObj(std::make_unique<TMaskObj>(d));
+        }
+    }
+
+    // A field of the definition or of the layout: the same keys and defaults in both.
+    template <typename TSezione> TResInfoData DatiCampo(const TSezione& S, const QString& NomeCampo) const {
+        TResInfoData d;
+        d.IdRes = R.IdRes;
+        d.Section = S.Nome;
+        d.NomeCampo = NomeCampo;
+        d.Posizione = S.ReadInteger(QStringLiteral("Posizione"), 0);
+        const QString tipo = S.ReadString(QStringLiteral("TipoCampo"), QStringLiteral("X"));
+        d.TipoCampo = tipo.isEmpty() ? QChar() : tipo.front();
+        d.LenCampo = S.ReadInteger(QStringLiteral("LenCampo"), 0);
+        d.TipoInput = S.ReadInteger(QStringLiteral("TipoInput"), 0);
+        d.IdMask = S.ReadInteger(QStringLiteral("IdMask"), 0);
+        d.Descrizione = S.ReadString(QStringLiteral("Descrizione"));
+        d.Obbligatorio = S.ReadBool(QStringLiteral("Obbligatorio"), false);
+        d.Contabilita = S.ReadString(QStringLiteral("Contabilita"));
+        d.SolaLettura = S.ReadBool(QStringLiteral("SolaLettura"), false);
+        d.Disabilitato = S.ReadBool(QStringLiteral("Disabilitato"), false);
+        d.DisabilitaDopoIlPrimo = S.ReadBool(QStringLiteral("DisabilitaDopoIlPrimo"), false);
+        d.Caption = S.ReadString(QStringLiteral("Caption"));
+        d.Hint = S.ReadString(QStringLiteral("Hint"));
+        d.ImageIndex = S.ReadInteger(QStringLiteral("ImageIndex"), -1);
+        d.ImageSize = S.ReadInteger(QStringLiteral("ImageSize"), 0);
+        d.NumRighe = S.ReadInteger(QStringLiteral("NumRighe"), 1);
+        d.NumCol = S.ReadInteger(QStringLiteral("NumCol"), 5);
+        d.TextInfo = S.ReadString(QStringLiteral("Info"));
+        d.MaxViewChar = S.ReadInteger(QStringLiteral("MaxViewChar"), 0);
+        d.ShortView = S.ReadInteger(QStringLiteral("ShortView"), 0);
+        return d;
+    }
+
+    static bool Posizionabile(const TMaskObj& C) {
+        return C.TipoInput != 0 && C.IdMask() != 0 &&
+               C.NomeCampo().compare(QLatin1String("key1"), Qt::CaseInsensitive) != 0 &&
+               C.NomeCampo().compare(QLatin1String("key2"), Qt::CaseInsensitive) != 0;
+    }
+
+    // The layout field named by "#" and its digits, ignoring case.
+    TMaskObj* CampoLayout(const QString& Nome) {
+        if (CampiLayout.isEmpty())
+            for (const auto& c : F.MaskObjList())
+                if (!CampiLayout.contains(c->ResInfoData().Section.toLower()))
+                    CampiLayout.insert(c->ResInfoData().Section.toLower(), c.get());
+        TMaskObj* c = CampiLayout.value(Nome.toLower(), nullptr);
+        if (!c)
+            RaiseEccezioneRighe(
+                {QStringLiteral("Sezione non trovata nel file Msk!!!."), QStringLiteral("Sezione: ") + Nome});
+        return c;
+    }
+
+    void PosizionaCampi() {
+        Cursore = 0;
+        for (const TRigaEtichette& r : EtichetteRighe)
+            for (TMaskLabel* l : r.Etichette)
+                PosizionaCampiEtichetta(*l, r);
+    }
+
+    void PosizionaCampiEtichetta(TMaskLabel& L, const TRigaEtichette& Riga) {
+        if (!L.Caption.contains(QLatin1Char('#')) && !L.Caption.contains(QLatin1Char(':')))
+            return;
+        QString copia = L.Caption;
+        const auto& campi = F.MaskObjList();
+        for (;;) {
+            qsizetype a = copia.indexOf(QLatin1Char('#'));
+            const qsizetype dp = copia.indexOf(QLatin1Char(':'));
+            if (a < 0 || (dp >= 0 && dp < a))
+                a = dp;
+            if (a < 0)
+                break;
+            TMaskObj* campo = nullptr;
+            if (copia.at(a) == QLatin1Char('#')) {
+                copia[a] = QLatin1Char(' ');
+                qsizetype fine = a + 1;
+                while (fine < copia.size() && copia.at(fine).isDigit() && copia.at(fine).unicode() < 128)
+                    ++fine;
+                campo = CampoLayout(QLatin1Char('#') + copia.mid(a + 1, fine - a - 1));
+                for (qsizetype i = a + 1; i < fine; ++i)
+                    copia[i] = QLatin1Char(' ');
+                if (!Posizionabile(*campo))
+                    continue;
+            } else {
+                if (++Cursore >= campi.size())
+                    break;
+                campo = campi[Cursore].get();
+                if (!Posizionabile(*campo))
+                    continue;
+                copia[a] = QLatin1Char(' ');
+            }
+            Posiziona(*campo, L, copia, int(a), Riga);
+        }
+        L.Caption.replace(QLatin1Char(':'), QLatin1Char(' '));
+    }
+
+    void Posiziona(TMaskObj& C, TMaskLabel& L, const QString& Copia, int A, const TRigaEtichette& Riga) {
+        if (C.HaControllo()) {
+            // A second marker for the same field would give it a second control.
+            F.AvvisiLayout << QStringLiteral("Campo posizionato due volte: ") + C.ResInfoData().Section +
+                                  QStringLiteral(" (IdMask ") + QString::number(C.IdMask()) +
+                                  QStringLiteral("), Pagina ") + QString::number(Riga.Sezione) +
+                                  QStringLiteral(" riga ") + QString::number(Riga.Numero);
+            return;
+        }
+        const TMisuraTesto& m = F.MisuraTesto();
+        const int offset = MultiploDiCinque(m.Larghezza(Copia.left(A), L.Font) + 6);
+        TPannelloSezione* p = GetPanelSezione(&F, Riga.Sezione);
+        C.CreateControl(p, &F);
+        if (C.TipoInput != 0) {
+            const bool spostamentoCorto = C.TipoInput == TIPO_INPUT_CHECKBOX || C.TipoInput == TIPO_INPUT_MEMO ||
+                                          C.TipoInput == TIPO_INPUT_DBLOOKUP;
+            C.Geometria.moveTo(L.Geometria.left() + offset + (spostamentoCorto ? -5 : -4),
+                               L.Geometria.top() + (spostamentoCorto ? -3 : -5));
+        }
+        qsizetype spazi = 0;
+        while (A + spazi < Copia.size() && Copia.at(A + spazi) == QLatin1Char(' '))
+            ++spazi;
+        if (A + spazi < Copia.size())
+            C.MaxWidth = MultiploDiCinque(m.Larghezza(Copia.mid(A, spazi), L.Font) + 6);
+        else
+            C.MaxWidth = p->Geometria.width() - 5 - offset;
+        C.Sezione = Riga.Sezione;
+        C.LabelLink = &L;
+    }
+
+    void CompletaCampi() {
+        for (const auto& campo : F.MaskObjList()) {
+            TMaskObj& c = *campo;
+            if (c.TipoInput == 0)
+                continue;
+            if (!c.HaControllo()) {
+                c.TipoInput = 0;
+                continue;
+            }
+            TResInfoData d = c.ResInfoData();
+            const TMaskMemIniFile::TSezione* attributi = Ini.Sezione(QStringLiteral("I") + QString::number(d.IdMask));
+            const TMaskMemIniFile::TSezione nessuno;
+            const TMaskMemIniFile::TSezione& a = attributi ? *attributi : nessuno;
+            d.TextInfo = a.ReadString(QStringLiteral("Info"));
+            d.MaxViewChar = a.ReadInteger(QStringLiteral("MaxViewChar"), 0);
+            d.ShortView = a.ReadInteger(QStringLiteral("ShortView"), 0);
+            d.NumRighe = a.ReadInteger(QStringLiteral("NumRighe"), 1);
+            d.NumCol = a.ReadInteger(QStringLiteral("NumCol"), 5);
+            c.SetResInfoData(d);
+            Dimensiona(c);
+            c.CompleteSetup();
+        }
+    }
+
+    static void Dimensiona(TMaskObj& C) {
+        const TResInfoData& d = C.ResInfoData();
+        const int n = d.MaxViewChar != 0 ? d.MaxViewChar : C.MaxLength();
+        const int larghezzaTesto = n > 2 ? 7 * n : 9 * n;
+        switch (C.ClasseControllo()) {
+        case ccTextEdit:
+        case ccCurrencyEdit:
+            C.Geometria.setWidth(larghezzaTesto + 6);
+            break;
+        case ccPopupEdit:
+            C.Geometria.setWidth(larghezzaTesto + 24);
+            break;
+        case ccMemo:
+            C.Geometria.setSize(QSize(7 * d.NumCol + 6, 20 * d.NumRighe));
+            break;
+        case ccCheckBox:
+        case ccButton:
+            break;
+        case ccNessuno:
+            RaiseEccezioneRighe({QStringLiteral("Tipo input non trovato:") + QString::number(C.TipoInput)});
+        }
+    }
+
+    TMaskForm& F;
+    const TResInfo& R;
+    QString FNomeFileMsk;
+    TMaskMemIniFile Ini;
+    // The labels of every layout line, in section and line order, while the build lasts.
+    std::vector<TRigaEtichette> EtichetteRighe;
+    // The ":" markers' place in the field list.
+    size_t Cursore = 0;
+    QHash<QString, TMaskObj*> CampiLayout;
+};
+
+} // namespace
+
+void BuildMaskForm(TMaskForm* Form, int IdRes) {
+    if (!Form)
+        return;
+    const TResInfo* res = GetResInfo(IdRes, 2);
+    const QString fileMsk = res->GetFileMSK();
+    BuildMaskForm(Form, *res, fileMsk, fileMsk.isEmpty() ? QString() : FileTabellaToString(fileMsk));
+}
+
+void BuildMaskForm(TMaskForm* Form, const TResInfo& Res, const QString& NomeFileMsk, const QString& Testo) {
+    if (!Form)
+        return;
+    TCostruttore(*Form, Res, NomeFileMsk).Esegui(Testo);
+}
+
+void AssegnaHelpCampi(TMaskForm* Form, const QString& FileName) {
+    try {
+        if (!Form || Form->FRicalcolo || !EsisteFileTabella(FileName))
+            return;
+        TMaskMemIniFile help;
+        SetMaskMemIniFile(help, FileTabellaToString(FileName));
+        for (const auto& c : Form->MaskObjList()) {
+            if ((!c->HaControllo() && c->TipoInput == 0) || !help.SectionExists(c->NomeCampo()))
+                continue;
+            c->HelpCaption = help.ReadString(c->NomeCampo(), QStringLiteral("Titolo"));
+            c->HelpText = help.ReadString(c->NomeCampo(), QStringLiteral("Testo")).replace(DOLLARO, QLatin1String(CRLF));
+        }
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("AssegnaHelpCampi"));
+    }
+}
+
+TGruppoSezione* GetGruppoSezione(TMaskForm* Form, int N) {
+    if (!Form || N < 1 || N > int(Form->LayoutSezioni.size()))
+        return nullptr;
+    TGruppoSezione* g = Form->LayoutSezioni[size_t(N - 1)].get();
+    return g->Pannello ? g : nullptr;
+}
+
+TPannelloSezione* GetPanelSezione(TMaskForm* Form, int N) {
+    TGruppoSezione* g = GetGruppoSezione(Form, N);
+    return g ? g->Pannello.get() : nullptr;
+}
+
+TGruppoSezione::TGruppoSezione() = default;
+TGruppoSezione::~TGruppoSezione() = default;

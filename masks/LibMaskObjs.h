@@ -1,0 +1,280 @@
+#pragma once
+
+// One field of a mask (TMaskObj): the column of the table definition it edits, its input control
+// held as data (kind, raw text, flags, colours, geometry), the buttons and description beside it,
+// its pick list, its lookups and the rules by which its value is written, read, typed and
+// checked. The window shows the data and sends the user's input to the Handle... routines; tests
+// and the recalculation call the same routines with no window at all.
+
+#include "database/definizioni/LibResUtils.h"
+#include "framework/LibGlobals.h"
+#include "masks/LibMaskCtrls.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <Qt>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TMaskForm;
+class TDataSet;
+class TUniQuery;
+class TUniTable;
+class TVirtualTable;
+
+// The window's shared drop-down list as a pick-list field fills it.
+struct TElencoDropDown {
+    QString Colonna[2];
+    int LarghezzaPrimaColonna = 0; // 0: the list's own
+    bool Intestazioni = false;
+    int Larghezza = 0;
+    int Altezza = 0;
+    QList<QStringList> Righe; // (value, description)
+    int RigaCorrente = 0;     // the row of the field's value, else the first
+};
+
+class TMaskObj {
+public:
+    using TEvento = std::function<void(TMaskObj* Campo)>;
+    using TEventoTasto = std::function<void(TMaskObj* Campo, quint16& Key, Qt::KeyboardModifiers Shift)>;
+    using TEventoCarattere = std::function<void(TMaskObj* Campo, QChar& Key)>;
+    using TEventoPulsante = std::function<void(TMaskObj* Campo, int Indice)>;
+
+    // The definition is copied; its input type becomes the object's own.
+    explicit TMaskObj(const TResInfoData& Dati);
+    ~TMaskObj();
+    TMaskObj(const TMaskObj&) = delete;
+    TMaskObj& operator=(const TMaskObj&) = delete;
+
+    // ---- Creation and set-up ----
+    // Chooses the control for the input type and resets the field; raises "Tipo input non
+    // trovato:" for an input type that has no control.
+    void CreateControl(TPannelloSezione* APanel, TMaskForm* AForm);
+    // Buttons, lookup source and description label of coded fields, once placed and sized.
+    void CompleteSetup();
+    // Empty value, the definition's state, default ranges and fixed lists.
+    void AssignDefaultValues();
+
+    TClasseControllo ClasseControllo() const { return FClasse; }
+    bool HaControllo() const { return FClasse != ccNessuno; }
+    TDropDown DropDown() const;
+    TPannelloSezione* PanelSezione() const { return FPanelSezione; }
+    TMaskForm* MaskForm() const { return FMaskForm; }
+    // The mask that holds the field in its list.
+    void SetMaskForm(TMaskForm* Form) { FMaskForm = Form; }
+    bool Calcolatrice() const { return FCalcolatrice; }
+    const TResInfoData& ResInfoData() const { return FResInfoData; }
+    void SetResInfoData(const TResInfoData& Dati);
+    const QString& NomeCampo() const { return FResInfoData.NomeCampo; }
+    int IdMask() const { return FResInfoData.IdMask; }
+
+    // ---- Value (the rules of each input type) ----
+    QString AsString() const;
+    void SetAsString(const QString& Valore);
+    int AsInteger() const;
+    void SetAsInteger(int Valore);
+    double AsFloat() const;
+    void SetAsFloat(double Valore);
+
+    void SetIntRange(int Min, int Max);
+    void SetFloatRange(double Min, double Max);
+    void SetStringRange(const QString& Min, const QString& Max);
+    void GetIntRange(int& Min, int& Max) const;
+    void GetFloatRange(double& Min, double& Max) const;
+    void GetStringRange(QString& Min, QString& Max) const;
+
+    // ---- State and appearance ----
+    bool ReadOnly() const;
+    void SetReadOnly(bool Valore);
+    bool Enabled() const;
+    void SetEnabled(bool Valore);
+    // The field's own visibility, whether or not a window shows it.
+    bool Visible() const;
+    void SetVisible(bool Valore);
+    bool Obbligatorio() const;
+    void SetObbligatorio(bool Valore);
+    QString Hint() const;
+    void SetHint(const QString& Valore);
+    // Button fields only.
+    QString Caption() const;
+    void SetCaption(const QString& Valore);
+    int ImageIndex() const;
+    void SetImageIndex(int Valore);
+    int ImageSize() const;
+    void SetImageSize(int Valore);
+    void SetFontColor(TColore Colore);
+
+    // The control as the window draws it.
+    QRect Geometria;
+    int MaxLength() const { return FMaxLength; }
+    bool TabStop() const { return FTabStop; }
+    TColore ColoreSfondo() const { return FColoreSfondo; }
+    TColore ColoreSfondoFocus() const { return FColoreSfondoFocus; }
+    TColore ColoreBordo() const { return FColoreBordo; }
+    TColore ColoreTesto() const { return FColoreTesto; }
+    TAspettoCheckBox AspettoCheckBox() const { return FAspettoCheckBox; }
+    bool DropDownAperto() const { return FDropDownAperto; }
+    TMaskLabelInput* LabelInput() const { return FLabelInput.get(); }
+    // The control's text as the value rules write it (trimmed and, in a text control, cut to its
+    // maximum length); a check box reads "X" when ticked.
+    QString TestoControllo() const;
+    void ScriviTestoControllo(const QString& Testo);
+    // The window's editor holds this text now (typed or pasted): the change rules run.
+    void TestoCambiato(const QString& Testo);
+    // Where the editor's cursor and selection are, for the type-ahead.
+    int SelStart = 0;
+    int SelLength = 0;
+    // The editor's completion, offered by the type-ahead.
+    QStringList Completamenti;
+
+    // ---- Edit buttons ----
+    TEditButton* AddEditButton(const QString& Hint, int ImageIndex, quint16 Key, const QString& HelpKeyword,
+                               const QString& Caption, bool Transparent);
+    int SetImageEditButton(int ButtonIndex, int ImageIndex);
+    void DeleteEditButtons();
+    std::vector<std::unique_ptr<TEditButton>> EditButtons;
+
+    // ---- Pick lists (input types 13, 14, 15 and 23) ----
+    void AddItemComboBox(const QString& Valore, const QString& Descrizione);
+    void ClearItemsComboBox();
+    int GetCountComboBox() const;
+    bool EsisteValoreInComboBox(const QString& Valore) const;
+    int IndexValoreComboBox(const QString& Valore) const; // 1-based, 0 when absent
+    QString GetValoreComboBox(int Index, const QString& Default) const;
+    QString GetDescrizioneComboBox(int Index, const QString& Default) const;
+    void SetValoreComboBox(int Index, const QString& Valore);
+    void SetDescrizioneComboBox(int Index, const QString& Descrizione);
+    void SetColumnComboBox(const QString& TestoColonna1, const QString& TestoColonna2);
+    QStringList ComboBoxValore;
+    QStringList ComboBoxDescrizione;
+    QString ComboBoxColonna[2] = {QStringLiteral("Codice"), QStringLiteral("Descrizione")};
+
+    // ---- Handlers of the control's events ----
+    void HandleOnEnter();
+    // False when the value must be corrected: the field keeps the focus and OnExit is not called.
+    bool HandleOnExit();
+    void HandleOnKeyDown(quint16& Key, Qt::KeyboardModifiers Shift);
+    void HandleOnKeyPress(QChar& Key);
+    void HandleOnChange();
+    void HandleOnClick();
+    void HandleOnEditButtonClick(int Indice);
+    // The drop-down of a date or pick-list field: filled, opened on the field's value, a row or a
+    // date chosen, closed.
+    TElencoDropDown HandleInitPopup() const;
+    void HandlePopup();
+    void ScegliRigaDropDown(int Riga);
+    void ScegliDataDropDown(double Data);
+    void HandleCloseUp();
+    // The tooltip of the field, rewritten into the shared record.
+    void HandleShowHint(TUserHint& Hint) const;
+
+    // ---- Lookups and checks ----
+    void SetDBLookup(const QString& SQL, const QString& TableName, const QString& FieldName, TDataSet* DataSet);
+    void CreateLookup();
+    void DestroyLookup();
+    void LookupKeyPress(QChar& Key);
+    // A copy of the dataset's rows against which a typed value is checked; nullptr removes it.
+    bool AssignTabellaDiControllo(TDataSet* DataSet, const QString& CampoDiControllo);
+    void ViewTabellaDiControllo();
+
+    // ---- Events set by the window ----
+    TEvento OnEnter, OnExit, OnClick, OnCloseUp, OnChange;
+    TEventoTasto OnKeyDown;
+    TEventoCarattere OnKeyPress;
+    TEventoPulsante OnEditButtonClick;
+
+    QStringList NomeCampiAU;
+    QList<int> IdMaskDestAU;
+    TMaskLabel* LabelLink = nullptr;
+    QString HelpText;
+    QString HelpCaption;
+    int TipoInput = 0;
+    int Sezione = 0;
+    int MaxWidth = 0;
+    bool LinkAnagrUnica = false;
+    bool DisabilitaDopoIlPrimo = false;
+
+private:
+    void ImpostaColoreNumero(double Valore);
+    void ScriviNumero(double Valore);
+    void ScriviIntero(qint64 Valore);
+    double NumeroImporto() const;
+    bool Normalizza();
+    void AggiornaDescrizione();
+    void ApriLookupCodificato();
+    bool ControllaLimiti();
+    bool ControllaTabellaDiControllo();
+    void LiberaTabellaDiControllo();
+    void AggiornaPulsante();
+    void DisponiEditButtons();
+    int LarghezzaTesto(const QString& Testo) const;
+
+    TMaskForm* FMaskForm = nullptr;
+    TClasseControllo FClasse = ccNessuno;
+    TResInfoData FResInfoData;
+    TVirtualTable* FTabellaDiControllo = nullptr;
+    TPannelloSezione* FPanelSezione = nullptr;
+    std::unique_ptr<TMaskLabelInput> FLabelInput;
+    TUniQuery* FLookupQuery = nullptr;
+    TUniTable* FLookupTable = nullptr;
+    TDataSet* FLookupDataSet = nullptr;
+    QString FNomeCampoTabellaDiControllo;
+    QString FLookupSQL;
+    QString FLookupTableName;
+    QString FLookupFieldName;
+    TDataSet* FLookupDataSetEsterno = nullptr;
+    double FMinFloatValue = MinImporto;
+    double FMaxFloatValue = MaxImporto;
+    int FMinIntValue = MinIntero;
+    int FMaxIntValue = MaxIntero;
+    bool FObbligatorio = false;
+    bool FCalcolatrice = false;
+    bool FInOnEnter = false;
+    bool FInOnExit = false;
+    bool FInOnKeyDown = false;
+    bool FInOnKeyPress = false;
+    bool FInOnChange = false;
+    bool FInOnEditButton = false;
+    bool FInOnClick = false;
+
+    // The control's own state.
+    QString FTesto;
+    bool FSpuntato = false;
+    int FMaxLength = 0;
+    bool FReadOnly = false;
+    bool FEnabled = true;
+    bool FVisible = true;
+    bool FTabStop = true;
+    bool FDropDownAbilitato = true;
+    bool FDropDownAperto = false;
+    QString FHint;
+    QString FCaption;
+    int FImageIndex = -1;
+    int FImageSize = 0;
+    TColore FColoreSfondo = clBianco;
+    TColore FColoreSfondoFocus = ColoreRGB(225, 255, 196);
+    TColore FColoreBordo = clPredefinito;
+    TColore FColoreTesto = clTestoFinestra;
+    TAspettoCheckBox FAspettoCheckBox = acSkin;
+};
+
+// The description of a coded value (input types 100 to 122) from its general table or the
+// central registry: the columns of the first row found, each capitalised, joined by " - ".
+// Default when there is no row, no value or the query fails (reported).
+bool GetDescrInput(int TipoInput, const QString& Valore, const QString& Default, QString& Descrizione);
+
+// The validation question after a value out of its limits: "Continua" or "Correggi" when the
+// user setting DisabilitaControlloLimiti is on, else a warning and always "Correggi". True to go
+// on with the value.
+bool ChiediContinuaCorreggi(const QStringList& Righe);
+
+// Input types by the kind of value they hold.
+bool IsTipoInputImporto(int TipoInput);
+bool IsTipoInputIntero(int TipoInput);
+bool IsTipoInputData(int TipoInput);
+bool IsTipoInputLista(int TipoInput);
+bool IsTipoInputCodificato(int TipoInput);
+// The coded types whose codes are central-registry subjects (100, 101, 121).
+bool IsTipoInputAnagrafica(int TipoInput);

@@ -1,0 +1,514 @@
+#include "database/sessione/LibDB.h"
+#include "framework/LibImporti.h"
+#include "framework/LibUtils.h"
+#include "masks/LibMaskForm.h"
+#include "masks/LibMaskObjs.h"
+#include "shell/LibServiziEsterni.h"
+
+#include <QDate>
+#include <QScopeGuard>
+#include <cmath>
+
+// The value of a field: how each input type writes, reads, types, enters, leaves and checks it.
+
+namespace {
+
+const TCharSet& CaratteriImporto() {
+    static const TCharSet s(u"+,-0123456789");
+    return s;
+}
+const TCharSet& CaratteriIntero() {
+    static const TCharSet s(u"+-0123456789");
+    return s;
+}
+const TCharSet& CaratteriData() {
+    static const TCharSet s(u"/0123456789");
+    return s;
+}
+const TCharSet& Cifre() {
+    static const TCharSet s(u"0123456789");
+    return s;
+}
+
+// Dates as the numbers the value rules compare: days from 30/12/1899.
+const QDate OrigineDate(1899, 12, 30);
+
+double DataInNumero(const QDate& Data) {
+    return double(OrigineDate.daysTo(Data));
+}
+
+QDate NumeroInData(double Valore) {
+    return OrigineDate.addDays(qint64(std::floor(Valore)));
+}
+
+QString TestoDecimali(double Valore, int Decimali) {
+    return QString::number(Valore, 'f', Decimali).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+// Drops everything from the decimal comma on.
+QString SenzaDecimali(const QString& Testo) {
+    const qsizetype virgola = Testo.indexOf(QLatin1Char(','));
+    return virgola < 0 ? Testo : Testo.left(virgola);
+}
+
+// Whole units without separators: "1.234,00" -> "1234".
+QString VistaBreve(const QString& Testo) {
+    return SenzaDecimali(Testo).remove(QLatin1Char('.'));
+}
+
+bool ControlloTesto(TClasseControllo Classe) {
+    return Classe == ccTextEdit || Classe == ccPopupEdit || Classe == ccMemo;
+}
+
+int TestoInIntero(const QString& Testo) {
+    bool ok = false;
+    const int v = Testo.toInt(&ok);
+    return ok ? v : 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The control's text
+// ---------------------------------------------------------------------------------------------
+
+QString TMaskObj::TestoControllo() const {
+    switch (FClasse) {
+    case ccNessuno:
+    case ccButton:
+        return QString();
+    case ccCheckBox:
+        return FSpuntato ? QStringLiteral("X") : QString();
+    default:
+        return FTesto.trimmed();
+    }
+}
+
+// Text controls are cut to their length. An amount is never cut: its formatted text is longer
+// than the column's digits, and a cut would change the number.
+void TMaskObj::ScriviTestoControllo(const QString& Testo) {
+    switch (FClasse) {
+    case ccNessuno:
+    case ccButton:
+        return;
+    case ccCheckBox:
+        FSpuntato = Testo.trimmed() == QStringLiteral("X");
+        return;
+    default:
+        FTesto = Testo.trimmed();
+        if (FMaxLength > 0 && ControlloTesto(FClasse) && FTesto.size() > FMaxLength)
+            FTesto.truncate(FMaxLength);
+        return;
+    }
+}
+
+void TMaskObj::TestoCambiato(const QString& Testo) {
+    if (!HaControllo() || FClasse == ccCheckBox || FClasse == ccButton)
+        return;
+    FTesto = Testo;
+    HandleOnChange();
+}
+
+void TMaskObj::ImpostaColoreNumero(double Valore) {
+    FColoreTesto = Valore < 0 ? clRosso : clTestoFinestra;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+// ---------------------------------------------------------------------------------------------
+
+// The number written by an amount type: rounded (or cut) as the type requires, zero as empty.
+void TMaskObj::ScriviNumero(double Valore) {
+    const bool breve = FResInfoData.ShortView == 1;
+    ImpostaColoreNumero(Valore);
+    QString t;
+    switch (TipoInput) {
+    case TIPO_INPUT_DOUBLE_0_MAX_NO_ARR:
+    case TIPO_INPUT_DOUBLE_MIN_MAX_NO_ARR: {
+        const double v = RoundAmount(1, Valore);
+        ImpostaColoreNumero(v);
+        t = v == 0 ? QString() : FormatThousands(TestoDecimali(v, 2));
+        break;
+    }
+    case TIPO_INPUT_DOUBLE_0_MAX_ARR:
+    case TIPO_INPUT_DOUBLE_MIN_MAX_ARR: {
+        const double v = RoundAmount(0, Valore);
+        ImpostaColoreNumero(v);
+        t = v == 0 ? QString() : FormatThousands(TestoDecimali(v, 2));
+        if (breve)
+            t = VistaBreve(t);
+        break;
+    }
+    case TIPO_INPUT_DECIMAL_0_100:
+        t = Valore == 0 ? QString() : FormattaDueDecimali(FloatToStr(Valore));
+        break;
+    case TIPO_INPUT_DOUBLE_0_MAX_NO_ARR_NO_DEC:
+    case TIPO_INPUT_DOUBLE_MIN_MAX_NO_ARR_NO_DEC: {
+        const double v = std::trunc(Valore);
+        t = v == 0 ? QString() : FormatThousands(TestoDecimali(v, 0));
+        if (breve)
+            t = VistaBreve(t);
+        break;
+    }
+    default: // TIPO_INPUT_STRINGA_NUMERICA_DECIMAL
+        t = Valore == 0 ? QString() : FormatThousands(FloatToStr(Valore));
+        break;
+    }
+    ScriviTestoControllo(t);
+}
+
+// An integer, or a month padded to two digits; zero as empty.
+void TMaskObj::ScriviIntero(qint64 Valore) {
+    if (TipoInput == TIPO_INPUT_MESI) {
+        ScriviTestoControllo(Valore == 0 ? QString()
+                                         : QString::number(Valore).rightJustified(FMaxLength, QLatin1Char('0')));
+        return;
+    }
+    ImpostaColoreNumero(double(Valore));
+    ScriviTestoControllo(Valore == 0 ? QString() : QString::number(Valore));
+}
+
+void TMaskObj::SetAsString(const QString& Valore) {
+    if (TipoInput == 0)
+        return;
+    if (IsTipoInputImporto(TipoInput) && TipoInput != TIPO_INPUT_N_DECIMALI) {
+        ScriviNumero(StrToFloatDef(KeepCharsInSet(Valore, CaratteriImporto()), 0));
+    } else if (IsTipoInputData(TipoInput)) {
+        const QString d = NormalizzaData(Valore);
+        ScriviTestoControllo(IsValidDateStr(d) ? d : QString());
+    } else if (IsTipoInputIntero(TipoInput)) {
+        ScriviIntero(TestoInIntero(KeepCharsInSet(Valore, CaratteriIntero())));
+    } else if (TipoInput == TIPO_INPUT_MESI) {
+        ScriviIntero(TestoInIntero(KeepCharsInSet(Valore, Cifre())));
+    } else if (TipoInput == TIPO_INPUT_PARTITAIVA_ANAGRAFICA_UNICA) {
+        ScriviTestoControllo(KeepCharsInSet(Valore, Cifre()));
+        AggiornaDescrizione();
+    } else {
+        ScriviTestoControllo(Valore);
+        if (IsTipoInputCodificato(TipoInput))
+            AggiornaDescrizione();
+    }
+}
+
+void TMaskObj::SetAsFloat(double Valore) {
+    if (TipoInput == 0)
+        return;
+    const double v = std::round(Valore * 1e6) / 1e6;
+    if (IsTipoInputImporto(TipoInput) && TipoInput != TIPO_INPUT_N_DECIMALI) {
+        ScriviNumero(v);
+    } else if (IsTipoInputData(TipoInput)) {
+        const QDate d = NumeroInData(v);
+        ScriviTestoControllo(v == 0 || !d.isValid() ? QString() : FormatoData(d));
+    } else if (IsTipoInputIntero(TipoInput) || TipoInput == TIPO_INPUT_MESI) {
+        ScriviIntero(qint64(std::trunc(v)));
+    } else if (TipoInput == TIPO_INPUT_CHECKBOX) {
+        FSpuntato = v != 0;
+    } else {
+        ScriviTestoControllo(FloatToStr(v));
+        if (IsTipoInputCodificato(TipoInput))
+            AggiornaDescrizione();
+    }
+}
+
+void TMaskObj::SetAsInteger(int Valore) {
+    if (TipoInput == 0)
+        return;
+    if (IsTipoInputImporto(TipoInput) && TipoInput != TIPO_INPUT_N_DECIMALI) {
+        ScriviNumero(Valore);
+    } else if (IsTipoInputData(TipoInput)) {
+        ScriviTestoControllo(QString());
+    } else if (IsTipoInputIntero(TipoInput) || TipoInput == TIPO_INPUT_MESI) {
+        ScriviIntero(Valore);
+    } else if (TipoInput == TIPO_INPUT_CHECKBOX) {
+        FSpuntato = Valore != 0;
+    } else {
+        ScriviTestoControllo(QString::number(Valore));
+        if (IsTipoInputCodificato(TipoInput))
+            AggiornaDescrizione();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+// ---------------------------------------------------------------------------------------------
+
+// The text of an amount as a number: thousands separators (and the per cent sign) away.
+double TMaskObj::NumeroImporto() const {
+    QString t = TestoControllo();
+    t.remove(TipoInput == TIPO_INPUT_DECIMAL_0_100 ? QLatin1Char('%') : QLatin1Char('.'));
+    return StrToFloatDef(t, 0);
+}
+
+QString TMaskObj::AsString() const {
+    if (TipoInput == 0)
+        return QString();
+    const QString t = TestoControllo();
+    if (IsTipoInputImporto(TipoInput))
+        return QString(t).remove(TipoInput == TIPO_INPUT_DECIMAL_0_100 ? QLatin1Char('%') : QLatin1Char('.'));
+    if (IsTipoInputData(TipoInput)) {
+        const QString d = NormalizzaData(t);
+        return IsValidDateStr(d) ? d : QString();
+    }
+    if (TipoInput == TIPO_INPUT_MESI) {
+        const int m = TestoInIntero(t);
+        return m == 0 ? QString() : QString::number(m).rightJustified(FMaxLength, QLatin1Char('0'));
+    }
+    return t;
+}
+
+double TMaskObj::AsFloat() const {
+    if (IsTipoInputImporto(TipoInput))
+        return NumeroImporto();
+    if (IsTipoInputData(TipoInput)) {
+        const QString d = NormalizzaData(TestoControllo());
+        return IsValidDateStr(d) ? DataInNumero(TestoInData(d)) : 0;
+    }
+    if (TipoInput == TIPO_INPUT_CHECKBOX)
+        return FSpuntato ? 1 : 0;
+    return StrToFloatDef(TestoControllo(), 0);
+}
+
+int TMaskObj::AsInteger() const {
+    if (IsTipoInputImporto(TipoInput)) {
+        const double v = std::trunc(NumeroImporto());
+        return std::fabs(v) < 2147483648.0 ? int(v) : 0;
+    }
+    if (TipoInput == TIPO_INPUT_CHECKBOX)
+        return FSpuntato ? 1 : 0;
+    return TestoInIntero(TestoControllo());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ranges
+// ---------------------------------------------------------------------------------------------
+
+void TMaskObj::SetIntRange(int Min, int Max) {
+    FMinIntValue = Min;
+    FMaxIntValue = Max;
+}
+
+void TMaskObj::SetFloatRange(double Min, double Max) {
+    FMinFloatValue = Min;
+    FMaxFloatValue = Max;
+}
+
+void TMaskObj::GetIntRange(int& Min, int& Max) const {
+    Min = FMinIntValue;
+    Max = FMaxIntValue;
+}
+
+void TMaskObj::GetFloatRange(double& Min, double& Max) const {
+    Min = FMinFloatValue;
+    Max = FMaxFloatValue;
+}
+
+void TMaskObj::SetStringRange(const QString& Min, const QString& Max) {
+    if (IsTipoInputImporto(TipoInput)) {
+        FMinFloatValue = StrToFloatDef(Min, FMinFloatValue);
+        FMaxFloatValue = StrToFloatDef(Max, FMaxFloatValue);
+    } else if (IsTipoInputData(TipoInput)) {
+        if (IsValidDateStr(Min) && IsValidDateStr(Max)) {
+            FMinFloatValue = DataInNumero(TestoInData(Min));
+            FMaxFloatValue = DataInNumero(TestoInData(Max));
+        }
+    } else if (IsTipoInputIntero(TipoInput)) {
+        bool ok = false;
+        const int min = Min.trimmed().toInt(&ok);
+        if (ok)
+            FMinIntValue = min;
+        const int max = Max.trimmed().toInt(&ok);
+        if (ok)
+            FMaxIntValue = max;
+    }
+}
+
+void TMaskObj::GetStringRange(QString& Min, QString& Max) const {
+    Min.clear();
+    Max.clear();
+    if (IsTipoInputImporto(TipoInput)) {
+        Min = FloatToStr(FMinFloatValue);
+        Max = FloatToStr(FMaxFloatValue);
+    } else if (IsTipoInputIntero(TipoInput)) {
+        Min = QString::number(FMinIntValue);
+        Max = QString::number(FMaxIntValue);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Typing
+// ---------------------------------------------------------------------------------------------
+
+void TMaskObj::HandleOnKeyPress(QChar& Key) {
+    FInOnKeyPress = true;
+    const auto fine = qScopeGuard([this] { FInOnKeyPress = false; });
+    if (Key == QChar(VK_ESCAPE)) {
+        Key = QChar(0);
+        return;
+    }
+    const bool controllo = Key == QChar(VK_BACK) || Key == QChar(VK_RETURN);
+    const bool cifra = Key >= QLatin1Char('0') && Key <= QLatin1Char('9');
+    // Refused characters become a code that the editor never inserts.
+    const QChar rifiutato(15);
+    if (IsTipoInputData(TipoInput)) {
+        if (!controllo && !cifra && Key != QLatin1Char('/'))
+            Key = rifiutato;
+    } else if (TipoInput == TIPO_INPUT_STRINGA_NUMERICA || TipoInput == TIPO_INPUT_GG_MM ||
+               TipoInput == TIPO_INPUT_MM_AAAA || TipoInput == TIPO_INPUT_PARTITAIVA_ANAGRAFICA_UNICA) {
+        if (!controllo && !cifra)
+            Key = rifiutato;
+        // A VAT number's digits look up the registry as they are typed.
+        else if (TipoInput == TIPO_INPUT_PARTITAIVA_ANAGRAFICA_UNICA)
+            LookupKeyPress(Key);
+    } else if ((TipoInput == TIPO_INPUT_DOUBLE_0_MAX_NO_ARR_NO_DEC ||
+                TipoInput == TIPO_INPUT_DOUBLE_MIN_MAX_NO_ARR_NO_DEC) &&
+               Key == QLatin1Char(',')) {
+        Key = rifiutato;
+    } else {
+        LookupKeyPress(Key);
+    }
+    if (OnKeyPress)
+        OnKeyPress(this, Key);
+}
+
+void TMaskObj::HandleOnChange() {
+    FInOnChange = true;
+    const auto fine = qScopeGuard([this] { FInOnChange = false; });
+    bool filtrato = true;
+    if (IsTipoInputData(TipoInput)) {
+        if (!FTesto.isEmpty())
+            FTesto = KeepCharsInSet(FTesto, CaratteriData());
+    } else if (TipoInput == TIPO_INPUT_STRINGA_NUMERICA || TipoInput == TIPO_INPUT_GG_MM ||
+               TipoInput == TIPO_INPUT_MM_AAAA || TipoInput == TIPO_INPUT_PARTITAIVA_ANAGRAFICA_UNICA) {
+        // Pasted text with anything but digits is refused whole.
+        if (!FTesto.isEmpty() && !IsAllDigits(FTesto))
+            FTesto.clear();
+    } else if (TipoInput == TIPO_INPUT_DOUBLE_0_MAX_NO_ARR_NO_DEC ||
+               TipoInput == TIPO_INPUT_DOUBLE_MIN_MAX_NO_ARR_NO_DEC) {
+        if (!FTesto.isEmpty())
+            FTesto = KeepCharsInSet(FTesto, CaratteriIntero());
+    } else {
+        filtrato = false;
+    }
+    if (filtrato && FTesto.isEmpty())
+        return;
+    if (OnChange)
+        OnChange(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Entering and leaving
+// ---------------------------------------------------------------------------------------------
+
+void TMaskObj::HandleOnEnter() {
+    FInOnEnter = true;
+    const auto fine = qScopeGuard([this] { FInOnEnter = false; });
+    FColoreTesto = clTestoFinestra;
+    CreateLookup();
+    // Amounts and integers are edited as plain numbers.
+    if (IsTipoInputImporto(TipoInput)) {
+        const double v = AsFloat();
+        FTesto = v == 0 ? QString() : FloatToStr(v);
+    } else if (IsTipoInputIntero(TipoInput)) {
+        const int v = AsInteger();
+        FTesto = v == 0 ? QString() : QString::number(v);
+    } else if (FClasse == ccCheckBox && !ReadOnly()) {
+        FAspettoCheckBox = acBordoSingolo;
+    }
+    // Nothing selected, the cursor after the text.
+    SelStart = int(FTesto.size());
+    SelLength = 0;
+    if (LabelLink)
+        LabelLink->Evidenziata = true;
+    if (OnEnter)
+        OnEnter(this);
+}
+
+bool TMaskObj::HandleOnExit() {
+    FInOnExit = true;
+    const auto fine = qScopeGuard([this] { FInOnExit = false; });
+    DestroyLookup();
+    if (!Normalizza() || !ControllaLimiti() || !ControllaTabellaDiControllo())
+        return false;
+    if (IsTipoInputImporto(TipoInput) || IsTipoInputIntero(TipoInput))
+        ImpostaColoreNumero(AsFloat());
+    if (OnExit)
+        OnExit(this);
+    if (LabelLink)
+        LabelLink->Evidenziata = false;
+    return true;
+}
+
+// The typed text in the form of its type; false when a date must be corrected.
+bool TMaskObj::Normalizza() {
+    if (IsTipoInputImporto(TipoInput)) {
+        SetAsFloat(AsFloat());
+    } else if (IsTipoInputIntero(TipoInput)) {
+        SetAsInteger(AsInteger());
+    } else if (TipoInput == TIPO_INPUT_MESI ||
+               (IsTipoInputCodificato(TipoInput) && !IsTipoInputAnagrafica(TipoInput))) {
+        SetAsString(AsString());
+    } else if (IsTipoInputAnagrafica(TipoInput)) {
+        // The check shows its own message; the exit goes on either way.
+        ServiziEsterni().ControllaCodiceFiscale(TestoControllo(), {}, {}, false);
+        SetAsString(AsString());
+    } else if (FClasse == ccCheckBox && !ReadOnly()) {
+        FAspettoCheckBox = acSkin;
+    } else if (IsTipoInputData(TipoInput)) {
+        const QString d = NormalizzaData(TestoControllo());
+        ScriviTestoControllo(d);
+        if (!d.isEmpty() && !IsValidDateStr(d)) {
+            const QString oggi = FormatoData(QDate::currentDate());
+            return ChiediContinuaCorreggi({QStringLiteral("Formato data non valido"), QStringLiteral("Es.: "),
+                                           oggi + QStringLiteral(" - ") + QString(oggi).remove(QLatin1Char('/'))});
+        }
+    }
+    return true;
+}
+
+bool TMaskObj::ControllaLimiti() {
+    const QString valore = TestoControllo();
+    const auto importo = [](double v) { return TestoDecimali(v, 2); };
+    if (IsTipoInputImporto(TipoInput)) {
+        const double v = AsFloat();
+        if (v != 0 && (v < FMinFloatValue || v > FMaxFloatValue))
+            return ChiediContinuaCorreggi({QStringLiteral("Valore fuori dai limiti."),
+                                           QStringLiteral("Min: ") + importo(FMinFloatValue),
+                                           QStringLiteral("Max: ") + importo(FMaxFloatValue)});
+    } else if (IsTipoInputData(TipoInput)) {
+        if (IsValidDateStr(valore)) {
+            const double v = AsFloat();
+            if (v < FMinFloatValue || v > FMaxFloatValue)
+                return ChiediContinuaCorreggi({QStringLiteral("Data fuori dai limiti."),
+                                               QStringLiteral("Min: ") + FormatoData(NumeroInData(FMinFloatValue)),
+                                               QStringLiteral("Max: ") + FormatoData(NumeroInData(FMaxFloatValue))});
+        }
+    } else if (IsTipoInputIntero(TipoInput)) {
+        const int v = AsInteger();
+        if (v != 0 && (v < FMinIntValue || v > FMaxIntValue))
+            return ChiediContinuaCorreggi({QStringLiteral("Valore fuori dai limiti."),
+                                           QStringLiteral("Min: ") + QString::number(FMinIntValue),
+                                           QStringLiteral("Max: ") + QString::number(FMaxIntValue)});
+    } else if (IsTipoInputLista(TipoInput)) {
+        // Exact comparison: a value in another case than the list's is not one of its values.
+        if (!valore.isEmpty() && !ComboBoxValore.isEmpty() && !ComboBoxValore.contains(valore))
+            return ChiediContinuaCorreggi({QStringLiteral("Valore non presente nella lista.")});
+    } else if (TipoInput == TIPO_INPUT_GG_MM && !valore.isEmpty()) {
+        // An empty day and month is no wrong one: only a typed value is checked.
+        if (!IsValidDateStr(NormalizzaData(valore + QLatin1String(AnnoApplicazione))))
+            return ChiediContinuaCorreggi({QStringLiteral("Formato data non valido"), QStringLiteral("Esempio: 1805")});
+    } else if (TipoInput == TIPO_INPUT_MM_AAAA && !valore.isEmpty()) {
+        if (!IsValidDateStr(NormalizzaData(QStringLiteral("01") + valore)))
+            return ChiediContinuaCorreggi({QStringLiteral("Formato data non valido"), QStringLiteral("Es.: 102010")});
+    }
+    return true;
+}
+
+bool ChiediContinuaCorreggi(const QStringList& Righe) {
+    if (!PrgConf.Impostazioni.DisabilitaControlloLimiti) {
+        ViewMessaggio(Righe, {}, mtWarning);
+        return false;
+    }
+    // Closing the question counts as "Continua".
+    return ViewQueryMessaggioRigheEtichette(Righe, {}, mtWarning, {mbOK, mbCancel}, mbOK,
+                                            {QStringLiteral("Continua"), QStringLiteral("Correggi")}) != mrCancel;
+}

@@ -1,0 +1,241 @@
+// What the program relies on from either engine, as one table of cases: each case runs its
+// statements and queries in order and compares the rows every query gives, so that SQLite and
+// PostgreSQL are held to the same answers. Text compares, matches, sorts and keys without regard
+// to case; "#" tables belong to their session and "##" tables to every session; dates are dates;
+// decimals keep their column's scale; hostile values are stored and found exactly.
+
+#include "tests/support/DatabaseTest.h"
+
+#include <vector>
+
+namespace {
+
+enum TAzione {
+    aEsegui,  // the statement runs
+    aRifiuta, // the statement fails and changes nothing
+    aLeggi,   // the query gives exactly these rows, in this order
+};
+
+struct TPasso {
+    TAzione Azione;
+    QString SQL;
+    QStringList Righe;    // aLeggi: each row's values joined by '|', as the program shows them
+    bool SuAltra = false; // on a second connection to the database, as another workstation
+};
+
+TPasso Esegui(const QString& SQL) {
+    return {aEsegui, SQL, {}};
+}
+TPasso Rifiuta(const QString& SQL) {
+    return {aRifiuta, SQL, {}};
+}
+TPasso Leggi(const QString& SQL, const QStringList& Righe) {
+    return {aLeggi, SQL, Righe};
+}
+TPasso SuAltra(TPasso Passo) {
+    Passo.SuAltra = true;
+    return Passo;
+}
+
+// Each case works on tables of its own: the cases share one database.
+struct TCaso {
+    QString Nome;
+    std::vector<TPasso> Passi;
+};
+
+// A value that SQL text could mistake for part of the statement: each is stored, found by the
+// builders' comparison alone, and an update keyed on it touches its row alone.
+TCaso ValoreOstile(int Numero, const QString& Valore) {
+    const QString k = QString::number(Numero);
+    const QString t = QStringLiteral("ostili_") + k;
+    const QString dove = SQLWhere(SQLConfrontoStr(QStringLiteral("v"), 0, Valore));
+    return {QStringLiteral("valore ostile ") + Valore,
+            {Esegui(QStringLiteral("create table ") + t +
+                    QStringLiteral(" (k varchar(5), v varchar(60), n varchar(10))")),
+             Esegui(QStringLiteral("insert into ") + t +
+                    QStringLiteral(" (k, v, n) values (\"altro\", \"x\", \"\")")),
+             Esegui(QStringLiteral("insert into ") + t + QStringLiteral(" (k, v, n) values (") +
+                    Letterale(k) + QStringLiteral(", ") + Letterale(Valore) + QStringLiteral(", \"\")")),
+             Leggi(SQLSelect({QStringLiteral("k"), QStringLiteral("v")}) + SQLFrom(t) + dove,
+                   {k + u'|' + Valore}),
+             Esegui(QStringLiteral("update ") + t + QStringLiteral(" set n = \"toccata\" ") + dove),
+             Leggi(QStringLiteral("select k from ") + t + QStringLiteral(" where n = \"toccata\""), {k}),
+             Leggi(QStringLiteral("select count(*) from ") + t, {QStringLiteral("2")})}};
+}
+
+std::vector<TCaso> Casi() {
+    std::vector<TCaso> casi = {
+        {QStringLiteral("uguaglianza senza maiuscole"),
+         {Esegui("create table ci_uguale (k varchar(16), cognome varchar(30))"),
+          Esegui("insert into ci_uguale (k, cognome) values (\"RSSMRA80A01H501U\", \"Rossi\")"),
+          Esegui("insert into ci_uguale (k, cognome) values (\"VRDGPP\", \"Àccentata\")"),
+          Leggi("select cognome from ci_uguale where k = \"rssmra80a01h501u\"", {"Rossi"}),
+          Leggi("select k from ci_uguale where cognome = \"ÀCCENTATA\"", {"VRDGPP"}),
+          // Case is ignored, accents are not.
+          Leggi("select k from ci_uguale where cognome = \"accentata\"", {}),
+          Leggi("select k from ci_uguale where cognome in (\"ROSSI\", \"bianchi\")", {"RSSMRA80A01H501U"}),
+          Leggi("select k from ci_uguale where cognome <> \"rOSSI\"", {"VRDGPP"})}},
+        {QStringLiteral("LIKE senza maiuscole"),
+         {Esegui("create table ci_like (k varchar(5), note varchar(30))"),
+          Esegui("insert into ci_like (k, note) values (\"a\", \"Prima Nota\")"),
+          Esegui("insert into ci_like (k, note) values (\"b\", \"àncora\")"),
+          Esegui("insert into ci_like (k, note) values (\"c\", \"Seconda\")"),
+          Leggi("select k from ci_like where note like \"%nota\"", {"a"}),
+          Leggi("select k from ci_like where note like \"PRIMA%\"", {"a"}),
+          Leggi("select k from ci_like where note like \"_RIMA NOTA\"", {"a"}),
+          Leggi("select k from ci_like where note like \"%CO%\" order by k", {"b", "c"}),
+          Leggi(QStringLiteral("select k from ci_like where ") +
+                    SQLLike(QStringLiteral("note"), 0, QStringLiteral("prima")),
+                {"a"})}},
+        {QStringLiteral("ordinamento senza maiuscole"),
+         {Esegui("create table ci_ordine (cognome varchar(30))"),
+          Esegui("insert into ci_ordine (cognome) values (\"bianchi\")"),
+          Esegui("insert into ci_ordine (cognome) values (\"Rossi\")"),
+          Esegui("insert into ci_ordine (cognome) values (\"Zeta\")"),
+          Esegui("insert into ci_ordine (cognome) values (\"alfa\")"),
+          Esegui("insert into ci_ordine (cognome) values (\"ROSSI\")"),
+          Leggi("select cognome from ci_ordine where cognome <> \"rossi\" order by cognome",
+                {"alfa", "bianchi", "Zeta"}),
+          Leggi("select cognome from ci_ordine where cognome <> \"rossi\" order by cognome desc",
+                {"Zeta", "bianchi", "alfa"}),
+          Leggi("select min(cognome), max(cognome) from ci_ordine", {"alfa|Zeta"}),
+          Leggi("select count(distinct cognome) from ci_ordine", {"4"}),
+          Leggi("select count(*) from ci_ordine where cognome > \"B\" and cognome < \"s\"", {"3"})}},
+        {QStringLiteral("chiavi uniche senza maiuscole"),
+         {Esegui("create table ci_chiave (k varchar(16), n varchar(5))"),
+          Esegui("create unique index ci_chiave_idx on ci_chiave (k)"),
+          Esegui("insert into ci_chiave (k, n) values (\"ABC\", \"1\")"),
+          Rifiuta("insert into ci_chiave (k, n) values (\"abc\", \"2\")"),
+          Esegui("insert into ci_chiave (k, n) values (\"abd\", \"3\")"),
+          Rifiuta("update ci_chiave set k = \"aBc\" where n = \"3\""),
+          Leggi("select k, n from ci_chiave order by k", {"ABC|1", "abd|3"})}},
+        {QStringLiteral("tabelle temporanee locali e globali"),
+         {Esegui("create table #tmp_locale (a varchar(5))"),
+          Esegui("insert into #tmp_locale (a) values (\"x\")"), Leggi("select a from #tmp_locale", {"x"}),
+          SuAltra(Rifiuta("select a from #tmp_locale")),
+          SuAltra(Esegui("create table #tmp_locale (a varchar(5))")),
+          SuAltra(Leggi("select count(*) from #tmp_locale", {"0"})),
+          Leggi("select a from #tmp_locale", {"x"}), Esegui("create table ##tmp_globale (a varchar(5))"),
+          Esegui("insert into ##tmp_globale (a) values (\"y\")"),
+          SuAltra(Leggi("select a from ##tmp_globale", {"y"})),
+          SuAltra(Esegui("insert into ##tmp_globale (a) values (\"z\")")),
+          Leggi("select a from ##tmp_globale order by a", {"y", "z"}), Esegui("drop table ##tmp_globale")}},
+        {QStringLiteral("date come date"),
+         {Esegui("create table date_ (k varchar(5), d date)"),
+          Esegui("insert into date_ (k, d) values (\"c\", \"2025/03/05\")"),
+          Esegui("insert into date_ (k, d) values (\"a\", \"1980/01/01\")"),
+          Esegui("insert into date_ (k, d) values (\"b\", \"2024/12/01\")"),
+          Esegui("insert into date_ (k, d) values (\"n\", null)"),
+          Leggi("select k, d from date_ where d is not null order by d",
+                {"a|01/01/1980", "b|01/12/2024", "c|05/03/2025"}),
+          Leggi("select k from date_ where d = \"1980/01/01\"", {"a"}),
+          Leggi("select k from date_ where d > \"2024/06/30\" order by d desc", {"c", "b"}),
+          Leggi("select k from date_ where d between \"2024/12/01\" and \"2025/03/04\"", {"b"}),
+          Leggi("select k from date_ where d is null", {"n"})}},
+        {QStringLiteral("decimali alla scala della colonna"),
+         {Esegui(
+              "create table decimali (k varchar(5), imp decimal(15,5), perc decimal(6,3), n decimal(6,0))"),
+          Esegui("insert into decimali (k, imp, perc, n) values (\"a\", 1234.56789, 12.345, 8)"),
+          Esegui("insert into decimali (k, imp, perc, n) values (\"b\", 0.1, 0.2, 0)"),
+          Esegui("insert into decimali (k, imp, perc, n) values (\"c\", 0.2, 0.1, -3)"),
+          Leggi("select imp, perc, n from decimali where k = \"a\"", {"1234,56789|12,345|8"}),
+          Leggi("select k from decimali where imp = 1234.56789 and perc = 12.345", {"a"}),
+          Leggi("select sum(imp), sum(perc), sum(n) from decimali where k <> \"a\"", {"0,3|0,3|-3"}),
+          Leggi("select k from decimali where imp > 0.1 order by imp desc", {"a", "c"})}},
+    };
+    const QStringList ostili = {QStringLiteral("x\" or \"1\"=\"1"),
+                                QStringLiteral("' or '1'='1"),
+                                QStringLiteral("O'Brien"),
+                                QStringLiteral("a;b"),
+                                QStringLiteral("--c"),
+                                QStringLiteral("/*d*/"),
+                                QStringLiteral("\""),
+                                QStringLiteral("'"),
+                                QStringLiteral("Robert'); drop table t;--"),
+                                QStringLiteral("#tmp ?"),
+                                QStringLiteral("$1 :a @b"),
+                                QStringLiteral("c:\\dati\\"),
+                                QStringLiteral("50% _x_"),
+                                QStringLiteral("€ àèìòù"),
+                                QStringLiteral("riga\r\nriga")};
+    for (int i = 0; i < ostili.size(); ++i)
+        casi.push_back(ValoreOstile(i, ostili[i]));
+    return casi;
+}
+
+QString Testo(const QVariant& Valore) {
+    return Valore.isNull() ? QString() : Valore.toString();
+}
+
+} // namespace
+
+class TestLibDBDialetto : public DatabaseTest {
+protected:
+    void Riordina() override { FAltra.reset(); }
+
+    // Runs one step; a failure names the step.
+    void Passo(const TPasso& p) {
+        SCOPED_TRACE((p.SuAltra ? "altra connessione: " : "") + p.SQL.toStdString());
+        switch (p.Azione) {
+        case aEsegui:
+            EXPECT_TRUE(EsegueSenzaErrore(p)) << TestiDialoghi().join(u'\n').toStdString();
+            break;
+        case aRifiuta:
+            EXPECT_FALSE(EsegueSenzaErrore(p));
+            break;
+        case aLeggi:
+            EXPECT_EQ(Righe(p), p.Righe);
+            break;
+        }
+        RisponditoreTest().Azzera();
+    }
+
+private:
+    bool EsegueSenzaErrore(const TPasso& p) {
+        if (!p.SuAltra)
+            return EseguiSQL(p.SQL, {}, {}, false);
+        try {
+            Altra().Esegui(PreparaTestoSQL(p.SQL));
+            return true;
+        } catch (const EUniError&) {
+            return false;
+        }
+    }
+
+    QStringList Righe(const TPasso& p) {
+        QStringList r;
+        if (p.SuAltra) {
+            try {
+                for (const QVector<QVariant>& riga :
+                     Altra().Apri(AnalizzaTestoSQL(PreparaTestoSQL(p.SQL)).front()).Righe) {
+                    QStringList valori;
+                    for (const QVariant& v : riga)
+                        valori << Testo(v);
+                    r << valori.join(u'|');
+                }
+            } catch (const EUniError& e) {
+                r << QStringLiteral("(errore: ") + e.Messaggio() + u')';
+            }
+            return r;
+        }
+        return RigheQuery(p.SQL);
+    }
+
+    TUniConnection& Altra() {
+        if (!FAltra)
+            FAltra = NuovaConnessione();
+        return *FAltra;
+    }
+
+    std::unique_ptr<TUniConnection> FAltra;
+};
+
+TEST_P(TestLibDBDialetto, StesseRisposteSuEntrambiIMotori) {
+    for (const TCaso& c : Casi()) {
+        SCOPED_TRACE(c.Nome.toStdString());
+        for (const TPasso& p : c.Passi)
+            Passo(p);
+    }
+}
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestLibDBDialetto);

@@ -1,0 +1,98 @@
+#include "framework/LibImporti.h"
+#include "tests/framework/OracoloPython.h"
+#include "tests/support/TestSupport.h"
+
+#include <charconv>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace {
+
+struct TArrotondamento {
+    unsigned char Modo;
+    double Valore;
+    double Atteso;
+};
+
+TEST(RoundAmount, TheFifteenDigitTextDecidesNotTheBinaryValue) {
+    const TArrotondamento casi[] = {
+        // The doubles of 2.675 and 1.005 lie just below the half cent; their texts end in 5.
+        {1, 2.675, 2.68},
+        {1, 1.005, 1.01},
+        {1, 2.6749, 2.67}, // only the third decimal counts
+        {1, 0.004, 0},
+        {1, 0.005, 0.01},
+        {1, 1234567.8949999999, 1234567.90}, // its 15-digit text already ends in 895
+        {1, -2.675, -2.68},
+        {1, 0, 0},
+        {1, 42, 42},
+        {1, 0.00001, 0},
+        {1, 99999999999.995, 100000000000},
+        {0, 12.49, 12},
+        {0, 12.50, 13},
+        {0, 12.495, 13}, // cents first: 12.50
+        {0, -12.5, -13},
+        {0, 0.494, 0},
+        {0, 0.499, 1}, // 0.50 once in cents
+        {0, 0, 0},
+        {0, 1e15 + 1, 1e15 + 1}, // beyond 15 digits the value is whole already
+        {7, 2.675, 2.68},        // any mode but 0 rounds to cents
+        {255, -1.005, -1.01},
+    };
+    for (const TArrotondamento& c : casi) {
+        SCOPED_TRACE(testing::Message() << int(c.Modo) << " " << c.Valore);
+        EXPECT_EQ(RoundAmount(c.Modo, c.Valore), c.Atteso);
+    }
+}
+
+TEST(RoundAmount, NothingLeftIsPlainZeroAndNonNumbersPassThrough) {
+    EXPECT_FALSE(std::signbit(RoundAmount(1, -0.004)));
+    EXPECT_FALSE(std::signbit(RoundAmount(0, -0.3)));
+    EXPECT_TRUE(std::isnan(RoundAmount(1, std::numeric_limits<double>::quiet_NaN())));
+    EXPECT_EQ(RoundAmount(0, std::numeric_limits<double>::infinity()), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(RoundAmount(1, -std::numeric_limits<double>::infinity()), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(RoundAmount(1, std::numeric_limits<double>::max()), std::numeric_limits<double>::max());
+    EXPECT_EQ(RoundAmount(1, std::numeric_limits<double>::denorm_min()), 0);
+}
+
+double Numero(QStringView Testo) {
+    const QByteArray t = Testo.toLatin1();
+    double valore = std::numeric_limits<double>::quiet_NaN();
+    std::from_chars(t.data(), t.data() + t.size(), valore);
+    return valore;
+}
+
+// Amounts of every kind against the same steps taken in exact decimal arithmetic.
+TEST(RoundAmount, AgreesWithExactDecimalArithmetic) {
+    QStringList righe;
+    QString motivo;
+    const TEsitoOracolo esito = EseguiOracolo(QStringLiteral("OracoloImporti.py"), {}, righe, motivo);
+    if (esito == TEsitoOracolo::NonDisponibile)
+        GTEST_SKIP() << motivo.toStdString();
+    ASSERT_EQ(esito, TEsitoOracolo::Eseguito) << motivo.toStdString();
+    ASSERT_EQ(righe.size(), 100000);
+    int differenze = 0;
+    for (const QString& riga : righe) {
+        const QList<QStringView> campi = QStringView(riga).split(u'\t');
+        ASSERT_EQ(campi.size(), 3) << riga.toStdString();
+        const double valore = Numero(campi[0]);
+        const double euro = RoundAmount(0, valore), centesimi = RoundAmount(1, valore);
+        if (euro != Numero(campi[1]) || centesimi != Numero(campi[2])) {
+            ADD_FAILURE() << riga.toStdString() << " -> " << euro << " " << centesimi;
+            if (++differenze == 20)
+                return;
+        }
+    }
+}
+
+TEST(FormattaDueDecimali, CompletesOneOrNoDecimalAndLeavesTheRest) {
+    const std::pair<const char*, const char*> casi[] = {
+        {"12", "12,00"}, {"12,5", "12,50"}, {"12,50", "12,50"}, {"12,345", "12,345"},
+        {"12,", "12,"},  {"", ",00"},       {"-1.234,5", "-1.234,50"},
+    };
+    for (const auto& [testo, atteso] : casi)
+        EXPECT_EQ(FormattaDueDecimali(QString::fromUtf8(testo)), QString::fromUtf8(atteso)) << testo;
+}
+
+} // namespace

@@ -1,0 +1,333 @@
+// The field object without a database: values of every input type as typed or written, the
+// checks on leaving a field, typing filters, state, buttons, pick lists and tooltips.
+
+#include "framework/LibGlobals.h"
+#include "framework/LibUtils.h"
+#include "masks/LibMaskObjs.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDate>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TestMaskObj : public testing::Test {
+protected:
+    void SetUp() override { AzzeraPrgConf(); }
+    void TearDown() override { AzzeraPrgConf(); }
+
+    static std::unique_ptr<TMaskObj> Campo(int TipoInput, int LenCampo = 15, int ShortView = 0) {
+        TResInfoData d;
+        d.NomeCampo = QStringLiteral("campo");
+        d.TipoInput = TipoInput;
+        d.IdMask = 1;
+        d.LenCampo = LenCampo;
+        d.ShortView = ShortView;
+        auto c = std::make_unique<TMaskObj>(d);
+        c->CreateControl(nullptr, nullptr);
+        return c;
+    }
+    // What a user does: enters the field, types the text, leaves it. False when the value was
+    // sent back for correction.
+    static bool Digita(TMaskObj& C, const QString& Testo) {
+        C.HandleOnEnter();
+        C.TestoCambiato(Testo);
+        return C.HandleOnExit();
+    }
+    static QString UltimoMessaggio() {
+        const auto& d = RisponditoreTest().Dialoghi();
+        return d.empty() ? QString() : d.back().Testo;
+    }
+};
+
+TEST_F(TestMaskObj, ValoriPerTipoDiInput) {
+    struct TCaso {
+        int Tipo;
+        const char* Testo;
+        bool Digitato; // typed and left, else written with AsString
+        const char* Mostrato;
+        double Numero;
+        int ShortView = 0;
+    };
+    const TCaso casi[] = {
+        {2, "1234,567", true, "1.234,57", 1234.57},
+        {2, "1.234,565", false, "1.234,57", 1234.57},
+        {4, "1234,567", true, "1.235,00", 1235},
+        {4, "1234,567", true, "1235", 1235, 1},
+        {5, "-1234,5", true, "-1.235,00", -1235},
+        {24, "12,99", false, "12", 12},
+        {25, "-1234,99", false, "-1.234", -1234},
+        {3, "-1234,50", true, "-1.234,50", -1234.5},
+        {6, "12,5", true, "12,50", 12.5},
+        {26, "1234,5678", false, "1.234,5678", 1234.5678},
+        {2, "0", true, "", 0},
+        {9, "0", true, "", 0},
+        {10, "-12", true, "-12", -12},
+        {15, "3", true, "03", 3},
+        {7, "010203", true, "01/02/2003", 37653},
+        {7, "010226", true, "01/02/1926", 9529},
+        {50, "01022025", false, "01/02/2025", 45689},
+        {7, "31022025", false, "", 0},
+        {19, "1805", true, "1805", 1805},
+        {1, "  Testo libero  ", false, "Testo libero", 0},
+        {8, "12a", true, "", 0},
+    };
+    for (const TCaso& c : casi) {
+        auto f = Campo(c.Tipo, c.Tipo == 15 ? 2 : 15, c.ShortView);
+        if (c.Digitato)
+            EXPECT_TRUE(Digita(*f, QString::fromUtf8(c.Testo))) << c.Tipo << " " << c.Testo;
+        else
+            f->SetAsString(QString::fromUtf8(c.Testo));
+        EXPECT_EQ(f->TestoControllo(), QString::fromUtf8(c.Mostrato)) << c.Tipo << " " << c.Testo;
+        EXPECT_DOUBLE_EQ(f->AsFloat(), c.Numero) << c.Tipo << " " << c.Testo;
+    }
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+}
+
+TEST_F(TestMaskObj, ImportoNegativoEModificaDelValore) {
+    auto f = Campo(TIPO_INPUT_DOUBLE_MIN_MAX_NO_ARR);
+    ASSERT_TRUE(Digita(*f, QStringLiteral("-1234,50")));
+    EXPECT_EQ(f->ColoreTesto(), clRosso);
+    EXPECT_EQ(f->AsString(), QStringLiteral("-1234,50"));
+    EXPECT_EQ(f->AsInteger(), -1234);
+    f->HandleOnEnter();
+    EXPECT_EQ(f->TestoControllo(), QStringLiteral("-1234,5"));
+    EXPECT_EQ(f->ColoreTesto(), clTestoFinestra);
+    // A long amount is never cut to the column's length.
+    auto corto = Campo(TIPO_INPUT_DOUBLE_0_MAX_NO_ARR, 6);
+    corto->SetAsFloat(1234567.891);
+    EXPECT_EQ(corto->TestoControllo(), QStringLiteral("1.234.567,89"));
+}
+
+TEST_F(TestMaskObj, LimitiConControlloObbligato) {
+    int uscite = 0;
+    auto f = Campo(TIPO_INPUT_DECIMAL_0_100);
+    f->OnExit = [&](TMaskObj*) { ++uscite; };
+    EXPECT_FALSE(Digita(*f, QStringLiteral("150")));
+    EXPECT_EQ(UltimoMessaggio(), QStringLiteral("Valore fuori dai limiti.\r\nMin: 0,00\r\nMax: 100,00"));
+    EXPECT_EQ(RisponditoreTest().Dialoghi().back().Icona, TIconaDialogo::Avviso);
+    EXPECT_EQ(uscite, 0);
+
+    // Zero is never out of range.
+    auto zero = Campo(TIPO_INPUT_DOUBLE_0_MAX_NO_ARR);
+    zero->SetFloatRange(5, 10);
+    EXPECT_TRUE(Digita(*zero, QStringLiteral("0")));
+
+    struct TCaso {
+        int Tipo;
+        const char* Testo;
+        QString Messaggio;
+    };
+    const QString oggi = FormatoData(QDate::currentDate());
+    const TCaso rifiutati[] = {
+        {TIPO_INPUT_MESI, "13", QStringLiteral("Valore non presente nella lista.")},
+        {TIPO_INPUT_DATA, "0102",
+         QStringLiteral("Formato data non valido\r\nEs.: \r\n") + oggi + QStringLiteral(" - ") + QString(oggi).remove(u'/')},
+        {TIPO_INPUT_DATA, "01011800", QStringLiteral("Data fuori dai limiti.\r\nMin: 01/01/1900\r\nMax: 31/12/2099")},
+        {TIPO_INPUT_GG_MM, "2902", QStringLiteral("Formato data non valido\r\nEsempio: 1805")},
+        {TIPO_INPUT_MM_AAAA, "132010", QStringLiteral("Formato data non valido\r\nEs.: 102010")},
+        {TIPO_INPUT_INT_0_MAX, "-5", QStringLiteral("Valore fuori dai limiti.\r\nMin: 0\r\nMax: 99999")},
+    };
+    for (const TCaso& c : rifiutati) {
+        auto r = Campo(c.Tipo, c.Tipo == TIPO_INPUT_MESI ? 2 : 10);
+        EXPECT_FALSE(Digita(*r, QString::fromUtf8(c.Testo))) << c.Tipo << " " << c.Testo;
+        EXPECT_EQ(UltimoMessaggio(), c.Messaggio) << c.Tipo;
+    }
+    // An empty day and month is left alone.
+    EXPECT_TRUE(Digita(*Campo(TIPO_INPUT_GG_MM, 4), QString()));
+}
+
+TEST_F(TestMaskObj, LimitiConContinuaOCorreggi) {
+    PrgConf.Impostazioni.DisabilitaControlloLimiti = true;
+    int uscite = 0;
+    auto f = Campo(TIPO_INPUT_DECIMAL_0_100);
+    f->OnExit = [&](TMaskObj*) { ++uscite; };
+    RisponditoreTest().AccodaRisultato(101); // Correggi
+    EXPECT_FALSE(Digita(*f, QStringLiteral("150")));
+    const TRichiestaDialogo& d = RisponditoreTest().Dialoghi().back();
+    EXPECT_EQ(d.Pulsanti, QStringList({"Continua", "Correggi"}));
+    EXPECT_EQ(d.PulsantePredefinito, 0);
+    EXPECT_EQ(d.Titolo, PrgConf.AppInfo.Titolo);
+    EXPECT_EQ(uscite, 0);
+    RisponditoreTest().AccodaRisultato(100); // Continua
+    EXPECT_TRUE(Digita(*f, QStringLiteral("150")));
+    RisponditoreTest().AccodaRisultato(0); // closed
+    EXPECT_TRUE(Digita(*f, QStringLiteral("150")));
+    EXPECT_EQ(f->TestoControllo(), QStringLiteral("150,00"));
+    EXPECT_EQ(uscite, 2);
+}
+
+TEST_F(TestMaskObj, ListeEValoriInMinuscolo) {
+    auto sn = Campo(TIPO_INPUT_S_N);
+    sn->SetAsString(QStringLiteral("s"));
+    EXPECT_TRUE(sn->EsisteValoreInComboBox(QStringLiteral("s")));
+    EXPECT_EQ(sn->IndexValoreComboBox(QStringLiteral("s")), 1);
+    EXPECT_FALSE(sn->HandleOnExit());
+    EXPECT_EQ(UltimoMessaggio(), QStringLiteral("Valore non presente nella lista."));
+
+    auto mesi = Campo(TIPO_INPUT_MESI, 2);
+    EXPECT_EQ(mesi->GetCountComboBox(), 12);
+    EXPECT_EQ(mesi->GetValoreComboBox(1, {}), QStringLiteral("01"));
+    auto giorno = Campo(TIPO_INPUT_DATA_DAY, 10);
+    giorno->SetAsString(QStringLiteral("01/01/2020"));
+    giorno->AssignDefaultValues();
+    EXPECT_EQ(giorno->AsString(), FormatoData(QDate::currentDate()));
+
+    // Lists of other types stay empty.
+    auto testo = Campo(TIPO_INPUT_STRINGA);
+    testo->AddItemComboBox(QStringLiteral("A"), {});
+    EXPECT_EQ(testo->GetCountComboBox(), 0);
+    EXPECT_EQ(testo->GetValoreComboBox(1, QStringLiteral("nessuno")), QStringLiteral("nessuno"));
+}
+
+TEST_F(TestMaskObj, SuggerimentiEDropDown) {
+    auto elenco = Campo(TIPO_INPUT_COMBOBOX, 5);
+    QStringList attesi;
+    for (int i = 1; i <= 20; ++i) {
+        elenco->AddItemComboBox(QStringLiteral("V%1").arg(i), {});
+        if (i <= 13)
+            attesi << QStringLiteral("V%1").arg(i);
+    }
+    attesi << QStringLiteral("Altro..");
+    TUserHint h;
+    elenco->HandleShowHint(h);
+    EXPECT_EQ(h.Caption, QStringLiteral("F8 Elenco valori"));
+    EXPECT_EQ(h.HintInfo, attesi.join(QStringLiteral("\r\n")));
+    const TElencoDropDown e = elenco->HandleInitPopup();
+    EXPECT_FALSE(e.Intestazioni);
+    EXPECT_EQ(e.Larghezza, 150);
+
+    auto sesso = Campo(TIPO_INPUT_M_F);
+    sesso->SetAsString(QStringLiteral("F"));
+    sesso->HandleShowHint(h);
+    EXPECT_EQ(h.Caption, QStringLiteral("Descrizione valore"));
+    EXPECT_EQ(h.HintInfo, QStringLiteral("F: Femminile"));
+    EXPECT_EQ(sesso->HandleInitPopup().RigaCorrente, 1);
+    EXPECT_EQ(sesso->HandleInitPopup().Larghezza, 300);
+    sesso->ScegliRigaDropDown(0);
+    EXPECT_EQ(sesso->AsString(), QStringLiteral("M"));
+
+    // F8 opens the calendar; the section never sees the key.
+    int tasti = 0;
+    auto data = Campo(TIPO_INPUT_DATA, 10);
+    data->OnKeyDown = [&](TMaskObj*, quint16&, Qt::KeyboardModifiers) { ++tasti; };
+    quint16 f8 = VK_F8;
+    data->HandleOnKeyDown(f8, Qt::NoModifier);
+    EXPECT_EQ(f8, 0);
+    EXPECT_TRUE(data->DropDownAperto());
+    EXPECT_EQ(tasti, 0);
+    data->ScegliDataDropDown(45689);
+    EXPECT_EQ(data->AsString(), QStringLiteral("01/02/2025"));
+    EXPECT_FALSE(data->DropDownAperto());
+
+    // Read-only and mandatory notes come before the text, each moving the caption before it into
+    // the text; the field's help replaces it all and keeps the tooltip a second longer for each
+    // space.
+    auto obbligatorio = Campo(TIPO_INPUT_DATA, 10);
+    obbligatorio->SetObbligatorio(true);
+    obbligatorio->SetReadOnly(true);
+    TUserHint n;
+    obbligatorio->HandleShowHint(n);
+    EXPECT_EQ(n.Caption, QStringLiteral("Informazione"));
+    EXPECT_EQ(n.HintInfo, QStringLiteral("Campo obbligatorio\r\n\r\nInformazione\r\nCampo di sola lettura\r\n\r\nF8 Calendario"));
+    obbligatorio->HelpCaption = QStringLiteral("Data");
+    obbligatorio->HelpText = QStringLiteral("Data di nascita\r\nin cifre");
+    TUserHint aiuto;
+    obbligatorio->HandleShowHint(aiuto);
+    EXPECT_EQ(aiuto.Caption, QStringLiteral("Data"));
+    EXPECT_EQ(aiuto.HideTimeout, 3000);
+}
+
+TEST_F(TestMaskObj, TastiEIncolla) {
+    struct TCaso {
+        int Tipo;
+        char16_t Tasto;
+        char16_t Atteso;
+    };
+    const TCaso casi[] = {{TIPO_INPUT_DATA, u'a', 15},   {TIPO_INPUT_DATA, u'/', u'/'},
+                          {TIPO_INPUT_GG_MM, u'/', 15},  {TIPO_INPUT_STRINGA_NUMERICA, u'7', u'7'},
+                          {TIPO_INPUT_DOUBLE_0_MAX_NO_ARR_NO_DEC, u',', 15},
+                          {TIPO_INPUT_DOUBLE_0_MAX_NO_ARR, u',', u','}, {TIPO_INPUT_STRINGA, 27, 0}};
+    for (const TCaso& c : casi) {
+        int chiamate = 0;
+        auto f = Campo(c.Tipo);
+        f->OnKeyPress = [&](TMaskObj*, QChar&) { ++chiamate; };
+        QChar k(c.Tasto);
+        f->HandleOnKeyPress(k);
+        EXPECT_EQ(k, QChar(c.Atteso)) << c.Tipo;
+        EXPECT_EQ(chiamate, c.Tasto == 27 ? 0 : 1) << c.Tipo;
+    }
+    // Pasted text: digits only for numeric text; dates and whole amounts keep their characters.
+    int cambi = 0;
+    auto numerico = Campo(TIPO_INPUT_STRINGA_NUMERICA);
+    numerico->OnChange = [&](TMaskObj*) { ++cambi; };
+    numerico->TestoCambiato(QStringLiteral("12a4"));
+    EXPECT_EQ(numerico->TestoControllo(), QString());
+    EXPECT_EQ(cambi, 0);
+    numerico->TestoCambiato(QStringLiteral("1234"));
+    EXPECT_EQ(cambi, 1);
+    auto data = Campo(TIPO_INPUT_DATA, 10);
+    data->TestoCambiato(QStringLiteral("01.02.2025"));
+    EXPECT_EQ(data->TestoControllo(), QStringLiteral("01022025"));
+}
+
+TEST_F(TestMaskObj, StatoEPulsanti) {
+    TResInfoData d;
+    d.TipoInput = TIPO_INPUT_STRINGA;
+    d.IdMask = 7;
+    d.LenCampo = 10;
+    d.Obbligatorio = true;
+    TMaskObj senza(d);
+    EXPECT_FALSE(senza.Obbligatorio()); // no control yet
+    senza.SetVisible(false);
+    EXPECT_FALSE(senza.Visible());
+
+    TMaskObj f(d);
+    f.CreateControl(nullptr, nullptr);
+    f.Geometria = QRect(50, 10, 76, 19);
+    EXPECT_TRUE(f.Obbligatorio()); // the definition's flag, once there is a control
+    EXPECT_EQ(f.ColoreBordo(), ColoreRGB(255, 128, 128));
+    EXPECT_TRUE(f.Visible());
+    f.SetVisible(false);
+    EXPECT_FALSE(f.Visible());
+    f.SetVisible(true);
+
+    int clic = -1;
+    f.OnEditButtonClick = [&](TMaskObj*, int i) { clic = i; };
+    TEditButton* b0 = f.AddEditButton(QStringLiteral("Uno"), 3, VK_F5, QStringLiteral("uno"), {}, true);
+    TEditButton* b1 = f.AddEditButton(QStringLiteral("Due"), -1, VK_F8, {}, QStringLiteral("Vai"), false);
+    EXPECT_EQ(b0->Geometria, QRect(127, 10, 19, 19));
+    EXPECT_EQ(b1->Geometria, QRect(147, 10, 7 * 3 + 2 * 7 + 19, 19));
+    EXPECT_TRUE(b1->ImmaginiVecchie);
+    quint16 f8 = VK_F8;
+    f.HandleOnKeyDown(f8, Qt::ShiftModifier);
+    EXPECT_EQ(clic, 1);
+    EXPECT_EQ(f8, 0);
+
+    f.SetReadOnly(true);
+    EXPECT_FALSE(b0->Enabled);
+    EXPECT_EQ(f.ColoreSfondo(), ColoreRGB(214, 222, 223));
+    clic = -1;
+    f.HandleOnEditButtonClick(0);
+    EXPECT_EQ(clic, -1);
+    EXPECT_EQ(UltimoMessaggio(), QStringLiteral("Campo di sola lettura"));
+
+    d.TipoInput = 66;
+    d.Caption = QStringLiteral("Calcola");
+    d.ImageSize = 24;
+    d.ImageIndex = 5;
+    TMaskObj pulsante(d);
+    pulsante.CreateControl(nullptr, nullptr);
+    EXPECT_EQ(pulsante.Geometria.size(), QSize(27 + 7 * 7 + 2 * 7, 27));
+    pulsante.SetReadOnly(true);
+    EXPECT_TRUE(pulsante.ReadOnly());
+    EXPECT_FALSE(pulsante.Enabled());
+
+    auto casella = Campo(TIPO_INPUT_CHECKBOX, 1);
+    casella->SetAsString(QStringLiteral("X"));
+    EXPECT_EQ(casella->AsInteger(), 1);
+    casella->SetReadOnly(true);
+    EXPECT_EQ(casella->AspettoCheckBox(), acPiatto);
+}
+
+} // namespace
