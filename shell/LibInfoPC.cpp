@@ -1,9 +1,9 @@
 #include "shell/LibInfoPC.h"
 
+#include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBNomiCampi.h"
 #include "database/sessione/LibDBValori.h"
-#include "database/definizioni/LibResUtils.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibUtils.h"
 #include "framework/LibVer.h"
@@ -26,7 +26,8 @@ QString AnnoApplicazioneDi(const QString& Sigla) {
 QString CondizioneApplicazione(const QString& Sigla, const QString& Anno) {
     const QString anno = SQLConfrontoStr(CampoAnno, 0, Anno);
     return QLatin1Char(' ') + SQLWhere(SQLConfrontoStr(CampoKey1, 0, Sigla)) +
-           SQLAnd(Anno.isEmpty() ? anno + QStringLiteral(" or ") + CampoAnno + QStringLiteral(" is null") : anno);
+           SQLAnd(Anno.isEmpty() ? anno + QStringLiteral(" or ") + CampoAnno + QStringLiteral(" is null")
+                                 : anno);
 }
 
 QString DataDaCampo(const QVariant& Valore) {
@@ -40,20 +41,20 @@ QString DataDaCampo(const QVariant& Valore) {
 // Writes this program's build, today, user and computer into the row (adding it when asked).
 bool RegistraVersione(const QString& Sigla, const QString& Anno, bool Nuova) {
     const TPrgConfAppInfo& a = PrgConf.AppInfo;
-    const QString oggi = Letterale(Oggi().toString(QStringLiteral("yyyy/MM/dd")));
+    const QStringList Colonne{CampoKey1, CampoAnno, CampoBuild, CampoFirstRun, CampoUserName, CampoComputer};
+    const QStringList Valori{Letterale(Sigla),      Letterale(Anno),
+                             Letterale(a.Build),    Letterale(Oggi().toString(QStringLiteral("yyyy/MM/dd"))),
+                             Letterale(a.UserName), Letterale(a.NomeComputer)};
     if (Nuova)
         return EseguiSQL(QStringLiteral("insert into ") + TabellaVersioni + QStringLiteral(" (") +
-                         QStringList{CampoKey1, CampoAnno, CampoBuild, CampoFirstRun, CampoUserName, CampoComputer}
-                             .join(QStringLiteral(", ")) +
-                         QStringLiteral(") values (") + Letterale(Sigla) + QStringLiteral(", ") + Letterale(Anno) +
-                         QStringLiteral(", ") + Letterale(a.Build) + QStringLiteral(", ") + oggi +
-                         QStringLiteral(", ") + Letterale(a.UserName) + QStringLiteral(", ") +
-                         Letterale(a.NomeComputer) + QLatin1Char(')'));
-    return EseguiSQL(QStringLiteral("update ") + TabellaVersioni + QStringLiteral(" set ") + CampoBuild +
-                     QStringLiteral(" = ") + Letterale(a.Build) + QStringLiteral(", ") + CampoFirstRun +
-                     QStringLiteral(" = ") + oggi + QStringLiteral(", ") + CampoUserName + QStringLiteral(" = ") +
-                     Letterale(a.UserName) + QStringLiteral(", ") + CampoComputer + QStringLiteral(" = ") +
-                     Letterale(a.NomeComputer) + CondizioneApplicazione(Sigla, Anno));
+                         Colonne.join(QStringLiteral(", ")) + QStringLiteral(") values (") +
+                         Valori.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    // The row of the program and year keeps its keys; the rest is this installation's.
+    QStringList Assegnazioni;
+    for (int i = 2; i < Colonne.size(); ++i)
+        Assegnazioni << Colonne[i] + QStringLiteral(" = ") + Valori[i];
+    return EseguiSQL(QStringLiteral("update ") + TabellaVersioni + QStringLiteral(" set ") +
+                     Assegnazioni.join(QStringLiteral(", ")) + CondizioneApplicazione(Sigla, Anno));
 }
 
 } // namespace
@@ -168,7 +169,8 @@ bool EsisteCodiceISA(const QStringList& Codici) {
         for (const QString& c : Codici)
             condizioni << SQLConfrontoStr(CampoKey1, 0, c);
         const TQueryAperta q(EseguiQuery(QStringLiteral("select count(*) as conteggio from tbgen_") +
-                                         QString::fromLatin1(AnnoApplicazione) + QStringLiteral("_isa where ") +
+                                         QString::fromLatin1(AnnoApplicazione) +
+                                         QStringLiteral("_isa where ") +
                                          condizioni.join(QStringLiteral(" or "))));
         return q && q->Fields(0) && q->Fields(0)->AsInteger() > 0;
     } catch (...) {
@@ -191,8 +193,8 @@ void AggiornaTabellaLookupAnagraficaUnica() {
         if (UniDB->EsisteTabella(nome, false))
             UniDB->EliminaTabella(nome);
         PrgConf.LookupAU.NomeTabella.clear();
-        TQueryAperta q(EseguiQuery(SQLSelect({CampoKey1, QStringLiteral("part_iva"), QStringLiteral("cogn_rag_s"),
-                                              QStringLiteral("nome")}) +
+        TQueryAperta q(EseguiQuery(SQLSelect({CampoKey1, QStringLiteral("part_iva"),
+                                              QStringLiteral("cogn_rag_s"), QStringLiteral("nome")}) +
                                    SQLFrom(tabella)));
         if (q) {
             PrgConf.LookupAU.NomeTabella = nome;

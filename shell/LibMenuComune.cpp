@@ -1,15 +1,15 @@
 #include "shell/LibMenuComune.h"
 
+#include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBNomiCampi.h"
 #include "database/sessione/LibDBValori.h"
-#include "database/definizioni/LibResUtils.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtilsFile.h"
 #include "framework/LibVer.h"
+#include "platform/Risponditore.h"
 #include "shell/LibComandi.h"
 #include "shell/LibMainForm.h"
-#include "platform/Risponditore.h"
 
 #include <QDialog>
 #include <QHeaderView>
@@ -184,8 +184,7 @@ void ElencoAnagraficheInserite(qint32 Ordine) {
     griglia->horizontalHeader()->setStretchLastSection(true);
     int riga = 0;
     for (q->First(); !q->Eof(); q->Next(), ++riga) {
-        griglia->setItem(riga, 0,
-                         new QTableWidgetItem(GetValoreCampo(q, CampoKey1, {}).toString()));
+        griglia->setItem(riga, 0, new QTableWidgetItem(GetValoreCampo(q, CampoKey1, {}).toString()));
         griglia->setItem(
             riga, 1,
             new QTableWidgetItem(GetValoreCampo(q, PrgConf.CurrDich.NomeCampoCognome, {}).toString()));

@@ -1,10 +1,10 @@
 #include "shell/LibOperazioni.h"
 
+#include "database/definizioni/LibResUtils.h"
+#include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBNomiCampi.h"
 #include "database/sessione/LibDBValori.h"
-#include "database/lock/LibLockUtils.h"
-#include "database/definizioni/LibResUtils.h"
 #include "framework/LibEccezioni.h"
 
 namespace {
@@ -37,12 +37,13 @@ bool ScriviTraceLog(const QString& Identificativo, const QString& Descrizione) {
         return false;
     if (EsisteTraceLog(Identificativo))
         return EseguiSQL(QStringLiteral("update ") + tabella + QStringLiteral(" set ") + CampoKey1 +
-                         QStringLiteral(" = ") + Letterale(Identificativo) + QStringLiteral(", ") + CampoDescriz +
-                         QStringLiteral(" = ") + Letterale(Descrizione) + QLatin1Char(' ') +
+                         QStringLiteral(" = ") + Letterale(Identificativo) + QStringLiteral(", ") +
+                         CampoDescriz + QStringLiteral(" = ") + Letterale(Descrizione) + QLatin1Char(' ') +
                          CondizioneChiave(Identificativo));
     return EseguiSQL(QStringLiteral("insert into ") + tabella + QStringLiteral(" (") + CampoKey1 +
-                     QStringLiteral(", ") + CampoDescriz + QStringLiteral(") values (") + Letterale(Identificativo) +
-                     QStringLiteral(", ") + Letterale(Descrizione) + QLatin1Char(')'));
+                     QStringLiteral(", ") + CampoDescriz + QStringLiteral(") values (") +
+                     Letterale(Identificativo) + QStringLiteral(", ") + Letterale(Descrizione) +
+                     QLatin1Char(')'));
 }
 
 void LeggiTraceLog(const QString& Identificativo, QString& Result) {
@@ -50,7 +51,8 @@ void LeggiTraceLog(const QString& Identificativo, QString& Result) {
     const QString tabella = NomeTabellaTraceLog();
     if (tabella.isEmpty())
         return;
-    const TQueryAperta q(EseguiQuery(SQLSelect({CampoDescriz}) + SQLFrom(tabella) + CondizioneChiave(Identificativo)));
+    const TQueryAperta q(
+        EseguiQuery(SQLSelect({CampoDescriz}) + SQLFrom(tabella) + CondizioneChiave(Identificativo)));
     if (q && !q->IsEmpty())
         Result = q->Fields(0)->AsString();
 }

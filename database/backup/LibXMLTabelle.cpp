@@ -1,9 +1,9 @@
 // XML table files of the session: a table or dataset written in the rowset format of the
 // in-memory tables, and such a file read back into memory or into a new table.
 
+#include "database/backup/LibXMLTabelle.h"
 #include "database/dialetti/LibDBDialetto.h"
 #include "database/lock/LibLockUtils.h"
-#include "database/backup/LibXMLTabelle.h"
 #include "database/tabelle/LibDBTipiCampo.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibUtils.h"
@@ -128,7 +128,7 @@ TTipoCampo TipoDaColonna(const TColonnaXML& c) {
     const TInfoTipoCampo& Memo = *InfoTipoCampo(tcMemo);
     if (c.TipoDt == Memo.TipoXML || (c.TipoDt.isEmpty() && c.DbType == InfoTipoCampo(tcText)->DbTypeXML))
         return c.Lungo || c.MaxLength == QString(Memo.LunghezzaXML).toLongLong() || c.MaxLength < 0 ? tcMemo
-                                                                                                     : tcText;
+                                                                                                    : tcText;
     for (const TInfoTipoCampo& f : TipiCampo())
         if (f.TipoXML == c.TipoDt && (f.DbTypeXML.isEmpty() || f.DbTypeXML == c.DbType) &&
             (FormaValore(f) != fvDecimale || f.Scala == c.Scala))

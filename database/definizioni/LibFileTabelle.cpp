@@ -1,9 +1,9 @@
 #include "database/definizioni/LibFileTabelle.h"
 
+#include "database/definizioni/LibTabelleSistema.h"
+#include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDBNomiCampi.h"
 #include "database/sessione/LibDBValori.h"
-#include "database/lock/LibLockUtils.h"
-#include "database/definizioni/LibTabelleSistema.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
@@ -217,10 +217,10 @@ void EliminoFileNonDiSistema(const QString& PathMaschera) {
 
 bool EsisteFileTabella(const QString& NomeFile) {
     const QString chiave = NomeFile.toLower();
-    const TQueryAperta q(EseguiQuery(
-        SelectFile(GetNomeTabellaFile(chiave), QStringLiteral("count(") + CampoKey1 + QStringLiteral(") as totale"),
-                   chiave),
-        false, QString(), false));
+    const TQueryAperta q(
+        EseguiQuery(SelectFile(GetNomeTabellaFile(chiave),
+                               QStringLiteral("count(") + CampoKey1 + QStringLiteral(") as totale"), chiave),
+                    false, QString(), false));
     return q && !q->IsEmpty() && q->FieldByName(QStringLiteral("totale"))->AsInteger() > 0;
 }
 

@@ -1,8 +1,8 @@
 #include "database/definizioni/LibStruttura.h"
 
+#include "database/definizioni/LibResUtils.h"
 #include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDBNomiCampi.h"
-#include "database/definizioni/LibResUtils.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
@@ -32,9 +32,10 @@ std::optional<QString> LeggiMarcaImportazione(const QString& NomeTabella) {
     const QString trace = GetNomeTabellaDaIdRes(495, 0);
     if (trace.isEmpty() || !UniDB->EsisteTabella(trace, false))
         return std::nullopt;
-    const TQueryAperta q(EseguiQuery(SQLSelect({CampoDescriz}) + SQLFrom(trace) +
-                                         SQLWhere(SQLConfrontoStr(CampoKey1, 0, MarcaImportazione(NomeTabella))),
-                                     false, QString(), false));
+    const TQueryAperta q(
+        EseguiQuery(SQLSelect({CampoDescriz}) + SQLFrom(trace) +
+                        SQLWhere(SQLConfrontoStr(CampoKey1, 0, MarcaImportazione(NomeTabella))),
+                    false, QString(), false));
     if (!q || q->IsEmpty())
         return std::nullopt;
     return q->FieldByName(CampoDescriz)->AsString();
@@ -48,8 +49,8 @@ bool ScriviMarcaImportazione(const QString& NomeTabella, const QString& DataFile
     EseguiSQL(QStringLiteral("delete ") + SQLFrom(trace) + SQLWhere(SQLConfrontoStr(CampoKey1, 0, chiave)),
               {trace});
     return EseguiSQL(QStringLiteral("insert into ") + trace + QStringLiteral(" (") + CampoKey1 +
-                         QStringLiteral(", ") + CampoDescriz + QStringLiteral(") values (") + Letterale(chiave) +
-                         QStringLiteral(", ") + Letterale(DataFile) + QLatin1Char(')'),
+                         QStringLiteral(", ") + CampoDescriz + QStringLiteral(") values (") +
+                         Letterale(chiave) + QStringLiteral(", ") + Letterale(DataFile) + QLatin1Char(')'),
                      {trace});
 }
 

@@ -1,9 +1,9 @@
 #include "database/definizioni/LibTabelleSistema.h"
 
 #include "database/definizioni/LibFileTabelle.h"
-#include "database/sessione/LibDBNomiCampi.h"
-#include "database/lock/LibLockUtils.h"
 #include "database/definizioni/LibResUtils.h"
+#include "database/lock/LibLockUtils.h"
+#include "database/sessione/LibDBNomiCampi.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
@@ -123,7 +123,8 @@ bool AggiornaTabellaElencoImmobili(const QString& Key1, const QString& FileXML, 
 }
 
 QString GetFileXMLElencoImmobili(const QString& Key1) {
-    const TQueryAperta q(EseguiQuery(SQLSelect({CampoFileXML}) + SQLFrom(TBL_ELENCOIMM) + CondizioneKey1(Key1)));
+    const TQueryAperta q(
+        EseguiQuery(SQLSelect({CampoFileXML}) + SQLFrom(TBL_ELENCOIMM) + CondizioneKey1(Key1)));
     return q && !q->IsEmpty() ? q->FieldByName(CampoFileXML)->AsString() : QString();
 }
 
@@ -142,7 +143,8 @@ bool VerificaIndici() {
     std::unique_ptr<QStringList> tabelle;
     bool risultato = false;
     try {
-        if (const TQueryAperta q(EseguiQuery(SQLSelect({CampoKey1}) + SQLFrom(QLatin1String(TabellaFileRes))));
+        if (const TQueryAperta q(
+                EseguiQuery(SQLSelect({CampoKey1}) + SQLFrom(QLatin1String(TabellaFileRes))));
             q) {
             SetTextWaitForm(attesa, 2,
                             QStringLiteral("Creazione indici database ") + db +

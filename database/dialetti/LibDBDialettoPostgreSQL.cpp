@@ -80,8 +80,9 @@ TFattiMotore FattiPostgreSQL() {
     f.SelectTabelle = QStringLiteral("select table_name from information_schema.tables where table_schema = "
                                      "current_schema() and table_name not in (?, ?)");
     // quote_ident: "#" names (temporary tables) resolve too.
-    f.SelectIndici = QStringLiteral("select c.relname from pg_index i join pg_class c on c.oid = i.indexrelid "
-                                    "where i.indrelid = to_regclass(quote_ident(?)) order by c.relname");
+    f.SelectIndici =
+        QStringLiteral("select c.relname from pg_index i join pg_class c on c.oid = i.indexrelid "
+                       "where i.indrelid = to_regclass(quote_ident(?)) order by c.relname");
     f.SelectColonneConDefault =
         QStringLiteral("select a.attname from pg_attrdef d join pg_attribute a on a.attrelid = d.adrelid and "
                        "a.attnum = d.adnum where d.adrelid = to_regclass(quote_ident(?)) order by a.attnum");
@@ -208,8 +209,9 @@ QList<TDefCampo> TDialettoPostgreSQL::DescriviColonne(QSqlDatabase& Db, QSqlQuer
     QList<TDefCampo> r;
     const QSqlRecord Rec = Q.record();
     const QVariant h = Q.result()->handle();
-    const PGresult* Risultato =
-        h.isValid() && qstrcmp(h.typeName(), "pg_result*") == 0 ? *static_cast<PGresult* const*>(h.data()) : nullptr;
+    const PGresult* Risultato = h.isValid() && qstrcmp(h.typeName(), "pg_result*") == 0
+                                    ? *static_cast<PGresult* const*>(h.data())
+                                    : nullptr;
     for (int i = 0; i < Rec.count(); ++i) {
         const QSqlField f = Rec.field(i);
         TDefCampo d;
@@ -304,11 +306,12 @@ void TDialettoPostgreSQL::TipoDaColonna(QSqlDatabase& Db, uint Tabella, int Colo
 }
 
 bool TDialettoPostgreSQL::EsisteTabella(QSqlDatabase& Db, const QString& Nome) const {
-    return Esegui(Db,
-                  QStringLiteral("select 1 from pg_class c join pg_namespace n on n.oid = c.relnamespace where "
-                                 "lower(c.relname) = lower(?) and c.relkind in ('r','v','p') and (n.nspname = "
-                                 "current_schema() or n.oid = pg_my_temp_schema())"),
-                  {Nome})
+    return Esegui(
+               Db,
+               QStringLiteral("select 1 from pg_class c join pg_namespace n on n.oid = c.relnamespace where "
+                              "lower(c.relname) = lower(?) and c.relkind in ('r','v','p') and (n.nspname = "
+                              "current_schema() or n.oid = pg_my_temp_schema())"),
+               {Nome})
         .next();
 }
 

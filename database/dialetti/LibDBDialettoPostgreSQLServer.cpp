@@ -69,7 +69,8 @@ void EseguiProgramma(const TUniConnection& c, const QString& Nome, QStringList A
     p.setProcessEnvironment(Ambiente);
     p.start(Programma(Nome), Argomenti);
     if (!p.waitForStarted())
-        throw EUniError(QStringLiteral("Impossibile avviare ") + Nome + QStringLiteral(": ") + p.errorString());
+        throw EUniError(QStringLiteral("Impossibile avviare ") + Nome + QStringLiteral(": ") +
+                        p.errorString());
     p.waitForFinished(-1);
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         throw EUniError(Nome + QStringLiteral(" non riuscito: ") +
@@ -96,10 +97,11 @@ bool TDialettoPostgreSQL::DimensioneDatabase(TUniConnection& c, const QString& N
     // The write-ahead log belongs to the whole server, not to one database.
     if (Log)
         return false;
-    const auto r = Leggi(c,
-                         QStringLiteral("select pg_database_size(datname) from pg_database where lower(datname) "
-                                        "= lower(?)"),
-                         {NomeDatabase});
+    const auto r =
+        Leggi(c,
+              QStringLiteral("select pg_database_size(datname) from pg_database where lower(datname) "
+                             "= lower(?)"),
+              {NomeDatabase});
     if (r.isEmpty())
         return false;
     MB = r[0][0].toDouble() / (1024.0 * 1024.0);
@@ -123,10 +125,11 @@ bool TDialettoPostgreSQL::SessioneAttiva(TUniConnection& c, const QString& Ident
 
 TUniDB::TListaUtentiConnessi TDialettoPostgreSQL::UtentiConnessi(TUniConnection& c, const QString&) const {
     TUniDB::TListaUtentiConnessi Lista;
-    const auto Righe = Leggi(c, QStringLiteral("select coalesce(client_hostname, host(client_addr), ''), "
-                                               "coalesce(application_name, ''), pid, coalesce(usename, '') from "
-                                               "pg_stat_activity where datname = current_database() and "
-                                               "backend_type = 'client backend' order by backend_start"));
+    const auto Righe =
+        Leggi(c, QStringLiteral("select coalesce(client_hostname, host(client_addr), ''), "
+                                "coalesce(application_name, ''), pid, coalesce(usename, '') from "
+                                "pg_stat_activity where datname = current_database() and "
+                                "backend_type = 'client backend' order by backend_start"));
     for (const auto& r : Righe)
         Lista << TUniDB::TUtenteConnesso{r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString()};
     return Lista;
@@ -140,14 +143,16 @@ void TDialettoPostgreSQL::RinominaTabella(TUniConnection& c, const QString& Nome
                                           const QString& NomeIndiceNew) const {
     c.Esegui(QStringLiteral("alter table ") + NomeOld + QStringLiteral(" rename to ") + NomeNew);
     if (ConIndice)
-        c.Esegui(QStringLiteral("alter index ") + NomeIndiceOld + QStringLiteral(" rename to ") + NomeIndiceNew);
+        c.Esegui(QStringLiteral("alter index ") + NomeIndiceOld + QStringLiteral(" rename to ") +
+                 NomeIndiceNew);
 }
 
 void TDialettoPostgreSQL::ImpostaDefaultColonne(TUniConnection& c, const QString& Tabella,
                                                 const QList<TDefaultColonna>& Colonne) const {
     for (const TDefaultColonna& Colonna : Colonne)
         if (Colonna.Cambiato)
-            c.Esegui(QStringLiteral("alter table ") + Tabella + QStringLiteral(" alter column ") + Colonna.Nome +
+            c.Esegui(QStringLiteral("alter table ") + Tabella + QStringLiteral(" alter column ") +
+                     Colonna.Nome +
                      (Colonna.Default.isEmpty() ? QStringLiteral(" drop default")
                                                 : QStringLiteral(" set default ") + Colonna.Default));
 }
@@ -155,11 +160,12 @@ void TDialettoPostgreSQL::ImpostaDefaultColonne(TUniConnection& c, const QString
 // ---------------------------------------------------------------------------------------------
 // Backup and restore
 
-void TDialettoPostgreSQL::CopiaDatabase(TUniConnection& c, const QString& NomeDatabase, const QString& FileCopia,
-                                        bool Verifica) const {
+void TDialettoPostgreSQL::CopiaDatabase(TUniConnection& c, const QString& NomeDatabase,
+                                        const QString& FileCopia, bool Verifica) const {
     EseguiProgramma(c, QStringLiteral("pg_dump"),
                     {QStringLiteral("--format=custom"), QStringLiteral("--no-owner"),
-                     QStringLiteral("--file=") + FileCopia, QStringLiteral("--dbname=") + NomeDatabase.toLower()});
+                     QStringLiteral("--file=") + FileCopia,
+                     QStringLiteral("--dbname=") + NomeDatabase.toLower()});
     if (Verifica) // the archive's table of contents must read back
         EseguiProgramma(c, QStringLiteral("pg_restore"), {QStringLiteral("--list"), FileCopia});
 }
@@ -189,8 +195,9 @@ QString TDialettoPostgreSQL::PreparaRipristino(TUniDB& Sessione, const QString& 
     return Copia;
 }
 
-void TDialettoPostgreSQL::SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase, const QString& Copia,
-                                              const QString& Stampo, bool Esiste) const {
+void TDialettoPostgreSQL::SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase,
+                                              const QString& Copia, const QString& Stampo,
+                                              bool Esiste) const {
     TUniConnection& c = *Sessione.Connessione();
     const QString Vecchio = NomeDatabase.left(36).toLower() + QStringLiteral("_old_") + Stampo;
     if (Esiste)

@@ -91,7 +91,8 @@ TFattiMotore FattiSQLite() {
     f.SelectColonneConDefault =
         QStringLiteral("select name from pragma_table_info(?) where dflt_value is not null order by cid");
     f.RebuildIndice = QStringLiteral("reindex %1");
-    f.ControlloLunghezzaTesto = QStringLiteral("check (") + f.FunzioneLunghezza + QStringLiteral("(%1) <= %2)");
+    f.ControlloLunghezzaTesto =
+        QStringLiteral("check (") + f.FunzioneLunghezza + QStringLiteral("(%1) <= %2)");
     f.SvuotaLog = QStringLiteral("pragma wal_checkpoint(truncate)");
     return f;
 }
@@ -169,7 +170,8 @@ void TDialettoSQLite::CreaDatabase(const QString& Server, QSqlDatabase&, const Q
     if (!Errore.isEmpty()) {
         for (const char* s : {"", "-wal", "-shm", "-journal"})
             QFile::remove(File + QLatin1String(s));
-        throw EUniError(QStringLiteral("Impossibile creare il database ") + Nome + QStringLiteral(": ") + Errore);
+        throw EUniError(QStringLiteral("Impossibile creare il database ") + Nome + QStringLiteral(": ") +
+                        Errore);
     }
 }
 
@@ -185,8 +187,8 @@ void TDialettoSQLite::EliminaDatabase(const QString& Server, QSqlDatabase&, cons
 
 QStringList TDialettoSQLite::ListaDatabase(const QString& Server, QSqlDatabase&) const {
     QStringList r;
-    const auto Files =
-        QDir(AnalizzaNomeServer(Server).Host).entryInfoList({QStringLiteral("*.db")}, QDir::Files, QDir::Name);
+    const auto Files = QDir(AnalizzaNomeServer(Server).Host)
+                           .entryInfoList({QStringLiteral("*.db")}, QDir::Files, QDir::Name);
     for (const QFileInfo& f : Files)
         r << f.completeBaseName();
     return r;

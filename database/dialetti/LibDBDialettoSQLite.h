@@ -40,7 +40,8 @@ public:
     QString CartellaFileDatabase(const QString& Server) const override;
     QDateTime DataOraServer(TUniConnection& c) const override;
     QString Piattaforma(TUniConnection& c) const override;
-    bool DimensioneDatabase(TUniConnection& c, const QString& NomeDatabase, bool Log, double& MB) const override;
+    bool DimensioneDatabase(TUniConnection& c, const QString& NomeDatabase, bool Log,
+                            double& MB) const override;
     QString IdentitaSessione(TUniConnection& c) const override;
     bool SessioneAttiva(TUniConnection& c, const QString& Identita) const override;
     void RegistraPresenza(TUniConnection& c, const QString& Chiave) const override;

@@ -50,11 +50,11 @@ QStringList DefinizioniIndici(TUniConnection& c, const QString& Colonna, const Q
     const QString Condizione = QStringLiteral("type = 'index' and ") + Colonna +
                                QStringLiteral(" = ? collate nocase and sql is not null");
     QStringList r;
-    for (const auto& Riga : Leggi(c,
-                                  QStringLiteral("select sql from sqlite_master where ") + Condizione +
-                                      QStringLiteral(" union all select sql from sqlite_temp_master where ") +
-                                      Condizione,
-                                  {Nome.toLower(), Nome.toLower()}))
+    for (const auto& Riga :
+         Leggi(c,
+               QStringLiteral("select sql from sqlite_master where ") + Condizione +
+                   QStringLiteral(" union all select sql from sqlite_temp_master where ") + Condizione,
+               {Nome.toLower(), Nome.toLower()}))
         r << Riga[0].toString();
     return r;
 }
@@ -65,9 +65,11 @@ QStringList DefinizioniIndici(TUniConnection& c, const QString& Colonna, const Q
 sqlite3* ApriFile(const QString& NomeFile, int Modo) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(NomeFile).constData(), &db, Modo, nullptr) != SQLITE_OK) {
-        const QString Errore = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("memoria esaurita");
+        const QString Errore =
+            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("memoria esaurita");
         sqlite3_close(db);
-        throw EUniError(QStringLiteral("Impossibile aprire il file ") + NomeFile + QStringLiteral(": ") + Errore);
+        throw EUniError(QStringLiteral("Impossibile aprire il file ") + NomeFile + QStringLiteral(": ") +
+                        Errore);
     }
     sqlite3_busy_timeout(db, 5000);
     return db;
@@ -103,7 +105,8 @@ void CopiaFile(const QString& Origine, const QString& Destinazione) {
     if (b)
         sqlite3_backup_finish(b);
     // The copy must be one self-contained file, without a write-ahead log beside it.
-    if (rc == SQLITE_DONE && sqlite3_exec(dst, "pragma journal_mode=delete", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (rc == SQLITE_DONE &&
+        sqlite3_exec(dst, "pragma journal_mode=delete", nullptr, nullptr, nullptr) != SQLITE_OK)
         rc = sqlite3_errcode(dst);
     const QString Errore = QString::fromUtf8(sqlite3_errmsg(dst));
     sqlite3_close(src);
@@ -176,7 +179,8 @@ TUniDB::TListaUtentiConnessi TDialettoSQLite::UtentiConnessi(TUniConnection& c, 
     for (const auto& r : Righe) {
         if (!ProcessoDellIdentitaVivo(r[0].toString())) {
             // A process that ended without saying goodbye does not count.
-            Esegui(c, QStringLiteral("delete from ") + TabellaPresenze + QStringLiteral(" where sessione = ?"),
+            Esegui(c,
+                   QStringLiteral("delete from ") + TabellaPresenze + QStringLiteral(" where sessione = ?"),
                    {r[0]});
             continue;
         }
@@ -220,9 +224,10 @@ void TDialettoSQLite::ImpostaDefaultColonne(TUniConnection& c, const QString& Ta
                      (Colonna.Default.isEmpty() ? QString() : QStringLiteral(" default ") + Colonna.Default);
     const QStringList Indici = DefinizioniIndici(c, QStringLiteral("tbl_name"), Tabella);
     const bool Locale = Tabella.startsWith(u'#') && !Tabella.startsWith(QLatin1String("##"));
-    const QString Appoggio = Locale ? QStringLiteral("#zov_ricostruzione") : QStringLiteral("zov_ricostruzione");
-    c.Esegui(QStringLiteral("create table ") + Appoggio + QStringLiteral(" (") + Righe.join(QStringLiteral(", ")) +
-             u')');
+    const QString Appoggio =
+        Locale ? QStringLiteral("#zov_ricostruzione") : QStringLiteral("zov_ricostruzione");
+    c.Esegui(QStringLiteral("create table ") + Appoggio + QStringLiteral(" (") +
+             Righe.join(QStringLiteral(", ")) + u')');
     c.Esegui(QStringLiteral("insert into ") + Appoggio + QStringLiteral(" select * from ") + Tabella);
     c.Esegui(QStringLiteral("drop table ") + Tabella);
     c.Esegui(QStringLiteral("alter table ") + Appoggio + QStringLiteral(" rename to ") + Tabella);
@@ -239,9 +244,11 @@ void TDialettoSQLite::CopiaDatabase(TUniConnection& c, const QString& NomeDataba
     VerificaIntegrita(FileCopia);
 }
 
-QString TDialettoSQLite::PreparaRipristino(TUniDB& Sessione, const QString& NomeDatabase, const QString& Stampo,
+QString TDialettoSQLite::PreparaRipristino(TUniDB& Sessione, const QString& NomeDatabase,
+                                           const QString& Stampo,
                                            const std::function<void(const QString&)>& Estrai) const {
-    const QString Copia = FileDatabase(Sessione.Server(), NomeDatabase) + QStringLiteral(".ripristino-") + Stampo;
+    const QString Copia =
+        FileDatabase(Sessione.Server(), NomeDatabase) + QStringLiteral(".ripristino-") + Stampo;
     try {
         Estrai(Copia);
         VerificaIntegrita(Copia);

@@ -1,8 +1,8 @@
 // The client-side dataset: rows read whole at open, navigation, field values, search, client
 // filter, and changes written to the table with bound values.
 
-#include "database/sessione/LibDB.h"
 #include "database/dialetti/LibDBDialetto.h"
+#include "database/sessione/LibDB.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -907,10 +907,9 @@ void TDataSet::ScriviModifica(int Riga, const QVector<QVariant>& Nuova) {
     if (Assegnazioni.isEmpty())
         return;
     const QVariant Id = IdRiga(Riga);
-    t.Testo =
-        d.AdattaUpdatePerId(QStringLiteral("update ") + NomeTabellaPerSQL(NomeTabellaAggiornamento()) +
-                            QStringLiteral(" set ") + Assegnazioni.join(QStringLiteral(", ")) +
-                            QStringLiteral(" where ") + d.EspressioneIdRiga() + QStringLiteral(" = ?"));
+    t.Testo = d.AdattaUpdatePerId(QStringLiteral("update ") + NomeTabellaPerSQL(NomeTabellaAggiornamento()) +
+                                  QStringLiteral(" set ") + Assegnazioni.join(QStringLiteral(", ")) +
+                                  QStringLiteral(" where ") + d.EspressioneIdRiga() + QStringLiteral(" = ?"));
     t.Parametri << Id;
     QVariant NuovoId;
     const int Righe = FConnessione->EseguiPreparato(t, d.IdDaLastInsert() ? nullptr : &NuovoId);

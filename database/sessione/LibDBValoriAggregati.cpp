@@ -291,10 +291,9 @@ bool ElementiCompatti(TUniQuery* Q) {
     int i = 1;
     for (Q->First(); !Q->Eof(); Q->Next(), ++i) {
         bool Ok = false;
-        const int Key2 =
-            TestoValore(GetValoreCampo(Q, CampoKey2, QStringLiteral("0"), true, varString))
-                .trimmed()
-                .toInt(&Ok);
+        const int Key2 = TestoValore(GetValoreCampo(Q, CampoKey2, QStringLiteral("0"), true, varString))
+                             .trimmed()
+                             .toInt(&Ok);
         if (!Ok)
             return true;
         if (Key2 != i)
@@ -373,8 +372,8 @@ bool RicompattaElementi(const QString& NomeTabella, const QString& Key1, const Q
 
 bool RicompattaElementiTutti(const QString& NomeTabella, const QString& CampoOrdine, const QString& Verso) {
     TWaitForm* Attesa = nullptr;
-    const QString SQL = QStringLiteral("select distinct ") + CampoKey1 + QStringLiteral(" from ") + NomeTabella +
-                        QStringLiteral(" order by ") + CampoKey1 + QStringLiteral(" asc ");
+    const QString SQL = QStringLiteral("select distinct ") + CampoKey1 + QStringLiteral(" from ") +
+                        NomeTabella + QStringLiteral(" order by ") + CampoKey1 + QStringLiteral(" asc ");
     bool Risultato = false;
     try {
         Attesa = CreateWaitForm(QStringLiteral("Verifica integrità elementi"));

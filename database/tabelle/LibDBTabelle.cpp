@@ -1,11 +1,11 @@
 // Tables, columns, indexes and column defaults of the session.
 
+#include "database/definizioni/LibResUtils.h"
 #include "database/dialetti/LibDBDialetto.h"
+#include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDBNomiCampi.h"
 #include "database/sessione/LibDBValori.h"
 #include "database/tabelle/LibDBTipiCampo.h"
-#include "database/lock/LibLockUtils.h"
-#include "database/definizioni/LibResUtils.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtils.h"
@@ -225,7 +225,8 @@ TUniDB::TListaCampiDef TUniDB::GetListaCampiTabella(const QString& NomeTabella) 
     if (!FConnesso || !NomeIdentificatoreValido(NomeTabella))
         return {};
     const TQueryAperta Q(
-        EseguiQuery(QStringLiteral("select * from ") + NomeTabella + QStringLiteral(" where 1=0"), false, {}, false),
+        EseguiQuery(QStringLiteral("select * from ") + NomeTabella + QStringLiteral(" where 1=0"), false, {},
+                    false),
         this);
     if (!Q)
         return {};
@@ -525,8 +526,7 @@ bool RicreaIndice(TUniDB& Sessione, const QString& NomeTabella, bool Unico, cons
 
 // The index a definition asks for: key1 and key2, a unique key1, or its first two columns.
 bool CreaIndiceDaDefinizione(TUniDB& Sessione, const TResInfo& Info, const QString& NomeTabella) {
-    if (Info.SectionCount() < 2 ||
-        Info.GetSection(1).compare(CampoKey1, Qt::CaseInsensitive) != 0) {
+    if (Info.SectionCount() < 2 || Info.GetSection(1).compare(CampoKey1, Qt::CaseInsensitive) != 0) {
         if (Sessione.EsisteIndice(NomeTabella) && !Sessione.EliminaIndice(NomeTabella))
             return false;
         return false;

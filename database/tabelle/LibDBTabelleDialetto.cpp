@@ -75,7 +75,9 @@ void TUniDB::DopoCreaTabella(const QString& NomeTabella) {
                   QStringLiteral(" (nome varchar(80) primary key, sessione varchar(200))"));
     Esegui(c, QStringLiteral("delete from ") + TabellaGlobali + QStringLiteral(" where nome = ?"),
            {NomeCatalogo(NomeTabella)});
-    Esegui(c, QStringLiteral("insert into ") + TabellaGlobali + QStringLiteral(" (nome, sessione) values (?, ?)"),
+    Esegui(c,
+           QStringLiteral("insert into ") + TabellaGlobali +
+               QStringLiteral(" (nome, sessione) values (?, ?)"),
            {NomeCatalogo(NomeTabella), DialettoSessione().IdentitaSessione(c)});
 }
 
@@ -92,7 +94,8 @@ void TUniDB::EliminaTabelleGlobaliOrfane() {
             continue;
         if (Esiste)
             Esegui(c, QStringLiteral("drop table ") + IdentificatoreQuotato(Nome));
-        Esegui(c, QStringLiteral("delete from ") + TabellaGlobali + QStringLiteral(" where nome = ?"), {Nome});
+        Esegui(c, QStringLiteral("delete from ") + TabellaGlobali + QStringLiteral(" where nome = ?"),
+               {Nome});
     }
 }
 
@@ -112,13 +115,15 @@ QStringList TUniDB::IndiciTabella(const QString& NomeTabella) {
 }
 
 QStringList TUniDB::ColonneConDefault(const QString& NomeTabella) {
-    return Nomi(*FConnessione, DialettoSessione().Fatti().SelectColonneConDefault, {NomeCatalogo(NomeTabella)});
+    return Nomi(*FConnessione, DialettoSessione().Fatti().SelectColonneConDefault,
+                {NomeCatalogo(NomeTabella)});
 }
 
 bool TUniDB::RinominaTabellaMotore(const QString& NomeTabellaOld, const QString& NomeTabellaNew) {
     // The index goes with its table, so that the old name can be created again with its index.
     const QString IndiceOld = CreaNomeIndice(NomeTabellaOld);
-    const bool ConIndice = IndiciTabella(NomeTabellaOld).contains(NomeCatalogo(IndiceOld), Qt::CaseInsensitive);
+    const bool ConIndice =
+        IndiciTabella(NomeTabellaOld).contains(NomeCatalogo(IndiceOld), Qt::CaseInsensitive);
     DialettoSessione().RinominaTabella(*FConnessione, NomeTabellaOld, NomeTabellaNew, ConIndice, IndiceOld,
                                        CreaNomeIndice(NomeTabellaNew));
     return true;
@@ -139,8 +144,9 @@ bool TUniDB::ImpostaDefaultColonne(const QString& NomeTabella, const QStringList
         if (Colonna.Tipo.isEmpty())
             return false;
         Colonna.Tipo.remove(ReDefault);
-        const int i = int(Colonne.indexOf(QRegularExpression(u'^' + QRegularExpression::escape(Campo.Nome) + u'$',
-                                                             QRegularExpression::CaseInsensitiveOption)));
+        const int i =
+            int(Colonne.indexOf(QRegularExpression(u'^' + QRegularExpression::escape(Campo.Nome) + u'$',
+                                                   QRegularExpression::CaseInsensitiveOption)));
         Colonna.Cambiato = i >= 0;
         if (Colonna.Cambiato)
             Colonna.Default = Default[i];

@@ -22,9 +22,8 @@ QStringList ProprietaServer(TUniDB& Sessione) {
     TUniConnection& c = *Sessione.Connessione();
     const TDialettoDB& d = c.Dialetto();
     QSqlDatabase Db = c.Db();
-    return {QStringLiteral("ProductName"),    d.Fatti().NomeProdotto,
-            QStringLiteral("ProductVersion"), d.VersioneServer(Db),
-            QStringLiteral("Platform"),       d.Piattaforma(c)};
+    return {QStringLiteral("ProductName"), d.Fatti().NomeProdotto,     QStringLiteral("ProductVersion"),
+            d.VersioneServer(Db),          QStringLiteral("Platform"), d.Piattaforma(c)};
 }
 
 } // namespace

@@ -286,9 +286,9 @@ TEST_P(TestLibDBComandi, DataSetApertoSiSpostaMaNonSiCopia) {
     // Assigning over a handle closes what it held, and only that.
     Secondo = TQueryAperta(EseguiQuery(QStringLiteral("select * from altra"), true));
     EXPECT_EQ(UniDB->NumeroElementi(), 1);
-    EXPECT_EQ(g.Gestore.Richieste, (QStringList{QStringLiteral("start anagrafica [] 0"),
-                                                QStringLiteral("start altra [] 0"),
-                                                QStringLiteral("end anagrafica")}));
+    EXPECT_EQ(g.Gestore.Richieste,
+              (QStringList{QStringLiteral("start anagrafica [] 0"), QStringLiteral("start altra [] 0"),
+                           QStringLiteral("end anagrafica")}));
 
     // Closed early, or handed over to be closed by hand.
     Secondo.Chiudi();
