@@ -263,7 +263,7 @@ std::vector<TTestoSQL> AnalizzaTestoSQL(const QString& SQL, bool Script) {
                 ++j;
             while (j < n && (SQL[j].isLetterOrNumber() || SQL[j] == u'_'))
                 ++j;
-            t += u'"' + SQL.mid(i, j - i).toLower() + u'"';
+            t += IdentificatoreQuotato(SQL.mid(i, j - i).toLower());
             i = j - 1;
         } else {
             // A run of plain text, copied at once.
@@ -472,7 +472,7 @@ QString SQLConfrontoData(const QString& NomeCampo, int Op, const QString& Data) 
     const QDate d = QDate::fromString(Data.trimmed(), QStringLiteral("d/M/yyyy"));
     if (!d.isValid())
         throw EUniError(QStringLiteral("'") + Data + QStringLiteral("' is not a valid date"));
-    return Confronto(NomeCampo, Op, u'"' + d.toString(QStringLiteral("yyyy/MM/dd")) + u'"');
+    return Confronto(NomeCampo, Op, Letterale(d.toString(QStringLiteral("yyyy/MM/dd"))));
 }
 
 QString SQLLike(const QString& NomeCampo, int Modo, const QString& Valore) {
