@@ -8,6 +8,7 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QString>
+#include <utility>
 
 // A label added to the layout.
 inline QLabel* NuovaEtichetta(QWidget* Padre, QLayout* Layout, const QString& Nome,
@@ -26,6 +27,14 @@ inline QPushButton* NuovoPulsante(QWidget* Padre, QLayout* Layout, const QString
     Pulsante->setAutoDefault(false);
     Layout->addWidget(Pulsante);
     return Pulsante;
+}
+
+// A control of kind T named Nome; the other arguments go to its constructor, before the parent.
+template <typename T, typename... TArgomenti>
+T* NuovoControllo(QWidget* Padre, const QString& Nome, TArgomenti&&... Argomenti) {
+    auto* Controllo = new T(std::forward<TArgomenti>(Argomenti)..., Padre);
+    Controllo->setObjectName(Nome);
+    return Controllo;
 }
 
 inline void ImpostaGrassetto(QWidget* Controllo) {

@@ -182,6 +182,6 @@ qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventPar
     }
 }
 
-void Start() {
-    StartApplication(OnProgramEvent);
+bool Start() {
+    return StartApplication(OnProgramEvent);
 }

@@ -9,6 +9,7 @@
 #include "framework/LibUtils.h"
 #include "platform/Ambiente.h"
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -157,17 +158,15 @@ int VerificaStruttura(int IdRes) {
     return risultato;
 }
 
-bool RistrutturaTabella(int IdRes, bool Messaggi, const TProgressCallBack& CallBack) {
-    if (!Connesso())
-        return false;
-    const QString nome = GetNomeTabellaDaIdRes(IdRes, 1);
-    if (nome.isEmpty())
-        return false;
-    if (Messaggi)
-        InviaEventoApp(MSG_BEFORE_RESTRUCTURE_FILE_DBF, IdRes, 0);
+namespace {
+
+// Rebuilds the table keeping its rows: Crea makes it anew (without index); all or nothing.
+// Completata runs once the rows are back, before the commit; Dettagli name the table in a report.
+bool RicostruisciTabella(const QString& nome, const std::function<bool()>& Crea,
+                         const std::function<void()>& Completata, const TProgressCallBack& CallBack,
+                         const QStringList& Dettagli) {
     if (!InizioTransazione())
         return false;
-
     bool risultato = false;
     bool lockPreso = false;
     bool locksSpenti = false;
@@ -185,21 +184,18 @@ bool RistrutturaTabella(int IdRes, bool Messaggi, const TProgressCallBack& CallB
             Progresso(CallBack, QStringLiteral("Backup tabella ") + nome);
             // Drop and re-create inside the transaction: a failure at any step rolls back to the old
             // table with its rows.
-            if (UniDB->EliminaTabella(nome) && UniDB->CreaTabella(IdRes, QString(), nome, false, false) &&
-                UniDB->ImportaTabella(nome, righe, CallBack) && UniDB->CreaIndice(nome)) {
+            if (UniDB->EliminaTabella(nome) && Crea() && UniDB->ImportaTabella(nome, righe, CallBack) &&
+                UniDB->CreaIndice(nome)) {
                 Progresso(CallBack,
                           QStringLiteral("Ristrutturazione tabella ") + nome + QStringLiteral(" completata"),
                           100, 100);
-                if (Messaggi)
-                    InviaEventoApp(MSG_AFTER_RESTRUCTURE_FILE_DBF, IdRes, 0);
+                Completata();
                 risultato = ConsolidaTransazione();
             }
         }
     } catch (...) {
         risultato = false;
-        SegnalaEccezioneParametri(
-            QStringLiteral("RistrutturaTabella"),
-            {QStringLiteral("IdRes: ") + QString::number(IdRes), QStringLiteral("Nome tabella: ") + nome});
+        SegnalaEccezioneParametri(QStringLiteral("RistrutturaTabella"), Dettagli);
     }
     if (locksSpenti)
         SetLocksAttivi(true);
@@ -209,6 +205,35 @@ bool RistrutturaTabella(int IdRes, bool Messaggi, const TProgressCallBack& CallB
     FineTransazione();
     Progresso(CallBack, QString());
     return risultato;
+}
+
+} // namespace
+
+bool RistrutturaTabella(int IdRes, bool Messaggi, const TProgressCallBack& CallBack) {
+    if (!Connesso())
+        return false;
+    const QString nome = GetNomeTabellaDaIdRes(IdRes, 1);
+    if (nome.isEmpty())
+        return false;
+    if (Messaggi)
+        InviaEventoApp(MSG_BEFORE_RESTRUCTURE_FILE_DBF, IdRes, 0);
+    return RicostruisciTabella(
+        nome, [&] { return UniDB->CreaTabella(IdRes, QString(), nome, false, false); },
+        [&] {
+            if (Messaggi)
+                InviaEventoApp(MSG_AFTER_RESTRUCTURE_FILE_DBF, IdRes, 0);
+        },
+        CallBack,
+        {QStringLiteral("IdRes: ") + QString::number(IdRes), QStringLiteral("Nome tabella: ") + nome});
+}
+
+bool RistrutturaTabella(const QString& NomeTabella, const TListaCampiDef& Campi,
+                        const TProgressCallBack& CallBack) {
+    if (!Connesso() || !NomeIdentificatoreValido(NomeTabella))
+        return false;
+    return RicostruisciTabella(
+        NomeTabella, [&] { return UniDB->CreaTabella(NomeTabella, Campi); }, [] {}, CallBack,
+        {QStringLiteral("Nome tabella: ") + NomeTabella});
 }
 
 bool AggiornaTabella(const QString& NomeTabella, TDataSet* Sorgente, const QString& DataFile,

@@ -19,6 +19,10 @@ bool FineTransazione();
 int VerificaStruttura(int IdRes);
 // Rebuilds the table of IdRes to its definition keeping its rows; all or nothing.
 bool RistrutturaTabella(int IdRes, bool Messaggi, const TProgressCallBack& CallBack);
+// The same for a table of fixed columns (a system table): the rows keep the columns they share
+// with the new list.
+bool RistrutturaTabella(const QString& NomeTabella, const TListaCampiDef& Campi,
+                        const TProgressCallBack& CallBack);
 // Replaces the table's rows with the source's unless this file date was already imported.
 bool AggiornaTabella(const QString& NomeTabella, TDataSet* Sorgente, const QString& DataFile,
                      const TProgressCallBack& CallBack);

@@ -21,6 +21,16 @@ TIndirizzoServer AnalizzaNomeServer(const QString& Server) {
     return r;
 }
 
+QString ComponiNomeServer(const TIndirizzoServer& Indirizzo) {
+    if (Indirizzo.Motore == mdSQLite)
+        return Indirizzo.Host;
+    // A host with ':' of its own (an IPv6 address) always gets the port, so that its last part is
+    // not read as one.
+    const bool Porta = Indirizzo.Porta != TIndirizzoServer().Porta || Indirizzo.Host.contains(u':');
+    return QStringLiteral("pg:") + Indirizzo.Host +
+           (Porta ? u':' + QString::number(Indirizzo.Porta) : QString());
+}
+
 namespace {
 
 // "yyyy-mm-dd" (and what follows it), as SQLite keeps dates: read directly, for every date of

@@ -27,6 +27,9 @@ struct TIndirizzoServer {
     int Porta = 5432;
 };
 TIndirizzoServer AnalizzaNomeServer(const QString& Server);
+// The server name of an address, as AnalizzaNomeServer reads it back; PostgreSQL's own port is
+// left out.
+QString ComponiNomeServer(const TIndirizzoServer& Indirizzo);
 
 // An engine as values.
 struct TFattiMotore {

@@ -740,6 +740,10 @@ extern TUniDB* UniDB;
 TUniDB* CreaConnessioneSQLServer(const TDBParams& Params);
 void FreeConnessioneSQLServer(TUniDB*& Sessione);
 bool VerificaConnessioneSQLServer(const TDBParams& Params);
+// Tries a connection with the login, without a database, and closes it. False with the engine's
+// own reason in Errore when it fails; on success Database, when given, receives the names of the
+// databases on the server. Throws only for what is not the engine's refusal.
+bool ProvaConnessioneServer(const TDBParams& Params, QString& Errore, QStringList* Database = nullptr);
 bool VerificaVersioneSQLServer();
 
 // Opens or executes the component, waiting out the engine's lock time-out: retried every

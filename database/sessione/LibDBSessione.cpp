@@ -326,16 +326,27 @@ void FreeConnessioneSQLServer(TUniDB*& Sessione) {
     delete s;
 }
 
-bool VerificaConnessioneSQLServer(const TDBParams& Params) {
+bool ProvaConnessioneServer(const TDBParams& Params, QString& Errore, QStringList* Database) {
     TCursoreAttesa Cursore;
+    Errore.clear();
+    TUniConnection Prova(CreaDialettoPerServer(Params.Server));
     try {
-        TUniConnection Prova(CreaDialettoPerServer(Params.Server));
-        try {
-            Prova.Connetti(Params.Server, Params.Username, Params.Password);
-        } catch (const EUniError&) {
-            return false;
+        Prova.Connetti(Params.Server, Params.Username, Params.Password);
+        if (Database) {
+            QSqlDatabase Db = Prova.Db();
+            *Database = Prova.Dialetto().ListaDatabase(Prova.Server(), Db);
         }
-        return Prova.Connesso();
+        return true;
+    } catch (const EUniError& e) {
+        Errore = e.Messaggio().trimmed();
+        return false;
+    }
+}
+
+bool VerificaConnessioneSQLServer(const TDBParams& Params) {
+    try {
+        QString Errore;
+        return ProvaConnessioneServer(Params, Errore);
     } catch (...) {
         SegnalaEccezione(QStringLiteral("VerificaConnessioneSQLServer"));
         return false;
