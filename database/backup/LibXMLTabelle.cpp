@@ -166,6 +166,7 @@ bool LeggiContenutoXML(const QString& NomeFile, TContenutoXML& Contenuto, TError
     }
     QXmlStreamReader x(&f);
     QList<TColonnaXML> Colonne;
+    QList<const TInfoTipoCampo*> Tipi; // of the columns, once the schema is read
     bool InDati = false, SchemaLetto = false, InCancellazioni = false;
     while (!x.atEnd()) {
         if (x.readNext() == QXmlStreamReader::EndElement) {
@@ -209,6 +210,7 @@ bool LeggiContenutoXML(const QString& NomeFile, TContenutoXML& Contenuto, TError
                         return false;
                     }
                     Contenuto.Campi.append(TCampoDef{c.Nome, Tipo, Tipo == tcText ? int(c.MaxLength) : 0});
+                    Tipi.append(InfoTipoCampo(Tipo));
                 }
                 SchemaLetto = true;
             }
@@ -219,7 +221,7 @@ bool LeggiContenutoXML(const QString& NomeFile, TContenutoXML& Contenuto, TError
                    x.name() == QLatin1String("row")) {
             QVector<QVariant> Riga(Colonne.size());
             for (int i = 0; i < Colonne.size(); ++i) {
-                const TInfoTipoCampo& Tipo = *InfoTipoCampo(Contenuto.Campi[i].Tipo);
+                const TInfoTipoCampo& Tipo = *Tipi[i];
                 if (!a.hasAttribute(Colonne[i].Attributo)) {
                     Riga[i] = NulloDi(Tipo);
                     continue;
@@ -360,14 +362,17 @@ bool TUniDB::TabellaToXML(TDataSet* DataSet, const QString& NomeFileXML, bool El
         x.writeStartElement(NsRs, QStringLiteral("data"));
         // Columns by name, so that a dataset whose fields are in another order writes its own.
         QList<TCampo*> Sorgenti;
-        for (const TCampoDef& c : Campi)
+        QList<const TInfoTipoCampo*> Tipi;
+        for (const TCampoDef& c : Campi) {
             Sorgenti.append(DataSet->FieldByName(c.Nome));
+            Tipi.append(InfoTipoCampo(c.Tipo));
+        }
         for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) {
             x.writeEmptyElement(NsZ, QStringLiteral("row"));
             for (int i = 0; i < Campi.size(); ++i) {
                 const QVariant v = Sorgenti[i]->Value();
                 if (!v.isNull())
-                    x.writeAttribute(Campi[i].Nome, TestoXML(v, *InfoTipoCampo(Campi[i].Tipo)));
+                    x.writeAttribute(Campi[i].Nome, TestoXML(v, *Tipi[i]));
             }
         }
         x.writeEndElement(); // data
