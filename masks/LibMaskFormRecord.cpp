@@ -27,25 +27,6 @@ const QString USERNAME = QStringLiteral("username");
 // The table of itemized lists behind amount fields.
 constexpr int IdResDistinte = 497;
 
-// Closes a query however the step that used it ends; a row left in editing is dropped.
-class TQueryAperta {
-public:
-    explicit TQueryAperta(TUniQuery* Query) : Q(Query) {}
-    ~TQueryAperta() {
-        if (Q && (Q->State() == dsModifica || Q->State() == dsInserimento))
-            Q->Cancel();
-        ChiudiQuery(Q);
-    }
-    TQueryAperta(const TQueryAperta&) = delete;
-    TQueryAperta& operator=(const TQueryAperta&) = delete;
-    TUniQuery* operator->() const { return Q; }
-    TUniQuery* get() const { return Q; }
-    explicit operator bool() const { return Q != nullptr; }
-
-private:
-    TUniQuery* Q;
-};
-
 bool TipoNumerico(int TipoInput) {
     switch (TipoInput) {
     case 2: case 3: case 4: case 5: case 6: case 9: case 10: case 15: case 16: case 24: case 25: case 26:
