@@ -1,6 +1,7 @@
 #include "masks/LibMaskForm.h"
 
 #include "database/definizioni/LibResUtils.h"
+#include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
@@ -93,11 +94,73 @@ int ContaRighe(const QString& Tabella, const QString& Key1) {
         .toInt();
 }
 
+// Element by element: every one, or those asked for that exist, with the progress of the run.
+void RicalcolaElementi(TMaskForm& Form, int N, const QList<int>& Chiavi, const QString& ValoreSelezione,
+                       bool QuadroDiSolaConsultazione) {
+    const QString key = Form.CurrKey1;
+    const auto ricalcola = [&](int Elemento, int Posizione, int Totale, const QString& Piede) {
+        Form.CurrKey1 = key;
+        Form.CurrKey2 = Elemento;
+        SetProgressFormDescr(Form.ProgressForm, QStringLiteral("Ricalcolo in corso per: ") + key,
+                             qRound(100.0 * Posizione / Totale));
+        SetProgressFormFooter(Form.ProgressForm, Piede);
+        Form.Start(ValoreSelezione, QuadroDiSolaConsultazione);
+    };
+    if (Chiavi.isEmpty()) {
+        for (int i = 1; i <= N; ++i)
+            ricalcola(i, i, N, QStringLiteral("Elemento ") + QString::number(i) + QStringLiteral(" di ") + QString::number(N));
+        return;
+    }
+    const int totale = int(Chiavi.size());
+    for (int p = 1; p <= totale; ++p) {
+        const int k = Chiavi[p - 1];
+        if (k >= 1 && k <= N)
+            ricalcola(k, p, totale,
+                      QStringLiteral("Elemento ") + QString::number(k) + QStringLiteral(" [ ") + QString::number(p) +
+                          QStringLiteral(" di ") + QString::number(totale) + QStringLiteral(" ]"));
+    }
+}
+
 // Lets the posted messages run (the main window's answer to a closed mask), then frees the mask.
 void LiberaMaskForm(std::unique_ptr<TMaskForm>& Form) {
     QCoreApplication::processEvents();
     TMaskForm* f = Form.release();
     LiberaMaskFormSeAperta(f);
+}
+
+// A recalculation: the taxpayer's rows counted first (none: nothing is created, no event is
+// sent; unreadable: no success), then the mask built without a window runs under its table's
+// lock, and the current mask is given back.
+bool EseguiRicalcolo(const QString& Funzione, TTipoQuadro Tipo, TImpostazioniMaskForm I,
+                     const std::function<int(const QString& Tabella, const QString& Key1)>& Conta,
+                     const std::function<void(TMaskForm& Form, int Righe)>& Esegui) {
+    I.NomeTabella = GetNomeTabellaDaIdRes(I.IdRes, 1);
+    if (I.NomeTabella.isEmpty()) {
+        MessaggioErrore(Funzione, NonTrovato(I.IdRes));
+        return false;
+    }
+    const QString key = PrgConf.CurrDich.CodFiscEsteso;
+    const int righe = Conta(I.NomeTabella, key);
+    if (righe <= 0)
+        return righe == 0;
+
+    const TSessioneMaskForm sessione;
+    std::unique_ptr<TMaskForm> form;
+    bool risultato = false;
+    try {
+        form = NuovaMaskForm(Tipo, I);
+        SetProgressFormDescr(form->ProgressForm, QStringLiteral("Ricalcolo in corso per: ") + key, 0);
+        BuildMaskForm(form.get(), I.IdRes);
+        form->CurrKey1 = key;
+        if (form->BloccaTabellaRicalcolo()) {
+            Esegui(*form, righe);
+            risultato = !form->ErroreRicalcolo();
+        }
+    } catch (...) {
+        SegnalaEccezione(Funzione);
+    }
+    LiberaMaskForm(form);
+    return risultato;
 }
 
 } // namespace
@@ -132,9 +195,12 @@ TMaskForm::TMaskForm() : FMisuraTesto(std::make_unique<TMisuraTestoFissa>()) {
 TMaskForm::~TMaskForm() {
     try {
         FreeProgressForm(ProgressForm);
-        if (HandleEvent)
+        // A section that was told of the mask is told of its end.
+        if (HandleEvent && StartInizializzata)
             DoHandleEvent(MSG_FREE_MASK_FORM);
         SbloccaCodice();
+        if (FTabellaBloccata)
+            EndLockNomeTabella(CurrNomeTabella);
         if (MaskFormCorrente == this)
             MaskFormCorrente = nullptr;
         // The last window to close, or any recalculation, tells the main window.
@@ -645,35 +711,13 @@ bool RicalcoloMaskForm(TTipoQuadro Tipo, int IdRes, const QString& VersioneQuadr
                        const THandleEventCallBack& HandleEvent, const QList<int>& RelazioniDipendenze,
                        quint8 IndiceIstruzioni, quint8, bool CompattaElementi, const QString& ValoreSelezione,
                        bool QuadroDiSolaConsultazione, quint8 IndiceModello) {
-    const QString funzione = QStringLiteral("RicalcoloMaskForm");
-    const QString tabella = GetNomeTabellaDaIdRes(IdRes, 1);
-    if (tabella.isEmpty()) {
-        MessaggioErrore(funzione, NonTrovato(IdRes));
-        return false;
-    }
-    const QString key = PrgConf.CurrDich.CodFiscEsteso;
-    // A section without data is not recomputed; one that cannot be read is no success.
-    const int righe = ContaRighe(tabella, key);
-    if (righe <= 0)
-        return righe == 0;
-
-    const TSessioneMaskForm sessione;
-    std::unique_ptr<TMaskForm> form;
-    bool risultato = false;
-    try {
-        form = NuovaMaskForm(Tipo, {IdRes, tabella, VersioneQuadro, HandleEvent, RelazioniDipendenze,
-                                    IndiceIstruzioni, IndiceModello, CompattaElementi, true});
-        SetProgressFormDescr(form->ProgressForm, QStringLiteral("Ricalcolo in corso per: ") + key, 0);
-        BuildMaskForm(form.get(), IdRes);
-        form->CurrKey1 = key;
-        form->CurrKey2 = 0;
-        form->Start(ValoreSelezione, QuadroDiSolaConsultazione);
-        risultato = !form->ErroreRicalcolo();
-    } catch (...) {
-        SegnalaEccezione(funzione);
-    }
-    LiberaMaskForm(form);
-    return risultato;
+    return EseguiRicalcolo(QStringLiteral("RicalcoloMaskForm"), Tipo,
+                           {IdRes, {}, VersioneQuadro, HandleEvent, RelazioniDipendenze, IndiceIstruzioni,
+                            IndiceModello, CompattaElementi, true},
+                           ContaRighe, [&](TMaskForm& Form, int) {
+                               Form.CurrKey2 = 0;
+                               Form.Start(ValoreSelezione, QuadroDiSolaConsultazione);
+                           });
 }
 
 bool RicalcoloQuadroAdElementi(TTipoQuadro Tipo, int IdRes, const QList<int>& ChiaviRicalcolo,
@@ -681,53 +725,12 @@ bool RicalcoloQuadroAdElementi(TTipoQuadro Tipo, int IdRes, const QList<int>& Ch
                                const QList<int>& RelazioniDipendenze, quint8 IndiceIstruzioni, quint8,
                                bool CompattaElementi, const QString& ValoreSelezione,
                                bool QuadroDiSolaConsultazione, quint8 IndiceModello) {
-    const QString funzione = QStringLiteral("RicalcoloQuadroAdElementi");
-    const QString tabella = GetNomeTabellaDaIdRes(IdRes, 1);
-    if (tabella.isEmpty()) {
-        MessaggioErrore(funzione, NonTrovato(IdRes));
-        return false;
-    }
-    const QString key = PrgConf.CurrDich.CodFiscEsteso;
-    // Nothing is created for a section without elements; one that cannot be read is no success.
-    const int n = MassimoElemento(tabella, key);
-    if (n <= 0)
-        return n == 0;
-
-    const TSessioneMaskForm sessione;
-    std::unique_ptr<TMaskForm> form;
-    bool risultato = false;
-    try {
-        form = NuovaMaskForm(Tipo, {IdRes, tabella, VersioneQuadro, HandleEvent, RelazioniDipendenze,
-                                    IndiceIstruzioni, IndiceModello, CompattaElementi, true});
-        BuildMaskForm(form.get(), IdRes);
-        form->MaxInputElemento = n + 1;
-        const auto ricalcola = [&](int Elemento, int Posizione, int Totale, const QString& Piede) {
-            form->CurrKey1 = key;
-            form->CurrKey2 = Elemento;
-            SetProgressFormDescr(form->ProgressForm, QStringLiteral("Ricalcolo in corso per: ") + key,
-                                 qRound(100.0 * Posizione / Totale));
-            SetProgressFormFooter(form->ProgressForm, Piede);
-            form->Start(ValoreSelezione, QuadroDiSolaConsultazione);
-        };
-        if (ChiaviRicalcolo.isEmpty()) {
-            for (int i = 1; i <= n; ++i)
-                ricalcola(i, i, n,
-                          QStringLiteral("Elemento ") + QString::number(i) + QStringLiteral(" di ") + QString::number(n));
-        } else {
-            const int totale = int(ChiaviRicalcolo.size());
-            for (int p = 1; p <= totale; ++p) {
-                const int k = ChiaviRicalcolo[p - 1];
-                if (k >= 1 && k <= n)
-                    ricalcola(k, p, totale,
-                              QStringLiteral("Elemento ") + QString::number(k) + QStringLiteral(" [ ") +
-                                  QString::number(p) + QStringLiteral(" di ") + QString::number(totale) +
-                                  QStringLiteral(" ]"));
-            }
-        }
-        risultato = !form->ErroreRicalcolo();
-    } catch (...) {
-        SegnalaEccezione(funzione);
-    }
-    LiberaMaskForm(form);
-    return risultato;
+    return EseguiRicalcolo(QStringLiteral("RicalcoloQuadroAdElementi"), Tipo,
+                           {IdRes, {}, VersioneQuadro, HandleEvent, RelazioniDipendenze, IndiceIstruzioni,
+                            IndiceModello, CompattaElementi, true},
+                           MassimoElemento, [&](TMaskForm& Form, int N) {
+                               Form.MaxInputElemento = N + 1;
+                               RicalcolaElementi(Form, N, ChiaviRicalcolo, ValoreSelezione,
+                                                 QuadroDiSolaConsultazione);
+                           });
 }

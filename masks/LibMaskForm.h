@@ -18,6 +18,7 @@
 #include "framework/LibGlobals.h"
 #include "masks/LibMaskCtrls.h"
 #include "masks/LibMaskObjs.h"
+#include "shell/LibServiziEsterni.h"
 
 #include <QHash>
 #include <QList>
@@ -30,6 +31,13 @@
 
 class TProgressForm;
 class TMaskForm;
+class TUniQuery;
+
+// A query of the mask, closed when it goes (a row left in editing is dropped).
+struct TChiudiQuery {
+    void operator()(TUniQuery* Query) const;
+};
+using TQueryAperta = std::unique_ptr<TUniQuery, TChiudiQuery>;
 
 // One row per taxpayer; repeated rows numbered by key2; a table outside the return, by a code.
 enum TTipoQuadro : quint8 { tqSingolo, tqElementi, tqFuoriSQ };
@@ -208,6 +216,9 @@ public:
     // In recalculation mode: a row could not be read or written (a refusal of the section is
     // no error).
     bool ErroreRicalcolo() const { return FErroreRicalcolo; }
+    // A recalculation writes its rows under the table's lock, taken once for the run and given
+    // back when the mask is freed. False when another workstation holds the table.
+    bool BloccaTabellaRicalcolo();
 
     // ---- The window ----
     TVistaMaskForm* Vista() const { return FVista.get(); }
@@ -295,6 +306,7 @@ private:
     void AssegnaValoriDefaultCampi();
     bool LeggiRecord();
     void CaricaCampi(TDataSet* DataSet);
+    template <typename F> void PerOgniColonna(TDataSet* DataSet, F&& Copia) const;
     void LeggiCampi(TDataSet* DataSet);
     bool ScriviRecord();
     bool ScriviCampiEStato(TDataSet* DataSet);
@@ -306,9 +318,22 @@ private:
     bool DuplicaSuDestinazione(const QString& Destinazione, int Nuovo);
     bool CopiaDistinte(TDataSet* Copia, const QString& Destinazione);
 
+    // A row chosen from the list of elements or codes.
+    struct TSceltaElenco {
+        QString Valore;
+        bool DellaSezione = false; // the section's own choice, emptied when this goes
+        ~TSceltaElenco();
+    };
+    TGrigliaSelezione GrigliaElenco(const QString& Caption, const QString& Chiave, const QString& Valore,
+                                    const QString& Condizione) const;
+    TSceltaElenco SceltaElenco(const TGrigliaSelezione& Griglia);
+    void MostraScelta();
+
     // The key lock of the code shown by a table outside the return: held while it is shown.
     bool BloccaCodice(const QString& Codice, const QString& Info);
     void SbloccaCodice();
+    // Whether a recalculation that runs now holds the lock of the table.
+    static bool TabellaInRicalcolo(const QString& NomeTabella);
 
     std::vector<std::unique_ptr<TMaskObj>> FMaskObjList;
     mutable QHash<int, TMaskObj*> FIndiceIdMask;
@@ -331,6 +356,10 @@ private:
     bool FErroreRicalcolo = false;
     // The code whose key lock this mask holds (tables outside the return).
     QString FCodiceBloccato;
+    bool FTabellaBloccata = false;
+    // In recalculation mode the row loaded is the row written: the run holds the table's lock
+    // from the load to the save.
+    TQueryAperta FRigaRicalcolo;
 };
 
 // The innermost mask: the one the field routines act on; nullptr when none is open.

@@ -19,6 +19,16 @@ template <typename F> void ScriviCampo(int IdMask, bool Errore, F&& Scrivi) {
     }
 }
 
+// Each field of the list that the current mask has; the window is told afterwards.
+template <typename F> void PerOgniCampo(const QList<int>& IdMask, bool Errore, F&& Azione) {
+    if (!MaskFormCorrente)
+        return;
+    for (int id : IdMask)
+        if (TMaskObj* c = GetMaskObj(id, Errore))
+            Azione(*c);
+    MaskFormCorrente->Aggiorna();
+}
+
 void ScriviSelettore(const QString& Testo) {
     MaskFormCorrente->EditSelezione.Testo = Testo;
     MaskFormCorrente->Aggiorna();
@@ -45,6 +55,13 @@ QString ControllaListe(const QStringList& Nomi, const QList<int>& IdMask) {
 
 bool CodiceBottone(int Codice) {
     return Codice >= 0 && Codice < NumeroBottoniMaskForm;
+}
+
+// One state of the buttons of the current mask; codes outside the table are ignored.
+void ImpostaBottoni(const QList<int>& Codici, bool TStatoComando::*Stato, bool Valore) {
+    for (int c : Codici)
+        if (CodiceBottone(c))
+            MaskFormCorrente->Bottoni[size_t(c)].*Stato = Valore;
 }
 
 } // namespace
@@ -282,15 +299,12 @@ bool EsisteMaskValoreInComboBox(int IdMask, const QString& Valore, bool Errore) 
 // ---------------------------------------------------------------------------------------------
 
 void EnableMaskFields(const QList<int>& IdMask, bool Abilitato) {
-    for (int id : IdMask) {
-        TMaskObj* c = GetMaskObj(id, true);
-        if (!c || !c->HaControllo())
-            continue;
-        c->SetReadOnly(!Abilitato);
-        c->SetEnabled(Abilitato);
-    }
-    if (MaskFormCorrente)
-        MaskFormCorrente->Aggiorna();
+    PerOgniCampo(IdMask, true, [Abilitato](TMaskObj& c) {
+        if (!c.HaControllo())
+            return;
+        c.SetReadOnly(!Abilitato);
+        c.SetEnabled(Abilitato);
+    });
 }
 
 void EnableMaskField(int IdMask, bool Abilitato) {
@@ -298,12 +312,7 @@ void EnableMaskField(int IdMask, bool Abilitato) {
 }
 
 void SetMaskVisible(const QList<int>& IdMask, bool Visibile, bool Errore) {
-    if (!MaskFormCorrente)
-        return;
-    for (int id : IdMask)
-        if (TMaskObj* c = GetMaskObj(id, Errore))
-            c->SetVisible(Visibile);
-    MaskFormCorrente->Aggiorna();
+    PerOgniCampo(IdMask, Errore, [Visibile](TMaskObj& c) { c.SetVisible(Visibile); });
 }
 
 void SetMaskVisibleRange(int Primo, int Ultimo, bool Visibile, bool Errore) {
@@ -316,12 +325,7 @@ void SetMaskVisibleRange(int Primo, int Ultimo, bool Visibile, bool Errore) {
 }
 
 void SetMaskObbligatorio(const QList<int>& IdMask, bool Obbligatorio, bool Errore) {
-    if (!MaskFormCorrente)
-        return;
-    for (int id : IdMask)
-        if (TMaskObj* c = GetMaskObj(id, Errore))
-            c->SetObbligatorio(Obbligatorio);
-    MaskFormCorrente->Aggiorna();
+    PerOgniCampo(IdMask, Errore, [Obbligatorio](TMaskObj& c) { c.SetObbligatorio(Obbligatorio); });
 }
 
 void RimuoviMaskObbligatori() {
@@ -334,11 +338,7 @@ void RimuoviMaskObbligatori() {
 }
 
 void AssignMaskTabellaDiControllo(const QList<int>& IdMask, TDataSet* DataSet, const QString& Campo, bool Errore) {
-    if (!MaskFormCorrente)
-        return;
-    for (int id : IdMask)
-        if (TMaskObj* c = GetMaskObj(id, Errore))
-            c->AssignTabellaDiControllo(DataSet, Campo);
+    PerOgniCampo(IdMask, Errore, [DataSet, &Campo](TMaskObj& c) { c.AssignTabellaDiControllo(DataSet, Campo); });
 }
 
 void ViewMaskTabellaDiControllo(int IdMask, bool Errore) {
@@ -535,22 +535,16 @@ bool IsSezioniCompresse(const QList<int>& Sezioni) {
 // ---------------------------------------------------------------------------------------------
 
 void AbilitaBottoniMaskForm(const QList<int>& Codici, bool Abilitato) {
-    TMaskForm* f = MaskFormCorrente;
-    if (!f)
+    if (!MaskFormCorrente)
         return;
-    for (int c : Codici)
-        if (CodiceBottone(c))
-            f->Bottoni[size_t(c)].Abilitato = Abilitato;
-    f->Aggiorna();
+    ImpostaBottoni(Codici, &TStatoComando::Abilitato, Abilitato);
+    MaskFormCorrente->Aggiorna();
 }
 
 void MostraBottoniMaskForm(const QList<int>& Codici, bool Visibile) {
-    TMaskForm* f = MaskFormCorrente;
-    if (!f)
+    if (!MaskFormCorrente)
         return;
-    for (int c : Codici)
-        if (CodiceBottone(c))
-            f->Bottoni[size_t(c)].Visibile = Visibile;
+    ImpostaBottoni(Codici, &TStatoComando::Visibile, Visibile);
     AggiornaBarreMaskForm();
 }
 

@@ -85,6 +85,23 @@ void TMaskForm::SbloccaCodice() {
     FCodiceBloccato.clear();
 }
 
+// One lock for the run instead of one per row: a recalculation writes many rows of one table in
+// a moment, and each lock taken and given back costs more than the row's own write.
+bool TMaskForm::BloccaTabellaRicalcolo() {
+    FTabellaBloccata =
+        StartLockNomeTabella(CurrNomeTabella, QStringLiteral("Ricalcolo in corso per: ") + CurrKey1, true);
+    return FTabellaBloccata;
+}
+
+// A row written meanwhile by another mask (a callback's) must not take and give back the lock
+// the run holds: locks are not counted, and the run would go on without it.
+bool TMaskForm::TabellaInRicalcolo(const QString& NomeTabella) {
+    const QList<TMaskForm*>& maschere = MaskFormEsistenti();
+    return std::any_of(maschere.begin(), maschere.end(), [&NomeTabella](const TMaskForm* m) {
+        return m->FTabellaBloccata && m->CurrNomeTabella.compare(NomeTabella, Qt::CaseInsensitive) == 0;
+    });
+}
+
 // ---------------------------------------------------------------------------------------------
 // The selector
 // ---------------------------------------------------------------------------------------------
@@ -206,9 +223,16 @@ void TMaskForm::NuovoElemento() {
     codice = codice.trimmed();
     if (codice.isEmpty() || codice.compare(CurrKey1, Qt::CaseInsensitive) == 0)
         return;
+    // A new code that another workstation holds leaves the mask on the code it showed.
+    const QString precedente = CurrKey1;
     EditSelezione.Testo = codice;
     CurrKey1.clear();
-    ConvalidaSelezione();
+    if (!ConvalidaSelezione() && CurrKey1.isEmpty()) {
+        CurrKey1 = precedente;
+        EditSelezione.Testo = precedente;
+        Aggiorna();
+        return;
+    }
     if (CurrIdRes != 0)
         return;
     const QList<std::pair<int, QString>> anagrafica = {{102, info.Cognome},         {103, info.Nome},
@@ -261,35 +285,36 @@ void TMaskForm::ApriElenco() {
         ElencoElementi();
 }
 
-void TMaskForm::ElencoElementi() {
-    const bool sceltaDellaSezione = DoHandleEvent(MSG_BEFORE_CONVALIDA_DICHIARANTE) == 1;
-    const auto fine = qScopeGuard([sceltaDellaSezione] {
-        if (sceltaDellaSezione)
-            PrgConf.CustomKey.Value.clear();
-    });
-    int n = 0;
-    if (sceltaDellaSezione) {
-        n = NumeroSelettore(PrgConf.CustomKey.Value, 0);
-    } else {
-        const TConfigurazioneElenco c = ConfigurazioneElenco(CurrIdRes, true);
-        TGrigliaSelezione g;
-        g.SQL = SQLElenco(c, KEY2, CurrNomeTabella) + SQLWhere(SQLConfrontoStr(KEY1, 0, CurrKey1)) +
-                OrdineElenco(c, KEY2);
-        g.Caption = QStringLiteral("Lista elementi");
-        g.CampoChiave = KEY2;
-        g.ValoreIniziale = EditSelezione.Testo;
-        g.Campi = c.Campi;
-        g.IdResDidascalie = CurrIdRes;
-        g.CampoRaggruppamento = c.Raggruppamento;
-        QString scelta;
-        if (!ServiziEsterni().ViewDBGridFormBySQLDefWidth(g, scelta))
-            return;
-        n = NumeroSelettore(scelta, 0);
-    }
-    if (n == 0)
-        return;
-    EditSelezione.Testo = QString::number(n);
-    CurrKey2 = n;
+// The grid of the table's list, as its definition configures it.
+TGrigliaSelezione TMaskForm::GrigliaElenco(const QString& Caption, const QString& Chiave, const QString& Valore,
+                                           const QString& Condizione) const {
+    const TConfigurazioneElenco c = ConfigurazioneElenco(CurrIdRes, FTipoQuadro != tqFuoriSQ);
+    TGrigliaSelezione g;
+    g.SQL = SQLElenco(c, Chiave, CurrNomeTabella) + Condizione + OrdineElenco(c, Chiave);
+    g.Caption = Caption;
+    g.CampoChiave = Chiave;
+    g.ValoreIniziale = Valore;
+    g.Campi = c.Campi;
+    g.IdResDidascalie = CurrIdRes;
+    g.CampoRaggruppamento = c.Raggruppamento;
+    return g;
+}
+
+// The section's own choice when it answers 1 to 96 (emptied once the choice is shown), else the
+// one picked in the grid; empty when none.
+TMaskForm::TSceltaElenco TMaskForm::SceltaElenco(const TGrigliaSelezione& Griglia) {
+    if (DoHandleEvent(MSG_BEFORE_CONVALIDA_DICHIARANTE) == 1)
+        return {PrgConf.CustomKey.Value, true};
+    QString scelta;
+    return {ServiziEsterni().ViewDBGridFormBySQLDefWidth(Griglia, scelta) ? scelta : QString(), false};
+}
+
+TMaskForm::TSceltaElenco::~TSceltaElenco() {
+    if (DellaSezione)
+        PrgConf.CustomKey.Value.clear();
+}
+
+void TMaskForm::MostraScelta() {
     CaricaQuadro(true);
     SetFocusEditSelezione();
     DoHandleEvent(MSG_AFTER_CONVALIDA_DICHIARANTE);
@@ -297,35 +322,24 @@ void TMaskForm::ElencoElementi() {
         FVista->FocusSuccessivo();
 }
 
+void TMaskForm::ElencoElementi() {
+    const TSceltaElenco scelta =
+        SceltaElenco(GrigliaElenco(QStringLiteral("Lista elementi"), KEY2, EditSelezione.Testo,
+                                   SQLWhere(SQLConfrontoStr(KEY1, 0, CurrKey1))));
+    const int n = NumeroSelettore(scelta.Valore, 0);
+    if (n == 0)
+        return;
+    EditSelezione.Testo = QString::number(n);
+    CurrKey2 = n;
+    MostraScelta();
+}
+
 void TMaskForm::ElencoCodici() {
-    const bool sceltaDellaSezione = DoHandleEvent(MSG_BEFORE_CONVALIDA_DICHIARANTE) == 1;
-    const auto fine = qScopeGuard([sceltaDellaSezione] {
-        if (sceltaDellaSezione)
-            PrgConf.CustomKey.Value.clear();
-    });
-    QString codice;
-    if (sceltaDellaSezione) {
-        codice = PrgConf.CustomKey.Value;
-    } else {
-        const TConfigurazioneElenco c = ConfigurazioneElenco(CurrIdRes, false);
-        TGrigliaSelezione g;
-        g.SQL = SQLElenco(c, KEY1, CurrNomeTabella) + OrdineElenco(c, KEY1);
-        g.Caption = QStringLiteral("Elenco");
-        g.CampoChiave = KEY1;
-        g.ValoreIniziale = CurrKey1;
-        g.Campi = c.Campi;
-        g.IdResDidascalie = CurrIdRes;
-        g.CampoRaggruppamento = c.Raggruppamento;
-        if (!ServiziEsterni().ViewDBGridFormBySQLDefWidth(g, codice))
-            return;
-    }
+    const TSceltaElenco scelta = SceltaElenco(GrigliaElenco(QStringLiteral("Elenco"), KEY1, CurrKey1, {}));
+    const QString& codice = scelta.Valore;
     if (codice.isEmpty() || !BloccaCodice(codice, QStringLiteral("Lettura elemento: ") + codice))
         return;
     EditSelezione.Testo = codice;
     CurrKey1 = codice;
-    CaricaQuadro(true);
-    SetFocusEditSelezione();
-    DoHandleEvent(MSG_AFTER_CONVALIDA_DICHIARANTE);
-    if (FVista)
-        FVista->FocusSuccessivo();
+    MostraScelta();
 }

@@ -44,11 +44,13 @@ QString UltimaModifica(const QString& Utente, const QString& Data) {
            Data.left(4) + u' ' + Data.mid(8, 2) + u':' + Data.mid(10, 2);
 }
 
-[[noreturn]] void CampoNonValido(QChar TipoCampo) {
-    RaiseEccezioneRighe({QStringLiteral("Campo non valido: ") + TipoCampo});
-}
-
 } // namespace
+
+void TChiudiQuery::operator()(TUniQuery* Query) const {
+    if (Query && (Query->State() == dsModifica || Query->State() == dsInserimento))
+        Query->Cancel();
+    ChiudiQuery(Query);
+}
 
 int MassimoElemento(const QString& Tabella, const QString& Key1) {
     TQueryAperta q(EseguiQuery(QStringLiteral("select max(key2) as n ") + SQLFrom(Tabella) +
@@ -128,6 +130,7 @@ void TMaskForm::AbilitaNavigazione() {
 }
 
 bool TMaskForm::LeggiRecord() {
+    FRigaRicalcolo.reset();
     const QString chiave = ChiaveRecord();
     if (FTipoQuadro == tqFuoriSQ && chiave.trimmed().isEmpty()) {
         SetEditMode(emInserimento);
@@ -178,6 +181,8 @@ bool TMaskForm::LeggiRecord() {
     SetEditMode(emModifica);
     q->First();
     CaricaCampi(q.get());
+    if (FRicalcolo)
+        FRigaRicalcolo = std::move(q);
     return true;
 }
 
@@ -192,38 +197,45 @@ void TMaskForm::CaricaCampi(TDataSet* DataSet) {
                                       DataSet->FieldByName(ULTMODDATE)->AsString().trimmed());
 }
 
-// Field i of the mask is column i of the row; fields without a column or an input type are
-// left alone.
-void TMaskForm::LeggiCampi(TDataSet* DataSet) {
-    const int colonne = DataSet->FieldCount();
-    if (int(FMaskObjList.size()) < colonne)
-        RaiseEccezioneRighe({QStringLiteral("MaskObjList.Count < DataSet.Fields.Count")});
+// Field i of the mask is column i of the row, as the definition's positions say; fields without
+// a column or an input type are left alone. Copia moves one value by the column's type letter.
+template <typename F> void TMaskForm::PerOgniColonna(TDataSet* DataSet, F&& Copia) const {
+    const int colonne = std::min(DataSet->FieldCount(), int(FMaskObjList.size()));
     for (int i = 0; i < colonne; ++i) {
         TMaskObj* c = FMaskObjList[size_t(i)].get();
         if (c->NomeCampo().isEmpty() || c->TipoInput == 0)
             continue;
-        const TCampo* f = DataSet->Fields(i);
+        TCampo* f = DataSet->Fields(i);
         if (c->ResInfoData().Posizione != i + 1)
             RaiseEccezioneRighe({QStringLiteral("Nome campo disallineato: ") + f->FieldName(),
                                  QStringLiteral("Posizione Res: ") + QString::number(c->ResInfoData().Posizione)});
-        switch (c->ResInfoData().TipoCampo.unicode()) {
-        case '$': case 'E': case 'N':
-            c->SetAsFloat(f->AsFloat());
-            break;
+        const QChar tipo = c->ResInfoData().TipoCampo;
+        if (!QStringLiteral("$ENADMS").contains(tipo))
+            RaiseEccezioneRighe({QStringLiteral("Campo non valido: ") + tipo});
+        Copia(*c, *f, tipo.unicode());
+    }
+}
+
+void TMaskForm::LeggiCampi(TDataSet* DataSet) {
+    if (int(FMaskObjList.size()) < DataSet->FieldCount())
+        RaiseEccezioneRighe({QStringLiteral("MaskObjList.Count < DataSet.Fields.Count")});
+    PerOgniColonna(DataSet, [](TMaskObj& c, const TCampo& f, char16_t Tipo) {
+        switch (Tipo) {
         case 'A':
-            c->SetAsString(c->TipoInput == TIPO_INPUT_DATA_AAAA_MM_GG ? YYYYMMDDToDate(f->AsString().trimmed())
-                                                                      : f->AsString());
+            c.SetAsString(c.TipoInput == TIPO_INPUT_DATA_AAAA_MM_GG ? YYYYMMDDToDate(f.AsString().trimmed())
+                                                                    : f.AsString());
             break;
         case 'D': case 'M':
-            c->SetAsString(f->AsString());
+            c.SetAsString(f.AsString());
             break;
         case 'S':
-            c->SetAsInteger(f->AsInteger());
+            c.SetAsInteger(f.AsInteger());
             break;
         default:
-            CampoNonValido(c->ResInfoData().TipoCampo);
+            c.SetAsFloat(f.AsFloat());
+            break;
         }
-    }
+    });
 }
 
 bool TMaskForm::QuadroCompilato() const {
@@ -375,7 +387,9 @@ TMaskForm::TEsitoSalva TMaskForm::ScriviQuadro(bool InTransazione) {
 bool TMaskForm::ScriviRecord() {
     const QString chiave = ChiaveRecord();
     const QString sql = SQLRecord(chiave);
-    TQueryAperta q(EseguiQuery(sql, true, QStringLiteral("Aggiornamento record: ") + chiave));
+    TQueryAperta q = FRigaRicalcolo ? std::move(FRigaRicalcolo)
+                                    : TQueryAperta(EseguiQuery(sql, !TabellaInRicalcolo(CurrNomeTabella),
+                                                               QStringLiteral("Aggiornamento record: ") + chiave));
     if (!q)
         return false;
     if (q->RecordCount() > 1) {
@@ -438,35 +452,26 @@ void TMaskForm::ScriviStato(TDataSet* DataSet) const {
 }
 
 void TMaskForm::ScriviCampi(TDataSet* DataSet) {
-    const int colonne = std::min(DataSet->FieldCount(), int(FMaskObjList.size()));
-    for (int i = 0; i < colonne; ++i) {
-        const TMaskObj* c = FMaskObjList[size_t(i)].get();
-        if (c->NomeCampo().isEmpty() || c->TipoInput == 0)
-            continue;
-        TCampo* f = DataSet->Fields(i);
-        if (c->ResInfoData().Posizione != i + 1)
-            RaiseEccezioneRighe({QStringLiteral("Nome campo disallineato: ") + f->FieldName(),
-                                 QStringLiteral("Posizione Res: ") + QString::number(c->ResInfoData().Posizione)});
-        switch (c->ResInfoData().TipoCampo.unicode()) {
-        case '$': case 'E': case 'N':
-            f->SetValue(c->AsFloat());
-            break;
+    PerOgniColonna(DataSet, [](const TMaskObj& c, TCampo& f, char16_t Tipo) {
+        switch (Tipo) {
         case 'A':
-            f->SetAsString(c->TipoInput == TIPO_INPUT_DATA_AAAA_MM_GG ? DateToYYYYMMDD(c->AsString()) : c->AsString());
+            f.SetAsString(c.TipoInput == TIPO_INPUT_DATA_AAAA_MM_GG ? DateToYYYYMMDD(c.AsString()) : c.AsString());
             break;
         case 'D':
-            f->SetAsString(IsValidDateStr(c->AsString()) ? c->AsString() : QString());
+            // A text that is no date is stored empty.
+            f.SetAsString(IsValidDateStr(c.AsString()) ? c.AsString() : QString());
             break;
         case 'M':
-            f->SetAsString(c->AsString());
+            f.SetAsString(c.AsString());
             break;
         case 'S':
-            f->SetValue(c->AsInteger());
+            f.SetValue(c.AsInteger());
             break;
         default:
-            CampoNonValido(c->ResInfoData().TipoCampo);
+            f.SetValue(c.AsFloat());
+            break;
         }
-    }
+    });
 }
 
 void TMaskForm::AggiornaAltreMaschere() {
@@ -766,7 +771,7 @@ bool TMaskForm::CopiaDistinte(TDataSet* Copia, const QString& Destinazione) {
     const QString tabella = GetNomeTabellaDaIdRes(IdResDistinte);
     if (tabella.isEmpty() || !UniDB->EsisteTabella(tabella, false))
         return true;
-    const auto lista = [&tabella](const QString& Codice, const QString& Chiave) {
+    const auto lista = [&tabella](const QString& Codice, const QString& Chiave) -> QString {
         return SQLSelect({}) + SQLFrom(tabella) + SQLWhere(SQLConfrontoStr(KEY1, 0, EstraiCodFiscReale(Codice))) +
                SQLAnd(SQLConfrontoStr(KEY42, 0, Chiave));
     };

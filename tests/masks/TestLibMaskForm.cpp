@@ -75,8 +75,12 @@ TEST_P(TestMaskForm, FinestraSingoloEventiUscitaCampoESalva) {
         EXPECT_TRUE(F.SalvaMaschera(false, true));
         salva = Codici(inizio);
         EXPECT_FALSE(F.QuadroModificato());
+        // "Salva ed esci" closes the window and tells the opener which code was saved.
+        EXPECT_TRUE(F.SalvaMaschera(true, true));
+        EXPECT_TRUE(V.ChiusuraRichiesta);
     });
     EXPECT_TRUE(r);
+    EXPECT_EQ(PrgConf.LastCodFiscMaskForm, CodFisc);
     EXPECT_EQ(apertura, TCodici({MSG_INIT_MASK_FORM, MSG_SETUP_CAMPI, MSG_DORIPRESA, MSG_CALCOLO,
                                  MSG_AFTER_INIT_MASK_FORM}));
     EXPECT_EQ(uscita, TCodici({MSG_ON_ENTER, MSG_ON_EXIT, MSG_CALCOLO, MSG_ON_ENTER}));
@@ -198,6 +202,19 @@ TEST_P(TestMaskForm, RicalcoloDiMilleElementiSenzaWidget) {
               QStringList({QStringLiteral("1|A1|1,5"), QStringLiteral("1000|A1000|1500")}));
 }
 
+TEST_P(TestMaskForm, RicalcoloSenzaDescrizioniNeAiuti) {
+    CreaTabellaTesto(QStringLiteral("tbgen_regioni"), {{QStringLiteral("key1"), 2}, {QStringLiteral("regione"), 40}},
+                     {{QStringLiteral("01"), QStringLiteral("PIEMONTE")}});
+    Riga(10, {QStringLiteral("f102"), QStringLiteral("f107")}, {QStringLiteral("01"), QStringLiteral("9999")});
+    TRegistroSQL registro;
+    ASSERT_TRUE(Ricalcola(10));
+    for (const QString& t : registro.Testi)
+        for (const char* tabella : {"tbgen_", "tbl_file_gen"})
+            EXPECT_FALSE(t.contains(QLatin1String(tabella))) << t.toStdString();
+    EXPECT_TRUE(Codici().contains(MSG_ON_AFTER_SAVE_DB_RICALCOLO));
+    EXPECT_TRUE(TestiDialoghi().isEmpty()) << MessaggiMostrati();
+}
+
 TEST_P(TestMaskForm, RicalcoloDiRigheManualiBuchiENessunaRiga) {
     // No row: nothing is created, no event.
     EXPECT_TRUE(Ricalcola(11));
@@ -216,6 +233,24 @@ TEST_P(TestMaskForm, RicalcoloDiRigheManualiBuchiENessunaRiga) {
     EXPECT_TRUE(TestiDialoghi()[0].contains(QStringLiteral("key2 = 3")));
     EXPECT_EQ(RigheQuery(QStringLiteral("select key2, newstatus from ") + Tabella(11) + QStringLiteral(" order by key2")),
               QStringList({QStringLiteral("1|"), QStringLiteral("2|M"), QStringLiteral("4|")}));
+}
+
+TEST_P(TestMaskForm, RicalcoloConLaTabellaTenutaDaUnAltraPostazione) {
+    Elementi({1, 2});
+    auto altra = AltraPostazione();
+    ASSERT_EQ(altra->Comando(QStringLiteral("start tbl ") + Tabella(11) + QStringLiteral(" Import")), 0);
+    EXPECT_FALSE(Ricalcola(11));
+    EXPECT_TRUE(Eventi.isEmpty());
+    // The run holds the table for itself until it ends.
+    ASSERT_EQ(altra->Comando(QStringLiteral("end tbl ") + Tabella(11)), 1);
+    long long durante = -1;
+    Azione = [&](const TEvento& e) {
+        if (e.Msg == MSG_ON_AFTER_SAVE_DB_RICALCOLO && durante < 0)
+            durante = altra->Comando(QStringLiteral("start tbl ") + Tabella(11) + QStringLiteral(" Import"));
+    };
+    EXPECT_TRUE(Ricalcola(11));
+    EXPECT_EQ(durante, 1);
+    EXPECT_EQ(altra->Comando(QStringLiteral("start tbl ") + Tabella(11) + QStringLiteral(" Import")), 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -243,6 +278,12 @@ TEST_P(TestMaskForm, RifiutiDelleEntrateLascianoLaMascheraCorrente) {
         EXPECT_TRUE(DialogoMostrato(c.Messaggio)) << c.Nome << "\n" << MessaggiMostrati();
         EXPECT_EQ(MaskFormCorrente, &esterna) << c.Nome;
     }
+    // Without the window's unit a mask cannot be shown, and says so.
+    TVistaMaskFormTest::Disinstalla();
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(Apri(14, {}));
+    EXPECT_EQ(TestiDialoghi(), QStringList({QStringLiteral("Finestra della maschera: non disponibile")}));
+    EXPECT_EQ(MaskFormCorrente, &esterna);
     EXPECT_TRUE(Eventi.isEmpty());
 }
 

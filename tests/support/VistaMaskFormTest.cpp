@@ -129,5 +129,8 @@ void TVistaMaskFormTest::DigitaSelezione(const QString& Testo) {
     if (!ImpostaFocus(cmSelezione, nullptr))
         return;
     Form.EditSelezione.Testo = Testo;
+    // Enter: a read-only mask validates the selector, an editable one moves on.
+    quint16 invio = VK_RETURN;
+    Form.EditSelezioneKeyDown(invio);
     FocusSuccessivo();
 }

@@ -34,7 +34,7 @@ public:
     // What a user does. Digita enters the field, types the text and stays in it; Esci moves on.
     bool Digita(int IdMask, const QString& Testo);
     void Esci() { FocusSuccessivo(); }
-    // Types a number or a code into the selector and leaves it.
+    // Types a number or a code into the selector and presses Enter.
     void DigitaSelezione(const QString& Testo);
     // The window's close button: true when the window closed.
     bool ChiudiFinestra();
