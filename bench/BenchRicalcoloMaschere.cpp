@@ -15,7 +15,7 @@
 #include "tests/support/GeneraMaschera.h"
 
 #include <QDir>
-#include <QSqlError>
+#include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -73,11 +73,8 @@ bool PreparaModello(TAmbiente& A, const QString& NomeDb) {
 
 void Libera(TMotoreDB Motore) {
     TAmbiente& a = Ambienti[Motore];
-    if (!a.NomeConnessioneDiretta.isEmpty()) {
-        QSqlDatabase::database(a.NomeConnessioneDiretta).close();
-        QSqlDatabase::removeDatabase(a.NomeConnessioneDiretta);
-        a.NomeConnessioneDiretta.clear();
-    }
+    ChiudiConnessioneDiretta(a.NomeConnessioneDiretta);
+    a.NomeConnessioneDiretta.clear();
     if (a.Sessione) {
         UniDB = a.Sessione.get();
         DoneLocks();
@@ -93,10 +90,9 @@ TAmbiente& Ambiente(TMotoreDB Motore) {
     if (a.Sessione || !a.Errore.isEmpty())
         return a;
     Libera(Motore == mdSQLite ? mdPostgreSQL : mdSQLite);
-    if (Motore == mdPostgreSQL && qEnvironmentVariableIsEmpty("ZOV_PG_HOST")) {
-        a.Errore = QStringLiteral("PostgreSQL non disponibile (ZOV_PG_HOST non impostato)");
+    a.Errore = MotoreNonDisponibile(Motore);
+    if (!a.Errore.isEmpty())
         return a;
-    }
     const TDBParams p = ParametriServer(Motore);
     UniDB = CreaConnessioneSQLServer(p);
     a.Sessione.reset(UniDB);
@@ -106,19 +102,7 @@ TAmbiente& Ambiente(TMotoreDB Motore) {
         return a;
     }
     a.NomeConnessioneDiretta = QStringLiteral("bench-ricalcolo-%1").arg(int(Motore));
-    QSqlDatabase Db = QSqlDatabase::addDatabase(CreaDialetto(Motore)->NomeDriver(), a.NomeConnessioneDiretta);
-    const TIndirizzoServer s = AnalizzaNomeServer(p.Server);
-    if (Motore == mdSQLite) {
-        Db.setDatabaseName(QDir(s.Host).filePath(NomeDatabase(Motore) + QStringLiteral(".db")));
-    } else {
-        Db.setHostName(s.Host);
-        Db.setPort(s.Porta);
-        Db.setUserName(p.Username);
-        Db.setPassword(p.Password);
-        Db.setDatabaseName(NomeDatabase(Motore));
-    }
-    if (!Db.open())
-        a.Errore = Db.lastError().text();
+    a.Errore = ApriConnessioneDiretta(Motore, p, NomeDatabase(Motore), a.NomeConnessioneDiretta);
     return a;
 }
 
@@ -209,9 +193,9 @@ void QueryPreparate(benchmark::State& State, const TAmbiente& a) {
 // Argument 1: 0 the mask's recalculation, 1 the plain prepared queries.
 void Ricalcolo(benchmark::State& State) {
     const TAmbiente& a = Ambiente(TMotoreDB(State.range(0)));
-    if (!a.Errore.isEmpty())
-        State.SkipWithError(a.Errore.toStdString().c_str());
-    else if (State.range(1) == 0)
+    if (!AvviaMisura(State, a.Errore))
+        return;
+    if (State.range(1) == 0)
         RicalcoloMaschera(State);
     else
         QueryPreparate(State, a);

@@ -1,7 +1,8 @@
 #include "database/definizioni/LibStruttura.h"
 
-#include "database/lock/LibLockUtils.h"
 #include "database/definizioni/LibResUtils.h"
+#include "database/lock/LibLockUtils.h"
+#include "database/sessione/LibDBNomiCampi.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
@@ -24,23 +25,26 @@ bool Connesso() {
 
 // The import marks of the trace table ("ImportaDati_" + table): the date of the last file loaded.
 // The framework's trace routines sit above this layer, so the two statements are made here.
+QString MarcaImportazione(const QString& NomeTabella) {
+    return QStringLiteral("ImportaDati_") + NomeTabella;
+}
+
 bool ScriviMarcaImportazione(const QString& NomeTabella, const QString& DataFile) {
     const QString trace = GetNomeTabellaDaIdRes(495, 0);
     if (trace.isEmpty())
         return false;
-    const QString chiave = Letterale(QStringLiteral("ImportaDati_") + NomeTabella);
-    EseguiSQL(QStringLiteral("delete from ") + trace + QStringLiteral(" where key1 = ") + chiave, {trace});
-    return EseguiSQL(QStringLiteral("insert into ") + trace + QStringLiteral(" (key1, descriz) values (") +
-                         chiave + QStringLiteral(", ") + Letterale(DataFile) + QLatin1Char(')'),
+    const QString chiave = MarcaImportazione(NomeTabella);
+    EseguiSQL(QStringLiteral("delete ") + SQLFrom(trace) + SQLWhere(SQLConfrontoStr(CampoKey1, 0, chiave)),
+              {trace});
+    return EseguiSQL(QStringLiteral("insert into ") + trace + QStringLiteral(" (") + CampoKey1 +
+                         QStringLiteral(", ") + CampoDescriz + QStringLiteral(") values (") +
+                         Letterale(chiave) + QStringLiteral(", ") + Letterale(DataFile) + QLatin1Char(')'),
                      {trace});
 }
 
 int ContaRighe(const QString& NomeTabella) {
-    TUniQuery* q =
-        EseguiQuery(QStringLiteral("select count(*) as totale from ") + NomeTabella, false, QString(), true);
-    const int n = q && !q->IsEmpty() ? q->FieldByName(QStringLiteral("totale"))->AsInteger() : -1;
-    ChiudiQuery(q);
-    return n;
+    const TQueryAperta q(EseguiQuery(QStringLiteral("select count(*) as totale from ") + NomeTabella));
+    return q && !q->IsEmpty() ? q->FieldByName(QStringLiteral("totale"))->AsInteger() : -1;
 }
 
 } // namespace
@@ -49,15 +53,13 @@ std::optional<QString> LeggiMarcaImportazione(const QString& NomeTabella) {
     const QString trace = GetNomeTabellaDaIdRes(495, 0);
     if (trace.isEmpty() || !UniDB->EsisteTabella(trace, false))
         return std::nullopt;
-    TUniQuery* q =
-        EseguiQuery(QStringLiteral("select descriz from ") + trace + QStringLiteral(" where key1 = ") +
-                        Letterale(QStringLiteral("ImportaDati_") + NomeTabella),
-                    false, QString(), false);
-    std::optional<QString> r;
-    if (q && !q->IsEmpty())
-        r = q->FieldByName(QStringLiteral("descriz"))->AsString();
-    ChiudiQuery(q);
-    return r;
+    const TQueryAperta q(
+        EseguiQuery(SQLSelect({CampoDescriz}) + SQLFrom(trace) +
+                        SQLWhere(SQLConfrontoStr(CampoKey1, 0, MarcaImportazione(NomeTabella))),
+                    false, QString(), false));
+    if (!q || q->IsEmpty())
+        return std::nullopt;
+    return q->FieldByName(CampoDescriz)->AsString();
 }
 
 bool InizioTransazione() {
@@ -168,15 +170,15 @@ bool RicostruisciTabella(const QString& nome, const std::function<bool()>& Crea,
     bool risultato = false;
     bool lockPreso = false;
     bool locksSpenti = false;
-    TUniQuery* righe = nullptr;
     try {
+        TQueryAperta righe;
         Progresso(CallBack,
                   QStringLiteral("Ristrutturazione tabella ") + nome + QStringLiteral(" in corso..."));
         lockPreso = StartLockNomeTabella(nome, QStringLiteral("Ristrutturazione tabella"), false);
         if (lockPreso) {
             SetLocksAttivi(false);
             locksSpenti = true;
-            righe = EseguiQuery(QStringLiteral("select * from ") + nome, false, QString(), true);
+            righe = TQueryAperta(EseguiQuery(QStringLiteral("select * from ") + nome));
         }
         if (righe) {
             Progresso(CallBack, QStringLiteral("Backup tabella ") + nome);
@@ -195,7 +197,6 @@ bool RicostruisciTabella(const QString& nome, const std::function<bool()>& Crea,
         risultato = false;
         SegnalaEccezioneParametri(QStringLiteral("RistrutturaTabella"), Dettagli);
     }
-    ChiudiQuery(righe);
     if (locksSpenti)
         SetLocksAttivi(true);
     // Only a lock this call took is released: a refused one belongs to another workstation.

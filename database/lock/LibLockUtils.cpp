@@ -95,8 +95,8 @@ void SegnalaFallimento(const QString& NomeFunzione, const QString& Messaggio) {
 
 class TConnessioneLocks {
 public:
-    TConnessioneLocks(TMotoreDB Motore, QString NomeConnessione, QString NomeSemaforo)
-        : FDialetto(CreaDialetto(Motore)), FNome(std::move(NomeConnessione)),
+    TConnessioneLocks(std::unique_ptr<TDialettoDB> Dialetto, QString NomeConnessione, QString NomeSemaforo)
+        : FDialetto(std::move(Dialetto)), FNome(std::move(NomeConnessione)),
           FNomeSemaforo(std::move(NomeSemaforo)) {}
     ~TConnessioneLocks() {
         {
@@ -207,7 +207,7 @@ std::unique_ptr<TConnessioneLocks> CreaConnessioneLocks(const QString& NomeSemaf
         }
         QSqlDatabase::removeDatabase(nomeServer);
     }
-    auto connessione = std::make_unique<TConnessioneLocks>(dialetto.Motore(), nome, NomeSemaforo);
+    auto connessione = std::make_unique<TConnessioneLocks>(dialetto.Nuovo(), nome, NomeSemaforo);
     QSqlDatabase db = QSqlDatabase::addDatabase(dialetto.NomeDriver(), nome);
     dialetto.ConfiguraConnessione(db, sessione->Server(), sessione->Utente(), sessione->Password(),
                                   NomeStoreLocks);

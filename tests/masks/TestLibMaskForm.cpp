@@ -202,6 +202,19 @@ TEST_P(TestMaskForm, RicalcoloDiMilleElementiSenzaWidget) {
               QStringList({QStringLiteral("1|A1|1,5"), QStringLiteral("1000|A1000|1500")}));
 }
 
+TEST_P(TestMaskForm, RicalcoloSenzaDescrizioniNeAiuti) {
+    CreaTabellaTesto(QStringLiteral("tbgen_regioni"), {{QStringLiteral("key1"), 2}, {QStringLiteral("regione"), 40}},
+                     {{QStringLiteral("01"), QStringLiteral("PIEMONTE")}});
+    Riga(10, {QStringLiteral("f102"), QStringLiteral("f107")}, {QStringLiteral("01"), QStringLiteral("9999")});
+    TRegistroSQL registro;
+    ASSERT_TRUE(Ricalcola(10));
+    for (const QString& t : registro.Testi)
+        for (const char* tabella : {"tbgen_", "tbl_file_gen"})
+            EXPECT_FALSE(t.contains(QLatin1String(tabella))) << t.toStdString();
+    EXPECT_TRUE(Codici().contains(MSG_ON_AFTER_SAVE_DB_RICALCOLO));
+    EXPECT_TRUE(TestiDialoghi().isEmpty()) << MessaggiMostrati();
+}
+
 TEST_P(TestMaskForm, RicalcoloDiRigheManualiBuchiENessunaRiga) {
     // No row: nothing is created, no event.
     EXPECT_TRUE(Ricalcola(11));
