@@ -411,10 +411,9 @@ bool ViewDBGridFormBySQL(const QString& SQL, const QStringList& NomiColonne, con
     Risultato.clear();
     // Another grid open: a registry mask from this one would stack on it.
     const bool anagraficaUnica = IdRes == 0 && !GetFormDaNome(QStringLiteral("DBGridForm"));
-    TUniQuery* query = nullptr;
     bool ok = false;
     try {
-        query = EseguiQuery(SQL, false, {}, true);
+        const TQueryAperta query(EseguiQuery(SQL, false, {}, true));
         if (query) {
             const std::unique_ptr<TDBGridForm> form =
                 CreateDBGridForm(query, NomiColonne, Etichette, Larghezze, Caption, KeyField, KeyValue, IdRes,
@@ -432,7 +431,6 @@ bool ViewDBGridFormBySQL(const QString& SQL, const QStringList& NomiColonne, con
         SegnalaEccezioneParametri(QStringLiteral("ViewDBGridFormBySQL"), {QStringLiteral("SQL: ") + MascheraValoriSQL(SQL)});
         ok = false;
     }
-    ChiudiQuery(query);
     return ok;
 }
 

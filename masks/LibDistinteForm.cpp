@@ -143,13 +143,12 @@ QString TDistinteForm::Condizione() const {
 bool TDistinteForm::BuildDistinteForm() {
     FVoci.clear();
     FTotale = 0;
-    TUniQuery* q = nullptr;
     bool ok = false;
     try {
         const QString tabella = TabellaDistinte();
         if (tabella.isEmpty())
             RaiseEccezione(QStringLiteral("Tabella delle distinte non definita (IdRes 497)"));
-        q = EseguiQuery(SQLSelect({}) + SQLFrom(tabella) + SQLWhere(Condizione()));
+        const TQueryAperta q(EseguiQuery(SQLSelect({}) + SQLFrom(tabella) + SQLWhere(Condizione())));
         if (q) {
             const TCampo* descrizione = q->FieldByName(QStringLiteral("descriz"));
             const TCampo* importo = q->FieldByName(QStringLiteral("importo"));
@@ -160,7 +159,6 @@ bool TDistinteForm::BuildDistinteForm() {
     } catch (...) {
         SegnalaEccezione(QStringLiteral("BuildDistinteForm"));
     }
-    ChiudiQuery(q);
     AggiornaTotale();
     FVista->VociCambiate();
     return ok;

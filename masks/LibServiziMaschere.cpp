@@ -27,7 +27,7 @@ bool GrigliaRighe(const TGrigliaSelezione& G, const QList<QStringList>& Righe, Q
             lunghezza = qMax(lunghezza, int(r.value(i).size()));
         campi.append({G.Campi[i], tcText, lunghezza});
     }
-    TVirtualTable* tabella = CreaTabellaVirtuale(campi);
+    const TTabellaVirtualeAperta tabella(CreaTabellaVirtuale(campi));
     if (!tabella)
         return false;
     bool ok = false;
@@ -49,7 +49,6 @@ bool GrigliaRighe(const TGrigliaSelezione& G, const QList<QStringList>& Righe, Q
         SegnalaEccezione(QStringLiteral("ViewDBGridFormDefWidth"));
         ok = false;
     }
-    UnlockTabella(tabella);
     return ok;
 }
 
