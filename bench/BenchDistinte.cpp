@@ -35,26 +35,23 @@ TAmbiente& Ambiente(TMotoreDB Motore) {
     TAmbiente& a = Ambienti[Motore];
     if (a.Sessione || !a.Errore.isEmpty())
         return a;
-    a.Errore = MotoreNonDisponibile(Motore);
+    a.Errore = CreaSessioneMotore(Motore, NomeDatabase(), a.Sessione);
     if (!a.Errore.isEmpty())
         return a;
-    const TDBParams p = ParametriServer(Motore);
-    UniDB = CreaConnessioneSQLServer(p);
-    a.Sessione.reset(UniDB);
     // The shipped model stored as at start-up: the definitions need their index.
     PrgConf.Dirs.ImportaDati = Cartella().filePath(QStringLiteral("importa/"));
     QDir().mkpath(PrgConf.Dirs.ImportaDati);
     FreeResInfoList();
-    if (!UniDB || !CreaDatabase(NomeDatabase()) || !ConnettiDatabase(NomeDatabase()) || !InitLocks(NomeDatabase()) ||
+    if (!InitLocks(NomeDatabase()) ||
         !CopiaFileModello(QStringLiteral(ZOV_SOURCE_DIR "/model/"), PrgConf.Dirs.ImportaDati) ||
         !CreaTabelleDiSistema() || !CreaResInfoList(QStringLiteral("ZOV-2025.INF")) ||
         !UniDB->CreaTabella(IdResDistinte, {}, {}, false, false)) {
-        a.Errore = QStringLiteral("database di prova non disponibile");
+        a.Errore = QStringLiteral("modello di prova non caricato");
         return a;
     }
     a.Tabella = GetNomeTabellaDaIdRes(IdResDistinte);
     a.NomeConnessioneDiretta = QStringLiteral("bench-distinte-%1").arg(int(Motore));
-    a.Errore = ApriConnessioneDiretta(Motore, p, NomeDatabase(), a.NomeConnessioneDiretta);
+    a.Errore = ApriConnessioneDiretta(Motore, ParametriServer(Motore), NomeDatabase(), a.NomeConnessioneDiretta);
     return a;
 }
 

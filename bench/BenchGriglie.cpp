@@ -31,15 +31,12 @@ TAmbiente& Ambiente(TMotoreDB Motore) {
     TAmbiente& a = Ambienti[Motore];
     if (a.Sessione || !a.Errore.isEmpty())
         return a;
-    a.Errore = MotoreNonDisponibile(Motore);
+    a.Errore = CreaSessioneMotore(Motore, NomeDatabase(), a.Sessione);
     if (!a.Errore.isEmpty())
         return a;
-    UniDB = CreaConnessioneSQLServer(ParametriServer(Motore));
-    a.Sessione.reset(UniDB);
-    if (!UniDB || !CreaDatabase(NomeDatabase()) || !ConnettiDatabase(NomeDatabase()) ||
-        !EseguiSQL(QStringLiteral("create table anagrafica (key1 varchar(16), cogn_rag_s varchar(40), "
+    if (!EseguiSQL(QStringLiteral("create table anagrafica (key1 varchar(16), cogn_rag_s varchar(40), "
                                   "nome varchar(30), g__ varchar(1), s__ varchar(1))"))) {
-        a.Errore = QStringLiteral("database di prova non disponibile");
+        a.Errore = QStringLiteral("tabella di prova non creata");
         return a;
     }
     UniDB->InTransazione([] {
