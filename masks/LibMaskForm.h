@@ -15,6 +15,7 @@
 // LibMaskFormCampi.h act; CreateMaskForm and the recalculation entries give the previous one
 // back when they end.
 
+#include "database/sessione/LibDB.h"
 #include "framework/LibGlobals.h"
 #include "masks/LibMaskCtrls.h"
 #include "masks/LibMaskObjs.h"
@@ -31,13 +32,6 @@
 
 class TProgressForm;
 class TMaskForm;
-class TUniQuery;
-
-// A query of the mask, closed when it goes (a row left in editing is dropped).
-struct TChiudiQuery {
-    void operator()(TUniQuery* Query) const;
-};
-using TQueryAperta = std::unique_ptr<TUniQuery, TChiudiQuery>;
 
 // One row per taxpayer; repeated rows numbered by key2; a table outside the return, by a code.
 enum TTipoQuadro : quint8 { tqSingolo, tqElementi, tqFuoriSQ };

@@ -46,12 +46,6 @@ QString UltimaModifica(const QString& Utente, const QString& Data) {
 
 } // namespace
 
-void TChiudiQuery::operator()(TUniQuery* Query) const {
-    if (Query && (Query->State() == dsModifica || Query->State() == dsInserimento))
-        Query->Cancel();
-    ChiudiQuery(Query);
-}
-
 int MassimoElemento(const QString& Tabella, const QString& Key1) {
     TQueryAperta q(EseguiQuery(QStringLiteral("select max(key2) as n ") + SQLFrom(Tabella) +
                                SQLWhere(SQLConfrontoStr(KEY1, 0, Key1))));
@@ -130,7 +124,7 @@ void TMaskForm::AbilitaNavigazione() {
 }
 
 bool TMaskForm::LeggiRecord() {
-    FRigaRicalcolo.reset();
+    FRigaRicalcolo.Chiudi();
     const QString chiave = ChiaveRecord();
     if (FTipoQuadro == tqFuoriSQ && chiave.trimmed().isEmpty()) {
         SetEditMode(emInserimento);
