@@ -75,9 +75,9 @@ struct TTestoSQL {
 };
 
 // Statements that define objects (create, alter, drop, grant, revoke, comment).
-bool IstruzioneDiDefinizione(const QString& Testo);
+bool IstruzioneDiDefinizione(QStringView Testo);
 // Statements an engine can prepare once and run again (select, insert, update, delete, with).
-bool IstruzionePreparabile(const QString& Testo);
+bool IstruzionePreparabile(QStringView Testo);
 
 // The text of a definition with its literals written back, each quoted as a literal.
 QString InserisciLetterali(const TTestoSQL& Testo);
