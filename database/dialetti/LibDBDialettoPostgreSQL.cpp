@@ -305,6 +305,164 @@ void TDialettoPostgreSQL::TipoDaColonna(QSqlDatabase& Db, uint Tabella, int Colo
     }
 }
 
+namespace {
+
+// A value as libpq's text form, as Qt's driver writes it (texts, whole numbers, decimals already
+// made text by ValoreParametro, Booleans, dates); false for one this path leaves to Qt's driver.
+bool TestoParametro(const QVariant& v, QByteArray& Testo, bool& Nullo) {
+    Nullo = v.isNull();
+    if (Nullo)
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        Nullo = static_cast<const QString*>(v.constData())->isNull();
+        Testo = static_cast<const QString*>(v.constData())->toUtf8();
+        return true;
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+        Testo = QByteArray::number(v.toLongLong());
+        return true;
+    case QMetaType::Bool:
+        Testo = v.toBool() ? QByteArrayLiteral("true") : QByteArrayLiteral("false");
+        return true;
+    case QMetaType::QDate: {
+        const QDate d = v.toDate();
+        Nullo = !d.isValid();
+        if (!Nullo && (d.year() < 1 || d.year() > 9999))
+            return false;
+        Testo = d.toString(Qt::ISODate).toLatin1();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// The statement with $1, $2, ... where the session's text has "?" (never inside a quoted name).
+QByteArray TestoConSegnaposto(const QString& Testo) {
+    QString r;
+    r.reserve(Testo.size() + 16);
+    int k = 0;
+    bool InIdentificatore = false;
+    for (QChar c : Testo) {
+        if (c == u'"')
+            InIdentificatore = !InIdentificatore;
+        if (c == u'?' && !InIdentificatore)
+            r += u'$' + QString::number(++k);
+        else
+            r += c;
+    }
+    return r.toUtf8();
+}
+
+} // namespace
+
+void TDialettoPostgreSQL::DimenticaIstruzioni() {
+    FIstruzioni.clear();
+    FOrdine.clear();
+    FConnessione = nullptr;
+}
+
+// Writes go through libpq's pipeline: the savepoint's release and setting, the statement's
+// preparation the first time its text is seen, and its execution reach the server in one
+// exchange. Reads stay with Qt's driver.
+bool TDialettoPostgreSQL::EseguiDiretto(QSqlDatabase& Db, const TTestoSQL& Testo, bool Lettura,
+                                        TSavepoint Savepoint, bool ConId, TEsitoDiretto& Esito) {
+    PGconn* c = Handle(Db);
+    if (Lettura || !c || PQstatus(c) != CONNECTION_OK || PQtransactionStatus(c) == PQTRANS_ACTIVE)
+        return false;
+    const int n = int(Testo.Parametri.size());
+    std::vector<QByteArray> Valori(n);
+    std::vector<const char*> Puntatori(n);
+    for (int k = 0; k < n; ++k) {
+        bool Nullo;
+        if (!TestoParametro(ValoreParametro(Testo.Parametri[k]), Valori[k], Nullo))
+            return false;
+        Puntatori[k] = Nullo ? nullptr : Valori[k].constData();
+    }
+    if (c != FConnessione) {
+        DimenticaIstruzioni();
+        FConnessione = c;
+    }
+    const auto Trovata = FIstruzioni.constFind(Testo.Testo);
+    const bool DaPreparare = Trovata == FIstruzioni.constEnd();
+    const QByteArray Nome = DaPreparare ? "zov_" + QByteArray::number(++FNumeroIstruzioni) : *Trovata;
+    QByteArray DaEliminare;
+    if (DaPreparare && FOrdine.size() >= 64)
+        DaEliminare = "deallocate " + FIstruzioni.take(FOrdine.takeFirst());
+    if (!PQenterPipelineMode(c))
+        return false;
+
+    // What is sent, in order; the first failure is the one reported, the rest the server skips.
+    enum TParte { Comando, Preparazione, Esecuzione };
+    std::vector<TParte> Parti;
+    bool Inviato = true;
+    auto InviaComando = [&](const char* Sql) {
+        Inviato = Inviato && PQsendQueryParams(c, Sql, 0, nullptr, nullptr, nullptr, nullptr, 0);
+        Parti.push_back(TParte::Comando);
+    };
+    if (Savepoint == spSposta)
+        InviaComando("release savepoint zov_istruzione");
+    if (Savepoint != spNessuno)
+        InviaComando("savepoint zov_istruzione");
+    if (!DaEliminare.isEmpty())
+        InviaComando(DaEliminare.constData());
+    if (DaPreparare) {
+        Inviato = Inviato && PQsendPrepare(c, Nome.constData(), TestoConSegnaposto(Testo.Testo).constData(), 0, nullptr);
+        Parti.push_back(Preparazione);
+    }
+    Inviato = Inviato && PQsendQueryPrepared(c, Nome.constData(), n, Puntatori.data(), nullptr, nullptr, 0);
+    Parti.push_back(Esecuzione);
+    Inviato = Inviato && PQpipelineSync(c);
+
+    QString Errore, Codice;
+    auto Fallita = [&](PGresult* r) {
+        if (!Errore.isEmpty())
+            return;
+        Errore = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
+        if (r)
+            Codice = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+        if (Errore.isEmpty())
+            Errore = QStringLiteral("Errore del server");
+    };
+    if (Inviato) {
+        for (TParte Parte : Parti) {
+            PGresult* r = PQgetResult(c);
+            const ExecStatusType Stato = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+            if (Stato == PGRES_FATAL_ERROR) {
+                Fallita(r);
+            } else if (Stato != PGRES_PIPELINE_ABORTED) {
+                if (Parte == Preparazione) {
+                    FIstruzioni.insert(Testo.Testo, Nome);
+                    FOrdine.push_back(Testo.Testo);
+                } else if (Parte == Esecuzione) {
+                    Esito.Righe = QByteArray(PQcmdTuples(r)).toInt();
+                    if (ConId)
+                        Esito.IdInserito = PQntuples(r) > 0 ? QVariant(QString::fromUtf8(PQgetvalue(r, 0, 0)))
+                                                            : QVariant();
+                }
+            }
+            PQclear(r);
+            // Each part's results end with an empty one.
+            while (r && (r = PQgetResult(c)) != nullptr)
+                PQclear(r);
+        }
+        PGresult* Sync = PQgetResult(c);
+        if (!Sync || PQresultStatus(Sync) != PGRES_PIPELINE_SYNC)
+            Fallita(Sync);
+        PQclear(Sync);
+    } else {
+        Fallita(nullptr);
+    }
+    if (!PQexitPipelineMode(c))
+        Fallita(nullptr);
+    if (Errore.isEmpty())
+        return true;
+    const QSqlError e(QString(), Errore, QSqlError::StatementError, Codice);
+    throw EUniError(Errore, ClassificaErrore(Db, e), Codice);
+}
+
 bool TDialettoPostgreSQL::EsisteTabella(QSqlDatabase& Db, const QString& Nome) const {
     return Esegui(
                Db,

@@ -32,6 +32,9 @@ public:
     QString VersioneServer(QSqlDatabase& Db) const override;
     QVariant ValoreParametro(const QVariant& Valore) const override;
     QList<TDefCampo> DescriviColonne(QSqlDatabase& Db, QSqlQuery& Q) const override;
+    bool EseguiDiretto(QSqlDatabase& Db, const TTestoSQL& Testo, bool Lettura, TSavepoint Savepoint, bool ConId,
+                       TEsitoDiretto& Esito) override;
+    void DimenticaIstruzioni() override;
     bool EsisteTabella(QSqlDatabase& Db, const QString& Nome) const override;
     void PreparaConnessioneLocks(QSqlDatabase&) const override {}
     bool ProvaSemaforoLocks(QSqlDatabase& Db, const QString& Nome) const override;
@@ -68,4 +71,11 @@ private:
 
     // The type names of the text columns of tables, read once per connection.
     mutable QHash<QPair<uint, int>, QString> FTipiColonne;
+
+    // The statements prepared on the connection FConnessione (their names on the server), the
+    // last 64 used.
+    struct pg_conn* FConnessione = nullptr;
+    QHash<QString, QByteArray> FIstruzioni;
+    QStringList FOrdine;
+    int FNumeroIstruzioni = 0;
 };

@@ -30,6 +30,7 @@
 
 struct TDBParams;
 class TDialettoDB;
+struct TEsitoDiretto;
 class TUniConnection;
 class TUniDB;
 class QSqlQuery;
@@ -427,7 +428,7 @@ public:
     // The Qt connection name (for the dialect and the tests).
     const QString& NomeConnessione() const { return FNomeConnessione; }
     // The Qt connection itself, for the dialects' own statements.
-    QSqlDatabase Db() const { return QSqlDatabase::database(FNomeConnessione, false); }
+    QSqlDatabase Db() const { return FDb; }
 
 private:
     template <typename F> auto ConRiconnessione(const QString& Componente, int Causa, F&& Azione);
@@ -436,10 +437,12 @@ private:
     int EseguiSingolo(const TTestoSQL& Testo, QVariant* IdInserito);
     TTestoSQL PerMotore(const TTestoSQL& Testo) const;
     // Statements prepared once and run again with new values (the last 64 used).
-    std::shared_ptr<QSqlQuery> Istruzione(const QString& Testo, bool Lettura, bool& DallaCache);
+    std::shared_ptr<QSqlQuery> Istruzione(const QString& Testo, bool Lettura, bool Preparata, bool& DallaCache);
     void DimenticaIstruzione(const QString& Testo, bool Lettura);
     void SvuotaCache();
-    std::shared_ptr<QSqlQuery> EseguiIstruzione(const TTestoSQL& Testo, bool Lettura, bool& Savepoint);
+    bool EseguiDiretto(const TTestoSQL& Testo, bool Lettura, bool ConId, TEsitoDiretto& Esito);
+    std::shared_ptr<QSqlQuery> EseguiIstruzione(const TTestoSQL& Testo, bool Lettura, bool Preparata,
+                                                bool& Savepoint);
     void ChiudiIstruzione(QSqlQuery& q, bool Savepoint);
     void PreparaSavepoint(QSqlDatabase& Db);
     void AnnullaIstruzione(QSqlDatabase& Db);
@@ -447,6 +450,7 @@ private:
 
     std::unique_ptr<TDialettoDB> FDialetto;
     QString FNomeConnessione;
+    QSqlDatabase FDb; // open while connected; looked up by name no more than once
     QString FServer, FUtente, FPassword, FDatabase;
     bool FInTransazione = false;
     int FTimeoutLock = 1000;
