@@ -1,0 +1,35 @@
+#pragma once
+
+// The frame that the database administration windows share: a row of captioned command groups
+// at the top (the window's ribbon), the window's body under it and a status bar of text panels.
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+class TFormAmministrazione : public QDialog {
+    Q_OBJECT
+public:
+    TFormAmministrazione(const QString& Caption, int PannelliStato, QWidget* Parent = nullptr);
+
+    // The text of status panel Indice (from 0).
+    QString TestoStato(int Indice) const;
+    void SetTestoStato(int Indice, const QString& Testo);
+
+protected:
+    // A group of the ribbon, after the ones made before; its commands go in a row.
+    QGroupBox* AggiungiGruppo(const QString& Caption);
+    QPushButton* AggiungiPulsante(QGroupBox* Gruppo, const QString& Caption);
+    // Where the window puts its own widgets.
+    QVBoxLayout* Corpo() const { return FCorpo; }
+
+private:
+    class QHBoxLayout* FRibbon;
+    QVBoxLayout* FCorpo;
+    QList<QLabel*> FStato;
+};
