@@ -60,7 +60,6 @@ TEST_P(TestServerInfo, DataOraMostraUnaColonnaDataoraserver) {
     EXPECT_EQ(Form.windowTitle(), QStringLiteral("Informazioni SQL Server"));
     ASSERT_EQ(Form.Pulsanti.size(), int(isNumeroInfo));
     EXPECT_EQ(Form.Pulsanti[isDataOra]->text(), QStringLiteral("Data ora"));
-    const QDateTime Prima = Adesso().addSecs(-5);
     Form.Pulsanti[isDataOra]->click();
     ASSERT_EQ(Form.TreeListInfo->columnCount(), 1);
     EXPECT_EQ(Form.TreeListInfo->horizontalHeaderItem(0)->text(), QStringLiteral("dataoraserver"));
@@ -68,7 +67,8 @@ TEST_P(TestServerInfo, DataOraMostraUnaColonnaDataoraserver) {
     const QDateTime Letta =
         QDateTime::fromString(Form.TreeListInfo->item(0, 0)->text(), QStringLiteral("dd/MM/yyyy hh:mm:ss"));
     EXPECT_TRUE(Letta.isValid()) << Form.TreeListInfo->item(0, 0)->text().toStdString();
-    EXPECT_GE(Letta, Prima);
+    // The server's own clock, in the server's time zone.
+    EXPECT_LT(qAbs(Letta.secsTo(Adesso())), 24 * 3600);
     EXPECT_EQ(Form.TestoStato(0), QStringLiteral("Totale elementi: 1"));
     EXPECT_EQ(Form.LabelHeader->text(), QStringLiteral(" Data ora"));
 
