@@ -200,8 +200,12 @@ bool TEditDbGridForm::Salva() {
     // Whatever is being typed in a cell goes into the record first.
     for (QTableView* Vista : {cxGrid1DBTableView1, cxDBVerticalGrid1})
         static_cast<TVistaTabella*>(Vista)->ConfermaEditor();
-    if (!DataSource1UpdateData())
-        return false;
+    if (!DataSource1UpdateData()) {
+        // A row without its code is never written: its edit is cancelled.
+        FTabella->Cancel();
+        AggiornaViste();
+        return true;
+    }
     try {
         FTabella->Post();
     } catch (...) {

@@ -3,7 +3,8 @@
 // The table maintenance grid: one table opened whole under its table lock, in an editable grid
 // with the current record beside it as a vertical list of fields. Rows are added, changed and
 // removed through the window's commands; a row is written only with a key1 (when the table has
-// one), and a row still being edited is written before the window closes.
+// one; without it the row is given up), and a row still being edited is written before the window
+// closes.
 
 #include "database/amministrazione/LibFormAmministrazione.h"
 
@@ -49,13 +50,13 @@ public:
     // Shows only the rows whose field equals the value (without regard to case) and hides the
     // record panel; nothing changes when the grid has no column for the field.
     void ImpostaFiltroGriglia(const QString& Campo, const QString& Valore);
-    // Writes the record being edited or inserted; false, with the record still in edit, when
-    // key1 is empty or the table refuses it.
+    // Writes the record being edited or inserted; one whose key1 is empty is given up after a
+    // message. False, with the record still in edit, only when the table refuses it.
     bool Salva();
     void ButtonCercaClick();
     void cxBarEditItem1PropertiesChange();
-    // FormClose: a record still being edited is written first; when it cannot be, the window
-    // stays open.
+    // FormClose: a record still being edited is written first; when the table refuses it, the
+    // window stays open.
     void done(int Risultato) override;
 
 protected:

@@ -329,7 +329,7 @@ void EsportaStrutturaTabellaInExcel(const QString& NomeTabella, bool ConDati) {
             if (RecordSelezionato(Scelta))
                 Nomi << Scelta->FieldByName(NomeCampo)->AsString();
         // The keys lead, whether ticked or not.
-        for (const QString& Chiave : {CampoKey2, CampoKey1})
+        for (const QLatin1String Chiave : {CampoKey2, CampoKey1})
             if (TUniDB::EsisteCampo(Campi, {Chiave}) && !Nomi.contains(Chiave, Qt::CaseInsensitive))
                 Nomi.prepend(Chiave);
         const QString Cartella =

@@ -143,26 +143,50 @@ TEST_P(TestEditDbGrid, FiltroSullaColonnaONessunoSeLaColonnaManca) {
         {}, QStringLiteral("KEY1"), QStringLiteral("b2"));
 }
 
-TEST_P(TestEditDbGrid, UnaRigaSenzaKey1NonVieneScritta) {
+TEST_P(TestEditDbGrid, UnaRigaSenzaKey1EAnnullata) {
+    // However the row is left (saved, another row added, the window closed), a new row without
+    // key1 is cancelled after the message, and a changed row whose key1 was emptied keeps its values.
+    const std::function<void(TEditDbGridForm&)> Uscite[] = {
+        [](TEditDbGridForm& f) { f.ButtonSalva->click(); },
+        [](TEditDbGridForm& f) {
+            f.ButtonAggiungi->click();
+            EXPECT_EQ(f.Tabella()->State(), dsInserimento) << "a fresh row follows";
+            f.ButtonAnnulla->click();
+        },
+        [](TEditDbGridForm& f) { f.reject(); },
+    };
+    for (const auto& Esci : Uscite)
+        for (const bool Nuova : {true, false}) {
+            RisponditoreTest().Azzera();
+            Apri(QStringLiteral("codici"), [&](TEditDbGridForm& f) {
+                if (Nuova)
+                    f.ButtonAggiungi->click();
+                else
+                    f.ButtonModifica->click();
+                EXPECT_EQ(f.Modello->rowCount(), Nuova ? 4 : 3);
+                Scrivi(f, 1, QStringLiteral("Senza codice"));
+                Scrivi(f, 0, QStringLiteral("   "));
+                Esci(f);
+                EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Campo [Codice] non assegnato")});
+                EXPECT_NE(f.Tabella()->State(), dsModifica);
+                EXPECT_EQ(f.Modello->rowCount(), 3);
+                EXPECT_EQ(f.TestoStato(0), QStringLiteral(" Totale elementi: 3"));
+            });
+            EXPECT_EQ(RigheTabella(QStringLiteral("codici"), QStringLiteral("key1")),
+                      (QStringList{QStringLiteral("A1|Primo|1,5"), QStringLiteral("B2|Secondo|2"),
+                                   QStringLiteral("C3|Terzo|")}));
+        }
+
+    // With its code the new row is written.
     Apri(QStringLiteral("codici"), [](TEditDbGridForm& f) {
         f.ButtonAggiungi->click();
-        EXPECT_EQ(f.Modello->rowCount(), 4);
-        Scrivi(f, 1, QStringLiteral("Senza codice"));
-        Scrivi(f, 0, QStringLiteral("   "));
-        f.ButtonSalva->click();
-        EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Campo [Codice] non assegnato")});
-        EXPECT_EQ(f.Tabella()->State(), dsInserimento) << "the row stays to be completed";
-        EXPECT_EQ(RigheTabella(QStringLiteral("codici"), QStringLiteral("key1")).size(), 3);
-        // Moving away is refused as well; the closing too.
-        f.ButtonPrimo->click();
-        f.reject();
-        EXPECT_EQ(f.Tabella()->State(), dsInserimento);
         Scrivi(f, 0, QStringLiteral("D4"));
+        Scrivi(f, 1, QStringLiteral("Quarto"));
         f.ButtonSalva->click();
         EXPECT_EQ(f.TestoStato(0), QStringLiteral(" Totale elementi: 4"));
     });
     EXPECT_EQ(RigheTabella(QStringLiteral("codici"), QStringLiteral("key1")).back(),
-              QStringLiteral("D4|Senza codice|0"));
+              QStringLiteral("D4|Quarto|0"));
 }
 
 TEST_P(TestEditDbGrid, LaChiusuraScriveLaRigaInModifica) {
