@@ -6,17 +6,14 @@
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibUtilsMessaggi.h"
-#include "platform/Risponditore.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QGroupBox>
-#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 int EsisteTesto(const QString& NomeTabella, const QString& Testo, TModoCercaTesto Modo) {
@@ -51,19 +48,12 @@ int EsisteTesto(const QString& NomeTabella, const QString& Testo, TModoCercaTest
 }
 
 TCercaTestoForm::TCercaTestoForm(QWidget* Parent)
-    : TFormAmministrazione(QStringLiteral("Cerca testo"), 2, Parent), RadioGroupLike(new QButtonGroup(this)),
-      EditTesto(new QLineEdit(this)), MemoResult(new QPlainTextEdit(this)) {
+    : TFormAmministrazione(QStringLiteral("Cerca testo"), 2, Parent), EditTesto(new QLineEdit(this)),
+      MemoResult(new QPlainTextEdit(this)) {
     QGroupBox* Ricerca = AggiungiGruppo(QStringLiteral("Ricerca"));
-    const QStringList Modi{QStringLiteral("Inizia per"), QStringLiteral("Finisce per"),
-                           QStringLiteral("Contiene")};
-    for (int i = 0; i < Modi.size(); ++i) {
-        auto* Voce = new QRadioButton(Modi[i], Ricerca);
-        RadioGroupLike->addButton(Voce, i);
-        Ricerca->layout()->addWidget(Voce);
-    }
-    RadioGroupLike->button(ctContiene)->setChecked(true);
-    Ricerca->layout()->addWidget(new QLabel(QStringLiteral("Testo"), Ricerca));
-    Ricerca->layout()->addWidget(EditTesto);
+    RadioGroupLike = AggiungiRadioGroup(
+        Ricerca, {QStringLiteral("Inizia per"), QStringLiteral("Finisce per"), QStringLiteral("Contiene")},
+        ctContiene, QStringLiteral("Testo"), EditTesto);
     ButtonCerca = AggiungiPulsante(Ricerca, QStringLiteral("Cerca"));
     ButtonPulisci = AggiungiPulsante(Ricerca, QStringLiteral("Pulisci"));
     MemoResult->setReadOnly(true);
@@ -132,10 +122,5 @@ void TCercaTestoForm::ButtonPulisciClick() {
 }
 
 void ApriCercaTestoForm() {
-    try {
-        TCercaTestoForm Form;
-        Risponditore().EseguiFinestra(Form);
-    } catch (...) {
-        SegnalaEccezione(QStringLiteral("ApriCercaTestoForm"));
-    }
+    ApriFormAmministrazione<TCercaTestoForm>(QStringLiteral("ApriCercaTestoForm"));
 }

@@ -1,9 +1,12 @@
 #include "database/amministrazione/LibFormAmministrazione.h"
 
+#include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -46,4 +49,18 @@ QPushButton* TFormAmministrazione::AggiungiPulsante(QGroupBox* Gruppo, const QSt
     Pulsante->setAutoDefault(false);
     Gruppo->layout()->addWidget(Pulsante);
     return Pulsante;
+}
+
+QButtonGroup* TFormAmministrazione::AggiungiRadioGroup(QGroupBox* Gruppo, const QStringList& Voci, int Scelta,
+                                                      const QString& CaptionTesto, QLineEdit* Testo) {
+    auto* Radio = new QButtonGroup(this);
+    for (int i = 0; i < Voci.size(); ++i) {
+        auto* Voce = new QRadioButton(Voci[i], Gruppo);
+        Radio->addButton(Voce, i);
+        Gruppo->layout()->addWidget(Voce);
+    }
+    Radio->button(Scelta)->setChecked(true);
+    Gruppo->layout()->addWidget(new QLabel(CaptionTesto, Gruppo));
+    Gruppo->layout()->addWidget(Testo);
+    return Radio;
 }

@@ -22,11 +22,9 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
-#include <QRadioButton>
 #include <QSet>
 #include <QTimer>
 #include <QToolButton>
@@ -68,15 +66,18 @@ const QString& NomeTabellaValido(const QString& NomeTabella) {
     return NomeTabella;
 }
 
-QString SceltaCartellaEsportazione(const QString& Titolo) {
-    const QString Cartella = Risponditore().SceltaCartella(Titolo, PrgConf.Dirs.Documenti).trimmed();
+QString SceltaFileEsportazione(const QString& NomeTabella, const QString& Estensione) {
+    const QString Cartella =
+        Risponditore()
+            .SceltaCartella(QStringLiteral("Selezione percorso di esportazione"), PrgConf.Dirs.Documenti)
+            .trimmed();
     if (Cartella.isEmpty())
         return {};
     if (!QFileInfo(Cartella).isDir()) {
         ViewMessaggio({QStringLiteral("Percorso non trovato"), Cartella}, {}, mtError);
         return {};
     }
-    return QDir(Cartella).absolutePath() + u'/';
+    return QDir(Cartella).absolutePath() + u'/' + NomeTabella + Estensione;
 }
 
 QString SceltaFileXML() {
@@ -154,21 +155,15 @@ QList<TInfoTabella> CaricaListaTabelle(TFiltroTabelle Filtro, const QString& Tes
 
 TListEditDBGridForm::TListEditDBGridForm(QWidget* Parent)
     : TFormAmministrazione(QStringLiteral("Manutenzione tabelle"), 3, Parent),
-      RadioGroupFiltro(new QButtonGroup(this)), EditTestoFiltro(new QLineEdit(this)),
+      EditTestoFiltro(new QLineEdit(this)),
       CheckBoxNumeroRecord(new QCheckBox(QStringLiteral("Numero record"), this)),
       CheckBoxSQLDebug(new QCheckBox(QStringLiteral("SQL Debug"), this)),
       TreeListTabelle(new QTreeWidget(this)) {
     QGroupBox* Filtro = AggiungiGruppo(QStringLiteral("Filtro tabelle"));
-    const QStringList Filtri{QStringLiteral("Tutte"), QStringLiteral("Programma corrente"),
-                             QStringLiteral("Anno applicazione")};
-    for (int i = 0; i < Filtri.size(); ++i) {
-        auto* Voce = new QRadioButton(Filtri[i], Filtro);
-        RadioGroupFiltro->addButton(Voce, i);
-        Filtro->layout()->addWidget(Voce);
-    }
-    RadioGroupFiltro->button(ftTutte)->setChecked(true);
-    Filtro->layout()->addWidget(new QLabel(QStringLiteral("Testo"), Filtro));
-    Filtro->layout()->addWidget(EditTestoFiltro);
+    RadioGroupFiltro = AggiungiRadioGroup(Filtro,
+                                          {QStringLiteral("Tutte"), QStringLiteral("Programma corrente"),
+                                           QStringLiteral("Anno applicazione")},
+                                          ftTutte, QStringLiteral("Testo"), EditTestoFiltro);
     Filtro->layout()->addWidget(CheckBoxNumeroRecord);
 
     auto Pulsante = [this](QGroupBox* Gruppo, const QString& Percorso, const QString& Caption,

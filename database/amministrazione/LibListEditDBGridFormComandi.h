@@ -14,9 +14,10 @@ class TVirtualTable;
 void MessaggioCompletato(const QString& Comando, const QStringList& Parametri = {});
 // The name, when it can be a table's; otherwise raises.
 const QString& NomeTabellaValido(const QString& NomeTabella);
-// The folder the user picks for an export (with a trailing "/"); empty when cancelled, and after
-// the error "Percorso non trovato" for a folder that does not exist.
-QString SceltaCartellaEsportazione(const QString& Titolo);
+// The file of the table's export, named after it with the extension, in the folder the user
+// picks; empty when cancelled, and after the error "Percorso non trovato" for a folder that does
+// not exist.
+QString SceltaFileEsportazione(const QString& NomeTabella, const QString& Estensione);
 // An existing XML or dBASE file the user picks in the legacy data folder; empty when cancelled.
 QString SceltaFileXML();
 QString SceltaFileDBF();

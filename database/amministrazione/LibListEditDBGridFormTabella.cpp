@@ -109,11 +109,9 @@ void VisualizzaStrutturaTabella(const QString& NomeTabella) {
 void EsportaTabellaInXML(const QString& NomeTabella) {
     try {
         NomeTabellaValido(NomeTabella);
-        const QString Cartella =
-            SceltaCartellaEsportazione(QStringLiteral("Selezione percorso di esportazione"));
-        if (Cartella.isEmpty())
+        const QString File = SceltaFileEsportazione(NomeTabella, QStringLiteral(".xml"));
+        if (File.isEmpty())
             return;
-        const QString File = Cartella + NomeTabella + QStringLiteral(".xml");
         const int Modo =
             ViewQueryMessaggio(QStringLiteral("Seleziona la modalità di esportazione"), {}, mtConfirmation,
                                {mbYes, mbNo, mbCancel}, mbYes,
@@ -280,11 +278,9 @@ bool CreaTabellaDaXML() {
 void EsportaStrutturaTabellaInXML(const QString& NomeTabella) {
     try {
         NomeTabellaValido(NomeTabella);
-        const QString Cartella =
-            SceltaCartellaEsportazione(QStringLiteral("Selezione percorso di esportazione"));
-        if (Cartella.isEmpty())
+        const QString File = SceltaFileEsportazione(NomeTabella, QStringLiteral(".xml"));
+        if (File.isEmpty())
             return;
-        const QString File = Cartella + NomeTabella + QStringLiteral(".xml");
         TAttesaComando Attesa(QStringLiteral("Esportazione struttura tabella in formato xml in corso..."));
         Attesa.Riga(2, QStringLiteral("Nome tabella: ") + NomeTabella);
         Attesa.Riga(3, QStringLiteral("Destinazione: ") + File);
@@ -332,11 +328,9 @@ void EsportaStrutturaTabellaInExcel(const QString& NomeTabella, bool ConDati) {
         for (const QLatin1String Chiave : {CampoKey2, CampoKey1})
             if (TUniDB::EsisteCampo(Campi, {Chiave}) && !Nomi.contains(Chiave, Qt::CaseInsensitive))
                 Nomi.prepend(Chiave);
-        const QString Cartella =
-            SceltaCartellaEsportazione(QStringLiteral("Selezione percorso di esportazione"));
-        if (Cartella.isEmpty())
+        const QString File = SceltaFileEsportazione(NomeTabella, QStringLiteral(".xlsx"));
+        if (File.isEmpty())
             return;
-        const QString File = Cartella + NomeTabella + QStringLiteral(".xlsx");
         if (EsportaStrutturaTabella(NomeTabella, File, ConDati, Nomi) &&
             ViewQueryMessaggioStr(QStringLiteral("Aprire il file: ") + File + u'?', {}, mtConfirmation,
                                   {mbYes, mbNo}, mbYes) == mrYes)

@@ -5,36 +5,48 @@
 
 namespace {
 
-bool InModifica(const TDataSet* DataSet) {
-    return DataSet->State() == dsModifica || DataSet->State() == dsInserimento;
-}
-
 QVariant Testo(const QVariant& Valore, int Ruolo) {
     return Ruolo == Qt::DisplayRole || Ruolo == Qt::EditRole ? QVariant(TestoValore(Valore)) : QVariant();
 }
 
-// A value typed into the record being edited; one that does not fit its field is reported and
-// leaves the field as it was.
-bool ScriviCampo(TDataSet* DataSet, int Campo, const QVariant& Valore) {
-    try {
-        DataSet->Fields(Campo)->SetAsString(Valore.toString());
-        return true;
-    } catch (...) {
-        SegnalaEccezioneParametri(QStringLiteral("AppException"),
-                                  {QStringLiteral("Campo: ") + DataSet->Fields(Campo)->FieldName()});
-        return false;
-    }
-}
-
 } // namespace
 
-TModelloTabella::TModelloTabella(TDataSet* DataSet, QStringList Etichette, QObject* Parent)
+TModelloCampi::TModelloCampi(TDataSet* DataSet, QStringList Etichette, QObject* Parent)
     : QAbstractTableModel(Parent), FDataSet(DataSet), FEtichette(std::move(Etichette)) {}
 
-void TModelloTabella::Ricarica() {
+void TModelloCampi::Ricarica() {
     beginResetModel();
     endResetModel();
 }
+
+bool TModelloCampi::DataSetInModifica() const {
+    return FDataSet->State() == dsModifica || FDataSet->State() == dsInserimento;
+}
+
+Qt::ItemFlags TModelloCampi::flags(const QModelIndex& Indice) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(Indice);
+    if (Indice.isValid() && InModifica(Indice))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool TModelloCampi::setData(const QModelIndex& Indice, const QVariant& Valore, int Ruolo) {
+    if (Ruolo != Qt::EditRole || !(flags(Indice) & Qt::ItemIsEditable))
+        return false;
+    const int n = Campo(Indice);
+    try {
+        FDataSet->Fields(n)->SetAsString(Valore.toString());
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("AppException"),
+                                  {QStringLiteral("Campo: ") + FDataSet->Fields(n)->FieldName()});
+        return false;
+    }
+    Q_EMIT dataChanged(Indice, Indice);
+    return true;
+}
+
+TModelloTabella::TModelloTabella(TDataSet* DataSet, QStringList Etichette, QObject* Parent)
+    : TModelloCampi(DataSet, std::move(Etichette), Parent) {}
 
 void TModelloTabella::RecordCambiato() {
     const int Riga = RigaCorrente();
@@ -46,6 +58,10 @@ int TModelloTabella::RigaCorrente() const {
     if (FDataSet->State() == dsInserimento)
         return FDataSet->RecordCount();
     return FDataSet->RecNo() - 1;
+}
+
+bool TModelloTabella::InModifica(const QModelIndex& Indice) const {
+    return DataSetInModifica() && Indice.row() == RigaCorrente();
 }
 
 int TModelloTabella::rowCount(const QModelIndex& Parent) const {
@@ -61,7 +77,7 @@ int TModelloTabella::columnCount(const QModelIndex& Parent) const {
 QVariant TModelloTabella::data(const QModelIndex& Indice, int Ruolo) const {
     if (!Indice.isValid())
         return {};
-    if (InModifica(FDataSet) && Indice.row() == RigaCorrente())
+    if (InModifica(Indice))
         return Testo(FDataSet->ValoreCorrente(Indice.column()), Ruolo);
     return Testo(FDataSet->ValoreRiga(Indice.row() + 1, Indice.column()), Ruolo);
 }
@@ -72,28 +88,8 @@ QVariant TModelloTabella::headerData(int Sezione, Qt::Orientation Orientamento, 
     return FEtichette.value(Sezione);
 }
 
-Qt::ItemFlags TModelloTabella::flags(const QModelIndex& Indice) const {
-    Qt::ItemFlags f = QAbstractTableModel::flags(Indice);
-    if (Indice.isValid() && InModifica(FDataSet) && Indice.row() == RigaCorrente())
-        f |= Qt::ItemIsEditable;
-    return f;
-}
-
-bool TModelloTabella::setData(const QModelIndex& Indice, const QVariant& Valore, int Ruolo) {
-    if (Ruolo != Qt::EditRole || !(flags(Indice) & Qt::ItemIsEditable) ||
-        !ScriviCampo(FDataSet, Indice.column(), Valore))
-        return false;
-    Q_EMIT dataChanged(Indice, Indice);
-    return true;
-}
-
 TModelloRecord::TModelloRecord(TDataSet* DataSet, QStringList Etichette, QObject* Parent)
-    : QAbstractTableModel(Parent), FDataSet(DataSet), FEtichette(std::move(Etichette)) {}
-
-void TModelloRecord::Ricarica() {
-    beginResetModel();
-    endResetModel();
-}
+    : TModelloCampi(DataSet, std::move(Etichette), Parent) {}
 
 int TModelloRecord::rowCount(const QModelIndex& Parent) const {
     return Parent.isValid() ? 0 : FDataSet->FieldCount();
@@ -111,19 +107,4 @@ QVariant TModelloRecord::headerData(int Sezione, Qt::Orientation Orientamento, i
     if (Ruolo != Qt::DisplayRole)
         return QAbstractTableModel::headerData(Sezione, Orientamento, Ruolo);
     return Orientamento == Qt::Vertical ? FEtichette.value(Sezione) : QStringLiteral("Valore");
-}
-
-Qt::ItemFlags TModelloRecord::flags(const QModelIndex& Indice) const {
-    Qt::ItemFlags f = QAbstractTableModel::flags(Indice);
-    if (Indice.isValid() && InModifica(FDataSet))
-        f |= Qt::ItemIsEditable;
-    return f;
-}
-
-bool TModelloRecord::setData(const QModelIndex& Indice, const QVariant& Valore, int Ruolo) {
-    if (Ruolo != Qt::EditRole || !(flags(Indice) & Qt::ItemIsEditable) ||
-        !ScriviCampo(FDataSet, Indice.row(), Valore))
-        return false;
-    Q_EMIT dataChanged(Indice, Indice);
-    return true;
 }

@@ -3,7 +3,6 @@
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
-#include "platform/Risponditore.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -76,10 +75,5 @@ void TServerInfoForm::dxBarManager1ClickItem(QPushButton* Pulsante) {
 }
 
 void ApriServerInfoForm() {
-    try {
-        TServerInfoForm Form;
-        Risponditore().EseguiFinestra(Form);
-    } catch (...) {
-        SegnalaEccezione(QStringLiteral("ApriServerInfoForm"));
-    }
+    ApriFormAmministrazione<TServerInfoForm>(QStringLiteral("ApriServerInfoForm"));
 }

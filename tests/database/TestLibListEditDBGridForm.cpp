@@ -51,17 +51,6 @@ QStringList NomiLista(const QTreeWidget* Lista) {
     return r;
 }
 
-void Scrivi(const QString& NomeFile, const QByteArray& Dati) {
-    QFile f(NomeFile);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(Dati);
-}
-
-QByteArray Leggi(const QString& NomeFile) {
-    QFile f(NomeFile);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // The column letters of a workbook's cell (1 = "A").
 QString LettereColonna(int Colonna) {
     QString r;
@@ -364,8 +353,8 @@ struct TCartella {
 TCartella LeggiCartella(const QString& NomeFile, const QString& Estratta) {
     QString Errore;
     EXPECT_TRUE(EstraiZip(NomeFile, Estratta, Errore)) << Errore.toStdString();
-    return {Leggi(Estratta + QStringLiteral("/xl/worksheets/sheet1.xml")),
-            Leggi(Estratta + QStringLiteral("/xl/sharedStrings.xml"))};
+    return {LeggiFileTest(Estratta + QStringLiteral("/xl/worksheets/sheet1.xml")),
+            LeggiFileTest(Estratta + QStringLiteral("/xl/sharedStrings.xml"))};
 }
 
 TEST_P(TestManutenzioneTabelle, LaCartellaDiLavoroIntestaAlPiu254Colonne) {
@@ -380,7 +369,7 @@ TEST_P(TestManutenzioneTabelle, LaCartellaDiLavoroIntestaAlPiu254Colonne) {
                           QStringLiteral(") values (") +
                           QStringList(300, QStringLiteral("\"v\"")).join(u',') + u')'));
     const QString File = Percorso(QStringLiteral("larga.xlsx"));
-    Scrivi(File, "vecchio");
+    ScriviFileTest(File, "vecchio");
     ASSERT_TRUE(EsportaStrutturaTabella(QStringLiteral("larga"), File, true, Nomi));
     const TCartella c = LeggiCartella(File, Percorso(QStringLiteral("estratta")));
     const auto Cella = [](int Colonna, int Riga) -> QByteArray {
@@ -449,7 +438,7 @@ TEST_P(TestManutenzioneTabelle, TabellaDaUnFileResEElencoDelleDefinizioni) {
 }
 
 TEST_P(TestManutenzioneTabelle, ImportaDBFAccodaLeRigheSpuntate) {
-    Scrivi(PrgConf.OldDirs.Dati + QStringLiteral("CODICI.DBF"),
+    ScriviFileTest(PrgConf.OldDirs.Dati + QStringLiteral("CODICI.DBF"),
            CreaDbf(0x03, 0, {{"KEY1", 'C', 20, 0}, {"DESCRIZIONE", 'C', 30, 0}},
                    {{false, {"E", "nuova E"}},
                     {false, {"ABCDEFGHIJKLMNO", "troppo lunga"}},

@@ -30,8 +30,9 @@ TEST_P(TestServerInfo, OgniArgomentoRispondeDalMotore) {
         for (const auto& Riga : r->Righe)
             EXPECT_EQ(Riga.size(), r->Colonne.size()) << i;
         // A login without the right to see the server's own processes may see no service.
-        if (i != isServizi)
+        if (i != isServizi) {
             EXPECT_FALSE(r->Righe.isEmpty()) << i;
+        }
     }
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
 
