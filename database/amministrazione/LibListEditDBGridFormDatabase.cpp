@@ -90,14 +90,15 @@ void VerificaVincoliDatabase() {
     MessaggioCompletato(QStringLiteral("Verifica vincoli"));
 }
 
+// These two report their own failures: only a success is completed.
 void VerificaIndiciDatabase() {
-    VerificaIndici();
-    MessaggioCompletato(QStringLiteral("Verifica indici"));
+    if (VerificaIndici())
+        MessaggioCompletato(QStringLiteral("Verifica indici"));
 }
 
 void RebuildIndiciDatabase() {
-    RebuildIndici();
-    MessaggioCompletato(QStringLiteral("Rebuild indici"));
+    if (RebuildIndici())
+        MessaggioCompletato(QStringLiteral("Rebuild indici"));
 }
 
 void CompattaDatabaseCorrente() {

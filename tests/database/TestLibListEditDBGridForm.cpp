@@ -7,6 +7,7 @@
 #include "database/backup/LibXMLTabelle.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDBValori.h"
+#include "framework/LibDesktop.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibInternet.h"
 #include "framework/LibLoginForm.h"
@@ -18,6 +19,7 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -208,6 +210,105 @@ TEST_P(TestManutenzioneTabelle, SvuotaEEliminaChiedonoPrima) {
     EXPECT_TRUE(TestiDialoghi().back().contains(QStringLiteral("Comando: Elimina tabella")));
 }
 
+TEST_P(TestManutenzioneTabelle, IComandiDellaFinestraLavoranoSullaTabellaSelezionata) {
+    QStringList Visti;
+    ServiziAmministrazione().ViewDBGridFormBySQL = [&](const QString& SQL, const QString& Caption,
+                                                       const QString&, QString&) {
+        Visti << SQL + QStringLiteral(" | ") + Caption;
+        return false;
+    };
+    TListEditDBGridForm f;
+    f.CheckBoxNumeroRecord->setChecked(true);
+    f.EditTestoFiltro->setText(QStringLiteral("codici"));
+    f.BuildModificaTabelle();
+    ASSERT_EQ(f.TabellaSelezionata(), QStringLiteral("codici"));
+    f.Comando(QStringLiteral("Tabella/Visualizza"))->trigger();
+    Q_EMIT f.TreeListTabelle->itemDoubleClicked(f.TreeListTabelle->topLevelItem(0), 0);
+    EXPECT_EQ(Visti, QStringList(2, QStringLiteral("select * from codici | codici")));
+
+    // "Modifica" opens the maintenance grid under the table's name; the row then shows the new count.
+    RisponditoreTest().AccodaFinestra([](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("codici"));
+        EseguiSQL(QStringLiteral("delete from codici where key1 = \"A\""));
+        return int(QDialog::Rejected);
+    });
+    f.Comando(QStringLiteral("Tabella/Modifica"))->trigger();
+    EXPECT_EQ(RisponditoreTest().FinestreMostrate(), QStringList{QStringLiteral("codici")});
+    EXPECT_EQ(f.TreeListTabelle->topLevelItem(0)->text(3), QStringLiteral("1"));
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << Righe(TestiDialoghi()).toStdString();
+}
+
+TEST_P(TestManutenzioneTabelle, ComandiDegliIndiciEDelDatabaseConIlMessaggioDiFine) {
+    const struct {
+        std::function<void()> Comando;
+        QStringList Righe;
+    } Casi[] = {
+        {[] { RicreaIndiceTabella(QStringLiteral("codici")); },
+         {QStringLiteral("Comando: Ricrea indice"), QStringLiteral("Nome tabella: codici")}},
+        {[] { RebuildIndiceTabella(QStringLiteral("codici")); },
+         {QStringLiteral("Comando: Rebuild indice"), QStringLiteral("Nome tabella: codici")}},
+        {VerificaVincoliDatabase, {QStringLiteral("Comando: Verifica vincoli")}},
+        {VerificaIndiciDatabase, {QStringLiteral("Comando: Verifica indici")}},
+        {RebuildIndiciDatabase, {QStringLiteral("Comando: Rebuild indici")}},
+    };
+    for (const auto& c : Casi) {
+        RisponditoreTest().Azzera();
+        c.Comando();
+        EXPECT_EQ(TestiDialoghi(),
+                  QStringList{Righe(QStringList{QStringLiteral("Operazione completata"), QString()} + c.Righe)});
+    }
+    EXPECT_TRUE(EsisteIndice(QStringLiteral("codici")));
+
+    // Compaction asks first; "No" does nothing, "Si" says the sizes before and after.
+    const QString Database = GetNomeDatabase();
+    RisponditoreTest().Azzera();
+    RisponditoreTest().AccodaRisultato(Secondo);
+    CompattaDatabaseCorrente();
+    ASSERT_EQ(TestiDialoghi().size(), 1);
+    EXPECT_TRUE(TestiDialoghi()[0].startsWith(
+        QStringLiteral("Attenzione: Procedere con la compressione del database ") + Database +
+        QStringLiteral("?\r\n\r\nDimensioni attuali: ")));
+    RisponditoreTest().AccodaRisultato(Primo);
+    CompattaDatabaseCorrente();
+    const QStringList Fine = TestiDialoghi().back().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(Fine.size(), 7) << TestiDialoghi().back().toStdString();
+    EXPECT_EQ(Fine.mid(0, 5), (QStringList{QStringLiteral("Operazione completata"), QString(),
+                                           QStringLiteral("Comando: Compressione del database"),
+                                           QStringLiteral("Nome database: ") + Database, QString()}));
+    EXPECT_TRUE(Fine[5].startsWith(QStringLiteral("Dimensioni prima della compressione: ")));
+    EXPECT_TRUE(Fine[6].endsWith(QStringLiteral(" MB")));
+    EXPECT_EQ(RigheTabella(QStringLiteral("codici"), QStringLiteral("key1")).size(), 2);
+}
+
+TEST_P(TestManutenzioneTabelle, EseguiQueryMostraLaLetturaERifiutaIlResto) {
+    QList<int> Mostrate;
+    ServiziAmministrazione().ViewDBGridForm = [&](TDataSet* DataSet, const QString&) {
+        Mostrate << DataSet->RecordCount();
+    };
+    const auto Digita = [](const QString& Testo, int Pulsante) {
+        RisponditoreTest().AccodaFinestra([Testo, Pulsante](QDialog& d) {
+            static_cast<TInputMessaggioForm&>(d).EditInput->setCurrentText(Testo);
+            return Pulsante;
+        });
+    };
+    Digita(QStringLiteral("  select * from codici where descrizione like \"%a%\"  "), mrOk);
+    EseguiQueryUtente();
+    EXPECT_EQ(Mostrate, QList<int>{2});
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << Righe(TestiDialoghi()).toStdString();
+    // Cancelled or blank: nothing runs.
+    Digita(QStringLiteral("select * from codici"), mrCancel);
+    EseguiQueryUtente();
+    Digita(QStringLiteral("   "), mrOk);
+    EseguiQueryUtente();
+    EXPECT_EQ(Mostrate.size(), 1);
+    // A second statement behind the first never reaches the server.
+    Digita(QStringLiteral("select * from codici; drop table codici"), mrOk);
+    EseguiQueryUtente();
+    EXPECT_EQ(Mostrate.size(), 1);
+    EXPECT_FALSE(RisponditoreTest().Dialoghi().empty());
+    EXPECT_TRUE(UniDB->EsisteTabella(QStringLiteral("codici"), false));
+}
+
 TEST_P(TestManutenzioneTabelle, StrutturaDellaTabella) {
     Crea(QStringLiteral("tipi"), {{QStringLiteral("key1"), tcText, 16},
                                   {QStringLiteral("importo"), tcFloat, 0},
@@ -305,6 +406,21 @@ TEST_P(TestManutenzioneTabelle, EsportaInXMLTuttiOSoloISelezionati) {
         ASSERT_EQ(Letta->RecordCount(), 1);
         EXPECT_EQ(Letta->FieldByName(QStringLiteral("descrizione"))->AsString(), QStringLiteral("vecchia B"));
         EXPECT_EQ(Letta->FindField(QStringLiteral("camposelezione")), nullptr);
+    }
+
+    // The structure alone: the columns without a row.
+    RisponditoreTest().AccodaFile(Cartella);
+    EsportaStrutturaTabellaInXML(QStringLiteral("codici"));
+    EXPECT_EQ(TestiDialoghi().back(),
+              Righe({QStringLiteral("Operazione completata"), QString(),
+                     QStringLiteral("Comando: Esportazione struttura tabella in formato XML"),
+                     QStringLiteral("Nome tabella: codici"), QStringLiteral("Destinazione: ") + File}));
+    {
+        const TTabellaVirtualeAperta Letta(XMLToTabellaVirtuale(File));
+        ASSERT_TRUE(Letta);
+        EXPECT_EQ(Letta->RecordCount(), 0);
+        ASSERT_EQ(Letta->FieldCount(), 2);
+        EXPECT_EQ(Letta->Fields(1)->FieldName(), QStringLiteral("descrizione"));
     }
 
     RisponditoreTest().Azzera();
