@@ -259,6 +259,15 @@ TEST_P(TestManutenzioneTabelle, ComandiDegliIndiciEDelDatabaseConIlMessaggioDiFi
     }
     EXPECT_TRUE(EsisteIndice(QStringLiteral("codici")));
 
+    // Without a session to work on, no index command claims to have been completed.
+    RisponditoreTest().Azzera();
+    TUniDB* Sessione = std::exchange(UniDB, nullptr);
+    VerificaIndiciDatabase();
+    RebuildIndiciDatabase();
+    UniDB = Sessione;
+    for (const QString& t : TestiDialoghi())
+        EXPECT_FALSE(t.startsWith(QStringLiteral("Operazione completata"))) << t.toStdString();
+
     // Compaction asks first; "No" does nothing, "Si" says the sizes before and after.
     const QString Database = GetNomeDatabase();
     RisponditoreTest().Azzera();
