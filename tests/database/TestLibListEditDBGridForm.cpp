@@ -20,6 +20,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -163,6 +164,62 @@ TEST_P(TestManutenzioneTabelle, LaFinestraRicaricaAlCambioDelFiltro) {
     EXPECT_TRUE(UniDB->SQLDebug());
     f.CheckBoxSQLDebug->click();
     EXPECT_FALSE(UniDB->SQLDebug());
+}
+
+TEST_P(TestManutenzioneTabelle, OgniVoceDelMenuHaIlSuoComando) {
+    const QStringList Voci{
+        QStringLiteral("Tabella/Aggiorna"), QStringLiteral("Tabella/Visualizza"), QStringLiteral("Tabella/Modifica"),
+        QStringLiteral("Backup/Esegui"), QStringLiteral("Varie/Tabella DBF/Visualizza"),
+        QStringLiteral("Varie/Tabella DBF/Importa"), QStringLiteral("Varie/Elementi/Controllo"),
+        QStringLiteral("Varie/Elementi/Elimina"), QStringLiteral("Varie/Codice fiscale/Elimina"),
+        QStringLiteral("Varie/Codice fiscale/Rinomina"), QStringLiteral("Varie/Codice fiscale/Duplica")};
+    const QStringList AltroTabella{QStringLiteral("Esporta in XML"),
+                                   QStringLiteral("Importa da XML"),
+                                   QStringLiteral("Crea nuova tabella da XML"),
+                                   QStringLiteral("Visualizza struttura tabella"),
+                                   QStringLiteral("Esporta struttura tabella in excel"),
+                                   QStringLiteral("Esporta struttura tabella in xml"),
+                                   QStringLiteral("Esporta struttura tabella in excel con dati"),
+                                   QStringLiteral("Svuota"),
+                                   QStringLiteral("Elimina")};
+    const QStringList AltroVarie{QStringLiteral("Cerca testo"),
+                                 QStringLiteral("History Backup"),
+                                 QStringLiteral("History Restore"),
+                                 QStringLiteral("Verifica vincoli"),
+                                 QStringLiteral("Verifica indici"),
+                                 QStringLiteral("Ricrea indice"),
+                                 QStringLiteral("Rebuild indice"),
+                                 QStringLiteral("Rebuild indici"),
+                                 QStringLiteral("Log errori"),
+                                 QStringLiteral("Porting da XLS"),
+                                 QStringLiteral("Crea tabella da file res"),
+                                 QStringLiteral("Backup database In XML"),
+                                 QStringLiteral("Restore database da XML"),
+                                 QStringLiteral("Importa database da XML"),
+                                 QStringLiteral("Compatta database"),
+                                 QStringLiteral("Esegui query"),
+                                 QStringLiteral("SQL Server Info"),
+                                 QStringLiteral("Aggiorna da Importa Dati"),
+                                 QStringLiteral("Elenco res utilizzate dall'applicazione")};
+    TListEditDBGridForm f;
+    for (const QString& v : Voci)
+        EXPECT_NE(f.Comando(v), nullptr) << v.toStdString();
+    for (const QString& v : AltroTabella)
+        EXPECT_NE(f.Comando(QStringLiteral("Tabella/Altro/") + v), nullptr) << v.toStdString();
+    for (const QString& v : AltroVarie)
+        EXPECT_NE(f.Comando(QStringLiteral("Varie/Altro/") + v), nullptr) << v.toStdString();
+    QStringList Gruppi;
+    for (const QGroupBox* g : f.findChildren<QGroupBox*>())
+        Gruppi << g->title();
+    for (const char* g : {"Filtro tabelle", "Tabella", "Backup", "Varie", "Tabelle disponibili"})
+        EXPECT_TRUE(Gruppi.contains(QString::fromUtf8(g))) << g;
+
+    // Shown, it hides the count and loads the list by itself.
+    f.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f.TreeListTabelle->isColumnHidden(3));
+    EXPECT_TRUE(NomiLista(f.TreeListTabelle).contains(QStringLiteral("codici")));
+    EXPECT_TRUE(f.TestoStato(0).startsWith(QStringLiteral("Totale tabelle: ")));
 }
 
 TEST_P(TestManutenzioneTabelle, SenzaUnaTabellaSelezionataLoDice) {
@@ -589,6 +646,15 @@ TEST_P(TestManutenzioneTabelle, ImportaDBFAccodaLeRigheSpuntate) {
     EXPECT_EQ(RigheTabella(QStringLiteral("codici"), QStringLiteral("key1")),
               (QStringList{QStringLiteral("A|vecchia A"), QStringLiteral("B|vecchia B"),
                            QStringLiteral("E|nuova E")}));
+
+    // "Visualizza" browses the file under its path.
+    QStringList Visti;
+    ServiziAmministrazione().ViewDBGridForm = [&](TDataSet* DataSet, const QString& Caption) {
+        Visti << Caption + QStringLiteral(" ") + QString::number(DataSet->RecordCount());
+    };
+    RisponditoreTest().AccodaFile(PrgConf.OldDirs.Dati + QStringLiteral("CODICI.DBF"));
+    VisualizzaDBF();
+    EXPECT_EQ(Visti, QStringList{PrgConf.OldDirs.Dati + QStringLiteral("CODICI.DBF 3")});
 }
 
 TEST_P(TestManutenzioneTabelle, SiApreSoloSuUnaPostazioneDiSviluppoODopoLoSblocco) {

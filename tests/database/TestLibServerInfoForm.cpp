@@ -73,6 +73,14 @@ TEST_P(TestServerInfo, DataOraMostraUnaColonnaDataoraserver) {
     EXPECT_EQ(Form.TestoStato(0), QStringLiteral("Totale elementi: 1"));
     EXPECT_EQ(Form.LabelHeader->text(), QStringLiteral(" Data ora"));
 
+    // No answer (no session): the list stays as it was.
+    TUniDB* Sessione = std::exchange(UniDB, nullptr);
+    Form.Pulsanti[isSessioni]->click();
+    UniDB = Sessione;
+    ASSERT_EQ(Form.TreeListInfo->columnCount(), 1);
+    EXPECT_EQ(Form.TreeListInfo->horizontalHeaderItem(0)->text(), QStringLiteral("dataoraserver"));
+    EXPECT_EQ(Form.TestoStato(0), QStringLiteral("Totale elementi: 1"));
+
     // Another button: it alone stays down, and the list is built again from its answer.
     Form.Pulsanti[isVersione]->click();
     for (int i = 0; i < Form.Pulsanti.size(); ++i)
