@@ -233,8 +233,9 @@ QVariant ValoreColonna(const TDialettoDB& Dialetto, sqlite3_stmt* s, int c, cons
         if (d.isValid())
             return d;
     }
-    const auto Testo = static_cast<const char16_t*>(sqlite3_column_text16(s, c));
-    QString t = QString::fromUtf16(Testo, sqlite3_column_bytes16(s, c) / 2);
+    // Straight from the engine's UTF-8, without its own UTF-16 copy.
+    const auto Testo = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
+    QString t = QString::fromUtf8(Testo, sqlite3_column_bytes(s, c));
     if (Def.Tipo == tdStringa || Def.Tipo == tdMemo || Def.Tipo == tdSconosciuto)
         return t;
     return Dialetto.ValoreLetto(t, Def);

@@ -136,6 +136,8 @@ public:
     // The value as the column type gives it: QString, qlonglong, double (decimals too), QDate,
     // QDateTime, bool, QByteArray; a null QVariant for null.
     QVariant Value() const;
+    // The same value in place, valid until the dataset moves or changes.
+    const QVariant& Valore() const;
     bool IsNull() const;
     // Text as the program shows it: dates "dd/mm/yyyy", decimals with ",", null as "".
     QString AsString() const;
@@ -246,8 +248,8 @@ public:
     // The table that Post and Delete write to (empty: the dataset cannot be written).
     virtual QString NomeTabellaAggiornamento() const = 0;
 
-    // Internal: the value of column Indice in the current (or edited) record.
-    QVariant ValoreCorrente(int Indice) const;
+    // Internal: the value of column Indice in the current (or edited) record, in place.
+    const QVariant& ValoreCorrente(int Indice) const;
     void ImpostaValoreCorrente(int Indice, const QVariant& Valore);
 
 protected:
