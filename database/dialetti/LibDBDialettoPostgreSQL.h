@@ -68,6 +68,9 @@ protected:
 private:
     QString DominioTesto(QSqlDatabase& Db, int Lunghezza) const;
     void TipoDaColonna(QSqlDatabase& Db, uint Tabella, int Colonna, TDefCampo& d) const;
+    TDefCampo DefinizioneColonna(QSqlDatabase& Db, const QString& Nome, int Oid, int Lunghezza, int Precisione,
+                                 bool Testo, uint Tabella, int Colonna) const;
+    TUniConnection::TRisultato Righe(QSqlDatabase& Db, const struct pg_result* Risultato) const;
 
     // The type names of the text columns of tables, read once per connection.
     mutable QHash<QPair<uint, int>, QString> FTipiColonne;
