@@ -537,13 +537,13 @@ TUniConnection::TRisultato TDialettoPostgreSQL::Righe(QSqlDatabase& Db, const PG
 void TDialettoPostgreSQL::DimenticaIstruzioni() {
     FIstruzioni.clear();
     FOrdine.clear();
+    FDaEliminare.clear();
     FConnessione = nullptr;
 }
 
-// Statements go through libpq's pipeline: the savepoint's release and setting, and the statement
-// reach the server in one exchange. A write is prepared the first time its text is seen, in the
-// same exchange; a read is prepared with each run, so that a table of a new shape never meets a
-// plan made for the old one.
+// Statements go through libpq's pipeline: the savepoint's release and setting, the statement's
+// preparation the first time its text is seen, and its execution reach the server in one
+// exchange.
 bool TDialettoPostgreSQL::EseguiDiretto(QSqlDatabase& Db, const TTestoSQL& Testo, bool Lettura,
                                         TSavepoint Savepoint, bool ConId, TEsitoDiretto& Esito) {
     PGconn* c = Handle(Db);
@@ -562,99 +562,109 @@ bool TDialettoPostgreSQL::EseguiDiretto(QSqlDatabase& Db, const TTestoSQL& Testo
         DimenticaIstruzioni();
         FConnessione = c;
     }
-    const auto Trovata = Lettura ? FIstruzioni.constEnd() : FIstruzioni.constFind(Testo.Testo);
-    const bool DaPreparare = !Lettura && Trovata == FIstruzioni.constEnd();
-    const QByteArray Nome =
-        Lettura ? QByteArray() : DaPreparare ? "zov_" + QByteArray::number(++FNumeroIstruzioni) : *Trovata;
-    QByteArray DaEliminare;
-    if (DaPreparare && FOrdine.size() >= 64)
-        DaEliminare = "deallocate " + FIstruzioni.take(FOrdine.takeFirst());
-    if (!PQenterPipelineMode(c))
-        return false;
+    for (bool Ripetuta = false;; Ripetuta = true) {
+        const auto Trovata = FIstruzioni.constFind(Testo.Testo);
+        const bool DaPreparare = Trovata == FIstruzioni.constEnd();
+        const QByteArray Nome = DaPreparare ? "zov_" + QByteArray::number(++FNumeroIstruzioni) : *Trovata;
+        if (DaPreparare && FOrdine.size() >= 64)
+            FDaEliminare << FIstruzioni.take(FOrdine.takeFirst());
+        if (!PQenterPipelineMode(c))
+            return false;
 
-    // What is sent, in order; the first failure is the one reported, the rest the server skips.
-    enum TParte { Comando, Preparazione, Esecuzione };
-    std::vector<TParte> Parti;
-    bool Inviato = true;
-    auto InviaComando = [&](const char* Sql) {
-        Inviato = Inviato && PQsendQueryParams(c, Sql, 0, nullptr, nullptr, nullptr, nullptr, 0);
-        Parti.push_back(TParte::Comando);
-    };
-    if (Savepoint == spSposta)
-        InviaComando("release savepoint zov_istruzione");
-    if (Savepoint != spNessuno)
-        InviaComando("savepoint zov_istruzione");
-    if (!DaEliminare.isEmpty())
-        InviaComando(DaEliminare.constData());
-    if (DaPreparare) {
-        Inviato = Inviato && PQsendPrepare(c, Nome.constData(), TestoConSegnaposto(Testo.Testo).constData(), 0, nullptr);
-        Parti.push_back(Preparazione);
-    }
-    if (Lettura)
-        Inviato = Inviato && PQsendQueryParams(c, TestoConSegnaposto(Testo.Testo).constData(), n, nullptr,
-                                               Puntatori.data(), nullptr, nullptr, 0);
-    else
-        Inviato = Inviato && PQsendQueryPrepared(c, Nome.constData(), n, Puntatori.data(), nullptr, nullptr, 0);
-    Parti.push_back(Esecuzione);
-    Inviato = Inviato && PQpipelineSync(c);
-
-    QString Errore, Codice;
-    PGresult* Letto = nullptr; // the rows of a read, turned into values once out of the pipeline
-    struct TLibera {
-        PGresult*& r;
-        ~TLibera() { PQclear(r); }
-    } LiberaLetto{Letto};
-    auto Fallita = [&](PGresult* r) {
-        if (!Errore.isEmpty())
-            return;
-        Errore = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
-        if (r)
-            Codice = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
-        if (Errore.isEmpty())
-            Errore = QStringLiteral("Errore del server");
-    };
-    if (Inviato) {
-        for (TParte Parte : Parti) {
-            PGresult* r = PQgetResult(c);
-            const ExecStatusType Stato = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
-            if (Stato == PGRES_FATAL_ERROR) {
-                Fallita(r);
-            } else if (Stato != PGRES_PIPELINE_ABORTED) {
-                if (Parte == Preparazione) {
-                    FIstruzioni.insert(Testo.Testo, Nome);
-                    FOrdine.push_back(Testo.Testo);
-                } else if (Parte == Esecuzione && Lettura) {
-                    Letto = r;
-                } else if (Parte == Esecuzione) {
-                    Esito.Righe = QByteArray(PQcmdTuples(r)).toInt();
-                    if (ConId)
-                        Esito.IdInserito = PQntuples(r) > 0 ? QVariant(QString::fromUtf8(PQgetvalue(r, 0, 0)))
-                                                            : QVariant();
-                }
-            }
-            const bool Altri = r != nullptr;
-            if (r != Letto)
-                PQclear(r);
-            // Each part's results end with an empty one.
-            while (Altri && (r = PQgetResult(c)) != nullptr)
-                PQclear(r);
+        // What is sent, in order; the first failure is the one reported, the rest the server skips.
+        enum TParte { Comando, Preparazione, Esecuzione };
+        std::vector<TParte> Parti;
+        bool Inviato = true;
+        auto InviaComando = [&](const QByteArray& Sql) {
+            Inviato = Inviato && PQsendQueryParams(c, Sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+            Parti.push_back(TParte::Comando);
+        };
+        // A second run follows a failure inside a transaction: back to the savepoint first.
+        if (Ripetuta && PQtransactionStatus(c) == PQTRANS_INERROR)
+            InviaComando("rollback to savepoint zov_istruzione");
+        if (Savepoint == spSposta)
+            InviaComando("release savepoint zov_istruzione");
+        if (Savepoint != spNessuno)
+            InviaComando("savepoint zov_istruzione");
+        for (const QByteArray& Vecchia : std::exchange(FDaEliminare, {}))
+            InviaComando("deallocate " + Vecchia);
+        if (DaPreparare) {
+            Inviato = Inviato &&
+                      PQsendPrepare(c, Nome.constData(), TestoConSegnaposto(Testo.Testo).constData(), 0, nullptr);
+            Parti.push_back(Preparazione);
         }
-        PGresult* Sync = PQgetResult(c);
-        if (!Sync || PQresultStatus(Sync) != PGRES_PIPELINE_SYNC)
-            Fallita(Sync);
-        PQclear(Sync);
-    } else {
-        Fallita(nullptr);
+        Inviato = Inviato && PQsendQueryPrepared(c, Nome.constData(), n, Puntatori.data(), nullptr, nullptr, 0);
+        Parti.push_back(Esecuzione);
+        Inviato = Inviato && PQpipelineSync(c);
+
+        QString Errore, Codice;
+        PGresult* Letto = nullptr; // the rows of a read, turned into values once out of the pipeline
+        struct TLibera {
+            PGresult*& r;
+            ~TLibera() { PQclear(r); }
+        } LiberaLetto{Letto};
+        auto Fallita = [&](PGresult* r) {
+            if (!Errore.isEmpty())
+                return;
+            Errore = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
+            if (r)
+                Codice = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+            if (Errore.isEmpty())
+                Errore = QStringLiteral("Errore del server");
+        };
+        if (Inviato) {
+            for (TParte Parte : Parti) {
+                PGresult* r = PQgetResult(c);
+                const ExecStatusType Stato = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+                if (Stato == PGRES_FATAL_ERROR) {
+                    Fallita(r);
+                } else if (Stato != PGRES_PIPELINE_ABORTED) {
+                    if (Parte == Preparazione) {
+                        FIstruzioni.insert(Testo.Testo, Nome);
+                        FOrdine.push_back(Testo.Testo);
+                    } else if (Parte == Esecuzione && Lettura) {
+                        Letto = r;
+                    } else if (Parte == Esecuzione) {
+                        Esito.Righe = QByteArray(PQcmdTuples(r)).toInt();
+                        if (ConId)
+                            Esito.IdInserito = PQntuples(r) > 0 ? QVariant(QString::fromUtf8(PQgetvalue(r, 0, 0)))
+                                                                : QVariant();
+                    }
+                }
+                const bool Altri = r != nullptr;
+                if (r != Letto)
+                    PQclear(r);
+                // Each part's results end with an empty one.
+                while (Altri && (r = PQgetResult(c)) != nullptr)
+                    PQclear(r);
+            }
+            PGresult* Sync = PQgetResult(c);
+            if (!Sync || PQresultStatus(Sync) != PGRES_PIPELINE_SYNC)
+                Fallita(Sync);
+            PQclear(Sync);
+        } else {
+            Fallita(nullptr);
+        }
+        if (!PQexitPipelineMode(c))
+            Fallita(nullptr);
+        if (Errore.isEmpty()) {
+            if (Letto)
+                Esito.Letto = Righe(Db, Letto);
+            return true;
+        }
+        // A statement kept from before its table changed shape ("cached plan must not change
+        // result type") is prepared again, once.
+        if (Codice == QLatin1String("0A000") && !DaPreparare && !Ripetuta &&
+            PQstatus(c) == CONNECTION_OK) {
+            FIstruzioni.remove(Testo.Testo);
+            FOrdine.removeOne(Testo.Testo);
+            FDaEliminare << Nome;
+            Savepoint = spNessuno;
+            continue;
+        }
+        const QSqlError e(QString(), Errore, QSqlError::StatementError, Codice);
+        throw EUniError(Errore, ClassificaErrore(Db, e), Codice);
     }
-    if (!PQexitPipelineMode(c))
-        Fallita(nullptr);
-    if (Errore.isEmpty()) {
-        if (Letto)
-            Esito.Letto = Righe(Db, Letto);
-        return true;
-    }
-    const QSqlError e(QString(), Errore, QSqlError::StatementError, Codice);
-    throw EUniError(Errore, ClassificaErrore(Db, e), Codice);
 }
 
 bool TDialettoPostgreSQL::EsisteTabella(QSqlDatabase& Db, const QString& Nome) const {

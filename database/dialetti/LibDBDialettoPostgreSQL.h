@@ -80,5 +80,6 @@ private:
     struct pg_conn* FConnessione = nullptr;
     QHash<QString, QByteArray> FIstruzioni;
     QStringList FOrdine;
+    QList<QByteArray> FDaEliminare; // forgotten here, still to be freed on the server
     int FNumeroIstruzioni = 0;
 };
