@@ -260,6 +260,9 @@ private:
     TFattiMotore FFatti;
 };
 
+// "yyyy-mm-dd" at the start of an engine's own text (bytes); an invalid date when it is not one.
+QDate DataIsoGrezza(const char* Testo, qsizetype Lunghezza);
+
 std::unique_ptr<TDialettoDB> CreaDialettoSQLite();
 std::unique_ptr<TDialettoDB> CreaDialettoPostgreSQL();
 std::unique_ptr<TDialettoDB> CreaDialetto(TMotoreDB Motore);

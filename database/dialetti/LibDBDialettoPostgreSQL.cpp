@@ -56,7 +56,6 @@ enum : int {
     oidNumeric = 1700,
     // Read by Qt's driver as something other than text: numbers and times of no use to the program.
     oidRegproc = 24,
-    oidOid = 26,
     oidXid = 28,
     oidCid = 29,
     oidAbstime = 702,
@@ -407,7 +406,6 @@ bool LettoComeTesto(int Oid) {
     case oidInt2:
     case oidInt4:
     case oidRegproc:
-    case oidOid:
     case oidXid:
     case oidCid:
     case oidNumeric:
@@ -441,7 +439,6 @@ QVariant ValoreTesto(const TDialettoDB& Dialetto, const char* v, int n, int Oid,
         }
         return Dialetto.ValoreLetto(Oid == oidInt8 ? QVariant(QByteArray(v, n).toLongLong()) : QVariant(std::atoi(v)), Def);
     case oidRegproc:
-    case oidOid:
     case oidXid:
     case oidCid:
         return Dialetto.ValoreLetto(std::atoi(v), Def);
@@ -456,17 +453,9 @@ QVariant ValoreTesto(const TDialettoDB& Dialetto, const char* v, int n, int Oid,
     case oidBool:
         return Dialetto.ValoreLetto(v[0] == 't', Def);
     case oidDate: {
-        if (n == 10 && v[4] == '-' && v[7] == '-') {
-            const auto Numero = [&](int Da, int Quanti) {
-                int r = 0;
-                for (int i = Da; i < Da + Quanti; ++i)
-                    r = v[i] >= '0' && v[i] <= '9' && r >= 0 ? r * 10 + (v[i] - '0') : -1;
-                return r;
-            };
-            const QDate d(Numero(0, 4), Numero(5, 2), Numero(8, 2));
-            if (d.isValid())
-                return Dialetto.ValoreLetto(d, Def);
-        }
+        // Anything but "yyyy-mm-dd" alone (a year of five digits, "BC") is read as Qt's driver does.
+        if (const QDate d = n == 10 ? DataIsoGrezza(v, n) : QDate(); d.isValid())
+            return Dialetto.ValoreLetto(d, Def);
         return Dialetto.ValoreLetto(QDate::fromString(QString::fromLatin1(v, n), Qt::ISODate), Def);
     }
     case oidTime:

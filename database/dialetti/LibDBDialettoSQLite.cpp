@@ -173,21 +173,6 @@ bool Lega(sqlite3_stmt* s, int i, const QVariant& v) {
     return true;
 }
 
-// "yyyy-mm-dd" as SQLite keeps a date, read from the engine's own bytes; invalid when it is not.
-QDate DataIso(const unsigned char* t, int n) {
-    if (n < 10 || t[4] != '-' || t[7] != '-')
-        return {};
-    int Parti[3] = {0, 0, 0};
-    const int Inizi[3] = {0, 5, 8}, Lunghezze[3] = {4, 2, 2};
-    for (int k = 0; k < 3; ++k)
-        for (int i = Inizi[k]; i < Inizi[k] + Lunghezze[k]; ++i) {
-            if (t[i] < '0' || t[i] > '9')
-                return {};
-            Parti[k] = Parti[k] * 10 + (t[i] - '0');
-        }
-    return QDate(Parti[0], Parti[1], Parti[2]);
-}
-
 EUniError ErroreSQLite(sqlite3* h, int Codice) {
     const int Primario = Codice & 0xff;
     return EUniError(QString::fromUtf8(sqlite3_errmsg(h)),
@@ -229,7 +214,8 @@ QVariant ValoreColonna(const TDialettoDB& Dialetto, sqlite3_stmt* s, int c, cons
         break;
     }
     if (Def.Tipo == tdData) {
-        const QDate d = DataIso(sqlite3_column_text(s, c), sqlite3_column_bytes(s, c));
+        const QDate d = DataIsoGrezza(reinterpret_cast<const char*>(sqlite3_column_text(s, c)),
+                                      sqlite3_column_bytes(s, c));
         if (d.isValid())
             return d;
     }

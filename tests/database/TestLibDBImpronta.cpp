@@ -4,10 +4,12 @@
 // exponent numbers, dates, decimals at their scale, nulls) go in through EseguiSQL and the
 // dataset, and come back through GetValoreCampo, field texts, Locate and both filters.
 
+#include "database/dialetti/LibDBDialetto.h"
 #include "database/sessione/LibDBValori.h"
 #include "tests/support/DatabaseTest.h"
 
 #include <QCryptographicHash>
+#include <QSqlQuery>
 
 namespace {
 
@@ -168,6 +170,56 @@ TEST_P(TestLibDBImpronta, StesseRigheStessoTesto) {
 
     EXPECT_EQ(Impronta(Risultato), QStringLiteral("9e9c1eba096144cb98ba462e5d0e737291f4e2f0")) << Risultato.join(u'\n').toStdString();
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+}
+
+// The session reads rows through the engine's own library: columns and values come out as
+// Qt's driver and the dialect's reading rules make them, for every kind of column and for nulls.
+TEST_P(TestLibDBImpronta, LetturaComeIlDriverDiQt) {
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("create table tipi (a varchar(10), b text, c integer, d decimal(15,5), "
+                                         "e float, f date, g datetime, h boolean, i decimal(6,0))")));
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("insert into tipi values (\"x'y\", \"testo lungo\", -7, 1234.56789, "
+                                         "2.5e-3, \"2024/02/29\", \"2025-03-05 12:34:56.789\", true, 42)")));
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("insert into tipi (c) values (8)")));
+    QSqlDatabase Db = UniDB->Connessione()->Db();
+    if (IsPostgreSQL()) {
+        // Columns the program does not create, which the engine's library reads as Qt's driver does.
+        QSqlQuery Extra(Db);
+        ASSERT_TRUE(Extra.exec(QStringLiteral("alter table tipi add column bb bytea, add column tt time, "
+                                              "add column tz timestamptz, add column o oid, add column rp regproc, "
+                                              "add column x xid, add column ci cid, add column ttz timetz")));
+        ASSERT_TRUE(Extra.exec(QStringLiteral("update tipi set bb = '\\x00ff27'::bytea, tt = '10:11:12', "
+                                              "tz = '2025-01-02 03:04:05+01', o = 12, rp = 'now', x = '5', ci = '1', "
+                                              "ttz = '10:11:12+02' where c = -7")));
+    }
+    const QString Select = QStringLiteral("select * from tipi order by c");
+    TQueryAperta Sessione(EseguiQuery(Select));
+    ASSERT_TRUE(Sessione);
+    QSqlQuery Qt(Db);
+    Qt.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    ASSERT_TRUE(Qt.exec(Select));
+    const TDialettoDB& Dialetto = *UniDB->Dialetto();
+    const QList<TDefCampo> Colonne = UniDB->Dialetto()->DescriviColonne(Db, Qt);
+    ASSERT_EQ(Sessione->FieldCount(), Colonne.size());
+    for (int i = 0; i < Colonne.size(); ++i) {
+        const TDefCampo& d = Sessione->Fields(i)->Definizione();
+        EXPECT_EQ(d.Nome, Colonne[i].Nome);
+        EXPECT_EQ(d.Tipo, Colonne[i].Tipo) << d.Nome.toStdString();
+        EXPECT_EQ(d.Size, Colonne[i].Size) << d.Nome.toStdString();
+        EXPECT_EQ(d.Precisione, Colonne[i].Precisione) << d.Nome.toStdString();
+    }
+    int Righe = 0;
+    for (Sessione->First(); Qt.next(); Sessione->Next(), ++Righe) {
+        ASSERT_FALSE(Sessione->Eof());
+        for (int i = 0; i < Colonne.size(); ++i) {
+            const QVariant Atteso = Dialetto.ValoreLetto(Qt.value(i), Colonne[i]);
+            const QVariant& Letto = Sessione->Fields(i)->Valore();
+            EXPECT_EQ(Letto.typeId(), Atteso.typeId()) << Colonne[i].Nome.toStdString();
+            EXPECT_EQ(Letto, Atteso) << Colonne[i].Nome.toStdString();
+            EXPECT_EQ(Letto.isNull(), Atteso.isNull()) << Colonne[i].Nome.toStdString();
+        }
+    }
+    EXPECT_EQ(Righe, 2);
+    EXPECT_TRUE(Sessione->Eof());
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestLibDBImpronta);
