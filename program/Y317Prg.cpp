@@ -12,6 +12,7 @@
 #include "shell/LibMenuComune.h"
 #include "shell/LibOperazioni.h"
 #include "shell/LibRunner.h"
+#include "taxpayers/LibMaskAnagrafica.h"
 #include "taxpayers/LibServiziAnagrafica.h"
 #include "platform/Ambiente.h"
 #include "platform/IniFile.h"
@@ -76,6 +77,20 @@ void Ricompatta(qint32 IdRes) {
     const QString tabella = GetNomeTabellaDaIdRes(IdRes);
     if (!tabella.isEmpty())
         RicompattaElementiTutti(tabella);
+}
+
+// The sections by their number in the section file; those not built yet say so.
+void OpenMaskByNumber(qint32 Numero) {
+    switch (Numero) {
+    case 997:
+        ApriMaskAnagraficaAltro();
+        return;
+    case 999:
+        ApriMaskAnagraficaUnica99();
+        return;
+    default:
+        FunzioneNonDisponibile(QStringLiteral("Apertura del quadro ") + QString::number(Numero));
+    }
 }
 
 qint32 PrimaDellePartenze() {
@@ -158,11 +173,15 @@ qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventPar
         EseguiComandoMenuComune(wParam);
         return 0;
     case MSG_OPEN_MASKFORM:
-        FunzioneNonDisponibile(QStringLiteral("Apertura del quadro ") + QString::number(wParam));
+        OpenMaskByNumber(wParam);
+        return 0;
+    case MSG_MODIFICA_AU:
+        ApriMaskAnagraficaUnicaSelezione();
         return 0;
     case MSG_AFTER_CREATE_FILE_DBF:
         if (wParam == 27 || wParam == 32 || wParam == 36)
             Ricompatta(wParam);
+        TrascoAnagraficaAltroAnnoPrecedente(wParam);
         return 0;
     case MSG_AFTER_RESTRUCTURE_FILE_DBF:
         if (wParam == 33)
@@ -175,6 +194,7 @@ qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventPar
             CancellaTraceLog(QStringLiteral("fromedi24"));
         else if (wParam == 74)
             CancellaTraceLog(QStringLiteral("fromene24"));
+        TrascoAnagraficaAltroAnnoPrecedente(wParam);
         return 0;
     case MSG_BATCH:
         FunzioneNonDisponibile(QStringLiteral("Creazione telematico senza interfaccia"));
