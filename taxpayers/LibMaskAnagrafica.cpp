@@ -217,8 +217,9 @@ void MostraDescrizioneAttivita() {
         return;
     const QString codice = GetMaskString(cdAttivita);
     QString descrizione;
-    GetDescrizioneCodice(TabellaAtecoVecchia, codice, descrizione);
-    if (descrizione.isEmpty())
+    if (!codice.isEmpty())
+        GetDescrizioneCodice(TabellaAtecoVecchia, codice, descrizione);
+    if (!codice.isEmpty() && descrizione.isEmpty())
         GetDescrizioneCodice(TabellaAtecoNuova, codice, descrizione);
     SetMaskLabelCaption(e->Attivita, descrizione);
 }
