@@ -204,8 +204,12 @@ qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventPar
     }
 }
 
-bool Start() {
+void InstallaServiziProdotto() {
     RegistraServiziAnagrafica();
     InstallaServiziMaschere();
+}
+
+bool Start() {
+    InstallaServiziProdotto();
     return StartApplication(OnProgramEvent);
 }
