@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int RispostaSi = 100;
 const QString Reale = QStringLiteral("RSSMRA45C12F205C");
 const QString SenzaScheda = QStringLiteral("BNCLCU90E45L219J");
 

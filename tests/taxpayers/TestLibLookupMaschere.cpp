@@ -156,8 +156,6 @@ protected:
         ControllaCapComune(201, 202, 203, NoMessaggio);
         return {GetMaskString(202), GetMaskString(203)};
     }
-    static constexpr int RispostaSi = 100;
-    static constexpr int RispostaNo = 101;
 };
 
 TEST_P(TestLookupInMaschera, TheCapFillsOrChecksTheMunicipality) {

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int RispostaSi = 100;
-constexpr int RispostaNo = 101;
 const QString Societa = QStringLiteral("12345678903");
 
 // The text of the label a callback placed at Left on line Riga of the section; "(nessuna)" when

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int RispostaSi = 100;
-constexpr int RispostaNo = 101;
 const QString Societa = QStringLiteral("12345678903");
 
 } // namespace
