@@ -1,6 +1,7 @@
 #include "taxpayers/LibFormViewAnagrafica.h"
 
 #include "database/definizioni/LibResUtils.h"
+#include "database/sessione/LibDBNomiCampi.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibCodiceFiscale.h"
 #include "framework/LibControlli.h"
@@ -138,7 +139,7 @@ bool TFormViewAnagrafica::LoadDati() {
         const QString tabella = GetNomeTabellaDaIdRes(IdResAnagraficaUnica);
         if (!tabella.isEmpty()) {
             const TQueryAperta q(EseguiQuery(SQLSelect({}) + SQLFrom(tabella) +
-                                             SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, CurrCodFisc))));
+                                             SQLWhere(SQLConfrontoStr(CampoKey1, 0, CurrCodFisc))));
             if (!q) {
                 risultato = false;
             } else if (q->IsEmpty()) {

@@ -1,6 +1,7 @@
 #include "taxpayers/LibMaskAnagrafica.h"
 
 #include "database/definizioni/LibResUtils.h"
+#include "database/sessione/LibDBNomiCampi.h"
 #include "database/sessione/LibDBValori.h"
 #include "database/tabelle/LibTrasco.h"
 #include "framework/LibCodiceFiscale.h"
@@ -136,7 +137,7 @@ void UscitaComune(const TIndirizzoComune& Indirizzo) {
     MostraMultiCap(Indirizzo);
     const int cap = Persona() ? Indirizzo.CapPersona : Indirizzo.CapSocieta;
     if (GetMaskString(cap).isEmpty())
-        GetValoriCampiInMaschera(TabellaComuni, QStringLiteral("key1"), comune, {QStringLiteral("cap")}, {cap}, false);
+        GetValoriCampiInMaschera(TabellaComuni, CampoKey1, comune, {QStringLiteral("cap")}, {cap}, false);
 }
 
 // A CAP, its municipality and province fields, and the municipality code of its address.
@@ -184,7 +185,7 @@ void SvuotaCampiAltroSoggetto() {
 // The region code of a municipality; nothing when the municipality is unknown.
 std::optional<QString> RegioneComune(const QString& Comune) {
     QVariantList regione(1);
-    if (!GetValoreCampi(TabellaComuni, QStringLiteral("key1"), Comune, {QStringLiteral("cocre")}, regione, false))
+    if (!GetValoreCampi(TabellaComuni, CampoKey1, Comune, {QStringLiteral("cocre")}, regione, false))
         return std::nullopt;
     return TestoValore(regione.front());
 }
@@ -250,14 +251,14 @@ void ElencoAltriDati() {
     const QString altri = GetNomeTabellaDaIdRes(IdResAnagraficaAltro);
     QStringList colonne = {QStringLiteral("B.key1"), QStringLiteral("A.cogn_rag_s"), QStringLiteral("A.nome")};
     for (const QString& c : GetListaNomeCampiRes(IdResAnagraficaAltro, 0).split(u',', Qt::SkipEmptyParts))
-        if (c.trimmed().compare(QLatin1String("key1"), Qt::CaseInsensitive) != 0)
+        if (c.trimmed().compare(CampoKey1, Qt::CaseInsensitive) != 0)
             colonne << QStringLiteral("B.") + c.trimmed();
     TGrigliaSelezione g;
     g.SQL = SQLSelect(colonne) + SQLFrom(altri + QStringLiteral(" B left join ") + principale +
                                          QStringLiteral(" A on A.key1 = B.key1")) +
             SQLOrderBy({QStringLiteral("B.key1")});
     g.Caption = Elenco;
-    g.CampoChiave = QStringLiteral("key1");
+    g.CampoChiave = CampoKey1;
     g.ValoreIniziale = CodiceScheda();
     g.Didascalie = {QStringLiteral("Codice fiscale"), QStringLiteral("Cognome"), QStringLiteral(" Nome")};
     g.IdResDidascalie = IdResAnagraficaAltro;
@@ -373,7 +374,7 @@ void UscitaCampo(int IdMask) {
     case caCodStatoEstero: {
         const QString stato = GetMaskString(caCodStatoEstero);
         if (!stato.isEmpty())
-            GetValoriCampiInMaschera(TabellaPaesi, QStringLiteral("key1"), stato, {QStringLiteral("descr")},
+            GetValoriCampiInMaschera(TabellaPaesi, CampoKey1, stato, {QStringLiteral("descr")},
                                      {caStatoEstero}, false);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBNomiCampi.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtils.h"
@@ -30,8 +31,8 @@ void MemorizzaTarga(const QString& CodFisc, bool Primo, const QString& Valore) {
         if (tabella.isEmpty())
             return;
         EseguiSQL(QStringLiteral("update ") + tabella + QStringLiteral(" set ") +
-                      (Primo ? QStringLiteral("key97") : QStringLiteral("key98")) + QStringLiteral(" = ") +
-                      Letterale(Valore) + u' ' + SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, CodFisc)),
+                      QLatin1String(Primo ? CampoKey97 : CampoKey98) + QStringLiteral(" = ") +
+                      Letterale(Valore) + u' ' + SQLWhere(SQLConfrontoStr(CampoKey1, 0, CodFisc)),
                   {tabella}, QStringLiteral("Aggiornamento informazioni ") + CodFisc + QStringLiteral(" )"));
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("MemorizzaTarga"), {QStringLiteral("CodFisc: ") + CodFisc});

@@ -1,6 +1,7 @@
 #include "database/tabelle/LibTrasco.h"
 
 #include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBNomiCampi.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibSplashForm.h"
@@ -35,14 +36,14 @@ public:
         if (!nuova)
             return;
         MostraFinestra(vecchia->RecordCount());
-        const bool conElemento = vecchia->FindField(QStringLiteral("key2")) != nullptr;
+        const bool conElemento = vecchia->FindField(CampoKey2) != nullptr;
         UniDB->InTransazione([&] {
             int p = 0;
             for (vecchia->First(); !vecchia->Eof(); vecchia->Next()) {
                 if (++p % PassoAvanzamento == 0)
                     Avanza(p);
                 FKey1 = vecchia->Fields(0)->AsString();
-                FKey2 = conElemento ? vecchia->FieldByName(QStringLiteral("key2"))->AsString() : QString();
+                FKey2 = conElemento ? vecchia->FieldByName(CampoKey2)->AsString() : QString();
                 CopiaRiga(vecchia, nuova);
             }
             return true;
