@@ -179,22 +179,23 @@ qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventPar
         ApriMaskAnagraficaUnicaSelezione();
         return 0;
     case MSG_AFTER_CREATE_FILE_DBF:
+        // Last year's rows first: whatever is computed from the table afterwards sees them.
+        TrascoAnagraficaAltroAnnoPrecedente(wParam);
         if (wParam == 27 || wParam == 32 || wParam == 36)
             Ricompatta(wParam);
-        TrascoAnagraficaAltroAnnoPrecedente(wParam);
         return 0;
     case MSG_AFTER_RESTRUCTURE_FILE_DBF:
         if (wParam == 33)
             Ricompatta(wParam);
         return 0;
     case MSG_IMPORTA_DA_TELEMATICO:
+        TrascoAnagraficaAltroAnnoPrecedente(wParam);
         if (wParam == 72)
             CancellaTraceLog(QStringLiteral("fromfam24"));
         else if (wParam == 71)
             CancellaTraceLog(QStringLiteral("fromedi24"));
         else if (wParam == 74)
             CancellaTraceLog(QStringLiteral("fromene24"));
-        TrascoAnagraficaAltroAnnoPrecedente(wParam);
         return 0;
     case MSG_BATCH:
         FunzioneNonDisponibile(QStringLiteral("Creazione telematico senza interfaccia"));
