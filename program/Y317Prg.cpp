@@ -11,6 +11,8 @@
 #include "shell/LibMenuComune.h"
 #include "shell/LibOperazioni.h"
 #include "shell/LibRunner.h"
+#include "shell/LibServiziEsterni.h"
+#include "taxpayers/LibStatoCompilazione.h"
 #include "platform/Ambiente.h"
 #include "platform/IniFile.h"
 
@@ -76,6 +78,13 @@ void Ricompatta(qint32 IdRes) {
         RicompattaElementiTutti(tabella);
 }
 
+// The compilation status of a table just created or ported: each taxpayer's state of it computed
+// again, then the frontispiece's marks reset for the new year.
+void RicostruisciStato(qint32 IdRes) {
+    RicostuisciStatusCompletoByIdFile(IdRes);
+    ReimpostaStatoCompilazione(IdRes, {});
+}
+
 qint32 PrimaDellePartenze() {
     InstallaTabelleImmobili();
     const QString tabella =
@@ -126,6 +135,8 @@ qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventPar
     switch (Msg) {
     case MSG_INIT_APP:
         ImpostaIdentita();
+        // The common menu sits below the taxpayers: it reaches their rebuild through its slot.
+        ServiziEsterni().RicostuisciStatusCompleto = RicostuisciStatusCompleto;
         return 0;
     case MSG_BEFORE_READ_INF:
         if (!EsisteFileTabella(QString::fromLatin1(NomeFileResImmobili))) {
@@ -161,6 +172,7 @@ qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventPar
     case MSG_AFTER_CREATE_FILE_DBF:
         if (wParam == 27 || wParam == 32 || wParam == 36)
             Ricompatta(wParam);
+        RicostruisciStato(wParam);
         return 0;
     case MSG_AFTER_RESTRUCTURE_FILE_DBF:
         if (wParam == 33)
@@ -173,6 +185,7 @@ qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventPar
             CancellaTraceLog(QStringLiteral("fromedi24"));
         else if (wParam == 74)
             CancellaTraceLog(QStringLiteral("fromene24"));
+        RicostruisciStato(wParam);
         return 0;
     case MSG_BATCH:
         FunzioneNonDisponibile(QStringLiteral("Creazione telematico senza interfaccia"));

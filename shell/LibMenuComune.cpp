@@ -8,6 +8,7 @@
 #include "framework/LibVer.h"
 #include "shell/LibComandi.h"
 #include "shell/LibMainForm.h"
+#include "shell/LibServiziEsterni.h"
 #include "platform/Risponditore.h"
 
 #include <QDialog>
@@ -55,7 +56,6 @@ const struct {
                              {9302, "Dati società"},
                              {9303, "Elimina dichiarante"},
                              {9304, "Elimina anagrafica unica"},
-                             {9307, "Ricostruzione stato quadri"},
                              {9350, "Addizionali comunali 2014"},
                              {9406, "Esportazione"},
                              {9407, "Importazione"},
@@ -227,6 +227,9 @@ void EseguiComandoMenuComune(qint32 Comando) {
         return;
     case 9745:
         AvviaDesktopTelematico();
+        return;
+    case 9307:
+        ServiziEsterni().RicostuisciStatusCompleto();
         return;
     case 19907:
         ApriCartella(d.Documenti);
