@@ -326,53 +326,44 @@ bool TElaborazioneBatch::Scegli(const QString& Caption, const QString& Condizion
     return ServiziEsterni().ViewDBGridFormBySQLDefWidth(g, Scelta);
 }
 
-bool TElaborazioneBatch::ScegliDa() {
+bool TElaborazioneBatch::ScegliLimite(bool Inizio) {
     if (FInElaborazione)
         return false;
+    QString& Limite = Inizio ? FDa : FA;
+    QString& Altro = Inizio ? FA : FDa;
     try {
         if (Minore(FA, FDa)) {
-            FA = FDa;
+            Altro = Limite;
             Q_EMIT LimitiCambiati();
         }
+        // "Da:" lists its range (all of it without "A:"), "A:" every key from "Da:" on.
+        const QString Condizione = !Inizio        ? CondizioneIntervallo(false)
+                                   : FA.isEmpty() ? QString()
+                                                  : CondizioneIntervallo(true);
         QString Scelta;
-        if (!Scegli(QStringLiteral("Selezione:"), FA.isEmpty() ? QString() : CondizioneIntervallo(true), FDa,
+        if (!Scegli(Inizio ? QStringLiteral("Selezione:") : QStringLiteral("Selezione"), Condizione, Limite,
                     Scelta))
             return false;
-        FDa = Scelta;
+        Limite = Scelta;
         if (Minore(FA, FDa))
-            FA = FDa;
+            Altro = Limite;
         Q_EMIT LimitiCambiati();
         CreateBatchQuery(true);
-        DaModificato = false;
+        (Inizio ? DaModificato : AModificato) = false;
         return true;
     } catch (...) {
-        SegnalaEccezione(QStringLiteral("EditStartButtonClick"));
+        SegnalaEccezione(Inizio ? QStringLiteral("EditStartButtonClick")
+                                : QStringLiteral("EditEndButtonClick"));
         return false;
     }
 }
 
+bool TElaborazioneBatch::ScegliDa() {
+    return ScegliLimite(true);
+}
+
 bool TElaborazioneBatch::ScegliA() {
-    if (FInElaborazione)
-        return false;
-    try {
-        if (Minore(FA, FDa)) {
-            FDa = FA;
-            Q_EMIT LimitiCambiati();
-        }
-        QString Scelta;
-        if (!Scegli(QStringLiteral("Selezione"), CondizioneIntervallo(false), FA, Scelta))
-            return false;
-        FA = Scelta;
-        if (Minore(FA, FDa))
-            FDa = FA;
-        Q_EMIT LimitiCambiati();
-        CreateBatchQuery(true);
-        AModificato = false;
-        return true;
-    } catch (...) {
-        SegnalaEccezione(QStringLiteral("EditEndButtonClick"));
-        return false;
-    }
+    return ScegliLimite(false);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -143,6 +143,7 @@ private:
     QString CondizioneIntervallo(bool ConA) const;
     QString Confronto(int Operatore, const QString& Limite) const;
     QString SelectRighe(const QString& Condizione) const;
+    bool ScegliLimite(bool Inizio);
     bool Scegli(const QString& Caption, const QString& Condizione, const QString& Iniziale, QString& Scelta);
     // Primo comes before Secondo in the range column's order.
     bool Minore(const QString& Primo, const QString& Secondo) const;

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -300,6 +301,43 @@ TEST_P(TestLibBatchForm, IntervalloDaAERiletturaDelleRighe) {
             EXPECT_EQ(e.NumeroRighe(), 4);
         },
         QStringLiteral("numeri"), QStringLiteral("numero"), true);
+}
+
+// "Anagrafica" of each limit (F8 in the limit): the pick list of the range, the chosen key as the
+// limit, the other limit following when the range would be empty, the rows loaded ticked.
+TEST_P(TestLibBatchForm, ListeAnagraficaDeiLimiti) {
+    QList<TGrigliaSelezione> Griglie;
+    QStringList Scelte{QStringLiteral("RSSMRA45C12F205C"), QStringLiteral("BBB")};
+    ServiziEsterni().ViewDBGridFormBySQLDefWidth = [&](const TGrigliaSelezione& g, QString& Scelta) {
+        Griglie << g;
+        Scelta = Scelte.takeFirst();
+        // The list's statement runs as it stands: its limits are literals of the program's text.
+        TUniQuery* q = EseguiQuery(g.SQL);
+        EXPECT_NE(q, nullptr) << g.SQL.toStdString();
+        ChiudiQuery(q);
+        return true;
+    };
+    TPassi Passi;
+    Finestra(Passi, [&](TBatchForm& f) {
+        TElaborazioneBatch& e = *f.Elaborazione;
+        QKeyEvent F8(QEvent::KeyPress, Qt::Key_F8, Qt::NoModifier);
+        QCoreApplication::sendEvent(f.EditStart, &F8);
+        EXPECT_EQ(e.Da(), QStringLiteral("RSSMRA45C12F205C"));
+        EXPECT_EQ(Righe(e), Lotto.mid(2));
+        EXPECT_EQ(e.NumeroSpuntate(), 3);
+        // "A:" below "Da:": both take it.
+        f.ButtonAnagraficaEnd->click();
+        EXPECT_EQ(e.Da(), QStringLiteral("BBB"));
+        EXPECT_EQ(f.EditEnd->text(), QStringLiteral("BBB"));
+        EXPECT_EQ(Righe(e), QStringList{QStringLiteral("BBB")});
+    });
+    ASSERT_EQ(Griglie.size(), 2);
+    EXPECT_EQ(Griglie[0].Caption, QStringLiteral("Selezione:"));
+    EXPECT_EQ(Griglie[0].ValoreIniziale, QStringLiteral("AAA"));
+    EXPECT_EQ(Griglie[0].CampoChiave, QStringLiteral("key1"));
+    EXPECT_EQ(Griglie[1].Caption, QStringLiteral("Selezione"));
+    EXPECT_EQ(Griglie[1].ValoreIniziale, QStringLiteral("ZZZ"));
+    EXPECT_FALSE(Griglie[1].SQL.contains(QStringLiteral("<=")));
 }
 
 TEST_P(TestLibBatchForm, ModalitaDichiarantiSuChiaviDiTesto) {
