@@ -226,6 +226,11 @@ TBatchForm::TBatchForm(TParametriBatch Parametri, QWidget* Parent)
     AdattaFormAMainForm(this, true, true);
 }
 
+TBatchForm::~TBatchForm() {
+    // The grid reads the runner's rows while it goes: it goes before the runner.
+    delete Griglia;
+}
+
 void TBatchForm::ImpostaOpzioni(const QString& TestoPrincipale, bool Entratel, bool Definitiva) {
     Elaborazione->ImpostaOpzioniIniziali(TestoPrincipale);
     CheckBoxMain->setText(TestoPrincipale);

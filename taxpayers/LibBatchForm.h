@@ -25,6 +25,7 @@ class TBatchForm : public QDialog {
     Q_OBJECT
 public:
     explicit TBatchForm(TParametriBatch Parametri, QWidget* Parent = nullptr);
+    ~TBatchForm() override;
 
     TElaborazioneBatch* Elaborazione;
 
