@@ -19,6 +19,5 @@ int main(int argc, char* argv[]) {
             [](const QString& Testo) { std::fprintf(stderr, "%s\n", Testo.toLocal8Bit().constData()); }));
     else
         ImpostaRisponditore(CreaRisponditoreTaskDialog());
-    Start();
-    return 0;
+    return Start() ? 0 : 1;
 }

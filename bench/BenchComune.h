@@ -9,6 +9,9 @@
 #include "platform/Risponditore.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <functional>
@@ -34,6 +37,48 @@ inline TDBParams ParametriServer(TMotoreDB Motore) {
     p.Username = qEnvironmentVariable("ZOV_PG_USER", QStringLiteral("postgres"));
     p.Password = qEnvironmentVariable("ZOV_PG_PASSWORD");
     return p;
+}
+
+// Why the engine cannot be measured in this run; empty when it can.
+inline QString MotoreNonDisponibile(TMotoreDB Motore) {
+    if (Motore == mdPostgreSQL && qEnvironmentVariableIsEmpty("ZOV_PG_HOST"))
+        return QStringLiteral("PostgreSQL non disponibile (ZOV_PG_HOST non impostato)");
+    return {};
+}
+
+// Opens a plain Qt connection named Nome, without the session, on the database of the server;
+// the error text when it cannot be opened, else empty.
+inline QString ApriConnessioneDiretta(TMotoreDB Motore, const TDBParams& Parametri, const QString& Database,
+                                      const QString& Nome) {
+    QSqlDatabase Db = QSqlDatabase::addDatabase(CreaDialetto(Motore)->NomeDriver(), Nome);
+    const TIndirizzoServer s = AnalizzaNomeServer(Parametri.Server);
+    if (Motore == mdSQLite) {
+        Db.setDatabaseName(QDir(s.Host).filePath(Database + QStringLiteral(".db")));
+    } else {
+        Db.setHostName(s.Host);
+        Db.setPort(s.Porta);
+        Db.setUserName(Parametri.Username);
+        Db.setPassword(Parametri.Password);
+        Db.setDatabaseName(Database);
+    }
+    return Db.open() ? QString() : Db.lastError().text();
+}
+
+// Closes a plain connection opened by ApriConnessioneDiretta.
+inline void ChiudiConnessioneDiretta(const QString& Nome) {
+    if (Nome.isEmpty())
+        return;
+    QSqlDatabase::database(Nome, false).close();
+    QSqlDatabase::removeDatabase(Nome);
+}
+
+// Names the run after the engine of its argument; a set-up error skips it.
+inline bool AvviaMisura(benchmark::State& Stato, const QString& Errore) {
+    Stato.SetLabel(Stato.range(0) == mdSQLite ? "SQLite" : "PostgreSQL");
+    if (Errore.isEmpty())
+        return true;
+    Stato.SkipWithError(Errore.toStdString().c_str());
+    return false;
 }
 
 // Closes a session of the run, dropping its database first when it is on PostgreSQL.

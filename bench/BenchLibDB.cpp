@@ -39,10 +39,9 @@ TAmbiente& Ambiente(TMotoreDB Motore) {
     TAmbiente& a = Ambienti[Motore];
     if (a.Sessione || !a.Errore.isEmpty())
         return a;
-    if (Motore == mdPostgreSQL && qEnvironmentVariableIsEmpty("ZOV_PG_HOST")) {
-        a.Errore = QStringLiteral("PostgreSQL non disponibile (ZOV_PG_HOST non impostato)");
+    a.Errore = MotoreNonDisponibile(Motore);
+    if (!a.Errore.isEmpty())
         return a;
-    }
     const TDBParams p = ParametriServer(Motore);
     UniDB = CreaConnessioneSQLServer(p);
     if (!UniDB || !CreaDatabase(NomeDatabase()) || !ConnettiDatabase(NomeDatabase())) {
@@ -62,29 +61,14 @@ TAmbiente& Ambiente(TMotoreDB Motore) {
     UniDB = nullptr;
 
     a.NomeConnessioneDiretta = QStringLiteral("bench-diretta-%1").arg(int(Motore));
-    QSqlDatabase Db = QSqlDatabase::addDatabase(CreaDialetto(Motore)->NomeDriver(), a.NomeConnessioneDiretta);
-    const TIndirizzoServer s = AnalizzaNomeServer(p.Server);
-    if (Motore == mdSQLite) {
-        Db.setDatabaseName(QDir(s.Host).filePath(NomeDatabase() + QStringLiteral(".db")));
-    } else {
-        Db.setHostName(s.Host);
-        Db.setPort(s.Porta);
-        Db.setUserName(p.Username);
-        Db.setPassword(p.Password);
-        Db.setDatabaseName(NomeDatabase());
-    }
-    if (!Db.open())
-        a.Errore = Db.lastError().text();
+    a.Errore = ApriConnessioneDiretta(Motore, p, NomeDatabase(), a.NomeConnessioneDiretta);
     return a;
 }
 
 bool Prepara(benchmark::State& Stato, TAmbiente*& a) {
     a = &Ambiente(TMotoreDB(Stato.range(0)));
-    Stato.SetLabel(Stato.range(0) == mdSQLite ? "SQLite" : "PostgreSQL");
-    if (!a->Errore.isEmpty()) {
-        Stato.SkipWithError(a->Errore.toStdString().c_str());
+    if (!AvviaMisura(Stato, a->Errore))
         return false;
-    }
     UniDB = a->Sessione.get();
     return true;
 }
@@ -197,10 +181,7 @@ int main(int argc, char** argv) {
     return EseguiBenchmark(argc, argv, [] {
         // Drop the PostgreSQL database of the run.
         for (TAmbiente& a : Ambienti) {
-            if (!a.NomeConnessioneDiretta.isEmpty()) {
-                QSqlDatabase::database(a.NomeConnessioneDiretta, false).close();
-                QSqlDatabase::removeDatabase(a.NomeConnessioneDiretta);
-            }
+            ChiudiConnessioneDiretta(a.NomeConnessioneDiretta);
             ChiudiSessione(a.Sessione, NomeDatabase());
         }
     });

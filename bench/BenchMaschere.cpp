@@ -1,13 +1,15 @@
 // The mask engine without a window: building a generated 60-page layout (600 fields) from its
-// definition, in recalculation and in window mode (which also looks for the field help), and
-// writing then reading 100,000 amounts of input types 2 and 4. The counters give the time per
-// layout line, per field and per value written.
+// definition, in recalculation and in window mode (which also looks for the field help),
+// writing then reading 100,000 amounts of input types 2 and 4, and reading an amount of the
+// 600-field mask through the field routines, at its start, middle and end. The counters give
+// the time per layout line, per field and per value written or read.
 
 #include "bench/BenchComune.h"
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
 #include "masks/LibBldMaskForm.h"
 #include "masks/LibMaskForm.h"
+#include "masks/LibMaskFormCampi.h"
 #include "tests/support/GeneraMaschera.h"
 
 namespace {
@@ -96,10 +98,35 @@ void ImportiScrittiELetti(benchmark::State& State) {
         benchmark::Counter(2 * Importi, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// Field n of the generated mask has IdMask n; 2, 302 and 592 are amounts of type 2.
+void LetturaCampo(benchmark::State& State) {
+    TAmbiente& a = Ambiente();
+    if (!a.Errore.isEmpty()) {
+        State.SkipWithError(a.Errore.toStdString().c_str());
+        return;
+    }
+    TMaskForm f;
+    f.FRicalcolo = true;
+    BuildMaskForm(&f, *a.Res, NomeMsk, a.Maschera.Msk);
+    const int idMask = int(State.range(0));
+    SetMaskFloat(idMask, 1234.56);
+    // The field read last is looked for first: another one is read in between.
+    const int altro = idMask == 2 ? 302 : 2;
+    double somma = 0;
+    for (auto _ : State) {
+        somma += GetMaskFloat(idMask);
+        somma += GetMaskFloat(altro);
+    }
+    benchmark::DoNotOptimize(somma);
+    State.counters["s_per_lettura"] =
+        benchmark::Counter(2, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 } // namespace
 
 BENCHMARK(Costruzione)->ArgName("ricalcolo")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(ImportiScrittiELetti)->Unit(benchmark::kMillisecond);
+BENCHMARK(LetturaCampo)->ArgName("idmask")->Arg(2)->Arg(302)->Arg(592);
 
 int main(int argc, char** argv) {
     return EseguiBenchmark(argc, argv, [] {

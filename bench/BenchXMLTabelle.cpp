@@ -30,10 +30,9 @@ TAmbiente& Ambiente(TMotoreDB Motore) {
     TAmbiente& a = Ambienti[Motore];
     if (a.Sessione || !a.Errore.isEmpty())
         return a;
-    if (Motore == mdPostgreSQL && qEnvironmentVariableIsEmpty("ZOV_PG_HOST")) {
-        a.Errore = QStringLiteral("PostgreSQL non disponibile (ZOV_PG_HOST non impostato)");
+    a.Errore = MotoreNonDisponibile(Motore);
+    if (!a.Errore.isEmpty())
         return a;
-    }
     UniDB = CreaConnessioneSQLServer(ParametriServer(Motore));
     if (!UniDB || !CreaDatabase(NomeDatabase()) || !ConnettiDatabase(NomeDatabase()) ||
         !UniDB->CreaTabella(QStringLiteral("comuni"), {{QStringLiteral("codice"), tcText, 4},
@@ -63,11 +62,8 @@ TAmbiente& Ambiente(TMotoreDB Motore) {
 
 bool Prepara(benchmark::State& Stato) {
     TAmbiente& a = Ambiente(TMotoreDB(Stato.range(0)));
-    Stato.SetLabel(Stato.range(0) == mdSQLite ? "SQLite" : "PostgreSQL");
-    if (!a.Errore.isEmpty()) {
-        Stato.SkipWithError(a.Errore.toStdString().c_str());
+    if (!AvviaMisura(Stato, a.Errore))
         return false;
-    }
     UniDB = a.Sessione.get();
     return true;
 }

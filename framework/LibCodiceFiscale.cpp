@@ -275,6 +275,14 @@ bool CodiceComuneValido(QStringView Codice) {
 
 } // namespace
 
+QString LettereNominativo(QStringView Testo) {
+    QString t;
+    for (const QChar c : NominativoNormalizzato(Testo))
+        if (Lettera(c.unicode()))
+            t += c;
+    return t;
+}
+
 QString CreaCodiceFiscale(QStringView Cognome, QStringView Nome, QStringView Sesso, QStringView DataNascita,
                           QStringView CodiceComune, bool Parziale) {
     QString cognome, nome, sesso, data, comune;

@@ -31,6 +31,10 @@ struct TInfoCodiceFiscale {
 QString CreaCodiceFiscale(QStringView Cognome, QStringView Nome, QStringView Sesso, QStringView DataNascita,
                           QStringView CodiceComune, bool Parziale);
 
+// The letters A to Z of a surname or name, in upper case, accented letters as their base letter
+// (DÈ gives DE); blanks, apostrophes and every other sign are dropped.
+QString LettereNominativo(QStringView Testo);
+
 // Checks a 16-character code, or for 11 characters a VAT number; surname and name, when given,
 // must match the code's first six letters. An empty code and a code beginning with "#" are valid.
 bool ControllaCodiceFiscale(QStringView CodFisc, QStringView Cognome, QStringView Nome, bool Silenzioso);

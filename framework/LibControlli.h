@@ -6,8 +6,10 @@
 #include <QFont>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QString>
+#include <utility>
 
 // A label added to the layout.
 inline QLabel* NuovaEtichetta(QWidget* Padre, QLayout* Layout, const QString& Nome,
@@ -28,8 +30,25 @@ inline QPushButton* NuovoPulsante(QWidget* Padre, QLayout* Layout, const QString
     return Pulsante;
 }
 
+// A control of kind T named Nome; the other arguments go to its constructor, before the parent.
+template <typename T, typename... TArgomenti>
+T* NuovoControllo(QWidget* Padre, const QString& Nome, TArgomenti&&... Argomenti) {
+    auto* Controllo = new T(std::forward<TArgomenti>(Argomenti)..., Padre);
+    Controllo->setObjectName(Nome);
+    return Controllo;
+}
+
 inline void ImpostaGrassetto(QWidget* Controllo) {
     QFont Font = Controllo->font();
     Font.setBold(true);
     Controllo->setFont(Font);
+}
+
+// The edit takes its text in upper case whatever is typed, the cursor staying where it was.
+inline void ImpostaMaiuscole(QLineEdit* Edit) {
+    QObject::connect(Edit, &QLineEdit::textEdited, Edit, [Edit](const QString& Testo) {
+        const int Posizione = Edit->cursorPosition();
+        Edit->setText(Testo.toUpper());
+        Edit->setCursorPosition(Posizione);
+    });
 }

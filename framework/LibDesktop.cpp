@@ -6,6 +6,7 @@
 #include "framework/LibUtilsFile.h"
 #include "framework/LibWaitForm.h"
 #include "platform/IniFile.h"
+#include "platform/Processi.h"
 #include "platform/Risponditore.h"
 #include "platform/Zip.h"
 
@@ -93,16 +94,6 @@ QList<TProcesso> ProcessiDellUtente() {
 
 bool StessoNome(const TProcesso& P, const QString& Nome, Qt::CaseSensitivity Cs) {
     return P.Nome.compare(Nome, Cs) == 0 || P.NomeArgomento.compare(Nome, Cs) == 0;
-}
-
-bool Vivo(pid_t Pid) {
-    // A zombie has ended: its state in /proc/<pid>/stat is 'Z'.
-    QFile f(QStringLiteral("/proc/%1/stat").arg(Pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray s = f.readAll();
-    const qsizetype p = s.lastIndexOf(')');
-    return p >= 0 && p + 2 < s.size() && s[p + 2] != 'Z' && s[p + 2] != 'X';
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -474,7 +465,7 @@ bool TerminaProgramma(const QString& NomeExe) {
         }
     // Those that did not close at once are forced to end.
     for (int i = 0; i < 10 && !chiesti.isEmpty(); ++i) {
-        chiesti.removeIf([](pid_t p) { return !Vivo(p); });
+        chiesti.removeIf([](pid_t p) { return !ProcessoVivo(p); });
         if (!chiesti.isEmpty())
             QThread::msleep(10);
     }
@@ -486,7 +477,7 @@ bool TerminaProgramma(const QString& NomeExe) {
 
 bool IsProgrammaAttivo(const QString& NomeExe) {
     for (const TProcesso& p : ProcessiDellUtente())
-        if (StessoNome(p, NomeExe, Qt::CaseSensitive) && Vivo(p.Pid))
+        if (StessoNome(p, NomeExe, Qt::CaseSensitive) && ProcessoVivo(p.Pid))
             return true;
     return false;
 }
@@ -494,7 +485,7 @@ bool IsProgrammaAttivo(const QString& NomeExe) {
 int GetNumeroProcessi(const QString& NomeExe) {
     int n = 0;
     for (const TProcesso& p : ProcessiDellUtente())
-        if (StessoNome(p, QFileInfo(NomeExe).fileName(), Qt::CaseInsensitive) && Vivo(p.Pid))
+        if (StessoNome(p, QFileInfo(NomeExe).fileName(), Qt::CaseInsensitive) && ProcessoVivo(p.Pid))
             ++n;
     return n;
 }

@@ -1,10 +1,10 @@
 #include "framework/LibInternet.h"
 
 #include "framework/LibEccezioni.h"
+#include "framework/LibLoginForm.h"
 #include "framework/LibUtils.h"
 #include "framework/LibUtilsFile.h"
 #include "platform/Cp1252.h"
-#include "platform/Risponditore.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -465,15 +465,11 @@ QString CalcolaCodiceSblocco(const QString& Codice) {
 bool VerificaCodiceSblocco() {
     try {
         const QString codice = QString::number(QRandomGenerator::global()->bounded(10000000, 100000000));
-        TRichiestaInput richiesta;
-        richiesta.Titolo = QStringLiteral("Codice di sblocco");
-        richiesta.Domanda = QStringLiteral("Codice identificativo: ") + codice +
-                            QStringLiteral("\r\nInserire il codice di sblocco:");
-        const std::optional<QString> risposta = Risponditore().Input(richiesta);
-        if (!risposta || risposta->trimmed().isEmpty())
+        const QString risposta = OpenImpPasswordForm(codice).trimmed();
+        if (risposta.isEmpty())
             return false;
         const QString atteso = CalcolaCodiceSblocco(codice);
-        if (atteso.isEmpty() || risposta->trimmed() != atteso) {
+        if (atteso.isEmpty() || risposta != atteso) {
             ViewMessaggioStr(QStringLiteral("Codice non valido"), QString(), mtInformation);
             return false;
         }

@@ -1,10 +1,13 @@
 #pragma once
 
-// The framework's utility unit: messages and questions shown to the user, and small stateless
-// helpers for texts, numbers in Italian notation and dates in the form dd/mm/yyyy.
+// The framework's utility unit: small stateless helpers for texts, numbers in Italian notation
+// and dates in the form dd/mm/yyyy. The messages and questions shown to the user are declared in
+// LibUtilsMessaggi.h, included here so that every user of the unit has them.
 //
 // Numbers and dates are always written with decimal ",", thousands ".", date "dd/mm/yyyy" and
 // time "hh:mm:ss", whatever the machine's locale.
+
+#include "framework/LibUtilsMessaggi.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -14,71 +17,6 @@
 #include <QStringList>
 #include <QVariant>
 #include <bitset>
-
-// ---------------------------------------------------------------------------------------------
-// Messages and questions
-// ---------------------------------------------------------------------------------------------
-
-// Message kind: icon and heading.
-enum TMsgDlgType : quint8 { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
-
-// Button kind of a question, in the order of the standard dialog buttons.
-enum TMsgDlgBtn : quint8 {
-    mbYes,
-    mbNo,
-    mbOK,
-    mbCancel,
-    mbAbort,
-    mbRetry,
-    mbIgnore,
-    mbAll,
-    mbNoToAll,
-    mbYesToAll,
-    mbHelp,
-    mbClose
-};
-using TMsgDlgButtons = QList<TMsgDlgBtn>;
-
-// Result numbers of the questions (0 when no button was pressed).
-inline constexpr int mrNone = 0;
-inline constexpr int mrOk = 1;
-inline constexpr int mrCancel = 2;
-inline constexpr int mrAbort = 3;
-inline constexpr int mrRetry = 4;
-inline constexpr int mrIgnore = 5;
-inline constexpr int mrYes = 6;
-inline constexpr int mrNo = 7;
-inline constexpr int mrAll = 12;
-inline constexpr int mrNoToAll = 13;
-inline constexpr int mrYesToAll = 14;
-
-// "Attenzione", "Errore", "Informazione", "Conferma"; empty for a custom kind.
-QString IntestazioneTipoMessaggio(TMsgDlgType Tipo);
-
-// Shows a message; returns the state of the verification check box (false when none was shown or
-// in message-box mode). Lines are joined with CR LF. With Dettaglio a "Dettaglio" button opens the
-// lines in the memo window.
-bool ViewMessaggio(const QStringList& Righe, const QString& Caption = {}, TMsgDlgType Tipo = mtInformation,
-                   bool Dettaglio = false, const QString& Footer = {}, const QString& TestoCheckBox = {});
-bool ViewMessaggioStr(const QString& Testo, const QString& Caption = {}, TMsgDlgType Tipo = mtInformation,
-                      bool Dettaglio = false, const QString& Footer = {}, const QString& TestoCheckBox = {});
-
-// Asks a question; returns the result number of the pressed button (mrYes, mrNo, ...), 0 when the
-// dialog was closed otherwise or failed. Etichette replace the captions of the first buttons.
-int ViewQueryMessaggio(const QString& Testo, const QString& Caption, TMsgDlgType Tipo,
-                       const TMsgDlgButtons& Pulsanti, TMsgDlgBtn Predefinito,
-                       const QStringList& Etichette = {}, const QString& Footer = {});
-int ViewQueryMessaggioStr(const QString& Testo, const QString& Caption, TMsgDlgType Tipo,
-                          const TMsgDlgButtons& Pulsanti, TMsgDlgBtn Predefinito, const QString& Footer = {});
-int ViewQueryMessaggioRighe(const QStringList& Righe, const QString& Caption, TMsgDlgType Tipo,
-                            const TMsgDlgButtons& Pulsanti, TMsgDlgBtn Predefinito,
-                            const QString& Footer = {});
-int ViewQueryMessaggioRigheEtichette(const QStringList& Righe, const QString& Caption, TMsgDlgType Tipo,
-                                     const TMsgDlgButtons& Pulsanti, TMsgDlgBtn Predefinito,
-                                     const QStringList& Etichette, const QString& Footer = {});
-
-// True while messages are task dialogs: the interface is ready and the loop has not ended.
-bool ModalitaTaskDialog();
 
 // ---------------------------------------------------------------------------------------------
 // Fixed formats

@@ -29,9 +29,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <optional>
-#include <pwd.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -702,20 +700,4 @@ bool IsUtenteAmministratore() {
                 return true;
         }
     return false;
-}
-
-bool GetUtenteProcesso(qint64 Pid, QString& NomeUtente, QString& Dominio) {
-    NomeUtente.clear();
-    Dominio.clear();
-    struct stat st {};
-    if (::stat(QByteArray("/proc/" + QByteArray::number(Pid)).constData(), &st) != 0)
-        return false;
-    passwd pw{};
-    passwd* esito = nullptr;
-    char buf[4096];
-    if (::getpwuid_r(st.st_uid, &pw, buf, sizeof buf, &esito) != 0 || !esito)
-        return false;
-    NomeUtente = QString::fromLocal8Bit(pw.pw_name);
-    Dominio = NomeComputerSistema();
-    return true;
 }

@@ -11,6 +11,8 @@
 // - programs start from an argument vector, never through a shell; a command line is split into
 //   arguments the way a shell would quote them, but nothing in it is interpreted.
 
+#include "platform/Processi.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -152,5 +154,4 @@ qint32 GetColoreDaTesto(const QString& Testo);
 void CatturaDesktop(QImage& Bitmap);
 // The user is root or belongs to an administrators' group (sudo, wheel, admin).
 bool IsUtenteAmministratore();
-// The account that owns the process; the domain is the computer's name.
-bool GetUtenteProcesso(qint64 Pid, QString& NomeUtente, QString& Dominio);
+// GetUtenteProcesso, the account that owns a process, is declared in platform/Processi.h.

@@ -1,6 +1,8 @@
 // Messages and questions: every one goes through the replaceable answerer, so logic below the
 // windows never blocks and tests script the answers.
 
+#include "framework/LibUtilsMessaggi.h"
+
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibMsgMemoForm.h"

@@ -314,6 +314,7 @@ private:
         const int larghezza = p->Geometria.width();
         int y = PRIMA_RIGA;
         for (int numero = 1; numero <= righe.size(); ++numero) {
+            p->TopRighe.push_back(y);
             QString riga = righe[numero - 1];
             if (riga == QStringLiteral("<>"))
                 riga = QStringLiteral(" ");
@@ -347,6 +348,7 @@ private:
             EtichetteRighe.push_back({N, numero, std::move(etichette)});
             y += altezza + STACCO_RIGHE;
         }
+        p->TopRighe.push_back(y);
         p->Geometria.setHeight(y - MARGINE_DESTRO);
     }
 
@@ -621,6 +623,18 @@ TGruppoSezione* GetGruppoSezione(TMaskForm* Form, int N) {
 TPannelloSezione* GetPanelSezione(TMaskForm* Form, int N) {
     TGruppoSezione* g = GetGruppoSezione(Form, N);
     return g ? g->Pannello.get() : nullptr;
+}
+
+int TopRigaSezione(TMaskForm* Form, int N, int Riga) {
+    const TPannelloSezione* p = GetPanelSezione(Form, N);
+    if (!p || p->TopRighe.empty())
+        return -1;
+    const int righe = int(p->TopRighe.size()) - 1;
+    if (Riga <= righe)
+        return p->TopRighe[size_t(std::max(Riga, 1) - 1)];
+    // Past the layout: lines of plain text one under the other.
+    const int passo = Form->MisuraTesto().Altezza(TFontMaschera()) + STACCO_RIGHE;
+    return p->TopRighe.back() + (Riga - righe - 1) * passo;
 }
 
 TGruppoSezione::TGruppoSezione() = default;

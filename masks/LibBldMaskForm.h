@@ -84,6 +84,10 @@ void BuildMaskForm(TMaskForm* Form, const TResInfo& Res, const QString& NomeFile
 // never raises.
 void AssegnaHelpCampi(TMaskForm* Form, const QString& FileName);
 
+// The top of layout line Riga (from 1) of mask section N as the builder placed it; past the last
+// line, where further plain lines would go. -1 without that section.
+int TopRigaSezione(TMaskForm* Form, int N, int Riga);
+
 // Mask section N (from 1), or nullptr.
 TPannelloSezione* GetPanelSezione(TMaskForm* Form, int N);
 TGruppoSezione* GetGruppoSezione(TMaskForm* Form, int N);

@@ -64,6 +64,8 @@ inline constexpr quint16 VK_RETURN = 13;
 inline constexpr quint16 VK_ESCAPE = 27;
 inline constexpr quint16 VK_F5 = 116;
 inline constexpr quint16 VK_F8 = 119;
+// A typed character refused by a filter becomes this code, which no editor inserts.
+inline constexpr char16_t CarattereRifiutato = 15;
 
 // The literal text of one run of a layout line. Entering a field highlights the label of its
 // line (green) until the field is left.
@@ -76,6 +78,8 @@ public:
     bool Trasparente = true;
     int FSezione = 0;
     bool Evidenziata = false;
+    // Where the text stands in its rectangle: 0 left, 1 right, 2 centred.
+    int Allineamento = 0;
 };
 
 // The description of a coded field, right of its control and buttons.
@@ -133,6 +137,8 @@ public:
     QRect Geometria;
     std::vector<std::unique_ptr<TMaskLabel>> Etichette;
     std::vector<TRigaSeparatrice> Righe;
+    // The top of each layout line as the builder placed it, then where a further line would go.
+    std::vector<int> TopRighe;
 };
 
 struct TInfoSezione;
@@ -154,6 +160,8 @@ public:
     bool PulsanteEspandi = true;
     bool Espanso = true;
     bool Visibile = true;
+    // The caption bar with its expand button.
+    bool TitoloVisibile = true;
     std::unique_ptr<TInfoSezione> InfoSezione;
     std::vector<TPulsanteIntestazione> PulsantiIntestazione;
     std::unique_ptr<TPannelloSezione> Pannello;

@@ -1,12 +1,223 @@
 #include "masks/LibMaskForm.h"
 
+#include "database/definizioni/LibResUtils.h"
+#include "database/lock/LibLockUtils.h"
+#include "database/sessione/LibDBValori.h"
+#include "framework/LibDesktop.h"
+#include "framework/LibEccezioni.h"
+#include "framework/LibProgressForm.h"
+#include "framework/LibRibbon.h"
+#include "framework/LibUtils.h"
 #include "masks/LibBldMaskForm.h"
+#include "masks/LibMaskFormCampi.h"
+#include "shell/LibMainForm.h"
+#include "shell/LibStatoQuadri.h"
 
-TMaskForm::TMaskForm() : FMisuraTesto(std::make_unique<TMisuraTestoFissa>()) {}
+#include <QCoreApplication>
+#include <QScopeGuard>
 
-// The fields go first: they close their lookups while the panels they name still exist.
+// The mask's lifecycle: creation and destruction, the session of nested masks, the entries that
+// open a mask or recompute a section, the dispatch of the mask events and the handlers of the
+// fields. Loading and saving are in LibMaskFormRecord.cpp, elements and codes in
+// LibMaskFormElementi.cpp.
+
+TMaskForm* MaskFormCorrente = nullptr;
+std::function<std::unique_ptr<TVistaMaskForm>(TMaskForm& Form)> CreaVistaMaskForm;
+
+namespace {
+
+QList<TMaskForm*>& Esistenti() {
+    static QList<TMaskForm*> l;
+    return l;
+}
+
+// Gives the current mask back when an entry ends, however it ends: masks nest, and a callback
+// that opened or recomputed another section finds its own mask current again.
+class TSessioneMaskForm {
+public:
+    TSessioneMaskForm() : FPrecedente(MaskFormCorrente) { MaskFormCorrente = nullptr; }
+    ~TSessioneMaskForm() { MaskFormCorrente = FPrecedente; }
+    TSessioneMaskForm(const TSessioneMaskForm&) = delete;
+    TSessioneMaskForm& operator=(const TSessioneMaskForm&) = delete;
+
+private:
+    TMaskForm* FPrecedente;
+};
+
+void MessaggioErrore(const QString& Funzione, const QString& Riga) {
+    ViewMessaggio({QStringLiteral("Errore nella funzione: ") + Funzione, Riga}, {}, mtInformation);
+}
+
+QString NonTrovato(int IdRes) {
+    return QStringLiteral("IdRes: ") + QString::number(IdRes) + QStringLiteral(" non trovato");
+}
+
+TTipoQuadro TipoQuadroDaIdRes(int IdRes) {
+    if (IsIdResDiSistema(IdRes))
+        return tqFuoriSQ;
+    return IsQuadroAdElementi(IdRes) ? tqElementi : tqSingolo;
+}
+
+// What every entry gives the mask before it is built.
+struct TImpostazioniMaskForm {
+    int IdRes;
+    QString NomeTabella;
+    QString VersioneQuadro;
+    THandleEventCallBack HandleEvent;
+    QList<int> RelazioniDipendenze;
+    quint8 IndiceIstruzioni;
+    quint8 IndiceModello;
+    bool CompattaElementi;
+    bool Ricalcolo;
+};
+
+std::unique_ptr<TMaskForm> NuovaMaskForm(TTipoQuadro Tipo, const TImpostazioniMaskForm& I) {
+    auto f = std::make_unique<TMaskForm>();
+    f->SetTipoQuadro(Tipo);
+    f->FRicalcolo = I.Ricalcolo;
+    if (PrgConf.ShowProgressMaskForm)
+        f->ProgressForm = CreateProgressForm();
+    f->VersioneQuadro = I.VersioneQuadro;
+    f->HandleEvent = I.HandleEvent;
+    f->CurrNomeTabella = I.NomeTabella;
+    f->NomeFileIstruzioni = GetFileIstruzioniPdf(I.IndiceIstruzioni);
+    f->NomeFileModello = GetFilePdfAggiuntivo(I.IndiceModello);
+    f->CurrIdRes = I.IdRes;
+    f->CreaRelazioniDipendenze(I.RelazioniDipendenze, I.IdRes);
+    f->FCompattaElementi = I.CompattaElementi;
+    return f;
+}
+
+// The taxpayer's rows of the table; -1 when they could not be counted (reported).
+int ContaRighe(const QString& Tabella, const QString& Key1) {
+    return EseguiSQLCount(Tabella, QStringLiteral("*"), SQLConfrontoStr(QStringLiteral("key1"), 0, Key1), -1)
+        .toInt();
+}
+
+// Element by element: every one, or those asked for that exist, with the progress of the run.
+void RicalcolaElementi(TMaskForm& Form, int N, const QList<int>& Chiavi, const QString& ValoreSelezione,
+                       bool QuadroDiSolaConsultazione) {
+    const QString key = Form.CurrKey1;
+    const auto ricalcola = [&](int Elemento, int Posizione, int Totale, const QString& Piede) {
+        Form.CurrKey1 = key;
+        Form.CurrKey2 = Elemento;
+        SetProgressFormDescr(Form.ProgressForm, QStringLiteral("Ricalcolo in corso per: ") + key,
+                             qRound(100.0 * Posizione / Totale));
+        SetProgressFormFooter(Form.ProgressForm, Piede);
+        Form.Start(ValoreSelezione, QuadroDiSolaConsultazione);
+    };
+    if (Chiavi.isEmpty()) {
+        for (int i = 1; i <= N; ++i)
+            ricalcola(i, i, N, QStringLiteral("Elemento ") + QString::number(i) + QStringLiteral(" di ") + QString::number(N));
+        return;
+    }
+    const int totale = int(Chiavi.size());
+    for (int p = 1; p <= totale; ++p) {
+        const int k = Chiavi[p - 1];
+        if (k >= 1 && k <= N)
+            ricalcola(k, p, totale,
+                      QStringLiteral("Elemento ") + QString::number(k) + QStringLiteral(" [ ") + QString::number(p) +
+                          QStringLiteral(" di ") + QString::number(totale) + QStringLiteral(" ]"));
+    }
+}
+
+// Lets the posted messages run (the main window's answer to a closed mask), then frees the mask.
+void LiberaMaskForm(std::unique_ptr<TMaskForm>& Form) {
+    QCoreApplication::processEvents();
+    TMaskForm* f = Form.release();
+    LiberaMaskFormSeAperta(f);
+}
+
+// A recalculation: the taxpayer's rows counted first (none: nothing is created, no event is
+// sent; unreadable: no success), then the mask built without a window runs under its table's
+// lock, and the current mask is given back.
+bool EseguiRicalcolo(const QString& Funzione, TTipoQuadro Tipo, TImpostazioniMaskForm I,
+                     const std::function<int(const QString& Tabella, const QString& Key1)>& Conta,
+                     const std::function<void(TMaskForm& Form, int Righe)>& Esegui) {
+    I.NomeTabella = GetNomeTabellaDaIdRes(I.IdRes, 1);
+    if (I.NomeTabella.isEmpty()) {
+        MessaggioErrore(Funzione, NonTrovato(I.IdRes));
+        return false;
+    }
+    const QString key = PrgConf.CurrDich.CodFiscEsteso;
+    const int righe = Conta(I.NomeTabella, key);
+    if (righe <= 0)
+        return righe == 0;
+
+    const TSessioneMaskForm sessione;
+    std::unique_ptr<TMaskForm> form;
+    bool risultato = false;
+    try {
+        form = NuovaMaskForm(Tipo, I);
+        SetProgressFormDescr(form->ProgressForm, QStringLiteral("Ricalcolo in corso per: ") + key, 0);
+        BuildMaskForm(form.get(), I.IdRes);
+        form->CurrKey1 = key;
+        if (form->BloccaTabellaRicalcolo()) {
+            Esegui(*form, righe);
+            risultato = !form->ErroreRicalcolo();
+        }
+    } catch (...) {
+        SegnalaEccezione(Funzione);
+    }
+    LiberaMaskForm(form);
+    return risultato;
+}
+
+} // namespace
+
+bool IsIdResAnagraficaUnica(int IdRes) {
+    return IdRes == 0 || IdRes == 98 || IdRes == 99 || IdRes == 500;
+}
+
+const QList<TMaskForm*>& MaskFormEsistenti() {
+    return Esistenti();
+}
+
+int NumeroMaskFormAperte() {
+    if (!MainForm)
+        return 0;
+    int n = 0;
+    for (const TMaskForm* f : Esistenti())
+        n += f->Vista() != nullptr;
+    return n;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Creation and destruction
+// ---------------------------------------------------------------------------------------------
+
+TMaskForm::TMaskForm() : FMisuraTesto(std::make_unique<TMisuraTestoFissa>()) {
+    MaskFormCorrente = this;
+    Esistenti().append(this);
+    EditSelezione.Hint = QStringLiteral("Per inserire un nuovo codice, premere il pulsante \"Nuovo\"");
+}
+
 TMaskForm::~TMaskForm() {
-    FMaskObjList.clear();
+    try {
+        FreeProgressForm(ProgressForm);
+        // A section that was told of the mask is told of its end.
+        if (HandleEvent && StartInizializzata)
+            DoHandleEvent(MSG_FREE_MASK_FORM);
+        SbloccaCodice();
+        if (FTabellaBloccata)
+            EndLockNomeTabella(CurrNomeTabella);
+        if (MaskFormCorrente == this)
+            MaskFormCorrente = nullptr;
+        // The last window to close, or any recalculation, tells the main window.
+        const bool avvisa = HandleEvent && MainForm && FTipoQuadro != tqFuoriSQ &&
+                            (FRicalcolo || (FVista && NumeroMaskFormAperte() == 1));
+        Esistenti().removeOne(this);
+        // The fields go first: they close their lookups while the panels they name still exist.
+        FMaskObjList.clear();
+        FVista.reset();
+        if (avvisa)
+            MainForm->PostaMessaggio(WM_MAINFORM_MASKFORM_CHIUSA, CurrIdRes, FRicalcolo ? 1 : 0);
+    } catch (...) {
+        Esistenti().removeOne(this);
+        if (MaskFormCorrente == this)
+            MaskFormCorrente = nullptr;
+        SegnalaEccezione(QStringLiteral("FormDestroy"));
+    }
 }
 
 TMaskObj* TMaskForm::AggiungiMaskObj(std::unique_ptr<TMaskObj> Campo) {
@@ -27,4 +238,499 @@ TMaskObj* TMaskForm::TrovaMaskObj(int IdMask) const {
         FIndiceValido = true;
     }
     return FIndiceIdMask.value(IdMask, nullptr);
+}
+
+void TMaskForm::CreaRelazioniDipendenze(const QList<int>& RD, int AIdRes) {
+    RelazioniDipendenze = RD;
+    RelazioniDipendenze.append(-AIdRes);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Properties
+// ---------------------------------------------------------------------------------------------
+
+void TMaskForm::Aggiorna() const {
+    if (FVista)
+        FVista->Aggiorna();
+}
+
+void TMaskForm::SetQuadroDaRivedere(bool Valore) {
+    FQuadroDaRivedere = Valore;
+    CheckBoxDaRivedere.Spuntata = Valore;
+    Aggiorna();
+}
+
+void TMaskForm::SetCalcoloManuale(bool Valore) {
+    FCalcoloManuale = Valore;
+    CheckBoxDisabilitaControlli.Spuntata = Valore;
+    Aggiorna();
+}
+
+void TMaskForm::SetQuadroModificato(bool Valore) {
+    FQuadroModificato = Valore;
+    PannelliStato[1] = Valore ? QStringLiteral("Modificato") : QString();
+    Aggiorna();
+}
+
+void TMaskForm::SetEditMode(TEditMode Valore) {
+    FEditMode = Valore;
+    PannelliStato[0] = Valore == emModifica ? QStringLiteral("Variazione") : QStringLiteral("Inserimento");
+    if (Valore == emInserimento)
+        PannelliStato[4].clear();
+    Aggiorna();
+}
+
+void TMaskForm::SetQuadroSolaConsultazione(bool Valore) {
+    FQuadroSolaConsultazione = Valore;
+    for (const auto& c : FMaskObjList) {
+        if (c->TipoInput == 0)
+            continue;
+        c->SetReadOnly(Valore);
+        c->SetEnabled(!Valore);
+    }
+    CheckBoxDaRivedere.Abilitata = !Valore;
+    if (Valore)
+        CheckBoxDisabilitaControlli.Abilitata = false;
+    Aggiorna();
+}
+
+void TMaskForm::CheckBoxDaRivedereCambiata(bool Spuntata) {
+    SetQuadroDaRivedere(Spuntata);
+    SetQuadroModificato(true);
+}
+
+void TMaskForm::CheckBoxDisabilitaControlliCambiata(bool Spuntata) {
+    SetCalcoloManuale(Spuntata);
+    SetQuadroModificato(true);
+}
+
+void TMaskForm::AggiornaBarre() {
+    const auto visibili = [this](std::initializer_list<TBottoneMaskForm> Codici) {
+        return std::any_of(Codici.begin(), Codici.end(), [this](TBottoneMaskForm b) { return Bottoni[b].Visibile; });
+    };
+    BarreVisibili[bbComandi] = visibili({bmNuovo, bmElenco, bmPrecedente, bmSuccessivo, bmSalva, bmSalvaEdEsci,
+                                         bmCancella, bmDuplica, bmElencoVariazioni});
+    BarreVisibili[bbOperazioni] = visibili({bmIstruzioni, bmStampa, bmCalcolatrice, bmCreaCodFisc});
+    Aggiorna();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The window
+// ---------------------------------------------------------------------------------------------
+
+void TMaskForm::SetVista(std::unique_ptr<TVistaMaskForm> Vista) {
+    FVista = std::move(Vista);
+}
+
+bool TMaskForm::SetFocusEditSelezione() {
+    if (!FVista)
+        return true;
+    return FVista->PuoRicevereFocus(cmSelezione, nullptr) && FVista->ImpostaFocus(cmSelezione, nullptr);
+}
+
+bool TMaskForm::SetFocusEditInfoKey1() {
+    if (!FVista)
+        return true;
+    return FVista->PuoRicevereFocus(cmInfoKey1, nullptr) && FVista->ImpostaFocus(cmInfoKey1, nullptr);
+}
+
+bool TMaskForm::SetFocusCampo(TMaskObj* Campo) {
+    return FVista && Campo && FVista->PuoRicevereFocus(cmCampo, Campo) && FVista->ImpostaFocus(cmCampo, Campo);
+}
+
+void TMaskForm::ChiudiMaschera(int Risultato) {
+    if (ExitInProgress)
+        return;
+    ExitInProgress = true;
+    ExitResult = Risultato;
+    if (FVista)
+        FVista->Chiudi();
+}
+
+bool TMaskForm::FormCloseQuery() {
+    if (ExitInProgress || !FQuadroModificato || !PrgConf.Impostazioni.ApplicazioneUtente.ChiediConfermaExitMaskForm)
+        return true;
+    const int r = ViewQueryMessaggioStr(QStringLiteral("Salvare il quadro prima di uscire?"), {}, mtConfirmation,
+                                        {mbYes, mbNo, mbCancel}, mbNo);
+    if (r == mrYes)
+        return SalvaMaschera(false, true);
+    // A question closed without an answer keeps the window, as "Annulla" does.
+    return r == mrNo;
+}
+
+void TMaskForm::FormClose() {
+    SbloccaCodice();
+    if (!FRicalcolo && !FQuadroSolaConsultazione && !IsIdResDiSistema(CurrIdRes))
+        UpdateStatusSQ(CurrIdRes, CurrKey1);
+}
+
+void TMaskForm::MostraInfo(const QStringList& Righe, const QString& Caption) {
+    CaptionInfo = Caption;
+    RigheInfo = Righe;
+    RigaInfoSelezionata = -1;
+    Aggiorna();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dispatch
+// ---------------------------------------------------------------------------------------------
+
+qint32 TMaskForm::DoHandleEvent(quint32 Msg, qint32 wParam, qint32 lParam) {
+    THandleEventParams p{};
+    return DoHandleEvent(Msg, wParam, lParam, p);
+}
+
+qint32 TMaskForm::DoHandleEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventParams& Params) {
+    try {
+        if (Msg == MSG_CALCOLO && FRicalcolo && DoHandleEvent(MSG_IF_ESEGUI_RICALCOLO, wParam, lParam, Params) == 1)
+            return 0;
+        return HandleEvent ? HandleEvent(Msg, wParam, lParam, Params) : 0;
+    } catch (const EAbort&) {
+        // The program is being ended: that must reach the entry that opened the mask.
+        throw;
+    } catch (...) {
+        QStringList righe;
+        try {
+            righe = GetStatusInfo(Msg, wParam, lParam);
+        } catch (...) {
+            SegnalaEccezioneParametri(QStringLiteral("DoHandleEvent.GetStatusInfo"),
+                                      {QStringLiteral("Messaggio: ") + QString::number(Msg),
+                                       QStringLiteral("WParam: ") + QString::number(wParam),
+                                       QStringLiteral("LParam: ") + QString::number(lParam)});
+            return 0;
+        }
+        SegnalaEccezioneParametri(QStringLiteral("DoHandleEvent (TMaskForm)"), righe);
+        return 0;
+    }
+}
+
+QStringList TMaskForm::GetStatusInfo(quint32 Msg, qint32 wParam, qint32 lParam) const {
+    QStringList r = {QStringLiteral("Quadro: ") + Caption, QStringLiteral("Messaggio: ") + GetNomeMessaggio(qint32(Msg)),
+                     QStringLiteral("WParam: ") + QString::number(wParam),
+                     QStringLiteral("LParam: ") + QString::number(lParam)};
+    if (CurrMaskObj) {
+        const TResInfoData& d = CurrMaskObj->ResInfoData();
+        r << QString() << QStringLiteral("Nome campo: ") + d.NomeCampo
+          << QStringLiteral("Tipo input: ") + GetNomeTipoInput(CurrMaskObj->TipoInput)
+          << QStringLiteral("IdMask: ") + QString::number(d.IdMask) << QStringLiteral("Tipo campo: ") + d.TipoCampo;
+    }
+    r << QString() << QStringLiteral("IdRes: ") + QString::number(CurrIdRes)
+      << QStringLiteral("Quadro da rivere: ") + BoolToSiNo(FQuadroDaRivedere)
+      << QStringLiteral("Quadro modificato: ") + BoolToSiNo(FQuadroModificato)
+      << QStringLiteral("Calcolo manuale: ") + BoolToSiNo(FCalcoloManuale)
+      << QStringLiteral("Ricalcolo: ") + BoolToSiNo(FRicalcolo)
+      << QStringLiteral("Quadro di sola consultazione: ") + BoolToSiNo(FQuadroSolaConsultazione)
+      << QStringLiteral("Key1: ") + CurrKey1 << QStringLiteral("Key2: ") + QString::number(CurrKey2)
+      << QStringLiteral("Nome tabella: ") + CurrNomeTabella << QStringLiteral("Versione quadro: ") + VersioneQuadro
+      << (FEditMode == emModifica ? QStringLiteral("Edit mode: Modifica") : QStringLiteral("Edit mode: Inserimento"));
+    return r;
+}
+
+void TMaskForm::MessaggioPrivato(quint32 Numero, qint32, qint32) {
+    if (Numero == WM_MASKFORM_DORIPRESA)
+        DoHandleEvent(MSG_DORIPRESA, 0, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start
+// ---------------------------------------------------------------------------------------------
+
+void TMaskForm::Start(const QString& ValoreSelezione, bool QuadroDiSolaConsultazione) {
+    const bool primo = !StartInizializzata;
+    const auto fine = qScopeGuard([this] { StartInizializzata = true; });
+    if (primo)
+        CollegaEventiCampi();
+
+    bool solaLettura = QuadroDiSolaConsultazione;
+    if (!solaLettura && FTipoQuadro != tqFuoriSQ) {
+        // In recalculation every element belongs to the same return: its mark is read once.
+        if (!FRicalcolo || FVerificata < 0)
+            FVerificata = IsDichiarazioneVerificata(CurrKey1) ? 1 : 0;
+        solaLettura = FVerificata == 1;
+        if (solaLettura && !FRicalcolo)
+            ViewMessaggio({QStringLiteral("Quadro di sola consultazione"), QString(),
+                           QStringLiteral("Per riattivare il quadro agire sul flag di Verificata")},
+                          {}, mtInformation);
+    }
+    SetQuadroSolaConsultazione(solaLettura);
+    if (primo)
+        DoHandleEvent(MSG_INIT_MASK_FORM);
+
+    if (FRicalcolo) {
+        if (!CaricaQuadro(true) || SalvaQuadroEsito() == esErrore)
+            FErroreRicalcolo = true;
+        return;
+    }
+
+    if (!PreparaPannelloSinistro(ValoreSelezione))
+        return;
+    if (solaLettura) {
+        CaricaQuadro(false);
+        MostraSolaConsultazione();
+    } else {
+        CaricaQuadro(true);
+    }
+    if (CurrKey2 > 0)
+        EditSelezione.Testo = QString::number(CurrKey2);
+    AggiornaBarre();
+    GruppoStatoCompilazioneVisibile = CheckBoxDaRivedere.Visibile || CheckBoxDisabilitaControlli.Visibile;
+    if (primo)
+        DoHandleEvent(MSG_AFTER_INIT_MASK_FORM);
+    LabelHeader = PrgConf.CurrDich.CodFiscEsteso.compare(CurrKey1, Qt::CaseInsensitive) == 0
+                      ? GetIntestazioneMainForm()
+                      : QString();
+    // Fields that the callback enabled at 56 are locked again.
+    if (solaLettura)
+        SetQuadroSolaConsultazione(true);
+    Aggiorna();
+}
+
+bool TMaskForm::PreparaPannelloSinistro(const QString& ValoreSelezione) {
+    EditSelezione.Grassetto = PrgConf.Impostazioni.Utente.BoldInput;
+    EditInfoKey1.Caption = PrgConf.SelDich.LabelCaption;
+    EditInfoKey1.Testo = CurrKey1;
+    switch (FTipoQuadro) {
+    case tqSingolo:
+        EditSelezione.Visibile = false;
+        LabelElementi.Visibile = false;
+        return true;
+    case tqElementi:
+        EditSelezione.SoloCifre = true;
+        EditSelezione.MaxLength = 5;
+        EditSelezione.Caption = QStringLiteral("Numero elemento");
+        return true;
+    case tqFuoriSQ:
+        break;
+    }
+    EditInfoKey1.Visibile = false;
+    LabelElementi.Visibile = false;
+    const TResInfo* res = GetResInfo(CurrIdRes, 0);
+    if (!res || res->SectionCount() < 2)
+        return false;
+    const QString primo = res->GetSection(1);
+    const QString descrizione = res->MemIniFile->ReadString(primo, QStringLiteral("Descrizione"));
+    EditSelezione.Caption = descrizione.isEmpty() ? primo : descrizione;
+    if (res->MemIniFile->ReadString(primo, QStringLiteral("TipoCampo")) == QStringLiteral("A")) {
+        EditSelezione.MaxLength = res->MemIniFile->ReadInteger(primo, QStringLiteral("LenCampo"), 0);
+        EditSelezione.Maiuscole = true;
+        EditSelezione.SoloCifre = false;
+        if (EditSelezione.Testo.isEmpty())
+            EditSelezione.Testo = ValoreSelezione;
+    } else {
+        EditSelezione.SoloCifre = true;
+        EditSelezione.MaxLength = 5;
+        if (EditSelezione.Testo.isEmpty()) {
+            bool ok = false;
+            const int n = ValoreSelezione.trimmed().toInt(&ok);
+            EditSelezione.Testo = QString::number(ok ? n : 0);
+        }
+    }
+    if (CurrIdRes >= 100)
+        CurrKey1.clear();
+    if (!EditSelezione.Testo.isEmpty())
+        CurrKey1 = EditSelezione.Testo;
+    else
+        EditSelezione.Testo = CurrKey1;
+    CurrKey2 = 0;
+    // A code is held while it is shown; one held by another workstation is not opened.
+    if (!CurrKey1.isEmpty() && !BloccaCodice(CurrKey1, QStringLiteral("Lettura elemento: ") + CurrKey1)) {
+        CurrKey1.clear();
+        EditSelezione.Testo.clear();
+    }
+    return true;
+}
+
+void TMaskForm::MostraSolaConsultazione() {
+    Hint = QStringLiteral("Quadro di sola consultazione");
+    if (!Caption.endsWith(QStringLiteral(" (Quadro di sola consultazione)")))
+        Caption += QStringLiteral(" (Quadro di sola consultazione)");
+    PannelliStato[2] = QStringLiteral("Quadro di sola consultazione");
+    Aggiorna();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The fields' handlers
+// ---------------------------------------------------------------------------------------------
+
+void TMaskForm::CollegaEventiCampi() {
+    for (const auto& c : FMaskObjList) {
+        c->OnKeyDown = [this](TMaskObj* Campo, quint16& Key, Qt::KeyboardModifiers) {
+            if (Campo->IdMask() != 0)
+                DoHandleEvent(MSG_ON_KEY_DOWN, Campo->IdMask(), Key);
+        };
+        c->OnEnter = [this](TMaskObj* Campo) { OnEnterCampo(Campo); };
+        c->OnExit = [this](TMaskObj* Campo) { OnExitCampo(Campo); };
+        c->OnChange = [this](TMaskObj* Campo) { OnChangeCampo(Campo); };
+        c->OnEditButtonClick = [this](TMaskObj* Campo, int Indice) { OnEditButtonClickCampo(Campo, Indice); };
+        c->OnClick = [this](TMaskObj* Campo) {
+            if (Campo->IdMask() != 0)
+                DoHandleEvent(MSG_ON_CLICK, Campo->IdMask(), 0);
+        };
+        c->OnCloseUp = [this](TMaskObj* Campo) {
+            if (Campo->IdMask() != 0)
+                DoHandleEvent(MSG_ON_CLOSEUP, Campo->IdMask(), 0);
+        };
+        ShowButtonCreaCodFisc = ShowButtonCreaCodFisc || c->TipoInput == TIPO_INPUT_CODICI_ANAGRAFICA_UNICA ||
+                                c->TipoInput == TIPO_INPUT_CODICEFISCALE_ANAGRAFICA_UNICA;
+    }
+}
+
+void TMaskForm::OnEnterCampo(TMaskObj* Campo) {
+    CurrMaskObj = Campo;
+    if (Campo->IdMask() == 0)
+        return;
+    if (ShowButtonCreaCodFisc)
+        Bottoni[bmCreaCodFisc].Abilitato = Campo->TipoInput == TIPO_INPUT_CODICI_ANAGRAFICA_UNICA ||
+                                           Campo->TipoInput == TIPO_INPUT_CODICEFISCALE_ANAGRAFICA_UNICA;
+    const QString info = Campo->ResInfoData().TextInfo;
+    MostraInfo(info.isEmpty() ? QStringList() : info.split(QLatin1String(CRLF)));
+    // Each visit starts editable (as its definition says): the callback may lock it for this one.
+    Campo->SetReadOnly(FQuadroSolaConsultazione || Campo->ResInfoData().SolaLettura);
+    if (!FCalcoloManuale && DoHandleEvent(MSG_ON_ENTER, Campo->IdMask(), 0) == 1 && !FQuadroSolaConsultazione)
+        Campo->SetReadOnly(true);
+    ImpostaStatoCampo(Campo);
+    if (IsTipoInputLista(Campo->TipoInput) && !FFlagCtrlF2) {
+        QStringList righe;
+        for (int i = 1; i <= Campo->GetCountComboBox(); ++i)
+            righe << Campo->GetValoreComboBox(i, {}) + QStringLiteral(" - ") + Campo->GetDescrizioneComboBox(i, {});
+        MostraInfo(righe, QStringLiteral("Doppio click per selezionare"));
+        RigaInfoSelezionata = Campo->IndexValoreComboBox(Campo->TestoControllo()) - 1;
+    }
+    Aggiorna();
+}
+
+void TMaskForm::ImpostaStatoCampo(const TMaskObj* Campo) {
+    if (FQuadroSolaConsultazione) {
+        PannelliStato[2] = QStringLiteral("Quadro di sola consultazione");
+        return;
+    }
+    QStringList stato;
+    if (Campo->Obbligatorio())
+        stato << QStringLiteral("Campo Obbligatorio");
+    if (Campo->ReadOnly())
+        stato << QStringLiteral("Campo di sola lettura");
+    PannelliStato[2] = stato.join(QStringLiteral(" - "));
+}
+
+void TMaskForm::OnExitCampo(TMaskObj* Campo) {
+    PrevMaskObj = Campo;
+    if (Campo->TipoInput == 0 || FCalcoloManuale)
+        return;
+    if (Campo->IdMask() != 0)
+        DoHandleEvent(MSG_ON_EXIT, Campo->IdMask(), 0);
+    DoHandleEvent(MSG_CALCOLO, Campo->IdMask(), 0);
+}
+
+void TMaskForm::OnChangeCampo(TMaskObj*) {
+    if (!FQuadroModificato)
+        SetQuadroModificato(true);
+}
+
+void TMaskForm::OnEditButtonClickCampo(TMaskObj* Campo, int Indice) {
+    if (Campo->TipoInput != 0 && Campo->IdMask() != 0)
+        DoHandleEvent(MSG_ON_CLICK_EDIT_BUTTON, Campo->IdMask(), Indice);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The entries
+// ---------------------------------------------------------------------------------------------
+
+bool CreateMaskForm(int IdRes, const QList<int>& ChiaviRicalcolo, const QString& VersioneQuadro,
+                    const THandleEventCallBack& HandleEvent, const QList<int>& RelazioniDipendenze,
+                    quint8 IndiceIstruzioni, quint8 Riservato, bool CompattaElementi, bool Ricalcolo,
+                    const QString& ValoreSelezione, bool QuadroDiSolaConsultazione, quint8 IndiceModello) {
+    const QString funzione = QStringLiteral("CreateMaskForm");
+    if (!HandleEvent) {
+        MessaggioErrore(funzione, QStringLiteral("HandleEvent = nil"));
+        return false;
+    }
+    if (IsIdResDiSistema(IdRes) && IsQuadroAdElementi(IdRes)) {
+        MessaggioErrore(funzione,
+                        QStringLiteral("Impossibile gestire un quadro fuori SQ ed un quadro ad elementi)"));
+        return false;
+    }
+    const TTipoQuadro tipo = TipoQuadroDaIdRes(IdRes);
+    if (Ricalcolo) {
+        switch (tipo) {
+        case tqSingolo:
+            return RicalcoloMaskForm(tipo, IdRes, VersioneQuadro, HandleEvent, RelazioniDipendenze,
+                                     IndiceIstruzioni, Riservato, CompattaElementi, ValoreSelezione,
+                                     QuadroDiSolaConsultazione, IndiceModello);
+        case tqElementi:
+            return RicalcoloQuadroAdElementi(tipo, IdRes, ChiaviRicalcolo, VersioneQuadro, HandleEvent,
+                                             RelazioniDipendenze, IndiceIstruzioni, Riservato, CompattaElementi,
+                                             ValoreSelezione, QuadroDiSolaConsultazione, IndiceModello);
+        case tqFuoriSQ:
+            MessaggioErrore(funzione, QStringLiteral("Quadro fuori SQ e ricalcolo?"));
+            return false;
+        }
+    }
+    const QString tabella = GetNomeTabellaDaIdRes(IdRes, 1);
+    if (tabella.isEmpty()) {
+        MessaggioErrore(funzione, NonTrovato(IdRes));
+        return false;
+    }
+    if (!CreaVistaMaskForm) {
+        ViewMessaggio({QStringLiteral("Finestra della maschera: non disponibile")}, {}, mtInformation);
+        return false;
+    }
+
+    const TSessioneMaskForm sessione;
+    std::unique_ptr<TMaskForm> form;
+    bool risultato = false;
+    try {
+        PrgConf.LastCodFiscMaskForm.clear();
+        const QString key = PrgConf.CurrDich.CodFiscEsteso;
+        const int elemento = PrgConf.CurrDich.Elemento;
+        PrgConf.CurrDich.Elemento = 0;
+        form = NuovaMaskForm(tipo, {IdRes, tabella, VersioneQuadro, HandleEvent, RelazioniDipendenze,
+                                    IndiceIstruzioni, IndiceModello, CompattaElementi, false});
+        form->SetVista(CreaVistaMaskForm(*form));
+        ShowStatusBarMain(false);
+        form->PannelliStato[5] = QStringLiteral("Ver. ") + VersioneQuadro;
+        SetProgressFormDescr(form->ProgressForm, QStringLiteral("Caricamento quadro in corso per: ") + key, 0);
+        SetProgressFormFooter(form->ProgressForm, {});
+        BuildMaskForm(form.get(), IdRes);
+        form->CurrKey1 = key;
+        form->CurrKey2 = elemento;
+        form->Start(ValoreSelezione, QuadroDiSolaConsultazione);
+        FreeProgressForm(form->ProgressForm);
+        form->Vista()->EseguiModale();
+        if (form->ExitResult == 1)
+            PrgConf.LastCodFiscMaskForm = form->CurrKey1;
+        risultato = true;
+    } catch (...) {
+        SegnalaEccezione(funzione);
+    }
+    ShowStatusBarMain(true);
+    LiberaMaskForm(form);
+    return risultato;
+}
+
+bool RicalcoloMaskForm(TTipoQuadro Tipo, int IdRes, const QString& VersioneQuadro,
+                       const THandleEventCallBack& HandleEvent, const QList<int>& RelazioniDipendenze,
+                       quint8 IndiceIstruzioni, quint8, bool CompattaElementi, const QString& ValoreSelezione,
+                       bool QuadroDiSolaConsultazione, quint8 IndiceModello) {
+    return EseguiRicalcolo(QStringLiteral("RicalcoloMaskForm"), Tipo,
+                           {IdRes, {}, VersioneQuadro, HandleEvent, RelazioniDipendenze, IndiceIstruzioni,
+                            IndiceModello, CompattaElementi, true},
+                           ContaRighe, [&](TMaskForm& Form, int) {
+                               Form.CurrKey2 = 0;
+                               Form.Start(ValoreSelezione, QuadroDiSolaConsultazione);
+                           });
+}
+
+bool RicalcoloQuadroAdElementi(TTipoQuadro Tipo, int IdRes, const QList<int>& ChiaviRicalcolo,
+                               const QString& VersioneQuadro, const THandleEventCallBack& HandleEvent,
+                               const QList<int>& RelazioniDipendenze, quint8 IndiceIstruzioni, quint8,
+                               bool CompattaElementi, const QString& ValoreSelezione,
+                               bool QuadroDiSolaConsultazione, quint8 IndiceModello) {
+    return EseguiRicalcolo(QStringLiteral("RicalcoloQuadroAdElementi"), Tipo,
+                           {IdRes, {}, VersioneQuadro, HandleEvent, RelazioniDipendenze, IndiceIstruzioni,
+                            IndiceModello, CompattaElementi, true},
+                           MassimoElemento, [&](TMaskForm& Form, int N) {
+                               Form.MaxInputElemento = N + 1;
+                               RicalcolaElementi(Form, N, ChiaviRicalcolo, ValoreSelezione,
+                                                 QuadroDiSolaConsultazione);
+                           });
 }

@@ -1,27 +1,133 @@
 #pragma once
 
-// The data-entry mask of one table definition, without its window: what the layout builder
-// makes of the definition and its .msk layout (sections, labels, rules, field objects) and what
-// every other part of the engine reads. A window shows it; recalculation uses it as it is.
+// The data-entry mask of one table definition, without its window: what the layout builder makes
+// of the definition and its .msk layout (sections, labels, rules, field objects), the row it
+// shows and the protocol by which it loads, recomputes, saves, deletes and copies that row while
+// it drives the section's callback with the mask events.
+//
+// A mask runs in one of two modes. In window mode CreateMaskForm gives it a view
+// (TVistaMaskForm) that shows it modally; the mask reaches its window only through that view.
+// In recalculation mode there is no view at all: the mask loads, recomputes and writes back the
+// taxpayer's rows unattended. Everything the window shows (status panels, command buttons, the
+// left panel, the information lines) is held here as data.
+//
+// Masks nest: MaskFormCorrente is the innermost one, on which the field routines of
+// LibMaskFormCampi.h act; CreateMaskForm and the recalculation entries give the previous one
+// back when they end.
 
+#include "database/sessione/LibDB.h"
+#include "framework/LibGlobals.h"
 #include "masks/LibMaskCtrls.h"
 #include "masks/LibMaskObjs.h"
+#include "shell/LibServiziEsterni.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class TProgressForm;
+class TMaskForm;
+
+// One row per taxpayer; repeated rows numbered by key2; a table outside the return, by a code.
+enum TTipoQuadro : quint8 { tqSingolo, tqElementi, tqFuoriSQ };
+// The row shown does not exist yet, or does.
+enum TEditMode : quint8 { emInserimento, emModifica };
+
+// The command buttons, by the code through which sections and the window address them.
+enum TBottoneMaskForm : quint8 {
+    bmNuovo,
+    bmElenco,
+    bmPrecedente,
+    bmSuccessivo,
+    bmSalva,
+    bmSalvaEdEsci,
+    bmCancella,
+    bmDuplica,
+    bmIstruzioni,
+    bmStampa,
+    bmCalcolatrice,
+    bmElencoVariazioni,
+    bmCreaCodFisc
+};
+inline constexpr int NumeroBottoniMaskForm = 13;
+
+// The command bars that hold the buttons.
+enum TBarraMaskForm : quint8 { bbComandi, bbOperazioni, bbAvanzate, bbNavigatore };
+inline constexpr int NumeroBarreMaskForm = 4;
+
+// The controls that take the focus: a field, the element or code selector, the taxpayer's code.
+enum TControlloMaschera : quint8 { cmCampo, cmSelezione, cmInfoKey1 };
+
+// The private messages of a mask (the numbers of the original WM_USER + n).
+inline constexpr quint32 WM_MASKFORM_DORIPRESA = 1126; // WM_USER+102
+
+struct TStatoComando {
+    bool Visibile = true;
+    bool Abilitato = true;
+};
+
+// A check box of the left panel.
+struct TCasellaStato {
+    bool Visibile = true;
+    bool Abilitata = true;
+    bool Spuntata = false;
+};
+
+// A captioned text box of the left panel.
+struct TCasellaTesto {
+    QString Caption;
+    QString Testo;
+    bool Visibile = true;
+};
+
+// The selector: the element number, or the code of a table outside the return.
+struct TSelettore : TCasellaTesto {
+    int MaxLength = 5;
+    bool SoloCifre = true;  // an element number; else a code
+    bool Maiuscole = false; // letters typed become upper case
+    bool Grassetto = false;
+    QString Hint;
+};
+
+// The window of a mask, as the mask sees it. The view reports focus changes to the mask (a
+// field's HandleOnEnter and HandleOnExit, the selector's EditSelezioneEnter and
+// EditSelezioneExit) and closes through FormCloseQuery and FormClose.
+class TVistaMaskForm {
+public:
+    virtual ~TVistaMaskForm() = default;
+    // Shows the window modally; returns once it is closed.
+    virtual void EseguiModale() = 0;
+    // Closes the window once the current handler has returned.
+    virtual void Chiudi() = 0;
+    virtual bool PuoRicevereFocus(TControlloMaschera Controllo, const TMaskObj* Campo) const = 0;
+    // Moves the focus (the control left runs its leaving rules first); true when the control
+    // has the focus afterwards.
+    virtual bool ImpostaFocus(TControlloMaschera Controllo, TMaskObj* Campo) = 0;
+    // Whether that kind of control has the focus now.
+    virtual bool HaFocus(TControlloMaschera Controllo) const = 0;
+    // The focus to the control after the one that has it (the Enter key).
+    virtual void FocusSuccessivo() = 0;
+    // Something the window shows changed.
+    virtual void Aggiorna() = 0;
+    // A section was shown or hidden: the scroll range of the sections changes.
+    virtual void AggiornaAreaSezioni() = 0;
+};
 
 class TMaskForm {
 public:
     TMaskForm();
+    // Sends MSG_FREE_MASK_FORM to the callback of a mask that ran, gives up being current and,
+    // for the last window or a recalculation, tells the main window.
     ~TMaskForm();
     TMaskForm(const TMaskForm&) = delete;
     TMaskForm& operator=(const TMaskForm&) = delete;
 
+    // ---- What the builder fills ----
     QString Caption;
     int CurrIdRes = -1;
     // Runs without a window: no help is read, no window is ever asked for.
@@ -30,7 +136,6 @@ public:
     int LarghezzaPannelli = 800;
     // The progress window of a build, when one is shown.
     TProgressForm* ProgressForm = nullptr;
-
     // One group per mask section, in layout order.
     std::vector<std::unique_ptr<TGruppoSezione>> LayoutSezioni;
     // The field objects: the definition's columns in order, then the layout's own fields.
@@ -40,17 +145,251 @@ public:
     TMaskObj* TrovaMaskObj(int IdMask) const;
     // A field's number changed: the lookup is rebuilt on its next use.
     void IdMaskCambiati() { FIndiceValido = false; }
-
     // What the build met that is no error of the layout but is not as its author meant
     // (a field reached by two markers).
     QStringList AvvisiLayout;
-
     const TMisuraTesto& MisuraTesto() const { return *FMisuraTesto; }
     void ImpostaMisuraTesto(std::unique_ptr<TMisuraTesto> Misura) { FMisuraTesto = std::move(Misura); }
 
+    // ---- The session of the mask ----
+    TTipoQuadro TipoQuadro() const { return FTipoQuadro; }
+    void SetTipoQuadro(TTipoQuadro Tipo) { FTipoQuadro = Tipo; }
+    THandleEventCallBack HandleEvent;
+    QString VersioneQuadro;
+    QString CurrNomeTabella;
+    QString NomeFileIstruzioni;
+    QString NomeFileModello;
+    QString CurrKey1;
+    int CurrKey2 = 0;
+    // The number a new element gets: the taxpayer's highest key2 + 1.
+    int MaxInputElemento = 1;
+    // The caller's dependants followed by minus the mask's own IdRes.
+    QList<int> RelazioniDipendenze;
+    bool FCompattaElementi = false;
+    // Central-registry columns copied into the mask's own fields, keyed by the row's key1.
+    QStringList NomeCampiAUExt;
+    QList<int> IdMaskDestAUExt;
+    // Some field holds a tax code: the "Crea C.F." button follows the focus.
+    bool ShowButtonCreaCodFisc = false;
+    bool FFlagCtrlF2 = false;
+    bool StartInizializzata = false;
+    bool ExitInProgress = false;
+    int ExitResult = 0;
+    TMaskObj* CurrMaskObj = nullptr;
+    TMaskObj* PrevMaskObj = nullptr;
+
+    void CreaRelazioniDipendenze(const QList<int>& RD, int AIdRes);
+
+    // Properties whose setters also change what the window shows.
+    bool QuadroDaRivedere() const { return FQuadroDaRivedere; }
+    void SetQuadroDaRivedere(bool Valore);
+    bool QuadroModificato() const { return FQuadroModificato; }
+    void SetQuadroModificato(bool Valore);
+    TEditMode EditMode() const { return FEditMode; }
+    void SetEditMode(TEditMode Valore);
+    bool CalcoloManuale() const { return FCalcoloManuale; }
+    void SetCalcoloManuale(bool Valore);
+    bool QuadroSolaConsultazione() const { return FQuadroSolaConsultazione; }
+    void SetQuadroSolaConsultazione(bool Valore);
+    // The user ticked or cleared a check box of the left panel.
+    void CheckBoxDaRivedereCambiata(bool Spuntata);
+    void CheckBoxDisabilitaControlliCambiata(bool Spuntata);
+
+    // ---- Lifecycle and dispatch ----
+    // Prepares the mask for the row in CurrKey1/CurrKey2 and loads it; in recalculation mode
+    // also recomputes and writes it.
+    void Start(const QString& ValoreSelezione, bool QuadroDiSolaConsultazione);
+    // Every mask event goes through here. A callback's exception is reported with the mask's
+    // state and gives 0.
+    qint32 DoHandleEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventParams& Params);
+    qint32 DoHandleEvent(quint32 Msg, qint32 wParam = 0, qint32 lParam = 0);
+    // The lines that describe the mask's state in a report.
+    QStringList GetStatusInfo(quint32 Msg, qint32 wParam, qint32 lParam) const;
+    // A private message sent to the mask.
+    void MessaggioPrivato(quint32 Numero, qint32 wParam = 0, qint32 lParam = 0);
+    // In recalculation mode: a row could not be read or written (a refusal of the section is
+    // no error).
+    bool ErroreRicalcolo() const { return FErroreRicalcolo; }
+    // A recalculation writes its rows under the table's lock, taken once for the run and given
+    // back when the mask is freed. False when another workstation holds the table.
+    bool BloccaTabellaRicalcolo();
+
+    // ---- The window ----
+    TVistaMaskForm* Vista() const { return FVista.get(); }
+    void SetVista(std::unique_ptr<TVistaMaskForm> Vista);
+    bool SetFocusEditSelezione();
+    bool SetFocusEditInfoKey1();
+    // Focus to a field; false when it cannot take it (always without a window).
+    bool SetFocusCampo(TMaskObj* Campo);
+    // Closes the window once, with no question about unsaved changes.
+    void ChiudiMaschera(int Risultato);
+    // The window is about to close: may ask to save first. False keeps it open.
+    bool FormCloseQuery();
+    // The window has closed.
+    void FormClose();
+
+    // What the window shows.
+    std::array<TStatoComando, NumeroBottoniMaskForm> Bottoni;
+    std::array<bool, NumeroBarreMaskForm> BarreVisibili = {true, true, false, true};
+    // Status panels: 0 edit mode, 1 "Modificato", 2 state of the field, 4 last change, 5 version.
+    std::array<QString, 6> PannelliStato;
+    QString Hint;
+    QString LabelHeader;
+    TCasellaTesto EditInfoKey1;
+    TSelettore EditSelezione;
+    TCasellaTesto LabelElementi;
+    TCasellaStato CheckBoxDaRivedere;
+    TCasellaStato CheckBoxDisabilitaControlli;
+    bool GruppoStatoCompilazioneVisibile = true;
+    QString CaptionInfo = QStringLiteral("Info");
+    QStringList RigheInfo;
+    int RigaInfoSelezionata = -1;
+    // Shows each command bar exactly when it holds a visible button.
+    void AggiornaBarre();
+    // Tells the window that what it shows changed.
+    void Aggiorna() const;
+
+    // ---- Load, save, delete and duplicate ----
+    bool CaricaQuadro(bool Ricalcola);
+    bool SalvaQuadro();
+    bool SalvaMaschera(bool Esci, bool Ricalcola);
+    bool CancellaElemento();
+    bool ConfermaCancellazione();
+    bool EliminaRecord();
+    void Duplica();
+    bool QuadroCompilato() const;
+    bool ControllaCampiObbligatori();
+    // Makes every other mask window take up the values of the sections just saved.
+    void AggiornaAltreMaschere();
+    // The fields linked to the central registry: filled from it on load, written back on save.
+    void LeggiAnagrUnica();
+    bool ScriviAnagrUnica();
+
+    // ---- Elements and codes ----
+    bool ConvalidaSelezione();
+    bool ControllaSelezione();
+    void NuovoElemento();
+    void NavigaElemento(bool Avanti);
+    void ApriElenco();
+    void ElencoElementi();
+    void ElencoCodici();
+    void AbilitaCampiPrimoElemento();
+    // The selector's handlers. EditSelezioneExit is false when the focus must stay in it.
+    void EditSelezioneEnter();
+    bool EditSelezioneExit();
+    void EditSelezioneKeyDown(quint16& Key);
+    void EditSelezioneKeyPress(QChar& Key);
+
 private:
+    void CollegaEventiCampi();
+    void OnEnterCampo(TMaskObj* Campo);
+    void OnExitCampo(TMaskObj* Campo);
+    void OnChangeCampo(TMaskObj* Campo);
+    void OnEditButtonClickCampo(TMaskObj* Campo, int Indice);
+    void ImpostaStatoCampo(const TMaskObj* Campo);
+    // False when the definition of a table outside the return cannot be found.
+    bool PreparaPannelloSinistro(const QString& ValoreSelezione);
+    void MostraSolaConsultazione();
+    void MostraInfo(const QStringList& Righe, const QString& Caption = QStringLiteral("Info"));
+
+    // A save stored the row, was refused by the section or the user, or failed.
+    enum TEsitoSalva : quint8 { esSalvato, esRifiutato, esErrore };
+    TEsitoSalva SalvaQuadroEsito();
+    TEsitoSalva ScriviQuadro(bool InTransazione);
+
+    void AssegnaValoriDefaultCampi();
+    bool LeggiRecord();
+    void CaricaCampi(TDataSet* DataSet);
+    template <typename F> void PerOgniColonna(TDataSet* DataSet, F&& Copia) const;
+    void LeggiCampi(TDataSet* DataSet);
+    bool ScriviRecord();
+    bool ScriviCampiEStato(TDataSet* DataSet);
+    void ScriviCampi(TDataSet* DataSet);
+    void ScriviStato(TDataSet* DataSet) const;
+    QString ChiaveRecord() const;
+    QString SQLRecord(const QString& Chiave) const;
+    void AbilitaNavigazione();
+    bool DuplicaSuDestinazione(const QString& Destinazione, int Nuovo);
+    bool CopiaDistinte(TDataSet* Copia, const QString& Destinazione);
+
+    // A row chosen from the list of elements or codes.
+    struct TSceltaElenco {
+        QString Valore;
+        bool DellaSezione = false; // the section's own choice, emptied when this goes
+        ~TSceltaElenco();
+    };
+    TGrigliaSelezione GrigliaElenco(const QString& Caption, const QString& Chiave, const QString& Valore,
+                                    const QString& Condizione) const;
+    TSceltaElenco SceltaElenco(const TGrigliaSelezione& Griglia);
+    void MostraScelta();
+
+    // The key lock of the code shown by a table outside the return: held while it is shown.
+    bool BloccaCodice(const QString& Codice, const QString& Info);
+    void SbloccaCodice();
+    // Whether a recalculation that runs now holds the lock of the table.
+    static bool TabellaInRicalcolo(const QString& NomeTabella);
+
     std::vector<std::unique_ptr<TMaskObj>> FMaskObjList;
     mutable QHash<int, TMaskObj*> FIndiceIdMask;
     mutable bool FIndiceValido = true;
     std::unique_ptr<TMisuraTesto> FMisuraTesto;
+    std::unique_ptr<TVistaMaskForm> FVista;
+
+    TTipoQuadro FTipoQuadro = tqSingolo;
+    bool FQuadroDaRivedere = false;
+    bool FQuadroModificato = false;
+    TEditMode FEditMode = emInserimento;
+    bool FCalcoloManuale = false;
+    bool FQuadroSolaConsultazione = false;
+    bool FInSalva = false;
+    // In recalculation mode the marks of the dependants and the verified mark are the same for
+    // every element of the run: written and read once.
+    bool FMarcheScritte = false;
+    int FVerificata = -1;
+    // A row of the recalculation could not be read or written.
+    bool FErroreRicalcolo = false;
+    // The code whose key lock this mask holds (tables outside the return).
+    QString FCodiceBloccato;
+    bool FTabellaBloccata = false;
+    // In recalculation mode the row loaded is the row written: the run holds the table's lock
+    // from the load to the save.
+    TQueryAperta FRigaRicalcolo;
 };
+
+// The innermost mask: the one the field routines act on; nullptr when none is open.
+extern TMaskForm* MaskFormCorrente;
+
+// The masks that exist now; a mask with a view is a window.
+const QList<TMaskForm*>& MaskFormEsistenti();
+// The number of mask windows open; 0 when there is no main window.
+int NumeroMaskFormAperte();
+
+// Makes the window of a mask; set by the window's unit at start, empty until then (a mask
+// then cannot be shown).
+extern std::function<std::unique_ptr<TVistaMaskForm>(TMaskForm& Form)> CreaVistaMaskForm;
+
+// Edits the table of IdRes in a window (or, with Ricalcolo, recomputes the taxpayer's rows of a
+// section without one). True when the mask ran; false when it was refused or failed.
+// ChiaviRicalcolo: the elements to recompute (empty: all). RelazioniDipendenze: the sections
+// marked to be recalculated when this one is saved (a negative number clears that mark).
+bool CreateMaskForm(int IdRes, const QList<int>& ChiaviRicalcolo, const QString& VersioneQuadro,
+                    const THandleEventCallBack& HandleEvent, const QList<int>& RelazioniDipendenze,
+                    quint8 IndiceIstruzioni = 0, quint8 Riservato = 0, bool CompattaElementi = true,
+                    bool Ricalcolo = false, const QString& ValoreSelezione = {},
+                    bool QuadroDiSolaConsultazione = false, quint8 IndiceModello = 0);
+// The recalculation of a single-row section and of a section of repeated rows.
+bool RicalcoloMaskForm(TTipoQuadro Tipo, int IdRes, const QString& VersioneQuadro,
+                       const THandleEventCallBack& HandleEvent, const QList<int>& RelazioniDipendenze,
+                       quint8 IndiceIstruzioni, quint8 Riservato, bool CompattaElementi,
+                       const QString& ValoreSelezione, bool QuadroDiSolaConsultazione, quint8 IndiceModello);
+bool RicalcoloQuadroAdElementi(TTipoQuadro Tipo, int IdRes, const QList<int>& ChiaviRicalcolo,
+                               const QString& VersioneQuadro, const THandleEventCallBack& HandleEvent,
+                               const QList<int>& RelazioniDipendenze, quint8 IndiceIstruzioni, quint8 Riservato,
+                               bool CompattaElementi, const QString& ValoreSelezione,
+                               bool QuadroDiSolaConsultazione, quint8 IndiceModello);
+
+// The central-registry masks (the registry and its other data, under both numbers).
+bool IsIdResAnagraficaUnica(int IdRes);
+// The taxpayer's highest element number in the table (0 without elements); -1 when it could not
+// be read (reported).
+int MassimoElemento(const QString& Tabella, const QString& Key1);

@@ -59,7 +59,7 @@ bool IsTipoInputAnagrafica(int TipoInput) {
 // Creation and set-up
 // ---------------------------------------------------------------------------------------------
 
-TMaskObj::TMaskObj(const TResInfoData& Dati) : FResInfoData(Dati), TipoInput(Dati.TipoInput) {
+TMaskObj::TMaskObj(const TResInfoData& Dati) : TipoInput(Dati.TipoInput), FResInfoData(Dati) {
     // Without a control the flag cannot be set yet: CreateControl applies it.
     SetObbligatorio(Dati.Obbligatorio);
 }

@@ -128,8 +128,9 @@ bool GetDescrInput(int TipoInput, const QString& Valore, const QString& Default,
 }
 
 // The description follows the value; the same value is not described twice.
+// A recalculation shows nothing: it looks up no description.
 void TMaskObj::AggiornaDescrizione() {
-    if (!FLabelInput)
+    if (!FLabelInput || (FMaskForm && FMaskForm->FRicalcolo))
         return;
     const QString valore = TestoControllo();
     if (valore.compare(FLabelInput->CurrValue, Qt::CaseInsensitive) == 0)

@@ -347,8 +347,7 @@ void TMaskObj::HandleOnKeyPress(QChar& Key) {
     }
     const bool controllo = Key == QChar(VK_BACK) || Key == QChar(VK_RETURN);
     const bool cifra = Key >= QLatin1Char('0') && Key <= QLatin1Char('9');
-    // Refused characters become a code that the editor never inserts.
-    const QChar rifiutato(15);
+    const QChar rifiutato(CarattereRifiutato);
     if (IsTipoInputData(TipoInput)) {
         if (!controllo && !cifra && Key != QLatin1Char('/'))
             Key = rifiutato;

@@ -1,5 +1,7 @@
 #include "platform/Risponditore.h"
 
+#include "platform/Tentativi.h"
+
 #include <QDialog>
 
 namespace {
@@ -40,6 +42,10 @@ public:
         FRegistro(f.windowTitle());
         return QDialog::Rejected;
     }
+    int EseguiAttesa(TTentativi& t) override {
+        FRegistro(t.Titolo + QLatin1String(": ") + t.Didascalia);
+        return TTentativi::RisultatoAnnullato;
+    }
     bool Interattivo() const override { return false; }
 
 private:
@@ -47,6 +53,11 @@ private:
 };
 
 } // namespace
+
+int TRisponditore::EseguiAttesa(TTentativi& Attesa) {
+    const std::unique_ptr<QDialog> finestra = Attesa.CreaFinestra();
+    return EseguiFinestra(*finestra);
+}
 
 TRisponditore& Risponditore() {
     auto& r = Corrente();
@@ -77,6 +88,7 @@ void TRisponditoreScritto::Azzera() {
     FInput.clear();
     FFile.clear();
     FFinestre.clear();
+    FAttese.clear();
     FDialoghi.clear();
     FInputRichiesti.clear();
     FFinestreMostrate.clear();
@@ -103,4 +115,11 @@ QString TRisponditoreScritto::SceltaCartella(const QString&, const QString&) {
 int TRisponditoreScritto::EseguiFinestra(QDialog& f) {
     FFinestreMostrate << (f.objectName().isEmpty() ? f.windowTitle() : f.objectName());
     return FFinestre.empty() ? int(QDialog::Rejected) : Preleva(FFinestre)(f);
+}
+
+int TRisponditoreScritto::EseguiAttesa(TTentativi& t) {
+    FFinestreMostrate << t.Nome;
+    if (!FAttese.empty())
+        Preleva(FAttese)(t);
+    return t.Esito().value_or(TTentativi::RisultatoAnnullato);
 }

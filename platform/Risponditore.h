@@ -8,11 +8,13 @@
 #include <vector>
 
 class QDialog;
+class TTentativi;
 
 // Every modal interaction of the program (messages, questions, input boxes, file and folder
-// pickers, modal windows) goes through one replaceable answerer. The real one shows Qt dialogs;
-// the scripted one answers tests from a queue and records what was asked; the batch one logs the
-// request and takes the default. Logic below the windows therefore never blocks on a dialog.
+// pickers, modal windows, waits that retry) goes through one replaceable answerer. The real one
+// shows Qt dialogs; the scripted one answers tests from a queue and records what was asked; the
+// batch one logs the request and takes the default. Logic below the windows therefore never
+// blocks on a dialog.
 
 enum class TIconaDialogo { Nessuna, Avviso, Errore, Informazione, Domanda };
 
@@ -62,6 +64,10 @@ public:
     // Shows a modal window and returns its result code (QDialog::Accepted, Rejected or the value
     // given to done()).
     virtual int EseguiFinestra(QDialog& Finestra) = 0;
+    // Runs a wait that retries until it is obtained or given up, and returns how it ended
+    // (TTentativi::RisultatoOttenuto or the code it was given up with). Unless replaced, the
+    // wait's own window shows it through EseguiFinestra.
+    virtual int EseguiAttesa(TTentativi& Attesa);
     // False when nothing may be shown on screen (tests, batch mode).
     virtual bool Interattivo() const = 0;
 };
@@ -75,10 +81,12 @@ std::unique_ptr<TRisponditore> ImpostaRisponditore(std::unique_ptr<TRisponditore
 std::unique_ptr<TRisponditore> CreaRisponditoreQt();
 
 // Answers from queues; with an empty queue it takes the default (the default button, else OK,
-// else 0; the initial input value; no file; the window's handler or Rejected). Records requests.
+// else 0; the initial input value; no file; the window's handler or Rejected; a wait given up
+// at once). Records requests.
 class TRisponditoreScritto : public TRisponditore {
 public:
     using TGestoreFinestra = std::function<int(QDialog&)>;
+    using TGestoreAttesa = std::function<void(TTentativi&)>;
 
     void AccodaRisposta(TRispostaDialogo Risposta) { FRisposte.push_back(Risposta); }
     void AccodaRisultato(int Risultato) { FRisposte.push_back({Risultato, false}); }
@@ -86,6 +94,11 @@ public:
     void AccodaFile(QString NomeFile) { FFile.push_back(std::move(NomeFile)); }
     // Handler for the next modal window (any name); it may fill the window and must return a code.
     void AccodaFinestra(TGestoreFinestra Gestore) { FFinestre.push_back(std::move(Gestore)); }
+    // Handler for the next wait: it drives the attempts (no window is made); a wait it leaves
+    // unfinished counts as closed by the user (RisultatoAnnullato). Attesa is the wait's own type.
+    template <typename Attesa> void AccodaAttesa(std::function<void(Attesa&)> Gestore) {
+        FAttese.push_back([G = std::move(Gestore)](TTentativi& t) { G(dynamic_cast<Attesa&>(t)); });
+    }
 
     const std::vector<TRichiestaDialogo>& Dialoghi() const { return FDialoghi; }
     const std::vector<TRichiestaInput>& Inputs() const { return FInputRichiesti; }
@@ -97,6 +110,7 @@ public:
     QString SceltaFile(const TRichiestaFile& Richiesta) override;
     QString SceltaCartella(const QString& Titolo, const QString& Cartella) override;
     int EseguiFinestra(QDialog& Finestra) override;
+    int EseguiAttesa(TTentativi& Attesa) override;
     bool Interattivo() const override { return false; }
 
     static TRispostaDialogo RispostaPredefinita(const TRichiestaDialogo& Richiesta);
@@ -106,6 +120,7 @@ private:
     std::vector<std::optional<QString>> FInput;
     std::vector<QString> FFile;
     std::vector<TGestoreFinestra> FFinestre;
+    std::vector<TGestoreAttesa> FAttese;
     std::vector<TRichiestaDialogo> FDialoghi;
     std::vector<TRichiestaInput> FInputRichiesti;
     QStringList FFinestreMostrate;

@@ -11,7 +11,7 @@
 #include "shell/LibMenuComune.h"
 #include "shell/LibOperazioni.h"
 #include "shell/LibRunner.h"
-#include "shell/LibServiziEsterni.h"
+#include "taxpayers/LibServiziAnagrafica.h"
 #include "taxpayers/LibStatoCompilazione.h"
 #include "platform/Ambiente.h"
 #include "platform/IniFile.h"
@@ -135,8 +135,6 @@ qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventPar
     switch (Msg) {
     case MSG_INIT_APP:
         ImpostaIdentita();
-        // The common menu sits below the taxpayers: it reaches their rebuild through its slot.
-        ServiziEsterni().RicostuisciStatusCompleto = RicostuisciStatusCompleto;
         return 0;
     case MSG_BEFORE_READ_INF:
         if (!EsisteFileTabella(QString::fromLatin1(NomeFileResImmobili))) {
@@ -195,6 +193,7 @@ qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventPar
     }
 }
 
-void Start() {
-    StartApplication(OnProgramEvent);
+bool Start() {
+    RegistraServiziAnagrafica();
+    return StartApplication(OnProgramEvent);
 }

@@ -16,8 +16,9 @@ inline constexpr const char* NomeFileResImmobili = "ICI-2025.INF";
 inline constexpr int IdResTerreni = 50;
 inline constexpr int IdResFabbricati = 51;
 
-// Hands OnProgramEvent to the runner; start-up, the message loop and shutdown run inside.
-void Start();
+// Hands OnProgramEvent to the runner; start-up, the message loop and shutdown run inside. False
+// when the start stopped.
+bool Start();
 qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventParams& Params);
 
 // The product's ribbon: its "Home" tab and the common menus, in the order the common menu expects.

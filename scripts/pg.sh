@@ -1,15 +1,25 @@
 #!/usr/bin/env bash
-# A private PostgreSQL cluster for the tests: "start DIR" creates and starts it with its socket in
-# DIR (no TCP listener) and prints the environment the tests read; "stop DIR" stops it.
+# A private PostgreSQL cluster for the tests: "start DIR [PWFILE]" creates and starts it with its
+# socket in DIR (no TCP listener) and prints the environment the tests read; with PWFILE (a file
+# holding the password of the user "postgres") the cluster asks for passwords (scram-sha-256),
+# otherwise it trusts its local connections. "stop DIR" stops it.
 set -euo pipefail
-cmd="$1"; dir="$2"
+cmd="$1"; dir="$2"; pwfile="${3:-}"
 bindir="$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)"
 as_pg() { if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
 case "$cmd" in
   start)
     mkdir -p "$dir"
     [ "$(id -u)" -eq 0 ] && chown postgres "$dir"
-    as_pg "$bindir/initdb" -D "$dir/data" -U postgres --auth=trust -E UTF8 --locale=C.UTF-8 >/dev/null
+    auth=(--auth=trust)
+    if [ -n "$pwfile" ]; then
+      # A copy the cluster's owner can read, gone once the cluster is made.
+      install -m 600 "$pwfile" "$dir/pwfile"
+      [ "$(id -u)" -eq 0 ] && chown postgres "$dir/pwfile"
+      auth=(--auth=scram-sha-256 "--pwfile=$dir/pwfile")
+    fi
+    as_pg "$bindir/initdb" -D "$dir/data" -U postgres "${auth[@]}" -E UTF8 --locale=C.UTF-8 >/dev/null
+    rm -f "$dir/pwfile"
     as_pg "$bindir/pg_ctl" -D "$dir/data" -l "$dir/log" -w \
       -o "-k $dir -c listen_addresses='' -c max_connections=200 -c fsync=off" start >/dev/null
     echo "export ZOV_PG_HOST=$dir ZOV_PG_PORT=5432 ZOV_PG_USER=postgres"

@@ -70,26 +70,22 @@ bool AggiornaAnagraficaUnicaDaDBF() {
         return false;
     SetSplashProgress(QStringLiteral("Verifica aggiornamento tabella anagrafica unica in corso... "), 0, 0);
     const QString File = PrgConf.OldDirs.Dati + QStringLiteral("au-2008.dbf");
-    TVirtualTable* Seme = QueryDBFDaFile(File);
-    if (!Seme)
-        return false;
-    bool Risultato = true;
     try {
-        if (Seme->RecordCount() > 0) {
-            const QString Data = DataFile(FileDbf(File));
-            if (Data.isEmpty()) {
-                Risultato = false;
-            } else {
-                Risultato = AggiornaTabella(Tabella, Seme, Data, ProgressoSplashCallBack);
-                SetSplashProgress(QStringLiteral("Aggiornameto anagrafica unica completata"), 0, 0);
-            }
-        }
+        const TTabellaVirtualeAperta Seme(QueryDBFDaFile(File));
+        if (!Seme)
+            return false;
+        if (Seme->RecordCount() == 0)
+            return true;
+        const QString Data = DataFile(FileDbf(File));
+        if (Data.isEmpty())
+            return false;
+        const bool Risultato = AggiornaTabella(Tabella, Seme, Data, ProgressoSplashCallBack);
+        SetSplashProgress(QStringLiteral("Aggiornameto anagrafica unica completata"), 0, 0);
+        return Risultato;
     } catch (...) {
-        Risultato = false;
         SegnalaEccezione(QStringLiteral("AggiornaAnagraficaUnicaDaDBF"));
+        return false;
     }
-    UnlockTabella(Seme);
-    return Risultato;
 }
 
 void AggiornaTabelleDaImportaDati() {
@@ -131,11 +127,10 @@ void AggiornaTabelleDaImportaDati() {
                     continue;
                 }
             }
-            TVirtualTable* Dati = XMLToTabellaVirtuale(File, ProgressoSplashCallBack);
+            const TTabellaVirtualeAperta Dati(XMLToTabellaVirtuale(File, ProgressoSplashCallBack));
             if (!Dati)
                 continue; // unreadable: the file stays for the next start
             const bool Aggiornata = AggiornaTabella(Tabella, Dati, Data, ProgressoSplashCallBack);
-            UnlockTabella(Dati);
             // A failed load keeps its file, so that the next start tries again.
             if (Aggiornata)
                 EliminaFile(File);

@@ -1,14 +1,14 @@
 #include "shell/LibAlberoQuadri.h"
 
-#include "database/sessione/LibDB.h"
-#include "database/sessione/LibDBValori.h"
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
+#include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBValori.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtils.h"
-#include "shell/LibStatoQuadri.h"
 #include "platform/IniFile.h"
+#include "shell/LibStatoQuadri.h"
 
 #include <QHash>
 #include <QIcon>
@@ -75,6 +75,11 @@ void ImpostaVoceLegenda(QLabel* Label, const QString& Caption, int Numero, bool 
     Label->setText(Numero > 0 ? Caption + QLatin1Char('(') + QString::number(Numero) + QLatin1Char(')')
                               : Caption);
     Label->setVisible(Visibile);
+}
+
+// The taxpayer's rows: "where" with key1 bound to the code.
+QString CondizioneKey1(const QString& CodFisc) {
+    return SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, CodFisc));
 }
 
 QString StatoOVuoto(const QString& Testo) {
@@ -154,8 +159,8 @@ TUniQuery* ApriQueryConteggioElementi(QTreeWidget* Albero, const QString& CodFis
         const QString tabella = GetNomeTabellaDaIdRes(idRes);
         if (tabella.isEmpty())
             return;
-        colonne << QStringLiteral("(select count(*) from ") + tabella + QStringLiteral(" where key1=\"") +
-                       RaddoppiaVirgolette(CodFisc) + QStringLiteral("\") as ID") + QString::number(idRes);
+        colonne << QStringLiteral("(select count(*) from ") + tabella + QLatin1Char(' ') +
+                       CondizioneKey1(CodFisc) + QStringLiteral(") as ID") + QString::number(idRes);
     });
     if (colonne.isEmpty())
         return nullptr;
@@ -253,9 +258,8 @@ TElencoElementi ElencoElementiNodo(int IdRes, const QString& CodFisc) {
     } else {
         ordinamento = adElementi ? QStringLiteral("ORDER BY key2") : QStringLiteral("order by key1");
     }
-    elenco.SQL = QStringLiteral("select ") + campi + QStringLiteral(" from ") + tabella +
-                 QStringLiteral(" where key1=\"") + RaddoppiaVirgolette(CodFisc) + QStringLiteral("\" ") +
-                 ordinamento;
+    elenco.SQL = QStringLiteral("select ") + campi + QStringLiteral(" from ") + tabella + QLatin1Char(' ') +
+                 CondizioneKey1(CodFisc) + ordinamento;
     elenco.CampoChiave = adElementi ? QStringLiteral("key2") : QStringLiteral("key1");
     elenco.Caption = adElementi ? QStringLiteral("Lista elementi") : QStringLiteral("Elenco");
     return elenco;

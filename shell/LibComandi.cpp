@@ -6,6 +6,7 @@
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibInternet.h"
+#include "framework/LibLoginForm.h"
 #include "framework/LibSuggForm.h"
 #include "framework/LibUtils.h"
 #include "framework/LibUtilsFile.h"
@@ -100,7 +101,7 @@ void EseguiComandoFramework(qint32 Comando, qint32 lParam) {
         RunShellExecute(PrgConf.Dirs.Aggiornamenti, true, QStringLiteral("open"), {}, {}, 1);
         return;
     case CMD_RESPONSABILITA:
-        FunzioneNonDisponibile(QStringLiteral("Dichiarazione di responsabilità"));
+        CreaResponsabilitaForm(false);
         return;
     case CMD_SUGGERIMENTI:
         ApriSuggForm();

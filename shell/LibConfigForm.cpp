@@ -10,11 +10,14 @@
 #include "framework/LibUtils.h"
 #include "framework/LibVer.h"
 #include "framework/LibWaitForm.h"
-#include "shell/LibBackupGiornaliero.h"
-#include "shell/LibImpostazioni.h"
+#include "shell/LibAccountsManagerForm.h"
+#include "shell/LibLoginSQLForm.h"
 #include "platform/Ambiente.h"
 #include "platform/Risponditore.h"
+#include "shell/LibBackupGiornaliero.h"
+#include "shell/LibImpostazioni.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -34,12 +37,6 @@ namespace {
 // The office's XBRL balance database, backed up beside the current one.
 const QString NomeDatabaseBilancio = QStringLiteral("Bilanci_XBRL");
 
-// Commands this version does not have say so and report failure, so that nothing that depends on
-// them goes on.
-bool NonDisponibile(const QString& Funzione) {
-    ViewMessaggioStr(Funzione + QStringLiteral(": funzione non disponibile"), {}, mtInformation);
-    return false;
-}
 // The restore of the current database from a server backup, behind the wait window.
 bool RipristinaDatabase(const QString& NomeFile) {
     const QString Database = GetNomeDatabase();
@@ -49,16 +46,6 @@ bool RipristinaDatabase(const QString& NomeFile) {
     FreeWaitForm(Attesa);
     return Ok;
 }
-// The server login window is not part of this version either.
-bool LoginSQLServer(TDBParams& /*Params*/) {
-    return NonDisponibile(QStringLiteral("Selezione del server"));
-}
-
-QCheckBox* NuovaCasella(const QString& Nome, const QString& Testo, QWidget* Parent) {
-    auto* c = new QCheckBox(Testo, Parent);
-    c->setObjectName(Nome);
-    return c;
-}
 
 QPushButton* NuovoPulsante(const QString& Nome, const QString& Testo, QWidget* Parent) {
     auto* b = new QPushButton(Testo, Parent);
@@ -66,15 +53,8 @@ QPushButton* NuovoPulsante(const QString& Nome, const QString& Testo, QWidget* P
     return b;
 }
 
-QSpinBox* NuovoSpin(const QString& Nome, int Minimo, int Massimo, QWidget* Parent) {
-    auto* s = new QSpinBox(Parent);
-    s->setObjectName(Nome);
-    s->setRange(Minimo, Massimo);
-    return s;
-}
-
-QString ConNumero(const char* Nome, int n) {
-    return QLatin1String(Nome) + QString::number(n);
+bool HaControllo(const TImpostazione& Impostazione) {
+    return Impostazione.Controllo.Forma != TFormaControllo::Nessuno;
 }
 
 } // namespace
@@ -124,90 +104,27 @@ TConfigForm::TConfigForm(QWidget* Parent) : QDialog(Parent) {
         return p;
     };
 
-    // "Generale"
+    // The pages; the settings' controls take their places in their grids (CreaControlli).
     TabGenerale = NuovaPagina(QStringLiteral("TabGenerale"), QStringLiteral("Generale"));
     {
-        auto* l = new QVBoxLayout(TabGenerale);
-        CheckBoxControlloTelematico = NuovaCasella(QStringLiteral("CheckBoxControlloTelematico"),
-                                                   QStringLiteral("Controllo telematico"), TabGenerale);
-        CheckBoxViewFlagDisabilitaControlli =
-            NuovaCasella(QStringLiteral("CheckBoxViewFlagDisabilitaControlli"),
-                         QStringLiteral("Visualizza flag \"Disabilita controlli\""), TabGenerale);
-        CheckBoxDisabilitaControlloLimiti =
-            NuovaCasella(QStringLiteral("CheckBoxDisabilitaControlloLimiti"),
-                         QStringLiteral("Disabilita controllo limiti"), TabGenerale);
-        CheckBoxDatasuModelli =
-            NuovaCasella(QStringLiteral("CheckBoxDatasuModelli"),
-                         QStringLiteral("Stampa data/ora sui modelli (in basso a sinistra)"), TabGenerale);
-        CheckBoxDisabilitaSegnalazione =
-            NuovaCasella(QStringLiteral("CheckBoxDisabilitaSegnalazione"),
-                         QStringLiteral("Disabilita segnalazione scheda anagrafica mancante"), TabGenerale);
-        CheckBoxCheckUpgradeOnStart =
-            NuovaCasella(QStringLiteral("CheckBoxCheckUpgradeOnStart"),
-                         QStringLiteral("Controllo automatico ultimo aggiornamento"), TabGenerale);
+        auto* l = new QGridLayout(TabGenerale);
         ButtonMappaturaDischi =
             NuovoPulsante(QStringLiteral("ButtonMappaturaDischi"),
                           QStringLiteral("Abilita mappatura dischi Windows 8 o superiore"), TabGenerale);
-        for (QWidget* w : {static_cast<QWidget*>(CheckBoxControlloTelematico),
-                           static_cast<QWidget*>(CheckBoxViewFlagDisabilitaControlli),
-                           static_cast<QWidget*>(CheckBoxDisabilitaControlloLimiti),
-                           static_cast<QWidget*>(CheckBoxDatasuModelli),
-                           static_cast<QWidget*>(CheckBoxDisabilitaSegnalazione),
-                           static_cast<QWidget*>(CheckBoxCheckUpgradeOnStart),
-                           static_cast<QWidget*>(ButtonMappaturaDischi)})
-            l->addWidget(w);
-        l->addStretch();
+        l->addWidget(ButtonMappaturaDischi, 6, 0, 1, 4);
+        l->setRowStretch(7, 1);
     }
 
-    // "Backup/Restore"
     TabBackup = NuovaPagina(QStringLiteral("TabBackup"), QStringLiteral("Backup/Restore"));
     {
         auto* l = new QGridLayout(TabBackup);
-        CheckBoxEseguiBackup = NuovaCasella(QStringLiteral("CheckBoxEseguiBackup"),
-                                            QStringLiteral("Backup giornaliero automatico"), TabBackup);
-        // The workstation's own choice, kept in its settings file: shown, never changed here.
-        CheckBoxEseguiBackup->setEnabled(false);
-        LabelGiorniBackup = new QLabel(QStringLiteral("Mantieni set di backup per:"), TabBackup);
-        EditGiorniBackup = NuovoSpin(QStringLiteral("EditGiorniBackup"), 7, 60, TabBackup);
-        LabelGiorni = new QLabel(QStringLiteral("giorni"), TabBackup);
-        CheckBoxBackupUscita =
-            NuovaCasella(QStringLiteral("CheckBoxBackupUscita"),
-                         QStringLiteral("Esegui backup all'uscita dell'ultimo utente connesso"), TabBackup);
         LabelPathBackup = new QLabel(TabBackup);
         LabelPathBackup->setObjectName(QStringLiteral("LabelPathBackup"));
-        RadioButtonBackupTutti = new QRadioButton(
-            QStringLiteral("Effettua il backup di tutti i database presenti nell'istanza"), TabBackup);
-        RadioButtonBackupTutti->setObjectName(QStringLiteral("RadioButtonBackupTutti"));
-        RadioButtonBackupPredefinito = new QRadioButton(TabBackup);
-        RadioButtonBackupPredefinito->setObjectName(QStringLiteral("RadioButtonBackupPredefinito"));
-        l->addWidget(CheckBoxEseguiBackup, 0, 0, 1, 4);
-        l->addWidget(LabelGiorniBackup, 1, 0);
-        l->addWidget(EditGiorniBackup, 1, 1);
-        l->addWidget(LabelGiorni, 1, 2);
-        l->addWidget(CheckBoxBackupUscita, 2, 0, 1, 4);
         l->addWidget(LabelPathBackup, 3, 0, 1, 4);
-        l->addWidget(RadioButtonBackupTutti, 4, 0, 1, 4);
-        l->addWidget(RadioButtonBackupPredefinito, 5, 0, 1, 4);
         auto* Supplementari = new QGroupBox(
             QStringLiteral("Percorsi supplementari di backup (Lato server; Es. f:\\)"), TabBackup);
-        auto* ls = new QGridLayout(Supplementari);
-        for (int i = 0; i < 4; ++i) {
-            const int n = i + 1;
-            CheckBoxBackupSupp[i] =
-                NuovaCasella(ConNumero("CheckBoxBackupSupp", n),
-                             QStringLiteral("Mantieni set di backup per:"), Supplementari);
-            EditGiorniBackupSupp[i] = NuovoSpin(ConNumero("EditGiorniBackupSupp", n), 1, 60, Supplementari);
-            EditGiorniBackupSupp[i]->setValue(15);
-            EdiPathBackupSupp[i] = new QLineEdit(Supplementari);
-            EdiPathBackupSupp[i]->setObjectName(ConNumero("EdiPathBackupSupp", n));
-            ls->addWidget(CheckBoxBackupSupp[i], i, 0);
-            ls->addWidget(EditGiorniBackupSupp[i], i, 1);
-            ls->addWidget(new QLabel(QStringLiteral("giorni"), Supplementari), i, 2);
-            ls->addWidget(new QLabel(QStringLiteral("Percorso %1:").arg(n), Supplementari), i, 3);
-            ls->addWidget(EdiPathBackupSupp[i], i, 4);
-            connect(CheckBoxBackupSupp[i], &QCheckBox::toggled, this,
-                    [this, i] { CheckBoxBackupSuppPropertiesChange(i); });
-        }
+        Supplementari->setObjectName(QStringLiteral("GruppoBackupSupplementari"));
+        new QGridLayout(Supplementari);
         l->addWidget(Supplementari, 6, 0, 1, 4);
         ButtonBackupOra =
             NuovoPulsante(QStringLiteral("ButtonBackupOra"), QStringLiteral("Esegui backup ora"), TabBackup);
@@ -218,7 +135,6 @@ TConfigForm::TConfigForm(QWidget* Parent) : QDialog(Parent) {
         l->setRowStretch(8, 1);
     }
 
-    // "Connessione database"
     TabConnessione = NuovaPagina(QStringLiteral("TabConnessione"), QStringLiteral("Connessione database"));
     {
         auto* l = new QVBoxLayout(TabConnessione);
@@ -229,118 +145,43 @@ TConfigForm::TConfigForm(QWidget* Parent) : QDialog(Parent) {
         LabelServer->setObjectName(QStringLiteral("LabelServer"));
         LabelDatabase = new QLabel(TabConnessione);
         LabelDatabase->setObjectName(QStringLiteral("LabelDatabase"));
+        ButtonAccounts =
+            NuovoPulsante(QStringLiteral("ButtonAccounts"), QStringLiteral("Accounts"), TabConnessione);
         l->addWidget(ButtonLoginSQL);
         l->addWidget(
             new QLabel(QStringLiteral("Informazioni sulla connessione attualmente in uso"), TabConnessione));
         l->addWidget(LabelServer);
         l->addWidget(LabelDatabase);
+        l->addWidget(ButtonAccounts);
         l->addStretch();
     }
 
-    // "Utente"
     TabUtente = NuovaPagina(QStringLiteral("TabUtente"), QStringLiteral("Utente"));
-    {
-        auto* l = new QVBoxLayout(TabUtente);
-        CheckBoxPrintScreen = NuovaCasella(QStringLiteral("CheckBoxPrintScreen"),
-                                           QStringLiteral("Print Screen interno"), TabUtente);
-        CheckBoxBoldInput = NuovaCasella(QStringLiteral("CheckBoxBoldInput"),
-                                         QStringLiteral("Font bold su input"), TabUtente);
-        CheckBoxVisualizzaNews = NuovaCasella(QStringLiteral("CheckBoxVisualizzaNews"),
-                                              QStringLiteral("Visualizza News"), TabUtente);
-        CheckBoxVisualizzaNews->setToolTip(QStringLiteral("Verifica che non esistano quadri da ricalcolare"));
-        TestoEMail = new QPlainTextEdit(TabUtente);
-        TestoEMail->setObjectName(QStringLiteral("TestoEMail"));
-        l->addWidget(CheckBoxPrintScreen);
-        l->addWidget(CheckBoxBoldInput);
-        l->addWidget(CheckBoxVisualizzaNews);
-        l->addWidget(new QLabel(QStringLiteral("Testo messaggio predefinito EMail:"), TabUtente));
-        l->addWidget(TestoEMail);
-    }
+    new QGridLayout(TabUtente);
 
     // "Applicazione" holds nothing of its own; "F24" only for that model.
     TabApplicazione = NuovaPagina(QStringLiteral("TabApplicazione"), QStringLiteral("Applicazione"));
     TabF24 = NuovaPagina(QStringLiteral("TabF24"), QStringLiteral("F24"));
-    {
-        auto* l = new QGridLayout(TabF24);
-        CheckBoxF24AbilitaLog = NuovaCasella(QStringLiteral("CheckBoxF24AbilitaLog"),
-                                             QStringLiteral("Abilita log di generazione F24"), TabF24);
-        CheckBoxF24DisabilitaINPS =
-            NuovaCasella(QStringLiteral("CheckBoxF24DisabilitaINPS"),
-                         QStringLiteral("Disabilita compensazione crediti sezione 2 (INPS)"), TabF24);
-        RadioButtonGiorniDaConsiderare = new QRadioButton(TabF24);
-        RadioButtonGiorniDaConsiderare->setObjectName(QStringLiteral("RadioButtonGiorniDaConsiderare"));
-        LabelGiorniDaConsiderare = new QLabel(
-            QStringLiteral("Giorni da considerare come limite massimo nella generazione delle deleghe:"),
-            TabF24);
-        SpinEditF24GiorniDaConsiderare =
-            NuovoSpin(QStringLiteral("SpinEditF24GiorniDaConsiderare"), 1, 365, TabF24);
-        RadioButtonDataDaConsiderare = new QRadioButton(TabF24);
-        RadioButtonDataDaConsiderare->setObjectName(QStringLiteral("RadioButtonDataDaConsiderare"));
-        LabelDataDaConsiderare = new QLabel(
-            QStringLiteral("Data da considerare come limite massimo nella generazione delle deleghe:"),
-            TabF24);
-        EditF24DataDaConsiderare = new QDateEdit(TabF24);
-        EditF24DataDaConsiderare->setObjectName(QStringLiteral("EditF24DataDaConsiderare"));
-        EditF24DataDaConsiderare->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        CheckBoxF24GenerazioneAutomatizzataMassiva = NuovaCasella(
-            QStringLiteral("CheckBoxF24GenerazioneAutomatizzataMassiva"),
-            QStringLiteral("Generazione delle compensazioni completamente automatizzate (senza intervento "
-                           "dell'utente) - Menu massiva"),
-            TabF24);
-        CheckBoxF24GenerazioneAutomatizzataSQ = NuovaCasella(
-            QStringLiteral("CheckBoxF24GenerazioneAutomatizzataSQ"),
-            QStringLiteral("Generazione delle compensazioni completamente automatizzate (senza intervento "
-                           "dell'utente) - Menu compilazione"),
-            TabF24);
-        CheckBoxF24DisabilitaAutoCompensazione = NuovaCasella(
-            QStringLiteral("CheckBoxF24DisabilitaAutoCompensazione"),
-            QStringLiteral(
-                "Disabilita auto-compensazione (compensazione del debito in presenza di rateazione "
-                "e/o maggiorazione)"),
-            TabF24);
-        l->addWidget(CheckBoxF24AbilitaLog, 0, 0, 1, 3);
-        l->addWidget(CheckBoxF24DisabilitaINPS, 1, 0, 1, 3);
-        l->addWidget(RadioButtonGiorniDaConsiderare, 2, 0);
-        l->addWidget(LabelGiorniDaConsiderare, 2, 1);
-        l->addWidget(SpinEditF24GiorniDaConsiderare, 2, 2);
-        l->addWidget(RadioButtonDataDaConsiderare, 3, 0);
-        l->addWidget(LabelDataDaConsiderare, 3, 1);
-        l->addWidget(EditF24DataDaConsiderare, 3, 2);
-        l->addWidget(CheckBoxF24GenerazioneAutomatizzataMassiva, 4, 0, 1, 3);
-        l->addWidget(CheckBoxF24GenerazioneAutomatizzataSQ, 5, 0, 1, 3);
-        l->addWidget(CheckBoxF24DisabilitaAutoCompensazione, 6, 0, 1, 3);
-        l->setRowStretch(7, 1);
-    }
+    (new QGridLayout(TabF24))->setRowStretch(7, 1);
 
-    // "Applicazione - Utente"
     TabApplicazioneUtente =
         NuovaPagina(QStringLiteral("TabApplicazioneUtente"), QStringLiteral("Applicazione - Utente"));
     {
         auto* l = new QGridLayout(TabApplicazioneUtente);
-        CheckBoxChiediConfermaExitMaskForm =
-            NuovaCasella(QStringLiteral("CheckBoxChiediConfermaExitMaskForm"),
-                         QStringLiteral("Chiedi conferma all'uscita del quadro"), TabApplicazioneUtente);
-        auto RigaCartella = [&](int Riga, const QString& Etichetta, const QString& Nome, QLineEdit*& Editor,
-                                QPushButton*& Modifica, QPushButton*& Originale) {
-            Editor = new QLineEdit(TabApplicazioneUtente);
-            Editor->setObjectName(QStringLiteral("EditPath") + Nome);
-            Editor->setReadOnly(true);
+        // The buttons beside the folder editors of rows 1 and 2.
+        auto Pulsanti = [&](int Riga, const QString& Nome, QPushButton*& Modifica, QPushButton*& Originale) {
             Modifica = NuovoPulsante(QStringLiteral("ButtonModificaPath") + Nome, QStringLiteral("Modifica"),
                                      TabApplicazioneUtente);
             Originale = NuovoPulsante(QStringLiteral("ButtonPercorsoPath") + Nome,
                                       QStringLiteral("Percorso originale"), TabApplicazioneUtente);
-            l->addWidget(new QLabel(Etichetta, TabApplicazioneUtente), Riga, 0);
-            l->addWidget(Editor, Riga, 1);
             l->addWidget(Modifica, Riga, 2);
             l->addWidget(Originale, Riga, 3);
         };
-        l->addWidget(CheckBoxChiediConfermaExitMaskForm, 0, 0, 1, 4);
-        RigaCartella(1, QStringLiteral("Percorso stampe:"), QStringLiteral("Documenti"), EditPathDocumenti,
-                     ButtonModificaPathDocumenti, ButtonPercorsoPathDocumenti);
-        RigaCartella(2, QStringLiteral("Percorso telematici:"), QStringLiteral("Telematici"),
-                     EditPathTelematici, ButtonModificaPathTelematici, ButtonPercorsoPathTelematici);
+        Pulsanti(1, QStringLiteral("Documenti"), ButtonModificaPathDocumenti, ButtonPercorsoPathDocumenti);
+        Pulsanti(2, QStringLiteral("Telematici"), ButtonModificaPathTelematici, ButtonPercorsoPathTelematici);
         l->setRowStretch(3, 1);
     }
+    CreaControlli();
 
     connect(ButtonGenerale, &QPushButton::clicked, this, &TConfigForm::ButtonGeneraleClick);
     connect(ButtonUtente, &QPushButton::clicked, this, &TConfigForm::ButtonUtenteClick);
@@ -351,6 +192,7 @@ TConfigForm::TConfigForm(QWidget* Parent) : QDialog(Parent) {
     connect(ButtonBackupOra, &QPushButton::clicked, this, &TConfigForm::ButtonBackupOraClick);
     connect(ButtonRestoreBackup, &QPushButton::clicked, this, &TConfigForm::ButtonRestoreBackupClick);
     connect(ButtonLoginSQL, &QPushButton::clicked, this, &TConfigForm::ButtonLoginSQLClick);
+    connect(ButtonAccounts, &QPushButton::clicked, this, &TConfigForm::ButtonAccountsClick);
     connect(ButtonMappaturaDischi, &QPushButton::clicked, this, &TConfigForm::ButtonMappaturaDischiClick);
     connect(ButtonModificaPathDocumenti, &QPushButton::clicked, this,
             &TConfigForm::ButtonModificaPathDocumentiClick);
@@ -360,72 +202,180 @@ TConfigForm::TConfigForm(QWidget* Parent) : QDialog(Parent) {
             &TConfigForm::ButtonModificaPathTelematiciClick);
     connect(ButtonPercorsoPathTelematici, &QPushButton::clicked, this,
             &TConfigForm::ButtonPercorsoPathTelematiciClick);
-    connect(RadioButtonGiorniDaConsiderare, &QRadioButton::clicked, this,
-            &TConfigForm::RadioButtonGiorniDaConsiderareClick);
-    connect(RadioButtonDataDaConsiderare, &QRadioButton::clicked, this,
-            &TConfigForm::RadioButtonDataDaConsiderareClick);
-    connect(CheckBoxEseguiBackup, &QCheckBox::toggled, this,
-            &TConfigForm::CheckBoxEseguiBackupPropertiesChange);
+}
+
+void TConfigForm::CreaControlli() {
+    // The controls and labels that a tick enables, by the name of the box that ticks.
+    QList<QPair<QString, QList<QWidget*>>> abilitati;
+    for (const TImpostazione& d : Impostazioni()) {
+        const TControlloImpostazione& c = d.Controllo;
+        if (!HaControllo(d))
+            continue;
+        QWidget* contenitore = findChild<QWidget*>(c.Contenitore);
+        auto* griglia = qobject_cast<QGridLayout*>(contenitore->layout());
+        QList<QWidget*> parti;
+        auto etichetta = [&](const QString& Testo) {
+            auto* l = new QLabel(Testo, contenitore);
+            parti << l;
+            return l;
+        };
+        int riga = c.Riga;
+        int colonna = c.Colonna;
+        QWidget* w = nullptr;
+        switch (c.Forma) {
+        case TFormaControllo::Casella:
+            w = new QCheckBox(c.Didascalia, contenitore);
+            break;
+        case TFormaControllo::Scelta: {
+            auto* vero = new QRadioButton(c.Didascalia, contenitore);
+            auto* falso = new QRadioButton(c.DidascaliaFalso, contenitore);
+            falso->setObjectName(c.NomeFalso);
+            auto* coppia = new QButtonGroup(contenitore);
+            coppia->addButton(vero);
+            coppia->addButton(falso);
+            griglia->addWidget(falso, riga + 1, colonna, 1, c.Colonne);
+            w = vero;
+            break;
+        }
+        case TFormaControllo::Memo:
+            griglia->addWidget(etichetta(c.Didascalia), riga++, colonna, 1, c.Colonne);
+            w = new QPlainTextEdit(contenitore);
+            break;
+        case TFormaControllo::Numero:
+        case TFormaControllo::Riga:
+        case TFormaControllo::Cartella:
+        case TFormaControllo::Data:
+            if (!c.Didascalia.isEmpty())
+                griglia->addWidget(etichetta(c.Didascalia), riga, colonna++);
+            if (c.Forma == TFormaControllo::Numero) {
+                auto* spin = new QSpinBox(contenitore);
+                spin->setRange(c.Minimo, c.Massimo);
+                spin->setValue(d.Predefinito.toInt());
+                w = spin;
+            } else if (c.Forma == TFormaControllo::Data) {
+                auto* data = new QDateEdit(contenitore);
+                data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+                w = data;
+            } else {
+                auto* editor = new QLineEdit(contenitore);
+                editor->setReadOnly(c.Forma == TFormaControllo::Cartella);
+                w = editor;
+            }
+            break;
+        case TFormaControllo::Nessuno:
+            break;
+        }
+        w->setObjectName(c.Nome);
+        w->setToolTip(c.Suggerimento);
+        w->setEnabled(!c.SoloLettura);
+        griglia->addWidget(w, riga, colonna, 1, c.Colonne);
+        parti << w;
+        if (!c.Dopo.isEmpty())
+            griglia->addWidget(etichetta(c.Dopo), riga, colonna + c.Colonne);
+        if (!c.AbilitataDa.isEmpty())
+            abilitati.append({c.AbilitataDa, parti});
+        if (c.Immediata) {
+            // Only a choice takes effect at once in this window: the radio button of "true" tells.
+            auto* scelta = qobject_cast<QAbstractButton*>(w);
+            connect(scelta, &QAbstractButton::toggled, this, [this, &d] { d.Imposta(ValoreControllo(d)); });
+        }
+    }
+    // Once every control exists: a box may be declared after what it enables.
+    for (const auto& [nome, parti] : abilitati) {
+        auto* interruttore = findChild<QAbstractButton*>(nome);
+        auto abilita = [parti](bool Attivo) {
+            for (QWidget* p : parti)
+                p->setEnabled(Attivo);
+        };
+        connect(interruttore, &QAbstractButton::toggled, this, abilita);
+        abilita(interruttore->isChecked());
+    }
+}
+
+void TConfigForm::MostraImpostazione(const TImpostazione& d) {
+    const TControlloImpostazione& c = d.Controllo;
+    const QVariant valore = d.Valore();
+    switch (c.Forma) {
+    case TFormaControllo::Casella:
+        Controllo<QCheckBox>(c.Nome)->setChecked(valore.toBool());
+        break;
+    case TFormaControllo::Scelta:
+        Controllo<QRadioButton>(valore.toBool() ? c.Nome : c.NomeFalso)->setChecked(true);
+        break;
+    case TFormaControllo::Numero:
+        Controllo<QSpinBox>(c.Nome)->setValue(valore.toInt());
+        break;
+    case TFormaControllo::Riga:
+    case TFormaControllo::Cartella:
+        Controllo<QLineEdit>(c.Nome)->setText(valore.toString());
+        break;
+    case TFormaControllo::Memo:
+        Controllo<QPlainTextEdit>(c.Nome)->setPlainText(valore.toString());
+        break;
+    case TFormaControllo::Data:
+        Controllo<QDateEdit>(c.Nome)->setDate(TestoInData(valore.toString()));
+        break;
+    case TFormaControllo::Nessuno:
+        break;
+    }
+}
+
+QVariant TConfigForm::ValoreControllo(const TImpostazione& d) const {
+    const TControlloImpostazione& c = d.Controllo;
+    switch (c.Forma) {
+    case TFormaControllo::Casella:
+        return Controllo<QCheckBox>(c.Nome)->isChecked();
+    case TFormaControllo::Scelta:
+        return Controllo<QRadioButton>(c.Nome)->isChecked();
+    case TFormaControllo::Numero:
+        return Controllo<QSpinBox>(c.Nome)->value();
+    case TFormaControllo::Riga:
+    case TFormaControllo::Cartella:
+        return Controllo<QLineEdit>(c.Nome)->text();
+    case TFormaControllo::Memo:
+        return Controllo<QPlainTextEdit>(c.Nome)->toPlainText();
+    case TFormaControllo::Data:
+        return FormatoData(Controllo<QDateEdit>(c.Nome)->date());
+    case TFormaControllo::Nessuno:
+        break;
+    }
+    return d.Valore();
+}
+
+void TConfigForm::ApplicaControlli(const std::function<bool(const TImpostazione&)>& Quali) {
+    for (const TImpostazione& d : Impostazioni()) {
+        if (!HaControllo(d) || d.Controllo.SoloLettura || !Quali(d))
+            continue;
+        // A folder or a path counts without the blanks around it, in the editor too.
+        if (auto* editor = Controllo<QLineEdit>(d.Controllo.Nome))
+            editor->setText(editor->text().trimmed());
+        d.Imposta(ValoreControllo(d));
+    }
 }
 
 void TConfigForm::FormShow() {
-    const auto& Imp = PrgConf.Impostazioni;
-    const auto& G = Imp.Globale;
-    CheckBoxControlloTelematico->setChecked(G.ControlloTelematico);
-    CheckBoxViewFlagDisabilitaControlli->setChecked(Imp.VisualizzaFlagDisabilitaControlli);
-    CheckBoxDisabilitaControlloLimiti->setChecked(Imp.DisabilitaControlloLimiti);
-    CheckBoxDatasuModelli->setChecked(G.StampaDataSuPdf);
-    CheckBoxDisabilitaSegnalazione->setChecked(G.DisabilitaSchedaAC);
-    CheckBoxCheckUpgradeOnStart->setChecked(G.CheckUpgradeOnStart);
+    auto& F = PrgConf.Impostazioni.Applicazione.F24;
+    if (!IsValidDateStr(F.DataDaConsiderare))
+        F.DataDaConsiderare = FormatoData(Oggi().addDays(F.GiorniDaConsiderare));
+    for (const TImpostazione& d : Impostazioni())
+        if (HaControllo(d))
+            MostraImpostazione(d);
 
-    CheckBoxEseguiBackup->setChecked(Imp.SuDisco.EseguiBackup);
-    EditGiorniBackup->setValue(G.GiorniBackup);
-    CheckBoxBackupUscita->setChecked(G.BackupUscita);
     LabelPathBackup->setText(QStringLiteral("Percorso di backup predefinito : "));
     const QString Database = EsisteSessioneDB() ? GetNomeDatabase() : QString();
-    RadioButtonBackupPredefinito->setText(QStringLiteral("Solo database predefinito (") + Database +
-                                          QStringLiteral(" - ") + NomeDatabaseBilancio + u')');
-    (G.BackupDiTuttiIDatabase ? RadioButtonBackupTutti : RadioButtonBackupPredefinito)->setChecked(true);
-    for (int i = 0; i < 4; ++i) {
-        CheckBoxBackupSupp[i]->setChecked(G.AbilitaGiorniBackupSupp[i + 1]);
-        EditGiorniBackupSupp[i]->setValue(G.GiorniBackupSupp[i + 1]);
-        EdiPathBackupSupp[i]->setText(G.PathBackupSupp[i + 1]);
-        CheckBoxBackupSuppPropertiesChange(i);
-    }
-    CheckBoxEseguiBackupPropertiesChange();
-
+    Controllo<QRadioButton>(QStringLiteral("RadioButtonBackupPredefinito"))
+        ->setText(QStringLiteral("Solo database predefinito (") + Database + QStringLiteral(" - ") +
+                  NomeDatabaseBilancio + u')');
     LabelServer->setText(QStringLiteral("Nome server: ") +
                          (EsisteSessioneDB() ? UniDB->Server() : QString()));
     LabelDatabase->setText(QStringLiteral("Nome database: ") + Database);
 
-    const auto& U = Imp.Utente;
-    CheckBoxPrintScreen->setChecked(U.PrintScreen);
-    CheckBoxBoldInput->setChecked(U.BoldInput);
-    CheckBoxVisualizzaNews->setChecked(U.VisualizzaNews);
-    TestoEMail->setPlainText(U.TestoEMail);
-
-    CheckBoxChiediConfermaExitMaskForm->setChecked(Imp.ApplicazioneUtente.ChiediConfermaExitMaskForm);
-    EditPathDocumenti->setText(PrgConf.Dirs.Documenti);
-    EditPathTelematici->setText(PrgConf.Dirs.Telematici);
-
-    auto& F = PrgConf.Impostazioni.Applicazione.F24;
-    CheckBoxF24AbilitaLog->setChecked(F.AbilitaLog);
-    CheckBoxF24DisabilitaINPS->setChecked(F.DisabilitaINPS);
-    SpinEditF24GiorniDaConsiderare->setValue(F.GiorniDaConsiderare);
-    if (!IsValidDateStr(F.DataDaConsiderare))
-        F.DataDaConsiderare = FormatoData(Oggi().addDays(F.GiorniDaConsiderare));
-    EditF24DataDaConsiderare->setDate(TestoInData(F.DataDaConsiderare));
-    (F.ConsideraGiorni ? RadioButtonGiorniDaConsiderare : RadioButtonDataDaConsiderare)->setChecked(true);
-    AbilitaLimiteF24(F.ConsideraGiorni);
-    CheckBoxF24GenerazioneAutomatizzataMassiva->setChecked(F.GenerazioneAutomatizzataMassiva);
-    CheckBoxF24GenerazioneAutomatizzataSQ->setChecked(F.GenerazioneAutomatizzataSQ);
-    CheckBoxF24DisabilitaAutoCompensazione->setChecked(F.DisabilitaAutoCompensazione);
-
     ButtonGeneraleClick();
     if (FComando == 1) {
         PageControlImpostazioni->setCurrentWidget(TabBackup);
-        if (EditGiorniBackupSupp[0]->isEnabled())
-            EditGiorniBackupSupp[0]->setFocus();
+        auto* giorni = Controllo<QSpinBox>(QStringLiteral("EditGiorniBackupSupp1"));
+        if (giorni->isEnabled())
+            giorni->setFocus();
     }
 }
 
@@ -472,16 +422,6 @@ void TConfigForm::ButtonUtenteApplicazioneClick() {
                   {TabApplicazioneUtente});
 }
 
-void TConfigForm::CopiaSceltaBackupInImpostazioni() {
-    auto& G = PrgConf.Impostazioni.Globale;
-    G.BackupDiTuttiIDatabase = RadioButtonBackupTutti->isChecked();
-    for (int i = 0; i < 4; ++i) {
-        G.AbilitaGiorniBackupSupp[i + 1] = CheckBoxBackupSupp[i]->isChecked();
-        G.GiorniBackupSupp[i + 1] = EditGiorniBackupSupp[i]->value();
-        G.PathBackupSupp[i + 1] = EdiPathBackupSupp[i]->text();
-    }
-}
-
 void TConfigForm::ButtonEsciClick() {
     if (!EsisteTabellaImpostazioni()) {
         ViewMessaggioStr(QStringLiteral("File tabella: ") + QLatin1String(TabellaImpostazioni) +
@@ -490,48 +430,17 @@ void TConfigForm::ButtonEsciClick() {
         reject();
         return;
     }
-    for (QLineEdit* e : {EdiPathBackupSupp[0], EdiPathBackupSupp[1], EdiPathBackupSupp[2],
-                         EdiPathBackupSupp[3], EditPathDocumenti, EditPathTelematici})
-        e->setText(e->text().trimmed());
-    ImpostaPathTelematici(EditPathTelematici->text());
-    ImpostaPathDocumenti(EditPathDocumenti->text());
-
-    auto& Imp = PrgConf.Impostazioni;
-    auto& G = Imp.Globale;
-    G.ControlloTelematico = CheckBoxControlloTelematico->isChecked();
-    Imp.VisualizzaFlagDisabilitaControlli = CheckBoxViewFlagDisabilitaControlli->isChecked();
-    Imp.DisabilitaControlloLimiti = CheckBoxDisabilitaControlloLimiti->isChecked();
-    G.StampaDataSuPdf = CheckBoxDatasuModelli->isChecked();
-    G.DisabilitaSchedaAC = CheckBoxDisabilitaSegnalazione->isChecked();
-    G.CheckUpgradeOnStart = CheckBoxCheckUpgradeOnStart->isChecked();
-    G.GiorniBackup = EditGiorniBackup->value();
-    G.BackupUscita = CheckBoxBackupUscita->isChecked();
-    CopiaSceltaBackupInImpostazioni();
-
-    auto& U = Imp.Utente;
-    U.PrintScreen = CheckBoxPrintScreen->isChecked();
-    U.BoldInput = CheckBoxBoldInput->isChecked();
-    U.VisualizzaNews = CheckBoxVisualizzaNews->isChecked();
-    U.TestoEMail = TestoEMail->toPlainText();
-
-    Imp.ApplicazioneUtente.ChiediConfermaExitMaskForm = CheckBoxChiediConfermaExitMaskForm->isChecked();
-
-    auto& F = Imp.Applicazione.F24;
-    F.AbilitaLog = CheckBoxF24AbilitaLog->isChecked();
-    F.DisabilitaINPS = CheckBoxF24DisabilitaINPS->isChecked();
-    F.ConsideraGiorni = RadioButtonGiorniDaConsiderare->isChecked();
-    F.GiorniDaConsiderare = SpinEditF24GiorniDaConsiderare->value();
-    F.DataDaConsiderare = FormatoData(EditF24DataDaConsiderare->date());
-    F.GenerazioneAutomatizzataMassiva = CheckBoxF24GenerazioneAutomatizzataMassiva->isChecked();
-    F.GenerazioneAutomatizzataSQ = CheckBoxF24GenerazioneAutomatizzataSQ->isChecked();
-    F.DisabilitaAutoCompensazione = CheckBoxF24DisabilitaAutoCompensazione->isChecked();
-
+    ApplicaControlli([](const TImpostazione&) { return true; });
     SalvaImpostazioni();
     accept();
 }
 
 void TConfigForm::ButtonBackupOraClick() {
-    CopiaSceltaBackupInImpostazioni();
+    // The backup runs with the choice of databases and the extra folders as the window shows them.
+    ApplicaControlli([](const TImpostazione& d) {
+        return d.Identificativo == QLatin1String("BackupDiTuttiIDatabase") ||
+               d.Controllo.Contenitore == QLatin1String("GruppoBackupSupplementari");
+    });
     if (EseguiBackupGiornaliero(1))
         ViewMessaggioStr(QStringLiteral("Backup eseguito"), {}, mtInformation);
 }
@@ -602,56 +511,32 @@ void TConfigForm::ButtonLoginSQLClick() {
             {}, mtInformation);
 }
 
+void TConfigForm::ButtonAccountsClick() {
+    OpenAccountsManagerForm(false);
+}
+
 void TConfigForm::ButtonMappaturaDischiClick() {
     EnableLinkedConnections();
 }
 
-void TConfigForm::ModificaCartella(QLineEdit* Editor) {
-    const QString Scelta = GetSelDirectory(Editor->text(), QStringLiteral("Selezione directory"));
-    if (!Scelta.isEmpty() && Scelta.compare(Editor->text(), Qt::CaseInsensitive) != 0)
-        Editor->setText(Scelta);
+void TConfigForm::ModificaCartella(const QString& Editor) {
+    auto* editor = Controllo<QLineEdit>(Editor);
+    const QString Scelta = GetSelDirectory(editor->text(), QStringLiteral("Selezione directory"));
+    if (!Scelta.isEmpty() && Scelta.compare(editor->text(), Qt::CaseInsensitive) != 0)
+        editor->setText(Scelta);
 }
 
 void TConfigForm::ButtonModificaPathDocumentiClick() {
-    ModificaCartella(EditPathDocumenti);
+    ModificaCartella(QStringLiteral("EditPathDocumenti"));
 }
 void TConfigForm::ButtonPercorsoPathDocumentiClick() {
-    EditPathDocumenti->setText(GetPathDocumentiPredefinito());
+    Controllo<QLineEdit>(QStringLiteral("EditPathDocumenti"))->setText(GetPathDocumentiPredefinito());
 }
 void TConfigForm::ButtonModificaPathTelematiciClick() {
-    ModificaCartella(EditPathTelematici);
+    ModificaCartella(QStringLiteral("EditPathTelematici"));
 }
 void TConfigForm::ButtonPercorsoPathTelematiciClick() {
-    EditPathTelematici->setText(GetPathTelematiciPredefinito());
-}
-
-void TConfigForm::AbilitaLimiteF24(bool Giorni) {
-    LabelGiorniDaConsiderare->setEnabled(Giorni);
-    SpinEditF24GiorniDaConsiderare->setEnabled(Giorni);
-    LabelDataDaConsiderare->setEnabled(!Giorni);
-    EditF24DataDaConsiderare->setEnabled(!Giorni);
-}
-
-// The limit kind of the F24 hand-over takes effect in memory at once, even without a save.
-void TConfigForm::RadioButtonGiorniDaConsiderareClick() {
-    PrgConf.Impostazioni.Applicazione.F24.ConsideraGiorni = true;
-    AbilitaLimiteF24(true);
-}
-
-void TConfigForm::RadioButtonDataDaConsiderareClick() {
-    PrgConf.Impostazioni.Applicazione.F24.ConsideraGiorni = false;
-    AbilitaLimiteF24(false);
-}
-
-void TConfigForm::CheckBoxEseguiBackupPropertiesChange() {
-    const bool Attivo = CheckBoxEseguiBackup->isChecked();
-    for (QWidget* w : {static_cast<QWidget*>(LabelGiorniBackup), static_cast<QWidget*>(EditGiorniBackup),
-                       static_cast<QWidget*>(LabelGiorni), static_cast<QWidget*>(CheckBoxBackupUscita)})
-        w->setEnabled(Attivo);
-}
-
-void TConfigForm::CheckBoxBackupSuppPropertiesChange(int Riga) {
-    EditGiorniBackupSupp[Riga]->setEnabled(CheckBoxBackupSupp[Riga]->isChecked());
+    Controllo<QLineEdit>(QStringLiteral("EditPathTelematici"))->setText(GetPathTelematiciPredefinito());
 }
 
 void OpenConfigForm(int Comando) {

@@ -4,18 +4,19 @@
 // application, application and user), the database backup and restore, and the server login.
 // Everything it changes reaches PrgConf.Impostazioni and the settings table only through
 // "Salva ed esci"; closing the window otherwise discards the changes.
+//
+// The window's settings controls are not written here one by one: each is made, placed, filled
+// and read back from the setting's declaration (Impostazioni(), LibImpostazioni). The window
+// keeps only its levels, its pages and what is not a setting (backup, restore, login, folders).
 
 #include <QDialog>
+#include <QVariant>
+#include <functional>
 
-class QCheckBox;
-class QDateEdit;
 class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
-class QRadioButton;
-class QSpinBox;
 class QTabWidget;
+struct TImpostazione;
 
 class TConfigForm : public QDialog {
     Q_OBJECT
@@ -24,6 +25,9 @@ public:
 
     // 1 opens the window on the backup page, any other value on the general page.
     int FComando = 0;
+
+    // The control of a setting, by the object name its declaration gives.
+    template <typename T> T* Controllo(const QString& Nome) const { return findChild<T*>(Nome); }
 
     // Levels and actions
     QPushButton* ButtonGenerale;
@@ -41,62 +45,20 @@ public:
     QWidget* TabF24;
     QWidget* TabApplicazioneUtente;
 
-    // "Generale"
-    QCheckBox* CheckBoxControlloTelematico;
-    QCheckBox* CheckBoxViewFlagDisabilitaControlli;
-    QCheckBox* CheckBoxDisabilitaControlloLimiti;
-    QCheckBox* CheckBoxDatasuModelli;
-    QCheckBox* CheckBoxDisabilitaSegnalazione;
-    QCheckBox* CheckBoxCheckUpgradeOnStart;
+    // What is not a setting.
     QPushButton* ButtonMappaturaDischi;
-
-    // "Backup/Restore"; the extra folders are rows 0 to 3 (folders 1 to 4)
-    QCheckBox* CheckBoxEseguiBackup;
-    QLabel* LabelGiorniBackup;
-    QSpinBox* EditGiorniBackup;
-    QLabel* LabelGiorni;
-    QCheckBox* CheckBoxBackupUscita;
     QLabel* LabelPathBackup;
-    QRadioButton* RadioButtonBackupTutti;
-    QRadioButton* RadioButtonBackupPredefinito;
-    QCheckBox* CheckBoxBackupSupp[4];
-    QSpinBox* EditGiorniBackupSupp[4];
-    QLineEdit* EdiPathBackupSupp[4];
     QPushButton* ButtonBackupOra;
     QPushButton* ButtonRestoreBackup;
-
-    // "Connessione database"
     QPushButton* ButtonLoginSQL;
     QLabel* LabelServer;
     QLabel* LabelDatabase;
-
-    // "Utente"
-    QCheckBox* CheckBoxPrintScreen;
-    QCheckBox* CheckBoxBoldInput;
-    QCheckBox* CheckBoxVisualizzaNews;
-    QPlainTextEdit* TestoEMail;
-
-    // "Applicazione - Utente"
-    QCheckBox* CheckBoxChiediConfermaExitMaskForm;
-    QLineEdit* EditPathDocumenti;
+    // The accounts manager (an administrator's login first, while one exists).
+    QPushButton* ButtonAccounts;
     QPushButton* ButtonModificaPathDocumenti;
     QPushButton* ButtonPercorsoPathDocumenti;
-    QLineEdit* EditPathTelematici;
     QPushButton* ButtonModificaPathTelematici;
     QPushButton* ButtonPercorsoPathTelematici;
-
-    // "F24" (model "F24" only)
-    QCheckBox* CheckBoxF24AbilitaLog;
-    QCheckBox* CheckBoxF24DisabilitaINPS;
-    QRadioButton* RadioButtonGiorniDaConsiderare;
-    QLabel* LabelGiorniDaConsiderare;
-    QSpinBox* SpinEditF24GiorniDaConsiderare;
-    QRadioButton* RadioButtonDataDaConsiderare;
-    QLabel* LabelDataDaConsiderare;
-    QDateEdit* EditF24DataDaConsiderare;
-    QCheckBox* CheckBoxF24GenerazioneAutomatizzataMassiva;
-    QCheckBox* CheckBoxF24GenerazioneAutomatizzataSQ;
-    QCheckBox* CheckBoxF24DisabilitaAutoCompensazione;
 
     // Fills every control from PrgConf and shows the level "Generale" (the backup page with
     // FComando 1).
@@ -110,23 +72,24 @@ public:
     void ButtonBackupOraClick();
     void ButtonRestoreBackupClick();
     void ButtonLoginSQLClick();
+    void ButtonAccountsClick();
     void ButtonMappaturaDischiClick();
     void ButtonModificaPathDocumentiClick();
     void ButtonPercorsoPathDocumentiClick();
     void ButtonModificaPathTelematiciClick();
     void ButtonPercorsoPathTelematiciClick();
-    void RadioButtonGiorniDaConsiderareClick();
-    void RadioButtonDataDaConsiderareClick();
-    void CheckBoxEseguiBackupPropertiesChange();
-    void CheckBoxBackupSuppPropertiesChange(int Riga);
     // True when the restore must not go on because of other connections to the database.
     bool AltreConnessioniEsistenti();
 
 private:
+    // The settings' controls: made and placed, shown, read back.
+    void CreaControlli();
+    void MostraImpostazione(const TImpostazione& Impostazione);
+    QVariant ValoreControllo(const TImpostazione& Impostazione) const;
+    // Copies into PrgConf the controls of the settings Quali chooses.
+    void ApplicaControlli(const std::function<bool(const TImpostazione&)>& Quali);
     void MostraLivello(QPushButton* Pulsante, const QString& Intestazione, const QList<QWidget*>& Pagine);
-    void ModificaCartella(QLineEdit* Editor);
-    void AbilitaLimiteF24(bool Giorni);
-    void CopiaSceltaBackupInImpostazioni();
+    void ModificaCartella(const QString& Editor);
 };
 
 // Creates the window, shows it modally and frees it. Comando: see TConfigForm::FComando.

@@ -7,12 +7,14 @@
 #include "framework/LibGlobals.h"
 #include "framework/LibInternet.h"
 #include "framework/LibUtils.h"
+#include "framework/LibUtilsFile.h"
 #include "framework/LibVer.h"
-#include "shell/LibSemaforo.h"
 #include "platform/Ambiente.h"
+#include "shell/LibSemaforo.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <type_traits>
 
 namespace {
 
@@ -57,48 +59,6 @@ QString ConBarraFinale(const QString& Cartella) {
     return Cartella.isEmpty() || Cartella.endsWith(QLatin1Char('/')) ? Cartella : Cartella + QLatin1Char('/');
 }
 
-// Reads the keys of one scope, turning each value into the field's type; a value that does not
-// read as that type takes the default.
-struct TLettore {
-    TDataSet* Query;
-    quint8 Scopo;
-
-    QString Testo(const QString& Nome, const QString& Default = {}) const {
-        return LeggiImpostazione(Query, Scopo, Nome, Default).toString();
-    }
-    bool Flag(const QString& Nome, bool Default) const {
-        return TestoInFlag(LeggiImpostazione(Query, Scopo, Nome, {}).toString(), Default);
-    }
-    int Intero(const QString& Nome, int Default) const {
-        bool Ok = false;
-        const int n = LeggiImpostazione(Query, Scopo, Nome, {}).toString().trimmed().toInt(&Ok);
-        return Ok ? n : Default;
-    }
-};
-
-struct TScrittore {
-    TDataSet* Tabella;
-    quint8 Scopo;
-
-    void operator()(const QString& Nome, const QString& Valore) const {
-        ScriviImpostazione(Tabella, Scopo, Nome, Valore);
-    }
-    void operator()(const QString& Nome, bool Valore) const {
-        ScriviImpostazione(Tabella, Scopo, Nome, Valore);
-    }
-    void operator()(const QString& Nome, int Valore) const {
-        ScriviImpostazione(Tabella, Scopo, Nome, Valore);
-    }
-};
-
-QString Numerato(const char* Nome, int n) {
-    return QLatin1String(Nome) + QString::number(n);
-}
-
-QString ChiaveDocumentoRecente(int n) {
-    return Numerato("DocumentiRecenti", n);
-}
-
 // An entry of the recent taxpayers: tax code, surname, name and time of access joined by "*".
 // It counts only with a tax code.
 bool DocumentoRecenteValido(const QString& Voce) {
@@ -107,13 +67,356 @@ bool DocumentoRecenteValido(const QString& Voce) {
     return !Parti.value(0).isEmpty();
 }
 
+QString Numerato(const QString& Nome, int n) {
+    return Nome + QString::number(n);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Declarations
+
+// A setting held by a field of PrgConf of its own kind.
+template <typename T>
+TImpostazione Dichiara(TScopoImpostazione Scopo, const QString& Identificativo, T& Campo,
+                       const T& Predefinito, TControlloImpostazione Controllo = {}) {
+    static_assert(std::is_same_v<T, bool> || std::is_same_v<T, qint32> || std::is_same_v<T, QString>);
+    const TTipoImpostazione Tipo = std::is_same_v<T, bool>     ? TTipoImpostazione::Flag
+                                   : std::is_same_v<T, qint32> ? TTipoImpostazione::Intero
+                                                               : TTipoImpostazione::Testo;
+    return {Scopo,
+            Identificativo,
+            Tipo,
+            QVariant::fromValue(Predefinito),
+            [&Campo] { return QVariant::fromValue(Campo); },
+            [&Campo](const QVariant& v) { Campo = v.value<T>(); },
+            {},
+            std::move(Controllo)};
+}
+
+TControlloImpostazione Casella(const QString& Contenitore, int Riga, const QString& Nome,
+                               const QString& Didascalia, int Colonne = 4) {
+    return {.Forma = TFormaControllo::Casella,
+            .Contenitore = Contenitore,
+            .Riga = Riga,
+            .Colonne = Colonne,
+            .Nome = Nome,
+            .Didascalia = Didascalia};
+}
+
+// A folder of the user's: set through its folder routine (an empty value leaves it as it is),
+// stored empty while it is the default folder, so that it follows the default if that moves.
+TImpostazione DichiaraCartella(const QString& Identificativo, QString& Campo,
+                               void (*ImpostaCartella)(const QString&), QString (*Predefinita)(),
+                               TControlloImpostazione Controllo) {
+    TImpostazione d = Dichiara(siApplicazioneUtente, Identificativo, Campo, QString(), std::move(Controllo));
+    d.Imposta = [ImpostaCartella](const QVariant& v) {
+        if (!v.toString().isEmpty())
+            ImpostaCartella(v.toString());
+    };
+    d.InArchivio = [Predefinita](const QVariant& v) {
+        return v.toString().compare(Predefinita(), Qt::CaseInsensitive) == 0 ? QVariant(QString()) : v;
+    };
+    return d;
+}
+
+std::vector<TImpostazione> Dichiarazioni() {
+    auto& Imp = PrgConf.Impostazioni;
+    auto& G = Imp.Globale;
+    auto& U = Imp.Utente;
+    auto& F = Imp.Applicazione.F24;
+    auto& A = Imp.ApplicazioneUtente;
+    const QString Generale = QStringLiteral("TabGenerale");
+    const QString Backup = QStringLiteral("TabBackup");
+    const QString Supplementari = QStringLiteral("GruppoBackupSupplementari");
+    const QString Utente = QStringLiteral("TabUtente");
+    const QString PaginaF24 = QStringLiteral("TabF24");
+    const QString ApplicazioneUtente = QStringLiteral("TabApplicazioneUtente");
+    const QString EseguiBackup = QStringLiteral("CheckBoxEseguiBackup");
+    std::vector<TImpostazione> d;
+
+    // The office.
+    d.push_back(Dichiara(siGlobale, QStringLiteral("CheckUpgradeOnStart"), G.CheckUpgradeOnStart, true,
+                         Casella(Generale, 5, QStringLiteral("CheckBoxCheckUpgradeOnStart"),
+                                 QStringLiteral("Controllo automatico ultimo aggiornamento"))));
+    d.push_back(Dichiara(siGlobale, QStringLiteral("DisabilitaSegnalazioneAC"), G.DisabilitaSchedaAC, false,
+                         Casella(Generale, 4, QStringLiteral("CheckBoxDisabilitaSegnalazione"),
+                                 QStringLiteral("Disabilita segnalazione scheda anagrafica mancante"))));
+    d.push_back(Dichiara(siGlobale, QStringLiteral("ControlloTelematico"), G.ControlloTelematico, true,
+                         Casella(Generale, 0, QStringLiteral("CheckBoxControlloTelematico"),
+                                 QStringLiteral("Controllo telematico"))));
+    d.push_back(Dichiara(siGlobale, QStringLiteral("DataSuPdf"), G.StampaDataSuPdf, true,
+                         Casella(Generale, 3, QStringLiteral("CheckBoxDatasuModelli"),
+                                 QStringLiteral("Stampa data/ora sui modelli (in basso a sinistra)"))));
+    {
+        // Backups on the server are kept at least a week.
+        TImpostazione giorni = Dichiara(siGlobale, QStringLiteral("GiorniBackup"), G.GiorniBackup, 15,
+                                        {.Forma = TFormaControllo::Numero,
+                                         .Contenitore = Backup,
+                                         .Riga = 1,
+                                         .Nome = QStringLiteral("EditGiorniBackup"),
+                                         .Didascalia = QStringLiteral("Mantieni set di backup per:"),
+                                         .Dopo = QStringLiteral("giorni"),
+                                         .Minimo = 7,
+                                         .Massimo = 60,
+                                         .AbilitataDa = EseguiBackup});
+        giorni.Imposta = [&G](const QVariant& v) { G.GiorniBackup = std::max(7, v.toInt()); };
+        d.push_back(std::move(giorni));
+    }
+    d.push_back(Dichiara(
+        siGlobale, QStringLiteral("BackupDiTuttiIDatabase"), G.BackupDiTuttiIDatabase, true,
+        {.Forma = TFormaControllo::Scelta,
+         .Contenitore = Backup,
+         .Riga = 4,
+         .Colonne = 4,
+         .Nome = QStringLiteral("RadioButtonBackupTutti"),
+         .Didascalia = QStringLiteral("Effettua il backup di tutti i database presenti nell'istanza"),
+         .NomeFalso = QStringLiteral("RadioButtonBackupPredefinito")}));
+    {
+        TControlloImpostazione uscita =
+            Casella(Backup, 2, QStringLiteral("CheckBoxBackupUscita"),
+                    QStringLiteral("Esegui backup all'uscita dell'ultimo utente connesso"));
+        uscita.AbilitataDa = EseguiBackup;
+        d.push_back(
+            Dichiara(siGlobale, QStringLiteral("BackupUscita"), G.BackupUscita, false, std::move(uscita)));
+    }
+    // The extra backup folders, rows 0 to 3 of their group.
+    for (int n = 1; n <= 4; ++n)
+        d.push_back(Dichiara(siGlobale, Numerato(QStringLiteral("PathBackup"), n), G.PathBackupSupp[n],
+                             QString(),
+                             {.Forma = TFormaControllo::Riga,
+                              .Contenitore = Supplementari,
+                              .Riga = n - 1,
+                              .Colonna = 3,
+                              .Nome = Numerato(QStringLiteral("EdiPathBackupSupp"), n),
+                              .Didascalia = QStringLiteral("Percorso %1:").arg(n)}));
+    for (int n = 1; n <= 4; ++n)
+        d.push_back(Dichiara(siGlobale, Numerato(QStringLiteral("AbilitaGiorniBackup"), n),
+                             G.AbilitaGiorniBackupSupp[n], false,
+                             Casella(Supplementari, n - 1, Numerato(QStringLiteral("CheckBoxBackupSupp"), n),
+                                     QStringLiteral("Mantieni set di backup per:"), 1)));
+    for (int n = 1; n <= 4; ++n)
+        d.push_back(Dichiara(siGlobale, Numerato(QStringLiteral("GiorniBackup"), n), G.GiorniBackupSupp[n],
+                             15,
+                             {.Forma = TFormaControllo::Numero,
+                              .Contenitore = Supplementari,
+                              .Riga = n - 1,
+                              .Colonna = 1,
+                              .Nome = Numerato(QStringLiteral("EditGiorniBackupSupp"), n),
+                              .Dopo = QStringLiteral("giorni"),
+                              .Minimo = 1,
+                              .Massimo = 60,
+                              .AbilitataDa = Numerato(QStringLiteral("CheckBoxBackupSupp"), n)}));
+
+    // The user.
+    d.push_back(Dichiara(
+        siUtente, QStringLiteral("PrintScreen"), U.PrintScreen, true,
+        Casella(Utente, 0, QStringLiteral("CheckBoxPrintScreen"), QStringLiteral("Print Screen interno"))));
+    d.push_back(Dichiara(
+        siUtente, QStringLiteral("BoldInput"), U.BoldInput, false,
+        Casella(Utente, 1, QStringLiteral("CheckBoxBoldInput"), QStringLiteral("Font bold su input"))));
+    {
+        TControlloImpostazione news =
+            Casella(Utente, 2, QStringLiteral("CheckBoxVisualizzaNews"), QStringLiteral("Visualizza News"));
+        news.Suggerimento = QStringLiteral("Verifica che non esistano quadri da ricalcolare");
+        d.push_back(
+            Dichiara(siUtente, QStringLiteral("VisualizzaNews"), U.VisualizzaNews, true, std::move(news)));
+    }
+    d.push_back(Dichiara(siUtente, QStringLiteral("EMail"), U.TestoEMail, QString(),
+                         {.Forma = TFormaControllo::Memo,
+                          .Contenitore = Utente,
+                          .Riga = 3,
+                          .Colonne = 4,
+                          .Nome = QStringLiteral("TestoEMail"),
+                          .Didascalia = QStringLiteral("Testo messaggio predefinito EMail:")}));
+    d.push_back(Dichiara(siUtente, QStringLiteral("RicordaPathBackupSupplementare"),
+                         U.RicordaPathBackupSupplementare, true));
+    d.push_back(Dichiara(siUtente, QStringLiteral("Skin"), U.CurrentSkin, 0));
+    {
+        // Missing, the folder keeps its current value; stored and loaded with a closing "/".
+        TImpostazione scambio =
+            Dichiara(siUtente, QStringLiteral("PathImpExpDich"), PrgConf.Dirs.ImpExpDich, QString());
+        scambio.Imposta = [](const QVariant& v) {
+            PrgConf.Dirs.ImpExpDich =
+                ConBarraFinale(v.toString().isEmpty() ? PrgConf.Dirs.ImpExpDich : v.toString());
+        };
+        scambio.InArchivio = [](const QVariant& v) { return QVariant(ConBarraFinale(v.toString())); };
+        d.push_back(std::move(scambio));
+    }
+
+    // The F24 model.
+    d.push_back(Dichiara(siApplicazione, QStringLiteral("F24_DisabilitaINPS"), F.DisabilitaINPS, false,
+                         Casella(PaginaF24, 1, QStringLiteral("CheckBoxF24DisabilitaINPS"),
+                                 QStringLiteral("Disabilita compensazione crediti sezione 2 (INPS)"), 3)));
+    d.push_back(Dichiara(siApplicazione, QStringLiteral("F24_AbilitaLog"), F.AbilitaLog, false,
+                         Casella(PaginaF24, 0, QStringLiteral("CheckBoxF24AbilitaLog"),
+                                 QStringLiteral("Abilita log di generazione F24"), 3)));
+    d.push_back(Dichiara(siApplicazione, QStringLiteral("F24_ConsideraGiorni"), F.ConsideraGiorni, true,
+                         {.Forma = TFormaControllo::Scelta,
+                          .Contenitore = PaginaF24,
+                          .Riga = 2,
+                          .Nome = QStringLiteral("RadioButtonGiorniDaConsiderare"),
+                          .NomeFalso = QStringLiteral("RadioButtonDataDaConsiderare"),
+                          .Immediata = true}));
+    d.push_back(Dichiara(
+        siApplicazione, QStringLiteral("F24_GiorniDaConsiderare"), F.GiorniDaConsiderare, 365,
+        {.Forma = TFormaControllo::Numero,
+         .Contenitore = PaginaF24,
+         .Riga = 2,
+         .Colonna = 1,
+         .Nome = QStringLiteral("SpinEditF24GiorniDaConsiderare"),
+         .Didascalia =
+             QStringLiteral("Giorni da considerare come limite massimo nella generazione delle deleghe:"),
+         .Minimo = 1,
+         .Massimo = 365,
+         .AbilitataDa = QStringLiteral("RadioButtonGiorniDaConsiderare")}));
+    {
+        // Missing, the limit date is today plus the days to consider (read just before).
+        TImpostazione data =
+            Dichiara(siApplicazione, QStringLiteral("F24_DataDaConsiderare"), F.DataDaConsiderare, QString(),
+                     {.Forma = TFormaControllo::Data,
+                      .Contenitore = PaginaF24,
+                      .Riga = 3,
+                      .Colonna = 1,
+                      .Nome = QStringLiteral("EditF24DataDaConsiderare"),
+                      .Didascalia = QStringLiteral("Data da considerare come limite massimo nella "
+                                                   "generazione delle deleghe:"),
+                      .AbilitataDa = QStringLiteral("RadioButtonDataDaConsiderare")});
+        data.Imposta = [&F](const QVariant& v) {
+            F.DataDaConsiderare = v.toString().isEmpty()
+                                      ? FormatoData(Adesso().addDays(F.GiorniDaConsiderare).date())
+                                      : v.toString();
+        };
+        d.push_back(std::move(data));
+    }
+    d.push_back(
+        Dichiara(siApplicazione, QStringLiteral("F24_GenerazioneAutomatizzataMassiva"),
+                 F.GenerazioneAutomatizzataMassiva, true,
+                 Casella(PaginaF24, 4, QStringLiteral("CheckBoxF24GenerazioneAutomatizzataMassiva"),
+                         QStringLiteral("Generazione delle compensazioni completamente automatizzate (senza "
+                                        "intervento dell'utente) - Menu massiva"),
+                         3)));
+    d.push_back(Dichiara(
+        siApplicazione, QStringLiteral("F24_GenerazioneAutomatizzataSQ"), F.GenerazioneAutomatizzataSQ, false,
+        Casella(PaginaF24, 5, QStringLiteral("CheckBoxF24GenerazioneAutomatizzataSQ"),
+                QStringLiteral("Generazione delle compensazioni completamente automatizzate (senza "
+                               "intervento dell'utente) - Menu compilazione"),
+                3)));
+    d.push_back(
+        Dichiara(siApplicazione, QStringLiteral("F24_DisabilitaAutoCompensazione"),
+                 F.DisabilitaAutoCompensazione, false,
+                 Casella(PaginaF24, 6, QStringLiteral("CheckBoxF24DisabilitaAutoCompensazione"),
+                         QStringLiteral("Disabilita auto-compensazione (compensazione del debito in presenza "
+                                        "di rateazione e/o maggiorazione)"),
+                         3)));
+
+    // The user in this model.
+    d.push_back(Dichiara(siApplicazioneUtente, QStringLiteral("ChiediConfermaExitMaskForm"),
+                         A.ChiediConfermaExitMaskForm, false,
+                         Casella(ApplicazioneUtente, 0, QStringLiteral("CheckBoxChiediConfermaExitMaskForm"),
+                                 QStringLiteral("Chiedi conferma all'uscita del quadro"))));
+    d.push_back(Dichiara(siApplicazioneUtente, QStringLiteral("UltimoCF"), A.UltimoCF, QString()));
+    d.push_back(Dichiara(siApplicazioneUtente, QStringLiteral("UltimoGruppo"), A.UltimoGruppo, QString()));
+    d.push_back(Dichiara(siApplicazioneUtente, QStringLiteral("AccountUsername"), A.NomeAccount, QString()));
+    d.push_back(
+        Dichiara(siApplicazioneUtente, QStringLiteral("RicordaInfoBackup"), A.RicordaInfoBackup, true));
+    d.push_back({.Scopo = siApplicazioneUtente,
+                 .Identificativo = QStringLiteral("DocumentiRecenti"),
+                 .Tipo = TTipoImpostazione::Elenco,
+                 .Predefinito = QStringList(),
+                 .Valore = [&A] { return QVariant(A.DocumentiRecenti); },
+                 .Imposta =
+                     [&A](const QVariant& v) {
+                         A.DocumentiRecenti.clear();
+                         for (const QString& voce : v.toStringList())
+                             if (DocumentoRecenteValido(voce))
+                                 A.DocumentiRecenti << voce;
+                     },
+                 .MassimoVoci = MaxDocumentiRecenti});
+    d.push_back(DichiaraCartella(QStringLiteral("PathTelematici"), PrgConf.Dirs.Telematici,
+                                 &ImpostaPathTelematici, &GetPathTelematiciPredefinito,
+                                 {.Forma = TFormaControllo::Cartella,
+                                  .Contenitore = ApplicazioneUtente,
+                                  .Riga = 2,
+                                  .Nome = QStringLiteral("EditPathTelematici"),
+                                  .Didascalia = QStringLiteral("Percorso telematici:")}));
+    d.push_back(DichiaraCartella(QStringLiteral("PathDocumenti"), PrgConf.Dirs.Documenti,
+                                 &ImpostaPathDocumenti, &GetPathDocumentiPredefinito,
+                                 {.Forma = TFormaControllo::Cartella,
+                                  .Contenitore = ApplicazioneUtente,
+                                  .Riga = 1,
+                                  .Nome = QStringLiteral("EditPathDocumenti"),
+                                  .Didascalia = QStringLiteral("Percorso stampe:")}));
+
+    // The workstation's own choices, in its settings file: the daily backup is shown, never
+    // changed, by the window.
+    {
+        TControlloImpostazione backup =
+            Casella(Backup, 0, EseguiBackup, QStringLiteral("Backup giornaliero automatico"));
+        backup.SoloLettura = true;
+        d.push_back(Dichiara(siFileImpostazioni, QStringLiteral("EseguiBackup"), Imp.SuDisco.EseguiBackup,
+                             true, std::move(backup)));
+    }
+    d.push_back(Dichiara(siFileImpostazioni, QStringLiteral("PathDesktopTelematico"),
+                         Imp.SuDisco.PathDesktopTelematico, QString()));
+
+    // Switches of the window kept for this run only.
+    d.push_back(Dichiara(siMemoria, QStringLiteral("VisualizzaFlagDisabilitaControlli"),
+                         Imp.VisualizzaFlagDisabilitaControlli, false,
+                         Casella(Generale, 1, QStringLiteral("CheckBoxViewFlagDisabilitaControlli"),
+                                 QStringLiteral("Visualizza flag \"Disabilita controlli\""))));
+    d.push_back(Dichiara(siMemoria, QStringLiteral("DisabilitaControlloLimiti"),
+                         Imp.DisabilitaControlloLimiti, false,
+                         Casella(Generale, 2, QStringLiteral("CheckBoxDisabilitaControlloLimiti"),
+                                 QStringLiteral("Disabilita controllo limiti"))));
+    return d;
+}
+
+// The value of the setting read from the settings table (an open query over it).
+QVariant LeggiDaTabella(TDataSet* Query, const TImpostazione& d) {
+    if (d.Tipo != TTipoImpostazione::Elenco)
+        return ValoreImpostazione(d, LeggiImpostazione(Query, d.Scopo, d.Identificativo, {}).toString());
+    // The list ends at the first missing number, whatever follows it.
+    QStringList voci;
+    for (int n = 1; n <= d.MassimoVoci; ++n) {
+        const QString voce = LeggiImpostazione(Query, d.Scopo, Numerato(d.Identificativo, n), {}).toString();
+        if (voce.isEmpty())
+            break;
+        voci << voce;
+    }
+    return voci;
+}
+
+void ScriviInTabella(TDataSet* Tabella, const TImpostazione& d) {
+    const QVariant valore = d.InArchivio ? d.InArchivio(d.Valore()) : d.Valore();
+    if (d.Tipo != TTipoImpostazione::Elenco) {
+        ScriviImpostazione(Tabella, d.Scopo, d.Identificativo, valore);
+        return;
+    }
+    // A shorter list leaves no older entries behind.
+    for (int n = 1; n <= d.MassimoVoci; ++n)
+        if (TrovaImpostazione(Tabella, d.Scopo, Numerato(d.Identificativo, n)))
+            Tabella->Delete();
+    const QStringList voci = valore.toStringList();
+    for (int n = 1; n <= std::min<int>(d.MassimoVoci, voci.size()); ++n)
+        ScriviImpostazione(Tabella, d.Scopo, Numerato(d.Identificativo, n), voci[n - 1]);
+}
+
+void CaricaScopo(TDataSet* Query, TScopoImpostazione Scopo) {
+    for (const TImpostazione& d : Impostazioni())
+        if (d.Scopo == Scopo)
+            d.Imposta(LeggiDaTabella(Query, d));
+}
+
+void SalvaScopo(TDataSet* Tabella, TScopoImpostazione Scopo) {
+    for (const TImpostazione& d : Impostazioni())
+        if (d.Scopo == Scopo)
+            ScriviInTabella(Tabella, d);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The settings file
 
 const QString DATABASE = QStringLiteral("Database");
 const QString GLOBALE = QStringLiteral("Globale");
-const QString ESEGUI_BACKUP = QStringLiteral("EseguiBackup");
-const QString PATH_DESKTOP_TELEMATICO = QStringLiteral("PathDesktopTelematico");
 
 bool FlagIni(const TIniFile& Ini, const QString& Sezione, const QString& Chiave, bool Default) {
     return TestoInFlag(Ini.ReadString(Sezione, Chiave), Default);
@@ -149,10 +452,22 @@ template <typename F> bool ConFileIni(const QString& Azione, const QString& Nome
     });
 }
 
-// The workstation's own choices, under the general section.
+// The workstation's own choices, from a section of a settings file and into its general section.
+void LeggiSceltePostazione(const TIniFile& Ini, const QString& Sezione) {
+    for (const TImpostazione& d : Impostazioni())
+        if (d.Scopo == siFileImpostazioni)
+            d.Imposta(ValoreImpostazione(d, Ini.ReadString(Sezione, d.Identificativo)));
+}
+
 void ScriviSceltePostazione(TIniFile& Ini) {
-    Ini.WriteBool(GLOBALE, ESEGUI_BACKUP, PrgConf.Impostazioni.SuDisco.EseguiBackup);
-    Ini.WriteString(GLOBALE, PATH_DESKTOP_TELEMATICO, PrgConf.Impostazioni.SuDisco.PathDesktopTelematico);
+    for (const TImpostazione& d : Impostazioni()) {
+        if (d.Scopo != siFileImpostazioni)
+            continue;
+        if (d.Tipo == TTipoImpostazione::Flag)
+            Ini.WriteBool(GLOBALE, d.Identificativo, d.Valore().toBool());
+        else
+            Ini.WriteString(GLOBALE, d.Identificativo, d.Valore().toString());
+    }
 }
 
 } // namespace
@@ -265,145 +580,62 @@ bool CaricaImpostazioniAnnoPrecedente() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Loaders
+// Declarations, loaders and savers
+
+const std::vector<TImpostazione>& Impostazioni() {
+    static const std::vector<TImpostazione> Tutte = Dichiarazioni();
+    return Tutte;
+}
+
+QVariant ValoreImpostazione(const TImpostazione& Impostazione, const QString& Testo) {
+    const QString t = Testo.trimmed();
+    switch (Impostazione.Tipo) {
+    case TTipoImpostazione::Flag:
+        return TestoInFlag(t, Impostazione.Predefinito.toBool());
+    case TTipoImpostazione::Intero: {
+        bool Ok = false;
+        const int n = t.toInt(&Ok);
+        return Ok ? QVariant(n) : Impostazione.Predefinito;
+    }
+    case TTipoImpostazione::Testo:
+        return Testo.isEmpty() ? Impostazione.Predefinito : QVariant(Testo);
+    case TTipoImpostazione::Elenco:
+        break;
+    }
+    // A list is many stored texts, never one.
+    return Impostazione.Predefinito;
+}
 
 void CaricaImpostazioniGlobale(TDataSet* Query) {
-    const TLettore L{Query, siGlobale};
-    auto& G = PrgConf.Impostazioni.Globale;
-    G.CheckUpgradeOnStart = L.Flag(QStringLiteral("CheckUpgradeOnStart"), true);
-    G.DisabilitaSchedaAC = L.Flag(QStringLiteral("DisabilitaSegnalazioneAC"), false);
-    G.ControlloTelematico = L.Flag(QStringLiteral("ControlloTelematico"), true);
-    G.StampaDataSuPdf = L.Flag(QStringLiteral("DataSuPdf"), true);
-    // Backups on the server are kept at least a week.
-    G.GiorniBackup = std::max(7, L.Intero(QStringLiteral("GiorniBackup"), 15));
-    G.BackupDiTuttiIDatabase = L.Flag(QStringLiteral("BackupDiTuttiIDatabase"), true);
-    G.BackupUscita = L.Flag(QStringLiteral("BackupUscita"), false);
-    for (int n = 1; n <= 4; ++n)
-        G.PathBackupSupp[n] = L.Testo(Numerato("PathBackup", n));
-    for (int n = 1; n <= 4; ++n)
-        G.AbilitaGiorniBackupSupp[n] = L.Flag(Numerato("AbilitaGiorniBackup", n), false);
-    for (int n = 1; n <= 4; ++n)
-        G.GiorniBackupSupp[n] = L.Intero(Numerato("GiorniBackup", n), 15);
+    CaricaScopo(Query, siGlobale);
 }
 
 void CaricaImpostazioniUtente(TDataSet* Query) {
-    const TLettore L{Query, siUtente};
-    auto& U = PrgConf.Impostazioni.Utente;
-    U.PrintScreen = L.Flag(QStringLiteral("PrintScreen"), true);
-    U.BoldInput = L.Flag(QStringLiteral("BoldInput"), false);
-    U.VisualizzaNews = L.Flag(QStringLiteral("VisualizzaNews"), true);
-    U.TestoEMail = L.Testo(QStringLiteral("EMail"));
-    U.RicordaPathBackupSupplementare = L.Flag(QStringLiteral("RicordaPathBackupSupplementare"), true);
-    U.CurrentSkin = L.Intero(QStringLiteral("Skin"), 0);
-    PrgConf.Dirs.ImpExpDich =
-        ConBarraFinale(L.Testo(QStringLiteral("PathImpExpDich"), PrgConf.Dirs.ImpExpDich));
+    CaricaScopo(Query, siUtente);
 }
 
 void CaricaImpostazioniApplicazione(TDataSet* Query) {
-    const TLettore L{Query, siApplicazione};
-    auto& F = PrgConf.Impostazioni.Applicazione.F24;
-    F.DisabilitaINPS = L.Flag(QStringLiteral("F24_DisabilitaINPS"), false);
-    F.AbilitaLog = L.Flag(QStringLiteral("F24_AbilitaLog"), false);
-    F.ConsideraGiorni = L.Flag(QStringLiteral("F24_ConsideraGiorni"), true);
-    F.GiorniDaConsiderare = L.Intero(QStringLiteral("F24_GiorniDaConsiderare"), 365);
-    F.DataDaConsiderare = L.Testo(QStringLiteral("F24_DataDaConsiderare"));
-    if (F.DataDaConsiderare.isEmpty())
-        F.DataDaConsiderare = FormatoData(Adesso().addDays(F.GiorniDaConsiderare).date());
-    F.GenerazioneAutomatizzataMassiva = L.Flag(QStringLiteral("F24_GenerazioneAutomatizzataMassiva"), true);
-    F.GenerazioneAutomatizzataSQ = L.Flag(QStringLiteral("F24_GenerazioneAutomatizzataSQ"), false);
-    F.DisabilitaAutoCompensazione = L.Flag(QStringLiteral("F24_DisabilitaAutoCompensazione"), false);
+    CaricaScopo(Query, siApplicazione);
 }
 
 void CaricaImpostazioniApplicazioneUtente(TDataSet* Query) {
-    const TLettore L{Query, siApplicazioneUtente};
-    auto& A = PrgConf.Impostazioni.ApplicazioneUtente;
-    A.ChiediConfermaExitMaskForm = L.Flag(QStringLiteral("ChiediConfermaExitMaskForm"), false);
-    A.UltimoCF = L.Testo(QStringLiteral("UltimoCF"));
-    A.UltimoGruppo = L.Testo(QStringLiteral("UltimoGruppo"));
-    A.NomeAccount = L.Testo(QStringLiteral("AccountUsername"));
-    A.RicordaInfoBackup = L.Flag(QStringLiteral("RicordaInfoBackup"), true);
-    // The list ends at the first missing number, whatever follows it.
-    A.DocumentiRecenti.clear();
-    for (int n = 1; n <= MaxDocumentiRecenti; ++n) {
-        const QString Voce = L.Testo(ChiaveDocumentoRecente(n));
-        if (Voce.isEmpty())
-            break;
-        if (DocumentoRecenteValido(Voce))
-            A.DocumentiRecenti << Voce;
-    }
-    const QString Telematici = L.Testo(QStringLiteral("PathTelematici"));
-    if (!Telematici.isEmpty())
-        ImpostaPathTelematici(Telematici);
-    const QString Documenti = L.Testo(QStringLiteral("PathDocumenti"));
-    if (!Documenti.isEmpty())
-        ImpostaPathDocumenti(Documenti);
+    CaricaScopo(Query, siApplicazioneUtente);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Savers
-
 void SalvaImpostazioniGlobale(TDataSet* Tabella) {
-    const TScrittore S{Tabella, siGlobale};
-    const auto& G = PrgConf.Impostazioni.Globale;
-    S(QStringLiteral("CheckUpgradeOnStart"), G.CheckUpgradeOnStart);
-    S(QStringLiteral("DisabilitaSegnalazioneAC"), G.DisabilitaSchedaAC);
-    S(QStringLiteral("ControlloTelematico"), G.ControlloTelematico);
-    S(QStringLiteral("DataSuPdf"), G.StampaDataSuPdf);
-    S(QStringLiteral("GiorniBackup"), G.GiorniBackup);
-    S(QStringLiteral("BackupUscita"), G.BackupUscita);
-    S(QStringLiteral("BackupDiTuttiIDatabase"), G.BackupDiTuttiIDatabase);
-    for (int n = 1; n <= 4; ++n)
-        S(Numerato("PathBackup", n), G.PathBackupSupp[n]);
-    for (int n = 1; n <= 4; ++n)
-        S(Numerato("AbilitaGiorniBackup", n), G.AbilitaGiorniBackupSupp[n]);
-    for (int n = 1; n <= 4; ++n)
-        S(Numerato("GiorniBackup", n), G.GiorniBackupSupp[n]);
+    SalvaScopo(Tabella, siGlobale);
 }
 
 void SalvaImpostazioniUtente(TDataSet* Tabella) {
-    const TScrittore S{Tabella, siUtente};
-    const auto& U = PrgConf.Impostazioni.Utente;
-    S(QStringLiteral("PrintScreen"), U.PrintScreen);
-    S(QStringLiteral("BoldInput"), U.BoldInput);
-    S(QStringLiteral("EMail"), U.TestoEMail);
-    S(QStringLiteral("VisualizzaNews"), U.VisualizzaNews);
-    S(QStringLiteral("RicordaPathBackupSupplementare"), U.RicordaPathBackupSupplementare);
-    S(QStringLiteral("Skin"), U.CurrentSkin);
-    S(QStringLiteral("PathImpExpDich"), ConBarraFinale(PrgConf.Dirs.ImpExpDich));
+    SalvaScopo(Tabella, siUtente);
 }
 
 void SalvaImpostazioniApplicazione(TDataSet* Tabella) {
-    const TScrittore S{Tabella, siApplicazione};
-    const auto& F = PrgConf.Impostazioni.Applicazione.F24;
-    S(QStringLiteral("F24_DisabilitaINPS"), F.DisabilitaINPS);
-    S(QStringLiteral("F24_AbilitaLog"), F.AbilitaLog);
-    S(QStringLiteral("F24_ConsideraGiorni"), F.ConsideraGiorni);
-    S(QStringLiteral("F24_GiorniDaConsiderare"), F.GiorniDaConsiderare);
-    S(QStringLiteral("F24_DataDaConsiderare"), F.DataDaConsiderare);
-    S(QStringLiteral("F24_GenerazioneAutomatizzataMassiva"), F.GenerazioneAutomatizzataMassiva);
-    S(QStringLiteral("F24_GenerazioneAutomatizzataSQ"), F.GenerazioneAutomatizzataSQ);
-    S(QStringLiteral("F24_DisabilitaAutoCompensazione"), F.DisabilitaAutoCompensazione);
+    SalvaScopo(Tabella, siApplicazione);
 }
 
 void SalvaImpostazioniApplicazioneUtente(TDataSet* Tabella) {
-    const TScrittore S{Tabella, siApplicazioneUtente};
-    const auto& A = PrgConf.Impostazioni.ApplicazioneUtente;
-    S(QStringLiteral("ChiediConfermaExitMaskForm"), A.ChiediConfermaExitMaskForm);
-    S(QStringLiteral("UltimoCF"), A.UltimoCF);
-    S(QStringLiteral("UltimoGruppo"), A.UltimoGruppo);
-    S(QStringLiteral("AccountUsername"), A.NomeAccount);
-    S(QStringLiteral("RicordaInfoBackup"), A.RicordaInfoBackup);
-    for (int n = 1; n <= MaxDocumentiRecenti; ++n)
-        if (TrovaImpostazione(Tabella, siApplicazioneUtente, ChiaveDocumentoRecente(n)))
-            Tabella->Delete();
-    for (int n = 1; n <= std::min<int>(MaxDocumentiRecenti, A.DocumentiRecenti.size()); ++n)
-        S(ChiaveDocumentoRecente(n), A.DocumentiRecenti[n - 1]);
-    // A folder left at its default is stored empty, so that it follows the default if that moves.
-    auto Cartella = [](const QString& Attuale, const QString& Predefinita) {
-        return Attuale.compare(Predefinita, Qt::CaseInsensitive) == 0 ? QString() : Attuale;
-    };
-    S(QStringLiteral("PathTelematici"), Cartella(PrgConf.Dirs.Telematici, GetPathTelematiciPredefinito()));
-    S(QStringLiteral("PathDocumenti"), Cartella(PrgConf.Dirs.Documenti, GetPathDocumentiPredefinito()));
+    SalvaScopo(Tabella, siApplicazioneUtente);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -463,8 +695,18 @@ bool SalvaImpostazioni() {
 // ---------------------------------------------------------------------------------------------
 // The settings file
 
+namespace {
+const QString ChiaveLoginPredefinito = QStringLiteral("Software\\Quorvane\\Database");
+}
+
+QString UtenteServerPredefinito() {
+    return ReadRegString(HKEY_LOCAL_MACHINE, ChiaveLoginPredefinito, QStringLiteral("UtentePredefinito"),
+                         QStringLiteral("sa"), true);
+}
+
 QString PasswordServerPredefinita() {
-    return qEnvironmentVariable("ZOV_PASSWORD_SERVER_PREDEFINITA");
+    return ReadRegString(HKEY_LOCAL_MACHINE, ChiaveLoginPredefinito, QStringLiteral("PasswordPredefinita"),
+                         qEnvironmentVariable("ZOV_PASSWORD_SERVER_PREDEFINITA"), true);
 }
 
 bool CaricaParametriDatabase(TDBParams& Params) {
@@ -490,7 +732,7 @@ bool CaricaParametriDatabase(TDBParams& Params) {
                     Params.Password.clear();
             } else {
                 Params.Authentication = QStringLiteral("auServer");
-                Params.Username = QStringLiteral("sa");
+                Params.Username = UtenteServerPredefinito();
                 Params.Password = PasswordServerPredefinita();
                 Params.SalvaPassword = false;
             }
@@ -538,10 +780,7 @@ bool CaricaImpostazioniDaDiscoAnnoPrecedente() {
         QStringList RigheDatabase;
         const bool Letto =
             ConFileIni(QStringLiteral("Lettura file: "), NomeFilePrecedente, [&](TIniFile& Ini) {
-                const QString CONFIGURAZIONE = QStringLiteral("Configurazione");
-                auto& SuDisco = PrgConf.Impostazioni.SuDisco;
-                SuDisco.EseguiBackup = FlagIni(Ini, CONFIGURAZIONE, ESEGUI_BACKUP, true);
-                SuDisco.PathDesktopTelematico = Ini.ReadString(CONFIGURAZIONE, PATH_DESKTOP_TELEMATICO);
+                LeggiSceltePostazione(Ini, QStringLiteral("Configurazione"));
                 RigheDatabase = Ini.ReadSectionValues(DATABASE);
                 return true;
             });
@@ -569,9 +808,7 @@ bool CaricaImpostazioniDaDisco() {
         if (!CaricaImpostazioniDaDiscoAnnoPrecedente())
             return false;
         return ConFileIni(QStringLiteral("Lettura file: "), NomeFile, [&](TIniFile& Ini) {
-            PrgConf.Impostazioni.SuDisco.EseguiBackup = FlagIni(Ini, GLOBALE, ESEGUI_BACKUP, true);
-            PrgConf.Impostazioni.SuDisco.PathDesktopTelematico =
-                Ini.ReadString(GLOBALE, PATH_DESKTOP_TELEMATICO);
+            LeggiSceltePostazione(Ini, GLOBALE);
             return true;
         });
     } catch (...) {

@@ -13,6 +13,8 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
+#include <vector>
 
 class TDataSet;
 struct TDBParams;
@@ -20,16 +22,80 @@ struct TDBParams;
 inline constexpr const char* TabellaImpostazioni = "tbl_impostazioni_2025";
 inline constexpr const char* TabellaImpostazioniAnnoPrecedente = "tbl_impostazioni_2024";
 
-// Scope numbers and the key1 text of each.
+// Where a setting is kept: the four scopes of the settings table (their numbers and key1 texts),
+// the section "Globale" of the workstation's settings file, or memory alone (back to its default
+// at each start).
 enum TScopoImpostazione : quint8 {
     siGlobale = 0,
     siUtente = 1,
     siApplicazione = 2,
-    siApplicazioneUtente = 3
+    siApplicazioneUtente = 3,
+    siFileImpostazioni = 4,
+    siMemoria = 5
 };
 
 // The most recent taxpayers kept in the settings.
 inline constexpr int MaxDocumentiRecenti = 30;
+
+// ---------------------------------------------------------------------------------------------
+// The settings, each declared once
+//
+// A declaration says where a setting is stored, under which name, of which kind, its default,
+// which field of PrgConf holds it and how the settings window shows it. Loading, saving and the
+// window's controls all come from the declarations: a new setting is one more declaration.
+
+// The kinds of value: a flag (stored "True"/"False", "1"/"0" in the settings file), an integer,
+// a text, or a list of texts (stored under the name followed by 1, 2, ... up to MassimoVoci).
+enum class TTipoImpostazione : quint8 { Flag, Intero, Testo, Elenco };
+
+// How the settings window shows a setting: a check box, two radio buttons (the setting true and
+// false), a spin editor, a one-line editor, a read-only folder editor, a memo or a date editor.
+enum class TFormaControllo : quint8 { Nessuno, Casella, Scelta, Numero, Riga, Cartella, Memo, Data };
+
+struct TControlloImpostazione {
+    TFormaControllo Forma = TFormaControllo::Nessuno;
+    // The page or group of the window (its object name) and the control's place in its grid: the
+    // caption's label (unless a check box or radio button carries it), the control over Colonne
+    // columns, the label after it. A memo goes under its caption; the radio button of "false"
+    // under that of "true".
+    QString Contenitore{};
+    int Riga = 0;
+    int Colonna = 0;
+    int Colonne = 1;
+    QString Nome{}; // the control's object name
+    QString Didascalia{};
+    QString Dopo{};
+    QString NomeFalso{}; // Scelta: the radio button of "false"
+    QString DidascaliaFalso{};
+    int Minimo = 0; // Numero: the range
+    int Massimo = 0;
+    QString Suggerimento{};
+    // The check box or radio button (object name) whose tick enables the control and its labels.
+    QString AbilitataDa{};
+    // Shown, never changed by the window.
+    bool SoloLettura = false;
+    // A change reaches the setting at once, not only when the window is saved.
+    bool Immediata = false;
+};
+
+struct TImpostazione {
+    TScopoImpostazione Scopo{};
+    QString Identificativo{}; // the row's "identificativo", the file's key
+    TTipoImpostazione Tipo{};
+    QVariant Predefinito{}; // taken when the stored value is missing, empty or not of the kind
+    // The setting's value in PrgConf, and how a value read (or chosen in the window) gets there.
+    std::function<QVariant()> Valore{};
+    std::function<void(const QVariant&)> Imposta{};
+    // The value as stored, when it differs from the value in memory.
+    std::function<QVariant(const QVariant&)> InArchivio{};
+    TControlloImpostazione Controllo{};
+    int MassimoVoci = 0; // Elenco
+};
+
+// Every setting, in the order in which each scope loads and saves them.
+const std::vector<TImpostazione>& Impostazioni();
+// The value of a stored text: a text that does not read as the setting's kind gives its default.
+QVariant ValoreImpostazione(const TImpostazione& Impostazione, const QString& Testo);
 
 // Moves the dataset (the settings table or a query over it) to the setting's row, matching the
 // scope's key columns without regard to case; false when there is none.
@@ -61,12 +127,14 @@ bool EsisteTabellaImpostazioni();
 bool CaricaImpostazioni();
 bool SalvaImpostazioni();
 
-// The server login of the settings file. Without a login set by the user the default login is
-// "sa" with the password of the setting described at PasswordServerPredefinita.
+// The server login of the settings file. Without a login set by the user the default login
+// applies (UtenteServerPredefinito, PasswordServerPredefinita).
 bool CaricaParametriDatabase(TDBParams& Params);
 bool SalvaParametriDatabase(const TDBParams& Params);
-// The password of the default login: the environment variable ZOV_PASSWORD_SERVER_PREDEFINITA,
-// empty when unset (the program carries no password of its own).
+// The default login, from the machine's settings "Software\Quorvane\Database":
+// "UtentePredefinito" (default "sa") and "PasswordPredefinita" (default the environment variable
+// ZOV_PASSWORD_SERVER_PREDEFINITA, else empty: the program carries no password of its own).
+QString UtenteServerPredefinito();
 QString PasswordServerPredefinita();
 
 // Creates this year's settings file from last year's when it does not exist.

@@ -1,8 +1,9 @@
 #include "shell/LibInfoPC.h"
 
-#include "database/sessione/LibDB.h"
-#include "database/sessione/LibDBValori.h"
 #include "database/definizioni/LibResUtils.h"
+#include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBNomiCampi.h"
+#include "database/sessione/LibDBValori.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibUtils.h"
 #include "framework/LibVer.h"
@@ -23,9 +24,10 @@ QString AnnoApplicazioneDi(const QString& Sigla) {
 
 // The year of "F24" is empty: a row written without one (null) counts as empty too.
 QString CondizioneApplicazione(const QString& Sigla, const QString& Anno) {
-    const QString anno = SQLConfrontoStr(QStringLiteral("anno"), 0, Anno);
-    return QLatin1Char(' ') + SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, Sigla)) +
-           SQLAnd(Anno.isEmpty() ? anno + QStringLiteral(" or anno is null") : anno);
+    const QString anno = SQLConfrontoStr(CampoAnno, 0, Anno);
+    return QLatin1Char(' ') + SQLWhere(SQLConfrontoStr(CampoKey1, 0, Sigla)) +
+           SQLAnd(Anno.isEmpty() ? anno + QStringLiteral(" or ") + CampoAnno + QStringLiteral(" is null")
+                                 : anno);
 }
 
 QString DataDaCampo(const QVariant& Valore) {
@@ -39,18 +41,20 @@ QString DataDaCampo(const QVariant& Valore) {
 // Writes this program's build, today, user and computer into the row (adding it when asked).
 bool RegistraVersione(const QString& Sigla, const QString& Anno, bool Nuova) {
     const TPrgConfAppInfo& a = PrgConf.AppInfo;
-    const QString oggi = Letterale(Oggi().toString(QStringLiteral("yyyy/MM/dd")));
+    const QStringList Colonne{CampoKey1, CampoAnno, CampoBuild, CampoFirstRun, CampoUserName, CampoComputer};
+    const QStringList Valori{Letterale(Sigla),      Letterale(Anno),
+                             Letterale(a.Build),    Letterale(Oggi().toString(QStringLiteral("yyyy/MM/dd"))),
+                             Letterale(a.UserName), Letterale(a.NomeComputer)};
     if (Nuova)
-        return EseguiSQL(QStringLiteral("insert into ") + TabellaVersioni +
-                         QStringLiteral(" (key1, anno, build, firstrun, username, computer) values (") +
-                         Letterale(Sigla) + QStringLiteral(", ") + Letterale(Anno) + QStringLiteral(", ") +
-                         Letterale(a.Build) + QStringLiteral(", ") + oggi + QStringLiteral(", ") +
-                         Letterale(a.UserName) + QStringLiteral(", ") + Letterale(a.NomeComputer) +
-                         QLatin1Char(')'));
-    return EseguiSQL(
-        QStringLiteral("update ") + TabellaVersioni + QStringLiteral(" set build = ") + Letterale(a.Build) +
-        QStringLiteral(", firstrun = ") + oggi + QStringLiteral(", username = ") + Letterale(a.UserName) +
-        QStringLiteral(", computer = ") + Letterale(a.NomeComputer) + CondizioneApplicazione(Sigla, Anno));
+        return EseguiSQL(QStringLiteral("insert into ") + TabellaVersioni + QStringLiteral(" (") +
+                         Colonne.join(QStringLiteral(", ")) + QStringLiteral(") values (") +
+                         Valori.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    // The row of the program and year keeps its keys; the rest is this installation's.
+    QStringList Assegnazioni;
+    for (int i = 2; i < Colonne.size(); ++i)
+        Assegnazioni << Colonne[i] + QStringLiteral(" = ") + Valori[i];
+    return EseguiSQL(QStringLiteral("update ") + TabellaVersioni + QStringLiteral(" set ") +
+                     Assegnazioni.join(QStringLiteral(", ")) + CondizioneApplicazione(Sigla, Anno));
 }
 
 } // namespace
@@ -60,20 +64,21 @@ bool VerificaVersioneApplicazione() {
     const QString anno = AnnoApplicazioneDi(sigla);
     const QString build = PrgConf.AppInfo.Build;
     try {
-        TUniQuery* q = EseguiQuery(QStringLiteral("select build, firstrun, username, computer from ") +
-                                   TabellaVersioni + CondizioneApplicazione(sigla, anno));
-        if (!q)
-            RaiseEccezione(QStringLiteral("Lettura della tabella non riuscita"),
-                           QStringLiteral("VerificaVersioneApplicazione"));
-        if (q->IsEmpty()) {
-            ChiudiQuery(q);
-            return RegistraVersione(sigla, anno, true);
+        QString registrata, primoAvvio, utente, computer;
+        {
+            const TQueryAperta q(
+                EseguiQuery(SQLSelect({CampoBuild, CampoFirstRun, CampoUserName, CampoComputer}) +
+                            SQLFrom(TabellaVersioni) + CondizioneApplicazione(sigla, anno)));
+            if (!q)
+                RaiseEccezione(QStringLiteral("Lettura della tabella non riuscita"),
+                               QStringLiteral("VerificaVersioneApplicazione"));
+            if (q->IsEmpty())
+                return RegistraVersione(sigla, anno, true);
+            registrata = q->FieldByName(CampoBuild)->AsString().trimmed();
+            primoAvvio = DataDaCampo(q->FieldByName(CampoFirstRun)->Value());
+            utente = q->FieldByName(CampoUserName)->AsString().trimmed();
+            computer = q->FieldByName(CampoComputer)->AsString().trimmed();
         }
-        const QString registrata = q->FieldByName(QStringLiteral("build"))->AsString().trimmed();
-        const QString primoAvvio = DataDaCampo(q->FieldByName(QStringLiteral("firstrun"))->Value());
-        const QString utente = q->FieldByName(QStringLiteral("username"))->AsString().trimmed();
-        const QString computer = q->FieldByName(QStringLiteral("computer"))->AsString().trimmed();
-        ChiudiQuery(q);
 
         switch (ConfrontaBuild(build, registrata)) {
         case 1:
@@ -129,13 +134,16 @@ void GetVersioneApplicazione(int IdApplicazione, TBuildWord& Versione) {
     }
     try {
         const QString sigla = QString::fromLatin1(app->Sigla);
-        TUniQuery* q = EseguiQuery(QStringLiteral("select build from ") + TabellaVersioni +
-                                   CondizioneApplicazione(sigla, AnnoApplicazioneDi(sigla)));
-        if (!q)
-            RaiseEccezione(QStringLiteral("Lettura della tabella non riuscita"),
-                           QStringLiteral("GetVersioneApplicazione"));
-        const QString build = q->IsEmpty() ? QString() : q->FieldByName(QStringLiteral("build"))->AsString();
-        ChiudiQuery(q);
+        QString build;
+        {
+            const TQueryAperta q(EseguiQuery(SQLSelect({CampoBuild}) + SQLFrom(TabellaVersioni) +
+                                             CondizioneApplicazione(sigla, AnnoApplicazioneDi(sigla))));
+            if (!q)
+                RaiseEccezione(QStringLiteral("Lettura della tabella non riuscita"),
+                               QStringLiteral("GetVersioneApplicazione"));
+            if (!q->IsEmpty())
+                build = q->FieldByName(CampoBuild)->AsString();
+        }
         const QStringList parti = build.split(QLatin1Char('.'));
         quint16 numeri[4] = {};
         for (int i = 0; i < 4 && i < parti.size(); ++i) {
@@ -159,15 +167,12 @@ bool EsisteCodiceISA(const QStringList& Codici) {
     try {
         QStringList condizioni;
         for (const QString& c : Codici)
-            condizioni << SQLConfrontoStr(QStringLiteral("key1"), 0, c);
-        TUniQuery* q = EseguiQuery(QStringLiteral("select count(*) as conteggio from tbgen_") +
-                                   QString::fromLatin1(AnnoApplicazione) + QStringLiteral("_isa where ") +
-                                   condizioni.join(QStringLiteral(" or ")));
-        if (!q)
-            return false;
-        const bool esiste = q->Fields(0) && q->Fields(0)->AsInteger() > 0;
-        ChiudiQuery(q);
-        return esiste;
+            condizioni << SQLConfrontoStr(CampoKey1, 0, c);
+        const TQueryAperta q(EseguiQuery(QStringLiteral("select count(*) as conteggio from tbgen_") +
+                                         QString::fromLatin1(AnnoApplicazione) +
+                                         QStringLiteral("_isa where ") +
+                                         condizioni.join(QStringLiteral(" or "))));
+        return q && q->Fields(0) && q->Fields(0)->AsInteger() > 0;
     } catch (...) {
         SegnalaEccezione(QStringLiteral("EsisteCodiceISA"));
         return false;
@@ -188,12 +193,14 @@ void AggiornaTabellaLookupAnagraficaUnica() {
         if (UniDB->EsisteTabella(nome, false))
             UniDB->EliminaTabella(nome);
         PrgConf.LookupAU.NomeTabella.clear();
-        TUniQuery* q = EseguiQuery(QStringLiteral("select key1,part_iva,cogn_rag_s,nome from ") + tabella);
+        TQueryAperta q(EseguiQuery(SQLSelect({CampoKey1, QStringLiteral("part_iva"),
+                                              QStringLiteral("cogn_rag_s"), QStringLiteral("nome")}) +
+                                   SQLFrom(tabella)));
         if (q) {
             PrgConf.LookupAU.NomeTabella = nome;
             if (!UniDB->CreaTabellaTemp(q, nome, TUniDB::batCopy, false))
                 PrgConf.LookupAU.NomeTabella.clear();
-            ChiudiQuery(q);
+            q.Chiudi();
             if (RicaricaLookupMainForm)
                 RicaricaLookupMainForm();
         }

@@ -132,12 +132,8 @@ private:
     void ServiComandoStato(qint32 Comando, QPushButton* Bottone);
     void ApriQuadroDaAlbero(QTreeWidgetItem* Item);
 
-    TPrgConfCurrDich FOldCurrDich;
     QString FCFAutoOpenSQ;
-    bool FConvalidaDichiaranteInCorso = false;
     bool FOldShowTabGroups = true;
-    bool FSkipEventEditDich = false;
-    bool FOldCurrDichAttivo = false;
     bool FChiusa = false;
 };
 

@@ -68,12 +68,12 @@ void CreaProceduteInstallate(TMainForm& Form, TPannelloSQ& Pannello) {
                 a->setChecked(v.Selezionata);
                 a->setEnabled(v.Abilitata);
                 QObject::connect(a, &QAction::triggered, menu, [&Form, &Pannello, v] {
-                    const QString codice = Form.PannelloSQVisibile()
-                                               ? (PrgConf.SelGruppo.Visibile
-                                                      ? Form.EditGruppo->currentText().trimmed()
-                                                      : Pannello.ConvDenomToCodFisc(
-                                                            Form.EditDich->currentText().trimmed().toUpper()))
-                                               : QString();
+                    TSelezioneSQ& s = Pannello.Selezione();
+                    const QString codice =
+                        Form.PannelloSQVisibile()
+                            ? (PrgConf.SelGruppo.Visibile ? s.TestoGruppo()
+                                                          : s.ConvDenomToCodFisc(s.TestoDich()))
+                            : QString();
                     RunProceduraInstallata(v, ParametriProceduraInstallata(codice, quint64(Form.winId())));
                 });
             }
@@ -90,7 +90,7 @@ public:
 protected:
     bool eventFilter(QObject* Oggetto, QEvent* Evento) override {
         if (Evento->type() == QEvent::MouseButtonRelease)
-            FPannello.ApriAppunti();
+            FPannello.Selezione().ApriAppunti();
         return QObject::eventFilter(Oggetto, Evento);
     }
 
@@ -131,20 +131,20 @@ static TPannelloSQ& Pannello(TMainForm& Form) {
     p->setObjectName(NomePannello);
     // While a mask is open the ribbon keeps only its tabs; they come back as they were.
     auto gruppiVisibili = std::make_shared<bool>(true);
-    p->NascondiPannelloSQ = [&Form, gruppiVisibili] {
+    p->NascondiPannello = [&Form, gruppiVisibili] {
         *gruppiVisibili = Form.Ribbon()->ShowTabGroups();
         Form.NascondiPannelloSQ();
         ShowStatusBarMain(false);
         Form.Ribbon()->SetShowTabGroups(false);
     };
-    p->MostraPannelloSQ = [&Form, gruppiVisibili] {
+    p->MostraPannello = [&Form, gruppiVisibili] {
         Form.Ribbon()->SetShowTabGroups(*gruppiVisibili);
         Form.MostraPannelloSQ();
     };
 
     auto* recenti = AggiungiDopo(Form.LabelSottoDich, new QToolButton(Form.LabelSottoDich->parentWidget()));
     recenti->setText(QStringLiteral("Dichiaranti recenti"));
-    QObject::connect(recenti, &QToolButton::clicked, p, [p] { p->ApriDichiarantiRecenti(); });
+    QObject::connect(recenti, &QToolButton::clicked, p, [p] { p->Selezione().ApriDichiarantiRecenti(); });
     // The row's button lists the rows of the section of the focused line.
     QObject::connect(Form.TreeListQuadri, &QTreeWidget::itemClicked, p,
                      [p](QTreeWidgetItem* Nodo, int Colonna) {
@@ -157,50 +157,55 @@ static TPannelloSQ& Pannello(TMainForm& Form) {
             l->setCursor(Qt::PointingHandCursor);
             l->installEventFilter(new TClicAppunti(l, *p));
         }
-    p->Recenti().InitDichiarantiRecenti();
+    p->Selezione().Recenti().InitDichiarantiRecenti();
     // The recent taxpayers go back into the settings when the window goes.
-    QObject::connect(&Form, &QObject::destroyed, p, [p] { p->Recenti().DoneDichiarantiRecenti(); });
+    QObject::connect(&Form, &QObject::destroyed, p,
+                     [p] { p->Selezione().Recenti().DoneDichiarantiRecenti(); });
     return *p;
 }
 
+static TSelezioneSQ& Selezione(TMainForm& Form) {
+    return Pannello(Form).Selezione();
+}
+
 bool TMainForm::ConvalidaDichiarante(bool Silenzioso, bool ChiediCreazione) {
-    return Pannello(*this).ConvalidaDichiarante(Silenzioso, ChiediCreazione);
+    return Selezione(*this).ConvalidaDichiarante(Silenzioso, ChiediCreazione);
 }
 
 bool TMainForm::ConvalidaGruppo(bool Silenzioso) {
-    return Pannello(*this).ConvalidaGruppo(Silenzioso);
+    return Selezione(*this).ConvalidaGruppo(Silenzioso);
 }
 
 void TMainForm::ApriDichiarante() {
-    Pannello(*this).ApriDichiarante();
+    Selezione(*this).ApriDichiarante();
 }
 
 void TMainForm::SelezionaDaAnagraficaUnica() {
-    Pannello(*this).SelezionaDaAnagraficaUnica();
+    Selezione(*this).SelezionaDaAnagraficaUnica();
 }
 
 void TMainForm::ApriGruppo() {
-    Pannello(*this).ApriGruppo();
+    Selezione(*this).ApriGruppo();
 }
 
 void TMainForm::ApriAnagraficaDichiarante() {
-    Pannello(*this).ApriAnagraficaDichiarante();
+    Selezione(*this).ApriAnagraficaDichiarante();
 }
 
 void TMainForm::ApriAltroDichiarante() {
-    Pannello(*this).ApriAltroDichiarante();
+    Selezione(*this).ApriAltroDichiarante();
 }
 
 void TMainForm::ApriAnagraficaGruppo() {
-    Pannello(*this).ApriAnagraficaGruppo();
+    Selezione(*this).ApriAnagraficaGruppo();
 }
 
 void TMainForm::ApriAltroGruppo() {
-    Pannello(*this).ApriAltroGruppo();
+    Selezione(*this).ApriAltroGruppo();
 }
 
 void TMainForm::MaskFormChiusa(qint32 IdRes, bool Ricalcolo) {
-    Pannello(*this).MaskFormChiusa(IdRes, Ricalcolo);
+    Selezione(*this).MaskFormChiusa(IdRes, Ricalcolo);
 }
 
 void TMainForm::InitSelezioneDichiarante() {
@@ -222,7 +227,7 @@ void TMainForm::InitSelezioneGruppo() {
 }
 
 void TMainForm::AggiornaLookupAnagraficaDichiarante() {
-    Pannello(*this).AggiornaLookupAnagraficaDichiarante();
+    Selezione(*this).AggiornaLookupAnagraficaDichiarante();
 }
 
 bool TMainForm::CaricaAlberoQuadri() {
@@ -234,7 +239,7 @@ void TMainForm::ApriQuadroDaAlbero(QTreeWidgetItem* Item) {
 }
 
 void TMainForm::AggiornaInfoSQ() {
-    Pannello(*this).AggiornaInfoSQ();
+    Selezione(*this).AggiornaInfoSQ();
 }
 
 bool TMainForm::PannelloSQVisibile() const {
@@ -242,7 +247,9 @@ bool TMainForm::PannelloSQVisibile() const {
 }
 
 void TMainForm::MostraPannelloSQ() {
-    FSkipEventEditDich = false;
+    // Opening the panel lets leaving the taxpayer box validate it again.
+    if (auto* p = findChild<TPannelloSQ*>(NomePannello, Qt::FindDirectChildrenOnly))
+        p->Selezione().AzzeraSkipEventEditDich();
     ShowStatusBarMain(false);
     LabelHeader->setVisible(true);
     PanelSQ->setVisible(true);
@@ -259,14 +266,13 @@ void TMainForm::NascondiPannelloSQ() {
 }
 
 void TMainForm::ChiudiPannelloSQ() {
-    TPannelloSQ& p = Pannello(*this);
-    const QString testo = EditDich->currentText().trimmed();
-    if (!testo.isEmpty())
-        PrgConf.Impostazioni.ApplicazioneUtente.UltimoCF = p.ConvDenomToCodFisc(testo.toUpper());
-    if (!EditGruppo->currentText().trimmed().isEmpty())
-        PrgConf.Impostazioni.ApplicazioneUtente.UltimoGruppo = EditGruppo->currentText().trimmed();
-    p.ChiudiDichiarante();
-    p.AzzeraDichiarante();
+    TSelezioneSQ& s = Selezione(*this);
+    if (!s.TestoDich().isEmpty())
+        PrgConf.Impostazioni.ApplicazioneUtente.UltimoCF = s.ConvDenomToCodFisc(s.TestoDich());
+    if (!s.TestoGruppo().isEmpty())
+        PrgConf.Impostazioni.ApplicazioneUtente.UltimoGruppo = s.TestoGruppo();
+    s.ChiudiDichiarante();
+    s.AzzeraDichiarante();
     NascondiPannelloSQ();
     ShowStatusBarMain(true);
 }

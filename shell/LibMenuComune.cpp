@@ -1,15 +1,16 @@
 #include "shell/LibMenuComune.h"
 
-#include "database/sessione/LibDB.h"
-#include "database/sessione/LibDBValori.h"
 #include "database/definizioni/LibResUtils.h"
+#include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBNomiCampi.h"
+#include "database/sessione/LibDBValori.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtilsFile.h"
 #include "framework/LibVer.h"
+#include "platform/Risponditore.h"
 #include "shell/LibComandi.h"
 #include "shell/LibMainForm.h"
 #include "shell/LibServiziEsterni.h"
-#include "platform/Risponditore.h"
 
 #include <QDialog>
 #include <QHeaderView>
@@ -158,26 +159,20 @@ void CreaMenuArchivi() {
 
 QString SQLAnagraficheInserite(qint32 Ordine) {
     const TPrgConfCurrDich& c = PrgConf.CurrDich;
-    QStringList campi{QStringLiteral("key1"), c.NomeCampoCognome};
+    QStringList campi{CampoKey1, c.NomeCampoCognome};
     if (!c.NomeCampoNome.isEmpty())
         campi << c.NomeCampoNome;
     QString sql = SQLSelect(campi) + SQLFrom(GetNomeTabellaDaIdRes(PrgConf.SelDich.IdRes));
     if (Ordine == 1)
         sql += QStringLiteral(" order by ") + c.NomeCampoCognome + QStringLiteral(" ASC ");
     else if (Ordine == 3)
-        sql += QStringLiteral(" order by key1 ASC ");
+        sql += QStringLiteral(" order by ") + CampoKey1 + QStringLiteral(" ASC ");
     return sql;
 }
 
 void ElencoAnagraficheInserite(qint32 Ordine) {
-    TUniQuery* q = EseguiQuery(SQLAnagraficheInserite(Ordine));
-    if (!q)
-        return;
-    struct TChiudi {
-        TUniQuery*& Q;
-        ~TChiudi() { ChiudiQuery(Q); }
-    } chiudi{q};
-    if (q->IsEmpty())
+    const TQueryAperta q(EseguiQuery(SQLAnagraficheInserite(Ordine)));
+    if (!q || q->IsEmpty())
         return;
     // A view only: the choice is not used.
     QDialog finestra(MainForm);
@@ -189,8 +184,7 @@ void ElencoAnagraficheInserite(qint32 Ordine) {
     griglia->horizontalHeader()->setStretchLastSection(true);
     int riga = 0;
     for (q->First(); !q->Eof(); q->Next(), ++riga) {
-        griglia->setItem(riga, 0,
-                         new QTableWidgetItem(GetValoreCampo(q, QStringLiteral("key1"), {}).toString()));
+        griglia->setItem(riga, 0, new QTableWidgetItem(GetValoreCampo(q, CampoKey1, {}).toString()));
         griglia->setItem(
             riga, 1,
             new QTableWidgetItem(GetValoreCampo(q, PrgConf.CurrDich.NomeCampoCognome, {}).toString()));

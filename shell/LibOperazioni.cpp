@@ -1,9 +1,10 @@
 #include "shell/LibOperazioni.h"
 
-#include "database/sessione/LibDB.h"
-#include "database/sessione/LibDBValori.h"
-#include "database/lock/LibLockUtils.h"
 #include "database/definizioni/LibResUtils.h"
+#include "database/lock/LibLockUtils.h"
+#include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBNomiCampi.h"
+#include "database/sessione/LibDBValori.h"
 #include "framework/LibEccezioni.h"
 
 namespace {
@@ -17,7 +18,7 @@ QString NomeTabellaTraceLog() {
 // "key1 = "<identifier>"": the identifier travels as a literal of the program's SQL text, which
 // the session binds as a value.
 QString CondizioneChiave(const QString& Identificativo) {
-    return SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, Identificativo));
+    return SQLWhere(SQLConfrontoStr(CampoKey1, 0, Identificativo));
 }
 
 } // namespace
@@ -35,10 +36,12 @@ bool ScriviTraceLog(const QString& Identificativo, const QString& Descrizione) {
     if (tabella.isEmpty())
         return false;
     if (EsisteTraceLog(Identificativo))
-        return EseguiSQL(QStringLiteral("update ") + tabella + QStringLiteral(" set key1 = ") +
-                         Letterale(Identificativo) + QStringLiteral(", descriz = ") + Letterale(Descrizione) +
-                         QLatin1Char(' ') + CondizioneChiave(Identificativo));
-    return EseguiSQL(QStringLiteral("insert into ") + tabella + QStringLiteral(" (key1, descriz) values (") +
+        return EseguiSQL(QStringLiteral("update ") + tabella + QStringLiteral(" set ") + CampoKey1 +
+                         QStringLiteral(" = ") + Letterale(Identificativo) + QStringLiteral(", ") +
+                         CampoDescriz + QStringLiteral(" = ") + Letterale(Descrizione) + QLatin1Char(' ') +
+                         CondizioneChiave(Identificativo));
+    return EseguiSQL(QStringLiteral("insert into ") + tabella + QStringLiteral(" (") + CampoKey1 +
+                     QStringLiteral(", ") + CampoDescriz + QStringLiteral(") values (") +
                      Letterale(Identificativo) + QStringLiteral(", ") + Letterale(Descrizione) +
                      QLatin1Char(')'));
 }
@@ -48,11 +51,10 @@ void LeggiTraceLog(const QString& Identificativo, QString& Result) {
     const QString tabella = NomeTabellaTraceLog();
     if (tabella.isEmpty())
         return;
-    TUniQuery* q = EseguiQuery(SQLSelect({QStringLiteral("descriz")}) + SQLFrom(tabella) +
-                               CondizioneChiave(Identificativo));
+    const TQueryAperta q(
+        EseguiQuery(SQLSelect({CampoDescriz}) + SQLFrom(tabella) + CondizioneChiave(Identificativo)));
     if (q && !q->IsEmpty())
         Result = q->Fields(0)->AsString();
-    ChiudiQuery(q);
 }
 
 bool EsisteTraceLog(const QString& Identificativo) {
@@ -60,17 +62,13 @@ bool EsisteTraceLog(const QString& Identificativo) {
     if (tabella.isEmpty())
         return false;
     const QString sql = SQLSelect({}) + SQLFrom(tabella) + CondizioneChiave(Identificativo);
-    TUniQuery* q = nullptr;
     try {
-        q = EseguiQuery(sql);
-        const bool esiste = q && !q->IsEmpty();
-        ChiudiQuery(q);
-        return esiste;
+        const TQueryAperta q(EseguiQuery(sql));
+        return q && !q->IsEmpty();
     } catch (...) {
         SegnalaEccezioneParametri(
             QStringLiteral("EsisteTraceLog"),
             {QStringLiteral("Identificativo: ") + Identificativo, QStringLiteral("SQL : ") + sql});
-        ChiudiQuery(q);
         return false;
     }
 }

@@ -1,13 +1,13 @@
 #include "shell/LibRecenti.h"
 
+#include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
-#include "database/definizioni/LibResUtils.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtils.h"
-#include "shell/LibImpostazioni.h"
 #include "platform/Ambiente.h"
+#include "shell/LibImpostazioni.h"
 
 #include <QSet>
 #include <algorithm>
@@ -83,9 +83,9 @@ void TDichiarantiRecenti::AggiornaDichiarantiRecenti() {
             return;
         QStringList condizioni;
         for (const TDichiaranteRecente& r : FRighe)
-            condizioni << QStringLiteral("(key1 = \"") + RaddoppiaVirgolette(r.Key1) + QStringLiteral("\")");
-        q = EseguiQuery(QStringLiteral("select key1,cogn_rag_s,nome from ") + registro +
-                        QStringLiteral(" where ") + condizioni.join(QStringLiteral(" or ")));
+            condizioni << SQLConfrontoStr(QStringLiteral("key1"), 0, r.Key1);
+        q = EseguiQuery(QStringLiteral("select key1,cogn_rag_s,nome from ") + registro + QLatin1Char(' ') +
+                        SQLWhere(condizioni.join(QStringLiteral(" or "))));
         if (q) {
             for (TDichiaranteRecente& r : FRighe) {
                 if (!q->Locate(QStringLiteral("key1"), r.Key1))

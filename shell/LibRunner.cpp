@@ -5,6 +5,7 @@
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/lock/LibLockUtils.h"
 #include "database/definizioni/LibResUtils.h"
+#include "database/definizioni/LibTabelleGenerali.h"
 #include "database/definizioni/LibTabellePartenza.h"
 #include "database/definizioni/LibTabelleSistema.h"
 #include "framework/LibAggiornamento.h"
@@ -22,11 +23,13 @@
 #include "shell/LibComandi.h"
 #include "shell/LibImpostazioni.h"
 #include "shell/LibInfoPC.h"
+#include "shell/LibLoginSQLForm.h"
 #include "shell/LibMainForm.h"
 #include "shell/LibSemaforo.h"
 #include "shell/LibSkin.h"
 #include "platform/Ambiente.h"
 #include "platform/IniFile.h"
+#include "platform/Risponditore.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -48,8 +51,6 @@ namespace {
 // Paths of the maker's services on the update host of the installation (none without a host);
 // the configuration file beside the program empties them (a deployment without them).
 const char* const PercorsoListaTabelle = "/uptxt/set-tab-v25.txt";
-
-const char* const TestoConnessioneServer = "Connessione al server ";
 
 bool FUltimoDatabaseNuovo = false;
 std::unique_ptr<QLocalServer> FIstanza;
@@ -344,6 +345,11 @@ void CercaServerSQL() {
 bool CheckConnessioneAlServer() {
     try {
         TDBParams& db = PrgConf.DBParams;
+        const auto Verificata = [&db] {
+            Progresso(QStringLiteral("Connessione al server: ") + db.Server + QStringLiteral(" verificata"),
+                      100);
+            SetSplashFormFooter(QStringLiteral("Connesso al database: ") + db.Database);
+        };
         bool trovato = false;
         if (db.Server.isEmpty()) {
             CercaServerSQL();
@@ -354,25 +360,30 @@ bool CheckConnessioneAlServer() {
                           QStringLiteral(" in corso..."),
                       0);
             if (VerificaConnessioneSQLServer(db)) {
-                Progresso(QStringLiteral("Connessione al server: ") + db.Server +
-                              QStringLiteral(" verificata"),
-                          100);
-                SetSplashFormFooter(QStringLiteral("Connesso al database: ") + db.Database);
+                Verificata();
                 if (trovato)
                     SalvaParametriDatabase(db);
                 return true;
             }
         }
-        Progresso(QString::fromLatin1(TestoConnessioneServer) + db.Server + QStringLiteral(" fallita"), 0);
+        const QString Fallita =
+            QStringLiteral("Connessione al server ") + db.Server + QStringLiteral(" fallita");
+        Progresso(Fallita, 0);
         SetSplashFormFooter(QString());
-        // The login window that would let the user name another server is not part of this
-        // program yet: the server is named in the settings file.
-        ViewMessaggio({QString::fromLatin1(TestoConnessioneServer) + db.Server + QStringLiteral(" fallita"),
-                       QString(),
-                       QStringLiteral("Indicare il server nel file delle impostazioni: ") +
-                           PrgConf.Impostazioni.NomeFileSuDisco},
-                      {}, mtError);
-        return false;
+        // Without a screen (batch mode) no one could answer the login window: the server is then
+        // named in the settings file.
+        if (!Risponditore().Interattivo()) {
+            ViewMessaggio({Fallita, QString(),
+                           QStringLiteral("Indicare il server nel file delle impostazioni: ") +
+                               PrgConf.Impostazioni.NomeFileSuDisco},
+                          {}, mtError);
+            return false;
+        }
+        if (!LoginSQLServer(db))
+            return false;
+        SalvaParametriDatabase(db);
+        Verificata();
+        return true;
     } catch (...) {
         SegnalaEccezione(QStringLiteral("CheckConnessioneAlServer"));
         return false;
@@ -510,6 +521,8 @@ bool InitApplication() {
         if (!CreaTabelleDiPartenza(true, nullptr))
             return false;
         Progresso(QStringLiteral("Verifica tabelle da importare in corso....."), 96);
+        // A general table that cannot be loaded is reported; the program works on without it.
+        CaricaTabelleGenerali({}, ProgressoSplashCallBack);
         AggiornaAnagraficaUnicaDaDBF();
         Progresso(QStringLiteral("Verifica tabelle da importare in corso....."), 98);
         AggiornaTabelleDaImportaDati();
@@ -618,14 +631,14 @@ bool DoneApplication() {
     return esito;
 }
 
-void StartApplication(const THandleEventCallBack& HandleEvent) {
+bool StartApplication(const THandleEventCallBack& HandleEvent) {
     if (!HandleEvent)
-        return;
+        return false;
     HandleEventProdotto = HandleEvent;
     HandleEventApp = HookHandleEvent;
-    if (InitApplication())
-        RunApplication();
+    const bool Riuscito = InitApplication() && RunApplication();
     // A downloaded installer (PrgConf.LastCommandBeforeExit) is not started: the user was told
     // where it is and runs it after checking it.
     DoneApplication();
+    return Riuscito;
 }

@@ -21,7 +21,9 @@ struct TOpzioniRunner {
 };
 TOpzioniRunner& OpzioniRunner();
 
-void StartApplication(const THandleEventCallBack& HandleEvent);
+// True when the program started and ran to its end; false when a step of the start stopped it
+// (the process then ends with a failure status).
+bool StartApplication(const THandleEventCallBack& HandleEvent);
 bool InitApplication();
 bool RunApplication();
 bool DoneApplication();

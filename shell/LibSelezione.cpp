@@ -1,9 +1,9 @@
 #include "shell/LibSelezione.h"
 
+#include "database/definizioni/LibResUtils.h"
+#include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
-#include "database/lock/LibLockUtils.h"
-#include "database/definizioni/LibResUtils.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibUtils.h"
@@ -19,21 +19,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QRegularExpressionValidator>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTreeWidget>
+#include <optional>
 
 namespace {
 
 const QString Key1 = QStringLiteral("key1");
-
-QString Virgolettato(const QString& Valore) {
-    return QLatin1Char('"') + RaddoppiaVirgolette(Valore) + QLatin1Char('"');
-}
 
 QStringList CampiLista(const QString& Lista) {
     QStringList campi;
@@ -48,18 +45,29 @@ bool CodiceValido(const QString& Testo) {
 }
 
 // The group filter of the lists: the group's taxpayers and those of no group.
-QString CondizioneGruppo(const QString& Prefisso, const QString& Gruppo) {
-    const QString campo = Prefisso + PrgConf.SelGruppo.NomeCampoLinkFRD;
-    return QStringLiteral("((") + campo + QStringLiteral(" = ") + Virgolettato(Gruppo) +
-           QStringLiteral(" or ") + campo + QStringLiteral(" = \"\"))");
+QString CondizioneGruppo(const QString& Gruppo) {
+    const QString& campo = PrgConf.SelGruppo.NomeCampoLinkFRD;
+    return QLatin1Char('(') + SQLConfrontoStr(campo, 0, Gruppo) + QStringLiteral(" or ") + campo +
+           QStringLiteral(" = \"\")");
 }
 
-bool EsisteInAnagraficaUnica(const QString& CodFisc) {
-    const QString registro = GetNomeTabellaDaIdRes(0);
-    return !registro.isEmpty() && EseguiSQLCount(registro, QStringLiteral("*"),
-                                                 Key1 + QStringLiteral(" = ") + Virgolettato(CodFisc), 0)
-                                          .toInt() > 0;
+// Whether the table has a row with key1 = Chiave; empty when the table could not be read (the
+// read reports why): a failed read is never taken for a missing taxpayer.
+std::optional<bool> EsisteKey1(const QString& Tabella, const QString& Chiave) {
+    const int righe =
+        EseguiSQLCount(Tabella, QStringLiteral("*"), SQLConfrontoStr(Key1, 0, Chiave), -1).toInt();
+    if (righe < 0)
+        return std::nullopt;
+    return righe > 0;
 }
+
+std::optional<bool> EsisteInAnagraficaUnica(const QString& CodFisc) {
+    const QString registro = GetNomeTabellaDaIdRes(0);
+    return registro.isEmpty() ? std::optional<bool>(false) : EsisteKey1(registro, CodFisc);
+}
+
+// The view of a selection that nobody shows.
+TVistaSelezione NessunaVista;
 
 } // namespace
 
@@ -74,72 +82,51 @@ bool VerificaTipoDichiarante(TFiltroCF FiltroCF, const QString& Testo, bool Sile
     return false;
 }
 
-TPannelloSQ::TPannelloSQ(const TWidgetPannelloSQ& Widget, TInviaEvento InviaEvento, QObject* Parent)
-    : QObject(Parent), W(Widget), FInviaEvento(std::move(InviaEvento)),
-      FModelloLookup(new QStandardItemModel(this)), FFiltro(new QSortFilterProxyModel(this)) {
-    NascondiPannelloSQ = [this] {
-        if (W.PanelSQ)
-            W.PanelSQ->hide();
-    };
-    MostraPannelloSQ = [this] {
-        if (W.PanelSQ)
-            W.PanelSQ->show();
-    };
-    FFiltro->setSourceModel(FModelloLookup);
-    FFiltro->setFilterCaseSensitivity(Qt::CaseInsensitive);
-    FFiltro->setFilterKeyColumn(1);
-    // No inline completion: the box takes what is typed, the list filters by name.
-    W.EditDich->setCompleter(nullptr);
-    if (QLineEdit* edit = W.EditDich->lineEdit()) {
-        // Tax codes, VAT numbers and names: letters, digits, blanks and "_" (upper-cased as typed).
-        edit->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9 _]*")), edit));
-        edit->installEventFilter(this);
-        connect(edit, &QLineEdit::textEdited, this, &TPannelloSQ::FiltraLookup);
-    }
-    if (W.EditGruppo && W.EditGruppo->lineEdit())
-        W.EditGruppo->lineEdit()->installEventFilter(this);
-    if (W.TreeListQuadri && W.ApriConDoppioClic)
-        connect(W.TreeListQuadri, &QTreeWidget::itemDoubleClicked, this,
-                [this](QTreeWidgetItem* Nodo) { ApriQuadroDaNodo(Nodo); });
-    if (W.TreeListQuadri)
-        W.TreeListQuadri->installEventFilter(this);
-    if (W.CheckVerificata)
-        connect(W.CheckVerificata, &QCheckBox::clicked, this, &TPannelloSQ::CheckVerificataClick);
-    if (W.MemoAppunti)
-        W.MemoAppunti->installEventFilter(this);
-}
+// =============================================================================================
+// The selection
 
-qint32 TPannelloSQ::Evento(quint32 Msg, qint32 wParam, qint32 lParam) const {
+TSelezioneSQ::TSelezioneSQ(TInviaEvento InviaEvento, TVistaSelezione* Vista)
+    : FInviaEvento(std::move(InviaEvento)), FVista(Vista ? Vista : &NessunaVista) {}
+
+qint32 TSelezioneSQ::Evento(quint32 Msg, qint32 wParam, qint32 lParam) const {
     return FInviaEvento ? FInviaEvento(Msg, wParam, lParam) : 0;
 }
 
-QString TPannelloSQ::TestoDich() const {
-    return W.EditDich->currentText().trimmed().toUpper();
-}
-
-QString TPannelloSQ::TestoGruppo() const {
-    return W.EditGruppo ? W.EditGruppo->currentText().trimmed() : QString();
-}
-
-void TPannelloSQ::ImpostaTestoDich(const QString& Testo) {
-    W.EditDich->setEditText(Testo);
-}
-
-void TPannelloSQ::FocusDich() {
-    W.EditDich->setFocus();
-}
-
-void TPannelloSQ::FocusAlbero() {
-    if (!W.TreeListQuadri)
+void TSelezioneSQ::ImpostaTesti(const TTesti& Testi) {
+    if (Testi.Dich == FTesti.Dich && Testi.Gruppo == FTesti.Gruppo &&
+        Testi.SuggerimentoGruppo == FTesti.SuggerimentoGruppo && Testi.SottoDich == FTesti.SottoDich &&
+        Testi.Intestazione == FTesti.Intestazione)
         return;
-    W.TreeListQuadri->setFocus();
-    if (!W.TreeListQuadri->currentItem() && W.TreeListQuadri->topLevelItemCount() > 0 &&
-        W.TreeListQuadri->topLevelItem(0)->childCount() > 0)
-        W.TreeListQuadri->setCurrentItem(W.TreeListQuadri->topLevelItem(0)->child(0));
+    FTesti = Testi;
+    FVista->TestiCambiati();
 }
 
-void TPannelloSQ::AzzeraCorrente(bool AncheGruppo) {
+void TSelezioneSQ::ImpostaTestoDich(const QString& Testo) {
+    TTesti t = FTesti;
+    t.Dich = Testo;
+    ImpostaTesti(t);
+}
+
+void TSelezioneSQ::ImpostaTestoGruppo(const QString& Testo) {
+    ImpostaGruppo(Testo, FTesti.SuggerimentoGruppo);
+}
+
+void TSelezioneSQ::ImpostaGruppo(const QString& Testo, const QString& Suggerimento) {
+    TTesti t = FTesti;
+    t.Gruppo = Testo;
+    t.SuggerimentoGruppo = Suggerimento;
+    ImpostaTesti(t);
+}
+
+QString TSelezioneSQ::TestoDich() const {
+    return FTesti.Dich.trimmed().toUpper();
+}
+
+QString TSelezioneSQ::TestoGruppo() const {
+    return FTesti.Gruppo.trimmed();
+}
+
+void TSelezioneSQ::AzzeraCorrente(bool AncheGruppo) {
     PrgConf.CurrDich.CodFiscReale.clear();
     PrgConf.CurrDich.CodFiscEsteso.clear();
     PrgConf.CurrDich.Cognome.clear();
@@ -151,40 +138,41 @@ void TPannelloSQ::AzzeraCorrente(bool AncheGruppo) {
     }
 }
 
+// A taxpayer's text: itself when its real code is a valid code, else the code of the name.
+QString TSelezioneSQ::CodiceDaTesto(const QString& Testo) const {
+    return CodiceValido(Testo) ? Testo : ConvDenomToCodFisc(Testo);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Validation
 
-bool TPannelloSQ::ConvalidaDichiarante(bool Silenzioso, bool ChiediCreazione) {
+void TSelezioneSQ::GruppoNonSelezionato() {
+    ViewMessaggio({QLatin1Char('"') + PrgConf.SelGruppo.LabelCaption + QStringLiteral("\" non selezionato")},
+                  {}, mtInformation);
+    ChiudiDichiarante();
+    FVista->Focus(TControlloSelezione::Gruppo);
+}
+
+bool TSelezioneSQ::ConvalidaDichiarante(bool Silenzioso, bool ChiediCreazione) {
     if (FConvalidaDichiaranteInCorso)
         return false;
     FSkipEventEditDich = true;
     FConvalidaDichiaranteInCorso = true;
-    const QPointer<QWidget> focusPrima = QApplication::focusWidget();
-    struct TFine {
-        TPannelloSQ* P;
-        QPointer<QWidget> Focus;
-        ~TFine() {
-            P->FConvalidaDichiaranteInCorso = false;
-            P->FSkipEventEditDich = false;
-            if (!QApplication::focusWidget() && Focus && Focus->isEnabled() && Focus->isVisible())
-                Focus->setFocus();
-        }
-    } fine{this, focusPrima};
+    const auto fine = qScopeGuard([this, ridaiFocus = FVista->RicordaFocus()] {
+        FConvalidaDichiaranteInCorso = false;
+        FSkipEventEditDich = false;
+        if (ridaiFocus)
+            ridaiFocus();
+    });
 
     if (PrgConf.SelGruppo.Visibile && TestoGruppo().isEmpty()) {
-        ViewMessaggio(
-            {QLatin1Char('"') + PrgConf.SelGruppo.LabelCaption + QStringLiteral("\" non selezionato")}, {},
-            mtInformation);
-        ChiudiDichiarante();
-        if (W.EditGruppo)
-            W.EditGruppo->setFocus();
+        GruppoNonSelezionato();
         return false;
     }
-    if (W.LabelSottoDich)
-        W.LabelSottoDich->clear();
-    QString testo = TestoDich();
-    if (!CodiceValido(testo))
-        testo = ConvDenomToCodFisc(testo);
+    TTesti testi = FTesti;
+    testi.SottoDich.clear();
+    ImpostaTesti(testi);
+    const QString testo = CodiceDaTesto(TestoDich());
     if (testo.isEmpty()) {
         if (Silenzioso)
             return false;
@@ -208,7 +196,10 @@ bool TPannelloSQ::ConvalidaDichiarante(bool Silenzioso, bool ChiediCreazione) {
     const QString reale = EstraiCodFiscReale(testo);
     if (PrgConf.CheckCFInStatoQuadri && !ServiziEsterni().ControllaCodiceFiscale(reale, {}, {}, false))
         return false;
-    if (!EsisteInAnagraficaUnica(reale)) {
+    const std::optional<bool> inAnagrafica = EsisteInAnagraficaUnica(reale);
+    if (!inAnagrafica)
+        return false;
+    if (!*inAnagrafica) {
         const QStringList righe{
             PrgConf.SelDich.LabelCaption + QStringLiteral(" ") + testo +
                 QStringLiteral(" non trovato in \"Anagrafica Unica\""),
@@ -218,25 +209,24 @@ bool TPannelloSQ::ConvalidaDichiarante(bool Silenzioso, bool ChiediCreazione) {
         if (ViewQueryMessaggioRighe(righe, {}, mtConfirmation, {mbYes, mbNo}, mbYes) != mrYes)
             return false;
         ApriMaskForm(-1, 99, reale, false, false);
-        if (!EsisteInAnagraficaUnica(reale))
+        if (EsisteInAnagraficaUnica(reale) != true)
             return false;
     }
 
     const QString tabella = GetNomeTabellaDaIdRes(PrgConf.SelDich.IdRes);
     if (tabella.isEmpty())
         return false;
-    // The link, surname and name fields; a name not configured reads as empty.
-    const QStringList nomiCampi{PrgConf.SelGruppo.NomeCampoLinkFRD, PrgConf.CurrDich.NomeCampoCognome,
-                                PrgConf.CurrDich.NomeCampoNome};
-    QStringList campiLetti;
-    for (const QString& c : nomiCampi)
-        if (!c.isEmpty())
-            campiLetti << c;
+    const std::optional<bool> trovato = EsisteKey1(tabella, testo);
+    if (!trovato)
+        return false;
     QString gruppo, cognome, nome;
-    const bool trovato =
-        EseguiSQLCount(tabella, QStringLiteral("*"), Key1 + QStringLiteral(" = ") + Virgolettato(testo), 0)
-            .toInt() > 0;
-    if (trovato) {
+    if (*trovato) {
+        // The link, surname and name fields; a name not configured reads as empty.
+        QStringList campiLetti;
+        for (const QString& c : {PrgConf.SelGruppo.NomeCampoLinkFRD, PrgConf.CurrDich.NomeCampoCognome,
+                                 PrgConf.CurrDich.NomeCampoNome})
+            if (!c.isEmpty())
+                campiLetti << c;
         QVariantList valori(campiLetti.size());
         if (!campiLetti.isEmpty() && GetValoreCampi(tabella, Key1, testo, campiLetti, valori)) {
             auto valore = [&](const QString& Campo) {
@@ -259,14 +249,15 @@ bool TPannelloSQ::ConvalidaDichiarante(bool Silenzioso, bool ChiediCreazione) {
         PrgConf.CurrDich.CodFiscEsteso = testo;
         PrgConf.CurrDich.Cognome.clear();
         PrgConf.CurrDich.Nome.clear();
-        PrgConf.CurrGruppo.Gruppo = TestoGruppo();
-        PrgConf.CurrGruppo.Cognome = W.EditGruppo ? W.EditGruppo->toolTip() : QString();
+        PrgConf.CurrGruppo.Gruppo = FTesti.Gruppo;
+        PrgConf.CurrGruppo.Cognome = FTesti.SuggerimentoGruppo;
         AggiornaIntestazione();
         ApriMaskForm(0, PrgConf.SelDich.IdRes, {}, false, true);
         EndLock(reale, ltShareKey);
         AggiornaLookupAnagraficaDichiarante();
         AggiornaLabelDichiarante();
-        if (!EsisteDichiarante(PrgConf.CurrDich.CodFiscReale, PrgConf.SelDich.IdRes)) {
+        // The return's rows carry the key as typed: an extended key's rows are not the real code's.
+        if (EsisteKey1(tabella, PrgConf.CurrDich.CodFiscEsteso) != true) {
             AzzeraCorrente(true);
             AggiornaIntestazione();
             return false;
@@ -287,8 +278,8 @@ bool TPannelloSQ::ConvalidaDichiarante(bool Silenzioso, bool ChiediCreazione) {
     PrgConf.CurrDich.CodFiscEsteso = testo;
     PrgConf.CurrDich.Cognome = cognome;
     PrgConf.CurrDich.Nome = nome;
-    PrgConf.CurrGruppo.Gruppo = TestoGruppo();
-    PrgConf.CurrGruppo.Cognome = W.EditGruppo ? W.EditGruppo->toolTip() : QString();
+    PrgConf.CurrGruppo.Gruppo = FTesti.Gruppo;
+    PrgConf.CurrGruppo.Cognome = FTesti.SuggerimentoGruppo;
     AggiornaIntestazione();
     FRecenti.AddDichiarantiRecenti(testo, cognome, nome);
     if (Evento(MSG_AFTER_CONVALIDA_DICHIARANTE) == -1)
@@ -302,44 +293,35 @@ bool TPannelloSQ::ConvalidaDichiarante(bool Silenzioso, bool ChiediCreazione) {
     return true;
 }
 
-bool TPannelloSQ::ConvalidaGruppo(bool Silenzioso) {
+bool TSelezioneSQ::ConvalidaGruppo(bool Silenzioso) {
     if (TestoGruppo().isEmpty()) {
-        if (Silenzioso)
-            return false;
-        ViewMessaggio(
-            {QLatin1Char('"') + PrgConf.SelGruppo.LabelCaption + QStringLiteral("\" non selezionato")}, {},
-            mtInformation);
-        ChiudiDichiarante();
-        if (W.EditGruppo)
-            W.EditGruppo->setFocus();
+        if (!Silenzioso)
+            GruppoNonSelezionato();
         return false;
     }
     if (TestoGruppo().compare(PrgConf.CurrGruppo.Gruppo, Qt::CaseInsensitive) == 0)
         return true;
     if (Evento(MSG_BEFORE_CONVALIDA_GRUPPO) == -1 || Evento(MSG_AFTER_CONVALIDA_GRUPPO) == -1) {
-        if (W.EditGruppo)
-            W.EditGruppo->setFocus();
+        FVista->Focus(TControlloSelezione::Gruppo);
         return false;
     }
     if (!TestoDich().isEmpty())
         return ConvalidaDichiarante(false, true);
-    FocusDich();
+    FVista->Focus(TControlloSelezione::Dichiarante);
     return false;
 }
 
-void TPannelloSQ::ChiudiDichiarante() {
+void TSelezioneSQ::ChiudiDichiarante() {
     SalvaAppunti();
     PulisciAppunti();
     if (!PrgConf.CurrDich.CodFiscReale.isEmpty() && !EndLock(PrgConf.CurrDich.CodFiscReale, ltShareKey))
         return;
     AzzeraCorrente(false);
-    MostraStatoVerificata({}, {}, true);
+    MostraStatoVerificata({});
     AggiornaInfoSQ();
-    if (W.LabelHeader)
-        W.LabelHeader->clear();
 }
 
-void TPannelloSQ::AzzeraDichiarante() {
+void TSelezioneSQ::AzzeraDichiarante() {
     AzzeraCorrente(false);
     AggiornaIntestazione();
 }
@@ -347,7 +329,7 @@ void TPannelloSQ::AzzeraDichiarante() {
 // ---------------------------------------------------------------------------------------------
 // Lookup
 
-QString TPannelloSQ::ConvDenomToCodFisc(const QString& Denom) const {
+QString TSelezioneSQ::ConvDenomToCodFisc(const QString& Denom) const {
     if (Denom.isEmpty())
         return {};
     if (CodiceValido(Denom))
@@ -358,7 +340,7 @@ QString TPannelloSQ::ConvDenomToCodFisc(const QString& Denom) const {
     return {};
 }
 
-QString TPannelloSQ::ConvCodFiscToDenom(const QString& CodFisc) const {
+QString TSelezioneSQ::ConvCodFiscToDenom(const QString& CodFisc) const {
     if (CodFisc.isEmpty())
         return {};
     if (CodiceValido(CodFisc)) {
@@ -370,14 +352,10 @@ QString TPannelloSQ::ConvCodFiscToDenom(const QString& CodFisc) const {
     return ConvDenomToCodFisc(CodFisc).compare(CodFisc, Qt::CaseInsensitive) == 0 ? CodFisc : QString();
 }
 
-void TPannelloSQ::FiltraLookup(const QString& Testo) {
-    FFiltro->setFilterFixedString(Testo.trimmed());
-}
-
-void TPannelloSQ::AggiornaLookupAnagraficaDichiarante() {
+void TSelezioneSQ::AggiornaLookupAnagraficaDichiarante() {
     const QString tabella = GetNomeTabellaDaIdRes(PrgConf.SelDich.IdRes);
     const QString registro = GetNomeTabellaDaIdRes(0);
-    if (!W.EditDich->isEnabled() || PrgConf.SelDich.DisabilitaListaCampi || tabella.isEmpty() ||
+    if (!FVista->DichiaranteModificabile() || PrgConf.SelDich.DisabilitaListaCampi || tabella.isEmpty() ||
         registro.isEmpty())
         return;
     QString sql;
@@ -395,63 +373,36 @@ void TPannelloSQ::AggiornaLookupAnagraficaDichiarante() {
                         GetValoreCampo(q, QStringLiteral("nome"), QString()).toString().trimmed());
         ChiudiQuery(q);
 
-        QStringList campi = CampiLista(PrgConf.SelDich.View.ListaNomeCampi);
-        if (!campi.contains(Key1, Qt::CaseInsensitive))
-            campi.prepend(Key1);
-        sql = QStringLiteral("select ") + campi.join(QLatin1Char(',')) + QStringLiteral(" from ") + tabella;
-        if (PrgConf.SelGruppo.Visibile && !TestoGruppo().isEmpty())
-            sql += QStringLiteral(" where ") + CondizioneGruppo({}, TestoGruppo());
         const QStringList lista = CampiLista(PrgConf.SelDich.View.ListaNomeCampi);
+        QStringList altri;
+        for (const QString& c : lista)
+            if (c.compare(Key1, Qt::CaseInsensitive) != 0)
+                altri << c;
+        sql = QStringLiteral("select ") + (QStringList{Key1} + altri).join(QLatin1Char(',')) +
+              QStringLiteral(" from ") + tabella;
+        if (PrgConf.SelGruppo.Visibile && !TestoGruppo().isEmpty())
+            sql += QStringLiteral(" where ") + CondizioneGruppo(TestoGruppo());
         if (lista.size() > 1)
             sql += QStringLiteral(" order by ") + lista.first() + QStringLiteral(" asc");
         q = EseguiQuery(sql);
         FLookup.clear();
-        FModelloLookup->clear();
-        QStringList intestazioni{QStringLiteral("Codice"), QStringLiteral("Cognome / Denominazione")};
-        for (const QString& c : campi)
-            if (c.compare(Key1, Qt::CaseInsensitive) != 0)
-                intestazioni << ReadStringRes(PrgConf.SelDich.IdRes, c, QStringLiteral("Descrizione"), c);
+        FIntestazioniLookup = {QStringLiteral("Codice"), QStringLiteral("Cognome / Denominazione")};
+        for (const QString& c : altri)
+            FIntestazioniLookup << ReadStringRes(PrgConf.SelDich.IdRes, c, QStringLiteral("Descrizione"), c);
         // Headers read "First letter upper case, the rest lower", with blanks for "_".
-        for (QString& t : intestazioni)
+        for (QString& t : FIntestazioniLookup)
             t = t.left(1).toUpper() + t.mid(1).toLower().replace(QLatin1Char('_'), QLatin1Char(' '));
-        FModelloLookup->setHorizontalHeaderLabels(intestazioni);
         if (q) {
             for (q->First(); !q->Eof(); q->Next()) {
-                const QString key1 = GetValoreCampo(q, Key1, QString()).toString();
-                const TRigaLookup riga{key1,
-                                       denominazioni.value(EstraiCodFiscReale(key1).toUpper()).trimmed()};
+                TRigaLookup riga;
+                riga.Key1 = GetValoreCampo(q, Key1, QString()).toString();
+                riga.Denominazione = denominazioni.value(EstraiCodFiscReale(riga.Key1).toUpper()).trimmed();
+                for (const QString& c : altri)
+                    riga.Altri << GetValoreCampo(q, c, QString(), false).toString();
                 FLookup << riga;
-                QList<QStandardItem*> celle{new QStandardItem(riga.Key1),
-                                            new QStandardItem(riga.Denominazione)};
-                for (const QString& c : campi)
-                    if (c.compare(Key1, Qt::CaseInsensitive) != 0)
-                        celle << new QStandardItem(GetValoreCampo(q, c, QString(), false).toString());
-                FModelloLookup->appendRow(celle);
             }
         }
-        // The drop-down is a grid over the lookup; the box shows and returns key1.
-        const QString testo = W.EditDich->currentText();
-        {
-            const QSignalBlocker b(W.EditDich);
-            if (W.EditDich->model() != FFiltro) {
-                auto* griglia = new QTableView(W.EditDich);
-                griglia->setSelectionBehavior(QAbstractItemView::SelectRows);
-                W.EditDich->setModel(FFiltro);
-                W.EditDich->setView(griglia);
-                FVistaLookup = griglia->window();
-                FVistaLookup->installEventFilter(this);
-                W.EditDich->setModelColumn(0);
-                W.EditDich->setMaxVisibleItems(20);
-            }
-            if (auto* griglia = qobject_cast<QTableView*>(W.EditDich->view())) {
-                griglia->setColumnWidth(0, 200);
-                griglia->setColumnWidth(1, 300);
-                for (int c = 2; c < FModelloLookup->columnCount(); ++c)
-                    griglia->setColumnWidth(c, 100);
-            }
-            W.EditDich->setCurrentIndex(-1);
-            W.EditDich->setEditText(testo);
-        }
+        FVista->LookupCambiato();
         AggiornaLabelDichiarante();
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("AggiornaLookupAnagraficaDichiarante;"),
@@ -461,9 +412,140 @@ void TPannelloSQ::AggiornaLookupAnagraficaDichiarante() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Header and labels
+
+void TSelezioneSQ::AggiornaIntestazione() {
+    const QString registro = GetNomeTabellaDaIdRes(0);
+    const QString& reale = PrgConf.CurrDich.CodFiscReale;
+    TTesti testi = FTesti;
+    if (registro.isEmpty() || (reale.size() != 16 && reale.size() != 11)) {
+        SetTextStatusBar(0, {});
+        SetTextStatusBar(1, {});
+        testi.Intestazione.clear();
+        ImpostaTesti(testi);
+        return;
+    }
+    QVariantList valori(2);
+    GetValoreCampi(registro, Key1, reale, {QStringLiteral("cogn_rag_s"), QStringLiteral("nome")}, valori);
+    const QString cognome = valori.value(0).toString().trimmed();
+    const QString nome = valori.value(1).toString().trimmed();
+    QString gruppo;
+    if (PrgConf.SelGruppo.Visibile)
+        gruppo = QLatin1Char('[') + PrgConf.CurrGruppo.Gruppo + QStringLiteral("] ") +
+                 SQLGetValoreCampo(registro, Key1, PrgConf.CurrGruppo.Gruppo, QStringLiteral("cogn_rag_s"),
+                                   QString(), false)
+                     .toString()
+                     .trimmed() +
+                 QStringLiteral("  *  ");
+    const QString codice = QLatin1Char('[') + PrgConf.CurrDich.CodFiscEsteso + QStringLiteral("] ");
+    if (reale.size() == 16) {
+        SetTextStatusBar(0, QStringLiteral("Codice fiscale: ") + PrgConf.CurrDich.CodFiscEsteso, 100);
+        SetTextStatusBar(1, cognome + QLatin1Char(' ') + nome, 100);
+        testi.Intestazione = gruppo + codice + cognome + QLatin1Char(' ') + nome;
+    } else {
+        SetTextStatusBar(0, QStringLiteral("Partita I.V.A.: ") + PrgConf.CurrDich.CodFiscEsteso, 100);
+        SetTextStatusBar(1, cognome, 100);
+        testi.Intestazione = gruppo + codice + cognome;
+    }
+    ImpostaTesti(testi);
+}
+
+void TSelezioneSQ::AggiornaLabelDichiarante() {
+    TTesti testi = FTesti;
+    testi.SottoDich = ConvCodFiscToDenom(EstraiCodFiscReale(TestoDich()));
+    ImpostaTesti(testi);
+}
+
+void TSelezioneSQ::AggiornaInfoSQ() {
+    FVista->AggiornaStatiQuadri();
+    AggiornaIntestazione();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Masks
+
+void TSelezioneSQ::ApriMaskForm(qint32 Valore, qint32 IdRes, const QString& CodFisc, bool Convalida,
+                                bool Nuovo) {
+    if (Convalida && !ConvalidaDichiarante(true, true))
+        return;
+    FVista->ConPannelloNascosto([&] {
+        try {
+            if (Nuovo) {
+                Evento(MSG_ON_NEW_DICH);
+            } else if (IdRes != 98 && IdRes != 99) {
+                Evento(MSG_OPEN_MASKFORM, Valore, IdRes);
+            } else {
+                // The registry masks open on the code given, then the current taxpayer comes back.
+                FOldCurrDich = PrgConf.CurrDich;
+                FOldCurrDichAttivo = true;
+                if (!CodFisc.isEmpty()) {
+                    PrgConf.CurrDich.CodFiscReale = EstraiCodFiscReale(CodFisc);
+                    PrgConf.CurrDich.CodFiscEsteso = CodFisc;
+                } else {
+                    PrgConf.CurrDich.CodFiscReale = EstraiCodFiscReale(PrgConf.CurrDich.CodFiscEsteso);
+                    PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale;
+                }
+                if (IdRes == 99)
+                    ServiziEsterni().ApriMaskAnagraficaUnica99();
+                else
+                    ServiziEsterni().ApriMaskAnagraficaAltro();
+                PrgConf.CurrDich = FOldCurrDich;
+                FOldCurrDichAttivo = false;
+            }
+        } catch (...) {
+            if (FOldCurrDichAttivo) {
+                PrgConf.CurrDich = FOldCurrDich;
+                FOldCurrDichAttivo = false;
+            }
+            SegnalaEccezione(QStringLiteral("ApriMaskForm"));
+        }
+    });
+}
+
+void TSelezioneSQ::MaskFormChiusa(qint32 IdRes, bool Ricalcolo) {
+    if (FOldCurrDichAttivo) {
+        PrgConf.CurrDich = FOldCurrDich;
+        FOldCurrDichAttivo = false;
+    }
+    Evento(MSG_AFTER_FREE_MASKFORM, IdRes, Ricalcolo ? 1 : 0);
+    if (Ricalcolo) {
+        if (PrgConf.CurrDich.CodFiscReale.compare(ConvDenomToCodFisc(TestoDich()), Qt::CaseInsensitive) == 0)
+            AggiornaInfoSQ();
+    } else if (!IsIdResDiSistema(IdRes)) {
+        AggiornaInfoSQ();
+        FVista->MostraPannelloSQ();
+    }
+    FVista->FocusSeLibero(TControlloSelezione::Albero);
+}
+
+void TSelezioneSQ::ApriAnagraficaDichiarante() {
+    const QString reale = EstraiCodFiscReale(CodiceDaTesto(TestoDich()));
+    if (!reale.isEmpty())
+        ApriMaskForm(-1, 99, reale, true, false);
+}
+
+void TSelezioneSQ::ApriAltroDichiarante() {
+    const QString reale = EstraiCodFiscReale(CodiceDaTesto(TestoDich()));
+    if (!reale.isEmpty())
+        ApriMaskForm(-1, 98, reale, true, false);
+}
+
+void TSelezioneSQ::ApriAnagraficaGruppo() {
+    const QString reale = EstraiCodFiscReale(TestoGruppo());
+    if (!reale.isEmpty())
+        ApriMaskForm(-1, 99, reale, true, false);
+}
+
+void TSelezioneSQ::ApriAltroGruppo() {
+    const QString reale = EstraiCodFiscReale(TestoGruppo());
+    if (!reale.isEmpty())
+        ApriMaskForm(-1, 98, reale, true, false);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Lists
 
-QString TPannelloSQ::SQLElencoDichiaranti() const {
+QString TSelezioneSQ::SQLElencoDichiaranti() const {
     const QString tabella = GetNomeTabellaDaIdRes(PrgConf.SelDich.IdRes);
     const QStringList lista = CampiLista(PrgConf.SelDich.View.ListaNomeCampi);
     QString campi = lista.join(QLatin1Char(','));
@@ -490,13 +572,13 @@ QString TPannelloSQ::SQLElencoDichiaranti() const {
             campi += QStringLiteral(" ,") + colonne[bit].first + QStringLiteral(" as ") + colonne[bit].second;
     QString sql = QStringLiteral("select ") + campi + QStringLiteral(" from ") + tabella;
     if (PrgConf.SelGruppo.Visibile && !TestoGruppo().isEmpty())
-        sql += QStringLiteral(" where ") + CondizioneGruppo({}, TestoGruppo());
+        sql += QStringLiteral(" where ") + CondizioneGruppo(TestoGruppo());
     if (lista.size() > 1)
         sql += QStringLiteral(" order by ") + lista.first() + QStringLiteral(" asc");
     return sql;
 }
 
-QString TPannelloSQ::SQLAnagraficaUnica() const {
+QString TSelezioneSQ::SQLAnagraficaUnica() const {
     QString sql = QStringLiteral("select * from ") + GetNomeTabellaDaIdRes(0) + QLatin1Char(' ');
     switch (PrgConf.SelDich.FiltroCF) {
     case tlPersonaFisica:
@@ -514,7 +596,7 @@ QString TPannelloSQ::SQLAnagraficaUnica() const {
     return sql + QStringLiteral(" order by cogn_rag_s asc");
 }
 
-QString TPannelloSQ::SQLElencoGruppi() const {
+QString TSelezioneSQ::SQLElencoGruppi() const {
     const QStringList lista = CampiLista(PrgConf.SelGruppo.View.ListaNomeCampi);
     QString sql = QStringLiteral("select ") + lista.join(QLatin1Char(',')) + QStringLiteral(" from ") +
                   GetNomeTabellaDaIdRes(PrgConf.SelGruppo.IdRes) + QLatin1Char(' ');
@@ -523,22 +605,20 @@ QString TPannelloSQ::SQLElencoGruppi() const {
     return sql;
 }
 
-bool TPannelloSQ::ValidaSceltaElenco(const QString& Key1Scelto, bool ChiediCreazione) {
-    FocusDich();
+bool TSelezioneSQ::ValidaSceltaElenco(const QString& Key1Scelto, bool ChiediCreazione) {
+    FVista->Focus(TControlloSelezione::Dichiarante);
     ImpostaTestoDich(Key1Scelto);
     const bool ok = ConvalidaDichiarante(false, ChiediCreazione);
-    if (ok && !PrgConf.CurrDich.CodFiscEsteso.isEmpty())
-        FocusAlbero();
-    else
-        FocusDich();
+    FVista->Focus(ok && !PrgConf.CurrDich.CodFiscEsteso.isEmpty() ? TControlloSelezione::Albero
+                                                                  : TControlloSelezione::Dichiarante);
     return ok;
 }
 
-void TPannelloSQ::ApriDichiarante() {
-    if (!W.EditDich->isEnabled() || PrgConf.SelDich.DisabilitaListaCampi ||
+void TSelezioneSQ::ApriDichiarante() {
+    if (!FVista->DichiaranteModificabile() || PrgConf.SelDich.DisabilitaListaCampi ||
         GetNomeTabellaDaIdRes(PrgConf.SelDich.IdRes).isEmpty())
         return;
-    FocusDich();
+    FVista->Focus(TControlloSelezione::Dichiarante);
     const QString sql = SQLElencoDichiaranti();
     FSkipEventEditDich = true;
     try {
@@ -554,7 +634,7 @@ void TPannelloSQ::ApriDichiarante() {
         if (ServiziEsterni().ViewDBGridFormBySQLDefWidth(griglia, scelta))
             ValidaSceltaElenco(scelta, true);
         else
-            FocusDich();
+            FVista->Focus(TControlloSelezione::Dichiarante);
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("ApriDichiarante"),
                                   {QStringLiteral("SQL: ") + MascheraValoriSQL(sql)});
@@ -562,10 +642,10 @@ void TPannelloSQ::ApriDichiarante() {
     FSkipEventEditDich = false;
 }
 
-void TPannelloSQ::SelezionaDaAnagraficaUnica() {
-    if (!W.EditDich->isEnabled() || PrgConf.SelDich.DisabilitaListaCampi)
+void TSelezioneSQ::SelezionaDaAnagraficaUnica() {
+    if (!FVista->DichiaranteModificabile() || PrgConf.SelDich.DisabilitaListaCampi)
         return;
-    FocusDich();
+    FVista->Focus(TControlloSelezione::Dichiarante);
     TGrigliaSelezione griglia;
     griglia.SQL = SQLAnagraficaUnica();
     griglia.Caption = QStringLiteral("Anagrafica centrale");
@@ -578,7 +658,7 @@ void TPannelloSQ::SelezionaDaAnagraficaUnica() {
     FSkipEventEditDich = true;
     QString scelta;
     if (!ServiziEsterni().ViewDBGridFormBySQLDefWidth(griglia, scelta)) {
-        FocusDich();
+        FVista->Focus(TControlloSelezione::Dichiarante);
         return;
     }
     AggiornaLookupAnagraficaDichiarante();
@@ -587,9 +667,9 @@ void TPannelloSQ::SelezionaDaAnagraficaUnica() {
     FSkipEventEditDich = false;
 }
 
-void TPannelloSQ::ApriGruppo() {
-    if (PrgConf.SelDich.DisabilitaListaCampi || GetNomeTabellaDaIdRes(PrgConf.SelGruppo.IdRes).isEmpty() ||
-        !W.EditGruppo)
+void TSelezioneSQ::ApriGruppo() {
+    const QString tabella = GetNomeTabellaDaIdRes(PrgConf.SelGruppo.IdRes);
+    if (PrgConf.SelDich.DisabilitaListaCampi || tabella.isEmpty())
         return;
     TGrigliaSelezione griglia;
     griglia.SQL = SQLElencoGruppi();
@@ -604,35 +684,34 @@ void TPannelloSQ::ApriGruppo() {
     if (!ServiziEsterni().ViewDBGridFormBySQLDefWidth(griglia, scelta) ||
         scelta.compare(PrgConf.CurrGruppo.Gruppo, Qt::CaseInsensitive) == 0)
         return;
-    W.EditGruppo->setEditText(scelta);
-    W.EditGruppo->setToolTip(SQLGetValoreCampo(GetNomeTabellaDaIdRes(PrgConf.SelGruppo.IdRes), Key1, scelta,
-                                               QStringLiteral("Cognome"), QString(), false)
-                                 .toString());
+    ImpostaGruppo(
+        scelta,
+        SQLGetValoreCampo(tabella, Key1, scelta, QStringLiteral("Cognome"), QString(), false).toString());
     ChiudiDichiarante();
     AzzeraDichiarante();
     ConvalidaGruppo(true);
 }
 
-void TPannelloSQ::CreaCodiceFiscaleDichiarante() {
-    if (!W.EditDich->isEnabled() || PrgConf.SelDich.DisabilitaListaCampi)
+void TSelezioneSQ::CreaCodiceFiscaleDichiarante() {
+    if (!FVista->DichiaranteModificabile() || PrgConf.SelDich.DisabilitaListaCampi)
         return;
-    FocusDich();
+    FVista->Focus(TControlloSelezione::Dichiarante);
     QString codice;
     if (!ServiziEsterni().CreaCodFiscDaForm(codice) || codice.isEmpty())
         return;
     ImpostaTestoDich(codice);
     AggiornaLookupAnagraficaDichiarante();
     if (ConvalidaDichiarante(false, true) && !PrgConf.CurrDich.CodFiscEsteso.isEmpty())
-        FocusAlbero();
+        FVista->Focus(TControlloSelezione::Albero);
 }
 
-bool TPannelloSQ::SelezionaRecente(const QString& Key1Recente) {
-    FocusDich();
+bool TSelezioneSQ::SelezionaRecente(const QString& Key1Recente) {
+    FVista->Focus(TControlloSelezione::Dichiarante);
     ImpostaTestoDich(Key1Recente);
     return ConvalidaDichiarante(false, true);
 }
 
-void TPannelloSQ::ApriDichiarantiRecenti() {
+void TSelezioneSQ::ApriDichiarantiRecenti() {
     QList<QStringList> righe;
     for (const TDichiaranteRecente& r : FRecenti.Ordinati())
         righe << QStringList{r.Key1, r.Cognome, r.Nome, FormatoDataOra(r.LastAccess)};
@@ -649,57 +728,297 @@ void TPannelloSQ::ApriDichiarantiRecenti() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Header and labels
+// Verified return
 
-void TPannelloSQ::AggiornaIntestazione() {
-    const QString registro = GetNomeTabellaDaIdRes(0);
-    auto pulisci = [this] {
-        SetTextStatusBar(0, {});
-        SetTextStatusBar(1, {});
-        if (W.LabelHeader)
-            W.LabelHeader->clear();
-    };
-    const QString reale = PrgConf.CurrDich.CodFiscReale;
-    if (registro.isEmpty() || (reale.size() != 16 && reale.size() != 11)) {
-        pulisci();
+void TSelezioneSQ::MostraStatoVerificata(const TStatoVerificata& Stato) {
+    FVerificata = Stato;
+    FVista->VerificataCambiata();
+}
+
+void TSelezioneSQ::LeggiStatoVerificata() {
+    TStatoVerificata stato;
+    if (!PrgConf.GestioneVerificata || PrgConf.CurrDich.CodFiscEsteso.isEmpty() ||
+        !LeggiDichiarazioneVerificata(PrgConf.CurrDich.CodFiscEsteso, stato.Verificata, stato.Data,
+                                      stato.Utente))
         return;
+    MostraStatoVerificata(stato);
+    Evento(MSG_DICHIARAZIONE_VERIFICATA, stato.Verificata ? 1 : 0);
+}
+
+void TSelezioneSQ::CambiaStatoVerificata(bool Spuntata) {
+    if (!PrgConf.GestioneVerificata || PrgConf.CurrDich.CodFiscEsteso.isEmpty())
+        return;
+    const QString codice = PrgConf.CurrDich.CodFiscEsteso;
+    if (Spuntata) {
+        bool rifiutata = false;
+        if (EsistonoQuadriDaRicalcolare(codice)) {
+            ViewMessaggio({QStringLiteral("Impossibile eseguire l'operazione richiesta:"),
+                           QStringLiteral("In quanto esistono quadri da ricalcolare")},
+                          {}, mtInformation);
+            rifiutata = true;
+        } else {
+            rifiutata = !CheckQuadriDaRivedere();
+        }
+        if (rifiutata) {
+            // The mark is not ticked after all.
+            TStatoVerificata stato = FVerificata;
+            stato.Verificata = false;
+            MostraStatoVerificata(stato);
+            return;
+        }
     }
-    QVariantList valori(2);
-    GetValoreCampi(registro, Key1, reale, {QStringLiteral("cogn_rag_s"), QStringLiteral("nome")}, valori);
-    const QString cognome = valori.value(0).toString().trimmed();
-    const QString nome = valori.value(1).toString().trimmed();
-    QString gruppo;
-    if (PrgConf.SelGruppo.Visibile)
-        gruppo = QLatin1Char('[') + PrgConf.CurrGruppo.Gruppo + QStringLiteral("] ") +
-                 SQLGetValoreCampo(registro, Key1, PrgConf.CurrGruppo.Gruppo, QStringLiteral("cogn_rag_s"),
-                                   QString(), false)
-                     .toString()
-                     .trimmed() +
-                 QStringLiteral("  *  ");
-    const QString codice = QLatin1Char('[') + PrgConf.CurrDich.CodFiscEsteso + QStringLiteral("] ");
-    if (reale.size() == 16) {
-        SetTextStatusBar(0, QStringLiteral("Codice fiscale: ") + PrgConf.CurrDich.CodFiscEsteso, 100);
-        SetTextStatusBar(1, cognome + QLatin1Char(' ') + nome, 100);
-        if (W.LabelHeader)
-            W.LabelHeader->setText(gruppo + codice + cognome + QLatin1Char(' ') + nome);
-    } else {
-        SetTextStatusBar(0, QStringLiteral("Partita I.V.A.: ") + PrgConf.CurrDich.CodFiscEsteso, 100);
-        SetTextStatusBar(1, cognome, 100);
-        if (W.LabelHeader)
-            W.LabelHeader->setText(gruppo + codice + cognome);
+    TStatoVerificata stato;
+    if (SetDichiarazioneVerificata(codice, Spuntata, true) &&
+        LeggiDichiarazioneVerificata(codice, stato.Verificata, stato.Data, stato.Utente)) {
+        MostraStatoVerificata(stato);
+        Evento(MSG_DICHIARAZIONE_VERIFICATA, stato.Verificata ? 1 : 0);
     }
 }
 
-void TPannelloSQ::AggiornaLabelDichiarante() {
+bool TSelezioneSQ::CheckQuadriDaRivedere() {
+    try {
+        const QString stato = ReadStatusSQ(PrgConf.CurrDich.CodFiscEsteso);
+        if (stato.isEmpty())
+            return false;
+        const QStringList daRivedere = FVista->QuadriDaRivedere(stato);
+        if (daRivedere.isEmpty())
+            return true;
+        const QStringList righe{
+            QStringLiteral("Attenzione: sono presenti quadri con stato di compilazione \"Da rivedere\""),
+            QString(), daRivedere.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"),
+            QStringLiteral("Continuare con l'operazione")};
+        return ViewQueryMessaggioRighe(righe, {}, mtConfirmation, {mbYes, mbNo}, mbNo) == mrYes;
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("CheckQuadriDaRivedere"));
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Notes
+
+void TSelezioneSQ::ImpostaAppunti(const QString& Testo) {
+    if (Testo == FAppunti)
+        return;
+    FAppunti = Testo;
+    FVista->AppuntiCambiati();
+}
+
+void TSelezioneSQ::CaricaAppunti() {
+    if (!PrgConf.CurrDich.CodFiscReale.isEmpty())
+        ImpostaAppunti(::CaricaAppunti(PrgConf.CurrDich.CodFiscReale));
+}
+
+void TSelezioneSQ::SalvaAppunti() {
+    if (!PrgConf.CurrDich.CodFiscReale.isEmpty())
+        ::SalvaAppunti(PrgConf.CurrDich.CodFiscReale, FAppunti);
+}
+
+void TSelezioneSQ::PulisciAppunti() {
+    ImpostaAppunti({});
+}
+
+void TSelezioneSQ::ApriAppunti() {
+    ImpostaAppunti(OpenNoteForm(FAppunti));
+}
+
+// =============================================================================================
+// The panel
+
+TPannelloSQ::TPannelloSQ(const TWidgetPannelloSQ& Widget, TSelezioneSQ::TInviaEvento InviaEvento,
+                         QObject* Parent)
+    : QObject(Parent), W(Widget), FSelezione(std::move(InviaEvento), this),
+      FModelloLookup(new QStandardItemModel(this)), FFiltro(new QSortFilterProxyModel(this)) {
+    NascondiPannello = [this] {
+        if (W.PanelSQ)
+            W.PanelSQ->hide();
+    };
+    MostraPannello = [this] {
+        if (W.PanelSQ)
+            W.PanelSQ->show();
+    };
+    FFiltro->setSourceModel(FModelloLookup);
+    FFiltro->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    FFiltro->setFilterKeyColumn(1);
+    // The selection starts from what the boxes already hold.
+    FSelezione.ImpostaTestoDich(W.EditDich->currentText());
+    if (W.EditGruppo)
+        FSelezione.ImpostaGruppo(W.EditGruppo->currentText(), W.EditGruppo->toolTip());
+    if (W.MemoAppunti)
+        FSelezione.ImpostaAppunti(W.MemoAppunti->toPlainText());
+    // What the user types reaches the selection at once; what the selection sets comes back
+    // through TestiCambiati.
+    connect(W.EditDich, &QComboBox::editTextChanged, this,
+            [this](const QString& Testo) { FSelezione.ImpostaTestoDich(Testo); });
+    // No inline completion: the box takes what is typed, the list filters by name.
+    W.EditDich->setCompleter(nullptr);
+    if (QLineEdit* edit = W.EditDich->lineEdit()) {
+        // Tax codes, VAT numbers and names: letters, digits, blanks and "_" (upper-cased as typed).
+        edit->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9 _]*")), edit));
+        edit->installEventFilter(this);
+        connect(edit, &QLineEdit::textEdited, this, &TPannelloSQ::FiltraLookup);
+    }
+    if (W.EditGruppo) {
+        connect(W.EditGruppo, &QComboBox::editTextChanged, this,
+                [this](const QString& Testo) { FSelezione.ImpostaTestoGruppo(Testo); });
+        if (W.EditGruppo->lineEdit())
+            W.EditGruppo->lineEdit()->installEventFilter(this);
+    }
+    if (W.TreeListQuadri && W.ApriConDoppioClic)
+        connect(W.TreeListQuadri, &QTreeWidget::itemDoubleClicked, this,
+                [this](QTreeWidgetItem* Nodo) { ApriQuadroDaNodo(Nodo); });
+    if (W.TreeListQuadri)
+        W.TreeListQuadri->installEventFilter(this);
+    if (W.CheckVerificata)
+        connect(W.CheckVerificata, &QCheckBox::clicked, this, &TPannelloSQ::CheckVerificataClick);
+    if (W.MemoAppunti) {
+        connect(W.MemoAppunti, &QPlainTextEdit::textChanged, this,
+                [this] { FSelezione.ImpostaAppunti(W.MemoAppunti->toPlainText()); });
+        W.MemoAppunti->installEventFilter(this);
+    }
+}
+
+void TPannelloSQ::TestiCambiati() {
+    const TSelezioneSQ::TTesti& t = FSelezione.Testi();
+    if (W.EditDich->currentText() != t.Dich)
+        W.EditDich->setEditText(t.Dich);
+    if (W.EditGruppo) {
+        if (W.EditGruppo->currentText() != t.Gruppo)
+            W.EditGruppo->setEditText(t.Gruppo);
+        W.EditGruppo->setToolTip(t.SuggerimentoGruppo);
+    }
     if (W.LabelSottoDich)
-        W.LabelSottoDich->setText(ConvCodFiscToDenom(EstraiCodFiscReale(TestoDich())));
+        W.LabelSottoDich->setText(t.SottoDich);
+    if (W.LabelHeader)
+        W.LabelHeader->setText(t.Intestazione);
+}
+
+void TPannelloSQ::LookupCambiato() {
+    FModelloLookup->clear();
+    FModelloLookup->setHorizontalHeaderLabels(FSelezione.IntestazioniLookup());
+    for (const TSelezioneSQ::TRigaLookup& r : FSelezione.RigheLookup()) {
+        QList<QStandardItem*> celle{new QStandardItem(r.Key1), new QStandardItem(r.Denominazione)};
+        for (const QString& v : r.Altri)
+            celle << new QStandardItem(v);
+        FModelloLookup->appendRow(celle);
+    }
+    // The drop-down is a grid over the lookup; the box shows and returns key1.
+    const QSignalBlocker b(W.EditDich);
+    if (W.EditDich->model() != FFiltro) {
+        auto* griglia = new QTableView(W.EditDich);
+        griglia->setSelectionBehavior(QAbstractItemView::SelectRows);
+        W.EditDich->setModel(FFiltro);
+        W.EditDich->setView(griglia);
+        FVistaLookup = griglia->window();
+        FVistaLookup->installEventFilter(this);
+        W.EditDich->setModelColumn(0);
+        W.EditDich->setMaxVisibleItems(20);
+    }
+    if (auto* griglia = qobject_cast<QTableView*>(W.EditDich->view())) {
+        griglia->setColumnWidth(0, 200);
+        griglia->setColumnWidth(1, 300);
+        for (int c = 2; c < FModelloLookup->columnCount(); ++c)
+            griglia->setColumnWidth(c, 100);
+    }
+    W.EditDich->setCurrentIndex(-1);
+    W.EditDich->setEditText(FSelezione.Testi().Dich);
+}
+
+void TPannelloSQ::VerificataCambiata() {
+    const TStatoVerificata& v = FSelezione.Verificata();
+    if (W.CheckVerificata) {
+        const QSignalBlocker b(W.CheckVerificata);
+        W.CheckVerificata->setChecked(v.Verificata);
+    }
+    if (W.LabelVerificata) {
+        W.LabelVerificata->setText(v.Verificata ? QStringLiteral("Verificata il: ") + v.Data
+                                                : QStringLiteral("Non verificata"));
+        W.LabelVerificata->setProperty("immagine", v.Verificata ? imgVerificata : imgNonVerificata);
+    }
+    if (W.LabelVerificataDa)
+        W.LabelVerificataDa->setText(v.Verificata ? QStringLiteral("da: ") + v.Utente : QString());
+}
+
+void TPannelloSQ::AppuntiCambiati() {
+    if (W.MemoAppunti && W.MemoAppunti->toPlainText() != FSelezione.Appunti())
+        W.MemoAppunti->setPlainText(FSelezione.Appunti());
+}
+
+void TPannelloSQ::AggiornaStatiQuadri() {
+    if (W.TreeListQuadri)
+        ::AggiornaInfoSQ(W.TreeListQuadri, W.Legenda, PrgConf.CurrDich.CodFiscEsteso);
+}
+
+QStringList TPannelloSQ::QuadriDaRivedere(const QString& Stato) const {
+    QStringList daRivedere;
+    if (!W.TreeListQuadri)
+        return daRivedere;
+    for (int g = 0; g < W.TreeListQuadri->topLevelItemCount(); ++g) {
+        QTreeWidgetItem* gruppo = W.TreeListQuadri->topLevelItem(g);
+        for (int i = 0; i < gruppo->childCount(); ++i) {
+            const int idRes = IdResNodo(gruppo->child(i));
+            if (idRes > 0 && idRes <= Stato.size() && Stato[idRes - 1] == QLatin1Char('R'))
+                daRivedere << gruppo->child(i)->text(colDescrizione);
+        }
+    }
+    return daRivedere;
+}
+
+void TPannelloSQ::ConPannelloNascosto(const std::function<void()>& Azione) {
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    NascondiPannello();
+    Azione();
+    MostraPannello();
+    if (!QApplication::focusWidget() && focus && focus->isEnabled() && focus->isVisible())
+        focus->setFocus();
+    FocusSeLibero(TControlloSelezione::Dichiarante);
+}
+
+void TPannelloSQ::Focus(TControlloSelezione Controllo) {
+    switch (Controllo) {
+    case TControlloSelezione::Dichiarante:
+        W.EditDich->setFocus();
+        break;
+    case TControlloSelezione::Gruppo:
+        if (W.EditGruppo)
+            W.EditGruppo->setFocus();
+        break;
+    case TControlloSelezione::Albero:
+        if (!W.TreeListQuadri)
+            break;
+        W.TreeListQuadri->setFocus();
+        if (!W.TreeListQuadri->currentItem() && W.TreeListQuadri->topLevelItemCount() > 0 &&
+            W.TreeListQuadri->topLevelItem(0)->childCount() > 0)
+            W.TreeListQuadri->setCurrentItem(W.TreeListQuadri->topLevelItem(0)->child(0));
+        break;
+    }
+}
+
+void TPannelloSQ::FocusSeLibero(TControlloSelezione Controllo) {
+    if (!QApplication::focusWidget())
+        Focus(Controllo);
+}
+
+std::function<void()> TPannelloSQ::RicordaFocus() {
+    return [focus = QPointer<QWidget>(QApplication::focusWidget())] {
+        if (!QApplication::focusWidget() && focus && focus->isEnabled() && focus->isVisible())
+            focus->setFocus();
+    };
+}
+
+bool TPannelloSQ::DichiaranteModificabile() const {
+    return W.EditDich->isEnabled();
+}
+
+void TPannelloSQ::FiltraLookup(const QString& Testo) {
+    FFiltro->setFilterFixedString(Testo.trimmed());
 }
 
 void TPannelloSQ::InitSelezioneGruppo() {
     if (!W.EditGruppo)
         return;
-    W.EditGruppo->setEditText(PrgConf.SelGruppo.EditTextValue);
-    W.EditGruppo->setToolTip({});
+    FSelezione.ImpostaGruppo(PrgConf.SelGruppo.EditTextValue, {});
     W.EditGruppo->setEnabled(PrgConf.SelGruppo.Visibile);
     // Groups are chosen from their list, never typed.
     if (QLineEdit* edit = W.EditGruppo->lineEdit())
@@ -707,105 +1026,12 @@ void TPannelloSQ::InitSelezioneGruppo() {
 }
 
 void TPannelloSQ::InitSelezioneDichiarante() {
-    W.EditDich->setEditText(PrgConf.SelDich.EditTextValue);
+    FSelezione.ImpostaTestoDich(PrgConf.SelDich.EditTextValue);
     if (QLineEdit* edit = W.EditDich->lineEdit()) {
         const int lunghezza = ReadIntegerRes(PrgConf.SelDich.IdRes, Key1, QStringLiteral("LenCampo"), 0);
         if (lunghezza > 0)
             edit->setMaxLength(lunghezza);
     }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Masks
-
-void TPannelloSQ::ApriMaskForm(qint32 Valore, qint32 IdRes, const QString& CodFisc, bool Convalida,
-                               bool Nuovo) {
-    if (Convalida && !ConvalidaDichiarante(true, true))
-        return;
-    const QPointer<QWidget> focus = QApplication::focusWidget();
-    NascondiPannelloSQ();
-    try {
-        if (Nuovo) {
-            Evento(MSG_ON_NEW_DICH);
-        } else if (IdRes != 98 && IdRes != 99) {
-            Evento(MSG_OPEN_MASKFORM, Valore, IdRes);
-        } else {
-            // The registry masks open on the code given, then the current taxpayer comes back.
-            FOldCurrDich = PrgConf.CurrDich;
-            FOldCurrDichAttivo = true;
-            if (!CodFisc.isEmpty()) {
-                PrgConf.CurrDich.CodFiscReale = EstraiCodFiscReale(CodFisc);
-                PrgConf.CurrDich.CodFiscEsteso = CodFisc;
-            } else {
-                PrgConf.CurrDich.CodFiscReale = EstraiCodFiscReale(PrgConf.CurrDich.CodFiscEsteso);
-                PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale;
-            }
-            if (IdRes == 99)
-                ServiziEsterni().ApriMaskAnagraficaUnica99();
-            else
-                ServiziEsterni().ApriMaskAnagraficaAltro();
-            PrgConf.CurrDich = FOldCurrDich;
-            FOldCurrDichAttivo = false;
-        }
-    } catch (...) {
-        if (FOldCurrDichAttivo) {
-            PrgConf.CurrDich = FOldCurrDich;
-            FOldCurrDichAttivo = false;
-        }
-        SegnalaEccezione(QStringLiteral("ApriMaskForm"));
-    }
-    MostraPannelloSQ();
-    if (!QApplication::focusWidget() && focus && focus->isEnabled() && focus->isVisible())
-        focus->setFocus();
-    if (!QApplication::focusWidget())
-        FocusDich();
-}
-
-void TPannelloSQ::MaskFormChiusa(qint32 IdRes, bool Ricalcolo) {
-    if (FOldCurrDichAttivo) {
-        PrgConf.CurrDich = FOldCurrDich;
-        FOldCurrDichAttivo = false;
-    }
-    Evento(MSG_AFTER_FREE_MASKFORM, IdRes, Ricalcolo ? 1 : 0);
-    if (Ricalcolo) {
-        if (PrgConf.CurrDich.CodFiscReale.compare(ConvDenomToCodFisc(TestoDich()), Qt::CaseInsensitive) == 0)
-            AggiornaInfoSQ();
-    } else if (!IsIdResDiSistema(IdRes)) {
-        AggiornaInfoSQ();
-        MostraPannelloSQ();
-    }
-    if (!QApplication::focusWidget())
-        FocusAlbero();
-}
-
-void TPannelloSQ::ApriAnagraficaDichiarante() {
-    QString testo = TestoDich();
-    if (!CodiceValido(testo))
-        testo = ConvDenomToCodFisc(testo);
-    const QString reale = EstraiCodFiscReale(testo);
-    if (!reale.isEmpty())
-        ApriMaskForm(-1, 99, reale, true, false);
-}
-
-void TPannelloSQ::ApriAltroDichiarante() {
-    QString testo = TestoDich();
-    if (!CodiceValido(testo))
-        testo = ConvDenomToCodFisc(testo);
-    const QString reale = EstraiCodFiscReale(testo);
-    if (!reale.isEmpty())
-        ApriMaskForm(-1, 98, reale, true, false);
-}
-
-void TPannelloSQ::ApriAnagraficaGruppo() {
-    const QString reale = EstraiCodFiscReale(TestoGruppo());
-    if (!reale.isEmpty())
-        ApriMaskForm(-1, 99, reale, true, false);
-}
-
-void TPannelloSQ::ApriAltroGruppo() {
-    const QString reale = EstraiCodFiscReale(TestoGruppo());
-    if (!reale.isEmpty())
-        ApriMaskForm(-1, 98, reale, true, false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -815,22 +1041,17 @@ bool TPannelloSQ::CaricaAlberoQuadri() {
     return W.TreeListQuadri && ::CaricaAlberoQuadri(W.TreeListQuadri);
 }
 
-void TPannelloSQ::AggiornaInfoSQ() {
-    if (W.TreeListQuadri)
-        ::AggiornaInfoSQ(W.TreeListQuadri, W.Legenda, PrgConf.CurrDich.CodFiscEsteso);
-    AggiornaIntestazione();
-}
-
 void TPannelloSQ::ApriQuadroDaNodo(QTreeWidgetItem* Nodo) {
     if (ValoreNodo(Nodo) != 0)
-        ApriMaskForm(ValoreNodo(Nodo), IdResNodo(Nodo), {}, true, false);
+        FSelezione.ApriMaskForm(ValoreNodo(Nodo), IdResNodo(Nodo), {}, true, false);
 }
 
 void TPannelloSQ::ApriMaskFormByNodeElementi(QTreeWidgetItem* Nodo) {
     try {
         if (ValoreNodo(Nodo) == 0 || IdResNodo(Nodo) == 0)
             return;
-        const TElencoElementi elenco = ElencoElementiNodo(IdResNodo(Nodo), ConvDenomToCodFisc(TestoDich()));
+        const TElencoElementi elenco =
+            ElencoElementiNodo(IdResNodo(Nodo), FSelezione.ConvDenomToCodFisc(FSelezione.TestoDich()));
         if (elenco.SQL.isEmpty())
             return;
         TGrigliaSelezione griglia;
@@ -845,46 +1066,14 @@ void TPannelloSQ::ApriMaskFormByNodeElementi(QTreeWidgetItem* Nodo) {
             return;
         if (elenco.CampoChiave == QLatin1String("key2"))
             PrgConf.CurrDich.Elemento = scelta.toInt();
-        ApriMaskForm(ValoreNodo(Nodo), IdResNodo(Nodo), {}, true, false);
+        FSelezione.ApriMaskForm(ValoreNodo(Nodo), IdResNodo(Nodo), {}, true, false);
     } catch (...) {
         SegnalaEccezione(QStringLiteral("ApriMaskFormByNodeElementi"));
     }
 }
 
-// ---------------------------------------------------------------------------------------------
-// Verified return
-
-void TPannelloSQ::LeggiStatoVerificata() {
-    bool verificata = false;
-    QString data, utente;
-    if (!PrgConf.GestioneVerificata || PrgConf.CurrDich.CodFiscEsteso.isEmpty() ||
-        !LeggiDichiarazioneVerificata(PrgConf.CurrDich.CodFiscEsteso, verificata, data, utente))
-        return;
-    if (W.CheckVerificata) {
-        const QSignalBlocker b(W.CheckVerificata);
-        W.CheckVerificata->setChecked(verificata);
-    }
-    MostraStatoVerificata(data, utente, false);
-    Evento(MSG_DICHIARAZIONE_VERIFICATA, verificata ? 1 : 0);
-}
-
-void TPannelloSQ::MostraStatoVerificata(const QString& Data, const QString& Utente, bool Azzera) {
-    const bool spuntata = !Azzera && W.CheckVerificata && W.CheckVerificata->isChecked();
-    if (Azzera && W.CheckVerificata) {
-        const QSignalBlocker b(W.CheckVerificata);
-        W.CheckVerificata->setChecked(false);
-    }
-    if (W.LabelVerificata) {
-        W.LabelVerificata->setText(spuntata ? QStringLiteral("Verificata il: ") + Data
-                                            : QStringLiteral("Non verificata"));
-        W.LabelVerificata->setProperty("immagine", spuntata ? imgVerificata : imgNonVerificata);
-    }
-    if (W.LabelVerificataDa)
-        W.LabelVerificataDa->setText(spuntata ? QStringLiteral("da: ") + Utente : QString());
-}
-
 void TPannelloSQ::CheckVerificataClick() {
-    if (!ConvalidaDichiarante(false, true)) {
+    if (!FSelezione.ConvalidaDichiarante(false, true)) {
         // Nothing to mark: the box goes back to the state it had.
         if (W.CheckVerificata) {
             const QSignalBlocker b(W.CheckVerificata);
@@ -892,89 +1081,7 @@ void TPannelloSQ::CheckVerificataClick() {
         }
         return;
     }
-    CambiaStatoVerificata();
-}
-
-void TPannelloSQ::CambiaStatoVerificata() {
-    if (!PrgConf.GestioneVerificata || PrgConf.CurrDich.CodFiscEsteso.isEmpty() || !W.CheckVerificata)
-        return;
-    const QString codice = PrgConf.CurrDich.CodFiscEsteso;
-    auto sgancia = [this] {
-        const QSignalBlocker b(W.CheckVerificata);
-        W.CheckVerificata->setChecked(false);
-    };
-    const bool spuntata = W.CheckVerificata->isChecked();
-    if (spuntata) {
-        if (EsistonoQuadriDaRicalcolare(codice)) {
-            ViewMessaggio({QStringLiteral("Impossibile eseguire l'operazione richiesta:"),
-                           QStringLiteral("In quanto esistono quadri da ricalcolare")},
-                          {}, mtInformation);
-            sgancia();
-            return;
-        }
-        if (!CheckQuadriDaRivedere()) {
-            sgancia();
-            return;
-        }
-    }
-    bool verificata = false;
-    QString data, utente;
-    if (SetDichiarazioneVerificata(codice, spuntata, true) &&
-        LeggiDichiarazioneVerificata(codice, verificata, data, utente)) {
-        MostraStatoVerificata(data, utente, false);
-        Evento(MSG_DICHIARAZIONE_VERIFICATA, verificata ? 1 : 0);
-    }
-}
-
-bool TPannelloSQ::CheckQuadriDaRivedere() {
-    try {
-        const QString stato = ReadStatusSQ(PrgConf.CurrDich.CodFiscEsteso);
-        if (stato.isEmpty())
-            return false;
-        QStringList daRivedere;
-        if (W.TreeListQuadri)
-            for (int g = 0; g < W.TreeListQuadri->topLevelItemCount(); ++g) {
-                QTreeWidgetItem* gruppo = W.TreeListQuadri->topLevelItem(g);
-                for (int i = 0; i < gruppo->childCount(); ++i) {
-                    const int idRes = IdResNodo(gruppo->child(i));
-                    if (idRes > 0 && idRes <= stato.size() && stato[idRes - 1] == QLatin1Char('R'))
-                        daRivedere << gruppo->child(i)->text(colDescrizione) + QStringLiteral("\r\n");
-                }
-            }
-        if (daRivedere.isEmpty())
-            return true;
-        const QStringList righe{
-            QStringLiteral("Attenzione: sono presenti quadri con stato di compilazione \"Da rivedere\""),
-            QString(), daRivedere.join(QString()), QStringLiteral("Continuare con l'operazione")};
-        return ViewQueryMessaggioRighe(righe, {}, mtConfirmation, {mbYes, mbNo}, mbNo) == mrYes;
-    } catch (...) {
-        SegnalaEccezione(QStringLiteral("CheckQuadriDaRivedere"));
-        return false;
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Notes
-
-void TPannelloSQ::CaricaAppunti() {
-    if (W.MemoAppunti && !PrgConf.CurrDich.CodFiscReale.isEmpty())
-        W.MemoAppunti->setPlainText(::CaricaAppunti(PrgConf.CurrDich.CodFiscReale));
-}
-
-void TPannelloSQ::SalvaAppunti() {
-    if (W.MemoAppunti && !PrgConf.CurrDich.CodFiscReale.isEmpty())
-        ::SalvaAppunti(PrgConf.CurrDich.CodFiscReale, W.MemoAppunti->toPlainText());
-}
-
-void TPannelloSQ::PulisciAppunti() {
-    if (W.MemoAppunti)
-        W.MemoAppunti->clear();
-}
-
-void TPannelloSQ::ApriAppunti() {
-    if (!W.MemoAppunti)
-        return;
-    W.MemoAppunti->setPlainText(OpenNoteForm(W.MemoAppunti->toPlainText()));
+    FSelezione.CambiaStatoVerificata(W.CheckVerificata && W.CheckVerificata->isChecked());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -983,9 +1090,9 @@ void TPannelloSQ::ApriAppunti() {
 bool TPannelloSQ::eventFilter(QObject* Oggetto, QEvent* Evento) {
     if (W.MemoAppunti && Oggetto == W.MemoAppunti) {
         if (Evento->type() == QEvent::FocusIn)
-            CaricaAppunti();
+            FSelezione.CaricaAppunti();
         else if (Evento->type() == QEvent::FocusOut)
-            SalvaAppunti();
+            FSelezione.SalvaAppunti();
         return false;
     }
     if (W.TreeListQuadri && Oggetto == W.TreeListQuadri && Evento->type() == QEvent::KeyPress) {
@@ -1003,16 +1110,17 @@ bool TPannelloSQ::eventFilter(QObject* Oggetto, QEvent* Evento) {
     if (Oggetto == FVistaLookup) {
         if (Evento->type() == QEvent::Show) {
             // The drop-down opens on every row, with the recent taxpayers' names refreshed.
-            FRecenti.AggiornaDichiarantiRecenti();
+            FSelezione.Recenti().AggiornaDichiarantiRecenti();
             FiltraLookup({});
         } else if (Evento->type() == QEvent::Hide) {
             FiltraLookup({});
-            if (!TestoDich().isEmpty())
+            if (!FSelezione.TestoDich().isEmpty())
                 QMetaObject::invokeMethod(
                     this,
                     [this] {
-                        if (ConvalidaDichiarante(false, true) && !PrgConf.CurrDich.CodFiscEsteso.isEmpty())
-                            FocusAlbero();
+                        if (FSelezione.ConvalidaDichiarante(false, true) &&
+                            !PrgConf.CurrDich.CodFiscEsteso.isEmpty())
+                            Focus(TControlloSelezione::Albero);
                     },
                     Qt::QueuedConnection);
         }
@@ -1021,27 +1129,30 @@ bool TPannelloSQ::eventFilter(QObject* Oggetto, QEvent* Evento) {
     if (W.EditGruppo && Oggetto == W.EditGruppo->lineEdit() && Evento->type() == QEvent::KeyPress) {
         const int tasto = static_cast<QKeyEvent*>(Evento)->key();
         if (tasto == Qt::Key_Return || tasto == Qt::Key_Enter || tasto == Qt::Key_Down) {
-            ConvalidaGruppo(true);
+            FSelezione.ConvalidaGruppo(true);
             return true;
         }
         if (tasto == Qt::Key_Delete) {
-            W.EditGruppo->setEditText({});
-            W.EditGruppo->setToolTip({});
+            FSelezione.ImpostaGruppo({}, {});
             return true;
         }
         return false;
     }
-    if (Oggetto != W.EditDich->lineEdit())
-        return QObject::eventFilter(Oggetto, Evento);
+    if (Oggetto == W.EditDich->lineEdit())
+        return FiltroEditDich(Evento);
+    return QObject::eventFilter(Oggetto, Evento);
+}
+
+bool TPannelloSQ::FiltroEditDich(QEvent* Evento) {
     if (Evento->type() == QEvent::FocusOut) {
         // Leaving the box validates it while the panel shows; a failure keeps the focus in the
         // selection column rather than in the tree, the verified box or the notes.
-        if (W.PanelSQ && W.PanelSQ->isVisible() && !FSkipEventEditDich) {
+        if (W.PanelSQ && W.PanelSQ->isVisible() && !FSelezione.SkipEventEditDich()) {
             QWidget* verso = QApplication::focusWidget();
-            const bool ok = ConvalidaDichiarante(verso == nullptr, true);
+            const bool ok = FSelezione.ConvalidaDichiarante(verso == nullptr, true);
             if (!ok && verso &&
                 (verso == W.TreeListQuadri || verso == W.CheckVerificata || verso == W.MemoAppunti))
-                FocusDich();
+                Focus(TControlloSelezione::Dichiarante);
         }
         return false;
     }
@@ -1056,13 +1167,12 @@ bool TPannelloSQ::eventFilter(QObject* Oggetto, QEvent* Evento) {
         if (FVistaLookup && FVistaLookup->isVisible()) {
             // With one row left by the filter, the box takes it.
             if (FFiltro->rowCount() == 1)
-                ImpostaTestoDich(FFiltro->index(0, 0).data().toString());
+                FSelezione.ImpostaTestoDich(FFiltro->index(0, 0).data().toString());
             return false;
         }
-        if (ConvalidaDichiarante(false, true) && !PrgConf.CurrDich.CodFiscEsteso.isEmpty())
-            FocusAlbero();
-        else
-            FocusDich();
+        Focus(FSelezione.ConvalidaDichiarante(false, true) && !PrgConf.CurrDich.CodFiscEsteso.isEmpty()
+                  ? TControlloSelezione::Albero
+                  : TControlloSelezione::Dichiarante);
         return true;
     case Qt::Key_Backspace:
         if (FVistaLookup && !FVistaLookup->isVisible() && W.EditDich->isVisible())

@@ -3,11 +3,20 @@
 // The taxpayer and group selection of the main window's taxpayer panel, together with the panel's
 // section tree, verified-return mark, notes and recent taxpayers.
 //
-// The panel decides which return the whole program works on: it validates the typed or chosen
-// taxpayer, holds it under a shared-key lock on its real tax code (a second workstation waits
-// with "Identificativo già in uso dallo stato quadri"), fills PrgConf.CurrDich and
-// PrgConf.CurrGruppo and tells the product through the events 93, 96, 97, 100 and 101. The
-// logic works on the widgets the main window hands over, so that it runs without the window.
+// The selection decides which return the whole program works on: it validates the typed or
+// chosen taxpayer, holds it under a shared-key lock on its real tax code (a second workstation
+// waits with "Identificativo già in uso dallo stato quadri"), fills PrgConf.CurrDich and
+// PrgConf.CurrGruppo and tells the product through the events 93, 96, 97, 100 and 101.
+//
+// It comes in two parts, as every window of the program that edits values should:
+//  - TSelezioneSQ is the selection without any widget. It holds what the panel shows as values
+//    (the boxes' texts, the label under the taxpayer box, the header, the lookup rows, the
+//    verified mark and the notes); its routines ask through the answerer, take and release the
+//    lock, send the events, change the current taxpayer, and tell a view (TVistaSelezione) what
+//    it has to show again. It runs and is tested without a window.
+//  - TPannelloSQ is that view over the main window's widgets: it hands what the user types to
+//    the selection, shows what the selection holds, and keeps what only widgets have (keys,
+//    focus, the drop-down's model, the section tree and its legend).
 
 #include "framework/LibGlobals.h"
 #include "shell/LibAlberoQuadri.h"
@@ -37,6 +46,153 @@ inline constexpr const char* InfoLockStatoQuadri = "Identificativo già in uso d
 // Otherwise "Tipo dichiarante incompatibile" (unless Silenzioso) and false.
 bool VerificaTipoDichiarante(TFiltroCF FiltroCF, const QString& Testo, bool Silenzioso);
 
+// The controls of the panel a routine hands the focus to.
+enum class TControlloSelezione { Dichiarante, Gruppo, Albero };
+
+// What the selection needs of whatever shows it. Every method does nothing unless replaced: the
+// selection runs with no view at all.
+class TVistaSelezione {
+public:
+    virtual ~TVistaSelezione() = default;
+    // The boxes' texts, the label under the taxpayer box or the header have changed.
+    virtual void TestiCambiati() {}
+    // The lookup rows have been read again.
+    virtual void LookupCambiato() {}
+    virtual void VerificataCambiata() {}
+    virtual void AppuntiCambiati() {}
+    // The current taxpayer's section states have to be painted again.
+    virtual void AggiornaStatiQuadri() {}
+    // The captions of the sections whose letter in the status text Stato is "R" (to review).
+    virtual QStringList QuadriDaRivedere(const QString& Stato) const { return {}; }
+    // Runs Azione while the panel is hidden (a mask is open), then shows the panel again.
+    virtual void ConPannelloNascosto(const std::function<void()>& Azione) { Azione(); }
+    virtual void MostraPannelloSQ() {}
+    virtual void Focus(TControlloSelezione Controllo) {}
+    virtual void FocusSeLibero(TControlloSelezione Controllo) {}
+    // Remembers the control that has the focus; the function returned gives the focus back to
+    // it when no control has the focus then and it can take it.
+    virtual std::function<void()> RicordaFocus() { return {}; }
+    // Whether the taxpayer box takes input: without it the lists and the lookup are off.
+    virtual bool DichiaranteModificabile() const { return true; }
+};
+
+// The verified-return mark of the current taxpayer.
+struct TStatoVerificata {
+    bool Verificata = false;
+    QString Data;
+    QString Utente;
+};
+
+class TSelezioneSQ {
+public:
+    // InviaEvento sends a product event (the main window's own dispatcher) and gives its answer.
+    using TInviaEvento = std::function<qint32(quint32 Msg, qint32 wParam, qint32 lParam)>;
+    explicit TSelezioneSQ(TInviaEvento InviaEvento, TVistaSelezione* Vista = nullptr);
+
+    // The texts the panel shows.
+    struct TTesti {
+        QString Dich;               // the taxpayer box, as typed or as a routine set it
+        QString Gruppo;             // the group box
+        QString SuggerimentoGruppo; // the group box's hint: the group's name
+        QString SottoDich;          // the label under the taxpayer box
+        QString Intestazione;       // the header over the panel
+    };
+    const TTesti& Testi() const { return FTesti; }
+    // The boxes as the user changes them; nothing is validated here.
+    void ImpostaTestoDich(const QString& Testo);
+    void ImpostaTestoGruppo(const QString& Testo);
+    void ImpostaGruppo(const QString& Testo, const QString& Suggerimento);
+    // The taxpayer box trimmed and in upper case, the group box trimmed.
+    QString TestoDich() const;
+    QString TestoGruppo() const;
+
+    bool ConvalidaDichiarante(bool Silenzioso, bool ChiediCreazione);
+    bool ConvalidaGruppo(bool Silenzioso);
+    void ChiudiDichiarante();
+    void AzzeraDichiarante();
+    QString ConvCodFiscToDenom(const QString& CodFisc) const;
+    QString ConvDenomToCodFisc(const QString& Denom) const;
+    void AggiornaLookupAnagraficaDichiarante();
+    void AggiornaIntestazione();
+    void AggiornaLabelDichiarante();
+    // The states and the header of the current taxpayer shown again.
+    void AggiornaInfoSQ();
+
+    // The lookup rows: key1, "denominazione" (surname, a blank, name from the central registry)
+    // and the other list fields of the taxpayer table, in the order of IntestazioniLookup.
+    struct TRigaLookup {
+        QString Key1;
+        QString Denominazione;
+        QStringList Altri;
+    };
+    const QList<TRigaLookup>& RigheLookup() const { return FLookup; }
+    // "Codice", "Cognome / Denominazione" and the captions of the other list fields.
+    const QStringList& IntestazioniLookup() const { return FIntestazioniLookup; }
+
+    void ApriMaskForm(qint32 Valore, qint32 IdRes, const QString& CodFisc, bool Convalida, bool Nuovo);
+    void MaskFormChiusa(qint32 IdRes, bool Ricalcolo);
+    void ApriAnagraficaDichiarante();
+    void ApriAltroDichiarante();
+    void ApriAnagraficaGruppo();
+    void ApriAltroGruppo();
+
+    // The lists.
+    void ApriDichiarante();
+    void SelezionaDaAnagraficaUnica();
+    void ApriGruppo();
+    void CreaCodiceFiscaleDichiarante();
+    // Puts a recent taxpayer into the box and validates it.
+    bool SelezionaRecente(const QString& Key1);
+    // The "Dichiaranti recenti" list, newest first; the chosen one is validated.
+    void ApriDichiarantiRecenti();
+    // The SQL texts of the lists (the program's text: literals between double quotes).
+    QString SQLElencoDichiaranti() const;
+    QString SQLAnagraficaUnica() const;
+    QString SQLElencoGruppi() const;
+
+    // The verified-return mark.
+    const TStatoVerificata& Verificata() const { return FVerificata; }
+    void LeggiStatoVerificata();
+    // The user ticked (Spuntata) or cleared the mark.
+    void CambiaStatoVerificata(bool Spuntata);
+    bool CheckQuadriDaRivedere();
+
+    // The notes of the current taxpayer.
+    const QString& Appunti() const { return FAppunti; }
+    void ImpostaAppunti(const QString& Testo);
+    void CaricaAppunti();
+    void SalvaAppunti();
+    void PulisciAppunti();
+    void ApriAppunti();
+
+    TDichiarantiRecenti& Recenti() { return FRecenti; }
+    // Set while a validation or a list runs: leaving the taxpayer box then validates nothing.
+    bool SkipEventEditDich() const { return FSkipEventEditDich; }
+    void AzzeraSkipEventEditDich() { FSkipEventEditDich = false; }
+
+private:
+    qint32 Evento(quint32 Msg, qint32 wParam = 0, qint32 lParam = 0) const;
+    void ImpostaTesti(const TTesti& Testi);
+    void AzzeraCorrente(bool AncheGruppo);
+    void GruppoNonSelezionato();
+    void MostraStatoVerificata(const TStatoVerificata& Stato);
+    bool ValidaSceltaElenco(const QString& Key1, bool ChiediCreazione);
+    QString CodiceDaTesto(const QString& Testo) const;
+
+    TInviaEvento FInviaEvento;
+    TVistaSelezione* FVista;
+    TTesti FTesti;
+    QList<TRigaLookup> FLookup;
+    QStringList FIntestazioniLookup;
+    TStatoVerificata FVerificata;
+    QString FAppunti;
+    TDichiarantiRecenti FRecenti;
+    TPrgConfCurrDich FOldCurrDich;
+    bool FOldCurrDichAttivo = false;
+    bool FConvalidaDichiaranteInCorso = false;
+    bool FSkipEventEditDich = false;
+};
+
 // The widgets of the panel; any of them but EditDich may be null.
 struct TWidgetPannelloSQ {
     QWidget* PanelSQ = nullptr;
@@ -54,103 +210,58 @@ struct TWidgetPannelloSQ {
     bool ApriConDoppioClic = true;
 };
 
-class TPannelloSQ : public QObject {
+// The panel: the selection shown on the main window's widgets.
+class TPannelloSQ : public QObject, public TVistaSelezione {
     Q_OBJECT
 public:
-    // InviaEvento sends a product event (the main window's own dispatcher) and gives its answer.
-    using TInviaEvento = std::function<qint32(quint32 Msg, qint32 wParam, qint32 lParam)>;
-    TPannelloSQ(const TWidgetPannelloSQ& Widget, TInviaEvento InviaEvento, QObject* Parent = nullptr);
+    TPannelloSQ(const TWidgetPannelloSQ& Widget, TSelezioneSQ::TInviaEvento InviaEvento,
+                QObject* Parent = nullptr);
+
+    TSelezioneSQ& Selezione() { return FSelezione; }
 
     // Hiding and showing the panel around an open mask; the panel's own visibility unless replaced.
-    std::function<void()> NascondiPannelloSQ;
-    std::function<void()> MostraPannelloSQ;
+    std::function<void()> NascondiPannello;
+    std::function<void()> MostraPannello;
 
-    bool ConvalidaDichiarante(bool Silenzioso, bool ChiediCreazione);
-    bool ConvalidaGruppo(bool Silenzioso);
-    void ChiudiDichiarante();
-    void AzzeraDichiarante();
-    QString ConvCodFiscToDenom(const QString& CodFisc) const;
-    QString ConvDenomToCodFisc(const QString& Denom) const;
-    void AggiornaLookupAnagraficaDichiarante();
-    void ApriDichiarante();
-    void SelezionaDaAnagraficaUnica();
-    void ApriGruppo();
-    void CreaCodiceFiscaleDichiarante();
-    void AggiornaIntestazione();
-    void AggiornaLabelDichiarante();
     void InitSelezioneGruppo();
     void InitSelezioneDichiarante();
-    void ApriMaskForm(qint32 Valore, qint32 IdRes, const QString& CodFisc, bool Convalida, bool Nuovo);
-    void MaskFormChiusa(qint32 IdRes, bool Ricalcolo);
-    void ApriAnagraficaDichiarante();
-    void ApriAltroDichiarante();
-    void ApriAnagraficaGruppo();
-    void ApriAltroGruppo();
 
     // The section tree.
     bool CaricaAlberoQuadri();
-    void AggiornaInfoSQ();
     void ApriQuadroDaNodo(QTreeWidgetItem* Nodo);
     void ApriMaskFormByNodeElementi(QTreeWidgetItem* Nodo);
     // Puts the legend's five captions back and shows them.
     void AzzeraLegenda() { AzzeraLegendaQuadri(W.Legenda); }
 
-    // The verified-return mark.
-    void LeggiStatoVerificata();
-    void MostraStatoVerificata(const QString& Data, const QString& Utente, bool Azzera);
     void CheckVerificataClick();
-    void CambiaStatoVerificata();
-    bool CheckQuadriDaRivedere();
 
-    // Notes of the current taxpayer.
-    void CaricaAppunti();
-    void SalvaAppunti();
-    void PulisciAppunti();
-    void ApriAppunti();
-
-    TDichiarantiRecenti& Recenti() { return FRecenti; }
-    // Puts a recent taxpayer into the box and validates it.
-    bool SelezionaRecente(const QString& Key1);
-    // The "Dichiaranti recenti" list, newest first; the chosen one is validated.
-    void ApriDichiarantiRecenti();
-
-    // The lookup rows: key1 and "denominazione" (surname, a blank, name from the central registry).
-    struct TRigaLookup {
-        QString Key1;
-        QString Denominazione;
-    };
-    const QList<TRigaLookup>& RigheLookup() const { return FLookup; }
     QSortFilterProxyModel* ModelloLookupFiltrato() const { return FFiltro; }
     // The "contains" filter of the drop-down (case-insensitive on denominazione).
     void FiltraLookup(const QString& Testo);
 
-    // The SQL texts of the lists (the program's text: literals between double quotes).
-    QString SQLElencoDichiaranti() const;
-    QString SQLAnagraficaUnica() const;
-    QString SQLElencoGruppi() const;
+    // The view of the selection.
+    void TestiCambiati() override;
+    void LookupCambiato() override;
+    void VerificataCambiata() override;
+    void AppuntiCambiati() override;
+    void AggiornaStatiQuadri() override;
+    QStringList QuadriDaRivedere(const QString& Stato) const override;
+    void ConPannelloNascosto(const std::function<void()>& Azione) override;
+    void MostraPannelloSQ() override { MostraPannello(); }
+    void Focus(TControlloSelezione Controllo) override;
+    void FocusSeLibero(TControlloSelezione Controllo) override;
+    std::function<void()> RicordaFocus() override;
+    bool DichiaranteModificabile() const override;
 
 protected:
     bool eventFilter(QObject* Oggetto, QEvent* Evento) override;
 
 private:
-    qint32 Evento(quint32 Msg, qint32 wParam = 0, qint32 lParam = 0) const;
-    QString TestoDich() const;
-    QString TestoGruppo() const;
-    void ImpostaTestoDich(const QString& Testo);
-    void FocusDich();
-    void FocusAlbero();
-    void AzzeraCorrente(bool AncheGruppo);
-    bool ValidaSceltaElenco(const QString& Key1, bool ChiediCreazione);
+    bool FiltroEditDich(QEvent* Evento);
 
     TWidgetPannelloSQ W;
-    TInviaEvento FInviaEvento;
-    TDichiarantiRecenti FRecenti;
-    QList<TRigaLookup> FLookup;
+    TSelezioneSQ FSelezione;
     QStandardItemModel* FModelloLookup;
     QSortFilterProxyModel* FFiltro;
     QPointer<QWidget> FVistaLookup; // the drop-down's window
-    TPrgConfCurrDich FOldCurrDich;
-    bool FOldCurrDichAttivo = false;
-    bool FConvalidaDichiaranteInCorso = false;
-    bool FSkipEventEditDich = false;
 };

@@ -1,25 +1,20 @@
 #pragma once
 
-#include "database/lock/LibTentativiForm.h"
+#include "platform/Tentativi.h"
 
 #include <QString>
 
-class QPlainTextEdit;
-
-// The window in which a process waits for the semaphore file that another one holds. It retries
-// once per interval (one second unless the caller says otherwise) until it gets the file or the
-// user presses "Interrompi operazione"; it has no close button of its own.
-class TFormSemInUse : public TTentativiForm {
-    Q_OBJECT
+// The wait of a process for the semaphore file that another one holds. It retries once per
+// interval (one second unless the caller says otherwise) until it gets the file or the user
+// presses "Interrompi operazione"; its window (TFormSemInUse) has no close button of its own.
+class TTentativiSemaforo : public TTentativi {
 public:
-    explicit TFormSemInUse(QWidget* Parent = nullptr);
+    // Testo: the operation that waits.
+    explicit TTentativiSemaforo(const QString& Testo);
 
-    // The text of the operation that waits, shown between two empty lines.
-    void ImpostaTesto(const QString& Testo);
     const QString& Testo() const { return FTesto; }
-    int Tentativo() const { return Count(); }
-    QLabel* LabelHeader() const { return FLabelHeader; }
-    QPlainTextEdit* MemoInfo() const { return FMemoInfo; }
+
+    std::unique_ptr<QDialog> CreaFinestra() override;
 
 protected:
     bool Riprova() override;
@@ -27,10 +22,8 @@ protected:
 
 private:
     QString FTesto;
-    QLabel* FLabelHeader;
-    QPlainTextEdit* FMemoInfo;
 };
 
-// Shows the wait window modally; true when the semaphore file was obtained, false when the user
-// interrupted or something failed. Secondi above 0 replaces the one-second interval.
+// Runs the wait; true when the semaphore file was obtained, false when the user interrupted or
+// something failed. Secondi above 0 replaces the one-second interval.
 bool SemInUseWF(const QString& Testo, int Secondi);

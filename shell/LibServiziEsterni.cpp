@@ -17,6 +17,14 @@ TServiziEsterni ServiziNonDisponibili() {
         NonDisponibile(QStringLiteral("Calcolo codice fiscale"));
         return false;
     };
+    s.InputCodiceForm = [](QString&, const QString&, const QString&) {
+        NonDisponibile(QStringLiteral("Inserimento nuovo codice"));
+        return false;
+    };
+    s.InputNuovoCodice = [](TInfoCodiceFiscale&, bool) {
+        NonDisponibile(QStringLiteral("Inserimento nuovo codice fiscale"));
+        return false;
+    };
     s.ApriMaskAnagraficaUnica99 = [] {
         NonDisponibile(QStringLiteral("Anagrafica unica"));
         return false;

@@ -6,6 +6,8 @@
 // tax-code check, which is the framework's own from the start because selecting a taxpayer cannot
 // work without it.
 
+#include "framework/LibCodiceFiscale.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -31,6 +33,12 @@ struct TServiziEsterni {
         ControllaCodiceFiscale;
     // Registry: the tax-code computation window; false when cancelled.
     std::function<bool(QString& CodFisc)> CreaCodFiscDaForm;
+    // Registry: the prompt for the code of a new row of an ordinary table ("Inserimento nuovo
+    // codice"); true when confirmed, with the code typed in Codice.
+    std::function<bool(QString& Codice, const QString& Etichetta, const QString& Caption)> InputCodiceForm;
+    // Registry: the window "Inserimento nuovo codice fiscale" for a new registry card (the code
+    // checked when asked); true when confirmed, with the data typed in Info.
+    std::function<bool(TInfoCodiceFiscale& Info, bool ControllaCodice)> InputNuovoCodice;
     // Registry: the central-registry masks of IdRes 99 and 98, on PrgConf.CurrDich.
     std::function<bool()> ApriMaskAnagraficaUnica99;
     std::function<bool()> ApriMaskAnagraficaAltro;

@@ -1,6 +1,7 @@
 #include "shell/LibStatoQuadri.h"
 
 #include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBNomiCampi.h"
 #include "database/lock/LibLockUtils.h"
 #include "database/definizioni/LibResUtils.h"
 #include "framework/LibEccezioni.h"
@@ -16,9 +17,6 @@
 std::function<void(quint32 Msg, qint32 wParam, qint32 lParam)> NotificaMainForm;
 
 namespace {
-
-const QString KEY1 = QStringLiteral("key1");
-const QString NEWSTATUS = QStringLiteral("newstatus");
 
 QString TestoTuttoVuoto() {
     return QString(LunghezzaStatoQuadri, QLatin1Char('V'));
@@ -36,7 +34,7 @@ void ImpostaPosizione(QString& Testo, int Posizione, QChar c) {
 }
 
 QString CondizioneKey1(const QString& CodFisc) {
-    return SQLWhere(SQLConfrontoStr(KEY1, 0, CodFisc));
+    return SQLWhere(SQLConfrontoStr(CampoKey1, 0, CodFisc));
 }
 
 QString SelectRigheDichiarante(const QString& NomeTabella, const QString& CodFisc) {
@@ -46,21 +44,13 @@ QString SelectRigheDichiarante(const QString& NomeTabella, const QString& CodFis
 // Text of one column of the taxpayer's first row; nullopt when the query failed (already reported).
 std::optional<QString> LeggiColonnaDichiarante(const QString& NomeTabella, const QString& CodFisc,
                                                const QString& Colonna) {
-    TUniQuery* q = EseguiQuery(SQLSelect({Colonna}) + SQLFrom(NomeTabella) + CondizioneKey1(CodFisc));
+    const TQueryAperta q(EseguiQuery(SQLSelect({Colonna}) + SQLFrom(NomeTabella) + CondizioneKey1(CodFisc)));
     if (!q)
         return std::nullopt;
-    QString Valore;
-    try {
-        if (!q->IsEmpty()) {
-            q->First();
-            Valore = q->FieldByName(Colonna)->AsString();
-        }
-    } catch (...) {
-        ChiudiQuery(q);
-        throw;
-    }
-    ChiudiQuery(q);
-    return Valore;
+    if (q->IsEmpty())
+        return QString();
+    q->First();
+    return q->FieldByName(Colonna)->AsString();
 }
 
 // Number of the taxpayer's rows of the table matching the extra condition (empty: all of them);
@@ -70,46 +60,31 @@ std::optional<int> ContaRigheDichiarante(const QString& NomeTabella, const QStri
     QString SQL = QStringLiteral("select count(*) as n ") + SQLFrom(NomeTabella) + CondizioneKey1(CodFisc);
     if (!AltraCondizione.isEmpty())
         SQL += SQLAnd(AltraCondizione);
-    TUniQuery* q = EseguiQuery(SQL);
+    const TQueryAperta q(EseguiQuery(SQL));
     if (!q)
         return std::nullopt;
-    int n = 0;
-    try {
-        q->First();
-        n = q->Fields(0)->AsInteger();
-    } catch (...) {
-        ChiudiQuery(q);
-        throw;
-    }
-    ChiudiQuery(q);
-    return n;
+    q->First();
+    return q->Fields(0)->AsInteger();
 }
 
 // Writes the named columns of the taxpayer's first row, adding the row when missing, under the
 // table's lock. False when the row could not be read or written.
 bool ScriviCampiDichiarante(const QString& NomeTabella, const QString& CodFisc, const QStringList& NomiCampi,
                             const QVariantList& Valori) {
-    TUniQuery* q = EseguiQuery(SelectRigheDichiarante(NomeTabella, CodFisc), true);
+    // A failure leaves no half-written row: closing the query drops the record being edited.
+    const TQueryAperta q(EseguiQuery(SelectRigheDichiarante(NomeTabella, CodFisc), true));
     if (!q)
         return false;
-    try {
-        if (q->IsEmpty()) {
-            q->Append();
-            q->FieldByName(KEY1)->SetAsString(CodFisc);
-        } else {
-            q->First();
-            q->Edit();
-        }
-        for (int i = 0; i < NomiCampi.size(); ++i)
-            q->FieldByName(NomiCampi[i])->SetValue(Valori.value(i));
-        q->Post();
-    } catch (...) {
-        if (q->State() == dsModifica || q->State() == dsInserimento)
-            q->Cancel();
-        ChiudiQuery(q);
-        throw;
+    if (q->IsEmpty()) {
+        q->Append();
+        q->FieldByName(CampoKey1)->SetAsString(CodFisc);
+    } else {
+        q->First();
+        q->Edit();
     }
-    ChiudiQuery(q);
+    for (int i = 0; i < NomiCampi.size(); ++i)
+        q->FieldByName(NomiCampi[i])->SetValue(Valori.value(i));
+    q->Post();
     return true;
 }
 
@@ -122,7 +97,7 @@ bool ScriviTestoStato(const QString& NomeFunzione, const QString& Colonna, const
         if (Tabella.isEmpty())
             return false;
         return ScriviCampiDichiarante(
-            Tabella, CodFisc, {Colonna, QStringLiteral("ultmoddate"), QStringLiteral("username")},
+            Tabella, CodFisc, {Colonna, CampoUltModDate, CampoUserName},
             {Testo, Adesso().toString(QStringLiteral("yyyyMMddHHmm")), PrgConf.AppInfo.UserName});
     } catch (...) {
         SegnalaEccezioneParametri(NomeFunzione, {QStringLiteral("CodFisc: ") + CodFisc});
@@ -138,7 +113,7 @@ std::optional<QChar> StatoQuadro(int IdRes, const QString& CodFisc) {
     if (Tabella.isEmpty())
         return QLatin1Char('V');
     const auto DaRivedere =
-        ContaRigheDichiarante(Tabella, CodFisc, SQLLike(NEWSTATUS, 1, QStringLiteral("R")));
+        ContaRigheDichiarante(Tabella, CodFisc, SQLLike(CampoNewStatus, 1, QStringLiteral("R")));
     if (!DaRivedere)
         return std::nullopt;
     if (*DaRivedere > 0)
@@ -155,7 +130,7 @@ QString TitoloQuadro(int IdRes) {
 
 // Clears the first "R" of the current row's newstatus; the other letters stay.
 void RimuoviFlagRigaCorrente(TDataSet& Righe) {
-    TCampo* Campo = Righe.FieldByName(NEWSTATUS);
+    TCampo* Campo = Righe.FieldByName(CampoNewStatus);
     QString Stato = Campo->AsString();
     const int p = Stato.indexOf(QLatin1Char('R'), 0, Qt::CaseInsensitive);
     if (p < 0)
@@ -171,22 +146,17 @@ using TPassoRimozione = void (*)(TDataSet& Righe, const QString& Titolo, TProgre
 bool RimuoviFlagQuadro(const char* NomeFunzione, const QString& CodFisc, int IdRes, TProgressForm* Progress,
                        TPassoRimozione Passo) {
     QString Tabella;
-    TUniQuery* q = nullptr;
     try {
         Tabella = GetNomeTabellaDaIdRes(IdRes);
         if (Tabella.isEmpty())
             return false;
-        q = EseguiQuery(SelectRigheDichiarante(Tabella, CodFisc), true);
+        const TQueryAperta q(EseguiQuery(SelectRigheDichiarante(Tabella, CodFisc), true));
         if (!q)
             return false;
         SetProgressFormDescr(Progress, {}, 0);
         Passo(*q, TitoloQuadro(IdRes), Progress);
-        ChiudiQuery(q);
         return true;
     } catch (...) {
-        if (q && (q->State() == dsModifica || q->State() == dsInserimento))
-            q->Cancel();
-        ChiudiQuery(q);
         SegnalaEccezioneParametri(QLatin1String(NomeFunzione),
                                   {QStringLiteral("NomeTabella: ") + Tabella,
                                    QStringLiteral("CodFisc: ") + CodFisc,
@@ -398,24 +368,19 @@ bool LeggiDichiarazioneVerificata(const QString& CodFisc, bool& Verificata, QStr
     Utente.clear();
     if (CodFisc.isEmpty())
         return false;
-    TUniQuery* q = nullptr;
     try {
         const QString Tabella = GetNomeTabellaDaIdRes(PrgConf.SelDich.IdRes);
         if (Tabella.isEmpty())
             return false;
-        q = EseguiQuery(SelectRigheDichiarante(Tabella, CodFisc), false, {}, false);
-        if (!q || q->IsEmpty()) {
-            ChiudiQuery(q);
+        const TQueryAperta q(EseguiQuery(SelectRigheDichiarante(Tabella, CodFisc), false, {}, false));
+        if (!q || q->IsEmpty())
             return false;
-        }
         q->First();
         Verificata = q->FieldByName(QLatin1String(CampoKey20))->AsString() == QLatin1String("X");
-        Data = q->FieldByName(QStringLiteral("key21"))->AsString();
-        Utente = q->FieldByName(QStringLiteral("key22"))->AsString();
-        ChiudiQuery(q);
+        Data = q->FieldByName(CampoKey21)->AsString();
+        Utente = q->FieldByName(CampoKey22)->AsString();
         return true;
     } catch (...) {
-        ChiudiQuery(q);
         SegnalaEccezioneParametri(QStringLiteral("LeggiDichiarazioneVerificata"),
                                   {QStringLiteral("CodFisc: ") + CodFisc});
         return false;
@@ -424,12 +389,11 @@ bool LeggiDichiarazioneVerificata(const QString& CodFisc, bool& Verificata, QStr
 
 bool SetDichiarazioneVerificata(const QString& CodFisc, bool Verificata, bool Registra) {
     QString Tabella;
-    TUniQuery* q = nullptr;
     try {
         Tabella = GetNomeTabellaDaIdRes(PrgConf.SelDich.IdRes);
         if (Tabella.isEmpty() || CodFisc.isEmpty())
             return false;
-        q = EseguiQuery(SelectRigheDichiarante(Tabella, CodFisc), true);
+        const TQueryAperta q(EseguiQuery(SelectRigheDichiarante(Tabella, CodFisc), true));
         if (!q)
             return false;
         // Without a row there is nothing to mark: that is not a success.
@@ -440,19 +404,13 @@ bool SetDichiarazioneVerificata(const QString& CodFisc, bool Verificata, bool Re
             q->FieldByName(QLatin1String(CampoKey20))
                 ->SetAsString(Verificata ? QStringLiteral("X") : QString());
             if (Registra) {
-                q->FieldByName(QStringLiteral("key21"))
-                    ->SetAsString(Verificata ? FormatoDataOra(Adesso()) : QString());
-                q->FieldByName(QStringLiteral("key22"))
-                    ->SetAsString(Verificata ? PrgConf.AppInfo.UserName : QString());
+                q->FieldByName(CampoKey21)->SetAsString(Verificata ? FormatoDataOra(Adesso()) : QString());
+                q->FieldByName(CampoKey22)->SetAsString(Verificata ? PrgConf.AppInfo.UserName : QString());
             }
             q->Post();
         }
-        ChiudiQuery(q);
         return Trovato;
     } catch (...) {
-        if (q && q->State() == dsModifica)
-            q->Cancel();
-        ChiudiQuery(q);
         SegnalaEccezioneParametri(QStringLiteral("SetDichiarazioneVerificata"),
                                   {QStringLiteral("Nome tabella: ") + Tabella});
         return false;

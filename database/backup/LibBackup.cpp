@@ -14,11 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QUrl>
-#include <sqlite3.h>
 
 namespace {
 
@@ -26,20 +23,9 @@ const QByteArray Marchio = QByteArrayLiteral("ZOVBACKUP\n");
 constexpr qint64 MassimaIntestazione = 64 * 1024;
 constexpr qint64 Blocco = 1024 * 1024;
 
-bool IsPostgreSQL(TUniDB& Sessione) {
-    return Sessione.Connessione()->Dialetto().Motore() == mdPostgreSQL;
-}
-
+// The engine a backup belongs to, as its header names it.
 QString NomeMotore(TUniDB& Sessione) {
-    return IsPostgreSQL(Sessione) ? QStringLiteral("postgresql") : QStringLiteral("sqlite");
-}
-
-QString CartellaServer(TUniDB& Sessione) {
-    return AnalizzaNomeServer(Sessione.Server()).Host;
-}
-
-QString FileDatabaseSQLite(TUniDB& Sessione, const QString& Nome) {
-    return QDir(CartellaServer(Sessione)).filePath(Nome.toLower() + QStringLiteral(".db"));
+    return Sessione.Connessione()->Dialetto().Fatti().NomeProdotto.toLower();
 }
 
 void ControllaNome(const QString& Nome) {
@@ -65,105 +51,6 @@ QByteArray Codifica(const QString& Testo) {
 }
 QString Decodifica(const QByteArray& Testo) {
     return QUrl::fromPercentEncoding(Testo);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Outside programs of PostgreSQL
-
-QString ProgrammaPostgreSQL(const QString& Nome) {
-    QString p = QStandardPaths::findExecutable(Nome);
-    if (p.isEmpty()) {
-        const QFileInfoList Versioni = QDir(QStringLiteral("/usr/lib/postgresql"))
-                                           .entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-        for (auto i = Versioni.crbegin(); i != Versioni.crend() && p.isEmpty(); ++i)
-            p = QStandardPaths::findExecutable(Nome, {i->filePath() + QStringLiteral("/bin")});
-    }
-    if (p.isEmpty())
-        throw EUniError(QStringLiteral("Programma non trovato: ") + Nome);
-    return p;
-}
-
-// Runs the program with the login of the session: arguments as a vector, the password only in
-// the environment. Throws with the program's own error text when it fails.
-QByteArray EseguiProgrammaPostgreSQL(TUniDB& Sessione, const QString& Nome, QStringList Argomenti) {
-    const TIndirizzoServer s = AnalizzaNomeServer(Sessione.Server());
-    Argomenti.prepend(QStringLiteral("--port=") + QString::number(s.Porta));
-    Argomenti.prepend(QStringLiteral("--host=") + s.Host);
-    if (!Sessione.Utente().isEmpty())
-        Argomenti.prepend(QStringLiteral("--username=") + Sessione.Utente());
-    Argomenti.prepend(QStringLiteral("--no-password"));
-    QProcess p;
-    QProcessEnvironment Ambiente = QProcessEnvironment::systemEnvironment();
-    Ambiente.remove(QStringLiteral("PGPASSWORD"));
-    if (!Sessione.Password().isEmpty())
-        Ambiente.insert(QStringLiteral("PGPASSWORD"), Sessione.Password());
-    p.setProcessEnvironment(Ambiente);
-    p.start(ProgrammaPostgreSQL(Nome), Argomenti);
-    if (!p.waitForStarted())
-        throw EUniError(QStringLiteral("Impossibile avviare ") + Nome + QStringLiteral(": ") +
-                        p.errorString());
-    p.waitForFinished(-1);
-    const QByteArray Uscita = p.readAllStandardOutput();
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        throw EUniError(Nome + QStringLiteral(" non riuscito: ") +
-                        QString::fromLocal8Bit(p.readAllStandardError()).trimmed());
-    return Uscita;
-}
-
-// ---------------------------------------------------------------------------------------------
-// SQLite files
-
-sqlite3* ApriSQLite(const QString& NomeFile, int Modo) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(NomeFile).constData(), &db, Modo, nullptr) != SQLITE_OK) {
-        const QString Errore =
-            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("memoria esaurita");
-        sqlite3_close(db);
-        throw EUniError(QStringLiteral("Impossibile aprire il file ") + NomeFile + QStringLiteral(": ") +
-                        Errore);
-    }
-    sqlite3_busy_timeout(db, 5000);
-    return db;
-}
-
-// "ok" from the engine's own check of the whole file, else the first problem it names.
-void VerificaIntegritaSQLite(const QString& NomeFile) {
-    sqlite3* db = ApriSQLite(NomeFile, SQLITE_OPEN_READONLY);
-    QString Esito;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "pragma integrity_check", -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW)
-        Esito = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    else
-        Esito = QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    if (Esito != QLatin1String("ok"))
-        throw EUniError(QStringLiteral("Verifica del database non riuscita: ") + Esito);
-}
-
-void CopiaSQLite(const QString& Origine, const QString& Destinazione) {
-    sqlite3* src = ApriSQLite(Origine, SQLITE_OPEN_READONLY);
-    sqlite3* dst = nullptr;
-    try {
-        dst = ApriSQLite(Destinazione, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    } catch (...) {
-        sqlite3_close(src);
-        throw;
-    }
-    sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
-    int rc = b ? sqlite3_backup_step(b, -1) : sqlite3_errcode(dst);
-    if (b)
-        sqlite3_backup_finish(b);
-    // The copy must be one self-contained file, without a write-ahead log beside it.
-    if (rc == SQLITE_DONE &&
-        sqlite3_exec(dst, "pragma journal_mode=delete", nullptr, nullptr, nullptr) != SQLITE_OK)
-        rc = sqlite3_errcode(dst);
-    const QString Errore = QString::fromUtf8(sqlite3_errmsg(dst));
-    sqlite3_close(src);
-    sqlite3_close(dst);
-    if (rc != SQLITE_DONE)
-        throw EUniError(QStringLiteral("Copia del database non riuscita: ") + Errore);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -265,18 +152,6 @@ QString Timbro() {
     return Adesso().toString(QStringLiteral("yyyyMMddhhmmss")) + QString::number(++Contatore);
 }
 
-// Engine text for one definition with identifiers already checked.
-void EseguiDefinizione(TUniDB& Sessione, const QString& Testo) {
-    TTestoSQL t;
-    t.Testo = Testo;
-    t.Definizione = true;
-    Sessione.Connessione()->EseguiPreparato(t);
-}
-
-QString Quotato(TUniDB& Sessione, const QString& Nome) {
-    return Sessione.Connessione()->Dialetto().IdentificatoreQuotato(Nome.toLower());
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -327,18 +202,7 @@ bool TUniDB::BackupDatabase(const QString& NomeDatabase, const QString& BackupFi
         ControllaNome(NomeDatabase);
         if (!EsisteDatabase(NomeDatabase))
             throw EUniError(QStringLiteral("Database non trovato: ") + NomeDatabase);
-        if (IsPostgreSQL(*this)) {
-            EseguiProgrammaPostgreSQL(*this, QStringLiteral("pg_dump"),
-                                      {QStringLiteral("--format=custom"), QStringLiteral("--no-owner"),
-                                       QStringLiteral("--file=") + Copia,
-                                       QStringLiteral("--dbname=") + NomeDatabase.toLower()});
-            if (Verifica) // the archive's table of contents must read back
-                EseguiProgrammaPostgreSQL(*this, QStringLiteral("pg_restore"),
-                                          {QStringLiteral("--list"), Copia});
-        } else {
-            CopiaSQLite(FileDatabaseSQLite(*this, NomeDatabase), Copia);
-            VerificaIntegritaSQLite(Copia);
-        }
+        DialettoSessione().CopiaDatabase(*FConnessione, NomeDatabase, Copia, Verifica);
         TInfoBackup Info;
         Info.Motore = NomeMotore(*this);
         Info.Database = NomeDatabase;
@@ -368,7 +232,7 @@ bool TUniDB::RestoreDatabase(const QString& NomeDatabase, const QString& BackupF
         return false;
     const QString Corrente = GetNomeDatabase();
     const bool EraCorrente = Corrente.compare(NomeDatabase, Qt::CaseInsensitive) == 0;
-    QString Temporanea; // the restored copy beside the database, until it takes its place
+    QString Copia; // the restored copy beside the database, until it takes its place
     bool Scollegato = false;
     const auto Rifiuta = [&](const QStringList& Righe) {
         Messaggio(QStringList{QStringLiteral("Restore del database ") + NomeDatabase +
@@ -400,67 +264,17 @@ bool TUniDB::RestoreDatabase(const QString& NomeDatabase, const QString& BackupF
                                 QStringLiteral("Utenti collegati: ") + QString::number(Connessi - 1)});
         }
 
+        // The copy is made and checked beside the database before anybody is disconnected.
+        const TDialettoDB& Dialetto = DialettoSessione();
         const QString Stampo = Timbro();
-        if (IsPostgreSQL(*this)) {
-            Temporanea = NomeDatabase.left(36).toLower() + QStringLiteral("_rip_") + Stampo;
-            const QString Archivio = QDir(PrgConf.Dirs.Temp.isEmpty() ? QDir::tempPath() : PrgConf.Dirs.Temp)
-                                         .filePath(Temporanea + QStringLiteral(".dump"));
-            try {
-                EstraiContenuto(BackupFile, Archivio);
-                if (!CreaDatabase(Temporanea))
-                    throw EUniError(QStringLiteral("Impossibile creare il database di appoggio"));
-                EseguiProgrammaPostgreSQL(*this, QStringLiteral("pg_restore"),
-                                          {QStringLiteral("--no-owner"), QStringLiteral("--exit-on-error"),
-                                           QStringLiteral("--dbname=") + Temporanea, Archivio});
-            } catch (...) {
-                QFile::remove(Archivio);
-                throw;
-            }
-            QFile::remove(Archivio);
-            if (EraCorrente) {
-                DisconnettiDatabase();
-                Scollegato = true;
-            }
-            const QString Vecchio = NomeDatabase.left(36).toLower() + QStringLiteral("_old_") + Stampo;
-            if (Esiste)
-                EseguiDefinizione(*this, QStringLiteral("alter database ") + Quotato(*this, NomeDatabase) +
-                                             QStringLiteral(" rename to ") + Quotato(*this, Vecchio));
-            try {
-                EseguiDefinizione(*this, QStringLiteral("alter database ") + Quotato(*this, Temporanea) +
-                                             QStringLiteral(" rename to ") + Quotato(*this, NomeDatabase));
-            } catch (...) {
-                if (Esiste)
-                    EseguiDefinizione(*this, QStringLiteral("alter database ") + Quotato(*this, Vecchio) +
-                                                 QStringLiteral(" rename to ") +
-                                                 Quotato(*this, NomeDatabase));
-                throw;
-            }
-            Temporanea.clear();
-            if (Esiste)
-                EliminaDatabase(Vecchio);
-        } else {
-            const QString File = FileDatabaseSQLite(*this, NomeDatabase);
-            Temporanea = File + QStringLiteral(".ripristino-") + Stampo;
-            EstraiContenuto(BackupFile, Temporanea);
-            VerificaIntegritaSQLite(Temporanea);
-            if (EraCorrente) {
-                DisconnettiDatabase();
-                Scollegato = true;
-            }
-            const QString Vecchio = File + QStringLiteral(".precedente-") + Stampo;
-            if (Esiste && !QFile::rename(File, Vecchio))
-                throw EUniError(QStringLiteral("Impossibile sostituire il file del database: ") + File);
-            if (!QFile::rename(Temporanea, File)) {
-                if (Esiste)
-                    QFile::rename(Vecchio, File);
-                throw EUniError(QStringLiteral("Impossibile sostituire il file del database: ") + File);
-            }
-            Temporanea.clear();
-            for (const QString& Resto :
-                 {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
-                QFile::remove(File + Resto);
-            QFile::remove(Vecchio);
+        Copia = Dialetto.PreparaRipristino(*this, NomeDatabase, Stampo,
+                                           [&](const QString& File) { EstraiContenuto(BackupFile, File); });
+        if (EraCorrente) {
+            DisconnettiDatabase();
+            Scollegato = true;
         }
+        Dialetto.SostituisciDatabase(*this, NomeDatabase, Copia, Stampo, Esiste);
+        Copia.clear();
         if (Scollegato)
             ConnettiDatabase(NomeDatabase);
         return true;
@@ -468,12 +282,8 @@ bool TUniDB::RestoreDatabase(const QString& NomeDatabase, const QString& BackupF
         SegnalaEccezioneParametri(
             QStringLiteral("RestoreDatabase"),
             {QStringLiteral("Nome database: ") + NomeDatabase, QStringLiteral("Backup file: ") + BackupFile});
-        if (!Temporanea.isEmpty()) {
-            if (IsPostgreSQL(*this))
-                EliminaDatabase(Temporanea);
-            else
-                QFile::remove(Temporanea);
-        }
+        if (!Copia.isEmpty())
+            DialettoSessione().ScartaRipristino(*this, Copia);
         if (Scollegato)
             ConnettiDatabase(NomeDatabase);
         return false;
@@ -483,9 +293,11 @@ bool TUniDB::RestoreDatabase(const QString& NomeDatabase, const QString& BackupF
 QString TUniDB::GetDirectoryBackup() {
     if (!FConnesso)
         return {};
-    // SQLite: beside the server's folder of databases; PostgreSQL: the program's data root, where
-    // every workstation of the office reaches it.
-    const QString Radice = IsPostgreSQL(*this) ? PrgConf.Dirs.Base : CartellaServer(*this);
+    // Beside the folder of the server's databases when they are this machine's files; else in the
+    // program's data root, where every workstation of the office reaches it.
+    QString Radice = DialettoSessione().CartellaFileDatabase(FServer);
+    if (Radice.isEmpty())
+        Radice = PrgConf.Dirs.Base;
     if (Radice.isEmpty())
         return {};
     const QString Cartella = QDir(Radice).filePath(QStringLiteral("Backup"));

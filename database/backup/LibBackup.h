@@ -5,8 +5,8 @@
 
 // Backups of whole databases. A backup file holds a short header (the program's mark, the engine,
 // the database, the backup's name and description, its date, the size and SHA-256 digest of the
-// content) followed by the engine's own copy: the SQLite database file, or PostgreSQL's custom
-// dump (pg_dump). A file whose mark, size or digest does not match is not a backup of ours: a
+// content) followed by the engine's own copy, as its dialect makes it (a database file, or the
+// server's own dump archive). A file whose mark, size or digest does not match is not a backup of ours: a
 // restore refuses it and the removal of old backups leaves it alone.
 //
 // A restore is made beside the database, checked, and only then takes the database's place; the

@@ -1,9 +1,10 @@
 // XML table files of the session: a table or dataset written in the rowset format of the
 // in-memory tables, and such a file read back into memory or into a new table.
 
+#include "database/backup/LibXMLTabelle.h"
 #include "database/dialetti/LibDBDialetto.h"
 #include "database/lock/LibLockUtils.h"
-#include "database/backup/LibXMLTabelle.h"
+#include "database/tabelle/LibDBTipiCampo.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibUtils.h"
 #include "framework/LibUtilsFile.h"
@@ -21,101 +22,63 @@ const QString NsS = QStringLiteral("uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882");
 const QString NsDt = QStringLiteral("uuid:C2F41010-65B3-11d1-A29F-00AA00C14882");
 const QString NsRs = QStringLiteral("urn:schemas-microsoft-com:rowset");
 const QString NsZ = QStringLiteral("#RowsetSchema");
-const QString LunghezzaMemo = QStringLiteral("2147483647");
 
 // Rows reported to the progress callback once every so many.
 constexpr int PassoProgresso = 50;
 
-int ScalaDi(TTipoCampo Tipo) {
-    switch (Tipo) {
-    case tcPercent:
-        return 3;
-    case tcFloat:
-        return 5;
-    case tcExtended:
-        return 6;
-    default:
-        return 0;
-    }
-}
+// How the values of a column are written and read: as text, as a date, as a whole number or as
+// a decimal with its scale; from the column type's in-memory field.
+enum TFormaValore { fvTesto, fvData, fvIntero, fvDecimale };
 
-// The column of an in-memory table for a column type, as the tables of the database have it.
-TDefCampo DefinizioneCampo(const TCampoDef& Campo) {
-    TDefCampo d;
-    d.Nome = Campo.Nome;
-    switch (Campo.Tipo) {
-    case tcText:
-        d.Tipo = tdStringa, d.Size = Campo.Size;
-        break;
-    case tcMemo:
-        d.Tipo = tdMemo;
-        break;
-    case tcDate:
-        d.Tipo = tdData;
-        break;
-    case tcInteger:
-        d.Tipo = tdBCD, d.Precisione = 6;
-        break;
-    case tcPercent:
-        d.Tipo = tdBCD, d.Size = 3, d.Precisione = 6;
-        break;
-    case tcFloat:
-        d.Tipo = tdFMTBcd, d.Size = 5, d.Precisione = 15;
-        break;
-    case tcExtended:
-        d.Tipo = tdFMTBcd, d.Size = 6, d.Precisione = 20;
-        break;
-    default:
-        break;
-    }
-    return d;
+TFormaValore FormaValore(const TInfoTipoCampo& Tipo) {
+    if (Tipo.TipoDato == tdData)
+        return fvData;
+    if (Tipo.Precisione == 0)
+        return fvTesto;
+    return Tipo.Scala == 0 ? fvIntero : fvDecimale;
 }
 
 // A value as attribute text; a null value has no attribute.
-QString TestoXML(const QVariant& Valore, TTipoCampo Tipo) {
-    switch (Tipo) {
-    case tcDate: {
+QString TestoXML(const QVariant& Valore, const TInfoTipoCampo& Tipo) {
+    switch (FormaValore(Tipo)) {
+    case fvData: {
         const QDate d =
             Valore.typeId() == QMetaType::QDateTime ? Valore.toDateTime().date() : Valore.toDate();
         return d.isValid() ? d.toString(Qt::ISODate) : QString();
     }
-    case tcInteger:
+    case fvIntero:
         return QString::number(qlonglong(std::llround(Valore.toDouble())));
-    case tcFloat:
-    case tcPercent:
-    case tcExtended: {
-        QString t = QString::number(Valore.toDouble(), 'f', ScalaDi(Tipo));
+    case fvDecimale: {
+        QString t = QString::number(Valore.toDouble(), 'f', Tipo.Scala);
         while (t.endsWith(u'0'))
             t.chop(1);
         if (t.endsWith(u'.'))
             t.chop(1);
         return t == QLatin1String("-0") ? QStringLiteral("0") : t;
     }
-    default:
-        return Valore.toString();
+    case fvTesto:
+        break;
     }
+    return Valore.toString();
 }
 
 // A value read from the file, converted to its column's type; false when it does not convert.
-bool ValoreDaXML(const QString& Testo, TTipoCampo Tipo, QVariant& Valore) {
+bool ValoreDaXML(const QString& Testo, const TInfoTipoCampo& Tipo, QVariant& Valore) {
     bool Ok = true;
-    switch (Tipo) {
-    case tcText:
-    case tcMemo:
+    switch (FormaValore(Tipo)) {
+    case fvTesto:
         Valore = Testo;
         break;
-    case tcDate: {
+    case fvData: {
         const QDate d = QDate::fromString(Testo.left(10), Qt::ISODate);
         Ok = d.isValid();
         Valore = d;
         break;
     }
-    case tcInteger: {
-        const double d = Testo.toDouble(&Ok);
-        Valore = qlonglong(std::llround(d));
+    case fvIntero:
+        Valore = qlonglong(std::llround(Testo.toDouble(&Ok)));
         break;
-    }
-    default:
+    case fvDecimale:
         Valore = Testo.toDouble(&Ok);
         break;
     }
@@ -123,16 +86,18 @@ bool ValoreDaXML(const QString& Testo, TTipoCampo Tipo, QVariant& Valore) {
 }
 
 // A null value of the column's type, so that the engines bind it with the right type.
-QVariant NulloDi(TTipoCampo Tipo) {
-    switch (Tipo) {
-    case tcText:
-    case tcMemo:
+QVariant NulloDi(const TInfoTipoCampo& Tipo) {
+    switch (FormaValore(Tipo)) {
+    case fvTesto:
         return QVariant(QMetaType(QMetaType::QString));
-    case tcDate:
+    case fvData:
         return QVariant(QMetaType(QMetaType::QDate));
-    default: // a null double reaches PostgreSQL as 0: decimals go as a null whole number
-        return QVariant(QMetaType(QMetaType::LongLong));
+    case fvIntero:
+    case fvDecimale:
+        break;
     }
+    // A null double may reach an engine as 0: decimals go as a null whole number.
+    return QVariant(QMetaType(QMetaType::LongLong));
 }
 
 // The content of one file.
@@ -156,18 +121,18 @@ struct TColonnaXML {
     bool Lungo = false;
 };
 
-// The column type of a schema entry; tcUnknown for a kind the program does not store.
+// The column type of a schema entry; tcUnknown for a kind the program does not store. A text
+// without a length, or declared long, is a memo; a decimal is told by its scale; a date whatever
+// its dbtype.
 TTipoCampo TipoDaColonna(const TColonnaXML& c) {
-    if (c.TipoDt == QLatin1String("string") || (c.TipoDt.isEmpty() && c.DbType == QLatin1String("str")))
-        return c.Lungo || c.MaxLength == LunghezzaMemo.toLongLong() || c.MaxLength < 0 ? tcMemo : tcText;
-    if (c.TipoDt == QLatin1String("date"))
-        return tcDate;
-    if (c.TipoDt == QLatin1String("number")) {
-        if (c.DbType == QLatin1String("currency"))
-            return tcInteger;
-        if (c.DbType == QLatin1String("numeric"))
-            return c.Scala == 3 ? tcPercent : c.Scala == 5 ? tcFloat : c.Scala == 6 ? tcExtended : tcUnknown;
-    }
+    const TInfoTipoCampo& Memo = *InfoTipoCampo(tcMemo);
+    if (c.TipoDt == Memo.TipoXML || (c.TipoDt.isEmpty() && c.DbType == InfoTipoCampo(tcText)->DbTypeXML))
+        return c.Lungo || c.MaxLength == QString(Memo.LunghezzaXML).toLongLong() || c.MaxLength < 0 ? tcMemo
+                                                                                                    : tcText;
+    for (const TInfoTipoCampo& f : TipiCampo())
+        if (f.TipoXML == c.TipoDt && (f.DbTypeXML.isEmpty() || f.DbTypeXML == c.DbType) &&
+            (FormaValore(f) != fvDecimale || f.Scala == c.Scala))
+            return f.Tipo;
     return tcUnknown;
 }
 
@@ -201,6 +166,7 @@ bool LeggiContenutoXML(const QString& NomeFile, TContenutoXML& Contenuto, TError
     }
     QXmlStreamReader x(&f);
     QList<TColonnaXML> Colonne;
+    QList<const TInfoTipoCampo*> Tipi; // of the columns, once the schema is read
     bool InDati = false, SchemaLetto = false, InCancellazioni = false;
     while (!x.atEnd()) {
         if (x.readNext() == QXmlStreamReader::EndElement) {
@@ -244,6 +210,7 @@ bool LeggiContenutoXML(const QString& NomeFile, TContenutoXML& Contenuto, TError
                         return false;
                     }
                     Contenuto.Campi.append(TCampoDef{c.Nome, Tipo, Tipo == tcText ? int(c.MaxLength) : 0});
+                    Tipi.append(InfoTipoCampo(Tipo));
                 }
                 SchemaLetto = true;
             }
@@ -254,7 +221,7 @@ bool LeggiContenutoXML(const QString& NomeFile, TContenutoXML& Contenuto, TError
                    x.name() == QLatin1String("row")) {
             QVector<QVariant> Riga(Colonne.size());
             for (int i = 0; i < Colonne.size(); ++i) {
-                const TTipoCampo Tipo = Contenuto.Campi[i].Tipo;
+                const TInfoTipoCampo& Tipo = *Tipi[i];
                 if (!a.hasAttribute(Colonne[i].Attributo)) {
                     Riga[i] = NulloDi(Tipo);
                     continue;
@@ -371,33 +338,19 @@ bool TUniDB::TabellaToXML(TDataSet* DataSet, const QString& NomeFileXML, bool El
             x.writeAttribute(NsRs, QStringLiteral("nullable"), QStringLiteral("true"));
             x.writeAttribute(NsRs, QStringLiteral("writeunknown"), QStringLiteral("true"));
             x.writeStartElement(NsS, QStringLiteral("datatype"));
-            switch (c.Tipo) {
-            case tcText:
-                x.writeAttribute(NsDt, QStringLiteral("type"), QStringLiteral("string"));
-                x.writeAttribute(NsRs, QStringLiteral("dbtype"), QStringLiteral("str"));
+            const TInfoTipoCampo& Tipo = *InfoTipoCampo(c.Tipo);
+            x.writeAttribute(NsDt, QStringLiteral("type"), Tipo.TipoXML);
+            if (!Tipo.DbTypeXML.isEmpty())
+                x.writeAttribute(NsRs, QStringLiteral("dbtype"), Tipo.DbTypeXML);
+            if (c.Tipo == tcText)
                 x.writeAttribute(NsDt, QStringLiteral("maxLength"), QString::number(c.Size));
-                break;
-            case tcMemo:
-                x.writeAttribute(NsDt, QStringLiteral("type"), QStringLiteral("string"));
-                x.writeAttribute(NsDt, QStringLiteral("maxLength"), LunghezzaMemo);
+            else if (!Tipo.LunghezzaXML.isEmpty())
+                x.writeAttribute(NsDt, QStringLiteral("maxLength"), Tipo.LunghezzaXML);
+            if (Tipo.LungoXML)
                 x.writeAttribute(NsRs, QStringLiteral("long"), QStringLiteral("true"));
-                break;
-            case tcDate:
-                x.writeAttribute(NsDt, QStringLiteral("type"), QStringLiteral("date"));
-                break;
-            case tcInteger:
-                x.writeAttribute(NsDt, QStringLiteral("type"), QStringLiteral("number"));
-                x.writeAttribute(NsRs, QStringLiteral("dbtype"), QStringLiteral("currency"));
-                x.writeAttribute(NsDt, QStringLiteral("maxLength"), QStringLiteral("8"));
-                break;
-            default:
-                x.writeAttribute(NsDt, QStringLiteral("type"), QStringLiteral("number"));
-                x.writeAttribute(NsRs, QStringLiteral("dbtype"), QStringLiteral("numeric"));
-                x.writeAttribute(NsDt, QStringLiteral("maxLength"), QStringLiteral("19"));
-                x.writeAttribute(NsRs, QStringLiteral("scale"), QString::number(ScalaDi(c.Tipo)));
-                x.writeAttribute(NsRs, QStringLiteral("precision"),
-                                 QString::number(DefinizioneCampo(c).Precisione));
-                break;
+            if (FormaValore(Tipo) == fvDecimale) {
+                x.writeAttribute(NsRs, QStringLiteral("scale"), QString::number(Tipo.Scala));
+                x.writeAttribute(NsRs, QStringLiteral("precision"), QString::number(Tipo.Precisione));
             }
             x.writeEndElement(); // datatype
             x.writeEndElement(); // AttributeType
@@ -409,14 +362,17 @@ bool TUniDB::TabellaToXML(TDataSet* DataSet, const QString& NomeFileXML, bool El
         x.writeStartElement(NsRs, QStringLiteral("data"));
         // Columns by name, so that a dataset whose fields are in another order writes its own.
         QList<TCampo*> Sorgenti;
-        for (const TCampoDef& c : Campi)
+        QList<const TInfoTipoCampo*> Tipi;
+        for (const TCampoDef& c : Campi) {
             Sorgenti.append(DataSet->FieldByName(c.Nome));
+            Tipi.append(InfoTipoCampo(c.Tipo));
+        }
         for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) {
             x.writeEmptyElement(NsZ, QStringLiteral("row"));
             for (int i = 0; i < Campi.size(); ++i) {
                 const QVariant v = Sorgenti[i]->Value();
                 if (!v.isNull())
-                    x.writeAttribute(Campi[i].Nome, TestoXML(v, Campi[i].Tipo));
+                    x.writeAttribute(Campi[i].Nome, TestoXML(v, *Tipi[i]));
             }
         }
         x.writeEndElement(); // data
@@ -436,16 +392,12 @@ bool TUniDB::TabellaToXML(TDataSet* DataSet, const QString& NomeFileXML, bool El
 bool TUniDB::TabellaToXML(const QString& NomeTabella, const QString& NomeFileXML, bool EliminaSeEsiste) {
     if (!FConnesso)
         return false;
-    TUniQuery* Q = nullptr;
     try {
         if (!NomeIdentificatoreValido(NomeTabella))
             throw EUniError(QStringLiteral("Nome tabella non valido"));
-        Q = EseguiQuery(QStringLiteral("select * from ") + NomeTabella);
-        const bool Ok = Q && TabellaToXML(static_cast<TDataSet*>(Q), NomeFileXML, EliminaSeEsiste);
-        ChiudiDataSet(Q);
-        return Ok;
+        const TQueryAperta Q(EseguiQuery(QStringLiteral("select * from ") + NomeTabella), this);
+        return Q && TabellaToXML(static_cast<TDataSet*>(Q), NomeFileXML, EliminaSeEsiste);
     } catch (...) {
-        ChiudiDataSet(Q);
         SegnalaEccezioneParametri(QStringLiteral("TabellaToXML"),
                                   {QStringLiteral("Nome tabella: ") + NomeTabella,
                                    QStringLiteral("Nome file XML: ") + NomeFileXML});

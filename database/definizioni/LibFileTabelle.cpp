@@ -1,8 +1,9 @@
 #include "database/definizioni/LibFileTabelle.h"
 
-#include "database/sessione/LibDBValori.h"
-#include "database/lock/LibLockUtils.h"
 #include "database/definizioni/LibTabelleSistema.h"
+#include "database/lock/LibLockUtils.h"
+#include "database/sessione/LibDBNomiCampi.h"
+#include "database/sessione/LibDBValori.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
@@ -31,32 +32,21 @@ const QString LOCK_AGGIORNA = QStringLiteral("Lock_Aggiorna_File_Tabella");
 constexpr char16_t NUL_MEMORIZZATO = 0xF000;
 
 QString SelectFile(const QString& NomeTabella, const QString& Colonne, const QString& Chiave) {
-    return QStringLiteral("select ") + Colonne + QStringLiteral(" from ") + NomeTabella +
-           QStringLiteral(" where key1 = ") + Letterale(Chiave);
+    return SQLSelect({Colonne}) + SQLFrom(NomeTabella) + SQLWhere(SQLConfrontoStr(CampoKey1, 0, Chiave));
 }
 
 // The stored text of a file, or nothing when it is not stored.
 std::optional<QString> LeggiTestoFile(const QString& NomeFile) {
     const QString chiave = QFileInfo(NomeFile).fileName().toLower();
-    TUniQuery* q = EseguiQuery(SelectFile(GetNomeTabellaFile(chiave), QStringLiteral("testofile"), chiave),
-                               false, QString(), true);
-    if (!q)
+    const TQueryAperta q(EseguiQuery(SelectFile(GetNomeTabellaFile(chiave), CampoTestoFile, chiave)));
+    if (!q || q->IsEmpty())
         return std::nullopt;
-    std::optional<QString> r;
-    if (!q->IsEmpty())
-        r = q->FieldByName(QStringLiteral("testofile"))->AsString();
-    ChiudiQuery(q);
-    return r;
+    return q->FieldByName(CampoTestoFile)->AsString();
 }
 
 QString UltimaModificaMemorizzata(const QString& NomeTabella, const QString& Chiave) {
-    TUniQuery* q =
-        EseguiQuery(SelectFile(NomeTabella, QStringLiteral("ultmod"), Chiave), false, QString(), true);
-    QString r;
-    if (q && !q->IsEmpty())
-        r = q->FieldByName(QStringLiteral("ultmod"))->AsString();
-    ChiudiQuery(q);
-    return r;
+    const TQueryAperta q(EseguiQuery(SelectFile(NomeTabella, CampoUltMod, Chiave)));
+    return q && !q->IsEmpty() ? q->FieldByName(CampoUltMod)->AsString() : QString();
 }
 
 QFileInfoList FileDellaMaschera(const QString& PathMaschera) {
@@ -104,9 +94,9 @@ bool IsFileTabella(const QString& NomeTabella) {
 
 bool CreaFileTabella(const QString& NomeTabella) {
     return CreaTabellaDiSistema(NomeTabella,
-                                {{QStringLiteral("key1"), tcText, LUNGHEZZA_MAX_NOME_FILE},
-                                 {QStringLiteral("testofile"), tcMemo, 0},
-                                 {QStringLiteral("ultmod"), tcText, 18}},
+                                {{CampoKey1, tcText, LUNGHEZZA_MAX_NOME_FILE},
+                                 {CampoTestoFile, tcMemo, 0},
+                                 {CampoUltMod, tcText, 18}},
                                 QStringLiteral("CreaFileTabella"));
 }
 
@@ -144,32 +134,27 @@ bool AggiornaFileTabella(const QString& NomeTabella, const QString& NomeFile, co
         return false;
     }
     QString memorizzata;
-    TUniQuery* q = nullptr;
     try {
-        q = EseguiQuery(QStringLiteral("select * from ") + NomeTabella + QStringLiteral(" where key1 = ") +
-                            Letterale(NomeFile),
-                        true,
-                        QStringLiteral("aggiornamento file tabella: ") + NomeTabella + QStringLiteral(" - ") +
-                            NomeFile,
-                        true);
+        const TQueryAperta q(EseguiQuery(SelectFile(NomeTabella, QStringLiteral("*"), NomeFile), true,
+                                         QStringLiteral("aggiornamento file tabella: ") + NomeTabella +
+                                             QStringLiteral(" - ") + NomeFile));
         if (!q)
             return false;
         if (!q->IsEmpty()) {
-            memorizzata = q->FieldByName(QStringLiteral("ultmod"))->AsString();
+            memorizzata = q->FieldByName(CampoUltMod)->AsString();
             if (UltimaModifica > memorizzata) {
                 q->Edit();
-                q->FieldByName(QStringLiteral("testofile"))->SetValue(Testo);
-                q->FieldByName(QStringLiteral("ultmod"))->SetValue(UltimaModifica);
+                q->FieldByName(CampoTestoFile)->SetValue(Testo);
+                q->FieldByName(CampoUltMod)->SetValue(UltimaModifica);
                 q->Post();
             }
         } else {
             q->Append();
-            q->FieldByName(QStringLiteral("key1"))->SetValue(NomeFile);
-            q->FieldByName(QStringLiteral("testofile"))->SetValue(Testo);
-            q->FieldByName(QStringLiteral("ultmod"))->SetValue(UltimaModifica);
+            q->FieldByName(CampoKey1)->SetValue(NomeFile);
+            q->FieldByName(CampoTestoFile)->SetValue(Testo);
+            q->FieldByName(CampoUltMod)->SetValue(UltimaModifica);
             q->Post();
         }
-        ChiudiQuery(q);
         return true;
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("AggiornaFileTabella"),
@@ -178,7 +163,6 @@ bool AggiornaFileTabella(const QString& NomeTabella, const QString& NomeFile, co
                                    QStringLiteral("Ultima modifica file: ") + UltimaModifica,
                                    QStringLiteral("Ultima modifca tabella: ") + memorizzata});
     }
-    ChiudiQuery(q);
     return false;
 }
 
@@ -233,12 +217,11 @@ void EliminoFileNonDiSistema(const QString& PathMaschera) {
 
 bool EsisteFileTabella(const QString& NomeFile) {
     const QString chiave = NomeFile.toLower();
-    TUniQuery* q =
-        EseguiQuery(SelectFile(GetNomeTabellaFile(chiave), QStringLiteral("count(key1) as totale"), chiave),
-                    false, QString(), false);
-    const bool r = q && !q->IsEmpty() && q->FieldByName(QStringLiteral("totale"))->AsInteger() > 0;
-    ChiudiQuery(q);
-    return r;
+    const TQueryAperta q(
+        EseguiQuery(SelectFile(GetNomeTabellaFile(chiave),
+                               QStringLiteral("count(") + CampoKey1 + QStringLiteral(") as totale"), chiave),
+                    false, QString(), false));
+    return q && !q->IsEmpty() && q->FieldByName(QStringLiteral("totale"))->AsInteger() > 0;
 }
 
 QString FileTabellaToString(const QString& NomeFile) {

@@ -2,6 +2,7 @@
 
 #include "database/sessione/LibDB.h"
 #include "database/definizioni/LibFileTabelle.h"
+#include "database/tabelle/LibDBTipiCampo.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibSplashForm.h"
@@ -30,25 +31,10 @@ int NumeroSezione(const QString& Nome) {
     return Nome.toInt();
 }
 
-// The seven type letters and the length the loader fixes for each (-1: the file gives it).
+// The length the loader fixes for a type letter (-1: the file gives it), -2 for no type letter.
 int LunghezzaFissa(QChar Lettera) {
-    switch (Lettera.unicode()) {
-    case 'N':
-        return 15;
-    case 'S':
-        return 6;
-    case '$':
-        return 6;
-    case 'D':
-        return 10;
-    case 'E':
-        return 20;
-    case 'A':
-    case 'M':
-        return -1;
-    default:
-        return -2;
-    }
+    const TInfoTipoCampo* Info = InfoTipoCampo(TipoCampoDaLettera(Lettera));
+    return Info ? Info->LunghezzaFissa : -2;
 }
 
 bool TipoInputValido(int Codice) {
@@ -210,7 +196,7 @@ private:
 
         const int fissa = LunghezzaFissa(tipo.front());
         if (fissa == -1) {
-            const int minimo = tipo.front() == QLatin1Char('A') ? 1 : 0;
+            const int minimo = TipoCampoDaLettera(tipo.front()) == tcText ? 1 : 0;
             if (!Ini.ValueExists(sez, QStringLiteral("LenCampo")))
                 ErroreC(sez, QStringLiteral("LenCampo"), nonTrovato);
             if (LeggiIntero(Ini, sez, QStringLiteral("LenCampo"), -1) < minimo)

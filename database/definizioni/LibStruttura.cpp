@@ -1,13 +1,15 @@
 #include "database/definizioni/LibStruttura.h"
 
-#include "database/lock/LibLockUtils.h"
 #include "database/definizioni/LibResUtils.h"
+#include "database/lock/LibLockUtils.h"
+#include "database/sessione/LibDBNomiCampi.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtils.h"
 #include "platform/Ambiente.h"
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -23,41 +25,42 @@ bool Connesso() {
 
 // The import marks of the trace table ("ImportaDati_" + table): the date of the last file loaded.
 // The framework's trace routines sit above this layer, so the two statements are made here.
-std::optional<QString> LeggiMarcaImportazione(const QString& NomeTabella) {
-    const QString trace = GetNomeTabellaDaIdRes(495, 0);
-    if (trace.isEmpty() || !UniDB->EsisteTabella(trace, false))
-        return std::nullopt;
-    TUniQuery* q =
-        EseguiQuery(QStringLiteral("select descriz from ") + trace + QStringLiteral(" where key1 = ") +
-                        Letterale(QStringLiteral("ImportaDati_") + NomeTabella),
-                    false, QString(), false);
-    std::optional<QString> r;
-    if (q && !q->IsEmpty())
-        r = q->FieldByName(QStringLiteral("descriz"))->AsString();
-    ChiudiQuery(q);
-    return r;
+QString MarcaImportazione(const QString& NomeTabella) {
+    return QStringLiteral("ImportaDati_") + NomeTabella;
 }
 
 bool ScriviMarcaImportazione(const QString& NomeTabella, const QString& DataFile) {
     const QString trace = GetNomeTabellaDaIdRes(495, 0);
     if (trace.isEmpty())
         return false;
-    const QString chiave = Letterale(QStringLiteral("ImportaDati_") + NomeTabella);
-    EseguiSQL(QStringLiteral("delete from ") + trace + QStringLiteral(" where key1 = ") + chiave, {trace});
-    return EseguiSQL(QStringLiteral("insert into ") + trace + QStringLiteral(" (key1, descriz) values (") +
-                         chiave + QStringLiteral(", ") + Letterale(DataFile) + QLatin1Char(')'),
+    const QString chiave = MarcaImportazione(NomeTabella);
+    EseguiSQL(QStringLiteral("delete ") + SQLFrom(trace) + SQLWhere(SQLConfrontoStr(CampoKey1, 0, chiave)),
+              {trace});
+    return EseguiSQL(QStringLiteral("insert into ") + trace + QStringLiteral(" (") + CampoKey1 +
+                         QStringLiteral(", ") + CampoDescriz + QStringLiteral(") values (") +
+                         Letterale(chiave) + QStringLiteral(", ") + Letterale(DataFile) + QLatin1Char(')'),
                      {trace});
 }
 
 int ContaRighe(const QString& NomeTabella) {
-    TUniQuery* q =
-        EseguiQuery(QStringLiteral("select count(*) as totale from ") + NomeTabella, false, QString(), true);
-    const int n = q && !q->IsEmpty() ? q->FieldByName(QStringLiteral("totale"))->AsInteger() : -1;
-    ChiudiQuery(q);
-    return n;
+    const TQueryAperta q(EseguiQuery(QStringLiteral("select count(*) as totale from ") + NomeTabella));
+    return q && !q->IsEmpty() ? q->FieldByName(QStringLiteral("totale"))->AsInteger() : -1;
 }
 
 } // namespace
+
+std::optional<QString> LeggiMarcaImportazione(const QString& NomeTabella) {
+    const QString trace = GetNomeTabellaDaIdRes(495, 0);
+    if (trace.isEmpty() || !UniDB->EsisteTabella(trace, false))
+        return std::nullopt;
+    const TQueryAperta q(
+        EseguiQuery(SQLSelect({CampoDescriz}) + SQLFrom(trace) +
+                        SQLWhere(SQLConfrontoStr(CampoKey1, 0, MarcaImportazione(NomeTabella))),
+                    false, QString(), false));
+    if (!q || q->IsEmpty())
+        return std::nullopt;
+    return q->FieldByName(CampoDescriz)->AsString();
+}
 
 bool InizioTransazione() {
     if (!UniDB)
@@ -155,51 +158,45 @@ int VerificaStruttura(int IdRes) {
     return risultato;
 }
 
-bool RistrutturaTabella(int IdRes, bool Messaggi, const TProgressCallBack& CallBack) {
-    if (!Connesso())
-        return false;
-    const QString nome = GetNomeTabellaDaIdRes(IdRes, 1);
-    if (nome.isEmpty())
-        return false;
-    if (Messaggi)
-        InviaEventoApp(MSG_BEFORE_RESTRUCTURE_FILE_DBF, IdRes, 0);
+namespace {
+
+// Rebuilds the table keeping its rows: Crea makes it anew (without index); all or nothing.
+// Completata runs once the rows are back, before the commit; Dettagli name the table in a report.
+bool RicostruisciTabella(const QString& nome, const std::function<bool()>& Crea,
+                         const std::function<void()>& Completata, const TProgressCallBack& CallBack,
+                         const QStringList& Dettagli) {
     if (!InizioTransazione())
         return false;
-
     bool risultato = false;
     bool lockPreso = false;
     bool locksSpenti = false;
-    TUniQuery* righe = nullptr;
     try {
+        TQueryAperta righe;
         Progresso(CallBack,
                   QStringLiteral("Ristrutturazione tabella ") + nome + QStringLiteral(" in corso..."));
         lockPreso = StartLockNomeTabella(nome, QStringLiteral("Ristrutturazione tabella"), false);
         if (lockPreso) {
             SetLocksAttivi(false);
             locksSpenti = true;
-            righe = EseguiQuery(QStringLiteral("select * from ") + nome, false, QString(), true);
+            righe = TQueryAperta(EseguiQuery(QStringLiteral("select * from ") + nome));
         }
         if (righe) {
             Progresso(CallBack, QStringLiteral("Backup tabella ") + nome);
             // Drop and re-create inside the transaction: a failure at any step rolls back to the old
             // table with its rows.
-            if (UniDB->EliminaTabella(nome) && UniDB->CreaTabella(IdRes, QString(), nome, false, false) &&
-                UniDB->ImportaTabella(nome, righe, CallBack) && UniDB->CreaIndice(nome)) {
+            if (UniDB->EliminaTabella(nome) && Crea() && UniDB->ImportaTabella(nome, righe, CallBack) &&
+                UniDB->CreaIndice(nome)) {
                 Progresso(CallBack,
                           QStringLiteral("Ristrutturazione tabella ") + nome + QStringLiteral(" completata"),
                           100, 100);
-                if (Messaggi)
-                    InviaEventoApp(MSG_AFTER_RESTRUCTURE_FILE_DBF, IdRes, 0);
+                Completata();
                 risultato = ConsolidaTransazione();
             }
         }
     } catch (...) {
         risultato = false;
-        SegnalaEccezioneParametri(
-            QStringLiteral("RistrutturaTabella"),
-            {QStringLiteral("IdRes: ") + QString::number(IdRes), QStringLiteral("Nome tabella: ") + nome});
+        SegnalaEccezioneParametri(QStringLiteral("RistrutturaTabella"), Dettagli);
     }
-    ChiudiQuery(righe);
     if (locksSpenti)
         SetLocksAttivi(true);
     // Only a lock this call took is released: a refused one belongs to another workstation.
@@ -208,6 +205,35 @@ bool RistrutturaTabella(int IdRes, bool Messaggi, const TProgressCallBack& CallB
     FineTransazione();
     Progresso(CallBack, QString());
     return risultato;
+}
+
+} // namespace
+
+bool RistrutturaTabella(int IdRes, bool Messaggi, const TProgressCallBack& CallBack) {
+    if (!Connesso())
+        return false;
+    const QString nome = GetNomeTabellaDaIdRes(IdRes, 1);
+    if (nome.isEmpty())
+        return false;
+    if (Messaggi)
+        InviaEventoApp(MSG_BEFORE_RESTRUCTURE_FILE_DBF, IdRes, 0);
+    return RicostruisciTabella(
+        nome, [&] { return UniDB->CreaTabella(IdRes, QString(), nome, false, false); },
+        [&] {
+            if (Messaggi)
+                InviaEventoApp(MSG_AFTER_RESTRUCTURE_FILE_DBF, IdRes, 0);
+        },
+        CallBack,
+        {QStringLiteral("IdRes: ") + QString::number(IdRes), QStringLiteral("Nome tabella: ") + nome});
+}
+
+bool RistrutturaTabella(const QString& NomeTabella, const TListaCampiDef& Campi,
+                        const TProgressCallBack& CallBack) {
+    if (!Connesso() || !NomeIdentificatoreValido(NomeTabella))
+        return false;
+    return RicostruisciTabella(
+        NomeTabella, [&] { return UniDB->CreaTabella(NomeTabella, Campi); }, [] {}, CallBack,
+        {QStringLiteral("Nome tabella: ") + NomeTabella});
 }
 
 bool AggiornaTabella(const QString& NomeTabella, TDataSet* Sorgente, const QString& DataFile,

@@ -3,6 +3,7 @@
 #include "database/sessione/LibDBValori.h"
 
 #include <QString>
+#include <optional>
 
 // Tables of the model are never changed by hand: at every start each existing table is compared
 // with its definition and, when it differs, rebuilt to it keeping its rows. This unit also holds
@@ -19,6 +20,13 @@ bool FineTransazione();
 int VerificaStruttura(int IdRes);
 // Rebuilds the table of IdRes to its definition keeping its rows; all or nothing.
 bool RistrutturaTabella(int IdRes, bool Messaggi, const TProgressCallBack& CallBack);
+// The same for a table of fixed columns (a system table): the rows keep the columns they share
+// with the new list.
+bool RistrutturaTabella(const QString& NomeTabella, const TListaCampiDef& Campi,
+                        const TProgressCallBack& CallBack);
+// The file date last imported into the table by AggiornaTabella; none when it never was (or the
+// trace table is missing).
+std::optional<QString> LeggiMarcaImportazione(const QString& NomeTabella);
 // Replaces the table's rows with the source's unless this file date was already imported.
 bool AggiornaTabella(const QString& NomeTabella, TDataSet* Sorgente, const QString& DataFile,
                      const TProgressCallBack& CallBack);

@@ -1,8 +1,9 @@
 #include "database/definizioni/LibTabelleSistema.h"
 
 #include "database/definizioni/LibFileTabelle.h"
-#include "database/lock/LibLockUtils.h"
 #include "database/definizioni/LibResUtils.h"
+#include "database/lock/LibLockUtils.h"
+#include "database/sessione/LibDBNomiCampi.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
@@ -23,11 +24,21 @@ bool Connesso() {
     return UniDB && UniDB->Connesso();
 }
 
+TCampoDef Testo(QLatin1String Nome, int Lunghezza) {
+    return {Nome, tcText, Lunghezza};
+}
+TCampoDef Campo(QLatin1String Nome, TTipoCampo Tipo) {
+    return {Nome, Tipo, 0};
+}
 TCampoDef Testo(const char* Nome, int Lunghezza) {
-    return {QLatin1String(Nome), tcText, Lunghezza};
+    return Testo(QLatin1String(Nome), Lunghezza);
 }
 TCampoDef Campo(const char* Nome, TTipoCampo Tipo) {
-    return {QLatin1String(Nome), Tipo, 0};
+    return Campo(QLatin1String(Nome), Tipo);
+}
+
+QString CondizioneKey1(const QString& Key1) {
+    return SQLWhere(SQLConfrontoStr(CampoKey1, 0, Key1));
 }
 
 // Progress text into the splash description when the splash window is up, else into the wait window.
@@ -59,15 +70,15 @@ bool CreaTabellaDiSistema(const QString& NomeTabella, TListaCampiDef Campi, cons
 
 bool CreaTabellaVersioneApplicazione() {
     return CreaTabellaDiSistema(QStringLiteral("tbl_app_version"),
-                                {Testo("key1", 20), Testo("anno", 10), Testo("build", 30),
-                                 Campo("firstrun", tcDate), Testo("username", 30), Testo("computer", 30),
-                                 Testo("reserved", 50)},
+                                {Testo(CampoKey1, 20), Testo(CampoAnno, 10), Testo(CampoBuild, 30),
+                                 Campo(CampoFirstRun, tcDate), Testo(CampoUserName, 30),
+                                 Testo(CampoComputer, 30), Testo("reserved", 50)},
                                 QStringLiteral("CreaTabellaVersioneApplicazione"));
 }
 
 bool CreaTabellaImpostazioni() {
     return CreaTabellaDiSistema(QStringLiteral("tbl_impostazioni_2025"),
-                                {Testo("key1", 20), Campo("key2", tcInteger), Testo("applicazione", 20),
+                                {Testo(CampoKey1, 20), Campo(CampoKey2, tcInteger), Testo("applicazione", 20),
                                  Testo("utente", 30), Testo("identificativo", 80), Campo("valore", tcMemo),
                                  Testo("info", 50), Testo("reserved", 50)},
                                 QStringLiteral("CreaTabellaImpostazioni"));
@@ -75,65 +86,52 @@ bool CreaTabellaImpostazioni() {
 
 bool CreaTabellaInfoPC() {
     return CreaTabellaDiSistema(QStringLiteral("tbl_info_pc"),
-                                {Testo("key1", 30), Testo("key2", 18), Testo("versione", 1),
-                                 Testo("info", 200), Testo("reserved", 50), Testo("ultmod", 18)},
+                                {Testo(CampoKey1, 30), Testo(CampoKey2, 18), Testo("versione", 1),
+                                 Testo("info", 200), Testo("reserved", 50), Testo(CampoUltMod, 18)},
                                 QStringLiteral("CreaTabellaInfoPC"));
 }
 
 bool CreaTabellaElencoImmobili() {
     return CreaTabellaDiSistema(TBL_ELENCOIMM,
-                                {Testo("key1", 20), Campo("filexml", tcMemo), Testo("ultmod", 18)},
+                                {Testo(CampoKey1, 20), Campo(CampoFileXML, tcMemo), Testo(CampoUltMod, 18)},
                                 QStringLiteral("CreaTabellaElencoImmobili"));
 }
 
 bool AggiornaTabellaElencoImmobili(const QString& Key1, const QString& FileXML, const QString& DataOra) {
-    TUniTable* t = nullptr;
-    bool risultato = false;
     try {
-        t = LockTabella(TBL_ELENCOIMM, QString(), true, false, true, true);
-        if (t) {
-            const bool trovato = t->Locate(QStringLiteral("key1"), Key1);
-            const QString memorizzata =
-                trovato ? t->FieldByName(QStringLiteral("ultmod"))->AsString() : QString();
-            if (DataOra > memorizzata) {
-                if (trovato) {
-                    t->Edit();
-                } else {
-                    t->Append();
-                    t->FieldByName(QStringLiteral("key1"))->SetValue(Key1);
-                }
-                t->FieldByName(QStringLiteral("filexml"))->SetValue(FileXML);
-                t->FieldByName(QStringLiteral("ultmod"))->SetValue(DataOra);
-                t->Post();
+        const TTabellaAperta t(LockTabella(TBL_ELENCOIMM));
+        if (!t)
+            return false;
+        const bool trovato = t->Locate(CampoKey1, Key1);
+        const QString memorizzata = trovato ? t->FieldByName(CampoUltMod)->AsString() : QString();
+        if (DataOra > memorizzata) {
+            if (trovato) {
+                t->Edit();
+            } else {
+                t->Append();
+                t->FieldByName(CampoKey1)->SetValue(Key1);
             }
-            risultato = true;
+            t->FieldByName(CampoFileXML)->SetValue(FileXML);
+            t->FieldByName(CampoUltMod)->SetValue(DataOra);
+            t->Post();
         }
+        return true;
     } catch (...) {
-        risultato = false;
         SegnalaEccezione(QStringLiteral("AggiornaTabellaElencoImmobili"));
+        return false;
     }
-    UnlockTabella(t);
-    return risultato;
 }
 
 QString GetFileXMLElencoImmobili(const QString& Key1) {
-    TUniQuery* q = EseguiQuery(QStringLiteral("select filexml from ") + TBL_ELENCOIMM +
-                                   QStringLiteral(" where key1 = ") + Letterale(Key1),
-                               false, QString(), true);
-    QString r;
-    if (q && !q->IsEmpty())
-        r = q->FieldByName(QStringLiteral("filexml"))->AsString();
-    ChiudiQuery(q);
-    return r;
+    const TQueryAperta q(
+        EseguiQuery(SQLSelect({CampoFileXML}) + SQLFrom(TBL_ELENCOIMM) + CondizioneKey1(Key1)));
+    return q && !q->IsEmpty() ? q->FieldByName(CampoFileXML)->AsString() : QString();
 }
 
 bool EsisteElencoImmobili(const QString& Key1) {
-    TUniQuery* q = EseguiQuery(QStringLiteral("select count(key1) as totale from ") + TBL_ELENCOIMM +
-                                   QStringLiteral(" where key1 = ") + Letterale(Key1),
-                               false, QString(), true);
-    const bool r = q && !q->IsEmpty() && q->FieldByName(QStringLiteral("totale"))->AsInteger() > 0;
-    ChiudiQuery(q);
-    return r;
+    const TQueryAperta q(EseguiQuery(QStringLiteral("select count(*) as totale ") + SQLFrom(TBL_ELENCOIMM) +
+                                     CondizioneKey1(Key1)));
+    return q && !q->IsEmpty() && q->FieldByName(QStringLiteral("totale"))->AsInteger() > 0;
 }
 
 bool VerificaIndici() {
@@ -142,12 +140,12 @@ bool VerificaIndici() {
     const QString db = UniDB->Database();
     TWaitForm* attesa =
         CreateWaitForm(QStringLiteral("Verifica indici database ") + db + QStringLiteral(" in corso..."));
-    TUniQuery* q = nullptr;
     std::unique_ptr<QStringList> tabelle;
     bool risultato = false;
     try {
-        q = EseguiQuery(QStringLiteral("select key1 from tbl_file_res"), false, QString(), true);
-        if (q) {
+        if (const TQueryAperta q(
+                EseguiQuery(SQLSelect({CampoKey1}) + SQLFrom(QLatin1String(TabellaFileRes))));
+            q) {
             SetTextWaitForm(attesa, 2,
                             QStringLiteral("Creazione indici database ") + db +
                                 QStringLiteral(" in corso..."));
@@ -156,7 +154,7 @@ bool VerificaIndici() {
             const int n = q->RecordCount();
             int pos = 0;
             for (q->First(); !q->Eof(); q->Next()) {
-                const QString file = q->FieldByName(QStringLiteral("key1"))->AsString();
+                const QString file = q->FieldByName(CampoKey1)->AsString();
                 SetTextWaitForm(attesa, 3, QStringLiteral("Nome file res: ") + file);
                 SetTextWaitForm(attesa, 4,
                                 QString::number(++pos) + QStringLiteral(" di ") + QString::number(n));
@@ -182,7 +180,6 @@ bool VerificaIndici() {
         risultato = false;
         SegnalaEccezione(QStringLiteral("VerificaIndici"));
     }
-    ChiudiQuery(q);
     FreeWaitForm(attesa);
     return risultato;
 }
@@ -262,17 +259,14 @@ bool RistrutturaVincoliTabella(const QString& NomeTabella) {
     if (!StartLockNomeTabella(NomeTabella, QStringLiteral("Ristrutturazione vincoli tabella"), false))
         return false;
     SetLocksAttivi(false);
-    TUniQuery* righe = nullptr;
     bool risultato = false;
     try {
-        righe = EseguiQuery(QStringLiteral("select * from ") + NomeTabella, false, QString(), true);
+        const TQueryAperta righe(EseguiQuery(QStringLiteral("select * from ") + NomeTabella));
         const QString backup = QStringLiteral("_bck_") + FormattaDataOraCompatta(true, Adesso());
         if (righe && UniDB->CopiaTabella(NomeTabella, backup)) {
-            TUniQuery* conta = EseguiQuery(QStringLiteral("select count(*) as totale from ") + backup, false,
-                                           QString(), true);
+            const TQueryAperta conta(EseguiQuery(QStringLiteral("select count(*) as totale from ") + backup));
             const int copiate =
                 conta && !conta->IsEmpty() ? conta->FieldByName(QStringLiteral("totale"))->AsInteger() : -1;
-            ChiudiQuery(conta);
             if (copiate != righe->RecordCount()) {
                 ViewMessaggio({QStringLiteral("Funzione: RistrutturaVincoliTabella"),
                                QStringLiteral("Copia tabella non andata a buon fine"),
@@ -312,7 +306,6 @@ bool RistrutturaVincoliTabella(const QString& NomeTabella) {
         SegnalaEccezioneParametri(QStringLiteral("RistrutturaVincoliTabella"),
                                   {QStringLiteral("Nome tabella: ") + NomeTabella});
     }
-    ChiudiQuery(righe);
     SetLocksAttivi(true);
     EndLockNomeTabella(NomeTabella);
     return risultato;

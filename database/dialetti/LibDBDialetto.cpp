@@ -21,6 +21,16 @@ TIndirizzoServer AnalizzaNomeServer(const QString& Server) {
     return r;
 }
 
+QString ComponiNomeServer(const TIndirizzoServer& Indirizzo) {
+    if (Indirizzo.Motore == mdSQLite)
+        return Indirizzo.Host;
+    // A host with ':' of its own (an IPv6 address) always gets the port, so that its last part is
+    // not read as one.
+    const bool Porta = Indirizzo.Porta != TIndirizzoServer().Porta || Indirizzo.Host.contains(u':');
+    return QStringLiteral("pg:") + Indirizzo.Host +
+           (Porta ? u':' + QString::number(Indirizzo.Porta) : QString());
+}
+
 namespace {
 
 // "yyyy-mm-dd" (and what follows it), as SQLite keeps dates: read directly, for every date of
@@ -73,15 +83,28 @@ QVariant TDialettoDB::ValoreLetto(const QVariant& Grezzo, const TDefCampo& Def) 
     }
 }
 
-QString TDialettoDB::IdentificatoreQuotato(const QString& Nome) const {
-    return u'"' + QString(Nome).replace(u'"', QStringLiteral("\"\"")) + u'"';
+QString TDialettoDB::SelectConIdRiga(const QString& Tabella, const QString& Condizione) const {
+    return QStringLiteral("select ") + FFatti.IdRiga + QStringLiteral(", * from ") + Tabella +
+           (Condizione.isEmpty() ? QString() : QStringLiteral(" where (") + Condizione + u')');
+}
+
+QString TDialettoDB::AdattaDefinizione(QSqlDatabase& Db, const QString& Testo) const {
+    // "#name" (quoted by the text's analysis) is a table of this connection only.
+    static const QRegularExpression Temporanea(QStringLiteral("^(\\s*create\\s+)(table\\s+\"#[^#])"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    QString t = Testo;
+    t.replace(Temporanea, QStringLiteral("\\1temporary \\2"));
+    return AdattaTipi(Db, t);
+}
+
+TTipoDatoCampo TDialettoDB::TipoDecimale(int Cifre, int Decimali) {
+    return Cifre <= 14 && Decimali <= 4 ? tdBCD : tdFMTBcd;
 }
 
 std::unique_ptr<TDialettoDB> CreaDialetto(TMotoreDB Motore) {
     return Motore == mdPostgreSQL ? CreaDialettoPostgreSQL() : CreaDialettoSQLite();
 }
 
-// Decimal columns: up to 14 digits and 4 decimals are BCD fields, wider ones FMTBcd fields.
-TTipoDatoCampo TipoDecimale(int Cifre, int Decimali) {
-    return Cifre <= 14 && Decimali <= 4 ? tdBCD : tdFMTBcd;
+std::unique_ptr<TDialettoDB> CreaDialettoPerServer(const QString& Server) {
+    return CreaDialetto(AnalizzaNomeServer(Server).Motore);
 }

@@ -1,16 +1,22 @@
 #pragma once
 
-// What differs between the two engines. Every engine-specific statement and every catalog access
-// of the program lives in a dialect; the rest of the program speaks through the session.
+// What differs between the two engines. Every engine-specific statement, catalog access and call
+// of an engine's own API lives in a dialect; the rest of the program speaks through the session
+// and never asks which engine it is on. What an engine is as plain values (names, statements,
+// flags) is data of its dialect (TFattiMotore), fixed when the dialect is made; what takes code is
+// a virtual function.
 
 #include "database/sessione/LibDB.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <functional>
 #include <memory>
 
 class QSqlQuery;
 
+// The engines. The program picks one from the server's name (CreaDialettoPerServer); the tests
+// name them to run every suite on each.
 enum TMotoreDB { mdSQLite, mdPostgreSQL };
 
 // Where a server name points: "pg:<host>[:<port>]" is PostgreSQL, anything else a folder of
@@ -21,28 +27,88 @@ struct TIndirizzoServer {
     int Porta = 5432;
 };
 TIndirizzoServer AnalizzaNomeServer(const QString& Server);
+// The server name of an address, as AnalizzaNomeServer reads it back; PostgreSQL's own port is
+// left out.
+QString ComponiNomeServer(const TIndirizzoServer& Indirizzo);
+
+// An engine as values.
+struct TFattiMotore {
+    TMotoreDB Motore = mdSQLite;
+    QString NomeProdotto; // the engine's name: the session's provider, the server's product
+    QString NomeDriver;   // Qt's driver
+    QString NomeClient;   // the client library as it names itself in the version check
+    // The oldest versions the program works with.
+    QString VersioneClientMinima, VersioneServerMinima;
+    // The SQL function that gives the length of a text in characters ("<function>(column)").
+    QString FunzioneLunghezza;
+
+    // The statement that begins a transaction; whether each statement inside one runs under a
+    // savepoint, so that a failing one does not end the whole transaction.
+    QString InizioTransazione;
+    bool UsaSavepoint = false;
+    // Results are read once forwards; otherwise whole at once, so that the dialect can run its
+    // own catalog queries while describing the columns.
+    bool LetturaSoloAvanti = false;
+    // A prepared read can run again after another connection changed the table's shape (the
+    // server reports it and it is prepared again); otherwise reads are prepared each time.
+    bool RiusaLetture = false;
+
+    // The hidden column that identifies a row of a table for updates and deletes, and the clause
+    // after an insert or update that returns it (empty: an insert's row is the last inserted id).
+    QString IdRiga;
+    QString RestituisceIdRiga;
+
+    // The catalog, as statements with bound values.
+    QString SelectTabelle;           // tables and views of the current database, but the two given
+    QString SelectIndici;            // names of the indexes of a table (its name in lower case)
+    QString SelectColonneConDefault; // columns of a table that have a default (its name in lower case)
+    QString RebuildIndice;           // rebuilds an index, "%1"
+    // The check that makes a text column refuse a longer text ("%1" the column, "%2" the length);
+    // empty where the column's type refuses it by itself.
+    QString ControlloLunghezzaTesto;
+    // Empties the current database's write-ahead log into it; empty where the log is not the
+    // database's own.
+    QString SvuotaLog;
+};
+
+// The program's own bookkeeping tables in a database, never listed among its tables: the registry
+// of global temporary tables, and the sessions' presences where the engine keeps no list of them.
+inline const QString TabellaGlobali = QStringLiteral("zov_tabelle_globali");
+inline const QString TabellaPresenze = QStringLiteral("zov_presenze");
+
+// A column and the default it is to have (empty: none), for ImpostaDefaultColonne. Tipo is the
+// column's type as it was created, without its default.
+struct TDefaultColonna {
+    QString Nome;
+    QString Tipo;
+    QString Default;
+    bool Cambiato = false; // the default changes; the others keep theirs
+};
 
 class TDialettoDB {
 public:
     virtual ~TDialettoDB() = default;
-    virtual TMotoreDB Motore() const = 0;
-    virtual QString NomeDriver() const = 0;
-    // The client library as it names itself in the version check ("SQLite", "libpq").
-    virtual QString NomeClient() const = 0;
+    // A new dialect of the same engine, for a connection of its own.
+    virtual std::unique_ptr<TDialettoDB> Nuovo() const = 0;
 
-    // Connection. Database empty = connected to the server only. Throw EUniError with a message
-    // the user can act on (missing folder, unknown server, wrong password, read-only file).
+    const TFattiMotore& Fatti() const { return FFatti; }
+    // The engine behind the dialect: for the tests, which run each suite on both.
+    TMotoreDB Motore() const { return FFatti.Motore; }
+    const QString& NomeDriver() const { return FFatti.NomeDriver; }
+    const QString& NomeClient() const { return FFatti.NomeClient; }
+
+    // ---- Connection (LibDBConnessione.cpp) ----
+    // Database empty = connected to the server only. Throw EUniError with a message the user can
+    // act on (missing folder, unknown server, wrong password, read-only file).
     virtual void ConfiguraConnessione(QSqlDatabase& Db, const QString& Server, const QString& Utente,
                                       const QString& Password, const QString& Database) const = 0;
     virtual void DopoConnessione(QSqlDatabase& Db, int TimeoutLockMs) const = 0;
     virtual void ImpostaTimeoutLock(QSqlDatabase& Db, int TimeoutLockMs) const = 0;
     virtual TTipoErroreDB ClassificaErrore(const QSqlDatabase& Db, const QSqlError& Errore) const = 0;
-    // Statements inside a transaction run under a savepoint, so that a failing one does not end
-    // the whole transaction.
-    virtual bool UsaSavepoint() const = 0;
-    virtual QString InizioTransazione() const = 0;
+    const QString& InizioTransazione() const { return FFatti.InizioTransazione; }
+    bool UsaSavepoint() const { return FFatti.UsaSavepoint; }
 
-    // Databases (names already checked with NomeIdentificatoreValido)
+    // ---- Databases (LibDBSessione.cpp; names already checked with NomeIdentificatoreValido) ----
     virtual bool EsisteDatabase(const QString& Server, QSqlDatabase& Db, const QString& Nome) const = 0;
     virtual void CreaDatabase(const QString& Server, QSqlDatabase& Db, const QString& Nome) const = 0;
     virtual void EliminaDatabase(const QString& Server, QSqlDatabase& Db, const QString& Nome) const = 0;
@@ -50,42 +116,53 @@ public:
     // Case-insensitive text comparison is available in the current database.
     virtual bool ConfrontoSenzaMaiuscole(QSqlDatabase& Db) const = 0;
     virtual void AttivaConfrontoSenzaMaiuscole(QSqlDatabase& Db) const = 0;
+    // The folder of this machine that holds the server's database files; empty where they are
+    // the server's own business.
+    virtual QString CartellaFileDatabase(const QString& Server) const = 0;
 
-    // Server information
+    // ---- Server information (LibDBSessione.cpp, LibDBTabelleServer.cpp) ----
     virtual int IdSessione(QSqlDatabase& Db) const = 0;
     virtual QString VersioneClient() const = 0;
     virtual QString VersioneServer(QSqlDatabase& Db) const = 0;
-    // The oldest versions the program works with ("3.35", "13").
-    virtual QString VersioneClientMinima() const = 0;
-    virtual QString VersioneServerMinima() const = 0;
+    const QString& VersioneClientMinima() const { return FFatti.VersioneClientMinima; }
+    const QString& VersioneServerMinima() const { return FFatti.VersioneServerMinima; }
+    const QString& FunzioneLunghezza() const { return FFatti.FunzioneLunghezza; }
+    virtual QDateTime DataOraServer(TUniConnection& c) const = 0;
+    // The system the server runs on, as the server describes it.
+    virtual QString Piattaforma(TUniConnection& c) const = 0;
+    // The size in MB of the database's data (or, with Log, its write-ahead log); false when the
+    // engine has no such file for it.
+    virtual bool DimensioneDatabase(TUniConnection& c, const QString& NomeDatabase, bool Log,
+                                    double& MB) const = 0;
 
-    // The SQL function that gives the length of a text in characters ("<function>(column)").
-    virtual QString FunzioneLunghezza() const = 0;
+    // ---- Sessions on a database (LibDBTabelleDialetto.cpp) ----
+    // Who this connection is, as the engine's other connections can tell: the maker of a global
+    // temporary table, checked later by SessioneAttiva.
+    virtual QString IdentitaSessione(TUniConnection& c) const = 0;
+    virtual bool SessioneAttiva(TUniConnection& c, const QString& Identita) const = 0;
+    // The sessions working on the current database. Where the engine keeps no list of its own,
+    // each session registers itself (Chiave tells apart the sessions of one process) and the
+    // list skips those whose process has ended.
+    virtual void RegistraPresenza(TUniConnection& c, const QString& Chiave) const = 0;
+    virtual void RimuoviPresenza(TUniConnection& c, const QString& Chiave) const = 0;
+    virtual TUniDB::TListaUtentiConnessi UtentiConnessi(TUniConnection& c, const QString& Chiave) const = 0;
 
-    // Rows: the hidden id that identifies a row of a table for updates and deletes.
-    virtual QString EspressioneIdRiga() const = 0;
+    // ---- Statements and rows (LibDBConnessione.cpp, LibDBDataSet.cpp) ----
+    const QString& EspressioneIdRiga() const { return FFatti.IdRiga; }
     // "select <id>, * from <table>" with the id as column 0.
-    virtual QString SelectConIdRiga(const QString& Tabella, const QString& Condizione) const = 0;
-    // The id of the row that an insert just wrote (the insert text is adapted when needed).
-    virtual QString AdattaInsertPerId(const QString& Insert) const = 0;
-    virtual bool IdDaLastInsert() const = 0;
-    // Adapt an update so that it returns the row's (possibly new) id.
-    virtual QString AdattaUpdatePerId(const QString& Update) const = 0;
-
-    // A definition (create, alter, drop; literals still as "?") in the engine's terms: text
-    // columns that compare ignoring case, "#name" tables as temporary tables.
-    virtual QString AdattaDefinizione(QSqlDatabase& Db, const QString& Testo) const = 0;
-
-    // Results are read once forwards (SQLite); otherwise whole at once, so that the dialect can
-    // run its own catalog queries while describing the columns (PostgreSQL).
-    virtual bool LetturaSoloAvanti() const = 0;
-    // A prepared read can run again after another connection changed the table's shape (the
-    // server reports it, and it is prepared again); SQLite's driver cannot, reads there are
-    // prepared each time.
-    virtual bool RiusaLetture() const = 0;
+    QString SelectConIdRiga(const QString& Tabella, const QString& Condizione) const;
+    // An insert or update that returns its row's (possibly new) id.
+    QString AdattaInsertPerId(const QString& Insert) const { return Insert + FFatti.RestituisceIdRiga; }
+    QString AdattaUpdatePerId(const QString& Update) const { return Update + FFatti.RestituisceIdRiga; }
+    bool IdDaLastInsert() const { return FFatti.RestituisceIdRiga.isEmpty(); }
+    // A definition (create, alter, drop; literals still as "?") in the engine's terms: "#name"
+    // tables as temporary tables, and the program's column types as the engine's (text that
+    // compares ignoring case).
+    QString AdattaDefinizione(QSqlDatabase& Db, const QString& Testo) const;
+    bool LetturaSoloAvanti() const { return FFatti.LetturaSoloAvanti; }
+    bool RiusaLetture() const { return FFatti.RiusaLetture; }
     // Before a read is prepared: the engine's view of the tables is brought up to date.
     virtual void PrimaDiLeggere(QSqlDatabase& Db) const { Q_UNUSED(Db); }
-
     // Column descriptions of an executed query.
     virtual QList<TDefCampo> DescriviColonne(QSqlDatabase& Db, QSqlQuery& Q) const = 0;
     // A value as it is bound: the engine's driver must not write more digits than it has.
@@ -93,11 +170,34 @@ public:
     // A value read from the engine, converted to the type of its column.
     virtual QVariant ValoreLetto(const QVariant& Grezzo, const TDefCampo& Def) const;
 
-    // Tables: names of temporary tables and quoting of identifiers.
-    virtual QString IdentificatoreQuotato(const QString& Nome) const;
+    // ---- Tables, columns and indexes (LibDBTabelle.cpp, LibDBTabelleDialetto.cpp) ----
     virtual bool EsisteTabella(QSqlDatabase& Db, const QString& Nome) const = 0;
+    // Renames a table; its index (when ConIndice) follows it from NomeIndiceOld to NomeIndiceNew.
+    virtual void RinominaTabella(TUniConnection& c, const QString& NomeOld, const QString& NomeNew,
+                                 bool ConIndice, const QString& NomeIndiceOld,
+                                 const QString& NomeIndiceNew) const = 0;
+    // Gives the columns marked Cambiato their new default; Colonne lists every column of the
+    // table, in order, with the default it keeps or gets.
+    virtual void ImpostaDefaultColonne(TUniConnection& c, const QString& Tabella,
+                                       const QList<TDefaultColonna>& Colonne) const = 0;
 
-    // ---- Lock manager (LibLockUtils) ----
+    // ---- Backup and restore of whole databases (LibBackup.cpp) ----
+    // Copies the database into one file of the engine's own (checked when Verifica; SQLite checks
+    // it always). Throws EUniError.
+    virtual void CopiaDatabase(TUniConnection& c, const QString& NomeDatabase, const QString& FileCopia,
+                               bool Verifica) const = 0;
+    // Makes a checked copy of a database from a backup's content, beside the database it is to
+    // replace: Estrai writes the content into the file it is given. Returns the copy's name (for
+    // SostituisciDatabase or ScartaRipristino). Throws EUniError, leaving nothing behind.
+    virtual QString PreparaRipristino(TUniDB& Sessione, const QString& NomeDatabase, const QString& Stampo,
+                                      const std::function<void(const QString&)>& Estrai) const = 0;
+    // Puts the prepared copy in the database's place (nobody connected to it); on failure the old
+    // database stays. Throws EUniError.
+    virtual void SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase, const QString& Copia,
+                                     const QString& Stampo, bool Esiste) const = 0;
+    virtual void ScartaRipristino(TUniDB& Sessione, const QString& Copia) const = 0;
+
+    // ---- Lock manager (LibLockUtils.cpp) ----
     // Readies the lock manager's own connection, just opened: it never waits for the engine's
     // locks, since the lock manager tries its semaphore again by itself.
     virtual void PreparaConnessioneLocks(QSqlDatabase& Db) const = 0;
@@ -105,15 +205,20 @@ public:
     // no transaction left open, when another connection holds it. The engine frees the semaphore
     // when the transaction ends or when the holder's connection dies.
     virtual bool ProvaSemaforoLocks(QSqlDatabase& Db, const QString& Nome) const = 0;
-    // ---- end of the lock manager's block ----
 
-    // Tables, columns and indexes (tables helper)
-    // (end of the block)
+protected:
+    explicit TDialettoDB(TFattiMotore Fatti) : FFatti(std::move(Fatti)) {}
+    // The program's column types in the engine's terms (AdattaDefinizione).
+    virtual QString AdattaTipi(QSqlDatabase& Db, const QString& Testo) const = 0;
+    // The kind of field of a decimal column: up to 14 digits and 4 decimals a BCD, else FMTBcd.
+    static TTipoDatoCampo TipoDecimale(int Cifre, int Decimali);
 
-    // Lock manager (lock helper)
-    // (end of the block)
+private:
+    TFattiMotore FFatti;
 };
 
 std::unique_ptr<TDialettoDB> CreaDialettoSQLite();
 std::unique_ptr<TDialettoDB> CreaDialettoPostgreSQL();
 std::unique_ptr<TDialettoDB> CreaDialetto(TMotoreDB Motore);
+// The dialect of the engine the server's name points to.
+std::unique_ptr<TDialettoDB> CreaDialettoPerServer(const QString& Server);

@@ -1,52 +1,67 @@
 #include "database/lock/LibLockForm.h"
 
+#include "database/lock/LibTentativiForm.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtils.h"
 #include "platform/Risponditore.h"
 
-#include <QLabel>
-#include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-TLockForm::TLockForm(int IntervalloMs, bool ShowAbort, QWidget* Parent)
-    : TTentativiForm(IntervalloMs, Parent), FLockList(new QTreeWidget(this)), FShowAbort(ShowAbort) {
-    setObjectName(QStringLiteral("LockForm"));
-    setWindowTitle(PrgConf.AppInfo.Titolo);
-    FLockList->setColumnCount(2);
-    FLockList->setHeaderLabels({QStringLiteral("Descrizione"), QStringLiteral("Valore")});
-    FLockList->setRootIsDecorated(false);
-    Corpo()->addWidget(FLockList);
-    ButtonAbort()->setVisible(ShowAbort);
-    if (!ShowAbort)
-        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                       Qt::WindowCloseButtonHint);
-}
+namespace {
 
-void TLockForm::PulisciLista() {
-    FLockList->clear();
-}
-
-void TLockForm::AggiungiRiga(const QString& Descrizione, const QString& Valore) {
-    new QTreeWidgetItem(FLockList, {Descrizione, Valore});
-}
-
-QStringList TLockForm::Righe() const {
-    QStringList r;
-    for (int i = 0; i < FLockList->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* riga = FLockList->topLevelItem(i);
-        r << riga->text(0) + QLatin1Char('=') + riga->text(1);
+// The lock-wait window: the holder in a two-column list.
+class TLockForm : public TTentativiForm {
+public:
+    TLockForm(TTentativiLock& Attesa)
+        : TTentativiForm(Attesa), FAttesa(Attesa), FLockList(new QTreeWidget(this)) {
+        FLockList->setColumnCount(2);
+        FLockList->setHeaderLabels({QStringLiteral("Descrizione"), QStringLiteral("Valore")});
+        FLockList->setRootIsDecorated(false);
+        Corpo()->addWidget(FLockList);
+        // Without the abort button only the system-menu icon is left on the border.
+        if (!Attesa.MostraAbort)
+            setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint);
+        Aggiorna();
     }
+
+protected:
+    void Aggiorna() override {
+        TTentativiForm::Aggiorna();
+        FLockList->clear();
+        for (const auto& [descrizione, valore] : FAttesa.Lista())
+            new QTreeWidgetItem(FLockList, {descrizione, valore});
+    }
+
+private:
+    TTentativiLock& FAttesa;
+    QTreeWidget* FLockList;
+};
+
+} // namespace
+
+TTentativiLock::TTentativiLock(int IntervalloMs, bool ShowAbort)
+    : TTentativi(QStringLiteral("LockForm"), PrgConf.AppInfo.Titolo, IntervalloMs, ShowAbort) {}
+
+QStringList TTentativiLock::Righe() const {
+    QStringList r;
+    for (const auto& [descrizione, valore] : FRighe)
+        r << descrizione + QLatin1Char('=') + valore;
     return r;
 }
 
-bool TLockForm::Riprova() {
+std::unique_ptr<QDialog> TTentativiLock::CreaFinestra() {
+    return std::make_unique<TLockForm>(*this);
+}
+
+bool TTentativiLock::Riprova() {
     return CallBackLock && CallBackLock(*this);
 }
 
-bool TLockForm::ConsentiChiusura(int) {
-    if (FShowAbort)
+bool TTentativiLock::ConsentiChiusura(int) {
+    if (MostraAbort)
         return ViewQueryMessaggioStr(QStringLiteral("Interrompere l'operazione?"), {}, mtInformation,
                                      {mbYes, mbNo}, mbNo) == mrYes;
     const int risposta = ViewQueryMessaggioRighe(
@@ -69,14 +84,14 @@ bool ExecuteLockForm(const QString& Item, const QString& Info, TLockType LockTyp
     if (!CallBack)
         return false;
     try {
-        TLockForm form(IntervalloMs, ShowAbort);
-        form.Item = Item;
-        form.Info = Info;
-        form.LockType = LockType;
-        form.CallBackLock = std::move(CallBack);
-        const bool ottenuto = Risponditore().EseguiFinestra(form) == QDialog::Accepted;
-        if (form.Terminazione())
-            std::rethrow_exception(form.Terminazione());
+        TTentativiLock attesa(IntervalloMs, ShowAbort);
+        attesa.Item = Item;
+        attesa.Info = Info;
+        attesa.LockType = LockType;
+        attesa.CallBackLock = std::move(CallBack);
+        const bool ottenuto = Risponditore().EseguiAttesa(attesa) == TTentativi::RisultatoOttenuto;
+        if (attesa.Terminazione())
+            std::rethrow_exception(attesa.Terminazione());
         return ottenuto;
     } catch (const EAbort&) {
         throw;

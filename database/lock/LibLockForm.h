@@ -1,49 +1,53 @@
 #pragma once
 
 #include "database/lock/LibLockUtils.h"
-#include "database/lock/LibTentativiForm.h"
+#include "platform/Tentativi.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 #include <exception>
 #include <functional>
 
-class QTreeWidget;
-class TLockForm;
+class TTentativiLock;
 
-// The retry of the lock-wait window: fills the window with who holds the lock and answers whether
-// the lock is now taken.
-using TCallBackLock = std::function<bool(TLockForm&)>;
+// The retry of the lock wait: fills the wait with who holds the lock and answers whether the
+// lock is now taken.
+using TCallBackLock = std::function<bool(TTentativiLock&)>;
 
-// The window in which a workstation waits for a lock that another one holds: it retries once per
-// interval and shows the holder in a two-column list.
-class TLockForm : public TTentativiForm {
-    Q_OBJECT
+// The wait of a workstation for a lock that another one holds: it retries once per interval and
+// keeps the holder as rows of "Descrizione" and "Valore". Its window (TLockForm) shows them.
+class TTentativiLock : public TTentativi {
 public:
-    TLockForm(int IntervalloMs, bool ShowAbort, QWidget* Parent = nullptr);
+    TTentativiLock(int IntervalloMs, bool ShowAbort);
 
     TCallBackLock CallBackLock;
     TLockType LockType = ltKey;
     QString Item;
     QString Info;
 
-    QTreeWidget* LockList() const { return FLockList; }
-    void PulisciLista();
-    void AggiungiRiga(const QString& Descrizione, const QString& Valore);
+    void PulisciLista() { FRighe.clear(); }
+    void AggiungiRiga(const QString& Descrizione, const QString& Valore) {
+        FRighe.append({Descrizione, Valore});
+    }
+    const QList<QPair<QString, QString>>& Lista() const { return FRighe; }
     // The rows as "Descrizione=Valore", in order.
     QStringList Righe() const;
-    // The emergency stop asked for while closing, re-raised once the window is gone.
+    // The emergency stop asked for while giving up, re-raised once the wait is over.
     std::exception_ptr Terminazione() const { return FTerminazione; }
+
+    std::unique_ptr<QDialog> CreaFinestra() override;
 
 protected:
     bool Riprova() override;
     bool ConsentiChiusura(int Risultato) override;
 
 private:
-    QTreeWidget* FLockList;
-    bool FShowAbort;
+    QList<QPair<QString, QString>> FRighe;
     std::exception_ptr FTerminazione;
 };
 
-// Shows the window until the retry succeeds (true) or the user gives up (false).
+// Runs the wait until the retry succeeds (true) or the user gives up (false).
 bool ExecuteLockForm(const QString& Item, const QString& Info, TLockType LockType, int IntervalloMs,
                      bool ShowAbort, TCallBackLock CallBack);

@@ -1,15 +1,14 @@
 #include "database/lock/LibLockUtils.h"
 
-#include "database/sessione/LibDB.h"
 #include "database/dialetti/LibDBDialetto.h"
 #include "database/lock/LibLockForm.h"
 #include "database/lock/LibUnlockForm.h"
+#include "database/sessione/LibDB.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtils.h"
 
 #include <QCoreApplication>
-#include <QLabel>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -96,8 +95,8 @@ void SegnalaFallimento(const QString& NomeFunzione, const QString& Messaggio) {
 
 class TConnessioneLocks {
 public:
-    TConnessioneLocks(TMotoreDB Motore, QString NomeConnessione, QString NomeSemaforo)
-        : FDialetto(CreaDialetto(Motore)), FNome(std::move(NomeConnessione)),
+    TConnessioneLocks(std::unique_ptr<TDialettoDB> Dialetto, QString NomeConnessione, QString NomeSemaforo)
+        : FDialetto(std::move(Dialetto)), FNome(std::move(NomeConnessione)),
           FNomeSemaforo(std::move(NomeSemaforo)) {}
     ~TConnessioneLocks() {
         {
@@ -208,7 +207,7 @@ std::unique_ptr<TConnessioneLocks> CreaConnessioneLocks(const QString& NomeSemaf
         }
         QSqlDatabase::removeDatabase(nomeServer);
     }
-    auto connessione = std::make_unique<TConnessioneLocks>(dialetto.Motore(), nome, NomeSemaforo);
+    auto connessione = std::make_unique<TConnessioneLocks>(dialetto.Nuovo(), nome, NomeSemaforo);
     QSqlDatabase db = QSqlDatabase::addDatabase(dialetto.NomeDriver(), nome);
     dialetto.ConfiguraConnessione(db, sessione->Server(), sessione->Utente(), sessione->Password(),
                                   NomeStoreLocks);
@@ -546,7 +545,7 @@ bool AttendiRilascio(const QString& Item, const QString& Dettaglio, TLockType Ti
                      std::function<bool()> Rilascia) {
     const bool ok = ExecuteUnlockForm(
         Item, QStringLiteral("Attendere completamento operazione"), Dettaglio, 250, true,
-        [&](TUnlockForm&) { return Rilascia(); }, Tipo);
+        [&](TTentativiUnlock&) { return Rilascia(); }, Tipo);
     if (!ok)
         TerminaApplicazione(true, QStringLiteral("Chiudere l'applicazione?"));
     if (InterfacciaPronta)
@@ -613,22 +612,23 @@ bool EndSecondoTipo(TLockType Tipo, const QString& Item, int TimeOut) {
     return Locks->EndLockKey(Item, TimeOut);
 }
 
-void AggiungiTitolare(TLockForm& Form, const TIniFile& Lista, const QString& Sez) {
-    Form.AggiungiRiga(QStringLiteral("Dettaglio"), Lista.ReadString(Sez, QStringLiteral("Info")));
-    Form.AggiungiRiga(QStringLiteral("Nome utente"), Lista.ReadString(Sez, QStringLiteral("NomeUtente")));
-    Form.AggiungiRiga(QStringLiteral("Computer"), Lista.ReadString(Sez, QStringLiteral("Computer")));
-    Form.AggiungiRiga(QStringLiteral("Applicazione"), Lista.ReadString(Sez, QStringLiteral("Applicazione")));
-    Form.AggiungiRiga(QStringLiteral("Anno"), Lista.ReadString(Sez, QStringLiteral("Anno")));
+void AggiungiTitolare(TTentativiLock& Attesa, const TIniFile& Lista, const QString& Sez) {
+    Attesa.AggiungiRiga(QStringLiteral("Dettaglio"), Lista.ReadString(Sez, QStringLiteral("Info")));
+    Attesa.AggiungiRiga(QStringLiteral("Nome utente"), Lista.ReadString(Sez, QStringLiteral("NomeUtente")));
+    Attesa.AggiungiRiga(QStringLiteral("Computer"), Lista.ReadString(Sez, QStringLiteral("Computer")));
+    Attesa.AggiungiRiga(QStringLiteral("Applicazione"),
+                        Lista.ReadString(Sez, QStringLiteral("Applicazione")));
+    Attesa.AggiungiRiga(QStringLiteral("Anno"), Lista.ReadString(Sez, QStringLiteral("Anno")));
 }
 
-// Fills the lock-wait window with what keeps the lock from being taken.
-void MostraOccupante(TLockForm& Form, int Risultato, TLockType Tipo, const QString& Item) {
-    Form.PulisciLista();
+// Fills the lock wait with what keeps the lock from being taken.
+void MostraOccupante(TTentativiLock& Attesa, int Risultato, TLockType Tipo, const QString& Item) {
+    Attesa.PulisciLista();
     if (Risultato == lrPreso)
         return;
     if (Risultato == lrSemaforo) {
-        Form.LabelInfo()->setText(QStringLiteral("  Attesa sincronizzazione semaforo"));
-        Form.AggiungiRiga(QStringLiteral("Nome tabella"), Locks->NomeTabellaSemaforo());
+        Attesa.Didascalia = QStringLiteral("  Attesa sincronizzazione semaforo");
+        Attesa.AggiungiRiga(QStringLiteral("Nome tabella"), Locks->NomeTabellaSemaforo());
         return;
     }
     if (!Locks->CreaSemaforo(TimeOutRilascio))
@@ -637,16 +637,16 @@ void MostraOccupante(TLockForm& Form, int Risultato, TLockType Tipo, const QStri
     Locks->EliminaSemaforo(TimeOutRilascio);
     const TIniFile& lista = Locks->FileLocks();
     if (Tipo == ltFull) {
-        Form.LabelInfo()->setText(QStringLiteral("  Attendere per la modalità esclusiva (Full Lock)"));
+        Attesa.Didascalia = QStringLiteral("  Attendere per la modalità esclusiva (Full Lock)");
         for (const QString& sez : lista.ReadSections()) {
             if (sez.compare(SezioneFull, Qt::CaseInsensitive) == 0)
-                Form.AggiungiRiga(QStringLiteral("Tipo lock"), QStringLiteral("Full lock"));
+                Attesa.AggiungiRiga(QStringLiteral("Tipo lock"), QStringLiteral("Full lock"));
             else if (sez.startsWith(QLatin1String("KEY_"), Qt::CaseInsensitive))
-                Form.AggiungiRiga(QStringLiteral("Identificativo"), sez.mid(4));
+                Attesa.AggiungiRiga(QStringLiteral("Identificativo"), sez.mid(4));
             else if (sez.startsWith(QLatin1String("TBL_"), Qt::CaseInsensitive))
-                Form.AggiungiRiga(QStringLiteral("Tabella"), sez.mid(4));
-            AggiungiTitolare(Form, lista, sez);
-            Form.AggiungiRiga({}, {});
+                Attesa.AggiungiRiga(QStringLiteral("Tabella"), sez.mid(4));
+            AggiungiTitolare(Attesa, lista, sez);
+            Attesa.AggiungiRiga({}, {});
         }
         return;
     }
@@ -663,9 +663,9 @@ void MostraOccupante(TLockForm& Form, int Risultato, TLockType Tipo, const QStri
         didascalia = QStringLiteral("  Identificativo (") + Item + QStringLiteral(") già in uso da:");
         break;
     }
-    Form.LabelInfo()->setText(didascalia);
+    Attesa.Didascalia = didascalia;
     const QString sez = Risultato == lrFullOccupato && Tipo != ltShareKey ? SezioneFull : Sezione(Tipo, Item);
-    AggiungiTitolare(Form, lista, sez);
+    AggiungiTitolare(Attesa, lista, sez);
 }
 
 QString DescrizioneItem(TLockType Tipo, const QString& Item) {
@@ -731,9 +731,9 @@ bool StartLock(const QString& Item, TLockType Tipo, const QString& Info, bool Sh
     const QString item = ItemNormalizzato(Item, Tipo);
     if (StartSecondoTipo(Tipo, item, Info, 1000) == lrPreso)
         return true;
-    const bool ottenuto = ExecuteLockForm(item, Info, Tipo, 1000, ShowAbort, [&](TLockForm& Form) {
+    const bool ottenuto = ExecuteLockForm(item, Info, Tipo, 1000, ShowAbort, [&](TTentativiLock& Attesa) {
         const int r = StartSecondoTipo(Tipo, item, Info, 0);
-        MostraOccupante(Form, r, Tipo, item);
+        MostraOccupante(Attesa, r, Tipo, item);
         return r == lrPreso;
     });
     QCoreApplication::processEvents();

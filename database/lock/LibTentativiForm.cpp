@@ -1,5 +1,7 @@
 #include "database/lock/LibTentativiForm.h"
 
+#include "platform/Tentativi.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -15,12 +17,16 @@ const QEvent::Type EventoAvvioTimer = QEvent::Type(QEvent::User + 1130);
 
 } // namespace
 
-TTentativiForm::TTentativiForm(int IntervalloMs, QWidget* Parent)
-    : QDialog(Parent), FTimer(new QTimer(this)), FLabelInfo(new QLabel(this)), FLabelCount(new QLabel(this)),
+TTentativiForm::TTentativiForm(TTentativi& Attesa, QWidget* Parent)
+    : QDialog(Parent), FAttesa(Attesa), FTimer(new QTimer(this)), FLabelInfo(new QLabel(this)),
+      FLabelCount(new QLabel(this)),
       FButtonAbort(new QPushButton(QStringLiteral("Interrompi operazione"), this)), FCorpo(new QVBoxLayout) {
-    FTimer->setInterval(IntervalloMs);
-    connect(FTimer, &QTimer::timeout, this, &TTentativiForm::EseguiTentativo);
-    connect(FButtonAbort, &QPushButton::clicked, this, [this] { done(RisultatoAbort); });
+    setObjectName(Attesa.Nome);
+    setWindowTitle(Attesa.Titolo);
+    FTimer->setInterval(Attesa.Intervallo());
+    connect(FTimer, &QTimer::timeout, this, &TTentativiForm::Tick);
+    connect(FButtonAbort, &QPushButton::clicked, this, [this] { done(TTentativi::RisultatoAbort); });
+    FButtonAbort->setVisible(Attesa.MostraAbort);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(FLabelInfo);
@@ -29,48 +35,40 @@ TTentativiForm::TTentativiForm(int IntervalloMs, QWidget* Parent)
     riga->addWidget(FLabelCount, 1);
     riga->addWidget(FButtonAbort);
     layout->addLayout(riga);
+
+    FAttesa.Cambiato = [this] { Aggiorna(); };
+    FLabelInfo->setText(FAttesa.Didascalia);
+}
+
+TTentativiForm::~TTentativiForm() {
+    FAttesa.Cambiato = nullptr;
 }
 
 bool TTentativiForm::TimerAttivo() const {
     return FTimer->isActive();
 }
 
-int TTentativiForm::Intervallo() const {
-    return FTimer->interval();
+void TTentativiForm::Aggiorna() {
+    FLabelInfo->setText(FAttesa.Didascalia);
+    if (FAttesa.Count() > 0) {
+        FLabelCount->setText(QStringLiteral("Tentativo numero: ") + QString::number(FAttesa.Count()));
+        FLabelCount->repaint();
+    }
 }
 
-void TTentativiForm::ImpostaIntervallo(int Ms) {
-    FTimer->setInterval(Ms);
-}
-
-void TTentativiForm::EseguiTentativo() {
-    // A retry that processes messages must not be overtaken by the next tick.
-    if (FTickInCorso)
-        return;
-    FTickInCorso = true;
-    const bool ottenuto = Riprova();
-    ++FCount;
-    FLabelCount->setText(QStringLiteral("Tentativo numero: ") + QString::number(FCount));
-    FLabelCount->repaint();
-    FTickInCorso = false;
-    if (ottenuto) {
+void TTentativiForm::Tick() {
+    FAttesa.EseguiTentativo();
+    if (const auto esito = FAttesa.Esito()) {
         FTimer->stop();
-        QDialog::done(Accepted);
+        QDialog::done(*esito);
     }
 }
 
 void TTentativiForm::done(int Risultato) {
-    if (Risultato == Accepted || FChiusuraInCorso) {
-        QDialog::done(Risultato);
-        return;
-    }
     const bool attivo = FTimer->isActive();
     FTimer->stop();
-    FChiusuraInCorso = true;
-    const bool chiudi = ConsentiChiusura(Risultato);
-    FChiusuraInCorso = false;
-    if (chiudi) {
-        QDialog::done(Risultato);
+    if (FAttesa.Interrompi(Risultato)) {
+        QDialog::done(*FAttesa.Esito());
         return;
     }
     if (attivo || isVisible())

@@ -1,36 +1,27 @@
 #pragma once
 
 #include <QDialog>
-#include <QString>
 
 class QLabel;
 class QPushButton;
 class QTimer;
 class QVBoxLayout;
+class TTentativi;
 
-// The pattern every "please wait, retrying" window of the program shares (lock wait, unlock wait,
-// semaphore file): once the window is visible it posts itself a private event, lets pending
-// messages run and only then starts its timer, so the first retry comes one interval after the
-// window appears. Each tick runs one retry (never re-entered while a slow one is still running),
-// counts it in "Tentativo numero: " and closes the window with the OK result on success.
-// "Interrompi operazione" and the window's own close go through ConsentiChiusura, which may keep
-// the window waiting; the timer is stopped while that question is asked.
-//
-// Tests drive a window without showing it: EseguiTentativo() is exactly one timer tick.
+// The window every "please wait, retrying" wait of the program shares (lock wait, unlock wait,
+// semaphore file, lock time-out): it shows a wait (TTentativi) and nothing else decides here.
+// Once visible it posts itself a private event, lets pending messages run and only then starts
+// its timer, so the first attempt comes one interval after the window appears. Each tick runs
+// one attempt of the wait; the window closes with the wait's result once it is over.
+// "Interrompi operazione" and the window's own close ask the wait whether it may end; the timer
+// is stopped while it asks.
 class TTentativiForm : public QDialog {
     Q_OBJECT
 public:
-    // The result of "Interrompi operazione" where the window tells it apart from a plain close.
-    static constexpr int RisultatoAbort = 3;
+    explicit TTentativiForm(TTentativi& Attesa, QWidget* Parent = nullptr);
+    ~TTentativiForm() override;
 
-    explicit TTentativiForm(int IntervalloMs, QWidget* Parent = nullptr);
-
-    // One retry, as the timer runs it.
-    void EseguiTentativo();
-    int Count() const { return FCount; }
     bool TimerAttivo() const;
-    int Intervallo() const;
-    void ImpostaIntervallo(int Ms);
     QLabel* LabelInfo() const { return FLabelInfo; }
     QLabel* LabelCount() const { return FLabelCount; }
     QPushButton* ButtonAbort() const { return FButtonAbort; }
@@ -38,23 +29,21 @@ public:
     void done(int Risultato) override;
 
 protected:
-    // True when what the window waits for has been obtained.
-    virtual bool Riprova() = 0;
-    // Asked when the window is about to close without success; false keeps it waiting.
-    virtual bool ConsentiChiusura(int Risultato) = 0;
     // Where subclasses place their own content, between the caption and the attempts label.
     QVBoxLayout* Corpo() const { return FCorpo; }
+    // Shows the wait as it stands; subclasses show their own content too.
+    virtual void Aggiorna();
 
     void showEvent(QShowEvent* Evento) override;
     void customEvent(QEvent* Evento) override;
 
 private:
+    void Tick();
+
+    TTentativi& FAttesa;
     QTimer* FTimer;
     QLabel* FLabelInfo;
     QLabel* FLabelCount;
     QPushButton* FButtonAbort;
     QVBoxLayout* FCorpo;
-    int FCount = 0;
-    bool FTickInCorso = false;
-    bool FChiusuraInCorso = false;
 };

@@ -1,30 +1,45 @@
 #include "database/lock/LibUnlockForm.h"
 
+#include "database/lock/LibTentativiForm.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtils.h"
 #include "platform/Risponditore.h"
 
-#include <QLabel>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
-TUnlockForm::TUnlockForm(int IntervalloMs, bool ShowAbort, QWidget* Parent)
-    : TTentativiForm(IntervalloMs, Parent), FMemoLock(new QPlainTextEdit(this)) {
-    setObjectName(QStringLiteral("UnlockForm"));
-    setWindowTitle(PrgConf.AppInfo.Titolo);
-    FMemoLock->setReadOnly(true);
-    Corpo()->addWidget(FMemoLock);
-    ButtonAbort()->setVisible(ShowAbort);
+namespace {
+
+// The unlock-wait window: the detail in a read-only memo.
+class TUnlockForm : public TTentativiForm {
+public:
+    explicit TUnlockForm(TTentativiUnlock& Attesa)
+        : TTentativiForm(Attesa), FMemoLock(new QPlainTextEdit(this)) {
+        FMemoLock->setReadOnly(true);
+        FMemoLock->setPlainText(Attesa.Dettaglio);
+        Corpo()->addWidget(FMemoLock);
+    }
+
+private:
+    QPlainTextEdit* FMemoLock;
+};
+
+} // namespace
+
+TTentativiUnlock::TTentativiUnlock(int IntervalloMs, bool ShowAbort)
+    : TTentativi(QStringLiteral("UnlockForm"), PrgConf.AppInfo.Titolo, IntervalloMs, ShowAbort) {}
+
+std::unique_ptr<QDialog> TTentativiUnlock::CreaFinestra() {
+    return std::make_unique<TUnlockForm>(*this);
 }
 
-bool TUnlockForm::Riprova() {
+bool TTentativiUnlock::Riprova() {
     Complete = CallBackLock && CallBackLock(*this);
     return Complete;
 }
 
-bool TUnlockForm::ConsentiChiusura(int) {
+bool TTentativiUnlock::ConsentiChiusura(int) {
     return ViewQueryMessaggioRighe(
                {QStringLiteral("L'applicazione verrà chiusa."),
                 QStringLiteral("L'interruzione di questa operazione può provocare la perdita dei dati."),
@@ -37,13 +52,13 @@ bool ExecuteUnlockForm(const QString& Item, const QString& Intestazione, const Q
     if (!CallBack)
         return false;
     try {
-        TUnlockForm form(IntervalloMs, ShowAbort);
-        form.Item = Item;
-        form.LockType = LockType;
-        form.CallBackLock = std::move(CallBack);
-        form.LabelInfo()->setText(QStringLiteral("  ") + Intestazione);
-        form.MemoLock()->appendPlainText(Dettaglio);
-        return Risponditore().EseguiFinestra(form) == QDialog::Accepted;
+        TTentativiUnlock attesa(IntervalloMs, ShowAbort);
+        attesa.Item = Item;
+        attesa.LockType = LockType;
+        attesa.CallBackLock = std::move(CallBack);
+        attesa.Didascalia = QStringLiteral("  ") + Intestazione;
+        attesa.Dettaglio = Dettaglio;
+        return Risponditore().EseguiAttesa(attesa) == TTentativi::RisultatoOttenuto;
     } catch (const EAbort&) {
         throw;
     } catch (...) {

@@ -1,39 +1,36 @@
 #pragma once
 
 #include "database/lock/LibLockUtils.h"
-#include "database/lock/LibTentativiForm.h"
+#include "platform/Tentativi.h"
 
 #include <QString>
 #include <functional>
 
-class QPlainTextEdit;
-class TUnlockForm;
+class TTentativiUnlock;
 
-// The retry of the unlock-wait window: answers whether the lock is now released.
-using TCallBackUnlock = std::function<bool(TUnlockForm&)>;
+// The retry of the unlock wait: answers whether the lock is now released.
+using TCallBackUnlock = std::function<bool(TTentativiUnlock&)>;
 
-// The window in which a workstation waits to release a lock (the semaphore or the lock table are
-// busy). Giving up may lose data, so closing it asks first.
-class TUnlockForm : public TTentativiForm {
-    Q_OBJECT
+// The wait of a workstation to release a lock (the semaphore or the lock table are busy). Giving
+// up may lose data, so giving up asks first. Its window (TUnlockForm) shows the detail text.
+class TTentativiUnlock : public TTentativi {
 public:
-    TUnlockForm(int IntervalloMs, bool ShowAbort, QWidget* Parent = nullptr);
+    TTentativiUnlock(int IntervalloMs, bool ShowAbort);
 
     TCallBackUnlock CallBackLock;
     TLockType LockType = ltKey;
     QString Item;
+    // What the release waits for, in lines.
+    QString Dettaglio;
     bool Complete = false;
 
-    QPlainTextEdit* MemoLock() const { return FMemoLock; }
+    std::unique_ptr<QDialog> CreaFinestra() override;
 
 protected:
     bool Riprova() override;
     bool ConsentiChiusura(int Risultato) override;
-
-private:
-    QPlainTextEdit* FMemoLock;
 };
 
-// Shows the window until the retry succeeds (true) or the user gives up (false).
+// Runs the wait until the retry succeeds (true) or the user gives up (false).
 bool ExecuteUnlockForm(const QString& Item, const QString& Intestazione, const QString& Dettaglio,
                        int IntervalloMs, bool ShowAbort, TCallBackUnlock CallBack, TLockType LockType);

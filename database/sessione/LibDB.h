@@ -25,6 +25,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct TDBParams;
@@ -497,7 +498,7 @@ public:
     TUniDB(const TUniDB&) = delete;
     TUniDB& operator=(const TUniDB&) = delete;
 
-    // Connection and databases
+    // Connection and databases (sessione/LibDBSessione.cpp)
     bool ConnettiServer(const QString& AServer, const QString& AUtente, const QString& APassword,
                         const QString& AAuthentication);
     void DisconnettiServer();
@@ -518,7 +519,7 @@ public:
     // The question asked when the server ends the connection; true = "Riprova".
     bool ConnectionLost(const QString& NomeComponente, int ConnLostCause);
 
-    // Statements and datasets
+    // Statements and datasets (sessione/LibDBComandi.cpp)
     bool EseguiSQL(const QString& SQL, const QStringList& NomeTabelleLock, int& RowsAffected,
                    const QString& InfoLock, const QString& NomeFunzione, bool ViewError);
     bool EseguiSQL(const QString& SQL, int& RowsAffected, const QString& NomeFunzione, bool ViewError);
@@ -543,7 +544,7 @@ public:
     bool IsTabellaTempGlobale(const QString& NomeTabella) const;
     bool IsTabellaTemporanea(const QString& NomeTabella) const;
 
-    // The registry of open datasets
+    // The registry of open datasets (sessione/LibDBComandi.cpp)
     void AggiungiElemento(TDataSet* DataSet, bool LockAbilitato);
     TElemento* GetElemento(TDataSet* DataSet) const;
     int IndexOfElemento(TDataSet* DataSet) const;
@@ -551,7 +552,7 @@ public:
     void SvuotaListaItem();
     int NumeroElementi() const { return int(FListaElementi.size()); }
 
-    // Properties
+    // Properties (Dialetto: sessione/LibDBSessione.cpp)
     const QString& NomeProvider() const { return FNomeProvider; }
     TUniConnection* Connessione() const { return FConnessione.get(); }
     bool Connesso() const { return FConnesso; }
@@ -567,9 +568,9 @@ public:
     void SetSQLDebug(bool Valore) { FSQLDebug = Valore; }
     TDialettoDB* Dialetto() const;
 
-    // Tables, indexes, copies, temporary tables and server information
-    // The types of this block have their global names (TTipoCampo, tcText, TCampoDef, ...) in
-    // database/LibDBValori.h, with the global field-value routines.
+    // Types of the table routines below; their global names (TTipoCampo, tcText, TCampoDef, ...)
+    // are in sessione/LibDBValori.h, with the global field-value routines, and what each column
+    // type stands for in tabelle/LibDBTipiCampo.h.
     enum TTipoCampo { tcUnknown, tcText, tcFloat, tcInteger, tcPercent, tcDate, tcMemo, tcExtended };
     struct TCampoDef {
         QString Nome;
@@ -587,7 +588,7 @@ public:
     // Descr, Position, Max; (empty, 0, 0) closes the progress display, Max -1 shows a count only.
     using TProgressCallBack = std::function<int(const QString&, int, int)>;
 
-    // Column lists and tables
+    // Column lists and tables (tabelle/LibDBTabelle.cpp)
     static TTipoCampo ParadoxToTipoCampo(QChar TipoCampo);
     static TListaCampiDef CreaListaCampi(const TListaCampiDef& CampiDef);
     static void AggiungiCampoListaCampi(TListaCampiDef& ListaCampi, const QString& Nome, TTipoCampo Tipo,
@@ -615,7 +616,7 @@ public:
     bool EliminaTabella(const QString& NomeTabella);
     bool RinominaTabella(const QString& NomeTabellaOld, const QString& NomeTabellaNew);
 
-    // Indexes and column defaults
+    // Indexes and column defaults (tabelle/LibDBTabelle.cpp)
     static QString CreaNomeIndice(const QString& NomeTabella);
     bool EsisteIndice(const QString& NomeTabella);
     bool CreaIndice(const QString& NomeTabella);
@@ -627,7 +628,7 @@ public:
     bool EliminaVincoliTabella(const QString& NomeTabella);
     bool CreaVincoliTabella(const QString& NomeTabella);
 
-    // Database files and server information
+    // Database files and server information (tabelle/LibDBTabelleServer.cpp)
     double GetSizeDatabaseFile(const QString& NomeDatabase, const QString& NomeFile);
     double GetMaxSizeDatabaseFile(const QString& NomeDatabase, const QString& NomeFile);
     bool GetGrowthDatabaseFile(const QString& NomeDatabase, const QString& NomeFile, TGrowthType& GrowthType,
@@ -643,12 +644,13 @@ public:
     int GetNumeroUtentiConnessi(const QString& ExeName);
     TListaUtentiConnessi GetListaUtentiConnessi();
     bool GetDiskFree(const QString& Drive, int& Valore);
-    // This session's presence on the current database (SQLite has no list of sessions of its
-    // own): registered after a database is selected, removed before the connection closes.
+    // This session's presence on the current database, for an engine that keeps no list of its
+    // sessions: registered after a database is selected, removed before the connection closes
+    // (tabelle/LibDBTabelleDialetto.cpp).
     void RegistraPresenza();
     void RimuoviPresenza();
 
-    // Copies, temporary and in-memory tables
+    // Copies, temporary and in-memory tables (tabelle/LibDBTabelleCopie.cpp)
     bool CopiaDataSet(TDataSet* DataSetSrc, TDataSet* DataSetDest, const TProgressCallBack& ProgressCallBack);
     bool ImportaTabella(const QString& NomeTabellaDest, TDataSet* DataSetSrc,
                         const TProgressCallBack& ProgressCallBack);
@@ -672,40 +674,24 @@ public:
                                       int Len);
     void HandleOnNewRecord(TDataSet* DataSet);
 
-    // Internal to the table routines: a statement with bound values, run like EseguiSQL (lock
-    // time-out retry, report under NomeFunzione when ViewError); its rows or -1.
+    // For the global field-value routines (tabelle/LibDBTabelle.cpp): a statement with bound
+    // values, run like EseguiSQL (lock time-out retry, report under NomeFunzione when ViewError);
+    // its rows or -1.
     int EseguiSQLValori(const QString& SQL, const QVariantList& Valori, const QString& NomeFunzione,
                         bool ViewError);
     // Runs Azione inside a transaction of its own when none is open (committed when it returns
     // true, rolled back otherwise); inside an open transaction it just runs it.
     bool InTransazione(const std::function<bool()>& Azione);
-    // Engine-specific parts of the table routines (LibDBTabelleDialetto.cpp). Names of tables
-    // and columns reaching them have been checked by the caller.
-    QString TipoColonnaSQL(const TCampoDef& Campo);
-    QString TestoCreaTabella(const QString& NomeTabella, const QString& Colonne);
-    void DopoCreaTabella(const QString& NomeTabella);
-    void EliminaTabelleGlobaliOrfane();
-    QList<TDefCampo> DescriviTabella(const QString& NomeTabella);
-    QStringList ListaTabelleDatabase();
-    QStringList IndiciTabella(const QString& NomeTabella);
-    QString TestoRebuildIndice(const QString& NomeIndice);
-    bool RinominaTabellaMotore(const QString& NomeTabellaOld, const QString& NomeTabellaNew);
-    QStringList ColonneConDefault(const QString& NomeTabella);
-    bool ImpostaDefaultColonne(const QString& NomeTabella, const QStringList& Colonne,
-                               const QStringList& Default);
-    double DimensioneFileMB(const QString& NomeDatabase, const QString& NomeFile, bool Limite, bool& Trovato);
-    QDateTime LeggiDataOraServer();
-    QStringList LeggiProprietaServer();
-    TListaUtentiConnessi LeggiUtentiConnessi();
-    // (end of the block)
 
-    // XML table files, backup and restore of databases (LibDBXML.cpp, LibDBBackup.cpp)
+    // XML table files (backup/LibXMLTabelle.cpp)
     bool TabellaToXML(TDataSet* DataSet, const QString& NomeFileXML, bool EliminaSeEsiste);
     bool TabellaToXML(const QString& NomeTabella, const QString& NomeFileXML, bool EliminaSeEsiste);
     TVirtualTable* XMLToTabellaVirtuale(const QString& NomeFileXML,
                                         const TProgressCallBack& ProgressCallBack);
     bool XMLToTabella(const QString& NomeFileXML, const QString& NomeTabella,
                       const TProgressCallBack& ProgressCallBack);
+
+    // Backup and restore of databases, dumps of tables (backup/LibBackup.cpp)
     bool BackupDatabase(const QString& NomeDatabase, const QString& BackupFile, const QString& Nome,
                         const QString& Descrizione, bool Verifica);
     bool RestoreDatabase(const QString& NomeDatabase, const QString& BackupFile);
@@ -714,10 +700,26 @@ public:
     bool DeleteFileBackup(const QString& PathBackup, const QString& DataStart);
     bool DumpBackupTabella(const QString& NomeTabella, const QString& NomeFileDump);
     bool DumpRestoreTabella(const QString& NomeTabella, const QString& NomeFileDump);
-    // (end of the block)
 
 private:
     bool ChiudiElemento(TDataSet*& DataSet, const QString& NomeRoutine);
+
+    // The parts of the table routines that the dialect answers (tabelle/LibDBTabelleDialetto.cpp).
+    // Names of tables and columns reaching them have been checked by the caller.
+    TDialettoDB& DialettoSessione() const;
+    QString ChiavePresenza() const;
+    QString TipoColonnaSQL(const TCampoDef& Campo);
+    QString TestoCreaTabella(const QString& NomeTabella, const QString& Colonne);
+    void DopoCreaTabella(const QString& NomeTabella);
+    void EliminaTabelleGlobaliOrfane();
+    QList<TDefCampo> DescriviTabella(const QString& NomeTabella);
+    QStringList ListaTabelleDatabase();
+    QStringList IndiciTabella(const QString& NomeTabella);
+    bool RinominaTabellaMotore(const QString& NomeTabellaOld, const QString& NomeTabellaNew);
+    QStringList ColonneConDefault(const QString& NomeTabella);
+    bool ImpostaDefaultColonne(const QString& NomeTabella, const QStringList& Colonne,
+                               const QStringList& Default);
+    double DimensioneFileMB(const QString& NomeDatabase, const QString& NomeFile, bool Limite, bool& Trovato);
 
     QString FNomeProvider;
     std::unique_ptr<TUniConnection> FConnessione;
@@ -738,6 +740,10 @@ extern TUniDB* UniDB;
 TUniDB* CreaConnessioneSQLServer(const TDBParams& Params);
 void FreeConnessioneSQLServer(TUniDB*& Sessione);
 bool VerificaConnessioneSQLServer(const TDBParams& Params);
+// Tries a connection with the login, without a database, and closes it. False with the engine's
+// own reason in Errore when it fails; on success Database, when given, receives the names of the
+// databases on the server. Throws only for what is not the engine's refusal.
+bool ProvaConnessioneServer(const TDBParams& Params, QString& Errore, QStringList* Database = nullptr);
 bool VerificaVersioneSQLServer();
 
 // Opens or executes the component, waiting out the engine's lock time-out: retried every
@@ -784,10 +790,65 @@ template <typename T> void UnlockTabella(T*& DataSet) {
 }
 bool SvuotaTabella(TDataSet* DataSet, int MaxRecords);
 bool SvuotaTabella(const QString& NomeTabella, int MaxRecords);
+
+// A dataset held by scope: the result of EseguiQuery, LockTabella, TUniDB::ApriTabella or
+// CreaTabellaVirtuale, closed and freed (its table lock given back) when the handle goes out of
+// scope, whether normally or through an exception, so that no path leaks a dataset or a lock:
+//   TQueryAperta Q(EseguiQuery(SQL));
+//   if (!Q) return false;
+// Closing drops a record left in edit or insert state, as Close does: nothing half-edited is
+// written. The handle stands for the dataset wherever a pointer to one is expected. It moves but
+// never copies; a moved-from handle holds nothing. It must not outlive the dataset's session.
+template <typename T> class TDataSetAperto {
+public:
+    TDataSetAperto() = default;
+    // Takes DataSet (nullptr: an empty handle), a dataset registered with Sessione.
+    explicit TDataSetAperto(T* DataSet, TUniDB* Sessione = UniDB) noexcept
+        : FDataSet(DataSet), FSessione(Sessione) {}
+    TDataSetAperto(TDataSetAperto&& Altro) noexcept
+        : FDataSet(std::exchange(Altro.FDataSet, nullptr)), FSessione(Altro.FSessione) {}
+    TDataSetAperto& operator=(TDataSetAperto&& Altro) noexcept {
+        if (this != &Altro) {
+            Chiudi();
+            FDataSet = std::exchange(Altro.FDataSet, nullptr);
+            FSessione = Altro.FSessione;
+        }
+        return *this;
+    }
+    TDataSetAperto(const TDataSetAperto&) = delete;
+    TDataSetAperto& operator=(const TDataSetAperto&) = delete;
+    ~TDataSetAperto() { Chiudi(); }
+
+    T* get() const noexcept { return FDataSet; }
+    T* operator->() const noexcept { return FDataSet; }
+    T& operator*() const noexcept { return *FDataSet; }
+    operator T*() const noexcept { return FDataSet; }
+
+    // Closes the dataset now (ChiudiQuery, UnlockTabella); the handle is then empty.
+    void Chiudi() noexcept {
+        if (FDataSet && FSessione)
+            FSessione->ChiudiDataSet(FDataSet);
+        FDataSet = nullptr;
+    }
+    // Hands the dataset over to the caller, who closes it from then on.
+    T* Rilascia() noexcept { return std::exchange(FDataSet, nullptr); }
+
+private:
+    T* FDataSet = nullptr;
+    TUniDB* FSessione = nullptr;
+};
+using TQueryAperta = TDataSetAperto<TUniQuery>;
+using TTabellaAperta = TDataSetAperto<TUniTable>;
+using TTabellaVirtualeAperta = TDataSetAperto<TVirtualTable>;
 QString PreparaTestoSQL(const QString& SQL);
 QString RaddoppiaApici(const QString& Testo);
 // Doubles every double quote: a value written between double quotes then stays one value.
 QString RaddoppiaVirgolette(const QString& Testo);
+// A value as a literal of the program's text: between double quotes, each one inside doubled.
+// The one way the program quotes a value it writes into SQL text.
+QString Letterale(const QString& Valore);
+// A name as a quoted identifier, each double quote inside doubled (both engines quote alike).
+QString IdentificatoreQuotato(const QString& Nome);
 // The statement with the content of every literal replaced by "?": what an error report shows
 // while SQL debugging is off, so that no value (a password, a tax code) reaches the log.
 QString MascheraValoriSQL(const QString& SQL);

@@ -1,18 +1,21 @@
 #include "database/sessione/LibDBAttesaLockForm.h"
 
+#include "database/lock/LibTentativiForm.h"
 #include "database/sessione/LibDB.h"
 
-#include <QLabel>
-
-TAttesaLockForm::TAttesaLockForm(TUniComponente* Componente, const QString& Riga1, const QString& Riga2,
-                                 QWidget* Parent)
-    : TTentativiForm(1000, Parent), FComponente(Componente) {
-    setObjectName(QStringLiteral("TAttesaLockForm"));
-    setWindowTitle(QStringLiteral("Attendere"));
-    LabelInfo()->setText(Riga1 + u'\n' + Riga2);
+TTentativiTimeoutLock::TTentativiTimeoutLock(TUniComponente* Componente, const QString& Riga1,
+                                             const QString& Riga2)
+    : TTentativi(QStringLiteral("TAttesaLockForm"), QStringLiteral("Attendere"), 1000),
+      FComponente(Componente) {
+    Didascalia = Riga1 + u'\n' + Riga2;
 }
 
-bool TAttesaLockForm::Riprova() {
+std::unique_ptr<QDialog> TTentativiTimeoutLock::CreaFinestra() {
+    // The plain wait window: the two lines, the attempts and "Interrompi operazione".
+    return std::make_unique<TTentativiForm>(*this);
+}
+
+bool TTentativiTimeoutLock::Riprova() {
     try {
         FComponente->EseguiAzione();
         return true;
@@ -23,16 +26,15 @@ bool TAttesaLockForm::Riprova() {
     } catch (...) {
         FErrore = std::current_exception();
     }
-    done(Rejected);
+    Concludi(RisultatoAnnullato);
     return false;
 }
 
-bool TAttesaLockForm::ConsentiChiusura(int Risultato) {
-    // Only "Interrompi operazione" or an error end the wait; closing the window does not.
-    return FErrore || Risultato == RisultatoAbort;
+bool TTentativiTimeoutLock::ConsentiChiusura(int Risultato) {
+    return Risultato == RisultatoAbort;
 }
 
-void TAttesaLockForm::RilanciaErrore() const {
+void TTentativiTimeoutLock::RilanciaErrore() const {
     if (FErrore)
         std::rethrow_exception(FErrore);
 }

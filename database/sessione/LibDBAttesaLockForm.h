@@ -1,22 +1,22 @@
 #pragma once
 
-#include "database/lock/LibTentativiForm.h"
+#include "platform/Tentativi.h"
 
 #include <exception>
 
 class TUniComponente;
 
-// The wait window of a statement that ran into the engine's lock time-out: every second it runs
-// the statement again and counts the attempt; it closes with the OK result once the statement
-// went through. "Interrompi operazione" gives up (the statement then fails with the time-out);
-// any other error ends the wait and is handed back to the caller.
-class TAttesaLockForm : public TTentativiForm {
-    Q_OBJECT
+// The wait of a statement that ran into the engine's lock time-out: every second it runs the
+// statement again; it is obtained once the statement went through. "Interrompi operazione" gives
+// up (the statement then fails with the time-out); any other error ends the wait and is handed
+// back to the caller. Closing the window alone does not end it. Its window is TAttesaLockForm.
+class TTentativiTimeoutLock : public TTentativi {
 public:
-    TAttesaLockForm(TUniComponente* Componente, const QString& Riga1, const QString& Riga2,
-                    QWidget* Parent = nullptr);
+    TTentativiTimeoutLock(TUniComponente* Componente, const QString& Riga1, const QString& Riga2);
     // Raises the error that ended the wait, if any.
     void RilanciaErrore() const;
+
+    std::unique_ptr<QDialog> CreaFinestra() override;
 
 protected:
     bool Riprova() override;

@@ -79,13 +79,13 @@ void ReExecuteDataSetOnError(TUniComponente* Componente) {
 
     // The window with "Interrompi operazione", when it can be shown.
     {
-        TAttesaLockForm Finestra(Componente, Riga1, Riga2);
-        const int Risultato = Risponditore().EseguiFinestra(Finestra);
-        UltimiTentativi = Finestra.Count();
-        if (Risultato == QDialog::Accepted)
+        TTentativiTimeoutLock Attesa(Componente, Riga1, Riga2);
+        const int Risultato = Risponditore().EseguiAttesa(Attesa);
+        UltimiTentativi = Attesa.Count();
+        if (Risultato == TTentativi::RisultatoOttenuto)
             return;
-        Finestra.RilanciaErrore();
-        if (Risultato == TAttesaLockForm::RisultatoAbort)
+        Attesa.RilanciaErrore();
+        if (Risultato == TTentativi::RisultatoAbort)
             throw EUniError(QStringLiteral("Timeout della richiesta di blocco: operazione interrotta "
                                            "dall'utente"),
                             teTimeoutLock);

@@ -1,8 +1,8 @@
 // The client-side dataset: rows read whole at open, navigation, field values, search, client
 // filter, and changes written to the table with bound values.
 
-#include "database/sessione/LibDB.h"
 #include "database/dialetti/LibDBDialetto.h"
+#include "database/sessione/LibDB.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -162,10 +162,10 @@ bool UgualeValore(const QVariant& a, const QVariant& b) {
     return a == b;
 }
 
-QString NomeTabellaPerSQL(const TDialettoDB& Dialetto, const QString& Nome) {
+QString NomeTabellaPerSQL(const QString& Nome) {
     if (!NomeIdentificatoreValido(Nome))
         throw EUniError(QStringLiteral("Dataset non aggiornabile: nome tabella non valido (") + Nome + u')');
-    return Nome.startsWith(u'#') ? Dialetto.IdentificatoreQuotato(Nome.toLower()) : Nome;
+    return Nome.startsWith(u'#') ? IdentificatoreQuotato(Nome.toLower()) : Nome;
 }
 
 } // namespace
@@ -851,14 +851,14 @@ QVariant TDataSet::IdRiga(int Riga) {
         return FIdRighe[Riga];
     // A row of a query: found by the values it had when it was read.
     const TDialettoDB& d = FConnessione->Dialetto();
-    const QString Tabella = NomeTabellaPerSQL(d, NomeTabellaAggiornamento());
+    const QString Tabella = NomeTabellaPerSQL(NomeTabellaAggiornamento());
     TTestoSQL t;
     QStringList Condizioni;
     for (const auto& f : FCampi) {
         if (f->DataType() == tdBlob)
             continue;
         const QVariant& v = FRighe[Riga][f->Indice()];
-        const QString Colonna = d.IdentificatoreQuotato(f->FieldName());
+        const QString Colonna = IdentificatoreQuotato(f->FieldName());
         if (v.isNull()) {
             Condizioni << Colonna + QStringLiteral(" is null");
         } else {
@@ -882,9 +882,9 @@ QVector<QVariant> TDataSet::RileggiRiga(const QVariant& Id) {
     const TDialettoDB& d = FConnessione->Dialetto();
     QStringList Colonne;
     for (const auto& f : FCampi)
-        Colonne << d.IdentificatoreQuotato(f->FieldName());
+        Colonne << IdentificatoreQuotato(f->FieldName());
     const TTestoSQL t{QStringLiteral("select ") + Colonne.join(u',') + QStringLiteral(" from ") +
-                          NomeTabellaPerSQL(d, NomeTabellaAggiornamento()) + QStringLiteral(" where ") +
+                          NomeTabellaPerSQL(NomeTabellaAggiornamento()) + QStringLiteral(" where ") +
                           d.EspressioneIdRiga() + QStringLiteral(" = ?"),
                       {Id}};
     const TUniConnection::TRisultato r = FConnessione->Apri(t);
@@ -901,16 +901,15 @@ void TDataSet::ScriviModifica(int Riga, const QVector<QVariant>& Nuova) {
         const int i = f->Indice();
         if (UgualeValore(FRighe[Riga][i], Nuova[i]))
             continue;
-        Assegnazioni << d.IdentificatoreQuotato(f->FieldName()) + QStringLiteral(" = ?");
+        Assegnazioni << IdentificatoreQuotato(f->FieldName()) + QStringLiteral(" = ?");
         t.Parametri << ValoreParametro(Nuova[i], f->Definizione());
     }
     if (Assegnazioni.isEmpty())
         return;
     const QVariant Id = IdRiga(Riga);
-    t.Testo =
-        d.AdattaUpdatePerId(QStringLiteral("update ") + NomeTabellaPerSQL(d, NomeTabellaAggiornamento()) +
-                            QStringLiteral(" set ") + Assegnazioni.join(QStringLiteral(", ")) +
-                            QStringLiteral(" where ") + d.EspressioneIdRiga() + QStringLiteral(" = ?"));
+    t.Testo = d.AdattaUpdatePerId(QStringLiteral("update ") + NomeTabellaPerSQL(NomeTabellaAggiornamento()) +
+                                  QStringLiteral(" set ") + Assegnazioni.join(QStringLiteral(", ")) +
+                                  QStringLiteral(" where ") + d.EspressioneIdRiga() + QStringLiteral(" = ?"));
     t.Parametri << Id;
     QVariant NuovoId;
     const int Righe = FConnessione->EseguiPreparato(t, d.IdDaLastInsert() ? nullptr : &NuovoId);
@@ -928,14 +927,14 @@ void TDataSet::ScriviInserimento(QVector<QVariant>& Nuova, QVariant& Id) {
     if (FSolaLettura)
         throw EUniError(QStringLiteral("Dataset in sola lettura"));
     const TDialettoDB& d = FConnessione->Dialetto();
-    const QString Tabella = NomeTabellaPerSQL(d, NomeTabellaAggiornamento());
+    const QString Tabella = NomeTabellaPerSQL(NomeTabellaAggiornamento());
     TTestoSQL t;
     QStringList Colonne, Segnaposto;
     for (const auto& f : FCampi) {
         const QVariant& v = Nuova[f->Indice()];
         if (v.isNull())
             continue;
-        Colonne << d.IdentificatoreQuotato(f->FieldName());
+        Colonne << IdentificatoreQuotato(f->FieldName());
         Segnaposto << QStringLiteral("?");
         t.Parametri << ValoreParametro(v, f->Definizione());
     }
@@ -958,7 +957,7 @@ void TDataSet::ScriviCancellazione(int Riga) {
     if (FSolaLettura)
         throw EUniError(QStringLiteral("Dataset in sola lettura"));
     const TDialettoDB& d = FConnessione->Dialetto();
-    const TTestoSQL t{QStringLiteral("delete from ") + NomeTabellaPerSQL(d, NomeTabellaAggiornamento()) +
+    const TTestoSQL t{QStringLiteral("delete from ") + NomeTabellaPerSQL(NomeTabellaAggiornamento()) +
                           QStringLiteral(" where ") + d.EspressioneIdRiga() + QStringLiteral(" = ?"),
                       {IdRiga(Riga)}};
     if (FConnessione->EseguiPreparato(t) == 0)

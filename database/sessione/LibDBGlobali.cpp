@@ -109,7 +109,6 @@ bool SvuotaTabella(TDataSet* DataSet, int MaxRecords) {
 bool SvuotaTabella(const QString& NomeTabella, int MaxRecords) {
     if (!UniDB || !UniDB->Connesso() || MaxRecords < 0)
         return false;
-    TUniTable* Tabella = nullptr;
     try {
         if (!NomeIdentificatoreValido(NomeTabella))
             throw EUniError(QStringLiteral("Nome tabella non valido: ") + NomeTabella);
@@ -118,18 +117,13 @@ bool SvuotaTabella(const QString& NomeTabella, int MaxRecords) {
         if (MaxRecords == 0)
             return EseguiSQL(QStringLiteral("delete from ") + NomeTabella, {NomeTabella},
                              QStringLiteral("Svuota tabella: ") + NomeTabella, true);
-        Tabella = LockTabella(NomeTabella, QStringLiteral("Svuota tabella (") + NomeTabella + u')', true,
-                              false, true, true);
-        if (!Tabella)
-            return false;
-        const bool Risultato = SvuotaTabella(Tabella, MaxRecords);
-        UnlockTabella(Tabella);
-        return Risultato;
+        const TTabellaAperta Tabella(LockTabella(
+            NomeTabella, QStringLiteral("Svuota tabella (") + NomeTabella + u')', true, false, true, true));
+        return Tabella && SvuotaTabella(Tabella, MaxRecords);
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("SvuotaTabella"),
                                   {QStringLiteral("NomeTabella: ") + NomeTabella,
                                    QStringLiteral("Max records: ") + QString::number(MaxRecords)});
-        UnlockTabella(Tabella);
         return false;
     }
 }

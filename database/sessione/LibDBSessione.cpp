@@ -33,10 +33,6 @@ private:
     bool FAttivo = false;
 };
 
-QString NomeMotore(TMotoreDB Motore) {
-    return Motore == mdPostgreSQL ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite");
-}
-
 void ControllaNomeDatabase(const QString& Nome) {
     if (!NomeIdentificatoreValido(Nome) || Nome.startsWith(u'#'))
         throw EUniError(QStringLiteral("Nome database non valido: ") + Nome);
@@ -44,7 +40,8 @@ void ControllaNomeDatabase(const QString& Nome) {
 
 } // namespace
 
-TUniDB::TUniDB() : FNomeProvider(NomeMotore(mdSQLite)) {}
+// Before it connects, the session names the engine of a server without a name.
+TUniDB::TUniDB() : FNomeProvider(CreaDialettoPerServer({})->Fatti().NomeProdotto) {}
 
 TUniDB::~TUniDB() {
     SvuotaListaItem();
@@ -59,9 +56,8 @@ bool TUniDB::ConnettiServer(const QString& AServer, const QString& AUtente, cons
                             const QString& AAuthentication) {
     DisconnettiServer();
     try {
-        const TMotoreDB Motore = AnalizzaNomeServer(AServer).Motore;
-        FNomeProvider = NomeMotore(Motore);
-        FConnessione = std::make_unique<TUniConnection>(CreaDialetto(Motore));
+        FConnessione = std::make_unique<TUniConnection>(CreaDialettoPerServer(AServer));
+        FNomeProvider = FConnessione->Dialetto().Fatti().NomeProdotto;
         FConnessione->ImpostaGestoreConnessionePersa(
             [this](const QString& Componente, int Causa) { return ConnectionLost(Componente, Causa); });
         FConnessione->Connetti(AServer, AUtente, APassword);
@@ -330,16 +326,27 @@ void FreeConnessioneSQLServer(TUniDB*& Sessione) {
     delete s;
 }
 
-bool VerificaConnessioneSQLServer(const TDBParams& Params) {
+bool ProvaConnessioneServer(const TDBParams& Params, QString& Errore, QStringList* Database) {
     TCursoreAttesa Cursore;
+    Errore.clear();
+    TUniConnection Prova(CreaDialettoPerServer(Params.Server));
     try {
-        TUniConnection Prova(CreaDialetto(AnalizzaNomeServer(Params.Server).Motore));
-        try {
-            Prova.Connetti(Params.Server, Params.Username, Params.Password);
-        } catch (const EUniError&) {
-            return false;
+        Prova.Connetti(Params.Server, Params.Username, Params.Password);
+        if (Database) {
+            QSqlDatabase Db = Prova.Db();
+            *Database = Prova.Dialetto().ListaDatabase(Prova.Server(), Db);
         }
-        return Prova.Connesso();
+        return true;
+    } catch (const EUniError& e) {
+        Errore = e.Messaggio().trimmed();
+        return false;
+    }
+}
+
+bool VerificaConnessioneSQLServer(const TDBParams& Params) {
+    try {
+        QString Errore;
+        return ProvaConnessioneServer(Params, Errore);
     } catch (...) {
         SegnalaEccezione(QStringLiteral("VerificaConnessioneSQLServer"));
         return false;

@@ -105,10 +105,9 @@ bool FinisceConValues(const QString& t) {
            (k == 5 || !CarattereIdentificatore(t[k - 6]));
 }
 
+// An engine literal: between apostrophes, each one inside doubled.
 QString Quota(const QString& Valore) {
-    QString r = Valore;
-    r.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + r + u'\'';
+    return u'\'' + RaddoppiaApici(Valore) + u'\'';
 }
 
 // Dates are written "yyyy/mm/dd" in the program's text; both engines keep them as ISO dates.
@@ -190,7 +189,7 @@ std::vector<TTestoSQL> AnalizzaTestoSQL(const QString& SQL, bool Script) {
             }
             if (c == u'[')
                 Nome = Nome.toLower();
-            t += u'"' + QString(Nome).replace(u'"', QStringLiteral("\"\"")) + u'"';
+            t += IdentificatoreQuotato(Nome);
             i = j;
         } else if (c == u'-' && i + 1 < n && SQL[i + 1] == u'-') {
             Rifiuta(QStringLiteral("commento fuori da un valore"));
@@ -264,7 +263,7 @@ std::vector<TTestoSQL> AnalizzaTestoSQL(const QString& SQL, bool Script) {
                 ++j;
             while (j < n && (SQL[j].isLetterOrNumber() || SQL[j] == u'_'))
                 ++j;
-            t += u'"' + SQL.mid(i, j - i).toLower() + u'"';
+            t += IdentificatoreQuotato(SQL.mid(i, j - i).toLower());
             i = j - 1;
         } else {
             // A run of plain text, copied at once.
@@ -337,6 +336,14 @@ QString RaddoppiaVirgolette(const QString& Testo) {
     return r.replace(u'"', QStringLiteral("\"\""));
 }
 
+QString Letterale(const QString& Valore) {
+    return u'"' + RaddoppiaVirgolette(Valore) + u'"';
+}
+
+QString IdentificatoreQuotato(const QString& Nome) {
+    return u'"' + RaddoppiaVirgolette(Nome) + u'"';
+}
+
 QString PreparaTestoSQL(const QString& SQL) {
     // Apostrophes are characters of values and are doubled; each double quote delimits a literal
     // and becomes an apostrophe. A doubled double quote inside a literal (written by the builders
@@ -391,10 +398,6 @@ QString Confronto(const QString& Campo, int Op, const QString& Valore) {
     return QStringLiteral("( ") + Campo + u' ' + Operatore(Op) + u' ' + Valore + QStringLiteral(" ) ");
 }
 
-QString TraVirgolette(const QString& Valore) {
-    return u'"' + RaddoppiaVirgolette(Valore) + u'"';
-}
-
 } // namespace
 
 QString SQLSelect(const QStringList& NomeCampi) {
@@ -422,7 +425,7 @@ QString SQLOr(const QString& Condizione) {
 }
 
 QString SQLConfrontoStr(const QString& NomeCampo, int Op, const QString& Valore) {
-    return Confronto(NomeCampo, Op, TraVirgolette(Valore));
+    return Confronto(NomeCampo, Op, Letterale(Valore));
 }
 
 QString SQLConfrontoInt(const QString& NomeCampo, int Op, qint64 Valore) {
@@ -469,7 +472,7 @@ QString SQLConfrontoData(const QString& NomeCampo, int Op, const QString& Data) 
     const QDate d = QDate::fromString(Data.trimmed(), QStringLiteral("d/M/yyyy"));
     if (!d.isValid())
         throw EUniError(QStringLiteral("'") + Data + QStringLiteral("' is not a valid date"));
-    return Confronto(NomeCampo, Op, u'"' + d.toString(QStringLiteral("yyyy/MM/dd")) + u'"');
+    return Confronto(NomeCampo, Op, Letterale(d.toString(QStringLiteral("yyyy/MM/dd"))));
 }
 
 QString SQLLike(const QString& NomeCampo, int Modo, const QString& Valore) {
@@ -490,7 +493,7 @@ QString SQLLike(const QString& NomeCampo, int Modo, const QString& Valore) {
     default:
         break;
     }
-    return QStringLiteral("( ") + NomeCampo + QStringLiteral(" LIKE ") + u' ' + TraVirgolette(Modello) +
+    return QStringLiteral("( ") + NomeCampo + QStringLiteral(" LIKE ") + u' ' + Letterale(Modello) +
            QStringLiteral(" ) ");
 }
 

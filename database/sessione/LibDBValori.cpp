@@ -75,10 +75,6 @@ QString RigaValori(const QVariantList& Valori) {
     return Righe.join(QStringLiteral("\r\n"));
 }
 
-QString Letterale(const QString& Valore) {
-    return u'"' + RaddoppiaVirgolette(Valore) + u'"';
-}
-
 QVariantList ValoriTipizzati(const QString& NomeTabella, const QStringList& NomeCampi,
                              const QVariantList& Valori) {
     QList<TDefCampo> Colonne;
@@ -359,11 +355,9 @@ QVariant LeggiPrimoValore(const std::function<QString()>& CostruisciSQL, const Q
                           const QStringList& RigheNonTrovato, const QStringList& RigheEccezione) {
     QVariant Risultato = Default;
     QString SQL;
-    TUniQuery* Q = nullptr;
     try {
         SQL = CostruisciSQL();
-        Q = EseguiQuery(SQL);
-        if (Q) {
+        if (TQueryAperta Q(EseguiQuery(SQL)); Q) {
             if (!Q->IsEmpty()) {
                 Q->First();
                 Risultato = GetValoreCampo(Q, NomeCampo, Default, ShowError, TipoRisultato);
@@ -378,7 +372,6 @@ QVariant LeggiPrimoValore(const std::function<QString()>& CostruisciSQL, const Q
         SegnalaEccezioneParametri(QStringLiteral("SQLGetValoreCampo"),
                                   RigheEccezione + QStringList{QStringLiteral("SQL Text: ") + SQL});
     }
-    ChiudiQuery(Q);
     return Risultato;
 }
 
@@ -440,7 +433,6 @@ bool LeggiValoriCampi(const QString& Funzione, const QString& NomeTabella, const
                       const QString& ValoreChiave, const QStringList& NomeCampi, QVariantList& Valori,
                       bool ShowError) {
     bool Risultato = false;
-    TUniQuery* Q = nullptr;
     const auto Dettaglio = [&] {
         return QStringList{QStringLiteral("Nome tabella: ") + NomeTabella,
                            QStringLiteral("Valore campo chiave: ") + ValoreChiave,
@@ -451,8 +443,7 @@ bool LeggiValoriCampi(const QString& Funzione, const QString& NomeTabella, const
     try {
         for (QVariant& v : Valori)
             v = QVariant();
-        Q = EseguiQuery(SQL);
-        if (Q) {
+        if (TQueryAperta Q(EseguiQuery(SQL)); Q) {
             Q->First();
             if (!Q->IsEmpty()) {
                 for (int i = 0; i < NomeCampi.size(); ++i)
@@ -469,7 +460,6 @@ bool LeggiValoriCampi(const QString& Funzione, const QString& NomeTabella, const
         SegnalaEccezioneParametri(Funzione, Dettaglio());
         Risultato = false;
     }
-    ChiudiQuery(Q);
     return Risultato;
 }
 
@@ -533,9 +523,8 @@ int GetNumeroRecords(const QString& NomeTabella) {
         return 0;
     int Risultato = 0;
     const QString SQL = QStringLiteral("select count(*) cnt from ") + NomeTabella;
-    TUniQuery* Q = nullptr;
     try {
-        Q = EseguiQuery(SQL);
+        TQueryAperta Q(EseguiQuery(SQL));
         if (Q && Q->FindField(QStringLiteral("cnt")))
             Risultato = Q->FieldByName(QStringLiteral("cnt"))->AsInteger();
     } catch (...) {
@@ -543,7 +532,6 @@ int GetNumeroRecords(const QString& NomeTabella) {
             QStringLiteral("GetNumeroRecord"),
             {QStringLiteral("Nome tabella: ") + NomeTabella, QStringLiteral("SQL: ") + SQL});
     }
-    ChiudiQuery(Q);
     return Risultato;
 }
 
@@ -689,12 +677,11 @@ bool SetValoreCampo(const QString& NomeTabella, const QStringList& CampiChiave,
     if (!SessioneConnessa())
         return false;
     bool Risultato = false;
-    TUniQuery* Q = nullptr;
     try {
         const QString SQL = QStringLiteral("select * from ") + NomeTabella + QStringLiteral(" where ") +
                             CondizioniChiavi(CampiChiave, ValoriChiave);
-        Q = EseguiQuery(SQL, true);
-        if (Q) {
+        // Closing the query drops a record left half-edited by a failure.
+        if (TQueryAperta Q(EseguiQuery(SQL, true)); Q) {
             Q->First();
             if (!PreparaRecord(Q, !Q->IsEmpty(), CampiChiave, ValoriChiave, Modo)) {
                 Risultato = true;
@@ -706,13 +693,10 @@ bool SetValoreCampo(const QString& NomeTabella, const QStringList& CampiChiave,
             }
         }
     } catch (...) {
-        if (Q && Q->State() != dsNavigazione && Q->State() != dsInattivo)
-            Q->Cancel();
         SegnalaEccezioneParametri(QStringLiteral("SetValoreCampo"),
                                   QStringList{QStringLiteral("Nome tabella: ") + NomeTabella} + Dettaglio());
         Risultato = false;
     }
-    ChiudiQuery(Q);
     return Risultato;
 }
 

@@ -168,8 +168,6 @@ QString TestoValore(const QVariant& Valore);
 bool ValoreVuoto(const QVariant& Valore);
 bool ValoreNumerico(const QVariant& Valore);
 QString RigaValori(const QVariantList& Valori);
-// A value between double quotes in the program's SQL text.
-QString Letterale(const QString& Valore);
 QString NomeTabellaDataSet(TDataSet* DataSet);
 void Messaggio(const QStringList& Righe, TMsgDlgType Tipo);
 // The value converted by a reader's result type; throws when it does not convert.

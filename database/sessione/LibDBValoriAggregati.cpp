@@ -1,6 +1,7 @@
 // Aggregates, copies of fields and records, the global wrappers of the session's table
 // operations, and the re-packing of the element numbers of repeated rows.
 
+#include "database/sessione/LibDBNomiCampi.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
@@ -18,14 +19,12 @@ QVariant Aggregato(const QString& Funzione, const QString& NomeTabella, const QS
                   NomeTabella + u' ';
     if (!Where.isEmpty())
         SQL += QStringLiteral("where ") + Where;
-    TUniQuery* Q = EseguiQuery(SQL);
+    TQueryAperta Q(EseguiQuery(SQL));
     if (!Q)
         return Default;
-    QVariant Risultato = Default;
-    if (!SoloConRighe || !Q->IsEmpty())
-        Risultato = GetValoreCampo(Q, 1, 1, Default, true, varVariant);
-    ChiudiQuery(Q);
-    return Risultato;
+    if (SoloConRighe && Q->IsEmpty())
+        return Default;
+    return GetValoreCampo(Q, 1, 1, Default, true, varVariant);
 }
 
 } // namespace
@@ -63,12 +62,11 @@ bool EseguiSQLSum(const QString& NomeTabella, const QStringList& NomeCampi, QVar
         QStringLiteral("select ") + Termini.join(u',') + QStringLiteral(" from ") + NomeTabella + u' ';
     if (!Where.isEmpty())
         SQL += QStringLiteral("where ") + Where;
-    TUniQuery* Q = EseguiQuery(SQL);
+    TQueryAperta Q(EseguiQuery(SQL));
     if (!Q)
         return false;
     for (int i = 0; i < Risultati.size(); ++i)
         Risultati[i] = GetValoreCampo(Q, 1, i + 1, Risultati[i], true, varVariant);
-    ChiudiQuery(Q);
     return true;
 }
 
@@ -120,11 +118,11 @@ bool CopiaRecords(const QString& Key1Source, TDataSet* Source, const QString& Ke
                 if (Risposta == 1)
                     continue;
             }
-            const TCampo* Key1 = Source->FindField(QStringLiteral("key1"));
+            const TCampo* Key1 = Source->FindField(CampoKey1);
             if (!Key1 || Key1->AsString().compare(Key1Source, Qt::CaseInsensitive) != 0)
                 continue;
             AccodaCopiaRecord(Source, Dest);
-            TCampo* Key1Destinazione = Dest->FindField(QStringLiteral("key1"));
+            TCampo* Key1Destinazione = Dest->FindField(CampoKey1);
             if (!Key1Destinazione) {
                 Dest->Cancel();
                 continue;
@@ -293,10 +291,9 @@ bool ElementiCompatti(TUniQuery* Q) {
     int i = 1;
     for (Q->First(); !Q->Eof(); Q->Next(), ++i) {
         bool Ok = false;
-        const int Key2 =
-            TestoValore(GetValoreCampo(Q, QStringLiteral("key2"), QStringLiteral("0"), true, varString))
-                .trimmed()
-                .toInt(&Ok);
+        const int Key2 = TestoValore(GetValoreCampo(Q, CampoKey2, QStringLiteral("0"), true, varString))
+                             .trimmed()
+                             .toInt(&Ok);
         if (!Ok)
             return true;
         if (Key2 != i)
@@ -311,60 +308,57 @@ bool RicompattaElementi(const QString& NomeTabella, const QString& Key1, const Q
                         const QString& Verso) {
     if (!SessioneConnessa())
         return false;
-    const QString Ordine = CampoOrdine.isEmpty() ? QStringLiteral("key2") : CampoOrdine;
+    const QString Ordine = CampoOrdine.isEmpty() ? QString(CampoKey2) : CampoOrdine;
     const QString Direzione = Verso.isEmpty() ? QStringLiteral("asc") : Verso;
-    const QString Condizione = QStringLiteral("where key1 = ") + Letterale(Key1) +
-                               QStringLiteral(" order by ") + Ordine + u' ' + Direzione;
-    QString SQL =
-        QStringLiteral("select key2 ") +
-        (Ordine.compare(QLatin1String("key2"), Qt::CaseInsensitive) != 0 ? u',' + Ordine + u' ' : QString()) +
-        QStringLiteral("from ") + NomeTabella + u' ' + Condizione;
-    TUniQuery* Q = nullptr;
-    TUniQuery* Dest = nullptr;
+    const QString Condizione = SQLWhere(CampoKey1 + QStringLiteral(" = ") + Letterale(Key1)) +
+                               QStringLiteral("order by ") + Ordine + u' ' + Direzione;
+    QString SQL = QStringLiteral("select ") + CampoKey2 + u' ' +
+                  (Ordine.compare(CampoKey2, Qt::CaseInsensitive) != 0 ? u',' + Ordine + u' ' : QString()) +
+                  QStringLiteral("from ") + NomeTabella + u' ' + Condizione;
+    TQueryAperta Dest;
     bool Risultato = false;
     try {
-        Q = EseguiQuery(SQL);
-        if (!Q)
-            return false;
-        const bool Compatti = ElementiCompatti(Q);
-        ChiudiQuery(Q);
-        if (Compatti)
-            return true;
+        {
+            TQueryAperta Q(EseguiQuery(SQL));
+            if (!Q)
+                return false;
+            if (ElementiCompatti(Q))
+                return true;
+        }
 
         // The rows are written again under a temporary key, the old ones deleted and the key
         // given back, all in one transaction and under the table lock: a failure at any step
         // leaves the return's rows as they were.
         SQL = QStringLiteral("select * from ") + NomeTabella + QStringLiteral(" where 1=0");
-        Dest = EseguiQuery(SQL, true,
-                           QStringLiteral("Ricompatta-elementi fisico (Codice fiscale = ") + Key1 +
-                               QStringLiteral(" )"));
+        Dest = TQueryAperta(EseguiQuery(SQL, true,
+                                        QStringLiteral("Ricompatta-elementi fisico (Codice fiscale = ") +
+                                            Key1 + QStringLiteral(" )")));
         if (!Dest)
             return false;
         const QString ChiaveTemporanea = FormattaDataOraCompatta(true, Adesso()).left(16);
         Risultato = UniDB->InTransazione([&] {
             SQL = QStringLiteral("select * from ") + NomeTabella + u' ' + Condizione;
-            Q = EseguiQuery(SQL);
+            TQueryAperta Q(EseguiQuery(SQL));
             if (!Q)
                 return false;
             int i = 1;
             for (Q->First(); !Q->Eof(); Q->Next(), ++i) {
                 Dest->Append();
                 if (!CopiaCampiComuni(Q, Dest, true) ||
-                    !SetValoreCampo(Dest, {QStringLiteral("key1"), QStringLiteral("key2")},
-                                    {ChiaveTemporanea, i}, true)) {
+                    !SetValoreCampo(Dest, {CampoKey1, CampoKey2}, {ChiaveTemporanea, i}, true)) {
                     Dest->Cancel();
                     return false;
                 }
                 Dest->Post();
             }
-            ChiudiQuery(Q);
-            SQL = QStringLiteral("delete from ") + NomeTabella + QStringLiteral(" where key1 = ") +
-                  Letterale(Key1);
-            if (!EliminaRecords(NomeTabella, QStringLiteral("key1"), Key1))
+            Q.Chiudi();
+            SQL = QStringLiteral("delete from ") + NomeTabella + u' ' +
+                  SQLWhere(CampoKey1 + QStringLiteral(" = ") + Letterale(Key1));
+            if (!EliminaRecords(NomeTabella, CampoKey1, Key1))
                 return false;
-            SQL = QStringLiteral("update ") + NomeTabella + QStringLiteral(" set key1 = ") + Letterale(Key1);
-            return UpdateValoreCampo(NomeTabella, QStringLiteral("key1"), ChiaveTemporanea,
-                                     {QStringLiteral("key1")}, {Key1});
+            SQL = QStringLiteral("update ") + NomeTabella + QStringLiteral(" set ") + CampoKey1 +
+                  QStringLiteral(" = ") + Letterale(Key1);
+            return UpdateValoreCampo(NomeTabella, CampoKey1, ChiaveTemporanea, {CampoKey1}, {Key1});
         });
     } catch (...) {
         Annulla(Dest);
@@ -373,25 +367,21 @@ bool RicompattaElementi(const QString& NomeTabella, const QString& Key1, const Q
                                    QStringLiteral("Codice fiscale: ") + Key1, QStringLiteral("SQL: ") + SQL});
         Risultato = false;
     }
-    ChiudiQuery(Q);
-    ChiudiQuery(Dest);
     return Risultato;
 }
 
 bool RicompattaElementiTutti(const QString& NomeTabella, const QString& CampoOrdine, const QString& Verso) {
     TWaitForm* Attesa = nullptr;
-    TUniQuery* Q = nullptr;
-    const QString SQL =
-        QStringLiteral("select distinct key1 from ") + NomeTabella + QStringLiteral(" order by key1 asc ");
+    const QString SQL = QStringLiteral("select distinct ") + CampoKey1 + QStringLiteral(" from ") +
+                        NomeTabella + QStringLiteral(" order by ") + CampoKey1 + QStringLiteral(" asc ");
     bool Risultato = false;
     try {
         Attesa = CreateWaitForm(QStringLiteral("Verifica integrità elementi"));
-        Q = EseguiQuery(SQL);
-        if (Q) {
+        if (TQueryAperta Q(EseguiQuery(SQL)); Q) {
             const int n = Q->RecordCount();
             int i = 1;
             for (Q->First(); !Q->Eof(); Q->Next(), ++i) {
-                const QString Key1 = TestoValore(GetValoreCampo(Q, QStringLiteral("key1"), QString()));
+                const QString Key1 = TestoValore(GetValoreCampo(Q, CampoKey1, QString()));
                 SetTextWaitForm(Attesa, 2, QStringLiteral("Codice: ") + Key1);
                 SetTextWaitForm(Attesa, 3, QString::number(i) + QStringLiteral(" di ") + QString::number(n));
                 RicompattaElementi(NomeTabella, Key1, CampoOrdine, Verso);
@@ -404,7 +394,6 @@ bool RicompattaElementiTutti(const QString& NomeTabella, const QString& CampoOrd
             {QStringLiteral("Nome tabella: ") + NomeTabella, QStringLiteral("SQL: ") + SQL});
         Risultato = false;
     }
-    ChiudiQuery(Q);
     FreeWaitForm(Attesa);
     return Risultato;
 }

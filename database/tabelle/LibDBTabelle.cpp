@@ -1,9 +1,11 @@
 // Tables, columns, indexes and column defaults of the session.
 
-#include "database/dialetti/LibDBDialetto.h"
-#include "database/sessione/LibDBValori.h"
-#include "database/lock/LibLockUtils.h"
 #include "database/definizioni/LibResUtils.h"
+#include "database/dialetti/LibDBDialetto.h"
+#include "database/lock/LibLockUtils.h"
+#include "database/sessione/LibDBNomiCampi.h"
+#include "database/sessione/LibDBValori.h"
+#include "database/tabelle/LibDBTipiCampo.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtils.h"
@@ -143,24 +145,7 @@ bool TUniDB::InTransazione(const std::function<bool()>& Azione) {
 // Column lists
 
 TUniDB::TTipoCampo TUniDB::ParadoxToTipoCampo(QChar TipoCampo) {
-    switch (TipoCampo.unicode()) {
-    case u'A':
-        return tcText;
-    case u'N':
-        return tcFloat;
-    case u'S':
-        return tcInteger;
-    case u'$':
-        return tcPercent;
-    case u'D':
-        return tcDate;
-    case u'M':
-        return tcMemo;
-    case u'E':
-        return tcExtended;
-    default:
-        return tcUnknown;
-    }
+    return TipoCampoDaLettera(TipoCampo);
 }
 
 TUniDB::TListaCampiDef TUniDB::CreaListaCampi(const TListaCampiDef& CampiDef) {
@@ -209,23 +194,8 @@ TUniDB::TListaCampiDef TUniDB::GetListaCampiTabella(TDataSet* DataSet) {
             TCampoDef& Campo = Lista[i];
             Campo.Nome = d.Nome;
             Campo.Size = d.Size;
-            switch (d.Tipo) {
-            case tdStringa:
-                Campo.Tipo = tcText;
-                break;
-            case tdMemo:
-                Campo.Tipo = tcMemo;
-                break;
-            case tdData:
-                Campo.Tipo = tcDate;
-                break;
-            case tdBCD:
-                Campo.Tipo = d.Size == 0 ? tcInteger : d.Size == 3 ? tcPercent : tcUnknown;
-                break;
-            case tdFMTBcd:
-                Campo.Tipo = d.Size == 5 ? tcFloat : d.Size == 6 ? tcExtended : tcUnknown;
-                break;
-            default: {
+            Campo.Tipo = TipoCampoDaDefinizione(d);
+            if (Campo.Tipo == tcUnknown) {
                 QSqlDatabase Db = QSqlDatabase::database(FConnessione->NomeConnessione(), false);
                 const TDialettoDB& Dialetto = FConnessione->Dialetto();
                 Messaggio({QStringLiteral("Nome funzione: GetListaCampiTabella"),
@@ -242,7 +212,6 @@ TUniDB::TListaCampiDef TUniDB::GetListaCampiTabella(TDataSet* DataSet) {
                     Lista[j] = TCampoDef();
                 return Lista;
             }
-            }
         }
         return Lista;
     } catch (...) {
@@ -255,13 +224,13 @@ TUniDB::TListaCampiDef TUniDB::GetListaCampiTabella(TDataSet* DataSet) {
 TUniDB::TListaCampiDef TUniDB::GetListaCampiTabella(const QString& NomeTabella) {
     if (!FConnesso || !NomeIdentificatoreValido(NomeTabella))
         return {};
-    TUniQuery* Q = EseguiQuery(QStringLiteral("select * from ") + NomeTabella + QStringLiteral(" where 1=0"),
-                               false, {}, false);
+    const TQueryAperta Q(
+        EseguiQuery(QStringLiteral("select * from ") + NomeTabella + QStringLiteral(" where 1=0"), false, {},
+                    false),
+        this);
     if (!Q)
         return {};
-    const TListaCampiDef Lista = GetListaCampiTabella(static_cast<TDataSet*>(Q));
-    ChiudiDataSet(Q);
-    return Lista;
+    return GetListaCampiTabella(static_cast<TDataSet*>(Q));
 }
 
 QString TUniDB::ListaCampiToSQL(const TListaCampiDef& ListaCampi) {
@@ -317,19 +286,17 @@ std::unique_ptr<QStringList> TUniDB::GetListaNomeCampi(const QString& NomeTabell
     if (!FConnesso || !NomeIdentificatoreValido(NomeTabella))
         return nullptr;
     const QString SQL = QStringLiteral("select * from ") + NomeTabella + QStringLiteral(" where 1=0");
-    TUniQuery* Q = EseguiQuery(SQL, false, {}, false);
+    const TQueryAperta Q(EseguiQuery(SQL, false, {}, false), this);
     if (!Q)
         return nullptr;
-    std::unique_ptr<QStringList> Nomi;
     try {
-        Nomi = std::make_unique<QStringList>(Q->NomiCampi());
+        return std::make_unique<QStringList>(Q->NomiCampi());
     } catch (...) {
         SegnalaEccezioneParametri(
             QStringLiteral("GetListaNomeCampi"),
             {QStringLiteral("Nome tabella: ") + NomeTabella, QStringLiteral("SQL: ") + SQL});
+        return nullptr;
     }
-    ChiudiDataSet(Q);
-    return Nomi;
 }
 
 bool TUniDB::EsisteCampo(TDataSet* DataSet, const QStringList& NomeCampo) {
@@ -559,15 +526,14 @@ bool RicreaIndice(TUniDB& Sessione, const QString& NomeTabella, bool Unico, cons
 
 // The index a definition asks for: key1 and key2, a unique key1, or its first two columns.
 bool CreaIndiceDaDefinizione(TUniDB& Sessione, const TResInfo& Info, const QString& NomeTabella) {
-    if (Info.SectionCount() < 2 ||
-        Info.GetSection(1).compare(QLatin1String("key1"), Qt::CaseInsensitive) != 0) {
+    if (Info.SectionCount() < 2 || Info.GetSection(1).compare(CampoKey1, Qt::CaseInsensitive) != 0) {
         if (Sessione.EsisteIndice(NomeTabella) && !Sessione.EliminaIndice(NomeTabella))
             return false;
         return false;
     }
     const QString Primo = Info.GetSection(1);
     const QString Secondo = Info.SectionCount() > 2 ? Info.GetSection(2) : QString();
-    if (Secondo.compare(QLatin1String("key2"), Qt::CaseInsensitive) == 0)
+    if (Secondo.compare(CampoKey2, Qt::CaseInsensitive) == 0)
         return RicreaIndice(Sessione, NomeTabella, false,
                             Primo + QStringLiteral(" asc, ") + Secondo + QStringLiteral(" asc"));
     if (Info.MemIniFile->ReadBool(Info.GetSection(0), QStringLiteral("Index"), true))
@@ -610,7 +576,8 @@ bool TUniDB::RebuildIndice(const QString& NomeTabella) {
         return false;
     if (!EsisteIndice(NomeTabella))
         return true;
-    return EseguiSQL(TestoRebuildIndice(CreaNomeIndice(NomeTabella)), QStringLiteral("Rebuild indice"), true);
+    return EseguiSQL(DialettoSessione().Fatti().RebuildIndice.arg(CreaNomeIndice(NomeTabella)),
+                     QStringLiteral("Rebuild indice"), true);
 }
 
 bool TUniDB::CreaIndiceDaIdRes(int IdRes) {
@@ -662,13 +629,13 @@ bool TUniDB::CreaIndice(const QString& NomeTabella) {
         const QList<TDefCampo> Colonne = DescriviTabella(NomeTabella);
         if (Colonne.isEmpty())
             return false;
-        const auto Ha = [&](const char* Nome) {
+        const auto Ha = [&](QLatin1String Nome) {
             return std::any_of(Colonne.cbegin(), Colonne.cend(), [&](const TDefCampo& d) {
-                return d.Nome.compare(QLatin1String(Nome), Qt::CaseInsensitive) == 0;
+                return d.Nome.compare(Nome, Qt::CaseInsensitive) == 0;
             });
         };
         QString Indice = Colonne[0].Nome + QStringLiteral(" asc");
-        if (Ha("key1") && Ha("key2") && Colonne.size() > 1)
+        if (Ha(CampoKey1) && Ha(CampoKey2) && Colonne.size() > 1)
             Indice += QStringLiteral(", ") + Colonne[1].Nome + QStringLiteral(" asc");
         return RicreaIndice(*this, NomeTabella, false, Indice);
     } catch (...) {
@@ -721,28 +688,18 @@ bool TUniDB::CreaVincoliTabella(const QString& NomeTabella) {
             return false;
         QStringList Colonne, Valori;
         for (const TCampoDef& c : Lista) {
-            switch (c.Tipo) {
-            case tcText:
-            case tcMemo:
-                Colonne << c.Nome;
-                Valori << QStringLiteral("''");
-                break;
-            case tcFloat:
-            case tcInteger:
-            case tcPercent:
-            case tcExtended:
-                Colonne << c.Nome;
-                Valori << QStringLiteral("0");
-                break;
-            case tcDate:
-                break;
-            default:
+            const TInfoTipoCampo* Info = InfoTipoCampo(c.Tipo);
+            if (!Info) {
                 Messaggio({QStringLiteral("Nome funzione: CreaVincoliTabella"),
                            QStringLiteral("Nome tabella: ") + NomeTabella,
                            QStringLiteral("Nome campo : ") + c.Nome,
                            QStringLiteral("Tipo campo non trovato")},
                           mtInformation);
                 return false;
+            }
+            if (!Info->Default.isEmpty()) {
+                Colonne << c.Nome;
+                Valori << Info->Default;
             }
         }
         // A table of dates only has no default to add: nothing to do is a success.

@@ -6,6 +6,7 @@
 
 #include "database/dialetti/LibDBDialetto.h"
 #include "database/sessione/LibDBValori.h"
+#include "database/tabelle/LibDBTipiCampo.h"
 #include "database/definizioni/LibResUtils.h"
 #include "framework/LibEccezioni.h"
 
@@ -24,60 +25,8 @@ private:
     TTestoSQL FTesto;
 };
 
-// The field of an in-memory table for a column type; tdSconosciuto for tcUnknown.
-TDefCampo DefinizioneCampo(const TCampoDef& Campo) {
-    TDefCampo d;
-    d.Nome = Campo.Nome;
-    switch (Campo.Tipo) {
-    case tcText:
-        d.Tipo = tdStringa;
-        d.Size = Campo.Size;
-        break;
-    case tcFloat:
-        d.Tipo = tdFMTBcd;
-        d.Size = 5;
-        d.Precisione = 15;
-        break;
-    case tcInteger:
-        d.Tipo = tdBCD;
-        d.Size = 0;
-        d.Precisione = 6;
-        break;
-    case tcPercent:
-        d.Tipo = tdBCD;
-        d.Size = 3;
-        d.Precisione = 6;
-        break;
-    case tcDate:
-        d.Tipo = tdData;
-        break;
-    case tcMemo:
-        d.Tipo = tdMemo;
-        break;
-    case tcExtended:
-        d.Tipo = tdFMTBcd;
-        d.Size = 6;
-        d.Precisione = 20;
-        break;
-    default:
-        d.Tipo = tdSconosciuto;
-        break;
-    }
-    return d;
-}
-
 bool IsVirtuale(TDataSet* DataSet) {
     return dynamic_cast<TVirtualTable*>(DataSet) != nullptr;
-}
-
-// Runs SQL, hands its rows to Usa and closes the query; Nessuno when the query does not run.
-template <typename T, typename F> T SuQuery(TUniDB& Sessione, const QString& SQL, T Nessuno, F Usa) {
-    TUniQuery* Q = Sessione.EseguiQuery(SQL);
-    if (!Q)
-        return Nessuno;
-    const T Risultato = Usa(static_cast<TDataSet*>(Q));
-    Sessione.ChiudiDataSet(Q);
-    return Risultato;
 }
 
 // Removes the last Quante rows (those a failed copy appended to an in-memory table).
@@ -150,26 +99,20 @@ bool TUniDB::ImportaTabella(const QString& NomeTabellaDest, TDataSet* DataSetSrc
                             const TProgressCallBack& ProgressCallBack) {
     if (!FConnesso || !DataSetSrc)
         return false;
-    TUniQuery* Q = nullptr;
-    bool Risultato = false;
     try {
-        Q = EseguiQuery(QStringLiteral("select * from ") + NomeTabellaDest);
-        if (Q)
-            Risultato = CopiaDataSet(DataSetSrc, Q, ProgressCallBack);
+        const TQueryAperta Q(EseguiQuery(QStringLiteral("select * from ") + NomeTabellaDest), this);
+        return Q && CopiaDataSet(DataSetSrc, Q, ProgressCallBack);
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("ImportaTabella"),
                                   {QStringLiteral("Nome tabella dest: ") + NomeTabellaDest});
-        Risultato = false;
+        return false;
     }
-    ChiudiDataSet(Q);
-    return Risultato;
 }
 
 bool TUniDB::ImportaTabella(const QString& NomeTabellaDest, const QString& NomeTabellaSrc,
                             const TProgressCallBack& ProgressCallBack) {
-    return SuQuery(*this, QStringLiteral("select * from ") + NomeTabellaSrc, false, [&](TDataSet* DataSet) {
-        return ImportaTabella(NomeTabellaDest, DataSet, ProgressCallBack);
-    });
+    const TQueryAperta Q(EseguiQuery(QStringLiteral("select * from ") + NomeTabellaSrc), this);
+    return Q && ImportaTabella(NomeTabellaDest, Q, ProgressCallBack);
 }
 
 bool TUniDB::LoadFromDataSet(const QString& NomeTabellaDest, TDataSet* DataSet) {
@@ -320,14 +263,14 @@ TVirtualTable* TUniDB::CreaTabellaVirtuale() {
 }
 
 TVirtualTable* TUniDB::CreaTabellaVirtuale(const TListaCampiDef& ListaCampi) {
-    TVirtualTable* V = CreaTabellaVirtuale();
+    TTabellaVirtualeAperta V(CreaTabellaVirtuale(), this);
     if (!V)
         return nullptr;
     QList<TDefCampo> Definizioni;
     for (const TCampoDef& Campo : ListaCampi) {
         const TDefCampo d = DefinizioneCampo(Campo);
         if (d.Tipo == tdSconosciuto) {
-            ChiudiDataSet(V);
+            V.Chiudi();
             Messaggio({QStringLiteral("Nome funzione: CreaTabellaVirtuale"),
                        QStringLiteral("Nome campo: ") + Campo.Nome,
                        QStringLiteral("Tipo campo: ") + QString::number(int(Campo.Tipo)),
@@ -339,7 +282,7 @@ TVirtualTable* TUniDB::CreaTabellaVirtuale(const TListaCampiDef& ListaCampi) {
     }
     V->CreaColonne(Definizioni);
     V->SetSolaLettura(false);
-    return V;
+    return V.Rilascia();
 }
 
 TVirtualTable* TUniDB::CreaTabellaVirtuale(TDataSet* DataSet, bool SoloStruttura) {
@@ -349,7 +292,7 @@ TVirtualTable* TUniDB::CreaTabellaVirtuale(TDataSet* DataSet, bool SoloStruttura
         const TListaCampiDef Lista = GetListaCampiTabella(DataSet);
         return Lista.isEmpty() ? nullptr : CreaTabellaVirtuale(Lista);
     }
-    TVirtualTable* V = CreaTabellaVirtuale();
+    TTabellaVirtualeAperta V(CreaTabellaVirtuale(), this);
     if (!V)
         return nullptr;
     try {
@@ -365,9 +308,9 @@ TVirtualTable* TUniDB::CreaTabellaVirtuale(TDataSet* DataSet, bool SoloStruttura
         if (Posizione > 0)
             DataSet->SetRecNo(Posizione);
         V->First();
-        return V;
+        return V.Rilascia();
     } catch (...) {
-        ChiudiDataSet(V);
+        V.Chiudi();
         SegnalaEccezioneParametri(QStringLiteral("CreaTabellaVirtuale"),
                                   {QStringLiteral("Nome tabella: ") + GetNomeTabellaFromDataSet(DataSet)});
         return nullptr;
@@ -378,11 +321,10 @@ TVirtualTable* TUniDB::CreaTabellaVirtuale(const QString& NomeTabellaSource, boo
     if (!FConnesso || !NomeIdentificatoreValido(NomeTabellaSource) ||
         !EsisteTabella(NomeTabellaSource, false))
         return nullptr;
-    return SuQuery<TVirtualTable*>(
-        *this,
-        QStringLiteral("select * from ") + NomeTabellaSource +
-            (SoloStruttura ? QStringLiteral(" where 1=0") : QString()),
-        nullptr, [&](TDataSet* DataSet) { return CreaTabellaVirtuale(DataSet, SoloStruttura); });
+    const TQueryAperta Q(EseguiQuery(QStringLiteral("select * from ") + NomeTabellaSource +
+                                     (SoloStruttura ? QStringLiteral(" where 1=0") : QString())),
+                         this);
+    return Q ? CreaTabellaVirtuale(Q, SoloStruttura) : nullptr;
 }
 
 TVirtualTable* TUniDB::CreaTabellaVirtuale(int IdRes, bool SoloStruttura) {
@@ -403,8 +345,8 @@ TVirtualTable* TUniDB::CreaTabellaVirtuale(int IdRes, bool SoloStruttura) {
 }
 
 TVirtualTable* TUniDB::CreaTabellaVirtuale(const QString& SQL) {
-    return SuQuery<TVirtualTable*>(*this, SQL, nullptr,
-                                   [&](TDataSet* DataSet) { return CreaTabellaVirtuale(DataSet, false); });
+    const TQueryAperta Q(EseguiQuery(SQL), this);
+    return Q ? CreaTabellaVirtuale(Q, false) : nullptr;
 }
 
 bool TUniDB::AggiungiCampoTabellaVirtuale(TDataSet* DataSet, const QString& NomeCampo, TTipoCampo TipoCampo,

@@ -1,8 +1,8 @@
 // Database files and server information.
 //
 // Neither engine has database files with a growth setting or a size limit: files grow as
-// needed. The data file of a database is its SQLite file or, on PostgreSQL, the database's size;
-// the log file is SQLite's write-ahead log (PostgreSQL's belongs to the whole server). A found
+// needed. The data file of a database is what its dialect measures of it (a file, or the size the
+// server reports); the log file is the database's own write-ahead log, where it has one. A found
 // file reports a growth of 10 percent and no limit, so the tuning leaves it alone; the log is
 // still emptied into the database when it grows beyond 120 MB.
 
@@ -16,6 +16,15 @@
 namespace {
 
 constexpr double LogMassimoMB = 120;
+
+// The server's product, version and platform, as name and value pairs.
+QStringList ProprietaServer(TUniDB& Sessione) {
+    TUniConnection& c = *Sessione.Connessione();
+    const TDialettoDB& d = c.Dialetto();
+    QSqlDatabase Db = c.Db();
+    return {QStringLiteral("ProductName"), d.Fatti().NomeProdotto,     QStringLiteral("ProductVersion"),
+            d.VersioneServer(Db),          QStringLiteral("Platform"), d.Piattaforma(c)};
+}
 
 } // namespace
 
@@ -87,9 +96,10 @@ void TUniDB::ImpostaPropietaFileDatabase(const QString& NomeDatabase) {
         if (!GetGrowthDatabaseFile(NomeDatabase, NomeDatabase, Tipo, Valore) ||
             !GetGrowthDatabaseFile(NomeDatabase, Log, Tipo, Valore))
             return;
-        if (GetSizeDatabaseFile(NomeDatabase, Log) > LogMassimoMB &&
+        const QString& SvuotaLog = DialettoSessione().Fatti().SvuotaLog;
+        if (!SvuotaLog.isEmpty() && GetSizeDatabaseFile(NomeDatabase, Log) > LogMassimoMB &&
             NomeDatabase.compare(GetNomeDatabase(), Qt::CaseInsensitive) == 0)
-            FConnessione->EseguiPreparato({QStringLiteral("pragma wal_checkpoint(truncate)"), {}});
+            FConnessione->EseguiPreparato({SvuotaLog, {}});
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("ImpostaPropietaFileDatabase"),
                                   {QStringLiteral("Nome database: ") + NomeDatabase});
@@ -105,7 +115,7 @@ QDateTime TUniDB::GetDataOraServer() {
     if (!FConnesso)
         return {};
     try {
-        return LeggiDataOraServer();
+        return DialettoSessione().DataOraServer(*FConnessione);
     } catch (...) {
         SegnalaEccezione(QStringLiteral("GetDataOraServer"));
         return {};
@@ -121,7 +131,7 @@ std::unique_ptr<QStringList> TUniDB::GetServerProperty() {
     if (!FConnesso)
         return nullptr;
     try {
-        const QStringList Coppie = LeggiProprietaServer();
+        const QStringList Coppie = ProprietaServer(*this);
         auto Lista = std::make_unique<QStringList>();
         for (int i = 0; i + 1 < Coppie.size(); i += 2)
             *Lista << Coppie[i] << Coppie[i] + u'=' + Coppie[i + 1];
@@ -136,7 +146,7 @@ QString TUniDB::GetSQLVersion() {
     if (!FConnesso)
         return {};
     try {
-        const QStringList Coppie = LeggiProprietaServer();
+        const QStringList Coppie = ProprietaServer(*this);
         return Coppie.value(1) + u' ' + Coppie.value(3) + QStringLiteral(" - ") + Coppie.value(5);
     } catch (...) {
         return {};
@@ -149,7 +159,7 @@ int TUniDB::GetNumeroUtentiConnessi(const QString& ExeName) {
     const QString Programma = QFileInfo(ExeName).fileName();
     try {
         int n = 0;
-        for (const TUtenteConnesso& u : LeggiUtentiConnessi())
+        for (const TUtenteConnesso& u : DialettoSessione().UtentiConnessi(*FConnessione, ChiavePresenza()))
             if (Programma.isEmpty() || u.ProgramName.compare(Programma, Qt::CaseInsensitive) == 0)
                 ++n;
         return n;
@@ -164,7 +174,7 @@ TUniDB::TListaUtentiConnessi TUniDB::GetListaUtentiConnessi() {
     if (!FConnesso)
         return {};
     try {
-        return LeggiUtentiConnessi();
+        return DialettoSessione().UtentiConnessi(*FConnessione, ChiavePresenza());
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("GetListaUtentiConnessi"), {QStringLiteral("SQL: ")});
         return {};
@@ -176,10 +186,11 @@ bool TUniDB::GetDiskFree(const QString&, int& Valore) {
     if (!FConnesso)
         return false;
     // The free space of the file system that holds the server's files; the drive letter has no
-    // meaning here. Measurable only where the server's files are this machine's (SQLite).
-    if (Connessione()->Dialetto().Motore() != mdSQLite)
+    // meaning here. Measurable only where the server's files are this machine's.
+    const QString Cartella = DialettoSessione().CartellaFileDatabase(Server());
+    if (Cartella.isEmpty())
         return false;
-    const QStorageInfo Volume(AnalizzaNomeServer(Server()).Host);
+    const QStorageInfo Volume(Cartella);
     if (!Volume.isValid())
         return false;
     Valore = int(Volume.bytesAvailable() / (1024 * 1024));

@@ -63,7 +63,8 @@ protected:
     }
     QMap<QString, QStringList> Fotografia() {
         QMap<QString, QStringList> r;
-        for (const QString& t : UniDB->ListaTabelleDatabase())
+        const std::unique_ptr<QStringList> Tabelle = UniDB->GetListaTabelle({}, false);
+        for (const QString& t : *Tabelle)
             r.insert(t.toLower(), Righe(t));
         return r;
     }

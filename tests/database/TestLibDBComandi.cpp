@@ -4,6 +4,7 @@
 #include "tests/support/DatabaseTest.h"
 
 #include <QTimer>
+#include <type_traits>
 
 namespace {
 
@@ -219,6 +220,85 @@ TEST_P(TestLibDBComandi, LockTabellaEUnlockTabellaCasiLimite) {
     ChiudiQuery(Nullo);
     TUniTable* NessunaTabella = nullptr;
     UnlockTabella(NessunaTabella);
+    EXPECT_EQ(UniDB->NumeroElementi(), 0);
+}
+
+// The scope handle: the dataset closed and its table lock given back when the scope ends,
+// normally or through an exception; a move hands both over without closing anything.
+TEST_P(TestLibDBComandi, DataSetApertoChiudeERestituisceIlLockAllaFineDelloScope) {
+    CreaAnagrafica();
+    TGestoreInstallato g;
+    const QString Lettura = QStringLiteral("select * from anagrafica");
+    const QStringList Ciclo{QStringLiteral("start anagrafica [] 0"), QStringLiteral("end anagrafica")};
+    {
+        const TQueryAperta q(EseguiQuery(Lettura, true));
+        ASSERT_TRUE(q);
+        EXPECT_EQ(q->RecordCount(), 1);
+        EXPECT_EQ(UniDB->NumeroElementi(), 1);
+        EXPECT_EQ(g.Gestore.Richieste, QStringList{Ciclo[0]});
+    }
+    EXPECT_EQ(UniDB->NumeroElementi(), 0);
+    EXPECT_EQ(g.Gestore.Richieste, Ciclo);
+
+    // An exception leaves neither the dataset nor the lock behind, and a record left half-edited
+    // is dropped with the dataset.
+    g.Gestore.Richieste.clear();
+    try {
+        const TTabellaAperta t(LockTabella(QStringLiteral("anagrafica")));
+        ASSERT_TRUE(t);
+        t->First();
+        t->Edit();
+        t->FieldByName(QStringLiteral("cognome"))->SetAsString(QStringLiteral("Bianchi"));
+        throw EUniError(QStringLiteral("interrotto"));
+    } catch (const EUniError&) {
+    }
+    EXPECT_EQ(UniDB->NumeroElementi(), 0);
+    EXPECT_EQ(g.Gestore.Richieste,
+              (QStringList{QStringLiteral("start anagrafica [] 0"), QStringLiteral("end anagrafica")}));
+    EXPECT_EQ(RigheTabella(QStringLiteral("anagrafica"), QStringLiteral("key1")).value(0).section(u'|', 1, 1),
+              QStringLiteral("Rossi"));
+
+    // A failed open gives an empty handle, which closes nothing.
+    g.Gestore.Richieste.clear();
+    {
+        const TQueryAperta q(EseguiQuery(QStringLiteral("select nessuna from anagrafica"), false, {}, false));
+        EXPECT_FALSE(q);
+    }
+    EXPECT_TRUE(g.Gestore.Richieste.isEmpty());
+}
+
+TEST_P(TestLibDBComandi, DataSetApertoSiSpostaMaNonSiCopia) {
+    static_assert(!std::is_copy_constructible_v<TQueryAperta> && !std::is_copy_assignable_v<TQueryAperta>);
+    static_assert(std::is_nothrow_move_constructible_v<TQueryAperta>);
+    CreaAnagrafica();
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("create table altra (a varchar(5))")));
+    TGestoreInstallato g;
+
+    TQueryAperta Primo(EseguiQuery(QStringLiteral("select * from anagrafica"), true));
+    TUniQuery* Dataset = Primo;
+    ASSERT_NE(Dataset, nullptr);
+    TQueryAperta Secondo(std::move(Primo));
+    EXPECT_EQ(Primo.get(), nullptr);
+    EXPECT_EQ(Secondo.get(), Dataset);
+    EXPECT_EQ(UniDB->NumeroElementi(), 1);
+    EXPECT_TRUE(Secondo->Active());
+
+    // Assigning over a handle closes what it held, and only that.
+    Secondo = TQueryAperta(EseguiQuery(QStringLiteral("select * from altra"), true));
+    EXPECT_EQ(UniDB->NumeroElementi(), 1);
+    EXPECT_EQ(g.Gestore.Richieste,
+              (QStringList{QStringLiteral("start anagrafica [] 0"), QStringLiteral("start altra [] 0"),
+                           QStringLiteral("end anagrafica")}));
+
+    // Closed early, or handed over to be closed by hand.
+    Secondo.Chiudi();
+    EXPECT_EQ(Secondo.get(), nullptr);
+    EXPECT_EQ(g.Gestore.Richieste.last(), QStringLiteral("end altra"));
+    TQueryAperta Terzo(EseguiQuery(QStringLiteral("select * from altra")));
+    TUniQuery* Consegnato = Terzo.Rilascia();
+    EXPECT_EQ(Terzo.get(), nullptr);
+    EXPECT_EQ(UniDB->NumeroElementi(), 1);
+    ChiudiQuery(Consegnato);
     EXPECT_EQ(UniDB->NumeroElementi(), 0);
 }
 

@@ -4,10 +4,8 @@
 #include "database/sessione/LibDBAttesaLockForm.h"
 #include "tests/support/DatabaseTest.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDeadlineTimer>
-#include <QLabel>
-#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 
@@ -277,16 +275,14 @@ TEST_P(TestLibDBDataSet, FinestraDiAttesaDelBlocco) {
     QTimer::singleShot(2500, [&] { Altra->Commit(); });
 
     QString TestoRighe;
-    QStringList Conteggi;
-    RisponditoreTest().AccodaFinestra([&](QDialog& f) {
-        auto& w = static_cast<TAttesaLockForm&>(f);
-        TestoRighe = w.LabelInfo()->text();
-        for (int i = 0; i < 10 && w.result() != QDialog::Accepted; ++i) {
+    QList<int> Conteggi;
+    RisponditoreTest().AccodaAttesa<TTentativiTimeoutLock>([&](TTentativiTimeoutLock& t) {
+        TestoRighe = t.Didascalia;
+        for (int i = 0; i < 10 && !t.Esito(); ++i) {
             AttendiEventi(1000);
-            w.EseguiTentativo();
-            Conteggi << w.LabelCount()->text();
+            t.EseguiTentativo();
+            Conteggi << t.Count();
         }
-        return w.result();
     });
     EXPECT_TRUE(EseguiSQL(QStringLiteral("update quadro set importo = 1 where key1 = \"DDD\"")));
     EXPECT_EQ(RisponditoreTest().FinestreMostrate(), QStringList{QStringLiteral("TAttesaLockForm")});
@@ -294,9 +290,10 @@ TEST_P(TestLibDBDataSet, FinestraDiAttesaDelBlocco) {
         QStringLiteral("Timeout della richiesta di blocco: Transazione in corso da un'altra applicazione\n"
                        "Numero transazioni in corso: 0")));
     ASSERT_GE(Conteggi.size(), 2);
-    EXPECT_EQ(Conteggi[0], QStringLiteral("Tentativo numero: 1"));
-    EXPECT_EQ(Conteggi[1], QStringLiteral("Tentativo numero: 2"));
+    EXPECT_EQ(Conteggi[0], 1);
+    EXPECT_EQ(Conteggi[1], 2);
     EXPECT_EQ(UltimoNumeroTentativiLock(), Conteggi.size());
+    EXPECT_TRUE(QApplication::allWidgets().isEmpty());
     EXPECT_EQ(Righe(QStringLiteral("cognome, importo")).last()[0].toString(), QStringLiteral("Altro"));
 }
 
@@ -304,11 +301,10 @@ TEST_P(TestLibDBDataSet, InterrompiOperazione) {
     auto Altra = NuovaConnessione();
     Altra->StartTransaction();
     Esegui(*Altra, QStringLiteral("update quadro set cognome = 'Altro' where key1 = 'DDD'"));
-    RisponditoreTest().AccodaFinestra([&](QDialog& f) {
-        auto& w = static_cast<TAttesaLockForm&>(f);
-        w.EseguiTentativo();
-        w.ButtonAbort()->click();
-        return w.result();
+    RisponditoreTest().AccodaAttesa<TTentativiTimeoutLock>([&](TTentativiTimeoutLock& t) {
+        t.EseguiTentativo();
+        EXPECT_FALSE(t.Interrompi(TTentativi::RisultatoAnnullato)); // closing the window is not giving up
+        EXPECT_TRUE(t.Interrompi(TTentativi::RisultatoAbort));
     });
     EXPECT_FALSE(EseguiSQL(QStringLiteral("update quadro set importo = 1 where key1 = \"DDD\"")));
     ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);

@@ -43,10 +43,6 @@ struct TCaso {
     std::vector<TPasso> Passi;
 };
 
-QString Letterale(const QString& Valore) {
-    return u'"' + RaddoppiaVirgolette(Valore) + u'"';
-}
-
 // A value that SQL text could mistake for part of the statement: each is stored, found by the
 // builders' comparison alone, and an update keyed on it touches its row alone.
 TCaso ValoreOstile(int Numero, const QString& Valore) {

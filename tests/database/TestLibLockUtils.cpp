@@ -1,23 +1,24 @@
-#include "database/sessione/LibDB.h"
 #include "database/lock/LibLockForm.h"
 #include "database/lock/LibLockUtils.h"
+#include "database/lock/LibTentativiForm.h"
 #include "database/lock/LibUnlockForm.h"
+#include "database/sessione/LibDB.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtils.h"
 #include "shell/LibSemaforo.h"
-#include "tests/support/LockPeerClient.h"
 #include "tests/support/DatabaseTest.h"
+#include "tests/support/LockPeerClient.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
 #include <QTimer>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 // Every test here runs once on SQLite and once on PostgreSQL (when the environment names a
@@ -90,23 +91,22 @@ TEST_P(TestLocks, KeyHeldByAnotherProcessWaitsShowsHolderAndIsTakenOnTheFirstTry
     int tentativiDopoRilascio = 0;
     QString didascalia;
     QStringList righe;
-    RisponditoreTest().AccodaFinestra([&](QDialog& d) {
-        auto& f = dynamic_cast<TLockForm&>(d);
-        f.EseguiTentativo();
-        EXPECT_NE(f.result(), QDialog::Accepted);
-        didascalia = f.LabelInfo()->text();
-        righe = f.Righe();
-        EXPECT_EQ(f.LabelCount()->text(), QStringLiteral("Tentativo numero: 1"));
+    RisponditoreTest().AccodaAttesa<TTentativiLock>([&](TTentativiLock& t) {
+        t.EseguiTentativo();
+        EXPECT_FALSE(t.Esito());
+        EXPECT_EQ(t.Count(), 1);
+        didascalia = t.Didascalia;
+        righe = t.Righe();
         EXPECT_EQ(a->Comando(QStringLiteral("end key RSSMRA80A01H501U")), 1);
-        while (f.result() != QDialog::Accepted && tentativiDopoRilascio < 5) {
-            f.EseguiTentativo();
+        while (!t.Ottenuto() && tentativiDopoRilascio < 5) {
+            t.EseguiTentativo();
             ++tentativiDopoRilascio;
         }
-        return f.result();
     });
 
     EXPECT_TRUE(StartLock(QStringLiteral("rssmra80a01h501u"), ltKey, QStringLiteral("Apertura"), true));
     EXPECT_EQ(tentativiDopoRilascio, 1);
+    EXPECT_TRUE(QApplication::allWidgets().isEmpty());
     EXPECT_EQ(didascalia, QStringLiteral("  Identificativo (RSSMRA80A01H501U) già in uso da:"));
     EXPECT_EQ(righe, (QStringList{QStringLiteral("Dettaglio=Porting in corso..."),
                                   QStringLiteral("Nome utente=utenteA"), QStringLiteral("Computer=pcA"),
@@ -172,15 +172,13 @@ TEST_P(TestLocks, WaitWindowForAndAgainstTheFullLockListsTheBlockingEntries) {
                                QStringLiteral("Anno=2025")};
     QString didascalia;
     QStringList righe;
-    auto unTentativo = [&](QDialog& d) {
-        auto& f = dynamic_cast<TLockForm&>(d);
-        f.EseguiTentativo();
-        didascalia = f.LabelInfo()->text();
-        righe = f.Righe();
-        return f.result();
+    auto unTentativo = [&](TTentativiLock& t) {
+        t.EseguiTentativo();
+        didascalia = t.Didascalia;
+        righe = t.Righe();
     };
 
-    RisponditoreTest().AccodaFinestra(unTentativo);
+    RisponditoreTest().AccodaAttesa<TTentativiLock>(unTentativo);
     EXPECT_FALSE(StartLock({}, ltFull, QStringLiteral("Ripristino"), true));
     EXPECT_EQ(didascalia, QStringLiteral("  Attendere per la modalità esclusiva (Full Lock)"));
     const QStringList attese =
@@ -194,10 +192,11 @@ TEST_P(TestLocks, WaitWindowForAndAgainstTheFullLockListsTheBlockingEntries) {
     ASSERT_EQ(a->Comando(QStringLiteral("end key K1")), 1);
     ASSERT_EQ(a->Comando(QStringLiteral("end tbl T1")), 1);
     ASSERT_EQ(a->Comando(QStringLiteral("start full - Ripristino database")), lrPreso);
-    RisponditoreTest().AccodaFinestra(unTentativo);
+    RisponditoreTest().AccodaAttesa<TTentativiLock>(unTentativo);
     EXPECT_FALSE(StartLock(QStringLiteral("tbl_x"), ltTabella, {}, true));
     EXPECT_EQ(didascalia, QStringLiteral("  Tabella (TBL_X) già in uso da:"));
     EXPECT_EQ(righe, QStringList{QStringLiteral("Dettaglio=Ripristino database")} += titolare);
+    EXPECT_TRUE(QApplication::allWidgets().isEmpty());
 }
 
 TEST_P(TestLocks, HolderRulesOfKeysSharedKeysAndTables) {
@@ -323,12 +322,10 @@ TEST_P(TestLocks, SemaphoreHeldElsewhereShowsTheWaitAndTheUnlockWindowRetriesThe
     // Taking: the window says it waits for the semaphore.
     QStringList righe;
     QString didascalia;
-    RisponditoreTest().AccodaFinestra([&](QDialog& d) {
-        auto& f = dynamic_cast<TLockForm&>(d);
-        f.EseguiTentativo();
-        didascalia = f.LabelInfo()->text();
-        righe = f.Righe();
-        return f.result();
+    RisponditoreTest().AccodaAttesa<TTentativiLock>([&](TTentativiLock& t) {
+        t.EseguiTentativo();
+        didascalia = t.Didascalia;
+        righe = t.Righe();
     });
     EXPECT_FALSE(StartLock(QStringLiteral("K2"), ltKey, {}, true));
     EXPECT_EQ(didascalia, QStringLiteral("  Attesa sincronizzazione semaforo"));
@@ -336,25 +333,24 @@ TEST_P(TestLocks, SemaphoreHeldElsewhereShowsTheWaitAndTheUnlockWindowRetriesThe
 
     // Releasing: the unlock window retries until the semaphore is free again.
     QString dettaglio;
-    RisponditoreTest().AccodaFinestra([&](QDialog& d) {
-        auto& f = dynamic_cast<TUnlockForm&>(d);
-        dettaglio = f.MemoLock()->toPlainText();
-        f.EseguiTentativo();
-        EXPECT_FALSE(f.Complete);
+    RisponditoreTest().AccodaAttesa<TTentativiUnlock>([&](TTentativiUnlock& t) {
+        dettaglio = t.Dettaglio;
+        t.EseguiTentativo();
+        EXPECT_FALSE(t.Complete);
         a->Uccidi();
         // The server notices the end of the holder's connection within moments.
-        for (int i = 0; i < 100 && !f.Complete; ++i) {
+        for (int i = 0; i < 100 && !t.Complete; ++i) {
             QThread::msleep(20);
-            f.EseguiTentativo();
+            t.EseguiTentativo();
         }
-        EXPECT_TRUE(f.Complete);
-        return f.result();
+        EXPECT_TRUE(t.Ottenuto());
     });
     EXPECT_TRUE(EndLock(QStringLiteral("k1"), ltKey));
     EXPECT_EQ(dettaglio.remove(QLatin1Char('\r')),
               QStringLiteral("Identificativo: K1\n Attesa sincronizzazione semaforo: ##sem_") +
                   NomeDatabase() + QStringLiteral("\n Attesa lettura tabella: locks_") + NomeDatabase());
     EXPECT_FALSE(ListaAttuale().SectionExists(QStringLiteral("KEY_K1")));
+    EXPECT_TRUE(QApplication::allWidgets().isEmpty());
 }
 
 TEST_P(TestLocks, ALockConnectionEndedByTheServerIsOpenedAgain) {
@@ -416,70 +412,54 @@ TEST_P(TestLocks, StartLockTabelleStopsAtTheFirstRefusalKeepingThoseTakenBefore)
 }
 
 // ---------------------------------------------------------------------------------------------
-// The wait windows, without a database
+// The waits without a database, and their windows
 
-TEST(TestLockForm, TimerStartsOnlyAfterTheWindowIsShownAndATickIsNeverReEntered) {
+TEST(TestTentativiLock, AnAttemptThatLetsMessagesRunIsNeverOvertakenByTheNextAndSuccessEndsTheWait) {
     int chiamate = 0;
-    TLockForm f(1000, true);
-    f.CallBackLock = [&](TLockForm& Form) {
+    TTentativiLock attesa(1000, true);
+    attesa.CallBackLock = [&](TTentativiLock& t) {
         ++chiamate;
-        Form.EseguiTentativo(); // a retry that lets messages run must not be overtaken by the next tick
-        return false;
+        t.EseguiTentativo(); // a tick that comes while this attempt lets messages run
+        return chiamate == 2;
     };
-    f.show();
-    EXPECT_FALSE(f.TimerAttivo());
-    QApplication::processEvents();
-    EXPECT_TRUE(f.TimerAttivo());
-    f.EseguiTentativo();
+    attesa.EseguiTentativo();
     EXPECT_EQ(chiamate, 1);
-    EXPECT_EQ(f.Count(), 1);
-    EXPECT_EQ(f.LabelCount()->text(), QStringLiteral("Tentativo numero: 1"));
-    f.hide();
+    EXPECT_EQ(attesa.Count(), 1);
+    EXPECT_FALSE(attesa.Esito());
+    attesa.EseguiTentativo();
+    EXPECT_TRUE(attesa.Ottenuto());
+    attesa.EseguiTentativo(); // nothing more once obtained
+    EXPECT_EQ(chiamate, 2);
+    EXPECT_TRUE(QApplication::allWidgets().isEmpty());
 }
 
-TEST(TestLockForm, ShownModallyItRetriesOnItsTimerAndClosesWithTheOkResultOnSuccess) {
-    int chiamate = 0;
-    TLockForm f(10, true);
-    f.CallBackLock = [&](TLockForm&) { return ++chiamate == 3; };
-    QTimer::singleShot(10000, &f, [&f] { f.done(TTentativiForm::RisultatoAbort); }); // never hang
-    RisponditoreTest().AccodaRisultato(100); // only if the guard above fired
-    EXPECT_EQ(f.exec(), QDialog::Accepted);
-    EXPECT_EQ(chiamate, 3);
-    EXPECT_EQ(f.LabelCount()->text(), QStringLiteral("Tentativo numero: 3"));
-    EXPECT_FALSE(f.TimerAttivo());
-}
-
-TEST(TestLockForm, AbortAsksBeforeGivingUp) {
-    RisponditoreTest().AccodaFinestra([](QDialog& d) {
-        auto& f = dynamic_cast<TLockForm&>(d);
-        EXPECT_TRUE(f.ButtonAbort()->isVisibleTo(&f));
+TEST(TestTentativiLock, AbortAsksBeforeGivingUp) {
+    RisponditoreTest().AccodaAttesa<TTentativiLock>([](TTentativiLock& t) {
+        EXPECT_TRUE(t.MostraAbort);
         RisponditoreTest().AccodaRisultato(101); // &No: keep waiting
-        f.ButtonAbort()->click();
-        EXPECT_EQ(f.result(), 0);
+        EXPECT_FALSE(t.Interrompi(TTentativi::RisultatoAbort));
         RisponditoreTest().AccodaRisultato(100); // &Si
-        f.ButtonAbort()->click();
-        return f.result();
+        EXPECT_TRUE(t.Interrompi(TTentativi::RisultatoAbort));
     });
     EXPECT_FALSE(
-        ExecuteLockForm(QStringLiteral("K"), {}, ltKey, 1000, true, [](TLockForm&) { return false; }));
+        ExecuteLockForm(QStringLiteral("K"), {}, ltKey, 1000, true, [](TTentativiLock&) { return false; }));
     const auto& d = RisponditoreTest().Dialoghi();
     ASSERT_EQ(d.size(), 2u);
     EXPECT_EQ(d[0].Testo, QStringLiteral("Interrompere l'operazione?"));
     EXPECT_EQ(d[0].Pulsanti, (QStringList{QStringLiteral("&Si"), QStringLiteral("&No")}));
     EXPECT_EQ(d[0].PulsantePredefinito, 1);
+    EXPECT_TRUE(QApplication::allWidgets().isEmpty());
 }
 
-TEST(TestLockForm, ClosingWithoutAbortButtonWarnsOfDataLossAndOffersToCloseTheProgram) {
-    RisponditoreTest().AccodaFinestra([](QDialog& d) {
-        auto& f = dynamic_cast<TLockForm&>(d);
-        EXPECT_FALSE(f.ButtonAbort()->isVisibleTo(&f));
+TEST(TestTentativiLock, ClosingWithoutAbortButtonWarnsOfDataLossAndOffersToCloseTheProgram) {
+    RisponditoreTest().AccodaAttesa<TTentativiLock>([](TTentativiLock& t) {
+        EXPECT_FALSE(t.MostraAbort);
         RisponditoreTest().AccodaRisultato(100); // &Si, go on closing
         RisponditoreTest().AccodaRisultato(101); // "Chiudere l'applicazione?" &No
-        f.reject();
-        return f.result();
+        EXPECT_TRUE(t.Interrompi(TTentativi::RisultatoAnnullato));
     });
     EXPECT_FALSE(
-        ExecuteLockForm(QStringLiteral("K"), {}, ltKey, 1000, false, [](TLockForm&) { return false; }));
+        ExecuteLockForm(QStringLiteral("K"), {}, ltKey, 1000, false, [](TTentativiLock&) { return false; }));
     const auto& d = RisponditoreTest().Dialoghi();
     ASSERT_EQ(d.size(), 2u);
     EXPECT_EQ(d[0].Testo, QStringLiteral("L'interruzione di questa operazione può provocare la perdita dei "
@@ -489,22 +469,64 @@ TEST(TestLockForm, ClosingWithoutAbortButtonWarnsOfDataLossAndOffersToCloseThePr
     EXPECT_FALSE(TerminazioneForzata);
 }
 
-TEST(TestUnlockForm, ClosingIsRefusedUnlessTheUserAcceptsThatTheProgramWillClose) {
-    RisponditoreTest().AccodaFinestra([](QDialog& d) {
-        auto& f = dynamic_cast<TUnlockForm&>(d);
-        EXPECT_EQ(f.LabelInfo()->text(), QStringLiteral("  Attendere"));
-        f.ButtonAbort()->click(); // the default answer is &No: keep waiting
-        EXPECT_EQ(f.result(), 0);
+TEST(TestTentativiUnlock, GivingUpIsRefusedUnlessTheUserAcceptsThatTheProgramWillClose) {
+    RisponditoreTest().AccodaAttesa<TTentativiUnlock>([](TTentativiUnlock& t) {
+        EXPECT_EQ(t.Didascalia, QStringLiteral("  Attendere"));
+        EXPECT_EQ(t.Dettaglio, QStringLiteral("riga"));
+        EXPECT_FALSE(t.Interrompi(TTentativi::RisultatoAbort)); // the default answer is &No
         RisponditoreTest().AccodaRisultato(100);
-        f.ButtonAbort()->click();
-        return f.result();
+        EXPECT_TRUE(t.Interrompi(TTentativi::RisultatoAbort));
     });
     EXPECT_FALSE(ExecuteUnlockForm(
         QStringLiteral("K"), QStringLiteral("Attendere"), QStringLiteral("riga"), 250, true,
-        [](TUnlockForm&) { return false; }, ltKey));
+        [](TTentativiUnlock&) { return false; }, ltKey));
     ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 2u);
     EXPECT_TRUE(
         RisponditoreTest().Dialoghi()[0].Testo.startsWith(QStringLiteral("L'applicazione verrà chiusa.")));
+}
+
+TEST(TestLockForm, WindowStartsItsTimerOnceShownAndShowsTheWaitAsItGoes) {
+    TTentativiLock attesa(1000, true);
+    attesa.CallBackLock = [](TTentativiLock& t) {
+        t.Didascalia = QStringLiteral("  Identificativo (K) già in uso da:");
+        t.PulisciLista();
+        t.AggiungiRiga(QStringLiteral("Computer"), QStringLiteral("pcA"));
+        return false;
+    };
+    const std::unique_ptr<QDialog> d = attesa.CreaFinestra();
+    auto& f = static_cast<TTentativiForm&>(*d);
+    EXPECT_EQ(f.objectName(), QStringLiteral("LockForm"));
+    f.show();
+    EXPECT_FALSE(f.TimerAttivo());
+    QApplication::processEvents();
+    EXPECT_TRUE(f.TimerAttivo());
+    attesa.EseguiTentativo();
+    EXPECT_EQ(f.LabelInfo()->text(), QStringLiteral("  Identificativo (K) già in uso da:"));
+    EXPECT_EQ(f.LabelCount()->text(), QStringLiteral("Tentativo numero: 1"));
+    const auto* lista = f.findChild<QTreeWidget*>();
+    ASSERT_NE(lista, nullptr);
+    ASSERT_EQ(lista->topLevelItemCount(), 1);
+    EXPECT_EQ(lista->topLevelItem(0)->text(1), QStringLiteral("pcA"));
+    // The abort button asks the wait; "&No" keeps the window waiting.
+    RisponditoreTest().AccodaRisultato(101);
+    f.ButtonAbort()->click();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(f.TimerAttivo());
+    f.hide();
+}
+
+TEST(TestLockForm, ShownModallyItRetriesOnItsTimerAndClosesWithTheOkResultOnSuccess) {
+    int chiamate = 0;
+    TTentativiLock attesa(10, true);
+    attesa.CallBackLock = [&](TTentativiLock&) { return ++chiamate == 3; };
+    const std::unique_ptr<QDialog> d = attesa.CreaFinestra();
+    auto& f = static_cast<TTentativiForm&>(*d);
+    QTimer::singleShot(10000, &f, [&f] { f.done(TTentativi::RisultatoAbort); }); // never hang
+    RisponditoreTest().AccodaRisultato(100); // only if the guard above fired
+    EXPECT_EQ(f.exec(), QDialog::Accepted);
+    EXPECT_EQ(chiamate, 3);
+    EXPECT_EQ(f.LabelCount()->text(), QStringLiteral("Tentativo numero: 3"));
+    EXPECT_FALSE(f.TimerAttivo());
 }
 
 } // namespace

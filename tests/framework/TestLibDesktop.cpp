@@ -1,6 +1,7 @@
 #include "framework/LibDesktop.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtilsFile.h"
+#include "platform/Processi.h"
 #include "tests/framework/FixtureFramework.h"
 #include "tests/support/TestSupport.h"
 
@@ -32,19 +33,10 @@
 
 namespace {
 
-bool Vivo(pid_t Pid) {
-    QFile f(QStringLiteral("/proc/%1/stat").arg(Pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray s = f.readAll();
-    const qsizetype p = s.lastIndexOf(')');
-    return p >= 0 && s[p + 2] != 'Z' && s[p + 2] != 'X';
-}
-
 bool AttendiFine(pid_t Pid) {
-    for (int i = 0; i < 200 && Vivo(Pid); ++i)
+    for (int i = 0; i < 200 && ProcessoVivo(Pid); ++i)
         QThread::msleep(10);
-    return !Vivo(Pid);
+    return !ProcessoVivo(Pid);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -149,10 +141,10 @@ TEST_F(Processi, IProcessiDiAltriUtentiNonSonoToccati) {
         // Any process of another user whose name none of ours has: asked to end, it stays.
         const auto [miei, altrui] = NomiProcessi();
         for (auto it = altrui.cbegin(); it != altrui.cend(); ++it)
-            if (!miei.contains(it.key()) && Vivo(it.value())) {
+            if (!miei.contains(it.key()) && ProcessoVivo(it.value())) {
                 EXPECT_TRUE(TerminaProgramma(it.key())) << it.key().toStdString();
                 QThread::msleep(50);
-                EXPECT_TRUE(Vivo(it.value())) << it.key().toStdString();
+                EXPECT_TRUE(ProcessoVivo(it.value())) << it.key().toStdString();
                 return;
             }
         GTEST_SKIP() << "nessun processo di un altro utente";
@@ -174,7 +166,7 @@ TEST_F(Processi, IProcessiDiAltriUtentiNonSonoToccati) {
     EXPECT_TRUE(TerminaProgramma(Nome));
     EXPECT_TRUE(AttendiFine(mio));
     QThread::msleep(50);
-    EXPECT_TRUE(Vivo(altro));
+    EXPECT_TRUE(ProcessoVivo(altro));
     ::kill(altro, SIGKILL);
     ::waitpid(altro, nullptr, 0);
 }
@@ -203,7 +195,7 @@ TEST(Avvio, AttesaConLimiteECartellaDiLavoro) {
         QThread::msleep(10);
     ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
     const pid_t p = pid_t(pid.readAll().trimmed().toInt());
-    EXPECT_TRUE(Vivo(p));
+    EXPECT_TRUE(ProcessoVivo(p));
     ::kill(p, SIGKILL);
 
     RisponditoreTest().Azzera();

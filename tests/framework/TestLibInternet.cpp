@@ -1,5 +1,6 @@
 #include "framework/LibGlobals.h"
 #include "framework/LibInternet.h"
+#include "framework/LibLoginForm.h"
 #include "framework/LibUtilsFile.h"
 #include "platform/Cp1252.h"
 #include "tests/support/ServerHttpTest.h"
@@ -8,6 +9,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -215,32 +219,25 @@ TEST_F(Download, DimensioneEConnessione) {
     EXPECT_FALSE(VerificaConnessioneInternet(QStringLiteral("http://127.0.0.1:1/")));
 }
 
-// Answers the unlock question from the identification code it shows, through the given rule.
-class TRisponditoreSblocco : public TRisponditoreScritto {
-public:
-    explicit TRisponditoreSblocco(std::function<QString(const QString&)> Regola)
-        : FRegola(std::move(Regola)) {}
-    std::optional<QString> Input(const TRichiestaInput& Richiesta) override {
-        const QString codice =
-            Richiesta.Domanda.section(QStringLiteral("Codice identificativo: "), 1).left(8);
-        EXPECT_EQ(codice.size(), 8);
-        return FRegola(codice);
-    }
-
-private:
-    std::function<QString(const QString&)> FRegola;
-};
-
 TEST(Sblocco, RispostaDerivataDaUnaChiaveImpostata) {
     TCartellaTest dir;
     const TPrgConf salvato = PrgConf;
     PrgConf.Dirs.Configs.Configs = dir.Percorso("Configs/");
+    // Answers the validation dialog from the identification code it shows, through the rule.
     auto prova = [](std::function<QString(const QString&)> regola) {
-        auto precedente = ImpostaRisponditore(std::make_unique<TRisponditoreSblocco>(std::move(regola)));
+        RisponditoreTest().Azzera();
+        RisponditoreTest().AccodaFinestra([&](QDialog& d) {
+            auto& f = dynamic_cast<TImpPasswordForm&>(d);
+            const QString codice =
+                f.GroupBoxCodice->title().section(QStringLiteral("Codice identificativo: "), 1);
+            EXPECT_EQ(codice.size(), 8);
+            f.EditCodice->setText(regola(codice));
+            f.ButtonConferma->click();
+            return f.result();
+        });
         const bool esito = VerificaCodiceSblocco();
         const bool messaggio = !RisponditoreTest().Dialoghi().empty() &&
                                RisponditoreTest().Dialoghi()[0].Testo == QStringLiteral("Codice non valido");
-        ImpostaRisponditore(std::move(precedente));
         return std::make_pair(esito, messaggio);
     };
     // Without a key in the settings no answer is accepted.

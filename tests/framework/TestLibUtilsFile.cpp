@@ -421,15 +421,9 @@ TEST(Varie, CronometroSenzaLeOre) {
     FissaAdesso(std::nullopt);
 }
 
-TEST(Varie, UtenteDelProcessoEFinestreAperte) {
-    QString utente, dominio;
-    ASSERT_TRUE(GetUtenteProcesso(::getpid(), utente, dominio));
-    EXPECT_FALSE(utente.isEmpty());
-    EXPECT_EQ(dominio, NomeComputerSistema());
+TEST(Varie, AmministratoreEFinestreAperte) {
     if (::geteuid() == 0)
         EXPECT_TRUE(IsUtenteAmministratore());
-    EXPECT_FALSE(GetUtenteProcesso(-5, utente, dominio));
-    EXPECT_TRUE(utente.isEmpty());
 
     QWidget f;
     f.setObjectName(QStringLiteral("NoteForm"));

@@ -20,6 +20,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -99,6 +100,23 @@ TEST_F(AvvioTest, BatchSenzaFinestreNeCiclo) {
     Avvia({QStringLiteral("/EXPODV=true")});
     EXPECT_EQ(Registrazione.FinestraVisibileAl200, 0) << "batch mode showed the main window";
     EXPECT_FALSE(Registrazione.CicloEseguito);
+    EXPECT_TRUE(Registrazione.Riuscito);
+}
+
+// A server that cannot be reached in batch mode: no window, the message naming the settings file,
+// and a start that ends as failed (the process's status is not 0).
+TEST_F(AvvioTest, ServerIrraggiungibileInBatchFinisceConErrore) {
+    const QString configs = Dati.Percorso() + QStringLiteral("/Quorvane/Vareduz/Configs/");
+    QDir().mkpath(configs);
+    TIniFile ini(configs + QStringLiteral("Impostazioni_2025.txt"));
+    ini.WriteString(QStringLiteral("Database"), QStringLiteral("Server"),
+                    Dati.Percorso(QStringLiteral("manca")));
+    ASSERT_TRUE(ini.Salva());
+    const QList<quint32> eventi = Avvia({QStringLiteral("/EXPODV=true")});
+    EXPECT_FALSE(Registrazione.Riuscito);
+    EXPECT_FALSE(eventi.contains(MSG_BATCH));
+    EXPECT_TRUE(RisponditoreTest().FinestreMostrate().isEmpty());
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Indicare il server nel file delle impostazioni: ")));
 }
 
 TEST_F(AvvioTest, SecondoAvvioNonCambiaNulla) {

@@ -1,12 +1,12 @@
 #include "tests/support/FixtureShell.h"
 
-#include "database/sessione/LibDBValori.h"
 #include "database/definizioni/LibTabelleSistema.h"
+#include "database/sessione/LibDBValori.h"
 #include "framework/LibCartelle.h"
 #include "framework/LibGlobals.h"
+#include "platform/Ambiente.h"
 #include "shell/LibConfigForm.h"
 #include "shell/LibImpostazioni.h"
-#include "platform/Ambiente.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -107,21 +107,21 @@ TEST_F(TestConfigForm, ControlliDelBackup) {
     f.FComando = 1;
     f.FormShow();
     EXPECT_EQ(PaginaAttiva(f), QStringLiteral("Backup/Restore"));
-    EXPECT_EQ(f.EditGiorniBackup->value(), 7);
-    f.EditGiorniBackup->setValue(3);
-    EXPECT_EQ(f.EditGiorniBackup->value(), 7);
-    f.EditGiorniBackup->setValue(90);
-    EXPECT_EQ(f.EditGiorniBackup->value(), 60);
+    EXPECT_EQ(f.Controllo<QSpinBox>(QStringLiteral("EditGiorniBackup"))->value(), 7);
+    f.Controllo<QSpinBox>(QStringLiteral("EditGiorniBackup"))->setValue(3);
+    EXPECT_EQ(f.Controllo<QSpinBox>(QStringLiteral("EditGiorniBackup"))->value(), 7);
+    f.Controllo<QSpinBox>(QStringLiteral("EditGiorniBackup"))->setValue(90);
+    EXPECT_EQ(f.Controllo<QSpinBox>(QStringLiteral("EditGiorniBackup"))->value(), 60);
     // The workstation's daily backup is shown, not changed; without it the day editor is off.
-    EXPECT_FALSE(f.CheckBoxEseguiBackup->isEnabled());
-    EXPECT_FALSE(f.CheckBoxEseguiBackup->isChecked());
-    EXPECT_FALSE(f.EditGiorniBackup->isEnabled());
-    EXPECT_FALSE(f.CheckBoxBackupUscita->isEnabled());
-    EXPECT_TRUE(f.EditGiorniBackupSupp[0]->isEnabled());
-    EXPECT_FALSE(f.EditGiorniBackupSupp[1]->isEnabled());
-    f.CheckBoxBackupSupp[0]->setChecked(false);
-    EXPECT_FALSE(f.EditGiorniBackupSupp[0]->isEnabled());
-    EXPECT_EQ(f.EditGiorniBackupSupp[0]->value(), 20);
+    EXPECT_FALSE(f.Controllo<QCheckBox>(QStringLiteral("CheckBoxEseguiBackup"))->isEnabled());
+    EXPECT_FALSE(f.Controllo<QCheckBox>(QStringLiteral("CheckBoxEseguiBackup"))->isChecked());
+    EXPECT_FALSE(f.Controllo<QSpinBox>(QStringLiteral("EditGiorniBackup"))->isEnabled());
+    EXPECT_FALSE(f.Controllo<QCheckBox>(QStringLiteral("CheckBoxBackupUscita"))->isEnabled());
+    EXPECT_TRUE(f.Controllo<QSpinBox>(QStringLiteral("EditGiorniBackupSupp1"))->isEnabled());
+    EXPECT_FALSE(f.Controllo<QSpinBox>(QStringLiteral("EditGiorniBackupSupp2"))->isEnabled());
+    f.Controllo<QCheckBox>(QStringLiteral("CheckBoxBackupSupp1"))->setChecked(false);
+    EXPECT_FALSE(f.Controllo<QSpinBox>(QStringLiteral("EditGiorniBackupSupp1"))->isEnabled());
+    EXPECT_EQ(f.Controllo<QSpinBox>(QStringLiteral("EditGiorniBackupSupp1"))->value(), 20);
 }
 
 TEST_F(TestConfigForm, LimiteF24CambiaSubitoInMemoria) {
@@ -134,12 +134,12 @@ TEST_F(TestConfigForm, LimiteF24CambiaSubitoInMemoria) {
     f.FormShow();
     EXPECT_EQ(F.DataDaConsiderare, QStringLiteral("31/03/2025"))
         << "an invalid date becomes today plus the days";
-    EXPECT_TRUE(f.SpinEditF24GiorniDaConsiderare->isEnabled());
-    EXPECT_FALSE(f.EditF24DataDaConsiderare->isEnabled());
-    f.RadioButtonDataDaConsiderare->click();
+    EXPECT_TRUE(f.Controllo<QSpinBox>(QStringLiteral("SpinEditF24GiorniDaConsiderare"))->isEnabled());
+    EXPECT_FALSE(f.Controllo<QDateEdit>(QStringLiteral("EditF24DataDaConsiderare"))->isEnabled());
+    f.Controllo<QRadioButton>(QStringLiteral("RadioButtonDataDaConsiderare"))->click();
     EXPECT_FALSE(F.ConsideraGiorni);
-    EXPECT_FALSE(f.SpinEditF24GiorniDaConsiderare->isEnabled());
-    EXPECT_TRUE(f.EditF24DataDaConsiderare->isEnabled());
+    EXPECT_FALSE(f.Controllo<QSpinBox>(QStringLiteral("SpinEditF24GiorniDaConsiderare"))->isEnabled());
+    EXPECT_TRUE(f.Controllo<QDateEdit>(QStringLiteral("EditF24DataDaConsiderare"))->isEnabled());
 }
 
 TEST_F(TestConfigForm, CartelleCambianoSoloAlSalvataggio) {
@@ -150,13 +150,16 @@ TEST_F(TestConfigForm, CartelleCambianoSoloAlSalvataggio) {
     TConfigForm f;
     f.FormShow();
     f.ButtonPercorsoPathTelematiciClick();
-    EXPECT_EQ(f.EditPathTelematici->text(), GetPathTelematiciPredefinito());
+    EXPECT_EQ(f.Controllo<QLineEdit>(QStringLiteral("EditPathTelematici"))->text(),
+              GetPathTelematiciPredefinito());
     RisponditoreTest().AccodaFile(Cartella.Percorso(QStringLiteral("SCELTA")));
     f.ButtonModificaPathDocumentiClick();
-    EXPECT_EQ(f.EditPathDocumenti->text(), GetPathDocumentiPredefinito()) << "a folder that does not exist";
+    EXPECT_EQ(f.Controllo<QLineEdit>(QStringLiteral("EditPathDocumenti"))->text(),
+              GetPathDocumentiPredefinito())
+        << "a folder that does not exist";
     RisponditoreTest().AccodaFile(Scelta);
     f.ButtonModificaPathDocumentiClick();
-    EXPECT_EQ(f.EditPathDocumenti->text(), Scelta);
+    EXPECT_EQ(f.Controllo<QLineEdit>(QStringLiteral("EditPathDocumenti"))->text(), Scelta);
     f.reject();
     EXPECT_EQ(PrgConf.Dirs.Telematici, Scelta);
     EXPECT_EQ(PrgConf.Dirs.Documenti, GetPathDocumentiPredefinito());
@@ -167,7 +170,7 @@ TEST_F(TestConfigForm, ApertaDalComandoEChiusaSenzaSalvare) {
     RisponditoreTest().AccodaFinestra([](QDialog& d) {
         auto& f = dynamic_cast<TConfigForm&>(d);
         EXPECT_EQ(f.PageControlImpostazioni->currentWidget(), f.TabBackup);
-        f.CheckBoxBoldInput->setChecked(true);
+        f.Controllo<QCheckBox>(QStringLiteral("CheckBoxBoldInput"))->setChecked(true);
         return int(QDialog::Rejected);
     });
     OpenConfigForm(1);
@@ -206,16 +209,17 @@ TEST_P(TestConfigFormDatabase, SalvaEdEsci) {
     PrgConf.Impostazioni.SuDisco.EseguiBackup = true;
     TConfigForm f;
     f.FormShow();
-    f.CheckBoxBackupSupp[0]->setChecked(false);
-    f.EdiPathBackupSupp[1]->setText(QStringLiteral("  /mnt/copia  "));
-    f.CheckBoxBoldInput->setChecked(true);
+    f.Controllo<QCheckBox>(QStringLiteral("CheckBoxBackupSupp1"))->setChecked(false);
+    f.Controllo<QLineEdit>(QStringLiteral("EdiPathBackupSupp2"))->setText(QStringLiteral("  /mnt/copia  "));
+    f.Controllo<QCheckBox>(QStringLiteral("CheckBoxBoldInput"))->setChecked(true);
     f.ButtonPercorsoPathTelematiciClick();
     f.ButtonEsciClick();
     EXPECT_EQ(f.result(), int(QDialog::Accepted));
     EXPECT_FALSE(G.AbilitaGiorniBackupSupp[1]);
     EXPECT_EQ(G.GiorniBackupSupp[1], 20);
     EXPECT_EQ(G.PathBackupSupp[2], QStringLiteral("/mnt/copia"));
-    EXPECT_EQ(f.EdiPathBackupSupp[1]->text(), QStringLiteral("/mnt/copia"));
+    EXPECT_EQ(f.Controllo<QLineEdit>(QStringLiteral("EdiPathBackupSupp2"))->text(),
+              QStringLiteral("/mnt/copia"));
     EXPECT_TRUE(PrgConf.Impostazioni.SuDisco.EseguiBackup);
     EXPECT_EQ(SQLGetValoreCampo(QLatin1String(TabellaImpostazioni), QStringLiteral("identificativo"),
                                 QStringLiteral("AbilitaGiorniBackup1"), QStringLiteral("valore"), QString(),
@@ -228,11 +232,31 @@ TEST_P(TestConfigFormDatabase, SalvaEdEsci) {
               QStringLiteral("True"));
 }
 
+TEST_P(TestConfigFormDatabase, OgniControlloMostraLaSuaImpostazioneELaRestituisce) {
+    // The window shows one value of every setting; the settings change behind it; saving puts
+    // back what the window shows, except what it only shows.
+    auto Imposta = [this](int Variante) {
+        for (const TImpostazione& d : Impostazioni())
+            d.Imposta(ValoreDiProva(d, Variante, Cartella));
+    };
+    Imposta(0);
+    TConfigForm f;
+    f.FormShow();
+    Imposta(1);
+    f.ButtonEsciClick();
+    EXPECT_EQ(f.result(), int(QDialog::Accepted));
+    for (const TImpostazione& d : Impostazioni()) {
+        SCOPED_TRACE(d.Identificativo.toStdString());
+        const bool Mostrata = d.Controllo.Forma != TFormaControllo::Nessuno;
+        EXPECT_EQ(d.Valore(), ValoreDiProva(d, Mostrata && !d.Controllo.SoloLettura ? 0 : 1, Cartella));
+    }
+}
+
 TEST_P(TestConfigFormDatabase, SalvaEdEsciSenzaTabella) {
     ASSERT_TRUE(UniDB->EliminaTabella(QLatin1String(TabellaImpostazioni)));
     TConfigForm f;
     f.FormShow();
-    f.CheckBoxBoldInput->setChecked(true);
+    f.Controllo<QCheckBox>(QStringLiteral("CheckBoxBoldInput"))->setChecked(true);
     f.ButtonEsciClick();
     EXPECT_EQ(UltimoDialogo(), QStringLiteral("File tabella: tbl_impostazioni_2025 non trovato"));
     EXPECT_FALSE(PrgConf.Impostazioni.Utente.BoldInput);
@@ -286,10 +310,11 @@ TEST_P(TestConfigFormDatabase, RestoreConAltreConnessioni) {
                        "Nome computer * Applicazione\r\n")));
     EXPECT_TRUE(d[2].Testo.endsWith(QStringLiteral("Procedere comunque con il ripristino del database?")));
     // This workstation's own program is not listed.
-    if (!IsPostgreSQL())
+    if (!IsPostgreSQL()) {
         EXPECT_TRUE(d[2].Testo.contains(QStringLiteral("Applicazione\r\nPC-UFFICIO-2 * ") +
                                         PrgConf.AppInfo.ExeName + QStringLiteral("\r\n\r\nProcedere")))
             << d[2].Testo.toStdString();
+    }
 
     // Going on anyway reaches the restore, which refuses a file that is not a backup of the program.
     RisponditoreTest().Azzera();

@@ -1,16 +1,17 @@
 #include "tests/support/FixtureShell.h"
 
-#include "database/sessione/LibDBValori.h"
 #include "database/definizioni/LibTabelleSistema.h"
+#include "database/sessione/LibDBValori.h"
 #include "framework/LibCartelle.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibInternet.h"
-#include "shell/LibImpostazioni.h"
-#include "shell/LibSemaforo.h"
 #include "platform/Ambiente.h"
 #include "platform/IniFile.h"
+#include "shell/LibImpostazioni.h"
+#include "shell/LibSemaforo.h"
 
 #include <QFile>
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
@@ -170,6 +171,42 @@ TEST_P(TestLibImpostazioni, SalvataggioERilettura) {
     Imp.ApplicazioneUtente.DocumentiRecenti = {QStringLiteral("CF9*A*B*")};
     ASSERT_TRUE(SalvaImpostazioni());
     EXPECT_EQ(Righe(Recenti), 1);
+}
+
+TEST(Impostazioni, OgniImpostazioneDichiarataUnaVoltaConUnSoloControllo) {
+    QSet<QString> chiavi, controlli;
+    for (const TImpostazione& d : Impostazioni()) {
+        SCOPED_TRACE(d.Identificativo.toStdString());
+        const QString chiave = QString::number(d.Scopo) + u'/' + d.Identificativo.toLower();
+        EXPECT_FALSE(chiavi.contains(chiave));
+        chiavi.insert(chiave);
+        for (const QString& nome : {d.Controllo.Nome, d.Controllo.NomeFalso})
+            if (!nome.isEmpty()) {
+                EXPECT_FALSE(controlli.contains(nome));
+                controlli.insert(nome);
+            }
+        EXPECT_EQ(d.Controllo.Forma == TFormaControllo::Nessuno, d.Controllo.Nome.isEmpty());
+    }
+}
+
+TEST_P(TestLibImpostazioni, OgniImpostazioneTornaComeEraStataSalvata) {
+    // Every stored setting takes a value of its own, is saved, changed, and loaded back.
+    auto Imposta = [this](int Variante) {
+        for (const TImpostazione& d : Impostazioni())
+            if (d.Scopo != siMemoria)
+                d.Imposta(ValoreDiProva(d, Variante, Cartella));
+    };
+    Imposta(0);
+    ASSERT_TRUE(SalvaImpostazioni());
+    ASSERT_TRUE(SalvaImpostazioniSuDisco());
+    Imposta(1);
+    ASSERT_TRUE(CaricaImpostazioni());
+    ASSERT_TRUE(CaricaImpostazioniDaDisco());
+    for (const TImpostazione& d : Impostazioni()) {
+        if (d.Scopo != siMemoria)
+            EXPECT_EQ(d.Valore(), ValoreDiProva(d, 0, Cartella)) << d.Identificativo.toStdString();
+    }
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
 }
 
 TEST_P(TestLibImpostazioni, TabellaMancante) {

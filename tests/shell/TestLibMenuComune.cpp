@@ -3,6 +3,7 @@
 // buttons open their folders, and every theme of the drop-down is chosen by its click.
 
 #include "framework/LibGlobals.h"
+#include "framework/LibLoginForm.h"
 #include "framework/LibRibbon.h"
 #include "platform/IniFile.h"
 #include "shell/LibComandi.h"
@@ -13,6 +14,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QRadioButton>
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <map>
@@ -282,6 +284,16 @@ TEST_F(TestMenuComune, Temi) {
     EXPECT_EQ(PrgConf.Impostazioni.Utente.CurrentSkin, 20);
     EseguiComandoFramework(50333, 0);
     EXPECT_EQ(PrgConf.Impostazioni.Utente.CurrentSkinName, QStringLiteral("Office2013White"));
+}
+
+// Command 50012 shows the statement to read, without a choice.
+TEST_F(TestMenuComune, DichiarazioneDiResponsabilita) {
+    RisponditoreTest().AccodaFinestra([](QDialog& d) {
+        EXPECT_TRUE(dynamic_cast<TResponsabilitaForm&>(d).RadioButtonAccetto->isHidden());
+        return int(QDialog::Rejected);
+    });
+    EseguiComandoFramework(CMD_RESPONSABILITA, 0);
+    EXPECT_EQ(RisponditoreTest().FinestreMostrate(), QStringList{"ResponsabilitaForm"});
 }
 
 // The backup-folder suggestion: shown once unless extra folders exist; the check box silences it.

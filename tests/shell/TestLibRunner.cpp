@@ -1,13 +1,19 @@
 // The runner's steps that stand alone: the command-line switches, the configuration file beside
-// the program and the single running copy per user.
+// the program, the single running copy per user and the login window when the server fails.
 
 #include "framework/LibGlobals.h"
+#include "shell/LibImpostazioni.h"
+#include "shell/LibLoginSQLForm.h"
 #include "shell/LibRunner.h"
 #include "platform/IniFile.h"
+#include "tests/support/FixtureShell.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
+#include <QLineEdit>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -112,4 +118,60 @@ TEST_F(TestRunner, UnaSolaCopiaPerUtente) {
     seconda.connectToServer(NomeIstanzaUnica());
     EXPECT_TRUE(seconda.waitForConnected(2000));
     FineIstanzaUnica();
+}
+
+namespace {
+
+// An answerer that claims a screen: the runner then opens its windows (answered from the queue).
+class TRisponditoreConSchermo : public TRisponditoreScritto {
+public:
+    bool Interattivo() const override { return true; }
+};
+
+class TestConnessioneAllAvvio : public FixtureImpostazioni {
+protected:
+    void SetUp() override {
+        FixtureImpostazioni::SetUp();
+        PrgConf.DBParams.Server = Cartella.Percorso(QStringLiteral("manca"));
+        PrgConf.DBParams.Database = QStringLiteral("Vareduz");
+    }
+};
+
+} // namespace
+
+TEST_F(TestConnessioneAllAvvio, SenzaSchermoLoDiceESiFerma) {
+    EXPECT_FALSE(CheckConnessioneAlServer());
+    EXPECT_TRUE(RisponditoreTest().FinestreMostrate().isEmpty());
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Indicare il server nel file delle impostazioni: ")));
+}
+
+TEST_F(TestConnessioneAllAvvio, LaFinestraDiLoginSceglieUnAltroServer) {
+    auto Precedente = ImpostaRisponditore(std::make_unique<TRisponditoreConSchermo>());
+    const QString Nuovo = QDir(Cartella.Percorso(QStringLiteral("server"))).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(Nuovo));
+    // Cancelled: the start stops, without the batch message.
+    RisponditoreTest().AccodaFinestra([](QDialog& d) {
+        dynamic_cast<TLoginSQLForm&>(d).ButtonAnnulla->click();
+        return d.result();
+    });
+    EXPECT_FALSE(CheckConnessioneAlServer());
+    RisponditoreTest().AccodaFinestra([&](QDialog& d) {
+        auto& f = dynamic_cast<TLoginSQLForm&>(d);
+        EXPECT_EQ(f.EditServer->text(), PrgConf.DBParams.Server);
+        f.EditServer->setText(Nuovo);
+        f.ButtonConnetti->click();
+        return f.result();
+    });
+    const bool Connesso = CheckConnessioneAlServer();
+    const QStringList Finestre = RisponditoreTest().FinestreMostrate();
+    const bool Messaggio = DialogoMostrato(QStringLiteral("Indicare il server"));
+    ImpostaRisponditore(std::move(Precedente));
+    EXPECT_TRUE(Connesso);
+    EXPECT_EQ(Finestre, (QStringList{"LoginSQLForm", "LoginSQLForm"}));
+    EXPECT_FALSE(Messaggio);
+    EXPECT_EQ(PrgConf.DBParams.Server, Nuovo);
+    // Stored for the next start.
+    TDBParams Letti;
+    ASSERT_TRUE(CaricaParametriDatabase(Letti));
+    EXPECT_EQ(Letti.Server, Nuovo);
 }

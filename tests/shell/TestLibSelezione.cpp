@@ -1,15 +1,17 @@
 // The taxpayer panel: selection of the taxpayer under its shared-key lock, the section tree with
 // its states, the verified mark, the notes and the lists, on both engines, driven offscreen.
 
-#include "database/sessione/LibDB.h"
-#include "database/sessione/LibDBValori.h"
 #include "database/definizioni/LibFileTabelle.h"
-#include "database/lock/LibLockForm.h"
-#include "database/lock/LibLockUtils.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/definizioni/LibTabelleSistema.h"
+#include "database/lock/LibLockForm.h"
+#include "database/lock/LibLockUtils.h"
+#include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBValori.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibRibbon.h"
+#include "platform/Ambiente.h"
+#include "platform/IniFile.h"
 #include "shell/LibImpostazioni.h"
 #include "shell/LibMainForm.h"
 #include "shell/LibNoteForm.h"
@@ -18,10 +20,8 @@
 #include "shell/LibSelezione.h"
 #include "shell/LibServiziEsterni.h"
 #include "shell/LibStatoQuadri.h"
-#include "platform/Ambiente.h"
-#include "platform/IniFile.h"
-#include "tests/support/LockPeerClient.h"
 #include "tests/support/FixtureShell.h"
+#include "tests/support/LockPeerClient.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -64,7 +64,9 @@ QStringList Testi(const std::vector<TRichiestaDialogo>& Dialoghi) {
     return t;
 }
 
-class TestSelezione : public ModelloStatoQuadri {
+// The return model of the panel: three people in the central registry, two of them with a
+// return (Rossi in group "G1"), the section file, and a product that records its events.
+class ModelloSelezione : public ModelloStatoQuadri {
 protected:
     void Prepara() override {
         ASSERT_NO_FATAL_FAILURE(ModelloStatoQuadri::Prepara());
@@ -74,6 +76,8 @@ protected:
         PrgConf.SelDich.LabelCaption = QStringLiteral("Dichiarante");
         PrgConf.SelDich.FiltroCF = tlPersonaFisica;
         PrgConf.SelDich.View.ListaNomeCampi = QStringLiteral("key1,cognome");
+        PrgConf.SelGruppo.LabelCaption = QStringLiteral("Gruppo");
+        PrgConf.SelGruppo.NomeCampoLinkFRD = QStringLiteral("key21");
         PrgConf.CurrDich.NomeCampoCognome = QStringLiteral("cognome");
         PrgConf.GestioneVerificata = true;
         PrgConf.NomeFileSQ = QStringLiteral("test-sq.msk");
@@ -84,10 +88,44 @@ protected:
         Riga(0, au, {Verdi, QStringLiteral("VERDI"), QStringLiteral("GIUSEPPE")});
         Riga(0, au, {Bianchi, QStringLiteral("BIANCHI"), QStringLiteral("LUCIA")});
         const QStringList fr{QStringLiteral("key1"), QStringLiteral("cognome"), QStringLiteral("statosq"),
-                             QStringLiteral("relazsq")};
-        Riga(3, fr, {Rossi, QStringLiteral("Rossi"), Testo({}), Testo({})});
-        Riga(3, fr, {Verdi, QStringLiteral("Verdi"), Testo({}), Testo({})});
+                             QStringLiteral("relazsq"), QStringLiteral("key21")};
+        Riga(3, fr, {Rossi, QStringLiteral("Rossi"), Testo({}), Testo({}), QStringLiteral("G1")});
+        Riga(3, fr, {Verdi, QStringLiteral("Verdi"), Testo({}), Testo({}), QString()});
+        RisponditoreTest().Azzera();
+    }
 
+    void Riordina() override {
+        RipristinaServiziEsterni();
+        ModelloStatoQuadri::Riordina();
+    }
+
+    // The product: records every event, answers from Risposte, runs SuEvento.
+    qint32 Prodotto(quint32 Msg, qint32 wParam, qint32 lParam) {
+        Eventi << Msg;
+        UltimiParametri = {wParam, lParam};
+        if (SuEvento)
+            SuEvento(Msg);
+        return Risposte.value(Msg, 0);
+    }
+
+    // The product creates the return of a new taxpayer (event 70) under the key as typed.
+    void ProdottoCreaIlNuovo() {
+        SuEvento = [](quint32 Msg) {
+            if (Msg == MSG_ON_NEW_DICH)
+                Riga(3, {QStringLiteral("key1")}, {PrgConf.CurrDich.CodFiscEsteso});
+        };
+    }
+
+    QList<quint32> Eventi;
+    QPair<qint32, qint32> UltimiParametri;
+    QHash<quint32, qint32> Risposte;
+    std::function<void(quint32)> SuEvento;
+};
+
+class TestSelezione : public ModelloSelezione {
+protected:
+    void Prepara() override {
+        ASSERT_NO_FATAL_FAILURE(ModelloSelezione::Prepara());
         Finestra = std::make_unique<QWidget>();
         W.PanelSQ = Finestra.get();
         W.LabelHeader = new QLabel(Finestra.get());
@@ -105,15 +143,10 @@ protected:
         for (QLabel** l : {&W.Legenda.Vuoti, &W.Legenda.Compilati, &W.Legenda.DaRivedere,
                            &W.Legenda.DaRicalcolare, &W.Legenda.AnnoPrecedente})
             *l = new QLabel(Finestra.get());
-        Pannello = std::make_unique<TPannelloSQ>(W, [this](quint32 Msg, qint32 wParam, qint32 lParam) {
-            Eventi << Msg;
-            UltimiParametri = {wParam, lParam};
-            if (SuEvento)
-                SuEvento(Msg);
-            return Risposte.value(Msg, 0);
-        });
+        Pannello = std::make_unique<TPannelloSQ>(
+            W, [this](quint32 Msg, qint32 wParam, qint32 lParam) { return Prodotto(Msg, wParam, lParam); });
         ASSERT_TRUE(Pannello->CaricaAlberoQuadri());
-        Pannello->AggiornaLookupAnagraficaDichiarante();
+        Pannello->Selezione().AggiornaLookupAnagraficaDichiarante();
         RisponditoreTest().Azzera();
     }
 
@@ -122,13 +155,12 @@ protected:
             FreeMainForm();
         Pannello.reset();
         Finestra.reset();
-        RipristinaServiziEsterni();
-        ModelloStatoQuadri::Riordina();
+        ModelloSelezione::Riordina();
     }
 
     bool Seleziona(const QString& Testo, bool Silenzioso = false, bool ChiediCreazione = true) {
         W.EditDich->setEditText(Testo);
-        return Pannello->ConvalidaDichiarante(Silenzioso, ChiediCreazione);
+        return Pannello->Selezione().ConvalidaDichiarante(Silenzioso, ChiediCreazione);
     }
 
     std::unique_ptr<TLockPeer> AvviaPeer() {
@@ -147,112 +179,347 @@ protected:
     std::unique_ptr<QWidget> Finestra;
     TWidgetPannelloSQ W;
     std::unique_ptr<TPannelloSQ> Pannello;
-    QList<quint32> Eventi;
-    QPair<qint32, qint32> UltimiParametri;
-    QHash<quint32, qint32> Risposte;
-    std::function<void(quint32)> SuEvento;
 };
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestSelezione);
 
 // ---------------------------------------------------------------------------------------------
-// Selection
+// The selection without widgets
 
-TEST_P(TestSelezione, ValidTaxpayerIsLockedMadeCurrentAndAnnouncedAndRetypingItSendsNothing) {
-    ASSERT_TRUE(Seleziona(Rossi.toLower()));
-    EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, Rossi);
-    EXPECT_EQ(PrgConf.CurrDich.CodFiscEsteso, Rossi);
-    EXPECT_EQ(PrgConf.CurrDich.Cognome, QStringLiteral("Rossi"));
-    EXPECT_EQ(Eventi, (QList<quint32>{MSG_BEFORE_CONVALIDA_DICHIARANTE, MSG_AFTER_CONVALIDA_DICHIARANTE,
-                                      MSG_REFRESH_SQ, MSG_DICHIARAZIONE_VERIFICATA}));
-    EXPECT_EQ(W.LabelHeader->text(), QStringLiteral("[RSSMRA80A01H501U] ROSSI MARIO"));
-    EXPECT_EQ(W.LabelSottoDich->text(), QStringLiteral("ROSSI MARIO"));
-    ASSERT_EQ(Pannello->Recenti().Righe().size(), 1);
-    EXPECT_EQ(Pannello->Recenti().Righe()[0].Key1, Rossi);
-    // Held under the shared key: another workstation cannot take it.
-    auto peer = AvviaPeer();
-    EXPECT_EQ(peer->Comando(QStringLiteral("start share ") + Rossi + QStringLiteral(" prova")), lrOccupato);
+class TestSelezioneSenzaFinestre : public ModelloSelezione {
+protected:
+    void Prepara() override {
+        ASSERT_NO_FATAL_FAILURE(ModelloSelezione::Prepara());
+        Riga(3, {QStringLiteral("key1"), QStringLiteral("cognome")}, {Rossi2, QStringLiteral("Rossi bis")});
+        Selezione.AggiornaLookupAnagraficaDichiarante();
+    }
 
-    Eventi.clear();
-    EXPECT_TRUE(Seleziona(Rossi));
-    EXPECT_TRUE(Eventi.isEmpty());
-    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+    // The keys of the locks this workstation holds.
+    static QStringList Bloccati() {
+        EXPECT_TRUE(Locks->CreaSemaforo(3000));
+        EXPECT_TRUE(Locks->LeggiTabellaLocks());
+        Locks->EliminaSemaforo(3000);
+        return Locks->FileLocks().ReadSections();
+    }
 
-    // Choosing another taxpayer releases the first.
-    ASSERT_TRUE(Seleziona(Verdi));
-    EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, Verdi);
-    EXPECT_EQ(peer->Comando(QStringLiteral("start share ") + Rossi + QStringLiteral(" prova")), lrPreso);
-    Pannello->ChiudiDichiarante();
-    EXPECT_TRUE(PrgConf.CurrDich.CodFiscEsteso.isEmpty());
-    EXPECT_TRUE(W.LabelHeader->text().isEmpty());
-    EXPECT_EQ(peer->Comando(QStringLiteral("start share ") + Verdi + QStringLiteral(" prova")), lrPreso);
-}
+    const QString Rossi2 = Rossi + QStringLiteral("_2");
+    TSelezioneSQ Selezione{
+        [this](quint32 Msg, qint32 wParam, qint32 lParam) { return Prodotto(Msg, wParam, lParam); }};
+};
 
-TEST_P(TestSelezione, SecondWorkstationWaitsForTheTaxpayerAndGetsItWhenTheFirstLetsGo) {
-    auto peer = AvviaPeer();
-    ASSERT_EQ(peer->Comando(QStringLiteral("start share ") + Rossi + QLatin1Char(' ') + InfoLock), lrPreso);
-    QString infoAttesa;
-    QStringList righe;
-    bool primoTentativoFallito = false;
-    RisponditoreTest().AccodaFinestra([&](QDialog& d) {
-        auto& f = dynamic_cast<TLockForm&>(d);
-        infoAttesa = f.Info;
-        f.EseguiTentativo();
-        primoTentativoFallito = f.result() != QDialog::Accepted;
-        righe = f.Righe();
-        EXPECT_EQ(peer->Comando(QStringLiteral("end share ") + Rossi), 1);
-        for (int i = 0; i < 5 && f.result() != QDialog::Accepted; ++i)
-            f.EseguiTentativo();
-        return f.result();
-    });
-    ASSERT_TRUE(Seleziona(Rossi));
-    EXPECT_TRUE(primoTentativoFallito);
-    EXPECT_EQ(infoAttesa, InfoLock);
-    EXPECT_TRUE(righe.contains(QStringLiteral("Dettaglio=") + InfoLock))
-        << righe.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, Rossi);
-    EXPECT_EQ(peer->Comando(QStringLiteral("start share ") + Rossi + QStringLiteral(" prova")), lrOccupato);
+ZOV_SU_ENTRAMBI_I_MOTORI(TestSelezioneSenzaFinestre);
 
-    // Giving up in the wait leaves no taxpayer selected, the previous one released.
-    ASSERT_EQ(peer->Comando(QStringLiteral("start share ") + Verdi + QLatin1Char(' ') + InfoLock), lrPreso);
-    RisponditoreTest().AccodaFinestra([](QDialog&) { return int(QDialog::Rejected); });
-    EXPECT_FALSE(Seleziona(Verdi));
-    EXPECT_TRUE(PrgConf.CurrDich.CodFiscEsteso.isEmpty());
-    EXPECT_EQ(peer->Comando(QStringLiteral("end share ") + Verdi), 1);
-}
-
-TEST_P(TestSelezione, RefusedEntriesLeaveNoTaxpayerAndSayWhy) {
+TEST_P(TestSelezioneSenzaFinestre, ConvalidaDichiarante) {
+    const QString nonInAnagrafica = QStringLiteral("RSSMRA80A41H501Y");
+    const QString anagraficaMancante = QStringLiteral(
+        "Dichiarante RSSMRA80A41H501Y non trovato in \"Anagrafica Unica\"\r\n\r\nPer procedere è "
+        "necessario compilare i dati della scheda \"Anagrafica unica\".\r\n\r\nContinuare con la "
+        "compilazione?");
+    const QString daCreare = QStringLiteral("Dichiarante non trovato, lo vuoi creare?");
+    const QList<quint32> selezionato{MSG_BEFORE_CONVALIDA_DICHIARANTE, MSG_AFTER_CONVALIDA_DICHIARANTE,
+                                     MSG_REFRESH_SQ, MSG_DICHIARAZIONE_VERIFICATA};
+    const QList<quint32> creato{MSG_BEFORE_CONVALIDA_DICHIARANTE, MSG_ON_NEW_DICH,
+                                MSG_AFTER_CONVALIDA_DICHIARANTE, MSG_REFRESH_SQ,
+                                MSG_DICHIARAZIONE_VERIFICATA};
+    auto gruppi = [](const QString& Gruppo) {
+        return [Gruppo](TSelezioneSQ& S) {
+            PrgConf.SelGruppo.Visibile = true;
+            S.ImpostaTestoGruppo(Gruppo);
+        };
+    };
     struct TCaso {
         const char* Descrizione;
-        QString Testo;
-        bool Silenzioso;
-        QStringList Messaggi;
+        QString Corrente; // the taxpayer selected before
+        QString Testo;    // what the box holds
+        bool Silenzioso = false;
+        bool ChiediCreazione = true;
+        QList<int> Risposte{};                        // to the questions, in order (100 yes, 101 no)
+        std::function<void(TSelezioneSQ&)> Prepara{}; // the product's behaviour, the group box
+        bool Atteso = false;
+        QString Dopo{};    // the current taxpayer's key afterwards
+        QString Casella{}; // the box afterwards
+        QStringList Messaggi{};
+        QList<quint32> Eventi{};
     };
     const TCaso casi[] = {
-        {"a VAT number for a person",
-         QStringLiteral("01234567897"),
-         false,
-         {QStringLiteral("Tipo dichiarante incompatibile")}},
-        {"the same, silently", QStringLiteral("01234567897"), true, {}},
-        {"a name that matches nobody",
-         QStringLiteral("NESSUNO"),
-         false,
-         {QStringLiteral("Dichiarante non selezionato")}},
-        {"an empty box", QString(), false, {QStringLiteral("Dichiarante non selezionato")}},
-        {"an empty box, silently", QString(), true, {}},
+        {.Descrizione = "a code in lower case",
+         .Corrente = {},
+         .Testo = Rossi.toLower(),
+         .Atteso = true,
+         .Dopo = Rossi,
+         .Casella = Rossi,
+         .Eventi = selezionato},
+        {.Descrizione = "the current taxpayer again",
+         .Corrente = Rossi,
+         .Testo = Rossi,
+         .Atteso = true,
+         .Dopo = Rossi,
+         .Casella = Rossi},
+        {.Descrizione = "another taxpayer, the current one let go",
+         .Corrente = Rossi,
+         .Testo = Verdi,
+         .Atteso = true,
+         .Dopo = Verdi,
+         .Casella = Verdi,
+         .Eventi = selezionato},
+        {.Descrizione = "a name in place of the code",
+         .Corrente = {},
+         .Testo = QStringLiteral("verdi giuseppe"),
+         .Atteso = true,
+         .Dopo = Verdi,
+         .Casella = Verdi,
+         .Eventi = selezionato},
+        {.Descrizione = "an extended key: locked on the real code",
+         .Corrente = {},
+         .Testo = Rossi2,
+         .Atteso = true,
+         .Dopo = Rossi2,
+         .Casella = Rossi2,
+         .Eventi = selezionato},
+        {.Descrizione = "a VAT number for a person",
+         .Corrente = Rossi,
+         .Testo = QStringLiteral("01234567897"),
+         .Dopo = Rossi,
+         .Casella = QStringLiteral("01234567897"),
+         .Messaggi = {QStringLiteral("Tipo dichiarante incompatibile")}},
+        {.Descrizione = "a VAT number for a person, silently",
+         .Corrente = {},
+         .Testo = QStringLiteral("01234567897"),
+         .Silenzioso = true,
+         .Casella = QStringLiteral("01234567897")},
+        {.Descrizione = "a name that matches nobody",
+         .Corrente = Rossi,
+         .Testo = QStringLiteral("NESSUNO"),
+         .Casella = QStringLiteral("NESSUNO"),
+         .Messaggi = {QStringLiteral("Dichiarante non selezionato")}},
+        {.Descrizione = "an empty box",
+         .Corrente = {},
+         .Testo = {},
+         .Messaggi = {QStringLiteral("Dichiarante non selezionato")}},
+        {.Descrizione = "an empty box, silently",
+         .Corrente = Rossi,
+         .Testo = {},
+         .Silenzioso = true,
+         .Dopo = Rossi},
+        {.Descrizione = "missing from the registry, not filled in",
+         .Corrente = {},
+         .Testo = nonInAnagrafica,
+         .Risposte = {101},
+         .Casella = nonInAnagrafica,
+         .Messaggi = {anagraficaMancante},
+         .Eventi = {MSG_BEFORE_CONVALIDA_DICHIARANTE}},
+        {.Descrizione = "missing from the registry, the registry left empty",
+         .Corrente = {},
+         .Testo = nonInAnagrafica,
+         .Risposte = {100},
+         .Prepara =
+             [&](TSelezioneSQ&) {
+                 // The registry mask opens on the code typed.
+                 ServiziEsterni().ApriMaskAnagraficaUnica99 = [&] {
+                     EXPECT_EQ(PrgConf.CurrDich.CodFiscEsteso, nonInAnagrafica);
+                     return true;
+                 };
+             },
+         .Casella = nonInAnagrafica,
+         .Messaggi = {anagraficaMancante},
+         .Eventi = {MSG_BEFORE_CONVALIDA_DICHIARANTE}},
+        {.Descrizione = "a new return refused",
+         .Corrente = {},
+         .Testo = Bianchi,
+         .Risposte = {101},
+         .Casella = Bianchi,
+         .Messaggi = {daCreare},
+         .Eventi = {MSG_BEFORE_CONVALIDA_DICHIARANTE}},
+        {.Descrizione = "a new return created by the product",
+         .Corrente = Rossi,
+         .Testo = Bianchi,
+         .Risposte = {100},
+         .Prepara = [this](TSelezioneSQ&) { ProdottoCreaIlNuovo(); },
+         .Atteso = true,
+         .Dopo = Bianchi,
+         .Casella = Bianchi,
+         .Messaggi = {daCreare},
+         .Eventi = creato},
+        {.Descrizione = "a new return chosen from the registry, without asking",
+         .Corrente = {},
+         .Testo = Bianchi + QStringLiteral("_2"),
+         .ChiediCreazione = false,
+         .Prepara = [this](TSelezioneSQ&) { ProdottoCreaIlNuovo(); },
+         .Atteso = true,
+         .Dopo = Bianchi + QStringLiteral("_2"),
+         .Casella = Bianchi + QStringLiteral("_2"),
+         .Eventi = creato},
+        {.Descrizione = "a new return the product does not create",
+         .Corrente = {},
+         .Testo = Bianchi + QStringLiteral("_3"),
+         .ChiediCreazione = false,
+         .Casella = Bianchi + QStringLiteral("_3"),
+         .Eventi = {MSG_BEFORE_CONVALIDA_DICHIARANTE, MSG_ON_NEW_DICH}},
+        {.Descrizione = "the product refuses before: nothing selected",
+         .Corrente = Rossi,
+         .Testo = Verdi,
+         .Prepara = [this](TSelezioneSQ&) { Risposte[MSG_BEFORE_CONVALIDA_DICHIARANTE] = -1; },
+         .Casella = Verdi,
+         .Eventi = {MSG_BEFORE_CONVALIDA_DICHIARANTE}},
+        {.Descrizione = "the product refuses after: the taxpayer stays",
+         .Corrente = {},
+         .Testo = Verdi,
+         .Prepara = [this](TSelezioneSQ&) { Risposte[MSG_AFTER_CONVALIDA_DICHIARANTE] = -1; },
+         .Dopo = Verdi,
+         .Casella = Verdi,
+         .Eventi = {MSG_BEFORE_CONVALIDA_DICHIARANTE, MSG_AFTER_CONVALIDA_DICHIARANTE}},
+        {.Descrizione = "groups in use, none chosen",
+         .Corrente = Rossi,
+         .Testo = Verdi,
+         .Prepara = gruppi({}),
+         .Casella = Verdi,
+         .Messaggi = {QStringLiteral("\"Gruppo\" non selezionato")}},
+        {.Descrizione = "a taxpayer of another group",
+         .Corrente = {},
+         .Testo = Rossi,
+         .Prepara = gruppi(QStringLiteral("G2")),
+         .Messaggi = {QStringLiteral("Anagrafica non appartente a: Gruppo selezionato")},
+         .Eventi = {MSG_BEFORE_CONVALIDA_DICHIARANTE}},
+        {.Descrizione = "a taxpayer of the group",
+         .Corrente = {},
+         .Testo = Rossi,
+         .Prepara = gruppi(QStringLiteral("G1")),
+         .Atteso = true,
+         .Dopo = Rossi,
+         .Casella = Rossi,
+         .Eventi = selezionato},
+        {.Descrizione = "a taxpayer of no group",
+         .Corrente = {},
+         .Testo = Verdi,
+         .Prepara = gruppi(QStringLiteral("G1")),
+         .Atteso = true,
+         .Dopo = Verdi,
+         .Casella = Verdi,
+         .Eventi = selezionato},
     };
     for (const TCaso& c : casi) {
         SCOPED_TRACE(c.Descrizione);
+        PrgConf.SelGruppo.Visibile = false;
+        Selezione.ImpostaGruppo({}, {});
+        Risposte.clear();
+        SuEvento = nullptr;
+        RipristinaServiziEsterni();
+        Selezione.ChiudiDichiarante();
+        if (!c.Corrente.isEmpty()) {
+            Selezione.ImpostaTestoDich(c.Corrente);
+            ASSERT_TRUE(Selezione.ConvalidaDichiarante(true, false));
+        }
         RisponditoreTest().Azzera();
+        for (int r : c.Risposte)
+            RisponditoreTest().AccodaRisultato(r);
+        if (c.Prepara)
+            c.Prepara(Selezione);
         Eventi.clear();
-        EXPECT_FALSE(Seleziona(c.Testo, c.Silenzioso));
-        EXPECT_TRUE(PrgConf.CurrDich.CodFiscEsteso.isEmpty());
-        EXPECT_TRUE(Eventi.isEmpty());
+        Selezione.ImpostaTestoDich(c.Testo);
+
+        EXPECT_EQ(Selezione.ConvalidaDichiarante(c.Silenzioso, c.ChiediCreazione), c.Atteso);
+        EXPECT_EQ(PrgConf.CurrDich.CodFiscEsteso, c.Dopo);
+        EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, EstraiCodFiscReale(c.Dopo));
+        EXPECT_EQ(Selezione.Testi().Dich, c.Casella);
         EXPECT_EQ(Testi(RisponditoreTest().Dialoghi()), c.Messaggi);
+        EXPECT_EQ(Eventi, c.Eventi);
+        // The current taxpayer, and only it, is held under its real code.
+        EXPECT_EQ(Bloccati(), c.Dopo.isEmpty()
+                                  ? QStringList()
+                                  : QStringList{QStringLiteral("KEY_") + EstraiCodFiscReale(c.Dopo)});
+    }
+    EXPECT_TRUE(QApplication::allWidgets().isEmpty());
+}
+
+TEST_P(TestSelezioneSenzaFinestre, WhatTheSelectionShowsFollowsTheCurrentTaxpayer) {
+    Selezione.ImpostaTestoDich(Rossi2);
+    ASSERT_TRUE(Selezione.ConvalidaDichiarante(false, true));
+    EXPECT_EQ(PrgConf.CurrDich.Cognome, QStringLiteral("Rossi bis"));
+    EXPECT_EQ(Selezione.Testi().SottoDich, QStringLiteral("ROSSI MARIO"));
+    EXPECT_EQ(Selezione.Testi().Intestazione, QStringLiteral("[RSSMRA80A01H501U_2] ROSSI MARIO"));
+    EXPECT_FALSE(Selezione.Verificata().Verificata);
+    ASSERT_EQ(Selezione.Recenti().Righe().size(), 1);
+    EXPECT_EQ(Selezione.Recenti().Righe()[0].Key1, Rossi2);
+
+    // The registry mask opens on the code it is given; the current taxpayer comes back.
+    QString maschera;
+    ServiziEsterni().ApriMaskAnagraficaUnica99 = [&maschera] {
+        maschera = PrgConf.CurrDich.CodFiscEsteso;
+        return true;
+    };
+    Selezione.ApriMaskForm(-1, 99, Verdi, false, false);
+    EXPECT_EQ(maschera, Verdi);
+    EXPECT_EQ(PrgConf.CurrDich.CodFiscEsteso, Rossi2);
+
+    Selezione.ChiudiDichiarante();
+    EXPECT_TRUE(Selezione.Testi().Intestazione.isEmpty());
+    EXPECT_TRUE(Bloccati().isEmpty());
+    EXPECT_TRUE(QApplication::allWidgets().isEmpty());
+}
+
+TEST_P(TestSelezioneSenzaFinestre, NamesAndCodesThroughTheLookup) {
+    struct TCaso {
+        const char* Testo;
+        const char* Codice;
+        const char* Denominazione;
+    };
+    // A name has no name of its own: the label under the box shows names of codes only.
+    const TCaso casi[] = {{"verdi giuseppe", "VRDGPP85M10F205V", ""},
+                          {"VRDGPP85M10F205V", "VRDGPP85M10F205V", "VERDI GIUSEPPE"},
+                          {"RSSMRA80A01H501U_2", "RSSMRA80A01H501U_2", "ROSSI MARIO"},
+                          {"BNCLCU90E45L219J", "BNCLCU90E45L219J", ""}, // no return: not in the lookup
+                          {"NESSUNO", "", ""},
+                          {"", "", ""}};
+    for (const TCaso& c : casi) {
+        SCOPED_TRACE(c.Testo);
+        EXPECT_EQ(Selezione.ConvDenomToCodFisc(QString::fromUtf8(c.Testo)), QString::fromUtf8(c.Codice));
+        EXPECT_EQ(Selezione.ConvCodFiscToDenom(QString::fromUtf8(c.Testo)),
+                  QString::fromUtf8(c.Denominazione));
     }
 }
 
-TEST_P(TestSelezione, KindOfTaxpayerFollowsTheFilter) {
+TEST_P(TestSelezioneSenzaFinestre, ConvalidaGruppo) {
+    PrgConf.SelGruppo.Visibile = true;
+    EXPECT_FALSE(Selezione.ConvalidaGruppo(true));
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+    EXPECT_FALSE(Selezione.ConvalidaGruppo(false));
+    EXPECT_EQ(Testi(RisponditoreTest().Dialoghi()),
+              QStringList{QStringLiteral("\"Gruppo\" non selezionato")});
+
+    // A group with a taxpayer in the box validates the taxpayer, who brings the group along.
+    Selezione.ImpostaGruppo(QStringLiteral("G1"), QStringLiteral("Studio uno"));
+    Selezione.ImpostaTestoDich(Rossi);
+    Eventi.clear();
+    ASSERT_TRUE(Selezione.ConvalidaGruppo(false));
+    EXPECT_EQ(Eventi.mid(0, 3), (QList<quint32>{MSG_BEFORE_CONVALIDA_GRUPPO, MSG_AFTER_CONVALIDA_GRUPPO,
+                                                MSG_BEFORE_CONVALIDA_DICHIARANTE}));
+    EXPECT_EQ(PrgConf.CurrGruppo.Gruppo, QStringLiteral("G1"));
+    EXPECT_EQ(PrgConf.CurrGruppo.Cognome, QStringLiteral("Studio uno"));
+
+    // The same group again does nothing; the product may refuse another one.
+    Eventi.clear();
+    EXPECT_TRUE(Selezione.ConvalidaGruppo(false));
+    EXPECT_TRUE(Eventi.isEmpty());
+    Risposte[MSG_AFTER_CONVALIDA_GRUPPO] = -1;
+    Selezione.ImpostaGruppo(QStringLiteral("G2"), {});
+    EXPECT_FALSE(Selezione.ConvalidaGruppo(false));
+    EXPECT_EQ(Eventi, (QList<quint32>{MSG_BEFORE_CONVALIDA_GRUPPO, MSG_AFTER_CONVALIDA_GRUPPO}));
+    EXPECT_EQ(PrgConf.CurrGruppo.Gruppo, QStringLiteral("G1"));
+    EXPECT_TRUE(QApplication::allWidgets().isEmpty());
+}
+
+TEST_P(TestSelezioneSenzaFinestre, AReturnsTableThatCannotBeReadIsNotAMissingTaxpayer) {
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("drop table ") + Tabella(3)));
+    Selezione.ImpostaTestoDich(Rossi);
+    EXPECT_FALSE(Selezione.ConvalidaDichiarante(false, true));
+    EXPECT_FALSE(Testi(RisponditoreTest().Dialoghi())
+                     .contains(QStringLiteral("Dichiarante non trovato, lo vuoi creare?")));
+    EXPECT_FALSE(Eventi.contains(MSG_ON_NEW_DICH));
+    EXPECT_TRUE(PrgConf.CurrDich.CodFiscEsteso.isEmpty());
+    EXPECT_TRUE(Bloccati().isEmpty());
+}
+
+TEST(VerificaTipoDichiarante, KindOfTaxpayerFollowsTheFilter) {
     struct TCaso {
         TFiltroCF Filtro;
         const char* Testo;
@@ -266,18 +533,74 @@ TEST_P(TestSelezione, KindOfTaxpayerFollowsTheFilter) {
                           {tlSocieta, "RSSMRA80A01H501U", false},
                           {tlAll, "X", true},
                           {tlNone, "X", true}};
+    RisponditoreTest().Azzera();
     for (const TCaso& c : casi)
         EXPECT_EQ(VerificaTipoDichiarante(c.Filtro, QLatin1String(c.Testo), true), c.Atteso) << c.Testo;
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
 }
 
-TEST_P(TestSelezione, ProductRefusingBeforeValidationLeavesNothingSelected) {
+// ---------------------------------------------------------------------------------------------
+// Selection
+
+TEST_P(TestSelezione, ValidTaxpayerIsLockedMadeCurrentAndAnnouncedAndRetypingItSendsNothing) {
+    ASSERT_TRUE(Seleziona(Rossi.toLower()));
+    EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, Rossi);
+    EXPECT_EQ(PrgConf.CurrDich.CodFiscEsteso, Rossi);
+    EXPECT_EQ(PrgConf.CurrDich.Cognome, QStringLiteral("Rossi"));
+    EXPECT_EQ(Eventi, (QList<quint32>{MSG_BEFORE_CONVALIDA_DICHIARANTE, MSG_AFTER_CONVALIDA_DICHIARANTE,
+                                      MSG_REFRESH_SQ, MSG_DICHIARAZIONE_VERIFICATA}));
+    EXPECT_EQ(W.LabelHeader->text(), QStringLiteral("[RSSMRA80A01H501U] ROSSI MARIO"));
+    EXPECT_EQ(W.LabelSottoDich->text(), QStringLiteral("ROSSI MARIO"));
+    ASSERT_EQ(Pannello->Selezione().Recenti().Righe().size(), 1);
+    EXPECT_EQ(Pannello->Selezione().Recenti().Righe()[0].Key1, Rossi);
+    // Held under the shared key: another workstation cannot take it.
+    auto peer = AvviaPeer();
+    EXPECT_EQ(peer->Comando(QStringLiteral("start share ") + Rossi + QStringLiteral(" prova")), lrOccupato);
+
+    Eventi.clear();
+    EXPECT_TRUE(Seleziona(Rossi));
+    EXPECT_TRUE(Eventi.isEmpty());
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+
+    // Choosing another taxpayer releases the first.
+    ASSERT_TRUE(Seleziona(Verdi));
+    EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, Verdi);
+    EXPECT_EQ(peer->Comando(QStringLiteral("start share ") + Rossi + QStringLiteral(" prova")), lrPreso);
+    Pannello->Selezione().ChiudiDichiarante();
+    EXPECT_TRUE(PrgConf.CurrDich.CodFiscEsteso.isEmpty());
+    EXPECT_TRUE(W.LabelHeader->text().isEmpty());
+    EXPECT_EQ(peer->Comando(QStringLiteral("start share ") + Verdi + QStringLiteral(" prova")), lrPreso);
+}
+
+TEST_P(TestSelezione, SecondWorkstationWaitsForTheTaxpayerAndGetsItWhenTheFirstLetsGo) {
+    auto peer = AvviaPeer();
+    ASSERT_EQ(peer->Comando(QStringLiteral("start share ") + Rossi + QLatin1Char(' ') + InfoLock), lrPreso);
+    QString infoAttesa;
+    QStringList righe;
+    bool primoTentativoFallito = false;
+    RisponditoreTest().AccodaAttesa<TTentativiLock>([&](TTentativiLock& t) {
+        infoAttesa = t.Info;
+        t.EseguiTentativo();
+        primoTentativoFallito = !t.Ottenuto();
+        righe = t.Righe();
+        EXPECT_EQ(peer->Comando(QStringLiteral("end share ") + Rossi), 1);
+        for (int i = 0; i < 5 && !t.Ottenuto(); ++i)
+            t.EseguiTentativo();
+    });
     ASSERT_TRUE(Seleziona(Rossi));
-    Risposte[MSG_BEFORE_CONVALIDA_DICHIARANTE] = -1;
+    EXPECT_TRUE(primoTentativoFallito);
+    EXPECT_EQ(infoAttesa, InfoLock);
+    EXPECT_TRUE(righe.contains(QStringLiteral("Dettaglio=") + InfoLock))
+        << righe.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, Rossi);
+    EXPECT_EQ(peer->Comando(QStringLiteral("start share ") + Rossi + QStringLiteral(" prova")), lrOccupato);
+
+    // Giving up in the wait leaves no taxpayer selected, the previous one released.
+    ASSERT_EQ(peer->Comando(QStringLiteral("start share ") + Verdi + QLatin1Char(' ') + InfoLock), lrPreso);
+    RisponditoreTest().AccodaAttesa<TTentativiLock>([](TTentativiLock&) {});
     EXPECT_FALSE(Seleziona(Verdi));
     EXPECT_TRUE(PrgConf.CurrDich.CodFiscEsteso.isEmpty());
-    auto peer = AvviaPeer();
-    EXPECT_EQ(peer->Comando(QStringLiteral("start share ") + Rossi + QStringLiteral(" prova")), lrPreso);
+    EXPECT_EQ(peer->Comando(QStringLiteral("end share ") + Verdi), 1);
 }
 
 TEST_P(TestSelezione, ValidationStartedDuringAnotherAnswersFalseWithoutEffect) {
@@ -285,7 +608,7 @@ TEST_P(TestSelezione, ValidationStartedDuringAnotherAnswersFalseWithoutEffect) {
     SuEvento = [&](quint32 Msg) {
         if (Msg == MSG_BEFORE_CONVALIDA_DICHIARANTE) {
             W.EditDich->setEditText(Verdi);
-            interna = Pannello->ConvalidaDichiarante(false, true);
+            interna = Pannello->Selezione().ConvalidaDichiarante(false, true);
             W.EditDich->setEditText(Rossi);
         }
     };
@@ -295,9 +618,6 @@ TEST_P(TestSelezione, ValidationStartedDuringAnotherAnswersFalseWithoutEffect) {
 }
 
 TEST_P(TestSelezione, NameTypedIsTurnedIntoTheCodeThroughTheLookup) {
-    EXPECT_EQ(Pannello->ConvDenomToCodFisc(QStringLiteral("verdi giuseppe")), Verdi);
-    EXPECT_EQ(Pannello->ConvCodFiscToDenom(Verdi), QStringLiteral("VERDI GIUSEPPE"));
-    EXPECT_TRUE(Pannello->ConvCodFiscToDenom(QStringLiteral("NESSUNO")).isEmpty());
     ASSERT_TRUE(Seleziona(QStringLiteral("VERDI GIUSEPPE")));
     EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, Verdi);
     EXPECT_EQ(W.EditDich->currentText(), Verdi);
@@ -305,67 +625,6 @@ TEST_P(TestSelezione, NameTypedIsTurnedIntoTheCodeThroughTheLookup) {
     Pannello->FiltraLookup(QStringLiteral("ossi"));
     ASSERT_EQ(Pannello->ModelloLookupFiltrato()->rowCount(), 1);
     EXPECT_EQ(Pannello->ModelloLookupFiltrato()->index(0, 0).data().toString(), Rossi);
-}
-
-TEST_P(TestSelezione, ExtendedKeyLocksAndChecksTheRealCode) {
-    const QString esteso = Rossi + QStringLiteral("_2");
-    Riga(3, {QStringLiteral("key1"), QStringLiteral("cognome")}, {esteso, QStringLiteral("Rossi bis")});
-    ASSERT_TRUE(Seleziona(esteso));
-    EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, Rossi);
-    EXPECT_EQ(PrgConf.CurrDich.CodFiscEsteso, esteso);
-    EXPECT_EQ(PrgConf.CurrDich.Cognome, QStringLiteral("Rossi bis"));
-    auto peer = AvviaPeer();
-    EXPECT_EQ(peer->Comando(QStringLiteral("start share ") + Rossi + QStringLiteral(" prova")), lrOccupato);
-}
-
-TEST_P(TestSelezione, CodeMissingFromTheRegistryAsksToFillItFirst) {
-    const QString nuovo = QStringLiteral("RSSMRA80A41H501Y");
-    RisponditoreTest().AccodaRisultato(101); // No
-    EXPECT_FALSE(Seleziona(nuovo));
-    EXPECT_TRUE(PrgConf.CurrDich.CodFiscEsteso.isEmpty());
-    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
-    EXPECT_TRUE(RisponditoreTest().Dialoghi()[0].Testo.contains(
-        QStringLiteral("non trovato in \"Anagrafica Unica\"")));
-    // Yes opens the registry mask; the registry still lacks the code: nothing is selected.
-    RisponditoreTest().Azzera();
-    bool mascheraAperta = false;
-    ServiziEsterni().ApriMaskAnagraficaUnica99 = [&] {
-        mascheraAperta = PrgConf.CurrDich.CodFiscReale == nuovo;
-        return true;
-    };
-    RisponditoreTest().AccodaRisultato(100);
-    EXPECT_FALSE(Seleziona(nuovo));
-    EXPECT_TRUE(mascheraAperta);
-    EXPECT_TRUE(PrgConf.CurrDich.CodFiscEsteso.isEmpty());
-}
-
-TEST_P(TestSelezione, CodeMissingFromTheReturnsIsCreatedOnRequestThroughTheProduct) {
-    SuEvento = [&](quint32 Msg) {
-        if (Msg == MSG_ON_NEW_DICH)
-            Riga(3, {QStringLiteral("key1")}, {PrgConf.CurrDich.CodFiscEsteso});
-    };
-    RisponditoreTest().AccodaRisultato(101); // "Dichiarante non trovato, lo vuoi creare?" No
-    EXPECT_FALSE(Seleziona(Bianchi));
-    EXPECT_EQ(Testi(RisponditoreTest().Dialoghi()),
-              QStringList{QStringLiteral("Dichiarante non trovato, lo vuoi creare?")});
-    EXPECT_EQ(NumeroRighe(3, Bianchi), 0);
-
-    RisponditoreTest().Azzera();
-    RisponditoreTest().AccodaRisultato(100);
-    ASSERT_TRUE(Seleziona(Bianchi));
-    EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, Bianchi);
-    EXPECT_TRUE(Eventi.contains(MSG_ON_NEW_DICH));
-
-    // Without the question (chosen from the registry) a product that creates nothing leaves
-    // nothing selected.
-    Pannello->ChiudiDichiarante();
-    SuEvento = nullptr;
-    Riga(0, {QStringLiteral("key1"), QStringLiteral("cogn_rag_s"), QStringLiteral("nome")},
-         {QStringLiteral("RSSMRA80A41H501Y"), QStringLiteral("ROSSI"), QStringLiteral("MARIA")});
-    RisponditoreTest().Azzera();
-    EXPECT_FALSE(Seleziona(QStringLiteral("RSSMRA80A41H501Y"), false, false));
-    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
-    EXPECT_TRUE(PrgConf.CurrDich.CodFiscEsteso.isEmpty());
 }
 
 TEST_P(TestSelezione, EnterInTheBoxValidatesAndTheGroupBoxClearsOnDelete) {
@@ -438,7 +697,7 @@ TEST_P(TestSelezione, StatesCountsAndLegendFollowTheStatusTexts) {
     EXPECT_EQ(W.Legenda.AnnoPrecedente->text(), QStringLiteral("Anno precedente(1)"));
 
     // Without a taxpayer every line is empty and only "Non compilati" shows.
-    Pannello->ChiudiDichiarante();
+    Pannello->Selezione().ChiudiDichiarante();
     for (const TAtteso& a : attesi) {
         EXPECT_EQ(ImmagineNodo(Nodo(a.Gruppo, a.Riga)), imgQuadroVuoto);
         EXPECT_TRUE(Nodo(a.Gruppo, a.Riga)->text(colElementi).isEmpty());
@@ -481,7 +740,7 @@ TEST_P(TestSelezione, ALineOpensItsSectionThroughTheProductOnlyWithAValue) {
     EXPECT_TRUE(W.TreeListQuadri->topLevelItem(1)->isExpanded());
 
     // Without a valid taxpayer nothing opens.
-    Pannello->ChiudiDichiarante();
+    Pannello->Selezione().ChiudiDichiarante();
     W.EditDich->setEditText(QString());
     Eventi.clear();
     Pannello->ApriQuadroDaNodo(Nodo(0, 2));
@@ -588,7 +847,7 @@ TEST_P(TestSelezione, RegistryMaskOpensOnTheGivenCodeAndTheCurrentTaxpayerComesB
         codiceInMaschera = PrgConf.CurrDich.CodFiscEsteso;
         return true;
     };
-    Pannello->ApriMaskForm(-1, 98, Verdi, false, false);
+    Pannello->Selezione().ApriMaskForm(-1, 98, Verdi, false, false);
     EXPECT_EQ(codiceInMaschera, Verdi);
     EXPECT_EQ(PrgConf.CurrDich.CodFiscEsteso, Rossi);
     EXPECT_FALSE(W.PanelSQ->isHidden());
@@ -597,7 +856,7 @@ TEST_P(TestSelezione, RegistryMaskOpensOnTheGivenCodeAndTheCurrentTaxpayerComesB
     Eventi.clear();
     ASSERT_TRUE(UpdateValoreCampo(Tabella(3), QStringLiteral("key1"), Rossi, {QStringLiteral("statosq")},
                                   {Testo({{10, 'C'}})}));
-    Pannello->MaskFormChiusa(10, false);
+    Pannello->Selezione().MaskFormChiusa(10, false);
     EXPECT_EQ(Eventi, QList<quint32>{MSG_AFTER_FREE_MASKFORM});
     EXPECT_EQ(ImmagineNodo(Nodo(0, 1)), imgQuadroCompilato);
 }
@@ -626,7 +885,7 @@ TEST_P(TestSelezione, TaxpayerListComputesItsMarkColumnsAndValidatesTheChoice) {
         Scelta = Verdi;
         return true;
     };
-    Pannello->ApriDichiarante();
+    Pannello->Selezione().ApriDichiarante();
     EXPECT_EQ(colonne.value(Verdi), (QStringList{QStringLiteral("X"), QString(), QStringLiteral("X")}));
     EXPECT_EQ(colonne.value(Rossi), (QStringList{QString(), QString(), QString()}));
     EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, Verdi);
@@ -643,18 +902,15 @@ TEST_P(TestSelezione, RegistryListCreatesTheChosenTaxpayerWithoutAsking) {
         Scelta = Bianchi;
         return true;
     };
-    SuEvento = [&](quint32 Msg) {
-        if (Msg == MSG_ON_NEW_DICH)
-            Riga(3, {QStringLiteral("key1")}, {PrgConf.CurrDich.CodFiscEsteso});
-    };
-    Pannello->SelezionaDaAnagraficaUnica();
+    ProdottoCreaIlNuovo();
+    Pannello->Selezione().SelezionaDaAnagraficaUnica();
     EXPECT_EQ(scelti, (QStringList{Bianchi, Rossi, Verdi})); // ordered by surname
     EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, Bianchi);
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
 }
 
 TEST_P(TestSelezione, ServicesNotYetAvailableSaySoAndChangeNothing) {
-    Pannello->ApriDichiarante();
+    Pannello->Selezione().ApriDichiarante();
     EXPECT_EQ(Testi(RisponditoreTest().Dialoghi()),
               QStringList{QStringLiteral("Dichiarante: non disponibile")});
     EXPECT_TRUE(PrgConf.CurrDich.CodFiscEsteso.isEmpty());

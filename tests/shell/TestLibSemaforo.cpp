@@ -1,15 +1,12 @@
 #include "framework/LibGlobals.h"
-#include "shell/LibSemInUseForm.h"
-#include "shell/LibSemaforo.h"
 #include "platform/Ambiente.h"
 #include "platform/IniFile.h"
+#include "shell/LibSemInUseForm.h"
+#include "shell/LibSemaforo.h"
 #include "tests/support/LockPeerClient.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
-#include <QLabel>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -59,21 +56,20 @@ TEST_F(TestSemaforo, AFileLeftOnDiskWithoutAHolderBlocksNobody) {
 
 TEST_F(TestSemaforo, WaitWindowRetriesUntilTheOtherProcessLetsGo) {
     auto altro = AltroProcessoConSemaforo();
-    QString memo;
-    RisponditoreTest().AccodaFinestra([&](QDialog& d) {
-        auto& f = dynamic_cast<TFormSemInUse&>(d);
-        memo = f.MemoInfo()->toPlainText();
-        EXPECT_EQ(f.Intervallo(), 1000);
-        f.EseguiTentativo();
-        f.EseguiTentativo();
-        EXPECT_NE(f.result(), QDialog::Accepted);
+    QString testo;
+    RisponditoreTest().AccodaAttesa<TTentativiSemaforo>([&](TTentativiSemaforo& t) {
+        testo = t.Testo();
+        EXPECT_EQ(t.Intervallo(), 1000);
+        t.EseguiTentativo();
+        t.EseguiTentativo();
+        EXPECT_FALSE(t.Esito());
         EXPECT_EQ(altro->Comando(QStringLiteral("endfile")), 1);
-        f.EseguiTentativo();
-        EXPECT_EQ(f.LabelCount()->text(), QStringLiteral("Tentativo numero: 3"));
-        return f.result();
+        t.EseguiTentativo();
+        EXPECT_TRUE(t.Ottenuto());
+        EXPECT_EQ(t.Count(), 3);
     });
     EXPECT_TRUE(StartSemaforo(QStringLiteral("Lettura file: Impostazioni_2025.txt")));
-    EXPECT_EQ(memo, QStringLiteral("\nLettura file: Impostazioni_2025.txt\n"));
+    EXPECT_EQ(testo, QStringLiteral("Lettura file: Impostazioni_2025.txt"));
     EXPECT_NE(PrgConf.FileSemaforo.HandleFile, 0u);
 }
 
@@ -82,16 +78,12 @@ TEST_F(TestSemaforo, InterruptedWaitReadsAndWritesNothing) {
     impostazioni.WriteString(QStringLiteral("Database"), QStringLiteral("Server"), QStringLiteral("vecchio"));
     ASSERT_TRUE(impostazioni.SalvaSuFile(PrgConf.Impostazioni.NomeFileSuDisco));
     auto altro = AltroProcessoConSemaforo();
-    auto interrompi = [](QDialog& d) {
-        auto& f = dynamic_cast<TFormSemInUse&>(d);
-        f.ButtonAbort()->click();
-        return f.result();
-    };
+    auto interrompi = [](TTentativiSemaforo& t) { EXPECT_TRUE(t.Interrompi(TTentativi::RisultatoAbort)); };
 
-    RisponditoreTest().AccodaFinestra(interrompi);
+    RisponditoreTest().AccodaAttesa<TTentativiSemaforo>(interrompi);
     ScriviFileConfigurazione(0, QStringLiteral("Database"), QStringLiteral("Server"),
                              QStringLiteral("nuovo"));
-    RisponditoreTest().AccodaFinestra(interrompi);
+    RisponditoreTest().AccodaAttesa<TTentativiSemaforo>(interrompi);
     QString letto;
     LeggiFileConfigurazione(0, QStringLiteral("Database"), QStringLiteral("Server"), letto,
                             QStringLiteral("def"));
@@ -99,7 +91,7 @@ TEST_F(TestSemaforo, InterruptedWaitReadsAndWritesNothing) {
     EXPECT_EQ(TIniFile(PrgConf.Impostazioni.NomeFileSuDisco)
                   .ReadString(QStringLiteral("Database"), QStringLiteral("Server")),
               QStringLiteral("vecchio"));
-    RisponditoreTest().AccodaFinestra(interrompi);
+    RisponditoreTest().AccodaAttesa<TTentativiSemaforo>(interrompi);
     EXPECT_FALSE(AggiornaInfoApplicazioni());
 
     // The user's own options file is nobody else's: no semaphore needed.

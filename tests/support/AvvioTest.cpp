@@ -110,7 +110,7 @@ QList<quint32> AvvioTest::Avvia(const QStringList& Argomenti) {
             Registrazione.AlCiclo();
         MainForm->close();
     };
-    StartApplication([this](quint32 Msg, qint32 wParam, qint32 lParam, THandleEventParams& Params) -> qint32 {
+    const auto Gancio = [this](quint32 Msg, qint32 wParam, qint32 lParam, THandleEventParams& Params) -> qint32 {
         Registrazione.Eventi << Msg;
         if (Msg == Registrazione.EventoRifiutato)
             return -1;
@@ -122,7 +122,8 @@ QList<quint32> AvvioTest::Avvia(const QStringList& Argomenti) {
         if (Msg == MSG_INIT_APP && !Registrazione.Sigla.isEmpty())
             PrgConf.AppInfo.Sigla = Registrazione.Sigla;
         return r;
-    });
+    };
+    Registrazione.Riuscito = StartApplication(Gancio);
     UltimiParametri = PrgConf.DBParams;
     return Registrazione.Eventi;
 }

@@ -20,6 +20,7 @@ struct TRegistrazioneAvvio {
     QString Sigla;                  // replaces the product's model code on event 1
     int FinestraVisibileAl200 = -1; // 1/0 when event 200 came, -1 when it did not
     bool CicloEseguito = false;
+    bool Riuscito = false;          // what StartApplication answered
     std::function<void()> AlCiclo; // runs in place of the message loop, before the window closes
 };
 

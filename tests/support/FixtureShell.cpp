@@ -1,13 +1,15 @@
 #include "tests/support/FixtureShell.h"
 
-#include "database/sessione/LibDBValori.h"
 #include "database/definizioni/LibFileTabelle.h"
-#include "database/lock/LibLockUtils.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/definizioni/LibTabelleSistema.h"
+#include "database/lock/LibLockUtils.h"
+#include "database/sessione/LibDBValori.h"
 #include "framework/LibCartelle.h"
 #include "platform/Ambiente.h"
 #include "platform/IniFile.h"
+#include "shell/LibAccounts.h"
+#include "shell/LibImpostazioni.h"
 
 #include <QDir>
 
@@ -146,6 +148,23 @@ void PreparaPrgConfImpostazioni(const TCartellaTest& Cartella) {
     FissaAdesso(QDateTime(QDate(2025, 3, 1), QTime(10, 0)));
 }
 
+QVariant ValoreDiProva(const TImpostazione& Impostazione, int Variante, const TCartellaTest& Cartella) {
+    switch (Impostazione.Tipo) {
+    case TTipoImpostazione::Flag:
+        return Impostazione.Predefinito.toBool() == (Variante == 1);
+    case TTipoImpostazione::Intero:
+        return 42 + Variante; // inside every spin editor's range
+    case TTipoImpostazione::Testo:
+        if (Impostazione.Controllo.Forma == TFormaControllo::Data)
+            return Variante == 0 ? QStringLiteral("31/12/2025") : QStringLiteral("01/01/2026");
+        return Cartella.Percorso(Impostazione.Identificativo + QString::number(Variante) + u'/');
+    case TTipoImpostazione::Elenco:
+        break;
+    }
+    return Variante == 0 ? QStringList{QStringLiteral("CF1*A*B*"), QStringLiteral("CF2*C*D*")}
+                         : QStringList();
+}
+
 void FixtureImpostazioni::SetUp() {
     PreparaPrgConfImpostazioni(Cartella);
 }
@@ -161,4 +180,16 @@ void FixtureImpostazioniDB::Prepara() {
 
 void FixtureImpostazioniDB::Riordina() {
     FissaAdesso(std::nullopt);
+}
+
+const QString& FixtureAccounts::DigestProva() {
+    static const QString d = CalcolaDigestPassword(QStringLiteral("Segreto1"));
+    return d;
+}
+
+void FixtureAccounts::Riga(const QString& Nome, int Tipo, const QString& Scadenza) {
+    ASSERT_TRUE(VerificaTabellaAccounts());
+    ASSERT_TRUE(InsertValoreCampo(QLatin1String(TabellaAccounts),
+                                  {"key1", "tipoaccount", "scadenzaaccount", "psw"},
+                                  {Nome, Tipo, Scadenza, DigestProva()}));
 }

@@ -14,6 +14,8 @@
 #include <QPair>
 #include <QString>
 
+struct TImpostazione;
+
 class ModelloStatoQuadri : public DatabaseTest {
 protected:
     void Prepara() override;
@@ -35,6 +37,11 @@ protected:
 // semaphore file inside the test's folder, and a fixed clock (1 March 2025, 10:00).
 void PreparaPrgConfImpostazioni(const TCartellaTest& Cartella);
 
+// A value that a declared setting can hold, and keep through its store and its control, other
+// than its default: two different ones (Variante 0 and 1) for each setting. Folders are made in
+// Cartella; a date is a date.
+QVariant ValoreDiProva(const TImpostazione& Impostazione, int Variante, const TCartellaTest& Cartella);
+
 // The program prepared by PreparaPrgConfImpostazioni; the clock is let go at the end.
 class FixtureImpostazioni : public testing::Test {
 protected:
@@ -49,4 +56,14 @@ protected:
     void Prepara() override;
     void Riordina() override;
     TCartellaTest Cartella;
+};
+
+// The same with accounts written straight into the accounts table, all with the password
+// "Segreto1" and one digest of it: the derivation of a digest is slow on purpose.
+class FixtureAccounts : public FixtureImpostazioniDB {
+public:
+    static const QString& DigestProva();
+
+protected:
+    static void Riga(const QString& Nome, int Tipo, const QString& Scadenza = {});
 };

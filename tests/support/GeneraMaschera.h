@@ -2,7 +2,8 @@
 
 // A large definition and its layout, made by rule: Pagine mask sections of CampiPerPagina fields
 // each (one field a line, a rule and an empty line after them), the fields cycling through the
-// plain input types. Shared by the tests and the benchmarks.
+// plain input types; with AdElementi a section of repeated rows (key2 after key1). Field n is
+// column c<nnnn> with IdMask n. Shared by the tests and the benchmarks.
 
 #include <QString>
 #include <QStringList>
@@ -14,7 +15,8 @@ struct TMascheraGenerata {
     int Campi = 0;
 };
 
-inline TMascheraGenerata GeneraMaschera(int Pagine, int CampiPerPagina, const QString& NomeFileMsk) {
+inline TMascheraGenerata GeneraMaschera(int Pagine, int CampiPerPagina, const QString& NomeFileMsk,
+                                        bool AdElementi = false) {
     struct TTipo {
         int TipoInput;
         const char* TipoCampo;
@@ -27,8 +29,10 @@ inline TMascheraGenerata GeneraMaschera(int Pagine, int CampiPerPagina, const QS
                        QStringLiteral("Titolo=Maschera generata"), QStringLiteral("FileMSK=") + NomeFileMsk,
                        QStringLiteral("[key1]"), QStringLiteral("Posizione=1"), QStringLiteral("TipoCampo=A"),
                        QStringLiteral("LenCampo=20")};
-    QStringList msk;
     int posizione = 1;
+    if (AdElementi)
+        res << QStringLiteral("[key2]") << QStringLiteral("Posizione=%1").arg(++posizione) << QStringLiteral("TipoCampo=S");
+    QStringList msk;
     for (int p = 1; p <= Pagine; ++p) {
         msk << QStringLiteral("[Pagina %1]").arg(p) << QStringLiteral("Titolo=Pagina generata %1").arg(p)
             << QStringLiteral("###");

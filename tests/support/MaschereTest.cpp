@@ -3,7 +3,9 @@
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDBValori.h"
+#include "platform/Ambiente.h"
 #include "shell/LibServiziEsterni.h"
+#include "shell/LibStatoQuadri.h"
 
 void TMaschereTest::Prepara() {
     ASSERT_NO_FATAL_FAILURE(TModelloTest::Prepara());
@@ -54,4 +56,98 @@ void TMaschereTest::CreaTabelleCodici() {
              {QStringLiteral("09876543210"), QStringLiteral("09876543210"), QStringLiteral("BIANCHI SRL"), QString()},
              {QStringLiteral("ÈSSMRA80A01H501"), QString(), QStringLiteral("ÈSSE"), QStringLiteral("ANNA")}})
         ASSERT_TRUE(InsertValoreCampo(registro, campi, r));
+}
+
+void TSessioneMaschereTest::Prepara() {
+    ASSERT_NO_FATAL_FAILURE(TMaschereTest::Prepara());
+    PrgConf.AppInfo.UserName = QStringLiteral("rossi");
+    PrgConf.AppInfo.NomeComputer = QStringLiteral("pc-prova");
+    PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
+    PrgConf.FileSemaforo.NomeFile = Cartella.Percorso(QStringLiteral("semaforo.txt"));
+    PrgConf.SelDich.IdRes = 3;
+    PrgConf.SelDich.LabelCaption = QStringLiteral("Codice fiscale");
+    PrgConf.CurrDich.CodFiscReale = CodFisc;
+    PrgConf.CurrDich.CodFiscEsteso = CodFisc;
+    PrgConf.CurrDich.NomeCampoCognome = QStringLiteral("cognome");
+    PrgConf.CurrDich.NomeCampoNome = QStringLiteral("nome");
+    FissaAdesso(QDateTime(QDate(2025, 3, 1), QTime(10, 15)));
+    for (int idRes : {0, 3, 10, 11, 14, 19, 160, 497})
+        ASSERT_TRUE(UniDB->CreaTabella(idRes, {}, {}, false, false)) << idRes;
+    Riga(3, {QStringLiteral("cognome"), QStringLiteral("nome")}, {QStringLiteral("ROSSI"), QStringLiteral("MARIO")});
+    TVistaMaskFormTest::Installa();
+}
+
+void TSessioneMaschereTest::Riordina() {
+    TVistaMaskFormTest::Disinstalla();
+    FissaAdesso(std::nullopt);
+    TMaschereTest::Riordina();
+    AzzeraPrgConf();
+}
+
+THandleEventCallBack TSessioneMaschereTest::Callback() {
+    return [this](quint32 Msg, qint32 wParam, qint32 lParam, THandleEventParams&) -> qint32 {
+        const TEvento e{Msg, wParam, lParam};
+        Eventi << e;
+        if (Azione)
+            Azione(e);
+        return Risposte.value(Msg, 0);
+    };
+}
+
+QList<quint32> TSessioneMaschereTest::Codici(qsizetype Da) const {
+    QList<quint32> r;
+    for (qsizetype i = Da; i < Eventi.size(); ++i)
+        r << Eventi[i].Msg;
+    return r;
+}
+
+QString TSessioneMaschereTest::Tabella(int IdRes) {
+    return GetNomeTabellaDaIdRes(IdRes);
+}
+
+void TSessioneMaschereTest::Riga(int IdRes, const QStringList& Campi, const QVariantList& Valori) {
+    if (Campi.contains(QStringLiteral("key1"))) {
+        ASSERT_TRUE(InsertValoreCampo(Tabella(IdRes), Campi, Valori));
+        return;
+    }
+    ASSERT_TRUE(InsertValoreCampo(Tabella(IdRes), QStringList{QStringLiteral("key1")} + Campi,
+                                  QVariantList{CodFisc} + Valori));
+}
+
+QString TSessioneMaschereTest::StatoSQ() {
+    return ReadStatusSQ(CodFisc);
+}
+
+QString TSessioneMaschereTest::RelazSQ() {
+    return ReadRelazioniQuadri(CodFisc);
+}
+
+void TSessioneMaschereTest::StatoQuadri(const QList<std::pair<int, char>>& Lettere, const QList<int>& DaRicalcolare) {
+    QString stato(LunghezzaStatoQuadri, QLatin1Char('V'));
+    for (const auto& [idRes, lettera] : Lettere)
+        stato[idRes - 1] = QLatin1Char(lettera);
+    QString relazioni(LunghezzaStatoQuadri, QLatin1Char('V'));
+    for (int idRes : DaRicalcolare)
+        relazioni[idRes - 1] = QLatin1Char('R');
+    ASSERT_TRUE(ScriviStatusSQ(CodFisc, stato));
+    ASSERT_TRUE(ScriviRelazioniQuadri(CodFisc, relazioni));
+}
+
+bool TSessioneMaschereTest::Apri(int IdRes, TVistaMaskFormTest::TCopione Copione, const QString& ValoreSelezione,
+                                 const QList<int>& Relazioni) {
+    TVistaMaskFormTest::Accoda(std::move(Copione));
+    return CreateMaskForm(IdRes, {}, QStringLiteral("25.4.15"), Callback(), Relazioni, 0, 0, true, false,
+                          ValoreSelezione);
+}
+
+bool TSessioneMaschereTest::Ricalcola(int IdRes, const QList<int>& Chiavi, const QList<int>& Relazioni) {
+    return CreateMaskForm(IdRes, Chiavi, {}, Callback(), Relazioni, 0, 0, true, true);
+}
+
+std::unique_ptr<TLockPeer> TSessioneMaschereTest::AltraPostazione() {
+    auto p = std::make_unique<TLockPeer>(
+        QStringList{Parametri().Server, Parametri().Username, Parametri().Password, NomeDatabase()},
+        QStringLiteral("bianchi"), QStringLiteral("pc-altro"), PrgConf.FileSemaforo.NomeFile);
+    EXPECT_EQ(p->Comando(QStringLiteral("init")), 1);
+    return p;
 }

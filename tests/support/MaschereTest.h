@@ -5,10 +5,16 @@
 // section with one field of every input type and a three-page layout, 11 a section of repeated
 // rows (key1, key2, a, b, c, d), 150 a system table without a layout.
 
+#include "framework/LibGlobals.h"
+#include "tests/support/LockPeerClient.h"
 #include "tests/support/ModelloTest.h"
+#include "tests/support/VistaMaskFormTest.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
+#include <functional>
+#include <memory>
 
 class TMaschereTest : public TModelloTest {
 protected:
@@ -20,4 +26,49 @@ protected:
                                  const QList<QStringList>& Righe);
     // The general tables and registry rows that the descriptions of coded fields read.
     static void CreaTabelleCodici();
+};
+
+// The sessions of masks on the test definitions, with IdRes 14 a single-row section of one field
+// of each kind of column (testo 101, importo 102, centesimi 103, casella 104, data 105,
+// datacompatta 106, numero 107, note 108, key42 142) and a second page of plain lines, 19 a
+// single-row section (reddito 101) and 160 a table of codes outside the return (descr 1). Every
+// table is created; the taxpayer RSSMRA80A01H501U is current with a frontispiece row, user
+// "rossi" on "pc-prova", the clock at 01/03/2025 10:15; masks show through the test's view.
+class TSessioneMaschereTest : public TMaschereTest {
+protected:
+    void Prepara() override;
+    void Riordina() override;
+
+    // One event the section's callback received.
+    struct TEvento {
+        quint32 Msg;
+        qint32 wParam;
+        qint32 lParam;
+    };
+    // The callback of the masks: records every event and answers from Risposte (0 when absent),
+    // after Azione, when set, has run.
+    THandleEventCallBack Callback();
+    // The codes received, in order; with Da, from that position on.
+    QList<quint32> Codici(qsizetype Da = 0) const;
+    QList<TEvento> Eventi;
+    QHash<quint32, qint32> Risposte;
+    std::function<void(const TEvento&)> Azione;
+
+    static QString Tabella(int IdRes);
+    // A row of the table by column names; key1 the current taxpayer unless given.
+    static void Riga(int IdRes, const QStringList& Campi, const QVariantList& Valori);
+    static QString StatoSQ();
+    static QString RelazSQ();
+    // The taxpayer's status texts: statosq with the letters given, relazsq with the R given.
+    static void StatoQuadri(const QList<std::pair<int, char>>& StatoSQ, const QList<int>& DaRicalcolare = {});
+
+    // Opens the mask of IdRes in window mode playing the script.
+    bool Apri(int IdRes, TVistaMaskFormTest::TCopione Copione, const QString& ValoreSelezione = {},
+              const QList<int>& Relazioni = {});
+    bool Ricalcola(int IdRes, const QList<int>& Chiavi = {}, const QList<int>& Relazioni = {});
+
+    // The same database as another workstation holds it: its lock manager, through the lock peer.
+    std::unique_ptr<TLockPeer> AltraPostazione();
+
+    static inline const QString CodFisc = QStringLiteral("RSSMRA80A01H501U");
 };

@@ -7,6 +7,7 @@
 #include "shell/LibMenuComune.h"
 #include "shell/LibServiziEsterni.h"
 #include "shell/LibStatoQuadri.h"
+#include "taxpayers/LibServiziAnagrafica.h"
 #include "taxpayers/LibStatoCompilazione.h"
 #include "taxpayers/adattendere.h"
 
@@ -174,7 +175,8 @@ TEST_P(TestLibStatoCompilazione, RicostruzioneCompletaEInterruzione) {
     EXPECT_TRUE(TerminazioneForzata);
 }
 
-// The program's wiring: command 9307 of the common menu, and a table just created or ported.
+// The program's wiring: command 9307 of the common menu once the taxpayers' services are in place,
+// and a table just created or ported.
 TEST_P(TestLibStatoCompilazione, ComandoDelMenuEdEventiDelProdotto) {
     Frontespizio(CF, Testo({{10, 'C'}, {20, 'O'}}), {});
     Riga(10, {QStringLiteral("key1")}, {CF});
@@ -183,7 +185,7 @@ TEST_P(TestLibStatoCompilazione, ComandoDelMenuEdEventiDelProdotto) {
     EseguiComandoMenuComune(9307);
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("non disponibile")));
     EXPECT_EQ(Stato(CF)[2], u'V');
-    ASSERT_EQ(OnProgramEvent(MSG_INIT_APP, 0, 0, p), 0);
+    RegistraServiziAnagrafica();
     EseguiComandoMenuComune(9307);
     EXPECT_EQ(Stato(CF)[2], u'C');
 

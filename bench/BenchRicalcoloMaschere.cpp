@@ -1,0 +1,219 @@
+// The recalculation of a section of repeated rows without a window, next to the same reads and
+// updates made with plain prepared Qt queries, on each engine: 1,000 elements of a 40-column
+// section whose callback writes 10 fields of each. The mask runs as the program runs it, with the
+// lock manager in place. Counters: the time per element and the statements the session sends
+// per element. PostgreSQL runs when ZOV_PG_HOST names a server.
+
+#include "bench/BenchComune.h"
+#include "database/definizioni/LibFileTabelle.h"
+#include "database/definizioni/LibResUtils.h"
+#include "database/lock/LibLockUtils.h"
+#include "database/sessione/LibDBValori.h"
+#include "masks/LibMaskForm.h"
+#include "masks/LibMaskFormCampi.h"
+#include "shell/LibStatoQuadri.h"
+#include "tests/support/GeneraMaschera.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+constexpr int Elementi = 1000;
+constexpr int IdResSezione = 12;
+const QString Chiave = QStringLiteral("RSSMRA80A01H501U");
+// The fields the callback writes: amounts of types 2, 3, 4 and 24.
+const QList<int> CampiScritti = {2, 3, 4, 10, 12, 13, 14, 20, 22, 23};
+
+struct TAmbiente {
+    std::unique_ptr<TUniDB> Sessione;
+    QString Tabella;
+    QString NomeConnessioneDiretta;
+    QString Errore;
+};
+
+TAmbiente Ambienti[2];
+
+QString NomeDatabase(TMotoreDB Motore) {
+    return QStringLiteral("zovbench_ricalcolo_%1_%2").arg(QCoreApplication::applicationPid()).arg(int(Motore));
+}
+
+bool ScriviFile(const QString& Percorso, const QString& Testo) {
+    QFile f(Percorso);
+    return f.open(QIODevice::WriteOnly) && f.write(ByteDaTestoFile(Testo)) >= 0;
+}
+
+// The generated section and the frontispiece stored and loaded, the taxpayer's elements written.
+bool PreparaModello(TAmbiente& A, const QString& NomeDb) {
+    const QString importa = Cartella().filePath(QStringLiteral("importa/"));
+    QDir().mkpath(importa);
+    PrgConf.Dirs.ImportaDati = importa;
+    const TMascheraGenerata m = GeneraMaschera(4, 10, QStringLiteral("ricalcolo.msk"), true);
+    if (!CopiaFileModello(QStringLiteral(ZOV_SOURCE_DIR "/model/"), importa) ||
+        !ScriviFile(importa + QStringLiteral("ricalcolo.res"), m.Res) ||
+        !ScriviFile(importa + QStringLiteral("ricalcolo.msk"), m.Msk) ||
+        !ScriviFile(importa + QStringLiteral("RICALCOLO.INF"),
+                    QStringLiteral("[3]\r\nFileRes=zov-2025-fr.res\r\n[12]\r\nFileRes=ricalcolo.res\r\n")))
+        return false;
+    // The files are stored under the lock manager's named lock.
+    if (!InitLocks(NomeDb) || !CreaTabelleDiSistema() || !CreaResInfoList(QStringLiteral("RICALCOLO.INF")) ||
+        !UniDB->CreaTabella(3, {}, {}, false, false) || !UniDB->CreaTabella(IdResSezione, {}, {}, false, true))
+        return false;
+    A.Tabella = GetNomeTabellaDaIdRes(IdResSezione);
+    UniDB->Connessione()->StartTransaction();
+    bool ok = InsertValoreCampo(GetNomeTabellaDaIdRes(3), {QStringLiteral("key1")}, {Chiave});
+    for (int i = 1; ok && i <= Elementi; ++i)
+        ok = InsertValoreCampo(A.Tabella, {QStringLiteral("key1"), QStringLiteral("key2"), QStringLiteral("c0001")},
+                               {Chiave, i, QStringLiteral("Elemento %1").arg(i)});
+    UniDB->Connessione()->Commit();
+    return ok;
+}
+
+void Libera(TMotoreDB Motore) {
+    TAmbiente& a = Ambienti[Motore];
+    ChiudiConnessioneDiretta(a.NomeConnessioneDiretta);
+    a.NomeConnessioneDiretta.clear();
+    if (a.Sessione) {
+        UniDB = a.Sessione.get();
+        DoneLocks();
+        FreeResInfoList();
+    }
+    UniDB = nullptr;
+    ChiudiSessione(a.Sessione, NomeDatabase(Motore));
+}
+
+// One engine at a time owns the program's globals (definitions, locks): the other one is let go.
+TAmbiente& Ambiente(TMotoreDB Motore) {
+    TAmbiente& a = Ambienti[Motore];
+    if (a.Sessione || !a.Errore.isEmpty())
+        return a;
+    Libera(Motore == mdSQLite ? mdPostgreSQL : mdSQLite);
+    a.Errore = MotoreNonDisponibile(Motore);
+    if (!a.Errore.isEmpty())
+        return a;
+    const TDBParams p = ParametriServer(Motore);
+    UniDB = CreaConnessioneSQLServer(p);
+    a.Sessione.reset(UniDB);
+    if (!UniDB || !CreaDatabase(NomeDatabase(Motore)) || !ConnettiDatabase(NomeDatabase(Motore)) ||
+        !PreparaModello(a, NomeDatabase(Motore))) {
+        a.Errore = QStringLiteral("database di prova non disponibile");
+        return a;
+    }
+    a.NomeConnessioneDiretta = QStringLiteral("bench-ricalcolo-%1").arg(int(Motore));
+    a.Errore = ApriConnessioneDiretta(Motore, p, NomeDatabase(Motore), a.NomeConnessioneDiretta);
+    return a;
+}
+
+// Every run writes new values, as a recomputation after a change does: a row written with the
+// values it holds costs no update.
+int Giro = 0;
+
+double Valore(int Elemento, int IdMask) {
+    return Elemento * 1.25 + IdMask + Giro;
+}
+
+qint32 Sezione(quint32 Msg, qint32, qint32, THandleEventParams&) {
+    if (Msg == MSG_CALCOLO) {
+        const int elemento = GetMaskInteger(15);
+        for (int id : CampiScritti)
+            SetMaskFloat(id, Valore(elemento, id));
+    }
+    return 0;
+}
+
+bool Ricalcola() {
+    ++Giro;
+    return CreateMaskForm(IdResSezione, {}, {}, Sezione, {}, 0, 0, true, true);
+}
+
+void RicalcoloMaschera(benchmark::State& State) {
+    PrgConf.CurrDich.CodFiscEsteso = Chiave;
+    // The statements of one run, counted outside the measurement.
+    qint64 istruzioni = 0;
+    InitDBMonitor();
+    DBMonitor->Osservatore = [&istruzioni](const QString&) { ++istruzioni; };
+    AbilitaDBMonitor(true);
+    const bool contato = Ricalcola();
+    FreeDBMonitor();
+    if (!contato) {
+        State.SkipWithError("ricalcolo non riuscito");
+        return;
+    }
+    for (auto _ : State)
+        if (!Ricalcola()) {
+            State.SkipWithError("ricalcolo non riuscito");
+            break;
+        }
+    State.counters["s_per_elemento"] =
+        benchmark::Counter(Elementi, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    State.counters["istruzioni_per_elemento"] = double(istruzioni) / Elementi;
+}
+
+// The same work with plain prepared queries: read each element, write its 10 fields and status.
+void QueryPreparate(benchmark::State& State, const TAmbiente& a) {
+    QSqlDatabase Db = QSqlDatabase::database(a.NomeConnessioneDiretta);
+    QSqlQuery leggi(Db);
+    QSqlQuery scrivi(Db);
+    QStringList assegnazioni;
+    for (int id : CampiScritti)
+        assegnazioni << QStringLiteral("c%1 = ?").arg(id, 4, 10, QLatin1Char('0'));
+    if (!leggi.prepare(QStringLiteral("select * from ") + a.Tabella + QStringLiteral(" where key1 = ? and key2 = ?")) ||
+        !scrivi.prepare(QStringLiteral("update ") + a.Tabella + QStringLiteral(" set ") + assegnazioni.join(u',') +
+                        QStringLiteral(", newstatus = ?, ultmoddate = ?, username = ? where key1 = ? and key2 = ?"))) {
+        State.SkipWithError("istruzioni non preparate");
+        return;
+    }
+    for (auto _ : State) {
+        ++Giro;
+        for (int i = 1; i <= Elementi; ++i) {
+            leggi.addBindValue(Chiave);
+            leggi.addBindValue(i);
+            leggi.exec();
+            double somma = 0;
+            while (leggi.next())
+                for (int c = 0; c < leggi.record().count(); ++c)
+                    somma += leggi.value(c).toDouble();
+            benchmark::DoNotOptimize(somma);
+            for (int id : CampiScritti)
+                scrivi.addBindValue(Valore(i, id));
+            scrivi.addBindValue(QString());
+            scrivi.addBindValue(QStringLiteral("202503011015"));
+            scrivi.addBindValue(QStringLiteral("rossi"));
+            scrivi.addBindValue(Chiave);
+            scrivi.addBindValue(i);
+            scrivi.exec();
+        }
+    }
+    State.counters["s_per_elemento"] =
+        benchmark::Counter(Elementi, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Argument 1: 0 the mask's recalculation, 1 the plain prepared queries.
+void Ricalcolo(benchmark::State& State) {
+    const TAmbiente& a = Ambiente(TMotoreDB(State.range(0)));
+    if (!AvviaMisura(State, a.Errore))
+        return;
+    if (State.range(1) == 0)
+        RicalcoloMaschera(State);
+    else
+        QueryPreparate(State, a);
+}
+
+} // namespace
+
+BENCHMARK(Ricalcolo)
+    ->ArgNames({"motore", "query_preparate"})
+    ->Args({mdSQLite, 0})
+    ->Args({mdSQLite, 1})
+    ->Args({mdPostgreSQL, 0})
+    ->Args({mdPostgreSQL, 1})
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    return EseguiBenchmark(argc, argv, [] {
+        Libera(mdSQLite);
+        Libera(mdPostgreSQL);
+    });
+}

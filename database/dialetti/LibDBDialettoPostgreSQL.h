@@ -1,0 +1,71 @@
+#pragma once
+
+// PostgreSQL: the shared server. Case-insensitive text comes from the citext extension, which
+// every database of the program carries; a lock time-out is the server's lock_timeout (55P03).
+// Connection and statements are in LibDBDialettoPostgreSQL.cpp, the catalog, sessions and
+// backups (pg_dump and pg_restore) in LibDBDialettoPostgreSQLServer.cpp.
+
+#include "database/dialetti/LibDBDialetto.h"
+
+#include <QHash>
+#include <QPair>
+
+class TDialettoPostgreSQL : public TDialettoDB {
+public:
+    TDialettoPostgreSQL();
+    std::unique_ptr<TDialettoDB> Nuovo() const override { return std::make_unique<TDialettoPostgreSQL>(); }
+
+    // Connection and statements
+    void ConfiguraConnessione(QSqlDatabase& Db, const QString& Server, const QString& Utente,
+                              const QString& Password, const QString& Database) const override;
+    void DopoConnessione(QSqlDatabase& Db, int TimeoutLockMs) const override;
+    void ImpostaTimeoutLock(QSqlDatabase& Db, int TimeoutLockMs) const override;
+    TTipoErroreDB ClassificaErrore(const QSqlDatabase& Db, const QSqlError& Errore) const override;
+    bool EsisteDatabase(const QString& Server, QSqlDatabase& Db, const QString& Nome) const override;
+    void CreaDatabase(const QString& Server, QSqlDatabase& Db, const QString& Nome) const override;
+    void EliminaDatabase(const QString& Server, QSqlDatabase& Db, const QString& Nome) const override;
+    QStringList ListaDatabase(const QString& Server, QSqlDatabase& Db) const override;
+    bool ConfrontoSenzaMaiuscole(QSqlDatabase& Db) const override;
+    void AttivaConfrontoSenzaMaiuscole(QSqlDatabase& Db) const override;
+    int IdSessione(QSqlDatabase& Db) const override;
+    QString VersioneClient() const override;
+    QString VersioneServer(QSqlDatabase& Db) const override;
+    QVariant ValoreParametro(const QVariant& Valore) const override;
+    QList<TDefCampo> DescriviColonne(QSqlDatabase& Db, QSqlQuery& Q) const override;
+    bool EsisteTabella(QSqlDatabase& Db, const QString& Nome) const override;
+    void PreparaConnessioneLocks(QSqlDatabase&) const override {}
+    bool ProvaSemaforoLocks(QSqlDatabase& Db, const QString& Nome) const override;
+
+    // Catalog, sessions and backups
+    QString CartellaFileDatabase(const QString&) const override { return {}; }
+    QDateTime DataOraServer(TUniConnection& c) const override;
+    QString Piattaforma(TUniConnection& c) const override;
+    bool DimensioneDatabase(TUniConnection& c, const QString& NomeDatabase, bool Log,
+                            double& MB) const override;
+    QString IdentitaSessione(TUniConnection& c) const override;
+    bool SessioneAttiva(TUniConnection& c, const QString& Identita) const override;
+    void RegistraPresenza(TUniConnection&, const QString&) const override {}
+    void RimuoviPresenza(TUniConnection&, const QString&) const override {}
+    TUniDB::TListaUtentiConnessi UtentiConnessi(TUniConnection& c, const QString& Chiave) const override;
+    void RinominaTabella(TUniConnection& c, const QString& NomeOld, const QString& NomeNew, bool ConIndice,
+                         const QString& NomeIndiceOld, const QString& NomeIndiceNew) const override;
+    void ImpostaDefaultColonne(TUniConnection& c, const QString& Tabella,
+                               const QList<TDefaultColonna>& Colonne) const override;
+    void CopiaDatabase(TUniConnection& c, const QString& NomeDatabase, const QString& FileCopia,
+                       bool Verifica) const override;
+    QString PreparaRipristino(TUniDB& Sessione, const QString& NomeDatabase, const QString& Stampo,
+                              const std::function<void(const QString&)>& Estrai) const override;
+    void SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase, const QString& Copia,
+                             const QString& Stampo, bool Esiste) const override;
+    void ScartaRipristino(TUniDB& Sessione, const QString& Copia) const override;
+
+protected:
+    QString AdattaTipi(QSqlDatabase& Db, const QString& Testo) const override;
+
+private:
+    QString DominioTesto(QSqlDatabase& Db, int Lunghezza) const;
+    void TipoDaColonna(QSqlDatabase& Db, uint Tabella, int Colonna, TDefCampo& d) const;
+
+    // The type names of the text columns of tables, read once per connection.
+    mutable QHash<QPair<uint, int>, QString> FTipiColonne;
+};

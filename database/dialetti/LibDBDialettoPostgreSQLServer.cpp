@@ -1,0 +1,218 @@
+// PostgreSQL's catalog, sessions and backups. The server keeps its own list of sessions
+// (pg_stat_activity), a session is its server process; a database's files are the server's
+// business, sized through the catalog. A backup is pg_dump's custom archive, restored with
+// pg_restore into a new database that then takes the old one's name.
+
+#include "database/dialetti/LibDBDialettoPostgreSQL.h"
+
+#include "framework/LibGlobals.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+QList<QVector<QVariant>> Leggi(TUniConnection& c, const QString& SQL, const QVariantList& Valori = {}) {
+    return c.Apri({SQL, Valori}).Righe;
+}
+
+// A definition with identifiers already checked, sent as it stands.
+void EseguiDefinizione(TUniConnection& c, const QString& Testo) {
+    TTestoSQL t;
+    t.Testo = Testo;
+    t.Definizione = true;
+    c.EseguiPreparato(t);
+}
+
+QString Quotato(const QString& Nome) {
+    return IdentificatoreQuotato(Nome.toLower());
+}
+
+void RinominaDatabase(TUniConnection& c, const QString& Nome, const QString& NuovoNome) {
+    EseguiDefinizione(c, QStringLiteral("alter database ") + Quotato(Nome) + QStringLiteral(" rename to ") +
+                             Quotato(NuovoNome));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The server's programs
+
+QString Programma(const QString& Nome) {
+    QString p = QStandardPaths::findExecutable(Nome);
+    if (p.isEmpty()) {
+        const QFileInfoList Versioni = QDir(QStringLiteral("/usr/lib/postgresql"))
+                                           .entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        for (auto i = Versioni.crbegin(); i != Versioni.crend() && p.isEmpty(); ++i)
+            p = QStandardPaths::findExecutable(Nome, {i->filePath() + QStringLiteral("/bin")});
+    }
+    if (p.isEmpty())
+        throw EUniError(QStringLiteral("Programma non trovato: ") + Nome);
+    return p;
+}
+
+// Runs the program with the login of the connection: arguments as a vector, the password only in
+// the environment. Throws with the program's own error text when it fails.
+void EseguiProgramma(const TUniConnection& c, const QString& Nome, QStringList Argomenti) {
+    const TIndirizzoServer s = AnalizzaNomeServer(c.Server());
+    Argomenti.prepend(QStringLiteral("--port=") + QString::number(s.Porta));
+    Argomenti.prepend(QStringLiteral("--host=") + s.Host);
+    if (!c.Utente().isEmpty())
+        Argomenti.prepend(QStringLiteral("--username=") + c.Utente());
+    Argomenti.prepend(QStringLiteral("--no-password"));
+    QProcess p;
+    QProcessEnvironment Ambiente = QProcessEnvironment::systemEnvironment();
+    Ambiente.remove(QStringLiteral("PGPASSWORD"));
+    if (!c.Password().isEmpty())
+        Ambiente.insert(QStringLiteral("PGPASSWORD"), c.Password());
+    p.setProcessEnvironment(Ambiente);
+    p.start(Programma(Nome), Argomenti);
+    if (!p.waitForStarted())
+        throw EUniError(QStringLiteral("Impossibile avviare ") + Nome + QStringLiteral(": ") +
+                        p.errorString());
+    p.waitForFinished(-1);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw EUniError(Nome + QStringLiteral(" non riuscito: ") +
+                        QString::fromLocal8Bit(p.readAllStandardError()).trimmed());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Server information
+
+QDateTime TDialettoPostgreSQL::DataOraServer(TUniConnection& c) const {
+    const auto r = Leggi(c, QStringLiteral("select localtimestamp(3)"));
+    return r.isEmpty() ? QDateTime() : r[0][0].toDateTime();
+}
+
+QString TDialettoPostgreSQL::Piattaforma(TUniConnection& c) const {
+    const auto r = Leggi(c, QStringLiteral("select version()"));
+    return r.isEmpty() ? QString() : r[0][0].toString();
+}
+
+bool TDialettoPostgreSQL::DimensioneDatabase(TUniConnection& c, const QString& NomeDatabase, bool Log,
+                                             double& MB) const {
+    // The write-ahead log belongs to the whole server, not to one database.
+    if (Log)
+        return false;
+    const auto r =
+        Leggi(c,
+              QStringLiteral("select pg_database_size(datname) from pg_database where lower(datname) "
+                             "= lower(?)"),
+              {NomeDatabase});
+    if (r.isEmpty())
+        return false;
+    MB = r[0][0].toDouble() / (1024.0 * 1024.0);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sessions: the server process of each connection, the one thing every login can see of every
+// session.
+
+QString TDialettoPostgreSQL::IdentitaSessione(TUniConnection& c) const {
+    QSqlDatabase Db = c.Db();
+    return QString::number(IdSessione(Db));
+}
+
+bool TDialettoPostgreSQL::SessioneAttiva(TUniConnection& c, const QString& Identita) const {
+    bool Ok = false;
+    const int Pid = Identita.toInt(&Ok);
+    return Ok && !Leggi(c, QStringLiteral("select 1 from pg_stat_activity where pid = ?"), {Pid}).isEmpty();
+}
+
+TUniDB::TListaUtentiConnessi TDialettoPostgreSQL::UtentiConnessi(TUniConnection& c, const QString&) const {
+    TUniDB::TListaUtentiConnessi Lista;
+    const auto Righe =
+        Leggi(c, QStringLiteral("select coalesce(client_hostname, host(client_addr), ''), "
+                                "coalesce(application_name, ''), pid, coalesce(usename, '') from "
+                                "pg_stat_activity where datname = current_database() and "
+                                "backend_type = 'client backend' order by backend_start"));
+    for (const auto& r : Righe)
+        Lista << TUniDB::TUtenteConnesso{r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString()};
+    return Lista;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tables
+
+void TDialettoPostgreSQL::RinominaTabella(TUniConnection& c, const QString& NomeOld, const QString& NomeNew,
+                                          bool ConIndice, const QString& NomeIndiceOld,
+                                          const QString& NomeIndiceNew) const {
+    c.Esegui(QStringLiteral("alter table ") + NomeOld + QStringLiteral(" rename to ") + NomeNew);
+    if (ConIndice)
+        c.Esegui(QStringLiteral("alter index ") + NomeIndiceOld + QStringLiteral(" rename to ") +
+                 NomeIndiceNew);
+}
+
+void TDialettoPostgreSQL::ImpostaDefaultColonne(TUniConnection& c, const QString& Tabella,
+                                                const QList<TDefaultColonna>& Colonne) const {
+    for (const TDefaultColonna& Colonna : Colonne)
+        if (Colonna.Cambiato)
+            c.Esegui(QStringLiteral("alter table ") + Tabella + QStringLiteral(" alter column ") +
+                     Colonna.Nome +
+                     (Colonna.Default.isEmpty() ? QStringLiteral(" drop default")
+                                                : QStringLiteral(" set default ") + Colonna.Default));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Backup and restore
+
+void TDialettoPostgreSQL::CopiaDatabase(TUniConnection& c, const QString& NomeDatabase,
+                                        const QString& FileCopia, bool Verifica) const {
+    EseguiProgramma(c, QStringLiteral("pg_dump"),
+                    {QStringLiteral("--format=custom"), QStringLiteral("--no-owner"),
+                     QStringLiteral("--file=") + FileCopia,
+                     QStringLiteral("--dbname=") + NomeDatabase.toLower()});
+    if (Verifica) // the archive's table of contents must read back
+        EseguiProgramma(c, QStringLiteral("pg_restore"), {QStringLiteral("--list"), FileCopia});
+}
+
+QString TDialettoPostgreSQL::PreparaRipristino(TUniDB& Sessione, const QString& NomeDatabase,
+                                               const QString& Stampo,
+                                               const std::function<void(const QString&)>& Estrai) const {
+    const QString Copia = NomeDatabase.left(36).toLower() + QStringLiteral("_rip_") + Stampo;
+    const QString Archivio = QDir(PrgConf.Dirs.Temp.isEmpty() ? QDir::tempPath() : PrgConf.Dirs.Temp)
+                                 .filePath(Copia + QStringLiteral(".dump"));
+    bool Creata = false;
+    try {
+        Estrai(Archivio);
+        if (!Sessione.CreaDatabase(Copia))
+            throw EUniError(QStringLiteral("Impossibile creare il database di appoggio"));
+        Creata = true;
+        EseguiProgramma(*Sessione.Connessione(), QStringLiteral("pg_restore"),
+                        {QStringLiteral("--no-owner"), QStringLiteral("--exit-on-error"),
+                         QStringLiteral("--dbname=") + Copia, Archivio});
+    } catch (...) {
+        QFile::remove(Archivio);
+        if (Creata)
+            Sessione.EliminaDatabase(Copia);
+        throw;
+    }
+    QFile::remove(Archivio);
+    return Copia;
+}
+
+void TDialettoPostgreSQL::SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase,
+                                              const QString& Copia, const QString& Stampo,
+                                              bool Esiste) const {
+    TUniConnection& c = *Sessione.Connessione();
+    const QString Vecchio = NomeDatabase.left(36).toLower() + QStringLiteral("_old_") + Stampo;
+    if (Esiste)
+        RinominaDatabase(c, NomeDatabase, Vecchio);
+    try {
+        RinominaDatabase(c, Copia, NomeDatabase);
+    } catch (...) {
+        if (Esiste)
+            RinominaDatabase(c, Vecchio, NomeDatabase);
+        throw;
+    }
+    if (Esiste)
+        Sessione.EliminaDatabase(Vecchio);
+}
+
+void TDialettoPostgreSQL::ScartaRipristino(TUniDB& Sessione, const QString& Copia) const {
+    Sessione.EliminaDatabase(Copia);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+// SQLite: a "server" is a folder, a database the file <folder>/<name>.db. Text columns are
+// created with the NOCASE collation and LIKE ignores case, so comparisons ignore case as the
+// program expects. The engine keeps no list of its sessions: each registers its presence in the
+// database. Connection and statements are in LibDBDialettoSQLite.cpp, the catalog, sessions,
+// files and backups in LibDBDialettoSQLiteServer.cpp.
+
+#include "database/dialetti/LibDBDialetto.h"
+
+struct sqlite3;
+
+class TDialettoSQLite : public TDialettoDB {
+public:
+    TDialettoSQLite();
+    std::unique_ptr<TDialettoDB> Nuovo() const override { return std::make_unique<TDialettoSQLite>(); }
+
+    // Connection and statements
+    void ConfiguraConnessione(QSqlDatabase& Db, const QString& Server, const QString& Utente,
+                              const QString& Password, const QString& Database) const override;
+    void DopoConnessione(QSqlDatabase& Db, int TimeoutLockMs) const override;
+    void ImpostaTimeoutLock(QSqlDatabase& Db, int TimeoutLockMs) const override;
+    TTipoErroreDB ClassificaErrore(const QSqlDatabase& Db, const QSqlError& Errore) const override;
+    bool EsisteDatabase(const QString& Server, QSqlDatabase& Db, const QString& Nome) const override;
+    void CreaDatabase(const QString& Server, QSqlDatabase& Db, const QString& Nome) const override;
+    void EliminaDatabase(const QString& Server, QSqlDatabase& Db, const QString& Nome) const override;
+    QStringList ListaDatabase(const QString& Server, QSqlDatabase& Db) const override;
+    bool ConfrontoSenzaMaiuscole(QSqlDatabase&) const override { return true; }
+    void AttivaConfrontoSenzaMaiuscole(QSqlDatabase&) const override {}
+    int IdSessione(QSqlDatabase& Db) const override;
+    QString VersioneClient() const override;
+    QString VersioneServer(QSqlDatabase&) const override { return VersioneClient(); }
+    void PrimaDiLeggere(QSqlDatabase& Db) const override;
+    QList<TDefCampo> DescriviColonne(QSqlDatabase& Db, QSqlQuery& Q) const override;
+    bool EsisteTabella(QSqlDatabase& Db, const QString& Nome) const override;
+    void PreparaConnessioneLocks(QSqlDatabase& Db) const override;
+    bool ProvaSemaforoLocks(QSqlDatabase& Db, const QString& Nome) const override;
+
+    // Catalog, sessions, files and backups
+    QString CartellaFileDatabase(const QString& Server) const override;
+    QDateTime DataOraServer(TUniConnection& c) const override;
+    QString Piattaforma(TUniConnection& c) const override;
+    bool DimensioneDatabase(TUniConnection& c, const QString& NomeDatabase, bool Log,
+                            double& MB) const override;
+    QString IdentitaSessione(TUniConnection& c) const override;
+    bool SessioneAttiva(TUniConnection& c, const QString& Identita) const override;
+    void RegistraPresenza(TUniConnection& c, const QString& Chiave) const override;
+    void RimuoviPresenza(TUniConnection& c, const QString& Chiave) const override;
+    TUniDB::TListaUtentiConnessi UtentiConnessi(TUniConnection& c, const QString& Chiave) const override;
+    void RinominaTabella(TUniConnection& c, const QString& NomeOld, const QString& NomeNew, bool ConIndice,
+                         const QString& NomeIndiceOld, const QString& NomeIndiceNew) const override;
+    void ImpostaDefaultColonne(TUniConnection& c, const QString& Tabella,
+                               const QList<TDefaultColonna>& Colonne) const override;
+    void CopiaDatabase(TUniConnection& c, const QString& NomeDatabase, const QString& FileCopia,
+                       bool Verifica) const override;
+    QString PreparaRipristino(TUniDB& Sessione, const QString& NomeDatabase, const QString& Stampo,
+                              const std::function<void(const QString&)>& Estrai) const override;
+    void SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase, const QString& Copia,
+                             const QString& Stampo, bool Esiste) const override;
+    void ScartaRipristino(TUniDB& Sessione, const QString& Copia) const override;
+
+    // The file of a database in the server's folder.
+    static QString FileDatabase(const QString& Server, const QString& Nome);
+
+protected:
+    QString AdattaTipi(QSqlDatabase& Db, const QString& Testo) const override;
+};

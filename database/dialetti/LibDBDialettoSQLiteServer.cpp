@@ -1,0 +1,280 @@
+// SQLite's catalog, sessions, files and backups. The "server" is this machine: its clock, its
+// processes and its files. A session is a process of this machine (host:pid); the presences
+// table stands in for the engine's missing list of sessions. A backup is a copy made through the
+// engine's backup API, checked with integrity_check.
+
+#include "database/dialetti/LibDBDialettoSQLite.h"
+
+#include "platform/Ambiente.h"
+#include "platform/Processi.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSysInfo>
+#include <sqlite3.h>
+
+namespace {
+
+QList<QVector<QVariant>> Leggi(TUniConnection& c, const QString& SQL, const QVariantList& Valori = {}) {
+    return c.Apri({SQL, Valori}).Righe;
+}
+void Esegui(TUniConnection& c, const QString& SQL, const QVariantList& Valori = {}) {
+    c.EseguiPreparato({SQL, Valori});
+}
+
+// This process on this machine.
+QString IdentitaProcesso() {
+    return NomeComputerSistema() + u':' + QString::number(QCoreApplication::applicationPid());
+}
+
+// Whether the process named by an identity ("host:pid", possibly followed by "/...") still runs.
+bool ProcessoDellIdentitaVivo(const QString& Identita) {
+    const QString Processo = Identita.section(u'/', 0, 0);
+    const int i = int(Processo.lastIndexOf(u':'));
+    if (i < 0 || Processo.left(i) != NomeComputerSistema())
+        return true; // another machine: nothing can be said, keep it
+    bool Ok = false;
+    const qint64 Pid = Processo.mid(i + 1).toLongLong(&Ok);
+    return Ok && ProcessoVivo(Pid);
+}
+
+QString IdentitaPresenza(const QString& Chiave) {
+    return IdentitaProcesso() + u'/' + Chiave;
+}
+
+// The definitions of a table's indexes (or of one index, by name), as the catalog keeps them.
+QStringList DefinizioniIndici(TUniConnection& c, const QString& Colonna, const QString& Nome) {
+    const QString Condizione = QStringLiteral("type = 'index' and ") + Colonna +
+                               QStringLiteral(" = ? collate nocase and sql is not null");
+    QStringList r;
+    for (const auto& Riga :
+         Leggi(c,
+               QStringLiteral("select sql from sqlite_master where ") + Condizione +
+                   QStringLiteral(" union all select sql from sqlite_temp_master where ") + Condizione,
+               {Nome.toLower(), Nome.toLower()}))
+        r << Riga[0].toString();
+    return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files
+
+sqlite3* ApriFile(const QString& NomeFile, int Modo) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(NomeFile).constData(), &db, Modo, nullptr) != SQLITE_OK) {
+        const QString Errore =
+            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("memoria esaurita");
+        sqlite3_close(db);
+        throw EUniError(QStringLiteral("Impossibile aprire il file ") + NomeFile + QStringLiteral(": ") +
+                        Errore);
+    }
+    sqlite3_busy_timeout(db, 5000);
+    return db;
+}
+
+// "ok" from the engine's own check of the whole file, else the first problem it names.
+void VerificaIntegrita(const QString& NomeFile) {
+    sqlite3* db = ApriFile(NomeFile, SQLITE_OPEN_READONLY);
+    QString Esito;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "pragma integrity_check", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        Esito = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    else
+        Esito = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    if (Esito != QLatin1String("ok"))
+        throw EUniError(QStringLiteral("Verifica del database non riuscita: ") + Esito);
+}
+
+void CopiaFile(const QString& Origine, const QString& Destinazione) {
+    sqlite3* src = ApriFile(Origine, SQLITE_OPEN_READONLY);
+    sqlite3* dst = nullptr;
+    try {
+        dst = ApriFile(Destinazione, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    } catch (...) {
+        sqlite3_close(src);
+        throw;
+    }
+    sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
+    int rc = b ? sqlite3_backup_step(b, -1) : sqlite3_errcode(dst);
+    if (b)
+        sqlite3_backup_finish(b);
+    // The copy must be one self-contained file, without a write-ahead log beside it.
+    if (rc == SQLITE_DONE &&
+        sqlite3_exec(dst, "pragma journal_mode=delete", nullptr, nullptr, nullptr) != SQLITE_OK)
+        rc = sqlite3_errcode(dst);
+    const QString Errore = QString::fromUtf8(sqlite3_errmsg(dst));
+    sqlite3_close(src);
+    sqlite3_close(dst);
+    if (rc != SQLITE_DONE)
+        throw EUniError(QStringLiteral("Copia del database non riuscita: ") + Errore);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The server: this machine
+
+QString TDialettoSQLite::CartellaFileDatabase(const QString& Server) const {
+    return AnalizzaNomeServer(Server).Host;
+}
+
+QDateTime TDialettoSQLite::DataOraServer(TUniConnection&) const {
+    return Adesso();
+}
+
+QString TDialettoSQLite::Piattaforma(TUniConnection&) const {
+    return QSysInfo::prettyProductName();
+}
+
+bool TDialettoSQLite::DimensioneDatabase(TUniConnection& c, const QString& NomeDatabase, bool Log,
+                                         double& MB) const {
+    const QString File = FileDatabase(c.Server(), NomeDatabase);
+    if (!QFileInfo::exists(File))
+        return false;
+    MB = double(QFileInfo(Log ? File + QStringLiteral("-wal") : File).size()) / (1024.0 * 1024.0);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sessions
+
+QString TDialettoSQLite::IdentitaSessione(TUniConnection&) const {
+    return IdentitaProcesso();
+}
+
+bool TDialettoSQLite::SessioneAttiva(TUniConnection&, const QString& Identita) const {
+    return ProcessoDellIdentitaVivo(Identita);
+}
+
+void TDialettoSQLite::RegistraPresenza(TUniConnection& c, const QString& Chiave) const {
+    Esegui(c, QStringLiteral("create table if not exists ") + TabellaPresenze +
+                  QStringLiteral(" (sessione varchar(200) primary key, host varchar(200), programma "
+                                 "varchar(200), processo varchar(20), utente varchar(200))"));
+    Esegui(c,
+           QStringLiteral("insert or replace into ") + TabellaPresenze +
+               QStringLiteral(" (sessione, host, programma, processo, utente) values (?, ?, ?, ?, ?)"),
+           {IdentitaPresenza(Chiave), NomeComputerSistema(),
+            QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
+            QString::number(QCoreApplication::applicationPid()), NomeUtenteSistema()});
+}
+
+void TDialettoSQLite::RimuoviPresenza(TUniConnection& c, const QString& Chiave) const {
+    QSqlDatabase Db = c.Db();
+    if (EsisteTabella(Db, TabellaPresenze))
+        Esegui(c, QStringLiteral("delete from ") + TabellaPresenze + QStringLiteral(" where sessione = ?"),
+               {IdentitaPresenza(Chiave)});
+}
+
+TUniDB::TListaUtentiConnessi TDialettoSQLite::UtentiConnessi(TUniConnection& c, const QString& Chiave) const {
+    RegistraPresenza(c, Chiave);
+    TUniDB::TListaUtentiConnessi Lista;
+    const auto Righe = Leggi(c, QStringLiteral("select sessione, host, programma, processo, utente from ") +
+                                    TabellaPresenze + QStringLiteral(" order by rowid"));
+    for (const auto& r : Righe) {
+        if (!ProcessoDellIdentitaVivo(r[0].toString())) {
+            // A process that ended without saying goodbye does not count.
+            Esegui(c,
+                   QStringLiteral("delete from ") + TabellaPresenze + QStringLiteral(" where sessione = ?"),
+                   {r[0]});
+            continue;
+        }
+        Lista << TUniDB::TUtenteConnesso{r[1].toString(), r[2].toString(), r[3].toString(), r[4].toString()};
+    }
+    return Lista;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tables
+
+void TDialettoSQLite::RinominaTabella(TUniConnection& c, const QString& NomeOld, const QString& NomeNew,
+                                      bool ConIndice, const QString& NomeIndiceOld,
+                                      const QString& NomeIndiceNew) const {
+    // An index cannot be renamed: it is made again under the new name from its definition.
+    QString Definizione;
+    if (ConIndice) {
+        Definizione = DefinizioniIndici(c, QStringLiteral("name"), NomeIndiceOld).value(0);
+        c.Esegui(QStringLiteral("drop index ") + NomeIndiceOld);
+    }
+    c.Esegui(QStringLiteral("alter table ") + NomeOld + QStringLiteral(" rename to ") + NomeNew);
+    if (Definizione.isEmpty())
+        return;
+    // "create [unique] index <old>_idx on <old> (...)" with the new names.
+    static const QRegularExpression Re(
+        QStringLiteral("^\\s*create\\s+(unique\\s+)?index\\s+\\S+\\s+on\\s+\\S+\\s*\\("),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = Re.match(Definizione);
+    if (m.hasMatch())
+        c.Esegui(QStringLiteral("create ") + m.captured(1) + QStringLiteral("index ") + NomeIndiceNew +
+                 QStringLiteral(" on ") + NomeNew + QStringLiteral(" (") + Definizione.mid(m.capturedEnd()));
+}
+
+void TDialettoSQLite::ImpostaDefaultColonne(TUniConnection& c, const QString& Tabella,
+                                            const QList<TDefaultColonna>& Colonne) const {
+    // A column's default cannot be changed: the table is built again with the same columns and
+    // rows, and its indexes. The copy is a local temporary table when the table is one.
+    QStringList Righe;
+    for (const TDefaultColonna& Colonna : Colonne)
+        Righe << Colonna.Nome + u' ' + Colonna.Tipo +
+                     (Colonna.Default.isEmpty() ? QString() : QStringLiteral(" default ") + Colonna.Default);
+    const QStringList Indici = DefinizioniIndici(c, QStringLiteral("tbl_name"), Tabella);
+    const bool Locale = Tabella.startsWith(u'#') && !Tabella.startsWith(QLatin1String("##"));
+    const QString Appoggio =
+        Locale ? QStringLiteral("#zov_ricostruzione") : QStringLiteral("zov_ricostruzione");
+    c.Esegui(QStringLiteral("create table ") + Appoggio + QStringLiteral(" (") +
+             Righe.join(QStringLiteral(", ")) + u')');
+    c.Esegui(QStringLiteral("insert into ") + Appoggio + QStringLiteral(" select * from ") + Tabella);
+    c.Esegui(QStringLiteral("drop table ") + Tabella);
+    c.Esegui(QStringLiteral("alter table ") + Appoggio + QStringLiteral(" rename to ") + Tabella);
+    for (const QString& Indice : Indici)
+        Esegui(c, Indice);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Backup and restore
+
+void TDialettoSQLite::CopiaDatabase(TUniConnection& c, const QString& NomeDatabase, const QString& FileCopia,
+                                    bool) const {
+    CopiaFile(FileDatabase(c.Server(), NomeDatabase), FileCopia);
+    VerificaIntegrita(FileCopia);
+}
+
+QString TDialettoSQLite::PreparaRipristino(TUniDB& Sessione, const QString& NomeDatabase,
+                                           const QString& Stampo,
+                                           const std::function<void(const QString&)>& Estrai) const {
+    const QString Copia =
+        FileDatabase(Sessione.Server(), NomeDatabase) + QStringLiteral(".ripristino-") + Stampo;
+    try {
+        Estrai(Copia);
+        VerificaIntegrita(Copia);
+    } catch (...) {
+        QFile::remove(Copia);
+        throw;
+    }
+    return Copia;
+}
+
+void TDialettoSQLite::SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase, const QString& Copia,
+                                          const QString& Stampo, bool Esiste) const {
+    const QString File = FileDatabase(Sessione.Server(), NomeDatabase);
+    const QString Vecchio = File + QStringLiteral(".precedente-") + Stampo;
+    if (Esiste && !QFile::rename(File, Vecchio))
+        throw EUniError(QStringLiteral("Impossibile sostituire il file del database: ") + File);
+    if (!QFile::rename(Copia, File)) {
+        if (Esiste)
+            QFile::rename(Vecchio, File);
+        throw EUniError(QStringLiteral("Impossibile sostituire il file del database: ") + File);
+    }
+    for (const char* Resto : {"-wal", "-shm", "-journal"})
+        QFile::remove(File + QLatin1String(Resto));
+    QFile::remove(Vecchio);
+}
+
+void TDialettoSQLite::ScartaRipristino(TUniDB&, const QString& Copia) const {
+    QFile::remove(Copia);
+}

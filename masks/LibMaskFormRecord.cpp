@@ -1,0 +1,783 @@
+#include "database/definizioni/LibResUtils.h"
+#include "database/definizioni/LibStruttura.h"
+#include "database/sessione/LibDBValori.h"
+#include "framework/LibDesktop.h"
+#include "framework/LibEccezioni.h"
+#include "masks/LibMaskForm.h"
+#include "platform/Ambiente.h"
+#include "shell/LibInfoPC.h"
+#include "shell/LibServiziEsterni.h"
+#include "shell/LibStatoQuadri.h"
+
+#include <QScopeGuard>
+
+// The row of a mask: how it is read into the fields, written back with its status columns,
+// deleted and copied, and the events the section's callback receives around each step. Every
+// step that writes more than one row runs in one transaction: either all of it is stored or
+// none of it.
+
+namespace {
+
+const QString KEY1 = QStringLiteral("key1");
+const QString KEY2 = QStringLiteral("key2");
+const QString KEY42 = QStringLiteral("key42");
+const QString NEWSTATUS = QStringLiteral("newstatus");
+const QString ULTMODDATE = QStringLiteral("ultmoddate");
+const QString USERNAME = QStringLiteral("username");
+// The table of itemized lists behind amount fields.
+constexpr int IdResDistinte = 497;
+
+bool TipoNumerico(int TipoInput) {
+    switch (TipoInput) {
+    case 2: case 3: case 4: case 5: case 6: case 9: case 10: case 15: case 16: case 24: case 25: case 26:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The last change of a row as the status bar shows it: "rossi il: 01/03/2025 10:15".
+QString UltimaModifica(const QString& Utente, const QString& Data) {
+    if (Data.isEmpty() || Data.contains(QLatin1Char('/')) || Data.size() < 12)
+        return {};
+    return Utente.toLower() + QStringLiteral(" il: ") + Data.mid(6, 2) + u'/' + Data.mid(4, 2) + u'/' +
+           Data.left(4) + u' ' + Data.mid(8, 2) + u':' + Data.mid(10, 2);
+}
+
+} // namespace
+
+int MassimoElemento(const QString& Tabella, const QString& Key1) {
+    TQueryAperta q(EseguiQuery(QStringLiteral("select max(key2) as n ") + SQLFrom(Tabella) +
+                               SQLWhere(SQLConfrontoStr(KEY1, 0, Key1))));
+    if (!q)
+        return -1;
+    q->First();
+    return q->IsEmpty() ? 0 : q->Fields(0)->AsInteger();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys and statements
+// ---------------------------------------------------------------------------------------------
+
+// The registry masks show one card per person: a return's key with its suffix reads the card of
+// the code before the "_".
+QString TMaskForm::ChiaveRecord() const {
+    return IsIdResAnagraficaUnica(CurrIdRes) ? EstraiCodFiscReale(CurrKey1) : CurrKey1;
+}
+
+QString TMaskForm::SQLRecord(const QString& Chiave) const {
+    QString sql = SQLSelect({}) + SQLFrom(CurrNomeTabella) + SQLWhere(SQLConfrontoStr(KEY1, 0, Chiave));
+    if (FTipoQuadro == tqElementi)
+        sql += SQLAnd(SQLConfrontoInt(KEY2, 0, CurrKey2));
+    return sql;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Load
+// ---------------------------------------------------------------------------------------------
+
+void TMaskForm::AssegnaValoriDefaultCampi() {
+    for (const auto& c : FMaskObjList)
+        c->AssignDefaultValues();
+}
+
+bool TMaskForm::CaricaQuadro(bool Ricalcola) {
+    try {
+        if (!FQuadroSolaConsultazione)
+            AssegnaValoriDefaultCampi();
+        SetQuadroDaRivedere(false);
+        DoHandleEvent(MSG_SETUP_CAMPI);
+        if (!LeggiRecord())
+            return false;
+        if (FCalcoloManuale) {
+            CheckBoxDisabilitaControlli.Visibile = true;
+        } else {
+            if (!FQuadroSolaConsultazione && Ricalcola) {
+                DoHandleEvent(MSG_DORIPRESA);
+                DoHandleEvent(MSG_CALCOLO);
+            }
+            CheckBoxDisabilitaControlli.Visibile = PrgConf.Impostazioni.VisualizzaFlagDisabilitaControlli;
+        }
+        if (!FRicalcolo)
+            LeggiAnagrUnica();
+        SetQuadroModificato(false);
+        if (FTipoQuadro == tqElementi) {
+            AbilitaNavigazione();
+            if (!FQuadroSolaConsultazione)
+                AbilitaCampiPrimoElemento();
+        }
+        if (FTipoQuadro != tqFuoriSQ)
+            Bottoni[bmNuovo].Abilitato = FEditMode == emModifica;
+        Aggiorna();
+        return true;
+    } catch (const EAbort&) {
+        throw;
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("CaricaQuadro"));
+        return false;
+    }
+}
+
+void TMaskForm::AbilitaNavigazione() {
+    Bottoni[bmPrecedente].Abilitato = CurrKey2 > 1;
+    Bottoni[bmSuccessivo].Abilitato = CurrKey2 < MaxInputElemento - 1;
+}
+
+bool TMaskForm::LeggiRecord() {
+    FRigaRicalcolo.Chiudi();
+    const QString chiave = ChiaveRecord();
+    if (FTipoQuadro == tqFuoriSQ && chiave.trimmed().isEmpty()) {
+        SetEditMode(emInserimento);
+        return true;
+    }
+    if (FTipoQuadro == tqElementi) {
+        // A recalculation knows its elements from the start.
+        if (!FRicalcolo) {
+            const int n = MassimoElemento(CurrNomeTabella, chiave);
+            if (n < 0)
+                return false;
+            MaxInputElemento = n + 1;
+        }
+        LabelElementi.Testo = QStringLiteral("Totale elementi: ") + QString::number(MaxInputElemento - 1);
+        if (CurrKey2 == 0 && MaxInputElemento > 1) {
+            CurrKey2 = 1;
+            EditSelezione.Testo = QStringLiteral("1");
+        }
+        if (CurrKey2 == 0 || CurrKey2 == MaxInputElemento) {
+            EditSelezione.Testo = QString::number(MaxInputElemento);
+            CurrKey2 = MaxInputElemento;
+            SetEditMode(emInserimento);
+            SetCalcoloManuale(false);
+            return true;
+        }
+    }
+    const QString sql = SQLRecord(chiave);
+    TQueryAperta q(EseguiQuery(sql));
+    if (!q)
+        return false;
+    if (q->RecordCount() > 1) {
+        ViewMessaggio({QStringLiteral("Numero elementi > 1"),
+                       QStringLiteral("Per risolvere il problema effettuare il controllo elementi dal menu Archivi.")},
+                      {}, mtInformation);
+        return false;
+    }
+    if (q->IsEmpty()) {
+        if (FTipoQuadro == tqElementi) {
+            ViewMessaggio({QStringLiteral("Numero elementi = 0"), QStringLiteral("SQL: ") + sql}, {}, mtInformation);
+            return false;
+        }
+        SetEditMode(emInserimento);
+        // A row that does not exist yet has no status of its own.
+        if (FTipoQuadro != tqFuoriSQ)
+            SetCalcoloManuale(false);
+        return true;
+    }
+    SetEditMode(emModifica);
+    q->First();
+    CaricaCampi(q.get());
+    if (FRicalcolo)
+        FRigaRicalcolo = std::move(q);
+    return true;
+}
+
+void TMaskForm::CaricaCampi(TDataSet* DataSet) {
+    LeggiCampi(DataSet);
+    if (FTipoQuadro == tqFuoriSQ)
+        return;
+    const QString stato = DataSet->FieldByName(NEWSTATUS)->AsString();
+    SetCalcoloManuale(stato.contains(QLatin1Char('M')));
+    SetQuadroDaRivedere(stato.contains(QLatin1Char('R')));
+    PannelliStato[4] = UltimaModifica(DataSet->FieldByName(USERNAME)->AsString(),
+                                      DataSet->FieldByName(ULTMODDATE)->AsString().trimmed());
+}
+
+// Field i of the mask is column i of the row, as the definition's positions say; fields without
+// a column or an input type are left alone. Copia moves one value by the column's type letter.
+template <typename F> void TMaskForm::PerOgniColonna(TDataSet* DataSet, F&& Copia) const {
+    const int colonne = std::min(DataSet->FieldCount(), int(FMaskObjList.size()));
+    for (int i = 0; i < colonne; ++i) {
+        TMaskObj* c = FMaskObjList[size_t(i)].get();
+        if (c->NomeCampo().isEmpty() || c->TipoInput == 0)
+            continue;
+        TCampo* f = DataSet->Fields(i);
+        if (c->ResInfoData().Posizione != i + 1)
+            RaiseEccezioneRighe({QStringLiteral("Nome campo disallineato: ") + f->FieldName(),
+                                 QStringLiteral("Posizione Res: ") + QString::number(c->ResInfoData().Posizione)});
+        const QChar tipo = c->ResInfoData().TipoCampo;
+        if (!QStringLiteral("$ENADMS").contains(tipo))
+            RaiseEccezioneRighe({QStringLiteral("Campo non valido: ") + tipo});
+        Copia(*c, *f, tipo.unicode());
+    }
+}
+
+void TMaskForm::LeggiCampi(TDataSet* DataSet) {
+    if (int(FMaskObjList.size()) < DataSet->FieldCount())
+        RaiseEccezioneRighe({QStringLiteral("MaskObjList.Count < DataSet.Fields.Count")});
+    PerOgniColonna(DataSet, [](TMaskObj& c, const TCampo& f, char16_t Tipo) {
+        switch (Tipo) {
+        case 'A':
+            c.SetAsString(c.TipoInput == TIPO_INPUT_DATA_AAAA_MM_GG ? YYYYMMDDToDate(f.AsString().trimmed())
+                                                                    : f.AsString());
+            break;
+        case 'D': case 'M':
+            c.SetAsString(f.AsString());
+            break;
+        case 'S':
+            c.SetAsInteger(f.AsInteger());
+            break;
+        default:
+            c.SetAsFloat(f.AsFloat());
+            break;
+        }
+    });
+}
+
+bool TMaskForm::QuadroCompilato() const {
+    if (FMaskObjList.empty())
+        return true;
+    return std::any_of(FMaskObjList.begin(), FMaskObjList.end(), [](const auto& c) {
+        return c->TipoInput != 0 && c->Visible() && !c->TestoControllo().isEmpty();
+    });
+}
+
+bool TMaskForm::ControllaCampiObbligatori() {
+    if (FRicalcolo)
+        return true;
+    for (const auto& campo : FMaskObjList) {
+        TMaskObj* c = campo.get();
+        if (c->TipoInput == 0 || c->TipoInput == TIPO_INPUT_CHECKBOX || c->TipoInput == 66 || !c->Obbligatorio())
+            continue;
+        const bool vuoto = TipoNumerico(c->TipoInput) ? c->AsFloat() == 0 : c->TestoControllo().isEmpty();
+        if (vuoto) {
+            SetFocusCampo(c);
+            ViewMessaggio({QStringLiteral("Campo obbligatorio non compilato")}, {}, mtInformation);
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Save
+// ---------------------------------------------------------------------------------------------
+
+bool TMaskForm::SalvaMaschera(bool Esci, bool Ricalcola) {
+    if (FInSalva)
+        return true;
+    FInSalva = true;
+    const auto fine = qScopeGuard([this] { FInSalva = false; });
+    if (FQuadroSolaConsultazione || !Bottoni[bmSalva].Abilitato)
+        return true;
+    if (!ControllaCampiObbligatori() || !SalvaQuadro())
+        return false;
+    if (IsIdResAnagraficaUnica(CurrIdRes))
+        AggiornaTabellaLookupAnagraficaUnica();
+    if (Esci) {
+        ChiudiMaschera(1);
+        return true;
+    }
+    switch (FTipoQuadro) {
+    case tqSingolo:
+        CaricaQuadro(Ricalcola);
+        break;
+    case tqElementi:
+        CaricaQuadro(Ricalcola);
+        if (FVista)
+            FVista->FocusSuccessivo();
+        break;
+    case tqFuoriSQ:
+        // The code saved stays shown, and so stays held (a code first typed at the save is
+        // taken now).
+        if (!CurrKey1.isEmpty())
+            BloccaCodice(CurrKey1, QStringLiteral("Lettura elemento: ") + CurrKey1);
+        EditSelezione.Testo = CurrKey1;
+        CaricaQuadro(Ricalcola);
+        break;
+    }
+    return true;
+}
+
+bool TMaskForm::SalvaQuadro() {
+    return SalvaQuadroEsito() == esSalvato;
+}
+
+TMaskForm::TEsitoSalva TMaskForm::SalvaQuadroEsito() {
+    if (FQuadroSolaConsultazione)
+        return esRifiutato;
+    if (FRicalcolo) {
+        if (DoHandleEvent(MSG_ON_SAVE_DB_RICALCOLO) == 2)
+            return esRifiutato;
+    } else {
+        // Leaving the field being edited runs its checks: a value refused there is not saved.
+        const bool focus = FTipoQuadro == tqSingolo ? SetFocusEditInfoKey1() : SetFocusEditSelezione();
+        if (!focus || DoHandleEvent(MSG_ON_SAVE_DB) == 2)
+            return esRifiutato;
+    }
+    if (FTipoQuadro == tqFuoriSQ && EditSelezione.Testo.trimmed().isEmpty()) {
+        ViewMessaggio({QStringLiteral("Codice non inserito")}, {}, mtInformation);
+        return esRifiutato;
+    }
+    if (!QuadroCompilato()) {
+        const qint32 r = DoHandleEvent(MSG_ON_QUADRO_VUOTO);
+        if (r == 0)
+            ViewMessaggio({QStringLiteral("Nessun campo compilato."), QStringLiteral("Il quadro non verrà salvato.")},
+                          {}, mtInformation);
+        if (r == 0 || r == 2)
+            return esRifiutato;
+    }
+    // A transaction already open (the caller's) is used as it is, and left to its owner.
+    bool transazione = false;
+    if (!FRicalcolo && DoHandleEvent(MSG_ON_SAVE_DB_INIT_TRANSACTION) == 1 && !UniDB->Connessione()->InTransaction()) {
+        if (!InizioTransazione())
+            return esErrore;
+        transazione = true;
+    }
+    const bool modificato = FQuadroModificato;
+    TEsitoSalva esito = esErrore;
+    try {
+        esito = ScriviQuadro(transazione);
+        if (esito == esSalvato && transazione && !ConsolidaTransazione())
+            esito = esErrore;
+    } catch (const EAbort&) {
+        if (transazione)
+            FineTransazione();
+        SetQuadroModificato(modificato);
+        throw;
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("SalvaQuadro"));
+        esito = esErrore;
+    }
+    if (transazione)
+        FineTransazione();
+    if (esito != esSalvato) {
+        SetQuadroModificato(modificato);
+        return esito;
+    }
+    // The other masks take up the values only once they are stored for good.
+    if (!FRicalcolo && FTipoQuadro != tqFuoriSQ)
+        AggiornaAltreMaschere();
+    return esSalvato;
+}
+
+TMaskForm::TEsitoSalva TMaskForm::ScriviQuadro(bool InTransazione) {
+    if (!ScriviRecord())
+        return esErrore;
+    if (FTipoQuadro != tqFuoriSQ) {
+        if (!ScriviAnagrUnica())
+            return esErrore;
+        if (!(FRicalcolo && FMarcheScritte)) {
+            if (!SegnaQuadriDaRivedere(CurrKey1, RelazioniDipendenze))
+                return esErrore;
+            FMarcheScritte = FRicalcolo;
+        }
+    }
+    if (FRicalcolo)
+        DoHandleEvent(MSG_ON_AFTER_SAVE_DB_RICALCOLO);
+    else if (DoHandleEvent(MSG_ON_AFTER_SAVE_DB) == 2 && InTransazione)
+        return esRifiutato;
+    return esSalvato;
+}
+
+bool TMaskForm::ScriviRecord() {
+    const QString chiave = ChiaveRecord();
+    const QString sql = SQLRecord(chiave);
+    TQueryAperta q = FRigaRicalcolo ? std::move(FRigaRicalcolo)
+                                    : TQueryAperta(EseguiQuery(sql, !TabellaInRicalcolo(CurrNomeTabella),
+                                                               QStringLiteral("Aggiornamento record: ") + chiave));
+    if (!q)
+        return false;
+    if (q->RecordCount() > 1) {
+        ViewMessaggio({QStringLiteral("Impossibile salvare il quadro: RecordCount > 1!"),
+                       QStringLiteral("Key1: ") + chiave, QStringLiteral("Key2: ") + QString::number(CurrKey2)},
+                      {}, mtInformation);
+        return false;
+    }
+    if (q->IsEmpty()) {
+        // A recalculation only runs on rows that exist: one gone meanwhile is not made again.
+        if (FRicalcolo) {
+            ViewMessaggio({QStringLiteral("Numero elementi = 0"), QStringLiteral("SQL: ") + sql}, {}, mtInformation);
+            return false;
+        }
+        q->Append();
+    } else {
+        q->First();
+        q->Edit();
+    }
+    if (!ScriviCampiEStato(q.get()))
+        return false;
+    SetQuadroModificato(false);
+    return true;
+}
+
+bool TMaskForm::ScriviCampiEStato(TDataSet* DataSet) {
+    if (CurrKey1.isEmpty()) {
+        QString codice;
+        if (ViewInputMessaggio(QStringLiteral("Nuovo codice"), {}, codice, 0, {}, mtInformation, {2, 3}, 2, {}, {}) != mrOk)
+            return false;
+        CurrKey1 = codice;
+    }
+    CurrKey1 = CurrKey1.trimmed();
+    if (CurrKey1.isEmpty()) {
+        ViewMessaggio({QStringLiteral("Codice non assegnato")}, {}, mtWarning);
+        return false;
+    }
+    if (FMaskObjList.empty())
+        return true;
+    ScriviCampi(DataSet);
+    // The key read is the key written: a registry card keeps the code without the suffix.
+    DataSet->FieldByName(KEY1)->SetAsString(ChiaveRecord());
+    if (FTipoQuadro == tqElementi)
+        DataSet->FieldByName(KEY2)->SetValue(CurrKey2);
+    if (FTipoQuadro != tqFuoriSQ)
+        ScriviStato(DataSet);
+    DataSet->Post();
+    return true;
+}
+
+void TMaskForm::ScriviStato(TDataSet* DataSet) const {
+    QString stato;
+    if (FQuadroDaRivedere)
+        stato += QLatin1Char('R');
+    if (FCalcoloManuale)
+        stato += QLatin1Char('M');
+    DataSet->FieldByName(ULTMODDATE)->SetAsString(Adesso().toString(QStringLiteral("yyyyMMddHHmm")));
+    DataSet->FieldByName(NEWSTATUS)->SetAsString(stato);
+    DataSet->FieldByName(USERNAME)->SetAsString(PrgConf.AppInfo.UserName);
+}
+
+void TMaskForm::ScriviCampi(TDataSet* DataSet) {
+    PerOgniColonna(DataSet, [](const TMaskObj& c, TCampo& f, char16_t Tipo) {
+        switch (Tipo) {
+        case 'A':
+            f.SetAsString(c.TipoInput == TIPO_INPUT_DATA_AAAA_MM_GG ? DateToYYYYMMDD(c.AsString()) : c.AsString());
+            break;
+        case 'D':
+            // A text that is no date is stored empty.
+            f.SetAsString(IsValidDateStr(c.AsString()) ? c.AsString() : QString());
+            break;
+        case 'M':
+            f.SetAsString(c.AsString());
+            break;
+        case 'S':
+            f.SetValue(c.AsInteger());
+            break;
+        default:
+            f.SetValue(c.AsFloat());
+            break;
+        }
+    });
+}
+
+void TMaskForm::AggiornaAltreMaschere() {
+    // A copy: a callback may open or close masks meanwhile.
+    const QList<TMaskForm*> maschere = MaskFormEsistenti();
+    for (TMaskForm* m : maschere)
+        if (m != this && m->Vista() && MaskFormEsistenti().contains(m))
+            m->MessaggioPrivato(WM_MASKFORM_DORIPRESA);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The central registry
+// ---------------------------------------------------------------------------------------------
+
+void TMaskForm::LeggiAnagrUnica() {
+    if (FQuadroSolaConsultazione || CurrKey1.isEmpty() || NomeCampiAUExt.isEmpty())
+        return;
+    const QString chiave = EstraiCodFiscReale(CurrKey1);
+    QString tabella;
+    QStringList valori;
+    try {
+        tabella = GetNomeTabellaDaIdRes(0, 2);
+        TQueryAperta q(EseguiQuery(SQLSelect(NomeCampiAUExt) + SQLFrom(tabella) + SQLWhere(SQLConfrontoStr(KEY1, 0, chiave))));
+        if (!q || q->IsEmpty())
+            return;
+        q->First();
+        for (qsizetype i = 0; i < NomeCampiAUExt.size(); ++i) {
+            const QString valore = q->FieldByName(NomeCampiAUExt[i])->AsString();
+            valori << valore;
+            TMaskObj* c = TrovaMaskObj(IdMaskDestAUExt.value(i));
+            if (valore.isEmpty() || !c)
+                continue;
+            // The name always follows the card; other data only fill what is empty.
+            const QString colonna = NomeCampiAUExt[i].toLower();
+            if (colonna == QStringLiteral("cogn_rag_s") || colonna == QStringLiteral("nome") || c->AsString().isEmpty())
+                c->SetAsString(valore);
+        }
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("LeggiAnagrUnica"),
+                                  {QStringLiteral("Key1: ") + chiave,
+                                   QStringLiteral("Valore campi AU: ") + valori.join(QLatin1String(CRLF)),
+                                   QStringLiteral("Nome tabella: ") + tabella});
+    }
+}
+
+bool TMaskForm::ScriviAnagrUnica() {
+    if (CurrKey1.isEmpty())
+        return true;
+    const auto valori = [this](const QList<int>& IdMask) {
+        QVariantList v;
+        for (int id : IdMask) {
+            const TMaskObj* c = TrovaMaskObj(id);
+            v << (c ? c->AsString() : QString());
+        }
+        return v;
+    };
+    try {
+        for (const auto& c : FMaskObjList) {
+            const QString codice = c->TestoControllo().trimmed();
+            if (!c->LinkAnagrUnica || codice.isEmpty() || c->NomeCampiAU.isEmpty())
+                continue;
+            if (!SetValoriAnagraficaUnica(codice, c->NomeCampiAU, valori(c->IdMaskDestAU)))
+                return false;
+        }
+        return NomeCampiAUExt.isEmpty() ||
+               SetValoriAnagraficaUnica(EstraiCodFiscReale(CurrKey1), NomeCampiAUExt, valori(IdMaskDestAUExt));
+    } catch (const EAbort&) {
+        throw;
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("ScriviAnagrUnica"), {QStringLiteral("Key1: ") + CurrKey1});
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Delete
+// ---------------------------------------------------------------------------------------------
+
+bool TMaskForm::CancellaElemento() {
+    if (FQuadroSolaConsultazione || !Bottoni[bmCancella].Abilitato)
+        return false;
+    if (FEditMode == emInserimento) {
+        ViewMessaggio({QStringLiteral("Impossibile cancellare un quadro/elemento in fase di inserimento")}, {},
+                      mtInformation);
+        return false;
+    }
+    if (!ConfermaCancellazione())
+        return false;
+    switch (FTipoQuadro) {
+    case tqSingolo:
+        ChiudiMaschera(2);
+        break;
+    case tqElementi:
+        CurrKey2 = 0;
+        CaricaQuadro(true);
+        break;
+    case tqFuoriSQ:
+        SbloccaCodice();
+        CurrKey1.clear();
+        EditSelezione.Testo.clear();
+        CaricaQuadro(true);
+        break;
+    }
+    return true;
+}
+
+bool TMaskForm::ConfermaCancellazione() {
+    if (CurrIdRes == PrgConf.SelDich.IdRes) {
+        ViewMessaggio({QStringLiteral("Per effettuare la cancellazione definitiva,"),
+                       QStringLiteral("andare nel menu Archivi alla voce: Elimina ") + PrgConf.SelDich.LabelCaption},
+                      {}, mtInformation);
+        return false;
+    }
+    const QString domanda = FTipoQuadro == tqElementi
+                                ? QStringLiteral("Si conferma la cancellazione dell'elemento n. ") +
+                                      QString::number(CurrKey2) + u'?'
+                                : QStringLiteral("Si conferma la cancellazione?");
+    if (ViewQueryMessaggioStr(domanda, {}, mtWarning, {mbYes, mbNo}, mbNo) != mrYes)
+        return false;
+    if (DoHandleEvent(MSG_ON_DELETE_DB) == 3)
+        return false;
+    const bool r = EliminaRecord();
+    if (FTipoQuadro != tqFuoriSQ)
+        SegnaQuadriDaRivedere(CurrKey1, RelazioniDipendenze);
+    return r;
+}
+
+bool TMaskForm::EliminaRecord() {
+    const QString chiave = ChiaveRecord();
+    const QString condizione = SQLWhere(SQLConfrontoStr(KEY1, 0, chiave));
+    const QString elimina = QStringLiteral("delete ") + SQLFrom(CurrNomeTabella) + condizione;
+    const auto esegui = [this](const QString& SQL) { return EseguiSQL(SQL, {CurrNomeTabella}); };
+    bool r = false;
+    try {
+        if (FTipoQuadro != tqElementi) {
+            r = esegui(elimina);
+        } else {
+            // The element goes and the others are renumbered together, or nothing changes.
+            r = UniDB->InTransazione([&] {
+                if (!esegui(elimina + SQLAnd(SQLConfrontoInt(KEY2, 0, CurrKey2))))
+                    return false;
+                if (FCompattaElementi)
+                    return RicompattaElementi(CurrNomeTabella, chiave);
+                // The last element takes the number set free.
+                const int n = MassimoElemento(CurrNomeTabella, chiave);
+                if (n < 0)
+                    return false;
+                if (n < CurrKey2)
+                    return true;
+                return esegui(QStringLiteral("update ") + CurrNomeTabella + QStringLiteral(" set key2 = ") +
+                              QString::number(CurrKey2) + u' ' + condizione + SQLAnd(SQLConfrontoInt(KEY2, 0, n)));
+            });
+        }
+    } catch (const EAbort&) {
+        throw;
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("EliminaRecord"), {QStringLiteral("Key1: ") + chiave});
+        return false;
+    }
+    if (r)
+        DoHandleEvent(MSG_ON_AFTER_DELETE_DB);
+    return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Duplicate
+// ---------------------------------------------------------------------------------------------
+
+void TMaskForm::Duplica() {
+    PrgConf.Key1Duplica.clear();
+    const auto fine = qScopeGuard([] { PrgConf.Key1Duplica.clear(); });
+    if (FQuadroSolaConsultazione || !Bottoni[bmDuplica].Abilitato || FTipoQuadro == tqFuoriSQ)
+        return;
+    if (FTipoQuadro == tqElementi && !SetFocusEditSelezione())
+        return;
+    if (DoHandleEvent(MSG_ON_SAVE_DB) == 2)
+        return;
+
+    QString destinazione;
+    if (FTipoQuadro == tqElementi &&
+        ViewQueryMessaggioStr(QStringLiteral("Effettuare la duplica sul dichiarante selezionato?"), {}, mtWarning,
+                              {mbYes, mbNo}, mbNo) == mrYes) {
+        destinazione = CurrKey1;
+    } else {
+        TGrigliaSelezione g;
+        QStringList campi = {KEY1};
+        for (const QString& c : {PrgConf.CurrDich.NomeCampoCognome, PrgConf.CurrDich.NomeCampoNome})
+            if (!c.isEmpty())
+                campi << c;
+        g.Campi = campi;
+        g.SQL = SQLSelect(campi) + SQLFrom(GetNomeTabellaDaIdRes(PrgConf.SelDich.IdRes)) +
+                SQLOrderBy({PrgConf.CurrDich.NomeCampoCognome.isEmpty() ? KEY1 : PrgConf.CurrDich.NomeCampoCognome});
+        g.Caption = QStringLiteral("Elenco");
+        g.CampoChiave = KEY1;
+        g.ValoreIniziale = CurrKey1;
+        g.IdResDidascalie = PrgConf.SelDich.IdRes;
+        if (!ServiziEsterni().ViewDBGridFormBySQLDefWidth(g, destinazione) || destinazione.trimmed().isEmpty())
+            return;
+    }
+    const bool stesso = destinazione.compare(CurrKey1, Qt::CaseInsensitive) == 0;
+    if (FTipoQuadro == tqSingolo && stesso) {
+        ViewMessaggio({QStringLiteral("Impossibile effettuare la duplica del record su se stesso")}, {}, mtInformation);
+        return;
+    }
+    // A verified return is read-only: a copy must not change it either.
+    if (!stesso && IsDichiarazioneVerificata(destinazione)) {
+        ViewMessaggio({QStringLiteral("Duplica non effettuata: dichiarazione verificata"),
+                       QStringLiteral("Codice fiscale: ") + destinazione,
+                       QStringLiteral("Per riattivare il quadro agire sul flag di Verificata")},
+                      {}, mtInformation);
+        return;
+    }
+    int nuovo = 0;
+    if (FTipoQuadro == tqElementi) {
+        const int n = stesso ? MaxInputElemento - 1 : MassimoElemento(CurrNomeTabella, destinazione);
+        if (n < 0)
+            return;
+        nuovo = n + 1;
+    }
+    if (DoHandleEvent(MSG_BEFORE_DUPLICA_ELEMENTO, CurrKey2, 0) == 4)
+        return;
+    try {
+        if (!DuplicaSuDestinazione(destinazione, nuovo))
+            return;
+        if (FTipoQuadro == tqElementi && stesso) {
+            const bool nuovoElemento = CurrKey2 == MaxInputElemento;
+            ++MaxInputElemento;
+            if (nuovoElemento) {
+                CurrKey2 = MaxInputElemento;
+                EditSelezione.Testo = QString::number(CurrKey2);
+            }
+            LabelElementi.Testo = QStringLiteral("Totale elementi: ") + QString::number(MaxInputElemento - 1);
+        }
+        PrgConf.Key1Duplica = destinazione;
+        DoHandleEvent(MSG_AFTER_DUPLICA_ELEMENTO, nuovo, 0);
+        if (FTipoQuadro == tqElementi)
+            AbilitaNavigazione();
+        Aggiorna();
+        ViewMessaggio({QStringLiteral("Duplica effettuata"), QStringLiteral("Codice fiscale: ") + destinazione,
+                       QStringLiteral("Elemento: ") + QString::number(nuovo)},
+                      {}, mtInformation);
+    } catch (const EAbort&) {
+        throw;
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("Duplica"), {QStringLiteral("Key1: ") + destinazione});
+    }
+}
+
+// The copy, with the row it replaces, its own itemized lists and the target's marks, is stored
+// in one transaction under the table's lock; then the target's status follows.
+bool TMaskForm::DuplicaSuDestinazione(const QString& Destinazione, int Nuovo) {
+    TQueryAperta q(EseguiQuery(SQLSelect({}) + SQLFrom(CurrNomeTabella) + SQLWhere(SQLConfrontoStr(KEY1, 0, Destinazione)),
+                               true, QStringLiteral("Duplica elemento in corso...: ") + CurrKey1));
+    if (!q)
+        return false;
+    const bool sostituisci = FTipoQuadro == tqSingolo && !q->IsEmpty();
+    if (sostituisci && ViewQueryMessaggioRighe({QStringLiteral("Identificativo già presente."),
+                                                QStringLiteral("Si vuole sostituire?")},
+                                               {}, mtWarning, {mbYes, mbNo}, mbNo) != mrYes)
+        return false;
+    const bool ok = UniDB->InTransazione([&] {
+        if (sostituisci)
+            while (!q->IsEmpty()) {
+                q->First();
+                q->Delete();
+            }
+        q->Append();
+        ScriviCampi(q.get());
+        q->FieldByName(KEY1)->SetAsString(Destinazione);
+        if (FTipoQuadro == tqElementi)
+            q->FieldByName(KEY2)->SetValue(Nuovo);
+        ScriviStato(q.get());
+        if (!CopiaDistinte(q.get(), Destinazione))
+            return false;
+        q->Post();
+        return SegnaQuadriDaRivedere(Destinazione, RelazioniDipendenze);
+    });
+    if (ok)
+        UpdateStatusSQ(CurrIdRes, Destinazione);
+    return ok;
+}
+
+// A row's itemized lists are found by its link key: the copy gets a key of its own and a copy
+// of every list, so that a change to one row's list never shows in the other's.
+bool TMaskForm::CopiaDistinte(TDataSet* Copia, const QString& Destinazione) {
+    TCampo* campo = Copia->FindField(KEY42);
+    const QString vecchia = campo ? campo->AsString().trimmed() : QString();
+    if (vecchia.isEmpty())
+        return true;
+    QDateTime ora = Adesso();
+    QString nuova;
+    do {
+        nuova = FormattaDataOraCompatta(true, ora);
+        ora = ora.addMSecs(1);
+    } while (nuova == vecchia);
+    campo->SetAsString(nuova);
+    const QString tabella = GetNomeTabellaDaIdRes(IdResDistinte);
+    if (tabella.isEmpty() || !UniDB->EsisteTabella(tabella, false))
+        return true;
+    const auto lista = [&tabella](const QString& Codice, const QString& Chiave) -> QString {
+        return SQLSelect({}) + SQLFrom(tabella) + SQLWhere(SQLConfrontoStr(KEY1, 0, EstraiCodFiscReale(Codice))) +
+               SQLAnd(SQLConfrontoStr(KEY42, 0, Chiave));
+    };
+    TQueryAperta origine(EseguiQuery(lista(CurrKey1, vecchia)));
+    TQueryAperta copia(EseguiQuery(lista(Destinazione, nuova)));
+    if (!origine || !copia)
+        return false;
+    for (origine->First(); !origine->Eof(); origine->Next()) {
+        AccodaCopiaRecord(origine.get(), copia.get());
+        copia->FieldByName(KEY1)->SetAsString(EstraiCodFiscReale(Destinazione));
+        copia->FieldByName(KEY42)->SetAsString(nuova);
+        copia->Post();
+    }
+    return true;
+}

@@ -1,0 +1,213 @@
+#!/usr/bin/env python3
+"""Converts the public data sets into the general tables shipped in model/tables.
+
+    python3 scripts/tabelle-generali.py [DATA_FOLDER [OUTPUT_FOLDER]]
+
+DATA_FOLDER holds anpr/, cap/ and mef/ as published (default: the shared data folder beside the
+project); OUTPUT_FOLDER is model/tables unless given. The published files are only read. Each table is written as a CSV file of the program's
+own form (see model/tables/SOURCE); every published row that is not converted is listed with its
+reason in model/tables/SCARTI.txt, so nothing is guessed silently.
+"""
+
+import csv
+import re
+import sys
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+OUT = Path(sys.argv[2]) if len(sys.argv) > 2 else ROOT / "model" / "tables"
+
+# The return's region codes: alphabetical, with the two autonomous provinces of Trentino-Alto
+# Adige apart. Keyed by the ISTAT region code; region 04 is split by province.
+REGIONE_DICHIARAZIONE = {
+    "13": "01",  # Abruzzo
+    "17": "02",  # Basilicata
+    "18": "04",  # Calabria
+    "15": "05",  # Campania
+    "08": "06",  # Emilia-Romagna
+    "06": "07",  # Friuli-Venezia Giulia
+    "12": "08",  # Lazio
+    "07": "09",  # Liguria
+    "03": "10",  # Lombardia
+    "11": "11",  # Marche
+    "14": "12",  # Molise
+    "01": "13",  # Piemonte
+    "16": "14",  # Puglia
+    "20": "15",  # Sardegna
+    "19": "16",  # Sicilia
+    "09": "17",  # Toscana
+    "10": "19",  # Umbria
+    "02": "20",  # Valle d'Aosta
+    "05": "21",  # Veneto
+}
+PROVINCIA_AUTONOMA = {"BZ": "03", "TN": "18"}
+
+MAX_FASCE = 4
+
+
+def cartella_dati(argv):
+    if len(argv) > 1:
+        return Path(argv[1])
+    for c in (ROOT.parent / "shared" / "data", ROOT.parent.parent / "shared" / "data"):
+        if (c / "anpr").is_dir():
+            return c
+    sys.exit("cartella dei dati pubblici non trovata: indicarla come argomento")
+
+
+def campo_csv(valore):
+    valore = str(valore)
+    if any(c in valore for c in ';"\n\r'):
+        return '"' + valore.replace('"', '""') + '"'
+    return valore
+
+
+def scrivi_tabella(nome, descrizione, colonne, righe):
+    with open(OUT / (nome + ".csv"), "w", encoding="utf-8", newline="") as f:
+        f.write("# UTF-8 - " + descrizione + " (vedi SOURCE)\n")
+        f.write(";".join(colonne) + "\n")
+        for r in righe:
+            f.write(";".join(campo_csv(v) for v in r) + "\n")
+
+
+def data_italiana(iso):
+    a, m, g = iso.split("-")
+    return g + "/" + m + "/" + a
+
+
+def comuni(dati, scarti):
+    with open(dati / "anpr" / "ANPR_archivio_comuni.csv", encoding="utf-8-sig", newline="") as f:
+        anpr = list(csv.DictReader(f))
+    with open(dati / "cap" / "comuni_cap_2020.csv", encoding="utf-8", newline="") as f:
+        cap = {r["codice_catastale"]: r["cap"].split() for r in csv.DictReader(f, delimiter=";")}
+
+    periodi = {}
+    for r in anpr:
+        periodi.setdefault(r["CODCATASTALE"], []).append(r)
+    righe = []
+    senza_cap = []
+    for codice in sorted(periodi):
+        # The latest period gives the name, province and region; a code without a current
+        # period is a ceased municipality.
+        ultimo = max(periodi[codice], key=lambda r: r["DATAISTITUZIONE"])
+        attivo = any(r["STATO"] == "A" for r in periodi[codice])
+        prov = ultimo["SIGLAPROVINCIA"]
+        regione = PROVINCIA_AUTONOMA.get(prov) if ultimo["IDREGIONE"] == "04" else None
+        regione = regione or REGIONE_DICHIARAZIONE.get(ultimo["IDREGIONE"])
+        if regione is None:
+            # Territories that are no longer Italian (region "EX", "00"): the row stays, no region.
+            scarti.append(("tbgen_cfdati15", codice, "regione ISTAT " + ultimo["IDREGIONE"] +
+                           " fuori dalla tabella delle regioni: cocre vuoto"))
+        caps = cap.get(codice, [])
+        if attivo and not caps:
+            senza_cap.append((codice, ultimo["DENOMINAZIONE_IT"]))
+        fine = "" if attivo else data_italiana(ultimo["DATACESSAZIONE"])
+        righe.append([codice, ultimo["DENOMINAZIONE_IT"], prov, caps[0] if caps else "", regione or "",
+                      "X" if len(caps) > 1 else "", fine])
+    for codice, nome in senza_cap:
+        scarti.append(("tbgen_cfdati15", codice, nome + " istituito dopo il 1/1/2020: CAP non disponibile"))
+    scrivi_tabella(
+        "tbgen_cfdati15", "Comuni per codice catastale",
+        ["key1:A:4", "comune:A:50", "prov:A:2", "cap:A:5", "cocre:A:2", "zonepostal:A:1", "datafineval:D"],
+        righe)
+    return len(righe)
+
+
+RE_ALIQUOTA = re.compile(r"\d*(,\d+)?")
+RE_NUMERO = re.compile(r"\d[\d.,]*")
+
+
+def aliquota(testo):
+    """The rate as the program writes it ("0,8"), or None when it cannot be read."""
+    testo = testo.strip()
+    if not testo or not RE_ALIQUOTA.fullmatch(testo) or not re.search(r"\d", testo):
+        return None
+    intero, _, decimali = testo.partition(",")
+    intero = str(int(intero or "0"))
+    decimali = decimali.rstrip("0")
+    return intero + ("," + decimali if decimali else "")
+
+
+def fasce_lette(coppie):
+    """The bands (rate, text) without the exemptions, and the reason why they cannot be read."""
+    fasce = [(a, t) for a, t in coppie if not t.strip().lower().startswith("esenzion")]
+    if not fasce:
+        return fasce, "nessuna aliquota"
+    if len(fasce) == 1:
+        if fasce[0][1].strip().lower() != "aliquota unica":
+            return fasce, "aliquota unica senza la dicitura \"Aliquota unica\""
+        return fasce, None
+    if any("comune" in t.lower() for _, t in fasce):
+        return fasce, "aliquote distinte per territorio del comune"
+    if len(fasce) > MAX_FASCE:
+        return fasce, "più di %d scaglioni" % MAX_FASCE
+    # The top band is the last one and has no upper limit: its text names one amount only.
+    if len(RE_NUMERO.findall(fasce[-1][1])) != 1:
+        return fasce, "l'ultimo scaglione non è quello più alto: \"" + fasce[-1][1].strip() + "\""
+    return fasce, None
+
+
+def addizionali(dati, anno, tabella, scarti):
+    with open(dati / "mef" / ("Add_comunale_irpef%d.csv" % anno), encoding="utf-8-sig", newline="") as f:
+        righe_mef = list(csv.DictReader(f, delimiter=";"))
+    righe = []
+    for r in righe_mef:
+        codice = r["CODICE_CATASTALE"]
+        coppie = []
+        for i in range(1, 13):
+            s = "" if i == 1 else "_%d" % i
+            if r["ALIQUOTA" + s] or r["FASCIA" + s]:
+                coppie.append((r["ALIQUOTA" + s], r["FASCIA" + s]))
+        if any(a.strip() == "0*" for a, _ in coppie):
+            scarti.append((tabella, codice, "aliquota \"0*\" (nessuna delibera pubblicata)"))
+            continue
+        fasce, motivo = fasce_lette(coppie)
+        aliquote = [aliquota(a) for a, _ in fasce]
+        if motivo is None and None in aliquote:
+            motivo = "aliquota illeggibile: " + ", ".join(a for a, _ in fasce)
+        if motivo:
+            scarti.append((tabella, codice, motivo))
+            continue
+        esente = r["IMPORTO_ESENTE"].strip()
+        if esente and not re.fullmatch(r"\d+(,\d+)?", esente):
+            scarti.append((tabella, codice, "importo esente illeggibile: " + esente))
+            continue
+        riga = [codice, r["COMUNE"], r["PR"], aliquote[-1], r["DATA_PUBBLICAZIONE"], esente]
+        if len(fasce) > 1:
+            for a, (_, testo) in zip(aliquote, fasce):
+                riga += [a, " ".join(testo.split())]
+        riga += [""] * (6 + 2 * MAX_FASCE - len(riga))
+        righe.append(riga)
+    colonne = ["key1:A:4", "comune:A:50", "prov:A:2", "aliquota:$", "data_pubbl:D", "esenzione:N"]
+    for i in range(1, MAX_FASCE + 1):
+        colonne += ["aliquota_%d:$" % i, "fascia_%d:A:100" % i]
+    scrivi_tabella(tabella, "Addizionale comunale IRPEF %d" % anno, colonne, righe)
+    return len(righe)
+
+
+def main():
+    dati = cartella_dati(sys.argv)
+    OUT.mkdir(parents=True, exist_ok=True)
+    scarti = []
+    conteggi = {
+        "tbgen_cfdati15": comuni(dati, scarti),
+        "tbgen_2014_addizionali2013": addizionali(dati, 2024, "tbgen_2014_addizionali2013", scarti),
+        "tbgen_2014_addizionali2014": addizionali(dati, 2025, "tbgen_2014_addizionali2014", scarti),
+    }
+    # No public data set for these offline: shipped empty (SOURCE says so).
+    scrivi_tabella("tbgen_paesi", "Stati esteri", ["key1:A:3", "descr:A:60"], [])
+    scrivi_tabella("tbgen_2007_atecofin", "Codici attività ATECO 2007", ["key1:A:6", "descr:A:250"], [])
+    scrivi_tabella("tbgen_ateco2025", "Codici attività ATECO 2025", ["key1:A:6", "descr:A:250"], [])
+
+    with open(OUT / "SCARTI.txt", "w", encoding="utf-8", newline="\n") as f:
+        f.write("Righe dei dati pubblici non convertite o convertite in parte (tabella, codice catastale,\n")
+        f.write("motivo).\n")
+        f.write("Generato da scripts/tabelle-generali.py: non modificare a mano.\n\n")
+        for t, c, m in scarti:
+            f.write("%s;%s;%s\n" % (t, c, m))
+    for t, n in conteggi.items():
+        print("%s: %d righe" % (t, n))
+    print("scarti: %d (model/tables/SCARTI.txt)" % len(scarti))
+
+
+if __name__ == "__main__":
+    main()

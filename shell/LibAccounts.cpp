@@ -1,0 +1,375 @@
+#include "shell/LibAccounts.h"
+
+#include "database/definizioni/LibStruttura.h"
+#include "database/definizioni/LibTabelleSistema.h"
+#include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBValori.h"
+#include "framework/LibEccezioni.h"
+#include "framework/LibSplashForm.h"
+#include "framework/LibUtils.h"
+#include "platform/Ambiente.h"
+
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <algorithm>
+
+namespace {
+
+const QString Tabella = QLatin1String(TabellaAccounts);
+
+// The stored form of a password. The iterations travel with each digest, so that a later count
+// applies to new passwords without invalidating the stored ones.
+const QString AlgoritmoDigest = QStringLiteral("pbkdf2-sha256");
+constexpr int IterazioniDigest = 600000;
+constexpr int LunghezzaSale = 16;
+constexpr int LunghezzaDigest = 32;
+// A stored count above this is refused rather than run: a damaged row must not hang the login.
+constexpr int IterazioniMassime = 10000000;
+
+constexpr int LunghezzaNote = 50;
+
+const QString KEY1 = QStringLiteral("key1");
+const QString TIPO = QStringLiteral("tipoaccount");
+const QString SCADENZA_ACCOUNT = QStringLiteral("scadenzaaccount");
+const QString SCADENZA_PSW = QStringLiteral("scadenzapsw");
+const QString DISABILITA_SCADENZA_PSW = QStringLiteral("disabilitascadenzapsw");
+const QString DIRITTI_STAMPA = QStringLiteral("dirittidistampa");
+const QString PSW = QStringLiteral("psw");
+const QString DESCRIZIONE = QStringLiteral("descrizione");
+const QString INFO = QStringLiteral("info");
+const QString RESERVED = QStringLiteral("reserved");
+
+TListaCampiDef CampiAccounts() {
+    return {{KEY1, tcText, LunghezzaMassimaNomeAccount},
+            {TIPO, tcInteger, 0},
+            {SCADENZA_ACCOUNT, tcDate, 0},
+            {SCADENZA_PSW, tcDate, 0},
+            {DISABILITA_SCADENZA_PSW, tcInteger, 0},
+            {DIRITTI_STAMPA, tcInteger, 0},
+            {PSW, tcText, 128},
+            {DESCRIZIONE, tcText, LunghezzaMassimaDescrizioneAccount},
+            {INFO, tcText, LunghezzaNote},
+            {RESERVED, tcText, LunghezzaNote}};
+}
+
+QByteArray Deriva(const QString& Password, const QByteArray& Sale, int Iterazioni, int Lunghezza) {
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, Password.toUpper().toUtf8(), Sale,
+                                              Iterazioni, quint64(Lunghezza));
+}
+
+bool UgualiATempoCostante(const QByteArray& a, const QByteArray& b) {
+    if (a.size() != b.size())
+        return false;
+    quint8 Differenza = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        Differenza |= quint8(a[i]) ^ quint8(b[i]);
+    return Differenza == 0;
+}
+
+// The account's row, handed to Leggi while the query is open; false when there is none or it
+// cannot be read (the query reports that itself).
+template <typename F> bool SuRigaAccount(const QString& Nome, F&& Leggi) {
+    if (Nome.trimmed().isEmpty() || !VerificaTabellaAccounts())
+        return false;
+    TUniQuery* Q =
+        EseguiQuery(SQLSelect({}) + SQLFrom(Tabella) + SQLWhere(SQLConfrontoStr(KEY1, 0, Nome.trimmed())));
+    const bool Trovato = Q && !Q->IsEmpty();
+    if (Trovato)
+        Leggi(Q);
+    ChiudiQuery(Q);
+    return Trovato;
+}
+
+QString TestoData(TDataSet* Q, const QString& Campo) {
+    return TestoValore(GetValoreCampo(Q, Campo, QVariant()));
+}
+
+// The account of the dataset's current row; the password is never read back.
+TAccountData AccountDaRiga(TDataSet* Q) {
+    TAccountData a;
+    a.NomeAccount = GetValoreCampo(Q, KEY1, QString()).toString().trimmed();
+    a.Tipo = GetValoreCampo(Q, TIPO, -1, true, varInteger).toInt();
+    a.DataScadenzaAccount = TestoData(Q, SCADENZA_ACCOUNT);
+    a.DataScadenzaPassword = TestoData(Q, SCADENZA_PSW);
+    a.DisabilitaScadenzaPassword = GetValoreCampo(Q, DISABILITA_SCADENZA_PSW, 0, true, varInteger).toInt();
+    a.DirittiDiStampa = GetValoreCampo(Q, DIRITTI_STAMPA, 0, true, varInteger).toInt();
+    a.Descrizione = GetValoreCampo(Q, DESCRIZIONE, QString()).toString();
+    a.Info = GetValoreCampo(Q, INFO, QString()).toString();
+    a.Reserved = GetValoreCampo(Q, RESERVED, QString()).toString();
+    return a;
+}
+
+bool DataValidaOVuota(const QString& Data) {
+    return Data.trimmed().isEmpty() || TestoInData(Data.trimmed()).isValid();
+}
+
+void ControllaLunghezza(const QString& Campo, const QString& Testo, int Massimo) {
+    if (Testo.size() > Massimo)
+        throw Exception(QStringLiteral("Testo troppo lungo per il campo ") + Campo + QStringLiteral(": ") +
+                        Testo);
+}
+
+void ControllaNomeAccount(const QString& Nome) {
+    if (Nome.isEmpty())
+        throw Exception(QStringLiteral("Nome account non inserito"));
+    ControllaLunghezza(KEY1, Nome, LunghezzaMassimaNomeAccount);
+}
+
+// The record as it is stored: trimmed, with the rules of the account's type applied.
+TAccountData Normalizzato(const TAccountData& Account) {
+    TAccountData a = Account;
+    a.NomeAccount = a.NomeAccount.trimmed();
+    a.DataScadenzaAccount = a.DataScadenzaAccount.trimmed();
+    a.DataScadenzaPassword = a.DataScadenzaPassword.trimmed();
+    ControllaNomeAccount(a.NomeAccount);
+    if (a.Tipo != taAmministratore && a.Tipo != taUtenteStandard)
+        throw Exception(QStringLiteral("Tipo account non valido: ") + QString::number(a.Tipo));
+    if (!a.Password.isEmpty() &&
+        (a.Password.size() < LunghezzaMinimaPassword || a.Password.size() > LunghezzaMassimaPassword))
+        throw Exception(QStringLiteral("Lunghezza password non valida."));
+    if (a.Tipo == taAmministratore) {
+        a.DirittiDiStampa = 1;
+        a.DataScadenzaAccount.clear();
+    }
+    if (a.DisabilitaScadenzaPassword != 0) {
+        a.DisabilitaScadenzaPassword = 1;
+        a.DataScadenzaPassword.clear();
+    }
+    a.DirittiDiStampa = a.DirittiDiStampa != 0 ? 1 : 0;
+    if (!DataValidaOVuota(a.DataScadenzaAccount))
+        throw Exception(QStringLiteral("Data scadenza account non valida: ") + a.DataScadenzaAccount);
+    if (!DataValidaOVuota(a.DataScadenzaPassword))
+        throw Exception(QStringLiteral("Data scadenza password non valida: ") + a.DataScadenzaPassword);
+    ControllaLunghezza(DESCRIZIONE, a.Descrizione, LunghezzaMassimaDescrizioneAccount);
+    ControllaLunghezza(INFO, a.Info, LunghezzaNote);
+    ControllaLunghezza(RESERVED, a.Reserved, LunghezzaNote);
+    return a;
+}
+
+// Runs Azione on the whole accounts table, open under its table lock; a failed write leaves no row
+// half assigned. Failures are reported under Funzione.
+template <typename F> bool SuTabellaAccounts(const QString& Funzione, F&& Azione) {
+    if (!VerificaTabellaAccounts())
+        return false;
+    TUniTable* T = nullptr;
+    bool Risultato = false;
+    try {
+        T = LockTabella(Tabella);
+        if (T) {
+            try {
+                Risultato = Azione(T);
+            } catch (...) {
+                if (T->State() != dsNavigazione)
+                    T->Cancel();
+                throw;
+            }
+        }
+    } catch (...) {
+        Risultato = false;
+        SegnalaEccezione(Funzione, QStringLiteral("Nome tabella: ") + Tabella);
+    }
+    UnlockTabella(T);
+    return Risultato;
+}
+
+} // namespace
+
+QString CalcolaDigestPassword(const QString& Password) {
+    QByteArray Sale(LunghezzaSale, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(Sale.begin(), Sale.end());
+    return AlgoritmoDigest + u'$' + QString::number(IterazioniDigest) + u'$' +
+           QString::fromLatin1(Sale.toBase64()) + u'$' +
+           QString::fromLatin1(Deriva(Password, Sale, IterazioniDigest, LunghezzaDigest).toBase64());
+}
+
+bool VerificaDigestPassword(const QString& Password, const QString& Digest) {
+    const QStringList Parti = Digest.split(u'$');
+    if (Parti.size() != 4 || Parti[0] != AlgoritmoDigest)
+        return false;
+    bool Ok = false;
+    const int Iterazioni = Parti[1].toInt(&Ok);
+    const auto Sale =
+        QByteArray::fromBase64Encoding(Parti[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto Atteso =
+        QByteArray::fromBase64Encoding(Parti[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!Ok || Iterazioni < 1 || Iterazioni > IterazioniMassime || !Sale || Sale.decoded.isEmpty() ||
+        !Atteso || Atteso.decoded.size() < LunghezzaSale)
+        return false;
+    return UgualiATempoCostante(Deriva(Password, Sale.decoded, Iterazioni, int(Atteso.decoded.size())),
+                                Atteso.decoded);
+}
+
+bool CreaTabellaAccounts() {
+    if (!UniDB || !UniDB->Connesso())
+        return false;
+    try {
+        if (!UniDB->EsisteTabella(Tabella, false))
+            return CreaTabellaDiSistema(Tabella, CampiAccounts(), QStringLiteral("CreaTabellaAccounts"));
+        if (ConfrontaListaCampi(GetListaCampiTabella(Tabella), CampiAccounts()))
+            return true;
+        // A table of other columns (an older layout) is rebuilt keeping its accounts.
+        SetSplashFormDescr(QStringLiteral("Creazione tabella: ") + Tabella + QStringLiteral(" in corso.."));
+        const bool Ok = RistrutturaTabella(Tabella, CampiAccounts(), {});
+        SetSplashFormDescr(QString());
+        return Ok;
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("CreaTabellaAccounts"), QStringLiteral("Nome tabella: ") + Tabella);
+        return false;
+    }
+}
+
+bool VerificaTabellaAccounts() {
+    return CreaTabellaAccounts();
+}
+
+int GetNumeroAmministratori() {
+    if (!VerificaTabellaAccounts())
+        return -1;
+    bool Ok = false;
+    const int n = EseguiSQLCount(Tabella, KEY1, SQLConfrontoInt(TIPO, 0, taAmministratore), -1).toInt(&Ok);
+    return Ok ? n : -1;
+}
+
+bool EsisteAccount(const QString& Nome) {
+    return SuRigaAccount(Nome, [](TUniQuery*) {});
+}
+
+bool GetAccount(const QString& Nome, TAccountData& Account) {
+    Account = TAccountData();
+    return SuRigaAccount(Nome, [&](TUniQuery* Q) { Account = AccountDaRiga(Q); });
+}
+
+int GetTipoAccount(const QString& Nome) {
+    int Tipo = -1;
+    SuRigaAccount(Nome, [&](TUniQuery* Q) { Tipo = GetValoreCampo(Q, TIPO, -1, true, varInteger).toInt(); });
+    return Tipo == taAmministratore || Tipo == taUtenteStandard ? Tipo : -1;
+}
+
+bool VerificaPasswordAccount(const QString& Nome, const QString& Password) {
+    QString Digest;
+    SuRigaAccount(Nome, [&](TUniQuery* Q) { Digest = GetValoreCampo(Q, PSW, QString()).toString(); });
+    return !Digest.isEmpty() && VerificaDigestPassword(Password, Digest);
+}
+
+std::unique_ptr<QStringList> GetListaAccounts() {
+    if (!VerificaTabellaAccounts())
+        return nullptr;
+    TUniQuery* Q = EseguiQuery(SQLSelect({KEY1}) + SQLFrom(Tabella) + SQLOrderBy({KEY1}));
+    if (!Q)
+        return nullptr;
+    auto Lista = std::make_unique<QStringList>();
+    for (Q->First(); !Q->Eof(); Q->Next()) {
+        const QString Nome = GetValoreCampo(Q, KEY1, QString()).toString().trimmed();
+        if (!Nome.isEmpty())
+            Lista->append(Nome);
+    }
+    ChiudiQuery(Q);
+    return Lista;
+}
+
+bool GetElencoAccounts(QList<TAccountData>& Elenco) {
+    Elenco.clear();
+    return SuTabellaAccounts(QStringLiteral("GetElencoAccounts"), [&](TUniTable* T) {
+        for (T->First(); !T->Eof(); T->Next())
+            Elenco << AccountDaRiga(T);
+        // The engines read a table in orders of their own.
+        std::sort(Elenco.begin(), Elenco.end(), [](const TAccountData& a, const TAccountData& b) {
+            return a.NomeAccount.compare(b.NomeAccount, Qt::CaseInsensitive) < 0;
+        });
+        return true;
+    });
+}
+
+bool IsAccountScaduto(const QString& Nome) {
+    bool Scaduto = false;
+    SuRigaAccount(Nome, [&](TUniQuery* Q) {
+        if (GetValoreCampo(Q, TIPO, -1, true, varInteger).toInt() != taUtenteStandard)
+            return;
+        // The field's own value: the readers would turn a date they cannot read into "no date".
+        const QVariant Scadenza = Q->FieldByName(SCADENZA_ACCOUNT)->Value();
+        if (Scadenza.isNull())
+            return;
+        Scaduto = Scadenza.typeId() != QMetaType::QDate || !Scadenza.toDate().isValid() ||
+                  Scadenza.toDate() <= Oggi();
+    });
+    return Scaduto;
+}
+
+bool SalvaAccount(const TAccountData& Account) {
+    TAccountData a;
+    QString Digest;
+    try {
+        a = Normalizzato(Account);
+        // Worked out before the table is locked: the derivation is slow on purpose.
+        if (!a.Password.isEmpty())
+            Digest = CalcolaDigestPassword(a.Password);
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("SalvaAccount"),
+                         QStringLiteral("Nome account: ") + Account.NomeAccount);
+        return false;
+    }
+    return SuTabellaAccounts(QStringLiteral("SalvaAccount"), [&](TUniTable* T) {
+        const bool Esiste = T->Locate(KEY1, a.NomeAccount);
+        if (!Esiste && Digest.isEmpty())
+            throw Exception(QStringLiteral("Password non inserita"));
+        Esiste ? T->Edit() : T->Append();
+        QStringList Campi{
+            KEY1,        TIPO, SCADENZA_ACCOUNT, SCADENZA_PSW, DISABILITA_SCADENZA_PSW, DIRITTI_STAMPA,
+            DESCRIZIONE, INFO, RESERVED};
+        QVariantList Valori{a.NomeAccount,
+                            a.Tipo,
+                            a.DataScadenzaAccount,
+                            a.DataScadenzaPassword,
+                            a.DisabilitaScadenzaPassword,
+                            a.DirittiDiStampa,
+                            a.Descrizione,
+                            a.Info,
+                            a.Reserved};
+        if (!Digest.isEmpty()) {
+            Campi << PSW;
+            Valori << Digest;
+        }
+        if (!SetValoreCampo(T, Campi, Valori)) {
+            T->Cancel();
+            return false;
+        }
+        T->Post();
+        return true;
+    });
+}
+
+bool RinominaAccount(const QString& NomeVecchio, const QString& NomeNuovo) {
+    const QString Nuovo = NomeNuovo.trimmed();
+    return SuTabellaAccounts(QStringLiteral("RinominaAccount"), [&](TUniTable* T) {
+        ControllaNomeAccount(Nuovo);
+        // Another account of that name: only a change of case of the same account goes on.
+        if (T->Locate(KEY1, Nuovo) && Nuovo.compare(NomeVecchio.trimmed(), Qt::CaseInsensitive) != 0)
+            throw Exception(QStringLiteral("Esiste già un account con questo nome: ") + Nuovo);
+        if (!T->Locate(KEY1, NomeVecchio.trimmed()))
+            throw Exception(QStringLiteral("Nome account non trovato: ") + NomeVecchio);
+        T->Edit();
+        if (!SetValoreCampo(T, {KEY1}, {Nuovo})) {
+            T->Cancel();
+            return false;
+        }
+        T->Post();
+        return true;
+    });
+}
+
+bool CancellaAccount(const QString& Nome) {
+    return !Nome.trimmed().isEmpty() && VerificaTabellaAccounts() &&
+           EliminaRecords(Tabella, KEY1, Nome.trimmed());
+}
+
+TEsitoLoginAccount VerificaLoginAccount(const QString& Nome, const QString& Password) {
+    if (IsAccountScaduto(Nome))
+        return {QStringLiteral("Account scaduto")};
+    if (Nome.trimmed().isEmpty())
+        return {QStringLiteral("Nome account non assegnato")};
+    if (!EsisteAccount(Nome))
+        return {QStringLiteral("Nome account non trovato")};
+    if (!VerificaPasswordAccount(Nome, Password))
+        return {QStringLiteral("Password non valida"), true};
+    return {};
+}

@@ -1,0 +1,191 @@
+#include "taxpayers/LibDatiDichiarante.h"
+
+#include "database/definizioni/LibFileTabelle.h"
+#include "database/definizioni/LibResUtils.h"
+#include "database/sessione/LibDBValori.h"
+#include "framework/LibEccezioni.h"
+#include "framework/LibGlobals.h"
+#include "framework/LibImporti.h"
+#include "framework/LibUtils.h"
+#include "masks/LibMaskFormCampi.h"
+#include "shell/LibStatoQuadri.h"
+#include "taxpayers/LibAnagraficaUnica.h"
+
+namespace {
+
+const QString IndiceIVA = QStringLiteral("IVA-2025.INF");
+const QString IndiceModello = QStringLiteral("ZOV-2025.INF");
+constexpr int IdResArchivioIVA = 90;
+
+struct TColonnaFlag {
+    quint8 Flag;
+    const char* Colonna;
+    const char* Etichetta;
+};
+
+constexpr TColonnaFlag ColonneFlag[] = {
+    {ffIVA, "key9", "\"IVA\""},          {ffIndicatori, "key10", "\"INDICATORI\""},
+    {ffRW, "key11", "\"RW\""},           {ffVO, "key12", "\"VO\""},
+    {ffAC, "key13", "\"AC\""},           {ffISA, "key14", "\"ISA\""},
+    {ffParametri, "key15", "\"PARAMETRI\""}};
+
+const TColonnaFlag* ColonnaFlag(quint8 Flag) {
+    for (const TColonnaFlag& c : ColonneFlag)
+        if (c.Flag == Flag)
+            return &c;
+    return nullptr;
+}
+
+// "select <Colonne> from <Tabella> where ( key1 = <Codice> ) ", opened; nothing without a table
+// or a code (there is then no row to read).
+TUniQuery* ApriRighe(const QString& Colonne, const QString& Tabella, const QString& Codice) {
+    if (Tabella.isEmpty() || Codice.isEmpty())
+        return nullptr;
+    return EseguiQuery(SQLSelect({Colonne}) + SQLFrom(Tabella) +
+                       SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, Codice)));
+}
+
+// The column of the first row as text; empty without a row.
+QString PrimoValore(TUniQuery* Q, int NumeroCampo) {
+    if (!Q || Q->IsEmpty())
+        return {};
+    return GetValoreCampo(Q, 1, NumeroCampo, QString(), true, varString).toString();
+}
+
+const QString& CodiceDichiarazione() {
+    return PrgConf.CurrDich.CodFiscEsteso;
+}
+
+} // namespace
+
+bool CheckFlagFrontespizio(quint8 Flag, bool Segnala, const QString& CodFisc) {
+    const TColonnaFlag* c = ColonnaFlag(Flag);
+    if (!c)
+        return false;
+    // The frontispiece is a row of the return: a further return of the same person has its own.
+    const QString codice = CodFisc.isEmpty() ? CodiceDichiarazione() : CodFisc;
+    TUniQuery* q = nullptr;
+    if (!codice.isEmpty()) {
+        q = ApriRighe(QLatin1String(c->Colonna), GetNomeTabellaDaIdRes(IdResFrontespizio), codice);
+        if (!q)
+            return false;
+    }
+    const bool barrato = !PrimoValore(q, 1).isEmpty();
+    ChiudiQuery(q);
+    if (!barrato && Segnala)
+        ViewMessaggio({QStringLiteral("Flag ") + QLatin1String(c->Etichetta) +
+                           QStringLiteral(" non inserito nel frontespizio"),
+                       QString(), QStringLiteral("Verificare la sezione \"Tipo dichiarazione\"")},
+                      {}, mtWarning);
+    return barrato;
+}
+
+double GetSommaCampoDichiarante(const QString& NomeTabella, const QString& NomeCampo) {
+    TUniQuery* q = ApriRighe(QStringLiteral("SUM(") + NomeCampo + u')', NomeTabella, CodiceDichiarazione());
+    const double somma = q && !q->IsEmpty() ? GetValoreCampo(q, 1, 1, 0.0, true, varDouble).toDouble() : 0;
+    ChiudiQuery(q);
+    return somma;
+}
+
+void GetValoreCampoDichiarante(const QString& NomeTabella, const QString& NomeCampo, QString& Valore) {
+    TUniQuery* q = ApriRighe(NomeCampo, NomeTabella, CodiceDichiarazione());
+    Valore = PrimoValore(q, 1);
+    ChiudiQuery(q);
+}
+
+void CosaHoBarratoParametriOStudiFRD(const QString& CodFisc, bool& ISA, bool& Parametri,
+                                     const QString& NomeFileInf) {
+    Q_UNUSED(CodFisc);
+    ISA = false;
+    Parametri = false;
+    TUniQuery* q = nullptr;
+    try {
+        q = ApriRighe(QStringLiteral("key14,key15"), GetNomeTabellaDaIdRes(IdResFrontespizio, 0, NomeFileInf),
+                      CodiceDichiarazione());
+        ISA = !PrimoValore(q, 1).isEmpty();
+        Parametri = !ISA && !PrimoValore(q, 2).isEmpty();
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("CosaHoBarratoParametriOStudiFRD"), {});
+    }
+    ChiudiQuery(q);
+}
+
+bool BarratoParametriOStudiFRD(const QString& CodFisc) {
+    bool isa = false, parametri = false;
+    try {
+        CosaHoBarratoParametriOStudiFRD(CodFisc, isa, parametri);
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("BarratoParametriOStudiFRD"), {});
+    }
+    return isa || parametri;
+}
+
+double CalcolaValoreDaISA(quint8 Tipo, const QString& CodFisc, const QString& Campo, double& Valore) {
+    Q_UNUSED(Tipo);
+    Q_UNUSED(Campo);
+    Valore = 0;
+    if (!BarratoParametriOStudiFRD(CodFisc))
+        ViewMessaggio({QStringLiteral("Non è stata barrata la casella \"ISA\" nel frontespizio")}, {},
+                      mtInformation);
+    return 0;
+}
+
+void RegistraImportiMaschera(quint8 Flag, double Valore1, double Valore2) {
+    Q_UNUSED(Flag);
+    Q_UNUSED(Valore1);
+    Q_UNUSED(Valore2);
+}
+
+int ContaRecordIVA() {
+    TUniQuery* q = ApriRighe(QStringLiteral("key1"), GetNomeTabellaDaIdRes(IdResArchivioIVA, 0, IndiceIVA),
+                             CodiceDichiarazione());
+    const int n = q ? q->RecordCount() : 0;
+    ChiudiQuery(q);
+    return n;
+}
+
+bool IsContribuenteNonResidente() {
+    TUniQuery* q = nullptr;
+    bool nonResidente = false;
+    try {
+        if (!EsisteFileTabella(IndiceModello))
+            return false;
+        // The card is the person's, found by the plain code; the frontispiece is the return's.
+        const QString stato =
+            GetAnagraficaUnica(PrgConf.CurrDich.CodFiscReale) ? AUdati.St_estero : QString();
+        q = ApriRighe(QStringLiteral("estera AS shummy"), GetNomeTabellaDaIdRes(IdResFrontespizio, 0, IndiceModello),
+                      CodiceDichiarazione());
+        const QString estera =
+            q && !q->IsEmpty() ? GetValoreCampo(q, QStringLiteral("shummy"), QString(), true, varString).toString()
+                               : QString();
+        nonResidente = !stato.isEmpty() && estera.isEmpty();
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("IsContribuenteNonResidente"), {});
+    }
+    ChiudiQuery(q);
+    return nonResidente;
+}
+
+void ControllaCampoDiCui(const QList<int>& IdMaskDiCui, int IdMaskTotale) {
+    double somma = 0;
+    for (const int idMask : IdMaskDiCui)
+        somma += GetMaskFloat(idMask);
+    // Amounts of cents: a sum such as 0,10 + 0,20 is compared as the 0,30 it is.
+    somma = RoundAmount(1, somma);
+    if (GetMaskFloat(IdMaskTotale) >= somma)
+        return;
+    if (ViewQueryMessaggioRighe({QStringLiteral("Il campo di cui è superiore"), QStringLiteral("Lo vuoi riportare?")},
+                                {}, mtWarning, {mbYes, mbNo}, mbYes) == mrYes)
+        SetMaskFloat(IdMaskTotale, somma);
+}
+
+void CaricaComboIntervallo(int IdMask, const QString& Inizio, const QString& Fine) {
+    ClearMaskItemsComboBox(IdMask);
+    bool inizioNumero = false, fineNumero = false;
+    const qint64 inizio = Inizio.trimmed().toLongLong(&inizioNumero);
+    const qint64 fine = Fine.trimmed().toLongLong(&fineNumero);
+    if (!inizioNumero || !fineNumero)
+        return;
+    for (qint64 n = inizio; n >= fine; --n)
+        AddMaskItemComboBox(IdMask, QString::number(n), {});
+}

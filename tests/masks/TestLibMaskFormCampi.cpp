@@ -1,0 +1,242 @@
+// The field routines of the current mask: neutral answers without a mask, the internal-error
+// message for a missing field, values normalised by their type, the selector as field 15, lists,
+// state, sections, buttons, information lines and registry links.
+
+#include "database/definizioni/LibResUtils.h"
+#include "masks/LibBldMaskForm.h"
+#include "masks/LibMaskForm.h"
+#include "masks/LibMaskFormCampi.h"
+#include "tests/support/MaschereTest.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CampiSenzaMaschera, RisposteNeutreSenzaMessaggi) {
+    ASSERT_EQ(MaskFormCorrente, nullptr);
+    RisponditoreTest().Azzera();
+    struct TCaso {
+        const char* Nome;
+        std::function<QVariant()> Chiama;
+        QVariant Atteso;
+    };
+    const TCaso casi[] = {
+        {"GetMaskObj", [] { return QVariant(GetMaskObj(101) == nullptr); }, true},
+        {"EsisteMaskObj", [] { return QVariant(EsisteMaskObj(101)); }, false},
+        {"GetIdMaskDaNomeCampo", [] { return QVariant(GetIdMaskDaNomeCampo(QStringLiteral("testo"))); }, -1},
+        {"GetMaskIdRes", [] { return QVariant(GetMaskIdRes()); }, -1},
+        {"IsEditModeInserimento", [] { return QVariant(IsEditModeInserimento()); }, true},
+        {"GetMaskRicalcolo", [] { return QVariant(GetMaskRicalcolo()); }, false},
+        {"GetMaskCalcoloManuale", [] { return QVariant(GetMaskCalcoloManuale()); }, false},
+        {"GetMaskInteger 15", [] { return QVariant(GetMaskInteger(15)); }, 0},
+        {"GetMaskFloat", [] { return QVariant(GetMaskFloat(102)); }, 0.0},
+        {"GetMaskString 15", [] { return QVariant(GetMaskString(15)); }, QString()},
+        {"GetMaskString", [] { return QVariant(GetMaskString(101)); }, QString()},
+        {"GetMaskCountComboBox", [] { return QVariant(GetMaskCountComboBox(1)); }, 0},
+        {"GetMaskValoreComboBox", [] { return QVariant(GetMaskValoreComboBox(1, 1, QStringLiteral("d"))); },
+         QStringLiteral("d")},
+        {"EsisteMaskValoreInComboBox", [] { return QVariant(EsisteMaskValoreInComboBox(1, QStringLiteral("M"))); },
+         false},
+        {"CanFocusMaskObj", [] { return QVariant(CanFocusMaskObj(101)); }, false},
+        {"AddMaskEditButton", [] { return QVariant(AddMaskEditButton(101, 65, 0, {}) == nullptr); }, true},
+        {"SetMaskImageEditButton", [] { return QVariant(SetMaskImageEditButton(101, 3, 0)); }, -1},
+        {"GetMaskEditButtonIndex", [] { return QVariant(GetMaskEditButtonIndex(101, QStringLiteral("x"))); }, -1},
+        {"AddLabelSezione", [] { return QVariant(AddLabelSezione(1, 0, 50, QStringLiteral("x"), 8, 0, -1, clNero) == nullptr); },
+         true},
+        {"AddLabelSezioneRiga", [] { return QVariant(AddLabelSezioneRiga(1, 0, 2, QStringLiteral("x"), 8, 0, -1, clNero) == nullptr); },
+         true},
+        {"IsSezioniVisibili", [] { return QVariant(IsSezioniVisibili({1})); }, true},
+        {"IsSezioniCompresse", [] { return QVariant(IsSezioniCompresse({1})); }, false},
+        {"IsBottoneAbilitato", [] { return QVariant(IsBottoneAbilitato(4)); }, false},
+        {"IsBottoneVisibile", [] { return QVariant(IsBottoneVisibile(4)); }, false},
+        {"SalvaMaskForm", [] { return QVariant(SalvaMaskForm()); }, false},
+    };
+    for (const TCaso& c : casi)
+        EXPECT_EQ(c.Chiama(), c.Atteso) << c.Nome;
+    // Writers do nothing.
+    SetMaskString(101, QStringLiteral("x"));
+    SetMaskInteger(15, 3);
+    SetMaskStringFields({101, 15}, QStringLiteral("x"));
+    ClearMaskFieldsRange(1, 200);
+    EnableMaskFields({101}, false);
+    SetMaskVisible({101}, false);
+    SetStatoSezioni({1}, true, false, false);
+    AbilitaBottoniMaskForm({4}, false);
+    MostraBottoniMaskForm({4}, false);
+    DisplayInfoMask(true, QStringLiteral("riga"));
+    FocusDisplayInfoMask(QStringLiteral("riga"));
+    SetFocusMaskObj(101);
+    AssignIdMaskToAnagrUnica(101, {QStringLiteral("nome")}, {102});
+    AssignIdMaskExtToAnagrUnica({}, {});
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+}
+
+class TestCampiMaschera : public TSessioneMaschereTest {
+protected:
+    void Prepara() override {
+        ASSERT_NO_FATAL_FAILURE(TSessioneMaschereTest::Prepara());
+        Form = std::make_unique<TMaskForm>();
+        Form->CurrNomeTabella = Tabella(14);
+        BuildMaskForm(Form.get(), 14);
+        Form->SetVista(std::make_unique<TVistaMaskFormTest>(*Form));
+        Form->SetTipoQuadro(tqElementi);
+        RisponditoreTest().Azzera();
+    }
+    void Riordina() override {
+        Form.reset();
+        TSessioneMaschereTest::Riordina();
+    }
+    TVistaMaskFormTest& Vista() { return static_cast<TVistaMaskFormTest&>(*Form->Vista()); }
+    std::unique_ptr<TMaskForm> Form;
+};
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestCampiMaschera);
+
+TEST_P(TestCampiMaschera, CampoMancanteValoriESelettore) {
+    ASSERT_EQ(MaskFormCorrente, Form.get());
+    EXPECT_EQ(GetMaskFloat(999), 0);
+    ASSERT_EQ(TestiDialoghi().size(), 1);
+    EXPECT_EQ(TestiDialoghi()[0], QStringLiteral("Errore interno\r\nGetMaskObj\r\nIdentificativo campo non trovato nella res\r\n"
+                                                 "IdMask: 999\r\nIdRes: 14\r\nNomeTabella: ") + Tabella(14));
+    EXPECT_EQ(GetMaskString(999, false), QString());
+    EXPECT_EQ(TestiDialoghi().size(), 1);
+
+    struct TCaso {
+        int IdMask;
+        double Scritto;
+        double Letto;
+        const char* Testo;
+    };
+    const TCaso importi[] = {{102, 1234.567, 1235, "1235,00"}, {103, 1234.565, 1234.57, "1234,57"}, {102, 0, 0, ""}};
+    for (const TCaso& c : importi) {
+        SetMaskFloat(c.IdMask, c.Scritto);
+        EXPECT_DOUBLE_EQ(GetMaskFloat(c.IdMask), c.Letto) << c.IdMask << " " << c.Scritto;
+        EXPECT_EQ(GetMaskString(c.IdMask), QLatin1String(c.Testo)) << c.IdMask << " " << c.Scritto;
+    }
+    EXPECT_TRUE(Form->QuadroModificato());
+    EXPECT_EQ(Vista().Aggiornamenti > 0, true);
+    EXPECT_TRUE(Eventi.isEmpty());
+
+    SetMaskInteger(15, 3);
+    EXPECT_EQ(GetMaskInteger(15), 3);
+    EXPECT_EQ(GetMaskFloat(15, false), 0);
+    SetMaskStringFields({101, 15}, QStringLiteral("7"));
+    EXPECT_EQ(GetMaskString(15), QStringLiteral("7"));
+    EXPECT_EQ(GetMaskString(101), QStringLiteral("7"));
+    SetMaskInteger(107, 12);
+    ClearMaskFieldsRange(108, 101);
+    EXPECT_EQ(GetMaskInteger(107), 12);
+    ClearMaskFieldsRange(101, 107);
+    EXPECT_EQ(GetMaskInteger(107), 0);
+    EXPECT_EQ(GetMaskString(101), QString());
+    EXPECT_EQ(GetIdMaskDaNomeCampo(QStringLiteral("IMPORTO")), 102);
+    EXPECT_EQ(TestiDialoghi().size(), 1);
+}
+
+TEST_P(TestCampiMaschera, StatoListeBottoniEInformazioni) {
+    // Pick lists exist only on list fields.
+    AddMaskItemComboBox(101, QStringLiteral("A"), QStringLiteral("uno"));
+    EXPECT_EQ(GetMaskCountComboBox(101), 0);
+
+    EnableMaskFields({101}, false);
+    EXPECT_TRUE(Form->TrovaMaskObj(101)->ReadOnly());
+    EXPECT_FALSE(Form->TrovaMaskObj(101)->Enabled());
+    EXPECT_FALSE(CanFocusMaskObj(101));
+    EnableMaskField(101, true);
+    EXPECT_TRUE(CanFocusMaskObj(101));
+    EXPECT_FALSE(CanFocusMaskObj(15));
+    SetMaskObbligatorio({101}, true);
+    EXPECT_TRUE(Form->TrovaMaskObj(101)->Obbligatorio());
+    RimuoviMaskObbligatori();
+    EXPECT_FALSE(Form->TrovaMaskObj(101)->Obbligatorio());
+
+    AbilitaBottoniMaskForm({4, 13}, false);
+    EXPECT_FALSE(IsBottoneAbilitato(4));
+    EXPECT_FALSE(IsBottoneAbilitato(13));
+    MostraBottoniMaskForm({8, 9, 10, 12}, false);
+    EXPECT_FALSE(Form->BarreVisibili[bbOperazioni]);
+    EXPECT_TRUE(Form->BarreVisibili[bbComandi]);
+    EXPECT_FALSE(IsBottoneVisibile(9));
+
+    DisplayInfoMaskLines(true, {QStringLiteral("A - uno"), QStringLiteral("seconda")});
+    DisplayInfoMask(false, QStringLiteral("senza trattino"));
+    DisplayInfoMask(false, QStringLiteral(" b - due"));
+    FocusDisplayInfoMask(QStringLiteral("B"));
+    EXPECT_EQ(Form->RigheInfo.size(), 3);
+    EXPECT_EQ(Form->RigaInfoSelezionata, 2);
+
+    TEditButton* b = AddMaskEditButton(101, 't', 86, QStringLiteral("Distinta: rata"), true, QStringLiteral("Distinta"));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(GetMaskEditButtonIndex(101, QStringLiteral("distinta")), 0);
+    EXPECT_EQ(SetMaskImageEditButton(101, 88, 0), -1);
+    EXPECT_EQ(b->ImageIndex, 88);
+    EXPECT_TRUE(TestiDialoghi().isEmpty());
+}
+
+TEST_P(TestCampiMaschera, SezioniEdEtichetteSulleRigheDelLayout) {
+    SetStatoSezioni({1}, true, true, true);
+    EXPECT_EQ(Vista().AreeSezioniAggiornate, 0);
+    EXPECT_TRUE(IsSezioniCompresse({1, 99}));
+    EXPECT_FALSE(CanFocusMaskObj(101));
+    // A field of a collapsed section expands it to take the focus.
+    SetFocusMaskObj(101);
+    EXPECT_FALSE(IsSezioniCompresse({1}));
+    EXPECT_TRUE(Vista().HaFocus(cmCampo));
+
+    SetStatoSezioni({2}, false, false, false);
+    EXPECT_EQ(Vista().AreeSezioniAggiornate, 1);
+    EXPECT_FALSE(IsSezioniVisibili({1, 2}));
+    EXPECT_TRUE(IsSezioniVisibili({1, 99}));
+    SetStatoSezioni({2}, false, true, true);
+
+    const TPannelloSezione* p = GetPanelSezione(Form.get(), 2);
+    ASSERT_NE(p, nullptr);
+    const TMaskLabel* riga5 = nullptr;
+    for (const auto& l : p->Etichette)
+        if (l->Caption == QStringLiteral("Riga cinque"))
+            riga5 = l.get();
+    ASSERT_NE(riga5, nullptr);
+    const TMaskLabel* l = AddLabelSezioneRiga(2, 300, 5, QStringLiteral("Nota"), 10, 0, 40, clBlu);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->Geometria.top(), riga5->Geometria.top());
+    EXPECT_EQ(l->Geometria.left(), 300);
+    EXPECT_EQ(l->Geometria.width(), Form->MisuraTesto().Larghezza(QStringLiteral("Nota"), l->Font));
+    EXPECT_EQ(l->Font.Size, 10);
+    EXPECT_EQ(AddLabelSezione(2, 10, 142, QStringLiteral("x"), 8, 1, 40, clNero)->Geometria, QRect(10, 100, 40, 13));
+    EXPECT_EQ(AddLabelSezione(7, 10, 142, QStringLiteral("x"), 8, 1, 40, clNero), nullptr);
+}
+
+TEST_P(TestCampiMaschera, CollegamentiAllAnagrafica) {
+    AssignIdMaskToAnagrUnica(102, {QStringLiteral("nome")}, {101});
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Funzione: AssignIdMaskToAnagrUnica\r\nTipo di input valido: "
+                                               "[TIPO_INPUT_STRINGA, TIPO_INPUT_STRING_NUMERICA]\r\nNome campo: importo")));
+    AssignIdMaskToAnagrUnica(101, {QStringLiteral("nome"), QStringLiteral("cognome")}, {142});
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Numero NomeCampiAnagrUnica <> IdMaskDest")));
+    EXPECT_FALSE(Form->TrovaMaskObj(101)->LinkAnagrUnica);
+
+    AssignIdMaskToAnagrUnica(101, {QStringLiteral("cogn_rag_s")}, {142});
+    const TMaskObj* c = Form->TrovaMaskObj(101);
+    EXPECT_TRUE(c->LinkAnagrUnica);
+    ASSERT_EQ(c->EditButtons.size(), 2u);
+    EXPECT_EQ(c->EditButtons[0]->Hint, QStringLiteral("Tabella anagrafica"));
+    EXPECT_EQ(c->EditButtons[1]->Hint, QStringLiteral("Forza ripresa da anagrafica"));
+
+    AssignIdMaskToAnagrUnica(15, {QStringLiteral("cogn_rag_s"), QStringLiteral("nome")}, {101, 142});
+    EXPECT_EQ(Form->NomeCampiAUExt, QStringList({QStringLiteral("cogn_rag_s"), QStringLiteral("nome")}));
+    EXPECT_EQ(Form->IdMaskDestAUExt, QList<int>({101, 142}));
+}
+
+TEST_P(TestCampiMaschera, LiberaSoloUnaMascheraCheEsiste) {
+    TMaskForm* altra = new TMaskForm;
+    TMaskForm* copia = altra;
+    EXPECT_EQ(MaskFormCorrente, altra);
+    LiberaMaskFormSeAperta(altra);
+    EXPECT_EQ(altra, nullptr);
+    EXPECT_FALSE(MaskFormEsistenti().contains(copia));
+    EXPECT_EQ(MaskFormCorrente, nullptr);
+    // Freed already: the reference is left alone.
+    LiberaMaskFormSeAperta(copia);
+    EXPECT_NE(copia, nullptr);
+}
+
+} // namespace

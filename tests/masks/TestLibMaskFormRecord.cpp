@@ -1,0 +1,351 @@
+// Loading, saving, deleting and copying the row of a mask: the transaction around a save and what
+// it undoes, saves that fail and say so, the marks of the dependent sections, the duplicate of a
+// row with its own lists, and hostile keys, on both engines.
+
+#include "database/sessione/LibDBValori.h"
+#include "framework/LibDesktop.h"
+#include "masks/LibMaskForm.h"
+#include "masks/LibMaskFormCampi.h"
+#include "shell/LibServiziEsterni.h"
+#include "shell/LibStatoQuadri.h"
+#include "tests/support/MaschereTest.h"
+
+#include <QComboBox>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+namespace {
+
+using TCodici = QList<quint32>;
+
+const QString Verdi = QStringLiteral("VRDLGU75B02F205X");
+// The scripted answer that presses the first button of a question ("Si").
+constexpr int PulsanteSi = 100;
+
+class TestMaskFormRecord : public TSessioneMaschereTest {
+protected:
+    static QString Relazione(int IdRes) { return RelazSQ().mid(IdRes - 1, 1); }
+    static QString Relazioni(const QList<int>& IdRes) {
+        const QString r = RelazSQ();
+        QString t;
+        for (int i : IdRes)
+            t += r.mid(i - 1, 1);
+        return t;
+    }
+    static QStringList Righe(int IdRes, const QString& Colonne, const QString& Ordine = QStringLiteral("key1")) {
+        return RigheQuery(QStringLiteral("select ") + Colonne + QStringLiteral(" from ") + Tabella(IdRes) +
+                          QStringLiteral(" order by ") + Ordine);
+    }
+    // Inserts into the quadro di prova fail for the text "FALLISCE", as a broken write would.
+    void RifiutaInserimenti() {
+        QSqlQuery q(UniDB->Connessione()->Db());
+        const QString t = Tabella(14);
+        if (IsPostgreSQL()) {
+            ASSERT_TRUE(q.exec(QStringLiteral("create function rifiuta_fallisce() returns trigger language plpgsql as $$ "
+                                              "begin if new.testo = 'FALLISCE' then raise exception 'rifiutato'; end if; "
+                                              "return new; end $$")))
+                << q.lastError().text().toStdString();
+            ASSERT_TRUE(q.exec(QStringLiteral("create trigger rifiuta_fallisce before insert on ") + t +
+                               QStringLiteral(" for each row execute function rifiuta_fallisce()")))
+                << q.lastError().text().toStdString();
+        } else {
+            ASSERT_TRUE(q.exec(QStringLiteral("create trigger rifiuta_fallisce before insert on ") + t +
+                               QStringLiteral(" when new.testo = 'FALLISCE' begin select raise(abort, 'rifiutato'); end")))
+                << q.lastError().text().toStdString();
+        }
+    }
+};
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestMaskFormRecord);
+
+TEST_P(TestMaskFormRecord, TransazioneAnnullataDa76ERiprese91DopoIlCommit) {
+    StatoQuadri({{7, 'C'}, {14, 'C'}, {19, 'C'}}, {7, 14});
+    Riga(19, {QStringLiteral("reddito")}, {100});
+    Risposte[MSG_ON_SAVE_DB_INIT_TRANSACTION] = 1;
+    Risposte[MSG_ON_AFTER_SAVE_DB] = 2;
+    Azione = [](const TEvento& e) {
+        if (e.Msg == MSG_AFTER_INIT_MASK_FORM)
+            AssignIdMaskExtToAnagrUnica({QStringLiteral("cogn_rag_s")}, {101});
+    };
+    // The other mask, open under this one, records its resumptions and whether a transaction
+    // was open then.
+    QList<bool> ripreseInTransazione;
+    const auto esterna = [&](quint32 Msg, qint32, qint32, THandleEventParams&) -> qint32 {
+        if (Msg == MSG_DORIPRESA)
+            ripreseInTransazione << UniDB->Connessione()->InTransaction();
+        return 0;
+    };
+    bool primo = true, secondo = false, modificato = false;
+    QString relazioniDopoRifiuto;
+    QStringList righeDopoRifiuto, registroDopoRifiuto;
+    TVistaMaskFormTest::Accoda([&](TMaskForm&, TVistaMaskFormTest&) {
+        ripreseInTransazione.clear();
+        Apri(14, [&](TMaskForm& F, TVistaMaskFormTest& V) {
+            ASSERT_TRUE(V.Digita(101, QStringLiteral("VERDI")));
+            primo = F.SalvaMaschera(false, true);
+            modificato = F.QuadroModificato();
+            relazioniDopoRifiuto = RelazSQ();
+            righeDopoRifiuto = Righe(14, QStringLiteral("testo"));
+            registroDopoRifiuto = Righe(0, QStringLiteral("cogn_rag_s"));
+            Risposte[MSG_ON_AFTER_SAVE_DB] = 0;
+            secondo = F.SalvaMaschera(false, true);
+        }, {}, {19, -7});
+    });
+    ASSERT_TRUE(CreateMaskForm(19, {}, {}, esterna, {}));
+    EXPECT_FALSE(primo);
+    EXPECT_TRUE(modificato);
+    EXPECT_EQ(relazioniDopoRifiuto.mid(6, 1) + relazioniDopoRifiuto.mid(13, 1) + relazioniDopoRifiuto.mid(18, 1),
+              QStringLiteral("RRV"));
+    EXPECT_TRUE(righeDopoRifiuto.isEmpty());
+    EXPECT_TRUE(registroDopoRifiuto.isEmpty());
+    EXPECT_TRUE(secondo) << MessaggiMostrati();
+    EXPECT_EQ(ripreseInTransazione, QList<bool>({false}));
+    EXPECT_EQ(Righe(14, QStringLiteral("testo")), QStringList({QStringLiteral("VERDI")}));
+    EXPECT_EQ(Righe(0, QStringLiteral("key1, cogn_rag_s")), QStringList({CodFisc + QStringLiteral("|VERDI")}));
+    EXPECT_EQ(Relazioni({19, 7, 14}), QStringLiteral("RVV"));
+}
+
+TEST_P(TestMaskFormRecord, SalvataggiFallitiLoDiconoETengonoLaModifica) {
+    PrgConf.Impostazioni.ApplicazioneUtente.ChiediConfermaExitMaskForm = true;
+    auto altra = AltraPostazione();
+    struct TCaso {
+        const char* Nome;
+        std::function<void()> Prepara;
+        std::function<void(TVistaMaskFormTest&)> Modifica;
+        QString Messaggio;
+        std::function<void()> Riordina;
+    };
+    const auto testo = [](TVistaMaskFormTest& V) { ASSERT_TRUE(V.Digita(101, QStringLiteral("nuovo"))); };
+    const TCaso casi[] = {
+        {"due righe",
+         [] {
+             Riga(14, {QStringLiteral("testo")}, {QStringLiteral("uno")});
+             Riga(14, {QStringLiteral("testo")}, {QStringLiteral("due")});
+         },
+         testo, QStringLiteral("Impossibile salvare il quadro: RecordCount > 1!\r\nKey1: ") + CodFisc + QStringLiteral("\r\nKey2: 0"),
+         [] { ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from ") + Tabella(14))); }},
+        {"nuovo codice annullato", [] { PrgConf.CurrDich.CodFiscEsteso.clear(); }, testo, QString(),
+         [] { PrgConf.CurrDich.CodFiscEsteso = CodFisc; }},
+        {"tabella bloccata",
+         [&] { EXPECT_EQ(altra->Comando(QStringLiteral("start tbl ") + Tabella(14) + QStringLiteral(" Import")), 0); },
+         testo, QString(), [&] { EXPECT_EQ(altra->Comando(QStringLiteral("end tbl ") + Tabella(14)), 1); }},
+        {"valore rifiutato all'uscita", [] {},
+         [](TVistaMaskFormTest& V) { ASSERT_TRUE(V.Digita(105, QStringLiteral("31/02/2025"))); },
+         QStringLiteral("Formato data non valido"), [] {}},
+    };
+    for (const TCaso& c : casi) {
+        // Closing a mask recomputes the section's state: each case starts from the same marks.
+        ASSERT_NO_FATAL_FAILURE(StatoQuadri({{14, 'C'}, {19, 'C'}}, {14}));
+        c.Prepara();
+        Eventi.clear();
+        RisponditoreTest().Azzera();
+        bool salvato = true, modificato = false;
+        QString relazioni;
+        QStringList domande;
+        Apri(14, [&](TMaskForm& F, TVistaMaskFormTest& V) {
+            c.Modifica(V);
+            salvato = F.SalvaMaschera(false, true);
+            modificato = F.QuadroModificato() && F.PannelliStato[1] == QStringLiteral("Modificato");
+            relazioni = Relazioni({14, 19});
+            EXPECT_TRUE(V.ChiudiFinestra());
+            for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
+                domande << d.Testo;
+        });
+        EXPECT_FALSE(salvato) << c.Nome;
+        EXPECT_TRUE(modificato) << c.Nome;
+        EXPECT_FALSE(Codici().contains(MSG_ON_AFTER_SAVE_DB)) << c.Nome;
+        EXPECT_EQ(relazioni, QStringLiteral("RV")) << c.Nome;
+        EXPECT_TRUE(domande.contains(QStringLiteral("Salvare il quadro prima di uscire?"))) << c.Nome;
+        if (!c.Messaggio.isEmpty())
+            EXPECT_TRUE(DialogoMostrato(c.Messaggio)) << c.Nome << "\n" << MessaggiMostrati();
+        c.Riordina();
+    }
+    EXPECT_TRUE(Righe(14, QStringLiteral("testo")).isEmpty());
+}
+
+TEST_P(TestMaskFormRecord, NuovoCodiceChiestoESalvataggioDiUnaMascheraVuota) {
+    PrgConf.CurrDich.CodFiscEsteso.clear();
+    RisponditoreTest().AccodaFinestra([](QDialog& D) {
+        static_cast<TInputMessaggioForm&>(D).EditInput->setCurrentText(QStringLiteral("  NUOVO01  "));
+        return mrOk;
+    });
+    Apri(14, [&](TMaskForm& F, TVistaMaskFormTest& V) {
+        ASSERT_TRUE(V.Digita(102, QStringLiteral("12")));
+        EXPECT_TRUE(F.SalvaMaschera(false, true)) << MessaggiMostrati();
+        EXPECT_EQ(F.CurrKey1, QStringLiteral("NUOVO01"));
+    });
+    EXPECT_EQ(Righe(14, QStringLiteral("key1, importo")), QStringList({QStringLiteral("NUOVO01|12")}));
+
+    // Nothing typed: the section decides.
+    PrgConf.CurrDich.CodFiscEsteso = CodFisc;
+    RisponditoreTest().Azzera();
+    QList<bool> salvati;
+    Apri(14, [&](TMaskForm& F, TVistaMaskFormTest&) {
+        salvati << F.SalvaMaschera(false, true);
+        Risposte[MSG_ON_QUADRO_VUOTO] = 1;
+        salvati << F.SalvaMaschera(false, true);
+    });
+    EXPECT_EQ(salvati, QList<bool>({false, true}));
+    EXPECT_EQ(TestiDialoghi().first(), QStringLiteral("Nessun campo compilato.\r\nIl quadro non verrà salvato."));
+    EXPECT_EQ(Righe(14, QStringLiteral("key1")), QStringList({QStringLiteral("NUOVO01"), CodFisc}));
+}
+
+TEST_P(TestMaskFormRecord, ValoriPerTipoDiColonnaAndataERitorno) {
+    Apri(14, [&](TMaskForm& F, TVistaMaskFormTest&) {
+        SetMaskString(101, QStringLiteral("Testo"));
+        SetMaskFloat(102, 1234.567);
+        SetMaskFloat(103, -12.345);
+        SetMaskString(104, QStringLiteral("X"));
+        SetMaskString(105, QStringLiteral("01/02/2025"));
+        SetMaskString(106, QStringLiteral("28/02/2024"));
+        SetMaskInteger(107, 42);
+        SetMaskString(108, QStringLiteral("prima riga"));
+        EXPECT_TRUE(F.QuadroModificato());
+        EXPECT_TRUE(F.SalvaMaschera(false, true));
+    });
+    EXPECT_EQ(Righe(14, QStringLiteral("testo, importo, centesimi, casella, data, datacompatta, numero, note")),
+              QStringList({QStringLiteral("Testo|1235|-12,35|X|01/02/2025|20240228|42|prima riga")}));
+    QStringList letti;
+    Apri(14, [&](TMaskForm&, TVistaMaskFormTest&) {
+        for (int id = 101; id <= 108; ++id)
+            letti << GetMaskString(id);
+    });
+    EXPECT_EQ(letti, QStringList({"Testo", "1235,00", "-12,35", "X", "01/02/2025", "28/02/2024", "42", "prima riga"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Delete and duplicate
+
+TEST_P(TestMaskFormRecord, CancellazioneDelQuadroSingoloSegnaEChiude) {
+    StatoQuadri({{14, 'C'}, {19, 'C'}});
+    Riga(14, {QStringLiteral("testo")}, {QStringLiteral("Mario")});
+    RisponditoreTest().AccodaRisultato(PulsanteSi);
+    Apri(14, [&](TMaskForm& F, TVistaMaskFormTest& V) {
+        EXPECT_TRUE(F.CancellaElemento());
+        EXPECT_TRUE(V.ChiusuraRichiesta);
+        EXPECT_EQ(F.ExitResult, 2);
+    }, {}, {19});
+    EXPECT_TRUE(Righe(14, QStringLiteral("key1")).isEmpty());
+    EXPECT_EQ(RisponditoreTest().Dialoghi().front().Testo, QStringLiteral("Si conferma la cancellazione?"));
+    EXPECT_TRUE(Codici().contains(MSG_ON_AFTER_DELETE_DB));
+    EXPECT_EQ(Relazione(19), QStringLiteral("R"));
+    EXPECT_EQ(StatoSQ().mid(13, 1), QStringLiteral("V"));
+}
+
+TEST_P(TestMaskFormRecord, DuplicaDiUnElementoSulloStessoDichiarante) {
+    for (int n = 1; n <= 3; ++n)
+        Riga(11, {QStringLiteral("key2"), QStringLiteral("a")}, {n, QStringLiteral("A%1").arg(n)});
+    PrgConf.CurrDich.Elemento = 2;
+    RisponditoreTest().AccodaRisultato(PulsanteSi);
+    qsizetype inizio = 0;
+    Apri(11, [&](TMaskForm& F, TVistaMaskFormTest&) {
+        inizio = Eventi.size();
+        F.Duplica();
+        EXPECT_EQ(F.LabelElementi.Testo, QStringLiteral("Totale elementi: 4"));
+        EXPECT_EQ(F.CurrKey2, 2);
+    });
+    QList<TEvento> e;
+    for (const TEvento& x : Eventi.mid(inizio))
+        if (x.Msg == MSG_ON_SAVE_DB || x.Msg == MSG_BEFORE_DUPLICA_ELEMENTO || x.Msg == MSG_AFTER_DUPLICA_ELEMENTO)
+            e << x;
+    ASSERT_EQ(e.size(), 3);
+    EXPECT_EQ(e[0].Msg, MSG_ON_SAVE_DB);
+    EXPECT_EQ(e[1].Msg, MSG_BEFORE_DUPLICA_ELEMENTO);
+    EXPECT_EQ(e[1].wParam, 2);
+    EXPECT_EQ(e[2].Msg, MSG_AFTER_DUPLICA_ELEMENTO);
+    EXPECT_EQ(e[2].wParam, 4);
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Duplica effettuata\r\nCodice fiscale: ") + CodFisc +
+                                QStringLiteral("\r\nElemento: 4")))
+        << MessaggiMostrati();
+    EXPECT_EQ(Righe(11, QStringLiteral("key2, a"), QStringLiteral("key2")),
+              QStringList({"1|A1", "2|A2", "3|A3", "4|A2"}));
+}
+
+TEST_P(TestMaskFormRecord, DuplicaSuUnAltroDichiarante) {
+    Riga(3, {QStringLiteral("key1"), QStringLiteral("cognome")}, {Verdi, QStringLiteral("VERDI")});
+    ASSERT_TRUE(ScriviStatusSQ(Verdi, QString(100, QLatin1Char('V'))));
+    Riga(14, {QStringLiteral("testo"), QStringLiteral("key42")}, {QStringLiteral("FALLISCE"), QStringLiteral("20250101000000000")});
+    Riga(14, {QStringLiteral("key1"), QStringLiteral("testo")}, {Verdi, QStringLiteral("di Verdi")});
+    Riga(497, {QStringLiteral("key1"), QStringLiteral("key2"), QStringLiteral("key42"), QStringLiteral("descriz"),
+               QStringLiteral("importo")},
+         {CodFisc, QStringLiteral("importo"), QStringLiteral("20250101000000000"), QStringLiteral("voce"), 10});
+    ASSERT_NO_FATAL_FAILURE(RifiutaInserimenti());
+    ServiziEsterni().ViewDBGridFormBySQLDefWidth = [](const TGrigliaSelezione& G, QString& Scelta) {
+        EXPECT_EQ(G.Caption, QStringLiteral("Elenco"));
+        EXPECT_EQ(G.ValoreIniziale, CodFisc);
+        Scelta = Verdi;
+        return true;
+    };
+    // A failing append keeps the row it was to replace.
+    RisponditoreTest().AccodaRisultato(PulsanteSi);
+    Apri(14, [&](TMaskForm& F, TVistaMaskFormTest&) { F.Duplica(); });
+    EXPECT_EQ(Righe(14, QStringLiteral("key1, testo")),
+              QStringList({CodFisc + QStringLiteral("|FALLISCE"), Verdi + QStringLiteral("|di Verdi")}));
+    EXPECT_FALSE(DialogoMostrato(QStringLiteral("Duplica effettuata")));
+
+    ASSERT_TRUE(UpdateValoreCampo(Tabella(14), QStringLiteral("key1"), CodFisc, {QStringLiteral("testo")},
+                                  {QStringLiteral("copia")}));
+    RisponditoreTest().Azzera();
+    RisponditoreTest().AccodaRisultato(PulsanteSi);
+    Apri(14, [&](TMaskForm& F, TVistaMaskFormTest&) { F.Duplica(); }, {}, {19});
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Identificativo già presente.\r\nSi vuole sostituire?"))) << MessaggiMostrati();
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Duplica effettuata\r\nCodice fiscale: ") + Verdi +
+                                QStringLiteral("\r\nElemento: 0")))
+        << MessaggiMostrati();
+    const QStringList righe = Righe(14, QStringLiteral("key1, testo, key42"));
+    ASSERT_EQ(righe.size(), 2);
+    EXPECT_TRUE(righe[1].startsWith(Verdi + QStringLiteral("|copia|")));
+    const QString chiave = righe[1].section(u'|', 2);
+    EXPECT_EQ(chiave.size(), 17);
+    EXPECT_NE(chiave, QStringLiteral("20250101000000000"));
+    EXPECT_EQ(Righe(497, QStringLiteral("key1, key42, descriz, importo"), QStringLiteral("key1")),
+              QStringList({CodFisc + QStringLiteral("|20250101000000000|voce|10"),
+                           Verdi + u'|' + chiave + QStringLiteral("|voce|10")}));
+    EXPECT_EQ(ReadRelazioniQuadri(Verdi).mid(18, 1), QStringLiteral("V"));
+    EXPECT_EQ(ReadStatusSQ(Verdi).mid(13, 1), QStringLiteral("C"));
+
+    // A verified return takes no copy.
+    ASSERT_TRUE(SetDichiarazioneVerificata(Verdi, true, false));
+    RisponditoreTest().Azzera();
+    Apri(14, [&](TMaskForm& F, TVistaMaskFormTest&) { F.Duplica(); });
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Duplica non effettuata: dichiarazione verificata"))) << MessaggiMostrati();
+    EXPECT_EQ(Righe(14, QStringLiteral("key1, testo")),
+              QStringList({CodFisc + QStringLiteral("|copia"), Verdi + QStringLiteral("|copia")}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hostile keys and a missing table
+
+TEST_P(TestMaskFormRecord, ChiaviOstiliETabellaMancante) {
+    Riga(14, {QStringLiteral("testo")}, {QStringLiteral("Mario")});
+    const QString ostile = QStringLiteral("x\" or \"1\"=\"1");
+    PrgConf.CurrDich.CodFiscEsteso = ostile;
+    EXPECT_TRUE(Ricalcola(14));
+    EXPECT_TRUE(Eventi.isEmpty());
+    Apri(14, [&](TMaskForm& F, TVistaMaskFormTest& V) {
+        EXPECT_EQ(F.EditMode(), emInserimento);
+        EXPECT_TRUE(F.TrovaMaskObj(101)->AsString().isEmpty());
+        ASSERT_TRUE(V.Digita(101, QStringLiteral("ostile")));
+        EXPECT_TRUE(F.SalvaMaschera(false, true));
+    });
+    EXPECT_EQ(Righe(14, QStringLiteral("key1, testo")),
+              QStringList({CodFisc + QStringLiteral("|Mario"), ostile + QStringLiteral("|ostile")}));
+
+    PrgConf.CurrDich.CodFiscEsteso.clear();
+    Eventi.clear();
+    EXPECT_TRUE(Ricalcola(14));
+    EXPECT_TRUE(Ricalcola(11));
+    EXPECT_TRUE(Eventi.isEmpty());
+
+    PrgConf.CurrDich.CodFiscEsteso = CodFisc;
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("drop table ") + Tabella(14)));
+    RisponditoreTest().Azzera();
+    bool caricato = true;
+    Apri(14, [&](TMaskForm& F, TVistaMaskFormTest&) { caricato = F.CaricaQuadro(true); });
+    EXPECT_FALSE(caricato);
+    EXPECT_TRUE(DialogoMostrato(Tabella(14))) << MessaggiMostrati();
+    EXPECT_FALSE(Ricalcola(14));
+}
+
+} // namespace

@@ -1,0 +1,102 @@
+#include "tests/support/AnagraficaTest.h"
+
+#include "database/definizioni/LibFileTabelle.h"
+#include "database/definizioni/LibResUtils.h"
+#include "database/definizioni/LibTabelleGenerali.h"
+#include "database/sessione/LibDBValori.h"
+#include "framework/LibGlobals.h"
+#include "masks/LibMaskForm.h"
+#include "taxpayers/LibAnagraficaUnica.h"
+
+#include <QFile>
+
+void TAnagraficaTest::Prepara() {
+    ASSERT_NO_FATAL_FAILURE(TModelloTest::Prepara());
+    ASSERT_TRUE(CaricaModello()) << MessaggiMostrati();
+    // The trace table keeps the date of the copy each general table was loaded from.
+    for (const int idRes : {0, 500, 3, 495})
+        ASSERT_TRUE(UniDB->CreaTabella(idRes, {}, {}, false, true)) << MessaggiMostrati();
+    TabellaScheda = GetNomeTabellaDaIdRes(0);
+    TabellaAltriDati = GetNomeTabellaDaIdRes(500);
+    TabellaFrontespizio = GetNomeTabellaDaIdRes(3);
+    RisponditoreTest().Azzera();
+}
+
+void TAnagraficaTest::Riordina() {
+    AUdati = TAUdati();
+    TModelloTest::Riordina();
+    AzzeraPrgConf();
+}
+
+void TAnagraficaTest::Inserisci(const QString& Tabella, const TValori& Valori) {
+    QStringList nomi;
+    QVariantList valori;
+    for (const auto& [nome, valore] : Valori) {
+        nomi << nome;
+        valori << valore;
+    }
+    ASSERT_TRUE(InsertValoreCampo(Tabella, nomi, valori)) << Tabella.toStdString();
+}
+
+void TAnagraficaTest::InserisciScheda(const QString& Key1, const TValori& Valori) {
+    Inserisci(GetNomeTabellaDaIdRes(0), TValori{{QStringLiteral("key1"), Key1}} + Valori);
+}
+
+void TAnagraficaTest::InserisciAltriDati(const QString& Key1, const TValori& Valori) {
+    Inserisci(GetNomeTabellaDaIdRes(500), TValori{{QStringLiteral("key1"), Key1}} + Valori);
+}
+
+void TAnagraficaTest::InserisciFrontespizio(const QString& Key1, const TValori& Valori) {
+    Inserisci(GetNomeTabellaDaIdRes(3), TValori{{QStringLiteral("key1"), Key1}} + Valori);
+}
+
+void TAnagraficaTest::CaricaTabella(const QString& Tabella, const QByteArray& ColonneERighe) {
+    const QString file = Cartella.Percorso(Tabella + QStringLiteral(".csv"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("# UTF-8\n" + ColonneERighe);
+    f.close();
+    // Each copy later than the one loaded before, so that it replaces it.
+    static int copie = 0;
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2090, 1, 1), QTime()).addSecs(++copie),
+                              QFileDevice::FileModificationTime));
+    f.close();
+    ASSERT_TRUE(CaricaTabellaGenerale(file)) << MessaggiMostrati();
+}
+
+void TAnagraficaTest::CaricaTabellaSpedita(const QString& Tabella) {
+    ASSERT_TRUE(CaricaTabellaGenerale(QStringLiteral(ZOV_SOURCE_DIR "/model/tables/") + Tabella +
+                                      QStringLiteral(".csv")))
+        << MessaggiMostrati();
+}
+
+void TMascheraAnagraficaTest::Prepara() {
+    ASSERT_NO_FATAL_FAILURE(TAnagraficaTest::Prepara());
+    ASSERT_TRUE(CopiaFileModello(PercorsoDatiTest(QStringLiteral("taxpayers/")), CartellaImporta));
+    ASSERT_TRUE(CreaTabelleDiSistema());
+    FreeResInfoList();
+    ASSERT_TRUE(CreaResInfoList(QStringLiteral("ANAGRAFICA-TEST.INF"))) << MessaggiMostrati();
+    ASSERT_TRUE(UniDB->CreaTabella(IdResRicerche, {}, {}, false, true)) << MessaggiMostrati();
+    PrgConf.AppInfo.UserName = QStringLiteral("rossi");
+    PrgConf.AppInfo.NomeComputer = QStringLiteral("pc-prova");
+    PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
+    PrgConf.FileSemaforo.NomeFile = Cartella.Percorso(QStringLiteral("semaforo.txt"));
+    PrgConf.SelDich.IdRes = 3;
+    PrgConf.CurrDich.CodFiscReale = Reale;
+    PrgConf.CurrDich.CodFiscEsteso = Reale;
+    ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(Reale, {{"cognome", "ROSSI"}, {"nome", "MARIO"}}));
+    TVistaMaskFormTest::Installa();
+    RisponditoreTest().Azzera();
+}
+
+void TMascheraAnagraficaTest::Riordina() {
+    TVistaMaskFormTest::Disinstalla();
+    TAnagraficaTest::Riordina();
+}
+
+bool TMascheraAnagraficaTest::Apri(TVistaMaskFormTest::TCopione Copione) {
+    TVistaMaskFormTest::Accoda(std::move(Copione));
+    return CreateMaskForm(IdResRicerche, {}, QStringLiteral("1.0"),
+                          [](quint32, qint32, qint32, THandleEventParams&) { return 0; }, {});
+}

@@ -1,0 +1,136 @@
+#include "tests/support/VistaMaskFormTest.h"
+
+#include "masks/LibBldMaskForm.h"
+
+#include <deque>
+
+namespace {
+
+std::deque<TVistaMaskFormTest::TCopione>& Copioni() {
+    static std::deque<TVistaMaskFormTest::TCopione> c;
+    return c;
+}
+
+} // namespace
+
+void TVistaMaskFormTest::Installa() {
+    CreaVistaMaskForm = [](TMaskForm& Form) { return std::make_unique<TVistaMaskFormTest>(Form); };
+}
+
+void TVistaMaskFormTest::Disinstalla() {
+    CreaVistaMaskForm = nullptr;
+    Copioni().clear();
+}
+
+void TVistaMaskFormTest::Accoda(TCopione Copione) {
+    Copioni().push_back(std::move(Copione));
+}
+
+void TVistaMaskFormTest::EseguiModale() {
+    if (!Copioni().empty()) {
+        TCopione c = std::move(Copioni().front());
+        Copioni().pop_front();
+        if (c)
+            c(Form, *this);
+    }
+    // The user closes what is still open; a window kept open closes with the test's script.
+    if (!Chiusa && !ChiudiFinestra()) {
+        Form.FormClose();
+        Chiusa = true;
+    }
+}
+
+bool TVistaMaskFormTest::ChiudiFinestra() {
+    if (!Form.FormCloseQuery())
+        return false;
+    Form.FormClose();
+    Chiusa = true;
+    return true;
+}
+
+bool TVistaMaskFormTest::Focalizzabile(const TMaskObj* Campo) const {
+    if (!Campo || !Campo->HaControllo() || Campo->TipoInput == 0 || !Campo->Visible() || !Campo->Enabled() ||
+        CampiSenzaFocus.contains(Campo))
+        return false;
+    const TGruppoSezione* g = GetGruppoSezione(&Form, Campo->Sezione);
+    return g && g->Visibile && g->Espanso;
+}
+
+bool TVistaMaskFormTest::PuoRicevereFocus(TControlloMaschera Controllo, const TMaskObj* Campo) const {
+    switch (Controllo) {
+    case cmCampo:
+        return Focalizzabile(Campo);
+    case cmSelezione:
+        return Form.EditSelezione.Visibile;
+    case cmInfoKey1:
+        return Form.EditInfoKey1.Visibile;
+    }
+    return false;
+}
+
+bool TVistaMaskFormTest::HaFocus(TControlloMaschera Controllo) const {
+    return FHaFocus && FFocus == Controllo;
+}
+
+bool TVistaMaskFormTest::ImpostaFocus(TControlloMaschera Controllo, TMaskObj* Campo) {
+    if (!PuoRicevereFocus(Controllo, Campo))
+        return false;
+    if (FHaFocus && FFocus == Controllo && (Controllo != cmCampo || FCampo == Campo))
+        return true;
+    const bool aveva = FHaFocus;
+    const TControlloMaschera vecchio = FFocus;
+    TMaskObj* vecchioCampo = FCampo;
+    FHaFocus = false;
+    // The control left runs its rules; one that refuses keeps the focus.
+    if (aveva) {
+        const bool lascia = vecchio == cmCampo ? vecchioCampo->HandleOnExit()
+                            : vecchio == cmSelezione ? Form.EditSelezioneExit()
+                                                     : true;
+        if (!lascia) {
+            FHaFocus = true;
+            return false;
+        }
+        // The rules themselves moved the focus elsewhere.
+        if (FHaFocus)
+            return FFocus == Controllo && (Controllo != cmCampo || FCampo == Campo);
+    }
+    FFocus = Controllo;
+    FCampo = Campo;
+    FHaFocus = true;
+    if (Controllo == cmCampo)
+        Campo->HandleOnEnter();
+    else if (Controllo == cmSelezione)
+        Form.EditSelezioneEnter();
+    return true;
+}
+
+void TVistaMaskFormTest::FocusSuccessivo() {
+    const auto& campi = Form.MaskObjList();
+    auto i = campi.begin();
+    if (FHaFocus && FFocus == cmCampo)
+        i = std::find_if(campi.begin(), campi.end(), [this](const auto& c) { return c.get() == FCampo; }) + 1;
+    for (; i < campi.end(); ++i)
+        if (Focalizzabile(i->get())) {
+            ImpostaFocus(cmCampo, i->get());
+            return;
+        }
+    ImpostaFocus(Form.TipoQuadro() == tqSingolo ? cmInfoKey1 : cmSelezione, nullptr);
+}
+
+bool TVistaMaskFormTest::Digita(int IdMask, const QString& Testo) {
+    TMaskObj* c = Form.TrovaMaskObj(IdMask);
+    if (!ImpostaFocus(cmCampo, c))
+        return false;
+    c->TestoCambiato(Testo);
+    return true;
+}
+
+void TVistaMaskFormTest::DigitaSelezione(const QString& Testo) {
+    if (!ImpostaFocus(cmSelezione, nullptr))
+        return;
+    Form.EditSelezione.Testo = Testo;
+    // Enter: a read-only mask validates the selector, an editable one moves on.
+    quint16 invio = VK_RETURN;
+    Form.EditSelezioneKeyDown(invio);
+    FocusSuccessivo();
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+// The window of a mask as a test plays it: the focus moves between the mask's controls as a
+// user moves it (the control left runs its leaving rules, the one reached its entering rules),
+// and the modal run plays the script the test queued for that window, then closes it as a user
+// would unless the mask closed itself.
+
+#include "masks/LibMaskForm.h"
+
+#include <QSet>
+#include <functional>
+
+class TVistaMaskFormTest : public TVistaMaskForm {
+public:
+    using TCopione = std::function<void(TMaskForm& Form, TVistaMaskFormTest& Vista)>;
+
+    explicit TVistaMaskFormTest(TMaskForm& Form) : Form(Form) {}
+
+    // Makes CreateMaskForm show its masks through this view; every window opened plays the next
+    // script queued (none: it just closes). Disinstalla empties the queue.
+    static void Installa();
+    static void Disinstalla();
+    static void Accoda(TCopione Copione);
+
+    void EseguiModale() override;
+    void Chiudi() override { ChiusuraRichiesta = true; }
+    bool PuoRicevereFocus(TControlloMaschera Controllo, const TMaskObj* Campo) const override;
+    bool ImpostaFocus(TControlloMaschera Controllo, TMaskObj* Campo) override;
+    bool HaFocus(TControlloMaschera Controllo) const override;
+    void FocusSuccessivo() override;
+    void Aggiorna() override { ++Aggiornamenti; }
+    void AggiornaAreaSezioni() override { ++AreeSezioniAggiornate; }
+
+    // What a user does. Digita enters the field, types the text and stays in it; Esci moves on.
+    bool Digita(int IdMask, const QString& Testo);
+    void Esci() { FocusSuccessivo(); }
+    // Types a number or a code into the selector and presses Enter.
+    void DigitaSelezione(const QString& Testo);
+    // The window's close button: true when the window closed.
+    bool ChiudiFinestra();
+
+    TMaskForm& Form;
+    bool ChiusuraRichiesta = false;
+    bool Chiusa = false;
+    int Aggiornamenti = 0;
+    int AreeSezioniAggiornate = 0;
+    // Controls that refuse the focus (a field of a hidden section, a disabled one).
+    QSet<const TMaskObj*> CampiSenzaFocus;
+
+private:
+    bool Focalizzabile(const TMaskObj* Campo) const;
+    TControlloMaschera FFocus = cmInfoKey1;
+    TMaskObj* FCampo = nullptr;
+    bool FHaFocus = false;
+};
