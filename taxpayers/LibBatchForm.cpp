@@ -1,6 +1,7 @@
 #include "taxpayers/LibBatchForm.h"
 
 #include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBNomiCampi.h"
 #include "framework/LibControlli.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
@@ -303,7 +304,7 @@ void TBatchForm::RigheCaricate() {
         const TCampo* f = e.TV()->Fields(i);
         const QString n = f->FieldName();
         int l = qMax(int(Didascalie.value(i).size()), f->Size()) * M + 50;
-        if (n.compare(QLatin1String("key1"), Qt::CaseInsensitive) == 0)
+        if (n.compare(CampoKey1, Qt::CaseInsensitive) == 0)
             l = 180;
         else if (n.compare(QLatin1String("key3"), Qt::CaseInsensitive) == 0)
             l = 50;

@@ -3,6 +3,7 @@
 #include "database/definizioni/LibResUtils.h"
 #include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBNomiCampi.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibUtils.h"
 #include "shell/LibServiziEsterni.h"
@@ -11,8 +12,6 @@
 #include <QRegularExpression>
 
 namespace {
-
-const QString KEY1 = QStringLiteral("key1");
 
 // Reads or writes another row and puts the table back on the row it stood on: the grid paints
 // while a step runs on the current row.
@@ -95,9 +94,9 @@ QStringList TElaborazioneBatch::Didascalie() const {
             d = ModalitaDichiaranti()
                     ? ReadStringRes(PrgConf.SelDich.IdRes, Nome, QStringLiteral("Descrizione"), Nome)
                     : Nome;
-        if (d.compare(QLatin1String("key1"), Qt::CaseInsensitive) == 0)
+        if (d.compare(CampoKey1, Qt::CaseInsensitive) == 0)
             d = QStringLiteral("Codice");
-        else if (d.compare(QLatin1String("key2"), Qt::CaseInsensitive) == 0)
+        else if (d.compare(CampoKey2, Qt::CaseInsensitive) == 0)
             d = QStringLiteral("Elemento");
         r << Capitalizzato(d);
     }
@@ -113,12 +112,12 @@ QString TElaborazioneBatch::Testo(int Riga, int Campo) const {
 
 QString TElaborazioneBatch::CampoChiave() const {
     if (ModalitaDichiaranti())
-        return KEY1;
+        return QString(CampoKey1);
     return FTV && FTV->FieldCount() > 1 ? FTV->Fields(0)->FieldName() : FParametri.NomeCampo;
 }
 
 QStringList TElaborazioneBatch::CampiDichiaranti() const {
-    QStringList r{KEY1};
+    QStringList r{QString(CampoKey1)};
     for (const QString& c :
          {FParametri.NomeCampo, PrgConf.CurrDich.NomeCampoCognome, PrgConf.CurrDich.NomeCampoNome})
         if (!c.isEmpty() && !r.contains(c, Qt::CaseInsensitive))
@@ -206,19 +205,13 @@ void TElaborazioneBatch::AssegnaMinMax() {
     const QString Tabella = this->Tabella();
     ControllaNome(Tabella);
     ControllaNome(FParametri.NomeCampo);
-    TUniQuery* q =
-        EseguiQuery(QStringLiteral("select min(%1), max(%1) ").arg(FParametri.NomeCampo) + SQLFrom(Tabella));
+    const TQueryAperta q(
+        EseguiQuery(QStringLiteral("select min(%1), max(%1) ").arg(FParametri.NomeCampo) + SQLFrom(Tabella)));
     if (!q)
         RaiseEccezione({}, QStringLiteral("AssegnaMinMax"));
-    try {
-        q->First();
-        FDa = q->Fields(0)->AsString();
-        FA = q->Fields(1)->AsString();
-    } catch (...) {
-        ChiudiQuery(q);
-        throw;
-    }
-    ChiudiQuery(q);
+    q->First();
+    FDa = q->Fields(0)->AsString();
+    FA = q->Fields(1)->AsString();
     Q_EMIT LimitiCambiati();
     CreateBatchQuery(false);
     DaModificato = false;
@@ -228,13 +221,14 @@ void TElaborazioneBatch::AssegnaMinMax() {
 bool TElaborazioneBatch::CreateBatchQuery(bool SelezionaTutti) {
     if (FInElaborazione)
         return false;
-    TUniQuery* q = nullptr;
     try {
-        q = EseguiQuery(SelectRighe(CondizioneIntervallo(true)));
-        if (!q)
-            return false;
-        std::unique_ptr<TVirtualTable> Nuova = RigheInMemoria(*q);
-        ChiudiQuery(q);
+        std::unique_ptr<TVirtualTable> Nuova;
+        {
+            const TQueryAperta q(EseguiQuery(SelectRighe(CondizioneIntervallo(true))));
+            if (!q)
+                return false;
+            Nuova = RigheInMemoria(*q);
+        }
         // The rows loaded before live until the grid is bound to the new ones.
         std::swap(FTV, Nuova);
         FIndiceSelezione = FTV->FieldCount() - 1;
@@ -245,7 +239,6 @@ bool TElaborazioneBatch::CreateBatchQuery(bool SelezionaTutti) {
         Q_EMIT RigheCaricate();
         return true;
     } catch (...) {
-        ChiudiQuery(q);
         SegnalaEccezione(QStringLiteral("CreateBatchQuery"));
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBNomiCampi.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibWaitForm.h"
@@ -30,20 +31,14 @@ bool PerOgniDichiarante(const std::function<bool(const QString& Chiave, int i, i
     const QString Frontespizio = GetNomeTabellaDaIdRes(IdResFrontespizio);
     if (Frontespizio.isEmpty())
         return false;
-    TUniQuery* q = EseguiQuery(QStringLiteral("select key1 from ") + Frontespizio + u' ');
+    const TQueryAperta q(EseguiQuery(SQLSelect({CampoKey1}) + SQLFrom(Frontespizio)));
     if (!q)
         return false;
-    try {
-        const int n = q->RecordCount();
-        int i = 0;
-        for (q->First(); !q->Eof(); q->Next())
-            if (!Passo(q->Fields(0)->AsString(), ++i, n))
-                break;
-    } catch (...) {
-        ChiudiQuery(q);
-        throw;
-    }
-    ChiudiQuery(q);
+    const int n = q->RecordCount();
+    int i = 0;
+    for (q->First(); !q->Eof(); q->Next())
+        if (!Passo(q->Fields(0)->AsString(), ++i, n))
+            break;
     return true;
 }
 
@@ -66,15 +61,14 @@ bool TabellaEsistente(const QString& Tabella) {
 bool ReimpostaStatoCompilazione(int IdRes, const QList<int>& Posizioni) {
     if (IdRes != IdResFrontespizio)
         return false;
-    TUniTable* t = nullptr;
-    bool Ok = false;
     try {
-        t = LockTabella(GetNomeTabellaDaIdRes(IdResFrontespizio), {}, true, true, true, true);
+        const TTabellaAperta t(
+            LockTabella(GetNomeTabellaDaIdRes(IdResFrontespizio), {}, true, true, true, true));
         if (!t)
             return false;
         // One transaction: a second run after a failure half way would turn the rows already
         // rewritten from "O" into "V" and lose their previous-year marks.
-        Ok = UniDB->InTransazione([&] {
+        return UniDB->InTransazione([&] {
             TCampo* Stato = t->FieldByName(QLatin1String(CampoStatoSQ));
             for (t->First(); !t->Eof(); t->Next()) {
                 const QString Vecchio = Stato->AsString();
@@ -88,13 +82,9 @@ bool ReimpostaStatoCompilazione(int IdRes, const QList<int>& Posizioni) {
             return true;
         });
     } catch (...) {
-        if (t)
-            t->Cancel();
         SegnalaEccezioneParametri({}, {});
-        Ok = false;
+        return false;
     }
-    UnlockTabella(t);
-    return Ok;
 }
 
 bool RicostuisciStatusCompletoByIdFile(int IdRes) {
