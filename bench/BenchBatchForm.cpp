@@ -129,24 +129,17 @@ std::unique_ptr<TElaborazioneBatch> Runner(bool EnableLock) {
     return r;
 }
 
-void RunnerSenzaLock(benchmark::State& State) {
+// Argument 0: no locks, 10,000 rows; 1: a key lock per row, 500 rows.
+void Corsa(benchmark::State& State) {
     if (!PreparaDatabase())
         return State.SkipWithError("database di prova non disponibile");
-    auto r = Runner(false);
+    const bool EnableLock = State.range(0) != 0;
+    const int Righe = EnableLock ? RigheConLock : RigheRunner;
+    auto r = Runner(EnableLock);
     for (auto _ : State)
-        if (r->Elabora() != TElaborazioneBatch::esOk || r->Elaborati() != RigheRunner)
+        if (r->Elabora() != TElaborazioneBatch::esOk || r->Elaborati() != Righe)
             State.SkipWithError("corsa non riuscita");
-    MicrosecondiPerRiga(State, RigheRunner);
-}
-
-void RunnerConLock(benchmark::State& State) {
-    if (!PreparaDatabase())
-        return State.SkipWithError("database di prova non disponibile");
-    auto r = Runner(true);
-    for (auto _ : State)
-        if (r->Elabora() != TElaborazioneBatch::esOk || r->Elaborati() != RigheConLock)
-            State.SkipWithError("corsa non riuscita");
-    MicrosecondiPerRiga(State, RigheConLock);
+    MicrosecondiPerRiga(State, Righe);
 }
 
 // The locks alone, as the runner takes them.
@@ -183,8 +176,7 @@ void SoloUpdateStatusSQ(benchmark::State& State) {
                 UpdateStatusSQ(q, Codice(i));
 }
 
-BENCHMARK(RunnerSenzaLock)->Unit(benchmark::kMillisecond);
-BENCHMARK(RunnerConLock)->Unit(benchmark::kMillisecond);
+BENCHMARK(Corsa)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(SoloStartEndLock)->Unit(benchmark::kMillisecond);
 BENCHMARK(RicostruzioneCompleta)->Unit(benchmark::kSecond)->Iterations(2);
 BENCHMARK(SoloUpdateStatusSQ)->Unit(benchmark::kSecond)->Iterations(2);
