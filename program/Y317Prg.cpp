@@ -7,6 +7,7 @@
 #include "framework/LibAggiornamento.h"
 #include "framework/LibRibbon.h"
 #include "framework/LibUtils.h"
+#include "masks/LibServiziMaschere.h"
 #include "shell/LibComandi.h"
 #include "shell/LibMenuComune.h"
 #include "shell/LibOperazioni.h"
@@ -195,5 +196,6 @@ qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventPar
 
 bool Start() {
     RegistraServiziAnagrafica();
+    InstallaServiziMaschere();
     return StartApplication(OnProgramEvent);
 }
