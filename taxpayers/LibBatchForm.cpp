@@ -7,6 +7,7 @@
 #include "framework/LibEccezioni.h"
 #include "framework/LibUtils.h"
 #include "framework/LibUtilsFile.h"
+#include "masks/LibModelloDataSet.h"
 #include "platform/Risponditore.h"
 #include "shell/LibServiziEsterni.h"
 
@@ -90,14 +91,6 @@ namespace {
 
 constexpr int LarghezzaSelezione = 100;
 
-QGroupBox* Gruppo(QWidget* Padre, QHBoxLayout* Barra, const QString& Nome, const QString& Titolo) {
-    auto* g = new QGroupBox(Titolo, Padre);
-    g->setObjectName(Nome);
-    new QHBoxLayout(g);
-    Barra->addWidget(g);
-    return g;
-}
-
 QLineEdit* Limite(QGroupBox* g, const QString& Nome, const QString& Etichetta) {
     NuovaEtichetta(g, g->layout(), Nome + QStringLiteral("Label"), Etichetta);
     auto* e = new QLineEdit(g);
@@ -126,7 +119,8 @@ TBatchForm::TBatchForm(TParametriBatch Parametri, QWidget* Parent)
     auto* Barra = new QHBoxLayout;
     Layout->addLayout(Barra);
 
-    GruppoSelezione = Gruppo(this, Barra, QStringLiteral("GruppoSelezione"), QStringLiteral("Selezione"));
+    GruppoSelezione =
+        AggiungiBarra(this, Barra, QStringLiteral("Selezione"), QStringLiteral("GruppoSelezione"));
     ButtonSelezionaTutti =
         NuovoPulsante(GruppoSelezione, GruppoSelezione->layout(), QStringLiteral("ButtonSelezionaTutti"),
                       QStringLiteral("Seleziona tutti"));
@@ -134,7 +128,8 @@ TBatchForm::TBatchForm(TParametriBatch Parametri, QWidget* Parent)
         NuovoPulsante(GruppoSelezione, GruppoSelezione->layout(), QStringLiteral("ButtonDeselezionaTutti"),
                       QStringLiteral("Deseleziona tutti"));
 
-    GruppoLimiti = Gruppo(this, Barra, QStringLiteral("GruppoLimiti"), QStringLiteral("Imposta limiti"));
+    GruppoLimiti =
+        AggiungiBarra(this, Barra, QStringLiteral("Imposta limiti"), QStringLiteral("GruppoLimiti"));
     EditStart = Limite(GruppoLimiti, QStringLiteral("EditStart"), QStringLiteral("Da:"));
     ButtonAnagraficaStart =
         NuovoPulsante(GruppoLimiti, GruppoLimiti->layout(), QStringLiteral("ButtonAnagraficaStart"),
@@ -148,16 +143,16 @@ TBatchForm::TBatchForm(TParametriBatch Parametri, QWidget* Parent)
         NuovoPulsante(GruppoLimiti, GruppoLimiti->layout(), QStringLiteral("ButtonReimpostaLimiti"),
                       QStringLiteral("Reimposta limiti"));
 
-    GruppoEsporta = Gruppo(this, Barra, QStringLiteral("GruppoEsporta"), QStringLiteral("Esporta"));
+    GruppoEsporta = AggiungiBarra(this, Barra, QStringLiteral("Esporta"), QStringLiteral("GruppoEsporta"));
     ButtonExcel = NuovoPulsante(GruppoEsporta, GruppoEsporta->layout(), QStringLiteral("ButtonExcel"),
                                 QStringLiteral("Excel"));
 
-    GruppoAzioni = Gruppo(this, Barra, QStringLiteral("GruppoAzioni"), QStringLiteral("Azioni"));
+    GruppoAzioni = AggiungiBarra(this, Barra, QStringLiteral("Azioni"), QStringLiteral("GruppoAzioni"));
     BtnElabora = NuovoPulsante(GruppoAzioni, GruppoAzioni->layout(), QStringLiteral("BtnElabora"),
                                QStringLiteral("Elabora"));
     BtnElabora->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
 
-    GruppoOpzioni = Gruppo(this, Barra, QStringLiteral("GruppoOpzioni"), QStringLiteral("Opzioni"));
+    GruppoOpzioni = AggiungiBarra(this, Barra, QStringLiteral("Opzioni"), QStringLiteral("GruppoOpzioni"));
     CheckBoxMain =
         Opzione(GruppoOpzioni, QStringLiteral("CheckBoxMain"), QStringLiteral("Testo da assegnare"));
     CheckBoxDocumentale = Opzione(GruppoOpzioni, QStringLiteral("CheckBoxDocumentale"),

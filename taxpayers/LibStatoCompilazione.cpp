@@ -96,18 +96,22 @@ bool RicostuisciStatusCompletoByIdFile(int IdRes) {
     try {
         const bool ConAnagrafica =
             IdRes == IdResFrontespizio && PrgConf.AppInfo.Sigla != SiglaSenzaAnagrafica;
+        // A taxpayer whose state could not be computed keeps the stored one; the others are
+        // still done, and the rebuild as a whole then fails rather than report success.
+        bool Aggiornati = true;
         Ok = TabellaEsistente(Tabella) && PerOgniDichiarante([&](const QString& Chiave, int i, int n) {
                  if (i % PassoAvanzamento == 0)
                      AggiornaTestoFormAttesa(QStringLiteral("Codice fiscale: ") + Chiave +
                                              QStringLiteral("    - Record: ") + QString::number(i) +
                                              QStringLiteral(" di ") + QString::number(n));
                  if (!Chiave.isEmpty()) {
-                     UpdateStatusSQ(IdRes, Chiave);
+                     Aggiornati &= UpdateStatusSQ(IdRes, Chiave);
                      if (ConAnagrafica)
-                         UpdateStatusSQ(IdResAnagraficaUnica, Chiave);
+                         Aggiornati &= UpdateStatusSQ(IdResAnagraficaUnica, Chiave);
                  }
                  return true;
              });
+        Ok = Ok && Aggiornati;
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("RicostuisciStatusCompletoByIdFile"), {});
         Ok = false;

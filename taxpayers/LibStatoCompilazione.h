@@ -20,8 +20,9 @@ bool ReimpostaStatoCompilazione(int IdRes, const QList<int>& Posizioni);
 // Recomputes the state of section IdRes (3 to 99) for every taxpayer of the frontispiece, under
 // the shared wait window; an existing table without rows is recomputed too, so that no stale
 // state survives its last row. For the frontispiece itself (outside the model "FDF") the central
-// registry's position 99 is recomputed as well. False outside 3 to 99, for a missing table and on
-// a failure (reported).
+// registry's position 99 is recomputed as well. False outside 3 to 99, for a missing table, when
+// any taxpayer's state could not be computed (that one keeps its stored state) and on a failure
+// (reported).
 bool RicostuisciStatusCompletoByIdFile(int IdRes);
 
 // Recomputes sections 3 to 99 for every taxpayer under a wait window of its own (common menu

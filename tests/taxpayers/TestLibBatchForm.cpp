@@ -202,11 +202,29 @@ TEST_P(TestLibBatchForm, UnaChiaveInUsoAltroveNonEElaborataEDSegnalata) {
         Finestra(Passi, Elabora, QStringLiteral("lotto"), QStringLiteral("key1"), false, {}, true, true));
     EXPECT_EQ(Passi.Chiavi, (QStringList{QStringLiteral("AAA"), QStringLiteral("ZZZ")}));
     EXPECT_EQ(Escluse, QStringList{QStringLiteral("BBB")});
-    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Identificativi non elaborati perché in uso:\r\nBBB")));
+    const auto Avviso = std::find_if(
+        RisponditoreTest().Dialoghi().begin(), RisponditoreTest().Dialoghi().end(),
+        [](const TRichiestaDialogo& d) { return d.Testo.contains(QStringLiteral("non elaborati")); });
+    ASSERT_NE(Avviso, RisponditoreTest().Dialoghi().end()) << TestiDialoghi().join(u'\n').toStdString();
+    EXPECT_EQ(Avviso->Testo, QStringLiteral("Identificativi non elaborati perché in uso:\r\nBBB"));
+    EXPECT_EQ(Avviso->Icona, TIconaDialogo::Avviso);
     EXPECT_EQ(RisponditoreTest().FinestreMostrate().size(), 2) << "the batch window and one lock window";
     // Each step ran under its key lock, released afterwards.
     EXPECT_EQ(AltraDurante, (QList<long long>{lrOccupato, lrOccupato}));
     EXPECT_EQ(Altra.Comando(QStringLiteral("start key ZZZ x")), lrPreso);
+
+    // Batch mode: the same rows left out, kept for the caller, no batch window.
+    EXPECT_EQ(Altra.Comando(QStringLiteral("end key ZZZ")), 1);
+    PrgConf.CommandLine.ExpoDV = true;
+    RisponditoreTest().Azzera();
+    Passi = {};
+    Escluse.clear();
+    EXPECT_TRUE(ViewBatchForm(Passi.Passo(), true, {}, QStringLiteral("lotto"), QStringLiteral("key1"), false,
+                              QStringLiteral("Selezione"), {}, false, true, true, &Escluse));
+    EXPECT_EQ(Passi.Chiavi, (QStringList{QStringLiteral("AAA"), QStringLiteral("ZZZ")}));
+    EXPECT_EQ(Escluse, QStringList{QStringLiteral("BBB")});
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Identificativi non elaborati perché in uso:\r\nBBB")));
+    EXPECT_FALSE(RisponditoreTest().FinestreMostrate().contains(QStringLiteral("BatchForm")));
 }
 
 TEST_P(TestLibBatchForm, ModalitaBatchSenzaFinestreESenzaPassi) {
@@ -347,6 +365,20 @@ TEST_P(TestLibBatchForm, ModalitaDichiarantiSuChiaviDiTesto) {
                                           {"VRDGPP60A01L219X", "VERDI"}})
         Riga(3, {QStringLiteral("key1"), QStringLiteral("cognome")},
              {QString::fromLatin1(Codice), QString::fromLatin1(Cognome)});
+    // The pick list of "A:" lists the taxpayer table by its statement, which must run as built.
+    QStringList Elencati;
+    ServiziEsterni().ViewDBGridFormBySQLDefWidth = [&](const TGrigliaSelezione& g, QString& Scelta) {
+        EXPECT_EQ(g.CampoChiave, QStringLiteral("key1"));
+        const TQueryAperta q(EseguiQuery(g.SQL));
+        EXPECT_TRUE(q) << g.SQL.toStdString();
+        if (q)
+            for (q->First(); !q->Eof(); q->Next())
+                Elencati << q->Fields(0)->AsString();
+        Scelta = QStringLiteral("RSSMRA45C12F205C");
+        return true;
+    };
+    const QStringList Tutti{QStringLiteral("BNCLCU75B02F205X"), QStringLiteral("RSSMRA45C12F205C"),
+                            QStringLiteral("VRDGPP60A01L219X")};
     TPassi Passi;
     QStringList Cognomi;
     Passi.Durante = [&] { Cognomi << PrgConf.CurrDich.Cognome; };
@@ -354,18 +386,30 @@ TEST_P(TestLibBatchForm, ModalitaDichiarantiSuChiaviDiTesto) {
         Passi,
         [&](TBatchForm& f) {
             TElaborazioneBatch& e = *f.Elaborazione;
-            EXPECT_EQ(Righe(e),
-                      (QStringList{QStringLiteral("BNCLCU75B02F205X"), QStringLiteral("RSSMRA45C12F205C"),
-                                   QStringLiteral("VRDGPP60A01L219X")}));
+            EXPECT_EQ(Righe(e), Tutti);
             EXPECT_EQ(e.Didascalie(), (QStringList{QStringLiteral("Codice"), QStringLiteral("Cognome")}));
             Digita(f.EditStart, QStringLiteral("R"));
+            EXPECT_EQ(Righe(e), Tutti.mid(1));
             EXPECT_EQ(e.NumeroSpuntate(), 2);
             f.BtnElabora->click();
         },
         {}));
-    EXPECT_EQ(Passi.Chiavi,
-              (QStringList{QStringLiteral("RSSMRA45C12F205C"), QStringLiteral("VRDGPP60A01L219X")}));
+    EXPECT_EQ(Passi.Chiavi, Tutti.mid(1));
     EXPECT_EQ(Cognomi, (QStringList{QStringLiteral("ROSSI"), QStringLiteral("VERDI")}));
+
+    Passi = {};
+    EXPECT_TRUE(Finestra(Passi,
+                         [&](TBatchForm& f) {
+                             TElaborazioneBatch& e = *f.Elaborazione;
+                             f.ButtonAnagraficaEnd->click();
+                             EXPECT_EQ(f.EditEnd->text(), Tutti[1]);
+                             EXPECT_EQ(Righe(e), Tutti.mid(0, 2));
+                             EXPECT_EQ(e.NumeroSpuntate(), 2);
+                             f.BtnElabora->click();
+                         },
+                         {}));
+    EXPECT_EQ(Elencati, Tutti);
+    EXPECT_EQ(Passi.Chiavi, Tutti.mid(0, 2));
 }
 
 TEST_P(TestLibBatchForm, CaselleDiOpzione) {
@@ -379,6 +423,7 @@ TEST_P(TestLibBatchForm, CaselleDiOpzione) {
             EXPECT_EQ(f.CheckBoxMain->text(), QStringLiteral("&Archivia"));
             EXPECT_TRUE(f.CheckBoxMain->isChecked());
             EXPECT_FALSE(f.CheckBoxDocumentale->isHidden());
+            EXPECT_EQ(f.CheckBoxDocumentale->text(), QStringLiteral("Archiviazione documentale"));
             EXPECT_FALSE(f.CheckBoxDocumentale->isChecked());
             EXPECT_TRUE(f.CheckBoxEntratel->isHidden());
             EXPECT_TRUE(f.CheckBoxDefinitiva->isHidden());

@@ -153,6 +153,12 @@ TEST_P(TestLibStatoCompilazione, RicostruzioneDiUnaTabella) {
         EXPECT_FALSE(RicostuisciStatusCompletoByIdFile(IdRes));
     }
     EXPECT_EQ(RigheTabella(Tabella(3), QStringLiteral("key1")), Prima);
+
+    // A section whose rows cannot be read: every state stays as stored and the rebuild fails.
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("alter table %1 rename column key1 to chiave").arg(Tabella(25))));
+    EXPECT_FALSE(RicostuisciStatusCompletoByIdFile(25));
+    EXPECT_EQ(RigheTabella(Tabella(3), QStringLiteral("key1")), Prima);
+    EXPECT_EQ(FormAttesa(), nullptr);
 }
 
 TEST_P(TestLibStatoCompilazione, RicostruzioneCompletaEInterruzione) {
