@@ -55,7 +55,6 @@ const struct {
                              {9302, "Dati società"},
                              {9303, "Elimina dichiarante"},
                              {9304, "Elimina anagrafica unica"},
-                             {9307, "Ricostruzione stato quadri"},
                              {9350, "Addizionali comunali 2014"},
                              {9406, "Esportazione"},
                              {9407, "Importazione"},
@@ -226,6 +225,9 @@ void EseguiComandoMenuComune(qint32 Comando) {
         return;
     case 9301:
         ServiziEsterni().ApriMaskAnagraficaAltro500();
+        return;
+    case 9307:
+        ServiziEsterni().RicostuisciStatusCompleto();
         return;
     case 19907:
         ApriCartella(d.Documenti);

@@ -50,6 +50,11 @@ TServiziEsterni ServiziNonDisponibili() {
         NonDisponibile(Griglia.Caption);
         return false;
     };
+    s.GetOpzioniEsportaGriglia = [](bool&, bool&) {
+        NonDisponibile(QStringLiteral("Esporta"));
+        return false;
+    };
+    s.RicostuisciStatusCompleto = [] { NonDisponibile(QStringLiteral("Ricostruzione stato quadri")); };
     return s;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
-// The services that the taxpayer panel asks of the data-entry mask engine and of the taxpayer
-// registry. Those subsystems plug their routines in here when they start; until they do, each
-// service answers "non disponibile" (a message and a neutral result), except the tax-code check,
-// which is the framework's own from the start because selecting a taxpayer cannot work without it.
+// The services that the taxpayer panel and the common menu ask of the data-entry mask engine and
+// of the taxpayers' subsystem. Those subsystems plug their routines in here when they start; until
+// they do, each service answers "non disponibile" (a message and a neutral result), except the
+// tax-code check, which is the framework's own from the start because selecting a taxpayer cannot
+// work without it.
 
 #include "framework/LibCodiceFiscale.h"
 
@@ -54,6 +55,11 @@ struct TServiziEsterni {
     // is the key returned.
     std::function<bool(const TGrigliaSelezione& Griglia, const QList<QStringList>& Righe, QString& Scelta)>
         ViewDBGridFormDefWidth;
+    // Mask engine: the export choice of a grid, "Esporta" ("Tutto" or "Solo quello selezionato")
+    // and "Espandi tutto" ("Si" or "No"); false when cancelled.
+    std::function<bool(bool& EspandiTutto, bool& TutteLeRighe)> GetOpzioniEsportaGriglia;
+    // Taxpayers: the rebuild of every taxpayer's compilation status (common menu 9307).
+    std::function<void()> RicostuisciStatusCompleto;
 };
 
 // The services in use; every member is set (to the "non disponibile" form until replaced).
