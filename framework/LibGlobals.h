@@ -276,6 +276,9 @@ struct TPrgConfImpostazioniApplicazioneUtente {
 struct TPrgConfImpostazioniSuDisco {
     bool EseguiBackup = false;
     QString PathDesktopTelematico;
+    // The mask window's developer functions (test fill, help editor): off unless the workstation
+    // is set up for the program's own development.
+    bool FunzioniSviluppatore = false;
 };
 
 struct TPrgConfImpostazioni {

@@ -47,6 +47,20 @@ struct TServiziEsterni {
     // is the key returned.
     std::function<bool(const TGrigliaSelezione& Griglia, const QList<QStringList>& Righe, QString& Scelta)>
         ViewDBGridFormDefWidth;
+    // Registry: the card of a tax code, with its edit button when asked.
+    std::function<bool(const QString& CodFisc, bool MostraModifica)> ViewAUFormByCF;
+    // Database maintenance: the window that edits the tables (it guards its own access).
+    std::function<void()> ViewModificaTabelle;
+    // Property search: a new search of the taxpayer's properties; the element shown updated from
+    // the stored result (true when something changed); new elements from it (Aggiunti: at least
+    // one); the variations of a property (true with the element chosen in Elemento).
+    std::function<bool(const QString& CodFisc)> AggiornaElencoImmobili;
+    std::function<bool(bool Fabbricato, const QString& CodFisc, int Elemento, int IdRes)> AggiornaDaRintraccioImmobili;
+    std::function<bool(bool Fabbricati, const QString& CodFisc, int Elemento, int IdRes, bool& Aggiunti)>
+        AggiungiDaElencoImmobili;
+    std::function<bool(const QString& CodFisc, const QString& IdImmobile, const QString& Tabella, int& Elemento,
+                       int IdRes)>
+        OpenElencoVariazioniImmobiliForm;
 };
 
 // The services in use; every member is set (to the "non disponibile" form until replaced).
