@@ -7,6 +7,7 @@
 #include "framework/LibAggiornamento.h"
 #include "framework/LibRibbon.h"
 #include "framework/LibUtils.h"
+#include "masks/LibMaskFormVista.h"
 #include "shell/LibComandi.h"
 #include "shell/LibMenuComune.h"
 #include "shell/LibOperazioni.h"
@@ -185,5 +186,6 @@ qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventPar
 
 bool Start() {
     RegistraServiziAnagrafica();
+    InstallaFinestraMaskForm();
     return StartApplication(OnProgramEvent);
 }
