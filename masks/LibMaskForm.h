@@ -322,7 +322,7 @@ public:
     // ---- Commands, keys and side functions ----
     // Which buttons the mask shows and enables, by its kind and state.
     void ImpostaBottoni();
-    // Runs the command of the button (TBottoneMaskForm) when it is shown and enabled.
+    // Runs the command of the button (TBottoneMaskForm) when it is enabled.
     void PremiBottone(int Codice);
     // A key pressed anywhere in the window, before its control sees it (Key: a virtual-key
     // code). True when the window consumed it; a key that an edit button of the focused field

@@ -101,8 +101,9 @@ void TMaskForm::ImpostaBottoni() {
 }
 
 void TMaskForm::PremiBottone(int Codice) {
-    if (Codice < 0 || Codice >= NumeroBottoniMaskForm || !Bottoni[size_t(Codice)].Visibile ||
-        !Bottoni[size_t(Codice)].Abilitato)
+    // A hidden button's key still runs its command (the instructions of a section in a mask
+    // without its own, a copy of a single-row section): each command checks the mask's state.
+    if (Codice < 0 || Codice >= NumeroBottoniMaskForm || !Bottoni[size_t(Codice)].Abilitato)
         return;
     switch (TBottoneMaskForm(Codice)) {
     case bmNuovo:

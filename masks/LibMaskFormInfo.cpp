@@ -174,6 +174,7 @@ void TMaskForm::FillMaskObjs() {
         }
         case TIPO_INPUT_DATA:
         case TIPO_INPUT_DATA_DAY:
+        case TIPO_INPUT_DATA_AAAA_MM_GG:
             c->SetAsString(FormatoData(Oggi()));
             break;
         case TIPO_INPUT_CHECKBOX:
