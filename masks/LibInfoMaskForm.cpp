@@ -119,6 +119,8 @@ TInfoMaskForm::TInfoMaskForm(TMaskForm& Form, QWidget* Parent)
     TreeListInfo->setUniformRowHeights(true);
     MemoInfo->setReadOnly(true);
     MemoInfo->setMaximumHeight(160);
+    // Fitted into the main window when it shows; this without one.
+    resize(900, 600);
     auto* l = new QVBoxLayout(this);
     l->addWidget(LabelIdRes);
     l->addWidget(LabelNomeFileRes);
