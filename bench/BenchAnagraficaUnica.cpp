@@ -65,15 +65,12 @@ TAmbiente& Ambiente(TMotoreDB Motore) {
     TAmbiente& a = Ambienti[Motore];
     if (a.Sessione || !a.Errore.isEmpty())
         return a;
-    a.Errore = MotoreNonDisponibile(Motore);
+    a.Errore = CreaSessioneMotore(Motore, NomeDatabase(), a.Sessione);
     if (!a.Errore.isEmpty())
         return a;
-    const TDBParams p = ParametriServer(Motore);
-    UniDB = CreaConnessioneSQLServer(p);
-    a.Sessione.reset(UniDB);
     PrgConf.Dirs.ImportaDati = Cartella().filePath(QStringLiteral("importa%1/").arg(int(Motore)));
     PrgConf.Impostazioni.Globale.DisabilitaSchedaAC = true;
-    if (!UniDB || !CreaDatabase(NomeDatabase()) || !ConnettiDatabase(NomeDatabase()) || !InitLocks(NomeDatabase()) ||
+    if (!InitLocks(NomeDatabase()) ||
         !CreaFileTabella(QLatin1String(TabellaFileInf)) || !CreaFileTabella(QLatin1String(TabellaFileRes)) ||
         !CreaFileTabella(QLatin1String(TabellaFileMsk)) || !CreaFileTabella(QLatin1String(TabellaFileGen)) ||
         !CopiaFileModello(QStringLiteral(ZOV_SOURCE_DIR "/model/"), PrgConf.Dirs.ImportaDati) ||
@@ -85,7 +82,7 @@ TAmbiente& Ambiente(TMotoreDB Motore) {
     a.Scheda = GetNomeTabellaDaIdRes(0);
     a.AltriDati = GetNomeTabellaDaIdRes(500);
     a.NomeConnessioneDiretta = QStringLiteral("bench-au-diretta-%1").arg(int(Motore));
-    a.Errore = ApriConnessioneDiretta(Motore, p, NomeDatabase(), a.NomeConnessioneDiretta);
+    a.Errore = ApriConnessioneDiretta(Motore, ParametriServer(Motore), NomeDatabase(), a.NomeConnessioneDiretta);
     if (a.Errore.isEmpty() &&
         !RiempiRegistro(QSqlDatabase::database(a.NomeConnessioneDiretta, false), a.Scheda, a.AltriDati))
         a.Errore = QStringLiteral("registro di prova non scritto");

@@ -46,6 +46,19 @@ inline QString MotoreNonDisponibile(TMotoreDB Motore) {
     return {};
 }
 
+// Connects UniDB to the new database NomeDatabase of the run on the engine, Sessione owning the
+// session; the reason when it cannot (the engine not measured in this run, no database), else empty.
+inline QString CreaSessioneMotore(TMotoreDB Motore, const QString& NomeDatabase, std::unique_ptr<TUniDB>& Sessione) {
+    const QString Errore = MotoreNonDisponibile(Motore);
+    if (!Errore.isEmpty())
+        return Errore;
+    UniDB = CreaConnessioneSQLServer(ParametriServer(Motore));
+    Sessione.reset(UniDB);
+    if (!UniDB || !CreaDatabase(NomeDatabase) || !ConnettiDatabase(NomeDatabase))
+        return QStringLiteral("database di prova non disponibile");
+    return {};
+}
+
 // Opens a plain Qt connection named Nome, without the session, on the database of the server;
 // the error text when it cannot be opened, else empty.
 inline QString ApriConnessioneDiretta(TMotoreDB Motore, const TDBParams& Parametri, const QString& Database,

@@ -90,19 +90,15 @@ TAmbiente& Ambiente(TMotoreDB Motore) {
     if (a.Sessione || !a.Errore.isEmpty())
         return a;
     Libera(Motore == mdSQLite ? mdPostgreSQL : mdSQLite);
-    a.Errore = MotoreNonDisponibile(Motore);
+    a.Errore = CreaSessioneMotore(Motore, NomeDatabase(Motore), a.Sessione);
     if (!a.Errore.isEmpty())
         return a;
-    const TDBParams p = ParametriServer(Motore);
-    UniDB = CreaConnessioneSQLServer(p);
-    a.Sessione.reset(UniDB);
-    if (!UniDB || !CreaDatabase(NomeDatabase(Motore)) || !ConnettiDatabase(NomeDatabase(Motore)) ||
-        !PreparaModello(a, NomeDatabase(Motore))) {
+    if (!PreparaModello(a, NomeDatabase(Motore))) {
         a.Errore = QStringLiteral("database di prova non disponibile");
         return a;
     }
     a.NomeConnessioneDiretta = QStringLiteral("bench-ricalcolo-%1").arg(int(Motore));
-    a.Errore = ApriConnessioneDiretta(Motore, p, NomeDatabase(Motore), a.NomeConnessioneDiretta);
+    a.Errore = ApriConnessioneDiretta(Motore, ParametriServer(Motore), NomeDatabase(Motore), a.NomeConnessioneDiretta);
     return a;
 }
 

@@ -30,12 +30,10 @@ TAmbiente& Ambiente(TMotoreDB Motore) {
     TAmbiente& a = Ambienti[Motore];
     if (a.Sessione || !a.Errore.isEmpty())
         return a;
-    a.Errore = MotoreNonDisponibile(Motore);
+    a.Errore = CreaSessioneMotore(Motore, NomeDatabase(), a.Sessione);
     if (!a.Errore.isEmpty())
         return a;
-    UniDB = CreaConnessioneSQLServer(ParametriServer(Motore));
-    if (!UniDB || !CreaDatabase(NomeDatabase()) || !ConnettiDatabase(NomeDatabase()) ||
-        !UniDB->CreaTabella(QStringLiteral("comuni"), {{QStringLiteral("codice"), tcText, 4},
+    if (!UniDB->CreaTabella(QStringLiteral("comuni"), {{QStringLiteral("codice"), tcText, 4},
                                                        {QStringLiteral("nome"), tcText, 60},
                                                        {QStringLiteral("provincia"), tcText, 2},
                                                        {QStringLiteral("aliquota"), tcPercent, 0},
@@ -55,8 +53,6 @@ TAmbiente& Ambiente(TMotoreDB Motore) {
     });
     if (!TabellaToXML(QStringLiteral("comuni"), FileXML(Motore), true))
         a.Errore = QStringLiteral("file XML di prova non scritto");
-    a.Sessione.reset(UniDB);
-    UniDB = nullptr;
     return a;
 }
 

@@ -8,6 +8,7 @@
 #include "framework/LibRibbon.h"
 #include "framework/LibUtils.h"
 #include "masks/LibMaskFormVista.h"
+#include "masks/LibServiziMaschere.h"
 #include "shell/LibComandi.h"
 #include "shell/LibMenuComune.h"
 #include "shell/LibOperazioni.h"
@@ -187,5 +188,6 @@ qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventPar
 bool Start() {
     RegistraServiziAnagrafica();
     InstallaFinestraMaskForm();
+    InstallaServiziMaschere();
     return StartApplication(OnProgramEvent);
 }

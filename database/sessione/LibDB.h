@@ -190,6 +190,13 @@ public:
     void Next();
     void Prior();
     int MoveBy(int Distanza);
+    // The row itself, whatever the filter and the order around it: the current one can be found
+    // again after the filter changes (-1: no current row). VaiASegnalibro is false when that row
+    // is not among the rows the filter lets through, and the position is then unchanged.
+    int Segnalibro() const;
+    bool VaiASegnalibro(int Segnalibro);
+    // Field Indice of row Numero (1-based, as RecNo) without moving there: what a view reads.
+    QVariant ValoreRiga(int Numero, int Indice) const;
 
     // Fields
     int FieldCount() const { return int(FCampi.size()); }
@@ -219,7 +226,8 @@ public:
     void SetSolaLettura(bool Valore) { FSolaLettura = Valore; }
 
     // Client-side filter: a condition on the fields ("key1 = 'X' and (a like 'b%' or c is
-    // null)", comparisons =, <>, <, >, <=, >=, like, is [not] null, and/or/not, parentheses).
+    // null)", comparisons =, <>, <, >, <=, >=, like [escape 'c'], is [not] null, and/or/not,
+    // parentheses; a field may be written [in brackets]).
     // A condition that cannot be read throws EUniError when it is applied.
     const QString& Filter() const { return FFiltro; }
     void SetFilter(const QString& Condizione);
@@ -672,6 +680,8 @@ public:
     TVirtualTable* CreaTabellaVirtuale(const QString& SQL);
     bool AggiungiCampoTabellaVirtuale(TDataSet* DataSet, const QString& NomeCampo, TTipoCampo TipoCampo,
                                       int Len);
+    // The same for a column of any dataset type (a Boolean column has no TTipoCampo).
+    bool AggiungiCampoTabellaVirtuale(TDataSet* DataSet, const TDefCampo& Nuovo);
     void HandleOnNewRecord(TDataSet* DataSet);
 
     // For the global field-value routines (tabelle/LibDBTabelle.cpp): a statement with bound

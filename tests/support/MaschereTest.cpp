@@ -10,7 +10,16 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
+
+QStringList Intestazioni(const QList<TColonnaGriglia>& Colonne) {
+    QStringList c;
+    for (const TColonnaGriglia& col : Colonne)
+        c << col.Caption;
+    return c;
+}
 
 void TMaschereTest::Prepara() {
     ASSERT_NO_FATAL_FAILURE(TModelloTest::Prepara());
@@ -187,4 +196,24 @@ QWidget* TFinestraMaschereTest::Controllo(TFinestraMaskForm& Finestra, int IdMas
 void TFinestraMaschereTest::Premi(TFinestraMaskForm& Finestra, Qt::Key Tasto, Qt::KeyboardModifiers Modificatori) {
     QWidget* bersaglio = QApplication::focusWidget();
     QTest::keyClick(bersaglio ? bersaglio : Finestra.Finestra(), Tasto, Modificatori);
+}
+
+void TSessioneMaschereTest::RifiutaInserimenti(int IdRes, const QString& Campo) {
+    QSqlQuery q(UniDB->Connessione()->Db());
+    const QString t = Tabella(IdRes);
+    const QString nome = QStringLiteral("rifiuta_") + t;
+    if (IsPostgreSQL()) {
+        ASSERT_TRUE(q.exec(QStringLiteral("create function ") + nome +
+                           QStringLiteral("() returns trigger language plpgsql as $$ begin if new.") + Campo +
+                           QStringLiteral(" = 'FALLISCE' then raise exception 'rifiutato'; end if; return new; end $$")))
+            << q.lastError().text().toStdString();
+        ASSERT_TRUE(q.exec(QStringLiteral("create trigger ") + nome + QStringLiteral(" before insert on ") + t +
+                           QStringLiteral(" for each row execute function ") + nome + QStringLiteral("()")))
+            << q.lastError().text().toStdString();
+    } else {
+        ASSERT_TRUE(q.exec(QStringLiteral("create trigger ") + nome + QStringLiteral(" before insert on ") + t +
+                           QStringLiteral(" when new.") + Campo +
+                           QStringLiteral(" = 'FALLISCE' begin select raise(abort, 'rifiutato'); end")))
+            << q.lastError().text().toStdString();
+    }
 }
