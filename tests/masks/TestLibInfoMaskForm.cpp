@@ -128,8 +128,18 @@ TEST_P(TestInfoMaskForm, FinestraInformazioniMaschera) {
         SetMaskObbligatorio({1003}, true);
         SetFocusMaskObj(1001);
         QColor bordo1003, bordo1001, dopo1001;
-        TFinestraMaschereTest::Premi(F, Qt::Key_F3, Qt::ControlModifier); // nothing queued: closed at once
+        // Closed with its close button: no field chosen, the focus stays.
+        const auto chiusa = [](QDialog& Finestra) {
+            Finestra.show();
+            QCoreApplication::processEvents();
+            Finestra.close();
+            return Finestra.result();
+        };
+        RisponditoreTest().AccodaFinestra(chiusa);
+        Premi(F, Qt::Key_F3, Qt::ControlModifier);
         EXPECT_EQ(F.Form().CurrMaskObj->IdMask(), 1001);
+        F.Finestra()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(F.Finestra()));
 
         RisponditoreTest().AccodaFinestra([&](QDialog& Finestra) {
             auto& info = static_cast<TInfoMaskForm&>(Finestra);
@@ -171,6 +181,8 @@ TEST_P(TestInfoMaskForm, FinestraInformazioniMaschera) {
         F.Finestra()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(F.Finestra()));
         EXPECT_EQ(QApplication::focusWidget(), Controllo(F, 1002));
+        RisponditoreTest().AccodaFinestra(chiusa);
+        EXPECT_EQ(OpenInfoMaskForm(), 0);
     });
 }
 

@@ -135,6 +135,8 @@ TEST_P(TestMaskFormVista, AspettoDellaMascheraDiTrePagine) {
     const bool r = ApriFinestra(10, [&](TFinestraMaskForm& F) {
         EXPECT_EQ(F.TabMaschera->Caption(), QStringLiteral("Maschera"));
         EXPECT_EQ(F.BarComandi->Caption(), QStringLiteral("Comandi"));
+        EXPECT_EQ(F.BarOperazioni->Caption(), QStringLiteral("Operazioni"));
+        EXPECT_EQ(F.BarNavigatore->Caption(), QStringLiteral("Navigatore"));
         for (const TRibbonToolbar* b : {F.BarComandi, F.BarOperazioni, F.BarNavigatore})
             EXPECT_FALSE(b->isHidden()) << b->Caption().toStdString();
         EXPECT_TRUE(F.BarAvanzate->isHidden());
@@ -467,7 +469,8 @@ TEST_P(TestMaskFormVista, StampaDelQuadroInPdf) {
 
 TEST_P(TestMaskFormVista, IstruzioniDallaCartellaDeiManuali) {
     PrgConf.Dirs.Configs.Configs = Cartella.Percorso(QStringLiteral("Configs/"));
-    PrgConf.Dirs.PdfManuali = Cartella.Percorso(QStringLiteral("manuali/"));
+    // Blanks and a quote in the path: the reader still gets it as one argument.
+    PrgConf.Dirs.PdfManuali = Cartella.Percorso(QStringLiteral("manuali d'uso \"2025\"/"));
     ASSERT_TRUE(QDir().mkpath(PrgConf.Dirs.PdfManuali));
     const QString rp = PrgConf.Dirs.PdfManuali + QStringLiteral("RP.pdf");
     QFile pdf(rp);
