@@ -145,6 +145,13 @@ bool TControlloCampo::TastoGestito(QKeyEvent* Evento) {
     return true;
 }
 
+QChar TControlloCampo::CarattereDigitato(const QKeyEvent& Evento) {
+    const QString testo = Evento.text();
+    if (testo.size() != 1 || !testo.front().isPrint() || Evento.modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return {};
+    return testo.front();
+}
+
 bool TControlloCampo::CarattereAccettato(QChar& Carattere, int SelStart, int SelLength) {
     FCampo.SelStart = SelStart;
     FCampo.SelLength = SelLength;
@@ -201,9 +208,8 @@ void TControlloCampo::MostraComune(QWidget* Controllo) {
 // ---------------------------------------------------------------------------------------------
 
 TMaskTextEdit::TMaskTextEdit(TMaskObj& Campo, TGestoreControlli& Gestore, QWidget* Parent)
-    : QLineEdit(Parent), TControlloCampo(Campo, Gestore) {
+    : TControlloQt(Campo, Gestore, Parent) {
     setFont(FontControllo());
-    setFocusPolicy(Qt::StrongFocus);
     setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     // An amount's formatted text is longer than its column's digits: only texts have a length.
     if (Campo.ClasseControllo() == ccTextEdit || Campo.ClasseControllo() == ccPopupEdit)
@@ -223,26 +229,14 @@ void TMaskTextEdit::Mostra() {
     }
 }
 
-void TMaskTextEdit::focusInEvent(QFocusEvent* Evento) {
-    QLineEdit::focusInEvent(Evento);
-    FGestore.FocusEntrato(this, Evento->reason());
-}
-
-void TMaskTextEdit::focusOutEvent(QFocusEvent* Evento) {
-    QLineEdit::focusOutEvent(Evento);
-    FGestore.FocusUscito(this, Evento->reason());
-}
-
 void TMaskTextEdit::keyPressEvent(QKeyEvent* Evento) {
     if (TastoGestito(Evento))
         return;
-    const QString testo = Evento->text();
-    if (testo.size() != 1 || !testo.front().isPrint() ||
-        Evento->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+    QChar c = CarattereDigitato(*Evento);
+    if (c.isNull()) {
         QLineEdit::keyPressEvent(Evento);
         return;
     }
-    QChar c = testo.front();
     const int inizio = hasSelectedText() ? selectionStart() : cursorPosition();
     if (CarattereAccettato(c, inizio, int(selectedText().size())) && !isReadOnly()) {
         insert(QString(Maiuscole() ? c.toUpper() : c));
@@ -260,12 +254,6 @@ void TMaskTextEdit::keyPressEvent(QKeyEvent* Evento) {
 void TMaskTextEdit::paintEvent(QPaintEvent* Evento) {
     QLineEdit::paintEvent(Evento);
     DisegnaBordo(this);
-}
-
-bool TMaskTextEdit::event(QEvent* Evento) {
-    if (Evento->type() == QEvent::ToolTip)
-        return MostraSuggerimento(this, Evento);
-    return QLineEdit::event(Evento);
 }
 
 void TMaskCurrencyEdit::Mostra() {
@@ -308,8 +296,7 @@ void TMaskPopupEdit::resizeEvent(QResizeEvent* Evento) {
 // ---------------------------------------------------------------------------------------------
 
 TMaskCheckBox::TMaskCheckBox(TMaskObj& Campo, TGestoreControlli& Gestore, QWidget* Parent)
-    : QCheckBox(Parent), TControlloCampo(Campo, Gestore) {
-    setFocusPolicy(Qt::StrongFocus);
+    : TControlloQt(Campo, Gestore, Parent) {
     connect(this, &QCheckBox::clicked, this, [this](bool Spuntata) {
         if (FCampo.ReadOnly()) {
             Mostra();
@@ -339,20 +326,6 @@ void TMaskCheckBox::nextCheckState() {
         QCheckBox::nextCheckState();
 }
 
-void TMaskCheckBox::focusInEvent(QFocusEvent* Evento) {
-    QCheckBox::focusInEvent(Evento);
-    FGestore.FocusEntrato(this, Evento->reason());
-}
-
-void TMaskCheckBox::focusOutEvent(QFocusEvent* Evento) {
-    QCheckBox::focusOutEvent(Evento);
-    FGestore.FocusUscito(this, Evento->reason());
-}
-
-void TMaskCheckBox::keyPressEvent(QKeyEvent* Evento) {
-    if (!TastoGestito(Evento))
-        QCheckBox::keyPressEvent(Evento);
-}
 
 // Without the skin (read-only) the box is drawn flat; while entered, with a single border.
 void TMaskCheckBox::paintEvent(QPaintEvent* Evento) {
@@ -365,20 +338,13 @@ void TMaskCheckBox::paintEvent(QPaintEvent* Evento) {
     DisegnaBordo(this);
 }
 
-bool TMaskCheckBox::event(QEvent* Evento) {
-    if (Evento->type() == QEvent::ToolTip)
-        return MostraSuggerimento(this, Evento);
-    return QCheckBox::event(Evento);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Memo
 // ---------------------------------------------------------------------------------------------
 
 TMaskMemo::TMaskMemo(TMaskObj& Campo, TGestoreControlli& Gestore, QWidget* Parent)
-    : QPlainTextEdit(Parent), TControlloCampo(Campo, Gestore) {
+    : TControlloQt(Campo, Gestore, Parent) {
     setFont(FontControllo());
-    setFocusPolicy(Qt::StrongFocus);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setTabChangesFocus(true);
@@ -400,26 +366,14 @@ void TMaskMemo::Mostra() {
     }
 }
 
-void TMaskMemo::focusInEvent(QFocusEvent* Evento) {
-    QPlainTextEdit::focusInEvent(Evento);
-    FGestore.FocusEntrato(this, Evento->reason());
-}
-
-void TMaskMemo::focusOutEvent(QFocusEvent* Evento) {
-    QPlainTextEdit::focusOutEvent(Evento);
-    FGestore.FocusUscito(this, Evento->reason());
-}
-
 void TMaskMemo::keyPressEvent(QKeyEvent* Evento) {
     if (TastoGestito(Evento))
         return;
-    const QString testo = Evento->text();
-    if (testo.size() != 1 || !testo.front().isPrint() ||
-        Evento->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+    QChar c = CarattereDigitato(*Evento);
+    if (c.isNull()) {
         QPlainTextEdit::keyPressEvent(Evento);
         return;
     }
-    QChar c = testo.front();
     const QTextCursor cursore = textCursor();
     const int selezione = cursore.selectionEnd() - cursore.selectionStart();
     const bool pieno = FCampo.MaxLength() > 0 && toPlainText().size() - selezione >= FCampo.MaxLength();
@@ -429,9 +383,7 @@ void TMaskMemo::keyPressEvent(QKeyEvent* Evento) {
 }
 
 bool TMaskMemo::event(QEvent* Evento) {
-    if (Evento->type() == QEvent::ToolTip)
-        return MostraSuggerimento(this, Evento);
-    const bool r = QPlainTextEdit::event(Evento);
+    const bool r = TControlloQt::event(Evento);
     if (Evento->type() == QEvent::Paint)
         DisegnaBordo(this);
     return r;
@@ -442,9 +394,8 @@ bool TMaskMemo::event(QEvent* Evento) {
 // ---------------------------------------------------------------------------------------------
 
 TMaskButton::TMaskButton(TMaskObj& Campo, TGestoreControlli& Gestore, QWidget* Parent)
-    : QPushButton(Parent), TControlloCampo(Campo, Gestore) {
+    : TControlloQt(Campo, Gestore, Parent) {
     setFont(FontControllo());
-    setFocusPolicy(Qt::StrongFocus);
     connect(this, &QPushButton::clicked, this, [this] { FGestore.Esegui([this] { FCampo.HandleOnClick(); }); });
 }
 
@@ -454,26 +405,6 @@ void TMaskButton::Mostra() {
         setText(FCampo.Caption());
 }
 
-void TMaskButton::focusInEvent(QFocusEvent* Evento) {
-    QPushButton::focusInEvent(Evento);
-    FGestore.FocusEntrato(this, Evento->reason());
-}
-
-void TMaskButton::focusOutEvent(QFocusEvent* Evento) {
-    QPushButton::focusOutEvent(Evento);
-    FGestore.FocusUscito(this, Evento->reason());
-}
-
-void TMaskButton::keyPressEvent(QKeyEvent* Evento) {
-    if (!TastoGestito(Evento))
-        QPushButton::keyPressEvent(Evento);
-}
-
-bool TMaskButton::event(QEvent* Evento) {
-    if (Evento->type() == QEvent::ToolTip)
-        return MostraSuggerimento(this, Evento);
-    return QPushButton::event(Evento);
-}
 
 TControlloCampo* CreaControlloCampo(TMaskObj& Campo, TGestoreControlli& Gestore, QWidget* Parent) {
     switch (Campo.ClasseControllo()) {

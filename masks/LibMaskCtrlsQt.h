@@ -9,15 +9,16 @@
 #include "masks/LibMaskCtrls.h"
 
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QFont>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWidget>
 #include <vector>
 
-class QKeyEvent;
 class QToolButton;
 class TMaskObj;
 
@@ -79,6 +80,8 @@ protected:
     // A key pressed in the control: the field's buttons and its key handler first. True when the
     // field consumed it.
     bool TastoGestito(QKeyEvent* Evento);
+    // The character of a key that types one (printable, without Ctrl or Alt), else a null one.
+    static QChar CarattereDigitato(const QKeyEvent& Evento);
     // A character typed where the editor's selection starts and spans: the field's filter (true
     // when it let it through, possibly changed).
     bool CarattereAccettato(QChar& Carattere, int SelStart, int SelLength);
@@ -92,20 +95,47 @@ protected:
     QColor FBordo;
 };
 
+// An input control of widget class Base: the focus it takes and loses goes to the window, a key
+// to the field's buttons and key handler first, a tooltip request to the field.
+template <class Base>
+class TControlloQt : public Base, public TControlloCampo {
+public:
+    TControlloQt(TMaskObj& Campo, TGestoreControlli& Gestore, QWidget* Parent)
+        : Base(Parent), TControlloCampo(Campo, Gestore) {
+        this->setFocusPolicy(Qt::StrongFocus);
+    }
+    QWidget* Widget() override { return this; }
+
+protected:
+    void focusInEvent(QFocusEvent* Evento) override {
+        Base::focusInEvent(Evento);
+        FGestore.FocusEntrato(this, Evento->reason());
+    }
+    void focusOutEvent(QFocusEvent* Evento) override {
+        Base::focusOutEvent(Evento);
+        FGestore.FocusUscito(this, Evento->reason());
+    }
+    void keyPressEvent(QKeyEvent* Evento) override {
+        if (!TastoGestito(Evento))
+            Base::keyPressEvent(Evento);
+    }
+    bool event(QEvent* Evento) override {
+        if (Evento->type() == QEvent::ToolTip)
+            return MostraSuggerimento(this, Evento);
+        return Base::event(Evento);
+    }
+};
+
 // A text editor: text, numeric text and coded fields.
-class TMaskTextEdit : public QLineEdit, public TControlloCampo {
+class TMaskTextEdit : public TControlloQt<QLineEdit> {
     Q_OBJECT
 public:
     TMaskTextEdit(TMaskObj& Campo, TGestoreControlli& Gestore, QWidget* Parent);
-    QWidget* Widget() override { return this; }
     void Mostra() override;
 
 protected:
-    void focusInEvent(QFocusEvent* Evento) override;
-    void focusOutEvent(QFocusEvent* Evento) override;
     void keyPressEvent(QKeyEvent* Evento) override;
     void paintEvent(QPaintEvent* Evento) override;
-    bool event(QEvent* Evento) override;
     // Letters typed become capitals.
     virtual bool Maiuscole() const { return true; }
 };
@@ -132,49 +162,34 @@ private:
     QToolButton* FPulsante;
 };
 
-class TMaskCheckBox : public QCheckBox, public TControlloCampo {
+class TMaskCheckBox : public TControlloQt<QCheckBox> {
     Q_OBJECT
 public:
     TMaskCheckBox(TMaskObj& Campo, TGestoreControlli& Gestore, QWidget* Parent);
-    QWidget* Widget() override { return this; }
     void Mostra() override;
 
 protected:
-    void focusInEvent(QFocusEvent* Evento) override;
-    void focusOutEvent(QFocusEvent* Evento) override;
-    void keyPressEvent(QKeyEvent* Evento) override;
     void paintEvent(QPaintEvent* Evento) override;
-    bool event(QEvent* Evento) override;
     // A read-only box does not change when clicked.
     void nextCheckState() override;
 };
 
-class TMaskMemo : public QPlainTextEdit, public TControlloCampo {
+class TMaskMemo : public TControlloQt<QPlainTextEdit> {
     Q_OBJECT
 public:
     TMaskMemo(TMaskObj& Campo, TGestoreControlli& Gestore, QWidget* Parent);
-    QWidget* Widget() override { return this; }
     void Mostra() override;
 
 protected:
-    void focusInEvent(QFocusEvent* Evento) override;
-    void focusOutEvent(QFocusEvent* Evento) override;
     void keyPressEvent(QKeyEvent* Evento) override;
     bool event(QEvent* Evento) override;
 };
 
-class TMaskButton : public QPushButton, public TControlloCampo {
+class TMaskButton : public TControlloQt<QPushButton> {
     Q_OBJECT
 public:
     TMaskButton(TMaskObj& Campo, TGestoreControlli& Gestore, QWidget* Parent);
-    QWidget* Widget() override { return this; }
     void Mostra() override;
-
-protected:
-    void focusInEvent(QFocusEvent* Evento) override;
-    void focusOutEvent(QFocusEvent* Evento) override;
-    void keyPressEvent(QKeyEvent* Evento) override;
-    bool event(QEvent* Evento) override;
 };
 
 // The control of a field by its kind, owned by Parent; nullptr for a field without one.
