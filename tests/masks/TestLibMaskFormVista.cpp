@@ -15,7 +15,6 @@
 #include "tests/support/MaschereTest.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -45,17 +44,6 @@ using TCodici = QList<qint32>;
 QColor Sfondo(const QWidget* Controllo) {
     return Controllo->palette().color(QPalette::Active, QPalette::Base);
 }
-
-// Takes the place of the desktop for local files: what the window asked to open.
-class TAperture : public QObject {
-    Q_OBJECT
-public:
-    TAperture() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Apri"); }
-    ~TAperture() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QStringList Percorsi;
-public Q_SLOTS:
-    void Apri(const QUrl& Url) { Percorsi << Url.toLocalFile(); }
-};
 
 // What qpdf's own check finds in the file: it is read whole, written out again and every page's
 // contents decoded, with no warning. Empty when the file is sound.
@@ -676,5 +664,3 @@ TEST_P(TestMaskFormVista, SessantaPagineSuUnoSchermoBassoScorrono) {
 }
 
 } // namespace
-
-#include "TestLibMaskFormVista.moc"
