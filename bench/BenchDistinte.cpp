@@ -16,52 +16,34 @@ constexpr int NumeroVoci = 1000;
 const QString CodFisc = QStringLiteral("RSSMRA80A01H501U");
 const QString Key42 = QStringLiteral("20250301101500000");
 
-struct TAmbiente {
-    std::unique_ptr<TUniDB> Sessione;
-    QString NomeConnessioneDiretta;
+struct TAmbiente : TAmbienteMotore {
     QString Tabella;
-    QString Errore;
 };
 
-QString NomeDatabase() {
-    return QStringLiteral("zovbench_distinte_%1").arg(QCoreApplication::applicationPid());
-}
+// The shipped model stored as at start-up (the definitions need their index), the itemized-list
+// table, and a plain connection beside the session.
+QString Popola(TMotoreDB Motore, TAmbiente& a);
 
-TAmbiente Ambienti[2];
+TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("distinte"), Popola, [] { DoneLocks(); });
 
-// The session on a database with the shipped model and the itemized-list table, and a plain
-// connection beside it.
-TAmbiente& Ambiente(TMotoreDB Motore) {
-    TAmbiente& a = Ambienti[Motore];
-    if (a.Sessione || !a.Errore.isEmpty())
-        return a;
-    a.Errore = CreaSessioneMotore(Motore, NomeDatabase(), a.Sessione);
-    if (!a.Errore.isEmpty())
-        return a;
-    // The shipped model stored as at start-up: the definitions need their index.
+QString Popola(TMotoreDB Motore, TAmbiente& a) {
     PrgConf.Dirs.ImportaDati = Cartella().filePath(QStringLiteral("importa/"));
     QDir().mkpath(PrgConf.Dirs.ImportaDati);
     FreeResInfoList();
-    if (!InitLocks(NomeDatabase()) ||
+    if (!InitLocks(Ambienti.NomeDatabase(Motore)) ||
         !CopiaFileModello(QStringLiteral(ZOV_SOURCE_DIR "/model/"), PrgConf.Dirs.ImportaDati) ||
         !CreaTabelleDiSistema() || !CreaResInfoList(QStringLiteral("ZOV-2025.INF")) ||
-        !UniDB->CreaTabella(IdResDistinte, {}, {}, false, false)) {
-        a.Errore = QStringLiteral("modello di prova non caricato");
-        return a;
-    }
+        !UniDB->CreaTabella(IdResDistinte, {}, {}, false, false))
+        return QStringLiteral("modello di prova non caricato");
     a.Tabella = GetNomeTabellaDaIdRes(IdResDistinte);
-    a.NomeConnessioneDiretta = QStringLiteral("bench-distinte-%1").arg(int(Motore));
-    a.Errore = ApriConnessioneDiretta(Motore, ParametriServer(Motore), NomeDatabase(), a.NomeConnessioneDiretta);
-    return a;
+    return Ambienti.ApriConnessioneDiretta(Motore, a);
 }
 
-bool Prepara(benchmark::State& Stato, TAmbiente*& a) {
-    a = &Ambiente(TMotoreDB(Stato.range(0)));
-    if (!AvviaMisura(Stato, a->Errore))
-        return false;
-    UniDB = a->Sessione.get();
-    PrgConf.CurrDich.CodFiscReale = CodFisc;
-    return true;
+TAmbiente* Prepara(benchmark::State& Stato) {
+    TAmbiente* a = Ambienti.Prepara(Stato);
+    if (a)
+        PrgConf.CurrDich.CodFiscReale = CodFisc;
+    return a;
 }
 
 QString Descrizione(int i) {
@@ -69,8 +51,8 @@ QString Descrizione(int i) {
 }
 
 void SalvaDistinte(benchmark::State& Stato) {
-    TAmbiente* a;
-    if (!Prepara(Stato, a))
+    TAmbiente* a = Prepara(Stato);
+    if (!a)
         return;
     TDistinteForm form(102, QStringLiteral("rata"), 142, Key42);
     for (int i = 0; i < NumeroVoci; ++i) {
@@ -86,8 +68,8 @@ void SalvaDistinte(benchmark::State& Stato) {
 }
 
 void InserimentiDiretti(benchmark::State& Stato) {
-    TAmbiente* a;
-    if (!Prepara(Stato, a))
+    TAmbiente* a = Prepara(Stato);
+    if (!a)
         return;
     QSqlDatabase Db = QSqlDatabase::database(a->NomeConnessioneDiretta, false);
     QSqlQuery q(Db);
@@ -119,12 +101,6 @@ BENCHMARK(InserimentiDiretti)->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark:
 
 int main(int argc, char** argv) {
     return EseguiBenchmark(argc, argv, [] {
-        for (TAmbiente& a : Ambienti) {
-            ChiudiConnessioneDiretta(a.NomeConnessioneDiretta);
-            UniDB = a.Sessione.get();
-            DoneLocks();
-            UniDB = nullptr;
-            ChiudiSessione(a.Sessione, NomeDatabase());
-        }
+        Ambienti.Chiudi();
     });
 }

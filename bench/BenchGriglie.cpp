@@ -16,29 +16,11 @@ namespace {
 constexpr int NumeroRighe = 10000;
 const QString SQLElenco = QStringLiteral("select key1, cogn_rag_s, nome, g__, s__ from anagrafica order by cogn_rag_s");
 
-QString NomeDatabase() {
-    return QStringLiteral("zovbench_griglie_%1").arg(QCoreApplication::applicationPid());
-}
-
-struct TAmbiente {
-    std::unique_ptr<TUniDB> Sessione;
-    QString Errore;
-};
-TAmbiente Ambienti[2];
-
-// A database of 10,000 taxpayers, made once per engine.
-TAmbiente& Ambiente(TMotoreDB Motore) {
-    TAmbiente& a = Ambienti[Motore];
-    if (a.Sessione || !a.Errore.isEmpty())
-        return a;
-    a.Errore = CreaSessioneMotore(Motore, NomeDatabase(), a.Sessione);
-    if (!a.Errore.isEmpty())
-        return a;
+// A database of 10,000 taxpayers.
+QString Popola(TMotoreDB, TAmbienteMotore&) {
     if (!EseguiSQL(QStringLiteral("create table anagrafica (key1 varchar(16), cogn_rag_s varchar(40), "
-                                  "nome varchar(30), g__ varchar(1), s__ varchar(1))"))) {
-        a.Errore = QStringLiteral("tabella di prova non creata");
-        return a;
-    }
+                                  "nome varchar(30), g__ varchar(1), s__ varchar(1))")))
+        return QStringLiteral("tabella di prova non creata");
     UniDB->InTransazione([] {
         for (int i = 0; i < NumeroRighe; ++i)
             InsertValoreCampo(QStringLiteral("anagrafica"),
@@ -49,15 +31,13 @@ TAmbiente& Ambiente(TMotoreDB Motore) {
                                i % 3 ? QString() : QStringLiteral("X"), i % 5 ? QString() : QStringLiteral("X")});
         return true;
     });
-    return a;
+    return {};
 }
 
+TAmbientiMotori<> Ambienti(QStringLiteral("griglie"), Popola);
+
 bool Prepara(benchmark::State& Stato) {
-    TAmbiente& a = Ambiente(TMotoreDB(Stato.range(0)));
-    if (!AvviaMisura(Stato, a.Errore))
-        return false;
-    UniDB = a.Sessione.get();
-    return true;
+    return Ambienti.Prepara(Stato) != nullptr;
 }
 
 void LetturaRighe(benchmark::State& Stato) {
@@ -123,7 +103,6 @@ BENCHMARK(TastoRicerca)->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::kMill
 
 int main(int argc, char** argv) {
     return EseguiBenchmark(argc, argv, [] {
-        for (TAmbiente& a : Ambienti)
-            ChiudiSessione(a.Sessione, NomeDatabase());
+        Ambienti.Chiudi();
     });
 }
