@@ -4,18 +4,13 @@
 // read); and leaving a field in the shown window with Tab, its checks run and 61 and 92 sent to a
 // callback that does nothing. Counters: the time of each part per opening, per field left.
 
-#include "bench/BenchComune.h"
-#include "database/definizioni/LibFileTabelle.h"
-#include "database/definizioni/LibResUtils.h"
-#include "database/lock/LibLockUtils.h"
+#include "bench/BenchMascheraGenerata.h"
 #include "database/sessione/LibDBValori.h"
 #include "masks/LibMaskFormCampi.h"
 #include "masks/LibMaskFormVista.h"
-#include "tests/support/GeneraMaschera.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QKeyEvent>
 
 namespace {
@@ -23,51 +18,25 @@ namespace {
 constexpr int IdResGenerata = 40;
 const QString Chiave = QStringLiteral("RSSMRA80A01H501U");
 
-QString NomeDatabase() {
-    return QStringLiteral("zovbench_finestra_%1").arg(QCoreApplication::applicationPid());
-}
+// The generated layout and the frontispiece stored and loaded, the taxpayer's rows written.
+QString Popola(TMotoreDB Motore, TAmbienteMotore&);
 
-struct TAmbiente {
-    std::unique_ptr<TUniDB> Sessione;
-    QString Errore;
-};
+TAmbientiMotori<> Ambienti(QStringLiteral("finestra"), Popola, [] {
+    DoneLocks();
+    FreeResInfoList();
+});
 
-bool ScriviFile(const QString& Percorso, const QString& Testo) {
-    QFile f(Percorso);
-    return f.open(QIODevice::WriteOnly) && f.write(ByteDaTestoFile(Testo)) >= 0;
-}
-
-// The generated layout and the frontispiece stored and loaded, the taxpayer's row written.
-QString PreparaModello() {
-    const QString importa = Cartella().filePath(QStringLiteral("importa/"));
-    QDir().mkpath(importa);
-    PrgConf.Dirs.ImportaDati = importa;
-    const TMascheraGenerata m = GeneraMaschera(60, 10, QStringLiteral("generata.msk"));
-    if (!CopiaFileModello(QStringLiteral(ZOV_SOURCE_DIR "/model/"), importa) ||
-        !ScriviFile(importa + QStringLiteral("generata.res"), m.Res) ||
-        !ScriviFile(importa + QStringLiteral("generata.msk"), m.Msk) ||
-        !ScriviFile(importa + QStringLiteral("FINESTRA.INF"),
-                    QStringLiteral("[3]\r\nFileRes=zov-2025-fr.res\r\n[%1]\r\nFileRes=generata.res\r\n").arg(IdResGenerata)))
-        return QStringLiteral("file del modello non scritti");
-    if (!InitLocks(NomeDatabase()) || !CreaTabelleDiSistema() || !CreaResInfoList(QStringLiteral("FINESTRA.INF")) ||
-        !UniDB->CreaTabella(3, {}, {}, false, false) || !UniDB->CreaTabella(IdResGenerata, {}, {}, false, false) ||
-        !InsertValoreCampo(GetNomeTabellaDaIdRes(3), {QStringLiteral("key1")}, {Chiave}) ||
+QString Popola(TMotoreDB Motore, TAmbienteMotore&) {
+    const QString errore = PreparaMascheraGenerata(Ambienti.NomeDatabase(Motore), IdResGenerata,
+                                                   GeneraMaschera(60, 10, QStringLiteral("generata.msk")),
+                                                   QStringLiteral("generata"), false);
+    if (!errore.isEmpty())
+        return errore;
+    if (!InsertValoreCampo(GetNomeTabellaDaIdRes(3), {QStringLiteral("key1")}, {Chiave}) ||
         !InsertValoreCampo(GetNomeTabellaDaIdRes(IdResGenerata), {QStringLiteral("key1")}, {Chiave}))
         return QStringLiteral("database di prova non disponibile");
-    return {};
-}
-
-TAmbiente Preparato;
-
-TAmbiente& Ambiente() {
-    TAmbiente& a = Preparato;
-    if (a.Sessione || !a.Errore.isEmpty())
-        return a;
-    a.Errore = CreaSessioneMotore(mdSQLite, NomeDatabase(), a.Sessione);
-    if (a.Errore.isEmpty())
-        a.Errore = PreparaModello();
     PrgConf.CurrDich.CodFiscEsteso = Chiave;
-    return a;
+    return {};
 }
 
 // The window with its Qt part timed: made, its controls made, shown.
@@ -117,7 +86,7 @@ bool Apri(const std::function<void(QDialog& Finestra)>& Mostrata, qint64& ParteQ
 }
 
 void FinestraMostrata(benchmark::State& State) {
-    if (!AvviaMisura(State, Ambiente().Errore))
+    if (!Ambienti.Prepara(State))
         return;
     qint64 parteQt = 0;
     QElapsedTimer totale;
@@ -146,7 +115,7 @@ void Premi(Qt::Key Tasto, Qt::KeyboardModifiers Modificatori) {
 
 // Tab from field 2 (an amount) to 3, Shift+Tab back: two fields left per round.
 void UscitaDaUnCampo(benchmark::State& State) {
-    if (!AvviaMisura(State, Ambiente().Errore))
+    if (!Ambienti.Prepara(State))
         return;
     qint64 parteQt = 0;
     const bool aperta = Apri(
@@ -181,13 +150,5 @@ BENCHMARK(FinestraMostrata)->ArgName("motore")->Arg(mdSQLite)->Unit(benchmark::k
 BENCHMARK(UscitaDaUnCampo)->ArgName("motore")->Arg(mdSQLite)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    return EseguiBenchmark(argc, argv, [] {
-        TAmbiente& a = Preparato;
-        if (a.Sessione) {
-            DoneLocks();
-            FreeResInfoList();
-        }
-        UniDB = nullptr;
-        ChiudiSessione(a.Sessione, NomeDatabase());
-    });
+    return EseguiBenchmark(argc, argv, [] { Ambienti.Chiudi(); });
 }
