@@ -4,6 +4,7 @@
 
 #include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDBValori.h"
+#include "framework/LibCalcForm.h"
 #include "framework/LibRibbon.h"
 #include "framework/LibUtilsFile.h"
 #include "masks/LibBldMaskForm.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -565,6 +567,37 @@ TEST_P(TestMaskFormVista, RoutineDeiCampiVisteDallaFinestra) {
     });
 }
 
+TEST_P(TestMaskFormVista, CalcolatriceSulCampo) {
+    const auto calcola = [](QDialog& Finestra) {
+        auto& calcolatrice = static_cast<TCalcForm&>(Finestra);
+        EXPECT_EQ(calcolatrice.edtExpression->text(), QStringLiteral("12.5"));
+        for (const char* tasto : {"*", "2", "Riporta"})
+            calcolatrice.Tasto(QLatin1String(tasto))->click();
+        return calcolatrice.result();
+    };
+    ApriFinestra(10, [&](TFinestraMaskForm& F) {
+        SetMaskFloat(1002, 12.5);
+        SetFocusMaskObj(1002);
+        RisponditoreTest().AccodaFinestra(calcola);
+        Premi(F, Qt::Key_F3);
+        EXPECT_DOUBLE_EQ(GetMaskFloat(1002), 25);
+        EXPECT_EQ(static_cast<QLineEdit*>(Controllo(F, 1002))->text(), QStringLiteral("25,00"));
+        EXPECT_TRUE(F.Form().QuadroModificato());
+
+        // No calculator on a text field, nor on a read-only amount.
+        RisponditoreTest().Azzera();
+        SetFocusMaskObj(1001);
+        Premi(F, Qt::Key_F3);
+        // The section locks the amount as it is entered.
+        Risposte.insert(MSG_ON_ENTER, 1);
+        SetFocusMaskObj(1004);
+        Risposte.remove(MSG_ON_ENTER);
+        ASSERT_TRUE(GetMaskObj(1004)->ReadOnly());
+        Premi(F, Qt::Key_F3);
+        EXPECT_EQ(RisponditoreTest().FinestreMostrate(), QStringList());
+    });
+}
+
 TEST_P(TestMaskFormVista, RiempimentoDiProvaSoloPerLoSviluppo) {
     const auto riempi = [this](bool Sviluppo) {
         PrgConf.Impostazioni.SuDisco.FunzioniSviluppatore = Sviluppo;
@@ -660,6 +693,18 @@ TEST_P(TestMaskFormVista, SessantaPagineSuUnoSchermoBassoScorrono) {
         EXPECT_TRUE(F.PannelloSezione(60)->Costruito());
         SetFocusMaskObj(1);
         EXPECT_EQ(barra->value(), 0);
+
+        // "Sezioni" lists the sections; a choice brings its top to the top of the box.
+        QMenu* menu = F.ButtonSezioni->menu();
+        Q_EMIT menu->aboutToShow();
+        const QList<QAction*> voci = menu->actions();
+        ASSERT_EQ(voci.size(), 60);
+        EXPECT_EQ(voci.first()->text(), QStringLiteral("Pagina generata 1"));
+        ASSERT_EQ(voci[29]->text(), QStringLiteral("Pagina generata 30"));
+        voci[29]->trigger();
+        const QWidget* gruppo = F.PannelloSezione(30)->parentWidget();
+        EXPECT_EQ(gruppo->mapTo(F.ScrollBoxSezioni->viewport(), QPoint()).y(), 0);
+        EXPECT_TRUE(F.PannelloSezione(30)->Costruito());
     });
 }
 
