@@ -118,6 +118,17 @@ TEST_P(TestInfoMaskForm, CampoChiaveCollegatoAllAnagrafica) {
         SetFocusMaskObj(1100);
         Premi(F, Qt::Key_F5);
         EXPECT_EQ(schede, QStringList({QStringLiteral("VRDLGU75B02F205X")}));
+
+        // The key emptied: forcing says so, and the fields it gave are emptied.
+        SetMaskString(1001, {});
+        SetFocusMaskObj(1001);
+        RisponditoreTest().Azzera();
+        Premi(F, Qt::Key_F5);
+        ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+        EXPECT_TRUE(RisponditoreTest().Dialoghi().front().Testo.contains(
+            QStringLiteral("Codice fiscale/Partita I.V.A. non inserita")));
+        EXPECT_EQ(GetMaskString(1065), QString());
+        EXPECT_EQ(GetMaskString(1060), QString());
     });
 }
 
