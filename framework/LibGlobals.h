@@ -276,9 +276,9 @@ struct TPrgConfImpostazioniApplicazioneUtente {
 struct TPrgConfImpostazioniSuDisco {
     bool EseguiBackup = false;
     QString PathDesktopTelematico;
-    // The mask window's developer functions (test fill, help editor): off unless the workstation
-    // is set up for the program's own development.
-    bool FunzioniSviluppatore = false;
+    // A developer's workstation: the service tools open on it without the service unlock, and the
+    // mask window offers its developer functions (test fill, help editor).
+    bool Sviluppatore = false;
 };
 
 struct TPrgConfImpostazioni {

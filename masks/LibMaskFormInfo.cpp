@@ -28,7 +28,7 @@ const QString PartitaIvaDiProva = QStringLiteral("01234567897");
 constexpr int TipoInputPulsante = 66;
 
 bool FunzioniSviluppatore() {
-    return PrgConf.Impostazioni.SuDisco.FunzioniSviluppatore;
+    return PrgConf.Impostazioni.SuDisco.Sviluppatore;
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "masks/LibServiziMaschere.h"
 
+#include "database/amministrazione/LibServiziAmministrazione.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibEccezioni.h"
 #include "masks/LibDBGridForm.h"
+#include "masks/LibFindDBForm.h"
+#include "masks/LibSelectForm.h"
 #include "shell/LibServiziEsterni.h"
 
 namespace {
@@ -57,4 +60,25 @@ bool GrigliaRighe(const TGrigliaSelezione& G, const QList<QStringList>& Righe, Q
 void InstallaServiziMaschere() {
     ServiziEsterni().ViewDBGridFormBySQLDefWidth = GrigliaSQL;
     ServiziEsterni().ViewDBGridFormDefWidth = GrigliaRighe;
+
+    // The table administration windows browse, pick from, tick and search any table: no
+    // definition gives their columns' labels, so every column shows under its own name.
+    TServiziAmministrazione& a = ServiziAmministrazione();
+    a.ViewDBGridForm = [](TDataSet* DataSet, const QString& Caption) {
+        ViewDBGridFormDefWidth(DataSet, {}, {}, Caption, {}, {}, -1);
+    };
+    a.ViewDBGridFormBySQL = [](const QString& SQL, const QString& Caption, const QString& CampoChiave,
+                               QString& Scelta) {
+        QVariant risultato;
+        const bool ok = ViewDBGridFormBySQLDefWidth(SQL, {}, {}, Caption, CampoChiave, {}, -1, CampoChiave,
+                                                    risultato);
+        Scelta = ok ? TestoValore(risultato) : QString();
+        return ok;
+    };
+    a.ViewSelectForm = [](const QString& Caption, TDataSet* DataSet) {
+        return ViewSelectForm(Caption, {}, {}, {}, DataSet, {}, true);
+    };
+    a.ViewFindDBForm = [](TDataSet* DataSet, const QString& NomeCampo, const QString& Descrizione) {
+        ViewFindDBForm(DataSet, NomeCampo, Descrizione);
+    };
 }

@@ -25,6 +25,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -481,6 +482,21 @@ TGestoreLockTabelle* GestoreLockTabelle();
 enum TStatoTransazione { stNessunaTransazione, stInizioTransazione, stTransazioneCompletata };
 enum TTipoItem { tiQuery, tiTabella, tiTabellaVirtuale };
 
+// What the server information window shows, one subject per button, in the buttons' order.
+enum TInfoServer {
+    isVersione,
+    isSessioni,
+    isConnessioni,
+    isSistemaOperativo,
+    isServizi,
+    isFileDatabase,
+    isDatabase,
+    isUtenti,
+    isDataOra,
+    isTipiDati,
+    isNumeroInfo
+};
+
 // One dataset registered with the session.
 class TElemento {
 public:
@@ -651,6 +667,9 @@ public:
     QString GetSQLVersion();
     int GetNumeroUtentiConnessi(const QString& ExeName);
     TListaUtentiConnessi GetListaUtentiConnessi();
+    // The engine's own information on one subject, as a table; empty after a report under
+    // "GetInfoServer" when the server refuses it.
+    std::optional<TUniConnection::TRisultato> GetInfoServer(TInfoServer Info);
     bool GetDiskFree(const QString& Drive, int& Valore);
     // This session's presence on the current database, for an engine that keeps no list of its
     // sessions: registered after a database is selected, removed before the connection closes

@@ -224,7 +224,7 @@ TEST_P(TestInfoMaskForm, AiutoDelCampoSoloPerLoSviluppo) {
     });
     EXPECT_FALSE(RisponditoreTest().FinestreMostrate().contains(QStringLiteral("CreaHelpForm")));
 
-    PrgConf.Impostazioni.SuDisco.FunzioniSviluppatore = true;
+    PrgConf.Impostazioni.SuDisco.Sviluppatore = true;
     scrivi(false);
     EXPECT_FALSE(QFile::exists(file));
     scrivi(true);

@@ -600,7 +600,7 @@ TEST_P(TestMaskFormVista, CalcolatriceSulCampo) {
 
 TEST_P(TestMaskFormVista, RiempimentoDiProvaSoloPerLoSviluppo) {
     const auto riempi = [this](bool Sviluppo) {
-        PrgConf.Impostazioni.SuDisco.FunzioniSviluppatore = Sviluppo;
+        PrgConf.Impostazioni.SuDisco.Sviluppatore = Sviluppo;
         ApriFinestra(10, [&](TFinestraMaskForm& F) {
             SetFocusMaskObj(1001);
             Premi(F, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);

@@ -1,11 +1,14 @@
 // The browse grid behind the services of the layers below the mask engine, on both engines: the
 // lookups of coded fields, and the taxpayer panel's lists, whose chosen row selects the taxpayer.
 
+#include "database/amministrazione/LibListEditDBGridForm.h"
+#include "database/amministrazione/LibServiziAmministrazione.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
 #include "masks/LibBldMaskForm.h"
 #include "masks/LibFinestraDBGrid.h"
+#include "masks/LibFinestraSelect.h"
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskFormCampi.h"
 #include "masks/LibServiziMaschere.h"
@@ -15,6 +18,7 @@
 #include "tests/support/MaschereTest.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -109,6 +113,55 @@ TEST_P(TestLookupNellaGriglia, LaTabellaDiControlloSiScegliePerLaPrimaColonna) {
     EXPECT_EQ(s.Colonne, QStringList({"Codice", "Regione"}));
     EXPECT_EQ(testo.AsString(), QStringLiteral("02"));
     EXPECT_TRUE(testo.AssignTabellaDiControllo(nullptr, {}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The table administration windows
+
+class TestGriglieAmministrazione : public TMaschereTest {
+protected:
+    void Prepara() override {
+        ASSERT_NO_FATAL_FAILURE(TMaschereTest::Prepara());
+        CreaTabelleCodici();
+        InstallaServiziMaschere();
+    }
+    void Riordina() override {
+        RipristinaServiziAmministrazione();
+        TMaschereTest::Riordina();
+    }
+};
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestGriglieAmministrazione);
+
+TEST_P(TestGriglieAmministrazione, VisualizzaESelezioneUsanoLeGriglieDelleMaschere) {
+    TScelta s(QStringLiteral("key1"));
+    AccodaScelta(s);
+    VisualizzaTabella(QStringLiteral("tbgen_regioni"));
+    EXPECT_TRUE(s.Titolo.endsWith(QStringLiteral("tbgen_regioni"))) << s.Titolo.toStdString();
+    EXPECT_EQ(s.Chiavi, QStringList({"01", "02"}));
+
+    // The multi-select grid: ticked rows come back marked, a cancelled one gives nothing.
+    const TQueryAperta q(EseguiQuery(QStringLiteral("select * from tbgen_regioni order by key1")));
+    ASSERT_TRUE(q);
+    for (const bool Conferma : {true, false}) {
+        RisponditoreTest().AccodaFinestra([Conferma](QDialog& d) {
+            auto& f = dynamic_cast<TFinestraSelect&>(d);
+            EXPECT_EQ(f.windowTitle(), QStringLiteral("Nome tabella: tbgen_regioni"));
+            if (!Conferma)
+                return int(QDialog::Rejected);
+            f.ButtonSelezionaTutti->click();
+            f.ButtonConferma->click();
+            return f.result();
+        });
+        const TTabellaVirtualeAperta Scelta(
+            ServiziAmministrazione().ViewSelectForm(QStringLiteral("Nome tabella: tbgen_regioni"), q));
+        ASSERT_EQ(bool(Scelta), Conferma);
+        if (Scelta) {
+            EXPECT_EQ(Scelta->RecordCount(), 2);
+            EXPECT_TRUE(Scelta->FieldByName(QLatin1String(CampoSelezione))->AsBoolean());
+        }
+    }
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
 }
 
 // ---------------------------------------------------------------------------------------------
