@@ -37,16 +37,17 @@ TServiziEsterni ServiziNonDisponibili() {
         NonDisponibile(QStringLiteral("Altri dati anagrafici"));
         return false;
     };
+    s.ApriMaskAnagraficaAltro500 = [] {
+        NonDisponibile(QStringLiteral("Altri dati anagrafica unica"));
+        return false;
+    };
+    s.ViewAUFormByCF = [](const QString&, bool) { NonDisponibile(QStringLiteral("Scheda anagrafica")); };
     s.ViewDBGridFormBySQLDefWidth = [](const TGrigliaSelezione& Griglia, QString&) {
         NonDisponibile(Griglia.Caption);
         return false;
     };
     s.ViewDBGridFormDefWidth = [](const TGrigliaSelezione& Griglia, const QList<QStringList>&, QString&) {
         NonDisponibile(Griglia.Caption);
-        return false;
-    };
-    s.ViewAUFormByCF = [](const QString&, bool) {
-        NonDisponibile(QStringLiteral("Scheda anagrafica"));
         return false;
     };
     s.ViewModificaTabelle = [] { NonDisponibile(QStringLiteral("Manutenzione tabelle")); };

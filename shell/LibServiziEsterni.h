@@ -44,14 +44,16 @@ struct TServiziEsterni {
     // Registry: the central-registry masks of IdRes 99 and 98, on PrgConf.CurrDich.
     std::function<bool()> ApriMaskAnagraficaUnica99;
     std::function<bool()> ApriMaskAnagraficaAltro;
+    // Registry: the other data of every card (IdRes 500).
+    std::function<bool()> ApriMaskAnagraficaAltro500;
+    // Registry: the read-only card of a code, with "Modifica" when asked.
+    std::function<void(const QString& CodFisc, bool ShowModifica)> ViewAUFormByCF;
     // Mask engine: the modal selection grid; true with the chosen key in Scelta.
     std::function<bool(const TGrigliaSelezione& Griglia, QString& Scelta)> ViewDBGridFormBySQLDefWidth;
     // Mask engine: the same grid over rows held in memory (Griglia.SQL unused); the first column
     // is the key returned.
     std::function<bool(const TGrigliaSelezione& Griglia, const QList<QStringList>& Righe, QString& Scelta)>
         ViewDBGridFormDefWidth;
-    // Registry: the card of a tax code, with its edit button when asked.
-    std::function<bool(const QString& CodFisc, bool MostraModifica)> ViewAUFormByCF;
     // Database maintenance: the window that edits the tables (it guards its own access).
     std::function<void()> ViewModificaTabelle;
     // Property search: a new search of the taxpayer's properties; the element shown updated from

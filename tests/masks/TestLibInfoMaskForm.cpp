@@ -89,10 +89,7 @@ TEST_P(TestInfoMaskForm, ValoriDelCampoEVistaSviluppatore) {
 TEST_P(TestInfoMaskForm, CampoChiaveCollegatoAllAnagrafica) {
     ASSERT_NO_FATAL_FAILURE(CollegaAnagrafica());
     QStringList schede;
-    ServiziEsterni().ViewAUFormByCF = [&](const QString& CodFisc, bool) {
-        schede << CodFisc;
-        return true;
-    };
+    ServiziEsterni().ViewAUFormByCF = [&](const QString& CodFisc, bool) { schede << CodFisc; };
     ApriFinestra(10, [&](TFinestraMaskForm& F) {
         SetMaskString(1065, QStringLiteral("VECCHIO"));
         SetMaskString(1060, QStringLiteral("VIA VECCHIA"));
