@@ -279,7 +279,8 @@ struct TPrgConfImpostazioniApplicazioneUtente {
 struct TPrgConfImpostazioniSuDisco {
     bool EseguiBackup = false;
     QString PathDesktopTelematico;
-    // A developer's workstation: the service tools open on it without the service unlock.
+    // A developer's workstation: the service tools open on it without the service unlock, and the
+    // mask window offers its developer functions (test fill, help editor).
     bool Sviluppatore = false;
 };
 

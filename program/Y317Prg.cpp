@@ -7,6 +7,7 @@
 #include "framework/LibAggiornamento.h"
 #include "framework/LibRibbon.h"
 #include "framework/LibUtils.h"
+#include "masks/LibMaskFormVista.h"
 #include "masks/LibServiziMaschere.h"
 #include "shell/LibComandi.h"
 #include "shell/LibMenuComune.h"
@@ -217,6 +218,7 @@ qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventPar
 
 void InstallaServiziProdotto() {
     RegistraServiziAnagrafica();
+    InstallaFinestraMaskForm();
     InstallaServiziMaschere();
 }
 

@@ -60,6 +60,18 @@ struct TServiziEsterni {
     std::function<bool(bool& EspandiTutto, bool& TutteLeRighe)> GetOpzioniEsportaGriglia;
     // Taxpayers: the rebuild of every taxpayer's compilation status (common menu 9307).
     std::function<void()> RicostuisciStatusCompleto;
+    // Database maintenance: the window that edits the tables (it guards its own access).
+    std::function<void()> ViewModificaTabelle;
+    // Property search: a new search of the taxpayer's properties; the element shown updated from
+    // the stored result (true when something changed); new elements from it (Aggiunti: at least
+    // one); the variations of a property (true with the element chosen in Elemento).
+    std::function<bool(const QString& CodFisc)> AggiornaElencoImmobili;
+    std::function<bool(bool Fabbricato, const QString& CodFisc, int Elemento, int IdRes)> AggiornaDaRintraccioImmobili;
+    std::function<bool(bool Fabbricati, const QString& CodFisc, int Elemento, int IdRes, bool& Aggiunti)>
+        AggiungiDaElencoImmobili;
+    std::function<bool(const QString& CodFisc, const QString& IdImmobile, const QString& Tabella, int& Elemento,
+                       int IdRes)>
+        OpenElencoVariazioniImmobiliForm;
 };
 
 // The services in use; every member is set (to the "non disponibile" form until replaced).

@@ -12,25 +12,12 @@
 #include "shell/LibSkin.h"
 #include "tests/support/TestSupport.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QRadioButton>
-#include <QUrl>
 #include <gtest/gtest.h>
 #include <map>
 
 namespace {
-
-// Takes the place of the desktop for local files: what a command asked to open.
-class TAperture : public QObject {
-    Q_OBJECT
-public:
-    TAperture() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Apri"); }
-    ~TAperture() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QStringList Percorsi;
-public Q_SLOTS:
-    void Apri(const QUrl& Url) { Percorsi << Url.toLocalFile(); }
-};
 
 const TRibbonToolbar* Gruppo(const QString& Tab, const QString& Caption) {
     const TRibbonTab* t = TrovaRibbonTab(Tab);
@@ -343,5 +330,3 @@ TEST_F(TestMenuComune, FileMenuApplicazioni) {
     EXPECT_EQ(nuovo.ReadString(QStringLiteral("$Globale"), QStringLiteral("DataUltModExe")),
               QStringLiteral("11/03/2025"));
 }
-
-#include "TestLibMenuComune.moc"

@@ -1,6 +1,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QCryptographicHash>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -60,4 +61,12 @@ QByteArray VoceZip(const QString& NomeFile, const char* Voce) {
 
 QByteArray Sha256(const QByteArray& Dati) {
     return QCryptographicHash::hash(Dati, QCryptographicHash::Sha256).toHex();
+}
+
+TAperture::TAperture() {
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Apri");
+}
+
+TAperture::~TAperture() {
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }

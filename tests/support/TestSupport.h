@@ -6,7 +6,9 @@
 #include <QObject>
 #include <QString>
 #include <QTemporaryDir>
+#include <QStringList>
 #include <QTimer>
+#include <QUrl>
 #include <ostream>
 
 class QDialog;
@@ -60,3 +62,14 @@ bool AttendiSegnale(TOggetto* Oggetto, TSegnale Segnale, int Millisecondi = 2000
 }
 // Runs the events until the window closes (at most Millisecondi); its result, -1 when it stayed open.
 int AttendiChiusura(QDialog& Finestra, int Millisecondi = 20000);
+
+// Takes the place of the desktop for local files while it lives: what the program asked to open.
+class TAperture : public QObject {
+    Q_OBJECT
+public:
+    TAperture();
+    ~TAperture() override;
+    QStringList Percorsi;
+public Q_SLOTS:
+    void Apri(const QUrl& Url) { Percorsi << Url.toLocalFile(); }
+};
