@@ -92,13 +92,18 @@ QVariantList ValoriTipizzati(const QString& NomeTabella, const QStringList& Nome
         const auto c = std::find_if(Colonne.cbegin(), Colonne.cend(), [&](const TDefCampo& d) {
             return d.Nome.compare(NomeCampi[i], Qt::CaseInsensitive) == 0;
         });
-        if (c == Colonne.cend() || v.isNull() || !v.isValid())
+        if (c == Colonne.cend())
+            continue;
+        // A text column gets the empty text for a null, as the program's readers take it: the row
+        // then answers a search for "" like one written with an empty text.
+        if (c->Tipo == tdStringa || c->Tipo == tdMemo) {
+            const QString Testo = TestoValore(v);
+            Risultato[i] = Testo.isNull() ? QStringLiteral("") : Testo;
+            continue;
+        }
+        if (v.isNull() || !v.isValid())
             continue;
         switch (c->Tipo) {
-        case tdStringa:
-        case tdMemo:
-            Risultato[i] = TestoValore(v);
-            break;
         case tdIntero:
         case tdFloat:
         case tdBCD:

@@ -277,6 +277,25 @@ TEST_P(TestLibDBValori, StatementConValoriTipizzati) {
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("Size NomeCampi <> Valori")));
 }
 
+// A null meant for a text column is written as the empty text, by update and insert alike: the
+// row is then found by an empty text as one written with "" is, on both engines.
+TEST_P(TestLibDBValori, TestoNulloScrittoComeTestoVuoto) {
+    ASSERT_TRUE(UpdateValoreCampo(QStringLiteral("righe"), QStringLiteral("key2"), 1,
+                                  {QStringLiteral("nome"), QStringLiteral("note")}, {QVariant(), QString()}));
+    ASSERT_TRUE(UpdateValoreCampo(QStringLiteral("righe"), QStringLiteral("key2"), 2,
+                                  {QStringLiteral("nome"), QStringLiteral("note")},
+                                  {QStringLiteral(""), QStringLiteral("")}));
+    ASSERT_TRUE(InsertValoreCampo(QStringLiteral("righe"),
+                                  {QStringLiteral("key1"), QStringLiteral("key2"), QStringLiteral("nome")},
+                                  {QStringLiteral("X"), 9, QVariant()}));
+    EXPECT_EQ(RigheQuery(QStringLiteral("select key2 from righe where nome = \"\" and (note = \"\" or key2 = 9) "
+                                        "order by key2")),
+              (QStringList{"1", "2", "9"}));
+    EXPECT_EQ(
+        EseguiSQLCount(QStringLiteral("righe"), QStringLiteral("*"), QStringLiteral("nome is null"), -1).toInt(),
+        0);
+}
+
 // A text that is not a number, meant for a numeric column, is refused: nothing is written in
 // its place (no 0), the row keeps its value and the failure is reported.
 TEST_P(TestLibDBValori, TestoNonNumericoPerUnaColonnaNumericaRifiutato) {
