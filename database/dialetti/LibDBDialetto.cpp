@@ -33,10 +33,10 @@ QString ComponiNomeServer(const TIndirizzoServer& Indirizzo) {
 
 namespace {
 
-// "yyyy-mm-dd" (and what follows it), as SQLite keeps dates: read directly, for every date of
-// every row read.
+// "yyyy-mm-dd" (and what follows it), as SQLite keeps dates, or "yyyy/mm/dd" as the program
+// writes them in SQL: read directly, for every date of every row read.
 QDate DataIso(const QString& t) {
-    if (t.size() < 10 || t[4] != u'-' || t[7] != u'-')
+    if (t.size() < 10 || (t[4] != u'-' && t[4] != u'/') || t[7] != t[4])
         return QDate::fromString(t.left(10), Qt::ISODate);
     int Parti[3] = {0, 0, 0};
     const int Inizi[3] = {0, 5, 8}, Lunghezze[3] = {4, 2, 2};

@@ -63,9 +63,6 @@ struct TFattiMotore {
     QString SelectIndici;            // names of the indexes of a table (its name in lower case)
     QString SelectColonneConDefault; // columns of a table that have a default (its name in lower case)
     QString RebuildIndice;           // rebuilds an index, "%1"
-    // The check that makes a text column refuse a longer text ("%1" the column, "%2" the length);
-    // empty where the column's type refuses it by itself.
-    QString ControlloLunghezzaTesto;
     // Empties the current database's write-ahead log into it; empty where the log is not the
     // database's own.
     QString SvuotaLog;
@@ -169,6 +166,13 @@ public:
     virtual QVariant ValoreParametro(const QVariant& Valore) const { return Valore; }
     // A value read from the engine, converted to the type of its column.
     virtual QVariant ValoreLetto(const QVariant& Grezzo, const TDefCampo& Def) const;
+    // A statement that writes rows (insert, update; values as "?") as the engine is to prepare
+    // it: where the engine keeps what it is given as it comes, the values written to a column
+    // become what the column's type makes of them.
+    virtual QString AdattaScrittura(QSqlDatabase& Db, const QString& Testo) const {
+        Q_UNUSED(Db);
+        return Testo;
+    }
 
     // ---- Tables, columns and indexes (LibDBTabelle.cpp, LibDBTabelleDialetto.cpp) ----
     virtual bool EsisteTabella(QSqlDatabase& Db, const QString& Nome) const = 0;

@@ -1,10 +1,13 @@
 #pragma once
 
-// SQLite: a "server" is a folder, a database the file <folder>/<name>.db. Text columns are
-// created with the NOCASE collation and LIKE ignores case, so comparisons ignore case as the
-// program expects. The engine keeps no list of its sessions: each registers its presence in the
-// database. Connection and statements are in LibDBDialettoSQLite.cpp, the catalog, sessions,
-// files and backups in LibDBDialettoSQLiteServer.cpp.
+// SQLite: a "server" is a folder, a database the file <folder>/<name>.db. Every handle that opens
+// one gets the program's own collations and functions (LibDBDialettoSQLiteFunzioni.cpp), so that
+// SQLite answers as PostgreSQL does: text columns compare, match and sort without regard to case
+// over the whole of Unicode, dates compare as dates, and columns refuse what PostgreSQL's types
+// refuse (a longer text, a number out of range or not a number) and keep decimals at their scale.
+// The engine keeps no list of its sessions: each registers its presence in the database.
+// Connection and statements are in LibDBDialettoSQLite.cpp, the catalog, sessions, files and
+// backups in LibDBDialettoSQLiteServer.cpp.
 
 #include "database/dialetti/LibDBDialetto.h"
 
@@ -32,6 +35,8 @@ public:
     QString VersioneServer(QSqlDatabase&) const override { return VersioneClient(); }
     void PrimaDiLeggere(QSqlDatabase& Db) const override;
     QList<TDefCampo> DescriviColonne(QSqlDatabase& Db, QSqlQuery& Q) const override;
+    QVariant ValoreLetto(const QVariant& Grezzo, const TDefCampo& Def) const override;
+    QString AdattaScrittura(QSqlDatabase& Db, const QString& Testo) const override;
     bool EsisteTabella(QSqlDatabase& Db, const QString& Nome) const override;
     void PreparaConnessioneLocks(QSqlDatabase& Db) const override;
     bool ProvaSemaforoLocks(QSqlDatabase& Db, const QString& Nome) const override;
@@ -61,6 +66,15 @@ public:
 
     // The file of a database in the server's folder.
     static QString FileDatabase(const QString& Server, const QString& Nome);
+
+    // The program's collations of text and dates, and its rounding of a decimal to a scale
+    // ("zov_scala(value, scale)"), with LIKE in their terms: registered on a handle before it
+    // reads or writes a database of the program, whose columns and triggers name them. False
+    // when the engine refused one.
+    static bool RegistraFunzioni(sqlite3* Handle);
+    static const char* const CollazioneTesto;
+    static const char* const CollazioneData;
+    static const char* const FunzioneScala;
 
 protected:
     QString AdattaTipi(QSqlDatabase& Db, const QString& Testo) const override;

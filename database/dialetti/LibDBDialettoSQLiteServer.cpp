@@ -72,6 +72,11 @@ sqlite3* ApriFile(const QString& NomeFile, int Modo) {
                         Errore);
     }
     sqlite3_busy_timeout(db, 5000);
+    // The check of a file reads its indexes in the order of the program's collations.
+    if (!TDialettoSQLite::RegistraFunzioni(db)) {
+        sqlite3_close(db);
+        throw EUniError(QStringLiteral("Impossibile aprire il file ") + NomeFile);
+    }
     return db;
 }
 

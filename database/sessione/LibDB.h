@@ -708,7 +708,6 @@ private:
     // Names of tables and columns reaching them have been checked by the caller.
     TDialettoDB& DialettoSessione() const;
     QString ChiavePresenza() const;
-    QString TipoColonnaSQL(const TCampoDef& Campo);
     QString TestoCreaTabella(const QString& NomeTabella, const QString& Colonne);
     void DopoCreaTabella(const QString& NomeTabella);
     void EliminaTabelleGlobaliOrfane();

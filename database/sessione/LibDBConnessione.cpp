@@ -186,7 +186,7 @@ std::shared_ptr<QSqlQuery> TUniConnection::Istruzione(const QString& Testo, bool
     }
     if (!DaPreparare)
         return q;
-    if (!q->prepare(Testo))
+    if (!q->prepare(Lettura ? Testo : FDialetto->AdattaScrittura(Db, Testo)))
         throw ErroreQuery(*FDialetto, Db, *q);
     if (!DaTenere)
         return q;

@@ -110,20 +110,6 @@ QString Quota(const QString& Valore) {
     return u'\'' + RaddoppiaApici(Valore) + u'\'';
 }
 
-// Dates are written "yyyy/mm/dd" in the program's text; both engines keep them as ISO dates.
-QString AdattaLetterale(const QString& Valore) {
-    if (Valore.size() == 10 && Valore[4] == u'/' && Valore[7] == u'/') {
-        static const QRegularExpression Re(QStringLiteral("^\\d{4}/\\d{2}/\\d{2}$"));
-        if (Re.match(Valore).hasMatch()) {
-            QString r = Valore;
-            r[4] = u'-';
-            r[7] = u'-';
-            return r;
-        }
-    }
-    return Valore;
-}
-
 } // namespace
 
 std::vector<TTestoSQL> AnalizzaTestoSQL(const QString& SQL, bool Script) {
@@ -162,8 +148,10 @@ std::vector<TTestoSQL> AnalizzaTestoSQL(const QString& SQL, bool Script) {
                 j = Apice;
                 break;
             }
-            // An empty literal is an empty text, not a null.
-            Corrente.Parametri << AdattaLetterale(Valore.isNull() ? QStringLiteral("") : Valore);
+            // A literal is bound as written, whatever column it meets: each engine reads a date
+            // written "yyyy/mm/dd" as the date it is where it meets a date column. An empty
+            // literal is an empty text, not a null.
+            Corrente.Parametri << (Valore.isNull() ? QStringLiteral("") : Valore);
             t += u'?';
             // A literal glued to a word ("''x") must not read as a marker with a name.
             if (j + 1 < n && CarattereIdentificatore(SQL[j + 1]))
@@ -476,25 +464,32 @@ QString SQLConfrontoData(const QString& NomeCampo, int Op, const QString& Data) 
 }
 
 QString SQLLike(const QString& NomeCampo, int Modo, const QString& Valore) {
+    // The value is found as typed in every mode: "%", "_" and "\" in it stand for themselves,
+    // marked by the escape "\" that both engines then read the same way.
+    QString Cercato = Valore;
+    static const QRegularExpression Speciali(QStringLiteral(R"(([\\%_]))"));
+    const bool Marcato = Cercato.contains(Speciali);
+    if (Marcato)
+        Cercato.replace(Speciali, QStringLiteral(R"(\\1)"));
     QString Modello;
     switch (Modo) {
     case 0:
-        Modello = Valore + u'%';
+        Modello = Cercato + u'%';
         break;
     case 1:
-        Modello = u'%' + Valore + u'%';
+        Modello = u'%' + Cercato + u'%';
         break;
     case 2:
-        Modello = Valore;
+        Modello = Cercato;
         break;
     case 3:
-        Modello = u'%' + Valore;
+        Modello = u'%' + Cercato;
         break;
     default:
         break;
     }
     return QStringLiteral("( ") + NomeCampo + QStringLiteral(" LIKE ") + u' ' + Letterale(Modello) +
-           QStringLiteral(" ) ");
+           (Marcato ? QStringLiteral(" ESCAPE \"\\\"") : QString()) + QStringLiteral(" ) ");
 }
 
 QString SQLOrderBy(const QStringList& NomeCampi, bool Ascendente) {

@@ -239,7 +239,7 @@ QString TUniDB::ListaCampiToSQL(const TListaCampiDef& ListaCampi) {
         for (const TCampoDef& Campo : ListaCampi) {
             const QString Tipo = Campo.Tipo == tcUnknown || !NomeIdentificatoreValido(Campo.Nome)
                                      ? QString()
-                                     : TipoColonnaSQL(Campo);
+                                     : TipoSQLCampo(Campo);
             if (Tipo.isEmpty()) {
                 Messaggio({QStringLiteral("Nome funzione: ListaCampiToSQL"),
                            QStringLiteral("Nome campo : ") + Campo.Nome,

@@ -37,7 +37,9 @@ TEST(TestLibDBTesto, LetteraliDiventanoParametri) {
         QStringLiteral("select * from t where a = 'O''Brien' and d >= '2025/03/05' and c = 'x;--'"));
     ASSERT_EQ(Parti.size(), 1u);
     EXPECT_EQ(Parti[0].Testo, QStringLiteral("select * from t where a = ? and d >= ? and c = ?"));
-    EXPECT_EQ(Parti[0].Parametri, (QVariantList{QStringLiteral("O'Brien"), QStringLiteral("2025-03-05"),
+    // Each value is bound exactly as written, a date-shaped text too: only a date column reads it
+    // as a date.
+    EXPECT_EQ(Parti[0].Parametri, (QVariantList{QStringLiteral("O'Brien"), QStringLiteral("2025/03/05"),
                                                 QStringLiteral("x;--")}));
     EXPECT_FALSE(Parti[0].Definizione);
 }
@@ -123,6 +125,9 @@ TEST(TestLibDBTesto, Costruttori) {
         {SQLLike(f, 1, "ROSSI"), "( f LIKE  \"%ROSSI%\" ) "},
         {SQLLike(f, 2, "ROSSI"), "( f LIKE  \"ROSSI\" ) "},
         {SQLLike(f, 3, "ROSSI"), "( f LIKE  \"%ROSSI\" ) "},
+        // What a user types is found as typed: wildcards and the escape in it are marked.
+        {SQLLike(f, 0, "50%_x"), "( f LIKE  \"50\\%\\_x%\" ESCAPE \"\\\" ) "},
+        {SQLLike(f, 2, "C:\\tmp"), "( f LIKE  \"C:\\\\tmp\" ESCAPE \"\\\" ) "},
     };
     for (const auto& [Ottenuto, Atteso] : Attesi)
         EXPECT_EQ(Ottenuto, Atteso);
