@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
 
 TIndirizzoServer AnalizzaNomeServer(const QString& Server) {
     TIndirizzoServer r;
@@ -29,6 +31,41 @@ QString ComponiNomeServer(const TIndirizzoServer& Indirizzo) {
     const bool Porta = Indirizzo.Porta != TIndirizzoServer().Porta || Indirizzo.Host.contains(u':');
     return QStringLiteral("pg:") + Indirizzo.Host +
            (Porta ? u':' + QString::number(Indirizzo.Porta) : QString());
+}
+
+QString TestoDecimale(double Valore, int Scala) {
+    if (!std::isfinite(Valore) || Scala < 0)
+        return QString::number(Valore, 'g', 15);
+    // "d.dddddddddddddde±XX": the value is the 15 digits times 10^(XX - 14).
+    const QString e = QString::number(std::fabs(Valore), 'e', 14);
+    QString Cifre = e.left(1) + e.mid(2, 14);
+    const int Spostamento = e.mid(e.indexOf(u'e') + 1).toInt() - 14 + Scala;
+    // The value in steps of the scale, as the digits of a whole number.
+    if (Spostamento >= 0) {
+        Cifre += QString(Spostamento, u'0');
+    } else {
+        const qsizetype Tenute = qMax<qsizetype>(0, Cifre.size() + Spostamento);
+        const bool Su = Tenute < Cifre.size() && -Spostamento <= Cifre.size() && Cifre[Tenute] >= u'5';
+        Cifre.truncate(Tenute);
+        if (Su) {
+            qsizetype i = Cifre.size() - 1;
+            for (; i >= 0 && Cifre[i] == u'9'; --i)
+                Cifre[i] = u'0';
+            if (i < 0)
+                Cifre.prepend(u'1');
+            else
+                Cifre[i] = QChar(Cifre[i].unicode() + 1);
+        }
+    }
+    while (Cifre.size() > 1 && Cifre.front() == u'0')
+        Cifre.remove(0, 1);
+    if (Cifre.size() <= Scala)
+        Cifre.prepend(QString(Scala + 1 - Cifre.size(), u'0'));
+    if (Scala > 0)
+        Cifre.insert(Cifre.size() - Scala, u'.');
+    const bool Zero =
+        std::all_of(Cifre.cbegin(), Cifre.cend(), [](QChar c) { return c == u'0' || c == u'.'; });
+    return Valore < 0 && !Zero ? u'-' + Cifre : Cifre;
 }
 
 namespace {

@@ -31,6 +31,11 @@ TIndirizzoServer AnalizzaNomeServer(const QString& Server);
 // left out.
 QString ComponiNomeServer(const TIndirizzoServer& Indirizzo);
 
+// A decimal as the text a column of that scale keeps of it: the value's 15 significant digits
+// (the digits it was written with, never its binary tail) rounded half away from zero to Scala
+// decimals. A value that is not finite gives its plain text, for the column to refuse.
+QString TestoDecimale(double Valore, int Scala);
+
 // An engine as values.
 struct TFattiMotore {
     TMotoreDB Motore = mdSQLite;

@@ -7,9 +7,6 @@
 
 #include <QChar>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <sqlite3.h>
 #include <string>
 
@@ -174,30 +171,8 @@ int ConfrontaDate(void*, int n1, const void* a, int n2, const void* b) {
 // Decimals: a value rounded half away from zero to the column's scale, as the digits it was
 // written with (15 significant, as PostgreSQL receives a bound value) say.
 
-constexpr double Potenze10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12,
-                                1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// The rounding read on the value's decimal digits: only for values half-way between two steps
-// of the scale, where the binary value and its digits may fall on either side.
-double ArrotondaCifre(double x, int Scala) {
-    char b[40];
-    std::snprintf(b, sizeof b, "%.14e", std::fabs(x));
-    // "d.dddddddddddddde±XX": 15 digits M, and x = M * 10^(E - 14).
-    long long M = b[0] - '0';
-    for (int i = 2; i < 16; ++i)
-        M = M * 10 + (b[i] - '0');
-    const int k = std::atoi(b + 17) - 14 + Scala;
-    if (k >= 0)
-        return x;
-    if (k < -16)
-        return 0.0;
-    // From here M * 10^k is below 10^15 steps of the scale: N fits a double exactly.
-    const long long d = static_cast<long long>(Potenze10[-k]);
-    long long N = M / d;
-    if (2 * (M % d) >= d)
-        ++N;
-    return (x < 0 ? -double(N) : double(N)) / Potenze10[Scala] + 0.0;
-}
+constexpr double Potenze10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 void ArrotondaScala(sqlite3_context* Contesto, int, sqlite3_value** Valori) {
     const int Scala = sqlite3_value_int(Valori[1]);
@@ -217,8 +192,10 @@ void ArrotondaScala(sqlite3_context* Contesto, int, sqlite3_value** Valori) {
     }
     const double Intero = std::trunc(y);
     const double Frazione = std::fabs(y - Intero);
+    // Half-way between two steps the binary value and its decimal digits may fall on either side:
+    // the digits decide.
     if (std::fabs(Frazione - 0.5) < 1e-9 + 2e-15 * std::fabs(y)) {
-        sqlite3_result_double(Contesto, ArrotondaCifre(x, Scala));
+        sqlite3_result_double(Contesto, TestoDecimale(x, Scala).toDouble());
         return;
     }
     const double n = Frazione > 0.5 ? Intero + std::copysign(1.0, y) : Intero;
@@ -238,10 +215,10 @@ bool TDialettoSQLite::RegistraFunzioni(sqlite3* h) {
                SQLITE_OK &&
            sqlite3_create_collation_v2(h, CollazioneData, SQLITE_UTF8, nullptr, ConfrontaDate, nullptr) ==
                SQLITE_OK &&
-           sqlite3_create_function_v2(h, "like", 2, Deterministica, nullptr, Like, nullptr, nullptr, nullptr) ==
-               SQLITE_OK &&
-           sqlite3_create_function_v2(h, "like", 3, Deterministica, nullptr, Like, nullptr, nullptr, nullptr) ==
-               SQLITE_OK &&
+           sqlite3_create_function_v2(h, "like", 2, Deterministica, nullptr, Like, nullptr, nullptr,
+                                      nullptr) == SQLITE_OK &&
+           sqlite3_create_function_v2(h, "like", 3, Deterministica, nullptr, Like, nullptr, nullptr,
+                                      nullptr) == SQLITE_OK &&
            sqlite3_create_function_v2(h, FunzioneScala, 2, Deterministica, nullptr, ArrotondaScala, nullptr,
                                       nullptr, nullptr) == SQLITE_OK;
 }

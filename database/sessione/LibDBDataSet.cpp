@@ -120,7 +120,7 @@ QVariant ValoreParametro(const QVariant& Valore, const TDefCampo& Def) {
     if (Valore.isNull())
         return {};
     if (Def.Tipo == tdBCD || Def.Tipo == tdFMTBcd)
-        return QString::number(Valore.toDouble(), 'f', Def.Size);
+        return TestoDecimale(Valore.toDouble(), Def.Size);
     return Valore;
 }
 

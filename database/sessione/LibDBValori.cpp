@@ -3,6 +3,8 @@
 
 #include "database/sessione/LibDBValori.h"
 
+#include "database/dialetti/LibDBDialetto.h"
+
 #include "database/definizioni/LibResUtils.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibUtils.h"
@@ -117,13 +119,12 @@ QVariantList ValoriTipizzati(const QString& NomeTabella, const QStringList& Nome
                                         QStringLiteral("' non è un numero valido per il campo ") + c->Nome);
                 Risultato[i] = n;
             }
-            // A decimal goes as its exact text: the engine rounds it to the column's scale
-            // instead of the driver cutting it to 15 digits.
+            // A decimal goes as the text its column keeps, on both engines alike.
             if (c->Tipo == tdBCD || c->Tipo == tdFMTBcd) {
                 bool Ok = false;
                 const double n = Risultato[i].toDouble(&Ok);
                 if (Ok)
-                    Risultato[i] = QString::number(n, 'g', 17);
+                    Risultato[i] = TestoDecimale(n, c->Size);
             }
             break;
         case tdData:
