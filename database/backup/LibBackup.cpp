@@ -2,9 +2,9 @@
 // old backups, and the dump of one table.
 
 #include "database/backup/LibBackup.h"
+#include "database/backup/LibXMLTabelle.h"
 #include "database/dialetti/LibDBDialetto.h"
 #include "database/sessione/LibDBValori.h"
-#include "database/backup/LibXMLTabelle.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtils.h"
@@ -275,8 +275,13 @@ bool TUniDB::RestoreDatabase(const QString& NomeDatabase, const QString& BackupF
         }
         Dialetto.SostituisciDatabase(*this, NomeDatabase, Copia, Stampo, Esiste);
         Copia.clear();
-        if (Scollegato)
-            ConnettiDatabase(NomeDatabase);
+        // The restored database is in place, but the work goes on only once it is connected again.
+        if (Scollegato && !ConnettiDatabase(NomeDatabase)) {
+            Messaggio({QStringLiteral("Restore del database ") + NomeDatabase + QStringLiteral(" eseguito"),
+                       QStringLiteral("Connessione al database ripristinato non riuscita")},
+                      mtError);
+            return false;
+        }
         return true;
     } catch (...) {
         SegnalaEccezioneParametri(

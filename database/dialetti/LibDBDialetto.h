@@ -77,6 +77,18 @@ struct TFattiMotore {
 // of global temporary tables, and the sessions' presences where the engine keeps no list of them.
 inline const QString TabellaGlobali = QStringLiteral("zov_tabelle_globali");
 inline const QString TabellaPresenze = QStringLiteral("zov_presenze");
+// The lock manager's store beside the application databases of a server; on PostgreSQL it also
+// keeps the journal of database swaps under way.
+inline const QString DatabaseStoreLocks = QStringLiteral("tempdb");
+
+// Called with the name of each step of a database swap (restore) as it is reached. The program
+// leaves it empty; the tests set it to stop the process there, as a crash would, or to make the
+// step fail.
+inline std::function<void(const char* Passo)> PassoSostituzioneDatabase;
+inline void PassoSostituzione(const char* Passo) {
+    if (PassoSostituzioneDatabase)
+        PassoSostituzioneDatabase(Passo);
+}
 
 // A column and the default it is to have (empty: none), for ImpostaDefaultColonne. Tipo is the
 // column's type as it was created, without its default.
@@ -201,10 +213,15 @@ public:
     virtual QString PreparaRipristino(TUniDB& Sessione, const QString& NomeDatabase, const QString& Stampo,
                                       const std::function<void(const QString&)>& Estrai) const = 0;
     // Puts the prepared copy in the database's place (nobody connected to it); on failure the old
-    // database stays. Throws EUniError.
+    // database stays. A process stopped at any point leaves the old database or the new one under
+    // the name, never none (CompletaSostituzioni finishes what the engine cannot do in one
+    // step). Throws EUniError.
     virtual void SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase, const QString& Copia,
                                      const QString& Stampo, bool Esiste) const = 0;
     virtual void ScartaRipristino(TUniDB& Sessione, const QString& Copia) const = 0;
+    // At connection to a server: finishes or undoes the swaps a stopped process left half done.
+    // Throws EUniError.
+    virtual void CompletaSostituzioni(TUniDB& Sessione) const { Q_UNUSED(Sessione); }
 
     // ---- Lock manager (LibLockUtils.cpp) ----
     // Readies the lock manager's own connection, just opened: it never waits for the engine's

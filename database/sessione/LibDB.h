@@ -708,6 +708,8 @@ private:
     // Names of tables and columns reaching them have been checked by the caller.
     TDialettoDB& DialettoSessione() const;
     QString ChiavePresenza() const;
+    // Finishes or undoes the database swaps a stopped process left half done on the server.
+    void CompletaSostituzioni();
     QString TestoCreaTabella(const QString& NomeTabella, const QString& Colonne);
     void DopoCreaTabella(const QString& NomeTabella);
     void EliminaTabelleGlobaliOrfane();

@@ -1,8 +1,8 @@
 // The session: connection to the server, databases, the lost-connection question and the
 // connection routines of the start-up.
 
-#include "database/sessione/LibDB.h"
 #include "database/dialetti/LibDBDialetto.h"
+#include "database/sessione/LibDB.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtils.h"
 
@@ -68,6 +68,7 @@ bool TUniDB::ConnettiServer(const QString& AServer, const QString& AUtente, cons
         FConnesso = FConnessione->Connesso();
         if (FConnesso) {
             FSPID = GetSPID();
+            CompletaSostituzioni();
             return true;
         }
         DisconnettiServer();
@@ -79,6 +80,16 @@ bool TUniDB::ConnettiServer(const QString& AServer, const QString& AUtente, cons
                                    QStringLiteral("Nome utente: ") + AUtente,
                                    QStringLiteral("Nome provider: ") + FNomeProvider});
         return false;
+    }
+}
+
+void TUniDB::CompletaSostituzioni() {
+    // A failure leaves the journal for the next connection; the server stays usable meanwhile.
+    try {
+        FConnessione->Dialetto().CompletaSostituzioni(*this);
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("CompletaSostituzioni"),
+                                  {QStringLiteral("Nome server: ") + FServer});
     }
 }
 
