@@ -1,6 +1,7 @@
 #include "database/dialetti/LibDBDialetto.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -36,10 +37,18 @@ QString ComponiNomeServer(const TIndirizzoServer& Indirizzo) {
 QString TestoDecimale(double Valore, int Scala) {
     if (!std::isfinite(Valore) || Scala < 0)
         return QString::number(Valore, 'g', 15);
-    // "d.dddddddddddddde±XX": the value is the 15 digits times 10^(XX - 14).
-    const QString e = QString::number(std::fabs(Valore), 'e', 14);
-    QString Cifre = e.left(1) + e.mid(2, 14);
-    const int Spostamento = e.mid(e.indexOf(u'e') + 1).toInt() - 14 + Scala;
+    // "d.ddd…e±XX": the value is the digits times 10^(XX - decimals). Fifteen digits, unless the
+    // scale reaches beyond them (a long decimal column): then as many as the value holds.
+    const auto Forma = [&](int Precisione, QString& Cifre) {
+        const QString e = QString::number(std::fabs(Valore), 'e', Precisione);
+        const qsizetype Esponente = e.indexOf(u'e');
+        Cifre = e.left(Esponente).remove(u'.');
+        return e.mid(Esponente + 1).toInt() - int(Cifre.size() - 1) + Scala;
+    };
+    QString Cifre;
+    int Spostamento = Forma(14, Cifre);
+    if (Spostamento > 0)
+        Spostamento = Forma(QLocale::FloatingPointShortest, Cifre);
     // The value in steps of the scale, as the digits of a whole number.
     if (Spostamento >= 0) {
         Cifre += QString(Spostamento, u'0');

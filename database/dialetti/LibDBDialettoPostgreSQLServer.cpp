@@ -215,30 +215,40 @@ public:
         }
         FConnessione.Connetti(s.Server(), s.Utente(), s.Password());
         FConnessione.ImpostaDatabase(DatabaseStoreLocks);
-        FConnessione.EseguiPreparato(
-            {QStringLiteral("create table if not exists zov_sostituzioni (database "
-                            "varchar(128) not null, vecchio varchar(128) not null, "
-                            "copia varchar(128) not null, sessione varchar(64) not null)"),
-             {}});
     }
 
     void Scrivi(const QString& Database, const QString& Vecchio, const QString& Copia,
                 const QString& Sessione) {
+        if (!Esiste())
+            FConnessione.EseguiPreparato(
+                {QStringLiteral("create table if not exists ") + Tabella +
+                     QStringLiteral(" (database varchar(128) not null, vecchio varchar(128) "
+                                    "not null, copia varchar(128) not null, sessione "
+                                    "varchar(64) not null)"),
+                 {}});
         FConnessione.EseguiPreparato(
-            {QStringLiteral(
-                 "insert into zov_sostituzioni (database, vecchio, copia, sessione) values (?, ?, ?, ?)"),
+            {QStringLiteral("insert into ") + Tabella +
+                 QStringLiteral(" (database, vecchio, copia, sessione) values (?, ?, ?, ?)"),
              {Database, Vecchio, Copia, Sessione}});
     }
     void Cancella(const QString& Copia) {
         FConnessione.EseguiPreparato(
-            {QStringLiteral("delete from zov_sostituzioni where copia = ?"), {Copia}});
+            {QStringLiteral("delete from ") + Tabella + QStringLiteral(" where copia = ?"), {Copia}});
     }
     QList<QVector<QVariant>> Righe() {
+        if (!Esiste())
+            return {};
         return Leggi(FConnessione,
-                     QStringLiteral("select database, vecchio, copia, sessione from zov_sostituzioni"));
+                     QStringLiteral("select database, vecchio, copia, sessione from ") + Tabella);
     }
 
 private:
+    bool Esiste() {
+        return !Leggi(FConnessione, QStringLiteral("select 1 where to_regclass(?) is not null"), {Tabella})
+                    .isEmpty();
+    }
+
+    const QString Tabella = QStringLiteral("zov_sostituzioni");
     TUniConnection FConnessione;
 };
 

@@ -401,6 +401,9 @@ public:
         QList<QVector<QVariant>> Righe;
     };
     TRisultato Apri(const TTestoSQL& Testo);
+    // A read of the dialect's catalog on the connection, through the same reconnection as every
+    // statement.
+    void Catalogo(const std::function<void(QSqlDatabase& Db)>& Lettura);
 
     // Transactions
     void StartTransaction();

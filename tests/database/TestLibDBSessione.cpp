@@ -165,6 +165,10 @@ TEST_P(TestLibDBSessione, ConnessionePersaRiprovaOAnnulla) {
     EXPECT_FALSE(EseguiSQL(QStringLiteral("insert into t (a) values (\"y\")")));
     ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 2u);
     EXPECT_TRUE(RisponditoreTest().Dialoghi()[1].Testo.contains(QStringLiteral("EseguiSQL")));
+    // Said in Italian; the server's own text only among the details.
+    EXPECT_TRUE(RisponditoreTest().Dialoghi()[1].Testo.contains(
+        QStringLiteral("Connessione al server persa.\r\nDettagli: ")))
+        << RisponditoreTest().Dialoghi()[1].Testo.toStdString();
 
     // The next statement asks again; "Riprova" brings the session back.
     RisponditoreTest().AccodaRisultato(100);
@@ -173,6 +177,31 @@ TEST_P(TestLibDBSessione, ConnessionePersaRiprovaOAnnulla) {
     ASSERT_NE(q, nullptr);
     EXPECT_EQ(q->RecordCount(), 2);
     ChiudiQuery(q);
+}
+
+// A server that does not come back: with nobody to answer, "Riprova" ends after a bounded number of
+// attempts with a clear error, for statements and catalog look-ups alike; a table look-up that
+// failed is never reported as a missing table.
+TEST_P(TestLibDBSessione, ConnessionePersaSenzaUtenteTentativiLimitati) {
+    if (!IsPostgreSQL())
+        GTEST_SKIP() << "SQLite non ha una connessione che il server possa chiudere";
+    const QString Sparito = NomeDatabase() + QStringLiteral("_sparito");
+    ASSERT_TRUE(CreaDatabase(Sparito));
+    ASSERT_TRUE(ConnettiDatabase(Sparito));
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("create table t (a varchar(5))")));
+    auto Altra = NuovaConnessione();
+    // The session's database goes, and its connection with it: no reconnection can succeed.
+    Esegui(*Altra, QStringLiteral("drop database ") + Sparito + QStringLiteral(" with (force)"));
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(EseguiSQL(QStringLiteral("insert into t (a) values (\"x\")")));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Connessione al server persa: nessuna risposta dopo 5 tentativi")))
+        << TestiDialoghi().join(u'\n').toStdString();
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(UniDB->EsisteTabella(QStringLiteral("t"), true));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("nessuna risposta dopo 5 tentativi")))
+        << TestiDialoghi().join(u'\n').toStdString();
+    EXPECT_FALSE(DialogoMostrato(QStringLiteral("Tabella non trovata")));
+    ASSERT_TRUE(ConnettiDatabase(NomeDatabase())) << TestiDialoghi().join(u'\n').toStdString();
 }
 
 TEST_P(TestLibDBSessione, ConnessionePersaInTransazioneNonRipeteMezzoLavoro) {

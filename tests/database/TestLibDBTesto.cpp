@@ -187,7 +187,8 @@ TEST(TestLibDBTesto, TestoDecimaleAllaScala) {
         {1e20, 2, "100000000000000000000.00"},
         {4.4e-20, 5, "0.00000"},
         {0.0005, 3, "0.001"},
-        {12345678901.234567, 5, "12345678901.23460"},
+        {12345678901.234567, 5, "12345678901.23457"},
+        {12345678901234.123456, 6, "12345678901234.123000"},
     };
     for (const auto& c : Casi)
         EXPECT_EQ(TestoDecimale(c.Valore, c.Scala), QString::fromLatin1(c.Atteso))
