@@ -8,6 +8,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QRegularExpression>
 
 TUniDB* UniDB = nullptr;
 
@@ -36,6 +37,21 @@ private:
 void ControllaNomeDatabase(const QString& Nome) {
     if (!NomeIdentificatoreValido(Nome) || Nome.startsWith(u'#'))
         throw EUniError(QStringLiteral("Nome database non valido: ") + Nome);
+}
+
+// The databases a user works with: the server's own ones, names with "$", and what a restore
+// keeps beside a database while it swaps them ("<name>_rip_<stamp>", "<name>_old_<stamp>") are
+// left out.
+QStringList DatabaseUtente(QStringList Nomi) {
+    static const QStringList DelServer = {QStringLiteral("master"), QStringLiteral("tempdb"),
+                                          QStringLiteral("model"), QStringLiteral("msdb")};
+    static const QRegularExpression Ripristino(QStringLiteral("_(rip|old)_\\d{15,}$"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    Nomi.removeIf([](const QString& n) {
+        return DelServer.contains(n, Qt::CaseInsensitive) || n.contains(u'$') ||
+               Ripristino.match(n).hasMatch();
+    });
+    return Nomi;
 }
 
 } // namespace
@@ -137,6 +153,8 @@ bool TUniDB::ConnettiDatabase(const QString& NomeDatabase) {
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("ConnettiDatabase"),
                                   {QStringLiteral("Nome database: ") + NomeDatabase});
+        // The session is back on the database it had: it counts there again among the users.
+        RegistraPresenza();
         return false;
     }
 }
@@ -171,7 +189,7 @@ QStringList TUniDB::GetListaDatabase() {
         if (!FConnesso)
             return {};
         QSqlDatabase Db = FConnessione->Db();
-        return FConnessione->Dialetto().ListaDatabase(FServer, Db);
+        return DatabaseUtente(FConnessione->Dialetto().ListaDatabase(FServer, Db));
     } catch (...) {
         SegnalaEccezione(QStringLiteral("GetListaDatabase"));
         return {};
@@ -345,7 +363,7 @@ bool ProvaConnessioneServer(const TDBParams& Params, QString& Errore, QStringLis
         Prova.Connetti(Params.Server, Params.Username, Params.Password);
         if (Database) {
             QSqlDatabase Db = Prova.Db();
-            *Database = Prova.Dialetto().ListaDatabase(Prova.Server(), Db);
+            *Database = DatabaseUtente(Prova.Dialetto().ListaDatabase(Prova.Server(), Db));
         }
         return true;
     } catch (const EUniError& e) {
