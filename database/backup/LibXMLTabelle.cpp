@@ -296,11 +296,9 @@ bool TUniDB::TabellaToXML(TDataSet* DataSet, const QString& NomeFileXML, bool El
     if (!FConnesso || !DataSet)
         return false;
     try {
-        if (QFileInfo::exists(NomeFileXML)) {
-            if (!EliminaSeEsiste)
-                return false;
-            SafeDeleteFile(NomeFileXML);
-        }
+        // An existing file is replaced only by the complete new one (QSaveFile's commit).
+        if (QFileInfo::exists(NomeFileXML) && !EliminaSeEsiste)
+            return false;
         TListaCampiDef Campi = GetListaCampiTabella(DataSet);
         if (Campi.isEmpty())
             return false;

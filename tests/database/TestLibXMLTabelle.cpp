@@ -116,6 +116,10 @@ TEST_P(TestLibXMLTabelle, UnFileEsistenteSiSostituisceSoloSeRichiesto) {
     Scrivi(File, "vecchio");
     EXPECT_FALSE(TabellaToXML(QStringLiteral("origine"), File, false));
     EXPECT_EQ(Leggi(File), QByteArray("vecchio"));
+    // A dataset that cannot be written leaves the old file as it was.
+    TVirtualTable SenzaColonne;
+    EXPECT_FALSE(UniDB->TabellaToXML(&SenzaColonne, File, true));
+    EXPECT_EQ(Leggi(File), QByteArray("vecchio"));
     EXPECT_TRUE(TabellaToXML(QStringLiteral("origine"), File, true));
     EXPECT_TRUE(Leggi(File).startsWith("<?xml"));
     // A table that cannot be read writes nothing and says so.
