@@ -327,15 +327,22 @@ bool TUniDB::DeleteFileBackup(const QString& PathBackup, const QString& DataStar
         if (!Limite.isValid())
             throw EUniError(QStringLiteral("Data non valida: ") + DataStart);
         const QFileInfoList File = QDir(PathBackup).entryInfoList(QDir::Files);
+        QStringList NonEliminati;
         for (const QFileInfo& f : File) {
             if (f.suffix().compare(QLatin1String("bak"), Qt::CaseInsensitive) != 0)
                 continue;
             TInfoBackup Info;
             QString Errore;
             // Only whole backups of ours, by their own date: never another file of the folder.
-            if (LeggiInfoBackup(f.filePath(), Info, Errore, false) && Info.Data < Limite)
-                QFile::remove(f.filePath());
+            if (LeggiInfoBackup(f.filePath(), Info, Errore, false) && Info.Data < Limite) {
+                QFile Backup(f.filePath());
+                if (!Backup.remove())
+                    NonEliminati << f.fileName() + QStringLiteral(": ") + Backup.errorString();
+            }
         }
+        if (!NonEliminati.isEmpty())
+            throw EUniError(QStringLiteral("Backup non eliminati:\r\n") +
+                            NonEliminati.join(QStringLiteral("\r\n")));
         return true;
     } catch (...) {
         SegnalaEccezioneParametri(

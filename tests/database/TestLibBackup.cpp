@@ -293,6 +293,35 @@ TEST_P(TestLibBackup, SiEliminanoSoloIVecchiBackupDelProgramma) {
     EXPECT_FALSE(EsisteFileBackup(Cartella.Percorso(QStringLiteral("vecchio.bak"))));
 }
 
+// An old backup that cannot be removed is reported and the removal answers false.
+TEST_P(TestLibBackup, UnVecchioBackupNonEliminatoESegnalato) {
+    FissaAdesso(QDateTime(QDate(2025, 3, 1), QTime(10, 0)));
+    ASSERT_TRUE(Backup(Cartella.Percorso(QStringLiteral("vecchio.bak"))));
+    // A folder whose entries cannot be removed: read-only, or immutable where the tests run as
+    // the superuser.
+    const QString Dir = Cartella.Percorso();
+    const auto Bloccata = [&] {
+        QFile Prova(QDir(Dir).filePath(QStringLiteral("prova")));
+        const bool Scritta = Prova.open(QIODevice::WriteOnly);
+        Prova.close();
+        return !(Scritta && Prova.remove());
+    };
+    QFile::setPermissions(Dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const bool Immutabile =
+        !Bloccata() && QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), Dir}) == 0;
+    const bool Prova = Bloccata();
+    RisponditoreTest().Azzera();
+    const bool Eliminati = Prova && DeleteFileBackup(Dir, QStringLiteral("2025/03/10"));
+    if (Immutabile)
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), Dir});
+    QFile::setPermissions(Dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!Prova)
+        GTEST_SKIP() << "nessun modo di rendere la cartella non modificabile";
+    EXPECT_FALSE(Eliminati);
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("vecchio.bak"))) << TestiMostrati().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(Cartella.Percorso(QStringLiteral("vecchio.bak"))));
+}
+
 TEST_P(TestLibBackup, DumpDiUnaTabellaLaRicreaERiempie) {
     const QString Dump = Cartella.Percorso(QStringLiteral("dichiaranti.xml"));
     ASSERT_TRUE(UniDB->DumpBackupTabella(QStringLiteral("dichiaranti"), Dump));
