@@ -419,6 +419,7 @@ TVirtualTable* TUniDB::XMLToTabellaVirtuale(const QString& NomeFileXML,
         for (const TCampoDef& c : Contenuto.Campi)
             Colonne.append(DefinizioneCampo(c));
         V = new TVirtualTable();
+        V->SetOnNewRecord(&TUniDB::HandleOnNewRecord);
         V->CreaColonne(Colonne);
         const QString Copia = QStringLiteral("Copia dati in corso...: da ") +
                               QFileInfo(NomeFileXML).fileName() + QStringLiteral(" a Tabella virtuale");

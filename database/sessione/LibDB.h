@@ -217,6 +217,8 @@ public:
     void Delete();
     bool Modificabile() const { return !FSolaLettura; }
     void SetSolaLettura(bool Valore) { FSolaLettura = Valore; }
+    // Called by Append on the new record, before the caller fills it.
+    void SetOnNewRecord(std::function<void(TDataSet*)> Gestore) { FOnNewRecord = std::move(Gestore); }
 
     // Client-side filter: a condition on the fields ("key1 = 'X' and (a like 'b%' or c is
     // null)", comparisons =, <>, <, >, <=, >=, like, is [not] null, and/or/not, parentheses).
@@ -290,6 +292,9 @@ private:
 protected:
     // For in-memory tables: define the columns of an empty, open dataset.
     void DefinisciColonne(const QList<TDefCampo>& Colonne);
+
+private:
+    std::function<void(TDataSet*)> FOnNewRecord;
 };
 
 // A read query (the result of EseguiQuery). It can be written when it reads from one table.
@@ -675,7 +680,7 @@ public:
     TVirtualTable* CreaTabellaVirtuale(const QString& SQL);
     bool AggiungiCampoTabellaVirtuale(TDataSet* DataSet, const QString& NomeCampo, TTipoCampo TipoCampo,
                                       int Len);
-    void HandleOnNewRecord(TDataSet* DataSet);
+    static void HandleOnNewRecord(TDataSet* DataSet);
 
     // For the global field-value routines (tabelle/LibDBTabelle.cpp): a statement with bound
     // values, run like EseguiSQL (lock time-out retry, report under NomeFunzione when ViewError);

@@ -787,6 +787,8 @@ void TDataSet::Append() {
     ControllaNavigazione(*this);
     FBuffer = QVector<QVariant>(int(FCampi.size()));
     FStato = dsInserimento;
+    if (FOnNewRecord)
+        FOnNewRecord(this);
 }
 
 void TDataSet::Cancel() {
