@@ -1,5 +1,6 @@
 #include "shell/LibRunner.h"
 
+#include "database/amministrazione/LibServiziAmministrazione.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
 #include "database/definizioni/LibFileTabelle.h"
@@ -553,6 +554,8 @@ bool RunApplication() {
         VerificaSelezione();
         MainForm->HandleEvent = AppHandleEvent;
         InstallaComandiFramework();
+        ServiziAmministrazione().EseguiBackupGiornaliero = EseguiBackupGiornaliero;
+        ServiziAmministrazione().AggiornaTabelleDaImportaDati = AggiornaTabelleDaImportaDati;
         ImpostaCaptionMainForm();
         AggiornaInfoApplicazioni();
         CreaMenuStrumenti();

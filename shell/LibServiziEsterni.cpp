@@ -25,6 +25,10 @@ TServiziEsterni ServiziNonDisponibili() {
         NonDisponibile(QStringLiteral("Inserimento nuovo codice fiscale"));
         return false;
     };
+    s.ApriMaskAnagraficaUnica = [] {
+        NonDisponibile(QStringLiteral("Anagrafica unica"));
+        return false;
+    };
     s.ApriMaskAnagraficaUnica99 = [] {
         NonDisponibile(QStringLiteral("Anagrafica unica"));
         return false;
@@ -33,6 +37,11 @@ TServiziEsterni ServiziNonDisponibili() {
         NonDisponibile(QStringLiteral("Altri dati anagrafici"));
         return false;
     };
+    s.ApriMaskAnagraficaAltro500 = [] {
+        NonDisponibile(QStringLiteral("Altri dati anagrafica unica"));
+        return false;
+    };
+    s.ViewAUFormByCF = [](const QString&, bool) { NonDisponibile(QStringLiteral("Scheda anagrafica")); };
     s.ViewDBGridFormBySQLDefWidth = [](const TGrigliaSelezione& Griglia, QString&) {
         NonDisponibile(Griglia.Caption);
         return false;

@@ -93,6 +93,27 @@ TFattiMotore FattiSQLite() {
         QStringLiteral("select name from pragma_table_info(?) where dflt_value is not null order by cid");
     f.RebuildIndice = QStringLiteral("reindex %1");
     f.SvuotaLog = QStringLiteral("pragma wal_checkpoint(truncate)");
+    // LIKE reads any value as text and ignores the case of ASCII letters.
+    f.ColonnaComeTesto = QStringLiteral("%1");
+    // The sessions are the presences, those of ended processes dropped first (InfoServer).
+    f.SelectInfoServer[isSessioni] =
+        QStringLiteral("select sessione, host, programma, processo, utente from ") + TabellaPresenze +
+        QStringLiteral(" order by rowid");
+    f.SelectInfoServer[isConnessioni] = QStringLiteral(
+        "select file as database_file, (select journal_mode from pragma_journal_mode) as "
+        "journal_mode, (select timeout from pragma_busy_timeout) as busy_timeout, (select "
+        "encoding from pragma_encoding) as encoding from pragma_database_list where name = 'main'");
+    // The engine runs inside the program: it is its only service.
+    f.SelectInfoServer[isServizi] = QStringLiteral("select 'SQLite' as servicename, 'In esecuzione nel "
+                                                   "programma' as status_desc, sqlite_version() as version");
+    f.SelectInfoServer[isFileDatabase] =
+        QStringLiteral("select d.seq as file_id, d.name, d.file as physical_name, (select page_count from "
+                       "pragma_page_count) * (select page_size from pragma_page_size) / 1048576.0 as size_mb "
+                       "from pragma_database_list d where d.name = 'main'");
+    f.SelectInfoServer[isTipiDati] = QStringLiteral(
+        "select 'NULL' as name, 'Valore nullo' as descrizione union all select 'INTEGER', 'Numero intero con "
+        "segno, fino a 8 byte' union all select 'REAL', 'Numero in virgola mobile, 8 byte' union all select "
+        "'TEXT', 'Testo' union all select 'BLOB', 'Dati binari, come scritti'");
     return f;
 }
 
@@ -123,7 +144,8 @@ void TDialettoSQLite::DopoConnessione(QSqlDatabase& Db, int TimeoutLockMs) const
     ImpostaTimeoutLock(Db, TimeoutLockMs);
     sqlite3* h = Handle(Db);
     if (!h || !RegistraFunzioni(h))
-        throw EUniError(QStringLiteral("Impossibile preparare la connessione al database: ") + Db.databaseName());
+        throw EUniError(QStringLiteral("Impossibile preparare la connessione al database: ") +
+                        Db.databaseName());
     if (Db.databaseName() == QLatin1String(":memory:"))
         return;
     // A file that is not a database, or that cannot be written, is refused here rather than at
@@ -309,6 +331,9 @@ QString SenzaVirgolette(const QString& Nome) {
 }
 
 // The scale of each column of a table, in order; -1 for a column that is not a decimal.
+// What ScaleColonne gives for a column that is not a decimal: a date, or any other type.
+constexpr int ColonnaData = -2, AltraColonna = -1;
+
 QList<QPair<QString, int>> ScaleColonne(QSqlDatabase& Db, const QString& Tabella) {
     static const QRegularExpression Decimale(
         QStringLiteral(R"(^(?:decimal|numeric)\s*\(\s*\d+\s*(?:,\s*(\d+)\s*)?\))"),
@@ -320,8 +345,12 @@ QList<QPair<QString, int>> ScaleColonne(QSqlDatabase& Db, const QString& Tabella
     if (!q.exec())
         return r;
     while (q.next()) {
-        const auto m = Decimale.match(q.value(1).toString().trimmed());
-        r << qMakePair(q.value(0).toString(), m.hasMatch() ? m.captured(1).toInt() : -1);
+        const QString Tipo = q.value(1).toString().trimmed();
+        const auto m = Decimale.match(Tipo);
+        r << qMakePair(q.value(0).toString(), m.hasMatch() ? m.captured(1).toInt()
+                                              : Tipo.compare(QLatin1String("date"), Qt::CaseInsensitive) == 0
+                                                  ? ColonnaData
+                                                  : AltraColonna);
     }
     return r;
 }
@@ -333,11 +362,14 @@ int ScalaDi(const QList<QPair<QString, int>>& Colonne, const QString& Nome) {
     return -1;
 }
 
+// A value as its column keeps it: a decimal at its scale, a date in ISO form however it was written.
 QString Arrotondato(const QString& Espressione, int Scala) {
+    if (Scala == ColonnaData)
+        return QLatin1String(TDialettoSQLite::FunzioneDataIso) + u'(' + Espressione.trimmed() + u')';
     if (Scala < 0)
         return Espressione;
-    return QLatin1String(TDialettoSQLite::FunzioneScala) + u'(' + Espressione.trimmed() + QStringLiteral(", ") +
-           QString::number(Scala) + u')';
+    return QLatin1String(TDialettoSQLite::FunzioneScala) + u'(' + Espressione.trimmed() +
+           QStringLiteral(", ") + QString::number(Scala) + u')';
 }
 
 // Reads a statement's text from a position, outside quotes and parentheses.
@@ -404,7 +436,8 @@ private:
     bool InizioDi(const QStringList& Parole) const {
         for (const QString& p : Parole) {
             const qsizetype Fine = i + p.size();
-            if (t.mid(i, p.size()).compare(p, Qt::CaseInsensitive) == 0 && (Fine >= t.size() || !DiNome(t[Fine])))
+            if (t.mid(i, p.size()).compare(p, Qt::CaseInsensitive) == 0 &&
+                (Fine >= t.size() || !DiNome(t[Fine])))
                 return true;
         }
         return false;
@@ -429,7 +462,7 @@ QString ArrotondaInsert(QSqlDatabase& Db, const QString& Testo, const QRegularEx
         for (const auto& c : Colonne)
             Scale << c.second;
     }
-    if (std::all_of(Scale.cbegin(), Scale.cend(), [](int x) { return x < 0; }))
+    if (std::all_of(Scale.cbegin(), Scale.cend(), [](int x) { return x == AltraColonna; }))
         return Testo;
     s.Spazi();
     QString r = Testo.left(s.Posizione());
@@ -437,11 +470,13 @@ QString ArrotondaInsert(QSqlDatabase& Db, const QString& Testo, const QRegularEx
         r += QStringLiteral("values ");
         for (bool Primo = true;; Primo = false) {
             QStringList Valori;
-            if (!s.Carattere(u'(') || !s.Elementi(Valori) || !s.Carattere(u')') || Valori.size() != Scale.size())
+            if (!s.Carattere(u'(') || !s.Elementi(Valori) || !s.Carattere(u')') ||
+                Valori.size() != Scale.size())
                 return Testo;
             for (int k = 0; k < Valori.size(); ++k)
                 Valori[k] = Arrotondato(Valori[k], Scale[k]);
-            r += (Primo ? QStringLiteral("(") : QStringLiteral(", (")) + Valori.join(QStringLiteral(", ")) + u')';
+            r += (Primo ? QStringLiteral("(") : QStringLiteral(", (")) + Valori.join(QStringLiteral(", ")) +
+                 u')';
             if (!s.Carattere(u','))
                 break;
         }
@@ -458,20 +493,21 @@ QString ArrotondaInsert(QSqlDatabase& Db, const QString& Testo, const QRegularEx
         Nomi << QStringLiteral("zov_v") + QString::number(k + 1);
         Valori << Arrotondato(Nomi.back(), Scale[k]);
     }
-    return r + QStringLiteral("with zov_valori (") + Nomi.join(QStringLiteral(", ")) + QStringLiteral(") as (") +
-           Query + QStringLiteral(") select ") + Valori.join(QStringLiteral(", ")) +
-           QStringLiteral(" from zov_valori");
+    return r + QStringLiteral("with zov_valori (") + Nomi.join(QStringLiteral(", ")) +
+           QStringLiteral(") as (") + Query + QStringLiteral(") select ") +
+           Valori.join(QStringLiteral(", ")) + QStringLiteral(" from zov_valori");
 }
 
 // "update t set column = expression, ... [where | from | returning ...]".
 QString ArrotondaUpdate(QSqlDatabase& Db, const QString& Testo, const QRegularExpressionMatch& m) {
     const QList<QPair<QString, int>> Colonne = ScaleColonne(Db, SenzaVirgolette(m.captured(1)));
-    if (std::all_of(Colonne.cbegin(), Colonne.cend(), [](const auto& c) { return c.second < 0; }))
+    if (std::all_of(Colonne.cbegin(), Colonne.cend(), [](const auto& c) { return c.second == AltraColonna; }))
         return Testo;
     TScansione s(Testo, m.capturedEnd());
     QStringList Assegnazioni;
-    if (!s.Elementi(Assegnazioni, {QStringLiteral("where"), QStringLiteral("from"), QStringLiteral("returning"),
-                                   QStringLiteral("order"), QStringLiteral("limit")}))
+    if (!s.Elementi(Assegnazioni,
+                    {QStringLiteral("where"), QStringLiteral("from"), QStringLiteral("returning"),
+                     QStringLiteral("order"), QStringLiteral("limit")}))
         return Testo;
     static const QRegularExpression Assegnazione(QStringLiteral("^\\s*%1\\s*=(.*)$").arg(NomeSQL),
                                                  QRegularExpression::DotMatchesEverythingOption);

@@ -47,6 +47,8 @@ public:
     QString Piattaforma(TUniConnection& c) const override;
     bool DimensioneDatabase(TUniConnection& c, const QString& NomeDatabase, bool Log,
                             double& MB) const override;
+    TUniConnection::TRisultato InfoServer(TUniConnection& c, TInfoServer Info,
+                                          const QString& Chiave) const override;
     QString IdentitaSessione(TUniConnection& c) const override;
     bool SessioneAttiva(TUniConnection& c, const QString& Identita) const override;
     void RegistraPresenza(TUniConnection& c, const QString& Chiave) const override;
@@ -75,6 +77,8 @@ public:
     static const char* const CollazioneTesto;
     static const char* const CollazioneData;
     static const char* const FunzioneScala;
+    // "zov_data_iso(value)": a date written "yyyy/mm/dd" as the ISO "yyyy-mm-dd" SQLite keeps.
+    static const char* const FunzioneDataIso;
 
 protected:
     QString AdattaTipi(QSqlDatabase& Db, const QString& Testo) const override;

@@ -148,6 +148,20 @@ bool FormaData(const unsigned char* s, int n) {
     return true;
 }
 
+// A date written "yyyy/mm/dd" kept as "yyyy-mm-dd", as a date bound by the program is; any other
+// value goes on unchanged.
+void DataIso(sqlite3_context* Contesto, int, sqlite3_value** Valori) {
+    const auto* t = sqlite3_value_text(Valori[0]);
+    const int n = sqlite3_value_bytes(Valori[0]);
+    if (sqlite3_value_type(Valori[0]) != SQLITE_TEXT || !t || !FormaData(t, n) || t[4] != '/') {
+        sqlite3_result_value(Contesto, Valori[0]);
+        return;
+    }
+    std::string Iso(reinterpret_cast<const char*>(t), size_t(n));
+    Iso[4] = Iso[7] = '-';
+    sqlite3_result_text(Contesto, Iso.c_str(), int(Iso.size()), SQLITE_TRANSIENT);
+}
+
 int ConfrontaDate(void*, int n1, const void* a, int n2, const void* b) {
     const auto* s1 = static_cast<const unsigned char*>(a);
     const auto* s2 = static_cast<const unsigned char*>(b);
@@ -208,6 +222,7 @@ void ArrotondaScala(sqlite3_context* Contesto, int, sqlite3_value** Valori) {
 const char* const TDialettoSQLite::CollazioneTesto = "zov_testo";
 const char* const TDialettoSQLite::CollazioneData = "zov_data";
 const char* const TDialettoSQLite::FunzioneScala = "zov_scala";
+const char* const TDialettoSQLite::FunzioneDataIso = "zov_data_iso";
 
 bool TDialettoSQLite::RegistraFunzioni(sqlite3* h) {
     constexpr int Deterministica = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
@@ -220,5 +235,7 @@ bool TDialettoSQLite::RegistraFunzioni(sqlite3* h) {
            sqlite3_create_function_v2(h, "like", 3, Deterministica, nullptr, Like, nullptr, nullptr,
                                       nullptr) == SQLITE_OK &&
            sqlite3_create_function_v2(h, FunzioneScala, 2, Deterministica, nullptr, ArrotondaScala, nullptr,
+                                      nullptr, nullptr) == SQLITE_OK &&
+           sqlite3_create_function_v2(h, FunzioneDataIso, 1, Deterministica, nullptr, DataIso, nullptr,
                                       nullptr, nullptr) == SQLITE_OK;
 }

@@ -3,6 +3,8 @@
 #include <QCryptographicHash>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
 
 TRisponditoreScritto& RisponditoreTest() {
     return static_cast<TRisponditoreScritto&>(Risponditore());
@@ -12,6 +14,17 @@ TCartellaTest::TCartellaTest() : FDir(QDir::tempPath() + QLatin1String("/zovtest
 
 QString TCartellaTest::Percorso(const QString& Nome) const {
     return Nome.isEmpty() ? FDir.path() : FDir.filePath(Nome);
+}
+
+QByteArray LeggiFileTest(const QString& NomeFile) {
+    QFile f(NomeFile);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void ScriviFileTest(const QString& NomeFile, const QByteArray& Dati) {
+    QFile f(NomeFile);
+    if (!f.open(QIODevice::WriteOnly) || f.write(Dati) != Dati.size())
+        ADD_FAILURE() << "file not written: " << NomeFile.toStdString();
 }
 
 QString PercorsoDatiTest(const QString& Relativo) {

@@ -16,6 +16,9 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 // The scripted answerer every test runs with; the test main installs it before the first test.
 TRisponditoreScritto& RisponditoreTest();
+// What the answerer returns for the first and second button of a question ("&Si", "&No").
+inline constexpr int RispostaSi = 100;
+inline constexpr int RispostaNo = 101;
 
 // A folder of the test's own, removed at the end of the test.
 class TCartellaTest {
@@ -26,6 +29,11 @@ public:
 private:
     QTemporaryDir FDir;
 };
+
+// A file's bytes; empty when it cannot be read.
+QByteArray LeggiFileTest(const QString& NomeFile);
+// Writes the bytes over the file; the test fails when it cannot be written.
+void ScriviFileTest(const QString& NomeFile, const QByteArray& Dati);
 
 // Test data shipped in tests/data (and the public data sets beside the project).
 QString PercorsoDatiTest(const QString& Relativo);
