@@ -59,11 +59,14 @@ inline QString CreaSessioneMotore(TMotoreDB Motore, const QString& NomeDatabase,
     return {};
 }
 
-// Opens a plain Qt connection named Nome, without the session, on the database of the server;
-// the error text when it cannot be opened, else empty.
+// Opens a plain Qt connection named Nome, without the session, on the database of the server,
+// readied by the engine's dialect as every connection to a database of the program is (the
+// program's collations and functions its tables name); the error text when it cannot be opened,
+// else empty.
 inline QString ApriConnessioneDiretta(TMotoreDB Motore, const TDBParams& Parametri, const QString& Database,
                                       const QString& Nome) {
-    QSqlDatabase Db = QSqlDatabase::addDatabase(CreaDialetto(Motore)->NomeDriver(), Nome);
+    const std::unique_ptr<TDialettoDB> Dialetto = CreaDialetto(Motore);
+    QSqlDatabase Db = QSqlDatabase::addDatabase(Dialetto->NomeDriver(), Nome);
     const TIndirizzoServer s = AnalizzaNomeServer(Parametri.Server);
     if (Motore == mdSQLite) {
         Db.setDatabaseName(QDir(s.Host).filePath(Database + QStringLiteral(".db")));
@@ -74,7 +77,14 @@ inline QString ApriConnessioneDiretta(TMotoreDB Motore, const TDBParams& Paramet
         Db.setPassword(Parametri.Password);
         Db.setDatabaseName(Database);
     }
-    return Db.open() ? QString() : Db.lastError().text();
+    if (!Db.open())
+        return Db.lastError().text();
+    try {
+        Dialetto->DopoConnessione(Db, 1000);
+    } catch (const EUniError& e) {
+        return e.Messaggio();
+    }
+    return {};
 }
 
 // Closes a plain connection opened by ApriConnessioneDiretta.

@@ -68,6 +68,7 @@ TVirtualTable* QueryDBFDaFile(const QString& FileName) {
         for (const TCampoDbf& c : Tabella.Campi)
             Colonne.append(ColonnaDi(c));
         V = new TVirtualTable();
+        V->SetOnNewRecord(&TUniDB::HandleOnNewRecord);
         V->CreaColonne(Colonne);
         for (const QVariantList& Riga : Tabella.Righe) {
             if (PrimoCampoVuoto(Riga))

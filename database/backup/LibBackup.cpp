@@ -2,9 +2,9 @@
 // old backups, and the dump of one table.
 
 #include "database/backup/LibBackup.h"
+#include "database/backup/LibXMLTabelle.h"
 #include "database/dialetti/LibDBDialetto.h"
 #include "database/sessione/LibDBValori.h"
-#include "database/backup/LibXMLTabelle.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtils.h"
@@ -275,8 +275,13 @@ bool TUniDB::RestoreDatabase(const QString& NomeDatabase, const QString& BackupF
         }
         Dialetto.SostituisciDatabase(*this, NomeDatabase, Copia, Stampo, Esiste);
         Copia.clear();
-        if (Scollegato)
-            ConnettiDatabase(NomeDatabase);
+        // The restored database is in place, but the work goes on only once it is connected again.
+        if (Scollegato && !ConnettiDatabase(NomeDatabase)) {
+            Messaggio({QStringLiteral("Restore del database ") + NomeDatabase + QStringLiteral(" eseguito"),
+                       QStringLiteral("Connessione al database ripristinato non riuscita")},
+                      mtError);
+            return false;
+        }
         return true;
     } catch (...) {
         SegnalaEccezioneParametri(
@@ -322,15 +327,22 @@ bool TUniDB::DeleteFileBackup(const QString& PathBackup, const QString& DataStar
         if (!Limite.isValid())
             throw EUniError(QStringLiteral("Data non valida: ") + DataStart);
         const QFileInfoList File = QDir(PathBackup).entryInfoList(QDir::Files);
+        QStringList NonEliminati;
         for (const QFileInfo& f : File) {
             if (f.suffix().compare(QLatin1String("bak"), Qt::CaseInsensitive) != 0)
                 continue;
             TInfoBackup Info;
             QString Errore;
             // Only whole backups of ours, by their own date: never another file of the folder.
-            if (LeggiInfoBackup(f.filePath(), Info, Errore, false) && Info.Data < Limite)
-                QFile::remove(f.filePath());
+            if (LeggiInfoBackup(f.filePath(), Info, Errore, false) && Info.Data < Limite) {
+                QFile Backup(f.filePath());
+                if (!Backup.remove())
+                    NonEliminati << f.fileName() + QStringLiteral(": ") + Backup.errorString();
+            }
         }
+        if (!NonEliminati.isEmpty())
+            throw EUniError(QStringLiteral("Backup non eliminati:\r\n") +
+                            NonEliminati.join(QStringLiteral("\r\n")));
         return true;
     } catch (...) {
         SegnalaEccezioneParametri(

@@ -296,11 +296,9 @@ bool TUniDB::TabellaToXML(TDataSet* DataSet, const QString& NomeFileXML, bool El
     if (!FConnesso || !DataSet)
         return false;
     try {
-        if (QFileInfo::exists(NomeFileXML)) {
-            if (!EliminaSeEsiste)
-                return false;
-            SafeDeleteFile(NomeFileXML);
-        }
+        // An existing file is replaced only by the complete new one (QSaveFile's commit).
+        if (QFileInfo::exists(NomeFileXML) && !EliminaSeEsiste)
+            return false;
         TListaCampiDef Campi = GetListaCampiTabella(DataSet);
         if (Campi.isEmpty())
             return false;
@@ -421,6 +419,7 @@ TVirtualTable* TUniDB::XMLToTabellaVirtuale(const QString& NomeFileXML,
         for (const TCampoDef& c : Contenuto.Campi)
             Colonne.append(DefinizioneCampo(c));
         V = new TVirtualTable();
+        V->SetOnNewRecord(&TUniDB::HandleOnNewRecord);
         V->CreaColonne(Colonne);
         const QString Copia = QStringLiteral("Copia dati in corso...: da ") +
                               QFileInfo(NomeFileXML).fileName() + QStringLiteral(" a Tabella virtuale");

@@ -273,7 +273,7 @@ bool RistrutturaVincoliTabella(const QString& NomeTabella) {
                                QStringLiteral("Numero records differenti"),
                                QStringLiteral("Nome tabella: ") + NomeTabella},
                               QString(), mtInformation);
-            } else if (SvuotaTabella(NomeTabella, 0)) {
+            } else {
                 const TProgressCallBack avanzamento = [](const QString& Testo, int Posizione, int Massimo) {
                     SetSplashFormFooter(Massimo > 0
                                             ? Testo + QLatin1Char(' ') +
@@ -282,23 +282,16 @@ bool RistrutturaVincoliTabella(const QString& NomeTabella) {
                                             : Testo);
                     return 0;
                 };
-                if (UniDB->ImportaTabella(NomeTabella, righe, avanzamento)) {
-                    UniDB->EliminaTabella(backup);
-                    risultato = true;
-                } else {
+                // Emptied and reloaded in one transaction: a reload that fails leaves the rows.
+                risultato = UniDB->InTransazione([&] {
+                    return SvuotaTabella(NomeTabella, 0) &&
+                           UniDB->ImportaTabella(NomeTabella, righe, avanzamento);
+                });
+                if (!risultato)
                     ViewMessaggioStr(QStringLiteral("Impossibile ristrutturare vincoli tabella: ") +
                                          NomeTabella,
                                      QString(), mtInformation);
-                    const bool recuperata =
-                        (SvuotaTabella(NomeTabella, 0) && UniDB->CopiaTabella(righe, NomeTabella, batCopy)) ||
-                        (UniDB->EsisteTabella(backup, false) && SvuotaTabella(NomeTabella, 0) &&
-                         UniDB->CopiaTabella(backup, NomeTabella));
-                    if (!recuperata)
-                        ViewMessaggio({QStringLiteral("Funzione: RistrutturaVincoliTabella"),
-                                       QStringLiteral("Impossibile recuperare la tabella: ") + NomeTabella,
-                                       QStringLiteral("Contattare il servizio assistenza")},
-                                      QString(), mtInformation);
-                }
+                UniDB->EliminaTabella(backup);
             }
         }
     } catch (...) {

@@ -1,7 +1,10 @@
 #include "database/dialetti/LibDBDialetto.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
 
 TIndirizzoServer AnalizzaNomeServer(const QString& Server) {
     TIndirizzoServer r;
@@ -31,12 +34,56 @@ QString ComponiNomeServer(const TIndirizzoServer& Indirizzo) {
            (Porta ? u':' + QString::number(Indirizzo.Porta) : QString());
 }
 
+QString TestoDecimale(double Valore, int Scala) {
+    if (!std::isfinite(Valore) || Scala < 0)
+        return QString::number(Valore, 'g', 15);
+    // "d.ddd…e±XX": the value is the digits times 10^(XX - decimals). Fifteen digits, unless the
+    // scale reaches beyond them (a long decimal column): then as many as the value holds.
+    const auto Forma = [&](int Precisione, QString& Cifre) {
+        const QString e = QString::number(std::fabs(Valore), 'e', Precisione);
+        const qsizetype Esponente = e.indexOf(u'e');
+        Cifre = e.left(Esponente).remove(u'.');
+        return e.mid(Esponente + 1).toInt() - int(Cifre.size() - 1) + Scala;
+    };
+    QString Cifre;
+    int Spostamento = Forma(14, Cifre);
+    if (Spostamento > 0)
+        Spostamento = Forma(QLocale::FloatingPointShortest, Cifre);
+    // The value in steps of the scale, as the digits of a whole number.
+    if (Spostamento >= 0) {
+        Cifre += QString(Spostamento, u'0');
+    } else {
+        const qsizetype Tenute = qMax<qsizetype>(0, Cifre.size() + Spostamento);
+        const bool Su = Tenute < Cifre.size() && -Spostamento <= Cifre.size() && Cifre[Tenute] >= u'5';
+        Cifre.truncate(Tenute);
+        if (Su) {
+            qsizetype i = Cifre.size() - 1;
+            for (; i >= 0 && Cifre[i] == u'9'; --i)
+                Cifre[i] = u'0';
+            if (i < 0)
+                Cifre.prepend(u'1');
+            else
+                Cifre[i] = QChar(Cifre[i].unicode() + 1);
+        }
+    }
+    while (Cifre.size() > 1 && Cifre.front() == u'0')
+        Cifre.remove(0, 1);
+    if (Cifre.size() <= Scala)
+        Cifre.prepend(QString(Scala + 1 - Cifre.size(), u'0'));
+    if (Scala > 0)
+        Cifre.insert(Cifre.size() - Scala, u'.');
+    const bool Zero =
+        std::all_of(Cifre.cbegin(), Cifre.cend(), [](QChar c) { return c == u'0' || c == u'.'; });
+    return Valore < 0 && !Zero ? u'-' + Cifre : Cifre;
+}
+
 namespace {
 
-// "yyyy-mm-dd" at the start of t, in characters or bytes, read directly: for every date of every
-// row read.
+// "yyyy-mm-dd" (and what follows it), as the engines keep dates, or "yyyy/mm/dd" as the program
+// writes them in SQL, at the start of t, in characters or bytes: read directly, for every date of
+// every row read.
 template <typename T> QDate DataIso(const T* t, qsizetype n) {
-    if (n < 10 || t[4] != '-' || t[7] != '-')
+    if (n < 10 || (t[4] != '-' && t[4] != '/') || t[7] != t[4])
         return {};
     int Parti[3] = {0, 0, 0};
     const int Inizi[3] = {0, 5, 8}, Lunghezze[3] = {4, 2, 2};
@@ -49,11 +96,11 @@ template <typename T> QDate DataIso(const T* t, qsizetype n) {
     return QDate(Parti[0], Parti[1], Parti[2]);
 }
 
-// The same for a date kept as text, as SQLite keeps them (and what follows it).
+// The same for a date kept as text, as SQLite keeps them.
 QDate DataIso(const QString& t) {
-    if (t.size() < 10 || t[4] != u'-' || t[7] != u'-')
-        return QDate::fromString(t.left(10), Qt::ISODate);
-    return DataIso(reinterpret_cast<const char16_t*>(t.utf16()), t.size());
+    if (const QDate d = DataIso(reinterpret_cast<const char16_t*>(t.utf16()), t.size()); d.isValid())
+        return d;
+    return QDate::fromString(t.left(10), Qt::ISODate);
 }
 
 } // namespace

@@ -32,6 +32,11 @@ TIndirizzoServer AnalizzaNomeServer(const QString& Server);
 // left out.
 QString ComponiNomeServer(const TIndirizzoServer& Indirizzo);
 
+// A decimal as the text a column of that scale keeps of it: the value's 15 significant digits
+// (the digits it was written with, never its binary tail) rounded half away from zero to Scala
+// decimals. A value that is not finite gives its plain text, for the column to refuse.
+QString TestoDecimale(double Valore, int Scala);
+
 // An engine as values.
 struct TFattiMotore {
     TMotoreDB Motore = mdSQLite;
@@ -64,9 +69,6 @@ struct TFattiMotore {
     QString SelectIndici;            // names of the indexes of a table (its name in lower case)
     QString SelectColonneConDefault; // columns of a table that have a default (its name in lower case)
     QString RebuildIndice;           // rebuilds an index, "%1"
-    // The check that makes a text column refuse a longer text ("%1" the column, "%2" the length);
-    // empty where the column's type refuses it by itself.
-    QString ControlloLunghezzaTesto;
     // Empties the current database's write-ahead log into it; empty where the log is not the
     // database's own.
     QString SvuotaLog;
@@ -82,6 +84,18 @@ struct TFattiMotore {
 // of global temporary tables, and the sessions' presences where the engine keeps no list of them.
 inline const QString TabellaGlobali = QStringLiteral("zov_tabelle_globali");
 inline const QString TabellaPresenze = QStringLiteral("zov_presenze");
+// The lock manager's store beside the application databases of a server; on PostgreSQL it also
+// keeps the journal of database swaps under way.
+inline const QString DatabaseStoreLocks = QStringLiteral("tempdb");
+
+// Called with the name of each step of a database swap (restore) as it is reached. The program
+// leaves it empty; the tests set it to stop the process there, as a crash would, or to make the
+// step fail.
+inline std::function<void(const char* Passo)> PassoSostituzioneDatabase;
+inline void PassoSostituzione(const char* Passo) {
+    if (PassoSostituzioneDatabase)
+        PassoSostituzioneDatabase(Passo);
+}
 
 // A column and the default it is to have (empty: none), for ImpostaDefaultColonne. Tipo is the
 // column's type as it was created, without its default.
@@ -188,6 +202,13 @@ public:
     virtual QVariant ValoreParametro(const QVariant& Valore) const { return Valore; }
     // A value read from the engine, converted to the type of its column.
     virtual QVariant ValoreLetto(const QVariant& Grezzo, const TDefCampo& Def) const;
+    // A statement that writes rows (insert, update; values as "?") as the engine is to prepare
+    // it: where the engine keeps what it is given as it comes, the values written to a column
+    // become what the column's type makes of them.
+    virtual QString AdattaScrittura(QSqlDatabase& Db, const QString& Testo) const {
+        Q_UNUSED(Db);
+        return Testo;
+    }
 
     // ---- Statements through the engine's own library (LibDBConnessione.cpp) ----
     // Inside a transaction each statement runs under a savepoint: none to send (the one set
@@ -235,10 +256,15 @@ public:
     virtual QString PreparaRipristino(TUniDB& Sessione, const QString& NomeDatabase, const QString& Stampo,
                                       const std::function<void(const QString&)>& Estrai) const = 0;
     // Puts the prepared copy in the database's place (nobody connected to it); on failure the old
-    // database stays. Throws EUniError.
+    // database stays. A process stopped at any point leaves the old database or the new one under
+    // the name, never none (CompletaSostituzioni finishes what the engine cannot do in one
+    // step). Throws EUniError.
     virtual void SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase, const QString& Copia,
                                      const QString& Stampo, bool Esiste) const = 0;
     virtual void ScartaRipristino(TUniDB& Sessione, const QString& Copia) const = 0;
+    // At connection to a server: finishes or undoes the swaps a stopped process left half done.
+    // Throws EUniError.
+    virtual void CompletaSostituzioni(TUniDB& Sessione) const { Q_UNUSED(Sessione); }
 
     // ---- Lock manager (LibLockUtils.cpp) ----
     // Readies the lock manager's own connection, just opened: it never waits for the engine's

@@ -61,6 +61,7 @@ public:
     void SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase, const QString& Copia,
                              const QString& Stampo, bool Esiste) const override;
     void ScartaRipristino(TUniDB& Sessione, const QString& Copia) const override;
+    void CompletaSostituzioni(TUniDB& Sessione) const override;
 
 protected:
     QString AdattaTipi(QSqlDatabase& Db, const QString& Testo) const override;

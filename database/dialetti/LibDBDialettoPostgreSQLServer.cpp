@@ -195,22 +195,122 @@ QString TDialettoPostgreSQL::PreparaRipristino(TUniDB& Sessione, const QString& 
     return Copia;
 }
 
+namespace {
+
+// The journal of the swaps under way, in the lock store: one row per swap, written before its
+// first rename and removed after its last step, with the session that makes it.
+class TGiornaleSostituzioni {
+public:
+    explicit TGiornaleSostituzioni(TUniDB& Sessione)
+        : FConnessione(Sessione.Connessione()->Dialetto().Nuovo()) {
+        TUniConnection& s = *Sessione.Connessione();
+        QSqlDatabase Db = s.Db();
+        const TDialettoDB& d = s.Dialetto();
+        if (!d.EsisteDatabase(s.Server(), Db, DatabaseStoreLocks)) {
+            try {
+                d.CreaDatabase(s.Server(), Db, DatabaseStoreLocks);
+            } catch (const EUniError&) {
+                // Another workstation may have created it meanwhile: connecting tells.
+            }
+        }
+        FConnessione.Connetti(s.Server(), s.Utente(), s.Password());
+        FConnessione.ImpostaDatabase(DatabaseStoreLocks);
+    }
+
+    void Scrivi(const QString& Database, const QString& Vecchio, const QString& Copia,
+                const QString& Sessione) {
+        if (!Esiste())
+            FConnessione.EseguiPreparato(
+                {QStringLiteral("create table if not exists ") + Tabella +
+                     QStringLiteral(" (database varchar(128) not null, vecchio varchar(128) "
+                                    "not null, copia varchar(128) not null, sessione "
+                                    "varchar(64) not null)"),
+                 {}});
+        FConnessione.EseguiPreparato(
+            {QStringLiteral("insert into ") + Tabella +
+                 QStringLiteral(" (database, vecchio, copia, sessione) values (?, ?, ?, ?)"),
+             {Database, Vecchio, Copia, Sessione}});
+    }
+    void Cancella(const QString& Copia) {
+        FConnessione.EseguiPreparato(
+            {QStringLiteral("delete from ") + Tabella + QStringLiteral(" where copia = ?"), {Copia}});
+    }
+    QList<QVector<QVariant>> Righe() {
+        if (!Esiste())
+            return {};
+        return Leggi(FConnessione,
+                     QStringLiteral("select database, vecchio, copia, sessione from ") + Tabella);
+    }
+
+private:
+    bool Esiste() {
+        return !Leggi(FConnessione, QStringLiteral("select 1 where to_regclass(?) is not null"), {Tabella})
+                    .isEmpty();
+    }
+
+    const QString Tabella = QStringLiteral("zov_sostituzioni");
+    TUniConnection FConnessione;
+};
+
+} // namespace
+
 void TDialettoPostgreSQL::SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase,
                                               const QString& Copia, const QString& Stampo,
                                               bool Esiste) const {
     TUniConnection& c = *Sessione.Connessione();
     const QString Vecchio = NomeDatabase.left(36).toLower() + QStringLiteral("_old_") + Stampo;
+    // The server renames one database at a time: the journal tells the next connection how to
+    // finish or undo a swap stopped between the two renames.
+    TGiornaleSostituzioni Giornale(Sessione);
+    Giornale.Scrivi(NomeDatabase, Esiste ? Vecchio : QString(), Copia, IdentitaSessione(c));
+    PassoSostituzione("giornale scritto");
     if (Esiste)
         RinominaDatabase(c, NomeDatabase, Vecchio);
+    PassoSostituzione("database precedente rinominato");
     try {
+        PassoSostituzione("spostamento della copia");
         RinominaDatabase(c, Copia, NomeDatabase);
     } catch (...) {
         if (Esiste)
             RinominaDatabase(c, Vecchio, NomeDatabase);
+        Giornale.Cancella(Copia);
         throw;
     }
-    if (Esiste)
-        Sessione.EliminaDatabase(Vecchio);
+    PassoSostituzione("copia al posto del database");
+    // The restore is done; an old database that cannot be dropped now is left, with its row of the
+    // journal, for the next connection to drop.
+    if (Esiste && !Sessione.EliminaDatabase(Vecchio))
+        return;
+    PassoSostituzione("database precedente eliminato");
+    Giornale.Cancella(Copia);
+}
+
+void TDialettoPostgreSQL::CompletaSostituzioni(TUniDB& Sessione) const {
+    TUniConnection& c = *Sessione.Connessione();
+    QSqlDatabase Db = c.Db();
+    if (!EsisteDatabase(c.Server(), Db, DatabaseStoreLocks))
+        return;
+    TGiornaleSostituzioni Giornale(Sessione);
+    for (const auto& Riga : Giornale.Righe()) {
+        const QString Database = Riga[0].toString(), Vecchio = Riga[1].toString(), Copia = Riga[2].toString();
+        // A swap whose session still works is under way, not stopped.
+        if (SessioneAttiva(c, Riga[3].toString()))
+            continue;
+        const auto Esiste = [&](const QString& Nome) {
+            return !Nome.isEmpty() && EsisteDatabase(c.Server(), Db, Nome);
+        };
+        // Stopped between the renames: the old database takes its name back; without one, the
+        // restored copy (complete before the journal was written) takes it.
+        if (!Esiste(Database) && Esiste(Vecchio))
+            RinominaDatabase(c, Vecchio, Database);
+        else if (!Esiste(Database) && Esiste(Copia))
+            RinominaDatabase(c, Copia, Database);
+        // Whatever is left beside the database under the swap's other names is not the database.
+        for (const QString& Resto : {Vecchio, Copia})
+            if (Esiste(Resto))
+                EliminaDatabase(c.Server(), Db, Resto);
+        Giornale.Cancella(Copia);
+    }
 }
 
 void TDialettoPostgreSQL::ScartaRipristino(TUniDB& Sessione, const QString& Copia) const {

@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace {
@@ -91,8 +92,6 @@ TFattiMotore FattiSQLite() {
     f.SelectColonneConDefault =
         QStringLiteral("select name from pragma_table_info(?) where dflt_value is not null order by cid");
     f.RebuildIndice = QStringLiteral("reindex %1");
-    f.ControlloLunghezzaTesto =
-        QStringLiteral("check (") + f.FunzioneLunghezza + QStringLiteral("(%1) <= %2)");
     f.SvuotaLog = QStringLiteral("pragma wal_checkpoint(truncate)");
     // LIKE reads any value as text and ignores the case of ASCII letters.
     f.ColonnaComeTesto = QStringLiteral("%1");
@@ -222,7 +221,8 @@ QVariant ValoreColonna(const TDialettoDB& Dialetto, sqlite3_stmt* s, int c, cons
     // Straight from the engine's UTF-8, without its own UTF-16 copy.
     const auto Testo = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
     QString t = QString::fromUtf8(Testo, sqlite3_column_bytes(s, c));
-    if (Def.Tipo == tdStringa || Def.Tipo == tdMemo || Def.Tipo == tdSconosciuto)
+    // An expression without a declared type (min or max of a date) is left to the dialect's rule.
+    if (Def.Tipo == tdStringa || Def.Tipo == tdMemo)
         return t;
     return Dialetto.ValoreLetto(t, Def);
 }
@@ -256,13 +256,16 @@ void TDialettoSQLite::ConfiguraConnessione(QSqlDatabase& Db, const QString& Serv
 
 void TDialettoSQLite::DopoConnessione(QSqlDatabase& Db, int TimeoutLockMs) const {
     ImpostaTimeoutLock(Db, TimeoutLockMs);
+    sqlite3* h = Handle(Db);
+    if (!h || !RegistraFunzioni(h))
+        throw EUniError(QStringLiteral("Impossibile preparare la connessione al database: ") +
+                        Db.databaseName());
     if (Db.databaseName() == QLatin1String(":memory:"))
         return;
     // A file that is not a database, or that cannot be written, is refused here rather than at
     // the first statement.
     Esegui(Db, QStringLiteral("select count(*) from sqlite_master"));
-    sqlite3* h = Handle(Db);
-    if (h && sqlite3_db_readonly(h, "main") == 1)
+    if (sqlite3_db_readonly(h, "main") == 1)
         throw EUniError(QStringLiteral("Database in sola lettura: ") + Db.databaseName());
 }
 
@@ -336,12 +339,70 @@ QString TDialettoSQLite::VersioneClient() const {
     return QString::fromLatin1(sqlite3_libversion());
 }
 
+namespace {
+
+// "999999.5" for decimal(6,0): the smallest value PostgreSQL's numeric(p,s) refuses, once
+// rounded to its scale.
+QString LimiteDecimale(int Cifre, int Decimali) {
+    const int Interi = qMax(0, Cifre - Decimali);
+    return (Interi == 0 ? QStringLiteral("0") : QString(Interi, u'9')) + u'.' + QString(Decimali, u'9') +
+           u'5';
+}
+
+} // namespace
+
+// Each column's type with what makes SQLite keep and compare its values as PostgreSQL does: text
+// with the program's collation and, with a length, a check of it; dates with theirs; decimals
+// with a check of their range that also refuses what is not a number (the rounding to the scale
+// is done by the statements that write them, see AdattaScrittura).
 QString TDialettoSQLite::AdattaTipi(QSqlDatabase&, const QString& Testo) const {
-    static const QRegularExpression TipoTesto(
-        QStringLiteral("\\b((?:n?varchar|n?char)\\s*\\(\\s*\\d+\\s*\\)|n?text\\b|memo\\b)(?!\\s*collate)"),
+    static const QRegularExpression Colonna(
+        QStringLiteral(R"(("(?:[^"]|"")+"|\b\w+)\s+(?:n?(?:var)?char\s*\(\s*(\d+)\s*\)|(n?text|memo)\b|)"
+                       R"((date)\b|(?:decimal|numeric)\s*\(\s*(\d+)\s*(?:,\s*(\d+)\s*)?\)))"),
         QRegularExpression::CaseInsensitiveOption);
-    QString t = Testo;
-    return t.replace(TipoTesto, QStringLiteral("\\1 collate nocase"));
+    static const QRegularExpression Collazione(QStringLiteral("\\s+collate\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    QString r;
+    qsizetype Ultimo = 0;
+    for (auto it = Colonna.globalMatch(Testo); it.hasNext();) {
+        const auto m = it.next();
+        const QString Nome = m.captured(1);
+        r += Testo.mid(Ultimo, m.capturedEnd() - Ultimo);
+        Ultimo = m.capturedEnd();
+        // "cast(x as varchar(10))" names no column.
+        if (Nome.compare(QLatin1String("as"), Qt::CaseInsensitive) == 0)
+            continue;
+        const bool ConCollazione = Collazione
+                                       .match(Testo, m.capturedEnd(), QRegularExpression::NormalMatch,
+                                              QRegularExpression::AnchorAtOffsetMatchOption)
+                                       .hasMatch();
+        if (m.capturedLength(5) > 0) {
+            const int Cifre = m.captured(5).toInt(), Decimali = m.captured(6).toInt();
+            // SQLite orders any text after every number: the range refuses a text too.
+            r += QStringLiteral(" check (%1 > -%2 and %1 < %2)").arg(Nome, LimiteDecimale(Cifre, Decimali));
+            continue;
+        }
+        const bool Data = m.capturedLength(4) > 0;
+        if (!ConCollazione)
+            r += QStringLiteral(" collate ") + QLatin1String(Data ? CollazioneData : CollazioneTesto);
+        if (m.capturedLength(2) > 0)
+            r += QStringLiteral(" check (length(%1) <= %2)").arg(Nome, m.captured(2));
+    }
+    return r + Testo.mid(Ultimo);
+}
+
+// A date kept as text; also an expression of a date (min, max), which has no declared type.
+QVariant TDialettoSQLite::ValoreLetto(const QVariant& Grezzo, const TDefCampo& Def) const {
+    if (Def.Tipo == tdSconosciuto && Grezzo.typeId() == QMetaType::QString) {
+        const QString& t = *static_cast<const QString*>(Grezzo.constData());
+        static const QRegularExpression Data(QStringLiteral("^\\d{4}([-/])\\d{2}\\1\\d{2}$"));
+        if (t.size() == 10 && Data.match(t).hasMatch()) {
+            const QVariant d = TDialettoDB::ValoreLetto(Grezzo, {Def.Nome, tdData});
+            if (d.toDate().isValid())
+                return d;
+        }
+    }
+    return TDialettoDB::ValoreLetto(Grezzo, Def);
 }
 
 // SQLite checks whether another connection changed a table only when a statement runs, and then
@@ -374,7 +435,8 @@ void TDialettoSQLite::DimenticaIstruzioni() {
     FHandle = nullptr;
 }
 
-TDialettoSQLite::TIstruzione& TDialettoSQLite::Istruzione(sqlite3* Handle, const QString& Testo) {
+TDialettoSQLite::TIstruzione& TDialettoSQLite::Istruzione(QSqlDatabase& Db, sqlite3* Handle, const QString& Testo,
+                                                        bool Lettura) {
     if (Handle != FHandle) {
         DimenticaIstruzioni();
         FHandle = Handle;
@@ -382,8 +444,10 @@ TDialettoSQLite::TIstruzione& TDialettoSQLite::Istruzione(sqlite3* Handle, const
     auto it = FIstruzioni.find(Testo);
     if (it != FIstruzioni.end())
         return *it;
+    // A write is prepared as the engine must run it: its values at their columns' scale.
+    const QString Preparato = Lettura ? Testo : AdattaScrittura(Db, Testo);
     sqlite3_stmt* Stmt = nullptr;
-    const int Esito = sqlite3_prepare16_v3(Handle, Testo.utf16(), int(Testo.size() * sizeof(QChar)),
+    const int Esito = sqlite3_prepare16_v3(Handle, Preparato.utf16(), int(Preparato.size() * sizeof(QChar)),
                                            SQLITE_PREPARE_PERSISTENT, &Stmt, nullptr);
     if (Esito != SQLITE_OK) {
         sqlite3_finalize(Stmt);
@@ -419,7 +483,7 @@ bool TDialettoSQLite::EseguiDiretto(QSqlDatabase& Db, const TTestoSQL& Testo, bo
     sqlite3* h = Handle(Db);
     if (!h)
         return false;
-    TIstruzione& i = Istruzione(h, Testo.Testo);
+    TIstruzione& i = Istruzione(Db, h, Testo.Testo, Lettura);
     sqlite3_stmt* s = i.Stmt;
     // Left ready for the next run however this one ends: no read lock held, no value bound.
     struct TRiordino {
@@ -459,6 +523,231 @@ bool TDialettoSQLite::EseguiDiretto(QSqlDatabase& Db, const TTestoSQL& Testo, bo
             Esito.IdInserito = Id;
     }
     return true;
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Decimals at their column's scale. SQLite keeps any number as it comes, where PostgreSQL's
+// numeric(p,s) rounds it to s decimals: every value an insert or an update writes to a decimal
+// column goes through the program's rounding ("zov_scala(value, s)") in the statement itself.
+
+// A name as the statement writes it: quoted, or a plain word ("#name" is always quoted).
+const QString NomeSQL = QStringLiteral(R"(("(?:[^"]|"")+"|[\w#$]+))");
+
+QString SenzaVirgolette(const QString& Nome) {
+    const QString n = Nome.trimmed();
+    if (!n.startsWith(u'"'))
+        return n;
+    return n.mid(1, n.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+}
+
+// The scale of each column of a table, in order; -1 for a column that is not a decimal.
+// What ScaleColonne gives for a column that is not a decimal: a date, or any other type.
+constexpr int ColonnaData = -2, AltraColonna = -1;
+
+QList<QPair<QString, int>> ScaleColonne(QSqlDatabase& Db, const QString& Tabella) {
+    static const QRegularExpression Decimale(
+        QStringLiteral(R"(^(?:decimal|numeric)\s*\(\s*\d+\s*(?:,\s*(\d+)\s*)?\))"),
+        QRegularExpression::CaseInsensitiveOption);
+    QList<QPair<QString, int>> r;
+    QSqlQuery q(Db);
+    q.prepare(QStringLiteral("select name, type from pragma_table_info(?)"));
+    q.addBindValue(Tabella);
+    if (!q.exec())
+        return r;
+    while (q.next()) {
+        const QString Tipo = q.value(1).toString().trimmed();
+        const auto m = Decimale.match(Tipo);
+        r << qMakePair(q.value(0).toString(), m.hasMatch() ? m.captured(1).toInt()
+                                              : Tipo.compare(QLatin1String("date"), Qt::CaseInsensitive) == 0
+                                                  ? ColonnaData
+                                                  : AltraColonna);
+    }
+    return r;
+}
+
+int ScalaDi(const QList<QPair<QString, int>>& Colonne, const QString& Nome) {
+    for (const auto& [Colonna, Scala] : Colonne)
+        if (Colonna.compare(Nome, Qt::CaseInsensitive) == 0)
+            return Scala;
+    return -1;
+}
+
+// A value as its column keeps it: a decimal at its scale, a date in ISO form however it was written.
+QString Arrotondato(const QString& Espressione, int Scala) {
+    if (Scala == ColonnaData)
+        return QLatin1String(TDialettoSQLite::FunzioneDataIso) + u'(' + Espressione.trimmed() + u')';
+    if (Scala < 0)
+        return Espressione;
+    return QLatin1String(TDialettoSQLite::FunzioneScala) + u'(' + Espressione.trimmed() +
+           QStringLiteral(", ") + QString::number(Scala) + u')';
+}
+
+// Reads a statement's text from a position, outside quotes and parentheses.
+class TScansione {
+public:
+    TScansione(const QString& Testo, qsizetype Da) : t(Testo), i(Da) {}
+
+    qsizetype Posizione() const { return i; }
+    void Spazi() {
+        while (i < t.size() && t[i].isSpace())
+            ++i;
+    }
+    bool Parola(QLatin1String p) {
+        Spazi();
+        if (t.mid(i, p.size()).compare(p, Qt::CaseInsensitive) != 0)
+            return false;
+        const qsizetype Fine = i + p.size();
+        if (Fine < t.size() && DiNome(t[Fine]))
+            return false;
+        i = Fine;
+        return true;
+    }
+    bool Carattere(QChar c) {
+        Spazi();
+        if (i >= t.size() || t[i] != c)
+            return false;
+        ++i;
+        return true;
+    }
+    // The pieces up to the end (or to the first of Fini, a word outside parentheses), split at
+    // the commas outside parentheses; at a ")" outside them it stops in front of it. False for
+    // text that does not close its quotes or parentheses.
+    bool Elementi(QStringList& Pezzi, const QStringList& Fini = {}) {
+        qsizetype Inizio = i;
+        int Livello = 0;
+        for (; i < t.size(); ++i) {
+            const QChar c = t[i];
+            if (c == u'"' || c == u'\'') {
+                const qsizetype j = t.indexOf(c, i + 1);
+                if (j < 0)
+                    return false;
+                i = j;
+            } else if (c == u'(') {
+                ++Livello;
+            } else if (c == u')') {
+                if (Livello == 0)
+                    break;
+                --Livello;
+            } else if (c == u',' && Livello == 0) {
+                Pezzi << t.mid(Inizio, i - Inizio);
+                Inizio = i + 1;
+            } else if (Livello == 0 && c.isLetter() && (i == 0 || !DiNome(t[i - 1])) && InizioDi(Fini)) {
+                break;
+            }
+        }
+        if (Livello != 0)
+            return false;
+        Pezzi << t.mid(Inizio, i - Inizio);
+        return true;
+    }
+
+private:
+    static bool DiNome(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; }
+    bool InizioDi(const QStringList& Parole) const {
+        for (const QString& p : Parole) {
+            const qsizetype Fine = i + p.size();
+            if (t.mid(i, p.size()).compare(p, Qt::CaseInsensitive) == 0 &&
+                (Fine >= t.size() || !DiNome(t[Fine])))
+                return true;
+        }
+        return false;
+    }
+
+    const QString& t;
+    qsizetype i;
+};
+
+// "insert into t [(columns)] values (...), (...)" or "insert into t [(columns)] select ...".
+QString ArrotondaInsert(QSqlDatabase& Db, const QString& Testo, const QRegularExpressionMatch& m) {
+    const QList<QPair<QString, int>> Colonne = ScaleColonne(Db, SenzaVirgolette(m.captured(1)));
+    TScansione s(Testo, m.capturedEnd());
+    QList<int> Scale;
+    if (s.Carattere(u'(')) {
+        QStringList Nomi;
+        if (!s.Elementi(Nomi) || !s.Carattere(u')'))
+            return Testo;
+        for (const QString& n : Nomi)
+            Scale << ScalaDi(Colonne, SenzaVirgolette(n));
+    } else {
+        for (const auto& c : Colonne)
+            Scale << c.second;
+    }
+    if (std::all_of(Scale.cbegin(), Scale.cend(), [](int x) { return x == AltraColonna; }))
+        return Testo;
+    s.Spazi();
+    QString r = Testo.left(s.Posizione());
+    if (s.Parola(QLatin1String("values"))) {
+        r += QStringLiteral("values ");
+        for (bool Primo = true;; Primo = false) {
+            QStringList Valori;
+            if (!s.Carattere(u'(') || !s.Elementi(Valori) || !s.Carattere(u')') ||
+                Valori.size() != Scale.size())
+                return Testo;
+            for (int k = 0; k < Valori.size(); ++k)
+                Valori[k] = Arrotondato(Valori[k], Scale[k]);
+            r += (Primo ? QStringLiteral("(") : QStringLiteral(", (")) + Valori.join(QStringLiteral(", ")) +
+                 u')';
+            if (!s.Carattere(u','))
+                break;
+        }
+        return r + Testo.mid(s.Posizione());
+    }
+    // The rows of a query: named in a common table expression, then rounded.
+    const QString Query = Testo.mid(s.Posizione());
+    static const QRegularExpression Coda(QStringLiteral(R"(\b(?:returning|on\s+conflict)\b)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    if (!(s.Parola(QLatin1String("select")) || s.Parola(QLatin1String("with"))) || Query.contains(Coda))
+        return Testo;
+    QStringList Nomi, Valori;
+    for (int k = 0; k < Scale.size(); ++k) {
+        Nomi << QStringLiteral("zov_v") + QString::number(k + 1);
+        Valori << Arrotondato(Nomi.back(), Scale[k]);
+    }
+    return r + QStringLiteral("with zov_valori (") + Nomi.join(QStringLiteral(", ")) +
+           QStringLiteral(") as (") + Query + QStringLiteral(") select ") +
+           Valori.join(QStringLiteral(", ")) + QStringLiteral(" from zov_valori");
+}
+
+// "update t set column = expression, ... [where | from | returning ...]".
+QString ArrotondaUpdate(QSqlDatabase& Db, const QString& Testo, const QRegularExpressionMatch& m) {
+    const QList<QPair<QString, int>> Colonne = ScaleColonne(Db, SenzaVirgolette(m.captured(1)));
+    if (std::all_of(Colonne.cbegin(), Colonne.cend(), [](const auto& c) { return c.second == AltraColonna; }))
+        return Testo;
+    TScansione s(Testo, m.capturedEnd());
+    QStringList Assegnazioni;
+    if (!s.Elementi(Assegnazioni,
+                    {QStringLiteral("where"), QStringLiteral("from"), QStringLiteral("returning"),
+                     QStringLiteral("order"), QStringLiteral("limit")}))
+        return Testo;
+    static const QRegularExpression Assegnazione(QStringLiteral("^\\s*%1\\s*=(.*)$").arg(NomeSQL),
+                                                 QRegularExpression::DotMatchesEverythingOption);
+    QStringList Nuove;
+    for (const QString& a : Assegnazioni) {
+        const auto ma = Assegnazione.match(a);
+        if (!ma.hasMatch())
+            return Testo;
+        Nuove << ma.captured(1) + QStringLiteral(" = ") +
+                     Arrotondato(ma.captured(2), ScalaDi(Colonne, SenzaVirgolette(ma.captured(1))));
+    }
+    return Testo.left(m.capturedEnd()) + Nuove.join(QStringLiteral(", ")) + u' ' + Testo.mid(s.Posizione());
+}
+
+} // namespace
+
+QString TDialettoSQLite::AdattaScrittura(QSqlDatabase& Db, const QString& Testo) const {
+    static const QRegularExpression Insert(
+        QStringLiteral(R"(^\s*insert\s+(?:or\s+\w+\s+)?into\s+%1\s*)").arg(NomeSQL),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression Update(
+        QStringLiteral(R"(^\s*update\s+(?:or\s+\w+\s+)?%1\s+set\s+)").arg(NomeSQL),
+        QRegularExpression::CaseInsensitiveOption);
+    if (const auto m = Insert.match(Testo); m.hasMatch())
+        return ArrotondaInsert(Db, Testo, m);
+    if (const auto m = Update.match(Testo); m.hasMatch())
+        return ArrotondaUpdate(Db, Testo, m);
+    return Testo;
 }
 
 bool TDialettoSQLite::EsisteTabella(QSqlDatabase& Db, const QString& Nome) const {

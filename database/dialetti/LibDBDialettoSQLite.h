@@ -1,10 +1,13 @@
 #pragma once
 
-// SQLite: a "server" is a folder, a database the file <folder>/<name>.db. Text columns are
-// created with the NOCASE collation and LIKE ignores case, so comparisons ignore case as the
-// program expects. The engine keeps no list of its sessions: each registers its presence in the
-// database. Connection and statements are in LibDBDialettoSQLite.cpp, the catalog, sessions,
-// files and backups in LibDBDialettoSQLiteServer.cpp.
+// SQLite: a "server" is a folder, a database the file <folder>/<name>.db. Every handle that opens
+// one gets the program's own collations and functions (LibDBDialettoSQLiteFunzioni.cpp), so that
+// SQLite answers as PostgreSQL does: text columns compare, match and sort without regard to case
+// over the whole of Unicode, dates compare as dates, and columns refuse what PostgreSQL's types
+// refuse (a longer text, a number out of range or not a number) and keep decimals at their scale.
+// The engine keeps no list of its sessions: each registers its presence in the database.
+// Connection and statements are in LibDBDialettoSQLite.cpp, the catalog, sessions, files and
+// backups in LibDBDialettoSQLiteServer.cpp.
 
 #include "database/dialetti/LibDBDialetto.h"
 
@@ -39,6 +42,8 @@ public:
     bool EseguiDiretto(QSqlDatabase& Db, const TTestoSQL& Testo, bool Lettura, TSavepoint Savepoint, bool ConId,
                        TEsitoDiretto& Esito) override;
     void DimenticaIstruzioni() override;
+    QVariant ValoreLetto(const QVariant& Grezzo, const TDefCampo& Def) const override;
+    QString AdattaScrittura(QSqlDatabase& Db, const QString& Testo) const override;
     bool EsisteTabella(QSqlDatabase& Db, const QString& Nome) const override;
     void PreparaConnessioneLocks(QSqlDatabase& Db) const override;
     bool ProvaSemaforoLocks(QSqlDatabase& Db, const QString& Nome) const override;
@@ -71,6 +76,17 @@ public:
     // The file of a database in the server's folder.
     static QString FileDatabase(const QString& Server, const QString& Nome);
 
+    // The program's collations of text and dates, and its rounding of a decimal to a scale
+    // ("zov_scala(value, scale)"), with LIKE in their terms: registered on a handle before it
+    // reads or writes a database of the program, whose columns and triggers name them. False
+    // when the engine refused one.
+    static bool RegistraFunzioni(sqlite3* Handle);
+    static const char* const CollazioneTesto;
+    static const char* const CollazioneData;
+    static const char* const FunzioneScala;
+    // "zov_data_iso(value)": a date written "yyyy/mm/dd" as the ISO "yyyy-mm-dd" SQLite keeps.
+    static const char* const FunzioneDataIso;
+
 protected:
     QString AdattaTipi(QSqlDatabase& Db, const QString& Testo) const override;
 
@@ -81,7 +97,7 @@ private:
         int Preparazioni = -1; // how many times SQLite had prepared it again when they were described
         QList<TDefCampo> Colonne;
     };
-    TIstruzione& Istruzione(sqlite3* Handle, const QString& Testo);
+    TIstruzione& Istruzione(QSqlDatabase& Db, sqlite3* Handle, const QString& Testo, bool Lettura);
     void DescriviColonne(TIstruzione& Istruzione) const;
 
     // The statements of the connection FHandle, the last 64 used.

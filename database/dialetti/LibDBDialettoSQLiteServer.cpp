@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSysInfo>
+#include <filesystem>
 #include <sqlite3.h>
 
 namespace {
@@ -72,6 +73,11 @@ sqlite3* ApriFile(const QString& NomeFile, int Modo) {
                         Errore);
     }
     sqlite3_busy_timeout(db, 5000);
+    // The check of a file reads its indexes in the order of the program's collations.
+    if (!TDialettoSQLite::RegistraFunzioni(db)) {
+        sqlite3_close(db);
+        throw EUniError(QStringLiteral("Impossibile aprire il file ") + NomeFile);
+    }
     return db;
 }
 
@@ -89,6 +95,38 @@ void VerificaIntegrita(const QString& NomeFile) {
     sqlite3_close(db);
     if (Esito != QLatin1String("ok"))
         throw EUniError(QStringLiteral("Verifica del database non riuscita: ") + Esito);
+}
+
+std::filesystem::path Percorso(const QString& NomeFile) {
+    return std::filesystem::path(QFile::encodeName(NomeFile).toStdString());
+}
+
+// The presences a backup carries are those of the sessions of its day, not of the restored
+// database's.
+void DimenticaPresenze(const QString& NomeFile) {
+    sqlite3* db = ApriFile(NomeFile, SQLITE_OPEN_READWRITE);
+    const QByteArray Istruzione = (QStringLiteral("delete from ") + TabellaPresenze).toUtf8();
+    sqlite3_stmt* st = nullptr;
+    // A backup made before any session registered has no table of them.
+    const bool Tabella = sqlite3_prepare_v2(db, Istruzione.constData(), -1, &st, nullptr) == SQLITE_OK;
+    const int rc = Tabella ? sqlite3_step(st) : SQLITE_DONE;
+    sqlite3_finalize(st);
+    const QString Errore = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_close(db);
+    if (rc != SQLITE_DONE)
+        throw EUniError(QStringLiteral("Impossibile preparare il database ripristinato: ") + Errore);
+}
+
+// Folds a database file's write-ahead log into it (the engine removes the log when its last
+// connection closes), rolling back a transaction a stopped process left in its journal.
+void SvuotaLogFile(const QString& NomeFile) {
+    sqlite3* db = ApriFile(NomeFile, SQLITE_OPEN_READWRITE);
+    const int rc = sqlite3_exec(db, "pragma wal_checkpoint(truncate)", nullptr, nullptr, nullptr);
+    const QString Errore = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_close(db);
+    if (rc != SQLITE_OK)
+        throw EUniError(QStringLiteral("Impossibile chiudere il log del database ") + NomeFile +
+                        QStringLiteral(": ") + Errore);
 }
 
 void CopiaFile(const QString& Origine, const QString& Destinazione) {
@@ -268,6 +306,7 @@ QString TDialettoSQLite::PreparaRipristino(TUniDB& Sessione, const QString& Nome
     try {
         Estrai(Copia);
         VerificaIntegrita(Copia);
+        DimenticaPresenze(Copia);
     } catch (...) {
         QFile::remove(Copia);
         throw;
@@ -279,15 +318,48 @@ void TDialettoSQLite::SostituisciDatabase(TUniDB& Sessione, const QString& NomeD
                                           const QString& Stampo, bool Esiste) const {
     const QString File = FileDatabase(Sessione.Server(), NomeDatabase);
     const QString Vecchio = File + QStringLiteral(".precedente-") + Stampo;
-    if (Esiste && !QFile::rename(File, Vecchio))
-        throw EUniError(QStringLiteral("Impossibile sostituire il file del database: ") + File);
-    if (!QFile::rename(Copia, File)) {
-        if (Esiste)
-            QFile::rename(Vecchio, File);
-        throw EUniError(QStringLiteral("Impossibile sostituire il file del database: ") + File);
-    }
+    const auto Errore = [&File](const QString& Causa) {
+        return EUniError(QStringLiteral("Impossibile sostituire il file del database: ") + File +
+                         (Causa.isEmpty() ? QString() : QStringLiteral(" (") + Causa + u')'));
+    };
+    // A log or journal left beside the name would be read into the restored file: the old
+    // database's is folded into it first (and one without a database is nobody's).
+    if (Esiste)
+        SvuotaLogFile(File);
     for (const char* Resto : {"-wal", "-shm", "-journal"})
-        QFile::remove(File + QLatin1String(Resto));
+        if (QFile::exists(File + QLatin1String(Resto)) && !QFile::remove(File + QLatin1String(Resto)))
+            throw Errore(QStringLiteral("file di log in uso"));
+    PassoSostituzione("log del database svuotato");
+    // The old database stays under a second name until the new one is in place and checked.
+    std::error_code e;
+    if (Esiste) {
+        // One left by a restore stopped earlier is an older copy: the database is under its name.
+        QFile::remove(Vecchio);
+        std::filesystem::create_hard_link(Percorso(File), Percorso(Vecchio), e);
+        if (e && !QFile::copy(File, Vecchio))
+            throw Errore(QStringLiteral("copia del database precedente non riuscita"));
+    }
+    PassoSostituzione("database precedente conservato");
+    // One rename over the name: it is the old database or the new one at every moment.
+    try {
+        PassoSostituzione("spostamento della copia");
+        std::filesystem::rename(Percorso(Copia), Percorso(File), e);
+        if (e)
+            throw Errore(QString::fromStdString(e.message()));
+    } catch (...) {
+        QFile::remove(Vecchio);
+        throw;
+    }
+    PassoSostituzione("copia al posto del database");
+    try {
+        VerificaIntegrita(File);
+    } catch (...) {
+        if (Esiste)
+            std::filesystem::rename(Percorso(Vecchio), Percorso(File), e);
+        else
+            QFile::remove(File);
+        throw;
+    }
     QFile::remove(Vecchio);
 }
 

@@ -27,17 +27,28 @@ const QString NomeStoreLocks = QStringLiteral("tempdb");
 constexpr int PausaSemaforoMs = 50;
 constexpr int TimeOutRilascio = 3000;
 
+// The lock list is ini text: a line break in a value, or a bracket or line break in a section's
+// name, would start a section of its own (a forged full lock). They become blanks in values and
+// "_" in names; two items that then read alike share a lock, which errs on the safe side.
+QString Riga(QString Valore) {
+    return Valore.replace(u'\r', u' ').replace(u'\n', u' ');
+}
+
 QString Sezione(TLockType Tipo, const QString& Item) {
+    QString Nome = Item;
+    for (QChar& c : Nome)
+        if (c == u'[' || c == u']' || c == u'\r' || c == u'\n')
+            c = u'_';
     switch (Tipo) {
     case ltTabella:
-        return QStringLiteral("TBL_") + Item;
+        return QStringLiteral("TBL_") + Nome;
     case ltFull:
         return SezioneFull;
     case ltKey:
     case ltShareKey:
         break;
     }
-    return QStringLiteral("KEY_") + Item;
+    return QStringLiteral("KEY_") + Nome;
 }
 
 // A table item keeps only its file-name part, whatever the separator of its folder part.
@@ -52,13 +63,13 @@ QString ItemNormalizzato(const QString& Item, TLockType Tipo) {
 
 // Holder values compare exactly, case included.
 bool StessoUtenteComputer(const TIniFile& Lista, const QString& Sez) {
-    return Lista.ReadString(Sez, QStringLiteral("NomeUtente")) == PrgConf.AppInfo.UserName &&
-           Lista.ReadString(Sez, QStringLiteral("Computer")) == PrgConf.AppInfo.NomeComputer;
+    return Lista.ReadString(Sez, QStringLiteral("NomeUtente")) == Riga(PrgConf.AppInfo.UserName) &&
+           Lista.ReadString(Sez, QStringLiteral("Computer")) == Riga(PrgConf.AppInfo.NomeComputer);
 }
 
 bool StessoTitolare(const TIniFile& Lista, const QString& Sez) {
     return StessoUtenteComputer(Lista, Sez) &&
-           Lista.ReadString(Sez, QStringLiteral("Sigla")) == PrgConf.AppInfo.Sigla;
+           Lista.ReadString(Sez, QStringLiteral("Sigla")) == Riga(PrgConf.AppInfo.Sigla);
 }
 
 // Whether this workstation holds the section as the kind of lock counts it its own: a key is
@@ -356,12 +367,12 @@ bool TLocks::ScriviTabellaLocks() {
 }
 
 void TLocks::ScriviSezione(const QString& Sez, const QString& Info, bool Condiviso) {
-    FFileLocks.WriteString(Sez, QStringLiteral("NomeUtente"), PrgConf.AppInfo.UserName);
-    FFileLocks.WriteString(Sez, QStringLiteral("Computer"), PrgConf.AppInfo.NomeComputer);
-    FFileLocks.WriteString(Sez, QStringLiteral("Sigla"), PrgConf.AppInfo.Sigla);
-    FFileLocks.WriteString(Sez, QStringLiteral("Applicazione"), PrgConf.AppInfo.Titolo);
+    FFileLocks.WriteString(Sez, QStringLiteral("NomeUtente"), Riga(PrgConf.AppInfo.UserName));
+    FFileLocks.WriteString(Sez, QStringLiteral("Computer"), Riga(PrgConf.AppInfo.NomeComputer));
+    FFileLocks.WriteString(Sez, QStringLiteral("Sigla"), Riga(PrgConf.AppInfo.Sigla));
+    FFileLocks.WriteString(Sez, QStringLiteral("Applicazione"), Riga(PrgConf.AppInfo.Titolo));
     FFileLocks.WriteString(Sez, QStringLiteral("Anno"), Anno);
-    FFileLocks.WriteString(Sez, QStringLiteral("Info"), Info);
+    FFileLocks.WriteString(Sez, QStringLiteral("Info"), Riga(Info));
     if (Condiviso)
         FFileLocks.WriteString(Sez, QStringLiteral("Shared"), QStringLiteral("1"));
 }

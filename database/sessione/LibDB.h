@@ -228,6 +228,8 @@ public:
     void Delete();
     bool Modificabile() const { return !FSolaLettura; }
     void SetSolaLettura(bool Valore) { FSolaLettura = Valore; }
+    // Called by Append on the new record, before the caller fills it.
+    void SetOnNewRecord(std::function<void(TDataSet*)> Gestore) { FOnNewRecord = std::move(Gestore); }
 
     // Client-side filter: a condition on the fields ("key1 = 'X' and (a like 'b%' or c is
     // null)", comparisons =, <>, <, >, <=, >=, like [escape 'c'], is [not] null, and/or/not,
@@ -302,6 +304,9 @@ private:
 protected:
     // For in-memory tables: define the columns of an empty, open dataset.
     void DefinisciColonne(const QList<TDefCampo>& Colonne);
+
+private:
+    std::function<void(TDataSet*)> FOnNewRecord;
 };
 
 // A read query (the result of EseguiQuery). It can be written when it reads from one table.
@@ -413,6 +418,9 @@ public:
         QList<QVector<QVariant>> Righe;
     };
     TRisultato Apri(const TTestoSQL& Testo);
+    // A read of the dialect's catalog on the connection, through the same reconnection as every
+    // statement.
+    void Catalogo(const std::function<void(QSqlDatabase& Db)>& Lettura);
 
     // Transactions
     void StartTransaction();
@@ -707,7 +715,7 @@ public:
                                       int Len);
     // The same for a column of any dataset type (a Boolean column has no TTipoCampo).
     bool AggiungiCampoTabellaVirtuale(TDataSet* DataSet, const TDefCampo& Nuovo);
-    void HandleOnNewRecord(TDataSet* DataSet);
+    static void HandleOnNewRecord(TDataSet* DataSet);
 
     // For the global field-value routines (tabelle/LibDBTabelle.cpp): a statement with bound
     // values, run like EseguiSQL (lock time-out retry, report under NomeFunzione when ViewError);
@@ -743,7 +751,8 @@ private:
     // Names of tables and columns reaching them have been checked by the caller.
     TDialettoDB& DialettoSessione() const;
     QString ChiavePresenza() const;
-    QString TipoColonnaSQL(const TCampoDef& Campo);
+    // Finishes or undoes the database swaps a stopped process left half done on the server.
+    void CompletaSostituzioni();
     QString TestoCreaTabella(const QString& NomeTabella, const QString& Colonne);
     void DopoCreaTabella(const QString& NomeTabella);
     void EliminaTabelleGlobaliOrfane();

@@ -1,13 +1,16 @@
 // The connection to one engine: statements with bound values, reading of whole results,
 // transactions, savepoints and the reconnect after a lost connection.
 
-#include "database/sessione/LibDB.h"
 #include "database/dialetti/LibDBDialetto.h"
+#include "database/sessione/LibDB.h"
+#include "platform/Risponditore.h"
 
 #include <QAtomicInt>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QThread>
+#include <algorithm>
 
 namespace {
 
@@ -113,8 +116,32 @@ void TUniConnection::ImpostaTimeoutLock(int Ms) {
         FDialetto->ImpostaTimeoutLock(FDb, Ms);
 }
 
+namespace {
+
+// Without a user to ask, "Riprova" is answered by itself: the attempts end after these many.
+constexpr int TentativiSenzaUtente = 5;
+
+// A lost connection as the user reads it: the server's own text goes in the details.
+EUniError ConnessionePersa(const EUniError& e) {
+    return EUniError(QStringLiteral("Connessione al server persa.\r\nDettagli: ") + e.Messaggio(),
+                     teConnessionePersa, e.CodiceErrore());
+}
+
+} // namespace
+
 template <typename F>
 auto TUniConnection::ConRiconnessione(const QString& Componente, int Causa, F&& Azione) {
+    int Tentativi = 0;
+    // Each attempt after the first waits a little longer for the server to come back.
+    const auto Attendi = [&Tentativi](const EUniError& e) {
+        if (++Tentativi > TentativiSenzaUtente && !Risponditore().Interattivo())
+            throw EUniError(QStringLiteral("Connessione al server persa: nessuna risposta dopo ") +
+                                QString::number(TentativiSenzaUtente) +
+                                QStringLiteral(" tentativi.\r\nDettagli: ") + e.Messaggio(),
+                            teConnessionePersa, e.CodiceErrore());
+        if (Tentativi > 1)
+            QThread::msleep(std::min(250 * (Tentativi - 1), 2000));
+    };
     for (;;) {
         try {
             if (!Connesso())
@@ -128,14 +155,15 @@ auto TUniConnection::ConRiconnessione(const QString& Componente, int Causa, F&& 
             const bool InTransazione = FInTransazione;
             FInTransazione = false;
             if (InTransazione || !FConnessionePersa || !FConnessionePersa(Componente, Causa))
-                throw;
+                throw ConnessionePersa(e);
             for (;;) {
+                Attendi(e);
                 try {
                     Riconnetti();
                     break;
-                } catch (const EUniError&) {
+                } catch (const EUniError& r) {
                     if (!FConnessionePersa(Componente, 8))
-                        throw;
+                        throw ConnessionePersa(r);
                 }
             }
         }
@@ -188,7 +216,7 @@ std::shared_ptr<QSqlQuery> TUniConnection::Istruzione(const QString& Testo, bool
     }
     if (!DaPreparare)
         return q;
-    if (!q->prepare(Testo))
+    if (!q->prepare(Lettura ? Testo : FDialetto->AdattaScrittura(Db, Testo)))
         throw ErroreQuery(*FDialetto, Db, *q);
     if (!DaTenere)
         return q;
@@ -365,6 +393,22 @@ int TUniConnection::EseguiPreparato(const TTestoSQL& Testo, QVariant* IdInserito
 
 TUniConnection::TRisultato TUniConnection::Apri(const TTestoSQL& Testo) {
     return ConRiconnessione(QStringLiteral("TUniQuery"), 2, [&] { return ApriSingolo(Testo); });
+}
+
+void TUniConnection::Catalogo(const std::function<void(QSqlDatabase& Db)>& Lettura) {
+    ConRiconnessione(QStringLiteral("TUniConnection"), 5, [&] {
+        QSqlDatabase Db = QSqlDatabase::database(FNomeConnessione, false);
+        try {
+            Lettura(Db);
+        } catch (const EUniError& e) {
+            // The dialect's catalog reads do not tell a lost connection from other failures.
+            const QSqlError Errore(QString(), e.Messaggio(), QSqlError::StatementError, e.CodiceErrore());
+            if (e.Tipo() != teGenerico || FDialetto->ClassificaErrore(Db, Errore) != teConnessionePersa)
+                throw;
+            throw EUniError(e.Messaggio(), teConnessionePersa, e.CodiceErrore());
+        }
+        return 0;
+    });
 }
 
 int TUniConnection::Esegui(const QString& SQL) {

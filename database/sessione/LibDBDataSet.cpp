@@ -120,7 +120,7 @@ QVariant ValoreParametro(const QVariant& Valore, const TDefCampo& Def) {
     if (Valore.isNull())
         return {};
     if (Def.Tipo == tdBCD || Def.Tipo == tdFMTBcd)
-        return QString::number(Valore.toDouble(), 'f', Def.Size);
+        return TestoDecimale(Valore.toDouble(), Def.Size);
     return Valore;
 }
 
@@ -828,6 +828,8 @@ void TDataSet::Append() {
     ControllaNavigazione(*this);
     FBuffer = QVector<QVariant>(int(FCampi.size()));
     FStato = dsInserimento;
+    if (FOnNewRecord)
+        FOnNewRecord(this);
 }
 
 void TDataSet::Cancel() {

@@ -1,13 +1,14 @@
 // The session: connection to the server, databases, the lost-connection question and the
 // connection routines of the start-up.
 
-#include "database/sessione/LibDB.h"
 #include "database/dialetti/LibDBDialetto.h"
+#include "database/sessione/LibDB.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtils.h"
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QRegularExpression>
 
 TUniDB* UniDB = nullptr;
 
@@ -36,6 +37,21 @@ private:
 void ControllaNomeDatabase(const QString& Nome) {
     if (!NomeIdentificatoreValido(Nome) || Nome.startsWith(u'#'))
         throw EUniError(QStringLiteral("Nome database non valido: ") + Nome);
+}
+
+// The databases a user works with: the server's own ones, names with "$", and what a restore
+// keeps beside a database while it swaps them ("<name>_rip_<stamp>", "<name>_old_<stamp>") are
+// left out.
+QStringList DatabaseUtente(QStringList Nomi) {
+    static const QStringList DelServer = {QStringLiteral("master"), QStringLiteral("tempdb"),
+                                          QStringLiteral("model"), QStringLiteral("msdb")};
+    static const QRegularExpression Ripristino(QStringLiteral("_(rip|old)_\\d{15,}$"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    Nomi.removeIf([](const QString& n) {
+        return DelServer.contains(n, Qt::CaseInsensitive) || n.contains(u'$') ||
+               Ripristino.match(n).hasMatch();
+    });
+    return Nomi;
 }
 
 } // namespace
@@ -68,6 +84,7 @@ bool TUniDB::ConnettiServer(const QString& AServer, const QString& AUtente, cons
         FConnesso = FConnessione->Connesso();
         if (FConnesso) {
             FSPID = GetSPID();
+            CompletaSostituzioni();
             return true;
         }
         DisconnettiServer();
@@ -79,6 +96,16 @@ bool TUniDB::ConnettiServer(const QString& AServer, const QString& AUtente, cons
                                    QStringLiteral("Nome utente: ") + AUtente,
                                    QStringLiteral("Nome provider: ") + FNomeProvider});
         return false;
+    }
+}
+
+void TUniDB::CompletaSostituzioni() {
+    // A failure leaves the journal for the next connection; the server stays usable meanwhile.
+    try {
+        FConnessione->Dialetto().CompletaSostituzioni(*this);
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("CompletaSostituzioni"),
+                                  {QStringLiteral("Nome server: ") + FServer});
     }
 }
 
@@ -126,6 +153,8 @@ bool TUniDB::ConnettiDatabase(const QString& NomeDatabase) {
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("ConnettiDatabase"),
                                   {QStringLiteral("Nome database: ") + NomeDatabase});
+        // The session is back on the database it had: it counts there again among the users.
+        RegistraPresenza();
         return false;
     }
 }
@@ -160,7 +189,7 @@ QStringList TUniDB::GetListaDatabase() {
         if (!FConnesso)
             return {};
         QSqlDatabase Db = FConnessione->Db();
-        return FConnessione->Dialetto().ListaDatabase(FServer, Db);
+        return DatabaseUtente(FConnessione->Dialetto().ListaDatabase(FServer, Db));
     } catch (...) {
         SegnalaEccezione(QStringLiteral("GetListaDatabase"));
         return {};
@@ -334,7 +363,7 @@ bool ProvaConnessioneServer(const TDBParams& Params, QString& Errore, QStringLis
         Prova.Connetti(Params.Server, Params.Username, Params.Password);
         if (Database) {
             QSqlDatabase Db = Prova.Db();
-            *Database = Prova.Dialetto().ListaDatabase(Prova.Server(), Db);
+            *Database = DatabaseUtente(Prova.Dialetto().ListaDatabase(Prova.Server(), Db));
         }
         return true;
     } catch (const EUniError& e) {

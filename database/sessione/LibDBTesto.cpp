@@ -109,17 +109,6 @@ QString Quota(const QString& Valore) {
     return u'\'' + RaddoppiaApici(Valore) + u'\'';
 }
 
-// Dates are written "yyyy/mm/dd" in the program's text; both engines keep them as ISO dates.
-void AdattaLetterale(QString& Valore) {
-    if (Valore.size() != 10 || Valore[4] != u'/' || Valore[7] != u'/')
-        return;
-    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
-        if (!Cifra(Valore[i]))
-            return;
-    Valore[4] = u'-';
-    Valore[7] = u'-';
-}
-
 // A number as written (ASCII digits, sign, point, exponent) as the value it stands for; a null
 // QVariant when it does not fit its type.
 QVariant ValoreNumero(QStringView Numero, bool Decimale) {
@@ -193,7 +182,8 @@ qsizetype TAnalisiTesto::Letterale(qsizetype i) {
         j = Apice;
         break;
     }
-    AdattaLetterale(Valore);
+    // Bound as written, whatever column it meets: each engine reads a date written "yyyy/mm/dd"
+    // as the date it is where it meets a date column, and a text column keeps it as typed.
     FCorrente.Parametri << Valore;
     FCorrente.Testo += u'?';
     // A literal glued to a word ("''x") must not read as a marker with a name.
@@ -535,25 +525,32 @@ QString SQLConfrontoData(const QString& NomeCampo, int Op, const QString& Data) 
 }
 
 QString SQLLike(const QString& NomeCampo, int Modo, const QString& Valore) {
+    // The value is found as typed in every mode: "%", "_" and "\" in it stand for themselves,
+    // marked by the escape "\" that both engines then read the same way.
+    QString Cercato = Valore;
+    static const QRegularExpression Speciali(QStringLiteral(R"(([\\%_]))"));
+    const bool Marcato = Cercato.contains(Speciali);
+    if (Marcato)
+        Cercato.replace(Speciali, QStringLiteral(R"(\\1)"));
     QString Modello;
     switch (Modo) {
     case 0:
-        Modello = Valore + u'%';
+        Modello = Cercato + u'%';
         break;
     case 1:
-        Modello = u'%' + Valore + u'%';
+        Modello = u'%' + Cercato + u'%';
         break;
     case 2:
-        Modello = Valore;
+        Modello = Cercato;
         break;
     case 3:
-        Modello = u'%' + Valore;
+        Modello = u'%' + Cercato;
         break;
     default:
         break;
     }
     return QStringLiteral("( ") + NomeCampo + QStringLiteral(" LIKE ") + u' ' + Letterale(Modello) +
-           QStringLiteral(" ) ");
+           (Marcato ? QStringLiteral(" ESCAPE \"\\\"") : QString()) + QStringLiteral(" ) ");
 }
 
 QString SQLOrderBy(const QStringList& NomeCampi, bool Ascendente) {

@@ -3,6 +3,8 @@
 
 #include "database/sessione/LibDBValori.h"
 
+#include "database/dialetti/LibDBDialetto.h"
+
 #include "database/definizioni/LibResUtils.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibUtils.h"
@@ -92,13 +94,18 @@ QVariantList ValoriTipizzati(const QString& NomeTabella, const QStringList& Nome
         const auto c = std::find_if(Colonne.cbegin(), Colonne.cend(), [&](const TDefCampo& d) {
             return d.Nome.compare(NomeCampi[i], Qt::CaseInsensitive) == 0;
         });
-        if (c == Colonne.cend() || v.isNull() || !v.isValid())
+        if (c == Colonne.cend())
+            continue;
+        // A text column gets the empty text for a null, as the program's readers take it: the row
+        // then answers a search for "" like one written with an empty text.
+        if (c->Tipo == tdStringa || c->Tipo == tdMemo) {
+            const QString Testo = TestoValore(v);
+            Risultato[i] = Testo.isNull() ? QStringLiteral("") : Testo;
+            continue;
+        }
+        if (v.isNull() || !v.isValid())
             continue;
         switch (c->Tipo) {
-        case tdStringa:
-        case tdMemo:
-            Risultato[i] = TestoValore(v);
-            break;
         case tdIntero:
         case tdFloat:
         case tdBCD:
@@ -112,13 +119,12 @@ QVariantList ValoriTipizzati(const QString& NomeTabella, const QStringList& Nome
                                         QStringLiteral("' non è un numero valido per il campo ") + c->Nome);
                 Risultato[i] = n;
             }
-            // A decimal goes as its exact text: the engine rounds it to the column's scale
-            // instead of the driver cutting it to 15 digits.
+            // A decimal goes as the text its column keeps, on both engines alike.
             if (c->Tipo == tdBCD || c->Tipo == tdFMTBcd) {
                 bool Ok = false;
                 const double n = Risultato[i].toDouble(&Ok);
                 if (Ok)
-                    Risultato[i] = QString::number(n, 'g', 17);
+                    Risultato[i] = TestoDecimale(n, c->Size);
             }
             break;
         case tdData:

@@ -170,12 +170,8 @@ bool CopiaRecord(TDataSet* Source, const QStringList& CampiChiave, const QVarian
         if (!Dest->Locate(CampiChiave, ValoriChiave, true)) {
             if (Modo == 0)
                 return true;
-            Dest->Append();
-            for (int i = 0; i < Dest->FieldCount(); ++i) {
-                const QString Nome = Dest->Fields(i)->FieldName();
-                if (const TCampo* Origine = Source->FindField(Nome))
-                    SetValoreCampo(Dest, {Nome}, {Origine->Value()}, false);
-            }
+            // A field that cannot take its value fails the copy: nothing is posted without it.
+            AccodaCopiaRecord(Source, Dest);
             Dest->Post();
             return true;
         }

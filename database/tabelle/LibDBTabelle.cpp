@@ -239,7 +239,7 @@ QString TUniDB::ListaCampiToSQL(const TListaCampiDef& ListaCampi) {
         for (const TCampoDef& Campo : ListaCampi) {
             const QString Tipo = Campo.Tipo == tcUnknown || !NomeIdentificatoreValido(Campo.Nome)
                                      ? QString()
-                                     : TipoColonnaSQL(Campo);
+                                     : TipoSQLCampo(Campo);
             if (Tipo.isEmpty()) {
                 Messaggio({QStringLiteral("Nome funzione: ListaCampiToSQL"),
                            QStringLiteral("Nome campo : ") + Campo.Nome,
@@ -375,20 +375,14 @@ bool TUniDB::EsisteTabella(const QString& NomeTabella, bool ShowError) {
         }
     }
     bool Esiste = false;
-    for (;;) {
-        try {
-            QSqlDatabase Db = QSqlDatabase::database(FConnessione->NomeConnessione(), false);
-            Esiste = FConnessione->Dialetto().EsisteTabella(Db, NomeTabella);
-            break;
-        } catch (const EAbort&) {
-            throw;
-        } catch (...) {
-            const int Risposta = ViewQueryMessaggioRigheEtichette(
-                {QStringLiteral("Impossibile completare l'operazione.")}, {}, mtError, {mbYes, mbNo}, mbYes,
-                {QStringLiteral("Riprova"), QStringLiteral("Annulla")});
-            if (Risposta == mrNo)
-                TerminaApplicazione(true, QStringLiteral("Chiudere l'applicazione?"));
-        }
+    try {
+        FConnessione->Catalogo(
+            [&](QSqlDatabase& Db) { Esiste = FConnessione->Dialetto().EsisteTabella(Db, NomeTabella); });
+    } catch (...) {
+        // A failed look-up is reported as what it is, never as a missing table.
+        SegnalaEccezioneParametri(QStringLiteral("EsisteTabella"),
+                                  {QStringLiteral("Nome tabella: ") + NomeOggetto});
+        return false;
     }
     if (!Esiste && ShowError)
         Messaggio({QStringLiteral("Tabella non trovata o non correttamente installata"),

@@ -4,10 +4,10 @@
 // destination as it was. The rows are loaded on the session's own connection, which also sees
 // the session's local temporary tables, so no staging table is needed for them.
 
+#include "database/definizioni/LibResUtils.h"
 #include "database/dialetti/LibDBDialetto.h"
 #include "database/sessione/LibDBValori.h"
 #include "database/tabelle/LibDBTipiCampo.h"
-#include "database/definizioni/LibResUtils.h"
 #include "framework/LibEccezioni.h"
 
 namespace {
@@ -253,6 +253,7 @@ TVirtualTable* TUniDB::CreaTabellaVirtuale() {
         return nullptr;
     try {
         auto* V = new TVirtualTable();
+        V->SetOnNewRecord(&TUniDB::HandleOnNewRecord);
         V->CreaColonne({});
         AggiungiElemento(V, false);
         return V;

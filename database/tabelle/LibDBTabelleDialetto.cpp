@@ -2,8 +2,8 @@
 // column types, temporary tables, the catalog (tables, indexes, defaults), renames, files and
 // the sessions on a database.
 //
-// Column types: a text column refuses a longer text on both engines (where the engine's type
-// does not, through a check of its own). Decimals are "decimal(p,s)", dates "date", memos "text".
+// Column types are the program's ("varchar(n)", "decimal(p,s)", "date", "text"); the dialect
+// makes them the engine's own, with the checks that make both engines refuse the same values.
 //
 // Temporary tables: "#name" is a temporary table of the connection (invisible to the others,
 // dropped by the engine with the connection); "##name" is a table of the database recorded in
@@ -48,17 +48,6 @@ TDialettoDB& TUniDB::DialettoSessione() const {
 
 QString TUniDB::ChiavePresenza() const {
     return QString::number(quintptr(this));
-}
-
-QString TUniDB::TipoColonnaSQL(const TCampoDef& Campo) {
-    // The dialect turns the types into the engine's own when the table is created; where the
-    // engine's text type does not refuse a longer text, the column gets a check that does. Without
-    // a connection there is no engine yet: the program's type alone.
-    QString Tipo = TipoSQLCampo(Campo);
-    const QString Controllo = FConnessione ? DialettoSessione().Fatti().ControlloLunghezzaTesto : QString();
-    if (Campo.Tipo == tcText && Campo.Size > 0 && !Controllo.isEmpty())
-        Tipo += u' ' + Controllo.arg(Campo.Nome, QString::number(Campo.Size));
-    return Tipo;
 }
 
 QString TUniDB::TestoCreaTabella(const QString& NomeTabella, const QString& Colonne) {
@@ -140,7 +129,7 @@ bool TUniDB::ImpostaDefaultColonne(const QString& NomeTabella, const QStringList
     const QStringList ConDefault = ColonneConDefault(NomeTabella);
     QList<TDefaultColonna> Nuove;
     for (const TCampoDef& Campo : Lista) {
-        TDefaultColonna Colonna{Campo.Nome, TipoColonnaSQL(Campo), {}};
+        TDefaultColonna Colonna{Campo.Nome, TipoSQLCampo(Campo), {}};
         if (Colonna.Tipo.isEmpty())
             return false;
         Colonna.Tipo.remove(ReDefault);

@@ -7,9 +7,17 @@
 #include "platform/Ambiente.h"
 #include "tests/support/DatabaseTest.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -19,6 +27,21 @@ QStringList Righe(const QString& Tabella) {
 
 QString TestiMostrati() {
     return TestiDialoghi().join(u'\n');
+}
+
+// The exit code of a child process stopped dead at a step of a restore.
+constexpr int UscitaFermato = 3;
+
+// Waits for a session of the server to end (the server notices a dead client's connection a
+// moment after it dies).
+bool AttendiFineSessione(const QString& Identita) {
+    const QDeadlineTimer Limite(10000);
+    while (UniDB->Dialetto()->SessioneAttiva(*UniDB->Connessione(), Identita)) {
+        if (Limite.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
 }
 
 const QStringList RigheDichiaranti = {QStringLiteral("AAA|Rossi|12,5|prima\r\nseconda"),
@@ -41,7 +64,15 @@ protected:
         ASSERT_EQ(Righe(QStringLiteral("dichiaranti")), RigheDichiaranti);
         File = Cartella.Percorso(QStringLiteral("backup_prova.bak"));
     }
-    void Riordina() override { FissaAdesso(std::nullopt); }
+    void Riordina() override {
+        FissaAdesso(std::nullopt);
+        PassoSostituzioneDatabase = nullptr;
+    }
+    // Changes a row, so that the database differs from the backup; its rows as they then are.
+    QStringList Danneggia() {
+        EXPECT_TRUE(EseguiSQL(QStringLiteral("update dichiaranti set cognome = \"X\" where key1 = \"AAA\"")));
+        return Righe(QStringLiteral("dichiaranti"));
+    }
     bool Backup(const QString& NomeFile) {
         return BackupDatabase(NomeDatabase(), NomeFile, QStringLiteral("Backup prova"),
                               QStringLiteral("Descrizione con ' e \" e ; --"), true);
@@ -137,6 +168,85 @@ TEST_P(TestLibBackup, RestoreRifiutatoConAltraPostazioneCollegata) {
     EXPECT_EQ(GetNomeDatabase(), NomeDatabase());
 }
 
+// A restore whose final move of the restored copy fails gives the original database back under its
+// name, with its rows, and answers false.
+TEST_P(TestLibBackup, SpostamentoDellaCopiaFallitoRidaIlDatabaseOriginale) {
+    ASSERT_TRUE(Backup(File));
+    const QStringList Originali = Danneggia();
+    PassoSostituzioneDatabase = [](const char* Passo) {
+        if (std::string_view(Passo) == "spostamento della copia")
+            throw EUniError(QStringLiteral("spostamento non riuscito"));
+    };
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(RestoreDatabase(NomeDatabase(), File));
+    PassoSostituzioneDatabase = nullptr;
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("spostamento non riuscito"))) << TestiMostrati().toStdString();
+    EXPECT_EQ(GetNomeDatabase(), NomeDatabase());
+    EXPECT_EQ(Righe(QStringLiteral("dichiaranti")), Originali);
+    EXPECT_TRUE(InsertValoreCampo(QStringLiteral("dichiaranti"), {"key1"}, {"CCC"}));
+    EXPECT_EQ(UniDB->GetListaDatabase().filter(NomeDatabase(), Qt::CaseInsensitive).size(), 1);
+    EXPECT_EQ(QDir(Cartella.Percorso()).entryList(QDir::Files),
+              QStringList{QStringLiteral("backup_prova.bak")});
+}
+
+// A restore stopped dead at any step of its swap (another process, killed there as a crash would)
+// leaves, at the next connection, the database under its name: the old one or the restored one,
+// never none, and nothing of the swap listed beside it.
+TEST_P(TestLibBackup, RestoreFermatoAOgniPassoLasciaIlDatabase) {
+    ASSERT_TRUE(Backup(File));
+    QStringList Passi;
+    for (int Fermata = 1; Fermata <= 20; ++Fermata) {
+        const QStringList Vecchie = Danneggia();
+        ASSERT_TRUE(DisconnettiDatabase());
+        QProcess Figlio;
+        QProcessEnvironment Ambiente = QProcessEnvironment::systemEnvironment();
+        Ambiente.insert(QStringLiteral("ZOV_FIGLIO_SERVER"), Parametri().Server);
+        Ambiente.insert(QStringLiteral("ZOV_FIGLIO_UTENTE"), Parametri().Username);
+        Ambiente.insert(QStringLiteral("ZOV_FIGLIO_PASSWORD"), Parametri().Password);
+        Ambiente.insert(QStringLiteral("ZOV_FIGLIO_DATABASE"), NomeDatabase());
+        Ambiente.insert(QStringLiteral("ZOV_FIGLIO_BACKUP"), File);
+        Ambiente.insert(QStringLiteral("ZOV_FIGLIO_PASSO"), QString::number(Fermata));
+        Figlio.setProcessEnvironment(Ambiente);
+        Figlio.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--gtest_filter=TestLibBackupFiglio.RestoreFermatoAlPasso")});
+        ASSERT_TRUE(Figlio.waitForFinished(120000));
+        const QString Uscita = QString::fromUtf8(Figlio.readAllStandardOutput());
+        const auto Passo =
+            QRegularExpression(QStringLiteral("^PASSO=(.*)$"), QRegularExpression::MultilineOption)
+                .match(Uscita);
+        const auto Sessione =
+            QRegularExpression(QStringLiteral("^SESSIONE=(.*)$"), QRegularExpression::MultilineOption)
+                .match(Uscita);
+        ASSERT_TRUE(Sessione.hasMatch()) << Uscita.toStdString();
+        const bool Fermato =
+            Figlio.exitStatus() == QProcess::NormalExit && Figlio.exitCode() == UscitaFermato;
+        ASSERT_TRUE(Fermato || Figlio.exitCode() == 0) << Uscita.toStdString();
+        SCOPED_TRACE(Fermato ? Passo.captured(1).toStdString() : std::string("restore completo"));
+        if (Fermato)
+            Passi << Passo.captured(1);
+
+        // The next connection to the server, as the program makes it at its next start.
+        ASSERT_TRUE(AttendiFineSessione(Sessione.captured(1)));
+        FreeConnessioneSQLServer(UniDB);
+        RisponditoreTest().Azzera();
+        UniDB = CreaConnessioneSQLServer(Parametri());
+        ASSERT_NE(UniDB, nullptr) << TestiMostrati().toStdString();
+        ASSERT_TRUE(ConnettiDatabase(NomeDatabase())) << TestiMostrati().toStdString();
+        const QStringList Dopo = Righe(QStringLiteral("dichiaranti"));
+        EXPECT_TRUE(Dopo == Vecchie || Dopo == RigheDichiaranti) << Dopo.join(u',').toStdString();
+        EXPECT_EQ(UniDB->GetListaDatabase().filter(NomeDatabase(), Qt::CaseInsensitive).size(), 1);
+        EXPECT_TRUE(InsertValoreCampo(QStringLiteral("dichiaranti"), {"key1"}, {QString::number(Fermata)}));
+        ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from dichiaranti where key1 = \"") +
+                              QString::number(Fermata) + u'"'));
+        if (!Fermato) {
+            EXPECT_EQ(Dopo, RigheDichiaranti);
+            break;
+        }
+    }
+    // Every step of the swap was reached by a stop.
+    EXPECT_GE(Passi.size(), 4) << Passi.join(u',').toStdString();
+}
+
 TEST_P(TestLibBackup, BackupSenzaFileONomeNonInviaNulla) {
     RisponditoreTest().Azzera();
     EXPECT_FALSE(BackupDatabase(NomeDatabase(), QString(), QStringLiteral("N"), QStringLiteral("D"), false));
@@ -172,6 +282,35 @@ TEST_P(TestLibBackup, SiEliminanoSoloIVecchiBackupDelProgramma) {
     EXPECT_FALSE(EsisteFileBackup(Cartella.Percorso(QStringLiteral("vecchio.bak"))));
 }
 
+// An old backup that cannot be removed is reported and the removal answers false.
+TEST_P(TestLibBackup, UnVecchioBackupNonEliminatoESegnalato) {
+    FissaAdesso(QDateTime(QDate(2025, 3, 1), QTime(10, 0)));
+    ASSERT_TRUE(Backup(Cartella.Percorso(QStringLiteral("vecchio.bak"))));
+    // A folder whose entries cannot be removed: read-only, or immutable where the tests run as
+    // the superuser.
+    const QString Dir = Cartella.Percorso();
+    const auto Bloccata = [&] {
+        QFile Prova(QDir(Dir).filePath(QStringLiteral("prova")));
+        const bool Scritta = Prova.open(QIODevice::WriteOnly);
+        Prova.close();
+        return !(Scritta && Prova.remove());
+    };
+    QFile::setPermissions(Dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const bool Immutabile =
+        !Bloccata() && QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), Dir}) == 0;
+    const bool Prova = Bloccata();
+    RisponditoreTest().Azzera();
+    const bool Eliminati = Prova && DeleteFileBackup(Dir, QStringLiteral("2025/03/10"));
+    if (Immutabile)
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), Dir});
+    QFile::setPermissions(Dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!Prova)
+        GTEST_SKIP() << "nessun modo di rendere la cartella non modificabile";
+    EXPECT_FALSE(Eliminati);
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("vecchio.bak"))) << TestiMostrati().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(Cartella.Percorso(QStringLiteral("vecchio.bak"))));
+}
+
 TEST_P(TestLibBackup, DumpDiUnaTabellaLaRicreaERiempie) {
     const QString Dump = Cartella.Percorso(QStringLiteral("dichiaranti.xml"));
     ASSERT_TRUE(UniDB->DumpBackupTabella(QStringLiteral("dichiaranti"), Dump));
@@ -185,3 +324,34 @@ TEST_P(TestLibBackup, DumpDiUnaTabellaLaRicreaERiempie) {
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestLibBackup);
+
+// The other process of RestoreFermatoAOgniPassoLasciaIlDatabase: restores the database it is told
+// and stops dead at the step it is told, with no cleaning up, as a crash would.
+TEST(TestLibBackupFiglio, RestoreFermatoAlPasso) {
+    const int Fermata = qEnvironmentVariableIntValue("ZOV_FIGLIO_PASSO");
+    if (Fermata <= 0)
+        GTEST_SKIP() << "solo come processo figlio di RestoreFermatoAOgniPassoLasciaIlDatabase";
+    TDBParams p;
+    p.Server = qEnvironmentVariable("ZOV_FIGLIO_SERVER");
+    p.Username = qEnvironmentVariable("ZOV_FIGLIO_UTENTE");
+    p.Password = qEnvironmentVariable("ZOV_FIGLIO_PASSWORD");
+    p.Authentication = QStringLiteral("auServer");
+    const QString Database = qEnvironmentVariable("ZOV_FIGLIO_DATABASE");
+    UniDB = CreaConnessioneSQLServer(p);
+    ASSERT_NE(UniDB, nullptr);
+    ASSERT_TRUE(ConnettiDatabase(Database));
+    std::printf("SESSIONE=%s\n", qPrintable(UniDB->Dialetto()->IdentitaSessione(*UniDB->Connessione())));
+    std::fflush(stdout);
+    int Contati = 0;
+    PassoSostituzioneDatabase = [&](const char* Passo) {
+        if (++Contati < Fermata)
+            return;
+        std::printf("PASSO=%s\n", Passo);
+        std::fflush(stdout);
+        std::_Exit(UscitaFermato);
+    };
+    const bool Ok = RestoreDatabase(Database, qEnvironmentVariable("ZOV_FIGLIO_BACKUP"));
+    PassoSostituzioneDatabase = nullptr;
+    FreeConnessioneSQLServer(UniDB);
+    EXPECT_TRUE(Ok) << TestiMostrati().toStdString();
+}

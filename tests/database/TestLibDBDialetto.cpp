@@ -63,6 +63,40 @@ TCaso ValoreOstile(int Numero, const QString& Valore) {
              Leggi(QStringLiteral("select count(*) from ") + t, {QStringLiteral("2")})}};
 }
 
+// Every value is found by itself through SQLLike in every mode, whatever it holds: "%", "_" and
+// "\" typed by the user are characters to find, never wildcards. The rows expected are those the
+// mode's own text comparison picks.
+TCaso RicercheLike() {
+    const QStringList Valori = {QStringLiteral("C:\\temp\\x"), QStringLiteral("a\\%b"), QStringLiteral("50%"),
+                                QStringLiteral("50 euro"),     QStringLiteral("a_b"),    QStringLiteral("axb"),
+                                QStringLiteral("Nicolò"),      QStringLiteral("%"),      QStringLiteral("\\")};
+    TCaso c{QStringLiteral("LIKE con caratteri speciali"),
+            {Esegui("create table like_speciali (k varchar(5), v varchar(20))")}};
+    for (int i = 0; i < Valori.size(); ++i)
+        c.Passi.push_back(Esegui(QStringLiteral("insert into like_speciali (k, v) values (") +
+                                 Letterale(QString::number(i)) + QStringLiteral(", ") + Letterale(Valori[i]) +
+                                 u')'));
+    for (const QString& Cercato : Valori) {
+        for (int Modo = 0; Modo < 4; ++Modo) {
+            QStringList Attese;
+            for (int i = 0; i < Valori.size(); ++i) {
+                const QString& v = Valori[i];
+                const bool Trovato =
+                    Modo == 0   ? v.startsWith(Cercato, Qt::CaseInsensitive)
+                    : Modo == 1 ? v.contains(Cercato, Qt::CaseInsensitive)
+                    : Modo == 2 ? v.compare(Cercato, Qt::CaseInsensitive) == 0
+                                : v.endsWith(Cercato, Qt::CaseInsensitive);
+                if (Trovato)
+                    Attese << QString::number(i);
+            }
+            c.Passi.push_back(Leggi(QStringLiteral("select k from like_speciali where ") +
+                                        SQLLike(QStringLiteral("v"), Modo, Cercato) + QStringLiteral("order by k"),
+                                    Attese));
+        }
+    }
+    return c;
+}
+
 std::vector<TCaso> Casi() {
     std::vector<TCaso> casi = {
         {QStringLiteral("uguaglianza senza maiuscole"),
@@ -109,6 +143,61 @@ std::vector<TCaso> Casi() {
           Esegui("insert into ci_chiave (k, n) values (\"abd\", \"3\")"),
           Rifiuta("update ci_chiave set k = \"aBc\" where n = \"3\""),
           Leggi("select k, n from ci_chiave order by k", {"ABC|1", "abd|3"})}},
+        {QStringLiteral("nomi italiani e stranieri senza maiuscole"),
+         {Esegui("create table ci_nomi (k varchar(5), nome varchar(30))"),
+          Esegui("create unique index ci_nomi_idx on ci_nomi (nome)"),
+          Esegui("insert into ci_nomi (k, nome) values (\"1\", \"nicolò\")"),
+          Esegui("insert into ci_nomi (k, nome) values (\"2\", \"Müller\")"),
+          Esegui("insert into ci_nomi (k, nome) values (\"3\", \"Àbaco\")"),
+          Esegui("insert into ci_nomi (k, nome) values (\"4\", \"ÉLISE\")"),
+          Esegui("insert into ci_nomi (k, nome) values (\"5\", \"àngela\")"),
+          Esegui("insert into ci_nomi (k, nome) values (\"6\", \"Øresund\")"),
+          Rifiuta("insert into ci_nomi (k, nome) values (\"9\", \"NICOLÒ\")"),
+          Rifiuta("insert into ci_nomi (k, nome) values (\"9\", \"müller\")"),
+          Rifiuta("update ci_nomi set nome = \"ÀBACO\" where k = \"5\""),
+          Leggi("select k from ci_nomi where nome = \"NICOLÒ\"", {"1"}),
+          Leggi("select k from ci_nomi where nome = \"MÜLLER\"", {"2"}),
+          Leggi("select k from ci_nomi where nome = \"àbaco\"", {"3"}),
+          Leggi("select k from ci_nomi where nome in (\"élise\", \"ørESUND\") order by k", {"4", "6"}),
+          Leggi("select k from ci_nomi where nome like \"àB%\"", {"3"}),
+          Leggi("select k from ci_nomi where nome like \"ÀN%\"", {"5"}),
+          Leggi("select k from ci_nomi where nome like \"%OLÒ\"", {"1"}),
+          Leggi("select k from ci_nomi where nome like \"_LISE\"", {"4"}),
+          Leggi("select k from ci_nomi where nome like \"%ÜLL%\"", {"2"}),
+          // Characters in their code order once folded: the accented ones after the plain letters.
+          Leggi("select nome from ci_nomi order by nome",
+                {"Müller", "nicolò", "Àbaco", "àngela", "ÉLISE", "Øresund"}),
+          Leggi("select count(distinct nome) from ci_nomi where nome > \"MÜLLER\"", {"5"})}},
+        {QStringLiteral("testo con la forma di una data"),
+         {Esegui("create table testo_data (k varchar(5), t varchar(10), d date)"),
+          Esegui("insert into testo_data (k, t, d) values (\"a\", \"2024/01/15\", \"2024/01/15\")"),
+          Esegui("insert into testo_data (k, t, d) values (\"b\", \"1980/01/01\", \"1980-01-01\")"),
+          Leggi("select t, d from testo_data order by k", {"2024/01/15|15/01/2024", "1980/01/01|01/01/1980"}),
+          Leggi("select k from testo_data where t = \"2024/01/15\"", {"a"}),
+          Leggi("select k from testo_data where t = \"2024-01-15\"", {}),
+          Leggi("select k from testo_data where d = \"1980/01/01\"", {"b"}),
+          Leggi("select k from testo_data where d >= \"2024-01-15\"", {"a"}),
+          Leggi("select min(d), max(d) from testo_data", {"01/01/1980|15/01/2024"})}},
+        {QStringLiteral("decimali arrotondati alla scala in scrittura"),
+         {Esegui("create table scala (k varchar(5), imp decimal(15,5), n decimal(6,0), perc decimal(6,3))"),
+          Esegui("insert into scala (k, imp, n, perc) values (\"a\", 1.234567, 7.6, 2.0005)"),
+          Esegui("insert into scala (k, imp, n, perc) values (\"b\", -1.000005, -2.5, 0.0004)"),
+          Leggi("select k from scala where imp = 1.23457", {"a"}),
+          Esegui("update scala set imp = imp * 3 where k = \"a\""),
+          Leggi("select imp, n, perc from scala order by k", {"3,70371|8|2,001", "-1,00001|-3|0"}),
+          Leggi("select k from scala where imp = 3.70371 and n = 8 and perc = 2.001", {"a"}),
+          Leggi("select k from scala where n = -3 and perc = 0", {"b"})}},
+        {QStringLiteral("intervallo dei numeri e lunghezza dei testi"),
+         {Esegui("create table intervallo (k varchar(3), n decimal(6,0), imp decimal(15,5))"),
+          Esegui("insert into intervallo (k, n, imp) values (\"a\", 999999, 9999999999.99999)"),
+          Esegui("insert into intervallo (k, n, imp) values (\"àèì\", -999999.4, -1)"),
+          Rifiuta("insert into intervallo (k, n) values (\"c\", 1234567)"),
+          Rifiuta("insert into intervallo (k, n) values (\"c\", 999999.5)"),
+          Rifiuta("insert into intervallo (k, imp) values (\"c\", 10000000000)"),
+          Rifiuta("insert into intervallo (k, n) values (\"c\", \"abc\")"),
+          Rifiuta("update intervallo set n = n + 1 where k = \"a\""),
+          Rifiuta("insert into intervallo (k) values (\"abcd\")"),
+          Leggi("select k, n from intervallo order by n", {"àèì|-999999", "a|999999"})}},
         {QStringLiteral("tabelle temporanee locali e globali"),
          {Esegui("create table #tmp_locale (a varchar(5))"),
           Esegui("insert into #tmp_locale (a) values (\"x\")"), Leggi("select a from #tmp_locale", {"x"}),
@@ -160,6 +249,7 @@ std::vector<TCaso> Casi() {
                                 QStringLiteral("riga\r\nriga")};
     for (int i = 0; i < ostili.size(); ++i)
         casi.push_back(ValoreOstile(i, ostili[i]));
+    casi.push_back(RicercheLike());
     return casi;
 }
 

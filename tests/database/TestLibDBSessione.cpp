@@ -2,13 +2,12 @@
 
 #include "tests/support/DatabaseTest.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <unistd.h>
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 class TestLibDBSessione : public DatabaseTest {};
 
@@ -44,6 +43,26 @@ TEST_P(TestLibDBSessione, CreaSelezionaEliminaDatabase) {
     EXPECT_TRUE(EliminaDatabase(Altro));
     EXPECT_FALSE(EsisteDatabase(Altro));
     EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'|').toStdString();
+}
+
+// The lists of databases offered to the user leave out the lock store and what a restore keeps
+// beside a database while it swaps them, for every caller.
+TEST_P(TestLibDBSessione, ListaDatabaseSenzaStoreNeCopieDiRipristino) {
+    const QStringList Esclusi = {QStringLiteral("tempdb"),
+                                 NomeDatabase() + QStringLiteral("_rip_202501011200001"),
+                                 NomeDatabase() + QStringLiteral("_old_202501011200001")};
+    for (const QString& n : Esclusi)
+        ASSERT_TRUE(CreaDatabase(n)) << n.toStdString();
+    QStringList DaProva;
+    QString Errore;
+    ASSERT_TRUE(ProvaConnessioneServer(Parametri(), Errore, &DaProva)) << Errore.toStdString();
+    for (const QStringList& Lista : {UniDB->GetListaDatabase(), DaProva}) {
+        EXPECT_TRUE(Lista.contains(NomeDatabase(), Qt::CaseInsensitive)) << Lista.join(u',').toStdString();
+        for (const QString& n : Esclusi)
+            EXPECT_FALSE(Lista.contains(n, Qt::CaseInsensitive)) << n.toStdString();
+    }
+    for (const QString& n : Esclusi.mid(1))
+        EXPECT_TRUE(EliminaDatabase(n));
 }
 
 TEST_P(TestLibDBSessione, CreaDatabaseRifiutaNomiVuotiONonValidi) {
@@ -165,6 +184,10 @@ TEST_P(TestLibDBSessione, ConnessionePersaRiprovaOAnnulla) {
     EXPECT_FALSE(EseguiSQL(QStringLiteral("insert into t (a) values (\"y\")")));
     ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 2u);
     EXPECT_TRUE(RisponditoreTest().Dialoghi()[1].Testo.contains(QStringLiteral("EseguiSQL")));
+    // Said in Italian; the server's own text only among the details.
+    EXPECT_TRUE(RisponditoreTest().Dialoghi()[1].Testo.contains(
+        QStringLiteral("Connessione al server persa.\r\nDettagli: ")))
+        << RisponditoreTest().Dialoghi()[1].Testo.toStdString();
 
     // The next statement asks again; "Riprova" brings the session back.
     RisponditoreTest().AccodaRisultato(100);
@@ -173,6 +196,32 @@ TEST_P(TestLibDBSessione, ConnessionePersaRiprovaOAnnulla) {
     ASSERT_NE(q, nullptr);
     EXPECT_EQ(q->RecordCount(), 2);
     ChiudiQuery(q);
+}
+
+// A server that does not come back: with nobody to answer, "Riprova" ends after a bounded number of
+// attempts with a clear error, for statements and catalog look-ups alike; a table look-up that
+// failed is never reported as a missing table.
+TEST_P(TestLibDBSessione, ConnessionePersaSenzaUtenteTentativiLimitati) {
+    if (!IsPostgreSQL())
+        GTEST_SKIP() << "SQLite non ha una connessione che il server possa chiudere";
+    const QString Sparito = NomeDatabase() + QStringLiteral("_sparito");
+    ASSERT_TRUE(CreaDatabase(Sparito));
+    ASSERT_TRUE(ConnettiDatabase(Sparito));
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("create table t (a varchar(5))")));
+    auto Altra = NuovaConnessione();
+    // The session's database goes, and its connection with it: no reconnection can succeed.
+    Esegui(*Altra, QStringLiteral("drop database ") + Sparito + QStringLiteral(" with (force)"));
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(EseguiSQL(QStringLiteral("insert into t (a) values (\"x\")")));
+    EXPECT_TRUE(
+        DialogoMostrato(QStringLiteral("Connessione al server persa: nessuna risposta dopo 5 tentativi")))
+        << TestiDialoghi().join(u'\n').toStdString();
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(UniDB->EsisteTabella(QStringLiteral("t"), true));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("nessuna risposta dopo 5 tentativi")))
+        << TestiDialoghi().join(u'\n').toStdString();
+    EXPECT_FALSE(DialogoMostrato(QStringLiteral("Tabella non trovata")));
+    ASSERT_TRUE(ConnettiDatabase(NomeDatabase())) << TestiDialoghi().join(u'\n').toStdString();
 }
 
 TEST_P(TestLibDBSessione, ConnessionePersaInTransazioneNonRipeteMezzoLavoro) {
@@ -212,6 +261,13 @@ TEST_P(TestLibDBSessione, DatabaseInesistenteLasciaQuelloInUso) {
     EXPECT_EQ(GetNomeDatabase(), NomeDatabase());
     EXPECT_TRUE(EseguiSQL(QStringLiteral("create table ancora_qui (a varchar(2))")));
     EXPECT_FALSE(EsisteDatabase(QStringLiteral("zov_nessun_database")));
+    // The session still counts among the database's users (what guards a restore).
+    if (IsPostgreSQL())
+        EXPECT_EQ(UniDB->GetNumeroUtentiConnessi(QString()), 1);
+    else
+        EXPECT_EQ(RigheQuery(QStringLiteral("select count(*) from zov_presenze where processo = \"") +
+                             QString::number(QCoreApplication::applicationPid()) + u'"'),
+                  QStringList{QStringLiteral("1")});
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestLibDBSessione);

@@ -160,7 +160,6 @@ TEST_P(TestLibDBTabelleCopie, TabelleInMemoria) {
     EXPECT_EQ(Aliquota->Size(), 3);
     // A new row: amounts 0, texts and dates empty before the caller fills them.
     v->Append();
-    UniDB->HandleOnNewRecord(v);
     EXPECT_EQ(GetValoreCampo(v, QStringLiteral("importo"), QStringLiteral("vuoto"), true, varString),
               QVariant(QStringLiteral("0")));
     EXPECT_EQ(GetValoreCampo(v, QStringLiteral("key1"), QStringLiteral("vuoto")),

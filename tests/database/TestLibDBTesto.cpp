@@ -1,6 +1,7 @@
 // SQL text without a server: the program's literal conversion, the checks that refuse unsafe
 // text, and the builders.
 
+#include "database/dialetti/LibDBDialetto.h"
 #include "database/sessione/LibDB.h"
 #include "tests/support/TestSupport.h"
 
@@ -37,7 +38,9 @@ TEST(TestLibDBTesto, LetteraliDiventanoParametri) {
         QStringLiteral("select * from t where a = 'O''Brien' and d >= '2025/03/05' and c = 'x;--'"));
     ASSERT_EQ(Parti.size(), 1u);
     EXPECT_EQ(Parti[0].Testo, QStringLiteral("select * from t where a = ? and d >= ? and c = ?"));
-    EXPECT_EQ(Parti[0].Parametri, (QVariantList{QStringLiteral("O'Brien"), QStringLiteral("2025-03-05"),
+    // Each value is bound exactly as written, a date-shaped text too: only a date column reads it
+    // as a date.
+    EXPECT_EQ(Parti[0].Parametri, (QVariantList{QStringLiteral("O'Brien"), QStringLiteral("2025/03/05"),
                                                 QStringLiteral("x;--")}));
     EXPECT_FALSE(Parti[0].Definizione);
 }
@@ -123,6 +126,9 @@ TEST(TestLibDBTesto, Costruttori) {
         {SQLLike(f, 1, "ROSSI"), "( f LIKE  \"%ROSSI%\" ) "},
         {SQLLike(f, 2, "ROSSI"), "( f LIKE  \"ROSSI\" ) "},
         {SQLLike(f, 3, "ROSSI"), "( f LIKE  \"%ROSSI\" ) "},
+        // What a user types is found as typed: wildcards and the escape in it are marked.
+        {SQLLike(f, 0, "50%_x"), "( f LIKE  \"50\\%\\_x%\" ESCAPE \"\\\" ) "},
+        {SQLLike(f, 2, "C:\\tmp"), "( f LIKE  \"C:\\\\tmp\" ESCAPE \"\\\" ) "},
     };
     for (const auto& [Ottenuto, Atteso] : Attesi)
         EXPECT_EQ(Ottenuto, Atteso);
@@ -160,4 +166,31 @@ TEST(TestLibDBTesto, NumeriDeiValoriLegatiComeParametri) {
         EXPECT_EQ(Parti[0].Testo, QString::fromUtf8(c.Atteso)) << c.Testo;
         EXPECT_EQ(Parti[0].Parametri, c.Parametri) << c.Testo;
     }
+}
+
+// A decimal's text at a column's scale comes from the digits the value was written with, rounded
+// half away from zero, never from its binary tail (-2.000005 is -2.0000049999... in binary).
+TEST(TestLibDBTesto, TestoDecimaleAllaScala) {
+    const struct {
+        double Valore;
+        int Scala;
+        const char* Atteso;
+    } Casi[] = {
+        {-2.000005, 5, "-2.00001"},
+        {1.234567, 5, "1.23457"},
+        {7.6, 0, "8"},
+        {-2.5, 0, "-3"},
+        {0.0004, 3, "0.000"},
+        {-0.0004, 3, "0.000"},
+        {0.1, 3, "0.100"},
+        {999.9999995, 6, "1000.000000"},
+        {1e20, 2, "100000000000000000000.00"},
+        {4.4e-20, 5, "0.00000"},
+        {0.0005, 3, "0.001"},
+        {12345678901.234567, 5, "12345678901.23457"},
+        {12345678901234.123456, 6, "12345678901234.123000"},
+    };
+    for (const auto& c : Casi)
+        EXPECT_EQ(TestoDecimale(c.Valore, c.Scala), QString::fromLatin1(c.Atteso))
+            << c.Valore << " " << c.Scala;
 }

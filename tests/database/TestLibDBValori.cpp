@@ -4,9 +4,7 @@
 #include "database/sessione/LibDBValori.h"
 #include "tests/support/DatabaseTest.h"
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 class TestLibDBValori : public DatabaseTest {
 protected:
@@ -277,6 +275,51 @@ TEST_P(TestLibDBValori, StatementConValoriTipizzati) {
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("Size NomeCampi <> Valori")));
 }
 
+// A null meant for a text column is written as the empty text, by update and insert alike: the
+// row is then found by an empty text as one written with "" is, on both engines.
+TEST_P(TestLibDBValori, TestoNulloScrittoComeTestoVuoto) {
+    ASSERT_TRUE(UpdateValoreCampo(QStringLiteral("righe"), QStringLiteral("key2"), 1,
+                                  {QStringLiteral("nome"), QStringLiteral("note")}, {QVariant(), QString()}));
+    ASSERT_TRUE(UpdateValoreCampo(QStringLiteral("righe"), QStringLiteral("key2"), 2,
+                                  {QStringLiteral("nome"), QStringLiteral("note")},
+                                  {QStringLiteral(""), QStringLiteral("")}));
+    ASSERT_TRUE(InsertValoreCampo(QStringLiteral("righe"),
+                                  {QStringLiteral("key1"), QStringLiteral("key2"), QStringLiteral("nome")},
+                                  {QStringLiteral("X"), 9, QVariant()}));
+    EXPECT_EQ(
+        RigheQuery(QStringLiteral("select key2 from righe where nome = \"\" and (note = \"\" or key2 = 9) "
+                                  "order by key2")),
+        (QStringList{"1", "2", "9"}));
+    EXPECT_EQ(EseguiSQLCount(QStringLiteral("righe"), QStringLiteral("*"), QStringLiteral("nome is null"), -1)
+                  .toInt(),
+              0);
+}
+
+// Every way of writing keeps a decimal at its column's scale, as PostgreSQL's numeric does: a
+// statement with bound values, an update by key, a dataset's post. The row is then found by the
+// value as the column holds it.
+TEST_P(TestLibDBValori, DecimaliScrittiAllaScalaDellaColonna) {
+    ASSERT_TRUE(InsertValoreCampo(QStringLiteral("righe"),
+                                  {QStringLiteral("key1"), QStringLiteral("key2"), QStringLiteral("importo")},
+                                  {QStringLiteral("A"), 7.6, 1.234567}));
+    ASSERT_TRUE(UpdateValoreCampo(QStringLiteral("righe"), QStringLiteral("key2"), 1,
+                                  {QStringLiteral("importo")}, {-2.000005}));
+    TUniTable* t = LockTabella(QStringLiteral("righe"));
+    ASSERT_NE(t, nullptr);
+    t->Append();
+    ASSERT_TRUE(SetValoreCampo(t, {QStringLiteral("key1"), QStringLiteral("key2"), QStringLiteral("importo")},
+                               {QStringLiteral("B"), -2.5, 0.1000049}));
+    t->Post();
+    UnlockTabella(t);
+    EXPECT_EQ(
+        RigheQuery(QStringLiteral("select key1, key2, importo from righe where key1 in (\"A\", \"B\") or "
+                                  "key2 = 1 order by key2")),
+        (QStringList{"B|-3|0,1", "RSSMRA80A01H501U|1|-2,00001", "A|8|1,23457"}));
+    EXPECT_EQ(RigheQuery(QStringLiteral("select key1 from righe where importo in (1.23457, -2.00001, 0.1) "
+                                        "order by key1")),
+              (QStringList{"A", "B", "RSSMRA80A01H501U"}));
+}
+
 // A text that is not a number, meant for a numeric column, is refused: nothing is written in
 // its place (no 0), the row keeps its value and the failure is reported.
 TEST_P(TestLibDBValori, TestoNonNumericoPerUnaColonnaNumericaRifiutato) {
@@ -286,7 +329,8 @@ TEST_P(TestLibDBValori, TestoNonNumericoPerUnaColonnaNumericaRifiutato) {
         EseguiSQLSumCampo(QStringLiteral("righe"), QStringLiteral("importo"), QStringLiteral("key2 = 1"), 0)
             .toDouble(),
         1.5);
-    EXPECT_FALSE(InsertValoreCampo(QStringLiteral("righe"), {QStringLiteral("key1"), QStringLiteral("importo")},
+    EXPECT_FALSE(InsertValoreCampo(QStringLiteral("righe"),
+                                   {QStringLiteral("key1"), QStringLiteral("importo")},
                                    {QStringLiteral("X"), QStringLiteral("1.5x")}));
     EXPECT_EQ(GetNumeroRecords(QStringLiteral("righe")), 5);
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("non è un numero valido per il campo importo")))

@@ -232,7 +232,7 @@ TEST_P(TestLibDBValoriAggregati, CopiaRecordsECopiaRecord) {
     ChiudiQuery(SenzaChiave);
 }
 
-TEST_P(TestLibDBValoriAggregati, CopiaRecordsConUnCampoNonScrivibileFallisce) {
+TEST_P(TestLibDBValoriAggregati, CopiaRecordsECopiaRecordConUnCampoNonScrivibileFalliscono) {
     // The destination's date column cannot take the source's text: the copy fails and says so,
     // instead of posting the row without it.
     TListaCampiDef l;
@@ -246,6 +246,11 @@ TEST_P(TestLibDBValoriAggregati, CopiaRecordsConUnCampoNonScrivibileFallisce) {
     RisponditoreTest().Azzera();
     EXPECT_FALSE(CopiaRecords(CF, Src, QStringLiteral("NUOVO"), Dst));
     EXPECT_FALSE(RisponditoreTest().Dialoghi().empty());
+    // CopiaRecord alike: the record is not posted without the field, and the failure is reported.
+    RisponditoreTest().Azzera();
+    Src->First();
+    EXPECT_FALSE(CopiaRecord(Src, {QStringLiteral("key1")}, {QStringLiteral("NUOVO")}, Dst, 2));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("CopiaRecord")));
     UnlockTabella(Dst);
     ChiudiQuery(Src);
     EXPECT_EQ(GetNumeroRecords(Tabella), 0);

@@ -261,6 +261,23 @@ TEST_P(TestLocks, StartLockNormalisesItemsAndRefusesAnEmptyIdentifier) {
     EXPECT_EQ(RisponditoreTest().FinestreMostrate(), QStringList{QStringLiteral("LockForm")});
 }
 
+// An Info (it may come from a file name) or an item with line breaks or brackets cannot forge a
+// section of the list, such as a full lock; each lock stays one section, released by its item.
+TEST_P(TestLocks, InfoOrItemsCannotForgeASectionOfTheList) {
+    const QString Falso = QStringLiteral("x\r\n[FULL_LOCK]\r\nNomeUtente=altro\nComputer=altro");
+    const QString ItemFalso = QStringLiteral("a]\r\n[FULL_LOCK");
+    EXPECT_TRUE(StartLock(QStringLiteral("abc"), ltKey, Falso, false));
+    EXPECT_TRUE(StartLock(ItemFalso, ltKey, {}, false));
+    TIniFile lista = ListaAttuale();
+    EXPECT_FALSE(lista.SectionExists(QStringLiteral("FULL_LOCK")));
+    EXPECT_EQ(lista.ReadSections().size(), 2) << lista.ReadSections().join(u',').toStdString();
+    EXPECT_EQ(lista.ReadString(QStringLiteral("KEY_ABC"), QStringLiteral("Info")),
+              QStringLiteral("x  [FULL_LOCK]  NomeUtente=altro Computer=altro"));
+    EXPECT_TRUE(EndLock(ItemFalso, ltKey));
+    lista = ListaAttuale();
+    EXPECT_EQ(lista.ReadSections(), QStringList{QStringLiteral("KEY_ABC")});
+}
+
 TEST_P(TestLocks, ReleasingALockHeldByAnotherWorkstationLeavesItInPlace) {
     auto a = AvviaPeer();
     ASSERT_EQ(a->Comando(QStringLiteral("start tbl TABELLA_X Ristrutturazione tabella")), lrPreso);

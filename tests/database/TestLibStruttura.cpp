@@ -1,18 +1,20 @@
 #include "tests/support/ModelloTest.h"
 
-#include "database/sessione/LibDB.h"
 #include "database/definizioni/LibFileTabelle.h"
-#include "database/lock/LibLockUtils.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/definizioni/LibStruttura.h"
 #include "database/definizioni/LibTabellePartenza.h"
 #include "database/definizioni/LibTabelleSistema.h"
+#include "database/lock/LibLockUtils.h"
+#include "database/sessione/LibDB.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibSplashForm.h"
 #include "tests/support/LockPeerClient.h"
 
 #include <QLabel>
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -362,6 +364,38 @@ TEST_P(TestLibStruttura, VincoliGiaPresentiNessunaLista) {
     EXPECT_TRUE(UniDB->GetNumeroVincoliTabella("senzadefault", vincoli));
     EXPECT_GT(vincoli, 0);
     EXPECT_EQ(Valore("select key1 from senzadefault"), QStringLiteral("A"));
+    const std::unique_ptr<QStringList> tabelle = GetListaTabelle(QString(), false);
+    ASSERT_TRUE(tabelle);
+    EXPECT_TRUE(tabelle->filter(QStringLiteral("_bck_")).isEmpty());
+}
+
+// The table is emptied and reloaded in one transaction: a reload that fails (here a trigger
+// refuses every insert) leaves every row where it was, and no copy beside it.
+TEST_P(TestLibStruttura, RistrutturaVincoliConRicaricaFallitaLasciaLeRighe) {
+    ASSERT_TRUE(CaricaModello());
+    ASSERT_TRUE(Avvia());
+    ASSERT_TRUE(EseguiSQL("create table senzadefault (key1 varchar(5), imp decimal(15,5))"));
+    ASSERT_TRUE(EseguiSQL("insert into senzadefault (key1, imp) values (\"A\", 1.5)"));
+    ASSERT_TRUE(EseguiSQL("insert into senzadefault (key1, imp) values (\"B\", 2)"));
+    const QStringList Trigger =
+        IsPostgreSQL()
+            ? QStringList{QStringLiteral(
+                              "create function rifiuta_inserimento() returns trigger language plpgsql as "
+                              "$$ begin raise exception 'inserimento rifiutato'; end $$"),
+                          QStringLiteral(
+                              "create trigger rifiuta before insert on senzadefault for each row execute "
+                              "function rifiuta_inserimento()")}
+            : QStringList{QStringLiteral("create trigger rifiuta before insert on senzadefault begin select "
+                                         "raise(abort, 'inserimento rifiutato'); end")};
+    for (const QString& t : Trigger) {
+        QSqlQuery q(UniDB->Connessione()->Db());
+        ASSERT_TRUE(q.exec(t)) << q.lastError().text().toStdString();
+    }
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(RistrutturaVincoliTabella(QStringLiteral("senzadefault")));
+    EXPECT_EQ(RigheTabella(QStringLiteral("senzadefault"), QStringLiteral("key1")),
+              (QStringList{QStringLiteral("A|1,5"), QStringLiteral("B|2")}));
+    EXPECT_FALSE(UniDB->Connessione()->InTransaction());
     const std::unique_ptr<QStringList> tabelle = GetListaTabelle(QString(), false);
     ASSERT_TRUE(tabelle);
     EXPECT_TRUE(tabelle->filter(QStringLiteral("_bck_")).isEmpty());

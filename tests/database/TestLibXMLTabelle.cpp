@@ -105,6 +105,10 @@ TEST_P(TestLibXMLTabelle, UnFileEsistenteSiSostituisceSoloSeRichiesto) {
     ScriviFileTest(File, "vecchio");
     EXPECT_FALSE(TabellaToXML(QStringLiteral("origine"), File, false));
     EXPECT_EQ(LeggiFileTest(File), QByteArray("vecchio"));
+    // A dataset that cannot be written leaves the old file as it was.
+    TVirtualTable SenzaColonne;
+    EXPECT_FALSE(UniDB->TabellaToXML(&SenzaColonne, File, true));
+    EXPECT_EQ(LeggiFileTest(File), QByteArray("vecchio"));
     EXPECT_TRUE(TabellaToXML(QStringLiteral("origine"), File, true));
     EXPECT_TRUE(LeggiFileTest(File).startsWith("<?xml"));
     // A table that cannot be read writes nothing and says so.
