@@ -32,8 +32,8 @@ const QString MenoInformazioni = QStringLiteral("Meno informazioni");
 
 } // namespace
 
-TTaskDialogForm::TTaskDialogForm(const TRichiestaDialogo& r, const QString& TestoEspandibile, QWidget* Parent)
-    : QDialog(Parent), FTestoEspandibile(TestoEspandibile) {
+TTaskDialogForm::TTaskDialogForm(const TRichiestaDialogo& r, QWidget* Parent)
+    : QDialog(Parent), FTestoEspandibile(r.Dettagli) {
     setWindowTitle(r.Titolo);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -64,8 +64,8 @@ TTaskDialogForm::TTaskDialogForm(const TRichiestaDialogo& r, const QString& Test
 
     FEspandi = new QPushButton(PiuInformazioni, this);
     FEspandi->setFlat(true);
-    FEspandi->setVisible(!TestoEspandibile.isEmpty());
-    FDettaglio = new QPlainTextEdit(TestoEspandibile, this);
+    FEspandi->setVisible(!FTestoEspandibile.isEmpty());
+    FDettaglio = new QPlainTextEdit(FTestoEspandibile, this);
     FDettaglio->setReadOnly(true);
     FDettaglio->setVisible(false);
     connect(FEspandi, &QPushButton::clicked, this, [this] { EspandiDettaglio(!DettaglioEspanso()); });
@@ -146,7 +146,7 @@ public:
     TRispostaDialogo Dialogo(const TRichiestaDialogo& r) override {
         if (!r.TaskDialog)
             return FQt->Dialogo(r);
-        TTaskDialogForm f(r, QString(), QApplication::activeWindow());
+        TTaskDialogForm f(r, QApplication::activeWindow());
         TRispostaDialogo risposta;
         risposta.Risultato = f.exec();
         risposta.CasellaSpuntata = f.CasellaSpuntata();

@@ -3,6 +3,7 @@
 #include "platform/Tentativi.h"
 
 #include <QDialog>
+#include <QLabel>
 
 namespace {
 
@@ -23,7 +24,7 @@ public:
 
     TRispostaDialogo Dialogo(const TRichiestaDialogo& r) override {
         FRegistro(r.Titolo + QLatin1String(": ") + (r.Intestazione.isEmpty() ? QString() : r.Intestazione + QLatin1String(" - ")) +
-                  r.Testo);
+                  r.Testo + (r.Dettagli.isEmpty() ? QString() : QLatin1String("\n") + r.Dettagli));
         return TRisponditoreScritto::RispostaPredefinita(r);
     }
     std::optional<QString> Input(const TRichiestaInput& r) override {
@@ -38,8 +39,13 @@ public:
         FRegistro(Titolo);
         return {};
     }
+    // A window's title and the texts it shows (a report of an exception is one).
     int EseguiFinestra(QDialog& f) override {
-        FRegistro(f.windowTitle());
+        QStringList testi{f.windowTitle()};
+        for (const QLabel* l : f.findChildren<QLabel*>())
+            if (!l->text().isEmpty())
+                testi << l->text();
+        FRegistro(testi.join(QLatin1Char('\n')));
         return QDialog::Rejected;
     }
     int EseguiAttesa(TTentativi& t) override {

@@ -30,6 +30,9 @@ struct TRichiestaDialogo {
     int PulsantePredefinito = -1; // position in Pulsanti, -1 for the dialog's own default
     QString PieDiPagina;
     QString TestoCasella;     // verification check box, shown when not empty
+    // Text kept out of sight under the message until the user asks for it (a server's own
+    // words, an exception report).
+    QString Dettagli;
 };
 
 struct TRispostaDialogo {

@@ -699,9 +699,10 @@ namespace {
 const QString ChiaveLoginPredefinito = QStringLiteral("Software\\Quorvane\\Database");
 }
 
-QString UtenteServerPredefinito() {
+QString UtenteServerPredefinito(const QString& Server) {
+    const QString Motore = UtenteLoginPredefinito(Server);
     return ReadRegString(HKEY_LOCAL_MACHINE, ChiaveLoginPredefinito, QStringLiteral("UtentePredefinito"),
-                         QStringLiteral("sa"), true);
+                         Motore.isEmpty() ? QStringLiteral("sa") : Motore, true);
 }
 
 QString PasswordServerPredefinita() {
@@ -732,7 +733,7 @@ bool CaricaParametriDatabase(TDBParams& Params) {
                     Params.Password.clear();
             } else {
                 Params.Authentication = QStringLiteral("auServer");
-                Params.Username = UtenteServerPredefinito();
+                Params.Username = UtenteServerPredefinito(Params.Server);
                 Params.Password = PasswordServerPredefinita();
                 Params.SalvaPassword = false;
             }

@@ -355,11 +355,12 @@ bool CheckConnessioneAlServer() {
             CercaServerSQL();
             trovato = !db.Server.isEmpty();
         }
+        QString Errore;
         if (!db.Server.isEmpty()) {
             Progresso(QStringLiteral("Attendere: tentativo di connessione al server ") + db.Server +
                           QStringLiteral(" in corso..."),
                       0);
-            if (VerificaConnessioneSQLServer(db)) {
+            if (ProvaConnessioneServer(db, Errore)) {
                 Verificata();
                 if (trovato)
                     SalvaParametriDatabase(db);
@@ -370,16 +371,27 @@ bool CheckConnessioneAlServer() {
             QStringLiteral("Connessione al server ") + db.Server + QStringLiteral(" fallita");
         Progresso(Fallita, 0);
         SetSplashFormFooter(QString());
-        // Without a screen (batch mode) no one could answer the login window: the server is then
-        // named in the settings file.
+        const TCausaConnessione Causa =
+            db.Server.isEmpty() ? TCausaConnessione{} : CausaConnessioneRifiutata(db.Server, Errore);
+        // Without a screen (batch mode) no one could answer the login window: the message says why
+        // the server refused and where the login is set.
         if (!Risponditore().Interattivo()) {
-            ViewMessaggio({Fallita, QString(),
-                           QStringLiteral("Indicare il server nel file delle impostazioni: ") +
-                               PrgConf.Impostazioni.NomeFileSuDisco},
-                          {}, mtError);
+            QStringList Righe{Fallita};
+            if (!Causa.Testo.isEmpty())
+                Righe << QString() << Causa.Testo;
+            Righe << QString();
+            if (Causa.Accesso)
+                Righe << QStringLiteral("Indicare l'utente e la password del server nella finestra \"Selezione del "
+                                        "server\" (Strumenti › Impostazioni › Connessione database), oppure "
+                                        "nel file delle impostazioni: ") +
+                             PrgConf.Impostazioni.NomeFileSuDisco;
+            else
+                Righe << QStringLiteral("Indicare il server nel file delle impostazioni: ") +
+                             PrgConf.Impostazioni.NomeFileSuDisco;
+            ViewMessaggioDettagli(Righe, Errore == Causa.Testo ? QString() : Errore, mtError);
             return false;
         }
-        if (!LoginSQLServer(db))
+        if (!LoginSQLServer(db, Causa.Testo.isEmpty() ? Errore : Fallita + QStringLiteral(": ") + Causa.Testo))
             return false;
         SalvaParametriDatabase(db);
         Verificata();

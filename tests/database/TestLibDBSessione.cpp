@@ -2,6 +2,8 @@
 
 #include "tests/support/DatabaseTest.h"
 
+#include "database/backup/LibBackup.h"
+
 #include <QDir>
 #include <QFile>
 #include <unistd.h>
@@ -104,15 +106,38 @@ TEST_P(TestLibDBSessione, ServerSconosciutoOCredenzialiErrate) {
     }
 }
 
+// A damaged file is told as such: its name, the restore, the newest backup of it (not of another
+// database), and the engine's own words only under the message.
 TEST_P(TestLibDBSessione, DatabaseIllegibileNonInterrompeLaSessione) {
     if (IsPostgreSQL())
         GTEST_SKIP() << "un file di database esiste solo su SQLite";
-    QFile f(QDir(Parametri().Server).filePath(QStringLiteral("rotto.db")));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QString Cartella = GetDirectoryBackup();
+    const QString Suo = QDir(Cartella).filePath(QStringLiteral("backup_velmor_rotto_1.bak"));
+    const QString Altro = QDir(Cartella).filePath(QStringLiteral("backup_velmor_altro_2.bak"));
+    ASSERT_TRUE(CreaDatabase(QStringLiteral("rotto")));
+    ASSERT_TRUE(BackupDatabase(QStringLiteral("rotto"), Suo, QStringLiteral("n"), QStringLiteral("d"), true));
+    ASSERT_TRUE(CreaDatabase(QStringLiteral("altro")));
+    ASSERT_TRUE(BackupDatabase(QStringLiteral("altro"), Altro, QStringLiteral("n"), QStringLiteral("d"), true));
+    const QString File = QDir(Parametri().Server).filePath(QStringLiteral("rotto.db"));
+    for (const char* s : {"-wal", "-shm"})
+        QFile::remove(File + QLatin1String(s));
+    QFile f(File);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(QByteArray(4096, 'x'));
     f.close();
+    RisponditoreTest().Azzera();
     EXPECT_FALSE(ConnettiDatabase(QStringLiteral("rotto")));
-    EXPECT_TRUE(DialogoMostrato(QStringLiteral("ConnettiDatabase")));
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+    const TRichiestaDialogo d = RisponditoreTest().Dialoghi().front();
+    EXPECT_EQ(d.Icona, TIconaDialogo::Errore);
+    EXPECT_TRUE(d.Testo.startsWith(QStringLiteral("Il database rotto è danneggiato"))) << d.Testo.toStdString();
+    EXPECT_TRUE(d.Testo.contains(QStringLiteral("File: ") + File)) << d.Testo.toStdString();
+    EXPECT_TRUE(d.Testo.contains(QStringLiteral("\"Restore database\" in Strumenti › Impostazioni › Backup/Restore")));
+    EXPECT_TRUE(d.Testo.contains(QStringLiteral("Backup più recente: ") + Suo)) << d.Testo.toStdString();
+    EXPECT_FALSE(d.Testo.contains(QStringLiteral("not a database")));
+    EXPECT_TRUE(d.Dettagli.contains(QStringLiteral("not a database"))) << d.Dettagli.toStdString();
+    QFile::remove(Suo);
+    QFile::remove(Altro);
     // The failed switch leaves the session on the database it had.
     EXPECT_EQ(GetNomeDatabase(), NomeDatabase());
     EXPECT_TRUE(EseguiSQL(QStringLiteral("create table ancora_qui (a varchar(2))")));

@@ -74,7 +74,9 @@ TEST(TaskDialogForm, ContentDefaultFooterAndCheckBox) {
 }
 
 TEST(TaskDialogForm, ExpandableDetailToggles) {
-    TTaskDialogForm f(Domanda(), S("riga 1\r\nriga 2"));
+    TRichiestaDialogo r = Domanda();
+    r.Dettagli = S("riga 1\r\nriga 2");
+    TTaskDialogForm f(r);
     EXPECT_EQ(f.TestoEspandibile(), S("riga 1\r\nriga 2"));
     EXPECT_FALSE(f.DettaglioEspanso());
     EXPECT_EQ(f.CaptionEspansione(), S("Più informazioni"));
