@@ -176,8 +176,9 @@ qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventPar
             CancellaTraceLog(QStringLiteral("fromene24"));
         return 0;
     case MSG_BATCH:
+        // A batch run that cannot do its work has failed: the process must say so.
         FunzioneNonDisponibile(QStringLiteral("Creazione telematico senza interfaccia"));
-        return 0;
+        return -1;
     default:
         return 0;
     }

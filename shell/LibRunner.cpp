@@ -591,8 +591,10 @@ bool RunApplication() {
         InviaEventoApp(MSG_RUN_PRG);
         if (p.SelDich.DisabilitaListaCampi)
             MainForm->ButtonElencoDich->setVisible(false);
+        // A batch run whose work the product refused ends as failed, after the usual shutdown.
+        bool Eseguito = true;
         if (p.CommandLine.ExpoDV) {
-            InviaEventoApp(MSG_BATCH);
+            Eseguito = InviaEventoApp(MSG_BATCH) != -1;
         } else {
             if (p.CommandLine.StartConBarraCF && !p.SelDich.EditTextValue.isEmpty()) {
                 MainForm->EditDich->setEditText(p.SelDich.EditTextValue);
@@ -609,7 +611,7 @@ bool RunApplication() {
         SalvaImpostazioniSuDisco();
         CicloMessaggiTerminato = true;
         InviaEventoApp(MSG_DONE_PRG);
-        return true;
+        return Eseguito;
     } catch (...) {
         SegnalaEccezione(QStringLiteral("RunApplication"));
         return false;

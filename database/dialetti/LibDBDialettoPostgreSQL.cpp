@@ -138,31 +138,39 @@ TTipoErroreDB TDialettoPostgreSQL::ClassificaErrore(const QSqlDatabase& Db, cons
 // language it was set up with): the known ones are told in the user's words, the rest only by the
 // server's own text.
 TCausaConnessione TDialettoPostgreSQL::CausaConnessioneRifiutata(const QString& Errore) const {
-    static const QRegularExpression Nome(QStringLiteral("\"([^\"]*)\""));
-    const QRegularExpressionMatch m = Nome.match(Errore);
-    const QString Virgolettato = m.hasMatch() ? u'"' + m.captured(1) + u'"' : QString();
     const auto Contiene = [&Errore](const char* Testo) {
         return Errore.contains(QLatin1String(Testo), Qt::CaseInsensitive);
     };
+    // The name in double quotes after the word (role "x", user "x", database "x"), quotes kept.
+    const auto Nome = [&Errore](const char* Parola) {
+        const QRegularExpression e(QLatin1String(Parola) + QStringLiteral(" (\"[^\"]*\")"),
+                                   QRegularExpression::CaseInsensitiveOption);
+        return e.match(Errore).captured(1);
+    };
     if (Contiene("password authentication failed"))
-        return {QStringLiteral("Il server ha rifiutato la password dell'utente ") + Virgolettato + u'.', true};
+        return {QStringLiteral("Il server ha rifiutato la password dell'utente ") + Nome("user") + u'.', true};
     if (Contiene("no password supplied"))
         return {QStringLiteral("Il server chiede una password e non ne è stata indicata nessuna."), true};
     if (Contiene("role") && Contiene("does not exist"))
-        return {QStringLiteral("Il server non conosce l'utente ") + Virgolettato + u'.', true};
+        return {QStringLiteral("Il server non conosce l'utente ") + Nome("role") + u'.', true};
     if (Contiene("peer authentication failed") || Contiene("ident authentication failed"))
         return {QStringLiteral("Il server non riconosce l'utente del sistema operativo come utente ") +
-                    Virgolettato + u'.',
+                    Nome("user") + u'.',
                 true};
     if (Contiene("no pg_hba.conf entry"))
-        return {QStringLiteral("Il server non accetta connessioni da questa postazione con questo utente."), true};
+        return {QStringLiteral("Il server non accetta connessioni da questa postazione con l'utente ") +
+                    Nome("user") + u'.',
+                true};
     if (Contiene("permission denied for database"))
-        return {QStringLiteral("L'utente non ha il permesso di connettersi al database ") + Virgolettato + u'.',
+        return {QStringLiteral("L'utente non ha il permesso di connettersi al database ") + Nome("database") +
+                    u'.',
                 true};
     if (Contiene("database") && Contiene("does not exist"))
-        return {QStringLiteral("Il database ") + Virgolettato + QStringLiteral(" non esiste sul server."), false};
+        return {QStringLiteral("Il database ") + Nome("database") + QStringLiteral(" non esiste sul server."),
+                false};
     if (Contiene("could not translate host name"))
-        return {QStringLiteral("Il nome del server ") + Virgolettato + QStringLiteral(" è sconosciuto."), false};
+        return {QStringLiteral("Il nome del server ") + Nome("host name") + QStringLiteral(" è sconosciuto."),
+                false};
     if (Contiene("the database system is starting up") || Contiene("the database system is shutting down"))
         return {QStringLiteral("Il server si sta avviando o arrestando: riprovare fra poco."), false};
     if (Contiene("too many clients") || Contiene("remaining connection slots"))

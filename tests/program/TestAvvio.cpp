@@ -21,7 +21,10 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -96,11 +99,15 @@ TEST_F(AvvioTest, EccezioneDelProdottoAlPrimoEvento) {
     EXPECT_EQ(RisponditoreTest().FinestreMostrate().size(), 1);
 }
 
+// Batch mode: no window, no loop, and a run whose work the product refused (event 200 answered -1)
+// ends as failed after the usual shutdown.
 TEST_F(AvvioTest, BatchSenzaFinestreNeCiclo) {
-    Avvia({QStringLiteral("/EXPODV=true")});
+    EXPECT_EQ(SenzaEventiTabelle(Avvia({QStringLiteral("/EXPODV=true")})),
+              (QList<quint32>{1, 6, 5, 4, 2, 10, 20, 13, 50, 11, 200, 12, 51, 3}));
     EXPECT_EQ(Registrazione.FinestraVisibileAl200, 0) << "batch mode showed the main window";
     EXPECT_FALSE(Registrazione.CicloEseguito);
-    EXPECT_TRUE(Registrazione.Riuscito);
+    EXPECT_FALSE(Registrazione.Riuscito) << "the batch export is not available yet";
+    Registrazione.EventoRifiutato = 0;
 }
 
 // A server that cannot be reached in batch mode: no window, the message naming the settings file,
@@ -256,4 +263,93 @@ TEST_F(AvvioTest, RicompattazioneLMUnaVoltaPerDatabase) {
     Avvia({});
     EXPECT_EQ(traccia(), QStringLiteral("01/03/2025"));
     FissaAdesso(std::nullopt);
+}
+
+// A start that cannot go on ends with a status other than 0 and a message that names the cause:
+// the real program, in batch mode, which writes every message to standard error.
+TEST_F(AvvioTest, AvvioFallitoFinisceConErroreELaCausa) {
+    const auto Scrivi = [](const QString& File, const QByteArray& Dati, QFileDevice::Permissions Modo = {}) {
+        QDir().mkpath(QFileInfo(File).path());
+        QFile f(File);
+        if (!f.open(QIODevice::WriteOnly) || f.write(Dati) != Dati.size())
+            ADD_FAILURE() << File.toStdString();
+        f.close();
+        if (Modo)
+            f.setPermissions(Modo);
+    };
+    const QFileDevice::Permissions SolaLettura = QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                 QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                                 QFileDevice::ReadOther | QFileDevice::ExeOther;
+    const struct {
+        const char* Nome;
+        std::function<void(const QString&)> Prepara; // on the data folder
+        bool AltroUtente;
+        QStringList Attesi; // %1: the data folder
+    } casi[] = {
+        {"cartella dei dati in sola lettura",
+         [&](const QString& d) { QFile::setPermissions(d, SolaLettura); }, true,
+         {QStringLiteral("La cartella %1 non può essere scritta: permesso negato."),
+          QStringLiteral("Il programma vi deve creare la cartella %1/Quorvane/Vareduz/")}},
+        {"cartella dei database in sola lettura",
+         [&](const QString& d) {
+             const QString db = d + QStringLiteral("/Quorvane/Vareduz/Database");
+             QDir().mkpath(db);
+             QFile::setPermissions(db, SolaLettura);
+         },
+         true,
+         {QStringLiteral("La cartella del server %1/Quorvane/Vareduz/Database/ non può essere scritta: "
+                         "permesso negato.")}},
+        {"archivio dei lock in sola lettura",
+         [&](const QString& d) {
+             AvviaProgramma(d);
+             QFile::setPermissions(d + QStringLiteral("/Quorvane/Vareduz/Database/tempdb.db"),
+                                   QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+         },
+         true,
+         {QStringLiteral("L'archivio dei lock delle postazioni non può essere aperto o scritto:"),
+          QStringLiteral("File: %1/Quorvane/Vareduz/Database/tempdb.db")}},
+        {"database danneggiato",
+         [&](const QString& d) {
+             Scrivi(d + QStringLiteral("/Quorvane/Vareduz/Database/vareduz.db"), QByteArray(8192, 'x'));
+         },
+         false,
+         {QStringLiteral("Il database Vareduz è danneggiato e non può essere aperto."),
+          QStringLiteral("File: %1/Quorvane/Vareduz/Database/vareduz.db"),
+          QStringLiteral("\"Restore database\" in Strumenti › Impostazioni › Backup/Restore"),
+          QStringLiteral("Nessun backup trovato nella cartella: %1/Quorvane/Vareduz/Database/Backup/")}},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.Nome);
+        TCartellaTest dati;
+        c.Prepara(dati.Percorso());
+        const TEsitoProgramma e = AvviaProgramma(dati.Percorso(), c.AltroUtente);
+        EXPECT_NE(e.Stato, 0);
+        for (const QString& a : c.Attesi)
+            EXPECT_TRUE(e.Messaggi.contains(QString(a).replace(QStringLiteral("%1"), dati.Percorso())))
+                << e.Messaggi.toStdString();
+        // The engine's words come after the message, never in its place.
+        EXPECT_FALSE(e.Messaggi.contains(QStringLiteral("System Error"))) << e.Messaggi.toStdString();
+        // The data folder goes with the test whatever the case did to it.
+        QFile::setPermissions(dati.Percorso(), SolaLettura | QFileDevice::WriteOwner);
+    }
+}
+
+// A login the server refuses is told with the server's reason in the user's words, its own text
+// under it, and where the login is set.
+TEST_F(AvvioTest, AccessoRifiutatoDalServerFinisceConLaRagione) {
+    if (!DatabaseTest::PostgreSQLDisponibile())
+        GTEST_SKIP() << "PostgreSQL non disponibile (ZOV_PG_HOST non impostato)";
+    UsaPostgreSQL();
+    TIniFile ini(Dati.Percorso() + QStringLiteral("/Quorvane/Vareduz/Configs/Impostazioni_2025.txt"));
+    ini.WriteString(QStringLiteral("Database"), QStringLiteral("Username"), QStringLiteral("utente_zov_inesistente"));
+    ASSERT_TRUE(ini.Salva());
+    const TEsitoProgramma e = AvviaProgramma(Dati.Percorso());
+    EXPECT_NE(e.Stato, 0);
+    for (const QString& a : {QStringLiteral(" fallita"),
+                             QStringLiteral("Il server non conosce l'utente \"utente_zov_inesistente\"."),
+                             QStringLiteral("Indicare l'utente e la password del server nella finestra "
+                                            "\"Selezione del server\""),
+                             QStringLiteral("role \"utente_zov_inesistente\" does not exist")})
+        EXPECT_TRUE(e.Messaggi.contains(a)) << e.Messaggi.toStdString();
+    EXPECT_FALSE(e.Messaggi.contains(QStringLiteral("Indicare il server nel file"))) << e.Messaggi.toStdString();
 }
