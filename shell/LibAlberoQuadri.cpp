@@ -101,8 +101,9 @@ int ImmagineNodo(const QTreeWidgetItem* Nodo) {
 }
 
 bool CaricaAlberoQuadri(QTreeWidget* Albero) {
+    // Without the section file there is no tree to show: an error that says where it was looked for.
     if (!EsisteFileTabella(PrgConf.NomeFileSQ)) {
-        ViewMessaggio({QStringLiteral("File non trovato: ") + PrgConf.NomeFileSQ}, {}, mtInformation);
+        ViewMessaggio(RigheFileModelloMancante(PrgConf.NomeFileSQ), {}, mtError);
         return false;
     }
     const std::unique_ptr<TIniFile> ini = FileTabellaToMemIni(PrgConf.NomeFileSQ);

@@ -3,16 +3,16 @@
 // test, or the PostgreSQL server named by ZOV_PG_HOST), and the message loop replaced by closing
 // the main window at once.
 
-#include "database/sessione/LibDB.h"
 #include "database/dialetti/LibDBDialetto.h"
+#include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibRibbon.h"
-#include "shell/LibMainForm.h"
-#include "shell/LibRunner.h"
 #include "platform/Ambiente.h"
 #include "platform/IniFile.h"
 #include "program/Y317Prg.h"
+#include "shell/LibMainForm.h"
+#include "shell/LibRunner.h"
 #include "tests/support/AvvioTest.h"
 #include "tests/support/DatabaseTest.h"
 #include "tests/support/ServerHttpTest.h"
@@ -159,8 +159,15 @@ TEST_F(AvvioTest, PostgreSQLCreaLeStesseTabelle) {
 TEST_F(AvvioTest, SenzaIndiceImmobiliSiFerma) {
     RimuoviDalModello(QString::fromLatin1(NomeFileResImmobili));
     EXPECT_EQ(SenzaEventiTabelle(Avvia({})), (QList<quint32>{1, 6, 51, 3}));
-    EXPECT_TRUE(
-        DialogoContiene(QStringLiteral("aver installato ed ESEGUITO la procedura Gestione immobili")));
+    // The last message, after the small screen's warning.
+    ASSERT_FALSE(RisponditoreTest().Dialoghi().empty());
+    const TRichiestaDialogo& d = RisponditoreTest().Dialoghi().back();
+    EXPECT_EQ(d.Icona, TIconaDialogo::Errore);
+    EXPECT_TRUE(d.Testo.startsWith(QStringLiteral("File non trovato: ICI-2025.INF")))
+        << d.Testo.toStdString();
+    EXPECT_TRUE(d.Testo.contains(QStringLiteral("nella cartella di importazione ") + Dati.Percorso() +
+                                 QStringLiteral("/Quorvane/Vareduz/ImportaDati/")))
+        << d.Testo.toStdString();
 }
 
 TEST_F(AvvioTest, LineaDiComandoAprePannelloSulDichiarante) {
@@ -191,9 +198,9 @@ TEST_F(AvvioTest, UltimoDichiaranteRicordato) {
 // mode; without an update host it has no address to reach.
 TEST_F(AvvioTest, ControlliTelematiciSoloConHostEFuoriDalBatch) {
     TServerHttpTest server;
-    const QStringList percorsi = {QStringLiteral("/uptxt/GestioneControlliTelematici.txt"),
-                                  QStringLiteral("/uptxt/set-ZOV-25-qz.txt"), QStringLiteral("/uptxt/set-tab-v25.txt"),
-                                  QStringLiteral("/dwl/video/ZOV_video_2025.txt")};
+    const QStringList percorsi = {
+        QStringLiteral("/uptxt/GestioneControlliTelematici.txt"), QStringLiteral("/uptxt/set-ZOV-25-qz.txt"),
+        QStringLiteral("/uptxt/set-tab-v25.txt"), QStringLiteral("/dwl/video/ZOV_video_2025.txt")};
     const auto richieste = [&] {
         QStringList r;
         for (const QString& p : percorsi)
@@ -268,26 +275,39 @@ TEST_F(AvvioTest, RicompattazioneLMUnaVoltaPerDatabase) {
 // A start that cannot go on ends with a status other than 0 and a message that names the cause:
 // the real program, in batch mode, which writes every message to standard error.
 TEST_F(AvvioTest, AvvioFallitoFinisceConErroreELaCausa) {
-    const auto Scrivi = [](const QString& File, const QByteArray& Dati, QFileDevice::Permissions Modo = {}) {
+    const auto Scrivi = [](const QString& File, const QByteArray& Dati) {
         QDir().mkpath(QFileInfo(File).path());
         QFile f(File);
         if (!f.open(QIODevice::WriteOnly) || f.write(Dati) != Dati.size())
             ADD_FAILURE() << File.toStdString();
-        f.close();
-        if (Modo)
-            f.setPermissions(Modo);
     };
     const QFileDevice::Permissions SolaLettura = QFileDevice::ReadOwner | QFileDevice::ExeOwner |
                                                  QFileDevice::ReadGroup | QFileDevice::ExeGroup |
                                                  QFileDevice::ReadOther | QFileDevice::ExeOther;
     const struct {
         const char* Nome;
-        std::function<void(const QString&)> Prepara; // on the data folder
+        std::function<QString(const QString&)> Prepara; // on the data folder; a copy of the program or empty
         bool AltroUtente;
         QStringList Attesi; // %1: the data folder
     } casi[] = {
+        {"programma senza la cartella del modello",
+         [](const QString& d) {
+             const QString copia = d + QStringLiteral("/programma/zov");
+             QDir().mkpath(QFileInfo(copia).path());
+             QFile::copy(QStringLiteral(ZOV_ESEGUIBILE), copia);
+             return copia;
+         },
+         false,
+         {QStringLiteral("File non trovato: ICI-2025.INF"),
+          QStringLiteral("nella cartella di importazione %1/Quorvane/Vareduz/ImportaDati/"),
+          QStringLiteral("nella cartella del modello installata con il programma, che non esiste: "
+                         "%1/programma/model/")}},
         {"cartella dei dati in sola lettura",
-         [&](const QString& d) { QFile::setPermissions(d, SolaLettura); }, true,
+         [&](const QString& d) {
+             QFile::setPermissions(d, SolaLettura);
+             return QString();
+         },
+         true,
          {QStringLiteral("La cartella %1 non può essere scritta: permesso negato."),
           QStringLiteral("Il programma vi deve creare la cartella %1/Quorvane/Vareduz/")}},
         {"cartella dei database in sola lettura",
@@ -295,6 +315,7 @@ TEST_F(AvvioTest, AvvioFallitoFinisceConErroreELaCausa) {
              const QString db = d + QStringLiteral("/Quorvane/Vareduz/Database");
              QDir().mkpath(db);
              QFile::setPermissions(db, SolaLettura);
+             return QString();
          },
          true,
          {QStringLiteral("La cartella del server %1/Quorvane/Vareduz/Database/ non può essere scritta: "
@@ -304,6 +325,7 @@ TEST_F(AvvioTest, AvvioFallitoFinisceConErroreELaCausa) {
              AvviaProgramma(d);
              QFile::setPermissions(d + QStringLiteral("/Quorvane/Vareduz/Database/tempdb.db"),
                                    QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+             return QString();
          },
          true,
          {QStringLiteral("L'archivio dei lock delle postazioni non può essere aperto o scritto:"),
@@ -311,6 +333,7 @@ TEST_F(AvvioTest, AvvioFallitoFinisceConErroreELaCausa) {
         {"database danneggiato",
          [&](const QString& d) {
              Scrivi(d + QStringLiteral("/Quorvane/Vareduz/Database/vareduz.db"), QByteArray(8192, 'x'));
+             return QString();
          },
          false,
          {QStringLiteral("Il database Vareduz è danneggiato e non può essere aperto."),
@@ -321,8 +344,8 @@ TEST_F(AvvioTest, AvvioFallitoFinisceConErroreELaCausa) {
     for (const auto& c : casi) {
         SCOPED_TRACE(c.Nome);
         TCartellaTest dati;
-        c.Prepara(dati.Percorso());
-        const TEsitoProgramma e = AvviaProgramma(dati.Percorso(), c.AltroUtente);
+        const QString programma = c.Prepara(dati.Percorso());
+        const TEsitoProgramma e = AvviaProgramma(dati.Percorso(), c.AltroUtente, programma);
         EXPECT_NE(e.Stato, 0);
         for (const QString& a : c.Attesi)
             EXPECT_TRUE(e.Messaggi.contains(QString(a).replace(QStringLiteral("%1"), dati.Percorso())))
@@ -341,7 +364,8 @@ TEST_F(AvvioTest, AccessoRifiutatoDalServerFinisceConLaRagione) {
         GTEST_SKIP() << "PostgreSQL non disponibile (ZOV_PG_HOST non impostato)";
     UsaPostgreSQL();
     TIniFile ini(Dati.Percorso() + QStringLiteral("/Quorvane/Vareduz/Configs/Impostazioni_2025.txt"));
-    ini.WriteString(QStringLiteral("Database"), QStringLiteral("Username"), QStringLiteral("utente_zov_inesistente"));
+    ini.WriteString(QStringLiteral("Database"), QStringLiteral("Username"),
+                    QStringLiteral("utente_zov_inesistente"));
     ASSERT_TRUE(ini.Salva());
     const TEsitoProgramma e = AvviaProgramma(Dati.Percorso());
     EXPECT_NE(e.Stato, 0);
@@ -351,5 +375,6 @@ TEST_F(AvvioTest, AccessoRifiutatoDalServerFinisceConLaRagione) {
                                             "\"Selezione del server\""),
                              QStringLiteral("role \"utente_zov_inesistente\" does not exist")})
         EXPECT_TRUE(e.Messaggi.contains(a)) << e.Messaggi.toStdString();
-    EXPECT_FALSE(e.Messaggi.contains(QStringLiteral("Indicare il server nel file"))) << e.Messaggi.toStdString();
+    EXPECT_FALSE(e.Messaggi.contains(QStringLiteral("Indicare il server nel file")))
+        << e.Messaggi.toStdString();
 }

@@ -658,11 +658,17 @@ TEST_P(TestSelezione, TreeReadsGroupsAndLinesFromTheSectionFile) {
     EXPECT_EQ(IdResNodo(Nodo(1, 0)), 0);
     EXPECT_EQ(ValoreNodo(Nodo(1, 1)), 0);
 
-    // A missing file is reported and the tree keeps what it had.
+    // A missing file is an error that says where it was looked for; the tree keeps what it had.
     PrgConf.NomeFileSQ = QStringLiteral("manca.msk");
+    PrgConf.Dirs.ImportaDati = QStringLiteral("/dati/ImportaDati/");
     EXPECT_FALSE(Pannello->CaricaAlberoQuadri());
-    EXPECT_EQ(Testi(RisponditoreTest().Dialoghi()),
-              QStringList{QStringLiteral("File non trovato: manca.msk")});
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+    const TRichiestaDialogo& d = RisponditoreTest().Dialoghi().front();
+    EXPECT_EQ(d.Icona, TIconaDialogo::Errore);
+    EXPECT_TRUE(d.Testo.startsWith(QStringLiteral("File non trovato: manca.msk\r\n")))
+        << d.Testo.toStdString();
+    EXPECT_TRUE(d.Testo.contains(QStringLiteral("nella cartella di importazione /dati/ImportaDati/")));
+    EXPECT_TRUE(d.Testo.contains(QStringLiteral("nella cartella del modello installata con il programma")));
     EXPECT_EQ(W.TreeListQuadri->topLevelItemCount(), 2);
 }
 

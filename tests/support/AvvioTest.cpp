@@ -1,19 +1,19 @@
 #include "tests/support/AvvioTest.h"
 
-#include "database/sessione/LibDB.h"
 #include "database/dialetti/LibDBDialetto.h"
+#include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
-#include "shell/LibMainForm.h"
-#include "shell/LibRunner.h"
 #include "platform/IniFile.h"
 #include "program/Y317Prg.h"
+#include "shell/LibMainForm.h"
+#include "shell/LibRunner.h"
 #include "tests/support/DatabaseTest.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QProcess>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <grp.h>
 #include <pwd.h>
 #include <stdexcept>
@@ -106,7 +106,8 @@ void CedeCartella(const QString& Cartella, uid_t Utente, gid_t Gruppo) {
 
 } // namespace
 
-TEsitoProgramma AvvioTest::AvviaProgramma(const QString& CartellaDati, bool AltroUtente) {
+TEsitoProgramma AvvioTest::AvviaProgramma(const QString& CartellaDati, bool AltroUtente,
+                                          const QString& Eseguibile) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_DATA_HOME"), CartellaDati);
@@ -127,7 +128,8 @@ TEsitoProgramma AvvioTest::AvviaProgramma(const QString& CartellaDati, bool Altr
             });
         }
     }
-    p.start(QStringLiteral(ZOV_ESEGUIBILE), {QStringLiteral("/EXPODV=true")});
+    p.start(Eseguibile.isEmpty() ? QStringLiteral(ZOV_ESEGUIBILE) : Eseguibile,
+            {QStringLiteral("/EXPODV=true")});
     TEsitoProgramma r;
     if (!p.waitForFinished(120000)) {
         p.kill();
@@ -161,7 +163,8 @@ QList<quint32> AvvioTest::Avvia(const QStringList& Argomenti) {
             Registrazione.AlCiclo();
         MainForm->close();
     };
-    const auto Gancio = [this](quint32 Msg, qint32 wParam, qint32 lParam, THandleEventParams& Params) -> qint32 {
+    const auto Gancio = [this](quint32 Msg, qint32 wParam, qint32 lParam,
+                               THandleEventParams& Params) -> qint32 {
         Registrazione.Eventi << Msg;
         if (Msg == Registrazione.EventoRifiutato)
             return -1;
