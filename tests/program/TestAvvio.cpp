@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QNetworkProxy>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -218,6 +219,27 @@ TEST_F(AvvioTest, ControlliTelematiciSoloConHostEFuoriDalBatch) {
     Avvia({});
     EXPECT_EQ(server.Richieste(percorsi[0]), 1) << richieste().toStdString();
     EXPECT_EQ(server.Richieste(percorsi[1]), 0) << "no automatic update check";
+}
+
+// With no update host the start contacts nobody: every request the program could make goes through
+// a local server set as the proxy, which must see nothing; the same trap sees the start that has a
+// host, so an empty count is not the trap's failure. (Qt sends loopback addresses past the proxy,
+// so that host is a reserved name, which only the proxy ever sees.)
+TEST_F(AvvioTest, SenzaHostAggiornamentiNessunaConnessione) {
+    TServerHttpTest proxy;
+    const QNetworkProxy prima = QNetworkProxy::applicationProxy();
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), quint16(proxy.Porta())));
+    qunsetenv("ZOV_HOST_AGGIORNAMENTI");
+    Avvia({});
+    Avvia({QStringLiteral("/EXPODV=true")});
+    EXPECT_EQ(proxy.RichiesteTotali(), 0);
+
+    qputenv("ZOV_HOST_AGGIORNAMENTI", "aggiornamenti.invalid");
+    Avvia({});
+    qunsetenv("ZOV_HOST_AGGIORNAMENTI");
+    QNetworkProxy::setApplicationProxy(prima);
+    EXPECT_GT(proxy.RichiesteTotali(), 0);
 }
 
 TEST(Prodotto, IdentitaAlPrimoEvento) {
