@@ -50,6 +50,8 @@ QString DescrizioneErroreSistema(int Codice) {
         return QStringLiteral("esiste già un file con lo stesso nome");
     case EIO:
         return QStringLiteral("errore di lettura o scrittura del disco");
+    case EISDIR:
+        return QStringLiteral("è una cartella");
     default:
         return QString::fromLocal8Bit(std::strerror(Codice));
     }

@@ -141,6 +141,7 @@ QString PasswordServerPredefinita();
 
 // Creates this year's settings file from last year's when it does not exist.
 bool CaricaImpostazioniDaDiscoAnnoPrecedente();
-// The carry-over, then the workstation options.
+// The carry-over, then the workstation options. A file that cannot be read as settings is first
+// kept aside under a dated name, with a message, and the start goes on with defaults.
 bool CaricaImpostazioniDaDisco();
 bool SalvaImpostazioniSuDisco();
