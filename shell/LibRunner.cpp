@@ -1,13 +1,13 @@
 #include "shell/LibRunner.h"
 
-#include "database/sessione/LibDB.h"
-#include "database/sessione/LibDBValori.h"
 #include "database/definizioni/LibFileTabelle.h"
-#include "database/lock/LibLockUtils.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/definizioni/LibTabelleGenerali.h"
 #include "database/definizioni/LibTabellePartenza.h"
 #include "database/definizioni/LibTabelleSistema.h"
+#include "database/lock/LibLockUtils.h"
+#include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBValori.h"
 #include "framework/LibAggiornamento.h"
 #include "framework/LibCartelle.h"
 #include "framework/LibDesktop.h"
@@ -16,6 +16,9 @@
 #include "framework/LibUtils.h"
 #include "framework/LibUtilsFile.h"
 #include "framework/LibVer.h"
+#include "platform/Ambiente.h"
+#include "platform/IniFile.h"
+#include "platform/Risponditore.h"
 #include "shell/LibAggCtrlTelem.h"
 #include "shell/LibAggiornaTabelle.h"
 #include "shell/LibBackupGiornaliero.h"
@@ -27,23 +30,23 @@
 #include "shell/LibMainForm.h"
 #include "shell/LibSemaforo.h"
 #include "shell/LibSkin.h"
-#include "platform/Ambiente.h"
-#include "platform/IniFile.h"
-#include "platform/Risponditore.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QCryptographicHash>
+#include <QLibraryInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QToolButton>
+#include <QTranslator>
 #include <unistd.h>
 
 namespace {
@@ -381,9 +384,10 @@ bool CheckConnessioneAlServer() {
                 Righe << QString() << Causa.Testo;
             Righe << QString();
             if (Causa.Accesso)
-                Righe << QStringLiteral("Indicare l'utente e la password del server nella finestra \"Selezione del "
-                                        "server\" (Strumenti › Impostazioni › Connessione database), oppure "
-                                        "nel file delle impostazioni: ") +
+                Righe << QStringLiteral(
+                             "Indicare l'utente e la password del server nella finestra \"Selezione del "
+                             "server\" (Strumenti › Impostazioni › Connessione database), oppure "
+                             "nel file delle impostazioni: ") +
                              PrgConf.Impostazioni.NomeFileSuDisco;
             else
                 Righe << QStringLiteral("Indicare il server nel file delle impostazioni: ") +
@@ -391,7 +395,8 @@ bool CheckConnessioneAlServer() {
             ViewMessaggioDettagli(Righe, Errore == Causa.Testo ? QString() : Errore, mtError);
             return false;
         }
-        if (!LoginSQLServer(db, Causa.Testo.isEmpty() ? Errore : Fallita + QStringLiteral(": ") + Causa.Testo))
+        if (!LoginSQLServer(db,
+                            Causa.Testo.isEmpty() ? Errore : Fallita + QStringLiteral(": ") + Causa.Testo))
             return false;
         SalvaParametriDatabase(db);
         Verificata();
@@ -438,6 +443,24 @@ void FineIstanzaUnica() {
     FIstanza.reset();
 }
 
+void TraduciResourceString() {
+    // Installed once for the process: the translator stays with the application.
+    static QTranslator* Traduzione = nullptr;
+    if (Traduzione)
+        return;
+    auto* t = new QTranslator(qApp);
+    if (t->load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qt"), QStringLiteral("_"),
+                QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(t);
+        Traduzione = t;
+        return;
+    }
+    // Without Debian's translations the program works on; only Qt's own texts stay English.
+    delete t;
+    qWarning("Traduzione italiana di Qt non trovata in %s (pacchetto qt6-translations-l10n)",
+             qPrintable(QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+}
+
 // ---------------------------------------------------------------------------------------------
 // The runner
 
@@ -451,6 +474,7 @@ bool InitApplication() {
             AbilitaDBMonitor(true);
         const bool batch = IsModalitaBatch(Argomenti());
         CheckSchermo();
+        TraduciResourceString();
         InterfacciaPronta = true;
         CicloMessaggiTerminato = false;
         ImpostaCopyright();

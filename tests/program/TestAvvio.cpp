@@ -19,11 +19,13 @@
 #include "tests/support/TestSupport.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QNetworkProxy>
 #include <functional>
 #include <gtest/gtest.h>
@@ -240,6 +242,18 @@ TEST_F(AvvioTest, SenzaHostAggiornamentiNessunaConnessione) {
     qunsetenv("ZOV_HOST_AGGIORNAMENTI");
     QNetworkProxy::setApplicationProxy(prima);
     EXPECT_GT(proxy.RichiesteTotali(), 0);
+}
+
+// The start gives Qt's own texts in Italian: standard buttons, the text boxes' context menu, the
+// file chooser.
+TEST_F(AvvioTest, TestiDiQtInItaliano) {
+    if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
+                           QStringLiteral("/qtbase_it.qm")))
+        GTEST_SKIP() << "qt6-translations-l10n non installato";
+    Avvia({});
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Annulla"));
+    EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Copy"), QStringLiteral("&Copia"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), QStringLiteral("&Nome del file:"));
 }
 
 TEST(Prodotto, IdentitaAlPrimoEvento) {
