@@ -37,6 +37,7 @@
 #include <QSortFilterProxyModel>
 #include <QThread>
 #include <QTreeWidget>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -640,6 +641,55 @@ TEST_P(TestSelezione, EnterInTheBoxValidatesAndTheGroupBoxClearsOnDelete) {
     QApplication::sendEvent(W.EditGruppo->lineEdit(), &canc);
     EXPECT_TRUE(W.EditGruppo->currentText().isEmpty());
     EXPECT_TRUE(W.EditGruppo->toolTip().isEmpty());
+}
+
+// Keys and focus reach an editable box as the desktop delivers them, on the box itself (its text
+// field is only its part): Enter and leaving the box validate what was typed, and a code that is
+// wrong says so with the tax-code check's own message.
+TEST_P(TestSelezione, EnterOLUscitaDalBoxConvalidanoIlTesto) {
+    Finestra->show();
+    QApplication::setActiveWindow(Finestra.get());
+    W.EditDich->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), W.EditDich);
+    const struct {
+        const char* Nome;
+        QString Testo;
+        std::function<void()> Conferma;
+        QString Messaggio; // empty: the taxpayer is selected
+    } casi[] = {
+        {"Invio",
+         Verdi,
+         [&] {
+             QKeyEvent invio(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+             QApplication::sendEvent(QApplication::focusWidget(), &invio);
+         },
+         {}},
+        {"uscita dal box", Rossi, [&] { W.MemoAppunti->setFocus(); }, {}},
+        {"codice errato con Invio", QStringLiteral("RSSMRA80A01H501X"),
+         [&] {
+             QKeyEvent invio(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+             QApplication::sendEvent(QApplication::focusWidget(), &invio);
+         },
+         QStringLiteral("Codice fiscale errato.")},
+        {"codice corto in uscita", QStringLiteral("RSSMRA80A01H"), [&] { W.MemoAppunti->setFocus(); },
+         QStringLiteral("Controllo codice fiscale: lunghezza errata")},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.Nome);
+        Pannello->Selezione().ChiudiDichiarante();
+        W.EditDich->setFocus();
+        RisponditoreTest().Azzera();
+        W.EditDich->setEditText(c.Testo);
+        c.Conferma();
+        if (c.Messaggio.isEmpty()) {
+            EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, c.Testo);
+            EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+        } else {
+            EXPECT_TRUE(PrgConf.CurrDich.CodFiscReale.isEmpty());
+            ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+            EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Testo, c.Messaggio);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
