@@ -29,12 +29,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSet>
 #include <QSortFilterProxyModel>
+#include <QTextDocumentFragment>
 #include <QThread>
 #include <QTreeWidget>
 #include <functional>
@@ -122,6 +124,15 @@ protected:
     QHash<quint32, qint32> Risposte;
     std::function<void(quint32)> SuEvento;
 };
+
+// A legend entry's words, after its dot; "colore errato: " before them when the dot lacks the
+// colour in which the tree draws the state.
+QString VoceLegenda(const QLabel* Voce, int Immagine) {
+    const QString testo = QTextDocumentFragment::fromHtml(Voce->text()).toPlainText();
+    const bool colore = Voce->text().contains(ColoreStatoQuadro(Immagine).name());
+    return (colore ? QString() : QStringLiteral("colore errato: ")) +
+           testo.section(QChar(0x25CF), 1).trimmed();
+}
 
 class TestSelezione : public ModelloSelezione {
 protected:
@@ -707,6 +718,17 @@ TEST_P(TestSelezione, TreeReadsGroupsAndLinesFromTheSectionFile) {
     EXPECT_EQ(ValoreNodo(Nodo(0, 2)), 120);
     EXPECT_EQ(IdResNodo(Nodo(1, 0)), 0);
     EXPECT_EQ(ValoreNodo(Nodo(1, 1)), 0);
+    // In a narrow tree the names keep the width they need rather than a fixed share of it.
+    W.TreeListQuadri->resize(160, 300);
+    Finestra->show();
+    W.TreeListQuadri->expandAll();
+    QCoreApplication::processEvents();
+    int larghezza = 0;
+    for (int g = 0; g < W.TreeListQuadri->topLevelItemCount(); ++g)
+        for (int r = 0; r < W.TreeListQuadri->topLevelItem(g)->childCount(); ++r)
+            larghezza =
+                std::max(larghezza, W.TreeListQuadri->fontMetrics().horizontalAdvance(Nodo(g, r)->text(0)));
+    EXPECT_GE(W.TreeListQuadri->columnWidth(colDescrizione), W.TreeListQuadri->indentation() + larghezza);
 
     // A missing file is an error that says where it was looked for; the tree keeps what it had.
     PrgConf.NomeFileSQ = QStringLiteral("manca.msk");
@@ -743,14 +765,21 @@ TEST_P(TestSelezione, StatesCountsAndLegendFollowTheStatusTexts) {
         EXPECT_EQ(ImmagineNodo(Nodo(a.Gruppo, a.Riga)), a.Immagine);
         EXPECT_EQ(Nodo(a.Gruppo, a.Riga)->text(colElementi), QLatin1String(a.Elementi));
     }
+    // Each dot of the tree has its state's colour, the one of the legend's entry.
+    for (const TAtteso& a : attesi) {
+        const QImage punto = Nodo(a.Gruppo, a.Riga)->icon(colDescrizione).pixmap(16, 16).toImage();
+        EXPECT_EQ(punto.pixelColor(8, 8), ColoreStatoQuadro(a.Immagine)) << a.Immagine;
+    }
     // C does not cover a later R; the recalculation mark wins last.
     EXPECT_EQ(ImmagineNodo(W.TreeListQuadri->topLevelItem(0)), imgQuadroDaRicalcolare);
     EXPECT_EQ(ImmagineNodo(W.TreeListQuadri->topLevelItem(1)), imgQuadroDaRivedere);
     EXPECT_TRUE(W.Legenda.Vuoti->isHidden());
-    EXPECT_EQ(W.Legenda.Compilati->text(), QStringLiteral("Compilati(2)"));
-    EXPECT_EQ(W.Legenda.DaRivedere->text(), QStringLiteral("Da rivedere(2)"));
-    EXPECT_EQ(W.Legenda.DaRicalcolare->text(), QStringLiteral("Da ricalcolare(1)"));
-    EXPECT_EQ(W.Legenda.AnnoPrecedente->text(), QStringLiteral("Anno precedente(1)"));
+    EXPECT_EQ(VoceLegenda(W.Legenda.Compilati, imgQuadroCompilato), QStringLiteral("Compilati(2)"));
+    EXPECT_EQ(VoceLegenda(W.Legenda.DaRivedere, imgQuadroDaRivedere), QStringLiteral("Da rivedere(2)"));
+    EXPECT_EQ(VoceLegenda(W.Legenda.DaRicalcolare, imgQuadroDaRicalcolare),
+              QStringLiteral("Da ricalcolare(1)"));
+    EXPECT_EQ(VoceLegenda(W.Legenda.AnnoPrecedente, imgQuadroAnnoPrecedente),
+              QStringLiteral("Anno precedente(1)"));
 
     // Without a taxpayer every line is empty and only "Non compilati" shows.
     Pannello->Selezione().ChiudiDichiarante();
@@ -759,7 +788,7 @@ TEST_P(TestSelezione, StatesCountsAndLegendFollowTheStatusTexts) {
         EXPECT_TRUE(Nodo(a.Gruppo, a.Riga)->text(colElementi).isEmpty());
     }
     EXPECT_FALSE(W.Legenda.Vuoti->isHidden());
-    EXPECT_EQ(W.Legenda.Vuoti->text(), QStringLiteral("Non compilati"));
+    EXPECT_EQ(VoceLegenda(W.Legenda.Vuoti, imgQuadroVuoto), QStringLiteral("Non compilati"));
     for (QLabel* l :
          {W.Legenda.Compilati, W.Legenda.DaRivedere, W.Legenda.DaRicalcolare, W.Legenda.AnnoPrecedente})
         EXPECT_TRUE(l->isHidden());
