@@ -16,13 +16,16 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 
 TMainForm* MainForm = nullptr;
 
@@ -61,8 +64,13 @@ QComboBox* CreaBoxSelezione(QWidget* Parent) {
 TMainForm::TMainForm() {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QString());
-    resize(1320, 689);
+    // The designed size, within the screen's free area: on a small screen no edge is cut (its
+    // warning still comes at start).
+    const QRect libero = screen()->availableGeometry();
+    setGeometry(QRect(libero.topLeft(), QSize(1320, 689).boundedTo(libero.size())));
     setWindowState(Qt::WindowMaximized);
+    // The parts shrink with the window, rather than the window growing past the screen's edges.
+    layout()->setSizeConstraint(QLayout::SetNoConstraint);
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor(242, 242, 242));
     setPalette(p);
@@ -431,10 +439,25 @@ void TMainForm::ComandoNascosto() {
 // ---------------------------------------------------------------------------------------------
 // Form events
 
+void TMainForm::AdattaAlloSchermo() {
+    // The frame is known only once the window is shown: frame included, it stays within the free area.
+    const QRect g = geometry();
+    const QRect f = frameGeometry();
+    const QRect interno = screen()->availableGeometry().marginsRemoved(
+        QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()));
+    if (isMaximized() || isFullScreen() || interno.contains(g))
+        return;
+    QRect nuova(g.topLeft(), g.size().boundedTo(interno.size()));
+    nuova.moveTopLeft(QPoint(std::clamp(g.left(), interno.left(), interno.right() - nuova.width() + 1),
+                             std::clamp(g.top(), interno.top(), interno.bottom() - nuova.height() + 1)));
+    setGeometry(nuova);
+}
+
 void TMainForm::showEvent(QShowEvent* Event) {
     TRibbonForm::showEvent(Event);
     if (Event->spontaneous())
         return;
+    AdattaAlloSchermo();
     PostaMessaggio(WM_MAINFORM_DOPO_SHOW);
     for (int i = 0; i < 7; ++i)
         SetTextStatusBar(i, QString());

@@ -123,6 +123,8 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* Event) override;
+    // A window that is not maximized is moved and shrunk, frame included, into the screen's free area.
+    void AdattaAlloSchermo();
     void closeEvent(QCloseEvent* Event) override;
     bool eventFilter(QObject* Oggetto, QEvent* Event) override;
 

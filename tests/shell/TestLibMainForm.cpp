@@ -8,8 +8,11 @@
 #include "tests/support/TestSupport.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -202,4 +205,16 @@ TEST_F(TestMainForm, BarreEMenu) {
     ClearPopupMenu(menu);
     EXPECT_TRUE(menu->Links().isEmpty());
     EXPECT_EQ(TrovaBarItem(MainForm->BarManager(), 4), nullptr);
+}
+
+// On a small screen (the offscreen one is 800 x 800) the window fits the screen's free area, frame
+// included: no edge is cut.
+TEST_F(TestMainForm, FinestraEntraNelloSchermo) {
+    const QRect schermo = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_LT(schermo.width(), 1320) << "the test needs a screen narrower than the window";
+    MainForm->setWindowState(Qt::WindowNoState);
+    MainForm->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(schermo.contains(MainForm->frameGeometry()))
+        << MainForm->frameGeometry().width() << "x" << MainForm->frameGeometry().height();
 }
