@@ -22,6 +22,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <QUrlQuery>
 
 #include <algorithm>
 #include <cerrno>
@@ -390,6 +391,60 @@ bool StampaFile(const QString& NomeFile) {
 
 bool ApriFileConModalita(const QString& NomeFile, int ShowCmd) {
     return RunShellExecute(NomeFile, true, QStringLiteral("open"), QString(), QString(), ShowCmd);
+}
+
+bool MakeEmail(const QString& Indirizzo, const QString& Oggetto, const QString& Allegato,
+               const QStringList& Corpo) {
+    try {
+        const QString nomeAllegato = QFileInfo(Allegato).fileName();
+        QStringList righe;
+        if (!Corpo.isEmpty())
+            righe << QString() << Corpo;
+        righe << QString();
+        const QString& testoUtente = PrgConf.Impostazioni.Utente.TestoEMail;
+        if (!testoUtente.isEmpty())
+            righe << testoUtente << QString();
+        if (!Allegato.isEmpty())
+            righe << QStringLiteral("Invio del documento: ") + nomeAllegato +
+                         QStringLiteral(" relativo a: ") + PrgConf.AppInfo.Titolo
+                  << QString();
+        righe << QStringLiteral("Distinti Saluti") << QString() << QString() << QString()
+              << QStringLiteral(
+                     "Le informazioni contenute nella presente comunicazione e i relativi allegati possono "
+                     "essere "
+                     "riservate e sono, comunque, destinate esclusivamente alle persone o alla Società "
+                     "sopraindicate. La diffusione, distribuzione e/o copiatura del documento trasmesso da "
+                     "parte "
+                     "di qualsiasi soggetto diverso dal destinatario è proibita, sia a sensi dell'art. 616 "
+                     "c.p. , "
+                     "che ai sensi del D.Lgs.n. 196/2003. Se avete ricevuto questo messaggio per errore, vi "
+                     "preghiamo di informarci immediatamente a mezzo posta elettronica e subito dopo "
+                     "distruggerla. ");
+        QUrl url;
+        url.setScheme(QStringLiteral("mailto"));
+        url.setPath(Indirizzo.trimmed().toLower());
+        QUrlQuery campi;
+        // Every character of the values travels encoded: none can add a field or a recipient.
+        const auto codifica = [](const QString& v) {
+            return QString::fromLatin1(QUrl::toPercentEncoding(v));
+        };
+        campi.addQueryItem(QStringLiteral("subject"), codifica(Oggetto.isEmpty() && !Allegato.isEmpty()
+                                                                   ? QStringLiteral("Invio: ") + nomeAllegato
+                                                                   : Oggetto));
+        campi.addQueryItem(QStringLiteral("body"), codifica(righe.join(QStringLiteral("\r\n"))));
+        url.setQuery(campi);
+        if (EseguiShell(url.toString(QUrl::FullyEncoded), QStringLiteral("open"), {}, {}) == 0)
+            return true;
+        ViewMessaggio({QStringLiteral("Impossibile creare email"),
+                       QStringLiteral("Nessun client di posta predefinito trovato")},
+                      QString(), mtInformation);
+        return false;
+    } catch (...) {
+        SegnalaEccezioneParametri(
+            QStringLiteral("MakeEmail"),
+            {QStringLiteral("Address: ") + Indirizzo, QStringLiteral("FileNameAttachment: ") + Allegato});
+        return false;
+    }
 }
 
 QStringList DividiRigaComando(const QString& RigaComando) {

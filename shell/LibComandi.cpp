@@ -112,7 +112,10 @@ void EseguiComandoFramework(qint32 Comando, qint32 lParam) {
         ApriFile(PrgConf.Dirs.PdfManuali + QString::fromLatin1(DocumentiInformativi[Comando - 50200]));
         return;
     case 50203:
-        FunzioneNonDisponibile(QStringLiteral("Richiesta informazioni"));
+        MakeEmail(PrgConf.Support.EMailMarketing, QStringLiteral("Richiesta informazioni SENDORA - 2025"), {},
+                  {QString(),
+                   QStringLiteral("Oggetto: Richiesta informazioni Sendora / Conservazione Sostitutiva"),
+                   QString(), QString()});
         return;
     default:
         break;
