@@ -10,6 +10,7 @@
 #include "platform/Risponditore.h"
 #include "shell/LibComandi.h"
 #include "shell/LibMainForm.h"
+#include "shell/LibStatoQuadri.h"
 
 #include <QDialog>
 #include <QHeaderView>
@@ -56,7 +57,6 @@ const struct {
                              {9302, "Dati società"},
                              {9303, "Elimina dichiarante"},
                              {9304, "Elimina anagrafica unica"},
-                             {9307, "Ricostruzione stato quadri"},
                              {9350, "Addizionali comunali 2014"},
                              {9406, "Esportazione"},
                              {9407, "Importazione"},
@@ -203,6 +203,9 @@ void EseguiComandoMenuComune(qint32 Comando) {
         return;
     case 9102:
         ElencoAnagraficheInserite(3);
+        return;
+    case 9307:
+        RicostuisciStatusCompleto();
         return;
     case 9503:
         ApriFile(d.Help + QStringLiteral("Note sul funzionamento in rete.pdf"));
