@@ -3,8 +3,10 @@
 #include "database/definizioni/LibResUtils.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
+#include "framework/LibStampaPdf.h"
 #include "framework/LibUtils.h"
 #include "framework/LibUtilsFile.h"
+#include "platform/Ambiente.h"
 #include "shell/LibComandi.h"
 #include "shell/LibInfoPC.h"
 #include "shell/LibStatoQuadri.h"
@@ -93,6 +95,10 @@ TMainForm::TMainForm() {
     BarManager()->OnClickItem = [this](TBarItem* Item) { BarManagerMainFormClickItem(Item); };
     connect(Ribbon(), &TRibbon::TabChanged, this, &TMainForm::RibbonMainFormTabChanged);
     connect(Ribbon(), &TRibbon::ApplicationMenuClick, this, &TMainForm::RibbonMainFormApplicationMenuClick);
+    // The Print Screen key, wherever the focus is in the program.
+    auto* stampaSchermo = new QShortcut(QKeySequence(Qt::Key_Print), this);
+    stampaSchermo->setContext(Qt::ApplicationShortcut);
+    connect(stampaSchermo, &QShortcut::activated, this, &TMainForm::StampaSchermo);
     auto* nascosto = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F11), this);
     connect(nascosto, &QShortcut::activated, this, &TMainForm::ComandoNascosto);
     auto* tabelle = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12), this);
@@ -438,6 +444,28 @@ void TMainForm::ComandoNascosto() {
 
 // ---------------------------------------------------------------------------------------------
 // Form events
+
+QString TMainForm::StampaSchermo() {
+    if (!PrgConf.Impostazioni.Utente.PrintScreen)
+        return {};
+    try {
+        QCoreApplication::processEvents();
+        repaint();
+        QImage schermo;
+        CatturaDesktop(schermo);
+        const QString base = PrgConf.Dirs.Temp + FormattaDataOraCompatta(false, Adesso());
+        const QString immagine = base + QStringLiteral(".bmp");
+        if (schermo.isNull() || !schermo.save(immagine, "BMP"))
+            RaiseEccezione(QStringLiteral("Impossibile salvare l'immagine dello schermo: ") + immagine,
+                           QStringLiteral("PrintScreen"));
+        const QString pdf = base + QStringLiteral(".pdf");
+        if (PelkImageToPDF(immagine, pdf) && ApriFile(pdf))
+            return pdf;
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("PrintScreen"));
+    }
+    return {};
+}
 
 void TMainForm::AdattaAlloSchermo() {
     // The frame is known only once the window is shown: frame included, it stays within the free area.

@@ -23,27 +23,6 @@
 
 namespace {
 
-// Takes the place of the desktop for one kind of address (local files unless told): what a command
-// asked to open.
-class TAperture : public QObject {
-    Q_OBJECT
-public:
-    explicit TAperture(QString Schema = QStringLiteral("file")) : FSchema(std::move(Schema)) {
-        QDesktopServices::setUrlHandler(FSchema, this, "Apri");
-    }
-    ~TAperture() override { QDesktopServices::unsetUrlHandler(FSchema); }
-    QStringList Percorsi;
-    QList<QUrl> Indirizzi;
-public Q_SLOTS:
-    void Apri(const QUrl& Url) {
-        Percorsi << Url.toLocalFile();
-        Indirizzi << Url;
-    }
-
-private:
-    QString FSchema;
-};
-
 const TRibbonToolbar* Gruppo(const QString& Tab, const QString& Caption) {
     const TRibbonTab* t = TrovaRibbonTab(Tab);
     for (const TRibbonToolbar* g : t ? t->Gruppi() : QList<TRibbonToolbar*>())

@@ -1,8 +1,10 @@
 #include "tests/support/TestSupport.h"
 
 #include <QCryptographicHash>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
+#include <utility>
 
 TRisponditoreScritto& RisponditoreTest() {
     return static_cast<TRisponditoreScritto&>(Risponditore());
@@ -29,4 +31,17 @@ int AttendiChiusura(QDialog& Finestra, int Millisecondi) {
 
 QByteArray Sha256(const QByteArray& Dati) {
     return QCryptographicHash::hash(Dati, QCryptographicHash::Sha256).toHex();
+}
+
+TAperture::TAperture(QString Schema) : FSchema(std::move(Schema)) {
+    QDesktopServices::setUrlHandler(FSchema, this, "Apri");
+}
+
+TAperture::~TAperture() {
+    QDesktopServices::unsetUrlHandler(FSchema);
+}
+
+void TAperture::Apri(const QUrl& Url) {
+    Percorsi << Url.toLocalFile();
+    Indirizzi << Url;
 }
