@@ -11,7 +11,6 @@
 #include <QRegularExpression>
 
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,7 +68,8 @@ QString CartellaEsistente(const QString& Percorso) {
 // a message that names the folder that refuses and the system's reason.
 void CreaCartellaScrivibile(const QString& Cartella) {
     errno = 0;
-    const bool creata = QFileInfo(Cartella).isDir() || (QDir().mkpath(Cartella) && QFileInfo(Cartella).isDir());
+    const bool creata =
+        QFileInfo(Cartella).isDir() || (QDir().mkpath(Cartella) && QFileInfo(Cartella).isDir());
     int errore = creata ? 0 : (errno ? errno : ENOENT);
     const QString rifiuta = creata ? QDir::cleanPath(Cartella) : CartellaEsistente(Cartella);
     if (creata && ::access(QFile::encodeName(Cartella).constData(), W_OK | X_OK) != 0)
@@ -85,8 +85,7 @@ void CreaCartellaScrivibile(const QString& Cartella) {
                  QStringLiteral(" il permesso di scrivere nella cartella, oppure indicare un'altra cartella "
                                 "dei dati nel file ") +
                  PrgConf.NomeFileEsterni + QStringLiteral(" (sezione \"App\", chiave \"BaseDir\").");
-    throw ECausaNota(righe, QStringLiteral("Errore di sistema ") + QString::number(errore) +
-                                QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errore)));
+    throw ECausaNota(righe, DettaglioErroreSistema(errore));
 }
 
 void RinnovaCartellaTemp(const QString& Cartella) {

@@ -57,6 +57,11 @@ QString DescrizioneErroreSistema(int Codice) {
     }
 }
 
+QString DettaglioErroreSistema(int Codice) {
+    return QStringLiteral("Errore di sistema ") + QString::number(Codice) + QStringLiteral(": ") +
+           QString::fromLocal8Bit(std::strerror(Codice));
+}
+
 namespace {
 
 const QString A_CAPO = QStringLiteral("\r\n");

@@ -64,6 +64,8 @@ private:
 // The operating system's reason for an error number, in Italian words where the program knows them
 // ("permesso negato", "disco pieno", ...), else the system's own text.
 QString DescrizioneErroreSistema(int Codice);
+// The system's own words for an error number, as the details of a message show them.
+QString DettaglioErroreSistema(int Codice);
 
 // An operating-system call failed; ErrorCode is the system's error number.
 class EOSError : public Exception {

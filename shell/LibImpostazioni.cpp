@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <type_traits>
@@ -829,8 +828,7 @@ QString DifettoFileImpostazioni(const QString& NomeFile, QString& Sistema) {
         ::close(fd);
     }
     if (errore != 0) {
-        Sistema = QStringLiteral("Errore di sistema ") + QString::number(errore) + QStringLiteral(": ") +
-                  QString::fromLocal8Bit(std::strerror(errore));
+        Sistema = DettaglioErroreSistema(errore);
         return DescrizioneErroreSistema(errore);
     }
     // Every line that says something is a section's name or a key's value within a section.
