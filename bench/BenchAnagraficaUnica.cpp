@@ -18,18 +18,9 @@ namespace {
 constexpr int NumeroSchede = 20000;
 constexpr int NumeroLetture = 10000;
 
-struct TAmbiente {
-    std::unique_ptr<TUniDB> Sessione;
-    QString NomeConnessioneDiretta;
+struct TAmbiente : TAmbienteMotore {
     QString Scheda, AltriDati;
-    QString Errore;
 };
-
-TAmbiente Ambienti[2];
-
-QString NomeDatabase() {
-    return QStringLiteral("zovbench_au_%1").arg(QCoreApplication::applicationPid());
-}
 
 QString Codice(int i) {
     return QStringLiteral("CF%1").arg(i, 14, 10, QLatin1Char('0'));
@@ -61,48 +52,37 @@ bool RiempiRegistro(QSqlDatabase Db, const QString& Scheda, const QString& Altri
     return Db.commit();
 }
 
-TAmbiente& Ambiente(TMotoreDB Motore) {
-    TAmbiente& a = Ambienti[Motore];
-    if (a.Sessione || !a.Errore.isEmpty())
-        return a;
-    a.Errore = MotoreNonDisponibile(Motore);
-    if (!a.Errore.isEmpty())
-        return a;
-    const TDBParams p = ParametriServer(Motore);
-    UniDB = CreaConnessioneSQLServer(p);
-    a.Sessione.reset(UniDB);
+// The shipped model stored, the registry's two tables, and a plain connection beside the session
+// that fills them.
+QString Popola(TMotoreDB Motore, TAmbiente& a);
+
+TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("au"), Popola, [] {
+    FreeResInfoList();
+    DoneLocks();
+});
+
+QString Popola(TMotoreDB Motore, TAmbiente& a) {
     PrgConf.Dirs.ImportaDati = Cartella().filePath(QStringLiteral("importa%1/").arg(int(Motore)));
     PrgConf.Impostazioni.Globale.DisabilitaSchedaAC = true;
-    if (!UniDB || !CreaDatabase(NomeDatabase()) || !ConnettiDatabase(NomeDatabase()) || !InitLocks(NomeDatabase()) ||
+    if (!InitLocks(Ambienti.NomeDatabase(Motore)) ||
         !CreaFileTabella(QLatin1String(TabellaFileInf)) || !CreaFileTabella(QLatin1String(TabellaFileRes)) ||
         !CreaFileTabella(QLatin1String(TabellaFileMsk)) || !CreaFileTabella(QLatin1String(TabellaFileGen)) ||
         !CopiaFileModello(QStringLiteral(ZOV_SOURCE_DIR "/model/"), PrgConf.Dirs.ImportaDati) ||
         !CreaTabelleDiSistema() || !CreaResInfoList(QStringLiteral("ZOV-2025.INF")) ||
-        !UniDB->CreaTabella(0, {}, {}, false, true) || !UniDB->CreaTabella(500, {}, {}, false, true)) {
-        a.Errore = QStringLiteral("database di prova non disponibile");
-        return a;
-    }
+        !UniDB->CreaTabella(0, {}, {}, false, true) || !UniDB->CreaTabella(500, {}, {}, false, true))
+        return QStringLiteral("database di prova non disponibile");
     a.Scheda = GetNomeTabellaDaIdRes(0);
     a.AltriDati = GetNomeTabellaDaIdRes(500);
-    a.NomeConnessioneDiretta = QStringLiteral("bench-au-diretta-%1").arg(int(Motore));
-    a.Errore = ApriConnessioneDiretta(Motore, p, NomeDatabase(), a.NomeConnessioneDiretta);
-    if (a.Errore.isEmpty() &&
-        !RiempiRegistro(QSqlDatabase::database(a.NomeConnessioneDiretta, false), a.Scheda, a.AltriDati))
-        a.Errore = QStringLiteral("registro di prova non scritto");
-    return a;
-}
-
-bool Prepara(benchmark::State& Stato, TAmbiente*& a) {
-    a = &Ambiente(TMotoreDB(Stato.range(0)));
-    if (!AvviaMisura(Stato, a->Errore))
-        return false;
-    UniDB = a->Sessione.get();
-    return true;
+    if (QString Errore = Ambienti.ApriConnessioneDiretta(Motore, a); !Errore.isEmpty())
+        return Errore;
+    if (!RiempiRegistro(QSqlDatabase::database(a.NomeConnessioneDiretta, false), a.Scheda, a.AltriDati))
+        return QStringLiteral("registro di prova non scritto");
+    return {};
 }
 
 void Lettura(benchmark::State& Stato) {
-    TAmbiente* a;
-    if (!Prepara(Stato, a))
+    TAmbiente* a = Ambienti.Prepara(Stato);
+    if (!a)
         return;
     for (auto _ : Stato)
         for (int i = 0; i < NumeroLetture; ++i)
@@ -124,8 +104,8 @@ void LeggiRiga(QSqlQuery& q, benchmark::State& Stato) {
 }
 
 void LetturaDiretta(benchmark::State& Stato) {
-    TAmbiente* a;
-    if (!Prepara(Stato, a))
+    TAmbiente* a = Ambienti.Prepara(Stato);
+    if (!a)
         return;
     const QSqlDatabase db = QSqlDatabase::database(a->NomeConnessioneDiretta, false);
     QSqlQuery s(db), o(db);
@@ -150,14 +130,6 @@ BENCHMARK(LetturaDiretta)->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::kMi
 
 int main(int argc, char** argv) {
     return EseguiBenchmark(argc, argv, [] {
-        for (TAmbiente& a : Ambienti) {
-            UniDB = a.Sessione.get();
-            FreeResInfoList();
-            if (UniDB)
-                DoneLocks();
-            UniDB = nullptr;
-            ChiudiConnessioneDiretta(a.NomeConnessioneDiretta);
-            ChiudiSessione(a.Sessione, NomeDatabase());
-        }
+        Ambienti.Chiudi();
     });
 }

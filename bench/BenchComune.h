@@ -46,6 +46,19 @@ inline QString MotoreNonDisponibile(TMotoreDB Motore) {
     return {};
 }
 
+// Connects UniDB to the new database NomeDatabase of the run on the engine, Sessione owning the
+// session; the reason when it cannot (the engine not measured in this run, no database), else empty.
+inline QString CreaSessioneMotore(TMotoreDB Motore, const QString& NomeDatabase, std::unique_ptr<TUniDB>& Sessione) {
+    const QString Errore = MotoreNonDisponibile(Motore);
+    if (!Errore.isEmpty())
+        return Errore;
+    UniDB = CreaConnessioneSQLServer(ParametriServer(Motore));
+    Sessione.reset(UniDB);
+    if (!UniDB || !CreaDatabase(NomeDatabase) || !ConnettiDatabase(NomeDatabase))
+        return QStringLiteral("database di prova non disponibile");
+    return {};
+}
+
 // Opens a plain Qt connection named Nome, without the session, on the database of the server;
 // the error text when it cannot be opened, else empty.
 inline QString ApriConnessioneDiretta(TMotoreDB Motore, const TDBParams& Parametri, const QString& Database,
@@ -89,6 +102,77 @@ inline void ChiudiSessione(std::unique_ptr<TUniDB>& Sessione, const QString& Nom
     }
     Sessione.reset();
 }
+
+// What a database benchmark program keeps of one engine: the session on the run's database, the
+// plain Qt connection beside it when the program compares with one, and why the engine cannot be
+// measured. A program that needs more derives its own from it.
+struct TAmbienteMotore {
+    std::unique_ptr<TUniDB> Sessione;
+    QString NomeConnessioneDiretta;
+    QString Errore;
+};
+
+// The engines of a benchmark program, each set up once, the first time a run asks for it: a new
+// database named after the program, filled by Popola (which answers why it cannot, or nothing).
+// A set-up error is kept and skips every run on that engine. Congeda, when given, lets go of what
+// the program set up beside the session (locks, definitions) before the session closes.
+template <typename A = TAmbienteMotore> class TAmbientiMotori {
+public:
+    using TPopola = std::function<QString(TMotoreDB, A&)>;
+
+    TAmbientiMotori(QString Nome, TPopola Popola, std::function<void()> Congeda = {})
+        : FNome(std::move(Nome)), FPopola(std::move(Popola)), FCongeda(std::move(Congeda)) {}
+
+    QString NomeDatabase(TMotoreDB Motore) const {
+        return QStringLiteral("zovbench_%1_%2_%3").arg(FNome).arg(QCoreApplication::applicationPid()).arg(int(Motore));
+    }
+
+    // The engine of the run's first argument, with UniDB on its session; nullptr, and the run
+    // skipped with the reason, when it cannot be measured.
+    A* Prepara(benchmark::State& Stato) {
+        const TMotoreDB Motore = TMotoreDB(Stato.range(0));
+        A& a = FAmbienti[Motore];
+        if (!a.Sessione && a.Errore.isEmpty()) {
+            a.Errore = CreaSessioneMotore(Motore, NomeDatabase(Motore), a.Sessione);
+            if (a.Errore.isEmpty())
+                a.Errore = FPopola(Motore, a);
+        }
+        if (!AvviaMisura(Stato, a.Errore))
+            return nullptr;
+        UniDB = a.Sessione.get();
+        return &a;
+    }
+
+    // Opens the plain connection beside the engine's session; the error text when it cannot.
+    QString ApriConnessioneDiretta(TMotoreDB Motore, A& a) const {
+        a.NomeConnessioneDiretta = NomeDatabase(Motore) + QStringLiteral("_diretta");
+        return ::ApriConnessioneDiretta(Motore, ParametriServer(Motore), NomeDatabase(Motore), a.NomeConnessioneDiretta);
+    }
+
+    // Lets go of the engine: what the program set up beside the session, the plain connection,
+    // the session and its database. The engine is set up again if a run asks for it later.
+    void Chiudi(TMotoreDB Motore) {
+        A& a = FAmbienti[Motore];
+        if (a.Sessione && FCongeda) {
+            UniDB = a.Sessione.get();
+            FCongeda();
+        }
+        UniDB = nullptr;
+        ChiudiConnessioneDiretta(a.NomeConnessioneDiretta);
+        a.NomeConnessioneDiretta.clear();
+        ChiudiSessione(a.Sessione, NomeDatabase(Motore));
+    }
+    void Chiudi() {
+        Chiudi(mdSQLite);
+        Chiudi(mdPostgreSQL);
+    }
+
+private:
+    QString FNome;
+    TPopola FPopola;
+    std::function<void()> FCongeda;
+    A FAmbienti[2];
+};
 
 // Runs the benchmarks named on the command line with nobody to answer messages, then Chiusura.
 inline int EseguiBenchmark(int argc, char** argv, const std::function<void()>& Chiusura) {

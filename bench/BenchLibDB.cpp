@@ -39,15 +39,9 @@ TAmbiente& Ambiente(TMotoreDB Motore) {
     TAmbiente& a = Ambienti[Motore];
     if (a.Sessione || !a.Errore.isEmpty())
         return a;
-    a.Errore = MotoreNonDisponibile(Motore);
+    a.Errore = CreaSessioneMotore(Motore, NomeDatabase(), a.Sessione);
     if (!a.Errore.isEmpty())
         return a;
-    const TDBParams p = ParametriServer(Motore);
-    UniDB = CreaConnessioneSQLServer(p);
-    if (!UniDB || !CreaDatabase(NomeDatabase()) || !ConnettiDatabase(NomeDatabase())) {
-        a.Errore = QStringLiteral("database di prova non disponibile");
-        return a;
-    }
     const QString Colonne = QStringLiteral(
         "(key1 varchar(16), key2 decimal(6,0), cognome varchar(40), importo decimal(15,5), nascita date)");
     EseguiSQL(QStringLiteral("create table lettura ") + Colonne);
@@ -57,11 +51,9 @@ TAmbiente& Ambiente(TMotoreDB Motore) {
         EseguiSQL(QStringLiteral("insert into lettura (key1, key2, cognome, importo, nascita) values ") +
                   Riga(i));
     UniDB->Connessione()->Commit();
-    a.Sessione.reset(UniDB);
-    UniDB = nullptr;
 
     a.NomeConnessioneDiretta = QStringLiteral("bench-diretta-%1").arg(int(Motore));
-    a.Errore = ApriConnessioneDiretta(Motore, p, NomeDatabase(), a.NomeConnessioneDiretta);
+    a.Errore = ApriConnessioneDiretta(Motore, ParametriServer(Motore), NomeDatabase(), a.NomeConnessioneDiretta);
     return a;
 }
 

@@ -27,18 +27,9 @@ const QString Chiave = QStringLiteral("RSSMRA80A01H501U");
 // The fields the callback writes: amounts of types 2, 3, 4 and 24.
 const QList<int> CampiScritti = {2, 3, 4, 10, 12, 13, 14, 20, 22, 23};
 
-struct TAmbiente {
-    std::unique_ptr<TUniDB> Sessione;
+struct TAmbiente : TAmbienteMotore {
     QString Tabella;
-    QString NomeConnessioneDiretta;
-    QString Errore;
 };
-
-TAmbiente Ambienti[2];
-
-QString NomeDatabase(TMotoreDB Motore) {
-    return QStringLiteral("zovbench_ricalcolo_%1_%2").arg(QCoreApplication::applicationPid()).arg(int(Motore));
-}
 
 bool ScriviFile(const QString& Percorso, const QString& Testo) {
     QFile f(Percorso);
@@ -71,39 +62,20 @@ bool PreparaModello(TAmbiente& A, const QString& NomeDb) {
     return ok;
 }
 
-void Libera(TMotoreDB Motore) {
-    TAmbiente& a = Ambienti[Motore];
-    ChiudiConnessioneDiretta(a.NomeConnessioneDiretta);
-    a.NomeConnessioneDiretta.clear();
-    if (a.Sessione) {
-        UniDB = a.Sessione.get();
-        DoneLocks();
-        FreeResInfoList();
-    }
-    UniDB = nullptr;
-    ChiudiSessione(a.Sessione, NomeDatabase(Motore));
-}
+QString Popola(TMotoreDB Motore, TAmbiente& a);
+
+TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("ricalcolo"), Popola, [] {
+    DoneLocks();
+    FreeResInfoList();
+});
 
 // One engine at a time owns the program's globals (definitions, locks): the other one is let go.
-TAmbiente& Ambiente(TMotoreDB Motore) {
-    TAmbiente& a = Ambienti[Motore];
-    if (a.Sessione || !a.Errore.isEmpty())
-        return a;
-    Libera(Motore == mdSQLite ? mdPostgreSQL : mdSQLite);
-    a.Errore = MotoreNonDisponibile(Motore);
-    if (!a.Errore.isEmpty())
-        return a;
-    const TDBParams p = ParametriServer(Motore);
-    UniDB = CreaConnessioneSQLServer(p);
-    a.Sessione.reset(UniDB);
-    if (!UniDB || !CreaDatabase(NomeDatabase(Motore)) || !ConnettiDatabase(NomeDatabase(Motore)) ||
-        !PreparaModello(a, NomeDatabase(Motore))) {
-        a.Errore = QStringLiteral("database di prova non disponibile");
-        return a;
-    }
-    a.NomeConnessioneDiretta = QStringLiteral("bench-ricalcolo-%1").arg(int(Motore));
-    a.Errore = ApriConnessioneDiretta(Motore, p, NomeDatabase(Motore), a.NomeConnessioneDiretta);
-    return a;
+QString Popola(TMotoreDB Motore, TAmbiente& a) {
+    Ambienti.Chiudi(Motore == mdSQLite ? mdPostgreSQL : mdSQLite);
+    UniDB = a.Sessione.get();
+    if (!PreparaModello(a, Ambienti.NomeDatabase(Motore)))
+        return QStringLiteral("database di prova non disponibile");
+    return Ambienti.ApriConnessioneDiretta(Motore, a);
 }
 
 // Every run writes new values, as a recomputation after a change does: a row written with the
@@ -192,13 +164,13 @@ void QueryPreparate(benchmark::State& State, const TAmbiente& a) {
 
 // Argument 1: 0 the mask's recalculation, 1 the plain prepared queries.
 void Ricalcolo(benchmark::State& State) {
-    const TAmbiente& a = Ambiente(TMotoreDB(State.range(0)));
-    if (!AvviaMisura(State, a.Errore))
+    const TAmbiente* a = Ambienti.Prepara(State);
+    if (!a)
         return;
     if (State.range(1) == 0)
         RicalcoloMaschera(State);
     else
-        QueryPreparate(State, a);
+        QueryPreparate(State, *a);
 }
 
 } // namespace
@@ -213,7 +185,6 @@ BENCHMARK(Ricalcolo)
 
 int main(int argc, char** argv) {
     return EseguiBenchmark(argc, argv, [] {
-        Libera(mdSQLite);
-        Libera(mdPostgreSQL);
+        Ambienti.Chiudi();
     });
 }

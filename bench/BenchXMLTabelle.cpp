@@ -11,39 +11,19 @@ namespace {
 
 constexpr int NumeroRighe = 10000;
 
-QString NomeDatabase() {
-    return QStringLiteral("zovbenchxml_%1").arg(QCoreApplication::applicationPid());
-}
-
 QString FileXML(TMotoreDB Motore) {
     return Cartella().filePath(QStringLiteral("comuni_%1.xml").arg(int(Motore)));
 }
 
-struct TAmbiente {
-    std::unique_ptr<TUniDB> Sessione;
-    QString Errore;
-};
-TAmbiente Ambienti[2];
-
-// A database with a table of municipalities and its XML file, made once per engine.
-TAmbiente& Ambiente(TMotoreDB Motore) {
-    TAmbiente& a = Ambienti[Motore];
-    if (a.Sessione || !a.Errore.isEmpty())
-        return a;
-    a.Errore = MotoreNonDisponibile(Motore);
-    if (!a.Errore.isEmpty())
-        return a;
-    UniDB = CreaConnessioneSQLServer(ParametriServer(Motore));
-    if (!UniDB || !CreaDatabase(NomeDatabase()) || !ConnettiDatabase(NomeDatabase()) ||
-        !UniDB->CreaTabella(QStringLiteral("comuni"), {{QStringLiteral("codice"), tcText, 4},
+// A table of municipalities and its XML file.
+QString Popola(TMotoreDB Motore, TAmbienteMotore&) {
+    if (!UniDB->CreaTabella(QStringLiteral("comuni"), {{QStringLiteral("codice"), tcText, 4},
                                                        {QStringLiteral("nome"), tcText, 60},
                                                        {QStringLiteral("provincia"), tcText, 2},
                                                        {QStringLiteral("aliquota"), tcPercent, 0},
                                                        {QStringLiteral("soglia"), tcFloat, 0},
-                                                       {QStringLiteral("istituito"), tcDate, 0}})) {
-        a.Errore = QStringLiteral("database di prova non disponibile");
-        return a;
-    }
+                                                       {QStringLiteral("istituito"), tcDate, 0}}))
+        return QStringLiteral("database di prova non disponibile");
     UniDB->InTransazione([] {
         for (int i = 0; i < NumeroRighe; ++i)
             InsertValoreCampo(QStringLiteral("comuni"),
@@ -54,18 +34,14 @@ TAmbiente& Ambiente(TMotoreDB Motore) {
         return true;
     });
     if (!TabellaToXML(QStringLiteral("comuni"), FileXML(Motore), true))
-        a.Errore = QStringLiteral("file XML di prova non scritto");
-    a.Sessione.reset(UniDB);
-    UniDB = nullptr;
-    return a;
+        return QStringLiteral("file XML di prova non scritto");
+    return {};
 }
 
+TAmbientiMotori<> Ambienti(QStringLiteral("xml"), Popola);
+
 bool Prepara(benchmark::State& Stato) {
-    TAmbiente& a = Ambiente(TMotoreDB(Stato.range(0)));
-    if (!AvviaMisura(Stato, a.Errore))
-        return false;
-    UniDB = a.Sessione.get();
-    return true;
+    return Ambienti.Prepara(Stato) != nullptr;
 }
 
 void ScritturaXML(benchmark::State& Stato) {
@@ -114,7 +90,6 @@ BENCHMARK(CaricamentoInTabella)->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmar
 
 int main(int argc, char** argv) {
     return EseguiBenchmark(argc, argv, [] {
-        for (TAmbiente& a : Ambienti)
-            ChiudiSessione(a.Sessione, NomeDatabase());
+        Ambienti.Chiudi();
     });
 }

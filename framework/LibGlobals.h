@@ -276,6 +276,8 @@ struct TPrgConfImpostazioniApplicazioneUtente {
 struct TPrgConfImpostazioniSuDisco {
     bool EseguiBackup = false;
     QString PathDesktopTelematico;
+    // A developer's workstation: the service tools open on it without the service unlock.
+    bool Sviluppatore = false;
 };
 
 struct TPrgConfImpostazioni {

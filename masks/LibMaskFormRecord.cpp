@@ -3,6 +3,7 @@
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
+#include "masks/LibDistinteForm.h"
 #include "masks/LibMaskForm.h"
 #include "platform/Ambiente.h"
 #include "shell/LibInfoPC.h"
@@ -24,8 +25,6 @@ const QString KEY42 = QStringLiteral("key42");
 const QString NEWSTATUS = QStringLiteral("newstatus");
 const QString ULTMODDATE = QStringLiteral("ultmoddate");
 const QString USERNAME = QStringLiteral("username");
-// The table of itemized lists behind amount fields.
-constexpr int IdResDistinte = 497;
 
 bool TipoNumerico(int TipoInput) {
     switch (TipoInput) {

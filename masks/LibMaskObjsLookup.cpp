@@ -109,17 +109,14 @@ bool GetDescrInput(int TipoInput, const QString& Valore, const QString& Default,
     const TTabellaCodici* t = TabellaCodici(TipoInput);
     if (Valore.isEmpty() || !t)
         return false;
-    TUniQuery* q = nullptr;
     try {
-        q = EseguiQuery(SQLSelect(t->Colonne) + SQLFrom(NomeTabella(*t)) +
-                        SQLWhere(SQLConfrontoStr(QLatin1String(t->Chiave), 0, Valore)));
+        const TQueryAperta q(EseguiQuery(SQLSelect(t->Colonne) + SQLFrom(NomeTabella(*t)) +
+                                         SQLWhere(SQLConfrontoStr(QLatin1String(t->Chiave), 0, Valore))));
         const bool trovato = q && !q->IsEmpty();
         if (trovato)
             Descrizione = ::Descrizione(q, t->Colonne);
-        ChiudiQuery(q);
         return trovato;
     } catch (...) {
-        ChiudiQuery(q);
         SegnalaEccezioneParametri(QStringLiteral("GetDescrInput"),
                                   {QStringLiteral("Tipo input: ") + QString::number(TipoInput),
                                    QStringLiteral("Valore key: ") + Valore});

@@ -7,6 +7,7 @@
 #include "framework/LibAggiornamento.h"
 #include "framework/LibRibbon.h"
 #include "framework/LibUtils.h"
+#include "masks/LibServiziMaschere.h"
 #include "platform/Ambiente.h"
 #include "platform/IniFile.h"
 #include "shell/LibComandi.h"
@@ -188,5 +189,6 @@ qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventPar
 
 bool Start() {
     RegistraServiziAnagrafica();
+    InstallaServiziMaschere();
     return StartApplication(OnProgramEvent);
 }

@@ -3,6 +3,7 @@
 #include "database/definizioni/LibStruttura.h"
 #include "database/definizioni/LibTabelleSistema.h"
 #include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBNomiCampi.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibSplashForm.h"
@@ -28,7 +29,7 @@ constexpr int IterazioniMassime = 10000000;
 
 constexpr int LunghezzaNote = 50;
 
-const QString KEY1 = QStringLiteral("key1");
+const QString KEY1 = CampoKey1;
 const QString TIPO = QStringLiteral("tipoaccount");
 const QString SCADENZA_ACCOUNT = QStringLiteral("scadenzaaccount");
 const QString SCADENZA_PSW = QStringLiteral("scadenzapsw");
@@ -71,12 +72,11 @@ bool UgualiATempoCostante(const QByteArray& a, const QByteArray& b) {
 template <typename F> bool SuRigaAccount(const QString& Nome, F&& Leggi) {
     if (Nome.trimmed().isEmpty() || !VerificaTabellaAccounts())
         return false;
-    TUniQuery* Q =
-        EseguiQuery(SQLSelect({}) + SQLFrom(Tabella) + SQLWhere(SQLConfrontoStr(KEY1, 0, Nome.trimmed())));
+    const TQueryAperta Q(
+        EseguiQuery(SQLSelect({}) + SQLFrom(Tabella) + SQLWhere(SQLConfrontoStr(KEY1, 0, Nome.trimmed()))));
     const bool Trovato = Q && !Q->IsEmpty();
     if (Trovato)
-        Leggi(Q);
-    ChiudiQuery(Q);
+        Leggi(Q.get());
     return Trovato;
 }
 
@@ -254,7 +254,7 @@ bool VerificaPasswordAccount(const QString& Nome, const QString& Password) {
 std::unique_ptr<QStringList> GetListaAccounts() {
     if (!VerificaTabellaAccounts())
         return nullptr;
-    TUniQuery* Q = EseguiQuery(SQLSelect({KEY1}) + SQLFrom(Tabella) + SQLOrderBy({KEY1}));
+    const TQueryAperta Q(EseguiQuery(SQLSelect({KEY1}) + SQLFrom(Tabella) + SQLOrderBy({KEY1})));
     if (!Q)
         return nullptr;
     auto Lista = std::make_unique<QStringList>();
@@ -263,7 +263,6 @@ std::unique_ptr<QStringList> GetListaAccounts() {
         if (!Nome.isEmpty())
             Lista->append(Nome);
     }
-    ChiudiQuery(Q);
     return Lista;
 }
 

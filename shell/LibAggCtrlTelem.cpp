@@ -142,7 +142,6 @@ bool ControlloDaAggiornare(const TRecordControllo& C, const TRecordIndice& I, TD
 }
 
 void CheckAggiornamentoControlliTelematici() {
-    TUniQuery* q = nullptr;
     bool daAggiornare = false;
     try {
         const QString indirizzo = IndirizzoGestioneControlli();
@@ -151,7 +150,7 @@ void CheckAggiornamentoControlliTelematici() {
         const QString tabella = GetNomeTabellaDaIdRes(IdResControlliTelematici);
         if (tabella.isEmpty() || !UniDB->EsisteTabella(tabella, false))
             return;
-        q = EseguiQuery(QStringLiteral("select * from ") + tabella);
+        const TQueryAperta q(EseguiQuery(QStringLiteral("select * from ") + tabella));
         if (!q)
             return;
         TIniFile gestione;
@@ -176,7 +175,6 @@ void CheckAggiornamentoControlliTelematici() {
         SegnalaEccezione(QStringLiteral("CheckAggiornamentoControlliTelematici"));
         daAggiornare = false;
     }
-    ChiudiQuery(q);
     if (daAggiornare && Conferma({QStringLiteral("Attenzione: controlli telematici da aggiornare."), QString(),
                                   QStringLiteral("Procedere con l'aggiornamento?")},
                                  mtWarning))

@@ -361,6 +361,8 @@ std::vector<TImpostazione> Dichiarazioni() {
     }
     d.push_back(Dichiara(siFileImpostazioni, QStringLiteral("PathDesktopTelematico"),
                          Imp.SuDisco.PathDesktopTelematico, QString()));
+    // Set by hand in the file of a developer's workstation; never offered by the window.
+    d.push_back(Dichiara(siFileImpostazioni, QStringLiteral("Sviluppatore"), Imp.SuDisco.Sviluppatore, false));
 
     // Switches of the window kept for this run only.
     d.push_back(Dichiara(siMemoria, QStringLiteral("VisualizzaFlagDisabilitaControlli"),

@@ -1,5 +1,6 @@
 #include "shell/LibMainForm.h"
 
+#include "database/amministrazione/LibListEditDBGridForm.h"
 #include "database/definizioni/LibResUtils.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
@@ -102,8 +103,7 @@ TMainForm::TMainForm() {
     auto* nascosto = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F11), this);
     connect(nascosto, &QShortcut::activated, this, &TMainForm::ComandoNascosto);
     auto* tabelle = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12), this);
-    connect(tabelle, &QShortcut::activated, this,
-            [] { FunzioneNonDisponibile(QStringLiteral("Manutenzione tabelle")); });
+    connect(tabelle, &QShortcut::activated, this, &ViewModificaTabelle);
     EditDich->installEventFilter(this);
     EditGruppo->installEventFilter(this);
 

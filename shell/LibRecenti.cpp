@@ -2,6 +2,7 @@
 
 #include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBNomiCampi.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
@@ -43,12 +44,13 @@ void TDichiarantiRecenti::InitDichiarantiRecenti() {
         if (tabella.isEmpty())
             return;
         QSet<QString> esistenti;
-        TUniQuery* q = EseguiQuery(QStringLiteral("select key1 from ") + tabella);
-        if (!q)
-            return;
-        for (q->First(); !q->Eof(); q->Next())
-            esistenti.insert(GetValoreCampo(q, QStringLiteral("key1"), QString()).toString().toUpper());
-        ChiudiQuery(q);
+        {
+            const TQueryAperta q(EseguiQuery(SQLSelect({CampoKey1}) + SQLFrom(tabella)));
+            if (!q)
+                return;
+            for (q->First(); !q->Eof(); q->Next())
+                esistenti.insert(GetValoreCampo(q, CampoKey1, QString()).toString().toUpper());
+        }
         for (const QString& testo : PrgConf.Impostazioni.ApplicazioneUtente.DocumentiRecenti) {
             const TDichiaranteRecente riga = DaTesto(testo);
             if (riga.Key1.isEmpty() || !esistenti.contains(riga.Key1.toUpper()))
@@ -76,19 +78,18 @@ void TDichiarantiRecenti::AddDichiarantiRecenti(const QString& Key1, const QStri
 }
 
 void TDichiarantiRecenti::AggiornaDichiarantiRecenti() {
-    TUniQuery* q = nullptr;
     try {
         const QString registro = GetNomeTabellaDaIdRes(0);
         if (FRighe.isEmpty() || registro.isEmpty())
             return;
         QStringList condizioni;
         for (const TDichiaranteRecente& r : FRighe)
-            condizioni << SQLConfrontoStr(QStringLiteral("key1"), 0, r.Key1);
-        q = EseguiQuery(QStringLiteral("select key1,cogn_rag_s,nome from ") + registro + QLatin1Char(' ') +
-                        SQLWhere(condizioni.join(QStringLiteral(" or "))));
+            condizioni << SQLConfrontoStr(CampoKey1, 0, r.Key1);
+        const TQueryAperta q(EseguiQuery(QStringLiteral("select key1,cogn_rag_s,nome from ") + registro +
+                                         QLatin1Char(' ') + SQLWhere(condizioni.join(QStringLiteral(" or ")))));
         if (q) {
             for (TDichiaranteRecente& r : FRighe) {
-                if (!q->Locate(QStringLiteral("key1"), r.Key1))
+                if (!q->Locate(CampoKey1, r.Key1))
                     continue;
                 r.Cognome = GetValoreCampo(q, QStringLiteral("cogn_rag_s"), QString()).toString();
                 r.Nome = GetValoreCampo(q, QStringLiteral("nome"), QString()).toString();
@@ -97,7 +98,6 @@ void TDichiarantiRecenti::AggiornaDichiarantiRecenti() {
     } catch (...) {
         SegnalaEccezione(QStringLiteral("AggiornaDichiarantiRecenti"));
     }
-    ChiudiQuery(q);
 }
 
 QList<TDichiaranteRecente> TDichiarantiRecenti::Ordinati() const {

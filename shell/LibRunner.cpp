@@ -1,5 +1,6 @@
 #include "shell/LibRunner.h"
 
+#include "database/amministrazione/LibServiziAmministrazione.h"
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/definizioni/LibTabelleGenerali.h"
@@ -589,6 +590,8 @@ bool RunApplication() {
         VerificaSelezione();
         MainForm->HandleEvent = AppHandleEvent;
         InstallaComandiFramework();
+        ServiziAmministrazione().EseguiBackupGiornaliero = EseguiBackupGiornaliero;
+        ServiziAmministrazione().AggiornaTabelleDaImportaDati = AggiornaTabelleDaImportaDati;
         ImpostaCaptionMainForm();
         AggiornaInfoApplicazioni();
         CreaMenuStrumenti();

@@ -365,19 +365,16 @@ void TSelezioneSQ::AggiornaLookupAnagraficaDichiarante() {
         registro.isEmpty())
         return;
     QString sql;
-    TUniQuery* q = nullptr;
     try {
         // Names from the central registry, joined on the real code of extended keys.
         QHash<QString, QString> denominazioni;
-        q = EseguiQuery(QStringLiteral("select key1,cogn_rag_s,nome from ") + registro);
-        if (q)
+        if (const TQueryAperta q(EseguiQuery(QStringLiteral("select key1,cogn_rag_s,nome from ") + registro)); q)
             for (q->First(); !q->Eof(); q->Next())
                 denominazioni.insert(
                     GetValoreCampo(q, Key1, QString()).toString().toUpper(),
                     GetValoreCampo(q, QStringLiteral("cogn_rag_s"), QString()).toString().trimmed() +
                         QLatin1Char(' ') +
                         GetValoreCampo(q, QStringLiteral("nome"), QString()).toString().trimmed());
-        ChiudiQuery(q);
 
         const QStringList lista = CampiLista(PrgConf.SelDich.View.ListaNomeCampi);
         QStringList altri;
@@ -390,7 +387,7 @@ void TSelezioneSQ::AggiornaLookupAnagraficaDichiarante() {
             sql += QStringLiteral(" where ") + CondizioneGruppo(TestoGruppo());
         if (lista.size() > 1)
             sql += QStringLiteral(" order by ") + lista.first() + QStringLiteral(" asc");
-        q = EseguiQuery(sql);
+        const TQueryAperta q(EseguiQuery(sql));
         FLookup.clear();
         FIntestazioniLookup = {QStringLiteral("Codice"), QStringLiteral("Cognome / Denominazione")};
         for (const QString& c : altri)
@@ -414,7 +411,6 @@ void TSelezioneSQ::AggiornaLookupAnagraficaDichiarante() {
         SegnalaEccezioneParametri(QStringLiteral("AggiornaLookupAnagraficaDichiarante;"),
                                   {QStringLiteral("SQL: ") + MascheraValoriSQL(sql)});
     }
-    ChiudiQuery(q);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -25,6 +25,10 @@ TServiziEsterni ServiziNonDisponibili() {
         NonDisponibile(QStringLiteral("Inserimento nuovo codice fiscale"));
         return false;
     };
+    s.ApriMaskAnagraficaUnica = [] {
+        NonDisponibile(QStringLiteral("Anagrafica unica"));
+        return false;
+    };
     s.ApriMaskAnagraficaUnica99 = [] {
         NonDisponibile(QStringLiteral("Anagrafica unica"));
         return false;

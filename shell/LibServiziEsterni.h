@@ -38,6 +38,9 @@ struct TServiziEsterni {
     // Registry: the window "Inserimento nuovo codice fiscale" for a new registry card (the code
     // checked when asked); true when confirmed, with the data typed in Info.
     std::function<bool(TInfoCodiceFiscale& Info, bool ControllaCodice)> InputNuovoCodice;
+    // Registry: the central-registry mask (IdRes 0) for a new card; a card confirmed with OK
+    // leaves its code in PrgConf.LastCodFiscMaskForm.
+    std::function<bool()> ApriMaskAnagraficaUnica;
     // Registry: the central-registry masks of IdRes 99 and 98, on PrgConf.CurrDich.
     std::function<bool()> ApriMaskAnagraficaUnica99;
     std::function<bool()> ApriMaskAnagraficaAltro;

@@ -196,12 +196,11 @@ TAUdati LeggiAnagraficaUnica(const QString& CodFisc, bool& Trovata) {
     Trovata = false;
     if (CodFisc.isEmpty() || !SessioneConnessa())
         return dati;
-    TUniQuery* q = nullptr;
     try {
         const QString principale = GetNomeTabellaDaIdRes(IdResSchedaPrincipale);
         if (principale.isEmpty())
             return dati;
-        q = EseguiQuery(SelezioneScheda(principale, CodFisc), false, {}, true);
+        TQueryAperta q(EseguiQuery(SelezioneScheda(principale, CodFisc), false, {}, true));
         if (!q)
             return dati;
         if (q->IsEmpty()) {
@@ -210,14 +209,12 @@ TAUdati LeggiAnagraficaUnica(const QString& CodFisc, bool& Trovata) {
             Trovata = true;
             LeggiSchedaPrincipale(q, dati);
         }
-        ChiudiQuery(q);
-        q = ApriAltriDati(CodFisc);
+        q = TQueryAperta(ApriAltriDati(CodFisc));
         if (q && !q->IsEmpty())
             LeggiAltriDati(q, dati);
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("GetAnagraficaUnica"), {});
     }
-    ChiudiQuery(q);
     return dati;
 }
 

@@ -1,5 +1,6 @@
 #include "taxpayers/LibCreaCodFiscForm.h"
 
+#include "database/sessione/LibDBNomiCampi.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibControlli.h"
 #include "framework/LibEccezioni.h"
@@ -184,12 +185,11 @@ void TCreaCodFiscForm::keyPressEvent(QKeyEvent* Evento) {
 
 bool CreaCodFiscForm(TInfoCodiceFiscale& Info) {
     Info = TInfoCodiceFiscale();
-    TUniQuery* comuni = nullptr;
     bool salvato = false;
     try {
-        comuni = EseguiQuery(SQLSelect({QStringLiteral("key1"), QStringLiteral("prov"), QStringLiteral("cap"),
-                                        QStringLiteral("comune")}) +
-                             SQLFrom(QStringLiteral("tbgen_cfdati15")) + SQLOrderBy({QStringLiteral("key1")}));
+        const TQueryAperta comuni(EseguiQuery(
+            SQLSelect({CampoKey1, QStringLiteral("prov"), QStringLiteral("cap"), QStringLiteral("comune")}) +
+            SQLFrom(QStringLiteral("tbgen_cfdati15")) + SQLOrderBy({CampoKey1})));
         if (comuni) {
             TCreaCodFiscForm Form(comuni);
             if (Risponditore().EseguiFinestra(Form) == QDialog::Accepted) {
@@ -209,7 +209,6 @@ bool CreaCodFiscForm(TInfoCodiceFiscale& Info) {
         SegnalaEccezione(QStringLiteral("CreaCodFiscForm"));
         salvato = false;
     }
-    ChiudiQuery(comuni);
     return salvato;
 }
 

@@ -2,6 +2,7 @@
 
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
+#include "database/sessione/LibDBNomiCampi.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
@@ -38,11 +39,11 @@ const TColonnaFlag* ColonnaFlag(quint8 Flag) {
 
 // "select <Colonne> from <Tabella> where ( key1 = <Codice> ) ", opened; nothing without a table
 // or a code (there is then no row to read).
-TUniQuery* ApriRighe(const QString& Colonne, const QString& Tabella, const QString& Codice) {
+TQueryAperta ApriRighe(const QString& Colonne, const QString& Tabella, const QString& Codice) {
     if (Tabella.isEmpty() || Codice.isEmpty())
-        return nullptr;
-    return EseguiQuery(SQLSelect({Colonne}) + SQLFrom(Tabella) +
-                       SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, Codice)));
+        return {};
+    return TQueryAperta(EseguiQuery(SQLSelect({Colonne}) + SQLFrom(Tabella) +
+                                    SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, Codice))));
 }
 
 // The column of the first row as text; empty without a row.
@@ -64,14 +65,14 @@ bool CheckFlagFrontespizio(quint8 Flag, bool Segnala, const QString& CodFisc) {
         return false;
     // The frontispiece is a row of the return: a further return of the same person has its own.
     const QString codice = CodFisc.isEmpty() ? CodiceDichiarazione() : CodFisc;
-    TUniQuery* q = nullptr;
+    TQueryAperta q;
     if (!codice.isEmpty()) {
         q = ApriRighe(QLatin1String(c->Colonna), GetNomeTabellaDaIdRes(IdResFrontespizio), codice);
         if (!q)
             return false;
     }
     const bool barrato = !PrimoValore(q, 1).isEmpty();
-    ChiudiQuery(q);
+    q.Chiudi();
     if (!barrato && Segnala)
         ViewMessaggio({QStringLiteral("Flag ") + QLatin1String(c->Etichetta) +
                            QStringLiteral(" non inserito nel frontespizio"),
@@ -81,16 +82,12 @@ bool CheckFlagFrontespizio(quint8 Flag, bool Segnala, const QString& CodFisc) {
 }
 
 double GetSommaCampoDichiarante(const QString& NomeTabella, const QString& NomeCampo) {
-    TUniQuery* q = ApriRighe(QStringLiteral("SUM(") + NomeCampo + u')', NomeTabella, CodiceDichiarazione());
-    const double somma = q && !q->IsEmpty() ? GetValoreCampo(q, 1, 1, 0.0, true, varDouble).toDouble() : 0;
-    ChiudiQuery(q);
-    return somma;
+    const TQueryAperta q = ApriRighe(QStringLiteral("SUM(") + NomeCampo + u')', NomeTabella, CodiceDichiarazione());
+    return q && !q->IsEmpty() ? GetValoreCampo(q, 1, 1, 0.0, true, varDouble).toDouble() : 0;
 }
 
 void GetValoreCampoDichiarante(const QString& NomeTabella, const QString& NomeCampo, QString& Valore) {
-    TUniQuery* q = ApriRighe(NomeCampo, NomeTabella, CodiceDichiarazione());
-    Valore = PrimoValore(q, 1);
-    ChiudiQuery(q);
+    Valore = PrimoValore(ApriRighe(NomeCampo, NomeTabella, CodiceDichiarazione()), 1);
 }
 
 void CosaHoBarratoParametriOStudiFRD(const QString& CodFisc, bool& ISA, bool& Parametri,
@@ -98,16 +95,14 @@ void CosaHoBarratoParametriOStudiFRD(const QString& CodFisc, bool& ISA, bool& Pa
     Q_UNUSED(CodFisc);
     ISA = false;
     Parametri = false;
-    TUniQuery* q = nullptr;
     try {
-        q = ApriRighe(QStringLiteral("key14,key15"), GetNomeTabellaDaIdRes(IdResFrontespizio, 0, NomeFileInf),
-                      CodiceDichiarazione());
+        const TQueryAperta q = ApriRighe(QStringLiteral("key14,key15"),
+                                         GetNomeTabellaDaIdRes(IdResFrontespizio, 0, NomeFileInf), CodiceDichiarazione());
         ISA = !PrimoValore(q, 1).isEmpty();
         Parametri = !ISA && !PrimoValore(q, 2).isEmpty();
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("CosaHoBarratoParametriOStudiFRD"), {});
     }
-    ChiudiQuery(q);
 }
 
 bool BarratoParametriOStudiFRD(const QString& CodFisc) {
@@ -137,15 +132,12 @@ void RegistraImportiMaschera(quint8 Flag, double Valore1, double Valore2) {
 }
 
 int ContaRecordIVA() {
-    TUniQuery* q = ApriRighe(QStringLiteral("key1"), GetNomeTabellaDaIdRes(IdResArchivioIVA, 0, IndiceIVA),
-                             CodiceDichiarazione());
-    const int n = q ? q->RecordCount() : 0;
-    ChiudiQuery(q);
-    return n;
+    const TQueryAperta q = ApriRighe(QStringLiteral("key1"), GetNomeTabellaDaIdRes(IdResArchivioIVA, 0, IndiceIVA),
+                                     CodiceDichiarazione());
+    return q ? q->RecordCount() : 0;
 }
 
 bool IsContribuenteNonResidente() {
-    TUniQuery* q = nullptr;
     bool nonResidente = false;
     try {
         if (!EsisteFileTabella(IndiceModello))
@@ -153,7 +145,7 @@ bool IsContribuenteNonResidente() {
         // The card is the person's, found by the plain code; the frontispiece is the return's.
         const QString stato =
             GetAnagraficaUnica(PrgConf.CurrDich.CodFiscReale) ? AUdati.St_estero : QString();
-        q = ApriRighe(QStringLiteral("estera AS shummy"), GetNomeTabellaDaIdRes(IdResFrontespizio, 0, IndiceModello),
+        const TQueryAperta q = ApriRighe(QStringLiteral("estera AS shummy"), GetNomeTabellaDaIdRes(IdResFrontespizio, 0, IndiceModello),
                       CodiceDichiarazione());
         const QString estera =
             q && !q->IsEmpty() ? GetValoreCampo(q, QStringLiteral("shummy"), QString(), true, varString).toString()
@@ -162,7 +154,6 @@ bool IsContribuenteNonResidente() {
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("IsContribuenteNonResidente"), {});
     }
-    ChiudiQuery(q);
     return nonResidente;
 }
 

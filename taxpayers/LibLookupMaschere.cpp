@@ -1,5 +1,6 @@
 #include "taxpayers/LibLookupMaschere.h"
 
+#include "database/sessione/LibDBNomiCampi.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibCodiceFiscale.h"
 #include "framework/LibEccezioni.h"
@@ -24,12 +25,11 @@ QString TestoCampo(TDataSet* Q, int NumeroCampo) {
 }
 
 // "select * from <Tabella> where ( key1 = <Codice> ) ", opened; nothing without a table.
-TUniQuery* ApriRigaCodice(const QString& Tabella, const QString& Codice, const QString& AltraCondizione = {}) {
+TQueryAperta ApriRigaCodice(const QString& Tabella, const QString& Codice, const QString& AltraCondizione = {}) {
     if (Tabella.isEmpty())
-        return nullptr;
-    return EseguiQuery(SQLSelect({}) + SQLFrom(Tabella) +
-                       SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, Codice)) +
-                       (AltraCondizione.isEmpty() ? QString() : SQLAnd(AltraCondizione)));
+        return {};
+    return TQueryAperta(EseguiQuery(SQLSelect({}) + SQLFrom(Tabella) + SQLWhere(SQLConfrontoStr(CampoKey1, 0, Codice)) +
+                                    (AltraCondizione.isEmpty() ? QString() : SQLAnd(AltraCondizione))));
 }
 
 // The rate in the fourth column of the row found; nothing without a row.
@@ -91,24 +91,15 @@ void ScegliColonne(const QString& NomeTabella, const QString& Caption, int IdMas
                    const std::function<int(TDataSet*)>& Indice, int IdMask2) {
     if (NomeTabella.isEmpty())
         return;
-    TUniQuery* q = nullptr;
-    try {
-        q = EseguiQuery(SQLSelect({}) + SQLFrom(NomeTabella));
-        if (q && ScegliRigaTabella(q, Caption, {})) {
-            const int i = Indice(q);
-            if (i < 0) {
-                ChiudiQuery(q);
-                return;
-            }
-            ScriviColonna(q, i, IdMask);
-            if (IdMask2 > 0)
-                ScriviColonna(q, i + 1, IdMask2);
-        }
-    } catch (...) {
-        ChiudiQuery(q);
-        throw;
-    }
-    ChiudiQuery(q);
+    const TQueryAperta q(EseguiQuery(SQLSelect({}) + SQLFrom(NomeTabella)));
+    if (!q || !ScegliRigaTabella(q, Caption, {}))
+        return;
+    const int i = Indice(q);
+    if (i < 0)
+        return;
+    ScriviColonna(q, i, IdMask);
+    if (IdMask2 > 0)
+        ScriviColonna(q, i + 1, IdMask2);
 }
 
 } // namespace
@@ -119,8 +110,8 @@ void ControllaCapComune(int IdMaskCap, int IdMaskComune, int IdMaskProv, bool No
         return;
     const QString comune = GetMaskString(IdMaskComune);
     const QString prov = GetMaskString(IdMaskProv);
-    TUniQuery* q = EseguiQuery(SQLSelect({QStringLiteral("comune"), QStringLiteral("prov")}) + SQLFrom(TabellaComuni) +
-                               SQLWhere(SQLConfrontoStr(QStringLiteral("cap"), 0, cap)));
+    TQueryAperta q(EseguiQuery(SQLSelect({QStringLiteral("comune"), QStringLiteral("prov")}) + SQLFrom(TabellaComuni) +
+                               SQLWhere(SQLConfrontoStr(QStringLiteral("cap"), 0, cap))));
     if (!q)
         return;
     std::optional<std::pair<QString, QString>> trovato;
@@ -133,11 +124,10 @@ void ControllaCapComune(int IdMaskCap, int IdMaskComune, int IdMaskProv, bool No
                                      {QStringLiteral("comune"), QStringLiteral("provincia")})) {
             SetMaskString(IdMaskComune, TestoCampo(q, 1));
             SetMaskString(IdMaskProv, TestoCampo(q, 2));
-            ChiudiQuery(q);
             return;
         }
     }
-    ChiudiQuery(q);
+    q.Chiudi();
     if (!trovato) {
         if (!NoMessaggio)
             ViewMessaggio({QStringLiteral("CAP errato e/o inesistente")}, {}, mtInformation);
@@ -220,27 +210,24 @@ bool GetValoriCampiInMaschera(const QString& NomeTabella, const QString& CampoCh
 
 bool Get_Zona_Postale(const QString& CodComune) {
     bool multiCap = false;
-    TUniQuery* q = nullptr;
     try {
         if (CodComune.isEmpty() || !EsisteCampo(TabellaComuni, {QStringLiteral("zonepostal")}))
             return false;
-        q = EseguiQuery(SQLSelect({QStringLiteral("comune")}) + SQLFrom(TabellaComuni) +
-                        SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, CodComune)) +
-                        SQLAnd(SQLConfrontoStr(QStringLiteral("zonepostal"), 0, QStringLiteral("X"))));
+        const TQueryAperta q(EseguiQuery(SQLSelect({QStringLiteral("comune")}) + SQLFrom(TabellaComuni) +
+                                         SQLWhere(SQLConfrontoStr(CampoKey1, 0, CodComune)) +
+                                         SQLAnd(SQLConfrontoStr(QStringLiteral("zonepostal"), 0, QStringLiteral("X")))));
         multiCap = q && !q->IsEmpty();
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("Get_Zona_Postale"), {CodComune});
     }
-    ChiudiQuery(q);
     return multiCap;
 }
 
 void GetDescrizioneCodice(const QString& NomeTabella, const QString& Codice, QString& Descrizione) {
     Descrizione.clear();
-    TUniQuery* q = ApriRigaCodice(NomeTabella, Codice);
+    const TQueryAperta q = ApriRigaCodice(NomeTabella, Codice);
     if (q && !q->IsEmpty())
         Descrizione = GetValoreCampo(q, 1, 2, QString(), true, varString).toString();
-    ChiudiQuery(q);
 }
 
 bool SelezionaCodiceAteco(const QString& NomeTabella, QString& Codice, QString& Descrizione) {
@@ -251,13 +238,12 @@ bool SelezionaCodiceAteco(const QString& NomeTabella, QString& Codice, QString& 
     const QString caption = NomeTabella == QLatin1String("tbgen_2007_atecofin") ? QStringLiteral("\"Vecchi\" codici ATECO")
                             : NomeTabella == QLatin1String("tbgen_ateco2025")   ? QStringLiteral("\"Nuovi\" codici ATECO")
                                                                                 : QString();
-    TUniQuery* q = EseguiQuery(SQLSelect({}) + SQLFrom(NomeTabella));
+    const TQueryAperta q(EseguiQuery(SQLSelect({}) + SQLFrom(NomeTabella)));
     const bool scelto = ScegliRigaTabella(q, caption, {});
     if (scelto) {
         Codice = TestoCampo(q, 1);
         Descrizione = TestoCampo(q, 2);
     }
-    ChiudiQuery(q);
     return scelto;
 }
 
@@ -271,22 +257,16 @@ double GetPercentualeAddizionale(const QString& CodComune, bool Saldo) {
         return 0;
     }
     std::optional<double> aliquota;
-    TUniQuery* q = nullptr;
     try {
-        if (!Saldo) {
-            q = ApriRigaCodice(TabellaAddizionaliAcconto, CodComune,
-                               SQLConfrontoData(QStringLiteral("DATA_PUBBL"), 2, PubblicazioneAccontoEntro));
-            aliquota = AliquotaTrovata(q);
-            ChiudiQuery(q);
-        }
-        if (!aliquota && UniDB->EsisteTabella(TabellaAddizionaliSaldo, false)) {
-            q = ApriRigaCodice(TabellaAddizionaliSaldo, CodComune);
-            aliquota = AliquotaTrovata(q);
-        }
+        if (!Saldo)
+            aliquota = AliquotaTrovata(ApriRigaCodice(TabellaAddizionaliAcconto, CodComune,
+                                                      SQLConfrontoData(QStringLiteral("DATA_PUBBL"), 2,
+                                                                       PubblicazioneAccontoEntro)));
+        if (!aliquota && UniDB->EsisteTabella(TabellaAddizionaliSaldo, false))
+            aliquota = AliquotaTrovata(ApriRigaCodice(TabellaAddizionaliSaldo, CodComune));
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("GetPercentualeAddizionale"),
                                   {QStringLiteral("Codice comune: ") + CodComune});
     }
-    ChiudiQuery(q);
     return aliquota.value_or(0);
 }

@@ -97,6 +97,14 @@ QString TDialettoDB::AdattaDefinizione(QSqlDatabase& Db, const QString& Testo) c
     return AdattaTipi(Db, t);
 }
 
+TUniConnection::TRisultato TDialettoDB::InfoServer(TUniConnection& c, TInfoServer Info,
+                                                   const QString&) const {
+    const QString& Select = FFatti.SelectInfoServer[Info];
+    if (Select.isEmpty())
+        throw EUniError(QStringLiteral("Informazione non disponibile per ") + FFatti.NomeProdotto);
+    return c.Apri({Select, {}});
+}
+
 TTipoDatoCampo TDialettoDB::TipoDecimale(int Cifre, int Decimali) {
     return Cifre <= 14 && Decimali <= 4 ? tdBCD : tdFMTBcd;
 }

@@ -10,6 +10,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -69,6 +70,12 @@ struct TFattiMotore {
     // Empties the current database's write-ahead log into it; empty where the log is not the
     // database's own.
     QString SvuotaLog;
+
+    // A column of any type ("%1") read as text that compares ignoring case, for LIKE.
+    QString ColonnaComeTesto;
+    // The statements of the server information window, by subject; empty where the dialect's
+    // code answers (InfoServer) or the session builds the answer from the dialect's other parts.
+    std::array<QString, isNumeroInfo> SelectInfoServer;
 };
 
 // The program's own bookkeeping tables in a database, never listed among its tables: the registry
@@ -144,6 +151,11 @@ public:
     // engine has no such file for it.
     virtual bool DimensioneDatabase(TUniConnection& c, const QString& NomeDatabase, bool Log,
                                     double& MB) const = 0;
+    // The engine's own view of one subject of the server information window: its statement
+    // (SelectInfoServer) run on the current database. Chiave is the session's presence (see
+    // UtentiConnessi). Throws EUniError.
+    virtual TUniConnection::TRisultato InfoServer(TUniConnection& c, TInfoServer Info,
+                                                  const QString& Chiave) const;
 
     // ---- Sessions on a database (LibDBTabelleDialetto.cpp) ----
     // Who this connection is, as the engine's other connections can tell: the maker of a global

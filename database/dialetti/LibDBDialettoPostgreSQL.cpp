@@ -89,6 +89,29 @@ TFattiMotore FattiPostgreSQL() {
         QStringLiteral("select a.attname from pg_attrdef d join pg_attribute a on a.attrelid = d.adrelid and "
                        "a.attnum = d.adnum where d.adrelid = to_regclass(quote_ident(?)) order by a.attnum");
     f.RebuildIndice = QStringLiteral("reindex index %1");
+    f.ColonnaComeTesto = QStringLiteral("cast(%1 as ") + TipoTesto + u')';
+    // The server's views; a session's statement text is left out, since it may hold values.
+    f.SelectInfoServer[isSessioni] = QStringLiteral(
+        "select pid as session_id, datname, usename, application_name, cast(client_addr as text) "
+        "as client_addr, client_hostname, backend_start, state, backend_type from "
+        "pg_stat_activity order by backend_start");
+    f.SelectInfoServer[isConnessioni] =
+        QStringLiteral("select a.pid as session_id, a.backend_start as connect_time, cast(a.client_addr as "
+                       "text) as client_net_address, a.client_port, s.ssl, s.version as ssl_version from "
+                       "pg_stat_activity a left join pg_stat_ssl s on s.pid = a.pid where a.backend_type = "
+                       "'client backend' order by a.backend_start");
+    f.SelectInfoServer[isSistemaOperativo] = QStringLiteral("select version() as platform");
+    f.SelectInfoServer[isServizi] =
+        QStringLiteral("select pid, backend_type, backend_start, wait_event from pg_stat_activity where "
+                       "backend_type <> 'client backend' order by backend_type");
+    f.SelectInfoServer[isFileDatabase] = QStringLiteral(
+        "select d.datname as name, t.spcname as tablespace, pg_database_size(d.oid) / 1048576.0 "
+        "as size_mb from pg_database d join pg_tablespace t on t.oid = d.dattablespace where "
+        "d.datname = current_database()");
+    f.SelectInfoServer[isTipiDati] = QStringLiteral(
+        "select t.typname as name, t.typlen as length, cast(t.typcategory as text) as category "
+        "from pg_type t join pg_namespace n on n.oid = t.typnamespace where n.nspname = "
+        "'pg_catalog' and t.typtype = 'b' and t.typarray <> 0 order by t.typname");
     return f;
 }
 

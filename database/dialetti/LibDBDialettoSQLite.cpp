@@ -96,6 +96,27 @@ TFattiMotore FattiSQLite() {
     f.ControlloLunghezzaTesto =
         QStringLiteral("check (") + f.FunzioneLunghezza + QStringLiteral("(%1) <= %2)");
     f.SvuotaLog = QStringLiteral("pragma wal_checkpoint(truncate)");
+    // LIKE reads any value as text and ignores the case of ASCII letters.
+    f.ColonnaComeTesto = QStringLiteral("%1");
+    // The sessions are the presences, those of ended processes dropped first (InfoServer).
+    f.SelectInfoServer[isSessioni] =
+        QStringLiteral("select sessione, host, programma, processo, utente from ") + TabellaPresenze +
+        QStringLiteral(" order by rowid");
+    f.SelectInfoServer[isConnessioni] = QStringLiteral(
+        "select file as database_file, (select journal_mode from pragma_journal_mode) as "
+        "journal_mode, (select timeout from pragma_busy_timeout) as busy_timeout, (select "
+        "encoding from pragma_encoding) as encoding from pragma_database_list where name = 'main'");
+    // The engine runs inside the program: it is its only service.
+    f.SelectInfoServer[isServizi] = QStringLiteral("select 'SQLite' as servicename, 'In esecuzione nel "
+                                                   "programma' as status_desc, sqlite_version() as version");
+    f.SelectInfoServer[isFileDatabase] =
+        QStringLiteral("select d.seq as file_id, d.name, d.file as physical_name, (select page_count from "
+                       "pragma_page_count) * (select page_size from pragma_page_size) / 1048576.0 as size_mb "
+                       "from pragma_database_list d where d.name = 'main'");
+    f.SelectInfoServer[isTipiDati] = QStringLiteral(
+        "select 'NULL' as name, 'Valore nullo' as descrizione union all select 'INTEGER', 'Numero intero con "
+        "segno, fino a 8 byte' union all select 'REAL', 'Numero in virgola mobile, 8 byte' union all select "
+        "'TEXT', 'Testo' union all select 'BLOB', 'Dati binari, come scritti'");
     return f;
 }
 

@@ -46,6 +46,8 @@ public:
     QString Piattaforma(TUniConnection& c) const override;
     bool DimensioneDatabase(TUniConnection& c, const QString& NomeDatabase, bool Log,
                             double& MB) const override;
+    TUniConnection::TRisultato InfoServer(TUniConnection& c, TInfoServer Info,
+                                          const QString& Chiave) const override;
     QString IdentitaSessione(TUniConnection& c) const override;
     bool SessioneAttiva(TUniConnection& c, const QString& Identita) const override;
     void RegistraPresenza(TUniConnection& c, const QString& Chiave) const override;

@@ -141,6 +141,22 @@ bool TDialettoSQLite::DimensioneDatabase(TUniConnection& c, const QString& NomeD
     return true;
 }
 
+TUniConnection::TRisultato TDialettoSQLite::InfoServer(TUniConnection& c, TInfoServer Info,
+                                                       const QString& Chiave) const {
+    if (Info == isSistemaOperativo) {
+        TUniConnection::TRisultato r;
+        for (const char* Nome : {"os_name", "kernel_type", "kernel_version", "cpu_architecture", "host_name"})
+            r.Colonne << TDefCampo{QString::fromLatin1(Nome), tdMemo};
+        r.Righe << QVector<QVariant>{QSysInfo::prettyProductName(), QSysInfo::kernelType(),
+                                     QSysInfo::kernelVersion(), QSysInfo::currentCpuArchitecture(),
+                                     NomeComputerSistema()};
+        return r;
+    }
+    if (Info == isSessioni)
+        UtentiConnessi(c, Chiave); // registers this session and drops those of ended processes
+    return TDialettoDB::InfoServer(c, Info, Chiave);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Sessions
 

@@ -25,6 +25,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -196,6 +197,13 @@ public:
     void Next();
     void Prior();
     int MoveBy(int Distanza);
+    // The row itself, whatever the filter and the order around it: the current one can be found
+    // again after the filter changes (-1: no current row). VaiASegnalibro is false when that row
+    // is not among the rows the filter lets through, and the position is then unchanged.
+    int Segnalibro() const;
+    bool VaiASegnalibro(int Segnalibro);
+    // Field Indice of row Numero (1-based, as RecNo) without moving there: what a view reads.
+    QVariant ValoreRiga(int Numero, int Indice) const;
 
     // Fields
     int FieldCount() const { return int(FCampi.size()); }
@@ -225,7 +233,8 @@ public:
     void SetSolaLettura(bool Valore) { FSolaLettura = Valore; }
 
     // Client-side filter: a condition on the fields ("key1 = 'X' and (a like 'b%' or c is
-    // null)", comparisons =, <>, <, >, <=, >=, like, is [not] null, and/or/not, parentheses).
+    // null)", comparisons =, <>, <, >, <=, >=, like [escape 'c'], is [not] null, and/or/not,
+    // parentheses; a field may be written [in brackets]).
     // A condition that cannot be read throws EUniError when it is applied.
     const QString& Filter() const { return FFiltro; }
     void SetFilter(const QString& Condizione);
@@ -479,6 +488,21 @@ TGestoreLockTabelle* GestoreLockTabelle();
 enum TStatoTransazione { stNessunaTransazione, stInizioTransazione, stTransazioneCompletata };
 enum TTipoItem { tiQuery, tiTabella, tiTabellaVirtuale };
 
+// What the server information window shows, one subject per button, in the buttons' order.
+enum TInfoServer {
+    isVersione,
+    isSessioni,
+    isConnessioni,
+    isSistemaOperativo,
+    isServizi,
+    isFileDatabase,
+    isDatabase,
+    isUtenti,
+    isDataOra,
+    isTipiDati,
+    isNumeroInfo
+};
+
 // One dataset registered with the session.
 class TElemento {
 public:
@@ -649,6 +673,9 @@ public:
     QString GetSQLVersion();
     int GetNumeroUtentiConnessi(const QString& ExeName);
     TListaUtentiConnessi GetListaUtentiConnessi();
+    // The engine's own information on one subject, as a table; empty after a report under
+    // "GetInfoServer" when the server refuses it.
+    std::optional<TUniConnection::TRisultato> GetInfoServer(TInfoServer Info);
     bool GetDiskFree(const QString& Drive, int& Valore);
     // This session's presence on the current database, for an engine that keeps no list of its
     // sessions: registered after a database is selected, removed before the connection closes
@@ -678,6 +705,8 @@ public:
     TVirtualTable* CreaTabellaVirtuale(const QString& SQL);
     bool AggiungiCampoTabellaVirtuale(TDataSet* DataSet, const QString& NomeCampo, TTipoCampo TipoCampo,
                                       int Len);
+    // The same for a column of any dataset type (a Boolean column has no TTipoCampo).
+    bool AggiungiCampoTabellaVirtuale(TDataSet* DataSet, const TDefCampo& Nuovo);
     void HandleOnNewRecord(TDataSet* DataSet);
 
     // For the global field-value routines (tabelle/LibDBTabelle.cpp): a statement with bound

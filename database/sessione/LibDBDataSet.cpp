@@ -408,9 +408,21 @@ private:
             n.B = LeggiOperando();
             if (n.B.Campo >= 0)
                 Errore();
+            // "escape 'c'": c before "%", "_" or itself matches that character as it stands.
+            QChar Escape;
+            if (Parola("escape")) {
+                const TOperando e = LeggiOperando();
+                if (e.Campo >= 0 || e.Costante.toString().size() != 1)
+                    Errore();
+                Escape = e.Costante.toString().front();
+            }
             QString Re;
-            for (QChar c : n.B.Costante.toString()) {
-                if (c == u'%')
+            const QString Modello = n.B.Costante.toString();
+            for (int i = 0; i < Modello.size(); ++i) {
+                const QChar c = Modello[i];
+                if (!Escape.isNull() && c == Escape && i + 1 < Modello.size())
+                    Re += QRegularExpression::escape(QString(Modello[++i]));
+                else if (c == u'%')
                     Re += QStringLiteral(".*");
                 else if (c == u'_')
                     Re += u'.';
@@ -677,6 +689,26 @@ int TDataSet::MoveBy(int Distanza) {
     if (Distanza < 0)
         FBof = true;
     return Fatti;
+}
+
+int TDataSet::Segnalibro() const {
+    return FCorrente >= 0 && FCorrente < FVisibili.size() ? FVisibili[FCorrente] : -1;
+}
+
+bool TDataSet::VaiASegnalibro(int Segnalibro) {
+    const int Visibile = int(FVisibili.indexOf(Segnalibro));
+    if (Segnalibro < 0 || Visibile < 0)
+        return false;
+    ControllaNavigazione(*this);
+    FCorrente = Visibile;
+    FEof = FBof = false;
+    return true;
+}
+
+QVariant TDataSet::ValoreRiga(int Numero, int Indice) const {
+    if (Numero < 1 || Numero > FVisibili.size())
+        return {};
+    return FRighe[FVisibili[Numero - 1]].value(Indice);
 }
 
 TCampo* TDataSet::Fields(int Indice) const {

@@ -828,6 +828,10 @@ bool DeleteRecords(const QString& NomeTabella, const QStringList& NomeCampi, con
 
 void AccodaCopiaRecord(TDataSet* Source, TDataSet* Dest) {
     Dest->Append();
+    CopiaValoriRecord(Source, Dest);
+}
+
+void CopiaValoriRecord(TDataSet* Source, TDataSet* Dest) {
     for (int i = 0; i < Dest->FieldCount(); ++i) {
         TCampo* Campo = Dest->Fields(i);
         const TCampo* Origine = Source->FindField(Campo->FieldName());

@@ -181,3 +181,5 @@ QVariantList ValoriTipizzati(const QString& NomeTabella, const QStringList& Nome
 // clears the field). A value that cannot be written raises, so that no row is posted with a
 // field left out; the caller cancels the appended record.
 void AccodaCopiaRecord(TDataSet* Source, TDataSet* Dest);
+// The same into Dest's record already in edit or insert state.
+void CopiaValoriRecord(TDataSet* Source, TDataSet* Dest);

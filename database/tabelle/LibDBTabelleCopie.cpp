@@ -351,11 +351,14 @@ TVirtualTable* TUniDB::CreaTabellaVirtuale(const QString& SQL) {
 
 bool TUniDB::AggiungiCampoTabellaVirtuale(TDataSet* DataSet, const QString& NomeCampo, TTipoCampo TipoCampo,
                                           int Len) {
+    return AggiungiCampoTabellaVirtuale(DataSet, DefinizioneCampo(TCampoDef{NomeCampo, TipoCampo, Len}));
+}
+
+bool TUniDB::AggiungiCampoTabellaVirtuale(TDataSet* DataSet, const TDefCampo& Nuovo) {
     auto* V = dynamic_cast<TVirtualTable*>(DataSet);
     if (!V || !FConnesso)
         return false;
     try {
-        const TDefCampo Nuovo = DefinizioneCampo(TCampoDef{NomeCampo, TipoCampo, Len});
         if (Nuovo.Tipo == tdSconosciuto)
             throw EUniError(QStringLiteral("Tipo campo non valido"));
         // The rows are kept: read, the columns defined again, the rows put back.
@@ -384,7 +387,7 @@ bool TUniDB::AggiungiCampoTabellaVirtuale(TDataSet* DataSet, const QString& Nome
         return true;
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("AggiungiCampoTabellaVirtuale"),
-                                  {QStringLiteral("Nome campo: ") + NomeCampo});
+                                  {QStringLiteral("Nome campo: ") + Nuovo.Nome});
         return false;
     }
 }

@@ -26,6 +26,10 @@ QStringList ProprietaServer(TUniDB& Sessione) {
             d.VersioneServer(Db),          QStringLiteral("Platform"), d.Piattaforma(c)};
 }
 
+TDefCampo Colonna(const char* Nome, TTipoDatoCampo Tipo = tdMemo) {
+    return {QString::fromLatin1(Nome), Tipo};
+}
+
 } // namespace
 
 double TUniDB::GetSizeDatabaseFile(const QString& NomeDatabase, const QString& NomeFile) {
@@ -195,4 +199,51 @@ bool TUniDB::GetDiskFree(const QString&, int& Valore) {
         return false;
     Valore = int(Volume.bytesAvailable() / (1024 * 1024));
     return true;
+}
+
+std::optional<TUniConnection::TRisultato> TUniDB::GetInfoServer(TInfoServer Info) {
+    if (!FConnesso)
+        return std::nullopt;
+    try {
+        TUniConnection& c = *FConnessione;
+        const TDialettoDB& d = DialettoSessione();
+        TUniConnection::TRisultato r;
+        switch (Info) {
+        case isVersione: {
+            // Numbered names with their values, as a server lists its version.
+            r.Colonne = {Colonna("Index", tdIntero), Colonna("Name"), Colonna("Internal_Value", tdIntero),
+                         Colonna("Character_Value")};
+            const QStringList Coppie = ProprietaServer(*this);
+            for (int i = 0; i + 1 < Coppie.size(); i += 2)
+                r.Righe << QVector<QVariant>{i / 2 + 1, Coppie[i], QVariant(), Coppie[i + 1]};
+            return r;
+        }
+        case isDatabase: {
+            r.Colonne = {Colonna("name"), Colonna("size_mb", tdFloat)};
+            QSqlDatabase Db = c.Db();
+            for (const QString& Nome : d.ListaDatabase(FServer, Db)) {
+                double MB = 0;
+                r.Righe << QVector<QVariant>{Nome, d.DimensioneDatabase(c, Nome, false, MB) ? QVariant(MB)
+                                                                                            : QVariant()};
+            }
+            return r;
+        }
+        case isUtenti:
+            r.Colonne = {Colonna("hostname"), Colonna("program_name"), Colonna("hostprocess"),
+                         Colonna("loginame")};
+            for (const TUtenteConnesso& u : d.UtentiConnessi(c, ChiavePresenza()))
+                r.Righe << QVector<QVariant>{u.HostName, u.ProgramName, u.HostProcess, u.LoginName};
+            return r;
+        case isDataOra:
+            r.Colonne = {Colonna("dataoraserver", tdDataOra)};
+            r.Righe << QVector<QVariant>{d.DataOraServer(c)};
+            return r;
+        default:
+            return d.InfoServer(c, Info, ChiavePresenza());
+        }
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("GetInfoServer"),
+                                  {QStringLiteral("Informazione: ") + QString::number(int(Info))});
+        return std::nullopt;
+    }
 }

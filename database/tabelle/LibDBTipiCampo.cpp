@@ -59,15 +59,23 @@ TDefCampo DefinizioneCampo(const TCampoDef& Campo) {
     return d;
 }
 
+QString TestoTipoCampo(TTipoCampo Tipo) {
+    const TInfoTipoCampo* f = InfoTipoCampo(Tipo);
+    if (!f)
+        return {};
+    QString t = f->TipoSQL;
+    if (f->Precisione > 0)
+        t += u'(' + QString::number(f->Precisione) + u',' + QString::number(f->Scala) + u')';
+    return t;
+}
+
 QString TipoSQLCampo(const TCampoDef& Campo) {
     const TInfoTipoCampo* f = InfoTipoCampo(Campo.Tipo == tcText && Campo.Size <= 0 ? tcMemo : Campo.Tipo);
     if (!f)
         return {};
-    QString t = f->TipoSQL;
+    QString t = TestoTipoCampo(f->Tipo);
     if (f->Tipo == tcText)
         t += u'(' + QString::number(Campo.Size) + u')';
-    else if (f->Precisione > 0)
-        t += u'(' + QString::number(f->Precisione) + u',' + QString::number(f->Scala) + u')';
     if (!f->Default.isEmpty())
         t += QStringLiteral(" default ") + f->Default;
     return t;

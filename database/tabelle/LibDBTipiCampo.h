@@ -36,6 +36,9 @@ TTipoCampo TipoCampoDaDefinizione(const TDefCampo& Definizione);
 
 // The field of an in-memory table for a column; its type is tdSconosciuto for tcUnknown.
 TDefCampo DefinizioneCampo(const TCampoDef& Campo);
+// The column type as the program's SQL names it, without a text's length ("varchar",
+// "decimal(15,5)"); empty for tcUnknown.
+QString TestoTipoCampo(TTipoCampo Tipo);
 // The column's type and default in the program's SQL ("varchar(20) default ''"); a text without a
 // length is a memo. Empty for tcUnknown.
 QString TipoSQLCampo(const TCampoDef& Campo);

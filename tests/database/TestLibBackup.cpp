@@ -21,17 +21,6 @@ QString TestiMostrati() {
     return TestiDialoghi().join(u'\n');
 }
 
-QByteArray Leggi(const QString& NomeFile) {
-    QFile f(NomeFile);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void Scrivi(const QString& NomeFile, const QByteArray& Dati) {
-    QFile f(NomeFile);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(Dati);
-}
-
 const QStringList RigheDichiaranti = {QStringLiteral("AAA|Rossi|12,5|prima\r\nseconda"),
                                       QStringLiteral("BBB|Verdi d'Arco|0|")};
 
@@ -92,7 +81,7 @@ TEST_P(TestLibBackup, DopoUnDannoIlRestoreRiportaOgniRiga) {
 // Files that are not whole backups of ours are refused and the current data stay as they are.
 TEST_P(TestLibBackup, UnBackupTroncatoOEstraneoERifiutato) {
     ASSERT_TRUE(Backup(File));
-    const QByteArray Buono = Leggi(File);
+    const QByteArray Buono = LeggiFileTest(File);
     QByteArray Alterato = Buono;
     Alterato[Alterato.size() - 100] = char(Alterato[Alterato.size() - 100] ^ 0x55);
     QByteArray AltroMotore = Buono;
@@ -115,7 +104,7 @@ TEST_P(TestLibBackup, UnBackupTroncatoOEstraneoERifiutato) {
     for (const TCaso& c : Casi) {
         SCOPED_TRACE(c.Nome);
         const QString Rotto = Cartella.Percorso(QStringLiteral("rotto.bak"));
-        Scrivi(Rotto, c.Contenuto);
+        ScriviFileTest(Rotto, c.Contenuto);
         RisponditoreTest().Azzera();
         EXPECT_FALSE(RestoreDatabase(NomeDatabase(), Rotto));
         EXPECT_TRUE(TestiMostrati().contains(QString::fromUtf8(c.Motivo))) << TestiMostrati().toStdString();
@@ -171,8 +160,8 @@ TEST_P(TestLibBackup, SiEliminanoSoloIVecchiBackupDelProgramma) {
     ASSERT_TRUE(Backup(Cartella.Percorso(QStringLiteral("vecchio.bak"))));
     FissaAdesso(QDateTime(QDate(2025, 3, 20), QTime(10, 0)));
     ASSERT_TRUE(Backup(Cartella.Percorso(QStringLiteral("nuovo.BAK"))));
-    Scrivi(Cartella.Percorso(QStringLiteral("estraneo.bak")), "non mio");
-    Scrivi(Cartella.Percorso(QStringLiteral("note.txt")), "testo");
+    ScriviFileTest(Cartella.Percorso(QStringLiteral("estraneo.bak")), "non mio");
+    ScriviFileTest(Cartella.Percorso(QStringLiteral("note.txt")), "testo");
     QFile::copy(Cartella.Percorso(QStringLiteral("vecchio.bak")),
                 Cartella.Percorso(QStringLiteral("vecchio.zip")));
     ASSERT_TRUE(DeleteFileBackup(Cartella.Percorso(), QStringLiteral("2025/03/10")));
@@ -190,7 +179,7 @@ TEST_P(TestLibBackup, DumpDiUnaTabellaLaRicreaERiempie) {
     ASSERT_TRUE(UniDB->DumpRestoreTabella(QStringLiteral("dichiaranti"), Dump));
     EXPECT_EQ(Righe(QStringLiteral("dichiaranti")), RigheDichiaranti);
     // A dump that cannot be loaded keeps the table.
-    Scrivi(Dump, "rotto");
+    ScriviFileTest(Dump, "rotto");
     EXPECT_FALSE(UniDB->DumpRestoreTabella(QStringLiteral("dichiaranti"), Dump));
     EXPECT_EQ(Righe(QStringLiteral("dichiaranti")), RigheDichiaranti);
 }

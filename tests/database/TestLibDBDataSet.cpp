@@ -314,3 +314,49 @@ TEST_P(TestLibDBDataSet, InterrompiOperazione) {
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestLibDBDataSet);
+
+// An escaped "%" or "_" matches itself; a row found by its bookmark after the filter changes, and
+// read in place without moving.
+TEST(TestLibDBDataSetInMemoria, FiltroConEscapeESegnalibro) {
+    TVirtualTable v;
+    v.CreaColonne({{QStringLiteral("codice"), tdStringa, 10, 0}});
+    for (const char* c : {"10%", "100", "a_b", "axb", "O'NEIL", "a\\b"}) {
+        v.Append();
+        v.Fields(0)->SetValue(QString::fromUtf8(c));
+        v.Post();
+    }
+    struct TCaso {
+        const char* Filtro;
+        int Righe;
+    } Casi[] = {
+        {"codice like '10%'", 2},
+        {"codice like '10\\%' escape '\\'", 1},
+        {"codice like 'a_b'", 3},
+        {"codice like 'a\\_b' escape '\\'", 1},
+        {"codice like 'a\\\\b' escape '\\'", 1},
+        {"codice like 'O''N%'", 1},
+        {"codice like 'a!_%' escape '!'", 1},
+    };
+    for (const TCaso& c : Casi) {
+        v.SetFilter(QString::fromUtf8(c.Filtro));
+        v.SetFiltered(true);
+        EXPECT_EQ(v.RecordCount(), c.Righe) << c.Filtro;
+    }
+    EXPECT_THROW(v.SetFilter(QStringLiteral("codice like 'a' escape 'xy'")), EUniError);
+    EXPECT_FALSE(v.Filtered());
+
+    v.SetFilter(QStringLiteral("codice like 'a%'"));
+    v.SetFiltered(true);
+    v.Last();
+    const int segnalibro = v.Segnalibro();
+    EXPECT_EQ(v.ValoreRiga(1, 0).toString(), QStringLiteral("a_b"));
+    EXPECT_EQ(v.RecNo(), 3);
+    v.SetFiltered(false);
+    EXPECT_TRUE(v.VaiASegnalibro(segnalibro));
+    EXPECT_EQ(v.Fields(0)->AsString(), QStringLiteral("a\\b"));
+    v.SetFilter(QStringLiteral("codice = '100'"));
+    v.SetFiltered(true);
+    EXPECT_FALSE(v.VaiASegnalibro(segnalibro));
+    EXPECT_EQ(v.Fields(0)->AsString(), QStringLiteral("100"));
+    EXPECT_FALSE(v.ValoreRiga(2, 0).isValid());
+}

@@ -43,17 +43,6 @@ QStringList TestiMostrati() {
     return r;
 }
 
-void Scrivi(const QString& NomeFile, const QByteArray& Dati) {
-    QFile f(NomeFile);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(Dati);
-}
-
-QByteArray Leggi(const QString& NomeFile) {
-    QFile f(NomeFile);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 } // namespace
 
 class TestLibXMLTabelle : public DatabaseTest {
@@ -107,17 +96,17 @@ TEST_P(TestLibXMLTabelle, OgniTipoDiColonnaTornaUgualeDallaTabellaEInMemoria) {
     ASSERT_TRUE(DataSetToXML(v, Secondo, false));
     UnlockTabella(v);
     EXPECT_EQ(v, nullptr);
-    EXPECT_EQ(Leggi(Secondo), Leggi(File));
+    EXPECT_EQ(LeggiFileTest(Secondo), LeggiFileTest(File));
 }
 
 TEST_P(TestLibXMLTabelle, UnFileEsistenteSiSostituisceSoloSeRichiesto) {
     CreaTabellaCompleta(QStringLiteral("origine"));
     const QString File = Cartella.Percorso(QStringLiteral("t.xml"));
-    Scrivi(File, "vecchio");
+    ScriviFileTest(File, "vecchio");
     EXPECT_FALSE(TabellaToXML(QStringLiteral("origine"), File, false));
-    EXPECT_EQ(Leggi(File), QByteArray("vecchio"));
+    EXPECT_EQ(LeggiFileTest(File), QByteArray("vecchio"));
     EXPECT_TRUE(TabellaToXML(QStringLiteral("origine"), File, true));
-    EXPECT_TRUE(Leggi(File).startsWith("<?xml"));
+    EXPECT_TRUE(LeggiFileTest(File).startsWith("<?xml"));
     // A table that cannot be read writes nothing and says so.
     const QString Mancante = Cartella.Percorso(QStringLiteral("mancante.xml"));
     EXPECT_FALSE(TabellaToXML(QStringLiteral("non_esiste"), Mancante, true));
@@ -140,7 +129,7 @@ TEST_P(TestLibXMLTabelle, FileNonCaricabiliSonoRifiutati) {
     CreaTabellaCompleta(QStringLiteral("origine"));
     const QString Buono = Cartella.Percorso(QStringLiteral("buono.xml"));
     ASSERT_TRUE(TabellaToXML(QStringLiteral("origine"), Buono, false));
-    const QByteArray Testo = Leggi(Buono);
+    const QByteArray Testo = LeggiFileTest(Buono);
     const QByteArray Intero = QByteArray(Testo).replace("rs:dbtype=\"currency\"", "rs:dbtype=\"i4\"");
     const QByteArray ValoreErrato =
         QByteArray(Testo).replace("nascita=\"1980-02-29\"", "nascita=\"29/02/1980\"");
@@ -164,7 +153,7 @@ TEST_P(TestLibXMLTabelle, FileNonCaricabiliSonoRifiutati) {
     for (const TCaso& c : Casi) {
         SCOPED_TRACE(c.Nome);
         const QString File = Cartella.Percorso(QStringLiteral("rotto.xml"));
-        Scrivi(File, c.Contenuto);
+        ScriviFileTest(File, c.Contenuto);
         RisponditoreTest().Azzera();
         EXPECT_FALSE(XMLToTabella(File, QStringLiteral("rotta")));
         EXPECT_FALSE(UniDB->EsisteTabella(QStringLiteral("rotta"), false));
@@ -182,7 +171,7 @@ TEST_P(TestLibXMLTabelle, FileNonCaricabiliSonoRifiutati) {
 // loads like ours.
 TEST_P(TestLibXMLTabelle, LeggeIFileConsegnatiNelFormatoRowset) {
     const QString File = Cartella.Percorso(QStringLiteral("comuni.xml"));
-    Scrivi(File,
+    ScriviFileTest(File,
            "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882'\r\n"
            " xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882'\r\n"
            " xmlns:rs='urn:schemas-microsoft-com:rowset' xmlns:z='#RowsetSchema'>\r\n"

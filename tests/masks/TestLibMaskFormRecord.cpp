@@ -37,24 +37,6 @@ protected:
         return RigheQuery(QStringLiteral("select ") + Colonne + QStringLiteral(" from ") + Tabella(IdRes) +
                           QStringLiteral(" order by ") + Ordine);
     }
-    // Inserts into the quadro di prova fail for the text "FALLISCE", as a broken write would.
-    void RifiutaInserimenti() {
-        QSqlQuery q(UniDB->Connessione()->Db());
-        const QString t = Tabella(14);
-        if (IsPostgreSQL()) {
-            ASSERT_TRUE(q.exec(QStringLiteral("create function rifiuta_fallisce() returns trigger language plpgsql as $$ "
-                                              "begin if new.testo = 'FALLISCE' then raise exception 'rifiutato'; end if; "
-                                              "return new; end $$")))
-                << q.lastError().text().toStdString();
-            ASSERT_TRUE(q.exec(QStringLiteral("create trigger rifiuta_fallisce before insert on ") + t +
-                               QStringLiteral(" for each row execute function rifiuta_fallisce()")))
-                << q.lastError().text().toStdString();
-        } else {
-            ASSERT_TRUE(q.exec(QStringLiteral("create trigger rifiuta_fallisce before insert on ") + t +
-                               QStringLiteral(" when new.testo = 'FALLISCE' begin select raise(abort, 'rifiutato'); end")))
-                << q.lastError().text().toStdString();
-        }
-    }
 };
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestMaskFormRecord);
@@ -270,7 +252,7 @@ TEST_P(TestMaskFormRecord, DuplicaSuUnAltroDichiarante) {
     Riga(497, {QStringLiteral("key1"), QStringLiteral("key2"), QStringLiteral("key42"), QStringLiteral("descriz"),
                QStringLiteral("importo")},
          {CodFisc, QStringLiteral("importo"), QStringLiteral("20250101000000000"), QStringLiteral("voce"), 10});
-    ASSERT_NO_FATAL_FAILURE(RifiutaInserimenti());
+    ASSERT_NO_FATAL_FAILURE(RifiutaInserimenti(14, QStringLiteral("testo")));
     ServiziEsterni().ViewDBGridFormBySQLDefWidth = [](const TGrigliaSelezione& G, QString& Scelta) {
         EXPECT_EQ(G.Caption, QStringLiteral("Elenco"));
         EXPECT_EQ(G.ValoreIniziale, CodFisc);

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -164,6 +165,24 @@ TEST_F(TestMainForm, CodiceComandoNascosto) {
         EXPECT_EQ(Eventi,
                   c.Inviato ? QList<TEvento>{TEvento({MSG_COMANDO_NASCOSTO, 19, 0})} : QList<TEvento>{});
     }
+}
+
+TEST_F(TestMainForm, CtrlShiftF12ApreLaManutenzioneTabelleSoloSeAutorizzata) {
+    const auto Premi = [] {
+        for (QShortcut* s : MainForm->findChildren<QShortcut*>())
+            if (s->key() == QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12))
+                Q_EMIT s->activated();
+    };
+    const QString Manutenzione = QStringLiteral("Manutenzione tabelle");
+    // Off by default: the service unlock is asked first, and cancelling it opens nothing.
+    ASSERT_FALSE(PrgConf.Impostazioni.SuDisco.Sviluppatore);
+    Premi();
+    EXPECT_FALSE(RisponditoreTest().FinestreMostrate().isEmpty());
+    EXPECT_FALSE(RisponditoreTest().FinestreMostrate().contains(Manutenzione));
+    RisponditoreTest().Azzera();
+    PrgConf.Impostazioni.SuDisco.Sviluppatore = true;
+    Premi();
+    EXPECT_EQ(RisponditoreTest().FinestreMostrate(), QStringList{Manutenzione});
 }
 
 TEST_F(TestMainForm, MessaggiPrivati) {

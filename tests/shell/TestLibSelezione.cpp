@@ -45,20 +45,7 @@
 
 namespace {
 
-const QString Rossi = QStringLiteral("RSSMRA80A01H501U");
-const QString Verdi = QStringLiteral("VRDGPP85M10F205V");
-const QString Bianchi = QStringLiteral("BNCLCU90E45L219J"); // in the registry, not in the returns
 const QString InfoLock = QString::fromUtf8(InfoLockStatoQuadri);
-
-// Name3 is missing on purpose; "EL" has no table, "XX" cannot be opened, Q10 appears twice.
-const char* FileSezioni = "[Gruppo A]\r\n"
-                          "Name1=FR\r\nDescr1=Frontespizio\r\nValue1=100\r\nIdRes1=3\r\n"
-                          "Name2=Q10\r\nDescr2=Quadro dieci\r\nValue2=110\r\nIdRes2=10\r\n"
-                          "Name4=Q20\r\nDescr4=Quadro venti\r\nValue4=120\r\nIdRes4=20\r\n"
-                          "[Gruppo B]\r\n"
-                          "Name1=EL\r\nDescr1=Elenco\r\nValue1=111\r\n"
-                          "Name2=XX\r\nDescr2=Solo stato\r\nIdRes2=25\r\n"
-                          "Name3=Q10\r\nDescr3=Quadro dieci di nuovo\r\nValue3=130\r\nIdRes3=10\r\n";
 
 QStringList Testi(const std::vector<TRichiestaDialogo>& Dialoghi) {
     QStringList t;
@@ -66,64 +53,6 @@ QStringList Testi(const std::vector<TRichiestaDialogo>& Dialoghi) {
         t << d.Testo;
     return t;
 }
-
-// The return model of the panel: three people in the central registry, two of them with a
-// return (Rossi in group "G1"), the section file, and a product that records its events.
-class ModelloSelezione : public ModelloStatoQuadri {
-protected:
-    void Prepara() override {
-        ASSERT_NO_FATAL_FAILURE(ModelloStatoQuadri::Prepara());
-        ASSERT_TRUE(UniDB->CreaTabella(IdResAppunti, {}, {}, false, false));
-        PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
-        PrgConf.AppInfo.Titolo = QStringLiteral("Persone Fisiche - 2025");
-        PrgConf.SelDich.LabelCaption = QStringLiteral("Dichiarante");
-        PrgConf.SelDich.FiltroCF = tlPersonaFisica;
-        PrgConf.SelDich.View.ListaNomeCampi = QStringLiteral("key1,cognome");
-        PrgConf.SelGruppo.LabelCaption = QStringLiteral("Gruppo");
-        PrgConf.SelGruppo.NomeCampoLinkFRD = QStringLiteral("key21");
-        PrgConf.CurrDich.NomeCampoCognome = QStringLiteral("cognome");
-        PrgConf.GestioneVerificata = true;
-        PrgConf.NomeFileSQ = QStringLiteral("test-sq.msk");
-        ASSERT_TRUE(AggiornaFileTabella(QStringLiteral("tbl_file_msk"), PrgConf.NomeFileSQ,
-                                        QString::fromLatin1(FileSezioni), QStringLiteral("20250101000000")));
-        const QStringList au{QStringLiteral("key1"), QStringLiteral("cogn_rag_s"), QStringLiteral("nome")};
-        Riga(0, au, {Rossi, QStringLiteral("ROSSI"), QStringLiteral("MARIO")});
-        Riga(0, au, {Verdi, QStringLiteral("VERDI"), QStringLiteral("GIUSEPPE")});
-        Riga(0, au, {Bianchi, QStringLiteral("BIANCHI"), QStringLiteral("LUCIA")});
-        const QStringList fr{QStringLiteral("key1"), QStringLiteral("cognome"), QStringLiteral("statosq"),
-                             QStringLiteral("relazsq"), QStringLiteral("key21")};
-        Riga(3, fr, {Rossi, QStringLiteral("Rossi"), Testo({}), Testo({}), QStringLiteral("G1")});
-        Riga(3, fr, {Verdi, QStringLiteral("Verdi"), Testo({}), Testo({}), QString()});
-        RisponditoreTest().Azzera();
-    }
-
-    void Riordina() override {
-        RipristinaServiziEsterni();
-        ModelloStatoQuadri::Riordina();
-    }
-
-    // The product: records every event, answers from Risposte, runs SuEvento.
-    qint32 Prodotto(quint32 Msg, qint32 wParam, qint32 lParam) {
-        Eventi << Msg;
-        UltimiParametri = {wParam, lParam};
-        if (SuEvento)
-            SuEvento(Msg);
-        return Risposte.value(Msg, 0);
-    }
-
-    // The product creates the return of a new taxpayer (event 70) under the key as typed.
-    void ProdottoCreaIlNuovo() {
-        SuEvento = [](quint32 Msg) {
-            if (Msg == MSG_ON_NEW_DICH)
-                Riga(3, {QStringLiteral("key1")}, {PrgConf.CurrDich.CodFiscEsteso});
-        };
-    }
-
-    QList<quint32> Eventi;
-    QPair<qint32, qint32> UltimiParametri;
-    QHash<quint32, qint32> Risposte;
-    std::function<void(quint32)> SuEvento;
-};
 
 // A legend entry's words, after its dot; "colore errato: " before them when the dot lacks the
 // colour in which the tree draws the state.

@@ -10,6 +10,9 @@
 #include "platform/IniFile.h"
 #include "shell/LibAccounts.h"
 #include "shell/LibImpostazioni.h"
+#include "shell/LibNoteForm.h"
+#include "shell/LibServiziEsterni.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 
@@ -130,6 +133,52 @@ int ModelloStatoQuadri::NumeroRighe(int IdRes, const QString& CodFisc) {
     return EseguiSQLCount(Tabella(IdRes), QStringLiteral("*"),
                           SQLConfrontoStr(QStringLiteral("key1"), 0, CodFisc), 0)
         .toInt();
+}
+
+void ModelloSelezione::Prepara() {
+    ASSERT_NO_FATAL_FAILURE(ModelloStatoQuadri::Prepara());
+    ASSERT_TRUE(UniDB->CreaTabella(IdResAppunti, {}, {}, false, false));
+    PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
+    PrgConf.AppInfo.Titolo = QStringLiteral("Persone Fisiche - 2025");
+    PrgConf.SelDich.LabelCaption = QStringLiteral("Dichiarante");
+    PrgConf.SelDich.FiltroCF = tlPersonaFisica;
+    PrgConf.SelDich.View.ListaNomeCampi = QStringLiteral("key1,cognome");
+    PrgConf.SelGruppo.LabelCaption = QStringLiteral("Gruppo");
+    PrgConf.SelGruppo.NomeCampoLinkFRD = QStringLiteral("key21");
+    PrgConf.CurrDich.NomeCampoCognome = QStringLiteral("cognome");
+    PrgConf.GestioneVerificata = true;
+    PrgConf.NomeFileSQ = QStringLiteral("test-sq.msk");
+    ASSERT_TRUE(AggiornaFileTabella(QStringLiteral("tbl_file_msk"), PrgConf.NomeFileSQ,
+                                    QString::fromLatin1(FileSezioni), QStringLiteral("20250101000000")));
+    const QStringList au{QStringLiteral("key1"), QStringLiteral("cogn_rag_s"), QStringLiteral("nome")};
+    Riga(0, au, {Rossi, QStringLiteral("ROSSI"), QStringLiteral("MARIO")});
+    Riga(0, au, {Verdi, QStringLiteral("VERDI"), QStringLiteral("GIUSEPPE")});
+    Riga(0, au, {Bianchi, QStringLiteral("BIANCHI"), QStringLiteral("LUCIA")});
+    const QStringList fr{QStringLiteral("key1"), QStringLiteral("cognome"), QStringLiteral("statosq"),
+                         QStringLiteral("relazsq"), QStringLiteral("key21")};
+    Riga(3, fr, {Rossi, QStringLiteral("Rossi"), Testo({}), Testo({}), QStringLiteral("G1")});
+    Riga(3, fr, {Verdi, QStringLiteral("Verdi"), Testo({}), Testo({}), QString()});
+    RisponditoreTest().Azzera();
+}
+
+void ModelloSelezione::Riordina() {
+    RipristinaServiziEsterni();
+    ModelloStatoQuadri::Riordina();
+}
+
+qint32 ModelloSelezione::Prodotto(quint32 Msg, qint32 wParam, qint32 lParam) {
+    Eventi << Msg;
+    UltimiParametri = {wParam, lParam};
+    if (SuEvento)
+        SuEvento(Msg);
+    return Risposte.value(Msg, 0);
+}
+
+void ModelloSelezione::ProdottoCreaIlNuovo() {
+    SuEvento = [](quint32 Msg) {
+        if (Msg == MSG_ON_NEW_DICH)
+            Riga(3, {QStringLiteral("key1")}, {PrgConf.CurrDich.CodFiscEsteso});
+    };
 }
 
 void PreparaPrgConfImpostazioni(const TCartellaTest& Cartella) {

@@ -10,7 +10,9 @@
 
 #include "tests/support/DatabaseTest.h"
 
+#include <QHash>
 #include <QList>
+#include <functional>
 #include <QPair>
 #include <QString>
 
@@ -31,6 +33,38 @@ protected:
     static int NumeroRighe(int IdRes, const QString& CodFisc);
 
     TCartellaTest Cartella;
+};
+
+// The taxpayer panel's return model on ModelloStatoQuadri: three people in the central registry,
+// two of them with a return (Rossi in group "G1"), the section file "test-sq.msk" (FileSezioni),
+// and a product that records its events.
+inline const QString Rossi = QStringLiteral("RSSMRA80A01H501U");
+inline const QString Verdi = QStringLiteral("VRDGPP85M10F205V");
+inline const QString Bianchi = QStringLiteral("BNCLCU90E45L219J"); // in the registry, not in the returns
+// Name3 is missing on purpose; "EL" has no table, "XX" cannot be opened, Q10 appears twice.
+inline constexpr const char* FileSezioni = "[Gruppo A]\r\n"
+                                           "Name1=FR\r\nDescr1=Frontespizio\r\nValue1=100\r\nIdRes1=3\r\n"
+                                           "Name2=Q10\r\nDescr2=Quadro dieci\r\nValue2=110\r\nIdRes2=10\r\n"
+                                           "Name4=Q20\r\nDescr4=Quadro venti\r\nValue4=120\r\nIdRes4=20\r\n"
+                                           "[Gruppo B]\r\n"
+                                           "Name1=EL\r\nDescr1=Elenco\r\nValue1=111\r\n"
+                                           "Name2=XX\r\nDescr2=Solo stato\r\nIdRes2=25\r\n"
+                                           "Name3=Q10\r\nDescr3=Quadro dieci di nuovo\r\nValue3=130\r\nIdRes3=10\r\n";
+
+class ModelloSelezione : public ModelloStatoQuadri {
+protected:
+    void Prepara() override;
+    void Riordina() override;
+
+    // The product: records every event, answers from Risposte, runs SuEvento.
+    qint32 Prodotto(quint32 Msg, qint32 wParam, qint32 lParam);
+    // The product creates the return of a new taxpayer (event 70) under the key as typed.
+    void ProdottoCreaIlNuovo();
+
+    QList<quint32> Eventi;
+    QPair<qint32, qint32> UltimiParametri;
+    QHash<quint32, qint32> Risposte;
+    std::function<void(quint32)> SuEvento;
 };
 
 // The program's identity ("ZOV", user "Mario"), its folders, the settings file names and the

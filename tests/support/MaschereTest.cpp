@@ -7,6 +7,16 @@
 #include "shell/LibServiziEsterni.h"
 #include "shell/LibStatoQuadri.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+
+QStringList Intestazioni(const QList<TColonnaGriglia>& Colonne) {
+    QStringList c;
+    for (const TColonnaGriglia& col : Colonne)
+        c << col.Caption;
+    return c;
+}
+
 void TMaschereTest::Prepara() {
     ASSERT_NO_FATAL_FAILURE(TModelloTest::Prepara());
     ASSERT_TRUE(CopiaFileModello(QStringLiteral(ZOV_SOURCE_DIR "/model/"), CartellaImporta));
@@ -150,4 +160,24 @@ std::unique_ptr<TLockPeer> TSessioneMaschereTest::AltraPostazione() {
         QStringLiteral("bianchi"), QStringLiteral("pc-altro"), PrgConf.FileSemaforo.NomeFile);
     EXPECT_EQ(p->Comando(QStringLiteral("init")), 1);
     return p;
+}
+
+void TSessioneMaschereTest::RifiutaInserimenti(int IdRes, const QString& Campo) {
+    QSqlQuery q(UniDB->Connessione()->Db());
+    const QString t = Tabella(IdRes);
+    const QString nome = QStringLiteral("rifiuta_") + t;
+    if (IsPostgreSQL()) {
+        ASSERT_TRUE(q.exec(QStringLiteral("create function ") + nome +
+                           QStringLiteral("() returns trigger language plpgsql as $$ begin if new.") + Campo +
+                           QStringLiteral(" = 'FALLISCE' then raise exception 'rifiutato'; end if; return new; end $$")))
+            << q.lastError().text().toStdString();
+        ASSERT_TRUE(q.exec(QStringLiteral("create trigger ") + nome + QStringLiteral(" before insert on ") + t +
+                           QStringLiteral(" for each row execute function ") + nome + QStringLiteral("()")))
+            << q.lastError().text().toStdString();
+    } else {
+        ASSERT_TRUE(q.exec(QStringLiteral("create trigger ") + nome + QStringLiteral(" before insert on ") + t +
+                           QStringLiteral(" when new.") + Campo +
+                           QStringLiteral(" = 'FALLISCE' begin select raise(abort, 'rifiutato'); end")))
+            << q.lastError().text().toStdString();
+    }
 }

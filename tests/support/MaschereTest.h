@@ -6,6 +6,7 @@
 // rows (key1, key2, a, b, c, d), 150 a system table without a layout.
 
 #include "framework/LibGlobals.h"
+#include "masks/LibModelloDataSet.h"
 #include "tests/support/LockPeerClient.h"
 #include "tests/support/ModelloTest.h"
 #include "tests/support/VistaMaskFormTest.h"
@@ -15,6 +16,9 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+
+// The captions of a grid's columns, in order.
+QStringList Intestazioni(const QList<TColonnaGriglia>& Colonne);
 
 class TMaschereTest : public TModelloTest {
 protected:
@@ -61,6 +65,10 @@ protected:
     static QString RelazSQ();
     // The taxpayer's status texts: statosq with the letters given, relazsq with the R given.
     static void StatoQuadri(const QList<std::pair<int, char>>& StatoSQ, const QList<int>& DaRicalcolare = {});
+
+    // Inserts into the table of IdRes fail when the column Campo holds "FALLISCE", as a broken
+    // write would.
+    void RifiutaInserimenti(int IdRes, const QString& Campo);
 
     // Opens the mask of IdRes in window mode playing the script.
     bool Apri(int IdRes, TVistaMaskFormTest::TCopione Copione, const QString& ValoreSelezione = {},

@@ -4,6 +4,8 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
 #include <utility>
 
 TRisponditoreScritto& RisponditoreTest() {
@@ -14,6 +16,17 @@ TCartellaTest::TCartellaTest() : FDir(QDir::tempPath() + QLatin1String("/zovtest
 
 QString TCartellaTest::Percorso(const QString& Nome) const {
     return Nome.isEmpty() ? FDir.path() : FDir.filePath(Nome);
+}
+
+QByteArray LeggiFileTest(const QString& NomeFile) {
+    QFile f(NomeFile);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void ScriviFileTest(const QString& NomeFile, const QByteArray& Dati) {
+    QFile f(NomeFile);
+    if (!f.open(QIODevice::WriteOnly) || f.write(Dati) != Dati.size())
+        ADD_FAILURE() << "file not written: " << NomeFile.toStdString();
 }
 
 QString PercorsoDatiTest(const QString& Relativo) {

@@ -31,6 +31,11 @@ private:
     QTemporaryDir FDir;
 };
 
+// A file's bytes; empty when it cannot be read.
+QByteArray LeggiFileTest(const QString& NomeFile);
+// Writes the bytes over the file; the test fails when it cannot be written.
+void ScriviFileTest(const QString& NomeFile, const QByteArray& Dati);
+
 // Test data shipped in tests/data (and the public data sets beside the project).
 QString PercorsoDatiTest(const QString& Relativo);
 

@@ -1,0 +1,321 @@
+#include "database/amministrazione/LibEditDbGridForm.h"
+
+#include "database/amministrazione/LibModelloTabella.h"
+#include "database/amministrazione/LibServiziAmministrazione.h"
+#include "database/definizioni/LibResUtils.h"
+#include "database/sessione/LibDB.h"
+#include "framework/LibDesktop.h"
+#include "framework/LibEccezioni.h"
+#include "framework/LibUtilsMessaggi.h"
+#include "platform/Risponditore.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSortFilterProxyModel>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int LarghezzaMinima = 786;
+constexpr int CaratteriColonna = 20;
+// Up to this many columns share the grid's width.
+constexpr int MassimoColonneCondivise = 5;
+
+bool InModifica(const TDataSet* DataSet) {
+    return DataSet->State() == dsModifica || DataSet->State() == dsInserimento;
+}
+
+// The grid's filter; a row being inserted stays in view whatever it holds.
+class TFiltroGriglia : public QSortFilterProxyModel {
+public:
+    TFiltroGriglia(TModelloTabella* Modello, TDataSet* DataSet, QObject* Parent)
+        : QSortFilterProxyModel(Parent), FModello(Modello), FDataSet(DataSet) {
+        setSourceModel(Modello);
+    }
+
+protected:
+    bool filterAcceptsRow(int Riga, const QModelIndex& Padre) const override {
+        if (FDataSet->State() == dsInserimento && Riga == FModello->RigaCorrente())
+            return true;
+        return QSortFilterProxyModel::filterAcceptsRow(Riga, Padre);
+    }
+
+private:
+    TModelloTabella* FModello;
+    TDataSet* FDataSet;
+};
+
+// A table view that writes what is being typed into its editor when asked, so that a command
+// saves the record as it is on screen.
+class TVistaTabella : public QTableView {
+public:
+    using QTableView::QTableView;
+    void ConfermaEditor() {
+        // Only an open editor is written: the view ignores the viewport's other children.
+        for (QWidget* Figlio : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            commitData(Figlio);
+    }
+};
+
+void AutoDimensiona(QTableView* Vista, bool Auto) {
+    Vista->setWordWrap(Auto);
+    Vista->verticalHeader()->setSectionResizeMode(Auto ? QHeaderView::ResizeToContents
+                                                       : QHeaderView::Interactive);
+}
+
+} // namespace
+
+TEditDbGridForm::TEditDbGridForm(TUniTable* Tabella, QStringList Etichette, QWidget* Parent)
+    : TFormAmministrazione({}, 1, Parent), Modello(new TModelloTabella(Tabella, Etichette, this)),
+      FiltroGriglia(new TFiltroGriglia(Modello, Tabella, this)), cxGrid1DBTableView1(new TVistaTabella(this)),
+      ModelloRecord(new TModelloRecord(Tabella, Etichette, this)), cxDBVerticalGrid1(new TVistaTabella(this)),
+      cxSplitter1(new QSplitter(this)), FTabella(Tabella), FEtichette(std::move(Etichette)) {
+    QGroupBox* Navigazione = AggiungiGruppo(QStringLiteral("Navigazione"));
+    ButtonPrimo = AggiungiPulsante(Navigazione, QStringLiteral("Primo"));
+    ButtonPrecedente = AggiungiPulsante(Navigazione, QStringLiteral("Precedente"));
+    ButtonSuccessivo = AggiungiPulsante(Navigazione, QStringLiteral("Successivo"));
+    ButtonUltimo = AggiungiPulsante(Navigazione, QStringLiteral("Ultimo"));
+    QGroupBox* Operazioni = AggiungiGruppo(QStringLiteral("Operazioni"));
+    ButtonAggiungi = AggiungiPulsante(Operazioni, QStringLiteral("Aggiungi"));
+    ButtonRimuovi = AggiungiPulsante(Operazioni, QStringLiteral("Rimuovi"));
+    ButtonModifica = AggiungiPulsante(Operazioni, QStringLiteral("Modifica"));
+    ButtonSalva = AggiungiPulsante(Operazioni, QStringLiteral("Salva"));
+    ButtonAnnulla = AggiungiPulsante(Operazioni, QStringLiteral("Annulla"));
+    ButtonAggiorna = AggiungiPulsante(Operazioni, QStringLiteral("Aggiorna"));
+    ButtonCerca = AggiungiPulsante(AggiungiGruppo(QStringLiteral("Ricerca")), QStringLiteral("Cerca"));
+    QGroupBox* Opzioni = AggiungiGruppo(QStringLiteral("Opzioni"));
+    cxBarEditItem1 = new QCheckBox(QStringLiteral("Celle autodimensionate"), Opzioni);
+    Opzioni->layout()->addWidget(cxBarEditItem1);
+
+    cxDBVerticalGrid1->setModel(ModelloRecord);
+    cxDBVerticalGrid1->horizontalHeader()->setStretchLastSection(true);
+    cxGrid1DBTableView1->setModel(FiltroGriglia);
+    cxGrid1DBTableView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cxSplitter1->addWidget(cxDBVerticalGrid1);
+    cxSplitter1->addWidget(cxGrid1DBTableView1);
+    cxSplitter1->setStretchFactor(1, 1);
+    Corpo()->addWidget(cxSplitter1);
+    QHeaderView* Intestazione = cxGrid1DBTableView1->horizontalHeader();
+    if (Modello->columnCount() <= MassimoColonneCondivise) {
+        Intestazione->setSectionResizeMode(QHeaderView::Stretch);
+    } else {
+        const int Larghezza = fontMetrics().averageCharWidth() * CaratteriColonna;
+        for (int c = 0; c < Modello->columnCount(); ++c)
+            Intestazione->resizeSection(c, Larghezza);
+    }
+
+    auto Comando = [this](QPushButton* Pulsante, std::function<void()> Azione) {
+        connect(Pulsante, &QPushButton::clicked, this,
+                [this, Azione = std::move(Azione)] { Esegui(Azione); });
+    };
+    Comando(ButtonPrimo, [this] { Naviga([this] { FTabella->First(); }); });
+    Comando(ButtonPrecedente, [this] { Naviga([this] { FTabella->Prior(); }); });
+    Comando(ButtonSuccessivo, [this] { Naviga([this] { FTabella->Next(); }); });
+    Comando(ButtonUltimo, [this] { Naviga([this] { FTabella->Last(); }); });
+    Comando(ButtonAggiungi, [this] { Naviga([this] { FTabella->Append(); }); });
+    Comando(ButtonModifica, [this] { FTabella->Edit(); });
+    Comando(ButtonSalva, [this] { Salva(); });
+    Comando(ButtonAnnulla, [this] { FTabella->Cancel(); });
+    Comando(ButtonAggiorna, [this] { Naviga([this] { FTabella->Refresh(); }); });
+    Comando(ButtonRimuovi, [this] {
+        if (!FTabella->IsEmpty() || FTabella->State() == dsInserimento)
+            if (ViewQueryMessaggioStr(QStringLiteral("Eliminare il record?"), {}, mtConfirmation,
+                                      {mbYes, mbNo}, mbNo) == mrYes)
+                FTabella->Delete();
+    });
+    connect(ButtonCerca, &QPushButton::clicked, this, &TEditDbGridForm::ButtonCercaClick);
+    connect(cxBarEditItem1, &QCheckBox::toggled, this, &TEditDbGridForm::cxBarEditItem1PropertiesChange);
+    connect(cxGrid1DBTableView1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& Corrente) { RigaGrigliaCambiata(Corrente); });
+    connect(Modello, &QAbstractItemModel::dataChanged, ModelloRecord, &TModelloRecord::Ricarica);
+    connect(ModelloRecord, &QAbstractItemModel::dataChanged, Modello, &TModelloTabella::RecordCambiato);
+
+    // The window sees every key typed into its controls.
+    qApp->installEventFilter(this);
+    resize(qMax(width(), LarghezzaMinima), 600);
+    if (GetMainForm())
+        AdattaFormAMainForm(this, true, true);
+    else
+        CentraFinestra(this);
+    AggiornaViste();
+}
+
+void TEditDbGridForm::showEvent(QShowEvent* Evento) {
+    TFormAmministrazione::showEvent(Evento);
+    cxGrid1DBTableView1->setFocus();
+    cxBarEditItem1->setChecked(true);
+}
+
+bool TEditDbGridForm::eventFilter(QObject* Oggetto, QEvent* Evento) {
+    // Codes are kept in capitals: a lower-case letter typed anywhere in the window is the capital.
+    if (Evento->type() == QEvent::KeyPress) {
+        auto* Tasto = static_cast<QKeyEvent*>(Evento);
+        auto* Widget = qobject_cast<QWidget*>(Oggetto);
+        const QString Testo = Tasto->text();
+        if (Widget && Widget->window() == this && Testo.size() == 1 && Testo[0] >= u'a' && Testo[0] <= u'z') {
+            QKeyEvent Maiuscola(QEvent::KeyPress, Tasto->key(), Tasto->modifiers(), Testo.toUpper(),
+                                Tasto->isAutoRepeat(), ushort(Tasto->count()));
+            QCoreApplication::sendEvent(Oggetto, &Maiuscola);
+            return true;
+        }
+    }
+    return TFormAmministrazione::eventFilter(Oggetto, Evento);
+}
+
+void TEditDbGridForm::Esegui(const std::function<void()>& Azione) {
+    try {
+        Azione();
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("AppException"));
+    }
+    AggiornaViste();
+}
+
+void TEditDbGridForm::Naviga(const std::function<void()>& Spostamento) {
+    if (Salva())
+        Spostamento();
+}
+
+bool TEditDbGridForm::DataSource1UpdateData() {
+    const TCampo* Key1 = FTabella->FindField(QStringLiteral("key1"));
+    if (!Key1 || !Key1->AsString().trimmed().isEmpty())
+        return true;
+    ViewMessaggioStr(QStringLiteral("Campo [") + FEtichette.value(Key1->Indice()) +
+                         QStringLiteral("] non assegnato"),
+                     {}, mtInformation);
+    return false;
+}
+
+bool TEditDbGridForm::Salva() {
+    if (!InModifica(FTabella))
+        return true;
+    // Whatever is being typed in a cell goes into the record first.
+    for (QTableView* Vista : {cxGrid1DBTableView1, cxDBVerticalGrid1})
+        static_cast<TVistaTabella*>(Vista)->ConfermaEditor();
+    if (!DataSource1UpdateData()) {
+        // A row without its code is never written: its edit is cancelled.
+        FTabella->Cancel();
+        AggiornaViste();
+        return true;
+    }
+    try {
+        FTabella->Post();
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("AppException"));
+        AggiornaViste();
+        return false;
+    }
+    AggiornaViste();
+    return true;
+}
+
+void TEditDbGridForm::DataSource1StateChange() {
+    const auto Modifica =
+        InModifica(FTabella) ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers;
+    cxGrid1DBTableView1->setEditTriggers(Modifica);
+    cxDBVerticalGrid1->setEditTriggers(Modifica);
+}
+
+void TEditDbGridForm::AggiornaViste() {
+    FAggiornamento = true;
+    Modello->Ricarica();
+    ModelloRecord->Ricarica();
+    QModelIndex Corrente = FiltroGriglia->mapFromSource(Modello->index(Modello->RigaCorrente(), 0));
+    // Under a filter the grid stands on a row it shows.
+    if (!Corrente.isValid() && FiltroGriglia->rowCount() > 0 && !InModifica(FTabella)) {
+        Corrente = FiltroGriglia->index(0, 0);
+        FTabella->SetRecNo(FiltroGriglia->mapToSource(Corrente).row() + 1);
+        ModelloRecord->Ricarica();
+    }
+    cxGrid1DBTableView1->setCurrentIndex(Corrente);
+    SetTestoStato(0, QStringLiteral(" Totale elementi: ") + QString::number(FTabella->RecordCount()));
+    DataSource1StateChange();
+    FAggiornamento = false;
+}
+
+void TEditDbGridForm::RigaGrigliaCambiata(const QModelIndex& Corrente) {
+    if (FAggiornamento || !Corrente.isValid())
+        return;
+    const int Riga = FiltroGriglia->mapToSource(Corrente).row();
+    if (Riga == Modello->RigaCorrente())
+        return;
+    // Leaving a record being edited writes it; a record that cannot be written keeps the grid on it.
+    Esegui([this, Riga] {
+        if (Salva() && Riga < FTabella->RecordCount())
+            FTabella->SetRecNo(Riga + 1);
+    });
+}
+
+void TEditDbGridForm::ImpostaFiltroGriglia(const QString& Campo, const QString& Valore) {
+    const TCampo* f = FTabella->FindField(Campo);
+    if (!f)
+        return;
+    // The grid's rows change under its selection: no move of the table follows from it.
+    FAggiornamento = true;
+    FiltroGriglia->setFilterKeyColumn(f->Indice());
+    FiltroGriglia->setFilterRegularExpression(QRegularExpression(
+        u'^' + QRegularExpression::escape(Valore) + u'$', QRegularExpression::CaseInsensitiveOption));
+    cxDBVerticalGrid1->hide();
+    AggiornaViste();
+}
+
+void TEditDbGridForm::ButtonCercaClick() {
+    Esegui([this] {
+        const int Colonna = qMax(0, cxGrid1DBTableView1->currentIndex().column());
+        if (Colonna >= FTabella->FieldCount() || !Salva())
+            return;
+        ServiziAmministrazione().ViewFindDBForm(FTabella, FTabella->Fields(Colonna)->FieldName(),
+                                                FEtichette.value(Colonna));
+    });
+}
+
+void TEditDbGridForm::cxBarEditItem1PropertiesChange() {
+    AutoDimensiona(cxGrid1DBTableView1, cxBarEditItem1->isChecked());
+    AutoDimensiona(cxDBVerticalGrid1, cxBarEditItem1->isChecked());
+}
+
+void TEditDbGridForm::done(int Risultato) {
+    if (!Salva())
+        return;
+    TFormAmministrazione::done(Risultato);
+}
+
+bool ViewEditDBGridForm(const QString& NomeTabella, const QStringList& Captions, int IdRes,
+                        const QString& Caption, bool MostraAbbandona, const QString& LocateField,
+                        const QString& LocateValue) {
+    try {
+        if (!UniDB || !UniDB->EsisteTabella(NomeTabella, false)) {
+            ViewMessaggio({QStringLiteral("Tabella non trovata"), NomeTabella}, {}, mtInformation);
+            return false;
+        }
+        const TTabellaAperta Tabella(LockTabella(NomeTabella, QStringLiteral("Tabella in fase di modifica"),
+                                                 true, MostraAbbandona, true, true));
+        if (!Tabella)
+            return false;
+        QStringList Etichette;
+        for (int i = 0; i < Tabella->FieldCount(); ++i) {
+            const QString Nome = Tabella->Fields(i)->FieldName();
+            Etichette << (i < Captions.size()
+                              ? Captions[i]
+                              : ReadStringRes(IdRes, Nome, QStringLiteral("Descrizione"), Nome));
+        }
+        TEditDbGridForm Form(Tabella, Etichette);
+        Form.setWindowTitle(Caption.isEmpty() ? QStringLiteral("Manutenzione della tabella: ") + NomeTabella
+                                              : Caption);
+        if (!LocateField.isEmpty() && !LocateValue.isEmpty())
+            Form.ImpostaFiltroGriglia(LocateField, LocateValue);
+        return Risponditore().EseguiFinestra(Form) == QDialog::Accepted;
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("ViewEditDBGridForm"),
+                                  {QStringLiteral("Nome tabella: ") + NomeTabella});
+        return false;
+    }
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+// The table maintenance grid: one table opened whole under its table lock, in an editable grid
+// with the current record beside it as a vertical list of fields. Rows are added, changed and
+// removed through the window's commands; a row is written only with a key1 (when the table has
+// one; without it the row is given up), and a row still being edited is written before the window
+// closes.
+
+#include "database/amministrazione/LibFormAmministrazione.h"
+
+#include <QStringList>
+#include <functional>
+
+class QCheckBox;
+class QSortFilterProxyModel;
+class QSplitter;
+class QTableView;
+class TModelloRecord;
+class TModelloTabella;
+class TUniTable;
+
+class TEditDbGridForm : public TFormAmministrazione {
+    Q_OBJECT
+public:
+    // Over the open table, which the caller keeps; Etichette are the fields' labels in order.
+    TEditDbGridForm(TUniTable* Tabella, QStringList Etichette, QWidget* Parent = nullptr);
+
+    TUniTable* Tabella() const { return FTabella; }
+    const QStringList& Etichette() const { return FEtichette; }
+
+    TModelloTabella* Modello;
+    QSortFilterProxyModel* FiltroGriglia;
+    QTableView* cxGrid1DBTableView1;
+    TModelloRecord* ModelloRecord;
+    QTableView* cxDBVerticalGrid1;
+    QSplitter* cxSplitter1;
+    QCheckBox* cxBarEditItem1; // "Celle autodimensionate"
+    QPushButton* ButtonPrimo;
+    QPushButton* ButtonPrecedente;
+    QPushButton* ButtonSuccessivo;
+    QPushButton* ButtonUltimo;
+    QPushButton* ButtonAggiungi;
+    QPushButton* ButtonRimuovi;
+    QPushButton* ButtonModifica;
+    QPushButton* ButtonSalva;
+    QPushButton* ButtonAnnulla;
+    QPushButton* ButtonAggiorna;
+    QPushButton* ButtonCerca;
+
+    // Shows only the rows whose field equals the value (without regard to case) and hides the
+    // record panel; nothing changes when the grid has no column for the field.
+    void ImpostaFiltroGriglia(const QString& Campo, const QString& Valore);
+    // Writes the record being edited or inserted; one whose key1 is empty is given up after a
+    // message. False, with the record still in edit, only when the table refuses it.
+    bool Salva();
+    void ButtonCercaClick();
+    void cxBarEditItem1PropertiesChange();
+    // FormClose: a record still being edited is written first; when the table refuses it, the
+    // window stays open.
+    void done(int Risultato) override;
+
+protected:
+    void showEvent(QShowEvent* Evento) override;
+    // FormKeyPress: the window sees the keys typed into any of its controls first.
+    bool eventFilter(QObject* Oggetto, QEvent* Evento) override;
+
+private:
+    // Runs a command: a failure is reported under "AppException"; the views then show the table
+    // as it is.
+    void Esegui(const std::function<void()>& Azione);
+    // Writes a pending record, then moves.
+    void Naviga(const std::function<void()>& Spostamento);
+    // The rows, the current record, the edit state and the count shown again.
+    void AggiornaViste();
+    void RigaGrigliaCambiata(const class QModelIndex& Corrente);
+    bool DataSource1UpdateData();
+    void DataSource1StateChange();
+
+    TUniTable* FTabella;
+    QStringList FEtichette;
+    bool FAggiornamento = false;
+};
+
+// The maintenance grid on the table. Captions replace the labels of the first fields (the others
+// come from the definition IdRes, else the field name); Caption replaces "Manutenzione della
+// tabella: " + the table; MostraAbbandona lets the lock wait be given up; LocateField and
+// LocateValue, both given, filter the grid. False when the table is missing or locked, and when
+// the window closed other than with OK.
+bool ViewEditDBGridForm(const QString& NomeTabella, const QStringList& Captions = {}, int IdRes = -1,
+                        const QString& Caption = {}, bool MostraAbbandona = true,
+                        const QString& LocateField = {}, const QString& LocateValue = {});

@@ -1,0 +1,110 @@
+#include "database/amministrazione/LibModelloTabella.h"
+
+#include "database/sessione/LibDBValori.h"
+#include "framework/LibEccezioni.h"
+
+namespace {
+
+QVariant Testo(const QVariant& Valore, int Ruolo) {
+    return Ruolo == Qt::DisplayRole || Ruolo == Qt::EditRole ? QVariant(TestoValore(Valore)) : QVariant();
+}
+
+} // namespace
+
+TModelloCampi::TModelloCampi(TDataSet* DataSet, QStringList Etichette, QObject* Parent)
+    : QAbstractTableModel(Parent), FDataSet(DataSet), FEtichette(std::move(Etichette)) {}
+
+void TModelloCampi::Ricarica() {
+    beginResetModel();
+    endResetModel();
+}
+
+bool TModelloCampi::DataSetInModifica() const {
+    return FDataSet->State() == dsModifica || FDataSet->State() == dsInserimento;
+}
+
+Qt::ItemFlags TModelloCampi::flags(const QModelIndex& Indice) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(Indice);
+    if (Indice.isValid() && InModifica(Indice))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool TModelloCampi::setData(const QModelIndex& Indice, const QVariant& Valore, int Ruolo) {
+    if (Ruolo != Qt::EditRole || !(flags(Indice) & Qt::ItemIsEditable))
+        return false;
+    const int n = Campo(Indice);
+    try {
+        FDataSet->Fields(n)->SetAsString(Valore.toString());
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("AppException"),
+                                  {QStringLiteral("Campo: ") + FDataSet->Fields(n)->FieldName()});
+        return false;
+    }
+    Q_EMIT dataChanged(Indice, Indice);
+    return true;
+}
+
+TModelloTabella::TModelloTabella(TDataSet* DataSet, QStringList Etichette, QObject* Parent)
+    : TModelloCampi(DataSet, std::move(Etichette), Parent) {}
+
+void TModelloTabella::RecordCambiato() {
+    const int Riga = RigaCorrente();
+    if (Riga >= 0 && columnCount() > 0)
+        Q_EMIT dataChanged(index(Riga, 0), index(Riga, columnCount() - 1));
+}
+
+int TModelloTabella::RigaCorrente() const {
+    if (FDataSet->State() == dsInserimento)
+        return FDataSet->RecordCount();
+    return FDataSet->RecNo() - 1;
+}
+
+bool TModelloTabella::InModifica(const QModelIndex& Indice) const {
+    return DataSetInModifica() && Indice.row() == RigaCorrente();
+}
+
+int TModelloTabella::rowCount(const QModelIndex& Parent) const {
+    if (Parent.isValid())
+        return 0;
+    return FDataSet->RecordCount() + (FDataSet->State() == dsInserimento ? 1 : 0);
+}
+
+int TModelloTabella::columnCount(const QModelIndex& Parent) const {
+    return Parent.isValid() ? 0 : FDataSet->FieldCount();
+}
+
+QVariant TModelloTabella::data(const QModelIndex& Indice, int Ruolo) const {
+    if (!Indice.isValid())
+        return {};
+    if (InModifica(Indice))
+        return Testo(FDataSet->ValoreCorrente(Indice.column()), Ruolo);
+    return Testo(FDataSet->ValoreRiga(Indice.row() + 1, Indice.column()), Ruolo);
+}
+
+QVariant TModelloTabella::headerData(int Sezione, Qt::Orientation Orientamento, int Ruolo) const {
+    if (Orientamento != Qt::Horizontal || Ruolo != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(Sezione, Orientamento, Ruolo);
+    return FEtichette.value(Sezione);
+}
+
+TModelloRecord::TModelloRecord(TDataSet* DataSet, QStringList Etichette, QObject* Parent)
+    : TModelloCampi(DataSet, std::move(Etichette), Parent) {}
+
+int TModelloRecord::rowCount(const QModelIndex& Parent) const {
+    return Parent.isValid() ? 0 : FDataSet->FieldCount();
+}
+
+int TModelloRecord::columnCount(const QModelIndex& Parent) const {
+    return Parent.isValid() ? 0 : 1;
+}
+
+QVariant TModelloRecord::data(const QModelIndex& Indice, int Ruolo) const {
+    return Indice.isValid() ? Testo(FDataSet->ValoreCorrente(Indice.row()), Ruolo) : QVariant();
+}
+
+QVariant TModelloRecord::headerData(int Sezione, Qt::Orientation Orientamento, int Ruolo) const {
+    if (Ruolo != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(Sezione, Orientamento, Ruolo);
+    return Orientamento == Qt::Vertical ? FEtichette.value(Sezione) : QStringLiteral("Valore");
+}

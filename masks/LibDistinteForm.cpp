@@ -1,0 +1,287 @@
+#include "masks/LibDistinteForm.h"
+
+#include "database/definizioni/LibResUtils.h"
+#include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBValori.h"
+#include "framework/LibDesktop.h"
+#include "framework/LibEccezioni.h"
+#include "framework/LibGlobals.h"
+#include "framework/LibImporti.h"
+#include "framework/LibUtils.h"
+#include "masks/LibFinestraDistinte.h"
+#include "masks/LibMaskFormCampi.h"
+#include "platform/Ambiente.h"
+#include "platform/Risponditore.h"
+
+#include <QDialog>
+
+namespace {
+
+const QString Identificativo = QStringLiteral("Distinta");
+// Rows written by one statement of a save: few statements, and well under every engine's limit of
+// bound values.
+constexpr qsizetype VociPerInserimento = 100;
+// The key that presses the button from its field ("t").
+constexpr quint16 TastoDistinta = 'T';
+
+QString TabellaDistinte() {
+    return GetNomeTabellaDaIdRes(IdResDistinte);
+}
+
+// The rows of one list: the three keys, each a literal of the program's text.
+QString CondizioneDistinta(const QString& IdRigo, const QString& Key42) {
+    return QStringLiteral("key1 = ") + Letterale(PrgConf.CurrDich.CodFiscReale) + QStringLiteral(" and key2 = ") +
+           Letterale(IdRigo) + QStringLiteral(" and key42 = ") + Letterale(Key42);
+}
+
+// The condition of the list of the current mask's row, or empty (with the message when IdRigo is
+// missing) when there is none.
+QString CondizioneCorrente(const QString& IdRigo, int IdMaskKey42, const QString& Routine) {
+    if (IdRigo.isEmpty()) {
+        ViewMessaggioStr(QStringLiteral("IdRigo non assegnato: ") + Routine);
+        return {};
+    }
+    if (!EsisteMaskObj(IdMaskKey42))
+        return {};
+    const QString key42 = GetMaskString(IdMaskKey42, false).trimmed();
+    if (key42.isEmpty() || TabellaDistinte().isEmpty())
+        return {};
+    return CondizioneDistinta(IdRigo, key42);
+}
+
+} // namespace
+
+QString TestoImportoDistinta(double Importo) {
+    return FormatThousands(QString::number(Importo, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')));
+}
+
+double ImportoDistinta(const QString& Testo) {
+    return StrToFloatDef(QString(Testo).remove(QLatin1Char('.')), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The routines of the current mask
+
+int GetCountDistinte(const QString& IdRigo, int IdMaskKey42) {
+    const QString condizione = CondizioneCorrente(IdRigo, IdMaskKey42, QStringLiteral("GetCountDistinte"));
+    if (condizione.isEmpty())
+        return 0;
+    return EseguiSQLCount(TabellaDistinte(), QStringLiteral("key1"), condizione, 0).toInt();
+}
+
+double GetTotaleDistinte(const QString& IdRigo, int IdMaskKey42) {
+    const QString condizione = CondizioneCorrente(IdRigo, IdMaskKey42, QStringLiteral("GetTotaleDistinte"));
+    if (condizione.isEmpty())
+        return 0;
+    return RoundAmount(0, EseguiSQLSumCampo(TabellaDistinte(), QStringLiteral("importo"), condizione, 0).toDouble());
+}
+
+void AggiornaBottoneDistinta(int IdMask, const QString& IdRigo, int IdMaskKey42) {
+    if (GetMaskRicalcolo())
+        return;
+    if (IdRigo.isEmpty()) {
+        ViewMessaggioStr(QStringLiteral("IdRigo non assegnato: AggiornaBottoneDistinta"));
+        return;
+    }
+    int pulsante = GetMaskEditButtonIndex(IdMask, Identificativo);
+    if (pulsante < 0) {
+        AddMaskEditButton(IdMask, TastoDistinta, ImmagineDistintaVuota, QStringLiteral("Distinta: ") + IdRigo, true,
+                          Identificativo);
+        pulsante = GetMaskEditButtonIndex(IdMask, Identificativo);
+    }
+    if (pulsante < 0 || !EsisteMaskObj(IdMaskKey42))
+        return;
+    if (GetMaskString(IdMaskKey42, false).trimmed().isEmpty())
+        SetMaskString(IdMaskKey42, FormattaDataOraCompatta(true, Adesso()));
+    SetMaskImageEditButton(IdMask, GetCountDistinte(IdRigo, IdMaskKey42) > 0 ? ImmagineDistintaPiena
+                                                                             : ImmagineDistintaVuota,
+                           pulsante);
+}
+
+void ApriDistinta(int IdMask, const QString& IdRigo, int IdMaskKey42) {
+    try {
+        const QString key42 = GetMaskString(IdMaskKey42, false).trimmed();
+        if (key42.isEmpty()) {
+            ViewMessaggioStr(QStringLiteral("IdMask42 non assegnato"));
+            return;
+        }
+        if (IdRigo.isEmpty()) {
+            ViewMessaggioStr(QStringLiteral("IdRigo non assegnato: ApriDistinta"));
+            return;
+        }
+        // A hand-typed amount must be cleared before a list can replace it.
+        if (GetCountDistinte(IdRigo, IdMaskKey42) == 0 && GetMaskFloat(IdMask) > 0) {
+            ViewMessaggioStr(QStringLiteral("Per inserire le distinte è necessario azzerare il campo."));
+            return;
+        }
+        {
+            TDistinteForm form(IdMask, IdRigo, IdMaskKey42, key42);
+            form.BuildDistinteForm();
+            TFinestraDistinte finestra(form);
+            Risponditore().EseguiFinestra(finestra);
+        }
+        AggiornaBottoneDistinta(IdMask, IdRigo, IdMaskKey42);
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("ApriDistinta"),
+                                  {QStringLiteral("Codice fiscale: ") + PrgConf.CurrDich.CodFiscReale,
+                                   QStringLiteral("IdRigo: ") + IdRigo});
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The list's window without widgets
+
+TDistinteForm::TDistinteForm(int AIdMask, const QString& AIdRigo, int AIdMaskKey42, const QString& AKey42)
+    : IdRigo(AIdRigo), Key42(AKey42), IdMask(AIdMask), IdMaskKey42(AIdMaskKey42),
+      Caption(QStringLiteral("Distinta - ") + PrgConf.CurrDich.CodFiscReale + QStringLiteral(" - ") + AIdRigo),
+      FLunghezzaDescrizione(ReadIntegerRes(IdResDistinte, QStringLiteral("descriz"), QStringLiteral("LenCampo"), 100)) {}
+
+QString TDistinteForm::Condizione() const {
+    return CondizioneDistinta(IdRigo, Key42);
+}
+
+bool TDistinteForm::BuildDistinteForm() {
+    FVoci.clear();
+    FTotale = 0;
+    bool ok = false;
+    try {
+        const QString tabella = TabellaDistinte();
+        if (tabella.isEmpty())
+            RaiseEccezione(QStringLiteral("Tabella delle distinte non definita (IdRes 497)"));
+        const TQueryAperta q(EseguiQuery(SQLSelect({}) + SQLFrom(tabella) + SQLWhere(Condizione())));
+        if (q) {
+            const TCampo* descrizione = q->FieldByName(QStringLiteral("descriz"));
+            const TCampo* importo = q->FieldByName(QStringLiteral("importo"));
+            for (q->First(); !q->Eof(); q->Next())
+                FVoci << TVoceDistinta{descrizione->AsString(), importo->IsNull() ? 0.0 : importo->AsFloat()};
+            ok = true;
+        }
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("BuildDistinteForm"));
+    }
+    AggiornaTotale();
+    FVista->VociCambiate();
+    return ok;
+}
+
+void TDistinteForm::AggiornaTotale() {
+    try {
+        double somma = 0;
+        for (const TVoceDistinta& v : std::as_const(FVoci))
+            somma += v.Importo;
+        FTotale = RoundAmount(0, somma);
+        FVista->TotaleCambiato();
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("AggiornaTotale"));
+    }
+}
+
+bool TDistinteForm::SalvaDistinte() {
+    try {
+        FVista->PostaCella();
+        const QString tabella = TabellaDistinte();
+        if (tabella.isEmpty())
+            RaiseEccezione(QStringLiteral("Tabella delle distinte non definita (IdRes 497)"));
+        const bool scritta = UniDB->InTransazione([&] {
+            if (!EseguiSQL(QStringLiteral("delete from ") + tabella + QStringLiteral(" where ") + Condizione(),
+                           {tabella}))
+                return false;
+            // The items go in batches of rows, each value bound, in the list's order.
+            for (qsizetype inizio = 0; inizio < FVoci.size(); inizio += VociPerInserimento) {
+                const qsizetype fine = qMin(FVoci.size(), inizio + VociPerInserimento);
+                QStringList righe;
+                QVariantList valori;
+                for (qsizetype i = inizio; i < fine; ++i) {
+                    righe << QStringLiteral("('', '', '', '', '')");
+                    valori << PrgConf.CurrDich.CodFiscReale << IdRigo << FVoci[i].Descrizione << FVoci[i].Importo
+                           << Key42;
+                }
+                if (UniDB->EseguiSQLValori(QStringLiteral("insert into ") + tabella +
+                                               QStringLiteral(" (key1, key2, descriz, importo, key42) values ") +
+                                               righe.join(QStringLiteral(", ")),
+                                           valori, QStringLiteral("SalvaDistinte"), true) < 0)
+                    return false;
+            }
+            return true;
+        });
+        if (!scritta)
+            return false;
+        AggiornaTotale();
+        SetMaskFloat(IdMask, FTotale);
+        Modificato = false;
+        return true;
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("SalvaDistinte"));
+        return false;
+    }
+}
+
+void TDistinteForm::ImpostaDescrizione(int Voce, const QString& Testo) {
+    if (Voce < 0 || Voce >= FVoci.size())
+        return;
+    FVoci[Voce].Descrizione = Testo.left(FLunghezzaDescrizione);
+    Modificato = true;
+    AggiornaTotale();
+}
+
+void TDistinteForm::ImpostaImporto(int Voce, const QString& Testo) {
+    if (Voce < 0 || Voce >= FVoci.size())
+        return;
+    FVoci[Voce].Importo = ImportoDistinta(Testo);
+    Modificato = true;
+    AggiornaTotale();
+}
+
+void TDistinteForm::Nuova() {
+    FVoci << TVoceDistinta{};
+    FVista->VociCambiate();
+    FVista->VoceCorrente(int(FVoci.size()) - 1);
+}
+
+void TDistinteForm::Elimina(int Voce) {
+    try {
+        if (Voce < 0 || Voce >= FVoci.size())
+            return;
+        FVista->PostaCella();
+        // Only a yes deletes: a question closed without an answer keeps the item.
+        if (ViewQueryMessaggioStr(QStringLiteral("Elimina elemento: ") + FVoci[Voce].Descrizione, {}, mtConfirmation,
+                                  {mbYes, mbNo}, mbNo) != mrYes)
+            return;
+        FVoci.removeAt(Voce);
+        Modificato = true;
+        FVista->VociCambiate();
+        SalvaDistinte();
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("EliminaDistinta"));
+    }
+}
+
+void TDistinteForm::EliminaTutte() {
+    if (ViewQueryMessaggioStr(QStringLiteral("Eliminare tutte le distinte?"), {}, mtConfirmation, {mbYes, mbNo},
+                              mbNo) != mrYes)
+        return;
+    FVoci.clear();
+    Modificato = true;
+    FVista->VociCambiate();
+    SalvaDistinte();
+}
+
+void TDistinteForm::SalvaEdEsci() {
+    if (SalvaDistinte())
+        FVista->Chiudi(QDialog::Accepted);
+}
+
+bool TDistinteForm::PuoChiudere() {
+    FVista->PostaCella();
+    if (!Modificato)
+        return true;
+    switch (ViewQueryMessaggioRighe({QStringLiteral("La distinta è stata variata."), QStringLiteral("Salvare le modifiche?")},
+                                    {}, mtConfirmation, {mbYes, mbNo, mbCancel}, mbYes)) {
+    case mrYes:
+        return SalvaDistinte();
+    case mrNo:
+        return true;
+    default:
+        return false;
+    }
+}

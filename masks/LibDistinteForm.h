@@ -1,0 +1,115 @@
+#pragma once
+
+// The itemized list (distinta) behind an amount field of the current mask: described amounts whose
+// total, rounded to whole euro, is the field's value. A list is kept in the itemized-list table
+// (IdRes 497) as the rows of one taxpayer (key1, the real tax code), one field (key2, the caller's
+// row identifier IdRigo) and one section row (key42, the row's link key, given the first time the
+// field's button is refreshed).
+//
+// Section modules call the four routines from their mask callbacks. TDistinteForm is the list's
+// window without widgets: the working copy of the items, their total, the save and the commands.
+// The window (LibFinestraDistinte.h) shows it; tests drive it directly.
+//
+// A save replaces the stored list whole in one transaction and only then writes the total into
+// the field: when it fails, the stored list and the field stay as they were and the window keeps
+// the edits.
+
+#include <QList>
+#include <QString>
+
+inline constexpr int IdResDistinte = 497;
+
+// ---- The routines of the current mask ----
+// Opens the list of field IdMask; refused with a message when the link key or IdRigo is missing,
+// or when the list is empty and the field holds a positive amount typed by hand. The field's
+// button is refreshed afterwards.
+void ApriDistinta(int IdMask, const QString& IdRigo, int IdMaskKey42);
+// The number of items of the list (0 without a link key or a table).
+int GetCountDistinte(const QString& IdRigo, int IdMaskKey42);
+// The sum of the items, rounded to whole euro (0 without a link key or a table).
+double GetTotaleDistinte(const QString& IdRigo, int IdMaskKey42);
+// The field's "Distinta" button, added once, with image 88 when the list has items, else 86; the
+// row gets its link key here. Nothing while the mask recalculates.
+void AggiornaBottoneDistinta(int IdMask, const QString& IdRigo, int IdMaskKey42);
+
+// The images of the field's button.
+inline constexpr int ImmagineDistintaVuota = 86;
+inline constexpr int ImmagineDistintaPiena = 88;
+
+// One item of a list.
+struct TVoceDistinta {
+    QString Descrizione;
+    double Importo = 0;
+};
+
+// What the list needs of its window. Every method does nothing unless replaced.
+class TVistaDistinteForm {
+public:
+    virtual ~TVistaDistinteForm() = default;
+    // The items changed as a whole (loaded, deleted, added).
+    virtual void VociCambiate() {}
+    // The item to focus and show.
+    virtual void VoceCorrente(int Voce) {}
+    virtual void TotaleCambiato() {}
+    // The cell being edited is taken into its item now.
+    virtual void PostaCella() {}
+    virtual void Chiudi(int Risultato) {}
+};
+
+class TDistinteForm {
+public:
+    TDistinteForm(int IdMask, const QString& IdRigo, int IdMaskKey42, const QString& Key42);
+    TDistinteForm(const TDistinteForm&) = delete;
+    TDistinteForm& operator=(const TDistinteForm&) = delete;
+
+    void ImpostaVista(TVistaDistinteForm* Vista) { FVista = Vista ? Vista : &FNessunaVista; }
+
+    const QString IdRigo;
+    const QString Key42;
+    const int IdMask;
+    const int IdMaskKey42;
+    bool Modificato = false;
+    // "Distinta - " + tax code + " - " + IdRigo: the caption and the header.
+    const QString Caption;
+
+    const QList<TVoceDistinta>& Voci() const { return FVoci; }
+    // The total shown (EditTotale), in whole euro.
+    double Totale() const { return FTotale; }
+    // The longest description the table keeps.
+    int LunghezzaDescrizione() const { return FLunghezzaDescrizione; }
+
+    // Reads the stored list, in the order the server gives it.
+    bool BuildDistinteForm();
+    void AggiornaTotale();
+    // Writes the list back whole and the total into the field.
+    bool SalvaDistinte();
+
+    // Cell edits: the description, and the amount as typed (a number in the program's notation;
+    // anything else counts 0).
+    void ImpostaDescrizione(int Voce, const QString& Testo);
+    void ImpostaImporto(int Voce, const QString& Testo);
+    // "Nuova": an empty item at the end, focused.
+    void Nuova();
+    // "Elimina" on the item, "Elimina tutte": each asks first, and saves.
+    void Elimina(int Voce);
+    void EliminaTutte();
+    // "Salva ed esci".
+    void SalvaEdEsci();
+    // Whether the window may close: after an edit the user chooses to save (and the save must
+    // succeed), to drop the edits, or to stay.
+    bool PuoChiudere();
+
+private:
+    QString Condizione() const;
+
+    TVistaDistinteForm FNessunaVista;
+    TVistaDistinteForm* FVista = &FNessunaVista;
+    QList<TVoceDistinta> FVoci;
+    double FTotale = 0;
+    int FLunghezzaDescrizione = 100;
+};
+
+// An amount as the list shows it: two decimals after ",", thousands with ".".
+QString TestoImportoDistinta(double Importo);
+// An amount typed in the list: "." separates thousands, "," the decimals; 0 when it is no number.
+double ImportoDistinta(const QString& Testo);

@@ -1,0 +1,272 @@
+// The table maintenance grid on both engines: labels, caption, count and column widths; the filter
+// on a column; the check of key1 before a row is written; the pending row written at closing; the
+// capital letters typed; removal, navigation and search; the table lock held while it is open.
+
+#include "database/amministrazione/LibEditDbGridForm.h"
+#include "database/amministrazione/LibModelloTabella.h"
+#include "database/amministrazione/LibServiziAmministrazione.h"
+#include "database/sessione/LibDBValori.h"
+#include "tests/support/DatabaseTest.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+
+namespace {
+
+// The buttons of a question "Si" / "No", as the answerer numbers them.
+constexpr int RispostaSi = 100;
+constexpr int RispostaNo = 101;
+
+// Records the table locks taken and given back.
+class TLockRegistrati : public TGestoreLockTabelle {
+public:
+    bool StartLockNomeTabella(const QString& NomeTabella, const QString& InfoLock, bool) override {
+        Eventi << QStringLiteral("start ") + NomeTabella + QStringLiteral(" ") + InfoLock;
+        return Concedi;
+    }
+    bool EndLockNomeTabella(const QString& NomeTabella) override {
+        Eventi << QStringLiteral("end ") + NomeTabella;
+        return true;
+    }
+    QStringList Eventi;
+    bool Concedi = true;
+};
+
+class TestEditDbGrid : public DatabaseTest {
+protected:
+    void Prepara() override {
+        FPrecedente = ImpostaGestoreLockTabelle(&FLock);
+        TListaCampiDef Campi;
+        TUniDB::AggiungiCampoListaCampi(Campi, QStringLiteral("key1"), tcText, 10);
+        TUniDB::AggiungiCampoListaCampi(Campi, QStringLiteral("descrizione"), tcText, 30);
+        TUniDB::AggiungiCampoListaCampi(Campi, QStringLiteral("importo"), tcFloat, 0);
+        ASSERT_TRUE(UniDB->CreaTabella(QStringLiteral("codici"), Campi));
+        TUniDB::AggiungiCampoListaCampi(Campi, QStringLiteral("c4"), tcText, 5);
+        TUniDB::AggiungiCampoListaCampi(Campi, QStringLiteral("c5"), tcText, 5);
+        ASSERT_TRUE(UniDB->CreaTabella(QStringLiteral("cinque"), Campi));
+        TUniDB::AggiungiCampoListaCampi(Campi, QStringLiteral("c6"), tcText, 5);
+        ASSERT_TRUE(UniDB->CreaTabella(QStringLiteral("sei"), Campi));
+        for (const char* Riga :
+             {"\"A1\", \"Primo\", 1.5", "\"B2\", \"Secondo\", 2", "\"C3\", \"Terzo\", null"})
+            ASSERT_TRUE(EseguiSQL(QStringLiteral("insert into codici (key1, descrizione, importo) values (") +
+                                  QString::fromUtf8(Riga) + u')'));
+        FLock.Eventi.clear();
+    }
+    void Riordina() override {
+        ImpostaGestoreLockTabelle(FPrecedente);
+        RipristinaServiziAmministrazione();
+    }
+
+    // Opens the grid on the table and runs Prova in it; the window's result.
+    bool Apri(const QString& Tabella, const std::function<void(TEditDbGridForm&)>& Prova,
+              const QStringList& Captions = {QStringLiteral("Codice")}, const QString& LocateField = {},
+              const QString& LocateValue = {}) {
+        RisponditoreTest().AccodaFinestra([&](QDialog& d) {
+            auto& f = dynamic_cast<TEditDbGridForm&>(d);
+            Prova(f);
+            if (!f.isHidden() || f.result() == 0)
+                f.reject();
+            return f.result();
+        });
+        return ViewEditDBGridForm(Tabella, Captions, -1, {}, true, LocateField, LocateValue);
+    }
+
+    static void Scrivi(TEditDbGridForm& f, int Colonna, const QString& Testo) {
+        const QModelIndex i = f.Modello->index(f.Modello->RigaCorrente(), Colonna);
+        ASSERT_TRUE(f.Modello->setData(i, Testo)) << Colonna;
+    }
+
+    TLockRegistrati FLock;
+    TGestoreLockTabelle* FPrecedente = nullptr;
+};
+
+TEST_P(TestEditDbGrid, EtichetteTitoloConteggioELock) {
+    bool Aperta = false;
+    EXPECT_FALSE(Apri(QStringLiteral("codici"), [&](TEditDbGridForm& f) {
+        Aperta = true;
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Manutenzione della tabella: codici"));
+        EXPECT_GE(f.width(), 786);
+        EXPECT_EQ(f.Etichette(), (QStringList{QStringLiteral("Codice"), QStringLiteral("descrizione"),
+                                              QStringLiteral("importo")}));
+        EXPECT_EQ(f.Modello->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Codice"));
+        EXPECT_EQ(f.ModelloRecord->headerData(1, Qt::Vertical).toString(), QStringLiteral("descrizione"));
+        EXPECT_EQ(f.TestoStato(0), QStringLiteral(" Totale elementi: 3"));
+        EXPECT_EQ(f.Modello->rowCount(), 3);
+        EXPECT_EQ(f.Modello->index(0, 2).data().toString(), QStringLiteral("1,5"));
+        EXPECT_EQ(FLock.Eventi, QStringList{QStringLiteral("start codici Tabella in fase di modifica")});
+        // Nothing can be typed until a command starts editing.
+        EXPECT_FALSE(f.Modello->flags(f.Modello->index(0, 1)) & Qt::ItemIsEditable);
+        EXPECT_FALSE(f.Modello->setData(f.Modello->index(0, 1), QStringLiteral("X")));
+    }));
+    EXPECT_TRUE(Aperta);
+    EXPECT_EQ(FLock.Eventi.back(), QStringLiteral("end codici")) << "the lock goes with the window";
+}
+
+TEST_P(TestEditDbGrid, FinoACinqueColonneRiempionoLaLarghezza) {
+    for (const auto& [Tabella, Condivisa] : {std::pair{"cinque", true}, std::pair{"sei", false}})
+        Apri(QString::fromLatin1(Tabella), [Condivisa](TEditDbGridForm& f) {
+            EXPECT_EQ(f.cxGrid1DBTableView1->horizontalHeader()->sectionResizeMode(0) == QHeaderView::Stretch,
+                      Condivisa)
+                << f.Modello->columnCount();
+        });
+}
+
+TEST_P(TestEditDbGrid, TabellaMancanteOBloccataNonApre) {
+    EXPECT_FALSE(ViewEditDBGridForm(QStringLiteral("mancante")));
+    EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Tabella non trovata\r\nmancante")});
+    FLock.Concedi = false;
+    EXPECT_FALSE(ViewEditDBGridForm(QStringLiteral("codici")));
+    EXPECT_TRUE(RisponditoreTest().FinestreMostrate().isEmpty());
+}
+
+TEST_P(TestEditDbGrid, FiltroSullaColonnaONessunoSeLaColonnaManca) {
+    Apri(
+        QStringLiteral("codici"),
+        [](TEditDbGridForm& f) {
+            EXPECT_EQ(f.FiltroGriglia->rowCount(), 3);
+            EXPECT_FALSE(f.cxDBVerticalGrid1->isHidden());
+        },
+        {}, QStringLiteral("nessuna"), QStringLiteral("B2"));
+    Apri(
+        QStringLiteral("codici"),
+        [](TEditDbGridForm& f) {
+            ASSERT_EQ(f.FiltroGriglia->rowCount(), 1);
+            EXPECT_EQ(f.FiltroGriglia->index(0, 1).data().toString(), QStringLiteral("Secondo"));
+            EXPECT_EQ(f.Tabella()->FieldByName(QStringLiteral("key1"))->AsString(), QStringLiteral("B2"));
+            EXPECT_TRUE(f.cxDBVerticalGrid1->isHidden());
+        },
+        {}, QStringLiteral("KEY1"), QStringLiteral("b2"));
+}
+
+TEST_P(TestEditDbGrid, UnaRigaSenzaKey1EAnnullata) {
+    // However the row is left (saved, another row added, the window closed), a new row without
+    // key1 is cancelled after the message, and a changed row whose key1 was emptied keeps its values.
+    const std::function<void(TEditDbGridForm&)> Uscite[] = {
+        [](TEditDbGridForm& f) { f.ButtonSalva->click(); },
+        [](TEditDbGridForm& f) {
+            f.ButtonAggiungi->click();
+            EXPECT_EQ(f.Tabella()->State(), dsInserimento) << "a fresh row follows";
+            f.ButtonAnnulla->click();
+        },
+        [](TEditDbGridForm& f) { f.reject(); },
+    };
+    for (const auto& Esci : Uscite)
+        for (const bool Nuova : {true, false}) {
+            RisponditoreTest().Azzera();
+            Apri(QStringLiteral("codici"), [&](TEditDbGridForm& f) {
+                if (Nuova)
+                    f.ButtonAggiungi->click();
+                else
+                    f.ButtonModifica->click();
+                EXPECT_EQ(f.Modello->rowCount(), Nuova ? 4 : 3);
+                Scrivi(f, 1, QStringLiteral("Senza codice"));
+                Scrivi(f, 0, QStringLiteral("   "));
+                Esci(f);
+                EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Campo [Codice] non assegnato")});
+                EXPECT_NE(f.Tabella()->State(), dsModifica);
+                EXPECT_EQ(f.Modello->rowCount(), 3);
+                EXPECT_EQ(f.TestoStato(0), QStringLiteral(" Totale elementi: 3"));
+            });
+            EXPECT_EQ(RigheTabella(QStringLiteral("codici"), QStringLiteral("key1")),
+                      (QStringList{QStringLiteral("A1|Primo|1,5"), QStringLiteral("B2|Secondo|2"),
+                                   QStringLiteral("C3|Terzo|")}));
+        }
+
+    // With its code the new row is written.
+    Apri(QStringLiteral("codici"), [](TEditDbGridForm& f) {
+        f.ButtonAggiungi->click();
+        Scrivi(f, 0, QStringLiteral("D4"));
+        Scrivi(f, 1, QStringLiteral("Quarto"));
+        f.ButtonSalva->click();
+        EXPECT_EQ(f.TestoStato(0), QStringLiteral(" Totale elementi: 4"));
+    });
+    EXPECT_EQ(RigheTabella(QStringLiteral("codici"), QStringLiteral("key1")).back(),
+              QStringLiteral("D4|Quarto|0"));
+}
+
+TEST_P(TestEditDbGrid, LaChiusuraScriveLaRigaInModifica) {
+    Apri(QStringLiteral("codici"), [](TEditDbGridForm& f) {
+        f.ButtonUltimo->click();
+        f.ButtonModifica->click();
+        // Typed in the record panel, it shows in the grid at once.
+        ASSERT_TRUE(f.ModelloRecord->setData(f.ModelloRecord->index(1, 0), QStringLiteral("Cambiato")));
+        EXPECT_EQ(f.Modello->index(2, 1).data().toString(), QStringLiteral("Cambiato"));
+        EXPECT_EQ(RigheTabella(QStringLiteral("codici"), QStringLiteral("key1")).back(),
+                  QStringLiteral("C3|Terzo|"));
+    });
+    EXPECT_EQ(RigheTabella(QStringLiteral("codici"), QStringLiteral("key1")).back(),
+              QStringLiteral("C3|Cambiato|"));
+}
+
+TEST_P(TestEditDbGrid, UnValoreCheNonEntraNelCampoESegnalato) {
+    Apri(QStringLiteral("codici"), [](TEditDbGridForm& f) {
+        f.ButtonModifica->click();
+        EXPECT_FALSE(f.Modello->setData(f.Modello->index(0, 2), QStringLiteral("non un numero")));
+        EXPECT_TRUE(DialogoMostrato(QStringLiteral("AppException")));
+        f.ButtonAnnulla->click();
+    });
+    EXPECT_EQ(RigheTabella(QStringLiteral("codici"), QStringLiteral("key1")).front(),
+              QStringLiteral("A1|Primo|1,5"));
+}
+
+TEST_P(TestEditDbGrid, RimuoviChiedeConfermaNavigaECerca) {
+    QStringList Cercato;
+    ServiziAmministrazione().ViewFindDBForm = [&](TDataSet* DataSet, const QString& Campo,
+                                                  const QString& Etichetta) {
+        Cercato << Campo << Etichetta;
+        DataSet->Last();
+    };
+    Apri(QStringLiteral("codici"), [](TEditDbGridForm& f) {
+        f.ButtonUltimo->click();
+        EXPECT_EQ(f.cxGrid1DBTableView1->currentIndex().row(), 2);
+        f.ButtonPrecedente->click();
+        EXPECT_EQ(f.Tabella()->FieldByName(QStringLiteral("key1"))->AsString(), QStringLiteral("B2"));
+        RisponditoreTest().AccodaRisultato(RispostaNo);
+        f.ButtonRimuovi->click();
+        EXPECT_EQ(f.Modello->rowCount(), 3);
+        RisponditoreTest().AccodaRisultato(RispostaSi);
+        f.ButtonRimuovi->click();
+        EXPECT_EQ(f.Modello->rowCount(), 2);
+        EXPECT_EQ(f.TestoStato(0), QStringLiteral(" Totale elementi: 2"));
+        f.ButtonPrimo->click();
+        f.cxGrid1DBTableView1->setCurrentIndex(f.FiltroGriglia->index(0, 1));
+        f.ButtonCerca->click();
+        EXPECT_EQ(f.cxGrid1DBTableView1->currentIndex().row(), 1) << "the grid stands on the row found";
+    });
+    EXPECT_EQ(Cercato, (QStringList{QStringLiteral("descrizione"), QStringLiteral("descrizione")}));
+    EXPECT_EQ(RigheTabella(QStringLiteral("codici"), QStringLiteral("key1")),
+              (QStringList{QStringLiteral("A1|Primo|1,5"), QStringLiteral("C3|Terzo|")}));
+}
+
+// Notes the text of every key that reaches the watched widget.
+class TTastiRicevuti : public QObject {
+public:
+    QString Testo;
+    bool eventFilter(QObject*, QEvent* Evento) override {
+        if (Evento->type() == QEvent::KeyPress)
+            Testo += static_cast<QKeyEvent*>(Evento)->text();
+        return false;
+    }
+};
+
+TEST_P(TestEditDbGrid, LeMinuscoleDigitateDiventanoMaiuscole) {
+    Apri(QStringLiteral("codici"), [](TEditDbGridForm& f) {
+        TTastiRicevuti Ricevuti;
+        f.cxGrid1DBTableView1->installEventFilter(&Ricevuti);
+        for (const QString& t : {QStringLiteral("a"), QStringLiteral("z"), QStringLiteral("1"),
+                                 QStringLiteral("è"), QStringLiteral("Q")}) {
+            QKeyEvent Tasto(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, t);
+            QCoreApplication::sendEvent(f.cxGrid1DBTableView1, &Tasto);
+        }
+        EXPECT_EQ(Ricevuti.Testo, QStringLiteral("AZ1èQ"));
+    });
+}
+
+} // namespace
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestEditDbGrid);

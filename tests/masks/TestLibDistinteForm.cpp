@@ -1,0 +1,317 @@
+// Itemized lists behind an amount field, on both engines: the field's button and the row's link
+// key, the count and the total, the list's window with its edits, deletes and closing question,
+// the save in one transaction, and the lists of two returns of one person.
+
+#include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBValori.h"
+#include "masks/LibDistinteForm.h"
+#include "masks/LibFinestraDistinte.h"
+#include "masks/LibMaskForm.h"
+#include "masks/LibMaskFormCampi.h"
+#include "platform/Ambiente.h"
+#include "tests/support/MaschereTest.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int Importo = 102;
+constexpr int Key42 = 142;
+const QString IdRigo = QStringLiteral("rata");
+constexpr int PulsanteSi = 100;
+constexpr int PulsanteNo = 101;
+constexpr int PulsanteAnnulla = 102;
+
+class TestDistinte : public TSessioneMaschereTest {
+protected:
+    // The list's window plays Copione, then the window's result is what it set.
+    static void AccodaDistinta(std::function<void(TFinestraDistinte&)> Copione) {
+        RisponditoreTest().AccodaFinestra([Copione = std::move(Copione)](QDialog& d) {
+            auto& f = dynamic_cast<TFinestraDistinte&>(d);
+            Copione(f);
+            return f.result();
+        });
+    }
+    // Items typed into the list: a new row each, its description and amount edited as cells.
+    static void Digita(TFinestraDistinte& F, const QList<std::pair<QString, QString>>& Voci) {
+        for (const auto& [descrizione, importo] : Voci) {
+            F.ButtonNuova->click();
+            QTreeWidgetItem* i = F.TreeListDistinte->topLevelItem(F.TreeListDistinte->topLevelItemCount() - 1);
+            i->setText(0, descrizione);
+            i->setText(1, importo);
+        }
+    }
+    static int Immagine() {
+        const int i = GetMaskEditButtonIndex(Importo, QStringLiteral("Distinta"));
+        return i < 0 ? -1 : GetMaskObj(Importo)->EditButtons[i]->ImageIndex;
+    }
+    static QStringList Voci(const QString& Chiave = {}) {
+        return RigheQuery(QStringLiteral("select descriz, importo from ") + Tabella(IdResDistinte) +
+                          (Chiave.isEmpty() ? QString() : QStringLiteral(" where key42 = \"") + Chiave + u'"'));
+    }
+};
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestDistinte);
+
+TEST_P(TestDistinte, UnImportoDigitatoVaAzzeratoPrimaDellaDistinta) {
+    struct TCaso {
+        double Valore;
+        bool Apre;
+    } casi[] = {{150, false}, {0, true}, {-5, true}};
+    Apri(14, [&](TMaskForm&, TVistaMaskFormTest&) {
+        AggiornaBottoneDistinta(Importo, IdRigo, Key42);
+        for (const TCaso& c : casi) {
+            RisponditoreTest().Azzera();
+            SetMaskFloat(Importo, c.Valore);
+            ApriDistinta(Importo, IdRigo, Key42);
+            EXPECT_EQ(RisponditoreTest().FinestreMostrate().contains(QStringLiteral("DistinteForm")), c.Apre) << c.Valore;
+            EXPECT_EQ(DialogoMostrato(QStringLiteral("Per inserire le distinte è necessario azzerare il campo.")), !c.Apre)
+                << c.Valore;
+        }
+    });
+}
+
+TEST_P(TestDistinte, LeVociDannoIlTotaleArrotondatoAlCampo) {
+    QString chiave;
+    Apri(14, [&](TMaskForm&, TVistaMaskFormTest&) {
+        AggiornaBottoneDistinta(Importo, IdRigo, Key42);
+        chiave = GetMaskString(Key42);
+        EXPECT_EQ(chiave, QStringLiteral("20250301101500000"));
+        EXPECT_EQ(Immagine(), ImmagineDistintaVuota);
+        EXPECT_EQ(GetMaskObj(Importo)->EditButtons.back()->Hint, QStringLiteral("Distinta: rata"));
+        AccodaDistinta([](TFinestraDistinte& f) {
+            EXPECT_EQ(f.windowTitle(), QStringLiteral("Distinta - RSSMRA80A01H501U - rata"));
+            EXPECT_EQ(f.LabelHeader->text(), f.windowTitle());
+            Digita(f, {{QStringLiteral("Farmacia"), QStringLiteral("10,40")},
+                       {QStringLiteral("Visita"), QStringLiteral("20,30")},
+                       {QStringLiteral("Scontrino illeggibile"), QStringLiteral("abc")}});
+            EXPECT_EQ(f.TreeListDistinte->topLevelItem(2)->text(1), QStringLiteral("0,00"));
+            EXPECT_EQ(f.EditTotale->text(), QStringLiteral("31,00"));
+            EXPECT_TRUE(f.Form().Modificato);
+            f.ButtonSalvaEdEsci->click();
+        });
+        ApriDistinta(Importo, IdRigo, Key42);
+        EXPECT_EQ(GetMaskFloat(Importo), 31);
+        EXPECT_EQ(Immagine(), ImmagineDistintaPiena);
+        EXPECT_EQ(GetCountDistinte(IdRigo, Key42), 3);
+        EXPECT_EQ(GetTotaleDistinte(IdRigo, Key42), 31);
+        // An identifier is a value, never SQL.
+        EXPECT_EQ(GetCountDistinte(QStringLiteral("rata\" or \"1\"=\"1"), Key42), 0);
+        EXPECT_EQ(GetCountDistinte(QStringLiteral("rata' or '1'='1"), Key42), 0);
+
+        // Reopened: the items in their order; amounts with thousands; the last one deleted.
+        AccodaDistinta([](TFinestraDistinte& f) {
+            ASSERT_EQ(f.TreeListDistinte->topLevelItemCount(), 3);
+            EXPECT_EQ(f.TreeListDistinte->topLevelItem(0)->text(0), QStringLiteral("Farmacia"));
+            EXPECT_EQ(f.TreeListDistinte->topLevelItem(1)->text(1), QStringLiteral("20,30"));
+            f.TreeListDistinte->topLevelItem(2)->setText(1, QStringLiteral("1.234,5"));
+            EXPECT_EQ(f.TreeListDistinte->topLevelItem(2)->text(1), QStringLiteral("1.234,50"));
+            f.ButtonSalva->click();
+            EXPECT_EQ(GetMaskFloat(Importo), 1265);
+            RisponditoreTest().AccodaRisultato(PulsanteSi);
+            f.TreeListDistinte->setCurrentItem(f.TreeListDistinte->topLevelItem(2));
+            f.ButtonElimina->click();
+            EXPECT_EQ(f.TreeListDistinte->topLevelItemCount(), 2);
+            EXPECT_FALSE(f.Form().Modificato);
+            f.reject();
+        });
+        ApriDistinta(Importo, IdRigo, Key42);
+        EXPECT_TRUE(DialogoMostrato(QStringLiteral("Elimina elemento: Scontrino illeggibile")));
+        EXPECT_EQ(GetMaskFloat(Importo), 31);
+    });
+    EXPECT_EQ(Voci(chiave), QStringList({"Farmacia|10,4", "Visita|20,3"}));
+}
+
+TEST_P(TestDistinte, CancellareLUltimaVoceSalvaUnaDistintaVuota) {
+    Apri(14, [&](TMaskForm&, TVistaMaskFormTest&) {
+        AggiornaBottoneDistinta(Importo, IdRigo, Key42);
+        AccodaDistinta([](TFinestraDistinte& f) {
+            Digita(f, {{QStringLiteral("Unica"), QStringLiteral("12")}});
+            f.ButtonSalva->click();
+            // A question closed without an answer deletes nothing.
+            f.TreeListDistinte->setCurrentItem(f.TreeListDistinte->topLevelItem(0));
+            f.ButtonElimina->click();
+            EXPECT_EQ(f.TreeListDistinte->topLevelItemCount(), 1);
+            RisponditoreTest().AccodaRisultato(PulsanteSi);
+            f.ButtonElimina->click();
+            f.reject();
+        });
+        ApriDistinta(Importo, IdRigo, Key42);
+        EXPECT_EQ(GetMaskFloat(Importo), 0);
+        EXPECT_EQ(Immagine(), ImmagineDistintaVuota);
+        EXPECT_EQ(GetCountDistinte(IdRigo, Key42), 0);
+
+        AccodaDistinta([](TFinestraDistinte& f) {
+            Digita(f, {{QStringLiteral("a"), QStringLiteral("1")}, {QStringLiteral("b"), QStringLiteral("2")}});
+            f.ButtonSalva->click();
+            RisponditoreTest().AccodaRisultato(PulsanteSi);
+            f.ButtonEliminaTutte->click();
+            EXPECT_EQ(f.TreeListDistinte->topLevelItemCount(), 0);
+            f.reject();
+        });
+        ApriDistinta(Importo, IdRigo, Key42);
+        EXPECT_TRUE(DialogoMostrato(QStringLiteral("Eliminare tutte le distinte?")));
+        EXPECT_EQ(GetCountDistinte(IdRigo, Key42), 0);
+        EXPECT_EQ(GetMaskFloat(Importo), 0);
+    });
+    EXPECT_TRUE(Voci().isEmpty());
+}
+
+TEST_P(TestDistinte, LaChiaveDiCollegamentoEIlBottoneUnaSolaVolta) {
+    Apri(14, [&](TMaskForm&, TVistaMaskFormTest&) {
+        AggiornaBottoneDistinta(Importo, IdRigo, Key42);
+        const QString chiave = GetMaskString(Key42);
+        EXPECT_EQ(chiave.size(), 17);
+        FissaAdesso(QDateTime(QDate(2025, 3, 2), QTime(9, 0)));
+        AggiornaBottoneDistinta(Importo, IdRigo, Key42);
+        AggiornaBottoneDistinta(Importo, QStringLiteral("altro"), Key42);
+        EXPECT_EQ(GetMaskString(Key42), chiave);
+        int pulsanti = 0;
+        for (const auto& b : GetMaskObj(Importo)->EditButtons)
+            pulsanti += b->HelpKeyword == QStringLiteral("Distinta");
+        EXPECT_EQ(pulsanti, 1);
+    });
+
+    // During a recalculation the button and the key are left alone.
+    Riga(14, {QStringLiteral("testo")}, {QStringLiteral("riga")});
+    bool toccato = true;
+    Azione = [&](const TEvento& e) {
+        if (e.Msg != MSG_CALCOLO)
+            return;
+        AggiornaBottoneDistinta(Importo, IdRigo, Key42);
+        toccato = GetMaskEditButtonIndex(Importo, QStringLiteral("Distinta")) >= 0 || !GetMaskString(Key42).isEmpty();
+    };
+    ASSERT_TRUE(Ricalcola(14));
+    EXPECT_FALSE(toccato);
+}
+
+TEST_P(TestDistinte, ChiudereDopoUnaModificaChiede) {
+    Apri(14, [&](TMaskForm&, TVistaMaskFormTest&) {
+        AggiornaBottoneDistinta(Importo, IdRigo, Key42);
+        AccodaDistinta([](TFinestraDistinte& f) {
+            Digita(f, {{QStringLiteral("Spesa"), QStringLiteral("7")}});
+            RisponditoreTest().AccodaRisultato(PulsanteAnnulla);
+            f.reject();
+            EXPECT_EQ(RisponditoreTest().Dialoghi().back().Testo,
+                      QStringLiteral("La distinta è stata variata.\r\nSalvare le modifiche?"));
+            EXPECT_TRUE(f.Form().Modificato);
+            EXPECT_EQ(f.TreeListDistinte->topLevelItemCount(), 1);
+            EXPECT_EQ(f.result(), 0);
+            RisponditoreTest().AccodaRisultato(PulsanteNo);
+            f.reject();
+        });
+        ApriDistinta(Importo, IdRigo, Key42);
+        EXPECT_EQ(GetCountDistinte(IdRigo, Key42), 0);
+
+        AccodaDistinta([](TFinestraDistinte& f) {
+            Digita(f, {{QStringLiteral("Spesa"), QStringLiteral("7")}});
+            RisponditoreTest().AccodaRisultato(PulsanteSi);
+            f.reject();
+        });
+        ApriDistinta(Importo, IdRigo, Key42);
+        EXPECT_EQ(GetCountDistinte(IdRigo, Key42), 1);
+        EXPECT_EQ(GetMaskFloat(Importo), 7);
+    });
+}
+
+TEST_P(TestDistinte, IdentificativiMancanti) {
+    EXPECT_EQ(GetCountDistinte(IdRigo, Key42), 0); // no mask open
+    Apri(14, [&](TMaskForm&, TVistaMaskFormTest&) {
+        ApriDistinta(Importo, IdRigo, Key42);
+        EXPECT_EQ(GetCountDistinte(IdRigo, 999), 0);
+        EXPECT_EQ(GetCountDistinte(IdRigo, Key42), 0);
+        AggiornaBottoneDistinta(Importo, QString(), Key42);
+        EXPECT_EQ(GetCountDistinte(QString(), Key42), 0);
+        EXPECT_EQ(GetTotaleDistinte(QString(), Key42), 0);
+        SetMaskString(Key42, QStringLiteral("20250301101500000"));
+        ApriDistinta(Importo, QString(), Key42);
+    });
+    for (const char* t : {"IdMask42 non assegnato", "IdRigo non assegnato: AggiornaBottoneDistinta",
+                          "IdRigo non assegnato: GetCountDistinte", "IdRigo non assegnato: GetTotaleDistinte",
+                          "IdRigo non assegnato: ApriDistinta"})
+        EXPECT_TRUE(DialogoMostrato(QString::fromUtf8(t))) << t << "\n" << MessaggiMostrati();
+    EXPECT_FALSE(RisponditoreTest().FinestreMostrate().contains(QStringLiteral("DistinteForm")));
+}
+
+TEST_P(TestDistinte, UnSalvataggioCheFallisceLasciaDistintaECampo) {
+    ASSERT_NO_FATAL_FAILURE(RifiutaInserimenti(IdResDistinte, QStringLiteral("descriz")));
+    Apri(14, [&](TMaskForm&, TVistaMaskFormTest&) {
+        AggiornaBottoneDistinta(Importo, IdRigo, Key42);
+        AccodaDistinta([](TFinestraDistinte& f) {
+            Digita(f, {{QStringLiteral("Buona"), QStringLiteral("5")}});
+            f.ButtonSalva->click();
+            Digita(f, {{QStringLiteral("FALLISCE"), QStringLiteral("9")}});
+            f.ButtonSalvaEdEsci->click();
+            // Not saved: the window stays with its edits.
+            EXPECT_TRUE(f.Form().Modificato);
+            EXPECT_EQ(f.result(), 0);
+            EXPECT_EQ(f.TreeListDistinte->topLevelItemCount(), 2);
+            RisponditoreTest().AccodaRisultato(PulsanteNo);
+            f.reject();
+        });
+        ApriDistinta(Importo, IdRigo, Key42);
+        EXPECT_EQ(GetMaskFloat(Importo), 5);
+        EXPECT_EQ(GetCountDistinte(IdRigo, Key42), 1);
+    });
+    EXPECT_EQ(Voci(), QStringList({"Buona|5"}));
+}
+
+TEST_P(TestDistinte, DiecimilaVociInUnSalvataggio) {
+    Apri(14, [&](TMaskForm&, TVistaMaskFormTest&) {
+        AggiornaBottoneDistinta(Importo, IdRigo, Key42);
+        TDistinteForm form(Importo, IdRigo, Key42, GetMaskString(Key42));
+        for (int i = 0; i < 10000; ++i) {
+            form.Nuova();
+            form.ImpostaDescrizione(i, QStringLiteral("voce %1 ").arg(i) + QString(150, u'x'));
+            form.ImpostaImporto(i, QStringLiteral("0,01"));
+        }
+        ASSERT_TRUE(form.SalvaDistinte());
+        EXPECT_EQ(GetMaskFloat(Importo), 100);
+        EXPECT_EQ(GetCountDistinte(IdRigo, Key42), 10000);
+        TDistinteForm riletta(Importo, IdRigo, Key42, GetMaskString(Key42));
+        ASSERT_TRUE(riletta.BuildDistinteForm());
+        ASSERT_EQ(riletta.Voci().size(), 10000);
+        // The description keeps to the table's length; the order is the list's.
+        EXPECT_EQ(riletta.Voci()[9999].Descrizione.size(), 100);
+        EXPECT_TRUE(riletta.Voci()[9999].Descrizione.startsWith(QStringLiteral("voce 9999 ")));
+        EXPECT_EQ(riletta.Totale(), 100);
+    });
+}
+
+TEST_P(TestDistinte, DueDichiarazioniDellaStessaPersonaHannoListeSeparate) {
+    const QString seconda = CodFisc + QStringLiteral("_2");
+    ASSERT_TRUE(InsertValoreCampo(Tabella(3), {QStringLiteral("key1")}, {seconda}));
+    QString chiavi[2];
+    for (int n = 0; n < 2; ++n) {
+        PrgConf.CurrDich.CodFiscEsteso = n == 0 ? CodFisc : seconda;
+        FissaAdesso(QDateTime(QDate(2025, 3, 1), QTime(10, 15 + n)));
+        Apri(14, [&](TMaskForm&, TVistaMaskFormTest&) {
+            AggiornaBottoneDistinta(Importo, IdRigo, Key42);
+            chiavi[n] = GetMaskString(Key42);
+            EXPECT_EQ(GetCountDistinte(IdRigo, Key42), 0);
+            AccodaDistinta([n](TFinestraDistinte& f) {
+                for (int i = 0; i <= n; ++i)
+                    Digita(f, {{QStringLiteral("voce %1").arg(i), QStringLiteral("1")}});
+                f.ButtonSalvaEdEsci->click();
+            });
+            ApriDistinta(Importo, IdRigo, Key42);
+            EXPECT_TRUE(SalvaMaskForm());
+        });
+    }
+    EXPECT_NE(chiavi[0], chiavi[1]);
+    EXPECT_EQ(Voci(chiavi[0]).size(), 1);
+    EXPECT_EQ(Voci(chiavi[1]).size(), 2);
+    // Each return's row finds its own list again.
+    PrgConf.CurrDich.CodFiscEsteso = CodFisc;
+    Apri(14, [&](TMaskForm&, TVistaMaskFormTest&) {
+        EXPECT_EQ(GetMaskString(Key42), chiavi[0]);
+        EXPECT_EQ(GetCountDistinte(IdRigo, Key42), 1);
+        EXPECT_EQ(GetMaskFloat(Importo), 1);
+    });
+}
+
+} // namespace
