@@ -228,6 +228,8 @@ struct TPrgConfSysInfo {
 struct TPrgConfImpostazioniGlobale {
     bool CheckUpgradeOnStart = false;
     bool DisabilitaSchedaAC = false;
+    // The registry code of the office or person who prepares the returns (the prints' preparer line).
+    QString CodFiscElaboratoDa;
     bool ControlloTelematico = false;
     bool StampaDataSuPdf = false;
     qint32 GiorniBackup = 0;

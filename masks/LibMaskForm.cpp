@@ -627,7 +627,18 @@ void TMaskForm::OnChangeCampo(TMaskObj*) {
 }
 
 void TMaskForm::OnEditButtonClickCampo(TMaskObj* Campo, int Indice) {
-    if (Campo->TipoInput != 0 && Campo->IdMask() != 0)
+    if (Campo->TipoInput == 0)
+        return;
+    // The second button of a registry code without registry columns shows its card, editable from
+    // there when it is another card than the one this mask shows.
+    const bool codiceAnagrafica = Campo->TipoInput == TIPO_INPUT_CODICI_ANAGRAFICA_UNICA ||
+                                  Campo->TipoInput == TIPO_INPUT_CODICEFISCALE_ANAGRAFICA_UNICA ||
+                                  (Campo->LinkAnagrUnica && Campo->TipoInput != TIPO_INPUT_PARTITAIVA_ANAGRAFICA_UNICA);
+    if (codiceAnagrafica && Indice == 1 && Campo->NomeCampiAU.isEmpty() && Campo->IdMaskDestAU.isEmpty()) {
+        const QString codice = Campo->AsString();
+        ServiziEsterni().ViewAUFormByCF(codice, codice.compare(CurrKey1, Qt::CaseInsensitive) != 0);
+    }
+    if (Campo->IdMask() != 0)
         DoHandleEvent(MSG_ON_CLICK_EDIT_BUTTON, Campo->IdMask(), Indice);
 }
 

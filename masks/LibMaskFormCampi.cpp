@@ -490,6 +490,16 @@ TMaskLabel* AddLabelSezioneRiga(int Sezione, int Left, int Riga, const QString& 
     return AddLabelSezione(Sezione, Left, top + 42, Testo, FontSize, Allineamento, Width, FontColor);
 }
 
+void SetMaskLabelCaption(TMaskLabel* Label, const QString& Testo) {
+    TMaskForm* f = MaskFormCorrente;
+    if (!Label || !f)
+        return;
+    Label->Caption = Testo;
+    if (Label->Allineamento == 0)
+        Label->Geometria.setWidth(f->MisuraTesto().Larghezza(Testo, Label->Font));
+    f->Aggiorna();
+}
+
 void SetStatoSezioni(const QList<int>& Sezioni, bool Compresse, bool Visibili, bool TitoloVisibile) {
     TMaskForm* f = MaskFormCorrente;
     if (!f)

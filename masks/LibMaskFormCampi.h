@@ -111,6 +111,8 @@ TMaskLabel* AddLabelSezione(int Sezione, int Left, int Top, const QString& Testo
 // The same on layout line Riga (from 1) of the section.
 TMaskLabel* AddLabelSezioneRiga(int Sezione, int Left, int Riga, const QString& Testo, int FontSize,
                                 int Allineamento, int Width, TColore FontColor);
+// A label added above shows another text (nothing for nullptr); a left-aligned one follows its width.
+void SetMaskLabelCaption(TMaskLabel* Label, const QString& Testo);
 void SetStatoSezioni(const QList<int>& Sezioni, bool Compresse, bool Visibili, bool TitoloVisibile);
 bool IsSezioniVisibili(const QList<int>& Sezioni);
 bool IsSezioniCompresse(const QList<int>& Sezioni);

@@ -14,6 +14,7 @@
 #include "shell/LibMenuComune.h"
 #include "shell/LibOperazioni.h"
 #include "shell/LibRunner.h"
+#include "taxpayers/LibMaskAnagrafica.h"
 #include "taxpayers/LibServiziAnagrafica.h"
 
 QString NomeFileResAnnoPrecedente;
@@ -76,6 +77,20 @@ void Ricompatta(qint32 IdRes) {
     const QString tabella = GetNomeTabellaDaIdRes(IdRes);
     if (!tabella.isEmpty())
         RicompattaElementiTutti(tabella);
+}
+
+// The sections by their number in the section file; those not built yet say so.
+void OpenMaskByNumber(qint32 Numero) {
+    switch (Numero) {
+    case 997:
+        ApriMaskAnagraficaAltro();
+        return;
+    case 999:
+        ApriMaskAnagraficaUnica99();
+        return;
+    default:
+        FunzioneNonDisponibile(QStringLiteral("Apertura del quadro ") + QString::number(Numero));
+    }
 }
 
 qint32 PrimaDellePartenze() {
@@ -160,9 +175,14 @@ qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventPar
         EseguiComandoMenuComune(wParam);
         return 0;
     case MSG_OPEN_MASKFORM:
-        FunzioneNonDisponibile(QStringLiteral("Apertura del quadro ") + QString::number(wParam));
+        OpenMaskByNumber(wParam);
+        return 0;
+    case MSG_MODIFICA_AU:
+        ApriMaskAnagraficaUnicaSelezione();
         return 0;
     case MSG_AFTER_CREATE_FILE_DBF:
+        // Last year's rows first: whatever is computed from the table afterwards sees them.
+        TrascoAnagraficaAltroAnnoPrecedente(wParam);
         if (wParam == 27 || wParam == 32 || wParam == 36)
             Ricompatta(wParam);
         return 0;
@@ -171,6 +191,7 @@ qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventPar
             Ricompatta(wParam);
         return 0;
     case MSG_IMPORTA_DA_TELEMATICO:
+        TrascoAnagraficaAltroAnnoPrecedente(wParam);
         if (wParam == 72)
             CancellaTraceLog(QStringLiteral("fromfam24"));
         else if (wParam == 71)
@@ -187,8 +208,12 @@ qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventPar
     }
 }
 
-bool Start() {
+void InstallaServiziProdotto() {
     RegistraServiziAnagrafica();
     InstallaServiziMaschere();
+}
+
+bool Start() {
+    InstallaServiziProdotto();
     return StartApplication(OnProgramEvent);
 }

@@ -19,6 +19,9 @@ inline constexpr int IdResFabbricati = 51;
 // Hands OnProgramEvent to the runner; start-up, the message loop and shutdown run inside. False
 // when the start stopped.
 bool Start();
+// What the lower layers call of the masks and the registry (their windows and openers), installed
+// by Start before the runner.
+void InstallaServiziProdotto();
 qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventParams& Params);
 
 // The product's ribbon: its "Home" tab and the common menus, in the order the common menu expects.

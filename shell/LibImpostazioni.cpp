@@ -144,6 +144,15 @@ std::vector<TImpostazione> Dichiarazioni() {
     d.push_back(Dichiara(siGlobale, QStringLiteral("DisabilitaSegnalazioneAC"), G.DisabilitaSchedaAC, false,
                          Casella(Generale, 4, QStringLiteral("CheckBoxDisabilitaSegnalazione"),
                                  QStringLiteral("Disabilita segnalazione scheda anagrafica mancante"))));
+    d.push_back(Dichiara(siGlobale, QStringLiteral("CodFiscElaboratoDa"), G.CodFiscElaboratoDa, QString(),
+                         {.Forma = TFormaControllo::Riga,
+                          .Contenitore = Generale,
+                          .Riga = 6,
+                          .Colonne = 2,
+                          .Nome = QStringLiteral("EditCodFiscElaboratoDa"),
+                          .Didascalia = QStringLiteral("Codice fiscale di chi elabora le dichiarazioni:"),
+                          .Suggerimento = QStringLiteral("Stampato come \"Elaborato da\" con il nominativo della "
+                                                         "sua scheda in anagrafica centrale")}));
     d.push_back(Dichiara(siGlobale, QStringLiteral("ControlloTelematico"), G.ControlloTelematico, true,
                          Casella(Generale, 0, QStringLiteral("CheckBoxControlloTelematico"),
                                  QStringLiteral("Controllo telematico"))));

@@ -10,6 +10,7 @@
 #include "platform/Risponditore.h"
 #include "shell/LibComandi.h"
 #include "shell/LibMainForm.h"
+#include "shell/LibServiziEsterni.h"
 #include "shell/LibStatoQuadri.h"
 
 #include <QDialog>
@@ -52,8 +53,6 @@ const struct {
                              {9204, "Controllo elementi"},
                              {9205, "Rinomina dichiarante"},
                              {9206, "Cambia database"},
-                             {9300, "Anagrafica unica"},
-                             {9301, "Altri dati anagrafica unica"},
                              {9302, "Dati società"},
                              {9303, "Elimina dichiarante"},
                              {9304, "Elimina anagrafica unica"},
@@ -224,6 +223,12 @@ void EseguiComandoMenuComune(qint32 Comando) {
         return;
     case 9745:
         AvviaDesktopTelematico();
+        return;
+    case 9300:
+        ServiziEsterni().ApriMaskAnagraficaUnica();
+        return;
+    case 9301:
+        ServiziEsterni().ApriMaskAnagraficaAltro500();
         return;
     case 19907:
         ApriCartella(d.Documenti);

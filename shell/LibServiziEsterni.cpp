@@ -37,6 +37,11 @@ TServiziEsterni ServiziNonDisponibili() {
         NonDisponibile(QStringLiteral("Altri dati anagrafici"));
         return false;
     };
+    s.ApriMaskAnagraficaAltro500 = [] {
+        NonDisponibile(QStringLiteral("Altri dati anagrafica unica"));
+        return false;
+    };
+    s.ViewAUFormByCF = [](const QString&, bool) { NonDisponibile(QStringLiteral("Scheda anagrafica")); };
     s.ViewDBGridFormBySQLDefWidth = [](const TGrigliaSelezione& Griglia, QString&) {
         NonDisponibile(Griglia.Caption);
         return false;

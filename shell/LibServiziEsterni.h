@@ -44,6 +44,10 @@ struct TServiziEsterni {
     // Registry: the central-registry masks of IdRes 99 and 98, on PrgConf.CurrDich.
     std::function<bool()> ApriMaskAnagraficaUnica99;
     std::function<bool()> ApriMaskAnagraficaAltro;
+    // Registry: the other data of every card (IdRes 500).
+    std::function<bool()> ApriMaskAnagraficaAltro500;
+    // Registry: the read-only card of a code, with "Modifica" when asked.
+    std::function<void(const QString& CodFisc, bool ShowModifica)> ViewAUFormByCF;
     // Mask engine: the modal selection grid; true with the chosen key in Scelta.
     std::function<bool(const TGrigliaSelezione& Griglia, QString& Scelta)> ViewDBGridFormBySQLDefWidth;
     // Mask engine: the same grid over rows held in memory (Griglia.SQL unused); the first column

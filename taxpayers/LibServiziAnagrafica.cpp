@@ -3,6 +3,8 @@
 #include "shell/LibServiziEsterni.h"
 #include "taxpayers/LibCreaCodFisc.h"
 #include "taxpayers/LibCreaCodFiscForm.h"
+#include "taxpayers/LibFormViewAnagrafica.h"
+#include "taxpayers/LibMaskAnagrafica.h"
 #include "taxpayers/LibNuovoCodiceForm.h"
 
 void RegistraServiziAnagrafica() {
@@ -13,4 +15,9 @@ void RegistraServiziAnagrafica() {
     };
     s.InputCodiceForm = InputCodiceForm;
     s.InputNuovoCodice = InputNuovoCodice;
+    s.ApriMaskAnagraficaUnica = ApriMaskAnagraficaUnica;
+    s.ApriMaskAnagraficaUnica99 = ApriMaskAnagraficaUnica99;
+    s.ApriMaskAnagraficaAltro = ApriMaskAnagraficaAltro;
+    s.ApriMaskAnagraficaAltro500 = ApriMaskAnagraficaAltro500;
+    s.ViewAUFormByCF = ViewAUFormByCF;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
 // Puts the registry's windows into the slots through which the lower layers reach them (the
-// taxpayer panel's calculator, the mask engine's code prompts). Run once at the product's start.
+// taxpayer panel's calculator and registry masks, the mask engine's code prompts and registry
+// card, the common menu's registry commands). Run once at the product's start.
 void RegistraServiziAnagrafica();

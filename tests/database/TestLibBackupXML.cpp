@@ -21,10 +21,6 @@ QString TestiMostrati() {
     return TestiDialoghi().join(u'\n');
 }
 
-// A question's answer is the number of its button, counted from 100: "Si" first, then "No".
-constexpr int RispostaSi = 100;
-constexpr int RispostaNo = 101;
-
 const QString Memo = QStringLiteral("riga uno\r\nriga <&'\"> due\nfine");
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "masks/LibBldMaskForm.h"
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskFormCampi.h"
+#include "shell/LibServiziEsterni.h"
 #include "tests/support/MaschereTest.h"
 
 #include <gtest/gtest.h>
@@ -224,6 +225,33 @@ TEST_P(TestCampiMaschera, CollegamentiAllAnagrafica) {
     AssignIdMaskToAnagrUnica(15, {QStringLiteral("cogn_rag_s"), QStringLiteral("nome")}, {101, 142});
     EXPECT_EQ(Form->NomeCampiAUExt, QStringList({QStringLiteral("cogn_rag_s"), QStringLiteral("nome")}));
     EXPECT_EQ(Form->IdMaskDestAUExt, QList<int>({101, 142}));
+}
+
+// The second button of a registry code without registry columns shows the code's card, with
+// "Modifica" when it is another card than the mask's; a field linked to registry columns does not.
+TEST_P(TestCampiMaschera, IlSecondoBottoneDiUnCodiceMostraLaScheda) {
+    QStringList mostrate;
+    ServiziEsterni().ViewAUFormByCF = [&mostrate](const QString& Codice, bool ShowModifica) {
+        mostrate << Codice + (ShowModifica ? QStringLiteral(" modifica") : QString());
+    };
+    ASSERT_TRUE(Apri(14, [](TMaskForm& F, TVistaMaskFormTest&) {
+        ASSERT_NE(AddMaskEditButton(101, 65, 0, {}), nullptr);
+        ASSERT_NE(AddMaskEditButton(101, 66, 0, {}), nullptr);
+        TMaskObj* c = F.TrovaMaskObj(101);
+        c->TipoInput = TIPO_INPUT_CODICEFISCALE_ANAGRAFICA_UNICA;
+        c->SetAsString(QStringLiteral("RSSMRA45C12F205C"));
+        F.CurrKey1 = QStringLiteral("rssmra45c12f205c");
+        c->HandleOnEditButtonClick(1);
+        F.CurrKey1 = QStringLiteral("BNCLCU90E45L219J");
+        c->HandleOnEditButtonClick(1);
+        c->TipoInput = TIPO_INPUT_CODICI_ANAGRAFICA_UNICA;
+        c->HandleOnEditButtonClick(1);
+        c->TipoInput = TIPO_INPUT_STRINGA;
+        AssignIdMaskToAnagrUnica(101, {QStringLiteral("cogn_rag_s")}, {142});
+        ASSERT_TRUE(c->LinkAnagrUnica);
+        c->HandleOnEditButtonClick(1);
+    }));
+    EXPECT_EQ(mostrate, (QStringList{"RSSMRA45C12F205C", "RSSMRA45C12F205C modifica", "RSSMRA45C12F205C modifica"}));
 }
 
 TEST_P(TestCampiMaschera, LiberaSoloUnaMascheraCheEsiste) {

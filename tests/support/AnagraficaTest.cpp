@@ -23,6 +23,7 @@ void TAnagraficaTest::Prepara() {
 }
 
 void TAnagraficaTest::Riordina() {
+    TVistaMaskFormTest::Disinstalla();
     AUdati = TAUdati();
     TModelloTest::Riordina();
     AzzeraPrgConf();
@@ -71,6 +72,18 @@ void TAnagraficaTest::CaricaTabellaSpedita(const QString& Tabella) {
         << MessaggiMostrati();
 }
 
+void TAnagraficaTest::RendiCorrente(const QString& CodFisc) {
+    PrgConf.AppInfo.UserName = QStringLiteral("rossi");
+    PrgConf.AppInfo.NomeComputer = QStringLiteral("pc-prova");
+    PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
+    PrgConf.FileSemaforo.NomeFile = Cartella.Percorso(QStringLiteral("semaforo.txt"));
+    PrgConf.SelDich.IdRes = 3;
+    PrgConf.CurrDich.CodFiscReale = CodFisc;
+    PrgConf.CurrDich.CodFiscEsteso = CodFisc;
+    ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(CodFisc, {{"cognome", "ROSSI"}, {"nome", "MARIO"}}));
+    TVistaMaskFormTest::Installa();
+}
+
 void TMascheraAnagraficaTest::Prepara() {
     ASSERT_NO_FATAL_FAILURE(TAnagraficaTest::Prepara());
     ASSERT_TRUE(CopiaFileModello(PercorsoDatiTest(QStringLiteral("taxpayers/")), CartellaImporta));
@@ -78,25 +91,25 @@ void TMascheraAnagraficaTest::Prepara() {
     FreeResInfoList();
     ASSERT_TRUE(CreaResInfoList(QStringLiteral("ANAGRAFICA-TEST.INF"))) << MessaggiMostrati();
     ASSERT_TRUE(UniDB->CreaTabella(IdResRicerche, {}, {}, false, true)) << MessaggiMostrati();
-    PrgConf.AppInfo.UserName = QStringLiteral("rossi");
-    PrgConf.AppInfo.NomeComputer = QStringLiteral("pc-prova");
-    PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
-    PrgConf.FileSemaforo.NomeFile = Cartella.Percorso(QStringLiteral("semaforo.txt"));
-    PrgConf.SelDich.IdRes = 3;
-    PrgConf.CurrDich.CodFiscReale = Reale;
-    PrgConf.CurrDich.CodFiscEsteso = Reale;
-    ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(Reale, {{"cognome", "ROSSI"}, {"nome", "MARIO"}}));
-    TVistaMaskFormTest::Installa();
+    ASSERT_NO_FATAL_FAILURE(RendiCorrente(Reale));
     RisponditoreTest().Azzera();
-}
-
-void TMascheraAnagraficaTest::Riordina() {
-    TVistaMaskFormTest::Disinstalla();
-    TAnagraficaTest::Riordina();
 }
 
 bool TMascheraAnagraficaTest::Apri(TVistaMaskFormTest::TCopione Copione) {
     TVistaMaskFormTest::Accoda(std::move(Copione));
     return CreateMaskForm(IdResRicerche, {}, QStringLiteral("1.0"),
                           [](quint32, qint32, qint32, THandleEventParams&) { return 0; }, {});
+}
+
+void TMaschereAnagraficaTest::Prepara() {
+    ASSERT_NO_FATAL_FAILURE(TAnagraficaTest::Prepara());
+    ASSERT_NO_FATAL_FAILURE(CaricaTabella(QStringLiteral("tbgen_cfdati15"), ComuniDiProva));
+    ASSERT_NO_FATAL_FAILURE(RendiCorrente(Reale));
+    ASSERT_NO_FATAL_FAILURE(InserisciScheda(Reale, {{"cogn_rag_s", "ROSSI"}, {"nome", "MARIO"}}));
+    RisponditoreTest().Azzera();
+}
+
+bool TMaschereAnagraficaTest::Apri(const std::function<bool()>& Apertura, TVistaMaskFormTest::TCopione Copione) {
+    TVistaMaskFormTest::Accoda(std::move(Copione));
+    return Apertura();
 }

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <utility>
 
 class TAnagraficaTest : public TModelloTest {
@@ -17,7 +18,12 @@ protected:
     using TValori = QList<std::pair<QString, QString>>;
 
     void Prepara() override;
+    // Also takes away the masks' view.
     void Riordina() override;
+
+    // The return of CodFisc current with its frontispiece row, user "rossi" on "pc-prova", masks
+    // shown through the test's view.
+    void RendiCorrente(const QString& CodFisc);
 
     // Adds a row to a table: column names and their values as text (an empty text is no value).
     static void Inserisci(const QString& Tabella, const TValori& Valori);
@@ -31,6 +37,16 @@ protected:
     static void CaricaTabellaSpedita(const QString& Tabella);
 
     QString TabellaScheda, TabellaAltriDati, TabellaFrontespizio;
+
+    // A few municipalities (tbgen_cfdati15 as shipped): Milan has several CAPs, Primo and Secondo
+    // share one, Milan's region differs from the others'.
+    static inline const QByteArray ComuniDiProva =
+        "key1:A:4;comune:A:50;prov:A:2;cap:A:5;cocre:A:2;zonepostal:A:1;datafineval:D\n"
+        "F205;MILANO;MI;20121;10;X;\n"
+        "C503;CERESETO;AL;15020;13;;\n"
+        "A074;AGLIÈ;TO;10011;13;;\n"
+        "B001;PRIMO;TO;10020;13;;\n"
+        "B002;SECONDO;TO;10020;13;;\n";
 };
 
 // A mask to run the lookups in: the test index "ANAGRAFICA-TEST.INF" (tests/data/taxpayers) in
@@ -42,10 +58,21 @@ protected:
 class TMascheraAnagraficaTest : public TAnagraficaTest {
 protected:
     void Prepara() override;
-    void Riordina() override;
     // Opens the mask of IdRes 20 on the current return and plays the script in it.
     bool Apri(TVistaMaskFormTest::TCopione Copione);
 
     static constexpr int IdResRicerche = 20;
+    const QString Reale = QStringLiteral("RSSMRA45C12F205C");
+};
+
+// The registry's own masks (main card 0 and 99, other data 500 and 98) on the repository's model
+// and layouts, shown through the test's view, with ComuniDiProva loaded. The return of Reale is
+// current, with its frontispiece row and its registry card (ROSSI MARIO).
+class TMaschereAnagraficaTest : public TAnagraficaTest {
+protected:
+    void Prepara() override;
+    // Runs the opener with the script queued for the window it opens.
+    static bool Apri(const std::function<bool()>& Apertura, TVistaMaskFormTest::TCopione Copione);
+
     const QString Reale = QStringLiteral("RSSMRA45C12F205C");
 };

@@ -20,6 +20,9 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 
 // The scripted answerer every test runs with; the test main installs it before the first test.
 TRisponditoreScritto& RisponditoreTest();
+// What the answerer returns for the first and second button of a question ("&Si", "&No").
+inline constexpr int RispostaSi = 100;
+inline constexpr int RispostaNo = 101;
 
 // A folder of the test's own, removed at the end of the test.
 class TCartellaTest {

@@ -11,13 +11,6 @@
 
 namespace {
 
-const QByteArray Comuni = "key1:A:4;comune:A:50;prov:A:2;cap:A:5;cocre:A:2;zonepostal:A:1;datafineval:D\n"
-                          "F205;MILANO;MI;20121;10;X;\n"
-                          "C503;CERESETO;AL;15020;13;;\n"
-                          "A074;AGLIÈ;TO;10011;13;;\n"
-                          "B001;PRIMO;TO;10020;13;;\n"
-                          "B002;SECONDO;TO;10020;13;;\n";
-
 const QByteArray Addizionali = "key1:A:4;comune:A:50;prov:A:2;aliquota:$;data_pubbl:D\n";
 
 } // namespace
@@ -44,7 +37,7 @@ protected:
 };
 
 TEST_P(TestLibLookupMaschere, AMunicipalityWithSeveralCAPsIsMarked) {
-    ASSERT_NO_FATAL_FAILURE(CaricaTabella(QStringLiteral("tbgen_cfdati15"), Comuni));
+    ASSERT_NO_FATAL_FAILURE(CaricaTabella(QStringLiteral("tbgen_cfdati15"), ComuniDiProva));
     EXPECT_TRUE(Get_Zona_Postale(QStringLiteral("F205")));
     EXPECT_FALSE(Get_Zona_Postale(QStringLiteral("C503")));
     EXPECT_FALSE(Get_Zona_Postale(QStringLiteral("Z999")));
@@ -137,7 +130,7 @@ class TestLookupInMaschera : public TMascheraAnagraficaTest {
 protected:
     void Prepara() override {
         ASSERT_NO_FATAL_FAILURE(TMascheraAnagraficaTest::Prepara());
-        ASSERT_NO_FATAL_FAILURE(CaricaTabella(QStringLiteral("tbgen_cfdati15"), Comuni));
+        ASSERT_NO_FATAL_FAILURE(CaricaTabella(QStringLiteral("tbgen_cfdati15"), ComuniDiProva));
         ASSERT_NO_FATAL_FAILURE(CaricaTabella(QStringLiteral("tbgen_paesi"), "key1:A:3;descr:A:60\n029;FRANCIA\n030;GERMANIA\n"));
         RisponditoreTest().Azzera();
     }
@@ -163,8 +156,6 @@ protected:
         ControllaCapComune(201, 202, 203, NoMessaggio);
         return {GetMaskString(202), GetMaskString(203)};
     }
-    static constexpr int RispostaSi = 100;
-    static constexpr int RispostaNo = 101;
 };
 
 TEST_P(TestLookupInMaschera, TheCapFillsOrChecksTheMunicipality) {
