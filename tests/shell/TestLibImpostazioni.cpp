@@ -243,6 +243,21 @@ TEST_F(TestFileImpostazioni, SenzaLoginDellUtenteValeQuelloPredefinito) {
     EXPECT_FALSE(p.LoginModificato);
 }
 
+// The default login on PostgreSQL is the one its own clients assume (PGUSER, else the operating
+// system's user), never the other engine's administrator; a folder of SQLite databases keeps "sa".
+TEST_F(TestFileImpostazioni, LoginPredefinitoDelMotore) {
+    const QByteArray pgUser = qgetenv("PGUSER");
+    qunsetenv("PGUSER");
+    EXPECT_EQ(UtenteServerPredefinito(QStringLiteral("pg:127.0.0.1")), NomeUtenteSistema());
+    qputenv("PGUSER", "ufficio");
+    EXPECT_EQ(UtenteServerPredefinito(QStringLiteral("pg:127.0.0.1:5433")), QStringLiteral("ufficio"));
+    if (pgUser.isNull())
+        qunsetenv("PGUSER");
+    else
+        qputenv("PGUSER", pgUser);
+    EXPECT_EQ(UtenteServerPredefinito(Cartella.Percorso(QStringLiteral("db"))), QStringLiteral("sa"));
+}
+
 TEST_F(TestFileImpostazioni, LoginSalvatoERiletto) {
     struct TCaso {
         const char* Nome;
