@@ -1,7 +1,9 @@
 // The session's cost next to plain prepared Qt queries, on each engine: reading 10,000 rows
 // (EseguiQuery + GetValoreCampo against QSqlQuery::value) and writing them (EseguiSQL against a
-// prepared insert). PostgreSQL runs when ZOV_PG_HOST names a server. Both write paths run inside
-// one transaction; ZOV_BENCH_SENZA_TRANSAZIONE=1 makes the session write each row on its own.
+// prepared insert). Below both, the floor: the same work through the engines' own C libraries
+// (LetturaGrezza, ScritturaGrezza). PostgreSQL runs when ZOV_PG_HOST names a server. Every write
+// path runs inside one transaction; ZOV_BENCH_SENZA_TRANSAZIONE=1 makes the session write each
+// row on its own.
 
 #include "bench/BenchComune.h"
 #include "database/sessione/LibDBValori.h"
@@ -9,14 +11,53 @@
 
 #include <QDir>
 #include <QSqlQuery>
+#include <libpq-fe.h>
+#include <sqlite3.h>
 
 namespace {
 
 constexpr int NumeroRighe = 10000;
 
+// A connection of the engine's own C library on the run's database: the floor of both paths.
+class TConnessioneGrezza {
+public:
+    ~TConnessioneGrezza() { Chiudi(); }
+    QString Apri(TMotoreDB Motore, const TDBParams& Parametri, const QString& Database);
+    void Chiudi();
+    sqlite3* Lite = nullptr;
+    PGconn* Pg = nullptr;
+};
+
+QString TConnessioneGrezza::Apri(TMotoreDB Motore, const TDBParams& Parametri, const QString& Database) {
+    const TIndirizzoServer s = AnalizzaNomeServer(Parametri.Server);
+    if (Motore == mdSQLite) {
+        const QByteArray File = QDir(s.Host).filePath(Database + QStringLiteral(".db")).toUtf8();
+        if (sqlite3_open(File.constData(), &Lite) != SQLITE_OK)
+            return QString::fromUtf8(sqlite3_errmsg(Lite));
+        return {};
+    }
+    const char* Chiavi[] = {"host", "port", "user", "password", "dbname", nullptr};
+    const QByteArray Valori[] = {s.Host.toUtf8(), QByteArray::number(s.Porta), Parametri.Username.toUtf8(),
+                                 Parametri.Password.toUtf8(), Database.toUtf8()};
+    const char* v[] = {Valori[0].constData(), Valori[1].constData(), Valori[2].constData(),
+                       Valori[3].constData(), Valori[4].constData(), nullptr};
+    Pg = PQconnectdbParams(Chiavi, v, 0);
+    return PQstatus(Pg) == CONNECTION_OK ? QString() : QString::fromUtf8(PQerrorMessage(Pg));
+}
+
+void TConnessioneGrezza::Chiudi() {
+    if (Lite)
+        sqlite3_close(Lite);
+    if (Pg)
+        PQfinish(Pg);
+    Lite = nullptr;
+    Pg = nullptr;
+}
+
 struct TAmbiente {
     std::unique_ptr<TUniDB> Sessione;
     QString NomeConnessioneDiretta;
+    TConnessioneGrezza Grezza;
     QString Errore;
 };
 
@@ -54,6 +95,8 @@ TAmbiente& Ambiente(TMotoreDB Motore) {
 
     a.NomeConnessioneDiretta = QStringLiteral("bench-diretta-%1").arg(int(Motore));
     a.Errore = ApriConnessioneDiretta(Motore, ParametriServer(Motore), NomeDatabase(), a.NomeConnessioneDiretta);
+    if (a.Errore.isEmpty())
+        a.Errore = a.Grezza.Apri(Motore, ParametriServer(Motore), NomeDatabase());
     return a;
 }
 
@@ -162,17 +205,113 @@ void ScritturaDiretta(benchmark::State& Stato) {
     UniDB = nullptr;
 }
 
+// The rows read and every value taken in the engine's own form (a number as a number, a text as
+// its bytes), as a program written against the C library would.
+void LetturaGrezza(benchmark::State& Stato) {
+    TAmbiente* a;
+    if (!Prepara(Stato, a))
+        return;
+    const char* Select = "select * from lettura";
+    for (auto _ : Stato) {
+        int n = 0;
+        if (sqlite3* Db = a->Grezza.Lite) {
+            sqlite3_stmt* s = nullptr;
+            sqlite3_prepare_v2(Db, Select, -1, &s, nullptr);
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                benchmark::DoNotOptimize(sqlite3_column_text(s, 0));
+                benchmark::DoNotOptimize(sqlite3_column_int64(s, 1));
+                benchmark::DoNotOptimize(sqlite3_column_text(s, 2));
+                benchmark::DoNotOptimize(sqlite3_column_double(s, 3));
+                benchmark::DoNotOptimize(sqlite3_column_text(s, 4));
+                ++n;
+            }
+            sqlite3_finalize(s);
+        } else {
+            PGresult* r = PQexecParams(a->Grezza.Pg, Select, 0, nullptr, nullptr, nullptr, nullptr, 0);
+            for (int i = 0; i < PQntuples(r); ++i, ++n) {
+                benchmark::DoNotOptimize(PQgetvalue(r, i, 0));
+                benchmark::DoNotOptimize(std::atoll(PQgetvalue(r, i, 1)));
+                benchmark::DoNotOptimize(PQgetvalue(r, i, 2));
+                benchmark::DoNotOptimize(std::atof(PQgetvalue(r, i, 3)));
+                benchmark::DoNotOptimize(PQgetvalue(r, i, 4));
+            }
+            PQclear(r);
+        }
+        if (n != NumeroRighe)
+            Stato.SkipWithError("righe mancanti");
+    }
+    Stato.SetItemsProcessed(Stato.iterations() * NumeroRighe);
+    UniDB = nullptr;
+}
+
+void ScritturaGrezza(benchmark::State& Stato) {
+    TAmbiente* a;
+    if (!Prepara(Stato, a))
+        return;
+    const char* Insert = "insert into scrittura (key1, key2, cognome, importo, nascita) values ($1, $2, $3, $4, $5)";
+    sqlite3* Lite = a->Grezza.Lite;
+    PGconn* Pg = a->Grezza.Pg;
+    sqlite3_stmt* s = nullptr;
+    if (Lite)
+        sqlite3_prepare_v2(Lite, Insert, -1, &s, nullptr);
+    else
+        PQclear(PQprepare(Pg, "scrittura", Insert, 5, nullptr));
+    auto Comando = [&](const char* Testo) {
+        if (Lite)
+            sqlite3_exec(Lite, Testo, nullptr, nullptr, nullptr);
+        else
+            PQclear(PQexec(Pg, Testo));
+    };
+    for (auto _ : Stato) {
+        Comando("begin");
+        for (int i = 0; i < NumeroRighe; ++i) {
+            // The same values, turned into text as the session's statements carry them.
+            const QByteArray Valori[] = {QStringLiteral("CF%1").arg(i, 8, 10, QLatin1Char('0')).toUtf8(),
+                                         QByteArray::number(i % 50),
+                                         QStringLiteral("Cognome %1").arg(i, 8, 10, QLatin1Char('0')).toUtf8(),
+                                         QByteArray::number(i * 1.25),
+                                         QStringLiteral("1980-01-%1").arg(i % 28 + 1, 2, 10, QLatin1Char('0')).toUtf8()};
+            if (Lite) {
+                sqlite3_bind_text(s, 1, Valori[0].constData(), int(Valori[0].size()), SQLITE_TRANSIENT);
+                sqlite3_bind_int64(s, 2, i % 50);
+                sqlite3_bind_text(s, 3, Valori[2].constData(), int(Valori[2].size()), SQLITE_TRANSIENT);
+                sqlite3_bind_double(s, 4, i * 1.25);
+                sqlite3_bind_text(s, 5, Valori[4].constData(), int(Valori[4].size()), SQLITE_TRANSIENT);
+                sqlite3_step(s);
+                sqlite3_reset(s);
+            } else {
+                const char* p[] = {Valori[0].constData(), Valori[1].constData(), Valori[2].constData(),
+                                   Valori[3].constData(), Valori[4].constData()};
+                PQclear(PQexecPrepared(Pg, "scrittura", 5, p, nullptr, nullptr, 0));
+            }
+        }
+        Comando("commit");
+        Stato.PauseTiming();
+        Comando("delete from scrittura");
+        Stato.ResumeTiming();
+    }
+    if (s)
+        sqlite3_finalize(s);
+    else
+        PQclear(PQexec(Pg, "deallocate scrittura"));
+    Stato.SetItemsProcessed(Stato.iterations() * NumeroRighe);
+    UniDB = nullptr;
+}
+
 } // namespace
 
 BENCHMARK(LetturaSessione)->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::kMillisecond);
 BENCHMARK(LetturaDiretta)->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScritturaSessione)->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScritturaDiretta)->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::kMillisecond);
+BENCHMARK(LetturaGrezza)->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScritturaGrezza)->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return EseguiBenchmark(argc, argv, [] {
         // Drop the PostgreSQL database of the run.
         for (TAmbiente& a : Ambienti) {
+            a.Grezza.Chiudi();
             ChiudiConnessioneDiretta(a.NomeConnessioneDiretta);
             ChiudiSessione(a.Sessione, NomeDatabase());
         }

@@ -4,18 +4,14 @@
 // lock manager in place. Counters: the time per element and the statements the session sends
 // per element. PostgreSQL runs when ZOV_PG_HOST names a server.
 
-#include "bench/BenchComune.h"
-#include "database/definizioni/LibFileTabelle.h"
+#include "bench/BenchMascheraGenerata.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDBValori.h"
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskFormCampi.h"
 #include "shell/LibStatoQuadri.h"
-#include "tests/support/GeneraMaschera.h"
 
-#include <QDir>
-#include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -31,26 +27,10 @@ struct TAmbiente : TAmbienteMotore {
     QString Tabella;
 };
 
-bool ScriviFile(const QString& Percorso, const QString& Testo) {
-    QFile f(Percorso);
-    return f.open(QIODevice::WriteOnly) && f.write(ByteDaTestoFile(Testo)) >= 0;
-}
-
 // The generated section and the frontispiece stored and loaded, the taxpayer's elements written.
 bool PreparaModello(TAmbiente& A, const QString& NomeDb) {
-    const QString importa = Cartella().filePath(QStringLiteral("importa/"));
-    QDir().mkpath(importa);
-    PrgConf.Dirs.ImportaDati = importa;
     const TMascheraGenerata m = GeneraMaschera(4, 10, QStringLiteral("ricalcolo.msk"), true);
-    if (!CopiaFileModello(QStringLiteral(ZOV_SOURCE_DIR "/model/"), importa) ||
-        !ScriviFile(importa + QStringLiteral("ricalcolo.res"), m.Res) ||
-        !ScriviFile(importa + QStringLiteral("ricalcolo.msk"), m.Msk) ||
-        !ScriviFile(importa + QStringLiteral("RICALCOLO.INF"),
-                    QStringLiteral("[3]\r\nFileRes=zov-2025-fr.res\r\n[12]\r\nFileRes=ricalcolo.res\r\n")))
-        return false;
-    // The files are stored under the lock manager's named lock.
-    if (!InitLocks(NomeDb) || !CreaTabelleDiSistema() || !CreaResInfoList(QStringLiteral("RICALCOLO.INF")) ||
-        !UniDB->CreaTabella(3, {}, {}, false, false) || !UniDB->CreaTabella(IdResSezione, {}, {}, false, true))
+    if (!PreparaMascheraGenerata(NomeDb, IdResSezione, m, QStringLiteral("ricalcolo"), true).isEmpty())
         return false;
     A.Tabella = GetNomeTabellaDaIdRes(IdResSezione);
     UniDB->Connessione()->StartTransaction();

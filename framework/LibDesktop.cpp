@@ -669,7 +669,8 @@ lxw_error ScriviCella(lxw_worksheet* Foglio, lxw_row_t Riga, lxw_col_t Colonna, 
 
 } // namespace
 
-bool EsportaVistaInXLSX(const QAbstractItemView* Vista, const QString& NomeFile, QString& Errore) {
+bool EsportaVistaInXLSX(const QAbstractItemView* Vista, const QString& NomeFile, QString& Errore,
+                        bool TutteLeRighe) {
     Errore.clear();
     const QAbstractItemModel* m = Vista ? Vista->model() : nullptr;
     if (!m) {
@@ -696,6 +697,12 @@ bool EsportaVistaInXLSX(const QAbstractItemView* Vista, const QString& NomeFile,
                                    grassetto);
     QList<QModelIndex> righe;
     RigheModello(m, QModelIndex(), righe);
+    if (!TutteLeRighe) {
+        const QItemSelectionModel* selezione = Vista->selectionModel();
+        righe.removeIf([&](const QModelIndex& i) {
+            return !selezione || !selezione->isRowSelected(i.row(), i.parent());
+        });
+    }
     for (qsizetype r = 0; r < righe.size() && e == LXW_NO_ERROR; ++r)
         for (qsizetype i = 0; i < colonne.size() && e == LXW_NO_ERROR; ++i)
             e = ScriviCella(foglio, lxw_row_t(r + 1), lxw_col_t(i),
@@ -711,8 +718,7 @@ bool EsportaVistaInXLSX(const QAbstractItemView* Vista, const QString& NomeFile,
     return true;
 }
 
-void EsprtaInXLS(QAbstractItemView* Vista, const QString& NomeFile, bool Flag) {
-    Q_UNUSED(Flag);
+void EsprtaInXLS(QAbstractItemView* Vista, const QString& NomeFile, bool TutteLeRighe) {
     QString nome = NomeFile.isEmpty() ? QStringLiteral("Esporta.xlsx") : NomeFile;
     try {
         TRichiestaFile r;
@@ -731,7 +737,7 @@ void EsprtaInXLS(QAbstractItemView* Vista, const QString& NomeFile, bool Flag) {
             CreateWaitForm(QStringLiteral("Esportazione dati in formato Microsoft Excel in corso..."));
         SetTextWaitForm(attesa, 2, QStringLiteral("Nome file XLS: ") + nome);
         QString errore;
-        const bool ok = EsportaVistaInXLSX(Vista, nome, errore);
+        const bool ok = EsportaVistaInXLSX(Vista, nome, errore, TutteLeRighe);
         FreeWaitForm(attesa);
         if (!ok)
             RaiseEccezione(errore, QStringLiteral("EsprtaInXLS"));

@@ -128,11 +128,13 @@ bool DecomprimiFile(const QString& NomeFileZip, const QString& Cartella);
 
 QString GetFileIstruzioniPdf(quint8 Indice);
 // Exports the rows of a grid or tree list (every level expanded, hidden columns left out) to a
-// workbook the user names, offering to open it. Workbooks are written in the XLSX format: the
-// default name is "Esporta.xlsx".
-void EsprtaInXLS(QAbstractItemView* Vista, const QString& NomeFile = {}, bool Flag = false);
-// The export itself: column captions, then one row per model row; false with the reason.
-bool EsportaVistaInXLSX(const QAbstractItemView* Vista, const QString& NomeFile, QString& Errore);
+// workbook the user names, offering to open it: every row, or only the selected ones. Workbooks
+// are written in the XLSX format: the default name is "Esporta.xlsx".
+void EsprtaInXLS(QAbstractItemView* Vista, const QString& NomeFile = {}, bool TutteLeRighe = true);
+// The export itself: column captions, then one row per model row (or per selected row); false
+// with the reason.
+bool EsportaVistaInXLSX(const QAbstractItemView* Vista, const QString& NomeFile, QString& Errore,
+                        bool TutteLeRighe = true);
 QString GetFilePdfAggiuntivo(quint8 Indice);
 void CopiaTestoNegliAppunti(const QString& Testo);
 QString GetStampantePredefinita(const QString& Default);

@@ -211,6 +211,7 @@ struct TPrgConfCurrDich {
     QString NomeCampoNome;
     qint32 Elemento = 0;
     QString CodFiscConiuge;
+    friend bool operator==(const TPrgConfCurrDich&, const TPrgConfCurrDich&) = default;
 };
 
 struct TPrgConfCurrGruppo {
@@ -278,7 +279,8 @@ struct TPrgConfImpostazioniApplicazioneUtente {
 struct TPrgConfImpostazioniSuDisco {
     bool EseguiBackup = false;
     QString PathDesktopTelematico;
-    // A developer's workstation: the service tools open on it without the service unlock.
+    // A developer's workstation: the service tools open on it without the service unlock, and the
+    // mask window offers its developer functions (test fill, help editor).
     bool Sviluppatore = false;
 };
 
@@ -435,6 +437,25 @@ extern TPrgConf PrgConf;
 // Every text empty, every number 0, every flag false: the first step of start-up, so that no
 // value survives a restart of the runner.
 void AzzeraPrgConf();
+
+// The per-row step of the batch runner and what it is handed. A step answers -1 to stop the run
+// and any other value to go on.
+class TDataSet; // the database layer's dataset
+
+// Opaque data of the caller, handed to every step untouched.
+using TArrayOfPointer = QList<void*>;
+using TArrayOfString = QStringList;
+
+struct TParamsEventBatchForm {
+    QString Key;                 // the row's key
+    bool Checked = false;        // the main option box
+    bool DocuWare = false;       // the document-archive option box
+    TDataSet* DataSet = nullptr; // the runner's in-memory table, on the row being processed
+    TArrayOfPointer Data;
+};
+
+using TBatchEventCallBack = std::function<qint32(const QString& Key, bool Checked, bool DocuWare)>;
+using TBatchEventParamsCallBack = std::function<qint32(TParamsEventBatchForm& Params)>;
 
 // The hint that the main window and the masks show for a field.
 struct TUserHint {

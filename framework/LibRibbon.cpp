@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QStackedWidget>
@@ -15,12 +16,25 @@ TRibbonForm* RibbonFormPrincipale = nullptr;
 namespace {
 
 // The images of the program's image lists are ours to choose: the style's standard icons stand
-// in for them, picked by number, so that buttons with an image show one.
+// in for them, picked by number, so that buttons with an image show one. Each is loaded once per
+// style: decoding them again for every window made its ribbon slow to build. The cache outlives
+// the application on purpose, so that no image is freed after it.
 QIcon IconaDaIndice(int Indice) {
     if (Indice < 0)
         return {};
     constexpr int Numero = QStyle::SP_MediaVolumeMuted + 1;
-    return QApplication::style()->standardIcon(static_cast<QStyle::StandardPixmap>(Indice % Numero));
+    static auto* caricate = new QHash<int, QIcon>;
+    static const QStyle* stile = nullptr;
+    QStyle* corrente = QApplication::style();
+    if (corrente != stile) {
+        caricate->clear();
+        stile = corrente;
+    }
+    const int n = Indice % Numero;
+    auto i = caricate->find(n);
+    if (i == caricate->end())
+        i = caricate->insert(n, corrente->standardIcon(static_cast<QStyle::StandardPixmap>(n)));
+    return *i;
 }
 
 void Ridisegna(TBarManager* Manager) {

@@ -12,8 +12,10 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QWidget>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -28,6 +30,38 @@ QFont FontProporzionale(qreal Punti) {
     Font.setStyleHint(QFont::SansSerif);
     Font.setPointSizeF(Punti);
     return Font;
+}
+
+// An A4 portrait PDF being written: the file replaced, the writer at 72 dots per inch so that
+// every measure is in points, and the painter on it.
+class TDocumentoPdf {
+    QString FNomeFile;
+    // Declared before the painter, which must end before its device goes.
+    std::unique_ptr<QPdfWriter> FWriter;
+
+public:
+    explicit TDocumentoPdf(const QString& NomeFile) : FNomeFile(NomeFile) {}
+
+    bool Inizia() {
+        if (QFile::exists(FNomeFile) && !QFile::remove(FNomeFile))
+            return false;
+        FWriter = std::make_unique<QPdfWriter>(FNomeFile);
+        FWriter->setResolution(Risoluzione);
+        FWriter->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        FWriter->setCreator(QStringLiteral("zov"));
+        return Painter.begin(FWriter.get());
+    }
+    QRectF Pagina() const { return QRectF(QPointF(0, 0), FWriter->pageLayout().fullRectPoints().size()); }
+    QPdfWriter& Writer() { return *FWriter; }
+    void NuovaPagina() { FWriter->newPage(); }
+    // False when the file could not be completed.
+    bool Fine() { return Painter.end(); }
+
+    QPainter Painter;
+};
+
+QString TestoPagina(int Pagina, int Pagine) {
+    return QString::number(Pagina + 1) + QStringLiteral(" di ") + QString::number(Pagine);
 }
 
 } // namespace
@@ -75,20 +109,16 @@ bool PelkImageToPDF(const QString& NomeFileImmagine, const QString& NomeFilePdf)
 }
 
 bool CreaPdfTesto(const QStringList& Righe, const QString& NomeFile, const QDateTime& Stampato) {
-    if (QFile::exists(NomeFile) && !QFile::remove(NomeFile))
+    TDocumentoPdf Documento(NomeFile);
+    if (!Documento.Inizia())
         return false;
-    QPdfWriter Writer(NomeFile);
-    Writer.setResolution(Risoluzione);
-    Writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-    Writer.setCreator(QStringLiteral("zov"));
-    QPainter Painter;
-    if (!Painter.begin(&Writer))
-        return false;
+    QPdfWriter& Writer = Documento.Writer();
+    QPainter& Painter = Documento.Painter;
 
     const QFont FontTesto = FontMonospazio(QStringLiteral("Courier New"), 10);
     const QFont FontData = FontProporzionale(6);
     const QFont FontPagina = FontProporzionale(10);
-    const QRectF Pagina(QPointF(0, 0), Writer.pageLayout().fullRectPoints().size());
+    const QRectF Pagina = Documento.Pagina();
     const qreal AltezzaRiga = QFontMetricsF(FontTesto, &Writer).height();
 
     // Paginate first: the footer of every page needs the page count.
@@ -121,12 +151,111 @@ bool CreaPdfTesto(const QStringList& Righe, const QString& NomeFile, const QDate
                          TestoStampato);
 
         Painter.setFont(FontPagina);
-        const QString TestoPagina = QStringLiteral("Pagina ") + QString::number(p + 1) +
-                                    QStringLiteral(" di ") + QString::number(Pagine);
+        const QString Numero = QStringLiteral("Pagina ") + TestoPagina(p, Pagine);
         const QFontMetricsF MetrichePagina(FontPagina, &Writer);
-        Painter.drawText(QPointF(Pagina.width() - 5 - MetrichePagina.horizontalAdvance(TestoPagina),
+        Painter.drawText(QPointF(Pagina.width() - 5 - MetrichePagina.horizontalAdvance(Numero),
                                  10 + MetrichePagina.ascent()),
-                         TestoPagina);
+                         Numero);
     }
-    return Painter.end();
+    return Documento.Fine();
+}
+
+bool ExportComponentToPDF(const QList<QWidget*>& Componenti, const QString& NomeFile,
+                          const TExportPDFOptions& Opzioni, const QDateTime& Stampato,
+                          const std::function<void(int Indice)>& Avanzamento) {
+    TDocumentoPdf Documento(NomeFile);
+    if (!Documento.Inizia())
+        return false;
+    QPdfWriter& Writer = Documento.Writer();
+    QPainter& Painter = Documento.Painter;
+
+    const QFont FontTitolo = [] {
+        QFont f = FontProporzionale(12);
+        f.setBold(true);
+        return f;
+    }();
+    const QFont FontMargini = FontProporzionale(8);
+    const QFontMetricsF MetricheMargini(FontMargini, &Writer);
+    const QFontMetricsF MetricheTitolo(FontTitolo, &Writer);
+    const QRectF Pagina = Documento.Pagina();
+    const qreal Larghezza = Pagina.width() - 2 * MargineSinistro;
+    const qreal Sopra = MargineAlto + MetricheMargini.height() + 6;
+    const qreal Sotto = Pagina.height() - MargineBasso - MetricheMargini.height() - 6;
+
+    // The widest component fills the page's width; nothing is drawn larger than on screen.
+    int LarghezzaComponenti = 1;
+    for (const QWidget* c : Componenti)
+        LarghezzaComponenti = std::max(LarghezzaComponenti, c->width());
+    const qreal Scala = std::min<qreal>(1, Larghezza / LarghezzaComponenti);
+
+    // Paginate first: the footer of every page needs the page count.
+    struct TFetta {
+        int Indice;
+        int Da;      // first line of the component on this page, in pixels
+        int Altezza; // its lines on this page
+        int Pagina;
+        qreal Y;
+    };
+    QList<TFetta> Fette;
+    int Pagine = 1;
+    const qreal InizioPrimaPagina = Sopra + (Opzioni.Titolo.isEmpty() ? 0 : MetricheTitolo.height() + 8);
+    qreal y = InizioPrimaPagina;
+    const auto NuovaPagina = [&] {
+        ++Pagine;
+        y = Sopra;
+    };
+    for (int i = 0; i < Componenti.size(); ++i) {
+        const int Altezza = Componenti[i]->height();
+        const qreal InizioPagina = Pagine == 1 ? InizioPrimaPagina : Sopra;
+        if (y + Altezza * Scala > Sotto && y > InizioPagina)
+            NuovaPagina();
+        for (int Da = 0; Da < Altezza;) {
+            const int Spazio = std::max(1, int((Sotto - y) / Scala));
+            const int Parte = std::min(Altezza - Da, Spazio);
+            Fette << TFetta{i, Da, Parte, Pagine - 1, y};
+            Da += Parte;
+            y += Parte * Scala;
+            if (Da < Altezza)
+                NuovaPagina();
+        }
+    }
+
+    const QString Data = FormatoDataOra(Stampato);
+    int Disegnato = -1;
+    for (int p = 0; p < Pagine; ++p) {
+        if (p > 0)
+            Documento.NuovaPagina();
+        Painter.setFont(FontMargini);
+        const qreal BaseAlta = MargineAlto + MetricheMargini.ascent();
+        const qreal BaseBassa = Pagina.height() - MargineBasso - MetricheMargini.descent();
+        Painter.drawText(QPointF(MargineSinistro, BaseAlta), Opzioni.IntestazioneSinistra);
+        Painter.drawText(QPointF(Pagina.width() - MargineSinistro - MetricheMargini.horizontalAdvance(Data), BaseAlta),
+                         Data);
+        Painter.drawText(QPointF(MargineSinistro, BaseBassa), Opzioni.PiePaginaSinistra);
+        const QString Numero = TestoPagina(p, Pagine);
+        Painter.drawText(
+            QPointF(Pagina.width() - MargineSinistro - MetricheMargini.horizontalAdvance(Numero), BaseBassa), Numero);
+        if (p == 0 && !Opzioni.Titolo.isEmpty()) {
+            Painter.setFont(FontTitolo);
+            Painter.drawText(QRectF(MargineSinistro, Sopra, Larghezza, MetricheTitolo.height()), Qt::AlignHCenter,
+                             Opzioni.Titolo);
+        }
+        for (const TFetta& f : Fette) {
+            if (f.Pagina != p)
+                continue;
+            if (f.Indice != Disegnato && Avanzamento)
+                Avanzamento(f.Indice);
+            Disegnato = f.Indice;
+            QWidget* c = Componenti[f.Indice];
+            Painter.save();
+            Painter.translate(MargineSinistro, f.Y);
+            Painter.scale(Scala, Scala);
+            Painter.translate(0, -f.Da);
+            const QRect Parte(0, f.Da, c->width(), f.Altezza);
+            Painter.setClipRect(Parte);
+            c->render(&Painter, Parte.topLeft(), QRegion(Parte), QWidget::DrawChildren);
+            Painter.restore();
+        }
+    }
+    return Documento.Fine();
 }

@@ -281,8 +281,9 @@ private:
 
         auto info = std::make_unique<TInfoSezione>();
         const QString pdf = Ini.ReadString(nome, QStringLiteral("FilePDF"));
+        // The instructions live in one folder, the manuals', as the model instructions do.
         if (!pdf.isEmpty())
-            info->NomeFilePDF = PrgConf.Dirs.Base + pdf;
+            info->NomeFilePDF = PrgConf.Dirs.PdfManuali + pdf;
         info->PaginaPDF = Ini.ReadInteger(nome, QStringLiteral("PaginaPDF"), 1);
         info->NomeFilePDFModello = Ini.ReadString(nome, QStringLiteral("FilePDFModello"));
         info->PaginaPDFModello = Ini.ReadInteger(nome, QStringLiteral("PaginaPDFModello"), 1);

@@ -22,7 +22,7 @@ class TResInfo;
 
 // The instructions and model PDFs of one mask section.
 struct TInfoSezione {
-    QString NomeFilePDF; // with the program's base folder in front
+    QString NomeFilePDF; // with the manuals folder in front
     int PaginaPDF = 1;
     QString NomeFilePDFModello;
     int PaginaPDFModello = 1;

@@ -60,10 +60,28 @@ public:
 
 // Virtual-key codes of the keys the engine itself handles (the window translates its keys).
 inline constexpr quint16 VK_BACK = 8;
+inline constexpr quint16 VK_TAB = 9;
 inline constexpr quint16 VK_RETURN = 13;
 inline constexpr quint16 VK_ESCAPE = 27;
+inline constexpr quint16 VK_PRIOR = 33; // Page Up
+inline constexpr quint16 VK_NEXT = 34;  // Page Down
+inline constexpr quint16 VK_LEFT = 37;
+inline constexpr quint16 VK_UP = 38;
+inline constexpr quint16 VK_RIGHT = 39;
+inline constexpr quint16 VK_DOWN = 40;
+inline constexpr quint16 VK_K = 75;
+inline constexpr quint16 VK_F1 = 112;
+inline constexpr quint16 VK_F2 = 113;
+inline constexpr quint16 VK_F3 = 114;
+inline constexpr quint16 VK_F4 = 115;
 inline constexpr quint16 VK_F5 = 116;
+inline constexpr quint16 VK_F6 = 117;
+inline constexpr quint16 VK_F7 = 118;
 inline constexpr quint16 VK_F8 = 119;
+inline constexpr quint16 VK_F9 = 120;
+inline constexpr quint16 VK_F10 = 121;
+inline constexpr quint16 VK_F11 = 122;
+inline constexpr quint16 VK_F12 = 123;
 // A typed character refused by a filter becomes this code, which no editor inserts.
 inline constexpr char16_t CarattereRifiutato = 15;
 

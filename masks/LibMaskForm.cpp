@@ -207,9 +207,10 @@ TMaskForm::~TMaskForm() {
         const bool avvisa = HandleEvent && MainForm && FTipoQuadro != tqFuoriSQ &&
                             (FRicalcolo || (FVista && NumeroMaskFormAperte() == 1));
         Esistenti().removeOne(this);
-        // The fields go first: they close their lookups while the panels they name still exist.
-        FMaskObjList.clear();
+        // The window goes first, so that no control outlives the field it shows; then the
+        // fields, which close their lookups while the panels they name still exist.
         FVista.reset();
+        FMaskObjList.clear();
         if (avvisa)
             MainForm->PostaMessaggio(WM_MAINFORM_MASKFORM_CHIUSA, CurrIdRes, FRicalcolo ? 1 : 0);
     } catch (...) {
@@ -348,7 +349,12 @@ void TMaskForm::ChiudiMaschera(int Risultato) {
 }
 
 bool TMaskForm::FormCloseQuery() {
-    if (ExitInProgress || !FQuadroModificato || !PrgConf.Impostazioni.ApplicazioneUtente.ChiediConfermaExitMaskForm)
+    if (ExitInProgress)
+        return true;
+    // A save that runs finishes first: the window is not taken from under it.
+    if (FInSalva)
+        return false;
+    if (!FQuadroModificato || !PrgConf.Impostazioni.ApplicazioneUtente.ChiediConfermaExitMaskForm)
         return true;
     const int r = ViewQueryMessaggioStr(QStringLiteral("Salvare il quadro prima di uscire?"), {}, mtConfirmation,
                                         {mbYes, mbNo, mbCancel}, mbNo);
@@ -362,6 +368,15 @@ void TMaskForm::FormClose() {
     SbloccaCodice();
     if (!FRicalcolo && !FQuadroSolaConsultazione && !IsIdResDiSistema(CurrIdRes))
         UpdateStatusSQ(CurrIdRes, CurrKey1);
+}
+
+void TMaskForm::FormShow() {
+    PannelliStato[5] = QStringLiteral("Ver. ") + VersioneQuadro;
+    if (FTipoQuadro != tqSingolo)
+        SetFocusEditSelezione();
+    AggiornaBarre();
+    if (FVista && !FQuadroSolaConsultazione && CurrIdRes == 0 && CurrKey1.isEmpty() && EditSelezione.Testo.isEmpty())
+        FVista->PostaMessaggio(WM_MASKFORM_PREMI_BOTTONE, bmNuovo, 0);
 }
 
 void TMaskForm::MostraInfo(const QStringList& Righe, const QString& Caption) {
@@ -426,9 +441,11 @@ QStringList TMaskForm::GetStatusInfo(quint32 Msg, qint32 wParam, qint32 lParam) 
     return r;
 }
 
-void TMaskForm::MessaggioPrivato(quint32 Numero, qint32, qint32) {
+void TMaskForm::MessaggioPrivato(quint32 Numero, qint32 wParam, qint32) {
     if (Numero == WM_MASKFORM_DORIPRESA)
         DoHandleEvent(MSG_DORIPRESA, 0, 0);
+    else if (Numero == WM_MASKFORM_PREMI_BOTTONE)
+        PremiBottone(wParam);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -453,6 +470,8 @@ void TMaskForm::Start(const QString& ValoreSelezione, bool QuadroDiSolaConsultaz
                           {}, mtInformation);
     }
     SetQuadroSolaConsultazione(solaLettura);
+    if (!FRicalcolo)
+        ImpostaBottoni();
     if (primo)
         DoHandleEvent(MSG_INIT_MASK_FORM);
 
@@ -582,20 +601,12 @@ void TMaskForm::OnEnterCampo(TMaskObj* Campo) {
     if (ShowButtonCreaCodFisc)
         Bottoni[bmCreaCodFisc].Abilitato = Campo->TipoInput == TIPO_INPUT_CODICI_ANAGRAFICA_UNICA ||
                                            Campo->TipoInput == TIPO_INPUT_CODICEFISCALE_ANAGRAFICA_UNICA;
-    const QString info = Campo->ResInfoData().TextInfo;
-    MostraInfo(info.isEmpty() ? QStringList() : info.split(QLatin1String(CRLF)));
     // Each visit starts editable (as its definition says): the callback may lock it for this one.
     Campo->SetReadOnly(FQuadroSolaConsultazione || Campo->ResInfoData().SolaLettura);
     if (!FCalcoloManuale && DoHandleEvent(MSG_ON_ENTER, Campo->IdMask(), 0) == 1 && !FQuadroSolaConsultazione)
         Campo->SetReadOnly(true);
     ImpostaStatoCampo(Campo);
-    if (IsTipoInputLista(Campo->TipoInput) && !FFlagCtrlF2) {
-        QStringList righe;
-        for (int i = 1; i <= Campo->GetCountComboBox(); ++i)
-            righe << Campo->GetValoreComboBox(i, {}) + QStringLiteral(" - ") + Campo->GetDescrizioneComboBox(i, {});
-        MostraInfo(righe, QStringLiteral("Doppio click per selezionare"));
-        RigaInfoSelezionata = Campo->IndexValoreComboBox(Campo->TestoControllo()) - 1;
-    }
+    MostraInfoIngresso(Campo);
     Aggiorna();
 }
 
@@ -614,7 +625,16 @@ void TMaskForm::ImpostaStatoCampo(const TMaskObj* Campo) {
 
 void TMaskForm::OnExitCampo(TMaskObj* Campo) {
     PrevMaskObj = Campo;
-    if (Campo->TipoInput == 0 || FCalcoloManuale)
+    // "Crea C.F." follows the focus: it serves the tax-code field being edited only.
+    if (ShowButtonCreaCodFisc && Bottoni[bmCreaCodFisc].Abilitato) {
+        Bottoni[bmCreaCodFisc].Abilitato = false;
+        Aggiorna();
+    }
+    if (Campo->TipoInput == 0)
+        return;
+    if (Campo->LinkAnagrUnica && Campo->TipoInput == TIPO_INPUT_STRINGA)
+        HandleIdMaskToAnagrUnica(Campo, false);
+    if (FCalcoloManuale)
         return;
     if (Campo->IdMask() != 0)
         DoHandleEvent(MSG_ON_EXIT, Campo->IdMask(), 0);
@@ -629,14 +649,24 @@ void TMaskForm::OnChangeCampo(TMaskObj*) {
 void TMaskForm::OnEditButtonClickCampo(TMaskObj* Campo, int Indice) {
     if (Campo->TipoInput == 0)
         return;
-    // The second button of a registry code without registry columns shows its card, editable from
-    // there when it is another card than the one this mask shows.
-    const bool codiceAnagrafica = Campo->TipoInput == TIPO_INPUT_CODICI_ANAGRAFICA_UNICA ||
-                                  Campo->TipoInput == TIPO_INPUT_CODICEFISCALE_ANAGRAFICA_UNICA ||
-                                  (Campo->LinkAnagrUnica && Campo->TipoInput != TIPO_INPUT_PARTITAIVA_ANAGRAFICA_UNICA);
-    if (codiceAnagrafica && Indice == 1 && Campo->NomeCampiAU.isEmpty() && Campo->IdMaskDestAU.isEmpty()) {
-        const QString codice = Campo->AsString();
-        ServiziEsterni().ViewAUFormByCF(codice, codice.compare(CurrKey1, Qt::CaseInsensitive) != 0);
+    const bool codiceFiscale = Campo->TipoInput == TIPO_INPUT_CODICI_ANAGRAFICA_UNICA ||
+                               Campo->TipoInput == TIPO_INPUT_CODICEFISCALE_ANAGRAFICA_UNICA;
+    // The second button of a registry code: its card, or the columns it gives to linked fields.
+    const auto schedaORipresa = [this, Campo] {
+        const QString codice = Campo->AsString().trimmed();
+        if (Campo->NomeCampiAU.isEmpty() && Campo->IdMaskDestAU.isEmpty())
+            ServiziEsterni().ViewAUFormByCF(codice, codice.compare(CurrKey1, Qt::CaseInsensitive) != 0);
+        else
+            HandleIdMaskToAnagrUnica(Campo, true);
+    };
+    if (codiceFiscale) {
+        if (Indice == 1)
+            schedaORipresa();
+    } else if (Campo->TipoInput != TIPO_INPUT_PARTITAIVA_ANAGRAFICA_UNICA && Campo->LinkAnagrUnica) {
+        if (Indice == 0)
+            HandleIdMaskTabellaAnagrUnica(Campo);
+        else if (Indice == 1)
+            schedaORipresa();
     }
     if (Campo->IdMask() != 0)
         DoHandleEvent(MSG_ON_CLICK_EDIT_BUTTON, Campo->IdMask(), Indice);
@@ -702,6 +732,7 @@ bool CreateMaskForm(int IdRes, const QList<int>& ChiaviRicalcolo, const QString&
         SetProgressFormDescr(form->ProgressForm, QStringLiteral("Caricamento quadro in corso per: ") + key, 0);
         SetProgressFormFooter(form->ProgressForm, {});
         BuildMaskForm(form.get(), IdRes);
+        form->Vista()->CreaControlli();
         form->CurrKey1 = key;
         form->CurrKey2 = elemento;
         form->Start(ValoreSelezione, QuadroDiSolaConsultazione);

@@ -60,11 +60,15 @@ inline constexpr int NumeroBottoniMaskForm = 13;
 enum TBarraMaskForm : quint8 { bbComandi, bbOperazioni, bbAvanzate, bbNavigatore };
 inline constexpr int NumeroBarreMaskForm = 4;
 
-// The controls that take the focus: a field, the element or code selector, the taxpayer's code.
-enum TControlloMaschera : quint8 { cmCampo, cmSelezione, cmInfoKey1 };
+// The controls that take the focus: a field, the element or code selector, the taxpayer's code,
+// the information list beside the sections.
+enum TControlloMaschera : quint8 { cmCampo, cmSelezione, cmInfoKey1, cmInfo };
 
 // The private messages of a mask (the numbers of the original WM_USER + n).
-inline constexpr quint32 WM_MASKFORM_DORIPRESA = 1126; // WM_USER+102
+inline constexpr quint32 WM_MASKFORM_DORIPRESA = 1126;      // WM_USER+102
+inline constexpr quint32 WM_MASKFORM_PREMI_BOTTONE = 1176;  // WM_USER+152: wParam the button's code
+
+struct TExportPDFOptions;
 
 struct TStatoComando {
     bool Visibile = true;
@@ -94,28 +98,55 @@ struct TSelettore : TCasellaTesto {
     QString Hint;
 };
 
+// The bar of the property search of the land and building masks, as the window shows it: its
+// caption and the hints of "Nuova richiesta", "Aggiorna" and "Aggiungi".
+struct TBarraRintraccio {
+    bool Visibile = false;
+    QString Caption;
+    std::array<QString, 3> Hint;
+};
+
 // The window of a mask, as the mask sees it. The view reports focus changes to the mask (a
 // field's HandleOnEnter and HandleOnExit, the selector's EditSelezioneEnter and
-// EditSelezioneExit) and closes through FormCloseQuery and FormClose.
+// EditSelezioneExit), hands every key to FormKeyDown before its controls see it, and closes
+// through FormCloseQuery and FormClose.
 class TVistaMaskForm {
 public:
     virtual ~TVistaMaskForm() = default;
+    // The mask has been built: the window makes its controls for what the builder placed.
+    virtual void CreaControlli() = 0;
     // Shows the window modally; returns once it is closed.
     virtual void EseguiModale() = 0;
     // Closes the window once the current handler has returned.
     virtual void Chiudi() = 0;
+    // The user asks to close the window: the closing question of FormCloseQuery applies.
+    virtual void RichiediChiusura() = 0;
     virtual bool PuoRicevereFocus(TControlloMaschera Controllo, const TMaskObj* Campo) const = 0;
     // Moves the focus (the control left runs its leaving rules first); true when the control
     // has the focus afterwards.
     virtual bool ImpostaFocus(TControlloMaschera Controllo, TMaskObj* Campo) = 0;
     // Whether that kind of control has the focus now.
     virtual bool HaFocus(TControlloMaschera Controllo) const = 0;
-    // The focus to the control after the one that has it (the Enter key).
+    // The focus to the control after (before) the one that has it (the Enter and arrow keys).
     virtual void FocusSuccessivo() = 0;
+    virtual void FocusPrecedente() = 0;
     // Something the window shows changed.
     virtual void Aggiorna() = 0;
     // A section was shown or hidden: the scroll range of the sections changes.
     virtual void AggiornaAreaSezioni() = 0;
+    // Scrolls the sections by Pixel (down when positive), or so that the top of the mask section
+    // Indice (from 0) is at the top.
+    virtual void ScorriSezioni(int Pixel) = 0;
+    virtual void VaiASezione(int Indice) = 0;
+    // Draws the visible mask sections into a PDF file, naming each section to Avanzamento as it
+    // goes; false when the file could not be written.
+    virtual bool EsportaPdf(const QString& NomeFile, const TExportPDFOptions& Opzioni,
+                            const std::function<void(const QString& Sezione)>& Avanzamento) = 0;
+    // Shows or hides, enables or disables the item of the window's ribbon that carries the
+    // command code (items that sections add).
+    virtual void SetStatoBottoneMenu(int IdMenu, bool Visibile, bool Abilitato) = 0;
+    // Sends a private message to the mask once the current handler has returned.
+    virtual void PostaMessaggio(quint32 Numero, qint32 wParam, qint32 lParam) = 0;
 };
 
 class TMaskForm {
@@ -223,14 +254,20 @@ public:
     bool SetFocusCampo(TMaskObj* Campo);
     // Closes the window once, with no question about unsaved changes.
     void ChiudiMaschera(int Risultato);
-    // The window is about to close: may ask to save first. False keeps it open.
+    // The window is about to close: may ask to save first. False keeps it open (also while a
+    // save runs).
     bool FormCloseQuery();
     // The window has closed.
     void FormClose();
+    // The window shows: an empty registry mask presses "Nuovo" by itself (message 1176).
+    void FormShow();
 
-    // What the window shows.
+    // What the window shows. The bar "Avanzate" holds only what sections add to the window: its
+    // flag says whether it may show (not in a read-only mask); the window shows it when it also
+    // holds a visible item.
     std::array<TStatoComando, NumeroBottoniMaskForm> Bottoni;
-    std::array<bool, NumeroBarreMaskForm> BarreVisibili = {true, true, false, true};
+    std::array<bool, NumeroBarreMaskForm> BarreVisibili = {true, true, true, true};
+    TBarraRintraccio BarraRintraccio;
     // Status panels: 0 edit mode, 1 "Modificato", 2 state of the field, 4 last change, 5 version.
     std::array<QString, 6> PannelliStato;
     QString Hint;
@@ -279,6 +316,51 @@ public:
     bool EditSelezioneExit();
     void EditSelezioneKeyDown(quint16& Key);
     void EditSelezioneKeyPress(QChar& Key);
+    // "Elenco continuazioni" of the land and building masks.
+    void ElencoVariazioni();
+
+    // ---- Commands, keys and side functions ----
+    // Which buttons the mask shows and enables, by its kind and state.
+    void ImpostaBottoni();
+    // Runs the command of the button (TBottoneMaskForm) when it is enabled.
+    void PremiBottone(int Codice);
+    // A key pressed anywhere in the window, before its control sees it (Key: a virtual-key
+    // code). True when the window consumed it; a key that an edit button of the focused field
+    // carries goes to the field.
+    bool FormKeyDown(quint16 Key, Qt::KeyboardModifiers Shift);
+    // The visible sections as a PDF in the temporary folder, opened when done; a second request
+    // while one runs is ignored.
+    void PrintQuadro();
+    // The instructions of the current field's section (else of the mask), at their page; the
+    // model instructions of a section.
+    void ApriIstruzioni();
+    void ApriIstruzioniModello(int Sezione);
+    void CalcolatriceCampo(TMaskObj* Campo);
+    void CreaCodiceFiscaleCampo(TMaskObj* Campo);
+    // The fields linked to a registry key take the card's columns: the surname and the name
+    // always, the others when Forza or when empty.
+    void HandleIdMaskToAnagrUnica(TMaskObj* Campo, bool Forza);
+    // The registry's list; the key chosen becomes the field's value.
+    void HandleIdMaskTabellaAnagrUnica(TMaskObj* Campo);
+    // The property search of the land and building masks.
+    void NuovaRichiestaRintraccio();
+    void AggiornaDaRintraccio();
+    void AggiungiDaRintraccio();
+    void SetStatoBottoneMenu(int IdMenu, bool Visibile, bool Abilitato);
+    // The visible mask sections (their index from 0 and caption), for the menu "Sezioni".
+    QList<std::pair<int, QString>> RiempiMenuSezioni() const;
+
+    // ---- Information list and developer functions ----
+    // The developer view on or off: entering a field then lists its definition.
+    void MostraInfoCampo();
+    // A line of the information list double-clicked: the value of a pick list.
+    void TreeListInfoDblClick(int Riga);
+    // The mask information window; the field it returns gets the focus.
+    void ApriInfoMaschera();
+    // The help editor of the current field, stored into the help file and the file table.
+    void CreaFileDiHelp();
+    // Fills every field with a sample value and switches the checks off; saves nothing.
+    void FillMaskObjs();
 
 private:
     void CollegaEventiCampi();
@@ -291,6 +373,17 @@ private:
     bool PreparaPannelloSinistro(const QString& ValoreSelezione);
     void MostraSolaConsultazione();
     void MostraInfo(const QStringList& Righe, const QString& Caption = QStringLiteral("Info"));
+    // What the information list shows for a field entered: its definition in the developer view,
+    // else its information text or, for a pick list, its values.
+    void MostraInfoIngresso(TMaskObj* Campo);
+    QStringList RigheSviluppatore(const TMaskObj& Campo) const;
+    // The registry card of Chiave gives Colonne to the fields Destinazioni: the surname and the
+    // name always, other columns when Forza or when the field is empty; an empty value never.
+    // Valori: the values read, in order. True when a field changed.
+    bool CopiaDaAnagrafica(const QString& Chiave, const QStringList& Colonne, const QList<int>& Destinazioni,
+                           bool Forza, QStringList& Valori);
+    // Opens a PDF of the manuals folder at a page (0: plainly); names leaving the folder are refused.
+    static void ApriPdfManuale(const QString& NomeFile, int Pagina);
 
     // A save stored the row, was refused by the section or the user, or failed.
     enum TEsitoSalva : quint8 { esSalvato, esRifiutato, esErrore };
@@ -320,6 +413,8 @@ private:
     };
     TGrigliaSelezione GrigliaElenco(const QString& Caption, const QString& Chiave, const QString& Valore,
                                     const QString& Condizione) const;
+    static TGrigliaSelezione GrigliaElenco(int IdRes, const QString& Tabella, bool Sezione, const QString& Caption,
+                                           const QString& Chiave, const QString& Valore, const QString& Condizione);
     TSceltaElenco SceltaElenco(const TGrigliaSelezione& Griglia);
     void MostraScelta();
 
@@ -342,6 +437,7 @@ private:
     bool FCalcoloManuale = false;
     bool FQuadroSolaConsultazione = false;
     bool FInSalva = false;
+    bool FInStampa = false;
     // In recalculation mode the marks of the dependants and the verified mark are the same for
     // every element of the run: written and read once.
     bool FMarcheScritte = false;

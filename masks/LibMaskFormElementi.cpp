@@ -1,6 +1,7 @@
 #include "database/definizioni/LibResUtils.h"
 #include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDBValori.h"
+#include "framework/LibEccezioni.h"
 #include "framework/LibUtils.h"
 #include "masks/LibMaskForm.h"
 #include "shell/LibServiziEsterni.h"
@@ -285,19 +286,25 @@ void TMaskForm::ApriElenco() {
         ElencoElementi();
 }
 
-// The grid of the table's list, as its definition configures it.
-TGrigliaSelezione TMaskForm::GrigliaElenco(const QString& Caption, const QString& Chiave, const QString& Valore,
-                                           const QString& Condizione) const {
-    const TConfigurazioneElenco c = ConfigurazioneElenco(CurrIdRes, FTipoQuadro != tqFuoriSQ);
+// The grid of a table's list, as its definition configures it (a section's list leaves the
+// return's key out).
+TGrigliaSelezione TMaskForm::GrigliaElenco(int IdRes, const QString& Tabella, bool Sezione, const QString& Caption,
+                                           const QString& Chiave, const QString& Valore, const QString& Condizione) {
+    const TConfigurazioneElenco c = ConfigurazioneElenco(IdRes, Sezione);
     TGrigliaSelezione g;
-    g.SQL = SQLElenco(c, Chiave, CurrNomeTabella) + Condizione + OrdineElenco(c, Chiave);
+    g.SQL = SQLElenco(c, Chiave, Tabella) + Condizione + OrdineElenco(c, Chiave);
     g.Caption = Caption;
     g.CampoChiave = Chiave;
     g.ValoreIniziale = Valore;
     g.Campi = c.Campi;
-    g.IdResDidascalie = CurrIdRes;
+    g.IdResDidascalie = IdRes;
     g.CampoRaggruppamento = c.Raggruppamento;
     return g;
+}
+
+TGrigliaSelezione TMaskForm::GrigliaElenco(const QString& Caption, const QString& Chiave, const QString& Valore,
+                                           const QString& Condizione) const {
+    return GrigliaElenco(CurrIdRes, CurrNomeTabella, FTipoQuadro != tqFuoriSQ, Caption, Chiave, Valore, Condizione);
 }
 
 // The section's own choice when it answers 1 to 96 (emptied once the choice is shown), else the
@@ -341,5 +348,44 @@ void TMaskForm::ElencoCodici() {
         return;
     EditSelezione.Testo = codice;
     CurrKey1 = codice;
+    MostraScelta();
+}
+
+void TMaskForm::HandleIdMaskTabellaAnagrUnica(TMaskObj* Campo) {
+    if (!Campo)
+        return;
+    try {
+        QString scelta;
+        const TGrigliaSelezione g = GrigliaElenco(0, GetNomeTabellaDaIdRes(0, 2), false,
+                                                  QStringLiteral("Anagrafica centrale"), KEY1, Campo->AsString(), {});
+        if (!ServiziEsterni().ViewDBGridFormBySQLDefWidth(g, scelta) || scelta.isEmpty())
+            return;
+        Campo->SetAsString(scelta);
+        SetQuadroModificato(true);
+    } catch (const EAbort&) {
+        throw;
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("HandleIdMaskTabellaAnagrUnica"));
+    }
+}
+
+// The property whose variations are listed: its own identifier, or the one it continues.
+void TMaskForm::ElencoVariazioni() {
+    const auto valore = [this](const QString& Colonna) {
+        for (const auto& c : FMaskObjList)
+            if (c->NomeCampo().compare(Colonna, Qt::CaseInsensitive) == 0)
+                return c->AsString();
+        return QString();
+    };
+    const bool terreni = CurrIdRes == PrgConf.ElencoVariazioniImmobili.IdResTerreni;
+    QString immobile = valore(terreni ? QStringLiteral("idterreno") : QStringLiteral("idfabbrica"));
+    if (const QString continua = valore(QStringLiteral("idcontinua")); !continua.isEmpty())
+        immobile = continua;
+    int elemento = 0;
+    if (!ServiziEsterni().OpenElencoVariazioniImmobiliForm(CurrKey1, immobile, CurrNomeTabella, elemento, CurrIdRes) ||
+        elemento == 0 || elemento == CurrKey2 || !SetFocusEditSelezione())
+        return;
+    EditSelezione.Testo = QString::number(elemento);
+    CurrKey2 = elemento;
     MostraScelta();
 }

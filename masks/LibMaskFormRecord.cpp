@@ -483,30 +483,14 @@ void TMaskForm::LeggiAnagrUnica() {
     if (FQuadroSolaConsultazione || CurrKey1.isEmpty() || NomeCampiAUExt.isEmpty())
         return;
     const QString chiave = EstraiCodFiscReale(CurrKey1);
-    QString tabella;
     QStringList valori;
     try {
-        tabella = GetNomeTabellaDaIdRes(0, 2);
-        TQueryAperta q(EseguiQuery(SQLSelect(NomeCampiAUExt) + SQLFrom(tabella) + SQLWhere(SQLConfrontoStr(KEY1, 0, chiave))));
-        if (!q || q->IsEmpty())
-            return;
-        q->First();
-        for (qsizetype i = 0; i < NomeCampiAUExt.size(); ++i) {
-            const QString valore = q->FieldByName(NomeCampiAUExt[i])->AsString();
-            valori << valore;
-            TMaskObj* c = TrovaMaskObj(IdMaskDestAUExt.value(i));
-            if (valore.isEmpty() || !c)
-                continue;
-            // The name always follows the card; other data only fill what is empty.
-            const QString colonna = NomeCampiAUExt[i].toLower();
-            if (colonna == QStringLiteral("cogn_rag_s") || colonna == QStringLiteral("nome") || c->AsString().isEmpty())
-                c->SetAsString(valore);
-        }
+        CopiaDaAnagrafica(chiave, NomeCampiAUExt, IdMaskDestAUExt, false, valori);
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("LeggiAnagrUnica"),
                                   {QStringLiteral("Key1: ") + chiave,
                                    QStringLiteral("Valore campi AU: ") + valori.join(QLatin1String(CRLF)),
-                                   QStringLiteral("Nome tabella: ") + tabella});
+                                   QStringLiteral("Nome tabella: ") + GetNomeTabellaDaIdRes(0, 0)});
     }
 }
 

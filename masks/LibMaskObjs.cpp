@@ -271,6 +271,11 @@ void TMaskObj::SetObbligatorio(bool Valore) {
     FObbligatorio = Valore;
 }
 
+void TMaskObj::SetColoreBordo(TColore Colore) {
+    if (HaControllo() && FClasse != ccButton)
+        FColoreBordo = Colore;
+}
+
 QString TMaskObj::Hint() const {
     return HaControllo() ? FHint : QString();
 }
@@ -521,15 +526,20 @@ void TMaskObj::HandlePopup() {
         FDropDownAperto = true;
 }
 
+// A value chosen in the drop-down is the user's change of the field.
 void TMaskObj::ScegliRigaDropDown(int Riga) {
-    if (Riga >= 0 && Riga < ComboBoxValore.size())
+    if (Riga >= 0 && Riga < ComboBoxValore.size()) {
         SetAsString(ComboBoxValore[Riga]);
+        HandleOnChange();
+    }
     HandleCloseUp();
 }
 
 void TMaskObj::ScegliDataDropDown(double Data) {
-    if (Data != 0)
+    if (Data != 0) {
         SetAsFloat(Data);
+        HandleOnChange();
+    }
     HandleCloseUp();
 }
 

@@ -113,6 +113,8 @@ public:
     TColore ColoreSfondo() const { return FColoreSfondo; }
     TColore ColoreSfondoFocus() const { return FColoreSfondoFocus; }
     TColore ColoreBordo() const { return FColoreBordo; }
+    // The border drawn around the control; a field without one (no control, a button) keeps none.
+    void SetColoreBordo(TColore Colore);
     TColore ColoreTesto() const { return FColoreTesto; }
     TAspettoCheckBox AspettoCheckBox() const { return FAspettoCheckBox; }
     bool DropDownAperto() const { return FDropDownAperto; }
@@ -123,6 +125,8 @@ public:
     void ScriviTestoControllo(const QString& Testo);
     // The window's editor holds this text now (typed or pasted): the change rules run.
     void TestoCambiato(const QString& Testo);
+    // The text as the editor shows it while it is typed in, untrimmed.
+    const QString& TestoEditor() const { return FTesto; }
     // Where the editor's cursor and selection are, for the type-ahead.
     int SelStart = 0;
     int SelLength = 0;

@@ -7,6 +7,7 @@
 #include "framework/LibAggiornamento.h"
 #include "framework/LibRibbon.h"
 #include "framework/LibUtils.h"
+#include "masks/LibMaskFormVista.h"
 #include "masks/LibServiziMaschere.h"
 #include "platform/Ambiente.h"
 #include "platform/IniFile.h"
@@ -16,6 +17,7 @@
 #include "shell/LibRunner.h"
 #include "taxpayers/LibMaskAnagrafica.h"
 #include "taxpayers/LibServiziAnagrafica.h"
+#include "taxpayers/LibStatoCompilazione.h"
 
 QString NomeFileResAnnoPrecedente;
 
@@ -91,6 +93,13 @@ void OpenMaskByNumber(qint32 Numero) {
     default:
         FunzioneNonDisponibile(QStringLiteral("Apertura del quadro ") + QString::number(Numero));
     }
+}
+
+// The compilation status of a table just created or ported: each taxpayer's state of it computed
+// again, then the frontispiece's marks reset for the new year.
+void RicostruisciStato(qint32 IdRes) {
+    RicostuisciStatusCompletoByIdFile(IdRes);
+    ReimpostaStatoCompilazione(IdRes, {});
 }
 
 qint32 PrimaDellePartenze() {
@@ -185,6 +194,7 @@ qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventPar
         TrascoAnagraficaAltroAnnoPrecedente(wParam);
         if (wParam == 27 || wParam == 32 || wParam == 36)
             Ricompatta(wParam);
+        RicostruisciStato(wParam);
         return 0;
     case MSG_AFTER_RESTRUCTURE_FILE_DBF:
         if (wParam == 33)
@@ -198,6 +208,7 @@ qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventPar
             CancellaTraceLog(QStringLiteral("fromedi24"));
         else if (wParam == 74)
             CancellaTraceLog(QStringLiteral("fromene24"));
+        RicostruisciStato(wParam);
         return 0;
     case MSG_BATCH:
         // A batch run that cannot do its work has failed: the process must say so.
@@ -210,6 +221,7 @@ qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventPar
 
 void InstallaServiziProdotto() {
     RegistraServiziAnagrafica();
+    InstallaFinestraMaskForm();
     InstallaServiziMaschere();
 }
 

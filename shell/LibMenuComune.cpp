@@ -11,7 +11,6 @@
 #include "shell/LibComandi.h"
 #include "shell/LibMainForm.h"
 #include "shell/LibServiziEsterni.h"
-#include "shell/LibStatoQuadri.h"
 
 #include <QDialog>
 #include <QHeaderView>
@@ -203,9 +202,6 @@ void EseguiComandoMenuComune(qint32 Comando) {
     case 9102:
         ElencoAnagraficheInserite(3);
         return;
-    case 9307:
-        RicostuisciStatusCompleto();
-        return;
     case 9503:
         ApriFile(d.Help + QStringLiteral("Note sul funzionamento in rete.pdf"));
         return;
@@ -229,6 +225,9 @@ void EseguiComandoMenuComune(qint32 Comando) {
         return;
     case 9301:
         ServiziEsterni().ApriMaskAnagraficaAltro500();
+        return;
+    case 9307:
+        ServiziEsterni().RicostuisciStatusCompleto();
         return;
     case 19907:
         ApriCartella(d.Documenti);

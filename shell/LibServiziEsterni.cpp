@@ -50,6 +50,29 @@ TServiziEsterni ServiziNonDisponibili() {
         NonDisponibile(Griglia.Caption);
         return false;
     };
+    s.GetOpzioniEsportaGriglia = [](bool&, bool&) {
+        NonDisponibile(QStringLiteral("Esporta"));
+        return false;
+    };
+    s.RicostuisciStatusCompleto = [] { NonDisponibile(QStringLiteral("Ricostruzione stato quadri")); };
+    s.ViewModificaTabelle = [] { NonDisponibile(QStringLiteral("Manutenzione tabelle")); };
+    s.AggiornaElencoImmobili = [](const QString&) {
+        NonDisponibile(QStringLiteral("Rintraccio immobili"));
+        return false;
+    };
+    s.AggiornaDaRintraccioImmobili = [](bool, const QString&, int, int) {
+        NonDisponibile(QStringLiteral("Rintraccio immobili"));
+        return false;
+    };
+    s.AggiungiDaElencoImmobili = [](bool, const QString&, int, int, bool& Aggiunti) {
+        Aggiunti = false;
+        NonDisponibile(QStringLiteral("Rintraccio immobili"));
+        return false;
+    };
+    s.OpenElencoVariazioniImmobiliForm = [](const QString&, const QString&, const QString&, int&, int) {
+        NonDisponibile(QStringLiteral("Elenco continuazioni"));
+        return false;
+    };
     return s;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
-// The services that the taxpayer panel asks of the data-entry mask engine and of the taxpayer
-// registry. Those subsystems plug their routines in here when they start; until they do, each
-// service answers "non disponibile" (a message and a neutral result), except the tax-code check,
-// which is the framework's own from the start because selecting a taxpayer cannot work without it.
+// The services that the taxpayer panel and the common menu ask of the data-entry mask engine and
+// of the taxpayers' subsystem. Those subsystems plug their routines in here when they start; until
+// they do, each service answers "non disponibile" (a message and a neutral result), except the
+// tax-code check, which is the framework's own from the start because selecting a taxpayer cannot
+// work without it.
 
 #include "framework/LibCodiceFiscale.h"
 
@@ -54,6 +55,23 @@ struct TServiziEsterni {
     // is the key returned.
     std::function<bool(const TGrigliaSelezione& Griglia, const QList<QStringList>& Righe, QString& Scelta)>
         ViewDBGridFormDefWidth;
+    // Mask engine: the export choice of a grid, "Esporta" ("Tutto" or "Solo quello selezionato")
+    // and "Espandi tutto" ("Si" or "No"); false when cancelled.
+    std::function<bool(bool& EspandiTutto, bool& TutteLeRighe)> GetOpzioniEsportaGriglia;
+    // Taxpayers: the rebuild of every taxpayer's compilation status (common menu 9307).
+    std::function<void()> RicostuisciStatusCompleto;
+    // Database maintenance: the window that edits the tables (it guards its own access).
+    std::function<void()> ViewModificaTabelle;
+    // Property search: a new search of the taxpayer's properties; the element shown updated from
+    // the stored result (true when something changed); new elements from it (Aggiunti: at least
+    // one); the variations of a property (true with the element chosen in Elemento).
+    std::function<bool(const QString& CodFisc)> AggiornaElencoImmobili;
+    std::function<bool(bool Fabbricato, const QString& CodFisc, int Elemento, int IdRes)> AggiornaDaRintraccioImmobili;
+    std::function<bool(bool Fabbricati, const QString& CodFisc, int Elemento, int IdRes, bool& Aggiunti)>
+        AggiungiDaElencoImmobili;
+    std::function<bool(const QString& CodFisc, const QString& IdImmobile, const QString& Tabella, int& Elemento,
+                       int IdRes)>
+        OpenElencoVariazioniImmobiliForm;
 };
 
 // The services in use; every member is set (to the "non disponibile" form until replaced).

@@ -1,15 +1,14 @@
 #include "shell/LibStatoQuadri.h"
 
-#include "database/definizioni/LibResUtils.h"
-#include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBNomiCampi.h"
+#include "database/lock/LibLockUtils.h"
+#include "database/definizioni/LibResUtils.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibProgressForm.h"
 #include "framework/LibUtils.h"
 #include "framework/LibUtilsFile.h"
-#include "framework/LibWaitForm.h"
 #include "platform/Ambiente.h"
 
 #include <optional>
@@ -279,48 +278,6 @@ bool UpdateStatusSQ(int IdRes, const QString& CodFisc) {
         SegnalaEccezione(QStringLiteral("UpdateStatusSQ"));
         return false;
     }
-}
-
-void RicostuisciStatusCompleto() {
-    TWaitForm* Attesa = nullptr;
-    try {
-        Attesa = CreateWaitForm(QStringLiteral("Ricostruzione stati di compilazione"));
-        const QString Frontespizio = GetNomeTabellaDaIdRes(IdResFrontespizio);
-        // The keys are read first: each taxpayer's update writes the frontispiece the list comes from.
-        QStringList Chiavi;
-        if (!Frontespizio.isEmpty()) {
-            const TQueryAperta q(EseguiQuery(QStringLiteral("select key1 from ") + Frontespizio + u' '));
-            if (q && !q->IsEmpty())
-                for (q->First(); !q->Eof(); q->Next())
-                    Chiavi << q->Fields(0)->AsString();
-        }
-        const QString Totale = QString::number(Chiavi.size());
-        for (qsizetype i = 0; i < Chiavi.size(); ++i) {
-            const QString& Chiave = Chiavi[i];
-            if (Chiave.isEmpty())
-                continue;
-            SetTextWaitForm(Attesa, 2,
-                            QStringLiteral("Record: ") + QString::number(i + 1) + QStringLiteral(" di ") +
-                                Totale);
-            SetTextWaitForm(Attesa, 3, Chiave);
-            for (int Id = 3; Id <= 99; ++Id) {
-                SetTextWaitForm(Attesa, 4,
-                                QStringLiteral("Quadro: ") + QString::number(Id) + QStringLiteral(" di 99"));
-                const QString Tabella = GetNomeTabellaDaIdRes(Id);
-                if (Tabella.isEmpty())
-                    continue;
-                SetTextWaitForm(Attesa, 5, QStringLiteral("Tabella: ") + Tabella);
-                UpdateStatusSQ(Id, Chiave);
-                if (TerminazioneForzata) {
-                    FreeWaitForm(Attesa);
-                    return;
-                }
-            }
-        }
-    } catch (...) {
-        SegnalaEccezione(QStringLiteral("RicostuisciStatusCompleto"));
-    }
-    FreeWaitForm(Attesa);
 }
 
 bool SegnaQuadriDaRivedere(const QString& CodFisc, const QList<int>& Quadri) {

@@ -46,10 +46,6 @@ QChar GetStatusCompilazione(int IdRes, const QString& CodFisc);
 // Recomputes and stores the state of one section (IdRes 0: every loaded section 3 to 99, under
 // a progress window) and tells the main window.
 bool UpdateStatusSQ(int IdRes, const QString& CodFisc);
-// Recomputes the state of every section 3 to 99 of every taxpayer of the frontispiece table, each
-// section as its own update does, under a wait window of its own; stops at once when the program
-// is being ended.
-void RicostuisciStatusCompleto();
 // After a section was saved or deleted: n marks IdRes n to be recalculated (unless it is empty),
 // -n clears its mark; empty sections are never pending.
 bool SegnaQuadriDaRivedere(const QString& CodFisc, const QList<int>& Quadri);

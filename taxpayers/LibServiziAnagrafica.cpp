@@ -6,6 +6,7 @@
 #include "taxpayers/LibFormViewAnagrafica.h"
 #include "taxpayers/LibMaskAnagrafica.h"
 #include "taxpayers/LibNuovoCodiceForm.h"
+#include "taxpayers/LibStatoCompilazione.h"
 
 void RegistraServiziAnagrafica() {
     TServiziEsterni& s = ServiziEsterni();
@@ -20,4 +21,5 @@ void RegistraServiziAnagrafica() {
     s.ApriMaskAnagraficaAltro = ApriMaskAnagraficaAltro;
     s.ApriMaskAnagraficaAltro500 = ApriMaskAnagraficaAltro500;
     s.ViewAUFormByCF = ViewAUFormByCF;
+    s.RicostuisciStatusCompleto = RicostuisciStatusCompleto;
 }

@@ -33,23 +33,34 @@ QString ComponiNomeServer(const TIndirizzoServer& Indirizzo) {
 
 namespace {
 
-// "yyyy-mm-dd" (and what follows it), as SQLite keeps dates: read directly, for every date of
-// every row read.
-QDate DataIso(const QString& t) {
-    if (t.size() < 10 || t[4] != u'-' || t[7] != u'-')
-        return QDate::fromString(t.left(10), Qt::ISODate);
+// "yyyy-mm-dd" at the start of t, in characters or bytes, read directly: for every date of every
+// row read.
+template <typename T> QDate DataIso(const T* t, qsizetype n) {
+    if (n < 10 || t[4] != '-' || t[7] != '-')
+        return {};
     int Parti[3] = {0, 0, 0};
     const int Inizi[3] = {0, 5, 8}, Lunghezze[3] = {4, 2, 2};
     for (int k = 0; k < 3; ++k)
         for (int i = Inizi[k]; i < Inizi[k] + Lunghezze[k]; ++i) {
-            if (!t[i].isDigit())
+            if (t[i] < '0' || t[i] > '9')
                 return {};
-            Parti[k] = Parti[k] * 10 + t[i].digitValue();
+            Parti[k] = Parti[k] * 10 + (t[i] - '0');
         }
     return QDate(Parti[0], Parti[1], Parti[2]);
 }
 
+// The same for a date kept as text, as SQLite keeps them (and what follows it).
+QDate DataIso(const QString& t) {
+    if (t.size() < 10 || t[4] != u'-' || t[7] != u'-')
+        return QDate::fromString(t.left(10), Qt::ISODate);
+    return DataIso(reinterpret_cast<const char16_t*>(t.utf16()), t.size());
+}
+
 } // namespace
+
+QDate DataIsoGrezza(const char* Testo, qsizetype Lunghezza) {
+    return DataIso(Testo, Lunghezza);
+}
 
 QVariant TDialettoDB::ValoreLetto(const QVariant& Grezzo, const TDefCampo& Def) const {
     if (Grezzo.isNull())

@@ -92,6 +92,13 @@ struct TDefaultColonna {
     bool Cambiato = false; // the default changes; the others keep theirs
 };
 
+// What a statement run through an engine's own library gives back.
+struct TEsitoDiretto {
+    int Righe = 0;       // rows written
+    QVariant IdInserito; // the id of the row written, when asked for
+    TUniConnection::TRisultato Letto; // the rows read, each value of its column's type
+};
+
 class TDialettoDB {
 public:
     virtual ~TDialettoDB() = default;
@@ -192,6 +199,30 @@ public:
     // A value read from the engine, converted to the type of its column.
     virtual QVariant ValoreLetto(const QVariant& Grezzo, const TDefCampo& Def) const;
 
+    // ---- Statements through the engine's own library (LibDBConnessione.cpp) ----
+    // Inside a transaction each statement runs under a savepoint: none to send (the one set
+    // before still covers it), a first one to set, or the one set before to move past the last
+    // write (released and set again).
+    enum TSavepoint { spNessuno, spImposta, spSposta };
+    // Runs a statement that can be prepared (select, insert, update, delete, with) through the
+    // engine's own library, prepared once per text and kept on this connection, with the
+    // savepoint it needs sent in the same exchange. False, with nothing sent, when the statement
+    // or one of its values is one the library path does not carry: the caller runs it through Qt.
+    // Throws EUniError, classified as ClassificaErrore does.
+    virtual bool EseguiDiretto(QSqlDatabase& Db, const TTestoSQL& Testo, bool Lettura, TSavepoint Savepoint,
+                               bool ConId, TEsitoDiretto& Esito) {
+        Q_UNUSED(Db);
+        Q_UNUSED(Testo);
+        Q_UNUSED(Lettura);
+        Q_UNUSED(Savepoint);
+        Q_UNUSED(ConId);
+        Q_UNUSED(Esito);
+        return false;
+    }
+    // Forgets the statements kept on the connection, before it closes. They outlive a change of a
+    // table's shape: each engine prepares them again by itself when it finds one.
+    virtual void DimenticaIstruzioni() {}
+
     // ---- Tables, columns and indexes (LibDBTabelle.cpp, LibDBTabelleDialetto.cpp) ----
     virtual bool EsisteTabella(QSqlDatabase& Db, const QString& Nome) const = 0;
     // Renames a table; its index (when ConIndice) follows it from NomeIndiceOld to NomeIndiceNew.
@@ -240,6 +271,9 @@ protected:
 private:
     TFattiMotore FFatti;
 };
+
+// "yyyy-mm-dd" at the start of an engine's own text (bytes); an invalid date when it is not one.
+QDate DataIsoGrezza(const char* Testo, qsizetype Lunghezza);
 
 std::unique_ptr<TDialettoDB> CreaDialettoSQLite();
 std::unique_ptr<TDialettoDB> CreaDialettoPostgreSQL();

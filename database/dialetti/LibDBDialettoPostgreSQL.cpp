@@ -12,6 +12,7 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <libpq-fe.h>
+#include <charconv>
 
 namespace {
 
@@ -55,6 +56,14 @@ enum : int {
     oidTimestamp = 1114,
     oidTimestampTz = 1184,
     oidNumeric = 1700,
+    // Read by Qt's driver as something other than text: numbers and times of no use to the program.
+    oidRegproc = 24,
+    oidXid = 28,
+    oidCid = 29,
+    oidAbstime = 702,
+    oidReltime = 703,
+    oidTime = 1083,
+    oidTimeTz = 1266,
 };
 
 // The engine's names for the program's column types: text that compares ignoring case (a domain
@@ -305,59 +314,68 @@ QList<TDefCampo> TDialettoPostgreSQL::DescriviColonne(QSqlDatabase& Db, QSqlQuer
                                     : nullptr;
     for (int i = 0; i < Rec.count(); ++i) {
         const QSqlField f = Rec.field(i);
-        TDefCampo d;
-        d.Nome = f.name();
-        switch (f.typeID()) {
-        case oidVarchar:
-        case oidBpchar:
-            d.Tipo = tdStringa;
-            d.Size = qMax(0, f.length());
-            break;
-        case oidText:
-            d.Tipo = tdMemo;
-            break;
-        case oidNumeric:
-            d.Precisione = f.length() > 0 ? f.length() : 18;
-            d.Size = qMax(0, f.precision());
-            d.Tipo = TipoDecimale(d.Precisione, d.Size);
-            break;
-        case oidInt2:
-        case oidInt4:
-        case oidInt8:
-            d.Tipo = tdIntero;
-            break;
-        case oidFloat4:
-        case oidFloat8:
-            d.Tipo = tdFloat;
-            break;
-        case oidDate:
-            d.Tipo = tdData;
-            break;
-        case oidTimestamp:
-        case oidTimestampTz:
-            d.Tipo = tdDataOra;
-            break;
-        case oidBool:
-            d.Tipo = tdBooleano;
-            break;
-        case oidBytea:
-            d.Tipo = tdBlob;
-            break;
-        case oidTid:
-            d.Tipo = tdStringa;
-            break;
-        default:
-            // citext (an extension type with an OID of its own database), its domains and the
-            // rest of the textual types.
-            d.Tipo = f.metaType().id() == QMetaType::QString ? tdStringa : tdSconosciuto;
-            d.Size = qMax(0, f.length());
-            if (Risultato && d.Tipo == tdStringa)
-                TipoDaColonna(Db, PQftable(Risultato, i), PQftablecol(Risultato, i), d);
-            break;
-        }
-        r << d;
+        r << DefinizioneColonna(Db, f.name(), f.typeID(), f.length(), f.precision(),
+                                f.metaType().id() == QMetaType::QString,
+                                Risultato ? PQftable(Risultato, i) : InvalidOid, Risultato ? PQftablecol(Risultato, i) : 0);
     }
     return r;
+}
+
+// A column from its type (its OID, length and precision as Qt's driver gives them, and whether
+// the driver reads it as text) and the table column it comes from.
+TDefCampo TDialettoPostgreSQL::DefinizioneColonna(QSqlDatabase& Db, const QString& Nome, int Oid, int Lunghezza,
+                                                  int Precisione, bool Testo, uint Tabella, int Colonna) const {
+    TDefCampo d;
+    d.Nome = Nome;
+    switch (Oid) {
+    case oidVarchar:
+    case oidBpchar:
+        d.Tipo = tdStringa;
+        d.Size = qMax(0, Lunghezza);
+        break;
+    case oidText:
+        d.Tipo = tdMemo;
+        break;
+    case oidNumeric:
+        d.Precisione = Lunghezza > 0 ? Lunghezza : 18;
+        d.Size = qMax(0, Precisione);
+        d.Tipo = TipoDecimale(d.Precisione, d.Size);
+        break;
+    case oidInt2:
+    case oidInt4:
+    case oidInt8:
+        d.Tipo = tdIntero;
+        break;
+    case oidFloat4:
+    case oidFloat8:
+        d.Tipo = tdFloat;
+        break;
+    case oidDate:
+        d.Tipo = tdData;
+        break;
+    case oidTimestamp:
+    case oidTimestampTz:
+        d.Tipo = tdDataOra;
+        break;
+    case oidBool:
+        d.Tipo = tdBooleano;
+        break;
+    case oidBytea:
+        d.Tipo = tdBlob;
+        break;
+    case oidTid:
+        d.Tipo = tdStringa;
+        break;
+    default:
+        // citext (an extension type with an OID of its own database), its domains and the
+        // rest of the textual types.
+        d.Tipo = Testo ? tdStringa : tdSconosciuto;
+        d.Size = qMax(0, Lunghezza);
+        if (d.Tipo == tdStringa)
+            TipoDaColonna(Db, Tabella, Colonna, d);
+        break;
+    }
+    return d;
 }
 
 // The name of the text domain of that length, created when missing.
@@ -393,6 +411,316 @@ void TDialettoPostgreSQL::TipoDaColonna(QSqlDatabase& Db, uint Tabella, int Colo
     } else if (*it == TipoTesto) {
         d.Tipo = tdMemo;
         d.Size = 0;
+    }
+}
+
+namespace {
+
+// A value as libpq's text form, as Qt's driver writes it (texts, whole numbers, decimals already
+// made text by ValoreParametro, Booleans, dates); false for one this path leaves to Qt's driver.
+bool TestoParametro(const QVariant& v, QByteArray& Testo, bool& Nullo) {
+    Nullo = v.isNull();
+    if (Nullo)
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        Nullo = static_cast<const QString*>(v.constData())->isNull();
+        Testo = static_cast<const QString*>(v.constData())->toUtf8();
+        return true;
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+        Testo = QByteArray::number(v.toLongLong());
+        return true;
+    case QMetaType::Bool:
+        Testo = v.toBool() ? QByteArrayLiteral("true") : QByteArrayLiteral("false");
+        return true;
+    case QMetaType::QDate: {
+        const QDate d = v.toDate();
+        Nullo = !d.isValid();
+        if (!Nullo && (d.year() < 1 || d.year() > 9999))
+            return false;
+        Testo = d.toString(Qt::ISODate).toLatin1();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// The statement with $1, $2, ... where the session's text has "?" (never inside a quoted name).
+QByteArray TestoConSegnaposto(const QString& Testo) {
+    QString r;
+    r.reserve(Testo.size() + 16);
+    int k = 0;
+    bool InIdentificatore = false;
+    for (QChar c : Testo) {
+        if (c == u'"')
+            InIdentificatore = !InIdentificatore;
+        if (c == u'?' && !InIdentificatore)
+            r += u'$' + QString::number(++k);
+        else
+            r += c;
+    }
+    return r.toUtf8();
+}
+
+// Whether Qt's driver reads a type as text.
+bool LettoComeTesto(int Oid) {
+    switch (Oid) {
+    case oidBool:
+    case oidBytea:
+    case oidInt8:
+    case oidInt2:
+    case oidInt4:
+    case oidRegproc:
+    case oidXid:
+    case oidCid:
+    case oidNumeric:
+    case oidFloat4:
+    case oidFloat8:
+    case oidAbstime:
+    case oidReltime:
+    case oidDate:
+    case oidTime:
+    case oidTimeTz:
+    case oidTimestamp:
+    case oidTimestampTz:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// A value of libpq's text form as Qt's driver reads it (a QVariant of the type it gives the
+// column's OID), taken by the dialect's reading rules; the common cases converted straight to
+// their column's type.
+QVariant ValoreTesto(const TDialettoDB& Dialetto, const char* v, int n, int Oid, const TDefCampo& Def) {
+    switch (Oid) {
+    case oidInt2:
+    case oidInt4:
+    case oidInt8:
+        if (Def.Tipo == tdIntero) {
+            qlonglong l = 0;
+            if (std::from_chars(v, v + n, l).ec == std::errc())
+                return l;
+        }
+        return Dialetto.ValoreLetto(Oid == oidInt8 ? QVariant(QByteArray(v, n).toLongLong()) : QVariant(std::atoi(v)), Def);
+    case oidRegproc:
+    case oidXid:
+    case oidCid:
+        return Dialetto.ValoreLetto(std::atoi(v), Def);
+    case oidNumeric:
+    case oidFloat4:
+    case oidFloat8: {
+        double d = 0;
+        if (std::from_chars(v, v + n, d).ec != std::errc())
+            d = QByteArray(v, n).toDouble();
+        return Dialetto.ValoreLetto(d, Def);
+    }
+    case oidBool:
+        return Dialetto.ValoreLetto(v[0] == 't', Def);
+    case oidDate: {
+        // Anything but "yyyy-mm-dd" alone (a year of five digits, "BC") is read as Qt's driver does.
+        if (const QDate d = n == 10 ? DataIsoGrezza(v, n) : QDate(); d.isValid())
+            return Dialetto.ValoreLetto(d, Def);
+        return Dialetto.ValoreLetto(QDate::fromString(QString::fromLatin1(v, n), Qt::ISODate), Def);
+    }
+    case oidTime:
+    case oidTimeTz:
+        return Dialetto.ValoreLetto(QTime::fromString(QString::fromLatin1(v, n), Qt::ISODate), Def);
+    case oidTimestamp:
+    case oidTimestampTz: {
+        QString t = QString::fromLatin1(v, n);
+        if (!t.endsWith(u'Z') && t.size() > 3 && t.at(t.size() - 3) == u'+')
+            t += QLatin1String(":00");
+        return Dialetto.ValoreLetto(QDateTime::fromString(t, Qt::ISODate), Def);
+    }
+    case oidBytea: {
+        size_t Lunghezza = 0;
+        unsigned char* b = PQunescapeBytea(reinterpret_cast<const unsigned char*>(v), &Lunghezza);
+        const QByteArray Byte(reinterpret_cast<const char*>(b), qsizetype(Lunghezza));
+        PQfreemem(b);
+        return Dialetto.ValoreLetto(Byte, Def);
+    }
+    default: {
+        QString t = QString::fromUtf8(v, n);
+        if (Def.Tipo == tdStringa || Def.Tipo == tdMemo || Def.Tipo == tdSconosciuto)
+            return t;
+        return Dialetto.ValoreLetto(t, Def);
+    }
+    }
+}
+
+} // namespace
+
+// A whole result: columns described and values read as Qt's driver does.
+TUniConnection::TRisultato TDialettoPostgreSQL::Righe(QSqlDatabase& Db, const PGresult* Risultato) const {
+    TUniConnection::TRisultato r;
+    const int nc = PQnfields(Risultato);
+    std::vector<int> Tipi(nc);
+    for (int i = 0; i < nc; ++i) {
+        const int Oid = Tipi[i] = int(PQftype(Risultato, i));
+        int Lunghezza = PQfsize(Risultato, i);
+        int Precisione = PQfmod(Risultato, i);
+        // The length and precision as Qt's driver reads them from the type's modifier.
+        if (Oid == oidTimestamp || Oid == oidTimestampTz) {
+            Precisione = 3;
+        } else if (Oid == oidNumeric) {
+            if (Precisione != -1) {
+                Lunghezza = Precisione >> 16;
+                Precisione = (Precisione - 4) & 0xffff;
+            }
+        } else if (Lunghezza == -1 && Precisione >= 4) {
+            Lunghezza = Precisione - 4;
+            Precisione = -1;
+        }
+        r.Colonne << DefinizioneColonna(Db, QString::fromUtf8(PQfname(Risultato, i)), Oid, Lunghezza, Precisione,
+                                        LettoComeTesto(Oid), PQftable(Risultato, i), PQftablecol(Risultato, i));
+    }
+    const int n = PQntuples(Risultato);
+    r.Righe.reserve(n);
+    for (int k = 0; k < n; ++k) {
+        QVector<QVariant> Riga(nc);
+        for (int i = 0; i < nc; ++i)
+            if (!PQgetisnull(Risultato, k, i))
+                Riga[i] = ValoreTesto(*this, PQgetvalue(Risultato, k, i), PQgetlength(Risultato, k, i), Tipi[i],
+                                      r.Colonne[i]);
+        r.Righe << std::move(Riga);
+    }
+    return r;
+}
+
+void TDialettoPostgreSQL::DimenticaIstruzioni() {
+    FIstruzioni.clear();
+    FOrdine.clear();
+    FDaEliminare.clear();
+    FConnessione = nullptr;
+}
+
+// Statements go through libpq's pipeline: the savepoint's release and setting, the statement's
+// preparation the first time its text is seen, and its execution reach the server in one
+// exchange.
+bool TDialettoPostgreSQL::EseguiDiretto(QSqlDatabase& Db, const TTestoSQL& Testo, bool Lettura,
+                                        TSavepoint Savepoint, bool ConId, TEsitoDiretto& Esito) {
+    PGconn* c = Handle(Db);
+    if (!c || PQstatus(c) != CONNECTION_OK || PQtransactionStatus(c) == PQTRANS_ACTIVE)
+        return false;
+    const int n = int(Testo.Parametri.size());
+    std::vector<QByteArray> Valori(n);
+    std::vector<const char*> Puntatori(n);
+    for (int k = 0; k < n; ++k) {
+        bool Nullo;
+        if (!TestoParametro(ValoreParametro(Testo.Parametri[k]), Valori[k], Nullo))
+            return false;
+        Puntatori[k] = Nullo ? nullptr : Valori[k].constData();
+    }
+    if (c != FConnessione) {
+        DimenticaIstruzioni();
+        FConnessione = c;
+    }
+    for (bool Ripetuta = false;; Ripetuta = true) {
+        const auto Trovata = FIstruzioni.constFind(Testo.Testo);
+        const bool DaPreparare = Trovata == FIstruzioni.constEnd();
+        const QByteArray Nome = DaPreparare ? "zov_" + QByteArray::number(++FNumeroIstruzioni) : *Trovata;
+        if (DaPreparare && FOrdine.size() >= 64)
+            FDaEliminare << FIstruzioni.take(FOrdine.takeFirst());
+        if (!PQenterPipelineMode(c))
+            return false;
+
+        // What is sent, in order; the first failure is the one reported, the rest the server skips.
+        enum TParte { Comando, Preparazione, Esecuzione };
+        std::vector<TParte> Parti;
+        bool Inviato = true;
+        auto InviaComando = [&](const QByteArray& Sql) {
+            Inviato = Inviato && PQsendQueryParams(c, Sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+            Parti.push_back(TParte::Comando);
+        };
+        // A second run follows a failure inside a transaction: back to the savepoint first.
+        if (Ripetuta && PQtransactionStatus(c) == PQTRANS_INERROR)
+            InviaComando("rollback to savepoint zov_istruzione");
+        if (Savepoint == spSposta)
+            InviaComando("release savepoint zov_istruzione");
+        if (Savepoint != spNessuno)
+            InviaComando("savepoint zov_istruzione");
+        for (const QByteArray& Vecchia : std::exchange(FDaEliminare, {}))
+            InviaComando("deallocate " + Vecchia);
+        if (DaPreparare) {
+            Inviato = Inviato &&
+                      PQsendPrepare(c, Nome.constData(), TestoConSegnaposto(Testo.Testo).constData(), 0, nullptr);
+            Parti.push_back(Preparazione);
+        }
+        Inviato = Inviato && PQsendQueryPrepared(c, Nome.constData(), n, Puntatori.data(), nullptr, nullptr, 0);
+        Parti.push_back(Esecuzione);
+        Inviato = Inviato && PQpipelineSync(c);
+
+        QString Errore, Codice;
+        PGresult* Letto = nullptr; // the rows of a read, turned into values once out of the pipeline
+        struct TLibera {
+            PGresult*& r;
+            ~TLibera() { PQclear(r); }
+        } LiberaLetto{Letto};
+        auto Fallita = [&](PGresult* r) {
+            if (!Errore.isEmpty())
+                return;
+            Errore = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
+            if (r)
+                Codice = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+            if (Errore.isEmpty())
+                Errore = QStringLiteral("Errore del server");
+        };
+        if (Inviato) {
+            for (TParte Parte : Parti) {
+                PGresult* r = PQgetResult(c);
+                const ExecStatusType Stato = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+                if (Stato == PGRES_FATAL_ERROR) {
+                    Fallita(r);
+                } else if (Stato != PGRES_PIPELINE_ABORTED) {
+                    if (Parte == Preparazione) {
+                        FIstruzioni.insert(Testo.Testo, Nome);
+                        FOrdine.push_back(Testo.Testo);
+                    } else if (Parte == Esecuzione && Lettura) {
+                        Letto = r;
+                    } else if (Parte == Esecuzione) {
+                        Esito.Righe = QByteArray(PQcmdTuples(r)).toInt();
+                        if (ConId)
+                            Esito.IdInserito = PQntuples(r) > 0 ? QVariant(QString::fromUtf8(PQgetvalue(r, 0, 0)))
+                                                                : QVariant();
+                    }
+                }
+                const bool Altri = r != nullptr;
+                if (r != Letto)
+                    PQclear(r);
+                // Each part's results end with an empty one.
+                while (Altri && (r = PQgetResult(c)) != nullptr)
+                    PQclear(r);
+            }
+            PGresult* Sync = PQgetResult(c);
+            if (!Sync || PQresultStatus(Sync) != PGRES_PIPELINE_SYNC)
+                Fallita(Sync);
+            PQclear(Sync);
+        } else {
+            Fallita(nullptr);
+        }
+        if (!PQexitPipelineMode(c))
+            Fallita(nullptr);
+        if (Errore.isEmpty()) {
+            if (Letto)
+                Esito.Letto = Righe(Db, Letto);
+            return true;
+        }
+        // A statement kept from before its table changed shape ("cached plan must not change
+        // result type") is prepared again, once.
+        if (Codice == QLatin1String("0A000") && !DaPreparare && !Ripetuta &&
+            PQstatus(c) == CONNECTION_OK) {
+            FIstruzioni.remove(Testo.Testo);
+            FOrdine.removeOne(Testo.Testo);
+            FDaEliminare << Nome;
+            Savepoint = spNessuno;
+            continue;
+        }
+        const QSqlError e(QString(), Errore, QSqlError::StatementError, Codice);
+        throw EUniError(Errore, ClassificaErrore(Db, e), Codice);
     }
 }
 

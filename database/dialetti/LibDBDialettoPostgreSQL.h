@@ -36,6 +36,9 @@ public:
     QString VersioneServer(QSqlDatabase& Db) const override;
     QVariant ValoreParametro(const QVariant& Valore) const override;
     QList<TDefCampo> DescriviColonne(QSqlDatabase& Db, QSqlQuery& Q) const override;
+    bool EseguiDiretto(QSqlDatabase& Db, const TTestoSQL& Testo, bool Lettura, TSavepoint Savepoint, bool ConId,
+                       TEsitoDiretto& Esito) override;
+    void DimenticaIstruzioni() override;
     bool EsisteTabella(QSqlDatabase& Db, const QString& Nome) const override;
     void PreparaConnessioneLocks(QSqlDatabase&) const override {}
     bool ProvaSemaforoLocks(QSqlDatabase& Db, const QString& Nome) const override;
@@ -69,7 +72,18 @@ protected:
 private:
     QString DominioTesto(QSqlDatabase& Db, int Lunghezza) const;
     void TipoDaColonna(QSqlDatabase& Db, uint Tabella, int Colonna, TDefCampo& d) const;
+    TDefCampo DefinizioneColonna(QSqlDatabase& Db, const QString& Nome, int Oid, int Lunghezza, int Precisione,
+                                 bool Testo, uint Tabella, int Colonna) const;
+    TUniConnection::TRisultato Righe(QSqlDatabase& Db, const struct pg_result* Risultato) const;
 
     // The type names of the text columns of tables, read once per connection.
     mutable QHash<QPair<uint, int>, QString> FTipiColonne;
+
+    // The statements prepared on the connection FConnessione (their names on the server), the
+    // last 64 used.
+    struct pg_conn* FConnessione = nullptr;
+    QHash<QString, QByteArray> FIstruzioni;
+    QStringList FOrdine;
+    QList<QByteArray> FDaEliminare; // forgotten here, still to be freed on the server
+    int FNumeroIstruzioni = 0;
 };

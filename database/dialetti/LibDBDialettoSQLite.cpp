@@ -120,9 +120,122 @@ TFattiMotore FattiSQLite() {
     return f;
 }
 
+// What Qt's driver binds as null: a null variant and a null or invalid value of the types that
+// have one.
+bool ValoreNullo(const QVariant& v) {
+    if (v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return static_cast<const QString*>(v.constData())->isNull();
+    case QMetaType::QDate:
+        return !static_cast<const QDate*>(v.constData())->isValid();
+    default:
+        return false;
+    }
+}
+
+// Binds a value as Qt's driver does; false for a value this path leaves to Qt's driver. Texts are
+// bound in place: the values outlive the statement's execution, and their binding is cleared
+// after it.
+bool Lega(sqlite3_stmt* s, int i, const QVariant& v) {
+    if (ValoreNullo(v))
+        return sqlite3_bind_null(s, i) == SQLITE_OK;
+    int Esito;
+    switch (v.typeId()) {
+    case QMetaType::QString: {
+        const QString& t = *static_cast<const QString*>(v.constData());
+        Esito = sqlite3_bind_text16(s, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_STATIC);
+        break;
+    }
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+        Esito = sqlite3_bind_int64(s, i, v.toLongLong());
+        break;
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        Esito = sqlite3_bind_int(s, i, v.toInt());
+        break;
+    case QMetaType::Double:
+        Esito = sqlite3_bind_double(s, i, *static_cast<const double*>(v.constData()));
+        break;
+    case QMetaType::QDate: {
+        const QDate d = *static_cast<const QDate*>(v.constData());
+        if (d.year() < 1 || d.year() > 9999)
+            return false;
+        const QByteArray t = d.toString(Qt::ISODate).toLatin1();
+        Esito = sqlite3_bind_text(s, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default:
+        return false;
+    }
+    if (Esito != SQLITE_OK)
+        throw EUniError(QString::fromUtf8(sqlite3_errstr(Esito)), teGenerico, QString::number(Esito));
+    return true;
+}
+
+EUniError ErroreSQLite(sqlite3* h, int Codice) {
+    const int Primario = Codice & 0xff;
+    return EUniError(QString::fromUtf8(sqlite3_errmsg(h)),
+                     Primario == SQLITE_BUSY || Primario == SQLITE_LOCKED ? teTimeoutLock : teGenerico,
+                     QString::number(sqlite3_extended_errcode(h)));
+}
+
+// Column c of the current row as the column's type keeps it, converted once: what Qt's driver
+// reads (an integer, a double, a text, bytes) taken by the dialect's reading rules, with the
+// common cases done here without an intermediate value.
+QVariant ValoreColonna(const TDialettoDB& Dialetto, sqlite3_stmt* s, int c, const TDefCampo& Def) {
+    switch (sqlite3_column_type(s, c)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER: {
+        const qlonglong v = sqlite3_column_int64(s, c);
+        switch (Def.Tipo) {
+        case tdIntero:
+        case tdSconosciuto:
+            return v;
+        case tdFloat:
+        case tdBCD:
+        case tdFMTBcd:
+            return double(v);
+        default:
+            return Dialetto.ValoreLetto(v, Def);
+        }
+    }
+    case SQLITE_FLOAT: {
+        const double v = sqlite3_column_double(s, c);
+        return Def.Tipo == tdFloat || Def.Tipo == tdBCD || Def.Tipo == tdFMTBcd ? QVariant(v)
+                                                                               : Dialetto.ValoreLetto(v, Def);
+    }
+    case SQLITE_BLOB:
+        return Dialetto.ValoreLetto(QByteArray(static_cast<const char*>(sqlite3_column_blob(s, c)),
+                                               sqlite3_column_bytes(s, c)),
+                                    Def);
+    default:
+        break;
+    }
+    if (Def.Tipo == tdData) {
+        const QDate d = DataIsoGrezza(reinterpret_cast<const char*>(sqlite3_column_text(s, c)),
+                                      sqlite3_column_bytes(s, c));
+        if (d.isValid())
+            return d;
+    }
+    // Straight from the engine's UTF-8, without its own UTF-16 copy.
+    const auto Testo = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
+    QString t = QString::fromUtf8(Testo, sqlite3_column_bytes(s, c));
+    if (Def.Tipo == tdStringa || Def.Tipo == tdMemo || Def.Tipo == tdSconosciuto)
+        return t;
+    return Dialetto.ValoreLetto(t, Def);
+}
+
 } // namespace
 
 TDialettoSQLite::TDialettoSQLite() : TDialettoDB(FattiSQLite()) {}
+
+TDialettoSQLite::~TDialettoSQLite() {
+    DimenticaIstruzioni();
+}
 
 QString TDialettoSQLite::FileDatabase(const QString& Server, const QString& Nome) {
     return QDir(AnalizzaNomeServer(Server).Host).filePath(Nome.toLower() + QStringLiteral(".db"));
@@ -277,6 +390,101 @@ QList<TDefCampo> TDialettoSQLite::DescriviColonne(QSqlDatabase&, QSqlQuery& Q) c
         r << DefinizioneDaTipo(Rec.fieldName(i), Tipo ? QString::fromUtf8(Tipo) : QString(), &TipoDecimale);
     }
     return r;
+}
+
+void TDialettoSQLite::DimenticaIstruzioni() {
+    for (const TIstruzione& i : std::as_const(FIstruzioni))
+        sqlite3_finalize(i.Stmt);
+    FIstruzioni.clear();
+    FOrdine.clear();
+    FHandle = nullptr;
+}
+
+TDialettoSQLite::TIstruzione& TDialettoSQLite::Istruzione(sqlite3* Handle, const QString& Testo) {
+    if (Handle != FHandle) {
+        DimenticaIstruzioni();
+        FHandle = Handle;
+    }
+    auto it = FIstruzioni.find(Testo);
+    if (it != FIstruzioni.end())
+        return *it;
+    sqlite3_stmt* Stmt = nullptr;
+    const int Esito = sqlite3_prepare16_v3(Handle, Testo.utf16(), int(Testo.size() * sizeof(QChar)),
+                                           SQLITE_PREPARE_PERSISTENT, &Stmt, nullptr);
+    if (Esito != SQLITE_OK) {
+        sqlite3_finalize(Stmt);
+        throw ErroreSQLite(Handle, Esito);
+    }
+    if (FOrdine.size() >= 64) {
+        const QString Vecchia = FOrdine.takeFirst();
+        sqlite3_finalize(FIstruzioni.take(Vecchia).Stmt);
+    }
+    FOrdine.push_back(Testo);
+    return *FIstruzioni.insert(Testo, TIstruzione{Stmt, -1, {}});
+}
+
+// The columns as Qt's driver names them and as their declared types make them: described again
+// only after SQLite prepared the statement anew (another connection changed a table).
+void TDialettoSQLite::DescriviColonne(TIstruzione& Istruzione) const {
+    sqlite3_stmt* s = Istruzione.Stmt;
+    const int Preparazioni = sqlite3_stmt_status(s, SQLITE_STMTSTATUS_REPREPARE, 0);
+    if (Preparazioni == Istruzione.Preparazioni)
+        return;
+    Istruzione.Colonne.clear();
+    for (int i = 0; i < sqlite3_column_count(s); ++i) {
+        const QString Nome = QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_name16(s, i)));
+        const char* Tipo = sqlite3_column_decltype(s, i);
+        Istruzione.Colonne << DefinizioneDaTipo(QString(Nome).remove(u'"'),
+                                                Tipo ? QString::fromUtf8(Tipo) : QString(), &TipoDecimale);
+    }
+    Istruzione.Preparazioni = Preparazioni;
+}
+
+bool TDialettoSQLite::EseguiDiretto(QSqlDatabase& Db, const TTestoSQL& Testo, bool Lettura, TSavepoint,
+                                    bool ConId, TEsitoDiretto& Esito) {
+    sqlite3* h = Handle(Db);
+    if (!h)
+        return false;
+    TIstruzione& i = Istruzione(h, Testo.Testo);
+    sqlite3_stmt* s = i.Stmt;
+    // Left ready for the next run however this one ends: no read lock held, no value bound.
+    struct TRiordino {
+        sqlite3_stmt* s;
+        ~TRiordino() {
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+        }
+    } Riordino{s};
+    if (sqlite3_bind_parameter_count(s) != Testo.Parametri.size())
+        return false;
+    for (int k = 0; k < Testo.Parametri.size(); ++k)
+        if (!Lega(s, k + 1, ValoreParametro(Testo.Parametri[k])))
+            return false;
+    int Codice = sqlite3_step(s);
+    if (Lettura) {
+        DescriviColonne(i);
+        TUniConnection::TRisultato& r = Esito.Letto;
+        r.Colonne = i.Colonne;
+        const int n = int(r.Colonne.size());
+        for (; Codice == SQLITE_ROW; Codice = sqlite3_step(s)) {
+            QVector<QVariant> Riga(n);
+            for (int c = 0; c < n; ++c)
+                Riga[c] = ValoreColonna(*this, s, c, r.Colonne[c]);
+            r.Righe << std::move(Riga);
+        }
+    } else {
+        while (Codice == SQLITE_ROW)
+            Codice = sqlite3_step(s);
+    }
+    if (Codice != SQLITE_DONE)
+        throw ErroreSQLite(h, Codice);
+    if (!Lettura) {
+        Esito.Righe = sqlite3_changes(h);
+        // As Qt's driver gives it: no id when no row was ever inserted.
+        if (const qlonglong Id = sqlite3_last_insert_rowid(h); ConId && Id != 0)
+            Esito.IdInserito = Id;
+    }
+    return true;
 }
 
 bool TDialettoSQLite::EsisteTabella(QSqlDatabase& Db, const QString& Nome) const {

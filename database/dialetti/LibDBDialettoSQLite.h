@@ -8,11 +8,15 @@
 
 #include "database/dialetti/LibDBDialetto.h"
 
+#include <QHash>
+
 struct sqlite3;
+struct sqlite3_stmt;
 
 class TDialettoSQLite : public TDialettoDB {
 public:
     TDialettoSQLite();
+    ~TDialettoSQLite() override;
     std::unique_ptr<TDialettoDB> Nuovo() const override { return std::make_unique<TDialettoSQLite>(); }
 
     // Connection and statements
@@ -36,6 +40,9 @@ public:
     QString VersioneServer(QSqlDatabase&) const override { return VersioneClient(); }
     void PrimaDiLeggere(QSqlDatabase& Db) const override;
     QList<TDefCampo> DescriviColonne(QSqlDatabase& Db, QSqlQuery& Q) const override;
+    bool EseguiDiretto(QSqlDatabase& Db, const TTestoSQL& Testo, bool Lettura, TSavepoint Savepoint, bool ConId,
+                       TEsitoDiretto& Esito) override;
+    void DimenticaIstruzioni() override;
     bool EsisteTabella(QSqlDatabase& Db, const QString& Nome) const override;
     void PreparaConnessioneLocks(QSqlDatabase& Db) const override;
     bool ProvaSemaforoLocks(QSqlDatabase& Db, const QString& Nome) const override;
@@ -70,4 +77,19 @@ public:
 
 protected:
     QString AdattaTipi(QSqlDatabase& Db, const QString& Testo) const override;
+
+private:
+    // A statement prepared on the connection, with its columns as last described.
+    struct TIstruzione {
+        sqlite3_stmt* Stmt = nullptr;
+        int Preparazioni = -1; // how many times SQLite had prepared it again when they were described
+        QList<TDefCampo> Colonne;
+    };
+    TIstruzione& Istruzione(sqlite3* Handle, const QString& Testo);
+    void DescriviColonne(TIstruzione& Istruzione) const;
+
+    // The statements of the connection FHandle, the last 64 used.
+    sqlite3* FHandle = nullptr;
+    QHash<QString, TIstruzione> FIstruzioni;
+    QStringList FOrdine;
 };

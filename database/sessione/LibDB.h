@@ -31,6 +31,7 @@
 
 struct TDBParams;
 class TDialettoDB;
+struct TEsitoDiretto;
 class TUniConnection;
 class TUniDB;
 class QSqlQuery;
@@ -82,9 +83,9 @@ struct TTestoSQL {
 };
 
 // Statements that define objects (create, alter, drop, grant, revoke, comment).
-bool IstruzioneDiDefinizione(const QString& Testo);
+bool IstruzioneDiDefinizione(QStringView Testo);
 // Statements an engine can prepare once and run again (select, insert, update, delete, with).
-bool IstruzionePreparabile(const QString& Testo);
+bool IstruzionePreparabile(QStringView Testo);
 
 // The text of a definition with its literals written back, each quoted as a literal.
 QString InserisciLetterali(const TTestoSQL& Testo);
@@ -141,6 +142,8 @@ public:
     // The value as the column type gives it: QString, qlonglong, double (decimals too), QDate,
     // QDateTime, bool, QByteArray; a null QVariant for null.
     QVariant Value() const;
+    // The same value in place, valid until the dataset moves or changes.
+    const QVariant& Valore() const;
     bool IsNull() const;
     // Text as the program shows it: dates "dd/mm/yyyy", decimals with ",", null as "".
     QString AsString() const;
@@ -251,8 +254,8 @@ public:
     // The table that Post and Delete write to (empty: the dataset cannot be written).
     virtual QString NomeTabellaAggiornamento() const = 0;
 
-    // Internal: the value of column Indice in the current (or edited) record.
-    QVariant ValoreCorrente(int Indice) const;
+    // Internal: the value of column Indice in the current (or edited) record, in place.
+    const QVariant& ValoreCorrente(int Indice) const;
     void ImpostaValoreCorrente(int Indice, const QVariant& Valore);
 
 protected:
@@ -434,7 +437,7 @@ public:
     // The Qt connection name (for the dialect and the tests).
     const QString& NomeConnessione() const { return FNomeConnessione; }
     // The Qt connection itself, for the dialects' own statements.
-    QSqlDatabase Db() const { return QSqlDatabase::database(FNomeConnessione, false); }
+    QSqlDatabase Db() const { return FDb; }
 
 private:
     template <typename F> auto ConRiconnessione(const QString& Componente, int Causa, F&& Azione);
@@ -443,10 +446,12 @@ private:
     int EseguiSingolo(const TTestoSQL& Testo, QVariant* IdInserito);
     TTestoSQL PerMotore(const TTestoSQL& Testo) const;
     // Statements prepared once and run again with new values (the last 64 used).
-    std::shared_ptr<QSqlQuery> Istruzione(const QString& Testo, bool Lettura, bool& DallaCache);
+    std::shared_ptr<QSqlQuery> Istruzione(const QString& Testo, bool Lettura, bool Preparata, bool& DallaCache);
     void DimenticaIstruzione(const QString& Testo, bool Lettura);
     void SvuotaCache();
-    std::shared_ptr<QSqlQuery> EseguiIstruzione(const TTestoSQL& Testo, bool Lettura, bool& Savepoint);
+    bool EseguiDiretto(const TTestoSQL& Testo, bool Lettura, bool ConId, TEsitoDiretto& Esito);
+    std::shared_ptr<QSqlQuery> EseguiIstruzione(const TTestoSQL& Testo, bool Lettura, bool Preparata,
+                                                bool& Savepoint);
     void ChiudiIstruzione(QSqlQuery& q, bool Savepoint);
     void PreparaSavepoint(QSqlDatabase& Db);
     void AnnullaIstruzione(QSqlDatabase& Db);
@@ -454,6 +459,7 @@ private:
 
     std::unique_ptr<TDialettoDB> FDialetto;
     QString FNomeConnessione;
+    QSqlDatabase FDb; // open while connected; looked up by name no more than once
     QString FServer, FUtente, FPassword, FDatabase;
     bool FInTransazione = false;
     int FTimeoutLock = 1000;

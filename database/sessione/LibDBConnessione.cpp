@@ -31,6 +31,8 @@ TUniConnection::~TUniConnection() {
 
 void TUniConnection::Apri_(const QString& Database) {
     SvuotaCache();
+    FDialetto->DimenticaIstruzioni();
+    FDb = QSqlDatabase();
     if (QSqlDatabase::contains(FNomeConnessione)) {
         QSqlDatabase::database(FNomeConnessione, false).close();
         QSqlDatabase::removeDatabase(FNomeConnessione);
@@ -43,6 +45,7 @@ void TUniConnection::Apri_(const QString& Database) {
         if (Db.open()) {
             try {
                 FDialetto->DopoConnessione(Db, FTimeoutLock);
+                FDb = Db;
                 return;
             } catch (const EUniError& e) {
                 Errore = e.Messaggio();
@@ -69,6 +72,8 @@ void TUniConnection::Connetti(const QString& Server, const QString& Utente, cons
 
 void TUniConnection::Disconnetti() {
     SvuotaCache();
+    FDialetto->DimenticaIstruzioni();
+    FDb = QSqlDatabase();
     if (QSqlDatabase::contains(FNomeConnessione)) {
         QSqlDatabase::database(FNomeConnessione, false).close();
         QSqlDatabase::removeDatabase(FNomeConnessione);
@@ -77,8 +82,7 @@ void TUniConnection::Disconnetti() {
 }
 
 bool TUniConnection::Connesso() const {
-    return QSqlDatabase::contains(FNomeConnessione) &&
-           QSqlDatabase::database(FNomeConnessione, false).isOpen();
+    return FDb.isOpen();
 }
 
 void TUniConnection::ImpostaDatabase(const QString& Nome) {
@@ -105,10 +109,8 @@ void TUniConnection::Riconnetti() {
 
 void TUniConnection::ImpostaTimeoutLock(int Ms) {
     FTimeoutLock = Ms;
-    if (Connesso()) {
-        QSqlDatabase Db = QSqlDatabase::database(FNomeConnessione, false);
-        FDialetto->ImpostaTimeoutLock(Db, Ms);
-    }
+    if (Connesso())
+        FDialetto->ImpostaTimeoutLock(FDb, Ms);
 }
 
 template <typename F>
@@ -152,7 +154,7 @@ EUniError ErroreQuery(const TDialettoDB& Dialetto, const QSqlDatabase& Db, const
 TTestoSQL TUniConnection::PerMotore(const TTestoSQL& Testo) const {
     if (!Testo.Definizione)
         return Testo;
-    QSqlDatabase Db = QSqlDatabase::database(FNomeConnessione, false);
+    QSqlDatabase Db = FDb;
     TTestoSQL Adattato{FDialetto->AdattaDefinizione(Db, Testo.Testo), Testo.Parametri, true};
     return {InserisciLetterali(Adattato), {}, false};
 }
@@ -163,10 +165,10 @@ void TUniConnection::SvuotaCache() {
     FOrdineCache.clear();
 }
 
-std::shared_ptr<QSqlQuery> TUniConnection::Istruzione(const QString& Testo, bool Lettura, bool& DallaCache) {
-    QSqlDatabase Db = QSqlDatabase::database(FNomeConnessione, false);
+std::shared_ptr<QSqlQuery> TUniConnection::Istruzione(const QString& Testo, bool Lettura, bool DaPreparare,
+                                                      bool& DallaCache) {
+    QSqlDatabase& Db = FDb;
     DallaCache = false;
-    const bool DaPreparare = IstruzionePreparabile(Testo);
     const bool DaTenere = DaPreparare && (!Lettura || FDialetto->RiusaLetture());
     // Reads and writes share the cache: a query made for either serves the other.
     const QString& Chiave = Testo;
@@ -228,23 +230,45 @@ void TUniConnection::AnnullaIstruzione(QSqlDatabase& Db) {
         FSavepoint = svValido;
 }
 
+bool TUniConnection::EseguiDiretto(const TTestoSQL& Testo, bool Lettura, bool ConId, TEsitoDiretto& Esito) {
+    const bool Savepoint = FInTransazione && FDialetto->UsaSavepoint();
+    const TDialettoDB::TSavepoint Richiesto = !Savepoint || FSavepoint == svValido ? TDialettoDB::spNessuno
+                                              : FSavepoint == svSuperato          ? TDialettoDB::spSposta
+                                                                                  : TDialettoDB::spImposta;
+    try {
+        if (!FDialetto->EseguiDiretto(FDb, Testo, Lettura, Richiesto, ConId, Esito))
+            return false;
+    } catch (const EUniError& e) {
+        if (Savepoint && e.Tipo() != teConnessionePersa)
+            AnnullaIstruzione(FDb);
+        throw;
+    }
+    // The savepoint now stands just before this statement: a read leaves it where it is.
+    if (Savepoint)
+        FSavepoint = Lettura ? svValido : svSuperato;
+    return true;
+}
+
 std::shared_ptr<QSqlQuery> TUniConnection::EseguiIstruzione(const TTestoSQL& Originale, bool Lettura,
-                                                            bool& Savepoint) {
-    QSqlDatabase Db = QSqlDatabase::database(FNomeConnessione, false);
-    const TTestoSQL Testo = PerMotore(Originale);
+                                                            bool Preparata, bool& Savepoint) {
+    QSqlDatabase& Db = FDb;
+    const TTestoSQL Adattato = Originale.Definizione ? PerMotore(Originale) : TTestoSQL();
+    const TTestoSQL& Testo = Originale.Definizione ? Adattato : Originale;
     if (Originale.Definizione)
         SvuotaCache(); // prepared statements may read the old shape of a table
-    Monitor(Testo.Testo);
+    // A statement that can be prepared was shown to the monitor before the engine's own library
+    // was offered it.
+    if (!Preparata)
+        Monitor(Testo.Testo);
     Savepoint = FInTransazione && FDialetto->UsaSavepoint();
     if (Savepoint)
         PreparaSavepoint(Db);
-    const bool Preparata = IstruzionePreparabile(Testo.Testo);
     for (int Tentativo = 0;; ++Tentativo) {
         bool DallaCache = false;
         std::shared_ptr<QSqlQuery> q;
         bool Ok;
         try {
-            q = Istruzione(Testo.Testo, Lettura, DallaCache);
+            q = Istruzione(Testo.Testo, Lettura, Preparata, DallaCache);
             if (Preparata) {
                 for (int i = 0; i < Testo.Parametri.size(); ++i)
                     q->bindValue(i, FDialetto->ValoreParametro(Testo.Parametri[i]));
@@ -278,10 +302,20 @@ void TUniConnection::ChiudiIstruzione(QSqlQuery& q, bool) {
 }
 
 int TUniConnection::EseguiSingolo(const TTestoSQL& Originale, QVariant* IdInserito) {
-    bool Savepoint = false;
-    std::shared_ptr<QSqlQuery> q = EseguiIstruzione(Originale, false, Savepoint);
     // Only statements on rows report rows: SQLite gives a definition the count of the last insert.
-    const int Righe = IstruzionePreparabile(Originale.Testo) ? q->numRowsAffected() : 0;
+    const bool Preparata = !Originale.Definizione && IstruzionePreparabile(Originale.Testo);
+    if (Preparata) {
+        Monitor(Originale.Testo);
+        TEsitoDiretto Esito;
+        if (EseguiDiretto(Originale, false, IdInserito, Esito)) {
+            if (IdInserito)
+                *IdInserito = std::move(Esito.IdInserito);
+            return Esito.Righe;
+        }
+    }
+    bool Savepoint = false;
+    std::shared_ptr<QSqlQuery> q = EseguiIstruzione(Originale, false, Preparata, Savepoint);
+    const int Righe = Preparata ? q->numRowsAffected() : 0;
     if (IdInserito) {
         if (FDialetto->IdDaLastInsert())
             *IdInserito = q->lastInsertId();
@@ -295,9 +329,16 @@ int TUniConnection::EseguiSingolo(const TTestoSQL& Originale, QVariant* IdInseri
 }
 
 TUniConnection::TRisultato TUniConnection::ApriSingolo(const TTestoSQL& Originale) {
+    const bool Preparata = !Originale.Definizione && IstruzionePreparabile(Originale.Testo);
+    if (Preparata) {
+        Monitor(Originale.Testo);
+        TEsitoDiretto Esito;
+        if (EseguiDiretto(Originale, true, false, Esito))
+            return std::move(Esito.Letto);
+    }
     bool Savepoint = false;
-    std::shared_ptr<QSqlQuery> q = EseguiIstruzione(Originale, true, Savepoint);
-    QSqlDatabase Db = QSqlDatabase::database(FNomeConnessione, false);
+    std::shared_ptr<QSqlQuery> q = EseguiIstruzione(Originale, true, Preparata, Savepoint);
+    QSqlDatabase& Db = FDb;
     TRisultato r;
     r.Colonne = FDialetto->DescriviColonne(Db, *q);
     const int n = int(r.Colonne.size());

@@ -180,12 +180,16 @@ QVariant TCampo::Value() const {
     return FDataSet->ValoreCorrente(FIndice);
 }
 
+const QVariant& TCampo::Valore() const {
+    return FDataSet->ValoreCorrente(FIndice);
+}
+
 bool TCampo::IsNull() const {
-    return Value().isNull();
+    return Valore().isNull();
 }
 
 QString TCampo::AsString() const {
-    const QVariant v = Value();
+    const QVariant& v = Valore();
     if (v.isNull())
         return {};
     switch (v.typeId()) {
@@ -204,18 +208,18 @@ QString TCampo::AsString() const {
 
 int TCampo::AsInteger() const {
     double n = 0;
-    const QVariant v = Value();
+    const QVariant& v = Valore();
     return v.isNull() || !LeggiNumero(v, n) ? 0 : int(std::llround(n));
 }
 
 double TCampo::AsFloat() const {
     double n = 0;
-    const QVariant v = Value();
+    const QVariant& v = Valore();
     return v.isNull() || !LeggiNumero(v, n) ? 0.0 : n;
 }
 
 bool TCampo::AsBoolean() const {
-    return Value().toBool();
+    return Valore().toBool();
 }
 
 void TCampo::SetValue(const QVariant& Valore) {
@@ -747,12 +751,17 @@ QList<TDefCampo> TDataSet::DefinizioniCampi() const {
     return r;
 }
 
-QVariant TDataSet::ValoreCorrente(int Indice) const {
+const QVariant& TDataSet::ValoreCorrente(int Indice) const {
+    // Read in place: every field read of every reader passes here.
+    static const QVariant Nessuno;
+    const QVector<QVariant>* Riga;
     if (FStato == dsModifica || FStato == dsInserimento)
-        return FBuffer.value(Indice);
-    if (FCorrente < 0 || FCorrente >= FVisibili.size())
-        return {};
-    return FRighe[FVisibili[FCorrente]].value(Indice);
+        Riga = &FBuffer;
+    else if (FCorrente >= 0 && FCorrente < FVisibili.size())
+        Riga = &FRighe[FVisibili[FCorrente]];
+    else
+        return Nessuno;
+    return Indice >= 0 && Indice < Riga->size() ? (*Riga)[Indice] : Nessuno;
 }
 
 void TDataSet::ImpostaValoreCorrente(int Indice, const QVariant& Valore) {

@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 #include <QtMath>
+#include <charconv>
 
 EUniError::EUniError(const QString& Messaggio, TTipoErroreDB Tipo, QString CodiceErrore)
     : EDatabaseError(Messaggio), FTipo(Tipo), FCodiceErrore(std::move(CodiceErrore)) {}
@@ -40,14 +41,12 @@ bool CarattereIdentificatore(QChar c) {
     return c.isLetterOrNumber() || c == u'_' || c == u'@' || c == u'$' || c == u'#';
 }
 
-[[noreturn]] void Rifiuta(const QString& Motivo) {
-    throw EUniError(QStringLiteral("Testo SQL non valido: ") + Motivo, teTestoSQLNonValido);
+bool Cifra(QChar c) {
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
 }
 
-// Statements that define objects cannot take bound values on either engine (column defaults);
-// their literals are written back into the text, quoted again.
-bool IsDefinizione(const QString& Testo) {
-    return IstruzioneDiDefinizione(Testo);
+[[noreturn]] void Rifiuta(const QString& Motivo) {
+    throw EUniError(QStringLiteral("Testo SQL non valido: ") + Motivo, teTestoSQLNonValido);
 }
 
 // Characters that may start something other than plain statement text.
@@ -72,21 +71,21 @@ bool Speciale(QChar c) {
 }
 
 // A number starts here: a digit (or a sign or point before one) not inside a word.
-bool InizioNumero(const QString& SQL, int i) {
+bool InizioNumero(QStringView SQL, qsizetype i) {
     if (i > 0 && (CarattereIdentificatore(SQL[i - 1]) || SQL[i - 1] == u'.'))
         return false;
-    int j = i;
+    qsizetype j = i;
     if (SQL[j] == u'-' || SQL[j] == u'+')
         ++j;
     if (j < SQL.size() && SQL[j] == u'.')
         ++j;
-    return j < SQL.size() && SQL[j].isDigit();
+    return j < SQL.size() && Cifra(SQL[j]);
 }
 
 // The text so far ends where a value may stand: after a comparison operator, or at an item of
 // a values list.
 bool ContestoValore(const QString& t, int ParentesiValori) {
-    int k = int(t.size()) - 1;
+    qsizetype k = t.size() - 1;
     while (k >= 0 && t[k].isSpace())
         --k;
     if (k < 0)
@@ -98,10 +97,10 @@ bool ContestoValore(const QString& t, int ParentesiValori) {
 }
 
 bool FinisceConValues(const QString& t) {
-    int k = int(t.size()) - 1;
+    qsizetype k = t.size() - 1;
     while (k >= 0 && t[k].isSpace())
         --k;
-    return k >= 5 && t.mid(k - 5, 6).compare(QLatin1String("values"), Qt::CaseInsensitive) == 0 &&
+    return k >= 5 && QStringView(t).mid(k - 5, 6).compare(QLatin1String("values"), Qt::CaseInsensitive) == 0 &&
            (k == 5 || !CarattereIdentificatore(t[k - 6]));
 }
 
@@ -111,185 +110,237 @@ QString Quota(const QString& Valore) {
 }
 
 // Dates are written "yyyy/mm/dd" in the program's text; both engines keep them as ISO dates.
-QString AdattaLetterale(const QString& Valore) {
-    if (Valore.size() == 10 && Valore[4] == u'/' && Valore[7] == u'/') {
-        static const QRegularExpression Re(QStringLiteral("^\\d{4}/\\d{2}/\\d{2}$"));
-        if (Re.match(Valore).hasMatch()) {
-            QString r = Valore;
-            r[4] = u'-';
-            r[7] = u'-';
-            return r;
+void AdattaLetterale(QString& Valore) {
+    if (Valore.size() != 10 || Valore[4] != u'/' || Valore[7] != u'/')
+        return;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (!Cifra(Valore[i]))
+            return;
+    Valore[4] = u'-';
+    Valore[7] = u'-';
+}
+
+// A number as written (ASCII digits, sign, point, exponent) as the value it stands for; a null
+// QVariant when it does not fit its type.
+QVariant ValoreNumero(QStringView Numero, bool Decimale) {
+    char Testo[64];
+    if (Numero.size() >= qsizetype(sizeof Testo))
+        return {};
+    qsizetype n = 0;
+    for (QChar c : Numero)
+        if (!(n == 0 && c == u'+'))
+            Testo[n++] = char(c.unicode());
+    const char* const Fine = Testo + n;
+    if (Decimale) {
+        double d = 0;
+        const auto r = std::from_chars(Testo, Fine, d);
+        return r.ec == std::errc() && r.ptr == Fine ? QVariant(d) : QVariant();
+    }
+    qlonglong l = 0;
+    const auto r = std::from_chars(Testo, Fine, l);
+    return r.ec == std::errc() && r.ptr == Fine ? QVariant(l) : QVariant();
+}
+
+// One statement's analysis in one pass over its text.
+class TAnalisiTesto {
+public:
+    TAnalisiTesto(QStringView SQL, bool Script) : FSQL(SQL), FScript(Script) {}
+    std::vector<TTestoSQL> Esegui();
+
+private:
+    void Inizia(qsizetype Da);
+    void Chiudi();
+    qsizetype Letterale(qsizetype i);
+    qsizetype Identificatore(qsizetype i);
+    qsizetype Numero(qsizetype i);
+
+    QStringView FSQL;
+    bool FScript;
+    std::vector<TTestoSQL> FRisultato;
+    TTestoSQL FCorrente;
+    int FParentesiValori = 0; // depth inside the list of a "values (...)"
+};
+
+// A statement begins: whether it defines objects is read once, from its first word.
+void TAnalisiTesto::Inizia(qsizetype Da) {
+    FCorrente = TTestoSQL();
+    FCorrente.Testo.reserve(FSQL.size() - Da);
+    FCorrente.Definizione = IstruzioneDiDefinizione(FSQL.mid(Da));
+    FParentesiValori = 0;
+}
+
+void TAnalisiTesto::Chiudi() {
+    if (!FCorrente.Testo.trimmed().isEmpty())
+        FRisultato.push_back(std::move(FCorrente));
+}
+
+// An apostrophe literal from i: becomes "?" and a bound value. Returns where it ends.
+qsizetype TAnalisiTesto::Letterale(qsizetype i) {
+    const qsizetype n = FSQL.size();
+    // An empty literal is an empty text, not a null.
+    QString Valore = QStringLiteral("");
+    qsizetype j = i + 1;
+    for (;;) {
+        const qsizetype Apice = FSQL.indexOf(u'\'', j);
+        if (Apice < 0)
+            Rifiuta(QStringLiteral("apice non chiuso"));
+        Valore.append(FSQL.mid(j, Apice - j));
+        if (Apice + 1 < n && FSQL[Apice + 1] == u'\'') {
+            Valore += u'\'';
+            j = Apice + 2;
+            continue;
+        }
+        j = Apice;
+        break;
+    }
+    AdattaLetterale(Valore);
+    FCorrente.Parametri << Valore;
+    FCorrente.Testo += u'?';
+    // A literal glued to a word ("''x") must not read as a marker with a name.
+    if (j + 1 < n && CarattereIdentificatore(FSQL[j + 1]))
+        FCorrente.Testo += u' ';
+    return j;
+}
+
+// A "double-quoted" or [bracketed] name from i, written as a quoted identifier.
+qsizetype TAnalisiTesto::Identificatore(qsizetype i) {
+    const qsizetype n = FSQL.size();
+    const QChar c = FSQL[i];
+    const QChar Fine = c == u'"' ? u'"' : u']';
+    QString Nome;
+    qsizetype j = i + 1;
+    for (;;) {
+        const qsizetype k = FSQL.indexOf(Fine, j);
+        if (k < 0)
+            Rifiuta(c == u'"' ? QStringLiteral("virgolette non chiuse")
+                              : QStringLiteral("parentesi quadra non chiusa"));
+        Nome.append(FSQL.mid(j, k - j));
+        if (Fine == u'"' && k + 1 < n && FSQL[k + 1] == u'"') {
+            Nome += u'"';
+            j = k + 2;
+            continue;
+        }
+        j = k;
+        break;
+    }
+    FCorrente.Testo += IdentificatoreQuotato(c == u'[' ? Nome.toLower() : Nome);
+    return j;
+}
+
+// A number from i. Written as the value of a comparison or of a values list it is bound like a
+// literal, so that statements differing only in their values are prepared once.
+qsizetype TAnalisiTesto::Numero(qsizetype i) {
+    const qsizetype n = FSQL.size();
+    qsizetype j = i;
+    if (FSQL[j] == u'-' || FSQL[j] == u'+')
+        ++j;
+    while (j < n && Cifra(FSQL[j]))
+        ++j;
+    bool Decimale = false;
+    if (j < n && FSQL[j] == u'.') {
+        Decimale = true;
+        ++j;
+        while (j < n && Cifra(FSQL[j]))
+            ++j;
+    }
+    if (j + 1 < n && (FSQL[j] == u'e' || FSQL[j] == u'E') &&
+        (Cifra(FSQL[j + 1]) || ((FSQL[j + 1] == u'-' || FSQL[j + 1] == u'+') && j + 2 < n && Cifra(FSQL[j + 2])))) {
+        Decimale = true;
+        j += 2;
+        while (j < n && Cifra(FSQL[j]))
+            ++j;
+    }
+    const QStringView Testo = FSQL.mid(i, j - i);
+    // "1abc" is not a number: copied as it stands, like a number too large for its type.
+    const QVariant Valore =
+        j < n && CarattereIdentificatore(FSQL[j]) ? QVariant() : ValoreNumero(Testo, Decimale);
+    if (Valore.isNull()) {
+        FCorrente.Testo += Testo;
+    } else {
+        FCorrente.Parametri << Valore;
+        FCorrente.Testo += u'?';
+    }
+    return j - 1;
+}
+
+std::vector<TTestoSQL> TAnalisiTesto::Esegui() {
+    const qsizetype n = FSQL.size();
+    QString& t = FCorrente.Testo;
+    Inizia(0);
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = FSQL[i];
+        if (c == u'\'') {
+            i = Letterale(i);
+        } else if (c == u'"' || c == u'[') {
+            i = Identificatore(i);
+        } else if (c == u'-' && i + 1 < n && FSQL[i + 1] == u'-') {
+            Rifiuta(QStringLiteral("commento fuori da un valore"));
+        } else if (c == u'/' && i + 1 < n && FSQL[i + 1] == u'*') {
+            Rifiuta(QStringLiteral("commento fuori da un valore"));
+        } else if (c == u'?') {
+            Rifiuta(QStringLiteral("carattere ? fuori da un valore"));
+        } else if (c == u';') {
+            if (FScript) {
+                Chiudi();
+                Inizia(i + 1);
+                continue;
+            }
+            for (qsizetype j = i + 1; j < n; ++j)
+                if (!FSQL[j].isSpace() && FSQL[j] != u';')
+                    Rifiuta(QStringLiteral("separatore ; fuori da un valore"));
+            break;
+        } else if (!FCorrente.Definizione && InizioNumero(FSQL, i) && ContestoValore(t, FParentesiValori)) {
+            i = Numero(i);
+        } else if (c == u'(' || c == u')') {
+            if (c == u'(') {
+                if (FParentesiValori > 0)
+                    ++FParentesiValori;
+                else if (FinisceConValues(t))
+                    FParentesiValori = 1;
+            } else if (FParentesiValori > 0) {
+                --FParentesiValori;
+            }
+            t += c;
+        } else if (c == u'#' && (i == 0 || !CarattereIdentificatore(FSQL[i - 1]))) {
+            // A temporary table: "#name" (local) or "##name" (global), kept as a quoted name.
+            qsizetype j = i;
+            while (j < n && FSQL[j] == u'#')
+                ++j;
+            while (j < n && (FSQL[j].isLetterOrNumber() || FSQL[j] == u'_'))
+                ++j;
+            t += IdentificatoreQuotato(FSQL.mid(i, j - i).toString().toLower());
+            i = j - 1;
+        } else {
+            // A run of plain text, copied at once.
+            qsizetype j = i + 1;
+            while (j < n && !Speciale(FSQL[j]))
+                ++j;
+            t += FSQL.mid(i, j - i);
+            i = j - 1;
         }
     }
-    return Valore;
+    Chiudi();
+    return std::move(FRisultato);
 }
 
 } // namespace
 
 std::vector<TTestoSQL> AnalizzaTestoSQL(const QString& SQL, bool Script) {
-    std::vector<TTestoSQL> Risultato;
-    TTestoSQL Corrente;
-    QString& t = Corrente.Testo;
-    t.reserve(SQL.size());
-    const int n = int(SQL.size());
-    int ParentesiValori = 0; // depth inside the list of a "values (...)"
-
-    auto Chiudi = [&]() {
-        if (!t.trimmed().isEmpty()) {
-            Corrente.Definizione = IsDefinizione(t);
-            Risultato.push_back(std::move(Corrente));
-        }
-        Corrente = TTestoSQL();
-        ParentesiValori = 0;
-    };
-
-    for (int i = 0; i < n; ++i) {
-        const QChar c = SQL[i];
-        if (c == u'\'') {
-            // Every statement of the program passes here: the value is copied a run at a time.
-            QString Valore;
-            int j = i + 1;
-            for (;;) {
-                const int Apice = int(SQL.indexOf(u'\'', j));
-                if (Apice < 0)
-                    Rifiuta(QStringLiteral("apice non chiuso"));
-                Valore.append(SQL.constData() + j, Apice - j);
-                if (Apice + 1 < n && SQL[Apice + 1] == u'\'') {
-                    Valore += u'\'';
-                    j = Apice + 2;
-                    continue;
-                }
-                j = Apice;
-                break;
-            }
-            // An empty literal is an empty text, not a null.
-            Corrente.Parametri << AdattaLetterale(Valore.isNull() ? QStringLiteral("") : Valore);
-            t += u'?';
-            // A literal glued to a word ("''x") must not read as a marker with a name.
-            if (j + 1 < n && CarattereIdentificatore(SQL[j + 1]))
-                t += u' ';
-            i = j;
-        } else if (c == u'"' || c == u'[') {
-            const QChar Fine = c == u'"' ? u'"' : u']';
-            QString Nome;
-            int j = i + 1;
-            for (;; ++j) {
-                if (j >= n)
-                    Rifiuta(c == u'"' ? QStringLiteral("virgolette non chiuse")
-                                      : QStringLiteral("parentesi quadra non chiusa"));
-                if (SQL[j] == Fine) {
-                    if (Fine == u'"' && j + 1 < n && SQL[j + 1] == u'"') {
-                        Nome += u'"';
-                        ++j;
-                        continue;
-                    }
-                    break;
-                }
-                Nome += SQL[j];
-            }
-            if (c == u'[')
-                Nome = Nome.toLower();
-            t += IdentificatoreQuotato(Nome);
-            i = j;
-        } else if (c == u'-' && i + 1 < n && SQL[i + 1] == u'-') {
-            Rifiuta(QStringLiteral("commento fuori da un valore"));
-        } else if (c == u'/' && i + 1 < n && SQL[i + 1] == u'*') {
-            Rifiuta(QStringLiteral("commento fuori da un valore"));
-        } else if (c == u'?') {
-            Rifiuta(QStringLiteral("carattere ? fuori da un valore"));
-        } else if (c == u';') {
-            if (Script) {
-                Chiudi();
-                continue;
-            }
-            for (int j = i + 1; j < n; ++j)
-                if (!SQL[j].isSpace() && SQL[j] != u';')
-                    Rifiuta(QStringLiteral("separatore ; fuori da un valore"));
-            break;
-        } else if (InizioNumero(SQL, i) && ContestoValore(t, ParentesiValori) && !IsDefinizione(t)) {
-            // A number written as the value of a comparison or of a values list is bound like
-            // a literal, so that statements differing only in their values are prepared once.
-            int j = i;
-            if (SQL[j] == u'-' || SQL[j] == u'+')
-                ++j;
-            while (j < n && SQL[j].isDigit())
-                ++j;
-            bool Decimale = false;
-            if (j < n && SQL[j] == u'.') {
-                Decimale = true;
-                ++j;
-                while (j < n && SQL[j].isDigit())
-                    ++j;
-            }
-            if (j + 1 < n && (SQL[j] == u'e' || SQL[j] == u'E') &&
-                (SQL[j + 1].isDigit() ||
-                 ((SQL[j + 1] == u'-' || SQL[j + 1] == u'+') && j + 2 < n && SQL[j + 2].isDigit()))) {
-                Decimale = true;
-                j += 2;
-                while (j < n && SQL[j].isDigit())
-                    ++j;
-            }
-            if (j < n && CarattereIdentificatore(SQL[j])) {
-                // Not a number after all ("1abc"): copied as it stands.
-                t += SQL.mid(i, j - i);
-                i = j - 1;
-                continue;
-            }
-            const QString Numero = SQL.mid(i, j - i);
-            bool Ok = false;
-            const QVariant Valore =
-                Decimale ? QVariant(Numero.toDouble(&Ok)) : QVariant(Numero.toLongLong(&Ok));
-            if (Ok) {
-                Corrente.Parametri << Valore;
-                t += u'?';
-            } else {
-                t += Numero;
-            }
-            i = j - 1;
-        } else if (c == u'(' || c == u')') {
-            if (c == u'(') {
-                if (ParentesiValori > 0)
-                    ++ParentesiValori;
-                else if (FinisceConValues(t))
-                    ParentesiValori = 1;
-            } else if (ParentesiValori > 0) {
-                --ParentesiValori;
-            }
-            t += c;
-        } else if (c == u'#' && (i == 0 || !CarattereIdentificatore(SQL[i - 1]))) {
-            // A temporary table: "#name" (local) or "##name" (global), kept as a quoted name.
-            int j = i;
-            while (j < n && SQL[j] == u'#')
-                ++j;
-            while (j < n && (SQL[j].isLetterOrNumber() || SQL[j] == u'_'))
-                ++j;
-            t += IdentificatoreQuotato(SQL.mid(i, j - i).toLower());
-            i = j - 1;
-        } else {
-            // A run of plain text, copied at once.
-            int j = i + 1;
-            while (j < n && !Speciale(SQL[j]))
-                ++j;
-            t.append(SQL.constData() + i, j - i);
-            i = j - 1;
-        }
-    }
-    Chiudi();
-    return Risultato;
+    return TAnalisiTesto(SQL, Script).Esegui();
 }
 
 namespace {
 
 // The first word of a statement, skipping blanks and opening parentheses.
-QStringView PrimaParola(const QString& Testo) {
-    int i = 0;
-    const int n = int(Testo.size());
+QStringView PrimaParola(QStringView Testo) {
+    qsizetype i = 0;
+    const qsizetype n = Testo.size();
     while (i < n && (Testo[i].isSpace() || Testo[i] == u'('))
         ++i;
-    int j = i;
+    qsizetype j = i;
     while (j < n && Testo[j].isLetter())
         ++j;
-    return QStringView(Testo).mid(i, j - i);
+    return Testo.mid(i, j - i);
 }
 
 bool Tra(QStringView Parola, std::initializer_list<const char*> Parole) {
@@ -301,11 +352,11 @@ bool Tra(QStringView Parola, std::initializer_list<const char*> Parole) {
 
 } // namespace
 
-bool IstruzioneDiDefinizione(const QString& Testo) {
+bool IstruzioneDiDefinizione(QStringView Testo) {
     return Tra(PrimaParola(Testo), {"create", "alter", "drop", "grant", "revoke", "comment"});
 }
 
-bool IstruzionePreparabile(const QString& Testo) {
+bool IstruzionePreparabile(QStringView Testo) {
     return Tra(PrimaParola(Testo), {"select", "insert", "update", "delete", "with"});
 }
 
@@ -347,30 +398,38 @@ QString IdentificatoreQuotato(const QString& Nome) {
 QString PreparaTestoSQL(const QString& SQL) {
     // Apostrophes are characters of values and are doubled; each double quote delimits a literal
     // and becomes an apostrophe. A doubled double quote inside a literal (written by the builders
-    // for a value that holds one) stays one double quote of the value.
-    if (!SQL.contains(u'\'') && !SQL.contains(u'"'))
+    // for a value that holds one) stays one double quote of the value. Text between quotes of
+    // either kind is copied a run at a time.
+    const QStringView Testo(SQL);
+    const qsizetype n = Testo.size();
+    qsizetype i = 0;
+    auto ProssimaVirgoletta = [&](qsizetype Da) {
+        while (Da < n && Testo[Da] != u'\'' && Testo[Da] != u'"')
+            ++Da;
+        return Da;
+    };
+    qsizetype j = ProssimaVirgoletta(0);
+    if (j == n)
         return SQL;
     QString r;
-    r.reserve(SQL.size() + 8);
+    r.reserve(n + 8);
     bool InLetterale = false;
-    const int n = int(SQL.size());
-    for (int i = 0; i < n; ++i) {
-        const QChar c = SQL[i];
-        if (c == u'\'') {
-            r += QStringLiteral("''");
-        } else if (c == u'"') {
-            if (InLetterale && i + 1 < n && SQL[i + 1] == u'"') {
-                r += u'"';
-                ++i;
-            } else {
-                r += u'\'';
-                InLetterale = !InLetterale;
-            }
+    for (;;) {
+        r += Testo.mid(i, j - i);
+        if (j == n)
+            return r;
+        if (Testo[j] == u'\'') {
+            r += QLatin1String("''");
+        } else if (InLetterale && j + 1 < n && Testo[j + 1] == u'"') {
+            r += u'"';
+            ++j;
         } else {
-            r += c;
+            r += u'\'';
+            InLetterale = !InLetterale;
         }
+        i = j + 1;
+        j = ProssimaVirgoletta(i);
     }
-    return r;
 }
 
 bool NomeIdentificatoreValido(const QString& Nome) {

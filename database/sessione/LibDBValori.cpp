@@ -185,6 +185,15 @@ QVariant ConvertiRisultato(const QVariant& Valore, int TipoRisultato) {
 
 namespace {
 
+// The value as the reader gives it: Default when it is empty, else converted to the kind asked.
+QVariant LeggiValore(const QVariant& Valore, const QVariant& Default, int TipoRisultato) {
+    if (ValoreVuoto(Valore))
+        return Default;
+    if (TipoRisultato != varInteger && TipoRisultato != varDouble && TipoRisultato != varString)
+        return Valore;
+    return ConvertiRisultato(Valore, TipoRisultato);
+}
+
 // "dd/mm/yyyy", written directly: readers turn every date they read into this text.
 QString TestoData(const QVariant& Valore) {
     if (Valore.typeId() != QMetaType::QDate)
@@ -204,18 +213,14 @@ QString TestoData(const QVariant& Valore) {
     return QString(reinterpret_cast<const QChar*>(t), 10);
 }
 
-// Steps 3 to 5 of every reader: the field's value, Default when it is empty.
+// Steps 3 to 5 of every reader: the field's value, Default when it is empty. The value is read
+// in place and copied once, into the result.
 QVariant LeggiCampo(const TCampo* Campo, const QVariant& Default, int TipoRisultato) {
-    QVariant Valore = Campo->Value();
-    if (Campo->DataType() == tdData)
-        Valore = TestoData(Valore);
-    else if (Campo->DataType() == tdDataOra)
-        Valore = Campo->AsString();
-    if (ValoreVuoto(Valore))
-        return Default;
-    if (TipoRisultato != varInteger && TipoRisultato != varDouble && TipoRisultato != varString)
-        return Valore;
-    return ConvertiRisultato(Valore, TipoRisultato);
+    if (Campo->DataType() == tdData || Campo->DataType() == tdDataOra) {
+        const QVariant Testo = Campo->DataType() == tdData ? TestoData(Campo->Valore()) : Campo->AsString();
+        return LeggiValore(Testo, Default, TipoRisultato);
+    }
+    return LeggiValore(Campo->Valore(), Default, TipoRisultato);
 }
 
 // Moves to record NumeroRecord (1-based) unless the dataset already stands on it.

@@ -3,7 +3,9 @@
 
 #include "tests/support/DatabaseTest.h"
 
+#include <QSqlDriver>
 #include <QTimer>
+#include <sqlite3.h>
 #include <type_traits>
 
 namespace {
@@ -116,6 +118,44 @@ TEST_P(TestLibDBComandi, InTransazioneUnErroreNonAnnullaIlLavoroFatto) {
     ASSERT_TRUE(EseguiSQL(QStringLiteral("insert into anagrafica (key1) values (\"A2\")")));
     UniDB->Connessione()->Commit();
     EXPECT_EQ(ContaRighe(QStringLiteral("select * from anagrafica")), 3);
+}
+
+// Statements that differ only in their values are prepared once on the connection: the engine
+// holds one statement for the shape of 300 inserts. Inside one transaction each of them runs
+// under a savepoint moved past it, far beyond the engine's cache of 64 subtransactions, and the
+// failures among them (a unique key, a missing table) undo only themselves.
+TEST_P(TestLibDBComandi, UnaPreparazionePerFormaEUnSavepointPerScrittura) {
+    CreaAnagrafica();
+    const QString Forma = QStringLiteral("insert into anagrafica (key1, cognome, importo, nascita) values (");
+    UniDB->Connessione()->StartTransaction();
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_TRUE(EseguiSQL(Forma + QStringLiteral("\"K%1\", \"D'Amico %1\", %2, \"2001/02/%3\")")
+                                          .arg(i)
+                                          .arg(i * 0.5)
+                                          .arg(i % 28 + 1, 2, 10, QLatin1Char('0'))));
+        if (i % 50 == 0) {
+            EXPECT_FALSE(EseguiSQL(Forma + QStringLiteral("\"K0\", \"doppio\", 1, \"2001/02/01\")"), {}, {}, false));
+            EXPECT_FALSE(EseguiSQL(QStringLiteral("insert into nessuna (a) values (1)"), {}, {}, false));
+        }
+    }
+    UniDB->Connessione()->Commit();
+    EXPECT_EQ(ContaRighe(QStringLiteral("select * from anagrafica where cognome like \"D'Amico%\"")), 300);
+
+    // The statements the engine holds for this connection with the insert's shape.
+    const QString& Prefisso = Forma;
+    int Preparate = 0;
+    if (IsPostgreSQL()) {
+        TQueryAperta q(EseguiQuery(QStringLiteral("select statement from pg_prepared_statements")));
+        ASSERT_TRUE(q);
+        for (q->First(); !q->Eof(); q->Next())
+            Preparate += q->Fields(0)->AsString().startsWith(Prefisso);
+    } else {
+        const QVariant h = UniDB->Connessione()->Db().driver()->handle();
+        sqlite3* Db = *static_cast<sqlite3* const*>(h.data());
+        for (sqlite3_stmt* s = sqlite3_next_stmt(Db, nullptr); s; s = sqlite3_next_stmt(Db, s))
+            Preparate += QString::fromUtf8(sqlite3_sql(s)).startsWith(Prefisso);
+    }
+    EXPECT_EQ(Preparate, 1);
 }
 
 TEST_P(TestLibDBComandi, ErroriDiEseguiQueryMostratiSoloSeRichiesto) {

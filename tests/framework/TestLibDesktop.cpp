@@ -3,6 +3,7 @@
 #include "framework/LibUtilsFile.h"
 #include "platform/Processi.h"
 #include "tests/framework/FixtureFramework.h"
+#include "tests/support/TestSupport.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -369,24 +370,6 @@ TEST(FinestraPrincipale, AdattamentoEBarraDiStato) {
     EXPECT_TRUE(p1->isHidden());
 }
 
-// The text of one member of an XLSX archive.
-QByteArray VoceZip(const QString& NomeFile, const char* Voce) {
-    int err = 0;
-    zip_t* z = zip_open(QFile::encodeName(NomeFile).constData(), ZIP_RDONLY, &err);
-    if (!z)
-        return {};
-    QByteArray r;
-    if (zip_file_t* f = zip_fopen(z, Voce, 0)) {
-        char buf[4096];
-        zip_int64_t n;
-        while ((n = zip_fread(f, buf, sizeof buf)) > 0)
-            r.append(buf, n);
-        zip_fclose(f);
-    }
-    zip_discard(z);
-    return r;
-}
-
 TEST(EsportazioneXLS, GrigliaEAlbero) {
     TCartellaTest dir;
     QStandardItemModel m(0, 3);
@@ -421,6 +404,14 @@ TEST(EsportazioneXLS, GrigliaEAlbero) {
     ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
     EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Testo,
               QStringLiteral("Vuoi aprire il file: ") + dir.Percorso("esportati.xlsx"));
+
+    // Only the selected rows.
+    griglia.selectionModel()->select(m.index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ASSERT_TRUE(EsportaVistaInXLSX(&griglia, dir.Percorso("s.xlsx"), errore, false)) << errore.toStdString();
+    const QByteArray scelte = VoceZip(dir.Percorso("s.xlsx"), "xl/sharedStrings.xml");
+    EXPECT_TRUE(scelte.contains("Bianchi"));
+    EXPECT_FALSE(scelte.contains("Rossi"));
+    EXPECT_FALSE(scelte.contains("Figlio")) << "a child of a selected row is not selected";
 
     // Cancelled: nothing written, nothing asked.
     RisponditoreTest().Azzera();

@@ -187,7 +187,7 @@ TEST_P(TestBuildMaskForm, MascheraConOgniTipoDiInput) {
     const TGruppoSezione* g1 = GetGruppoSezione(&Form, 1);
     EXPECT_EQ(g1->Nome, QStringLiteral("ScrPanel1"));
     EXPECT_EQ(g1->Caption, QStringLiteral("Testi e importi"));
-    EXPECT_EQ(g1->InfoSezione->NomeFilePDF, PrgConf.Dirs.Base + QStringLiteral("istruzioni-singolo.pdf"));
+    EXPECT_EQ(g1->InfoSezione->NomeFilePDF, PrgConf.Dirs.PdfManuali + QStringLiteral("istruzioni-singolo.pdf"));
     EXPECT_EQ(g1->InfoSezione->PaginaPDF, 3);
     EXPECT_TRUE(g1->PulsantiIntestazione.empty());
     const TGruppoSezione* g2 = GetGruppoSezione(&Form, 2);

@@ -41,13 +41,6 @@ QList<quint32> SenzaEventiTabelle(const QList<quint32>& Eventi) {
     return r;
 }
 
-bool DialogoContiene(const QString& Testo) {
-    for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
-        if (d.Testo.contains(Testo))
-            return true;
-    return false;
-}
-
 // The texts of the next modal window (an exception report is one), kept in Testi.
 void RaccogliFinestra(QStringList& Testi) {
     RisponditoreTest().AccodaFinestra([&Testi](QDialog& d) {

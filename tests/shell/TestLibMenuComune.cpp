@@ -12,14 +12,12 @@
 #include "shell/LibSkin.h"
 #include "tests/support/TestSupport.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QRadioButton>
 #include <QUrl>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 #include <map>
-#include <utility>
 
 namespace {
 
@@ -370,5 +368,3 @@ TEST_F(TestMenuComune, FileMenuApplicazioni) {
     EXPECT_EQ(nuovo.ReadString(QStringLiteral("$Globale"), QStringLiteral("DataUltModExe")),
               QStringLiteral("11/03/2025"));
 }
-
-#include "TestLibMenuComune.moc"

@@ -1,8 +1,8 @@
 #include "tests/support/FixtureShell.h"
 
-#include "database/definizioni/LibResUtils.h"
-#include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDBValori.h"
+#include "database/lock/LibLockUtils.h"
+#include "database/definizioni/LibResUtils.h"
 #include "shell/LibStatoQuadri.h"
 
 #include <gtest/gtest.h>
@@ -143,28 +143,6 @@ TEST_P(TestLibStatoQuadri, AggiornamentoDelloStatoDiUnQuadro) {
     EXPECT_EQ(Valore(25, CF, QStringLiteral("newstatus")), QStringLiteral("X"));
     EXPECT_EQ(ReadStatusSQ(CF)[24], QLatin1Char('C'));
     NotificaMainForm = nullptr;
-}
-
-// The rebuild of every taxpayer recomputes each section from its rows, keeping a previous year's
-// mark of an empty section as the single-section update does; a taxpayer row without a key is
-// left alone.
-TEST_P(TestLibStatoQuadri, RicostruzioneDiTuttiIDichiaranti) {
-    const QString Altro = QStringLiteral("VRDGPP85M10F205V");
-    Frontespizio(CF, Testo({{10, 'O'}, {25, 'C'}}), Testo({}));
-    Frontespizio(Altro, Testo({{20, 'C'}}), Testo({}));
-    Riga(20, {QStringLiteral("key1"), QStringLiteral("key2"), QStringLiteral("newstatus")},
-         {CF, 1, QStringLiteral("R")});
-    Riga(25, {QStringLiteral("key1"), QStringLiteral("newstatus")}, {Altro, QString()});
-    RicostuisciStatusCompleto();
-    const QString s = ReadStatusSQ(CF);
-    EXPECT_EQ(s[9], QLatin1Char('O'));
-    EXPECT_EQ(s[19], QLatin1Char('R'));
-    EXPECT_EQ(s[24], QLatin1Char('V'));
-    EXPECT_EQ(s[2], QLatin1Char('C'));
-    const QString a = ReadStatusSQ(Altro);
-    EXPECT_EQ(a[19], QLatin1Char('V'));
-    EXPECT_EQ(a[24], QLatin1Char('C'));
-    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
 }
 
 TEST_P(TestLibStatoQuadri, AggiornamentoRifiutatoSenzaScrivere) {

@@ -3,12 +3,16 @@
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDBValori.h"
+#include "masks/LibMaskFormVista.h"
 #include "platform/Ambiente.h"
 #include "shell/LibServiziEsterni.h"
 #include "shell/LibStatoQuadri.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTest>
 
 QStringList Intestazioni(const QList<TColonnaGriglia>& Colonne) {
     QStringList c;
@@ -160,6 +164,38 @@ std::unique_ptr<TLockPeer> TSessioneMaschereTest::AltraPostazione() {
         QStringLiteral("bianchi"), QStringLiteral("pc-altro"), PrgConf.FileSemaforo.NomeFile);
     EXPECT_EQ(p->Comando(QStringLiteral("init")), 1);
     return p;
+}
+
+void TFinestraMaschereTest::Prepara() {
+    ASSERT_NO_FATAL_FAILURE(TSessioneMaschereTest::Prepara());
+    InstallaFinestraMaskForm();
+}
+
+void TFinestraMaschereTest::AccodaFinestra(TCopioneFinestra Copione) {
+    RisponditoreTest().AccodaFinestra([Copione = std::move(Copione)](QDialog& Finestra) {
+        auto* f = Finestra.findChild<TFinestraMaskForm*>();
+        Finestra.show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&Finestra));
+        QCoreApplication::processEvents();
+        if (f && Copione)
+            Copione(*f);
+        return Finestra.result();
+    });
+}
+
+bool TFinestraMaschereTest::ApriFinestra(int IdRes, TCopioneFinestra Copione, bool SolaLettura) {
+    AccodaFinestra(std::move(Copione));
+    return CreateMaskForm(IdRes, {}, QStringLiteral("25.4.15"), Callback(), {}, 0, 0, true, false, {}, SolaLettura);
+}
+
+QWidget* TFinestraMaschereTest::Controllo(TFinestraMaskForm& Finestra, int IdMask) {
+    TControlloCampo* c = Finestra.ControlloCampo(IdMask);
+    return c ? c->Widget() : nullptr;
+}
+
+void TFinestraMaschereTest::Premi(TFinestraMaskForm& Finestra, Qt::Key Tasto, Qt::KeyboardModifiers Modificatori) {
+    QWidget* bersaglio = QApplication::focusWidget();
+    QTest::keyClick(bersaglio ? bersaglio : Finestra.Finestra(), Tasto, Modificatori);
 }
 
 void TSessioneMaschereTest::RifiutaInserimenti(int IdRes, const QString& Campo) {

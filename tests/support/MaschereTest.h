@@ -11,6 +11,9 @@
 #include "tests/support/ModelloTest.h"
 #include "tests/support/VistaMaskFormTest.h"
 
+class QWidget;
+class TFinestraMaskForm;
+
 #include <QHash>
 #include <QList>
 #include <QStringList>
@@ -79,4 +82,21 @@ protected:
     std::unique_ptr<TLockPeer> AltraPostazione();
 
     static inline const QString CodFisc = QStringLiteral("RSSMRA80A01H501U");
+};
+
+// The same sessions shown in the program's own window, offscreen: each mask window opened plays
+// the next script queued for it while it is shown and active, then closes as a user would unless
+// the script closed it.
+class TFinestraMaschereTest : public TSessioneMaschereTest {
+protected:
+    void Prepara() override;
+
+    using TCopioneFinestra = std::function<void(TFinestraMaskForm& Finestra)>;
+    static void AccodaFinestra(TCopioneFinestra Copione);
+    // Opens the mask of IdRes on the current taxpayer with the script.
+    bool ApriFinestra(int IdRes, TCopioneFinestra Copione, bool SolaLettura = false);
+    // The control of a field (its section's controls made first).
+    static QWidget* Controllo(TFinestraMaskForm& Finestra, int IdMask);
+    // A key pressed where the focus is, as Qt Test sends it.
+    static void Premi(TFinestraMaskForm& Finestra, Qt::Key Tasto, Qt::KeyboardModifiers Modificatori = Qt::NoModifier);
 };

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 #include <utility>
+#include <zip.h>
 
 TRisponditoreScritto& RisponditoreTest() {
     return static_cast<TRisponditoreScritto&>(Risponditore());
@@ -40,6 +41,23 @@ int AttendiChiusura(QDialog& Finestra, int Millisecondi) {
     AttendiSegnale(&Finestra, &QDialog::finished, Millisecondi);
     QObject::disconnect(c);
     return risultato;
+}
+
+QByteArray VoceZip(const QString& NomeFile, const char* Voce) {
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(NomeFile).constData(), ZIP_RDONLY, &err);
+    if (!z)
+        return {};
+    QByteArray r;
+    if (zip_file_t* f = zip_fopen(z, Voce, 0)) {
+        char buf[4096];
+        zip_int64_t n;
+        while ((n = zip_fread(f, buf, sizeof buf)) > 0)
+            r.append(buf, n);
+        zip_fclose(f);
+    }
+    zip_discard(z);
+    return r;
 }
 
 QByteArray Sha256(const QByteArray& Dati) {

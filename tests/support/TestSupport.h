@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QTemporaryDir>
+#include <QStringList>
 #include <QTimer>
 #include <QUrl>
 #include <ostream>
@@ -41,6 +42,10 @@ void ScriviFileTest(const QString& NomeFile, const QByteArray& Dati);
 
 // Test data shipped in tests/data (and the public data sets beside the project).
 QString PercorsoDatiTest(const QString& Relativo);
+
+// The text of one member of a ZIP archive (an XLSX workbook's sheet or strings); empty when the
+// archive or the member cannot be read.
+QByteArray VoceZip(const QString& NomeFile, const char* Voce);
 
 // SHA-256 of the bytes in lower-case hexadecimal, as update files publish it.
 QByteArray Sha256(const QByteArray& Dati);

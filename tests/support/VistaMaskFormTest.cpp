@@ -64,8 +64,14 @@ bool TVistaMaskFormTest::PuoRicevereFocus(TControlloMaschera Controllo, const TM
         return Form.EditSelezione.Visibile;
     case cmInfoKey1:
         return Form.EditInfoKey1.Visibile;
+    case cmInfo:
+        return true;
     }
     return false;
+}
+
+void TVistaMaskFormTest::SetStatoBottoneMenu(int IdMenu, bool Visibile, bool Abilitato) {
+    VociMenu.insert(IdMenu, {Visibile, Abilitato});
 }
 
 bool TVistaMaskFormTest::HaFocus(TControlloMaschera Controllo) const {
@@ -110,6 +116,19 @@ void TVistaMaskFormTest::FocusSuccessivo() {
     if (FHaFocus && FFocus == cmCampo)
         i = std::find_if(campi.begin(), campi.end(), [this](const auto& c) { return c.get() == FCampo; }) + 1;
     for (; i < campi.end(); ++i)
+        if (Focalizzabile(i->get())) {
+            ImpostaFocus(cmCampo, i->get());
+            return;
+        }
+    ImpostaFocus(Form.TipoQuadro() == tqSingolo ? cmInfoKey1 : cmSelezione, nullptr);
+}
+
+void TVistaMaskFormTest::FocusPrecedente() {
+    const auto& campi = Form.MaskObjList();
+    auto i = campi.rbegin();
+    if (FHaFocus && FFocus == cmCampo)
+        i = std::find_if(campi.rbegin(), campi.rend(), [this](const auto& c) { return c.get() == FCampo; }) + 1;
+    for (; i < campi.rend(); ++i)
         if (Focalizzabile(i->get())) {
             ImpostaFocus(cmCampo, i->get());
             return;

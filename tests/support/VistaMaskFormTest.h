@@ -7,6 +7,7 @@
 
 #include "masks/LibMaskForm.h"
 
+#include <QHash>
 #include <QSet>
 #include <functional>
 
@@ -22,14 +23,28 @@ public:
     static void Disinstalla();
     static void Accoda(TCopione Copione);
 
+    void CreaControlli() override {}
     void EseguiModale() override;
     void Chiudi() override { ChiusuraRichiesta = true; }
+    void RichiediChiusura() override { ChiudiFinestra(); }
     bool PuoRicevereFocus(TControlloMaschera Controllo, const TMaskObj* Campo) const override;
     bool ImpostaFocus(TControlloMaschera Controllo, TMaskObj* Campo) override;
     bool HaFocus(TControlloMaschera Controllo) const override;
     void FocusSuccessivo() override;
+    void FocusPrecedente() override;
     void Aggiorna() override { ++Aggiornamenti; }
     void AggiornaAreaSezioni() override { ++AreeSezioniAggiornate; }
+    void ScorriSezioni(int Pixel) override { Scorrimento += Pixel; }
+    void VaiASezione(int Indice) override { SezioneInVista = Indice; }
+    // A test's window draws nothing.
+    bool EsportaPdf(const QString&, const TExportPDFOptions&, const std::function<void(const QString&)>&) override {
+        return false;
+    }
+    void SetStatoBottoneMenu(int IdMenu, bool Visibile, bool Abilitato) override;
+    // Posted messages reach the mask at once: a test has no message loop to wait for.
+    void PostaMessaggio(quint32 Numero, qint32 wParam, qint32 lParam) override {
+        Form.MessaggioPrivato(Numero, wParam, lParam);
+    }
 
     // What a user does. Digita enters the field, types the text and stays in it; Esci moves on.
     bool Digita(int IdMask, const QString& Testo);
@@ -44,6 +59,10 @@ public:
     bool Chiusa = false;
     int Aggiornamenti = 0;
     int AreeSezioniAggiornate = 0;
+    int Scorrimento = 0;
+    int SezioneInVista = -1;
+    // The items of the ribbon that sections add: command code -> (visible, enabled).
+    QHash<int, std::pair<bool, bool>> VociMenu;
     // Controls that refuse the focus (a field of a hidden section, a disabled one).
     QSet<const TMaskObj*> CampiSenzaFocus;
 

@@ -1,0 +1,192 @@
+// The batch runner and the compilation-status rebuild on the embedded database, without windows.
+//  - Runner: 10,000 ticked taxpayers with an empty step (the cost per row is the counter
+//    "us_per_riga"); with a key lock per row against bare StartLock + EndLock pairs.
+//  - Rebuild: RicostuisciStatusCompleto over 1,000 taxpayers and 60 section tables against the
+//    UpdateStatusSQ calls it makes, made directly.
+
+#include "bench/BenchComune.h"
+#include "database/definizioni/LibFileTabelle.h"
+#include "database/definizioni/LibResUtils.h"
+#include "database/lock/LibLockUtils.h"
+#include "database/sessione/LibDBValori.h"
+#include "platform/IniFile.h"
+#include "shell/LibStatoQuadri.h"
+#include "taxpayers/LibBatchFormElaborazione.h"
+#include "taxpayers/LibStatoCompilazione.h"
+
+#include <QDir>
+
+namespace {
+
+constexpr int RigheRunner = 10000;
+constexpr int RigheConLock = 500;
+constexpr int Dichiaranti = 1000;
+constexpr int PrimoQuadro = 10;
+constexpr int Quadri = 60;
+
+QString Codice(int i) {
+    return QStringLiteral("CF%1").arg(i, 14, 10, QLatin1Char('0'));
+}
+
+// A definition of the model: key1, the row-status columns and the given ones.
+void ScriviDefinizione(const QString& Cartella, const QString& Tabella, const QStringList& Colonne) {
+    TIniFile Ini;
+    Ini.WriteString(QStringLiteral("globale"), QStringLiteral("FileDBF"), Tabella);
+    Ini.WriteString(QStringLiteral("globale"), QStringLiteral("Titolo"), Tabella);
+    int Posizione = 0;
+    for (const QString& c :
+         QStringList{QStringLiteral("key1:A:20")} + Colonne +
+             QStringList{QStringLiteral("newstatus:A:10"), QStringLiteral("ultmoddate:A:12"),
+                         QStringLiteral("username:A:30")}) {
+        const QStringList p = c.split(u':');
+        Ini.WriteInteger(p[0], QStringLiteral("Posizione"), ++Posizione);
+        Ini.WriteString(p[0], QStringLiteral("TipoCampo"), p[1]);
+        Ini.WriteInteger(p[0], QStringLiteral("LenCampo"), p[2].toInt());
+    }
+    Ini.SalvaSuFile(Cartella + Tabella + QStringLiteral(".res"));
+}
+
+// One database for the whole run: the taxpayers of the runner, the frontispiece and 60 sections
+// (each taxpayer has rows in one section out of three), the lock manager.
+bool PreparaDatabase() {
+    static int Esito = -1;
+    if (Esito >= 0)
+        return Esito == 1;
+    Esito = 0;
+    PrgConf.AppInfo.UserName = QStringLiteral("bench");
+    PrgConf.AppInfo.NomeComputer = QStringLiteral("pc");
+    PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
+    const QString Importa = Cartella().path() + QStringLiteral("/importa/");
+    PrgConf.Dirs.ImportaDati = Importa;
+    PrgConf.Dirs.Temp = Cartella().path() + QStringLiteral("/temp/");
+    QDir().mkpath(PrgConf.Dirs.Temp);
+    PrgConf.FileSemaforo.NomeFile = Cartella().path() + QStringLiteral("/semaforo.txt");
+    UniDB = CreaConnessioneSQLServer(ParametriServer(mdSQLite));
+    if (!UniDB || !CreaDatabase(QStringLiteral("bench")) || !ConnettiDatabase(QStringLiteral("bench")))
+        return false;
+    for (const char* t : {"tbl_file_inf", "tbl_file_res", "tbl_file_msk", "tbl_file_gen"})
+        if (!CreaFileTabella(QLatin1String(t)))
+            return false;
+    if (!CopiaFileModello(QStringLiteral(ZOV_SOURCE_DIR "/model/"), Importa))
+        return false;
+    TIniFile Indice;
+    Indice.WriteString(QStringLiteral("3"), QStringLiteral("FileRes"), QStringLiteral("fr.res"));
+    ScriviDefinizione(Importa, QStringLiteral("fr"),
+                      {QStringLiteral("statosq:A:100"), QStringLiteral("relazsq:A:100")});
+    for (int q = PrimoQuadro; q < PrimoQuadro + Quadri; ++q) {
+        const QString Nome = QStringLiteral("q%1").arg(q);
+        Indice.WriteString(QString::number(q), QStringLiteral("FileRes"), Nome + QStringLiteral(".res"));
+        ScriviDefinizione(Importa, Nome, {QStringLiteral("importo:N:0")});
+    }
+    Indice.SalvaSuFile(Importa + QStringLiteral("bench.inf"));
+    if (!InitLocks(QStringLiteral("bench")) || !CreaTabelleDiSistema() ||
+        !CreaResInfoList(QStringLiteral("bench.inf")))
+        return false;
+    QList<int> Tabelle{3};
+    for (int q = PrimoQuadro; q < PrimoQuadro + Quadri; ++q)
+        Tabelle << q;
+    UniDB->Connessione()->StartTransaction();
+    for (int q : Tabelle) {
+        if (!UniDB->CreaTabella(q, {}, {}, false, false))
+            return false;
+        const QString Tabella = GetNomeTabellaDaIdRes(q);
+        for (int i = 0; i < Dichiaranti; ++i)
+            if (q == 3 || (i + q) % 3 == 0)
+                EseguiSQL(QStringLiteral("insert into %1 (key1) values (\"%2\")").arg(Tabella, Codice(i)));
+    }
+    EseguiSQL(QStringLiteral("create table contribuenti (key1 varchar(20), cognome varchar(40))"));
+    for (int i = 0; i < RigheRunner; ++i)
+        EseguiSQL(QStringLiteral("insert into contribuenti (key1, cognome) values (\"%1\", \"Cognome %2\")")
+                      .arg(Codice(i))
+                      .arg(i));
+    UniDB->Connessione()->Commit();
+    // Every status text written once: the measured passes then rewrite rows of the same size.
+    for (int i = 0; i < Dichiaranti; ++i)
+        UpdateStatusSQ(0, Codice(i));
+    Esito = 1;
+    return true;
+}
+
+// The counter "us_per_riga": the time of one iteration divided by its rows, in microseconds.
+void MicrosecondiPerRiga(benchmark::State& State, int Righe) {
+    State.counters["us_per_riga"] = benchmark::Counter(
+        double(State.iterations()) * Righe * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+std::unique_ptr<TElaborazioneBatch> Runner(bool EnableLock) {
+    TParametriBatch p;
+    p.BatchEvent = [](const QString&, bool, bool) { return 0; };
+    p.Key1IsCodFisc = true;
+    p.NomeTabella = QStringLiteral("contribuenti");
+    p.NomeCampo = QStringLiteral("key1");
+    p.Caption = QStringLiteral("Selezione");
+    p.EnableLock = EnableLock;
+    auto r = std::make_unique<TElaborazioneBatch>(std::move(p));
+    r->AssegnaMinMax();
+    if (EnableLock)
+        r->ImpostaA(Codice(RigheConLock - 1));
+    r->CreateBatchQuery(true);
+    return r;
+}
+
+// Argument 0: no locks, 10,000 rows; 1: a key lock per row, 500 rows.
+void Corsa(benchmark::State& State) {
+    if (!PreparaDatabase())
+        return State.SkipWithError("database di prova non disponibile");
+    const bool EnableLock = State.range(0) != 0;
+    const int Righe = EnableLock ? RigheConLock : RigheRunner;
+    auto r = Runner(EnableLock);
+    for (auto _ : State)
+        if (r->Elabora() != TElaborazioneBatch::esOk || r->Elaborati() != Righe)
+            State.SkipWithError("corsa non riuscita");
+    MicrosecondiPerRiga(State, Righe);
+}
+
+// The locks alone, as the runner takes them.
+void SoloStartEndLock(benchmark::State& State) {
+    if (!PreparaDatabase())
+        return State.SkipWithError("database di prova non disponibile");
+    for (auto _ : State)
+        for (int i = 0; i < RigheConLock; ++i) {
+            const QString k = Codice(i);
+            if (!StartLock(k, ltKey, QStringLiteral("Selezione"), true) || !EndLock(k, ltKey))
+                State.SkipWithError("lock non riuscito");
+        }
+    MicrosecondiPerRiga(State, RigheConLock);
+}
+
+void RicostruzioneCompleta(benchmark::State& State) {
+    if (!PreparaDatabase())
+        return State.SkipWithError("database di prova non disponibile");
+    for (auto _ : State)
+        RicostuisciStatusCompleto();
+}
+
+// The same status computations without the rebuild around them.
+void SoloUpdateStatusSQ(benchmark::State& State) {
+    if (!PreparaDatabase())
+        return State.SkipWithError("database di prova non disponibile");
+    QList<int> Sezioni;
+    for (int q = 3; q <= 99; ++q)
+        if (UniDB->EsisteTabella(GetNomeTabellaDaIdRes(q), false))
+            Sezioni << q;
+    for (auto _ : State)
+        for (int i = 0; i < Dichiaranti; ++i)
+            for (int q : Sezioni)
+                UpdateStatusSQ(q, Codice(i));
+}
+
+BENCHMARK(Corsa)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(SoloStartEndLock)->Unit(benchmark::kMillisecond);
+BENCHMARK(RicostruzioneCompleta)->Unit(benchmark::kSecond)->Iterations(2);
+BENCHMARK(SoloUpdateStatusSQ)->Unit(benchmark::kSecond)->Iterations(2);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return EseguiBenchmark(argc, argv, [] {
+        DoneLocks();
+        FreeResInfoList();
+        FreeConnessioneSQLServer(UniDB);
+    });
+}

@@ -1,0 +1,154 @@
+// The mask window offscreen, on SQLite: opening a generated 60-page layout (600 fields) in its
+// window and showing it, with the time spent in the window's Qt part (the window made, its
+// controls made and shown) apart from the rest (the mask built from its definition, the row
+// read); and leaving a field in the shown window with Tab, its checks run and 61 and 92 sent to a
+// callback that does nothing. Counters: the time of each part per opening, per field left.
+
+#include "bench/BenchMascheraGenerata.h"
+#include "database/sessione/LibDBValori.h"
+#include "masks/LibMaskFormCampi.h"
+#include "masks/LibMaskFormVista.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+
+namespace {
+
+constexpr int IdResGenerata = 40;
+const QString Chiave = QStringLiteral("RSSMRA80A01H501U");
+
+// The generated layout and the frontispiece stored and loaded, the taxpayer's rows written.
+QString Popola(TMotoreDB Motore, TAmbienteMotore&);
+
+TAmbientiMotori<> Ambienti(QStringLiteral("finestra"), Popola, [] {
+    DoneLocks();
+    FreeResInfoList();
+});
+
+QString Popola(TMotoreDB Motore, TAmbienteMotore&) {
+    const QString errore = PreparaMascheraGenerata(Ambienti.NomeDatabase(Motore), IdResGenerata,
+                                                   GeneraMaschera(60, 10, QStringLiteral("generata.msk")),
+                                                   QStringLiteral("generata"), false);
+    if (!errore.isEmpty())
+        return errore;
+    if (!InsertValoreCampo(GetNomeTabellaDaIdRes(3), {QStringLiteral("key1")}, {Chiave}) ||
+        !InsertValoreCampo(GetNomeTabellaDaIdRes(IdResGenerata), {QStringLiteral("key1")}, {Chiave}))
+        return QStringLiteral("database di prova non disponibile");
+    PrgConf.CurrDich.CodFiscEsteso = Chiave;
+    return {};
+}
+
+// The window with its Qt part timed: made, its controls made, shown.
+class TFinestraCronometrata : public TFinestraMaskForm {
+public:
+    TFinestraCronometrata(TMaskForm& Form, qint64& ParteQt) : TFinestraMaskForm(Form), FParteQt(ParteQt) {}
+    void CreaControlli() override {
+        QElapsedTimer t;
+        t.start();
+        TFinestraMaskForm::CreaControlli();
+        FParteQt += t.nsecsElapsed();
+    }
+
+private:
+    qint64& FParteQt;
+};
+
+qint32 SezioneVuota(quint32, qint32, qint32, THandleEventParams&) {
+    return 0;
+}
+
+// Opens the generated mask in the window; Mostrata runs once it is on the screen, then it closes.
+bool Apri(const std::function<void(QDialog& Finestra)>& Mostrata, qint64& ParteQt) {
+    CreaVistaMaskForm = [&ParteQt](TMaskForm& Form) {
+        QElapsedTimer t;
+        t.start();
+        auto f = std::make_unique<TFinestraCronometrata>(Form, ParteQt);
+        ParteQt += t.nsecsElapsed();
+        return f;
+    };
+    auto risponditore = std::make_unique<TRisponditoreScritto>();
+    risponditore->AccodaFinestra([&](QDialog& Finestra) {
+        QElapsedTimer t;
+        t.start();
+        Finestra.show();
+        QCoreApplication::processEvents();
+        ParteQt += t.nsecsElapsed();
+        if (Mostrata)
+            Mostrata(Finestra);
+        return int(QDialog::Rejected);
+    });
+    auto precedente = ImpostaRisponditore(std::move(risponditore));
+    const bool r = CreateMaskForm(IdResGenerata, {}, QStringLiteral("25.4.15"), SezioneVuota, {}, 0, 0, true, false);
+    ImpostaRisponditore(std::move(precedente));
+    CreaVistaMaskForm = nullptr;
+    return r;
+}
+
+void FinestraMostrata(benchmark::State& State) {
+    if (!Ambienti.Prepara(State))
+        return;
+    qint64 parteQt = 0;
+    QElapsedTimer totale;
+    qint64 tutto = 0;
+    for (auto _ : State) {
+        totale.start();
+        if (!Apri({}, parteQt)) {
+            State.SkipWithError("maschera non aperta");
+            return;
+        }
+        tutto += totale.nsecsElapsed();
+    }
+    const auto Media = benchmark::Counter::kAvgIterations;
+    State.counters["s_parte_qt"] = benchmark::Counter(double(parteQt) / 1e9, Media);
+    State.counters["s_resto"] = benchmark::Counter(double(tutto - parteQt) / 1e9, Media);
+    State.counters["qt_su_resto"] = double(parteQt) / double(std::max<qint64>(1, tutto - parteQt));
+}
+
+void Premi(Qt::Key Tasto, Qt::KeyboardModifiers Modificatori) {
+    QWidget* w = QApplication::focusWidget();
+    QKeyEvent giu(QEvent::KeyPress, Tasto, Modificatori);
+    QKeyEvent su(QEvent::KeyRelease, Tasto, Modificatori);
+    QApplication::sendEvent(w, &giu);
+    QApplication::sendEvent(w, &su);
+}
+
+// Tab from field 2 (an amount) to 3, Shift+Tab back: two fields left per round.
+void UscitaDaUnCampo(benchmark::State& State) {
+    if (!Ambienti.Prepara(State))
+        return;
+    qint64 parteQt = 0;
+    const bool aperta = Apri(
+        [&](QDialog& Finestra) {
+            Finestra.activateWindow();
+            QCoreApplication::processEvents();
+            SetFocusMaskObj(2);
+            Premi(Qt::Key_Tab, {});
+            if (!QApplication::focusWidget() || GetMaskObj(3) != MaskFormCorrente->CurrMaskObj) {
+                State.SkipWithError("il Tab non passa al campo successivo");
+                return;
+            }
+            Premi(Qt::Key_Backtab, Qt::ShiftModifier);
+            for (auto _ : State) {
+                Premi(Qt::Key_Tab, {});
+                Premi(Qt::Key_Backtab, Qt::ShiftModifier);
+            }
+            if (GetMaskObj(2) != MaskFormCorrente->CurrMaskObj)
+                State.SkipWithError("il focus non e' tornato al campo di partenza");
+        },
+        parteQt);
+    if (!aperta)
+        State.SkipWithError("maschera non aperta");
+    State.counters["s_per_campo_lasciato"] =
+        benchmark::Counter(2, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+} // namespace
+
+// The window's speed does not depend on the engine: SQLite only.
+BENCHMARK(FinestraMostrata)->ArgName("motore")->Arg(mdSQLite)->Unit(benchmark::kMillisecond);
+BENCHMARK(UscitaDaUnCampo)->ArgName("motore")->Arg(mdSQLite)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    return EseguiBenchmark(argc, argv, [] { Ambienti.Chiudi(); });
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+// What the mask benchmarks share: a generated layout stored in the run's import folder beside the
+// product's model files, loaded as the program loads its definitions, with the lock manager in
+// place and the frontispiece's and the section's tables made. The program defines ZOV_SOURCE_DIR.
+
+#include "bench/BenchComune.h"
+#include "database/definizioni/LibFileTabelle.h"
+#include "database/definizioni/LibResUtils.h"
+#include "database/lock/LibLockUtils.h"
+#include "tests/support/GeneraMaschera.h"
+
+#include <QFile>
+
+// Maschera (generated with the layout file <Nome>.msk) stored as <Nome>.res under IdRes, on the
+// database NomeDatabase that UniDB is connected to; the reason when it cannot be, else empty.
+// AdElementi makes the section's table one of repeated rows.
+inline QString PreparaMascheraGenerata(const QString& NomeDatabase, int IdRes, const TMascheraGenerata& Maschera,
+                                       const QString& Nome, bool AdElementi) {
+    const QString importa = Cartella().filePath(QStringLiteral("importa/"));
+    QDir().mkpath(importa);
+    PrgConf.Dirs.ImportaDati = importa;
+    const auto scrivi = [&importa](const QString& File, const QString& Testo) {
+        QFile f(importa + File);
+        return f.open(QIODevice::WriteOnly) && f.write(ByteDaTestoFile(Testo)) >= 0;
+    };
+    const QString indice = Nome.toUpper() + QStringLiteral(".INF");
+    if (!CopiaFileModello(QStringLiteral(ZOV_SOURCE_DIR "/model/"), importa) ||
+        !scrivi(Nome + QStringLiteral(".res"), Maschera.Res) || !scrivi(Nome + QStringLiteral(".msk"), Maschera.Msk) ||
+        !scrivi(indice, QStringLiteral("[3]\r\nFileRes=zov-2025-fr.res\r\n[%1]\r\nFileRes=%2.res\r\n").arg(IdRes).arg(Nome)))
+        return QStringLiteral("file del modello non scritti");
+    // The files are stored under the lock manager's named lock.
+    if (!InitLocks(NomeDatabase) || !CreaTabelleDiSistema() || !CreaResInfoList(indice) ||
+        !UniDB->CreaTabella(3, {}, {}, false, false) || !UniDB->CreaTabella(IdRes, {}, {}, false, AdElementi))
+        return QStringLiteral("database di prova non disponibile");
+    return {};
+}
