@@ -56,6 +56,38 @@ void VerificaCartellaTemp(const QString& Cartella) {
                                 QStringLiteral("CreaCartelleProgramma"));
 }
 
+// The nearest folder of the path that exists: the one a missing folder is made in.
+QString CartellaEsistente(const QString& Percorso) {
+    QString c = QDir::cleanPath(Percorso);
+    while (!QFileInfo(c).isDir() && c != QFileInfo(c).path())
+        c = QFileInfo(c).path();
+    return c;
+}
+
+// A program folder that is missing is made; one that cannot be made or written ends the start with
+// a message that names the folder that refuses and the system's reason.
+void CreaCartellaScrivibile(const QString& Cartella) {
+    errno = 0;
+    const bool creata =
+        QFileInfo(Cartella).isDir() || (QDir().mkpath(Cartella) && QFileInfo(Cartella).isDir());
+    int errore = creata ? 0 : (errno ? errno : ENOENT);
+    const QString rifiuta = creata ? QDir::cleanPath(Cartella) : CartellaEsistente(Cartella);
+    if (creata && ::access(QFile::encodeName(Cartella).constData(), W_OK | X_OK) != 0)
+        errore = errno;
+    if (errore == 0)
+        return;
+    QStringList righe{QStringLiteral("La cartella ") + rifiuta + QStringLiteral(" non può essere scritta: ") +
+                      DescrizioneErroreSistema(errore) + u'.'};
+    if (rifiuta != QDir::cleanPath(Cartella))
+        righe << QStringLiteral("Il programma vi deve creare la cartella ") + Cartella;
+    righe << QString()
+          << QStringLiteral("Dare all'utente ") + PrgConf.AppInfo.UserName +
+                 QStringLiteral(" il permesso di scrivere nella cartella, oppure indicare un'altra cartella "
+                                "dei dati nel file ") +
+                 PrgConf.NomeFileEsterni + QStringLiteral(" (sezione \"App\", chiave \"BaseDir\").");
+    throw ECausaNota(righe, DettaglioErroreSistema(errore));
+}
+
 void RinnovaCartellaTemp(const QString& Cartella) {
     const QByteArray nome = QFile::encodeName(QDir::cleanPath(Cartella));
     struct stat st {};
@@ -149,7 +181,7 @@ void CreaCartelleProgramma() {
                              d.ImportaDati,
                              d.Porting,
                              d.ControlliTelematici})
-        CreaCartellaSeManca(c);
+        CreaCartellaScrivibile(c);
     if (d.Temp.size() <= 3)
         RaiseEccezione(QStringLiteral("Directory temporanea di windows, non valida."));
     RinnovaCartellaTemp(d.Temp);

@@ -9,7 +9,8 @@
 // Fills the folder fields of PrgConf from the root folders, the model code, the title and the user.
 void ImpostaCartelleProgramma();
 // Creates the missing program folders and renews the temporary folder (a folder of this user only,
-// mode 0700, never reached through a link); raises on failure.
+// mode 0700, never reached through a link); raises on failure (ECausaNota, naming the folder, when
+// a program folder cannot be made or written).
 void CreaCartelleProgramma();
 
 QString GetPathTelematiciPredefinito();

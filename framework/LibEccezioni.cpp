@@ -28,6 +28,40 @@ void Exception::SetMessage(const QString& Messaggio) {
     FUtf8 = Messaggio.toUtf8();
 }
 
+ECausaNota::ECausaNota(const QStringList& Righe, QString Dettagli)
+    : Exception(Righe.join(QStringLiteral("\r\n"))), FRighe(Righe), FDettagli(std::move(Dettagli)) {}
+
+QString DescrizioneErroreSistema(int Codice) {
+    switch (Codice) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("permesso negato");
+    case EROFS:
+        return QStringLiteral("il disco è in sola lettura");
+    case ENOSPC:
+        return QStringLiteral("il disco è pieno");
+    case EDQUOT:
+        return QStringLiteral("la quota del disco è esaurita");
+    case ENOENT:
+        return QStringLiteral("il percorso non esiste");
+    case ENOTDIR:
+        return QStringLiteral("una parte del percorso non è una cartella");
+    case EEXIST:
+        return QStringLiteral("esiste già un file con lo stesso nome");
+    case EIO:
+        return QStringLiteral("errore di lettura o scrittura del disco");
+    case EISDIR:
+        return QStringLiteral("è una cartella");
+    default:
+        return QString::fromLocal8Bit(std::strerror(Codice));
+    }
+}
+
+QString DettaglioErroreSistema(int Codice) {
+    return QStringLiteral("Errore di sistema ") + QString::number(Codice) + QStringLiteral(": ") +
+           QString::fromLocal8Bit(std::strerror(Codice));
+}
+
 namespace {
 
 const QString A_CAPO = QStringLiteral("\r\n");
@@ -67,7 +101,8 @@ struct TEccezioneCorrente {
     qint32 ErrorCode = 0;
     QStringList Suggerimenti;
     const EDBEngineError* ErroreBDE = nullptr;
-    std::exception_ptr Puntatore; // keeps ErroreBDE alive
+    const ECausaNota* Nota = nullptr;
+    std::exception_ptr Puntatore; // keeps ErroreBDE and Nota alive
 };
 
 TEccezioneCorrente EccezioneCorrente() {
@@ -82,7 +117,11 @@ TEccezioneCorrente EccezioneCorrente() {
         r.Tipo = e.ClassName();
         r.Messaggio = e.Message();
         r.Abort = dynamic_cast<const EAbort*>(&e) != nullptr;
-        if (dynamic_cast<const EFCreateError*>(&e)) {
+        if (auto* nota = dynamic_cast<const ECausaNota*>(&e)) {
+            r.Nota = nota;
+        } else if (auto* os = dynamic_cast<const EOSError*>(&e)) {
+            r.ErrorCode = qint32(os->ErrorCode);
+        } else if (dynamic_cast<const EFCreateError*>(&e)) {
             r.Suggerimenti = SuggerimentiCreazioneFile();
         } else if (auto* bde = dynamic_cast<const EDBEngineError*>(&e)) {
             r.ErroreBDE = bde;
@@ -247,6 +286,16 @@ void SegnalaEccezioneParametri(const QString& NomeFunzione, const QStringList& R
     if (!ecc.Presente || ecc.Abort)
         return;
 
+    if (ecc.Nota) {
+        // The cause is known and said in the user's words: a message, not a report.
+        try {
+            ViewMessaggioDettagli(ecc.Nota->Righe(), ecc.Nota->Dettagli(), mtError);
+        } catch (...) {
+        }
+        DettaglioEccezione(false, NomeFunzione, Righe + QStringList{ecc.Nota->Dettagli()}, {}, 0);
+        return;
+    }
+
     if (!ModalitaTaskDialog()) {
         // During start-up checks and after the loop: a plain information box, and no log.
         try {
@@ -282,7 +331,8 @@ void SegnalaEccezioneParametri(const QString& NomeFunzione, const QStringList& R
         r.Icona = TIconaDialogo::Errore;
         r.PulsanteOk = true;
         r.Pulsanti << QStringLiteral("Dettaglio");
-        TTaskDialogForm finestra(r, esteso.join(A_CAPO));
+        r.Dettagli = esteso.join(A_CAPO);
+        TTaskDialogForm finestra(r);
         finestra.setObjectName(QStringLiteral("EccezioneForm"));
         dettaglio = Risponditore().EseguiFinestra(finestra) == 100;
     } catch (...) {

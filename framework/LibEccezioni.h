@@ -46,6 +46,27 @@ public:
     virtual qint32 NumeroErrore() const { return 0; }
 };
 
+// A failure whose message already names its cause in the user's words (a folder that cannot be
+// written, a damaged file): it is shown as an error message, with Dettagli (the system's or a
+// server's own words) under it, and logged as every report is.
+class ECausaNota : public Exception {
+public:
+    ECausaNota(const QStringList& Righe, QString Dettagli = {});
+    QString ClassName() const override { return QStringLiteral("ECausaNota"); }
+    const QStringList& Righe() const { return FRighe; }
+    const QString& Dettagli() const { return FDettagli; }
+
+private:
+    QStringList FRighe;
+    QString FDettagli;
+};
+
+// The operating system's reason for an error number, in Italian words where the program knows them
+// ("permesso negato", "disco pieno", ...), else the system's own text.
+QString DescrizioneErroreSistema(int Codice);
+// The system's own words for an error number, as the details of a message show them.
+QString DettaglioErroreSistema(int Codice);
+
 // An operating-system call failed; ErrorCode is the system's error number.
 class EOSError : public Exception {
 public:

@@ -1,5 +1,7 @@
 #include "framework/LibInternet.h"
 
+#include "framework/LibAggiornamento.h"
+
 #include "framework/LibEccezioni.h"
 #include "framework/LibLoginForm.h"
 #include "framework/LibUtils.h"
@@ -153,7 +155,10 @@ quint16 ProssimaChiave(quint8 ByteCifrato, quint16 K) {
 
 bool VerificaConnessioneInternet(const QString& Url) {
     try {
-        const QString u = Url.isEmpty() ? QStringLiteral("http://www.example.com") : Url;
+        // Only the installation's own update host is ever asked; without one nothing is contacted.
+        const QString u = Url.isEmpty() ? IndirizzoAggiornamenti(QStringLiteral("/")) : Url;
+        if (u.isEmpty())
+            return false;
         QString conSchema = u;
         if (!u.toLower().contains(QLatin1String("http://")) &&
             !u.toLower().contains(QLatin1String("https://")))

@@ -22,7 +22,8 @@ class QSaveFile;
 // when it announces none). Answering -1 interrupts the download.
 using TProgressoDownload = std::function<int(const QString& NomeFile, qint64 Ricevuti, qint64 Totale)>;
 
-// True when the address answers (any HTTP status). An empty address tries a well-known public site.
+// True when the address answers (any HTTP status). An empty address tries the installation's update
+// host; without one nothing is contacted and the answer is false.
 bool VerificaConnessioneInternet(const QString& Url = {});
 // The text of the page (byte-order mark, else Windows-1252); empty for an empty address, an error
 // status or a failed transfer. TimeOut in milliseconds of silence, 0 for the default.

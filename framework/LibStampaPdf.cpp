@@ -6,10 +6,12 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QWidget>
 
 #include <algorithm>
@@ -81,6 +83,29 @@ QFont FontMonospazio(const QString& Famiglia, qreal Punti) {
     }
     Font.setPointSizeF(Punti);
     return Font;
+}
+
+bool PelkImageToPDF(const QString& NomeFileImmagine, const QString& NomeFilePdf) {
+    const QImage Immagine(NomeFileImmagine);
+    if (Immagine.isNull())
+        return false;
+    QSaveFile File(NomeFilePdf);
+    if (!File.open(QIODevice::WriteOnly))
+        return false;
+    {
+        QPdfWriter Writer(&File);
+        Writer.setResolution(96);
+        Writer.setCreator(QStringLiteral("zov"));
+        Writer.setPageLayout(QPageLayout(QPageSize(QSizeF(Immagine.size()) * 72.0 / 96.0, QPageSize::Point),
+                                         QPageLayout::Portrait, QMarginsF()));
+        QPainter Painter;
+        if (!Painter.begin(&Writer))
+            return false;
+        Painter.drawImage(QPoint(0, 0), Immagine);
+        if (!Painter.end())
+            return false;
+    }
+    return File.commit();
 }
 
 bool CreaPdfTesto(const QStringList& Righe, const QString& NomeFile, const QDateTime& Stampato) {

@@ -6,8 +6,11 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -28,12 +31,16 @@ QStyle::StandardPixmap PixmapIcona(TIconaDialogo Icona) {
 }
 
 const QString PiuInformazioni = QStringLiteral("Più informazioni");
+// Beyond this width a line of the text wraps.
+constexpr int LarghezzaMassimaTesto = 600;
+// What the title bar takes besides the title: its icon and buttons.
+constexpr int MargineTitolo = 120;
 const QString MenoInformazioni = QStringLiteral("Meno informazioni");
 
 } // namespace
 
-TTaskDialogForm::TTaskDialogForm(const TRichiestaDialogo& r, const QString& TestoEspandibile, QWidget* Parent)
-    : QDialog(Parent), FTestoEspandibile(TestoEspandibile) {
+TTaskDialogForm::TTaskDialogForm(const TRichiestaDialogo& r, QWidget* Parent)
+    : QDialog(Parent), FTestoEspandibile(r.Dettagli) {
     setWindowTitle(r.Titolo);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -64,8 +71,8 @@ TTaskDialogForm::TTaskDialogForm(const TRichiestaDialogo& r, const QString& Test
 
     FEspandi = new QPushButton(PiuInformazioni, this);
     FEspandi->setFlat(true);
-    FEspandi->setVisible(!TestoEspandibile.isEmpty());
-    FDettaglio = new QPlainTextEdit(TestoEspandibile, this);
+    FEspandi->setVisible(!FTestoEspandibile.isEmpty());
+    FDettaglio = new QPlainTextEdit(FTestoEspandibile, this);
     FDettaglio->setReadOnly(true);
     FDettaglio->setVisible(false);
     connect(FEspandi, &QPushButton::clicked, this, [this] { EspandiDettaglio(!DettaglioEspanso()); });
@@ -102,6 +109,21 @@ TTaskDialogForm::TTaskDialogForm(const TRichiestaDialogo& r, const QString& Test
     FPie->setWordWrap(true);
     FPie->setVisible(!r.PieDiPagina.isEmpty());
     principale->addWidget(FPie);
+
+    // A wrapped text would size itself narrow and tall: the text keeps the width of its longest line
+    // (wrapping beyond a limit), and the window the width its title needs beside the title bar's
+    // buttons. The window is then exactly as large as its content, as a message box is.
+    const QFontMetrics metriche = FContenuto->fontMetrics();
+    int riga = 0;
+    for (const QString& r : r.Testo.split(QLatin1Char('\n')))
+        riga = std::max(riga, metriche.horizontalAdvance(r.trimmed()));
+    const int limite = std::min(LarghezzaMassimaTesto, screen()->availableGeometry().width() * 3 / 4);
+    FContenuto->setMinimumWidth(std::min(riga + 1, limite));
+    const int titolo = std::min(fontMetrics().horizontalAdvance(r.Titolo) + MargineTitolo,
+                                screen()->availableGeometry().width()) -
+                       principale->contentsMargins().left() - principale->contentsMargins().right();
+    principale->addItem(new QSpacerItem(titolo, 0, QSizePolicy::Fixed, QSizePolicy::Fixed));
+    principale->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 QString TTaskDialogForm::Contenuto() const {
@@ -146,7 +168,7 @@ public:
     TRispostaDialogo Dialogo(const TRichiestaDialogo& r) override {
         if (!r.TaskDialog)
             return FQt->Dialogo(r);
-        TTaskDialogForm f(r, QString(), QApplication::activeWindow());
+        TTaskDialogForm f(r, QApplication::activeWindow());
         TRispostaDialogo risposta;
         risposta.Risultato = f.exec();
         risposta.CasellaSpuntata = f.CasellaSpuntata();

@@ -1,7 +1,7 @@
 #pragma once
 
 // The task-dialog window of the real answerer: title, heading with icon, content, an expandable
-// detail area, custom buttons answering 100 + their position, the standard OK button (1), a
+// detail area (the request's Dettagli), custom buttons answering 100 + their position, the standard OK button (1), a
 // footer and a verification check box. Escape or closing the window answers 0.
 
 #include "platform/Risponditore.h"
@@ -19,8 +19,7 @@ class QPushButton;
 class TTaskDialogForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TTaskDialogForm(const TRichiestaDialogo& Richiesta, const QString& TestoEspandibile = {},
-                             QWidget* Parent = nullptr);
+    explicit TTaskDialogForm(const TRichiestaDialogo& Richiesta, QWidget* Parent = nullptr);
 
     QString Contenuto() const;
     QString Intestazione() const;

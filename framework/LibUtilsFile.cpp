@@ -22,6 +22,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <QUrlQuery>
 
 #include <algorithm>
 #include <cerrno>
@@ -79,10 +80,20 @@ bool ScriviValoreRegistro(TChiaveRadice Radice, const QString& Chiave, const QSt
 // Messages of the program starters
 // ---------------------------------------------------------------------------------------------
 
-QString TestoErroreShell(int Codice, const QString& NomeFile) {
+// What the request names, as the message says it: an internet address, a folder or a file.
+QString OggettoShell(const QString& NomeFile) {
+    if (NomeFile.contains(QLatin1String("://")) ||
+        NomeFile.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive))
+        return QStringLiteral("l'indirizzo ") + NomeFile;
+    if (QFileInfo(NomeFile).isDir())
+        return QStringLiteral("la cartella ") + NomeFile;
+    return QStringLiteral("il file ") + NomeFile;
+}
+
+QString TestoErroreShell(int Codice, const QString& NomeFile, bool Stampa) {
     switch (Codice) {
     case 0:
-        return QStringLiteral("The operating system is out of memory or resources");
+        return QStringLiteral("Memoria o risorse del sistema esaurite");
     case 2:
         return QStringLiteral("File non trovato");
     case 3:
@@ -90,10 +101,20 @@ QString TestoErroreShell(int Codice, const QString& NomeFile) {
     case 5:
         return QStringLiteral("Accesso negato al file specificato");
     case 31: {
-        const QString t = QStringLiteral("Nessuna applicazione associata a questa estensione di file");
-        if (QFileInfo(NomeFile).suffix().toUpper() == QLatin1String("PDF"))
-            return QStringLiteral("Acrobat Reader non installato\r\n") + t;
-        return t;
+        // Nothing on the desktop takes the request: the kind of program missing depends on what it names.
+        if (Stampa)
+            return QStringLiteral("Il comando di stampa lp non è installato");
+        if (NomeFile.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive))
+            return QStringLiteral("Nessun programma di posta elettronica è impostato sul desktop");
+        if (NomeFile.contains(QLatin1String("://")))
+            return QStringLiteral("Nessun browser internet è impostato sul desktop");
+        if (QFileInfo(NomeFile).isDir())
+            return QStringLiteral("Nessun gestore dei file è impostato sul desktop per aprire le cartelle");
+        const QString estensione = QFileInfo(NomeFile).suffix();
+        if (estensione.isEmpty())
+            return QStringLiteral("Nessuna applicazione del desktop apre i file senza estensione");
+        return QStringLiteral("Nessuna applicazione del desktop apre i file di tipo .") +
+               estensione.toLower();
     }
     default:
         return QStringLiteral("Errore: ") + QString::number(Codice);
@@ -103,7 +124,8 @@ QString TestoErroreShell(int Codice, const QString& NomeFile) {
 // 0 when the request was handed over, else the shell's error number.
 int EseguiShell(const QString& NomeFile, const QString& Operazione, const QString& Parametri,
                 const QString& Cartella) {
-    if (NomeFile.contains(QLatin1String("://")))
+    if (NomeFile.contains(QLatin1String("://")) ||
+        NomeFile.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive))
         return QDesktopServices::openUrl(QUrl(NomeFile)) ? 0 : 31;
     const QFileInfo fi(NomeFile);
     if (!fi.exists())
@@ -345,12 +367,17 @@ bool RunShellExecute(const QString& NomeFile, bool MostraErrori, const QString& 
     }
     if (codice == 0)
         return true;
+    const bool stampa = Operazione.compare(QLatin1String("print"), Qt::CaseInsensitive) == 0;
     if (MostraErrori)
-        ViewMessaggio({QStringLiteral("Funzione: RunShellExecute"),
-                       QStringLiteral("Messaggio: ") + TestoErroreShell(codice, NomeFile),
-                       QStringLiteral("Nome file: ") + NomeFile, QStringLiteral("Parametri: ") + Parametri,
-                       QStringLiteral("Directory: ") + Cartella, QStringLiteral("Operazione: ") + Operazione},
-                      QString(), mtError, true);
+        ViewMessaggioDettagli({QStringLiteral("Impossibile ") +
+                                   (stampa ? QStringLiteral("stampare ") : QStringLiteral("aprire ")) +
+                                   OggettoShell(NomeFile) + u'.',
+                               TestoErroreShell(codice, NomeFile, stampa) + u'.'},
+                              QStringList{QStringLiteral("Funzione: RunShellExecute"),
+                                          QStringLiteral("Parametri: ") + Parametri,
+                                          QStringLiteral("Directory: ") + Cartella,
+                                          QStringLiteral("Operazione: ") + Operazione}
+                                  .join(QStringLiteral("\r\n")));
     return false;
 }
 
@@ -364,6 +391,60 @@ bool StampaFile(const QString& NomeFile) {
 
 bool ApriFileConModalita(const QString& NomeFile, int ShowCmd) {
     return RunShellExecute(NomeFile, true, QStringLiteral("open"), QString(), QString(), ShowCmd);
+}
+
+bool MakeEmail(const QString& Indirizzo, const QString& Oggetto, const QString& Allegato,
+               const QStringList& Corpo) {
+    try {
+        const QString nomeAllegato = QFileInfo(Allegato).fileName();
+        QStringList righe;
+        if (!Corpo.isEmpty())
+            righe << QString() << Corpo;
+        righe << QString();
+        const QString& testoUtente = PrgConf.Impostazioni.Utente.TestoEMail;
+        if (!testoUtente.isEmpty())
+            righe << testoUtente << QString();
+        if (!Allegato.isEmpty())
+            righe << QStringLiteral("Invio del documento: ") + nomeAllegato +
+                         QStringLiteral(" relativo a: ") + PrgConf.AppInfo.Titolo
+                  << QString();
+        righe << QStringLiteral("Distinti Saluti") << QString() << QString() << QString()
+              << QStringLiteral(
+                     "Le informazioni contenute nella presente comunicazione e i relativi allegati possono "
+                     "essere "
+                     "riservate e sono, comunque, destinate esclusivamente alle persone o alla Società "
+                     "sopraindicate. La diffusione, distribuzione e/o copiatura del documento trasmesso da "
+                     "parte "
+                     "di qualsiasi soggetto diverso dal destinatario è proibita, sia a sensi dell'art. 616 "
+                     "c.p. , "
+                     "che ai sensi del D.Lgs.n. 196/2003. Se avete ricevuto questo messaggio per errore, vi "
+                     "preghiamo di informarci immediatamente a mezzo posta elettronica e subito dopo "
+                     "distruggerla. ");
+        QUrl url;
+        url.setScheme(QStringLiteral("mailto"));
+        url.setPath(Indirizzo.trimmed().toLower());
+        QUrlQuery campi;
+        // Every character of the values travels encoded: none can add a field or a recipient.
+        const auto codifica = [](const QString& v) {
+            return QString::fromLatin1(QUrl::toPercentEncoding(v));
+        };
+        campi.addQueryItem(QStringLiteral("subject"), codifica(Oggetto.isEmpty() && !Allegato.isEmpty()
+                                                                   ? QStringLiteral("Invio: ") + nomeAllegato
+                                                                   : Oggetto));
+        campi.addQueryItem(QStringLiteral("body"), codifica(righe.join(QStringLiteral("\r\n"))));
+        url.setQuery(campi);
+        if (EseguiShell(url.toString(QUrl::FullyEncoded), QStringLiteral("open"), {}, {}) == 0)
+            return true;
+        ViewMessaggio({QStringLiteral("Impossibile creare email"),
+                       QStringLiteral("Nessun client di posta predefinito trovato")},
+                      QString(), mtInformation);
+        return false;
+    } catch (...) {
+        SegnalaEccezioneParametri(
+            QStringLiteral("MakeEmail"),
+            {QStringLiteral("Address: ") + Indirizzo, QStringLiteral("FileNameAttachment: ") + Allegato});
+        return false;
+    }
 }
 
 QStringList DividiRigaComando(const QString& RigaComando) {

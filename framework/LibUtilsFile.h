@@ -85,6 +85,13 @@ bool RunShellExecute(const QString& NomeFile, bool MostraErrori, const QString& 
 bool ApriFile(const QString& NomeFile, const QString& Parametri = {}, const QString& Cartella = {});
 bool StampaFile(const QString& NomeFile);
 bool ApriFileConModalita(const QString& NomeFile, int ShowCmd);
+// A new e-mail in the desktop's mail program, shown to the user for sending: to the address (lower
+// case), with the subject ("Invio: " + the attachment's name when empty) and the body lines framed by
+// the user's e-mail text, the greeting and the confidentiality notice. The message travels as a
+// "mailto:" address, which carries no attachment: an attachment is named in the body. Without a mail
+// program the user is told and the answer is false.
+bool MakeEmail(const QString& Indirizzo, const QString& Oggetto, const QString& Allegato,
+               const QStringList& Corpo);
 // Starts the program with the parameters (split into arguments) and does not wait.
 bool RunPrg(const QString& Programma, const QString& Parametri, int ShowCmd);
 // Starts the command line (program and arguments); with Attendi, waits for its end and answers its

@@ -77,8 +77,10 @@ bool ModalitaTaskDialog() {
     return InterfacciaPronta && !CicloMessaggiTerminato;
 }
 
-bool ViewMessaggio(const QStringList& Righe, const QString& Caption, TMsgDlgType Tipo, bool Dettaglio,
-                   const QString& Footer, const QString& TestoCheckBox) {
+namespace {
+
+bool MostraMessaggio(const QStringList& Righe, const QString& Caption, TMsgDlgType Tipo, bool Dettaglio,
+                     const QString& Footer, const QString& TestoCheckBox, const QString& Dettagli) {
     const QString testo = JoinStringArray(Righe, QStringLiteral("\r\n"));
     QString titolo = Caption;
     if (titolo.isEmpty())
@@ -91,8 +93,9 @@ bool ViewMessaggio(const QStringList& Righe, const QString& Caption, TMsgDlgType
     r.Testo = testo;
     r.Icona = IconaTipo(Tipo);
     r.PulsanteOk = true;
+    r.Dettagli = Dettagli;
     if (!ModalitaTaskDialog()) {
-        // Before the interface is ready and after the loop: a plain box, no detail, no check box.
+        // Before the interface is ready and after the loop: a plain box, no check box.
         r.TaskDialog = false;
         try {
             Risponditore().Dialogo(r);
@@ -125,6 +128,18 @@ bool ViewMessaggio(const QStringList& Righe, const QString& Caption, TMsgDlgType
         }
         return false;
     }
+}
+
+} // namespace
+
+bool ViewMessaggio(const QStringList& Righe, const QString& Caption, TMsgDlgType Tipo, bool Dettaglio,
+                   const QString& Footer, const QString& TestoCheckBox) {
+    return MostraMessaggio(Righe, Caption, Tipo, Dettaglio, Footer, TestoCheckBox, {});
+}
+
+void ViewMessaggioDettagli(const QStringList& Righe, const QString& Dettagli, TMsgDlgType Tipo,
+                           const QString& Caption) {
+    MostraMessaggio(Righe, Caption, Tipo, false, {}, {}, Dettagli);
 }
 
 bool ViewMessaggioStr(const QString& Testo, const QString& Caption, TMsgDlgType Tipo, bool Dettaglio,

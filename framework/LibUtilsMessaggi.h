@@ -48,6 +48,10 @@ QString IntestazioneTipoMessaggio(TMsgDlgType Tipo);
 // lines in the memo window.
 bool ViewMessaggio(const QStringList& Righe, const QString& Caption = {}, TMsgDlgType Tipo = mtInformation,
                    bool Dettaglio = false, const QString& Footer = {}, const QString& TestoCheckBox = {});
+// A message that says the cause in the program's words, with the text it comes from (a server's or
+// the system's own words) kept under it until the user asks for it.
+void ViewMessaggioDettagli(const QStringList& Righe, const QString& Dettagli, TMsgDlgType Tipo = mtError,
+                           const QString& Caption = {});
 bool ViewMessaggioStr(const QString& Testo, const QString& Caption = {}, TMsgDlgType Tipo = mtInformation,
                       bool Dettaglio = false, const QString& Footer = {}, const QString& TestoCheckBox = {});
 

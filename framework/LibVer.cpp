@@ -231,11 +231,10 @@ QString GetPathDesktopTelematico() {
 
 void AvviaDesktopTelematico() {
     try {
+        // Empty: the folder chooser was cancelled, which is no error, or its message is shown.
         const QString cartella = GetPathDesktopTelematico();
-        if (cartella.isEmpty()) {
-            ViewMessaggioStr(QStringLiteral("Programma non installato"), QString(), mtInformation);
+        if (cartella.isEmpty())
             return;
-        }
         const QString programma = cartella + QLatin1String(ProgrammaDesktopTelematico);
         if (QFileInfo(programma).isFile())
             QProcess::startDetached(programma, {}, QFileInfo(programma).path());
@@ -250,13 +249,10 @@ bool GetPathDaDesktopTelematico(QString& Utente, QString& Percorso) {
     Utente.clear();
     Percorso.clear();
     try {
+        // Empty: the folder chooser was cancelled, which is no error, or its message is shown.
         const QString cartella = GetPathDesktopTelematico();
-        if (cartella.isEmpty() || !QFileInfo(cartella).isDir()) {
-            ViewMessaggioStr(QStringLiteral("Programma ") + NomeDesktopTelematico() +
-                                 QStringLiteral(" non installato"),
-                             QString(), mtInformation);
+        if (cartella.isEmpty())
             return false;
-        }
         const QString log = cartella + QStringLiteral("DesktopTelematico/Logs/rcp.log");
         if (!QFileInfo::exists(log)) {
             ViewMessaggio({QStringLiteral("File non trovato"), log}, QString(), mtInformation);

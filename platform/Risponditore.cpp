@@ -3,6 +3,7 @@
 #include "platform/Tentativi.h"
 
 #include <QDialog>
+#include <QLabel>
 
 namespace {
 
@@ -19,11 +20,13 @@ template <typename T> T Preleva(std::vector<T>& Coda) {
 
 class TRisponditoreBatch : public TRisponditore {
 public:
-    explicit TRisponditoreBatch(std::function<void(const QString&)> Registro) : FRegistro(std::move(Registro)) {}
+    explicit TRisponditoreBatch(std::function<void(const QString&)> Registro)
+        : FRegistro(std::move(Registro)) {}
 
     TRispostaDialogo Dialogo(const TRichiestaDialogo& r) override {
-        FRegistro(r.Titolo + QLatin1String(": ") + (r.Intestazione.isEmpty() ? QString() : r.Intestazione + QLatin1String(" - ")) +
-                  r.Testo);
+        FRegistro(r.Titolo + QLatin1String(": ") +
+                  (r.Intestazione.isEmpty() ? QString() : r.Intestazione + QLatin1String(" - ")) + r.Testo +
+                  (r.Dettagli.isEmpty() ? QString() : QLatin1String("\n") + r.Dettagli));
         return TRisponditoreScritto::RispostaPredefinita(r);
     }
     std::optional<QString> Input(const TRichiestaInput& r) override {
@@ -38,8 +41,13 @@ public:
         FRegistro(Titolo);
         return {};
     }
+    // A window's title and the texts it shows (a report of an exception is one).
     int EseguiFinestra(QDialog& f) override {
-        FRegistro(f.windowTitle());
+        QStringList testi{f.windowTitle()};
+        for (const QLabel* l : f.findChildren<QLabel*>())
+            if (!l->text().isEmpty())
+                testi << l->text();
+        FRegistro(testi.join(QLatin1Char('\n')));
         return QDialog::Rejected;
     }
     int EseguiAttesa(TTentativi& t) override {
@@ -92,6 +100,7 @@ void TRisponditoreScritto::Azzera() {
     FDialoghi.clear();
     FInputRichiesti.clear();
     FFinestreMostrate.clear();
+    FScelteChieste.clear();
 }
 
 TRispostaDialogo TRisponditoreScritto::Dialogo(const TRichiestaDialogo& r) {
@@ -104,11 +113,13 @@ std::optional<QString> TRisponditoreScritto::Input(const TRichiestaInput& r) {
     return FInput.empty() ? std::optional<QString>(r.Valore) : Preleva(FInput);
 }
 
-QString TRisponditoreScritto::SceltaFile(const TRichiestaFile&) {
+QString TRisponditoreScritto::SceltaFile(const TRichiestaFile& r) {
+    FScelteChieste << r.Titolo;
     return FFile.empty() ? QString() : Preleva(FFile);
 }
 
-QString TRisponditoreScritto::SceltaCartella(const QString&, const QString&) {
+QString TRisponditoreScritto::SceltaCartella(const QString& Titolo, const QString&) {
+    FScelteChieste << Titolo;
     return FFile.empty() ? QString() : Preleva(FFile);
 }
 

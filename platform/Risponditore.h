@@ -25,11 +25,14 @@ struct TRichiestaDialogo {
     QString Intestazione; // heading above the text ("Attenzione", "Errore", ...)
     QString Testo;
     TIconaDialogo Icona = TIconaDialogo::Nessuna;
-    bool PulsanteOk = false;  // the standard OK button, answering 1
-    QStringList Pulsanti;     // custom buttons, answering 100 + their position
+    bool PulsanteOk = false;      // the standard OK button, answering 1
+    QStringList Pulsanti;         // custom buttons, answering 100 + their position
     int PulsantePredefinito = -1; // position in Pulsanti, -1 for the dialog's own default
     QString PieDiPagina;
-    QString TestoCasella;     // verification check box, shown when not empty
+    QString TestoCasella; // verification check box, shown when not empty
+    // Text kept out of sight under the message until the user asks for it (a server's own
+    // words, an exception report).
+    QString Dettagli;
 };
 
 struct TRispostaDialogo {
@@ -103,6 +106,8 @@ public:
     const std::vector<TRichiestaDialogo>& Dialoghi() const { return FDialoghi; }
     const std::vector<TRichiestaInput>& Inputs() const { return FInputRichiesti; }
     const QStringList& FinestreMostrate() const { return FFinestreMostrate; }
+    // The titles of the file and folder choosers asked for.
+    const QStringList& ScelteChieste() const { return FScelteChieste; }
     void Azzera();
 
     TRispostaDialogo Dialogo(const TRichiestaDialogo& Richiesta) override;
@@ -124,6 +129,7 @@ private:
     std::vector<TRichiestaDialogo> FDialoghi;
     std::vector<TRichiestaInput> FInputRichiesti;
     QStringList FFinestreMostrate;
+    QStringList FScelteChieste;
 };
 
 // Batch mode: writes what it would have asked to the sink and takes the default.

@@ -48,8 +48,9 @@ public:
         } else {
             box.setText(r.Testo);
         }
-        if (!r.PieDiPagina.isEmpty())
-            box.setDetailedText(r.PieDiPagina);
+        const QString dettagli = QStringList{r.Dettagli, r.PieDiPagina}.join(QLatin1String("\n\n")).trimmed();
+        if (!dettagli.isEmpty())
+            box.setDetailedText(dettagli);
         std::vector<QAbstractButton*> pulsanti;
         for (qsizetype i = 0; i < r.Pulsanti.size(); ++i) {
             QString testo = r.Pulsanti[i];

@@ -1,14 +1,16 @@
 #include "program/Y317Prg.h"
 
-#include "database/sessione/LibDB.h"
-#include "database/sessione/LibDBValori.h"
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
+#include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBValori.h"
 #include "framework/LibAggiornamento.h"
 #include "framework/LibRibbon.h"
 #include "framework/LibUtils.h"
 #include "masks/LibMaskFormVista.h"
 #include "masks/LibServiziMaschere.h"
+#include "platform/Ambiente.h"
+#include "platform/IniFile.h"
 #include "shell/LibComandi.h"
 #include "shell/LibMenuComune.h"
 #include "shell/LibOperazioni.h"
@@ -16,8 +18,6 @@
 #include "taxpayers/LibMaskAnagrafica.h"
 #include "taxpayers/LibServiziAnagrafica.h"
 #include "taxpayers/LibStatoCompilazione.h"
-#include "platform/Ambiente.h"
-#include "platform/IniFile.h"
 
 QString NomeFileResAnnoPrecedente;
 
@@ -154,8 +154,10 @@ qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventPar
         ImpostaIdentita();
         return 0;
     case MSG_BEFORE_READ_INF:
+        // Without the property definitions' index the cause is the model, not the property procedure.
         if (!EsisteFileTabella(QString::fromLatin1(NomeFileResImmobili))) {
-            MessaggioGestioneImmobili();
+            ViewMessaggio(RigheFileModelloMancante(QString::fromLatin1(NomeFileResImmobili)),
+                          PrgConf.AppInfo.Titolo, mtError);
             return -1;
         }
         return 0;
@@ -209,8 +211,9 @@ qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventPar
         RicostruisciStato(wParam);
         return 0;
     case MSG_BATCH:
+        // A batch run that cannot do its work has failed: the process must say so.
         FunzioneNonDisponibile(QStringLiteral("Creazione telematico senza interfaccia"));
-        return 0;
+        return -1;
     default:
         return 0;
     }

@@ -11,6 +11,7 @@
 #include "shell/LibStatoQuadri.h"
 
 #include <QHash>
+#include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QPainter>
@@ -36,17 +37,12 @@ quint32 NumeroNodo(const QTreeWidgetItem* Nodo) {
 QIcon IconaStato(int Immagine) {
     static QHash<int, QIcon> icone;
     if (!icone.contains(Immagine)) {
-        static const QHash<int, QColor> colori{{imgQuadroVuoto, QColor(200, 200, 200)},
-                                               {imgQuadroCompilato, QColor(60, 170, 60)},
-                                               {imgQuadroDaRicalcolare, QColor(210, 40, 40)},
-                                               {imgQuadroDaRivedere, QColor(240, 150, 20)},
-                                               {imgQuadroAnnoPrecedente, QColor(50, 110, 210)}};
         QPixmap p(16, 16);
         p.fill(Qt::transparent);
         QPainter pittore(&p);
         pittore.setRenderHint(QPainter::Antialiasing);
         pittore.setPen(Qt::NoPen);
-        pittore.setBrush(colori.value(Immagine, Qt::gray));
+        pittore.setBrush(ColoreStatoQuadro(Immagine));
         pittore.drawEllipse(3, 3, 10, 10);
         pittore.end();
         icone.insert(Immagine, QIcon(p));
@@ -69,11 +65,16 @@ template <typename F> void PerOgniRiga(QTreeWidget* Albero, F Azione) {
     }
 }
 
-void ImpostaVoceLegenda(QLabel* Label, const QString& Caption, int Numero, bool Visibile) {
+// A legend entry: the state's dot in the colour the tree draws it, then the caption and the count.
+void ImpostaVoceLegenda(QLabel* Label, int Immagine, const QString& Caption, int Numero, bool Visibile) {
     if (!Label)
         return;
-    Label->setText(Numero > 0 ? Caption + QLatin1Char('(') + QString::number(Numero) + QLatin1Char(')')
-                              : Caption);
+    Label->setTextFormat(Qt::RichText);
+    Label->setText(
+        QStringLiteral("<span style=\"color:%1\">&#9679;</span>&nbsp;")
+            .arg(ColoreStatoQuadro(Immagine).name()) +
+        (Numero > 0 ? Caption + QLatin1Char('(') + QString::number(Numero) + QLatin1Char(')') : Caption)
+            .toHtmlEscaped());
     Label->setVisible(Visibile);
 }
 
@@ -88,6 +89,15 @@ QString StatoOVuoto(const QString& Testo) {
 
 } // namespace
 
+QColor ColoreStatoQuadro(int Immagine) {
+    static const QHash<int, QColor> colori{{imgQuadroVuoto, QColor(200, 200, 200)},
+                                           {imgQuadroCompilato, QColor(60, 170, 60)},
+                                           {imgQuadroDaRicalcolare, QColor(210, 40, 40)},
+                                           {imgQuadroDaRivedere, QColor(240, 150, 20)},
+                                           {imgQuadroAnnoPrecedente, QColor(50, 110, 210)}};
+    return colori.value(Immagine, Qt::gray);
+}
+
 int IdResNodo(const QTreeWidgetItem* Nodo) {
     return int(NumeroNodo(Nodo) >> 16);
 }
@@ -101,8 +111,9 @@ int ImmagineNodo(const QTreeWidgetItem* Nodo) {
 }
 
 bool CaricaAlberoQuadri(QTreeWidget* Albero) {
+    // Without the section file there is no tree to show: an error that says where it was looked for.
     if (!EsisteFileTabella(PrgConf.NomeFileSQ)) {
-        ViewMessaggio({QStringLiteral("File non trovato: ") + PrgConf.NomeFileSQ}, {}, mtInformation);
+        ViewMessaggio(RigheFileModelloMancante(PrgConf.NomeFileSQ), {}, mtError);
         return false;
     }
     const std::unique_ptr<TIniFile> ini = FileTabellaToMemIni(PrgConf.NomeFileSQ);
@@ -143,6 +154,8 @@ bool CaricaAlberoQuadri(QTreeWidget* Albero) {
     Albero->setUpdatesEnabled(true);
     if (Albero->topLevelItemCount() > 0)
         Albero->topLevelItem(0)->setExpanded(true);
+    // The names take the width they need; the state column has the rest.
+    Albero->header()->setSectionResizeMode(colDescrizione, QHeaderView::ResizeToContents);
     return true;
 }
 
@@ -168,11 +181,11 @@ TUniQuery* ApriQueryConteggioElementi(QTreeWidget* Albero, const QString& CodFis
 }
 
 void AzzeraLegendaQuadri(const TLegendaQuadri& Legenda) {
-    ImpostaVoceLegenda(Legenda.Vuoti, CaptionVuoti, 0, true);
-    ImpostaVoceLegenda(Legenda.Compilati, CaptionCompilati, 0, true);
-    ImpostaVoceLegenda(Legenda.DaRivedere, CaptionDaRivedere, 0, true);
-    ImpostaVoceLegenda(Legenda.DaRicalcolare, CaptionDaRicalcolare, 0, true);
-    ImpostaVoceLegenda(Legenda.AnnoPrecedente, CaptionAnnoPrecedente, 0, true);
+    ImpostaVoceLegenda(Legenda.Vuoti, imgQuadroVuoto, CaptionVuoti, 0, true);
+    ImpostaVoceLegenda(Legenda.Compilati, imgQuadroCompilato, CaptionCompilati, 0, true);
+    ImpostaVoceLegenda(Legenda.DaRivedere, imgQuadroDaRivedere, CaptionDaRivedere, 0, true);
+    ImpostaVoceLegenda(Legenda.DaRicalcolare, imgQuadroDaRicalcolare, CaptionDaRicalcolare, 0, true);
+    ImpostaVoceLegenda(Legenda.AnnoPrecedente, imgQuadroAnnoPrecedente, CaptionAnnoPrecedente, 0, true);
 }
 
 void AggiornaInfoSQ(QTreeWidget* Albero, const TLegendaQuadri& Legenda, const QString& CodFisc) {
@@ -220,11 +233,14 @@ void AggiornaInfoSQ(QTreeWidget* Albero, const TLegendaQuadri& Legenda, const QS
                     Riga->setText(colElementi, QString::number(n));
             }
         });
-        ImpostaVoceLegenda(Legenda.Vuoti, CaptionVuoti, 0, vuoti > 0);
-        ImpostaVoceLegenda(Legenda.Compilati, CaptionCompilati, compilati, compilati > 0);
-        ImpostaVoceLegenda(Legenda.DaRivedere, CaptionDaRivedere, daRivedere, daRivedere > 0);
-        ImpostaVoceLegenda(Legenda.DaRicalcolare, CaptionDaRicalcolare, daRicalcolare, daRicalcolare > 0);
-        ImpostaVoceLegenda(Legenda.AnnoPrecedente, CaptionAnnoPrecedente, annoPrecedente, annoPrecedente > 0);
+        ImpostaVoceLegenda(Legenda.Vuoti, imgQuadroVuoto, CaptionVuoti, 0, vuoti > 0);
+        ImpostaVoceLegenda(Legenda.Compilati, imgQuadroCompilato, CaptionCompilati, compilati, compilati > 0);
+        ImpostaVoceLegenda(Legenda.DaRivedere, imgQuadroDaRivedere, CaptionDaRivedere, daRivedere,
+                           daRivedere > 0);
+        ImpostaVoceLegenda(Legenda.DaRicalcolare, imgQuadroDaRicalcolare, CaptionDaRicalcolare, daRicalcolare,
+                           daRicalcolare > 0);
+        ImpostaVoceLegenda(Legenda.AnnoPrecedente, imgQuadroAnnoPrecedente, CaptionAnnoPrecedente,
+                           annoPrecedente, annoPrecedente > 0);
         Albero->viewport()->update();
     } catch (...) {
         SegnalaEccezione(QStringLiteral("AggiornaInfoSQ"));

@@ -7,6 +7,7 @@
 // Each line carries one 32-bit number: the section's IdRes in the high 16 bits (its table and its
 // place in the status texts), the number the product opens it by in the low 16 bits.
 
+#include <QColor>
 #include <QString>
 
 class QLabel;
@@ -36,6 +37,8 @@ enum : int { colDescrizione = 0, colElementi = 1, colTabella = 2 };
 int IdResNodo(const QTreeWidgetItem* Nodo);
 int ValoreNodo(const QTreeWidgetItem* Nodo);
 int ImmagineNodo(const QTreeWidgetItem* Nodo);
+// The colour in which the tree's dots and the legend draw a state.
+QColor ColoreStatoQuadro(int Immagine);
 
 // The five legend labels, in the order "Non compilati", "Compilati", "Da rivedere",
 // "Da ricalcolare", "Anno precedente"; any of them may be null.
@@ -47,7 +50,7 @@ struct TLegendaQuadri {
     QLabel* AnnoPrecedente = nullptr;
 };
 
-// Rebuilds the tree from the section file; a missing file shows "File non trovato: " + its name
+// Rebuilds the tree from the section file; a missing file is an error naming it and where it was looked for
 // and leaves the tree as it was (false).
 bool CaricaAlberoQuadri(QTreeWidget* Albero);
 // One row with a column "ID" + IdRes per line with a table: the taxpayer's rows of that table;

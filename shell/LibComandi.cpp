@@ -11,14 +11,14 @@
 #include "framework/LibUtils.h"
 #include "framework/LibUtilsFile.h"
 #include "framework/LibVer.h"
+#include "platform/Ambiente.h"
+#include "platform/IniFile.h"
 #include "shell/LibCheckUpgrade.h"
 #include "shell/LibConfigForm.h"
 #include "shell/LibImpostazioni.h"
 #include "shell/LibMainForm.h"
 #include "shell/LibSemaforo.h"
 #include "shell/LibSkin.h"
-#include "platform/Ambiente.h"
-#include "platform/IniFile.h"
 
 #include <QApplication>
 #include <QDate>
@@ -112,7 +112,10 @@ void EseguiComandoFramework(qint32 Comando, qint32 lParam) {
         ApriFile(PrgConf.Dirs.PdfManuali + QString::fromLatin1(DocumentiInformativi[Comando - 50200]));
         return;
     case 50203:
-        FunzioneNonDisponibile(QStringLiteral("Richiesta informazioni"));
+        MakeEmail(PrgConf.Support.EMailMarketing, QStringLiteral("Richiesta informazioni SENDORA - 2025"), {},
+                  {QString(),
+                   QStringLiteral("Oggetto: Richiesta informazioni Sendora / Conservazione Sostitutiva"),
+                   QString(), QString()});
         return;
     default:
         break;
@@ -267,13 +270,17 @@ void SuggerimentoPercorsiBackup() {
             imp.ApplicazioneUtente.RicordaInfoBackup = false;
             return;
         }
-    const QString cartella = UniDB ? UniDB->GetDirectoryBackup().toUpper() : QString();
+    // The folder as it is: on Linux its case is part of the name.
+    const QString cartella = UniDB ? UniDB->GetDirectoryBackup() : QString();
     const bool nonRicordare = ViewMessaggio(
         {QStringLiteral("Per una migliore pianificazione dei backup"),
          QStringLiteral("si consiglia di inserire dei percorsi supplementari di backup."), QString(),
-         QStringLiteral("Per inserirli posizionarsi sulla voce di menu:"),
-         QStringLiteral("\"Strumenti-Configura -> Backup/Restore\""), QString(),
-         QStringLiteral("Suggerimento: inserirli con drive differenti dall'attuale: ") + cartella, QString()},
+         QStringLiteral("Per inserirli aprire:"),
+         QStringLiteral("\"Strumenti › Impostazioni › Backup/Restore\""), QString(),
+         QStringLiteral(
+             "Suggerimento: sceglierli su un altro disco o cartella di rete, non in quella attuale: ") +
+             cartella,
+         QString()},
         {}, mtWarning, false, {}, QStringLiteral("Non ricordarmelo più"));
     if (nonRicordare)
         imp.ApplicazioneUtente.RicordaInfoBackup = false;

@@ -10,12 +10,12 @@
 #include "framework/LibUtils.h"
 #include "framework/LibVer.h"
 #include "framework/LibWaitForm.h"
-#include "shell/LibAccountsManagerForm.h"
-#include "shell/LibLoginSQLForm.h"
 #include "platform/Ambiente.h"
 #include "platform/Risponditore.h"
+#include "shell/LibAccountsManagerForm.h"
 #include "shell/LibBackupGiornaliero.h"
 #include "shell/LibImpostazioni.h"
+#include "shell/LibLoginSQLForm.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -80,6 +80,8 @@ TConfigForm::TConfigForm(QWidget* Parent) : QDialog(Parent) {
         b->setCheckable(true);
         LayoutSelezione->addWidget(b);
     }
+    // Only the F24 model has settings of the application level: elsewhere the level would be empty.
+    ButtonApplicazione->setHidden(PrgConf.AppInfo.Sigla != QLatin1String("F24"));
     auto* Azioni = new QGroupBox(QStringLiteral("Azioni"), this);
     auto* LayoutAzioni = new QHBoxLayout(Azioni);
     ButtonEsci = NuovoPulsante(QStringLiteral("ButtonEsci"), QStringLiteral("Salva ed esci"), Azioni);
@@ -159,8 +161,7 @@ TConfigForm::TConfigForm(QWidget* Parent) : QDialog(Parent) {
     TabUtente = NuovaPagina(QStringLiteral("TabUtente"), QStringLiteral("Utente"));
     new QGridLayout(TabUtente);
 
-    // "Applicazione" holds nothing of its own; "F24" only for that model.
-    TabApplicazione = NuovaPagina(QStringLiteral("TabApplicazione"), QStringLiteral("Applicazione"));
+    // The application level's only page, for the F24 model.
     TabF24 = NuovaPagina(QStringLiteral("TabF24"), QStringLiteral("F24"));
     (new QGridLayout(TabF24))->setRowStretch(7, 1);
 
@@ -357,11 +358,16 @@ void TConfigForm::FormShow() {
     auto& F = PrgConf.Impostazioni.Applicazione.F24;
     if (!IsValidDateStr(F.DataDaConsiderare))
         F.DataDaConsiderare = FormatoData(Oggi().addDays(F.GiorniDaConsiderare));
+    // What the window shows at first is what a change is measured against: a control may show a
+    // stored value that lies outside its range as the nearest one it can take.
+    FMostrati.clear();
     for (const TImpostazione& d : Impostazioni())
-        if (HaControllo(d))
+        if (HaControllo(d)) {
             MostraImpostazione(d);
+            FMostrati.insert(d.Identificativo, ValoreMostrato(d));
+        }
 
-    LabelPathBackup->setText(QStringLiteral("Percorso di backup predefinito : "));
+    LabelPathBackup->setText(QStringLiteral("Percorso di backup predefinito : ") + GetDirectoryBackup());
     const QString Database = EsisteSessioneDB() ? GetNomeDatabase() : QString();
     Controllo<QRadioButton>(QStringLiteral("RadioButtonBackupPredefinito"))
         ->setText(QStringLiteral("Solo database predefinito (") + Database + QStringLiteral(" - ") +
@@ -408,11 +414,7 @@ void TConfigForm::ButtonUtenteClick() {
 void TConfigForm::ButtonApplicazioneClick() {
     const QString Intestazione =
         QStringLiteral("Impostazioni valide per l'applicazione (") + PrgConf.AppInfo.Titolo + u')';
-    // The F24 options exist only for that model, whose page then comes first.
-    if (PrgConf.AppInfo.Sigla == QLatin1String("F24"))
-        MostraLivello(ButtonApplicazione, Intestazione, {TabF24, TabApplicazione});
-    else
-        MostraLivello(ButtonApplicazione, Intestazione, {TabApplicazione});
+    MostraLivello(ButtonApplicazione, Intestazione, {TabF24});
 }
 
 void TConfigForm::ButtonUtenteApplicazioneClick() {
@@ -422,12 +424,45 @@ void TConfigForm::ButtonUtenteApplicazioneClick() {
                   {TabApplicazioneUtente});
 }
 
+bool TConfigForm::Modificata() const {
+    for (const TImpostazione& d : Impostazioni()) {
+        if (!HaControllo(d) || d.Controllo.SoloLettura)
+            continue;
+        if (ValoreMostrato(d) != FMostrati.value(d.Identificativo))
+            return true;
+    }
+    return false;
+}
+
+QVariant TConfigForm::ValoreMostrato(const TImpostazione& d) const {
+    const QVariant v = ValoreControllo(d);
+    // Blanks around a folder or a path are dropped on saving: they change nothing.
+    return v.typeId() == QMetaType::QString ? QVariant(v.toString().trimmed()) : v;
+}
+
+void TConfigForm::reject() {
+    // Closing the window otherwise than by "Salva ed esci" would drop the changes unseen.
+    if (Modificata()) {
+        const int r =
+            ViewQueryMessaggioStr(QStringLiteral("Salvare le impostazioni modificate prima di uscire?"), {},
+                                  mtConfirmation, {mbYes, mbNo, mbCancel}, mbCancel);
+        if (r == mrYes) {
+            ButtonEsciClick();
+            return;
+        }
+        // A question closed without an answer keeps the window, as "Annulla" does.
+        if (r != mrNo)
+            return;
+    }
+    QDialog::reject();
+}
+
 void TConfigForm::ButtonEsciClick() {
     if (!EsisteTabellaImpostazioni()) {
         ViewMessaggioStr(QStringLiteral("File tabella: ") + QLatin1String(TabellaImpostazioni) +
                              QStringLiteral(" non trovato"),
                          {}, mtInformation);
-        reject();
+        QDialog::reject();
         return;
     }
     ApplicaControlli([](const TImpostazione&) { return true; });
@@ -442,7 +477,8 @@ void TConfigForm::ButtonBackupOraClick() {
                d.Controllo.Contenitore == QLatin1String("GruppoBackupSupplementari");
     });
     if (EseguiBackupGiornaliero(1))
-        ViewMessaggioStr(QStringLiteral("Backup eseguito"), {}, mtInformation);
+        ViewMessaggio({QStringLiteral("Backup eseguito nella cartella ") + GetDirectoryBackup()}, {},
+                      mtInformation);
 }
 
 void TConfigForm::ButtonRestoreBackupClick() {

@@ -3,13 +3,14 @@
 // The settings window "Impostazioni": the settings of the store level by level (general, user,
 // application, application and user), the database backup and restore, and the server login.
 // Everything it changes reaches PrgConf.Impostazioni and the settings table only through
-// "Salva ed esci"; closing the window otherwise discards the changes.
+// "Salva ed esci"; closing the window otherwise asks whether to save them.
 //
 // The window's settings controls are not written here one by one: each is made, placed, filled
 // and read back from the setting's declaration (Impostazioni(), LibImpostazioni). The window
 // keeps only its levels, its pages and what is not a setting (backup, restore, login, folders).
 
 #include <QDialog>
+#include <QHash>
 #include <QVariant>
 #include <functional>
 
@@ -41,7 +42,6 @@ public:
     QWidget* TabBackup;
     QWidget* TabConnessione;
     QWidget* TabUtente;
-    QWidget* TabApplicazione;
     QWidget* TabF24;
     QWidget* TabApplicazioneUtente;
 
@@ -80,16 +80,25 @@ public:
     void ButtonPercorsoPathTelematiciClick();
     // True when the restore must not go on because of other connections to the database.
     bool AltreConnessioniEsistenti();
+    // True when a control shows a value other than the one the window first showed.
+    bool Modificata() const;
+    // Closing the window: changed settings are saved, dropped or kept on screen as the user says.
+    void reject() override;
 
 private:
     // The settings' controls: made and placed, shown, read back.
     void CreaControlli();
     void MostraImpostazione(const TImpostazione& Impostazione);
     QVariant ValoreControllo(const TImpostazione& Impostazione) const;
+    // The control's value as saving would take it.
+    QVariant ValoreMostrato(const TImpostazione& Impostazione) const;
     // Copies into PrgConf the controls of the settings Quali chooses.
     void ApplicaControlli(const std::function<bool(const TImpostazione&)>& Quali);
     void MostraLivello(QPushButton* Pulsante, const QString& Intestazione, const QList<QWidget*>& Pagine);
     void ModificaCartella(const QString& Editor);
+
+    // Each shown setting's value as the window first showed it, by identifier.
+    QHash<QString, QVariant> FMostrati;
 };
 
 // Creates the window, shows it modally and frees it. Comando: see TConfigForm::FComando.

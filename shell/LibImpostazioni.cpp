@@ -14,7 +14,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <type_traits>
+#include <unistd.h>
 
 namespace {
 
@@ -710,9 +714,10 @@ namespace {
 const QString ChiaveLoginPredefinito = QStringLiteral("Software\\Quorvane\\Database");
 }
 
-QString UtenteServerPredefinito() {
+QString UtenteServerPredefinito(const QString& Server) {
+    const QString Motore = UtenteLoginPredefinito(Server);
     return ReadRegString(HKEY_LOCAL_MACHINE, ChiaveLoginPredefinito, QStringLiteral("UtentePredefinito"),
-                         QStringLiteral("sa"), true);
+                         Motore.isEmpty() ? QStringLiteral("sa") : Motore, true);
 }
 
 QString PasswordServerPredefinita() {
@@ -743,7 +748,7 @@ bool CaricaParametriDatabase(TDBParams& Params) {
                     Params.Password.clear();
             } else {
                 Params.Authentication = QStringLiteral("auServer");
-                Params.Username = UtenteServerPredefinito();
+                Params.Username = UtenteServerPredefinito(Params.Server);
                 Params.Password = PasswordServerPredefinita();
                 Params.SalvaPassword = false;
             }
@@ -813,9 +818,75 @@ bool CaricaImpostazioniDaDiscoAnnoPrecedente() {
     }
 }
 
+namespace {
+
+// Why the settings file cannot be read as one, in the user's words (System: the system's own); empty
+// when it can, or when there is none.
+QString DifettoFileImpostazioni(const QString& NomeFile, QString& Sistema) {
+    if (!QFileInfo::exists(NomeFile) && !QFileInfo(NomeFile).isSymLink())
+        return {};
+    const int fd = ::open(QFile::encodeName(NomeFile).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    int errore = fd < 0 ? errno : (::fstat(fd, &st) != 0 ? errno : (S_ISDIR(st.st_mode) ? EISDIR : 0));
+    QByteArray dati;
+    if (fd >= 0) {
+        QFile f;
+        if (errore == 0 && f.open(fd, QIODevice::ReadOnly)) {
+            dati = f.readAll();
+            if (f.error() != QFileDevice::NoError)
+                errore = EIO;
+        }
+        ::close(fd);
+    }
+    if (errore != 0) {
+        Sistema = DettaglioErroreSistema(errore);
+        return DescrizioneErroreSistema(errore);
+    }
+    // Every line that says something is a section's name or a key's value within a section.
+    if (dati.startsWith("\xEF\xBB\xBF"))
+        dati.remove(0, 3);
+    bool inSezione = false;
+    for (const QByteArray& r : dati.split('\n')) {
+        const QByteArray t = r.trimmed();
+        if (t.isEmpty() || t.startsWith(';'))
+            continue;
+        if (t.startsWith('[') && t.endsWith(']'))
+            inSezione = true;
+        else if (!inSezione || !t.contains('=') || t.contains('\0'))
+            return QStringLiteral("il contenuto non è quello di un file di impostazioni");
+    }
+    return {};
+}
+
+// A settings file that cannot be read is not overwritten with defaults: it is kept beside itself
+// under a dated name, the user is told, and the start goes on as without a file.
+void ConservaFileImpostazioniIlleggibile(const QString& NomeFile) {
+    QString Sistema;
+    const QString Difetto = DifettoFileImpostazioni(NomeFile, Sistema);
+    if (Difetto.isEmpty())
+        return;
+    const QString Copia =
+        NomeFile + QStringLiteral(".illeggibile-") + Adesso().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    if (!QFile::rename(NomeFile, Copia))
+        throw ECausaNota({QStringLiteral("Il file delle impostazioni ") + NomeFile +
+                              QStringLiteral(" non può essere letto: ") + Difetto + u'.',
+                          QStringLiteral("Non può nemmeno essere messo da parte: correggere o rimuovere il "
+                                         "file e riavviare il programma.")},
+                         Sistema);
+    ViewMessaggioDettagli({QStringLiteral("Il file delle impostazioni ") + NomeFile +
+                               QStringLiteral(" non può essere letto: ") + Difetto + u'.',
+                           QStringLiteral("È stato conservato come ") + Copia + u'.', QString(),
+                           QStringLiteral("Il programma parte con le impostazioni predefinite: indicare di "
+                                          "nuovo il server del database, se non è quello predefinito.")},
+                          Sistema, mtWarning);
+}
+
+} // namespace
+
 bool CaricaImpostazioniDaDisco() {
     const QString NomeFile = PrgConf.Impostazioni.NomeFileSuDisco;
     try {
+        ConservaFileImpostazioniIlleggibile(NomeFile);
         if (!CaricaImpostazioniDaDiscoAnnoPrecedente())
             return false;
         return ConFileIni(QStringLiteral("Lettura file: "), NomeFile, [&](TIniFile& Ini) {

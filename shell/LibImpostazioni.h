@@ -132,13 +132,16 @@ bool SalvaImpostazioni();
 bool CaricaParametriDatabase(TDBParams& Params);
 bool SalvaParametriDatabase(const TDBParams& Params);
 // The default login, from the machine's settings "Software\Quorvane\Database":
-// "UtentePredefinito" (default "sa") and "PasswordPredefinita" (default the environment variable
-// ZOV_PASSWORD_SERVER_PREDEFINITA, else empty: the program carries no password of its own).
-QString UtenteServerPredefinito();
+// "UtentePredefinito" (default the name the server's engine assumes, as its own clients do: on
+// PostgreSQL the user of the operating system; "sa" where the engine asks for no login) and
+// "PasswordPredefinita" (default the environment variable ZOV_PASSWORD_SERVER_PREDEFINITA, else
+// empty: the program carries no password of its own).
+QString UtenteServerPredefinito(const QString& Server);
 QString PasswordServerPredefinita();
 
 // Creates this year's settings file from last year's when it does not exist.
 bool CaricaImpostazioniDaDiscoAnnoPrecedente();
-// The carry-over, then the workstation options.
+// The carry-over, then the workstation options. A file that cannot be read as settings is first
+// kept aside under a dated name, with a message, and the start goes on with defaults.
 bool CaricaImpostazioniDaDisco();
 bool SalvaImpostazioniSuDisco();

@@ -44,6 +44,11 @@ TLoginSQLForm::TLoginSQLForm(QWidget* Parent) : QDialog(Parent) {
             "oppure il server PostgreSQL dell'ufficio (host, o cartella del socket locale, e porta)."),
         this);
     Intestazione->setWordWrap(true);
+    LabelCausa = new QLabel(this);
+    LabelCausa->setObjectName(QStringLiteral("LabelCausa"));
+    LabelCausa->setWordWrap(true);
+    LabelCausa->setStyleSheet(QStringLiteral("color: #b00000;"));
+    LabelCausa->setVisible(false);
     EditMotore = NuovoControllo<QComboBox>(this, QStringLiteral("EditMotore"));
     EditMotore->addItems({QStringLiteral("SQLite (cartella locale)"), QStringLiteral("PostgreSQL")});
     LabelServer = new QLabel(this);
@@ -95,6 +100,7 @@ TLoginSQLForm::TLoginSQLForm(QWidget* Parent) : QDialog(Parent) {
     Pulsanti->addWidget(ButtonAnnulla);
     auto* Principale = new QVBoxLayout(this);
     Principale->addWidget(Intestazione);
+    Principale->addWidget(LabelCausa);
     Principale->addLayout(Campi);
     Principale->addLayout(Pulsanti);
 
@@ -143,7 +149,7 @@ void TLoginSQLForm::AbilitaParametriAccesso(bool Abilita) {
     const QSignalBlocker Blocco(EditAutent);
     if (!Abilita) {
         EditAutent->setCurrentIndex(1);
-        EditUsername->setText(UtenteServerPredefinito());
+        EditUsername->setText(UtenteServerPredefinito(NomeServer()));
         EditPassword->setText(PasswordServerPredefinita());
         return;
     }
@@ -265,10 +271,12 @@ void TLoginSQLForm::Connetti(bool SoloTest) {
     }
 }
 
-bool LoginSQLServer(TDBParams& Params) {
+bool LoginSQLServer(TDBParams& Params, const QString& Causa) {
     try {
         TLoginSQLForm Form;
         Form.DBParams = Params;
+        Form.LabelCausa->setText(Causa);
+        Form.LabelCausa->setVisible(!Causa.isEmpty());
         Form.FormShow();
         if (Risponditore().EseguiFinestra(Form) != QDialog::Accepted)
             return false;

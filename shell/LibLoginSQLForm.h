@@ -25,6 +25,8 @@ public:
     // The working copy of the caller's login; changed only when "Connetti" succeeds.
     TDBParams DBParams;
 
+    // Why the window opened, when a connection was refused (hidden otherwise).
+    QLabel* LabelCausa;
     QComboBox* EditMotore; // 0 SQLite, 1 PostgreSQL
     QLabel* LabelServer;
     QLineEdit* EditServer; // the folder (SQLite) or the host (PostgreSQL)
@@ -61,4 +63,5 @@ private:
 };
 
 // Opens the window on Params; true, with the accepted login in Params, when the user connected.
-bool LoginSQLServer(TDBParams& Params);
+// Causa: why the connection with Params failed, shown at the top of the window.
+bool LoginSQLServer(TDBParams& Params, const QString& Causa = {});

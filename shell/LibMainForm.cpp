@@ -4,8 +4,10 @@
 #include "database/definizioni/LibResUtils.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
+#include "framework/LibStampaPdf.h"
 #include "framework/LibUtils.h"
 #include "framework/LibUtilsFile.h"
+#include "platform/Ambiente.h"
 #include "shell/LibComandi.h"
 #include "shell/LibInfoPC.h"
 #include "shell/LibStatoQuadri.h"
@@ -17,13 +19,16 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 
 TMainForm* MainForm = nullptr;
 
@@ -62,8 +67,13 @@ QComboBox* CreaBoxSelezione(QWidget* Parent) {
 TMainForm::TMainForm() {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QString());
-    resize(1320, 689);
+    // The designed size, within the screen's free area: on a small screen no edge is cut (its
+    // warning still comes at start).
+    const QRect libero = screen()->availableGeometry();
+    setGeometry(QRect(libero.topLeft(), QSize(1320, 689).boundedTo(libero.size())));
     setWindowState(Qt::WindowMaximized);
+    // The parts shrink with the window, rather than the window growing past the screen's edges.
+    layout()->setSizeConstraint(QLayout::SetNoConstraint);
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor(242, 242, 242));
     setPalette(p);
@@ -86,6 +96,10 @@ TMainForm::TMainForm() {
     BarManager()->OnClickItem = [this](TBarItem* Item) { BarManagerMainFormClickItem(Item); };
     connect(Ribbon(), &TRibbon::TabChanged, this, &TMainForm::RibbonMainFormTabChanged);
     connect(Ribbon(), &TRibbon::ApplicationMenuClick, this, &TMainForm::RibbonMainFormApplicationMenuClick);
+    // The Print Screen key, wherever the focus is in the program.
+    auto* stampaSchermo = new QShortcut(QKeySequence(Qt::Key_Print), this);
+    stampaSchermo->setContext(Qt::ApplicationShortcut);
+    connect(stampaSchermo, &QShortcut::activated, this, &TMainForm::StampaSchermo);
     auto* nascosto = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F11), this);
     connect(nascosto, &QShortcut::activated, this, &TMainForm::ComandoNascosto);
     auto* tabelle = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12), this);
@@ -431,10 +445,47 @@ void TMainForm::ComandoNascosto() {
 // ---------------------------------------------------------------------------------------------
 // Form events
 
+QString TMainForm::StampaSchermo() {
+    if (!PrgConf.Impostazioni.Utente.PrintScreen)
+        return {};
+    try {
+        QCoreApplication::processEvents();
+        repaint();
+        QImage schermo;
+        CatturaDesktop(schermo);
+        const QString base = PrgConf.Dirs.Temp + FormattaDataOraCompatta(false, Adesso());
+        const QString immagine = base + QStringLiteral(".bmp");
+        if (schermo.isNull() || !schermo.save(immagine, "BMP"))
+            RaiseEccezione(QStringLiteral("Impossibile salvare l'immagine dello schermo: ") + immagine,
+                           QStringLiteral("PrintScreen"));
+        const QString pdf = base + QStringLiteral(".pdf");
+        if (PelkImageToPDF(immagine, pdf) && ApriFile(pdf))
+            return pdf;
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("PrintScreen"));
+    }
+    return {};
+}
+
+void TMainForm::AdattaAlloSchermo() {
+    // The frame is known only once the window is shown: frame included, it stays within the free area.
+    const QRect g = geometry();
+    const QRect f = frameGeometry();
+    const QRect interno = screen()->availableGeometry().marginsRemoved(
+        QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()));
+    if (isMaximized() || isFullScreen() || interno.contains(g))
+        return;
+    QRect nuova(g.topLeft(), g.size().boundedTo(interno.size()));
+    nuova.moveTopLeft(QPoint(std::clamp(g.left(), interno.left(), interno.right() - nuova.width() + 1),
+                             std::clamp(g.top(), interno.top(), interno.bottom() - nuova.height() + 1)));
+    setGeometry(nuova);
+}
+
 void TMainForm::showEvent(QShowEvent* Event) {
     TRibbonForm::showEvent(Event);
     if (Event->spontaneous())
         return;
+    AdattaAlloSchermo();
     PostaMessaggio(WM_MAINFORM_DOPO_SHOW);
     for (int i = 0; i < 7; ++i)
         SetTextStatusBar(i, QString());

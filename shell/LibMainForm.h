@@ -57,6 +57,10 @@ public:
     void RibbonMainFormHelpButtonClick();
     // Ctrl+Shift+F11: asks a command code and sends it as a hidden command.
     void ComandoNascosto();
+    // The Print Screen key, while the user's setting allows it: the whole screen as a picture in
+    // the temporary folder, turned into a PDF that opens on the desktop. The PDF's name, empty when
+    // nothing was made.
+    QString StampaSchermo();
 
     // The taxpayer panel. Its behaviour belongs to the selection and section-tree units; these
     // are the entries the window and the runner call.
@@ -123,6 +127,8 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* Event) override;
+    // A window that is not maximized is moved and shrunk, frame included, into the screen's free area.
+    void AdattaAlloSchermo();
     void closeEvent(QCloseEvent* Event) override;
     bool eventFilter(QObject* Oggetto, QEvent* Event) override;
 

@@ -1,14 +1,14 @@
 #include "shell/LibRunner.h"
 
 #include "database/amministrazione/LibServiziAmministrazione.h"
-#include "database/sessione/LibDB.h"
-#include "database/sessione/LibDBValori.h"
 #include "database/definizioni/LibFileTabelle.h"
-#include "database/lock/LibLockUtils.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/definizioni/LibTabelleGenerali.h"
 #include "database/definizioni/LibTabellePartenza.h"
 #include "database/definizioni/LibTabelleSistema.h"
+#include "database/lock/LibLockUtils.h"
+#include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBValori.h"
 #include "framework/LibAggiornamento.h"
 #include "framework/LibCartelle.h"
 #include "framework/LibDesktop.h"
@@ -17,6 +17,9 @@
 #include "framework/LibUtils.h"
 #include "framework/LibUtilsFile.h"
 #include "framework/LibVer.h"
+#include "platform/Ambiente.h"
+#include "platform/IniFile.h"
+#include "platform/Risponditore.h"
 #include "shell/LibAggCtrlTelem.h"
 #include "shell/LibAggiornaTabelle.h"
 #include "shell/LibBackupGiornaliero.h"
@@ -28,23 +31,23 @@
 #include "shell/LibMainForm.h"
 #include "shell/LibSemaforo.h"
 #include "shell/LibSkin.h"
-#include "platform/Ambiente.h"
-#include "platform/IniFile.h"
-#include "platform/Risponditore.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QCryptographicHash>
+#include <QLibraryInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QToolButton>
+#include <QTranslator>
 #include <unistd.h>
 
 namespace {
@@ -356,11 +359,12 @@ bool CheckConnessioneAlServer() {
             CercaServerSQL();
             trovato = !db.Server.isEmpty();
         }
+        QString Errore;
         if (!db.Server.isEmpty()) {
             Progresso(QStringLiteral("Attendere: tentativo di connessione al server ") + db.Server +
                           QStringLiteral(" in corso..."),
                       0);
-            if (VerificaConnessioneSQLServer(db)) {
+            if (ProvaConnessioneServer(db, Errore)) {
                 Verificata();
                 if (trovato)
                     SalvaParametriDatabase(db);
@@ -371,16 +375,29 @@ bool CheckConnessioneAlServer() {
             QStringLiteral("Connessione al server ") + db.Server + QStringLiteral(" fallita");
         Progresso(Fallita, 0);
         SetSplashFormFooter(QString());
-        // Without a screen (batch mode) no one could answer the login window: the server is then
-        // named in the settings file.
+        const TCausaConnessione Causa =
+            db.Server.isEmpty() ? TCausaConnessione{} : CausaConnessioneRifiutata(db.Server, Errore);
+        // Without a screen (batch mode) no one could answer the login window: the message says why
+        // the server refused and where the login is set.
         if (!Risponditore().Interattivo()) {
-            ViewMessaggio({Fallita, QString(),
-                           QStringLiteral("Indicare il server nel file delle impostazioni: ") +
-                               PrgConf.Impostazioni.NomeFileSuDisco},
-                          {}, mtError);
+            QStringList Righe{Fallita};
+            if (!Causa.Testo.isEmpty())
+                Righe << QString() << Causa.Testo;
+            Righe << QString();
+            if (Causa.Accesso)
+                Righe << QStringLiteral(
+                             "Indicare l'utente e la password del server nella finestra \"Selezione del "
+                             "server\" (Strumenti › Impostazioni › Connessione database), oppure "
+                             "nel file delle impostazioni: ") +
+                             PrgConf.Impostazioni.NomeFileSuDisco;
+            else
+                Righe << QStringLiteral("Indicare il server nel file delle impostazioni: ") +
+                             PrgConf.Impostazioni.NomeFileSuDisco;
+            ViewMessaggioDettagli(Righe, Errore == Causa.Testo ? QString() : Errore, mtError);
             return false;
         }
-        if (!LoginSQLServer(db))
+        if (!LoginSQLServer(db,
+                            Causa.Testo.isEmpty() ? Errore : Fallita + QStringLiteral(": ") + Causa.Testo))
             return false;
         SalvaParametriDatabase(db);
         Verificata();
@@ -427,6 +444,24 @@ void FineIstanzaUnica() {
     FIstanza.reset();
 }
 
+void TraduciResourceString() {
+    // Installed once for the process: the translator stays with the application.
+    static QTranslator* Traduzione = nullptr;
+    if (Traduzione)
+        return;
+    auto* t = new QTranslator(qApp);
+    if (t->load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qt"), QStringLiteral("_"),
+                QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(t);
+        Traduzione = t;
+        return;
+    }
+    // Without Debian's translations the program works on; only Qt's own texts stay English.
+    delete t;
+    qWarning("Traduzione italiana di Qt non trovata in %s (pacchetto qt6-translations-l10n)",
+             qPrintable(QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+}
+
 // ---------------------------------------------------------------------------------------------
 // The runner
 
@@ -440,6 +475,7 @@ bool InitApplication() {
             AbilitaDBMonitor(true);
         const bool batch = IsModalitaBatch(Argomenti());
         CheckSchermo();
+        TraduciResourceString();
         InterfacciaPronta = true;
         CicloMessaggiTerminato = false;
         ImpostaCopyright();
@@ -582,8 +618,10 @@ bool RunApplication() {
         InviaEventoApp(MSG_RUN_PRG);
         if (p.SelDich.DisabilitaListaCampi)
             MainForm->ButtonElencoDich->setVisible(false);
+        // A batch run whose work the product refused ends as failed, after the usual shutdown.
+        bool Eseguito = true;
         if (p.CommandLine.ExpoDV) {
-            InviaEventoApp(MSG_BATCH);
+            Eseguito = InviaEventoApp(MSG_BATCH) != -1;
         } else {
             if (p.CommandLine.StartConBarraCF && !p.SelDich.EditTextValue.isEmpty()) {
                 MainForm->EditDich->setEditText(p.SelDich.EditTextValue);
@@ -600,7 +638,7 @@ bool RunApplication() {
         SalvaImpostazioniSuDisco();
         CicloMessaggiTerminato = true;
         InviaEventoApp(MSG_DONE_PRG);
-        return true;
+        return Eseguito;
     } catch (...) {
         SegnalaEccezione(QStringLiteral("RunApplication"));
         return false;

@@ -25,6 +25,9 @@ TOpzioniRunner& OpzioniRunner();
 // (the process then ends with a failure status).
 bool StartApplication(const THandleEventCallBack& HandleEvent);
 bool InitApplication();
+// Qt's own texts (file and folder choosers, the context menus of text boxes, standard buttons) in
+// Italian, from Debian's Qt translations; once per process.
+void TraduciResourceString();
 bool RunApplication();
 bool DoneApplication();
 

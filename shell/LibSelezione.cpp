@@ -176,7 +176,13 @@ bool TSelezioneSQ::ConvalidaDichiarante(bool Silenzioso, bool ChiediCreazione) {
     if (testo.isEmpty()) {
         if (Silenzioso)
             return false;
-        ViewMessaggio({PrgConf.SelDich.LabelCaption + QStringLiteral(" non selezionato")}, {}, mtError);
+        // A text with digits and no blank is a code typed wrong, not a name: the code's own check
+        // says what is wrong with it.
+        const QString digitato = TestoDich().trimmed();
+        if (digitato.contains(QRegularExpression(QStringLiteral("^[^ ]*[0-9][^ ]*$"))))
+            ServiziEsterni().ControllaCodiceFiscale(EstraiCodFiscReale(digitato), {}, {}, false);
+        else
+            ViewMessaggio({PrgConf.SelDich.LabelCaption + QStringLiteral(" non selezionato")}, {}, mtError);
         ChiudiDichiarante();
         return false;
     }
@@ -855,6 +861,9 @@ TPannelloSQ::TPannelloSQ(const TWidgetPannelloSQ& Widget, TSelezioneSQ::TInviaEv
         edit->installEventFilter(this);
         connect(edit, &QLineEdit::textEdited, this, &TPannelloSQ::FiltraLookup);
     }
+    // The desktop delivers keys and the focus to the box itself, which hands them to its text field
+    // without passing through that field's filter.
+    W.EditDich->installEventFilter(this);
     if (W.EditGruppo) {
         connect(W.EditGruppo, &QComboBox::editTextChanged, this,
                 [this](const QString& Testo) { FSelezione.ImpostaTestoGruppo(Testo); });
@@ -1134,7 +1143,7 @@ bool TPannelloSQ::eventFilter(QObject* Oggetto, QEvent* Evento) {
         }
         return false;
     }
-    if (Oggetto == W.EditDich->lineEdit())
+    if (Oggetto == W.EditDich || Oggetto == W.EditDich->lineEdit())
         return FiltroEditDich(Evento);
     return QObject::eventFilter(Oggetto, Evento);
 }

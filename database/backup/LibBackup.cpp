@@ -385,6 +385,23 @@ QString GetDirectoryBackup() {
     return SessioneConnessa() ? UniDB->GetDirectoryBackup() : QString();
 }
 
+QString BackupPiuRecente(const QString& Cartella, const QString& NomeDatabase, TInfoBackup& Info) {
+    if (Cartella.isEmpty())
+        return {};
+    QString Trovato;
+    for (const QFileInfo& f : QDir(Cartella).entryInfoList({QStringLiteral("*.bak")}, QDir::Files)) {
+        TInfoBackup Letta;
+        QString Errore;
+        if (LeggiInfoBackup(f.absoluteFilePath(), Letta, Errore, false) &&
+            Letta.Database.compare(NomeDatabase, Qt::CaseInsensitive) == 0 &&
+            (Trovato.isEmpty() || Letta.Data > Info.Data)) {
+            Trovato = f.absoluteFilePath();
+            Info = Letta;
+        }
+    }
+    return Trovato;
+}
+
 bool EsisteFileBackup(const QString& NomeFile) {
     return SessioneConnessa() && UniDB->EsisteFileBackup(NomeFile);
 }

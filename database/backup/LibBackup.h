@@ -30,6 +30,9 @@ struct TInfoBackup {
 bool LeggiInfoBackup(const QString& NomeFile, TInfoBackup& Info, QString& Errore, bool VerificaContenuto);
 
 QString GetDirectoryBackup();
+// The newest backup of ours of the database in the folder (its file name, with its header in
+// Info); empty when there is none.
+QString BackupPiuRecente(const QString& Cartella, const QString& NomeDatabase, TInfoBackup& Info);
 bool EsisteFileBackup(const QString& NomeFile);
 // Removes the backups of ours with the extension "bak" in the folder that were taken before the
 // date ("yyyy/mm/dd", optionally followed by a time); other files are never touched.

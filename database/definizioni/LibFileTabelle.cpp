@@ -264,13 +264,38 @@ bool FileTabellaToFile(const QString& NomeFile, const QString& Destinazione) {
     return false;
 }
 
-QString CartellaModello() {
+namespace {
+
+// Where an installation keeps the model: beside the program, or in the shared data of its prefix.
+QStringList CartelleModelloPossibili() {
     const QString app = QCoreApplication::applicationDirPath();
-    for (const QString& c :
-         QStringList{app + QStringLiteral("/model/"), app + QStringLiteral("/../share/zov/model/")})
+    return {QDir::cleanPath(app + QStringLiteral("/model")) + QLatin1Char('/'),
+            QDir::cleanPath(app + QStringLiteral("/../share/zov/model")) + QLatin1Char('/')};
+}
+
+} // namespace
+
+QString CartellaModello() {
+    for (const QString& c : CartelleModelloPossibili())
         if (QFileInfo(c).isDir())
-            return QDir::cleanPath(c) + QLatin1Char('/');
+            return c;
     return QString();
+}
+
+QStringList RigheFileModelloMancante(const QString& NomeFile) {
+    const QString installata = CartellaModello();
+    return {QStringLiteral("File non trovato: ") + NomeFile,
+            QStringLiteral("Cercato tra i file del modello nel database, nella cartella di importazione ") +
+                PrgConf.Dirs.ImportaDati +
+                (installata.isEmpty()
+                     ? QStringLiteral(
+                           " e nella cartella del modello installata con il programma, che non esiste: ") +
+                           CartelleModelloPossibili().join(QStringLiteral(" o "))
+                     : QStringLiteral(" e nella cartella del modello installata con il programma: ") +
+                           installata),
+            QString(),
+            QStringLiteral("Reinstallare il programma, oppure copiare i file del modello nella cartella di "
+                           "importazione e riavviare il programma.")};
 }
 
 bool CopiaFileModello(const QString& CartellaOrigine, const QString& CartellaImporta) {

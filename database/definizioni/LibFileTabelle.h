@@ -42,4 +42,7 @@ QByteArray ByteDaTestoFile(const QString& Testo);
 // The model's files shipped with the program: copied into the import folder when newer than the
 // stored copy, so that the start-up step stores them. Empty folder name: the installed one.
 QString CartellaModello();
+// The lines of a message that says a model file is missing: its name and where it was looked for
+// (the file tables, the import folder, the model folder of the installation).
+QStringList RigheFileModelloMancante(const QString& NomeFile);
 bool CopiaFileModello(const QString& CartellaOrigine, const QString& CartellaImporta);

@@ -133,6 +133,16 @@ public:
     virtual void DopoConnessione(QSqlDatabase& Db, int TimeoutLockMs) const = 0;
     virtual void ImpostaTimeoutLock(QSqlDatabase& Db, int TimeoutLockMs) const = 0;
     virtual TTipoErroreDB ClassificaErrore(const QSqlDatabase& Db, const QSqlError& Errore) const = 0;
+    // The cause of a refused connection (the text of the EUniError it raised).
+    virtual TCausaConnessione CausaConnessioneRifiutata(const QString& Errore) const = 0;
+    // The login name the engine's own clients use when none is given; empty where the engine asks
+    // for no login.
+    virtual QString UtenteLoginPredefinito() const = 0;
+    // The engine's code of an error (EUniError::CodiceErrore) says that the database's data are
+    // damaged, not that a statement or the connection failed.
+    virtual bool DatabaseDanneggiato(const QString& CodiceErrore) const = 0;
+    // Where the database lives, as the user finds it: its file, or its name on the server.
+    virtual QString PosizioneDatabase(const QString& Server, const QString& Nome) const = 0;
     const QString& InizioTransazione() const { return FFatti.InizioTransazione; }
     bool UsaSavepoint() const { return FFatti.UsaSavepoint; }
 
@@ -268,10 +278,12 @@ public:
 
     // ---- Lock manager (LibLockUtils.cpp) ----
     // Readies the lock manager's own connection, just opened: it never waits for the engine's
-    // locks, since the lock manager tries its semaphore again by itself.
+    // locks, since the lock manager tries its semaphore again by itself. Throws EUniError for a
+    // store that cannot be written.
     virtual void PreparaConnessioneLocks(QSqlDatabase& Db) const = 0;
     // Begins a transaction and takes in it, without waiting, the semaphore named Nome; false, with
-    // no transaction left open, when another connection holds it. The engine frees the semaphore
+    // no transaction left open, when another connection holds it. Throws EUniError when the store
+    // itself refuses (it cannot be opened or written): that is no holder to wait for. The engine frees the semaphore
     // when the transaction ends or when the holder's connection dies.
     virtual bool ProvaSemaforoLocks(QSqlDatabase& Db, const QString& Nome) const = 0;
 

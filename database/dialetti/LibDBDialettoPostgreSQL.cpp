@@ -3,6 +3,8 @@
 
 #include "database/dialetti/LibDBDialettoPostgreSQL.h"
 
+#include "platform/Ambiente.h"
+
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlField>
@@ -162,6 +164,72 @@ TTipoErroreDB TDialettoPostgreSQL::ClassificaErrore(const QSqlDatabase& Db, cons
     if (h && PQstatus(h) == CONNECTION_BAD)
         return teConnessionePersa;
     return teGenerico;
+}
+
+// The client library and the server describe a refusal in English words (the server in the
+// language it was set up with): the known ones are told in the user's words, the rest only by the
+// server's own text.
+TCausaConnessione TDialettoPostgreSQL::CausaConnessioneRifiutata(const QString& Errore) const {
+    const auto Contiene = [&Errore](const char* Testo) {
+        return Errore.contains(QLatin1String(Testo), Qt::CaseInsensitive);
+    };
+    // The name in double quotes after the word (role "x", user "x", database "x"), quotes kept.
+    const auto Nome = [&Errore](const char* Parola) {
+        const QRegularExpression e(QLatin1String(Parola) + QStringLiteral(" (\"[^\"]*\")"),
+                                   QRegularExpression::CaseInsensitiveOption);
+        return e.match(Errore).captured(1);
+    };
+    if (Contiene("password authentication failed"))
+        return {QStringLiteral("Il server ha rifiutato la password dell'utente ") + Nome("user") + u'.', true};
+    if (Contiene("no password supplied"))
+        return {QStringLiteral("Il server chiede una password e non ne è stata indicata nessuna."), true};
+    if (Contiene("role") && Contiene("does not exist"))
+        return {QStringLiteral("Il server non conosce l'utente ") + Nome("role") + u'.', true};
+    if (Contiene("peer authentication failed") || Contiene("ident authentication failed"))
+        return {QStringLiteral("Il server non riconosce l'utente del sistema operativo come utente ") +
+                    Nome("user") + u'.',
+                true};
+    if (Contiene("no pg_hba.conf entry"))
+        return {QStringLiteral("Il server non accetta connessioni da questa postazione con l'utente ") +
+                    Nome("user") + u'.',
+                true};
+    if (Contiene("permission denied for database"))
+        return {QStringLiteral("L'utente non ha il permesso di connettersi al database ") + Nome("database") +
+                    u'.',
+                true};
+    if (Contiene("database") && Contiene("does not exist"))
+        return {QStringLiteral("Il database ") + Nome("database") + QStringLiteral(" non esiste sul server."),
+                false};
+    if (Contiene("could not translate host name"))
+        return {QStringLiteral("Il nome del server ") + Nome("host name") + QStringLiteral(" è sconosciuto."),
+                false};
+    if (Contiene("the database system is starting up") || Contiene("the database system is shutting down"))
+        return {QStringLiteral("Il server si sta avviando o arrestando: riprovare fra poco."), false};
+    if (Contiene("too many clients") || Contiene("remaining connection slots"))
+        return {QStringLiteral("Il server ha raggiunto il numero massimo di connessioni."), false};
+    if (Contiene("timeout expired"))
+        return {QStringLiteral("Il server non ha risposto in tempo."), false};
+    if (Contiene("connection refused") || Contiene("no such file or directory") || Contiene("could not connect") ||
+        Contiene("is the server running") || Contiene("no route to host") || Contiene("network is unreachable"))
+        return {QStringLiteral("Il server non è raggiungibile: non è avviato, oppure non accetta connessioni "
+                               "a quell'indirizzo e porta."),
+                false};
+    return {};
+}
+
+// As the engine's own clients do: the user named by the environment, else the user of the
+// operating system.
+QString TDialettoPostgreSQL::UtenteLoginPredefinito() const {
+    const QString Ambiente = qEnvironmentVariable("PGUSER");
+    return Ambiente.isEmpty() ? NomeUtenteSistema() : Ambiente;
+}
+
+bool TDialettoPostgreSQL::DatabaseDanneggiato(const QString& CodiceErrore) const {
+    return CodiceErrore == QLatin1String("XX001") || CodiceErrore == QLatin1String("XX002");
+}
+
+QString TDialettoPostgreSQL::PosizioneDatabase(const QString& Server, const QString& Nome) const {
+    return QStringLiteral("Database ") + Nome.toLower() + QStringLiteral(" sul server ") + Server;
 }
 
 bool TDialettoPostgreSQL::EsisteDatabase(const QString&, QSqlDatabase& Db, const QString& Nome) const {

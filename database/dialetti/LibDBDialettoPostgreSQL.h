@@ -21,6 +21,10 @@ public:
     void DopoConnessione(QSqlDatabase& Db, int TimeoutLockMs) const override;
     void ImpostaTimeoutLock(QSqlDatabase& Db, int TimeoutLockMs) const override;
     TTipoErroreDB ClassificaErrore(const QSqlDatabase& Db, const QSqlError& Errore) const override;
+    TCausaConnessione CausaConnessioneRifiutata(const QString& Errore) const override;
+    QString UtenteLoginPredefinito() const override;
+    bool DatabaseDanneggiato(const QString& CodiceErrore) const override;
+    QString PosizioneDatabase(const QString& Server, const QString& Nome) const override;
     bool EsisteDatabase(const QString& Server, QSqlDatabase& Db, const QString& Nome) const override;
     void CreaDatabase(const QString& Server, QSqlDatabase& Db, const QString& Nome) const override;
     void EliminaDatabase(const QString& Server, QSqlDatabase& Db, const QString& Nome) const override;

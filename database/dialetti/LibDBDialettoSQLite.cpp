@@ -13,7 +13,9 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <algorithm>
+#include <cerrno>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -245,6 +247,12 @@ void TDialettoSQLite::ConfiguraConnessione(QSqlDatabase& Db, const QString& Serv
     if (Cartella.isEmpty() || !QFileInfo(Cartella).isDir())
         throw EUniError(QStringLiteral("Cartella del server inesistente: ") + Cartella);
     if (Database.isEmpty()) {
+        // The engine writes its journals and the lock manager's store beside the databases: a
+        // folder it cannot write is no server to work on.
+        if (::access(QFile::encodeName(Cartella).constData(), W_OK | X_OK) != 0)
+            throw EUniError(QStringLiteral("La cartella del server ") + Cartella +
+                            QStringLiteral(" non può essere scritta: ") + DescrizioneErroreSistema(errno) +
+                            u'.');
         Db.setDatabaseName(QStringLiteral(":memory:"));
         return;
     }
@@ -279,6 +287,24 @@ TTipoErroreDB TDialettoSQLite::ClassificaErrore(const QSqlDatabase&, const QSqlE
     if ((Codice & 0xff) == SQLITE_BUSY || (Codice & 0xff) == SQLITE_LOCKED)
         return teTimeoutLock;
     return teGenerico;
+}
+
+// The folder's own messages are already the user's words.
+TCausaConnessione TDialettoSQLite::CausaConnessioneRifiutata(const QString& Errore) const {
+    return {Errore, false};
+}
+
+QString TDialettoSQLite::UtenteLoginPredefinito() const {
+    return {};
+}
+
+bool TDialettoSQLite::DatabaseDanneggiato(const QString& CodiceErrore) const {
+    const int Codice = CodiceErrore.toInt() & 0xff;
+    return Codice == SQLITE_CORRUPT || Codice == SQLITE_NOTADB;
+}
+
+QString TDialettoSQLite::PosizioneDatabase(const QString& Server, const QString& Nome) const {
+    return QStringLiteral("File: ") + FileDatabase(Server, Nome);
 }
 
 bool TDialettoSQLite::EsisteDatabase(const QString& Server, QSqlDatabase&, const QString& Nome) const {
@@ -764,12 +790,23 @@ bool TDialettoSQLite::EsisteTabella(QSqlDatabase& Db, const QString& Nome) const
 
 void TDialettoSQLite::PreparaConnessioneLocks(QSqlDatabase& Db) const {
     ImpostaTimeoutLock(Db, 0);
+    // A store the engine could open only for reading would refuse every lock later on.
+    sqlite3* h = Handle(Db);
+    if (h && sqlite3_db_readonly(h, "main") == 1)
+        throw EUniError(QStringLiteral("Archivio in sola lettura: ") + Db.databaseName());
 }
 
 bool TDialettoSQLite::ProvaSemaforoLocks(QSqlDatabase& Db, const QString&) const {
     // A write transaction: with no busy time-out a second holder is refused at once, and the
-    // file lock behind it goes with the holder's process.
-    return QSqlQuery(Db).exec(QStringLiteral("BEGIN IMMEDIATE"));
+    // file lock behind it goes with the holder's process. Any other refusal (a store that cannot
+    // be opened or written) is no holder to wait for.
+    QSqlQuery q(Db);
+    if (q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return true;
+    const int Codice = q.lastError().nativeErrorCode().toInt() & 0xff;
+    if (Codice == SQLITE_BUSY || Codice == SQLITE_LOCKED)
+        return false;
+    throw EUniError(q.lastError().text(), teGenerico, q.lastError().nativeErrorCode());
 }
 
 std::unique_ptr<TDialettoDB> CreaDialettoSQLite() {

@@ -122,14 +122,21 @@ public:
     bool Aperta() const { return Db().isOpen(); }
     bool SemaforoTenuto() const { return FTenuto; }
 
-    // One attempt that does not wait.
+    // One attempt that does not wait; a store that refuses is kept in Errore().
     bool ProvaSemaforo() {
         if (FTenuto)
             return false;
         QSqlDatabase db = Db();
-        FTenuto = FDialetto->ProvaSemaforoLocks(db, FNomeSemaforo);
+        try {
+            FTenuto = FDialetto->ProvaSemaforoLocks(db, FNomeSemaforo);
+            FErrore.clear();
+        } catch (const EUniError& e) {
+            FTenuto = false;
+            FErrore = e.Messaggio();
+        }
         return FTenuto;
     }
+    const QString& Errore() const { return FErrore; }
 
     // Makes the changes made under the semaphore durable and lets it go.
     bool Conferma() {
@@ -190,6 +197,7 @@ private:
     QString FNome;
     QString FNomeSemaforo;
     bool FTenuto = false;
+    QString FErrore;
 };
 
 namespace {
@@ -255,10 +263,18 @@ bool TLocks::CreaSemaforo(int TimeOut) {
     for (int i = 0; i < tentativi; ++i) {
         if (FConnessione->ProvaSemaforo())
             return true;
+        if (!FConnessione->Errore().isEmpty())
+            return false;
         if (i + 1 < tentativi)
             QThread::msleep(PausaSemaforoMs);
     }
     return false;
+}
+
+QString TLocks::ErroreStore() const {
+    if (!FConnessione || !FConnessione->Aperta())
+        return QStringLiteral("Connessione alla tabella dei lock non disponibile");
+    return FConnessione->Errore();
 }
 
 bool TLocks::EliminaSemaforo(int TimeOut) {
@@ -571,6 +587,9 @@ bool TLocks::RimuoviUserLocks() {
         return false;
     if (RimuoviUser(1000))
         return true;
+    // A store that refuses holds nothing of ours to wait for.
+    if (!ErroreStore().isEmpty())
+        return false;
     return AttendiRilascio({}, DettaglioAttesa(*this), ltKey, [this] { return RimuoviUser(0); });
 }
 
@@ -693,6 +712,26 @@ QString DescrizioneItem(TLockType Tipo, const QString& Item) {
     return QStringLiteral("Identificativo: ") + Item;
 }
 
+// A lock store that refuses is reported at once: waiting would only look like another user's lock.
+bool StoreRifiuta(const QString& NomeFunzione, TLockType Tipo, const QString& Item) {
+    const QString errore = Locks->ErroreStore();
+    if (errore.isEmpty())
+        return false;
+    SegnalaFallimento(NomeFunzione, QStringLiteral("Archivio dei lock non accessibile: ") + errore + CRLF +
+                                        DescrizioneItem(Tipo, Item));
+    return true;
+}
+
+// The start cannot go on without the lock store: the message names it and the engine's reason.
+void SegnalaStoreNonAccessibile(const QString& Errore) {
+    const TUniConnection* sessione = UniDB ? UniDB->Connessione() : nullptr;
+    QStringList righe{QStringLiteral("L'archivio dei lock delle postazioni non può essere aperto o scritto:")};
+    if (sessione)
+        righe << sessione->Dialetto().PosizioneDatabase(sessione->Server(), NomeStoreLocks);
+    righe << QString() << QStringLiteral("Il programma non può proseguire.");
+    ViewMessaggioDettagli(righe, Errore, mtError);
+}
+
 } // namespace
 
 bool InitLocks(const QString& NomeDatabase) {
@@ -708,12 +747,18 @@ bool InitLocks(const QString& NomeDatabase) {
         if (!NomeIdentificatoreValido(database) || database.contains(QLatin1Char('#')))
             throw EDatabaseError(QStringLiteral("Nome database non valido: ") + NomeDatabase);
         connessione = CreaConnessioneLocks(nomeSem);
+    } catch (const EUniError& e) {
+        SegnalaStoreNonAccessibile(e.Messaggio());
     } catch (...) {
         SegnalaEccezione(QStringLiteral("InitLocks"), QStringLiteral("Nome database: ") + NomeDatabase);
     }
+    const bool connessa = connessione != nullptr;
     Locks = new TLocks(nomeSem, nomeLocks, std::move(connessione));
     ImpostaGestoreLockTabelle(&GestoreTabelle);
-    return Locks->CreaTabellaLocks() && Locks->ApriTabellaLocks() && Locks->RimuoviUserLocks();
+    const bool avviati = Locks->CreaTabellaLocks() && Locks->ApriTabellaLocks() && Locks->RimuoviUserLocks();
+    if (!avviati && connessa && !Locks->ErroreStore().isEmpty())
+        SegnalaStoreNonAccessibile(Locks->ErroreStore());
+    return avviati;
 }
 
 void DoneLocks() {
@@ -742,6 +787,8 @@ bool StartLock(const QString& Item, TLockType Tipo, const QString& Info, bool Sh
     const QString item = ItemNormalizzato(Item, Tipo);
     if (StartSecondoTipo(Tipo, item, Info, 1000) == lrPreso)
         return true;
+    if (StoreRifiuta(QStringLiteral("StartLock"), Tipo, item))
+        return false;
     const bool ottenuto = ExecuteLockForm(item, Info, Tipo, 1000, ShowAbort, [&](TTentativiLock& Attesa) {
         const int r = StartSecondoTipo(Tipo, item, Info, 0);
         MostraOccupante(Attesa, r, Tipo, item);
@@ -757,6 +804,8 @@ bool EndLock(const QString& Item, TLockType Tipo) {
     const QString item = ItemNormalizzato(Item, Tipo);
     if (EndSecondoTipo(Tipo, item, 1000))
         return true;
+    if (StoreRifiuta(QStringLiteral("EndLock"), Tipo, item))
+        return false;
     return AttendiRilascio(item, DescrizioneItem(Tipo, item) + CRLF + DettaglioAttesa(*Locks), Tipo,
                            [&] { return EndSecondoTipo(Tipo, item, 0); });
 }

@@ -53,8 +53,12 @@ public:
     bool RimuoviUser(int TimeOut);
     bool RimuoviUserLocks();
 
+    // False at once, without waiting out TimeOut, when the store refuses (ErroreStore).
     bool CreaSemaforo(int TimeOut);
     bool EliminaSemaforo(int TimeOut);
+    // Why the lock store refused the last attempt (it cannot be opened or written); empty while it
+    // works. Such a refusal is an error to report, never a holder to wait for.
+    QString ErroreStore() const;
     bool CreaTabellaLocks();
     bool EliminaTabellaLocks();
     bool ApriTabellaLocks();

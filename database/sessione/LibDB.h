@@ -64,6 +64,12 @@ private:
     QString FCodiceErrore;
 };
 
+// Why the server refused a connection, in the user's words.
+struct TCausaConnessione {
+    QString Testo;        // empty when the engine's text says nothing the program knows
+    bool Accesso = false; // the server answered but refused the login (user, password, rights)
+};
+
 // ---------------------------------------------------------------------------------------------
 // SQL text as it reaches the engine: the statement with "?" in place of every literal, and the
 // literals' values in order.
@@ -788,6 +794,10 @@ bool VerificaConnessioneSQLServer(const TDBParams& Params);
 // own reason in Errore when it fails; on success Database, when given, receives the names of the
 // databases on the server. Throws only for what is not the engine's refusal.
 bool ProvaConnessioneServer(const TDBParams& Params, QString& Errore, QStringList* Database = nullptr);
+// The cause, in the user's words, of the refusal Errore of ProvaConnessioneServer on the server.
+TCausaConnessione CausaConnessioneRifiutata(const QString& Server, const QString& Errore);
+// The login name the server's engine assumes when none is given (empty: the engine asks for none).
+QString UtenteLoginPredefinito(const QString& Server);
 bool VerificaVersioneSQLServer();
 
 // Opens or executes the component, waiting out the engine's lock time-out: retried every

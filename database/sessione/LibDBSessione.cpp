@@ -1,6 +1,7 @@
 // The session: connection to the server, databases, the lost-connection question and the
 // connection routines of the start-up.
 
+#include "database/backup/LibBackup.h"
 #include "database/dialetti/LibDBDialetto.h"
 #include "database/sessione/LibDB.h"
 #include "framework/LibGlobals.h"
@@ -137,6 +138,42 @@ bool TUniDB::ConnectionLost(const QString& NomeComponente, int ConnLostCause) {
     return Risposta != mrNo;
 }
 
+namespace {
+
+// A database the engine finds damaged (the exception being handled says so) cannot be worked on:
+// the message names it, the restore and the newest backup there is, with the engine's own words
+// under it. False when the failure is another one.
+bool SegnalaSeDanneggiato(const TUniConnection* Connessione, const QString& CartellaBackup,
+                          const QString& NomeDatabase) {
+    QString Errore;
+    try {
+        throw;
+    } catch (const EUniError& e) {
+        if (!Connessione || !Connessione->Dialetto().DatabaseDanneggiato(e.CodiceErrore()))
+            return false;
+        Errore = e.Messaggio();
+    } catch (...) {
+        return false;
+    }
+    QStringList Righe{QStringLiteral("Il database ") + NomeDatabase +
+                          QStringLiteral(" è danneggiato e non può essere aperto."),
+                      Connessione->Dialetto().PosizioneDatabase(Connessione->Server(), NomeDatabase), QString(),
+                      QStringLiteral("Ripristinarlo da un backup con \"Restore database\" in Strumenti › "
+                                     "Impostazioni › Backup/Restore. Se il programma non si avvia, spostare "
+                                     "prima il database danneggiato: il programma ne crea uno vuoto.")};
+    TInfoBackup Info;
+    const QString Backup = BackupPiuRecente(CartellaBackup, NomeDatabase, Info);
+    if (!Backup.isEmpty())
+        Righe << QStringLiteral("Backup più recente: ") + Backup + QStringLiteral(" del ") +
+                     FormatoDataOra(Info.Data);
+    else
+        Righe << QStringLiteral("Nessun backup trovato nella cartella: ") + CartellaBackup;
+    ViewMessaggioDettagli(Righe, Errore, mtError);
+    return true;
+}
+
+} // namespace
+
 bool TUniDB::ConnettiDatabase(const QString& NomeDatabase) {
     try {
         if (!FConnessione)
@@ -151,8 +188,9 @@ bool TUniDB::ConnettiDatabase(const QString& NomeDatabase) {
         RegistraPresenza();
         return true;
     } catch (...) {
-        SegnalaEccezioneParametri(QStringLiteral("ConnettiDatabase"),
-                                  {QStringLiteral("Nome database: ") + NomeDatabase});
+        if (!SegnalaSeDanneggiato(FConnessione.get(), GetDirectoryBackup(), NomeDatabase))
+            SegnalaEccezioneParametri(QStringLiteral("ConnettiDatabase"),
+                                      {QStringLiteral("Nome database: ") + NomeDatabase});
         // The session is back on the database it had: it counts there again among the users.
         RegistraPresenza();
         return false;
@@ -370,6 +408,14 @@ bool ProvaConnessioneServer(const TDBParams& Params, QString& Errore, QStringLis
         Errore = e.Messaggio().trimmed();
         return false;
     }
+}
+
+TCausaConnessione CausaConnessioneRifiutata(const QString& Server, const QString& Errore) {
+    return CreaDialettoPerServer(Server)->CausaConnessioneRifiutata(Errore);
+}
+
+QString UtenteLoginPredefinito(const QString& Server) {
+    return CreaDialettoPerServer(Server)->UtenteLoginPredefinito();
 }
 
 bool VerificaConnessioneSQLServer(const TDBParams& Params) {

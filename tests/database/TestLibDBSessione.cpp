@@ -2,6 +2,8 @@
 
 #include "tests/support/DatabaseTest.h"
 
+#include "database/backup/LibBackup.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -123,15 +125,87 @@ TEST_P(TestLibDBSessione, ServerSconosciutoOCredenzialiErrate) {
     }
 }
 
+// The server's refusals as the client library and the server word them, told in the user's words;
+// a refusal of the login is told apart from a server that cannot be reached. A folder of SQLite
+// databases words its own refusals already.
+TEST(CausaConnessione, NelleParoleDellUtente) {
+    const QString Pg = QStringLiteral("pg:/tmp/socket:5432");
+    const struct {
+        const char* Errore;
+        const char* Causa;
+        bool Accesso;
+    } casi[] = {
+        {"connection to server on socket \"/tmp/s/.s.PGSQL.5432\" failed: FATAL:  role \"sa\" does not exist",
+         "Il server non conosce l'utente \"sa\".", true},
+        {"connection to server at \"127.0.0.1\", port 5432 failed: FATAL:  password authentication failed for "
+         "user \"ufficio\"",
+         "Il server ha rifiutato la password dell'utente \"ufficio\".", true},
+        {"connection to server at \"127.0.0.1\", port 5432 failed: fe_sendauth: no password supplied",
+         "Il server chiede una password e non ne è stata indicata nessuna.", true},
+        {"FATAL:  Peer authentication failed for user \"ufficio\"",
+         "Il server non riconosce l'utente del sistema operativo come utente \"ufficio\".", true},
+        {"FATAL:  no pg_hba.conf entry for host \"10.0.0.9\", user \"ufficio\", database \"postgres\"",
+         "Il server non accetta connessioni da questa postazione con l'utente \"ufficio\".", true},
+        {"FATAL:  permission denied for database \"vareduz\"",
+         "L'utente non ha il permesso di connettersi al database \"vareduz\".", true},
+        {"connection to server on socket \"/tmp/s/.s.PGSQL.5432\" failed: FATAL:  database \"postgres\" does "
+         "not exist",
+         "Il database \"postgres\" non esiste sul server.", false},
+        {"connection to server at \"127.0.0.1\", port 5999 failed: Connection refused\n\tIs the server running "
+         "on that host and accepting TCP/IP connections?",
+         "Il server non è raggiungibile: non è avviato, oppure non accetta connessioni a quell'indirizzo e "
+         "porta.",
+         false},
+        {"connection to server on socket \"/tmp/x/.s.PGSQL.5432\" failed: No such file or directory",
+         "Il server non è raggiungibile: non è avviato, oppure non accetta connessioni a quell'indirizzo e "
+         "porta.",
+         false},
+        {"could not translate host name \"ufficio.invalid\" to address: Name or service not known",
+         "Il nome del server \"ufficio.invalid\" è sconosciuto.", false},
+        {"FATAL:  il ruolo \"sa\" non esiste", "", false},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.Errore);
+        const TCausaConnessione r = CausaConnessioneRifiutata(Pg, QString::fromUtf8(c.Errore));
+        EXPECT_EQ(r.Testo, QString::fromUtf8(c.Causa));
+        EXPECT_EQ(r.Accesso, c.Accesso);
+    }
+    const QString Cartella = QStringLiteral("La cartella del server /dati/ non può essere scritta: permesso negato.");
+    EXPECT_EQ(CausaConnessioneRifiutata(QStringLiteral("/dati/"), Cartella).Testo, Cartella);
+}
+
+// A damaged file is told as such: its name, the restore, the newest backup of it (not of another
+// database), and the engine's own words only under the message.
 TEST_P(TestLibDBSessione, DatabaseIllegibileNonInterrompeLaSessione) {
     if (IsPostgreSQL())
         GTEST_SKIP() << "un file di database esiste solo su SQLite";
-    QFile f(QDir(Parametri().Server).filePath(QStringLiteral("rotto.db")));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QString Cartella = GetDirectoryBackup();
+    const QString Suo = QDir(Cartella).filePath(QStringLiteral("backup_velmor_rotto_1.bak"));
+    const QString Altro = QDir(Cartella).filePath(QStringLiteral("backup_velmor_altro_2.bak"));
+    ASSERT_TRUE(CreaDatabase(QStringLiteral("rotto")));
+    ASSERT_TRUE(BackupDatabase(QStringLiteral("rotto"), Suo, QStringLiteral("n"), QStringLiteral("d"), true));
+    ASSERT_TRUE(CreaDatabase(QStringLiteral("altro")));
+    ASSERT_TRUE(BackupDatabase(QStringLiteral("altro"), Altro, QStringLiteral("n"), QStringLiteral("d"), true));
+    const QString File = QDir(Parametri().Server).filePath(QStringLiteral("rotto.db"));
+    for (const char* s : {"-wal", "-shm"})
+        QFile::remove(File + QLatin1String(s));
+    QFile f(File);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(QByteArray(4096, 'x'));
     f.close();
+    RisponditoreTest().Azzera();
     EXPECT_FALSE(ConnettiDatabase(QStringLiteral("rotto")));
-    EXPECT_TRUE(DialogoMostrato(QStringLiteral("ConnettiDatabase")));
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+    const TRichiestaDialogo d = RisponditoreTest().Dialoghi().front();
+    EXPECT_EQ(d.Icona, TIconaDialogo::Errore);
+    EXPECT_TRUE(d.Testo.startsWith(QStringLiteral("Il database rotto è danneggiato"))) << d.Testo.toStdString();
+    EXPECT_TRUE(d.Testo.contains(QStringLiteral("File: ") + File)) << d.Testo.toStdString();
+    EXPECT_TRUE(d.Testo.contains(QStringLiteral("\"Restore database\" in Strumenti › Impostazioni › Backup/Restore")));
+    EXPECT_TRUE(d.Testo.contains(QStringLiteral("Backup più recente: ") + Suo)) << d.Testo.toStdString();
+    EXPECT_FALSE(d.Testo.contains(QStringLiteral("not a database")));
+    EXPECT_TRUE(d.Dettagli.contains(QStringLiteral("not a database"))) << d.Dettagli.toStdString();
+    QFile::remove(Suo);
+    QFile::remove(Altro);
     // The failed switch leaves the session on the database it had.
     EXPECT_EQ(GetNomeDatabase(), NomeDatabase());
     EXPECT_TRUE(EseguiSQL(QStringLiteral("create table ancora_qui (a varchar(2))")));

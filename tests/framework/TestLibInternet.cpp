@@ -217,6 +217,15 @@ TEST_F(Download, DimensioneEConnessione) {
     EXPECT_TRUE(VerificaConnessioneInternet(QStringLiteral("127.0.0.1:%1/testo.txt").arg(Server.Porta())));
     EXPECT_EQ(Server.UltimoAgente(), QStringLiteral("InetURL:/1.0"));
     EXPECT_FALSE(VerificaConnessioneInternet(QStringLiteral("http://127.0.0.1:1/")));
+
+    // Without an address only the installation's update host is asked, never a site of its own
+    // choice; without an update host nothing is contacted.
+    qunsetenv("ZOV_HOST_AGGIORNAMENTI");
+    EXPECT_FALSE(VerificaConnessioneInternet());
+    qputenv("ZOV_HOST_AGGIORNAMENTI", QStringLiteral("127.0.0.1:%1").arg(Server.Porta()).toLatin1());
+    EXPECT_TRUE(VerificaConnessioneInternet());
+    qunsetenv("ZOV_HOST_AGGIORNAMENTI");
+    EXPECT_EQ(Server.Richieste("/"), 1);
 }
 
 TEST(Sblocco, RispostaDerivataDaUnaChiaveImpostata) {

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -74,7 +76,9 @@ TEST(TaskDialogForm, ContentDefaultFooterAndCheckBox) {
 }
 
 TEST(TaskDialogForm, ExpandableDetailToggles) {
-    TTaskDialogForm f(Domanda(), S("riga 1\r\nriga 2"));
+    TRichiestaDialogo r = Domanda();
+    r.Dettagli = S("riga 1\r\nriga 2");
+    TTaskDialogForm f(r);
     EXPECT_EQ(f.TestoEspandibile(), S("riga 1\r\nriga 2"));
     EXPECT_FALSE(f.DettaglioEspanso());
     EXPECT_EQ(f.CaptionEspansione(), S("Più informazioni"));
@@ -83,4 +87,31 @@ TEST(TaskDialogForm, ExpandableDetailToggles) {
     EXPECT_EQ(f.CaptionEspansione(), S("Meno informazioni"));
     f.EspandiDettaglio(false);
     EXPECT_EQ(f.CaptionEspansione(), S("Più informazioni"));
+}
+
+// A dialog is as wide as its title and its text's lines need (a long line wraps at a limit), and as
+// tall as its content: no empty strip under it.
+TEST(TaskDialogForm, FitsItsTitleAndContent) {
+    TRichiestaDialogo corto = Domanda();
+    corto.Titolo = QStringLiteral("Persone Fisiche - 2025 - Aggiornamento controlli telematici");
+    corto.Testo = QStringLiteral("Fatto.");
+    TRichiestaDialogo lungo = Domanda();
+    lungo.Testo = QStringLiteral("Il database Vareduz è danneggiato e non può essere aperto: ripristinarlo "
+                                 "dall'ultimo backup dalla finestra delle impostazioni.\r\nSeconda riga");
+    lungo.Dettagli = QStringLiteral("file is not a database");
+    for (const TRichiestaDialogo& r : {corto, lungo}) {
+        SCOPED_TRACE(r.Testo.toStdString());
+        TTaskDialogForm f(r);
+        f.show();
+        QCoreApplication::processEvents();
+        EXPECT_GE(f.width(), f.fontMetrics().horizontalAdvance(r.Titolo) + 100);
+        const int riga = f.fontMetrics().horizontalAdvance(r.Testo.section(QStringLiteral("\r\n"), 0, 0));
+        EXPECT_GE(f.width(), std::min(riga, 600));
+        EXPECT_LE(f.width(), f.screen()->availableGeometry().width());
+        EXPECT_EQ(f.height(), f.sizeHint().height());
+        f.EspandiDettaglio(true);
+        f.EspandiDettaglio(false);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.height(), f.sizeHint().height()) << "the detail closed leaves no strip";
+    }
 }

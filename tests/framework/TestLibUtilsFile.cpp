@@ -92,7 +92,45 @@ TEST(Programmi, ProgrammaMancante) {
     EXPECT_TRUE(Mostrato(QStringLiteral("File: /non/esiste/prog \r\nProgramma non trovato")));
     RisponditoreTest().Azzera();
     EXPECT_FALSE(ApriFile(QStringLiteral("/non/esiste/documento.pdf")));
-    EXPECT_TRUE(Mostrato(QStringLiteral("Messaggio: Percorso non trovato")));
+    EXPECT_TRUE(Mostrato(QStringLiteral("Impossibile aprire il file /non/esiste/documento.pdf.\r\n"
+                                        "Percorso non trovato.")));
+}
+
+// With no desktop program for it, the message says what could not be opened and which kind of
+// program is missing: a web address is not a file's extension, nor is a folder.
+TEST(Programmi, NessunProgrammaDelDesktop) {
+    TCartellaTest Dir;
+    QDir().mkpath(Dir.Percorso("cartella"));
+    const QString documento = Dir.Percorso("nota.odt");
+    QFile(documento).open(QIODevice::WriteOnly);
+    // No desktop opener can be found: the test's own empty folder is the whole search path.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", Dir.Percorso().toLocal8Bit());
+    const struct {
+        QString Nome, Attesa;
+    } casi[] = {
+        {QStringLiteral("https://www.velmor.example"),
+         QStringLiteral("Impossibile aprire l'indirizzo https://www.velmor.example.\r\n"
+                        "Nessun browser internet è impostato sul desktop.")},
+        {QStringLiteral("mailto:assistenza@velmor.example"),
+         QStringLiteral("Impossibile aprire l'indirizzo mailto:assistenza@velmor.example.\r\n"
+                        "Nessun programma di posta elettronica è impostato sul desktop.")},
+        {Dir.Percorso("cartella"), QStringLiteral("Impossibile aprire la cartella ") +
+                                       Dir.Percorso("cartella") +
+                                       QStringLiteral(".\r\nNessun gestore dei file è impostato sul desktop "
+                                                      "per aprire le cartelle.")},
+        {documento, QStringLiteral("Impossibile aprire il file ") + documento +
+                        QStringLiteral(".\r\nNessuna applicazione del desktop apre i file di tipo .odt.")},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.Nome.toStdString());
+        RisponditoreTest().Azzera();
+        EXPECT_FALSE(ApriFile(c.Nome));
+        ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+        EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Testo, c.Attesa);
+        EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Icona, TIconaDialogo::Errore);
+    }
+    qputenv("PATH", path);
 }
 
 // ---------------------------------------------------------------------------------------------

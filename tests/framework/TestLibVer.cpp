@@ -217,10 +217,12 @@ TEST_F(DesktopTelematico, InstallazioneMancante) {
     EXPECT_TRUE(GetPathDesktopTelematico().isEmpty());
     EXPECT_TRUE(Mostrato(QStringLiteral("DesktopTelematico/DesktopTelematico non trovato")));
 
+    // A cancelled folder chooser is no error: nothing is shown.
     RisponditoreTest().Azzera();
     QString utente, percorso;
-    EXPECT_FALSE(GetPathDaDesktopTelematico(utente, percorso)); // picker cancelled
-    EXPECT_TRUE(Mostrato(QStringLiteral("non installato")));
+    EXPECT_FALSE(GetPathDaDesktopTelematico(utente, percorso));
+    AvviaDesktopTelematico();
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
 }
 
 } // namespace

@@ -3,25 +3,31 @@
 // test, or the PostgreSQL server named by ZOV_PG_HOST), and the message loop replaced by closing
 // the main window at once.
 
-#include "database/sessione/LibDB.h"
 #include "database/dialetti/LibDBDialetto.h"
+#include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibRibbon.h"
-#include "shell/LibMainForm.h"
-#include "shell/LibRunner.h"
 #include "platform/Ambiente.h"
 #include "platform/IniFile.h"
 #include "program/Y317Prg.h"
+#include "shell/LibMainForm.h"
+#include "shell/LibRunner.h"
 #include "tests/support/AvvioTest.h"
 #include "tests/support/DatabaseTest.h"
 #include "tests/support/ServerHttpTest.h"
 #include "tests/support/TestSupport.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QNetworkProxy>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -33,13 +39,6 @@ QList<quint32> SenzaEventiTabelle(const QList<quint32>& Eventi) {
         if (e < MSG_BEFORE_CREATE_FILE_DBF || e > MSG_AFTER_CHECK_FILE_DBF)
             r << e;
     return r;
-}
-
-bool DialogoContiene(const QString& Testo) {
-    for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
-        if (d.Testo.contains(Testo))
-            return true;
-    return false;
 }
 
 // The texts of the next modal window (an exception report is one), kept in Testi.
@@ -96,11 +95,15 @@ TEST_F(AvvioTest, EccezioneDelProdottoAlPrimoEvento) {
     EXPECT_EQ(RisponditoreTest().FinestreMostrate().size(), 1);
 }
 
+// Batch mode: no window, no loop, and a run whose work the product refused (event 200 answered -1)
+// ends as failed after the usual shutdown.
 TEST_F(AvvioTest, BatchSenzaFinestreNeCiclo) {
-    Avvia({QStringLiteral("/EXPODV=true")});
+    EXPECT_EQ(SenzaEventiTabelle(Avvia({QStringLiteral("/EXPODV=true")})),
+              (QList<quint32>{1, 6, 5, 4, 2, 10, 20, 13, 50, 11, 200, 12, 51, 3}));
     EXPECT_EQ(Registrazione.FinestraVisibileAl200, 0) << "batch mode showed the main window";
     EXPECT_FALSE(Registrazione.CicloEseguito);
-    EXPECT_TRUE(Registrazione.Riuscito);
+    EXPECT_FALSE(Registrazione.Riuscito) << "the batch export is not available yet";
+    Registrazione.EventoRifiutato = 0;
 }
 
 // A server that cannot be reached in batch mode: no window, the message naming the settings file,
@@ -152,8 +155,15 @@ TEST_F(AvvioTest, PostgreSQLCreaLeStesseTabelle) {
 TEST_F(AvvioTest, SenzaIndiceImmobiliSiFerma) {
     RimuoviDalModello(QString::fromLatin1(NomeFileResImmobili));
     EXPECT_EQ(SenzaEventiTabelle(Avvia({})), (QList<quint32>{1, 6, 51, 3}));
-    EXPECT_TRUE(
-        DialogoContiene(QStringLiteral("aver installato ed ESEGUITO la procedura Gestione immobili")));
+    // The last message, after the small screen's warning.
+    ASSERT_FALSE(RisponditoreTest().Dialoghi().empty());
+    const TRichiestaDialogo& d = RisponditoreTest().Dialoghi().back();
+    EXPECT_EQ(d.Icona, TIconaDialogo::Errore);
+    EXPECT_TRUE(d.Testo.startsWith(QStringLiteral("File non trovato: ICI-2025.INF")))
+        << d.Testo.toStdString();
+    EXPECT_TRUE(d.Testo.contains(QStringLiteral("nella cartella di importazione ") + Dati.Percorso() +
+                                 QStringLiteral("/Quorvane/Vareduz/ImportaDati/")))
+        << d.Testo.toStdString();
 }
 
 TEST_F(AvvioTest, LineaDiComandoAprePannelloSulDichiarante) {
@@ -184,9 +194,9 @@ TEST_F(AvvioTest, UltimoDichiaranteRicordato) {
 // mode; without an update host it has no address to reach.
 TEST_F(AvvioTest, ControlliTelematiciSoloConHostEFuoriDalBatch) {
     TServerHttpTest server;
-    const QStringList percorsi = {QStringLiteral("/uptxt/GestioneControlliTelematici.txt"),
-                                  QStringLiteral("/uptxt/set-ZOV-25-qz.txt"), QStringLiteral("/uptxt/set-tab-v25.txt"),
-                                  QStringLiteral("/dwl/video/ZOV_video_2025.txt")};
+    const QStringList percorsi = {
+        QStringLiteral("/uptxt/GestioneControlliTelematici.txt"), QStringLiteral("/uptxt/set-ZOV-25-qz.txt"),
+        QStringLiteral("/uptxt/set-tab-v25.txt"), QStringLiteral("/dwl/video/ZOV_video_2025.txt")};
     const auto richieste = [&] {
         QStringList r;
         for (const QString& p : percorsi)
@@ -204,6 +214,39 @@ TEST_F(AvvioTest, ControlliTelematiciSoloConHostEFuoriDalBatch) {
     Avvia({});
     EXPECT_EQ(server.Richieste(percorsi[0]), 1) << richieste().toStdString();
     EXPECT_EQ(server.Richieste(percorsi[1]), 0) << "no automatic update check";
+}
+
+// With no update host the start contacts nobody: every request the program could make goes through
+// a local server set as the proxy, which must see nothing; the same trap sees the start that has a
+// host, so an empty count is not the trap's failure. (Qt sends loopback addresses past the proxy,
+// so that host is a reserved name, which only the proxy ever sees.)
+TEST_F(AvvioTest, SenzaHostAggiornamentiNessunaConnessione) {
+    TServerHttpTest proxy;
+    const QNetworkProxy prima = QNetworkProxy::applicationProxy();
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), quint16(proxy.Porta())));
+    qunsetenv("ZOV_HOST_AGGIORNAMENTI");
+    Avvia({});
+    Avvia({QStringLiteral("/EXPODV=true")});
+    EXPECT_EQ(proxy.RichiesteTotali(), 0);
+
+    qputenv("ZOV_HOST_AGGIORNAMENTI", "aggiornamenti.invalid");
+    Avvia({});
+    qunsetenv("ZOV_HOST_AGGIORNAMENTI");
+    QNetworkProxy::setApplicationProxy(prima);
+    EXPECT_GT(proxy.RichiesteTotali(), 0);
+}
+
+// The start gives Qt's own texts in Italian: standard buttons, the text boxes' context menu, the
+// file chooser.
+TEST_F(AvvioTest, TestiDiQtInItaliano) {
+    if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
+                           QStringLiteral("/qtbase_it.qm")))
+        GTEST_SKIP() << "qt6-translations-l10n non installato";
+    Avvia({});
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Annulla"));
+    EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Copy"), QStringLiteral("&Copia"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), QStringLiteral("&Nome del file:"));
 }
 
 TEST(Prodotto, IdentitaAlPrimoEvento) {
@@ -256,4 +299,111 @@ TEST_F(AvvioTest, RicompattazioneLMUnaVoltaPerDatabase) {
     Avvia({});
     EXPECT_EQ(traccia(), QStringLiteral("01/03/2025"));
     FissaAdesso(std::nullopt);
+}
+
+// A start that cannot go on ends with a status other than 0 and a message that names the cause:
+// the real program, in batch mode, which writes every message to standard error.
+TEST_F(AvvioTest, AvvioFallitoFinisceConErroreELaCausa) {
+    const auto Scrivi = [](const QString& File, const QByteArray& Dati) {
+        QDir().mkpath(QFileInfo(File).path());
+        QFile f(File);
+        if (!f.open(QIODevice::WriteOnly) || f.write(Dati) != Dati.size())
+            ADD_FAILURE() << File.toStdString();
+    };
+    const QFileDevice::Permissions SolaLettura = QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                 QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                                 QFileDevice::ReadOther | QFileDevice::ExeOther;
+    const struct {
+        const char* Nome;
+        std::function<QString(const QString&)> Prepara; // on the data folder; a copy of the program or empty
+        bool AltroUtente;
+        QStringList Attesi; // %1: the data folder
+    } casi[] = {
+        {"programma senza la cartella del modello",
+         [](const QString& d) {
+             const QString copia = d + QStringLiteral("/programma/zov");
+             QDir().mkpath(QFileInfo(copia).path());
+             QFile::copy(QStringLiteral(ZOV_ESEGUIBILE), copia);
+             return copia;
+         },
+         false,
+         {QStringLiteral("File non trovato: ICI-2025.INF"),
+          QStringLiteral("nella cartella di importazione %1/Quorvane/Vareduz/ImportaDati/"),
+          QStringLiteral("nella cartella del modello installata con il programma, che non esiste: "
+                         "%1/programma/model/")}},
+        {"cartella dei dati in sola lettura",
+         [&](const QString& d) {
+             QFile::setPermissions(d, SolaLettura);
+             return QString();
+         },
+         true,
+         {QStringLiteral("La cartella %1 non può essere scritta: permesso negato."),
+          QStringLiteral("Il programma vi deve creare la cartella %1/Quorvane/Vareduz/")}},
+        {"cartella dei database in sola lettura",
+         [&](const QString& d) {
+             const QString db = d + QStringLiteral("/Quorvane/Vareduz/Database");
+             QDir().mkpath(db);
+             QFile::setPermissions(db, SolaLettura);
+             return QString();
+         },
+         true,
+         {QStringLiteral("La cartella del server %1/Quorvane/Vareduz/Database/ non può essere scritta: "
+                         "permesso negato.")}},
+        {"archivio dei lock in sola lettura",
+         [&](const QString& d) {
+             AvviaProgramma(d);
+             QFile::setPermissions(d + QStringLiteral("/Quorvane/Vareduz/Database/tempdb.db"),
+                                   QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+             return QString();
+         },
+         true,
+         {QStringLiteral("L'archivio dei lock delle postazioni non può essere aperto o scritto:"),
+          QStringLiteral("File: %1/Quorvane/Vareduz/Database/tempdb.db")}},
+        {"database danneggiato",
+         [&](const QString& d) {
+             Scrivi(d + QStringLiteral("/Quorvane/Vareduz/Database/vareduz.db"), QByteArray(8192, 'x'));
+             return QString();
+         },
+         false,
+         {QStringLiteral("Il database Vareduz è danneggiato e non può essere aperto."),
+          QStringLiteral("File: %1/Quorvane/Vareduz/Database/vareduz.db"),
+          QStringLiteral("\"Restore database\" in Strumenti › Impostazioni › Backup/Restore"),
+          QStringLiteral("Nessun backup trovato nella cartella: %1/Quorvane/Vareduz/Database/Backup/")}},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.Nome);
+        TCartellaTest dati;
+        const QString programma = c.Prepara(dati.Percorso());
+        const TEsitoProgramma e = AvviaProgramma(dati.Percorso(), c.AltroUtente, programma);
+        EXPECT_NE(e.Stato, 0);
+        for (const QString& a : c.Attesi)
+            EXPECT_TRUE(e.Messaggi.contains(QString(a).replace(QStringLiteral("%1"), dati.Percorso())))
+                << e.Messaggi.toStdString();
+        // The engine's words come after the message, never in its place.
+        EXPECT_FALSE(e.Messaggi.contains(QStringLiteral("System Error"))) << e.Messaggi.toStdString();
+        // The data folder goes with the test whatever the case did to it.
+        QFile::setPermissions(dati.Percorso(), SolaLettura | QFileDevice::WriteOwner);
+    }
+}
+
+// A login the server refuses is told with the server's reason in the user's words, its own text
+// under it, and where the login is set.
+TEST_F(AvvioTest, AccessoRifiutatoDalServerFinisceConLaRagione) {
+    if (!DatabaseTest::PostgreSQLDisponibile())
+        GTEST_SKIP() << "PostgreSQL non disponibile (ZOV_PG_HOST non impostato)";
+    UsaPostgreSQL();
+    TIniFile ini(Dati.Percorso() + QStringLiteral("/Quorvane/Vareduz/Configs/Impostazioni_2025.txt"));
+    ini.WriteString(QStringLiteral("Database"), QStringLiteral("Username"),
+                    QStringLiteral("utente_zov_inesistente"));
+    ASSERT_TRUE(ini.Salva());
+    const TEsitoProgramma e = AvviaProgramma(Dati.Percorso());
+    EXPECT_NE(e.Stato, 0);
+    for (const QString& a : {QStringLiteral(" fallita"),
+                             QStringLiteral("Il server non conosce l'utente \"utente_zov_inesistente\"."),
+                             QStringLiteral("Indicare l'utente e la password del server nella finestra "
+                                            "\"Selezione del server\""),
+                             QStringLiteral("role \"utente_zov_inesistente\" does not exist")})
+        EXPECT_TRUE(e.Messaggi.contains(a)) << e.Messaggi.toStdString();
+    EXPECT_FALSE(e.Messaggi.contains(QStringLiteral("Indicare il server nel file")))
+        << e.Messaggi.toStdString();
 }

@@ -1,10 +1,13 @@
 #include "tests/support/FixtureShell.h"
 
+#include "database/backup/LibBackup.h"
 #include "database/definizioni/LibTabelleSistema.h"
+#include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibCartelle.h"
 #include "framework/LibGlobals.h"
 #include "platform/Ambiente.h"
+#include "shell/LibComandi.h"
 #include "shell/LibConfigForm.h"
 #include "shell/LibImpostazioni.h"
 
@@ -63,14 +66,9 @@ TEST_F(TestConfigForm, LivelliEPagine) {
          {"Utente"},
          "Utente",
          "Impostazioni valide per l'utente (Mario)"},
-        {"ZOV",
-         &TConfigForm::ButtonApplicazioneClick,
-         {"Applicazione"},
-         "Applicazione",
-         "Impostazioni valide per l'applicazione (Persone Fisiche - 2025)"},
         {"F24",
          &TConfigForm::ButtonApplicazioneClick,
-         {"Applicazione", "F24"},
+         {"F24"},
          "F24",
          "Impostazioni valide per l'applicazione (Persone Fisiche - 2025)"},
         {"ZOV",
@@ -85,6 +83,8 @@ TEST_F(TestConfigForm, LivelliEPagine) {
         TConfigForm f;
         f.FormShow();
         EXPECT_EQ(PagineVisibili(f), (QStringList{"Generale", "Backup/Restore", "Connessione database"}));
+        // The application level has settings only in the F24 model: elsewhere it is not offered.
+        EXPECT_EQ(f.ButtonApplicazione->isHidden(), PrgConf.AppInfo.Sigla != QLatin1String("F24"));
         (f.*c.Livello)();
         EXPECT_EQ(PagineVisibili(f), c.Pagine);
         EXPECT_EQ(PaginaAttiva(f), c.Attiva);
@@ -160,7 +160,9 @@ TEST_F(TestConfigForm, CartelleCambianoSoloAlSalvataggio) {
     RisponditoreTest().AccodaFile(Scelta);
     f.ButtonModificaPathDocumentiClick();
     EXPECT_EQ(f.Controllo<QLineEdit>(QStringLiteral("EditPathDocumenti"))->text(), Scelta);
+    RisponditoreTest().AccodaRisultato(101); // "&No": drop the changes
     f.reject();
+    EXPECT_EQ(f.result(), int(QDialog::Rejected));
     EXPECT_EQ(PrgConf.Dirs.Telematici, Scelta);
     EXPECT_EQ(PrgConf.Dirs.Documenti, GetPathDocumentiPredefinito());
 }
@@ -327,6 +329,69 @@ TEST_P(TestConfigFormDatabase, RestoreConAltreConnessioni) {
     EXPECT_TRUE(d[3].Testo.startsWith(QStringLiteral("Restore del database ") + NomeDatabase() +
                                       QStringLiteral(" non eseguito")));
     FreeConnessioneSQLServer(Altra);
+}
+
+// Closing the window otherwise than by saving: without changes it just closes; with changes it
+// asks, and keeps the window ("Annulla"), drops them ("No") or saves them ("Si").
+TEST_P(TestConfigFormDatabase, ChiusuraConModificheChiede) {
+    PrgConf.Impostazioni.Utente.BoldInput = false;
+    TConfigForm f;
+    f.FormShow();
+    f.Controllo<QLineEdit>(QStringLiteral("EditPathDocumenti"))->setText(PrgConf.Dirs.Documenti + u' ');
+    f.reject();
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << "blanks around a folder are no change";
+    EXPECT_EQ(f.result(), int(QDialog::Rejected));
+
+    f.setResult(0);
+    f.Controllo<QCheckBox>(QStringLiteral("CheckBoxBoldInput"))->setChecked(true);
+    const struct {
+        int Risposta; // the button the user presses
+        int Esito;    // the window's result afterwards
+        bool Salvata;
+    } casi[] = {{102, 0, false}, {101, QDialog::Rejected, false}, {100, QDialog::Accepted, true}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.Risposta);
+        RisponditoreTest().Azzera();
+        RisponditoreTest().AccodaRisultato(c.Risposta);
+        f.setResult(0);
+        f.reject();
+        ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+        const TRichiestaDialogo& d = RisponditoreTest().Dialoghi().front();
+        EXPECT_EQ(d.Testo, QStringLiteral("Salvare le impostazioni modificate prima di uscire?"));
+        EXPECT_EQ(d.Pulsanti, (QStringList{"&Si", "&No", "&Annulla"}));
+        EXPECT_EQ(f.result(), c.Esito);
+        EXPECT_EQ(PrgConf.Impostazioni.Utente.BoldInput, c.Salvata);
+    }
+}
+
+// "Esegui backup ora" says where the backup went.
+TEST_P(TestConfigFormDatabase, BackupOraNominaLaCartella) {
+    ASSERT_TRUE(InitLocks(NomeDatabase()));
+    PrgConf.Dirs.Base = Cartella.Percorso();
+    TConfigForm f;
+    f.FormShow();
+    f.ButtonBackupOraClick();
+    DoneLocks();
+    const QString Dove = GetDirectoryBackup();
+    ASSERT_FALSE(Dove.isEmpty());
+    EXPECT_EQ(UltimoDialogo(), QStringLiteral("Backup eseguito nella cartella ") + Dove);
+    EXPECT_FALSE(QDir(Dove).entryList({QStringLiteral("*.bak")}, QDir::Files).isEmpty());
+}
+
+// The reminder of extra backup folders names the real place of the setting and the backup folder
+// as it is named on disk.
+TEST_P(TestConfigFormDatabase, PromemoriaBackupNominaCartellaEMenu) {
+    PrgConf.Dirs.Base = Cartella.Percorso();
+    PrgConf.Impostazioni.ApplicazioneUtente.RicordaInfoBackup = true;
+    SuggerimentoPercorsiBackup();
+    const QString Dove = GetDirectoryBackup();
+    ASSERT_NE(Dove, Dove.toUpper());
+    const QString Testo = UltimoDialogo();
+    EXPECT_TRUE(Testo.contains(QStringLiteral("\"Strumenti › Impostazioni › Backup/Restore\"")))
+        << Testo.toStdString();
+    EXPECT_TRUE(Testo.contains(QStringLiteral("un altro disco o cartella di rete, non in quella attuale: ") +
+                               Dove + QStringLiteral("\r\n")))
+        << Testo.toStdString();
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestConfigFormDatabase);

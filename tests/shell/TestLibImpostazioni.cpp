@@ -10,8 +10,11 @@
 #include "shell/LibImpostazioni.h"
 #include "shell/LibSemaforo.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -240,6 +243,21 @@ TEST_F(TestFileImpostazioni, SenzaLoginDellUtenteValeQuelloPredefinito) {
     EXPECT_FALSE(p.LoginModificato);
 }
 
+// The default login on PostgreSQL is the one its own clients assume (PGUSER, else the operating
+// system's user), never the other engine's administrator; a folder of SQLite databases keeps "sa".
+TEST_F(TestFileImpostazioni, LoginPredefinitoDelMotore) {
+    const QByteArray pgUser = qgetenv("PGUSER");
+    qunsetenv("PGUSER");
+    EXPECT_EQ(UtenteServerPredefinito(QStringLiteral("pg:127.0.0.1")), NomeUtenteSistema());
+    qputenv("PGUSER", "ufficio");
+    EXPECT_EQ(UtenteServerPredefinito(QStringLiteral("pg:127.0.0.1:5433")), QStringLiteral("ufficio"));
+    if (pgUser.isNull())
+        qunsetenv("PGUSER");
+    else
+        qputenv("PGUSER", pgUser);
+    EXPECT_EQ(UtenteServerPredefinito(Cartella.Percorso(QStringLiteral("db"))), QStringLiteral("sa"));
+}
+
 TEST_F(TestFileImpostazioni, LoginSalvatoERiletto) {
     struct TCaso {
         const char* Nome;
@@ -358,6 +376,59 @@ TEST_F(TestFileImpostazioni, SemaforoOccupatoEAttesaInterrotta) {
     ChiudiFileSemaforo();
     EXPECT_EQ(RisponditoreTest().FinestreMostrate().size(), 3);
     EXPECT_EQ(File().Testo(), Prima);
+}
+
+// A settings file that cannot be read as one is kept beside itself under a dated name, the user is
+// told why and where, and the start goes on with the defaults; a readable file stays where it is.
+TEST_F(TestFileImpostazioni, FileIlleggibileConservatoEValoriPredefiniti) {
+    const QString& NomeFile = PrgConf.Impostazioni.NomeFileSuDisco;
+    const QString Copia = NomeFile + QStringLiteral(".illeggibile-20250301-093000");
+    FissaAdesso(QDateTime(QDate(2025, 3, 1), QTime(9, 30)));
+    const struct {
+        const char* Nome;
+        std::function<void()> Prepara;
+        QString Causa;
+    } casi[] = {
+        {"contenuto binario",
+         [&] {
+             QFile f(NomeFile);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+         },
+         QStringLiteral("il contenuto non è quello di un file di impostazioni")},
+        {"cartella al posto del file", [&] { ASSERT_TRUE(QDir().mkpath(NomeFile)); },
+         QStringLiteral("è una cartella")},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.Nome);
+        RisponditoreTest().Azzera();
+        c.Prepara();
+        PrgConf.Impostazioni.SuDisco.EseguiBackup = false;
+        ASSERT_TRUE(CaricaImpostazioniDaDisco());
+        EXPECT_TRUE(PrgConf.Impostazioni.SuDisco.EseguiBackup) << "the defaults";
+        EXPECT_TRUE(QFileInfo::exists(Copia));
+        EXPECT_FALSE(QFileInfo::exists(NomeFile));
+        ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+        const TRichiestaDialogo& d = RisponditoreTest().Dialoghi().front();
+        EXPECT_EQ(d.Icona, TIconaDialogo::Avviso);
+        EXPECT_TRUE(d.Testo.startsWith(QStringLiteral("Il file delle impostazioni ") + NomeFile +
+                                       QStringLiteral(" non può essere letto: ") + c.Causa +
+                                       QStringLiteral(".\r\nÈ stato conservato come ") + Copia))
+            << d.Testo.toStdString();
+        QFile::remove(Copia);
+        QDir().rmdir(Copia);
+    }
+    FissaAdesso(std::nullopt);
+
+    // A file of ours, with a comment and an empty section, is read where it is.
+    TIniFile Buono(NomeFile);
+    Buono.WriteString(QStringLiteral("Database"), QStringLiteral("Server"), QStringLiteral("srv01"));
+    ASSERT_TRUE(Buono.Salva());
+    RisponditoreTest().Azzera();
+    ASSERT_TRUE(CaricaImpostazioniDaDisco());
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+    EXPECT_EQ(File().ReadString(QStringLiteral("Database"), QStringLiteral("Server")),
+              QStringLiteral("srv01"));
 }
 
 TEST_F(TestFileImpostazioni, NessunFileValoriPredefiniti) {

@@ -10,6 +10,7 @@
 #include "shell/LibConfigForm.h"
 #include "shell/LibImpostazioni.h"
 #include "shell/LibLoginSQLForm.h"
+#include "platform/Ambiente.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -83,7 +84,7 @@ TEST_P(TestLoginSQLForm, IlTestNonCambiaNullaConnettiAccetta) {
     EXPECT_EQ(Params.Istanza, QStringLiteral("VELMOR"));
     EXPECT_EQ(Params.Authentication, QStringLiteral("auServer"));
     EXPECT_EQ(Params.LoginModificato, IsPostgreSQL());
-    EXPECT_EQ(Params.Username, IsPostgreSQL() ? Parametri().Username : UtenteServerPredefinito());
+    EXPECT_EQ(Params.Username, IsPostgreSQL() ? Parametri().Username : UtenteServerPredefinito(Params.Server));
     EXPECT_TRUE(VerificaConnessioneSQLServer(Params));
 }
 
@@ -206,11 +207,24 @@ TEST_F(TestLoginSQLFormControlli, ControlliEParametriDiAccesso) {
     EXPECT_EQ(UltimoDialogo(), QStringLiteral("Server non selezionato"));
     EXPECT_NE(f.result(), int(QDialog::Accepted));
 
-    // Without the box: the default login of the machine's settings, not to be changed.
+    // Without the box: the default login, not to be changed. On PostgreSQL its name is the
+    // operating system's user, as the engine's own clients take it, unless the machine's settings
+    // name another.
+    const QByteArray PgUser = qgetenv("PGUSER");
+    qunsetenv("PGUSER");
+    FissaNomeUtente(QStringLiteral("impiegato"));
     f.CheckBoxModificaLogin->setChecked(false);
     EXPECT_EQ(f.EditAutent->currentIndex(), 1);
-    EXPECT_EQ(f.EditUsername->text(), QStringLiteral("sa"));
+    EXPECT_EQ(f.EditUsername->text(), QStringLiteral("impiegato"));
     EXPECT_EQ(f.EditPassword->text(), QStringLiteral("predefinita"));
+    ASSERT_TRUE(WriteRegString(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Quorvane\\Database"),
+                               QStringLiteral("UtentePredefinito"), QStringLiteral("contabile"), true));
+    f.CheckBoxModificaLogin->setChecked(true);
+    f.CheckBoxModificaLogin->setChecked(false);
+    EXPECT_EQ(f.EditUsername->text(), QStringLiteral("contabile"));
+    FissaNomeUtente(std::nullopt);
+    if (!PgUser.isNull())
+        qputenv("PGUSER", PgUser);
     for (QWidget* w : std::initializer_list<QWidget*>{f.EditAutent, f.EditUsername, f.EditPassword,
                                                       f.CheckBoxSavePassword})
         EXPECT_FALSE(w->isEnabled());

@@ -4,12 +4,18 @@
 #include "framework/LibDesktop.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibRibbon.h"
+#include "platform/Ambiente.h"
 #include "shell/LibMainForm.h"
 #include "tests/support/TestSupport.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -221,4 +227,42 @@ TEST_F(TestMainForm, BarreEMenu) {
     ClearPopupMenu(menu);
     EXPECT_TRUE(menu->Links().isEmpty());
     EXPECT_EQ(TrovaBarItem(MainForm->BarManager(), 4), nullptr);
+}
+
+// On a small screen (the offscreen one is 800 x 800) the window fits the screen's free area, frame
+// included: no edge is cut.
+TEST_F(TestMainForm, FinestraEntraNelloSchermo) {
+    const QRect schermo = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_LT(schermo.width(), 1320) << "the test needs a screen narrower than the window";
+    MainForm->setWindowState(Qt::WindowNoState);
+    MainForm->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(schermo.contains(MainForm->frameGeometry()))
+        << MainForm->frameGeometry().width() << "x" << MainForm->frameGeometry().height();
+}
+
+// The Print Screen key, with the user's setting on, makes a PDF of the screen in the temporary
+// folder and opens it; with the setting off it does nothing.
+TEST_F(TestMainForm, StampaSchermoInPdf) {
+    PrgConf.Dirs.Temp = Cartella.Percorso(QStringLiteral("temp/"));
+    ASSERT_TRUE(QDir().mkpath(PrgConf.Dirs.Temp));
+    FissaAdesso(QDateTime(QDate(2025, 3, 1), QTime(9, 30, 15)));
+    PrgConf.Impostazioni.Utente.PrintScreen = false;
+    EXPECT_TRUE(MainForm->StampaSchermo().isEmpty());
+    EXPECT_TRUE(QDir(PrgConf.Dirs.Temp).isEmpty());
+
+    PrgConf.Impostazioni.Utente.PrintScreen = true;
+    MainForm->show();
+    TAperture aperture;
+    const QString pdf = MainForm->StampaSchermo();
+    FissaAdesso(std::nullopt);
+    ASSERT_FALSE(pdf.isEmpty()) << (RisponditoreTest().Dialoghi().empty()
+                                        ? std::string()
+                                        : RisponditoreTest().Dialoghi()[0].Testo.toStdString());
+    EXPECT_EQ(QFileInfo(pdf).path() + u'/', PrgConf.Dirs.Temp);
+    EXPECT_TRUE(QFileInfo(pdf).fileName().endsWith(QStringLiteral(".pdf")));
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(5) == "%PDF-");
+    EXPECT_EQ(aperture.Percorsi, QStringList{pdf});
 }

@@ -14,6 +14,8 @@
 
 #include <QDir>
 #include <QRadioButton>
+#include <QUrl>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -115,10 +117,46 @@ TEST_F(TestMenuComune, OgniBottoneRispondeAlClic) {
             aperture.Percorsi.clear();
             Clicca(i, tab);
             EXPECT_EQ(Cliccati, QList<qint32>{i->Comando()});
-            EXPECT_TRUE(!RisponditoreTest().Dialoghi().empty() || !aperture.Percorsi.isEmpty())
+            EXPECT_TRUE(!RisponditoreTest().Dialoghi().empty() || !aperture.Percorsi.isEmpty() ||
+                        !RisponditoreTest().ScelteChieste().isEmpty())
                 << "command " << i->Comando() << " did nothing";
         }
     }
+}
+
+// The information request is a new e-mail in the desktop's mail program, to the office's address,
+// with its subject and body; without a mail program the user is told.
+TEST_F(TestMenuComune, RichiestaInformazioniPerEMail) {
+    PrgConf.Support.EMailMarketing = QStringLiteral("Info@Velmor.example");
+    PrgConf.Impostazioni.Utente.TestoEMail =
+        QStringLiteral("Studio Bianchi & Rossi\ncc=ladro@altrove.example");
+    {
+        TAperture posta(QStringLiteral("mailto"));
+        EseguiComandoFramework(50203, 0);
+        ASSERT_EQ(posta.Indirizzi.size(), 1);
+        const QUrl& u = posta.Indirizzi[0];
+        EXPECT_EQ(u.path(), QStringLiteral("info@velmor.example"));
+        const QUrlQuery campi(u);
+        EXPECT_EQ(campi.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
+                  QStringLiteral("Richiesta informazioni SENDORA - 2025"));
+        const QString corpo = campi.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded);
+        EXPECT_TRUE(corpo.startsWith(QStringLiteral("\r\n\r\nOggetto: Richiesta informazioni Sendora / "
+                                                    "Conservazione Sostitutiva\r\n\r\n\r\n\r\n"
+                                                    "Studio Bianchi & Rossi\ncc=ladro@altrove.example\r\n")))
+            << corpo.toStdString();
+        EXPECT_TRUE(corpo.contains(QStringLiteral("Distinti Saluti")));
+        // The user's text stays in the body: it adds no field and no recipient.
+        EXPECT_EQ(campi.queryItems().size(), 2);
+        EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+    }
+    // No mail program: an empty search path finds no desktop opener either.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", "/nessuna-cartella");
+    EseguiComandoFramework(50203, 0);
+    qputenv("PATH", path);
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+    EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Testo,
+              QStringLiteral("Impossibile creare email\r\nNessun client di posta predefinito trovato"));
 }
 
 TEST_F(TestMenuComune, BottoniDelleCartelleApronoLaLoro) {

@@ -29,14 +29,17 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSet>
 #include <QSortFilterProxyModel>
+#include <QTextDocumentFragment>
 #include <QThread>
 #include <QTreeWidget>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -49,6 +52,15 @@ QStringList Testi(const std::vector<TRichiestaDialogo>& Dialoghi) {
     for (const TRichiestaDialogo& d : Dialoghi)
         t << d.Testo;
     return t;
+}
+
+// A legend entry's words, after its dot; "colore errato: " before them when the dot lacks the
+// colour in which the tree draws the state.
+QString VoceLegenda(const QLabel* Voce, int Immagine) {
+    const QString testo = QTextDocumentFragment::fromHtml(Voce->text()).toPlainText();
+    const bool colore = Voce->text().contains(ColoreStatoQuadro(Immagine).name());
+    return (colore ? QString() : QStringLiteral("colore errato: ")) +
+           testo.section(QChar(0x25CF), 1).trimmed();
 }
 
 class TestSelezione : public ModelloSelezione {
@@ -571,6 +583,55 @@ TEST_P(TestSelezione, EnterInTheBoxValidatesAndTheGroupBoxClearsOnDelete) {
     EXPECT_TRUE(W.EditGruppo->toolTip().isEmpty());
 }
 
+// Keys and focus reach an editable box as the desktop delivers them, on the box itself (its text
+// field is only its part): Enter and leaving the box validate what was typed, and a code that is
+// wrong says so with the tax-code check's own message.
+TEST_P(TestSelezione, EnterOLUscitaDalBoxConvalidanoIlTesto) {
+    Finestra->show();
+    QApplication::setActiveWindow(Finestra.get());
+    W.EditDich->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), W.EditDich);
+    const struct {
+        const char* Nome;
+        QString Testo;
+        std::function<void()> Conferma;
+        QString Messaggio; // empty: the taxpayer is selected
+    } casi[] = {
+        {"Invio",
+         Verdi,
+         [&] {
+             QKeyEvent invio(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+             QApplication::sendEvent(QApplication::focusWidget(), &invio);
+         },
+         {}},
+        {"uscita dal box", Rossi, [&] { W.MemoAppunti->setFocus(); }, {}},
+        {"codice errato con Invio", QStringLiteral("RSSMRA80A01H501X"),
+         [&] {
+             QKeyEvent invio(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+             QApplication::sendEvent(QApplication::focusWidget(), &invio);
+         },
+         QStringLiteral("Codice fiscale errato.")},
+        {"codice corto in uscita", QStringLiteral("RSSMRA80A01H"), [&] { W.MemoAppunti->setFocus(); },
+         QStringLiteral("Controllo codice fiscale: lunghezza errata")},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.Nome);
+        Pannello->Selezione().ChiudiDichiarante();
+        W.EditDich->setFocus();
+        RisponditoreTest().Azzera();
+        W.EditDich->setEditText(c.Testo);
+        c.Conferma();
+        if (c.Messaggio.isEmpty()) {
+            EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, c.Testo);
+            EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+        } else {
+            EXPECT_TRUE(PrgConf.CurrDich.CodFiscReale.isEmpty());
+            ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+            EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Testo, c.Messaggio);
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Section tree
 
@@ -586,12 +647,29 @@ TEST_P(TestSelezione, TreeReadsGroupsAndLinesFromTheSectionFile) {
     EXPECT_EQ(ValoreNodo(Nodo(0, 2)), 120);
     EXPECT_EQ(IdResNodo(Nodo(1, 0)), 0);
     EXPECT_EQ(ValoreNodo(Nodo(1, 1)), 0);
+    // In a narrow tree the names keep the width they need rather than a fixed share of it.
+    W.TreeListQuadri->resize(160, 300);
+    Finestra->show();
+    W.TreeListQuadri->expandAll();
+    QCoreApplication::processEvents();
+    int larghezza = 0;
+    for (int g = 0; g < W.TreeListQuadri->topLevelItemCount(); ++g)
+        for (int r = 0; r < W.TreeListQuadri->topLevelItem(g)->childCount(); ++r)
+            larghezza =
+                std::max(larghezza, W.TreeListQuadri->fontMetrics().horizontalAdvance(Nodo(g, r)->text(0)));
+    EXPECT_GE(W.TreeListQuadri->columnWidth(colDescrizione), W.TreeListQuadri->indentation() + larghezza);
 
-    // A missing file is reported and the tree keeps what it had.
+    // A missing file is an error that says where it was looked for; the tree keeps what it had.
     PrgConf.NomeFileSQ = QStringLiteral("manca.msk");
+    PrgConf.Dirs.ImportaDati = QStringLiteral("/dati/ImportaDati/");
     EXPECT_FALSE(Pannello->CaricaAlberoQuadri());
-    EXPECT_EQ(Testi(RisponditoreTest().Dialoghi()),
-              QStringList{QStringLiteral("File non trovato: manca.msk")});
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+    const TRichiestaDialogo& d = RisponditoreTest().Dialoghi().front();
+    EXPECT_EQ(d.Icona, TIconaDialogo::Errore);
+    EXPECT_TRUE(d.Testo.startsWith(QStringLiteral("File non trovato: manca.msk\r\n")))
+        << d.Testo.toStdString();
+    EXPECT_TRUE(d.Testo.contains(QStringLiteral("nella cartella di importazione /dati/ImportaDati/")));
+    EXPECT_TRUE(d.Testo.contains(QStringLiteral("nella cartella del modello installata con il programma")));
     EXPECT_EQ(W.TreeListQuadri->topLevelItemCount(), 2);
 }
 
@@ -616,14 +694,21 @@ TEST_P(TestSelezione, StatesCountsAndLegendFollowTheStatusTexts) {
         EXPECT_EQ(ImmagineNodo(Nodo(a.Gruppo, a.Riga)), a.Immagine);
         EXPECT_EQ(Nodo(a.Gruppo, a.Riga)->text(colElementi), QLatin1String(a.Elementi));
     }
+    // Each dot of the tree has its state's colour, the one of the legend's entry.
+    for (const TAtteso& a : attesi) {
+        const QImage punto = Nodo(a.Gruppo, a.Riga)->icon(colDescrizione).pixmap(16, 16).toImage();
+        EXPECT_EQ(punto.pixelColor(8, 8), ColoreStatoQuadro(a.Immagine)) << a.Immagine;
+    }
     // C does not cover a later R; the recalculation mark wins last.
     EXPECT_EQ(ImmagineNodo(W.TreeListQuadri->topLevelItem(0)), imgQuadroDaRicalcolare);
     EXPECT_EQ(ImmagineNodo(W.TreeListQuadri->topLevelItem(1)), imgQuadroDaRivedere);
     EXPECT_TRUE(W.Legenda.Vuoti->isHidden());
-    EXPECT_EQ(W.Legenda.Compilati->text(), QStringLiteral("Compilati(2)"));
-    EXPECT_EQ(W.Legenda.DaRivedere->text(), QStringLiteral("Da rivedere(2)"));
-    EXPECT_EQ(W.Legenda.DaRicalcolare->text(), QStringLiteral("Da ricalcolare(1)"));
-    EXPECT_EQ(W.Legenda.AnnoPrecedente->text(), QStringLiteral("Anno precedente(1)"));
+    EXPECT_EQ(VoceLegenda(W.Legenda.Compilati, imgQuadroCompilato), QStringLiteral("Compilati(2)"));
+    EXPECT_EQ(VoceLegenda(W.Legenda.DaRivedere, imgQuadroDaRivedere), QStringLiteral("Da rivedere(2)"));
+    EXPECT_EQ(VoceLegenda(W.Legenda.DaRicalcolare, imgQuadroDaRicalcolare),
+              QStringLiteral("Da ricalcolare(1)"));
+    EXPECT_EQ(VoceLegenda(W.Legenda.AnnoPrecedente, imgQuadroAnnoPrecedente),
+              QStringLiteral("Anno precedente(1)"));
 
     // Without a taxpayer every line is empty and only "Non compilati" shows.
     Pannello->Selezione().ChiudiDichiarante();
@@ -632,7 +717,7 @@ TEST_P(TestSelezione, StatesCountsAndLegendFollowTheStatusTexts) {
         EXPECT_TRUE(Nodo(a.Gruppo, a.Riga)->text(colElementi).isEmpty());
     }
     EXPECT_FALSE(W.Legenda.Vuoti->isHidden());
-    EXPECT_EQ(W.Legenda.Vuoti->text(), QStringLiteral("Non compilati"));
+    EXPECT_EQ(VoceLegenda(W.Legenda.Vuoti, imgQuadroVuoto), QStringLiteral("Non compilati"));
     for (QLabel* l :
          {W.Legenda.Compilati, W.Legenda.DaRivedere, W.Legenda.DaRicalcolare, W.Legenda.AnnoPrecedente})
         EXPECT_TRUE(l->isHidden());

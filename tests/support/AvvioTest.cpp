@@ -1,18 +1,23 @@
 #include "tests/support/AvvioTest.h"
 
-#include "database/sessione/LibDB.h"
 #include "database/dialetti/LibDBDialetto.h"
+#include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
-#include "shell/LibMainForm.h"
-#include "shell/LibRunner.h"
 #include "platform/IniFile.h"
 #include "program/Y317Prg.h"
+#include "shell/LibMainForm.h"
+#include "shell/LibRunner.h"
 #include "tests/support/DatabaseTest.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <grp.h>
+#include <pwd.h>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
@@ -88,6 +93,54 @@ void AvvioTest::UsaPostgreSQL() {
     ASSERT_TRUE(ini.Salva());
 }
 
+namespace {
+
+// Hands the folder, and everything in it, to the user.
+void CedeCartella(const QString& Cartella, uid_t Utente, gid_t Gruppo) {
+    ::chown(QFile::encodeName(Cartella).constData(), Utente, Gruppo);
+    QDirIterator it(Cartella, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        ::lchown(QFile::encodeName(it.next()).constData(), Utente, Gruppo);
+}
+
+} // namespace
+
+TEsitoProgramma AvvioTest::AvviaProgramma(const QString& CartellaDati, bool AltroUtente,
+                                          const QString& Eseguibile) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), CartellaDati);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("ZOV_HOST_AGGIORNAMENTI"), QString());
+    p.setProcessEnvironment(env);
+    if (AltroUtente && ::geteuid() == 0) {
+        const passwd* pw = ::getpwnam("nobody");
+        if (!pw)
+            ADD_FAILURE() << "no user \"nobody\" to run the program as";
+        else {
+            const uid_t u = pw->pw_uid;
+            const gid_t g = pw->pw_gid;
+            CedeCartella(CartellaDati, u, g);
+            p.setChildProcessModifier([u, g] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(g) != 0 || ::setuid(u) != 0)
+                    ::_exit(127);
+            });
+        }
+    }
+    p.start(Eseguibile.isEmpty() ? QStringLiteral(ZOV_ESEGUIBILE) : Eseguibile,
+            {QStringLiteral("/EXPODV=true")});
+    TEsitoProgramma r;
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.Stato = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.Messaggi = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
 QList<quint32> AvvioTest::Avvia(const QStringList& Argomenti) {
     // The installation leaves the model's files in the import folder, with their own times.
     QDir().mkpath(CartellaImporta());
@@ -110,7 +163,8 @@ QList<quint32> AvvioTest::Avvia(const QStringList& Argomenti) {
             Registrazione.AlCiclo();
         MainForm->close();
     };
-    const auto Gancio = [this](quint32 Msg, qint32 wParam, qint32 lParam, THandleEventParams& Params) -> qint32 {
+    const auto Gancio = [this](quint32 Msg, qint32 wParam, qint32 lParam,
+                               THandleEventParams& Params) -> qint32 {
         Registrazione.Eventi << Msg;
         if (Msg == Registrazione.EventoRifiutato)
             return -1;

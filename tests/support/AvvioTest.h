@@ -20,8 +20,14 @@ struct TRegistrazioneAvvio {
     QString Sigla;                  // replaces the product's model code on event 1
     int FinestraVisibileAl200 = -1; // 1/0 when event 200 came, -1 when it did not
     bool CicloEseguito = false;
-    bool Riuscito = false;          // what StartApplication answered
+    bool Riuscito = false;         // what StartApplication answered
     std::function<void()> AlCiclo; // runs in place of the message loop, before the window closes
+};
+
+// How the program ended when it ran as a process of its own.
+struct TEsitoProgramma {
+    int Stato = -1;   // the exit status (-1: it did not end by itself)
+    QString Messaggi; // what batch mode wrote to standard error: every message it would have shown
 };
 
 class AvvioTest : public testing::Test {
@@ -42,6 +48,12 @@ protected:
     static QString ConSessioneDati(const std::function<QString()>& Azione);
     // The model's file will not be shipped in this test's installation.
     void RimuoviDalModello(const QString& NomeFile);
+    // The real program (the executable, offscreen) in batch mode on the data folder, with the
+    // model beside it as installed (Eseguibile: a copy of it elsewhere, empty for the built one).
+    // AltroUtente: run as the system's user "nobody" when the test runs as root, whose rights no
+    // folder's mode limits (the data folder is then handed over to that user).
+    static TEsitoProgramma AvviaProgramma(const QString& CartellaDati, bool AltroUtente = false,
+                                          const QString& Eseguibile = {});
 
     TRegistrazioneAvvio Registrazione;
     TCartellaTest Dati;

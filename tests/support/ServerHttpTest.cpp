@@ -90,6 +90,14 @@ int TServerHttpTest::Richieste(const QString& Percorso) const {
     return it == FConteggi.end() ? 0 : it->second;
 }
 
+int TServerHttpTest::RichiesteTotali() const {
+    std::lock_guard g(FMutex);
+    int n = 0;
+    for (const auto& [percorso, conteggio] : FConteggi)
+        n += conteggio;
+    return n;
+}
+
 QString TServerHttpTest::UltimoAgente() const {
     std::lock_guard g(FMutex);
     return FUltimoAgente;

@@ -37,6 +37,8 @@ public:
     int Porta() const { return FPorta; }
     // Requests received for the path (any method).
     int Richieste(const QString& Percorso) const;
+    // Requests received on any path; as a proxy, the path is the whole address asked for.
+    int RichiesteTotali() const;
     QString UltimoAgente() const;
     // The Accept-Encoding header of the last request (empty when absent).
     QString UltimaCodificaAccettata() const;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <utility>
 #include <zip.h>
 
 TRisponditoreScritto& RisponditoreTest() {
@@ -63,10 +64,15 @@ QByteArray Sha256(const QByteArray& Dati) {
     return QCryptographicHash::hash(Dati, QCryptographicHash::Sha256).toHex();
 }
 
-TAperture::TAperture() {
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Apri");
+TAperture::TAperture(QString Schema) : FSchema(std::move(Schema)) {
+    QDesktopServices::setUrlHandler(FSchema, this, "Apri");
 }
 
 TAperture::~TAperture() {
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QDesktopServices::unsetUrlHandler(FSchema);
+}
+
+void TAperture::Apri(const QUrl& Url) {
+    Percorsi << Url.toLocalFile();
+    Indirizzi << Url;
 }

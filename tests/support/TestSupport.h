@@ -3,6 +3,7 @@
 #include "platform/Risponditore.h"
 
 #include <QEventLoop>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTemporaryDir>
@@ -14,7 +15,9 @@
 class QDialog;
 
 // Readable failure messages for Qt values.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 // The scripted answerer every test runs with; the test main installs it before the first test.
 TRisponditoreScritto& RisponditoreTest();
@@ -63,13 +66,18 @@ bool AttendiSegnale(TOggetto* Oggetto, TSegnale Segnale, int Millisecondi = 2000
 // Runs the events until the window closes (at most Millisecondi); its result, -1 when it stayed open.
 int AttendiChiusura(QDialog& Finestra, int Millisecondi = 20000);
 
-// Takes the place of the desktop for local files while it lives: what the program asked to open.
+// Takes the place of the desktop for one kind of address (local files unless told) while it lives:
+// what the program asked the desktop to open.
 class TAperture : public QObject {
     Q_OBJECT
 public:
-    TAperture();
+    explicit TAperture(QString Schema = QStringLiteral("file"));
     ~TAperture() override;
-    QStringList Percorsi;
+    QStringList Percorsi; // local files, as paths
+    QList<QUrl> Indirizzi;
 public Q_SLOTS:
-    void Apri(const QUrl& Url) { Percorsi << Url.toLocalFile(); }
+    void Apri(const QUrl& Url);
+
+private:
+    QString FSchema;
 };

@@ -163,11 +163,13 @@ TEST_P(TestLibStatoCompilazione, RicostruzioneDiUnaTabella) {
 
 TEST_P(TestLibStatoCompilazione, RicostruzioneCompletaEInterruzione) {
     Frontespizio(CF, Testo({{10, 'C'}, {20, 'C'}}), {});
-    Frontespizio(ALTRO, Testo({{25, 'R'}}), {});
+    Frontespizio(ALTRO, Testo({{10, 'O'}, {25, 'R'}}), {});
     Riga(20, {QStringLiteral("key1"), QStringLiteral("key2")}, {CF, 1});
     RicostuisciStatusCompleto();
     EXPECT_EQ(Stato(CF), Testo({{3, 'C'}, {20, 'C'}}));
-    EXPECT_EQ(Stato(ALTRO), Testo({{3, 'C'}}));
+    EXPECT_EQ(Stato(ALTRO), Testo({{3, 'C'}, {10, 'O'}}))
+        << "an empty section keeps the previous year's mark, as its own update does";
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
 
     // The program is ended while the first section is stored: nothing else is computed.
     Frontespizio(QStringLiteral("ZZZ"), Testo({{10, 'C'}}), {});
