@@ -1,3 +1,4 @@
+#include "database/amministrazione/LibListEditDBGridForm.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibCalcForm.h"
@@ -256,7 +257,8 @@ bool TMaskForm::FormKeyDown(quint16 Key, Qt::KeyboardModifiers Shift) {
         return nessuno && bottone(bmSalvaEdEsci);
     case VK_F12:
         if (ctrlShift) {
-            ServiziEsterni().ViewModificaTabelle();
+            // The window guards its own access (developer's workstation or service unlock).
+            ViewModificaTabelle();
             return true;
         }
         return nessuno && bottone(bmCreaCodFisc);

@@ -55,7 +55,6 @@ TServiziEsterni ServiziNonDisponibili() {
         return false;
     };
     s.RicostuisciStatusCompleto = [] { NonDisponibile(QStringLiteral("Ricostruzione stato quadri")); };
-    s.ViewModificaTabelle = [] { NonDisponibile(QStringLiteral("Manutenzione tabelle")); };
     s.AggiornaElencoImmobili = [](const QString&) {
         NonDisponibile(QStringLiteral("Rintraccio immobili"));
         return false;

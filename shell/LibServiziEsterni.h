@@ -60,8 +60,6 @@ struct TServiziEsterni {
     std::function<bool(bool& EspandiTutto, bool& TutteLeRighe)> GetOpzioniEsportaGriglia;
     // Taxpayers: the rebuild of every taxpayer's compilation status (common menu 9307).
     std::function<void()> RicostuisciStatusCompleto;
-    // Database maintenance: the window that edits the tables (it guards its own access).
-    std::function<void()> ViewModificaTabelle;
     // Property search: a new search of the taxpayer's properties; the element shown updated from
     // the stored result (true when something changed); new elements from it (Aggiunti: at least
     // one); the variations of a property (true with the element chosen in Elemento).
