@@ -250,10 +250,8 @@ void AddItemComboBoxSQL(const QList<int>& IdMask, const QString& SQL, const QStr
                         const QString& CampoDescrizione, bool Errore) {
     if (SQL.isEmpty())
         return;
-    TUniQuery* q = nullptr;
     try {
-        q = EseguiQuery(SQL);
-        if (q)
+        if (const TQueryAperta q(EseguiQuery(SQL)); q)
             AddItemComboBox(IdMask, q, CampoValore, CampoDescrizione, Errore);
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("AddItemComboBoxSQL"),
@@ -261,7 +259,6 @@ void AddItemComboBoxSQL(const QList<int>& IdMask, const QString& SQL, const QStr
                                    QStringLiteral("Campo valore: ") + CampoValore,
                                    QStringLiteral("Campo descrizione: ") + CampoDescrizione});
     }
-    ChiudiQuery(q);
 }
 
 void ClearMaskItemsComboBox(int IdMask, bool Errore) {

@@ -189,9 +189,8 @@ void AzzeraLegendaQuadri(const TLegendaQuadri& Legenda) {
 }
 
 void AggiornaInfoSQ(QTreeWidget* Albero, const TLegendaQuadri& Legenda, const QString& CodFisc) {
-    TUniQuery* conteggi = nullptr;
     try {
-        conteggi = ApriQueryConteggioElementi(Albero, CodFisc);
+        const TQueryAperta conteggi(ApriQueryConteggioElementi(Albero, CodFisc));
         const QString stato = StatoOVuoto(ReadStatusSQ(CodFisc));
         const QString relazioni = StatoOVuoto(ReadRelazioniQuadri(CodFisc));
         AzzeraLegendaQuadri(Legenda);
@@ -245,7 +244,6 @@ void AggiornaInfoSQ(QTreeWidget* Albero, const TLegendaQuadri& Legenda, const QS
     } catch (...) {
         SegnalaEccezione(QStringLiteral("AggiornaInfoSQ"));
     }
-    ChiudiQuery(conteggi);
 }
 
 TElencoElementi ElencoElementiNodo(int IdRes, const QString& CodFisc) {

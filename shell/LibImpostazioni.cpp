@@ -548,18 +548,16 @@ bool CaricaImpostazioniAnnoPrecedente() {
     const QString Tabella = QLatin1String(TabellaImpostazioni);
     const QString TabellaPrecedente = QLatin1String(TabellaImpostazioniAnnoPrecedente);
     QString UltimoIdentificativo;
-    TUniQuery* Sorgente = nullptr;
-    TUniTable* Destinazione = nullptr;
     try {
         if (!EsisteTabellaDB(TabellaPrecedente) || GetNumeroRecords(TabellaPrecedente) == 0 ||
             GetNumeroRecords(Tabella) > 0)
             return true;
-        Sorgente = EseguiQuery(QStringLiteral("select * from ") + TabellaPrecedente);
-        Destinazione = Sorgente ? LockTabella(Tabella) : nullptr;
-        if (!Sorgente || !Destinazione) {
-            ChiudiQuery(Sorgente);
+        const TQueryAperta Sorgente(EseguiQuery(QStringLiteral("select * from ") + TabellaPrecedente));
+        if (!Sorgente)
             return false;
-        }
+        const TTabellaAperta Destinazione(LockTabella(Tabella));
+        if (!Destinazione)
+            return false;
         // Each row comes over with this year in key2 and the two backup reminders switched back
         // on; a row that cannot be stored is left out and the others still come over.
         for (Sorgente->First(); !Sorgente->Eof(); Sorgente->Next()) {
@@ -582,12 +580,8 @@ bool CaricaImpostazioniAnnoPrecedente() {
                 Destinazione->Cancel();
             }
         }
-        ChiudiQuery(Sorgente);
-        UnlockTabella(Destinazione);
         return true;
     } catch (...) {
-        ChiudiQuery(Sorgente);
-        UnlockTabella(Destinazione);
         SegnalaEccezioneParametri(QStringLiteral("CaricaImpostazioniAnnoPrecedente"),
                                   {QStringLiteral("Identificativo: ") + UltimoIdentificativo});
         return false;
@@ -661,47 +655,41 @@ bool EsisteTabellaImpostazioni() {
 }
 
 bool CaricaImpostazioni() {
-    TUniQuery* Query = nullptr;
     try {
         if (!EsisteTabellaImpostazioni() || !CaricaImpostazioniAnnoPrecedente())
             return false;
         // An earlier name of the e-mail text, in any scope.
         EseguiSQL(QStringLiteral("delete from ") + QLatin1String(TabellaImpostazioni) + u' ' +
                   SQLWhere(SQLConfrontoStr(IDENTIFICATIVO, 0, QStringLiteral("TestoEMail"))));
-        Query = EseguiQuery(QStringLiteral("select * from ") + QLatin1String(TabellaImpostazioni) +
-                            QStringLiteral(" where key2 = ") + QString::number(AnnoImpostazioni));
+        const TQueryAperta Query(EseguiQuery(QStringLiteral("select * from ") + QLatin1String(TabellaImpostazioni) +
+                                             QStringLiteral(" where key2 = ") + QString::number(AnnoImpostazioni)));
         if (!Query)
             return false;
         CaricaImpostazioniGlobale(Query);
         CaricaImpostazioniUtente(Query);
         CaricaImpostazioniApplicazione(Query);
         CaricaImpostazioniApplicazioneUtente(Query);
-        ChiudiQuery(Query);
         return true;
     } catch (...) {
-        ChiudiQuery(Query);
         SegnalaEccezione(QStringLiteral("CaricaImpostazioni"));
         return false;
     }
 }
 
 bool SalvaImpostazioni() {
-    TUniTable* Tabella = nullptr;
     try {
         if (!EsisteTabellaImpostazioni())
             return false;
-        Tabella = LockTabella(QLatin1String(TabellaImpostazioni),
-                              QStringLiteral("Salvataggio impostazioni in corso..."));
+        const TTabellaAperta Tabella(LockTabella(QLatin1String(TabellaImpostazioni),
+                                                 QStringLiteral("Salvataggio impostazioni in corso...")));
         if (!Tabella)
             return false;
         SalvaImpostazioniGlobale(Tabella);
         SalvaImpostazioniUtente(Tabella);
         SalvaImpostazioniApplicazione(Tabella);
         SalvaImpostazioniApplicazioneUtente(Tabella);
-        UnlockTabella(Tabella);
         return true;
     } catch (...) {
-        UnlockTabella(Tabella);
         SegnalaEccezione(QStringLiteral("SalvaImpostazioni"));
         return false;
     }
