@@ -56,7 +56,7 @@ bool RiempiRegistro(QSqlDatabase Db, const QString& Scheda, const QString& Altri
 // that fills them.
 QString Popola(TMotoreDB Motore, TAmbiente& a);
 
-TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("au"), Popola, [] {
+TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("au"), Popola, [](TAmbiente&) {
     FreeResInfoList();
     DoneLocks();
 });

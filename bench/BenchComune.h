@@ -130,7 +130,7 @@ template <typename A = TAmbienteMotore> class TAmbientiMotori {
 public:
     using TPopola = std::function<QString(TMotoreDB, A&)>;
 
-    TAmbientiMotori(QString Nome, TPopola Popola, std::function<void()> Congeda = {})
+    TAmbientiMotori(QString Nome, TPopola Popola, std::function<void(A&)> Congeda = {})
         : FNome(std::move(Nome)), FPopola(std::move(Popola)), FCongeda(std::move(Congeda)) {}
 
     QString NomeDatabase(TMotoreDB Motore) const {
@@ -165,7 +165,7 @@ public:
         A& a = FAmbienti[Motore];
         if (a.Sessione && FCongeda) {
             UniDB = a.Sessione.get();
-            FCongeda();
+            FCongeda(a);
         }
         UniDB = nullptr;
         ChiudiConnessioneDiretta(a.NomeConnessioneDiretta);
@@ -180,7 +180,7 @@ public:
 private:
     QString FNome;
     TPopola FPopola;
-    std::function<void()> FCongeda;
+    std::function<void(A&)> FCongeda;
     A FAmbienti[2];
 };
 

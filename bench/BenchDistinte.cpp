@@ -24,7 +24,7 @@ struct TAmbiente : TAmbienteMotore {
 // table, and a plain connection beside the session.
 QString Popola(TMotoreDB Motore, TAmbiente& a);
 
-TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("distinte"), Popola, [] { DoneLocks(); });
+TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("distinte"), Popola, [](TAmbiente&) { DoneLocks(); });
 
 QString Popola(TMotoreDB Motore, TAmbiente& a) {
     PrgConf.Dirs.ImportaDati = Cartella().filePath(QStringLiteral("importa/"));

@@ -21,7 +21,7 @@ const QString Chiave = QStringLiteral("RSSMRA80A01H501U");
 // The generated layout and the frontispiece stored and loaded, the taxpayer's rows written.
 QString Popola(TMotoreDB Motore, TAmbienteMotore&);
 
-TAmbientiMotori<> Ambienti(QStringLiteral("finestra"), Popola, [] {
+TAmbientiMotori<> Ambienti(QStringLiteral("finestra"), Popola, [](TAmbienteMotore&) {
     DoneLocks();
     FreeResInfoList();
 });

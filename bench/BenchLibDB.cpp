@@ -54,16 +54,9 @@ void TConnessioneGrezza::Chiudi() {
     Pg = nullptr;
 }
 
-struct TAmbiente {
-    std::unique_ptr<TUniDB> Sessione;
-    QString NomeConnessioneDiretta;
+struct TAmbiente : TAmbienteMotore {
     TConnessioneGrezza Grezza;
-    QString Errore;
 };
-
-QString NomeDatabase() {
-    return QStringLiteral("zovbench_%1").arg(QCoreApplication::applicationPid());
-}
 
 QString Riga(int i) {
     return QStringLiteral("(\"CF%1\", %2, \"Cognome %1\", %3, \"1980/01/%4\")")
@@ -73,16 +66,13 @@ QString Riga(int i) {
         .arg(i % 28 + 1, 2, 10, QLatin1Char('0'));
 }
 
-TAmbiente Ambienti[2];
+// Two tables, one of 10,000 rows to read; a plain connection and a connection of the engine's
+// own C library on the same database.
+QString Popola(TMotoreDB Motore, TAmbiente& a);
 
-// The session and a plain connection on the same database, made once per engine.
-TAmbiente& Ambiente(TMotoreDB Motore) {
-    TAmbiente& a = Ambienti[Motore];
-    if (a.Sessione || !a.Errore.isEmpty())
-        return a;
-    a.Errore = CreaSessioneMotore(Motore, NomeDatabase(), a.Sessione);
-    if (!a.Errore.isEmpty())
-        return a;
+TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("libdb"), Popola, [](TAmbiente& a) { a.Grezza.Chiudi(); });
+
+QString Popola(TMotoreDB Motore, TAmbiente& a) {
     const QString Colonne = QStringLiteral(
         "(key1 varchar(16), key2 decimal(6,0), cognome varchar(40), importo decimal(15,5), nascita date)");
     EseguiSQL(QStringLiteral("create table lettura ") + Colonne);
@@ -92,28 +82,17 @@ TAmbiente& Ambiente(TMotoreDB Motore) {
         EseguiSQL(QStringLiteral("insert into lettura (key1, key2, cognome, importo, nascita) values ") +
                   Riga(i));
     UniDB->Connessione()->Commit();
-
-    a.NomeConnessioneDiretta = QStringLiteral("bench-diretta-%1").arg(int(Motore));
-    a.Errore = ApriConnessioneDiretta(Motore, ParametriServer(Motore), NomeDatabase(), a.NomeConnessioneDiretta);
-    if (a.Errore.isEmpty())
-        a.Errore = a.Grezza.Apri(Motore, ParametriServer(Motore), NomeDatabase());
-    return a;
-}
-
-bool Prepara(benchmark::State& Stato, TAmbiente*& a) {
-    a = &Ambiente(TMotoreDB(Stato.range(0)));
-    if (!AvviaMisura(Stato, a->Errore))
-        return false;
-    UniDB = a->Sessione.get();
-    return true;
+    if (QString Errore = Ambienti.ApriConnessioneDiretta(Motore, a); !Errore.isEmpty())
+        return Errore;
+    return a.Grezza.Apri(Motore, ParametriServer(Motore), Ambienti.NomeDatabase(Motore));
 }
 
 const QStringList Campi = {QStringLiteral("key1"), QStringLiteral("key2"), QStringLiteral("cognome"),
                            QStringLiteral("importo"), QStringLiteral("nascita")};
 
 void LetturaSessione(benchmark::State& Stato) {
-    TAmbiente* a;
-    if (!Prepara(Stato, a))
+    TAmbiente* a = Ambienti.Prepara(Stato);
+    if (!a)
         return;
     for (auto _ : Stato) {
         TUniQuery* q = EseguiQuery(QStringLiteral("select * from lettura"));
@@ -132,8 +111,8 @@ void LetturaSessione(benchmark::State& Stato) {
 }
 
 void LetturaDiretta(benchmark::State& Stato) {
-    TAmbiente* a;
-    if (!Prepara(Stato, a))
+    TAmbiente* a = Ambienti.Prepara(Stato);
+    if (!a)
         return;
     QSqlDatabase Db = QSqlDatabase::database(a->NomeConnessioneDiretta, false);
     QSqlQuery q(Db);
@@ -156,8 +135,8 @@ void LetturaDiretta(benchmark::State& Stato) {
 }
 
 void ScritturaSessione(benchmark::State& Stato) {
-    TAmbiente* a;
-    if (!Prepara(Stato, a))
+    TAmbiente* a = Ambienti.Prepara(Stato);
+    if (!a)
         return;
     const bool Transazione = qEnvironmentVariableIsEmpty("ZOV_BENCH_SENZA_TRANSAZIONE");
     for (auto _ : Stato) {
@@ -178,8 +157,8 @@ void ScritturaSessione(benchmark::State& Stato) {
 }
 
 void ScritturaDiretta(benchmark::State& Stato) {
-    TAmbiente* a;
-    if (!Prepara(Stato, a))
+    TAmbiente* a = Ambienti.Prepara(Stato);
+    if (!a)
         return;
     QSqlDatabase Db = QSqlDatabase::database(a->NomeConnessioneDiretta, false);
     QSqlQuery q(Db);
@@ -208,8 +187,8 @@ void ScritturaDiretta(benchmark::State& Stato) {
 // The rows read and every value taken in the engine's own form (a number as a number, a text as
 // its bytes), as a program written against the C library would.
 void LetturaGrezza(benchmark::State& Stato) {
-    TAmbiente* a;
-    if (!Prepara(Stato, a))
+    TAmbiente* a = Ambienti.Prepara(Stato);
+    if (!a)
         return;
     const char* Select = "select * from lettura";
     for (auto _ : Stato) {
@@ -245,8 +224,8 @@ void LetturaGrezza(benchmark::State& Stato) {
 }
 
 void ScritturaGrezza(benchmark::State& Stato) {
-    TAmbiente* a;
-    if (!Prepara(Stato, a))
+    TAmbiente* a = Ambienti.Prepara(Stato);
+    if (!a)
         return;
     const char* Insert = "insert into scrittura (key1, key2, cognome, importo, nascita) values ($1, $2, $3, $4, $5)";
     sqlite3* Lite = a->Grezza.Lite;
@@ -309,11 +288,6 @@ BENCHMARK(ScritturaGrezza)->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::kM
 
 int main(int argc, char** argv) {
     return EseguiBenchmark(argc, argv, [] {
-        // Drop the PostgreSQL database of the run.
-        for (TAmbiente& a : Ambienti) {
-            a.Grezza.Chiudi();
-            ChiudiConnessioneDiretta(a.NomeConnessioneDiretta);
-            ChiudiSessione(a.Sessione, NomeDatabase());
-        }
+        Ambienti.Chiudi();
     });
 }

@@ -44,7 +44,7 @@ bool PreparaModello(TAmbiente& A, const QString& NomeDb) {
 
 QString Popola(TMotoreDB Motore, TAmbiente& a);
 
-TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("ricalcolo"), Popola, [] {
+TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("ricalcolo"), Popola, [](TAmbiente&) {
     DoneLocks();
     FreeResInfoList();
 });
