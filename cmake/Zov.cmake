@@ -34,10 +34,11 @@ function(zov_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# zov_add_test(<name> SOURCES <files...> DEPS <targets...> [LABELS <labels...>])
+# zov_add_test(<name> SOURCES <files...> DEPS <targets...> [LABELS <labels...>] [RESOURCE_LOCK <names...>])
 # A GoogleTest executable run by CTest as one test; it starts headless (offscreen platform).
+# Tests naming the same resource lock never run at the same time.
 function(zov_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS;RESOURCE_LOCK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   zov_settings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} zov_test_support GTest::gtest)
@@ -45,6 +46,9 @@ function(zov_add_test name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TZ=Europe/Rome"
     LABELS "${ARG_LABELS}")
+  if(ARG_RESOURCE_LOCK)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+  endif()
 endfunction()
 
 # zov_add_bench(<name> SOURCES <files...> DEPS <targets...>)
