@@ -8,7 +8,10 @@
 #include "platform/Cp1252.h"
 #include "platform/Risponditore.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QDir>
 #include <QSysInfo>
 
@@ -387,6 +390,30 @@ void SegnalaErrore(quint8 Modo, const QStringList& Righe, const QString& NomeFun
     RaiseEccezioneRighe(Righe, NomeFunzione);
 }
 
+namespace {
+
+// The program runs its own loops (the main window's, each modal window's), which a quit request of
+// the application does not end; and ending every loop of the process at once would leave nothing
+// running for the shutdown. So the windows close one per turn, innermost first, each turn from
+// the loop that shows it: a modal window ends its loop and lets the code that opened it unwind;
+// once none is left, closing the main window ends the main loop, and the shutdown runs as after
+// any other exit (settings saved, locks released). A flag cleared meanwhile stops the closing.
+void ChiudiFinestreDopoTerminazione() {
+    if (!TerminazioneForzata)
+        return;
+    if (QWidget* modale = QApplication::activeModalWidget()) {
+        if (auto* dialogo = qobject_cast<QDialog*>(modale))
+            dialogo->done(QDialog::Rejected);
+        else
+            modale->close();
+        QTimer::singleShot(0, qApp, ChiudiFinestreDopoTerminazione);
+        return;
+    }
+    QApplication::closeAllWindows();
+}
+
+} // namespace
+
 void TerminaApplicazione(bool Chiedi, const QString& Domanda) {
     if (TerminazioneForzata)
         return;
@@ -394,10 +421,7 @@ void TerminaApplicazione(bool Chiedi, const QString& Domanda) {
         ViewMessaggioStr(QStringLiteral("Applicazione terminata"), QString(), mtInformation);
     else if (ViewQueryMessaggioStr(Domanda, QString(), mtConfirmation, {mbYes, mbNo}, mbYes) == mrNo)
         return;
-    // Qt's loop ends as soon as it regains control; the pending events are processed once so
-    // that the request is seen before the operation unwinds.
-    QCoreApplication::quit();
-    QCoreApplication::processEvents();
     TerminazioneForzata = true;
+    QTimer::singleShot(0, qApp, ChiudiFinestreDopoTerminazione);
     throw EAbort(QStringLiteral("Operation aborted"));
 }

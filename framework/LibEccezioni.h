@@ -124,8 +124,10 @@ QString GetTipoEccezione();
 // Mode 0: nothing; mode 1: an error message naming the routine; any other mode: an exception.
 void SegnalaErrore(quint8 Modo, const QStringList& Righe, const QString& NomeFunzione = {});
 
-// Stops the program from inside an operation (after asking, when Chiedi): quits the application,
-// sets TerminazioneForzata and unwinds with EAbort. Answering "No" returns normally.
+// Stops the program from inside an operation (after asking, when Chiedi): sets
+// TerminazioneForzata, has the open windows closed as soon as the loops run again (which ends the
+// program's loops and leads to the usual shutdown) and unwinds with EAbort. Answering "No" returns
+// normally.
 void TerminaApplicazione(bool Chiedi, const QString& Domanda = {});
 
 // Appends the engine errors to the list (nothing when the list is missing).

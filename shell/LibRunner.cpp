@@ -167,15 +167,6 @@ void VerificaSelezione() {
         Errore(QStringLiteral("PrgConf.SelDich.View.Filtro: non assegnato"));
 }
 
-// The loop of the real program: until the main window is closed.
-void CicloMessaggiPredefinito() {
-    if (!MainForm)
-        return;
-    QEventLoop ciclo;
-    QObject::connect(MainForm, &TMainForm::Chiusa, &ciclo, &QEventLoop::quit);
-    ciclo.exec();
-}
-
 // The daily backup at start-up, after the suggestion to add backup folders.
 void BackupGiornaliero() {
     Progresso(QStringLiteral("Backup database in corso..."), 75);
@@ -201,6 +192,15 @@ void CancellaCartellaTemp() {
 }
 
 } // namespace
+
+// The loop of the real program: until the main window is closed.
+void CicloMessaggiPredefinito() {
+    if (!MainForm)
+        return;
+    QEventLoop ciclo;
+    QObject::connect(MainForm, &TMainForm::Chiusa, &ciclo, &QEventLoop::quit);
+    ciclo.exec();
+}
 
 TOpzioniRunner& OpzioniRunner() {
     static TOpzioniRunner o;
@@ -649,15 +649,13 @@ bool DoneApplication() {
     bool esito = true;
     try {
         EndSemaforo();
-        if (!TerminazioneForzata)
-            EseguiBackupUscita();
+        EseguiBackupUscita();
         CicloMessaggiTerminato = true;
         InviaEventoApp(MSG_FREE_SQ_FORM);
         InviaEventoApp(MSG_DONE_APP);
         ChiudiSplash();
         FreeResInfoList();
-        if (!TerminazioneForzata)
-            FreeMainForm();
+        FreeMainForm();
         DoneLocks();
         FreeConnessioneSQLServer(UniDB);
         FreeDBMonitor();

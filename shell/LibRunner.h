@@ -20,6 +20,8 @@ struct TOpzioniRunner {
     std::function<void()> CicloMessaggi;
 };
 TOpzioniRunner& OpzioniRunner();
+// The loop of the real program (unless replaced): until the main window is closed.
+void CicloMessaggiPredefinito();
 
 // True when the program started and ran to its end; false when a step of the start stopped it
 // (the process then ends with a failure status).

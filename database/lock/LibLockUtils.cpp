@@ -764,7 +764,7 @@ bool InitLocks(const QString& NomeDatabase) {
 void DoneLocks() {
     if (!Locks)
         return;
-    if (EsisteSessioneDB() && !TerminazioneForzata && InterfacciaPronta) {
+    if (EsisteSessioneDB() && InterfacciaPronta) {
         Locks->RimuoviUserLocks();
         if (UniDB->GetNumeroUtentiConnessi(QString()) == 1)
             Locks->EliminaTabellaLocks();

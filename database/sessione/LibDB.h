@@ -280,6 +280,11 @@ private:
     void ApplicaFiltro();
     void PosizionaSuVisibile(int Visibile);
     QVariant IdRiga(int Riga);
+    // Every column (but large objects) with the value read: a row changed since by anyone no
+    // longer matches, whether or not the engine's row id changes with it.
+    QString CondizioneRigaLetta(int Riga, QVariantList& Parametri) const;
+    // " where ..." of a write to the row: its id and the values read.
+    QString CondizioneScrittura(int Riga, QVariantList& Parametri);
     void ScriviModifica(int Riga, const QVector<QVariant>& Nuova);
     void ScriviInserimento(QVector<QVariant>& Nuova, QVariant& Id);
     void ScriviCancellazione(int Riga);

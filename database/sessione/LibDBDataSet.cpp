@@ -889,13 +889,7 @@ void TDataSet::Delete() {
 // ---------------------------------------------------------------------------------------------
 // Writing to the table
 
-QVariant TDataSet::IdRiga(int Riga) {
-    if (FIdRighe[Riga].isValid() && !FIdRighe[Riga].isNull())
-        return FIdRighe[Riga];
-    // A row of a query: found by the values it had when it was read.
-    const TDialettoDB& d = FConnessione->Dialetto();
-    const QString Tabella = NomeTabellaPerSQL(NomeTabellaAggiornamento());
-    TTestoSQL t;
+QString TDataSet::CondizioneRigaLetta(int Riga, QVariantList& Parametri) const {
     QStringList Condizioni;
     for (const auto& f : FCampi) {
         if (f->DataType() == tdBlob)
@@ -906,12 +900,30 @@ QVariant TDataSet::IdRiga(int Riga) {
             Condizioni << Colonna + QStringLiteral(" is null");
         } else {
             Condizioni << Colonna + QStringLiteral(" = ?");
-            t.Parametri << ValoreParametro(v, f->Definizione());
+            Parametri << ValoreParametro(v, f->Definizione());
         }
     }
+    return Condizioni.join(QStringLiteral(" and "));
+}
+
+QString TDataSet::CondizioneScrittura(int Riga, QVariantList& Parametri) {
+    const QVariant Id = IdRiga(Riga);
+    const QString Condizione = CondizioneRigaLetta(Riga, Parametri);
+    Parametri << Id;
+    return QStringLiteral(" where ") + Condizione + QStringLiteral(" and ") +
+           FConnessione->Dialetto().EspressioneIdRiga() + QStringLiteral(" = ?");
+}
+
+QVariant TDataSet::IdRiga(int Riga) {
+    if (FIdRighe[Riga].isValid() && !FIdRighe[Riga].isNull())
+        return FIdRighe[Riga];
+    // A row of a query: found by the values it had when it was read.
+    const TDialettoDB& d = FConnessione->Dialetto();
+    const QString Tabella = NomeTabellaPerSQL(NomeTabellaAggiornamento());
+    TTestoSQL t;
+    const QString Condizione = CondizioneRigaLetta(Riga, t.Parametri);
     t.Testo = QStringLiteral("select ") + d.EspressioneIdRiga() + QStringLiteral(" from ") + Tabella +
-              QStringLiteral(" where ") + Condizioni.join(QStringLiteral(" and ")) +
-              QStringLiteral(" limit 1");
+              QStringLiteral(" where ") + Condizione + QStringLiteral(" limit 1");
     const TUniConnection::TRisultato r = FConnessione->Apri(t);
     if (r.Righe.isEmpty())
         throw EUniError(QStringLiteral("Record non trovato: modificato o eliminato da un altro "
@@ -949,11 +961,9 @@ void TDataSet::ScriviModifica(int Riga, const QVector<QVariant>& Nuova) {
     }
     if (Assegnazioni.isEmpty())
         return;
-    const QVariant Id = IdRiga(Riga);
     t.Testo = d.AdattaUpdatePerId(QStringLiteral("update ") + NomeTabellaPerSQL(NomeTabellaAggiornamento()) +
                                   QStringLiteral(" set ") + Assegnazioni.join(QStringLiteral(", ")) +
-                                  QStringLiteral(" where ") + d.EspressioneIdRiga() + QStringLiteral(" = ?"));
-    t.Parametri << Id;
+                                  CondizioneScrittura(Riga, t.Parametri));
     QVariant NuovoId;
     const int Righe = FConnessione->EseguiPreparato(t, d.IdDaLastInsert() ? nullptr : &NuovoId);
     if (Righe == 0 || (!d.IdDaLastInsert() && NuovoId.isNull()))
@@ -999,10 +1009,9 @@ void TDataSet::ScriviInserimento(QVector<QVariant>& Nuova, QVariant& Id) {
 void TDataSet::ScriviCancellazione(int Riga) {
     if (FSolaLettura)
         throw EUniError(QStringLiteral("Dataset in sola lettura"));
-    const TDialettoDB& d = FConnessione->Dialetto();
-    const TTestoSQL t{QStringLiteral("delete from ") + NomeTabellaPerSQL(NomeTabellaAggiornamento()) +
-                          QStringLiteral(" where ") + d.EspressioneIdRiga() + QStringLiteral(" = ?"),
-                      {IdRiga(Riga)}};
+    TTestoSQL t;
+    t.Testo = QStringLiteral("delete from ") + NomeTabellaPerSQL(NomeTabellaAggiornamento()) +
+              CondizioneScrittura(Riga, t.Parametri);
     if (FConnessione->EseguiPreparato(t) == 0)
         throw EUniError(QStringLiteral("Record non trovato: modificato o eliminato da un altro "
                                        "utente (tabella ") +

@@ -41,6 +41,19 @@ protected:
         return EseguiQuery(QStringLiteral("select * from quadro ") + Condizione +
                            QStringLiteral(" order by key1, key2"));
     }
+    // The rows of the key through a query, or the whole table.
+    TDataSet* ApriDataSet(bool DaTabella, const QString& Key1) {
+        return DaTabella ? static_cast<TDataSet*>(LockTabella(QStringLiteral("quadro")))
+                         : static_cast<TDataSet*>(Apri(QStringLiteral("where key1 = \"") + Key1 + u'"'));
+    }
+    static void ChiudiDataSet(TDataSet* d, bool DaTabella) {
+        if (DaTabella) {
+            UnlockTabella(d);
+        } else {
+            auto* q = static_cast<TUniQuery*>(d);
+            ChiudiQuery(q);
+        }
+    }
     // The rows as another workstation reads them.
     QList<QVector<QVariant>> Righe(const QString& Colonne) {
         auto c = NuovaConnessione();
@@ -115,8 +128,7 @@ TEST_P(TestLibDBDataSet, ModificheDaQueryEDaTabella) {
     // Through a query (rows found by their values) and through a whole table (rows by row id).
     for (bool DaTabella : {false, true}) {
         SCOPED_TRACE(DaTabella ? "tabella" : "query");
-        TDataSet* d = DaTabella ? static_cast<TDataSet*>(LockTabella(QStringLiteral("quadro")))
-                                : static_cast<TDataSet*>(Apri(QStringLiteral("where key1 = \"AAA\"")));
+        TDataSet* d = ApriDataSet(DaTabella, QStringLiteral("AAA"));
         ASSERT_NE(d, nullptr);
         ASSERT_TRUE(d->Locate(QStringList{QStringLiteral("key1"), QStringLiteral("key2")},
                               QVariantList{QStringLiteral("aaa"), 2}));
@@ -147,12 +159,7 @@ TEST_P(TestLibDBDataSet, ModificheDaQueryEDaTabella) {
         ASSERT_TRUE(d->Locate(QStringLiteral("cognome"),
                               DaTabella ? QStringLiteral("ROSSINI") : QStringLiteral("ROSSI")));
         d->Delete();
-        if (DaTabella)
-            UnlockTabella(d);
-        else {
-            auto* q = static_cast<TUniQuery*>(d);
-            ChiudiQuery(q);
-        }
+        ChiudiDataSet(d, DaTabella);
         EXPECT_EQ(UniDB->NumeroElementi(), 0);
     }
     const auto r = Righe(QStringLiteral("key1, cognome, importo, nascita, note"));
@@ -162,18 +169,29 @@ TEST_P(TestLibDBDataSet, ModificheDaQueryEDaTabella) {
     EXPECT_EQ(Visti, (QStringList{"BBB/Bianchi", "CCC/Verdi", "DDD/Neri", "Q/Nuovo", "T/Nuovo"}));
 }
 
+// A row another workstation changed since it was read is neither overwritten nor deleted, whether
+// a query or a whole table read it (the engine's row id may outlive the change).
 TEST_P(TestLibDBDataSet, RigaCambiataDaAltriNonVieneSovrascritta) {
-    TUniQuery* q = Apri(QStringLiteral("where key1 = \"BBB\""));
-    ASSERT_NE(q, nullptr);
-    auto Altra = NuovaConnessione();
-    Esegui(*Altra, QStringLiteral("update quadro set importo = 99 where key1 = 'BBB'"));
-    q->Edit();
-    q->FieldByName(QStringLiteral("cognome"))->SetValue(QStringLiteral("Mio"));
-    EXPECT_THROW(q->Post(), EUniError);
-    EXPECT_EQ(q->State(), dsModifica);
-    q->Cancel();
-    ChiudiQuery(q);
-    EXPECT_EQ(Righe(QStringLiteral("cognome"))[2][0].toString(), QStringLiteral("Bianchi"));
+    for (const bool DaTabella : {false, true})
+        for (const bool Cancella : {false, true}) {
+            SCOPED_TRACE(std::string(DaTabella ? "tabella" : "query") + (Cancella ? ", delete" : ", post"));
+            TDataSet* d = ApriDataSet(DaTabella, QStringLiteral("BBB"));
+            ASSERT_NE(d, nullptr);
+            ASSERT_TRUE(d->Locate(QStringLiteral("key1"), QStringLiteral("BBB")));
+            auto Altra = NuovaConnessione();
+            Esegui(*Altra, QStringLiteral("update quadro set importo = importo + 1 where key1 = 'BBB'"));
+            if (Cancella) {
+                EXPECT_THROW(d->Delete(), EUniError);
+            } else {
+                d->Edit();
+                d->FieldByName(QStringLiteral("cognome"))->SetValue(QStringLiteral("Mio"));
+                EXPECT_THROW(d->Post(), EUniError);
+                EXPECT_EQ(d->State(), dsModifica);
+                d->Cancel();
+            }
+            ChiudiDataSet(d, DaTabella);
+            EXPECT_EQ(Righe(QStringLiteral("cognome"))[2][0].toString(), QStringLiteral("Bianchi"));
+        }
 }
 
 TEST_P(TestLibDBDataSet, NavigareSalvaLaRigaInModifica) {

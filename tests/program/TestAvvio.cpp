@@ -6,6 +6,8 @@
 #include "database/dialetti/LibDBDialetto.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
+#include "database/lock/LibLockUtils.h"
+#include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibRibbon.h"
 #include "platform/Ambiente.h"
@@ -18,6 +20,7 @@
 #include "tests/support/ServerHttpTest.h"
 #include "tests/support/TestSupport.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -27,6 +30,7 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QNetworkProxy>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -187,6 +191,61 @@ TEST_F(AvvioTest, UltimoDichiaranteRicordato) {
     Registrazione.AlCiclo = [] {
         EXPECT_EQ(MainForm->EditDich->currentText(), QStringLiteral("RSSMRA80A01H501U"));
     };
+    Avvia({});
+}
+
+// "Chiudere l'applicazione? Sì" from inside an operation that runs in a modal window ends that
+// window and the program's own loop at once; the shutdown still saves the last taxpayer and
+// releases this workstation's locks, so that another workstation takes them without waiting.
+TEST_F(AvvioTest, TerminazioneChiudeIlProgrammaERilasciaILock) {
+    const QString Chiave = QStringLiteral("RSSMRA80A01H501U");
+    bool scaduto = false;
+    bool finestraChiusa = false;
+    Registrazione.CicloDelProgramma = true;
+    Registrazione.AlCiclo = [&] {
+        MainForm->EditDich->setEditText(Chiave);
+        EXPECT_TRUE(StartLock(Chiave, ltKey, QStringLiteral("prova"), false));
+        // Only when the termination leaves the loops running.
+        QTimer::singleShot(30000, MainForm, [&] {
+            scaduto = true;
+            QApplication::closeAllWindows();
+        });
+        QTimer::singleShot(0, MainForm, [&] {
+            QDialog finestra(MainForm);
+            QTimer::singleShot(0, &finestra, [] {
+                try {
+                    TerminaApplicazione(true, QStringLiteral("Chiudere l'applicazione?"));
+                } catch (const EAbort&) {
+                }
+            });
+            finestra.exec();
+            finestraChiusa = true;
+        });
+    };
+    Avvia({});
+    const bool terminato = TerminazioneForzata;
+    TerminazioneForzata = false;
+    EXPECT_TRUE(terminato);
+    EXPECT_TRUE(finestraChiusa);
+    EXPECT_FALSE(scaduto) << "the program's loop ran on after the termination";
+
+    // Another workstation finds the key free.
+    const TPrgConfAppInfo io = PrgConf.AppInfo;
+    PrgConf.AppInfo.UserName = QStringLiteral("altro");
+    PrgConf.AppInfo.NomeComputer = QStringLiteral("altropc");
+    const QString libera = ConSessioneDati([&] {
+        EXPECT_TRUE(InitLocks(PrgConf.DBParams.Database));
+        const bool presa = StartLock(Chiave, ltKey, QStringLiteral("altro"), false);
+        if (presa)
+            EndLock(Chiave, ltKey);
+        DoneLocks();
+        return presa ? QStringLiteral("libera") : QStringLiteral("occupata");
+    });
+    PrgConf.AppInfo = io;
+    EXPECT_EQ(libera, QStringLiteral("libera"));
+
+    Registrazione.CicloDelProgramma = false;
+    Registrazione.AlCiclo = [&] { EXPECT_EQ(MainForm->EditDich->currentText(), Chiave); };
     Avvia({});
 }
 

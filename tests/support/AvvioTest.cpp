@@ -161,6 +161,8 @@ QList<quint32> AvvioTest::Avvia(const QStringList& Argomenti) {
         Registrazione.CicloEseguito = true;
         if (Registrazione.AlCiclo)
             Registrazione.AlCiclo();
+        if (Registrazione.CicloDelProgramma)
+            CicloMessaggiPredefinito();
         MainForm->close();
     };
     const auto Gancio = [this](quint32 Msg, qint32 wParam, qint32 lParam,
