@@ -66,7 +66,8 @@ int ProgressoSplashCallBack(const QString& Descr, int Position, int Max) {
 
 bool AggiornaAnagraficaUnicaDaDBF() {
     const QString Tabella = GetNomeTabellaDaIdRes(0, 1);
-    if (Tabella.isEmpty() || GetNumeroRecords(Tabella) > 0)
+    // Only a table known to be empty is filled from the old file.
+    if (Tabella.isEmpty() || GetNumeroRecords(Tabella) != 0)
         return false;
     SetSplashProgress(QStringLiteral("Verifica aggiornamento tabella anagrafica unica in corso... "), 0, 0);
     const QString File = PrgConf.OldDirs.Dati + QStringLiteral("au-2008.dbf");

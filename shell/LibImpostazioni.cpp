@@ -549,8 +549,9 @@ bool CaricaImpostazioniAnnoPrecedente() {
     const QString TabellaPrecedente = QLatin1String(TabellaImpostazioniAnnoPrecedente);
     QString UltimoIdentificativo;
     try {
-        if (!EsisteTabellaDB(TabellaPrecedente) || GetNumeroRecords(TabellaPrecedente) == 0 ||
-            GetNumeroRecords(Tabella) > 0)
+        // Last year's settings go only into a table known to be empty.
+        if (!EsisteTabellaDB(TabellaPrecedente) || GetNumeroRecords(TabellaPrecedente) <= 0 ||
+            GetNumeroRecords(Tabella) != 0)
             return true;
         const TQueryAperta Sorgente(EseguiQuery(QStringLiteral("select * from ") + TabellaPrecedente));
         if (!Sorgente)

@@ -531,8 +531,9 @@ bool SQLGetValoreCampi(const QString& NomeTabella, const QStringList& CampiChiav
 
 int GetNumeroRecords(const QString& NomeTabella) {
     if (!SessioneConnessa())
-        return 0;
-    int Risultato = 0;
+        return -1;
+    // A table that cannot be counted is no empty one: callers must not fill it as if it were.
+    int Risultato = -1;
     const QString SQL = QStringLiteral("select count(*) cnt from ") + NomeTabella;
     try {
         TQueryAperta Q(EseguiQuery(SQL));

@@ -65,6 +65,7 @@ bool GetValoreCampi(const QString& NomeTabella, const QString& CampoChiave, cons
 bool SQLGetValoreCampi(const QString& NomeTabella, const QStringList& CampiChiave,
                        const QVariantList& ValoriChiave, const QStringList& NomeCampi, QVariantList& Valori,
                        bool ShowError = false, bool Riservato = false);
+// The rows of the table; -1 when they cannot be counted (the error is reported).
 int GetNumeroRecords(const QString& NomeTabella);
 
 // ---------------------------------------------------------------------------------------------

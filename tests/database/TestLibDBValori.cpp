@@ -295,6 +295,13 @@ TEST_P(TestLibDBValori, TestoNulloScrittoComeTestoVuoto) {
               0);
 }
 
+// A table whose rows cannot be counted is no empty one: the count says so, and the error is shown.
+TEST_P(TestLibDBValori, UnaTabellaCheNonSiPuoContareNonEVuota) {
+    EXPECT_GT(GetNumeroRecords(QStringLiteral("righe")), 0);
+    EXPECT_EQ(GetNumeroRecords(QStringLiteral("tabella_mancante")), -1);
+    EXPECT_FALSE(RisponditoreTest().Dialoghi().empty());
+}
+
 // Every way of writing keeps a decimal at its column's scale, as PostgreSQL's numeric does: a
 // statement with bound values, an update by key, a dataset's post. The row is then found by the
 // value as the column holds it.

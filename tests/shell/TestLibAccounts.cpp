@@ -224,7 +224,8 @@ TEST_P(TestAccounts, DatiNonValidiNonSiSalvano) {
         RisponditoreTest().Azzera();
         EXPECT_FALSE(SalvaAccount(c.Dati));
         EXPECT_FALSE(RisponditoreTest().Dialoghi().empty()) << "the refusal is reported";
-        EXPECT_EQ(GetNumeroRecords(Tabella), 0);
+        // Nothing written: the table holds no row, or was not even made.
+        EXPECT_TRUE(!UniDB->EsisteTabella(Tabella, false) || GetNumeroRecords(Tabella) == 0);
     }
 }
 
