@@ -1,5 +1,6 @@
 #include "database/definizioni/LibResUtils.h"
 #include "database/definizioni/LibStruttura.h"
+#include "database/sessione/LibDBNomiCampi.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
@@ -19,12 +20,7 @@
 
 namespace {
 
-const QString KEY1 = QStringLiteral("key1");
-const QString KEY2 = QStringLiteral("key2");
 const QString KEY42 = QStringLiteral("key42");
-const QString NEWSTATUS = QStringLiteral("newstatus");
-const QString ULTMODDATE = QStringLiteral("ultmoddate");
-const QString USERNAME = QStringLiteral("username");
 
 bool TipoNumerico(int TipoInput) {
     switch (TipoInput) {
@@ -47,7 +43,7 @@ QString UltimaModifica(const QString& Utente, const QString& Data) {
 
 int MassimoElemento(const QString& Tabella, const QString& Key1) {
     TQueryAperta q(EseguiQuery(QStringLiteral("select max(key2) as n ") + SQLFrom(Tabella) +
-                               SQLWhere(SQLConfrontoStr(KEY1, 0, Key1))));
+                               SQLWhere(SQLConfrontoStr(CampoKey1, 0, Key1))));
     if (!q)
         return -1;
     q->First();
@@ -65,9 +61,9 @@ QString TMaskForm::ChiaveRecord() const {
 }
 
 QString TMaskForm::SQLRecord(const QString& Chiave) const {
-    QString sql = SQLSelect({}) + SQLFrom(CurrNomeTabella) + SQLWhere(SQLConfrontoStr(KEY1, 0, Chiave));
+    QString sql = SQLSelect({}) + SQLFrom(CurrNomeTabella) + SQLWhere(SQLConfrontoStr(CampoKey1, 0, Chiave));
     if (FTipoQuadro == tqElementi)
-        sql += SQLAnd(SQLConfrontoInt(KEY2, 0, CurrKey2));
+        sql += SQLAnd(SQLConfrontoInt(CampoKey2, 0, CurrKey2));
     return sql;
 }
 
@@ -183,11 +179,11 @@ void TMaskForm::CaricaCampi(TDataSet* DataSet) {
     LeggiCampi(DataSet);
     if (FTipoQuadro == tqFuoriSQ)
         return;
-    const QString stato = DataSet->FieldByName(NEWSTATUS)->AsString();
+    const QString stato = DataSet->FieldByName(CampoNewStatus)->AsString();
     SetCalcoloManuale(stato.contains(QLatin1Char('M')));
     SetQuadroDaRivedere(stato.contains(QLatin1Char('R')));
-    PannelliStato[4] = UltimaModifica(DataSet->FieldByName(USERNAME)->AsString(),
-                                      DataSet->FieldByName(ULTMODDATE)->AsString().trimmed());
+    PannelliStato[4] = UltimaModifica(DataSet->FieldByName(CampoUserName)->AsString(),
+                                      DataSet->FieldByName(CampoUltModDate)->AsString().trimmed());
 }
 
 // Field i of the mask is column i of the row, as the definition's positions say; fields without
@@ -424,9 +420,9 @@ bool TMaskForm::ScriviCampiEStato(TDataSet* DataSet) {
         return true;
     ScriviCampi(DataSet);
     // The key read is the key written: a registry card keeps the code without the suffix.
-    DataSet->FieldByName(KEY1)->SetAsString(ChiaveRecord());
+    DataSet->FieldByName(CampoKey1)->SetAsString(ChiaveRecord());
     if (FTipoQuadro == tqElementi)
-        DataSet->FieldByName(KEY2)->SetValue(CurrKey2);
+        DataSet->FieldByName(CampoKey2)->SetValue(CurrKey2);
     if (FTipoQuadro != tqFuoriSQ)
         ScriviStato(DataSet);
     DataSet->Post();
@@ -439,9 +435,9 @@ void TMaskForm::ScriviStato(TDataSet* DataSet) const {
         stato += QLatin1Char('R');
     if (FCalcoloManuale)
         stato += QLatin1Char('M');
-    DataSet->FieldByName(ULTMODDATE)->SetAsString(Adesso().toString(QStringLiteral("yyyyMMddHHmm")));
-    DataSet->FieldByName(NEWSTATUS)->SetAsString(stato);
-    DataSet->FieldByName(USERNAME)->SetAsString(PrgConf.AppInfo.UserName);
+    DataSet->FieldByName(CampoUltModDate)->SetAsString(Adesso().toString(QStringLiteral("yyyyMMddHHmm")));
+    DataSet->FieldByName(CampoNewStatus)->SetAsString(stato);
+    DataSet->FieldByName(CampoUserName)->SetAsString(PrgConf.AppInfo.UserName);
 }
 
 void TMaskForm::ScriviCampi(TDataSet* DataSet) {
@@ -578,7 +574,7 @@ bool TMaskForm::ConfermaCancellazione() {
 
 bool TMaskForm::EliminaRecord() {
     const QString chiave = ChiaveRecord();
-    const QString condizione = SQLWhere(SQLConfrontoStr(KEY1, 0, chiave));
+    const QString condizione = SQLWhere(SQLConfrontoStr(CampoKey1, 0, chiave));
     const QString elimina = QStringLiteral("delete ") + SQLFrom(CurrNomeTabella) + condizione;
     const auto esegui = [this](const QString& SQL) { return EseguiSQL(SQL, {CurrNomeTabella}); };
     bool r = false;
@@ -588,7 +584,7 @@ bool TMaskForm::EliminaRecord() {
         } else {
             // The element goes and the others are renumbered together, or nothing changes.
             r = UniDB->InTransazione([&] {
-                if (!esegui(elimina + SQLAnd(SQLConfrontoInt(KEY2, 0, CurrKey2))))
+                if (!esegui(elimina + SQLAnd(SQLConfrontoInt(CampoKey2, 0, CurrKey2))))
                     return false;
                 if (FCompattaElementi)
                     return RicompattaElementi(CurrNomeTabella, chiave);
@@ -599,7 +595,7 @@ bool TMaskForm::EliminaRecord() {
                 if (n < CurrKey2)
                     return true;
                 return esegui(QStringLiteral("update ") + CurrNomeTabella + QStringLiteral(" set key2 = ") +
-                              QString::number(CurrKey2) + u' ' + condizione + SQLAnd(SQLConfrontoInt(KEY2, 0, n)));
+                              QString::number(CurrKey2) + u' ' + condizione + SQLAnd(SQLConfrontoInt(CampoKey2, 0, n)));
             });
         }
     } catch (const EAbort&) {
@@ -634,15 +630,15 @@ void TMaskForm::Duplica() {
         destinazione = CurrKey1;
     } else {
         TGrigliaSelezione g;
-        QStringList campi = {KEY1};
+        QStringList campi = {CampoKey1};
         for (const QString& c : {PrgConf.CurrDich.NomeCampoCognome, PrgConf.CurrDich.NomeCampoNome})
             if (!c.isEmpty())
                 campi << c;
         g.Campi = campi;
         g.SQL = SQLSelect(campi) + SQLFrom(GetNomeTabellaDaIdRes(PrgConf.SelDich.IdRes)) +
-                SQLOrderBy({PrgConf.CurrDich.NomeCampoCognome.isEmpty() ? KEY1 : PrgConf.CurrDich.NomeCampoCognome});
+                SQLOrderBy({PrgConf.CurrDich.NomeCampoCognome.isEmpty() ? CampoKey1 : PrgConf.CurrDich.NomeCampoCognome});
         g.Caption = QStringLiteral("Elenco");
-        g.CampoChiave = KEY1;
+        g.CampoChiave = CampoKey1;
         g.ValoreIniziale = CurrKey1;
         g.IdResDidascalie = PrgConf.SelDich.IdRes;
         if (!ServiziEsterni().ViewDBGridFormBySQLDefWidth(g, destinazione) || destinazione.trimmed().isEmpty())
@@ -700,7 +696,7 @@ void TMaskForm::Duplica() {
 // The copy, with the row it replaces, its own itemized lists and the target's marks, is stored
 // in one transaction under the table's lock; then the target's status follows.
 bool TMaskForm::DuplicaSuDestinazione(const QString& Destinazione, int Nuovo) {
-    TQueryAperta q(EseguiQuery(SQLSelect({}) + SQLFrom(CurrNomeTabella) + SQLWhere(SQLConfrontoStr(KEY1, 0, Destinazione)),
+    TQueryAperta q(EseguiQuery(SQLSelect({}) + SQLFrom(CurrNomeTabella) + SQLWhere(SQLConfrontoStr(CampoKey1, 0, Destinazione)),
                                true, QStringLiteral("Duplica elemento in corso...: ") + CurrKey1));
     if (!q)
         return false;
@@ -717,9 +713,9 @@ bool TMaskForm::DuplicaSuDestinazione(const QString& Destinazione, int Nuovo) {
             }
         q->Append();
         ScriviCampi(q.get());
-        q->FieldByName(KEY1)->SetAsString(Destinazione);
+        q->FieldByName(CampoKey1)->SetAsString(Destinazione);
         if (FTipoQuadro == tqElementi)
-            q->FieldByName(KEY2)->SetValue(Nuovo);
+            q->FieldByName(CampoKey2)->SetValue(Nuovo);
         ScriviStato(q.get());
         if (!CopiaDistinte(q.get(), Destinazione))
             return false;
@@ -749,7 +745,7 @@ bool TMaskForm::CopiaDistinte(TDataSet* Copia, const QString& Destinazione) {
     if (tabella.isEmpty() || !UniDB->EsisteTabella(tabella, false))
         return true;
     const auto lista = [&tabella](const QString& Codice, const QString& Chiave) -> QString {
-        return SQLSelect({}) + SQLFrom(tabella) + SQLWhere(SQLConfrontoStr(KEY1, 0, EstraiCodFiscReale(Codice))) +
+        return SQLSelect({}) + SQLFrom(tabella) + SQLWhere(SQLConfrontoStr(CampoKey1, 0, EstraiCodFiscReale(Codice))) +
                SQLAnd(SQLConfrontoStr(KEY42, 0, Chiave));
     };
     TQueryAperta origine(EseguiQuery(lista(CurrKey1, vecchia)));
@@ -758,7 +754,7 @@ bool TMaskForm::CopiaDistinte(TDataSet* Copia, const QString& Destinazione) {
         return false;
     for (origine->First(); !origine->Eof(); origine->Next()) {
         AccodaCopiaRecord(origine.get(), copia.get());
-        copia->FieldByName(KEY1)->SetAsString(EstraiCodFiscReale(Destinazione));
+        copia->FieldByName(CampoKey1)->SetAsString(EstraiCodFiscReale(Destinazione));
         copia->FieldByName(KEY42)->SetAsString(nuova);
         copia->Post();
     }
