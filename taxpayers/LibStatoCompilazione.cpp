@@ -29,6 +29,8 @@ constexpr int PassoAvanzamento = 50;
 // The taxpayers whose texts one transaction writes: the database is free again between two
 // batches, so other workstations wait for one batch at most.
 constexpr int DichiarantiPerTransazione = 1000;
+// The taxpayers whose texts one statement writes (see ScriviLotto).
+constexpr int RighePerIstruzione = 50;
 
 TWaitForm* FAttesa = nullptr;
 
@@ -101,11 +103,11 @@ bool NuoviTesti(const TRigaFrontespizio& Riga, int IdRes, QChar s, QString& Stat
     }
 }
 
-// The new texts of one batch of taxpayers in one statement, each row written only while it still
-// holds what was read. The keys whose texts cannot take the state are added to DaRifare, and so
-// is the whole batch when another workstation changed any of its rows meanwhile. False when the
-// statement failed (reported); it then wrote nothing.
-bool ScriviLotto(const QString& Frontespizio, int IdRes, const QHash<QString, QChar>& Stati,
+// The new texts of up to RighePerIstruzione taxpayers in one statement, each row written only
+// while it still holds what was read. The keys whose texts cannot take the state are added to
+// DaRifare, and so are all those of the statement when another workstation changed any of its rows
+// meanwhile. False when the statement failed (reported); it then wrote nothing.
+bool ScriviTesti(const QString& Frontespizio, int IdRes, const QHash<QString, QChar>& Stati,
                  const QList<TRigaFrontespizio>& Righe, qsizetype Da, qsizetype A, QStringList& DaRifare) {
     QVariantList Valori{UltimaModificaAdesso(), PrgConf.AppInfo.UserName};
     QStringList Chiavi;
@@ -127,22 +129,40 @@ bool ScriviLotto(const QString& Frontespizio, int IdRes, const QHash<QString, QC
     Valori << Vuoto << Vuoto;
     // The values as a table of the statement (both engines name its columns column1, column2, ...):
     // key, new statosq, new relazsq, statosq and relazsq as read.
-    QStringList Righe5;
-    Righe5.reserve(n);
+    QStringList Tupla;
+    Tupla.reserve(n);
     for (int k = 0; k < n; ++k)
-        Righe5 << QStringLiteral("('', '', '', '', '')");
+        Tupla << QStringLiteral("('', '', '', '', '')");
     const QString Update =
         QStringLiteral("update %1 set %2 = v.column2, %3 = v.column3, %4 = '', %5 = '' from (values %6) as v "
                        "where %1.%7 = v.column1 and coalesce(%1.%2, '') = v.column4 and "
                        "coalesce(%1.%3, '') = v.column5")
             .arg(Frontespizio, QLatin1String(CampoStatoSQ), QLatin1String(CampoRelazSQ), CampoUltModDate,
-                 CampoUserName, Righe5.join(QStringLiteral(", ")), CampoKey1);
+                 CampoUserName, Tupla.join(QStringLiteral(", ")), CampoKey1);
     const int Scritte = UniDB->EseguiSQLValori(Update, Valori, QStringLiteral("UpdateStatusSQ"), true);
     if (Scritte < 0)
         return false;
     if (Scritte < n)
         DaRifare << Chiavi;
     return true;
+}
+
+// One batch of taxpayers in one transaction, RighePerIstruzione to a statement: few enough that a
+// statement's values stay small (the memory of a large one goes back to the system and is asked for
+// again by the next), many enough that a server is asked once for many rows. False when a statement
+// failed (reported): the whole batch is then undone.
+bool ScriviLotto(const QString& Frontespizio, int IdRes, const QHash<QString, QChar>& Stati,
+                 const QList<TRigaFrontespizio>& Righe, qsizetype Da, qsizetype A, QStringList& DaRifare) {
+    QStringList Rifare;
+    const bool Ok = UniDB->InTransazione([&] {
+        for (qsizetype k = Da; k < A; k += RighePerIstruzione)
+            if (!ScriviTesti(Frontespizio, IdRes, Stati, Righe, k, qMin(A, k + RighePerIstruzione), Rifare))
+                return false;
+        return true;
+    });
+    if (Ok)
+        DaRifare << Rifare;
+    return Ok;
 }
 
 // Every taxpayer's state of a section that has no row at all, in one statement: "V" at its
@@ -187,8 +207,8 @@ bool SvuotaStatoSezione(const QString& Frontespizio, int IdRes) {
 
 // The state of section IdRes (3 to 99, its table existing) for every taxpayer of the frontispiece,
 // as UpdateStatusSQ(IdRes, key) computes it for one: the section read in one query, the texts
-// written in transactions of DichiarantiPerTransazione taxpayers with one statement prepared once,
-// a section without rows in one statement. A taxpayer whose texts cannot take the state, or whose
+// written in transactions of DichiarantiPerTransazione taxpayers by statements prepared once that
+// carry RighePerIstruzione taxpayers each, a section without rows in one statement. A taxpayer whose texts cannot take the state, or whose
 // row another workstation changed meanwhile, goes through UpdateStatusSQ (which reports it). The
 // main window is told once. False when the section or the frontispiece cannot be read, a batch
 // could not be written (reported and undone) or any taxpayer's state could not be stored;
