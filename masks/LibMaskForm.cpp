@@ -356,8 +356,9 @@ bool TMaskForm::FormCloseQuery() {
         return false;
     if (!FQuadroModificato || !PrgConf.Impostazioni.ApplicazioneUtente.ChiediConfermaExitMaskForm)
         return true;
+    // Saving is the answer that loses nothing.
     const int r = ViewQueryMessaggioStr(QStringLiteral("Salvare il quadro prima di uscire?"), {}, mtConfirmation,
-                                        {mbYes, mbNo, mbCancel}, mbNo);
+                                        {mbYes, mbNo, mbCancel}, mbYes);
     if (r == mrYes)
         return SalvaMaschera(false, true);
     // A question closed without an answer keeps the window, as "Annulla" does.

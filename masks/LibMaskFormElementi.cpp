@@ -249,7 +249,7 @@ void TMaskForm::NavigaElemento(bool Avanti) {
     if (!FQuadroSolaConsultazione && PrgConf.Impostazioni.ApplicazioneUtente.ChiediConfermaExitMaskForm &&
         FQuadroModificato) {
         const int r = ViewQueryMessaggioStr(QStringLiteral("Salvare il quadro prima di uscire?"), {}, mtConfirmation,
-                                            {mbYes, mbNo, mbCancel}, mbNo);
+                                            {mbYes, mbNo, mbCancel}, mbYes);
         // The navigation goes on whether or not the save succeeded.
         if (r == mrYes)
             SalvaMaschera(false, true);

@@ -6,12 +6,24 @@
 #include "shell/LibServiziEsterni.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <algorithm>
 #include <cmath>
 
 // The value of a field: how each input type writes, reads, types, enters, leaves and checks it.
 
 namespace {
+
+// A date typed in its right form that names no day of the calendar (31/02) is told apart from a
+// wrong form: the user has to mend the day, not the way it was written.
+bool ChiediDataInesistente() {
+    return ChiediContinuaCorreggi({QStringLiteral("Data inesistente")});
+}
+
+bool SoloCifre(const QString& Testo, int Quante) {
+    return Testo.size() == Quante && std::all_of(Testo.begin(), Testo.end(), [](QChar c) { return c.isDigit(); });
+}
 
 const TCharSet& CaratteriImporto() {
     static const TCharSet s(u"+,-0123456789");
@@ -456,6 +468,9 @@ bool TMaskObj::Normalizza() {
         const QString d = NormalizzaData(TestoControllo());
         ScriviTestoControllo(d);
         if (!d.isEmpty() && !IsValidDateStr(d)) {
+            static const QRegularExpression Forma(QStringLiteral("^\\d\\d/\\d\\d/\\d{4}$"));
+            if (Forma.match(d).hasMatch())
+                return ChiediDataInesistente();
             const QString oggi = FormatoData(QDate::currentDate());
             return ChiediContinuaCorreggi({QStringLiteral("Formato data non valido"), QStringLiteral("Es.: "),
                                            oggi + QStringLiteral(" - ") + QString(oggi).remove(QLatin1Char('/'))});
@@ -494,10 +509,14 @@ bool TMaskObj::ControllaLimiti() {
     } else if (TipoInput == TIPO_INPUT_GG_MM && !valore.isEmpty()) {
         // An empty day and month is no wrong one: only a typed value is checked.
         if (!IsValidDateStr(NormalizzaData(valore + QLatin1String(AnnoApplicazione))))
-            return ChiediContinuaCorreggi({QStringLiteral("Formato data non valido"), QStringLiteral("Esempio: 1805")});
+            return SoloCifre(valore, 4) ? ChiediDataInesistente()
+                                        : ChiediContinuaCorreggi({QStringLiteral("Formato data non valido"),
+                                                                  QStringLiteral("Esempio: 1805")});
     } else if (TipoInput == TIPO_INPUT_MM_AAAA && !valore.isEmpty()) {
         if (!IsValidDateStr(NormalizzaData(QStringLiteral("01") + valore)))
-            return ChiediContinuaCorreggi({QStringLiteral("Formato data non valido"), QStringLiteral("Es.: 102010")});
+            return SoloCifre(valore, 6) ? ChiediDataInesistente()
+                                        : ChiediContinuaCorreggi({QStringLiteral("Formato data non valido"),
+                                                                  QStringLiteral("Es.: 102010")});
     }
     return true;
 }

@@ -11,6 +11,7 @@
 #include "masks/LibServiziMaschere.h"
 #include "platform/Ambiente.h"
 #include "platform/IniFile.h"
+#include "shell/LibAlberoQuadri.h"
 #include "shell/LibComandi.h"
 #include "shell/LibMenuComune.h"
 #include "shell/LibOperazioni.h"
@@ -90,8 +91,12 @@ void OpenMaskByNumber(qint32 Numero) {
     case 999:
         ApriMaskAnagraficaUnica99();
         return;
-    default:
-        FunzioneNonDisponibile(QStringLiteral("Apertura del quadro ") + QString::number(Numero));
+    default: {
+        // The user knows a section by its caption, not by the number it is opened by.
+        const QString caption = CaptionQuadro(Numero);
+        FunzioneNonDisponibile(QStringLiteral("Apertura del quadro ") +
+                               (caption.isEmpty() ? QString::number(Numero) : caption));
+    }
     }
 }
 
@@ -185,6 +190,11 @@ qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventPar
         return 0;
     case MSG_OPEN_MASKFORM:
         OpenMaskByNumber(wParam);
+        return 0;
+    case MSG_ON_NEW_DICH:
+        // Without the frontispiece section no return can be created: the user is told, and the
+        // selection finds no return and leaves the taxpayer unselected.
+        FunzioneNonDisponibile(QStringLiteral("Creazione della dichiarazione"));
         return 0;
     case MSG_MODIFICA_AU:
         ApriMaskAnagraficaUnicaSelezione();

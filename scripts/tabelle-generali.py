@@ -101,13 +101,16 @@ def comuni(dati, scarti):
         if attivo and not caps:
             senza_cap.append((codice, ultimo["DENOMINAZIONE_IT"]))
         fine = "" if attivo else data_italiana(ultimo["DATACESSAZIONE"])
+        # A municipality with several CAPs lists them all: a CAP of one of its zones typed alone
+        # is a real one and names it.
         righe.append([codice, ultimo["DENOMINAZIONE_IT"], prov, caps[0] if caps else "", regione or "",
-                      "X" if len(caps) > 1 else "", fine])
+                      "X" if len(caps) > 1 else "", fine, " ".join(caps) if len(caps) > 1 else ""])
     for codice, nome in senza_cap:
         scarti.append(("tbgen_cfdati15", codice, nome + " istituito dopo il 1/1/2020: CAP non disponibile"))
     scrivi_tabella(
         "tbgen_cfdati15", "Comuni per codice catastale",
-        ["key1:A:4", "comune:A:50", "prov:A:2", "cap:A:5", "cocre:A:2", "zonepostal:A:1", "datafineval:D"],
+        ["key1:A:4", "comune:A:50", "prov:A:2", "cap:A:5", "cocre:A:2", "zonepostal:A:1", "datafineval:D",
+         "capzone:M"],
         righe)
     return len(righe)
 

@@ -18,7 +18,7 @@
 
 TAccountLoginForm::TAccountLoginForm(QWidget* Parent) : QDialog(Parent) {
     setObjectName(QStringLiteral("AccountLoginForm"));
-    setWindowTitle(QStringLiteral("Account login"));
+    setWindowTitle(QStringLiteral("Accesso con account"));
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     EditNomeAccount = NuovoControllo<QComboBox>(this, QStringLiteral("EditNomeAccount"));
     EditNomeAccount->setEditable(true);

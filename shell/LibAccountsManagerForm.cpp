@@ -46,8 +46,8 @@ void NomeGiaUsato() {
 
 TAccountsManagerForm::TAccountsManagerForm(QWidget* Parent) : QDialog(Parent) {
     setObjectName(QStringLiteral("AccountsManagerForm"));
-    setWindowTitle(QStringLiteral("Accounts Manager"));
-    auto* Gruppo = new QGroupBox(QStringLiteral("Accounts"), this);
+    setWindowTitle(QStringLiteral("Gestione account"));
+    auto* Gruppo = new QGroupBox(QStringLiteral("Account"), this);
     auto* Barra = new QHBoxLayout(Gruppo);
     ButtonAggiungi =
         NuovoPulsante(Gruppo, Barra, QStringLiteral("ButtonAggiungi"), QStringLiteral("Aggiungi"));

@@ -110,46 +110,67 @@ int ImmagineNodo(const QTreeWidgetItem* Nodo) {
     return Nodo ? Nodo->data(colDescrizione, RuoloImmagineNodo).toInt() : 0;
 }
 
+std::optional<QList<TGruppoQuadri>> LeggiFileQuadri() {
+    const std::unique_ptr<TIniFile> ini = FileTabellaToMemIni(PrgConf.NomeFileSQ);
+    if (!ini)
+        return std::nullopt;
+    QList<TGruppoQuadri> gruppi;
+    try {
+        for (const QString& sezione : ini->ReadSections()) {
+            if (sezione.trimmed().isEmpty())
+                continue;
+            TGruppoQuadri gruppo{sezione, {}};
+            for (int n = 1; n <= MaxRigheGruppo; ++n) {
+                const QString numero = QString::number(n);
+                TVoceQuadro voce;
+                voce.Nome = ini->ReadString(sezione, QStringLiteral("Name") + numero);
+                if (voce.Nome.isEmpty())
+                    continue;
+                voce.Descrizione = ini->ReadString(sezione, QStringLiteral("Descr") + numero);
+                voce.IdRes = ini->ReadInteger(sezione, QStringLiteral("IdRes") + numero, 0) & 0xFFFF;
+                voce.Valore = ini->ReadInteger(sezione, QStringLiteral("Value") + numero, 0) & 0xFFFF;
+                gruppo.Voci << voce;
+            }
+            gruppi << gruppo;
+        }
+    } catch (...) {
+        // A damaged file gives whatever was read.
+    }
+    return gruppi;
+}
+
+QString CaptionQuadro(int Valore) {
+    for (const TGruppoQuadri& g : LeggiFileQuadri().value_or(QList<TGruppoQuadri>()))
+        for (const TVoceQuadro& v : g.Voci)
+            if (v.Valore == Valore)
+                return v.Caption();
+    return {};
+}
+
 bool CaricaAlberoQuadri(QTreeWidget* Albero) {
     // Without the section file there is no tree to show: an error that says where it was looked for.
     if (!EsisteFileTabella(PrgConf.NomeFileSQ)) {
         ViewMessaggio(RigheFileModelloMancante(PrgConf.NomeFileSQ), {}, mtError);
         return false;
     }
-    const std::unique_ptr<TIniFile> ini = FileTabellaToMemIni(PrgConf.NomeFileSQ);
-    if (!ini)
+    const std::optional<QList<TGruppoQuadri>> gruppi = LeggiFileQuadri();
+    if (!gruppi)
         return false;
     Albero->setUpdatesEnabled(false);
-    try {
-        Albero->clear();
-        for (const QString& sezione : ini->ReadSections()) {
-            if (sezione.trimmed().isEmpty())
-                continue;
-            auto* gruppo = new QTreeWidgetItem(Albero, {sezione});
-            QFont grassetto = gruppo->font(colDescrizione);
-            grassetto.setBold(true);
-            gruppo->setFont(colDescrizione, grassetto);
-            ImpostaImmagine(gruppo, imgQuadroVuoto);
-            for (int n = 1; n <= MaxRigheGruppo; ++n) {
-                const QString numero = QString::number(n);
-                const QString nome = ini->ReadString(sezione, QStringLiteral("Name") + numero);
-                if (nome.isEmpty())
-                    continue;
-                auto* riga =
-                    new QTreeWidgetItem(gruppo, {nome + QStringLiteral(" - ") +
-                                                 ini->ReadString(sezione, QStringLiteral("Descr") + numero)});
-                const quint32 idRes =
-                    quint32(ini->ReadInteger(sezione, QStringLiteral("IdRes") + numero, 0)) & 0xFFFF;
-                const quint32 valore =
-                    quint32(ini->ReadInteger(sezione, QStringLiteral("Value") + numero, 0)) & 0xFFFF;
-                riga->setData(colDescrizione, RuoloNumeroNodo, (idRes << 16) | valore);
-                if (idRes != 0 && valore != 0)
-                    riga->setText(colTabella, QStringLiteral("..."));
-                ImpostaImmagine(riga, imgQuadroVuoto);
-            }
+    Albero->clear();
+    for (const TGruppoQuadri& g : *gruppi) {
+        auto* gruppo = new QTreeWidgetItem(Albero, {g.Titolo});
+        QFont grassetto = gruppo->font(colDescrizione);
+        grassetto.setBold(true);
+        gruppo->setFont(colDescrizione, grassetto);
+        ImpostaImmagine(gruppo, imgQuadroVuoto);
+        for (const TVoceQuadro& v : g.Voci) {
+            auto* riga = new QTreeWidgetItem(gruppo, {v.Caption()});
+            riga->setData(colDescrizione, RuoloNumeroNodo, (quint32(v.IdRes) << 16) | quint32(v.Valore));
+            if (v.IdRes != 0 && v.Valore != 0)
+                riga->setText(colTabella, QStringLiteral("..."));
+            ImpostaImmagine(riga, imgQuadroVuoto);
         }
-    } catch (...) {
-        // A damaged file leaves whatever was read; the tree stays usable.
     }
     Albero->setUpdatesEnabled(true);
     if (Albero->topLevelItemCount() > 0)

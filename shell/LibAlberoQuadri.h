@@ -8,7 +8,9 @@
 // place in the status texts), the number the product opens it by in the low 16 bits.
 
 #include <QColor>
+#include <QList>
 #include <QString>
+#include <optional>
 
 class QLabel;
 class QTreeWidget;
@@ -49,6 +51,25 @@ struct TLegendaQuadri {
     QLabel* DaRicalcolare = nullptr;
     QLabel* AnnoPrecedente = nullptr;
 };
+
+// One line of the section file: a section with the table it edits and the number the product
+// opens it by.
+struct TVoceQuadro {
+    QString Nome;        // "Name": the section's letters
+    QString Descrizione; // "Descr"
+    int IdRes = 0;
+    int Valore = 0;
+    // As the tree shows it: "RC - Redditi di lavoro dipendente e assimilati".
+    QString Caption() const { return Nome + QStringLiteral(" - ") + Descrizione; }
+};
+struct TGruppoQuadri {
+    QString Titolo;
+    QList<TVoceQuadro> Voci;
+};
+// The groups of the section file in their order; nothing when the file cannot be read.
+std::optional<QList<TGruppoQuadri>> LeggiFileQuadri();
+// The caption of the section the product opens by Valore; empty when no line has that number.
+QString CaptionQuadro(int Valore);
 
 // Rebuilds the tree from the section file; a missing file is an error naming it and where it was looked for
 // and leaves the tree as it was (false).

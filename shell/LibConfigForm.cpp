@@ -124,7 +124,7 @@ TConfigForm::TConfigForm(QWidget* Parent) : QDialog(Parent) {
         LabelPathBackup->setObjectName(QStringLiteral("LabelPathBackup"));
         l->addWidget(LabelPathBackup, 3, 0, 1, 4);
         auto* Supplementari = new QGroupBox(
-            QStringLiteral("Percorsi supplementari di backup (Lato server; Es. f:\\)"), TabBackup);
+            QStringLiteral("Percorsi supplementari di backup (Lato server; Es. /mnt/backup)"), TabBackup);
         Supplementari->setObjectName(QStringLiteral("GruppoBackupSupplementari"));
         new QGridLayout(Supplementari);
         l->addWidget(Supplementari, 6, 0, 1, 4);
@@ -148,7 +148,7 @@ TConfigForm::TConfigForm(QWidget* Parent) : QDialog(Parent) {
         LabelDatabase = new QLabel(TabConnessione);
         LabelDatabase->setObjectName(QStringLiteral("LabelDatabase"));
         ButtonAccounts =
-            NuovoPulsante(QStringLiteral("ButtonAccounts"), QStringLiteral("Accounts"), TabConnessione);
+            NuovoPulsante(QStringLiteral("ButtonAccounts"), QStringLiteral("Account"), TabConnessione);
         l->addWidget(ButtonLoginSQL);
         l->addWidget(
             new QLabel(QStringLiteral("Informazioni sulla connessione attualmente in uso"), TabConnessione));

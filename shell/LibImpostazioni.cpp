@@ -323,7 +323,7 @@ std::vector<TImpostazione> Dichiarazioni() {
 
     // The user in this model.
     d.push_back(Dichiara(siApplicazioneUtente, QStringLiteral("ChiediConfermaExitMaskForm"),
-                         A.ChiediConfermaExitMaskForm, false,
+                         A.ChiediConfermaExitMaskForm, true,
                          Casella(ApplicazioneUtente, 0, QStringLiteral("CheckBoxChiediConfermaExitMaskForm"),
                                  QStringLiteral("Chiedi conferma all'uscita del quadro"))));
     d.push_back(Dichiara(siApplicazioneUtente, QStringLiteral("UltimoCF"), A.UltimoCF, QString()));

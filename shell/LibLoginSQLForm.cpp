@@ -236,10 +236,8 @@ void TLoginSQLForm::Connetti(bool SoloTest) {
             Rifiuta(QStringLiteral("Nome utente non inserito"), EditUsername);
             return;
         }
-        if (Modifica && AccessoServer && EditPassword->text().isEmpty()) {
-            Rifiuta(QStringLiteral("Password non inserita"), EditPassword);
-            return;
-        }
+        // An empty password is no error of the window: a server that trusts the login asks for
+        // none, and one that wants it says so in its own words.
         TDBParams Prova = DBParams;
         Prova.Server = NomeServer();
         Prova.LoginModificato = Modifica;

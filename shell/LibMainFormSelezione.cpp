@@ -61,9 +61,10 @@ void CreaProceduteInstallate(TMainForm& Form, TPannelloSQ& Pannello) {
         for (const TGruppoProcedure& g : AggiornaProceduteInstallate()) {
             menu->addSection(g.Intestazione);
             for (const TProceduraInstallata& v : g.Voci) {
-                QAction* a = menu->addAction(v.Sigla);
+                // The program's name as the user knows it; its code only when the file names none.
+                QAction* a = menu->addAction(v.Descrizione.isEmpty() ? v.Sigla : v.Descrizione);
                 a->setToolTip(v.Percorso);
-                a->setStatusTip(v.Descrizione);
+                a->setStatusTip(v.Sigla);
                 a->setCheckable(v.Selezionata);
                 a->setChecked(v.Selezionata);
                 a->setEnabled(v.Abilitata);
@@ -223,6 +224,12 @@ void TMainForm::InitSelezioneGruppo() {
     for (QWidget* w : std::initializer_list<QWidget*>{LabelGruppo, EditGruppo, ButtonElencoGruppi})
         w->setVisible(PrgConf.SelGruppo.Visibile);
     ButtonElencoGruppi->setEnabled(PrgConf.SelGruppo.Visibile);
+    // A product without groups shows no group commands: they would only say that no group is chosen.
+    if (!PrgConf.SelGruppo.LabelCaption.isEmpty())
+        BarGruppo->SetCaption(PrgConf.SelGruppo.LabelCaption);
+    BarGruppo->setVisible(PrgConf.SelGruppo.Visibile);
+    for (TBarItem* b : {ButtonApriAnagraficaUnicaGruppo, ButtonApriAnagraficaUnicaAltroGruppo})
+        b->setVisible(PrgConf.SelGruppo.Visibile);
     Pannello(*this).InitSelezioneGruppo();
 }
 

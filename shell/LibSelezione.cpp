@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
@@ -65,6 +66,24 @@ std::optional<bool> EsisteInAnagraficaUnica(const QString& CodFisc) {
     const QString registro = GetNomeTabellaDaIdRes(0);
     return registro.isEmpty() ? std::optional<bool>(false) : EsisteKey1(registro, CodFisc);
 }
+
+// A name as names are compared: without regard to case or accents ("Nicolò" and "NICOLO" alike),
+// the typographic apostrophe as the plain one, runs of blanks as one.
+QString PiegaNome(const QString& Testo) {
+    // The accents come apart from their letters and are dropped.
+    const QString scomposto = Testo.simplified().normalized(QString::NormalizationForm_D);
+    QString r;
+    r.reserve(scomposto.size());
+    for (const QChar c : scomposto) {
+        if (c.category() == QChar::Mark_NonSpacing)
+            continue;
+        r += c == QChar(0x2019) ? QChar(u'\'') : c;
+    }
+    return r.toCaseFolded();
+}
+
+// The drop-down filters on the folded name kept in this role of its rows.
+constexpr int RuoloNomePiegato = Qt::UserRole + 1;
 
 // The view of a selection that nobody shows.
 TVistaSelezione NessunaVista;
@@ -179,10 +198,17 @@ bool TSelezioneSQ::ConvalidaDichiarante(bool Silenzioso, bool ChiediCreazione) {
         // A text with digits and no blank is a code typed wrong, not a name: the code's own check
         // says what is wrong with it.
         const QString digitato = TestoDich().trimmed();
-        if (digitato.contains(QRegularExpression(QStringLiteral("^[^ ]*[0-9][^ ]*$"))))
-            ServiziEsterni().ControllaCodiceFiscale(EstraiCodFiscReale(digitato), {}, {}, false);
-        else
+        const QString voce = PrgConf.SelDich.LabelCaption.toLower();
+        if (digitato.isEmpty())
             ViewMessaggio({PrgConf.SelDich.LabelCaption + QStringLiteral(" non selezionato")}, {}, mtError);
+        else if (digitato.contains(QRegularExpression(QStringLiteral("^[^ ]*[0-9][^ ]*$"))))
+            ServiziEsterni().ControllaCodiceFiscale(EstraiCodFiscReale(digitato), {}, {}, false);
+        else if (CodiciDaNome(digitato).isEmpty())
+            ViewMessaggio({QStringLiteral("Nessun ") + voce + QStringLiteral(" con questo nome")}, {}, mtError);
+        else
+            ViewMessaggio({QStringLiteral("Più di un ") + voce +
+                           QStringLiteral(" con questo nome: sceglierlo dall'elenco")},
+                          {}, mtError);
         ChiudiDichiarante();
         return false;
     }
@@ -335,15 +361,30 @@ void TSelezioneSQ::AzzeraDichiarante() {
 // ---------------------------------------------------------------------------------------------
 // Lookup
 
+QStringList TSelezioneSQ::CodiciDaNome(const QString& Nome) const {
+    const QString cercato = PiegaNome(Nome);
+    if (cercato.isEmpty())
+        return {};
+    // The whole name first; a part of it, as the drop-down filters, only when no name is whole.
+    QStringList interi, parziali;
+    for (const TRigaLookup& r : FLookup) {
+        const QString nome = PiegaNome(r.Denominazione);
+        if (nome == cercato)
+            interi << r.Key1;
+        else if (nome.contains(cercato))
+            parziali << r.Key1;
+    }
+    return interi.isEmpty() ? parziali : interi;
+}
+
 QString TSelezioneSQ::ConvDenomToCodFisc(const QString& Denom) const {
     if (Denom.isEmpty())
         return {};
     if (CodiceValido(Denom))
         return Denom;
-    for (const TRigaLookup& r : FLookup)
-        if (r.Denominazione.compare(Denom, Qt::CaseInsensitive) == 0)
-            return r.Key1;
-    return {};
+    // A name shared by several taxpayers names none of them.
+    const QStringList codici = CodiciDaNome(Denom);
+    return codici.size() == 1 ? codici.front() : QString();
 }
 
 QString TSelezioneSQ::ConvCodFiscToDenom(const QString& CodFisc) const {
@@ -842,6 +883,7 @@ TPannelloSQ::TPannelloSQ(const TWidgetPannelloSQ& Widget, TSelezioneSQ::TInviaEv
     FFiltro->setSourceModel(FModelloLookup);
     FFiltro->setFilterCaseSensitivity(Qt::CaseInsensitive);
     FFiltro->setFilterKeyColumn(1);
+    FFiltro->setFilterRole(RuoloNomePiegato);
     // The selection starts from what the boxes already hold.
     FSelezione.ImpostaTestoDich(W.EditDich->currentText());
     if (W.EditGruppo)
@@ -855,9 +897,10 @@ TPannelloSQ::TPannelloSQ(const TWidgetPannelloSQ& Widget, TSelezioneSQ::TInviaEv
     // No inline completion: the box takes what is typed, the list filters by name.
     W.EditDich->setCompleter(nullptr);
     if (QLineEdit* edit = W.EditDich->lineEdit()) {
-        // Tax codes, VAT numbers and names: letters, digits, blanks and "_" (upper-cased as typed).
-        edit->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9 _]*")), edit));
+        // Tax codes, VAT numbers and names as the registry stores them: letters with or without
+        // accents, digits, blanks, "_", and the apostrophes, hyphens and dots of names.
+        edit->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("[\\p{L}0-9 _'\u2019.\\-]*")), edit));
         edit->installEventFilter(this);
         connect(edit, &QLineEdit::textEdited, this, &TPannelloSQ::FiltraLookup);
     }
@@ -903,7 +946,9 @@ void TPannelloSQ::LookupCambiato() {
     FModelloLookup->clear();
     FModelloLookup->setHorizontalHeaderLabels(FSelezione.IntestazioniLookup());
     for (const TSelezioneSQ::TRigaLookup& r : FSelezione.RigheLookup()) {
-        QList<QStandardItem*> celle{new QStandardItem(r.Key1), new QStandardItem(r.Denominazione)};
+        auto* nome = new QStandardItem(r.Denominazione);
+        nome->setData(PiegaNome(r.Denominazione), RuoloNomePiegato);
+        QList<QStandardItem*> celle{new QStandardItem(r.Key1), nome};
         for (const QString& v : r.Altri)
             celle << new QStandardItem(v);
         FModelloLookup->appendRow(celle);
@@ -1017,7 +1062,7 @@ bool TPannelloSQ::DichiaranteModificabile() const {
 }
 
 void TPannelloSQ::FiltraLookup(const QString& Testo) {
-    FFiltro->setFilterFixedString(Testo.trimmed());
+    FFiltro->setFilterFixedString(PiegaNome(Testo));
 }
 
 void TPannelloSQ::InitSelezioneGruppo() {
@@ -1151,8 +1196,13 @@ bool TPannelloSQ::eventFilter(QObject* Oggetto, QEvent* Evento) {
 bool TPannelloSQ::FiltroEditDich(QEvent* Evento) {
     if (Evento->type() == QEvent::FocusOut) {
         // Leaving the box validates it while the panel shows; a failure keeps the focus in the
-        // selection column rather than in the tree, the verified box or the notes.
-        if (W.PanelSQ && W.PanelSQ->isVisible() && !FSelezione.SkipEventEditDich()) {
+        // selection column rather than in the tree, the verified box or the notes. An empty box
+        // has nothing to validate, and a dialog or a list opening over the window takes the focus
+        // from the window, not from the box: neither is a leaving.
+        const Qt::FocusReason motivo = static_cast<QFocusEvent*>(Evento)->reason();
+        if (W.PanelSQ && W.PanelSQ->isVisible() && !FSelezione.SkipEventEditDich() &&
+            !FSelezione.TestoDich().isEmpty() && motivo != Qt::ActiveWindowFocusReason &&
+            motivo != Qt::PopupFocusReason) {
             QWidget* verso = QApplication::focusWidget();
             const bool ok = FSelezione.ConvalidaDichiarante(verso == nullptr, true);
             if (!ok && verso &&

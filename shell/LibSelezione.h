@@ -112,6 +112,9 @@ public:
     void AzzeraDichiarante();
     QString ConvCodFiscToDenom(const QString& CodFisc) const;
     QString ConvDenomToCodFisc(const QString& Denom) const;
+    // The keys of the lookup rows named Nome (case and accents aside); when none is named so
+    // whole, those whose name holds it.
+    QStringList CodiciDaNome(const QString& Nome) const;
     void AggiornaLookupAnagraficaDichiarante();
     void AggiornaIntestazione();
     void AggiornaLabelDichiarante();
@@ -236,7 +239,7 @@ public:
     void CheckVerificataClick();
 
     QSortFilterProxyModel* ModelloLookupFiltrato() const { return FFiltro; }
-    // The "contains" filter of the drop-down (case-insensitive on denominazione).
+    // The "contains" filter of the drop-down on denominazione, case and accents aside.
     void FiltraLookup(const QString& Testo);
 
     // The view of the selection.

@@ -110,8 +110,13 @@ void ControllaCapComune(int IdMaskCap, int IdMaskComune, int IdMaskProv, bool No
         return;
     const QString comune = GetMaskString(IdMaskComune);
     const QString prov = GetMaskString(IdMaskProv);
+    // The municipalities of that CAP: those whose CAP it is and those with several CAPs that list it
+    // among theirs (the zones of a city).
+    QString condizione = SQLConfrontoStr(QStringLiteral("cap"), 0, cap);
+    if (EsisteCampo(TabellaComuni, {QStringLiteral("capzone")}))
+        condizione += SQLOr(SQLLike(QStringLiteral("capzone"), 1, cap));
     TQueryAperta q(EseguiQuery(SQLSelect({QStringLiteral("comune"), QStringLiteral("prov")}) + SQLFrom(TabellaComuni) +
-                               SQLWhere(SQLConfrontoStr(QStringLiteral("cap"), 0, cap))));
+                               SQLWhere(condizione)));
     if (!q)
         return;
     std::optional<std::pair<QString, QString>> trovato;
@@ -120,10 +125,14 @@ void ControllaCapComune(int IdMaskCap, int IdMaskComune, int IdMaskProv, bool No
     } else if (q->RecordCount() > 1) {
         if (!comune.isEmpty()) {
             trovato = {comune, prov};
-        } else if (ScegliRigaTabella(q, QStringLiteral("Comuni con lo stesso CAP"),
-                                     {QStringLiteral("comune"), QStringLiteral("provincia")})) {
-            SetMaskString(IdMaskComune, TestoCampo(q, 1));
-            SetMaskString(IdMaskProv, TestoCampo(q, 2));
+        } else {
+            // A CAP of several municipalities exists: the user picks one, or keeps the fields as
+            // they are.
+            if (ScegliRigaTabella(q, QStringLiteral("Comuni con lo stesso CAP"),
+                                  {QStringLiteral("comune"), QStringLiteral("provincia")})) {
+                SetMaskString(IdMaskComune, TestoCampo(q, 1));
+                SetMaskString(IdMaskProv, TestoCampo(q, 2));
+            }
             return;
         }
     }

@@ -13,8 +13,9 @@
 
 // When the CAP field is left: the municipality and province of that CAP go into their fields (a
 // different name already typed is replaced only when the user agrees; with several municipalities
-// of that CAP the typed one stays, or the user picks one). "CAP errato e/o inesistente" unless
-// NoMessaggio when nothing is found.
+// of that CAP the typed one stays, or the user picks one, and a pick given up leaves the fields as
+// they are). A CAP of one of the zones of a city with several CAPs names that city. "CAP errato
+// e/o inesistente" unless NoMessaggio when no municipality has that CAP.
 void ControllaCapComune(int IdMaskCap, int IdMaskComune, int IdMaskProv, bool NoMessaggio);
 // Whether the municipality (cadastral code) has several CAPs.
 bool Get_Zona_Postale(const QString& CodComune);

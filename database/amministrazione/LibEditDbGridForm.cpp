@@ -288,6 +288,22 @@ void TEditDbGridForm::done(int Risultato) {
     TFormAmministrazione::done(Risultato);
 }
 
+QString DidascaliaColonna(int IdRes, const QString& NomeCampo) {
+    const QString descrizione =
+        IdRes >= 0 ? ReadStringRes(IdRes, NomeCampo, QStringLiteral("Descrizione"), {}).trimmed() : QString();
+    if (!descrizione.isEmpty())
+        return descrizione;
+    if (NomeCampo.compare(QStringLiteral("key1"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Codice");
+    if (NomeCampo.compare(QStringLiteral("key2"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Elemento");
+    // The name made readable: blanks for "_", the first letter in upper case.
+    QString t = NomeCampo.toLower().replace(QLatin1Char('_'), QLatin1Char(' ')).simplified();
+    if (!t.isEmpty())
+        t[0] = t.front().toUpper();
+    return t;
+}
+
 bool ViewEditDBGridForm(const QString& NomeTabella, const QStringList& Captions, int IdRes,
                         const QString& Caption, bool MostraAbbandona, const QString& LocateField,
                         const QString& LocateValue) {
@@ -300,13 +316,12 @@ bool ViewEditDBGridForm(const QString& NomeTabella, const QStringList& Captions,
                                                  true, MostraAbbandona, true, true));
         if (!Tabella)
             return false;
+        // Without a definition named, the table's own one, found by its name.
+        const int Definizione = IdRes >= 0 ? IdRes : GetIdResDaNomeTabella(NomeTabella);
         QStringList Etichette;
-        for (int i = 0; i < Tabella->FieldCount(); ++i) {
-            const QString Nome = Tabella->Fields(i)->FieldName();
-            Etichette << (i < Captions.size()
-                              ? Captions[i]
-                              : ReadStringRes(IdRes, Nome, QStringLiteral("Descrizione"), Nome));
-        }
+        for (int i = 0; i < Tabella->FieldCount(); ++i)
+            Etichette << (i < Captions.size() ? Captions[i]
+                                              : DidascaliaColonna(Definizione, Tabella->Fields(i)->FieldName()));
         TEditDbGridForm Form(Tabella, Etichette);
         Form.setWindowTitle(Caption.isEmpty() ? QStringLiteral("Manutenzione della tabella: ") + NomeTabella
                                               : Caption);

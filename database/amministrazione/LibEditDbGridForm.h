@@ -81,8 +81,13 @@ private:
     bool FAggiornamento = false;
 };
 
+// What a column of the grid is called: its description in the definition IdRes, else its name made
+// readable ("cogn_rag_s" -> "Cogn rag s", key1 "Codice", key2 "Elemento").
+QString DidascaliaColonna(int IdRes, const QString& NomeCampo);
+
 // The maintenance grid on the table. Captions replace the labels of the first fields (the others
-// come from the definition IdRes, else the field name); Caption replaces "Manutenzione della
+// come from the definition IdRes, or the table's own definition found by its name when IdRes is
+// -1, else the field name made readable); Caption replaces "Manutenzione della
 // tabella: " + the table; MostraAbbandona lets the lock wait be given up; LocateField and
 // LocateValue, both given, filter the grid. False when the table is missing or locked, and when
 // the window closed other than with OK.

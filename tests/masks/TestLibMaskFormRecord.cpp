@@ -114,7 +114,7 @@ TEST_P(TestMaskFormRecord, SalvataggiFallitiLoDiconoETengonoLaModifica) {
          testo, QString(), [&] { EXPECT_EQ(altra->Comando(QStringLiteral("end tbl ") + Tabella(14)), 1); }},
         {"valore rifiutato all'uscita", [] {},
          [](TVistaMaskFormTest& V) { ASSERT_TRUE(V.Digita(105, QStringLiteral("31/02/2025"))); },
-         QStringLiteral("Formato data non valido"), [] {}},
+         QStringLiteral("Data inesistente"), [] {}},
     };
     for (const TCaso& c : casi) {
         // Closing a mask recomputes the section's state: each case starts from the same marks.
@@ -130,6 +130,8 @@ TEST_P(TestMaskFormRecord, SalvataggiFallitiLoDiconoETengonoLaModifica) {
             salvato = F.SalvaMaschera(false, true);
             modificato = F.QuadroModificato() && F.PannelliStato[1] == QStringLiteral("Modificato");
             relazioni = Relazioni({14, 19});
+            // Closed without saving: the edit is given up on purpose.
+            RisponditoreTest().AccodaRisultato(RispostaNo);
             EXPECT_TRUE(V.ChiudiFinestra());
             for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
                 domande << d.Testo;

@@ -10,6 +10,7 @@
 #include "masks/LibBldMaskForm.h"
 #include "masks/LibMaskFormCampi.h"
 #include "masks/LibMaskFormVista.h"
+#include "shell/LibImpostazioni.h"
 #include "shell/LibServiziEsterni.h"
 #include "shell/LibStatoQuadri.h"
 #include "tests/support/GeneraMaschera.h"
@@ -395,6 +396,40 @@ TEST_P(TestMaskFormVista, ChiusuraDiUnaMascheraModificata) {
     EXPECT_EQ(RigheQuery(QStringLiteral("select testo from ") + Tabella(14)), QStringList());
     // The section's status is recomputed: it has no row.
     EXPECT_EQ(StatoSQ().at(13), QLatin1Char('V'));
+}
+
+// Out of the box a changed section is never closed in silence: with the setting as its declaration
+// gives it when nothing is stored, the question comes, and taking its default keeps what was
+// typed. Turned off, the question is not asked.
+TEST_P(TestMaskFormVista, ChiusuraSenzaImpostazioniNonPerdeIDati) {
+    for (const TImpostazione& i : Impostazioni())
+        if (i.Identificativo == QLatin1String("ChiediConfermaExitMaskForm"))
+            i.Imposta(i.Predefinito);
+    ASSERT_TRUE(PrgConf.Impostazioni.ApplicazioneUtente.ChiediConfermaExitMaskForm);
+    StatoQuadri({{14, 'C'}});
+    const auto chiudiDopo = [&](const QString& Testo) {
+        ApriFinestra(14, [&](TFinestraMaskForm& F) {
+            SetFocusMaskObj(101);
+            QTest::keyClicks(QApplication::focusWidget(), Testo);
+            // No answer queued: the question, when asked, takes its default button.
+            Premi(F, Qt::Key_Escape);
+            EXPECT_FALSE(F.Finestra()->isVisible());
+        });
+    };
+    chiudiDopo(QStringLiteral("dato"));
+    ASSERT_TRUE(Messaggio(QStringLiteral("Salvare il quadro prima di uscire?")));
+    const TRichiestaDialogo& domanda = RisponditoreTest().Dialoghi().back();
+    ASSERT_GE(domanda.PulsantePredefinito, 0);
+    EXPECT_TRUE(domanda.Pulsanti.value(domanda.PulsantePredefinito).contains(QStringLiteral("Si")))
+        << domanda.Pulsanti.join(QLatin1Char(',')).toStdString();
+    // The field keeps its text in upper case.
+    EXPECT_EQ(RigheQuery(QStringLiteral("select testo from ") + Tabella(14)), QStringList({QStringLiteral("DATO")}));
+
+    RisponditoreTest().Azzera();
+    PrgConf.Impostazioni.ApplicazioneUtente.ChiediConfermaExitMaskForm = false;
+    chiudiDopo(QStringLiteral("perso"));
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+    EXPECT_EQ(RigheQuery(QStringLiteral("select testo from ") + Tabella(14)), QStringList({QStringLiteral("DATO")}));
 }
 
 TEST_P(TestMaskFormVista, LAnagraficaApertaSenzaCodicePremeNuovo) {

@@ -124,8 +124,13 @@ TEST_F(TestMaskObj, LimitiConControlloObbligato) {
         {TIPO_INPUT_DATA, "0102",
          QStringLiteral("Formato data non valido\r\nEs.: \r\n") + oggi + QStringLiteral(" - ") + QString(oggi).remove(u'/')},
         {TIPO_INPUT_DATA, "01011800", QStringLiteral("Data fuori dai limiti.\r\nMin: 01/01/1900\r\nMax: 31/12/2099")},
-        {TIPO_INPUT_GG_MM, "2902", QStringLiteral("Formato data non valido\r\nEsempio: 1805")},
-        {TIPO_INPUT_MM_AAAA, "132010", QStringLiteral("Formato data non valido\r\nEs.: 102010")},
+        // The right form naming no day of the calendar is told apart from a wrong form.
+        {TIPO_INPUT_DATA, "31/02/1982", QStringLiteral("Data inesistente")},
+        {TIPO_INPUT_DATA, "310282", QStringLiteral("Data inesistente")},
+        {TIPO_INPUT_GG_MM, "2902", QStringLiteral("Data inesistente")},
+        {TIPO_INPUT_GG_MM, "290", QStringLiteral("Formato data non valido\r\nEsempio: 1805")},
+        {TIPO_INPUT_MM_AAAA, "132010", QStringLiteral("Data inesistente")},
+        {TIPO_INPUT_MM_AAAA, "1320", QStringLiteral("Formato data non valido\r\nEs.: 102010")},
         {TIPO_INPUT_INT_0_MAX, "-5", QStringLiteral("Valore fuori dai limiti.\r\nMin: 0\r\nMax: 99999")},
     };
     for (const TCaso& c : rifiutati) {

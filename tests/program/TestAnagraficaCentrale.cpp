@@ -1,7 +1,7 @@
 // The central registry in the running program, on both engines: the taxpayer panel, the ribbon's
-// archive commands and the product's dispatcher open the registry masks, and the card viewer hands
-// a card over to the registry mask through the main window. Masks run headless, dialogs are
-// answered by the test.
+// archive commands and the product's dispatcher open the registry masks, the card viewer hands
+// a card over to the registry mask through the main window, and what the product cannot open yet
+// is said by name. Masks run headless, dialogs are answered by the test.
 
 #include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDBValori.h"
@@ -10,55 +10,23 @@
 #include "shell/LibMenuComune.h"
 #include "shell/LibServiziEsterni.h"
 #include "program/Y317Prg.h"
-#include "tests/support/AvvioTest.h"
-#include "tests/support/DatabaseTest.h"
-#include "tests/support/VistaMaskFormTest.h"
+#include "tests/support/ProgrammaTest.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <memory>
 
 namespace {
 
-const QString Reale = QStringLiteral("RSSMRA45C12F205C");
 const QString SenzaScheda = QStringLiteral("BNCLCU90E45L219J");
 
 } // namespace
 
-class TestAnagraficaCentrale : public AvvioTest, public testing::WithParamInterface<TMotoreDB> {
+class TestAnagraficaCentrale : public ProgrammaTest {
 protected:
-    void SetUp() override {
-        AvvioTest::SetUp();
-        InstallaServiziProdotto();
-        if (GetParam() != mdPostgreSQL)
-            return;
-        if (!DatabaseTest::PostgreSQLDisponibile())
-            GTEST_SKIP() << "PostgreSQL non disponibile (ZOV_PG_HOST non impostato)";
-        UsaPostgreSQL();
-    }
-    void TearDown() override {
-        RipristinaServiziEsterni();
-        AvvioTest::TearDown();
-    }
-
-    // Starts the program and runs Prova in its message loop, with the return of Reale and its
-    // registry card (ROSSI MARIO) and the masks shown headless.
-    void NelProgramma(const std::function<void()>& Prova) {
-        Registrazione.AlCiclo = [&Prova] {
-            TVistaMaskFormTest::Installa();
-            const QVariantList nominativo = {Reale, QStringLiteral("ROSSI"), QStringLiteral("MARIO")};
-            ASSERT_TRUE(InsertValoreCampo(GetNomeTabellaDaIdRes(0), {"key1", "cogn_rag_s", "nome"}, nominativo));
-            ASSERT_TRUE(InsertValoreCampo(GetNomeTabellaDaIdRes(3), {"key1", "cognome", "nome"}, nominativo));
-            RisponditoreTest().Azzera();
-            Prova();
-            TVistaMaskFormTest::Disinstalla();
-        };
-        Avvia({});
-        EXPECT_TRUE(Registrazione.CicloEseguito);
-    }
-
     // The next Quante mask windows record themselves in Aperte as their IdRes and the code they
     // show first.
     static std::shared_ptr<QStringList> RegistraMaschere(int Quante) {
@@ -128,6 +96,31 @@ TEST_P(TestAnagraficaCentrale, TheViewerHandsTheCardToTheRegistryMask) {
         QCoreApplication::processEvents();
         EXPECT_EQ(*aperte, QStringList{QStringLiteral("0 ") + Reale});
         EXPECT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << TestiDialoghi().join(u'|').toStdString();
+    });
+}
+
+// Until the return's own sections exist, a new return and a section that cannot open say so, by
+// the names the user knows; the taxpayer whose return was not made stays unselected.
+TEST_P(TestAnagraficaCentrale, WhatTheProgramCannotDoYetItSays) {
+    NelProgramma([] {
+        ASSERT_TRUE(InsertValoreCampo(GetNomeTabellaDaIdRes(0), {"key1", "cogn_rag_s", "nome"},
+                                      {SenzaScheda, QStringLiteral("BIANCHI"), QStringLiteral("LUCIA")}));
+        MainForm->EditDich->setEditText(SenzaScheda);
+        RisponditoreTest().AccodaRisultato(RispostaSi);
+        EXPECT_FALSE(MainForm->ConvalidaDichiarante(false, true));
+        EXPECT_EQ(TestiDialoghi(),
+                  (QStringList{QStringLiteral("Dichiarante non trovato, lo vuoi creare?"),
+                               QStringLiteral("Creazione della dichiarazione: funzione non disponibile in questa "
+                                              "versione del programma.")}));
+        EXPECT_TRUE(PrgConf.CurrDich.CodFiscEsteso.isEmpty());
+        EXPECT_TRUE(MainForm->LabelHeader->text().isEmpty()) << MainForm->LabelHeader->text().toStdString();
+
+        RisponditoreTest().Azzera();
+        THandleEventParams p{};
+        OnProgramEvent(MSG_OPEN_MASKFORM, 406, 0, p);
+        EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral(
+                                       "Apertura del quadro RC - Redditi di lavoro dipendente e assimilati: funzione "
+                                       "non disponibile in questa versione del programma.")});
     });
 }
 

@@ -122,7 +122,7 @@ TEST_P(TestLibImpostazioni, RegoleDiCaricamento) {
         {"sigla e utente in altre maiuscole", Imp.ApplicazioneUtente.UltimoCF,
          QStringLiteral("RSSMRA80A01H501U")},
         {"RicordaInfoBackup mancante", Imp.ApplicazioneUtente.RicordaInfoBackup, true},
-        {"ChiediConfermaExitMaskForm mancante", Imp.ApplicazioneUtente.ChiediConfermaExitMaskForm, false},
+        {"ChiediConfermaExitMaskForm mancante", Imp.ApplicazioneUtente.ChiediConfermaExitMaskForm, true},
     };
     for (const TCaso& c : Casi)
         EXPECT_EQ(c.Letto.toString(), c.Atteso.toString()) << c.Nome;

@@ -35,8 +35,8 @@ void Compila(TLoginSQLForm& f, const TDBParams& p) {
     f.CheckBoxModificaLogin->setChecked(true);
     f.EditAutent->setCurrentIndex(1);
     f.EditUsername->setText(p.Username);
-    // A server that trusts its local connections takes any password.
-    f.EditPassword->setText(p.Password.isEmpty() ? QStringLiteral("qualsiasi") : p.Password);
+    // As given, even empty: whether a password is needed is the server's to say.
+    f.EditPassword->setText(p.Password);
 }
 
 QString UltimoDialogo() {
@@ -199,9 +199,10 @@ TEST_F(TestLoginSQLFormControlli, ControlliEParametriDiAccesso) {
     EXPECT_EQ(f.EditPassword->text(), QString());
     f.ButtonConnetti->click();
     EXPECT_EQ(UltimoDialogo(), QStringLiteral("Nome utente non inserito"));
+    // No password: the window asks the server, which is not there.
     f.EditUsername->setText(QStringLiteral("ufficio"));
     f.ButtonConnetti->click();
-    EXPECT_EQ(UltimoDialogo(), QStringLiteral("Password non inserita"));
+    EXPECT_TRUE(UltimoDialogo().startsWith(QStringLiteral("Impossibile connettersi al server: "))) << UltimoDialogo().toStdString();
     f.EditServer->setText(QStringLiteral("   "));
     f.ButtonConnetti->click();
     EXPECT_EQ(UltimoDialogo(), QStringLiteral("Server non selezionato"));
@@ -264,16 +265,19 @@ TEST_F(TestLoginSQLFormControlli, UnaPasswordSbagliataRifiutataDalServer) {
     TLoginSQLForm f;
     f.DBParams = ParametriIniziali();
     f.FormShow();
-    for (const char* Password : {"sbagliata", "Parola-Segreta1"}) {
+    for (const char* Password : {"", "sbagliata", "Parola-Segreta1"}) {
         Server.Password = QLatin1String(Password);
         Compila(f, Server);
         f.ButtonTest->click();
     }
     const QStringList Messaggi = TestiDialoghi();
-    ASSERT_EQ(Messaggi.size(), 2);
-    EXPECT_TRUE(Messaggi[0].contains(QStringLiteral("password authentication failed for user \"postgres\"")))
-        << Messaggi[0].toStdString();
-    EXPECT_TRUE(Messaggi[1].endsWith(QStringLiteral(" avvenuta con successo"))) << Messaggi[1].toStdString();
+    ASSERT_EQ(Messaggi.size(), 3);
+    // A missing password is refused by the server, with its reason, not by the window.
+    EXPECT_TRUE(Messaggi[0].startsWith(QStringLiteral("Impossibile connettersi al server: "))) << Messaggi[0].toStdString();
+    EXPECT_TRUE(Messaggi[0].contains(QStringLiteral("password"))) << Messaggi[0].toStdString();
+    EXPECT_TRUE(Messaggi[1].contains(QStringLiteral("password authentication failed for user \"postgres\"")))
+        << Messaggi[1].toStdString();
+    EXPECT_TRUE(Messaggi[2].endsWith(QStringLiteral(" avvenuta con successo"))) << Messaggi[2].toStdString();
 }
 
 } // namespace

@@ -229,6 +229,21 @@ TEST_F(TestMainForm, BarreEMenu) {
     EXPECT_EQ(TrovaBarItem(MainForm->BarManager(), 4), nullptr);
 }
 
+// A product without groups shows none of the group commands (they could only say that no group
+// is chosen); one with groups shows them under its own caption.
+TEST_F(TestMainForm, ComandiDeiGruppiSoloConIGruppi) {
+    for (const bool gruppi : {false, true}) {
+        PrgConf.SelGruppo.Visibile = gruppi;
+        PrgConf.SelGruppo.LabelCaption = QStringLiteral("Sostituto");
+        MainForm->InitSelezioneGruppo();
+        EXPECT_EQ(!MainForm->BarGruppo->isHidden(), gruppi);
+        EXPECT_EQ(MainForm->ButtonApriAnagraficaUnicaGruppo->isVisible(), gruppi);
+        EXPECT_EQ(MainForm->ButtonApriAnagraficaUnicaAltroGruppo->isVisible(), gruppi);
+        EXPECT_EQ(!MainForm->EditGruppo->isHidden(), gruppi);
+    }
+    EXPECT_EQ(MainForm->BarGruppo->Caption(), QStringLiteral("Sostituto"));
+}
+
 // On a small screen (the offscreen one is 800 x 800) the window fits the screen's free area, frame
 // included: no edge is cut.
 TEST_F(TestMainForm, FinestraEntraNelloSchermo) {

@@ -233,7 +233,7 @@ TEST_P(TestSelezioneSenzaFinestre, ConvalidaDichiarante) {
          .Corrente = Rossi,
          .Testo = QStringLiteral("NESSUNO"),
          .Casella = QStringLiteral("NESSUNO"),
-         .Messaggi = {QStringLiteral("Dichiarante non selezionato")}},
+         .Messaggi = {QStringLiteral("Nessun dichiarante con questo nome")}},
         {.Descrizione = "an empty box",
          .Corrente = {},
          .Testo = {},
@@ -631,6 +631,83 @@ TEST_P(TestSelezione, EnterOLUscitaDalBoxConvalidanoIlTesto) {
             EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Testo, c.Messaggio);
         }
     }
+}
+
+// Names are typed and found as the registry stores them, apostrophes and accents included, case
+// and accents aside, whole or by a part that only one name holds; a name nobody has, or one that
+// several share, says so.
+TEST_P(TestSelezione, NomiConApostrofiEAccentiDigitatiETrovati) {
+    const QString Nicolo = QStringLiteral("DMCNCL80A01H501P");
+    const QString Luca = QStringLiteral("DMCLCU80A01H501W");
+    const QStringList au{QStringLiteral("key1"), QStringLiteral("cogn_rag_s"), QStringLiteral("nome")};
+    Riga(0, au, {Nicolo, QStringLiteral("D'AMICO"), QStringLiteral("NICOLÒ")});
+    Riga(0, au, {Luca, QStringLiteral("D\u2019AMICO"), QStringLiteral("LUCA")});
+    for (const QString& c : {Nicolo, Luca})
+        Riga(3, {QStringLiteral("key1"), QStringLiteral("cognome")}, {c, QStringLiteral("D'Amico")});
+    Pannello->Selezione().AggiornaLookupAnagraficaDichiarante();
+    Finestra->show();
+    QApplication::setActiveWindow(Finestra.get());
+    const struct {
+        QString Digitato;
+        QString Dopo; // the taxpayer selected; empty: none, with Messaggio
+        QString Messaggio;
+    } casi[] = {
+        {QStringLiteral("d'amico nicolò"), Nicolo, {}},
+        {QStringLiteral("D'AMICO NICOLO"), Nicolo, {}},
+        {QStringLiteral("nicolò"), Nicolo, {}},
+        {QStringLiteral("d'amico luca"), Luca, {}},
+        {QStringLiteral("d'amico"), {}, QStringLiteral("Più di un dichiarante con questo nome: sceglierlo dall'elenco")},
+        {QStringLiteral("d'amici luca"), {}, QStringLiteral("Nessun dichiarante con questo nome")},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.Digitato.toStdString());
+        Pannello->Selezione().ChiudiDichiarante();
+        W.EditDich->setFocus();
+        W.EditDich->setEditText({});
+        RisponditoreTest().Azzera();
+        // Key by key as the desktop delivers them (Qt Test types only ASCII).
+        for (const QChar ch : c.Digitato) {
+            QKeyEvent tasto(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(W.EditDich->lineEdit(), &tasto);
+        }
+        EXPECT_EQ(Pannello->Selezione().TestoDich(), c.Digitato.toUpper()) << "a character was dropped";
+        QKeyEvent invio(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget(), &invio);
+        EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, c.Dopo);
+        EXPECT_EQ(Testi(RisponditoreTest().Dialoghi()),
+                  c.Messaggio.isEmpty() ? QStringList() : QStringList{c.Messaggio});
+    }
+    // The drop-down filters the same way.
+    Pannello->FiltraLookup(QStringLiteral("amico nicolo"));
+    ASSERT_EQ(Pannello->ModelloLookupFiltrato()->rowCount(), 1);
+    EXPECT_EQ(Pannello->ModelloLookupFiltrato()->index(0, 0).data().toString(), Nicolo);
+}
+
+// Only a real leaving of a box with text validates: an empty box left for any control stays silent
+// and lets the focus go, and a dialog or list opening over the window (the window, not the box,
+// loses the focus) validates nothing, whatever the box holds.
+TEST_P(TestSelezione, SoloUscireDaUnBoxConTestoConvalida) {
+    Finestra->show();
+    QApplication::setActiveWindow(Finestra.get());
+    ASSERT_TRUE(Seleziona(Rossi));
+    RisponditoreTest().Azzera();
+    for (QWidget* verso : std::initializer_list<QWidget*>{W.TreeListQuadri, W.CheckVerificata, W.MemoAppunti}) {
+        W.EditDich->setFocus();
+        W.EditDich->setEditText({});
+        verso->setFocus();
+        EXPECT_EQ(QApplication::focusWidget(), verso) << verso->metaObject()->className();
+    }
+    EXPECT_EQ(Testi(RisponditoreTest().Dialoghi()), QStringList());
+    EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, Rossi);
+
+    for (const Qt::FocusReason motivo : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+        W.EditDich->setFocus();
+        W.EditDich->setEditText(QStringLiteral("NESSUNO"));
+        QFocusEvent uscita(QEvent::FocusOut, motivo);
+        QApplication::sendEvent(W.EditDich, &uscita);
+    }
+    EXPECT_EQ(Testi(RisponditoreTest().Dialoghi()), QStringList());
+    EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, Rossi);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -41,12 +41,12 @@ protected:
     // A few municipalities (tbgen_cfdati15 as shipped): Milan has several CAPs, Primo and Secondo
     // share one, Milan's region differs from the others'.
     static inline const QByteArray ComuniDiProva =
-        "key1:A:4;comune:A:50;prov:A:2;cap:A:5;cocre:A:2;zonepostal:A:1;datafineval:D\n"
-        "F205;MILANO;MI;20121;10;X;\n"
-        "C503;CERESETO;AL;15020;13;;\n"
-        "A074;AGLIÈ;TO;10011;13;;\n"
-        "B001;PRIMO;TO;10020;13;;\n"
-        "B002;SECONDO;TO;10020;13;;\n";
+        "key1:A:4;comune:A:50;prov:A:2;cap:A:5;cocre:A:2;zonepostal:A:1;datafineval:D;capzone:M\n"
+        "F205;MILANO;MI;20121;10;X;;20121 20122 20135\n"
+        "C503;CERESETO;AL;15020;13;;;\n"
+        "A074;AGLIÈ;TO;10011;13;;;\n"
+        "B001;PRIMO;TO;10020;13;;;\n"
+        "B002;SECONDO;TO;10020;13;;;\n";
 };
 
 // A mask to run the lookups in: the test index "ANAGRAFICA-TEST.INF" (tests/data/taxpayers) in

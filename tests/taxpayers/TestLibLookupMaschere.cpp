@@ -186,12 +186,21 @@ TEST_P(TestLookupInMaschera, TheCapFillsOrChecksTheMunicipality) {
         EXPECT_EQ(griglia.Caption, QStringLiteral("Comuni con lo stesso CAP"));
         EXPECT_EQ(griglia.Didascalie, (QStringList{"comune", "provincia"}));
 
-        // The list closed without a choice, or a CAP of no municipality: the CAP is wrong, unless
-        // the caller silences it (a municipality with several CAPs).
+        // The list closed without a choice leaves the fields: the CAP is a real one.
         GrigliaSceglie({});
         EXPECT_EQ(ControllaCap("10020", "", "", false), (QStringList{"", ""}));
+        EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+
+        // A CAP of one of a city's zones, typed before the city, is a real one and names it; typed
+        // after it, it agrees with it.
+        EXPECT_EQ(ControllaCap("20135", "", "", false), (QStringList{"MILANO", "MI"}));
+        EXPECT_EQ(ControllaCap("20135", "Milano", "MI", false), (QStringList{"MILANO", "MI"}));
+        EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+
+        // A CAP of no municipality is wrong, unless the caller silences it (a municipality with
+        // several CAPs).
         EXPECT_EQ(ControllaCap("99999", "", "", false), (QStringList{"", ""}));
-        EXPECT_EQ(TestiDialoghi(), (QStringList{"CAP errato e/o inesistente", "CAP errato e/o inesistente"}));
+        EXPECT_EQ(TestiDialoghi(), (QStringList{"CAP errato e/o inesistente"}));
         RisponditoreTest().Azzera();
         EXPECT_EQ(ControllaCap("10020", "", "", true), (QStringList{"", ""}));
         EXPECT_EQ(ControllaCap("99999", "", "", true), (QStringList{"", ""}));

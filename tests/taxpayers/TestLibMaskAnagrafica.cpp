@@ -292,13 +292,13 @@ TEST_P(TestMaskAnagrafica, TheMunicipalityAndItsCapAgree) {
         EXPECT_EQ(Etichetta(F, 2, 690, 2), QStringLiteral("Comune multi cap"));
         EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
 
-        // A CAP of several municipalities, none typed, the list closed: the CAP is wrong, unless
-        // the address's municipality has several CAPs.
+        // A CAP of several municipalities, none typed, the list closed: the CAP is a real one,
+        // nothing is said and nothing written.
         SetMaskStringFields({caComuneResidenza, caProvResidenza}, {});
         ASSERT_TRUE(V.Digita(caCapResidenza, QStringLiteral("10020")));
         V.Esci();
-        EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("CAP errato e/o inesistente")});
-        RisponditoreTest().Azzera();
+        EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+        EXPECT_EQ(GetMaskString(caComuneResidenza), QString());
         ASSERT_TRUE(V.Digita(caCapAttivita, QStringLiteral("10020")));
         V.Esci();
         EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
