@@ -156,7 +156,6 @@ bool CreaVincoliTabella(const QString& NomeTabella);
 // Verso (empty: "asc") when they are not already so: in one transaction, under the table lock.
 bool RicompattaElementi(const QString& NomeTabella, const QString& Key1, const QString& CampoOrdine = {},
                         const QString& Verso = {});
-// The same for every return of the table; false when any return could not be packed.
 bool RicompattaElementiTutti(const QString& NomeTabella, const QString& CampoOrdine = {},
                              const QString& Verso = {});
 
