@@ -8,6 +8,7 @@
 // PostgreSQL runs when ZOV_PG_HOST names a server.
 
 #include "bench/BenchComune.h"
+#include "tests/support/PercorsiBuild.h"
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/lock/LibLockUtils.h"
@@ -75,7 +76,7 @@ QString Popola(TMotoreDB Motore, TAmbiente& a) {
     if (!InitLocks(Ambienti.NomeDatabase(Motore)) || !CreaFileTabella(QLatin1String(TabellaFileInf)) ||
         !CreaFileTabella(QLatin1String(TabellaFileRes)) || !CreaFileTabella(QLatin1String(TabellaFileMsk)) ||
         !CreaFileTabella(QLatin1String(TabellaFileGen)) ||
-        !CopiaFileModello(QStringLiteral(ZOV_SOURCE_DIR "/model/"), PrgConf.Dirs.ImportaDati) ||
+        !CopiaFileModello(PercorsoSorgenti("/model/"), PrgConf.Dirs.ImportaDati) ||
         !CreaTabelleDiSistema() ||
         !AggiornaFileTabella(QLatin1String(TabellaFileInf), QStringLiteral("bench-prg.inf"),
                              QLatin1String(IndiceBench), QStringLiteral("20250101000000")) ||
