@@ -121,7 +121,7 @@ void EventiImmobili(benchmark::State& State) {
             return;
         }
         for (auto _ : State) {
-            q.bindValue(0, Chiave + QStringLiteral("-IMMOBILI-2025.RIC"));
+            q.bindValue(0, QString(Chiave + QStringLiteral("-IMMOBILI-2025.RIC")));
             q.exec();
             benchmark::DoNotOptimize(q.next());
         }
