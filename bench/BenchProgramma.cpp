@@ -5,7 +5,8 @@
 // - the general recalculation of a return: time and statements sent per call;
 // - event 10 packing the LM elements of 10,000 taxpayers with 5 rows each (elements 2, 4, 6, 8,
 //   10), against the same renumbering as prepared updates in one transaction.
-// PostgreSQL runs when ZOV_PG_HOST names a server.
+// PostgreSQL runs when ZOV_PG_HOST names a server. One engine per run of the program
+// (--benchmark_filter=/motore:0 or /motore:1): an engine let go for the other is not set up again.
 
 #include "bench/BenchComune.h"
 #include "tests/support/PercorsiBuild.h"
