@@ -109,6 +109,17 @@ TEST_P(TestElenchiProgramma, ElencoTerreniDellaDichiarazioneCorrente) {
     EXPECT_TRUE(RisponditoreTest().FinestreMostrate().isEmpty());
 }
 
+// A return key with quotes is a value: the list shows that return's rows only.
+TEST_P(TestElenchiProgramma, ChiaveConVirgoletteEUnValore) {
+    const QString ostile = QStringLiteral("x\" or \"1\"=\"1");
+    AzioniServizi[QStringLiteral("GeneraTabellaImmobiliIrpef")] = [&] { TabellaTerreni({{ostile, 4}, {Estesa, 1}, {CodFisc, 2}}); };
+    PrgConf.CurrDich.CodFiscEsteso = ostile;
+    LeggiGriglia();
+    OpenMaskByNumber(110);
+    ASSERT_EQ(Griglia.Righe.size(), 1);
+    EXPECT_TRUE(Griglia.Righe[0].startsWith(QStringLiteral("4|")));
+}
+
 // Columns and captions that do not pair up show nothing.
 TEST_P(TestElenchiProgramma, ColonneEDidascalieDiversiNonMostranoNulla) {
     TabellaTerreni({{Estesa, 1}});
