@@ -183,6 +183,11 @@ bool TDistinteForm::SalvaDistinte() {
         if (tabella.isEmpty())
             RaiseEccezione(QStringLiteral("Tabella delle distinte non definita (IdRes 497)"));
         const bool scritta = UniDB->InTransazione([&] {
+            // Saves of one list follow each other: one that ran meanwhile would otherwise leave
+            // its rows beside these.
+            const QString chiave = tabella + u'|' + PrgConf.CurrDich.CodFiscReale + u'|' + IdRigo + u'|' + Key42;
+            if (!UniDB->BloccaChiaveTransazione(chiave, QStringLiteral("SalvaDistinte")))
+                return false;
             if (!EseguiSQL(QStringLiteral("delete from ") + tabella + QStringLiteral(" where ") + Condizione(),
                            {tabella}))
                 return false;

@@ -371,7 +371,7 @@ void SetFocusMaskObj(int IdMask, bool Errore) {
         if (!g || !g->Visibile)
             return;
         if (!g->Espanso)
-            SetStatoSezioni({c->Sezione}, false, true, true);
+            SetStatoSezioni({c->Sezione}, csEspansa, vsVisibile, tsTitoloVisibile);
     }
     f->SetFocusCampo(c);
 }
@@ -497,10 +497,14 @@ void SetMaskLabelCaption(TMaskLabel* Label, const QString& Testo) {
     f->Aggiorna();
 }
 
-void SetStatoSezioni(const QList<int>& Sezioni, bool Compresse, bool Visibili, bool TitoloVisibile) {
+void SetStatoSezioni(const QList<int>& Sezioni, TCompressioneSezione Compressione, TVisibilitaSezione Visibilita,
+                     TTitoloSezione Titolo) {
     TMaskForm* f = MaskFormCorrente;
     if (!f)
         return;
+    const bool Compresse = Compressione == csCompressa;
+    const bool Visibili = Visibilita == vsVisibile;
+    const bool TitoloVisibile = Titolo == tsTitoloVisibile;
     bool area = false;
     for (int n : Sezioni) {
         TGruppoSezione* g = GetGruppoSezione(f, n);
@@ -553,6 +557,11 @@ void MostraBottoniMaskForm(const QList<int>& Codici, bool Visibile) {
         return;
     ImpostaBottoni(Codici, &TStatoComando::Visibile, Visibile);
     AggiornaBarreMaskForm();
+}
+
+void AggiungiComandoMaskForm(int IdMenu, const QString& Caption, const QString& Hint, int Immagine) {
+    if (MaskFormCorrente)
+        MaskFormCorrente->AggiungiComando({IdMenu, Caption, Hint, Immagine});
 }
 
 void AggiornaBarreMaskForm() {

@@ -67,15 +67,18 @@ std::optional<int> ContaRigheDichiarante(const QString& NomeTabella, const QStri
     return q->Fields(0)->AsInteger();
 }
 
-// Writes the named columns of the taxpayer's first row, adding the row when missing, under the
-// table's lock. False when the row could not be read or written.
+// Writes the named columns of the taxpayer's first row under the table's lock; a missing row is
+// added when AggiungiSeManca, else nothing is written. False when the row could not be read or
+// written.
 bool ScriviCampiDichiarante(const QString& NomeTabella, const QString& CodFisc, const QStringList& NomiCampi,
-                            const QVariantList& Valori) {
+                            const QVariantList& Valori, bool AggiungiSeManca = true) {
     // A failure leaves no half-written row: closing the query drops the record being edited.
     const TQueryAperta q(EseguiQuery(SelectRigheDichiarante(NomeTabella, CodFisc), true));
     if (!q)
         return false;
     if (q->IsEmpty()) {
+        if (!AggiungiSeManca)
+            return true;
         q->Append();
         q->FieldByName(CampoKey1)->SetAsString(CodFisc);
     } else {
@@ -489,7 +492,9 @@ bool SetValoriAnagraficaUnica(const QString& CodFisc, const QStringList& NomiCam
     if (Tabella.isEmpty() || CodFisc.isEmpty() || NomiCampi.size() != Valori.size())
         return false;
     try {
-        return ScriviCampiDichiarante(Tabella, CodFisc, NomiCampi, Valori);
+        // A card is made in the registry, never by a field that names a code: a code without
+        // one gets nothing written.
+        return ScriviCampiDichiarante(Tabella, CodFisc, NomiCampi, Valori, false);
     } catch (...) {
         SegnalaEccezioneParametri(
             QStringLiteral("SetValoriAnagraficaUnica"),

@@ -89,8 +89,8 @@ bool SetDichiarazioneVerificata(const QString& CodFisc, bool Verificata, bool Re
 bool CancellaDichiarante(const QString& CodFisc);
 // The taxpayer has at least one row in the table of that IdRes.
 bool EsisteDichiarante(const QString& CodFisc, int IdRes);
-// Writes the named columns of the taxpayer's central-registry row (IdRes 0), adding the row when
-// missing; raises when the central registry has no definition.
+// Writes the named columns of the taxpayer's central-registry row (IdRes 0); a code without a
+// card gets nothing written and is no failure. Raises when the central registry has no definition.
 bool SetValoriAnagraficaUnica(const QString& CodFisc, const QStringList& NomiCampi,
                               const QVariantList& Valori);
 

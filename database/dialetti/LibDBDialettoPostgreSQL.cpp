@@ -84,6 +84,9 @@ TFattiMotore FattiPostgreSQL() {
     f.FunzioneLunghezza = QStringLiteral("char_length");
     f.InizioTransazione = QStringLiteral("begin");
     f.UsaSavepoint = true;
+    // Writers of one key meet on an advisory lock of the transaction; at READ COMMITTED a row lock
+    // alone does not keep out rows another writer inserts meanwhile.
+    f.BloccoChiaveTransazione = QStringLiteral("select pg_advisory_xact_lock(hashtextextended(?, 0))");
     f.LetturaSoloAvanti = false;
     f.RiusaLetture = true;
     f.IdRiga = QStringLiteral("ctid");

@@ -736,6 +736,10 @@ public:
     // Runs Azione inside a transaction of its own when none is open (committed when it returns
     // true, rolled back otherwise); inside an open transaction it just runs it.
     bool InTransazione(const std::function<bool()>& Azione);
+    // Inside the open transaction: holds Chiave until the transaction ends, so that the writers of
+    // one key (another session asking for it waits) follow each other. False outside a
+    // transaction or when the wait failed (reported under NomeFunzione).
+    bool BloccaChiaveTransazione(const QString& Chiave, const QString& NomeFunzione);
 
     // XML table files (backup/LibXMLTabelle.cpp)
     bool TabellaToXML(TDataSet* DataSet, const QString& NomeFileXML, bool EliminaSeEsiste);

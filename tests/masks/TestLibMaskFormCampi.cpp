@@ -10,6 +10,7 @@
 #include "tests/support/MaschereTest.h"
 
 #include <gtest/gtest.h>
+#include <type_traits>
 
 namespace {
 
@@ -61,15 +62,64 @@ TEST(CampiSenzaMaschera, RisposteNeutreSenzaMessaggi) {
     ClearMaskFieldsRange(1, 200);
     EnableMaskFields({101}, false);
     SetMaskVisible({101}, false);
-    SetStatoSezioni({1}, true, false, false);
+    SetStatoSezioni({1}, csCompressa, vsNascosta, tsTitoloNascosto);
     AbilitaBottoniMaskForm({4}, false);
     MostraBottoniMaskForm({4}, false);
+    AggiungiComandoMaskForm(500, QStringLiteral("Comando"));
     DisplayInfoMask(true, QStringLiteral("riga"));
     FocusDisplayInfoMask(QStringLiteral("riga"));
     SetFocusMaskObj(101);
     AssignIdMaskToAnagrUnica(101, {QStringLiteral("nome")}, {102});
     AssignIdMaskExtToAnagrUnica({}, {});
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+}
+
+// A section's own command on the bar "Avanzate", as the mask holds it without a window: added
+// once per number, pressed into MSG_ON_MENU with its number, silent while hidden or disabled, and
+// never shown nor pressed in a read-only mask.
+TEST(ComandiDellaSezione, AggiuntiPremutiENascosti) {
+    QList<std::pair<qint32, qint32>> menu;
+    TMaskForm f;
+    f.HandleEvent = [&](quint32 Msg, qint32 wParam, qint32 lParam, THandleEventParams&) -> qint32 {
+        if (Msg == MSG_ON_MENU)
+            menu.append({wParam, lParam});
+        return 0;
+    };
+    f.ImpostaBottoni();
+    EXPECT_FALSE(f.BarraAvanzateVisibile());
+    AggiungiComandoMaskForm(500, QStringLiteral("Riepilogo"), QStringLiteral("Riepilogo delle spese"), 7);
+    AggiungiComandoMaskForm(501, QStringLiteral("Altro"));
+    f.SetStatoBottoneMenu(501, false, true);
+    // Added again on every load: one command, its state kept.
+    AggiungiComandoMaskForm(501, QStringLiteral("Altro comando"));
+    ASSERT_EQ(f.ComandiAvanzate.size(), 2);
+    EXPECT_EQ(f.ComandiAvanzate[0].Hint, QStringLiteral("Riepilogo delle spese"));
+    EXPECT_EQ(f.ComandiAvanzate[0].Immagine, 7);
+    EXPECT_EQ(f.ComandiAvanzate[1].Caption, QStringLiteral("Altro comando"));
+    EXPECT_FALSE(f.ComandiAvanzate[1].Visibile);
+    EXPECT_TRUE(f.BarraAvanzateVisibile());
+
+    const struct {
+        const char* Nome;
+        bool Visibile, Abilitato, SolaLettura;
+        bool Barra, Premuto;
+    } casi[] = {
+        {"visibile e abilitato", true, true, false, true, true},
+        {"disabilitato", true, false, false, true, false},
+        {"nascosto", false, true, false, false, false},
+        {"quadro di sola consultazione", true, true, true, false, false},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.Nome);
+        menu.clear();
+        f.SetQuadroSolaConsultazione(c.SolaLettura);
+        f.ImpostaBottoni();
+        f.SetStatoBottoneMenu(500, c.Visibile, c.Abilitato);
+        EXPECT_EQ(f.BarraAvanzateVisibile(), c.Barra);
+        f.PremiComandoMenu(500);
+        f.PremiComandoMenu(502);
+        EXPECT_EQ(menu, (c.Premuto ? QList<std::pair<qint32, qint32>>{{500, 0}} : QList<std::pair<qint32, qint32>>{}));
+    }
 }
 
 class TestCampiMaschera : public TSessioneMaschereTest {
@@ -174,8 +224,18 @@ TEST_P(TestCampiMaschera, StatoListeBottoniEInformazioni) {
     EXPECT_TRUE(TestiDialoghi().isEmpty());
 }
 
+// The state of sections is given collapsed, visible, title shown: a call with three Booleans, or
+// with the title before the visibility (as a section might write it), does not build.
+static_assert(std::is_invocable_v<decltype(&SetStatoSezioni), QList<int>, TCompressioneSezione, TVisibilitaSezione,
+                                  TTitoloSezione>);
+static_assert(!std::is_invocable_v<decltype(&SetStatoSezioni), QList<int>, bool, bool, bool>);
+static_assert(!std::is_invocable_v<decltype(&SetStatoSezioni), QList<int>, TCompressioneSezione, TTitoloSezione,
+                                   TVisibilitaSezione>);
+static_assert(!std::is_invocable_v<decltype(&SetStatoSezioni), QList<int>, TVisibilitaSezione, TCompressioneSezione,
+                                   TTitoloSezione>);
+
 TEST_P(TestCampiMaschera, SezioniEdEtichetteSulleRigheDelLayout) {
-    SetStatoSezioni({1}, true, true, true);
+    SetStatoSezioni({1}, csCompressa, vsVisibile, tsTitoloVisibile);
     EXPECT_EQ(Vista().AreeSezioniAggiornate, 0);
     EXPECT_TRUE(IsSezioniCompresse({1, 99}));
     EXPECT_FALSE(CanFocusMaskObj(101));
@@ -184,11 +244,11 @@ TEST_P(TestCampiMaschera, SezioniEdEtichetteSulleRigheDelLayout) {
     EXPECT_FALSE(IsSezioniCompresse({1}));
     EXPECT_TRUE(Vista().HaFocus(cmCampo));
 
-    SetStatoSezioni({2}, false, false, false);
+    SetStatoSezioni({2}, csEspansa, vsNascosta, tsTitoloNascosto);
     EXPECT_EQ(Vista().AreeSezioniAggiornate, 1);
     EXPECT_FALSE(IsSezioniVisibili({1, 2}));
     EXPECT_TRUE(IsSezioniVisibili({1, 99}));
-    SetStatoSezioni({2}, false, true, true);
+    SetStatoSezioni({2}, csEspansa, vsVisibile, tsTitoloVisibile);
 
     const TPannelloSezione* p = GetPanelSezione(Form.get(), 2);
     ASSERT_NE(p, nullptr);

@@ -44,6 +44,7 @@ ZOV_SU_ENTRAMBI_I_MOTORI(TestMaskFormRecord);
 TEST_P(TestMaskFormRecord, TransazioneAnnullataDa76ERiprese91DopoIlCommit) {
     StatoQuadri({{7, 'C'}, {14, 'C'}, {19, 'C'}}, {7, 14});
     Riga(19, {QStringLiteral("reddito")}, {100});
+    Riga(0, {QStringLiteral("cogn_rag_s")}, {QStringLiteral("ROSSI")});
     Risposte[MSG_ON_SAVE_DB_INIT_TRANSACTION] = 1;
     Risposte[MSG_ON_AFTER_SAVE_DB] = 2;
     Azione = [](const TEvento& e) {
@@ -80,12 +81,41 @@ TEST_P(TestMaskFormRecord, TransazioneAnnullataDa76ERiprese91DopoIlCommit) {
     EXPECT_EQ(relazioniDopoRifiuto.mid(6, 1) + relazioniDopoRifiuto.mid(13, 1) + relazioniDopoRifiuto.mid(18, 1),
               QStringLiteral("RRV"));
     EXPECT_TRUE(righeDopoRifiuto.isEmpty());
-    EXPECT_TRUE(registroDopoRifiuto.isEmpty());
+    EXPECT_EQ(registroDopoRifiuto, QStringList({QStringLiteral("ROSSI")}));
     EXPECT_TRUE(secondo) << MessaggiMostrati();
     EXPECT_EQ(ripreseInTransazione, QList<bool>({false}));
     EXPECT_EQ(Righe(14, QStringLiteral("testo")), QStringList({QStringLiteral("VERDI")}));
     EXPECT_EQ(Righe(0, QStringLiteral("key1, cogn_rag_s")), QStringList({CodFisc + QStringLiteral("|VERDI")}));
     EXPECT_EQ(Relazioni({19, 7, 14}), QStringLiteral("RVV"));
+}
+
+// A field linked to the registry writes its columns into the card its code names when there is
+// one; a code without a card gets none made for it, and the section's row keeps what was typed.
+TEST_P(TestMaskFormRecord, UnCampoCollegatoScriveSoloSuUnaSchedaEsistente) {
+    Riga(0, {QStringLiteral("key1"), QStringLiteral("cogn_rag_s")}, {Verdi, QStringLiteral("VERDI")});
+    Azione = [](const TEvento& e) {
+        if (e.Msg == MSG_AFTER_INIT_MASK_FORM)
+            AssignIdMaskToAnagrUnica(142, {QStringLiteral("cogn_rag_s")}, {101});
+    };
+    const struct {
+        QString Codice;
+        QStringList Registro;
+    } casi[] = {
+        {QStringLiteral("ZZZNNN99A01H501X"), {Verdi + QStringLiteral("|VERDI")}},
+        {Verdi, {Verdi + QStringLiteral("|BIANCHI")}},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.Codice.toStdString());
+        bool salvato = false;
+        ASSERT_TRUE(Apri(14, [&](TMaskForm& F, TVistaMaskFormTest& V) {
+            ASSERT_TRUE(V.Digita(142, c.Codice));
+            ASSERT_TRUE(V.Digita(101, QStringLiteral("BIANCHI")));
+            salvato = F.SalvaMaschera(false, true);
+        }));
+        EXPECT_TRUE(salvato) << MessaggiMostrati();
+        EXPECT_EQ(Righe(0, QStringLiteral("key1, cogn_rag_s")), c.Registro);
+        EXPECT_EQ(Righe(14, QStringLiteral("key42, testo")), QStringList({c.Codice + QStringLiteral("|BIANCHI")}));
+    }
 }
 
 TEST_P(TestMaskFormRecord, SalvataggiFallitiLoDiconoETengonoLaModifica) {

@@ -238,15 +238,20 @@ TEST_P(TestMaskFormVista, IlRibbonSegueIBottoniELaVoceDellaSezione) {
         SetFocusMaskObj(1121);
         EXPECT_TRUE(F.Bottoni[bmCreaCodFisc]->isEnabled());
 
-        // An item a section adds to "Avanzate" shows the bar, reports its click and follows
-        // SetStatoBottoneMenu.
-        TBarItem* voce = AddBarButton(F.BarAvanzate, QStringLiteral("Ricalcola"), 7001, -1, true, true, true, 2, {});
-        voce->Tag = 3;
+        // A command a section adds to "Avanzate" is drawn there, shows the bar, reports its click
+        // and follows SetStatoBottoneMenu.
+        EXPECT_TRUE(F.BarAvanzate->isHidden());
+        AggiungiComandoMaskForm(7001, QStringLiteral("Ricalcola"), QStringLiteral("Ricalcola la sezione"));
         F.Sincronizza();
         EXPECT_FALSE(F.BarAvanzate->isHidden());
+        ASSERT_EQ(F.VociAvanzate.size(), 1);
+        TBarItem* voce = F.VociAvanzate.front();
+        EXPECT_EQ(voce->text(), QStringLiteral("Ricalcola"));
+        EXPECT_EQ(voce->toolTip(), QStringLiteral("Ricalcola la sezione"));
         voce->trigger();
-        EXPECT_EQ(menu, TCodici({7001, 3}));
+        EXPECT_EQ(menu, TCodici({7001, 0}));
         F.Form().SetStatoBottoneMenu(7001, true, false);
+        F.Sincronizza();
         EXPECT_FALSE(voce->isEnabled());
         F.Form().SetStatoBottoneMenu(7001, false, false);
         F.Sincronizza();
@@ -256,7 +261,7 @@ TEST_P(TestMaskFormVista, IlRibbonSegueIBottoniELaVoceDellaSezione) {
         10,
         [&](TFinestraMaskForm& F) {
             EXPECT_EQ(BottoniVisibili(F), QList<int>({4, 9}));
-            AddBarButton(F.BarAvanzate, QStringLiteral("Ricalcola"), 7001, -1, true, true, true, 2, {});
+            AggiungiComandoMaskForm(7001, QStringLiteral("Ricalcola"));
             F.Sincronizza();
             EXPECT_TRUE(F.BarAvanzate->isHidden());
             EXPECT_TRUE(F.Finestra()->windowTitle().endsWith(QStringLiteral(" (Quadro di sola consultazione)")));
@@ -581,7 +586,7 @@ TEST_P(TestMaskFormVista, RoutineDeiCampiVisteDallaFinestra) {
         EXPECT_EQ(WParamEventi(MSG_ON_EXIT, prima), QList<qint32>({1001}));
 
         // A field of a collapsed section expands it.
-        SetStatoSezioni({2}, true, true, true);
+        SetStatoSezioni({2}, csCompressa, vsVisibile, tsTitoloVisibile);
         F.Sincronizza();
         EXPECT_TRUE(F.PannelloSezione(2)->isHidden());
         SetFocusMaskObj(1012);
