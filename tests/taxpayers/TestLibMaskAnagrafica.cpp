@@ -323,7 +323,8 @@ TEST_P(TestMaskAnagrafica, TheMunicipalityAndItsCapAgree) {
 }
 
 TEST_P(TestMaskAnagrafica, TheForeignStateComesFromItsCode) {
-    ASSERT_NO_FATAL_FAILURE(CaricaTabella(QStringLiteral("tbgen_paesi"), "key1:A:3;descr:A:60\n029;FRANCIA\n"));
+    // States are keyed by their cadastral code, as the shipped table has them.
+    ASSERT_NO_FATAL_FAILURE(CaricaTabella(QStringLiteral("tbgen_paesi"), "key1:A:4;descr:A:60\nZ110;FRANCIA\n"));
     ASSERT_TRUE(ApriScheda(Reale, [&](TMaskForm&, TVistaMaskFormTest& V) {
         for (int id : Intervallo(caStatoEstero, caIndEstera))
             SetMaskString(id, QStringLiteral("X"));
@@ -331,7 +332,7 @@ TEST_P(TestMaskAnagrafica, TheForeignStateComesFromItsCode) {
         EXPECT_EQ(Risposte(Intervallo(caStatoEstero, caIndEstera)), QList<int>({1, 1, 1, 1}));
         for (int id : Intervallo(caStatoEstero, caIndEstera))
             EXPECT_EQ(GetMaskString(id), QString()) << id;
-        ASSERT_TRUE(V.Digita(caCodStatoEstero, QStringLiteral("029")));
+        ASSERT_TRUE(V.Digita(caCodStatoEstero, QStringLiteral("Z110")));
         V.Esci();
         EXPECT_EQ(GetMaskString(caStatoEstero), QStringLiteral("FRANCIA"));
         EXPECT_EQ(Risposte(Intervallo(caStatoEstero, caIndEstera)), QList<int>({1, 0, 0, 0}));
