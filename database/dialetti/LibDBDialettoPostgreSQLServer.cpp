@@ -5,6 +5,7 @@
 
 #include "database/dialetti/LibDBDialettoPostgreSQL.h"
 
+#include "framework/LibCartelle.h"
 #include "framework/LibGlobals.h"
 
 #include <QDir>
@@ -174,7 +175,7 @@ QString TDialettoPostgreSQL::PreparaRipristino(TUniDB& Sessione, const QString& 
                                                const QString& Stampo,
                                                const std::function<void(const QString&)>& Estrai) const {
     const QString Copia = NomeDatabase.left(36).toLower() + QStringLiteral("_rip_") + Stampo;
-    const QString Archivio = QDir(PrgConf.Dirs.Temp.isEmpty() ? QDir::tempPath() : PrgConf.Dirs.Temp)
+    const QString Archivio = QDir(PrgConf.Dirs.Temp.isEmpty() ? QDir::tempPath() : CartellaTemp())
                                  .filePath(Copia + QStringLiteral(".dump"));
     bool Creata = false;
     try {
