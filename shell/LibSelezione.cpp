@@ -153,6 +153,15 @@ void TSelezioneSQ::GruppoNonSelezionato() {
     FVista->Focus(TControlloSelezione::Gruppo);
 }
 
+// Another workstation has the taxpayer and the user gave up waiting: nothing is selected, and the
+// box shows it, its code and name cleared with the header.
+bool TSelezioneSQ::LockNonOttenuto() {
+    ImpostaTestoDich({});
+    AggiornaLabelDichiarante();
+    AggiornaIntestazione();
+    return false;
+}
+
 bool TSelezioneSQ::ConvalidaDichiarante(bool Silenzioso, bool ChiediCreazione) {
     if (FConvalidaDichiaranteInCorso)
         return false;
@@ -250,7 +259,7 @@ bool TSelezioneSQ::ConvalidaDichiarante(bool Silenzioso, bool ChiediCreazione) {
                                   mtConfirmation, {mbYes, mbNo}, mbYes) != mrYes)
             return false;
         if (!StartLock(reale, ltShareKey, QString::fromUtf8(InfoLockStatoQuadri), true))
-            return false;
+            return LockNonOttenuto();
         PrgConf.CurrDich.CodFiscReale = reale;
         PrgConf.CurrDich.CodFiscEsteso = testo;
         PrgConf.CurrDich.Cognome.clear();
@@ -279,7 +288,7 @@ bool TSelezioneSQ::ConvalidaDichiarante(bool Silenzioso, bool ChiediCreazione) {
         return false;
     }
     if (!StartLock(reale, ltShareKey, QString::fromUtf8(InfoLockStatoQuadri), true))
-        return false;
+        return LockNonOttenuto();
     PrgConf.CurrDich.CodFiscReale = reale;
     PrgConf.CurrDich.CodFiscEsteso = testo;
     PrgConf.CurrDich.Cognome = cognome;
@@ -368,7 +377,8 @@ void TSelezioneSQ::AggiornaLookupAnagraficaDichiarante() {
     try {
         // Names from the central registry, joined on the real code of extended keys.
         QHash<QString, QString> denominazioni;
-        if (const TQueryAperta q(EseguiQuery(QStringLiteral("select key1,cogn_rag_s,nome from ") + registro)); q)
+        if (const TQueryAperta q(EseguiQuery(QStringLiteral("select key1,cogn_rag_s,nome from ") + registro));
+            q)
             for (q->First(); !q->Eof(); q->Next())
                 denominazioni.insert(
                     GetValoreCampo(q, Key1, QString()).toString().toUpper(),
@@ -1151,7 +1161,13 @@ bool TPannelloSQ::eventFilter(QObject* Oggetto, QEvent* Evento) {
 bool TPannelloSQ::FiltroEditDich(QEvent* Evento) {
     if (Evento->type() == QEvent::FocusOut) {
         // Leaving the box validates it while the panel shows; a failure keeps the focus in the
-        // selection column rather than in the tree, the verified box or the notes.
+        // selection column rather than in the tree, the verified box or the notes. Another window
+        // coming to the front (a wait, a question, another program) is no leaving: the box keeps
+        // its focus for when this window is back, and validating then would start the same wait
+        // or question again.
+        const Qt::FocusReason motivo = static_cast<QFocusEvent*>(Evento)->reason();
+        if (motivo == Qt::ActiveWindowFocusReason || motivo == Qt::PopupFocusReason)
+            return false;
         if (W.PanelSQ && W.PanelSQ->isVisible() && !FSelezione.SkipEventEditDich()) {
             QWidget* verso = QApplication::focusWidget();
             const bool ok = FSelezione.ConvalidaDichiarante(verso == nullptr, true);
