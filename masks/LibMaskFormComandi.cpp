@@ -1,6 +1,7 @@
 #include "database/amministrazione/LibListEditDBGridForm.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDBValori.h"
+#include "framework/LibCartelle.h"
 #include "framework/LibCalcForm.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
@@ -324,7 +325,7 @@ void TMaskForm::PrintQuadro() {
         attesa = CreateWaitForm(QStringLiteral("Creazione file di stampa in corso..."));
         // The wait window paints; a second press meanwhile finds the print running.
         QCoreApplication::processEvents();
-        nome = PrgConf.Dirs.Temp + QString::number(QRandomGenerator::global()->bounded(10000000, 100000000)) +
+        nome = CartellaTemp() + QString::number(QRandomGenerator::global()->bounded(10000000, 100000000)) +
                QStringLiteral(".pdf");
         TExportPDFOptions opzioni;
         opzioni.Titolo = QStringLiteral("Quadro: ") + Caption;

@@ -5,6 +5,7 @@
 #include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibCalcForm.h"
+#include "framework/LibEccezioni.h"
 #include "framework/LibRibbon.h"
 #include "framework/LibUtilsFile.h"
 #include "masks/LibBldMaskForm.h"
@@ -20,6 +21,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -31,6 +33,8 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <cerrno>
 #include <qpdf/Pl_Discard.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -456,6 +460,10 @@ TEST_P(TestMaskFormVista, LAnagraficaApertaSenzaCodicePremeNuovo) {
 }
 
 TEST_P(TestMaskFormVista, StampaDelQuadroInPdf) {
+    // The temporary folder is not there yet (a fresh data root, or removed since the start): the
+    // print makes it.
+    PrgConf.Dirs.Temp = Cartella.Percorso(QStringLiteral("dati nuovi/temp/"));
+    ASSERT_FALSE(QFileInfo::exists(PrgConf.Dirs.Temp));
     Elementi(2);
     PrgConf.AppInfo.Titolo = QStringLiteral("Persone Fisiche - 2025");
     PrgConf.CurrDich.Elemento = 2;
@@ -483,7 +491,8 @@ TEST_P(TestMaskFormVista, StampaDelQuadroInPdf) {
         EXPECT_TRUE(testo.contains(QStringLiteral("01/03/2025 10:15")));
     }
 
-    // A temporary folder that cannot be written: the print says so, nothing is opened.
+    // A temporary folder that cannot be made: the print names it and the system's reason, nothing
+    // is opened.
     QFile ostacolo(Cartella.Percorso(QStringLiteral("un-file")));
     ASSERT_TRUE(ostacolo.open(QIODevice::WriteOnly));
     ostacolo.close();
@@ -493,7 +502,9 @@ TEST_P(TestMaskFormVista, StampaDelQuadroInPdf) {
         SetFocusMaskObj(101);
         Premi(F, Qt::Key_F4);
     });
-    EXPECT_TRUE(Messaggio(QStringLiteral("PrintQuadro"))) << MessaggiMostrati();
+    EXPECT_TRUE(Messaggio(QStringLiteral("Impossibile creare la cartella temporanea ") + PrgConf.Dirs.Temp +
+                          QStringLiteral(": ") + DescrizioneErroreSistema(ENOTDIR)))
+        << MessaggiMostrati();
     EXPECT_EQ(aperture.Percorsi.size(), 1);
 }
 
