@@ -444,6 +444,8 @@ private:
     int FVerificata = -1;
     // A row of the recalculation could not be read or written.
     bool FErroreRicalcolo = false;
+    // The last read found no row with the element number asked for.
+    bool FElementoMancante = false;
     // The code whose key lock this mask holds (tables outside the return).
     QString FCodiceBloccato;
     bool FTabellaBloccata = false;

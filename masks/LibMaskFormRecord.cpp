@@ -120,6 +120,7 @@ void TMaskForm::AbilitaNavigazione() {
 
 bool TMaskForm::LeggiRecord() {
     FRigaRicalcolo.Chiudi();
+    FElementoMancante = false;
     const QString chiave = ChiaveRecord();
     if (FTipoQuadro == tqFuoriSQ && chiave.trimmed().isEmpty()) {
         SetEditMode(emInserimento);
@@ -159,6 +160,7 @@ bool TMaskForm::LeggiRecord() {
     if (q->IsEmpty()) {
         if (FTipoQuadro == tqElementi) {
             ViewMessaggio({QStringLiteral("Numero elementi = 0"), QStringLiteral("SQL: ") + sql}, {}, mtInformation);
+            FElementoMancante = true;
             return false;
         }
         SetEditMode(emInserimento);
