@@ -452,6 +452,8 @@ private:
     // In recalculation mode the row loaded is the row written: the run holds the table's lock
     // from the load to the save.
     TQueryAperta FRigaRicalcolo;
+    // The session's count of statements on rows when that row was read.
+    quint64 FScrittureAllaLettura = 0;
 };
 
 // The innermost mask: the one the field routines act on; nullptr when none is open.

@@ -385,6 +385,36 @@ TEST_P(TestMaskForm, RicalcoloDiRigheManualiBuchiENessunaRiga) {
     EXPECT_FALSE(TestiDialoghi().isEmpty());
 }
 
+// A section that writes its own row through SQL while it recomputes (its ripresa does) has its
+// recomputed values saved; a change another connection makes to the row meanwhile is still no
+// one's to overwrite.
+TEST_P(TestMaskForm, RicalcoloDellaSezioneCheScriveLaPropriaRiga) {
+    Elementi({1, 2, 3});
+    std::unique_ptr<TUniConnection> altra;
+    Azione = [&](const TEvento& e) {
+        if (e.Msg != MSG_CALCOLO)
+            return;
+        const int n = GetMaskInteger(15);
+        const QString riga = QStringLiteral(" where key1 = \"") + CodFisc + QStringLiteral("\" and key2 = ") + QString::number(n);
+        if (altra && n == 2)
+            Esegui(*altra, QStringLiteral("update ") + Tabella(11) + QStringLiteral(" set b = 'altrui'") +
+                               QString(riga).replace(u'"', u'\''));
+        else
+            EXPECT_TRUE(EseguiSQL(QStringLiteral("update ") + Tabella(11) + QStringLiteral(" set c = \"propria\"") + riga));
+        SetMaskFloat(104, n * 2.5 + (altra ? 100 : 0));
+    };
+    EXPECT_TRUE(Ricalcola(11));
+    EXPECT_TRUE(TestiDialoghi().isEmpty()) << MessaggiMostrati();
+    EXPECT_EQ(RigheQuery(QStringLiteral("select key2, d from ") + Tabella(11) + QStringLiteral(" order by key2")),
+              QStringList({QStringLiteral("1|2,5"), QStringLiteral("2|5"), QStringLiteral("3|7,5")}));
+
+    altra = NuovaConnessione();
+    EXPECT_FALSE(Ricalcola(11));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Record non trovato"))) << MessaggiMostrati();
+    EXPECT_EQ(RigheQuery(QStringLiteral("select key2, b, d from ") + Tabella(11) + QStringLiteral(" order by key2")),
+              QStringList({QStringLiteral("1||102,5"), QStringLiteral("2|altrui|5"), QStringLiteral("3||107,5")}));
+}
+
 // A section that saves its row from MSG_CALCOLO right after its ripresa (as RN does): the save and
 // its reload run inside the event and store the values, in a recalculation and in a window.
 TEST_P(TestMaskForm, SalvaMaskFormNelCalcoloDopoLaRipresa) {
