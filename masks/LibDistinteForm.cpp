@@ -21,8 +21,9 @@ const QString Identificativo = QStringLiteral("Distinta");
 // Rows written by one statement of a save: few statements, and well under every engine's limit of
 // bound values.
 constexpr qsizetype VociPerInserimento = 100;
-// The key that presses the button from its field ("t").
-constexpr quint16 TastoDistinta = 'T';
+// The key that presses the button from its field: F5, as every button that fetches a value does.
+// A letter would open the list while an amount is typed.
+constexpr quint16 TastoDistinta = VK_F5;
 
 QString TabellaDistinte() {
     return GetNomeTabellaDaIdRes(IdResDistinte);

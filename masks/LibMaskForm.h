@@ -463,12 +463,16 @@ private:
     int FVerificata = -1;
     // A row of the recalculation could not be read or written.
     bool FErroreRicalcolo = false;
+    // The last read found no row with the element number asked for.
+    bool FElementoMancante = false;
     // The code whose key lock this mask holds (tables outside the return).
     QString FCodiceBloccato;
     bool FTabellaBloccata = false;
     // In recalculation mode the row loaded is the row written: the run holds the table's lock
     // from the load to the save.
     TQueryAperta FRigaRicalcolo;
+    // The session's count of statements on rows when that row was read.
+    quint64 FScrittureAllaLettura = 0;
 };
 
 // The innermost mask: the one the field routines act on; nullptr when none is open.

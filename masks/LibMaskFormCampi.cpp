@@ -10,13 +10,18 @@ namespace {
 
 constexpr int ID_MASK_SELETTORE = 15;
 
-// The field of the current mask, marked modified after a write.
+// Writes a field and marks the mask modified when the value it stores changed: a section that
+// writes back what a field holds (a recomputation on leaving it) has changed nothing to save.
+template <typename F> void ScriviValore(TMaskForm& Form, TMaskObj& Campo, F&& Scrivi) {
+    const QString prima = Campo.TestoControllo();
+    Scrivi(Campo);
+    if (!Form.QuadroModificato() && Campo.TestoControllo() != prima)
+        Form.SetQuadroModificato(true);
+}
+
 template <typename F> void ScriviCampo(int IdMask, bool Errore, F&& Scrivi) {
-    if (TMaskObj* c = GetMaskObj(IdMask, Errore)) {
-        Scrivi(*c);
-        if (!MaskFormCorrente->QuadroModificato())
-            MaskFormCorrente->SetQuadroModificato(true);
-    }
+    if (TMaskObj* c = GetMaskObj(IdMask, Errore))
+        ScriviValore(*MaskFormCorrente, *c, Scrivi);
 }
 
 // Each field of the list that the current mask has; the window is told afterwards.
@@ -185,14 +190,9 @@ void ClearMaskFieldsRange(int Primo, int Ultimo, bool) {
     TMaskForm* f = MaskFormCorrente;
     if (!f || Ultimo < Primo)
         return;
-    bool cambiato = false;
     for (const auto& c : f->MaskObjList())
-        if (c->IdMask() >= Primo && c->IdMask() <= Ultimo) {
-            c->SetAsString(QString());
-            cambiato = true;
-        }
-    if (cambiato && !f->QuadroModificato())
-        f->SetQuadroModificato(true);
+        if (c->IdMask() >= Primo && c->IdMask() <= Ultimo)
+            ScriviValore(*f, *c, [](TMaskObj& Campo) { Campo.SetAsString(QString()); });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -120,6 +120,7 @@ void TMaskForm::AbilitaNavigazione() {
 
 bool TMaskForm::LeggiRecord() {
     FRigaRicalcolo.Chiudi();
+    FElementoMancante = false;
     const QString chiave = ChiaveRecord();
     if (FTipoQuadro == tqFuoriSQ && chiave.trimmed().isEmpty()) {
         SetEditMode(emInserimento);
@@ -159,6 +160,7 @@ bool TMaskForm::LeggiRecord() {
     if (q->IsEmpty()) {
         if (FTipoQuadro == tqElementi) {
             ViewMessaggio({QStringLiteral("Numero elementi = 0"), QStringLiteral("SQL: ") + sql}, {}, mtInformation);
+            FElementoMancante = true;
             return false;
         }
         SetEditMode(emInserimento);
@@ -170,8 +172,10 @@ bool TMaskForm::LeggiRecord() {
     SetEditMode(emModifica);
     q->First();
     CaricaCampi(q.get());
-    if (FRicalcolo)
+    if (FRicalcolo) {
         FRigaRicalcolo = std::move(q);
+        FScrittureAllaLettura = UniDB->Connessione()->NumeroScritture();
+    }
     return true;
 }
 
@@ -376,11 +380,17 @@ TMaskForm::TEsitoSalva TMaskForm::ScriviQuadro(bool InTransazione) {
 bool TMaskForm::ScriviRecord() {
     const QString chiave = ChiaveRecord();
     const QString sql = SQLRecord(chiave);
-    TQueryAperta q = FRigaRicalcolo ? std::move(FRigaRicalcolo)
-                                    : TQueryAperta(EseguiQuery(sql, !TabellaInRicalcolo(CurrNomeTabella),
-                                                               QStringLiteral("Aggiornamento record: ") + chiave));
+    const bool tenuta = bool(FRigaRicalcolo);
+    TQueryAperta q = tenuta ? std::move(FRigaRicalcolo)
+                            : TQueryAperta(EseguiQuery(sql, !TabellaInRicalcolo(CurrNomeTabella),
+                                                       QStringLiteral("Aggiornamento record: ") + chiave));
     if (!q)
         return false;
+    // The row held since the load is written only over the values it had then, so that another
+    // workstation's change is never overwritten. A change the section itself made meanwhile
+    // (its own row updated while it recomputed) is no other user's: the row is read again first.
+    if (tenuta && UniDB->Connessione()->NumeroScritture() != FScrittureAllaLettura)
+        q->Refresh();
     if (q->RecordCount() > 1) {
         ViewMessaggio({QStringLiteral("Impossibile salvare il quadro: RecordCount > 1!"),
                        QStringLiteral("Key1: ") + chiave, QStringLiteral("Key2: ") + QString::number(CurrKey2)},

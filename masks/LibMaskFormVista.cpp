@@ -1106,10 +1106,8 @@ bool TFinestraMaskForm::eventFilter(QObject* Oggetto, QEvent* Evento) {
     if (FOccupato > 0)
         return true;
     auto* tasto = static_cast<QKeyEvent*>(Evento);
-    const quint16 vk = VirtualKey(*tasto);
-    if (vk == 0)
-        return false;
-    // Keys typed in the selector pass its filter first.
+    // Characters typed in the selector pass its filter first, also those without a key code of
+    // their own (a minus sign).
     if (w == EditSelezione && !tasto->text().isEmpty() && tasto->text().front().isPrint()) {
         QChar c = tasto->text().front();
         Esegui([this, &c] { FForm.EditSelezioneKeyPress(c); });
@@ -1122,6 +1120,9 @@ bool TFinestraMaskForm::eventFilter(QObject* Oggetto, QEvent* Evento) {
         }
         return false;
     }
+    const quint16 vk = VirtualKey(*tasto);
+    if (vk == 0)
+        return false;
     bool consumato = false;
     Esegui([this, vk, tasto, &consumato] { consumato = FForm.FormKeyDown(vk, tasto->modifiers()); });
     return consumato;

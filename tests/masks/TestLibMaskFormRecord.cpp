@@ -178,6 +178,55 @@ TEST_P(TestMaskFormRecord, SalvataggiFallitiLoDiconoETengonoLaModifica) {
     EXPECT_TRUE(Righe(14, QStringLiteral("testo")).isEmpty());
 }
 
+// A mandatory field left empty refuses the save before the section is asked: the message says so
+// and the focus goes to the field. An amount reading zero is empty.
+TEST_P(TestMaskFormRecord, UnCampoObbligatorioVuotoFermaIlSalvataggio) {
+    ASSERT_TRUE(UniDB->CreaTabella(86, {}, {}, false, false));
+    struct TCaso {
+        const char* Nome;
+        std::function<void(TVistaMaskFormTest&)> Compila;
+        int Focus;
+    };
+    const TCaso casi[] = {
+        {"descrizione vuota", [](TVistaMaskFormTest& V) { ASSERT_TRUE(V.Digita(109, QStringLiteral("150"))); }, 101},
+        {"importo zero",
+         [](TVistaMaskFormTest& V) {
+             SetMaskObbligatorio({109}, true);
+             ASSERT_TRUE(V.Digita(101, QStringLiteral("Rata")));
+             ASSERT_TRUE(V.Digita(109, QStringLiteral("0")));
+         },
+         109},
+    };
+    for (const TCaso& c : casi) {
+        RisponditoreTest().Azzera();
+        Eventi.clear();
+        Apri(86, [&](TMaskForm& F, TVistaMaskFormTest& V) {
+            c.Compila(V);
+            EXPECT_FALSE(F.SalvaMaschera(false, true)) << c.Nome;
+            ASSERT_NE(F.CurrMaskObj, nullptr);
+            EXPECT_EQ(F.CurrMaskObj->IdMask(), c.Focus) << c.Nome;
+            EXPECT_TRUE(V.HaFocus(cmCampo)) << c.Nome;
+            EXPECT_TRUE(F.QuadroModificato()) << c.Nome;
+        });
+        EXPECT_EQ(TestiDialoghi().value(0), QStringLiteral("Campo obbligatorio non compilato")) << c.Nome;
+        EXPECT_FALSE(Codici().contains(MSG_ON_SAVE_DB)) << c.Nome;
+    }
+    EXPECT_TRUE(Righe(86, QStringLiteral("descr")).isEmpty());
+}
+
+// Two rows where the section has one: neither is shown, and the message says how to mend it.
+TEST_P(TestMaskFormRecord, DueRigheDiUnQuadroSingoloNonSiCaricano) {
+    Riga(14, {QStringLiteral("testo")}, {QStringLiteral("uno")});
+    Riga(14, {QStringLiteral("testo")}, {QStringLiteral("due")});
+    QString testo = QStringLiteral("non letto");
+    Apri(14, [&](TMaskForm& F, TVistaMaskFormTest&) { testo = F.TrovaMaskObj(101)->AsString(); });
+    EXPECT_TRUE(testo.isEmpty());
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Numero elementi > 1\r\nPer risolvere il problema effettuare il "
+                                               "controllo elementi dal menu Archivi.")))
+        << MessaggiMostrati();
+    EXPECT_FALSE(Codici().contains(MSG_DORIPRESA));
+}
+
 TEST_P(TestMaskFormRecord, NuovoCodiceChiestoESalvataggioDiUnaMascheraVuota) {
     PrgConf.CurrDich.CodFiscEsteso.clear();
     RisponditoreTest().AccodaFinestra([](QDialog& D) {

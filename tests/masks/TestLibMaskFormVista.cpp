@@ -9,6 +9,7 @@
 #include "framework/LibRibbon.h"
 #include "framework/LibUtilsFile.h"
 #include "masks/LibBldMaskForm.h"
+#include "masks/LibDistinteForm.h"
 #include "masks/LibMaskFormCampi.h"
 #include "masks/LibMaskFormVista.h"
 #include "shell/LibImpostazioni.h"
@@ -439,6 +440,72 @@ TEST_P(TestMaskFormVista, ChiusuraSenzaImpostazioniNonPerdeIDati) {
     chiudiDopo(QStringLiteral("perso"));
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
     EXPECT_EQ(RigheQuery(QStringLiteral("select testo from ") + Tabella(14)), QStringList({QStringLiteral("DATO")}));
+}
+
+// A section that recomputes on leaving a field writes back what the fields hold: passing through
+// fields without typing leaves the mask unmodified, and closing it asks nothing.
+TEST_P(TestMaskFormVista, PassareTraICampiSenzaDigitareNonModifica) {
+    PrgConf.Impostazioni.ApplicazioneUtente.ChiediConfermaExitMaskForm = true;
+    Riga(14, {QStringLiteral("testo"), QStringLiteral("importo")}, {QStringLiteral("Mario"), 1234});
+    Azione = [](const TEvento& e) {
+        if (e.Msg == MSG_CALCOLO) {
+            SetMaskFloat(102, GetMaskFloat(102));
+            SetMaskString(101, GetMaskString(101));
+        }
+    };
+    qsizetype prima = 0;
+    ApriFinestra(14, [&](TFinestraMaskForm& F) {
+        SetFocusMaskObj(101);
+        prima = Eventi.size();
+        Premi(F, Qt::Key_Return);
+        Premi(F, Qt::Key_Return);
+        EXPECT_FALSE(F.Form().QuadroModificato());
+        EXPECT_TRUE(F.PannelliStato[1]->text().isEmpty());
+        RisponditoreTest().Azzera();
+        Premi(F, Qt::Key_Escape);
+        EXPECT_FALSE(F.Finestra()->isVisible());
+        EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+    });
+    EXPECT_EQ(WParamEventi(MSG_CALCOLO, prima), TCodici({101, 102}));
+}
+
+// The list behind an amount opens from its field with F5, which there is not "Precedente"; a
+// letter typed in the amount opens nothing.
+TEST_P(TestMaskFormVista, LaDistintaDiUnImportoSiApreConF5) {
+    ASSERT_TRUE(UniDB->CreaTabella(86, {}, {}, false, false));
+    for (int n = 1; n <= 3; ++n)
+        Riga(86, {QStringLiteral("key2"), QStringLiteral("descr")}, {n, QStringLiteral("Rata %1").arg(n)});
+    Azione = [](const TEvento& e) {
+        if (e.Msg == MSG_DORIPRESA)
+            AggiornaBottoneDistinta(109, QStringLiteral("rata"), 142);
+        if (e.Msg == MSG_ON_CLICK_EDIT_BUTTON && e.wParam == 109)
+            ApriDistinta(109, QStringLiteral("rata"), 142);
+    };
+    PrgConf.CurrDich.Elemento = 2;
+    qsizetype prima = 0;
+    ApriFinestra(86, [&](TFinestraMaskForm& F) {
+        SetFocusMaskObj(109);
+        prima = Eventi.size();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("t"));
+        EXPECT_TRUE(WParamEventi(MSG_ON_CLICK_EDIT_BUTTON, prima).isEmpty());
+        Premi(F, Qt::Key_F5);
+        EXPECT_EQ(F.EditSelezione->text(), QStringLiteral("2"));
+        EXPECT_EQ(F.Form().CurrKey2, 2);
+    });
+    EXPECT_EQ(WParamEventi(MSG_ON_CLICK_EDIT_BUTTON, prima), TCodici({109}));
+    EXPECT_TRUE(RisponditoreTest().FinestreMostrate().contains(QStringLiteral("DistinteForm")));
+}
+
+// A code typed into the selector of a table outside the return keeps only letters (in upper
+// case), digits and "#".
+TEST_P(TestMaskFormVista, IlSelettoreDiUnCodiceFiltraCioCheSiDigita) {
+    QString testo;
+    ApriFinestra(160, [&](TFinestraMaskForm& F) {
+        SetFocusMaskObj(15);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab- #9"));
+        testo = F.EditSelezione->text();
+    });
+    EXPECT_EQ(testo, QStringLiteral("AB#9"));
 }
 
 TEST_P(TestMaskFormVista, LAnagraficaApertaSenzaCodicePremeNuovo) {
