@@ -3,6 +3,7 @@
 // same columns. PostgreSQL runs when ZOV_PG_HOST names a server.
 
 #include "bench/BenchComune.h"
+#include "tests/support/PercorsiBuild.h"
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/lock/LibLockUtils.h"
@@ -67,7 +68,7 @@ QString Popola(TMotoreDB Motore, TAmbiente& a) {
     if (!InitLocks(Ambienti.NomeDatabase(Motore)) ||
         !CreaFileTabella(QLatin1String(TabellaFileInf)) || !CreaFileTabella(QLatin1String(TabellaFileRes)) ||
         !CreaFileTabella(QLatin1String(TabellaFileMsk)) || !CreaFileTabella(QLatin1String(TabellaFileGen)) ||
-        !CopiaFileModello(QStringLiteral(ZOV_SOURCE_DIR "/model/"), PrgConf.Dirs.ImportaDati) ||
+        !CopiaFileModello(PercorsoSorgenti("/model/"), PrgConf.Dirs.ImportaDati) ||
         !CreaTabelleDiSistema() || !CreaResInfoList(QStringLiteral("ZOV-2025.INF")) ||
         !UniDB->CreaTabella(0, {}, {}, false, true) || !UniDB->CreaTabella(500, {}, {}, false, true))
         return QStringLiteral("database di prova non disponibile");

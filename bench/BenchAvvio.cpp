@@ -4,6 +4,7 @@
 // installation started again. Run with QT_QPA_PLATFORM=offscreen.
 
 #include "shell/LibRunner.h"
+#include "tests/support/PercorsiBuild.h"
 #include "platform/Risponditore.h"
 #include "program/Y317Prg.h"
 
@@ -23,7 +24,7 @@ std::unique_ptr<QTemporaryDir> NuovaInstallazione() {
     qputenv("XDG_DATA_HOME", QFile::encodeName(d->path()));
     const QString importa = d->path() + QStringLiteral("/Quorvane/Vareduz/ImportaDati/");
     QDir().mkpath(importa);
-    for (const QFileInfo& f : QDir(QStringLiteral(ZOV_SOURCE_DIR "/model")).entryInfoList(QDir::Files))
+    for (const QFileInfo& f : QDir(PercorsoSorgenti("/model")).entryInfoList(QDir::Files))
         if (f.suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) != 0)
             QFile::copy(f.absoluteFilePath(), importa + f.fileName());
     return d;

@@ -5,6 +5,7 @@
 //    UpdateStatusSQ calls it makes, made directly.
 
 #include "bench/BenchComune.h"
+#include "tests/support/PercorsiBuild.h"
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/lock/LibLockUtils.h"
@@ -67,7 +68,7 @@ bool PreparaDatabase() {
     for (const char* t : {"tbl_file_inf", "tbl_file_res", "tbl_file_msk", "tbl_file_gen"})
         if (!CreaFileTabella(QLatin1String(t)))
             return false;
-    if (!CopiaFileModello(QStringLiteral(ZOV_SOURCE_DIR "/model/"), Importa))
+    if (!CopiaFileModello(PercorsoSorgenti("/model/"), Importa))
         return false;
     TIniFile Indice;
     Indice.WriteString(QStringLiteral("3"), QStringLiteral("FileRes"), QStringLiteral("fr.res"));

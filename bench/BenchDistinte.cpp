@@ -3,6 +3,7 @@
 // PostgreSQL runs when ZOV_PG_HOST names a server.
 
 #include "bench/BenchComune.h"
+#include "tests/support/PercorsiBuild.h"
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/lock/LibLockUtils.h"
@@ -31,7 +32,7 @@ QString Popola(TMotoreDB Motore, TAmbiente& a) {
     QDir().mkpath(PrgConf.Dirs.ImportaDati);
     FreeResInfoList();
     if (!InitLocks(Ambienti.NomeDatabase(Motore)) ||
-        !CopiaFileModello(QStringLiteral(ZOV_SOURCE_DIR "/model/"), PrgConf.Dirs.ImportaDati) ||
+        !CopiaFileModello(PercorsoSorgenti("/model/"), PrgConf.Dirs.ImportaDati) ||
         !CreaTabelleDiSistema() || !CreaResInfoList(QStringLiteral("ZOV-2025.INF")) ||
         !UniDB->CreaTabella(IdResDistinte, {}, {}, false, false))
         return QStringLiteral("modello di prova non caricato");

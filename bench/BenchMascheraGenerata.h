@@ -2,9 +2,10 @@
 
 // What the mask benchmarks share: a generated layout stored in the run's import folder beside the
 // product's model files, loaded as the program loads its definitions, with the lock manager in
-// place and the frontispiece's and the section's tables made. The program defines ZOV_SOURCE_DIR.
+// place and the frontispiece's and the section's tables made.
 
 #include "bench/BenchComune.h"
+#include "tests/support/PercorsiBuild.h"
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/lock/LibLockUtils.h"
@@ -25,7 +26,7 @@ inline QString PreparaMascheraGenerata(const QString& NomeDatabase, int IdRes, c
         return f.open(QIODevice::WriteOnly) && f.write(ByteDaTestoFile(Testo)) >= 0;
     };
     const QString indice = Nome.toUpper() + QStringLiteral(".INF");
-    if (!CopiaFileModello(QStringLiteral(ZOV_SOURCE_DIR "/model/"), importa) ||
+    if (!CopiaFileModello(PercorsoSorgenti("/model/"), importa) ||
         !scrivi(Nome + QStringLiteral(".res"), Maschera.Res) || !scrivi(Nome + QStringLiteral(".msk"), Maschera.Msk) ||
         !scrivi(indice, QStringLiteral("[3]\r\nFileRes=zov-2025-fr.res\r\n[%1]\r\nFileRes=%2.res\r\n").arg(IdRes).arg(Nome)))
         return QStringLiteral("file del modello non scritti");

@@ -3,6 +3,7 @@
 // table keeps its rows.
 
 #include "database/definizioni/LibResUtils.h"
+#include "tests/support/PercorsiBuild.h"
 #include "database/definizioni/LibTabelleGenerali.h"
 #include "database/sessione/LibDBValori.h"
 #include "tests/support/ModelloTest.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-const QString CartellaTabelle = QStringLiteral(ZOV_SOURCE_DIR "/model/tables/");
+const QString CartellaTabelle = PercorsoSorgenti("/model/tables/");
 
 void Scrivi(const QString& NomeFile, const QByteArray& Dati, const QDateTime& Modificato) {
     QFile f(NomeFile);
@@ -163,13 +164,13 @@ ZOV_SU_ENTRAMBI_I_MOTORI(TestLibTabelleGenerali);
 
 // The shipped tables are what the converter makes of the public data sets, never edited by hand.
 TEST(TabelleGeneraliSpedite, AreTheConversionOfThePublicData) {
-    const QString dati = QStringLiteral(ZOV_DATI_PUBBLICI);
+    const QString dati = CartellaDatiPubblici();
     const QString interprete = QStringLiteral("/usr/bin/python3");
     if (!QFileInfo(dati + QStringLiteral("/anpr")).isDir() || !QFile::exists(interprete))
         GTEST_SKIP() << "dati pubblici o python3 non disponibili";
     TCartellaTest uscita;
     QProcess convertitore;
-    convertitore.start(interprete, {QStringLiteral(ZOV_SOURCE_DIR "/scripts/tabelle-generali.py"), dati, uscita.Percorso()});
+    convertitore.start(interprete, {PercorsoSorgenti("/scripts/tabelle-generali.py"), dati, uscita.Percorso()});
     ASSERT_TRUE(convertitore.waitForFinished(300000));
     ASSERT_EQ(convertitore.exitCode(), 0) << convertitore.readAllStandardError().toStdString();
     const QStringList convertiti = QDir(uscita.Percorso()).entryList(QDir::Files, QDir::Name);

@@ -5,6 +5,7 @@
 // asks; a script that fails fails it.
 
 #include <QFile>
+#include "tests/support/PercorsiBuild.h"
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -22,7 +23,7 @@ inline TEsitoOracolo EseguiOracolo(const QString& Script, const QStringList& Arg
     // The script's modules are missing when it exits with this status.
     constexpr int ModuloMancante = 3;
     QProcess processo;
-    processo.start(interprete, QStringList{QStringLiteral(ZOV_SOURCE_DIR "/tests/framework/") + Script} + Argomenti);
+    processo.start(interprete, QStringList{PercorsoSorgenti("/tests/framework/") + Script} + Argomenti);
     if (!processo.waitForFinished(300000) || processo.exitStatus() != QProcess::NormalExit) {
         processo.kill();
         Motivo = Script + QStringLiteral(": ") + processo.errorString();

@@ -1,4 +1,5 @@
 #include "framework/LibCodiceFiscale.h"
+#include "tests/support/PercorsiBuild.h"
 #include "framework/LibGlobals.h"
 #include "tests/framework/OracoloPython.h"
 #include "tests/support/TestSupport.h"
@@ -426,7 +427,7 @@ TEST(ControllaPartitaIva, ElevenDigitsNotAllZeroWithTheirCheckDigit) {
 // in many; VAT numbers. The script names the differences that are the program's own.
 
 TEST(CodiceFiscale, AgreesWithAnIndependentLibrary) {
-    const QString archivio = QStringLiteral(ZOV_DATI_PUBBLICI "/anpr/ANPR_archivio_comuni.csv");
+    const QString archivio = CartellaDatiPubblici() + QStringLiteral("/anpr/ANPR_archivio_comuni.csv");
     if (!QFile::exists(archivio))
         GTEST_SKIP() << archivio.toStdString() << " non trovato";
     QStringList righe;

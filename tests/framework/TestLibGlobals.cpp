@@ -1,4 +1,5 @@
 #include "framework/LibDesktop.h"
+#include "tests/support/PercorsiBuild.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "platform/IniFile.h"
@@ -92,7 +93,7 @@ TEST_F(LibGlobals, ZeroingClearsEveryPart) {
 // The general definitions are added to every model index: each needs a number of its own, one the
 // model's index does not use already (loading would stop on a duplicate), and a file the model ships.
 TEST_F(LibGlobals, GeneralDefinitionsFitTheShippedModel) {
-    const QString modello = QStringLiteral(ZOV_SOURCE_DIR "/model/");
+    const QString modello = PercorsoSorgenti("/model/");
     const QStringList sezioniIndice = TIniFile(modello + QStringLiteral("ZOV-2025.INF")).ReadSections();
     ASSERT_FALSE(sezioniIndice.isEmpty()) << "model index not read";
     std::set<qint32> numeri;

@@ -4,6 +4,7 @@
 // the main window at once.
 
 #include "database/dialetti/LibDBDialetto.h"
+#include "tests/support/PercorsiBuild.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
 #include "database/lock/LibLockUtils.h"
@@ -382,7 +383,7 @@ TEST_F(AvvioTest, AvvioFallitoFinisceConErroreELaCausa) {
          [](const QString& d) {
              const QString copia = d + QStringLiteral("/programma/zov");
              QDir().mkpath(QFileInfo(copia).path());
-             QFile::copy(QStringLiteral(ZOV_ESEGUIBILE), copia);
+             QFile::copy(EseguibileProgramma(), copia);
              return copia;
          },
          false,

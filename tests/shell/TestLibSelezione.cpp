@@ -2,6 +2,7 @@
 // its states, the verified mark, the notes and the lists, on both engines, driven offscreen.
 
 #include "database/definizioni/LibFileTabelle.h"
+#include "tests/support/PercorsiBuild.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/definizioni/LibTabelleSistema.h"
 #include "database/lock/LibLockForm.h"
@@ -1052,7 +1053,7 @@ TEST_P(TestSelezione, MainWindowSelectsThroughThePanelAndStoresTheRecentTaxpayer
 
 TEST(FileSezioni, ShippedSectionFileGroupsEverySectionOnceWithItsMaskNumber) {
     TIniFile ini;
-    ASSERT_TRUE(ini.CaricaDaFile(QStringLiteral(ZOV_SOURCE_DIR "/model/ZOV-2025-SQ.MSK")));
+    ASSERT_TRUE(ini.CaricaDaFile(PercorsoSorgenti("/model/ZOV-2025-SQ.MSK")));
     EXPECT_EQ(ini.ReadSections(), (QStringList{QStringLiteral("Fascicolo 1"), QStringLiteral("Fascicolo 2"),
                                                QStringLiteral("Fascicolo 3")}));
     QSet<int> valori;

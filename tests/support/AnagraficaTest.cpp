@@ -1,4 +1,5 @@
 #include "tests/support/AnagraficaTest.h"
+#include "tests/support/PercorsiBuild.h"
 
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
@@ -67,7 +68,7 @@ void TAnagraficaTest::CaricaTabella(const QString& Tabella, const QByteArray& Co
 }
 
 void TAnagraficaTest::CaricaTabellaSpedita(const QString& Tabella) {
-    ASSERT_TRUE(CaricaTabellaGenerale(QStringLiteral(ZOV_SOURCE_DIR "/model/tables/") + Tabella +
+    ASSERT_TRUE(CaricaTabellaGenerale(PercorsoSorgenti("/model/tables/") + Tabella +
                                       QStringLiteral(".csv")))
         << MessaggiMostrati();
 }

@@ -1,4 +1,5 @@
 #include "tests/support/AvvioTest.h"
+#include "tests/support/PercorsiBuild.h"
 
 #include "database/dialetti/LibDBDialetto.h"
 #include "database/sessione/LibDB.h"
@@ -53,7 +54,7 @@ void AvvioTest::SetUp() {
     FXdgPrecedente = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(Dati.Percorso()));
     qputenv("ZOV_HOST_AGGIORNAMENTI", QByteArray(""));
-    for (const QFileInfo& f : QDir(QStringLiteral(ZOV_SOURCE_DIR "/model")).entryInfoList(QDir::Files))
+    for (const QFileInfo& f : QDir(PercorsoSorgenti("/model")).entryInfoList(QDir::Files))
         if (f.suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) != 0)
             Modello << f.absoluteFilePath();
     RisponditoreTest().Azzera();
@@ -128,7 +129,7 @@ TEsitoProgramma AvvioTest::AvviaProgramma(const QString& CartellaDati, bool Altr
             });
         }
     }
-    p.start(Eseguibile.isEmpty() ? QStringLiteral(ZOV_ESEGUIBILE) : Eseguibile,
+    p.start(Eseguibile.isEmpty() ? EseguibileProgramma() : Eseguibile,
             {QStringLiteral("/EXPODV=true")});
     TEsitoProgramma r;
     if (!p.waitForFinished(120000)) {

@@ -1,4 +1,5 @@
 #include "tests/support/ClusterPostgreSQLTest.h"
+#include "tests/support/PercorsiBuild.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,7 +8,7 @@
 
 namespace {
 
-const QString Script = QStringLiteral(ZOV_SOURCE_DIR "/scripts/pg.sh");
+const QString Script = PercorsoSorgenti("/scripts/pg.sh");
 
 bool ProgrammiPostgreSQL() {
     const QDir Radice(QStringLiteral("/usr/lib/postgresql"));

@@ -1,4 +1,5 @@
 #include "tests/support/FixtureShell.h"
+#include "tests/support/PercorsiBuild.h"
 
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
@@ -61,7 +62,7 @@ void ModelloStatoQuadri::Prepara() {
     QDir().mkpath(PrgConf.Dirs.Temp);
     for (const char* t : {"tbl_file_inf", "tbl_file_res", "tbl_file_msk", "tbl_file_gen"})
         ASSERT_TRUE(CreaFileTabella(QLatin1String(t)));
-    ASSERT_TRUE(CopiaFileModello(QStringLiteral(ZOV_SOURCE_DIR "/model/"), Importa));
+    ASSERT_TRUE(CopiaFileModello(PercorsoSorgenti("/model/"), Importa));
 
     TIniFile Indice;
     for (const auto& [IdRes, File] :

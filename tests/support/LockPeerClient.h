@@ -4,6 +4,7 @@
 // answer, each answer awaited with a generous bound so that a slow machine never fails a test.
 
 #include <QProcess>
+#include "tests/support/PercorsiBuild.h"
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ public:
     TLockPeer(const QStringList& Sessione, const QString& NomeUtente, const QString& Computer,
               const QString& FileSemaforo) {
         FProcesso.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        FProcesso.start(QStringLiteral(ZOV_LOCK_PEER),
+        FProcesso.start(EseguibileLockPeer(),
                         Sessione + QStringList{NomeUtente, Computer, FileSemaforo});
         FAvviato = FProcesso.waitForStarted(20000);
     }

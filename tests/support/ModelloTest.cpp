@@ -1,4 +1,5 @@
 #include "tests/support/ModelloTest.h"
+#include "tests/support/PercorsiBuild.h"
 
 #include "database/sessione/LibDB.h"
 #include "database/definizioni/LibFileTabelle.h"
@@ -36,7 +37,7 @@ void TModelloTest::Memorizza(const QString& NomeFile, const QString& Testo, cons
 }
 
 bool TModelloTest::CaricaModello() {
-    return CopiaFileModello(QStringLiteral(ZOV_SOURCE_DIR "/model/"), CartellaImporta) &&
+    return CopiaFileModello(PercorsoSorgenti("/model/"), CartellaImporta) &&
            CreaTabelleDiSistema() && CreaResInfoList(QStringLiteral("ZOV-2025.INF"));
 }
 

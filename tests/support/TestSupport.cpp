@@ -1,4 +1,5 @@
 #include "tests/support/TestSupport.h"
+#include "tests/support/PercorsiBuild.h"
 
 #include <QCryptographicHash>
 #include <QDesktopServices>
@@ -31,7 +32,7 @@ void ScriviFileTest(const QString& NomeFile, const QByteArray& Dati) {
 }
 
 QString PercorsoDatiTest(const QString& Relativo) {
-    return QStringLiteral(ZOV_SOURCE_DIR "/tests/data/") + Relativo;
+    return PercorsoSorgenti("/tests/data/") + Relativo;
 }
 
 int AttendiChiusura(QDialog& Finestra, int Millisecondi) {
