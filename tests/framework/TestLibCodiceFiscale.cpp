@@ -1,4 +1,5 @@
 #include "framework/LibCodiceFiscale.h"
+#include "tests/support/DatiPubblici.h"
 #include "tests/support/PercorsiBuild.h"
 #include "framework/LibGlobals.h"
 #include "tests/framework/OracoloPython.h"
@@ -426,10 +427,13 @@ TEST(ControllaPartitaIva, ElevenDigitsNotAllZeroWithTheirCheckDigit) {
 // archive, present and ceased, and abroad; every omocodia variant of some; one character changed
 // in many; VAT numbers. The script names the differences that are the program's own.
 
-TEST(CodiceFiscale, AgreesWithAnIndependentLibrary) {
-    const QString archivio = CartellaDatiPubblici() + QStringLiteral("/anpr/ANPR_archivio_comuni.csv");
-    if (!QFile::exists(archivio))
-        GTEST_SKIP() << archivio.toStdString() << " non trovato";
+QString ArchivioComuni(const QString& Dati) {
+    return Dati + QStringLiteral("/anpr/ANPR_archivio_comuni.csv");
+}
+
+// The comparison over the municipalities of the archive in the folder Dati.
+void ConfrontaConLaLibreria(const QString& Dati) {
+    const QString archivio = ArchivioComuni(Dati);
     QStringList righe;
     QString motivo;
     const TEsitoOracolo esito = EseguiOracolo(QStringLiteral("OracoloCodiceFiscale.py"), {archivio}, righe, motivo);
@@ -471,6 +475,19 @@ TEST(CodiceFiscale, AgreesWithAnIndependentLibrary) {
     // Every kind of case was there, valid and not.
     for (const char* tipo : {"C", "V1", "V0", "P1", "P0"})
         EXPECT_GT(casi.value(QString::fromLatin1(tipo)), 1000) << tipo;
+}
+
+// On the sample of the archive shipped with the tests: in every clone.
+TEST(CodiceFiscale, AgreesWithAnIndependentLibrary) {
+    ConfrontaConLaLibreria(CampioneDatiPubblici());
+}
+
+// On the whole archive, where it lies beside the project.
+TEST(CodiceFiscale, AgreesWithAnIndependentLibraryOnTheWholeArchive) {
+    const QString dati = CartellaDatiPubblici();
+    if (!QFile::exists(ArchivioComuni(dati)))
+        GTEST_SKIP() << DatiPubbliciNonTrovati(dati);
+    ConfrontaConLaLibreria(dati);
 }
 
 } // namespace
