@@ -29,9 +29,15 @@ QString TabellaDistinte() {
     return GetNomeTabellaDaIdRes(IdResDistinte);
 }
 
+// A list belongs to the current return, like the section row that owns it: a further return of
+// the same person ("_N") keeps lists of its own, even where its rows hold the same link keys.
+const QString& ChiaveDichiarazione() {
+    return PrgConf.CurrDich.CodFiscEsteso;
+}
+
 // The rows of one list: the three keys, each a literal of the program's text.
 QString CondizioneDistinta(const QString& IdRigo, const QString& Key42) {
-    return QStringLiteral("key1 = ") + Letterale(PrgConf.CurrDich.CodFiscReale) + QStringLiteral(" and key2 = ") +
+    return QStringLiteral("key1 = ") + Letterale(ChiaveDichiarazione()) + QStringLiteral(" and key2 = ") +
            Letterale(IdRigo) + QStringLiteral(" and key42 = ") + Letterale(Key42);
 }
 
@@ -199,7 +205,7 @@ bool TDistinteForm::SalvaDistinte() {
                 QVariantList valori;
                 for (qsizetype i = inizio; i < fine; ++i) {
                     righe << QStringLiteral("('', '', '', '', '')");
-                    valori << PrgConf.CurrDich.CodFiscReale << IdRigo << FVoci[i].Descrizione << FVoci[i].Importo
+                    valori << ChiaveDichiarazione() << IdRigo << FVoci[i].Descrizione << FVoci[i].Importo
                            << Key42;
                 }
                 if (UniDB->EseguiSQLValori(QStringLiteral("insert into ") + tabella +

@@ -737,8 +737,9 @@ bool TMaskForm::DuplicaSuDestinazione(const QString& Destinazione, int Nuovo) {
     return ok;
 }
 
-// A row's itemized lists are found by its link key: the copy gets a key of its own and a copy
-// of every list, so that a change to one row's list never shows in the other's.
+// A row's itemized lists are found by its return's key and its link key: the copy gets a key of
+// its own and a copy of every list under its return, so that a change to one row's list never
+// shows in the other's.
 bool TMaskForm::CopiaDistinte(TDataSet* Copia, const QString& Destinazione) {
     TCampo* campo = Copia->FindField(KEY42);
     const QString vecchia = campo ? campo->AsString().trimmed() : QString();
@@ -755,7 +756,7 @@ bool TMaskForm::CopiaDistinte(TDataSet* Copia, const QString& Destinazione) {
     if (tabella.isEmpty() || !UniDB->EsisteTabella(tabella, false))
         return true;
     const auto lista = [&tabella](const QString& Codice, const QString& Chiave) -> QString {
-        return SQLSelect({}) + SQLFrom(tabella) + SQLWhere(SQLConfrontoStr(CampoKey1, 0, EstraiCodFiscReale(Codice))) +
+        return SQLSelect({}) + SQLFrom(tabella) + SQLWhere(SQLConfrontoStr(CampoKey1, 0, Codice)) +
                SQLAnd(SQLConfrontoStr(KEY42, 0, Chiave));
     };
     TQueryAperta origine(EseguiQuery(lista(CurrKey1, vecchia)));
@@ -764,7 +765,7 @@ bool TMaskForm::CopiaDistinte(TDataSet* Copia, const QString& Destinazione) {
         return false;
     for (origine->First(); !origine->Eof(); origine->Next()) {
         AccodaCopiaRecord(origine.get(), copia.get());
-        copia->FieldByName(CampoKey1)->SetAsString(EstraiCodFiscReale(Destinazione));
+        copia->FieldByName(CampoKey1)->SetAsString(Destinazione);
         copia->FieldByName(KEY42)->SetAsString(nuova);
         copia->Post();
     }

@@ -3,6 +3,7 @@
 // table keeps its rows.
 
 #include "database/definizioni/LibResUtils.h"
+#include "tests/support/DatiPubblici.h"
 #include "tests/support/PercorsiBuild.h"
 #include "database/definizioni/LibTabelleGenerali.h"
 #include "database/sessione/LibDBValori.h"
@@ -169,23 +170,40 @@ TEST_P(TestLibTabelleGenerali, OnlyGeneralTableFilesAreLoaded) {
 ZOV_SU_ENTRAMBI_I_MOTORI(TestLibTabelleGenerali);
 
 // The shipped tables are what the converter makes of the public data sets, never edited by hand.
+
+namespace {
+
+const QString Interprete = QStringLiteral("/usr/bin/python3");
+
+// The files the converter writes from the data sets in the folder Dati, by name, in Uscita.
+QStringList Converti(const QString& Dati, const TCartellaTest& Uscita) {
+    QProcess convertitore;
+    convertitore.start(Interprete, {PercorsoSorgenti("/scripts/tabelle-generali.py"), Dati, Uscita.Percorso()});
+    EXPECT_TRUE(convertitore.waitForFinished(300000));
+    EXPECT_EQ(convertitore.exitCode(), 0) << convertitore.readAllStandardError().toStdString();
+    const QStringList convertiti = QDir(Uscita.Percorso()).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(convertiti, QDir(CartellaTabelle).entryList({QStringLiteral("*.csv"), QStringLiteral("SCARTI.txt")},
+                                                          QDir::Files, QDir::Name));
+    return convertiti;
+}
+
+QList<QByteArray> Righe(const QString& NomeFile) {
+    return LeggiFileTest(NomeFile).split('\n');
+}
+
+} // namespace
+
+// The whole data sets give the shipped files byte for byte.
 TEST(TabelleGeneraliSpedite, AreTheConversionOfThePublicData) {
     const QString dati = CartellaDatiPubblici();
-    const QString interprete = QStringLiteral("/usr/bin/python3");
-    if (!QFileInfo(dati + QStringLiteral("/anpr")).isDir() || !QFile::exists(interprete))
-        GTEST_SKIP() << "dati pubblici o python3 non disponibili";
+    if (!QFileInfo(dati + QStringLiteral("/anpr")).isDir())
+        GTEST_SKIP() << DatiPubbliciNonTrovati(dati);
+    if (!QFile::exists(Interprete))
+        GTEST_SKIP() << "python3 non disponibile";
     TCartellaTest uscita;
-    QProcess convertitore;
-    convertitore.start(interprete, {PercorsoSorgenti("/scripts/tabelle-generali.py"), dati, uscita.Percorso()});
-    ASSERT_TRUE(convertitore.waitForFinished(300000));
-    ASSERT_EQ(convertitore.exitCode(), 0) << convertitore.readAllStandardError().toStdString();
-    const QStringList convertiti = QDir(uscita.Percorso()).entryList(QDir::Files, QDir::Name);
-    EXPECT_EQ(convertiti.size(), 7);
-    for (const QString& nome : convertiti) {
+    for (const QString& nome : Converti(dati, uscita)) {
         SCOPED_TRACE(nome.toStdString());
-        QFile fatto(uscita.Percorso(nome)), spedito(CartellaTabelle + nome);
-        ASSERT_TRUE(fatto.open(QIODevice::ReadOnly) && spedito.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(fatto.readAll() == spedito.readAll());
+        EXPECT_TRUE(LeggiFileTest(uscita.Percorso(nome)) == LeggiFileTest(CartellaTabelle + nome));
     }
 }
 
@@ -257,3 +275,22 @@ TEST(TabelleGeneraliSpedite, EveryExemptionTextIsReadOrListed) {
 
 } // namespace
 
+
+// The sample shipped with the tests, in every clone: each row (and each line of the list of rows
+// left out) that the converter makes of it is a line of the shipped file of the same name.
+TEST(TabelleGeneraliSpedite, HoldTheConversionOfTheSample) {
+    if (!QFile::exists(Interprete))
+        GTEST_SKIP() << "python3 non disponibile";
+    TCartellaTest uscita;
+    int righe = 0;
+    for (const QString& nome : Converti(CampioneDatiPubblici(), uscita)) {
+        SCOPED_TRACE(nome.toStdString());
+        const QList<QByteArray> spedite = Righe(CartellaTabelle + nome);
+        for (const QByteArray& riga : Righe(uscita.Percorso(nome))) {
+            EXPECT_TRUE(spedite.contains(riga)) << riga.toStdString();
+            ++righe;
+        }
+    }
+    // The sample's municipalities, surcharge rows and rows left out, beyond the files' headings.
+    EXPECT_GT(righe, 100);
+}

@@ -10,6 +10,7 @@
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskFormCampi.h"
 #include "platform/Ambiente.h"
+#include "shell/LibServiziEsterni.h"
 #include "tests/support/MaschereTest.h"
 
 #include <QCoreApplication>
@@ -413,6 +414,59 @@ TEST(TestDistinteFiglio, SalvaLaStessaDistinta) {
     FreeConnessioneSQLServer(UniDB);
     AzzeraPrgConf();
     EXPECT_EQ(salvati, SalvataggiPerProcesso) << TestiDialoghi().join(u'\n').toStdString();
+}
+
+// A list belongs to its return, not to the person: two returns of one person whose rows hold the
+// same link key (as a return copied whole keeps them) each see and save only their own list, and
+// a row copied onto the other return takes a copy of its list under that return.
+TEST_P(TestDistinte, OgniDichiarazioneVedeLaSuaDistinta) {
+    const QString seconda = CodFisc + QStringLiteral("_2");
+    const QString chiave = QStringLiteral("20250101000000000");
+    ASSERT_TRUE(InsertValoreCampo(Tabella(3), {QStringLiteral("key1")}, {seconda}));
+    Riga(14, {QStringLiteral("key42")}, {chiave});
+    Riga(14, {QStringLiteral("key1"), QStringLiteral("key42")}, {seconda, chiave});
+    const auto distinta = [&](const QString& Dichiarazione, int Viste, const QStringList& Aggiunte) {
+        SCOPED_TRACE(Dichiarazione.toStdString());
+        PrgConf.CurrDich.CodFiscEsteso = Dichiarazione;
+        Apri(14, [&](TMaskForm&, TVistaMaskFormTest&) {
+            AggiornaBottoneDistinta(Importo, IdRigo, Key42);
+            EXPECT_EQ(GetMaskString(Key42), chiave);
+            EXPECT_EQ(GetCountDistinte(IdRigo, Key42), Viste);
+            AccodaDistinta([&](TFinestraDistinte& f) {
+                EXPECT_EQ(f.TreeListDistinte->topLevelItemCount(), Viste);
+                for (const QString& d : Aggiunte)
+                    Digita(f, {{d, QStringLiteral("1")}});
+                f.ButtonSalvaEdEsci->click();
+            });
+            ApriDistinta(Importo, IdRigo, Key42);
+            EXPECT_EQ(GetMaskFloat(Importo), Viste + Aggiunte.size());
+            EXPECT_TRUE(SalvaMaskForm());
+        });
+    };
+    distinta(seconda, 0, {QStringLiteral("seconda 1"), QStringLiteral("seconda 2")});
+    distinta(CodFisc, 0, {QStringLiteral("prima 1")});
+    distinta(seconda, 2, {});
+    distinta(CodFisc, 1, {});
+    const QString voci = QStringLiteral("select key1, key42, descriz from ") + Tabella(IdResDistinte) +
+                         QStringLiteral(" order by key1, key42, descriz");
+    EXPECT_EQ(RigheQuery(voci), QStringList({CodFisc + u'|' + chiave + QStringLiteral("|prima 1"),
+                                             seconda + u'|' + chiave + QStringLiteral("|seconda 1"),
+                                             seconda + u'|' + chiave + QStringLiteral("|seconda 2")}));
+
+    // The plain return's row copied onto the further return, in place of its row.
+    ServiziEsterni().ViewDBGridFormBySQLDefWidth = [&](const TGrigliaSelezione&, QString& Scelta) {
+        Scelta = seconda;
+        return true;
+    };
+    RisponditoreTest().AccodaRisultato(PulsanteSi);
+    PrgConf.CurrDich.CodFiscEsteso = CodFisc;
+    Apri(14, [&](TMaskForm& F, TVistaMaskFormTest&) { F.Duplica(); });
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Duplica effettuata"))) << MessaggiMostrati();
+    const QStringList righe = RigheQuery(QStringLiteral("select key42 from ") + Tabella(14) +
+                                         QStringLiteral(" where key1 = \"") + seconda + u'"');
+    ASSERT_EQ(righe.size(), 1);
+    EXPECT_NE(righe[0], chiave);
+    EXPECT_EQ(RigheQuery(voci).filter(righe[0]), QStringList({seconda + u'|' + righe[0] + QStringLiteral("|prima 1")}));
 }
 
 } // namespace

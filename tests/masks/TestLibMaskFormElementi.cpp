@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int PulsanteSi = 100;
-
 class TestMaskFormElementi : public TSessioneMaschereTest {
 protected:
     static void Elementi(const QList<int>& Numeri) {
@@ -95,7 +93,7 @@ TEST_P(TestMaskFormElementi, CancellazioneConESenzaRinumerazione) {
         ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from ") + Tabella(11)));
         Elementi(c.Elementi);
         RisponditoreTest().Azzera();
-        RisponditoreTest().AccodaRisultato(PulsanteSi);
+        RisponditoreTest().AccodaRisultato(RispostaSi);
         bool cancellato = false;
         ApriElementi([&](TMaskForm& F, TVistaMaskFormTest& V) {
             V.DigitaSelezione(QString::number(c.Cancellato));
@@ -224,7 +222,7 @@ TEST_P(TestMaskFormElementi, CodiceTenutoMentreEMostrato) {
         V.DigitaSelezione(QStringLiteral("CD"));
         EXPECT_EQ(F.TrovaMaskObj(1)->AsString(), QStringLiteral("prima"));
         stati << occupato(QStringLiteral("AB_1")) << occupato(QStringLiteral("CD"));
-        RisponditoreTest().AccodaRisultato(PulsanteSi);
+        RisponditoreTest().AccodaRisultato(RispostaSi);
         EXPECT_TRUE(F.CancellaElemento());
         stati << occupato(QStringLiteral("CD"));
         V.DigitaSelezione(QStringLiteral("AB_1"));

@@ -20,8 +20,6 @@ namespace {
 using TCodici = QList<quint32>;
 
 const QString Verdi = QStringLiteral("VRDLGU75B02F205X");
-// The scripted answer that presses the first button of a question ("Si").
-constexpr int PulsanteSi = 100;
 
 class TestMaskFormRecord : public TSessioneMaschereTest {
 protected:
@@ -283,7 +281,7 @@ TEST_P(TestMaskFormRecord, ValoriPerTipoDiColonnaAndataERitorno) {
 TEST_P(TestMaskFormRecord, CancellazioneDelQuadroSingoloSegnaEChiude) {
     StatoQuadri({{14, 'C'}, {19, 'C'}});
     Riga(14, {QStringLiteral("testo")}, {QStringLiteral("Mario")});
-    RisponditoreTest().AccodaRisultato(PulsanteSi);
+    RisponditoreTest().AccodaRisultato(RispostaSi);
     Apri(14, [&](TMaskForm& F, TVistaMaskFormTest& V) {
         EXPECT_TRUE(F.CancellaElemento());
         EXPECT_TRUE(V.ChiusuraRichiesta);
@@ -300,7 +298,7 @@ TEST_P(TestMaskFormRecord, DuplicaDiUnElementoSulloStessoDichiarante) {
     for (int n = 1; n <= 3; ++n)
         Riga(11, {QStringLiteral("key2"), QStringLiteral("a")}, {n, QStringLiteral("A%1").arg(n)});
     PrgConf.CurrDich.Elemento = 2;
-    RisponditoreTest().AccodaRisultato(PulsanteSi);
+    RisponditoreTest().AccodaRisultato(RispostaSi);
     qsizetype inizio = 0;
     Apri(11, [&](TMaskForm& F, TVistaMaskFormTest&) {
         inizio = Eventi.size();
@@ -341,7 +339,7 @@ TEST_P(TestMaskFormRecord, DuplicaSuUnAltroDichiarante) {
         return true;
     };
     // A failing append keeps the row it was to replace.
-    RisponditoreTest().AccodaRisultato(PulsanteSi);
+    RisponditoreTest().AccodaRisultato(RispostaSi);
     Apri(14, [&](TMaskForm& F, TVistaMaskFormTest&) { F.Duplica(); });
     EXPECT_EQ(Righe(14, QStringLiteral("key1, testo")),
               QStringList({CodFisc + QStringLiteral("|FALLISCE"), Verdi + QStringLiteral("|di Verdi")}));
@@ -350,7 +348,7 @@ TEST_P(TestMaskFormRecord, DuplicaSuUnAltroDichiarante) {
     ASSERT_TRUE(UpdateValoreCampo(Tabella(14), QStringLiteral("key1"), CodFisc, {QStringLiteral("testo")},
                                   {QStringLiteral("copia")}));
     RisponditoreTest().Azzera();
-    RisponditoreTest().AccodaRisultato(PulsanteSi);
+    RisponditoreTest().AccodaRisultato(RispostaSi);
     Apri(14, [&](TMaskForm& F, TVistaMaskFormTest&) { F.Duplica(); }, {}, {19});
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("Identificativo già presente.\r\nSi vuole sostituire?"))) << MessaggiMostrati();
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("Duplica effettuata\r\nCodice fiscale: ") + Verdi +

@@ -465,6 +465,36 @@ TEST_P(TestMaskAnagrafica, TheOtherDataAreRecomputedWithoutAWindow) {
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
 }
 
+// The cards opened from the sections of a further return of the person ("_2", beside the plain
+// return) are the person's: they show the card of the real code and save into it; no card under
+// the return's key appears.
+TEST_P(TestMaskAnagrafica, TheCardsOfAFurtherReturnAreThePersons) {
+    const QString ulteriore = Reale + QStringLiteral("_2");
+    ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(ulteriore, {{"cognome", "ROSSI"}, {"nome", "MARIO"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciAltriDati(Reale, {{"codcom3112", "C503"}, {"cod_region", "13"}}));
+    PrgConf.CurrDich.CodFiscEsteso = ulteriore;
+    ASSERT_TRUE(Apri(ApriMaskAnagraficaUnica99, [&](TMaskForm& F, TVistaMaskFormTest&) {
+        EXPECT_EQ(F.EditMode(), emModifica);
+        EXPECT_EQ(GetMaskString(caCognome), QStringLiteral("ROSSI"));
+        EXPECT_EQ(GetMaskString(caNome), QStringLiteral("MARIO"));
+        SetMaskString(caIndResidenza, QStringLiteral("VIA NUOVA 5"));
+        EXPECT_TRUE(F.SalvaMaschera(false, true)) << MessaggiMostrati();
+    }));
+    ASSERT_TRUE(Apri(ApriMaskAnagraficaAltro, [&](TMaskForm& F, TVistaMaskFormTest&) {
+        EXPECT_EQ(GetMaskString(cdComuneSaldo), QStringLiteral("C503"));
+        EXPECT_EQ(GetMaskString(cdRegione), QStringLiteral("13"));
+        SetMaskString(cdComuneSaldo, QStringLiteral("A074"));
+        EXPECT_TRUE(F.SalvaMaschera(false, true)) << MessaggiMostrati();
+    }));
+    EXPECT_EQ(PrgConf.CurrDich.CodFiscEsteso, ulteriore);
+    EXPECT_EQ(Scheda(TabellaScheda, Reale, {"cogn_rag_s", "nome", "ind_r"}), QStringLiteral("ROSSI|MARIO|VIA NUOVA 5"));
+    EXPECT_EQ(Scheda(TabellaAltriDati, Reale, {"codcom3112", "cod_region"}), QStringLiteral("A074|13"));
+    for (const QString& tabella : {TabellaScheda, TabellaAltriDati}) {
+        EXPECT_EQ(Scheda(tabella, ulteriore, {"key1"}), QStringLiteral("(nessuna)")) << tabella.toStdString();
+        EXPECT_EQ(GetNumeroRecords(tabella), 1) << tabella.toStdString();
+    }
+}
+
 TEST_P(TestMaskAnagrafica, TheOpenersNameTheirMasks) {
     const struct {
         const char* Sigla;
