@@ -199,7 +199,12 @@ qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventPar
         CreaBottoniRicalcolo();
         return 0;
     case MSG_ON_NEW_DICH:
-        EseguiServizio(&TServiziProgramma::ApriMascheraFrontespizio);
+        // A new return is made by the frontispiece; until it exists the user is told what could
+        // not be done, and the selection leaves the taxpayer unselected.
+        if (!ServizioDisponibile(ServiziProgramma().ApriMascheraFrontespizio))
+            FunzioneNonDisponibile(QStringLiteral("Creazione della dichiarazione"));
+        else
+            EseguiServizio(&TServiziProgramma::ApriMascheraFrontespizio);
         return 0;
     case MSG_ON_MENU:
         ExecuteMenuCommand(wParam);

@@ -9,6 +9,8 @@
 #include "program/Y317Elenchi.h"
 #include "program/Y317Prg.h"
 #include "program/Y317Servizi.h"
+#include "shell/LibAlberoQuadri.h"
+#include "shell/LibComandi.h"
 #include "shell/LibMainForm.h"
 #include "shell/LibMenuComune.h"
 #include "shell/LibServiziEsterni.h"
@@ -163,6 +165,13 @@ void OpenMaskByNumber(qint32 Numero) {
             continue;
         if (q.Flag != SenzaFlag && !CheckFlagFrontespizio(q.Flag, true))
             return;
+        if (!ServizioDisponibile(ServiziProgramma().*q.Apri)) {
+            // The user knows a section by its caption in the section tree, not by its number.
+            const QString caption = CaptionQuadro(Numero);
+            FunzioneNonDisponibile(QStringLiteral("Apertura del quadro ") +
+                                   (caption.isEmpty() ? QString::number(Numero) : caption));
+            return;
+        }
         if (Numero == 104)
             AvvisoQuadroCR();
         EseguiServizio(q.Apri);

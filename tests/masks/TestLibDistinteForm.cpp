@@ -392,6 +392,7 @@ TEST(TestDistinteFiglio, SalvaLaStessaDistinta) {
     ASSERT_TRUE(ConnettiDatabase(qEnvironmentVariable("ZOV_FIGLIO_DATABASE")));
     ASSERT_TRUE(CreaResInfoList(QStringLiteral("MASCHERE-TEST.INF")));
     PrgConf.CurrDich.CodFiscReale = QStringLiteral("RSSMRA80A01H501U");
+    PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale;
     int salvati = 0, intere = 0;
     {
         TDistinteForm f(Importo, IdRigo, Key42, ChiaveContesa);
