@@ -248,6 +248,23 @@ TEST(FormuleIrpef, ADeductionOverDaysIsTheYearsScaledWithTheAdditionWhole) {
     }
 }
 
+TEST(FormuleIrpef, IAPLandIsSplitWholeAndItsExemptPartNeverPasses12500) {
+    std::mt19937_64 caso(20240101);
+    std::uniform_int_distribution<int> reddito(0, 40000);
+    for (int n = 0; n < 10000; ++n) {
+        // Land incomes come in whole euro.
+        const double d = reddito(caso), a = reddito(caso);
+        SCOPED_TRACE(testing::Message() << d << " " << a);
+        double dominicale = -1, agrario = -1, esente = -1;
+        CalcolaImponibileTerreniIAP(dominicale, agrario, esente, 0, 0, 0, d, a);
+        ASSERT_NEAR(dominicale + agrario + esente, d + a, 1e-9);
+        ASSERT_LE(esente, 12500);
+        ASSERT_GE(dominicale, 0);
+        ASSERT_GE(agrario, 0);
+        ASSERT_EQ(dominicale, std::round(dominicale));
+    }
+}
+
 TEST(FormuleIrpef, BadNumbersGiveZeroNeverNaN) {
     double minimo = -1, base = -1;
     for (const double r : {NaN, Infinito, -Infinito}) {
