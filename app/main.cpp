@@ -1,3 +1,4 @@
+#include "computation/ServiziCalcolo.h"
 #include "framework/LibCartelle.h"
 #include "framework/LibTaskDialogForm.h"
 #include "shell/LibRunner.h"
@@ -10,7 +11,8 @@
 ZOV_VERSIONE_FILE("25.1.0.0");
 
 // The product's program block: the answerer that shows task dialogs (in batch mode one that logs
-// what it would have asked and takes the default), then the product's start.
+// what it would have asked and takes the default), the subsystems above the program module in
+// its routine table, then the product's start.
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zov"));
@@ -19,5 +21,6 @@ int main(int argc, char* argv[]) {
             [](const QString& Testo) { std::fprintf(stderr, "%s\n", Testo.toLocal8Bit().constData()); }));
     else
         ImpostaRisponditore(CreaRisponditoreTaskDialog());
+    RegistraServiziCalcolo();
     return Start() ? 0 : 1;
 }

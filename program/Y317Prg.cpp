@@ -150,7 +150,9 @@ bool InstallaTabelleImmobili() {
         if (UniDB->EsisteTabella(tabella, false))
             continue;
         TUniDB::TListaCampiDef campi = UniDB->GetListaCampiTabella(*res->MemIniFile);
-        if (!UniDB->CreaTabella(tabella, campi))
+        // The rows are always reached by return and element: without the index every reading
+        // and writing of one return scans the whole office's properties.
+        if (!UniDB->CreaTabella(tabella, campi) || !UniDB->CreaIndice(tabella))
             return false;
     }
     return true;

@@ -85,6 +85,9 @@ struct TServiziProgramma {
     std::function<bool()> VerificaVersioneGestioneImmobili;
     // Builds the temporary table of the current return's land (Tipo 0) or buildings (Tipo 1).
     std::function<bool(int Tipo, const QString& NomeTabella)> GeneraTabellaImmobiliIrpef;
+    // The Campione d'Italia abatement of the income category Codice ("1" to "13") of the current
+    // return, into Abbattimento (left as it is when the computation is absent).
+    std::function<bool(const QString& Codice, double& Abbattimento)> AbbattimentoReddito;
     // The hidden command 19.
     std::function<bool()> RideterminaRataRPIIIA;
 
@@ -174,6 +177,7 @@ template <typename T, typename F> void PerOgniServizioProgramma(T& Servizi, F&& 
     calcola(Servizi.ImportazioneFromContabilita, "ImportazioneFromContabilita");
     calcola(Servizi.VerificaVersioneGestioneImmobili, "VerificaVersioneGestioneImmobili");
     apri(Servizi.GeneraTabellaImmobiliIrpef, "GeneraTabellaImmobiliIrpef", "Elenco immobili IRPEF");
+    calcola(Servizi.AbbattimentoReddito, "AbbattimentoReddito");
     apri(Servizi.RideterminaRataRPIIIA, "RideterminaRataRPIIIA", "Rideterminazione rata RP III-A");
     apri(Servizi.EseguiPassaggioF24, "EseguiPassaggioF24", "Passaggio F24");
     apri(Servizi.createlematicoDV, "createlematicoDV", "Creazione telematico senza interfaccia");

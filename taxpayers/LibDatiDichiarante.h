@@ -77,6 +77,8 @@ bool EsisteConcordatoPreventivo();
 void DeterminaPercentualiAcconto(double& PercPrima, double& PercSeconda);
 // The incomes the 15000 exemption covers: C of RC (lines of type 8), L of RL, E of RE.
 void LeggiRedditiFranchigia15000(double& C, double& L, double& E);
+// The current return's three shares of the 15000 exemption (CalcolaQuoteFranchigia15000).
+void RipartisciFranchigia15000(double& QuotaRC, double& QuotaRL, double& QuotaRE);
 
 // The ISA and parameters boxes of the current return's frontispiece (of the definition index
 // NomeFileInf, empty: the current one); with both ticked only ISA counts. CodFisc is not used.

@@ -317,3 +317,12 @@ void LeggiRedditiFranchigia15000(double& C, double& L, double& E) {
     L = Totale(r);
     E = Somma(IdResRE, QStringLiteral("e21_4_24"));
 }
+
+void RipartisciFranchigia15000(double& QuotaRC, double& QuotaRL, double& QuotaRE) {
+    double c = 0, l = 0, e = 0;
+    LeggiRedditiFranchigia15000(c, l, e);
+    const TQuoteFranchigia15000 q = CalcolaQuoteFranchigia15000(c, l, e);
+    QuotaRC = q.RC;
+    QuotaRL = q.RL;
+    QuotaRE = q.RE;
+}

@@ -7,12 +7,15 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 #include <type_traits>
 
 namespace {
 
+// Out parameters get a variable of their own.
 template <typename... P> bool ChiamaConValoriVuoti(const std::function<bool(P...)>& Voce) {
-    return Voce(std::decay_t<P>{}...);
+    std::tuple<std::decay_t<P>...> valori;
+    return std::apply(Voce, valori);
 }
 
 QStringList TestiMostrati() {

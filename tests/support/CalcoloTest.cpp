@@ -7,6 +7,8 @@
 #include "platform/IniFile.h"
 #include "program/Y317Prg.h"
 
+#include <algorithm>
+
 void TCalcoloTest::Prepara() {
     ASSERT_NO_FATAL_FAILURE(TAnagraficaTest::Prepara());
     ASSERT_TRUE(CopiaFileModello(PercorsoDatiTest(QStringLiteral("computation/")), CartellaImporta));
@@ -22,9 +24,11 @@ void TCalcoloTest::Prepara() {
     ASSERT_NO_FATAL_FAILURE(Memorizza(IndiceCalcolo, indice.Testo()));
     FreeResInfoList();
     ASSERT_TRUE(CreaResInfoList(IndiceCalcolo)) << MessaggiMostrati();
-    for (const QString& idRes : indice.ReadSections())
-        if (!UniDB->EsisteTabella(Tabella(idRes.toInt()), false))
-            ASSERT_TRUE(UniDB->CreaTabella(idRes.toInt(), {}, {}, false, true)) << MessaggiMostrati();
+    for (const QString& idRes : indice.ReadSections()) {
+        if (UniDB->EsisteTabella(Tabella(idRes.toInt()), false))
+            continue;
+        ASSERT_TRUE(UniDB->CreaTabella(idRes.toInt(), {}, {}, false, true)) << MessaggiMostrati();
+    }
     ASSERT_TRUE(InstallaTabelleImmobili()) << MessaggiMostrati();
     ASSERT_NO_FATAL_FAILURE(RendiCorrente(Reale));
     RisponditoreTest().Azzera();
@@ -42,4 +46,15 @@ void TCalcoloTest::InserisciRiga(int IdRes, const TValori& Valori) {
 
 void TCalcoloTest::InserisciRiga(int IdRes, const QString& Key1, const TValori& Valori) {
     Inserisci(Tabella(IdRes), TValori{{QStringLiteral("key1"), Key1}} + Valori);
+}
+
+TAnagraficaTest::TValori TCalcoloTest::Con(TValori Predefiniti, const TValori& Valori) {
+    for (const auto& v : Valori) {
+        const auto i = std::find_if(Predefiniti.begin(), Predefiniti.end(), [&](const auto& p) { return p.first == v.first; });
+        if (i != Predefiniti.end())
+            i->second = v.second;
+        else
+            Predefiniti << v;
+    }
+    return Predefiniti;
 }

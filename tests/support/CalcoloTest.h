@@ -19,6 +19,8 @@ protected:
     // Adds a row of the current return (key1 Reale) or of another key to the table of IdRes.
     static void InserisciRiga(int IdRes, const TValori& Valori);
     static void InserisciRiga(int IdRes, const QString& Key1, const TValori& Valori);
+    // The defaults of a row with the test's own values in their place or after them.
+    static TValori Con(TValori Predefiniti, const TValori& Valori);
 
     const QString Reale = QStringLiteral("RSSMRA45C12F205C");
     const QString Estesa = QStringLiteral("RSSMRA45C12F205C_2");

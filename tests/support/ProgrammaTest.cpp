@@ -15,6 +15,9 @@ QString TestoArgomento(bool Valore) {
 QString TestoArgomento(int Valore) {
     return QString::number(Valore);
 }
+QString TestoArgomento(double Valore) {
+    return QString::number(Valore);
+}
 QString TestoArgomento(const QString& Valore) {
     return Valore;
 }

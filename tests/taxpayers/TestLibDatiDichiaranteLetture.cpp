@@ -138,6 +138,8 @@ TEST_P(TestLibDatiDichiaranteLetture, RedditiDellaFranchigia) {
     double c = -1, l = -1, e = -1;
     LeggiRedditiFranchigia15000(c, l, e);
     EXPECT_EQ(QList<double>({c, l, e}), QList<double>({10000, 20000, 0}));
+    RipartisciFranchigia15000(c, l, e);
+    EXPECT_EQ(QList<double>({c, l, e}), QList<double>({5000, 10000, 0}));
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestLibDatiDichiaranteLetture);

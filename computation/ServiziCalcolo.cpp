@@ -1,0 +1,22 @@
+#include "computation/ServiziCalcolo.h"
+
+#include "computation/LibTabelleImmobiliIrpef.h"
+#include "computation/icicalcoloirpef.h"
+#include "computation/y317CalcoloCampione.h"
+#include "computation/y317QuotaEsenteRC.h"
+#include "program/Y317Servizi.h"
+
+void RegistraServiziCalcolo() {
+    TServiziProgramma& s = ServiziProgramma();
+    s.RicalcolaTerreniIrpef = RicalcolaTerreniIrpef;
+    s.RicalcolaFabbricatiIrpef = RicalcolaFabbricatiIrpef;
+    s.RicalcoloQuotaEsenteRC = RicalcoloQuotaEsenteRC;
+    s.GeneraTabellaImmobiliIrpef = GeneraTabellaImmobiliIrpef;
+    s.AbbattimentoReddito = [](const QString& Codice, double& Abbattimento) {
+        TTabCampione campione;
+        if (!LetturaRedditiCampione(campione))
+            return false;
+        Abbattimento = AbbattimentoReddito(campione, Codice);
+        return true;
+    };
+}

@@ -1,0 +1,113 @@
+// The working tables of the property rows: main rows with their continuations in order, key2
+// renumbered, key2orig kept, on both engines; and the computation's entries in the program
+// module's routine table.
+
+#include "computation/LibTabelleImmobiliIrpef.h"
+#include "computation/ServiziCalcolo.h"
+#include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBValori.h"
+#include "masks/LibFinestraDBGrid.h"
+#include "program/Y317Prg.h"
+#include "program/Y317Servizi.h"
+#include "shell/LibOperazioni.h"
+#include "tests/support/CalcoloTest.h"
+
+#include <QDialog>
+
+class TestTabelleImmobiliIrpef : public TCalcoloTest {
+protected:
+    void Riordina() override {
+        RipristinaServiziProgramma();
+        TCalcoloTest::Riordina();
+    }
+    static void Riga(int IdRes, int Key2, const QString& Id, const QString& Continua, const TValori& Altri = {},
+                     const QString& Key1 = {}) {
+        const QString colonnaId = IdRes == 50 ? "idterreno" : "idfabbrica";
+        InserisciRiga(IdRes, Key1.isEmpty() ? PrgConf.CurrDich.CodFiscEsteso : Key1,
+                      Con({{"key2", QString::number(Key2)}, {colonnaId, Id}, {"idcontinua", Continua}, {"soggirpef", "X"}},
+                          Altri));
+    }
+};
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestTabelleImmobiliIrpef);
+
+TEST_P(TestTabelleImmobiliIrpef, PrincipaliEContinuazioniInOrdine) {
+    Riga(50, 3, "T3", "");
+    Riga(50, 1, "T1", "", {{"valoredom", "12,5"}});
+    Riga(50, 2, "T3C", "T3");
+    Riga(50, 4, "T1C", "T1");
+    Riga(50, 5, "T9C", "T9");                             // its main row does not exist
+    Riga(50, 6, "T6", "", {{"soggirpef", ""}});          // not subject to IRPEF
+    Riga(50, 7, "T6C", "T6");                             // continues a main row not selected
+    Riga(50, 8, "T1E", "T1", {{"soggirpef", ""}});       // not selected itself
+    Riga(50, 1, "T1", "", {}, Estesa);                    // another return
+    ASSERT_TRUE(GeneraTabellaImmobiliIrpef(ttiTerreni, "#TerreniIrpef")) << MessaggiMostrati();
+    EXPECT_EQ(RigheQuery("select key2, key2orig, idterreno, valoredom, key1 from #terreniirpef order by key2"),
+              (QStringList{"1|1|T1|12,5|" + Reale, "2|4|T1C|0|" + Reale, "3|3|T3|0|" + Reale, "4|2|T3C|0|" + Reale}));
+    // Every column of the land table, key2orig last.
+    QStringList colonne = *GetListaNomeCampi(Tabella(50));
+    colonne << "key2orig";
+    EXPECT_EQ(GetListaNomeCampi("#TerreniIrpef")->join(u','), colonne.join(u','));
+
+    // A build replaces the table; no rows still make one.
+    ASSERT_TRUE(EseguiSQL("delete from " + Tabella(50)));
+    ASSERT_TRUE(GeneraTabellaImmobiliIrpef(ttiTerreni, "#terreniirpef"));
+    EXPECT_EQ(GetNumeroRecords("#TerreniIrpef"), 0);
+}
+
+TEST_P(TestTabelleImmobiliIrpef, FabbricatiDiImpresa) {
+    Riga(51, 1, "F1", "");
+    Riga(51, 2, "F2", "", {{"soggirpef", ""}, {"soggimpr", "X"}});
+    Riga(51, 3, "F2C", "F2", {{"soggirpef", ""}, {"soggimpr", "x"}});
+    ASSERT_TRUE(GeneraTabellaImmobiliIrpef(ttiFabbricati, "#FabbricatiIrpef"));
+    EXPECT_EQ(RigheQuery("select key2orig from #fabbricatiirpef order by key2"), QStringList{"1"});
+    ASSERT_TRUE(GeneraTabellaImmobiliIrpef(ttiFabbricatiSocieta, "#FabbricatiIrpef"));
+    EXPECT_EQ(RigheQuery("select key2orig from #fabbricatiirpef order by key2"), (QStringList{"2", "3"}));
+}
+
+TEST_P(TestTabelleImmobiliIrpef, SenzaDefinizioneONomeNonValido) {
+    Riga(50, 1, "T1", "");
+    ASSERT_TRUE(GeneraTabellaImmobiliIrpef(ttiTerreni, "#TerreniIrpef"));
+    ASSERT_TRUE(EseguiSQL("drop table " + Tabella(50)));
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(GeneraTabellaImmobiliIrpef(ttiTerreni, "#TerreniIrpef"));
+    ASSERT_FALSE(RisponditoreTest().Dialoghi().empty());
+    EXPECT_TRUE(MessaggiMostrati().find("Generazione terreni") != std::string::npos) << MessaggiMostrati();
+    // The table of the earlier build is gone: nobody reads stale rows.
+    EXPECT_FALSE(UniDB->EsisteTabella("#TerreniIrpef", false));
+
+    for (const QString nome : {"TerreniIrpef", "#Terreni\"; drop table x", "#"})
+        EXPECT_FALSE(GeneraTabellaImmobiliIrpef(ttiFabbricati, nome)) << nome.toStdString();
+}
+
+TEST_P(TestTabelleImmobiliIrpef, VociDellaTabellaDelProgramma) {
+    RegistraServiziCalcolo();
+    // The land list of the section tree builds its table through the entry and shows it.
+    Riga(50, 1, "T1", "", {{"valoredom", "100"}, {"continuaz", ""}});
+    QStringList righe;
+    RisponditoreTest().AccodaFinestra([&](QDialog& d) {
+        const auto& f = dynamic_cast<TFinestraDBGrid&>(d);
+        righe << QString::number(f.Form().Colonne().size());
+        return 0;
+    });
+    OpenMaskByNumber(110);
+    EXPECT_EQ(righe, QStringList{"18"}) << MessaggiMostrati();
+
+    // Closing the land mask with its change mark recomputes the quotas.
+    ASSERT_TRUE(UpdateValoreCampo(Tabella(50), "key1", Reale, {"ggpossesso", "possesso", "titolo", "soggirpef"},
+                                  {365, 100, "1", "X"}));
+    ASSERT_TRUE(ScriviTraceLog(Reale + "-IMMOBILI-2025.RIC", {}));
+    DopoChiusuraMaschera(50);
+    EXPECT_EQ(RigheQuery("select quotadom from " + Tabella(50)), QStringList{"234"});
+
+    // Closing RC stores its exempt quotas.
+    InserisciRiga(7, {{"key2", "1"}, {"rc001001", "4"}, {"rc001003", "12000"}});
+    DopoChiusuraMaschera(7);
+    EXPECT_EQ(RigheQuery("select rc005000 from " + Tabella(7)), QStringList{"10000"});
+
+    // The Campione abatement through the entry sections call.
+    InserisciRiga(11, {{"key2", "1"}, {"e90_1", "1"}, {"e90", "10000"}});
+    double abbattimento = -1;
+    EXPECT_TRUE(EseguiServizio(&TServiziProgramma::AbbattimentoReddito, QStringLiteral("1"), abbattimento));
+    EXPECT_EQ(abbattimento, 10000);
+}
