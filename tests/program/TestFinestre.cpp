@@ -1,0 +1,255 @@
+// The windows a newcomer meets first, opened offscreen in the running program on a small screen
+// (the run names it in ZOV_SCHERMO, "1024x600" or "1280x800"): none is larger than the screen's
+// free area, their captions are Italian, grid columns are named as the user reads them, the
+// settings page's captions do not cover each other and every box of the registry card has its
+// label in sight.
+
+#include "database/amministrazione/LibEditDbGridForm.h"
+#include "database/amministrazione/LibListEditDBGridForm.h"
+#include "framework/LibRibbon.h"
+#include "masks/LibMaskForm.h"
+#include "masks/LibMaskFormVista.h"
+#include "platform/IniFile.h"
+#include "shell/LibAccountLoginForm.h"
+#include "shell/LibAccountsManagerForm.h"
+#include "shell/LibConfigForm.h"
+#include "shell/LibMainForm.h"
+#include "tests/support/ProgrammaTest.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The screen this run was started with; empty when the run names none.
+QSize SchermoRichiesto() {
+    const QStringList parti = qEnvironmentVariable("ZOV_SCHERMO").split(QLatin1Char('x'));
+    return parti.size() == 2 ? QSize(parti[0].toInt(), parti[1].toInt()) : QSize();
+}
+
+std::string Descrivi(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
+// The window, shown, lies with its frame inside the screen's free area.
+void EntraNelloSchermo(QWidget& Finestra) {
+    Finestra.show();
+    QCoreApplication::processEvents();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(area.contains(Finestra.frameGeometry()))
+        << Finestra.windowTitle().toStdString() << ": " << Descrivi(Finestra.frameGeometry()) << " in "
+        << Descrivi(area);
+}
+
+// The captions of a grid's columns as shown.
+QStringList Intestazioni(const QAbstractItemView& Griglia) {
+    QStringList t;
+    const auto* v = qobject_cast<const QTableView*>(&Griglia);
+    const QHeaderView* h = v ? v->horizontalHeader() : nullptr;
+    if (!h || !Griglia.model())
+        return t;
+    for (int c = 0; c < Griglia.model()->columnCount(); ++c)
+        if (!h->isSectionHidden(c))
+            t << Griglia.model()->headerData(c, Qt::Horizontal).toString();
+    return t;
+}
+
+// The visible captions and controls of a page, in the page's coordinates.
+QList<QPair<QString, QRect>> ControlliVisibili(QWidget& Pagina) {
+    QList<QPair<QString, QRect>> r;
+    for (QWidget* w : Pagina.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&Pagina) || !(qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) ||
+                                          qobject_cast<QLineEdit*>(w)))
+            continue;
+        const QString nome = qobject_cast<QLabel*>(w)            ? qobject_cast<QLabel*>(w)->text()
+                             : qobject_cast<QAbstractButton*>(w) ? qobject_cast<QAbstractButton*>(w)->text()
+                                                                 : w->objectName();
+        r << qMakePair(nome, QRect(w->mapTo(&Pagina, QPoint(0, 0)), w->size()));
+    }
+    return r;
+}
+
+// No two of the page's captions and controls cover each other.
+void NessunaSovrapposizione(QWidget& Pagina) {
+    const auto controlli = ControlliVisibili(Pagina);
+    for (int i = 0; i < controlli.size(); ++i)
+        for (int j = i + 1; j < controlli.size(); ++j)
+            EXPECT_FALSE(controlli[i].second.intersects(controlli[j].second))
+                << "\"" << controlli[i].first.toStdString() << "\" " << Descrivi(controlli[i].second) << " e \""
+                << controlli[j].first.toStdString() << "\" " << Descrivi(controlli[j].second);
+}
+
+} // namespace
+
+class TestFinestre : public ProgrammaTest {
+protected:
+    void SetUp() override {
+        if (SchermoRichiesto().isEmpty())
+            GTEST_SKIP() << "runs only on a screen named by ZOV_SCHERMO";
+        ASSERT_EQ(QGuiApplication::primaryScreen()->size(), SchermoRichiesto());
+        ProgrammaTest::SetUp();
+    }
+};
+
+TEST_P(TestFinestre, LaFinestraPrincipaleELElencoDeiDichiaranti) {
+    NelProgramma([] {
+        EntraNelloSchermo(*MainForm);
+        QStringList colonne;
+        RisponditoreTest().AccodaFinestra([&colonne](QDialog& d) {
+            EntraNelloSchermo(d);
+            if (const auto* g = d.findChild<QTableView*>())
+                colonne = Intestazioni(*g);
+            return int(QDialog::Rejected);
+        });
+        MainForm->ApriDichiarante();
+        ASSERT_FALSE(colonne.isEmpty()) << "the taxpayer list did not open";
+        for (const QString& c : colonne)
+            EXPECT_FALSE(c.contains(QLatin1Char('_'))) << c.toStdString();
+    });
+}
+
+TEST_P(TestFinestre, LAmministrazioneDelleTabelle) {
+    NelProgramma([] {
+        TListEditDBGridForm elenco;
+        EntraNelloSchermo(elenco);
+        EXPECT_EQ(elenco.CheckBoxSQLDebug->text(), QStringLiteral("Debug SQL"));
+
+        QStringList colonne;
+        RisponditoreTest().AccodaFinestra([&colonne](QDialog& d) {
+            EntraNelloSchermo(d);
+            if (const auto* g = d.findChild<QTableView*>())
+                colonne = Intestazioni(*g);
+            return int(QDialog::Rejected);
+        });
+        ViewEditDBGridForm(GetNomeTabellaDaIdRes(0));
+        // The registry's columns by the names its definition gives them.
+        EXPECT_TRUE(colonne.contains(QStringLiteral("Cognome o denominazione"))) << colonne.join(u'|').toStdString();
+        EXPECT_FALSE(colonne.contains(QStringLiteral("cogn_rag_s"))) << colonne.join(u'|').toStdString();
+    });
+}
+
+TEST_P(TestFinestre, ImpostazioniEAccount) {
+    NelProgramma([] {
+        TConfigForm impostazioni;
+        EntraNelloSchermo(impostazioni);
+        impostazioni.PageControlImpostazioni->setCurrentWidget(impostazioni.TabGenerale);
+        QCoreApplication::processEvents();
+        NessunaSovrapposizione(*impostazioni.TabGenerale);
+        EXPECT_EQ(impostazioni.ButtonAccounts->text(), QStringLiteral("Account"));
+        bool esempioLinux = false;
+        for (const QGroupBox* g : impostazioni.findChildren<QGroupBox*>())
+            esempioLinux = esempioLinux || g->title().contains(QStringLiteral("Es. /"));
+        EXPECT_TRUE(esempioLinux);
+
+        TAccountsManagerForm gestione;
+        EntraNelloSchermo(gestione);
+        EXPECT_EQ(gestione.windowTitle(), QStringLiteral("Gestione account"));
+        TAccountLoginForm accesso;
+        EntraNelloSchermo(accesso);
+        EXPECT_EQ(accesso.windowTitle(), QStringLiteral("Accesso con account"));
+    });
+}
+
+// The registry card: each box has its own caption in sight, the birth place's and the three phone
+// numbers' included: no field, nor its buttons or description, covers the caption, and the caption
+// lies inside its section.
+TEST_P(TestFinestre, LaSchedaAnagrafica) {
+    NelProgramma(
+        [] {
+            QStringList coperte;
+            RisponditoreTest().AccodaFinestra([&coperte](QDialog& d) {
+                EntraNelloSchermo(d);
+                const auto* f = d.findChild<TFinestraMaskForm*>();
+                if (!f) {
+                    coperte << QStringLiteral("nessuna maschera");
+                    return int(QDialog::Rejected);
+                }
+                const TMaskForm& form = f->Form();
+                // A layout line is one label with the fields laid over it: each caption is the
+                // stretch of the line's text where its words stand.
+                for (const char* didascalia : {"Comune di nascita", "Telefono", "Cellulare", "Fax"}) {
+                    const QString testo = QLatin1String(didascalia);
+                    const TMaskLabel* etichetta = nullptr;
+                    const TPannelloSezione* pannello = nullptr;
+                    for (const auto& g : form.LayoutSezioni)
+                        if (g->Pannello)
+                            for (const auto& l : g->Pannello->Etichette)
+                                if (!etichetta && l->Caption.contains(testo)) {
+                                    etichetta = l.get();
+                                    pannello = g->Pannello.get();
+                                }
+                    if (!etichetta) {
+                        coperte << testo + QStringLiteral(": non c'è");
+                        continue;
+                    }
+                    const int inizio = etichetta->Geometria.left() +
+                                       form.MisuraTesto().Larghezza(etichetta->Caption.left(etichetta->Caption.indexOf(testo)),
+                                                                    etichetta->Font);
+                    const QRect parole(inizio, etichetta->Geometria.top(),
+                                       form.MisuraTesto().Larghezza(testo, etichetta->Font), etichetta->Geometria.height());
+                    QList<QRect> campi;
+                    for (const auto& c : form.MaskObjList()) {
+                        if (c->Sezione != pannello->Sezione || !c->HaControllo())
+                            continue;
+                        campi << c->Geometria;
+                        for (const auto& b : c->EditButtons)
+                            campi << b->Geometria;
+                        if (c->LabelInput())
+                            campi << c->LabelInput()->Geometria;
+                    }
+                    for (const QRect& r : campi)
+                        if (r.intersects(parole))
+                            coperte << testo + QStringLiteral(" ") + QString::fromStdString(Descrivi(parole)) +
+                                           QStringLiteral(": coperta da ") + QString::fromStdString(Descrivi(r));
+                    if (parole.right() > pannello->Geometria.width())
+                        coperte << testo + QStringLiteral(": fuori dalla sezione");
+                }
+                return int(QDialog::Rejected);
+            });
+            PrgConf.CurrDich.CodFiscReale = Reale;
+            PrgConf.CurrDich.CodFiscEsteso = Reale;
+            ServiziEsterni().ApriMaskAnagraficaUnica99();
+            EXPECT_EQ(RisponditoreTest().FinestreMostrate().size(), 1)
+                << RisponditoreTest().FinestreMostrate().join(u'|').toStdString();
+            EXPECT_EQ(coperte, QStringList());
+        },
+        true);
+}
+
+// "Programmi installati" names each program as the user knows it.
+TEST_P(TestFinestre, ProgrammiInstallatiPerNome) {
+    NelProgramma([] {
+        QToolButton* programmi = nullptr;
+        for (QToolButton* b : MainForm->findChildren<QToolButton*>())
+            if (b->text() == QStringLiteral("Programmi installati"))
+                programmi = b;
+        ASSERT_NE(programmi, nullptr);
+        TIniFile ini;
+        ini.WriteString(QStringLiteral("*Dichiarativi"), QStringLiteral("1"), QStringLiteral("ZOV"));
+        ini.WriteString(QStringLiteral("ZOV"), QStringLiteral("Descr"), QStringLiteral("Persone Fisiche - 2025"));
+        ini.WriteString(QStringLiteral("ZOV"), QStringLiteral("ExeName"), QStringLiteral("zov"));
+        ASSERT_TRUE(ini.SalvaSuFile(PrgConf.Apps.FileNameMenu));
+        Q_EMIT programmi->menu()->aboutToShow();
+        QStringList voci;
+        for (const QAction* a : programmi->menu()->actions())
+            if (!a->isSeparator())
+                voci << a->text();
+        EXPECT_EQ(voci, QStringList{QStringLiteral("Persone Fisiche - 2025")});
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Motori, TestFinestre, testing::Values(mdSQLite, mdPostgreSQL), NomeMotoreTest);
