@@ -1,8 +1,10 @@
-// The batch runner and the compilation-status rebuild on the embedded database, without windows.
-//  - Runner: 10,000 ticked taxpayers with an empty step (the cost per row is the counter
-//    "us_per_riga"); with a key lock per row against bare StartLock + EndLock pairs.
-//  - Rebuild: RicostuisciStatusCompleto over 1,000 taxpayers and 60 section tables against the
-//    UpdateStatusSQ calls it makes, made directly.
+// The batch runner and the compilation-status rebuild, without windows.
+//  - Runner (embedded database): 10,000 ticked taxpayers with an empty step (the cost per row is
+//    the counter "us_per_riga"); with a key lock per row against bare StartLock + EndLock pairs.
+//  - Rebuild, on each engine: RicostuisciStatusCompleto over 1,000 taxpayers and 60 section tables
+//    (and the frontispiece) against its floor, AggiornamentiNudi: the same status UPDATEs, one per
+//    taxpayer and table, prepared once on a plain Qt connection and run in one transaction per
+//    table. PostgreSQL runs when ZOV_PG_HOST names a server.
 
 #include "bench/BenchComune.h"
 #include "tests/support/PercorsiBuild.h"
@@ -16,6 +18,7 @@
 #include "taxpayers/LibStatoCompilazione.h"
 
 #include <QDir>
+#include <QSqlQuery>
 
 namespace {
 
@@ -47,8 +50,18 @@ void ScriviDefinizione(const QString& Cartella, const QString& Tabella, const QS
     Ini.SalvaSuFile(Cartella + Tabella + QStringLiteral(".res"));
 }
 
-// One database for the whole run: the taxpayers of the runner, the frontispiece and 60 sections
-// (each taxpayer has rows in one section out of three), the lock manager.
+// The frontispiece and the sections: the tables the rebuild goes through.
+QList<int> Tabelle() {
+    QList<int> r{3};
+    for (int q = PrimoQuadro; q < PrimoQuadro + Quadri; ++q)
+        r << q;
+    return r;
+}
+
+bool PopolaQuadri();
+
+// The embedded database of the whole run: the definitions, the taxpayers of the runner, the
+// tables of the rebuild, the lock manager.
 bool PreparaDatabase() {
     static int Esito = -1;
     if (Esito >= 0)
@@ -81,31 +94,36 @@ bool PreparaDatabase() {
     }
     Indice.SalvaSuFile(Importa + QStringLiteral("bench.inf"));
     if (!InitLocks(QStringLiteral("bench")) || !CreaTabelleDiSistema() ||
-        !CreaResInfoList(QStringLiteral("bench.inf")))
+        !CreaResInfoList(QStringLiteral("bench.inf")) || !PopolaQuadri())
         return false;
-    QList<int> Tabelle{3};
-    for (int q = PrimoQuadro; q < PrimoQuadro + Quadri; ++q)
-        Tabelle << q;
     UniDB->Connessione()->StartTransaction();
-    for (int q : Tabelle) {
-        if (!UniDB->CreaTabella(q, {}, {}, false, false))
-            return false;
-        const QString Tabella = GetNomeTabellaDaIdRes(q);
-        for (int i = 0; i < Dichiaranti; ++i)
-            if (q == 3 || (i + q) % 3 == 0)
-                EseguiSQL(QStringLiteral("insert into %1 (key1) values (\"%2\")").arg(Tabella, Codice(i)));
-    }
     EseguiSQL(QStringLiteral("create table contribuenti (key1 varchar(20), cognome varchar(40))"));
     for (int i = 0; i < RigheRunner; ++i)
         EseguiSQL(QStringLiteral("insert into contribuenti (key1, cognome) values (\"%1\", \"Cognome %2\")")
                       .arg(Codice(i))
                       .arg(i));
     UniDB->Connessione()->Commit();
-    // Every status text written once: the measured passes then rewrite rows of the same size.
-    for (int i = 0; i < Dichiaranti; ++i)
-        UpdateStatusSQ(0, Codice(i));
     Esito = 1;
     return true;
+}
+
+// The tables of the rebuild on the session's database, from the definitions loaded: the
+// frontispiece and the 60 sections with their indexes (each taxpayer has rows in one section out
+// of three), every status text written at its full length, so that the measured passes rewrite
+// rows of the same size.
+bool PopolaQuadri() {
+    UniDB->Connessione()->StartTransaction();
+    for (int q : Tabelle()) {
+        if (!UniDB->CreaTabella(q, {}, {}, false, true))
+            return false;
+        const QString Tabella = GetNomeTabellaDaIdRes(q);
+        for (int i = 0; i < Dichiaranti; ++i)
+            if (q == 3 || (i + q) % 3 == 0)
+                EseguiSQL(QStringLiteral("insert into %1 (key1) values (\"%2\")").arg(Tabella, Codice(i)));
+    }
+    UniDB->Connessione()->Commit();
+    const QString Vuoto = Letterale(QString(LunghezzaStatoQuadri, u'V'));
+    return EseguiSQL(QStringLiteral("update %1 set statosq = %2, relazsq = %2").arg(GetNomeTabellaDaIdRes(3), Vuoto));
 }
 
 // The counter "us_per_riga": the time of one iteration divided by its rows, in microseconds.
@@ -156,36 +174,104 @@ void SoloStartEndLock(benchmark::State& State) {
     MicrosecondiPerRiga(State, RigheConLock);
 }
 
-void RicostruzioneCompleta(benchmark::State& State) {
-    if (!PreparaDatabase())
-        return State.SkipWithError("database di prova non disponibile");
-    for (auto _ : State)
-        RicostuisciStatusCompleto();
+// The rebuild's database on each engine: the embedded one of the run, and one on the PostgreSQL
+// server with the same tables; a plain Qt connection beside each for the floor.
+struct TAmbienteRicostruzione {
+    TUniDB* Sessione = nullptr;
+    std::unique_ptr<TUniDB> Propria; // the PostgreSQL session, owned here
+    QString Database, Connessione, Errore;
+    bool Pronto = false;
+};
+TAmbienteRicostruzione AmbientiRicostruzione[2];
+
+TAmbienteRicostruzione* PreparaRicostruzione(benchmark::State& State) {
+    const TMotoreDB Motore = TMotoreDB(State.range(0));
+    TAmbienteRicostruzione& a = AmbientiRicostruzione[Motore];
+    if (!a.Pronto && a.Errore.isEmpty()) {
+        // The definitions are loaded with the embedded database, whichever engine runs first.
+        if (!PreparaDatabase()) {
+            a.Errore = QStringLiteral("database di prova non disponibile");
+        } else if (Motore == mdSQLite) {
+            a.Sessione = UniDB;
+            a.Database = QStringLiteral("bench");
+        } else {
+            TUniDB* Embedded = UniDB;
+            a.Database = QStringLiteral("zovbench_batchform_%1").arg(QCoreApplication::applicationPid());
+            a.Errore = CreaSessioneMotore(Motore, a.Database, a.Propria);
+            a.Sessione = a.Propria.get();
+            if (a.Errore.isEmpty() && !PopolaQuadri())
+                a.Errore = QStringLiteral("tabelle di prova non create");
+            UniDB = Embedded;
+        }
+        if (a.Errore.isEmpty()) {
+            a.Connessione = QStringLiteral("ricostruzione_%1").arg(int(Motore));
+            a.Errore = ApriConnessioneDiretta(Motore, ParametriServer(Motore), a.Database, a.Connessione);
+        }
+        a.Pronto = a.Errore.isEmpty();
+    }
+    if (!AvviaMisura(State, a.Errore))
+        return nullptr;
+    UniDB = a.Sessione;
+    return &a;
 }
 
-// The same status computations without the rebuild around them.
-void SoloUpdateStatusSQ(benchmark::State& State) {
-    if (!PreparaDatabase())
-        return State.SkipWithError("database di prova non disponibile");
-    QList<int> Sezioni;
-    for (int q = 3; q <= 99; ++q)
-        if (UniDB->EsisteTabella(GetNomeTabellaDaIdRes(q), false))
-            Sezioni << q;
+void RicostruzioneCompleta(benchmark::State& State) {
+    TAmbienteRicostruzione* a = PreparaRicostruzione(State);
+    if (!a)
+        return;
     for (auto _ : State)
-        for (int i = 0; i < Dichiaranti; ++i)
-            for (int q : Sezioni)
-                UpdateStatusSQ(q, Codice(i));
+        RicostuisciStatusCompleto();
+    UniDB = AmbientiRicostruzione[mdSQLite].Sessione;
+}
+
+// The floor of the rebuild: the status UPDATEs it has to make, each taxpayer's texts rewritten
+// once per table, without computing anything.
+void AggiornamentiNudi(benchmark::State& State) {
+    TAmbienteRicostruzione* a = PreparaRicostruzione(State);
+    if (!a)
+        return;
+    QStringList Stati, Relazioni;
+    for (int i = 0; i < Dichiaranti; ++i) {
+        Stati << ReadStatusSQ(Codice(i));
+        Relazioni << ReadRelazioniQuadri(Codice(i));
+    }
+    QSqlDatabase Db = QSqlDatabase::database(a->Connessione, false);
+    QSqlQuery q(Db);
+    q.prepare(QStringLiteral("update %1 set statosq = ?, relazsq = ?, ultmoddate = ?, username = ? where key1 = ?")
+                  .arg(GetNomeTabellaDaIdRes(3)));
+    const QList<int> Quadri = Tabelle();
+    for (auto _ : State)
+        for (int t = 0; t < Quadri.size(); ++t) {
+            Db.transaction();
+            const QString Momento = UltimaModificaAdesso();
+            for (int i = 0; i < Dichiaranti; ++i) {
+                q.bindValue(0, Stati[i]);
+                q.bindValue(1, Relazioni[i]);
+                q.bindValue(2, Momento);
+                q.bindValue(3, PrgConf.AppInfo.UserName);
+                q.bindValue(4, Codice(i));
+                if (!q.exec() || q.numRowsAffected() != 1)
+                    State.SkipWithError("aggiornamento non riuscito");
+            }
+            Db.commit();
+        }
+    UniDB = AmbientiRicostruzione[mdSQLite].Sessione;
 }
 
 BENCHMARK(Corsa)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(SoloStartEndLock)->Unit(benchmark::kMillisecond);
-BENCHMARK(RicostruzioneCompleta)->Unit(benchmark::kSecond)->Iterations(2);
-BENCHMARK(SoloUpdateStatusSQ)->Unit(benchmark::kSecond)->Iterations(2);
+BENCHMARK(RicostruzioneCompleta)->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(AggiornamentiNudi)->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
 int main(int argc, char** argv) {
     return EseguiBenchmark(argc, argv, [] {
+        TAmbienteRicostruzione& Pg = AmbientiRicostruzione[mdPostgreSQL];
+        ChiudiConnessioneDiretta(AmbientiRicostruzione[mdSQLite].Connessione);
+        ChiudiConnessioneDiretta(Pg.Connessione);
+        ChiudiSessione(Pg.Propria, Pg.Database);
+        UniDB = AmbientiRicostruzione[mdSQLite].Sessione;
         DoneLocks();
         FreeResInfoList();
         FreeConnessioneSQLServer(UniDB);

@@ -43,7 +43,7 @@ QString Popola(TMotoreDB Motore, TAmbiente& a) {
 TAmbiente* Prepara(benchmark::State& Stato) {
     TAmbiente* a = Ambienti.Prepara(Stato);
     if (a)
-        PrgConf.CurrDich.CodFiscReale = CodFisc;
+        PrgConf.CurrDich.CodFiscReale = PrgConf.CurrDich.CodFiscEsteso = CodFisc;
     return a;
 }
 

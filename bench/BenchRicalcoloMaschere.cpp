@@ -1,8 +1,9 @@
 // The recalculation of a section of repeated rows without a window, next to the same reads and
 // updates made with plain prepared Qt queries, on each engine: 1,000 elements of a 40-column
-// section whose callback writes 10 fields of each. The mask runs as the program runs it, with the
-// lock manager in place. Counters: the time per element and the statements the session sends
-// per element. PostgreSQL runs when ZOV_PG_HOST names a server.
+// section whose callback writes 10 fields of each, and the same run with a callback that also
+// updates its own row through SQL while it recomputes (as a section's ripresa does). The mask runs
+// as the program runs it, with the lock manager in place. Counters: the time per element and the
+// statements the session sends per element. PostgreSQL runs when ZOV_PG_HOST names a server.
 
 #include "bench/BenchMascheraGenerata.h"
 #include "database/definizioni/LibResUtils.h"
@@ -66,11 +67,19 @@ double Valore(int Elemento, int IdMask) {
     return Elemento * 1.25 + IdMask + Giro;
 }
 
+// The callback also writes a column of its own row through SQL.
+bool ScriveLaPropriaRiga = false;
+QString TabellaSezione;
+
 qint32 Sezione(quint32 Msg, qint32, qint32, THandleEventParams&) {
     if (Msg == MSG_CALCOLO) {
         const int elemento = GetMaskInteger(15);
         for (int id : CampiScritti)
             SetMaskFloat(id, Valore(elemento, id));
+        if (ScriveLaPropriaRiga)
+            EseguiSQL(QStringLiteral("update ") + TabellaSezione + QStringLiteral(" set c0040 = ") +
+                      QString::number(Valore(elemento, 40)) + QStringLiteral(" where key1 = \"") + Chiave +
+                      QStringLiteral("\" and key2 = ") + QString::number(elemento));
     }
     return 0;
 }
@@ -142,24 +151,29 @@ void QueryPreparate(benchmark::State& State, const TAmbiente& a) {
         benchmark::Counter(Elementi, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// Argument 1: 0 the mask's recalculation, 1 the plain prepared queries.
+// Argument 1: 0 the mask's recalculation, 1 the plain prepared queries, 2 the mask's
+// recalculation whose callback writes its own row through SQL.
 void Ricalcolo(benchmark::State& State) {
     const TAmbiente* a = Ambienti.Prepara(State);
     if (!a)
         return;
-    if (State.range(1) == 0)
-        RicalcoloMaschera(State);
-    else
+    TabellaSezione = a->Tabella;
+    ScriveLaPropriaRiga = State.range(1) == 2;
+    if (State.range(1) == 1)
         QueryPreparate(State, *a);
+    else
+        RicalcoloMaschera(State);
 }
 
 } // namespace
 
 BENCHMARK(Ricalcolo)
-    ->ArgNames({"motore", "query_preparate"})
+    ->ArgNames({"motore", "percorso"})
     ->Args({mdSQLite, 0})
+    ->Args({mdSQLite, 2})
     ->Args({mdSQLite, 1})
     ->Args({mdPostgreSQL, 0})
+    ->Args({mdPostgreSQL, 2})
     ->Args({mdPostgreSQL, 1})
     ->Unit(benchmark::kMillisecond);
 

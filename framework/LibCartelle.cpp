@@ -5,6 +5,7 @@
 #include "framework/LibUtils.h"
 #include "framework/LibUtilsFile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -88,23 +89,37 @@ void CreaCartellaScrivibile(const QString& Cartella) {
     throw ECausaNota(righe, DettaglioErroreSistema(errore));
 }
 
-void RinnovaCartellaTemp(const QString& Cartella) {
+// Makes the temporary folder, with its parents, when it is missing: a folder of this user only; a
+// link in its place goes, never what it points to. A folder that cannot be made is reported with
+// its name and the system's reason.
+void AssicuraCartellaTemp(const QString& Cartella) {
     const QByteArray nome = QFile::encodeName(QDir::cleanPath(Cartella));
     struct stat st {};
     if (::lstat(nome.constData(), &st) == 0) {
-        if (S_ISLNK(st.st_mode))
-            ::unlink(nome.constData()); // the link goes, never what it points to
-        else {
+        if (!S_ISLNK(st.st_mode)) {
             VerificaCartellaTemp(Cartella);
-            SafeRemoveDir(Cartella);
+            return;
         }
+        ::unlink(nome.constData());
     }
-    const QString genitore = QFileInfo(QDir::cleanPath(Cartella)).path();
-    CreaCartellaSeManca(genitore);
-    if (::mkdir(nome.constData(), 0700) != 0 && errno != EEXIST)
-        RaiseErroreSistemaRighe(
-            errno, {QStringLiteral("SafeForceDirectories"), QStringLiteral("Directory: ") + Cartella});
+    QDir().mkpath(QFileInfo(QDir::cleanPath(Cartella)).path());
+    errno = 0;
+    if (::mkdir(nome.constData(), 0700) != 0 && errno != EEXIST) {
+        const int errore = errno;
+        throw ECausaNota({QStringLiteral("Impossibile creare la cartella temporanea ") + Cartella +
+                          QStringLiteral(": ") + DescrizioneErroreSistema(errore) + u'.'},
+                         DettaglioErroreSistema(errore));
+    }
     VerificaCartellaTemp(Cartella);
+}
+
+void RinnovaCartellaTemp(const QString& Cartella) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(QDir::cleanPath(Cartella)).constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        VerificaCartellaTemp(Cartella);
+        SafeRemoveDir(Cartella);
+    }
+    AssicuraCartellaTemp(Cartella);
 }
 
 } // namespace
@@ -113,7 +128,7 @@ void ImpostaCartelleProgramma() {
     TPrgConfDirs& d = PrgConf.Dirs;
     TPrgConfOldDirs& o = PrgConf.OldDirs;
     const TPrgConfAppInfo& a = PrgConf.AppInfo;
-    d.Base = a.RootDrive + a.RootInst + a.RootBase;
+    d.Base = GetCartellaDati();
     d.App = d.Base + a.RootApp + QLatin1Char('/');
     const QString& app = d.App;
     d.PdfManuali = app + QStringLiteral("PdfManuali/");
@@ -148,12 +163,14 @@ void ImpostaCartelleProgramma() {
     o.Msk = app + QStringLiteral("Msk/");
     o.TelInfo = app + QStringLiteral("TelInfo/");
     o.Trc = app + QStringLiteral("Trc/");
-    // The system's temporary area is shared by all users here: the folder carries the user's id.
+    // The system's temporary area is shared by all users here: the folder carries the user's id,
+    // and the mark of the data root, since copies on other data run beside this one and each
+    // empties its own folder at start and removes it at the end.
     QString temp = QDir::tempPath();
     while (temp.endsWith(QLatin1Char('/')))
         temp.chop(1);
-    d.Temp = temp + QLatin1Char('/') + a.Sigla + Anno() + QLatin1Char('-') + QString::number(::geteuid()) +
-             QLatin1Char('/');
+    d.Temp = temp + QLatin1Char('/') + a.Sigla + Anno() + QLatin1Char('-') + ImprontaCartellaDati() +
+             QLatin1Char('-') + QString::number(::geteuid()) + QLatin1Char('/');
     d.XBRL = d.Base + QStringLiteral("XBRL") + Anno() + QLatin1Char('/');
     d.ISA = app + QStringLiteral("ISA/");
 }
@@ -186,6 +203,25 @@ void CreaCartelleProgramma() {
         RaiseEccezione(QStringLiteral("Directory temporanea di windows, non valida."));
     RinnovaCartellaTemp(d.Temp);
     CreaCartellaSeManca(d.ISA);
+}
+
+QString GetCartellaDati() {
+    const TPrgConfAppInfo& a = PrgConf.AppInfo;
+    return a.RootDrive + a.RootInst + a.RootBase;
+}
+
+QString ImprontaCartellaDati() {
+    const QString cartella = QDir::cleanPath(QFileInfo(GetCartellaDati()).absoluteFilePath());
+    return QString::fromLatin1(
+        QCryptographicHash::hash(cartella.toUtf8(), QCryptographicHash::Sha256).toHex().left(12));
+}
+
+QString CartellaTemp() {
+    const QString& temp = PrgConf.Dirs.Temp;
+    if (temp.size() <= 3)
+        RaiseEccezione(QStringLiteral("Directory temporanea di windows, non valida."));
+    AssicuraCartellaTemp(temp);
+    return temp;
 }
 
 QString GetPathTelematiciPredefinito() {

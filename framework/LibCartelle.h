@@ -13,6 +13,15 @@ void ImpostaCartelleProgramma();
 // a program folder cannot be made or written).
 void CreaCartelleProgramma();
 
+// The root of the program's data (PrgConf.AppInfo's root folders), and a short mark of it that
+// tells apart copies of the program working on different data.
+QString GetCartellaDati();
+QString ImprontaCartellaDati();
+
+// The temporary folder, made when it went missing since the start; raises, naming the folder and
+// the system's reason, when it cannot be made. Every file the program puts there asks for it.
+QString CartellaTemp();
+
 QString GetPathTelematiciPredefinito();
 QString GetPathDocumentiPredefinito();
 void ImpostaPathTelematiciPredefinito();

@@ -6,6 +6,7 @@
 #include "framework/LibUtilsFile.h"
 #include "framework/LibWaitForm.h"
 #include "platform/IniFile.h"
+#include "platform/NumeriC.h"
 #include "platform/Processi.h"
 #include "platform/Risponditore.h"
 #include "platform/Zip.h"
@@ -677,6 +678,7 @@ bool EsportaVistaInXLSX(const QAbstractItemView* Vista, const QString& NomeFile,
         Errore = QStringLiteral("Nessun dato da esportare");
         return false;
     }
+    const TNumeriC NumeriC;
     const QByteArray nome = QFile::encodeName(NomeFile);
     lxw_workbook* libro = workbook_new(nome.constData());
     if (!libro) {

@@ -1,6 +1,7 @@
 #include "framework/LibFileXLS.h"
 
 #include "framework/LibEccezioni.h"
+#include "platform/NumeriC.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -38,6 +39,7 @@ void TFileXLS::WriteText(int Riga, int Colonna, const QString& Testo) {
 }
 
 bool TFileXLS::Save(const QString& NomeFile) {
+    const TNumeriC NumeriC;
     // Written beside the target and put in its place only when whole.
     const QString Provvisorio = NomeFile + QStringLiteral(".tmp");
     lxw_workbook* Libro = workbook_new(QFile::encodeName(Provvisorio).constData());

@@ -1,6 +1,8 @@
 #include "framework/LibMsgMemoForm.h"
 
+#include "framework/LibCartelle.h"
 #include "framework/LibControlli.h"
+#include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibStampaPdf.h"
 #include "framework/LibUtils.h"
@@ -31,6 +33,17 @@ QString StampantePredefinita() {
 
 void MostraInformazione(const QStringList& Righe) {
     ViewMessaggio(Righe, QString(), mtInformation);
+}
+
+// The temporary folder the window's files go to, or false once it has said why there is none.
+bool CartellaTempPronta(const QString& Funzione) {
+    try {
+        CartellaTemp();
+        return true;
+    } catch (...) {
+        SegnalaEccezione(Funzione);
+        return false;
+    }
 }
 
 } // namespace
@@ -114,11 +127,12 @@ QString TMsgMemoForm::NomeFileTesto() {
 }
 
 bool TMsgMemoForm::CreaPdf() const {
-    return CreaPdfTesto(Righe(), NomeFilePdf(), Adesso());
+    return CartellaTempPronta(QStringLiteral("CreaPdf")) && CreaPdfTesto(Righe(), NomeFilePdf(), Adesso());
 }
 
 bool TMsgMemoForm::ScriviFileTesto() const {
-    return ScriviRigheFileTesto(Righe(), NomeFileTesto());
+    return CartellaTempPronta(QStringLiteral("ScriviFileTesto")) &&
+           ScriviRigheFileTesto(Righe(), NomeFileTesto());
 }
 
 void TMsgMemoForm::showEvent(QShowEvent* Evento) {

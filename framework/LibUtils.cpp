@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
+#include <clocale>
 #include <cmath>
 #include <limits>
 
@@ -20,6 +21,9 @@ void ImpostaFormatiNumeriDate() {
     QLocale italiano(QLocale::Italian, QLocale::Italy);
     italiano.setNumberOptions(QLocale::DefaultNumberOptions);
     QLocale::setDefault(italiano);
+    // The toolkit hands the user's locale to the C library at start: numbers that libraries print
+    // into files (workbooks, PDF operators) must not take its decimal comma.
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 QString FormatoData(const QDate& Data) {

@@ -21,16 +21,23 @@ const QString Identificativo = QStringLiteral("Distinta");
 // Rows written by one statement of a save: few statements, and well under every engine's limit of
 // bound values.
 constexpr qsizetype VociPerInserimento = 100;
-// The key that presses the button from its field ("t").
-constexpr quint16 TastoDistinta = 'T';
+// The key that presses the button from its field: F5, as every button that fetches a value does.
+// A letter would open the list while an amount is typed.
+constexpr quint16 TastoDistinta = VK_F5;
 
 QString TabellaDistinte() {
     return GetNomeTabellaDaIdRes(IdResDistinte);
 }
 
+// A list belongs to the current return, like the section row that owns it: a further return of
+// the same person ("_N") keeps lists of its own, even where its rows hold the same link keys.
+const QString& ChiaveDichiarazione() {
+    return PrgConf.CurrDich.CodFiscEsteso;
+}
+
 // The rows of one list: the three keys, each a literal of the program's text.
 QString CondizioneDistinta(const QString& IdRigo, const QString& Key42) {
-    return QStringLiteral("key1 = ") + Letterale(PrgConf.CurrDich.CodFiscReale) + QStringLiteral(" and key2 = ") +
+    return QStringLiteral("key1 = ") + Letterale(ChiaveDichiarazione()) + QStringLiteral(" and key2 = ") +
            Letterale(IdRigo) + QStringLiteral(" and key42 = ") + Letterale(Key42);
 }
 
@@ -183,6 +190,11 @@ bool TDistinteForm::SalvaDistinte() {
         if (tabella.isEmpty())
             RaiseEccezione(QStringLiteral("Tabella delle distinte non definita (IdRes 497)"));
         const bool scritta = UniDB->InTransazione([&] {
+            // Saves of one list follow each other: one that ran meanwhile would otherwise leave
+            // its rows beside these.
+            const QString chiave = tabella + u'|' + PrgConf.CurrDich.CodFiscReale + u'|' + IdRigo + u'|' + Key42;
+            if (!UniDB->BloccaChiaveTransazione(chiave, QStringLiteral("SalvaDistinte")))
+                return false;
             if (!EseguiSQL(QStringLiteral("delete from ") + tabella + QStringLiteral(" where ") + Condizione(),
                            {tabella}))
                 return false;
@@ -193,7 +205,7 @@ bool TDistinteForm::SalvaDistinte() {
                 QVariantList valori;
                 for (qsizetype i = inizio; i < fine; ++i) {
                     righe << QStringLiteral("('', '', '', '', '')");
-                    valori << PrgConf.CurrDich.CodFiscReale << IdRigo << FVoci[i].Descrizione << FVoci[i].Importo
+                    valori << ChiaveDichiarazione() << IdRigo << FVoci[i].Descrizione << FVoci[i].Importo
                            << Key42;
                 }
                 if (UniDB->EseguiSQLValori(QStringLiteral("insert into ") + tabella +

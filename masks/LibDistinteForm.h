@@ -2,9 +2,9 @@
 
 // The itemized list (distinta) behind an amount field of the current mask: described amounts whose
 // total, rounded to whole euro, is the field's value. A list is kept in the itemized-list table
-// (IdRes 497) as the rows of one taxpayer (key1, the real tax code), one field (key2, the caller's
-// row identifier IdRigo) and one section row (key42, the row's link key, given the first time the
-// field's button is refreshed).
+// (IdRes 497) as the rows of one return (key1, the return's key as shown, "_N" and all), one field
+// (key2, the caller's row identifier IdRigo) and one section row (key42, the row's link key, given
+// the first time the field's button is refreshed).
 //
 // Section modules call the four routines from their mask callbacks. TDistinteForm is the list's
 // window without widgets: the working copy of the items, their total, the save and the commands.

@@ -44,6 +44,21 @@ private:
     TMaskForm* FPrecedente;
 };
 
+// Makes a mask current for one event and gives the previous one back however the event ends;
+// a previous mask freed meanwhile is not given back.
+class TMaskFormCorrenteDurante {
+public:
+    explicit TMaskFormCorrenteDurante(TMaskForm* Form) : FPrecedente(MaskFormCorrente) { MaskFormCorrente = Form; }
+    ~TMaskFormCorrenteDurante() {
+        MaskFormCorrente = FPrecedente && Esistenti().contains(FPrecedente) ? FPrecedente : nullptr;
+    }
+    TMaskFormCorrenteDurante(const TMaskFormCorrenteDurante&) = delete;
+    TMaskFormCorrenteDurante& operator=(const TMaskFormCorrenteDurante&) = delete;
+
+private:
+    TMaskForm* FPrecedente;
+};
+
 void MessaggioErrore(const QString& Funzione, const QString& Riga) {
     ViewMessaggio({QStringLiteral("Errore nella funzione: ") + Funzione, Riga}, {}, mtInformation);
 }
@@ -397,6 +412,10 @@ qint32 TMaskForm::DoHandleEvent(quint32 Msg, qint32 wParam, qint32 lParam) {
 }
 
 qint32 TMaskForm::DoHandleEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventParams& Params) {
+    // The mask that receives an event is the one its field routines act on, for as long as the
+    // event lasts: another mask's save asking this one to take up values (1126) must not write
+    // into the mask that saved.
+    const TMaskFormCorrenteDurante corrente(this);
     try {
         if (Msg == MSG_CALCOLO && FRicalcolo && DoHandleEvent(MSG_IF_ESEGUI_RICALCOLO, wParam, lParam, Params) == 1)
             return 0;
@@ -445,7 +464,10 @@ QStringList TMaskForm::GetStatusInfo(quint32 Msg, qint32 wParam, qint32 lParam) 
 void TMaskForm::MessaggioPrivato(quint32 Numero, qint32 wParam, qint32) {
     if (Numero == WM_MASKFORM_DORIPRESA)
         DoHandleEvent(MSG_DORIPRESA, 0, 0);
-    else if (Numero == WM_MASKFORM_PREMI_BOTTONE)
+    // A button the section hid is not there to be pressed, by a message either (its key still
+    // runs an enabled command: PremiBottone).
+    else if (Numero == WM_MASKFORM_PREMI_BOTTONE && wParam >= 0 && wParam < NumeroBottoniMaskForm &&
+             Bottoni[size_t(wParam)].Visibile)
         PremiBottone(wParam);
 }
 
@@ -477,7 +499,9 @@ void TMaskForm::Start(const QString& ValoreSelezione, bool QuadroDiSolaConsultaz
         DoHandleEvent(MSG_INIT_MASK_FORM);
 
     if (FRicalcolo) {
-        if (!CaricaQuadro(true) || SalvaQuadroEsito() == esErrore)
+        // A number missing among the elements (deleted without renumbering) is no failure of the
+        // run: there is nothing to recompute there.
+        if (CaricaQuadro(true) ? SalvaQuadroEsito() == esErrore : !FElementoMancante)
             FErroreRicalcolo = true;
         return;
     }
@@ -603,7 +627,8 @@ void TMaskForm::OnEnterCampo(TMaskObj* Campo) {
         Bottoni[bmCreaCodFisc].Abilitato = Campo->TipoInput == TIPO_INPUT_CODICI_ANAGRAFICA_UNICA ||
                                            Campo->TipoInput == TIPO_INPUT_CODICEFISCALE_ANAGRAFICA_UNICA;
     // Each visit starts editable (as its definition says): the callback may lock it for this one.
-    Campo->SetReadOnly(FQuadroSolaConsultazione || Campo->ResInfoData().SolaLettura);
+    // With the checks off the section is not asked, and the user may override a computed field.
+    Campo->SetReadOnly(FQuadroSolaConsultazione || (!FCalcoloManuale && Campo->ResInfoData().SolaLettura));
     if (!FCalcoloManuale && DoHandleEvent(MSG_ON_ENTER, Campo->IdMask(), 0) == 1 && !FQuadroSolaConsultazione)
         Campo->SetReadOnly(true);
     ImpostaStatoCampo(Campo);

@@ -75,6 +75,17 @@ struct TStatoComando {
     bool Abilitato = true;
 };
 
+// A command that a section adds to the bar "Avanzate" of its mask: a click sends MSG_ON_MENU with
+// IdMenu as wParam to the section's callback, while the command is shown and enabled.
+struct TComandoMaskForm {
+    int IdMenu = 0;
+    QString Caption;
+    QString Hint;
+    int Immagine = -1;
+    bool Visibile = true;
+    bool Abilitato = true;
+};
+
 // A check box of the left panel.
 struct TCasellaStato {
     bool Visibile = true;
@@ -142,9 +153,6 @@ public:
     // goes; false when the file could not be written.
     virtual bool EsportaPdf(const QString& NomeFile, const TExportPDFOptions& Opzioni,
                             const std::function<void(const QString& Sezione)>& Avanzamento) = 0;
-    // Shows or hides, enables or disables the item of the window's ribbon that carries the
-    // command code (items that sections add).
-    virtual void SetStatoBottoneMenu(int IdMenu, bool Visibile, bool Abilitato) = 0;
     // Sends a private message to the mask once the current handler has returned.
     virtual void PostaMessaggio(quint32 Numero, qint32 wParam, qint32 lParam) = 0;
 };
@@ -267,6 +275,10 @@ public:
     // holds a visible item.
     std::array<TStatoComando, NumeroBottoniMaskForm> Bottoni;
     std::array<bool, NumeroBarreMaskForm> BarreVisibili = {true, true, true, true};
+    // The commands sections added to the bar "Avanzate", in the order added.
+    QList<TComandoMaskForm> ComandiAvanzate;
+    // Whether the bar "Avanzate" shows: allowed, and holding a visible command.
+    bool BarraAvanzateVisibile() const;
     TBarraRintraccio BarraRintraccio;
     // Status panels: 0 edit mode, 1 "Modificato", 2 state of the field, 4 last change, 5 version.
     std::array<QString, 6> PannelliStato;
@@ -346,7 +358,14 @@ public:
     void NuovaRichiestaRintraccio();
     void AggiornaDaRintraccio();
     void AggiungiDaRintraccio();
+    // A section's command on the bar "Avanzate". A command of a number already there is not added
+    // again: its caption, hint and image are replaced, its state kept.
+    void AggiungiComando(const TComandoMaskForm& Comando);
+    // Shows or hides, enables or disables the section's command IdMenu.
     void SetStatoBottoneMenu(int IdMenu, bool Visibile, bool Abilitato);
+    // The section's command IdMenu was clicked: MSG_ON_MENU to the section, when the command is
+    // shown and enabled.
+    void PremiComandoMenu(int IdMenu);
     // The visible mask sections (their index from 0 and caption), for the menu "Sezioni".
     QList<std::pair<int, QString>> RiempiMenuSezioni() const;
 
@@ -444,12 +463,16 @@ private:
     int FVerificata = -1;
     // A row of the recalculation could not be read or written.
     bool FErroreRicalcolo = false;
+    // The last read found no row with the element number asked for.
+    bool FElementoMancante = false;
     // The code whose key lock this mask holds (tables outside the return).
     QString FCodiceBloccato;
     bool FTabellaBloccata = false;
     // In recalculation mode the row loaded is the row written: the run holds the table's lock
     // from the load to the save.
     TQueryAperta FRigaRicalcolo;
+    // The session's count of statements on rows when that row was read.
+    quint64 FScrittureAllaLettura = 0;
 };
 
 // The innermost mask: the one the field routines act on; nullptr when none is open.

@@ -10,13 +10,18 @@ namespace {
 
 constexpr int ID_MASK_SELETTORE = 15;
 
-// The field of the current mask, marked modified after a write.
+// Writes a field and marks the mask modified when the value it stores changed: a section that
+// writes back what a field holds (a recomputation on leaving it) has changed nothing to save.
+template <typename F> void ScriviValore(TMaskForm& Form, TMaskObj& Campo, F&& Scrivi) {
+    const QString prima = Campo.TestoControllo();
+    Scrivi(Campo);
+    if (!Form.QuadroModificato() && Campo.TestoControllo() != prima)
+        Form.SetQuadroModificato(true);
+}
+
 template <typename F> void ScriviCampo(int IdMask, bool Errore, F&& Scrivi) {
-    if (TMaskObj* c = GetMaskObj(IdMask, Errore)) {
-        Scrivi(*c);
-        if (!MaskFormCorrente->QuadroModificato())
-            MaskFormCorrente->SetQuadroModificato(true);
-    }
+    if (TMaskObj* c = GetMaskObj(IdMask, Errore))
+        ScriviValore(*MaskFormCorrente, *c, Scrivi);
 }
 
 // Each field of the list that the current mask has; the window is told afterwards.
@@ -185,14 +190,9 @@ void ClearMaskFieldsRange(int Primo, int Ultimo, bool) {
     TMaskForm* f = MaskFormCorrente;
     if (!f || Ultimo < Primo)
         return;
-    bool cambiato = false;
     for (const auto& c : f->MaskObjList())
-        if (c->IdMask() >= Primo && c->IdMask() <= Ultimo) {
-            c->SetAsString(QString());
-            cambiato = true;
-        }
-    if (cambiato && !f->QuadroModificato())
-        f->SetQuadroModificato(true);
+        if (c->IdMask() >= Primo && c->IdMask() <= Ultimo)
+            ScriviValore(*f, *c, [](TMaskObj& Campo) { Campo.SetAsString(QString()); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -371,7 +371,7 @@ void SetFocusMaskObj(int IdMask, bool Errore) {
         if (!g || !g->Visibile)
             return;
         if (!g->Espanso)
-            SetStatoSezioni({c->Sezione}, false, true, true);
+            SetStatoSezioni({c->Sezione}, csEspansa, vsVisibile, tsTitoloVisibile);
     }
     f->SetFocusCampo(c);
 }
@@ -497,10 +497,14 @@ void SetMaskLabelCaption(TMaskLabel* Label, const QString& Testo) {
     f->Aggiorna();
 }
 
-void SetStatoSezioni(const QList<int>& Sezioni, bool Compresse, bool Visibili, bool TitoloVisibile) {
+void SetStatoSezioni(const QList<int>& Sezioni, TCompressioneSezione Compressione, TVisibilitaSezione Visibilita,
+                     TTitoloSezione Titolo) {
     TMaskForm* f = MaskFormCorrente;
     if (!f)
         return;
+    const bool Compresse = Compressione == csCompressa;
+    const bool Visibili = Visibilita == vsVisibile;
+    const bool TitoloVisibile = Titolo == tsTitoloVisibile;
     bool area = false;
     for (int n : Sezioni) {
         TGruppoSezione* g = GetGruppoSezione(f, n);
@@ -553,6 +557,11 @@ void MostraBottoniMaskForm(const QList<int>& Codici, bool Visibile) {
         return;
     ImpostaBottoni(Codici, &TStatoComando::Visibile, Visibile);
     AggiornaBarreMaskForm();
+}
+
+void AggiungiComandoMaskForm(int IdMenu, const QString& Caption, const QString& Hint, int Immagine) {
+    if (MaskFormCorrente)
+        MaskFormCorrente->AggiungiComando({IdMenu, Caption, Hint, Immagine});
 }
 
 void AggiornaBarreMaskForm() {

@@ -113,7 +113,14 @@ TMaskLabel* AddLabelSezioneRiga(int Sezione, int Left, int Riga, const QString& 
                                 int Allineamento, int Width, TColore FontColor);
 // A label added above shows another text (nothing for nullptr); a left-aligned one follows its width.
 void SetMaskLabelCaption(TMaskLabel* Label, const QString& Testo);
-void SetStatoSezioni(const QList<int>& Sezioni, bool Compresse, bool Visibili, bool TitoloVisibile);
+// The state of a section as SetStatoSezioni takes it: collapsed, visible, title shown, in this
+// order, each a flag of its own kind, so that two of them swapped, or bare Booleans, do not build.
+enum TCompressioneSezione : quint8 { csEspansa, csCompressa };
+enum TVisibilitaSezione : quint8 { vsNascosta, vsVisibile };
+enum TTitoloSezione : quint8 { tsTitoloNascosto, tsTitoloVisibile };
+// A change of visibility also recomputes the scroll range of the sections.
+void SetStatoSezioni(const QList<int>& Sezioni, TCompressioneSezione Compressione, TVisibilitaSezione Visibilita,
+                     TTitoloSezione Titolo);
 bool IsSezioniVisibili(const QList<int>& Sezioni);
 bool IsSezioniCompresse(const QList<int>& Sezioni);
 
@@ -123,6 +130,11 @@ void MostraBottoniMaskForm(const QList<int>& Codici, bool Visibile);
 void AggiornaBarreMaskForm();
 bool IsBottoneAbilitato(int Codice);
 bool IsBottoneVisibile(int Codice);
+
+// A command of the section on the bar "Avanzate" of the current mask: its click sends MSG_ON_MENU
+// with IdMenu as wParam; TMaskForm::SetStatoBottoneMenu shows, hides, enables or disables it.
+// Nothing when no mask is open.
+void AggiungiComandoMaskForm(int IdMenu, const QString& Caption, const QString& Hint = {}, int Immagine = -1);
 
 // Saves the current row and reloads it without closing the mask.
 bool SalvaMaskForm();

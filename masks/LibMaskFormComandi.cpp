@@ -1,6 +1,7 @@
 #include "database/amministrazione/LibListEditDBGridForm.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDBValori.h"
+#include "framework/LibCartelle.h"
 #include "framework/LibCalcForm.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
@@ -19,6 +20,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <algorithm>
 
 // The window's commands as the mask runs them: which buttons it shows, what each button and each
 // key does, the print of the sections, the instructions, the calculators, the links of fields to
@@ -151,9 +153,42 @@ void TMaskForm::PremiBottone(int Codice) {
     Aggiorna();
 }
 
+bool TMaskForm::BarraAvanzateVisibile() const {
+    return BarreVisibili[bbAvanzate] && std::any_of(ComandiAvanzate.begin(), ComandiAvanzate.end(),
+                                                    [](const TComandoMaskForm& c) { return c.Visibile; });
+}
+
+void TMaskForm::AggiungiComando(const TComandoMaskForm& Comando) {
+    const auto c = std::find_if(ComandiAvanzate.begin(), ComandiAvanzate.end(),
+                                [&](const TComandoMaskForm& e) { return e.IdMenu == Comando.IdMenu; });
+    if (c == ComandiAvanzate.end()) {
+        ComandiAvanzate << Comando;
+    } else {
+        c->Caption = Comando.Caption;
+        c->Hint = Comando.Hint;
+        c->Immagine = Comando.Immagine;
+    }
+    Aggiorna();
+}
+
 void TMaskForm::SetStatoBottoneMenu(int IdMenu, bool Visibile, bool Abilitato) {
-    if (FVista)
-        FVista->SetStatoBottoneMenu(IdMenu, Visibile, Abilitato);
+    for (TComandoMaskForm& c : ComandiAvanzate) {
+        if (c.IdMenu == IdMenu) {
+            c.Visibile = Visibile;
+            c.Abilitato = Abilitato;
+        }
+    }
+    Aggiorna();
+}
+
+void TMaskForm::PremiComandoMenu(int IdMenu) {
+    for (const TComandoMaskForm& c : std::as_const(ComandiAvanzate)) {
+        if (c.IdMenu == IdMenu) {
+            if (c.Visibile && c.Abilitato && BarraAvanzateVisibile())
+                DoHandleEvent(MSG_ON_MENU, IdMenu, 0);
+            return;
+        }
+    }
 }
 
 QList<std::pair<int, QString>> TMaskForm::RiempiMenuSezioni() const {
@@ -290,7 +325,7 @@ void TMaskForm::PrintQuadro() {
         attesa = CreateWaitForm(QStringLiteral("Creazione file di stampa in corso..."));
         // The wait window paints; a second press meanwhile finds the print running.
         QCoreApplication::processEvents();
-        nome = PrgConf.Dirs.Temp + QString::number(QRandomGenerator::global()->bounded(10000000, 100000000)) +
+        nome = CartellaTemp() + QString::number(QRandomGenerator::global()->bounded(10000000, 100000000)) +
                QStringLiteral(".pdf");
         TExportPDFOptions opzioni;
         opzioni.Titolo = QStringLiteral("Quadro: ") + Caption;

@@ -120,6 +120,7 @@ void TMaskForm::AbilitaNavigazione() {
 
 bool TMaskForm::LeggiRecord() {
     FRigaRicalcolo.Chiudi();
+    FElementoMancante = false;
     const QString chiave = ChiaveRecord();
     if (FTipoQuadro == tqFuoriSQ && chiave.trimmed().isEmpty()) {
         SetEditMode(emInserimento);
@@ -159,6 +160,7 @@ bool TMaskForm::LeggiRecord() {
     if (q->IsEmpty()) {
         if (FTipoQuadro == tqElementi) {
             ViewMessaggio({QStringLiteral("Numero elementi = 0"), QStringLiteral("SQL: ") + sql}, {}, mtInformation);
+            FElementoMancante = true;
             return false;
         }
         SetEditMode(emInserimento);
@@ -170,8 +172,10 @@ bool TMaskForm::LeggiRecord() {
     SetEditMode(emModifica);
     q->First();
     CaricaCampi(q.get());
-    if (FRicalcolo)
+    if (FRicalcolo) {
         FRigaRicalcolo = std::move(q);
+        FScrittureAllaLettura = UniDB->Connessione()->NumeroScritture();
+    }
     return true;
 }
 
@@ -376,11 +380,17 @@ TMaskForm::TEsitoSalva TMaskForm::ScriviQuadro(bool InTransazione) {
 bool TMaskForm::ScriviRecord() {
     const QString chiave = ChiaveRecord();
     const QString sql = SQLRecord(chiave);
-    TQueryAperta q = FRigaRicalcolo ? std::move(FRigaRicalcolo)
-                                    : TQueryAperta(EseguiQuery(sql, !TabellaInRicalcolo(CurrNomeTabella),
-                                                               QStringLiteral("Aggiornamento record: ") + chiave));
+    const bool tenuta = bool(FRigaRicalcolo);
+    TQueryAperta q = tenuta ? std::move(FRigaRicalcolo)
+                            : TQueryAperta(EseguiQuery(sql, !TabellaInRicalcolo(CurrNomeTabella),
+                                                       QStringLiteral("Aggiornamento record: ") + chiave));
     if (!q)
         return false;
+    // The row held since the load is written only over the values it had then, so that another
+    // workstation's change is never overwritten. A change the section itself made meanwhile
+    // (its own row updated while it recomputed) is no other user's: the row is read again first.
+    if (tenuta && UniDB->Connessione()->NumeroScritture() != FScrittureAllaLettura)
+        q->Refresh();
     if (q->RecordCount() > 1) {
         ViewMessaggio({QStringLiteral("Impossibile salvare il quadro: RecordCount > 1!"),
                        QStringLiteral("Key1: ") + chiave, QStringLiteral("Key2: ") + QString::number(CurrKey2)},
@@ -727,8 +737,9 @@ bool TMaskForm::DuplicaSuDestinazione(const QString& Destinazione, int Nuovo) {
     return ok;
 }
 
-// A row's itemized lists are found by its link key: the copy gets a key of its own and a copy
-// of every list, so that a change to one row's list never shows in the other's.
+// A row's itemized lists are found by its return's key and its link key: the copy gets a key of
+// its own and a copy of every list under its return, so that a change to one row's list never
+// shows in the other's.
 bool TMaskForm::CopiaDistinte(TDataSet* Copia, const QString& Destinazione) {
     TCampo* campo = Copia->FindField(KEY42);
     const QString vecchia = campo ? campo->AsString().trimmed() : QString();
@@ -745,7 +756,7 @@ bool TMaskForm::CopiaDistinte(TDataSet* Copia, const QString& Destinazione) {
     if (tabella.isEmpty() || !UniDB->EsisteTabella(tabella, false))
         return true;
     const auto lista = [&tabella](const QString& Codice, const QString& Chiave) -> QString {
-        return SQLSelect({}) + SQLFrom(tabella) + SQLWhere(SQLConfrontoStr(CampoKey1, 0, EstraiCodFiscReale(Codice))) +
+        return SQLSelect({}) + SQLFrom(tabella) + SQLWhere(SQLConfrontoStr(CampoKey1, 0, Codice)) +
                SQLAnd(SQLConfrontoStr(KEY42, 0, Chiave));
     };
     TQueryAperta origine(EseguiQuery(lista(CurrKey1, vecchia)));
@@ -754,7 +765,7 @@ bool TMaskForm::CopiaDistinte(TDataSet* Copia, const QString& Destinazione) {
         return false;
     for (origine->First(); !origine->Eof(); origine->Next()) {
         AccodaCopiaRecord(origine.get(), copia.get());
-        copia->FieldByName(CampoKey1)->SetAsString(EstraiCodFiscReale(Destinazione));
+        copia->FieldByName(CampoKey1)->SetAsString(Destinazione);
         copia->FieldByName(KEY42)->SetAsString(nuova);
         copia->Post();
     }

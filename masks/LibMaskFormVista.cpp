@@ -276,9 +276,9 @@ TFinestraMaskForm::TFinestraMaskForm(TMaskForm& Form) : FForm(Form) {
     CreaBarraDiStato();
     connect(ScrollBoxSezioni->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { CostruisciInVista(); });
     BarManager()->OnClickItem = [this](TBarItem* Item) {
-        // Items that sections add carry a command code for their callback.
+        // Items of the sections' commands carry the command's number for their callback.
         if (Item->Comando() != 0)
-            Esegui([this, Item] { FForm.DoHandleEvent(MSG_ON_MENU, Item->Comando(), Item->Tag); });
+            Esegui([this, IdMenu = Item->Comando()] { FForm.PremiComandoMenu(IdMenu); });
     };
 }
 
@@ -584,13 +584,13 @@ void TFinestraMaskForm::SincronizzaRibbon() {
                 daRifare << barra;
         }
     }
+    if (SincronizzaComandiAvanzate())
+        daRifare << BarAvanzate;
     for (TRibbonToolbar* t : daRifare)
         t->Ricostruisci();
     visibile(BarComandi, FForm.BarreVisibili[bbComandi]);
     visibile(BarOperazioni, FForm.BarreVisibili[bbOperazioni]);
-    const QList<TBarItem*>& avanzate = BarAvanzate->Links();
-    visibile(BarAvanzate, FForm.BarreVisibili[bbAvanzate] &&
-                              std::any_of(avanzate.begin(), avanzate.end(), [](TBarItem* i) { return i->isVisible(); }));
+    visibile(BarAvanzate, FForm.BarraAvanzateVisibile());
     visibile(BarNavigatore, FForm.BarreVisibili[bbNavigatore]);
     const TBarraRintraccio& r = FForm.BarraRintraccio;
     visibile(BarRintraccioImmobili, r.Visibile);
@@ -659,10 +659,11 @@ void TFinestraMaskForm::SincronizzaPannelloSinistro() {
 void TFinestraMaskForm::SincronizzaInfo() {
     if (TreeListInfo->headerItem()->text(0) != FForm.CaptionInfo)
         TreeListInfo->setHeaderLabel(FForm.CaptionInfo);
-    // Lines of several rows stand one under the other.
+    // One item per line of the mask, so that a line's number (the highlighted one, the one
+    // double-clicked) names the same item here; a line of several rows shows them in its item.
     QStringList righe;
     for (const QString& r : FForm.RigheInfo)
-        righe << r.split(QLatin1String(CRLF));
+        righe << QString(r).replace(QLatin1String(CRLF), QStringLiteral("\n"));
     bool uguali = TreeListInfo->topLevelItemCount() == righe.size();
     for (int i = 0; uguali && i < righe.size(); ++i)
         uguali = TreeListInfo->topLevelItem(i)->text(0) == righe[i];
@@ -681,10 +682,36 @@ void TFinestraMaskForm::SincronizzaInfo() {
     }
 }
 
-void TFinestraMaskForm::SetStatoBottoneMenu(int IdMenu, bool Visibile, bool Abilitato) {
-    ShowBarItem(BarManager(), IdMenu, Visibile);
-    EnableBarItem(BarManager(), IdMenu, Abilitato);
-    Aggiorna();
+bool TFinestraMaskForm::SincronizzaComandiAvanzate() {
+    // Commands are only ever added, so the items follow them by position; each item is compared
+    // with the command as it was last shown.
+    const QList<TComandoMaskForm>& comandi = FForm.ComandiAvanzate;
+    bool cambiata = false;
+    while (VociAvanzate.size() < comandi.size()) {
+        const TComandoMaskForm& c = comandi[VociAvanzate.size()];
+        VociAvanzate << AddBarButton(BarAvanzate, c.Caption, c.IdMenu, c.Immagine, true, true, true, 2, c.Hint);
+        FComandiMostrati << TComandoMaskForm{c.IdMenu, c.Caption, c.Hint, c.Immagine};
+        cambiata = true;
+    }
+    for (qsizetype i = 0; i < comandi.size(); ++i) {
+        TBarItem* v = VociAvanzate[i];
+        const TComandoMaskForm& c = comandi[i];
+        TComandoMaskForm& m = FComandiMostrati[i];
+        if (m.Caption != c.Caption || m.Hint != c.Hint || m.Immagine != c.Immagine) {
+            v->setText(c.Caption);
+            v->setToolTip(c.Hint);
+            v->SetImageIndex(c.Immagine);
+            cambiata = true;
+        }
+        if (m.Abilitato != c.Abilitato)
+            v->setEnabled(c.Abilitato);
+        if (m.Visibile != c.Visibile) {
+            v->setVisible(c.Visibile);
+            cambiata = true;
+        }
+        m = c;
+    }
+    return cambiata;
 }
 
 void TFinestraMaskForm::PostaMessaggio(quint32 Numero, qint32 wParam, qint32 lParam) {
@@ -1079,10 +1106,8 @@ bool TFinestraMaskForm::eventFilter(QObject* Oggetto, QEvent* Evento) {
     if (FOccupato > 0)
         return true;
     auto* tasto = static_cast<QKeyEvent*>(Evento);
-    const quint16 vk = VirtualKey(*tasto);
-    if (vk == 0)
-        return false;
-    // Keys typed in the selector pass its filter first.
+    // Characters typed in the selector pass its filter first, also those without a key code of
+    // their own (a minus sign).
     if (w == EditSelezione && !tasto->text().isEmpty() && tasto->text().front().isPrint()) {
         QChar c = tasto->text().front();
         Esegui([this, &c] { FForm.EditSelezioneKeyPress(c); });
@@ -1095,6 +1120,9 @@ bool TFinestraMaskForm::eventFilter(QObject* Oggetto, QEvent* Evento) {
         }
         return false;
     }
+    const quint16 vk = VirtualKey(*tasto);
+    if (vk == 0)
+        return false;
     bool consumato = false;
     Esegui([this, vk, tasto, &consumato] { consumato = FForm.FormKeyDown(vk, tasto->modifiers()); });
     return consumato;

@@ -53,7 +53,6 @@ public:
     void VaiASezione(int Indice) override;
     bool EsportaPdf(const QString& NomeFile, const TExportPDFOptions& Opzioni,
                     const std::function<void(const QString& Sezione)>& Avanzamento) override;
-    void SetStatoBottoneMenu(int IdMenu, bool Visibile, bool Abilitato) override;
     void PostaMessaggio(quint32 Numero, qint32 wParam, qint32 lParam) override;
 
     // Makes the widgets show what the mask holds now (done after every handler of the window).
@@ -73,6 +72,8 @@ public:
     TRibbonToolbar* BarNavigatore;
     // The command buttons, by their code.
     std::array<TBarItem*, NumeroBottoniMaskForm> Bottoni;
+    // The items of the sections' commands on "Avanzate", in the order of the mask's commands.
+    QList<TBarItem*> VociAvanzate;
     TBarItem* ButtonSezioni;
     TBarItem* ButtonNuovaRichiesta;
     TBarItem* ButtonAggiorna;
@@ -117,6 +118,8 @@ private:
     // Makes the controls of the sections in view.
     void CostruisciInVista();
     void SincronizzaRibbon();
+    // The items of "Avanzate" as the mask's commands are; true when the bar must be laid out again.
+    bool SincronizzaComandiAvanzate();
     void SincronizzaPannelloSinistro();
     void SincronizzaInfo();
 
@@ -155,6 +158,7 @@ private:
     const QEvent* FUltimoTasto = nullptr;
     QPointer<QWidget> FRicevitoreTasto;
     QList<quint32> FStatoSezioni;
+    QList<TComandoMaskForm> FComandiMostrati;
 };
 
 // Makes CreateMaskForm show its masks in this window.

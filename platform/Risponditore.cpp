@@ -101,6 +101,7 @@ void TRisponditoreScritto::Azzera() {
     FInputRichiesti.clear();
     FFinestreMostrate.clear();
     FScelteChieste.clear();
+    FRichiesteFile.clear();
 }
 
 TRispostaDialogo TRisponditoreScritto::Dialogo(const TRichiestaDialogo& r) {
@@ -115,6 +116,7 @@ std::optional<QString> TRisponditoreScritto::Input(const TRichiestaInput& r) {
 
 QString TRisponditoreScritto::SceltaFile(const TRichiestaFile& r) {
     FScelteChieste << r.Titolo;
+    FRichiesteFile.push_back(r);
     return FFile.empty() ? QString() : Preleva(FFile);
 }
 

@@ -108,6 +108,8 @@ public:
     const QStringList& FinestreMostrate() const { return FFinestreMostrate; }
     // The titles of the file and folder choosers asked for.
     const QStringList& ScelteChieste() const { return FScelteChieste; }
+    // The file choosers asked for, whole (start folder, filter).
+    const std::vector<TRichiestaFile>& RichiesteFile() const { return FRichiesteFile; }
     void Azzera();
 
     TRispostaDialogo Dialogo(const TRichiestaDialogo& Richiesta) override;
@@ -130,6 +132,7 @@ private:
     std::vector<TRichiestaInput> FInputRichiesti;
     QStringList FFinestreMostrate;
     QStringList FScelteChieste;
+    std::vector<TRichiestaFile> FRichiesteFile;
 };
 
 // Batch mode: writes what it would have asked to the sink and takes the default.

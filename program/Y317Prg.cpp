@@ -1,4 +1,5 @@
 #include "program/Y317Prg.h"
+#include "program/Y317Servizi.h"
 
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
@@ -11,7 +12,6 @@
 #include "masks/LibServiziMaschere.h"
 #include "platform/Ambiente.h"
 #include "platform/IniFile.h"
-#include "shell/LibAlberoQuadri.h"
 #include "shell/LibComandi.h"
 #include "shell/LibMenuComune.h"
 #include "shell/LibOperazioni.h"
@@ -65,15 +65,27 @@ void ImpostaSelettore() {
     p.SelDich.View.Filtro = flTutti;
 }
 
-// Once per database: the element numbers of the LM rows are packed, and a trace row says so.
+// Once per database: the element numbers of the LM rows are packed, and a trace row says so. The
+// mark is checked again under the operation lock, so that two workstations starting together pack
+// once, and written only after a pack that succeeded: a missing table or a failed pack is tried
+// again at the next start.
 void RicompattaLMUnaVolta() {
     const QString traccia = PrgConf.AppInfo.Sigla + QString::fromLatin1(TraceElementiLM);
     if (EsisteTraceLog(traccia))
         return;
     const QString tabella = GetNomeTabellaDaIdRes(IdResLM);
-    if (!tabella.isEmpty())
-        RicompattaElementiTutti(tabella);
-    ScriviTraceLog(traccia, FormatoData(Oggi()));
+    if (tabella.isEmpty() || !UniDB || !UniDB->EsisteTabella(tabella, false))
+        return;
+    if (!StartLockOperazione(traccia, QStringLiteral("Ricompattazione elementi quadro LM"), true))
+        return;
+    try {
+        if (!EsisteTraceLog(traccia) && RicompattaElementiTutti(tabella))
+            ScriviTraceLog(traccia, FormatoData(Oggi()));
+    } catch (...) {
+        EndLockOperazione(traccia);
+        throw;
+    }
+    EndLockOperazione(traccia);
 }
 
 void Ricompatta(qint32 IdRes) {
@@ -82,40 +94,40 @@ void Ricompatta(qint32 IdRes) {
         RicompattaElementiTutti(tabella);
 }
 
-// The sections by their number in the section file; those not built yet say so.
-void OpenMaskByNumber(qint32 Numero) {
-    switch (Numero) {
-    case 997:
-        ApriMaskAnagraficaAltro();
-        return;
-    case 999:
-        ApriMaskAnagraficaUnica99();
-        return;
-    default: {
-        // The user knows a section by its caption, not by the number it is opened by.
-        const QString caption = CaptionQuadro(Numero);
-        FunzioneNonDisponibile(QStringLiteral("Apertura del quadro ") +
-                               (caption.isEmpty() ? QString::number(Numero) : caption));
-    }
-    }
-}
-
-// The compilation status of a table just created or ported: each taxpayer's state of it computed
-// again, then the frontispiece's marks reset for the new year.
-void RicostruisciStato(qint32 IdRes) {
+// A table just created or imported: last year's registry data, the realignment of its rows, its
+// compilation state for every taxpayer, then the frontispiece's marks reset for the new year.
+void TrasferisciTabella(qint32 IdRes) {
+    TrascoAnagraficaAltroAnnoPrecedente(IdRes);
+    EseguiServizio(&TServiziProgramma::Riallineodati, int(IdRes));
     RicostuisciStatusCompletoByIdFile(IdRes);
     ReimpostaStatoCompilazione(IdRes, {});
 }
 
+// The marks of last year's take-overs that an import from a telematic file clears.
+void CancellaMarcaImportazione(qint32 IdRes) {
+    const struct {
+        qint32 IdRes;
+        const char* Marca;
+    } marche[] = {{72, "fromfam24"}, {71, "fromedi24"}, {74, "fromene24"}};
+    for (const auto& m : marche)
+        if (m.IdRes == IdRes)
+            CancellaTraceLog(QString::fromLatin1(m.Marca));
+}
+
+// The property procedure's buildings table must exist, and its version must be the one this
+// program reads; the version is checked also after a refusal, which it may add to.
 qint32 PrimaDellePartenze() {
+    qint32 r = 0;
     InstallaTabelleImmobili();
     const QString tabella =
         GetNomeTabellaDaIdRes(IdResFabbricati, 0, QString::fromLatin1(NomeFileResImmobili));
     if (tabella.isEmpty() || !UniDB || !UniDB->EsisteTabella(tabella, false)) {
         MessaggioGestioneImmobili();
-        return -1;
+        r = -1;
     }
-    return 0;
+    if (!EseguiServizio(&TServiziProgramma::VerificaVersioneGestioneImmobili))
+        r = -1;
+    return r;
 }
 
 } // namespace
@@ -142,13 +154,6 @@ bool InstallaTabelleImmobili() {
             return false;
     }
     return true;
-}
-
-void CreaMenuProgramma() {
-    AddRibbonTab(QStringLiteral("Home"), true);
-    CreaMenuStampe();
-    CreaMenuTelematico();
-    CreaMenuArchivi();
 }
 
 qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventParams& Params) {
@@ -183,47 +188,64 @@ qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventPar
     case MSG_INIT_PRG:
         ImpostaSelettore();
         CreaMenuProgramma();
+        EseguiServizio(&TServiziProgramma::TrascoOneriAnnoPrecedente);
         RicompattaLMUnaVolta();
         return 0;
+    case MSG_BEFORE_RUN_PRG:
+        EseguiServizio(&TServiziProgramma::KRipresaAsciiImportazioneFromContabilita);
+        EseguiServizio(&TServiziProgramma::ImportazioneFromContabilita);
+        return 0;
+    case MSG_INIT_SQ_FORM:
+        CreaBottoniRicalcolo();
+        return 0;
+    case MSG_ON_NEW_DICH:
+        // A new return is made by the frontispiece; until it exists the user is told what could
+        // not be done, and the selection leaves the taxpayer unselected.
+        if (!ServizioDisponibile(ServiziProgramma().ApriMascheraFrontespizio))
+            FunzioneNonDisponibile(QStringLiteral("Creazione della dichiarazione"));
+        else
+            EseguiServizio(&TServiziProgramma::ApriMascheraFrontespizio);
+        return 0;
     case MSG_ON_MENU:
+        ExecuteMenuCommand(wParam);
         EseguiComandoMenuComune(wParam);
         return 0;
     case MSG_OPEN_MASKFORM:
+        RicalcolaImmobiliVariati();
         OpenMaskByNumber(wParam);
-        return 0;
-    case MSG_ON_NEW_DICH:
-        // Without the frontispiece section no return can be created: the user is told, and the
-        // selection finds no return and leaves the taxpayer unselected.
-        FunzioneNonDisponibile(QStringLiteral("Creazione della dichiarazione"));
         return 0;
     case MSG_MODIFICA_AU:
         ApriMaskAnagraficaUnicaSelezione();
         return 0;
+    case MSG_AFTER_CONVALIDA_DICHIARANTE:
+        RicalcolaImmobiliVariati();
+        return 0;
+    case MSG_AFTER_FREE_MASKFORM:
+        return DopoChiusuraMaschera(wParam);
+    case MSG_DICHIARAZIONE_VERIFICATA:
+        AbilitaBottonePassaggioF24();
+        return 0;
     case MSG_AFTER_CREATE_FILE_DBF:
-        // Last year's rows first: whatever is computed from the table afterwards sees them.
-        TrascoAnagraficaAltroAnnoPrecedente(wParam);
+        TrasferisciTabella(wParam);
         if (wParam == 27 || wParam == 32 || wParam == 36)
             Ricompatta(wParam);
-        RicostruisciStato(wParam);
         return 0;
     case MSG_AFTER_RESTRUCTURE_FILE_DBF:
         if (wParam == 33)
             Ricompatta(wParam);
         return 0;
+    case MSG_COMANDO_NASCOSTO:
+        if (wParam == 19)
+            EseguiServizio(&TServiziProgramma::RideterminaRataRPIIIA);
+        return 0;
     case MSG_IMPORTA_DA_TELEMATICO:
-        TrascoAnagraficaAltroAnnoPrecedente(wParam);
-        if (wParam == 72)
-            CancellaTraceLog(QStringLiteral("fromfam24"));
-        else if (wParam == 71)
-            CancellaTraceLog(QStringLiteral("fromedi24"));
-        else if (wParam == 74)
-            CancellaTraceLog(QStringLiteral("fromene24"));
-        RicostruisciStato(wParam);
+        CancellaMarcaImportazione(wParam);
+        EseguiServizio(&TServiziProgramma::TrascoOneriAnnoPrecedente);
+        TrasferisciTabella(wParam);
         return 0;
     case MSG_BATCH:
-        // A batch run that cannot do its work has failed: the process must say so.
-        FunzioneNonDisponibile(QStringLiteral("Creazione telematico senza interfaccia"));
-        return -1;
+        // A batch run that could not write its file has failed: the process must say so.
+        return EseguiServizio(&TServiziProgramma::createlematicoDV) ? 0 : -1;
     default:
         return 0;
     }

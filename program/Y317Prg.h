@@ -8,6 +8,8 @@
 
 #include <QString>
 
+class TRibbonToolbar;
+
 // The previous year's definition index; empty until the identity event sets it.
 extern QString NomeFileResAnnoPrecedente;
 
@@ -24,8 +26,32 @@ bool Start();
 void InstallaServiziProdotto();
 qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventParams& Params);
 
-// The product's ribbon: its "Home" tab and the common menus, in the order the common menu expects.
+// Opens the section of the section tree's number; numbers of no section do nothing.
+void OpenMaskByNumber(qint32 Numero);
+// Runs the product's ribbon command; other numbers do nothing.
+void ExecuteMenuCommand(qint32 Comando);
+
+// The product's ribbon: its "Home" tab, the common tabs, and its groups on them.
 void CreaMenuProgramma();
+// The button "Novità" on the toolbar and the group "Istruzioni Modelli" on the current tab.
+void CreaGruppoDocumentazione(TRibbonToolbar* Bar);
+// The product's buttons of the main window's bar "Avanzate".
+void CreaBottoniRicalcolo();
+// Enables the button "Passaggio F24" when the current return is verified; its previous state.
+bool AbilitaBottonePassaggioF24();
+
+// The recomputation of the current return's sections, in the order their totals feed each other;
+// false when a step failed (each step reports its own failure) or there is no current return.
+bool RicalcoloGenerale();
+// When the current return's land or building data changed since the last run, their IRPEF
+// quotas and what depends on them; the mark of the change goes only when every step succeeded
+// on a return not verified. False when a step failed.
+bool RicalcolaIrpefSeImmobiliVariati();
+// The IRPEF recomputation above, then the property-tax one of the buildings: what changed in the
+// current return's property data is brought up to date (nothing without a current return).
+void RicalcolaImmobiliVariati();
+// The follow-up of the mask of IdRes just closed; always 0.
+qint32 DopoChiusuraMaschera(qint32 IdRes);
 
 // Creates the property archive's land and building tables from its definition index when they
 // are missing (the separate property procedure that made them on the original platform does not

@@ -4,7 +4,8 @@
     python3 scripts/tabelle-generali.py [DATA_FOLDER [OUTPUT_FOLDER]]
 
 DATA_FOLDER holds anpr/, cap/ and mef/ as published (default: the shared data folder beside the
-project); OUTPUT_FOLDER is model/tables unless given. The published files are only read. Each table is written as a CSV file of the program's
+project); OUTPUT_FOLDER is model/tables unless given. The foreign states come from the extract in
+scripts/fonti/. The published files are only read. Each table is written as a CSV file of the program's
 own form (see model/tables/SOURCE); every published row that is not converted is listed with its
 reason in model/tables/SCARTI.txt, so nothing is guessed silently.
 """
@@ -117,6 +118,19 @@ def comuni(dati, scarti):
 
 RE_ALIQUOTA = re.compile(r"\d*(,\d+)?")
 RE_NUMERO = re.compile(r"\d[\d.,]*")
+# An exemption that applies to every taxpayer up to a threshold, in the forms the files use
+# ("Esenzione per redditi imponibili fino a euro 10.000,00", "... soggetti con reddito complessivo
+# IRPEF non superiore a 10.000 euro", "... fino a 10000 euro"), blanks folded. An exemption for a
+# category of taxpayers (pensioners, employees, families with children) does not match: the
+# table has no place for it.
+RE_ESENZIONE_GENERALE = re.compile(
+    r"esenzione per (?:(?:tutti i contribuenti|soggetti) (?:con|che abbiano) (?:un )?)?(?:redditi|reddito)"
+    r"(?: (?:imponibil[ei]|complessiv[oi]|irpef|annu[oi]|ai fini irpef))*"
+    r" (?:fino a|fino ad|non superiore a|non superiore ad) (?:euro )?(\d(?:[\d.,]*\d)?)(?: euro)?\.?",
+    re.IGNORECASE)
+# An amount in Italian notation: thousands grouped by "." or not grouped, at most two decimals
+# after ",". A slip such as "12.000.00" or "10000.00" matches neither and is not read.
+RE_IMPORTO_ITALIANO = re.compile(r"(\d{1,3}(?:\.\d{3})+|\d+)(?:,(\d{1,2}))?")
 
 
 def aliquota(testo):
@@ -128,6 +142,32 @@ def aliquota(testo):
     intero = str(int(intero or "0"))
     decimali = decimali.rstrip("0")
     return intero + ("," + decimali if decimali else "")
+
+
+def importo_italiano(testo):
+    """The amount as the tables write it ("10000", "7500,5"), or None when it cannot be read."""
+    m = RE_IMPORTO_ITALIANO.fullmatch(testo)
+    if not m:
+        return None
+    decimali = (m.group(2) or "").rstrip("0")
+    return str(int(m.group(1).replace(".", ""))) + ("," + decimali if decimali else "")
+
+
+def esenzione_dal_testo(testi):
+    """The exempt income stated by the exemption texts of a row (None when none is read) and the
+    texts that state an exemption the converter cannot read."""
+    letti, non_letti = set(), []
+    for testo in testi:
+        m = RE_ESENZIONE_GENERALE.fullmatch(" ".join(testo.split()))
+        importo = importo_italiano(m.group(1)) if m else None
+        if importo is None:
+            non_letti.append(testo)
+        else:
+            letti.add(importo)
+    if len(letti) > 1:
+        # Two thresholds for everyone contradict each other: neither is taken.
+        return None, [t for t in testi if t not in non_letti] + non_letti
+    return (letti.pop() if letti else None), non_letti
 
 
 def fasce_lette(coppie):
@@ -174,6 +214,13 @@ def addizionali(dati, anno, tabella, scarti):
         if esente and not re.fullmatch(r"\d+(,\d+)?", esente):
             scarti.append((tabella, codice, "importo esente illeggibile: " + esente))
             continue
+        if esente in ("", "0"):
+            # The published column is empty where the municipality states its threshold in the text.
+            testi = [t for _, t in coppie if t.strip().lower().startswith("esenzion")]
+            letta, non_lette = esenzione_dal_testo(testi)
+            for testo in non_lette:
+                scarti.append((tabella, codice, "esenzione non letta: \"" + " ".join(testo.split()) + "\""))
+            esente = letta or esente
         riga = [codice, r["COMUNE"], r["PR"], aliquote[-1], r["DATA_PUBBLICAZIONE"], esente]
         if len(fasce) > 1:
             for a, (_, testo) in zip(aliquote, fasce):
@@ -187,6 +234,29 @@ def addizionali(dati, anno, tabella, scarti):
     return len(righe)
 
 
+def paesi(scarti):
+    """Foreign states by cadastral code ("Z..."), from the extract of a Debian package kept beside
+    this script (its first lines say where it comes from)."""
+    nomi = {}
+    with open(ROOT / "scripts" / "fonti" / "stati-esteri-codfis.csv", encoding="ascii", newline="") as f:
+        for riga in f:
+            riga = riga.rstrip("\r\n")
+            if not riga or riga.startswith("#"):
+                continue
+            codice, _, nome = riga.partition(";")
+            nomi.setdefault(codice, []).append(nome)
+    righe = []
+    for codice in sorted(nomi):
+        # A state known under several names keeps the shortest (then the first in order); the
+        # others are listed.
+        scelto = min(nomi[codice], key=lambda n: (len(n), n))
+        for altro in sorted(n for n in nomi[codice] if n != scelto):
+            scarti.append(("tbgen_paesi", codice, "nome alternativo non usato: \"" + altro + "\""))
+        righe.append([codice, scelto])
+    scrivi_tabella("tbgen_paesi", "Stati esteri per codice catastale", ["key1:A:4", "descr:A:60"], righe)
+    return len(righe)
+
+
 def main():
     dati = cartella_dati(sys.argv)
     OUT.mkdir(parents=True, exist_ok=True)
@@ -195,9 +265,9 @@ def main():
         "tbgen_cfdati15": comuni(dati, scarti),
         "tbgen_2014_addizionali2013": addizionali(dati, 2024, "tbgen_2014_addizionali2013", scarti),
         "tbgen_2014_addizionali2014": addizionali(dati, 2025, "tbgen_2014_addizionali2014", scarti),
+        "tbgen_paesi": paesi(scarti),
     }
     # No public data set for these offline: shipped empty (SOURCE says so).
-    scrivi_tabella("tbgen_paesi", "Stati esteri", ["key1:A:3", "descr:A:60"], [])
     scrivi_tabella("tbgen_2007_atecofin", "Codici attività ATECO 2007", ["key1:A:6", "descr:A:250"], [])
     scrivi_tabella("tbgen_ateco2025", "Codici attività ATECO 2025", ["key1:A:6", "descr:A:250"], [])
 

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test on both database engines: SQLite always,
-# PostgreSQL on a private cluster started here (or on the server named by ZOV_PG_HOST).
+# PostgreSQL on a private cluster started here (or on the server named by ZOV_PG_HOST). Arguments
+# go to CMake.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 bash scripts/install-deps.sh
-bash scripts/build.sh -DZOV_BUILD_TESTS=ON -DZOV_BUILD_BENCH=ON
+bash scripts/build.sh -DZOV_BUILD_TESTS=ON -DZOV_BUILD_BENCH=ON "$@"
 
 pgdir=""
 if [ -z "${ZOV_PG_HOST:-}" ]; then

@@ -6,13 +6,18 @@
 #include "database/sessione/LibDBNomiCampi.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibEccezioni.h"
+#include "framework/LibInternet.h"
 #include "framework/LibSplashForm.h"
 #include "framework/LibUtils.h"
+#include "framework/LibUtilsMessaggi.h"
 #include "platform/Ambiente.h"
+#include "platform/Cp1252.h"
 
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -65,6 +70,51 @@ bool UgualiATempoCostante(const QByteArray& a, const QByteArray& b) {
     for (qsizetype i = 0; i < a.size(); ++i)
         Differenza |= quint8(a[i]) ^ quint8(b[i]);
     return Differenza == 0;
+}
+
+// The password an older layout of the table kept: scrambled with the program's reversible text
+// scrambling, either as it came out or written as hexadecimal, always in upper case. Empty when the
+// text is neither: what it gives back must look like a password that was stored, so a damaged
+// value is never taken for one.
+QString PasswordFormaPrecedente(const QString& Psw) {
+    const auto Plausibile = [](const QString& p) {
+        return p.size() >= LunghezzaMinimaPassword && p.size() <= LunghezzaMassimaPassword &&
+               p == p.toUpper() && std::all_of(p.begin(), p.end(), [](QChar c) { return c.isPrint(); });
+    };
+    static const QRegularExpression Esadecimale(QStringLiteral("^(?:[0-9A-Fa-f]{2})+$"));
+    if (Esadecimale.match(Psw).hasMatch()) {
+        const QString p = DecodificaCp1252(DecriptaByte(HexToStr(Psw.toLatin1())));
+        if (Plausibile(p))
+            return p;
+    }
+    const QString p = DecriptaStringa(Psw);
+    return Plausibile(p) ? p : QString();
+}
+
+// Inside the rebuild's transaction: every password still in an older form becomes a digest, so
+// none stays at rest in a form that gives it back. One that cannot be read is emptied (the account
+// cannot log in until it gets a new password) and its name added to Illeggibili. False when a row
+// cannot be written.
+bool ConvertiPasswordPrecedenti(QStringList& Illeggibili) {
+    QList<QPair<QString, QString>> Righe;
+    {
+        const TQueryAperta Q(EseguiQuery(SQLSelect({KEY1, PSW}) + SQLFrom(Tabella)));
+        if (!Q)
+            return false;
+        for (Q->First(); !Q->Eof(); Q->Next())
+            Righe.append({GetValoreCampo(Q, KEY1, QString()).toString(), GetValoreCampo(Q, PSW, QString()).toString()});
+    }
+    for (const auto& [Nome, Psw] : Righe) {
+        if (Psw.isEmpty() || Psw.startsWith(AlgoritmoDigest + u'$'))
+            continue;
+        const QString Password = PasswordFormaPrecedente(Psw);
+        if (Password.isEmpty())
+            Illeggibili << Nome.trimmed();
+        if (!UpdateValoreCampo(Tabella, KEY1, Nome, {PSW},
+                               {Password.isEmpty() ? QString() : CalcolaDigestPassword(Password)}))
+            return false;
+    }
+    return true;
 }
 
 // The account's row, handed to Leggi while the query is open; false when there is none or it
@@ -182,10 +232,19 @@ QString CalcolaDigestPassword(const QString& Password) {
            QString::fromLatin1(Deriva(Password, Sale, IterazioniDigest, LunghezzaDigest).toBase64());
 }
 
-bool VerificaDigestPassword(const QString& Password, const QString& Digest) {
+namespace {
+
+// A stored form taken apart; none when it cannot be read.
+struct TDigestLetto {
+    int Iterazioni = 0;
+    QByteArray Sale;
+    QByteArray Atteso;
+};
+
+std::optional<TDigestLetto> LeggiDigest(const QString& Digest) {
     const QStringList Parti = Digest.split(u'$');
     if (Parti.size() != 4 || Parti[0] != AlgoritmoDigest)
-        return false;
+        return std::nullopt;
     bool Ok = false;
     const int Iterazioni = Parti[1].toInt(&Ok);
     const auto Sale =
@@ -194,9 +253,28 @@ bool VerificaDigestPassword(const QString& Password, const QString& Digest) {
         QByteArray::fromBase64Encoding(Parti[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!Ok || Iterazioni < 1 || Iterazioni > IterazioniMassime || !Sale || Sale.decoded.isEmpty() ||
         !Atteso || Atteso.decoded.size() < LunghezzaSale)
-        return false;
-    return UgualiATempoCostante(Deriva(Password, Sale.decoded, Iterazioni, int(Atteso.decoded.size())),
-                                Atteso.decoded);
+        return std::nullopt;
+    return TDigestLetto{Iterazioni, Sale.decoded, Atteso.decoded};
+}
+
+bool Corrisponde(const QString& Password, const TDigestLetto& d) {
+    return UgualiATempoCostante(Deriva(Password, d.Sale, d.Iterazioni, int(d.Atteso.size())), d.Atteso);
+}
+
+// What a password is compared with when there is no stored form to compare it with (an unknown
+// name, an account without a password): the same derivation as a real one, so the time of the
+// answer does not tell whether the name exists. No password is expected to give its digest.
+const TDigestLetto& DigestFittizio() {
+    static const TDigestLetto d{IterazioniDigest, QByteArray(LunghezzaSale, '\x5a'),
+                                QByteArray(LunghezzaDigest, '\0')};
+    return d;
+}
+
+} // namespace
+
+bool VerificaDigestPassword(const QString& Password, const QString& Digest) {
+    const std::optional<TDigestLetto> d = LeggiDigest(Digest);
+    return d && Corrisponde(Password, *d);
 }
 
 bool CreaTabellaAccounts() {
@@ -207,10 +285,19 @@ bool CreaTabellaAccounts() {
             return CreaTabellaDiSistema(Tabella, CampiAccounts(), QStringLiteral("CreaTabellaAccounts"));
         if (ConfrontaListaCampi(GetListaCampiTabella(Tabella), CampiAccounts()))
             return true;
-        // A table of other columns (an older layout) is rebuilt keeping its accounts.
+        // A table of other columns (an older layout) is rebuilt keeping its accounts, their
+        // passwords turned into digests in the same transaction.
         SetSplashFormDescr(QStringLiteral("Creazione tabella: ") + Tabella + QStringLiteral(" in corso.."));
-        const bool Ok = RistrutturaTabella(Tabella, CampiAccounts(), {});
+        QStringList Illeggibili;
+        const bool Ok = RistrutturaTabella(Tabella, CampiAccounts(), {},
+                                           [&] { return ConvertiPasswordPrecedenti(Illeggibili); });
         SetSplashFormDescr(QString());
+        // Said once the table is released: the accounts named stay locked until they get a password.
+        if (Ok && !Illeggibili.isEmpty())
+            ViewMessaggio(QStringList{QStringLiteral("Password non leggibile per gli account:")} + Illeggibili +
+                              QStringList{QStringLiteral("Questi account non possono accedere finché non "
+                                                         "ricevono una nuova password.")},
+                          {}, mtWarning);
         return Ok;
     } catch (...) {
         SegnalaEccezione(QStringLiteral("CreaTabellaAccounts"), QStringLiteral("Nome tabella: ") + Tabella);
@@ -248,7 +335,10 @@ int GetTipoAccount(const QString& Nome) {
 bool VerificaPasswordAccount(const QString& Nome, const QString& Password) {
     QString Digest;
     SuRigaAccount(Nome, [&](TUniQuery* Q) { Digest = GetValoreCampo(Q, PSW, QString()).toString(); });
-    return !Digest.isEmpty() && VerificaDigestPassword(Password, Digest);
+    const std::optional<TDigestLetto> d = LeggiDigest(Digest);
+    // Without a stored form the dummy one costs the same time, and is never a match.
+    const bool Uguale = Corrisponde(Password, d ? *d : DigestFittizio());
+    return d && Uguale;
 }
 
 std::unique_ptr<QStringList> GetListaAccounts() {
@@ -366,8 +456,11 @@ TEsitoLoginAccount VerificaLoginAccount(const QString& Nome, const QString& Pass
         return {QStringLiteral("Account scaduto")};
     if (Nome.trimmed().isEmpty())
         return {QStringLiteral("Nome account non assegnato")};
-    if (!EsisteAccount(Nome))
+    if (!EsisteAccount(Nome)) {
+        // Answered after the same work as a wrong password: the time does not tell the names apart.
+        VerificaPasswordAccount(Nome, Password);
         return {QStringLiteral("Nome account non trovato")};
+    }
     if (!VerificaPasswordAccount(Nome, Password))
         return {QStringLiteral("Password non valida"), true};
     return {};

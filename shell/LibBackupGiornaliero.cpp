@@ -1,8 +1,8 @@
 #include "shell/LibBackupGiornaliero.h"
 
 #include "database/backup/LibBackup.h"
-#include "database/sessione/LibDBValori.h"
 #include "database/definizioni/LibTabelleSistema.h"
+#include "database/sessione/LibDBValori.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
@@ -12,7 +12,9 @@
 #include "shell/LibOperazioni.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QScreen>
 
 namespace {
@@ -25,6 +27,11 @@ const QString DatabaseLocks = QStringLiteral("tempdb");
 
 QString ConSeparatore(const QString& Cartella) {
     return Cartella.endsWith(u'/') ? Cartella : Cartella + u'/';
+}
+
+// What every backup file of a database on a server instance begins with, the stamp following.
+QString RadiceNomeFile(const QString& Istanza, const QString& Database) {
+    return (QStringLiteral("backup_") + Istanza + u'_' + Database + u'_').toLower();
 }
 
 // Which databases to back up: every one of the server, or the current one and the balance one.
@@ -64,9 +71,26 @@ void RimuoviVecchi(const QString& Cartella, const QDateTime& Oggi, int Giorni) {
 QString NomeFileBackupGiornaliero(const QString& Cartella, const QString& Istanza, const QString& Database,
                                   const QString& Timbro) {
     // Only the name is lower case: the folder is the user's, on a file system that minds case.
-    return ConSeparatore(Cartella) +
-           (QStringLiteral("backup_") + Istanza + u'_' + Database + u'_' + Timbro + QStringLiteral(".bak"))
-               .toLower();
+    return ConSeparatore(Cartella) + RadiceNomeFile(Istanza, Database) +
+           (Timbro + QStringLiteral(".bak")).toLower();
+}
+
+QString MotivoFileBackupNonValido(const QString& NomeFile) {
+    const QString Database = GetNomeDatabase();
+    // The stamp is the day (daily and exit backups) or the second (backups on demand).
+    static const QRegularExpression Coda(QStringLiteral("^(\\d{8}|\\d{14})\\.bak$"));
+    const QString Nome = QFileInfo(NomeFile).fileName().toLower();
+    const QString Radice = RadiceNomeFile(GetNomeIstanza(), Database);
+    if (!Nome.startsWith(Radice) || !Coda.match(Nome.mid(Radice.size())).hasMatch())
+        return QStringLiteral("Il nome non è quello di un backup del database ") + Database +
+               QStringLiteral(": ") + Radice + QStringLiteral("<data>.bak");
+    TInfoBackup Info;
+    QString Errore;
+    if (!LeggiInfoBackup(NomeFile, Info, Errore, false))
+        return Errore;
+    if (Info.Database.compare(Database, Qt::CaseInsensitive) != 0)
+        return QStringLiteral("Il file contiene il backup del database ") + Info.Database;
+    return {};
 }
 
 bool EseguiBackupGiornaliero(int Modo) {

@@ -14,3 +14,8 @@ bool EseguiBackupGiornaliero(int Modo);
 // the name (not the folder) in lower case.
 QString NomeFileBackupGiornaliero(const QString& Cartella, const QString& Istanza, const QString& Database,
                                   const QString& Timbro);
+
+// Why the file cannot be restored into the current database; empty when it can. A file passes
+// when its name is one the backups above give the current database on this server (in any
+// folder) and its header, read whole, says it is a backup of that database.
+QString MotivoFileBackupNonValido(const QString& NomeFile);

@@ -483,15 +483,17 @@ void TConfigForm::ButtonBackupOraClick() {
 }
 
 void TConfigForm::ButtonRestoreBackupClick() {
-    const QString NomeFile = GetSelFile(QStringLiteral("selezione file di backup"));
+    // Where the backups are written, showing only the program's backup files.
+    const QString NomeFile =
+        GetSelFileFilter(QStringLiteral("File di backup|backup_*.bak"),
+                         QStringLiteral("selezione file di backup"), GetDirectoryBackup());
     if (NomeFile.isEmpty())
         return;
     const QString Database = GetNomeDatabase();
-    const QString Minuscolo = NomeFile.toLower();
-    if (!Minuscolo.contains(Database.toLower()) || !Minuscolo.contains(PrgConf.DBParams.Istanza.toLower())) {
+    if (const QString Motivo = MotivoFileBackupNonValido(NomeFile); !Motivo.isEmpty()) {
         ViewMessaggio({QStringLiteral("Nome file di backup non valido."),
                        QStringLiteral("Nome database: ") + Database,
-                       QStringLiteral("Nome file di backup: ") + NomeFile},
+                       QStringLiteral("Nome file di backup: ") + NomeFile, Motivo},
                       {}, mtInformation);
         return;
     }

@@ -370,8 +370,6 @@ std::vector<TImpostazione> Dichiarazioni() {
     }
     d.push_back(Dichiara(siFileImpostazioni, QStringLiteral("PathDesktopTelematico"),
                          Imp.SuDisco.PathDesktopTelematico, QString()));
-    // Set by hand in the file of a developer's workstation; never offered by the window.
-    d.push_back(Dichiara(siFileImpostazioni, QStringLiteral("Sviluppatore"), Imp.SuDisco.Sviluppatore, false));
 
     // Switches of the window kept for this run only.
     d.push_back(Dichiara(siMemoria, QStringLiteral("VisualizzaFlagDisabilitaControlli"),
@@ -872,12 +870,22 @@ void ConservaFileImpostazioniIlleggibile(const QString& NomeFile) {
 
 } // namespace
 
+// A developer's workstation opens the service tools without the service unlock: a choice of the
+// machine's settings, set by whoever keeps the machine, never of the settings file that every user
+// writes.
+bool PostazioneSviluppatore() {
+    return ReadRegString(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Quorvane\\Sviluppo"),
+                         QStringLiteral("Sviluppatore"), QString(), true)
+               .trimmed() == u'1';
+}
+
 bool CaricaImpostazioniDaDisco() {
     const QString NomeFile = PrgConf.Impostazioni.NomeFileSuDisco;
     try {
         ConservaFileImpostazioniIlleggibile(NomeFile);
         if (!CaricaImpostazioniDaDiscoAnnoPrecedente())
             return false;
+        PrgConf.Impostazioni.SuDisco.Sviluppatore = PostazioneSviluppatore();
         return ConFileIni(QStringLiteral("Lettura file: "), NomeFile, [&](TIniFile& Ini) {
             LeggiSceltePostazione(Ini, GLOBALE);
             return true;

@@ -142,6 +142,11 @@ QString PasswordServerPredefinita();
 // Creates this year's settings file from last year's when it does not exist.
 bool CaricaImpostazioniDaDiscoAnnoPrecedente();
 // The carry-over, then the workstation options. A file that cannot be read as settings is first
-// kept aside under a dated name, with a message, and the start goes on with defaults.
+// kept aside under a dated name, with a message, and the start goes on with defaults. Whether the
+// workstation is a developer's (PrgConf.Impostazioni.SuDisco.Sviluppatore) comes from the machine's
+// settings, PostazioneSviluppatore, not from this file.
 bool CaricaImpostazioniDaDisco();
+// The machine's registry file ("Registro.txt" of the configuration folder), key
+// "Software\Quorvane\Sviluppo", value "Sviluppatore" = 1; off when it is missing.
+bool PostazioneSviluppatore();
 bool SalvaImpostazioniSuDisco();

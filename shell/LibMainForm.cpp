@@ -2,6 +2,7 @@
 
 #include "database/amministrazione/LibListEditDBGridForm.h"
 #include "database/definizioni/LibResUtils.h"
+#include "framework/LibCartelle.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibStampaPdf.h"
@@ -453,7 +454,7 @@ QString TMainForm::StampaSchermo() {
         repaint();
         QImage schermo;
         CatturaDesktop(schermo);
-        const QString base = PrgConf.Dirs.Temp + FormattaDataOraCompatta(false, Adesso());
+        const QString base = CartellaTemp() + FormattaDataOraCompatta(false, Adesso());
         const QString immagine = base + QStringLiteral(".bmp");
         if (schermo.isNull() || !schermo.save(immagine, "BMP"))
             RaiseEccezione(QStringLiteral("Impossibile salvare l'immagine dello schermo: ") + immagine,

@@ -91,8 +91,11 @@ QString NomeIstanzaUnica() {
     const QFileInfo eseguibile(Eseguibile());
     const QByteArray percorso =
         QCryptographicHash::hash(eseguibile.absoluteFilePath().toUtf8(), QCryptographicHash::Sha256);
+    // One copy per installation and data root: a copy on other data (another office's folder, a
+    // test's own) is a program of its own.
     return QStringLiteral("zov-") + eseguibile.completeBaseName() + QLatin1Char('-') +
-           QString::number(::geteuid()) + QLatin1Char('-') + QString::fromLatin1(percorso.toHex().left(12));
+           QString::number(::geteuid()) + QLatin1Char('-') + QString::fromLatin1(percorso.toHex().left(12)) +
+           QLatin1Char('-') + ImprontaCartellaDati();
 }
 
 namespace {

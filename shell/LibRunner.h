@@ -54,5 +54,5 @@ bool CheckConnessioneAlServer();
 bool ApplicazioneGiaAttiva();
 // Stops listening (at shutdown).
 void FineIstanzaUnica();
-// The name under which the running copy listens: the executable's name and the user.
+// The name under which the running copy listens: the executable, the user and the data root.
 QString NomeIstanzaUnica();

@@ -172,6 +172,15 @@ void TSelezioneSQ::GruppoNonSelezionato() {
     FVista->Focus(TControlloSelezione::Gruppo);
 }
 
+// Another workstation has the taxpayer and the user gave up waiting: nothing is selected, and the
+// box shows it, its code and name cleared with the header.
+bool TSelezioneSQ::LockNonOttenuto() {
+    ImpostaTestoDich({});
+    AggiornaLabelDichiarante();
+    AggiornaIntestazione();
+    return false;
+}
+
 bool TSelezioneSQ::ConvalidaDichiarante(bool Silenzioso, bool ChiediCreazione) {
     if (FConvalidaDichiaranteInCorso)
         return false;
@@ -276,7 +285,7 @@ bool TSelezioneSQ::ConvalidaDichiarante(bool Silenzioso, bool ChiediCreazione) {
                                   mtConfirmation, {mbYes, mbNo}, mbYes) != mrYes)
             return false;
         if (!StartLock(reale, ltShareKey, QString::fromUtf8(InfoLockStatoQuadri), true))
-            return false;
+            return LockNonOttenuto();
         PrgConf.CurrDich.CodFiscReale = reale;
         PrgConf.CurrDich.CodFiscEsteso = testo;
         PrgConf.CurrDich.Cognome.clear();
@@ -305,7 +314,7 @@ bool TSelezioneSQ::ConvalidaDichiarante(bool Silenzioso, bool ChiediCreazione) {
         return false;
     }
     if (!StartLock(reale, ltShareKey, QString::fromUtf8(InfoLockStatoQuadri), true))
-        return false;
+        return LockNonOttenuto();
     PrgConf.CurrDich.CodFiscReale = reale;
     PrgConf.CurrDich.CodFiscEsteso = testo;
     PrgConf.CurrDich.Cognome = cognome;
@@ -409,7 +418,8 @@ void TSelezioneSQ::AggiornaLookupAnagraficaDichiarante() {
     try {
         // Names from the central registry, joined on the real code of extended keys.
         QHash<QString, QString> denominazioni;
-        if (const TQueryAperta q(EseguiQuery(QStringLiteral("select key1,cogn_rag_s,nome from ") + registro)); q)
+        if (const TQueryAperta q(EseguiQuery(QStringLiteral("select key1,cogn_rag_s,nome from ") + registro));
+            q)
             for (q->First(); !q->Eof(); q->Next())
                 denominazioni.insert(
                     GetValoreCampo(q, Key1, QString()).toString().toUpper(),
@@ -1197,12 +1207,14 @@ bool TPannelloSQ::FiltroEditDich(QEvent* Evento) {
     if (Evento->type() == QEvent::FocusOut) {
         // Leaving the box validates it while the panel shows; a failure keeps the focus in the
         // selection column rather than in the tree, the verified box or the notes. An empty box
-        // has nothing to validate, and a dialog or a list opening over the window takes the focus
-        // from the window, not from the box: neither is a leaving.
+        // has nothing to validate. Another window coming to the front (a wait, a question, a list,
+        // another program) is no leaving: the box keeps its focus for when this window is back,
+        // and validating then would start the same wait or question again.
         const Qt::FocusReason motivo = static_cast<QFocusEvent*>(Evento)->reason();
+        if (motivo == Qt::ActiveWindowFocusReason || motivo == Qt::PopupFocusReason)
+            return false;
         if (W.PanelSQ && W.PanelSQ->isVisible() && !FSelezione.SkipEventEditDich() &&
-            !FSelezione.TestoDich().isEmpty() && motivo != Qt::ActiveWindowFocusReason &&
-            motivo != Qt::PopupFocusReason) {
+            !FSelezione.TestoDich().isEmpty()) {
             QWidget* verso = QApplication::focusWidget();
             const bool ok = FSelezione.ConvalidaDichiarante(verso == nullptr, true);
             if (!ok && verso &&

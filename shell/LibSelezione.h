@@ -178,6 +178,7 @@ private:
     void ImpostaTesti(const TTesti& Testi);
     void AzzeraCorrente(bool AncheGruppo);
     void GruppoNonSelezionato();
+    bool LockNonOttenuto();
     void MostraStatoVerificata(const TStatoVerificata& Stato);
     bool ValidaSceltaElenco(const QString& Key1, bool ChiediCreazione);
     QString CodiceDaTesto(const QString& Testo) const;

@@ -67,15 +67,18 @@ std::optional<int> ContaRigheDichiarante(const QString& NomeTabella, const QStri
     return q->Fields(0)->AsInteger();
 }
 
-// Writes the named columns of the taxpayer's first row, adding the row when missing, under the
-// table's lock. False when the row could not be read or written.
+// Writes the named columns of the taxpayer's first row under the table's lock; a missing row is
+// added when AggiungiSeManca, else nothing is written. False when the row could not be read or
+// written.
 bool ScriviCampiDichiarante(const QString& NomeTabella, const QString& CodFisc, const QStringList& NomiCampi,
-                            const QVariantList& Valori) {
+                            const QVariantList& Valori, bool AggiungiSeManca = true) {
     // A failure leaves no half-written row: closing the query drops the record being edited.
     const TQueryAperta q(EseguiQuery(SelectRigheDichiarante(NomeTabella, CodFisc), true));
     if (!q)
         return false;
     if (q->IsEmpty()) {
+        if (!AggiungiSeManca)
+            return true;
         q->Append();
         q->FieldByName(CampoKey1)->SetAsString(CodFisc);
     } else {
@@ -98,7 +101,7 @@ bool ScriviTestoStato(const QString& NomeFunzione, const QString& Colonna, const
             return false;
         return ScriviCampiDichiarante(
             Tabella, CodFisc, {Colonna, CampoUltModDate, CampoUserName},
-            {Testo, Adesso().toString(QStringLiteral("yyyyMMddHHmm")), PrgConf.AppInfo.UserName});
+            {Testo, UltimaModificaAdesso(), PrgConf.AppInfo.UserName});
     } catch (...) {
         SegnalaEccezioneParametri(NomeFunzione, {QStringLiteral("CodFisc: ") + CodFisc});
         return false;
@@ -112,16 +115,15 @@ std::optional<QChar> StatoQuadro(int IdRes, const QString& CodFisc) {
     const QString Tabella = GetNomeTabellaDaIdRes(IdRes);
     if (Tabella.isEmpty())
         return QLatin1Char('V');
-    const auto DaRivedere =
-        ContaRigheDichiarante(Tabella, CodFisc, SQLLike(CampoNewStatus, 1, QStringLiteral("R")));
+    const auto DaRivedere = ContaRigheDichiarante(Tabella, CodFisc, CondizioneRigaDaRivedere());
     if (!DaRivedere)
         return std::nullopt;
     if (*DaRivedere > 0)
-        return QLatin1Char('R');
+        return StatoDaRighe(1, *DaRivedere);
     const auto Righe = ContaRigheDichiarante(Tabella, CodFisc);
     if (!Righe)
         return std::nullopt;
-    return QLatin1Char(*Righe > 0 ? 'C' : 'V');
+    return StatoDaRighe(*Righe, 0);
 }
 
 QString TitoloQuadro(int IdRes) {
@@ -167,6 +169,37 @@ bool RimuoviFlagQuadro(const char* NomeFunzione, const QString& CodFisc, int IdR
 
 } // namespace
 
+QString StatoQuadriLetto(const QString& Testo) {
+    return Testo.isEmpty() ? TestoTuttoVuoto() : Testo;
+}
+
+QString RelazioniQuadriLette(const QString& Testo) {
+    const bool Valido = !Testo.isEmpty() && std::all_of(Testo.begin(), Testo.end(), [](QChar c) {
+        return c == QLatin1Char('R') || c == QLatin1Char('V');
+    });
+    return Valido ? Testo : TestoTuttoVuoto();
+}
+
+QString UltimaModificaAdesso() {
+    return Adesso().toString(QStringLiteral("yyyyMMddHHmm"));
+}
+
+QString CondizioneRigaDaRivedere() {
+    return SQLLike(CampoNewStatus, 1, QStringLiteral("R"));
+}
+
+QChar StatoDaRighe(qint64 Righe, qint64 DaRivedere) {
+    return QLatin1Char(DaRivedere > 0 ? 'R' : Righe > 0 ? 'C' : 'V');
+}
+
+void ApplicaStatoQuadro(QString& Stato, QString& Relazioni, int IdRes, QChar s, bool MantieniAnnoPrecedente) {
+    const bool Vuoto = s == QLatin1Char('V');
+    if (!(Vuoto && MantieniAnnoPrecedente && IdRes <= Stato.size() && Stato[IdRes - 1] == QLatin1Char('O')))
+        ImpostaPosizione(Stato, IdRes, s);
+    if (Vuoto)
+        ImpostaPosizione(Relazioni, IdRes, QLatin1Char('V'));
+}
+
 QString ReadStatusSQ(const QString& CodFisc, const QString& NomeFileInf) {
     if (CodFisc.isEmpty())
         return {};
@@ -177,7 +210,7 @@ QString ReadStatusSQ(const QString& CodFisc, const QString& NomeFileInf) {
         const auto Stato = LeggiColonnaDichiarante(Tabella, CodFisc, QLatin1String(CampoStatoSQ));
         if (!Stato)
             return {};
-        return Stato->isEmpty() ? TestoTuttoVuoto() : *Stato;
+        return StatoQuadriLetto(*Stato);
     } catch (...) {
         SegnalaEccezioneParametri(
             QStringLiteral("ReadStatusSQ"),
@@ -196,11 +229,7 @@ QString ReadRelazioniQuadri(const QString& CodFisc) {
         const auto Relazioni = LeggiColonnaDichiarante(Tabella, CodFisc, QLatin1String(CampoRelazSQ));
         if (!Relazioni)
             return {};
-        const bool Valido =
-            !Relazioni->isEmpty() && std::all_of(Relazioni->begin(), Relazioni->end(), [](QChar c) {
-                return c == QLatin1Char('R') || c == QLatin1Char('V');
-            });
-        return Valido ? *Relazioni : TestoTuttoVuoto();
+        return RelazioniQuadriLette(*Relazioni);
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("ReadRelazioniQuadri"),
                                   {QStringLiteral("CodFisc: ") + CodFisc});
@@ -243,11 +272,7 @@ bool UpdateStatusSQ(int IdRes, const QString& CodFisc) {
             const auto s = StatoQuadro(Id, CodFisc);
             if (!s)
                 return false;
-            const bool Vuoto = *s == QLatin1Char('V');
-            if (!(Vuoto && MantieniAnnoPrecedente && Id <= Stato.size() && Stato[Id - 1] == QLatin1Char('O')))
-                ImpostaPosizione(Stato, Id, *s);
-            if (Vuoto)
-                ImpostaPosizione(Relazioni, Id, QLatin1Char('V'));
+            ApplicaStatoQuadro(Stato, Relazioni, Id, *s, MantieniAnnoPrecedente);
             return true;
         };
         if (IdRes != 0) {
@@ -467,7 +492,9 @@ bool SetValoriAnagraficaUnica(const QString& CodFisc, const QStringList& NomiCam
     if (Tabella.isEmpty() || CodFisc.isEmpty() || NomiCampi.size() != Valori.size())
         return false;
     try {
-        return ScriviCampiDichiarante(Tabella, CodFisc, NomiCampi, Valori);
+        // A card is made in the registry, never by a field that names a code: a code without
+        // one gets nothing written.
+        return ScriviCampiDichiarante(Tabella, CodFisc, NomiCampi, Valori, false);
     } catch (...) {
         SegnalaEccezioneParametri(
             QStringLiteral("SetValoriAnagraficaUnica"),

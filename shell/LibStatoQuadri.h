@@ -41,6 +41,21 @@ QString ReadRelazioniQuadri(const QString& CodFisc);
 bool ScriviStatusSQ(const QString& CodFisc, const QString& Testo);
 bool ScriviRelazioniQuadri(const QString& CodFisc, const QString& Testo);
 
+// The stored texts as they are read: an empty statosq, and an empty or damaged relazsq (anything
+// but "R" and "V"), stand for 100 times "V".
+QString StatoQuadriLetto(const QString& Testo);
+QString RelazioniQuadriLette(const QString& Testo);
+// The time of a write as ultmoddate keeps it ("yyyymmddhhmm").
+QString UltimaModificaAdesso();
+// The condition on a return table's rows that marks one to be reviewed (newstatus holds "R").
+QString CondizioneRigaDaRivedere();
+// The state of a section from the taxpayer's rows in it and those to be reviewed among them.
+QChar StatoDaRighe(qint64 Righe, qint64 DaRivedere);
+// Puts the section's state s at position IdRes of statosq (an empty section keeps the previous
+// year's "O" when MantieniAnnoPrecedente) and, for an empty section, "V" into relazsq; throws
+// std::out_of_range when a position it writes lies beyond its text.
+void ApplicaStatoQuadro(QString& Stato, QString& Relazioni, int IdRes, QChar s, bool MantieniAnnoPrecedente);
+
 // "V", "C" or "R" for the taxpayer's rows of that table ("V" also on failure).
 QChar GetStatusCompilazione(int IdRes, const QString& CodFisc);
 // Recomputes and stores the state of one section (IdRes 0: every loaded section 3 to 99, under
@@ -74,8 +89,8 @@ bool SetDichiarazioneVerificata(const QString& CodFisc, bool Verificata, bool Re
 bool CancellaDichiarante(const QString& CodFisc);
 // The taxpayer has at least one row in the table of that IdRes.
 bool EsisteDichiarante(const QString& CodFisc, int IdRes);
-// Writes the named columns of the taxpayer's central-registry row (IdRes 0), adding the row when
-// missing; raises when the central registry has no definition.
+// Writes the named columns of the taxpayer's central-registry row (IdRes 0); a code without a
+// card gets nothing written and is no failure. Raises when the central registry has no definition.
 bool SetValoriAnagraficaUnica(const QString& CodFisc, const QStringList& NomiCampi,
                               const QVariantList& Valori);
 

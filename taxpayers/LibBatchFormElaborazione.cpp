@@ -400,11 +400,14 @@ bool TElaborazioneBatch::ElaboraRiga(int Riga) {
     FTV->SetRecNo(Riga + 1);
 
     int Risultato = 0;
+    // Workstations lock a taxpayer by the real code: a further return of the same person
+    // ("…_2") is guarded by the same lock as the first.
+    const QString ChiaveLock = c.CodFiscReale;
     if (!FParametri.EnableLock) {
         Risultato = CallBatchEvent(Chiave, Principale, Documentale);
-    } else if (StartLock(Chiave, ltKey, FParametri.Caption, true)) {
+    } else if (StartLock(ChiaveLock, ltKey, FParametri.Caption, true)) {
         Risultato = CallBatchEvent(Chiave, Principale, Documentale);
-        EndLock(Chiave, ltKey);
+        EndLock(ChiaveLock, ltKey);
     } else {
         // In use elsewhere: not processed, and said at the end rather than dropped in silence.
         FChiaviEscluse << Chiave;

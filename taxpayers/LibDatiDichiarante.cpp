@@ -143,8 +143,13 @@ bool IsContribuenteNonResidente() {
         if (!EsisteFileTabella(IndiceModello))
             return false;
         // The card is the person's, found by the plain code; the frontispiece is the return's.
-        const QString stato =
-            GetAnagraficaUnica(PrgConf.CurrDich.CodFiscReale) ? AUdati.St_estero : QString();
+        // The foreign state is its code: the name is only looked up from the states table and stays
+        // empty for a code the table lacks. A card that carries the name alone (from elsewhere)
+        // still counts.
+        const bool conScheda = GetAnagraficaUnica(PrgConf.CurrDich.CodFiscReale);
+        const QString stato = !conScheda                          ? QString()
+                              : !AUdati.Cod_st_estero.trimmed().isEmpty() ? AUdati.Cod_st_estero
+                                                                          : AUdati.St_estero;
         const TQueryAperta q = ApriRighe(QStringLiteral("estera AS shummy"), GetNomeTabellaDaIdRes(IdResFrontespizio, 0, IndiceModello),
                       CodiceDichiarazione());
         const QString estera =

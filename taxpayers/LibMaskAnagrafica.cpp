@@ -289,8 +289,8 @@ void InitAltriDati() {
     Etichette().push_back(e);
     SetMaskVisible({cdAliquotaSaldo, cdAliquotaAcconto}, false);
     if (PrgConf.AppInfo.Sigla == QLatin1String("USC"))
-        SetStatoSezioni({SezioneINPSAltro}, false, false, true);
-    SetStatoSezioni({SezioneStudiAltro}, false, false, true);
+        SetStatoSezioni({SezioneINPSAltro}, csEspansa, vsNascosta, tsTitoloVisibile);
+    SetStatoSezioni({SezioneStudiAltro}, csEspansa, vsNascosta, tsTitoloVisibile);
 }
 
 // Entering a field: 1 makes it read-only for this visit.

@@ -4,6 +4,7 @@
 #include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDBNomiCampi.h"
 #include "database/sessione/LibDBValori.h"
+#include "framework/LibCartelle.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
@@ -252,7 +253,7 @@ bool FileTabellaToFile(const QString& NomeFile, const QString& Destinazione) {
         }
         QString percorso = Destinazione;
         if (percorso.isEmpty())
-            percorso = PrgConf.Dirs.Temp + NomeFile;
+            percorso = CartellaTemp() + NomeFile;
         else if (percorso.endsWith(QLatin1Char('/')))
             percorso += NomeFile;
         return AnsiStringToFile(percorso, ByteDaTestoFile(*testo));

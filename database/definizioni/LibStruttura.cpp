@@ -161,9 +161,10 @@ int VerificaStruttura(int IdRes) {
 namespace {
 
 // Rebuilds the table keeping its rows: Crea makes it anew (without index); all or nothing.
-// Completata runs once the rows are back, before the commit; Dettagli name the table in a report.
+// Completata runs once the rows are back, before the commit, and false from it rolls everything
+// back; Dettagli name the table in a report.
 bool RicostruisciTabella(const QString& nome, const std::function<bool()>& Crea,
-                         const std::function<void()>& Completata, const TProgressCallBack& CallBack,
+                         const std::function<bool()>& Completata, const TProgressCallBack& CallBack,
                          const QStringList& Dettagli) {
     if (!InizioTransazione())
         return false;
@@ -189,8 +190,7 @@ bool RicostruisciTabella(const QString& nome, const std::function<bool()>& Crea,
                 Progresso(CallBack,
                           QStringLiteral("Ristrutturazione tabella ") + nome + QStringLiteral(" completata"),
                           100, 100);
-                Completata();
-                risultato = ConsolidaTransazione();
+                risultato = Completata() && ConsolidaTransazione();
             }
         }
     } catch (...) {
@@ -222,17 +222,19 @@ bool RistrutturaTabella(int IdRes, bool Messaggi, const TProgressCallBack& CallB
         [&] {
             if (Messaggi)
                 InviaEventoApp(MSG_AFTER_RESTRUCTURE_FILE_DBF, IdRes, 0);
+            return true;
         },
         CallBack,
         {QStringLiteral("IdRes: ") + QString::number(IdRes), QStringLiteral("Nome tabella: ") + nome});
 }
 
 bool RistrutturaTabella(const QString& NomeTabella, const TListaCampiDef& Campi,
-                        const TProgressCallBack& CallBack) {
+                        const TProgressCallBack& CallBack, const std::function<bool()>& Completata) {
     if (!Connesso() || !NomeIdentificatoreValido(NomeTabella))
         return false;
     return RicostruisciTabella(
-        NomeTabella, [&] { return UniDB->CreaTabella(NomeTabella, Campi); }, [] {}, CallBack,
+        NomeTabella, [&] { return UniDB->CreaTabella(NomeTabella, Campi); },
+        [&] { return !Completata || Completata(); }, CallBack,
         {QStringLiteral("Nome tabella: ") + NomeTabella});
 }
 

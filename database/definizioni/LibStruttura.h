@@ -3,6 +3,7 @@
 #include "database/sessione/LibDBValori.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 // Tables of the model are never changed by hand: at every start each existing table is compared
@@ -21,9 +22,10 @@ int VerificaStruttura(int IdRes);
 // Rebuilds the table of IdRes to its definition keeping its rows; all or nothing.
 bool RistrutturaTabella(int IdRes, bool Messaggi, const TProgressCallBack& CallBack);
 // The same for a table of fixed columns (a system table): the rows keep the columns they share
-// with the new list.
+// with the new list. Completata, when given, runs on the rebuilt rows inside the same transaction;
+// false from it leaves the old table as it was.
 bool RistrutturaTabella(const QString& NomeTabella, const TListaCampiDef& Campi,
-                        const TProgressCallBack& CallBack);
+                        const TProgressCallBack& CallBack, const std::function<bool()>& Completata = {});
 // The file date last imported into the table by AggiornaTabella; none when it never was (or the
 // trace table is missing).
 std::optional<QString> LeggiMarcaImportazione(const QString& NomeTabella);

@@ -52,6 +52,10 @@ struct TFattiMotore {
     // savepoint, so that a failing one does not end the whole transaction.
     QString InizioTransazione;
     bool UsaSavepoint = false;
+    // The statement, with one bound text, that holds that text as a key until the transaction
+    // ends: another session asking for the same key waits. Empty where a transaction keeps every
+    // other writer out from its start.
+    QString BloccoChiaveTransazione;
     // Results are read once forwards; otherwise whole at once, so that the dialect can run its
     // own catalog queries while describing the columns.
     bool LetturaSoloAvanti = false;
@@ -145,6 +149,7 @@ public:
     virtual QString PosizioneDatabase(const QString& Server, const QString& Nome) const = 0;
     const QString& InizioTransazione() const { return FFatti.InizioTransazione; }
     bool UsaSavepoint() const { return FFatti.UsaSavepoint; }
+    const QString& BloccoChiaveTransazione() const { return FFatti.BloccoChiaveTransazione; }
 
     // ---- Databases (LibDBSessione.cpp; names already checked with NomeIdentificatoreValido) ----
     virtual bool EsisteDatabase(const QString& Server, QSqlDatabase& Db, const QString& Nome) const = 0;

@@ -5,6 +5,8 @@
 
 #include "platform/Ambiente.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlField>
@@ -84,6 +86,9 @@ TFattiMotore FattiPostgreSQL() {
     f.FunzioneLunghezza = QStringLiteral("char_length");
     f.InizioTransazione = QStringLiteral("begin");
     f.UsaSavepoint = true;
+    // Writers of one key meet on an advisory lock of the transaction; at READ COMMITTED a row lock
+    // alone does not keep out rows another writer inserts meanwhile.
+    f.BloccoChiaveTransazione = QStringLiteral("select pg_advisory_xact_lock(hashtextextended(?, 0))");
     f.LetturaSoloAvanti = false;
     f.RiusaLetture = true;
     f.IdRiga = QStringLiteral("ctid");
@@ -124,6 +129,19 @@ TFattiMotore FattiPostgreSQL() {
     return f;
 }
 
+// The server sees neither the program nor, over a local socket, the computer of a session: the
+// session names both in its application name, "program@computer", which the list of a
+// database's connections reads back. The value is quoted for the connection string; the driver
+// turns every ";" of its options into a blank.
+QString OpzioneNomeApplicazione() {
+    QString Nome =
+        QFileInfo(QCoreApplication::applicationFilePath()).fileName() + u'@' + NomeComputerSistema();
+    Nome.replace(u';', u'_');
+    Nome.replace(u'\\', QStringLiteral("\\\\"));
+    Nome.replace(u'\'', QStringLiteral("\\'"));
+    return QStringLiteral("application_name='") + Nome + u'\'';
+}
+
 } // namespace
 
 TDialettoPostgreSQL::TDialettoPostgreSQL() : TDialettoDB(FattiPostgreSQL()) {}
@@ -139,7 +157,7 @@ void TDialettoPostgreSQL::ConfiguraConnessione(QSqlDatabase& Db, const QString& 
     Db.setPassword(Password);
     // The maintenance database stands for "no database selected".
     Db.setDatabaseName(Database.isEmpty() ? QStringLiteral("postgres") : Database.toLower());
-    Db.setConnectOptions(QStringLiteral("connect_timeout=60;application_name=zov"));
+    Db.setConnectOptions(QStringLiteral("connect_timeout=60;") + OpzioneNomeApplicazione());
 }
 
 void TDialettoPostgreSQL::DopoConnessione(QSqlDatabase& Db, int TimeoutLockMs) const {

@@ -5,6 +5,7 @@
 
 #include "database/dialetti/LibDBDialettoPostgreSQL.h"
 
+#include "framework/LibCartelle.h"
 #include "framework/LibGlobals.h"
 
 #include <QDir>
@@ -130,8 +131,15 @@ TUniDB::TListaUtentiConnessi TDialettoPostgreSQL::UtentiConnessi(TUniConnection&
                                 "coalesce(application_name, ''), pid, coalesce(usename, '') from "
                                 "pg_stat_activity where datname = current_database() and "
                                 "backend_type = 'client backend' order by backend_start"));
-    for (const auto& r : Righe)
-        Lista << TUniDB::TUtenteConnesso{r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString()};
+    for (const auto& r : Righe) {
+        // The program's sessions name themselves "program@computer"; others (a console, a
+        // maintenance tool) are known by the address they come from.
+        const QString Applicazione = r[1].toString();
+        const qsizetype Chiocciola = Applicazione.lastIndexOf(u'@');
+        Lista << TUniDB::TUtenteConnesso{Chiocciola < 0 ? r[0].toString() : Applicazione.mid(Chiocciola + 1),
+                                         Chiocciola < 0 ? Applicazione : Applicazione.left(Chiocciola),
+                                         r[2].toString(), r[3].toString()};
+    }
     return Lista;
 }
 
@@ -174,7 +182,7 @@ QString TDialettoPostgreSQL::PreparaRipristino(TUniDB& Sessione, const QString& 
                                                const QString& Stampo,
                                                const std::function<void(const QString&)>& Estrai) const {
     const QString Copia = NomeDatabase.left(36).toLower() + QStringLiteral("_rip_") + Stampo;
-    const QString Archivio = QDir(PrgConf.Dirs.Temp.isEmpty() ? QDir::tempPath() : PrgConf.Dirs.Temp)
+    const QString Archivio = QDir(PrgConf.Dirs.Temp.isEmpty() ? QDir::tempPath() : CartellaTemp())
                                  .filePath(Copia + QStringLiteral(".dump"));
     bool Creata = false;
     try {

@@ -429,6 +429,10 @@ public:
         QList<QVector<QVariant>> Righe;
     };
     TRisultato Apri(const TTestoSQL& Testo);
+    // How many statements on rows this connection has sent (its writes among them): a reader
+    // that holds rows compares two counts to learn whether its own session may have changed them
+    // in between, which another connection's change never does.
+    quint64 NumeroScritture() const { return FScritture; }
     // A read of the dialect's catalog on the connection, through the same reconnection as every
     // statement.
     void Catalogo(const std::function<void(QSqlDatabase& Db)>& Lettura);
@@ -475,6 +479,7 @@ private:
     QSqlDatabase FDb; // open while connected; looked up by name no more than once
     QString FServer, FUtente, FPassword, FDatabase;
     bool FInTransazione = false;
+    quint64 FScritture = 0;
     int FTimeoutLock = 1000;
     TGestoreConnessionePersa FConnessionePersa;
     enum { svNessuno, svValido, svSuperato } FSavepoint = svNessuno;
@@ -736,6 +741,10 @@ public:
     // Runs Azione inside a transaction of its own when none is open (committed when it returns
     // true, rolled back otherwise); inside an open transaction it just runs it.
     bool InTransazione(const std::function<bool()>& Azione);
+    // Inside the open transaction: holds Chiave until the transaction ends, so that the writers of
+    // one key (another session asking for it waits) follow each other. False outside a
+    // transaction or when the wait failed (reported under NomeFunzione).
+    bool BloccaChiaveTransazione(const QString& Chiave, const QString& NomeFunzione);
 
     // XML table files (backup/LibXMLTabelle.cpp)
     bool TabellaToXML(TDataSet* DataSet, const QString& NomeFileXML, bool EliminaSeEsiste);

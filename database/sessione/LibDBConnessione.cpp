@@ -333,6 +333,7 @@ int TUniConnection::EseguiSingolo(const TTestoSQL& Originale, QVariant* IdInseri
     // Only statements on rows report rows: SQLite gives a definition the count of the last insert.
     const bool Preparata = !Originale.Definizione && IstruzionePreparabile(Originale.Testo);
     if (Preparata) {
+        ++FScritture;
         Monitor(Originale.Testo);
         TEsitoDiretto Esito;
         if (EseguiDiretto(Originale, false, IdInserito, Esito)) {

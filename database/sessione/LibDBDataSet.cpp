@@ -413,25 +413,32 @@ private:
             if (n.B.Campo >= 0)
                 Errore();
             // "escape 'c'": c before "%", "_" or itself matches that character as it stands.
-            QChar Escape;
+            // Characters are code points: one outside the 16-bit plane is two units of the text
+            // that escape, and "_" matches, together.
+            char32_t Escape = 0;
             if (Parola("escape")) {
                 const TOperando e = LeggiOperando();
-                if (e.Campo >= 0 || e.Costante.toString().size() != 1)
+                const QList<uint> c = e.Costante.toString().toUcs4();
+                if (e.Campo >= 0 || c.size() != 1)
                     Errore();
-                Escape = e.Costante.toString().front();
+                Escape = c.front();
             }
             QString Re;
-            const QString Modello = n.B.Costante.toString();
-            for (int i = 0; i < Modello.size(); ++i) {
-                const QChar c = Modello[i];
-                if (!Escape.isNull() && c == Escape && i + 1 < Modello.size())
-                    Re += QRegularExpression::escape(QString(Modello[++i]));
+            const QList<uint> Modello = n.B.Costante.toString().toUcs4();
+            const auto Letterale = [](uint c) {
+                const char32_t u = c;
+                return QRegularExpression::escape(QString::fromUcs4(&u, 1));
+            };
+            for (qsizetype i = 0; i < Modello.size(); ++i) {
+                const uint c = Modello[i];
+                if (Escape != 0 && c == Escape && i + 1 < Modello.size())
+                    Re += Letterale(Modello[++i]);
                 else if (c == u'%')
                     Re += QStringLiteral(".*");
                 else if (c == u'_')
                     Re += u'.';
                 else
-                    Re += QRegularExpression::escape(QString(c));
+                    Re += Letterale(c);
             }
             n.Modello = QRegularExpression(
                 QRegularExpression::anchoredPattern(Re),

@@ -376,13 +376,15 @@ bool RicompattaElementiTutti(const QString& NomeTabella, const QString& CampoOrd
         if (TQueryAperta Q(EseguiQuery(SQL)); Q) {
             const int n = Q->RecordCount();
             int i = 1;
+            // A return that could not be packed keeps its rows and fails the whole run; the
+            // others are packed all the same.
+            Risultato = true;
             for (Q->First(); !Q->Eof(); Q->Next(), ++i) {
                 const QString Key1 = TestoValore(GetValoreCampo(Q, CampoKey1, QString()));
                 SetTextWaitForm(Attesa, 2, QStringLiteral("Codice: ") + Key1);
                 SetTextWaitForm(Attesa, 3, QString::number(i) + QStringLiteral(" di ") + QString::number(n));
-                RicompattaElementi(NomeTabella, Key1, CampoOrdine, Verso);
+                Risultato = RicompattaElementi(NomeTabella, Key1, CampoOrdine, Verso) && Risultato;
             }
-            Risultato = true;
         }
     } catch (...) {
         SegnalaEccezioneParametri(

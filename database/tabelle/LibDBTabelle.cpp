@@ -141,6 +141,23 @@ bool TUniDB::InTransazione(const std::function<bool()>& Azione) {
     return Ok;
 }
 
+bool TUniDB::BloccaChiaveTransazione(const QString& Chiave, const QString& NomeFunzione) {
+    TUniConnection* c = FConnessione.get();
+    if (!FConnesso || !c->InTransaction())
+        return false;
+    const QString& SQL = c->Dialetto().BloccoChiaveTransazione();
+    if (SQL.isEmpty())
+        return true;
+    try {
+        TAzioneConnessione Azione([&] { c->EseguiPreparato({SQL, {Chiave}}); });
+        ReExecuteDataSetOnError(&Azione);
+        return true;
+    } catch (...) {
+        SegnalaEccezioneParametri(NomeFunzione, {QStringLiteral("Chiave: ") + Chiave});
+        return false;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Column lists
 

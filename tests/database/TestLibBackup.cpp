@@ -3,6 +3,7 @@
 // those) are removed.
 
 #include "database/backup/LibBackup.h"
+#include "database/dialetti/LibDBDialettoSQLite.h"
 #include "database/sessione/LibDBValori.h"
 #include "platform/Ambiente.h"
 #include "tests/support/DatabaseTest.h"
@@ -187,6 +188,35 @@ TEST_P(TestLibBackup, SpostamentoDellaCopiaFallitoRidaIlDatabaseOriginale) {
     EXPECT_EQ(UniDB->GetListaDatabase().filter(NomeDatabase(), Qt::CaseInsensitive).size(), 1);
     EXPECT_EQ(QDir(Cartella.Percorso()).entryList(QDir::Files),
               QStringList{QStringLiteral("backup_prova.bak")});
+}
+
+// A restored file that fails its check once it is under the database's name (damaged there, as a
+// failing disk would) gives the old database back under its name: the restore answers false, the
+// old rows are there, and neither the old file's second name nor the copy is left beside it.
+TEST_P(TestLibBackup, CopiaDanneggiataAlPostoDelDatabaseRidaIlVecchio) {
+    if (IsPostgreSQL())
+        GTEST_SKIP() << "PostgreSQL verifica la copia prima che prenda il nome del database";
+    ASSERT_TRUE(Backup(File));
+    const QStringList Originali = Danneggia();
+    const QString FileDatabase = TDialettoSQLite::FileDatabase(Parametri().Server, NomeDatabase());
+    bool Danneggiato = false;
+    PassoSostituzioneDatabase = [&](const char* Passo) {
+        if (std::string_view(Passo) != "copia al posto del database")
+            return;
+        QFile f(FileDatabase);
+        Danneggiato = f.open(QIODevice::ReadWrite) && f.write("non è un database") > 0;
+    };
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(RestoreDatabase(NomeDatabase(), File));
+    PassoSostituzioneDatabase = nullptr;
+    ASSERT_TRUE(Danneggiato);
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Verifica del database non riuscita"))) << TestiMostrati().toStdString();
+    EXPECT_EQ(GetNomeDatabase(), NomeDatabase());
+    EXPECT_EQ(Righe(QStringLiteral("dichiaranti")), Originali);
+    EXPECT_TRUE(InsertValoreCampo(QStringLiteral("dichiaranti"), {"key1"}, {"CCC"}));
+    const QFileInfo Info(FileDatabase);
+    const QStringList Resti = Info.dir().entryList({Info.fileName() + QStringLiteral(".*")}, QDir::Files);
+    EXPECT_TRUE(Resti.isEmpty()) << Resti.join(u',').toStdString();
 }
 
 // A restore stopped dead at any step of its swap (another process, killed there as a crash would)

@@ -91,10 +91,11 @@ TEST_P(TestEditDbGrid, EtichetteTitoloConteggioELock) {
         Aperta = true;
         EXPECT_EQ(f.windowTitle(), QStringLiteral("Manutenzione della tabella: codici"));
         EXPECT_GE(f.width(), 786);
-        EXPECT_EQ(f.Etichette(), (QStringList{QStringLiteral("Codice"), QStringLiteral("descrizione"),
-                                              QStringLiteral("importo")}));
+        // Columns without a caption of their own show their name in a readable form.
+        EXPECT_EQ(f.Etichette(), (QStringList{QStringLiteral("Codice"), QStringLiteral("Descrizione"),
+                                              QStringLiteral("Importo")}));
         EXPECT_EQ(f.Modello->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Codice"));
-        EXPECT_EQ(f.ModelloRecord->headerData(1, Qt::Vertical).toString(), QStringLiteral("descrizione"));
+        EXPECT_EQ(f.ModelloRecord->headerData(1, Qt::Vertical).toString(), QStringLiteral("Descrizione"));
         EXPECT_EQ(f.TestoStato(0), QStringLiteral(" Totale elementi: 3"));
         EXPECT_EQ(f.Modello->rowCount(), 3);
         EXPECT_EQ(f.Modello->index(0, 2).data().toString(), QStringLiteral("1,5"));
@@ -238,7 +239,7 @@ TEST_P(TestEditDbGrid, RimuoviChiedeConfermaNavigaECerca) {
         f.ButtonCerca->click();
         EXPECT_EQ(f.cxGrid1DBTableView1->currentIndex().row(), 1) << "the grid stands on the row found";
     });
-    EXPECT_EQ(Cercato, (QStringList{QStringLiteral("descrizione"), QStringLiteral("descrizione")}));
+    EXPECT_EQ(Cercato, (QStringList{QStringLiteral("descrizione"), QStringLiteral("Descrizione")}));
     EXPECT_EQ(RigheTabella(QStringLiteral("codici"), QStringLiteral("key1")),
               (QStringList{QStringLiteral("A1|Primo|1,5"), QStringLiteral("C3|Terzo|")}));
 }

@@ -3,6 +3,7 @@
 // table keeps its rows.
 
 #include "database/definizioni/LibResUtils.h"
+#include "tests/support/DatiPubblici.h"
 #include "tests/support/PercorsiBuild.h"
 #include "database/definizioni/LibTabelleGenerali.h"
 #include "database/sessione/LibDBValori.h"
@@ -61,7 +62,13 @@ TEST_P(TestLibTabelleGenerali, ShippedTablesLoadWholeAndOnlyOnce) {
               QStringList{QStringLiteral("7901")});
     EXPECT_EQ(RigheQuery("select aliquota, data_pubbl from tbgen_2014_addizionali2014 where key1 = \"C503\""),
               QStringList{QStringLiteral("0,8|23/12/2024")});
-    EXPECT_EQ(GetNumeroRecords(QStringLiteral("tbgen_paesi")), 0);
+    // An exemption stated only in the text of a band, the published column being 0.
+    EXPECT_EQ(RigheQuery("select esenzione from tbgen_2014_addizionali2013 where key1 = \"A061\""),
+              QStringList{QStringLiteral("10000")});
+    // Foreign states by cadastral code: the registry's state code and a birth abroad use them.
+    EXPECT_EQ(GetNumeroRecords(QStringLiteral("tbgen_paesi")), 287);
+    EXPECT_EQ(RigheQuery("select descr from tbgen_paesi where key1 = \"Z110\" or key1 = \"Z112\" order by key1"),
+              (QStringList{QStringLiteral("FRANCIA"), QStringLiteral("GERMANIA")}));
     EXPECT_TRUE(UniDB->EsisteTabella(QStringLiteral("tbgen_ateco2025"), false));
 
     // A second start finds every table up to date and writes nothing.
@@ -163,22 +170,127 @@ TEST_P(TestLibTabelleGenerali, OnlyGeneralTableFilesAreLoaded) {
 ZOV_SU_ENTRAMBI_I_MOTORI(TestLibTabelleGenerali);
 
 // The shipped tables are what the converter makes of the public data sets, never edited by hand.
+
+namespace {
+
+const QString Interprete = QStringLiteral("/usr/bin/python3");
+
+// The files the converter writes from the data sets in the folder Dati, by name, in Uscita.
+QStringList Converti(const QString& Dati, const TCartellaTest& Uscita) {
+    QProcess convertitore;
+    convertitore.start(Interprete, {PercorsoSorgenti("/scripts/tabelle-generali.py"), Dati, Uscita.Percorso()});
+    EXPECT_TRUE(convertitore.waitForFinished(300000));
+    EXPECT_EQ(convertitore.exitCode(), 0) << convertitore.readAllStandardError().toStdString();
+    const QStringList convertiti = QDir(Uscita.Percorso()).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(convertiti, QDir(CartellaTabelle).entryList({QStringLiteral("*.csv"), QStringLiteral("SCARTI.txt")},
+                                                          QDir::Files, QDir::Name));
+    return convertiti;
+}
+
+QList<QByteArray> Righe(const QString& NomeFile) {
+    return LeggiFileTest(NomeFile).split('\n');
+}
+
+} // namespace
+
+// The whole data sets give the shipped files byte for byte.
 TEST(TabelleGeneraliSpedite, AreTheConversionOfThePublicData) {
     const QString dati = CartellaDatiPubblici();
-    const QString interprete = QStringLiteral("/usr/bin/python3");
-    if (!QFileInfo(dati + QStringLiteral("/anpr")).isDir() || !QFile::exists(interprete))
-        GTEST_SKIP() << "dati pubblici o python3 non disponibili";
+    if (!QFileInfo(dati + QStringLiteral("/anpr")).isDir())
+        GTEST_SKIP() << DatiPubbliciNonTrovati(dati);
+    if (!QFile::exists(Interprete))
+        GTEST_SKIP() << "python3 non disponibile";
     TCartellaTest uscita;
-    QProcess convertitore;
-    convertitore.start(interprete, {PercorsoSorgenti("/scripts/tabelle-generali.py"), dati, uscita.Percorso()});
-    ASSERT_TRUE(convertitore.waitForFinished(300000));
-    ASSERT_EQ(convertitore.exitCode(), 0) << convertitore.readAllStandardError().toStdString();
-    const QStringList convertiti = QDir(uscita.Percorso()).entryList(QDir::Files, QDir::Name);
-    EXPECT_EQ(convertiti.size(), 7);
-    for (const QString& nome : convertiti) {
+    for (const QString& nome : Converti(dati, uscita)) {
         SCOPED_TRACE(nome.toStdString());
-        QFile fatto(uscita.Percorso(nome)), spedito(CartellaTabelle + nome);
-        ASSERT_TRUE(fatto.open(QIODevice::ReadOnly) && spedito.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(fatto.readAll() == spedito.readAll());
+        EXPECT_TRUE(LeggiFileTest(uscita.Percorso(nome)) == LeggiFileTest(CartellaTabelle + nome));
     }
+}
+
+namespace {
+
+// The lines of a file, without their ends; empty when it cannot be read.
+QStringList RigheFile(const QString& NomeFile) {
+    QFile f(NomeFile);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// Every exemption text of a municipality whose published exempt amount is empty or 0 is either
+// the one the shipped row took its exemption from or listed as not read: checked without the
+// converter's own reading, by counting texts against the shipped rows and the list of rejects.
+TEST(TabelleGeneraliSpedite, EveryExemptionTextIsReadOrListed) {
+    const QString dati = CartellaDatiPubblici();
+    if (dati.isEmpty() || !QFileInfo(dati + QStringLiteral("/mef")).isDir())
+        GTEST_SKIP() << "dati pubblici non disponibili";
+    const QStringList scarti = RigheFile(CartellaTabelle + QStringLiteral("SCARTI.txt"));
+    ASSERT_FALSE(scarti.isEmpty());
+    const struct {
+        int Anno;
+        const char* Tabella;
+    } Tabelle[] = {{2024, "tbgen_2014_addizionali2013"}, {2025, "tbgen_2014_addizionali2014"}};
+    for (const auto& t : Tabelle) {
+        SCOPED_TRACE(t.Tabella);
+        const QString tabella = QLatin1String(t.Tabella);
+        // Shipped rows: code -> exemption (the sixth column).
+        QHash<QString, QString> spedite;
+        const QStringList righe = RigheFile(CartellaTabelle + tabella + QStringLiteral(".csv"));
+        for (const QString& r : righe.mid(2))
+            spedite.insert(r.section(u';', 0, 0), r.section(u';', 5, 5));
+        ASSERT_FALSE(spedite.isEmpty());
+
+        QMap<QString, int> attese, elencate;
+        int lette = 0;
+        const QStringList pubblicate =
+            RigheFile(dati + QStringLiteral("/mef/Add_comunale_irpef%1.csv").arg(t.Anno));
+        ASSERT_FALSE(pubblicate.isEmpty());
+        const QStringList intestazione = pubblicate.first().split(u';');
+        const qsizetype esente = intestazione.indexOf(QStringLiteral("IMPORTO_ESENTE"));
+        ASSERT_GE(esente, 0);
+        for (const QString& r : pubblicate.mid(1)) {
+            const QStringList c = r.split(u';');
+            const QString codice = c.value(0);
+            if (!spedite.contains(codice) || !QStringList{QString(), QStringLiteral("0")}.contains(c.value(esente).trimmed()))
+                continue;
+            int testi = 0;
+            for (qsizetype i = 0; i < c.size(); ++i)
+                if (intestazione[i].startsWith(QStringLiteral("FASCIA")) &&
+                    c[i].trimmed().startsWith(QStringLiteral("esenzion"), Qt::CaseInsensitive))
+                    ++testi;
+            // One text, at most, gave the shipped exemption; the others must be listed.
+            const bool letta = !QStringList{QString(), QStringLiteral("0")}.contains(spedite[codice]);
+            lette += letta ? 1 : 0;
+            if (testi - (letta ? 1 : 0) > 0)
+                attese[codice] = testi - (letta ? 1 : 0);
+        }
+        for (const QString& s : scarti)
+            if (s.startsWith(tabella + u';') && s.section(u';', 2).startsWith(QStringLiteral("esenzione non letta")))
+                ++elencate[s.section(u';', 1, 1)];
+        EXPECT_EQ(elencate, attese);
+        // Most thresholds are written in the one common form and are read.
+        EXPECT_GT(lette, 100);
+    }
+}
+
+} // namespace
+
+
+// The sample shipped with the tests, in every clone: each row (and each line of the list of rows
+// left out) that the converter makes of it is a line of the shipped file of the same name.
+TEST(TabelleGeneraliSpedite, HoldTheConversionOfTheSample) {
+    if (!QFile::exists(Interprete))
+        GTEST_SKIP() << "python3 non disponibile";
+    TCartellaTest uscita;
+    int righe = 0;
+    for (const QString& nome : Converti(CampioneDatiPubblici(), uscita)) {
+        SCOPED_TRACE(nome.toStdString());
+        const QList<QByteArray> spedite = Righe(CartellaTabelle + nome);
+        for (const QByteArray& riga : Righe(uscita.Percorso(nome))) {
+            EXPECT_TRUE(spedite.contains(riga)) << riga.toStdString();
+            ++righe;
+        }
+    }
+    // The sample's municipalities, surcharge rows and rows left out, beyond the files' headings.
+    EXPECT_GT(righe, 100);
 }

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,6 +136,68 @@ TEST_F(Cartelle, LaTemporaneaNonSegueICollegamenti) {
     EXPECT_TRUE(QFile::exists(altrove + QStringLiteral("/prezioso.txt")));
     EXPECT_FALSE(QFileInfo(Dir.Percorso("tmp/ZOV2025")).isSymLink());
     EXPECT_TRUE(QFileInfo(PrgConf.Dirs.Temp).isDir());
+}
+
+// A copy of the program on other data has a temporary folder of its own: each empties its own at
+// start and removes it at the end.
+TEST_F(Cartelle, TemporaneaPerCartellaDeiDati) {
+    const QString Prima = PrgConf.Dirs.Temp;
+    PrgConf.AppInfo.RootInst = QStringLiteral("Altri dati/");
+    ImpostaCartelleProgramma();
+    EXPECT_NE(PrgConf.Dirs.Temp, Prima);
+    EXPECT_TRUE(PrgConf.Dirs.Temp.startsWith(QDir::tempPath() + QStringLiteral("/ZOV2025-")));
+    EXPECT_TRUE(PrgConf.Dirs.Temp.endsWith(QStringLiteral("-%1/").arg(::geteuid())));
+    PrgConf.AppInfo.RootInst = QStringLiteral("Programmi/");
+    ImpostaCartelleProgramma();
+    EXPECT_EQ(PrgConf.Dirs.Temp, Prima);
+}
+
+// Whoever writes into the temporary folder asks for it: gone since the start, or a link in its
+// place, it is made again as the start makes it; when it cannot be made the error names it and
+// the system's reason.
+TEST_F(Cartelle, TemporaneaRifattaAlMomentoDellUso) {
+    TempDiProva();
+    const QString altrove = Dir.Percorso("altrove");
+    ScriviFile(altrove + QStringLiteral("/prezioso.txt"));
+    const struct {
+        const char* Caso;
+        std::function<void()> Prepara;
+    } casi[] = {
+        {"mai creata", [] {}},
+        {"rimossa",
+         [&] {
+             ASSERT_NO_THROW(CreaCartelleProgramma());
+             ASSERT_TRUE(QDir(PrgConf.Dirs.Temp).removeRecursively());
+         }},
+        {"collegamento",
+         [&] {
+             QDir().mkpath(Dir.Percorso("tmp"));
+             ASSERT_TRUE(QFile::link(altrove, Dir.Percorso("tmp/ZOV2025")));
+         }},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.Caso);
+        QDir(Dir.Percorso("tmp")).removeRecursively();
+        c.Prepara();
+        EXPECT_EQ(CartellaTemp(), PrgConf.Dirs.Temp);
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(QDir::cleanPath(PrgConf.Dirs.Temp)).constData(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_TRUE(QFile::exists(altrove + QStringLiteral("/prezioso.txt")));
+    }
+
+    ScriviFile(Dir.Percorso("un-file"));
+    PrgConf.Dirs.Temp = Dir.Percorso("un-file/temp/");
+    try {
+        CartellaTemp();
+        FAIL() << "nessuna eccezione";
+    } catch (const ECausaNota& e) {
+        ASSERT_FALSE(e.Righe().isEmpty());
+        EXPECT_EQ(e.Righe().front(), QStringLiteral("Impossibile creare la cartella temporanea ") +
+                                         PrgConf.Dirs.Temp + QStringLiteral(": ") +
+                                         DescrizioneErroreSistema(ENOTDIR) + u'.');
+    }
 }
 
 TEST_F(Cartelle, TemporaneaTroppoCortaFermaLAvvio) {

@@ -1,4 +1,5 @@
 #include "framework/LibCodiceFiscale.h"
+#include "tests/support/DatiPubblici.h"
 #include "tests/support/PercorsiBuild.h"
 #include "framework/LibGlobals.h"
 #include "tests/framework/OracoloPython.h"
@@ -174,6 +175,88 @@ TEST(ControllaCodiceFiscale, NamesTheFaultAndIsSilentOnRequest) {
     }
 }
 
+// The edges of the day (a man's 1-31, a woman's 41-71), every letter from A to T as the month and
+// an omocodia letter at each digit position, alone and all at once. Every code carries its right
+// check letter, so only the part under test can make it wrong; both checks give the same verdict
+// and the valid ones read the birth data.
+TEST(ControllaCodiceFiscale, DaysMonthsAndOmocodiaPositionsAtTheirEdges) {
+    struct TCaso {
+        const char* Codice;
+        const char* Messaggio; // nullptr: valid, with these birth data
+        const char* Data = "";
+        const char* Sesso = "";
+        const char* Comune = "H501";
+    };
+    const char* const mese = "Codice fiscale errato: Mese non valido.";
+    const char* const giorno = "Codice fiscale errato: Giorno non valido.";
+    const char* const omocodice = "Codice fiscale errato: Omocodice non valido.\r\nCarattere: W";
+    const TCaso casi[] = {
+        // Days.
+        {"RSSMRA80A01H501U", nullptr, "01/01/1980", "M"},
+        {"RSSMRA80A31H501X", nullptr, "31/01/1980", "M"},
+        {"RSSMRA80A41H501Y", nullptr, "01/01/1980", "F"},
+        {"RSSMRA80A71H501B", nullptr, "31/01/1980", "F"},
+        {"RSSMRA80T71H501O", nullptr, "31/12/1980", "F"},
+        {"RSSMRA80ATMH501F", nullptr, "31/01/1980", "F"}, // day 71 in omocodia letters
+        {"RSSMRA80A00H501V", giorno},
+        {"RSSMRA80A32H501C", giorno},
+        {"RSSMRA80A40H501Z", giorno},
+        {"RSSMRA80A72H501G", giorno},
+        // Months: the twelve letters in order, and every other letter up to T.
+        {"RSSMRA80B01H501T", nullptr, "01/02/1980", "M"},
+        {"RSSMRA80C01H501Y", nullptr, "01/03/1980", "M"},
+        {"RSSMRA80D01H501A", nullptr, "01/04/1980", "M"},
+        {"RSSMRA80E01H501C", nullptr, "01/05/1980", "M"},
+        {"RSSMRA80H01H501K", nullptr, "01/06/1980", "M"},
+        {"RSSMRA80L01H501X", nullptr, "01/07/1980", "M"},
+        {"RSSMRA80M01H501L", nullptr, "01/08/1980", "M"},
+        {"RSSMRA80P01H501W", nullptr, "01/09/1980", "M"},
+        {"RSSMRA80R01H501B", nullptr, "01/10/1980", "M"},
+        {"RSSMRA80S01H501F", nullptr, "01/11/1980", "M"},
+        {"RSSMRA80T01H501H", nullptr, "01/12/1980", "M"},
+        {"RSSMRA80F01H501G", mese},
+        {"RSSMRA80G01H501I", mese},
+        {"RSSMRA80I01H501M", mese},
+        {"RSSMRA80J01H501O", mese},
+        {"RSSMRA80K01H501V", mese},
+        {"RSSMRA80N01H501N", mese},
+        {"RSSMRA80O01H501E", mese},
+        {"RSSMRA80Q01H501Z", mese},
+        // RSSMRA87D15F205Y with one digit, then every digit, as its omocodia letter; W is none.
+        {"RSSMRA87D15F205Y", nullptr, "15/04/1987", "M", "F205"},
+        {"RSSMRAU7D15F205V", nullptr, "15/04/1987", "M", "F205"},
+        {"RSSMRA8TD15F205K", nullptr, "15/04/1987", "M", "F205"},
+        {"RSSMRA87DM5F205J", nullptr, "15/04/1987", "M", "F205"},
+        {"RSSMRA87D1RF205T", nullptr, "15/04/1987", "M", "F205"},
+        {"RSSMRA87D15FN05N", nullptr, "15/04/1987", "M", "F205"},
+        {"RSSMRA87D15F2L5J", nullptr, "15/04/1987", "M", "F205"},
+        {"RSSMRA87D15F20RT", nullptr, "15/04/1987", "M", "F205"},
+        {"RSSMRAUTDMRFNLRI", nullptr, "15/04/1987", "M", "F205"},
+        {"RSSMRAW7D15F205Y", omocodice},
+        {"RSSMRA8WD15F205Y", omocodice},
+        {"RSSMRA87DW5F205Y", omocodice},
+        {"RSSMRA87D1WF205Y", omocodice},
+        {"RSSMRA87D15FW05Y", omocodice},
+        {"RSSMRA87D15F2W5Y", omocodice},
+        {"RSSMRA87D15F20WY", omocodice},
+    };
+    for (const TCaso& c : casi) {
+        SCOPED_TRACE(c.Codice);
+        const QString codice = S(c.Codice);
+        const QString atteso = c.Messaggio ? S(c.Messaggio) : QString();
+        EXPECT_EQ(ControllaCodiceFiscale(codice, {}, {}, false), c.Messaggio == nullptr);
+        EXPECT_EQ(Messaggio(), atteso);
+        QString data, sesso, comune;
+        EXPECT_EQ(ControllaCodiceFiscaleEstraiDati(codice, {}, {}, data, sesso, comune), c.Messaggio == nullptr);
+        EXPECT_EQ(Messaggio(), atteso);
+        if (c.Messaggio)
+            continue;
+        EXPECT_EQ(data, S(c.Data));
+        EXPECT_EQ(sesso, S(c.Sesso));
+        EXPECT_EQ(comune, S(c.Comune));
+    }
+}
+
 TEST(ControllaCodiceFiscale, AccentedNamesMatchTheirBaseLetters) {
     const QString codice = CreaCodiceFiscale(u"DÈ", u"NICOLÒ", u"M", u"01/01/1980", u"H501", false);
     EXPECT_EQ(codice, S("DEXNCL80A01H501B"));
@@ -303,6 +386,17 @@ TEST(ControllaPartitaIva, ElevenDigitsNotAllZeroWithTheirCheckDigit) {
         {"00743110157", nullptr},
         {"01404480202", nullptr},
         {"", nullptr},
+        // Odd places count as they are, even places doubled with their digits added up.
+        {"50000000005", nullptr},
+        {"05000000009", nullptr},
+        {"05000000005", "Partita IVA: errata"}, // not doubled
+        {"05000000000", "Partita IVA: errata"}, // doubled, digits not added up
+        {"99999999990", nullptr},
+        {"99999999999", "Partita IVA: errata"},
+        {"00000000018", nullptr},
+        {"00000000109", nullptr},
+        {"12345678903", nullptr},
+        {"21345678903", "Partita IVA: errata"}, // two digits swapped
         {"00743110158", "Partita IVA: errata"},
         {"0074311015", "Errore lunghezza (Partita Iva = 11 caratteri)"},
         {"007431101570", "Errore lunghezza (Partita Iva = 11 caratteri)"},
@@ -333,10 +427,13 @@ TEST(ControllaPartitaIva, ElevenDigitsNotAllZeroWithTheirCheckDigit) {
 // archive, present and ceased, and abroad; every omocodia variant of some; one character changed
 // in many; VAT numbers. The script names the differences that are the program's own.
 
-TEST(CodiceFiscale, AgreesWithAnIndependentLibrary) {
-    const QString archivio = CartellaDatiPubblici() + QStringLiteral("/anpr/ANPR_archivio_comuni.csv");
-    if (!QFile::exists(archivio))
-        GTEST_SKIP() << archivio.toStdString() << " non trovato";
+QString ArchivioComuni(const QString& Dati) {
+    return Dati + QStringLiteral("/anpr/ANPR_archivio_comuni.csv");
+}
+
+// The comparison over the municipalities of the archive in the folder Dati.
+void ConfrontaConLaLibreria(const QString& Dati) {
+    const QString archivio = ArchivioComuni(Dati);
     QStringList righe;
     QString motivo;
     const TEsitoOracolo esito = EseguiOracolo(QStringLiteral("OracoloCodiceFiscale.py"), {archivio}, righe, motivo);
@@ -378,6 +475,19 @@ TEST(CodiceFiscale, AgreesWithAnIndependentLibrary) {
     // Every kind of case was there, valid and not.
     for (const char* tipo : {"C", "V1", "V0", "P1", "P0"})
         EXPECT_GT(casi.value(QString::fromLatin1(tipo)), 1000) << tipo;
+}
+
+// On the sample of the archive shipped with the tests: in every clone.
+TEST(CodiceFiscale, AgreesWithAnIndependentLibrary) {
+    ConfrontaConLaLibreria(CampioneDatiPubblici());
+}
+
+// On the whole archive, where it lies beside the project.
+TEST(CodiceFiscale, AgreesWithAnIndependentLibraryOnTheWholeArchive) {
+    const QString dati = CartellaDatiPubblici();
+    if (!QFile::exists(ArchivioComuni(dati)))
+        GTEST_SKIP() << DatiPubbliciNonTrovati(dati);
+    ConfrontaConLaLibreria(dati);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "framework/LibDesktop.h"
 #include "framework/LibGlobals.h"
+#include "framework/LibUtils.h"
 #include "framework/LibUtilsFile.h"
 #include "platform/Processi.h"
 #include "tests/framework/FixtureFramework.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QMainWindow>
 #include <QMap>
 #include <QMenuBar>
@@ -19,6 +21,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardItemModel>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableView>
 #include <QThread>
@@ -26,7 +29,9 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <clocale>
 #include <csignal>
+#include <cstring>
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -368,6 +373,107 @@ TEST(FinestraPrincipale, AdattamentoEBarraDiStato) {
     SetTextStatusBar(1, QString());
     EXPECT_TRUE(p1->text().isEmpty());
     EXPECT_TRUE(p1->isHidden());
+}
+
+// The Italian locale of the C library for as long as it lives, taken from the environment as the
+// toolkit takes it at start (LC_ALL=it_IT.UTF-8); compiled into the test's folder when the
+// system has not installed it.
+class TLocaleItaliano {
+public:
+    explicit TLocaleItaliano(const TCartellaTest& Dir)
+        : FPrecedente(std::setlocale(LC_ALL, nullptr)), FLcAll(qgetenv("LC_ALL")),
+          FLocPath(qgetenv("LOCPATH")) {
+        qputenv("LC_ALL", "it_IT.UTF-8");
+        if (Attiva())
+            return;
+        QProcess::execute(QStringLiteral("localedef"),
+                          {QStringLiteral("-i"), QStringLiteral("it_IT"), QStringLiteral("-f"),
+                           QStringLiteral("UTF-8"), Dir.Percorso("it_IT.UTF-8")});
+        qputenv("LOCPATH", QFile::encodeName(Dir.Percorso()));
+        Attiva();
+    }
+    ~TLocaleItaliano() {
+        Ripristina("LC_ALL", FLcAll);
+        Ripristina("LOCPATH", FLocPath);
+        std::setlocale(LC_ALL, FPrecedente.c_str());
+        QLocale::setDefault(FQtPrecedente);
+    }
+    // The user's locale, as the toolkit sets it at start; false when the system has none.
+    bool Attiva() const {
+        return std::setlocale(LC_ALL, "") && std::strcmp(std::localeconv()->decimal_point, ",") == 0;
+    }
+
+private:
+    static void Ripristina(const char* Nome, const QByteArray& Valore) {
+        if (Valore.isNull())
+            qunsetenv(Nome);
+        else
+            qputenv(Nome, Valore);
+    }
+    const std::string FPrecedente;
+    const QByteArray FLcAll, FLocPath;
+    const QLocale FQtPrecedente;
+};
+
+// The parts of a workbook, by name.
+QMap<QString, QByteArray> PartiXlsx(const QString& NomeFile) {
+    QMap<QString, QByteArray> Parti;
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(NomeFile).constData(), ZIP_RDONLY, &err);
+    if (!z)
+        return Parti;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        const char* Nome = zip_get_name(z, zip_uint64_t(i), 0);
+        Parti.insert(QString::fromUtf8(Nome), VoceZip(NomeFile, Nome));
+    }
+    zip_discard(z);
+    return Parti;
+}
+
+// A workbook written while the user's locale has the decimal comma carries every number with a
+// point, in the cells as in the page set-up; with and without the program's own start-up fixing
+// the formats.
+TEST(EsportazioneXLS, NumeriIndipendentiDallaLinguaDellUtente) {
+    TCartellaTest dir;
+    TLocaleItaliano Italiano(dir);
+    if (!Italiano.Attiva())
+        GTEST_SKIP() << "the C library offers no Italian locale here";
+    QStandardItemModel m(0, 2);
+    m.setHorizontalHeaderLabels({"Descrizione", "Importo"});
+    for (const double v : {1234.5, -0.125, 3.0}) {
+        auto* importo = new QStandardItem;
+        importo->setData(v, Qt::DisplayRole);
+        m.appendRow({new QStandardItem("riga"), importo});
+    }
+    QTableView griglia;
+    griglia.setModel(&m);
+    static const QRegularExpression NumeroConVirgola(QStringLiteral("(=\"|>)-?\\d+,\\d+(\"|<)"));
+    const bool ConXmllint = !QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty();
+    for (const bool AvvioDelProgramma : {false, true}) {
+        SCOPED_TRACE(AvvioDelProgramma ? "after the program's start" : "as the toolkit leaves it");
+        ASSERT_TRUE(Italiano.Attiva());
+        if (AvvioDelProgramma)
+            ImpostaFormatiNumeriDate();
+        const QString File = dir.Percorso(AvvioDelProgramma ? "avvio.xlsx" : "toolkit.xlsx");
+        QString errore;
+        ASSERT_TRUE(EsportaVistaInXLSX(&griglia, File, errore)) << errore.toStdString();
+        const QMap<QString, QByteArray> Parti = PartiXlsx(File);
+        ASSERT_TRUE(Parti.contains(QStringLiteral("xl/worksheets/sheet1.xml")));
+        for (auto p = Parti.cbegin(); p != Parti.cend(); ++p) {
+            SCOPED_TRACE(p.key().toStdString());
+            const QRegularExpressionMatch Virgola = NumeroConVirgola.match(QString::fromUtf8(p.value()));
+            EXPECT_FALSE(Virgola.hasMatch()) << Virgola.captured().toStdString();
+            if (ConXmllint) {
+                const QString Parte = dir.Percorso("parte.xml");
+                ScriviFileTest(Parte, p.value());
+                EXPECT_EQ(QProcess::execute(QStringLiteral("xmllint"), {QStringLiteral("--noout"), Parte}),
+                          0);
+            }
+        }
+        const QByteArray Foglio = Parti.value(QStringLiteral("xl/worksheets/sheet1.xml"));
+        for (const char* Atteso : {"<v>1234.5</v>", "<v>-0.125</v>", "<v>3</v>", "left=\"0.7\""})
+            EXPECT_TRUE(Foglio.contains(Atteso)) << Atteso;
+    }
 }
 
 TEST(EsportazioneXLS, GrigliaEAlbero) {

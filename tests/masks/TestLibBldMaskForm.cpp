@@ -159,6 +159,35 @@ TEST_P(TestBuildMaskForm, MarcatoriDuePuntiECancelletto) {
     EXPECT_EQ(altro.AvvisiLayout, QStringList({"Campo posizionato due volte: #7 (IdMask 307), Pagina 1 riga 2"}));
 }
 
+// The key columns get no control even when their definition gives them an input type and an
+// IdMask: ":" passes over them to the next field. ":" never reaches the first column, so key1 is
+// also tried after a column of its own, as a definition may order them.
+TEST_P(TestBuildMaskForm, LeChiaviNonSonoMaiPosizionate) {
+    const QStringList chiavi = {"[key1]", "TipoCampo=A", "LenCampo=20", "TipoInput=1", "IdMask=110",
+                                "[key2]", "TipoCampo=S", "TipoInput=2", "IdMask=111"};
+    const QStringList campi = {"[a]", "TipoCampo=A", "LenCampo=10", "TipoInput=1", "IdMask=101",
+                               "[d]", "TipoCampo=N", "TipoInput=2", "IdMask=104"};
+    const QStringList globale = {"[globale]", "FileDBF=tab_elementi_test", "Titolo=Elementi di prova"};
+    const QStringList progressivo = {"[progressivo]", "TipoCampo=N", "TipoInput=2", "IdMask=100"};
+    const std::pair<const char*, QStringList> definizioni[] = {
+        {"chiavi in testa", globale + chiavi + campi},
+        {"chiavi dopo una colonna", globale + progressivo + chiavi + campi},
+    };
+    for (const auto& [nome, definizione] : definizioni) {
+        SCOPED_TRACE(nome);
+        GetResInfo(11, 2)->MemIniFile->CaricaDaTesto(Righe(definizione));
+        TMaskForm f;
+        BuildMaskForm(&f, *GetResInfo(11, 2), QStringLiteral("prova.msk"), Righe({"[Pagina 1]", "###", "x: y: z:"}));
+        EXPECT_FALSE(f.TrovaMaskObj(110)->HaControllo());
+        EXPECT_FALSE(f.TrovaMaskObj(111)->HaControllo());
+        const TMaskObj* a = f.TrovaMaskObj(101);
+        const TMaskObj* d = f.TrovaMaskObj(104);
+        ASSERT_TRUE(a->HaControllo() && d->HaControllo());
+        EXPECT_LT(a->Geometria.left(), d->Geometria.left());
+        EXPECT_EQ(GetPanelSezione(&f, 1)->Etichette[0]->Caption, QStringLiteral("x  y  z "));
+    }
+}
+
 TEST_P(TestBuildMaskForm, ErroriDelLayout) {
     EXPECT_EQ(Errore(QStringLiteral("errori-senza-hash.msk")),
               QStringList({"Nome file: errori-senza-hash.msk", "Sezione: Pagina 2", "Campo ### non trovato"}));

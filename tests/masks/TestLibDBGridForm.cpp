@@ -187,6 +187,31 @@ TEST_P(TestGriglia, IlTestoCercatoEUnLetterale) {
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
 }
 
+// A character outside the 16-bit plane is searched for like any other.
+TEST_P(TestGriglia, IlTestoCercatoPuoAvereCaratteriFuoriDalPianoBase) {
+    ASSERT_TRUE(InsertValoreCampo(QStringLiteral("elenco_test"), {QStringLiteral("key1"), QStringLiteral("cogn_rag_s")},
+                                  {QStringLiteral("AAA05"), QStringLiteral("😀XYZ")}));
+    ASSERT_TRUE(Apri());
+    auto f = Griglia();
+    const struct {
+        QString Testo;
+        QStringList Trovati;
+    } casi[] = {
+        {QStringLiteral("😀x"), {"AAA05"}},
+        {QStringLiteral("😀"), {"AAA05"}},
+        {QStringLiteral("😀xyz"), {"AAA05"}},
+        {QStringLiteral("😁"), {}},
+    };
+    for (const auto& c : casi) {
+        f->ElaboraRicerca(QStringLiteral("Cogn rag s"), c.Testo);
+        QStringList trovati;
+        for (Query->First(); !Query->Eof(); Query->Next())
+            trovati << Corrente();
+        EXPECT_EQ(trovati, c.Trovati) << c.Testo.toStdString();
+    }
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+}
+
 TEST_P(TestGriglia, IlFiltroDelChiamanteTornaConLaRigaScelta) {
     ASSERT_TRUE(Apri());
     Query->SetFilter(QStringLiteral("cogn_rag_s like 'D%' or key1 = 'AAA04'"));

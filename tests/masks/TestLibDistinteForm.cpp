@@ -2,6 +2,7 @@
 // key, the count and the total, the list's window with its edits, deletes and closing question,
 // the save in one transaction, and the lists of two returns of one person.
 
+#include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
 #include "masks/LibDistinteForm.h"
@@ -9,13 +10,20 @@
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskFormCampi.h"
 #include "platform/Ambiente.h"
+#include "shell/LibServiziEsterni.h"
 #include "tests/support/MaschereTest.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTreeWidget>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -312,6 +320,154 @@ TEST_P(TestDistinte, DueDichiarazioniDellaStessaPersonaHannoListeSeparate) {
         EXPECT_EQ(GetCountDistinte(IdRigo, Key42), 1);
         EXPECT_EQ(GetMaskFloat(Importo), 1);
     });
+}
+
+// The processes of SalvataggiContemporaneiDellaStessaDistintaSiSeguono, and what each reports.
+constexpr int ProcessiDistinta = 4;
+constexpr int SalvataggiPerProcesso = 100;
+const QString ChiaveContesa = QStringLiteral("20250301101500000");
+
+// The list that process n saves: 4 or 5 items, each described by the process, of 1 euro.
+int VociDelProcesso(int Processo) {
+    return 4 + Processo % 2;
+}
+
+// A list read back is one process's list, whole: never the rows of two saves together.
+bool DistintaIntera(const QStringList& Descrizioni) {
+    if (Descrizioni.isEmpty() || Descrizioni.count(Descrizioni.front()) != Descrizioni.size())
+        return false;
+    const int processo = Descrizioni.front().mid(1).toInt();
+    return Descrizioni.size() == VociDelProcesso(processo);
+}
+
+QStringList DescrizioniContese() {
+    return RigheQuery(QStringLiteral("select descriz from ") + GetNomeTabellaDaIdRes(IdResDistinte) +
+                      QStringLiteral(" where key42 = \"") + ChiaveContesa + u'"');
+}
+
+// Several workstations save the same field's list at once, over and over: the saves follow each
+// other, so every read-back, and the list left at the end, is one save's list whole.
+TEST_P(TestDistinte, SalvataggiContemporaneiDellaStessaDistintaSiSeguono) {
+    std::vector<std::unique_ptr<QProcess>> figli;
+    for (int n = 1; n <= ProcessiDistinta; ++n) {
+        auto figlio = std::make_unique<QProcess>();
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QStringLiteral("ZOV_FIGLIO_DISTINTA"), QString::number(n));
+        ambiente.insert(QStringLiteral("ZOV_FIGLIO_SERVER"), Parametri().Server);
+        ambiente.insert(QStringLiteral("ZOV_FIGLIO_UTENTE"), Parametri().Username);
+        ambiente.insert(QStringLiteral("ZOV_FIGLIO_PASSWORD"), Parametri().Password);
+        ambiente.insert(QStringLiteral("ZOV_FIGLIO_DATABASE"), NomeDatabase());
+        figlio->setProcessEnvironment(ambiente);
+        figlio->start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--gtest_filter=TestDistinteFiglio.SalvaLaStessaDistinta")});
+        figli.push_back(std::move(figlio));
+    }
+    for (auto& figlio : figli) {
+        ASSERT_TRUE(figlio->waitForFinished(600000));
+        const QString uscita = QString::fromUtf8(figlio->readAllStandardOutput());
+        const auto esito = QRegularExpression(QStringLiteral("^ESITO salvati=(\\d+) intere=(\\d+)$"),
+                                              QRegularExpression::MultilineOption)
+                               .match(uscita);
+        ASSERT_TRUE(esito.hasMatch()) << uscita.toStdString();
+        EXPECT_EQ(figlio->exitCode(), 0) << uscita.toStdString();
+        EXPECT_EQ(esito.captured(1).toInt(), SalvataggiPerProcesso);
+        EXPECT_EQ(esito.captured(2).toInt(), SalvataggiPerProcesso);
+    }
+    EXPECT_TRUE(DistintaIntera(DescrizioniContese())) << DescrizioniContese().join(u',').toStdString();
+}
+
+// One process of SalvataggiContemporaneiDellaStessaDistintaSiSeguono: saves its list over and
+// over and reads back, after each save, the list the table holds.
+TEST(TestDistinteFiglio, SalvaLaStessaDistinta) {
+    const int processo = qEnvironmentVariableIntValue("ZOV_FIGLIO_DISTINTA");
+    if (processo <= 0)
+        GTEST_SKIP() << "solo come processo figlio di SalvataggiContemporaneiDellaStessaDistintaSiSeguono";
+    TDBParams p;
+    p.Server = qEnvironmentVariable("ZOV_FIGLIO_SERVER");
+    p.Username = qEnvironmentVariable("ZOV_FIGLIO_UTENTE");
+    p.Password = qEnvironmentVariable("ZOV_FIGLIO_PASSWORD");
+    p.Authentication = QStringLiteral("auServer");
+    UniDB = CreaConnessioneSQLServer(p);
+    ASSERT_NE(UniDB, nullptr);
+    ASSERT_TRUE(ConnettiDatabase(qEnvironmentVariable("ZOV_FIGLIO_DATABASE")));
+    ASSERT_TRUE(CreaResInfoList(QStringLiteral("MASCHERE-TEST.INF")));
+    PrgConf.CurrDich.CodFiscReale = QStringLiteral("RSSMRA80A01H501U");
+    PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale;
+    int salvati = 0, intere = 0;
+    {
+        TDistinteForm f(Importo, IdRigo, Key42, ChiaveContesa);
+        for (int i = 0; i < VociDelProcesso(processo); ++i) {
+            f.Nuova();
+            f.ImpostaDescrizione(i, QStringLiteral("P%1").arg(processo));
+            f.ImpostaImporto(i, QStringLiteral("1"));
+        }
+        for (int giro = 0; giro < SalvataggiPerProcesso; ++giro) {
+            if (!f.SalvaDistinte())
+                continue;
+            ++salvati;
+            if (DistintaIntera(DescrizioniContese()))
+                ++intere;
+        }
+    }
+    std::printf("ESITO salvati=%d intere=%d\n", salvati, intere);
+    std::fflush(stdout);
+    FreeResInfoList();
+    FreeConnessioneSQLServer(UniDB);
+    AzzeraPrgConf();
+    EXPECT_EQ(salvati, SalvataggiPerProcesso) << TestiDialoghi().join(u'\n').toStdString();
+}
+
+// A list belongs to its return, not to the person: two returns of one person whose rows hold the
+// same link key (as a return copied whole keeps them) each see and save only their own list, and
+// a row copied onto the other return takes a copy of its list under that return.
+TEST_P(TestDistinte, OgniDichiarazioneVedeLaSuaDistinta) {
+    const QString seconda = CodFisc + QStringLiteral("_2");
+    const QString chiave = QStringLiteral("20250101000000000");
+    ASSERT_TRUE(InsertValoreCampo(Tabella(3), {QStringLiteral("key1")}, {seconda}));
+    Riga(14, {QStringLiteral("key42")}, {chiave});
+    Riga(14, {QStringLiteral("key1"), QStringLiteral("key42")}, {seconda, chiave});
+    const auto distinta = [&](const QString& Dichiarazione, int Viste, const QStringList& Aggiunte) {
+        SCOPED_TRACE(Dichiarazione.toStdString());
+        PrgConf.CurrDich.CodFiscEsteso = Dichiarazione;
+        Apri(14, [&](TMaskForm&, TVistaMaskFormTest&) {
+            AggiornaBottoneDistinta(Importo, IdRigo, Key42);
+            EXPECT_EQ(GetMaskString(Key42), chiave);
+            EXPECT_EQ(GetCountDistinte(IdRigo, Key42), Viste);
+            AccodaDistinta([&](TFinestraDistinte& f) {
+                EXPECT_EQ(f.TreeListDistinte->topLevelItemCount(), Viste);
+                for (const QString& d : Aggiunte)
+                    Digita(f, {{d, QStringLiteral("1")}});
+                f.ButtonSalvaEdEsci->click();
+            });
+            ApriDistinta(Importo, IdRigo, Key42);
+            EXPECT_EQ(GetMaskFloat(Importo), Viste + Aggiunte.size());
+            EXPECT_TRUE(SalvaMaskForm());
+        });
+    };
+    distinta(seconda, 0, {QStringLiteral("seconda 1"), QStringLiteral("seconda 2")});
+    distinta(CodFisc, 0, {QStringLiteral("prima 1")});
+    distinta(seconda, 2, {});
+    distinta(CodFisc, 1, {});
+    const QString voci = QStringLiteral("select key1, key42, descriz from ") + Tabella(IdResDistinte) +
+                         QStringLiteral(" order by key1, key42, descriz");
+    EXPECT_EQ(RigheQuery(voci), QStringList({CodFisc + u'|' + chiave + QStringLiteral("|prima 1"),
+                                             seconda + u'|' + chiave + QStringLiteral("|seconda 1"),
+                                             seconda + u'|' + chiave + QStringLiteral("|seconda 2")}));
+
+    // The plain return's row copied onto the further return, in place of its row.
+    ServiziEsterni().ViewDBGridFormBySQLDefWidth = [&](const TGrigliaSelezione&, QString& Scelta) {
+        Scelta = seconda;
+        return true;
+    };
+    RisponditoreTest().AccodaRisultato(PulsanteSi);
+    PrgConf.CurrDich.CodFiscEsteso = CodFisc;
+    Apri(14, [&](TMaskForm& F, TVistaMaskFormTest&) { F.Duplica(); });
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Duplica effettuata"))) << MessaggiMostrati();
+    const QStringList righe = RigheQuery(QStringLiteral("select key42 from ") + Tabella(14) +
+                                         QStringLiteral(" where key1 = \"") + seconda + u'"');
+    ASSERT_EQ(righe.size(), 1);
+    EXPECT_NE(righe[0], chiave);
+    EXPECT_EQ(RigheQuery(voci).filter(righe[0]), QStringList({seconda + u'|' + righe[0] + QStringLiteral("|prima 1")}));
 }
 
 } // namespace

@@ -86,6 +86,23 @@ TEST_P(TestInfoMaskForm, ValoriDelCampoEVistaSviluppatore) {
     });
 }
 
+// The line a section highlights is the line the window highlights, also after a line of several
+// rows: the window shows one item per line of the mask.
+TEST_P(TestInfoMaskForm, LaRigaEvidenziataELaStessaNellaFinestra) {
+    ApriFinestra(10, [&](TFinestraMaskForm& F) {
+        DisplayInfoMaskLines(true, {QStringLiteral("A - 1"), QStringLiteral("B - 2")});
+        DisplayInfoMask(false, QStringLiteral("C - 3"));
+        FocusDisplayInfoMask(QStringLiteral("C"));
+        F.Sincronizza();
+        EXPECT_EQ(Righe(F.TreeListInfo), QStringList({QStringLiteral("A - 1\nB - 2"), QStringLiteral("C - 3")}));
+        ASSERT_NE(F.TreeListInfo->currentItem(), nullptr);
+        EXPECT_EQ(F.TreeListInfo->currentItem()->text(0), QStringLiteral("C - 3"));
+        FocusDisplayInfoMask(QStringLiteral("a"));
+        F.Sincronizza();
+        EXPECT_EQ(F.TreeListInfo->indexOfTopLevelItem(F.TreeListInfo->currentItem()), 0);
+    });
+}
+
 TEST_P(TestInfoMaskForm, CampoChiaveCollegatoAllAnagrafica) {
     ASSERT_NO_FATAL_FAILURE(CollegaAnagrafica());
     QStringList schede;

@@ -17,6 +17,7 @@
 namespace {
 
 using TCodici = QList<quint32>;
+constexpr int PulsanteSi = 100;
 
 class TestMaskForm : public TSessioneMaschereTest {
 protected:
@@ -123,6 +124,140 @@ TEST_P(TestMaskForm, RigaDaRivedereInCalcoloManualeEDichiarazioneVerificata) {
                                    "Quadro di sola consultazione\r\n\r\nPer riattivare il quadro agire sul flag di Verificata")}));
 }
 
+// The field and selector events as a section receives them: what each carries in wParam and
+// lParam, and what the engine does with the answers that count.
+TEST_P(TestMaskForm, EventiDeiCampiEDelSelettore) {
+    ASSERT_TRUE(UniDB->CreaTabella(86, {}, {}, false, false));
+    Riga(86, {QStringLiteral("key2"), QStringLiteral("descr")}, {1, QStringLiteral("Rata")});
+    using TPasso = std::function<void(TMaskForm& F, TVistaMaskFormTest& V)>;
+    struct TCaso {
+        const char* Nome;
+        quint32 Msg;
+        qint32 Risposta;
+        TPasso Azione;
+        TEvento Atteso;
+        std::function<bool(TMaskForm& F, TVistaMaskFormTest& V)> Effetto;
+    };
+    const auto campo = [](TMaskForm& F, int IdMask) { return F.TrovaMaskObj(IdMask); };
+    const auto entra = [campo](int IdMask) {
+        return [campo, IdMask](TMaskForm& F, TVistaMaskFormTest& V) { V.ImpostaFocus(cmCampo, campo(F, IdMask)); };
+    };
+    const TCaso casi[] = {
+        {"60 risposto 1: campo di sola lettura", MSG_ON_ENTER, 1, entra(101), {MSG_ON_ENTER, 101, 0},
+         [campo](TMaskForm& F, TVistaMaskFormTest&) { return campo(F, 101)->ReadOnly(); }},
+        {"60 risposto 0: campo scrivibile", MSG_ON_ENTER, 0, entra(101), {MSG_ON_ENTER, 101, 0},
+         [campo](TMaskForm& F, TVistaMaskFormTest&) { return !campo(F, 101)->ReadOnly(); }},
+        {"61 all'uscita, poi 92", MSG_ON_EXIT, 0,
+         [entra](TMaskForm& F, TVistaMaskFormTest& V) {
+             entra(101)(F, V);
+             V.ImpostaFocus(cmCampo, F.TrovaMaskObj(109));
+         },
+         {MSG_ON_EXIT, 101, 0}, nullptr},
+        {"62 con il tasto", MSG_ON_KEY_DOWN, 0,
+         [campo](TMaskForm& F, TVistaMaskFormTest&) {
+             quint16 tasto = 'A';
+             campo(F, 109)->HandleOnKeyDown(tasto, Qt::NoModifier);
+         },
+         {MSG_ON_KEY_DOWN, 109, 'A'}, nullptr},
+        {"63 con l'indice del bottone", MSG_ON_CLICK_EDIT_BUTTON, 0,
+         [campo](TMaskForm& F, TVistaMaskFormTest&) {
+             AddMaskEditButton(109, VK_F6, 0, QStringLiteral("primo"));
+             AddMaskEditButton(109, VK_F7, 0, QStringLiteral("secondo"));
+             campo(F, 109)->HandleOnEditButtonClick(1);
+         },
+         {MSG_ON_CLICK_EDIT_BUTTON, 109, 1}, nullptr},
+        {"64 al clic", MSG_ON_CLICK, 0, [campo](TMaskForm& F, TVistaMaskFormTest&) { campo(F, 101)->HandleOnClick(); },
+         {MSG_ON_CLICK, 101, 0}, nullptr},
+        {"69 alla chiusura della tendina", MSG_ON_CLOSEUP, 0,
+         [campo](TMaskForm& F, TVistaMaskFormTest&) { campo(F, 109)->HandleCloseUp(); }, {MSG_ON_CLOSEUP, 109, 0},
+         nullptr},
+        {"66 entrando nel selettore", MSG_ON_ENTER_EDIT_EXTERNAL, 0,
+         [](TMaskForm&, TVistaMaskFormTest& V) { V.ImpostaFocus(cmSelezione, nullptr); },
+         {MSG_ON_ENTER_EDIT_EXTERNAL, 0, 0}, nullptr},
+        {"65 risposto 1: il focus resta nel selettore", MSG_ON_EXIT_EDIT_EXTERNAL, 1,
+         [entra](TMaskForm& F, TVistaMaskFormTest& V) {
+             V.ImpostaFocus(cmSelezione, nullptr);
+             entra(101)(F, V);
+         },
+         {MSG_ON_EXIT_EDIT_EXTERNAL, 0, 0},
+         [](TMaskForm&, TVistaMaskFormTest& V) { return V.HaFocus(cmSelezione); }},
+        {"65 risposto 0: il focus passa", MSG_ON_EXIT_EDIT_EXTERNAL, 0,
+         [entra](TMaskForm& F, TVistaMaskFormTest& V) {
+             V.ImpostaFocus(cmSelezione, nullptr);
+             entra(101)(F, V);
+         },
+         {MSG_ON_EXIT_EDIT_EXTERNAL, 0, 0}, [](TMaskForm&, TVistaMaskFormTest& V) { return V.HaFocus(cmCampo); }},
+    };
+    for (const TCaso& c : casi) {
+        Risposte.clear();
+        Risposte[c.Msg] = c.Risposta;
+        bool effetto = true;
+        qsizetype prima = 0;
+        Apri(86, [&](TMaskForm& F, TVistaMaskFormTest& V) {
+            V.ImpostaFocus(cmInfoKey1, nullptr);
+            prima = Eventi.size();
+            c.Azione(F, V);
+            if (c.Effetto)
+                effetto = c.Effetto(F, V);
+        });
+        const QList<TEvento> dopo = Eventi.mid(prima);
+        const auto trovato = std::find_if(dopo.begin(), dopo.end(), [&](const TEvento& e) { return e.Msg == c.Atteso.Msg; });
+        ASSERT_NE(trovato, dopo.end()) << c.Nome;
+        EXPECT_EQ(trovato->wParam, c.Atteso.wParam) << c.Nome;
+        EXPECT_EQ(trovato->lParam, c.Atteso.lParam) << c.Nome;
+        EXPECT_TRUE(effetto) << c.Nome;
+        if (c.Msg == MSG_ON_EXIT) {
+            ASSERT_NE(trovato + 1, dopo.end()) << c.Nome;
+            EXPECT_EQ((trovato + 1)->Msg, MSG_CALCOLO) << c.Nome;
+            EXPECT_EQ((trovato + 1)->wParam, 101) << c.Nome;
+        }
+    }
+}
+
+// The row events carry no element: the section reads it from field 15, in a window as in a
+// recalculation. 79 comes only for a row whose visible fields are all empty.
+TEST_P(TestMaskForm, EventiDellaRigaConLElementoNelCampo15) {
+    Elementi({1, 2});
+    ASSERT_TRUE(UpdateValoreCampo(Tabella(11), QStringLiteral("key2"), 2, {QStringLiteral("a")}, {QString()}));
+    QList<std::pair<quint32, int>> visti;
+    Azione = [&](const TEvento& e) {
+        if ((e.Msg >= MSG_ON_SAVE_DB_INIT_TRANSACTION && e.Msg <= MSG_ON_QUADRO_VUOTO) ||
+            (e.Msg >= MSG_SETUP_CAMPI && e.Msg <= MSG_CALCOLO))
+            visti.append({e.Msg, GetMaskInteger(15)});
+    };
+    using TVisti = QList<std::pair<quint32, int>>;
+    Risposte[MSG_ON_QUADRO_VUOTO] = 1;
+    ASSERT_TRUE(Ricalcola(11));
+    EXPECT_EQ(visti, (TVisti{{MSG_SETUP_CAMPI, 1}, {MSG_DORIPRESA, 1}, {MSG_CALCOLO, 1}, {MSG_ON_SAVE_DB_RICALCOLO, 1},
+                             {MSG_ON_AFTER_SAVE_DB_RICALCOLO, 1}, {MSG_SETUP_CAMPI, 2}, {MSG_DORIPRESA, 2},
+                             {MSG_CALCOLO, 2}, {MSG_ON_SAVE_DB_RICALCOLO, 2}, {MSG_ON_QUADRO_VUOTO, 2},
+                             {MSG_ON_AFTER_SAVE_DB_RICALCOLO, 2}}));
+
+    Risposte.clear();
+    PrgConf.CurrDich.Elemento = 2;
+    TVisti vuota, salva, cancella;
+    Apri(11, [&](TMaskForm& F, TVistaMaskFormTest& V) {
+        visti.clear();
+        EXPECT_FALSE(F.SalvaMaschera(false, true));
+        vuota = std::exchange(visti, {});
+        ASSERT_TRUE(V.Digita(101, QStringLiteral("A2")));
+        EXPECT_TRUE(F.SalvaMaschera(false, true));
+        salva = std::exchange(visti, {});
+        RisponditoreTest().AccodaRisultato(PulsanteSi);
+        EXPECT_TRUE(F.CancellaElemento());
+        // The reload's set-up comes before the element to show is chosen.
+        for (const auto& [Msg, Elemento] : visti)
+            if (Msg != MSG_SETUP_CAMPI)
+                cancella.append({Msg, Elemento});
+    });
+    EXPECT_EQ(vuota, (TVisti{{MSG_ON_SAVE_DB, 2}, {MSG_ON_QUADRO_VUOTO, 2}}));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Nessun campo compilato.\r\nIl quadro non verrà salvato.")));
+    EXPECT_EQ(salva, (TVisti{{MSG_CALCOLO, 2}, {MSG_ON_SAVE_DB, 2}, {MSG_ON_SAVE_DB_INIT_TRANSACTION, 2},
+                             {MSG_ON_AFTER_SAVE_DB, 2}, {MSG_SETUP_CAMPI, 2}, {MSG_DORIPRESA, 2}, {MSG_CALCOLO, 2}}));
+    EXPECT_EQ(cancella,
+              (TVisti{{MSG_ON_DELETE_DB, 2}, {MSG_ON_AFTER_DELETE_DB, 2}, {MSG_DORIPRESA, 1}, {MSG_CALCOLO, 1}}));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Recalculation
 
@@ -130,11 +265,15 @@ TEST_P(TestMaskForm, RicalcoloDiTreElementiSenzaFinestraETransazione) {
     Elementi({1, 2, 3});
     QList<bool> inTransazione;
     QList<int> elementi;
+    QStringList piediTutti;
+    PrgConf.ShowProgressMaskForm = true;
     Azione = [&](const TEvento& e) {
         if (e.Msg == MSG_ON_SAVE_DB_RICALCOLO || e.Msg == MSG_ON_AFTER_SAVE_DB_RICALCOLO)
             inTransazione << UniDB->Connessione()->InTransaction();
         if (e.Msg == MSG_CALCOLO)
             elementi << GetMaskInteger(15);
+        if (e.Msg == MSG_SETUP_CAMPI)
+            piediTutti << MaskFormCorrente->ProgressForm->LabelFooter->text();
     };
     CreateMainForm();
     QList<std::pair<qint32, qint32>> chiuse;
@@ -151,13 +290,14 @@ TEST_P(TestMaskForm, RicalcoloDiTreElementiSenzaFinestraETransazione) {
     EXPECT_EQ(Codici(), TCodici{MSG_INIT_MASK_FORM} + elemento + elemento + elemento + TCodici{MSG_FREE_MASK_FORM});
     EXPECT_EQ(inTransazione, QList<bool>(6, false));
     EXPECT_EQ(elementi, QList<int>({1, 2, 3}));
+    EXPECT_EQ(piediTutti, QStringList({QStringLiteral("Elemento 1 di 3"), QStringLiteral("Elemento 2 di 3"),
+                                       QStringLiteral("Elemento 3 di 3")}));
     EXPECT_EQ(chiuse, (QList<std::pair<qint32, qint32>>{{11, 1}}));
     EXPECT_EQ(RigheQuery(QStringLiteral("select distinct ultmoddate, username from ") + Tabella(11)),
               QStringList({QStringLiteral("202503011015|rossi")}));
 
     // Only the elements asked for, within those that exist.
     Eventi.clear();
-    PrgConf.ShowProgressMaskForm = true;
     QStringList piedi;
     Azione = [&](const TEvento& e) {
         if (e.Msg == MSG_SETUP_CAMPI)
@@ -221,8 +361,9 @@ TEST_P(TestMaskForm, RicalcoloDiRigheManualiBuchiENessunaRiga) {
     EXPECT_TRUE(Ricalcola(14));
     EXPECT_TRUE(Eventi.isEmpty());
 
+    // A number missing among the elements is no failure: the run answers true.
     Elementi({1, 2, 4}, {{2, QStringLiteral("M")}});
-    EXPECT_FALSE(Ricalcola(11));
+    EXPECT_TRUE(Ricalcola(11));
     const TCodici calcolato = {MSG_SETUP_CAMPI, MSG_DORIPRESA, MSG_IF_ESEGUI_RICALCOLO, MSG_CALCOLO,
                                MSG_ON_SAVE_DB_RICALCOLO, MSG_ON_AFTER_SAVE_DB_RICALCOLO};
     const TCodici manuale = {MSG_SETUP_CAMPI, MSG_ON_SAVE_DB_RICALCOLO, MSG_ON_AFTER_SAVE_DB_RICALCOLO};
@@ -233,6 +374,73 @@ TEST_P(TestMaskForm, RicalcoloDiRigheManualiBuchiENessunaRiga) {
     EXPECT_TRUE(TestiDialoghi()[0].contains(QStringLiteral("key2 = 3")));
     EXPECT_EQ(RigheQuery(QStringLiteral("select key2, newstatus from ") + Tabella(11) + QStringLiteral(" order by key2")),
               QStringList({QStringLiteral("1|"), QStringLiteral("2|M"), QStringLiteral("4|")}));
+
+    // A read that fails is one: the table gone after the first element.
+    Azione = [](const TEvento& e) {
+        if (e.Msg == MSG_ON_AFTER_SAVE_DB_RICALCOLO && GetMaskInteger(15) == 1)
+            EXPECT_TRUE(EseguiSQL(QStringLiteral("drop table ") + Tabella(11)));
+    };
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(Ricalcola(11));
+    EXPECT_FALSE(TestiDialoghi().isEmpty());
+}
+
+// A section that writes its own row through SQL while it recomputes (its ripresa does) has its
+// recomputed values saved; a change another connection makes to the row meanwhile is still no
+// one's to overwrite.
+TEST_P(TestMaskForm, RicalcoloDellaSezioneCheScriveLaPropriaRiga) {
+    Elementi({1, 2, 3});
+    std::unique_ptr<TUniConnection> altra;
+    Azione = [&](const TEvento& e) {
+        if (e.Msg != MSG_CALCOLO)
+            return;
+        const int n = GetMaskInteger(15);
+        const QString riga = QStringLiteral(" where key1 = \"") + CodFisc + QStringLiteral("\" and key2 = ") + QString::number(n);
+        if (altra && n == 2)
+            Esegui(*altra, QStringLiteral("update ") + Tabella(11) + QStringLiteral(" set b = 'altrui'") +
+                               QString(riga).replace(u'"', u'\''));
+        else
+            EXPECT_TRUE(EseguiSQL(QStringLiteral("update ") + Tabella(11) + QStringLiteral(" set c = \"propria\"") + riga));
+        SetMaskFloat(104, n * 2.5 + (altra ? 100 : 0));
+    };
+    EXPECT_TRUE(Ricalcola(11));
+    EXPECT_TRUE(TestiDialoghi().isEmpty()) << MessaggiMostrati();
+    EXPECT_EQ(RigheQuery(QStringLiteral("select key2, d from ") + Tabella(11) + QStringLiteral(" order by key2")),
+              QStringList({QStringLiteral("1|2,5"), QStringLiteral("2|5"), QStringLiteral("3|7,5")}));
+
+    altra = NuovaConnessione();
+    EXPECT_FALSE(Ricalcola(11));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Record non trovato"))) << MessaggiMostrati();
+    EXPECT_EQ(RigheQuery(QStringLiteral("select key2, b, d from ") + Tabella(11) + QStringLiteral(" order by key2")),
+              QStringList({QStringLiteral("1||102,5"), QStringLiteral("2|altrui|5"), QStringLiteral("3||107,5")}));
+}
+
+// A section that saves its row from MSG_CALCOLO right after its ripresa (as RN does): the save and
+// its reload run inside the event and store the values, in a recalculation and in a window.
+TEST_P(TestMaskForm, SalvaMaskFormNelCalcoloDopoLaRipresa) {
+    Riga(14, {QStringLiteral("testo")}, {QStringLiteral("Mario")});
+    QList<bool> salvati;
+    bool ripresa = false;
+    int valore = 321;
+    Azione = [&](const TEvento& e) {
+        if (e.Msg == MSG_DORIPRESA)
+            ripresa = true;
+        else if (e.Msg == MSG_CALCOLO && ripresa) {
+            ripresa = false;
+            SetMaskFloat(102, valore);
+            salvati << SalvaMaskForm();
+        }
+    };
+    const auto importo = [this] { return RigheQuery(QStringLiteral("select importo from ") + Tabella(14)); };
+    ASSERT_TRUE(Ricalcola(14));
+    EXPECT_EQ(importo(), QStringList({QStringLiteral("321")}));
+    valore = 654;
+    bool modificato = true;
+    ASSERT_TRUE(Apri(14, [&](TMaskForm& F, TVistaMaskFormTest&) { modificato = F.QuadroModificato(); }));
+    EXPECT_EQ(importo(), QStringList({QStringLiteral("654")}));
+    EXPECT_FALSE(modificato);
+    EXPECT_EQ(salvati, QList<bool>({true, true}));
+    EXPECT_TRUE(TestiDialoghi().isEmpty()) << MessaggiMostrati();
 }
 
 TEST_P(TestMaskForm, RicalcoloConLaTabellaTenutaDaUnAltraPostazione) {
@@ -304,6 +512,128 @@ TEST_P(TestMaskForm, RicalcoloDentroUnEventoEMascheraCorrente) {
     ASSERT_FALSE(correnti.isEmpty());
     EXPECT_EQ(correnti.first(), 19);
     EXPECT_EQ(dopo, 14);
+}
+
+// Another mask's save makes an outer mask take up values (1126): its section works on its own
+// fields while the event lasts, and the mask that saved is current again afterwards, also when
+// the section fails in the middle.
+TEST_P(TestMaskForm, LaRipresaDopoIlSalvataggioDiUnAltraMascheraAgisceSullaPropria) {
+    Riga(19, {QStringLiteral("reddito")}, {100});
+    Riga(14, {QStringLiteral("testo")}, {QStringLiteral("Mario")});
+    bool dopoSalvataggio = false;
+    bool lancia = false;
+    QList<int> correnti;
+    const THandleEventCallBack sezione19 = [&](quint32 Msg, qint32, qint32, THandleEventParams&) -> qint32 {
+        if (Msg == MSG_DORIPRESA && dopoSalvataggio) {
+            correnti << GetMaskIdRes();
+            SetMaskString(101, QStringLiteral("250"));
+            if (lancia)
+                throw std::runtime_error("guasto nella ripresa");
+        }
+        return 0;
+    };
+    QStringList valori;
+    TVistaMaskFormTest::Accoda([&](TMaskForm& Esterna, TVistaMaskFormTest&) {
+        for (const bool l : {false, true}) {
+            lancia = l;
+            Apri(14, [&](TMaskForm& F, TVistaMaskFormTest& V) {
+                ASSERT_TRUE(V.Digita(101, l ? QStringLiteral("Carlo") : QStringLiteral("Luigi")));
+                dopoSalvataggio = true;
+                EXPECT_TRUE(F.SalvaMaschera(false, true));
+                dopoSalvataggio = false;
+                EXPECT_EQ(MaskFormCorrente, &F);
+                valori << F.TrovaMaskObj(101)->AsString();
+            });
+        }
+        valori << Esterna.TrovaMaskObj(101)->AsString();
+        EXPECT_EQ(MaskFormCorrente, &Esterna);
+    });
+    ASSERT_TRUE(CreateMaskForm(19, {}, {}, sezione19, {}));
+    EXPECT_EQ(correnti, QList<int>({19, 19}));
+    // The field written is the outer mask's; the mask that saved keeps what was typed.
+    EXPECT_EQ(valori, QStringList({QStringLiteral("Luigi"), QStringLiteral("Carlo"), QStringLiteral("250,00")}));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("guasto nella ripresa"))) << MessaggiMostrati();
+    EXPECT_EQ(MaskFormCorrente, nullptr);
+}
+
+// Message 1176 presses a command button only as the user could: enabled and visible.
+TEST_P(TestMaskForm, Il1176PremeSoloUnBottoneVisibileEAbilitato) {
+    struct TCaso {
+        const char* Nome;
+        bool Visibile;
+        bool Abilitato;
+        bool Cancella;
+    };
+    const TCaso casi[] = {
+        {"nascosto", false, true, false},
+        {"disabilitato", true, false, false},
+        {"visibile e abilitato", true, true, true},
+    };
+    for (const TCaso& c : casi) {
+        ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from ") + Tabella(14)));
+        Riga(14, {QStringLiteral("testo")}, {QStringLiteral("Mario")});
+        RisponditoreTest().Azzera();
+        RisponditoreTest().AccodaRisultato(PulsanteSi);
+        Apri(14, [&](TMaskForm& F, TVistaMaskFormTest&) {
+            MostraBottoniMaskForm({bmCancella}, c.Visibile);
+            AbilitaBottoniMaskForm({bmCancella}, c.Abilitato);
+            F.MessaggioPrivato(WM_MASKFORM_PREMI_BOTTONE, bmCancella);
+        });
+        EXPECT_EQ(RigheQuery(QStringLiteral("select testo from ") + Tabella(14)).isEmpty(), c.Cancella) << c.Nome;
+        EXPECT_EQ(DialogoMostrato(QStringLiteral("Si conferma la cancellazione?")), c.Cancella) << c.Nome;
+    }
+}
+
+// A field its definition makes read-only holds what the section computes; with the checks off
+// (manual calculation) the section computes nothing, and the user may type over it.
+TEST_P(TestMaskForm, InCalcoloManualeUnCampoCalcolatoSiScrive) {
+    ASSERT_TRUE(UniDB->CreaTabella(86, {}, {}, false, false));
+    Riga(86, {QStringLiteral("key2"), QStringLiteral("descr"), QStringLiteral("newstatus")},
+         {1, QStringLiteral("Prima"), QStringLiteral("M")});
+    Riga(86, {QStringLiteral("key2"), QStringLiteral("descr")}, {2, QStringLiteral("Seconda")});
+    QList<bool> scrivibile;
+    Apri(86, [&](TMaskForm& F, TVistaMaskFormTest& V) {
+        // Whether the computed field takes typing once entered.
+        const auto entra = [&] {
+            TMaskObj* c = F.TrovaMaskObj(110);
+            EXPECT_TRUE(V.ImpostaFocus(cmCampo, F.TrovaMaskObj(101)));
+            EXPECT_TRUE(V.ImpostaFocus(cmCampo, c));
+            scrivibile << !c->ReadOnly();
+        };
+        ASSERT_TRUE(F.CalcoloManuale());
+        entra();
+        EXPECT_EQ(F.PannelliStato[2], QString());
+        V.DigitaSelezione(QStringLiteral("2"));
+        ASSERT_FALSE(F.CalcoloManuale());
+        entra();
+        EXPECT_EQ(F.PannelliStato[2], QStringLiteral("Campo di sola lettura"));
+        F.CheckBoxDisabilitaControlliCambiata(true);
+        entra();
+    });
+    EXPECT_EQ(scrivibile, QList<bool>({true, false, true}));
+    EXPECT_TRUE(WParam(Eventi, MSG_ON_ENTER).contains(110));
+}
+
+// The main window hears of closed masks once the last window of a nesting closes: the inner one
+// closing while the outer stays open posts nothing.
+TEST_P(TestMaskForm, Il1125SoloQuandoChiudeLaMascheraEsterna) {
+    CreateMainForm();
+    QList<std::pair<qint32, qint32>> chiuse;
+    MainForm->HandleEvent = [&](quint32 Msg, qint32 wParam, qint32 lParam, THandleEventParams&) -> qint32 {
+        if (Msg == MSG_AFTER_FREE_MASKFORM)
+            chiuse.append({wParam, lParam});
+        return 0;
+    };
+    qsizetype dopoInterna = -1;
+    ASSERT_TRUE(Apri(14, [&](TMaskForm&, TVistaMaskFormTest&) {
+        Apri(19, {});
+        QCoreApplication::processEvents();
+        dopoInterna = chiuse.size();
+    }));
+    QCoreApplication::processEvents();
+    FreeMainForm();
+    EXPECT_EQ(dopoInterna, 0);
+    EXPECT_EQ(chiuse, (QList<std::pair<qint32, qint32>>{{14, 0}}));
 }
 
 TEST_P(TestMaskForm, CallbackCheSollevaRiportaLoStatoERisponde0) {

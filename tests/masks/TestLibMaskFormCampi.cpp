@@ -3,6 +3,7 @@
 // state, sections, buttons, information lines and registry links.
 
 #include "database/definizioni/LibResUtils.h"
+#include "database/sessione/LibDBValori.h"
 #include "masks/LibBldMaskForm.h"
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskFormCampi.h"
@@ -10,6 +11,7 @@
 #include "tests/support/MaschereTest.h"
 
 #include <gtest/gtest.h>
+#include <type_traits>
 
 namespace {
 
@@ -61,15 +63,64 @@ TEST(CampiSenzaMaschera, RisposteNeutreSenzaMessaggi) {
     ClearMaskFieldsRange(1, 200);
     EnableMaskFields({101}, false);
     SetMaskVisible({101}, false);
-    SetStatoSezioni({1}, true, false, false);
+    SetStatoSezioni({1}, csCompressa, vsNascosta, tsTitoloNascosto);
     AbilitaBottoniMaskForm({4}, false);
     MostraBottoniMaskForm({4}, false);
+    AggiungiComandoMaskForm(500, QStringLiteral("Comando"));
     DisplayInfoMask(true, QStringLiteral("riga"));
     FocusDisplayInfoMask(QStringLiteral("riga"));
     SetFocusMaskObj(101);
     AssignIdMaskToAnagrUnica(101, {QStringLiteral("nome")}, {102});
     AssignIdMaskExtToAnagrUnica({}, {});
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+}
+
+// A section's own command on the bar "Avanzate", as the mask holds it without a window: added
+// once per number, pressed into MSG_ON_MENU with its number, silent while hidden or disabled, and
+// never shown nor pressed in a read-only mask.
+TEST(ComandiDellaSezione, AggiuntiPremutiENascosti) {
+    QList<std::pair<qint32, qint32>> menu;
+    TMaskForm f;
+    f.HandleEvent = [&](quint32 Msg, qint32 wParam, qint32 lParam, THandleEventParams&) -> qint32 {
+        if (Msg == MSG_ON_MENU)
+            menu.append({wParam, lParam});
+        return 0;
+    };
+    f.ImpostaBottoni();
+    EXPECT_FALSE(f.BarraAvanzateVisibile());
+    AggiungiComandoMaskForm(500, QStringLiteral("Riepilogo"), QStringLiteral("Riepilogo delle spese"), 7);
+    AggiungiComandoMaskForm(501, QStringLiteral("Altro"));
+    f.SetStatoBottoneMenu(501, false, true);
+    // Added again on every load: one command, its state kept.
+    AggiungiComandoMaskForm(501, QStringLiteral("Altro comando"));
+    ASSERT_EQ(f.ComandiAvanzate.size(), 2);
+    EXPECT_EQ(f.ComandiAvanzate[0].Hint, QStringLiteral("Riepilogo delle spese"));
+    EXPECT_EQ(f.ComandiAvanzate[0].Immagine, 7);
+    EXPECT_EQ(f.ComandiAvanzate[1].Caption, QStringLiteral("Altro comando"));
+    EXPECT_FALSE(f.ComandiAvanzate[1].Visibile);
+    EXPECT_TRUE(f.BarraAvanzateVisibile());
+
+    const struct {
+        const char* Nome;
+        bool Visibile, Abilitato, SolaLettura;
+        bool Barra, Premuto;
+    } casi[] = {
+        {"visibile e abilitato", true, true, false, true, true},
+        {"disabilitato", true, false, false, true, false},
+        {"nascosto", false, true, false, false, false},
+        {"quadro di sola consultazione", true, true, true, false, false},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.Nome);
+        menu.clear();
+        f.SetQuadroSolaConsultazione(c.SolaLettura);
+        f.ImpostaBottoni();
+        f.SetStatoBottoneMenu(500, c.Visibile, c.Abilitato);
+        EXPECT_EQ(f.BarraAvanzateVisibile(), c.Barra);
+        f.PremiComandoMenu(500);
+        f.PremiComandoMenu(502);
+        EXPECT_EQ(menu, (c.Premuto ? QList<std::pair<qint32, qint32>>{{500, 0}} : QList<std::pair<qint32, qint32>>{}));
+    }
 }
 
 class TestCampiMaschera : public TSessioneMaschereTest {
@@ -134,6 +185,128 @@ TEST_P(TestCampiMaschera, CampoMancanteValoriESelettore) {
     EXPECT_EQ(TestiDialoghi().size(), 1);
 }
 
+// A write marks the mask modified only when the value the field stores changes: a section that
+// writes back what a field holds, or a value that normalises to it, has nothing to save.
+TEST_P(TestCampiMaschera, SoloUnValoreCambiatoSegnaLaMascheraModificata) {
+    struct TCaso {
+        const char* Nome;
+        std::function<void()> Scrivi;
+        bool Modificata;
+    };
+    const TCaso casi[] = {
+        {"importo riscritto", [] { SetMaskFloat(102, GetMaskFloat(102)); }, false},
+        {"importo arrotondato allo stesso", [] { SetMaskFloat(102, 1234.4); }, false},
+        {"importo come testo", [] { SetMaskString(102, QStringLiteral("1234")); }, false},
+        {"testo riscritto", [] { SetMaskString(101, GetMaskString(101)); }, false},
+        {"numero riscritto", [] { SetMaskInteger(107, GetMaskInteger(107)); }, false},
+        {"casella riscritta", [] { SetMaskInteger(104, 1); }, false},
+        {"vuoti svuotati", [] { ClearMaskFieldsRange(103, 103); ClearMaskFieldsRange(105, 106); }, false},
+        {"limiti", [] {
+             SetMaskIntRange(107, 1, 5);
+             SetMaskFloatRange(102, 0, 10);
+             SetMaskStringRange(105, QStringLiteral("01/01/2000"), QStringLiteral("31/12/2000"));
+         }, false},
+        {"importo cambiato", [] { SetMaskFloat(102, 1235); }, true},
+        {"testo cambiato", [] { SetMaskStringFields({101}, QStringLiteral("Luigi")); }, true},
+        {"casella tolta", [] { SetMaskFloat(104, 0); }, true},
+        {"campo pieno svuotato", [] { ClearMaskFieldsRange(106, 107); }, true},
+    };
+    for (const TCaso& c : casi) {
+        SetMaskString(101, QStringLiteral("Mario"));
+        SetMaskFloat(102, 1234);
+        SetMaskInteger(104, 1);
+        SetMaskInteger(107, 12);
+        Form->SetQuadroModificato(false);
+        c.Scrivi();
+        EXPECT_EQ(Form->QuadroModificato(), c.Modificata) << c.Nome;
+        EXPECT_EQ(Form->PannelliStato[1].isEmpty(), !c.Modificata) << c.Nome;
+    }
+    EXPECT_TRUE(TestiDialoghi().isEmpty()) << MessaggiMostrati();
+}
+
+// Pick lists filled from a query or an SQL text, a check table of its own per field, ranges that
+// the exit check applies, and visibility by a range of numbers, on the mask with one field of each
+// input type (IdMask 1000 + the type).
+TEST_P(TestCampiMaschera, ListeTabelleDiControlloLimitiEVisibilita) {
+    CreaTabellaTesto(QStringLiteral("tbgen_regioni"), {{QStringLiteral("key1"), 2}, {QStringLiteral("regione"), 40}},
+                     {{QStringLiteral("01"), QStringLiteral("PIEMONTE")}, {QStringLiteral("02"), QStringLiteral("VALLE D'AOSTA")}});
+    const QString regioni = QStringLiteral("select key1, regione from tbgen_regioni order by key1");
+    TGrigliaSelezione griglia;
+    QList<QStringList> righeGriglia;
+    ServiziEsterni().ViewDBGridFormDefWidth = [&](const TGrigliaSelezione& G, const QList<QStringList>& Righe, QString& Scelta) {
+        griglia = G;
+        righeGriglia = Righe;
+        Scelta = QStringLiteral("02");
+        return true;
+    };
+    const auto esce = [](TVistaMaskFormTest& V, int IdMask, const QString& Testo) {
+        RisponditoreTest().Azzera();
+        EXPECT_TRUE(V.Digita(IdMask, Testo));
+        V.Esci();
+        return TestiDialoghi().value(0);
+    };
+    Apri(10, [&](TMaskForm& F, TVistaMaskFormTest& V) {
+        // A list field's list is replaced, a text field gets none; an empty text changes nothing.
+        AddItemComboBoxSQL({1023, 1013, 1001}, regioni, QStringLiteral("key1"), QStringLiteral("regione"));
+        EXPECT_EQ(GetMaskCountComboBox(1023), 2);
+        EXPECT_EQ(GetMaskCountComboBox(1013), 2);
+        EXPECT_EQ(GetMaskValoreComboBox(1013, 1, {}), QStringLiteral("01"));
+        EXPECT_EQ(GetMaskCountComboBox(1001), 0);
+        AddItemComboBoxSQL({1023}, {}, QStringLiteral("key1"), QStringLiteral("regione"));
+        EXPECT_EQ(GetMaskCountComboBox(1023), 2);
+        {
+            const TQueryAperta q(EseguiQuery(regioni));
+            ASSERT_TRUE(q);
+            AddItemComboBox({1014}, q, QStringLiteral("key1"), QStringLiteral("manca"));
+        }
+        EXPECT_EQ(GetMaskCountComboBox(1014), 2);
+        EXPECT_EQ(F.TrovaMaskObj(1014)->GetDescrizioneComboBox(2, QStringLiteral("?")), QString());
+        SetMaskDescrizioneComboBox(1023, 2, QStringLiteral("Valle d'Aosta"));
+        SetMaskDescrizioneComboBox(1023, 3, QStringLiteral("fuori"));
+        EXPECT_EQ(F.TrovaMaskObj(1023)->GetDescrizioneComboBox(2, {}), QStringLiteral("Valle d'Aosta"));
+        EXPECT_EQ(GetMaskCountComboBox(1023), 2);
+        // A query that fails is reported and leaves the list as it was.
+        RisponditoreTest().Azzera();
+        AddItemComboBoxSQL({1023}, QStringLiteral("select key1 from tabella_assente"), QStringLiteral("key1"), {});
+        EXPECT_EQ(GetMaskCountComboBox(1023), 2);
+        EXPECT_FALSE(TestiDialoghi().isEmpty());
+
+        // Each field keeps its own copy of the rows: the dataset may go.
+        {
+            const TQueryAperta q(EseguiQuery(regioni));
+            ASSERT_TRUE(q);
+            AssignMaskTabellaDiControllo({1001, 1008}, q, QStringLiteral("key1"));
+        }
+        EXPECT_EQ(esce(V, 1001, QStringLiteral("03")), QStringLiteral("Valore non presente in tabella"));
+        EXPECT_TRUE(V.HaFocus(cmCampo));
+        EXPECT_EQ(esce(V, 1001, QStringLiteral("01")), QString());
+        EXPECT_EQ(esce(V, 1008, QStringLiteral("02")), QString());
+        ViewMaskTabellaDiControllo(1001);
+        EXPECT_EQ(GetMaskString(1001), QStringLiteral("02"));
+        EXPECT_EQ(griglia.CampoChiave, QStringLiteral("key1"));
+        EXPECT_EQ(righeGriglia.size(), 2);
+
+        // Ranges hold at the exit check.
+        SetMaskIntRange(1009, 1, 10);
+        SetMaskFloatRange(1004, 0, 100);
+        SetMaskStringRange(1007, QStringLiteral("01/01/2020"), QStringLiteral("31/12/2020"));
+        EXPECT_EQ(esce(V, 1009, QStringLiteral("11")), QStringLiteral("Valore fuori dai limiti.\r\nMin: 1\r\nMax: 10"));
+        EXPECT_EQ(esce(V, 1009, QStringLiteral("10")), QString());
+        EXPECT_EQ(esce(V, 1004, QStringLiteral("150")), QStringLiteral("Valore fuori dai limiti.\r\nMin: 0,00\r\nMax: 100,00"));
+        EXPECT_EQ(esce(V, 1004, QStringLiteral("99")), QString());
+        EXPECT_EQ(esce(V, 1007, QStringLiteral("31/12/2019")),
+                  QStringLiteral("Data fuori dai limiti.\r\nMin: 01/01/2020\r\nMax: 31/12/2020"));
+        EXPECT_EQ(esce(V, 1007, QStringLiteral("15/06/2020")), QString());
+
+        SetMaskVisibleRange(1001, 1003, false);
+        SetMaskVisibleRange(1006, 1004, false);
+        EXPECT_FALSE(F.TrovaMaskObj(1001)->Visible() || F.TrovaMaskObj(1002)->Visible() || F.TrovaMaskObj(1003)->Visible());
+        EXPECT_TRUE(F.TrovaMaskObj(1004)->Visible() && F.TrovaMaskObj(1006)->Visible());
+        SetMaskVisibleRange(1001, 1003, true);
+        EXPECT_TRUE(F.TrovaMaskObj(1002)->Visible());
+    });
+}
+
 TEST_P(TestCampiMaschera, StatoListeBottoniEInformazioni) {
     // Pick lists exist only on list fields.
     AddMaskItemComboBox(101, QStringLiteral("A"), QStringLiteral("uno"));
@@ -174,8 +347,18 @@ TEST_P(TestCampiMaschera, StatoListeBottoniEInformazioni) {
     EXPECT_TRUE(TestiDialoghi().isEmpty());
 }
 
+// The state of sections is given collapsed, visible, title shown: a call with three Booleans, or
+// with the title before the visibility (as a section might write it), does not build.
+static_assert(std::is_invocable_v<decltype(&SetStatoSezioni), QList<int>, TCompressioneSezione, TVisibilitaSezione,
+                                  TTitoloSezione>);
+static_assert(!std::is_invocable_v<decltype(&SetStatoSezioni), QList<int>, bool, bool, bool>);
+static_assert(!std::is_invocable_v<decltype(&SetStatoSezioni), QList<int>, TCompressioneSezione, TTitoloSezione,
+                                   TVisibilitaSezione>);
+static_assert(!std::is_invocable_v<decltype(&SetStatoSezioni), QList<int>, TVisibilitaSezione, TCompressioneSezione,
+                                   TTitoloSezione>);
+
 TEST_P(TestCampiMaschera, SezioniEdEtichetteSulleRigheDelLayout) {
-    SetStatoSezioni({1}, true, true, true);
+    SetStatoSezioni({1}, csCompressa, vsVisibile, tsTitoloVisibile);
     EXPECT_EQ(Vista().AreeSezioniAggiornate, 0);
     EXPECT_TRUE(IsSezioniCompresse({1, 99}));
     EXPECT_FALSE(CanFocusMaskObj(101));
@@ -184,11 +367,11 @@ TEST_P(TestCampiMaschera, SezioniEdEtichetteSulleRigheDelLayout) {
     EXPECT_FALSE(IsSezioniCompresse({1}));
     EXPECT_TRUE(Vista().HaFocus(cmCampo));
 
-    SetStatoSezioni({2}, false, false, false);
+    SetStatoSezioni({2}, csEspansa, vsNascosta, tsTitoloNascosto);
     EXPECT_EQ(Vista().AreeSezioniAggiornate, 1);
     EXPECT_FALSE(IsSezioniVisibili({1, 2}));
     EXPECT_TRUE(IsSezioniVisibili({1, 99}));
-    SetStatoSezioni({2}, false, true, true);
+    SetStatoSezioni({2}, csEspansa, vsVisibile, tsTitoloVisibile);
 
     const TPannelloSezione* p = GetPanelSezione(Form.get(), 2);
     ASSERT_NE(p, nullptr);

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int PulsanteSi = 100;
-
 class TestMaskFormElementi : public TSessioneMaschereTest {
 protected:
     static void Elementi(const QList<int>& Numeri) {
@@ -80,29 +78,77 @@ TEST_P(TestMaskFormElementi, CancellazioneConESenzaRinumerazione) {
     struct TCaso {
         const char* Nome;
         QList<int> Elementi;
+        int Cancellato;
         bool Compatta;
         QStringList Restano;
+        TEditMode Dopo; // element 1, or the new-element slot when none is left
     };
     const TCaso casi[] = {
-        {"l'ultimo prende il numero", {1, 2, 3}, false, {"1|A1", "2|A3"}},
-        {"rinumerati in ordine", {1, 2, 3, 5}, true, {"1|A1", "2|A3", "3|A5"}},
+        {"l'ultimo prende il numero", {1, 2, 3}, 2, false, {"1|A1", "2|A3"}, emModifica},
+        {"rinumerati in ordine", {1, 2, 3, 5}, 2, true, {"1|A1", "2|A3", "3|A5"}, emModifica},
+        {"l'ultimo senza rinumerare", {1, 2, 3}, 3, false, {"1|A1", "2|A2"}, emModifica},
+        {"l'unico senza rinumerare", {1}, 1, false, {}, emInserimento},
     };
     for (const TCaso& c : casi) {
         ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from ") + Tabella(11)));
         Elementi(c.Elementi);
         RisponditoreTest().Azzera();
-        RisponditoreTest().AccodaRisultato(PulsanteSi);
+        RisponditoreTest().AccodaRisultato(RispostaSi);
         bool cancellato = false;
         ApriElementi([&](TMaskForm& F, TVistaMaskFormTest& V) {
-            V.DigitaSelezione(QStringLiteral("2"));
+            V.DigitaSelezione(QString::number(c.Cancellato));
             cancellato = F.CancellaElemento();
             EXPECT_EQ(F.CurrKey2, 1) << c.Nome;
+            EXPECT_EQ(F.EditMode(), c.Dopo) << c.Nome;
+            EXPECT_EQ(F.LabelElementi.Testo, QStringLiteral("Totale elementi: %1").arg(c.Restano.size())) << c.Nome;
         }, c.Compatta);
         EXPECT_TRUE(cancellato) << c.Nome;
         EXPECT_EQ(RisponditoreTest().Dialoghi().front().Testo,
-                  QStringLiteral("Si conferma la cancellazione dell'elemento n. 2?"));
+                  QStringLiteral("Si conferma la cancellazione dell'elemento n. %1?").arg(c.Cancellato));
         EXPECT_EQ(Righe(), c.Restano) << c.Nome;
     }
+}
+
+// "Nuovo" on a modified element asks first: Annulla keeps the element and what was typed, No goes
+// to the new-element slot and leaves the stored row as it was.
+TEST_P(TestMaskFormElementi, NuovoSuUnElementoModificato) {
+    constexpr int PulsanteNo = 101;
+    constexpr int PulsanteAnnulla = 102;
+    Elementi({1, 2, 3});
+    ApriElementi([&](TMaskForm& F, TVistaMaskFormTest& V) {
+        V.DigitaSelezione(QStringLiteral("2"));
+        ASSERT_TRUE(V.Digita(101, QStringLiteral("cambiato")));
+        RisponditoreTest().Azzera();
+        RisponditoreTest().AccodaRisultato(PulsanteAnnulla);
+        F.NuovoElemento();
+        EXPECT_EQ(UltimoMessaggio(), QStringLiteral("Salvare il quadro prima di continuare?"));
+        EXPECT_EQ(F.CurrKey2, 2);
+        EXPECT_TRUE(F.QuadroModificato());
+        EXPECT_EQ(F.TrovaMaskObj(101)->AsString(), QStringLiteral("cambiato"));
+
+        RisponditoreTest().AccodaRisultato(PulsanteNo);
+        F.NuovoElemento();
+        EXPECT_EQ(F.CurrKey2, 4);
+        EXPECT_EQ(F.EditMode(), emInserimento);
+        EXPECT_FALSE(F.QuadroModificato());
+        EXPECT_TRUE(F.TrovaMaskObj(101)->AsString().isEmpty());
+    });
+    EXPECT_EQ(Righe(), QStringList({QStringLiteral("1|A1"), QStringLiteral("2|A2"), QStringLiteral("3|A3")}));
+}
+
+// A field that only the first element may set is enabled there and nowhere else.
+TEST_P(TestMaskFormElementi, CampoAbilitatoSoloSulPrimoElemento) {
+    ASSERT_TRUE(UniDB->CreaTabella(86, {}, {}, false, false));
+    for (int n = 1; n <= 2; ++n)
+        Riga(86, {QStringLiteral("key2"), QStringLiteral("descr")}, {n, QStringLiteral("Rata %1").arg(n)});
+    QList<bool> abilitato;
+    Apri(86, [&](TMaskForm& F, TVistaMaskFormTest& V) {
+        for (const char* n : {"1", "2", "3", "1"}) {
+            V.DigitaSelezione(QLatin1String(n));
+            abilitato << F.TrovaMaskObj(102)->Enabled();
+        }
+    });
+    EXPECT_EQ(abilitato, QList<bool>({true, false, false, true}));
 }
 
 TEST_P(TestMaskFormElementi, SceltaDellaSezioneEdElementoChiestoDaChiApre) {
@@ -176,7 +222,7 @@ TEST_P(TestMaskFormElementi, CodiceTenutoMentreEMostrato) {
         V.DigitaSelezione(QStringLiteral("CD"));
         EXPECT_EQ(F.TrovaMaskObj(1)->AsString(), QStringLiteral("prima"));
         stati << occupato(QStringLiteral("AB_1")) << occupato(QStringLiteral("CD"));
-        RisponditoreTest().AccodaRisultato(PulsanteSi);
+        RisponditoreTest().AccodaRisultato(RispostaSi);
         EXPECT_TRUE(F.CancellaElemento());
         stati << occupato(QStringLiteral("CD"));
         V.DigitaSelezione(QStringLiteral("AB_1"));

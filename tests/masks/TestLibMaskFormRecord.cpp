@@ -20,8 +20,6 @@ namespace {
 using TCodici = QList<quint32>;
 
 const QString Verdi = QStringLiteral("VRDLGU75B02F205X");
-// The scripted answer that presses the first button of a question ("Si").
-constexpr int PulsanteSi = 100;
 
 class TestMaskFormRecord : public TSessioneMaschereTest {
 protected:
@@ -44,6 +42,7 @@ ZOV_SU_ENTRAMBI_I_MOTORI(TestMaskFormRecord);
 TEST_P(TestMaskFormRecord, TransazioneAnnullataDa76ERiprese91DopoIlCommit) {
     StatoQuadri({{7, 'C'}, {14, 'C'}, {19, 'C'}}, {7, 14});
     Riga(19, {QStringLiteral("reddito")}, {100});
+    Riga(0, {QStringLiteral("cogn_rag_s")}, {QStringLiteral("ROSSI")});
     Risposte[MSG_ON_SAVE_DB_INIT_TRANSACTION] = 1;
     Risposte[MSG_ON_AFTER_SAVE_DB] = 2;
     Azione = [](const TEvento& e) {
@@ -80,12 +79,41 @@ TEST_P(TestMaskFormRecord, TransazioneAnnullataDa76ERiprese91DopoIlCommit) {
     EXPECT_EQ(relazioniDopoRifiuto.mid(6, 1) + relazioniDopoRifiuto.mid(13, 1) + relazioniDopoRifiuto.mid(18, 1),
               QStringLiteral("RRV"));
     EXPECT_TRUE(righeDopoRifiuto.isEmpty());
-    EXPECT_TRUE(registroDopoRifiuto.isEmpty());
+    EXPECT_EQ(registroDopoRifiuto, QStringList({QStringLiteral("ROSSI")}));
     EXPECT_TRUE(secondo) << MessaggiMostrati();
     EXPECT_EQ(ripreseInTransazione, QList<bool>({false}));
     EXPECT_EQ(Righe(14, QStringLiteral("testo")), QStringList({QStringLiteral("VERDI")}));
     EXPECT_EQ(Righe(0, QStringLiteral("key1, cogn_rag_s")), QStringList({CodFisc + QStringLiteral("|VERDI")}));
     EXPECT_EQ(Relazioni({19, 7, 14}), QStringLiteral("RVV"));
+}
+
+// A field linked to the registry writes its columns into the card its code names when there is
+// one; a code without a card gets none made for it, and the section's row keeps what was typed.
+TEST_P(TestMaskFormRecord, UnCampoCollegatoScriveSoloSuUnaSchedaEsistente) {
+    Riga(0, {QStringLiteral("key1"), QStringLiteral("cogn_rag_s")}, {Verdi, QStringLiteral("VERDI")});
+    Azione = [](const TEvento& e) {
+        if (e.Msg == MSG_AFTER_INIT_MASK_FORM)
+            AssignIdMaskToAnagrUnica(142, {QStringLiteral("cogn_rag_s")}, {101});
+    };
+    const struct {
+        QString Codice;
+        QStringList Registro;
+    } casi[] = {
+        {QStringLiteral("ZZZNNN99A01H501X"), {Verdi + QStringLiteral("|VERDI")}},
+        {Verdi, {Verdi + QStringLiteral("|BIANCHI")}},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.Codice.toStdString());
+        bool salvato = false;
+        ASSERT_TRUE(Apri(14, [&](TMaskForm& F, TVistaMaskFormTest& V) {
+            ASSERT_TRUE(V.Digita(142, c.Codice));
+            ASSERT_TRUE(V.Digita(101, QStringLiteral("BIANCHI")));
+            salvato = F.SalvaMaschera(false, true);
+        }));
+        EXPECT_TRUE(salvato) << MessaggiMostrati();
+        EXPECT_EQ(Righe(0, QStringLiteral("key1, cogn_rag_s")), c.Registro);
+        EXPECT_EQ(Righe(14, QStringLiteral("key42, testo")), QStringList({c.Codice + QStringLiteral("|BIANCHI")}));
+    }
 }
 
 TEST_P(TestMaskFormRecord, SalvataggiFallitiLoDiconoETengonoLaModifica) {
@@ -148,6 +176,55 @@ TEST_P(TestMaskFormRecord, SalvataggiFallitiLoDiconoETengonoLaModifica) {
     EXPECT_TRUE(Righe(14, QStringLiteral("testo")).isEmpty());
 }
 
+// A mandatory field left empty refuses the save before the section is asked: the message says so
+// and the focus goes to the field. An amount reading zero is empty.
+TEST_P(TestMaskFormRecord, UnCampoObbligatorioVuotoFermaIlSalvataggio) {
+    ASSERT_TRUE(UniDB->CreaTabella(86, {}, {}, false, false));
+    struct TCaso {
+        const char* Nome;
+        std::function<void(TVistaMaskFormTest&)> Compila;
+        int Focus;
+    };
+    const TCaso casi[] = {
+        {"descrizione vuota", [](TVistaMaskFormTest& V) { ASSERT_TRUE(V.Digita(109, QStringLiteral("150"))); }, 101},
+        {"importo zero",
+         [](TVistaMaskFormTest& V) {
+             SetMaskObbligatorio({109}, true);
+             ASSERT_TRUE(V.Digita(101, QStringLiteral("Rata")));
+             ASSERT_TRUE(V.Digita(109, QStringLiteral("0")));
+         },
+         109},
+    };
+    for (const TCaso& c : casi) {
+        RisponditoreTest().Azzera();
+        Eventi.clear();
+        Apri(86, [&](TMaskForm& F, TVistaMaskFormTest& V) {
+            c.Compila(V);
+            EXPECT_FALSE(F.SalvaMaschera(false, true)) << c.Nome;
+            ASSERT_NE(F.CurrMaskObj, nullptr);
+            EXPECT_EQ(F.CurrMaskObj->IdMask(), c.Focus) << c.Nome;
+            EXPECT_TRUE(V.HaFocus(cmCampo)) << c.Nome;
+            EXPECT_TRUE(F.QuadroModificato()) << c.Nome;
+        });
+        EXPECT_EQ(TestiDialoghi().value(0), QStringLiteral("Campo obbligatorio non compilato")) << c.Nome;
+        EXPECT_FALSE(Codici().contains(MSG_ON_SAVE_DB)) << c.Nome;
+    }
+    EXPECT_TRUE(Righe(86, QStringLiteral("descr")).isEmpty());
+}
+
+// Two rows where the section has one: neither is shown, and the message says how to mend it.
+TEST_P(TestMaskFormRecord, DueRigheDiUnQuadroSingoloNonSiCaricano) {
+    Riga(14, {QStringLiteral("testo")}, {QStringLiteral("uno")});
+    Riga(14, {QStringLiteral("testo")}, {QStringLiteral("due")});
+    QString testo = QStringLiteral("non letto");
+    Apri(14, [&](TMaskForm& F, TVistaMaskFormTest&) { testo = F.TrovaMaskObj(101)->AsString(); });
+    EXPECT_TRUE(testo.isEmpty());
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Numero elementi > 1\r\nPer risolvere il problema effettuare il "
+                                               "controllo elementi dal menu Archivi.")))
+        << MessaggiMostrati();
+    EXPECT_FALSE(Codici().contains(MSG_DORIPRESA));
+}
+
 TEST_P(TestMaskFormRecord, NuovoCodiceChiestoESalvataggioDiUnaMascheraVuota) {
     PrgConf.CurrDich.CodFiscEsteso.clear();
     RisponditoreTest().AccodaFinestra([](QDialog& D) {
@@ -204,7 +281,7 @@ TEST_P(TestMaskFormRecord, ValoriPerTipoDiColonnaAndataERitorno) {
 TEST_P(TestMaskFormRecord, CancellazioneDelQuadroSingoloSegnaEChiude) {
     StatoQuadri({{14, 'C'}, {19, 'C'}});
     Riga(14, {QStringLiteral("testo")}, {QStringLiteral("Mario")});
-    RisponditoreTest().AccodaRisultato(PulsanteSi);
+    RisponditoreTest().AccodaRisultato(RispostaSi);
     Apri(14, [&](TMaskForm& F, TVistaMaskFormTest& V) {
         EXPECT_TRUE(F.CancellaElemento());
         EXPECT_TRUE(V.ChiusuraRichiesta);
@@ -221,7 +298,7 @@ TEST_P(TestMaskFormRecord, DuplicaDiUnElementoSulloStessoDichiarante) {
     for (int n = 1; n <= 3; ++n)
         Riga(11, {QStringLiteral("key2"), QStringLiteral("a")}, {n, QStringLiteral("A%1").arg(n)});
     PrgConf.CurrDich.Elemento = 2;
-    RisponditoreTest().AccodaRisultato(PulsanteSi);
+    RisponditoreTest().AccodaRisultato(RispostaSi);
     qsizetype inizio = 0;
     Apri(11, [&](TMaskForm& F, TVistaMaskFormTest&) {
         inizio = Eventi.size();
@@ -262,7 +339,7 @@ TEST_P(TestMaskFormRecord, DuplicaSuUnAltroDichiarante) {
         return true;
     };
     // A failing append keeps the row it was to replace.
-    RisponditoreTest().AccodaRisultato(PulsanteSi);
+    RisponditoreTest().AccodaRisultato(RispostaSi);
     Apri(14, [&](TMaskForm& F, TVistaMaskFormTest&) { F.Duplica(); });
     EXPECT_EQ(Righe(14, QStringLiteral("key1, testo")),
               QStringList({CodFisc + QStringLiteral("|FALLISCE"), Verdi + QStringLiteral("|di Verdi")}));
@@ -271,7 +348,7 @@ TEST_P(TestMaskFormRecord, DuplicaSuUnAltroDichiarante) {
     ASSERT_TRUE(UpdateValoreCampo(Tabella(14), QStringLiteral("key1"), CodFisc, {QStringLiteral("testo")},
                                   {QStringLiteral("copia")}));
     RisponditoreTest().Azzera();
-    RisponditoreTest().AccodaRisultato(PulsanteSi);
+    RisponditoreTest().AccodaRisultato(RispostaSi);
     Apri(14, [&](TMaskForm& F, TVistaMaskFormTest&) { F.Duplica(); }, {}, {19});
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("Identificativo già presente.\r\nSi vuole sostituire?"))) << MessaggiMostrati();
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("Duplica effettuata\r\nCodice fiscale: ") + Verdi +

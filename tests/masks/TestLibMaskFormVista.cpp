@@ -5,9 +5,11 @@
 #include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibCalcForm.h"
+#include "framework/LibEccezioni.h"
 #include "framework/LibRibbon.h"
 #include "framework/LibUtilsFile.h"
 #include "masks/LibBldMaskForm.h"
+#include "masks/LibDistinteForm.h"
 #include "masks/LibMaskFormCampi.h"
 #include "masks/LibMaskFormVista.h"
 #include "shell/LibImpostazioni.h"
@@ -20,6 +22,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -31,6 +34,8 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <cerrno>
 #include <qpdf/Pl_Discard.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -238,15 +243,20 @@ TEST_P(TestMaskFormVista, IlRibbonSegueIBottoniELaVoceDellaSezione) {
         SetFocusMaskObj(1121);
         EXPECT_TRUE(F.Bottoni[bmCreaCodFisc]->isEnabled());
 
-        // An item a section adds to "Avanzate" shows the bar, reports its click and follows
-        // SetStatoBottoneMenu.
-        TBarItem* voce = AddBarButton(F.BarAvanzate, QStringLiteral("Ricalcola"), 7001, -1, true, true, true, 2, {});
-        voce->Tag = 3;
+        // A command a section adds to "Avanzate" is drawn there, shows the bar, reports its click
+        // and follows SetStatoBottoneMenu.
+        EXPECT_TRUE(F.BarAvanzate->isHidden());
+        AggiungiComandoMaskForm(7001, QStringLiteral("Ricalcola"), QStringLiteral("Ricalcola la sezione"));
         F.Sincronizza();
         EXPECT_FALSE(F.BarAvanzate->isHidden());
+        ASSERT_EQ(F.VociAvanzate.size(), 1);
+        TBarItem* voce = F.VociAvanzate.front();
+        EXPECT_EQ(voce->text(), QStringLiteral("Ricalcola"));
+        EXPECT_EQ(voce->toolTip(), QStringLiteral("Ricalcola la sezione"));
         voce->trigger();
-        EXPECT_EQ(menu, TCodici({7001, 3}));
+        EXPECT_EQ(menu, TCodici({7001, 0}));
         F.Form().SetStatoBottoneMenu(7001, true, false);
+        F.Sincronizza();
         EXPECT_FALSE(voce->isEnabled());
         F.Form().SetStatoBottoneMenu(7001, false, false);
         F.Sincronizza();
@@ -256,7 +266,7 @@ TEST_P(TestMaskFormVista, IlRibbonSegueIBottoniELaVoceDellaSezione) {
         10,
         [&](TFinestraMaskForm& F) {
             EXPECT_EQ(BottoniVisibili(F), QList<int>({4, 9}));
-            AddBarButton(F.BarAvanzate, QStringLiteral("Ricalcola"), 7001, -1, true, true, true, 2, {});
+            AggiungiComandoMaskForm(7001, QStringLiteral("Ricalcola"));
             F.Sincronizza();
             EXPECT_TRUE(F.BarAvanzate->isHidden());
             EXPECT_TRUE(F.Finestra()->windowTitle().endsWith(QStringLiteral(" (Quadro di sola consultazione)")));
@@ -432,6 +442,72 @@ TEST_P(TestMaskFormVista, ChiusuraSenzaImpostazioniNonPerdeIDati) {
     EXPECT_EQ(RigheQuery(QStringLiteral("select testo from ") + Tabella(14)), QStringList({QStringLiteral("DATO")}));
 }
 
+// A section that recomputes on leaving a field writes back what the fields hold: passing through
+// fields without typing leaves the mask unmodified, and closing it asks nothing.
+TEST_P(TestMaskFormVista, PassareTraICampiSenzaDigitareNonModifica) {
+    PrgConf.Impostazioni.ApplicazioneUtente.ChiediConfermaExitMaskForm = true;
+    Riga(14, {QStringLiteral("testo"), QStringLiteral("importo")}, {QStringLiteral("Mario"), 1234});
+    Azione = [](const TEvento& e) {
+        if (e.Msg == MSG_CALCOLO) {
+            SetMaskFloat(102, GetMaskFloat(102));
+            SetMaskString(101, GetMaskString(101));
+        }
+    };
+    qsizetype prima = 0;
+    ApriFinestra(14, [&](TFinestraMaskForm& F) {
+        SetFocusMaskObj(101);
+        prima = Eventi.size();
+        Premi(F, Qt::Key_Return);
+        Premi(F, Qt::Key_Return);
+        EXPECT_FALSE(F.Form().QuadroModificato());
+        EXPECT_TRUE(F.PannelliStato[1]->text().isEmpty());
+        RisponditoreTest().Azzera();
+        Premi(F, Qt::Key_Escape);
+        EXPECT_FALSE(F.Finestra()->isVisible());
+        EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+    });
+    EXPECT_EQ(WParamEventi(MSG_CALCOLO, prima), TCodici({101, 102}));
+}
+
+// The list behind an amount opens from its field with F5, which there is not "Precedente"; a
+// letter typed in the amount opens nothing.
+TEST_P(TestMaskFormVista, LaDistintaDiUnImportoSiApreConF5) {
+    ASSERT_TRUE(UniDB->CreaTabella(86, {}, {}, false, false));
+    for (int n = 1; n <= 3; ++n)
+        Riga(86, {QStringLiteral("key2"), QStringLiteral("descr")}, {n, QStringLiteral("Rata %1").arg(n)});
+    Azione = [](const TEvento& e) {
+        if (e.Msg == MSG_DORIPRESA)
+            AggiornaBottoneDistinta(109, QStringLiteral("rata"), 142);
+        if (e.Msg == MSG_ON_CLICK_EDIT_BUTTON && e.wParam == 109)
+            ApriDistinta(109, QStringLiteral("rata"), 142);
+    };
+    PrgConf.CurrDich.Elemento = 2;
+    qsizetype prima = 0;
+    ApriFinestra(86, [&](TFinestraMaskForm& F) {
+        SetFocusMaskObj(109);
+        prima = Eventi.size();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("t"));
+        EXPECT_TRUE(WParamEventi(MSG_ON_CLICK_EDIT_BUTTON, prima).isEmpty());
+        Premi(F, Qt::Key_F5);
+        EXPECT_EQ(F.EditSelezione->text(), QStringLiteral("2"));
+        EXPECT_EQ(F.Form().CurrKey2, 2);
+    });
+    EXPECT_EQ(WParamEventi(MSG_ON_CLICK_EDIT_BUTTON, prima), TCodici({109}));
+    EXPECT_TRUE(RisponditoreTest().FinestreMostrate().contains(QStringLiteral("DistinteForm")));
+}
+
+// A code typed into the selector of a table outside the return keeps only letters (in upper
+// case), digits and "#".
+TEST_P(TestMaskFormVista, IlSelettoreDiUnCodiceFiltraCioCheSiDigita) {
+    QString testo;
+    ApriFinestra(160, [&](TFinestraMaskForm& F) {
+        SetFocusMaskObj(15);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab- #9"));
+        testo = F.EditSelezione->text();
+    });
+    EXPECT_EQ(testo, QStringLiteral("AB#9"));
+}
+
 TEST_P(TestMaskFormVista, LAnagraficaApertaSenzaCodicePremeNuovo) {
     int richieste = 0;
     ServiziEsterni().InputNuovoCodice = [&](TInfoCodiceFiscale&, bool) {
@@ -451,6 +527,10 @@ TEST_P(TestMaskFormVista, LAnagraficaApertaSenzaCodicePremeNuovo) {
 }
 
 TEST_P(TestMaskFormVista, StampaDelQuadroInPdf) {
+    // The temporary folder is not there yet (a fresh data root, or removed since the start): the
+    // print makes it.
+    PrgConf.Dirs.Temp = Cartella.Percorso(QStringLiteral("dati nuovi/temp/"));
+    ASSERT_FALSE(QFileInfo::exists(PrgConf.Dirs.Temp));
     Elementi(2);
     PrgConf.AppInfo.Titolo = QStringLiteral("Persone Fisiche - 2025");
     PrgConf.CurrDich.Elemento = 2;
@@ -478,7 +558,8 @@ TEST_P(TestMaskFormVista, StampaDelQuadroInPdf) {
         EXPECT_TRUE(testo.contains(QStringLiteral("01/03/2025 10:15")));
     }
 
-    // A temporary folder that cannot be written: the print says so, nothing is opened.
+    // A temporary folder that cannot be made: the print names it and the system's reason, nothing
+    // is opened.
     QFile ostacolo(Cartella.Percorso(QStringLiteral("un-file")));
     ASSERT_TRUE(ostacolo.open(QIODevice::WriteOnly));
     ostacolo.close();
@@ -488,7 +569,9 @@ TEST_P(TestMaskFormVista, StampaDelQuadroInPdf) {
         SetFocusMaskObj(101);
         Premi(F, Qt::Key_F4);
     });
-    EXPECT_TRUE(Messaggio(QStringLiteral("PrintQuadro"))) << MessaggiMostrati();
+    EXPECT_TRUE(Messaggio(QStringLiteral("Impossibile creare la cartella temporanea ") + PrgConf.Dirs.Temp +
+                          QStringLiteral(": ") + DescrizioneErroreSistema(ENOTDIR)))
+        << MessaggiMostrati();
     EXPECT_EQ(aperture.Percorsi.size(), 1);
 }
 
@@ -581,7 +664,7 @@ TEST_P(TestMaskFormVista, RoutineDeiCampiVisteDallaFinestra) {
         EXPECT_EQ(WParamEventi(MSG_ON_EXIT, prima), QList<qint32>({1001}));
 
         // A field of a collapsed section expands it.
-        SetStatoSezioni({2}, true, true, true);
+        SetStatoSezioni({2}, csCompressa, vsVisibile, tsTitoloVisibile);
         F.Sincronizza();
         EXPECT_TRUE(F.PannelloSezione(2)->isHidden());
         SetFocusMaskObj(1012);

@@ -136,6 +136,21 @@ TEST_P(TestSelezioneMultipla, LaRicercaTogliLeSpunteESelezionaSoloCioCheMostra) 
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
 }
 
+TEST_P(TestSelezioneMultipla, LaRicercaTrovaCaratteriFuoriDalPianoBase) {
+    ChiudiQuery(Query);
+    ASSERT_TRUE(InsertValoreCampo(QStringLiteral("selezione_test"), {QStringLiteral("codice_fiscale"), QStringLiteral("cognome")},
+                                  {QStringLiteral("CF6"), QStringLiteral("😀XYZ")}));
+    Query = EseguiQuery(QStringLiteral("select * from selezione_test order by codice_fiscale"));
+    ASSERT_NE(Query, nullptr);
+    TSelectForm f(Query);
+    ASSERT_TRUE(f.LoadDataSet());
+    f.ElaboraRicerca(QStringLiteral("cognome"), QStringLiteral("😀x"));
+    ASSERT_EQ(f.VT->RecordCount(), 1);
+    f.VT->First();
+    EXPECT_EQ(f.VT->FieldByName(QStringLiteral("codice_fiscale"))->AsString(), QStringLiteral("CF6"));
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+}
+
 TEST_P(TestSelezioneMultipla, ConfermaConsegnaLaCopiaAnnullaNonLasciaNulla) {
     RisponditoreTest().AccodaFinestra([](QDialog& d) {
         auto& f = dynamic_cast<TFinestraSelect&>(d);

@@ -10,7 +10,7 @@
 #include "shell/LibMenuComune.h"
 #include "shell/LibServiziEsterni.h"
 #include "program/Y317Prg.h"
-#include "tests/support/ProgrammaTest.h"
+#include "tests/support/ProgrammaAvviatoTest.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -8,6 +8,9 @@
 #include "framework/LibUtils.h"
 #include "shell/LibAccounts.h"
 
+#include "platform/Cp1252.h"
+
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -72,6 +75,53 @@ TEST_P(TestAccounts, UnaTabellaDiAltreColonneSiRicostruisceSenzaPerdereAccount) 
         EXPECT_TRUE(
             SalvaAccount(Account(QStringLiteral("Mario"), taAmministratore, QStringLiteral("Segreto1"))));
         EXPECT_TRUE(VerificaPasswordAccount(QStringLiteral("Mario"), QStringLiteral("segreto1")));
+    }
+}
+
+// The first layout kept each password scrambled, a form that gives it back, as it came out or
+// written in hexadecimal: the rebuild turns every one into a digest inside its transaction, so each
+// account logs in with its password; one that cannot be read locks that account alone and is named.
+TEST_P(TestAccounts, LaRicostruzioneConverteLePasswordDelPrimoFormato) {
+    const TListaCampiDef PrimoFormato{{"key1", tcText, 20},
+                                      {"tipoaccount", tcInteger, 0},
+                                      {"scadenzaaccount", tcDate, 0},
+                                      {"scadenzapsw", tcDate, 0},
+                                      {"disabilitascadenzapsw", tcInteger, 0},
+                                      {"dirittidistampa", tcInteger, 0},
+                                      {"psw", tcText, 30},
+                                      {"descrizione", tcText, 30},
+                                      {"info", tcText, 50},
+                                      {"reserved", tcText, 50}};
+    const QByteArray Cifrati = CriptaByte(QByteArrayLiteral("SEGRETO1"));
+    const struct {
+        const char* Caso;
+        QString Forma;
+    } Casi[] = {
+        {"cifrata", DecodificaCp1252(Cifrati)},
+        {"cifrata in esadecimale", QString::fromLatin1(StrToHex(Cifrati))},
+    };
+    for (const auto& c : Casi) {
+        SCOPED_TRACE(c.Caso);
+        RisponditoreTest().Azzera();
+        UniDB->EliminaTabella(Tabella);
+        ASSERT_TRUE(UniDB->CreaTabella(Tabella, PrimoFormato));
+        ASSERT_TRUE(InsertValoreCampo(Tabella, {"key1", "tipoaccount", "psw"}, {"Mario", 0, c.Forma}));
+        // Too short to be a password once unscrambled: not taken for one.
+        ASSERT_TRUE(InsertValoreCampo(Tabella, {"key1", "tipoaccount", "psw"}, {"Luigi", 0, "#!"}));
+        ASSERT_TRUE(InsertValoreCampo(Tabella, {"key1", "tipoaccount", "psw"}, {"Anna", 1, ""}));
+
+        EXPECT_TRUE(VerificaTabellaAccounts()) << TestiDialoghi().join(u'\n').toStdString();
+        EXPECT_EQ(VerificaLoginAccount(QStringLiteral("Mario"), QStringLiteral("segreto1")).Messaggio, QString());
+        EXPECT_FALSE(VerificaPasswordAccount(QStringLiteral("Mario"), QStringLiteral("segreto2")));
+        EXPECT_FALSE(VerificaPasswordAccount(QStringLiteral("Luigi"), QStringLiteral("#!")));
+        const QString Psw = RigheQuery("select key1, psw from " + Tabella + " order by key1").join(u'\n');
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^Anna\\|\nLuigi\\|\nMario\\|pbkdf2-sha256\\$600000\\$[^\n]+$"))
+                        .match(Psw)
+                        .hasMatch())
+            << Psw.toStdString();
+        EXPECT_TRUE(DialogoMostrato(QStringLiteral("Password non leggibile per gli account:\r\nLuigi")))
+            << TestiDialoghi().join(u'\n').toStdString();
+        EXPECT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << TestiDialoghi().join(u'\n').toStdString();
     }
 }
 

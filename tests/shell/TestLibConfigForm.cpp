@@ -193,14 +193,23 @@ protected:
         PrgConf.AppInfo.ExeName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     }
     void Riordina() override {
+        DoneLocks();
         FissaNomeComputer(std::nullopt);
         FixtureImpostazioniDB::Riordina();
     }
-    QString FileBackup(const QString& Nome) {
-        const QString Percorso = Cartella.Percorso(Nome);
-        QFile f(Percorso);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        return Percorso;
+    // A table with one row, backed up by "Esegui backup ora"; the file it wrote (empty when it
+    // wrote none, or more than one).
+    QString BackupOra() {
+        EXPECT_TRUE(InitLocks(NomeDatabase()));
+        PrgConf.Dirs.Base = Cartella.Percorso();
+        EXPECT_TRUE(UniDB->CreaTabella(QStringLiteral("dati"), {{QStringLiteral("key1"), tcText, 16}}));
+        EXPECT_TRUE(InsertValoreCampo(QStringLiteral("dati"), {"key1"}, {"AAA"}));
+        TConfigForm f;
+        f.FormShow();
+        f.ButtonBackupOraClick();
+        const QStringList Scritti =
+            QDir(GetDirectoryBackup()).entryList({QStringLiteral("*.bak")}, QDir::Files);
+        return Scritti.size() == 1 ? GetDirectoryBackup() + Scritti.front() : QString();
     }
 };
 
@@ -265,24 +274,82 @@ TEST_P(TestConfigFormDatabase, SalvaEdEsciSenzaTabella) {
     EXPECT_EQ(f.result(), int(QDialog::Rejected));
 }
 
-TEST_P(TestConfigFormDatabase, RestoreRifiutatoPerNomeDelFile) {
-    const QString Db = NomeDatabase();
-    for (const QString& Nome : QStringList{QStringLiteral("backup_altra_") + Db + QStringLiteral(".bak"),
-                                           QStringLiteral("backup_velmor_altro_db.bak")}) {
-        SCOPED_TRACE(Nome.toStdString());
+// "Restore database" takes back what "Esegui backup ora" wrote: the chooser opens on the backup
+// folder showing the program's backup files, the file passes and the rows come back.
+TEST_P(TestConfigFormDatabase, RestoreDelBackupScrittoDalComando) {
+    const QString File = BackupOra();
+    ASSERT_FALSE(File.isEmpty());
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from dati")));
+    RisponditoreTest().Azzera();
+    RisponditoreTest().AccodaFile(File);
+    RisponditoreTest().AccodaRisultato(100); // "&Si": replace the data
+    RisponditoreTest().AccodaRisultato(101); // "&No": no backup first
+    TConfigForm f;
+    f.ButtonRestoreBackupClick();
+    ASSERT_EQ(RisponditoreTest().RichiesteFile().size(), 1u);
+    const TRichiestaFile& Scelta = RisponditoreTest().RichiesteFile().front();
+    EXPECT_EQ(Scelta.Titolo, QStringLiteral("selezione file di backup"));
+    EXPECT_EQ(Scelta.Cartella, GetDirectoryBackup());
+    EXPECT_TRUE(Scelta.Filtro.endsWith(QStringLiteral("|backup_*.bak"))) << Scelta.Filtro.toStdString();
+    EXPECT_TRUE(UltimoDialogo().startsWith(QStringLiteral("Restore del database(") + NomeDatabase() +
+                                           QStringLiteral(") effettuato.")))
+        << UltimoDialogo().toStdString();
+    EXPECT_EQ(GetNomeDatabase(), NomeDatabase());
+    EXPECT_EQ(RigheTabella(QStringLiteral("dati"), QStringLiteral("key1")), QStringList{"AAA"});
+}
+
+// A file that is not a backup of this database is refused before anything is asked, with its
+// name and the reason, and the data stay as they are.
+TEST_P(TestConfigFormDatabase, RestoreRifiutaFileNonDelDatabase) {
+    const QString Buono = BackupOra();
+    ASSERT_FALSE(Buono.isEmpty());
+    const QByteArray Contenuto = LeggiFileTest(Buono);
+    QByteArray AltroDatabase = Contenuto;
+    AltroDatabase.replace(QByteArray("Database=" + NomeDatabase().toUtf8() + "\n"),
+                          "Database=archivio_altrui\n");
+    ASSERT_NE(AltroDatabase, Contenuto);
+    const QString Valido = QStringLiteral("backup__") + NomeDatabase() + QStringLiteral("_20250301.bak");
+    const struct {
+        const char* Caso;
+        QString Nome;
+        QByteArray Contenuto;
+        QString Motivo;
+    } Casi[] = {
+        {"altro database", QStringLiteral("backup__altro_20250301.bak"), Contenuto,
+         QStringLiteral("Il nome non è quello di un backup del database ") + NomeDatabase()},
+        {"database di nome più lungo",
+         QStringLiteral("backup__") + NomeDatabase() + QStringLiteral("_2_20250301.bak"), Contenuto,
+         QStringLiteral("Il nome non è quello di un backup del database ")},
+        {"rinominato", Valido, AltroDatabase,
+         QStringLiteral("Il file contiene il backup del database archivio_altrui")},
+        {"troncato", Valido, Contenuto.left(Contenuto.size() - 100),
+         QStringLiteral("Il file di backup è incompleto o alterato")},
+        {"estraneo", Valido, QByteArray("non un backup"),
+         QStringLiteral("Il file non è un backup del programma")},
+    };
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("update dati set key1 = \"BBB\"")));
+    for (const auto& c : Casi) {
+        SCOPED_TRACE(c.Caso);
+        const QString Percorso = Cartella.Percorso(c.Nome);
+        ScriviFileTest(Percorso, c.Contenuto);
         RisponditoreTest().Azzera();
-        RisponditoreTest().AccodaFile(FileBackup(Nome));
+        RisponditoreTest().AccodaFile(Percorso);
         TConfigForm f;
         f.ButtonRestoreBackupClick();
         ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
         EXPECT_TRUE(UltimoDialogo().startsWith(
-            QStringLiteral("Nome file di backup non valido.\r\nNome database: ") + Db));
+            QStringLiteral("Nome file di backup non valido.\r\nNome database: ") + NomeDatabase() +
+            QStringLiteral("\r\nNome file di backup: ") + Percorso + QStringLiteral("\r\n") + c.Motivo))
+            << UltimoDialogo().toStdString();
+        EXPECT_EQ(RigheTabella(QStringLiteral("dati"), QStringLiteral("key1")), QStringList{"BBB"});
+        QFile::remove(Percorso);
     }
 }
 
 TEST_P(TestConfigFormDatabase, RestoreConAltreConnessioni) {
-    const QString File =
-        FileBackup(QStringLiteral("Backup_VELMOR_") + NomeDatabase() + QStringLiteral("_20250301.bak"));
+    const QString File = BackupOra();
+    ASSERT_FALSE(File.isEmpty());
+    RisponditoreTest().Azzera();
     // This workstation alone: no question about connections.
     {
         TConfigForm f;
@@ -311,14 +378,13 @@ TEST_P(TestConfigFormDatabase, RestoreConAltreConnessioni) {
         QStringLiteral("Attenzione: sono presenti altre connessioni attive al database: srv01\r\n\r\n"
                        "Nome computer * Applicazione\r\n")));
     EXPECT_TRUE(d[2].Testo.endsWith(QStringLiteral("Procedere comunque con il ripristino del database?")));
-    // This workstation's own program is not listed.
-    if (!IsPostgreSQL()) {
-        EXPECT_TRUE(d[2].Testo.contains(QStringLiteral("Applicazione\r\nPC-UFFICIO-2 * ") +
-                                        PrgConf.AppInfo.ExeName + QStringLiteral("\r\n\r\nProcedere")))
-            << d[2].Testo.toStdString();
-    }
+    // The other workstation by its computer and program; this workstation's own program is not
+    // listed.
+    EXPECT_TRUE(d[2].Testo.contains(QStringLiteral("Applicazione\r\nPC-UFFICIO-2 * ") +
+                                    PrgConf.AppInfo.ExeName + QStringLiteral("\r\n\r\nProcedere")))
+        << d[2].Testo.toStdString();
 
-    // Going on anyway reaches the restore, which refuses a file that is not a backup of the program.
+    // Going on anyway reaches the restore, which refuses to replace a database others work on.
     RisponditoreTest().Azzera();
     RisponditoreTest().AccodaFile(File);
     RisponditoreTest().AccodaRisultato(100);

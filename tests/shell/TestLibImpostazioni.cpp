@@ -5,6 +5,7 @@
 #include "framework/LibCartelle.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibInternet.h"
+#include "framework/LibUtilsFile.h"
 #include "platform/Ambiente.h"
 #include "platform/IniFile.h"
 #include "shell/LibImpostazioni.h"
@@ -429,6 +430,29 @@ TEST_F(TestFileImpostazioni, FileIlleggibileConservatoEValoriPredefiniti) {
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
     EXPECT_EQ(File().ReadString(QStringLiteral("Database"), QStringLiteral("Server")),
               QStringLiteral("srv01"));
+}
+
+// Whether the workstation is a developer's is the machine's choice: a user who writes it into the
+// settings file he owns gets nothing from it, and saving the settings never writes it there.
+TEST_F(TestFileImpostazioni, PostazioneSviluppatoreSoloDalleImpostazioniDellaMacchina) {
+    PrgConf.Dirs.Configs.Configs = Cartella.Percorso(QStringLiteral("configs/"));
+    ASSERT_TRUE(QDir().mkpath(PrgConf.Dirs.Configs.Configs));
+    TIniFile f = File();
+    f.WriteString(QStringLiteral("Globale"), QStringLiteral("Sviluppatore"), QStringLiteral("1"));
+    ASSERT_TRUE(f.Salva());
+    ASSERT_TRUE(CaricaImpostazioniDaDisco());
+    EXPECT_FALSE(PrgConf.Impostazioni.SuDisco.Sviluppatore);
+
+    ASSERT_TRUE(WriteRegString(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Quorvane\\Sviluppo"),
+                               QStringLiteral("Sviluppatore"), QStringLiteral("1"), true));
+    ASSERT_TRUE(CaricaImpostazioniDaDisco());
+    EXPECT_TRUE(PrgConf.Impostazioni.SuDisco.Sviluppatore);
+
+    TIniFile g = File();
+    g.EraseSection(QStringLiteral("Globale"));
+    ASSERT_TRUE(g.Salva());
+    ASSERT_TRUE(SalvaImpostazioniSuDisco());
+    EXPECT_EQ(File().ReadString(QStringLiteral("Globale"), QStringLiteral("Sviluppatore")), QString());
 }
 
 TEST_F(TestFileImpostazioni, NessunFileValoriPredefiniti) {

@@ -2,10 +2,10 @@
 // the program, the single running copy per user and the login window when the server fails.
 
 #include "framework/LibGlobals.h"
+#include "platform/IniFile.h"
 #include "shell/LibImpostazioni.h"
 #include "shell/LibLoginSQLForm.h"
 #include "shell/LibRunner.h"
-#include "platform/IniFile.h"
 #include "tests/support/FixtureShell.h"
 #include "tests/support/TestSupport.h"
 
@@ -118,6 +118,26 @@ TEST_F(TestRunner, UnaSolaCopiaPerUtente) {
     seconda.connectToServer(NomeIstanzaUnica());
     EXPECT_TRUE(seconda.waitForConnected(2000));
     FineIstanzaUnica();
+}
+
+// A copy on other data (a test's own folder beside the user's running program) is a program of
+// its own and does not hand over; a second start on the same data still does.
+TEST_F(TestRunner, UnaCopiaPerCartellaDeiDati) {
+    TCartellaTest cartella;
+    OpzioniRunner().Eseguibile = cartella.Percorso(QStringLiteral("zovprova"));
+    PrgConf.AppInfo.RootBase = QStringLiteral("Quorvane/");
+    PrgConf.AppInfo.RootInst = cartella.Percorso(QStringLiteral("utente/"));
+    QLocalServer copiaDellUtente;
+    ASSERT_TRUE(copiaDellUtente.listen(NomeIstanzaUnica()));
+
+    PrgConf.AppInfo.RootInst = cartella.Percorso(QStringLiteral("prova/"));
+    EXPECT_FALSE(ApplicazioneGiaAttiva());
+    EXPECT_FALSE(copiaDellUtente.waitForNewConnection(200));
+    FineIstanzaUnica();
+
+    PrgConf.AppInfo.RootInst = cartella.Percorso(QStringLiteral("utente/"));
+    EXPECT_TRUE(ApplicazioneGiaAttiva());
+    EXPECT_TRUE(copiaDellUtente.waitForNewConnection(2000));
 }
 
 namespace {

@@ -37,6 +37,7 @@
 #include <QPlainTextEdit>
 #include <QSet>
 #include <QSortFilterProxyModel>
+#include <QTest>
 #include <QTextDocumentFragment>
 #include <QThread>
 #include <QTreeWidget>
@@ -543,6 +544,51 @@ TEST_P(TestSelezione, SecondWorkstationWaitsForTheTaxpayerAndGetsItWhenTheFirstL
     EXPECT_FALSE(Seleziona(Verdi));
     EXPECT_TRUE(PrgConf.CurrDich.CodFiscEsteso.isEmpty());
     EXPECT_EQ(peer->Comando(QStringLiteral("end share ") + Verdi), 1);
+}
+
+// Giving up the wait for a taxpayer another workstation holds: the panel shows no taxpayer (code,
+// name and header cleared together); the windows that come and go as the wait closes start no
+// second wait, and the taxpayer is not taken later when the other workstation lets it go.
+TEST_P(TestSelezione, GivingUpTheWaitGivesUp) {
+    ASSERT_TRUE(Seleziona(Verdi));
+    auto peer = AvviaPeer();
+    ASSERT_EQ(peer->Comando(QStringLiteral("start share ") + Rossi + QLatin1Char(' ') + InfoLock), lrPreso);
+    Finestra->show();
+    QApplication::setActiveWindow(Finestra.get());
+    W.EditDich->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), W.EditDich);
+    // The wait's window, in front while the user waits; the desktop tells of its going and of
+    // the question's only after the wait is over.
+    QWidget attesa;
+    RisponditoreTest().AccodaAttesa<TTentativiLock>([&](TTentativiLock& t) {
+        attesa.show();
+        QApplication::setActiveWindow(&attesa);
+        t.EseguiTentativo();
+        RisponditoreTest().AccodaRisultato(100); // "Interrompi operazione", then "Sì"
+        EXPECT_TRUE(t.Interrompi(TTentativi::RisultatoAbort));
+    });
+    W.EditDich->setEditText(Rossi);
+    QKeyEvent invio(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &invio);
+    QApplication::setActiveWindow(Finestra.get());
+    QApplication::setActiveWindow(&attesa);
+    attesa.hide();
+    QApplication::setActiveWindow(Finestra.get());
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(RisponditoreTest().FinestreMostrate(), QStringList{QStringLiteral("LockForm")});
+    EXPECT_TRUE(PrgConf.CurrDich.CodFiscEsteso.isEmpty());
+    EXPECT_TRUE(W.EditDich->currentText().isEmpty());
+    EXPECT_TRUE(W.LabelSottoDich->text().isEmpty());
+    EXPECT_TRUE(W.LabelHeader->text().isEmpty());
+    // The taxpayer selected before is released.
+    EXPECT_EQ(peer->Comando(QStringLiteral("start share ") + Verdi + QStringLiteral(" prova")), lrPreso);
+
+    EXPECT_EQ(peer->Comando(QStringLiteral("end share ") + Rossi), 1);
+    QTest::qWait(1500);
+    EXPECT_EQ(RisponditoreTest().FinestreMostrate().size(), 1);
+    EXPECT_EQ(peer->Comando(QStringLiteral("start share ") + Rossi + QStringLiteral(" prova")), lrPreso);
+    EXPECT_TRUE(PrgConf.CurrDich.CodFiscEsteso.isEmpty());
 }
 
 TEST_P(TestSelezione, ValidationStartedDuringAnotherAnswersFalseWithoutEffect) {

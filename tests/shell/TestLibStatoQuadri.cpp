@@ -236,12 +236,17 @@ TEST_P(TestLibStatoQuadri, CodiciFiscaliConVirgoletteOApiciToccanoSoloLeProprieR
     }
 }
 
+// The columns of an existing card are written; a code without a card gets none made for it.
 TEST_P(TestLibStatoQuadri, AnagraficaUnica) {
+    ASSERT_TRUE(InsertValoreCampo(GetNomeTabellaDaIdRes(0), {QStringLiteral("key1")}, {CF}));
     ASSERT_TRUE(SetValoriAnagraficaUnica(CF, {QStringLiteral("nome")}, {QStringLiteral("MARIO")}));
     ASSERT_TRUE(SetValoriAnagraficaUnica(CF, {QStringLiteral("cogn_rag_s")}, {QStringLiteral("ROSSI")}));
     EXPECT_EQ(NumeroRighe(0, CF), 1);
     EXPECT_EQ(Valore(0, CF, QStringLiteral("nome")), QStringLiteral("MARIO"));
     EXPECT_EQ(Valore(0, CF, QStringLiteral("cogn_rag_s")), QStringLiteral("ROSSI"));
+
+    EXPECT_TRUE(SetValoriAnagraficaUnica(ALTRO, {QStringLiteral("cogn_rag_s")}, {QStringLiteral("BIANCHI")}));
+    EXPECT_EQ(NumeroRighe(0, ALTRO), 0);
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestLibStatoQuadri);

@@ -3,7 +3,9 @@
 // The mask engine's database fixture: the repository's model and the masks' own test files
 // (tests/data/masks) stored, and the test index "MASCHERE-TEST.INF" loaded: IdRes 10 a single-row
 // section with one field of every input type and a three-page layout, 11 a section of repeated
-// rows (key1, key2, a, b, c, d), 150 a system table without a layout.
+// rows (key1, key2, a, b, c, d), 86 a section of repeated rows with a mandatory description (101),
+// a year editable on the first element only (102), an amount (109), a read-only total (110) and a
+// link key (142), 150 a system table without a layout.
 
 #include "framework/LibGlobals.h"
 #include "masks/LibModelloDataSet.h"

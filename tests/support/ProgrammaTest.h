@@ -1,52 +1,48 @@
 #pragma once
 
-// The running program on each engine: a whole start on the test's data folder, a registry card and
-// a return for one taxpayer, then the test's own steps inside the message loop.
+// The return program module's fixture: the mask sessions of TSessioneMaschereTest with three
+// more sections of the test index (9 a section of repeated rows like LM, 27 one like RF, 28 a
+// single-row section with the amounts of the Debiti section), every section's table and the trace
+// table, and every entry of
+// ServiziProgramma() (plus the registry's two openers the dispatcher reaches) replaced by a spy
+// that logs its name and arguments, "Nome(arg, ...)", and answers from EsitiServizi. The current
+// return is the further return Estesa ("…_2") of the fixture's taxpayer, with a frontispiece row
+// of its own beside the plain return's: rows of the plain return must never be touched. A stored
+// status update of the return logs "UpdateStatusSQ" among the calls.
 
-#include "database/definizioni/LibResUtils.h"
-#include "database/sessione/LibDBValori.h"
-#include "program/Y317Prg.h"
-#include "shell/LibServiziEsterni.h"
-#include "tests/support/AvvioTest.h"
-#include "tests/support/DatabaseTest.h"
-#include "tests/support/VistaMaskFormTest.h"
+#include "tests/support/MaschereTest.h"
 
+#include <QHash>
+#include <QString>
+#include <QStringList>
 #include <functional>
 
-class ProgrammaTest : public AvvioTest, public testing::WithParamInterface<TMotoreDB> {
+class TProgrammaTest : public TSessioneMaschereTest {
 protected:
-    // The taxpayer whose card and return the program starts with: ROSSI MARIO.
-    inline static const QString Reale = QStringLiteral("RSSMRA45C12F205C");
+    void Prepara() override;
+    void Riordina() override;
 
-    void SetUp() override {
-        AvvioTest::SetUp();
-        InstallaServiziProdotto();
-        if (GetParam() != mdPostgreSQL)
-            return;
-        if (!DatabaseTest::PostgreSQLDisponibile())
-            GTEST_SKIP() << "PostgreSQL non disponibile (ZOV_PG_HOST non impostato)";
-        UsaPostgreSQL();
-    }
-    void TearDown() override {
-        RipristinaServiziEsterni();
-        AvvioTest::TearDown();
-    }
+    // The calls of the spies, in order, each "Nome(arg, ...)" ("Nome()" without arguments).
+    QStringList Chiamate;
+    // Only the names of Chiamate.
+    QStringList NomiChiamati() const;
+    // A spy answers EsitiServizi[name], true when absent.
+    QHash<QString, bool> EsitiServizi;
+    // Runs inside the spy of that name before it answers (it may throw).
+    QHash<QString, std::function<void()>> AzioniServizi;
 
-    // Starts the program and runs Prova in its message loop, with the return of Reale and its
-    // registry card; masks are shown headless unless MaschereInFinestra.
-    void NelProgramma(const std::function<void()>& Prova, bool MaschereInFinestra = false) {
-        Registrazione.AlCiclo = [&Prova, MaschereInFinestra] {
-            if (!MaschereInFinestra)
-                TVistaMaskFormTest::Installa();
-            const QVariantList nominativo = {Reale, QStringLiteral("ROSSI"), QStringLiteral("MARIO")};
-            ASSERT_TRUE(InsertValoreCampo(GetNomeTabellaDaIdRes(0), {"key1", "cogn_rag_s", "nome"}, nominativo));
-            ASSERT_TRUE(InsertValoreCampo(GetNomeTabellaDaIdRes(3), {"key1", "cognome", "nome"}, nominativo));
-            RisponditoreTest().Azzera();
-            Prova();
-            if (!MaschereInFinestra)
-                TVistaMaskFormTest::Disinstalla();
-        };
-        Avvia({});
-        EXPECT_TRUE(Registrazione.CicloEseguito);
-    }
+    static qint32 Evento(quint32 Msg, qint32 wParam);
+    static QString ValoreFrontespizio(const QString& Key1, const QString& Campo);
+    static void ImpostaFrontespizio(const QString& Key1, const QString& Campo, const QString& Valore);
+    // The mark the property masks leave for a return.
+    static QString Marca(const QString& Key1) { return Key1 + QStringLiteral("-IMMOBILI-2025.RIC"); }
+    // "key1|key2" of the rows of a table of repeated rows, in order.
+    static QStringList Elementi(int IdRes);
+
+    static inline const QString Estesa = CodFisc + QStringLiteral("_2");
+
+    // The test definitions added to the index of the mask tests.
+    static inline const int IdResLM = 9;
+    static inline const int IdResRF = 27;
+    static inline const int IdResDebiti = 28;
 };

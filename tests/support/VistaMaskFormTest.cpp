@@ -70,10 +70,6 @@ bool TVistaMaskFormTest::PuoRicevereFocus(TControlloMaschera Controllo, const TM
     return false;
 }
 
-void TVistaMaskFormTest::SetStatoBottoneMenu(int IdMenu, bool Visibile, bool Abilitato) {
-    VociMenu.insert(IdMenu, {Visibile, Abilitato});
-}
-
 bool TVistaMaskFormTest::HaFocus(TControlloMaschera Controllo) const {
     return FHaFocus && FFocus == Controllo;
 }

@@ -40,7 +40,6 @@ public:
     bool EsportaPdf(const QString&, const TExportPDFOptions&, const std::function<void(const QString&)>&) override {
         return false;
     }
-    void SetStatoBottoneMenu(int IdMenu, bool Visibile, bool Abilitato) override;
     // Posted messages reach the mask at once: a test has no message loop to wait for.
     void PostaMessaggio(quint32 Numero, qint32 wParam, qint32 lParam) override {
         Form.MessaggioPrivato(Numero, wParam, lParam);
@@ -61,8 +60,6 @@ public:
     int AreeSezioniAggiornate = 0;
     int Scorrimento = 0;
     int SezioneInVista = -1;
-    // The items of the ribbon that sections add: command code -> (visible, enabled).
-    QHash<int, std::pair<bool, bool>> VociMenu;
     // Controls that refuse the focus (a field of a hidden section, a disabled one).
     QSet<const TMaskObj*> CampiSenzaFocus;
 

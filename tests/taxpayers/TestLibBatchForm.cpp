@@ -227,6 +227,35 @@ TEST_P(TestLibBatchForm, UnaChiaveInUsoAltroveNonEElaborataEDSegnalata) {
     EXPECT_FALSE(RisponditoreTest().FinestreMostrate().contains(QStringLiteral("BatchForm")));
 }
 
+// Workstations lock a person by the real code: while another one holds "RSSMRA45C12F205C", its
+// further return "…_2" is left out too, and a step on "…_2" holds the real code.
+TEST_P(TestLibBatchForm, IlLockEQuelloDelCodiceReale) {
+    TLockPeer Altra({Parametri().Server, Parametri().Username, Parametri().Password, NomeDatabase()},
+                    QStringLiteral("utenteA"), QStringLiteral("pcA"), PrgConf.FileSemaforo.NomeFile);
+    ASSERT_EQ(Altra.Comando(QStringLiteral("init")), 1);
+    ASSERT_EQ(Altra.Comando(QStringLiteral("start key RSSMRA45C12F205C Modifica dichiarazione")), lrPreso);
+    TPassi Passi;
+    EXPECT_TRUE(
+        Finestra(Passi, Elabora, QStringLiteral("lotto"), QStringLiteral("key1"), false, {}, true, true));
+    EXPECT_EQ(Passi.Chiavi, (QStringList{QStringLiteral("AAA"), QStringLiteral("BBB"), QStringLiteral("ZZZ")}));
+    EXPECT_EQ(Escluse, (QStringList{QStringLiteral("RSSMRA45C12F205C"), QStringLiteral("RSSMRA45C12F205C_2")}));
+
+    ASSERT_EQ(Altra.Comando(QStringLiteral("end key RSSMRA45C12F205C")), 1);
+    Passi = {};
+    Escluse.clear();
+    QMap<QString, long long> AltraDurante;
+    Passi.Durante = [&] {
+        if (Passi.Chiavi.last().startsWith(QStringLiteral("RSSMRA45C12F205C")))
+            AltraDurante[Passi.Chiavi.last()] = Altra.Comando(QStringLiteral("start key RSSMRA45C12F205C x"));
+    };
+    EXPECT_TRUE(
+        Finestra(Passi, Elabora, QStringLiteral("lotto"), QStringLiteral("key1"), false, {}, true, true));
+    EXPECT_EQ(Passi.Chiavi, Lotto);
+    EXPECT_TRUE(Escluse.isEmpty());
+    EXPECT_EQ(AltraDurante.value(QStringLiteral("RSSMRA45C12F205C")), lrOccupato);
+    EXPECT_EQ(AltraDurante.value(QStringLiteral("RSSMRA45C12F205C_2")), lrOccupato);
+}
+
 TEST_P(TestLibBatchForm, ModalitaBatchSenzaFinestreESenzaPassi) {
     PrgConf.CommandLine.ExpoDV = true;
     TPassi Passi;

@@ -121,11 +121,17 @@ TEST_P(TestLibCreaCodFisc, SaveOnAnEmptiedResultSaysNoCodeWasMade) {
         f.ButtonSalva->click();
         EXPECT_TRUE(DialogoMostrato(QStringLiteral("Codice fiscale non creato")));
         EXPECT_EQ(f.result(), int(QDialog::Rejected)); // still open
+        // A partial code (no municipality yet) cannot be saved: the button is disabled and a click
+        // says nothing.
+        RisponditoreTest().Azzera();
         f.EditCognome->setText(QStringLiteral("ROSSI"));
         f.EditNome->setText(QStringLiteral("MARIO"));
         f.EditDataNascita->setText(QStringLiteral("12/03/1945"));
+        EXPECT_EQ(f.EditCodFiscResult->text(), QStringLiteral("RSSMRA45C12"));
+        EXPECT_FALSE(f.ButtonSalva->isEnabled());
         f.ButtonSalva->click();
-        EXPECT_TRUE(DialogoMostrato(QStringLiteral("Codice fiscale non creato")));
+        EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+        EXPECT_EQ(f.result(), int(QDialog::Rejected));
         f.ButtonChiudi->click();
         EXPECT_EQ(f.EditCodFiscResult->text(), QString());
         return f.result();

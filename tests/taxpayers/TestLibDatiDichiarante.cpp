@@ -159,6 +159,32 @@ TEST_P(TestLibDatiDichiarante, NonResidenceReadsThePersonsCardAndTheReturnsFront
     EXPECT_FALSE(IsContribuenteNonResidente());
 }
 
+// The foreign state is recognised by its code: a code the states table lacks leaves the name
+// empty (the mask fills it only from the table), and the taxpayer is still a non-resident.
+TEST_P(TestLibDatiDichiarante, NonResidenceIsTheStateCodeWhateverTheTableHolds) {
+    ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(Reale, {{"estera", ""}}));
+    const struct {
+        const char* Caso;
+        const char* Codice;
+        const char* Nome;
+        bool NonResidente;
+    } Casi[] = {
+        {"codice senza nome", "Z999", "", true},
+        {"codice e nome", "Z110", "FRANCIA", true},
+        {"solo il nome, da una scheda fatta altrove", "", "FRANCIA", true},
+        {"nessuno dei due", "", "", false},
+    };
+    ASSERT_NO_FATAL_FAILURE(InserisciScheda(Reale, {{"cogn_rag_s", "ROSSI"}}));
+    Dichiarazione(Reale);
+    for (const auto& c : Casi) {
+        SCOPED_TRACE(c.Caso);
+        ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaScheda + QStringLiteral(" set cod_estero = \"") +
+                              QLatin1String(c.Codice) + QStringLiteral("\", st_estero = \"") + QLatin1String(c.Nome) +
+                              u'"'));
+        EXPECT_EQ(IsContribuenteNonResidente(), c.NonResidente);
+    }
+}
+
 ZOV_SU_ENTRAMBI_I_MOTORI(TestLibDatiDichiarante);
 
 // The helpers that work on the current mask.

@@ -323,7 +323,8 @@ TEST_P(TestMaskAnagrafica, TheMunicipalityAndItsCapAgree) {
 }
 
 TEST_P(TestMaskAnagrafica, TheForeignStateComesFromItsCode) {
-    ASSERT_NO_FATAL_FAILURE(CaricaTabella(QStringLiteral("tbgen_paesi"), "key1:A:3;descr:A:60\n029;FRANCIA\n"));
+    // States are keyed by their cadastral code, as the shipped table has them.
+    ASSERT_NO_FATAL_FAILURE(CaricaTabella(QStringLiteral("tbgen_paesi"), "key1:A:4;descr:A:60\nZ110;FRANCIA\n"));
     ASSERT_TRUE(ApriScheda(Reale, [&](TMaskForm&, TVistaMaskFormTest& V) {
         for (int id : Intervallo(caStatoEstero, caIndEstera))
             SetMaskString(id, QStringLiteral("X"));
@@ -331,7 +332,7 @@ TEST_P(TestMaskAnagrafica, TheForeignStateComesFromItsCode) {
         EXPECT_EQ(Risposte(Intervallo(caStatoEstero, caIndEstera)), QList<int>({1, 1, 1, 1}));
         for (int id : Intervallo(caStatoEstero, caIndEstera))
             EXPECT_EQ(GetMaskString(id), QString()) << id;
-        ASSERT_TRUE(V.Digita(caCodStatoEstero, QStringLiteral("029")));
+        ASSERT_TRUE(V.Digita(caCodStatoEstero, QStringLiteral("Z110")));
         V.Esci();
         EXPECT_EQ(GetMaskString(caStatoEstero), QStringLiteral("FRANCIA"));
         EXPECT_EQ(Risposte(Intervallo(caStatoEstero, caIndEstera)), QList<int>({1, 0, 0, 0}));
@@ -462,6 +463,36 @@ TEST_P(TestMaskAnagrafica, TheOtherDataAreRecomputedWithoutAWindow) {
               QStringLiteral("C503|08|rossi"));
     EXPECT_EQ(GetNumeroRecords(TabellaAltriDati), 1);
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+}
+
+// The cards opened from the sections of a further return of the person ("_2", beside the plain
+// return) are the person's: they show the card of the real code and save into it; no card under
+// the return's key appears.
+TEST_P(TestMaskAnagrafica, TheCardsOfAFurtherReturnAreThePersons) {
+    const QString ulteriore = Reale + QStringLiteral("_2");
+    ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(ulteriore, {{"cognome", "ROSSI"}, {"nome", "MARIO"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciAltriDati(Reale, {{"codcom3112", "C503"}, {"cod_region", "13"}}));
+    PrgConf.CurrDich.CodFiscEsteso = ulteriore;
+    ASSERT_TRUE(Apri(ApriMaskAnagraficaUnica99, [&](TMaskForm& F, TVistaMaskFormTest&) {
+        EXPECT_EQ(F.EditMode(), emModifica);
+        EXPECT_EQ(GetMaskString(caCognome), QStringLiteral("ROSSI"));
+        EXPECT_EQ(GetMaskString(caNome), QStringLiteral("MARIO"));
+        SetMaskString(caIndResidenza, QStringLiteral("VIA NUOVA 5"));
+        EXPECT_TRUE(F.SalvaMaschera(false, true)) << MessaggiMostrati();
+    }));
+    ASSERT_TRUE(Apri(ApriMaskAnagraficaAltro, [&](TMaskForm& F, TVistaMaskFormTest&) {
+        EXPECT_EQ(GetMaskString(cdComuneSaldo), QStringLiteral("C503"));
+        EXPECT_EQ(GetMaskString(cdRegione), QStringLiteral("13"));
+        SetMaskString(cdComuneSaldo, QStringLiteral("A074"));
+        EXPECT_TRUE(F.SalvaMaschera(false, true)) << MessaggiMostrati();
+    }));
+    EXPECT_EQ(PrgConf.CurrDich.CodFiscEsteso, ulteriore);
+    EXPECT_EQ(Scheda(TabellaScheda, Reale, {"cogn_rag_s", "nome", "ind_r"}), QStringLiteral("ROSSI|MARIO|VIA NUOVA 5"));
+    EXPECT_EQ(Scheda(TabellaAltriDati, Reale, {"codcom3112", "cod_region"}), QStringLiteral("A074|13"));
+    for (const QString& tabella : {TabellaScheda, TabellaAltriDati}) {
+        EXPECT_EQ(Scheda(tabella, ulteriore, {"key1"}), QStringLiteral("(nessuna)")) << tabella.toStdString();
+        EXPECT_EQ(GetNumeroRecords(tabella), 1) << tabella.toStdString();
+    }
 }
 
 TEST_P(TestMaskAnagrafica, TheOpenersNameTheirMasks) {

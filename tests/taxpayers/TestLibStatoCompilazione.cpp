@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 // The rebuild of the compilation status over the small model of the status suites (frontispiece
@@ -181,6 +182,98 @@ TEST_P(TestLibStatoCompilazione, RicostruzioneCompletaEInterruzione) {
     RicostuisciStatusCompleto();
     EXPECT_EQ(Aggiornamenti, 1);
     EXPECT_TRUE(TerminazioneForzata);
+}
+
+// The rebuild of one section over every taxpayer gives each the texts that the section's update
+// of that taxpayer alone gives: the engines' reading of keys (case), of the review flag (case,
+// among other letters), the empty, null, damaged and too short texts, the previous year's mark
+// and an extended key, for a section with rows and for one without any.
+TEST_P(TestLibStatoCompilazione, RicostruzioneComeAggiornamentoDiOgniDichiarante) {
+    const QStringList Chiavi = {QStringLiteral("AAA"), QStringLiteral("BBB"), QStringLiteral("CCC"),
+                                QStringLiteral("DDD"), QStringLiteral("EEE"), CF, CF2};
+    const auto Popola = [&] {
+        ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from ") + Tabella(3)));
+        Frontespizio(Chiavi[0], Testo({{10, 'O'}, {25, 'C'}}), Testo({{25, 'R'}, {30, 'R'}}));
+        Frontespizio(Chiavi[1], QString(), QStringLiteral("XYZ"));
+        Frontespizio(Chiavi[2], Testo({{25, 'V'}}), QString());
+        Frontespizio(Chiavi[3], Testo({{10, 'C'}, {25, 'O'}}), Testo({{10, 'R'}, {25, 'R'}}));
+        Frontespizio(Chiavi[4], QStringLiteral("VVVCC"), QStringLiteral("VVVVV"));
+        Frontespizio(Chiavi[5], Testo({{25, 'R'}}), Testo({{25, 'R'}}));
+        Frontespizio(Chiavi[6], Testo({{25, 'C'}, {10, 'R'}}), Testo({{10, 'r'}}));
+    };
+    ASSERT_NO_FATAL_FAILURE(Popola());
+    Riga(25, {QStringLiteral("key1"), QStringLiteral("newstatus")}, {QStringLiteral("aaa"), QString()});
+    Riga(25, {QStringLiteral("key1"), QStringLiteral("newstatus")}, {QStringLiteral("ccc"), QStringLiteral("xr")});
+    Riga(25, {QStringLiteral("key1"), QStringLiteral("newstatus")}, {QStringLiteral("CCC"), QString()});
+    Riga(25, {QStringLiteral("key1"), QStringLiteral("newstatus")}, {CF, QStringLiteral("N")});
+    Riga(25, {QStringLiteral("key1"), QStringLiteral("newstatus")}, {QStringLiteral("EEE"), QString()});
+    const auto Testi = [] {
+        return RigheQuery(QStringLiteral("select key1, statosq, relazsq from %1 order by key1").arg(Tabella(3)));
+    };
+    for (int IdRes : {10, 25}) {
+        SCOPED_TRACE(IdRes);
+        ASSERT_NO_FATAL_FAILURE(Popola());
+        RisponditoreTest().Azzera();
+        EXPECT_FALSE(RicostuisciStatusCompletoByIdFile(IdRes)) << "EEE's texts are too short";
+        EXPECT_TRUE(DialogoMostrato(QStringLiteral("Posizione %1 fuori dal testo di 5 caratteri").arg(IdRes)));
+        const QStringList Ricostruiti = Testi();
+
+        ASSERT_NO_FATAL_FAILURE(Popola());
+        for (const QString& Chiave : Chiavi)
+            EXPECT_EQ(UpdateStatusSQ(IdRes, Chiave), Chiave != Chiavi[4]) << Chiave.toStdString();
+        EXPECT_EQ(Ricostruiti, Testi());
+    }
+    EXPECT_EQ(Stato(QStringLiteral("CCC"))[24], u'R');
+    EXPECT_EQ(Stato(QStringLiteral("AAA"))[24], u'C');
+    EXPECT_EQ(Stato(QStringLiteral("AAA"))[9], u'O');
+}
+
+// The texts are written in one statement per section (for up to a thousand taxpayers), whether
+// the section has rows or none at all, and each section is read once: not a statement per
+// taxpayer.
+TEST_P(TestLibStatoCompilazione, RicostruzioneInPocheIstruzioni) {
+    for (int i = 0; i < 5; ++i)
+        Frontespizio(QStringLiteral("CF%1").arg(i), Testo({{10, 'C'}, {25, 'C'}}), {});
+    Riga(25, {QStringLiteral("key1")}, {QStringLiteral("CF1")});
+    TRegistroSQL Registro;
+    ASSERT_TRUE(RicostuisciStatusCompletoByIdFile(10));
+    const auto Letture = [&Registro](int IdRes) {
+        return std::count_if(Registro.Testi.cbegin(), Registro.Testi.cend(), [IdRes](const QString& t) {
+            return t.startsWith(QLatin1String("select"), Qt::CaseInsensitive) && t.contains(Tabella(IdRes));
+        });
+    };
+    EXPECT_EQ(Registro.Scritture().size(), 1) << Registro.Scritture().join(u'\n').toStdString();
+    EXPECT_EQ(Letture(10), 1);
+    EXPECT_EQ(Stato(QStringLiteral("CF3"))[9], u'V');
+
+    Registro.Testi.clear();
+    ASSERT_TRUE(RicostuisciStatusCompletoByIdFile(25));
+    EXPECT_EQ(Registro.Scritture().size(), 1) << Registro.Scritture().join(u'\n').toStdString();
+    EXPECT_EQ(Letture(25), 1);
+    EXPECT_EQ(Stato(QStringLiteral("CF1"))[24], u'C');
+    EXPECT_EQ(Stato(QStringLiteral("CF2"))[24], u'V');
+}
+
+// A frontispiece row that another workstation changes while the rebuild runs is not written back
+// from what the rebuild had read: its own update reads it again.
+TEST_P(TestLibStatoCompilazione, RicostruzioneNonSovrascriveUnaRigaCambiata) {
+    Frontespizio(QStringLiteral("A1"), Testo({}), Testo({}));
+    Frontespizio(QStringLiteral("B2"), Testo({}), Testo({}));
+    Riga(25, {QStringLiteral("key1")}, {QStringLiteral("B2")});
+    TRegistroSQL Registro;
+    bool Cambiata = false;
+    DBMonitor->Osservatore = [&](const QString& t) {
+        if (Cambiata || !t.startsWith(QLatin1String("update"), Qt::CaseInsensitive))
+            return;
+        Cambiata = true;
+        ASSERT_TRUE(UpdateValoreCampo(Tabella(3), QStringLiteral("key1"), QStringLiteral("B2"),
+                                      {QStringLiteral("relazsq")}, {Testo({{30, 'R'}})}));
+    };
+    ASSERT_TRUE(RicostuisciStatusCompletoByIdFile(25));
+    ASSERT_TRUE(Cambiata);
+    EXPECT_EQ(Valore(3, QStringLiteral("B2"), QStringLiteral("relazsq")), Testo({{30, 'R'}}));
+    EXPECT_EQ(Stato(QStringLiteral("B2"))[24], u'C');
+    EXPECT_EQ(Stato(QStringLiteral("A1"))[24], u'V');
 }
 
 // The program's wiring: command 9307 of the common menu once the taxpayers' services are in place,

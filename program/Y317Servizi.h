@@ -1,0 +1,220 @@
+#pragma once
+
+// The routines of the subsystems above the program module (computation, sections, telematic
+// file, imports, property data, documents) that the event hook, the dispatcher, the commands and
+// the recalculation chain call. Those libraries sit above this one, so the module reaches them
+// through this table, which each of them fills at start in a Registra... routine of its own that
+// the program block runs before Start().
+//
+// An entry nobody has filled yet keeps its stand-in: an opener, a command or a print says
+// "<its description>: funzione non disponibile" and answers false (a failure the user was told
+// about); a recomputation, a take-over or an import has nothing to do without its subsystem and
+// answers true. Every entry answers true on success and false on a failure it has reported.
+
+#include <QString>
+#include <functional>
+
+struct TServiziProgramma {
+    // Sections, opened in their window on the current return.
+    std::function<bool()> ApriMascheraFrontespizio;
+    std::function<bool()> ApriMascheraFamiliari;
+    std::function<bool()> ApriMascheraPerdite;
+    std::function<bool()> ApriMascheraPrevidenzaComplementare;
+    std::function<bool()> ApriMascheraTerreni;
+    std::function<bool()> ApriMascheraFabbricati;
+    std::function<bool()> ApriQuadroAC;
+    std::function<bool()> ApriQuadroACDettaglio;
+    std::function<bool()> ApriQuadroCE;
+    std::function<bool()> ApriQuadroCP;
+    std::function<bool()> ApriQuadroCR;
+    std::function<bool()> ApriQuadroDebiti;
+    std::function<bool()> ApriQuadroDI;
+    std::function<bool()> ApriQuadroFC;
+    std::function<bool()> ApriQuadroLM;
+    std::function<bool()> ApriQuadroNR;
+    std::function<bool()> ApriQuadroRC;
+    std::function<bool()> ApriQuadroRD;
+    std::function<bool()> ApriQuadroRE;
+    std::function<bool()> ApriQuadroRF;
+    std::function<bool()> ApriQuadroRG;
+    std::function<bool()> ApriQuadroRH;
+    std::function<bool()> ApriQuadroRHSez2;
+    std::function<bool()> ApriQuadroRHSez3;
+    std::function<bool()> ApriQuadroRL;
+    std::function<bool()> ApriQuadroRM;
+    std::function<bool()> ApriQuadroRN;
+    std::function<bool()> ApriQuadroRNAcconti;
+    std::function<bool()> ApriQuadroRP;
+    std::function<bool()> ApriQuadroRPSezIII;
+    std::function<bool()> ApriQuadroRPSezIV;
+    std::function<bool()> ApriQuadroRQ;
+    std::function<bool()> ApriQuadroRRSez1;
+    std::function<bool()> ApriQuadroRRSez2;
+    std::function<bool()> ApriQuadroRS;
+    std::function<bool()> ApriQuadroRT;
+    std::function<bool()> ApriQuadroRU;
+    std::function<bool()> ApriQuadroRV;
+    std::function<bool()> ApriQuadroRW;
+    std::function<bool()> ApriQuadroRX;
+    std::function<bool()> ApriQuadroTR;
+    std::function<bool()> ApriQuadroVO;
+
+    // Sections recomputed without a window on the current return.
+    std::function<bool()> RicalcolaMascheraTerreni;
+    std::function<bool()> RicalcolaMascheraFabbricati;
+    std::function<bool()> RicalcolaQuadroRN;
+    std::function<bool()> RicalcolaQuadroRV;
+    std::function<bool()> RicalcolaQuadroRX;
+    std::function<bool()> RicalcolaQuadroDebiti;
+    std::function<bool()> RicalcolaMascheraFrontespizio;
+    std::function<bool()> RicalcolaQuadroRPSezIII;
+    // The IRPEF quotas of the land and building rows, and the exempt quotas of the RC rows.
+    std::function<bool()> RicalcolaTerreniIrpef;
+    std::function<bool()> RicalcolaFabbricatiIrpef;
+    std::function<bool()> RicalcoloQuotaEsenteRC;
+    // The property-tax recomputation of the buildings of the return CodFisc, when their mark
+    // says they changed.
+    std::function<bool(const QString& CodFisc)> RicalcolaSeImmobiliVariati;
+
+    // Take-overs and imports.
+    std::function<bool()> TrascoOneriAnnoPrecedente;
+    std::function<bool(int IdRes)> Riallineodati;
+    std::function<bool()> KRipresaAsciiImportazioneFromContabilita;
+    std::function<bool()> ImportazioneFromContabilita;
+    // Whether the property procedure's tables are of the version this program needs.
+    std::function<bool()> VerificaVersioneGestioneImmobili;
+    // Builds the temporary table of the current return's land (Tipo 0) or buildings (Tipo 1).
+    std::function<bool(int Tipo, const QString& NomeTabella)> GeneraTabellaImmobiliIrpef;
+    // The hidden command 19.
+    std::function<bool()> RideterminaRataRPIIIA;
+
+    // Hand-over, telematic file and prints.
+    std::function<bool()> EseguiPassaggioF24;
+    std::function<bool()> createlematicoDV;
+    std::function<bool()> createlematicoupf;
+    std::function<bool()> createlematicoupf_solo_rw;
+    std::function<bool()> verificatramitetelematicoupf;
+    // The model selection: DaMenu over a choice of returns, else the current return only.
+    std::function<bool(bool DaMenu)> ApriSelezioneModelli;
+    std::function<bool()> ApriStampaModelloQuote;
+};
+
+// The stand-in of an entry not filled yet: with a description it says "<Descrizione>: funzione
+// non disponibile" and answers false; without one it answers true.
+struct TServizioAssente {
+    QString Descrizione;
+    template <typename... A> bool operator()(A&&...) const { return Esegui(); }
+    bool Esegui() const;
+};
+
+// Calls Visita(entry, its name, its stand-in) for every entry, in declaration order.
+template <typename T, typename F> void PerOgniServizioProgramma(T& Servizi, F&& Visita) {
+    const auto apri = [&](auto& Voce, const char* Nome, const char* Descrizione) {
+        Visita(Voce, Nome, TServizioAssente{QString::fromUtf8(Descrizione)});
+    };
+    const auto calcola = [&](auto& Voce, const char* Nome) { Visita(Voce, Nome, TServizioAssente{}); };
+    apri(Servizi.ApriMascheraFrontespizio, "ApriMascheraFrontespizio", "Frontespizio");
+    apri(Servizi.ApriMascheraFamiliari, "ApriMascheraFamiliari", "Familiari a carico");
+    apri(Servizi.ApriMascheraPerdite, "ApriMascheraPerdite", "Perdite pregresse");
+    apri(Servizi.ApriMascheraPrevidenzaComplementare, "ApriMascheraPrevidenzaComplementare",
+         "Previdenza complementare");
+    apri(Servizi.ApriMascheraTerreni, "ApriMascheraTerreni", "Terreni");
+    apri(Servizi.ApriMascheraFabbricati, "ApriMascheraFabbricati", "Fabbricati");
+    apri(Servizi.ApriQuadroAC, "ApriQuadroAC", "Quadro AC");
+    apri(Servizi.ApriQuadroACDettaglio, "ApriQuadroACDettaglio", "Quadro AC dettaglio");
+    apri(Servizi.ApriQuadroCE, "ApriQuadroCE", "Quadro CE");
+    apri(Servizi.ApriQuadroCP, "ApriQuadroCP", "Quadro CP");
+    apri(Servizi.ApriQuadroCR, "ApriQuadroCR", "Quadro CR");
+    apri(Servizi.ApriQuadroDebiti, "ApriQuadroDebiti", "Debiti");
+    apri(Servizi.ApriQuadroDI, "ApriQuadroDI", "Quadro DI");
+    apri(Servizi.ApriQuadroFC, "ApriQuadroFC", "Quadro FC");
+    apri(Servizi.ApriQuadroLM, "ApriQuadroLM", "Quadro LM");
+    apri(Servizi.ApriQuadroNR, "ApriQuadroNR", "Quadro NR");
+    apri(Servizi.ApriQuadroRC, "ApriQuadroRC", "Quadro RC");
+    apri(Servizi.ApriQuadroRD, "ApriQuadroRD", "Quadro RD");
+    apri(Servizi.ApriQuadroRE, "ApriQuadroRE", "Quadro RE");
+    apri(Servizi.ApriQuadroRF, "ApriQuadroRF", "Quadro RF");
+    apri(Servizi.ApriQuadroRG, "ApriQuadroRG", "Quadro RG");
+    apri(Servizi.ApriQuadroRH, "ApriQuadroRH", "Quadro RH");
+    apri(Servizi.ApriQuadroRHSez2, "ApriQuadroRHSez2", "Quadro RH sezione II");
+    apri(Servizi.ApriQuadroRHSez3, "ApriQuadroRHSez3", "Quadro RH sezione III");
+    apri(Servizi.ApriQuadroRL, "ApriQuadroRL", "Quadro RL");
+    apri(Servizi.ApriQuadroRM, "ApriQuadroRM", "Quadro RM");
+    apri(Servizi.ApriQuadroRN, "ApriQuadroRN", "Quadro RN");
+    apri(Servizi.ApriQuadroRNAcconti, "ApriQuadroRNAcconti", "Quadro RN acconti");
+    apri(Servizi.ApriQuadroRP, "ApriQuadroRP", "Quadro RP");
+    apri(Servizi.ApriQuadroRPSezIII, "ApriQuadroRPSezIII", "Quadro RP sezione III");
+    apri(Servizi.ApriQuadroRPSezIV, "ApriQuadroRPSezIV", "Quadro RP sezione IV");
+    apri(Servizi.ApriQuadroRQ, "ApriQuadroRQ", "Quadro RQ");
+    apri(Servizi.ApriQuadroRRSez1, "ApriQuadroRRSez1", "Quadro RR sezione I");
+    apri(Servizi.ApriQuadroRRSez2, "ApriQuadroRRSez2", "Quadro RR sezioni II e III");
+    apri(Servizi.ApriQuadroRS, "ApriQuadroRS", "Quadro RS");
+    apri(Servizi.ApriQuadroRT, "ApriQuadroRT", "Quadro RT");
+    apri(Servizi.ApriQuadroRU, "ApriQuadroRU", "Quadro RU");
+    apri(Servizi.ApriQuadroRV, "ApriQuadroRV", "Quadro RV");
+    apri(Servizi.ApriQuadroRW, "ApriQuadroRW", "Quadro RW");
+    apri(Servizi.ApriQuadroRX, "ApriQuadroRX", "Quadro RX");
+    apri(Servizi.ApriQuadroTR, "ApriQuadroTR", "Quadro TR");
+    apri(Servizi.ApriQuadroVO, "ApriQuadroVO", "Quadro VO");
+    calcola(Servizi.RicalcolaMascheraTerreni, "RicalcolaMascheraTerreni");
+    calcola(Servizi.RicalcolaMascheraFabbricati, "RicalcolaMascheraFabbricati");
+    calcola(Servizi.RicalcolaQuadroRN, "RicalcolaQuadroRN");
+    calcola(Servizi.RicalcolaQuadroRV, "RicalcolaQuadroRV");
+    calcola(Servizi.RicalcolaQuadroRX, "RicalcolaQuadroRX");
+    calcola(Servizi.RicalcolaQuadroDebiti, "RicalcolaQuadroDebiti");
+    calcola(Servizi.RicalcolaMascheraFrontespizio, "RicalcolaMascheraFrontespizio");
+    calcola(Servizi.RicalcolaQuadroRPSezIII, "RicalcolaQuadroRPSezIII");
+    calcola(Servizi.RicalcolaTerreniIrpef, "RicalcolaTerreniIrpef");
+    calcola(Servizi.RicalcolaFabbricatiIrpef, "RicalcolaFabbricatiIrpef");
+    calcola(Servizi.RicalcoloQuotaEsenteRC, "RicalcoloQuotaEsenteRC");
+    calcola(Servizi.RicalcolaSeImmobiliVariati, "RicalcolaSeImmobiliVariati");
+    calcola(Servizi.TrascoOneriAnnoPrecedente, "TrascoOneriAnnoPrecedente");
+    calcola(Servizi.Riallineodati, "Riallineodati");
+    calcola(Servizi.KRipresaAsciiImportazioneFromContabilita, "KRipresaAsciiImportazioneFromContabilita");
+    calcola(Servizi.ImportazioneFromContabilita, "ImportazioneFromContabilita");
+    calcola(Servizi.VerificaVersioneGestioneImmobili, "VerificaVersioneGestioneImmobili");
+    apri(Servizi.GeneraTabellaImmobiliIrpef, "GeneraTabellaImmobiliIrpef", "Elenco immobili IRPEF");
+    apri(Servizi.RideterminaRataRPIIIA, "RideterminaRataRPIIIA", "Rideterminazione rata RP III-A");
+    apri(Servizi.EseguiPassaggioF24, "EseguiPassaggioF24", "Passaggio F24");
+    apri(Servizi.createlematicoDV, "createlematicoDV", "Creazione telematico senza interfaccia");
+    apri(Servizi.createlematicoupf, "createlematicoupf", "Generazione telematico");
+    apri(Servizi.createlematicoupf_solo_rw, "createlematicoupf_solo_rw", "Telematico SOLO RW");
+    apri(Servizi.verificatramitetelematicoupf, "verificatramitetelematicoupf", "Controllo Entratel");
+    apri(Servizi.ApriSelezioneModelli, "ApriSelezioneModelli", "Stampa modelli");
+    apri(Servizi.ApriStampaModelloQuote, "ApriStampaModelloQuote", "Prospetto quote Imp.Fam.");
+}
+
+// The table in use; every entry is set (to its stand-in until its subsystem fills it).
+TServiziProgramma& ServiziProgramma();
+// Puts every stand-in back (tests and shutdown).
+void RipristinaServiziProgramma();
+
+// An entry filled by its subsystem: set, and not its stand-in.
+template <typename F> bool ServizioDisponibile(const std::function<F>& Voce) {
+    return Voce && !Voce.template target<TServizioAssente>();
+}
+
+// The name of an entry of ServiziProgramma() ("" for anything else).
+QString NomeServizioProgramma(const void* Voce);
+
+// What EseguiServizio does when the entry is empty, or raised an exception.
+bool ServizioNonImpostato(const void* Voce);
+void SegnalaEccezioneServizio(const void* Voce);
+
+// Calls the entry of ServiziProgramma() with the arguments. An entry left empty says it is not
+// available; an exception it raises is reported under its name. Both answer false. A run the
+// user stopped (EAbort) goes on unwinding.
+template <typename... P, typename... A>
+bool EseguiServizio(std::function<bool(P...)> TServiziProgramma::*Voce, A&&... Argomenti) {
+    const std::function<bool(P...)>& voce = ServiziProgramma().*Voce;
+    // A copy: the entry may be replaced while it runs (a registration from inside a window).
+    const std::function<bool(P...)> f = voce;
+    if (!f)
+        return ServizioNonImpostato(&voce);
+    try {
+        return f(std::forward<A>(Argomenti)...);
+    } catch (...) {
+        SegnalaEccezioneServizio(&voce);
+        return false;
+    }
+}
