@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
@@ -164,60 +165,66 @@ TEST_P(TestFinestre, ImpostazioniEAccount) {
     });
 }
 
-// The registry card: each box has its own caption in sight, the birth place's and the three phone
-// numbers' included: no field, nor its buttons or description, covers the caption, and the caption
-// lies inside its section.
+namespace {
+
+// The words of the registry card's layout lines that a field, its buttons or its description
+// cover, or that stand outside their section. A layout line is one label with the fields laid over
+// it; the engine may start a field up to 3 pixels into the text before its colon (the blank side
+// of the last letter), which is not counted.
+QStringList ParoleCoperte(const TMaskForm& Form) {
+    static const QRegularExpression Parola(QStringLiteral("\\S+"));
+    QStringList coperte;
+    for (const auto& g : Form.LayoutSezioni) {
+        if (!g->Pannello)
+            continue;
+        const TPannelloSezione& pannello = *g->Pannello;
+        QList<QRect> campi;
+        for (const auto& c : Form.MaskObjList()) {
+            if (c->Sezione != pannello.Sezione || !c->HaControllo())
+                continue;
+            campi << c->Geometria;
+            for (const auto& b : c->EditButtons)
+                campi << b->Geometria;
+            if (c->LabelInput())
+                campi << c->LabelInput()->Geometria;
+        }
+        for (const auto& l : pannello.Etichette)
+            for (const auto& m : Parola.globalMatch(l->Caption)) {
+                const QRect parola(
+                    l->Geometria.left() + Form.MisuraTesto().Larghezza(l->Caption.left(m.capturedStart()), l->Font),
+                    l->Geometria.top(), Form.MisuraTesto().Larghezza(m.captured(), l->Font), l->Geometria.height());
+                const QString dove = g->Caption + QStringLiteral(": \"") + m.captured() + QStringLiteral("\" ") +
+                                     QString::fromStdString(Descrivi(parola));
+                for (const QRect& r : campi)
+                    if (const QRect comune = r.intersected(parola); comune.width() > 3 && comune.height() > 0)
+                        coperte << dove + QStringLiteral(" coperta da ") + QString::fromStdString(Descrivi(r));
+                if (parola.right() > pannello.Geometria.width())
+                    coperte << dove + QStringLiteral(" fuori dalla sezione");
+            }
+    }
+    return coperte;
+}
+
+} // namespace
+
+// The registry card fits the screen, and every caption of its layout is in sight: the birth
+// place's and each of the three phone numbers' among them.
 TEST_P(TestFinestre, LaSchedaAnagrafica) {
     NelProgramma(
         [] {
-            QStringList coperte;
-            RisponditoreTest().AccodaFinestra([&coperte](QDialog& d) {
+            QStringList coperte, testi;
+            RisponditoreTest().AccodaFinestra([&](QDialog& d) {
                 EntraNelloSchermo(d);
                 const auto* f = d.findChild<TFinestraMaskForm*>();
                 if (!f) {
                     coperte << QStringLiteral("nessuna maschera");
                     return int(QDialog::Rejected);
                 }
-                const TMaskForm& form = f->Form();
-                // A layout line is one label with the fields laid over it: each caption is the
-                // stretch of the line's text where its words stand.
-                for (const char* didascalia : {"Comune di nascita", "Telefono", "Cellulare", "Fax"}) {
-                    const QString testo = QLatin1String(didascalia);
-                    const TMaskLabel* etichetta = nullptr;
-                    const TPannelloSezione* pannello = nullptr;
-                    for (const auto& g : form.LayoutSezioni)
-                        if (g->Pannello)
-                            for (const auto& l : g->Pannello->Etichette)
-                                if (!etichetta && l->Caption.contains(testo)) {
-                                    etichetta = l.get();
-                                    pannello = g->Pannello.get();
-                                }
-                    if (!etichetta) {
-                        coperte << testo + QStringLiteral(": non c'è");
-                        continue;
-                    }
-                    const int inizio = etichetta->Geometria.left() +
-                                       form.MisuraTesto().Larghezza(etichetta->Caption.left(etichetta->Caption.indexOf(testo)),
-                                                                    etichetta->Font);
-                    const QRect parole(inizio, etichetta->Geometria.top(),
-                                       form.MisuraTesto().Larghezza(testo, etichetta->Font), etichetta->Geometria.height());
-                    QList<QRect> campi;
-                    for (const auto& c : form.MaskObjList()) {
-                        if (c->Sezione != pannello->Sezione || !c->HaControllo())
-                            continue;
-                        campi << c->Geometria;
-                        for (const auto& b : c->EditButtons)
-                            campi << b->Geometria;
-                        if (c->LabelInput())
-                            campi << c->LabelInput()->Geometria;
-                    }
-                    for (const QRect& r : campi)
-                        if (r.intersects(parole))
-                            coperte << testo + QStringLiteral(" ") + QString::fromStdString(Descrivi(parole)) +
-                                           QStringLiteral(": coperta da ") + QString::fromStdString(Descrivi(r));
-                    if (parole.right() > pannello->Geometria.width())
-                        coperte << testo + QStringLiteral(": fuori dalla sezione");
-                }
+                coperte = ParoleCoperte(f->Form());
+                for (const auto& g : f->Form().LayoutSezioni)
+                    if (g->Pannello)
+                        for (const auto& l : g->Pannello->Etichette)
+                            testi << l->Caption.simplified();
                 return int(QDialog::Rejected);
             });
             PrgConf.CurrDich.CodFiscReale = Reale;
@@ -226,6 +233,9 @@ TEST_P(TestFinestre, LaSchedaAnagrafica) {
             EXPECT_EQ(RisponditoreTest().FinestreMostrate().size(), 1)
                 << RisponditoreTest().FinestreMostrate().join(u'|').toStdString();
             EXPECT_EQ(coperte, QStringList());
+            const QString tutti = testi.join(u'|');
+            for (const char* didascalia : {"Comune di nascita", "Telefono", "Cellulare", "Fax"})
+                EXPECT_TRUE(tutti.contains(QLatin1String(didascalia))) << didascalia;
         },
         true);
 }
