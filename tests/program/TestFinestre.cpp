@@ -18,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -33,6 +34,9 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -67,6 +71,19 @@ QStringList Intestazioni(const QAbstractItemView& Griglia) {
         if (!h->isSectionHidden(c))
             t << Griglia.model()->headerData(c, Qt::Horizontal).toString();
     return t;
+}
+
+// The column captions of the grid window that Apri opens; the window must fit the screen.
+QStringList ColonneDellaGriglia(const std::function<void()>& Apri) {
+    QStringList colonne;
+    RisponditoreTest().AccodaFinestra([&colonne](QDialog& d) {
+        EntraNelloSchermo(d);
+        if (const auto* g = d.findChild<QTableView*>())
+            colonne = Intestazioni(*g);
+        return int(QDialog::Rejected);
+    });
+    Apri();
+    return colonne;
 }
 
 // The visible captions and controls of a page, in the page's coordinates.
@@ -109,17 +126,72 @@ protected:
 TEST_P(TestFinestre, LaFinestraPrincipaleELElencoDeiDichiaranti) {
     NelProgramma([] {
         EntraNelloSchermo(*MainForm);
-        QStringList colonne;
-        RisponditoreTest().AccodaFinestra([&colonne](QDialog& d) {
-            EntraNelloSchermo(d);
-            if (const auto* g = d.findChild<QTableView*>())
-                colonne = Intestazioni(*g);
-            return int(QDialog::Rejected);
-        });
-        MainForm->ApriDichiarante();
+        const QStringList colonne = ColonneDellaGriglia([] { MainForm->ApriDichiarante(); });
         ASSERT_FALSE(colonne.isEmpty()) << "the taxpayer list did not open";
         for (const QString& c : colonne)
             EXPECT_FALSE(c.contains(QLatin1Char('_'))) << c.toStdString();
+    });
+}
+
+namespace {
+
+// Every text a window carries: its title, the captions of its labels, buttons, boxes and pages.
+QStringList TestiDellaFinestra(const QWidget& Finestra) {
+    QStringList t{Finestra.windowTitle()};
+    for (const QObject* o : Finestra.findChildren<QObject*>()) {
+        if (const auto* l = qobject_cast<const QLabel*>(o))
+            t << l->text();
+        else if (const auto* b = qobject_cast<const QAbstractButton*>(o))
+            t << b->text();
+        else if (const auto* g = qobject_cast<const QGroupBox*>(o))
+            t << g->title();
+        else if (const auto* p = qobject_cast<const QTabWidget*>(o))
+            for (int i = 0; i < p->count(); ++i)
+                t << p->tabText(i);
+        else if (const auto* a = qobject_cast<const QAction*>(o))
+            t << a->text();
+    }
+    return t;
+}
+
+} // namespace
+
+// The windows of the settings, the accounts and the table administration speak Italian: each has
+// its Italian title and captions, and none of the English or Windows texts they once showed comes
+// back.
+TEST_P(TestFinestre, DidascalieInItaliano) {
+    NelProgramma([] {
+        struct TFinestraAttesa {
+            const char* Nome;
+            std::function<std::unique_ptr<QWidget>()> Crea;
+            QString Titolo;
+            QStringList Testi;
+        };
+        const TFinestraAttesa Finestre[] = {
+            {"impostazioni", [] { return std::make_unique<TConfigForm>(); }, QStringLiteral("Impostazioni"),
+             {QStringLiteral("Account"), QStringLiteral("Percorsi supplementari di backup (Lato server; Es. /mnt/backup)")}},
+            {"gestione account", [] { return std::make_unique<TAccountsManagerForm>(); },
+             QStringLiteral("Gestione account"), {QStringLiteral("Account")}},
+            {"accesso con account", [] { return std::make_unique<TAccountLoginForm>(); },
+             QStringLiteral("Accesso con account"), {}},
+            {"amministrazione delle tabelle", [] { return std::make_unique<TListEditDBGridForm>(); }, {},
+             {QStringLiteral("Debug SQL")}},
+        };
+        const QStringList inglesi{QStringLiteral("Accounts"), QStringLiteral("Account login"),
+                                  QStringLiteral("Manager"), QStringLiteral("SQL Debug"), QStringLiteral("f:\\")};
+        for (const TFinestraAttesa& f : Finestre) {
+            SCOPED_TRACE(f.Nome);
+            const std::unique_ptr<QWidget> finestra = f.Crea();
+            EntraNelloSchermo(*finestra);
+            const QStringList testi = TestiDellaFinestra(*finestra);
+            if (!f.Titolo.isEmpty())
+                EXPECT_EQ(finestra->windowTitle(), f.Titolo);
+            for (const QString& atteso : f.Testi)
+                EXPECT_TRUE(testi.contains(atteso)) << atteso.toStdString() << " in " << testi.join(u'|').toStdString();
+            for (const QString& testo : testi)
+                for (const QString& inglese : inglesi)
+                    EXPECT_FALSE(testo.contains(inglese)) << testo.toStdString();
+        }
     });
 }
 
@@ -127,41 +199,22 @@ TEST_P(TestFinestre, LAmministrazioneDelleTabelle) {
     NelProgramma([] {
         TListEditDBGridForm elenco;
         EntraNelloSchermo(elenco);
-        EXPECT_EQ(elenco.CheckBoxSQLDebug->text(), QStringLiteral("Debug SQL"));
 
-        QStringList colonne;
-        RisponditoreTest().AccodaFinestra([&colonne](QDialog& d) {
-            EntraNelloSchermo(d);
-            if (const auto* g = d.findChild<QTableView*>())
-                colonne = Intestazioni(*g);
-            return int(QDialog::Rejected);
-        });
-        ViewEditDBGridForm(GetNomeTabellaDaIdRes(0));
+        const QStringList colonne = ColonneDellaGriglia([] { ViewEditDBGridForm(GetNomeTabellaDaIdRes(0)); });
         // The registry's columns by the names its definition gives them.
         EXPECT_TRUE(colonne.contains(QStringLiteral("Cognome o denominazione"))) << colonne.join(u'|').toStdString();
         EXPECT_FALSE(colonne.contains(QStringLiteral("cogn_rag_s"))) << colonne.join(u'|').toStdString();
     });
 }
 
-TEST_P(TestFinestre, ImpostazioniEAccount) {
+// The settings page "Generale": no caption or control covers another.
+TEST_P(TestFinestre, ImpostazioniGenerali) {
     NelProgramma([] {
         TConfigForm impostazioni;
         EntraNelloSchermo(impostazioni);
         impostazioni.PageControlImpostazioni->setCurrentWidget(impostazioni.TabGenerale);
         QCoreApplication::processEvents();
         NessunaSovrapposizione(*impostazioni.TabGenerale);
-        EXPECT_EQ(impostazioni.ButtonAccounts->text(), QStringLiteral("Account"));
-        bool esempioLinux = false;
-        for (const QGroupBox* g : impostazioni.findChildren<QGroupBox*>())
-            esempioLinux = esempioLinux || g->title().contains(QStringLiteral("Es. /"));
-        EXPECT_TRUE(esempioLinux);
-
-        TAccountsManagerForm gestione;
-        EntraNelloSchermo(gestione);
-        EXPECT_EQ(gestione.windowTitle(), QStringLiteral("Gestione account"));
-        TAccountLoginForm accesso;
-        EntraNelloSchermo(accesso);
-        EXPECT_EQ(accesso.windowTitle(), QStringLiteral("Accesso con account"));
     });
 }
 
