@@ -83,3 +83,59 @@ QString FormattaDueDecimali(const QString& Testo) {
         return Testo + QLatin1Char('0');
     return Testo;
 }
+
+namespace {
+
+// The advance thresholds of the law: nothing is due below 52 euro, and a first instalment is paid
+// only above 103 euro.
+constexpr double MinimoAcconto = 52;
+constexpr double MinimoPrimaRata = 103;
+
+} // namespace
+
+double ImportoPositivo(double Valore) {
+    return std::isfinite(Valore) && Valore > 0 ? Valore : 0;
+}
+
+double CalcolaPercentuale(double A, double P) {
+    A = ImportoPositivo(A);
+    P = ImportoPositivo(P);
+    if (A == 0 || P == 0)
+        return 0;
+    const double risultato = A * P / 100;
+    return std::isfinite(risultato) ? risultato : 0;
+}
+
+int CalcolaEta(const QString& Data, int Anno) {
+    if (Data.size() != 10)
+        return 0;
+    int nascita = 0;
+    for (const QChar c : QStringView(Data).sliced(6)) {
+        // Only ASCII digits: full-width or other scripts' digits are not a year.
+        if (c < u'0' || c > u'9')
+            return 0;
+        nascita = nascita * 10 + (c.unicode() - u'0');
+    }
+    return Anno - nascita;
+}
+
+double CalcolaImposta43(double X) {
+    const double imposta = ImportoPositivo(X) * 0.43;
+    return std::isfinite(imposta) ? imposta : 0;
+}
+
+void CalcolaRateAcconto(double& Prima, double& Seconda, double PercTotale, double PercPrima, double PercSeconda,
+                        double Base) {
+    Prima = 0;
+    Seconda = 0;
+    if (!std::isfinite(Base) || !std::isfinite(PercTotale) || !std::isfinite(PercPrima) ||
+        !std::isfinite(PercSeconda) || Base < MinimoAcconto)
+        return;
+    const double acconto = Base * PercTotale / 100;
+    const double prima = acconto * PercPrima / 100;
+    if (prima > MinimoPrimaRata) {
+        Prima = prima;
+        Seconda = acconto * PercSeconda / 100;
+    } else
+        Seconda = acconto;
+}
