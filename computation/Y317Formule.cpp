@@ -26,9 +26,9 @@ int GiorniValidi(int Giorni) {
 
 // The band coefficient (Limite - R) / Ampiezza in ten-thousandths, rounded half up from the exact
 // quotient of R read to five decimals; 0 at the upper limit and beyond. R lies inside the band,
-// below Limite, so the integers stay small.
+// above 0 and below Limite, so the integers stay small.
 std::int64_t Coefficiente(double R, std::int64_t Limite, std::int64_t Ampiezza) {
-    const std::int64_t reddito = std::llround(R * double(UnitaReddito));
+    const auto reddito = std::int64_t(R * double(UnitaReddito) + 0.5);
     const std::int64_t resto = Limite * UnitaReddito - reddito;
     if (resto <= 0)
         return 0;

@@ -89,6 +89,12 @@ void CreaCartellaScrivibile(const QString& Cartella) {
     throw ECausaNota(righe, DettaglioErroreSistema(errore));
 }
 
+[[noreturn]] void RaiseCartellaNonCreata(const QString& Uso, const QString& Cartella, int Errore) {
+    throw ECausaNota({QStringLiteral("Impossibile creare la cartella ") + Uso + u' ' + Cartella +
+                          QStringLiteral(": ") + DescrizioneErroreSistema(Errore) + u'.'},
+                     DettaglioErroreSistema(Errore));
+}
+
 // Makes the temporary folder, with its parents, when it is missing: a folder of this user only; a
 // link in its place goes, never what it points to. A folder that cannot be made is reported with
 // its name and the system's reason.
@@ -104,12 +110,8 @@ void AssicuraCartellaTemp(const QString& Cartella) {
     }
     QDir().mkpath(QFileInfo(QDir::cleanPath(Cartella)).path());
     errno = 0;
-    if (::mkdir(nome.constData(), 0700) != 0 && errno != EEXIST) {
-        const int errore = errno;
-        throw ECausaNota({QStringLiteral("Impossibile creare la cartella temporanea ") + Cartella +
-                          QStringLiteral(": ") + DescrizioneErroreSistema(errore) + u'.'},
-                         DettaglioErroreSistema(errore));
-    }
+    if (::mkdir(nome.constData(), 0700) != 0 && errno != EEXIST)
+        RaiseCartellaNonCreata(QStringLiteral("temporanea"), Cartella, errno);
     VerificaCartellaTemp(Cartella);
 }
 
@@ -214,6 +216,12 @@ QString ImprontaCartellaDati() {
     const QString cartella = QDir::cleanPath(QFileInfo(GetCartellaDati()).absoluteFilePath());
     return QString::fromLatin1(
         QCryptographicHash::hash(cartella.toUtf8(), QCryptographicHash::Sha256).toHex().left(12));
+}
+
+void AssicuraCartella(const QString& Uso, const QString& Cartella) {
+    errno = 0;
+    if (!CreaConGenitori(Cartella))
+        RaiseCartellaNonCreata(Uso, QDir::cleanPath(Cartella), errno ? errno : ENOENT);
 }
 
 QString CartellaTemp() {

@@ -18,6 +18,10 @@ void CreaCartelleProgramma();
 QString GetCartellaDati();
 QString ImprontaCartellaDati();
 
+// Makes the folder, with its parents, when it is missing; raises, naming the folder by its use
+// ("di backup") and path and giving the system's reason, when it cannot be made.
+void AssicuraCartella(const QString& Uso, const QString& Cartella);
+
 // The temporary folder, made when it went missing since the start; raises, naming the folder and
 // the system's reason, when it cannot be made. Every file the program puts there asks for it.
 QString CartellaTemp();

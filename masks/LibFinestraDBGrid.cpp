@@ -2,6 +2,7 @@
 
 #include "database/sessione/LibDB.h"
 #include "framework/LibDesktop.h"
+#include "framework/LibLayoutFlusso.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,7 +26,8 @@ TFinestraDBGrid::TFinestraDBGrid(TDBGridForm& Form, QWidget* Parent) : QDialog(P
     resize(900, 600);
     auto* layout = new QVBoxLayout(this);
 
-    auto* barre = new QHBoxLayout;
+    // The bars go on to a new line rather than make the window wider than the screen.
+    auto* barre = new TLayoutFlusso;
     BarRicerca = AggiungiBarra(this, barre, QStringLiteral("Ricerca"), QStringLiteral("BarRicerca"));
     InBarra(BarRicerca, new QLabel(QStringLiteral("Colonna"), BarRicerca));
     EditColonna = InBarra(BarRicerca, new QComboBox(BarRicerca));
@@ -46,7 +48,6 @@ TFinestraDBGrid::TFinestraDBGrid(TDBGridForm& Form, QWidget* Parent) : QDialog(P
     }
     BarAnagUnica = AggiungiBarra(this, barre, QStringLiteral("Anagrafica unica"), QStringLiteral("BarAnagUnica"));
     ButtonNuovaAU = InBarra(BarAnagUnica, new QPushButton(QStringLiteral("Nuova"), BarAnagUnica));
-    barre->addStretch();
     layout->addLayout(barre);
     BarRicerca->setVisible(Form.BarRicercaVisibile);
     BarEsporta->setVisible(Form.BarEsportaVisibile);
@@ -90,9 +91,11 @@ TFinestraDBGrid::TFinestraDBGrid(TDBGridForm& Form, QWidget* Parent) : QDialog(P
     LabelElementi = new QLabel(this);
     LabelElementi->setObjectName(QStringLiteral("LabelElementi"));
     piede->addWidget(LabelElementi);
-    piede->addWidget(new QLabel(
+    auto* suggerimento = new QLabel(
         QStringLiteral(" Fare click sul titolo della colonna per ordinare i dati in modo crescente/descrescente"),
-        this));
+        this);
+    suggerimento->setWordWrap(true);
+    piede->addWidget(suggerimento, 1);
     piede->addStretch();
     ButtonOk = new QPushButton(QStringLiteral("OK"), this);
     ButtonOk->setObjectName(QStringLiteral("ButtonOk"));

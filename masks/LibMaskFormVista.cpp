@@ -2,6 +2,7 @@
 
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
+#include "framework/LibSchermo.h"
 #include "framework/LibStampaPdf.h"
 #include "masks/LibBldMaskForm.h"
 #include "masks/LibMaskObjs.h"
@@ -769,7 +770,8 @@ void TFinestraMaskForm::showEvent(QShowEvent* Evento) {
     if (FMostrata || !FFinestra)
         return;
     FMostrata = true;
-    // Shown once at its size: the window does not change it.
+    // Shown once at its size, frame included within the screen: the window does not change it.
+    EntroLoSchermo(FFinestra);
     FFinestra->setFixedSize(FFinestra->size());
     Esegui([this] {
         FForm.FormShow();

@@ -235,7 +235,7 @@ void TTabellaDataSet::paintEvent(QPaintEvent* Evento) {
     }
 }
 
-QGroupBox* AggiungiBarra(QWidget* Parent, QBoxLayout* Riga, const QString& Caption, const QString& Nome) {
+QGroupBox* AggiungiBarra(QWidget* Parent, QLayout* Riga, const QString& Caption, const QString& Nome) {
     auto* b = new QGroupBox(Caption, Parent);
     b->setObjectName(Nome);
     new QHBoxLayout(b);

@@ -15,7 +15,6 @@
 #include <QString>
 #include <functional>
 
-class QBoxLayout;
 class TDataSet;
 
 // One column of a grid.
@@ -106,7 +105,7 @@ private:
 int ConfrontaValoriGriglia(const QVariant& A, const QVariant& B);
 
 // A captioned bar of commands of a grid window (a group of its ribbon), added to Riga.
-QGroupBox* AggiungiBarra(QWidget* Parent, QBoxLayout* Riga, const QString& Caption, const QString& Nome = {});
+QGroupBox* AggiungiBarra(QWidget* Parent, QLayout* Riga, const QString& Caption, const QString& Nome = {});
 // Puts the widget into the bar and gives it back.
 template <typename T> T* InBarra(QGroupBox* Barra, T* Widget) {
     Barra->layout()->addWidget(Widget);

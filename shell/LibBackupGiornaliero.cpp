@@ -3,6 +3,7 @@
 #include "database/backup/LibBackup.h"
 #include "database/definizioni/LibTabelleSistema.h"
 #include "database/sessione/LibDBValori.h"
+#include "framework/LibCartelle.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
@@ -107,6 +108,7 @@ bool EseguiBackupGiornaliero(int Modo) {
         const QDateTime Ora = GetDataOraServer();
         if (Cartella.isEmpty() || !Ora.isValid())
             return false;
+        AssicuraCartella(QStringLiteral("di backup"), Cartella);
         const QString Timbro = FormattaDataOraCompatta(false, Ora).left(Modo == 1 ? 14 : 8);
         if (!StartLockOperazione(LockBackup, QStringLiteral("Backup in corso da ") + PrgConf.AppInfo.UserName,
                                  true))

@@ -113,7 +113,8 @@ TConfigForm::TConfigForm(QWidget* Parent) : QDialog(Parent) {
         ButtonMappaturaDischi =
             NuovoPulsante(QStringLiteral("ButtonMappaturaDischi"),
                           QStringLiteral("Abilita mappatura dischi Windows 8 o superiore"), TabGenerale);
-        l->addWidget(ButtonMappaturaDischi, 6, 0, 1, 4);
+        // Under the row of the tax code of who prepares the returns (row 6).
+        l->addWidget(ButtonMappaturaDischi, 7, 0, 1, 4);
         l->setRowStretch(7, 1);
     }
 

@@ -5,6 +5,7 @@
 #include "framework/LibCartelle.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
+#include "framework/LibSchermo.h"
 #include "framework/LibStampaPdf.h"
 #include "framework/LibUtils.h"
 #include "framework/LibUtilsFile.h"
@@ -469,17 +470,8 @@ QString TMainForm::StampaSchermo() {
 }
 
 void TMainForm::AdattaAlloSchermo() {
-    // The frame is known only once the window is shown: frame included, it stays within the free area.
-    const QRect g = geometry();
-    const QRect f = frameGeometry();
-    const QRect interno = screen()->availableGeometry().marginsRemoved(
-        QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()));
-    if (isMaximized() || isFullScreen() || interno.contains(g))
-        return;
-    QRect nuova(g.topLeft(), g.size().boundedTo(interno.size()));
-    nuova.moveTopLeft(QPoint(std::clamp(g.left(), interno.left(), interno.right() - nuova.width() + 1),
-                             std::clamp(g.top(), interno.top(), interno.bottom() - nuova.height() + 1)));
-    setGeometry(nuova);
+    if (!isMaximized() && !isFullScreen())
+        EntroLoSchermo(this);
 }
 
 void TMainForm::showEvent(QShowEvent* Event) {

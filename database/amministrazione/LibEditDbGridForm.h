@@ -82,7 +82,7 @@ private:
 };
 
 // What a column of the grid is called: its description in the definition IdRes, else its name made
-// readable ("cogn_rag_s" -> "Cogn rag s", key1 "Codice", key2 "Elemento").
+// readable ("data_vers" -> "Data vers", key1 "Codice", key2 "Elemento").
 QString DidascaliaColonna(int IdRes, const QString& NomeCampo);
 
 // The maintenance grid on the table. Captions replace the labels of the first fields (the others

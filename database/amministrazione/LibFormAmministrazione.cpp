@@ -1,5 +1,7 @@
 #include "database/amministrazione/LibFormAmministrazione.h"
 
+#include "framework/LibLayoutFlusso.h"
+
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -11,10 +13,10 @@
 #include <QVBoxLayout>
 
 TFormAmministrazione::TFormAmministrazione(const QString& Caption, int PannelliStato, QWidget* Parent)
-    : QDialog(Parent), FRibbon(new QHBoxLayout), FCorpo(new QVBoxLayout) {
+    : QDialog(Parent), FRibbon(new TLayoutFlusso), FCorpo(new QVBoxLayout) {
     setWindowTitle(Caption);
     auto* Layout = new QVBoxLayout(this);
-    FRibbon->addStretch();
+    // The command groups go on to a new line rather than make the window wider than the screen.
     Layout->addLayout(FRibbon);
     Layout->addLayout(FCorpo, 1);
     auto* Barra = new QStatusBar(this);
@@ -40,7 +42,7 @@ void TFormAmministrazione::SetTestoStato(int Indice, const QString& Testo) {
 QGroupBox* TFormAmministrazione::AggiungiGruppo(const QString& Caption) {
     auto* Gruppo = new QGroupBox(Caption, this);
     new QHBoxLayout(Gruppo);
-    FRibbon->insertWidget(FRibbon->count() - 1, Gruppo);
+    FRibbon->addWidget(Gruppo);
     return Gruppo;
 }
 

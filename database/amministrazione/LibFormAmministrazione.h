@@ -37,7 +37,7 @@ protected:
     QVBoxLayout* Corpo() const { return FCorpo; }
 
 private:
-    class QHBoxLayout* FRibbon;
+    class TLayoutFlusso* FRibbon;
     QVBoxLayout* FCorpo;
     QList<QLabel*> FStato;
 };

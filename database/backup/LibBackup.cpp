@@ -305,10 +305,7 @@ QString TUniDB::GetDirectoryBackup() {
         Radice = PrgConf.Dirs.Base;
     if (Radice.isEmpty())
         return {};
-    const QString Cartella = QDir(Radice).filePath(QStringLiteral("Backup"));
-    if (!QDir().mkpath(Cartella))
-        return {};
-    return Cartella + u'/';
+    return QDir(Radice).filePath(QStringLiteral("Backup")) + u'/';
 }
 
 bool TUniDB::EsisteFileBackup(const QString& NomeFile) {

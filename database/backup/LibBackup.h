@@ -29,6 +29,8 @@ struct TInfoBackup {
 // the reason in Errore for a file that is not a whole backup of ours.
 bool LeggiInfoBackup(const QString& NomeFile, TInfoBackup& Info, QString& Errore, bool VerificaContenuto);
 
+// The folder the backups are written into (ending in "/"). It is only named here: the backup makes
+// it when missing and says why when it cannot.
 QString GetDirectoryBackup();
 // The newest backup of ours of the database in the folder (its file name, with its header in
 // Info); empty when there is none.

@@ -180,6 +180,7 @@ TEST_P(TestLibDBSessione, DatabaseIllegibileNonInterrompeLaSessione) {
     if (IsPostgreSQL())
         GTEST_SKIP() << "un file di database esiste solo su SQLite";
     const QString Cartella = GetDirectoryBackup();
+    ASSERT_TRUE(QDir().mkpath(Cartella));
     const QString Suo = QDir(Cartella).filePath(QStringLiteral("backup_velmor_rotto_1.bak"));
     const QString Altro = QDir(Cartella).filePath(QStringLiteral("backup_velmor_altro_2.bak"));
     ASSERT_TRUE(CreaDatabase(QStringLiteral("rotto")));

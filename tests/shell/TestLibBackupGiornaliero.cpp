@@ -42,6 +42,7 @@ protected:
         FissaAdesso(Oggi);
         Cartella = GetDirectoryBackup();
         ASSERT_FALSE(Cartella.isEmpty());
+        ASSERT_TRUE(QDir().mkpath(Cartella));
     }
     void Riordina() override {
         DoneLocks();

@@ -25,6 +25,9 @@
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <unistd.h>
+
 namespace {
 
 QStringList PagineVisibili(const TConfigForm& f) {
@@ -442,6 +445,68 @@ TEST_P(TestConfigFormDatabase, BackupOraNominaLaCartella) {
     ASSERT_FALSE(Dove.isEmpty());
     EXPECT_EQ(UltimoDialogo(), QStringLiteral("Backup eseguito nella cartella ") + Dove);
     EXPECT_FALSE(QDir(Dove).entryList({QStringLiteral("*.bak")}, QDir::Files).isEmpty());
+}
+
+// A backup folder that cannot be made is named, with the system's reason, instead of a silent
+// "Esegui backup ora"; nothing is written.
+TEST_P(TestConfigFormDatabase, BackupOraNominaLaCartellaCheNonSiPuoCreare) {
+    ASSERT_TRUE(InitLocks(NomeDatabase()));
+    struct TCaso {
+        const char* Nome;
+        // Puts the obstacle in place; gives false when the engine or the user cannot meet it.
+        std::function<bool(const QString& Radice)> Prepara;
+        QString Motivo;
+        bool SuOgniMotore = false;
+    };
+    // The folder follows the data root on engines whose databases are not files of this machine.
+    const auto SeguendoLaRadice = [](const QString& Radice) {
+        PrgConf.Dirs.Base = Radice;
+        return GetDirectoryBackup().startsWith(Radice);
+    };
+    const auto FileIn = [](const QString& Percorso) {
+        QFile f(QDir::cleanPath(Percorso));
+        return QDir().mkpath(QFileInfo(f.fileName()).path()) && f.open(QIODevice::WriteOnly);
+    };
+    const TCaso Casi[] = {
+        {"un file al posto della cartella",
+         [&](const QString& Radice) {
+             PrgConf.Dirs.Base = Radice;
+             return FileIn(GetDirectoryBackup());
+         },
+         QStringLiteral("esiste già un file con lo stesso nome"), true},
+        {"la radice è un file",
+         [&](const QString& Radice) { return FileIn(Radice) && SeguendoLaRadice(Radice + u'/'); },
+         QStringLiteral("una parte del percorso non è una cartella")},
+        // The superuser writes into any folder.
+        {"la radice è di sola lettura",
+         [&](const QString& Radice) {
+             return ::geteuid() != 0 && QDir().mkpath(Radice) &&
+                    QFile::setPermissions(Radice, QFile::ReadOwner | QFile::ExeOwner) &&
+                    SeguendoLaRadice(Radice + u'/');
+         },
+         QStringLiteral("permesso negato")},
+    };
+    int n = 0;
+    for (const TCaso& c : Casi) {
+        SCOPED_TRACE(c.Nome);
+        const QString Radice = Cartella.Percorso(QStringLiteral("radice%1").arg(++n));
+        const bool Pronto = c.Prepara(Radice);
+        ASSERT_TRUE(Pronto || !c.SuOgniMotore);
+        if (!Pronto)
+            continue;
+        const QString Dove = QDir::cleanPath(GetDirectoryBackup());
+        RisponditoreTest().Azzera();
+        TConfigForm f;
+        f.FormShow();
+        f.ButtonBackupOraClick();
+        QFile::setPermissions(Radice, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(UltimoDialogo(), QStringLiteral("Impossibile creare la cartella di backup ") + Dove +
+                                       QStringLiteral(": ") + c.Motivo + u'.');
+        for (const auto& d : RisponditoreTest().Dialoghi())
+            EXPECT_FALSE(d.Testo.startsWith(QStringLiteral("Backup eseguito"))) << d.Testo.toStdString();
+        EXPECT_FALSE(QFileInfo(Dove).isDir());
+    }
+    DoneLocks();
 }
 
 // The reminder of extra backup folders names the real place of the setting and the backup folder

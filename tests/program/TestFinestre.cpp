@@ -1,0 +1,318 @@
+// The windows a newcomer meets first, opened offscreen in the running program on a small screen
+// (the run names it in ZOV_SCHERMO, "1024x600" or "1280x800"): none is larger than the screen's
+// free area, their captions are Italian, grid columns are named as the user reads them, the
+// settings page's captions do not cover each other and every box of the registry card has its
+// label in sight.
+
+#include "database/amministrazione/LibEditDbGridForm.h"
+#include "database/amministrazione/LibListEditDBGridForm.h"
+#include "framework/LibRibbon.h"
+#include "masks/LibMaskForm.h"
+#include "masks/LibMaskFormVista.h"
+#include "platform/IniFile.h"
+#include "shell/LibAccountLoginForm.h"
+#include "shell/LibAccountsManagerForm.h"
+#include "shell/LibConfigForm.h"
+#include "shell/LibMainForm.h"
+#include "tests/support/ProgrammaTest.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The screen this run was started with; empty when the run names none.
+QSize SchermoRichiesto() {
+    const QStringList parti = qEnvironmentVariable("ZOV_SCHERMO").split(QLatin1Char('x'));
+    return parti.size() == 2 ? QSize(parti[0].toInt(), parti[1].toInt()) : QSize();
+}
+
+std::string Descrivi(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
+// The window, shown, lies with its frame inside the screen's free area.
+void EntraNelloSchermo(QWidget& Finestra) {
+    Finestra.show();
+    QCoreApplication::processEvents();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(area.contains(Finestra.frameGeometry()))
+        << Finestra.windowTitle().toStdString() << ": " << Descrivi(Finestra.frameGeometry()) << " in "
+        << Descrivi(area);
+}
+
+// The captions of a grid's columns as shown.
+QStringList Intestazioni(const QAbstractItemView& Griglia) {
+    QStringList t;
+    const auto* v = qobject_cast<const QTableView*>(&Griglia);
+    const QHeaderView* h = v ? v->horizontalHeader() : nullptr;
+    if (!h || !Griglia.model())
+        return t;
+    for (int c = 0; c < Griglia.model()->columnCount(); ++c)
+        if (!h->isSectionHidden(c))
+            t << Griglia.model()->headerData(c, Qt::Horizontal).toString();
+    return t;
+}
+
+// The column captions of the grid window that Apri opens; the window must fit the screen.
+QStringList ColonneDellaGriglia(const std::function<void()>& Apri) {
+    QStringList colonne;
+    RisponditoreTest().AccodaFinestra([&colonne](QDialog& d) {
+        EntraNelloSchermo(d);
+        if (const auto* g = d.findChild<QTableView*>())
+            colonne = Intestazioni(*g);
+        return int(QDialog::Rejected);
+    });
+    Apri();
+    return colonne;
+}
+
+// The visible captions and controls of a page, in the page's coordinates.
+QList<QPair<QString, QRect>> ControlliVisibili(QWidget& Pagina) {
+    QList<QPair<QString, QRect>> r;
+    for (QWidget* w : Pagina.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&Pagina) || !(qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) ||
+                                          qobject_cast<QLineEdit*>(w)))
+            continue;
+        const QString nome = qobject_cast<QLabel*>(w)            ? qobject_cast<QLabel*>(w)->text()
+                             : qobject_cast<QAbstractButton*>(w) ? qobject_cast<QAbstractButton*>(w)->text()
+                                                                 : w->objectName();
+        r << qMakePair(nome, QRect(w->mapTo(&Pagina, QPoint(0, 0)), w->size()));
+    }
+    return r;
+}
+
+// No two of the page's captions and controls cover each other.
+void NessunaSovrapposizione(QWidget& Pagina) {
+    const auto controlli = ControlliVisibili(Pagina);
+    for (int i = 0; i < controlli.size(); ++i)
+        for (int j = i + 1; j < controlli.size(); ++j)
+            EXPECT_FALSE(controlli[i].second.intersects(controlli[j].second))
+                << "\"" << controlli[i].first.toStdString() << "\" " << Descrivi(controlli[i].second) << " e \""
+                << controlli[j].first.toStdString() << "\" " << Descrivi(controlli[j].second);
+}
+
+} // namespace
+
+class TestFinestre : public ProgrammaTest {
+protected:
+    void SetUp() override {
+        if (SchermoRichiesto().isEmpty())
+            GTEST_SKIP() << "runs only on a screen named by ZOV_SCHERMO";
+        ASSERT_EQ(QGuiApplication::primaryScreen()->size(), SchermoRichiesto());
+        ProgrammaTest::SetUp();
+    }
+};
+
+TEST_P(TestFinestre, LaFinestraPrincipaleELElencoDeiDichiaranti) {
+    NelProgramma([] {
+        EntraNelloSchermo(*MainForm);
+        const QStringList colonne = ColonneDellaGriglia([] { MainForm->ApriDichiarante(); });
+        ASSERT_FALSE(colonne.isEmpty()) << "the taxpayer list did not open";
+        for (const QString& c : colonne)
+            EXPECT_FALSE(c.contains(QLatin1Char('_'))) << c.toStdString();
+    });
+}
+
+namespace {
+
+// Every text a window carries: its title, the captions of its labels, buttons, boxes and pages.
+QStringList TestiDellaFinestra(const QWidget& Finestra) {
+    QStringList t{Finestra.windowTitle()};
+    for (const QObject* o : Finestra.findChildren<QObject*>()) {
+        if (const auto* l = qobject_cast<const QLabel*>(o))
+            t << l->text();
+        else if (const auto* b = qobject_cast<const QAbstractButton*>(o))
+            t << b->text();
+        else if (const auto* g = qobject_cast<const QGroupBox*>(o))
+            t << g->title();
+        else if (const auto* p = qobject_cast<const QTabWidget*>(o))
+            for (int i = 0; i < p->count(); ++i)
+                t << p->tabText(i);
+        else if (const auto* a = qobject_cast<const QAction*>(o))
+            t << a->text();
+    }
+    return t;
+}
+
+} // namespace
+
+// The windows of the settings, the accounts and the table administration speak Italian: each has
+// its Italian title and captions, and none of the English or Windows texts they once showed comes
+// back.
+TEST_P(TestFinestre, DidascalieInItaliano) {
+    NelProgramma([] {
+        struct TFinestraAttesa {
+            const char* Nome;
+            std::function<std::unique_ptr<QWidget>()> Crea;
+            QString Titolo;
+            QStringList Testi;
+        };
+        const TFinestraAttesa Finestre[] = {
+            {"impostazioni", [] { return std::make_unique<TConfigForm>(); }, QStringLiteral("Impostazioni"),
+             {QStringLiteral("Account"), QStringLiteral("Percorsi supplementari di backup (Lato server; Es. /mnt/backup)")}},
+            {"gestione account", [] { return std::make_unique<TAccountsManagerForm>(); },
+             QStringLiteral("Gestione account"), {QStringLiteral("Account")}},
+            {"accesso con account", [] { return std::make_unique<TAccountLoginForm>(); },
+             QStringLiteral("Accesso con account"), {}},
+            {"amministrazione delle tabelle", [] { return std::make_unique<TListEditDBGridForm>(); }, {},
+             {QStringLiteral("Debug SQL")}},
+        };
+        const QStringList inglesi{QStringLiteral("Accounts"), QStringLiteral("Account login"),
+                                  QStringLiteral("Manager"), QStringLiteral("SQL Debug"), QStringLiteral("f:\\")};
+        for (const TFinestraAttesa& f : Finestre) {
+            SCOPED_TRACE(f.Nome);
+            const std::unique_ptr<QWidget> finestra = f.Crea();
+            EntraNelloSchermo(*finestra);
+            const QStringList testi = TestiDellaFinestra(*finestra);
+            if (!f.Titolo.isEmpty())
+                EXPECT_EQ(finestra->windowTitle(), f.Titolo);
+            for (const QString& atteso : f.Testi)
+                EXPECT_TRUE(testi.contains(atteso)) << atteso.toStdString() << " in " << testi.join(u'|').toStdString();
+            for (const QString& testo : testi)
+                for (const QString& inglese : inglesi)
+                    EXPECT_FALSE(testo.contains(inglese)) << testo.toStdString();
+        }
+    });
+}
+
+TEST_P(TestFinestre, LAmministrazioneDelleTabelle) {
+    NelProgramma([] {
+        TListEditDBGridForm elenco;
+        EntraNelloSchermo(elenco);
+
+        const QStringList colonne = ColonneDellaGriglia([] { ViewEditDBGridForm(GetNomeTabellaDaIdRes(0)); });
+        // The registry's columns by the names its definition gives them.
+        EXPECT_TRUE(colonne.contains(QStringLiteral("Cognome o denominazione"))) << colonne.join(u'|').toStdString();
+        EXPECT_FALSE(colonne.contains(QStringLiteral("cogn_rag_s"))) << colonne.join(u'|').toStdString();
+    });
+}
+
+// The settings page "Generale": no caption or control covers another.
+TEST_P(TestFinestre, ImpostazioniGenerali) {
+    NelProgramma([] {
+        TConfigForm impostazioni;
+        EntraNelloSchermo(impostazioni);
+        impostazioni.PageControlImpostazioni->setCurrentWidget(impostazioni.TabGenerale);
+        QCoreApplication::processEvents();
+        NessunaSovrapposizione(*impostazioni.TabGenerale);
+    });
+}
+
+namespace {
+
+// The words of the registry card's layout lines that a field, its buttons or its description
+// cover, or that stand outside their section. A layout line is one label with the fields laid over
+// it; the engine may start a field up to 3 pixels into the text before its colon (the blank side
+// of the last letter), which is not counted.
+QStringList ParoleCoperte(const TMaskForm& Form) {
+    static const QRegularExpression Parola(QStringLiteral("\\S+"));
+    QStringList coperte;
+    for (const auto& g : Form.LayoutSezioni) {
+        if (!g->Pannello)
+            continue;
+        const TPannelloSezione& pannello = *g->Pannello;
+        QList<QRect> campi;
+        for (const auto& c : Form.MaskObjList()) {
+            if (c->Sezione != pannello.Sezione || !c->HaControllo())
+                continue;
+            campi << c->Geometria;
+            for (const auto& b : c->EditButtons)
+                campi << b->Geometria;
+            if (c->LabelInput())
+                campi << c->LabelInput()->Geometria;
+        }
+        for (const auto& l : pannello.Etichette)
+            for (const auto& m : Parola.globalMatch(l->Caption)) {
+                const QRect parola(
+                    l->Geometria.left() + Form.MisuraTesto().Larghezza(l->Caption.left(m.capturedStart()), l->Font),
+                    l->Geometria.top(), Form.MisuraTesto().Larghezza(m.captured(), l->Font), l->Geometria.height());
+                const QString dove = g->Caption + QStringLiteral(": \"") + m.captured() + QStringLiteral("\" ") +
+                                     QString::fromStdString(Descrivi(parola));
+                for (const QRect& r : campi)
+                    if (const QRect comune = r.intersected(parola); comune.width() > 3 && comune.height() > 0)
+                        coperte << dove + QStringLiteral(" coperta da ") + QString::fromStdString(Descrivi(r));
+                if (parola.right() > pannello.Geometria.width())
+                    coperte << dove + QStringLiteral(" fuori dalla sezione");
+            }
+    }
+    return coperte;
+}
+
+} // namespace
+
+// The registry card fits the screen, and every caption of its layout is in sight: the birth
+// place's and each of the three phone numbers' among them.
+TEST_P(TestFinestre, LaSchedaAnagrafica) {
+    NelProgramma(
+        [] {
+            QStringList coperte, testi;
+            RisponditoreTest().AccodaFinestra([&](QDialog& d) {
+                EntraNelloSchermo(d);
+                const auto* f = d.findChild<TFinestraMaskForm*>();
+                if (!f) {
+                    coperte << QStringLiteral("nessuna maschera");
+                    return int(QDialog::Rejected);
+                }
+                coperte = ParoleCoperte(f->Form());
+                for (const auto& g : f->Form().LayoutSezioni)
+                    if (g->Pannello)
+                        for (const auto& l : g->Pannello->Etichette)
+                            testi << l->Caption.simplified();
+                return int(QDialog::Rejected);
+            });
+            PrgConf.CurrDich.CodFiscReale = Reale;
+            PrgConf.CurrDich.CodFiscEsteso = Reale;
+            ServiziEsterni().ApriMaskAnagraficaUnica99();
+            EXPECT_EQ(RisponditoreTest().FinestreMostrate().size(), 1)
+                << RisponditoreTest().FinestreMostrate().join(u'|').toStdString();
+            EXPECT_EQ(coperte, QStringList());
+            const QString tutti = testi.join(u'|');
+            for (const char* didascalia : {"Comune di nascita", "Telefono", "Cellulare", "Fax"})
+                EXPECT_TRUE(tutti.contains(QLatin1String(didascalia))) << didascalia;
+        },
+        true);
+}
+
+// "Programmi installati" names each program as the user knows it.
+TEST_P(TestFinestre, ProgrammiInstallatiPerNome) {
+    NelProgramma([] {
+        QToolButton* programmi = nullptr;
+        for (QToolButton* b : MainForm->findChildren<QToolButton*>())
+            if (b->text() == QStringLiteral("Programmi installati"))
+                programmi = b;
+        ASSERT_NE(programmi, nullptr);
+        TIniFile ini;
+        ini.WriteString(QStringLiteral("*Dichiarativi"), QStringLiteral("1"), QStringLiteral("ZOV"));
+        ini.WriteString(QStringLiteral("ZOV"), QStringLiteral("Descr"), QStringLiteral("Persone Fisiche - 2025"));
+        ini.WriteString(QStringLiteral("ZOV"), QStringLiteral("ExeName"), QStringLiteral("zov"));
+        ASSERT_TRUE(ini.SalvaSuFile(PrgConf.Apps.FileNameMenu));
+        Q_EMIT programmi->menu()->aboutToShow();
+        QStringList voci;
+        for (const QAction* a : programmi->menu()->actions())
+            if (!a->isSeparator())
+                voci << a->text();
+        EXPECT_EQ(voci, QStringList{QStringLiteral("Persone Fisiche - 2025")});
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Motori, TestFinestre, testing::Values(mdSQLite, mdPostgreSQL), NomeMotoreTest);
