@@ -102,3 +102,14 @@ void ControllaCampoDiCui(const QList<int>& IdMaskDiCui, int IdMaskTotale);
 // Fills the field's pick list with the integers from Inizio down to Fine (empty when Inizio is
 // the smaller one, or a bound is not an integer).
 void CaricaComboIntervallo(int IdMask, const QString& Inizio, const QString& Fine);
+
+// The three shares of the one 15000 exemption that the RC, RL and RE incomes it covers (C, L and E)
+// share: each in proportion to the whole, rounded to whole euro, and never more than its own
+// income; with no RE income, RL takes what RC leaves. Amounts that are negative or not numbers
+// count as 0.
+struct TQuoteFranchigia15000 {
+    double RC = 0;
+    double RL = 0;
+    double RE = 0;
+};
+TQuoteFranchigia15000 CalcolaQuoteFranchigia15000(double C, double L, double E);
