@@ -96,6 +96,11 @@ QString InserisciLetterali(const TTestoSQL& Testo);
 // than at the very end), "--" or "/*" outside a literal. With Script, ";" separates statements
 // and the result holds one entry per statement.
 std::vector<TTestoSQL> AnalizzaTestoSQL(const QString& SQL, bool Script = false);
+// The program's own text (literals between double quotes, see PreparaTestoSQL) checked, converted
+// and split in one pass: Testo is what AnalizzaTestoSQL gives of PreparaTestoSQL(SQL). False for
+// a text that those refuse, and for an unusual one (a quote inside a [name]): the caller takes
+// the long way, whose checks report it.
+bool AnalizzaTestoProgramma(const QString& SQL, TTestoSQL& Testo);
 
 // ---------------------------------------------------------------------------------------------
 // Datasets
@@ -373,6 +378,8 @@ public:
     explicit TUniSQL(TUniConnection* Connessione) : FConnessione(Connessione) {}
     QString ClassName() const override { return QStringLiteral("TUniSQL"); }
     QString SQL;
+    // The statement already split (AnalizzaTestoProgramma): run in place of SQL.
+    const TTestoSQL* Analizzato = nullptr;
     int RowsAffected = 0;
     void EseguiAzione() override;
 
@@ -580,6 +587,10 @@ public:
     bool EseguiSQL(const QString& SQL, const QStringList& NomeTabelleLock, const QString& InfoLock,
                    const QString& NomeFunzione, bool ViewError);
     bool EseguiSQL(const QString& SQL, const QString& NomeFunzione = {}, bool ViewError = true);
+    // The same for a statement already split; SQL gives its session text, asked for only by a
+    // report.
+    bool EseguiSQL(const TTestoSQL& Testo, const std::function<QString()>& SQL, const QString& InfoLock,
+                   bool ViewError);
     bool EseguiScript(const QString& Script, int& RowsAffected, bool Preconnetti,
                       const QString& NomeFunzione);
     bool EseguiScript(const QString& Script, bool Preconnetti, const QString& NomeFunzione);
@@ -766,6 +777,8 @@ public:
 
 private:
     bool ChiudiElemento(TDataSet*& DataSet, const QString& NomeRoutine);
+    bool EseguiComando(TUniSQL& Comando, const std::function<QString()>& SQL, int& RowsAffected,
+                       const QString& InfoLock, const QString& NomeFunzione, bool ViewError);
 
     // The parts of the table routines that the dialect answers (tabelle/LibDBTabelleDialetto.cpp).
     // Names of tables and columns reaching them have been checked by the caller.

@@ -119,13 +119,11 @@ void ReExecuteDataSetOnError(TUniComponente* Componente) {
 // ---------------------------------------------------------------------------------------------
 // Statements
 
-bool TUniDB::EseguiSQL(const QString& SQL, const QStringList&, int& RowsAffected, const QString& InfoLock,
-                       const QString& NomeFunzione, bool ViewError) {
+bool TUniDB::EseguiComando(TUniSQL& Comando, const std::function<QString()>& SQL, int& RowsAffected,
+                           const QString& InfoLock, const QString& NomeFunzione, bool ViewError) {
     if (!FConnesso)
         return false;
     try {
-        TUniSQL Comando(FConnessione.get());
-        Comando.SQL = SQL;
         ReExecuteDataSetOnError(&Comando);
         RowsAffected = Comando.RowsAffected;
         return true;
@@ -133,10 +131,25 @@ bool TUniDB::EseguiSQL(const QString& SQL, const QStringList&, int& RowsAffected
         if (ViewError)
             SegnalaEccezioneParametri(
                 QStringLiteral("EseguiSQL"),
-                {QStringLiteral("SQL: ") + SQLPerReport(SQL), QStringLiteral("Nome tabelle di lock: "),
+                {QStringLiteral("SQL: ") + SQLPerReport(SQL()), QStringLiteral("Nome tabelle di lock: "),
                  QStringLiteral("Info lock: ") + InfoLock, QStringLiteral("Nome funzione: ") + NomeFunzione});
         return false;
     }
+}
+
+bool TUniDB::EseguiSQL(const QString& SQL, const QStringList&, int& RowsAffected, const QString& InfoLock,
+                       const QString& NomeFunzione, bool ViewError) {
+    TUniSQL Comando(FConnessione.get());
+    Comando.SQL = SQL;
+    return EseguiComando(Comando, [&] { return SQL; }, RowsAffected, InfoLock, NomeFunzione, ViewError);
+}
+
+bool TUniDB::EseguiSQL(const TTestoSQL& Testo, const std::function<QString()>& SQL, const QString& InfoLock,
+                       bool ViewError) {
+    TUniSQL Comando(FConnessione.get());
+    Comando.Analizzato = &Testo;
+    int Righe = 0;
+    return EseguiComando(Comando, SQL, Righe, InfoLock, {}, ViewError);
 }
 
 bool TUniDB::EseguiSQL(const QString& SQL, int& RowsAffected, const QString& NomeFunzione, bool ViewError) {

@@ -479,7 +479,7 @@ void TUniConnection::Rollback() {
 void TUniSQL::EseguiAzione() {
     if (!FConnessione)
         throw EUniError(QStringLiteral("Connessione non assegnata"));
-    RowsAffected = FConnessione->Esegui(SQL);
+    RowsAffected = Analizzato ? FConnessione->EseguiPreparato(*Analizzato) : FConnessione->Esegui(SQL);
 }
 
 void TUniScript::EseguiAzione() {

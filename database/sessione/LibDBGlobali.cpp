@@ -50,6 +50,10 @@ bool EseguiSQL(const QString& SQL, const QStringList& NomeTabelleLock, const QSt
                bool ViewError) {
     if (!UniDB)
         return false;
+    // The usual statement is checked, converted and split in one pass; a text that pass does not
+    // take goes the long way, whose checks report it.
+    if (TTestoSQL Testo; UniDB->Connesso() && AnalizzaTestoProgramma(SQL, Testo))
+        return UniDB->EseguiSQL(Testo, [&] { return PreparaTestoSQL(SQL); }, InfoLock, ViewError);
     if (!TestoProgrammaValido(SQL, QStringLiteral("EseguiSQL"), ViewError, [&] {
             return QStringList{QStringLiteral("SQL: ") + MascheraValoriSQL(SQL),
                                QStringLiteral("Nome tabelle di lock: "),

@@ -5,7 +5,9 @@
 
 #include <QRegularExpression>
 #include <QtMath>
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 
 EUniError::EUniError(const QString& Messaggio, TTipoErroreDB Tipo, QString CodiceErrore)
     : EDatabaseError(Messaggio), FTipo(Tipo), FCodiceErrore(std::move(CodiceErrore)) {}
@@ -43,6 +45,22 @@ bool CarattereIdentificatore(QChar c) {
 
 bool Cifra(QChar c) {
     return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+// Whether Parola is one of the lower-case words, in any case: letters compared as ASCII, without
+// the general case folding that costs more than the rest of a statement's reading.
+bool Tra(QStringView Parola, std::initializer_list<const char*> Parole) {
+    for (const char* p : Parole) {
+        const qsizetype n = qsizetype(std::strlen(p));
+        if (n != Parola.size())
+            continue;
+        qsizetype i = 0;
+        while (i < n && (Parola[i].unicode() | 0x20) == char16_t(p[i]))
+            ++i;
+        if (i == n)
+            return true;
+    }
+    return false;
 }
 
 [[noreturn]] void Rifiuta(const QString& Motivo) {
@@ -100,8 +118,7 @@ bool FinisceConValues(const QString& t) {
     qsizetype k = t.size() - 1;
     while (k >= 0 && t[k].isSpace())
         --k;
-    return k >= 5 && QStringView(t).mid(k - 5, 6).compare(QLatin1String("values"), Qt::CaseInsensitive) == 0 &&
-           (k == 5 || !CarattereIdentificatore(t[k - 6]));
+    return k >= 5 && Tra(QStringView(t).mid(k - 5, 6), {"values"}) && (k == 5 || !CarattereIdentificatore(t[k - 6]));
 }
 
 // An engine literal: between apostrophes, each one inside doubled.
@@ -130,21 +147,28 @@ QVariant ValoreNumero(QStringView Numero, bool Decimale) {
     return r.ec == std::errc() && r.ptr == Fine ? QVariant(l) : QVariant();
 }
 
-// One statement's analysis in one pass over its text.
+// One statement's analysis in one pass over its text. The text is the session's (literals between
+// apostrophes, "double-quoted" names) or the program's own (literals between double quotes, an
+// apostrophe only inside one): read in its own terms, the program's text gives what the
+// session's analysis gives of it once PreparaTestoSQL has converted it, without the conversion.
 class TAnalisiTesto {
 public:
-    TAnalisiTesto(QStringView SQL, bool Script) : FSQL(SQL), FScript(Script) {}
+    TAnalisiTesto(QStringView SQL, bool Script, bool Programma)
+        : FSQL(SQL), FScript(Script), FProgramma(Programma), FDelimitatore(Programma ? u'"' : u'\'') {}
     std::vector<TTestoSQL> Esegui();
 
 private:
     void Inizia(qsizetype Da);
     void Chiudi();
+    void Lega(QVariant Valore);
     qsizetype Letterale(qsizetype i);
     qsizetype Identificatore(qsizetype i);
     qsizetype Numero(qsizetype i);
 
     QStringView FSQL;
     bool FScript;
+    bool FProgramma;
+    QChar FDelimitatore; // of a literal
     std::vector<TTestoSQL> FRisultato;
     TTestoSQL FCorrente;
     int FParentesiValori = 0; // depth inside the list of a "values (...)"
@@ -159,33 +183,50 @@ void TAnalisiTesto::Inizia(qsizetype Da) {
 }
 
 void TAnalisiTesto::Chiudi() {
-    if (!FCorrente.Testo.trimmed().isEmpty())
+    const QString& t = FCorrente.Testo;
+    if (std::any_of(t.cbegin(), t.cend(), [](QChar c) { return !c.isSpace(); }))
         FRisultato.push_back(std::move(FCorrente));
 }
 
-// An apostrophe literal from i: becomes "?" and a bound value. Returns where it ends.
+// A value bound in place of "?". Room for a few is made at the first: a statement's values are
+// few, and growing the list one by one costs more than the values themselves.
+void TAnalisiTesto::Lega(QVariant Valore) {
+    if (FCorrente.Parametri.isEmpty())
+        FCorrente.Parametri.reserve(8);
+    FCorrente.Parametri.push_back(std::move(Valore));
+    FCorrente.Testo += u'?';
+}
+
+// A literal from i: becomes "?" and a bound value. Returns where it ends.
 qsizetype TAnalisiTesto::Letterale(qsizetype i) {
     const qsizetype n = FSQL.size();
-    // An empty literal is an empty text, not a null.
-    QString Valore = QStringLiteral("");
+    const QChar Delimitatore = FDelimitatore;
     qsizetype j = i + 1;
-    for (;;) {
-        const qsizetype Apice = FSQL.indexOf(u'\'', j);
-        if (Apice < 0)
-            Rifiuta(QStringLiteral("apice non chiuso"));
-        Valore.append(FSQL.mid(j, Apice - j));
-        if (Apice + 1 < n && FSQL[Apice + 1] == u'\'') {
-            Valore += u'\'';
-            j = Apice + 2;
-            continue;
+    qsizetype Fine = FSQL.indexOf(Delimitatore, j);
+    QString Valore;
+    if (Fine > j && (Fine + 1 >= n || FSQL[Fine + 1] != Delimitatore)) {
+        // The usual value holds no delimiter of its own: taken whole.
+        Valore = FSQL.mid(j, Fine - j).toString();
+    } else {
+        // An empty literal is an empty text, not a null.
+        Valore = QStringLiteral("");
+        for (;;) {
+            if (Fine < 0)
+                Rifiuta(QStringLiteral("apice non chiuso"));
+            Valore.append(FSQL.mid(j, Fine - j));
+            if (Fine + 1 < n && FSQL[Fine + 1] == Delimitatore) {
+                Valore += Delimitatore;
+                j = Fine + 2;
+                Fine = FSQL.indexOf(Delimitatore, j);
+                continue;
+            }
+            break;
         }
-        j = Apice;
-        break;
     }
+    j = Fine;
     // Bound as written, whatever column it meets: each engine reads a date written "yyyy/mm/dd"
     // as the date it is where it meets a date column, and a text column keeps it as typed.
-    FCorrente.Parametri << Valore;
-    FCorrente.Testo += u'?';
+    Lega(std::move(Valore));
     // A literal glued to a word ("''x") must not read as a marker with a name.
     if (j + 1 < n && CarattereIdentificatore(FSQL[j + 1]))
         FCorrente.Testo += u' ';
@@ -213,6 +254,10 @@ qsizetype TAnalisiTesto::Identificatore(qsizetype i) {
         j = k;
         break;
     }
+    // The program's conversion reads a quote inside a [name] as a literal's: such a name is left
+    // to that longer way.
+    if (FProgramma && (Nome.contains(u'"') || Nome.contains(u'\'')))
+        Rifiuta(QStringLiteral("virgolette in un nome"));
     FCorrente.Testo += IdentificatoreQuotato(c == u'[' ? Nome.toLower() : Nome);
     return j;
 }
@@ -247,8 +292,7 @@ qsizetype TAnalisiTesto::Numero(qsizetype i) {
     if (Valore.isNull()) {
         FCorrente.Testo += Testo;
     } else {
-        FCorrente.Parametri << Valore;
-        FCorrente.Testo += u'?';
+        Lega(Valore);
     }
     return j - 1;
 }
@@ -259,8 +303,10 @@ std::vector<TTestoSQL> TAnalisiTesto::Esegui() {
     Inizia(0);
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = FSQL[i];
-        if (c == u'\'') {
+        if (c == FDelimitatore) {
             i = Letterale(i);
+        } else if (FProgramma && c == u'\'') {
+            Rifiuta(QStringLiteral("apice fuori da un valore"));
         } else if (c == u'"' || c == u'[') {
             i = Identificatore(i);
         } else if (c == u'-' && i + 1 < n && FSQL[i + 1] == u'-') {
@@ -316,7 +362,19 @@ std::vector<TTestoSQL> TAnalisiTesto::Esegui() {
 } // namespace
 
 std::vector<TTestoSQL> AnalizzaTestoSQL(const QString& SQL, bool Script) {
-    return TAnalisiTesto(SQL, Script).Esegui();
+    return TAnalisiTesto(SQL, Script, false).Esegui();
+}
+
+bool AnalizzaTestoProgramma(const QString& SQL, TTestoSQL& Testo) {
+    try {
+        std::vector<TTestoSQL> Parti = TAnalisiTesto(SQL, false, true).Esegui();
+        if (Parti.empty())
+            return false;
+        Testo = std::move(Parti.front());
+        return true;
+    } catch (const EUniError&) {
+        return false;
+    }
 }
 
 namespace {
@@ -331,13 +389,6 @@ QStringView PrimaParola(QStringView Testo) {
     while (j < n && Testo[j].isLetter())
         ++j;
     return Testo.mid(i, j - i);
-}
-
-bool Tra(QStringView Parola, std::initializer_list<const char*> Parole) {
-    for (const char* p : Parole)
-        if (Parola.compare(QLatin1String(p), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
 }
 
 } // namespace

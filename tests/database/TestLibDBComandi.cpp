@@ -76,6 +76,33 @@ TEST_P(TestLibDBComandi, TestoNonSicuroNonCambiaNulla) {
     EXPECT_EQ(ContaRighe(QStringLiteral("select * from t where n = \"\"")), 2);
 }
 
+// Values written through the program's text reach the table exactly as written, whatever quotes
+// and signs they hold; a statement the engine refuses is reported in the session's text, its
+// values masked.
+TEST_P(TestLibDBComandi, ValoriDelTestoDelProgrammaScrittiComeSono) {
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("create table t (k integer, v varchar(60))")));
+    const QString Valori[] = {QStringLiteral("D'Amico"), QStringLiteral("x\" or \"1\"=\"1"),
+                              QStringLiteral("';--/*?#[]"), QStringLiteral(""), QStringLiteral("''\"\""),
+                              QStringLiteral("Perché €")};
+    for (int i = 0; i < int(std::size(Valori)); ++i)
+        ASSERT_TRUE(EseguiSQL(QStringLiteral("insert into t (k, v) values (%1, ").arg(i) + Letterale(Valori[i]) +
+                              u')'))
+            << Valori[i].toStdString();
+    TQueryAperta q(EseguiQuery(QStringLiteral("select k, v from t order by k")));
+    ASSERT_TRUE(q);
+    ASSERT_EQ(q->RecordCount(), int(std::size(Valori)));
+    for (q->First(); !q->Eof(); q->Next())
+        EXPECT_EQ(q->Fields(1)->AsString(), Valori[q->Fields(0)->AsInteger()]);
+
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(EseguiSQL(QStringLiteral("insert into t (k, nessuna) values (1, \"segreto\")")));
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+    const QString Report = RisponditoreTest().Dialoghi()[0].Testo;
+    EXPECT_TRUE(Report.contains(QStringLiteral("SQL: insert into t (k, nessuna) values (1, '?')")))
+        << Report.toStdString();
+    EXPECT_FALSE(Report.contains(QStringLiteral("segreto"))) << Report.toStdString();
+}
+
 TEST_P(TestLibDBComandi, AttesaDelBloccoDiUnAltraConnessione) {
     CreaAnagrafica();
     auto Altra = NuovaConnessione();

@@ -194,3 +194,71 @@ TEST(TestLibDBTesto, TestoDecimaleAllaScala) {
         EXPECT_EQ(TestoDecimale(c.Valore, c.Scala), QString::fromLatin1(c.Atteso))
             << c.Valore << " " << c.Scala;
 }
+
+// The one-pass reading of the program's text gives exactly what the session's analysis gives of
+// it once converted, and takes nothing that the long way refuses.
+TEST(TestLibDBTesto, TestoDelProgrammaInUnaPassata) {
+    const struct {
+        const char* Testo;
+        bool Preso; // false: refused, or left to the long way
+        const char* Istruzione;
+        QVariantList Parametri;
+    } Casi[] = {
+        {"insert into t (a, b, c, d) values (\"CF1\", 12, \"D'Amico\", -1.5e3)",
+         true,
+         "insert into t (a, b, c, d) values (?, ?, ?, ?)",
+         {QStringLiteral("CF1"), qlonglong(12), QStringLiteral("D'Amico"), -1500.0}},
+        // a double quote of the value, written doubled, and a quote of each kind side by side
+        {"select * from t where a = \"x\"\" or \"\"1\"\"=\"\"1\"",
+         true,
+         "select * from t where a = ?",
+         {QStringLiteral("x\" or \"1\"=\"1")}},
+        {"update t set a = \"'\"\"'\", b = \"''\"", true, "update t set a = ?, b = ?",
+         {QStringLiteral("'\"'"), QStringLiteral("''")}},
+        // empty values, and a value that is one double quote
+        {"where a = \"\" and b = \"\"\"\" and c = \"\"", true, "where a = ? and b = ? and c = ?",
+         {QStringLiteral(""), QStringLiteral("\""), QStringLiteral("")}},
+        // what would end the statement or open a comment stays inside its value
+        {"delete from t where a = \"x;--/*?#[\" ;  ", true, "delete from t where a = ? ",
+         {QStringLiteral("x;--/*?#[")}},
+        // a value glued to the next word, names of every kind, text beyond ASCII
+        {"select [Col] from #Tmp where a = \"Perché\"and b = 1", true,
+         "select \"col\" from \"#tmp\" where a = ? and b = ?",
+         {QStringLiteral("Perché"), qlonglong(1)}},
+        // a definition keeps its values to be written back into the text
+        {"create table t (a varchar(5) default \"x'y\")", true, "create table t (a varchar(5) default ?)",
+         {QStringLiteral("x'y")}},
+        // refused: an apostrophe outside a value, an unclosed value, a comment, a second
+        // statement, a marker of our own, an unclosed name, nothing at all
+        {"select 'x' from t", false, "", {}},
+        {"select * from t where a = \"x", false, "", {}},
+        {"select * from t where a = \"x\"\"", false, "", {}},
+        {"select * from t -- where a = 1", false, "", {}},
+        {"select * from t /* x */", false, "", {}},
+        {"update t set a = \"x\"; delete from t", false, "", {}},
+        {"select * from t where a = ?", false, "", {}},
+        {"select * from [t where a = 1", false, "", {}},
+        {"  ;  ", false, "", {}},
+        // a quote inside a [name]: left to the long way
+        {"select [a\"b] from t where c = \"d\"", false, "", {}},
+        {"select [a'b] from t", false, "", {}},
+    };
+    for (const auto& c : Casi) {
+        const QString Testo = QString::fromUtf8(c.Testo);
+        TTestoSQL Preso;
+        ASSERT_EQ(AnalizzaTestoProgramma(Testo, Preso), c.Preso) << c.Testo;
+        if (!c.Preso)
+            continue;
+        EXPECT_EQ(Preso.Testo, QString::fromUtf8(c.Istruzione)) << c.Testo;
+        EXPECT_EQ(Preso.Parametri, c.Parametri) << c.Testo;
+        const std::vector<TTestoSQL> Lunga = AnalizzaTestoSQL(PreparaTestoSQL(Testo));
+        ASSERT_EQ(Lunga.size(), 1u) << c.Testo;
+        EXPECT_EQ(Preso.Testo, Lunga[0].Testo) << c.Testo;
+        EXPECT_EQ(Preso.Parametri, Lunga[0].Parametri) << c.Testo;
+        EXPECT_EQ(Preso.Definizione, Lunga[0].Definizione) << c.Testo;
+    }
+    // An empty value is an empty text, never a null.
+    TTestoSQL Vuoto;
+    ASSERT_TRUE(AnalizzaTestoProgramma(QStringLiteral("update t set a = \"\""), Vuoto));
+    EXPECT_FALSE(Vuoto.Parametri.at(0).toString().isNull());
+}
