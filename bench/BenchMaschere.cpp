@@ -1,8 +1,9 @@
 // The mask engine without a window: building a generated 60-page layout (600 fields) from its
 // definition, in recalculation and in window mode (which also looks for the field help),
-// writing then reading 100,000 amounts of input types 2 and 4, and reading an amount of the
-// 600-field mask through the field routines, at its start, middle and end. The counters give
-// the time per layout line, per field and per value written or read.
+// writing then reading 100,000 amounts of input types 2 and 4, reading an amount of the
+// 600-field mask through the field routines, at its start, middle and end, and writing one
+// through them with and without a change of value. The counters give the time per layout line,
+// per field and per value written or read.
 
 #include "bench/BenchComune.h"
 #include "database/definizioni/LibFileTabelle.h"
@@ -122,11 +123,43 @@ void LetturaCampo(benchmark::State& State) {
         benchmark::Counter(2, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// Writing amount 302 of the 600-field mask, to show what the check that marks the mask modified
+// only when a value changes costs. Argument: 0 the field object written directly, without the
+// check; 1 SetMaskFloat writing a new value each time on a mask already modified; 2 SetMaskFloat
+// writing the value the field holds on an unmodified mask (the field's text is compared on every
+// write).
+void ScritturaCampo(benchmark::State& State) {
+    TAmbiente& a = Ambiente();
+    if (!a.Errore.isEmpty()) {
+        State.SkipWithError(a.Errore.toStdString().c_str());
+        return;
+    }
+    TMaskForm f;
+    f.FRicalcolo = true;
+    BuildMaskForm(&f, *a.Res, NomeMsk, a.Maschera.Msk);
+    const int idMask = 302;
+    const qint64 modo = State.range(0);
+    SetMaskFloat(idMask, 1234.56);
+    f.SetQuadroModificato(modo == 1);
+    const double valori[2] = {1234.56, modo == 2 ? 1234.56 : 6543.21};
+    qint64 n = 0;
+    for (auto _ : State) {
+        const double v = valori[n++ & 1];
+        if (modo == 0)
+            GetMaskObj(idMask)->SetAsFloat(v);
+        else
+            SetMaskFloat(idMask, v);
+    }
+    if (f.QuadroModificato() != (modo == 1))
+        State.SkipWithError("segno di modifica inatteso");
+}
+
 } // namespace
 
 BENCHMARK(Costruzione)->ArgName("ricalcolo")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(ImportiScrittiELetti)->Unit(benchmark::kMillisecond);
 BENCHMARK(LetturaCampo)->ArgName("idmask")->Arg(2)->Arg(302)->Arg(592);
+BENCHMARK(ScritturaCampo)->ArgName("modo")->Arg(0)->Arg(1)->Arg(2);
 
 int main(int argc, char** argv) {
     return EseguiBenchmark(argc, argv, [] {

@@ -67,8 +67,10 @@ double Valore(int Elemento, int IdMask) {
     return Elemento * 1.25 + IdMask + Giro;
 }
 
-// The callback also writes a column of its own row through SQL.
+// The callback also writes a column of its own row through SQL; a write that fails makes the
+// run's figure worthless.
 bool ScriveLaPropriaRiga = false;
+bool ScritturaFallita = false;
 QString TabellaSezione;
 
 qint32 Sezione(quint32 Msg, qint32, qint32, THandleEventParams&) {
@@ -76,17 +78,19 @@ qint32 Sezione(quint32 Msg, qint32, qint32, THandleEventParams&) {
         const int elemento = GetMaskInteger(15);
         for (int id : CampiScritti)
             SetMaskFloat(id, Valore(elemento, id));
-        if (ScriveLaPropriaRiga)
-            EseguiSQL(QStringLiteral("update ") + TabellaSezione + QStringLiteral(" set c0040 = ") +
-                      QString::number(Valore(elemento, 40)) + QStringLiteral(" where key1 = \"") + Chiave +
-                      QStringLiteral("\" and key2 = ") + QString::number(elemento));
+        if (ScriveLaPropriaRiga &&
+            !EseguiSQL(QStringLiteral("update ") + TabellaSezione + QStringLiteral(" set c0040 = ") +
+                       QString::number(Valore(elemento, 40)) + QStringLiteral(" where key1 = \"") + Chiave +
+                       QStringLiteral("\" and key2 = ") + QString::number(elemento)))
+            ScritturaFallita = true;
     }
     return 0;
 }
 
 bool Ricalcola() {
     ++Giro;
-    return CreateMaskForm(IdResSezione, {}, {}, Sezione, {}, 0, 0, true, true);
+    ScritturaFallita = false;
+    return CreateMaskForm(IdResSezione, {}, {}, Sezione, {}, 0, 0, true, true) && !ScritturaFallita;
 }
 
 void RicalcoloMaschera(benchmark::State& State) {

@@ -31,6 +31,34 @@ double TroncaATreDecimali(double Valore) {
     return letto;
 }
 
+// The thousandths of the value cut to three decimals in its text with 15 significant digits.
+std::int64_t Millesimi(double Assoluto) {
+    // Below 1e12 that text keeps at least three decimals and differs from the value by at most
+    // 5e-15 of it, so the text need not be written: a value whose thousandths (as a double) are
+    // whole has a text of those thousandths, since the double's error is below half a unit of the
+    // 15th digit; a value that lies further than 1e-14 of itself from a whole thousandth has the
+    // double's own thousandths. Only values in between are written out.
+    constexpr double LimiteDiretto = 1e12;
+    constexpr double ScartoTesto = 1e-14;
+    if (Assoluto < LimiteDiretto) {
+        const double x = Assoluto * 1000;
+        const double interi = std::floor(x);
+        const double margine = x * ScartoTesto;
+        if (x == interi || (x - interi > margine && x - interi < 1 - margine))
+            return std::int64_t(interi);
+    }
+    // Fixed notation with three decimals of the cut text: its digits are the thousandths.
+    char testo[32];
+    const char* fine = std::to_chars(std::begin(testo), std::end(testo), TroncaATreDecimali(Assoluto),
+                                     std::chars_format::fixed, 3)
+                           .ptr;
+    std::int64_t millesimi = 0;
+    for (const char* c = testo; c < fine; ++c)
+        if (*c != '.')
+            millesimi = millesimi * 10 + (*c - '0');
+    return millesimi;
+}
+
 // The double nearest Centesimi / 100.
 double DaCentesimi(std::int64_t Centesimi) {
     if (Centesimi <= UltimoInteroEsatto)
@@ -54,18 +82,8 @@ double RoundAmount(unsigned char Modo, double Valore) {
     if (assoluto >= PrimoSoloInteri)
         return Valore;
 
-    // Fixed notation with three decimals: the digits before the last are the cents, the last one
-    // decides whether they round up.
-    char testo[32];
-    const char* fine = std::to_chars(std::begin(testo), std::end(testo), TroncaATreDecimali(assoluto),
-                                     std::chars_format::fixed, 3)
-                           .ptr;
-    std::int64_t centesimi = 0;
-    for (const char* c = testo; c < fine - 1; ++c)
-        if (*c != '.')
-            centesimi = centesimi * 10 + (*c - '0');
-    if (fine[-1] >= '5')
-        ++centesimi;
+    const std::int64_t millesimi = Millesimi(assoluto);
+    const std::int64_t centesimi = millesimi / 10 + (millesimi % 10 >= 5 ? 1 : 0);
 
     const double risultato =
         Modo == 0 ? double(centesimi / 100 + (centesimi % 100 >= 50 ? 1 : 0)) : DaCentesimi(centesimi);
@@ -82,4 +100,60 @@ QString FormattaDueDecimali(const QString& Testo) {
     if (Testo.size() - virgola == 2)
         return Testo + QLatin1Char('0');
     return Testo;
+}
+
+namespace {
+
+// The advance thresholds of the law: nothing is due below 52 euro, and a first instalment is paid
+// only above 103 euro.
+constexpr double MinimoAcconto = 52;
+constexpr double MinimoPrimaRata = 103;
+
+} // namespace
+
+double ImportoPositivo(double Valore) {
+    return std::isfinite(Valore) && Valore > 0 ? Valore : 0;
+}
+
+double CalcolaPercentuale(double A, double P) {
+    A = ImportoPositivo(A);
+    P = ImportoPositivo(P);
+    if (A == 0 || P == 0)
+        return 0;
+    const double risultato = A * P / 100;
+    return std::isfinite(risultato) ? risultato : 0;
+}
+
+int CalcolaEta(const QString& Data, int Anno) {
+    if (Data.size() != 10)
+        return 0;
+    int nascita = 0;
+    for (const QChar c : QStringView(Data).sliced(6)) {
+        // Only ASCII digits: full-width or other scripts' digits are not a year.
+        if (c < u'0' || c > u'9')
+            return 0;
+        nascita = nascita * 10 + (c.unicode() - u'0');
+    }
+    return Anno - nascita;
+}
+
+double CalcolaImposta43(double X) {
+    const double imposta = ImportoPositivo(X) * 0.43;
+    return std::isfinite(imposta) ? imposta : 0;
+}
+
+void CalcolaRateAcconto(double& Prima, double& Seconda, double PercTotale, double PercPrima, double PercSeconda,
+                        double Base) {
+    Prima = 0;
+    Seconda = 0;
+    if (!std::isfinite(Base) || !std::isfinite(PercTotale) || !std::isfinite(PercPrima) ||
+        !std::isfinite(PercSeconda) || Base < MinimoAcconto)
+        return;
+    const double acconto = Base * PercTotale / 100;
+    const double prima = acconto * PercPrima / 100;
+    if (prima > MinimoPrimaRata) {
+        Prima = prima;
+        Seconda = acconto * PercSeconda / 100;
+    } else
+        Seconda = acconto;
 }

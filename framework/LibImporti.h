@@ -15,3 +15,25 @@ double RoundAmount(unsigned char Modo, double Valore);
 // Completes the decimal part of an amount text to two digits: "12" gives "12,00", "12,5" gives
 // "12,50"; a text with no digit or with two or more after the comma is returned as it is.
 QString FormattaDueDecimali(const QString& Testo);
+
+// The amount when it is a finite number above zero, else 0: the formulas that take it never hand
+// a NaN or an infinity on.
+double ImportoPositivo(double Valore);
+
+// A x P / 100, unrounded: a percentage P of the amount A. 0 when either is 0 or less, or not a
+// number.
+double CalcolaPercentuale(double A, double P);
+
+// The age reached in Anno by someone born on Data ("dd/mm/yyyy"): only the year, its last four
+// characters, is read, so a day that no month has does not matter. 0 when the text is not ten
+// characters long or its year is not four ASCII digits.
+int CalcolaEta(const QString& Data, int Anno);
+
+// 43 % of X, unrounded; 0 when X is negative or not a number.
+double CalcolaImposta43(double X);
+
+// The two instalments of an advance on Base: none below 52; of the advance T (PercTotale % of
+// Base) the first takes PercPrima % only when that exceeds 103, else the second takes all of T;
+// otherwise the second takes PercSeconda %. Unrounded; an amount that is not a number gives none.
+void CalcolaRateAcconto(double& Prima, double& Seconda, double PercTotale, double PercPrima, double PercSeconda,
+                        double Base);

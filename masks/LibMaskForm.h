@@ -420,6 +420,11 @@ private:
     void ScriviStato(TDataSet* DataSet) const;
     QString ChiaveRecord() const;
     QString SQLRecord(const QString& Chiave) const;
+    // The key columns' condition of the mask's row, as SQLRecord selects it.
+    QString CondizioneRecord(const QString& Chiave) const;
+    // The mask's row as the table holds it now, with its row identifier; empty when the table
+    // cannot be opened (reported), an exception when the read fails.
+    TTabellaAperta RigaAttuale(const QString& Chiave) const;
     void AbilitaNavigazione();
     bool DuplicaSuDestinazione(const QString& Destinazione, int Nuovo);
     bool CopiaDistinte(TDataSet* Copia, const QString& Destinazione);

@@ -61,10 +61,14 @@ QString TMaskForm::ChiaveRecord() const {
 }
 
 QString TMaskForm::SQLRecord(const QString& Chiave) const {
-    QString sql = SQLSelect({}) + SQLFrom(CurrNomeTabella) + SQLWhere(SQLConfrontoStr(CampoKey1, 0, Chiave));
+    return SQLSelect({}) + SQLFrom(CurrNomeTabella) + SQLWhere(CondizioneRecord(Chiave));
+}
+
+QString TMaskForm::CondizioneRecord(const QString& Chiave) const {
+    QString condizione = SQLConfrontoStr(CampoKey1, 0, Chiave);
     if (FTipoQuadro == tqElementi)
-        sql += SQLAnd(SQLConfrontoInt(CampoKey2, 0, CurrKey2));
-    return sql;
+        condizione += u' ' + SQLAnd(SQLConfrontoInt(CampoKey2, 0, CurrKey2));
+    return condizione;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -381,16 +385,23 @@ bool TMaskForm::ScriviRecord() {
     const QString chiave = ChiaveRecord();
     const QString sql = SQLRecord(chiave);
     const bool tenuta = bool(FRigaRicalcolo);
-    TQueryAperta q = tenuta ? std::move(FRigaRicalcolo)
-                            : TQueryAperta(EseguiQuery(sql, !TabellaInRicalcolo(CurrNomeTabella),
-                                                       QStringLiteral("Aggiornamento record: ") + chiave));
-    if (!q)
+    TQueryAperta letta = tenuta
+                             ? std::move(FRigaRicalcolo)
+                             : TQueryAperta(EseguiQuery(sql, !TabellaInRicalcolo(CurrNomeTabella),
+                                                        QStringLiteral("Aggiornamento record: ") + chiave));
+    if (!letta)
         return false;
     // The row held since the load is written only over the values it had then, so that another
     // workstation's change is never overwritten. A change the section itself made meanwhile
-    // (its own row updated while it recomputed) is no other user's: the row is read again first.
-    if (tenuta && UniDB->Connessione()->NumeroScritture() != FScrittureAllaLettura)
-        q->Refresh();
+    // (its own row updated while it recomputed) is no other user's: the row is read again first,
+    // with its identifier, so that the write finds it without a second look-up.
+    TTabellaAperta riletta;
+    if (tenuta && UniDB->Connessione()->NumeroScritture() != FScrittureAllaLettura) {
+        riletta = RigaAttuale(chiave);
+        if (!riletta)
+            return false;
+    }
+    TDataSet* q = riletta ? static_cast<TDataSet*>(riletta.get()) : letta.get();
     if (q->RecordCount() > 1) {
         ViewMessaggio({QStringLiteral("Impossibile salvare il quadro: RecordCount > 1!"),
                        QStringLiteral("Key1: ") + chiave, QStringLiteral("Key2: ") + QString::number(CurrKey2)},
@@ -408,10 +419,19 @@ bool TMaskForm::ScriviRecord() {
         q->First();
         q->Edit();
     }
-    if (!ScriviCampiEStato(q.get()))
+    if (!ScriviCampiEStato(q))
         return false;
     SetQuadroModificato(false);
     return true;
+}
+
+TTabellaAperta TMaskForm::RigaAttuale(const QString& Chiave) const {
+    TTabellaAperta t(UniDB->ApriTabella(CurrNomeTabella, {}, false, false, false, false));
+    if (t) {
+        t->SetFiltroSQL(PreparaTestoSQL(CondizioneRecord(Chiave)));
+        ReExecuteDataSetOnError(t.get());
+    }
+    return t;
 }
 
 bool TMaskForm::ScriviCampiEStato(TDataSet* DataSet) {

@@ -270,6 +270,7 @@ def main():
     # No public data set for these offline: shipped empty (SOURCE says so).
     scrivi_tabella("tbgen_2007_atecofin", "Codici attività ATECO 2007", ["key1:A:6", "descr:A:250"], [])
     scrivi_tabella("tbgen_ateco2025", "Codici attività ATECO 2025", ["key1:A:6", "descr:A:250"], [])
+    scrivi_tabella("tbgen_2025_isa", "Codici attività soggetti agli ISA 2024", ["key1:A:6", "descr:A:250"], [])
 
     with open(OUT / "SCARTI.txt", "w", encoding="utf-8", newline="\n") as f:
         f.write("Righe dei dati pubblici non convertite o convertite in parte (tabella, codice catastale,\n")

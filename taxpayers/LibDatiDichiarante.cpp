@@ -12,6 +12,8 @@
 #include "shell/LibStatoQuadri.h"
 #include "taxpayers/LibAnagraficaUnica.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString IndiceIVA = QStringLiteral("IVA-2025.INF");
@@ -184,4 +186,27 @@ void CaricaComboIntervallo(int IdMask, const QString& Inizio, const QString& Fin
         return;
     for (qint64 n = inizio; n >= fine; --n)
         AddMaskItemComboBox(IdMask, QString::number(n), {});
+}
+
+namespace {
+
+constexpr double Franchigia = 15000;
+
+} // namespace
+
+TQuoteFranchigia15000 CalcolaQuoteFranchigia15000(double C, double L, double E) {
+    C = ImportoPositivo(C);
+    L = ImportoPositivo(L);
+    E = ImportoPositivo(E);
+    const double totale = C + L + E;
+    TQuoteFranchigia15000 quote;
+    if (C > 0)
+        quote.RC = std::min(RoundAmount(0, C / totale * Franchigia), C);
+    // Every share stops at its own income: an RL share of what RC leaves, unbounded, would exempt
+    // more than the RL income itself.
+    if (L > 0)
+        quote.RL = std::min(E != 0 ? RoundAmount(0, L / totale * Franchigia) : Franchigia - quote.RC, L);
+    if (E > 0)
+        quote.RE = std::min(Franchigia - quote.RC - quote.RL, E);
+    return quote;
 }

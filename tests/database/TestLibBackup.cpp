@@ -229,11 +229,7 @@ TEST_P(TestLibBackup, RestoreFermatoAOgniPassoLasciaIlDatabase) {
         const QStringList Vecchie = Danneggia();
         ASSERT_TRUE(DisconnettiDatabase());
         QProcess Figlio;
-        QProcessEnvironment Ambiente = QProcessEnvironment::systemEnvironment();
-        Ambiente.insert(QStringLiteral("ZOV_FIGLIO_SERVER"), Parametri().Server);
-        Ambiente.insert(QStringLiteral("ZOV_FIGLIO_UTENTE"), Parametri().Username);
-        Ambiente.insert(QStringLiteral("ZOV_FIGLIO_PASSWORD"), Parametri().Password);
-        Ambiente.insert(QStringLiteral("ZOV_FIGLIO_DATABASE"), NomeDatabase());
+        QProcessEnvironment Ambiente = AmbienteFiglio();
         Ambiente.insert(QStringLiteral("ZOV_FIGLIO_BACKUP"), File);
         Ambiente.insert(QStringLiteral("ZOV_FIGLIO_PASSO"), QString::number(Fermata));
         Figlio.setProcessEnvironment(Ambiente);
@@ -361,15 +357,8 @@ TEST(TestLibBackupFiglio, RestoreFermatoAlPasso) {
     const int Fermata = qEnvironmentVariableIntValue("ZOV_FIGLIO_PASSO");
     if (Fermata <= 0)
         GTEST_SKIP() << "solo come processo figlio di RestoreFermatoAOgniPassoLasciaIlDatabase";
-    TDBParams p;
-    p.Server = qEnvironmentVariable("ZOV_FIGLIO_SERVER");
-    p.Username = qEnvironmentVariable("ZOV_FIGLIO_UTENTE");
-    p.Password = qEnvironmentVariable("ZOV_FIGLIO_PASSWORD");
-    p.Authentication = QStringLiteral("auServer");
-    const QString Database = qEnvironmentVariable("ZOV_FIGLIO_DATABASE");
-    UniDB = CreaConnessioneSQLServer(p);
-    ASSERT_NE(UniDB, nullptr);
-    ASSERT_TRUE(ConnettiDatabase(Database));
+    const QString Database = ConnettiDatabaseDelPadre();
+    ASSERT_FALSE(Database.isEmpty());
     std::printf("SESSIONE=%s\n", qPrintable(UniDB->Dialetto()->IdentitaSessione(*UniDB->Connessione())));
     std::fflush(stdout);
     int Contati = 0;

@@ -12,9 +12,10 @@
 
 enum class TEsitoOracolo { Eseguito, NonDisponibile, Fallito };
 
-// Runs the script with the arguments; Righe gets the lines it writes, Motivo why it gave none.
+// Runs the script of Cartella (a folder of the source tree) with the arguments; Righe gets the
+// lines it writes, Motivo why it gave none.
 inline TEsitoOracolo EseguiOracolo(const QString& Script, const QStringList& Argomenti, QStringList& Righe,
-                                   QString& Motivo) {
+                                   QString& Motivo, const char* Cartella = "/tests/framework/") {
     const QString interprete = QStringLiteral("/usr/bin/python3");
     if (!QFile::exists(interprete)) {
         Motivo = interprete + QStringLiteral(" non trovato");
@@ -23,7 +24,7 @@ inline TEsitoOracolo EseguiOracolo(const QString& Script, const QStringList& Arg
     // The script's modules are missing when it exits with this status.
     constexpr int ModuloMancante = 3;
     QProcess processo;
-    processo.start(interprete, QStringList{PercorsoSorgenti("/tests/framework/") + Script} + Argomenti);
+    processo.start(interprete, QStringList{PercorsoSorgenti(Cartella) + Script} + Argomenti);
     if (!processo.waitForFinished(300000) || processo.exitStatus() != QProcess::NormalExit) {
         processo.kill();
         Motivo = Script + QStringLiteral(": ") + processo.errorString();

@@ -95,4 +95,59 @@ TEST(FormattaDueDecimali, CompletesOneOrNoDecimalAndLeavesTheRest) {
         EXPECT_EQ(FormattaDueDecimali(QString::fromUtf8(testo)), QString::fromUtf8(atteso)) << testo;
 }
 
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double Infinito = std::numeric_limits<double>::infinity();
+
+TEST(CalcoliImporti, PercentageAgeAndFlatTax) {
+    EXPECT_EQ(CalcolaPercentuale(200, 15), 30);
+    EXPECT_EQ(CalcolaPercentuale(0, 15), 0);
+    EXPECT_EQ(CalcolaPercentuale(200, -15), 0);
+    EXPECT_EQ(CalcolaPercentuale(NaN, 15), 0);
+    EXPECT_EQ(CalcolaPercentuale(Infinito, 15), 0);
+    EXPECT_EQ(CalcolaPercentuale(std::numeric_limits<double>::max(), 200), 0); // no infinity either
+
+    EXPECT_EQ(CalcolaImposta43(1000), 430);
+    EXPECT_EQ(CalcolaImposta43(-5), 0);
+    EXPECT_EQ(CalcolaImposta43(NaN), 0);
+    EXPECT_EQ(CalcolaImposta43(-Infinito), 0);
+
+    const std::pair<const char*, int> eta[] = {
+        {"15/03/1950", 74},
+        {"31/02/1950", 74}, // only the year is read
+        {"1950", 0},
+        {"15/03/19a0", 0},
+        {"15/03/19 0", 0},
+        {"15/03/+950", 0},
+        {"15/03/1950 ", 0},
+        {"", 0},
+        {"15/03/１９５０", 0}, // full-width digits are not a year
+    };
+    for (const auto& [data, attesa] : eta)
+        EXPECT_EQ(CalcolaEta(QString::fromUtf8(data), 2024), attesa) << data;
+}
+
+TEST(CalcoliImporti, AdvancesFrom52WithAFirstInstalmentOnlyAbove103) {
+    struct TCaso {
+        double Prima, Seconda, Base, AttesaPrima, AttesaSeconda;
+    };
+    const TCaso casi[] = {
+        {40, 60, 51, 0, 0},          {40, 60, 51.99, 0, 0},     {40, 60, 52, 0, 52},
+        {40, 60, 257.5, 0, 257.5},   {40, 60, 258, 103.2, 154.8}, {50, 50, 206, 0, 206},
+        {50, 50, 206.02, 103.01, 103.01}, {50, 50, 300, 150, 150},  {40, 60, -300, 0, 0},
+        {40, 60, NaN, 0, 0},         {40, 60, Infinito, 0, 0},  {NaN, 60, 300, 0, 0},
+    };
+    for (const TCaso& c : casi) {
+        SCOPED_TRACE(testing::Message() << c.Prima << "/" << c.Seconda << " " << c.Base);
+        double prima = -1, seconda = -1;
+        CalcolaRateAcconto(prima, seconda, 100, c.Prima, c.Seconda, c.Base);
+        EXPECT_DOUBLE_EQ(prima, c.AttesaPrima);
+        EXPECT_DOUBLE_EQ(seconda, c.AttesaSeconda);
+    }
+    // The overall percentage scales the advance before it is split.
+    double prima = 0, seconda = 0;
+    CalcolaRateAcconto(prima, seconda, 50, 40, 60, 1000);
+    EXPECT_DOUBLE_EQ(prima, 200);
+    EXPECT_DOUBLE_EQ(seconda, 300);
+}
+
 } // namespace

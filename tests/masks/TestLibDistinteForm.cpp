@@ -351,12 +351,8 @@ TEST_P(TestDistinte, SalvataggiContemporaneiDellaStessaDistintaSiSeguono) {
     std::vector<std::unique_ptr<QProcess>> figli;
     for (int n = 1; n <= ProcessiDistinta; ++n) {
         auto figlio = std::make_unique<QProcess>();
-        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment ambiente = AmbienteFiglio();
         ambiente.insert(QStringLiteral("ZOV_FIGLIO_DISTINTA"), QString::number(n));
-        ambiente.insert(QStringLiteral("ZOV_FIGLIO_SERVER"), Parametri().Server);
-        ambiente.insert(QStringLiteral("ZOV_FIGLIO_UTENTE"), Parametri().Username);
-        ambiente.insert(QStringLiteral("ZOV_FIGLIO_PASSWORD"), Parametri().Password);
-        ambiente.insert(QStringLiteral("ZOV_FIGLIO_DATABASE"), NomeDatabase());
         figlio->setProcessEnvironment(ambiente);
         figlio->start(QCoreApplication::applicationFilePath(),
                       {QStringLiteral("--gtest_filter=TestDistinteFiglio.SalvaLaStessaDistinta")});
@@ -382,14 +378,7 @@ TEST(TestDistinteFiglio, SalvaLaStessaDistinta) {
     const int processo = qEnvironmentVariableIntValue("ZOV_FIGLIO_DISTINTA");
     if (processo <= 0)
         GTEST_SKIP() << "solo come processo figlio di SalvataggiContemporaneiDellaStessaDistintaSiSeguono";
-    TDBParams p;
-    p.Server = qEnvironmentVariable("ZOV_FIGLIO_SERVER");
-    p.Username = qEnvironmentVariable("ZOV_FIGLIO_UTENTE");
-    p.Password = qEnvironmentVariable("ZOV_FIGLIO_PASSWORD");
-    p.Authentication = QStringLiteral("auServer");
-    UniDB = CreaConnessioneSQLServer(p);
-    ASSERT_NE(UniDB, nullptr);
-    ASSERT_TRUE(ConnettiDatabase(qEnvironmentVariable("ZOV_FIGLIO_DATABASE")));
+    ASSERT_FALSE(ConnettiDatabaseDelPadre().isEmpty());
     ASSERT_TRUE(CreaResInfoList(QStringLiteral("MASCHERE-TEST.INF")));
     PrgConf.CurrDich.CodFiscReale = QStringLiteral("RSSMRA80A01H501U");
     PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale;

@@ -91,6 +91,26 @@ std::unique_ptr<TUniConnection> DatabaseTest::NuovaConnessione() const {
     return c;
 }
 
+QProcessEnvironment DatabaseTest::AmbienteFiglio() const {
+    QProcessEnvironment Ambiente = QProcessEnvironment::systemEnvironment();
+    Ambiente.insert(QStringLiteral("ZOV_FIGLIO_SERVER"), FParametri.Server);
+    Ambiente.insert(QStringLiteral("ZOV_FIGLIO_UTENTE"), FParametri.Username);
+    Ambiente.insert(QStringLiteral("ZOV_FIGLIO_PASSWORD"), FParametri.Password);
+    Ambiente.insert(QStringLiteral("ZOV_FIGLIO_DATABASE"), FNomeDatabase);
+    return Ambiente;
+}
+
+QString ConnettiDatabaseDelPadre() {
+    TDBParams p;
+    p.Server = VariabileAmbiente("ZOV_FIGLIO_SERVER");
+    p.Username = VariabileAmbiente("ZOV_FIGLIO_UTENTE");
+    p.Password = VariabileAmbiente("ZOV_FIGLIO_PASSWORD");
+    p.Authentication = QStringLiteral("auServer");
+    const QString Database = VariabileAmbiente("ZOV_FIGLIO_DATABASE");
+    UniDB = CreaConnessioneSQLServer(p);
+    return UniDB != nullptr && ConnettiDatabase(Database) ? Database : QString();
+}
+
 void DatabaseTest::Esegui(TUniConnection& Connessione, const QString& SQL) {
     try {
         Connessione.Esegui(SQL);

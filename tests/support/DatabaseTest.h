@@ -23,6 +23,7 @@
 #include "framework/LibGlobals.h"
 #include "tests/support/TestSupport.h"
 
+#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -51,6 +52,9 @@ protected:
     std::unique_ptr<TUniConnection> NuovaConnessione() const;
     // Runs session text on that connection and fails the test when it does not run.
     static void Esegui(TUniConnection& Connessione, const QString& SQL);
+    // The environment of a test process started as another workstation: it names the test
+    // server and database, which the process connects to with ConnettiDatabaseDelPadre.
+    QProcessEnvironment AmbienteFiglio() const;
 
 private:
     void CreaDatabaseDiProva();
@@ -60,6 +64,10 @@ private:
     TDBParams FParametri;
     QString FNomeDatabase;
 };
+
+// In a test process started with DatabaseTest::AmbienteFiglio: the global session UniDB,
+// connected to the starting test's database; the database's name, empty when it cannot connect.
+QString ConnettiDatabaseDelPadre();
 
 std::string NomeMotoreTest(const testing::TestParamInfo<TMotoreDB>& Info);
 

@@ -10,6 +10,8 @@
 #include "masks/LibMaskFormCampi.h"
 #include "tests/support/AnagraficaTest.h"
 
+#include <limits>
+
 namespace {
 
 const QString Reale = QStringLiteral("RSSMRA45C12F205C");
@@ -232,3 +234,33 @@ TEST_P(TestDatiDichiaranteInMaschera, AYearListRunsDownFromTheFirstBound) {
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestDatiDichiaranteInMaschera);
+
+// The 15000 exemption shared among RC, RL and RE incomes, as RC, RL and RE shares.
+TEST(QuoteFranchigia15000, EachShareFollowsItsIncomeAndNeverPassesIt) {
+    const double NaN = std::numeric_limits<double>::quiet_NaN();
+    struct TCaso {
+        double C, L, E, RC, RL, RE;
+    };
+    const TCaso casi[] = {
+        {10000, 20000, 0, 5000, 10000, 0},
+        // RL takes what RC leaves, but no more than its own income: 2000 of income exempts 2000.
+        {3000, 2000, 0, 3000, 2000, 0},
+        {6000, 0, 12000, 5000, 0, 10000},
+        {4000, 4000, 4000, 4000, 4000, 4000},
+        {0, 20000, 0, 0, 15000, 0},
+        {0, 0, 9000, 0, 0, 9000},
+        {0, 0, 0, 0, 0, 0},
+        {10000, 10000, 10000, 5000, 5000, 5000},
+        {1, 1, 1, 1, 1, 1},
+        {2, 1, 1, 2, 1, 1}, // 7500, 3750 and what is left, 3750, but at most 1 each
+        {-5000, 20000, -1, 0, 15000, 0},
+        {NaN, 20000, std::numeric_limits<double>::infinity(), 0, 15000, 0},
+    };
+    for (const TCaso& c : casi) {
+        SCOPED_TRACE(testing::Message() << c.C << " " << c.L << " " << c.E);
+        const TQuoteFranchigia15000 q = CalcolaQuoteFranchigia15000(c.C, c.L, c.E);
+        EXPECT_EQ(q.RC, c.RC);
+        EXPECT_EQ(q.RL, c.RL);
+        EXPECT_EQ(q.RE, c.RE);
+    }
+}
