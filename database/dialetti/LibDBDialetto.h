@@ -114,7 +114,9 @@ struct TDefaultColonna {
 struct TEsitoDiretto {
     int Righe = 0;       // rows written
     QVariant IdInserito; // the id of the row written, when asked for
-    TUniConnection::TRisultato Letto; // the rows read, each value of its column's type
+    // The rows read, each value of its column's type: as a list, or as a source that converts
+    // them when read.
+    TUniConnection::TRisultato Letto;
 };
 
 class TDialettoDB {

@@ -570,10 +570,40 @@ QVariant ValoreTesto(const TDialettoDB& Dialetto, const char* v, int n, int Oid,
     }
 }
 
+// A result kept as libpq gave it: a value is read as Qt's driver does when it is asked for, and
+// the whole result is freed in one step with the last reader.
+class TSorgentePostgreSQL : public TSorgenteRighe {
+public:
+    TSorgentePostgreSQL(const TDialettoDB& Dialetto, PGresult* Risultato, QList<TDefCampo> Colonne,
+                        std::vector<int> Tipi)
+        : FDialetto(Dialetto), FRisultato(Risultato), FColonne(std::move(Colonne)), FTipi(std::move(Tipi)),
+          FRighe(PQntuples(Risultato)) {}
+    ~TSorgentePostgreSQL() override { PQclear(FRisultato); }
+    TSorgentePostgreSQL(const TSorgentePostgreSQL&) = delete;
+    TSorgentePostgreSQL& operator=(const TSorgentePostgreSQL&) = delete;
+
+    int NumeroRighe() const override { return FRighe; }
+    QVariant Valore(int Riga, int Colonna) const override {
+        if (Riga < 0 || Riga >= FRighe || Colonna < 0 || Colonna >= int(FTipi.size()) ||
+            PQgetisnull(FRisultato, Riga, Colonna))
+            return {};
+        return ValoreTesto(FDialetto, PQgetvalue(FRisultato, Riga, Colonna), PQgetlength(FRisultato, Riga, Colonna),
+                           FTipi[Colonna], FColonne[Colonna]);
+    }
+
+private:
+    const TDialettoDB& FDialetto;
+    PGresult* FRisultato;
+    QList<TDefCampo> FColonne;
+    std::vector<int> FTipi;
+    int FRighe;
+};
+
 } // namespace
 
-// A whole result: columns described and values read as Qt's driver does.
-TUniConnection::TRisultato TDialettoPostgreSQL::Righe(QSqlDatabase& Db, const PGresult* Risultato) const {
+// A whole result: columns described as Qt's driver does, the rows left in the result itself.
+TUniConnection::TRisultato TDialettoPostgreSQL::Righe(QSqlDatabase& Db, PGresult* Risultato) const {
+    std::unique_ptr<PGresult, void (*)(PGresult*)> Proprio(Risultato, PQclear);
     TUniConnection::TRisultato r;
     const int nc = PQnfields(Risultato);
     std::vector<int> Tipi(nc);
@@ -596,16 +626,8 @@ TUniConnection::TRisultato TDialettoPostgreSQL::Righe(QSqlDatabase& Db, const PG
         r.Colonne << DefinizioneColonna(Db, QString::fromUtf8(PQfname(Risultato, i)), Oid, Lunghezza, Precisione,
                                         LettoComeTesto(Oid), PQftable(Risultato, i), PQftablecol(Risultato, i));
     }
-    const int n = PQntuples(Risultato);
-    r.Righe.reserve(n);
-    for (int k = 0; k < n; ++k) {
-        QVector<QVariant> Riga(nc);
-        for (int i = 0; i < nc; ++i)
-            if (!PQgetisnull(Risultato, k, i))
-                Riga[i] = ValoreTesto(*this, PQgetvalue(Risultato, k, i), PQgetlength(Risultato, k, i), Tipi[i],
-                                      r.Colonne[i]);
-        r.Righe << std::move(Riga);
-    }
+    r.Sorgente = std::make_shared<TSorgentePostgreSQL>(*this, Proprio.get(), r.Colonne, std::move(Tipi));
+    Proprio.release();
     return r;
 }
 
@@ -724,7 +746,7 @@ bool TDialettoPostgreSQL::EseguiDiretto(QSqlDatabase& Db, const TTestoSQL& Testo
             Fallita(nullptr);
         if (Errore.isEmpty()) {
             if (Letto)
-                Esito.Letto = Righe(Db, Letto);
+                Esito.Letto = Righe(Db, std::exchange(Letto, nullptr));
             return true;
         }
         // A statement kept from before its table changed shape ("cached plan must not change

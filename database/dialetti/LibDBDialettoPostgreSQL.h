@@ -75,7 +75,8 @@ private:
     void TipoDaColonna(QSqlDatabase& Db, uint Tabella, int Colonna, TDefCampo& d) const;
     TDefCampo DefinizioneColonna(QSqlDatabase& Db, const QString& Nome, int Oid, int Lunghezza, int Precisione,
                                  bool Testo, uint Tabella, int Colonna) const;
-    TUniConnection::TRisultato Righe(QSqlDatabase& Db, const struct pg_result* Risultato) const;
+    // Takes the result: it is freed with the rows' source, or at once when describing it fails.
+    TUniConnection::TRisultato Righe(QSqlDatabase& Db, struct pg_result* Risultato) const;
 
     // The type names of the text columns of tables, read once per connection.
     mutable QHash<QPair<uint, int>, QString> FTipiColonne;

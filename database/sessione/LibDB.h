@@ -131,6 +131,24 @@ enum TStatoDataSet { dsInattivo, dsNavigazione, dsModifica, dsInserimento };
 
 class TDataSet;
 
+// The rows of a result as the engine gave them, each value converted to its column's type only
+// when it is read: the result stays one buffer of the engine's, freed in one step, and a reader
+// pays for the values it reads, not for a copy of them all.
+class TSorgenteRighe {
+public:
+    virtual ~TSorgenteRighe() = default;
+    virtual int NumeroRighe() const = 0;
+    // Column Colonna of row Riga (both 0-based), of its column's type; a null QVariant for null
+    // and out of range.
+    virtual QVariant Valore(int Riga, int Colonna) const = 0;
+    // The same value in place, where the source keeps its values converted; else nullptr.
+    virtual const QVariant* ValoreInPosto(int Riga, int Colonna) const {
+        Q_UNUSED(Riga);
+        Q_UNUSED(Colonna);
+        return nullptr;
+    }
+};
+
 // A field of the current record (or of the record being edited).
 class TCampo {
 public:
@@ -268,11 +286,13 @@ public:
 protected:
     explicit TDataSet(TUniConnection* Connessione);
 
-    // Reads the rows: column definitions, values and (when known) row ids.
+    // Reads the rows: column definitions and values, as a list or as the engine's own result;
+    // with ColonnaId, column 0 of each row is its row id and the fields follow it.
     struct TRisultato {
         QList<TDefCampo> Colonne;
         QList<QVector<QVariant>> Righe;
-        QList<QVariant> IdRighe; // empty or one per row
+        std::shared_ptr<const TSorgenteRighe> Sorgente; // in place of Righe
+        bool ColonnaId = false;
     };
     virtual TRisultato LeggiRighe() = 0;
     // Writes a change to the server; an in-memory table keeps it only in memory.
@@ -281,6 +301,7 @@ protected:
 
 private:
     friend class TUniDB;
+    struct TRighe; // the rows read and those the dataset changed or added (LibDBDataSet.cpp)
     void CostruisciCampi(const QList<TDefCampo>& Colonne);
     void ApplicaFiltro();
     void PosizionaSuVisibile(int Visibile);
@@ -301,8 +322,7 @@ public:
 private:
     TUniConnection* FConnessione;
     std::vector<std::unique_ptr<TCampo>> FCampi;
-    QList<QVector<QVariant>> FRighe;
-    QList<QVariant> FIdRighe;
+    std::unique_ptr<TRighe> FRighe;
     QList<int> FVisibili; // indices into FRighe of the rows that pass the filter
     int FCorrente = -1;   // index into FVisibili
     bool FEof = true;
@@ -434,8 +454,11 @@ public:
     struct TRisultato {
         QList<TDefCampo> Colonne;
         QList<QVector<QVariant>> Righe;
+        // The rows as the engine's own result, in place of Righe: only when Apri is asked for it.
+        std::shared_ptr<const TSorgenteRighe> Sorgente;
     };
-    TRisultato Apri(const TTestoSQL& Testo);
+    // With ComeSorgente the rows may come back as a source (Righe then empty): a dataset's way.
+    TRisultato Apri(const TTestoSQL& Testo, bool ComeSorgente = false);
     // How many statements on rows this connection has sent (its writes among them): a reader
     // that holds rows compares two counts to learn whether its own session may have changed them
     // in between, which another connection's change never does.
@@ -479,7 +502,7 @@ private:
     void ChiudiIstruzione(QSqlQuery& q, bool Savepoint);
     void PreparaSavepoint(QSqlDatabase& Db);
     void AnnullaIstruzione(QSqlDatabase& Db);
-    TRisultato ApriSingolo(const TTestoSQL& Testo);
+    TRisultato ApriSingolo(const TTestoSQL& Testo, bool ComeSorgente);
 
     std::unique_ptr<TDialettoDB> FDialetto;
     QString FNomeConnessione;

@@ -357,13 +357,36 @@ int TUniConnection::EseguiSingolo(const TTestoSQL& Originale, QVariant* IdInseri
     return Righe;
 }
 
-TUniConnection::TRisultato TUniConnection::ApriSingolo(const TTestoSQL& Originale) {
+namespace {
+
+// The rows of a source as a list of values, for the readers that walk them as such.
+void LeggiSorgente(TUniConnection::TRisultato& r) {
+    if (!r.Sorgente)
+        return;
+    const int n = r.Sorgente->NumeroRighe();
+    const int nc = int(r.Colonne.size());
+    r.Righe.reserve(n);
+    for (int k = 0; k < n; ++k) {
+        QVector<QVariant> Riga(nc);
+        for (int i = 0; i < nc; ++i)
+            Riga[i] = r.Sorgente->Valore(k, i);
+        r.Righe << std::move(Riga);
+    }
+    r.Sorgente.reset();
+}
+
+} // namespace
+
+TUniConnection::TRisultato TUniConnection::ApriSingolo(const TTestoSQL& Originale, bool ComeSorgente) {
     const bool Preparata = !Originale.Definizione && IstruzionePreparabile(Originale.Testo);
     if (Preparata) {
         Monitor(Originale.Testo);
         TEsitoDiretto Esito;
-        if (EseguiDiretto(Originale, true, false, Esito))
+        if (EseguiDiretto(Originale, true, false, Esito)) {
+            if (!ComeSorgente)
+                LeggiSorgente(Esito.Letto);
             return std::move(Esito.Letto);
+        }
     }
     bool Savepoint = false;
     std::shared_ptr<QSqlQuery> q = EseguiIstruzione(Originale, true, Preparata, Savepoint);
@@ -392,8 +415,8 @@ int TUniConnection::EseguiPreparato(const TTestoSQL& Testo, QVariant* IdInserito
     return ConRiconnessione(QStringLiteral("TUniSQL"), 1, [&] { return EseguiSingolo(Testo, IdInserito); });
 }
 
-TUniConnection::TRisultato TUniConnection::Apri(const TTestoSQL& Testo) {
-    return ConRiconnessione(QStringLiteral("TUniQuery"), 2, [&] { return ApriSingolo(Testo); });
+TUniConnection::TRisultato TUniConnection::Apri(const TTestoSQL& Testo, bool ComeSorgente) {
+    return ConRiconnessione(QStringLiteral("TUniQuery"), 2, [&] { return ApriSingolo(Testo, ComeSorgente); });
 }
 
 void TUniConnection::Catalogo(const std::function<void(QSqlDatabase& Db)>& Lettura) {

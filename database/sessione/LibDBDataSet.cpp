@@ -468,9 +468,146 @@ private:
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
+// The rows of a dataset
+
+namespace {
+
+// Rows already converted, as a list: what a read that is not the engine's own result gives.
+class TSorgenteValori : public TSorgenteRighe {
+public:
+    explicit TSorgenteValori(QList<QVector<QVariant>> Righe) : FRighe(std::move(Righe)) {}
+    int NumeroRighe() const override { return int(FRighe.size()); }
+    QVariant Valore(int Riga, int Colonna) const override {
+        const QVariant* v = ValoreInPosto(Riga, Colonna);
+        return v ? *v : QVariant();
+    }
+    const QVariant* ValoreInPosto(int Riga, int Colonna) const override {
+        if (Riga < 0 || Riga >= FRighe.size() || Colonna < 0 || Colonna >= FRighe[Riga].size())
+            return nullptr;
+        return &FRighe[Riga][Colonna];
+    }
+
+private:
+    QList<QVector<QVariant>> FRighe;
+};
+
+} // namespace
+
+// The rows read stay in their source; the dataset keeps its own copy only of a row it changed,
+// added or found the id of. Until the first such change row i is the source's row i; from then
+// on a list says where each row is.
+struct TDataSet::TRighe {
+    struct TPropria {
+        QVector<QVariant> Valori;
+        QVariant Id;
+    };
+
+    std::shared_ptr<const TSorgenteRighe> Sorgente;
+    int Scarto = 0;   // source columns before the fields (the row id)
+    int Colonne = 0;  // fields of a row
+    int Numero = 0;   // rows
+    bool Indicizzate = false;
+    QList<int> Posizioni; // when Indicizzate: >= 0 a source row, < 0 own row -(p + 1)
+    QList<TPropria> Proprie;
+    // The values of one source row, converted once for the reads of the current record, which
+    // take them in place.
+    mutable int RigaConvertita = -1;
+    mutable QVector<QVariant> Convertita;
+
+    void Carica(TRisultato&& r, int NumeroCampi) {
+        *this = TRighe();
+        Colonne = NumeroCampi;
+        Scarto = r.ColonnaId ? 1 : 0;
+        Sorgente = r.Sorgente ? std::move(r.Sorgente) : std::make_shared<TSorgenteValori>(std::move(r.Righe));
+        Numero = Sorgente->NumeroRighe();
+    }
+    int Posizione(int Riga) const { return Indicizzate ? Posizioni[Riga] : Riga; }
+    void Indicizza() {
+        if (Indicizzate)
+            return;
+        Posizioni.resize(Numero);
+        for (int i = 0; i < Numero; ++i)
+            Posizioni[i] = i;
+        Indicizzate = true;
+    }
+
+    QVariant Valore(int Riga, int Colonna) const {
+        if (Riga < 0 || Riga >= Numero || Colonna < 0 || Colonna >= Colonne)
+            return {};
+        const int p = Posizione(Riga);
+        if (p < 0)
+            return Proprie[-p - 1].Valori.value(Colonna);
+        if (p == RigaConvertita)
+            return Convertita[Colonna];
+        return Sorgente->Valore(p, Colonna + Scarto);
+    }
+    // In place: valid until another row is read this way or the rows change.
+    const QVariant& ValoreInPosto(int Riga, int Colonna) const {
+        static const QVariant Nessuno;
+        if (Riga < 0 || Riga >= Numero || Colonna < 0 || Colonna >= Colonne)
+            return Nessuno;
+        const int p = Posizione(Riga);
+        if (p < 0) {
+            const QVector<QVariant>& v = Proprie[-p - 1].Valori;
+            return Colonna < v.size() ? v[Colonna] : Nessuno;
+        }
+        if (const QVariant* v = Sorgente->ValoreInPosto(p, Colonna + Scarto))
+            return *v;
+        if (p != RigaConvertita) {
+            Convertita.resize(Colonne);
+            for (int c = 0; c < Colonne; ++c)
+                Convertita[c] = Sorgente->Valore(p, c + Scarto);
+            RigaConvertita = p;
+        }
+        return Convertita[Colonna];
+    }
+    QVector<QVariant> Riga(int Riga) const {
+        const int p = Posizione(Riga);
+        if (p < 0)
+            return Proprie[-p - 1].Valori;
+        QVector<QVariant> r(Colonne);
+        for (int c = 0; c < Colonne; ++c)
+            r[c] = Valore(Riga, c);
+        return r;
+    }
+    QVariant Id(int Riga) const {
+        const int p = Posizione(Riga);
+        if (p < 0)
+            return Proprie[-p - 1].Id;
+        return Scarto > 0 ? Sorgente->Valore(p, 0) : QVariant();
+    }
+
+    // The row becomes the dataset's own, with these values and id.
+    void Imposta(int Riga, QVector<QVariant> Valori, QVariant Id) {
+        Indicizza();
+        int& p = Posizioni[Riga];
+        if (p < 0) {
+            Proprie[-p - 1] = {std::move(Valori), std::move(Id)};
+            return;
+        }
+        Proprie.push_back({std::move(Valori), std::move(Id)});
+        p = -int(Proprie.size());
+    }
+    void Imposta(int Riga, QVector<QVariant> Valori) { Imposta(Riga, std::move(Valori), this->Id(Riga)); }
+    void ImpostaId(int Riga, QVariant Id) { Imposta(Riga, this->Riga(Riga), std::move(Id)); }
+    void Aggiungi(QVector<QVariant> Valori, QVariant Id) {
+        Indicizza();
+        Proprie.push_back({std::move(Valori), std::move(Id)});
+        Posizioni.push_back(-int(Proprie.size()));
+        ++Numero;
+    }
+    // An own row removed keeps its place in Proprie: the positions of the others stay valid.
+    void Rimuovi(int Riga) {
+        Indicizza();
+        Posizioni.removeAt(Riga);
+        --Numero;
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
 // The dataset
 
-TDataSet::TDataSet(TUniConnection* Connessione) : FConnessione(Connessione) {}
+TDataSet::TDataSet(TUniConnection* Connessione) : FConnessione(Connessione), FRighe(std::make_unique<TRighe>()) {}
 
 TDataSet::~TDataSet() = default;
 
@@ -478,6 +615,7 @@ void TDataSet::CostruisciCampi(const QList<TDefCampo>& Colonne) {
     FCampi.clear();
     for (int i = 0; i < Colonne.size(); ++i)
         FCampi.push_back(std::make_unique<TCampo>(this, i, Colonne[i]));
+    FRighe->Colonne = int(FCampi.size());
 }
 
 void TDataSet::DefinisciColonne(const QList<TDefCampo>& Colonne) {
@@ -493,18 +631,14 @@ void TDataSet::Open() {
         return;
     TRisultato r = LeggiRighe();
     CostruisciCampi(r.Colonne);
-    FRighe = std::move(r.Righe);
-    FIdRighe = std::move(r.IdRighe);
-    while (FIdRighe.size() < FRighe.size())
-        FIdRighe << QVariant();
+    FRighe->Carica(std::move(r), int(FCampi.size()));
     FAttivo = true;
     FStato = dsNavigazione;
     ApplicaFiltro();
 }
 
 void TDataSet::Close() {
-    FRighe.clear();
-    FIdRighe.clear();
+    *FRighe = TRighe();
     FVisibili.clear();
     FBuffer.clear();
     FCorrente = -1;
@@ -537,17 +671,17 @@ void TDataSet::ApplicaFiltro() {
             FFiltroCompilato = c;
         }
         const bool Ignora = FFiltroIgnoraMaiuscole;
-        std::function<bool(const TFiltroCompilato::TNodo&, const QVector<QVariant>&)> Valuta;
-        auto Operando = [this](const TFiltroCompilato::TOperando& o, const QVector<QVariant>& r,
+        std::function<bool(const TFiltroCompilato::TNodo&, int)> Valuta;
+        auto Operando = [this](const TFiltroCompilato::TOperando& o, int r,
                                const TFiltroCompilato::TOperando& Altro) -> QVariant {
             if (o.Campo >= 0)
-                return r[o.Campo];
+                return FRighe->Valore(r, o.Campo);
             QVariant v;
             if (Altro.Campo >= 0 && Converti(o.Costante, FCampi[Altro.Campo]->Definizione(), v))
                 return v;
             return o.Costante;
         };
-        Valuta = [&](const TFiltroCompilato::TNodo& n, const QVector<QVariant>& r) -> bool {
+        Valuta = [&](const TFiltroCompilato::TNodo& n, int r) -> bool {
             switch (n.Tipo) {
             case TFiltroCompilato::Or:
                 return Valuta(n.Figli[0], r) || Valuta(n.Figli[1], r);
@@ -595,13 +729,13 @@ void TDataSet::ApplicaFiltro() {
             }
             return false;
         };
-        for (int i = 0; i < FRighe.size(); ++i)
-            if (Valuta(FFiltroCompilato->Radice, FRighe[i]))
+        for (int i = 0; i < FRighe->Numero; ++i)
+            if (Valuta(FFiltroCompilato->Radice, i))
                 FVisibili << i;
     } else {
-        FVisibili.reserve(FRighe.size());
-        for (int i = 0; i < FRighe.size(); ++i)
-            FVisibili << i;
+        FVisibili.resize(FRighe->Numero);
+        for (int i = 0; i < FRighe->Numero; ++i)
+            FVisibili[i] = i;
     }
     PosizionaSuVisibile(FVisibili.isEmpty() ? -1 : 0);
     FBof = true;
@@ -719,7 +853,7 @@ bool TDataSet::VaiASegnalibro(int Segnalibro) {
 QVariant TDataSet::ValoreRiga(int Numero, int Indice) const {
     if (Numero < 1 || Numero > FVisibili.size())
         return {};
-    return FRighe[FVisibili[Numero - 1]].value(Indice);
+    return FRighe->Valore(FVisibili[Numero - 1], Indice);
 }
 
 TCampo* TDataSet::Fields(int Indice) const {
@@ -761,14 +895,11 @@ QList<TDefCampo> TDataSet::DefinizioniCampi() const {
 const QVariant& TDataSet::ValoreCorrente(int Indice) const {
     // Read in place: every field read of every reader passes here.
     static const QVariant Nessuno;
-    const QVector<QVariant>* Riga;
     if (FStato == dsModifica || FStato == dsInserimento)
-        Riga = &FBuffer;
-    else if (FCorrente >= 0 && FCorrente < FVisibili.size())
-        Riga = &FRighe[FVisibili[FCorrente]];
-    else
-        return Nessuno;
-    return Indice >= 0 && Indice < Riga->size() ? (*Riga)[Indice] : Nessuno;
+        return Indice >= 0 && Indice < FBuffer.size() ? FBuffer[Indice] : Nessuno;
+    if (FCorrente >= 0 && FCorrente < FVisibili.size())
+        return FRighe->ValoreInPosto(FVisibili[FCorrente], Indice);
+    return Nessuno;
 }
 
 void TDataSet::ImpostaValoreCorrente(int Indice, const QVariant& Valore) {
@@ -794,10 +925,9 @@ bool TDataSet::Locate(const QStringList& Campi, const QVariantList& Valori, bool
         Cercati << v;
     }
     for (int k = 0; k < FVisibili.size(); ++k) {
-        const QVector<QVariant>& r = FRighe[FVisibili[k]];
         bool Uguale = true;
         for (size_t i = 0; i < Indici.size() && Uguale; ++i) {
-            const QVariant& a = r[Indici[i]];
+            const QVariant a = FRighe->Valore(FVisibili[k], Indici[i]);
             const QVariant& b = Cercati[int(i)];
             if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString) {
                 const auto Cs = IgnoraMaiuscole ? Qt::CaseInsensitive : Qt::CaseSensitive;
@@ -825,7 +955,7 @@ void TDataSet::Edit() {
         Append();
         return;
     }
-    FBuffer = FRighe[FVisibili[FCorrente]];
+    FBuffer = FRighe->Riga(FVisibili[FCorrente]);
     FStato = dsModifica;
 }
 
@@ -853,15 +983,14 @@ void TDataSet::Post() {
         if (ScriveSulServer())
             ScriviModifica(Riga, Nuova);
         else
-            FRighe[Riga] = Nuova;
+            FRighe->Imposta(Riga, Nuova);
     } else if (FStato == dsInserimento) {
         QVector<QVariant> Nuova = FBuffer;
         QVariant Id;
         if (ScriveSulServer())
             ScriviInserimento(Nuova, Id);
-        FRighe << Nuova;
-        FIdRighe << Id;
-        FVisibili << int(FRighe.size()) - 1;
+        FRighe->Aggiungi(Nuova, Id);
+        FVisibili << FRighe->Numero - 1;
         FCorrente = int(FVisibili.size()) - 1;
     } else {
         return;
@@ -882,8 +1011,7 @@ void TDataSet::Delete() {
     const int Riga = FVisibili[FCorrente];
     if (ScriveSulServer())
         ScriviCancellazione(Riga);
-    FRighe.removeAt(Riga);
-    FIdRighe.removeAt(Riga);
+    FRighe->Rimuovi(Riga);
     FVisibili.removeAt(FCorrente);
     for (int& v : FVisibili)
         if (v > Riga)
@@ -898,10 +1026,11 @@ void TDataSet::Delete() {
 
 QString TDataSet::CondizioneRigaLetta(int Riga, QVariantList& Parametri) const {
     QStringList Condizioni;
+    const QVector<QVariant> Letta = FRighe->Riga(Riga);
     for (const auto& f : FCampi) {
         if (f->DataType() == tdBlob)
             continue;
-        const QVariant& v = FRighe[Riga][f->Indice()];
+        const QVariant& v = Letta[f->Indice()];
         const QString Colonna = IdentificatoreQuotato(f->FieldName());
         if (v.isNull()) {
             Condizioni << Colonna + QStringLiteral(" is null");
@@ -922,8 +1051,8 @@ QString TDataSet::CondizioneScrittura(int Riga, QVariantList& Parametri) {
 }
 
 QVariant TDataSet::IdRiga(int Riga) {
-    if (FIdRighe[Riga].isValid() && !FIdRighe[Riga].isNull())
-        return FIdRighe[Riga];
+    if (const QVariant Id = FRighe->Id(Riga); Id.isValid() && !Id.isNull())
+        return Id;
     // A row of a query: found by the values it had when it was read.
     const TDialettoDB& d = FConnessione->Dialetto();
     const QString Tabella = NomeTabellaPerSQL(NomeTabellaAggiornamento());
@@ -936,8 +1065,8 @@ QVariant TDataSet::IdRiga(int Riga) {
         throw EUniError(QStringLiteral("Record non trovato: modificato o eliminato da un altro "
                                        "utente (tabella ") +
                         NomeTabellaAggiornamento() + u')');
-    FIdRighe[Riga] = r.Righe.front().value(0);
-    return FIdRighe[Riga];
+    FRighe->ImpostaId(Riga, r.Righe.front().value(0));
+    return FRighe->Id(Riga);
 }
 
 QVector<QVariant> TDataSet::RileggiRiga(const QVariant& Id) {
@@ -959,9 +1088,10 @@ void TDataSet::ScriviModifica(int Riga, const QVector<QVariant>& Nuova) {
     const TDialettoDB& d = FConnessione->Dialetto();
     TTestoSQL t;
     QStringList Assegnazioni;
+    const QVector<QVariant> Letta = FRighe->Riga(Riga);
     for (const auto& f : FCampi) {
         const int i = f->Indice();
-        if (UgualeValore(FRighe[Riga][i], Nuova[i]))
+        if (UgualeValore(Letta[i], Nuova[i]))
             continue;
         Assegnazioni << IdentificatoreQuotato(f->FieldName()) + QStringLiteral(" = ?");
         t.Parametri << ValoreParametro(Nuova[i], f->Definizione());
@@ -977,10 +1107,9 @@ void TDataSet::ScriviModifica(int Riga, const QVector<QVariant>& Nuova) {
         throw EUniError(QStringLiteral("Record non trovato: modificato o eliminato da un altro "
                                        "utente (tabella ") +
                         NomeTabellaAggiornamento() + u')');
-    if (!d.IdDaLastInsert())
-        FIdRighe[Riga] = NuovoId;
-    QVector<QVariant> Letta = RileggiRiga(FIdRighe[Riga]);
-    FRighe[Riga] = Letta.isEmpty() ? Nuova : Letta;
+    const QVariant Id = d.IdDaLastInsert() ? FRighe->Id(Riga) : NuovoId;
+    QVector<QVariant> Riletta = RileggiRiga(Id);
+    FRighe->Imposta(Riga, Riletta.isEmpty() ? Nuova : Riletta, Id);
 }
 
 void TDataSet::ScriviInserimento(QVector<QVariant>& Nuova, QVariant& Id) {
@@ -1038,8 +1167,8 @@ TDataSet::TRisultato TUniQuery::LeggiRighe() {
     const std::vector<TTestoSQL> Parti = AnalizzaTestoSQL(Testo);
     if (Parti.empty())
         throw EUniError(QStringLiteral("Testo SQL vuoto"), teTestoSQLNonValido);
-    TUniConnection::TRisultato r = Connessione()->Apri(Parti.front());
-    return {std::move(r.Colonne), std::move(r.Righe), {}};
+    TUniConnection::TRisultato r = Connessione()->Apri(Parti.front(), true);
+    return {std::move(r.Colonne), std::move(r.Righe), std::move(r.Sorgente)};
 }
 
 QString TUniQuery::NomeTabellaAggiornamento() const {
@@ -1057,17 +1186,8 @@ TDataSet::TRisultato TUniTable::LeggiRighe() {
         FNomeTabella.startsWith(u'#') ? FNomeTabella : FNomeTabella, FiltroSQL().trimmed()));
     if (Parti.size() != 1)
         throw EUniError(QStringLiteral("Filtro non valido: ") + FiltroSQL(), teTestoSQLNonValido);
-    TUniConnection::TRisultato r = Connessione()->Apri(Parti.front());
-    TRisultato Risultato;
-    Risultato.Colonne = r.Colonne.mid(1);
-    Risultato.Righe.reserve(r.Righe.size());
-    Risultato.IdRighe.reserve(r.Righe.size());
-    for (QVector<QVariant>& Riga : r.Righe) {
-        Risultato.IdRighe << Riga.front();
-        Riga.removeFirst();
-        Risultato.Righe << std::move(Riga);
-    }
-    return Risultato;
+    TUniConnection::TRisultato r = Connessione()->Apri(Parti.front(), true);
+    return {r.Colonne.mid(1), std::move(r.Righe), std::move(r.Sorgente), true};
 }
 
 TDataSet::TRisultato TVirtualTable::LeggiRighe() {

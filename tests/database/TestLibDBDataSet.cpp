@@ -258,6 +258,80 @@ TEST_P(TestLibDBDataSet, FiltroLatoClient) {
     ChiudiQuery(q);
 }
 
+// Rows changed, removed and added among the rows read: each read sees the row as it now stands,
+// a value of the current record read in place stays what it was while other rows are read, the
+// filter and the search see the changes, and a refresh reads the table again.
+TEST_P(TestLibDBDataSet, RigheCambiateTraLeRigheLette) {
+    for (bool DaTabella : {false, true}) {
+        SCOPED_TRACE(DaTabella ? "tabella" : "query");
+        TTabellaAperta t(DaTabella ? LockTabella(QStringLiteral("quadro")) : nullptr);
+        TQueryAperta q(DaTabella ? nullptr : Apri());
+        TDataSet* d = DaTabella ? static_cast<TDataSet*>(t.get()) : q.get();
+        ASSERT_NE(d, nullptr);
+        const int Cognome = d->FieldByName(QStringLiteral("cognome"))->Indice();
+        // The rows in the dataset's order (a table's is the engine's): compared sorted.
+        auto Cognomi = [&] {
+            QStringList r;
+            for (int i = 1; i <= d->RecordCount(); ++i)
+                r << d->ValoreRiga(i, Cognome).toString();
+            r.sort();
+            return r;
+        };
+        auto Imposta = [&](const char* Campo, const QVariant& Valore) {
+            d->FieldByName(QLatin1String(Campo))->SetValue(Valore);
+        };
+        ASSERT_TRUE(d->Locate(QStringLiteral("cognome"), QStringLiteral("Bianchi")));
+        d->Edit();
+        Imposta("cognome", QStringLiteral("Bianco"));
+        d->Post();
+        ASSERT_TRUE(d->Locate(QStringLiteral("cognome"), QStringLiteral("rossini")));
+        d->Delete();
+        for (const char* Nuovo : {"Gialli", "Viola"}) {
+            d->Append();
+            Imposta("key1", QStringLiteral("EEE"));
+            Imposta("key2", Nuovo[0] == 'G' ? 1 : 2);
+            Imposta("cognome", QLatin1String(Nuovo));
+            d->Post();
+        }
+        ASSERT_TRUE(d->Locate(QStringLiteral("cognome"), QStringLiteral("Gialli")));
+        d->Delete();
+        EXPECT_EQ(Cognomi(), (QStringList{"Bianco", "Neri", "Rossi", "Verdi", "Viola"}));
+
+        // A value of the current record read in place stays as it is while other rows are read.
+        ASSERT_TRUE(d->Locate(QStringLiteral("cognome"), QStringLiteral("Verdi")));
+        const QVariant& InPosto = d->FieldByName(QStringLiteral("cognome"))->Valore();
+        EXPECT_EQ(Cognomi().size(), 5);
+        EXPECT_EQ(InPosto.toString(), QStringLiteral("Verdi"));
+
+        d->SetFilter(QStringLiteral("cognome like 'B%' or cognome = 'Viola'"));
+        d->SetFiltered(true);
+        EXPECT_EQ(Cognomi(), (QStringList{"Bianco", "Viola"}));
+        d->SetFiltered(false);
+        EXPECT_FALSE(d->Locate(QStringLiteral("cognome"), QStringLiteral("Gialli")));
+        // A row added then changed, and a row changed twice, are written as they now stand.
+        ASSERT_TRUE(d->Locate(QStringLiteral("cognome"), QStringLiteral("viola")));
+        d->Edit();
+        Imposta("importo", 7);
+        d->Post();
+        ASSERT_TRUE(d->Locate(QStringLiteral("cognome"), QStringLiteral("Bianco")));
+        d->Edit();
+        Imposta("cognome", QStringLiteral("Bianchi"));
+        d->Post();
+
+        d->Refresh();
+        EXPECT_EQ(d->RecordCount(), 5);
+        QStringList Scritte;
+        for (const QVector<QVariant>& r : Righe(QStringLiteral("key1, cognome, importo")))
+            Scritte << r[0].toString() + u' ' + r[1].toString() + u' ' + QString::number(r[2].toDouble());
+        EXPECT_EQ(Scritte, (QStringList{"AAA Rossi 10.5", "BBB Bianchi 0.1", "CCC Verdi 300", "DDD Neri -4.75",
+                                        "EEE Viola 7"}));
+        // The table as it was, for the other kind of dataset.
+        ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from quadro where key1 = \"EEE\"")));
+        ASSERT_TRUE(EseguiSQL(QStringLiteral("insert into quadro (key1, key2, cognome, importo, perc, nascita) "
+                                             "values (\"AAA\", 2, \"rossini\", 2, 0, \"1990/12/31\")")));
+    }
+}
+
 TEST_P(TestLibDBDataSet, TabellaInMemoria) {
     TVirtualTable v;
     v.CreaColonne({{QStringLiteral("codice"), tdStringa, 5, 0}, {QStringLiteral("valore"), tdBCD, 2, 6}});
