@@ -12,6 +12,7 @@
 #include "database/definizioni/LibResUtils.h"
 #include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDBValori.h"
+#include "platform/IniFile.h"
 #include "program/Y317Prg.h"
 #include "tests/support/PercorsiBuild.h"
 
@@ -76,6 +77,22 @@ bool RiempiRC(QSqlDatabase Db, const QString& Tabella) {
 
 QString Popola(TMotoreDB Motore, TAmbiente& a);
 
+// The model's index completed with the computation's fixture sections it does not hold yet, stored
+// under the fixture index's name, as the computation's test bed stores it.
+bool CompletaIndice() {
+    const QString nome = QStringLiteral("CALCOLO-TEST.INF");
+    const auto modello = FileTabellaToMemIni(QStringLiteral("ZOV-2025.INF"));
+    const auto fixture = FileTabellaToMemIni(nome);
+    if (!modello || !fixture)
+        return false;
+    for (const QString& idRes : fixture->ReadSections())
+        if (!modello->SectionExists(idRes))
+            modello->WriteString(idRes, QStringLiteral("FileRes"), fixture->ReadString(idRes, QStringLiteral("FileRes")));
+    return AggiornaFileTabella(GetNomeTabellaFile(nome), nome.toLower(), modello->Testo(),
+                               QStringLiteral("20900101000000")) &&
+           CreaResInfoList(nome);
+}
+
 TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("immirpef"), Popola, [](TAmbiente&) {
     FreeResInfoList();
     DoneLocks();
@@ -90,7 +107,7 @@ QString Popola(TMotoreDB Motore, TAmbiente& a) {
         !CreaFileTabella(QLatin1String(TabellaFileGen)) ||
         !CopiaFileModello(PercorsoSorgenti("/model/"), PrgConf.Dirs.ImportaDati) ||
         !CopiaFileModello(PercorsoSorgenti("/tests/data/computation/"), PrgConf.Dirs.ImportaDati) ||
-        !CreaTabelleDiSistema() || !CreaResInfoList(QStringLiteral("CALCOLO-TEST.INF")) || !InstallaTabelleImmobili())
+        !CreaTabelleDiSistema() || !CompletaIndice() || !InstallaTabelleImmobili())
         return QStringLiteral("database di prova non disponibile");
     for (const int idRes : {7, 11, 14, 15})
         if (!UniDB->CreaTabella(idRes, {}, {}, false, true))
@@ -177,11 +194,10 @@ void Diretta(benchmark::State& Stato) {
     QSqlDatabase db = QSqlDatabase::database(a->NomeConnessioneDiretta, false);
     const QString principali = QStringLiteral("p.key1 = ? and p.soggirpef = 'X' and coalesce(p.idcontinua, '') = ''");
     const QString copia =
-        QStringLiteral("insert into lavoro select s.*, s.key2 from (select p.*, p.key2 as ordine_p, 0 as ordine_c from ") +
-        tabella + QStringLiteral(" p where ") + principali + QStringLiteral(" union all select c.*, p.key2, 1 from ") + tabella +
-        QStringLiteral(" c join ") + tabella + QStringLiteral(" p on p.key1 = c.key1 and p.") + id +
-        QStringLiteral(" = c.idcontinua and ") + principali +
-        QStringLiteral(" where c.key1 = ? and c.soggirpef = 'X' and coalesce(c.idcontinua, '') <> '') s");
+        QStringLiteral("insert into lavoro select p.*, p.key2 from ") + tabella + QStringLiteral(" p where ") + principali +
+        QStringLiteral(" union all select c.*, c.key2 from ") + tabella + QStringLiteral(" c join ") + tabella +
+        QStringLiteral(" p on p.key1 = c.key1 and p.") + id + QStringLiteral(" = c.idcontinua and ") + principali +
+        QStringLiteral(" where c.key1 = ? and c.soggirpef = 'X' and coalesce(c.idcontinua, '') <> ''");
     QSqlQuery elimina(db), crea(db), inserisci(db), leggi(db), scrivi(db);
     leggi.setForwardOnly(true);
     if (!scrivi.prepare(QStringLiteral("update ") + tabella + QStringLiteral(" set ") + colonne +
