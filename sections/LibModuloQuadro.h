@@ -112,3 +112,9 @@ extern std::function<std::optional<double>()> CalcoloAliquotaMedia;
 // "Ripresa" button (a value taken again from its source) shares.
 inline constexpr quint16 TastoBottoneCampo = 116;
 inline constexpr int ImmagineRipresa = 87;
+
+// The advance-payment flag of RN: set while the RN record of the advance payments is open (its
+// entry sets and clears it). Meanwhile the sections that read RN read that record.
+extern bool FlagRNAcconti;
+// The RN record the sections read: 20 (advance payments) while FlagRNAcconti is set, else 19.
+int IdResRN();

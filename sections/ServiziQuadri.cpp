@@ -1,6 +1,14 @@
 #include "sections/ServiziQuadri.h"
 
 #include "program/Y317Servizi.h"
+#include "sections/AdAliquotaMedia.h"
 #include "sections/LibModuloQuadro.h"
+#include "sections/QuadroRL.h"
+#include "sections/QuadroRM.h"
 
-void RegistraServiziQuadri() {}
+void RegistraServiziQuadri() {
+    TServiziProgramma& s = ServiziProgramma();
+    s.ApriQuadroRL = ApriQuadroRL;
+    s.ApriQuadroRM = ApriQuadroRM;
+    CalcoloAliquotaMedia = CalcolaAliquotaMedia;
+}
