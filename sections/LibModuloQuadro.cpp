@@ -129,6 +129,11 @@ void AggiornaBottoniDistinte(const QList<int>& IdMask) {
         AggiornaBottoneDistinta(id, QString::number(id), IdMaskCollegamentoDistinte);
 }
 
+double ScriviImporto(int IdMask, double Valore) {
+    SetMaskFloat(IdMask, Valore);
+    return GetMaskFloat(IdMask);
+}
+
 int GestioneCampoDistinta(int IdMask, TFaseCampo Fase) {
     const QString rigo = QString::number(IdMask);
     if (Fase == fcUscita && GetCountDistinte(rigo, IdMaskCollegamentoDistinte) > 0 &&

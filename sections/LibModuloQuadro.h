@@ -80,6 +80,10 @@ bool ApriQuadro(const TDescrittoreQuadro& Quadro);
 // nothing run when a single-row section has no row.
 bool RicalcolaQuadro(const TDescrittoreQuadro& Quadro);
 
+// Writes an amount into the field of the current mask and answers what the field stored, rounded
+// by its input type: the later steps of a calcolo read that value, not the unrounded one.
+double ScriviImporto(int IdMask, double Valore);
+
 // ---- Itemized lists behind amount fields: row code = the IdMask as text, link field 999 ----
 inline constexpr int IdMaskCollegamentoDistinte = 999;
 // The "Distinta" button of each field, showing whether its list has rows.

@@ -91,11 +91,6 @@ QString DataNascita;
 double F(int IdMask) {
     return GetMaskFloat(IdMask);
 }
-// Writes the field and gives back what it stored (rounded by its input type).
-double Scrivi(int IdMask, double Valore) {
-    SetMaskFloat(IdMask, Valore);
-    return GetMaskFloat(IdMask);
-}
 double Somma(const QList<int>& Campi) {
     double s = 0;
     for (const int c : Campi)
@@ -115,39 +110,39 @@ void Ripresa() {
 }
 
 void CalcolaRedditiDiversi() {
-    Scrivi(TotaleCapitale, F(Utili) + F(AltriCapitale));
-    Scrivi(TotaleRitenuteCapitale, F(RitenuteUtili) + F(RitenuteAltriCapitale));
-    Scrivi(TotaleRedditi, Somma(RedditiDiversi));
+    ScriviImporto(TotaleCapitale, F(Utili) + F(AltriCapitale));
+    ScriviImporto(TotaleRitenuteCapitale, F(RitenuteUtili) + F(RitenuteAltriCapitale));
+    ScriviImporto(TotaleRedditi, Somma(RedditiDiversi));
     const QString cedolare = GetMaskString(CodiceCedolare);
     if (cedolare.isEmpty()) {
         // Without the flat tax the amount is ordinary income.
-        Scrivi(TotaleRedditi, F(TotaleRedditi) + F(ImportoCedolare));
-        Scrivi(Cedolare21, 0);
-        Scrivi(Cedolare26, 0);
+        ScriviImporto(TotaleRedditi, F(TotaleRedditi) + F(ImportoCedolare));
+        ScriviImporto(Cedolare21, 0);
+        ScriviImporto(Cedolare26, 0);
     } else {
-        Scrivi(SpeseCedolare, 0);
+        ScriviImporto(SpeseCedolare, 0);
         if (cedolare == QLatin1String("1")) {
-            Scrivi(Cedolare21, F(ImportoCedolare));
-            Scrivi(Cedolare26, 0);
+            ScriviImporto(Cedolare21, F(ImportoCedolare));
+            ScriviImporto(Cedolare26, 0);
         } else if (cedolare == QLatin1String("2")) {
-            Scrivi(Cedolare21, 0);
-            Scrivi(Cedolare26, F(ImportoCedolare));
+            ScriviImporto(Cedolare21, 0);
+            ScriviImporto(Cedolare26, F(ImportoCedolare));
         }
     }
     if (F(ImportoCedolare) < F(SpeseCedolare))
-        Scrivi(SpeseCedolare, F(ImportoCedolare));
-    Scrivi(TotaleSpese, Somma(SpeseRedditiDiversi));
-    Scrivi(RedditoNetto, std::max(F(TotaleRedditi) - F(TotaleSpese), 0.0));
+        ScriviImporto(SpeseCedolare, F(ImportoCedolare));
+    ScriviImporto(TotaleSpese, Somma(SpeseRedditiDiversi));
+    ScriviImporto(RedditoNetto, std::max(F(TotaleRedditi) - F(TotaleSpese), 0.0));
 }
 
 void CalcolaSportivi() {
-    Scrivi(ParteEsente, std::min(F(CompensiSportivi), LimiteEsente));
-    Scrivi(ParteRitenutaImposta, std::min(LimiteRitenutaImposta, F(CompensiSportivi) - F(ParteEsente)));
-    Scrivi(ParteImponibile, F(CompensiSportivi) - F(ParteEsente) - F(ParteRitenutaImposta));
-    Scrivi(RitenutaImposta, F(ParteRitenutaImposta) * AliquotaRitenutaImposta);
-    Scrivi(RitenuteScomputo, std::max(F(RitenuteOperate) - F(RitenutaImposta), 0.0));
-    Scrivi(ImponibileCollaborazioni, std::max(F(CompensiCollaborazioni) - F(DeduzioneCollaborazioni), 0.0));
-    Scrivi(ImponibileAltriCompensi, std::max(F(AltriCompensi) - F(DeduzioneAltriCompensi), 0.0));
+    ScriviImporto(ParteEsente, std::min(F(CompensiSportivi), LimiteEsente));
+    ScriviImporto(ParteRitenutaImposta, std::min(LimiteRitenutaImposta, F(CompensiSportivi) - F(ParteEsente)));
+    ScriviImporto(ParteImponibile, F(CompensiSportivi) - F(ParteEsente) - F(ParteRitenutaImposta));
+    ScriviImporto(RitenutaImposta, F(ParteRitenutaImposta) * AliquotaRitenutaImposta);
+    ScriviImporto(RitenuteScomputo, std::max(F(RitenuteOperate) - F(RitenutaImposta), 0.0));
+    ScriviImporto(ImponibileCollaborazioni, std::max(F(CompensiCollaborazioni) - F(DeduzioneCollaborazioni), 0.0));
+    ScriviImporto(ImponibileAltriCompensi, std::max(F(AltriCompensi) - F(DeduzioneAltriCompensi), 0.0));
     // The summary lines repeat the bands.
     const std::pair<int, int> Copie[] = {{RiepilogoRitenutaImposta, ParteRitenutaImposta},
                                          {RiepilogoImponibile, ParteImponibile},
@@ -158,25 +153,25 @@ void CalcolaSportivi() {
                                          {RiepilogoAltriCompensi, AltriCompensi},
                                          {RiepilogoImponibileAltriCompensi, ImponibileAltriCompensi}};
     for (const auto& [copia, origine] : Copie)
-        Scrivi(copia, F(origine));
+        ScriviImporto(copia, F(origine));
 }
 
 void CalcolaCompensiForfetari() {
-    Scrivi(TotaleCompensi, Somma(CompensiConDeduzione));
+    ScriviImporto(TotaleCompensi, Somma(CompensiConDeduzione));
     const double aliquota =
         IsDataSuccessiva(DataNascita, QStringLiteral("31/12/1989")) ? DeduzioneGiovani : DeduzioneOrdinaria;
-    Scrivi(DeduzioneForfetaria, F(CompensiForfetari) * aliquota);
+    ScriviImporto(DeduzioneForfetaria, F(CompensiForfetari) * aliquota);
     if (GetMaskString(TipoCompensiProtesti) == QLatin1String("1"))
-        Scrivi(DeduzioneForfetaria, F(DeduzioneForfetaria) + F(CompensiProtesti) * DeduzioneProtesti);
+        ScriviImporto(DeduzioneForfetaria, F(DeduzioneForfetaria) + F(CompensiProtesti) * DeduzioneProtesti);
     double quotaRL = 0;
     if (F(SportiviFranchigia1) + F(SportiviFranchigia2) > 0) {
         double quotaRC = 0, quotaRE = 0;
         RipartisciFranchigia15000(quotaRC, quotaRL, quotaRE);
     }
-    Scrivi(RedditoNettoForfetario, std::max(F(TotaleCompensi) - F(DeduzioneForfetaria) - quotaRL, 0.0));
+    ScriviImporto(RedditoNettoForfetario, std::max(F(TotaleCompensi) - F(DeduzioneForfetaria) - quotaRL, 0.0));
     if (F(ImportoLimite) == 0) {
-        Scrivi(ImportoDiCui, 0);
-        Scrivi(ImportoCollegato, 0);
+        ScriviImporto(ImportoDiCui, 0);
+        ScriviImporto(ImportoCollegato, 0);
     }
 }
 

@@ -108,11 +108,6 @@ TStatoRM Stato;
 double F(int IdMask) {
     return GetMaskFloat(IdMask);
 }
-// Writes the field and gives back what it stored (rounded by its input type).
-double Scrivi(int IdMask, double Valore) {
-    SetMaskFloat(IdMask, Valore);
-    return GetMaskFloat(IdMask);
-}
 bool Barrato(int IdMask) {
     return GetMaskInteger(IdMask) == 1;
 }
@@ -146,9 +141,9 @@ void Ripresa() {
 // separate; the heirs' row counts once, net of its expenses and reduction (step below).
 void CalcolaTassazioneSeparata() {
     if (F(Indennita) > F(IndennitaSuccessiva))
-        Scrivi(IndennitaSuccessiva, F(Indennita));
+        ScriviImporto(IndennitaSuccessiva, F(Indennita));
     if (F(RitenuteIndennita) > F(RitenuteIndennitaSuccessive))
-        Scrivi(RitenuteIndennitaSuccessive, F(RitenuteIndennita));
+        ScriviImporto(RitenuteIndennitaSuccessive, F(RitenuteIndennita));
     double ordinaria = 0, ritenute = 0, separata = 0;
     if (Barrato(OrdinariaIndennita)) {
         ordinaria += F(Indennita);
@@ -175,90 +170,90 @@ void CalcolaTassazioneSeparata() {
         const double riduzione = codice == QLatin1String("8") ? 0.25 : codice == QLatin1String("9") ? 0.15 : 0;
         eredi = std::max(F(RedditiEredi) - riduzione * F(RedditiEredi) - F(SpeseEredi), 0.0);
     }
-    Scrivi(TotaleSeparati, separata + eredi + F(AltriSeparati) + F(AltriSeparatiSuccessivi));
-    Scrivi(RitenuteSeparati, F(RitenuteAltriSeparati));
+    ScriviImporto(TotaleSeparati, separata + eredi + F(AltriSeparati) + F(AltriSeparatiSuccessivi));
+    ScriviImporto(RitenuteSeparati, F(RitenuteAltriSeparati));
     const int rigo = GetMaskInteger(RigoRiferimento);
     const double detrazione =
         GetMaskString(QuadroRiferimento) == QLatin1String("RM") && rigo >= 1 && rigo <= 7 ? F(DetrazioneRiferimento) : 0;
-    Scrivi(ImpostaSeparati, std::max(0.2 * F(TotaleSeparati) - F(RitenuteSeparati) - detrazione, 0.0));
-    Scrivi(RedditiOrdinaria, ordinaria);
-    Scrivi(RitenuteOrdinaria, ritenute);
+    ScriviImporto(ImpostaSeparati, std::max(0.2 * F(TotaleSeparati) - F(RitenuteSeparati) - detrazione, 0.0));
+    ScriviImporto(RedditiOrdinaria, ordinaria);
+    ScriviImporto(RitenuteOrdinaria, ritenute);
 }
 
 void CalcolaImposteSostitutive() {
     if (!GetMaskString(OpzioneEstero).isEmpty())
-        Scrivi(ImportoEstero, 0);
-    Scrivi(ImpostaEstero, std::max(F(ImportoEstero) * F(AliquotaEstero) / 100 - F(DetrazioneEstero), 0.0));
-    Scrivi(ImpostaLibera, F(ImportoLibero) * F(AliquotaLibera) / 100);
-    Scrivi(Imposta20, F(Importo20) * 0.2);
-    Scrivi(Imposta10, F(Importo10) * 10 / 100);
-    Scrivi(Dovuto10, std::max(F(Imposta10) - F(Ritenute10), 0.0));
-    Scrivi(ImpostaB20, F(ImportoB20) * 20 / 100);
+        ScriviImporto(ImportoEstero, 0);
+    ScriviImporto(ImpostaEstero, std::max(F(ImportoEstero) * F(AliquotaEstero) / 100 - F(DetrazioneEstero), 0.0));
+    ScriviImporto(ImpostaLibera, F(ImportoLibero) * F(AliquotaLibera) / 100);
+    ScriviImporto(Imposta20, F(Importo20) * 0.2);
+    ScriviImporto(Imposta10, F(Importo10) * 10 / 100);
+    ScriviImporto(Dovuto10, std::max(F(Imposta10) - F(Ritenute10), 0.0));
+    ScriviImporto(ImpostaB20, F(ImportoB20) * 20 / 100);
     if (F(ImportoB20) < F(DiCuiB20))
-        Scrivi(DiCuiB20, F(ImportoB20));
-    Scrivi(Imposta23, F(Importo23) * 23 / 100);
+        ScriviImporto(DiCuiB20, F(ImportoB20));
+    ScriviImporto(Imposta23, F(Importo23) * 23 / 100);
     for (const int c : {Imposta15, Debito15, Credito15, PrimoAcconto15, SecondoAcconto15})
-        Scrivi(c, 0);
+        ScriviImporto(c, 0);
     if (GetMaskString(Esclusione15).isEmpty()) {
-        Scrivi(Imposta15, F(Importo15) * 15 / 100);
-        const double saldo = Scrivi(Debito15, F(Imposta15) - F(Acconti15) + F(Eccedenza15) - F(Compensata15));
+        ScriviImporto(Imposta15, F(Importo15) * 15 / 100);
+        const double saldo = ScriviImporto(Debito15, F(Imposta15) - F(Acconti15) + F(Eccedenza15) - F(Compensata15));
         if (saldo < 0) {
-            Scrivi(Credito15, -saldo);
-            Scrivi(Debito15, 0);
+            ScriviImporto(Credito15, -saldo);
+            ScriviImporto(Debito15, 0);
         } else {
-            Scrivi(Credito15, 0);
+            ScriviImporto(Credito15, 0);
         }
         double primo = 0, secondo = 0;
         CalcolaRateAcconto(primo, secondo, 100, Stato.PercPrimoAcconto, Stato.PercSecondoAcconto, F(Imposta15));
-        Scrivi(PrimoAcconto15, primo);
-        Scrivi(SecondoAcconto15, secondo);
+        ScriviImporto(PrimoAcconto15, primo);
+        ScriviImporto(SecondoAcconto15, secondo);
     }
-    Scrivi(Imposta25, std::max(0.25 * F(Importo25) - F(Ritenute25), 0.0));
-    Scrivi(PrimaImpostaDoppia, F(PrimoImportoDoppio) * F(AliquotaDoppia) / 100);
-    Scrivi(SecondaImpostaDoppia, F(SecondoImportoDoppio) * F(AliquotaDoppia) / 100);
-    Scrivi(TotaleDoppio, F(PrimaImpostaDoppia) + F(SecondaImpostaDoppia));
-    Scrivi(Imposta7, F(Importo7) * 0.07);
+    ScriviImporto(Imposta25, std::max(0.25 * F(Importo25) - F(Ritenute25), 0.0));
+    ScriviImporto(PrimaImpostaDoppia, F(PrimoImportoDoppio) * F(AliquotaDoppia) / 100);
+    ScriviImporto(SecondaImpostaDoppia, F(SecondoImportoDoppio) * F(AliquotaDoppia) / 100);
+    ScriviImporto(TotaleDoppio, F(PrimaImpostaDoppia) + F(SecondaImpostaDoppia));
+    ScriviImporto(Imposta7, F(Importo7) * 0.07);
 }
 
 void CalcolaAliquotaMediaESaldo() {
-    Scrivi(AliquotaMedia, F(ImportoAliquotaMedia) > 0 ? Stato.Aliquota : 0);
-    Scrivi(ImpostaAliquotaMedia, F(AliquotaMedia) * F(ImportoAliquotaMedia) / 100);
-    Scrivi(DifferenzaAliquotaMedia, std::max(F(ImpostaAliquotaMedia) - F(RitenuteAliquotaMedia), 0.0));
-    Scrivi(ImpostaSaldo, F(DifferenzaAliquotaMedia));
+    ScriviImporto(AliquotaMedia, F(ImportoAliquotaMedia) > 0 ? Stato.Aliquota : 0);
+    ScriviImporto(ImpostaAliquotaMedia, F(AliquotaMedia) * F(ImportoAliquotaMedia) / 100);
+    ScriviImporto(DifferenzaAliquotaMedia, std::max(F(ImpostaAliquotaMedia) - F(RitenuteAliquotaMedia), 0.0));
+    ScriviImporto(ImpostaSaldo, F(DifferenzaAliquotaMedia));
     const double saldo = F(ImpostaSaldo) - F(CreditiSaldo) + F(EccedenzaSaldo) - F(VersamentiSaldo);
-    Scrivi(DebitoSaldo, saldo > 0 ? saldo : 0);
-    Scrivi(CreditoSaldo, saldo > 0 ? 0 : -saldo);
-    Scrivi(ImpostaC15, F(ImportoC15) * 0.15);
-    Scrivi(Imposta16, F(Importo16) * 16 / 100);
-    Scrivi(Dovuto16, std::max(F(Imposta16) - F(Detrazione16), 0.0));
-    Scrivi(ImpostaB16, F(ImportoB16) * 16 / 100);
-    Scrivi(DovutoB16, std::max(F(ImpostaB16) - F(DetrazioneB16), 0.0));
+    ScriviImporto(DebitoSaldo, saldo > 0 ? saldo : 0);
+    ScriviImporto(CreditoSaldo, saldo > 0 ? 0 : -saldo);
+    ScriviImporto(ImpostaC15, F(ImportoC15) * 0.15);
+    ScriviImporto(Imposta16, F(Importo16) * 16 / 100);
+    ScriviImporto(Dovuto16, std::max(F(Imposta16) - F(Detrazione16), 0.0));
+    ScriviImporto(ImpostaB16, F(ImportoB16) * 16 / 100);
+    ScriviImporto(DovutoB16, std::max(F(ImpostaB16) - F(DetrazioneB16), 0.0));
     if (F(ImportoRiferimento) > 0)
-        Scrivi(DetrazioneRiferimento, 0);
-    Scrivi(ImpostaCategoria, F(ImportoCategoria) * F(PercentualeCategoria) / 100);
+        ScriviImporto(DetrazioneRiferimento, 0);
+    ScriviImporto(ImpostaCategoria, F(ImportoCategoria) * F(PercentualeCategoria) / 100);
     const double differenza = F(ImpostaCategoria) - F(VersatoCategoria);
-    Scrivi(DebitoCategoria, differenza > 0 ? differenza : 0);
-    Scrivi(CreditoCategoria, differenza > 0 ? 0 : -differenza);
+    ScriviImporto(DebitoCategoria, differenza > 0 ? differenza : 0);
+    ScriviImporto(CreditoCategoria, differenza > 0 ? 0 : -differenza);
 }
 
 // The 20 % bands with their floor and the percentage 245, and the 17 % one.
 void CalcolaBandePercentuale() {
     const double percentuale = F(Percentuale);
-    Scrivi(BaseC20, F(ImportoC20) + F(ImportoC20Bis) - F(RiduzioneC20) + F(ImportoC20Ter) + F(ImportoC20Quater));
-    Scrivi(ImpostaC20, F(BaseC20) * 0.2);
+    ScriviImporto(BaseC20, F(ImportoC20) + F(ImportoC20Bis) - F(RiduzioneC20) + F(ImportoC20Ter) + F(ImportoC20Quater));
+    ScriviImporto(ImpostaC20, F(BaseC20) * 0.2);
     if (F(ImpostaC20) < F(MinimoC20))
-        Scrivi(ImpostaC20, F(MinimoC20));
+        ScriviImporto(ImpostaC20, F(MinimoC20));
     double g = F(ImpostaC20) - F(MinimoC20) - F(VersatoC20);
     if (percentuale > 0)
         g = g * percentuale / 100;
-    Scrivi(DovutoC20, std::max(g, 0.0));
-    Scrivi(BaseD20, F(ImportoD20) + F(ImportoD20Bis) + F(ImportoD20Ter) + F(ImportoD20Quater));
-    Scrivi(ImpostaD20, F(BaseD20) * 0.2);
+    ScriviImporto(DovutoC20, std::max(g, 0.0));
+    ScriviImporto(BaseD20, F(ImportoD20) + F(ImportoD20Bis) + F(ImportoD20Ter) + F(ImportoD20Quater));
+    ScriviImporto(ImpostaD20, F(BaseD20) * 0.2);
     const double h = std::max(F(ImpostaD20) - F(DetrazioneD20) - F(CreditiD20) - F(VersatoD20), 0.0);
-    Scrivi(DovutoD20, percentuale > 0 ? percentuale * h / 100 : h);
-    Scrivi(Imposta17, F(Importo17) * 0.17);
+    ScriviImporto(DovutoD20, percentuale > 0 ? percentuale * h / 100 : h);
+    ScriviImporto(Imposta17, F(Importo17) * 0.17);
     if (percentuale > 0)
-        Scrivi(Imposta17, F(Imposta17) * percentuale / 100);
+        ScriviImporto(Imposta17, F(Imposta17) * percentuale / 100);
 }
 
 void Calcolo() {

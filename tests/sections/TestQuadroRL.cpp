@@ -39,13 +39,9 @@ protected:
              {std::pair{CompensiSportivi, 1.0}, {CompensiForfetari, 1.0}, {ParteEsente, 0.0}, {DeduzioneForfetaria, 0.0}})
             EXPECT_DOUBLE_EQ(ValoreRiga(IdResRL, Reale, idMask), valore) << idMask;
     }
-    // Stores the further return's row with the amounts by field, recomputes it, reads it back.
+    // Stores the further return's row with the values by field and recomputes it.
     void Ricalcola(const QList<std::pair<int, QString>>& Valori) {
-        ASSERT_TRUE(EseguiSQL("delete from " + Tabella(IdResRL) + " where key1 = \"" + Estesa + "\""));
-        TValori riga;
-        for (const auto& [idMask, valore] : Valori)
-            riga << std::pair{Colonna(IdResRL, idMask), valore};
-        ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRL, Estesa, riga));
+        ASSERT_NO_FATAL_FAILURE(SostituisciRiga(IdResRL, Estesa, Valori));
         ASSERT_TRUE(RicalcolaQuadro(DescrittoreQuadroRL())) << MessaggiMostrati();
     }
     double Letto(int IdMask) { return ValoreRiga(IdResRL, Estesa, IdMask); }

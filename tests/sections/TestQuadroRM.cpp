@@ -41,13 +41,9 @@ protected:
             ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRNSaldo, Estesa, {{"n4", N4}, {"n5", N5}}));
         }
     }
-    // Stores the further return's row with the values by field, recomputes it, reads it back.
+    // Stores the further return's row with the values by field and recomputes it.
     void Ricalcola(const QList<std::pair<int, QString>>& Valori) {
-        ASSERT_TRUE(EseguiSQL("delete from " + Tabella(IdResRM) + " where key1 = \"" + Estesa + "\""));
-        TValori riga;
-        for (const auto& [idMask, valore] : Valori)
-            riga << std::pair{Colonna(IdResRM, idMask), valore};
-        ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRM, Estesa, riga));
+        ASSERT_NO_FATAL_FAILURE(SostituisciRiga(IdResRM, Estesa, Valori));
         ASSERT_TRUE(RicalcolaQuadro(DescrittoreQuadroRM())) << MessaggiMostrati();
     }
     double Letto(int IdMask) { return ValoreRiga(IdResRM, Estesa, IdMask); }

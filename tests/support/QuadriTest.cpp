@@ -56,3 +56,11 @@ double TQuadriTest::ValoreRiga(int IdRes, const QString& Key1, int IdMask) {
                                      SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, Key1))));
     return q && !q->IsEmpty() ? GetValoreCampo(q, 1, 1, 0.0, true, varDouble).toDouble() : 0;
 }
+
+void TQuadriTest::SostituisciRiga(int IdRes, const QString& Key1, const QList<std::pair<int, QString>>& Valori) {
+    ASSERT_TRUE(EseguiSQL("delete from " + Tabella(IdRes) + " where key1 = \"" + Key1 + "\""));
+    TValori riga;
+    for (const auto& [idMask, valore] : Valori)
+        riga << std::pair{Colonna(IdRes, idMask), valore};
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdRes, Key1, riga));
+}

@@ -25,6 +25,9 @@ protected:
     // Field IdMask of the row of Key1 in the table of IdRes, as an amount (0 without a row).
     static double ValoreRiga(int IdRes, const QString& Key1, int IdMask);
 
+    // Replaces the row of Key1 in the table of IdRes with one holding the values given by field.
+    static void SostituisciRiga(int IdRes, const QString& Key1, const QList<std::pair<int, QString>>& Valori);
+
     int RicalcoliRN = 0;
     static inline const QString IndiceQuadri = QStringLiteral("QUADRI-TEST.INF");
 };
