@@ -34,6 +34,27 @@ protected:
                               {Key1, Key2, Descr, Importo, Data}));
     }
 
+    // A trigger refuses the statements of kind Operazione ("delete", "update") on the rows of CF in
+    // the table "sciolti".
+    void RifiutaSuSciolti(const QString& Operazione) {
+        const QString Nome = QStringLiteral("rifiuta_") + Operazione;
+        const QStringList Testi =
+            IsPostgreSQL()
+                ? QStringList{QStringLiteral("create function %1() returns trigger language plpgsql as $$ begin "
+                                             "if old.key1 = '%2' then raise exception '%1'; end if; "
+                                             "if tg_op = 'DELETE' then return old; end if; return new; end $$")
+                                  .arg(Nome, CF),
+                              QStringLiteral("create trigger %1 before %2 on sciolti for each row execute function %1()")
+                                  .arg(Nome, Operazione)}
+                : QStringList{QStringLiteral("create trigger %1 before %2 on sciolti when old.key1 = '%3' "
+                                             "begin select raise(abort, '%1'); end")
+                                  .arg(Nome, Operazione, CF)};
+        for (const QString& t : Testi) {
+            QSqlQuery q(UniDB->Connessione()->Db());
+            ASSERT_TRUE(q.exec(t)) << q.lastError().text().toStdString();
+        }
+    }
+
     // "key2:descr:importo" of a return's rows in key2 order.
     QStringList Righe(const QString& Key1) {
         QStringList r;
@@ -197,24 +218,7 @@ TEST_P(TestLibDBValoriAggregati, RicompattaElementiConLaCancellazioneRifiutataNo
             InsertValoreCampo(QStringLiteral("sciolti"),
                               {QStringLiteral("key1"), QStringLiteral("key2"), QStringLiteral("descr")},
                               {Key1, Key2, QStringLiteral("riga %1").arg(Key2)}));
-    const QStringList Trigger =
-        IsPostgreSQL()
-            ? QStringList{QStringLiteral(
-                              "create function rifiuta_cancellazione() returns trigger language plpgsql as "
-                              "$$ begin if old.key1 = '%1' then raise exception 'cancellazione rifiutata'; "
-                              "end if; return old; end $$")
-                              .arg(CF),
-                          QStringLiteral(
-                              "create trigger rifiuta before delete on sciolti for each row execute "
-                              "function rifiuta_cancellazione()")}
-            : QStringList{
-                  QStringLiteral("create trigger rifiuta before delete on sciolti when old.key1 = '%1' "
-                                 "begin select raise(abort, 'cancellazione rifiutata'); end")
-                      .arg(CF)};
-    for (const QString& t : Trigger) {
-        QSqlQuery q(UniDB->Connessione()->Db());
-        ASSERT_TRUE(q.exec(t)) << q.lastError().text().toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(RifiutaSuSciolti(QStringLiteral("delete")));
     const QStringList Prima = RigheTabella(QStringLiteral("sciolti"), QStringLiteral("key1, key2"));
     ASSERT_EQ(Prima.size(), 4);
 
@@ -226,24 +230,7 @@ TEST_P(TestLibDBValoriAggregati, RicompattaElementiConLaCancellazioneRifiutataNo
     // Every return at once, with the return's rows refusing also an update: the statement for the
     // whole table fails, then the return that cannot be packed keeps its rows, the other is packed
     // and the answer is false.
-    const QStringList RifiutaAggiornamento =
-        IsPostgreSQL()
-            ? QStringList{QStringLiteral(
-                              "create function rifiuta_aggiornamento() returns trigger language plpgsql as "
-                              "$$ begin if old.key1 = '%1' then raise exception 'aggiornamento rifiutato'; "
-                              "end if; return new; end $$")
-                              .arg(CF),
-                          QStringLiteral(
-                              "create trigger rifiuta_aggiornamento before update on sciolti for each row "
-                              "execute function rifiuta_aggiornamento()")}
-            : QStringList{
-                  QStringLiteral("create trigger rifiuta_aggiornamento before update on sciolti when old.key1 = "
-                                 "'%1' begin select raise(abort, 'aggiornamento rifiutato'); end")
-                      .arg(CF)};
-    for (const QString& t : RifiutaAggiornamento) {
-        QSqlQuery q(UniDB->Connessione()->Db());
-        ASSERT_TRUE(q.exec(t)) << q.lastError().text().toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(RifiutaSuSciolti(QStringLiteral("update")));
     EXPECT_FALSE(RicompattaElementiTutti(QStringLiteral("sciolti")));
     EXPECT_EQ(RigheTabella(QStringLiteral("sciolti"), QStringLiteral("key1, key2")),
               (QStringList{QStringLiteral("ALTRO|1|riga 7"), Prima[1], Prima[2], Prima[3]}));
