@@ -4,6 +4,7 @@
 #include "shell/LibRunner.h"
 #include "platform/Risponditore.h"
 #include "program/Y317Prg.h"
+#include "sections/ServiziQuadri.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -22,5 +23,6 @@ int main(int argc, char* argv[]) {
     else
         ImpostaRisponditore(CreaRisponditoreTaskDialog());
     RegistraServiziCalcolo();
+    RegistraServiziQuadri();
     return Start() ? 0 : 1;
 }

@@ -4,9 +4,11 @@
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/definizioni/LibTabelleGenerali.h"
+#include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibGlobals.h"
 #include "masks/LibMaskForm.h"
+#include "platform/IniFile.h"
 #include "taxpayers/LibAnagraficaUnica.h"
 
 #include <QFile>
@@ -71,6 +73,26 @@ void TAnagraficaTest::CaricaTabellaSpedita(const QString& Tabella) {
     ASSERT_TRUE(CaricaTabellaGenerale(PercorsoSorgenti("/model/tables/") + Tabella +
                                       QStringLiteral(".csv")))
         << MessaggiMostrati();
+}
+
+void TAnagraficaTest::CaricaIndiceConFixture(const QString& Fixture, const QString& Indice) {
+    ASSERT_TRUE(CopiaFileModello(PercorsoDatiTest(Fixture), CartellaImporta));
+    ASSERT_TRUE(CreaTabelleDiSistema()) << MessaggiMostrati();
+    const auto modello = FileTabellaToMemIni(QStringLiteral("ZOV-2025.INF"));
+    const auto fixture = FileTabellaToMemIni(Indice);
+    ASSERT_TRUE(modello && fixture);
+    TIniFile indice = *modello;
+    for (const QString& idRes : fixture->ReadSections())
+        if (!indice.SectionExists(idRes))
+            indice.WriteString(idRes, QStringLiteral("FileRes"), fixture->ReadString(idRes, QStringLiteral("FileRes")));
+    ASSERT_NO_FATAL_FAILURE(Memorizza(Indice, indice.Testo()));
+    FreeResInfoList();
+    ASSERT_TRUE(CreaResInfoList(Indice)) << MessaggiMostrati();
+    for (const QString& idRes : indice.ReadSections()) {
+        if (UniDB->EsisteTabella(GetNomeTabellaDaIdRes(idRes.toInt()), false))
+            continue;
+        ASSERT_TRUE(UniDB->CreaTabella(idRes.toInt(), {}, {}, false, true)) << MessaggiMostrati();
+    }
 }
 
 void TAnagraficaTest::RendiCorrente(const QString& CodFisc) {

@@ -35,6 +35,10 @@ protected:
     void CaricaTabella(const QString& Tabella, const QByteArray& ColonneERighe);
     // Loads the shipped general table of that name.
     static void CaricaTabellaSpedita(const QString& Tabella);
+    // Stores the definitions of the test data folder Fixture and, under the name Indice, the
+    // model's index completed with the entries of the fixture's index of that name that it does
+    // not hold (a shipped entry wins); loads it and creates every table of it, empty.
+    void CaricaIndiceConFixture(const QString& Fixture, const QString& Indice);
 
     QString TabellaScheda, TabellaAltriDati, TabellaFrontespizio;
 

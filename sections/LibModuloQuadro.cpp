@@ -1,0 +1,155 @@
+#include "sections/LibModuloQuadro.h"
+
+#include "framework/LibEccezioni.h"
+#include "framework/LibUtilsMessaggi.h"
+#include "masks/LibDistinteForm.h"
+#include "masks/LibMaskForm.h"
+#include "masks/LibMaskFormCampi.h"
+#include "taxpayers/LibAnagraficaUnica.h"
+
+std::function<std::optional<double>()> CalcoloAliquotaMedia;
+
+const TVarianteQuadro& TDescrittoreQuadro::Variante() const {
+    for (const TVarianteQuadro& v : Varianti)
+        if (v.Sigla == PrgConf.AppInfo.Sigla)
+            return v;
+    return Varianti.front();
+}
+
+namespace {
+
+// A failed ripresa leaves what it had written and skips the rest; a run the user stopped goes on
+// unwinding.
+void RipresaProtetta(const TRoutineQuadro& R) {
+    try {
+        R.Ripresa();
+    } catch (const EAbort&) {
+        throw;
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("doripresa"));
+    }
+}
+
+template <typename F, typename... A> void Esegui(const F& Routine, A... Argomenti) {
+    if (Routine)
+        Routine(Argomenti...);
+}
+
+qint32 InstradaEvento(const TDescrittoreQuadro& Q, quint32 Msg, qint32 wParam, qint32 lParam) {
+    const TRoutineQuadro& r = Q.Routine;
+    switch (Msg) {
+    case MSG_INIT_MASK_FORM:
+        Esegui(Q.AzzeraStato);
+        Esegui(r.Init);
+        return 0;
+    case MSG_AFTER_INIT_MASK_FORM:
+        Esegui(r.DopoInit);
+        return 0;
+    case MSG_ON_ENTER: case MSG_ON_EXIT: case MSG_ON_KEY_DOWN: case MSG_ON_CLICK_EDIT_BUTTON: case MSG_ON_CLICK:
+        // The entering phase carries no parameter.
+        return r.GestioneCampo ? r.GestioneCampo(wParam, Msg == MSG_ON_ENTER ? 0 : lParam, TFaseCampo(Msg - MSG_ON_ENTER))
+                               : 0;
+    case MSG_ON_CLOSEUP:
+        Esegui(r.Chiusura, int(wParam));
+        return 0;
+    case MSG_ON_SAVE_DB_INIT_TRANSACTION:
+        return r.TransazioneSalvataggio ? 1 : 0;
+    case MSG_ON_SAVE_DB:
+        return r.ControlloSalvataggio ? r.ControlloSalvataggio() : 0;
+    case MSG_ON_DELETE_DB:
+        Esegui(r.Cancellazione);
+        return 0;
+    case MSG_ON_AFTER_SAVE_DB:
+        return r.DopoSalvataggio ? r.DopoSalvataggio() : 0;
+    case MSG_ON_AFTER_DELETE_DB:
+        Esegui(r.DopoCancellazione);
+        return 0;
+    case MSG_ON_MENU:
+        Esegui(r.Menu, int(wParam));
+        return 0;
+    case MSG_SETUP_CAMPI:
+        Esegui(r.Setup);
+        return 0;
+    case MSG_DORIPRESA:
+        if (r.Ripresa)
+            RipresaProtetta(r);
+        return 0;
+    case MSG_CALCOLO:
+        Esegui(r.Calcolo);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+// The business sections: the registry card must name the section.
+bool ConsentitoDalCodiceQuadroImpresa(const QString& Codice) {
+    const QString codiceCarta =
+        GetAnagraficaUnica(PrgConf.CurrDich.CodFiscReale) ? AUdati.Cod_quadro : QString();
+    if (codiceCarta == Codice)
+        return true;
+    ViewMessaggioStr(QStringLiteral("Per avere accesso al quadro compilare il campo \"codice quadro impresa\" in "
+                                    "\"altri dati anagrafici\""),
+                     {}, mtWarning);
+    return false;
+}
+
+} // namespace
+
+THandleEventCallBack CallbackQuadro(const TDescrittoreQuadro& Quadro) {
+    return [&Quadro](quint32 Msg, qint32 wParam, qint32 lParam, THandleEventParams&) {
+        return InstradaEvento(Quadro, Msg, wParam, lParam);
+    };
+}
+
+bool ApriQuadro(const TDescrittoreQuadro& Quadro) {
+    if (!Quadro.CodiceQuadroImpresa.isEmpty() && !ConsentitoDalCodiceQuadroImpresa(Quadro.CodiceQuadroImpresa))
+        return false;
+    if (Quadro.PrePassi && !Quadro.PrePassi())
+        return false;
+    const TVarianteQuadro& v = Quadro.Variante();
+    return CreateMaskForm(Quadro.IdRes, {}, v.Versione, CallbackQuadro(Quadro), v.Dipendenze, v.IndiceIstruzioni, 0,
+                          true, false);
+}
+
+bool RicalcolaQuadro(const TDescrittoreQuadro& Quadro) {
+    const TVarianteQuadro& v = Quadro.Variante();
+    const bool conVersione = Quadro.RicalcoloConVersione;
+    return CreateMaskForm(Quadro.IdRes, {}, conVersione ? v.Versione : QString(), CallbackQuadro(Quadro),
+                          v.Dipendenze, conVersione ? v.IndiceIstruzioni : 0, 0, false, true);
+}
+
+void AggiornaBottoniDistinte(const QList<int>& IdMask) {
+    for (const int id : IdMask)
+        AggiornaBottoneDistinta(id, QString::number(id), IdMaskCollegamentoDistinte);
+}
+
+int GestioneCampoDistinta(int IdMask, TFaseCampo Fase) {
+    const QString rigo = QString::number(IdMask);
+    if (Fase == fcUscita && GetCountDistinte(rigo, IdMaskCollegamentoDistinte) > 0 &&
+        GetTotaleDistinte(rigo, IdMaskCollegamentoDistinte) != GetMaskFloat(IdMask)) {
+        ViewMessaggioStr(QStringLiteral("L'importo è diverso da quanto indicato nella distinta, modificare la distinta"),
+                         {}, mtInformation);
+        SetFocusMaskObj(IdMask);
+    } else if (Fase == fcBottone) {
+        ApriDistinta(IdMask, rigo, IdMaskCollegamentoDistinte);
+    }
+    return 0;
+}
+
+void TTestiControllo::Avviso(const QString& Testo) {
+    FAvvisi += Testo + QStringLiteral("\n\r");
+}
+
+void TTestiControllo::Errore(const QString& Testo) {
+    FErrori += Testo + QStringLiteral("\n\r");
+}
+
+int TTestiControllo::Mostra() const {
+    if (!FAvvisi.isEmpty())
+        ViewMessaggioStr(FAvvisi, {}, mtInformation);
+    if (FErrori.isEmpty())
+        return 0;
+    ViewMessaggioStr(FErrori, {}, mtError);
+    return 2;
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+// What every section module shares: a descriptor per mask (its table, its version, the sections its
+// save marks, its instructions, its number in the dispatcher and its routines) from which the
+// frame makes the mask's callback and the open and recompute entries; the itemized lists behind
+// amount fields (link field 999); the gathered check texts of a save check.
+//
+// A section module is a unit of plain routines: the mask engine builds the window, loads and
+// saves the rows and calls the callback made here, which routes each mask event to the section's
+// routine. What a section keeps between events (flags found at ripresa and read by the field
+// handler, a label made at init) lives in a state of its own that the descriptor resets when a
+// mask of the section starts: no value is carried over from another taxpayer's return.
+
+#include "framework/LibGlobals.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// The field handler's phases: the mask event minus MSG_ON_ENTER.
+enum TFaseCampo : quint8 { fcIngresso = 0, fcUscita = 1, fcTasto = 2, fcBottone = 3, fcClick = 4 };
+
+// The section's routines, each optional. Their results follow the mask protocol: GestioneCampo
+// answers 1 on fcIngresso to make the field read-only for this visit; ControlloSalvataggio answers
+// 2 to refuse the save; DopoSalvataggio 2 rolls a save in a transaction back.
+struct TRoutineQuadro {
+    std::function<void()> Init;
+    std::function<void()> DopoInit;
+    std::function<int(int IdMask, int Param, TFaseCampo Fase)> GestioneCampo;
+    std::function<void(int IdMask)> Chiusura;
+    std::function<void()> Setup;
+    // Guarded by the frame: an exception is reported under "doripresa" and ends the ripresa.
+    std::function<void()> Ripresa;
+    std::function<void()> Calcolo;
+    std::function<int()> ControlloSalvataggio;
+    std::function<int()> DopoSalvataggio;
+    std::function<void()> Cancellazione;
+    std::function<void()> DopoCancellazione;
+    std::function<void(int IdMenu)> Menu;
+    // The save, the dependency marks and the after-save routine run in one transaction.
+    bool TransazioneSalvataggio = false;
+};
+
+// What differs by model code (PrgConf.AppInfo.Sigla).
+struct TVarianteQuadro {
+    QString Sigla;
+    QString Versione;
+    // Signed IdRes: a save marks each positive one to be recalculated, clears each negative one.
+    QList<int> Dipendenze;
+    quint8 IndiceIstruzioni = 0;
+};
+
+struct TDescrittoreQuadro {
+    int IdRes = 0;
+    // The variant of the current model code; the first one for a code none names.
+    QList<TVarianteQuadro> Varianti;
+    // The number under which the return program's dispatcher opens the section.
+    int NumeroDispatcher = 0;
+    // The business sections ("RF", "RG", "LM") open only for a taxpayer whose registry card names
+    // that section; empty: no gate.
+    QString CodiceQuadroImpresa;
+    // Steps before the mask opens (a recompute of RN, a re-pack); false opens nothing.
+    std::function<bool()> PrePassi;
+    // The recompute entry passes the version text and the instructions index as the open one does.
+    bool RicalcoloConVersione = false;
+    TRoutineQuadro Routine;
+    // Puts the section's state back to its start values.
+    std::function<void()> AzzeraStato;
+
+    const TVarianteQuadro& Variante() const;
+};
+
+// The mask callback of the section.
+THandleEventCallBack CallbackQuadro(const TDescrittoreQuadro& Quadro);
+// The open entry: the gate and the pre-steps, then the mask shown modally. False when it was
+// refused or could not open.
+bool ApriQuadro(const TDescrittoreQuadro& Quadro);
+// The recompute entry: the taxpayer's rows recomputed and saved on a hidden mask; true with
+// nothing run when a single-row section has no row.
+bool RicalcolaQuadro(const TDescrittoreQuadro& Quadro);
+
+// ---- Itemized lists behind amount fields: row code = the IdMask as text, link field 999 ----
+inline constexpr int IdMaskCollegamentoDistinte = 999;
+// The "Distinta" button of each field, showing whether its list has rows.
+void AggiornaBottoniDistinte(const QList<int>& IdMask);
+// The field handler's part for a field with a list: on leaving, a total that differs from the
+// list's is pointed out and the field focused again; the button opens the list. 0 always.
+int GestioneCampoDistinta(int IdMask, TFaseCampo Fase);
+
+// ---- Checks of a save that gather their messages ----
+class TTestiControllo {
+public:
+    void Avviso(const QString& Testo);
+    void Errore(const QString& Testo);
+    // Shows the warnings (kind "Informazione") and then the errors (kind "Errore"), each gathered
+    // in one message; 2 when there were errors (the save is refused), else 0.
+    int Mostra() const;
+
+private:
+    QString FAvvisi;
+    QString FErrori;
+};
+
+// The average VAT rate calculator that the button of field 1115 opens (RE, and RF and RG): the
+// rate "Salva e Riporta totale" reported in this call; none when the window closed otherwise,
+// could not open (no VAT row) or failed. Set by RegistraServiziQuadri; while it is empty the
+// button leaves the field as it is.
+extern std::function<std::optional<double>()> CalcoloAliquotaMedia;
+
+// The edit buttons of section fields: the key that presses them and the image that every
+// "Ripresa" button (a value taken again from its source) shares.
+inline constexpr quint16 TastoBottoneCampo = 116;
+inline constexpr int ImmagineRipresa = 87;
