@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <functional>
@@ -93,6 +94,27 @@ inline void ChiudiConnessioneDiretta(const QString& Nome) {
         return;
     QSqlDatabase::database(Nome, false).close();
     QSqlDatabase::removeDatabase(Nome);
+}
+
+// The statements a run of Esegui sends, as the session's monitor sees them, counted outside any
+// measurement; Testi, when given, receives their texts in order.
+inline qint64 IstruzioniInviate(const std::function<void()>& Esegui, QStringList* Testi = nullptr) {
+    qint64 n = 0;
+    InitDBMonitor();
+    DBMonitor->Osservatore = [&n, Testi](const QString& Testo) {
+        ++n;
+        if (Testi)
+            *Testi << Testo;
+    };
+    AbilitaDBMonitor(true);
+    try {
+        Esegui();
+    } catch (...) {
+        FreeDBMonitor();
+        throw;
+    }
+    FreeDBMonitor();
+    return n;
 }
 
 // Names the run after the engine of its argument; a set-up error skips it.

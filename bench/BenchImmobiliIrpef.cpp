@@ -1,8 +1,10 @@
-// The IRPEF of land and buildings and the RC exempt quotas on each engine, in property tables of
-// 100,000 rows: TImpTer::Run and TImpFab::Run on one return of 30 parcels (200 rows each table)
-// whose stored quotas all change, and RicalcoloQuotaEsenteRC on 5 RC rows among 100,000; each
-// against the same statements as plain prepared QSqlQuery. The counters give the statements our
-// path sends per run and how many rows it wrote. PostgreSQL runs when ZOV_PG_HOST names a server.
+// The IRPEF of land and buildings, the RC exempt quotas and the Campione table on each engine, in
+// tables of 100,000 rows: TImpTer::Run and TImpFab::Run on one return of 30 parcels (200 rows in
+// each property table) whose stored quotas all change, RicalcoloQuotaEsenteRC on 5 RC rows among
+// 100,000, and LetturaRedditiCampione; each against the same statements as plain prepared QSqlQuery
+// on a connection of its own. The counters give, per run of the program's path, the statements it
+// sends (a constant plus one per row written), the rows it writes and its reads without the
+// return's key (none may read a whole table). PostgreSQL runs when ZOV_PG_HOST names a server.
 
 #include "bench/BenchComune.h"
 #include "computation/icicalcoloirpef.h"
@@ -12,13 +14,16 @@
 #include "database/definizioni/LibResUtils.h"
 #include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDBValori.h"
-#include "platform/IniFile.h"
 #include "program/Y317Prg.h"
+#include "tests/support/IndiceCompletato.h"
 #include "tests/support/PercorsiBuild.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -77,20 +82,15 @@ bool RiempiRC(QSqlDatabase Db, const QString& Tabella) {
 
 QString Popola(TMotoreDB Motore, TAmbiente& a);
 
-// The model's index completed with the computation's fixture sections it does not hold yet, stored
-// under the fixture index's name, as the computation's test bed stores it.
+const QString IndiceCalcolo = QStringLiteral("CALCOLO-TEST.INF");
+
+// The computation's completed index stored in place of the fixture's own, as its test bed stores it.
 bool CompletaIndice() {
-    const QString nome = QStringLiteral("CALCOLO-TEST.INF");
-    const auto modello = FileTabellaToMemIni(QStringLiteral("ZOV-2025.INF"));
-    const auto fixture = FileTabellaToMemIni(nome);
-    if (!modello || !fixture)
-        return false;
-    for (const QString& idRes : fixture->ReadSections())
-        if (!modello->SectionExists(idRes))
-            modello->WriteString(idRes, QStringLiteral("FileRes"), fixture->ReadString(idRes, QStringLiteral("FileRes")));
-    return AggiornaFileTabella(GetNomeTabellaFile(nome), nome.toLower(), modello->Testo(),
+    const std::unique_ptr<TIniFile> indice = IndiceCompletato(IndiceCalcolo);
+    return indice &&
+           AggiornaFileTabella(GetNomeTabellaFile(IndiceCalcolo), IndiceCalcolo.toLower(), indice->Testo(),
                                QStringLiteral("20900101000000")) &&
-           CreaResInfoList(nome);
+           CreaResInfoList(IndiceCalcolo);
 }
 
 TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("immirpef"), Popola, [](TAmbiente&) {
@@ -135,115 +135,283 @@ bool Sporca(const TAmbiente& a, const QString& Tabella, const QString& Colonna) 
                   QStringLiteral(" = -1 where key1 = '") + Dichiarazione + u'\'');
 }
 
-// Counts the statements of one run of Esegui.
-qint64 Istruzioni(const std::function<void()>& Esegui) {
-    qint64 n = 0;
-    InitDBMonitor();
-    DBMonitor->Osservatore = [&n](const QString&) { ++n; };
-    AbilitaDBMonitor(true);
-    Esegui();
-    FreeDBMonitor();
+// The kinds of run, argument 1 of both benchmarks.
+enum TTipoMisura { tmTerreni, tmFabbricati, tmQuoteRC, tmCampione };
+
+// One run of the program's path; false after a failure.
+bool EseguiProgramma(int Tipo) {
+    switch (Tipo) {
+    case tmTerreni: {
+        TImpTer t;
+        return t.Run();
+    }
+    case tmFabbricati: {
+        TImpFab f;
+        return f.Run();
+    }
+    case tmQuoteRC:
+        return RicalcoloQuotaEsenteRC();
+    default: {
+        TTabCampione c;
+        return LetturaRedditiCampione(c);
+    }
+    }
+}
+
+// Brings the stored quotas of the return away from what a run writes (a rebuild of the Campione
+// table writes nothing).
+bool PreparaGiro(const TAmbiente& a, int Tipo) {
+    switch (Tipo) {
+    case tmTerreni:
+        return Sporca(a, a.Terreni, QStringLiteral("quotadom"));
+    case tmFabbricati:
+        return Sporca(a, a.Fabbricati, QStringLiteral("impirpef"));
+    case tmQuoteRC:
+        return Sporca(a, a.RC, QStringLiteral("rc005000"));
+    default:
+        return true;
+    }
+}
+
+bool Scrittura(const QString& Testo) {
+    return Testo.startsWith(QLatin1String("update "));
+}
+
+// The statements of one run of the program's path, once the working table of an earlier run is
+// there to be dropped, as in the measured runs; empty after a failure.
+QStringList IstruzioniDelProgramma(const TAmbiente& a, int Tipo) {
+    QStringList testi;
+    bool riuscito = PreparaGiro(a, Tipo) && EseguiProgramma(Tipo) && PreparaGiro(a, Tipo);
+    IstruzioniInviate([&] { riuscito = EseguiProgramma(Tipo) && riuscito; }, &testi);
+    return riuscito ? testi : QStringList();
+}
+
+// Reads that name a table holding every return's rows without the return's key: none may read a
+// whole table (the structure read, "where 1=?", reads no row).
+int LettureSenzaChiave(const QStringList& Testi, const QStringList& Tabelle) {
+    int n = 0;
+    for (const QString& t : Testi) {
+        if (Scrittura(t) || t.contains(QLatin1String("key1 = ?")) || t.contains(QLatin1String("where 1=?")))
+            continue;
+        for (const QString& tabella : Tabelle)
+            if (t.contains(QStringLiteral(" from ") + tabella + u' ') || t.endsWith(QStringLiteral(" from ") + tabella)) {
+                ++n;
+                break;
+            }
+    }
     return n;
 }
 
-// Argument 1: 0 land, 1 buildings, 2 RC exempt quotas.
 void Programma(benchmark::State& Stato) {
     TAmbiente* a = Ambienti.Prepara(Stato);
     if (!a)
         return;
     const int tipo = int(Stato.range(1));
-    const QString tabella = tipo == 0 ? a->Terreni : tipo == 1 ? a->Fabbricati : a->RC;
-    const QString colonna = tipo == 0 ? QStringLiteral("quotadom") : tipo == 1 ? QStringLiteral("impirpef") : QStringLiteral("rc005000");
-    const auto esegui = [&] {
-        if (tipo == 0) {
-            TImpTer t;
-            return t.Run();
-        }
-        if (tipo == 1) {
-            TImpFab f;
-            return f.Run();
-        }
-        return RicalcoloQuotaEsenteRC();
-    };
-    bool riuscito = Sporca(*a, tabella, colonna);
-    const qint64 istruzioni = Istruzioni([&] { riuscito = esegui() && riuscito; });
+    const QStringList testi = IstruzioniDelProgramma(*a, tipo);
+    bool riuscito = !testi.isEmpty();
     for (auto _ : Stato) {
         Stato.PauseTiming();
-        riuscito = Sporca(*a, tabella, colonna) && riuscito;
+        riuscito = PreparaGiro(*a, tipo) && riuscito;
         Stato.ResumeTiming();
-        riuscito = esegui() && riuscito;
+        riuscito = EseguiProgramma(tipo) && riuscito;
     }
     if (!riuscito)
         Stato.SkipWithError("calcolo non riuscito");
-    Stato.counters["istruzioni"] = double(istruzioni);
+    const qint64 scritture = std::count_if(testi.begin(), testi.end(), Scrittura);
+    // Per run: a constant (istruzioni - righe_scritte) plus one statement per row written.
+    Stato.counters["istruzioni"] = double(testi.size());
+    Stato.counters["righe_scritte"] = double(scritture);
+    Stato.counters["letture_senza_chiave"] =
+        LettureSenzaChiave(testi, {a->Terreni, a->Fabbricati, a->RC, GetNomeTabellaDaIdRes(11),
+                                   GetNomeTabellaDaIdRes(14), GetNomeTabellaDaIdRes(15)});
 }
 
-// The same statements through plain prepared queries: the working table made and filled by one
-// statement, read, and the return's rows written in one transaction.
+// A statement of the reference, prepared once on its connection.
+struct TIstruzione {
+    std::unique_ptr<QSqlQuery> Query;
+    QString Testo;
+};
+
+// Prepares Testo on Db; the error text when it cannot be.
+QString Prepara(TIstruzione& I, const QSqlDatabase& Db, const QString& Testo) {
+    I.Testo = Testo;
+    I.Query = std::make_unique<QSqlQuery>(Db);
+    I.Query->setForwardOnly(true);
+    return I.Query->prepare(Testo) ? QString() : I.Query->lastError().text() + QStringLiteral(": ") + Testo.left(80);
+}
+
+// Runs I with Valori bound in order; the error text when the statement does not take exactly
+// those values or fails.
+QString Esegui(TIstruzione& I, const QVariantList& Valori) {
+    if (I.Testo.count(u'?') != Valori.size())
+        return QStringLiteral("valori diversi dai parametri: ") + I.Testo.left(80);
+    for (int i = 0; i < Valori.size(); ++i)
+        I.Query->bindValue(i, Valori[i]);
+    return I.Query->exec() ? QString() : I.Query->lastError().text() + QStringLiteral(": ") + I.Testo.left(80);
+}
+
+// Goes through every value of every row of the read just run; the values of column Colonna
+// (empty: none) in Letti.
+void Leggi(QSqlQuery& q, const QString& Colonna = {}, QList<int>* Letti = nullptr) {
+    const QSqlRecord struttura = q.record();
+    const int colonne = struttura.count();
+    const int chiave = Colonna.isEmpty() ? -1 : struttura.indexOf(Colonna);
+    while (q.next()) {
+        for (int c = 0; c < colonne; ++c)
+            benchmark::DoNotOptimize(q.value(c));
+        if (Letti && chiave >= 0)
+            *Letti << q.value(chiave).toInt();
+    }
+}
+
+// The first statement of Testi that starts with Inizio; empty when none does.
+QString Istruzione(const QStringList& Testi, const QString& Inizio) {
+    for (const QString& t : Testi)
+        if (t.startsWith(Inizio))
+            return t;
+    return {};
+}
+
+// What the reference binds to each read of Letture: the return's key, after the line type of the
+// sums of RC incomes by type (the franchise's type 8, then the exempt type 9, as the program asks
+// for them).
+QList<QVariantList> ValoriLetture(const QStringList& Letture) {
+    QStringList tipi = {QStringLiteral("8"), QStringLiteral("9")};
+    QList<QVariantList> valori;
+    for (const QString& t : Letture) {
+        QVariantList v;
+        const bool perTipo = t.contains(QLatin1String("case when rc001001 = ?"));
+        const QString tipo = perTipo && !tipi.isEmpty() ? tipi.takeFirst() : QString();
+        for (qsizetype i = 1; i < t.count(u'?'); ++i)
+            v << tipo;
+        v << Dichiarazione;
+        valori << v;
+    }
+    return valori;
+}
+
+// The work of the program's run through plain queries on a connection of their own, each prepared
+// once, sending the very texts the statement observer saw the program send (the parameters bound
+// by what they mean): for land and buildings the working table dropped, made, filled by the copy,
+// read, and the return's rows written in one transaction; for the RC quotas the eight reads of the
+// rows, the Campione table and the franchise, then the writes; for the Campione table its three
+// reads. The program's reads of its index and of the table's structure have no counterpart here;
+// its lock on the table has, taken from the same lock manager.
 void Diretta(benchmark::State& Stato) {
     TAmbiente* a = Ambienti.Prepara(Stato);
-    if (!a || Stato.range(1) == 2)
+    if (!a)
         return;
-    const bool terreni = Stato.range(1) == 0;
-    const QString tabella = terreni ? a->Terreni : a->Fabbricati;
-    const QString id = terreni ? QStringLiteral("idterreno") : QStringLiteral("idfabbrica");
-    const QString colonne = terreni ? QStringLiteral("quotadom = ?, quotacan = ?, quotadomiap = ?, domnonsogg = ?, domxacc = ?, "
-                                                     "quotaagr = ?, quotaagriap = ?, agrnonsogg = ?, agrxacc = ?")
-                                    : QStringLiteral("quotairpef = ?, quotacan = ?, impirpef = ?, impabpr = ?, impabprns = ?, "
-                                                     "impnonsogg = ?, cedsecca21 = ?, cedsecca19 = ?, cedsecca26 = ?");
+    const int tipo = int(Stato.range(1));
+    const bool immobili = tipo == tmTerreni || tipo == tmFabbricati;
+    const QStringList testi = IstruzioniDelProgramma(*a, tipo);
+    QStringList letture;
+    for (const QString& t : testi)
+        if (!immobili && t.startsWith(QLatin1String("select ")))
+            letture << t;
+    const QString aggiorna = Istruzione(testi, QStringLiteral("update "));
+    const QString elimina = Istruzione(testi, QStringLiteral("drop table "));
+    const QString crea = Istruzione(testi, QStringLiteral("create temporary table "));
+    if (testi.isEmpty() || (immobili && (elimina.isEmpty() || crea.isEmpty())) || (tipo != tmCampione && aggiorna.isEmpty())) {
+        Stato.SkipWithError("istruzioni del programma non osservate");
+        return;
+    }
     QSqlDatabase db = QSqlDatabase::database(a->NomeConnessioneDiretta, false);
-    const QString principali = QStringLiteral("p.key1 = ? and p.soggirpef = 'X' and coalesce(p.idcontinua, '') = ''");
-    const QString copia =
-        QStringLiteral("insert into lavoro select p.*, p.key2 from ") + tabella + QStringLiteral(" p where ") + principali +
-        QStringLiteral(" union all select c.*, c.key2 from ") + tabella + QStringLiteral(" c join ") + tabella +
-        QStringLiteral(" p on p.key1 = c.key1 and p.") + id + QStringLiteral(" = c.idcontinua and ") + principali +
-        QStringLiteral(" where c.key1 = ? and c.soggirpef = 'X' and coalesce(c.idcontinua, '') <> ''");
-    QSqlQuery elimina(db), crea(db), inserisci(db), leggi(db), scrivi(db);
-    leggi.setForwardOnly(true);
-    if (!scrivi.prepare(QStringLiteral("update ") + tabella + QStringLiteral(" set ") + colonne +
-                        QStringLiteral(" where key1 = ? and key2 = ?"))) {
-        Stato.SkipWithError("istruzione non preparata");
-        return;
-    }
-    bool riuscito = true;
+    QSqlQuery definizione(db);
+    QString errore;
+    // The working table the first drop finds (made again: an earlier call of this benchmark may
+    // have left it), and the statements that name it prepared on it.
+    if (immobili)
+        definizione.exec(elimina);
+    if (immobili && !definizione.exec(crea))
+        errore = definizione.lastError().text();
+    TIstruzione copia, lavoro, scrivi;
+    std::vector<TIstruzione> leggi(size_t(letture.size()));
+    if (immobili && errore.isEmpty())
+        errore = Prepara(copia, db, Istruzione(testi, QStringLiteral("insert into ")));
+    if (immobili && errore.isEmpty())
+        errore = Prepara(lavoro, db, Istruzione(testi, QStringLiteral("select * from \"#")));
+    if (!aggiorna.isEmpty() && errore.isEmpty())
+        errore = Prepara(scrivi, db, aggiorna);
+    for (int i = 0; i < letture.size() && errore.isEmpty(); ++i)
+        errore = Prepara(leggi[i], db, letture[i]);
+    const QList<QVariantList> valori = ValoriLetture(letture);
+    // An empty text, not a null one: coalesce(idcontinua, NULL) = NULL would select nothing.
+    const QVariantList condizione = {Dichiarazione, QStringLiteral("X"), QStringLiteral(""), QStringLiteral("")};
+    const auto scriviRighe = [&](const QList<int>& Elementi) {
+        if (!db.transaction())
+            return db.lastError().text();
+        QString e;
+        for (const int elemento : Elementi) {
+            QVariantList v;
+            for (qsizetype c = 2; c < aggiorna.count(u'?'); ++c)
+                v << 1.0 * c;
+            v << Dichiarazione << elemento;
+            if (e.isEmpty())
+                e = Esegui(scrivi, v);
+        }
+        return db.commit() || !e.isEmpty() ? e : db.lastError().text();
+    };
+    // The work of one run; the error text when a statement failed.
+    const auto giro = [&](QList<int>& Elementi) {
+        if (immobili) {
+            if (!definizione.exec(elimina) || !definizione.exec(crea))
+                return definizione.lastError().text();
+            QString e = Esegui(copia, condizione + condizione + condizione);
+            if (e.isEmpty())
+                e = Esegui(lavoro, {});
+            if (!e.isEmpty())
+                return e;
+            Leggi(*lavoro.Query, QStringLiteral("key2orig"), &Elementi);
+            return scriviRighe(Elementi);
+        }
+        for (int i = 0; i < letture.size(); ++i) {
+            if (QString e = Esegui(leggi[i], valori[i]); !e.isEmpty())
+                return e;
+            const bool righeRC = i == 0 && tipo == tmQuoteRC;
+            Leggi(*leggi[i].Query, righeRC ? QStringLiteral("key2") : QString(), righeRC ? &Elementi : nullptr);
+        }
+        return tipo == tmQuoteRC ? scriviRighe(Elementi) : QString();
+    };
+    // The table the program holds from its read to its write, held the same way: through the
+    // program's lock manager, which no plain statement replaces.
+    const QString tenuta = tipo == tmTerreni ? a->Terreni : tipo == tmFabbricati ? a->Fabbricati
+                                            : tipo == tmQuoteRC                 ? a->RC
+                                                                                : QString();
+    qsizetype scritte = 0;
     for (auto _ : Stato) {
+        if (!errore.isEmpty())
+            break;
         Stato.PauseTiming();
-        riuscito = Sporca(*a, tabella, terreni ? QStringLiteral("quotadom") : QStringLiteral("impirpef")) && riuscito;
+        if (!PreparaGiro(*a, tipo))
+            errore = QStringLiteral("quote non preparate");
         Stato.ResumeTiming();
-        elimina.exec(QStringLiteral("drop table if exists lavoro"));
-        riuscito = crea.exec(QStringLiteral("create temporary table lavoro as select t.*, t.key2 as key2orig from ") + tabella +
-                             QStringLiteral(" t where 1 = 0")) && riuscito;
-        inserisci.prepare(copia);
-        inserisci.bindValue(0, Dichiarazione);
-        inserisci.bindValue(1, Dichiarazione);
-        inserisci.bindValue(2, Dichiarazione);
-        riuscito = inserisci.exec() && riuscito;
-        riuscito = leggi.exec(QStringLiteral("select * from lavoro order by key2")) && riuscito;
+        if (!tenuta.isEmpty() && !StartLockNomeTabella(tenuta, {}, false)) {
+            errore = QStringLiteral("tabella non tenuta");
+            break;
+        }
         QList<int> elementi;
-        const int k2 = leggi.record().indexOf(QStringLiteral("key2orig"));
-        while (leggi.next()) {
-            for (int c = 0; c < leggi.record().count(); ++c)
-                benchmark::DoNotOptimize(leggi.value(c));
-            elementi << leggi.value(k2).toInt();
-        }
-        db.transaction();
-        for (const int e : elementi) {
-            for (int c = 0; c < 9; ++c)
-                scrivi.bindValue(c, 1.0 * c);
-            scrivi.bindValue(9, Dichiarazione);
-            scrivi.bindValue(10, e);
-            riuscito = scrivi.exec() && riuscito;
-        }
-        db.commit();
+        if (errore.isEmpty())
+            errore = giro(elementi);
+        if (!tenuta.isEmpty())
+            EndLockNomeTabella(tenuta);
+        scritte = elementi.size();
     }
-    if (!riuscito)
-        Stato.SkipWithError(scrivi.lastError().text().toStdString().c_str());
+    // The same work: as many rows written as the program writes.
+    Stato.counters["righe_scritte"] = double(scritte);
+    if (!errore.isEmpty())
+        Stato.SkipWithError(QString(QStringLiteral("istruzione diretta non riuscita: ") + errore).toStdString().c_str());
 }
 
 } // namespace
 
-BENCHMARK(Programma)->ArgsProduct({{mdSQLite, mdPostgreSQL}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
-BENCHMARK(Diretta)->ArgsProduct({{mdSQLite, mdPostgreSQL}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(Programma)
+    ->ArgNames({"motore", "tipo"})
+    ->ArgsProduct({{mdSQLite, mdPostgreSQL}, {tmTerreni, tmFabbricati, tmQuoteRC, tmCampione}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Diretta)
+    ->ArgNames({"motore", "tipo"})
+    ->ArgsProduct({{mdSQLite, mdPostgreSQL}, {tmTerreni, tmFabbricati, tmQuoteRC, tmCampione}})
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return EseguiBenchmark(argc, argv, [] {

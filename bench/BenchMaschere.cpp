@@ -53,22 +53,29 @@ TAmbiente& Ambiente() {
     return a;
 }
 
-void Costruzione(benchmark::State& State) {
+// The database with the generated mask; nullptr, and the run skipped, when it could not be made.
+TAmbiente* AmbientePronto(benchmark::State& State) {
     TAmbiente& a = Ambiente();
-    if (!a.Errore.isEmpty()) {
-        State.SkipWithError(a.Errore.toStdString().c_str());
+    if (a.Errore.isEmpty())
+        return &a;
+    State.SkipWithError(a.Errore.toStdString().c_str());
+    return nullptr;
+}
+
+void Costruzione(benchmark::State& State) {
+    const TAmbiente* a = AmbientePronto(State);
+    if (!a)
         return;
-    }
     const bool ricalcolo = State.range(0) == 1;
     for (auto _ : State) {
         TMaskForm f;
         f.FRicalcolo = ricalcolo;
-        BuildMaskForm(&f, *a.Res, NomeMsk, a.Maschera.Msk);
+        BuildMaskForm(&f, *a->Res, NomeMsk, a->Maschera.Msk);
         benchmark::DoNotOptimize(f.MaskObjList().size());
     }
     const auto PerUnita = benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert;
-    State.counters["s_per_riga"] = benchmark::Counter(a.Maschera.Righe, PerUnita);
-    State.counters["s_per_campo"] = benchmark::Counter(a.Maschera.Campi, PerUnita);
+    State.counters["s_per_riga"] = benchmark::Counter(a->Maschera.Righe, PerUnita);
+    State.counters["s_per_campo"] = benchmark::Counter(a->Maschera.Campi, PerUnita);
 }
 
 std::unique_ptr<TMaskObj> CampoImporto(int TipoInput) {
@@ -99,16 +106,22 @@ void ImportiScrittiELetti(benchmark::State& State) {
         benchmark::Counter(2 * Importi, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// Builds the generated mask in F for a recalculation, as the field routines find it; false, and
+// the run skipped, when the database could not be made.
+bool CostruisciMaschera(benchmark::State& State, TMaskForm& F) {
+    const TAmbiente* a = AmbientePronto(State);
+    if (!a)
+        return false;
+    F.FRicalcolo = true;
+    BuildMaskForm(&F, *a->Res, NomeMsk, a->Maschera.Msk);
+    return true;
+}
+
 // Field n of the generated mask has IdMask n; 2, 302 and 592 are amounts of type 2.
 void LetturaCampo(benchmark::State& State) {
-    TAmbiente& a = Ambiente();
-    if (!a.Errore.isEmpty()) {
-        State.SkipWithError(a.Errore.toStdString().c_str());
-        return;
-    }
     TMaskForm f;
-    f.FRicalcolo = true;
-    BuildMaskForm(&f, *a.Res, NomeMsk, a.Maschera.Msk);
+    if (!CostruisciMaschera(State, f))
+        return;
     const int idMask = int(State.range(0));
     SetMaskFloat(idMask, 1234.56);
     // The field read last is looked for first: another one is read in between.
@@ -129,14 +142,9 @@ void LetturaCampo(benchmark::State& State) {
 // writing the value the field holds on an unmodified mask (the field's text is compared on every
 // write).
 void ScritturaCampo(benchmark::State& State) {
-    TAmbiente& a = Ambiente();
-    if (!a.Errore.isEmpty()) {
-        State.SkipWithError(a.Errore.toStdString().c_str());
-        return;
-    }
     TMaskForm f;
-    f.FRicalcolo = true;
-    BuildMaskForm(&f, *a.Res, NomeMsk, a.Maschera.Msk);
+    if (!CostruisciMaschera(State, f))
+        return;
     const int idMask = 302;
     const qint64 modo = State.range(0);
     SetMaskFloat(idMask, 1234.56);

@@ -137,12 +137,7 @@ void RicalcoloGeneraleVuoto(benchmark::State& State) {
     if (!Ambienti.Prepara(State))
         return;
     PrgConf.CurrDich.CodFiscEsteso = Chiave;
-    qint64 istruzioni = 0;
-    InitDBMonitor();
-    DBMonitor->Osservatore = [&istruzioni](const QString&) { ++istruzioni; };
-    AbilitaDBMonitor(true);
-    RicalcoloGenerale();
-    FreeDBMonitor();
+    const qint64 istruzioni = IstruzioniInviate([] { RicalcoloGenerale(); });
     for (auto _ : State)
         benchmark::DoNotOptimize(RicalcoloGenerale());
     State.counters["istruzioni_per_dichiarazione"] = double(istruzioni);

@@ -96,12 +96,8 @@ bool Ricalcola() {
 void RicalcoloMaschera(benchmark::State& State) {
     PrgConf.CurrDich.CodFiscEsteso = Chiave;
     // The statements of one run, counted outside the measurement.
-    qint64 istruzioni = 0;
-    InitDBMonitor();
-    DBMonitor->Osservatore = [&istruzioni](const QString&) { ++istruzioni; };
-    AbilitaDBMonitor(true);
-    const bool contato = Ricalcola();
-    FreeDBMonitor();
+    bool contato = false;
+    const qint64 istruzioni = IstruzioniInviate([&] { contato = Ricalcola(); });
     if (!contato) {
         State.SkipWithError("ricalcolo non riuscito");
         return;

@@ -12,9 +12,11 @@
 #include "taxpayers/LibDatiDichiarante.h"
 
 #include <QHash>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -114,31 +116,125 @@ QString TabellaImmobili(int IdRes) {
     return GetNomeTabellaDaIdRes(IdRes, 0, QString::fromLatin1(NomeFileResImmobili));
 }
 
-// The frame of both runs: the property table held (its lock waited for when another workstation
-// has it), the working table built and read, the parcels or buildings computed, the changed rows
-// written in one transaction. False when any step failed or the wait was given up.
-bool EseguiRun(const QString& NomeFile, int Tipo, const QString& Routine, const std::function<bool()>& LeggiECalcola,
-               const std::function<bool()>& Scrivi) {
+// What tells the land run from the buildings run: the working table and its kind, the wait
+// window's texts, the columns written and the routine named in reports.
+struct TGenereImmobili {
+    int Tipo;
+    QString TabellaLavoro;
+    QString TestoAttesa;
+    QString TestoRiga;
+    QStringList Colonne;
+    QString Routine;
+};
+
+const TGenereImmobili Terreni = {ttiTerreni, TabellaTerreni, QStringLiteral("Inizializza terreni"),
+                                 QStringLiteral("Elaborazione terreno: "), ColonneTerreni, QStringLiteral("TImpTer.Run")};
+const TGenereImmobili Fabbricati = {ttiFabbricati, TabellaFabbricati, QStringLiteral("Inizializza fabbricati"),
+                                    QStringLiteral("Elaborazione fabbricato: "), ColonneFabbricati,
+                                    QStringLiteral("TImpFab.Run")};
+
+// The one run of both: the property table NomeFile held (its lock waited for when another
+// workstation has it), the working table built and read once, each row read by LeggiRiga into
+// Righe and each parcel or building computed by Calcola when the next one starts (Calcola lists
+// its writes in Scritture), then the rows whose stored values change written in one transaction.
+// False when any step failed or the wait was given up.
+template <typename TRiga>
+bool EseguiRun(const TGenereImmobili& G, const QString& NomeFile, std::vector<TRiga>& Righe,
+               TRiga (*LeggiRiga)(const TLettoreRiga&), const std::function<void()>& Calcola,
+               const std::vector<TScritturaImmobile>& Scritture) {
     try {
         const TTabellaAperta tabella(LockTabella(NomeFile, {}, false));
-        if (!tabella || !GeneraTabellaImmobiliIrpef(Tipo, Tipo == ttiTerreni ? TabellaTerreni : TabellaFabbricati))
+        if (!tabella || !GeneraTabellaImmobiliIrpef(G.Tipo, G.TabellaLavoro))
             return false;
-        return LeggiECalcola() && Scrivi();
+        QHash<int, QVariantList> correnti; // the stored values, by element
+        const auto riga = [&](const TLettoreRiga& Valore, bool Inizio) {
+            if (Inizio && !Righe.empty()) {
+                Calcola();
+                Righe.clear();
+            }
+            Righe.push_back(LeggiRiga(Valore));
+            correnti.insert(Righe.back().Elemento, Correnti(Valore, G.Colonne));
+        };
+        if (!LeggiTabellaLavoro(G.TabellaLavoro, G.TestoAttesa, G.TestoRiga, riga))
+            return false;
+        if (!Righe.empty())
+            Calcola();
+        std::vector<TRigaDaAggiornare> righe;
+        for (const TScritturaImmobile& w : Scritture)
+            righe.push_back({w.Elemento, QList<double>(w.Valori.begin(), w.Valori.end()), correnti.value(w.Elemento)});
+        return AggiornaRigheDichiarazione(NomeFile, G.Colonne, righe, G.Routine);
     } catch (const EAbort&) {
         throw;
     } catch (...) {
-        SegnalaEccezione(Routine);
+        SegnalaEccezione(G.Routine);
         return false;
     }
 }
 
-// The rows of the property table whose stored values (Correnti, by element) differ from Scritture.
-bool ScriviImmobili(const QString& NomeFile, const QStringList& Colonne, const std::vector<TScritturaImmobile>& Scritture,
-                    const QHash<int, QVariantList>& Correnti, const QString& Routine) {
-    std::vector<TRigaDaAggiornare> righe;
-    for (const TScritturaImmobile& w : Scritture)
-        righe.push_back({w.Elemento, QList<double>(w.Valori.begin(), w.Valori.end()), Correnti.value(w.Elemento)});
-    return AggiornaRigheDichiarazione(NomeFile, Colonne, righe, Routine);
+TCampiA LeggiTerreno(const TLettoreRiga& Valore) {
+    TCampiA r;
+    r.Elemento = Intero(Valore("key2orig"));
+    r.ValoreDominicale = RoundAmount(0, ValoreImporto(Valore("valoredom")));
+    r.Titolo = Intero(Valore("titolo"));
+    r.ValoreAgrario = RoundAmount(0, ValoreImporto(Valore("valoreagr")));
+    r.GGPossesso = qMax(0, Intero(Valore("ggpossesso")));
+    r.PercPossesso = NonNegativo(ValoreImporto(Valore("possesso")));
+    r.CanoneAffitto = ValoreImporto(Valore("canonefitt"));
+    r.CasiParticolari = Intero(Valore("condizione"));
+    r.ConduzAssociata = NonNegativo(ValoreImporto(Valore("conduz_ass")));
+    r.EsenteIMU = Valore("esenteimu").toString();
+    r.ColtivDiretto = Valore("coltivdir").toString();
+    return r;
+}
+
+TCampiB LeggiFabbricato(const TLettoreRiga& Valore) {
+    TCampiB r;
+    r.Elemento = Intero(Valore("key2orig"));
+    r.Rendita = RoundAmount(0, ValoreImporto(Valore("renditair")));
+    r.Utilizzo = Intero(Valore("utilizzo"));
+    r.GGPossesso = qMax(0, Intero(Valore("giorniposs")));
+    r.PercPossesso = NonNegativo(ValoreImporto(Valore("possesso")));
+    r.CanoneAffitto = ValoreImporto(Valore("redd_effet"));
+    r.CasiParticolari = Intero(Valore("dest_uniti"));
+    r.CedolareSecca = Valore("cedsecca").toString();
+    r.EsenteIMU = Valore("esenteimu").toString();
+    r.ImmobileStorico = Valore("storico").toString();
+    return r;
+}
+
+// Adds a parcel's or building's amount to the taxpayer's total, in whole euro.
+void Accumula(double& Totale, double Importo) {
+    Totale = RoundAmount(0, Totale + Importo);
+}
+
+// What a row keeps of its own, before the totals: nothing for land, the two quotas (unrounded)
+// for buildings.
+std::array<double, 0> ValoriPropri(const TCampiA&) {
+    return {};
+}
+std::array<double, 2> ValoriPropri(const TCampiB& R) {
+    return {R.QuotaRendita, R.QuotaAffitto};
+}
+
+// The writes of one parcel or building: each row's own values, then its totals in whole euro on
+// its first row and 0 on the others, so that a column's sum over the return's rows is the
+// return's total. Rows without an element number are not the table's and get none.
+template <typename TRiga, size_t N>
+void AggiungiScritture(const std::vector<TRiga>& Righe, const std::array<double, N>& Totali,
+                       std::vector<TScritturaImmobile>& Scritture) {
+    for (size_t i = 0; i < Righe.size(); ++i) {
+        if (Righe[i].Elemento <= 0)
+            continue;
+        TScritturaImmobile s{Righe[i].Elemento, {}};
+        const auto proprie = ValoriPropri(Righe[i]);
+        constexpr size_t P = std::tuple_size_v<decltype(proprie)>;
+        static_assert(P + N == std::tuple_size_v<decltype(s.Valori)>);
+        std::copy(proprie.begin(), proprie.end(), s.Valori.begin());
+        if (i == 0)
+            for (size_t c = 0; c < N; ++c)
+                s.Valori[P + c] = RoundAmount(0, Totali[c]);
+        Scritture.push_back(s);
+    }
 }
 
 } // namespace
@@ -213,65 +309,23 @@ TImpTer::TImpTer() : NomeFile(TabellaImmobili(IdResTerreni)) {}
 
 void TImpTer::Calcolo() {
     const TTotaliParticella t = CalcoloParticella(CampiA);
-    const auto somma = [](double& Totale, double Importo) { Totale = RoundAmount(0, Totale + Importo); };
-    somma(Imp_Dominicale, t.QuotaDominicale + t.Affitto);
-    somma(Imp_DominicaleIAP, t.QuotaDominicaleIAP);
-    somma(Imp_DominicaleNonSoggetto, t.DominicaleNonSoggetto);
-    somma(Imp_DominicaleAcconti, t.DominicaleAcconti);
-    somma(Imp_Agrario, t.QuotaAgrario);
-    somma(Imp_AgrarioIAP, t.QuotaAgrarioIAP);
-    somma(Imp_AgrarioNonSoggetto, t.AgrarioNonSoggetto);
-    somma(Imp_AgrarioAcconti, t.AgrarioAcconti);
-    // The parcel's totals on its first row, 0 on the others: a column's sum over the return's
-    // rows is the return's total.
-    const std::array<double, 9> totali = {t.QuotaDominicale, t.Affitto,       t.QuotaDominicaleIAP,
-                                          t.DominicaleNonSoggetto, t.DominicaleAcconti, t.QuotaAgrario,
-                                          t.QuotaAgrarioIAP, t.AgrarioNonSoggetto, t.AgrarioAcconti};
-    for (size_t i = 0; i < CampiA.size(); ++i) {
-        if (CampiA[i].Elemento <= 0)
-            continue;
-        TScritturaImmobile s{CampiA[i].Elemento, {}};
-        if (i == 0)
-            for (size_t c = 0; c < totali.size(); ++c)
-                s.Valori[c] = RoundAmount(0, totali[c]);
-        Scritture.push_back(s);
-    }
+    Accumula(Imp_Dominicale, t.QuotaDominicale + t.Affitto);
+    Accumula(Imp_DominicaleIAP, t.QuotaDominicaleIAP);
+    Accumula(Imp_DominicaleNonSoggetto, t.DominicaleNonSoggetto);
+    Accumula(Imp_DominicaleAcconti, t.DominicaleAcconti);
+    Accumula(Imp_Agrario, t.QuotaAgrario);
+    Accumula(Imp_AgrarioIAP, t.QuotaAgrarioIAP);
+    Accumula(Imp_AgrarioNonSoggetto, t.AgrarioNonSoggetto);
+    Accumula(Imp_AgrarioAcconti, t.AgrarioAcconti);
+    AggiungiScritture(CampiA,
+                      std::array<double, 9>{t.QuotaDominicale, t.Affitto, t.QuotaDominicaleIAP, t.DominicaleNonSoggetto,
+                                            t.DominicaleAcconti, t.QuotaAgrario, t.QuotaAgrarioIAP,
+                                            t.AgrarioNonSoggetto, t.AgrarioAcconti},
+                      Scritture);
 }
 
 bool TImpTer::Run() {
-    QHash<int, QVariantList> correnti; // the stored values, by element
-    const auto leggi = [&] {
-        const auto riga = [&](const TLettoreRiga& Valore, bool Inizio) {
-            if (Inizio && !CampiA.empty()) {
-                Calcolo();
-                CampiA.clear();
-            }
-            TCampiA r;
-            r.Elemento = Intero(Valore("key2orig"));
-            r.ValoreDominicale = RoundAmount(0, ValoreImporto(Valore("valoredom")));
-            r.Titolo = Intero(Valore("titolo"));
-            r.ValoreAgrario = RoundAmount(0, ValoreImporto(Valore("valoreagr")));
-            r.GGPossesso = qMax(0, Intero(Valore("ggpossesso")));
-            r.PercPossesso = NonNegativo(ValoreImporto(Valore("possesso")));
-            r.CanoneAffitto = ValoreImporto(Valore("canonefitt"));
-            r.CasiParticolari = Intero(Valore("condizione"));
-            r.ConduzAssociata = NonNegativo(ValoreImporto(Valore("conduz_ass")));
-            r.EsenteIMU = Valore("esenteimu").toString();
-            r.ColtivDiretto = Valore("coltivdir").toString();
-            correnti.insert(r.Elemento, Correnti(Valore, ColonneTerreni));
-            CampiA.push_back(r);
-        };
-        if (!LeggiTabellaLavoro(TabellaTerreni, QStringLiteral("Inizializza terreni"),
-                                QStringLiteral("Elaborazione terreno: "), riga))
-            return false;
-        if (!CampiA.empty())
-            Calcolo();
-        return true;
-    };
-    const auto scrivi = [&] {
-        return ScriviImmobili(NomeFile, ColonneTerreni, Scritture, correnti, QStringLiteral("TImpTer.Run"));
-    };
-    return EseguiRun(NomeFile, ttiTerreni, QStringLiteral("TImpTer.Run"), leggi, scrivi);
+    return EseguiRun(Terreni, NomeFile, CampiA, LeggiTerreno, [this] { Calcolo(); }, Scritture);
 }
 
 // ---- Buildings ----
@@ -489,61 +543,21 @@ TImpFab::TImpFab() : NomeFile(TabellaImmobili(IdResFabbricati)) {}
 
 void TImpFab::Calcolo() {
     const TTotaliFabbricato t = CalcoloEdificio(CampiB);
-    const auto somma = [](double& Totale, double Importo) { Totale = RoundAmount(0, Totale + Importo); };
-    somma(Imponibile_Fabbricati, t.Imponibile);
-    somma(Imponibile_AbitPrinc, t.ImpAbitPrinc);
-    somma(Imponibile_AbitPrincNonSogg, t.ImpAbitPrincNonSogg);
-    somma(Imponibile_NonSoggetto, t.ImpNonSoggetto);
-    somma(Imponibile_Cedolare21, t.ImpCedSecca21);
-    somma(Imponibile_Cedolare10, t.ImpCedSecca10);
-    somma(Imponibile_Cedolare26, t.ImpCedSecca26);
-    const std::array<double, 7> totali = {t.Imponibile,     t.ImpAbitPrinc,  t.ImpAbitPrincNonSogg, t.ImpNonSoggetto,
-                                          t.ImpCedSecca21, t.ImpCedSecca10, t.ImpCedSecca26};
-    for (size_t i = 0; i < CampiB.size(); ++i) {
-        if (CampiB[i].Elemento <= 0)
-            continue;
-        // Every row keeps its own two quotas, unrounded; the building's totals go on its first.
-        TScritturaImmobile s{CampiB[i].Elemento, {CampiB[i].QuotaRendita, CampiB[i].QuotaAffitto}};
-        if (i == 0)
-            for (size_t c = 0; c < totali.size(); ++c)
-                s.Valori[2 + c] = RoundAmount(0, totali[c]);
-        Scritture.push_back(s);
-    }
+    Accumula(Imponibile_Fabbricati, t.Imponibile);
+    Accumula(Imponibile_AbitPrinc, t.ImpAbitPrinc);
+    Accumula(Imponibile_AbitPrincNonSogg, t.ImpAbitPrincNonSogg);
+    Accumula(Imponibile_NonSoggetto, t.ImpNonSoggetto);
+    Accumula(Imponibile_Cedolare21, t.ImpCedSecca21);
+    Accumula(Imponibile_Cedolare10, t.ImpCedSecca10);
+    Accumula(Imponibile_Cedolare26, t.ImpCedSecca26);
+    AggiungiScritture(CampiB,
+                      std::array<double, 7>{t.Imponibile, t.ImpAbitPrinc, t.ImpAbitPrincNonSogg, t.ImpNonSoggetto,
+                                            t.ImpCedSecca21, t.ImpCedSecca10, t.ImpCedSecca26},
+                      Scritture);
 }
 
 bool TImpFab::Run() {
-    QHash<int, QVariantList> correnti; // the stored values, by element
-    const auto leggi = [&] {
-        const auto riga = [&](const TLettoreRiga& Valore, bool Inizio) {
-            if (Inizio && !CampiB.empty()) {
-                Calcolo();
-                CampiB.clear();
-            }
-            TCampiB r;
-            r.Elemento = Intero(Valore("key2orig"));
-            r.Rendita = RoundAmount(0, ValoreImporto(Valore("renditair")));
-            r.Utilizzo = Intero(Valore("utilizzo"));
-            r.GGPossesso = qMax(0, Intero(Valore("giorniposs")));
-            r.PercPossesso = NonNegativo(ValoreImporto(Valore("possesso")));
-            r.CanoneAffitto = ValoreImporto(Valore("redd_effet"));
-            r.CasiParticolari = Intero(Valore("dest_uniti"));
-            r.CedolareSecca = Valore("cedsecca").toString();
-            r.EsenteIMU = Valore("esenteimu").toString();
-            r.ImmobileStorico = Valore("storico").toString();
-            correnti.insert(r.Elemento, Correnti(Valore, ColonneFabbricati));
-            CampiB.push_back(r);
-        };
-        if (!LeggiTabellaLavoro(TabellaFabbricati, QStringLiteral("Inizializza fabbricati"),
-                                QStringLiteral("Elaborazione fabbricato: "), riga))
-            return false;
-        if (!CampiB.empty())
-            Calcolo();
-        return true;
-    };
-    const auto scrivi = [&] {
-        return ScriviImmobili(NomeFile, ColonneFabbricati, Scritture, correnti, QStringLiteral("TImpFab.Run"));
-    };
-    return EseguiRun(NomeFile, ttiFabbricati, QStringLiteral("TImpFab.Run"), leggi, scrivi);
+    return EseguiRun(Fabbricati, NomeFile, CampiB, LeggiFabbricato, [this] { Calcolo(); }, Scritture);
 }
 
 bool RicalcolaTerreniIrpef() {

@@ -34,6 +34,17 @@ protected:
                 r << e.wParam;
         return r;
     }
+    // The main window made, noting in Chiuse every closing of masks it hears of (message 1125,
+    // passed on as event 99): the IdRes and whether it closed a recalculation.
+    void AscoltaChiusure() {
+        CreateMainForm();
+        MainForm->HandleEvent = [this](quint32 Msg, qint32 wParam, qint32 lParam, THandleEventParams&) -> qint32 {
+            if (Msg == MSG_AFTER_FREE_MASKFORM)
+                Chiuse.append({wParam, lParam});
+            return 0;
+        };
+    }
+    QList<std::pair<qint32, qint32>> Chiuse;
 };
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestMaskForm);
@@ -275,13 +286,7 @@ TEST_P(TestMaskForm, RicalcoloDiTreElementiSenzaFinestraETransazione) {
         if (e.Msg == MSG_SETUP_CAMPI)
             piediTutti << MaskFormCorrente->ProgressForm->LabelFooter->text();
     };
-    CreateMainForm();
-    QList<std::pair<qint32, qint32>> chiuse;
-    MainForm->HandleEvent = [&](quint32 Msg, qint32 wParam, qint32 lParam, THandleEventParams&) -> qint32 {
-        if (Msg == MSG_AFTER_FREE_MASKFORM)
-            chiuse.append({wParam, lParam});
-        return 0;
-    };
+    AscoltaChiusure();
     ASSERT_TRUE(Ricalcola(11));
     QCoreApplication::processEvents();
     FreeMainForm();
@@ -292,7 +297,7 @@ TEST_P(TestMaskForm, RicalcoloDiTreElementiSenzaFinestraETransazione) {
     EXPECT_EQ(elementi, QList<int>({1, 2, 3}));
     EXPECT_EQ(piediTutti, QStringList({QStringLiteral("Elemento 1 di 3"), QStringLiteral("Elemento 2 di 3"),
                                        QStringLiteral("Elemento 3 di 3")}));
-    EXPECT_EQ(chiuse, (QList<std::pair<qint32, qint32>>{{11, 1}}));
+    EXPECT_EQ(Chiuse, (QList<std::pair<qint32, qint32>>{{11, 1}}));
     EXPECT_EQ(RigheQuery(QStringLiteral("select distinct ultmoddate, username from ") + Tabella(11)),
               QStringList({QStringLiteral("202503011015|rossi")}));
 
@@ -617,23 +622,17 @@ TEST_P(TestMaskForm, InCalcoloManualeUnCampoCalcolatoSiScrive) {
 // The main window hears of closed masks once the last window of a nesting closes: the inner one
 // closing while the outer stays open posts nothing.
 TEST_P(TestMaskForm, Il1125SoloQuandoChiudeLaMascheraEsterna) {
-    CreateMainForm();
-    QList<std::pair<qint32, qint32>> chiuse;
-    MainForm->HandleEvent = [&](quint32 Msg, qint32 wParam, qint32 lParam, THandleEventParams&) -> qint32 {
-        if (Msg == MSG_AFTER_FREE_MASKFORM)
-            chiuse.append({wParam, lParam});
-        return 0;
-    };
+    AscoltaChiusure();
     qsizetype dopoInterna = -1;
     ASSERT_TRUE(Apri(14, [&](TMaskForm&, TVistaMaskFormTest&) {
         Apri(19, {});
         QCoreApplication::processEvents();
-        dopoInterna = chiuse.size();
+        dopoInterna = Chiuse.size();
     }));
     QCoreApplication::processEvents();
     FreeMainForm();
     EXPECT_EQ(dopoInterna, 0);
-    EXPECT_EQ(chiuse, (QList<std::pair<qint32, qint32>>{{14, 0}}));
+    EXPECT_EQ(Chiuse, (QList<std::pair<qint32, qint32>>{{14, 0}}));
 }
 
 TEST_P(TestMaskForm, CallbackCheSollevaRiportaLoStatoERisponde0) {

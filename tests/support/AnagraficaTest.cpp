@@ -1,4 +1,5 @@
 #include "tests/support/AnagraficaTest.h"
+#include "tests/support/IndiceCompletato.h"
 #include "tests/support/PercorsiBuild.h"
 
 #include "database/definizioni/LibFileTabelle.h"
@@ -78,17 +79,12 @@ void TAnagraficaTest::CaricaTabellaSpedita(const QString& Tabella) {
 void TAnagraficaTest::CaricaIndiceConFixture(const QString& Fixture, const QString& Indice) {
     ASSERT_TRUE(CopiaFileModello(PercorsoDatiTest(Fixture), CartellaImporta));
     ASSERT_TRUE(CreaTabelleDiSistema()) << MessaggiMostrati();
-    const auto modello = FileTabellaToMemIni(QStringLiteral("ZOV-2025.INF"));
-    const auto fixture = FileTabellaToMemIni(Indice);
-    ASSERT_TRUE(modello && fixture);
-    TIniFile indice = *modello;
-    for (const QString& idRes : fixture->ReadSections())
-        if (!indice.SectionExists(idRes))
-            indice.WriteString(idRes, QStringLiteral("FileRes"), fixture->ReadString(idRes, QStringLiteral("FileRes")));
-    ASSERT_NO_FATAL_FAILURE(Memorizza(Indice, indice.Testo()));
+    const std::unique_ptr<TIniFile> indice = IndiceCompletato(Indice);
+    ASSERT_TRUE(indice) << MessaggiMostrati();
+    ASSERT_NO_FATAL_FAILURE(Memorizza(Indice, indice->Testo()));
     FreeResInfoList();
     ASSERT_TRUE(CreaResInfoList(Indice)) << MessaggiMostrati();
-    for (const QString& idRes : indice.ReadSections()) {
+    for (const QString& idRes : indice->ReadSections()) {
         if (UniDB->EsisteTabella(GetNomeTabellaDaIdRes(idRes.toInt()), false))
             continue;
         ASSERT_TRUE(UniDB->CreaTabella(idRes.toInt(), {}, {}, false, true)) << MessaggiMostrati();
