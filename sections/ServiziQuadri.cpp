@@ -1,6 +1,9 @@
 #include "sections/ServiziQuadri.h"
 
 #include "program/Y317Servizi.h"
-#include "sections/LibModuloQuadro.h"
+#include "sections/QuadroRE.h"
 
-void RegistraServiziQuadri() {}
+void RegistraServiziQuadri() {
+    TServiziProgramma& s = ServiziProgramma();
+    s.ApriQuadroRE = ApriQuadroRE;
+}

@@ -3,17 +3,20 @@
 #include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDB.h"
 #include "framework/LibGlobals.h"
+#include "masks/LibDistinteForm.h"
 #include "program/Y317Servizi.h"
 #include "shell/LibStatoQuadri.h"
 
 void TQuadriTest::Prepara() {
     ASSERT_NO_FATAL_FAILURE(TAnagraficaTest::Prepara());
     ASSERT_NO_FATAL_FAILURE(CaricaIndiceConFixture(QStringLiteral("sections/"), IndiceQuadri));
+    ASSERT_TRUE(UniDB->CreaTabella(IdResDistinte, {}, {}, false, true)) << MessaggiMostrati();
     ServiziProgramma().RicalcolaQuadroRN = [this] {
         ++RicalcoliRN;
         return true;
     };
     ASSERT_NO_FATAL_FAILURE(RendiCorrente(Reale));
+    ASSERT_NO_FATAL_FAILURE(InserisciScheda(Reale, {{"cogn_rag_s", "ROSSI"}, {"nome", "MARIO"}}));
     RisponditoreTest().Azzera();
 }
 
