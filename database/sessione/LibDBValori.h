@@ -156,6 +156,9 @@ bool CreaVincoliTabella(const QString& NomeTabella);
 // Verso (empty: "asc") when they are not already so: in one transaction, under the table lock.
 bool RicompattaElementi(const QString& NomeTabella, const QString& Key1, const QString& CampoOrdine = {},
                         const QString& Verso = {});
+// The same for every return of the table, all at once under the table lock; when that fails,
+// return by return: a return that cannot be packed keeps its rows and makes the result false,
+// the others are packed.
 bool RicompattaElementiTutti(const QString& NomeTabella, const QString& CampoOrdine = {},
                              const QString& Verso = {});
 

@@ -1,6 +1,7 @@
 // Aggregates, copies of fields and records, the global wrappers of the session's table
 // operations, and the re-packing of the element numbers of repeated rows.
 
+#include "database/dialetti/LibDBDialetto.h"
 #include "database/sessione/LibDBNomiCampi.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibDesktop.h"
@@ -366,25 +367,91 @@ bool RicompattaElementi(const QString& NomeTabella, const QString& Key1, const Q
     return Risultato;
 }
 
+namespace {
+
+enum class TEsitoRinumerazione { Rinumerati, Falliti, NonBloccata };
+
+// The statement that renumbers at once the rows of every return whose key2 do not run 1..n in the
+// order asked: each row takes its position within its return, ties broken by key2 and then by the
+// order the rows were written in. Only the rows out of place are written. A return holding an
+// element number that is not a whole number is left as it is, as one return at a time leaves it.
+QString TestoRinumeraTutti(const QString& NomeTabella, const QString& Ordine, const QString& Direzione) {
+    const QString IdRiga = UniDB->Dialetto()->EspressioneIdRiga();
+    QString Posizione = Ordine + u' ' + Direzione + QStringLiteral(", ");
+    if (Ordine.compare(CampoKey2, Qt::CaseInsensitive) != 0)
+        Posizione += CampoKey2 + QStringLiteral(", ");
+    Posizione += IdRiga;
+    return QStringLiteral("update ") + NomeTabella + QStringLiteral(" set ") + CampoKey2 +
+           QStringLiteral(" = n.posizione from (select ") + IdRiga +
+           QStringLiteral(" as idriga, row_number() over (partition by ") + CampoKey1 +
+           QStringLiteral(" order by ") + Posizione + QStringLiteral(") as posizione from ") + NomeTabella +
+           QStringLiteral(" where ") + CampoKey1 + QStringLiteral(" is not null and ") + CampoKey1 +
+           QStringLiteral(" not in (select ") + CampoKey1 + QStringLiteral(" from ") + NomeTabella +
+           QStringLiteral(" where ") + CampoKey1 + QStringLiteral(" is not null and cast(") + CampoKey2 +
+           QStringLiteral(" as integer) <> ") + CampoKey2 + QStringLiteral(")) n where ") + NomeTabella +
+           u'.' + IdRiga + QStringLiteral(" = n.idriga and (") + NomeTabella + u'.' + CampoKey2 +
+           QStringLiteral(" is null or ") + NomeTabella + u'.' + CampoKey2 + QStringLiteral(" <> n.posizione)");
+}
+
+// Every return of the table renumbered by one statement, under the table's lock: a single
+// statement is all or nothing, so that a failure or a process killed half-way leaves every row as
+// it was. The failure is not reported here: the caller goes on return by return, which names the
+// return that cannot be packed.
+TEsitoRinumerazione RinumeraTutti(const QString& NomeTabella, const QString& CampoOrdine,
+                                  const QString& Verso) {
+    if (!SessioneConnessa())
+        return TEsitoRinumerazione::Falliti;
+    TTabellaAperta Tabella(LockTabella(NomeTabella,
+                                       QStringLiteral("Ricompatta-elementi fisico (Nome tabella = ") +
+                                           NomeTabella + QStringLiteral(" )"),
+                                       false));
+    if (!Tabella)
+        return TEsitoRinumerazione::NonBloccata;
+    const QString Ordine = CampoOrdine.isEmpty() ? QString(CampoKey2) : CampoOrdine;
+    const QString Direzione = Verso.isEmpty() ? QStringLiteral("asc") : Verso;
+    return EseguiSQL(TestoRinumeraTutti(NomeTabella, Ordine, Direzione), {}, {}, false)
+               ? TEsitoRinumerazione::Rinumerati
+               : TEsitoRinumerazione::Falliti;
+}
+
+// One return at a time, each in its own transaction: a return that cannot be packed keeps its
+// rows and is reported, the others are packed all the same.
+bool RicompattaOgniDichiarazione(const QString& NomeTabella, const QString& CampoOrdine, const QString& Verso,
+                                 TWaitForm* Attesa, QString& SQL) {
+    SQL = QStringLiteral("select distinct ") + CampoKey1 + QStringLiteral(" from ") + NomeTabella +
+          QStringLiteral(" order by ") + CampoKey1 + QStringLiteral(" asc ");
+    TQueryAperta Q(EseguiQuery(SQL));
+    if (!Q)
+        return false;
+    const int n = Q->RecordCount();
+    int i = 1;
+    bool Risultato = true;
+    for (Q->First(); !Q->Eof(); Q->Next(), ++i) {
+        const QString Key1 = TestoValore(GetValoreCampo(Q, CampoKey1, QString()));
+        SetTextWaitForm(Attesa, 2, QStringLiteral("Codice: ") + Key1);
+        SetTextWaitForm(Attesa, 3, QString::number(i) + QStringLiteral(" di ") + QString::number(n));
+        Risultato = RicompattaElementi(NomeTabella, Key1, CampoOrdine, Verso) && Risultato;
+    }
+    return Risultato;
+}
+
+} // namespace
+
 bool RicompattaElementiTutti(const QString& NomeTabella, const QString& CampoOrdine, const QString& Verso) {
     TWaitForm* Attesa = nullptr;
-    const QString SQL = QStringLiteral("select distinct ") + CampoKey1 + QStringLiteral(" from ") +
-                        NomeTabella + QStringLiteral(" order by ") + CampoKey1 + QStringLiteral(" asc ");
+    QString SQL;
     bool Risultato = false;
     try {
         Attesa = CreateWaitForm(QStringLiteral("Verifica integrità elementi"));
-        if (TQueryAperta Q(EseguiQuery(SQL)); Q) {
-            const int n = Q->RecordCount();
-            int i = 1;
-            // A return that could not be packed keeps its rows and fails the whole run; the
-            // others are packed all the same.
+        switch (RinumeraTutti(NomeTabella, CampoOrdine, Verso)) {
+        case TEsitoRinumerazione::Rinumerati:
             Risultato = true;
-            for (Q->First(); !Q->Eof(); Q->Next(), ++i) {
-                const QString Key1 = TestoValore(GetValoreCampo(Q, CampoKey1, QString()));
-                SetTextWaitForm(Attesa, 2, QStringLiteral("Codice: ") + Key1);
-                SetTextWaitForm(Attesa, 3, QString::number(i) + QStringLiteral(" di ") + QString::number(n));
-                Risultato = RicompattaElementi(NomeTabella, Key1, CampoOrdine, Verso) && Risultato;
-            }
+            break;
+        case TEsitoRinumerazione::NonBloccata:
+            break;
+        case TEsitoRinumerazione::Falliti:
+            Risultato = RicompattaOgniDichiarazione(NomeTabella, CampoOrdine, Verso, Attesa, SQL);
+            break;
         }
     } catch (...) {
         SegnalaEccezioneParametri(

@@ -34,6 +34,27 @@ protected:
                               {Key1, Key2, Descr, Importo, Data}));
     }
 
+    // A trigger refuses the statements of kind Operazione ("delete", "update") on the rows of CF in
+    // the table "sciolti".
+    void RifiutaSuSciolti(const QString& Operazione) {
+        const QString Nome = QStringLiteral("rifiuta_") + Operazione;
+        const QStringList Testi =
+            IsPostgreSQL()
+                ? QStringList{QStringLiteral("create function %1() returns trigger language plpgsql as $$ begin "
+                                             "if old.key1 = '%2' then raise exception '%1'; end if; "
+                                             "if tg_op = 'DELETE' then return old; end if; return new; end $$")
+                                  .arg(Nome, CF),
+                              QStringLiteral("create trigger %1 before %2 on sciolti for each row execute function %1()")
+                                  .arg(Nome, Operazione)}
+                : QStringList{QStringLiteral("create trigger %1 before %2 on sciolti when old.key1 = '%3' "
+                                             "begin select raise(abort, '%1'); end")
+                                  .arg(Nome, Operazione, CF)};
+        for (const QString& t : Testi) {
+            QSqlQuery q(UniDB->Connessione()->Db());
+            ASSERT_TRUE(q.exec(t)) << q.lastError().text().toStdString();
+        }
+    }
+
     // "key2:descr:importo" of a return's rows in key2 order.
     QStringList Righe(const QString& Key1) {
         QStringList r;
@@ -127,6 +148,41 @@ TEST_P(TestLibDBValoriAggregati, RicompattaElementiPerDataRinumeraAncheSenzaBuch
     EXPECT_EQ(GetNumeroRecords(Tabella), 3);
 }
 
+// Every return of the table by one statement, whatever the number of returns: gaps, an element
+// number written twice (the row written first stays first), a return already packed; then the
+// order of a date field, latest first.
+TEST_P(TestLibDBValoriAggregati, RicompattaElementiTuttiInUnaSolaIstruzione) {
+    Riga(CF, 1, QStringLiteral("uno"), 1, QStringLiteral("05/03/2025"));
+    Riga(CF, 3, QStringLiteral("tre"), 3, QStringLiteral("10/01/2025"));
+    Riga(CF, 4, QStringLiteral("quattro"), 4.5, QStringLiteral("20/02/2025"));
+    Riga(QStringLiteral("DOPPIO"), 2, QStringLiteral("primo"), 1);
+    Riga(QStringLiteral("DOPPIO"), 2, QStringLiteral("secondo"), 2);
+    Riga(QStringLiteral("DOPPIO"), 5, QStringLiteral("terzo"), 3);
+    Riga(QStringLiteral("PRONTO"), 1, QStringLiteral("a"), 1);
+    Riga(QStringLiteral("PRONTO"), 2, QStringLiteral("b"), 2);
+    {
+        TRegistroSQL Registro;
+        ASSERT_TRUE(RicompattaElementiTutti(Tabella));
+        EXPECT_EQ(Registro.Scritture().size(), 1) << Registro.Scritture().join(u'\n').toStdString();
+    }
+    EXPECT_EQ(Righe(CF), (QStringList{QStringLiteral("1:uno:1"), QStringLiteral("2:tre:3"),
+                                      QStringLiteral("3:quattro:4,5")}));
+    EXPECT_EQ(Righe(QStringLiteral("DOPPIO")), (QStringList{QStringLiteral("1:primo:1"), QStringLiteral("2:secondo:2"),
+                                                            QStringLiteral("3:terzo:3")}));
+    EXPECT_EQ(Righe(QStringLiteral("PRONTO")), (QStringList{QStringLiteral("1:a:1"), QStringLiteral("2:b:2")}));
+    EXPECT_EQ(GetNumeroRecords(Tabella), 8);
+
+    ASSERT_TRUE(RicompattaElementiTutti(Tabella, QStringLiteral("data"), QStringLiteral("desc")));
+    EXPECT_EQ(Righe(CF), (QStringList{QStringLiteral("1:uno:1"), QStringLiteral("2:quattro:4,5"),
+                                      QStringLiteral("3:tre:3")}));
+    EXPECT_EQ(Righe(QStringLiteral("PRONTO")), (QStringList{QStringLiteral("1:a:1"), QStringLiteral("2:b:2")}));
+    EXPECT_FALSE(UniDB->Connessione()->InTransaction());
+
+    // An empty table: nothing to do.
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from elementi")));
+    EXPECT_TRUE(RicompattaElementiTutti(Tabella));
+}
+
 TEST_P(TestLibDBValoriAggregati, RicompattaElementiCheFallisceLasciaLeRigheComeErano) {
     Riga(CF, 2, QStringLiteral("due"), 2);
     Riga(CF, 5, QStringLiteral("cinque"), 5);
@@ -162,30 +218,22 @@ TEST_P(TestLibDBValoriAggregati, RicompattaElementiConLaCancellazioneRifiutataNo
             InsertValoreCampo(QStringLiteral("sciolti"),
                               {QStringLiteral("key1"), QStringLiteral("key2"), QStringLiteral("descr")},
                               {Key1, Key2, QStringLiteral("riga %1").arg(Key2)}));
-    const QStringList Trigger =
-        IsPostgreSQL()
-            ? QStringList{QStringLiteral(
-                              "create function rifiuta_cancellazione() returns trigger language plpgsql as "
-                              "$$ begin if old.key1 = '%1' then raise exception 'cancellazione rifiutata'; "
-                              "end if; return old; end $$")
-                              .arg(CF),
-                          QStringLiteral(
-                              "create trigger rifiuta before delete on sciolti for each row execute "
-                              "function rifiuta_cancellazione()")}
-            : QStringList{
-                  QStringLiteral("create trigger rifiuta before delete on sciolti when old.key1 = '%1' "
-                                 "begin select raise(abort, 'cancellazione rifiutata'); end")
-                      .arg(CF)};
-    for (const QString& t : Trigger) {
-        QSqlQuery q(UniDB->Connessione()->Db());
-        ASSERT_TRUE(q.exec(t)) << q.lastError().text().toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(RifiutaSuSciolti(QStringLiteral("delete")));
     const QStringList Prima = RigheTabella(QStringLiteral("sciolti"), QStringLiteral("key1, key2"));
     ASSERT_EQ(Prima.size(), 4);
 
     EXPECT_FALSE(RicompattaElementi(QStringLiteral("sciolti"), CF));
     EXPECT_EQ(RigheTabella(QStringLiteral("sciolti"), QStringLiteral("key1, key2")), Prima)
         << "rows under the temporary key, or copies beside the originals";
+    EXPECT_FALSE(UniDB->Connessione()->InTransaction());
+
+    // Every return at once, with the return's rows refusing also an update: the statement for the
+    // whole table fails, then the return that cannot be packed keeps its rows, the other is packed
+    // and the answer is false.
+    ASSERT_NO_FATAL_FAILURE(RifiutaSuSciolti(QStringLiteral("update")));
+    EXPECT_FALSE(RicompattaElementiTutti(QStringLiteral("sciolti")));
+    EXPECT_EQ(RigheTabella(QStringLiteral("sciolti"), QStringLiteral("key1, key2")),
+              (QStringList{QStringLiteral("ALTRO|1|riga 7"), Prima[1], Prima[2], Prima[3]}));
     EXPECT_FALSE(UniDB->Connessione()->InTransaction());
 }
 

@@ -245,10 +245,25 @@ TEST_P(TestRicalcoloProgramma, RicompattazioneLMUnaVoltaESoloSeRiuscita) {
         EXPECT_EQ(descrizione, QStringLiteral("dall'altra postazione"));
     }
 
-    // A pack that fails leaves no mark: a row that cannot be written back.
+    // Another workstation holds the LM table: the pack waits once, is given up with the table
+    // untouched and nothing marked.
     ASSERT_TRUE(CancellaTraceLog(traccia));
-    RifiutaInserimenti(IdResLM, QStringLiteral("descriz"));
+    {
+        auto altra = AltraPostazione();
+        const QString lm = Tabella(IdResLM).toUpper();
+        ASSERT_EQ(altra->Comando(QStringLiteral("start tbl ") + lm + QStringLiteral(" Modifica")), lrPreso);
+        RisponditoreTest().Azzera();
+        Evento(MSG_INIT_PRG, 0);
+        EXPECT_EQ(RisponditoreTest().FinestreMostrate(), QStringList{QStringLiteral("LockForm")});
+        EXPECT_FALSE(EsisteTraceLog(traccia));
+        EXPECT_EQ(Elementi(IdResLM), sparsi);
+        EXPECT_EQ(altra->Comando(QStringLiteral("end tbl ") + lm), 1);
+    }
+
+    // A pack that fails leaves no mark: the rows of one return cannot be written. The others are
+    // packed all the same, that return keeps its rows.
     ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + Tabella(IdResLM) + QStringLiteral(" set descriz = \"FALLISCE\" where key1 = \"") + b + u'"'));
+    RifiutaInserimenti(IdResLM, QStringLiteral("descriz"), true);
     RisponditoreTest().Azzera();
     Evento(MSG_INIT_PRG, 0);
     EXPECT_FALSE(EsisteTraceLog(traccia));
