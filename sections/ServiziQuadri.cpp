@@ -3,11 +3,13 @@
 #include "program/Y317Servizi.h"
 #include "sections/AdAliquotaMedia.h"
 #include "sections/LibModuloQuadro.h"
+#include "sections/QuadroRE.h"
 #include "sections/QuadroRL.h"
 #include "sections/QuadroRM.h"
 
 void RegistraServiziQuadri() {
     TServiziProgramma& s = ServiziProgramma();
+    s.ApriQuadroRE = ApriQuadroRE;
     s.ApriQuadroRL = ApriQuadroRL;
     s.ApriQuadroRM = ApriQuadroRM;
     CalcoloAliquotaMedia = CalcolaAliquotaMedia;

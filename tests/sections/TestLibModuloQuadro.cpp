@@ -128,6 +128,7 @@ TEST_P(TestLibModuloQuadro, TheBusinessSectionGateOpensOnlyTheCardsSection) {
     const QString messaggio = QStringLiteral(
         "Per avere accesso al quadro compilare il campo \"codice quadro impresa\" in \"altri dati anagrafici\"");
     // No card at all.
+    ASSERT_TRUE(EseguiSQL("delete from " + TabellaScheda));
     EXPECT_FALSE(ApriQuadro(Quadro));
     EXPECT_TRUE(DialogoMostrato(messaggio)) << MessaggiMostrati();
     EXPECT_TRUE(Visti.isEmpty());

@@ -18,6 +18,7 @@ void TQuadriTest::Prepara() {
         return true;
     };
     ASSERT_NO_FATAL_FAILURE(RendiCorrente(Reale));
+    ASSERT_NO_FATAL_FAILURE(InserisciScheda(Reale, {{"cogn_rag_s", "ROSSI"}, {"nome", "MARIO"}}));
     RisponditoreTest().Azzera();
 }
 
