@@ -7,7 +7,6 @@
 #include "sections/QuadroRE.h"
 #include "sections/ServiziQuadri.h"
 
-#include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDBValori.h"
 #include "masks/LibDistinteForm.h"
 #include "masks/LibMaskFormCampi.h"
@@ -20,15 +19,6 @@ namespace {
 
 using TCampi = QList<std::pair<int, QString>>;
 
-// The column of an IdMask of RE's definition.
-QString Colonna(int IdMask) {
-    const TResInfo* res = GetResInfo(IdResRE, 0);
-    for (int i = 0; res && i < res->SectionCount(); ++i)
-        if (ReadIntegerRes(IdResRE, res->GetSection(i), QStringLiteral("IdMask"), 0) == IdMask)
-            return res->GetSection(i);
-    return {};
-}
-
 } // namespace
 
 class TestQuadroRE : public TQuadriTest {
@@ -37,12 +27,12 @@ protected:
     void InserisciRE(const QString& Key1, const TCampi& Campi) {
         TValori valori;
         for (const auto& [idMask, valore] : Campi)
-            valori << std::pair{Colonna(idMask), valore};
+            valori << std::pair{Colonna(IdResRE, idMask), valore};
         ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRE, Key1, valori));
     }
     // The stored value of a field of RE's row of the return Key1 ("(nessuna)" without a row).
     QString Valore(const QString& Key1, int IdMask) {
-        const QStringList r = RigheQuery(SQLSelect({Colonna(IdMask)}) + SQLFrom(Tabella(IdResRE)) +
+        const QStringList r = RigheQuery(SQLSelect({Colonna(IdResRE, IdMask)}) + SQLFrom(Tabella(IdResRE)) +
                                          SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, Key1)));
         return r.isEmpty() ? QStringLiteral("(nessuna)") : r.first();
     }
