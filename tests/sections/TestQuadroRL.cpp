@@ -27,7 +27,6 @@ protected:
     void Prepara() override {
         ASSERT_NO_FATAL_FAILURE(TQuadriTest::Prepara());
         ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(Estesa, {}));
-        ASSERT_NO_FATAL_FAILURE(InserisciScheda(Reale, {{"cogn_rag_s", "ROSSI"}}));
         // The first return's row, which no computation of the further one may touch.
         ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRL, Reale, {{Colonna(IdResRL, CompensiSportivi), "1"},
                                                                {Colonna(IdResRL, CompensiForfetari), "1"}}));
