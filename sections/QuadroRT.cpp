@@ -1,6 +1,8 @@
 #include "sections/QuadroRT.h"
 
 #include "framework/LibImporti.h"
+#include "masks/LibMaskFormCampi.h"
+#include "sections/LibModuloQuadro.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,3 +139,93 @@ QStringList ControlliRT(const TValoriRT& Valori) {
             errori << QString::fromUtf8(controllo.Messaggio);
     return errori;
 }
+
+// ---- The mask ----
+
+namespace {
+
+// The model codes the section serves, and what each leaves editable.
+const QString SiglaENC = QStringLiteral("ENC");
+const QString SiglaUSP = QStringLiteral("USP");
+const QString SiglaZOV = QStringLiteral("ZOV");
+constexpr int SezioneRTNonGestita = 15;
+
+const QList<int> CampiInputRT = [] {
+    QList<int> c{103, 104, 107, 108, 109, 110, 111, 112, 114, 115, 118, 119, 120, 121, 122, 123};
+    for (int i = 125; i <= 142; ++i) c << i;
+    for (int i = 144; i <= 147; ++i) c << i;
+    for (int i = 150; i <= 155; ++i) c << i;
+    c << 160 << 161 << 162 << 163 << 223 << 224 << 226 << 227 << 231 << 232 << 237 << 238;
+    return c;
+}();
+
+TValoriRT LeggiValoriRT() {
+    TValoriRT v;
+    for (int idMask : CampiInputRT) v[idMask] = GetMaskFloat(idMask);
+    v.Marcatore106 = !GetMaskString(106).trimmed().isEmpty();
+    v.Marcatore117 = !GetMaskString(117).trimmed().isEmpty();
+    return v;
+}
+
+void DopoInitRT() {
+    const QString& sigla = PrgConf.AppInfo.Sigla;
+    if (sigla == SiglaUSP) EnableMaskFields({137, 138, 139, 140, 141, 142, 191, 194}, false);
+    if (sigla == SiglaZOV) {
+        EnableMaskFields({156, 157, 158, 159, 219, 220}, false);
+        SetStatoSezioni({SezioneRTNonGestita}, csCompressa, vsNascosta, tsTitoloVisibile);
+    }
+}
+
+int GestioneCampoRT(int IdMask, int, TFaseCampo Fase) {
+    if (IdMask == 117 && Fase == fcIngresso) {
+        ClearMaskItemsComboBox(117);
+        AddMaskItemComboBox(117, QStringLiteral("1"),
+                            QStringLiteral("Nel caso in cui il contribuente si sia avvalso dell’opzione per l’affrancamento "
+                                           "dei plusvalori di cui all’art. 2, comma 29, del decreto-legge n. 138 del 2011"));
+        AddMaskItemComboBox(117, QStringLiteral("2"),
+                            QStringLiteral("Nel caso in cui il contribuente si sia avvalso dell’opzione per l’affrancamento "
+                                           "dei plusvalori di cui all’art. 3, comma 15, del decreto legge n. 66 del 2014"));
+        AddMaskItemComboBox(117, QStringLiteral("3"),
+                            QStringLiteral("Nel caso in cui il contribuente si sia avvalso di entrambe le suddette opzioni"));
+    }
+    return 0;
+}
+
+void CalcoloRT() {
+    const TValoriRT r = CalcolaQuadroRT(LeggiValoriRT());
+    for (int idMask : CampiRisultatoRT()) SetMaskFloat(idMask, r[idMask]);
+}
+
+int ControlloSalvataggioRT() {
+    TTestiControllo testi;
+    for (const QString& errore : ControlliRT(LeggiValoriRT())) testi.Errore(errore);
+    return testi.Mostra();
+}
+
+TDescrittoreQuadro DescrittoreRT() {
+    TDescrittoreQuadro q;
+    q.IdRes = IdResRT;
+    q.Varianti = {{SiglaZOV, QStringLiteral("25.3.31"), {}, 11},
+                  {SiglaENC, QStringLiteral("25.3.31"), {17}, 18},
+                  {SiglaUSP, QStringLiteral("25.3.31"), {}, 14}};
+    q.NumeroDispatcher = 128;
+    // Another model code has no variant of this section: nothing opens.
+    q.PrePassi = [] {
+        const QString& sigla = PrgConf.AppInfo.Sigla;
+        return sigla == SiglaZOV || sigla == SiglaENC || sigla == SiglaUSP;
+    };
+    q.Routine.DopoInit = DopoInitRT;
+    q.Routine.GestioneCampo = GestioneCampoRT;
+    q.Routine.Calcolo = CalcoloRT;
+    q.Routine.ControlloSalvataggio = ControlloSalvataggioRT;
+    return q;
+}
+
+} // namespace
+
+const TDescrittoreQuadro& QuadroRT() {
+    static const TDescrittoreQuadro Quadro = DescrittoreRT();
+    return Quadro;
+}
+
+bool ApriQuadroRT() { return ApriQuadro(QuadroRT()); }

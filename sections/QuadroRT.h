@@ -8,6 +8,10 @@
 
 #include <array>
 
+struct TDescrittoreQuadro;
+
+inline constexpr int IdResRT = 73;
+
 // The values of the mask by IdMask (inputs and results alike, 0 to 239), and the markers 106 and
 // 117 (true when filled).
 struct TValoriRT {
@@ -30,3 +34,8 @@ TValoriRT CalcolaQuadroRT(const TValoriRT& Valori);
 // The lines whose column 1 exceeds column 2 (RT4, RT14, RT44), compared in cents as stored, one
 // message each in this order; empty when the section may be saved.
 QStringList ControlliRT(const TValoriRT& Valori);
+
+// The section's mask under the model codes "ZOV", "ENC" and "USP" (dispatcher number 128); another
+// model code opens nothing.
+const TDescrittoreQuadro& QuadroRT();
+bool ApriQuadroRT();

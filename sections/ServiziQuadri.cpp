@@ -2,5 +2,9 @@
 
 #include "program/Y317Servizi.h"
 #include "sections/LibModuloQuadro.h"
+#include "sections/QuadroRT.h"
 
-void RegistraServiziQuadri() {}
+void RegistraServiziQuadri() {
+    TServiziProgramma& s = ServiziProgramma();
+    s.ApriQuadroRT = ApriQuadroRT;
+}

@@ -6,6 +6,11 @@
 #include "sections/QuadroRT.h"
 
 #include "framework/LibImporti.h"
+#include "masks/LibMaskForm.h"
+#include "masks/LibMaskFormCampi.h"
+#include "masks/LibMaskObjs.h"
+#include "sections/LibModuloQuadro.h"
+#include "tests/support/QuadriTest.h"
 
 #include <gtest/gtest.h>
 
@@ -123,3 +128,89 @@ TEST(ControlliRT, ColonneConfrontateInCentesimi) {
         EXPECT_EQ(ControlliRT(c.Dati), c.Attesi);
     }
 }
+
+// ---- The mask, on both engines ----
+
+class TestQuadroRTMaschera : public TQuadriTest {
+protected:
+    bool Apri(TVistaMaskFormTest::TCopione Copione) {
+        TVistaMaskFormTest::Accoda(std::move(Copione));
+        return ApriQuadroRT();
+    }
+    static QStringList Riga(const QString& Key1) {
+        return RigheQuery(SQLSelect({QStringLiteral("rt64"), QStringLiteral("rt82_1")}) + SQLFrom(Tabella(IdResRT)) +
+                          SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, Key1)));
+    }
+};
+
+// The values typed move through the computation into the results, which are stored in cents on
+// the current return only.
+TEST_P(TestQuadroRTMaschera, IlCalcoloScriveIRisultatiDellaDichiarazioneCorrente) {
+    EXPECT_TRUE(Apri([](TMaskForm& F, TVistaMaskFormTest& V) {
+        ASSERT_TRUE(V.Digita(104, QStringLiteral("1300")));
+        ASSERT_TRUE(V.Digita(114, QStringLiteral("2000")));
+        ASSERT_TRUE(V.Digita(103, QStringLiteral("0")));
+        ASSERT_TRUE(V.Digita(125, QStringLiteral("1000")));
+        V.Esci();
+        EXPECT_DOUBLE_EQ(GetMaskFloat(183), 999.96);
+        EXPECT_DOUBLE_EQ(GetMaskFloat(203), 0.05);
+        EXPECT_DOUBLE_EQ(GetMaskFloat(192), 400);
+        EXPECT_TRUE(F.SalvaMaschera(false, true)) << MessaggiMostrati();
+    }));
+    EXPECT_EQ(Riga(Reale), QStringList{QStringLiteral("0|400")});
+    EXPECT_TRUE(Riga(Estesa).isEmpty());
+}
+
+// Two columns 1 above their columns 2: one error of two lines, the save refused, the values kept.
+TEST_P(TestQuadroRTMaschera, IControlliRifiutanoIlSalvataggioInUnSoloMessaggio) {
+    EXPECT_TRUE(Apri([](TMaskForm& F, TVistaMaskFormTest& V) {
+        for (const auto& [idMask, testo] : {std::pair{110, "10"}, {111, "5"}, {161, "3"}, {162, "1"}})
+            ASSERT_TRUE(V.Digita(idMask, QString::fromLatin1(testo)));
+        V.Esci();
+        EXPECT_FALSE(F.SalvaMaschera(false, true));
+        EXPECT_EQ(GetMaskFloat(110), 10);
+        EXPECT_EQ(GetMaskFloat(161), 3);
+    }));
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << MessaggiMostrati();
+    EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Testo,
+              QStringLiteral("RT4 col. 1 maggiore di RT4 col. 2\n\rRT44 col. 1 maggiore di RT44 col. 2\n\r"));
+    EXPECT_TRUE(Riga(Reale).isEmpty());
+}
+
+// Each model code leaves its own fields editable; a code the section does not serve opens nothing.
+TEST_P(TestQuadroRTMaschera, IlCodiceDelModelloSceglieICampiModificabili) {
+    const QList<int> campiUSP{137, 138, 139, 140, 141, 142, 191, 194};
+    const QList<int> campiZOV{156, 157, 158, 159, 219, 220};
+    const auto abilitati = [](const QList<int>& Campi) {
+        QList<bool> a;
+        for (int idMask : Campi) a << GetMaskObj(idMask)->Enabled();
+        return a;
+    };
+    const QList<bool> tutti(6, true), nessuno(6, false), nessunoUSP(8, false), tuttiUSP(8, true);
+    EXPECT_TRUE(Apri([&](TMaskForm&, TVistaMaskFormTest&) {
+        EXPECT_EQ(abilitati(campiZOV), nessuno);
+        EXPECT_EQ(abilitati(campiUSP), tuttiUSP);
+        EXPECT_TRUE(IsSezioniCompresse({15}));
+        EXPECT_FALSE(IsSezioniVisibili({15}));
+    }));
+    PrgConf.AppInfo.Sigla = QStringLiteral("USP");
+    EXPECT_TRUE(Apri([&](TMaskForm&, TVistaMaskFormTest&) {
+        EXPECT_EQ(abilitati(campiUSP), nessunoUSP);
+        EXPECT_EQ(abilitati(campiZOV), tutti);
+        EXPECT_TRUE(IsSezioniVisibili({15}));
+    }));
+    PrgConf.AppInfo.Sigla = QStringLiteral("ENC");
+    EXPECT_TRUE(Apri([&](TMaskForm&, TVistaMaskFormTest&) {
+        EXPECT_EQ(abilitati(campiUSP), tuttiUSP);
+        EXPECT_EQ(abilitati(campiZOV), tutti);
+        EXPECT_EQ(MaskFormCorrente->RelazioniDipendenze, (QList<int>{17, -IdResRT}));
+    }));
+    PrgConf.AppInfo.Sigla = QStringLiteral("CUD");
+    {
+        TRegistroSQL registro;
+        EXPECT_FALSE(ApriQuadroRT());
+        EXPECT_TRUE(registro.Testi.isEmpty()) << registro.Testi.join(u'\n').toStdString();
+    }
+}
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestQuadroRTMaschera);
