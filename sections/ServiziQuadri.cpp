@@ -1,10 +1,16 @@
 #include "sections/ServiziQuadri.h"
 
 #include "program/Y317Servizi.h"
+#include "sections/AdAliquotaMedia.h"
 #include "sections/LibModuloQuadro.h"
+#include "sections/QuadroRL.h"
+#include "sections/QuadroRM.h"
 #include "sections/QuadroRT.h"
 
 void RegistraServiziQuadri() {
     TServiziProgramma& s = ServiziProgramma();
+    s.ApriQuadroRL = ApriQuadroRL;
+    s.ApriQuadroRM = ApriQuadroRM;
     s.ApriQuadroRT = ApriQuadroRT;
+    CalcoloAliquotaMedia = CalcolaAliquotaMedia;
 }
