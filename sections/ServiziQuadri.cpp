@@ -6,11 +6,13 @@
 #include "sections/QuadroRE.h"
 #include "sections/QuadroRL.h"
 #include "sections/QuadroRM.h"
+#include "sections/QuadroRT.h"
 
 void RegistraServiziQuadri() {
     TServiziProgramma& s = ServiziProgramma();
     s.ApriQuadroRE = ApriQuadroRE;
     s.ApriQuadroRL = ApriQuadroRL;
     s.ApriQuadroRM = ApriQuadroRM;
+    s.ApriQuadroRT = ApriQuadroRT;
     CalcoloAliquotaMedia = CalcolaAliquotaMedia;
 }
