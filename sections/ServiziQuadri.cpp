@@ -2,5 +2,8 @@
 
 #include "program/Y317Servizi.h"
 #include "sections/LibModuloQuadro.h"
+#include "sections/QuadroFamiliari.h"
 
-void RegistraServiziQuadri() {}
+void RegistraServiziQuadri() {
+    ServiziProgramma().ApriMascheraFamiliari = ApriMascheraFamiliari;
+}

@@ -6,6 +6,9 @@
 #include "sections/QuadroFamiliari.h"
 
 #include "database/sessione/LibDB.h"
+#include "masks/LibMaskFormCampi.h"
+#include "program/Y317Servizi.h"
+#include "sections/ServiziQuadri.h"
 #include "tests/support/QuadriTest.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +164,21 @@ TEST_P(TestQuadroFamiliari, TheRecomputeStoresTheDeductionsOfEveryElement) {
               (QStringList{"X|12|03|0|0|726,66|0|0", "||12|950|750|0|518,13|281,25"}));
     EXPECT_EQ(Elementi(Estesa, colonne), prima);
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+}
+
+// The program's entry opens the shipped layout on the return's first element, computed on load,
+// without a message; the copy button stays off (an element holds the one spouse line).
+TEST_P(TestQuadroFamiliari, TheProgramsEntryOpensTheComputedMask) {
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResFamiliari, {{"key2", "1"}, {"gd001001", "X"}, {"gd001005", "6"},
+                                                           {"redd_rif", "29100"}}));
+    RegistraServiziQuadri();
+    TVistaMaskFormTest::Accoda([](TMaskForm&, TVistaMaskFormTest&) {
+        EXPECT_EQ(GetMaskFloat(IdMaskDetrazioneConiuge), 355);
+        EXPECT_FALSE(IsBottoneAbilitato(7));
+    });
+    EXPECT_TRUE(ServiziProgramma().ApriMascheraFamiliari()) << MessaggiMostrati();
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+    RipristinaServiziProgramma();
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestQuadroFamiliari);
