@@ -8,6 +8,11 @@
 #include "taxpayers/LibAnagraficaUnica.h"
 
 std::function<std::optional<double>()> CalcoloAliquotaMedia;
+bool FlagRNAcconti = false;
+
+int IdResRN() {
+    return FlagRNAcconti ? 20 : 19;
+}
 
 const TVarianteQuadro& TDescrittoreQuadro::Variante() const {
     for (const TVarianteQuadro& v : Varianti)
@@ -122,6 +127,11 @@ bool RicalcolaQuadro(const TDescrittoreQuadro& Quadro) {
 void AggiornaBottoniDistinte(const QList<int>& IdMask) {
     for (const int id : IdMask)
         AggiornaBottoneDistinta(id, QString::number(id), IdMaskCollegamentoDistinte);
+}
+
+double ScriviImporto(int IdMask, double Valore) {
+    SetMaskFloat(IdMask, Valore);
+    return GetMaskFloat(IdMask);
 }
 
 int GestioneCampoDistinta(int IdMask, TFaseCampo Fase) {

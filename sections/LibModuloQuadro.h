@@ -80,6 +80,10 @@ bool ApriQuadro(const TDescrittoreQuadro& Quadro);
 // nothing run when a single-row section has no row.
 bool RicalcolaQuadro(const TDescrittoreQuadro& Quadro);
 
+// Writes an amount into the field of the current mask and answers what the field stored, rounded
+// by its input type: the later steps of a calcolo read that value, not the unrounded one.
+double ScriviImporto(int IdMask, double Valore);
+
 // ---- Itemized lists behind amount fields: row code = the IdMask as text, link field 999 ----
 inline constexpr int IdMaskCollegamentoDistinte = 999;
 // The "Distinta" button of each field, showing whether its list has rows.
@@ -112,3 +116,9 @@ extern std::function<std::optional<double>()> CalcoloAliquotaMedia;
 // "Ripresa" button (a value taken again from its source) shares.
 inline constexpr quint16 TastoBottoneCampo = 116;
 inline constexpr int ImmagineRipresa = 87;
+
+// The advance-payment flag of RN: set while the RN record of the advance payments is open (its
+// entry sets and clears it). Meanwhile the sections that read RN read that record.
+extern bool FlagRNAcconti;
+// The RN record the sections read: 20 (advance payments) while FlagRNAcconti is set, else 19.
+int IdResRN();

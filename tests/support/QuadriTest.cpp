@@ -2,13 +2,17 @@
 
 #include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBValori.h"
 #include "framework/LibGlobals.h"
+#include "masks/LibDistinteForm.h"
 #include "program/Y317Servizi.h"
 #include "shell/LibStatoQuadri.h"
 
 void TQuadriTest::Prepara() {
     ASSERT_NO_FATAL_FAILURE(TAnagraficaTest::Prepara());
     ASSERT_NO_FATAL_FAILURE(CaricaIndiceConFixture(QStringLiteral("sections/"), IndiceQuadri));
+    // The table of the itemized lists behind the sections' amount fields, as the program's start creates them.
+    ASSERT_TRUE(UniDB->CreaTabella(IdResDistinte, {}, {}, false, true)) << MessaggiMostrati();
     ServiziProgramma().RicalcolaQuadroRN = [this] {
         ++RicalcoliRN;
         return true;
@@ -37,4 +41,26 @@ void TQuadriTest::CreaArchivioIVA() {
 
 QString TQuadriTest::TabellaIVA() {
     return GetNomeTabellaDaIdRes(90, 0, QStringLiteral("IVA-2025.INF"));
+}
+
+QString TQuadriTest::Colonna(int IdRes, int IdMask) {
+    const TResInfo* res = GetResInfo(IdRes, 0);
+    for (int i = 1; res && i < res->SectionCount(); ++i)
+        if (res->MemIniFile->ReadInteger(res->GetSection(i), QStringLiteral("IdMask"), 0) == IdMask)
+            return res->GetSection(i);
+    return {};
+}
+
+double TQuadriTest::ValoreRiga(int IdRes, const QString& Key1, int IdMask) {
+    const TQueryAperta q(EseguiQuery(SQLSelect({Colonna(IdRes, IdMask)}) + SQLFrom(Tabella(IdRes)) +
+                                     SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, Key1))));
+    return q && !q->IsEmpty() ? GetValoreCampo(q, 1, 1, 0.0, true, varDouble).toDouble() : 0;
+}
+
+void TQuadriTest::SostituisciRiga(int IdRes, const QString& Key1, const QList<std::pair<int, QString>>& Valori) {
+    ASSERT_TRUE(EseguiSQL("delete from " + Tabella(IdRes) + " where key1 = \"" + Key1 + "\""));
+    TValori riga;
+    for (const auto& [idMask, valore] : Valori)
+        riga << std::pair{Colonna(IdRes, idMask), valore};
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdRes, Key1, riga));
 }

@@ -20,6 +20,14 @@ protected:
     void CreaArchivioIVA();
     static QString TabellaIVA();
 
+    // The column of the table of IdRes that field IdMask is bound to; empty when none is.
+    static QString Colonna(int IdRes, int IdMask);
+    // Field IdMask of the row of Key1 in the table of IdRes, as an amount (0 without a row).
+    static double ValoreRiga(int IdRes, const QString& Key1, int IdMask);
+
+    // Replaces the row of Key1 in the table of IdRes with one holding the values given by field.
+    static void SostituisciRiga(int IdRes, const QString& Key1, const QList<std::pair<int, QString>>& Valori);
+
     int RicalcoliRN = 0;
     static inline const QString IndiceQuadri = QStringLiteral("QUADRI-TEST.INF");
 };

@@ -1,0 +1,180 @@
+// Section RM on both engines, headless. The computations run on the return "…_2" of a person whose
+// first return has RN and RM rows of its own: the rate must come from the further return's RN row,
+// and the first return's RM row must stay as it was.
+
+#include "sections/QuadroRM.h"
+
+#include "database/sessione/LibDB.h"
+#include "framework/LibGlobals.h"
+#include "masks/LibMaskFormCampi.h"
+#include "framework/LibImporti.h"
+#include "masks/LibMaskObjs.h"
+#include "sections/LibModuloQuadro.h"
+#include "tests/support/QuadriTest.h"
+
+using namespace CampiRM;
+
+namespace {
+
+constexpr int IdResRM = 16;
+constexpr int IdResRNSaldo = 19;
+
+} // namespace
+
+class TestQuadroRM : public TQuadriTest {
+protected:
+    void Prepara() override {
+        ASSERT_NO_FATAL_FAILURE(TQuadriTest::Prepara());
+        ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(Estesa, {}));
+        // The first return: a rate of 40 % and an RM row that nothing may recompute.
+        ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRNSaldo, Reale, {{"n4", "10000"}, {"n5", "4000"}}));
+        ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRM, Reale, {{Colonna(IdResRM, ImportoAliquotaMedia), "100"}}));
+        Dichiarazione(Estesa);
+    }
+    void PrimaIntatta() {
+        EXPECT_DOUBLE_EQ(ValoreRiga(IdResRM, Reale, ImportoAliquotaMedia), 100);
+        EXPECT_DOUBLE_EQ(ValoreRiga(IdResRM, Reale, AliquotaMedia), 0);
+    }
+    void RigaRN(const char* N4, const char* N5) {
+        ASSERT_TRUE(EseguiSQL("delete from " + Tabella(IdResRNSaldo) + " where key1 = \"" + Estesa + "\""));
+        if (N4) {
+            ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRNSaldo, Estesa, {{"n4", N4}, {"n5", N5}}));
+        }
+    }
+    // Stores the further return's row with the values by field and recomputes it.
+    void Ricalcola(const QList<std::pair<int, QString>>& Valori) {
+        ASSERT_NO_FATAL_FAILURE(SostituisciRiga(IdResRM, Estesa, Valori));
+        ASSERT_TRUE(RicalcolaQuadro(DescrittoreQuadroRM())) << MessaggiMostrati();
+    }
+    double Letto(int IdMask) { return ValoreRiga(IdResRM, Estesa, IdMask); }
+};
+
+// The average rate is RN's tax over its taxable income, rounded to cents from its decimal text,
+// never below 24; it applies only when there is an amount to tax.
+TEST_P(TestQuadroRM, TheAverageRateComesFromRNWithItsFloor) {
+    struct TCaso {
+        const char* N4; // nullptr: no RN row
+        const char* N5;
+        const char* Importo;
+        const char* Ritenute;
+        double Aliquota, Imposta, Differenza;
+    };
+    const TCaso casi[] = {
+        {"20000", "5000", "10000", "0", 25, 2500, 2500},
+        {"20000", "5000", "10000", "1000", 25, 2500, 1500},
+        {"20000", "4000", "10000", "0", 24, 2400, 2400},
+        {"20000", "5123", "10000", "0", 25.62, 2562, 2562},
+        {nullptr, nullptr, "10000", "0", 24, 2400, 2400},
+        {"0", "5000", "10000", "0", 24, 2400, 2400},
+        {"20000", "5000", "0", "100", 0, 0, 0},
+        {"20000", "5000", "10000", "3000", 25, 2500, 0},
+    };
+    for (const TCaso& c : casi) {
+        SCOPED_TRACE(std::string(c.N5 ? c.N5 : "senza RN") + " " + c.Importo);
+        ASSERT_NO_FATAL_FAILURE(RigaRN(c.N4, c.N5));
+        ASSERT_NO_FATAL_FAILURE(Ricalcola({{ImportoAliquotaMedia, c.Importo}, {RitenuteAliquotaMedia, c.Ritenute}}));
+        EXPECT_DOUBLE_EQ(Letto(AliquotaMedia), c.Aliquota);
+        EXPECT_DOUBLE_EQ(Letto(ImpostaAliquotaMedia), c.Imposta);
+        EXPECT_DOUBLE_EQ(Letto(DifferenzaAliquotaMedia), c.Differenza);
+        EXPECT_DOUBLE_EQ(Letto(ImpostaSaldo), c.Differenza);
+        EXPECT_DOUBLE_EQ(Letto(DebitoSaldo), c.Differenza);
+    }
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+    PrimaIntatta();
+}
+
+// RN that cannot be read is reported, and the amount is taxed at the floor, never at 0.
+TEST_P(TestQuadroRM, AFailedRNReadShowsTheErrorAndTakesTheFloor) {
+    ASSERT_TRUE(UniDB->EliminaTabella(Tabella(IdResRNSaldo)));
+    ASSERT_NO_FATAL_FAILURE(Ricalcola({{ImportoAliquotaMedia, "10000"}}));
+    EXPECT_FALSE(RisponditoreTest().Dialoghi().empty());
+    EXPECT_DOUBLE_EQ(Letto(AliquotaMedia), 24);
+    EXPECT_DOUBLE_EQ(Letto(ImpostaAliquotaMedia), 2400);
+    PrimaIntatta();
+}
+
+// The 15 % band and its advance instalments of 40 % and 60 %: none below 52, the second alone when
+// the first would not exceed 103; a text in 165 switches the block off.
+TEST_P(TestQuadroRM, TheFifteenPercentBandAndItsInstalments) {
+    struct TCaso {
+        const char* Importo;
+        const char* Esclusione;
+        double Imposta, Primo, Secondo;
+    };
+    const TCaso casi[] = {
+        {"2000", "", 300, 120, 180},
+        {"1000", "", 150, 0, 150},
+        {"300", "", 45, 0, 0},
+        {"2000", "X", 0, 0, 0},
+    };
+    for (const TCaso& c : casi) {
+        SCOPED_TRACE(std::string(c.Importo) + c.Esclusione);
+        ASSERT_NO_FATAL_FAILURE(
+            Ricalcola({{Importo15, c.Importo}, {Esclusione15, c.Esclusione}, {Acconti15, "400"}}));
+        EXPECT_DOUBLE_EQ(Letto(Imposta15), c.Imposta);
+        EXPECT_DOUBLE_EQ(Letto(Debito15), 0);
+        EXPECT_DOUBLE_EQ(Letto(Credito15), *c.Esclusione ? 0 : 400 - c.Imposta);
+        EXPECT_DOUBLE_EQ(Letto(PrimoAcconto15), c.Primo);
+        EXPECT_DOUBLE_EQ(Letto(SecondoAcconto15), c.Secondo);
+    }
+    PrimaIntatta();
+}
+
+// Rows sent to ordinary taxation leave the separate total; the heirs' row counts once, net of its
+// expenses and of the reduction of its code.
+TEST_P(TestQuadroRM, SeparatelyTaxedRowsCountOnce) {
+    struct TCaso {
+        QList<std::pair<int, QString>> Valori;
+        double Separati, Ordinaria, Ritenute;
+    };
+    const TCaso casi[] = {
+        {{{CodiceEredi, "8"}, {RedditiEredi, "1000"}, {SpeseEredi, "100"}}, 650, 0, 0},
+        {{{CodiceEredi, "9"}, {RedditiEredi, "1000"}, {SpeseEredi, "100"}}, 750, 0, 0},
+        {{{CodiceEredi, "1"}, {RedditiEredi, "1000"}, {SpeseEredi, "100"}}, 900, 0, 0},
+        {{{CodiceEredi, "8"}, {RedditiEredi, "1000"}, {RitenuteEredi, "50"}}, 0, 0, 0},
+        {{{RedditiEredi, "1000"}, {RitenuteEredi, "50"}, {OrdinariaEredi, "X"}}, 0, 1000, 50},
+        {{{OneriRimborsati, "500"}, {OrdinariaOneriRimborsati, "X"}, {AltriOneriRimborsati, "300"}}, 300, 500, 0},
+        {{{Indennita, "2000"}, {RitenuteIndennita, "100"}}, 0, 0, 0},
+        {{{Indennita, "2000"}}, 2000, 0, 0},
+        {{{Indennita, "2000"}, {RitenuteIndennita, "100"}, {OrdinariaIndennita, "X"}}, 0, 2000, 100},
+    };
+    for (const TCaso& c : casi) {
+        SCOPED_TRACE(c.Separati);
+        ASSERT_NO_FATAL_FAILURE(Ricalcola(c.Valori));
+        EXPECT_DOUBLE_EQ(Letto(TotaleSeparati), c.Separati);
+        EXPECT_DOUBLE_EQ(Letto(RedditiOrdinaria), c.Ordinaria);
+        EXPECT_DOUBLE_EQ(Letto(RitenuteOrdinaria), c.Ritenute);
+        EXPECT_DOUBLE_EQ(Letto(ImpostaSeparati), RoundAmount(0, c.Separati * 0.2));
+    }
+    // The next column is raised to the amount.
+    ASSERT_NO_FATAL_FAILURE(Ricalcola({{Indennita, "200"}, {IndennitaSuccessiva, "100"}}));
+    EXPECT_DOUBLE_EQ(Letto(IndennitaSuccessiva), 200);
+    PrimaIntatta();
+}
+
+// In the window: the rate is read-only, a column below the previous one is pointed out and the
+// next calcolo raises it, the heirs' codes offer their list.
+TEST_P(TestQuadroRM, TheWindowPointsOutAColumnBelowThePreviousOne) {
+    ASSERT_NO_FATAL_FAILURE(RigaRN("20000", "5000"));
+    TVistaMaskFormTest::Accoda([](TMaskForm& F, TVistaMaskFormTest& V) {
+        ASSERT_TRUE(V.Digita(Indennita, QStringLiteral("200")));
+        V.Esci();
+        ASSERT_TRUE(V.Digita(IndennitaSuccessiva, QStringLiteral("100")));
+        V.Esci();
+        EXPECT_TRUE(DialogoMostrato(QStringLiteral("L'importo non può essere inferiore alla colonna precedente")));
+        EXPECT_DOUBLE_EQ(GetMaskFloat(IndennitaSuccessiva), 200);
+        V.Digita(CodiceEredi, {});
+        EXPECT_EQ(GetMaskCountComboBox(CodiceEredi), 15);
+        ASSERT_TRUE(V.Digita(ImportoAliquotaMedia, QStringLiteral("1000")));
+        V.Esci();
+        EXPECT_DOUBLE_EQ(GetMaskFloat(AliquotaMedia), 25);
+        V.Digita(AliquotaMedia, QStringLiteral("1"));
+        EXPECT_TRUE(GetMaskObj(AliquotaMedia)->ReadOnly());
+        EXPECT_TRUE(F.SalvaMaschera(false, true)) << MessaggiMostrati();
+    });
+    EXPECT_TRUE(ApriQuadroRM());
+    EXPECT_DOUBLE_EQ(Letto(ImpostaAliquotaMedia), 250);
+    PrimaIntatta();
+}
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestQuadroRM);
