@@ -408,6 +408,14 @@ bool ControllaCodiceFiscaleEstraiDati(QStringView CodFisc, QStringView Cognome, 
     }
 }
 
+TNascitaCodiceFiscale LeggiNascitaCodiceFiscale(QStringView CodFisc) {
+    if (CodFisc.size() != LunghezzaCodice)
+        return {};
+    const int decine = CarattereCodice(CodFisc[6]).Cifra;
+    const int unita = CarattereCodice(CodFisc[7]).Cifra;
+    return {decine >= 0 && unita >= 0 ? decine * 10 + unita : -1, CarattereCodice(CodFisc[PosizioneMese]).Mese};
+}
+
 bool ControllaPartitaIva(QStringView Numero, bool Silenzioso) {
     if (Numero.isEmpty())
         return true;

@@ -46,5 +46,14 @@ bool ControllaCodiceFiscale(QStringView CodFisc, QStringView Cognome, QStringVie
 bool ControllaCodiceFiscaleEstraiDati(QStringView CodFisc, QStringView Cognome, QStringView Nome,
                                       QString& DataNascita, QString& Sesso, QString& CodiceComune);
 
+// The birth data a code holds, read without checking the rest of it: the two-digit year of
+// characters 7-8 (omocodia letters read as the digits they replace; -1 when either is neither) and
+// the month of character 9 (1 to 12; 0 for any other character). Both unset unless 16 characters.
+struct TNascitaCodiceFiscale {
+    int Anno = -1;
+    int Mese = 0;
+};
+TNascitaCodiceFiscale LeggiNascitaCodiceFiscale(QStringView CodFisc);
+
 // Checks a VAT number: eleven digits, not all zero, with their check digit. Empty is valid.
 bool ControllaPartitaIva(QStringView Numero, bool Silenzioso);

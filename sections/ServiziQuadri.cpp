@@ -3,6 +3,7 @@
 #include "program/Y317Servizi.h"
 #include "sections/AdAliquotaMedia.h"
 #include "sections/LibModuloQuadro.h"
+#include "sections/QuadroFamiliari.h"
 #include "sections/QuadroRE.h"
 #include "sections/QuadroRL.h"
 #include "sections/QuadroRM.h"
@@ -10,6 +11,7 @@
 
 void RegistraServiziQuadri() {
     TServiziProgramma& s = ServiziProgramma();
+    s.ApriMascheraFamiliari = ApriMascheraFamiliari;
     s.ApriQuadroRE = ApriQuadroRE;
     s.ApriQuadroRL = ApriQuadroRL;
     s.ApriQuadroRM = ApriQuadroRM;
