@@ -40,20 +40,36 @@ function(zov_programma_senza_moc target)
   set_target_properties(${target} PROPERTIES AUTOMOC OFF)
 endfunction()
 
+# One source including the given ones, named from the source root. CMake's own unity files name
+# them by absolute path, so a clone in another folder (every CI run) missed ccache on each unit,
+# the largest compiles of the build.
+function(zov_unita_di_compilazione target)
+  set(righe "")
+  foreach(sorgente IN LISTS ARGN)
+    cmake_path(ABSOLUTE_PATH sorgente BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" OUTPUT_VARIABLE assoluto)
+    file(RELATIVE_PATH relativo "${PROJECT_SOURCE_DIR}" "${assoluto}")
+    string(APPEND righe "#include \"${relativo}\"\n")
+  endforeach()
+  set(unita "${CMAKE_CURRENT_BINARY_DIR}/${target}_unita.cpp")
+  file(CONFIGURE OUTPUT "${unita}" CONTENT "${righe}")
+  set_source_files_properties(${ARGN} PROPERTIES HEADER_FILE_ONLY ON)
+  target_sources(${target} PRIVATE "${unita}")
+endfunction()
+
 # zov_add_test(<name> SOURCES <files...> DEPS <targets...> [LABELS <labels...>] [RESOURCE_LOCK <names...>])
 # A GoogleTest executable run by CTest as one test; it starts headless (offscreen platform).
 # Tests naming the same resource lock never run at the same time.
 function(zov_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS;RESOURCE_LOCK" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  zov_settings(${name})
-  zov_programma_senza_moc(${name})
   # The sources of one test program compile as one unit: each would otherwise parse GoogleTest, Qt
   # and the fixtures again (six sources: 66 s of processor time instead of 144).
+  add_executable(${name} ${ARG_SOURCES})
   list(LENGTH ARG_SOURCES sorgenti)
   if(sorgenti GREATER 1)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
+    zov_unita_di_compilazione(${name} ${ARG_SOURCES})
   endif()
+  zov_settings(${name})
+  zov_programma_senza_moc(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} zov_test_support GTest::gtest)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES
