@@ -65,10 +65,45 @@ QString FloatToStr(double Valore) {
     return s.replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
+namespace {
+
+// A number as the program writes it: a sign, digits with a decimal comma, an exponent. Scanned by
+// hand: the computations convert every field they read through here.
+bool FormaNumeroConVirgola(QStringView t) {
+    qsizetype i = 0;
+    auto Segno = [&] {
+        if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
+            ++i;
+    };
+    auto Cifre = [&] {
+        const qsizetype Inizio = i;
+        while (i < t.size() && IsDigitChar(t[i]))
+            ++i;
+        return i - Inizio;
+    };
+    Segno();
+    const qsizetype Intere = Cifre();
+    qsizetype Decimali = 0;
+    if (i < t.size() && t[i] == u',') {
+        ++i;
+        Decimali = Cifre();
+    }
+    if (Intere == 0 && Decimali == 0)
+        return false;
+    if (i < t.size() && (t[i] == u'e' || t[i] == u'E')) {
+        ++i;
+        Segno();
+        if (Cifre() == 0)
+            return false;
+    }
+    return i == t.size();
+}
+
+} // namespace
+
 double StrToFloatDef(const QString& Testo, double Default, bool* Ok) {
-    static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+(,\\d*)?|,\\d+)([eE][+-]?\\d+)?$"));
     const QString t = Testo.trimmed();
-    bool ok = re.match(t).hasMatch();
+    bool ok = FormaNumeroConVirgola(t);
     double v = ok ? QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok) : 0.0;
     if (ok && !std::isfinite(v))
         ok = false;

@@ -188,7 +188,16 @@ TEST(LibUtilsNumeri, FixedFormatsIgnoreTheLocale) {
     bool ok = false;
     EXPECT_DOUBLE_EQ(StrToFloatDef(S(" -12,75 "), 0, &ok), -12.75);
     EXPECT_TRUE(ok);
-    for (const char* errato : {"1.5", "1.000,5", "", "abc", "inf", "1,2,3"}) {
+    const struct {
+        const char* Testo;
+        double Atteso;
+    } Validi[] = {{"5,", 5}, {",5", 0.5}, {"+1e5", 1e5}, {"1,5E-3", 1.5e-3}, {"-007", -7}, {"2e+2", 200}};
+    for (const auto& v : Validi) {
+        EXPECT_DOUBLE_EQ(StrToFloatDef(S(v.Testo), 9, &ok), v.Atteso) << v.Testo;
+        EXPECT_TRUE(ok) << v.Testo;
+    }
+    for (const char* errato : {"1.5", "1.000,5", "", "abc", "inf", "1,2,3", ",", "+", "-,", "1e", "1e+", "e5",
+                               "1,5e", "1 2", "1e400", "0x10", "1,5-"}) {
         EXPECT_DOUBLE_EQ(StrToFloatDef(S(errato), 9, &ok), 9) << errato;
         EXPECT_FALSE(ok) << errato;
     }
