@@ -720,10 +720,33 @@ int ControlloSalvataggioFamiliari() {
     return testi.Mostra();
 }
 
-// ---- After the save, inside its transaction ----
+const TDescrittoreQuadro& QuadroFamiliari() {
+    static const TDescrittoreQuadro q = [] {
+        TDescrittoreQuadro d;
+        d.IdRes = IdResFamiliari;
+        const QString versione = QStringLiteral("24.3.6");
+        // The first variant serves every model code the others do not name.
+        d.Varianti = {{QString(), versione, {13}, 0},
+                      {QStringLiteral("ZOV"), versione, {19}, 0},
+                      {QStringLiteral("CUD"), versione, {}, 0}};
+        d.NumeroDispatcher = 108;
+        d.AzzeraStato = [] { Stato = {}; };
+        d.Routine.Init = [] { AbilitaBottoniMaskForm({BottoneDuplica}, false); };
+        d.Routine.GestioneCampo = GestioneCampoFamiliari;
+        d.Routine.Ripresa = RipresaFamiliari;
+        d.Routine.Calcolo = CalcoloFamiliari;
+        d.Routine.ControlloSalvataggio = ControlloSalvataggioFamiliari;
+        d.Routine.DopoSalvataggio = [] { return ControllaFamiliari(); };
+        d.Routine.TransazioneSalvataggio = true;
+        return d;
+    }();
+    return q;
+}
+
+} // namespace
 
 // The foster children of the first element must match the children without a code: at least half
-// of those dependent for part of the year, at most all of them. 2 rolls the save back.
+// of those dependent for part of the year, at most all of them.
 int ControllaFamiliari() {
     const std::optional<QList<TElementoFamiliari>> elementi = LeggiElementiFamiliari(PrgConf.CurrDich.CodFiscEsteso);
     if (!elementi || elementi->isEmpty())
@@ -746,31 +769,6 @@ int ControllaFamiliari() {
     }
     return 0;
 }
-
-const TDescrittoreQuadro& QuadroFamiliari() {
-    static const TDescrittoreQuadro q = [] {
-        TDescrittoreQuadro d;
-        d.IdRes = IdResFamiliari;
-        const QString versione = QStringLiteral("24.3.6");
-        // The first variant serves every model code the others do not name.
-        d.Varianti = {{QString(), versione, {13}, 0},
-                      {QStringLiteral("ZOV"), versione, {19}, 0},
-                      {QStringLiteral("CUD"), versione, {}, 0}};
-        d.NumeroDispatcher = 108;
-        d.AzzeraStato = [] { Stato = {}; };
-        d.Routine.Init = [] { AbilitaBottoniMaskForm({BottoneDuplica}, false); };
-        d.Routine.GestioneCampo = GestioneCampoFamiliari;
-        d.Routine.Ripresa = RipresaFamiliari;
-        d.Routine.Calcolo = CalcoloFamiliari;
-        d.Routine.ControlloSalvataggio = ControlloSalvataggioFamiliari;
-        d.Routine.DopoSalvataggio = ControllaFamiliari;
-        d.Routine.TransazioneSalvataggio = true;
-        return d;
-    }();
-    return q;
-}
-
-} // namespace
 
 bool CreaTemporaneaFamiliari(const QString& Key1, bool ConMaschera, const QString& NomeTabella) {
     try {

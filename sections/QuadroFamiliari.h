@@ -122,6 +122,11 @@ std::optional<TMediaPonderata> LeggiMediaPonderata(const QString& CodFisc);
 // Points out a dependant claimed for more than 12 months across the archive.
 void ControllaMediaPonderata(const QString& CodFisc);
 
+// The check after a save of the dependants, inside its transaction: each code's weighted months
+// across the archive, and the foster children of the current return against its children without
+// a code. 2 when the save must be rolled back (the error shown), else 0.
+int ControllaFamiliari();
+
 // Builds the temporary table NomeTabella of the dependants of the return Key1, one row per filled
 // line (the spouse's with relation "C"), ordered by birth through its column DataNasc; with
 // ConMaschera the current mask's element comes first and stands for its stored version.
