@@ -1,347 +1,376 @@
-// The dependants' after-save check on each engine, with 50,000 elements in their table (25,000
-// returns of two elements, four children each, every child's code on about three lines of the
-// archive with a third of it on each): ControllaFamiliari on one return against the same
-// statements as plain prepared QSqlQuery on a connection of their own. The counters give, per run of the program's path, the
-// statements it sends (one read of the return's elements plus one per distinct code) and how many
-// of them the engine plans as a read of the whole table (none may). PostgreSQL runs when
-// ZOV_PG_HOST names a server.
+// Sections RC and RT on the shipped definitions and layouts. RC: its calcolo in a hidden recompute
+// of 200 returns with three elements each, on each engine, against the same reads and writes sent
+// as plain prepared QSqlQuery on a connection of its own; counters: the time per return and the
+// statements per return (the same for every return: a constant of the section); wall-clock time,
+// as the server's share is spent outside this process. RT: its calcolo after a field is left (one
+// iteration), on its mask shown in the window (offscreen) and on the mask without controls,
+// against the same arithmetic on a plain array. PostgreSQL runs when ZOV_PG_HOST names a server.
 
 #include "bench/BenchComune.h"
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/lock/LibLockUtils.h"
-#include "database/sessione/LibDBValori.h"
-#include "sections/QuadroFamiliari.h"
-#include "tests/support/IndiceCompletato.h"
+#include "masks/LibMaskForm.h"
+#include "masks/LibMaskFormCampi.h"
+#include "masks/LibMaskFormVista.h"
+#include "sections/LibModuloQuadro.h"
+#include "sections/QuadroRC.h"
+#include "sections/QuadroRT.h"
 #include "tests/support/PercorsiBuild.h"
 
-#include <QSqlError>
+#include <QDialog>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <memory>
 
 namespace {
 
-constexpr int Righe = 50000;
-constexpr int ElementiPerDichiarazione = 2;
-constexpr int RighiPerElemento = 4;
-// Consecutive lines of the archive that share a child's code.
-constexpr int LineePerCodice = 3;
-const QString Dichiarazione = QStringLiteral("RSSMRA45C12F205C");
-const QString IndiceQuadri = QStringLiteral("QUADRI-TEST.INF");
+constexpr int Dichiarazioni = 200;
+constexpr int ElementiRC = 3;
+
+QString Codice(int i) {
+    return QStringLiteral("RSSMRA80A01H%1U").arg(i, 3, 10, QLatin1Char('0'));
+}
 
 struct TAmbiente : TAmbienteMotore {
-    QString Tabella;
+    QString Frontespizio, RC, RT;
 };
 
-QString CodiceDichiarazione(int i) {
-    return i == 0 ? Dichiarazione : QStringLiteral("CF%1").arg(i, 14, 10, QLatin1Char('0'));
-}
-
-QString CodiceFiglio(int Linea) {
-    return QStringLiteral("FG%1").arg(Linea / LineePerCodice, 14, 10, QLatin1Char('0'));
-}
-
-QString Colonna(int Rigo, const char* Suffisso) {
-    return QStringLiteral("gd00") + QString::number(Rigo) + QLatin1String(Suffisso);
-}
-
-bool Riempi(QSqlDatabase Db, const QString& Tabella) {
-    QStringList colonne = {QStringLiteral("key1"), QStringLiteral("key2"), QStringLiteral("nfigliaff")};
-    for (int rigo = 2; rigo <= 5; ++rigo)
-        colonne << Colonna(rigo, "001") << Colonna(rigo, "004") << Colonna(rigo, "005") << Colonna(rigo, "a07");
-    QSqlQuery q(Db);
-    if (!q.prepare(QStringLiteral("insert into ") + Tabella + QStringLiteral(" (") + colonne.join(u',') +
-                   QStringLiteral(") values (") + QStringList(colonne.size(), QStringLiteral("?")).join(u',') + u')'))
+// Each element of RC: a line of employment income, performance bonuses with their options and
+// tips, and in element 1 the days.
+bool RiempiDichiarazioni(const TAmbiente& a) {
+    QSqlDatabase db = QSqlDatabase::database(a.NomeConnessioneDiretta, false);
+    QSqlQuery fr(db), rc(db);
+    if (!fr.prepare("insert into " + a.Frontespizio + " (key1, statosq, relazsq) values (?, ?, ?)") ||
+        !rc.prepare("insert into " + a.RC +
+                    " (key1, key2, rc001001, rc001002, rc001003, rc006001, rc004001, rc004002, rc004003, rc004004, "
+                    "rc004005, rc004007, rc016001_24, rc016002_24, rc016006_24, rc010001_cu) "
+                    "values (?, ?, '2', '1', 30000, ?, '1', 500, 300, 50, 2000, 'X', 10000, 3000, 'X', 4000)"))
         return false;
-    Db.transaction();
-    for (int r = 0; r < Righe; ++r) {
-        int c = 0;
-        q.bindValue(c++, CodiceDichiarazione(r / ElementiPerDichiarazione));
-        q.bindValue(c++, r % ElementiPerDichiarazione + 1);
-        q.bindValue(c++, QStringLiteral("0"));
-        for (int rigo = 0; rigo < RighiPerElemento; ++rigo) {
-            q.bindValue(c++, QStringLiteral("F"));
-            q.bindValue(c++, CodiceFiglio(r * RighiPerElemento + rigo));
-            q.bindValue(c++, QStringLiteral("12"));
-            q.bindValue(c++, 33.0);
-        }
-        if (!q.exec())
+    const QString stato = QString(19 - 1, u' ') + QStringLiteral("C");
+    db.transaction();
+    for (int i = 0; i < Dichiarazioni; ++i) {
+        fr.addBindValue(Codice(i));
+        fr.addBindValue(stato);
+        fr.addBindValue(QString());
+        if (!fr.exec())
             return false;
+        for (int e = 1; e <= ElementiRC; ++e) {
+            rc.addBindValue(Codice(i));
+            rc.addBindValue(e);
+            rc.addBindValue(e == 1 ? 365 : 0);
+            if (!rc.exec())
+                return false;
+        }
     }
-    return Db.commit();
+    return db.commit();
 }
 
 QString Popola(TMotoreDB Motore, TAmbiente& a);
-bool PreparaRicalcolo(const QSqlDatabase& Db);
 
 TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("quadri"), Popola, [](TAmbiente&) {
     FreeResInfoList();
     DoneLocks();
 });
 
-// The model and the sections' test definitions stored, the dependants' table made with its indexes
-// and filled.
+// The model stored and loaded as the program's start stores it.
 QString Popola(TMotoreDB Motore, TAmbiente& a) {
     Ambienti.Chiudi(Motore == mdSQLite ? mdPostgreSQL : mdSQLite);
     UniDB = a.Sessione.get();
     PrgConf.Dirs.ImportaDati = Cartella().filePath(QStringLiteral("importa%1/").arg(int(Motore)));
-    PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = Dichiarazione;
+    PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
+    PrgConf.AppInfo.UserName = QStringLiteral("rossi");
     if (!InitLocks(Ambienti.NomeDatabase(Motore)) || !CreaFileTabella(QLatin1String(TabellaFileInf)) ||
         !CreaFileTabella(QLatin1String(TabellaFileRes)) || !CreaFileTabella(QLatin1String(TabellaFileMsk)) ||
         !CreaFileTabella(QLatin1String(TabellaFileGen)) ||
-        !CopiaFileModello(PercorsoSorgenti("/model/"), PrgConf.Dirs.ImportaDati) ||
-        !CopiaFileModello(PercorsoSorgenti("/tests/data/sections/"), PrgConf.Dirs.ImportaDati) || !CreaTabelleDiSistema())
+        !CopiaFileModello(PercorsoSorgenti("/model/"), PrgConf.Dirs.ImportaDati) || !CreaTabelleDiSistema() ||
+        !CreaResInfoList(QStringLiteral("ZOV-2025.INF")))
         return QStringLiteral("database di prova non disponibile");
-    const std::unique_ptr<TIniFile> indice = IndiceCompletato(IndiceQuadri);
-    if (!indice ||
-        !AggiornaFileTabella(GetNomeTabellaFile(IndiceQuadri), IndiceQuadri.toLower(), indice->Testo(),
-                             QStringLiteral("20900101000000")) ||
-        !CreaResInfoList(IndiceQuadri))
-        return QStringLiteral("definizioni non memorizzate");
-    // A database of an earlier set-up of the engine in this run (SQLite keeps its file) starts again.
-    a.Tabella = GetNomeTabellaDaIdRes(IdResFamiliari);
-    if (!UniDB->EliminaTabella(a.Tabella) || !UniDB->CreaTabella(IdResFamiliari, {}, {}, false, true))
-        return QStringLiteral("tabella dei familiari non creata");
+    for (const int idRes : {0, 3, IdResRC, IdResRT})
+        if (!UniDB->CreaTabella(idRes, {}, {}, false, true))
+            return QStringLiteral("sezioni non create");
+    a.Frontespizio = GetNomeTabellaDaIdRes(3);
+    a.RC = GetNomeTabellaDaIdRes(IdResRC);
+    a.RT = GetNomeTabellaDaIdRes(IdResRT);
     if (QString Errore = Ambienti.ApriConnessioneDiretta(Motore, a); !Errore.isEmpty())
         return Errore;
-    const QSqlDatabase db = QSqlDatabase::database(a.NomeConnessioneDiretta, false);
-    if (!Riempi(db, a.Tabella) || !PreparaRicalcolo(db))
+    if (!RiempiDichiarazioni(a))
         return QStringLiteral("righe di prova non scritte");
-    // The engine's statistics of a table in use, which the planner chooses its reads by.
-    QSqlQuery statistiche(db);
-    if (!statistiche.exec(QStringLiteral("analyze ") + a.Tabella))
-        return statistiche.lastError().text();
     return {};
 }
 
-// The statements of one run of the check; empty after a failure.
-QStringList IstruzioniDelProgramma() {
-    QStringList testi;
-    IstruzioniInviate([] { ControllaFamiliari(); }, &testi);
-    return testi;
+// Every run changes an amount of each element, as a recomputation after a change does: a row
+// written with the values it holds costs no update.
+int Giro = 0;
+
+bool CambiaImporti(const TAmbiente& a) {
+    ++Giro;
+    QSqlQuery q(QSqlDatabase::database(a.NomeConnessioneDiretta, false));
+    // 902 moves 909 of every element, 103 the total of element 1.
+    return q.exec("update " + a.RC + " set rc001003 = " + QString::number(30000 + Giro) +
+                  ", rc004002 = " + QString::number(400 + Giro % 200));
 }
 
-// Whether the engine plans Testo, with Valore in place of each parameter, as a read of the whole
-// of Tabella. The engines do not prepare an explain: the value, the benchmark's own constant, is
-// written into the text.
-bool LetturaIntera(const QSqlDatabase& Db, TMotoreDB Motore, QString Testo, const QString& Valore, const QString& Tabella) {
-    Testo.replace(u'?', u'\'' + Valore + u'\'');
-    QSqlQuery q(Db);
-    if (!q.exec((Motore == mdSQLite ? QStringLiteral("explain query plan ") : QStringLiteral("explain ")) + Testo))
-        return true;
-    const int colonna = q.record().count() - 1;
-    while (q.next()) {
-        const QString passo = q.value(colonna).toString();
-        if (Motore == mdSQLite ? passo.startsWith(QStringLiteral("SCAN ") + Tabella) : passo.contains(QLatin1String("Seq Scan")))
-            return true;
-    }
-    return false;
+bool RicalcolaRC(int i) {
+    PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = Codice(i);
+    return RicalcolaQuadro(QuadroRC());
 }
 
-// The codes of the return's elements in the order the check meets them, each once.
-QStringList CodiciDellaDichiarazione(QSqlQuery& Elementi) {
-    QStringList codici;
-    const QSqlRecord r = Elementi.record();
-    while (Elementi.next())
-        for (int rigo = 2; rigo <= 5; ++rigo) {
-            for (int c = 0; c < r.count(); ++c)
-                benchmark::DoNotOptimize(Elementi.value(c));
-            const QString codice = Elementi.value(r.indexOf(Colonna(rigo, "004"))).toString().trimmed();
-            if (!codice.isEmpty() && !codici.contains(codice))
-                codici << codice;
-        }
-    return codici;
+// The statements of each return's recompute after a change, counted outside the measurement: -1
+// unless every return sends as many.
+qint64 IstruzioniPerDichiarazione(const TAmbiente& a) {
+    if (!CambiaImporti(a))
+        return -1;
+    QList<qint64> conteggi;
+    for (int i = 0; i < Dichiarazioni; ++i)
+        conteggi << IstruzioniInviate([i] { RicalcolaRC(i); });
+    return std::all_of(conteggi.begin(), conteggi.end(), [&](qint64 c) { return c == conteggi.first(); })
+               ? conteggi.first()
+               : -1;
 }
 
-void Programma(benchmark::State& Stato) {
-    TAmbiente* a = Ambienti.Prepara(Stato);
-    if (!a)
-        return;
-    PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = Dichiarazione;
-    const QStringList testi = IstruzioniDelProgramma();
-    for (auto _ : Stato)
-        benchmark::DoNotOptimize(ControllaFamiliari());
-    const QSqlDatabase db = QSqlDatabase::database(a->NomeConnessioneDiretta, false);
-    const TMotoreDB motore = TMotoreDB(Stato.range(0));
-    int intere = 0;
-    for (const QString& t : testi)
-        if (t.contains(QLatin1String(" from ") + a->Tabella))
-            intere += LetturaIntera(db, motore, t, t.contains(QLatin1String("key1 = ?")) ? Dichiarazione : CodiceFiglio(0),
-                                    a->Tabella)
-                          ? 1
-                          : 0;
-    // Per run: one read of the return's elements plus one per distinct code.
-    Stato.counters["istruzioni"] = double(testi.size());
-    Stato.counters["letture_intere"] = intere;
-}
-
-// The same reads through plain statements prepared once on a connection of their own: the
-// return's elements by its key, then the weighted months of each code met, every value read.
-void Diretta(benchmark::State& Stato) {
-    TAmbiente* a = Ambienti.Prepara(Stato);
-    if (!a)
-        return;
-    PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = Dichiarazione;
-    QString elementi, mesi;
-    for (const QString& t : IstruzioniDelProgramma()) {
-        if (t.contains(QLatin1String("key1 = ?")) && elementi.isEmpty())
-            elementi = t;
-        else if (t.contains(QLatin1String("gd002004 = ?")) && mesi.isEmpty())
-            mesi = t;
-    }
-    if (elementi.isEmpty() || mesi.isEmpty()) {
-        Stato.SkipWithError("istruzioni del programma non osservate");
+void RicalcoloConLaMaschera(benchmark::State& State, const TAmbiente& a) {
+    const qint64 istruzioni = IstruzioniPerDichiarazione(a);
+    if (istruzioni < 0) {
+        State.SkipWithError("le dichiarazioni mandano numeri diversi di istruzioni");
         return;
     }
-    const QSqlDatabase db = QSqlDatabase::database(a->NomeConnessioneDiretta, false);
-    QSqlQuery leggiElementi(db), leggiMesi(db);
-    leggiElementi.setForwardOnly(true);
-    leggiMesi.setForwardOnly(true);
-    if (!leggiElementi.prepare(elementi) || !leggiMesi.prepare(mesi)) {
-        Stato.SkipWithError("istruzioni non preparate");
-        return;
-    }
-    bool riuscito = true;
-    for (auto _ : Stato) {
-        leggiElementi.bindValue(0, Dichiarazione);
-        riuscito = leggiElementi.exec() && riuscito;
-        for (const QString& codice : CodiciDellaDichiarazione(leggiElementi)) {
-            for (int i = 0; i < mesi.count(u'?'); ++i)
-                leggiMesi.bindValue(i, codice);
-            riuscito = leggiMesi.exec() && riuscito;
-            while (leggiMesi.next())
-                for (int c = 0; c < leggiMesi.record().count(); ++c)
-                    benchmark::DoNotOptimize(leggiMesi.value(c));
-        }
-    }
-    if (!riuscito)
-        Stato.SkipWithError("istruzione diretta non riuscita");
-}
-
-// ---- The recompute of 200 returns ----
-
-constexpr int DichiarazioniRicalcolate = 200;
-
-// The returns recomputed are the first ones of the table, each with its frontispiece, RN and RS
-// rows (the tables made again: SQLite keeps its file from an earlier set-up in the run).
-bool PreparaRicalcolo(const QSqlDatabase& Db) {
-    for (const int idRes : {3, 19, 20, 34})
-        if (!UniDB->EliminaTabella(GetNomeTabellaDaIdRes(idRes)) || !UniDB->CreaTabella(idRes, {}, {}, false, true))
-            return false;
-    QSqlQuery rn(Db), rs(Db), fr(Db);
-    if (!rn.prepare(QStringLiteral("insert into ") + GetNomeTabellaDaIdRes(19) + QStringLiteral(" (key1, n1_1_12, n2) values (?, 30000, 1000)")) ||
-        !rs.prepare(QStringLiteral("insert into ") + GetNomeTabellaDaIdRes(34) +
-                    QStringLiteral(" (key1, key2, rs03710_12, rs037022_23) values (?, 1, 500, 200)")) ||
-        !fr.prepare(QStringLiteral("insert into ") + GetNomeTabellaDaIdRes(3) + QStringLiteral(" (key1) values (?)")))
-        return false;
-    for (int i = 0; i < DichiarazioniRicalcolate; ++i)
-        for (QSqlQuery* q : {&rn, &rs, &fr}) {
-            q->bindValue(0, CodiceDichiarazione(i));
-            if (!q->exec())
-                return false;
-        }
-    return true;
-}
-
-bool RicalcolaDichiarazioni() {
-    bool riuscito = true;
-    for (int i = 0; i < DichiarazioniRicalcolate; ++i) {
-        PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = CodiceDichiarazione(i);
-        riuscito = RicalcolaMascheraFamiliari() && riuscito;
-    }
-    return riuscito;
-}
-
-void Ricalcolo(benchmark::State& Stato) {
-    TAmbiente* a = Ambienti.Prepara(Stato);
-    if (!a)
-        return;
-    PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
-    QStringList testi;
-    bool riuscito = true;
-    IstruzioniInviate([&] {
-        PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = CodiceDichiarazione(1);
-        riuscito = RicalcolaMascheraFamiliari();
-    }, &testi);
-    for (auto _ : Stato)
-        riuscito = RicalcolaDichiarazioni() && riuscito;
-    if (!riuscito)
-        Stato.SkipWithError("ricalcolo non riuscito");
-    // Per return: a constant plus a constant per element.
-    Stato.counters["istruzioni_per_dichiarazione"] = double(testi.size());
-}
-
-// The same work through plain statements prepared once on a connection of their own, per return:
-// its elements read, then for each element RN, the two RS sums and the return's elements read
-// again (the children counts) and the element's results written, and the return's section mark.
-void RicalcoloDiretto(benchmark::State& Stato) {
-    TAmbiente* a = Ambienti.Prepara(Stato);
-    if (!a)
-        return;
-    const QSqlDatabase db = QSqlDatabase::database(a->NomeConnessioneDiretta, false);
-    const QString chiave = QStringLiteral(" where key1 = ?");
-    const QStringList testi = {
-        QStringLiteral("select * from ") + a->Tabella + chiave + QStringLiteral(" order by key2"),
-        QStringLiteral("select n1_1_12, n2 from ") + GetNomeTabellaDaIdRes(19) + chiave,
-        QStringLiteral("select sum(rs03710_12) from ") + GetNomeTabellaDaIdRes(34) + chiave,
-        QStringLiteral("select sum(rs037022_23) from ") + GetNomeTabellaDaIdRes(34) + chiave,
-        QStringLiteral("update ") + a->Tabella +
-            QStringLiteral(" set redd_rif = ?, nfigli = ?, nfigli21 = ?, dconiuge = ?, dfigli = ?, dfamiliari = ? where key1 = ? and key2 = ?"),
-        QStringLiteral("update ") + GetNomeTabellaDaIdRes(3) + QStringLiteral(" set relazsq = ?") + chiave,
-    };
-    std::vector<std::unique_ptr<QSqlQuery>> q;
-    for (const QString& t : testi) {
-        q.push_back(std::make_unique<QSqlQuery>(db));
-        q.back()->setForwardOnly(true);
-        if (!q.back()->prepare(t)) {
-            Stato.SkipWithError(QString(q.back()->lastError().text() + QStringLiteral(": ") + t).toStdString().c_str());
+    for (auto _ : State) {
+        State.PauseTiming();
+        const bool cambiati = CambiaImporti(a);
+        State.ResumeTiming();
+        for (int i = 0; cambiati && i < Dichiarazioni; ++i)
+            if (!RicalcolaRC(i)) {
+                State.SkipWithError("ricalcolo non riuscito");
+                return;
+            }
+        if (!cambiati) {
+            State.SkipWithError("importi non cambiati");
             return;
         }
     }
-    const auto leggi = [](QSqlQuery& Q, const QString& Chiave) {
-        Q.bindValue(0, Chiave);
-        if (!Q.exec())
+    State.counters["s_per_dichiarazione"] =
+        benchmark::Counter(Dichiarazioni, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    State.counters["istruzioni_per_dichiarazione"] = double(istruzioni);
+}
+
+// The recompute's reads and writes by hand: the number of elements and the registry card, then for
+// each element its row read, its results computed and written with the row's status; the
+// dependency marks read and written on the frontispiece.
+class TRicalcoloPreparato {
+public:
+    explicit TRicalcoloPreparato(const TAmbiente& a)
+        : FDb(QSqlDatabase::database(a.NomeConnessioneDiretta, false)), FElementi(FDb), FScheda(FDb), FLeggi(FDb),
+          FScrivi(FDb), FStato(FDb), FMarca(FDb) {
+        FPronto = FElementi.prepare("select max(key2) from " + a.RC + " where key1 = ?") &&
+                  FScheda.prepare("select * from " + GetNomeTabellaDaIdRes(0) + " where key1 = ?") &&
+                  FLeggi.prepare("select * from " + a.RC + " where key1 = ? and key2 = ?") &&
+                  FScrivi.prepare("update " + a.RC +
+                                  " set rc004008 = ?, rc004009 = ?, rc004010 = ?, rc004011 = ?, rc016010_24 = ?, "
+                                  "rc016011_24 = ?, rc016012_24 = ?, rc016013_24 = ?, rc016basesost_24 = ?, "
+                                  "rc005002 = ?, rc009001 = ?, rc010001 = ?, ultmoddate = ?, username = ? "
+                                  "where key1 = ? and key2 = ?") &&
+                  FStato.prepare("select statosq, relazsq from " + a.Frontespizio + " where key1 = ?") &&
+                  FMarca.prepare("update " + a.Frontespizio + " set relazsq = ?, ultmoddate = ?, username = ? "
+                                                              "where key1 = ?");
+    }
+    bool Pronto() const { return FPronto; }
+
+    bool Ricalcola(const QString& Key1) {
+        FElementi.addBindValue(Key1);
+        FScheda.addBindValue(Key1);
+        if (!FElementi.exec() || !FElementi.next() || !FScheda.exec())
             return false;
-        while (Q.next())
-            for (int c = 0; c < Q.record().count(); ++c)
-                benchmark::DoNotOptimize(Q.value(c));
-        return true;
-    };
-    bool riuscito = true;
-    int giro = 0;
-    for (auto _ : Stato) {
-        ++giro;
-        for (int i = 0; i < DichiarazioniRicalcolate; ++i) {
-            const QString dichiarazione = CodiceDichiarazione(i);
-            riuscito = leggi(*q[0], dichiarazione) && riuscito;
-            for (int elemento = 1; elemento <= ElementiPerDichiarazione; ++elemento) {
-                for (int l = 0; l < 4; ++l)
-                    riuscito = leggi(*q[l == 3 ? 0 : l + 1], dichiarazione) && riuscito;
-                QSqlQuery& scrivi = *q[4];
-                const QVariantList valori = {29300.0 + giro, 1, 0, 700.0, 0.0, 0.0, dichiarazione, elemento};
-                for (int v = 0; v < valori.size(); ++v)
-                    scrivi.bindValue(v, valori[v]);
-                riuscito = scrivi.exec() && riuscito;
+        const int elementi = FElementi.value(0).toInt();
+        for (int e = 1; e <= elementi; ++e)
+            if (!RicalcolaElemento(Key1, e))
+                return false;
+        FStato.addBindValue(Key1);
+        if (!FStato.exec() || !FStato.next())
+            return false;
+        QString relazsq = FStato.value(1).toString().leftJustified(IdResRC, u' ');
+        relazsq[IdResRC - 1] = u'V';
+        FMarca.addBindValue(relazsq);
+        FMarca.addBindValue(QStringLiteral("202503011015"));
+        FMarca.addBindValue(QStringLiteral("rossi"));
+        FMarca.addBindValue(Key1);
+        return FMarca.exec();
+    }
+
+private:
+    double Importo(const char* Colonna) const { return FLeggi.value(QLatin1String(Colonna)).toDouble(); }
+    bool Barrato(const char* Colonna) const { return !FLeggi.value(QLatin1String(Colonna)).toString().trimmed().isEmpty(); }
+
+    bool RicalcolaElemento(const QString& Key1, int Elemento) {
+        FLeggi.addBindValue(Key1);
+        FLeggi.addBindValue(Elemento);
+        if (!FLeggi.exec() || !FLeggi.next())
+            return false;
+        const TRisultatoPremiRisultato p = CalcolaPremiRisultato(
+            {FLeggi.value(QStringLiteral("rc004001")).toString().trimmed(), Importo("rc004002"), Importo("rc004003"),
+             Importo("rc004004"), Importo("rc004005"), Importo("rc004012"), Barrato("rc004006"),
+             Barrato("rc004007"), Barrato("rc004013")});
+        const TRisultatoSecondaAgevolazione m = CalcolaSecondaAgevolazione(
+            {Importo("rc016001_24"), Importo("rc016002_24"), Importo("rc016003_24"), Importo("rc016004_24"),
+             Barrato("rc016005_24"), Barrato("rc016006_24"), Barrato("rc016007_24")});
+        const double totale = Importo("rc001003") + Importo("rc002003") + Importo("rc003003");
+        for (const double v : {p.c908, p.c909, p.c910, p.c911, m.c2470, m.c2480, m.c2490, m.c2500, m.c2510,
+                               Elemento == 1 ? totale : Importo("rc005002"),
+                               Importo("rc007002") + Importo("rc008002"), Importo("rc010001_cu") + p.c911})
+            FScrivi.addBindValue(v);
+        FScrivi.addBindValue(QStringLiteral("202503011015"));
+        FScrivi.addBindValue(QStringLiteral("rossi"));
+        FScrivi.addBindValue(Key1);
+        FScrivi.addBindValue(Elemento);
+        return FScrivi.exec();
+    }
+
+    QSqlDatabase FDb;
+    QSqlQuery FElementi, FScheda, FLeggi, FScrivi, FStato, FMarca;
+    bool FPronto = false;
+};
+
+void QueryPreparate(benchmark::State& State, const TAmbiente& a) {
+    TRicalcoloPreparato ricalcolo(a);
+    if (!ricalcolo.Pronto()) {
+        State.SkipWithError("istruzioni non preparate");
+        return;
+    }
+    for (auto _ : State) {
+        State.PauseTiming();
+        const bool cambiati = CambiaImporti(a);
+        State.ResumeTiming();
+        for (int i = 0; cambiati && i < Dichiarazioni; ++i)
+            if (!ricalcolo.Ricalcola(Codice(i))) {
+                State.SkipWithError("ricalcolo non riuscito");
+                return;
             }
-            q[5]->bindValue(0, QStringLiteral("X"));
-            q[5]->bindValue(1, dichiarazione);
-            riuscito = q[5]->exec() && riuscito;
+        if (!cambiati) {
+            State.SkipWithError("importi non cambiati");
+            return;
         }
     }
-    if (!riuscito)
-        Stato.SkipWithError("istruzione diretta non riuscita");
+    State.counters["s_per_dichiarazione"] =
+        benchmark::Counter(Dichiarazioni, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Argument 1: 0 the section's recompute, 1 the same reads and writes as plain prepared queries.
+void RicalcoloRC(benchmark::State& State) {
+    const TAmbiente* a = Ambienti.Prepara(State);
+    if (!a)
+        return;
+    if (State.range(1) == 1)
+        QueryPreparate(State, *a);
+    else
+        RicalcoloConLaMaschera(State, *a);
+}
+
+// A mask's view that makes no controls: what the mask costs without the widgets. Its modal run is
+// the measurement.
+class TVistaSenzaControlli : public TVistaMaskForm {
+public:
+    TVistaSenzaControlli(TMaskForm& Form, std::function<void()> Modale) : FForm(Form), FModale(std::move(Modale)) {}
+    void CreaControlli() override {}
+    void EseguiModale() override { FModale(); }
+    void Chiudi() override {}
+    void RichiediChiusura() override {}
+    bool PuoRicevereFocus(TControlloMaschera, const TMaskObj*) const override { return false; }
+    bool ImpostaFocus(TControlloMaschera, TMaskObj*) override { return false; }
+    bool HaFocus(TControlloMaschera) const override { return false; }
+    void FocusSuccessivo() override {}
+    void FocusPrecedente() override {}
+    void Aggiorna() override {}
+    void AggiornaAreaSezioni() override {}
+    void ScorriSezioni(int) override {}
+    void VaiASezione(int) override {}
+    bool EsportaPdf(const QString&, const TExportPDFOptions&, const std::function<void(const QString&)>&) override {
+        return false;
+    }
+    void PostaMessaggio(quint32 Numero, qint32 wParam, qint32 lParam) override {
+        FForm.MessaggioPrivato(Numero, wParam, lParam);
+    }
+
+private:
+    TMaskForm& FForm;
+    std::function<void()> FModale;
+};
+
+// RT's calcolo after field 103 was left, on the mask of the first return: the value changes every
+// time, as typing does. ConFinestra: the mask shown in its window (offscreen), else without
+// controls.
+void CalcoloRTMaschera(benchmark::State& State, bool ConFinestra) {
+    bool eseguito = false;
+    const auto misura = [&] {
+        eseguito = true;
+        int n = 0;
+        for (auto _ : State) {
+            SetMaskFloat(103, 1000 + n++ % 100);
+            MaskFormCorrente->DoHandleEvent(MSG_CALCOLO, 103);
+        }
+        benchmark::DoNotOptimize(GetMaskFloat(182));
+    };
+    auto risponditore = std::make_unique<TRisponditoreScritto>();
+    if (ConFinestra) {
+        CreaVistaMaskForm = [](TMaskForm& Form) { return std::make_unique<TFinestraMaskForm>(Form); };
+        risponditore->AccodaFinestra([&](QDialog&) {
+            misura();
+            return int(QDialog::Rejected);
+        });
+    } else {
+        CreaVistaMaskForm = [&](TMaskForm& Form) { return std::make_unique<TVistaSenzaControlli>(Form, misura); };
+    }
+    auto precedente = ImpostaRisponditore(std::move(risponditore));
+    PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = Codice(0);
+    const bool aperta = ApriQuadroRT();
+    ImpostaRisponditore(std::move(precedente));
+    CreaVistaMaskForm = nullptr;
+    if (!aperta || !eseguito)
+        State.SkipWithError("maschera non aperta");
+}
+
+// The same arithmetic on a plain array of the mask's values.
+void CalcoloRTArray(benchmark::State& State) {
+    TValoriRT v;
+    int n = 0;
+    for (auto _ : State) {
+        v[103] = 1000 + n++ % 100;
+        const TValoriRT r = CalcolaQuadroRT(v);
+        benchmark::DoNotOptimize(r[182]);
+    }
+}
+
+// Argument 1: 0 on the mask in its window, 2 on the mask without controls, 1 on a plain array.
+void CalcoloRT(benchmark::State& State) {
+    if (!Ambienti.Prepara(State))
+        return;
+    if (State.range(1) == 1)
+        CalcoloRTArray(State);
+    else
+        CalcoloRTMaschera(State, State.range(1) == 0);
+}
+
+// One engine at a time owns the program's globals: every run of SQLite first, then PostgreSQL's.
+void RegistraMisure() {
+    for (const TMotoreDB motore : {mdSQLite, mdPostgreSQL}) {
+        benchmark::RegisterBenchmark("CalcoloRT", CalcoloRT)
+            ->ArgNames({"motore", "percorso"})
+            ->Args({motore, 0})
+            ->Args({motore, 2})
+            ->Args({motore, 1})
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("RicalcoloRC", RicalcoloRC)
+            ->ArgNames({"motore", "percorso"})
+            ->Args({motore, 0})
+            ->Args({motore, 1})
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    }
 }
 
 } // namespace
 
-BENCHMARK(Ricalcolo)->ArgNames({"motore"})->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::kMillisecond);
-BENCHMARK(RicalcoloDiretto)->ArgNames({"motore"})->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::kMillisecond);
-BENCHMARK(Programma)->ArgNames({"motore"})->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::kMillisecond);
-BENCHMARK(Diretta)->ArgNames({"motore"})->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::kMillisecond);
-
 int main(int argc, char** argv) {
-    return EseguiBenchmark(argc, argv, [] {
-        Ambienti.Chiudi();
-    });
+    RegistraMisure();
+    return EseguiBenchmark(argc, argv, [] { Ambienti.Chiudi(); });
 }

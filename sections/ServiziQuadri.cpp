@@ -4,6 +4,7 @@
 #include "sections/AdAliquotaMedia.h"
 #include "sections/LibModuloQuadro.h"
 #include "sections/QuadroFamiliari.h"
+#include "sections/QuadroRC.h"
 #include "sections/QuadroRE.h"
 #include "sections/QuadroRL.h"
 #include "sections/QuadroRM.h"
@@ -17,6 +18,7 @@ void RegistraServiziQuadri() {
         Mesi = CalcolaMesiOltre21Anni(CodiceFiscale);
         return true;
     };
+    s.ApriQuadroRC = ApriQuadroRC;
     s.ApriQuadroRE = ApriQuadroRE;
     s.ApriQuadroRL = ApriQuadroRL;
     s.ApriQuadroRM = ApriQuadroRM;
