@@ -1,10 +1,13 @@
-// The dependants' after-save check on each engine, with 50,000 elements in their table (25,000
-// returns of two elements, four children each, every child's code on about three lines of the
-// archive with a third of it on each): ControllaFamiliari on one return against the same
-// statements as plain prepared QSqlQuery on a connection of their own. The counters give, per run of the program's path, the
-// statements it sends (one read of the return's elements plus one per distinct code) and how many
-// of them the engine plans as a read of the whole table (none may). PostgreSQL runs when
-// ZOV_PG_HOST names a server.
+// The family dependants on each engine, with 50,000 elements in their table (25,000 returns of two
+// elements, four children each, every child's code on about three lines of the archive with a
+// third of it on each), each against the same work as plain statements prepared once on a
+// connection of their own:
+// - the after-save check, ControllaFamiliari on one return; counters: the statements it sends (one
+//   read of the return's elements plus one per distinct code) and how many of them the engine
+//   plans as a read of the whole table (none may);
+// - the hidden recompute, RicalcolaMascheraFamiliari on 200 returns with their RN and RS rows;
+//   counter: the statements per return (a constant plus a constant per element).
+// PostgreSQL runs when ZOV_PG_HOST names a server.
 
 #include "bench/BenchComune.h"
 #include "database/definizioni/LibFileTabelle.h"
