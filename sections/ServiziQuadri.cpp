@@ -4,6 +4,7 @@
 #include "sections/AdAliquotaMedia.h"
 #include "sections/LibModuloQuadro.h"
 #include "sections/QuadroFamiliari.h"
+#include "sections/QuadroFrontespizio.h"
 #include "sections/QuadroRE.h"
 #include "sections/QuadroRL.h"
 #include "sections/QuadroRM.h"
@@ -12,6 +13,8 @@
 void RegistraServiziQuadri() {
     TServiziProgramma& s = ServiziProgramma();
     s.ApriMascheraFamiliari = ApriMascheraFamiliari;
+    s.ApriMascheraFrontespizio = ApriMascheraFrontespizio;
+    s.RicalcolaMascheraFrontespizio = RicalcolaMascheraFrontespizio;
     s.ApriQuadroRE = ApriQuadroRE;
     s.ApriQuadroRL = ApriQuadroRL;
     s.ApriQuadroRM = ApriQuadroRM;
