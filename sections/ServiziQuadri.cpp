@@ -5,6 +5,7 @@
 #include "sections/LibModuloQuadro.h"
 #include "sections/QuadroFamiliari.h"
 #include "sections/QuadroFrontespizio.h"
+#include "sections/QuadroRC.h"
 #include "sections/QuadroRE.h"
 #include "sections/QuadroRL.h"
 #include "sections/QuadroRM.h"
@@ -15,6 +16,7 @@ void RegistraServiziQuadri() {
     s.ApriMascheraFamiliari = ApriMascheraFamiliari;
     s.ApriMascheraFrontespizio = ApriMascheraFrontespizio;
     s.RicalcolaMascheraFrontespizio = RicalcolaMascheraFrontespizio;
+    s.ApriQuadroRC = ApriQuadroRC;
     s.ApriQuadroRE = ApriQuadroRE;
     s.ApriQuadroRL = ApriQuadroRL;
     s.ApriQuadroRM = ApriQuadroRM;
