@@ -315,6 +315,20 @@ TEST_P(TestQuadroFrontespizio, IControlliDelSalvataggio) {
               QStringList{"X|X|" + firmatario + "|X"});
 }
 
+// The recompute of the general recalculation: the row written back as it is, the boxes not
+// refreshed and no check run; a return without a row gets none.
+TEST_P(TestQuadroFrontespizio, IlRicalcoloRiscriveLaRigaSenzaCaselle) {
+    ASSERT_NO_FATAL_FAILURE(ImpostaStato(Reale, Stato({{7, 'C'}})));
+    const QStringList colonne = {"cognome", "statosq", "qc_rc", "firmadich", "key3"};
+    const QStringList prima = Riga(Reale, colonne);
+    EXPECT_TRUE(RicalcolaMascheraFrontespizio()) << MessaggiMostrati();
+    EXPECT_EQ(Riga(Reale, colonne), prima);
+    Dichiarazione(QStringLiteral("RSSMRA80A01H501U"));
+    EXPECT_TRUE(RicalcolaMascheraFrontespizio()) << MessaggiMostrati();
+    EXPECT_TRUE(Riga(QStringLiteral("RSSMRA80A01H501U"), {"key1"}).isEmpty());
+    EXPECT_TRUE(Messaggi().isEmpty()) << MessaggiMostrati();
+}
+
 // A new return: the frontispiece opens in insert mode with the taxpayer's signature; saved, its
 // row has the person's names from the registry and the number after the highest one.
 TEST_P(TestQuadroFrontespizio, UnaNuovaDichiarazioneHaIlNumeroSuccessivo) {
