@@ -18,6 +18,7 @@
 #include "program/Y317Servizi.h"
 #include "sections/ServiziQuadri.h"
 #include "shell/LibSelezione.h"
+#include "shell/LibServiziEsterni.h"
 #include "tests/support/LockPeerClient.h"
 #include "tests/support/QuadriTest.h"
 
@@ -81,6 +82,7 @@ protected:
     }
 
     static constexpr int IdResAppunti = 498;
+    static constexpr int IdResIntermediari = 201;
     static bool Apri(TVistaMaskFormTest::TCopione Copione) {
         TVistaMaskFormTest::Accoda(std::move(Copione));
         return ApriMascheraFrontespizio();
@@ -232,6 +234,30 @@ TEST_P(TestQuadroFrontespizio, LeRegoleDeiCampi) {
         }));
         EXPECT_EQ(Messaggi(), c.MessaggiAttesi);
     }
+}
+
+// The intermediary: its button picks the tax code from the intermediaries' table, and a code
+// left in the field is checked, with what is wrong said.
+TEST_P(TestQuadroFrontespizio, LIntermediarioDallaTabellaFornitori) {
+    const QString intermediario = QStringLiteral("BNCNNA70A41F205X");
+    ASSERT_TRUE(UniDB->CreaTabella(IdResIntermediari, {}, {}, false, true)) << MessaggiMostrati();
+    ASSERT_NO_FATAL_FAILURE(Inserisci(GetNomeTabellaDaIdRes(IdResIntermediari),
+                                      {{"key1", intermediario}, {"cognome", "BIANCHI"}}));
+    QString caption;
+    ServiziEsterni().ViewDBGridFormDefWidth = [&](const TGrigliaSelezione& g, const QList<QStringList>&, QString& s) {
+        caption = g.Caption;
+        s = intermediario;
+        return true;
+    };
+    EXPECT_TRUE(Apri([&](TMaskForm& F, TVistaMaskFormTest& V) {
+        F.DoHandleEvent(MSG_ON_CLICK_EDIT_BUTTON, 137, 0);
+        EXPECT_EQ(GetMaskString(137), intermediario);
+        ASSERT_TRUE(V.Digita(137, "RSSMRA80A01H501"));
+        V.Esci();
+    }));
+    EXPECT_EQ(caption, QStringLiteral("Elenco"));
+    EXPECT_EQ(Messaggi().size(), 1) << MessaggiMostrati();
+    RipristinaServiziEsterni();
 }
 
 // The boxes as the mask opens: the status text of the return, its land and buildings subject to
