@@ -4,6 +4,7 @@
 #include "sections/AdAliquotaMedia.h"
 #include "sections/LibModuloQuadro.h"
 #include "sections/QuadroFamiliari.h"
+#include "sections/QuadroFrontespizio.h"
 #include "sections/QuadroRC.h"
 #include "sections/QuadroRE.h"
 #include "sections/QuadroRL.h"
@@ -18,6 +19,8 @@ void RegistraServiziQuadri() {
         Mesi = CalcolaMesiOltre21Anni(CodiceFiscale);
         return true;
     };
+    s.ApriMascheraFrontespizio = ApriMascheraFrontespizio;
+    s.RicalcolaMascheraFrontespizio = RicalcolaMascheraFrontespizio;
     s.ApriQuadroRC = ApriQuadroRC;
     s.ApriQuadroRE = ApriQuadroRE;
     s.ApriQuadroRL = ApriQuadroRL;
