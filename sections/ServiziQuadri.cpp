@@ -4,6 +4,8 @@
 #include "sections/AdAliquotaMedia.h"
 #include "sections/LibModuloQuadro.h"
 #include "sections/QuadroFamiliari.h"
+#include "sections/QuadroFrontespizio.h"
+#include "sections/QuadroRC.h"
 #include "sections/QuadroRE.h"
 #include "sections/QuadroRL.h"
 #include "sections/QuadroRM.h"
@@ -12,6 +14,14 @@
 void RegistraServiziQuadri() {
     TServiziProgramma& s = ServiziProgramma();
     s.ApriMascheraFamiliari = ApriMascheraFamiliari;
+    s.RicalcolaMascheraFamiliari = RicalcolaMascheraFamiliari;
+    s.CalcolaMesiOltre21Anni = [](const QString& CodiceFiscale, QString& Mesi) {
+        Mesi = CalcolaMesiOltre21Anni(CodiceFiscale);
+        return true;
+    };
+    s.ApriMascheraFrontespizio = ApriMascheraFrontespizio;
+    s.RicalcolaMascheraFrontespizio = RicalcolaMascheraFrontespizio;
+    s.ApriQuadroRC = ApriQuadroRC;
     s.ApriQuadroRE = ApriQuadroRE;
     s.ApriQuadroRL = ApriQuadroRL;
     s.ApriQuadroRM = ApriQuadroRM;

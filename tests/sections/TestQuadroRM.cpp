@@ -120,6 +120,24 @@ TEST_P(TestQuadroRM, TheFifteenPercentBandAndItsInstalments) {
     PrimaIntatta();
 }
 
+// Under ISA the two instalments are 50 % each: an activity code of the return's RE row found in
+// the ISA table; the same code on the first return's RE row leaves this return at 40 % and 60 %.
+TEST_P(TestQuadroRM, AnISAActivityCodeHalvesTheInstalments) {
+    constexpr int IdResRE = 14;
+    ASSERT_NO_FATAL_FAILURE(CaricaTabella(QStringLiteral("tbgen_2025_isa"), "key1:A:6;descr:A:250\n461100;Intermediari\n"));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRE, Reale, {{"codiceatti", "461100"}}));
+    ASSERT_NO_FATAL_FAILURE(Ricalcola({{Importo15, "2000"}}));
+    EXPECT_DOUBLE_EQ(Letto(PrimoAcconto15), 120);
+    EXPECT_DOUBLE_EQ(Letto(SecondoAcconto15), 180);
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRE, Estesa, {{"codiceatti", "461100"}}));
+    ASSERT_NO_FATAL_FAILURE(Ricalcola({{Importo15, "2000"}}));
+    EXPECT_DOUBLE_EQ(Letto(Imposta15), 300);
+    EXPECT_DOUBLE_EQ(Letto(PrimoAcconto15), 150);
+    EXPECT_DOUBLE_EQ(Letto(SecondoAcconto15), 150);
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+    PrimaIntatta();
+}
+
 // Rows sent to ordinary taxation leave the separate total; the heirs' row counts once, net of its
 // expenses and of the reduction of its code.
 TEST_P(TestQuadroRM, SeparatelyTaxedRowsCountOnce) {
