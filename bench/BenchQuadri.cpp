@@ -1,388 +1,376 @@
-// Section RE on each engine: RicalcolaQuadroRE over 200 returns (each with its registry card, its
-// frontispiece, its RE row with a share of the 15000 euro exemption, a losses row and a CP row),
-// against the very statements the program sends for them, each prepared once as a plain QSqlQuery
-// on a connection of its own and run with the values the program bound (with RE's table held
-// through the lock manager as the program holds it, and without); and RE's window opened
-// offscreen on its shipped definition and layout, the window's Qt part (the window made, its
-// controls made and shown) apart from the rest (the mask built, the row read, the section's
-// events; the window is closed without saving). Counters: the time per return, the statements per return (the same for
-// every return: a constant of the section) and the rows written per return; the Qt part, the rest
-// and their ratio per opening. PostgreSQL runs when ZOV_PG_HOST names a server.
+// Sections RC and RT on the shipped definitions and layouts. RC: its calcolo in a hidden recompute
+// of 200 returns with three elements each, on each engine, against the same reads and writes sent
+// as plain prepared QSqlQuery on a connection of its own; counters: the time per return and the
+// statements per return (the same for every return: a constant of the section); wall-clock time,
+// as the server's share is spent outside this process. RT: its calcolo after a field is left (one
+// iteration), on its mask shown in the window (offscreen) and on the mask without controls,
+// against the same arithmetic on a plain array. PostgreSQL runs when ZOV_PG_HOST names a server.
 
 #include "bench/BenchComune.h"
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/lock/LibLockUtils.h"
-#include "database/sessione/LibDBOsservatoreValori.h"
-#include "masks/LibDistinteForm.h"
 #include "masks/LibMaskForm.h"
+#include "masks/LibMaskFormCampi.h"
 #include "masks/LibMaskFormVista.h"
-#include "sections/QuadroRE.h"
-#include "tests/support/IndiceCompletato.h"
+#include "sections/LibModuloQuadro.h"
+#include "sections/QuadroRC.h"
+#include "sections/QuadroRT.h"
 #include "tests/support/PercorsiBuild.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
-#include <map>
 #include <memory>
-#include <vector>
 
 namespace {
 
 constexpr int Dichiarazioni = 200;
-const QString IndiceQuadri = QStringLiteral("QUADRI-TEST.INF");
+constexpr int ElementiRC = 3;
 
 QString Codice(int i) {
     return QStringLiteral("RSSMRA80A01H%1U").arg(i, 3, 10, QLatin1Char('0'));
 }
 
 struct TAmbiente : TAmbienteMotore {
-    QString RE;
+    QString Frontespizio, RC, RT;
 };
 
-// The sections' completed index stored in place of the fixture's own, as their test bed stores it,
-// and every table of it made, empty.
-bool CreaSezioni() {
-    const std::unique_ptr<TIniFile> indice = IndiceCompletato(IndiceQuadri);
-    if (!indice ||
-        !AggiornaFileTabella(GetNomeTabellaFile(IndiceQuadri), IndiceQuadri.toLower(), indice->Testo(),
-                             QStringLiteral("20900101000000")) ||
-        !CreaResInfoList(IndiceQuadri))
-        return false;
-    QList<int> idRes = {0, 500, 3, IdResDistinte};
-    for (const QString& s : indice->ReadSections())
-        if (!idRes.contains(s.toInt()))
-            idRes << s.toInt();
-    return std::all_of(idRes.begin(), idRes.end(),
-                       [](int i) { return UniDB->CreaTabella(i, {}, {}, false, true); });
-}
-
-// Each return: fees, other income, hotel and entertainment expenses, training, an income share
-// under the exemption (so that RC, RL and RE are read for its split), losses of earlier years,
-// a CP row without amounts; its frontispiece marks the section RE depends on as computed.
+// Each element of RC: a line of employment income, performance bonuses with their options and
+// tips, and in element 1 the days.
 bool RiempiDichiarazioni(const TAmbiente& a) {
     QSqlDatabase db = QSqlDatabase::database(a.NomeConnessioneDiretta, false);
-    QSqlQuery scheda(db), frontespizio(db), re(db), perdite(db), cp(db);
-    const QString stato = QString(19 - 1, u' ') + QStringLiteral("C");
-    if (!scheda.prepare("insert into " + GetNomeTabellaDaIdRes(0) +
-                        " (key1, cogn_rag_s, nome) values (?, 'ROSSI', 'MARIO')") ||
-        !frontespizio.prepare("insert into " + GetNomeTabellaDaIdRes(3) +
-                              " (key1, statosq, relazsq, cognome, nome) values (?, '" + stato +
-                              "', '', 'ROSSI', 'MARIO')") ||
-        !re.prepare("insert into " + a.RE +
-                    " (key1, re002001, re003001, re005001, re015001, re016001, re017001, e21_4_24) "
-                    "values (?, 40000, 2000, 10000, 1500, 300, 12000, 5000)") ||
-        !perdite.prepare("insert into " + GetNomeTabellaDaIdRes(4) + " (key1, util_e_07) values (?, 1000)") ||
-        !cp.prepare("insert into " + GetNomeTabellaDaIdRes(48) + " (key1, cp002002) values (?, 0)"))
+    QSqlQuery fr(db), rc(db);
+    if (!fr.prepare("insert into " + a.Frontespizio + " (key1, statosq, relazsq) values (?, ?, ?)") ||
+        !rc.prepare("insert into " + a.RC +
+                    " (key1, key2, rc001001, rc001002, rc001003, rc006001, rc004001, rc004002, rc004003, rc004004, "
+                    "rc004005, rc004007, rc016001_24, rc016002_24, rc016006_24, rc010001_cu) "
+                    "values (?, ?, '2', '1', 30000, ?, '1', 500, 300, 50, 2000, 'X', 10000, 3000, 'X', 4000)"))
         return false;
+    const QString stato = QString(19 - 1, u' ') + QStringLiteral("C");
     db.transaction();
-    for (int i = 0; i < Dichiarazioni; ++i)
-        for (QSqlQuery* q : {&scheda, &frontespizio, &re, &perdite, &cp}) {
-            q->bindValue(0, Codice(i));
-            if (!q->exec())
+    for (int i = 0; i < Dichiarazioni; ++i) {
+        fr.addBindValue(Codice(i));
+        fr.addBindValue(stato);
+        fr.addBindValue(QString());
+        if (!fr.exec())
+            return false;
+        for (int e = 1; e <= ElementiRC; ++e) {
+            rc.addBindValue(Codice(i));
+            rc.addBindValue(e);
+            rc.addBindValue(e == 1 ? 365 : 0);
+            if (!rc.exec())
                 return false;
         }
+    }
     return db.commit();
 }
 
 QString Popola(TMotoreDB Motore, TAmbiente& a);
-bool CambiaImporti(const TAmbiente& a);
-bool RicalcolaTutte();
 
 TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("quadri"), Popola, [](TAmbiente&) {
     FreeResInfoList();
     DoneLocks();
 });
 
-// One engine at a time owns the program's globals (definitions, locks): the other one is let go.
+// The model stored and loaded as the program's start stores it.
 QString Popola(TMotoreDB Motore, TAmbiente& a) {
     Ambienti.Chiudi(Motore == mdSQLite ? mdPostgreSQL : mdSQLite);
     UniDB = a.Sessione.get();
     PrgConf.Dirs.ImportaDati = Cartella().filePath(QStringLiteral("importa%1/").arg(int(Motore)));
     PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
     PrgConf.AppInfo.UserName = QStringLiteral("rossi");
-    PrgConf.AppInfo.NomeComputer = QStringLiteral("pc-prova");
-    PrgConf.SelDich.IdRes = 3;
     if (!InitLocks(Ambienti.NomeDatabase(Motore)) || !CreaFileTabella(QLatin1String(TabellaFileInf)) ||
         !CreaFileTabella(QLatin1String(TabellaFileRes)) || !CreaFileTabella(QLatin1String(TabellaFileMsk)) ||
         !CreaFileTabella(QLatin1String(TabellaFileGen)) ||
-        !CopiaFileModello(PercorsoSorgenti("/model/"), PrgConf.Dirs.ImportaDati) ||
-        !CopiaFileModello(PercorsoSorgenti("/tests/data/sections/"), PrgConf.Dirs.ImportaDati) ||
-        !CreaTabelleDiSistema() || !CreaSezioni())
+        !CopiaFileModello(PercorsoSorgenti("/model/"), PrgConf.Dirs.ImportaDati) || !CreaTabelleDiSistema() ||
+        !CreaResInfoList(QStringLiteral("ZOV-2025.INF")))
         return QStringLiteral("database di prova non disponibile");
-    a.RE = GetNomeTabellaDaIdRes(IdResRE);
+    for (const int idRes : {0, 3, IdResRC, IdResRT})
+        if (!UniDB->CreaTabella(idRes, {}, {}, false, true))
+            return QStringLiteral("sezioni non create");
+    a.Frontespizio = GetNomeTabellaDaIdRes(3);
+    a.RC = GetNomeTabellaDaIdRes(IdResRC);
+    a.RT = GetNomeTabellaDaIdRes(IdResRT);
     if (QString Errore = Ambienti.ApriConnessioneDiretta(Motore, a); !Errore.isEmpty())
         return Errore;
     if (!RiempiDichiarazioni(a))
         return QStringLiteral("righe di prova non scritte");
-    // A first recompute of each return writes its marks, which later ones leave as they are: the
-    // measured runs are the later ones.
-    return CambiaImporti(a) && RicalcolaTutte() ? QString() : QStringLiteral("primo ricalcolo non riuscito");
+    return {};
 }
 
-void RendiCorrente(int i) {
-    PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = Codice(i);
-}
-
-// Every run changes an amount of each return, as a recomputation after a change does: a row
+// Every run changes an amount of each element, as a recomputation after a change does: a row
 // written with the values it holds costs no update.
 int Giro = 0;
 
 bool CambiaImporti(const TAmbiente& a) {
     ++Giro;
     QSqlQuery q(QSqlDatabase::database(a.NomeConnessioneDiretta, false));
-    return q.exec("update " + a.RE + " set re003001 = " + QString::number(2000 + Giro));
+    // 902 moves 909 of every element, 103 the total of element 1.
+    return q.exec("update " + a.RC + " set rc001003 = " + QString::number(30000 + Giro) +
+                  ", rc004002 = " + QString::number(400 + Giro % 200));
 }
 
-bool RicalcolaTutte() {
-    for (int i = 0; i < Dichiarazioni; ++i) {
-        RendiCorrente(i);
-        if (!RicalcolaQuadroRE())
-            return false;
-    }
-    return true;
+bool RicalcolaRC(int i) {
+    PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = Codice(i);
+    return RicalcolaQuadro(QuadroRC());
 }
 
-// A statement the program sent, with the values it bound and whether a transaction was open.
-struct TInviata {
-    QString Testo;
-    QVariantList Valori;
-    bool InTransazione = false;
-};
-
-bool Scrittura(const TInviata& I) {
-    return I.Testo.startsWith(QLatin1String("update ")) || I.Testo.startsWith(QLatin1String("insert ")) ||
-           I.Testo.startsWith(QLatin1String("delete "));
+// The statements of each return's recompute after a change, counted outside the measurement: -1
+// unless every return sends as many.
+qint64 IstruzioniPerDichiarazione(const TAmbiente& a) {
+    if (!CambiaImporti(a))
+        return -1;
+    QList<qint64> conteggi;
+    for (int i = 0; i < Dichiarazioni; ++i)
+        conteggi << IstruzioniInviate([i] { RicalcolaRC(i); });
+    return std::all_of(conteggi.begin(), conteggi.end(), [&](qint64 c) { return c == conteggi.first(); })
+               ? conteggi.first()
+               : -1;
 }
 
-// The statements of each return's recompute after a change, as the session's monitor sees them,
-// outside any measurement; empty after a failure.
-std::vector<QList<TInviata>> IstruzioniDelProgramma(const TAmbiente& a) {
-    std::vector<QList<TInviata>> inviate(Dichiarazioni);
-    QList<TInviata>* corrente = nullptr;
-    bool riuscito = CambiaImporti(a);
-    InitDBMonitor();
-    OsservatoreIstruzioniConValori = [&](const QString& Testo, const QVariantList& Valori) {
-        if (corrente)
-            *corrente << TInviata{Testo, Valori, UniDB->Connessione()->InTransaction()};
-    };
-    AbilitaDBMonitor(true);
-    for (int i = 0; i < Dichiarazioni && riuscito; ++i) {
-        corrente = &inviate[size_t(i)];
-        RendiCorrente(i);
-        riuscito = RicalcolaQuadroRE();
-    }
-    OsservatoreIstruzioniConValori = nullptr;
-    FreeDBMonitor();
-    if (!riuscito)
-        inviate.clear();
-    return inviate;
-}
-
-// The statements per return when every return sends as many; -1 when they differ.
-qint64 IstruzioniPerDichiarazione(const std::vector<QList<TInviata>>& Inviate,
-                                  const std::function<bool(const TInviata&)>& Conta = {}) {
-    qint64 n = -1;
-    for (const QList<TInviata>& d : Inviate) {
-        const qint64 c = Conta ? std::count_if(d.begin(), d.end(), Conta) : d.size();
-        if (n >= 0 && c != n)
-            return -1;
-        n = c;
-    }
-    return n;
-}
-
-void Contatori(benchmark::State& State, const std::vector<QList<TInviata>>& Inviate) {
-    State.counters["s_per_dichiarazione"] =
-        benchmark::Counter(Dichiarazioni, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    State.counters["istruzioni_per_dichiarazione"] = double(IstruzioniPerDichiarazione(Inviate));
-    State.counters["scritture_per_dichiarazione"] = double(IstruzioniPerDichiarazione(Inviate, Scrittura));
-}
-
-void RicalcoloProgramma(benchmark::State& State, const TAmbiente& a) {
-    const std::vector<QList<TInviata>> inviate = IstruzioniDelProgramma(a);
-    if (inviate.empty() || IstruzioniPerDichiarazione(inviate) < 0) {
-        State.SkipWithError("le dichiarazioni non mandano tutte le stesse istruzioni");
+void RicalcoloConLaMaschera(benchmark::State& State, const TAmbiente& a) {
+    const qint64 istruzioni = IstruzioniPerDichiarazione(a);
+    if (istruzioni < 0) {
+        State.SkipWithError("le dichiarazioni mandano numeri diversi di istruzioni");
         return;
     }
-    bool riuscito = true;
     for (auto _ : State) {
         State.PauseTiming();
-        riuscito = CambiaImporti(a) && riuscito;
+        const bool cambiati = CambiaImporti(a);
         State.ResumeTiming();
-        riuscito = RicalcolaTutte() && riuscito;
+        for (int i = 0; cambiati && i < Dichiarazioni; ++i)
+            if (!RicalcolaRC(i)) {
+                State.SkipWithError("ricalcolo non riuscito");
+                return;
+            }
+        if (!cambiati) {
+            State.SkipWithError("importi non cambiati");
+            return;
+        }
     }
-    if (!riuscito)
-        State.SkipWithError("ricalcolo non riuscito");
-    Contatori(State, inviate);
+    State.counters["s_per_dichiarazione"] =
+        benchmark::Counter(Dichiarazioni, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    State.counters["istruzioni_per_dichiarazione"] = double(istruzioni);
 }
 
-// The reference: the statements the program sent for the 200 returns, each distinct text
-// prepared once on the plain connection, run in the same order with the same values, every value
-// of every row read. A transaction the program opened and closed is opened and closed here. Each
-// return's recompute holds RE's table from its read to its write through the program's lock
-// manager, which no plain statement replaces: the reference holds it the same way (argument 1
-// equal to 3: without it, the statements alone).
-void RicalcoloDiretto(benchmark::State& State, const TAmbiente& a, bool TieneLaTabella) {
-    const std::vector<QList<TInviata>> inviate = IstruzioniDelProgramma(a);
-    if (inviate.empty()) {
-        State.SkipWithError("istruzioni del programma non osservate");
-        return;
-    }
-    QSqlDatabase db = QSqlDatabase::database(a.NomeConnessioneDiretta, false);
-    std::map<QString, std::unique_ptr<QSqlQuery>> preparate;
-    QString errore;
-    for (const QList<TInviata>& d : inviate)
-        for (const TInviata& i : d) {
-            auto& q = preparate[i.Testo];
-            if (q || !errore.isEmpty())
-                continue;
-            q = std::make_unique<QSqlQuery>(db);
-            q->setForwardOnly(true);
-            if (!q->prepare(i.Testo))
-                errore = q->lastError().text() + QStringLiteral(": ") + i.Testo.left(80);
-        }
-    bool aperta = false;
-    const auto transazione = [&](bool Aperta) {
-        if (Aperta != aperta && errore.isEmpty() && !(Aperta ? db.transaction() : db.commit()))
-            errore = db.lastError().text();
-        aperta = Aperta;
-    };
-    for (auto _ : State) {
-        for (const QList<TInviata>& d : inviate) {
-            if (TieneLaTabella && !StartLockNomeTabella(a.RE, {}, false)) {
-                errore = QStringLiteral("tabella non tenuta");
-                break;
-            }
-            for (const TInviata& i : d) {
-                transazione(i.InTransazione);
-                QSqlQuery& q = *preparate[i.Testo];
-                for (int k = 0; k < i.Valori.size(); ++k)
-                    q.bindValue(k, i.Valori[k]);
-                if (!q.exec()) {
-                    errore = q.lastError().text() + QStringLiteral(": ") + i.Testo.left(80);
-                    break;
-                }
-                const int colonne = q.record().count();
-                while (q.next())
-                    for (int c = 0; c < colonne; ++c)
-                        benchmark::DoNotOptimize(q.value(c));
-            }
-            transazione(false);
-            if (TieneLaTabella)
-                EndLockNomeTabella(a.RE);
-            if (!errore.isEmpty())
-                break;
-        }
-        if (!errore.isEmpty())
-            break;
-    }
-    if (!errore.isEmpty()) {
-        State.SkipWithError(QString(QStringLiteral("istruzione diretta non riuscita: ") + errore).toStdString().c_str());
-        return;
-    }
-    Contatori(State, inviate);
-}
-
-// The window with its Qt part timed: made, its controls made, shown.
-class TFinestraCronometrata : public TFinestraMaskForm {
+// The recompute's reads and writes by hand: the number of elements and the registry card, then for
+// each element its row read, its results computed and written with the row's status; the
+// dependency marks read and written on the frontispiece.
+class TRicalcoloPreparato {
 public:
-    TFinestraCronometrata(TMaskForm& Form, qint64& ParteQt) : TFinestraMaskForm(Form), FParteQt(ParteQt) {}
-    void CreaControlli() override {
-        QElapsedTimer t;
-        t.start();
-        TFinestraMaskForm::CreaControlli();
-        FParteQt += t.nsecsElapsed();
+    explicit TRicalcoloPreparato(const TAmbiente& a)
+        : FDb(QSqlDatabase::database(a.NomeConnessioneDiretta, false)), FElementi(FDb), FScheda(FDb), FLeggi(FDb),
+          FScrivi(FDb), FStato(FDb), FMarca(FDb) {
+        FPronto = FElementi.prepare("select max(key2) from " + a.RC + " where key1 = ?") &&
+                  FScheda.prepare("select * from " + GetNomeTabellaDaIdRes(0) + " where key1 = ?") &&
+                  FLeggi.prepare("select * from " + a.RC + " where key1 = ? and key2 = ?") &&
+                  FScrivi.prepare("update " + a.RC +
+                                  " set rc004008 = ?, rc004009 = ?, rc004010 = ?, rc004011 = ?, rc016010_24 = ?, "
+                                  "rc016011_24 = ?, rc016012_24 = ?, rc016013_24 = ?, rc016basesost_24 = ?, "
+                                  "rc005002 = ?, rc009001 = ?, rc010001 = ?, ultmoddate = ?, username = ? "
+                                  "where key1 = ? and key2 = ?") &&
+                  FStato.prepare("select statosq, relazsq from " + a.Frontespizio + " where key1 = ?") &&
+                  FMarca.prepare("update " + a.Frontespizio + " set relazsq = ?, ultmoddate = ?, username = ? "
+                                                              "where key1 = ?");
+    }
+    bool Pronto() const { return FPronto; }
+
+    bool Ricalcola(const QString& Key1) {
+        FElementi.addBindValue(Key1);
+        FScheda.addBindValue(Key1);
+        if (!FElementi.exec() || !FElementi.next() || !FScheda.exec())
+            return false;
+        const int elementi = FElementi.value(0).toInt();
+        for (int e = 1; e <= elementi; ++e)
+            if (!RicalcolaElemento(Key1, e))
+                return false;
+        FStato.addBindValue(Key1);
+        if (!FStato.exec() || !FStato.next())
+            return false;
+        QString relazsq = FStato.value(1).toString().leftJustified(IdResRC, u' ');
+        relazsq[IdResRC - 1] = u'V';
+        FMarca.addBindValue(relazsq);
+        FMarca.addBindValue(QStringLiteral("202503011015"));
+        FMarca.addBindValue(QStringLiteral("rossi"));
+        FMarca.addBindValue(Key1);
+        return FMarca.exec();
     }
 
 private:
-    qint64& FParteQt;
+    double Importo(const char* Colonna) const { return FLeggi.value(QLatin1String(Colonna)).toDouble(); }
+    bool Barrato(const char* Colonna) const { return !FLeggi.value(QLatin1String(Colonna)).toString().trimmed().isEmpty(); }
+
+    bool RicalcolaElemento(const QString& Key1, int Elemento) {
+        FLeggi.addBindValue(Key1);
+        FLeggi.addBindValue(Elemento);
+        if (!FLeggi.exec() || !FLeggi.next())
+            return false;
+        const TRisultatoPremiRisultato p = CalcolaPremiRisultato(
+            {FLeggi.value(QStringLiteral("rc004001")).toString().trimmed(), Importo("rc004002"), Importo("rc004003"),
+             Importo("rc004004"), Importo("rc004005"), Importo("rc004012"), Barrato("rc004006"),
+             Barrato("rc004007"), Barrato("rc004013")});
+        const TRisultatoSecondaAgevolazione m = CalcolaSecondaAgevolazione(
+            {Importo("rc016001_24"), Importo("rc016002_24"), Importo("rc016003_24"), Importo("rc016004_24"),
+             Barrato("rc016005_24"), Barrato("rc016006_24"), Barrato("rc016007_24")});
+        const double totale = Importo("rc001003") + Importo("rc002003") + Importo("rc003003");
+        for (const double v : {p.c908, p.c909, p.c910, p.c911, m.c2470, m.c2480, m.c2490, m.c2500, m.c2510,
+                               Elemento == 1 ? totale : Importo("rc005002"),
+                               Importo("rc007002") + Importo("rc008002"), Importo("rc010001_cu") + p.c911})
+            FScrivi.addBindValue(v);
+        FScrivi.addBindValue(QStringLiteral("202503011015"));
+        FScrivi.addBindValue(QStringLiteral("rossi"));
+        FScrivi.addBindValue(Key1);
+        FScrivi.addBindValue(Elemento);
+        return FScrivi.exec();
+    }
+
+    QSqlDatabase FDb;
+    QSqlQuery FElementi, FScheda, FLeggi, FScrivi, FStato, FMarca;
+    bool FPronto = false;
 };
 
-// Opens RE on the first return in its window, shown offscreen and closed at once.
-bool ApriFinestraRE(qint64& ParteQt) {
-    CreaVistaMaskForm = [&ParteQt](TMaskForm& Form) {
-        QElapsedTimer t;
-        t.start();
-        auto f = std::make_unique<TFinestraCronometrata>(Form, ParteQt);
-        ParteQt += t.nsecsElapsed();
-        return f;
-    };
-    auto risponditore = std::make_unique<TRisponditoreScritto>();
-    risponditore->AccodaFinestra([&](QDialog& Finestra) {
-        QElapsedTimer t;
-        t.start();
-        Finestra.show();
-        QCoreApplication::processEvents();
-        ParteQt += t.nsecsElapsed();
-        return int(QDialog::Rejected);
-    });
-    auto precedente = ImpostaRisponditore(std::move(risponditore));
-    RendiCorrente(0);
-    const bool r = ApriQuadroRE();
-    ImpostaRisponditore(std::move(precedente));
-    CreaVistaMaskForm = nullptr;
-    return r;
-}
-
-void FinestraRE(benchmark::State& State) {
-    qint64 parteQt = 0, tutto = 0;
-    QElapsedTimer totale;
+void QueryPreparate(benchmark::State& State, const TAmbiente& a) {
+    TRicalcoloPreparato ricalcolo(a);
+    if (!ricalcolo.Pronto()) {
+        State.SkipWithError("istruzioni non preparate");
+        return;
+    }
     for (auto _ : State) {
-        totale.start();
-        if (!ApriFinestraRE(parteQt)) {
-            State.SkipWithError("maschera non aperta");
+        State.PauseTiming();
+        const bool cambiati = CambiaImporti(a);
+        State.ResumeTiming();
+        for (int i = 0; cambiati && i < Dichiarazioni; ++i)
+            if (!ricalcolo.Ricalcola(Codice(i))) {
+                State.SkipWithError("ricalcolo non riuscito");
+                return;
+            }
+        if (!cambiati) {
+            State.SkipWithError("importi non cambiati");
             return;
         }
-        tutto += totale.nsecsElapsed();
     }
-    const auto Media = benchmark::Counter::kAvgIterations;
-    State.counters["s_parte_qt"] = benchmark::Counter(double(parteQt) / 1e9, Media);
-    State.counters["s_resto"] = benchmark::Counter(double(tutto - parteQt) / 1e9, Media);
-    State.counters["qt_su_resto"] = double(parteQt) / double(std::max<qint64>(1, tutto - parteQt));
+    State.counters["s_per_dichiarazione"] =
+        benchmark::Counter(Dichiarazioni, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// Argument 1: 0 RicalcolaQuadroRE over the returns, 1 the same statements as plain prepared
-// queries with RE's table held as the program holds it, 3 the statements alone, 2 RE's window
-// opened offscreen.
-void Quadro(benchmark::State& State) {
+// Argument 1: 0 the section's recompute, 1 the same reads and writes as plain prepared queries.
+void RicalcoloRC(benchmark::State& State) {
     const TAmbiente* a = Ambienti.Prepara(State);
     if (!a)
         return;
-    switch (State.range(1)) {
-    case 0:
-        RicalcoloProgramma(State, *a);
-        break;
-    case 1:
-    case 3:
-        RicalcoloDiretto(State, *a, State.range(1) == 1);
-        break;
-    default:
-        FinestraRE(State);
-        break;
+    if (State.range(1) == 1)
+        QueryPreparate(State, *a);
+    else
+        RicalcoloConLaMaschera(State, *a);
+}
+
+// A mask's view that makes no controls: what the mask costs without the widgets. Its modal run is
+// the measurement.
+class TVistaSenzaControlli : public TVistaMaskForm {
+public:
+    TVistaSenzaControlli(TMaskForm& Form, std::function<void()> Modale) : FForm(Form), FModale(std::move(Modale)) {}
+    void CreaControlli() override {}
+    void EseguiModale() override { FModale(); }
+    void Chiudi() override {}
+    void RichiediChiusura() override {}
+    bool PuoRicevereFocus(TControlloMaschera, const TMaskObj*) const override { return false; }
+    bool ImpostaFocus(TControlloMaschera, TMaskObj*) override { return false; }
+    bool HaFocus(TControlloMaschera) const override { return false; }
+    void FocusSuccessivo() override {}
+    void FocusPrecedente() override {}
+    void Aggiorna() override {}
+    void AggiornaAreaSezioni() override {}
+    void ScorriSezioni(int) override {}
+    void VaiASezione(int) override {}
+    bool EsportaPdf(const QString&, const TExportPDFOptions&, const std::function<void(const QString&)>&) override {
+        return false;
+    }
+    void PostaMessaggio(quint32 Numero, qint32 wParam, qint32 lParam) override {
+        FForm.MessaggioPrivato(Numero, wParam, lParam);
+    }
+
+private:
+    TMaskForm& FForm;
+    std::function<void()> FModale;
+};
+
+// RT's calcolo after field 103 was left, on the mask of the first return: the value changes every
+// time, as typing does. ConFinestra: the mask shown in its window (offscreen), else without
+// controls.
+void CalcoloRTMaschera(benchmark::State& State, bool ConFinestra) {
+    bool eseguito = false;
+    const auto misura = [&] {
+        eseguito = true;
+        int n = 0;
+        for (auto _ : State) {
+            SetMaskFloat(103, 1000 + n++ % 100);
+            MaskFormCorrente->DoHandleEvent(MSG_CALCOLO, 103);
+        }
+        benchmark::DoNotOptimize(GetMaskFloat(182));
+    };
+    auto risponditore = std::make_unique<TRisponditoreScritto>();
+    if (ConFinestra) {
+        CreaVistaMaskForm = [](TMaskForm& Form) { return std::make_unique<TFinestraMaskForm>(Form); };
+        risponditore->AccodaFinestra([&](QDialog&) {
+            misura();
+            return int(QDialog::Rejected);
+        });
+    } else {
+        CreaVistaMaskForm = [&](TMaskForm& Form) { return std::make_unique<TVistaSenzaControlli>(Form, misura); };
+    }
+    auto precedente = ImpostaRisponditore(std::move(risponditore));
+    PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = Codice(0);
+    const bool aperta = ApriQuadroRT();
+    ImpostaRisponditore(std::move(precedente));
+    CreaVistaMaskForm = nullptr;
+    if (!aperta || !eseguito)
+        State.SkipWithError("maschera non aperta");
+}
+
+// The same arithmetic on a plain array of the mask's values.
+void CalcoloRTArray(benchmark::State& State) {
+    TValoriRT v;
+    int n = 0;
+    for (auto _ : State) {
+        v[103] = 1000 + n++ % 100;
+        const TValoriRT r = CalcolaQuadroRT(v);
+        benchmark::DoNotOptimize(r[182]);
+    }
+}
+
+// Argument 1: 0 on the mask in its window, 2 on the mask without controls, 1 on a plain array.
+void CalcoloRT(benchmark::State& State) {
+    if (!Ambienti.Prepara(State))
+        return;
+    if (State.range(1) == 1)
+        CalcoloRTArray(State);
+    else
+        CalcoloRTMaschera(State, State.range(1) == 0);
+}
+
+// One engine at a time owns the program's globals: every run of SQLite first, then PostgreSQL's.
+void RegistraMisure() {
+    for (const TMotoreDB motore : {mdSQLite, mdPostgreSQL}) {
+        benchmark::RegisterBenchmark("CalcoloRT", CalcoloRT)
+            ->ArgNames({"motore", "percorso"})
+            ->Args({motore, 0})
+            ->Args({motore, 2})
+            ->Args({motore, 1})
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("RicalcoloRC", RicalcoloRC)
+            ->ArgNames({"motore", "percorso"})
+            ->Args({motore, 0})
+            ->Args({motore, 1})
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
     }
 }
 
 } // namespace
 
-BENCHMARK(Quadro)
-    ->ArgNames({"motore", "percorso"})
-    // Engine by engine: one engine at a time owns the program's globals.
-    ->Args({mdSQLite, 0})
-    ->Args({mdSQLite, 1})
-    ->Args({mdSQLite, 3})
-    ->Args({mdSQLite, 2})
-    ->Args({mdPostgreSQL, 0})
-    ->Args({mdPostgreSQL, 1})
-    ->Args({mdPostgreSQL, 3})
-    ->Args({mdPostgreSQL, 2})
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-
 int main(int argc, char** argv) {
+    RegistraMisure();
     return EseguiBenchmark(argc, argv, [] { Ambienti.Chiudi(); });
 }

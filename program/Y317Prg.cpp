@@ -119,6 +119,7 @@ void CancellaMarcaImportazione(qint32 IdRes) {
 qint32 PrimaDellePartenze() {
     qint32 r = 0;
     InstallaTabelleImmobili();
+    InstallaTabelleF24();
     const QString tabella =
         GetNomeTabellaDaIdRes(IdResFabbricati, 0, QString::fromLatin1(NomeFileResImmobili));
     if (tabella.isEmpty() || !UniDB || !UniDB->EsisteTabella(tabella, false)) {
@@ -133,15 +134,22 @@ qint32 PrimaDellePartenze() {
 } // namespace
 
 bool InstallaTabelleImmobili() {
-    const QString indice = QString::fromLatin1(NomeFileResImmobili);
-    if (!UniDB || !EsisteFileTabella(indice))
+    return InstallaTabelleImmobili(QString::fromLatin1(NomeFileResImmobili), {IdResTerreni, IdResFabbricati});
+}
+
+bool InstallaTabelleF24() {
+    return InstallaTabelleImmobili(QString::fromLatin1(NomeFileResF24), {3, 75});
+}
+
+bool InstallaTabelleImmobili(const QString& Indice, const QList<int>& IdRes) {
+    if (!UniDB || !EsisteFileTabella(Indice))
         return false;
-    const auto inf = FileTabellaToMemIni(indice);
+    const auto inf = FileTabellaToMemIni(Indice);
     if (!inf)
         return false;
-    for (const int idRes : {IdResTerreni, IdResFabbricati}) {
+    for (const int idRes : IdRes) {
         const QString fileRes = inf->ReadString(QString::number(idRes), QStringLiteral("FileRes"));
-        const auto res = fileRes.isEmpty() ? nullptr : CreaResInfo(fileRes, idRes, indice);
+        const auto res = fileRes.isEmpty() ? nullptr : CreaResInfo(fileRes, idRes, Indice);
         if (!res)
             return false;
         const QString tabella = res->GetNomeTabella();
@@ -150,8 +158,8 @@ bool InstallaTabelleImmobili() {
         if (UniDB->EsisteTabella(tabella, false))
             continue;
         TUniDB::TListaCampiDef campi = UniDB->GetListaCampiTabella(*res->MemIniFile);
-        // The rows are always reached by return and element: without the index every reading
-        // and writing of one return scans the whole office's properties.
+        // The rows are always reached by taxpayer and element: without the index every reading
+        // and writing of one taxpayer scans the whole office's rows.
         if (!UniDB->CreaTabella(tabella, campi) || !UniDB->CreaIndice(tabella))
             return false;
     }

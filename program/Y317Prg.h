@@ -6,6 +6,7 @@
 
 #include "framework/LibGlobals.h"
 
+#include <QList>
 #include <QString>
 
 class TRibbonToolbar;
@@ -17,6 +18,10 @@ extern QString NomeFileResAnnoPrecedente;
 inline constexpr const char* NomeFileResImmobili = "ICI-2025.INF";
 inline constexpr int IdResTerreni = 50;
 inline constexpr int IdResFabbricati = 51;
+
+// The F24 payment archive's definition index; its taxpayers (3) and credits (75) tables are made
+// here, its other tables come with the return's index.
+inline constexpr const char* NomeFileResF24 = "F24-v12.INF";
 
 // Hands OnProgramEvent to the runner; start-up, the message loop and shutdown run inside. False
 // when the start stopped.
@@ -53,7 +58,11 @@ void RicalcolaImmobiliVariati();
 // The follow-up of the mask of IdRes just closed; always 0.
 qint32 DopoChiusuraMaschera(qint32 IdRes);
 
-// Creates the property archive's land and building tables from its definition index when they
-// are missing (the separate property procedure that made them on the original platform does not
-// exist here). False when the index is not stored or a table cannot be made.
+// Creates the tables IdRes of the definition index Indice when they are missing (the separate
+// procedures that made them on the original platform do not exist here), each with its index on
+// return and element. False when the index is not stored or a table cannot be made.
+bool InstallaTabelleImmobili(const QString& Indice, const QList<int>& IdRes);
+// The property archive's land and building tables.
 bool InstallaTabelleImmobili();
+// The F24 archive's taxpayers and credits tables.
+bool InstallaTabelleF24();

@@ -112,10 +112,11 @@ private:
 // button leaves the field as it is.
 extern std::function<std::optional<double>()> CalcoloAliquotaMedia;
 
-// The edit buttons of section fields: the key that presses them and the image that every
-// "Ripresa" button (a value taken again from its source) shares.
+// The edit buttons of section fields: the key that presses them, the image that every "Ripresa"
+// button (a value taken again from its source) shares, and the program's plain button image.
 inline constexpr quint16 TastoBottoneCampo = 116;
 inline constexpr int ImmagineRipresa = 87;
+inline constexpr int ImmagineBottone = 0;
 
 // The advance-payment flag of RN: set while the RN record of the advance payments is open (its
 // entry sets and clears it). Meanwhile the sections that read RN read that record.

@@ -4,6 +4,7 @@
 #include "sections/AdAliquotaMedia.h"
 #include "sections/LibModuloQuadro.h"
 #include "sections/QuadroFamiliari.h"
+#include "sections/QuadroRC.h"
 #include "sections/QuadroRE.h"
 #include "sections/QuadroRL.h"
 #include "sections/QuadroRM.h"
@@ -12,6 +13,7 @@
 void RegistraServiziQuadri() {
     TServiziProgramma& s = ServiziProgramma();
     s.ApriMascheraFamiliari = ApriMascheraFamiliari;
+    s.ApriQuadroRC = ApriQuadroRC;
     s.ApriQuadroRE = ApriQuadroRE;
     s.ApriQuadroRL = ApriQuadroRL;
     s.ApriQuadroRM = ApriQuadroRM;

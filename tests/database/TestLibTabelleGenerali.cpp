@@ -169,7 +169,8 @@ TEST_P(TestLibTabelleGenerali, OnlyGeneralTableFilesAreLoaded) {
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestLibTabelleGenerali);
 
-// The shipped tables are what the converter makes of the public data sets, never edited by hand.
+// The shipped tables are what the converter makes of the public data sets, never edited by hand;
+// the few tables no public data set holds say "compilata a mano" on their first line.
 
 namespace {
 
@@ -182,8 +183,12 @@ QStringList Converti(const QString& Dati, const TCartellaTest& Uscita) {
     EXPECT_TRUE(convertitore.waitForFinished(300000));
     EXPECT_EQ(convertitore.exitCode(), 0) << convertitore.readAllStandardError().toStdString();
     const QStringList convertiti = QDir(Uscita.Percorso()).entryList(QDir::Files, QDir::Name);
-    EXPECT_EQ(convertiti, QDir(CartellaTabelle).entryList({QStringLiteral("*.csv"), QStringLiteral("SCARTI.txt")},
-                                                          QDir::Files, QDir::Name));
+    QStringList spediti;
+    for (const QString& nome : QDir(CartellaTabelle).entryList({QStringLiteral("*.csv"), QStringLiteral("SCARTI.txt")},
+                                                               QDir::Files, QDir::Name))
+        if (!LeggiFileTest(CartellaTabelle + nome).split('\n').front().contains("compilata a mano"))
+            spediti << nome;
+    EXPECT_EQ(convertiti, spediti);
     return convertiti;
 }
 

@@ -14,6 +14,7 @@ void TCalcoloTest::Prepara() {
     // The model's index, completed with the fixtures of the sections it does not hold yet.
     ASSERT_NO_FATAL_FAILURE(CaricaIndiceConFixture(QStringLiteral("computation/"), IndiceCalcolo));
     ASSERT_TRUE(InstallaTabelleImmobili()) << MessaggiMostrati();
+    ASSERT_TRUE(InstallaTabelleF24()) << MessaggiMostrati();
     ASSERT_NO_FATAL_FAILURE(RendiCorrente(Reale));
     RisponditoreTest().Azzera();
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-// The computation's test bed: the repository's model with the property archive's tables made
-// (InstallaTabelleImmobili), and under the index "CALCOLO-TEST.INF" the model's own sections plus
-// the fixtures of tests/data/computation for the sections the model does not ship yet (a shipped
-// entry wins), every table of the index created empty. The return of Reale is current; Estesa is
+// The computation's test bed: the repository's model with the property archive's tables and the
+// F24 archive's taxpayers and credits made (InstallaTabelleImmobili, InstallaTabelleF24), and
+// under the index "CALCOLO-TEST.INF" the model's own sections plus the fixtures of
+// tests/data/computation for the sections the model does not ship yet (a shipped entry wins),
+// every table of the index created empty. The return of Reale is current; Estesa is
 // a further return of the same person, whose rows must never be read or written for Reale.
 
 #include "tests/support/AnagraficaTest.h"
