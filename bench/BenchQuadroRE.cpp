@@ -10,19 +10,17 @@
 // and their ratio per opening. PostgreSQL runs when ZOV_PG_HOST names a server.
 
 #include "bench/BenchComune.h"
+#include "bench/FinestraCronometrata.h"
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDBOsservatoreValori.h"
 #include "masks/LibDistinteForm.h"
 #include "masks/LibMaskForm.h"
-#include "masks/LibMaskFormVista.h"
 #include "sections/QuadroRE.h"
 #include "tests/support/IndiceCompletato.h"
 #include "tests/support/PercorsiBuild.h"
 
-#include <QDialog>
-#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -288,62 +286,10 @@ void RicalcoloDiretto(benchmark::State& State, const TAmbiente& a, bool TieneLaT
     Contatori(State, inviate);
 }
 
-// The window with its Qt part timed: made, its controls made, shown.
-class TFinestraCronometrata : public TFinestraMaskForm {
-public:
-    TFinestraCronometrata(TMaskForm& Form, qint64& ParteQt) : TFinestraMaskForm(Form), FParteQt(ParteQt) {}
-    void CreaControlli() override {
-        QElapsedTimer t;
-        t.start();
-        TFinestraMaskForm::CreaControlli();
-        FParteQt += t.nsecsElapsed();
-    }
-
-private:
-    qint64& FParteQt;
-};
-
 // Opens RE on the first return in its window, shown offscreen and closed at once.
 bool ApriFinestraRE(qint64& ParteQt) {
-    CreaVistaMaskForm = [&ParteQt](TMaskForm& Form) {
-        QElapsedTimer t;
-        t.start();
-        auto f = std::make_unique<TFinestraCronometrata>(Form, ParteQt);
-        ParteQt += t.nsecsElapsed();
-        return f;
-    };
-    auto risponditore = std::make_unique<TRisponditoreScritto>();
-    risponditore->AccodaFinestra([&](QDialog& Finestra) {
-        QElapsedTimer t;
-        t.start();
-        Finestra.show();
-        QCoreApplication::processEvents();
-        ParteQt += t.nsecsElapsed();
-        return int(QDialog::Rejected);
-    });
-    auto precedente = ImpostaRisponditore(std::move(risponditore));
     RendiCorrente(0);
-    const bool r = ApriQuadroRE();
-    ImpostaRisponditore(std::move(precedente));
-    CreaVistaMaskForm = nullptr;
-    return r;
-}
-
-void FinestraRE(benchmark::State& State) {
-    qint64 parteQt = 0, tutto = 0;
-    QElapsedTimer totale;
-    for (auto _ : State) {
-        totale.start();
-        if (!ApriFinestraRE(parteQt)) {
-            State.SkipWithError("maschera non aperta");
-            return;
-        }
-        tutto += totale.nsecsElapsed();
-    }
-    const auto Media = benchmark::Counter::kAvgIterations;
-    State.counters["s_parte_qt"] = benchmark::Counter(double(parteQt) / 1e9, Media);
-    State.counters["s_resto"] = benchmark::Counter(double(tutto - parteQt) / 1e9, Media);
-    State.counters["qt_su_resto"] = double(parteQt) / double(std::max<qint64>(1, tutto - parteQt));
+    return ApriFinestraCronometrata(ApriQuadroRE, {}, ParteQt);
 }
 
 // Argument 1: 0 RicalcolaQuadroRE over the returns, 1 the same statements as plain prepared
@@ -362,7 +308,7 @@ void Quadro(benchmark::State& State) {
         RicalcoloDiretto(State, *a, State.range(1) == 1);
         break;
     default:
-        FinestraRE(State);
+        MisuraAperture(State, ApriFinestraRE);
         break;
     }
 }
