@@ -171,8 +171,8 @@ void SelezionaPianoRate(const QString& Tabella, int IdMaskCodice, int IdMaskDesc
     QString scelta;
     if (!ServiziEsterni().ViewDBGridFormBySQLDefWidth(g, scelta))
         return;
-    QVariantList valori;
-    if (!GetValoreCampi(Tabella, QStringLiteral("key1"), scelta.toInt(), colonne, valori, true) || valori.size() < 3)
+    QVariantList valori(colonne.size());
+    if (!GetValoreCampi(Tabella, QStringLiteral("key1"), scelta.toInt(), colonne, valori, true))
         return;
     SetMaskString(IdMaskCodice, TestoValore(valori[0]));
     SetMaskString(IdMaskDescrizione, TestoValore(valori[1]));

@@ -26,6 +26,13 @@ std::function<std::unique_ptr<TVistaMaskForm>(TMaskForm& Form)> CreaVistaMaskFor
 
 namespace {
 
+// A new return's frontispiece closed before it was saved: the return does not exist, and a status
+// update would make its row. A count that fails lets the update run as for any other section.
+bool FrontespizioNonCreato(int IdRes, const QString& Tabella, const QString& Key1) {
+    return IdRes == IdResFrontespizio &&
+           EseguiSQLCount(Tabella, QStringLiteral("key1"), SQLConfrontoStr(QStringLiteral("key1"), 0, Key1), 1).toInt() == 0;
+}
+
 QList<TMaskForm*>& Esistenti() {
     static QList<TMaskForm*> l;
     return l;
@@ -382,7 +389,8 @@ bool TMaskForm::FormCloseQuery() {
 
 void TMaskForm::FormClose() {
     SbloccaCodice();
-    if (!FRicalcolo && !FQuadroSolaConsultazione && !IsIdResDiSistema(CurrIdRes))
+    if (!FRicalcolo && !FQuadroSolaConsultazione && !IsIdResDiSistema(CurrIdRes) &&
+        !FrontespizioNonCreato(CurrIdRes, CurrNomeTabella, CurrKey1))
         UpdateStatusSQ(CurrIdRes, CurrKey1);
 }
 

@@ -4,6 +4,7 @@
 #include "sections/AdAliquotaMedia.h"
 #include "sections/LibModuloQuadro.h"
 #include "sections/QuadroFamiliari.h"
+#include "sections/QuadroFrontespizio.h"
 #include "sections/QuadroRC.h"
 #include "sections/QuadroRE.h"
 #include "sections/QuadroRL.h"
@@ -13,6 +14,8 @@
 void RegistraServiziQuadri() {
     TServiziProgramma& s = ServiziProgramma();
     s.ApriMascheraFamiliari = ApriMascheraFamiliari;
+    s.ApriMascheraFrontespizio = ApriMascheraFrontespizio;
+    s.RicalcolaMascheraFrontespizio = RicalcolaMascheraFrontespizio;
     s.ApriQuadroRC = ApriQuadroRC;
     s.ApriQuadroRE = ApriQuadroRE;
     s.ApriQuadroRL = ApriQuadroRL;

@@ -1,0 +1,492 @@
+#include "sections/QuadroFrontespizio.h"
+
+#include "computation/LibTabelleImmobiliIrpef.h"
+#include "database/definizioni/LibResUtils.h"
+#include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBValori.h"
+#include "framework/LibCodiceFiscale.h"
+#include "framework/LibGlobals.h"
+#include "framework/LibUtils.h"
+#include "framework/LibUtilsMessaggi.h"
+#include "masks/LibMaskCtrls.h"
+#include "masks/LibMaskForm.h"
+#include "masks/LibMaskFormCampi.h"
+#include "platform/Ambiente.h"
+#include "sections/ElenchiCodici.h"
+#include "sections/LibModuloQuadro.h"
+#include "shell/LibOperazioni.h"
+#include "shell/LibStatoQuadri.h"
+#include "taxpayers/LibLookupMaschere.h"
+
+#include <QDate>
+#include <QScopeGuard>
+#include <span>
+
+QString NomeLockNumeroProgressivo(const QString& Tabella) {
+    return QStringLiteral("progressivo_") + Tabella;
+}
+
+bool CasellaDaStato(const QString& StatoSQ, const TCasellaQuadri& Casella) {
+    if (StatoSQ.size() < 99)
+        return false;
+    for (const int idRes : Casella.IdRes) {
+        if (idRes <= 0 || idRes > StatoSQ.size())
+            continue;
+        const QChar c = StatoSQ.at(idRes - 1);
+        if (c != u'V' && c != u'O')
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+constexpr int IdResDebiti = 28;
+constexpr int IdResIntermediari = 201;
+const QString FineAnnoImposta = QStringLiteral("31/12/2025");
+const QString InizioDate = QStringLiteral("01/01/1901");
+// The mask's own key: its registry link fills the surname and name of the return's person.
+constexpr int IdMaskSelettore = 15;
+
+// ---- Pick lists ----
+
+constexpr TCodiceElenco ElencoStatoCivile[] = {
+    {"1", "celibe/nubile"}, {"2", "coniugato/a"}, {"3", "vedovo/a"}, {"4", "separato/a"},
+    {"5", "divorziato/a"},  {"6", "deceduto/a"},  {"7", "tutelato/a"}, {"8", "minore"}};
+
+constexpr TCodiceElenco ElencoIntegrativa[] = {
+    {"1", "nell’ipotesi prevista dall’art. 2, comma 8 del d.P.R. n. 322 del 1998, entro il 31 dicembre del quarto "
+          "anno successivo a quello in cui è stata presentata la dichiarazione, per correggere errori od omissioni "
+          "che abbiano determinato l’indicazione di minor reddito o, comunque, di un minor debito d’imposta o di un "
+          "maggior credito, fatta salva l’applicazione delle sanzioni, e ferma restando l’applicazione dell’art. 13 "
+          "del decreto legislativo n. 472 del 1997; "},
+    {"2", "nell’ipotesi in cui il contribuente intenda rettificare la dichiarazione già presentata in base alle "
+          "comunicazioni inviate dall’Agenzia delle Entrate, ai sensi dell’art. 1, commi 634 - 636, della legge 23 "
+          "dicembre 2014, n. 190, salva l’applicazione delle sanzioni e ferma restando l’applicazione dell’art. 13 "
+          "del decreto legislativo 18 dicembre 1997, n. 472. L’Agenzia delle Entrate, infatti, mette a disposizione "
+          "del contribuente le informazioni che sono in suo possesso (riferibili allo stesso contribuente, acquisite "
+          "direttamente o pervenute da terzi, relative anche ai ricavi o compensi, ai redditi, al volume d’affari e al "
+          "valore della produzione, a lui imputabili, alle agevolazioni, deduzioni o detrazioni, nonché ai crediti "
+          "d’imposta, anche qualora gli stessi non risultino spettanti) dando la possibilità di correggere "
+          "spontaneamente eventuali errori od omissioni, anche dopo la presentazione della dichiarazione. "}};
+
+constexpr TCodiceElenco ElencoEventi[] = {{"1", "Vittime di richieste estorsive e dell’usura"},
+                                          {"99", "Soggetti colpiti da altri eventi eccezionali"}};
+
+constexpr TCodiceElenco ElencoCittadinanza[] = {{"1", "Estera"}, {"2", "Italiana"}, {"3", "Entrambi"}};
+
+constexpr TCodiceElenco ElencoEredita[] = {
+    {"1", "se chi accetta l’eredità giacente opta per la liquidazione definitiva dell’imposta su tali redditi, con "
+          "le modalità previste per i redditi a tassazione separata"},
+    {"2", "se, invece, opta per la liquidazione definitiva dell’imposta su tali redditi con tassazione ordinaria"}};
+
+constexpr TCodiceElenco ElencoPredisposta[] = {{"1", " se la dichiarazione è stata predisposta dal contribuente"},
+                                               {"2", " se la dichiarazione è stata predisposta da chi effettua l'invio"}};
+
+constexpr TCodiceElenco ElencoPeriodo[] = {
+    {"1", "periodo \"Ante liquidazione\" - per il liquidatore"},
+    {"2", "periodo \"Post liquidazione\" - per il liquidatore"},
+    {"3", "periodo \"Provvisorio\" - per il liquidatore"},
+    {"4", "periodo di liquidazione \"Finale\" - per il liquidatore"},
+    {"5", "periodo \"Ante Fallimento\" - per il curatore fallimentare"},
+    {"6", "periodo di \"Chiusura Fallimento\" - per il curatore fallimentare"}};
+
+constexpr TCodiceElenco ElencoRettificaVisto[] = {
+    {"1", "La rettifica riguarda errori che NON hanno comportato l’apposizione di un visto infedele"},
+    {"2", "La rettifica riguarda errori che hanno comportato l’apposizione di un visto infedele"},
+    {"3", "La rettifica riguarda sia errori che hanno comportato l’apposizione di un visto infedele, sia errori che "
+          "NON hanno comportato l’apposizione di un visto infedele"}};
+
+constexpr TCodiceElenco Elenco8x1000[] = {
+    {"1", "Stato"},
+    {"2", "Chiesa Cattolica"},
+    {"3", "Unione Chiese cristiane avventiste del 7 giorno"},
+    {"4", "Assemblee di Dio in Italia"},
+    {"5", "Chiesa Valdese unione delle chiese metodiste e valdesi"},
+    {"6", "Chiesa Evangelica Luterana in Italia"},
+    {"7", "Unione Comunità Ebraiche Italiane"},
+    {"8", "Sacra arcidiocesi ortodossa d'Italia ed Esarcato per l'Europa Meridionale"},
+    {"9", "Chiesa Apostolica in Italia"},
+    {"10", "Unione Cristiana Evangelica Battista d'Italia"},
+    {"11", "Unione Buddhista Italiana"},
+    {"12", "Unione Induista Italiana"},
+    {"13", "Istituto Buddista Italiano Soka Gakkai(IBISG)"},
+    {"14", "Associazione Chiesa d'Inghilterra in Italia"}};
+
+constexpr TCodiceElenco ElencoFinalita8x1000[] = {
+    {"1", "Fame nel mondo"},         {"2", "Calamità"},       {"3", "Edilizia scolastica"},
+    {"4", "Assistenza ai rifugiati"}, {"5", "Beni culturali"},
+    {"6", "Recupero da tossicodipendenze e altre dipendenze patologiche"}};
+
+constexpr TCodiceElenco ElencoAnomalie8x1000[] = {
+    {"1", "Presenza di più firme"},
+    {"2", "Unica firma su più caselle"},
+    {"3", "Segno non riconducibile a firma"},
+    {"4", "Presenza del codice nella casella Stato in assenza della firma nel relativo riquadro"},
+    {"5", "Presenza del codice nella casella Stato corrispondente ad un valore non ammesso"},
+    {"6", "Contestuale presenza di due o più anomalie di cui ai punti 2, 4 e 5"}};
+
+constexpr TCodiceElenco Elenco5x1000[] = {
+    {"1", "Sostegno degli enti del terzo settore iscritti nel runts di cui all'art. 46, c. 1, del DLGS. 3 Luglio 2017 "
+          "n. 117, comprese le cooperative sociali ed escluse le imprese sociali costituite in forma di società, "
+          "nonchè sostegno delle ONLUS iscritte all'anagrafe"},
+    {"2", "Finanziamento della ricerca scientifica e della università"},
+    {"3", "Finanziamento della ricerca sanitaria"},
+    {"4", "Finanziamento delle attività di tutela, promozione e valorizzazione dei beni culturali e paesaggistici"},
+    {"5", "Sostegno attività sociali svolte dal comune di residenza"},
+    {"6", "Sostegno alle associazioni sportive dilettantistiche iscritte al registro Nazionale delle attività "
+          "sportive dilettantistiche a norma di legge che svolgono una rilevante attività di interesse sociale"},
+    {"7", "Sostegno degli enti gestori delle aree protette"}};
+
+constexpr TCodiceElenco ElencoAnomalie5x1000[] = {
+    {"1", "(presenza di più firme)"},
+    {"2", "(unica firma su più caselle)"},
+    {"3", "(segno non riconducibile a firma)"},
+    {"4", "(presenza del codice fiscale in assenza della firma nel relativo riquadro)"},
+    {"5", "(contestuale presenza dell'anomalia \"2\" e dell'anomalia \"4\" - presenza  di più firme ed indicazione del "
+          "codice fiscale in un riquadro nel quale risulta assente la firma )"}};
+
+constexpr TCodiceElenco ElencoCanone[] = {
+    {"1", "apparecchi atti o adattabili alla ricezione di trasmissioni radio o radio televisive"},
+    {"2", "in esercizi pubblici, in locali aperti al pubblico o impiegati a scopo di lucro diretto o indiretto"},
+    {"3", "qualora il contribuente non detenga alcun apparecchio"}};
+
+constexpr TCodiceElenco ElencoTrasmissioneCanone[] = {{"1", "Trasmissione autonoma"}, {"2", "Revoca"}};
+
+// The official names of A58 and D43 in this year's list could not be checked: the codes stand
+// for themselves until they are.
+constexpr TCodiceElenco ElencoPartiti[] = {
+    {"S48", "Azione"},
+    {"S56", "Campobase"},
+    {"A10", "Centro Democratico"},
+    {"A52", "Coraggio Italia"},
+    {"A58", "Partito politico A58"},
+    {"A41", "Democrazia Solidale - Demo. S"},
+    {"B30", "Europa Verde - Verdi"},
+    {"C12", "Fratelli d'Italia - Alleanza Nazionale"},
+    {"C31", "Italia dei Valori"},
+    {"C46", "Italia Viva"},
+    {"D13", "Lega Nord per l’Indipendenza della Padania"},
+    {"D43", "Partito politico D43"},
+    {"D57", "L'Italia c'e"},
+    {"E14", "Movimento Associativo Italiani all’Estero"},
+    {"E54", "Movimento 5 Stelle"},
+    {"F15", "Movimento Politico Forza Italia"},
+    {"E50", "Noi Moderati"},
+    {"K18", "Partito Autonomista Trentino Tirolese"},
+    {"M20", "Partito Democratico"},
+    {"R22", "Partito Socialista Italiano"},
+    {"R45", "+ Europa"},
+    {"S36", "Possibile"},
+    {"S47", "Radicali Italiani"},
+    {"T44", "Sinistra Italiana"},
+    {"U37", "Stella Alpina"},
+    {"U55", "Sud chiama Nord"},
+    {"W26", "Südtiroler Volkspartei"},
+    {"Z38", "Unione Sudamericana Emigrati Italiani"},
+    {"Y27", "Union Valdôtaine"},
+    {"Y59", "Volt Italia"}};
+
+constexpr TCodiceElenco ElencoDichiarazioneDaCompilare[] = {{"X", "dichiarazione da compilare"}};
+constexpr TCodiceElenco ElencoQuadroDaCompilare[] = {{"X", "quadro da compilare"}};
+constexpr TCodiceElenco ElencoSoloRMRURSRX[] = {{"X", "compilare solo i quadri RM-RU-RS-RX"}};
+
+struct TElencoCampo {
+    int IdMask;
+    std::span<const TCodiceElenco> Elenco;
+};
+
+// The fields whose list is all they do when entered.
+const TElencoCampo ElenchiCampi[] = {
+    {frIntegrativa, ElencoIntegrativa},        {frEventiEccezionali, ElencoEventi},
+    {frCittadinanza, ElencoCittadinanza},      {frEreditaGiacente, ElencoEredita},
+    {frPredispostaDa, ElencoPredisposta},      {frAnomalie8x1000, ElencoAnomalie8x1000},
+    {frPeriodoLiquidazione, ElencoPeriodo},    {frScelta5x1000, Elenco5x1000},
+    {frAnomalie5x1000, ElencoAnomalie5x1000},  {frRettificaVisto, ElencoRettificaVisto},
+    {frPartito2x1000, ElencoPartiti},          {frCanoneCasi, ElencoCanone},
+    {frCanoneTrasmissione, ElencoTrasmissioneCanone}, {frScelta8x1000, Elenco8x1000},
+    {frSoloRMRURSRX, ElencoSoloRMRURSRX}};
+
+bool Compilato(int IdMask) {
+    return !GetMaskString(IdMask).trimmed().isEmpty();
+}
+
+// The section boxes: 154 to 180 but 174, and three more.
+bool CasellaQuadro(int IdMask) {
+    return (IdMask >= frBoxRA && IdMask <= frBoxDebiti && IdMask != 174) || IdMask == 1180 || IdMask == 1182 ||
+           IdMask == 1184;
+}
+
+QDate DataCampo(int IdMask) {
+    return QDate::fromString(GetMaskString(IdMask), QStringLiteral("dd/MM/yyyy"));
+}
+
+void Errore(const QString& Testo) {
+    ViewMessaggio({Testo}, {}, mtError);
+}
+
+// ---- Section boxes ----
+
+// Whether the current return has a property row subject to IRPEF of that kind; false when the
+// working table could not be built (the builder has said why).
+bool HaImmobiliIrpef(int Tipo, const QString& NomeTabella) {
+    if (!GeneraTabellaImmobiliIrpef(Tipo, NomeTabella))
+        return false;
+    const auto elimina = qScopeGuard([&] { UniDB->EliminaTabella(NomeTabella); });
+    const TQueryAperta q(EseguiQuery(SQLSelect({QStringLiteral("key1")}) + SQLFrom(NomeTabella) +
+                                     SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, PrgConf.CurrDich.CodFiscEsteso))));
+    return q && !q->IsEmpty();
+}
+
+// The debts record of the current return holds an amount in one of the columns of its section
+// II; a section the model does not define has none.
+bool HaDebiti() {
+    static const QStringList colonne = {
+        QStringLiteral("rb011003_18"), QStringLiteral("rb011004_18"), QStringLiteral("rb011004"),
+        QStringLiteral("rb011005"),    QStringLiteral("rb011006"),    QStringLiteral("rb011007"),
+        QStringLiteral("rb011008"),    QStringLiteral("rb011009"),    QStringLiteral("rb011011"),
+        QStringLiteral("rb011012")};
+    const QString tabella = GetNomeTabellaDaIdRes(IdResDebiti);
+    if (tabella.isEmpty())
+        return false;
+    const TQueryAperta q(EseguiQuery(SQLSelect(colonne) + SQLFrom(tabella) +
+                                     SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, PrgConf.CurrDich.CodFiscEsteso))));
+    if (!q || q->IsEmpty())
+        return false;
+    for (int i = 0; i < colonne.size(); ++i)
+        if (q->Fields(i)->AsFloat() > 0)
+            return true;
+    return false;
+}
+
+void SpuntaCasella(int IdMask, bool Spuntata) {
+    SetMaskString(IdMask, Spuntata ? QStringLiteral("X") : QString());
+}
+
+// Only when the mask opens to be seen: a recompute leaves the boxes as they are stored.
+void CaselleQuadriCompilati() {
+    for (const auto& c : MaskFormCorrente->MaskObjList())
+        if (CasellaQuadro(c->IdMask()))
+            SpuntaCasella(c->IdMask(), false);
+    SpuntaCasella(frBoxRA, HaImmobiliIrpef(ttiTerreni, QStringLiteral("#TerreniIrpef")));
+    SpuntaCasella(frBoxRB, HaImmobiliIrpef(ttiFabbricati, QStringLiteral("#FabbricatiIrpef")));
+    const QString stato = GetMaskString(frStatoSQ);
+    if (stato.size() < 99)
+        return;
+    for (const TCasellaQuadri& c : CaselleQuadri)
+        SpuntaCasella(c.IdMask, CasellaDaStato(stato, c));
+    SpuntaCasella(frBoxDebiti, HaDebiti());
+}
+
+// ---- The field handler ----
+
+void ControllaDate() {
+    const QDate fine = DataCampo(frDataFine);
+    if (!fine.isValid())
+        return;
+    const QDate inizio = DataCampo(frDataInizio);
+    if (inizio.isValid() && fine < inizio)
+        Errore(QStringLiteral("Date incompatibili"));
+    if (!inizio.isValid())
+        Errore(QStringLiteral("Date inizio non inserita"));
+}
+
+int Ingresso(int IdMask) {
+    switch (IdMask) {
+    case frCognome: case frNome: case frFirmaDichiarante: case frVerificata: case frDataVerifica:
+        return 1;
+    case frDataVariazione:
+        SetMaskStringRange(IdMask, InizioDate, FormatoData(Oggi()));
+        return 0;
+    case frDomicilioDiverso:
+        DisplayInfoMask(true, QStringLiteral("Barrare la casella se il domicilio fiscale è diverso dalla  residenza "
+                                             "anagrafica"));
+        return 0;
+    case frPrimaDichiarazione:
+        DisplayInfoMask(true, QStringLiteral("Barrare la casella nel caso in cui presentate la dichiarazione per la "
+                                             "prima volta"));
+        return 0;
+    case frStatoCivile:
+        CaricaElencoCodici(IdMask, ElencoStatoCivile);
+        DisplayInfoMask(true, QStringLiteral("Ricordarsi di inserire il codice fiscale del coniuge anche se non "
+                                             "fiscalmente a carico nel quadro \"Familiari a carico\""));
+        return 0;
+    case frDataInizio:
+        SetMaskStringRange(IdMask, InizioDate, FineAnnoImposta);
+        return 0;
+    case frDataFine:
+        SetMaskStringRange(IdMask, GetMaskString(frDataInizio), FineAnnoImposta);
+        return 0;
+    case frDataImpegno:
+        SetMaskStringRange(IdMask, QStringLiteral("01/01/2025"), FineAnnoImposta);
+        return 0;
+    case frFinalita8x1000:
+        if (GetMaskString(frScelta8x1000) != u"1")
+            return 1;
+        CaricaElencoCodici(IdMask, ElencoFinalita8x1000);
+        return 0;
+    case frNumeroProgressivo:
+        // What a new return would get now; the number it keeps is given when it is saved.
+        if (IsEditModeInserimento())
+            SetMaskInteger(IdMask, EseguiSQLMax(GetNomeTabellaDaIdRes(IdResFrontespizio), QStringLiteral("key3"), {}, 0)
+                                           .toInt() +
+                                       1);
+        return 1;
+    default:
+        break;
+    }
+    if (IdMask >= frQuadroVO && IdMask <= frQuadroISA) {
+        CaricaElencoCodici(IdMask, ElencoDichiarazioneDaCompilare);
+        return 0;
+    }
+    if (CasellaQuadro(IdMask)) {
+        // The boxes follow the sections filled in; only an integrative return may change them.
+        if (!Compilato(frIntegrativa) && !Compilato(frIntegrativa8Ter) && !Compilato(frIntegrativaFavore))
+            return 1;
+        CaricaElencoCodici(IdMask, ElencoQuadroDaCompilare);
+        return 0;
+    }
+    for (const TElencoCampo& e : ElenchiCampi)
+        if (e.IdMask == IdMask)
+            CaricaElencoCodici(IdMask, e.Elenco);
+    return 0;
+}
+
+void Uscita(int IdMask) {
+    switch (IdMask) {
+    case frStatoCivile: {
+        // Whoever is deceased, under guardianship or a minor needs the person who signs for them.
+        const QString stato = GetMaskString(frStatoCivile);
+        if (!Compilato(frCodFiscFirmatario) && (stato == u"6" || stato == u"7" || stato == u"8"))
+            SetMaskString(frStatoCivile, QString());
+        break;
+    }
+    case frDataInizio: case frDataFine:
+        ControllaDate();
+        break;
+    case frCodFiscIntermediario:
+        ControllaCodiceFiscale(GetMaskString(frCodFiscIntermediario), {}, {}, false);
+        break;
+    case frScelta8x1000:
+        if (GetMaskString(frScelta8x1000) != u"1")
+            SetMaskString(frFinalita8x1000, QString());
+        break;
+    default:
+        break;
+    }
+}
+
+int GestioneCampo(int IdMask, int, TFaseCampo Fase) {
+    int risultato = 0;
+    if (Fase == fcIngresso)
+        risultato = Ingresso(IdMask);
+    else if (Fase == fcUscita)
+        Uscita(IdMask);
+    else if (Fase == fcBottone && IdMask == frCodFiscIntermediario)
+        VediTabella(GetNomeTabellaDaIdRes(IdResIntermediari), QStringLiteral("Elenco"), frCodFiscIntermediario, 1, 0);
+    // A period with its end date is over; a return corrected in time is no integrative one.
+    if (Compilato(frDataFine))
+        SetMaskString(frNonTerminata, QString());
+    if (Compilato(frCorrettiva))
+        SetMaskString(frIntegrativa, QString());
+    return risultato;
+}
+
+// ---- Save ----
+
+void ControllaFirme() {
+    const bool intermediario = Compilato(frCodFiscIntermediario);
+    if (GetMaskString(frFirmaDichiarante) == u"X" && (!intermediario || GetMaskString(frFirmaIntermediario) == u"X"))
+        return;
+    if (ViewQueryMessaggioRighe({QStringLiteral("Non sono state indicate le firme"),
+                                 QStringLiteral("Vuoi la compilazione automatica delle firme")},
+                                {}, mtConfirmation, {mbYes, mbNo}, mbYes) != mrYes)
+        return;
+    SetMaskString(frFirmaDichiarante, QStringLiteral("X"));
+    if (intermediario)
+        SetMaskString(frFirmaIntermediario, QStringLiteral("X"));
+}
+
+int Rifiuta(const QString& Testo, int IdMask) {
+    Errore(Testo);
+    SetFocusMaskObj(IdMask);
+    return 2;
+}
+
+int ControlloSalvataggio() {
+    ControllaFirme();
+    if (Compilato(frCodFiscFirmatario) && !Compilato(frCodiceCarica))
+        return Rifiuta(QStringLiteral("Non e' stato indicata la CODICE CARICA "), frCodiceCarica);
+    if (Compilato(frFirmaIntermediario) && !Compilato(frCodFiscIntermediario))
+        return Rifiuta(QStringLiteral("Non e' stato indicato il CODICE FISCALE DELL'INTERMEDIARIO "),
+                       frCodFiscIntermediario);
+    if (Compilato(frFirmaIntermediario) && !Compilato(frDataImpegno))
+        return Rifiuta(QStringLiteral("Non e' stato indicata la DATA DELL'IMPEGNO"), frDataImpegno);
+    if ((Compilato(frBoxRE) || Compilato(frBoxRF) || Compilato(frBoxRG)) && !Compilato(frQuadroISA))
+        Errore(QStringLiteral("Casella \"ISA\" assente in presenza di quadri E-F-G"));
+    // A new return is written without a number: it gets one once its row exists, under the lock
+    // of the table (DopoSalvataggio), so that two workstations never give out the same one.
+    if (IsEditModeInserimento())
+        SetMaskString(frNumeroProgressivo, QString());
+    return 0;
+}
+
+// Gives the return's row the next sequence number when it has none. The highest number is read
+// and the row written in one statement while this workstation holds the table's lock, which
+// another creation waits for: read outside the lock, two workstations creating a return at the
+// same time would both take the same number.
+int AssegnaNumeroProgressivo() {
+    if (!IsEditModeInserimento() && GetMaskInteger(frNumeroProgressivo) > 0)
+        return 0;
+    const QString tabella = GetNomeTabellaDaIdRes(IdResFrontespizio);
+    // A lock of its own: the table's rows stay writable by the other workstations meanwhile.
+    const QString nomeLock = NomeLockNumeroProgressivo(tabella);
+    if (!StartLockOperazione(nomeLock, QStringLiteral("Assegnazione del numero progressivo del dichiarante"), true)) {
+        ViewMessaggio({QStringLiteral("Numero progressivo del dichiarante non assegnato: la tabella è occupata da "
+                                      "un'altra postazione."),
+                       QStringLiteral("Il numero verrà assegnato al prossimo salvataggio del frontespizio.")},
+                      {}, mtError);
+        return 0;
+    }
+    const auto rilascia = qScopeGuard([&] { EndLockOperazione(nomeLock); });
+    EseguiSQL(QStringLiteral("update ") + tabella + QStringLiteral(" set key3 = (select coalesce(max(key3), 0) + 1 from ") +
+              tabella + QStringLiteral(") ") +
+              SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, PrgConf.CurrDich.CodFiscEsteso) +
+                       QStringLiteral(" and coalesce(key3, 0) = 0")));
+    return 0;
+}
+
+const TDescrittoreQuadro& QuadroFrontespizio() {
+    static const TDescrittoreQuadro q = [] {
+        TDescrittoreQuadro d;
+        d.IdRes = IdResFrontespizio;
+        d.Varianti = {{QString(), QStringLiteral("25.3.21"), {}, 10}};
+        d.NumeroDispatcher = 100;
+        d.Routine.Init = [] {
+            AssignIdMaskToAnagrUnica(IdMaskSelettore, {QStringLiteral("cogn_rag_s"), QStringLiteral("nome")},
+                                     {frCognome, frNome});
+            AddMaskEditButton(frCodFiscIntermediario, VK_F8, 0, QStringLiteral("Tabella Fornitori"));
+            SetMaskVisible({frIndicatori, frParametri}, false);
+        };
+        d.Routine.Setup = [] {
+            SetMaskString(frFirmaDichiarante, QStringLiteral("X"));
+            SetStatoSezioni({frSezioneServizio}, csCompressa, vsNascosta, tsTitoloVisibile);
+        };
+        d.Routine.DopoInit = CaselleQuadriCompilati;
+        d.Routine.GestioneCampo = GestioneCampo;
+        d.Routine.ControlloSalvataggio = ControlloSalvataggio;
+        d.Routine.DopoSalvataggio = AssegnaNumeroProgressivo;
+        return d;
+    }();
+    return q;
+}
+
+} // namespace
+
+bool ApriMascheraFrontespizio() {
+    return ApriQuadro(QuadroFrontespizio());
+}
+
+bool RicalcolaMascheraFrontespizio() {
+    return RicalcolaQuadro(QuadroFrontespizio());
+}
