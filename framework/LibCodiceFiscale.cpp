@@ -411,9 +411,12 @@ bool ControllaCodiceFiscaleEstraiDati(QStringView CodFisc, QStringView Cognome, 
 TNascitaCodiceFiscale LeggiNascitaCodiceFiscale(QStringView CodFisc) {
     if (CodFisc.size() != LunghezzaCodice)
         return {};
-    const int decine = CarattereCodice(CodFisc[6]).Cifra;
-    const int unita = CarattereCodice(CodFisc[7]).Cifra;
-    return {decine >= 0 && unita >= 0 ? decine * 10 + unita : -1, CarattereCodice(CodFisc[PosizioneMese]).Mese};
+    const auto numero = [&](qsizetype Posizione) {
+        const int decine = CarattereCodice(CodFisc[Posizione]).Cifra;
+        const int unita = CarattereCodice(CodFisc[Posizione + 1]).Cifra;
+        return decine >= 0 && unita >= 0 ? decine * 10 + unita : -1;
+    };
+    return {numero(6), CarattereCodice(CodFisc[PosizioneMese]).Mese, numero(PosizioneMese + 1)};
 }
 
 bool ControllaPartitaIva(QStringView Numero, bool Silenzioso) {

@@ -48,10 +48,13 @@ bool ControllaCodiceFiscaleEstraiDati(QStringView CodFisc, QStringView Cognome, 
 
 // The birth data a code holds, read without checking the rest of it: the two-digit year of
 // characters 7-8 (omocodia letters read as the digits they replace; -1 when either is neither) and
-// the month of character 9 (1 to 12; 0 for any other character). Both unset unless 16 characters.
+// the month of character 9 (1 to 12; 0 for any other character) and the day number of characters
+// 10-11 as coded (women's days raised by 40; -1 when either is neither digit nor omocodia letter).
+// All unset unless 16 characters.
 struct TNascitaCodiceFiscale {
     int Anno = -1;
     int Mese = 0;
+    int Giorno = -1;
 };
 TNascitaCodiceFiscale LeggiNascitaCodiceFiscale(QStringView CodFisc);
 

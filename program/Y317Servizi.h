@@ -68,6 +68,7 @@ struct TServiziProgramma {
     std::function<bool()> RicalcolaQuadroDebiti;
     std::function<bool()> RicalcolaMascheraFrontespizio;
     std::function<bool()> RicalcolaQuadroRPSezIII;
+    std::function<bool()> RicalcolaMascheraFamiliari;
     // The IRPEF quotas of the land and building rows, and the exempt quotas of the RC rows.
     std::function<bool()> RicalcolaTerreniIrpef;
     std::function<bool()> RicalcolaFabbricatiIrpef;
@@ -78,6 +79,9 @@ struct TServiziProgramma {
 
     // Take-overs and imports.
     std::function<bool()> TrascoOneriAnnoPrecedente;
+    // The months of the tax year in which the holder of the code was 21 or older ("0", "01" to
+    // "12"), for the dependants carried over from the previous year.
+    std::function<bool(const QString& CodiceFiscale, QString& Mesi)> CalcolaMesiOltre21Anni;
     std::function<bool(int IdRes)> Riallineodati;
     std::function<bool()> KRipresaAsciiImportazioneFromContabilita;
     std::function<bool()> ImportazioneFromContabilita;
@@ -167,11 +171,13 @@ template <typename T, typename F> void PerOgniServizioProgramma(T& Servizi, F&& 
     calcola(Servizi.RicalcolaQuadroDebiti, "RicalcolaQuadroDebiti");
     calcola(Servizi.RicalcolaMascheraFrontespizio, "RicalcolaMascheraFrontespizio");
     calcola(Servizi.RicalcolaQuadroRPSezIII, "RicalcolaQuadroRPSezIII");
+    calcola(Servizi.RicalcolaMascheraFamiliari, "RicalcolaMascheraFamiliari");
     calcola(Servizi.RicalcolaTerreniIrpef, "RicalcolaTerreniIrpef");
     calcola(Servizi.RicalcolaFabbricatiIrpef, "RicalcolaFabbricatiIrpef");
     calcola(Servizi.RicalcoloQuotaEsenteRC, "RicalcoloQuotaEsenteRC");
     calcola(Servizi.RicalcolaSeImmobiliVariati, "RicalcolaSeImmobiliVariati");
     calcola(Servizi.TrascoOneriAnnoPrecedente, "TrascoOneriAnnoPrecedente");
+    apri(Servizi.CalcolaMesiOltre21Anni, "CalcolaMesiOltre21Anni", "Mesi oltre i 21 anni");
     calcola(Servizi.Riallineodati, "Riallineodati");
     calcola(Servizi.KRipresaAsciiImportazioneFromContabilita, "KRipresaAsciiImportazioneFromContabilita");
     calcola(Servizi.ImportazioneFromContabilita, "ImportazioneFromContabilita");

@@ -7,8 +7,11 @@
 // The month and deduction rules are plain functions of values, so the section, the computation
 // and the year transfer share them without a mask.
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
+#include <array>
 #include <optional>
 
 // Months as the mask holds them: empty or "0" for none, "01" to "12" (a single digit too); any
@@ -72,6 +75,62 @@ inline constexpr int IdMaskDetrazioneRigo2 = 138;
 inline constexpr int IdMaskDetrazioneConiuge = 142;
 inline constexpr int IdMaskDetrazioneFigli = 143;
 inline constexpr int IdMaskDetrazioneAltri = 144;
+
+// ---- The dependants of a return as stored or on the mask ----
+
+// One of lines 2 to 5 as the mask holds it (the share as the text of its number).
+struct TRigoElemento {
+    QString Relazione;
+    QString CodFisc;
+    QString Mesi;
+    QString Percentuale;
+    QString ConiugeAssente;
+    QString Affidamento;
+    QString MesiMag21;
+};
+
+struct TElementoFamiliari {
+    QString Key1;
+    int Numero = 0;
+    QString Coniuge;
+    QString CodFiscConiuge;
+    QString MesiConiuge;
+    std::array<TRigoElemento, 4> Righi; // lines 2 to 5
+    QString FigliAffido;
+};
+
+// The children of the elements given: the distinct codes of the lines "F" and "D" with a code,
+// and of those with months over 21 the distinct codes plus the lines without a code.
+struct TConteggioFigli {
+    int Figli = 0;
+    int FigliMag21 = 0;
+};
+TConteggioFigli ContaFigli(const QList<TElementoFamiliari>& Elementi);
+
+// The elements of the return Key1 in element order; none when the read failed (its error shown).
+std::optional<QList<TElementoFamiliari>> LeggiElementiFamiliari(const QString& Key1);
+
+// The months one dependant is claimed for across every return of the archive: each line with the
+// code adds its months, in proportion to its share unless it takes the spouse's deduction ("C");
+// with the returns (key1) of the rows read, in the order read. One statement, the code bound, on
+// the code columns the definition indexes; none when the read failed (its error shown).
+struct TMediaPonderata {
+    double Mesi = 0;
+    QStringList Dichiarazioni;
+};
+std::optional<TMediaPonderata> LeggiMediaPonderata(const QString& CodFisc);
+// Points out a dependant claimed for more than 12 months across the archive.
+void ControllaMediaPonderata(const QString& CodFisc);
+
+// The check after a save of the dependants, inside its transaction: each code's weighted months
+// across the archive, and the foster children of the current return against its children without
+// a code. 2 when the save must be rolled back (the error shown), else 0.
+int ControllaFamiliari();
+
+// Builds the temporary table NomeTabella of the dependants of the return Key1, one row per filled
+// line (the spouse's with relation "C"), ordered by birth through its column DataNasc; with
+// ConMaschera the current mask's element comes first and stands for its stored version.
+bool CreaTemporaneaFamiliari(const QString& Key1, bool ConMaschera, const QString& NomeTabella);
 
 // Opens the dependants of the current return.
 bool ApriMascheraFamiliari();

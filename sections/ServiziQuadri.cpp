@@ -14,6 +14,11 @@
 void RegistraServiziQuadri() {
     TServiziProgramma& s = ServiziProgramma();
     s.ApriMascheraFamiliari = ApriMascheraFamiliari;
+    s.RicalcolaMascheraFamiliari = RicalcolaMascheraFamiliari;
+    s.CalcolaMesiOltre21Anni = [](const QString& CodiceFiscale, QString& Mesi) {
+        Mesi = CalcolaMesiOltre21Anni(CodiceFiscale);
+        return true;
+    };
     s.ApriMascheraFrontespizio = ApriMascheraFrontespizio;
     s.RicalcolaMascheraFrontespizio = RicalcolaMascheraFrontespizio;
     s.ApriQuadroRC = ApriQuadroRC;

@@ -536,12 +536,7 @@ bool RicreaIndice(TUniDB& Sessione, const QString& NomeTabella, bool Unico, cons
 }
 
 // The index a definition asks for: key1 and key2, a unique key1, or its first two columns.
-bool CreaIndiceDaDefinizione(TUniDB& Sessione, const TResInfo& Info, const QString& NomeTabella) {
-    if (Info.SectionCount() < 2 || Info.GetSection(1).compare(CampoKey1, Qt::CaseInsensitive) != 0) {
-        if (Sessione.EsisteIndice(NomeTabella) && !Sessione.EliminaIndice(NomeTabella))
-            return false;
-        return false;
-    }
+bool CreaIndicePrincipale(TUniDB& Sessione, const TResInfo& Info, const QString& NomeTabella) {
     const QString Primo = Info.GetSection(1);
     const QString Secondo = Info.SectionCount() > 2 ? Info.GetSection(2) : QString();
     if (Secondo.compare(CampoKey2, Qt::CaseInsensitive) == 0)
@@ -553,6 +548,32 @@ bool CreaIndiceDaDefinizione(TUniDB& Sessione, const TResInfo& Info, const QStri
         Sessione, NomeTabella, false,
         Primo + QStringLiteral(" asc") +
             (Secondo.isEmpty() ? QString() : QStringLiteral(", ") + Secondo + QStringLiteral(" asc")));
+}
+
+// The columns a definition marks "Indice=1", each indexed on its own ("<table>_<column>"): the
+// columns other returns' rows are looked up by.
+bool CreaIndiciColonne(TUniDB& Sessione, const TResInfo& Info, const QString& NomeTabella) {
+    for (int i = 1; i < Info.SectionCount(); ++i) {
+        const QString Colonna = Info.GetSection(i);
+        if (!Info.MemIniFile->ReadBool(Colonna, QStringLiteral("Indice"), false))
+            continue;
+        const QString Nome = NomeTabella + u'_' + Colonna;
+        if (!NomeIdentificatoreValido(Nome) ||
+            !Sessione.EseguiSQL(QStringLiteral("create index if not exists ") + Nome + QStringLiteral(" on ") + NomeTabella +
+                                    QStringLiteral(" (") + Colonna + u')',
+                                QStringLiteral("CreaIndice"), true))
+            return false;
+    }
+    return true;
+}
+
+bool CreaIndiceDaDefinizione(TUniDB& Sessione, const TResInfo& Info, const QString& NomeTabella) {
+    if (Info.SectionCount() < 2 || Info.GetSection(1).compare(CampoKey1, Qt::CaseInsensitive) != 0) {
+        if (Sessione.EsisteIndice(NomeTabella) && !Sessione.EliminaIndice(NomeTabella))
+            return false;
+        return false;
+    }
+    return CreaIndicePrincipale(Sessione, Info, NomeTabella) && CreaIndiciColonne(Sessione, Info, NomeTabella);
 }
 
 } // namespace

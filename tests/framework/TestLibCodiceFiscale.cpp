@@ -377,21 +377,25 @@ TEST(ControllaCodiceFiscaleEstraiDati, LengthsNamesAndVatNumbers) {
     PrgConf.AppInfo.Titolo.clear();
 }
 
-// Year and month read from a code as they stand: omocodia letters as their digits, anything else
+// Year, month and day read from a code as they stand: omocodia letters as their digits, anything else
 // in the year unset, a wrong length or a non-month letter unset, never a failed conversion.
-TEST(LeggiNascitaCodiceFiscale, ReadsYearAndMonthThroughTheOmocodiaLetters) {
+TEST(LeggiNascitaCodiceFiscale, ReadsYearMonthAndDayThroughTheOmocodiaLetters) {
     struct TCaso {
         const char16_t* Codice;
         int Anno;
         int Mese;
+        int Giorno;
     };
-    for (const TCaso& c : {TCaso{u"RSSMRA85T10A562S", 85, 12}, TCaso{u"RSSMRAURT10A562S", 85, 12}, TCaso{u"RSSMRA0PC10A562S", 3, 3},
-                           TCaso{u"RSSMRALLA10A562S", 0, 1}, TCaso{u"RSSMRA8AC10A562S", -1, 3},
-                           TCaso{u"RSSMRA85Z10A562S", 85, 0}, TCaso{u"RSSMRA85T10A562", -1, 0},
-                           TCaso{u"RSSMRA\"BT10A562S", -1, 12}}) {
+    for (const TCaso& c : {TCaso{u"RSSMRA85T10A562S", 85, 12, 10}, TCaso{u"RSSMRAURT10A562S", 85, 12, 10},
+                           TCaso{u"RSSMRA0PC10A562S", 3, 3, 10}, TCaso{u"RSSMRALLA10A562S", 0, 1, 10},
+                           TCaso{u"RSSMRA8AC10A562S", -1, 3, 10}, TCaso{u"RSSMRA85Z10A562S", 85, 0, 10},
+                           TCaso{u"RSSMRA85T10A562", -1, 0, -1}, TCaso{u"RSSMRA\"BT10A562S", -1, 12, 10},
+                           TCaso{u"RSSMRA85T52A562S", 85, 12, 52}, TCaso{u"RSSMRA85TRMA562S", 85, 12, 51},
+                           TCaso{u"RSSMRA85T1AA562S", 85, 12, -1}}) {
         const TNascitaCodiceFiscale n = LeggiNascitaCodiceFiscale(c.Codice);
         EXPECT_EQ(n.Anno, c.Anno) << QString::fromUtf16(c.Codice).toStdString();
         EXPECT_EQ(n.Mese, c.Mese) << QString::fromUtf16(c.Codice).toStdString();
+        EXPECT_EQ(n.Giorno, c.Giorno) << QString::fromUtf16(c.Codice).toStdString();
     }
 }
 
