@@ -267,8 +267,18 @@ void Ricalcolo(benchmark::State& Stato) {
         PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = CodiceDichiarazione(1);
         riuscito = RicalcolaMascheraFamiliari();
     }, &testi);
-    for (auto _ : Stato)
+    // Every run takes a new income from RN, as a recompute after a change does: an element whose
+    // results stay as stored costs no write.
+    QSqlQuery reddito(QSqlDatabase::database(a->NomeConnessioneDiretta, false));
+    reddito.prepare(QStringLiteral("update ") + GetNomeTabellaDaIdRes(19) + QStringLiteral(" set n1_1_12 = ?"));
+    int giro = 0;
+    for (auto _ : Stato) {
+        Stato.PauseTiming();
+        reddito.bindValue(0, 30000 + ++giro);
+        riuscito = reddito.exec() && riuscito;
+        Stato.ResumeTiming();
         riuscito = RicalcolaDichiarazioni() && riuscito;
+    }
     if (!riuscito)
         Stato.SkipWithError("ricalcolo non riuscito");
     // Per return: a constant plus a constant per element.

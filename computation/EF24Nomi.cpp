@@ -81,7 +81,17 @@ QString Nome(const char* Suffisso) {
 } // namespace
 
 QString NomeTabellaF24(int IdRes) {
-    return GetNomeTabellaDaIdRes(IdRes, 0, QString::fromLatin1(NomeFileResF24));
+    // Resolving a name reads the index and the definition from the database: once per database
+    // and IdRes is enough, the writers ask for them on every amount.
+    static QHash<QString, QHash<int, QString>> nomi;
+    QHash<int, QString>& database = nomi[GetNomeDatabase()];
+    const auto i = database.constFind(IdRes);
+    if (i != database.constEnd())
+        return *i;
+    const QString nome = GetNomeTabellaDaIdRes(IdRes, 0, QString::fromLatin1(NomeFileResF24));
+    if (!nome.isEmpty())
+        database.insert(IdRes, nome);
+    return nome;
 }
 
 bool InizializzaAnnoF24(const QString& Anno) {

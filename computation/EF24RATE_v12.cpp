@@ -17,9 +17,12 @@
 #include "taxpayers/LibDatiDichiarante.h"
 #include "taxpayers/LibLookupMaschere.h"
 
+#include <QHash>
+
 #include <array>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -103,6 +106,10 @@ struct TStatoMaschera {
     bool PrimaRataBloccata = false;
     // The recalculated row's year names no table: the row is left as stored.
     bool RigaSaltata = false;
+    // The row's tables, tax type and plan were reloaded by the ripresa of this recalculation.
+    bool RigaCaricata = false;
+    // The yearly tables looked for while the mask is open, and whether they exist.
+    QHash<QString, bool> TabelleEsistenti;
 };
 TStatoMaschera Stato;
 
@@ -141,7 +148,12 @@ bool CodiceE100(const QString& C) {
 }
 
 bool TabellaEsistente(const QString& Tabella) {
-    return !Tabella.isEmpty() && UniDB && UniDB->EsisteTabella(Tabella, false);
+    if (Tabella.isEmpty() || !UniDB)
+        return false;
+    const auto i = Stato.TabelleEsistenti.constFind(Tabella);
+    if (i != Stato.TabelleEsistenti.constEnd())
+        return *i;
+    return *Stato.TabelleEsistenti.insert(Tabella, UniDB->EsisteTabella(Tabella, false));
 }
 
 // The row of a yearly table keyed by Codice. Nothing for a table that is not there (its fields
@@ -575,7 +587,7 @@ void CalcoloRateDebitiF24() {
     const int anno = GetMaskInteger(fAnno);
     if (anno <= AnnoSenzaCalcolo)
         return;
-    if (GetMaskRicalcolo()) {
+    if (GetMaskRicalcolo() && !std::exchange(Stato.RigaCaricata, false)) {
         if (!DeterminaNomiF24())
             return;
         LeggiTipologiaImposta();
@@ -678,6 +690,7 @@ void RipresaStatoDeleghe() {
     if (GetMaskRicalcolo() && !Stato.RigaSaltata) {
         LeggiTipologiaImposta();
         AggiornaPianoRate();
+        Stato.RigaCaricata = true;
     }
 }
 

@@ -175,3 +175,18 @@ TEST_P(TestF24Crediti, RipresaDelTributo) {
     EXPECT_EQ(RipresaTributoF24(Reale, "1842", 2023), 0);
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
 }
+
+TEST_P(TestF24Crediti, ValoriOstiliInerti) {
+    TCreditoF24 c = Credito(QStringLiteral("4\"'1"), std::nan(""));
+    EXPECT_TRUE(PassaCredito_V12_x2025(c)); // nothing to credit: nothing stored
+    c.Importo = -10;
+    EXPECT_TRUE(PassaCredito_V12_x2025(c));
+    EXPECT_TRUE(Crediti().isEmpty());
+    c.Importo = 10;
+    EXPECT_TRUE(PassaCredito_V12_x2025(c));
+    EXPECT_EQ(Crediti("c_t_, importo"), QStringList{"4\"'1|10"});
+    c.Key1.clear();
+    EXPECT_FALSE(PassaCredito_V12_x2025(c));
+    EXPECT_EQ(RipresaTributoF24({}, "4001", 2023), 0);
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+}

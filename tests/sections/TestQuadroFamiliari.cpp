@@ -388,6 +388,25 @@ TEST_P(TestQuadroFamiliari, TheFieldsFollowTheirLinesRelation) {
     EXPECT_TRUE(ApriMascheraFamiliari()) << MessaggiMostrati();
 }
 
+// A spouse's code of the taxpayer's own sex is pointed out when the field is left; one of the other
+// sex is not.
+TEST_P(TestQuadroFamiliari, ASpouseOfTheSameSexIsPointedOut) {
+    ASSERT_TRUE(EseguiSQL("delete from " + TabellaScheda));
+    ASSERT_NO_FATAL_FAILURE(InserisciScheda(Reale, {{"cogn_rag_s", "ROSSI"}, {"nome", "MARIO"}, {"sesso", "M"}}));
+    const QString messaggio = QStringLiteral("Codice fiscale del coniuge e del dichiarante con lo stesso sesso.");
+    TVistaMaskFormTest::Accoda([&](TMaskForm&, TVistaMaskFormTest& V) {
+        ASSERT_TRUE(V.Digita(103, QStringLiteral("X")));
+        V.Esci();
+        ASSERT_TRUE(V.Digita(104, QStringLiteral("BNCLRA70A50F205X")));
+        V.Esci();
+        EXPECT_FALSE(DialogoMostrato(messaggio)) << MessaggiMostrati();
+        ASSERT_TRUE(V.Digita(104, QStringLiteral("BNCGNN70A10F205X")));
+        V.Esci();
+        EXPECT_TRUE(DialogoMostrato(messaggio)) << MessaggiMostrati();
+    });
+    EXPECT_TRUE(ApriMascheraFamiliari()) << MessaggiMostrati();
+}
+
 // The year transfer reaches the months over 21 through the program's routine table.
 TEST_P(TestQuadroFamiliari, TheYearTransferReadsTheMonthsOver21) {
     RegistraServiziQuadri();
