@@ -5,6 +5,7 @@
 // callback that does nothing. Counters: the time of each part per opening, per field left.
 
 #include "bench/BenchMascheraGenerata.h"
+#include "bench/FinestraCronometrata.h"
 #include "database/sessione/LibDBValori.h"
 #include "masks/LibMaskFormCampi.h"
 #include "masks/LibMaskFormVista.h"
@@ -39,70 +40,21 @@ QString Popola(TMotoreDB Motore, TAmbienteMotore&) {
     return {};
 }
 
-// The window with its Qt part timed: made, its controls made, shown.
-class TFinestraCronometrata : public TFinestraMaskForm {
-public:
-    TFinestraCronometrata(TMaskForm& Form, qint64& ParteQt) : TFinestraMaskForm(Form), FParteQt(ParteQt) {}
-    void CreaControlli() override {
-        QElapsedTimer t;
-        t.start();
-        TFinestraMaskForm::CreaControlli();
-        FParteQt += t.nsecsElapsed();
-    }
-
-private:
-    qint64& FParteQt;
-};
-
 qint32 SezioneVuota(quint32, qint32, qint32, THandleEventParams&) {
     return 0;
 }
 
 // Opens the generated mask in the window; Mostrata runs once it is on the screen, then it closes.
 bool Apri(const std::function<void(QDialog& Finestra)>& Mostrata, qint64& ParteQt) {
-    CreaVistaMaskForm = [&ParteQt](TMaskForm& Form) {
-        QElapsedTimer t;
-        t.start();
-        auto f = std::make_unique<TFinestraCronometrata>(Form, ParteQt);
-        ParteQt += t.nsecsElapsed();
-        return f;
-    };
-    auto risponditore = std::make_unique<TRisponditoreScritto>();
-    risponditore->AccodaFinestra([&](QDialog& Finestra) {
-        QElapsedTimer t;
-        t.start();
-        Finestra.show();
-        QCoreApplication::processEvents();
-        ParteQt += t.nsecsElapsed();
-        if (Mostrata)
-            Mostrata(Finestra);
-        return int(QDialog::Rejected);
-    });
-    auto precedente = ImpostaRisponditore(std::move(risponditore));
-    const bool r = CreateMaskForm(IdResGenerata, {}, QStringLiteral("25.4.15"), SezioneVuota, {}, 0, 0, true, false);
-    ImpostaRisponditore(std::move(precedente));
-    CreaVistaMaskForm = nullptr;
-    return r;
+    return ApriFinestraCronometrata(
+        [] { return CreateMaskForm(IdResGenerata, {}, QStringLiteral("25.4.15"), SezioneVuota, {}, 0, 0, true, false); },
+        Mostrata, ParteQt);
 }
 
 void FinestraMostrata(benchmark::State& State) {
     if (!Ambienti.Prepara(State))
         return;
-    qint64 parteQt = 0;
-    QElapsedTimer totale;
-    qint64 tutto = 0;
-    for (auto _ : State) {
-        totale.start();
-        if (!Apri({}, parteQt)) {
-            State.SkipWithError("maschera non aperta");
-            return;
-        }
-        tutto += totale.nsecsElapsed();
-    }
-    const auto Media = benchmark::Counter::kAvgIterations;
-    State.counters["s_parte_qt"] = benchmark::Counter(double(parteQt) / 1e9, Media);
-    State.counters["s_resto"] = benchmark::Counter(double(tutto - parteQt) / 1e9, Media);
-    State.counters["qt_su_resto"] = double(parteQt) / double(std::max<qint64>(1, tutto - parteQt));
+    MisuraAperture(State, [](qint64& ParteQt) { return Apri({}, ParteQt); });
 }
 
 void Premi(Qt::Key Tasto, Qt::KeyboardModifiers Modificatori) {

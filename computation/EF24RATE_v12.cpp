@@ -110,6 +110,15 @@ struct TStatoMaschera {
     bool RigaCaricata = false;
     // The yearly tables looked for while the mask is open, and whether they exist.
     QHash<QString, bool> TabelleEsistenti;
+    // The rows of the yearly tables and of the tax codes read while the mask is open: a
+    // recalculation meets the same tax types, plans and codes on many debts.
+    QHash<QString, QVariantList> Righe;
+    struct TCodice {
+        bool Trovato;
+        QString Sezione, Formato;
+        double Minimo;
+    };
+    QHash<QString, TCodice> Codici;
 };
 TStatoMaschera Stato;
 
@@ -161,10 +170,14 @@ bool TabellaEsistente(const QString& Tabella) {
 std::optional<QVariantList> RigaTabella(const QString& Tabella, int Codice, const QStringList& Colonne) {
     if (!TabellaEsistente(Tabella))
         return std::nullopt;
+    const QString chiave = Tabella + u'|' + QString::number(Codice) + u'|' + QString::number(Colonne.size());
+    const auto i = Stato.Righe.constFind(chiave);
+    if (i != Stato.Righe.constEnd())
+        return *i;
     QVariantList valori(Colonne.size());
     if (!GetValoreCampi(Tabella, QStringLiteral("key1"), Codice, Colonne, valori, true))
-        return QVariantList{};
-    return valori;
+        valori.clear();
+    return *Stato.Righe.insert(chiave, valori);
 }
 
 // The person's archive is keyed by the plain tax code.
@@ -539,14 +552,17 @@ void LeggiTipologiaImposta() {
                 SetMaskFloat(fPercentuale, ValoreImporto((*v)[3]));
         }
     }
-    QString sezione, formato;
-    double minimo = 0;
     const QString ct = GetMaskString(fCodiceTributo);
-    Get_CT_versamenti(ct, sezione, formato, minimo);
-    SetMaskString(fSezione, sezione);
+    TStatoMaschera::TCodice c = Stato.Codici.value(ct, {false, {}, {}, 0});
+    // A code not found (or not read) is asked for again next time.
+    if (!c.Trovato && Get_CT_versamenti(ct, c.Sezione, c.Formato, c.Minimo)) {
+        c.Trovato = true;
+        Stato.Codici.insert(ct, c);
+    }
+    SetMaskString(fSezione, c.Sezione);
     if (ct != QLatin1String("8126") && ct != QLatin1String("8127"))
-        SetMaskString(fFormato, formato);
-    SetMaskFloat(fMinimo, minimo);
+        SetMaskString(fFormato, c.Formato);
+    SetMaskFloat(fMinimo, c.Minimo);
 }
 
 void AggiornaPianoRate() {

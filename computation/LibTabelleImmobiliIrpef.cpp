@@ -62,6 +62,10 @@ QString TestoCopiaRighe(const QString& NomeTabella, const QString& Sorgente, con
 } // namespace
 
 bool GeneraTabellaImmobiliIrpef(int Tipo, const QString& NomeTabella) {
+    return GeneraTabellaImmobiliIrpefDa(Tipo, NomeTabella, {});
+}
+
+bool GeneraTabellaImmobiliIrpefDa(int Tipo, const QString& NomeTabella, const QString& Sorgente) {
     const TTipoImmobili tipo = TipoImmobili(Tipo);
     const QString indice = QString::fromLatin1(NomeFileResImmobili);
     bool creata = false;
@@ -70,7 +74,7 @@ bool GeneraTabellaImmobiliIrpef(int Tipo, const QString& NomeTabella) {
             RaiseEccezione(QStringLiteral("Nome tabella temporanea non valido: ") + NomeTabella);
         if (!UniDB->EliminaTabella(NomeTabella))
             return false;
-        const QString sorgente = GetNomeTabellaDaIdRes(tipo.IdRes, 0, indice);
+        const QString sorgente = Sorgente.isEmpty() ? GetNomeTabellaDaIdRes(tipo.IdRes, 0, indice) : Sorgente;
         if (sorgente.isEmpty())
             RaiseEccezione(QStringLiteral("Tabella non trovata: IdRes ") + QString::number(tipo.IdRes) +
                            QStringLiteral(" di ") + indice);

@@ -18,3 +18,7 @@ enum TTipoTabellaImmobili : int {
 // is buildings) for the current return, replacing one of that name. False, after a report under
 // "Generazione " and the kind's label, when it could not be built; no table is left then.
 bool GeneraTabellaImmobiliIrpef(int Tipo, const QString& NomeTabella);
+// The same from Sorgente, the property table of that kind when the caller has already looked it
+// up in the property archive's index (a look-up reads the index and the definition again); empty:
+// looked up here.
+bool GeneraTabellaImmobiliIrpefDa(int Tipo, const QString& NomeTabella, const QString& Sorgente);

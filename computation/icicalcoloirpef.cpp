@@ -142,9 +142,13 @@ template <typename TRiga>
 bool EseguiRun(const TGenereImmobili& G, const QString& NomeFile, std::vector<TRiga>& Righe,
                TRiga (*LeggiRiga)(const TLettoreRiga&), const std::function<void()>& Calcola,
                const std::vector<TScritturaImmobile>& Scritture) {
+    // The look-up of NomeFile reported a table it did not find; one it found the lock need not
+    // look for again.
+    if (NomeFile.isEmpty())
+        return false;
     try {
-        const TTabellaAperta tabella(LockTabella(NomeFile, {}, false));
-        if (!tabella || !GeneraTabellaImmobiliIrpef(G.Tipo, G.TabellaLavoro))
+        const TTabellaAperta tabella(LockTabella(NomeFile, {}, false, false, true, false));
+        if (!tabella || !GeneraTabellaImmobiliIrpefDa(G.Tipo, G.TabellaLavoro, NomeFile))
             return false;
         QHash<int, QVariantList> correnti; // the stored values, by element
         const auto riga = [&](const TLettoreRiga& Valore, bool Inizio) {

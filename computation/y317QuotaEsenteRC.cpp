@@ -70,8 +70,9 @@ bool RicalcoloQuotaEsenteRC() {
         const QString tabella = GetNomeTabellaDaIdRes(IdResRC);
         if (tabella.isEmpty() || PrgConf.CurrDich.CodFiscEsteso.isEmpty())
             return true;
-        // The table is held from the read to the write: nobody changes the rows in between.
-        const TTabellaAperta blocco(LockTabella(tabella, {}, false));
+        // The table is held from the read to the write: nobody changes the rows in between. The
+        // lock does not look for the table first: the read reports one that is not there.
+        const TTabellaAperta blocco(LockTabella(tabella, {}, false, false, true, false));
         if (!blocco)
             return false;
         bool riuscito = true;
@@ -107,10 +108,17 @@ bool RicalcoloQuotaEsenteRC() {
         TTabCampione campione;
         if (!LetturaRedditiCampione(campione))
             return false;
-        double quotaRC = 0, quotaRL = 0, quotaRE = 0;
-        RipartisciFranchigia15000(quotaRC, quotaRL, quotaRE);
+        // The incomes of types 8 (under the 15000 exemption) and 9 come from the rows just read.
+        double tipo8 = 0, tipo9 = 0, redditiRL = 0, redditiRE = 0;
+        for (const TRigaRC& r : righe)
+            for (int i = 0; i < 3; ++i) {
+                tipo8 += r.Tipo[i] == 8 ? r.Importo[i] : 0;
+                tipo9 += r.Tipo[i] == 9 ? r.Importo[i] : 0;
+            }
+        LeggiRedditiFranchigiaRLRE(redditiRL, redditiRE);
         const TQuoteEsentiRC quote =
-            CalcolaQuoteEsentiRC(righe, AbbattimentoReddito(campione, QStringLiteral("5")), recuperoRCTipo9(), quotaRC);
+            CalcolaQuoteEsentiRC(righe, AbbattimentoReddito(campione, QStringLiteral("5")), qMin(tipo9, MassimoRCTipo9),
+                                 CalcolaQuoteFranchigia15000(tipo8, redditiRL, redditiRE).RC);
         // The return's figures on its first row, 0 on the others.
         scritture.front().Valori = quote.Valori();
         return AggiornaRigheDichiarazione(tabella, ColonneQuote, scritture, QStringLiteral("RicalcoloQuotaEsenteRC"));

@@ -308,10 +308,11 @@ bool UpdateStatusSQ(int IdRes, const QString& CodFisc) {
 bool SegnaQuadriDaRivedere(const QString& CodFisc, const QList<int>& Quadri) {
     if (CodFisc.isEmpty())
         return true;
-    QString Relazioni = ReadRelazioniQuadri(CodFisc);
+    const QString Lette = ReadRelazioniQuadri(CodFisc);
     const QString Stato = ReadStatusSQ(CodFisc);
-    if (Relazioni.isEmpty() || Stato.isEmpty())
+    if (Lette.isEmpty() || Stato.isEmpty())
         return false;
+    QString Relazioni = Lette;
     // The texts may differ in length (a damaged or older row): only positions both hold count.
     const int Comuni = std::min(Relazioni.size(), Stato.size());
     for (int p = 0; p < Comuni; ++p)
@@ -326,7 +327,9 @@ bool SegnaQuadriDaRivedere(const QString& CodFisc, const QList<int>& Quadri) {
         else if (Stato[k - 1] != QLatin1Char('V'))
             Relazioni[k - 1] = QLatin1Char('R');
     }
-    return ScriviRelazioniQuadri(CodFisc, Relazioni);
+    // Marks that stay as they were cost no write, nor the row's lock: every save of a section
+    // comes here, and most leave them unchanged.
+    return Relazioni == Lette || ScriviRelazioniQuadri(CodFisc, Relazioni);
 }
 
 bool EsistonoQuadriDaRicalcolare(const QString& CodFisc) {

@@ -64,6 +64,8 @@ double recuperoDI(const QString& Codice);
 // The six amounts of the other tax credits of code Codice.
 void recuperoCR31(int Codice, double& Cr31_2_20, double& Cr31_3_21, double& Cr31_4_21, double& Cr31_5_25,
                   double& Cr31_3_20, double& Cr31_4_20);
+// The exemption of RC's incomes of type 9.
+inline constexpr double MassimoRCTipo9 = 15000;
 // RC's incomes of type 9, at most 15000.
 double recuperoRCTipo9();
 // LM line 38; the first LM row's lm38_eff_cpb instead when its lines 32 and 33 hold amounts.
@@ -77,6 +79,8 @@ bool EsisteConcordatoPreventivo();
 void DeterminaPercentualiAcconto(double& PercPrima, double& PercSeconda);
 // The incomes the 15000 exemption covers: C of RC (lines of type 8), L of RL, E of RE.
 void LeggiRedditiFranchigia15000(double& C, double& L, double& E);
+// L and E alone, for a caller that has RC's rows in hand.
+void LeggiRedditiFranchigiaRLRE(double& L, double& E);
 // The current return's three shares of the 15000 exemption (CalcolaQuoteFranchigia15000).
 void RipartisciFranchigia15000(double& QuotaRC, double& QuotaRL, double& QuotaRE);
 

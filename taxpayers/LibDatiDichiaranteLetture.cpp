@@ -30,9 +30,6 @@ constexpr int IdResCR = 42;
 constexpr int IdResCP = 48;
 constexpr int IdResDI = 84;
 
-// The exemption of RC's type-9 incomes.
-constexpr double MassimoRCTipo9 = 15000;
-
 // The return's rows, the return being the current one (a further return of the same person has
 // rows of its own).
 QString CondizioneDichiarazione(const QString& Altro = {}) {
@@ -313,6 +310,11 @@ void LeggiRedditiFranchigia15000(double& C, double& L, double& E) {
     QList<double> r;
     Somme(IdResRC, RigheRCDiTipo(QStringLiteral("8")), r);
     C = Totale(r);
+    LeggiRedditiFranchigiaRLRE(L, E);
+}
+
+void LeggiRedditiFranchigiaRLRE(double& L, double& E) {
+    QList<double> r;
     Somme(IdResRL, {QStringLiteral("l29col1"), QStringLiteral("l29col2")}, r);
     L = Totale(r);
     E = Somma(IdResRE, QStringLiteral("e21_4_24"));

@@ -3,6 +3,7 @@
 
 #include "database/dialetti/LibDBDialetto.h"
 #include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBOsservatoreValori.h"
 #include "platform/Risponditore.h"
 
 #include <QAtomicInt>
@@ -16,12 +17,17 @@ namespace {
 
 QAtomicInt ContatoreConnessioni;
 
-void Monitor(const QString& Testo) {
-    if (DBMonitor && DBMonitor->Abilita())
-        DBMonitor->HandleOnDBEvent(Testo);
+void Monitor(const TTestoSQL& Testo) {
+    if (!DBMonitor || !DBMonitor->Abilita())
+        return;
+    DBMonitor->HandleOnDBEvent(Testo.Testo);
+    if (OsservatoreIstruzioniConValori)
+        OsservatoreIstruzioniConValori(Testo.Testo, Testo.Parametri);
 }
 
 } // namespace
+
+std::function<void(const QString&, const QVariantList&)> OsservatoreIstruzioniConValori;
 
 TUniConnection::TUniConnection(std::unique_ptr<TDialettoDB> Dialetto)
     : FDialetto(std::move(Dialetto)),
@@ -287,7 +293,7 @@ std::shared_ptr<QSqlQuery> TUniConnection::EseguiIstruzione(const TTestoSQL& Ori
     // A statement that can be prepared was shown to the monitor before the engine's own library
     // was offered it.
     if (!Preparata)
-        Monitor(Testo.Testo);
+        Monitor(Testo);
     Savepoint = FInTransazione && FDialetto->UsaSavepoint();
     if (Savepoint)
         PreparaSavepoint(Db);
@@ -334,7 +340,7 @@ int TUniConnection::EseguiSingolo(const TTestoSQL& Originale, QVariant* IdInseri
     const bool Preparata = !Originale.Definizione && IstruzionePreparabile(Originale.Testo);
     if (Preparata) {
         ++FScritture;
-        Monitor(Originale.Testo);
+        Monitor(Originale);
         TEsitoDiretto Esito;
         if (EseguiDiretto(Originale, false, IdInserito, Esito)) {
             if (IdInserito)
@@ -380,7 +386,7 @@ void LeggiSorgente(TUniConnection::TRisultato& r) {
 TUniConnection::TRisultato TUniConnection::ApriSingolo(const TTestoSQL& Originale, bool ComeSorgente) {
     const bool Preparata = !Originale.Definizione && IstruzionePreparabile(Originale.Testo);
     if (Preparata) {
-        Monitor(Originale.Testo);
+        Monitor(Originale);
         TEsitoDiretto Esito;
         if (EseguiDiretto(Originale, true, false, Esito)) {
             if (!ComeSorgente)

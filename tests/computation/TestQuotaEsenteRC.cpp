@@ -99,4 +99,16 @@ TEST_P(TestQuotaEsenteRC, FranchigiaPensioniCampioneETipo9) {
     EXPECT_TRUE(RicalcoloQuotaEsenteRC()) << MessaggiMostrati();
     // Z = 16000 - 4000 (Campione pensions) - (2000 + 5000).
     EXPECT_EQ(Quote(Reale), QStringList{"1|0|4000|0|5000|7000|0|0"});
+    // Type-9 incomes of several rows are exempt up to 15000 in all; the other return's never count.
+    InserisciRiga(7, {{"key2", "2"}, {"rc001001", "9"}, {"rc001003", "14000"}});
+    InserisciRiga(7, Estesa, {{"key2", "1"}, {"rc001001", "9"}, {"rc001003", "14000"}});
+    EXPECT_TRUE(RicalcoloQuotaEsenteRC()) << MessaggiMostrati();
+    EXPECT_EQ(Quote(Reale), (QStringList{"1|0|4000|0|6000|20000|0|0", "2|0|0|0|0|0|0|0"}));
+}
+
+// RC that cannot be read is a failure that the user is told of, never a return without rows.
+TEST_P(TestQuotaEsenteRC, TabellaIlleggibile) {
+    ASSERT_TRUE(EseguiSQL("drop table " + Tabella(7)));
+    EXPECT_FALSE(RicalcoloQuotaEsenteRC());
+    EXPECT_FALSE(MessaggiMostrati().empty());
 }

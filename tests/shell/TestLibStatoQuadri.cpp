@@ -70,6 +70,12 @@ TEST_P(TestLibStatoQuadri, SalvataggioDiUnQuadroConDipendenti) {
     EXPECT_EQ(r.count(QLatin1Char('R')), 1);
     EXPECT_TRUE(EsistonoQuadriDaRicalcolare(CF));
     EXPECT_TRUE(SegnaQuadriDaRivedere({}, {10}));
+    // The next save that changes no mark leaves the row as it is, its last change included.
+    ASSERT_TRUE(EseguiSQL("update " + GetNomeTabellaDaIdRes(3) + " set ultmoddate = \"202401010000\""));
+    TRegistroSQL registro;
+    ASSERT_TRUE(SegnaQuadriDaRivedere(CF, {20, -25, 30, 0, 999}));
+    EXPECT_TRUE(registro.Scritture().isEmpty()) << registro.Scritture().join(u'\n').toStdString();
+    EXPECT_EQ(ReadRelazioniQuadri(CF), r);
 }
 
 TEST_P(TestLibStatoQuadri, RelazioniPiuLungheDelloStatoNonRomponoLaMarcatura) {

@@ -1,0 +1,334 @@
+// Section RE on each engine: RicalcolaQuadroRE over 200 returns (each with its registry card, its
+// frontispiece, its RE row with a share of the 15000 euro exemption, a losses row and a CP row),
+// against the very statements the program sends for them, each prepared once as a plain QSqlQuery
+// on a connection of its own and run with the values the program bound (with RE's table held
+// through the lock manager as the program holds it, and without); and RE's window opened
+// offscreen on its shipped definition and layout, the window's Qt part (the window made, its
+// controls made and shown) apart from the rest (the mask built, the row read, the section's
+// events; the window is closed without saving). Counters: the time per return, the statements per return (the same for
+// every return: a constant of the section) and the rows written per return; the Qt part, the rest
+// and their ratio per opening. PostgreSQL runs when ZOV_PG_HOST names a server.
+
+#include "bench/BenchComune.h"
+#include "bench/FinestraCronometrata.h"
+#include "database/definizioni/LibFileTabelle.h"
+#include "database/definizioni/LibResUtils.h"
+#include "database/lock/LibLockUtils.h"
+#include "database/sessione/LibDBOsservatoreValori.h"
+#include "masks/LibDistinteForm.h"
+#include "masks/LibMaskForm.h"
+#include "sections/QuadroRE.h"
+#include "tests/support/IndiceCompletato.h"
+#include "tests/support/PercorsiBuild.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int Dichiarazioni = 200;
+const QString IndiceQuadri = QStringLiteral("QUADRI-TEST.INF");
+
+QString Codice(int i) {
+    return QStringLiteral("RSSMRA80A01H%1U").arg(i, 3, 10, QLatin1Char('0'));
+}
+
+struct TAmbiente : TAmbienteMotore {
+    QString RE;
+};
+
+// The sections' completed index stored in place of the fixture's own, as their test bed stores it,
+// and every table of it made, empty.
+bool CreaSezioni() {
+    const std::unique_ptr<TIniFile> indice = IndiceCompletato(IndiceQuadri);
+    if (!indice ||
+        !AggiornaFileTabella(GetNomeTabellaFile(IndiceQuadri), IndiceQuadri.toLower(), indice->Testo(),
+                             QStringLiteral("20900101000000")) ||
+        !CreaResInfoList(IndiceQuadri))
+        return false;
+    QList<int> idRes = {0, 500, 3, IdResDistinte};
+    for (const QString& s : indice->ReadSections())
+        if (!idRes.contains(s.toInt()))
+            idRes << s.toInt();
+    return std::all_of(idRes.begin(), idRes.end(),
+                       [](int i) { return UniDB->CreaTabella(i, {}, {}, false, true); });
+}
+
+// Each return: fees, other income, hotel and entertainment expenses, training, an income share
+// under the exemption (so that RC, RL and RE are read for its split), losses of earlier years,
+// a CP row without amounts; its frontispiece marks the section RE depends on as computed.
+bool RiempiDichiarazioni(const TAmbiente& a) {
+    QSqlDatabase db = QSqlDatabase::database(a.NomeConnessioneDiretta, false);
+    QSqlQuery scheda(db), frontespizio(db), re(db), perdite(db), cp(db);
+    const QString stato = QString(19 - 1, u' ') + QStringLiteral("C");
+    if (!scheda.prepare("insert into " + GetNomeTabellaDaIdRes(0) +
+                        " (key1, cogn_rag_s, nome) values (?, 'ROSSI', 'MARIO')") ||
+        !frontespizio.prepare("insert into " + GetNomeTabellaDaIdRes(3) +
+                              " (key1, statosq, relazsq, cognome, nome) values (?, '" + stato +
+                              "', '', 'ROSSI', 'MARIO')") ||
+        !re.prepare("insert into " + a.RE +
+                    " (key1, re002001, re003001, re005001, re015001, re016001, re017001, e21_4_24) "
+                    "values (?, 40000, 2000, 10000, 1500, 300, 12000, 5000)") ||
+        !perdite.prepare("insert into " + GetNomeTabellaDaIdRes(4) + " (key1, util_e_07) values (?, 1000)") ||
+        !cp.prepare("insert into " + GetNomeTabellaDaIdRes(48) + " (key1, cp002002) values (?, 0)"))
+        return false;
+    db.transaction();
+    for (int i = 0; i < Dichiarazioni; ++i)
+        for (QSqlQuery* q : {&scheda, &frontespizio, &re, &perdite, &cp}) {
+            q->bindValue(0, Codice(i));
+            if (!q->exec())
+                return false;
+        }
+    return db.commit();
+}
+
+QString Popola(TMotoreDB Motore, TAmbiente& a);
+bool CambiaImporti(const TAmbiente& a);
+bool RicalcolaTutte();
+
+TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("quadrore"), Popola, [](TAmbiente&) {
+    FreeResInfoList();
+    DoneLocks();
+});
+
+// One engine at a time owns the program's globals (definitions, locks): the other one is let go.
+QString Popola(TMotoreDB Motore, TAmbiente& a) {
+    Ambienti.Chiudi(Motore == mdSQLite ? mdPostgreSQL : mdSQLite);
+    UniDB = a.Sessione.get();
+    PrgConf.Dirs.ImportaDati = Cartella().filePath(QStringLiteral("importa%1/").arg(int(Motore)));
+    PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
+    PrgConf.AppInfo.UserName = QStringLiteral("rossi");
+    PrgConf.AppInfo.NomeComputer = QStringLiteral("pc-prova");
+    PrgConf.SelDich.IdRes = 3;
+    if (!InitLocks(Ambienti.NomeDatabase(Motore)) || !CreaFileTabella(QLatin1String(TabellaFileInf)) ||
+        !CreaFileTabella(QLatin1String(TabellaFileRes)) || !CreaFileTabella(QLatin1String(TabellaFileMsk)) ||
+        !CreaFileTabella(QLatin1String(TabellaFileGen)) ||
+        !CopiaFileModello(PercorsoSorgenti("/model/"), PrgConf.Dirs.ImportaDati) ||
+        !CopiaFileModello(PercorsoSorgenti("/tests/data/sections/"), PrgConf.Dirs.ImportaDati) ||
+        !CreaTabelleDiSistema() || !CreaSezioni())
+        return QStringLiteral("database di prova non disponibile");
+    a.RE = GetNomeTabellaDaIdRes(IdResRE);
+    if (QString Errore = Ambienti.ApriConnessioneDiretta(Motore, a); !Errore.isEmpty())
+        return Errore;
+    if (!RiempiDichiarazioni(a))
+        return QStringLiteral("righe di prova non scritte");
+    // A first recompute of each return writes its marks, which later ones leave as they are: the
+    // measured runs are the later ones.
+    return CambiaImporti(a) && RicalcolaTutte() ? QString() : QStringLiteral("primo ricalcolo non riuscito");
+}
+
+void RendiCorrente(int i) {
+    PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = Codice(i);
+}
+
+// Every run changes an amount of each return, as a recomputation after a change does: a row
+// written with the values it holds costs no update.
+int Giro = 0;
+
+bool CambiaImporti(const TAmbiente& a) {
+    ++Giro;
+    QSqlQuery q(QSqlDatabase::database(a.NomeConnessioneDiretta, false));
+    return q.exec("update " + a.RE + " set re003001 = " + QString::number(2000 + Giro));
+}
+
+bool RicalcolaTutte() {
+    for (int i = 0; i < Dichiarazioni; ++i) {
+        RendiCorrente(i);
+        if (!RicalcolaQuadroRE())
+            return false;
+    }
+    return true;
+}
+
+// A statement the program sent, with the values it bound and whether a transaction was open.
+struct TInviata {
+    QString Testo;
+    QVariantList Valori;
+    bool InTransazione = false;
+};
+
+bool Scrittura(const TInviata& I) {
+    return I.Testo.startsWith(QLatin1String("update ")) || I.Testo.startsWith(QLatin1String("insert ")) ||
+           I.Testo.startsWith(QLatin1String("delete "));
+}
+
+// The statements of each return's recompute after a change, as the session's monitor sees them,
+// outside any measurement; empty after a failure.
+std::vector<QList<TInviata>> IstruzioniDelProgramma(const TAmbiente& a) {
+    std::vector<QList<TInviata>> inviate(Dichiarazioni);
+    QList<TInviata>* corrente = nullptr;
+    bool riuscito = CambiaImporti(a);
+    InitDBMonitor();
+    OsservatoreIstruzioniConValori = [&](const QString& Testo, const QVariantList& Valori) {
+        if (corrente)
+            *corrente << TInviata{Testo, Valori, UniDB->Connessione()->InTransaction()};
+    };
+    AbilitaDBMonitor(true);
+    for (int i = 0; i < Dichiarazioni && riuscito; ++i) {
+        corrente = &inviate[size_t(i)];
+        RendiCorrente(i);
+        riuscito = RicalcolaQuadroRE();
+    }
+    OsservatoreIstruzioniConValori = nullptr;
+    FreeDBMonitor();
+    if (!riuscito)
+        inviate.clear();
+    return inviate;
+}
+
+// The statements per return when every return sends as many; -1 when they differ.
+qint64 IstruzioniPerDichiarazione(const std::vector<QList<TInviata>>& Inviate,
+                                  const std::function<bool(const TInviata&)>& Conta = {}) {
+    qint64 n = -1;
+    for (const QList<TInviata>& d : Inviate) {
+        const qint64 c = Conta ? std::count_if(d.begin(), d.end(), Conta) : d.size();
+        if (n >= 0 && c != n)
+            return -1;
+        n = c;
+    }
+    return n;
+}
+
+void Contatori(benchmark::State& State, const std::vector<QList<TInviata>>& Inviate) {
+    State.counters["s_per_dichiarazione"] =
+        benchmark::Counter(Dichiarazioni, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    State.counters["istruzioni_per_dichiarazione"] = double(IstruzioniPerDichiarazione(Inviate));
+    State.counters["scritture_per_dichiarazione"] = double(IstruzioniPerDichiarazione(Inviate, Scrittura));
+}
+
+void RicalcoloProgramma(benchmark::State& State, const TAmbiente& a) {
+    const std::vector<QList<TInviata>> inviate = IstruzioniDelProgramma(a);
+    if (inviate.empty() || IstruzioniPerDichiarazione(inviate) < 0) {
+        State.SkipWithError("le dichiarazioni non mandano tutte le stesse istruzioni");
+        return;
+    }
+    bool riuscito = true;
+    for (auto _ : State) {
+        State.PauseTiming();
+        riuscito = CambiaImporti(a) && riuscito;
+        State.ResumeTiming();
+        riuscito = RicalcolaTutte() && riuscito;
+    }
+    if (!riuscito)
+        State.SkipWithError("ricalcolo non riuscito");
+    Contatori(State, inviate);
+}
+
+// The reference: the statements the program sent for the 200 returns, each distinct text
+// prepared once on the plain connection, run in the same order with the same values, every value
+// of every row read. A transaction the program opened and closed is opened and closed here. Each
+// return's recompute holds RE's table from its read to its write through the program's lock
+// manager, which no plain statement replaces: the reference holds it the same way (argument 1
+// equal to 3: without it, the statements alone).
+void RicalcoloDiretto(benchmark::State& State, const TAmbiente& a, bool TieneLaTabella) {
+    const std::vector<QList<TInviata>> inviate = IstruzioniDelProgramma(a);
+    if (inviate.empty()) {
+        State.SkipWithError("istruzioni del programma non osservate");
+        return;
+    }
+    QSqlDatabase db = QSqlDatabase::database(a.NomeConnessioneDiretta, false);
+    std::map<QString, std::unique_ptr<QSqlQuery>> preparate;
+    QString errore;
+    for (const QList<TInviata>& d : inviate)
+        for (const TInviata& i : d) {
+            auto& q = preparate[i.Testo];
+            if (q || !errore.isEmpty())
+                continue;
+            q = std::make_unique<QSqlQuery>(db);
+            q->setForwardOnly(true);
+            if (!q->prepare(i.Testo))
+                errore = q->lastError().text() + QStringLiteral(": ") + i.Testo.left(80);
+        }
+    bool aperta = false;
+    const auto transazione = [&](bool Aperta) {
+        if (Aperta != aperta && errore.isEmpty() && !(Aperta ? db.transaction() : db.commit()))
+            errore = db.lastError().text();
+        aperta = Aperta;
+    };
+    for (auto _ : State) {
+        for (const QList<TInviata>& d : inviate) {
+            if (TieneLaTabella && !StartLockNomeTabella(a.RE, {}, false)) {
+                errore = QStringLiteral("tabella non tenuta");
+                break;
+            }
+            for (const TInviata& i : d) {
+                transazione(i.InTransazione);
+                QSqlQuery& q = *preparate[i.Testo];
+                for (int k = 0; k < i.Valori.size(); ++k)
+                    q.bindValue(k, i.Valori[k]);
+                if (!q.exec()) {
+                    errore = q.lastError().text() + QStringLiteral(": ") + i.Testo.left(80);
+                    break;
+                }
+                const int colonne = q.record().count();
+                while (q.next())
+                    for (int c = 0; c < colonne; ++c)
+                        benchmark::DoNotOptimize(q.value(c));
+            }
+            transazione(false);
+            if (TieneLaTabella)
+                EndLockNomeTabella(a.RE);
+            if (!errore.isEmpty())
+                break;
+        }
+        if (!errore.isEmpty())
+            break;
+    }
+    if (!errore.isEmpty()) {
+        State.SkipWithError(QString(QStringLiteral("istruzione diretta non riuscita: ") + errore).toStdString().c_str());
+        return;
+    }
+    Contatori(State, inviate);
+}
+
+// Opens RE on the first return in its window, shown offscreen and closed at once.
+bool ApriFinestraRE(qint64& ParteQt) {
+    RendiCorrente(0);
+    return ApriFinestraCronometrata(ApriQuadroRE, {}, ParteQt);
+}
+
+// Argument 1: 0 RicalcolaQuadroRE over the returns, 1 the same statements as plain prepared
+// queries with RE's table held as the program holds it, 3 the statements alone, 2 RE's window
+// opened offscreen.
+void Quadro(benchmark::State& State) {
+    const TAmbiente* a = Ambienti.Prepara(State);
+    if (!a)
+        return;
+    switch (State.range(1)) {
+    case 0:
+        RicalcoloProgramma(State, *a);
+        break;
+    case 1:
+    case 3:
+        RicalcoloDiretto(State, *a, State.range(1) == 1);
+        break;
+    default:
+        MisuraAperture(State, ApriFinestraRE);
+        break;
+    }
+}
+
+} // namespace
+
+BENCHMARK(Quadro)
+    ->ArgNames({"motore", "percorso"})
+    // Engine by engine: one engine at a time owns the program's globals.
+    ->Args({mdSQLite, 0})
+    ->Args({mdSQLite, 1})
+    ->Args({mdSQLite, 3})
+    ->Args({mdSQLite, 2})
+    ->Args({mdPostgreSQL, 0})
+    ->Args({mdPostgreSQL, 1})
+    ->Args({mdPostgreSQL, 3})
+    ->Args({mdPostgreSQL, 2})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    return EseguiBenchmark(argc, argv, [] { Ambienti.Chiudi(); });
+}
