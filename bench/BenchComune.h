@@ -126,9 +126,10 @@ inline bool AvviaMisura(benchmark::State& Stato, const QString& Errore) {
     return false;
 }
 
-// Closes a session of the run, dropping its database first when it is on PostgreSQL.
+// Closes a session of the run, dropping its database first: a later set-up of the engine starts
+// from an empty database (SQLite's file would otherwise keep the tables of the first one).
 inline void ChiudiSessione(std::unique_ptr<TUniDB>& Sessione, const QString& NomeDatabase) {
-    if (Sessione && Sessione->Dialetto()->Motore() == mdPostgreSQL) {
+    if (Sessione) {
         Sessione->DisconnettiDatabase();
         Sessione->EliminaDatabase(NomeDatabase);
     }

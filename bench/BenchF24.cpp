@@ -8,6 +8,7 @@
 // names a server.
 
 #include "bench/BenchComune.h"
+#include "bench/BenchModello.h"
 #include "computation/EF24Nomi.h"
 #include "computation/EF24RATE_v12.h"
 #include "computation/F24pass_2025.h"
@@ -68,12 +69,8 @@ bool Riempi(QSqlDatabase Db, const QString& SQL, int Righe, const std::function<
 }
 
 QString Popola(TMotoreDB Motore, TAmbiente& a) {
-    PrgConf.Dirs.ImportaDati = Cartella().filePath(QStringLiteral("importa%1/").arg(int(Motore)));
     PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = Contribuente;
-    if (!InitLocks(Ambienti.NomeDatabase(Motore)) || !CreaFileTabella(QLatin1String(TabellaFileInf)) ||
-        !CreaFileTabella(QLatin1String(TabellaFileRes)) || !CreaFileTabella(QLatin1String(TabellaFileMsk)) ||
-        !CreaFileTabella(QLatin1String(TabellaFileGen)) ||
-        !CopiaFileModello(PercorsoSorgenti("/model/"), PrgConf.Dirs.ImportaDati) || !CreaTabelleDiSistema() ||
+    if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore)) ||
         !CreaResInfoList(QStringLiteral("ZOV-2025.INF")) || !InstallaTabelleF24())
         return QStringLiteral("database di prova non disponibile");
     for (const int idRes : {3, 495, IdResF24Utilizzi, IdResF24Deleghe, IdResF24Debiti, IdResF24Codici})

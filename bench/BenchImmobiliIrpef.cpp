@@ -7,6 +7,7 @@
 // return's key (none may read a whole table). PostgreSQL runs when ZOV_PG_HOST names a server.
 
 #include "bench/BenchComune.h"
+#include "bench/BenchModello.h"
 #include "computation/icicalcoloirpef.h"
 #include "computation/y317CalcoloCampione.h"
 #include "computation/y317QuotaEsenteRC.h"
@@ -100,14 +101,9 @@ TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("immirpef"), Popola, [](TAmbi
 
 // The model and the computation's test sections stored, the property tables made with their index.
 QString Popola(TMotoreDB Motore, TAmbiente& a) {
-    PrgConf.Dirs.ImportaDati = Cartella().filePath(QStringLiteral("importa%1/").arg(int(Motore)));
     PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = Dichiarazione;
-    if (!InitLocks(Ambienti.NomeDatabase(Motore)) || !CreaFileTabella(QLatin1String(TabellaFileInf)) ||
-        !CreaFileTabella(QLatin1String(TabellaFileRes)) || !CreaFileTabella(QLatin1String(TabellaFileMsk)) ||
-        !CreaFileTabella(QLatin1String(TabellaFileGen)) ||
-        !CopiaFileModello(PercorsoSorgenti("/model/"), PrgConf.Dirs.ImportaDati) ||
-        !CopiaFileModello(PercorsoSorgenti("/tests/data/computation/"), PrgConf.Dirs.ImportaDati) ||
-        !CreaTabelleDiSistema() || !CompletaIndice() || !InstallaTabelleImmobili())
+    if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore), {"/model/", "/tests/data/computation/"}) ||
+        !CompletaIndice() || !InstallaTabelleImmobili())
         return QStringLiteral("database di prova non disponibile");
     for (const int idRes : {7, 11, 14, 15})
         if (!UniDB->CreaTabella(idRes, {}, {}, false, true))

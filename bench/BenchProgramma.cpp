@@ -9,6 +9,7 @@
 // (--benchmark_filter=/motore:0 or /motore:1): an engine let go for the other is not set up again.
 
 #include "bench/BenchComune.h"
+#include "bench/BenchModello.h"
 #include "tests/support/PercorsiBuild.h"
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
@@ -73,12 +74,7 @@ QString Popola(TMotoreDB Motore, TAmbiente& a) {
     UniDB = a.Sessione.get();
     PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
     PrgConf.SelDich.IdRes = 3;
-    PrgConf.Dirs.ImportaDati = Cartella().filePath(QStringLiteral("importa%1/").arg(int(Motore)));
-    if (!InitLocks(Ambienti.NomeDatabase(Motore)) || !CreaFileTabella(QLatin1String(TabellaFileInf)) ||
-        !CreaFileTabella(QLatin1String(TabellaFileRes)) || !CreaFileTabella(QLatin1String(TabellaFileMsk)) ||
-        !CreaFileTabella(QLatin1String(TabellaFileGen)) ||
-        !CopiaFileModello(PercorsoSorgenti("/model/"), PrgConf.Dirs.ImportaDati) ||
-        !CreaTabelleDiSistema() ||
+    if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore)) ||
         !AggiornaFileTabella(QLatin1String(TabellaFileInf), QStringLiteral("bench-prg.inf"),
                              QLatin1String(IndiceBench), QStringLiteral("20250101000000")) ||
         !AggiornaFileTabella(QLatin1String(TabellaFileRes), QStringLiteral("lm-bench.res"),

@@ -7,6 +7,7 @@
 // against the same arithmetic on a plain array. PostgreSQL runs when ZOV_PG_HOST names a server.
 
 #include "bench/BenchComune.h"
+#include "bench/BenchModello.h"
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/lock/LibLockUtils.h"
@@ -78,14 +79,9 @@ TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("quadri"), Popola, [](TAmbien
 QString Popola(TMotoreDB Motore, TAmbiente& a) {
     Ambienti.Chiudi(Motore == mdSQLite ? mdPostgreSQL : mdSQLite);
     UniDB = a.Sessione.get();
-    PrgConf.Dirs.ImportaDati = Cartella().filePath(QStringLiteral("importa%1/").arg(int(Motore)));
     PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
     PrgConf.AppInfo.UserName = QStringLiteral("rossi");
-    if (!InitLocks(Ambienti.NomeDatabase(Motore)) || !CreaFileTabella(QLatin1String(TabellaFileInf)) ||
-        !CreaFileTabella(QLatin1String(TabellaFileRes)) || !CreaFileTabella(QLatin1String(TabellaFileMsk)) ||
-        !CreaFileTabella(QLatin1String(TabellaFileGen)) ||
-        !CopiaFileModello(PercorsoSorgenti("/model/"), PrgConf.Dirs.ImportaDati) || !CreaTabelleDiSistema() ||
-        !CreaResInfoList(QStringLiteral("ZOV-2025.INF")))
+    if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore)) || !CreaResInfoList(QStringLiteral("ZOV-2025.INF")))
         return QStringLiteral("database di prova non disponibile");
     for (const int idRes : {0, 3, IdResRC, IdResRT})
         if (!UniDB->CreaTabella(idRes, {}, {}, false, true))

@@ -10,6 +10,7 @@
 // PostgreSQL runs when ZOV_PG_HOST names a server.
 
 #include "bench/BenchComune.h"
+#include "bench/BenchModello.h"
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/lock/LibLockUtils.h"
@@ -88,13 +89,8 @@ TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("familiari"), Popola, [](TAmb
 QString Popola(TMotoreDB Motore, TAmbiente& a) {
     Ambienti.Chiudi(Motore == mdSQLite ? mdPostgreSQL : mdSQLite);
     UniDB = a.Sessione.get();
-    PrgConf.Dirs.ImportaDati = Cartella().filePath(QStringLiteral("importa%1/").arg(int(Motore)));
     PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = Dichiarazione;
-    if (!InitLocks(Ambienti.NomeDatabase(Motore)) || !CreaFileTabella(QLatin1String(TabellaFileInf)) ||
-        !CreaFileTabella(QLatin1String(TabellaFileRes)) || !CreaFileTabella(QLatin1String(TabellaFileMsk)) ||
-        !CreaFileTabella(QLatin1String(TabellaFileGen)) ||
-        !CopiaFileModello(PercorsoSorgenti("/model/"), PrgConf.Dirs.ImportaDati) ||
-        !CopiaFileModello(PercorsoSorgenti("/tests/data/sections/"), PrgConf.Dirs.ImportaDati) || !CreaTabelleDiSistema())
+    if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore), {"/model/", "/tests/data/sections/"}))
         return QStringLiteral("database di prova non disponibile");
     const std::unique_ptr<TIniFile> indice = IndiceCompletato(IndiceQuadri);
     if (!indice ||

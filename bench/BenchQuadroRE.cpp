@@ -10,6 +10,7 @@
 // and their ratio per opening. PostgreSQL runs when ZOV_PG_HOST names a server.
 
 #include "bench/BenchComune.h"
+#include "bench/BenchModello.h"
 #include "bench/FinestraCronometrata.h"
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
@@ -100,17 +101,12 @@ TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("quadrore"), Popola, [](TAmbi
 QString Popola(TMotoreDB Motore, TAmbiente& a) {
     Ambienti.Chiudi(Motore == mdSQLite ? mdPostgreSQL : mdSQLite);
     UniDB = a.Sessione.get();
-    PrgConf.Dirs.ImportaDati = Cartella().filePath(QStringLiteral("importa%1/").arg(int(Motore)));
     PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
     PrgConf.AppInfo.UserName = QStringLiteral("rossi");
     PrgConf.AppInfo.NomeComputer = QStringLiteral("pc-prova");
     PrgConf.SelDich.IdRes = 3;
-    if (!InitLocks(Ambienti.NomeDatabase(Motore)) || !CreaFileTabella(QLatin1String(TabellaFileInf)) ||
-        !CreaFileTabella(QLatin1String(TabellaFileRes)) || !CreaFileTabella(QLatin1String(TabellaFileMsk)) ||
-        !CreaFileTabella(QLatin1String(TabellaFileGen)) ||
-        !CopiaFileModello(PercorsoSorgenti("/model/"), PrgConf.Dirs.ImportaDati) ||
-        !CopiaFileModello(PercorsoSorgenti("/tests/data/sections/"), PrgConf.Dirs.ImportaDati) ||
-        !CreaTabelleDiSistema() || !CreaSezioni())
+    if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore), {"/model/", "/tests/data/sections/"}) ||
+        !CreaSezioni())
         return QStringLiteral("database di prova non disponibile");
     a.RE = GetNomeTabellaDaIdRes(IdResRE);
     if (QString Errore = Ambienti.ApriConnessioneDiretta(Motore, a); !Errore.isEmpty())
