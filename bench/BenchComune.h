@@ -126,6 +126,15 @@ inline bool AvviaMisura(benchmark::State& Stato, const QString& Errore) {
     return false;
 }
 
+// Whether a statement's text names one of the tables right after Prima (" from ", or " " for any
+// place): how the benchmarks tell which table a counted statement reads.
+inline bool NominaUnaTabella(const QString& Testo, const QStringList& Tabelle, const QString& Prima) {
+    for (const QString& Tabella : Tabelle)
+        if (Testo.contains(Prima + Tabella + u' ') || Testo.endsWith(Prima + Tabella))
+            return true;
+    return false;
+}
+
 // Closes a session of the run, dropping its database first: a later set-up of the engine starts
 // from an empty database (SQLite's file would otherwise keep the tables of the first one).
 inline void ChiudiSessione(std::unique_ptr<TUniDB>& Sessione, const QString& NomeDatabase) {

@@ -166,11 +166,8 @@ int LettureSenzaChiave(const QStringList& Testi, const QStringList& Tabelle) {
             t.contains(QLatin1String("key1=?")) || t.contains(QLatin1String("where 1=?")) ||
             t.contains(QLatin1String("id_unico = ?")))
             continue;
-        for (const QString& tabella : Tabelle)
-            if (t.contains(QStringLiteral(" ") + tabella + u' ') || t.endsWith(QStringLiteral(" ") + tabella)) {
-                ++n;
-                break;
-            }
+        if (NominaUnaTabella(t, Tabelle, QStringLiteral(" ")))
+            ++n;
     }
     return n;
 }

@@ -189,11 +189,8 @@ int LettureSenzaChiave(const QStringList& Testi, const QStringList& Tabelle) {
     for (const QString& t : Testi) {
         if (Scrittura(t) || t.contains(QLatin1String("key1 = ?")) || t.contains(QLatin1String("where 1=?")))
             continue;
-        for (const QString& tabella : Tabelle)
-            if (t.contains(QStringLiteral(" from ") + tabella + u' ') || t.endsWith(QStringLiteral(" from ") + tabella)) {
-                ++n;
-                break;
-            }
+        if (NominaUnaTabella(t, Tabelle, QStringLiteral(" from ")))
+            ++n;
     }
     return n;
 }
