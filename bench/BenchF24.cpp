@@ -90,7 +90,7 @@ QString Popola(TMotoreDB Motore, TAmbiente& a) {
     const QSqlDatabase db = QSqlDatabase::database(a.NomeConnessioneDiretta, false);
     QStringList colonne = {QStringLiteral("key1"), QStringLiteral("key2"), QStringLiteral("provenienz"), QStringLiteral("annoprove"),
                            QStringLiteral("tipoimpost"), QStringLiteral("flagrate"), QStringLiteral("rate"),
-                           QStringLiteral("pianorate"), QStringLiteral("impostadeb"), QStringLiteral("matricolai")};
+                           QStringLiteral("impostadeb"), QStringLiteral("matricolai")};
     for (int i = 0; i < Forme; ++i)
         colonne << QStringLiteral("id_f24_") + QString::number(i);
     const QString segnaposto = QStringList(colonne.size(), QStringLiteral("?")).join(u',');
@@ -102,7 +102,7 @@ QString Popola(TMotoreDB Motore, TAmbiente& a) {
                Debiti, [](int r) {
                    const int d = r % DebitiPerContribuente;
                    QVariantList v = {Codice(r / DebitiPerContribuente), d + 1, QStringLiteral("1"), QStringLiteral("2025"),
-                                     d + 1, 1, 4, 1, 1000.0, QString()};
+                                     d + 1, 1, 4, 1000.0, QString()};
                    for (int i = 0; i < Forme; ++i)
                        v << (r < DebitiPerContribuente ? Forma(d, i) : QString());
                    return v;
