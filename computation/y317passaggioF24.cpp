@@ -14,6 +14,7 @@
 
 #include <QColor>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -187,7 +188,8 @@ void TPassaggio::Credito(const QString& Codice, const QString& Etichetta, double
 
 void TPassaggio::PassaDebiti(const TRiga& R) {
     FFlag = int(R.N(QStringLiteral("flag")));
-    FRate = int(R.N(QStringLiteral("nrate")));
+    // The section keeps at least one instalment; a row saved without one still passes in one.
+    FRate = std::max(1, int(R.N(QStringLiteral("nrate"))));
     FSaldoRB11 = R.N(QStringLiteral("rb011011"));
     const bool conCodici = R.S(QStringLiteral("man1_cm")) == QLatin1String("2") ||
                            R.S(QStringLiteral("man1_cm")) == QLatin1String("3");
@@ -412,14 +414,15 @@ void TPassaggio::PassaRX(const TRiga& R) {
     const QString codice = !R.S(QStringLiteral("lm_sez1")).isEmpty() && R.S(QStringLiteral("lm_sez3")).isEmpty()
                                ? QStringLiteral("1795")
                                : QStringLiteral("1792");
+    const bool nuovi = codice == QLatin1String("1795");
+    const QString altro = nuovi ? QStringLiteral("1792") : QStringLiteral("1795");
     const QString etichetta = QStringLiteral("RX31 Imposta sostitutiva nuovi minimi/ contribuenti forfetari (LM) - ");
-    for (const QString c : {QStringLiteral("1792"), QStringLiteral("1795")})
-        Credito(c, etichetta + c, 0);
-    Debito(28, etichetta + QStringLiteral("1792"), 0, FRate, FFlag, AnnoSaldo, 1);
-    Debito(62, etichetta + QStringLiteral("1795"), 0, FRate, FFlag, AnnoSaldo, 1);
+    // Only the code that does not apply is cleared: clearing the one that does before passing it
+    // again would drop its credit, and the usages of it in open forms, at every hand-over.
+    Credito(altro, etichetta + altro, 0);
+    Debito(nuovi ? 28 : 62, etichetta + altro, 0, FRate, FFlag, AnnoSaldo, 1);
     Credito(codice, etichetta + codice, R.N(ColonnaRX(RigoRX31, 5)));
-    Debito(codice == QLatin1String("1795") ? 62 : 28, etichetta + codice, R.N(ColonnaRX(RigoRX31, 1)), FRate, FFlag,
-           AnnoSaldo, 1);
+    Debito(nuovi ? 62 : 28, etichetta + codice, R.N(ColonnaRX(RigoRX31, 1)), FRate, FFlag, AnnoSaldo, 1);
 }
 
 bool TPassaggio::Esegui() {

@@ -130,15 +130,19 @@ TEST_P(TestPassaggioF24, QuadroRRERW) {
 
 TEST_P(TestPassaggioF24, QuadroRX) {
     Debiti({{"rb011011", "500"}});
-    InserisciRiga(36, {{"lm_sez1", "X"}, {"rx031001", "100"}, {"rx001005", "120"}, {"rx002001", "80"}});
+    InserisciRiga(36, {{"lm_sez1", "X"}, {"rx031001", "100"}, {"rx031005", "30"}, {"rx001005", "120"}, {"rx002001", "80"}});
     QStringList righe = Passaggio();
     EXPECT_EQ(Archivio("tipoimpost, impostadeb, codiceregi"),
               (QStringList{"2|80|08", "62|100|", "63|500|"}));
-    EXPECT_EQ(Crediti("c_t_, importo, anno, maxdata"), QStringList{"4001|120|2024|31/12/2025"});
+    EXPECT_EQ(Crediti("c_t_, importo, anno, maxdata"),
+              (QStringList{"1795|30|2024|31/12/2025", "4001|120|2024|31/12/2025"}));
+    // Handed over again, the credit that applies is the same entry (its usages stay with it).
+    const QStringList credito = Crediti("c_t_, id_unico");
     // RX4's own balance replaces RB11's.
     ASSERT_TRUE(EseguiSQL("update " + Tabella(36) + " set rx004001 = 600"));
     Passaggio();
     EXPECT_EQ(Archivio("tipoimpost, impostadeb").filter(QRegularExpression("^63\\|")), QStringList{"63|600"});
+    EXPECT_EQ(Crediti("c_t_, id_unico"), credito);
 
     // Without the registry card: "???" and a red line.
     ASSERT_TRUE(EseguiSQL("delete from " + GetNomeTabellaDaIdRes(0)));
@@ -166,4 +170,26 @@ TEST_P(TestPassaggioF24, TuttoAZeroETabellaIlleggibile) {
     ASSERT_FALSE(interrotto.isEmpty());
     EXPECT_TRUE(interrotto.last().startsWith("R Impossibile leggere la tabella " + Tabella(92)))
         << interrotto.join(u'\n').toStdString();
+}
+
+TEST_P(TestPassaggioF24, ValoriOstili) {
+    // The other return of the person: its rows are never read for this one.
+    InserisciRiga(IdResDebiti, Estesa, {{"flag", "1"}, {"nrate", "1"}, {"x1irpef", "999"}});
+    InserisciRiga(37, Estesa, {{"key2", "1"}, {"r2_32", "999"}});
+    // A row of nulls but its key: no plan, no instalments, nothing to pass.
+    InserisciRiga(IdResDebiti, {});
+    InserisciRiga(33, {{"key2", "1"}, {"r10", "-40"}});
+    // A quote in the registry's codes is a value like any other.
+    ASSERT_TRUE(EseguiSQL("update " + GetNomeTabellaDaIdRes(500) + " set sede_inps = \"13\"\"0\""));
+    Passaggio();
+    EXPECT_TRUE(Archivio().isEmpty()) << Archivio().join(u'\n').toStdString();
+
+    ASSERT_TRUE(EseguiSQL("update " + Tabella(IdResDebiti) + " set flag = 1, nrate = 2, x2irpef = 70 where key1 = " +
+                          Letterale(Reale)));
+    ASSERT_TRUE(EseguiSQL("update " + Tabella(33) + " set r10 = 40 where key1 = " + Letterale(Reale)));
+    Passaggio();
+    EXPECT_EQ(Archivio("tipoimpost, impostadeb, codiceregi"), (QStringList{"10|40|13\"0", "70|70|"}));
+    // The other return's row is as it was.
+    EXPECT_EQ(RigheQuery("select x1irpef from " + Tabella(IdResDebiti) + " where key1 = " + Letterale(Estesa)),
+              QStringList{"999"});
 }
