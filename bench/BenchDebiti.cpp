@@ -56,21 +56,6 @@ TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("debiti"), Popola, [](TAmbien
     DoneLocks();
 });
 
-bool Riempi(QSqlDatabase Db, const QString& SQL, int Righe, const std::function<QVariantList(int)>& Valori) {
-    QSqlQuery q(Db);
-    if (!q.prepare(SQL))
-        return false;
-    Db.transaction();
-    for (int r = 0; r < Righe; ++r) {
-        const QVariantList v = Valori(r);
-        for (int i = 0; i < v.size(); ++i)
-            q.bindValue(i, v[i]);
-        if (!q.exec())
-            return false;
-    }
-    return Db.commit();
-}
-
 // A row of the return in the table of IdRes, its columns given by name.
 bool Riga(QSqlDatabase Db, int IdRes, const QList<std::pair<QString, QVariant>>& Valori) {
     QStringList colonne = {QStringLiteral("key1")};

@@ -53,21 +53,6 @@ TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("f24"), Popola, [](TAmbiente&
     DoneLocks();
 });
 
-bool Riempi(QSqlDatabase Db, const QString& SQL, int Righe, const std::function<QVariantList(int)>& Valori) {
-    QSqlQuery q(Db);
-    if (!q.prepare(SQL))
-        return false;
-    Db.transaction();
-    for (int r = 0; r < Righe; ++r) {
-        const QVariantList v = Valori(r);
-        for (int i = 0; i < v.size(); ++i)
-            q.bindValue(i, v[i]);
-        if (!q.exec())
-            return false;
-    }
-    return Db.commit();
-}
-
 QString Popola(TMotoreDB Motore, TAmbiente& a) {
     PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = Contribuente;
     if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore)) ||
