@@ -281,6 +281,13 @@ QString Riesegui(const TAmbiente& a, QSqlDatabase& Db, const QList<TInviata>& In
         if (i.Testo.startsWith(QLatin1String("begin")) || i.Testo == QLatin1String("commit") ||
             i.Testo == QLatin1String("rollback"))
             continue;
+        // A table's definition is sent as it is (PostgreSQL prepares no DDL), as the program sends it.
+        if (i.Testo.startsWith(QLatin1String("drop ")) || i.Testo.startsWith(QLatin1String("create "))) {
+            QSqlQuery ddl(Db);
+            if (!ddl.exec(i.Testo) && !Tollera)
+                return ddl.lastError().text() + QStringLiteral(": ") + i.Testo.left(80);
+            continue;
+        }
         auto& q = Preparate[i.Testo];
         if (!q) {
             q = std::make_unique<QSqlQuery>(Db);
