@@ -47,6 +47,10 @@ double ValoreImporto(const QVariant& Valore);
 // when the query failed (Riuscito false, the user was told).
 TQueryAperta RigheDichiarazione(int IdRes, const QStringList& Colonne, bool& Riuscito);
 
+// The sums of the expressions over the current return's rows in the section of IdRes, in one
+// keyed query: all 0 without rows or without the section. False when the query failed (shown).
+bool SommeDichiarazione(int IdRes, const QStringList& Espressioni, QList<double>& Risultati);
+
 // Sums over RS (IdRes 34), RN (19), RC (7) and CP (48).
 double recuperoRS03710_12();
 double recuperoRS037010();

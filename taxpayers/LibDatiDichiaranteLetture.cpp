@@ -149,6 +149,10 @@ TQueryAperta RigheDichiarazione(int IdRes, const QStringList& Colonne, bool& Riu
     return q;
 }
 
+bool SommeDichiarazione(int IdRes, const QStringList& Espressioni, QList<double>& Risultati) {
+    return Somme(IdRes, Espressioni, Risultati);
+}
+
 double recuperoRS03710_12() {
     return Somma(IdResRS, QStringLiteral("rs03710_12"));
 }
