@@ -531,9 +531,12 @@ bool TDialettoSQLite::EseguiDiretto(QSqlDatabase& Db, const TTestoSQL& Testo, bo
         r.Colonne = i.Colonne;
         const int n = int(r.Colonne.size());
         for (; Codice == SQLITE_ROW; Codice = sqlite3_step(s)) {
-            QVector<QVariant> Riga(n);
+            // Each value made in its place: no empty value first, no check of the list's
+            // sharing at every column.
+            QVector<QVariant> Riga;
+            Riga.reserve(n);
             for (int c = 0; c < n; ++c)
-                Riga[c] = ValoreColonna(*this, s, c, r.Colonne[c]);
+                Riga.emplaceBack(ValoreColonna(*this, s, c, r.Colonne[c]));
             r.Righe << std::move(Riga);
         }
     } else {

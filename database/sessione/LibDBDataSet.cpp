@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <cstring>
 
 // ---------------------------------------------------------------------------------------------
 // Conversions between the program's values and the column types
@@ -861,9 +862,12 @@ TCampo* TDataSet::Fields(int Indice) const {
 }
 
 TCampo* TDataSet::FindField(const QString& Nome) const {
-    // Names are nearly always written as the columns are: the exact match first.
+    // Names are nearly always written as the columns are: the exact match first, compared as
+    // plain memory (many column names share their length).
+    const qsizetype n = Nome.size();
     for (const auto& f : FCampi)
-        if (f->FieldName() == Nome)
+        if (const QString& c = f->FieldName();
+            c.size() == n && std::memcmp(c.constData(), Nome.constData(), size_t(n) * sizeof(QChar)) == 0)
             return f.get();
     for (const auto& f : FCampi)
         if (f->FieldName().compare(Nome, Qt::CaseInsensitive) == 0)

@@ -39,10 +39,9 @@ QString TestoValore(const QVariant& Valore) {
 }
 
 bool ValoreVuoto(const QVariant& Valore) {
-    if (Valore.isNull() || !Valore.isValid())
-        return true;
     switch (Valore.typeId()) {
-    // Read in place: the reader calls this for every field it reads.
+    // Read in place: the reader calls this for every field it reads. A null text or date holds
+    // its type's empty value, so these need no test of their own for null.
     case QMetaType::QString:
         return static_cast<const QString*>(Valore.constData())->isEmpty();
     case QMetaType::QDate:
@@ -50,7 +49,7 @@ bool ValoreVuoto(const QVariant& Valore) {
     case QMetaType::QDateTime:
         return !static_cast<const QDateTime*>(Valore.constData())->isValid();
     default:
-        return false;
+        return Valore.isNull() || !Valore.isValid();
     }
 }
 

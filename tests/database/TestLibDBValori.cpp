@@ -71,6 +71,15 @@ TEST_P(TestLibDBValori, GetValoreCampoConvertePerTipoRisultatoEDaIlDefaultSeVuot
     EXPECT_TRUE(TestiDialoghi().isEmpty());
     // A text that is not an integer is reported and gives the default.
     EXPECT_EQ(GetValoreCampo(q, QStringLiteral("key1"), -1, true, varInteger), QVariant(-1));
+    // A null number or date gives the default as a null text does; a name in another case is found.
+    ASSERT_TRUE(UpdateValoreCampo(QStringLiteral("righe"), QStringLiteral("key2"), 3,
+                                  {QStringLiteral("importo"), QStringLiteral("data")}, {QVariant(), QVariant()}));
+    ChiudiQuery(q);
+    q = Righe();
+    q->SetRecNo(3);
+    EXPECT_EQ(GetValoreCampo(q, QStringLiteral("importo"), 99, true, varDouble), QVariant(99));
+    EXPECT_EQ(GetValoreCampo(q, QStringLiteral("data"), 99), QVariant(99));
+    EXPECT_EQ(GetValoreCampo(q, QStringLiteral("NOME"), 99), QVariant(QStringLiteral("riga 3")));
     ChiudiQuery(q);
 }
 
