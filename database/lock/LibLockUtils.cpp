@@ -13,8 +13,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <QRegularExpression>
 #include <QUuid>
 #include <algorithm>
+#include <optional>
 
 TLocks* Locks = nullptr;
 
@@ -129,6 +131,7 @@ public:
         QSqlDatabase db = Db();
         try {
             FTenuto = FDialetto->ProvaSemaforoLocks(db, FNomeSemaforo);
+            FSavepointPosto = false;
             FErrore.clear();
         } catch (const EUniError& e) {
             FTenuto = false;
@@ -161,6 +164,8 @@ public:
     // transaction usable for the repair that follows. Empty text on success, else the error.
     QString Esegui(const QString& SQL, const QVariantList& Valori = {}, QString* Letto = nullptr,
                    int* Righe = nullptr) {
+        if (std::optional<QString> Errore = EseguiDiretto(SQL, Valori, Letto, Righe))
+            return *Errore;
         QSqlQuery q(Db());
         const bool savepoint = FTenuto;
         if (savepoint && !q.exec(QStringLiteral("SAVEPOINT locks_passo")))
@@ -193,10 +198,49 @@ public:
     }
 
 private:
+    // The reads and writes of the list through the engine's own library: prepared once and kept,
+    // the savepoint sent in the same exchange as the statement, so that each costs one exchange
+    // with the server instead of five. Nothing when the statement is one that path does not
+    // carry (the caller sends it through Qt), else the error text, empty on success.
+    std::optional<QString> EseguiDiretto(const QString& SQL, const QVariantList& Valori, QString* Letto,
+                                         int* Righe) {
+        static const QRegularExpression Preparabile(QStringLiteral("^(select|insert|update|delete) "),
+                                                    QRegularExpression::CaseInsensitiveOption);
+        if (!Preparabile.match(SQL).hasMatch())
+            return std::nullopt;
+        const bool savepoint = FTenuto && FDialetto->UsaSavepoint();
+        const TDialettoDB::TSavepoint Richiesto = !savepoint       ? TDialettoDB::spNessuno
+                                                  : FSavepointPosto ? TDialettoDB::spSposta
+                                                                    : TDialettoDB::spImposta;
+        const bool lettura = SQL.startsWith(QLatin1String("select"), Qt::CaseInsensitive);
+        QSqlDatabase db = Db();
+        TEsitoDiretto Esito;
+        try {
+            if (!FDialetto->EseguiDiretto(db, TTestoSQL{SQL, Valori}, lettura, Richiesto, false, Esito))
+                return std::nullopt;
+        } catch (const EUniError& e) {
+            // The statement's savepoint was set in its exchange: the transaction goes back to it.
+            if (savepoint)
+                QSqlQuery(db).exec(QStringLiteral("rollback to savepoint zov_istruzione"));
+            FSavepointPosto = FSavepointPosto || savepoint;
+            return e.Messaggio().isEmpty() ? QStringLiteral("Errore SQL") : e.Messaggio();
+        }
+        FSavepointPosto = FSavepointPosto || savepoint;
+        if (Letto) {
+            const TSorgenteRighe* Sorgente = Esito.Letto.Sorgente.get();
+            *Letto = Sorgente ? (Sorgente->NumeroRighe() > 0 ? Sorgente->Valore(0, 0).toString() : QString())
+                              : (Esito.Letto.Righe.isEmpty() ? QString() : Esito.Letto.Righe.front().value(0).toString());
+        }
+        if (Righe)
+            *Righe = Esito.Righe;
+        return QString();
+    }
+
     std::unique_ptr<TDialettoDB> FDialetto;
     QString FNome;
     QString FNomeSemaforo;
     bool FTenuto = false;
+    bool FSavepointPosto = false; // the direct path's savepoint set in this semaphore's transaction
     QString FErrore;
 };
 
