@@ -13,10 +13,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
-#include <QRegularExpression>
 #include <QUuid>
 #include <algorithm>
-#include <optional>
+#include <map>
 
 TLocks* Locks = nullptr;
 
@@ -112,6 +111,7 @@ public:
         : FDialetto(std::move(Dialetto)), FNome(std::move(NomeConnessione)),
           FNomeSemaforo(std::move(NomeSemaforo)) {}
     ~TConnessioneLocks() {
+        FPreparate.clear();
         {
             QSqlDatabase db = Db();
             if (db.isOpen())
@@ -129,14 +129,17 @@ public:
         if (FTenuto)
             return false;
         QSqlDatabase db = Db();
+        FSavepoint = false;
         try {
             FTenuto = FDialetto->ProvaSemaforoLocks(db, FNomeSemaforo);
-            FSavepointPosto = false;
             FErrore.clear();
         } catch (const EUniError& e) {
             FTenuto = false;
             FErrore = e.Messaggio();
         }
+        // A refused attempt may have opened the connection again, which ends its statements.
+        if (!FTenuto)
+            FPreparate.clear();
         return FTenuto;
     }
     const QString& Errore() const { return FErrore; }
@@ -160,87 +163,77 @@ public:
         FTenuto = false;
     }
 
-    // One statement with bound values, under a savepoint so that a failure leaves the
-    // transaction usable for the repair that follows. Empty text on success, else the error.
+    // One statement with bound values. Under the semaphore a failure goes back to the savepoint
+    // set before the first statement, so that the transaction stays usable for the repair that
+    // follows (the repair starts the list again, so nothing done before the failure is missed).
+    // One savepoint per hold instead of one per statement: each is a round trip to the server.
+    // Empty text on success, else the error.
     QString Esegui(const QString& SQL, const QVariantList& Valori = {}, QString* Letto = nullptr,
                    int* Righe = nullptr) {
-        if (std::optional<QString> Errore = EseguiDiretto(SQL, Valori, Letto, Righe))
-            return *Errore;
-        QSqlQuery q(Db());
         const bool savepoint = FTenuto;
-        if (savepoint && !q.exec(QStringLiteral("SAVEPOINT locks_passo")))
-            return q.lastError().text();
-        // A statement without values is sent as it is: some engines prepare only queries.
+        if (savepoint && !FSavepoint) {
+            QSqlQuery s(Db());
+            if (!s.exec(QStringLiteral("SAVEPOINT locks_passo")))
+                return s.lastError().text();
+            FSavepoint = true;
+        }
+        // A statement without values is sent as it is: some engines prepare only queries. One
+        // with values is prepared once for the connection (each preparation and its release are
+        // round trips of their own).
+        QSqlQuery semplice(Db());
+        QSqlQuery* pq = &semplice;
         bool eseguito = false;
         if (Valori.isEmpty()) {
-            eseguito = q.exec(SQL);
+            eseguito = semplice.exec(SQL);
         } else {
-            q.prepare(SQL);
-            for (const QVariant& v : Valori)
-                q.addBindValue(v);
-            eseguito = q.exec();
+            std::unique_ptr<QSqlQuery>& p = FPreparate[SQL];
+            if (!p) {
+                p = std::make_unique<QSqlQuery>(Db());
+                p->setForwardOnly(true);
+                if (!p->prepare(SQL)) {
+                    const QString errore = p->lastError().text();
+                    FPreparate.erase(SQL);
+                    return Fallito(errore, savepoint);
+                }
+            }
+            pq = p.get();
+            for (int i = 0; i < Valori.size(); ++i)
+                pq->bindValue(i, Valori[i]);
+            eseguito = pq->exec();
         }
+        QSqlQuery& q = *pq;
         if (!eseguito) {
             const QString errore = q.lastError().text();
             q.finish();
-            if (savepoint)
-                q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT locks_passo"));
-            return errore.isEmpty() ? QStringLiteral("Errore SQL") : errore;
+            // A statement that failed is prepared again next time.
+            if (pq != &semplice)
+                FPreparate.erase(SQL);
+            return Fallito(errore, savepoint);
         }
         if (Letto)
             *Letto = q.next() ? q.value(0).toString() : QString();
         if (Righe)
             *Righe = q.numRowsAffected();
         q.finish();
-        if (savepoint)
-            q.exec(QStringLiteral("RELEASE SAVEPOINT locks_passo"));
         return {};
     }
 
 private:
-    // The reads and writes of the list through the engine's own library: prepared once and kept,
-    // the savepoint sent in the same exchange as the statement, so that each costs one exchange
-    // with the server instead of five. Nothing when the statement is one that path does not
-    // carry (the caller sends it through Qt), else the error text, empty on success.
-    std::optional<QString> EseguiDiretto(const QString& SQL, const QVariantList& Valori, QString* Letto,
-                                         int* Righe) {
-        static const QRegularExpression Preparabile(QStringLiteral("^(select|insert|update|delete) "),
-                                                    QRegularExpression::CaseInsensitiveOption);
-        if (!Preparabile.match(SQL).hasMatch())
-            return std::nullopt;
-        const bool savepoint = FTenuto && FDialetto->UsaSavepoint();
-        const TDialettoDB::TSavepoint Richiesto = !savepoint       ? TDialettoDB::spNessuno
-                                                  : FSavepointPosto ? TDialettoDB::spSposta
-                                                                    : TDialettoDB::spImposta;
-        const bool lettura = SQL.startsWith(QLatin1String("select"), Qt::CaseInsensitive);
-        QSqlDatabase db = Db();
-        TEsitoDiretto Esito;
-        try {
-            if (!FDialetto->EseguiDiretto(db, TTestoSQL{SQL, Valori}, lettura, Richiesto, false, Esito))
-                return std::nullopt;
-        } catch (const EUniError& e) {
-            // The statement's savepoint was set in its exchange: the transaction goes back to it.
-            if (savepoint)
-                QSqlQuery(db).exec(QStringLiteral("rollback to savepoint zov_istruzione"));
-            FSavepointPosto = FSavepointPosto || savepoint;
-            return e.Messaggio().isEmpty() ? QStringLiteral("Errore SQL") : e.Messaggio();
+    QString Fallito(const QString& Errore, bool Savepoint) {
+        if (Savepoint) {
+            QSqlQuery q(Db());
+            q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT locks_passo"));
         }
-        FSavepointPosto = FSavepointPosto || savepoint;
-        if (Letto) {
-            const TSorgenteRighe* Sorgente = Esito.Letto.Sorgente.get();
-            *Letto = Sorgente ? (Sorgente->NumeroRighe() > 0 ? Sorgente->Valore(0, 0).toString() : QString())
-                              : (Esito.Letto.Righe.isEmpty() ? QString() : Esito.Letto.Righe.front().value(0).toString());
-        }
-        if (Righe)
-            *Righe = Esito.Righe;
-        return QString();
+        return Errore.isEmpty() ? QStringLiteral("Errore SQL") : Errore;
     }
 
     std::unique_ptr<TDialettoDB> FDialetto;
     QString FNome;
     QString FNomeSemaforo;
+    std::map<QString, std::unique_ptr<QSqlQuery>> FPreparate;
     bool FTenuto = false;
-    bool FSavepointPosto = false; // the direct path's savepoint set in this semaphore's transaction
+    // The savepoint of the current hold is set.
+    bool FSavepoint = false;
     QString FErrore;
 };
 
