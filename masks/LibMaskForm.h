@@ -475,7 +475,7 @@ private:
     bool FTabellaBloccata = false;
     // In recalculation mode the row loaded is the row written: the run holds the table's lock
     // from the load to the save.
-    TQueryAperta FRigaRicalcolo;
+    TTabellaAperta FRigaRicalcolo;
     // The session's count of statements on rows when that row was read.
     quint64 FScrittureAllaLettura = 0;
 };

@@ -152,7 +152,15 @@ bool TMaskForm::LeggiRecord() {
         }
     }
     const QString sql = SQLRecord(chiave);
-    TQueryAperta q(EseguiQuery(sql));
+    // A recalculation writes the row it reads: read with its identifier, the write needs no
+    // look-up of the row by its values first.
+    TQueryAperta query;
+    TTabellaAperta tabella;
+    if (FRicalcolo)
+        tabella = RigaAttuale(chiave);
+    else
+        query = TQueryAperta(EseguiQuery(sql));
+    TDataSet* q = FRicalcolo ? static_cast<TDataSet*>(tabella.get()) : query.get();
     if (!q)
         return false;
     if (q->RecordCount() > 1) {
@@ -175,9 +183,9 @@ bool TMaskForm::LeggiRecord() {
     }
     SetEditMode(emModifica);
     q->First();
-    CaricaCampi(q.get());
+    CaricaCampi(q);
     if (FRicalcolo) {
-        FRigaRicalcolo = std::move(q);
+        FRigaRicalcolo = std::move(tabella);
         FScrittureAllaLettura = UniDB->Connessione()->NumeroScritture();
     }
     return true;
@@ -385,23 +393,25 @@ bool TMaskForm::ScriviRecord() {
     const QString chiave = ChiaveRecord();
     const QString sql = SQLRecord(chiave);
     const bool tenuta = bool(FRigaRicalcolo);
-    TQueryAperta letta = tenuta
-                             ? std::move(FRigaRicalcolo)
-                             : TQueryAperta(EseguiQuery(sql, !TabellaInRicalcolo(CurrNomeTabella),
-                                                        QStringLiteral("Aggiornamento record: ") + chiave));
-    if (!letta)
+    TTabellaAperta tabella = std::move(FRigaRicalcolo);
+    TQueryAperta letta;
+    if (!tenuta)
+        letta = TQueryAperta(EseguiQuery(sql, !TabellaInRicalcolo(CurrNomeTabella),
+                                         QStringLiteral("Aggiornamento record: ") + chiave));
+    if (!tenuta && !letta)
         return false;
     // The row held since the load is written only over the values it had then, so that another
     // workstation's change is never overwritten. A change the section itself made meanwhile
     // (its own row updated while it recomputed) is no other user's: the row is read again first,
     // with its identifier, so that the write finds it without a second look-up.
-    TTabellaAperta riletta;
     if (tenuta && UniDB->Connessione()->NumeroScritture() != FScrittureAllaLettura) {
-        riletta = RigaAttuale(chiave);
-        if (!riletta)
+        tabella = RigaAttuale(chiave);
+        if (!tabella)
             return false;
     }
-    TDataSet* q = riletta ? static_cast<TDataSet*>(riletta.get()) : letta.get();
+    TDataSet* q = tenuta ? static_cast<TDataSet*>(tabella.get()) : letta.get();
+    // The dataset goes with this call: the row written is not read back.
+    q->SetRileggiScritte(false);
     if (q->RecordCount() > 1) {
         ViewMessaggio({QStringLiteral("Impossibile salvare il quadro: RecordCount > 1!"),
                        QStringLiteral("Key1: ") + chiave, QStringLiteral("Key2: ") + QString::number(CurrKey2)},

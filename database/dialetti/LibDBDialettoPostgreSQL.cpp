@@ -15,6 +15,7 @@
 #include <QSqlResult>
 #include <libpq-fe.h>
 #include <charconv>
+#include <optional>
 
 namespace {
 
@@ -774,7 +775,36 @@ bool TDialettoPostgreSQL::EsisteTabella(QSqlDatabase& Db, const QString& Nome) c
         .next();
 }
 
+namespace {
+
+// The transaction and its advisory lock asked for in one exchange with the server: every lock
+// taken or given back starts here. True when taken; false when another holds it (nothing left
+// open) or when this way did not answer (then nothing is left open either, and the caller tries
+// the long way, which also opens a connection that the server ended).
+std::optional<bool> ProvaSemaforoInUnoScambio(PGconn* c, const QString& Nome) {
+    if (!c || PQstatus(c) != CONNECTION_OK || PQtransactionStatus(c) != PQTRANS_IDLE)
+        return std::nullopt;
+    const QByteArray n = Nome.toUtf8();
+    const std::unique_ptr<char, void (*)(void*)> Letterale(PQescapeLiteral(c, n.constData(), size_t(n.size())),
+                                                           PQfreemem);
+    if (!Letterale)
+        return std::nullopt;
+    const QByteArray Sql =
+        "begin; select pg_try_advisory_xact_lock(hashtextextended(" + QByteArray(Letterale.get()) + ", 0))";
+    const std::unique_ptr<PGresult, void (*)(PGresult*)> r(PQexec(c, Sql.constData()), PQclear);
+    const bool Letto = PQresultStatus(r.get()) == PGRES_TUPLES_OK && PQntuples(r.get()) == 1;
+    if (Letto && *PQgetvalue(r.get(), 0, 0) == 't')
+        return true;
+    if (PQtransactionStatus(c) != PQTRANS_IDLE)
+        PQclear(PQexec(c, "rollback"));
+    return Letto ? std::optional<bool>(false) : std::nullopt;
+}
+
+} // namespace
+
 bool TDialettoPostgreSQL::ProvaSemaforoLocks(QSqlDatabase& Db, const QString& Nome) const {
+    if (const std::optional<bool> Preso = ProvaSemaforoInUnoScambio(Handle(Db), Nome))
+        return *Preso;
     QSqlQuery q(Db);
     if (!q.exec(QStringLiteral("BEGIN"))) {
         // Only a connection that the server ended refuses to begin: open it again, so that a later

@@ -119,26 +119,11 @@ TFattiMotore FattiSQLite() {
     return f;
 }
 
-// What Qt's driver binds as null: a null variant and a null or invalid value of the types that
-// have one.
-bool ValoreNullo(const QVariant& v) {
-    if (v.isNull())
-        return true;
-    switch (v.typeId()) {
-    case QMetaType::QString:
-        return static_cast<const QString*>(v.constData())->isNull();
-    case QMetaType::QDate:
-        return !static_cast<const QDate*>(v.constData())->isValid();
-    default:
-        return false;
-    }
-}
-
 // Binds a value as Qt's driver does; false for a value this path leaves to Qt's driver. Texts are
 // bound in place: the values outlive the statement's execution, and their binding is cleared
 // after it.
 bool Lega(sqlite3_stmt* s, int i, const QVariant& v) {
-    if (ValoreNullo(v))
+    if (ValoreLegatoNullo(v))
         return sqlite3_bind_null(s, i) == SQLITE_OK;
     int Esito;
     switch (v.typeId()) {

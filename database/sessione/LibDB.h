@@ -129,6 +129,10 @@ struct TDefCampo {
 
 enum TStatoDataSet { dsInattivo, dsNavigazione, dsModifica, dsInserimento };
 
+// What both engines bind as null: a null variant and a null or invalid value of the types that
+// have one (an empty text that is a null string, an invalid date).
+bool ValoreLegatoNullo(const QVariant& Valore);
+
 class TDataSet;
 
 // The rows of a result as the engine gave them, each value converted to its column's type only
@@ -257,6 +261,9 @@ public:
     void Delete();
     bool Modificabile() const { return !FSolaLettura; }
     void SetSolaLettura(bool Valore) { FSolaLettura = Valore; }
+    // Whether a row written is read back from the table (its defaults and the values as the
+    // columns keep them); off for a caller that lets the dataset go right after writing.
+    void SetRileggiScritte(bool Valore) { FRileggiScritte = Valore; }
     // Called by Append on the new record, before the caller fills it.
     void SetOnNewRecord(std::function<void(TDataSet*)> Gestore) { FOnNewRecord = std::move(Gestore); }
 
@@ -329,6 +336,7 @@ private:
     bool FBof = true;
     bool FAttivo = false;
     bool FSolaLettura = false;
+    bool FRileggiScritte = true;
     TStatoDataSet FStato = dsInattivo;
     QVector<QVariant> FBuffer; // the record being edited or inserted
     QString FFiltro;

@@ -163,6 +163,12 @@ bool UgualeValore(const QVariant& a, const QVariant& b) {
     return a == b;
 }
 
+// Equal as the engine would store them: a null text written over a null column changes nothing,
+// and costs no statement.
+bool UgualeComeLegato(const QVariant& Letto, const QVariant& Nuovo) {
+    return UgualeValore(Letto, Nuovo) || (ValoreLegatoNullo(Letto) && ValoreLegatoNullo(Nuovo));
+}
+
 QString NomeTabellaPerSQL(const QString& Nome) {
     if (!NomeIdentificatoreValido(Nome))
         throw EUniError(QStringLiteral("Dataset non aggiornabile: nome tabella non valido (") + Nome + u')');
@@ -1095,7 +1101,7 @@ void TDataSet::ScriviModifica(int Riga, const QVector<QVariant>& Nuova) {
     const QVector<QVariant> Letta = FRighe->Riga(Riga);
     for (const auto& f : FCampi) {
         const int i = f->Indice();
-        if (UgualeValore(Letta[i], Nuova[i]))
+        if (UgualeComeLegato(Letta[i], Nuova[i]))
             continue;
         Assegnazioni << IdentificatoreQuotato(f->FieldName()) + QStringLiteral(" = ?");
         t.Parametri << ValoreParametro(Nuova[i], f->Definizione());
@@ -1112,7 +1118,7 @@ void TDataSet::ScriviModifica(int Riga, const QVector<QVariant>& Nuova) {
                                        "utente (tabella ") +
                         NomeTabellaAggiornamento() + u')');
     const QVariant Id = d.IdDaLastInsert() ? FRighe->Id(Riga) : NuovoId;
-    QVector<QVariant> Riletta = RileggiRiga(Id);
+    QVector<QVariant> Riletta = FRileggiScritte ? RileggiRiga(Id) : QVector<QVariant>();
     FRighe->Imposta(Riga, Riletta.isEmpty() ? Nuova : Riletta, Id);
 }
 
@@ -1138,7 +1144,7 @@ void TDataSet::ScriviInserimento(QVector<QVariant>& Nuova, QVariant& Id) {
                   QStringLiteral(") values (") + Segnaposto.join(u',') + u')';
     t.Testo = d.AdattaInsertPerId(t.Testo);
     FConnessione->EseguiPreparato(t, &Id);
-    if (Id.isValid() && !Id.isNull()) {
+    if (FRileggiScritte && Id.isValid() && !Id.isNull()) {
         // The row as the table holds it, with its column defaults.
         QVector<QVariant> Letta = RileggiRiga(Id);
         if (!Letta.isEmpty())
@@ -1201,4 +1207,17 @@ TDataSet::TRisultato TVirtualTable::LeggiRighe() {
 void TVirtualTable::EseguiAzione() {
     // Only datasets of the server have an action to repeat.
     throw EUniError(QStringLiteral("DataSet non valido: ") + ClassName());
+}
+
+bool ValoreLegatoNullo(const QVariant& Valore) {
+    if (Valore.isNull())
+        return true;
+    switch (Valore.typeId()) {
+    case QMetaType::QString:
+        return static_cast<const QString*>(Valore.constData())->isNull();
+    case QMetaType::QDate:
+        return !static_cast<const QDate*>(Valore.constData())->isValid();
+    default:
+        return false;
+    }
 }

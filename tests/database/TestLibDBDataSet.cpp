@@ -194,6 +194,40 @@ TEST_P(TestLibDBDataSet, RigaCambiataDaAltriNonVieneSovrascritta) {
         }
 }
 
+// A value the engine would store as it already holds costs no statement: a null text over a
+// null column (what a mask writes for an empty field). A real change is
+// still written, checked against the row as read; without read-back the row keeps what was
+// written.
+TEST_P(TestLibDBDataSet, UnNulloScrittoSuUnNulloNonMandaIstruzioni) {
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("update quadro set cognome = null where key1 = \"BBB\"")));
+    for (const bool Rilegge : {true, false}) {
+        SCOPED_TRACE(Rilegge ? "rilegge" : "non rilegge");
+        TUniTable* t = LockTabella(QStringLiteral("quadro"));
+        ASSERT_NE(t, nullptr);
+        t->SetRileggiScritte(Rilegge);
+        ASSERT_TRUE(t->Locate(QStringLiteral("key1"), QStringLiteral("BBB")));
+        {
+            TRegistroSQL registro;
+            t->Edit();
+            t->FieldByName(QStringLiteral("cognome"))->SetValue(QVariant(QString()));
+            t->Post();
+            EXPECT_TRUE(registro.Testi.isEmpty()) << registro.Testi.join(u'\n').toStdString();
+        }
+        TRegistroSQL registro;
+        t->Edit();
+        t->FieldByName(QStringLiteral("note"))->SetValue(QStringLiteral("scritta"));
+        t->Post();
+        EXPECT_EQ(registro.Scritture().size(), 1);
+        EXPECT_EQ(registro.Testi.size(), Rilegge ? 2 : 1) << registro.Testi.join(u'\n').toStdString();
+        EXPECT_EQ(t->FieldByName(QStringLiteral("note"))->AsString(), QStringLiteral("scritta"));
+        UnlockTabella(t);
+        const auto r = Righe(QStringLiteral("cognome, note"));
+        EXPECT_TRUE(r[2][0].isNull());
+        EXPECT_EQ(r[2][1].toString(), QStringLiteral("scritta"));
+        ASSERT_TRUE(EseguiSQL(QStringLiteral("update quadro set note = \"\"")));
+    }
+}
+
 TEST_P(TestLibDBDataSet, NavigareSalvaLaRigaInModifica) {
     TUniTable* t = LockTabella(QStringLiteral("quadro"));
     ASSERT_NE(t, nullptr);
