@@ -1,6 +1,7 @@
 #include "computation/ServiziCalcolo.h"
 
 #include "computation/LibTabelleImmobiliIrpef.h"
+#include "computation/Y317RN.h"
 #include "computation/icicalcoloirpef.h"
 #include "computation/y317CalcoloCampione.h"
 #include "computation/y317QuotaEsenteRC.h"
@@ -12,6 +13,7 @@ void RegistraServiziCalcolo() {
     s.RicalcolaFabbricatiIrpef = RicalcolaFabbricatiIrpef;
     s.RicalcoloQuotaEsenteRC = RicalcoloQuotaEsenteRC;
     s.GeneraTabellaImmobiliIrpef = GeneraTabellaImmobiliIrpef;
+    RegistraServiziRN();
     s.AbbattimentoReddito = [](const QString& Codice, double& Abbattimento) {
         TTabCampione campione;
         if (!LetturaRedditiCampione(campione))

@@ -69,6 +69,9 @@ struct TServiziProgramma {
     std::function<bool()> RicalcolaMascheraFrontespizio;
     std::function<bool()> RicalcolaQuadroRPSezIII;
     std::function<bool()> RicalcolaMascheraFamiliari;
+    // Quadro RP recomputed with what RN passes: land income, an unused amount, the reference
+    // income, the main home and the gross tax.
+    std::function<bool(double, double, double, double, double)> RicalcolaQuadroRP;
     // The IRPEF quotas of the land and building rows, and the exempt quotas of the RC rows.
     std::function<bool()> RicalcolaTerreniIrpef;
     std::function<bool()> RicalcolaFabbricatiIrpef;
@@ -79,6 +82,8 @@ struct TServiziProgramma {
 
     // Take-overs and imports.
     std::function<bool()> TrascoOneriAnnoPrecedente;
+    // Writes the rent-contract references of the building rows back into the section of IdRes.
+    std::function<bool(int IdRes)> ScrivoRiferimentoAffitto;
     // The months of the tax year in which the holder of the code was 21 or older ("0", "01" to
     // "12"), for the dependants carried over from the previous year.
     std::function<bool(const QString& CodiceFiscale, QString& Mesi)> CalcolaMesiOltre21Anni;
@@ -172,11 +177,13 @@ template <typename T, typename F> void PerOgniServizioProgramma(T& Servizi, F&& 
     calcola(Servizi.RicalcolaMascheraFrontespizio, "RicalcolaMascheraFrontespizio");
     calcola(Servizi.RicalcolaQuadroRPSezIII, "RicalcolaQuadroRPSezIII");
     calcola(Servizi.RicalcolaMascheraFamiliari, "RicalcolaMascheraFamiliari");
+    calcola(Servizi.RicalcolaQuadroRP, "RicalcolaQuadroRP");
     calcola(Servizi.RicalcolaTerreniIrpef, "RicalcolaTerreniIrpef");
     calcola(Servizi.RicalcolaFabbricatiIrpef, "RicalcolaFabbricatiIrpef");
     calcola(Servizi.RicalcoloQuotaEsenteRC, "RicalcoloQuotaEsenteRC");
     calcola(Servizi.RicalcolaSeImmobiliVariati, "RicalcolaSeImmobiliVariati");
     calcola(Servizi.TrascoOneriAnnoPrecedente, "TrascoOneriAnnoPrecedente");
+    calcola(Servizi.ScrivoRiferimentoAffitto, "ScrivoRiferimentoAffitto");
     apri(Servizi.CalcolaMesiOltre21Anni, "CalcolaMesiOltre21Anni", "Mesi oltre i 21 anni");
     calcola(Servizi.Riallineodati, "Riallineodati");
     calcola(Servizi.KRipresaAsciiImportazioneFromContabilita, "KRipresaAsciiImportazioneFromContabilita");

@@ -118,6 +118,15 @@ QString NonVuoto(const char* Colonna) {
 
 } // namespace
 
+bool SommeDichiarazione(int IdRes, const QStringList& Espressioni, QList<double>& Risultati,
+                        const QString& Condizione) {
+    return Somme(IdRes, Espressioni, Risultati, Condizione);
+}
+
+bool PrimaRigaDichiarazione(int IdRes, const QStringList& Colonne, QVariantList& Valori) {
+    return PrimaRiga(IdRes, Colonne, Valori);
+}
+
 double ValoreImporto(const QVariant& Valore) {
     if (!Valore.isValid() || Valore.isNull())
         return 0;
