@@ -222,20 +222,28 @@ bool RicalcolaQuadroRN() {
 }
 
 bool ScriviEffettiCPB() {
-    const QString tabella = GetNomeTabellaDaIdRes(IdResCP);
-    if (tabella.isEmpty())
+    const TResInfo* res = GetResInfo(IdResCP, 0);
+    if (!res)
         return true;
     const TTotaliRN& t = TotaliRN();
-    const auto numero = [](double v) { return QString::number(std::isfinite(v) ? v : 0.0, 'f', 2); };
-    QStringList assegnazioni;
     const std::array<double, 6> valori = {t.EffettiCPB[0], t.EffettiCPB[1], t.EffettiCPB[2],
                                           t.EffettiCPB[3], t.EffettiCPB[4], t.ComplessivoCPBNetto};
-    for (int i = 0; i < 6; ++i)
-        assegnazioni << QStringLiteral("cp01000%1 = %2").arg(i + 1).arg(numero(valori[i]));
-    // The return's own row: a further return of the same person has a CP row of its own.
-    return EseguiSQL(QStringLiteral("update ") + tabella + QStringLiteral(" set ") + assegnazioni.join(u',') +
-                     SQLWhere(SQLConfrontoStr(CampoKey1, 0, PrgConf.CurrDich.CodFiscEsteso) +
-                              SQLAnd(SQLConfrontoInt(CampoKey2, 0, 1))));
+    QStringList assegnazioni;
+    for (int i = 0; i < 6; ++i) {
+        const QString colonna = QStringLiteral("cp01000") + QString::number(i + 1);
+        if (res->IndexOfSection(colonna) >= 0)
+            assegnazioni << colonna + QStringLiteral(" = ") +
+                                QString::number(std::isfinite(valori[i]) ? valori[i] : 0.0, 'f', 2);
+    }
+    if (assegnazioni.isEmpty())
+        return true;
+    // The return's own row (a further return of the same person has a CP row of its own), one
+    // keyed statement.
+    QString condizione = SQLConfrontoStr(CampoKey1, 0, PrgConf.CurrDich.CodFiscEsteso);
+    if (res->IndexOfSection(CampoKey2) >= 0)
+        condizione += SQLAnd(SQLConfrontoInt(CampoKey2, 0, 1));
+    return EseguiSQL(QStringLiteral("update ") + res->GetNomeTabella() + QStringLiteral(" set ") +
+                     assegnazioni.join(u',') + u' ' + SQLWhere(condizione));
 }
 
 void RegistraServiziRN() {

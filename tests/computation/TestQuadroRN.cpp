@@ -5,8 +5,11 @@
 #include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
+#include "masks/LibMaskForm.h"
+#include "masks/LibMaskFormCampi.h"
 #include "program/Y317Servizi.h"
 #include "tests/support/CalcoloTest.h"
+#include "tests/support/VistaMaskFormTest.h"
 
 #include <cmath>
 #include <limits>
@@ -53,7 +56,8 @@ protected:
         const QString chiave = Key1.isEmpty() ? PrgConf.CurrDich.CodFiscEsteso : Key1;
         const QStringList r = RigheQuery("select " + Colonna(IdMask) + " from " + Tabella(IdResRNSaldo) +
                                          " where key1 = " + Letterale(chiave));
-        return r.isEmpty() ? std::numeric_limits<double>::quiet_NaN() : r[0].toDouble();
+        // The program writes its decimals with a comma.
+        return r.isEmpty() ? std::numeric_limits<double>::quiet_NaN() : QString(r[0]).replace(u',', u'.').toDouble();
     }
     static QString TestoRN(int IdMask) {
         const QStringList r = RigheQuery("select " + Colonna(IdMask) + " from " + Tabella(IdResRNSaldo) +
@@ -202,4 +206,297 @@ TEST_P(TestQuadroRN, LavoroDipendenteFinoAgliAcconti) {
     EXPECT_EQ(RN(cDifferenza), 1772);
     for (const int campo : {cPrimoAcconto, cSecondoAcconto, cAccontiReddito, cAccontiImpostaNetta, cAccontiDifferenza})
         EXPECT_EQ(RN(campo), 0) << campo;
+}
+
+// A land parcel let for Canone a year: the rent is its income.
+static QList<std::pair<QString, QString>> TerrenoAffittato(const QString& Canone) {
+    return {{"key2", "1"},        {"idterreno", "T1"}, {"soggirpef", "X"},      {"ggpossesso", "365"},
+            {"possesso", "100"}, {"titolo", "2"},     {"valoredom", "500"},    {"canonefitt", Canone}};
+}
+
+TEST_P(TestQuadroRN, RedditiInferioriAiLimiti) {
+    struct TCaso {
+        const char* Nome;
+        const char* Pensione; // RC line of type 1 over 365 days; empty: none
+        const char* Terreni;
+        bool Azzerata;
+    };
+    const TCaso casi[] = {
+        {"pension 7000 and land 150", "7000", "150", true},
+        {"pension 7600", "7600", "150", false},
+        {"land 185", "7000", "185", true},
+        // 185.92 is the limit (art. 11 c. 2 TUIR): 186 is above it.
+        {"land 186", "7000", "186", false},
+        {"land of 500 alone", "", "500", true},
+        {"land of 501 alone", "", "501", false},
+    };
+    for (const TCaso& c : casi) {
+        SCOPED_TRACE(c.Nome);
+        if (*c.Pensione)
+            ASSERT_NO_FATAL_FAILURE(InserisciRiga(
+                IdResRC, RigaRC("1", "", c.Pensione, {{"rc005002", c.Pensione}, {"rc006002", "365"}})));
+        ASSERT_NO_FATAL_FAILURE(InserisciRiga(50, TerrenoAffittato(c.Terreni)));
+        ASSERT_NO_FATAL_FAILURE(Ricalcola());
+        EXPECT_EQ(RN(cTerreni), QString(c.Terreni).toDouble());
+        EXPECT_EQ(TestoRN(cCasellaRedditiMinimi), c.Azzerata ? "X" : "");
+        if (c.Azzerata)
+            EXPECT_EQ(RN(cImpostaLorda), 0);
+        else
+            EXPECT_GT(RN(cImpostaLorda), 0);
+        ASSERT_NO_FATAL_FAILURE(Svuota({IdResRC, 50}));
+    }
+}
+
+TEST(CoefficienteSpese, DaUnoAZeroSuQuattroDecimali) {
+    EXPECT_EQ(CoefficienteSpese(120000), 1);
+    EXPECT_EQ(CoefficienteSpese(130000), 0.9167);
+    EXPECT_EQ(CoefficienteSpese(180000), 0.5);
+    EXPECT_EQ(CoefficienteSpese(240000), 0);
+    EXPECT_EQ(CoefficienteSpese(1e9), 0);
+}
+
+TEST_P(TestQuadroRN, DetrazioniPerSpese) {
+    struct TCaso {
+        const char* Nome;
+        const char* Reddito;
+        TValori RP;
+        double Detrazione;
+    };
+    // M is the medical part: above 50000 only the rest loses 260, floored at 0.
+    const TCaso casi[] = {
+        {"medical expenses over the franchise", "60000",
+         {{"totale", "1000"}, {"e1_sp", "100"}, {"e2_sp", "20"}, {"e3_sp", "50"}}, 10},
+        {"a quarter of them with e1casella", "60000",
+         {{"totale", "1000"}, {"e1_sp", "100"}, {"e2_sp", "20"}, {"e3_sp", "50"}, {"e1casella", "X"}}, 2},
+        {"income 40000", "40000", {{"totale", "1500"}, {"totale_19_redd", "800"}, {"e4", "1000"}}, 437},
+        {"income 60000", "60000", {{"totale", "1500"}, {"totale_19_redd", "800"}, {"e4", "1000"}}, 190},
+    };
+    for (const TCaso& c : casi) {
+        SCOPED_TRACE(c.Nome);
+        ASSERT_NO_FATAL_FAILURE(
+            InserisciRiga(IdResRC, RigaRC("2", "1", c.Reddito, {{"rc005002", c.Reddito}, {"rc006001", "365"}})));
+        ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRP, Con({{"key2", "1"}}, c.RP)));
+        ASSERT_NO_FATAL_FAILURE(Ricalcola());
+        EXPECT_EQ(RN(cDetrazioneOneri), c.Detrazione);
+        ASSERT_NO_FATAL_FAILURE(Svuota({IdResRC, IdResRP}));
+    }
+    for (const auto& [somme, atteso] : std::vector<std::pair<TValori, double>>{
+             {{{"rc015_1", "400"}, {"rc015_2", "150"}, {"rc015_3", "100"}}, 511},
+             {{{"rc015_1", "200"}, {"rc015_2", "100"}, {"rc015_3", "100"}}, 300}}) {
+        ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRC, Con({{"key2", "1"}}, somme)));
+        ASSERT_NO_FATAL_FAILURE(Ricalcola());
+        EXPECT_EQ(RN(cDetrazioneRC15), atteso);
+        ASSERT_NO_FATAL_FAILURE(Svuota({IdResRC}));
+    }
+    // No income at all: the rent deduction is used whole.
+    ASSERT_NO_FATAL_FAILURE(
+        InserisciRiga(IdResRP, {{"key2", "1"}, {"e711", "1"}, {"e712", "365"}, {"e713", "100"}}));
+    ASSERT_NO_FATAL_FAILURE(Ricalcola());
+    EXPECT_EQ(RN(cDetrazioneCanoni), 300);
+    EXPECT_EQ(RN(cCanoniFruiti), 300);
+}
+
+TEST_P(TestQuadroRN, LettureDelQuadroRP) {
+    // The rent deductions by the income of the last calcolo, which the record holds when it loads.
+    const auto canoni = [&](const QString& R0) {
+        EXPECT_TRUE(EseguiSQL("delete from " + Tabella(IdResRNSaldo)));
+        InserisciRiga(IdResRNSaldo, {{"n1_1_12", R0}});
+        EXPECT_TRUE(RicalcolaQuadroRN()) << MessaggiMostrati();
+        return RN(cDetrazioneCanoni);
+    };
+    ASSERT_NO_FATAL_FAILURE(
+        InserisciRiga(IdResRP, {{"key2", "1"}, {"e711", "1"}, {"e712", "365"}, {"e713", "100"}}));
+    EXPECT_EQ(canoni("15000"), 300);
+    EXPECT_EQ(canoni("15493"), 300);
+    // 15493.71 is the limit (art. 16 TUIR).
+    EXPECT_EQ(canoni("15494"), 150);
+    EXPECT_EQ(canoni("20000"), 150);
+    EXPECT_EQ(canoni("31000"), 0);
+    ASSERT_NO_FATAL_FAILURE(Svuota({IdResRP}));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(
+        IdResRP, {{"key2", "1"}, {"e711", "4"}, {"e712", "365"}, {"e713", "100"}, {"e714", "6000"}}));
+    EXPECT_EQ(canoni("15000"), 1200);
+    EXPECT_EQ(canoni("16000"), 0);
+    ASSERT_NO_FATAL_FAILURE(Svuota({IdResRP}));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(
+        IdResRP, {{"key2", "1"}, {"e711", "4"}, {"e712", "365"}, {"e713", "100"}, {"e714", "3000"}}));
+    EXPECT_EQ(canoni("15000"), 992);
+    ASSERT_NO_FATAL_FAILURE(Svuota({IdResRP}));
+
+    // The other return's RP rows are its own.
+    ASSERT_NO_FATAL_FAILURE(
+        InserisciRiga(IdResRP, Estesa, {{"key2", "1"}, {"e711", "1"}, {"e712", "365"}, {"e713", "100"}}));
+    EXPECT_EQ(canoni("15000"), 0);
+
+    // Renovation lists: each rate's product rounded; a single instalment stays out of RataArr.
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(71, {{"key2", "1"}, {"spetta50", "1001"}, {"anno", "2020"},
+                                               {"arr_nrata", "1"}, {"arr_rata", "80"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(71, {{"key2", "2"}, {"arr_nrata", "2"}, {"arr_rata", "41"}}));
+    ASSERT_NO_FATAL_FAILURE(Ricalcola());
+    EXPECT_EQ(RN(cDetrazioneRecupero), 501);
+    EXPECT_EQ(TotaliRN().RP.RateSezIIIAnte2022, 501);
+    EXPECT_EQ(TotaliRN().RP.RataArr, 21);
+}
+
+TEST_P(TestQuadroRN, TrattamentoIntegrativo) {
+    struct TCaso {
+        const char* Nome;
+        const char* Reddito;
+        const char* Ricevuto;
+        double Spettante, DaRicevere, DaRestituire;
+    };
+    const TCaso casi[] = {
+        {"14000", "14000", "", 1200, 1200, 0},
+        {"300 received", "14000", "300", 1200, 900, 0},
+        {"1300 received", "14000", "1300", 1200, 0, 100},
+        // The tax 1840 does not exceed the deduction 1955 less 75.
+        {"8000", "8000", "", 0, 0, 0},
+        {"8200", "8200", "", 1200, 1200, 0},
+        {"above 28000", "28001", "500", 0, 0, 500},
+    };
+    for (const TCaso& c : casi) {
+        SCOPED_TRACE(c.Nome);
+        ASSERT_NO_FATAL_FAILURE(InserisciRiga(
+            IdResRC, RigaRC("2", "1", c.Reddito,
+                            {{"rc005002", c.Reddito}, {"rc006001", "365"}, {"rc014_4_21", c.Ricevuto}})));
+        ASSERT_NO_FATAL_FAILURE(Ricalcola());
+        EXPECT_EQ(RN(cBonusSpettante), c.Spettante);
+        EXPECT_EQ(RN(cBonusDaRicevere), c.DaRicevere);
+        EXPECT_EQ(RN(cBonusDaRestituire), c.DaRestituire);
+        ASSERT_NO_FATAL_FAILURE(Svuota({IdResRC}));
+    }
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRC, {{"key2", "1"}, {"rc014_8_25", "365"}, {"rc014_5_25", "20000"}}));
+    ASSERT_NO_FATAL_FAILURE(Ricalcola());
+    EXPECT_EQ(RN(cBonus2Spettante), 100);
+    EXPECT_EQ(RN(cBonus2DaRicevere), 100);
+}
+
+TEST_P(TestQuadroRN, CreditiEOneriResidui) {
+    // A gross tax of 300.15 (RT income 1305): 500 of the first-home credit leaves 200; the
+    // rent credit after it finds no room.
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(73, {{"rt82_1", "1305"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(42, {{"key2", "1"}, {"cr7saldo05", "500"}, {"cr9saldo05", "100"}}));
+    ASSERT_NO_FATAL_FAILURE(Ricalcola());
+    EXPECT_EQ(RN(cImpostaLorda), 300.15);
+    EXPECT_EQ(RN(cCreditoPrimaCasa), 500);
+    EXPECT_EQ(RN(cResiduoPrimaCasa), 200);
+    EXPECT_EQ(RN(cResiduoCanoni), 100);
+    ASSERT_NO_FATAL_FAILURE(Svuota({73, 42}));
+
+    // No net tax: the whole code-11 credit is residual.
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(42, {{"key2", "1"}, {"cr31_1_20", "11"}, {"cr31_4_20", "300"}}));
+    ASSERT_NO_FATAL_FAILURE(Ricalcola());
+    EXPECT_EQ(RN(cCodice11), 100);
+    EXPECT_EQ(RN(cCodice11Fruito), 0);
+    EXPECT_EQ(RN(cCodice11Residuo), 100);
+    ASSERT_NO_FATAL_FAILURE(Svuota({42}));
+
+    // A nil taxable income: the charges the income could not absorb are listed.
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(73, {{"rt82_1", "400"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRP, {{"key2", "1"}, {"e33_3", "500"}}));
+    ASSERT_NO_FATAL_FAILURE(Ricalcola());
+    EXPECT_EQ(RN(cOneriDeducibili), 500);
+    EXPECT_EQ(RN(cRedditoImponibile), 0);
+    EXPECT_EQ(RN(cOnereE33), 100);
+}
+
+TEST_P(TestQuadroRN, LetturaFallitaNonSalvaNulla) {
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRNSaldo, {{"n1_4", "123"}, {"n5", "45"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRC, RigaRC("2", "1", "40000", {{"rc005002", "40000"}})));
+    // RE's table is gone: the ripresa stops at its read.
+    ASSERT_TRUE(UniDB->EliminaTabella(Tabella(IdResRE)));
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(RicalcolaQuadroRN());
+    EXPECT_FALSE(MessaggiMostrati().empty());
+    EXPECT_EQ(RN(cRedditoComplessivo), 123);
+    EXPECT_EQ(RN(cImpostaLorda), 45);
+    EXPECT_EQ(RN(cRedditiRC), 0);
+    EXPECT_EQ(RicalcoliFamiliari, 0);
+}
+
+TEST_P(TestQuadroRN, ValoriOstiliInerti) {
+    // Text in amount columns, days beyond a year, negative and huge incomes: finite results.
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(
+        IdResRC, RigaRC("x", "\"", "1000000000", {{"rc005002", "1000000000"}, {"rc006001", "400"}, {"rc010001", "-5"}})));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRE, {{"e26_07", "-1000000000"}}));
+    ASSERT_NO_FATAL_FAILURE(Ricalcola());
+    for (const int campo : {cRedditoComplessivo, cImpostaLorda, cImpostaNetta, cDifferenza, cPrimoAcconto})
+        EXPECT_TRUE(std::isfinite(RN(campo))) << campo;
+    EXPECT_EQ(RN(cGiorniLavoro), 365);
+}
+
+TEST_P(TestQuadroRN, ConcordatoScrittoSoloSullaPropriaRigaCP) {
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(48, {{"cp001001", "1000"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(48, Estesa, {{"cp001001", "1000"}, {"cp010006", "7"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRC, RigaRC("2", "1", "20000", {{"rc005002", "20000"}})));
+    // A recalculation without a window leaves CP alone.
+    ASSERT_NO_FATAL_FAILURE(Ricalcola());
+    EXPECT_EQ(RigheQuery("select cp010006 from " + Tabella(48) + " where key1 = " + Letterale(Reale)), QStringList{"0"});
+    // A save in the window writes the arrangement's income on the return's own row.
+    TVistaMaskFormTest::Accoda([](TMaskForm& F, TVistaMaskFormTest&) { F.SalvaMaschera(true, true); });
+    ASSERT_TRUE(ApriQuadroRN()) << MessaggiMostrati();
+    EXPECT_EQ(RigheQuery("select cp010006 from " + Tabella(48) + " where key1 = " + Letterale(Reale)),
+              QStringList{"20000"});
+    EXPECT_EQ(RigheQuery("select cp010006 from " + Tabella(48) + " where key1 = " + Letterale(Estesa)),
+              QStringList{"7"});
+}
+
+TEST_P(TestQuadroRN, MaschereDeiDueRecord) {
+    TVistaMaskFormTest::Accoda([](TMaskForm&, TVistaMaskFormTest&) {
+        EXPECT_FALSE(FlagRNAcconti);
+        EXPECT_TRUE(IsSezioniCompresse({2, 3}));
+        EXPECT_TRUE(IsSezioniVisibili({2, 3}));
+        EXPECT_FALSE(IsSezioniVisibili({9}));
+        EXPECT_FALSE(GetMaskObj(cRedditiDigitati)->Visible());
+        EXPECT_FALSE(GetMaskObj(cE80_6aResidua)->Visible());
+        // The small-income box is computed only, and says why.
+        THandleEventParams p;
+        EXPECT_EQ(HandleEventRN(MSG_ON_ENTER, cCasellaRedditiMinimi, 0, p), 1);
+        EXPECT_TRUE(MaskFormCorrente->RigheInfo.join(u' ').startsWith(
+            QStringLiteral("In caso di redditi di pensione e/o redditi fondiari inferiori ai limiti")));
+        // Incomes are taken from the sections, never typed here.
+        EXPECT_EQ(HandleEventRN(MSG_ON_ENTER, cTerreni, 0, p), 1);
+    });
+    ASSERT_TRUE(ApriQuadroRN()) << MessaggiMostrati();
+
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRC, RigaRC("2", "1", "3000", {{"rc005002", "3000"}, {"rc005000", "500"}})));
+    for (int apertura = 0; apertura < 2; ++apertura) {
+        TVistaMaskFormTest::Accoda([](TMaskForm& F, TVistaMaskFormTest&) {
+            EXPECT_TRUE(FlagRNAcconti);
+            EXPECT_TRUE(IsSezioniCompresse({2, 3, 4, 5, 6, 7, 8}));
+            EXPECT_FALSE(IsSezioniVisibili({2}));
+            EXPECT_FALSE(IsSezioniVisibili({8}));
+            EXPECT_TRUE(GetMaskObj(cRedditiDigitati)->Visible());
+            // The advance-payment record adds RC's column 5000.
+            EXPECT_EQ(GetMaskFloat(cRedditiRC), 3500);
+            // Ticked: the typed incomes survive a load; unticked: computed again at once.
+            SetMaskString(cRedditiDigitati, QStringLiteral("X"));
+            SetMaskFloat(cRedditiRC, 999);
+            ASSERT_TRUE(F.SalvaMaschera(false, true));
+            EXPECT_EQ(GetMaskFloat(cRedditiRC), 999);
+            SetMaskString(cRedditiDigitati, QString());
+            THandleEventParams p;
+            HandleEventRN(MSG_ON_CLICK, cRedditiDigitati, 0, p);
+            EXPECT_EQ(GetMaskFloat(cRedditiRC), 3500);
+            ASSERT_TRUE(F.SalvaMaschera(true, true));
+        });
+        ASSERT_TRUE(ApriQuadroRNAcconti()) << MessaggiMostrati();
+        EXPECT_FALSE(FlagRNAcconti);
+    }
+    // The record of the advance payments was saved and RN recomputed after it.
+    EXPECT_EQ(RigheQuery("select rc_1 from " + Tabella(IdResRNAcconti)), QStringList{"3500"});
+    EXPECT_EQ(RN(cRedditiRC), 3000);
+}
+
+TEST(FlagRNAcconti, AccesoSoloDentroLaGuardia) {
+    EXPECT_FALSE(FlagRNAcconti);
+    EXPECT_EQ(IdResRN(), IdResRNSaldo);
+    try {
+        const TGuardiaRNAcconti guardia;
+        EXPECT_TRUE(FlagRNAcconti);
+        EXPECT_EQ(IdResRN(), IdResRNAcconti);
+        throw std::runtime_error("callback");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(FlagRNAcconti);
 }
