@@ -72,9 +72,6 @@ struct TServiziProgramma {
     std::function<bool(double A, double B, double C, double D, double E)> RicalcolaQuadroRP;
     std::function<bool()> RicalcolaQuadroRPSezIII;
     std::function<bool()> RicalcolaMascheraFamiliari;
-    // Quadro RP recomputed with what RN passes: land income, an unused amount, the reference
-    // income, the main home and the gross tax.
-    std::function<bool(double, double, double, double, double)> RicalcolaQuadroRP;
     // The IRPEF quotas of the land and building rows, and the exempt quotas of the RC rows.
     std::function<bool()> RicalcolaTerreniIrpef;
     std::function<bool()> RicalcolaFabbricatiIrpef;
@@ -181,7 +178,6 @@ template <typename T, typename F> void PerOgniServizioProgramma(T& Servizi, F&& 
     calcola(Servizi.RicalcolaQuadroRP, "RicalcolaQuadroRP");
     calcola(Servizi.RicalcolaQuadroRPSezIII, "RicalcolaQuadroRPSezIII");
     calcola(Servizi.RicalcolaMascheraFamiliari, "RicalcolaMascheraFamiliari");
-    calcola(Servizi.RicalcolaQuadroRP, "RicalcolaQuadroRP");
     calcola(Servizi.RicalcolaTerreniIrpef, "RicalcolaTerreniIrpef");
     calcola(Servizi.RicalcolaFabbricatiIrpef, "RicalcolaFabbricatiIrpef");
     calcola(Servizi.RicalcoloQuotaEsenteRC, "RicalcoloQuotaEsenteRC");
