@@ -1,16 +1,19 @@
 // Quadro RN on both engines: the ripresa of the other sections into the record, the calcolo of
 // the tax, the balance and the advances, run without a window as the recalculation chain runs it.
 
+#include "computation/EF24Nomi.h"
 #include "computation/Y317RN.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskFormCampi.h"
+#include "program/Y317Prg.h"
 #include "program/Y317Servizi.h"
 #include "tests/support/CalcoloTest.h"
 #include "tests/support/VistaMaskFormTest.h"
 
+#include <QScopeGuard>
 #include <cmath>
 #include <limits>
 
@@ -499,4 +502,47 @@ TEST(FlagRNAcconti, AccesoSoloDentroLaGuardia) {
     } catch (const std::runtime_error&) {
     }
     EXPECT_FALSE(FlagRNAcconti);
+}
+
+TEST_P(TestQuadroRN, CreditoEAccontiDellAnnoPrecedente) {
+    const QString indice = NomeFileResAnnoPrecedente;
+    NomeFileResAnnoPrecedente = QStringLiteral("zov-2024.inf");
+    const auto ripristina = qScopeGuard([&] { NomeFileResAnnoPrecedente = indice; });
+    Memorizza(QStringLiteral("zov-2024.inf"), QStringLiteral("[36]\nFileRes=zov-2024-rx.res\n\n[28]\nFileRes=zov-2024-debiti.res\n"));
+    Memorizza(QStringLiteral("zov-2024-rx.res"), QStringLiteral("[globale]\nFileDBF=zov_2024_rx\n"));
+    Memorizza(QStringLiteral("zov-2024-debiti.res"), QStringLiteral("[globale]\nFileDBF=zov_2024_debiti\n"));
+    ASSERT_TRUE(EseguiSQL("create table zov_2024_rx (key1 varchar(20), rx001005 decimal(15,5), rx005005 decimal(15,5))"));
+    ASSERT_TRUE(EseguiSQL("create table zov_2024_debiti (key1 varchar(20), x1irpef decimal(15,5), x2irpef decimal(15,5), "
+                          "magg_cpb decimal(15,5), magg_cpb_forf decimal(15,5))"));
+    ASSERT_NO_FATAL_FAILURE(Inserisci("zov_2024_rx", {{"key1", Reale}, {"rx001005", "120"}, {"rx005005", "30"}}));
+    ASSERT_NO_FATAL_FAILURE(Inserisci("zov_2024_debiti", {{"key1", Reale}, {"x1irpef", "300"}, {"x2irpef", "450"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(84, {{"key2", "1"}, {"di001001", "4001"}, {"di001003", "50"}}));
+    // The F24 archive: 120 paid in a form and 30 used outside it of last year's IRPEF credit.
+    Inserisci(NomeTabellaF24(IdResF24Crediti),
+              {{"key1", Reale}, {"key2", "1"}, {"c_t_", "4001"}, {"anno", "2023"}, {"id_unico", "U1"}});
+    Inserisci(NomeTabellaF24(IdResF24Deleghe), {{"key1", Reale}, {"key2", "1"}, {"identif", "P1"}, {"f24pagata", "X"}});
+    Inserisci(NomeTabellaF24(IdResF24Utilizzi),
+              {{"key1", Reale}, {"key2", "1"}, {"id_unico", "U1"}, {"id_f24", "P1"}, {"importo", "120"}});
+    Inserisci(NomeTabellaF24(IdResF24Utilizzi),
+              {{"key1", Reale}, {"key2", "2"}, {"id_unico", "U1"}, {"id_f24", ""}, {"importo", "30"}, {"altro_sw", "X"}});
+
+    TVistaMaskFormTest::Accoda([](TMaskForm& F, TVistaMaskFormTest&) {
+        EXPECT_EQ(GetMaskFloat(cEccedenzaPrecedente), 200);
+        EXPECT_EQ(GetMaskFloat(cAccontiVersati), 750);
+        EXPECT_EQ(GetMaskFloat(cEccedenzaCompensata), 0);
+        THandleEventParams p;
+        HandleEventRN(MSG_ON_CLICK_EDIT_BUTTON, cEccedenzaCompensata, 0, p);
+        EXPECT_EQ(GetMaskFloat(cEccedenzaCompensata), 150);
+        ASSERT_TRUE(F.SalvaMaschera(true, true));
+    });
+    ASSERT_TRUE(ApriQuadroRN()) << MessaggiMostrati();
+    EXPECT_EQ(RN(cEccedenzaPrecedente), 200);
+    EXPECT_EQ(RN(cEccedenzaCompensata), 150);
+
+    // Once the record exists the carry-over is not repeated, and the ripresa leaves 188 alone.
+    ASSERT_TRUE(EseguiSQL("update zov_2024_rx set rx001005 = 999"));
+    ASSERT_NO_FATAL_FAILURE(Ricalcola());
+    EXPECT_EQ(RN(cEccedenzaPrecedente), 200);
+    EXPECT_EQ(RN(cAccontiVersati), 750);
+    EXPECT_EQ(RN(cEccedenzaCompensata), 150);
 }
