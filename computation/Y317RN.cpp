@@ -102,6 +102,19 @@ void AvvioMaschera() {
     SetMaskVisible({cE80_6aResidua}, false);
 }
 
+// The ripresa of a load: a failed read or an exception leaves the record unsaveable until the
+// next load succeeds.
+void Ripresa() {
+    RipresaInterrotta = true;
+    try {
+        RipresaInterrotta = !doripresa();
+    } catch (const EAbort&) {
+        throw;
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("doripresa"), {});
+    }
+}
+
 bool CampoDiReddito(int IdMask) {
     return (IdMask >= cTerreni && IdMask <= cRedditoMinimoRedditi) || IdMask == cCreditiFondi ||
            IdMask == cRitenuteRS;
@@ -124,23 +137,10 @@ qint32 GestioneCampo(int IdMask, int Fase) {
     }
     if (Fase == Click && IdMask == cRedditiDigitati && MascheraAcconti() &&
         GetMaskString(cRedditiDigitati).isEmpty()) {
-        RipresaInterrotta = !doripresa();
+        Ripresa();
         CalcoloRN();
     }
     return 0;
-}
-
-// The ripresa of a load: a failed read or an exception leaves the record unsaveable until the
-// next load succeeds.
-void Ripresa() {
-    RipresaInterrotta = true;
-    try {
-        RipresaInterrotta = !doripresa();
-    } catch (const EAbort&) {
-        throw;
-    } catch (...) {
-        SegnalaEccezioneParametri(QStringLiteral("doripresa"), {});
-    }
 }
 
 qint32 ControlloSalvataggio(bool Finestra) {
@@ -156,8 +156,12 @@ qint32 ControlloSalvataggio(bool Finestra) {
 void DopoSalvataggio() {
     if (TotaliRN().FlagConcordato)
         ScriviEffettiCPB();
-    if (MascheraAcconti())
-        RicalcolaQuadroRN();
+    if (!MascheraAcconti())
+        return;
+    // RN's own recompute must not decide whether the advance-payment record may be saved.
+    const bool interrotta = RipresaInterrotta;
+    RicalcolaQuadroRN();
+    RipresaInterrotta = interrotta;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // charges left over when the taxable income is nil.
 
 #include "computation/Y317RN.h"
+#include "computation/Y317RNCampi.h"
 
 #include "computation/Y317Formule.h"
 #include "framework/LibImporti.h"
@@ -12,27 +13,12 @@
 
 namespace {
 
+using namespace CampiRN;
+
 // Above this income of employment net of the main home no bonus is due (art. 1 D.L. 3/2020).
 inline constexpr double LimiteBonusPieno = 15000;
 inline constexpr double LimiteBonus = 28000;
 inline constexpr double Bonus = 1200;
-inline constexpr double LimiteRedditoEsente = 9296.22;
-
-double F(int IdMask) {
-    return GetMaskFloat(IdMask);
-}
-
-void Scrivi(int IdMask, double Valore) {
-    SetMaskFloat(IdMask, std::isfinite(Valore) ? Valore : 0);
-}
-
-double Pavimento(double Valore) {
-    return Valore > 0 ? Valore : 0;
-}
-
-double Arrotonda(double Valore) {
-    return RoundAmount(0, Valore);
-}
 
 double RedditoBonus(const TTotaliRN& T) {
     return F(cRedditoRiferimento) - F(cAbitazionePrincipale) + T.ValoreRC("rc014_3_19") + T.ValoreRC("rc014_6_21");

@@ -2,6 +2,7 @@
 // it, the balance, the employment bonuses, the residual credits and the advances.
 
 #include "computation/Y317RN.h"
+#include "computation/Y317RNCampi.h"
 
 #include "computation/Y317Formule.h"
 #include "database/definizioni/LibResUtils.h"
@@ -15,9 +16,9 @@
 
 namespace {
 
-// The exemption limit of small incomes (art. 13 TUIR) and the land income of Rule A (art. 11
-// c. 2 TUIR), with their cents.
-inline constexpr double LimiteRedditoEsente = 9296.22;
+using namespace CampiRN;
+
+// The land income of Rule A (art. 11 c. 2 TUIR), with its cents.
 inline constexpr double LimiteTerreniRegolaA = 185.92;
 inline constexpr double LimitePensioneRegolaA = 7500;
 inline constexpr double LimiteFondiariRegolaB = 500;
@@ -29,22 +30,6 @@ inline constexpr int IdResRF = 27;
 inline constexpr int IdResRD = 30;
 inline constexpr int IdResRG = 32;
 inline constexpr int IdResFamiliari = 72;
-
-double F(int IdMask) {
-    return GetMaskFloat(IdMask);
-}
-
-void Scrivi(int IdMask, double Valore) {
-    SetMaskFloat(IdMask, std::isfinite(Valore) ? Valore : 0);
-}
-
-double Pavimento(double Valore) {
-    return Valore > 0 ? Valore : 0;
-}
-
-double Arrotonda(double Valore) {
-    return RoundAmount(0, Valore);
-}
 
 bool Uguale(double A, double B) {
     return std::fabs(A - B) < 0.005;

@@ -2,6 +2,7 @@
 // record and into the working totals, one keyed read per step, in a fixed order.
 
 #include "computation/Y317RN.h"
+#include "computation/Y317RNCampi.h"
 
 #include "computation/Y317Formule.h"
 #include "computation/icicalcoloirpef.h"
@@ -23,6 +24,8 @@
 #include <optional>
 
 namespace {
+
+using namespace CampiRN;
 
 enum TIdResFonte : int {
     IdResFrontespizio = 3,
@@ -56,14 +59,6 @@ struct TRaccolti {
     double T1114 = 0;
 };
 
-double Campo(int IdMask) {
-    return GetMaskFloat(IdMask);
-}
-
-void Scrivi(int IdMask, double Valore) {
-    SetMaskFloat(IdMask, Valore);
-}
-
 // A write of an income field, which the user's own incomes on the advance-payment record keep out.
 void ScriviReddito(int IdMask, double Valore) {
     if (RedditiAutomatici())
@@ -72,7 +67,7 @@ void ScriviReddito(int IdMask, double Valore) {
 
 void AggiungiReddito(int IdMask, double Valore) {
     if (RedditiAutomatici())
-        SetMaskFloat(IdMask, Campo(IdMask) + Valore);
+        SetMaskFloat(IdMask, F(IdMask) + Valore);
 }
 
 // The columns to sum (the sums are taken by the reader).
@@ -126,10 +121,6 @@ template <typename F> bool PerOgniRiga(int IdRes, const QStringList& Nomi, F&& R
         Riga(valori, testi);
     }
     return true;
-}
-
-double Positivo(double Valore) {
-    return Valore > 0 ? Valore : 0;
 }
 
 // The smaller of the two; the second when they are equal.
@@ -201,7 +192,7 @@ void RipresaFabbricati() {
     Scrivi(cCedolare21, fabbricati.Imponibile_Cedolare21);
     Scrivi(cCedolare10, fabbricati.Imponibile_Cedolare10);
     Scrivi(cCedolare26, fabbricati.Imponibile_Cedolare26);
-    Scrivi(cFondiariNonImponibili, Campo(cFondiariNonImponibili) + fabbricati.Imponibile_NonSoggetto);
+    Scrivi(cFondiariNonImponibili, F(cFondiariNonImponibili) + fabbricati.Imponibile_NonSoggetto);
     Scrivi(cAbitPrincNonSoggetta, fabbricati.Imponibile_AbitPrincNonSogg);
 }
 
@@ -209,7 +200,7 @@ bool RipresaDebiti(TTotaliRN& T) {
     QList<double> v;
     if (!LeggiPrimaRiga(IdResDebiti, Colonne({"rb011003_18", "rb011004_18"}), v))
         return false;
-    T.EccedenzaRB011 = Positivo(v[1] - v[0]);
+    T.EccedenzaRB011 = Pavimento(v[1] - v[0]);
     return true;
 }
 
@@ -339,7 +330,7 @@ bool RipresaRG(TTotaliRN& T, TRaccolti& R) {
                            R.T180 += v[3];
                            R.T1190 += v[4];
                            R.T190 += v[5];
-                           Scrivi(cCreditiFondi, Campo(cCreditiFondi) + v[6]);
+                           Scrivi(cCreditiFondi, F(cCreditiFondi) + v[6]);
                            const double minimo = Minore(v[8], v[11]);
                            if (minimo > 0)
                                T.RedditoMinimo += minimo;
@@ -354,13 +345,13 @@ bool RipresaRH(TTotaliRN& T, TRaccolti& R) {
         return false;
     const double h18 = v[0], h17 = v[8], h14_2 = v[7];
     if (v[10] > 0)
-        Scrivi(cFondiariNonImponibili, Campo(cFondiariNonImponibili) + v[10]);
-    ScriviReddito(cRedditoRH, Positivo(h14_2) + Positivo(h18) + Positivo(h17));
+        Scrivi(cFondiariNonImponibili, F(cFondiariNonImponibili) + v[10]);
+    ScriviReddito(cRedditoRH, Pavimento(h14_2) + Pavimento(h18) + Pavimento(h17));
     ScriviReddito(cPerditaRH, h17 < 0 ? -h17 : 0);
     ScriviReddito(cRitenuteRH, v[1]);
     R.T179 += v[2];
     R.T180 += v[3];
-    Scrivi(cCreditiFondi, Campo(cCreditiFondi) + v[4]);
+    Scrivi(cCreditiFondi, F(cCreditiFondi) + v[4]);
     R.T1190 += v[5];
     R.T190 += v[6];
     T.RedditoMinimo += v[9];
@@ -387,7 +378,7 @@ bool RipresaLM(TTotaliRN& T, TRaccolti& R) {
     QList<double> v;
     if (!LeggiPrimaRiga(IdResLM, nomi, v))
         return false;
-    Scrivi(cCreditiFondi, Campo(cCreditiFondi) + v[0]);
+    Scrivi(cCreditiFondi, F(cCreditiFondi) + v[0]);
     R.T179 += v[1];
     R.T1114 = -v[2];
     for (int i = 0; i < int(std::size(Conservate)); ++i)
@@ -412,12 +403,12 @@ bool RipresaRL(TTotaliRN& T, TRaccolti& R) {
     T.AltriRedditi += v[6] + v[9] + v[10] + v[11];
     Scrivi(cCompensiSportivi, v[8]);
     R.T179 += v[14];
-    Scrivi(cCreditiFondi, Campo(cCreditiFondi) + v[15]);
+    Scrivi(cCreditiFondi, F(cCreditiFondi) + v[15]);
     R.T180 += v[16];
     R.T1190 += v[17];
     R.T190 += v[18];
     Scrivi(cRedditiEsentiRL, v[19]);
-    Scrivi(cFondiariNonImponibili, Campo(cFondiariNonImponibili) + v[19]);
+    Scrivi(cFondiariNonImponibili, F(cFondiariNonImponibili) + v[19]);
     return true;
 }
 
@@ -476,7 +467,7 @@ bool RipresaCreditiPerCodice(TTotaliRN& T, TRaccolti& R) {
         TSommeCR& s = T.CR[codice];
         recuperoCR31(codice, s[0], s[1], s[2], s[3], s[4], s[5]);
     }
-    Scrivi(cCreditoCodice16, Positivo(T.CodiceCR(16, 1) - T.CodiceCR(16, 5) - T.ValoreLM("cm12_7_16")));
+    Scrivi(cCreditoCodice16, Pavimento(T.CodiceCR(16, 1) - T.CodiceCR(16, 5) - T.ValoreLM("cm12_7_16")));
     R.T180 += T.CodiceCR(2, 1);
     return true;
 }
@@ -492,7 +483,7 @@ bool RipresaSommeCR(TTotaliRN& T, TRaccolti& R) {
                            "cr12_4_12"}),
                     v))
         return false;
-    Scrivi(cCreditoPrimaCasa, Positivo(v[0] - T.ValoreLM("cm12_1")));
+    Scrivi(cCreditoPrimaCasa, Pavimento(v[0] - T.ValoreLM("cm12_1")));
     Scrivi(cCreditoCanoni, v[1]);
     R.T180 += v[2];
     T.CreditoCR10 = v[3] + v[5];
@@ -502,11 +493,11 @@ bool RipresaSommeCR(TTotaliRN& T, TRaccolti& R) {
     T.CreditoCR15 = v[14];
     T.CreditoCR17 = v[15] - v[16];
     Scrivi(cCreditoMediazioni, v[6] + v[21] - v[7] - T.ValoreLM("cm12_6_11"));
-    Scrivi(cCreditoCodice17, Positivo(T.CodiceCR(17, 1) + T.CodiceCR(17, 5) - T.CodiceCR(17, 6) -
+    Scrivi(cCreditoCodice17, Pavimento(T.CodiceCR(17, 1) + T.CodiceCR(17, 5) - T.CodiceCR(17, 6) -
                                       T.ValoreLM("cm12_8_16")));
-    Scrivi(cCreditoCodice18, Positivo(T.CodiceCR(18, 1) + T.CodiceCR(18, 2) - T.CodiceCR(18, 6) -
+    Scrivi(cCreditoCodice18, Pavimento(T.CodiceCR(18, 1) + T.CodiceCR(18, 2) - T.CodiceCR(18, 6) -
                                       T.ValoreLM("cm12_14_21")));
-    Scrivi(cCreditoErogazioni, Positivo(v[17] + v[18] - v[19] - v[20] - T.ValoreLM("cm12_15_22")));
+    Scrivi(cCreditoErogazioni, Pavimento(v[17] + v[18] - v[19] - v[20] - T.ValoreLM("cm12_15_22")));
     return true;
 }
 
@@ -514,7 +505,7 @@ bool RipresaCE(TTotaliRN& T) {
     QList<double> v;
     if (!LeggiSomme(IdResCE, Somme({"ce026001"}), v))
         return false;
-    Scrivi(cCreditiFondi, Campo(cCreditiFondi) + v[0]);
+    Scrivi(cCreditiFondi, F(cCreditiFondi) + v[0]);
     QVariantList testi;
     if (!LeggiPrimaRiga(IdResCE, Colonne({"ce001004", "ce001015_17", "ce002004", "ce002015_17", "ce003004",
                                           "ce003015_17"}),
@@ -545,7 +536,7 @@ bool RipresaRU() {
     QList<double> v;
     if (!LeggiSomme(IdResRU, Somme({"totaleirpe"}), v))
         return false;
-    Scrivi(cImportoRU, Positivo(v[0]));
+    Scrivi(cImportoRU, Pavimento(v[0]));
     return true;
 }
 

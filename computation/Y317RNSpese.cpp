@@ -2,6 +2,7 @@
 // the RP lines, and the renovation lists of RP sections III and IV.
 
 #include "computation/Y317RN.h"
+#include "computation/Y317RNCampi.h"
 
 #include "framework/LibImporti.h"
 #include "masks/LibMaskFormCampi.h"
@@ -11,6 +12,8 @@
 
 namespace {
 
+using namespace CampiRN;
+
 inline constexpr int IdResRP = 11;
 inline constexpr int IdResRPSezIII = 71;
 inline constexpr int IdResRPSezIV = 74;
@@ -19,10 +22,6 @@ inline constexpr int IdResRPSezIV = 74;
 // an income that has cents.
 inline constexpr double LimiteCanoni1 = 15493.71;
 inline constexpr double LimiteCanoni2 = 30987.41;
-
-double Arrotonda(double Valore) {
-    return RoundAmount(0, Valore);
-}
 
 // The columns of the RP lines that RN reads.
 const QStringList& ColonneRP() {
