@@ -1,10 +1,12 @@
 #include "computation/ServiziCalcolo.h"
 
+#include "computation/DEBITI.h"
 #include "computation/LibTabelleImmobiliIrpef.h"
 #include "computation/Y317RN.h"
 #include "computation/icicalcoloirpef.h"
 #include "computation/y317CalcoloCampione.h"
 #include "computation/y317QuotaEsenteRC.h"
+#include "computation/y317passaggioF24.h"
 #include "program/Y317Servizi.h"
 
 void RegistraServiziCalcolo() {
@@ -13,6 +15,9 @@ void RegistraServiziCalcolo() {
     s.RicalcolaFabbricatiIrpef = RicalcolaFabbricatiIrpef;
     s.RicalcoloQuotaEsenteRC = RicalcoloQuotaEsenteRC;
     s.GeneraTabellaImmobiliIrpef = GeneraTabellaImmobiliIrpef;
+    s.ApriQuadroDebiti = ApriQuadroDebiti;
+    s.RicalcolaQuadroDebiti = RicalcolaQuadroDebiti;
+    s.EseguiPassaggioF24 = EseguiPassaggioF24;
     RegistraServiziRN();
     s.AbbattimentoReddito = [](const QString& Codice, double& Abbattimento) {
         TTabCampione campione;
