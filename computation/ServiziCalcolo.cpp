@@ -2,6 +2,7 @@
 
 #include "computation/DEBITI.h"
 #include "computation/LibTabelleImmobiliIrpef.h"
+#include "computation/Y317RN.h"
 #include "computation/icicalcoloirpef.h"
 #include "computation/y317CalcoloCampione.h"
 #include "computation/y317QuotaEsenteRC.h"
@@ -17,6 +18,7 @@ void RegistraServiziCalcolo() {
     s.ApriQuadroDebiti = ApriQuadroDebiti;
     s.RicalcolaQuadroDebiti = RicalcolaQuadroDebiti;
     s.EseguiPassaggioF24 = EseguiPassaggioF24;
+    RegistraServiziRN();
     s.AbbattimentoReddito = [](const QString& Codice, double& Abbattimento) {
         TTabCampione campione;
         if (!LetturaRedditiCampione(campione))

@@ -82,6 +82,8 @@ struct TServiziProgramma {
 
     // Take-overs and imports.
     std::function<bool()> TrascoOneriAnnoPrecedente;
+    // Writes the rent-contract references of the building rows back into the section of IdRes.
+    std::function<bool(int IdRes)> ScrivoRiferimentoAffitto;
     // The months of the tax year in which the holder of the code was 21 or older ("0", "01" to
     // "12"), for the dependants carried over from the previous year.
     std::function<bool(const QString& CodiceFiscale, QString& Mesi)> CalcolaMesiOltre21Anni;
@@ -181,6 +183,7 @@ template <typename T, typename F> void PerOgniServizioProgramma(T& Servizi, F&& 
     calcola(Servizi.RicalcoloQuotaEsenteRC, "RicalcoloQuotaEsenteRC");
     calcola(Servizi.RicalcolaSeImmobiliVariati, "RicalcolaSeImmobiliVariati");
     calcola(Servizi.TrascoOneriAnnoPrecedente, "TrascoOneriAnnoPrecedente");
+    calcola(Servizi.ScrivoRiferimentoAffitto, "ScrivoRiferimentoAffitto");
     apri(Servizi.CalcolaMesiOltre21Anni, "CalcolaMesiOltre21Anni", "Mesi oltre i 21 anni");
     calcola(Servizi.Riallineodati, "Riallineodati");
     calcola(Servizi.KRipresaAsciiImportazioneFromContabilita, "KRipresaAsciiImportazioneFromContabilita");

@@ -8,11 +8,6 @@
 #include "taxpayers/LibAnagraficaUnica.h"
 
 std::function<std::optional<double>()> CalcoloAliquotaMedia;
-bool FlagRNAcconti = false;
-
-int IdResRN() {
-    return FlagRNAcconti ? 20 : 19;
-}
 
 const TVarianteQuadro& TDescrittoreQuadro::Variante() const {
     for (const TVarianteQuadro& v : Varianti)

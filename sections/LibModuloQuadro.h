@@ -11,6 +11,7 @@
 // handler, a label made at init) lives in a state of its own that the descriptor resets when a
 // mask of the section starts: no value is carried over from another taxpayer's return.
 
+#include "computation/Y317RN.h"
 #include "framework/LibGlobals.h"
 
 #include <QList>
@@ -118,8 +119,3 @@ inline constexpr quint16 TastoBottoneCampo = 116;
 inline constexpr int ImmagineRipresa = 87;
 inline constexpr int ImmagineBottone = 0;
 
-// The advance-payment flag of RN: set while the RN record of the advance payments is open (its
-// entry sets and clears it). Meanwhile the sections that read RN read that record.
-extern bool FlagRNAcconti;
-// The RN record the sections read: 20 (advance payments) while FlagRNAcconti is set, else 19.
-int IdResRN();

@@ -47,9 +47,12 @@ double ValoreImporto(const QVariant& Valore);
 // when the query failed (Riuscito false, the user was told).
 TQueryAperta RigheDichiarazione(int IdRes, const QStringList& Colonne, bool& Riuscito);
 
-// The sums of the expressions over the current return's rows in the section of IdRes, in one
-// keyed query: all 0 without rows or without the section. False when the query failed (shown).
-bool SommeDichiarazione(int IdRes, const QStringList& Espressioni, QList<double>& Risultati);
+// The sums of the expressions over the current return's rows of IdRes that also meet Condizione
+// (all 0 without rows or without the section), and the columns of its first row (none without a
+// row). False when the read failed, after the database layer has said why.
+bool SommeDichiarazione(int IdRes, const QStringList& Espressioni, QList<double>& Risultati,
+                        const QString& Condizione = {});
+bool PrimaRigaDichiarazione(int IdRes, const QStringList& Colonne, QVariantList& Valori);
 
 // Sums over RS (IdRes 34), RN (19), RC (7) and CP (48).
 double recuperoRS03710_12();

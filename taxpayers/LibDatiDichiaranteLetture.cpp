@@ -120,6 +120,15 @@ QString NonVuoto(const char* Colonna) {
 
 } // namespace
 
+bool SommeDichiarazione(int IdRes, const QStringList& Espressioni, QList<double>& Risultati,
+                        const QString& Condizione) {
+    return Somme(IdRes, Espressioni, Risultati, Condizione);
+}
+
+bool PrimaRigaDichiarazione(int IdRes, const QStringList& Colonne, QVariantList& Valori) {
+    return PrimaRiga(IdRes, Colonne, Valori);
+}
+
 double ValoreImporto(const QVariant& Valore) {
     if (!Valore.isValid() || Valore.isNull())
         return 0;
@@ -147,10 +156,6 @@ TQueryAperta RigheDichiarazione(int IdRes, const QStringList& Colonne, bool& Riu
                                (elementi ? SQLOrderBy({CampoKey2}) : QString())));
     Riuscito = q.get() != nullptr;
     return q;
-}
-
-bool SommeDichiarazione(int IdRes, const QStringList& Espressioni, QList<double>& Risultati) {
-    return Somme(IdRes, Espressioni, Risultati);
 }
 
 double recuperoRS03710_12() {

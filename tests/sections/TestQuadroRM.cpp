@@ -17,7 +17,6 @@ using namespace CampiRM;
 namespace {
 
 constexpr int IdResRM = 16;
-constexpr int IdResRNSaldo = 19;
 
 } // namespace
 

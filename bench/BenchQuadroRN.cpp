@@ -1,0 +1,319 @@
+// Quadro RN on each engine: RicalcolaQuadroRN over 50 returns, each with 30 land parcels and 30
+// buildings (200 rows in each property table) among 100,000 rows per table, its RN row, and rows in
+// RC, RE, RL, RP, RS, CR and LM; against the very statements the program sends for them, each
+// prepared once as a plain QSqlQuery on a connection of its own and run with the values the
+// program bound. Counters: the time per return, the statements per return (the same for every
+// return: a constant of the section, since no stored row changes between runs), the rows written per
+// return and the statements that read a property table without the return's key (none may).
+// PostgreSQL runs when ZOV_PG_HOST names a server.
+
+#include "bench/BenchComune.h"
+#include "bench/BenchModello.h"
+#include "computation/Y317RN.h"
+#include "database/definizioni/LibFileTabelle.h"
+#include "database/definizioni/LibResUtils.h"
+#include "database/lock/LibLockUtils.h"
+#include "database/sessione/LibDBOsservatoreValori.h"
+#include "program/Y317Prg.h"
+#include "tests/support/IndiceCompletato.h"
+#include "tests/support/PercorsiBuild.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int RighePerTabella = 100000;
+constexpr int RighePerDichiarazione = 200;
+constexpr int Particelle = 30;
+constexpr int Dichiarazioni = 50;
+const QString IndiceCalcolo = QStringLiteral("CALCOLO-TEST.INF");
+
+struct TAmbiente : TAmbienteMotore {
+    QString Terreni, Fabbricati;
+};
+
+QString Codice(int i) {
+    return QStringLiteral("RSSMRA80A01H%1U").arg(i, 3, 10, QLatin1Char('0'));
+}
+
+// 500 returns of 200 rows each: 30 main rows, each followed by its continuations.
+bool RiempiImmobili(QSqlDatabase Db, const QString& Tabella, const QString& Id, const QString& Colonne,
+                    const QString& Valori) {
+    QSqlQuery q(Db);
+    if (!q.prepare(QStringLiteral("insert into ") + Tabella + QStringLiteral(" (key1, key2, ") + Id +
+                   QStringLiteral(", idcontinua, continuaz, soggirpef, ") + Colonne +
+                   QStringLiteral(") values (?, ?, ?, ?, ?, 'X', ") + Valori + u')'))
+        return false;
+    Db.transaction();
+    for (int r = 0; r < RighePerTabella; ++r) {
+        const int dich = r / RighePerDichiarazione, riga = r % RighePerDichiarazione;
+        const int principale = riga * Particelle / RighePerDichiarazione;
+        const bool primo = riga == 0 || principale != (riga - 1) * Particelle / RighePerDichiarazione;
+        q.bindValue(0, Codice(dich));
+        q.bindValue(1, riga + 1);
+        q.bindValue(2, primo ? QStringLiteral("P%1").arg(principale) : QStringLiteral("I%1").arg(riga));
+        q.bindValue(3, primo ? QString() : QStringLiteral("P%1").arg(principale));
+        q.bindValue(4, primo ? QString() : QStringLiteral("X"));
+        if (!q.exec())
+            return false;
+    }
+    return Db.commit();
+}
+
+// Each measured return: its RN row and a row in every source section RN reads.
+bool RiempiSezioni(QSqlDatabase Db) {
+    const QStringList righe = {
+        GetNomeTabellaDaIdRes(IdResRNSaldo) + QStringLiteral(" (key1) values (?)"),
+        GetNomeTabellaDaIdRes(7) + QStringLiteral(" (key1, key2, rc001001, rc001002, rc001003, rc005002, rc006001, "
+                                                  "rc010001) values (?, 1, '2', '1', 30000, 30000, 365, 6000)"),
+        GetNomeTabellaDaIdRes(14) + QStringLiteral(" (key1, e26_07, e25rit) values (?, 5000, 1000)"),
+        GetNomeTabellaDaIdRes(15) + QStringLiteral(" (key1, key2, l3_2, l3_3) values (?, 1, 800, 160)"),
+        GetNomeTabellaDaIdRes(11) + QStringLiteral(" (key1, key2, totale, e1_sp, e4, e711, e712, e713) "
+                                                   "values (?, 1, 1500, 400, 300, '1', 365, 100)"),
+        GetNomeTabellaDaIdRes(34) + QStringLiteral(" (key1, rs19_10) values (?, 50)"),
+        GetNomeTabellaDaIdRes(42) + QStringLiteral(" (key1, key2, cr7saldo05) values (?, 1, 200)"),
+        GetNomeTabellaDaIdRes(9) + QStringLiteral(" (key1, key2, cm12_1) values (?, 1, 20)"),
+    };
+    Db.transaction();
+    for (const QString& r : righe) {
+        QSqlQuery q(Db);
+        if (!q.prepare(QStringLiteral("insert into ") + r))
+            return false;
+        for (int i = 0; i < Dichiarazioni; ++i) {
+            q.bindValue(0, Codice(i));
+            if (!q.exec())
+                return false;
+        }
+    }
+    return Db.commit();
+}
+
+QString Popola(TMotoreDB Motore, TAmbiente& a);
+bool RicalcolaTutte();
+
+// The computation's completed index stored in place of the fixture's own, as its test bed stores it.
+bool CompletaIndice() {
+    const std::unique_ptr<TIniFile> indice = IndiceCompletato(IndiceCalcolo);
+    if (!indice ||
+        !AggiornaFileTabella(GetNomeTabellaFile(IndiceCalcolo), IndiceCalcolo.toLower(), indice->Testo(),
+                             QStringLiteral("20900101000000")) ||
+        !CreaResInfoList(IndiceCalcolo))
+        return false;
+    for (const QString& s : indice->ReadSections())
+        if (!UniDB->CreaTabella(s.toInt(), {}, {}, false, true))
+            return false;
+    return true;
+}
+
+TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("quadrorn"), Popola, [](TAmbiente&) {
+    FreeResInfoList();
+    DoneLocks();
+});
+
+// One engine at a time owns the program's globals (definitions, locks): the other one is let go.
+QString Popola(TMotoreDB Motore, TAmbiente& a) {
+    Ambienti.Chiudi(Motore == mdSQLite ? mdPostgreSQL : mdSQLite);
+    UniDB = a.Sessione.get();
+    PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
+    PrgConf.AppInfo.UserName = QStringLiteral("rossi");
+    PrgConf.AppInfo.NomeComputer = QStringLiteral("pc-prova");
+    PrgConf.SelDich.IdRes = 3;
+    PrgConf.CommandLine.ExpoDV = true;
+    if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore), {"/model/", "/tests/data/computation/"}) ||
+        !CompletaIndice() || !InstallaTabelleImmobili() || !UniDB->CreaTabella(0, {}, {}, false, true))
+        return QStringLiteral("database di prova non disponibile");
+    a.Terreni = GetNomeTabellaDaIdRes(IdResTerreni, 0, QString::fromLatin1(NomeFileResImmobili));
+    a.Fabbricati = GetNomeTabellaDaIdRes(IdResFabbricati, 0, QString::fromLatin1(NomeFileResImmobili));
+    if (QString Errore = Ambienti.ApriConnessioneDiretta(Motore, a); !Errore.isEmpty())
+        return Errore;
+    const QSqlDatabase db = QSqlDatabase::database(a.NomeConnessioneDiretta, false);
+    if (!RiempiImmobili(db, a.Terreni, QStringLiteral("idterreno"),
+                        QStringLiteral("valoredom, valoreagr, titolo, ggpossesso, possesso"),
+                        QStringLiteral("100, 80, '1', 365, 100")) ||
+        !RiempiImmobili(db, a.Fabbricati, QStringLiteral("idfabbrica"),
+                        QStringLiteral("renditair, utilizzo, giorniposs, possesso, redd_effet"),
+                        QStringLiteral("1000, '3', 365, 100, 1200")) ||
+        !RiempiSezioni(db))
+        return QStringLiteral("righe di prova non scritte");
+    // A first recompute writes the quotas and the records; the measured runs are the later ones.
+    return RicalcolaTutte() ? QString() : QStringLiteral("primo ricalcolo non riuscito");
+}
+
+void RendiCorrente(int i) {
+    PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = Codice(i);
+}
+
+bool RicalcolaTutte() {
+    for (int i = 0; i < Dichiarazioni; ++i) {
+        RendiCorrente(i);
+        if (!RicalcolaQuadroRN())
+            return false;
+    }
+    return true;
+}
+
+// A statement the program sent, with the values it bound and whether a transaction was open.
+struct TInviata {
+    QString Testo;
+    QVariantList Valori;
+    bool InTransazione = false;
+};
+
+bool Scrittura(const TInviata& I) {
+    return I.Testo.startsWith(QLatin1String("update ")) || I.Testo.startsWith(QLatin1String("insert ")) ||
+           I.Testo.startsWith(QLatin1String("delete "));
+}
+
+// The statements of each return's recompute, as the session's monitor sees them, outside any
+// measurement; empty after a failure.
+std::vector<QList<TInviata>> IstruzioniDelProgramma() {
+    std::vector<QList<TInviata>> inviate(Dichiarazioni);
+    QList<TInviata>* corrente = nullptr;
+    bool riuscito = true;
+    InitDBMonitor();
+    OsservatoreIstruzioniConValori = [&](const QString& Testo, const QVariantList& Valori) {
+        if (corrente)
+            *corrente << TInviata{Testo, Valori, UniDB->Connessione()->InTransaction()};
+    };
+    AbilitaDBMonitor(true);
+    for (int i = 0; i < Dichiarazioni && riuscito; ++i) {
+        corrente = &inviate[size_t(i)];
+        RendiCorrente(i);
+        riuscito = RicalcolaQuadroRN();
+    }
+    OsservatoreIstruzioniConValori = nullptr;
+    FreeDBMonitor();
+    if (!riuscito)
+        inviate.clear();
+    return inviate;
+}
+
+// The statements per return when every return sends as many; -1 when they differ.
+qint64 IstruzioniPerDichiarazione(const std::vector<QList<TInviata>>& Inviate,
+                                  const std::function<bool(const TInviata&)>& Conta = {}) {
+    qint64 n = -1;
+    for (const QList<TInviata>& d : Inviate) {
+        const qint64 c = Conta ? std::count_if(d.begin(), d.end(), Conta) : d.size();
+        if (n >= 0 && c != n)
+            return -1;
+        n = c;
+    }
+    return n;
+}
+
+void Contatori(benchmark::State& State, const std::vector<QList<TInviata>>& Inviate, const TAmbiente& a) {
+    State.counters["s_per_dichiarazione"] =
+        benchmark::Counter(Dichiarazioni, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    State.counters["istruzioni_per_dichiarazione"] = double(IstruzioniPerDichiarazione(Inviate));
+    State.counters["scritture_per_dichiarazione"] = double(IstruzioniPerDichiarazione(Inviate, Scrittura));
+    // Reads of a property table that do not name the return's key: none may read a whole table.
+    State.counters["letture_senza_chiave"] = double(std::count_if(Inviate[0].begin(), Inviate[0].end(), [&](const TInviata& i) {
+        return NominaUnaTabella(i.Testo, {a.Terreni, a.Fabbricati}, QStringLiteral(" from ")) &&
+               !i.Testo.contains(QLatin1String("key1"));
+    }));
+}
+
+void RicalcoloProgramma(benchmark::State& State, const TAmbiente& a) {
+    const std::vector<QList<TInviata>> inviate = IstruzioniDelProgramma();
+    if (inviate.empty()) {
+        State.SkipWithError("ricalcolo non riuscito");
+        return;
+    }
+    bool riuscito = true;
+    for (auto _ : State)
+        riuscito = RicalcolaTutte() && riuscito;
+    if (!riuscito)
+        State.SkipWithError("ricalcolo non riuscito");
+    Contatori(State, inviate, a);
+}
+
+// The reference: the statements the program sent for the returns, each distinct text prepared
+// once on the plain connection, run in the same order with the same values, every value of every
+// row read; a transaction the program opened and closed is opened and closed here.
+void RicalcoloDiretto(benchmark::State& State, const TAmbiente& a) {
+    const std::vector<QList<TInviata>> inviate = IstruzioniDelProgramma();
+    if (inviate.empty()) {
+        State.SkipWithError("istruzioni del programma non osservate");
+        return;
+    }
+    QSqlDatabase db = QSqlDatabase::database(a.NomeConnessioneDiretta, false);
+    std::map<QString, std::unique_ptr<QSqlQuery>> preparate;
+    QString errore;
+    for (const QList<TInviata>& d : inviate)
+        for (const TInviata& i : d) {
+            auto& q = preparate[i.Testo];
+            if (q || !errore.isEmpty())
+                continue;
+            q = std::make_unique<QSqlQuery>(db);
+            q->setForwardOnly(true);
+            if (!q->prepare(i.Testo))
+                errore = q->lastError().text() + QStringLiteral(": ") + i.Testo.left(80);
+        }
+    bool aperta = false;
+    const auto transazione = [&](bool Aperta) {
+        if (Aperta != aperta && errore.isEmpty() && !(Aperta ? db.transaction() : db.commit()))
+            errore = db.lastError().text();
+        aperta = Aperta;
+    };
+    for (auto _ : State) {
+        for (const QList<TInviata>& d : inviate) {
+            for (const TInviata& i : d) {
+                transazione(i.InTransazione);
+                QSqlQuery& q = *preparate[i.Testo];
+                for (int k = 0; k < i.Valori.size(); ++k)
+                    q.bindValue(k, i.Valori[k]);
+                if (!q.exec()) {
+                    errore = q.lastError().text() + QStringLiteral(": ") + i.Testo.left(80);
+                    break;
+                }
+                const int colonne = q.record().count();
+                while (q.next())
+                    for (int c = 0; c < colonne; ++c)
+                        benchmark::DoNotOptimize(q.value(c));
+            }
+            transazione(false);
+            if (!errore.isEmpty())
+                break;
+        }
+        if (!errore.isEmpty())
+            break;
+    }
+    if (!errore.isEmpty()) {
+        State.SkipWithError(QString(QStringLiteral("istruzione diretta non riuscita: ") + errore).toStdString().c_str());
+        return;
+    }
+    Contatori(State, inviate, a);
+}
+
+// Argument 1: 0 RicalcolaQuadroRN over the returns, 1 the same statements as plain prepared queries.
+void QuadroRN(benchmark::State& State) {
+    const TAmbiente* a = Ambienti.Prepara(State);
+    if (!a)
+        return;
+    if (State.range(1) == 0)
+        RicalcoloProgramma(State, *a);
+    else
+        RicalcoloDiretto(State, *a);
+}
+
+} // namespace
+
+BENCHMARK(QuadroRN)
+    ->ArgNames({"motore", "percorso"})
+    // Engine by engine: one engine at a time owns the program's globals.
+    ->Args({mdSQLite, 0})
+    ->Args({mdSQLite, 1})
+    ->Args({mdPostgreSQL, 0})
+    ->Args({mdPostgreSQL, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    return EseguiBenchmark(argc, argv, [] { Ambienti.Chiudi(); });
+}

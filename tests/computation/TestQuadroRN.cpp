@@ -1,0 +1,548 @@
+// Quadro RN on both engines: the ripresa of the other sections into the record, the calcolo of
+// the tax, the balance and the advances, run without a window as the recalculation chain runs it.
+
+#include "computation/EF24Nomi.h"
+#include "computation/Y317RN.h"
+#include "database/definizioni/LibResUtils.h"
+#include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBValori.h"
+#include "masks/LibMaskForm.h"
+#include "masks/LibMaskFormCampi.h"
+#include "program/Y317Prg.h"
+#include "program/Y317Servizi.h"
+#include "tests/support/CalcoloTest.h"
+#include "tests/support/VistaMaskFormTest.h"
+
+#include <QScopeGuard>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+inline constexpr int IdResRC = 7;
+inline constexpr int IdResRE = 14;
+inline constexpr int IdResRP = 11;
+inline constexpr int IdResRH = 26;
+inline constexpr int IdResRF = 27;
+
+} // namespace
+
+class TestQuadroRN : public TCalcoloTest {
+protected:
+    void Prepara() override {
+        ASSERT_NO_FATAL_FAILURE(TCalcoloTest::Prepara());
+        ServiziProgramma().RicalcolaMascheraFamiliari = [this] {
+            ++RicalcoliFamiliari;
+            return true;
+        };
+        ServiziProgramma().RicalcolaQuadroRP = [this](double A, double B, double C, double D, double E) {
+            ChiamateRP << QList<double>{A, B, C, D, E};
+            return true;
+        };
+    }
+    void Riordina() override {
+        RipristinaServiziProgramma();
+        TCalcoloTest::Riordina();
+    }
+
+    // The column of the RN record that field IdMask is bound to.
+    static QString Colonna(int IdMask, int IdRes = IdResRNSaldo) {
+        const TResInfo* res = GetResInfo(IdRes, 0);
+        for (int i = 1; res && i < res->SectionCount(); ++i)
+            if (res->MemIniFile->ReadInteger(res->GetSection(i), QStringLiteral("IdMask"), 0) == IdMask)
+                return res->GetSection(i);
+        ADD_FAILURE() << "field " << IdMask << " not in the RN definition";
+        return QStringLiteral("key1");
+    }
+    // The stored value of field IdMask of the return's RN record.
+    static double RN(int IdMask, const QString& Key1 = {}) {
+        const QString chiave = Key1.isEmpty() ? PrgConf.CurrDich.CodFiscEsteso : Key1;
+        const QStringList r = RigheQuery("select " + Colonna(IdMask) + " from " + Tabella(IdResRNSaldo) +
+                                         " where key1 = " + Letterale(chiave));
+        // The program writes its decimals with a comma.
+        return r.isEmpty() ? std::numeric_limits<double>::quiet_NaN() : QString(r[0]).replace(u',', u'.').toDouble();
+    }
+    static QString TestoRN(int IdMask) {
+        const QStringList r = RigheQuery("select " + Colonna(IdMask) + " from " + Tabella(IdResRNSaldo) +
+                                         " where key1 = " + Letterale(PrgConf.CurrDich.CodFiscEsteso));
+        return r.value(0);
+    }
+    // The record recomputed without a window, as the recalculation chain does it.
+    void Ricalcola() {
+        if (RigheQuery("select key1 from " + Tabella(IdResRNSaldo) + " where key1 = " +
+                       Letterale(PrgConf.CurrDich.CodFiscEsteso))
+                .isEmpty())
+            ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRNSaldo, {}));
+        ASSERT_TRUE(RicalcolaQuadroRN()) << MessaggiMostrati();
+    }
+    // Removes the return's rows of the sections a case filled.
+    static void Svuota(std::initializer_list<int> IdRes) {
+        for (const int i : IdRes)
+            ASSERT_TRUE(EseguiSQL("delete from " + Tabella(i)));
+    }
+    static TValori RigaRC(const QString& Tipo, const QString& Contratto, const QString& Importo,
+                          const TValori& Altri = {}) {
+        return Con({{"key2", "1"}, {"rc001001", Tipo}, {"rc001002", Contratto}, {"rc001003", Importo}}, Altri);
+    }
+
+    int RicalcoliFamiliari = 0;
+    QList<QList<double>> ChiamateRP;
+};
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestQuadroRN);
+
+TEST_P(TestQuadroRN, DichiarazioneVuota) {
+    ASSERT_NO_FATAL_FAILURE(Ricalcola());
+    for (const int campo : {cTerreni, cFabbricati, cRedditiRC, cRedditoRE, cTotaleRedditi, cRedditoComplessivo,
+                            cGiorniLavoro, cGiorniPensione, cImportoRU, cImpostaLorda, cDifferenza, cPrimoAcconto,
+                            cSecondoAcconto}) {
+        SCOPED_TRACE(campo);
+        EXPECT_EQ(RN(campo), 0);
+    }
+    // The other return of the same person has no record of its own, and gets none.
+    EXPECT_TRUE(std::isnan(RN(cTerreni, Estesa)));
+}
+
+TEST_P(TestQuadroRN, RipresaDegliAltriQuadri) {
+    {
+        SCOPED_TRACE("days beyond a year");
+        ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRC, {{"key2", "1"}, {"rc006001", "400"}, {"rc006002", "365"}}));
+        ASSERT_NO_FATAL_FAILURE(Ricalcola());
+        EXPECT_EQ(RN(cGiorniLavoro), 365);
+        EXPECT_EQ(RN(cGiorniPensione), 365);
+        ASSERT_NO_FATAL_FAILURE(Svuota({IdResRC}));
+    }
+    {
+        SCOPED_TRACE("a self-employment loss");
+        ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRE, {{"e26_07", "-300"}}));
+        ASSERT_NO_FATAL_FAILURE(Ricalcola());
+        EXPECT_EQ(RN(cPerditaRE), 300);
+        EXPECT_EQ(RN(cRedditoRE), 0);
+        EXPECT_EQ(RN(cTotalePerdite), 300);
+        ASSERT_NO_FATAL_FAILURE(Svuota({IdResRE}));
+    }
+    {
+        SCOPED_TRACE("the minimum income of RF");
+        ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRF, {{"f44_3_08", "1000"}, {"f43_2", "800"}}));
+        ASSERT_NO_FATAL_FAILURE(Ricalcola());
+        EXPECT_EQ(RN(cRedditoMinimo), 800);
+        EXPECT_EQ(RN(cRedditoComplessivo), 800);
+        ASSERT_NO_FATAL_FAILURE(Svuota({IdResRF}));
+        ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRF, {{"f44_3_08", "-5"}, {"f43_2", "800"}}));
+        ASSERT_NO_FATAL_FAILURE(Ricalcola());
+        EXPECT_EQ(RN(cRedditoMinimo), 0);
+        ASSERT_NO_FATAL_FAILURE(Svuota({IdResRF}));
+    }
+    {
+        SCOPED_TRACE("a participation loss");
+        ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRH, {{"h17", "-200"}, {"h18", "50"}}));
+        ASSERT_NO_FATAL_FAILURE(Ricalcola());
+        EXPECT_EQ(RN(cPerditaRH), 200);
+        EXPECT_EQ(RN(cRedditoRH), 50);
+        ASSERT_NO_FATAL_FAILURE(Svuota({IdResRH}));
+    }
+}
+
+TEST_P(TestQuadroRN, LineeRCPerTipoEContratto) {
+    struct TCaso {
+        const char* Nome;
+        const char* Tipo;
+        const char* Contratto;
+        double Lavoro;
+        double Pensione;
+    };
+    // 5000 over 100 days: the scaled base (535.62) is below either minimum, so the minimum shows
+    // the contract; a pension line of type 7 earns the pension deduction.
+    const TCaso casi[] = {
+        {"permanent contract", "2", "1", 690, 0},
+        {"fixed-term contract", "2", "2", 1380, 0},
+        {"pension of type 7", "7", "", 0, 713},
+    };
+    for (const TCaso& c : casi) {
+        SCOPED_TRACE(c.Nome);
+        ASSERT_NO_FATAL_FAILURE(InserisciRiga(
+            IdResRC, RigaRC(c.Tipo, c.Contratto, "5000",
+                            {{c.Pensione > 0 ? "rc005001" : "rc005002", "5000"},
+                             {c.Pensione > 0 ? "rc006002" : "rc006001", "100"}})));
+        ASSERT_NO_FATAL_FAILURE(Ricalcola());
+        EXPECT_EQ(RN(cDetrazioneLavoro), c.Lavoro);
+        EXPECT_EQ(RN(cDetrazionePensione), c.Pensione);
+        ASSERT_NO_FATAL_FAILURE(Svuota({IdResRC}));
+    }
+}
+
+TEST_P(TestQuadroRN, TerreniDiUnImprenditoreAgricolo) {
+    // Dominical and agrarian incomes of 5000 revalued to the IAP totals 9000 and 8500: 10000 exempt,
+    // 5000 half taxed, 2500 wholly taxed.
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(50, {{"key2", "1"}, {"idterreno", "T1"}, {"soggirpef", "X"},
+                                                {"ggpossesso", "365"}, {"possesso", "100"}, {"titolo", "1"},
+                                                {"valoredom", "5000"}, {"valoreagr", "5000"}, {"coltivdir", "X"}}));
+    ASSERT_NO_FATAL_FAILURE(Ricalcola());
+    EXPECT_EQ(RN(cTerreni), 5000);
+    EXPECT_EQ(RN(cFondiariNonImponibili), 12500);
+}
+
+TEST_P(TestQuadroRN, LavoroDipendenteFinoAgliAcconti) {
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(
+        IdResRC, RigaRC("2", "1", "40000", {{"rc005002", "40000"}, {"rc006001", "365"}, {"rc010001", "8000"}})));
+    ASSERT_NO_FATAL_FAILURE(Ricalcola());
+    EXPECT_EQ(RN(cRedditiRC), 40000);
+    EXPECT_EQ(RN(cRedditoComplessivo), 40000);
+    EXPECT_EQ(RN(cRedditoImponibile), 40000);
+    EXPECT_EQ(RN(cImpostaLorda), 10640);
+    EXPECT_EQ(RN(cDetrazioneLavoro), 868);
+    EXPECT_EQ(RN(cImpostaNetta), 9772);
+    EXPECT_EQ(RN(cRitenuteTotali), 8000);
+    EXPECT_EQ(RN(cDifferenza), 1772);
+    EXPECT_EQ(RN(cImpostaDebito), 1772);
+    EXPECT_EQ(RN(cPrimoAcconto), 709);
+    EXPECT_EQ(RN(cSecondoAcconto), 1063);
+    // The sections that read RN ran once, RP with the land income, 0, the reference income, the
+    // main home and the gross tax.
+    EXPECT_EQ(RicalcoliFamiliari, 1);
+    ASSERT_EQ(ChiamateRP.size(), 1);
+    EXPECT_EQ(ChiamateRP[0], (QList<double>{0, 0, 40000, 0, 10640}));
+
+    // A deceased taxpayer pays no advances.
+    ASSERT_TRUE(EseguiSQL("update " + Tabella(3) + " set statociv = \"6\" where key1 = " + Letterale(Reale)));
+    ASSERT_NO_FATAL_FAILURE(Ricalcola());
+    EXPECT_EQ(RN(cDifferenza), 1772);
+    for (const int campo : {cPrimoAcconto, cSecondoAcconto, cAccontiReddito, cAccontiImpostaNetta, cAccontiDifferenza})
+        EXPECT_EQ(RN(campo), 0) << campo;
+}
+
+// A land parcel let for Canone a year: the rent is its income.
+static QList<std::pair<QString, QString>> TerrenoAffittato(const QString& Canone) {
+    return {{"key2", "1"},        {"idterreno", "T1"}, {"soggirpef", "X"},      {"ggpossesso", "365"},
+            {"possesso", "100"}, {"titolo", "2"},     {"valoredom", "500"},    {"canonefitt", Canone}};
+}
+
+TEST_P(TestQuadroRN, RedditiInferioriAiLimiti) {
+    struct TCaso {
+        const char* Nome;
+        const char* Pensione; // RC line of type 1 over 365 days; empty: none
+        const char* Terreni;
+        bool Azzerata;
+    };
+    const TCaso casi[] = {
+        {"pension 7000 and land 150", "7000", "150", true},
+        {"pension 7600", "7600", "150", false},
+        {"land 185", "7000", "185", true},
+        // 185.92 is the limit (art. 11 c. 2 TUIR): 186 is above it.
+        {"land 186", "7000", "186", false},
+        {"land of 500 alone", "", "500", true},
+        {"land of 501 alone", "", "501", false},
+    };
+    for (const TCaso& c : casi) {
+        SCOPED_TRACE(c.Nome);
+        if (*c.Pensione)
+            ASSERT_NO_FATAL_FAILURE(InserisciRiga(
+                IdResRC, RigaRC("1", "", c.Pensione, {{"rc005002", c.Pensione}, {"rc006002", "365"}})));
+        ASSERT_NO_FATAL_FAILURE(InserisciRiga(50, TerrenoAffittato(c.Terreni)));
+        ASSERT_NO_FATAL_FAILURE(Ricalcola());
+        EXPECT_EQ(RN(cTerreni), QString(c.Terreni).toDouble());
+        EXPECT_EQ(TestoRN(cCasellaRedditiMinimi), c.Azzerata ? "X" : "");
+        if (c.Azzerata)
+            EXPECT_EQ(RN(cImpostaLorda), 0);
+        else
+            EXPECT_GT(RN(cImpostaLorda), 0);
+        ASSERT_NO_FATAL_FAILURE(Svuota({IdResRC, 50}));
+    }
+}
+
+TEST(CoefficienteSpese, DaUnoAZeroSuQuattroDecimali) {
+    EXPECT_EQ(CoefficienteSpese(120000), 1);
+    EXPECT_EQ(CoefficienteSpese(130000), 0.9167);
+    EXPECT_EQ(CoefficienteSpese(180000), 0.5);
+    EXPECT_EQ(CoefficienteSpese(240000), 0);
+    EXPECT_EQ(CoefficienteSpese(1e9), 0);
+}
+
+TEST_P(TestQuadroRN, DetrazioniPerSpese) {
+    struct TCaso {
+        const char* Nome;
+        const char* Reddito;
+        TValori RP;
+        double Detrazione;
+    };
+    // M is the medical part: above 50000 only the rest loses 260, floored at 0.
+    const TCaso casi[] = {
+        {"medical expenses over the franchise", "60000",
+         {{"totale", "1000"}, {"e1_sp", "100"}, {"e2_sp", "20"}, {"e3_sp", "50"}}, 10},
+        {"a quarter of them with e1casella", "60000",
+         {{"totale", "1000"}, {"e1_sp", "100"}, {"e2_sp", "20"}, {"e3_sp", "50"}, {"e1casella", "X"}}, 2},
+        {"income 40000", "40000", {{"totale", "1500"}, {"totale_19_redd", "800"}, {"e4", "1000"}}, 437},
+        {"income 60000", "60000", {{"totale", "1500"}, {"totale_19_redd", "800"}, {"e4", "1000"}}, 190},
+    };
+    for (const TCaso& c : casi) {
+        SCOPED_TRACE(c.Nome);
+        ASSERT_NO_FATAL_FAILURE(
+            InserisciRiga(IdResRC, RigaRC("2", "1", c.Reddito, {{"rc005002", c.Reddito}, {"rc006001", "365"}})));
+        ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRP, Con({{"key2", "1"}}, c.RP)));
+        ASSERT_NO_FATAL_FAILURE(Ricalcola());
+        EXPECT_EQ(RN(cDetrazioneOneri), c.Detrazione);
+        ASSERT_NO_FATAL_FAILURE(Svuota({IdResRC, IdResRP}));
+    }
+    for (const auto& [somme, atteso] : std::vector<std::pair<TValori, double>>{
+             {{{"rc015_1", "400"}, {"rc015_2", "150"}, {"rc015_3", "100"}}, 511},
+             {{{"rc015_1", "200"}, {"rc015_2", "100"}, {"rc015_3", "100"}}, 300}}) {
+        ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRC, Con({{"key2", "1"}}, somme)));
+        ASSERT_NO_FATAL_FAILURE(Ricalcola());
+        EXPECT_EQ(RN(cDetrazioneRC15), atteso);
+        ASSERT_NO_FATAL_FAILURE(Svuota({IdResRC}));
+    }
+    // No income at all: the rent deduction is used whole.
+    ASSERT_NO_FATAL_FAILURE(
+        InserisciRiga(IdResRP, {{"key2", "1"}, {"e711", "1"}, {"e712", "365"}, {"e713", "100"}}));
+    ASSERT_NO_FATAL_FAILURE(Ricalcola());
+    EXPECT_EQ(RN(cDetrazioneCanoni), 300);
+    EXPECT_EQ(RN(cCanoniFruiti), 300);
+}
+
+TEST_P(TestQuadroRN, LettureDelQuadroRP) {
+    // The rent deductions by the income of the last calcolo, which the record holds when it loads.
+    const auto canoni = [&](const QString& R0) {
+        EXPECT_TRUE(EseguiSQL("delete from " + Tabella(IdResRNSaldo)));
+        InserisciRiga(IdResRNSaldo, {{"n1_1_12", R0}});
+        EXPECT_TRUE(RicalcolaQuadroRN()) << MessaggiMostrati();
+        return RN(cDetrazioneCanoni);
+    };
+    ASSERT_NO_FATAL_FAILURE(
+        InserisciRiga(IdResRP, {{"key2", "1"}, {"e711", "1"}, {"e712", "365"}, {"e713", "100"}}));
+    EXPECT_EQ(canoni("15000"), 300);
+    EXPECT_EQ(canoni("15493"), 300);
+    // 15493.71 is the limit (art. 16 TUIR).
+    EXPECT_EQ(canoni("15494"), 150);
+    EXPECT_EQ(canoni("20000"), 150);
+    EXPECT_EQ(canoni("31000"), 0);
+    ASSERT_NO_FATAL_FAILURE(Svuota({IdResRP}));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(
+        IdResRP, {{"key2", "1"}, {"e711", "4"}, {"e712", "365"}, {"e713", "100"}, {"e714", "6000"}}));
+    EXPECT_EQ(canoni("15000"), 1200);
+    EXPECT_EQ(canoni("16000"), 0);
+    ASSERT_NO_FATAL_FAILURE(Svuota({IdResRP}));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(
+        IdResRP, {{"key2", "1"}, {"e711", "4"}, {"e712", "365"}, {"e713", "100"}, {"e714", "3000"}}));
+    EXPECT_EQ(canoni("15000"), 992);
+    ASSERT_NO_FATAL_FAILURE(Svuota({IdResRP}));
+
+    // The other return's RP rows are its own.
+    ASSERT_NO_FATAL_FAILURE(
+        InserisciRiga(IdResRP, Estesa, {{"key2", "1"}, {"e711", "1"}, {"e712", "365"}, {"e713", "100"}}));
+    EXPECT_EQ(canoni("15000"), 0);
+
+    // Renovation lists: each rate's product rounded; a single instalment stays out of RataArr.
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(71, {{"key2", "1"}, {"spetta50", "1001"}, {"anno", "2020"},
+                                               {"arr_nrata", "1"}, {"arr_rata", "80"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(71, {{"key2", "2"}, {"arr_nrata", "2"}, {"arr_rata", "41"}}));
+    ASSERT_NO_FATAL_FAILURE(Ricalcola());
+    EXPECT_EQ(RN(cDetrazioneRecupero), 501);
+    EXPECT_EQ(TotaliRN().RP.RateSezIIIAnte2022, 501);
+    EXPECT_EQ(TotaliRN().RP.RataArr, 21);
+}
+
+TEST_P(TestQuadroRN, TrattamentoIntegrativo) {
+    struct TCaso {
+        const char* Nome;
+        const char* Reddito;
+        const char* Ricevuto;
+        double Spettante, DaRicevere, DaRestituire;
+    };
+    const TCaso casi[] = {
+        {"14000", "14000", "", 1200, 1200, 0},
+        {"300 received", "14000", "300", 1200, 900, 0},
+        {"1300 received", "14000", "1300", 1200, 0, 100},
+        // The tax 1840 does not exceed the deduction 1955 less 75.
+        {"8000", "8000", "", 0, 0, 0},
+        {"8200", "8200", "", 1200, 1200, 0},
+        {"above 28000", "28001", "500", 0, 0, 500},
+    };
+    for (const TCaso& c : casi) {
+        SCOPED_TRACE(c.Nome);
+        ASSERT_NO_FATAL_FAILURE(InserisciRiga(
+            IdResRC, RigaRC("2", "1", c.Reddito,
+                            {{"rc005002", c.Reddito}, {"rc006001", "365"}, {"rc014_4_21", c.Ricevuto}})));
+        ASSERT_NO_FATAL_FAILURE(Ricalcola());
+        EXPECT_EQ(RN(cBonusSpettante), c.Spettante);
+        EXPECT_EQ(RN(cBonusDaRicevere), c.DaRicevere);
+        EXPECT_EQ(RN(cBonusDaRestituire), c.DaRestituire);
+        ASSERT_NO_FATAL_FAILURE(Svuota({IdResRC}));
+    }
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRC, {{"key2", "1"}, {"rc014_8_25", "365"}, {"rc014_5_25", "20000"}}));
+    ASSERT_NO_FATAL_FAILURE(Ricalcola());
+    EXPECT_EQ(RN(cBonus2Spettante), 100);
+    EXPECT_EQ(RN(cBonus2DaRicevere), 100);
+}
+
+TEST_P(TestQuadroRN, CreditiEOneriResidui) {
+    // A gross tax of 300.15 (RT income 1305): 500 of the first-home credit leaves 200; the
+    // rent credit after it finds no room.
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(73, {{"rt82_1", "1305"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(42, {{"key2", "1"}, {"cr7saldo05", "500"}, {"cr9saldo05", "100"}}));
+    ASSERT_NO_FATAL_FAILURE(Ricalcola());
+    EXPECT_EQ(RN(cImpostaLorda), 300.15);
+    EXPECT_EQ(RN(cCreditoPrimaCasa), 500);
+    EXPECT_EQ(RN(cResiduoPrimaCasa), 200);
+    EXPECT_EQ(RN(cResiduoCanoni), 100);
+    ASSERT_NO_FATAL_FAILURE(Svuota({73, 42}));
+
+    // No net tax: the whole code-11 credit is residual.
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(42, {{"key2", "1"}, {"cr31_1_20", "11"}, {"cr31_4_20", "300"}}));
+    ASSERT_NO_FATAL_FAILURE(Ricalcola());
+    EXPECT_EQ(RN(cCodice11), 100);
+    EXPECT_EQ(RN(cCodice11Fruito), 0);
+    EXPECT_EQ(RN(cCodice11Residuo), 100);
+    ASSERT_NO_FATAL_FAILURE(Svuota({42}));
+
+    // A nil taxable income: the charges the income could not absorb are listed.
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(73, {{"rt82_1", "400"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRP, {{"key2", "1"}, {"e33_3", "500"}}));
+    ASSERT_NO_FATAL_FAILURE(Ricalcola());
+    EXPECT_EQ(RN(cOneriDeducibili), 500);
+    EXPECT_EQ(RN(cRedditoImponibile), 0);
+    EXPECT_EQ(RN(cOnereE33), 100);
+}
+
+TEST_P(TestQuadroRN, LetturaFallitaNonSalvaNulla) {
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRNSaldo, {{"n1_4", "123"}, {"n5", "45"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRC, RigaRC("2", "1", "40000", {{"rc005002", "40000"}})));
+    // RE's table is gone: the ripresa stops at its read.
+    ASSERT_TRUE(UniDB->EliminaTabella(Tabella(IdResRE)));
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(RicalcolaQuadroRN());
+    EXPECT_FALSE(MessaggiMostrati().empty());
+    EXPECT_EQ(RN(cRedditoComplessivo), 123);
+    EXPECT_EQ(RN(cImpostaLorda), 45);
+    EXPECT_EQ(RN(cRedditiRC), 0);
+    EXPECT_EQ(RicalcoliFamiliari, 0);
+}
+
+TEST_P(TestQuadroRN, ValoriOstiliInerti) {
+    // Text in amount columns, days beyond a year, negative and huge incomes: finite results.
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(
+        IdResRC, RigaRC("x", "\"", "1000000000", {{"rc005002", "1000000000"}, {"rc006001", "400"}, {"rc010001", "-5"}})));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRE, {{"e26_07", "-1000000000"}}));
+    ASSERT_NO_FATAL_FAILURE(Ricalcola());
+    for (const int campo : {cRedditoComplessivo, cImpostaLorda, cImpostaNetta, cDifferenza, cPrimoAcconto})
+        EXPECT_TRUE(std::isfinite(RN(campo))) << campo;
+    EXPECT_EQ(RN(cGiorniLavoro), 365);
+}
+
+TEST_P(TestQuadroRN, ConcordatoScrittoSoloSullaPropriaRigaCP) {
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(48, {{"cp001001", "1000"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(48, Estesa, {{"cp001001", "1000"}, {"cp010006", "7"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRC, RigaRC("2", "1", "20000", {{"rc005002", "20000"}})));
+    // A recalculation without a window leaves CP alone.
+    ASSERT_NO_FATAL_FAILURE(Ricalcola());
+    EXPECT_EQ(RigheQuery("select cp010006 from " + Tabella(48) + " where key1 = " + Letterale(Reale)), QStringList{"0"});
+    // A save in the window writes the arrangement's income on the return's own row.
+    TVistaMaskFormTest::Accoda([](TMaskForm& F, TVistaMaskFormTest&) { F.SalvaMaschera(true, true); });
+    ASSERT_TRUE(ApriQuadroRN()) << MessaggiMostrati();
+    EXPECT_EQ(RigheQuery("select cp010006 from " + Tabella(48) + " where key1 = " + Letterale(Reale)),
+              QStringList{"20000"});
+    EXPECT_EQ(RigheQuery("select cp010006 from " + Tabella(48) + " where key1 = " + Letterale(Estesa)),
+              QStringList{"7"});
+}
+
+TEST_P(TestQuadroRN, MaschereDeiDueRecord) {
+    TVistaMaskFormTest::Accoda([](TMaskForm&, TVistaMaskFormTest&) {
+        EXPECT_FALSE(FlagRNAcconti);
+        EXPECT_TRUE(IsSezioniCompresse({2, 3}));
+        EXPECT_TRUE(IsSezioniVisibili({2, 3}));
+        EXPECT_FALSE(IsSezioniVisibili({9}));
+        EXPECT_FALSE(GetMaskObj(cRedditiDigitati)->Visible());
+        EXPECT_FALSE(GetMaskObj(cE80_6aResidua)->Visible());
+        // The small-income box is computed only, and says why.
+        THandleEventParams p;
+        EXPECT_EQ(HandleEventRN(MSG_ON_ENTER, cCasellaRedditiMinimi, 0, p), 1);
+        EXPECT_TRUE(MaskFormCorrente->RigheInfo.join(u' ').startsWith(
+            QStringLiteral("In caso di redditi di pensione e/o redditi fondiari inferiori ai limiti")));
+        // Incomes are taken from the sections, never typed here.
+        EXPECT_EQ(HandleEventRN(MSG_ON_ENTER, cTerreni, 0, p), 1);
+    });
+    ASSERT_TRUE(ApriQuadroRN()) << MessaggiMostrati();
+
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRC, RigaRC("2", "1", "3000", {{"rc005002", "3000"}, {"rc005000", "500"}})));
+    for (int apertura = 0; apertura < 2; ++apertura) {
+        TVistaMaskFormTest::Accoda([](TMaskForm& F, TVistaMaskFormTest&) {
+            EXPECT_TRUE(FlagRNAcconti);
+            EXPECT_TRUE(IsSezioniCompresse({2, 3, 4, 5, 6, 7, 8}));
+            EXPECT_FALSE(IsSezioniVisibili({2}));
+            EXPECT_FALSE(IsSezioniVisibili({8}));
+            EXPECT_TRUE(GetMaskObj(cRedditiDigitati)->Visible());
+            // The advance-payment record adds RC's column 5000.
+            EXPECT_EQ(GetMaskFloat(cRedditiRC), 3500);
+            // Ticked: the typed incomes survive a load; unticked: computed again at once.
+            SetMaskString(cRedditiDigitati, QStringLiteral("X"));
+            SetMaskFloat(cRedditiRC, 999);
+            ASSERT_TRUE(F.SalvaMaschera(false, true));
+            EXPECT_EQ(GetMaskFloat(cRedditiRC), 999);
+            SetMaskString(cRedditiDigitati, QString());
+            THandleEventParams p;
+            HandleEventRN(MSG_ON_CLICK, cRedditiDigitati, 0, p);
+            EXPECT_EQ(GetMaskFloat(cRedditiRC), 3500);
+            ASSERT_TRUE(F.SalvaMaschera(true, true));
+        });
+        ASSERT_TRUE(ApriQuadroRNAcconti()) << MessaggiMostrati();
+        EXPECT_FALSE(FlagRNAcconti);
+    }
+    // The record of the advance payments was saved and RN recomputed after it.
+    EXPECT_EQ(RigheQuery("select rc_1 from " + Tabella(IdResRNAcconti)), QStringList{"3500"});
+    EXPECT_EQ(RN(cRedditiRC), 3000);
+}
+
+TEST(FlagRNAcconti, AccesoSoloDentroLaGuardia) {
+    EXPECT_FALSE(FlagRNAcconti);
+    EXPECT_EQ(IdResRN(), IdResRNSaldo);
+    try {
+        const TGuardiaRNAcconti guardia;
+        EXPECT_TRUE(FlagRNAcconti);
+        EXPECT_EQ(IdResRN(), IdResRNAcconti);
+        throw std::runtime_error("callback");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(FlagRNAcconti);
+}
+
+TEST_P(TestQuadroRN, CreditoEAccontiDellAnnoPrecedente) {
+    const QString indice = NomeFileResAnnoPrecedente;
+    NomeFileResAnnoPrecedente = QStringLiteral("zov-2024.inf");
+    const auto ripristina = qScopeGuard([&] { NomeFileResAnnoPrecedente = indice; });
+    Memorizza(QStringLiteral("zov-2024.inf"), QStringLiteral("[36]\nFileRes=zov-2024-rx.res\n\n[28]\nFileRes=zov-2024-debiti.res\n"));
+    Memorizza(QStringLiteral("zov-2024-rx.res"), QStringLiteral("[globale]\nFileDBF=zov_2024_rx\n"));
+    Memorizza(QStringLiteral("zov-2024-debiti.res"), QStringLiteral("[globale]\nFileDBF=zov_2024_debiti\n"));
+    ASSERT_TRUE(EseguiSQL("create table zov_2024_rx (key1 varchar(20), rx001005 decimal(15,5), rx005005 decimal(15,5))"));
+    ASSERT_TRUE(EseguiSQL("create table zov_2024_debiti (key1 varchar(20), x1irpef decimal(15,5), x2irpef decimal(15,5), "
+                          "magg_cpb decimal(15,5), magg_cpb_forf decimal(15,5))"));
+    ASSERT_NO_FATAL_FAILURE(Inserisci("zov_2024_rx", {{"key1", Reale}, {"rx001005", "120"}, {"rx005005", "30"}}));
+    ASSERT_NO_FATAL_FAILURE(Inserisci("zov_2024_debiti", {{"key1", Reale}, {"x1irpef", "300"}, {"x2irpef", "450"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(84, {{"key2", "1"}, {"di001001", "4001"}, {"di001003", "50"}}));
+    // The F24 archive: 120 paid in a form and 30 used outside it of last year's IRPEF credit.
+    Inserisci(NomeTabellaF24(IdResF24Crediti),
+              {{"key1", Reale}, {"key2", "1"}, {"c_t_", "4001"}, {"anno", "2023"}, {"id_unico", "U1"}});
+    Inserisci(NomeTabellaF24(IdResF24Deleghe), {{"key1", Reale}, {"key2", "1"}, {"identif", "P1"}, {"f24pagata", "X"}});
+    Inserisci(NomeTabellaF24(IdResF24Utilizzi),
+              {{"key1", Reale}, {"key2", "1"}, {"id_unico", "U1"}, {"id_f24", "P1"}, {"importo", "120"}});
+    Inserisci(NomeTabellaF24(IdResF24Utilizzi),
+              {{"key1", Reale}, {"key2", "2"}, {"id_unico", "U1"}, {"id_f24", ""}, {"importo", "30"}, {"altro_sw", "X"}});
+
+    TVistaMaskFormTest::Accoda([](TMaskForm& F, TVistaMaskFormTest&) {
+        EXPECT_EQ(GetMaskFloat(cEccedenzaPrecedente), 200);
+        EXPECT_EQ(GetMaskFloat(cAccontiVersati), 750);
+        EXPECT_EQ(GetMaskFloat(cEccedenzaCompensata), 0);
+        THandleEventParams p;
+        HandleEventRN(MSG_ON_CLICK_EDIT_BUTTON, cEccedenzaCompensata, 0, p);
+        EXPECT_EQ(GetMaskFloat(cEccedenzaCompensata), 150);
+        ASSERT_TRUE(F.SalvaMaschera(true, true));
+    });
+    ASSERT_TRUE(ApriQuadroRN()) << MessaggiMostrati();
+    EXPECT_EQ(RN(cEccedenzaPrecedente), 200);
+    EXPECT_EQ(RN(cEccedenzaCompensata), 150);
+
+    // Once the record exists the carry-over is not repeated, and the ripresa leaves 188 alone.
+    ASSERT_TRUE(EseguiSQL("update zov_2024_rx set rx001005 = 999"));
+    ASSERT_NO_FATAL_FAILURE(Ricalcola());
+    EXPECT_EQ(RN(cEccedenzaPrecedente), 200);
+    EXPECT_EQ(RN(cAccontiVersati), 750);
+    EXPECT_EQ(RN(cEccedenzaCompensata), 150);
+}
