@@ -10,6 +10,7 @@
 #include "sections/QuadroRL.h"
 #include "sections/QuadroRM.h"
 #include "sections/QuadroRT.h"
+#include "sections/QuadroRV.h"
 
 void RegistraServiziQuadri() {
     TServiziProgramma& s = ServiziProgramma();
@@ -26,5 +27,7 @@ void RegistraServiziQuadri() {
     s.ApriQuadroRL = ApriQuadroRL;
     s.ApriQuadroRM = ApriQuadroRM;
     s.ApriQuadroRT = ApriQuadroRT;
+    s.ApriQuadroRV = ApriQuadroRV;
+    s.RicalcolaQuadroRV = RicalcolaQuadroRV;
     CalcoloAliquotaMedia = CalcolaAliquotaMedia;
 }
