@@ -174,9 +174,47 @@ void Diretta(benchmark::State& Stato) {
         Stato.SkipWithError("istruzione diretta non riuscita");
 }
 
+// The same two reads through the program's session, without the surcharge around them: what the
+// session itself costs over the plain statements.
+void Sessione(benchmark::State& Stato) {
+    TAmbiente* a = Ambienti.Prepara(Stato);
+    if (!a)
+        return;
+    const auto leggi = [](const QString& Testo) {
+        const TQueryAperta q(EseguiQuery(Testo));
+        if (!q)
+            return false;
+        for (q->First(); !q->Eof(); q->Next())
+            for (int c = 0; c < q->FieldCount(); ++c)
+                benchmark::DoNotOptimize(q->Fields(c)->Value());
+        return true;
+    };
+    bool riuscito = true;
+    for (auto _ : Stato)
+        for (const QString& comune : a->Codici) {
+            const QString chiave = SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, comune));
+            riuscito = leggi(SQLSelect({QStringLiteral("key2"), QStringLiteral("data_pubbl"),
+                                        QStringLiteral("flagmultialiquota"), QStringLiteral("aliquota"),
+                                        QStringLiteral("codesenzione"), QStringLiteral("limiteesenzione"),
+                                        QStringLiteral("limiteterreni"), QStringLiteral("flagprimacasa")}) +
+                             SQLFrom(Tabella) + chiave) &&
+                       riuscito;
+            if (a->ConScaglioni.contains(comune))
+                riuscito = leggi(SQLSelect({QStringLiteral("importomin"), QStringLiteral("importomax"),
+                                            QStringLiteral("aliquota")}) +
+                                 SQLFrom(TabellaScaglioni) + chiave +
+                                 SQLAnd(SQLConfrontoStr(QStringLiteral("anno"), 0, QStringLiteral("2024"))) +
+                                 SQLOrderBy({QStringLiteral("key2")})) &&
+                           riuscito;
+        }
+    if (!riuscito)
+        Stato.SkipWithError("lettura non riuscita");
+}
+
 } // namespace
 
 BENCHMARK(Programma)->ArgNames({"motore"})->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::kMillisecond);
+BENCHMARK(Sessione)->ArgNames({"motore"})->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::kMillisecond);
 BENCHMARK(Diretta)->ArgNames({"motore"})->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

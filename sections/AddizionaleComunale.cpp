@@ -31,25 +31,25 @@ QString Chiave(const QString& Comune) {
     return SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, Comune));
 }
 
-std::optional<TTariffaComunale> LeggiRiga(const QString& Comune, bool Saldo) {
+// The municipality's rows, the one of the year taken; false when the read failed. The reads are
+// quiet: a failure is told once, with its cause, by the caller.
+bool LeggiRiga(const QString& Comune, bool Saldo, std::optional<TTariffaComunale>& Tariffa) {
     const TQueryAperta q(EseguiQuery(
         SQLSelect({QStringLiteral("key2"), QStringLiteral("data_pubbl"), QStringLiteral("flagmultialiquota"),
                    QStringLiteral("aliquota"), QStringLiteral("codesenzione"), QStringLiteral("limiteesenzione"),
                    QStringLiteral("limiteterreni"), QStringLiteral("flagprimacasa")}) +
-        SQLFrom(QLatin1String(TabellaAddizionaliComunali)) + Chiave(Comune)));
-    if (!q) {
-        AvvisaNonCalcolata(Comune, QStringLiteral("Lettura delle aliquote non riuscita"));
-        return std::nullopt;
-    }
+            SQLFrom(QLatin1String(TabellaAddizionaliComunali)) + Chiave(Comune),
+        false, {}, false));
+    if (!q)
+        return false;
     // One row per year: the balance takes 2024; the advance 2025 when it was published by the date
     // the law sets, else 2024.
-    std::optional<TTariffaComunale> t;
     for (q->First(); !q->Eof(); q->Next()) {
         TTariffaComunale r;
         r.Anno = q->FieldByName(QStringLiteral("key2"))->AsString().trimmed();
         const bool acconto = !Saldo && r.Anno == AnnoAcconto &&
                              AliquotaAccontoPubblicata(q->FieldByName(QStringLiteral("data_pubbl"))->Value().toDate());
-        if (!acconto && (r.Anno != AnnoSaldo || (t && t->Anno == AnnoAcconto)))
+        if (!acconto && (r.Anno != AnnoSaldo || (Tariffa && Tariffa->Anno == AnnoAcconto)))
             continue;
         r.Scaglioni = q->FieldByName(QStringLiteral("flagmultialiquota"))->AsInteger() != 0;
         r.Aliquota = q->FieldByName(QStringLiteral("aliquota"))->AsFloat();
@@ -57,27 +57,32 @@ std::optional<TTariffaComunale> LeggiRiga(const QString& Comune, bool Saldo) {
         r.LimiteEsenzione = q->FieldByName(QStringLiteral("limiteesenzione"))->AsFloat();
         r.LimiteTerreni = q->FieldByName(QStringLiteral("limiteterreni"))->AsFloat();
         r.PrimaCasa = q->FieldByName(QStringLiteral("flagprimacasa"))->AsInteger() == 1;
-        t = r;
+        Tariffa = r;
     }
-    if (!t)
-        AvvisaNonCalcolata(Comune, QStringLiteral("Il comune non è presente nella tabella delle aliquote ") +
-                                       QLatin1String(TabellaAddizionaliComunali));
-    return t;
+    return true;
 }
 
 bool LeggiScaglioni(const QString& Comune, TTariffaComunale& Tariffa) {
     const TQueryAperta q(EseguiQuery(
         SQLSelect({QStringLiteral("importomin"), QStringLiteral("importomax"), QStringLiteral("aliquota")}) +
-        SQLFrom(QLatin1String(TabellaScaglioniComunali)) + Chiave(Comune) +
-        SQLAnd(SQLConfrontoStr(QStringLiteral("anno"), 0, Tariffa.Anno)) + SQLOrderBy({QStringLiteral("key2")})));
-    if (!q) {
-        AvvisaNonCalcolata(Comune, QStringLiteral("Lettura degli scaglioni non riuscita"));
+            SQLFrom(QLatin1String(TabellaScaglioniComunali)) + Chiave(Comune) +
+            SQLAnd(SQLConfrontoStr(QStringLiteral("anno"), 0, Tariffa.Anno)) + SQLOrderBy({QStringLiteral("key2")}),
+        false, {}, false));
+    if (!q)
         return false;
-    }
     for (q->First(); !q->Eof(); q->Next())
         Tariffa.ListaScaglioni << TScaglioneComunale{q->Fields(0)->AsFloat(), q->Fields(1)->AsFloat(),
                                                      q->Fields(2)->AsFloat()};
     return true;
+}
+
+// Why a read failed: a table that is missing, else the read itself. The tables are looked up only
+// then: a look-up in the catalog costs more than the reads.
+QString CausaLetturaFallita() {
+    for (const char* t : {TabellaAddizionaliComunali, TabellaScaglioniComunali})
+        if (!UniDB->EsisteTabella(QLatin1String(t), false))
+            return QStringLiteral("Tabella non trovata: ") + QLatin1String(t);
+    return QStringLiteral("Lettura delle aliquote non riuscita");
 }
 
 // ---- Exemptions ----
@@ -321,14 +326,14 @@ std::optional<TTariffaComunale> LeggiTariffaComunale(const QString& Comune, bool
         return std::nullopt;
     }
     try {
-        for (const char* t : {TabellaAddizionaliComunali, TabellaScaglioniComunali})
-            if (!UniDB->EsisteTabella(QLatin1String(t), false)) {
-                AvvisaNonCalcolata(Comune, QStringLiteral("Tabella non trovata: ") + QLatin1String(t));
-                return std::nullopt;
-            }
-        std::optional<TTariffaComunale> t = LeggiRiga(Comune, Saldo);
-        if (t && t->Scaglioni && !LeggiScaglioni(Comune, *t))
+        std::optional<TTariffaComunale> t;
+        if (!LeggiRiga(Comune, Saldo, t) || (t && t->Scaglioni && !LeggiScaglioni(Comune, *t))) {
+            AvvisaNonCalcolata(Comune, CausaLetturaFallita());
             return std::nullopt;
+        }
+        if (!t)
+            AvvisaNonCalcolata(Comune, QStringLiteral("Il comune non è presente nella tabella delle aliquote ") +
+                                           QLatin1String(TabellaAddizionaliComunali));
         return t;
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("ComputeMunicipalSurcharge"),

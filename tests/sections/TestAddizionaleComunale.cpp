@@ -224,7 +224,7 @@ TEST_P(TestAddizionaleComunale, SenzaAliquoteUnAvvisoCheNominaIlComune) {
         EXPECT_TRUE(DialogoMostrato(QStringLiteral("\"") + comune + QStringLiteral("\""))) << c << MessaggiMostrati();
     }
     ASSERT_TRUE(EseguiSQL(QStringLiteral("drop table ") + QLatin1String(TabellaScaglioniComunali)));
-    EXPECT_FALSE(LeggiTariffaComunale(QStringLiteral("A001"), true));
+    EXPECT_FALSE(LeggiTariffaComunale(QStringLiteral("B001"), true));
     EXPECT_TRUE(DialogoMostrato(QLatin1String(TabellaScaglioniComunali))) << MessaggiMostrati();
 }
 
