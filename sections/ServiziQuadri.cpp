@@ -9,6 +9,7 @@
 #include "sections/QuadroRE.h"
 #include "sections/QuadroRL.h"
 #include "sections/QuadroRM.h"
+#include "sections/QuadroRP.h"
 #include "sections/QuadroRT.h"
 #include "sections/QuadroRV.h"
 
@@ -26,6 +27,8 @@ void RegistraServiziQuadri() {
     s.ApriQuadroRE = ApriQuadroRE;
     s.ApriQuadroRL = ApriQuadroRL;
     s.ApriQuadroRM = ApriQuadroRM;
+    s.ApriQuadroRP = ApriQuadroRP;
+    s.RicalcolaQuadroRP = RicalcolaQuadroRP;
     s.ApriQuadroRT = ApriQuadroRT;
     s.ApriQuadroRV = ApriQuadroRV;
     s.RicalcolaQuadroRV = RicalcolaQuadroRV;
