@@ -115,12 +115,17 @@ void LeggiScheda() {
     Stato.Eta = Eta(AUdati);
 }
 
+// Column 001 (the type) or 003 (the amount) of RC line 1 to 3.
+QString ColonnaRC(int Rigo, const char* Colonna) {
+    return QStringLiteral("rc00") + QString::number(Rigo) + QLatin1String(Colonna);
+}
+
 // RC: the withheld surcharges, and the incomes the municipal exemptions compare by type of line.
 bool LeggiRC() {
     QStringList colonne = {QStringLiteral("rc009001"), QStringLiteral("rc011001"), QStringLiteral("rc012001"),
                            QStringLiteral("rc013001"), QStringLiteral("rc015001")};
     for (int rigo = 1; rigo <= 3; ++rigo)
-        colonne << QStringLiteral("rc00%1001").arg(rigo) << QStringLiteral("rc00%1003").arg(rigo);
+        colonne << ColonnaRC(rigo, "001") << ColonnaRC(rigo, "003");
     bool riuscito = false;
     const TQueryAperta q = RigheDichiarazione(IdResRC, colonne, riuscito);
     if (!q)
@@ -132,8 +137,8 @@ bool LeggiRC() {
         Stato.RC13 += Valore(q, QStringLiteral("rc013001"));
         Stato.RC15 += Valore(q, QStringLiteral("rc015001"));
         for (int rigo = 1; rigo <= 3; ++rigo) {
-            const QString tipo = q->FieldByName(QStringLiteral("rc00%1001").arg(rigo))->AsString().trimmed();
-            const double importo = Valore(q, QStringLiteral("rc00%1003").arg(rigo));
+            const QString tipo = q->FieldByName(ColonnaRC(rigo, "001"))->AsString().trimmed();
+            const double importo = Valore(q, ColonnaRC(rigo, "003"));
             if (tipo == u"1")
                 Stato.E += importo;
             else if (tipo == u"7")
@@ -486,9 +491,9 @@ QUrl IndirizzoAliquoteComunali(const QString& CodiceCatastale, int Anno) {
     QUrlQuery parametri;
     parametri.setQueryItems({{QStringLiteral("anno"), QString::number(Anno)},
                              {QStringLiteral("lista"), QStringLiteral("0")},
-                             {QStringLiteral("pagina"), QString()},
-                             {QStringLiteral("cm"), QString()},
-                             {QStringLiteral("pr"), QString()},
+                             {QStringLiteral("pagina"), QLatin1String("")},
+                             {QStringLiteral("cm"), QLatin1String("")},
+                             {QStringLiteral("pr"), QLatin1String("")},
                              {QStringLiteral("cc"), CodiceCatastale}});
     indirizzo.setQuery(parametri);
     return indirizzo;

@@ -35,6 +35,10 @@ const QByteArray ScaglioniRV =
     "B001;2024;1;0;15000;0,6\n"
     "B001;2024;2;15000;999999999;0,8\n";
 
+// The rates the registry's recompute reads.
+const QByteArray AliquoteRegistro = "key1:A:4;comune:A:50;prov:A:2;aliquota:$;data_pubbl:D\n"
+                                    "A001;PRIMO;TO;0,8;01/03/2024\n";
+
 // Last year's archive: its index and the RX table the ripresa reads.
 const QString ResRXPrecedente = QStringLiteral("[globale]\nFileDBF=zov_2024_rx\nTitolo=Quadro RX 2024\n\n"
                                                "[key1]\nPosizione=1\nTipoCampo=A\nLenCampo=20\n\n"
@@ -47,8 +51,12 @@ class TestQuadroRV : public TQuadriTest {
 protected:
     void Prepara() override {
         ASSERT_NO_FATAL_FAILURE(TQuadriTest::Prepara());
+        // The buildings the main residence's income is read from.
+        ASSERT_TRUE(InstallaTabelleImmobili()) << MessaggiMostrati();
         ASSERT_NO_FATAL_FAILURE(CaricaTabella(QLatin1String(TabellaAddizionaliComunali), AliquoteRV));
         ASSERT_NO_FATAL_FAILURE(CaricaTabella(QLatin1String(TabellaScaglioniComunali), ScaglioniRV));
+        for (const char* t : {"tbgen_2014_addizionali2013", "tbgen_2014_addizionali2014"})
+            ASSERT_NO_FATAL_FAILURE(CaricaTabella(QLatin1String(t), AliquoteRegistro));
         ASSERT_NO_FATAL_FAILURE(InserisciAltriDati(Reale, {{"cod_region", "10"}, {"codcom3112", "A001"}}));
         ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(Estesa, {}));
         // The first return: other amounts, and an RV row nothing may recompute.
@@ -81,7 +89,11 @@ protected:
                                          " where key1 = \"" + Estesa + "\"");
         return r.value(0);
     }
-    // Last year's archive with an RX row for the further return and one for the first.
+    // The rates the registry's recompute reads.
+const QByteArray AliquoteRegistro = "key1:A:4;comune:A:50;prov:A:2;aliquota:$;data_pubbl:D\n"
+                                    "A001;PRIMO;TO;0,8;01/03/2024\n";
+
+// Last year's archive with an RX row for the further return and one for the first.
     void ArchivioPrecedente() {
         Memorizza(QStringLiteral("zov-2024.inf"), QStringLiteral("[36]\nFileRes=zov-2024-rx.res\n"));
         Memorizza(QStringLiteral("zov-2024-rx.res"), ResRXPrecedente);
@@ -103,6 +115,7 @@ protected:
 // Region 10, a single rate of 0.8, RN 30000 less 1000, the withholdings of RC.
 TEST_P(TestQuadroRV, SaldiEAccontoDaRNERC) {
     ASSERT_NO_FATAL_FAILURE(Ricalcola());
+    EXPECT_TRUE(TestiDialoghi().isEmpty()) << MessaggiMostrati();
     const std::pair<int, double> attesi[] = {
         {Imponibile, 29000},     {RegionaleDovuta, 407},  {RegionaleTrattenuta, 400}, {RegionaleDebito, 7},
         {RegionaleCredito, 0},   {Aliquota, 0.8},         {ComunaleDovuta, 232},      {ComunaleRitenute, 210},
@@ -129,8 +142,8 @@ TEST_P(TestQuadroRV, RegoleDelCalcolo) {
         QList<int> Vuoti;
     };
     const TCaso casi[] = {
-        {"V 10,32", "10.32", {}, {{Imponibile, 0}, {RegionaleDovuta, 0}, {ComunaleDovuta, 0}, {Acconto, 0}}, {}},
-        {"V 10,33", "10.33", {}, {{Imponibile, 29000}, {RegionaleDovuta, 407}}, {}},
+        {"V 10,32", "10,32", {}, {{Imponibile, 0}, {RegionaleDovuta, 0}, {ComunaleDovuta, 0}, {Acconto, 0}}, {}},
+        {"V 10,33", "10,33", {}, {{Imponibile, 29000}, {RegionaleDovuta, 407}}, {}},
         {"108 azzera 109", "5000", {{RegionaleMeno, "10"}, {RegionalePiu, "20"}},
          {{RegionalePiu, 0}, {RegionaleDebito, 0}, {RegionaleCredito, 3}}, {}},
         {"G 0", "5000", {{RegionaleDiCui, "7"}}, {{RegionaleTrattenuta, 407}, {RegionaleDebito, 0}, {RegionaleCredito, 0}}, {}},
@@ -191,13 +204,17 @@ TEST_P(TestQuadroRV, EccedenzeDallRXPrecedente) {
 // The window: its labels, the special case outside regions 11 and 21, the rates page.
 TEST_P(TestQuadroRV, LaFinestra) {
     TAperture aperture(QStringLiteral("https"));
-    ASSERT_NO_FATAL_FAILURE(SostituisciRiga(IdResRV, Estesa, {}));
+    ASSERT_NO_FATAL_FAILURE(SostituisciRiga(IdResRV, Estesa, {{CasoParticolare, "1"}}));
     ASSERT_TRUE(EseguiSQL("update " + GetNomeTabellaDaIdRes(500) + " set cod_region = \"08\""));
-    TVistaMaskFormTest::Accoda([&](TMaskForm& F, TVistaMaskFormTest& V) {
+    TVistaMaskFormTest::Accoda([&](TMaskForm& F, TVistaMaskFormTest&) {
         const QStringList etichette = Etichette(F);
-        EXPECT_TRUE(etichette.contains(QStringLiteral("Codice regione: 08"))) << etichette.join(u'|').toStdString();
+        // The card has no birth date: no exemption by age, and the label says so.
+        EXPECT_TRUE(etichette.contains(
+            QStringLiteral("Codice regione: 08 - Data di nascita non indicata: nessuna esenzione per età")))
+            << etichette.join(u'|').toStdString();
         EXPECT_TRUE(etichette.contains(QStringLiteral("Verifica assoggettamento: RN5 - RN22 - RN23 - RN29c2 - RN32c1 = 5000,00")));
-        V.Digita(CasoParticolare, QStringLiteral("1"));
+        EXPECT_EQ(GetMaskString(CasoParticolare), u"1");
+        SetFocusMaskObj(CasoParticolare);
         EXPECT_TRUE(GetMaskString(CasoParticolare).isEmpty());
         EXPECT_TRUE(GetMaskObj(CasoParticolare)->ReadOnly());
         F.DoHandleEvent(MSG_ON_CLICK_EDIT_BUTTON, AliquotaAcconto, 0);
