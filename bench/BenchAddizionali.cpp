@@ -7,6 +7,7 @@
 
 #include "bench/BenchComune.h"
 #include "bench/BenchModello.h"
+#include "bench/BenchSezioni.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/definizioni/LibTabelleGenerali.h"
 #include "database/lock/LibLockUtils.h"
@@ -75,22 +76,6 @@ TDatiAddizionaleComunale Dati() {
     return d;
 }
 
-// Whether the engine plans Testo, with Valore in place of each parameter, as a read of the whole
-// of its table.
-bool LetturaIntera(const QSqlDatabase& Db, TMotoreDB Motore, QString Testo, const QString& Valore) {
-    Testo.replace(u'?', u'\'' + Valore + u'\'');
-    QSqlQuery q(Db);
-    if (!q.exec((Motore == mdSQLite ? QStringLiteral("explain query plan ") : QStringLiteral("explain ")) + Testo))
-        return true;
-    const int colonna = q.record().count() - 1;
-    while (q.next()) {
-        const QString passo = q.value(colonna).toString();
-        if (Motore == mdSQLite ? passo.startsWith(QStringLiteral("SCAN ")) : passo.contains(QLatin1String("Seq Scan")))
-            return true;
-    }
-    return false;
-}
-
 // The program's statements for one municipality with brackets.
 QStringList IstruzioniDelProgramma(const TAmbiente& a) {
     QStringList testi;
@@ -123,7 +108,10 @@ void Programma(benchmark::State& Stato) {
     for (const QString& t : testi)
         if (NominaUnaTabella(t, {Tabella, TabellaScaglioni}, QStringLiteral(" from "))) {
             ++letture;
-            intere += LetturaIntera(db, TMotoreDB(Stato.range(0)), t, *a->ConScaglioni.cbegin()) ? 1 : 0;
+            intere += LetturaIntera(db, TMotoreDB(Stato.range(0)),
+                                    TInviata{t, {*a->ConScaglioni.cbegin(), QStringLiteral("2024")}})
+                          ? 1
+                          : 0;
         }
     // A municipality with brackets: its rows and its brackets, and nothing else but the two
     // existence checks of the tables.
