@@ -11,29 +11,25 @@
 
 #include "bench/BenchComune.h"
 #include "bench/BenchModello.h"
+#include "bench/BenchSezioni.h"
 #include "bench/FinestraCronometrata.h"
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/lock/LibLockUtils.h"
-#include "database/sessione/LibDBOsservatoreValori.h"
-#include "masks/LibDistinteForm.h"
 #include "masks/LibMaskForm.h"
 #include "sections/QuadroRE.h"
-#include "tests/support/IndiceCompletato.h"
 #include "tests/support/PercorsiBuild.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <vector>
 
 namespace {
 
 constexpr int Dichiarazioni = 200;
-const QString IndiceQuadri = QStringLiteral("QUADRI-TEST.INF");
 
 QString Codice(int i) {
     return QStringLiteral("RSSMRA80A01H%1U").arg(i, 3, 10, QLatin1Char('0'));
@@ -42,23 +38,6 @@ QString Codice(int i) {
 struct TAmbiente : TAmbienteMotore {
     QString RE;
 };
-
-// The sections' completed index stored in place of the fixture's own, as their test bed stores it,
-// and every table of it made, empty.
-bool CreaSezioni() {
-    const std::unique_ptr<TIniFile> indice = IndiceCompletato(IndiceQuadri);
-    if (!indice ||
-        !AggiornaFileTabella(GetNomeTabellaFile(IndiceQuadri), IndiceQuadri.toLower(), indice->Testo(),
-                             QStringLiteral("20900101000000")) ||
-        !CreaResInfoList(IndiceQuadri))
-        return false;
-    QList<int> idRes = {0, 500, 3, IdResDistinte};
-    for (const QString& s : indice->ReadSections())
-        if (!idRes.contains(s.toInt()))
-            idRes << s.toInt();
-    return std::all_of(idRes.begin(), idRes.end(),
-                       [](int i) { return UniDB->CreaTabella(i, {}, {}, false, true); });
-}
 
 // Each return: fees, other income, hotel and entertainment expenses, training, an income share
 // under the exemption (so that RC, RL and RE are read for its split), losses of earlier years,
@@ -141,53 +120,15 @@ bool RicalcolaTutte() {
     return true;
 }
 
-// A statement the program sent, with the values it bound and whether a transaction was open.
-struct TInviata {
-    QString Testo;
-    QVariantList Valori;
-    bool InTransazione = false;
-};
-
-bool Scrittura(const TInviata& I) {
-    return I.Testo.startsWith(QLatin1String("update ")) || I.Testo.startsWith(QLatin1String("insert ")) ||
-           I.Testo.startsWith(QLatin1String("delete "));
-}
-
 // The statements of each return's recompute after a change, as the session's monitor sees them,
 // outside any measurement; empty after a failure.
 std::vector<QList<TInviata>> IstruzioniDelProgramma(const TAmbiente& a) {
-    std::vector<QList<TInviata>> inviate(Dichiarazioni);
-    QList<TInviata>* corrente = nullptr;
-    bool riuscito = CambiaImporti(a);
-    InitDBMonitor();
-    OsservatoreIstruzioniConValori = [&](const QString& Testo, const QVariantList& Valori) {
-        if (corrente)
-            *corrente << TInviata{Testo, Valori, UniDB->Connessione()->InTransaction()};
-    };
-    AbilitaDBMonitor(true);
-    for (int i = 0; i < Dichiarazioni && riuscito; ++i) {
-        corrente = &inviate[size_t(i)];
+    if (!CambiaImporti(a))
+        return {};
+    return OsservaIstruzioni(Dichiarazioni, [](int i) {
         RendiCorrente(i);
-        riuscito = RicalcolaQuadroRE();
-    }
-    OsservatoreIstruzioniConValori = nullptr;
-    FreeDBMonitor();
-    if (!riuscito)
-        inviate.clear();
-    return inviate;
-}
-
-// The statements per return when every return sends as many; -1 when they differ.
-qint64 IstruzioniPerDichiarazione(const std::vector<QList<TInviata>>& Inviate,
-                                  const std::function<bool(const TInviata&)>& Conta = {}) {
-    qint64 n = -1;
-    for (const QList<TInviata>& d : Inviate) {
-        const qint64 c = Conta ? std::count_if(d.begin(), d.end(), Conta) : d.size();
-        if (n >= 0 && c != n)
-            return -1;
-        n = c;
-    }
-    return n;
+        return RicalcolaQuadroRE();
+    });
 }
 
 void Contatori(benchmark::State& State, const std::vector<QList<TInviata>>& Inviate) {
@@ -227,56 +168,15 @@ void RicalcoloDiretto(benchmark::State& State, const TAmbiente& a, bool TieneLaT
         State.SkipWithError("istruzioni del programma non osservate");
         return;
     }
-    QSqlDatabase db = QSqlDatabase::database(a.NomeConnessioneDiretta, false);
-    std::map<QString, std::unique_ptr<QSqlQuery>> preparate;
-    QString errore;
-    for (const QList<TInviata>& d : inviate)
-        for (const TInviata& i : d) {
-            auto& q = preparate[i.Testo];
-            if (q || !errore.isEmpty())
-                continue;
-            q = std::make_unique<QSqlQuery>(db);
-            q->setForwardOnly(true);
-            if (!q->prepare(i.Testo))
-                errore = q->lastError().text() + QStringLiteral(": ") + i.Testo.left(80);
-        }
-    bool aperta = false;
-    const auto transazione = [&](bool Aperta) {
-        if (Aperta != aperta && errore.isEmpty() && !(Aperta ? db.transaction() : db.commit()))
-            errore = db.lastError().text();
-        aperta = Aperta;
-    };
-    for (auto _ : State) {
-        for (const QList<TInviata>& d : inviate) {
-            if (TieneLaTabella && !StartLockNomeTabella(a.RE, {}, false)) {
-                errore = QStringLiteral("tabella non tenuta");
-                break;
-            }
-            for (const TInviata& i : d) {
-                transazione(i.InTransazione);
-                QSqlQuery& q = *preparate[i.Testo];
-                for (int k = 0; k < i.Valori.size(); ++k)
-                    q.bindValue(k, i.Valori[k]);
-                if (!q.exec()) {
-                    errore = q.lastError().text() + QStringLiteral(": ") + i.Testo.left(80);
-                    break;
-                }
-                const int colonne = q.record().count();
-                while (q.next())
-                    for (int c = 0; c < colonne; ++c)
-                        benchmark::DoNotOptimize(q.value(c));
-            }
-            transazione(false);
-            if (TieneLaTabella)
-                EndLockNomeTabella(a.RE);
-            if (!errore.isEmpty())
-                break;
-        }
-        if (!errore.isEmpty())
+    TRipetizione ripetizione(QSqlDatabase::database(a.NomeConnessioneDiretta, false), inviate);
+    const std::function<bool()> tieni = [&] { return StartLockNomeTabella(a.RE, {}, false); };
+    const std::function<void()> lascia = [&] { EndLockNomeTabella(a.RE); };
+    for (auto _ : State)
+        if (!(TieneLaTabella ? ripetizione.Esegui(tieni, lascia) : ripetizione.Esegui()))
             break;
-    }
-    if (!errore.isEmpty()) {
-        State.SkipWithError(QString(QStringLiteral("istruzione diretta non riuscita: ") + errore).toStdString().c_str());
+    if (!ripetizione.Errore().isEmpty()) {
+        State.SkipWithError(
+            QString(QStringLiteral("istruzione diretta non riuscita: ") + ripetizione.Errore()).toStdString().c_str());
         return;
     }
     Contatori(State, inviate);

@@ -12,8 +12,6 @@
 namespace {
 
 constexpr int IdResRC = 7;
-constexpr double MassimoTipo4 = 10000;
-constexpr double MassimoTipo7 = 1000;
 // The tips' thresholds: 1000 alone, 2000 with the amounts of column 2.
 constexpr double SogliaMance = 1000;
 constexpr double SogliaManceConColonna2 = 2000;

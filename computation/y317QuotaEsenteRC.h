@@ -8,6 +8,11 @@
 #include <QList>
 #include <vector>
 
+// The part of the type-4 income (frontier workers) exempt for 2024, and the part of the type-7
+// income that stays out of the employment income.
+inline constexpr double MassimoTipo4 = 10000;
+inline constexpr double MassimoTipo7 = 1000;
+
 // What one RC row holds for the quotas.
 struct TRigaRC {
     int Tipo[3] = {0, 0, 0};      // rc001001, rc002001, rc003001

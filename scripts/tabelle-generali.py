@@ -189,10 +189,12 @@ def fasce_lette(coppie):
     return fasce, None
 
 
-def addizionali(dati, anno, tabella, scarti):
+def righe_addizionali(dati, anno, tabella, scarti):
+    """The published rows that can be read, each as (row, bands, rates, exempt income); every other
+    row is listed under the table's name with its reason."""
     with open(dati / "mef" / ("Add_comunale_irpef%d.csv" % anno), encoding="utf-8-sig", newline="") as f:
         righe_mef = list(csv.DictReader(f, delimiter=";"))
-    righe = []
+    lette = []
     for r in righe_mef:
         codice = r["CODICE_CATASTALE"]
         coppie = []
@@ -221,7 +223,14 @@ def addizionali(dati, anno, tabella, scarti):
             for testo in non_lette:
                 scarti.append((tabella, codice, "esenzione non letta: \"" + " ".join(testo.split()) + "\""))
             esente = letta or esente
-        riga = [codice, r["COMUNE"], r["PR"], aliquote[-1], r["DATA_PUBBLICAZIONE"], esente]
+        lette.append((r, fasce, aliquote, esente))
+    return lette
+
+
+def addizionali(lette, anno, tabella):
+    righe = []
+    for r, fasce, aliquote, esente in lette:
+        riga = [r["CODICE_CATASTALE"], r["COMUNE"], r["PR"], aliquote[-1], r["DATA_PUBBLICAZIONE"], esente]
         if len(fasce) > 1:
             for a, (_, testo) in zip(aliquote, fasce):
                 riga += [a, " ".join(testo.split())]
@@ -232,6 +241,86 @@ def addizionali(dati, anno, tabella, scarti):
         colonne += ["aliquota_%d:$" % i, "fascia_%d:A:100" % i]
     scrivi_tabella(tabella, "Addizionale comunale IRPEF %d" % anno, colonne, righe)
     return len(righe)
+
+
+# The upper bound written for the top band, which has none.
+SENZA_LIMITE = 999999999
+
+
+def limiti_fascia(testo):
+    """The bounds (lower, upper) a band's text states: upper None for "oltre", lower None for "fino a"
+    alone (the band starts where the one before ends); None when the text cannot be read."""
+    t = " ".join(testo.split()).lower()
+    importi = [importo_italiano(n.rstrip(".,")) for n in RE_NUMERO.findall(t)]
+    if None in importi:
+        return None
+    valori = [float(i.replace(",", ".")) for i in importi]
+    if len(valori) == 2 and valori[0] < valori[1]:
+        return valori[0], valori[1]
+    if ("oltre" in t or "superior" in t) and len(valori) == 1:
+        return valori[0], None
+    if "fino" in t and len(valori) == 1:
+        # Up to an amount: from the band before it, or from 0 for the first.
+        return None, valori[0]
+    return None
+
+
+def scaglioni(fasce):
+    """The bounds of the bands in order, the top one open, and why they cannot be taken: a band
+    whose lower bound is not the upper bound of the one before leaves a gap or overlaps it (a
+    cent above it, or a euro above a bound in whole euros, "da 28.001", is the same bound: the
+    incomes charged are whole euros), and a top band with an upper bound would charge nothing on
+    the income above it."""
+    limiti = []
+    for i, (_, testo) in enumerate(fasce):
+        letti = limiti_fascia(testo)
+        if letti is None:
+            return None, "scaglione illeggibile: \"" + " ".join(testo.split()) + "\""
+        inferiore, superiore = letti
+        if inferiore is None:
+            inferiore = limiti[-1][1] if limiti and limiti[-1][1] is not None else 0.0
+        if limiti:
+            precedente = limiti[-1][1]
+            scarto = round(inferiore - precedente, 2) if precedente is not None else -1
+            if not (0 <= scarto <= 0.01 or (scarto == 1 and precedente == int(precedente))):
+                return None, "scaglioni non contigui: \"" + " ".join(testo.split()) + "\""
+            inferiore = precedente
+        limiti.append((inferiore, superiore))
+    if limiti[-1][1] is not None:
+        return None, "ultimo scaglione con un limite superiore"
+    return limiti, None
+
+
+def importo_tabella(valore):
+    return ("%.2f" % valore).rstrip("0").rstrip(".").replace(".", ",")
+
+
+def addizionali_per_anno(lette_per_anno, scarti):
+    """The rates of the return's surcharge (one row per municipality and year) and their brackets."""
+    tabella, tabella_scaglioni = "tbgen_2025_addiz2024", "tbgen_2025_addiz2024_sca"
+    righe, righe_scaglioni = [], []
+    for anno, lette in lette_per_anno:
+        for r, fasce, aliquote, esente in lette:
+            codice = r["CODICE_CATASTALE"]
+            limiti = None
+            if len(fasce) > 1:
+                limiti, motivo = scaglioni(fasce)
+                if motivo:
+                    scarti.append((tabella, codice, str(anno) + ": " + motivo))
+                    continue
+            esenzione = esente not in ("", "0")
+            righe.append([codice, str(anno), r["DATA_PUBBLICAZIONE"], "1" if limiti else "0", aliquote[-1],
+                          "1" if esenzione else "", esente if esenzione else "", "", "0"])
+            for n, ((inferiore, superiore), a) in enumerate(zip(limiti or [], aliquote), start=1):
+                righe_scaglioni.append([codice, str(anno), str(n), importo_tabella(inferiore),
+                                        importo_tabella(SENZA_LIMITE if superiore is None else superiore), a])
+    scrivi_tabella(tabella, "Addizionale comunale IRPEF per codice catastale e anno",
+                   ["key1:A:4", "key2:A:4", "data_pubbl:D", "flagmultialiquota:S", "aliquota:$",
+                    "codesenzione:A:4", "limiteesenzione:N", "limiteterreni:N", "flagprimacasa:S"], righe)
+    scrivi_tabella(tabella_scaglioni, "Scaglioni dell'addizionale comunale IRPEF",
+                   ["key1:A:4", "anno:A:4", "key2:S", "importomin:N", "importomax:N", "aliquota:$"],
+                   righe_scaglioni)
+    return len(righe), len(righe_scaglioni)
 
 
 def paesi(scarti):
@@ -261,12 +350,16 @@ def main():
     dati = cartella_dati(sys.argv)
     OUT.mkdir(parents=True, exist_ok=True)
     scarti = []
-    conteggi = {
-        "tbgen_cfdati15": comuni(dati, scarti),
-        "tbgen_2014_addizionali2013": addizionali(dati, 2024, "tbgen_2014_addizionali2013", scarti),
-        "tbgen_2014_addizionali2014": addizionali(dati, 2025, "tbgen_2014_addizionali2014", scarti),
-        "tbgen_paesi": paesi(scarti),
-    }
+    conteggi = {"tbgen_cfdati15": comuni(dati, scarti)}
+    saldo = righe_addizionali(dati, 2024, "tbgen_2014_addizionali2013", scarti)
+    acconto = righe_addizionali(dati, 2025, "tbgen_2014_addizionali2014", scarti)
+    conteggi.update({
+        "tbgen_2014_addizionali2013": addizionali(saldo, 2024, "tbgen_2014_addizionali2013"),
+        "tbgen_2014_addizionali2014": addizionali(acconto, 2025, "tbgen_2014_addizionali2014"),
+    })
+    conteggi["tbgen_2025_addiz2024"], conteggi["tbgen_2025_addiz2024_sca"] = addizionali_per_anno(
+        [(2024, saldo), (2025, acconto)], scarti)
+    conteggi["tbgen_paesi"] = paesi(scarti)
     # No public data set for these offline: shipped empty (SOURCE says so).
     scrivi_tabella("tbgen_2007_atecofin", "Codici attività ATECO 2007", ["key1:A:6", "descr:A:250"], [])
     scrivi_tabella("tbgen_ateco2025", "Codici attività ATECO 2025", ["key1:A:6", "descr:A:250"], [])

@@ -11,6 +11,7 @@
 #include "sections/QuadroRM.h"
 #include "sections/QuadroRP.h"
 #include "sections/QuadroRT.h"
+#include "sections/QuadroRV.h"
 
 void RegistraServiziQuadri() {
     TServiziProgramma& s = ServiziProgramma();
@@ -29,5 +30,7 @@ void RegistraServiziQuadri() {
     s.ApriQuadroRP = ApriQuadroRP;
     s.RicalcolaQuadroRP = RicalcolaQuadroRP;
     s.ApriQuadroRT = ApriQuadroRT;
+    s.ApriQuadroRV = ApriQuadroRV;
+    s.RicalcolaQuadroRV = RicalcolaQuadroRV;
     CalcoloAliquotaMedia = CalcolaAliquotaMedia;
 }

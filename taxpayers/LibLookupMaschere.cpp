@@ -17,8 +17,6 @@ namespace {
 const QString TabellaComuni = QStringLiteral("tbgen_cfdati15");
 const QString TabellaAddizionaliSaldo = QStringLiteral("tbgen_2014_addizionali2013");
 const QString TabellaAddizionaliAcconto = QStringLiteral("tbgen_2014_addizionali2014");
-// The advance takes a 2025 rate only when it was published by 20 December 2024.
-const QString PubblicazioneAccontoEntro = QStringLiteral("21/12/2024");
 
 QString TestoCampo(TDataSet* Q, int NumeroCampo) {
     return GetValoreCampo(Q, Q->RecNo(), NumeroCampo, QString(), true, varString).toString();
@@ -256,6 +254,14 @@ bool SelezionaCodiceAteco(const QString& NomeTabella, QString& Codice, QString& 
     return scelto;
 }
 
+QDate PubblicazioneAccontoEntro() {
+    return QDate(2024, 12, 20);
+}
+
+bool AliquotaAccontoPubblicata(const QDate& DataPubblicazione) {
+    return DataPubblicazione.isValid() && DataPubblicazione <= PubblicazioneAccontoEntro();
+}
+
 double GetPercentualeAddizionale(const QString& CodComune, bool Saldo) {
     if (CodComune.isEmpty() || !SessioneConnessa())
         return 0;
@@ -270,7 +276,9 @@ double GetPercentualeAddizionale(const QString& CodComune, bool Saldo) {
         if (!Saldo)
             aliquota = AliquotaTrovata(ApriRigaCodice(TabellaAddizionaliAcconto, CodComune,
                                                       SQLConfrontoData(QStringLiteral("DATA_PUBBL"), 2,
-                                                                       PubblicazioneAccontoEntro)));
+                                                                       PubblicazioneAccontoEntro()
+                                                                           .addDays(1)
+                                                                           .toString(QStringLiteral("dd/MM/yyyy")))));
         if (!aliquota && UniDB->EsisteTabella(TabellaAddizionaliSaldo, false))
             aliquota = AliquotaTrovata(ApriRigaCodice(TabellaAddizionaliSaldo, CodComune));
     } catch (...) {

@@ -6,6 +6,7 @@
 // of the municipal surcharge. They write into the current mask through the field API; every value
 // reaches SQL as a bound value.
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,10 @@ bool GetValoriCampiInMaschera(const QString& NomeTabella, const QString& CampoCh
 void GetDescrizioneCodice(const QString& NomeTabella, const QString& Codice, QString& Descrizione);
 // A pick list over the activity codes of the table; true with the chosen code and description.
 bool SelezionaCodiceAteco(const QString& NomeTabella, QString& Codice, QString& Descrizione);
+// The advance of the municipal surcharge takes a rate of 2025 only when it was published by 20
+// December 2024 (art. 1 c. 4 d.lgs. 360/1998); an invalid date was not published in time.
+QDate PubblicazioneAccontoEntro();
+bool AliquotaAccontoPubblicata(const QDate& DataPubblicazione);
 // The municipal-surcharge rate of the municipality: for the balance the 2024 rate; for the advance
 // the 2025 rate published before 21/12/2024, else the 2024 rate. 0 when not found.
 double GetPercentualeAddizionale(const QString& CodComune, bool Saldo);
