@@ -2,6 +2,7 @@
 
 #include "documents/LibPrnPDFForm.h"
 #include "program/Y317Servizi.h"
+#include "program/y317squote.h"
 
 void RegistraServiziDocumenti() {
     TServiziProgramma& s = ServiziProgramma();
@@ -12,4 +13,6 @@ void RegistraServiziDocumenti() {
     s.FastGeneraMostraPdf = FastGeneraMostraPdf;
     s.InitPdfTotale = InitPdfTotale;
     s.DonePdfTotale = DonePdfTotale;
+    // The quota print is the first print on these pages: with them it becomes available.
+    s.ApriStampaModelloQuote = ApriStampaModelloQuote;
 }
