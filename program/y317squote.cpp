@@ -12,14 +12,23 @@
 #include "taxpayers/LibBatchForm.h"
 #include "taxpayers/LibUtilsAnagrafica.h"
 
+#include <array>
+
 namespace {
 
 constexpr int IdResQuadroRS = 34;
 const QString BaseQuote = QStringLiteral("ZOV-2025-Quote.pdf");
 
-void Scrivi(const char* Campo, const QString& Valore, quint8 Allineamento = 0) {
-    EseguiServizio(&TServiziProgramma::FastScrivodatopdf, QString::fromLatin1(Campo), Valore, false, Allineamento, 10,
-                   false, quint8(0));
+// Values at size 10, no letter spacing, written as they are.
+void Scrivi(const QString& Campo, const QString& Valore, quint8 Allineamento) {
+    EseguiServizio(&TServiziProgramma::FastScrivodatopdf, Campo, Valore, false, Allineamento, 10, false, quint8(0));
+}
+
+// A card's name, first name, tax code, town, province, street and postal code on seven fields in
+// a row from the first, left-aligned.
+void ScriviScheda(int PrimoCampo, const std::array<QString, 7>& Valori) {
+    for (int i = 0; i < 7; ++i)
+        Scrivi(QString::number(PrimoCampo + i), Valori[size_t(i)], 0);
 }
 
 // A column of the current RS row (record -1: the current one) as printed: amounts as the program writes numbers ("50", not
@@ -42,21 +51,16 @@ void PaginaPartecipante(TDataSet* Righe, int k, const QString& CodFiscPartecipan
     GetElaboratoDa(true, {}, {}, 0, Produttore);
     EseguiServizio(&TServiziProgramma::fastInitpagepdf, BaseQuote, Produttore, Pagina, true);
     ScriviIntestazioneQuote();
-    if (GetAnagraficaUnica(CodFiscPartecipante)) {
-        Scrivi("8", AUdati.Cognome_denominazione);
-        Scrivi("9", AUdati.Nome);
-        Scrivi("10", AUdati.Codice_Fiscale);
-        Scrivi("11", AUdati.Comune_luogo_attivita);
-        Scrivi("12", AUdati.Prov_luogo_attivita);
-        Scrivi("13", AUdati.Ind_luogo_attivita);
-        Scrivi("14", AUdati.Cap_luogo_attivita);
-    }
-    Scrivi("15", Importo(Righe, QStringLiteral("possesso") + n));
-    Scrivi("16", Testo(Righe, QStringLiteral("tipoh")), 2);
-    Scrivi("17", Importo(Righe, QStringLiteral("quotadiff") + n), 2);
-    Scrivi("18", Importo(Righe, QStringLiteral("ritenutaa") + n), 2);
-    Scrivi("19", Importo(Righe, QStringLiteral("ritdicui") + n), 2);
-    Scrivi("21", Importo(Righe, QStringLiteral("ace") + n), 2);
+    if (GetAnagraficaUnica(CodFiscPartecipante))
+        ScriviScheda(8, {AUdati.Cognome_denominazione, AUdati.Nome, AUdati.Codice_Fiscale, AUdati.Comune_luogo_attivita,
+                         AUdati.Prov_luogo_attivita, AUdati.Ind_luogo_attivita, AUdati.Cap_luogo_attivita});
+    Scrivi(QStringLiteral("15"), Importo(Righe, QStringLiteral("possesso") + n), 0);
+    Scrivi(QStringLiteral("16"), Testo(Righe, QStringLiteral("tipoh")), 2);
+    // Field 20 stays empty.
+    const std::pair<const char*, const char*> Importi[] = {
+        {"17", "quotadiff"}, {"18", "ritenutaa"}, {"19", "ritdicui"}, {"21", "ace"}};
+    for (const auto& [Campo, Colonna] : Importi)
+        Scrivi(QLatin1String(Campo), Importo(Righe, QLatin1String(Colonna) + n), 2);
     EseguiServizio(&TServiziProgramma::FastDonePagePdf, QString(), Pagina, false);
 }
 
@@ -65,13 +69,8 @@ void PaginaPartecipante(TDataSet* Righe, int k, const QString& CodFiscPartecipan
 void ScriviIntestazioneQuote() {
     if (!GetAnagraficaUnica(PrgConf.CurrDich.CodFiscReale))
         return;
-    Scrivi("1", AUdati.Cognome_denominazione);
-    Scrivi("2", AUdati.Nome);
-    Scrivi("3", AUdati.Codice_Fiscale);
-    Scrivi("4", AUdati.Comune_gruppo_2);
-    Scrivi("5", AUdati.Prov_gruppo_2);
-    Scrivi("6", AUdati.Ind_gruppo_2);
-    Scrivi("7", AUdati.Cap_gruppo_2);
+    ScriviScheda(1, {AUdati.Cognome_denominazione, AUdati.Nome, AUdati.Codice_Fiscale, AUdati.Comune_gruppo_2,
+                     AUdati.Prov_gruppo_2, AUdati.Ind_gruppo_2, AUdati.Cap_gruppo_2});
 }
 
 qint32 StampaModelloQuote(const QString&, bool Checked, bool DocuWare) {

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -131,6 +132,9 @@ TEST_P(TestLibPrnPDFForm, OgniValoreNelSuoRiquadro) {
     PrgConf.CommandLine.ShowBoxPDF = true;
     QString Uscita;
     ASSERT_TRUE(FastInizializzaPdf(QStringLiteral("ZOV"), Reale, {}, false, 0, Uscita));
+    ASSERT_NE(SplashPDF(), nullptr);
+    EXPECT_EQ(SplashPDF()->LMDLabel1->text(), QStringLiteral("Generazione: RSSMRA80A01H501U-ZOV.PDF"));
+    EXPECT_EQ(SplashPDF()->LMDLabel3->text(), QStringLiteral("Creazione del PDF - fast"));
     ASSERT_TRUE(fastInitpagepdf(QStringLiteral("prova.pdf"), {}, 1, true));
     EXPECT_TRUE(FastScrivodatopdf(QStringLiteral("a"), QStringLiteral("SIN"), false, 0, 10, false, 0));
     EXPECT_TRUE(FastScrivodatopdf(QStringLiteral("B"), QStringLiteral("BASSO"), false, 0, 10, false, 0));
@@ -144,6 +148,7 @@ TEST_P(TestLibPrnPDFForm, OgniValoreNelSuoRiquadro) {
     ASSERT_TRUE(FastDonePagePdf(Uscita, 2, false));
     InitPdfTotale();
     ASSERT_TRUE(FastGeneraMostraPdf(Uscita, {}));
+    EXPECT_EQ(SplashPDF(), nullptr);
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << TestiDialoghi().join(u'\n').toStdString();
     EXPECT_EQ(ControlloQpdf(Uscita), QString());
     ASSERT_EQ(PaginePdf(Uscita), 4);
@@ -277,6 +282,14 @@ TEST_P(TestLibPrnPDFForm, RaccoltaDeiDocumentiProdotti) {
     EXPECT_EQ(LeggiFileTest(PrgConf.Dirs.Temp + QStringLiteral("20250701080000007.txt")), QByteArray());
     EXPECT_EQ(ListeAperte.size(), 1);
     EXPECT_TRUE(DonePdfTotale(true)) << "without a collection there is nothing to close";
+
+    // In batch mode no progress window shows.
+    PrgConf.CommandLine.ExpoDV = true;
+    QString Lotto;
+    ASSERT_TRUE(FastInizializzaPdf(QStringLiteral("ZOV"), Reale, QStringLiteral("Lotto"), false, 0, Lotto));
+    EXPECT_EQ(SplashPDF(), nullptr);
+    FastGeneraMostraPdf(QString(), {});
+    PrgConf.CommandLine.ExpoDV = false;
 
     // Without a collection the document is opened, or said missing.
     {

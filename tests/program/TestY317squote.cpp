@@ -128,29 +128,22 @@ TEST_P(TestY317squote, UnaPaginaPerPartecipanteDellaDichiarazione) {
         EXPECT_EQ(Campo(Parole, p, QStringLiteral("7")), QStringLiteral("20121"));
         EXPECT_EQ(Campo(Parole, p, QStringLiteral("20")), QString());
     }
-    EXPECT_EQ(Campo(Parole, 1, QStringLiteral("8")), QStringLiteral("BIANCHI"));
-    EXPECT_EQ(Campo(Parole, 1, QStringLiteral("10")), PartecipanteA);
-    EXPECT_EQ(Campo(Parole, 1, QStringLiteral("11")), QStringLiteral("BERGAMO"));
-    EXPECT_EQ(Campo(Parole, 1, QStringLiteral("13")), QStringLiteral("VIA A 1"));
-    EXPECT_EQ(Campo(Parole, 1, QStringLiteral("15")), QStringLiteral("50"));
-    EXPECT_EQ(Campo(Parole, 1, QStringLiteral("16")), QStringLiteral("A"));
-    EXPECT_EQ(Campo(Parole, 1, QStringLiteral("17")), QStringLiteral("1234,5"));
-    EXPECT_EQ(Campo(Parole, 1, QStringLiteral("19")), QStringLiteral("12,25"));
-    EXPECT_EQ(Campo(Parole, 1, QStringLiteral("21")), QStringLiteral("7"));
+    // Page, field, text: B (page 2) has no card, so its identity and place of business stay empty
+    // while its amounts are printed.
+    const QList<std::tuple<int, const char*, QString>> Attesi = {
+        {1, "8", QStringLiteral("BIANCHI")}, {1, "10", PartecipanteA},        {1, "11", QStringLiteral("BERGAMO")},
+        {1, "13", QStringLiteral("VIA A 1")}, {1, "15", QStringLiteral("50")}, {1, "16", QStringLiteral("A")},
+        {1, "17", QStringLiteral("1234,5")}, {1, "19", QStringLiteral("12,25")}, {1, "21", QStringLiteral("7")},
+        {2, "8", {}}, {2, "9", {}}, {2, "10", {}}, {2, "11", {}}, {2, "12", {}}, {2, "13", {}}, {2, "14", {}},
+        {2, "15", QStringLiteral("20")}, {2, "17", QStringLiteral("400")}, {2, "18", QStringLiteral("0")},
+        {2, "21", QStringLiteral("2")},      {3, "8", QStringLiteral("NERI")},  {3, "11", QStringLiteral("LECCO")},
+        {3, "16", QStringLiteral("B")},      {3, "17", QStringLiteral("99")},
+    };
+    for (const auto& [Pagina, Nome, Testo] : Attesi)
+        EXPECT_EQ(Campo(Parole, Pagina, QLatin1String(Nome)), Testo) << Pagina << " " << Nome;
     EXPECT_NEAR(ParoleUguali(Parole, 1, QStringLiteral("50")).value(0).Riquadro.left(), Riquadro("15").left() + 2, 0.5);
     EXPECT_NEAR(ParoleUguali(Parole, 1, QStringLiteral("1234,5")).value(0).Riquadro.right(), Riquadro("17").right() - 2,
                 0.5);
-    // B has no card: its identity and place of business stay empty, its amounts are printed.
-    for (const char* c : {"8", "9", "10", "11", "12", "13", "14"})
-        EXPECT_EQ(Campo(Parole, 2, QLatin1String(c)), QString()) << c;
-    EXPECT_EQ(Campo(Parole, 2, QStringLiteral("15")), QStringLiteral("20"));
-    EXPECT_EQ(Campo(Parole, 2, QStringLiteral("17")), QStringLiteral("400"));
-    EXPECT_EQ(Campo(Parole, 2, QStringLiteral("18")), QStringLiteral("0"));
-    EXPECT_EQ(Campo(Parole, 2, QStringLiteral("21")), QStringLiteral("2"));
-    EXPECT_EQ(Campo(Parole, 3, QStringLiteral("8")), QStringLiteral("NERI"));
-    EXPECT_EQ(Campo(Parole, 3, QStringLiteral("11")), QStringLiteral("LECCO"));
-    EXPECT_EQ(Campo(Parole, 3, QStringLiteral("16")), QStringLiteral("B"));
-    EXPECT_EQ(Campo(Parole, 3, QStringLiteral("17")), QStringLiteral("99"));
     for (const TParolaPdf& p : Parole)
         EXPECT_NE(p.Testo, Estraneo) << "a row of the base return";
 }
@@ -194,6 +187,28 @@ TEST_P(TestY317squote, RigheIlleggibiliNessunDocumento) {
     EXPECT_TRUE(ListeAperte.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(PrgConf.Dirs.Temp + QStringLiteral("RSSMRA45C12F205C_2-ZOV-Prospetto qu.PDF")));
     EXPECT_FALSE(QFileInfo::exists(PrgConf.Dirs.Temp + QStringLiteral("1.PDF")));
+}
+
+// Ten thousand participants make ten thousand pages, numbered 1..n, in one file.
+TEST_P(TestY317squote, DiecimilaRigheInUnSoloPdf) {
+    constexpr int Righe = 10000;
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from ") + TabellaRS));
+    UniDB->StartTransaction();
+    for (int i = 1; i <= Righe; ++i)
+        ASSERT_TRUE(EseguiSQL(QStringLiteral("insert into ") + TabellaRS +
+                              QStringLiteral(" (key1, key2, cod_fisc_1, possesso1) values (\"%1\", %2, \"%3\", %2)")
+                                  .arg(Esteso)
+                                  .arg(i)
+                                  .arg(PartecipanteC)));
+    UniDB->Commit();
+    InitPdfTotale();
+    EXPECT_EQ(StampaModelloQuote({}, false, false), 0);
+    ASSERT_TRUE(DonePdfTotale(false));
+    const QString Uscita = PrgConf.Dirs.Temp + QStringLiteral("RSSMRA45C12F205C_2-ZOV-Prospetto qu.PDF");
+    ASSERT_EQ(PaginePdf(Uscita), Righe);
+    EXPECT_TRUE(QFileInfo::exists(PrgConf.Dirs.Temp + QStringLiteral("%1.PDF").arg(Righe)));
+    EXPECT_TRUE(ContenutoPagina(Uscita, Righe).contains(QStringLiteral("(%1)").arg(Righe)));
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << TestiDialoghi().join(u'\n').toStdString();
 }
 
 } // namespace
