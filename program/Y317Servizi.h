@@ -67,6 +67,9 @@ struct TServiziProgramma {
     std::function<bool()> RicalcolaQuadroRX;
     std::function<bool()> RicalcolaQuadroDebiti;
     std::function<bool()> RicalcolaMascheraFrontespizio;
+    // Section RP recomputed with the five RN amounts its limits depend on: the land income, a
+    // second land amount, the total income, a fourth RN amount and the gross tax.
+    std::function<bool(double A, double B, double C, double D, double E)> RicalcolaQuadroRP;
     std::function<bool()> RicalcolaQuadroRPSezIII;
     std::function<bool()> RicalcolaMascheraFamiliari;
     // The IRPEF quotas of the land and building rows, and the exempt quotas of the RC rows.
@@ -186,6 +189,7 @@ template <typename T, typename F> void PerOgniServizioProgramma(T& Servizi, F&& 
     calcola(Servizi.RicalcolaQuadroRX, "RicalcolaQuadroRX");
     calcola(Servizi.RicalcolaQuadroDebiti, "RicalcolaQuadroDebiti");
     calcola(Servizi.RicalcolaMascheraFrontespizio, "RicalcolaMascheraFrontespizio");
+    calcola(Servizi.RicalcolaQuadroRP, "RicalcolaQuadroRP");
     calcola(Servizi.RicalcolaQuadroRPSezIII, "RicalcolaQuadroRPSezIII");
     calcola(Servizi.RicalcolaMascheraFamiliari, "RicalcolaMascheraFamiliari");
     calcola(Servizi.RicalcolaTerreniIrpef, "RicalcolaTerreniIrpef");

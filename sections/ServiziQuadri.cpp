@@ -9,6 +9,7 @@
 #include "sections/QuadroRE.h"
 #include "sections/QuadroRL.h"
 #include "sections/QuadroRM.h"
+#include "sections/QuadroRP.h"
 #include "sections/QuadroRT.h"
 
 void RegistraServiziQuadri() {
@@ -25,6 +26,8 @@ void RegistraServiziQuadri() {
     s.ApriQuadroRE = ApriQuadroRE;
     s.ApriQuadroRL = ApriQuadroRL;
     s.ApriQuadroRM = ApriQuadroRM;
+    s.ApriQuadroRP = ApriQuadroRP;
+    s.RicalcolaQuadroRP = RicalcolaQuadroRP;
     s.ApriQuadroRT = ApriQuadroRT;
     CalcoloAliquotaMedia = CalcolaAliquotaMedia;
 }

@@ -783,10 +783,15 @@ bool TDialettoPostgreSQL::ProvaSemaforoLocks(QSqlDatabase& Db, const QString& No
         Db.open();
         return false;
     }
-    // An advisory lock of the transaction: it ends with the transaction or the connection.
-    q.prepare(QStringLiteral("select pg_try_advisory_xact_lock(hashtextextended(?, 0))"));
-    q.addBindValue(Nome);
-    if (q.exec() && q.next() && q.value(0).toBool())
+    // An advisory lock of the transaction: it ends with the transaction or the connection. The
+    // name is the lock manager's own (identifier characters only, checked when it starts), sent
+    // as a literal: a bound value would cost a preparation and its release, two more round trips
+    // at every lock taken or given back.
+    QString nome = Nome;
+    nome.replace(u'\'', QLatin1String("''"));
+    if (q.exec(QStringLiteral("select pg_try_advisory_xact_lock(hashtextextended('") + nome +
+               QStringLiteral("', 0))")) &&
+        q.next() && q.value(0).toBool())
         return true;
     q.finish();
     q.exec(QStringLiteral("ROLLBACK"));

@@ -794,6 +794,12 @@ void TDialettoSQLite::PreparaConnessioneLocks(QSqlDatabase& Db) const {
     sqlite3* h = Handle(Db);
     if (h && sqlite3_db_readonly(h, "main") == 1)
         throw EUniError(QStringLiteral("Archivio in sola lettura: ") + Db.databaseName());
+    // Each lock taken or given back is a commit of the store: waiting for the disk at each one
+    // (an fsync) costs more than the work it guards. The write-ahead log keeps the store whole
+    // without it, and a process that dies keeps what it committed; only a crash of the machine
+    // may take back the last changes, and that ends every process holding a lock here (one
+    // machine per server folder), whose entries the next start removes.
+    Esegui(Db, QStringLiteral("pragma synchronous=normal"));
 }
 
 bool TDialettoSQLite::ProvaSemaforoLocks(QSqlDatabase& Db, const QString&) const {

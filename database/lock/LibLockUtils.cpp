@@ -15,6 +15,7 @@
 #include <QThread>
 #include <QUuid>
 #include <algorithm>
+#include <map>
 
 TLocks* Locks = nullptr;
 
@@ -110,6 +111,7 @@ public:
         : FDialetto(std::move(Dialetto)), FNome(std::move(NomeConnessione)),
           FNomeSemaforo(std::move(NomeSemaforo)) {}
     ~TConnessioneLocks() {
+        FPreparate.clear();
         {
             QSqlDatabase db = Db();
             if (db.isOpen())
@@ -127,6 +129,7 @@ public:
         if (FTenuto)
             return false;
         QSqlDatabase db = Db();
+        FSavepoint = false;
         try {
             FTenuto = FDialetto->ProvaSemaforoLocks(db, FNomeSemaforo);
             FErrore.clear();
@@ -134,6 +137,9 @@ public:
             FTenuto = false;
             FErrore = e.Messaggio();
         }
+        // A refused attempt may have opened the connection again, which ends its statements.
+        if (!FTenuto)
+            FPreparate.clear();
         return FTenuto;
     }
     const QString& Errore() const { return FErrore; }
@@ -157,46 +163,77 @@ public:
         FTenuto = false;
     }
 
-    // One statement with bound values, under a savepoint so that a failure leaves the
-    // transaction usable for the repair that follows. Empty text on success, else the error.
+    // One statement with bound values. Under the semaphore a failure goes back to the savepoint
+    // set before the first statement, so that the transaction stays usable for the repair that
+    // follows (the repair starts the list again, so nothing done before the failure is missed).
+    // One savepoint per hold instead of one per statement: each is a round trip to the server.
+    // Empty text on success, else the error.
     QString Esegui(const QString& SQL, const QVariantList& Valori = {}, QString* Letto = nullptr,
                    int* Righe = nullptr) {
-        QSqlQuery q(Db());
         const bool savepoint = FTenuto;
-        if (savepoint && !q.exec(QStringLiteral("SAVEPOINT locks_passo")))
-            return q.lastError().text();
-        // A statement without values is sent as it is: some engines prepare only queries.
+        if (savepoint && !FSavepoint) {
+            QSqlQuery s(Db());
+            if (!s.exec(QStringLiteral("SAVEPOINT locks_passo")))
+                return s.lastError().text();
+            FSavepoint = true;
+        }
+        // A statement without values is sent as it is: some engines prepare only queries. One
+        // with values is prepared once for the connection (each preparation and its release are
+        // round trips of their own).
+        QSqlQuery semplice(Db());
+        QSqlQuery* pq = &semplice;
         bool eseguito = false;
         if (Valori.isEmpty()) {
-            eseguito = q.exec(SQL);
+            eseguito = semplice.exec(SQL);
         } else {
-            q.prepare(SQL);
-            for (const QVariant& v : Valori)
-                q.addBindValue(v);
-            eseguito = q.exec();
+            std::unique_ptr<QSqlQuery>& p = FPreparate[SQL];
+            if (!p) {
+                p = std::make_unique<QSqlQuery>(Db());
+                p->setForwardOnly(true);
+                if (!p->prepare(SQL)) {
+                    const QString errore = p->lastError().text();
+                    FPreparate.erase(SQL);
+                    return Fallito(errore, savepoint);
+                }
+            }
+            pq = p.get();
+            for (int i = 0; i < Valori.size(); ++i)
+                pq->bindValue(i, Valori[i]);
+            eseguito = pq->exec();
         }
+        QSqlQuery& q = *pq;
         if (!eseguito) {
             const QString errore = q.lastError().text();
             q.finish();
-            if (savepoint)
-                q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT locks_passo"));
-            return errore.isEmpty() ? QStringLiteral("Errore SQL") : errore;
+            // A statement that failed is prepared again next time.
+            if (pq != &semplice)
+                FPreparate.erase(SQL);
+            return Fallito(errore, savepoint);
         }
         if (Letto)
             *Letto = q.next() ? q.value(0).toString() : QString();
         if (Righe)
             *Righe = q.numRowsAffected();
         q.finish();
-        if (savepoint)
-            q.exec(QStringLiteral("RELEASE SAVEPOINT locks_passo"));
         return {};
     }
 
 private:
+    QString Fallito(const QString& Errore, bool Savepoint) {
+        if (Savepoint) {
+            QSqlQuery q(Db());
+            q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT locks_passo"));
+        }
+        return Errore.isEmpty() ? QStringLiteral("Errore SQL") : Errore;
+    }
+
     std::unique_ptr<TDialettoDB> FDialetto;
     QString FNome;
     QString FNomeSemaforo;
+    std::map<QString, std::unique_ptr<QSqlQuery>> FPreparate;
     bool FTenuto = false;
+    // The savepoint of the current hold is set.
+    bool FSavepoint = false;
     QString FErrore;
 };
 

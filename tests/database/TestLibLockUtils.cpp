@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <QTimer>
@@ -384,11 +385,36 @@ TEST_P(TestLocks, ALockConnectionEndedByTheServerIsOpenedAgain) {
         }
     }
     ASSERT_NE(pid, 0);
+    // A lock taken and given back first: the statements the connection prepared end with it.
+    ASSERT_EQ(Locks->StartLockKey(QStringLiteral("K0"), {}, 1000), lrPreso);
+    ASSERT_TRUE(Locks->EndLockKey(QStringLiteral("K0"), 1000));
     TUniQuery* q = EseguiQuery(QStringLiteral("select pg_terminate_backend(") + QString::number(pid) +
                                QStringLiteral(")"));
     ASSERT_NE(q, nullptr);
     ChiudiQuery(q);
     EXPECT_EQ(Locks->StartLockKey(QStringLiteral("K1"), {}, 1000), lrPreso);
+    EXPECT_TRUE(ListaAttuale().SectionExists(QStringLiteral("KEY_K1")));
+}
+
+TEST_P(TestLocks, ALockTableGoneUnderTheSemaphoreIsMadeAgainAndTheNextLockIsTaken) {
+    // A lock taken and given back first, so that the store's statements are already in use.
+    ASSERT_EQ(Locks->StartLockKey(QStringLiteral("K0"), {}, 1000), lrPreso);
+    ASSERT_TRUE(Locks->EndLockKey(QStringLiteral("K0"), 1000));
+    {
+        QSqlDatabase db;
+        for (const QString& nome : QSqlDatabase::connectionNames())
+            if (nome.startsWith(QLatin1String("locks_")) && QSqlDatabase::database(nome, false).isOpen())
+                db = QSqlDatabase::database(nome, false);
+        ASSERT_TRUE(db.isOpen());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("drop table locks_") + NomeDatabase())) << q.lastError().text().toStdString();
+    }
+    // The read fails inside the semaphore's transaction, which must stay usable for the repair.
+    EXPECT_EQ(Locks->StartLockKey(QStringLiteral("K1"), {}, 1000), lrSemaforo);
+    EXPECT_EQ(RisponditoreTest().FinestreMostrate(), QStringList{QStringLiteral("EccezioneForm")});
+    EXPECT_EQ(Locks->StartLockKey(QStringLiteral("K1"), {}, 1000), lrPreso);
+    const TIniFile lista = ListaAttuale();
+    EXPECT_EQ(lista.ReadSections(), QStringList{QStringLiteral("KEY_K1")});
 }
 
 TEST_P(TestLocks, InactiveOrMissingLockManagerGrantsTableLocksAndRefusesTheOthers) {
