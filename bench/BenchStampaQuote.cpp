@@ -185,8 +185,8 @@ void PaginaSoloQpdf(benchmark::State& Stato) {
         Stato.SkipWithError("pagina base non generata");
         return;
     }
-    const std::string Ingresso = (CartellaTemp() + Base + ".pdf").toStdString();
-    const std::string Uscita = (CartellaTemp() + "solo-qpdf.pdf").toStdString();
+    const std::string Ingresso = QString(CartellaTemp() + Base + ".pdf").toStdString();
+    const std::string Uscita = QString(CartellaTemp() + "solo-qpdf.pdf").toStdString();
     for (auto _ : Stato) {
         QPDF Pdf;
         Pdf.processFile(Ingresso.c_str());
@@ -272,7 +272,7 @@ void UnioneSoloQpdf(benchmark::State& Stato) {
         for (const QString& f : p.NonRinominate)
             Pagine->pageSpec(f.toStdString(), "1-z");
         Pagine->endPages();
-        c->outputFile((CartellaTemp() + QStringLiteral("unito-qpdf.pdf")).toStdString());
+        c->outputFile(QString(CartellaTemp() + QStringLiteral("unito-qpdf.pdf")).toStdString());
         c->checkConfiguration();
         Job.run();
     }

@@ -193,14 +193,16 @@ TEST_P(TestY317squote, RigheIlleggibiliNessunDocumento) {
 TEST_P(TestY317squote, DiecimilaRigheInUnSoloPdf) {
     constexpr int Righe = 10000;
     ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from ") + TabellaRS));
-    UniDB->StartTransaction();
-    for (int i = 1; i <= Righe; ++i)
-        ASSERT_TRUE(EseguiSQL(QStringLiteral("insert into ") + TabellaRS +
-                              QStringLiteral(" (key1, key2, cod_fisc_1, possesso1) values (\"%1\", %2, \"%3\", %2)")
-                                  .arg(Esteso)
-                                  .arg(i)
-                                  .arg(PartecipanteC)));
-    UniDB->Commit();
+    ASSERT_TRUE(UniDB->InTransazione([&] {
+        for (int i = 1; i <= Righe; ++i)
+            if (!EseguiSQL(QStringLiteral("insert into ") + TabellaRS +
+                           QStringLiteral(" (key1, key2, cod_fisc_1, possesso1) values (\"%1\", %2, \"%3\", %2)")
+                               .arg(Esteso)
+                               .arg(i)
+                               .arg(PartecipanteC)))
+                return false;
+        return true;
+    }));
     InitPdfTotale();
     EXPECT_EQ(StampaModelloQuote({}, false, false), 0);
     ASSERT_TRUE(DonePdfTotale(false));
