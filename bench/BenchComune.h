@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -133,6 +134,23 @@ inline bool NominaUnaTabella(const QString& Testo, const QStringList& Tabelle, c
         if (Testo.contains(Prima + Tabella + u' ') || Testo.endsWith(Prima + Tabella))
             return true;
     return false;
+}
+
+// Writes Righe rows with one statement prepared on the plain connection, in one transaction: the
+// values of row r are Valori(r). False when a row cannot be written.
+inline bool Riempi(QSqlDatabase Db, const QString& SQL, int Righe, const std::function<QVariantList(int)>& Valori) {
+    QSqlQuery q(Db);
+    if (!q.prepare(SQL))
+        return false;
+    Db.transaction();
+    for (int r = 0; r < Righe; ++r) {
+        const QVariantList v = Valori(r);
+        for (int i = 0; i < v.size(); ++i)
+            q.bindValue(i, v[i]);
+        if (!q.exec())
+            return false;
+    }
+    return Db.commit();
 }
 
 // Closes a session of the run, dropping its database first: a later set-up of the engine starts

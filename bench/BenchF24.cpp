@@ -53,21 +53,6 @@ TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("f24"), Popola, [](TAmbiente&
     DoneLocks();
 });
 
-bool Riempi(QSqlDatabase Db, const QString& SQL, int Righe, const std::function<QVariantList(int)>& Valori) {
-    QSqlQuery q(Db);
-    if (!q.prepare(SQL))
-        return false;
-    Db.transaction();
-    for (int r = 0; r < Righe; ++r) {
-        const QVariantList v = Valori(r);
-        for (int i = 0; i < v.size(); ++i)
-            q.bindValue(i, v[i]);
-        if (!q.exec())
-            return false;
-    }
-    return Db.commit();
-}
-
 QString Popola(TMotoreDB Motore, TAmbiente& a) {
     PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = Contribuente;
     if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore)) ||
@@ -90,7 +75,7 @@ QString Popola(TMotoreDB Motore, TAmbiente& a) {
     const QSqlDatabase db = QSqlDatabase::database(a.NomeConnessioneDiretta, false);
     QStringList colonne = {QStringLiteral("key1"), QStringLiteral("key2"), QStringLiteral("provenienz"), QStringLiteral("annoprove"),
                            QStringLiteral("tipoimpost"), QStringLiteral("flagrate"), QStringLiteral("rate"),
-                           QStringLiteral("pianorate"), QStringLiteral("impostadeb"), QStringLiteral("matricolai")};
+                           QStringLiteral("impostadeb"), QStringLiteral("matricolai")};
     for (int i = 0; i < Forme; ++i)
         colonne << QStringLiteral("id_f24_") + QString::number(i);
     const QString segnaposto = QStringList(colonne.size(), QStringLiteral("?")).join(u',');
@@ -102,7 +87,7 @@ QString Popola(TMotoreDB Motore, TAmbiente& a) {
                Debiti, [](int r) {
                    const int d = r % DebitiPerContribuente;
                    QVariantList v = {Codice(r / DebitiPerContribuente), d + 1, QStringLiteral("1"), QStringLiteral("2025"),
-                                     d + 1, 1, 4, 1, 1000.0, QString()};
+                                     d + 1, 1, 4, 1000.0, QString()};
                    for (int i = 0; i < Forme; ++i)
                        v << (r < DebitiPerContribuente ? Forma(d, i) : QString());
                    return v;

@@ -1,10 +1,14 @@
-// Sections RC and RT on the shipped definitions and layouts. RC: its calcolo in a hidden recompute
+// Sections RC, RT and RP on the shipped definitions and layouts. RC: its calcolo in a hidden recompute
 // of 200 returns with three elements each, on each engine, against the same reads and writes sent
 // as plain prepared QSqlQuery on a connection of its own; counters: the time per return and the
 // statements per return (the same for every return: a constant of the section); wall-clock time,
 // as the server's share is spent outside this process. RT: its calcolo after a field is left (one
 // iteration), on its mask shown in the window (offscreen) and on the mask without controls,
-// against the same arithmetic on a plain array. PostgreSQL runs when ZOV_PG_HOST names a server.
+// against the same arithmetic on a plain array. RP: RN's recompute of a return of 1, 10 and 40
+// elements (time and statements per element: the other elements are read once per recompute, so
+// both stay flat), the mortgage list's computation over 200 rows, and its save of 200 rows against
+// the same rows inserted by a plain prepared statement in one transaction. PostgreSQL runs when
+// ZOV_PG_HOST names a server.
 
 #include "bench/BenchComune.h"
 #include "bench/BenchModello.h"
@@ -15,7 +19,9 @@
 #include "masks/LibMaskFormCampi.h"
 #include "masks/LibMaskFormVista.h"
 #include "sections/LibModuloQuadro.h"
+#include "sections/Addistinta_mutui.h"
 #include "sections/QuadroRC.h"
+#include "sections/QuadroRP.h"
 #include "sections/QuadroRT.h"
 #include "tests/support/PercorsiBuild.h"
 
@@ -35,8 +41,40 @@ QString Codice(int i) {
 }
 
 struct TAmbiente : TAmbienteMotore {
-    QString Frontespizio, RC, RT;
+    QString Frontespizio, RC, RT, RP, Mutui;
 };
+
+constexpr int IdResRP = 11;
+// The RP returns: one per size, each element with two coded lines, the mortgage interest and
+// line RP26.
+const int ElementiRP[] = {1, 10, 40};
+QString CodiceRP(int Elementi) {
+    return QStringLiteral("RSSMRA80A01H9%1U").arg(Elementi, 2, 10, QLatin1Char('0'));
+}
+
+bool RiempiRP(const TAmbiente& a) {
+    QSqlDatabase db = QSqlDatabase::database(a.NomeConnessioneDiretta, false);
+    QSqlQuery fr(db), rp(db);
+    if (!fr.prepare("insert into " + a.Frontespizio + " (key1) values (?)") ||
+        !rp.prepare("insert into " + a.RP +
+                    " (key1, key2, e1_sp, e7_1_sp, e8_1, e8_sp, e9_1, e9_sp, e26casella, e26_sp, e34_2, key42) "
+                    "values (?, ?, 300, 2000, '12', 500, '36', 600, '6', 1000, 50, ?)"))
+        return false;
+    db.transaction();
+    for (const int n : ElementiRP) {
+        fr.addBindValue(CodiceRP(n));
+        if (!fr.exec())
+            return false;
+        for (int e = 1; e <= n; ++e) {
+            rp.addBindValue(CodiceRP(n));
+            rp.addBindValue(e);
+            rp.addBindValue(QStringLiteral("2025010110101%1").arg(e, 4, 10, QLatin1Char('0')));
+            if (!rp.exec())
+                return false;
+        }
+    }
+    return db.commit();
+}
 
 // Each element of RC: a line of employment income, performance bonuses with their options and
 // tips, and in element 1 the days.
@@ -83,15 +121,17 @@ QString Popola(TMotoreDB Motore, TAmbiente& a) {
     PrgConf.AppInfo.UserName = QStringLiteral("rossi");
     if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore)) || !CreaResInfoList(QStringLiteral("ZOV-2025.INF")))
         return QStringLiteral("database di prova non disponibile");
-    for (const int idRes : {0, 3, IdResRC, IdResRT})
+    for (const int idRes : {0, 3, IdResRC, IdResRT, IdResRP, IdResDistinteMutui, 16, 72})
         if (!UniDB->CreaTabella(idRes, {}, {}, false, true))
             return QStringLiteral("sezioni non create");
     a.Frontespizio = GetNomeTabellaDaIdRes(3);
     a.RC = GetNomeTabellaDaIdRes(IdResRC);
     a.RT = GetNomeTabellaDaIdRes(IdResRT);
+    a.RP = GetNomeTabellaDaIdRes(IdResRP);
+    a.Mutui = GetNomeTabellaDaIdRes(IdResDistinteMutui);
     if (QString Errore = Ambienti.ApriConnessioneDiretta(Motore, a); !Errore.isEmpty())
         return Errore;
-    if (!RiempiDichiarazioni(a))
+    if (!RiempiDichiarazioni(a) || !RiempiRP(a))
         return QStringLiteral("righe di prova non scritte");
     return {};
 }
@@ -346,6 +386,117 @@ void CalcoloRT(benchmark::State& State) {
         CalcoloRTMaschera(State, State.range(1) == 0);
 }
 
+// ---- RP ----
+
+// Every run changes an amount of each element of the RP returns, as a change before RN's
+// recompute does.
+bool CambiaRP(const TAmbiente& a) {
+    ++Giro;
+    QSqlQuery q(QSqlDatabase::database(a.NomeConnessioneDiretta, false));
+    return q.exec("update " + a.RP + " set e8_sp = " + QString::number(500 + Giro % 200));
+}
+
+bool RicalcolaRP(int Elementi) {
+    PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = CodiceRP(Elementi);
+    return RicalcolaQuadroRP(9999999, 0, 40000, 0, 6000);
+}
+
+// Argument 1: the elements of the return. Counters: the time per element and the statements per
+// element beyond those of the one-element return (the recompute's fixed reads: the other elements,
+// the registry card, RM; then per element its save).
+void RicalcoloRP(benchmark::State& State) {
+    const TAmbiente* a = Ambienti.Prepara(State);
+    if (!a)
+        return;
+    const int elementi = int(State.range(1));
+    if (!CambiaRP(*a))
+        return State.SkipWithError("importi non cambiati");
+    const qint64 uno = IstruzioniInviate([] { RicalcolaRP(1); });
+    if (!CambiaRP(*a))
+        return State.SkipWithError("importi non cambiati");
+    const qint64 tutte = IstruzioniInviate([elementi] { RicalcolaRP(elementi); });
+    for (auto _ : State) {
+        State.PauseTiming();
+        const bool cambiati = CambiaRP(*a);
+        State.ResumeTiming();
+        if (!cambiati || !RicalcolaRP(elementi))
+            return State.SkipWithError("ricalcolo non riuscito");
+    }
+    State.counters["s_per_elemento"] =
+        benchmark::Counter(elementi, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    State.counters["istruzioni_ricalcolo"] = double(tutte);
+    State.counters["istruzioni_per_elemento_oltre_il_primo"] =
+        elementi > 1 ? double(tutte - uno) / double(elementi - 1) : 0.0;
+}
+
+constexpr int RigheMutui = 200;
+const QString ChiaveMutui = QStringLiteral("20250101101010000");
+
+void RiempiLista(TDistinteMutuiForm& L) {
+    for (int i = 0; i < RigheMutui; ++i) {
+        L.Nuova();
+        L.ImpostaCella(i, cmDescrizione, QStringLiteral("Mutuo %1").arg(i));
+        L.ImpostaCella(i, cmCostoImmobile, QString::number(100000 + i));
+        L.ImpostaCella(i, cmInteressi, QStringLiteral("2000,50"));
+        L.ImpostaCella(i, cmImportoMutuo, QStringLiteral("150000"));
+        L.ImpostaCella(i, cmPossesso, QStringLiteral("50"));
+    }
+}
+
+// The computation of the deductible column and the total over 200 rows.
+void InteressiMutui(benchmark::State& State) {
+    if (!Ambienti.Prepara(State))
+        return;
+    PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = CodiceRP(1);
+    TDistinteMutuiForm l(121, QStringLiteral("E7"), 225, ChiaveMutui, 4000, true);
+    RiempiLista(l);
+    for (auto _ : State) {
+        l.AggiornaInteressi();
+        benchmark::DoNotOptimize(l.Totale());
+    }
+}
+
+// Argument 1: 0 the list's save of 200 rows, 1 the same delete and inserts as one plain prepared
+// statement in one transaction.
+void SalvaMutui(benchmark::State& State) {
+    const TAmbiente* a = Ambienti.Prepara(State);
+    if (!a)
+        return;
+    PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = CodiceRP(1);
+    TDistinteMutuiForm l(121, QStringLiteral("E7"), 225, ChiaveMutui, 4000, true);
+    RiempiLista(l);
+    if (State.range(1) == 0) {
+        for (auto _ : State)
+            if (!l.SalvaDistinteMutui())
+                return State.SkipWithError("lista non salvata");
+        return;
+    }
+    QSqlDatabase db = QSqlDatabase::database(a->NomeConnessioneDiretta, false);
+    QSqlQuery cancella(db), inserisci(db);
+    if (!cancella.prepare("delete from " + a->Mutui + " where key1 = ? and key2 = ? and key42 = ?") ||
+        !inserisci.prepare("insert into " + a->Mutui +
+                           " (key1, key2, key42, descriz, costoimm, interessi, impmutuo, percpossesso, importo) "
+                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"))
+        return State.SkipWithError("istruzioni non preparate");
+    const QString key1 = CodiceRP(1), key2 = QStringLiteral("E7");
+    for (auto _ : State) {
+        db.transaction();
+        cancella.addBindValue(key1);
+        cancella.addBindValue(key2);
+        cancella.addBindValue(ChiaveMutui);
+        bool ok = cancella.exec();
+        for (const TRigaMutuo& r : l.Righe()) {
+            for (const QVariant& v : {QVariant(key1), QVariant(key2), QVariant(ChiaveMutui), QVariant(r.Descrizione),
+                                      QVariant(r.CostoImmobile), QVariant(r.Interessi), QVariant(r.ImportoMutuo),
+                                      QVariant(r.Possesso), QVariant(r.Deducibile)})
+                inserisci.addBindValue(v);
+            ok = ok && inserisci.exec();
+        }
+        if (!db.commit() || !ok)
+            return State.SkipWithError("righe non scritte");
+    }
+}
+
 // One engine at a time owns the program's globals: every run of SQLite first, then PostgreSQL's.
 void RegistraMisure() {
     for (const TMotoreDB motore : {mdSQLite, mdPostgreSQL}) {
@@ -356,6 +507,20 @@ void RegistraMisure() {
             ->Args({motore, 1})
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark("RicalcoloRC", RicalcoloRC)
+            ->ArgNames({"motore", "percorso"})
+            ->Args({motore, 0})
+            ->Args({motore, 1})
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+        auto* rp = benchmark::RegisterBenchmark("RicalcoloRP", RicalcoloRP)->ArgNames({"motore", "elementi"});
+        for (const int n : ElementiRP)
+            rp->Args({motore, n});
+        rp->UseRealTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("InteressiMutui", InteressiMutui)
+            ->ArgNames({"motore"})
+            ->Args({motore})
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("SalvaMutui", SalvaMutui)
             ->ArgNames({"motore", "percorso"})
             ->Args({motore, 0})
             ->Args({motore, 1})

@@ -173,7 +173,10 @@ void SelezionaPianoRate(const QString& Tabella, int IdMaskCodice, int IdMaskDesc
         return;
     const QStringList colonne = {QStringLiteral("key1"), QStringLiteral("descrizion"), QStringLiteral("numerorate")};
     TGrigliaSelezione g;
-    g.SQL = SQLSelect(colonne) + SQLFrom(Tabella) + SQLWhere(SQLConfrontoStr(QStringLiteral("usointerno"), OpUguale, {})) +
+    // The general tables keep an empty text as null.
+    g.SQL = SQLSelect(colonne) + SQLFrom(Tabella) +
+            SQLWhere(QStringLiteral("(") + SQLConfrontoStr(QStringLiteral("usointerno"), OpUguale, {}) +
+                     QStringLiteral(" or usointerno is null)")) +
             SQLOrderBy({QStringLiteral("key1")});
     g.Caption = QStringLiteral("Seleziona rate");
     g.CampoChiave = QStringLiteral("key1");

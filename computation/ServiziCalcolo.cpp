@@ -1,9 +1,11 @@
 #include "computation/ServiziCalcolo.h"
 
+#include "computation/DEBITI.h"
 #include "computation/LibTabelleImmobiliIrpef.h"
 #include "computation/icicalcoloirpef.h"
 #include "computation/y317CalcoloCampione.h"
 #include "computation/y317QuotaEsenteRC.h"
+#include "computation/y317passaggioF24.h"
 #include "program/Y317Servizi.h"
 
 void RegistraServiziCalcolo() {
@@ -12,6 +14,9 @@ void RegistraServiziCalcolo() {
     s.RicalcolaFabbricatiIrpef = RicalcolaFabbricatiIrpef;
     s.RicalcoloQuotaEsenteRC = RicalcoloQuotaEsenteRC;
     s.GeneraTabellaImmobiliIrpef = GeneraTabellaImmobiliIrpef;
+    s.ApriQuadroDebiti = ApriQuadroDebiti;
+    s.RicalcolaQuadroDebiti = RicalcolaQuadroDebiti;
+    s.EseguiPassaggioF24 = EseguiPassaggioF24;
     s.AbbattimentoReddito = [](const QString& Codice, double& Abbattimento) {
         TTabCampione campione;
         if (!LetturaRedditiCampione(campione))

@@ -7,8 +7,11 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTextList>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -55,7 +58,7 @@ TLogForm::TLogForm(QWidget* Parent) : QDialog(Parent) {
     Label4 = NuovaEtichetta(this, Layout, QStringLiteral("Label4"));
     ProgressBar2 = NuovaBarra(this, Layout, QStringLiteral("ProgressBar2"));
     Label5 = NuovaEtichetta(this, Layout, QStringLiteral("Label5"));
-    RichEdit1 = new QPlainTextEdit(this);
+    RichEdit1 = new QTextEdit(this);
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
     RichEdit1->setReadOnly(true);
     Layout->addWidget(RichEdit1, 1);
@@ -94,7 +97,33 @@ void TLogForm::StatusMeter2(int PercentValue) {
 }
 
 void TLogForm::AddText(const QString& Testo) {
-    RichEdit1->appendPlainText(Testo);
+    AddText(Testo, RichEdit1->palette().color(QPalette::Text), false, 0);
+}
+
+void TLogForm::AddText(const QString& Testo, const QColor& Colore, bool Elenco, int Rientro) {
+    QTextCursor c(RichEdit1->document());
+    c.movePosition(QTextCursor::End);
+    QTextBlockFormat blocco;
+    blocco.setAlignment(Qt::AlignLeft);
+    blocco.setTextIndent(Rientro);
+    QTextCharFormat carattere;
+    carattere.setForeground(Colore);
+    // The document starts with one empty block: the first line takes it.
+    if (FRighe++ > 0)
+        c.insertBlock(blocco, carattere);
+    else {
+        c.setBlockFormat(blocco);
+        c.setBlockCharFormat(carattere);
+    }
+    if (Elenco) {
+        QTextBlock precedente = c.block().previous();
+        if (QTextList* lista = precedente.isValid() ? precedente.textList() : nullptr)
+            lista->add(c.block());
+        else
+            c.createList(QTextListFormat::ListDisc);
+    } else if (QTextList* lista = c.block().textList())
+        lista->remove(c.block());
+    c.insertText(Testo, carattere);
     RichEdit1->repaint();
 }
 

@@ -3,9 +3,10 @@
 #include <QDialog>
 #include <functional>
 
+class QColor;
 class QLabel;
-class QPlainTextEdit;
 class QProgressBar;
+class QTextEdit;
 
 class TLogForm;
 // The work a log window runs; it reports through the window's status, meter and text operations.
@@ -27,7 +28,7 @@ public:
     QLabel* Label5;
     QProgressBar* ProgressBar1;
     QProgressBar* ProgressBar2;
-    QPlainTextEdit* RichEdit1;
+    QTextEdit* RichEdit1;
 
     TLogFormCallBack CallBackFunction;
     bool AutoClose = false;
@@ -42,6 +43,9 @@ public:
     void StatusMeter2(int PercentValue);
     // Appends one line to the text log (an empty text adds an empty line).
     void AddText(const QString& Testo);
+    // Appends one line in the colour, as an item of a bulleted list or not, its first line
+    // indented by Rientro pixels.
+    void AddText(const QString& Testo, const QColor& Colore, bool Elenco, int Rientro);
 
     // Runs the work once, then clears the status lines and bars; with AutoClose the window closes
     // with the OK result. A failure of the work is reported under "LogFormCallBack" and the
@@ -54,6 +58,7 @@ protected:
 private:
     void Azzera();
     bool FLavoroAvviato = false;
+    int FRighe = 0;
 };
 
 // The log window open now; nullptr when none.

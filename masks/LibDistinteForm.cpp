@@ -25,25 +25,15 @@ constexpr qsizetype VociPerInserimento = 100;
 // A letter would open the list while an amount is typed.
 constexpr quint16 TastoDistinta = VK_F5;
 
-QString TabellaDistinte() {
-    return GetNomeTabellaDaIdRes(IdResDistinte);
-}
-
 // A list belongs to the current return, like the section row that owns it: a further return of
 // the same person ("_N") keeps lists of its own, even where its rows hold the same link keys.
 const QString& ChiaveDichiarazione() {
     return PrgConf.CurrDich.CodFiscEsteso;
 }
 
-// The rows of one list: the three keys, each a literal of the program's text.
-QString CondizioneDistinta(const QString& IdRigo, const QString& Key42) {
-    return QStringLiteral("key1 = ") + Letterale(ChiaveDichiarazione()) + QStringLiteral(" and key2 = ") +
-           Letterale(IdRigo) + QStringLiteral(" and key42 = ") + Letterale(Key42);
-}
-
-// The condition of the list of the current mask's row, or empty (with the message when IdRigo is
-// missing) when there is none.
-QString CondizioneCorrente(const QString& IdRigo, int IdMaskKey42, const QString& Routine) {
+// The condition of the list of the current mask's row in the table of IdRes, or empty (with the
+// message when IdRigo is missing) when there is none.
+QString CondizioneCorrente(int IdRes, const QString& IdRigo, int IdMaskKey42, const QString& Routine) {
     if (IdRigo.isEmpty()) {
         ViewMessaggioStr(QStringLiteral("IdRigo non assegnato: ") + Routine);
         return {};
@@ -51,9 +41,16 @@ QString CondizioneCorrente(const QString& IdRigo, int IdMaskKey42, const QString
     if (!EsisteMaskObj(IdMaskKey42))
         return {};
     const QString key42 = GetMaskString(IdMaskKey42, false).trimmed();
-    if (key42.isEmpty() || TabellaDistinte().isEmpty())
+    if (key42.isEmpty() || GetNomeTabellaDaIdRes(IdRes).isEmpty())
         return {};
     return CondizioneDistinta(IdRigo, key42);
+}
+
+QString TabellaDefinita(int IdRes) {
+    const QString tabella = GetNomeTabellaDaIdRes(IdRes);
+    if (tabella.isEmpty())
+        RaiseEccezione(QStringLiteral("Tabella delle distinte non definita (IdRes ") + QString::number(IdRes) + u')');
+    return tabella;
 }
 
 } // namespace
@@ -67,27 +64,35 @@ double ImportoDistinta(const QString& Testo) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The routines of the current mask
+// What every list of the same keys shares
 
-int GetCountDistinte(const QString& IdRigo, int IdMaskKey42) {
-    const QString condizione = CondizioneCorrente(IdRigo, IdMaskKey42, QStringLiteral("GetCountDistinte"));
-    if (condizione.isEmpty())
-        return 0;
-    return EseguiSQLCount(TabellaDistinte(), QStringLiteral("key1"), condizione, 0).toInt();
+// The rows of one list: the three keys, each a literal of the program's text.
+QString CondizioneDistinta(const QString& IdRigo, const QString& Key42) {
+    return QStringLiteral("key1 = ") + Letterale(ChiaveDichiarazione()) + QStringLiteral(" and key2 = ") +
+           Letterale(IdRigo) + QStringLiteral(" and key42 = ") + Letterale(Key42);
 }
 
-double GetTotaleDistinte(const QString& IdRigo, int IdMaskKey42) {
-    const QString condizione = CondizioneCorrente(IdRigo, IdMaskKey42, QStringLiteral("GetTotaleDistinte"));
+int ContaDistinta(int IdRes, const QString& IdRigo, int IdMaskKey42, const QString& Routine) {
+    const QString condizione = CondizioneCorrente(IdRes, IdRigo, IdMaskKey42, Routine);
     if (condizione.isEmpty())
         return 0;
-    return RoundAmount(0, EseguiSQLSumCampo(TabellaDistinte(), QStringLiteral("importo"), condizione, 0).toDouble());
+    return EseguiSQLCount(GetNomeTabellaDaIdRes(IdRes), QStringLiteral("key1"), condizione, 0).toInt();
 }
 
-void AggiornaBottoneDistinta(int IdMask, const QString& IdRigo, int IdMaskKey42) {
+double TotaleDistinta(int IdRes, const QString& IdRigo, int IdMaskKey42, const QString& Routine) {
+    const QString condizione = CondizioneCorrente(IdRes, IdRigo, IdMaskKey42, Routine);
+    if (condizione.isEmpty())
+        return 0;
+    return RoundAmount(
+        0, EseguiSQLSumCampo(GetNomeTabellaDaIdRes(IdRes), QStringLiteral("importo"), condizione, 0).toDouble());
+}
+
+void AggiornaBottoneDistintaTabella(int IdRes, int IdMask, const QString& IdRigo, int IdMaskKey42,
+                                    const QString& Routine) {
     if (GetMaskRicalcolo())
         return;
     if (IdRigo.isEmpty()) {
-        ViewMessaggioStr(QStringLiteral("IdRigo non assegnato: AggiornaBottoneDistinta"));
+        ViewMessaggioStr(QStringLiteral("IdRigo non assegnato: ") + Routine);
         return;
     }
     int pulsante = GetMaskEditButtonIndex(IdMask, Identificativo);
@@ -100,27 +105,85 @@ void AggiornaBottoneDistinta(int IdMask, const QString& IdRigo, int IdMaskKey42)
         return;
     if (GetMaskString(IdMaskKey42, false).trimmed().isEmpty())
         SetMaskString(IdMaskKey42, FormattaDataOraCompatta(true, Adesso()));
-    SetMaskImageEditButton(IdMask, GetCountDistinte(IdRigo, IdMaskKey42) > 0 ? ImmagineDistintaPiena
-                                                                             : ImmagineDistintaVuota,
+    SetMaskImageEditButton(IdMask,
+                           ContaDistinta(IdRes, IdRigo, IdMaskKey42, Routine) > 0 ? ImmagineDistintaPiena
+                                                                                  : ImmagineDistintaVuota,
                            pulsante);
+}
+
+QString ChiaveAperturaDistinta(int IdRes, int IdMask, const QString& IdRigo, int IdMaskKey42, const QString& Routine,
+                               const QString& MessaggioImporto) {
+    const QString key42 = GetMaskString(IdMaskKey42, false).trimmed();
+    if (key42.isEmpty()) {
+        ViewMessaggioStr(QStringLiteral("IdMask42 non assegnato"));
+        return {};
+    }
+    if (IdRigo.isEmpty()) {
+        ViewMessaggioStr(QStringLiteral("IdRigo non assegnato: ") + Routine);
+        return {};
+    }
+    // A hand-typed amount must be cleared before a list can replace it.
+    if (ContaDistinta(IdRes, IdRigo, IdMaskKey42, Routine) == 0 && GetMaskFloat(IdMask) > 0) {
+        ViewMessaggioStr(MessaggioImporto);
+        return {};
+    }
+    return key42;
+}
+
+bool RiscriviDistinta(int IdRes, const QString& IdRigo, const QString& Key42, const QStringList& Colonne,
+                      const QList<QVariantList>& Righe, const QString& Routine) {
+    const QString tabella = TabellaDefinita(IdRes);
+    const QString segnaposti = QStringLiteral("('', '', ''") + QStringLiteral(", ''").repeated(Colonne.size()) + u')';
+    return UniDB->InTransazione([&] {
+        // Saves of one list follow each other: one that ran meanwhile would otherwise leave its
+        // rows beside these.
+        const QString chiave = tabella + u'|' + ChiaveDichiarazione() + u'|' + IdRigo + u'|' + Key42;
+        if (!UniDB->BloccaChiaveTransazione(chiave, Routine))
+            return false;
+        if (!EseguiSQL(QStringLiteral("delete from ") + tabella + QStringLiteral(" where ") +
+                           CondizioneDistinta(IdRigo, Key42),
+                       {tabella}))
+            return false;
+        // The rows go in batches, each value bound, in the list's order.
+        for (qsizetype inizio = 0; inizio < Righe.size(); inizio += VociPerInserimento) {
+            const qsizetype fine = qMin(Righe.size(), inizio + VociPerInserimento);
+            QStringList righe;
+            QVariantList valori;
+            for (qsizetype i = inizio; i < fine; ++i) {
+                righe << segnaposti;
+                valori << ChiaveDichiarazione() << IdRigo << Key42 << Righe[i];
+            }
+            if (UniDB->EseguiSQLValori(QStringLiteral("insert into ") + tabella + QStringLiteral(" (key1, key2, key42, ") +
+                                           Colonne.join(QStringLiteral(", ")) + QStringLiteral(") values ") +
+                                           righe.join(QStringLiteral(", ")),
+                                       valori, Routine, true) < 0)
+                return false;
+        }
+        return true;
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// The routines of the current mask
+
+int GetCountDistinte(const QString& IdRigo, int IdMaskKey42) {
+    return ContaDistinta(IdResDistinte, IdRigo, IdMaskKey42, QStringLiteral("GetCountDistinte"));
+}
+
+double GetTotaleDistinte(const QString& IdRigo, int IdMaskKey42) {
+    return TotaleDistinta(IdResDistinte, IdRigo, IdMaskKey42, QStringLiteral("GetTotaleDistinte"));
+}
+
+void AggiornaBottoneDistinta(int IdMask, const QString& IdRigo, int IdMaskKey42) {
+    AggiornaBottoneDistintaTabella(IdResDistinte, IdMask, IdRigo, IdMaskKey42, QStringLiteral("AggiornaBottoneDistinta"));
 }
 
 void ApriDistinta(int IdMask, const QString& IdRigo, int IdMaskKey42) {
     try {
-        const QString key42 = GetMaskString(IdMaskKey42, false).trimmed();
-        if (key42.isEmpty()) {
-            ViewMessaggioStr(QStringLiteral("IdMask42 non assegnato"));
+        const QString key42 = ChiaveAperturaDistinta(IdResDistinte, IdMask, IdRigo, IdMaskKey42, QStringLiteral("ApriDistinta"),
+                                                     QStringLiteral("Per inserire le distinte è necessario azzerare il campo."));
+        if (key42.isEmpty())
             return;
-        }
-        if (IdRigo.isEmpty()) {
-            ViewMessaggioStr(QStringLiteral("IdRigo non assegnato: ApriDistinta"));
-            return;
-        }
-        // A hand-typed amount must be cleared before a list can replace it.
-        if (GetCountDistinte(IdRigo, IdMaskKey42) == 0 && GetMaskFloat(IdMask) > 0) {
-            ViewMessaggioStr(QStringLiteral("Per inserire le distinte è necessario azzerare il campo."));
-            return;
-        }
         {
             TDistinteForm form(IdMask, IdRigo, IdMaskKey42, key42);
             form.BuildDistinteForm();
@@ -152,10 +215,7 @@ bool TDistinteForm::BuildDistinteForm() {
     FTotale = 0;
     bool ok = false;
     try {
-        const QString tabella = TabellaDistinte();
-        if (tabella.isEmpty())
-            RaiseEccezione(QStringLiteral("Tabella delle distinte non definita (IdRes 497)"));
-        const TQueryAperta q(EseguiQuery(SQLSelect({}) + SQLFrom(tabella) + SQLWhere(Condizione())));
+        const TQueryAperta q(EseguiQuery(SQLSelect({}) + SQLFrom(TabellaDefinita(IdResDistinte)) + SQLWhere(Condizione())));
         if (q) {
             const TCampo* descrizione = q->FieldByName(QStringLiteral("descriz"));
             const TCampo* importo = q->FieldByName(QStringLiteral("importo"));
@@ -186,37 +246,11 @@ void TDistinteForm::AggiornaTotale() {
 bool TDistinteForm::SalvaDistinte() {
     try {
         FVista->PostaCella();
-        const QString tabella = TabellaDistinte();
-        if (tabella.isEmpty())
-            RaiseEccezione(QStringLiteral("Tabella delle distinte non definita (IdRes 497)"));
-        const bool scritta = UniDB->InTransazione([&] {
-            // Saves of one list follow each other: one that ran meanwhile would otherwise leave
-            // its rows beside these.
-            const QString chiave = tabella + u'|' + PrgConf.CurrDich.CodFiscReale + u'|' + IdRigo + u'|' + Key42;
-            if (!UniDB->BloccaChiaveTransazione(chiave, QStringLiteral("SalvaDistinte")))
-                return false;
-            if (!EseguiSQL(QStringLiteral("delete from ") + tabella + QStringLiteral(" where ") + Condizione(),
-                           {tabella}))
-                return false;
-            // The items go in batches of rows, each value bound, in the list's order.
-            for (qsizetype inizio = 0; inizio < FVoci.size(); inizio += VociPerInserimento) {
-                const qsizetype fine = qMin(FVoci.size(), inizio + VociPerInserimento);
-                QStringList righe;
-                QVariantList valori;
-                for (qsizetype i = inizio; i < fine; ++i) {
-                    righe << QStringLiteral("('', '', '', '', '')");
-                    valori << ChiaveDichiarazione() << IdRigo << FVoci[i].Descrizione << FVoci[i].Importo
-                           << Key42;
-                }
-                if (UniDB->EseguiSQLValori(QStringLiteral("insert into ") + tabella +
-                                               QStringLiteral(" (key1, key2, descriz, importo, key42) values ") +
-                                               righe.join(QStringLiteral(", ")),
-                                           valori, QStringLiteral("SalvaDistinte"), true) < 0)
-                    return false;
-            }
-            return true;
-        });
-        if (!scritta)
+        QList<QVariantList> righe;
+        for (const TVoceDistinta& v : std::as_const(FVoci))
+            righe << QVariantList{v.Descrizione, v.Importo};
+        if (!RiscriviDistinta(IdResDistinte, IdRigo, Key42, {QStringLiteral("descriz"), QStringLiteral("importo")}, righe,
+                              QStringLiteral("SalvaDistinte")))
             return false;
         AggiornaTotale();
         SetMaskFloat(IdMask, FTotale);

@@ -16,6 +16,8 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 
 inline constexpr int IdResDistinte = 497;
 
@@ -35,6 +37,28 @@ void AggiornaBottoneDistinta(int IdMask, const QString& IdRigo, int IdMaskKey42)
 // The images of the field's button.
 inline constexpr int ImmagineDistintaVuota = 86;
 inline constexpr int ImmagineDistintaPiena = 88;
+
+// ---- What every list kept by the same three keys shares (the itemized lists, RP's mortgage list) ----
+// Each routine names the table by its IdRes and reports under the caller's routine name.
+// The rows of one list of the current return.
+QString CondizioneDistinta(const QString& IdRigo, const QString& Key42);
+// The rows and the sum of Colonna (in whole euro) of the current row's list in the table of IdRes:
+// 0 without a list key or a table, 0 with the message when IdRigo is missing.
+int ContaDistinta(int IdRes, const QString& IdRigo, int IdMaskKey42, const QString& Routine);
+double TotaleDistinta(int IdRes, const QString& IdRigo, int IdMaskKey42, const QString& Routine);
+// The field's "Distinta" button for the list in the table of IdRes.
+void AggiornaBottoneDistintaTabella(int IdRes, int IdMask, const QString& IdRigo, int IdMaskKey42,
+                                    const QString& Routine);
+// The list key with which the field's list may open; empty after the message when the key or
+// IdRigo is missing, or when the list has no rows and the field holds a positive amount typed by
+// hand (MessaggioImporto).
+QString ChiaveAperturaDistinta(int IdRes, int IdMask, const QString& IdRigo, int IdMaskKey42, const QString& Routine,
+                               const QString& MessaggioImporto);
+// Replaces the rows of one list in the table of IdRes whole, in one transaction: the Colonne after
+// key1, key2 and key42, one list of values a row, in order. False, with the cause shown, when
+// nothing changed.
+bool RiscriviDistinta(int IdRes, const QString& IdRigo, const QString& Key42, const QStringList& Colonne,
+                      const QList<QVariantList>& Righe, const QString& Routine);
 
 // One item of a list.
 struct TVoceDistinta {

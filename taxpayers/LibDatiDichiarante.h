@@ -47,6 +47,10 @@ double ValoreImporto(const QVariant& Valore);
 // when the query failed (Riuscito false, the user was told).
 TQueryAperta RigheDichiarazione(int IdRes, const QStringList& Colonne, bool& Riuscito);
 
+// The sums of the expressions over the current return's rows in the section of IdRes, in one
+// keyed query: all 0 without rows or without the section. False when the query failed (shown).
+bool SommeDichiarazione(int IdRes, const QStringList& Espressioni, QList<double>& Risultati);
+
 // Sums over RS (IdRes 34), RN (19), RC (7) and CP (48).
 double recuperoRS03710_12();
 double recuperoRS037010();
@@ -57,6 +61,11 @@ double recuperoRC016BaseSost_24();
 double recuperoCP010006();
 // The RS column NomeCampo over the rows of the business section Quadro ("RF", "RG").
 double recuperors(const QString& Quadro, const QString& NomeCampo);
+// Section RM's line 35 (for the "730" model, its income rows of kind "4"), summed; 0 for any other
+// model code. RP keeps its advance-payment amounts while it is above 0.
+double GetRedditoRM35();
+// The incomes of the RH participations whose box c6 is marked.
+double recuperoRHPartecipazioniBarrate();
 // RL's flat-tax bases of line 10: A taxed at 21 %, B at 26 %.
 void recuperoCedolareRL10(double& A, double& B);
 // DI's amounts of the tax code Codice ("4001").

@@ -14,10 +14,12 @@
 
 namespace {
 
+constexpr int IdResRedditi730 = 10;
 constexpr int IdResRC = 7;
 constexpr int IdResLM = 9;
 constexpr int IdResRE = 14;
 constexpr int IdResRL = 15;
+constexpr int IdResRM = 16;
 constexpr int IdResRN = 19;
 constexpr int IdResRHSocieta = 22;
 constexpr int IdResRHPartecipazioni = 25;
@@ -147,6 +149,10 @@ TQueryAperta RigheDichiarazione(int IdRes, const QStringList& Colonne, bool& Riu
     return q;
 }
 
+bool SommeDichiarazione(int IdRes, const QStringList& Espressioni, QList<double>& Risultati) {
+    return Somme(IdRes, Espressioni, Risultati);
+}
+
 double recuperoRS03710_12() {
     return Somma(IdResRS, QStringLiteral("rs03710_12"));
 }
@@ -161,6 +167,18 @@ double recuperoRS037022_23() {
 
 double recuperoN1_1_12() {
     return Somma(IdResRN, QStringLiteral("n1_1_12"));
+}
+
+double GetRedditoRM35() {
+    if (PrgConf.AppInfo.Sigla == u"730")
+        return Somma(IdResRedditi730, QStringLiteral("d5redd"), SQLConfrontoStr(QStringLiteral("d5f"), 0, QStringLiteral("4")));
+    if (PrgConf.AppInfo.Sigla == u"ZOV")
+        return Somma(IdResRM, QStringLiteral("rm035001"));
+    return 0;
+}
+
+double recuperoRHPartecipazioniBarrate() {
+    return Somma(IdResRHPartecipazioni, QStringLiteral("c4"), SQLConfrontoStr(QStringLiteral("c6"), 0, QStringLiteral("X")));
 }
 
 double recuperoRC005000_24() {

@@ -37,7 +37,7 @@ protected:
     void Debito(int Key2, const TValori& Altro = {}) const {
         Inserisci(T(IdResF24Debiti),
                   Con({{"key1", Reale}, {"key2", QString::number(Key2)}, {"provenienz", "1"}, {"annoprove", "2025"},
-                       {"tipoimpost", "50"}, {"pianorate", "1"}, {"impostadeb", "1000"}, {"credito", "200"},
+                       {"tipoimpost", "50"}, {"flagrate", "1"}, {"impostadeb", "1000"}, {"credito", "200"},
                        {"rate", "4"}, {"reg_rip_", "100"}},
                       Altro));
     }
@@ -65,8 +65,8 @@ ZOV_SU_ENTRAMBI_I_MOTORI(TestF24Maschera);
 TEST_P(TestF24Maschera, RateDelRicalcolo) {
     Debito(1);
     Debito(2, {{"tipoimpost", "4"}}); // AP: INPS section
-    Debito(3, {{"pianorate", "3"}, {"rate", "5"}, {"credito", "0"}});
-    Debito(4, {{"rate_man", "X"}, {"rate", "2"}, {"credito", "0"}, {"pianorate", "3"}, {"rata2", "100"}});
+    Debito(3, {{"flagrate", "3"}, {"rate", "5"}, {"credito", "0"}});
+    Debito(4, {{"rate_man", "X"}, {"rate", "2"}, {"credito", "0"}, {"flagrate", "3"}, {"rata2", "100"}});
     Debito(5, {{"annoprove", "2013"}, {"debito", "7"}});
     Debito(6, {{"provenienz", "7"}, {"tipoimpost", "1"}, {"credito", "0"}, {"rate_man", "X"}, {"rata2", "100"},
                {"rata3", "100"}, {"rata4", "100"}});

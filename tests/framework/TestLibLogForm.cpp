@@ -4,8 +4,10 @@
 #include "tests/support/TestSupport.h"
 
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextList>
 #include <gtest/gtest.h>
 
 namespace {
@@ -77,6 +79,29 @@ TEST(LogForm, SenzaChiusuraAutomaticaRestaApertaAEtichetteVuote) {
     });
     CreateLogForm(nullptr, false);
     EXPECT_TRUE(Vista);
+}
+
+TEST(LogForm, RigheColorateEPuntate) {
+    TLogForm Form;
+    Form.AddText(QStringLiteral("semplice"));
+    Form.AddText(QStringLiteral("verde"), QColor(0, 128, 0), true, 10);
+    Form.AddText(QStringLiteral("rossa"), Qt::red, true, 10);
+    Form.AddText(QStringLiteral("chiusura"), Qt::gray, false, 10);
+    EXPECT_EQ(Form.RichEdit1->toPlainText(), QStringLiteral("semplice\nverde\nrossa\nchiusura"));
+    QTextBlock b = Form.RichEdit1->document()->begin();
+    EXPECT_EQ(b.textList(), nullptr);
+    b = b.next();
+    ASSERT_NE(b.textList(), nullptr);
+    EXPECT_EQ(b.charFormat().foreground().color(), QColor(0, 128, 0));
+    EXPECT_EQ(b.blockFormat().textIndent(), 10);
+    const QTextList* lista = b.textList();
+    b = b.next();
+    // The bulleted lines that follow each other are one list.
+    EXPECT_EQ(b.textList(), lista);
+    EXPECT_EQ(b.charFormat().foreground().color(), QColor(Qt::red));
+    b = b.next();
+    EXPECT_EQ(b.textList(), nullptr);
+    EXPECT_EQ(b.charFormat().foreground().color(), QColor(Qt::gray));
 }
 
 TEST(LogForm, UnErroreDelLavoroLasciaLaFinestraAperta) {

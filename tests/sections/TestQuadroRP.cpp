@@ -6,26 +6,99 @@
 #include "sections/QuadroRP.h"
 
 #include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBValori.h"
+#include "framework/LibCodiceFiscale.h"
 #include "framework/LibGlobals.h"
+#include "masks/LibDistinteForm.h"
+#include "masks/LibMaskCtrls.h"
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskFormCampi.h"
 #include "masks/LibMaskObjs.h"
+#include "platform/Risponditore.h"
 #include "program/Y317Prg.h"
 #include "program/Y317Servizi.h"
+#include "sections/Addistinta_mutui.h"
 #include "sections/LibModuloQuadro.h"
 #include "sections/ServiziQuadri.h"
+#include "taxpayers/LibDatiDichiarante.h"
 #include "tests/support/QuadriTest.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/VistaMaskFormTest.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QToolBar>
 
 using namespace CampiRP;
 
 namespace {
 
 constexpr int IdResRP = 11;
+constexpr int IdResFamiliari = 72;
+constexpr int IdResRHPartecipazioni = 25;
+using TCampi = QList<std::pair<int, QString>>;
+
+// A valid tax code born on that date ("dd/mm/yyyy").
+QString CodiceNato(const char* Nome, const char* Data) {
+    return CreaCodiceFiscale(u"ROSSI", QString::fromLatin1(Nome), u"M", QString::fromLatin1(Data), u"F205", false);
+}
 
 } // namespace
 
-class TestQuadroRP : public TQuadriTest {};
+class TestQuadroRP : public TQuadriTest {
+protected:
+    void Prepara() override {
+        ASSERT_NO_FATAL_FAILURE(TQuadriTest::Prepara());
+        ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(Estesa, {}));
+        // The first return's element, which no computation of the further one may read or touch.
+        ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRP, Reale,
+                                              {{"key2", "1"}, {"e7_1_sp", "3000"}, {"e7_1", "3000"}, {"e8_1", "8"},
+                                               {"e8_sp", "5000"}, {"e8", "5"}, {"e14_1", "01/01/2018"},
+                                               {"e14_3", "8000"}, {"e32_sp", "299000"}}));
+        Dichiarazione(Estesa);
+    }
+    void PrimaIntatta() {
+        EXPECT_EQ(Valore(Reale, 1, AmmessoRigo8), 5);
+        EXPECT_EQ(Valore(Reale, 1, InteressiMutuoAmmessi), 3000);
+    }
+    // Field IdMask of element Elemento of the return Key1, as stored.
+    double Valore(const QString& Key1, int Elemento, int IdMask) {
+        const TQueryAperta q(EseguiQuery(SQLSelect({Colonna(IdResRP, IdMask)}) + SQLFrom(Tabella(IdResRP)) +
+                                         SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, Key1) +
+                                                  SQLAnd(SQLConfrontoInt(QStringLiteral("key2"), 0, Elemento)))));
+        return q && !q->IsEmpty() ? ValoreImporto(GetValoreCampo(q, 1, 1, 0.0)) : -1;
+    }
+    double Letto(int IdMask, int Elemento = 1) { return Valore(Estesa, Elemento, IdMask); }
+    // Stores element Elemento of the further return with the values by field.
+    void Elemento(int Numero, const TCampi& Campi) {
+        TValori riga = {{"key2", QString::number(Numero)}};
+        for (const auto& [idMask, valore] : Campi)
+            riga << std::pair{Colonna(IdResRP, idMask), valore};
+        ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRP, Estesa, riga));
+    }
+    void Svuota() { ASSERT_TRUE(EseguiSQL("delete from " + Tabella(IdResRP) + " where key1 = " + Letterale(Estesa))); }
+    // The person's registry card with that birth date.
+    void NatoIl(const char* Data) {
+        ASSERT_TRUE(EseguiSQL("delete from " + GetNomeTabellaDaIdRes(0)));
+        ASSERT_NO_FATAL_FAILURE(InserisciScheda(Reale, {{"cogn_rag_s", "ROSSI"}, {"datanascit", Data}}));
+    }
+    // Opens the first element in the window and plays the script in it.
+    void InMaschera(const std::function<void(TMaskForm&, TVistaMaskFormTest&)>& Copione) {
+        TVistaMaskFormTest::Accoda(Copione);
+        EXPECT_TRUE(ApriQuadroRP()) << MessaggiMostrati();
+    }
+    // Sets the fields of the first element in the window and saves: whether the save went through.
+    bool Salva(const TCampi& Campi) {
+        bool salvato = false;
+        InMaschera([&](TMaskForm& F, TVistaMaskFormTest&) {
+            for (const auto& [idMask, valore] : Campi)
+                SetMaskString(idMask, valore);
+            F.DoHandleEvent(MSG_CALCOLO, 0);
+            salvato = F.SalvaMaschera(false, true);
+        });
+        return salvato;
+    }
+};
 
 // The dispatcher opens RP (109) through the routine table on the section's own layout, named as the
 // program names it whatever the case of the shipped file: every field placed without a message,
@@ -55,4 +128,512 @@ TEST_P(TestQuadroRP, TheDispatcherOpensTheShippedLayout) {
         EXPECT_EQ(Colonna(IdResRP, idMask), QLatin1String(colonna)) << idMask;
 }
 
+// The amounts of one element: the franchigia, the instalments, the mortgage interest and the
+// limits of the coded lines, recomputed without a window and read back as stored.
+TEST_P(TestQuadroRP, TheCalcoloGivesTheAdmittedAmounts) {
+    struct TCaso {
+        const char* Nome;
+        TCampi Campi;
+        QList<std::pair<int, double>> Attesi;
+    };
+    const TCaso casi[] = {
+        {"franchigia", {{104, "50"}, {106, "100"}, {108, "100"}}, {{105, 50}, {107, 0}, {109, 71}}},
+        {"franchigia esatta", {{104, "29"}, {106, "50"}, {108, "50"}}, {{105, 0}, {107, 0}, {109, 0}}},
+        {"rigo 4 a rate", {{113, "20000"}, {112, "1"}}, {{114, 4519}}},
+        {"interessi", {{1214, "3000"}, {121, "2000"}}, {{1216, 3000}, {122, 1000}}},
+        {"codice 62 sotto il minimo", {{123, "62"}, {124, "25"}}, {{125, 0}}},
+        {"codice 62 al minimo", {{123, "62"}, {124, "30"}}, {{125, 30}}},
+        {"codice 62 oltre il massimo", {{123, "62"}, {124, "40000"}}, {{125, 30000}, {148, 30000}}},
+        {"spese veterinarie", {{123, "29"}, {124, "600"}}, {{124, 550}, {125, 421}, {1474, 421}}},
+        {"assicurazioni 36 e 38", {{123, "36"}, {124, "600"}, {126, "38"}, {127, "600"}}, {{125, 530}, {128, 220}}},
+        {"mutui 46 e 10", {{123, "46"}, {124, "1000"}, {126, "10"}, {127, "3000"}}, {{125, 1000}, {128, 1582}, {147, 2582}}},
+    };
+    for (const TCaso& c : casi) {
+        SCOPED_TRACE(c.Nome);
+        ASSERT_NO_FATAL_FAILURE(Svuota());
+        ASSERT_NO_FATAL_FAILURE(Elemento(1, c.Campi));
+        ASSERT_TRUE(RicalcolaQuadroRP(9999999, 0, 0, 0, 0)) << MessaggiMostrati();
+        for (const auto& [idMask, atteso] : c.Attesi)
+            EXPECT_EQ(Letto(idMask), atteso) << idMask;
+    }
+    PrimaIntatta();
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+}
+
+// Code 8 shares its 2066 with the mortgage interest of every element of the return, the second
+// element's included, and never with the person's other return.
+TEST_P(TestQuadroRP, OtherElementsOfTheReturnShareTheLimits) {
+    ASSERT_NO_FATAL_FAILURE(Elemento(1, {{123, "8"}, {124, "1000"}}));
+    ASSERT_NO_FATAL_FAILURE(Elemento(2, {{1214, "1500"}, {1216, "1500"}}));
+    ASSERT_TRUE(RicalcolaQuadroRP(9999999, 0, 0, 0, 0)) << MessaggiMostrati();
+    EXPECT_EQ(Letto(125), 566);
+    EXPECT_EQ(Letto(1216, 2), 1500);
+    PrimaIntatta();
+}
+
+// The limits that depend on RN's amounts hold only for the return RN passed them for: before, and
+// in another return, the admitted amount of code 24 keeps what it held.
+TEST_P(TestQuadroRP, TheIncomeLimitsHoldForTheReturnRNPassedThemFor) {
+    const TCampi codice24 = {{123, "24"}, {124, "15000"}, {125, "777"}, {208, "2"}, {209, "3000"}, {210, "5"}};
+    ASSERT_NO_FATAL_FAILURE(Elemento(1, codice24));
+    // RN recomputes another person's return first.
+    Dichiarazione(QStringLiteral("VRDGPP80A01H501U"));
+    ASSERT_TRUE(RicalcolaQuadroRP(500, 0, 40000, 0, 6000)) << MessaggiMostrati();
+    Dichiarazione(Estesa);
+    ASSERT_TRUE(RicalcolaQuadro(DescrittoreQuadroRP())) << MessaggiMostrati();
+    EXPECT_EQ(Letto(125), 777);
+    EXPECT_EQ(Letto(210), 5);
+
+    ASSERT_TRUE(RicalcolaQuadroRP(500, 0, 40000, 0, 6000)) << MessaggiMostrati();
+    EXPECT_EQ(Letto(125), 12000);
+    EXPECT_EQ(Letto(210), 1800);
+    // The same values hold for a later load of this return.
+    ASSERT_NO_FATAL_FAILURE(Svuota());
+    ASSERT_NO_FATAL_FAILURE(Elemento(1, codice24));
+    ASSERT_TRUE(RicalcolaQuadro(DescrittoreQuadroRP())) << MessaggiMostrati();
+    EXPECT_EQ(Letto(125), 12000);
+
+    struct TCaso {
+        const char* Codice;
+        const char* Spesa;
+        double Deducibile;
+    };
+    for (const TCaso& c : {TCaso{"8", "90000", 70000}, TCaso{"12", "250000", 100000}, TCaso{"7", "30000", 20000}}) {
+        SCOPED_TRACE(c.Codice);
+        ASSERT_NO_FATAL_FAILURE(Svuota());
+        ASSERT_NO_FATAL_FAILURE(Elemento(1, {{158, c.Codice}, {159, c.Spesa}}));
+        ASSERT_TRUE(RicalcolaQuadroRP(500, 0, 1000000, 0, 6000)) << MessaggiMostrati();
+        EXPECT_EQ(Letto(160), c.Deducibile);
+    }
+    // Code 47 shares the land income and the marked RH income with code 11.
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRHPartecipazioni, Estesa, {{"key2", "1"}, {"c4", "200"}, {"c6", "X"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRHPartecipazioni, Estesa, {{"key2", "2"}, {"c4", "300"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRHPartecipazioni, Reale, {{"key2", "1"}, {"c4", "5000"}, {"c6", "X"}}));
+    ASSERT_NO_FATAL_FAILURE(Svuota());
+    ASSERT_NO_FATAL_FAILURE(Elemento(1, {{123, "11"}, {124, "400"}, {125, "400"}, {126, "47"}, {127, "900"}}));
+    ASSERT_TRUE(RicalcolaQuadroRP(1000, 0, 50000, 0, 6000)) << MessaggiMostrati();
+    EXPECT_EQ(Letto(128), 800);
+    PrimaIntatta();
+}
+
+// The advance-payment amounts stay while the return's RM line 35 holds an income (the person's
+// other return does not count), and go otherwise.
+TEST_P(TestQuadroRP, TheRMLine35KeepsTheAdvancePaymentAmounts) {
+    constexpr int IdResRM = 16;
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRM, Reale, {{"rm035001", "100"}}));
+    ASSERT_NO_FATAL_FAILURE(Elemento(1, {{123, "12"}, {124, "100"}, {224, "55"}}));
+    EXPECT_EQ(GetRedditoRM35(), 0);
+    ASSERT_TRUE(RicalcolaQuadroRP(9999999, 0, 0, 0, 0)) << MessaggiMostrati();
+    EXPECT_EQ(Letto(224), 0);
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRM, Estesa, {{"rm035001", "100"}}));
+    EXPECT_EQ(GetRedditoRM35(), 100);
+    ASSERT_NO_FATAL_FAILURE(Svuota());
+    ASSERT_NO_FATAL_FAILURE(Elemento(1, {{123, "12"}, {124, "100"}, {224, "55"}}));
+    ASSERT_TRUE(RicalcolaQuadroRP(9999999, 0, 0, 0, 0)) << MessaggiMostrati();
+    EXPECT_EQ(Letto(224), 55);
+}
+
+// The leasing of a taxpayer born on 15/06/1985: contracts signed before the 35th birthday (up to
+// 14/06/2020) have the higher caps; another element's instalments of the same kind use them up.
+TEST_P(TestQuadroRP, TheLeasingCapsFollowThe35thBirthday) {
+    ASSERT_NO_FATAL_FAILURE(NatoIl("15/06/1985"));
+    struct TCaso {
+        const char* Data;
+        double Canoni, Riscatto;
+    };
+    for (const TCaso& c : {TCaso{"14/06/2020", 8000, 20000}, TCaso{"15/06/2020", 4000, 10000}}) {
+        SCOPED_TRACE(c.Data);
+        ASSERT_NO_FATAL_FAILURE(Svuota());
+        ASSERT_NO_FATAL_FAILURE(Elemento(1, {{141, c.Data}, {142, "5"}, {143, "9000"}, {145, "25000"}}));
+        ASSERT_TRUE(RicalcolaQuadroRP(9999999, 0, 0, 0, 0)) << MessaggiMostrati();
+        EXPECT_EQ(Letto(144), c.Canoni);
+        EXPECT_EQ(Letto(146), c.Riscatto);
+    }
+    ASSERT_NO_FATAL_FAILURE(Svuota());
+    ASSERT_NO_FATAL_FAILURE(Elemento(1, {{141, "14/06/2020"}, {142, "5"}, {143, "9000"}}));
+    ASSERT_NO_FATAL_FAILURE(Elemento(2, {{141, "01/01/2019"}, {142, "5"}, {143, "8000"}, {144, "8000"}}));
+    ASSERT_TRUE(RicalcolaQuadroRP(9999999, 0, 0, 0, 0)) << MessaggiMostrati();
+    EXPECT_EQ(Letto(144), 0);
+    PrimaIntatta();
+}
+
+// The checks of a save: errors refuse it and name the fault, warnings are shown and the element
+// stored; in the manual-calculation mode nothing is checked.
+TEST_P(TestQuadroRP, TheChecksBeforeSaveRefuseOnlyErrors) {
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResFamiliari, Estesa,
+                                          {{"key2", "1"}, {"gd001001", "X"}, {"gd001004", CodiceNato("ANNA", "01/01/1950")},
+                                           {"gd001005", "12"}}));
+    struct TCaso {
+        const char* Nome;
+        TCampi Campi;
+        bool Salvato;
+        QString Messaggio;
+    };
+    const TCaso casi[] = {
+        {"rate sotto la soglia", {{103, "X"}, {110, "15493"}}, false,
+         "Rigo RP1 : Casella rate barrata con spese non superiori a 15.493,71"},
+        {"rate alla soglia", {{103, "X"}, {110, "15494"}}, true, {}},
+        {"rigo 6 sotto il minimo", {{118, "2"}, {119, "15000"}}, false, "Rigo RP6 : L'importo non può essere inferiore a 15366"},
+        {"tre spese scolastiche", {{123, "12"}, {124, "100"}, {126, "12"}, {127, "100"}, {129, "12"}, {130, "100"}}, true,
+         "Rigo RP8 - RP13 : Il numero delle spese scolastiche è maggiore del numero dei familiari : 2"},
+        {"codice fiscale senza importo", {{151, Reale}}, false, "Rigo RP22 : Presenza del codice fiscale senza importo"},
+        {"codice senza spesa", {{123, "12"}}, false, "Rigo RP8 - RP13 : Presenza di un codice senza importo sostenuto."},
+        {"abitazioni locate oltre il limite", {{177, "01/01/2015"}, {178, "300001"}}, false,
+         "Rigo RP32 : La somma degli importi indicati nella colonna 2 è maggiore del limite massimo di 300.000"},
+    };
+    for (const TCaso& c : casi) {
+        SCOPED_TRACE(c.Nome);
+        ASSERT_NO_FATAL_FAILURE(Svuota());
+        ASSERT_NO_FATAL_FAILURE(Elemento(1, {}));
+        RisponditoreTest().Azzera();
+        EXPECT_EQ(Salva(c.Campi), c.Salvato) << MessaggiMostrati();
+        if (!c.Messaggio.isEmpty())
+            EXPECT_TRUE(DialogoMostrato(c.Messaggio)) << MessaggiMostrati();
+        else
+            EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+    }
+    EXPECT_EQ(Letto(147), 0);
+    ASSERT_NO_FATAL_FAILURE(Svuota());
+    ASSERT_NO_FATAL_FAILURE(Elemento(1, {}));
+    EXPECT_TRUE(Salva({{103, "X"}, {110, "15494"}})) << MessaggiMostrati();
+    EXPECT_EQ(Letto(147), 3874);
+    // Manual calculation: nothing is checked.
+    RisponditoreTest().Azzera();
+    bool salvato = false;
+    InMaschera([&](TMaskForm& F, TVistaMaskFormTest&) {
+        F.SetCalcoloManuale(true);
+        SetMaskString(103, QStringLiteral("X"));
+        SetMaskString(110, QStringLiteral("100"));
+        salvato = F.SalvaMaschera(false, true);
+    });
+    EXPECT_TRUE(salvato);
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+    PrimaIntatta();
+}
+
+// The children counted by age: a child of 10 for the sports expenses, one of 2 for the nursery,
+// the omocodic code of a child of 10 decoded as well.
+TEST_P(TestQuadroRP, TheChildrenAreCountedByTheirAge) {
+    QString omocodice = CodiceNato("LUCA", "01/01/2014");
+    omocodice[6] = u'M';
+    omocodice[7] = u'Q';
+    for (const QChar c : QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ")) {
+        omocodice[15] = c;
+        if (ControllaCodiceFiscale(omocodice, {}, {}, true))
+            break;
+    }
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResFamiliari, Estesa,
+                                          {{"key2", "1"}, {"gd002001", "F"}, {"gd002004", CodiceNato("PIA", "01/01/2014")},
+                                           {"gd002005", "12"}, {"gd003001", "F"}, {"gd003004", CodiceNato("EVA", "01/01/2022")},
+                                           {"gd003005", "12"}, {"gd004001", "F"}, {"gd004004", omocodice},
+                                           {"gd004005", "12"}}));
+    struct TCaso {
+        TCampi Campi;
+        QString Messaggio;
+    };
+    const TCaso casi[] = {
+        {{{123, "16"}, {124, "100"}, {126, "16"}, {127, "100"}}, {}},
+        {{{123, "16"}, {124, "100"}, {126, "16"}, {127, "100"}, {129, "16"}, {130, "100"}},
+         "Il numero delle spese sportive è maggiore del numero dei figli tra 5 e 18 anni : 2"},
+        {{{123, "33"}, {124, "100"}, {126, "33"}, {127, "100"}},
+         "Il numero delle spese per asilo è maggiore del numero dei figli minori di tre anni : 1"},
+    };
+    for (const TCaso& c : casi) {
+        ASSERT_NO_FATAL_FAILURE(Svuota());
+        ASSERT_NO_FATAL_FAILURE(Elemento(1, {}));
+        RisponditoreTest().Azzera();
+        EXPECT_TRUE(Salva(c.Campi)) << MessaggiMostrati();
+        if (c.Messaggio.isEmpty())
+            EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+        else
+            EXPECT_TRUE(DialogoMostrato(c.Messaggio)) << MessaggiMostrati();
+    }
+}
+
+// The field handler: the date ranges of the leasing and of RP32, the duplicate codes, a change of
+// code of a line with a list.
+TEST_P(TestQuadroRP, TheFieldHandlerChecksDatesAndCodes) {
+    ASSERT_NO_FATAL_FAILURE(Elemento(1, {}));
+    const QString avviso = QStringLiteral("Attenzione : la data deve essere compresa tra ");
+    InMaschera([&](TMaskForm& F, TVistaMaskFormTest& V) {
+        // The rented homes' line is in a section that opens collapsed.
+        SetStatoSezioni({4}, csEspansa, vsVisibile, tsTitoloVisibile);
+        struct TCaso {
+            int Campo;
+            const char* Data;
+            bool Accettata;
+        };
+        const TCaso casi[] = {{141, "01/01/2016", true},  {141, "31/12/2020", true},  {141, "31/12/2015", false},
+                              {141, "01/01/2021", false}, {177, "01/01/2014", true},
+                              {177, "31/10/2018", true},  {177, "31/12/2013", false}, {177, "01/11/2018", false}};
+        for (const TCaso& c : casi) {
+            SCOPED_TRACE(c.Data);
+            RisponditoreTest().Azzera();
+            ASSERT_TRUE(V.Digita(c.Campo, QString::fromLatin1(c.Data)));
+            V.Esci();
+            EXPECT_EQ(DialogoMostrato(avviso), !c.Accettata) << MessaggiMostrati();
+            if (c.Accettata)
+                continue;
+            // The user is kept at the date until it is mended.
+            EXPECT_EQ(F.CurrMaskObj ? F.CurrMaskObj->IdMask() : 0, c.Campo);
+            ASSERT_TRUE(V.Digita(c.Campo, QString()));
+        }
+        RisponditoreTest().Azzera();
+        for (const auto& [campo, codice] : {std::pair{123, "15"}, {126, "15"}}) {
+            ASSERT_TRUE(V.Digita(campo, QString::fromLatin1(codice)));
+            V.Esci();
+        }
+        EXPECT_TRUE(DialogoMostrato(QStringLiteral("Rigo RP8 - RP13 : Presenza di un codice doppio."))) << MessaggiMostrati();
+        // The user, kept at the second code, changes it and then the first: code 12 may repeat.
+        RisponditoreTest().Azzera();
+        for (const auto& [campo, codice] : {std::pair{126, "12"}, {123, "12"}}) {
+            ASSERT_TRUE(V.Digita(campo, QString::fromLatin1(codice)));
+            V.Esci();
+        }
+        EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+    });
+}
+
+// Changing the code of line RP8 from 12 to 8 while its itemized list has rows points the user to
+// the list of code 12, and the line's button becomes the mortgage list's (empty).
+TEST_P(TestQuadroRP, AChangeOfCodeGivesTheLineTheOtherList) {
+    ASSERT_NO_FATAL_FAILURE(Elemento(1, {{123, "12"}, {124, "100"}, {225, "20250101101010000"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResDistinte, Estesa, {{"key2", "E8"}, {"key42", "20250101101010000"},
+                                                                   {"descriz", "Retta"}, {"importo", "100"}}));
+    InMaschera([&](TMaskForm&, TVistaMaskFormTest& V) {
+        auto immagine = [] {
+            return GetMaskObj(SpesaRigo8)->EditButtons[GetMaskEditButtonIndex(SpesaRigo8, QStringLiteral("Distinta"))]->ImageIndex;
+        };
+        EXPECT_EQ(immagine(), ImmagineDistintaPiena);
+        RisponditoreTest().Azzera();
+        ASSERT_TRUE(V.Digita(CodiceRigo8, QStringLiteral("8")));
+        V.Esci();
+        EXPECT_TRUE(DialogoMostrato(QStringLiteral(
+            "E' stato modificato il codice onere. Verificare la distinta compilata per il codice : 12")))
+            << MessaggiMostrati();
+        EXPECT_EQ(immagine(), ImmagineDistintaVuota);
+    });
+}
+
+// A taxpayer living abroad: a code the law keeps for residents is cleared with the message, code 24
+// stays.
+TEST_P(TestQuadroRP, ANonResidentCannotUseResidentsCodes) {
+    ASSERT_TRUE(EseguiSQL("delete from " + GetNomeTabellaDaIdRes(0)));
+    ASSERT_NO_FATAL_FAILURE(InserisciScheda(Reale, {{"cogn_rag_s", "ROSSI"}, {"cod_estero", "039"}}));
+    ASSERT_NO_FATAL_FAILURE(Elemento(1, {}));
+    InMaschera([&](TMaskForm&, TVistaMaskFormTest& V) {
+        ASSERT_TRUE(V.Digita(CodiceRigo8, QStringLiteral("12")));
+        V.Esci();
+        EXPECT_TRUE(GetMaskString(CodiceRigo8).isEmpty());
+        EXPECT_TRUE(DialogoMostrato(QStringLiteral("Codice non consentito per contribuente residente all'estero")))
+            << MessaggiMostrati();
+        RisponditoreTest().Azzera();
+        ASSERT_TRUE(V.Digita(CodiceRigo8 + 3, QStringLiteral("24")));
+        V.Esci();
+        EXPECT_EQ(GetMaskString(CodiceRigo8 + 3), QStringLiteral("24"));
+        EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+    });
+}
+
+// The "730" model keeps its own branch: its version, lines 11 to 13 and the RP80 fields hidden,
+// the messages prefixed "Rigo E…".
+TEST_P(TestQuadroRP, TheModel730KeepsItsOwnBranch) {
+    PrgConf.AppInfo.Sigla = QStringLiteral("730");
+    ASSERT_NO_FATAL_FAILURE(Elemento(1, {}));
+    bool salvato = true;
+    InMaschera([&](TMaskForm& F, TVistaMaskFormTest&) {
+        EXPECT_EQ(F.VersioneQuadro, QStringLiteral("17.1.22"));
+        for (const int id : {132, 140, 183, 189, 196, 201})
+            EXPECT_FALSE(GetMaskObj(id)->Visible()) << id;
+        EXPECT_TRUE(GetMaskObj(CodiceRigo8)->Visible());
+        SetMaskString(103, QStringLiteral("X"));
+        SetMaskString(110, QStringLiteral("100"));
+        salvato = F.SalvaMaschera(false, true);
+    });
+    EXPECT_FALSE(salvato);
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Rigo E1 : Casella rate barrata"))) << MessaggiMostrati();
+}
+
+// ---- The mortgage list ----
+
+// The deductible interest of a row: the interest that counts within the row's cap, in cents,
+// never above the interest paid.
+TEST(DistintaMutui, TheDeductibleOfARow) {
+    struct TCaso {
+        double Costo, Mutuo, Interessi, Possesso, Limite;
+        bool Rapportare;
+        double Deducibile;
+    };
+    const TCaso casi[] = {
+        {100000, 150000, 3000, 100, 4000, false, 2000},
+        {200000, 100000, 3000, 50, 4000, true, 2000},
+        {200000, 100000, 3000, 100, 4000, false, 3000},
+        {0, 0, 3000, 50, 4000, false, 1500},
+        {99980, 100000, 2000, 100, 2000, false, 1999.60},
+        {0, 0, 0.40, 100, 4000, false, 0.40},
+    };
+    for (const TCaso& c : casi) {
+        TRigaMutuo r;
+        r.CostoImmobile = c.Costo;
+        r.ImportoMutuo = c.Mutuo;
+        r.Interessi = c.Interessi;
+        r.Possesso = c.Possesso;
+        EXPECT_DOUBLE_EQ(DeducibileMutuo(r, c.Limite, c.Rapportare), c.Deducibile) << c.Costo << " " << c.Interessi;
+    }
+}
+
+class TestDistintaMutui : public TestQuadroRP {
+protected:
+    const QString Chiave = QStringLiteral("20250101101010000");
+    void Prepara() override {
+        ASSERT_NO_FATAL_FAILURE(TestQuadroRP::Prepara());
+        ASSERT_NO_FATAL_FAILURE(Elemento(1, {{225, Chiave}}));
+        // The person's other return holds a list under the same key, which must stay as it is.
+        ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResDistinteMutui, Reale, {{"key2", "E7"}, {"key42", Chiave},
+                                                                           {"interessi", "999"}, {"importo", "999"}}));
+    }
+    int RigheLista(const QString& Key1) {
+        return EseguiSQLCount(Tabella(IdResDistinteMutui), QStringLiteral("key1"),
+                              SQLConfrontoStr(QStringLiteral("key1"), 0, Key1), 0)
+            .toInt();
+    }
+    // Types one row's cells in the order of the columns.
+    static void Riga(TDistinteMutuiForm& L, int N, const QStringList& Celle) {
+        for (int c = 0; c < Celle.size(); ++c)
+            L.ImpostaCella(N, TColonnaMutui(c + 1), Celle[c]);
+    }
+};
+
+// Rows typed and saved: the total in whole euro goes into the field, the rows into the table in one
+// transaction; read back they give the same rows; the other return's list stays as it was.
+TEST_P(TestDistintaMutui, ASaveWritesTheRowsAndTheTotal) {
+    InMaschera([&](TMaskForm&, TVistaMaskFormTest&) {
+        TDistinteMutuiForm l(InteressiDistinta, QStringLiteral("E7"), ChiaveDistinte, Chiave, 2000, false);
+        ASSERT_TRUE(l.BuildDistinteForm());
+        EXPECT_TRUE(l.Righe().isEmpty());
+        l.Nuova();
+        l.Nuova();
+        EXPECT_FALSE(l.Modificato);
+        Riga(l, 0, {"99980", "2000", "100000", "100"});
+        Riga(l, 1, {"99980", "2000", "100000", "100"});
+        EXPECT_DOUBLE_EQ(l.Righe()[0].Deducibile, 1999.60);
+        EXPECT_EQ(l.Totale(), 3999);
+        EXPECT_TRUE(l.SalvaDistinteMutui());
+        EXPECT_EQ(GetMaskFloat(InteressiDistinta), 3999);
+        EXPECT_EQ(GetCountDistinteMutui(QStringLiteral("E7"), ChiaveDistinte), 2);
+        EXPECT_EQ(GetTotaleDistinteMutui(QStringLiteral("E7"), ChiaveDistinte), 3999);
+        TDistinteMutuiForm riletta(InteressiDistinta, QStringLiteral("E7"), ChiaveDistinte, Chiave, 2000, false);
+        ASSERT_TRUE(riletta.BuildDistinteForm());
+        ASSERT_EQ(riletta.Righe().size(), 2);
+        EXPECT_EQ(riletta.Righe()[1].CostoImmobile, 99980);
+        // Two rows of 0.40 total 1.
+        Riga(riletta, 0, {"0", "0,40", "0", "100"});
+        Riga(riletta, 1, {"0", "0,40", "0", "100"});
+        EXPECT_EQ(riletta.Totale(), 1);
+        // An empty list saved writes 0.
+        RisponditoreTest().AccodaRisultato(RispostaSi);
+        riletta.EliminaTutte();
+        EXPECT_EQ(GetMaskFloat(InteressiDistinta), 0);
+    });
+    EXPECT_EQ(RigheLista(Estesa), 0);
+    EXPECT_EQ(RigheLista(Reale), 1);
+}
+
+// "Elimina tutte" confirmed empties the list and the field; the button then shows the empty image.
+TEST_P(TestDistintaMutui, AnEmptiedListWritesZero) {
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResDistinteMutui, Estesa, {{"key2", "E7"}, {"key42", Chiave},
+                                                                        {"interessi", "500"}, {"percpossesso", "100"},
+                                                                        {"importo", "500"}}));
+    InMaschera([&](TMaskForm&, TVistaMaskFormTest&) {
+        SetMaskFloat(InteressiDistinta, 500);
+        RisponditoreTest().AccodaRisultato(RispostaSi);
+        RisponditoreTest().AccodaFinestra([](QDialog& d) {
+            for (QAction* a : d.findChild<QToolBar*>()->actions())
+                if (a->text() == QStringLiteral("Elimina tutte"))
+                    a->trigger();
+            d.reject();
+            return 0;
+        });
+        ApriDistintaMutui(InteressiDistinta, QStringLiteral("E7"), true, 4000, ChiaveDistinte);
+        EXPECT_EQ(GetMaskFloat(InteressiDistinta), 0);
+        const int pulsante = GetMaskEditButtonIndex(InteressiDistinta, QStringLiteral("Distinta"));
+        ASSERT_GE(pulsante, 0);
+        EXPECT_EQ(GetMaskObj(InteressiDistinta)->EditButtons[pulsante]->ImageIndex, ImmagineDistintaVuota);
+    });
+    EXPECT_EQ(RigheLista(Estesa), 0);
+    EXPECT_EQ(RigheLista(Reale), 1);
+}
+
+// A positive amount typed without rows must be cleared before a list can replace it.
+TEST_P(TestDistintaMutui, AHandTypedAmountKeepsTheListClosed) {
+    InMaschera([&](TMaskForm&, TVistaMaskFormTest&) {
+        SetMaskFloat(InteressiDistinta, 700);
+        ApriDistintaMutui(InteressiDistinta, QStringLiteral("E7"), true, 4000, ChiaveDistinte);
+        EXPECT_EQ(GetMaskFloat(InteressiDistinta), 700);
+    });
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Per inserire le distinte mutui è necessario azzerare il campo.")))
+        << MessaggiMostrati();
+}
+
+// Closing after an edit asks; "&Annulla" keeps the window and its edits, "&No" drops them.
+TEST_P(TestDistintaMutui, CancellingTheCloseKeepsTheEdits) {
+    InMaschera([&](TMaskForm&, TVistaMaskFormTest&) {
+        TDistinteMutuiForm l(InteressiDistinta, QStringLiteral("E7"), ChiaveDistinte, Chiave, 4000, true);
+        l.Nuova();
+        Riga(l, 0, {"0", "300", "0", "100"});
+        RisponditoreTest().AccodaRisultato(RispostaSi + 2);
+        EXPECT_FALSE(l.PuoChiudere());
+        EXPECT_TRUE(l.Modificato);
+        EXPECT_EQ(l.Totale(), 300);
+        RisponditoreTest().AccodaRisultato(RispostaSi + 1);
+        EXPECT_TRUE(l.PuoChiudere());
+        EXPECT_EQ(GetMaskFloat(InteressiDistinta), 0);
+    });
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("La distinta mutui è stata variata."))) << MessaggiMostrati();
+    EXPECT_EQ(RigheLista(Estesa), 0);
+}
+
+// The list's "Excel" writes a workbook that reads back with the rows.
+TEST_P(TestDistintaMutui, TheListExportsToAWorkbook) {
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResDistinteMutui, Estesa, {{"key2", "E7"}, {"key42", Chiave}, {"descriz", "Casa al mare"},
+                                                                        {"interessi", "500"}, {"percpossesso", "100"},
+                                                                        {"importo", "500"}}));
+    TCartellaTest dir;
+    const QString file = dir.Percorso("mutui.xlsx");
+    InMaschera([&](TMaskForm&, TVistaMaskFormTest&) {
+        SetMaskFloat(InteressiDistinta, 500);
+        RisponditoreTest().AccodaFile(file);
+        RisponditoreTest().AccodaFinestra([](QDialog& d) {
+            for (QAction* a : d.findChild<QToolBar*>()->actions())
+                if (a->text() == QStringLiteral("Excel"))
+                    a->trigger();
+            d.reject();
+            return 0;
+        });
+        ApriDistintaMutui(InteressiDistinta, QStringLiteral("E7"), true, 4000, ChiaveDistinte);
+    });
+    const QByteArray stringhe = VoceZip(file, "xl/sharedStrings.xml");
+    for (const char* t : {"Descrizione", "Deducibile", "Casa al mare"})
+        EXPECT_TRUE(stringhe.contains(t)) << t;
+}
+
+// A thousand rows and a return key holding quotes: bound values, every row back.
+TEST_P(TestDistintaMutui, ManyRowsAndQuotesAreBound) {
+    InMaschera([&](TMaskForm&, TVistaMaskFormTest&) {
+        PrgConf.CurrDich.CodFiscEsteso = QStringLiteral("RSS\"MRA'45_2");
+        TDistinteMutuiForm l(InteressiDistinta, QStringLiteral("E7"), ChiaveDistinte, Chiave, 4000, false);
+        for (int i = 0; i < 1000; ++i) {
+            l.Nuova();
+            Riga(l, i, {"0", "1", "0", "100"});
+        }
+        EXPECT_TRUE(l.SalvaDistinteMutui()) << MessaggiMostrati();
+        EXPECT_EQ(GetMaskFloat(InteressiDistinta), 1000);
+        EXPECT_EQ(GetCountDistinteMutui(QStringLiteral("E7"), ChiaveDistinte), 1000);
+        PrgConf.CurrDich.CodFiscEsteso = Estesa;
+    });
+    EXPECT_EQ(RigheLista(QStringLiteral("RSS\"MRA'45_2")), 1000);
+    EXPECT_EQ(RigheLista(Reale), 1);
+}
+
 ZOV_SU_ENTRAMBI_I_MOTORI(TestQuadroRP);
+ZOV_SU_ENTRAMBI_I_MOTORI(TestDistintaMutui);

@@ -30,6 +30,8 @@ public:
     bool PuoRicevereFocus(TControlloMaschera Controllo, const TMaskObj* Campo) const override;
     bool ImpostaFocus(TControlloMaschera Controllo, TMaskObj* Campo) override;
     bool HaFocus(TControlloMaschera Controllo) const override;
+    // The field that has the focus; nullptr when another control or none has it.
+    const TMaskObj* CampoConFocus() const { return FHaFocus && FFocus == cmCampo ? FCampo : nullptr; }
     void FocusSuccessivo() override;
     void FocusPrecedente() override;
     void Aggiorna() override { ++Aggiornamenti; }

@@ -1,0 +1,331 @@
+#include "sections/Addistinta_mutui.h"
+
+#include "database/definizioni/LibResUtils.h"
+#include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBValori.h"
+#include "framework/LibDesktop.h"
+#include "framework/LibEccezioni.h"
+#include "framework/LibGlobals.h"
+#include "framework/LibImporti.h"
+#include "framework/LibUtils.h"
+#include "framework/LibUtilsMessaggi.h"
+#include "masks/LibDistinteForm.h"
+#include "masks/LibMaskFormCampi.h"
+#include "platform/Ambiente.h"
+#include "platform/Risponditore.h"
+#include "taxpayers/LibDatiDichiarante.h"
+
+#include <QDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString Colonne[] = {QStringLiteral("descriz"), QStringLiteral("costoimm"), QStringLiteral("interessi"),
+                           QStringLiteral("impmutuo"), QStringLiteral("percpossesso"), QStringLiteral("importo")};
+
+double& Importo(TRigaMutuo& R, TColonnaMutui C) {
+    switch (C) {
+    case cmCostoImmobile: return R.CostoImmobile;
+    case cmInteressi: return R.Interessi;
+    case cmImportoMutuo: return R.ImportoMutuo;
+    case cmPossesso: return R.Possesso;
+    default: return R.Deducibile;
+    }
+}
+
+// ---- The window ----
+class TFinestraDistinteMutui : public QDialog, public TVistaDistinteMutuiForm {
+public:
+    explicit TFinestraDistinteMutui(TDistinteMutuiForm& Form) : FForm(Form) {
+        setObjectName(QStringLiteral("DistinteMutuiForm"));
+        setWindowTitle(Form.Caption);
+        resize(640, 486);
+        auto* layout = new QVBoxLayout(this);
+        auto* barra = new QToolBar(this);
+        const auto comando = [&](const QString& Testo, auto Azione) {
+            QAction* a = barra->addAction(Testo, this, Azione);
+            a->setToolTip(Testo);
+        };
+        comando(QStringLiteral("Salva"), [this] { FForm.SalvaDistinteMutui(); });
+        comando(QStringLiteral("Salva ed esci"), [this] { FForm.SalvaEdEsci(); });
+        comando(QStringLiteral("Nuovo"), [this] { FForm.Nuova(); });
+        comando(QStringLiteral("Elimina"), [this] { FForm.EliminaDistinta(Tabella->currentRow()); });
+        comando(QStringLiteral("Elimina tutte"), [this] { FForm.EliminaTutte(); });
+        barra->addSeparator();
+        comando(QStringLiteral("Excel"), [this] {
+            PostaCella();
+            EsprtaInXLS(Tabella);
+        });
+        layout->addWidget(barra);
+        layout->addWidget(new QLabel(Form.Caption, this));
+        Tabella = new QTableWidget(0, 6, this);
+        Tabella->setObjectName(QStringLiteral("TreeListDistinte"));
+        Tabella->setHorizontalHeaderLabels({QStringLiteral("Descrizione"), QStringLiteral("Costo imm."),
+                                            QStringLiteral("Interessi"), QStringLiteral("Imp. mutuo"),
+                                            QStringLiteral("%Possesso"), QStringLiteral("Deducibile")});
+        Tabella->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+        Tabella->verticalHeader()->hide();
+        Tabella->setEditTriggers(QAbstractItemView::AllEditTriggers);
+        layout->addWidget(Tabella, 1);
+        auto* totale = new QHBoxLayout;
+        totale->addStretch();
+        totale->addWidget(new QLabel(QStringLiteral("Totale:"), this));
+        EditTotale = new QLineEdit(this);
+        EditTotale->setReadOnly(true);
+        EditTotale->setAlignment(Qt::AlignRight);
+        totale->addWidget(EditTotale);
+        layout->addLayout(totale);
+        layout->addWidget(new QLabel(QStringLiteral("ATTENZIONE : Se il mutuo non eccede il costo sostenuto per "
+                                                    "l’acquisto dell’immobile compilare solo gli \"Interessi\" e la "
+                                                    "\"% Possesso\""),
+                                     this));
+        connect(Tabella, &QTableWidget::cellChanged, this, [this](int Riga, int Colonna) {
+            FForm.ImpostaCella(Riga, TColonnaMutui(Colonna), Tabella->item(Riga, Colonna)->text());
+            RigheCambiate();
+        });
+        Form.ImpostaVista(this);
+        RigheCambiate();
+        TotaleCambiato();
+    }
+    ~TFinestraDistinteMutui() override { FForm.ImpostaVista(nullptr); }
+
+    void RigheCambiate() override {
+        const QSignalBlocker b(Tabella);
+        Tabella->setRowCount(int(FForm.Righe().size()));
+        for (int r = 0; r < FForm.Righe().size(); ++r) {
+            TRigaMutuo riga = FForm.Righe()[r];
+            Cella(r, cmDescrizione, riga.Descrizione, true);
+            for (const TColonnaMutui c : {cmCostoImmobile, cmInteressi, cmImportoMutuo, cmPossesso, cmDeducibile})
+                Cella(r, c, TestoImportoDistinta(Importo(riga, c)), c != cmDeducibile);
+        }
+    }
+    void RigaCorrente(int Riga) override {
+        Tabella->setCurrentCell(Riga, 0);
+        if (QTableWidgetItem* i = Tabella->item(Riga, 0))
+            Tabella->scrollToItem(i);
+    }
+    void TotaleCambiato() override { EditTotale->setText(TestoImportoDistinta(FForm.Totale())); }
+    void PostaCella() override {
+        if (QWidget* e = Tabella->focusWidget(); e && e != Tabella && Tabella->isAncestorOf(e))
+            Tabella->setFocus();
+    }
+    void Chiudi(int Risultato) override {
+        FChiusuraConsentita = true;
+        QDialog::done(Risultato);
+    }
+    void done(int Risultato) override {
+        if (FChiusuraConsentita || FForm.PuoChiudere()) {
+            FChiusuraConsentita = true;
+            QDialog::done(Risultato);
+        }
+    }
+
+    QTableWidget* Tabella;
+    QLineEdit* EditTotale;
+
+private:
+    void Cella(int Riga, TColonnaMutui Colonna, const QString& Testo, bool Modificabile) {
+        auto* i = new QTableWidgetItem(Testo);
+        if (!Modificabile)
+            i->setFlags(i->flags() & ~Qt::ItemIsEditable);
+        if (Colonna != cmDescrizione)
+            i->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        Tabella->setItem(Riga, Colonna, i);
+    }
+
+    TDistinteMutuiForm& FForm;
+    bool FChiusuraConsentita = false;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The routines of the current mask
+
+int GetCountDistinteMutui(const QString& IdRigo, int IdMaskKey42) {
+    return ContaDistinta(IdResDistinteMutui, IdRigo, IdMaskKey42, QStringLiteral("GetCountDistinteMutui"));
+}
+
+double GetTotaleDistinteMutui(const QString& IdRigo, int IdMaskKey42) {
+    return TotaleDistinta(IdResDistinteMutui, IdRigo, IdMaskKey42, QStringLiteral("GetTotaleDistinteMutui"));
+}
+
+void AggiornaBottoneDistintaMutui(int IdMask, const QString& IdRigo, int IdMaskKey42) {
+    AggiornaBottoneDistintaTabella(IdResDistinteMutui, IdMask, IdRigo, IdMaskKey42,
+                                   QStringLiteral("AggiornaBottoneDistintaMutui"));
+}
+
+void ApriDistintaMutui(int IdMask, const QString& IdRigo, bool LimiteDaRapportare, double LimiteDeducibile,
+                       int IdMaskKey42) {
+    try {
+        const QString key42 =
+            ChiaveAperturaDistinta(IdResDistinteMutui, IdMask, IdRigo, IdMaskKey42, QStringLiteral("ApriDistintaMutui"),
+                                   QStringLiteral("Per inserire le distinte mutui è necessario azzerare il campo."));
+        if (key42.isEmpty())
+            return;
+        {
+            TDistinteMutuiForm form(IdMask, IdRigo, IdMaskKey42, key42, LimiteDeducibile, LimiteDaRapportare);
+            form.BuildDistinteForm();
+            TFinestraDistinteMutui finestra(form);
+            Risponditore().EseguiFinestra(finestra);
+        }
+        AggiornaBottoneDistintaMutui(IdMask, IdRigo, IdMaskKey42);
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("ApriDistintaMutui"),
+                                  {QStringLiteral("Codice fiscale: ") + PrgConf.CurrDich.CodFiscEsteso,
+                                   QStringLiteral("IdRigo: ") + IdRigo});
+    }
+}
+
+double DeducibileMutuo(const TRigaMutuo& R, double Limite, bool Rapportare) {
+    const double quota = R.Possesso / 100;
+    const double interessi = R.CostoImmobile != 0 && R.ImportoMutuo != 0
+                                 ? R.CostoImmobile * R.Interessi / R.ImportoMutuo * quota
+                                 : R.Interessi * quota;
+    const double limite = Rapportare ? quota * Limite : Limite;
+    // Never above the interest that counts, nor above the cap, nor above the interest paid.
+    return std::min(RoundAmount(1, std::min(interessi, limite)), R.Interessi);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The list's window without widgets
+
+TDistinteMutuiForm::TDistinteMutuiForm(int AIdMask, const QString& AIdRigo, int AIdMaskKey42, const QString& AKey42,
+                                       double ALimiteDeducibile, bool ALimiteDaRapportare)
+    : IdRigo(AIdRigo), Key42(AKey42), LimiteDeducibile(ALimiteDeducibile), IdMask(AIdMask),
+      IdMaskKey42(AIdMaskKey42), LimiteDaRapportare(ALimiteDaRapportare),
+      Caption(QStringLiteral("Distinta Mutui - ") + PrgConf.CurrDich.CodFiscReale + QStringLiteral(" - ") + AIdRigo),
+      FLunghezzaDescrizione(
+          ReadIntegerRes(IdResDistinteMutui, QStringLiteral("descriz"), QStringLiteral("LenCampo"), 100)) {}
+
+bool TDistinteMutuiForm::BuildDistinteForm() {
+    FRighe.clear();
+    bool ok = false;
+    try {
+        const QString tabella = GetNomeTabellaDaIdRes(IdResDistinteMutui);
+        if (tabella.isEmpty())
+            RaiseEccezione(QStringLiteral("Tabella delle distinte mutui non definita (IdRes 97)"));
+        const TQueryAperta q(EseguiQuery(SQLSelect(QStringList(std::begin(Colonne), std::end(Colonne))) +
+                                         SQLFrom(tabella) + SQLWhere(CondizioneDistinta(IdRigo, Key42))));
+        if (q) {
+            for (q->First(); !q->Eof(); q->Next()) {
+                TRigaMutuo r;
+                r.Descrizione = GetValoreCampo(q, Colonne[cmDescrizione], QString(), true, varString).toString();
+                for (const TColonnaMutui c : {cmCostoImmobile, cmInteressi, cmImportoMutuo, cmPossesso, cmDeducibile})
+                    Importo(r, c) = ValoreImporto(GetValoreCampo(q, Colonne[c], 0.0));
+                FRighe << r;
+            }
+            ok = true;
+        }
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("BuildDistinteForm"));
+    }
+    AggiornaInteressi();
+    FVista->RigheCambiate();
+    return ok;
+}
+
+void TDistinteMutuiForm::AggiornaInteressi() {
+    try {
+        double somma = 0;
+        for (TRigaMutuo& r : FRighe) {
+            r.Deducibile = DeducibileMutuo(r, LimiteDeducibile, LimiteDaRapportare);
+            somma += r.Deducibile;
+        }
+        FTotale = RoundAmount(0, somma);
+        FVista->TotaleCambiato();
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("AggiornaInteressi"));
+    }
+}
+
+bool TDistinteMutuiForm::SalvaDistinteMutui() {
+    try {
+        FVista->PostaCella();
+        AggiornaInteressi();
+        QList<QVariantList> righe;
+        for (const TRigaMutuo& r : std::as_const(FRighe))
+            righe << QVariantList{r.Descrizione, r.CostoImmobile, r.Interessi, r.ImportoMutuo, r.Possesso, r.Deducibile};
+        if (!RiscriviDistinta(IdResDistinteMutui, IdRigo, Key42, QStringList(std::begin(Colonne), std::end(Colonne)),
+                              righe, QStringLiteral("SalvaDistinteMutui")))
+            return false;
+        SetMaskFloat(IdMask, FTotale);
+        Modificato = false;
+        return true;
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("SalvaDistinteMutui"));
+        return false;
+    }
+}
+
+void TDistinteMutuiForm::ImpostaCella(int Riga, TColonnaMutui Colonna, const QString& Testo) {
+    if (Riga < 0 || Riga >= FRighe.size() || Colonna == cmDeducibile)
+        return;
+    if (Colonna == cmDescrizione)
+        FRighe[Riga].Descrizione = Testo.left(FLunghezzaDescrizione);
+    else
+        Importo(FRighe[Riga], Colonna) = ImportoDistinta(Testo);
+    Modificato = true;
+    AggiornaInteressi();
+}
+
+void TDistinteMutuiForm::Nuova() {
+    FRighe << TRigaMutuo{};
+    FVista->RigheCambiate();
+    FVista->RigaCorrente(int(FRighe.size()) - 1);
+}
+
+void TDistinteMutuiForm::EliminaDistinta(int Riga) {
+    try {
+        if (Riga < 0 || Riga >= FRighe.size())
+            return;
+        FVista->PostaCella();
+        if (ViewQueryMessaggioStr(QStringLiteral("Elimina elemento: ") + FRighe[Riga].Descrizione, {}, mtConfirmation,
+                                  {mbYes, mbNo}, mbNo) == mrNo)
+            return;
+        FRighe.removeAt(Riga);
+        Modificato = true;
+        AggiornaInteressi();
+        FVista->RigheCambiate();
+        SalvaDistinteMutui();
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("EliminaDistinta"));
+    }
+}
+
+void TDistinteMutuiForm::EliminaTutte() {
+    if (ViewQueryMessaggioStr(QStringLiteral("Eliminare tutte le distinte?"), {}, mtConfirmation, {mbYes, mbNo}, mbNo) ==
+        mrNo)
+        return;
+    FRighe.clear();
+    Modificato = true;
+    AggiornaInteressi();
+    FVista->RigheCambiate();
+    SalvaDistinteMutui();
+}
+
+void TDistinteMutuiForm::SalvaEdEsci() {
+    if (SalvaDistinteMutui())
+        FVista->Chiudi(QDialog::Accepted);
+}
+
+bool TDistinteMutuiForm::PuoChiudere() {
+    FVista->PostaCella();
+    if (!Modificato)
+        return true;
+    switch (ViewQueryMessaggioRighe({QStringLiteral("La distinta mutui è stata variata."), QStringLiteral("Salvare le modifiche?")},
+                                    {}, mtConfirmation, {mbYes, mbNo, mbCancel}, mbNo)) {
+    case mrYes:
+        return SalvaDistinteMutui();
+    case mrNo:
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,275 @@
+// The Debiti section: the rules of its fields, the values it gathers from the other sections,
+// the cedolare secca and the advances its calculation computes, on both engines.
+
+#include "computation/DEBITI.h"
+#include "masks/LibMaskFormCampi.h"
+#include "platform/Ambiente.h"
+#include "program/Y317Prg.h"
+#include "shell/LibServiziEsterni.h"
+#include "tests/support/CalcoloTest.h"
+#include "tests/support/VistaMaskFormTest.h"
+
+using namespace CampiDebiti;
+
+class TestDebiti : public TCalcoloTest {
+protected:
+    void Prepara() override {
+        ASSERT_NO_FATAL_FAILURE(TCalcoloTest::Prepara());
+        FissaAdesso(QDateTime(QDate(2025, 6, 15), QTime(10, 30)));
+        ASSERT_NO_FATAL_FAILURE(CaricaTabella(
+            QStringLiteral("tbgen_f24_2025_rtupf"),
+            "key1:S;descrizion:A:60;numerorate:S;usointerno:A:1\n1;Unica soluzione;1;\n2;Sei rate;6;\n"
+            "3;Riservato;4;X\n"));
+        RisponditoreTest().Azzera();
+    }
+    void Riordina() override {
+        FissaAdesso(std::nullopt);
+        TCalcoloTest::Riordina();
+    }
+    // The return's Debiti row: plan 1, one instalment, then the test's values.
+    static void Debiti(const TValori& Valori = {}) { Debiti(PrgConf.CurrDich.CodFiscEsteso, Valori); }
+    static void Debiti(const QString& Key1, const TValori& Valori) {
+        InserisciRiga(IdResDebiti, Key1, Con({{"flag", "1"}, {"nratemax", "1"}, {"nrate", "1"}}, Valori));
+    }
+    static QStringList Riga(const QString& Colonne, const QString& Key1 = {}) {
+        return RigheQuery("select " + Colonne + " from " + Tabella(IdResDebiti) +
+                          " where key1 = " + Letterale(Key1.isEmpty() ? PrgConf.CurrDich.CodFiscEsteso : Key1));
+    }
+    static bool Apri(TVistaMaskFormTest::TCopione Copione) {
+        TVistaMaskFormTest::Accoda(std::move(Copione));
+        return ApriQuadroDebiti();
+    }
+    static qint32 Evento(quint32 Msg, int IdMask) {
+        THandleEventParams p;
+        return HandleEventDebiti(Msg, IdMask, 0, p);
+    }
+    // A building of the return with its rent under the cedolare secca.
+    static void Fabbricato(int Key2, int Utilizzo, const QString& Canone, const QString& Cedolare) {
+        InserisciRiga(51, {{"key2", QString::number(Key2)}, {"idfabbrica", "F" + QString::number(Key2)},
+                           {"soggirpef", "X"}, {"giorniposs", "365"}, {"possesso", "100"}, {"renditair", "100"},
+                           {"utilizzo", QString::number(Utilizzo)}, {"redd_effet", Canone}, {"cedsecca", Cedolare}});
+    }
+};
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestDebiti);
+
+TEST_P(TestDebiti, RegoleDeiCampi) {
+    Debiti({{"nratemax", "3"}, {"descflag", "Unica soluzione"}});
+    QString sql;
+    const auto griglia = ServiziEsterni().ViewDBGridFormBySQLDefWidth;
+    ServiziEsterni().ViewDBGridFormBySQLDefWidth = [&](const TGrigliaSelezione& G, QString& Scelta) {
+        sql = G.SQL;
+        Scelta = QStringLiteral("2");
+        return true;
+    };
+    EXPECT_TRUE(Apri([&](TMaskForm& F, TVistaMaskFormTest& V) {
+        // The shipped layout places every field once.
+        EXPECT_TRUE(F.AvvisiLayout.isEmpty()) << F.AvvisiLayout.join(u'\n').toStdString();
+        EXPECT_EQ(Evento(MSG_ON_ENTER, NumeroRate), 0);
+        ASSERT_EQ(GetMaskCountComboBox(NumeroRate), 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(GetMaskValoreComboBox(NumeroRate, i + 1, {}), QString::number(i + 1));
+        for (const int c : {103, 104, 110, 111, 138, 150, 151, 152, 153, 3158, 3159})
+            EXPECT_EQ(Evento(MSG_ON_ENTER, c), 1) << c;
+        for (const int c : {102, 105, 112, 143, 211})
+            EXPECT_EQ(Evento(MSG_ON_ENTER, c), 0) << c;
+        EXPECT_EQ(Evento(MSG_ON_ENTER, OpzioneForfetario), 0);
+        EXPECT_EQ(GetMaskCountComboBox(OpzioneForfetario), 4);
+
+        // Leaving the plan: a known one fills its description and number, an unknown one leaves them.
+        SetMaskInteger(PianoRate, 2);
+        Evento(MSG_ON_EXIT, PianoRate);
+        EXPECT_EQ(GetMaskString(DescrizionePiano), QStringLiteral("Sei rate"));
+        EXPECT_EQ(GetMaskInteger(MassimoRate), 6);
+        SetMaskInteger(PianoRate, 9);
+        Evento(MSG_ON_EXIT, PianoRate);
+        EXPECT_EQ(GetMaskString(DescrizionePiano), QStringLiteral("Sei rate"));
+        EXPECT_EQ(GetMaskInteger(MassimoRate), 6);
+
+        // The button lists the plans not reserved to the program.
+        SetMaskInteger(PianoRate, 1);
+        Evento(MSG_ON_CLICK_EDIT_BUTTON, PianoRate);
+        QStringList piani;
+        const TQueryAperta q(EseguiQuery(sql));
+        ASSERT_TRUE(q);
+        for (q->First(); !q->Eof(); q->Next())
+            piani << q->Fields(0)->AsString() + u'|' + q->Fields(1)->AsString();
+        EXPECT_EQ(piani, (QStringList{"1|Unica soluzione", "2|Sei rate"}));
+        EXPECT_EQ(GetMaskInteger(PianoRate), 2);
+
+        // No plan: the save is refused and the plan focused.
+        SetMaskInteger(PianoRate, 0);
+        RisponditoreTest().Azzera();
+        EXPECT_EQ(Evento(MSG_ON_SAVE_DB, 0), 2);
+        EXPECT_TRUE(DialogoMostrato(QStringLiteral("Flag rateizzazione obbligatorio!!")));
+        EXPECT_EQ(V.CampoConFocus() ? V.CampoConFocus()->IdMask() : 0, PianoRate);
+        SetMaskInteger(PianoRate, 2);
+        EXPECT_EQ(Evento(MSG_ON_SAVE_DB, 0), 0);
+    }));
+    ServiziEsterni().ViewDBGridFormBySQLDefWidth = griglia;
+}
+
+TEST_P(TestDebiti, PianoENumeroDiRate) {
+    Debiti({{"flag", "0"}, {"nratemax", "3"}, {"nrate", "5"}});
+    Debiti(Estesa, {{"flag", "0"}, {"nratemax", "3"}, {"nrate", "0"}});
+    ASSERT_TRUE(RicalcolaQuadroDebiti()) << MessaggiMostrati();
+    EXPECT_EQ(Riga("flag, nrate"), QStringList{"1|3"});
+    EXPECT_EQ(Riga("flag, nrate", Estesa), QStringList{"0|0"});
+    PrgConf.CurrDich.CodFiscEsteso = Estesa;
+    ASSERT_TRUE(RicalcolaQuadroDebiti()) << MessaggiMostrati();
+    EXPECT_EQ(Riga("flag, nrate", Estesa), QStringList{"1|1"});
+}
+
+TEST_P(TestDebiti, SaldoECreditoDellaCedolare) {
+    // No cedolare, a credit of last year of 150: V = -150.
+    Debiti({{"rb011004", "150"}});
+    ASSERT_TRUE(RicalcolaQuadroDebiti()) << MessaggiMostrati();
+    EXPECT_EQ(Riga("rb011011, rb011012"), QStringList{"0|150"});
+}
+
+TEST_P(TestDebiti, AccontiDelRegimeForfetario) {
+    const struct {
+        const char* Nome;
+        TValori Debiti;
+        TValori LM;
+        bool ISA;
+        const char* Attesi;
+    } casi[] = {
+        {"15 % di lm038001", {}, {{"lm038001", "2000"}, {"cm5_16", "0"}}, false, "120|180"},
+        {"X: nessun acconto", {{"man1_cm", "X"}}, {{"lm038001", "2000"}}, false, "0|0"},
+        {"F: quelli digitati", {{"man1_cm", "F"}, {"x1_cm", "77"}, {"x2_cm", "88"}}, {{"lm038001", "2000"}}, false,
+         "77|88"},
+        {"3: quelli digitati", {{"man1_cm", "3"}, {"x1_cm", "77"}, {"x2_cm", "88"}}, {{"lm038001", "2000"}}, false,
+         "77|88"},
+        {"2: come senza opzione", {{"man1_cm", "2"}, {"x1_cm", "77"}}, {{"lm038001", "2000"}}, false, "120|180"},
+        {"250 al 40/60", {}, {{"lm038001", "1666,67"}}, false, "0|250"},
+        {"300 al 50/50", {}, {{"lm038001", "2000"}}, true, "150|150"},
+        {"base dai ricavi", {}, {{"cm4", "20000"}, {"cm5", "1000"}, {"cm5_16", "200"}, {"cm7_1", "1200"}}, false,
+         "360|540"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.Nome);
+        ASSERT_TRUE(EseguiSQL("delete from " + Tabella(IdResDebiti)));
+        ASSERT_TRUE(EseguiSQL("delete from " + Tabella(9)));
+        ASSERT_TRUE(EseguiSQL("delete from " + Tabella(34)));
+        Debiti(c.Debiti);
+        InserisciRiga(9, c.LM);
+        if (c.ISA)
+            InserisciRiga(34, {{"key2", "1"}, {"rs430000", "X"}});
+        ASSERT_TRUE(RicalcolaQuadroDebiti()) << MessaggiMostrati();
+        EXPECT_EQ(Riga("x1_cm, x2_cm"), QStringList{c.Attesi});
+    }
+    // A forced first IRPEF advance keeps what was typed; the second takes RN's.
+    ASSERT_TRUE(EseguiSQL("delete from " + Tabella(IdResDebiti)));
+    Debiti({{"f1irpef", "F"}, {"x1irpef", "333"}});
+    InserisciRiga(19, {{"n61_1_14", "400"}, {"n61_2_14", "600"}});
+    ASSERT_TRUE(RicalcolaQuadroDebiti()) << MessaggiMostrati();
+    EXPECT_EQ(Riga("x1irpef, x2irpef"), QStringList{"333|600"});
+}
+
+TEST(BaseAccontoForfetario, DallaRigaLM) {
+    TRigaLMForfetario r;
+    r.lm038001 = 2000;
+    EXPECT_DOUBLE_EQ(BaseAccontoForfetario(r), 300);
+    r = {};
+    r.cm4 = 20000;
+    r.cm5 = 1000;
+    r.cm5_16 = 200;
+    r.cm7_1 = 1200;
+    EXPECT_DOUBLE_EQ(BaseAccontoForfetario(r), 900);
+    // F above E takes E: nothing left to tax; then the other items.
+    r.cm7_1 = 50000;
+    r.lm039001 = 100;
+    r.cm12 = 30;
+    r.cm14 = 20;
+    EXPECT_DOUBLE_EQ(BaseAccontoForfetario(r), 50);
+    // Costs above the receipts: E is 0.
+    r = {};
+    r.cm4 = 100;
+    r.cm5 = 5000;
+    r.cm5_16 = 1;
+    EXPECT_DOUBLE_EQ(BaseAccontoForfetario(r), 0);
+}
+
+TEST_P(TestDebiti, CedolareSecca) {
+    Fabbricato(1, 3, "10000", "1");
+    Fabbricato(2, 8, "5000", "1");
+    Fabbricato(3, 3, "1000", "3");
+    InserisciRiga(15, {{"l10_7_25", "1000"}, {"l10_6_19", "1000"}});
+    Debiti({{"rb011004_18", "500"}});
+    ASSERT_TRUE(RicalcolaQuadroDebiti()) << MessaggiMostrati();
+    EXPECT_EQ(Riga("rb011001, rb011002, rb011003_25, rb011003, rb011002_18, rb011003_18, rb011005_18, rb011011, "
+                   "rb011012, acc1cedola, acc2cedola, x1cedol, x2cedol"),
+              QStringList{"2100|500|260|2860|470|3330|2830|2830|0|1132|1698|1132|1698"});
+
+    // The rent at 21 % grows: one recalculation brings every total and advance along.
+    ASSERT_TRUE(EseguiSQL("update " + Tabella(51) + " set redd_effet = 12000 where key2 = 1"));
+    ASSERT_TRUE(RicalcolaQuadroDebiti()) << MessaggiMostrati();
+    EXPECT_EQ(Riga("rb011001, rb011003, rb011003_18, rb011005_18, rb011011, acc1cedola, acc2cedola"),
+              QStringList{"2520|3280|3750|3250|3250|1300|1950"});
+
+    // A forced advance keeps what was typed.
+    ASSERT_TRUE(EseguiSQL("update " + Tabella(IdResDebiti) + " set f2cedol = \"F\", x2cedol = 7"));
+    ASSERT_TRUE(RicalcolaQuadroDebiti()) << MessaggiMostrati();
+    EXPECT_EQ(Riga("x1cedol, x2cedol"), QStringList{"1300|7"});
+}
+
+TEST_P(TestDebiti, ValoriRaccolti) {
+    Debiti();
+    Debiti(Estesa, {});
+    InserisciRiga(37, {{"key2", "1"}, {"r2_32", "100"}, {"r2_primara", "50"}, {"r2_seconda", "5"}});
+    InserisciRiga(37, {{"key2", "2"}, {"r2_32", "10"}});
+    InserisciRiga(33, {{"key2", "1"}, {"r10", "200"}, {"primarata", "60"}, {"s3_rata1", "70"}, {"rr010001", "9"}});
+    InserisciRiga(33, Estesa, {{"key2", "1"}, {"r10", "999"}});
+    InserisciRiga(17, {{"v17_5", "80"}});
+    InserisciRiga(23, {{"q80_2_15", "300"}, {"q21_2_10", "1000"}});
+    InserisciRiga(92, {{"key2", "1"}, {"rw0601", "500"}, {"rw0701", "2000"}});
+    InserisciRiga(20, {{"n61_1_14", "400"}, {"n61_2_14", "600"}});
+    InserisciRiga(19, {{"n61_1_14", "1"}, {"n61_2_14", "2"}});
+    ASSERT_TRUE(RicalcolaQuadroDebiti()) << MessaggiMostrati();
+    EXPECT_EQ(Riga("rrsez_1, x1ivs, x2ivs, rrsez_2, x1_1013per, x1_rrsez3, rrsez_3, x1comun, ivastudi, x1irpef, x2irpef"),
+              QStringList{"110|50|5|200|60|70|9|80|0|400|600"});
+    // IVAFE 500, IVIE 2000, ethics tax 1000 at 40 and 60 %.
+    EXPECT_EQ(Riga("x1ivafe, x2ivafe, x1ivie, x2ivie, x1etica, x2etica"), QStringList{"200|300|800|1200|400|600"});
+
+    // The ISA box of the frontispiece brings the VAT integration in.
+    ASSERT_TRUE(EseguiSQL("update " + Tabella(3) + " set key14 = \"X\" where key1 = " + Letterale(Reale)));
+    ASSERT_TRUE(EseguiSQL("delete from " + Tabella(20)));
+    ASSERT_TRUE(RicalcolaQuadroDebiti()) << MessaggiMostrati();
+    EXPECT_EQ(Riga("ivastudi, x1irpef, x2irpef"), QStringList{"300|1|2"});
+    ASSERT_TRUE(EseguiSQL("delete from " + Tabella(19)));
+    ASSERT_TRUE(RicalcolaQuadroDebiti()) << MessaggiMostrati();
+    EXPECT_EQ(Riga("x1irpef, x2irpef"), QStringList{"0|0"});
+    // The other return's rows were neither read nor written.
+    EXPECT_EQ(Riga("rrsez_2, x1irpef", Estesa), QStringList{"0|0"});
+}
+
+TEST_P(TestDebiti, CreditoDellAnnoPrecedente) {
+    Debiti({{"rb011004", "10"}});
+    const QString precedente = NomeFileResAnnoPrecedente;
+    NomeFileResAnnoPrecedente = QStringLiteral("zov-2024.inf");
+    // Without last year's index the field stays as it is.
+    EXPECT_TRUE(Apri([](TMaskForm&, TVistaMaskFormTest&) {
+        Evento(MSG_ON_CLICK_EDIT_BUTTON, CedolareCreditoPrecedente);
+        EXPECT_EQ(GetMaskFloat(CedolareCreditoPrecedente), 10);
+    }));
+    Memorizza(QStringLiteral("zov-2024.inf"), QStringLiteral("[28]\r\nFileRes=zov-2024-debiti.res\r\n"));
+    Memorizza(QStringLiteral("zov-2024-debiti.res"),
+              QStringLiteral("[globale]\r\nFileDBF=zov_2024_debiti\r\n\r\n[key1]\r\nPosizione=1\r\nTipoCampo=A\r\n"
+                             "LenCampo=20\r\nDescrizione=Codice fiscale\r\n\r\n[rb011012]\r\nPosizione=2\r\n"
+                             "TipoCampo=N\r\nDescrizione=Credito\r\n"));
+    // The index without its table: still nothing.
+    EXPECT_TRUE(Apri([](TMaskForm&, TVistaMaskFormTest&) {
+        Evento(MSG_ON_CLICK_EDIT_BUTTON, CedolareCreditoPrecedente);
+        EXPECT_EQ(GetMaskFloat(CedolareCreditoPrecedente), 10);
+    }));
+    ASSERT_TRUE(EseguiSQL("create table zov_2024_debiti (key1 varchar(20), rb011012 numeric(15, 2))"));
+    ASSERT_TRUE(EseguiSQL("insert into zov_2024_debiti (key1, rb011012) values (" + Letterale(Estesa) + ", 5)"));
+    ASSERT_TRUE(EseguiSQL("insert into zov_2024_debiti (key1, rb011012) values (" + Letterale(Reale) + ", 75)"));
+    EXPECT_TRUE(Apri([](TMaskForm&, TVistaMaskFormTest&) {
+        Evento(MSG_ON_CLICK_EDIT_BUTTON, CedolareCreditoPrecedente);
+        EXPECT_EQ(GetMaskFloat(CedolareCreditoPrecedente), 75);
+    }));
+    NomeFileResAnnoPrecedente = precedente;
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+}
