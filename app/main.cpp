@@ -1,4 +1,5 @@
 #include "computation/ServiziCalcolo.h"
+#include "documents/ServiziDocumenti.h"
 #include "framework/LibCartelle.h"
 #include "framework/LibTaskDialogForm.h"
 #include "shell/LibRunner.h"
@@ -24,5 +25,6 @@ int main(int argc, char* argv[]) {
         ImpostaRisponditore(CreaRisponditoreTaskDialog());
     RegistraServiziCalcolo();
     RegistraServiziQuadri();
+    RegistraServiziDocumenti();
     return Start() ? 0 : 1;
 }

@@ -1,8 +1,12 @@
 #include "framework/LibStampaPdf.h"
 
+#include "framework/LibEccezioni.h"
 #include "framework/LibUtils.h"
+#include "framework/LibUtilsMessaggi.h"
+#include "platform/TiPelkQuickPDF.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -64,7 +68,80 @@ QString TestoPagina(int Pagina, int Pagine) {
     return QString::number(Pagina + 1) + QStringLiteral(" di ") + QString::number(Pagine);
 }
 
+// The program-wide engine (one job at a time, main thread).
+std::unique_ptr<TiPelkQuickPDF> MotorePdf;
+
 } // namespace
+
+TiPelkQuickPDF* InizializzaLibreriaPDF() {
+    try {
+        MotorePdf = std::make_unique<TiPelkQuickPDF>();
+    } catch (...) {
+        MotorePdf.reset();
+        SegnalaEccezione(QStringLiteral("InizializzaLibreriaPDF"));
+    }
+    return MotorePdf.get();
+}
+
+void RilasciaLibreriaPDF() {
+    MotorePdf.reset();
+}
+
+TiPelkQuickPDF* LibreriaPDF() {
+    return MotorePdf.get();
+}
+
+int CaricaDocumentoPDF(TiPelkQuickPDF* Engine, const QString& NomeFile, const QString& Password) {
+    if (!Engine)
+        return 0;
+    return Engine->LoadFromFile(NomeFile, Password);
+}
+
+bool SalvaDocumentoPDF(int IdDocumento, const QString& NomeFile) {
+    if (!MotorePdf || !MotorePdf->SelectDocument(IdDocumento))
+        return false;
+    // The engine replaces the file only with a complete one: the old file stays until then.
+    return MotorePdf->SaveToFile(NomeFile) == 1;
+}
+
+bool UnisciPDF(const QStringList& Files, const QString& NomeFileOutput, bool EliminaSorgenti) {
+    if (Files.isEmpty())
+        return false;
+    try {
+        TiPelkQuickPDF Engine;
+        const bool Stesso = QFileInfo(Files.first()).absoluteFilePath() == QFileInfo(NomeFileOutput).absoluteFilePath();
+        if (Files.size() == 1 && Stesso) {
+            // Already where it must be: nothing to copy, nothing to delete.
+            return true;
+        }
+        if (Files.size() == 1) {
+            QFile::remove(NomeFileOutput);
+            QFile Sorgente(Files.first());
+            if (!Sorgente.copy(NomeFileOutput)) {
+                ViewMessaggio({QStringLiteral("UnisciPDF"), QStringLiteral("Nome file: ") + NomeFileOutput,
+                               QStringLiteral("Errore : ") + Sorgente.errorString()});
+                return false;
+            }
+        } else {
+            Engine.ClearFileList(QStringLiteral("UnisciPDF"));
+            for (const QString& f : Files)
+                Engine.AddToFileList(QStringLiteral("UnisciPDF"), f);
+            if (Engine.MergeFileListFast(QStringLiteral("UnisciPDF"), NomeFileOutput) != 1) {
+                ViewMessaggio({QStringLiteral("UnisciPDF"), QStringLiteral("Nome file: ") + NomeFileOutput,
+                               QStringLiteral("Errore: ") + Engine.UltimoErrore()});
+                return false;
+            }
+        }
+        if (EliminaSorgenti)
+            for (const QString& f : Files)
+                if (QFileInfo(f).absoluteFilePath() != QFileInfo(NomeFileOutput).absoluteFilePath())
+                    QFile::remove(f);
+        return true;
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("UnisciPDF"), QStringLiteral("FilePDF: ") + NomeFileOutput);
+        return false;
+    }
+}
 
 QFont FontMonospazio(const QString& Famiglia, qreal Punti) {
     QFont Font(Famiglia);

@@ -8,6 +8,25 @@
 #include <functional>
 
 class QWidget;
+class TiPelkQuickPDF;
+
+// The program-wide PDF engine: created for one job and released after it. Nil when creation
+// failed, or after the release.
+TiPelkQuickPDF* InizializzaLibreriaPDF();
+void RilasciaLibreriaPDF();
+TiPelkQuickPDF* LibreriaPDF();
+
+// Loads the file into the engine as a new, selected document: its id, 0 when the engine is nil or
+// the file cannot be read.
+int CaricaDocumentoPDF(TiPelkQuickPDF* Engine, const QString& NomeFile, const QString& Password);
+// Saves the document of the program-wide engine under the name (an existing file is replaced only
+// by a complete one); false when the document is not there or the file cannot be written.
+bool SalvaDocumentoPDF(int IdDocumento, const QString& NomeFile);
+// The files' pages, in list order, into one output file; a single file is copied as it is. False,
+// with a message naming the output and the cause, when the merge or copy fails (the sources are
+// then kept); an empty list answers false without a message. With EliminaSorgenti the sources go
+// after a success.
+bool UnisciPDF(const QStringList& Files, const QString& NomeFileOutput, bool EliminaSorgenti);
 
 // Writes text lines as an A4 PDF: 10-point lines from the top-left corner, as many pages as they
 // need, every page signed "Stampato il: " with the given time and numbered "Pagina n di N".

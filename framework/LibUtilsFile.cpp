@@ -341,6 +341,22 @@ QString ReadRegString(TChiaveRadice Radice, const QString& Chiave, const QString
     }
 }
 
+bool ValueRegExists(TChiaveRadice Radice, const QString& Chiave) {
+    try {
+        const QString file = GetFileRegistro(Radice);
+        if (file.isEmpty() || !QFileInfo::exists(file))
+            return false;
+        TIniFile ini;
+        if (!ini.CaricaDaFile(file))
+            RaiseErroreSistemaRighe(errno, {QStringLiteral("Impossibile leggere il file: ") + file},
+                                    QStringLiteral("ValueRegExists"));
+        return ini.SectionExists(SezioneRegistro(Radice, Chiave, false));
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("ValueRegExists"), {QStringLiteral("Path: ") + Chiave});
+        return false;
+    }
+}
+
 bool WriteRegString(TChiaveRadice Radice, const QString& Chiave, const QString& NomeValore,
                     const QString& Valore, bool Vista64) {
     return ScriviValoreRegistro(Radice, Chiave, NomeValore, Valore, Vista64,

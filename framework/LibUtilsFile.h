@@ -68,6 +68,9 @@ enum TChiaveRadice : quint32 {
 QString GetFileRegistro(TChiaveRadice Radice);
 QString ReadRegString(TChiaveRadice Radice, const QString& Chiave, const QString& NomeValore,
                       const QString& Default, bool Vista64);
+// Whether the key exists (as a section of the root's file, in the view a 32-bit program sees). A
+// file that exists but cannot be read is reported under the routine's name and answers false.
+bool ValueRegExists(TChiaveRadice Radice, const QString& Chiave);
 // False when the value could not be stored (reported under the routine's name).
 bool WriteRegString(TChiaveRadice Radice, const QString& Chiave, const QString& NomeValore,
                     const QString& Valore, bool Vista64);

@@ -109,6 +109,22 @@ struct TServiziProgramma {
     // The model selection: DaMenu over a choice of returns, else the current return only.
     std::function<bool(bool DaMenu)> ApriSelezioneModelli;
     std::function<bool()> ApriStampaModelloQuote;
+
+    // The page-by-page filling of base PDF pages, in its calling order: one document started,
+    // pages loaded, written, saved, and the document finished by merging them; around a batch of
+    // documents a collection that lists what was produced.
+    std::function<bool(const QString& Nome, const QString& Prefisso, const QString& Suffisso, bool Archivia,
+                       quint8 DocuWare, QString& NomeFileOutput)>
+        FastInizializzaPdf;
+    std::function<bool(const QString& NomeFileBase, const QString& Produttore, int Copia, bool Verificata)>
+        fastInitpagepdf;
+    std::function<bool(const QString& Campo, const QString& Valore, bool Spaziato, quint8 Allineamento,
+                       int Dimensione, bool Adatta, quint8 OpzioniBox)>
+        FastScrivodatopdf;
+    std::function<bool(const QString& NomeFileOutput, int Pagina, bool Escludi)> FastDonePagePdf;
+    std::function<bool(const QString& NomeFileOutput, const QString& DatiAnagrafici)> FastGeneraMostraPdf;
+    std::function<bool()> InitPdfTotale;
+    std::function<bool(bool Mostra)> DonePdfTotale;
 };
 
 // The stand-in of an entry not filled yet: with a description it says "<Descrizione>: funzione
@@ -199,6 +215,13 @@ template <typename T, typename F> void PerOgniServizioProgramma(T& Servizi, F&& 
     apri(Servizi.verificatramitetelematicoupf, "verificatramitetelematicoupf", "Controllo Entratel");
     apri(Servizi.ApriSelezioneModelli, "ApriSelezioneModelli", "Stampa modelli");
     apri(Servizi.ApriStampaModelloQuote, "ApriStampaModelloQuote", "Prospetto quote Imp.Fam.");
+    apri(Servizi.FastInizializzaPdf, "FastInizializzaPdf", "Stampa PDF");
+    apri(Servizi.fastInitpagepdf, "fastInitpagepdf", "Stampa PDF");
+    apri(Servizi.FastScrivodatopdf, "FastScrivodatopdf", "Stampa PDF");
+    apri(Servizi.FastDonePagePdf, "FastDonePagePdf", "Stampa PDF");
+    apri(Servizi.FastGeneraMostraPdf, "FastGeneraMostraPdf", "Stampa PDF");
+    apri(Servizi.InitPdfTotale, "InitPdfTotale", "Stampa PDF");
+    apri(Servizi.DonePdfTotale, "DonePdfTotale", "Stampa PDF");
 }
 
 // The table in use; every entry is set (to its stand-in until its subsystem fills it).

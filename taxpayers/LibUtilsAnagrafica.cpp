@@ -3,6 +3,7 @@
 #include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBNomiCampi.h"
+#include "database/sessione/LibDBValori.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtils.h"
@@ -21,6 +22,27 @@ void GetElaboratoDa(bool ConPrefisso, const QString&, const QString&, int, QStri
         return;
     Risultato = (ConPrefisso ? QStringLiteral("Elaborato da: ") : QString()) +
                 (preparatore.Cognome_denominazione + u' ' + preparatore.Nome).toUpper();
+}
+
+void GetDatiAnagraficiPdf(const QString& CodFisc, QString& Testo) {
+    Testo = CodFisc + QStringLiteral("|||");
+    try {
+        // The central registry's main table.
+        const QString tabella = GetNomeTabellaDaIdRes(0);
+        if (tabella.isEmpty())
+            return;
+        TQueryAperta q(EseguiQuery(SQLSelect({}) + SQLFrom(tabella) +
+                                   SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, CodFisc))));
+        if (!q || q->IsEmpty())
+            return;
+        const auto valore = [&](const char* Colonna) {
+            return GetValoreCampo(q, 1, QLatin1String(Colonna), QString(), true, varString).toString();
+        };
+        Testo = CodFisc + u'|' + valore("cogn_rag_s") + u'|' +
+                (CodFisc.size() == 16 ? valore("nome") : QString()) + u'|';
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("GetDatiAnagraficiPdf"), {QStringLiteral("CodFisc: ") + CodFisc});
+    }
 }
 
 void MemorizzaTarga(const QString& CodFisc, bool Primo, const QString& Valore) {

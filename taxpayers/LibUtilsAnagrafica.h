@@ -22,3 +22,8 @@ bool VerificaCodiceNonPartitaIva(const QString& Codice);
 // An amount's text with two decimals ("12" -> "12,00", "12.5" -> "12,50"); a text that reads as 0
 // (or not as a number) gives an empty result; more decimals stay as they are.
 void FormattaImportoNonZero(const QString& Testo, QString& Risultato);
+
+// The tax code, surname or company name and first name of the central registry's card of CodFisc,
+// each followed by "|" (the first name only for a 16-character code: an 11-character one is a
+// company); "CodFisc|||" when the card is missing or cannot be read (the failure reported).
+void GetDatiAnagraficiPdf(const QString& CodFisc, QString& Testo);

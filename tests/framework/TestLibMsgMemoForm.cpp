@@ -3,12 +3,12 @@
 #include "framework/LibStampaPdf.h"
 #include "framework/LibSuggForm.h"
 #include "platform/Ambiente.h"
+#include "tests/support/PdfTest.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -36,14 +36,6 @@ protected:
 QByteArray Contenuto(const QString& NomeFile) {
     QFile File(NomeFile);
     return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
-}
-
-QString TestoPdf(const QString& NomeFile) {
-    QProcess Processo;
-    Processo.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), NomeFile, QStringLiteral("-")});
-    if (!Processo.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(Processo.readAllStandardOutput());
 }
 
 TEST_F(FinestreTesto, MemoMostraIlTestoConTitoloEIntestazione) {

@@ -17,6 +17,7 @@
 #include "shell/LibStatoQuadri.h"
 #include "tests/support/GeneraMaschera.h"
 #include "tests/support/MaschereTest.h"
+#include "tests/support/PdfTest.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -26,20 +27,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScopeGuard>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <qpdf/Pl_Discard.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 
 namespace {
 
@@ -51,38 +46,6 @@ using TCodici = QList<qint32>;
 
 QColor Sfondo(const QWidget* Controllo) {
     return Controllo->palette().color(QPalette::Active, QPalette::Base);
-}
-
-// What qpdf's own check finds in the file: it is read whole, written out again and every page's
-// contents decoded, with no warning. Empty when the file is sound.
-QString ControlloQpdf(const QString& NomeFile) {
-    try {
-        QPDF pdf;
-        pdf.setSuppressWarnings(true);
-        pdf.processFile(QFile::encodeName(NomeFile).constData());
-        Pl_Discard scarto;
-        QPDFWriter w(pdf);
-        w.setOutputPipeline(&scarto);
-        w.write();
-        for (QPDFPageObjectHelper& p : QPDFPageDocumentHelper(pdf).getAllPages()) {
-            Pl_Discard contenuto;
-            p.pipeContents(&contenuto);
-        }
-        return pdf.anyWarnings() ? QStringLiteral("avvisi di qpdf") : QString();
-    } catch (const std::exception& e) {
-        return QString::fromLocal8Bit(e.what());
-    }
-}
-
-// The text of a PDF as poppler's pdftotext reads it; empty when the tool is not installed.
-QString TestoPdf(const QString& NomeFile) {
-    const QString programma = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (programma.isEmpty())
-        return {};
-    QProcess p;
-    p.start(programma, {QStringLiteral("-layout"), NomeFile, QStringLiteral("-")});
-    p.waitForFinished(20000);
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 class TestMaskFormVista : public TFinestraMaschereTest {

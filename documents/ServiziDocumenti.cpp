@@ -1,0 +1,18 @@
+#include "documents/ServiziDocumenti.h"
+
+#include "documents/LibPrnPDFForm.h"
+#include "program/Y317Servizi.h"
+#include "program/y317squote.h"
+
+void RegistraServiziDocumenti() {
+    TServiziProgramma& s = ServiziProgramma();
+    s.FastInizializzaPdf = FastInizializzaPdf;
+    s.fastInitpagepdf = fastInitpagepdf;
+    s.FastScrivodatopdf = FastScrivodatopdf;
+    s.FastDonePagePdf = FastDonePagePdf;
+    s.FastGeneraMostraPdf = FastGeneraMostraPdf;
+    s.InitPdfTotale = InitPdfTotale;
+    s.DonePdfTotale = DonePdfTotale;
+    // The quota print is the first print on these pages: with them it becomes available.
+    s.ApriStampaModelloQuote = ApriStampaModelloQuote;
+}

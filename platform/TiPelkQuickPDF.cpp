@@ -1,0 +1,552 @@
+#include "platform/TiPelkQuickPDF.h"
+
+#include "platform/Cp1252.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFAcroFormDocumentHelper.hh>
+#include <qpdf/QPDFFormFieldObjectHelper.hh>
+#include <qpdf/QPDFJob.hh>
+#include <qpdf/QPDFLogger.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+#include <qpdf/Pl_Buffer.hh>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+struct TMetricaFont {
+    const char* Nome;
+    int Ascendente;
+    int Discendente;
+    bool Monospazio;
+};
+
+// The standard fonts the prints use, with their AFM ascender and descender.
+constexpr std::array<TMetricaFont, 5> FontStandard = {{
+    {"Courier", 629, -157, true},
+    {"Courier-Bold", 629, -157, true},
+    {"Courier-BoldOblique", 629, -157, true},
+    {"Courier-Oblique", 629, -157, true},
+    {"Helvetica", 718, -207, false},
+}};
+
+// Helvetica's advance widths (1/1000 em) of the printable ASCII characters from the blank on.
+constexpr std::array<short, 95> LarghezzeHelvetica = {
+    278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278, // ' ' .. '/'
+    556, 556, 556, 556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556, // '0' .. '?'
+    1015, 667, 667, 722, 722, 667, 611, 778, 722, 278, 500, 667, 556, 833, 722, 778, // '@' .. 'O'
+    667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278, 278, 278, 469, 556, // 'P' .. '_'
+    333, 556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556, // '`' .. 'o'
+    556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584};     // 'p' .. '~'
+
+int LarghezzaCarattere(const TMetricaFont& Font, unsigned char c) {
+    if (Font.Monospazio)
+        return 600;
+    if (c >= 32 && c <= 126)
+        return LarghezzeHelvetica[c - 32];
+    // Accented letters and signs of the code page: the width of an ordinary letter.
+    return 556;
+}
+
+QByteArray Numero(double v) {
+    if (std::abs(v) < 0.0005)
+        v = 0;
+    return QByteArray::number(v, 'f', 3);
+}
+
+// A PDF literal string of Windows-1252 bytes.
+QByteArray Letterale(const QByteArray& Byte) {
+    QByteArray r = "(";
+    for (const char c : Byte) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '(' || c == ')' || c == '\\') {
+            r += '\\';
+            r += c;
+        } else if (u < 32) {
+            r += '\\' + QByteArray::number(u, 8).rightJustified(3, '0');
+        } else {
+            r += c;
+        }
+    }
+    return r + ')';
+}
+
+QString Testo(const std::exception& e) {
+    return QString::fromLocal8Bit(e.what());
+}
+
+std::string NomeFileLocale(const QString& NomeFile) {
+    return QFile::encodeName(NomeFile).toStdString();
+}
+
+} // namespace
+
+struct TiPelkQuickPDF::TDocumento {
+    QPDF Pdf;
+    std::vector<QPDFPageObjectHelper> Pagine;
+    // What was drawn on each page (index 0-based) and not yet written into it, and the fonts that
+    // drawing names.
+    std::map<int, QByteArray> Disegnato;
+    std::map<int, std::map<int, int>> FontUsati;
+    std::vector<QPDFFormFieldObjectHelper> Campi;
+    int Pagina = 0; // selected, 1-based
+
+    // The drawing goes into the pages: their own content in q/Q, then ours, and our fonts in
+    // their resources.
+    void ScriviDisegni() {
+        for (auto& [Indice, Operazioni] : Disegnato) {
+            QPDFPageObjectHelper& Pagina = Pagine[size_t(Indice)];
+            QPDFObjectHandle Risorse = Pagina.getAttribute("/Resources", true);
+            if (!Risorse.isDictionary()) {
+                Risorse = QPDFObjectHandle::newDictionary();
+                Pagina.getObjectHandle().replaceKey("/Resources", Risorse);
+            }
+            QPDFObjectHandle Font = Risorse.getKey("/Font");
+            if (!Font.isDictionary()) {
+                Font = QPDFObjectHandle::newDictionary();
+            } else {
+                // A font dictionary may be shared with other pages: the page gets its own copy.
+                Font = Font.shallowCopy();
+            }
+            Risorse.replaceKey("/Font", Font);
+            for (const auto& [Id, NumeroStandard] : FontUsati[Indice]) {
+                QPDFObjectHandle f = QPDFObjectHandle::newDictionary();
+                f.replaceKey("/Type", QPDFObjectHandle::newName("/Font"));
+                f.replaceKey("/Subtype", QPDFObjectHandle::newName("/Type1"));
+                f.replaceKey("/BaseFont", QPDFObjectHandle::newName(std::string("/") +
+                                                                     FontStandard[size_t(NumeroStandard)].Nome));
+                f.replaceKey("/Encoding", QPDFObjectHandle::newName("/WinAnsiEncoding"));
+                Font.replaceKey("/ZovF" + std::to_string(Id), Pdf.makeIndirectObject(f));
+            }
+            Pagina.addPageContents(QPDFObjectHandle::newStream(&Pdf, "q\n"), true);
+            Pagina.addPageContents(QPDFObjectHandle::newStream(&Pdf, QByteArray(QByteArray("Q\n") + Operazioni).toStdString()), false);
+        }
+        Disegnato.clear();
+        FontUsati.clear();
+    }
+};
+
+TiPelkQuickPDF::TiPelkQuickPDF() = default;
+TiPelkQuickPDF::~TiPelkQuickPDF() = default;
+
+QString TiPelkQuickPDF::LibraryVersion() {
+    return QString::fromStdString(QPDF::QPDFVersion());
+}
+
+bool TiPelkQuickPDF::Fallito(const std::exception& e) {
+    FUltimoErrore = Testo(e);
+    return false;
+}
+
+int TiPelkQuickPDF::LoadFromFile(const QString& NomeFile, const QString& Password) {
+    auto d = std::make_unique<TDocumento>();
+    try {
+        d->Pdf.setSuppressWarnings(true);
+        d->Pdf.processFile(NomeFileLocale(NomeFile).c_str(),
+                           Password.isEmpty() ? nullptr : Password.toStdString().c_str());
+        QPDFPageDocumentHelper Pagine(d->Pdf);
+        // Every page carries its resources itself, so that adding our fonts touches no other page.
+        Pagine.pushInheritedAttributesToPage();
+        d->Pagine = Pagine.getAllPages();
+        d->Campi = QPDFAcroFormDocumentHelper(d->Pdf).getFormFields();
+    } catch (const std::exception& e) {
+        Fallito(e);
+        return 0;
+    }
+    d->Pagina = d->Pagine.empty() ? 0 : 1;
+    const int Id = FProssimoDocumento++;
+    FDocumenti[Id] = std::move(d);
+    FDocumentoScelto = Id;
+    return Id;
+}
+
+bool TiPelkQuickPDF::SelectDocument(int Id) {
+    if (!FDocumenti.count(Id))
+        return false;
+    FDocumentoScelto = Id;
+    return true;
+}
+
+bool TiPelkQuickPDF::RemoveDocument(int Id) {
+    if (!FDocumenti.erase(Id))
+        return false;
+    if (FDocumentoScelto == Id)
+        FDocumentoScelto = 0;
+    return true;
+}
+
+TiPelkQuickPDF::TDocumento* TiPelkQuickPDF::Documento() const {
+    const auto d = FDocumenti.find(FDocumentoScelto);
+    return d == FDocumenti.end() ? nullptr : d->second.get();
+}
+
+int TiPelkQuickPDF::SaveToFile(const QString& NomeFile) {
+    TDocumento* d = Documento();
+    if (!d) {
+        FUltimoErrore = QStringLiteral("Nessun documento selezionato");
+        return 0;
+    }
+    QSaveFile File(NomeFile);
+    try {
+        d->ScriviDisegni();
+        QPDFWriter w(d->Pdf);
+        w.setOutputMemory();
+        w.write();
+        const std::shared_ptr<Buffer> b = w.getBufferSharedPointer();
+        if (!File.open(QIODevice::WriteOnly) ||
+            File.write(reinterpret_cast<const char*>(b->getBuffer()), qint64(b->getSize())) != qint64(b->getSize()) ||
+            !File.commit()) {
+            FUltimoErrore = File.errorString();
+            return 0;
+        }
+    } catch (const std::exception& e) {
+        Fallito(e);
+        return 0;
+    }
+    return 1;
+}
+
+int TiPelkQuickPDF::PageCount() const {
+    const TDocumento* d = Documento();
+    return d ? int(d->Pagine.size()) : 0;
+}
+
+bool TiPelkQuickPDF::SelectPage(int Pagina) {
+    TDocumento* d = Documento();
+    if (!d || Pagina < 1 || Pagina > int(d->Pagine.size()))
+        return false;
+    d->Pagina = Pagina;
+    return true;
+}
+
+bool TiPelkQuickPDF::PaginaPronta() const {
+    const TDocumento* d = Documento();
+    return d && d->Pagina >= 1;
+}
+
+namespace {
+QPDFObjectHandle::Rectangle Riquadro(QPDFPageObjectHelper& Pagina) {
+    return Pagina.getMediaBox().getArrayAsRectangle();
+}
+} // namespace
+
+double TiPelkQuickPDF::PageWidth() const {
+    if (!PaginaPronta())
+        return 0;
+    const auto r = Riquadro(Documento()->Pagine[size_t(Documento()->Pagina - 1)]);
+    return r.urx - r.llx;
+}
+
+double TiPelkQuickPDF::PageHeight() const {
+    if (!PaginaPronta())
+        return 0;
+    const auto r = Riquadro(Documento()->Pagine[size_t(Documento()->Pagina - 1)]);
+    return r.ury - r.lly;
+}
+
+double TiPelkQuickPDF::XPdf(double Left) const {
+    return Riquadro(Documento()->Pagine[size_t(Documento()->Pagina - 1)]).llx + Left;
+}
+
+double TiPelkQuickPDF::YPdf(double Top) const {
+    const auto r = Riquadro(Documento()->Pagine[size_t(Documento()->Pagina - 1)]);
+    return FOrigineAlta ? r.ury - Top : r.lly + Top;
+}
+
+int TiPelkQuickPDF::AddStandardFont(int NumeroStandard) {
+    if (NumeroStandard < 0 || NumeroStandard >= int(FontStandard.size()))
+        return 0;
+    const int Id = int(FFont.size()) + 1;
+    FFont[Id] = NumeroStandard;
+    return Id;
+}
+
+bool TiPelkQuickPDF::SelectFont(int Id) {
+    if (!FFont.count(Id))
+        return false;
+    FFontScelto = Id;
+    return true;
+}
+
+void TiPelkQuickPDF::SetTextColor(double Rosso, double Verde, double Blu) {
+    FColoreTesto[0] = Rosso;
+    FColoreTesto[1] = Verde;
+    FColoreTesto[2] = Blu;
+}
+
+void TiPelkQuickPDF::SetLineColor(double Rosso, double Verde, double Blu) {
+    FColoreLinea[0] = Rosso;
+    FColoreLinea[1] = Verde;
+    FColoreLinea[2] = Blu;
+}
+
+double TiPelkQuickPDF::GetTextWidth(const QString& Testo) const {
+    const auto f = FFont.find(FFontScelto);
+    if (f == FFont.end())
+        return 0;
+    const TMetricaFont& Metrica = FontStandard[size_t(f->second)];
+    qint64 Millesimi = 0;
+    for (const char c : CodificaCp1252(Testo))
+        Millesimi += LarghezzaCarattere(Metrica, static_cast<unsigned char>(c));
+    return double(Millesimi) * FDimensione / 1000.0;
+}
+
+double TiPelkQuickPDF::GetTextHeight() const {
+    const auto f = FFont.find(FFontScelto);
+    if (f == FFont.end())
+        return 0;
+    const TMetricaFont& Metrica = FontStandard[size_t(f->second)];
+    return double(Metrica.Ascendente - Metrica.Discendente) * FDimensione / 1000.0;
+}
+
+void TiPelkQuickPDF::Scrivi(const QByteArray& Operazioni) {
+    TDocumento* d = Documento();
+    d->Disegnato[d->Pagina - 1] += Operazioni;
+    if (FFont.count(FFontScelto))
+        d->FontUsati[d->Pagina - 1][FFontScelto] = FFont[FFontScelto];
+}
+
+QByteArray TiPelkQuickPDF::OperazioniTesto(double X, double Y, double Angolo, const QString& Testo) const {
+    const double Rad = Angolo * M_PI / 180.0;
+    const double c = std::cos(Rad), s = std::sin(Rad);
+    return "BT /ZovF" + QByteArray::number(FFontScelto) + ' ' + Numero(FDimensione) + " Tf " +
+           QByteArray::number(FModoTesto == 1 ? 1 : 0) + " Tr " + Numero(FColoreTesto[0]) + ' ' +
+           Numero(FColoreTesto[1]) + ' ' + Numero(FColoreTesto[2]) + " rg " + Numero(FColoreTesto[0]) + ' ' +
+           Numero(FColoreTesto[1]) + ' ' + Numero(FColoreTesto[2]) + " RG " + Numero(c) + ' ' + Numero(s) + ' ' +
+           Numero(-s) + ' ' + Numero(c) + ' ' + Numero(X) + ' ' + Numero(Y) + " Tm " +
+           Letterale(CodificaCp1252(Testo)) + " Tj ET\n";
+}
+
+bool TiPelkQuickPDF::DrawText(double Left, double Top, const QString& Testo) {
+    return DrawRotatedText(Left, Top, 0, Testo);
+}
+
+bool TiPelkQuickPDF::DrawRotatedText(double Left, double Top, double Angolo, const QString& Testo) {
+    if (!PaginaPronta() || !FFont.count(FFontScelto))
+        return false;
+    // Turning counter-clockwise on the page is the same angle in PDF space, whose y runs upwards.
+    Scrivi(OperazioniTesto(XPdf(Left), YPdf(Top), Angolo, Testo));
+    return true;
+}
+
+void TiPelkQuickPDF::RigheNelBox(double Left, double Top, double Width, double Height, const QStringList& Righe,
+                                 int Opzioni) {
+    const auto f = FFont.find(FFontScelto);
+    const TMetricaFont& Metrica = FontStandard[size_t(f->second)];
+    const double AltezzaRiga = GetTextHeight();
+    const double Ascendente = Metrica.Ascendente * FDimensione / 1000.0;
+    const double Occupato = AltezzaRiga * double(Righe.size());
+    double Alto = Top;
+    if (Opzioni == 1)
+        Alto = Top + (Height - Occupato) / 2;
+    else if (Opzioni == 2)
+        Alto = Top + Height - Occupato;
+    for (const QString& Riga : Righe) {
+        double x = Left;
+        if (FAllineamento == 1)
+            x = Left + (Width - GetTextWidth(Riga)) / 2;
+        else if (FAllineamento == 2)
+            x = Left + Width - GetTextWidth(Riga);
+        // With the top-left origin the baseline lies an ascender below the line's top.
+        const double Base = FOrigineAlta ? Alto + Ascendente : Alto + AltezzaRiga - Ascendente;
+        Scrivi(OperazioniTesto(XPdf(x), YPdf(Base), 0, Riga));
+        Alto += AltezzaRiga;
+    }
+}
+
+bool TiPelkQuickPDF::DrawTextBox(double Left, double Top, double Width, double Height, const QString& Testo,
+                                 int Opzioni) {
+    if (!PaginaPronta() || !FFont.count(FFontScelto))
+        return false;
+    // Lines break at blanks where the text is wider than the box; a word wider than the box keeps
+    // its line.
+    QStringList Righe;
+    for (const QString& Paragrafo : Testo.split(QLatin1Char('\n'))) {
+        QString Riga;
+        for (const QString& Parola : Paragrafo.split(QLatin1Char(' '))) {
+            const QString Prova = Riga.isEmpty() ? Parola : Riga + QLatin1Char(' ') + Parola;
+            if (!Riga.isEmpty() && GetTextWidth(Prova) > Width) {
+                Righe << Riga;
+                Riga = Parola;
+            } else {
+                Riga = Prova;
+            }
+        }
+        Righe << Riga;
+    }
+    RigheNelBox(Left, Top, Width, Height, Righe, Opzioni);
+    return true;
+}
+
+bool TiPelkQuickPDF::FitTextBox(double Left, double Top, double Width, double Height, const QString& Testo,
+                                int Opzioni) {
+    if (!PaginaPronta() || !FFont.count(FFontScelto))
+        return false;
+    const double Dimensione = FDimensione;
+    const double Larghezza = GetTextWidth(Testo);
+    if (Larghezza > Width && Larghezza > 0)
+        FDimensione = FDimensione * Width / Larghezza;
+    if (GetTextHeight() > Height && GetTextHeight() > 0)
+        FDimensione = FDimensione * Height / GetTextHeight();
+    RigheNelBox(Left, Top, Width, Height, {Testo}, Opzioni);
+    FDimensione = Dimensione;
+    return true;
+}
+
+bool TiPelkQuickPDF::DrawBox(double Left, double Top, double Width, double Height, int Opzioni) {
+    if (!PaginaPronta())
+        return false;
+    const double Basso = FOrigineAlta ? YPdf(Top + Height) : YPdf(Top);
+    const QByteArray Colore = Numero(FColoreLinea[0]) + ' ' + Numero(FColoreLinea[1]) + ' ' + Numero(FColoreLinea[2]);
+    Scrivi("q " + Colore + " RG " + Colore + " rg 0.5 w " + Numero(XPdf(Left)) + ' ' + Numero(Basso) + ' ' +
+           Numero(Width) + ' ' + Numero(Height) + (Opzioni == 1 ? " re f Q\n" : " re S Q\n"));
+    return true;
+}
+
+int TiPelkQuickPDF::FormFieldCount() const {
+    const TDocumento* d = Documento();
+    return d ? int(d->Campi.size()) : 0;
+}
+
+QString TiPelkQuickPDF::GetFormFieldTitle(int Indice) const {
+    TDocumento* d = Documento();
+    if (!d || Indice < 1 || Indice > int(d->Campi.size()))
+        return {};
+    return QString::fromStdString(d->Campi[size_t(Indice - 1)].getPartialName());
+}
+
+bool TiPelkQuickPDF::SetFormFieldChildTitle(int Indice, const QString& Titolo) {
+    TDocumento* d = Documento();
+    if (!d || Indice < 1 || Indice > int(d->Campi.size()))
+        return false;
+    try {
+        d->Campi[size_t(Indice - 1)].setFieldAttribute("/T", Titolo.toStdString());
+    } catch (const std::exception& e) {
+        return Fallito(e);
+    }
+    return true;
+}
+
+int TiPelkQuickPDF::NewFormField(const QString& Titolo, double Left, double Top, double Width, double Height) {
+    if (!PaginaPronta())
+        return 0;
+    TDocumento* d = Documento();
+    try {
+        QPDF& Pdf = d->Pdf;
+        QPDFPageObjectHelper& Pagina = d->Pagine[size_t(d->Pagina - 1)];
+        QPDFObjectHandle Radice = Pdf.getRoot();
+        QPDFObjectHandle Modulo = Radice.getKey("/AcroForm");
+        if (!Modulo.isDictionary()) {
+            Modulo = Pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+            Modulo.replaceKey("/Fields", QPDFObjectHandle::newArray());
+            QPDFObjectHandle Helv = QPDFObjectHandle::newDictionary();
+            Helv.replaceKey("/Type", QPDFObjectHandle::newName("/Font"));
+            Helv.replaceKey("/Subtype", QPDFObjectHandle::newName("/Type1"));
+            Helv.replaceKey("/BaseFont", QPDFObjectHandle::newName("/Helvetica"));
+            Helv.replaceKey("/Encoding", QPDFObjectHandle::newName("/WinAnsiEncoding"));
+            QPDFObjectHandle Font = QPDFObjectHandle::newDictionary();
+            Font.replaceKey("/Helv", Pdf.makeIndirectObject(Helv));
+            QPDFObjectHandle Risorse = QPDFObjectHandle::newDictionary();
+            Risorse.replaceKey("/Font", Font);
+            Modulo.replaceKey("/DR", Risorse);
+            Modulo.replaceKey("/DA", QPDFObjectHandle::newString("/Helv 0 Tf 0 g"));
+            Radice.replaceKey("/AcroForm", Modulo);
+        }
+        const double x = XPdf(Left);
+        const double y1 = FOrigineAlta ? YPdf(Top + Height) : YPdf(Top);
+        QPDFObjectHandle Campo = QPDFObjectHandle::newDictionary();
+        Campo.replaceKey("/Type", QPDFObjectHandle::newName("/Annot"));
+        Campo.replaceKey("/Subtype", QPDFObjectHandle::newName("/Widget"));
+        Campo.replaceKey("/FT", QPDFObjectHandle::newName("/Tx"));
+        Campo.replaceKey("/T", QPDFObjectHandle::newUnicodeString(Titolo.toStdString()));
+        Campo.replaceKey("/F", QPDFObjectHandle::newInteger(4));
+        Campo.replaceKey("/DA", QPDFObjectHandle::newString("/Helv 0 Tf 0 g"));
+        Campo.replaceKey("/Border", QPDFObjectHandle::parse("[0 0 0]"));
+        Campo.replaceKey("/MK", QPDFObjectHandle::newDictionary());
+        Campo.replaceKey("/Rect", QPDFObjectHandle::newFromRectangle(
+                                      QPDFObjectHandle::Rectangle(x, y1, x + Width, y1 + Height)));
+        Campo.replaceKey("/P", Pagina.getObjectHandle());
+        Campo = Pdf.makeIndirectObject(Campo);
+        QPDFObjectHandle Annotazioni = Pagina.getObjectHandle().getKey("/Annots");
+        if (!Annotazioni.isArray()) {
+            Annotazioni = QPDFObjectHandle::newArray();
+            Pagina.getObjectHandle().replaceKey("/Annots", Annotazioni);
+        }
+        Annotazioni.appendItem(Campo);
+        Modulo.getKey("/Fields").appendItem(Campo);
+        d->Campi = QPDFAcroFormDocumentHelper(Pdf).getFormFields();
+    } catch (const std::exception& e) {
+        Fallito(e);
+        return 0;
+    }
+    return int(d->Campi.size());
+}
+
+void TiPelkQuickPDF::ClearFileList(const QString& Lista) {
+    FListe[Lista.toLower()].clear();
+}
+
+int TiPelkQuickPDF::AddToFileList(const QString& Lista, const QString& NomeFile) {
+    QStringList& l = FListe[Lista.toLower()];
+    l << NomeFile;
+    return int(l.size());
+}
+
+int TiPelkQuickPDF::FileListCount(const QString& Lista) const {
+    const auto l = FListe.find(Lista.toLower());
+    return l == FListe.end() ? 0 : int(l->second.size());
+}
+
+QString TiPelkQuickPDF::FileListItem(const QString& Lista, int Indice) const {
+    const auto l = FListe.find(Lista.toLower());
+    if (l == FListe.end() || Indice < 1 || Indice > l->second.size())
+        return {};
+    return l->second[Indice - 1];
+}
+
+int TiPelkQuickPDF::MergeFileListFast(const QString& Lista, const QString& NomeFileOutput) {
+    const auto l = FListe.find(Lista.toLower());
+    if (l == FListe.end() || l->second.isEmpty()) {
+        FUltimoErrore = QStringLiteral("Lista vuota");
+        return 0;
+    }
+    // Written beside the output and renamed over it: a merge that fails leaves no half file.
+    const QString Provvisorio = NomeFileOutput + QStringLiteral(".zovtmp");
+    try {
+        QPDFJob Job;
+        auto Log = QPDFLogger::create();
+        Log->setInfo(Log->discard());
+        Log->setWarn(Log->discard());
+        Job.setLogger(Log);
+        auto c = Job.config();
+        c->emptyInput();
+        auto p = c->pages();
+        for (const QString& f : l->second)
+            p->pageSpec(NomeFileLocale(f), "1-z");
+        p->endPages();
+        c->outputFile(NomeFileLocale(Provvisorio));
+        c->checkConfiguration();
+        Job.run();
+        if (Job.getExitCode() == QPDFJob::EXIT_ERROR)
+            throw std::runtime_error("qpdf: errore nell'unione");
+    } catch (const std::exception& e) {
+        QFile::remove(Provvisorio);
+        Fallito(e);
+        return 0;
+    }
+    if (std::rename(NomeFileLocale(Provvisorio).c_str(), NomeFileLocale(NomeFileOutput).c_str()) != 0) {
+        QFile::remove(Provvisorio);
+        FUltimoErrore = QStringLiteral("Impossibile scrivere ") + NomeFileOutput;
+        return 0;
+    }
+    return 1;
+}
