@@ -9,6 +9,7 @@
 
 #include "bench/BenchComune.h"
 #include "bench/BenchModello.h"
+#include "bench/BenchSezioni.h"
 #include "computation/Y317RN.h"
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
@@ -66,32 +67,33 @@ bool RiempiImmobili(QSqlDatabase Db, const QString& Tabella, const QString& Id, 
     return Db.commit();
 }
 
-// Each measured return: its RN row and a row in every source section RN reads.
-bool RiempiSezioni(QSqlDatabase Db) {
+// Each measured return: its RN row and a row in every source section RN reads. Empty on success,
+// else the statement that failed and why.
+QString RiempiSezioni(QSqlDatabase Db) {
     const QStringList righe = {
         GetNomeTabellaDaIdRes(IdResRNSaldo) + QStringLiteral(" (key1) values (?)"),
         GetNomeTabellaDaIdRes(7) + QStringLiteral(" (key1, key2, rc001001, rc001002, rc001003, rc005002, rc006001, "
                                                   "rc010001) values (?, 1, '2', '1', 30000, 30000, 365, 6000)"),
         GetNomeTabellaDaIdRes(14) + QStringLiteral(" (key1, e26_07, e25rit) values (?, 5000, 1000)"),
-        GetNomeTabellaDaIdRes(15) + QStringLiteral(" (key1, key2, l3_2, l3_3) values (?, 1, 800, 160)"),
+        GetNomeTabellaDaIdRes(15) + QStringLiteral(" (key1, l3_2, l3_3) values (?, 800, 160)"),
         GetNomeTabellaDaIdRes(11) + QStringLiteral(" (key1, key2, totale, e1_sp, e4, e711, e712, e713) "
                                                    "values (?, 1, 1500, 400, 300, '1', 365, 100)"),
         GetNomeTabellaDaIdRes(34) + QStringLiteral(" (key1, rs19_10) values (?, 50)"),
         GetNomeTabellaDaIdRes(42) + QStringLiteral(" (key1, key2, cr7saldo05) values (?, 1, 200)"),
-        GetNomeTabellaDaIdRes(9) + QStringLiteral(" (key1, key2, cm12_1) values (?, 1, 20)"),
+        GetNomeTabellaDaIdRes(9) + QStringLiteral(" (key1, cm12_1) values (?, 20)"),
     };
     Db.transaction();
     for (const QString& r : righe) {
         QSqlQuery q(Db);
         if (!q.prepare(QStringLiteral("insert into ") + r))
-            return false;
+            return r + QStringLiteral(": ") + q.lastError().text();
         for (int i = 0; i < Dichiarazioni; ++i) {
             q.bindValue(0, Codice(i));
             if (!q.exec())
-                return false;
+                return r + QStringLiteral(": ") + q.lastError().text();
         }
     }
-    return Db.commit();
+    return Db.commit() ? QString() : Db.lastError().text();
 }
 
 QString Popola(TMotoreDB Motore, TAmbiente& a);
@@ -125,7 +127,9 @@ QString Popola(TMotoreDB Motore, TAmbiente& a) {
     PrgConf.AppInfo.NomeComputer = QStringLiteral("pc-prova");
     PrgConf.SelDich.IdRes = 3;
     PrgConf.CommandLine.ExpoDV = true;
-    if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore), {"/model/", "/tests/data/computation/"}) ||
+    // The model's files copied last: a shipped section wins over a fixture of the same name, as in
+    // the computation's test bed.
+    if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore), {"/tests/data/computation/", "/model/"}) ||
         !CompletaIndice() || !InstallaTabelleImmobili() || !UniDB->CreaTabella(0, {}, {}, false, true))
         return QStringLiteral("database di prova non disponibile");
     a.Terreni = GetNomeTabellaDaIdRes(IdResTerreni, 0, QString::fromLatin1(NomeFileResImmobili));
@@ -138,9 +142,10 @@ QString Popola(TMotoreDB Motore, TAmbiente& a) {
                         QStringLiteral("100, 80, '1', 365, 100")) ||
         !RiempiImmobili(db, a.Fabbricati, QStringLiteral("idfabbrica"),
                         QStringLiteral("renditair, utilizzo, giorniposs, possesso, redd_effet"),
-                        QStringLiteral("1000, '3', 365, 100, 1200")) ||
-        !RiempiSezioni(db))
+                        QStringLiteral("1000, '3', 365, 100, 1200")))
         return QStringLiteral("righe di prova non scritte");
+    if (QString Errore = RiempiSezioni(db); !Errore.isEmpty())
+        return QStringLiteral("righe di prova non scritte: ") + Errore;
     // A first recompute writes the quotas and the records; the measured runs are the later ones.
     return RicalcolaTutte() ? QString() : QStringLiteral("primo ricalcolo non riuscito");
 }
@@ -158,53 +163,12 @@ bool RicalcolaTutte() {
     return true;
 }
 
-// A statement the program sent, with the values it bound and whether a transaction was open.
-struct TInviata {
-    QString Testo;
-    QVariantList Valori;
-    bool InTransazione = false;
-};
-
-bool Scrittura(const TInviata& I) {
-    return I.Testo.startsWith(QLatin1String("update ")) || I.Testo.startsWith(QLatin1String("insert ")) ||
-           I.Testo.startsWith(QLatin1String("delete "));
-}
-
-// The statements of each return's recompute, as the session's monitor sees them, outside any
-// measurement; empty after a failure.
+// The statements of each return's recompute, outside any measurement; empty after a failure.
 std::vector<QList<TInviata>> IstruzioniDelProgramma() {
-    std::vector<QList<TInviata>> inviate(Dichiarazioni);
-    QList<TInviata>* corrente = nullptr;
-    bool riuscito = true;
-    InitDBMonitor();
-    OsservatoreIstruzioniConValori = [&](const QString& Testo, const QVariantList& Valori) {
-        if (corrente)
-            *corrente << TInviata{Testo, Valori, UniDB->Connessione()->InTransaction()};
-    };
-    AbilitaDBMonitor(true);
-    for (int i = 0; i < Dichiarazioni && riuscito; ++i) {
-        corrente = &inviate[size_t(i)];
+    return OsservaIstruzioni(Dichiarazioni, [](int i) {
         RendiCorrente(i);
-        riuscito = RicalcolaQuadroRN();
-    }
-    OsservatoreIstruzioniConValori = nullptr;
-    FreeDBMonitor();
-    if (!riuscito)
-        inviate.clear();
-    return inviate;
-}
-
-// The statements per return when every return sends as many; -1 when they differ.
-qint64 IstruzioniPerDichiarazione(const std::vector<QList<TInviata>>& Inviate,
-                                  const std::function<bool(const TInviata&)>& Conta = {}) {
-    qint64 n = -1;
-    for (const QList<TInviata>& d : Inviate) {
-        const qint64 c = Conta ? std::count_if(d.begin(), d.end(), Conta) : d.size();
-        if (n >= 0 && c != n)
-            return -1;
-        n = c;
-    }
-    return n;
+        return RicalcolaQuadroRN();
+    });
 }
 
 void Contatori(benchmark::State& State, const std::vector<QList<TInviata>>& Inviate, const TAmbiente& a) {
@@ -242,50 +206,13 @@ void RicalcoloDiretto(benchmark::State& State, const TAmbiente& a) {
         State.SkipWithError("istruzioni del programma non osservate");
         return;
     }
-    QSqlDatabase db = QSqlDatabase::database(a.NomeConnessioneDiretta, false);
-    std::map<QString, std::unique_ptr<QSqlQuery>> preparate;
-    QString errore;
-    for (const QList<TInviata>& d : inviate)
-        for (const TInviata& i : d) {
-            auto& q = preparate[i.Testo];
-            if (q || !errore.isEmpty())
-                continue;
-            q = std::make_unique<QSqlQuery>(db);
-            q->setForwardOnly(true);
-            if (!q->prepare(i.Testo))
-                errore = q->lastError().text() + QStringLiteral(": ") + i.Testo.left(80);
-        }
-    bool aperta = false;
-    const auto transazione = [&](bool Aperta) {
-        if (Aperta != aperta && errore.isEmpty() && !(Aperta ? db.transaction() : db.commit()))
-            errore = db.lastError().text();
-        aperta = Aperta;
-    };
-    for (auto _ : State) {
-        for (const QList<TInviata>& d : inviate) {
-            for (const TInviata& i : d) {
-                transazione(i.InTransazione);
-                QSqlQuery& q = *preparate[i.Testo];
-                for (int k = 0; k < i.Valori.size(); ++k)
-                    q.bindValue(k, i.Valori[k]);
-                if (!q.exec()) {
-                    errore = q.lastError().text() + QStringLiteral(": ") + i.Testo.left(80);
-                    break;
-                }
-                const int colonne = q.record().count();
-                while (q.next())
-                    for (int c = 0; c < colonne; ++c)
-                        benchmark::DoNotOptimize(q.value(c));
-            }
-            transazione(false);
-            if (!errore.isEmpty())
-                break;
-        }
-        if (!errore.isEmpty())
+    TRipetizione ripetizione(QSqlDatabase::database(a.NomeConnessioneDiretta, false), inviate);
+    for (auto _ : State)
+        if (!ripetizione.Esegui())
             break;
-    }
-    if (!errore.isEmpty()) {
-        State.SkipWithError(QString(QStringLiteral("istruzione diretta non riuscita: ") + errore).toStdString().c_str());
+    if (!ripetizione.Errore().isEmpty()) {
+        State.SkipWithError(
+            QString(QStringLiteral("istruzione diretta non riuscita: ") + ripetizione.Errore()).toStdString().c_str());
         return;
     }
     Contatori(State, inviate, a);
