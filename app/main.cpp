@@ -6,6 +6,7 @@
 #include "platform/Risponditore.h"
 #include "program/Y317Prg.h"
 #include "sections/ServiziQuadri.h"
+#include "telematic/ServiziTelematico.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -25,6 +26,7 @@ int main(int argc, char* argv[]) {
         ImpostaRisponditore(CreaRisponditoreTaskDialog());
     RegistraServiziCalcolo();
     RegistraServiziQuadri();
+    RegistraServiziTelematico();
     RegistraServiziDocumenti();
     return Start() ? 0 : 1;
 }

@@ -1,5 +1,8 @@
 #include "framework/LibImporti.h"
 
+#include "framework/LibEccezioni.h"
+#include "framework/LibUtils.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -100,6 +103,16 @@ QString FormattaDueDecimali(const QString& Testo) {
     if (Testo.size() - virgola == 2)
         return Testo + QLatin1Char('0');
     return Testo;
+}
+
+QString ValoreNonZero(const QString& Testo) {
+    if (Testo.trimmed().isEmpty())
+        return {};
+    bool Ok = false;
+    const double v = StrToFloatDef(Testo, 0.0, &Ok);
+    if (!Ok)
+        throw EConvertError(QStringLiteral("'%1' non è un valore numerico valido").arg(Testo));
+    return v != 0.0 ? Testo : QString();
 }
 
 namespace {

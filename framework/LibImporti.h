@@ -16,6 +16,12 @@ double RoundAmount(unsigned char Modo, double Valore);
 // "12,50"; a text with no digit or with two or more after the comma is returned as it is.
 QString FormattaDueDecimali(const QString& Testo);
 
+// An amount as a print shows it: the text when it reads as a number other than 0 (decimal ","),
+// else empty, so that a zero amount prints as a blank. An empty text stays empty; any other text
+// that is not a number raises EConvertError: a value of the wrong kind must not vanish from a
+// print unseen.
+QString ValoreNonZero(const QString& Testo);
+
 // The amount when it is a finite number above zero, else 0: the formulas that take it never hand
 // a NaN or an infinity on.
 double ImportoPositivo(double Valore);

@@ -9,6 +9,7 @@
 #include "program/Y317Elenchi.h"
 #include "program/Y317Prg.h"
 #include "program/Y317Servizi.h"
+#include "program/y317selezionemodelli.h"
 #include "shell/LibAlberoQuadri.h"
 #include "shell/LibComandi.h"
 #include "shell/LibMainForm.h"
@@ -120,14 +121,14 @@ const struct {
     {203, PassaggioF24},
     {205, [] { EseguiServizio(&TServiziProgramma::RicalcolaQuadroRPSezIII); }},
     {301, RiepilogoAcconti},
-    {303, [] { EseguiServizio(&TServiziProgramma::ApriSelezioneModelli, true); }},
+    {303, [] { ApriSelezioneModelli(true); }},
     {304, [] { EseguiServizio(&TServiziProgramma::createlematicoupf); }},
     {306,
      [] {
          AvvisoSoloRW();
          EseguiServizio(&TServiziProgramma::createlematicoupf_solo_rw);
      }},
-    {998, [] { EseguiServizio(&TServiziProgramma::ApriSelezioneModelli, false); }},
+    {998, [] { ApriSelezioneModelli(false); }},
     {1301, RiepilogoSaldiPrincipali},
     {1303, [] { EseguiServizio(&TServiziProgramma::ApriStampaModelloQuote); }},
     {1305, [] { EseguiServizio(&TServiziProgramma::verificatramitetelematicoupf); }},

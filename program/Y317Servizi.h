@@ -106,9 +106,21 @@ struct TServiziProgramma {
     std::function<bool()> createlematicoupf;
     std::function<bool()> createlematicoupf_solo_rw;
     std::function<bool()> verificatramitetelematicoupf;
-    // The model selection: DaMenu over a choice of returns, else the current return only.
-    std::function<bool(bool DaMenu)> ApriSelezioneModelli;
     std::function<bool()> ApriStampaModelloQuote;
+
+    // The telematic writer in its print target, for the model print: created with the codes of
+    // the chosen sections, run on one return (which leaves the return's scratch files), freed.
+    std::function<bool(const QString& StringaElaborazione)> CreaTelematicoStampa;
+    std::function<bool(const QString& Key, bool Checked, bool DocuWare)> GeneraTelematicoupf;
+    std::function<bool()> DeallocaTelematicoStampa;
+    // The pages filled from those scratch files: the number of modules of a return (the highest
+    // module among the items of the file of Estensione), one page of a layout, and the number of
+    // the last page of the run.
+    std::function<bool(const QString& CodFisc, const QString& Estensione, int& Moduli)> MaxModello;
+    std::function<bool(const QString& CodFisc, const QString& Layout, const QString& ModelloPdf,
+                       const QString& NomeUscita, const QString& Produttore, int Modulo)>
+        GeneraPdfDaTelematico;
+    std::function<bool(int Pagina)> ImpostaContatorePagine;
 
     // The page-by-page filling of base PDF pages, in its calling order: one document started,
     // pages loaded, written, saved, and the document finished by merging them; around a batch of
@@ -213,8 +225,13 @@ template <typename T, typename F> void PerOgniServizioProgramma(T& Servizi, F&& 
     apri(Servizi.createlematicoupf, "createlematicoupf", "Generazione telematico");
     apri(Servizi.createlematicoupf_solo_rw, "createlematicoupf_solo_rw", "Telematico SOLO RW");
     apri(Servizi.verificatramitetelematicoupf, "verificatramitetelematicoupf", "Controllo Entratel");
-    apri(Servizi.ApriSelezioneModelli, "ApriSelezioneModelli", "Stampa modelli");
     apri(Servizi.ApriStampaModelloQuote, "ApriStampaModelloQuote", "Prospetto quote Imp.Fam.");
+    apri(Servizi.CreaTelematicoStampa, "CreaTelematicoStampa", "Stampa modelli");
+    apri(Servizi.GeneraTelematicoupf, "GeneraTelematicoupf", "Stampa modelli");
+    apri(Servizi.DeallocaTelematicoStampa, "DeallocaTelematicoStampa", "Stampa modelli");
+    apri(Servizi.MaxModello, "MaxModello", "Stampa modelli");
+    apri(Servizi.GeneraPdfDaTelematico, "GeneraPdfDaTelematico", "Stampa modelli");
+    apri(Servizi.ImpostaContatorePagine, "ImpostaContatorePagine", "Stampa modelli");
     apri(Servizi.FastInizializzaPdf, "FastInizializzaPdf", "Stampa PDF");
     apri(Servizi.fastInitpagepdf, "fastInitpagepdf", "Stampa PDF");
     apri(Servizi.FastScrivodatopdf, "FastScrivodatopdf", "Stampa PDF");

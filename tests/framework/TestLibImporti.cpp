@@ -1,3 +1,4 @@
+#include "framework/LibEccezioni.h"
 #include "framework/LibImporti.h"
 #include "tests/framework/OracoloPython.h"
 #include "tests/support/TestSupport.h"
@@ -93,6 +94,17 @@ TEST(FormattaDueDecimali, CompletesOneOrNoDecimalAndLeavesTheRest) {
     };
     for (const auto& [testo, atteso] : casi)
         EXPECT_EQ(FormattaDueDecimali(QString::fromUtf8(testo)), QString::fromUtf8(atteso)) << testo;
+}
+
+// A print's amount: zero and empty are blank, any other number stays as written, a text that is
+// no number is refused.
+TEST(ValoreNonZero, BlankForZeroRefusedForText) {
+    const std::pair<const char*, const char*> casi[] = {
+        {"0", ""}, {"0,00", ""}, {"", ""}, {" ", ""}, {"-3,5", "-3,5"}, {"1000", "1000"}, {"0,01", "0,01"},
+    };
+    for (const auto& [testo, atteso] : casi)
+        EXPECT_EQ(ValoreNonZero(QString::fromUtf8(testo)), QString::fromUtf8(atteso)) << testo;
+    EXPECT_THROW(ValoreNonZero(QStringLiteral("abc")), EConvertError);
 }
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();

@@ -164,6 +164,7 @@ TEST_P(TestComandiProgramma, OgniComandoEsegueLaSuaAzione) {
         qint32 Comando;
         QStringList Chiamate;
         QString FileAperto;
+        QString Finestra;
     } casi[] = {
         {101, {}, QStringLiteral("ZOV-2025-istr-1.pdf")},
         {102, {}, QStringLiteral("ZOV-2025-istr-2.pdf")},
@@ -171,10 +172,10 @@ TEST_P(TestComandiProgramma, OgniComandoEsegueLaSuaAzione) {
         {201, {}, QStringLiteral("qz-ZOV-2025.pdf")},
         {202, sette, {}},
         {205, {"RicalcolaQuadroRPSezIII()"}, {}},
-        {303, {"ApriSelezioneModelli(true)"}, {}},
+        {303, {}, {}, QStringLiteral("FormSelezioneModelli")},
         {304, {"createlematicoupf()"}, {}},
         {306, {"createlematicoupf_solo_rw()"}, {}},
-        {998, {"ApriSelezioneModelli(false)"}, {}},
+        {998, {}, {}, QStringLiteral("FormSelezioneModelli")},
         {1303, {"ApriStampaModelloQuote()"}, {}},
         {1305, {"verificatramitetelematicoupf()"}, {}},
         {0, {}, {}},
@@ -190,6 +191,8 @@ TEST_P(TestComandiProgramma, OgniComandoEsegueLaSuaAzione) {
         EXPECT_EQ(Chiamate, c.Chiamate);
         EXPECT_EQ(aperture.Percorsi,
                   c.FileAperto.isEmpty() ? QStringList{} : QStringList{PrgConf.Dirs.PdfManuali + c.FileAperto});
+        if (!c.Finestra.isEmpty())
+            EXPECT_EQ(RisponditoreTest().FinestreMostrate(), QStringList{c.Finestra});
         if (c.Comando != 306) {
             EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
         }
