@@ -8,6 +8,7 @@
 // PostgreSQL runs when ZOV_PG_HOST names a server.
 
 #include "bench/BenchModello.h"
+#include "bench/BenchStampe.h"
 #include "database/definizioni/LibResUtils.h"
 #include "documents/LibPrnPDFForm.h"
 #include "documents/ServiziDocumenti.h"
@@ -24,7 +25,6 @@
 #include <qpdf/QPDFLogger.hh>
 #include <qpdf/QPDFWriter.hh>
 
-#include <fstream>
 #include <string>
 
 namespace {
@@ -35,20 +35,6 @@ constexpr int PagineUnite = 500;
 const QString Base = QStringLiteral("ZOV-2025-Quote");
 const QString IndiceQuote = QStringLiteral("QUOTE-TEST.INF");
 
-QString Codice(int i) {
-    return QStringLiteral("CF%1").arg(i, 14, 10, QLatin1Char('0'));
-}
-
-// The folder of the pages and of the produced files.
-QString CartellaTemp() {
-    static const QString c = [] {
-        const QString d = Cartella().filePath(QStringLiteral("temp/"));
-        QDir().mkpath(d);
-        return d;
-    }();
-    return c;
-}
-
 // Our base page, built once from the shipped layout into the temporary folder.
 bool PreparaBase() {
     static const bool Pronta = [] {
@@ -58,19 +44,6 @@ bool PreparaBase() {
     }();
     PrgConf.Dirs.Temp = CartellaTemp();
     return Pronta;
-}
-
-// The peak resident memory of the process in MB; writing 5 to clear_refs starts it anew.
-double PiccoMemoriaMB() {
-    std::ifstream f("/proc/self/status");
-    std::string Riga;
-    while (std::getline(f, Riga))
-        if (Riga.rfind("VmHWM:", 0) == 0)
-            return std::stod(Riga.substr(6)) / 1024.0;
-    return 0;
-}
-void AzzeraPiccoMemoria() {
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 // Cards for the holders and the participants, a frontispiece row and two RS rows per return.
