@@ -47,7 +47,7 @@ QString Popola(TMotoreDB Motore, TAmbienteMotore& a) {
     Ambienti.Chiudi(Motore == mdSQLite ? mdPostgreSQL : mdSQLite);
     UniDB = a.Sessione.get();
     PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
-    PrgConf.Dirs.Temp = CartellaTemp();
+    PrgConf.Dirs.Temp = CartellaStampe();
     if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore), {"/model/", "/tests/data/program/"}))
         return QStringLiteral("database di prova non disponibile");
     const std::unique_ptr<TIniFile> Indice = IndiceCompletato(IndiceRiepilogo);
@@ -185,7 +185,7 @@ bool PreparaPagina() {
                        .arg(f, 2, 10, QLatin1Char('0'))
                        .arg(f);
         }
-        QFile l(CartellaTemp() + QStringLiteral("pagina.layout")), d(CartellaTemp() + QStringLiteral("ZOV-2025-rb.DPD"));
+        QFile l(CartellaStampe() + QStringLiteral("pagina.layout")), d(CartellaStampe() + QStringLiteral("ZOV-2025-rb.DPD"));
         if (!l.open(QIODevice::WriteOnly) || !d.open(QIODevice::WriteOnly))
             return false;
         l.write(Layout.toLatin1());
@@ -193,10 +193,10 @@ bool PreparaPagina() {
         l.close();
         d.close();
         QString Errore;
-        return GeneraPaginaBase(l.fileName(), CartellaTemp() + QStringLiteral("zov-2025-rb.pdf"),
-                                CartellaTemp() + QStringLiteral("zov-2025-rb.ini"), Errore);
+        return GeneraPaginaBase(l.fileName(), CartellaStampe() + QStringLiteral("zov-2025-rb.pdf"),
+                                CartellaStampe() + QStringLiteral("zov-2025-rb.ini"), Errore);
     }();
-    PrgConf.Dirs.Temp = CartellaTemp();
+    PrgConf.Dirs.Temp = CartellaStampe();
     return Pronta;
 }
 
@@ -236,7 +236,7 @@ void StampaModelli(benchmark::State& Stato) {
     s.CreaTelematicoStampa = [](const QString&) { return true; };
     s.DeallocaTelematicoStampa = [] { return true; };
     s.GeneraTelematicoupf = [](const QString& Key, bool, bool) {
-        QFile b(CartellaTemp() + Key + QStringLiteral(".B")), c(CartellaTemp() + Key + QStringLiteral(".C"));
+        QFile b(CartellaStampe() + Key + QStringLiteral(".B")), c(CartellaStampe() + Key + QStringLiteral(".C"));
         return b.open(QIODevice::WriteOnly) && b.write(QByteArray(1900, ' ')) == 1900 &&
                c.open(QIODevice::WriteOnly) && c.write(RecordC()) == RecordC().size();
     };
@@ -252,7 +252,7 @@ void StampaModelli(benchmark::State& Stato) {
         DonePdfTotale(false);
         Picco = std::max(Picco, PiccoMemoriaMB());
     }
-    if (!QFile::exists(CartellaTemp() + Codice(Dichiarazioni - 1) + QStringLiteral("-ZOV-2025.PDF")))
+    if (!QFile::exists(CartellaStampe() + Codice(Dichiarazioni - 1) + QStringLiteral("-ZOV-2025.PDF")))
         Stato.SkipWithError("documento non prodotto");
     Risultato(Stato, Picco);
     RipristinaServiziProgramma();

@@ -47,10 +47,10 @@ QString CodiceGrande() {
 bool PreparaBase() {
     static const bool Pronta = [] {
         QString Errore;
-        return GeneraPaginaBase(PercorsoSorgenti("/model/pdf/ZOV-2025-Quote.layout"), CartellaTemp() + Base + ".pdf",
-                                CartellaTemp() + Base + ".ini", Errore);
+        return GeneraPaginaBase(PercorsoSorgenti("/model/pdf/ZOV-2025-Quote.layout"), CartellaStampe() + Base + ".pdf",
+                                CartellaStampe() + Base + ".ini", Errore);
     }();
-    PrgConf.Dirs.Temp = CartellaTemp();
+    PrgConf.Dirs.Temp = CartellaStampe();
     return Pronta;
 }
 
@@ -141,7 +141,7 @@ void StampaQuote(benchmark::State& Stato) {
         DonePdfTotale(false);
         Picco = std::max(Picco, PiccoMemoriaMB());
     }
-    if (!QFile::exists(CartellaTemp() + Codice(Dichiarazioni - 1) + QStringLiteral("-ZOV-Prospetto quot.PDF")))
+    if (!QFile::exists(CartellaStampe() + Codice(Dichiarazioni - 1) + QStringLiteral("-ZOV-Prospetto quot.PDF")))
         Stato.SkipWithError("documento non prodotto");
     Stato.SetItemsProcessed(Stato.iterations() * Dichiarazioni * RighePerDichiarazione);
     Stato.counters["pagine/s"] = benchmark::Counter(double(Stato.iterations()) * Dichiarazioni * RighePerDichiarazione,
@@ -159,7 +159,7 @@ void DiecimilaRighe(benchmark::State& Stato) {
     }
     RegistraServiziDocumenti();
     PrgConf.CurrDich.CodFiscReale = PrgConf.CurrDich.CodFiscEsteso = CodiceGrande();
-    const QString Uscita = CartellaTemp() + CodiceGrande() + QStringLiteral("-ZOV-Prospetto quot.PDF");
+    const QString Uscita = CartellaStampe() + CodiceGrande() + QStringLiteral("-ZOV-Prospetto quot.PDF");
     double Picco = 0;
     for (auto _ : Stato) {
         QFile::remove(Uscita);
@@ -206,8 +206,8 @@ void PaginaSoloQpdf(benchmark::State& Stato) {
         Stato.SkipWithError("pagina base non generata");
         return;
     }
-    const std::string Ingresso = QString(CartellaTemp() + Base + ".pdf").toStdString();
-    const std::string Uscita = QString(CartellaTemp() + "solo-qpdf.pdf").toStdString();
+    const std::string Ingresso = QString(CartellaStampe() + Base + ".pdf").toStdString();
+    const std::string Uscita = QString(CartellaStampe() + "solo-qpdf.pdf").toStdString();
     for (auto _ : Stato) {
         QPDF Pdf;
         Pdf.processFile(Ingresso.c_str());
@@ -222,13 +222,13 @@ void PaginaSoloQpdf(benchmark::State& Stato) {
 bool PreparaPagineDaUnire(QStringList& Rinominate, QStringList& NonRinominate) {
     if (!PreparaBase())
         return false;
-    const QString Cartelle[2] = {CartellaTemp() + "rinominate/", CartellaTemp() + "originali/"};
+    const QString Cartelle[2] = {CartellaStampe() + "rinominate/", CartellaStampe() + "originali/"};
     for (const QString& c : Cartelle)
         QDir().mkpath(c);
     for (int p = 1; p <= PagineUnite; ++p) {
         for (int Rinomina = 0; Rinomina < 2; ++Rinomina) {
             TiPelkQuickPDF e;
-            if (!e.LoadFromFile(CartellaTemp() + Base + ".pdf", {}))
+            if (!e.LoadFromFile(CartellaStampe() + Base + ".pdf", {}))
                 return false;
             e.SetOrigin(1);
             e.SelectFont(e.AddStandardFont(1));
@@ -270,7 +270,7 @@ void Unione(benchmark::State& Stato) {
     for (const QString& f : p.Rinominate)
         e.AddToFileList(QStringLiteral("fastpdf"), f);
     for (auto _ : Stato)
-        if (e.MergeFileListFast(QStringLiteral("fastpdf"), CartellaTemp() + QStringLiteral("unito.pdf")) != 1)
+        if (e.MergeFileListFast(QStringLiteral("fastpdf"), CartellaStampe() + QStringLiteral("unito.pdf")) != 1)
             Stato.SkipWithError("unione non riuscita");
     Stato.SetItemsProcessed(Stato.iterations() * PagineUnite);
 }
@@ -293,7 +293,7 @@ void UnioneSoloQpdf(benchmark::State& Stato) {
         for (const QString& f : p.NonRinominate)
             Pagine->pageSpec(f.toStdString(), "1-z");
         Pagine->endPages();
-        c->outputFile(QString(CartellaTemp() + QStringLiteral("unito-qpdf.pdf")).toStdString());
+        c->outputFile(QString(CartellaStampe() + QStringLiteral("unito-qpdf.pdf")).toStdString());
         c->checkConfiguration();
         Job.run();
     }

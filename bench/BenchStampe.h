@@ -16,7 +16,7 @@ inline QString Codice(int i) {
 }
 
 // The folder of the pages and of the produced files, in the run's folder.
-inline QString CartellaTemp() {
+inline QString CartellaStampe() {
     static const QString c = [] {
         const QString d = Cartella().filePath(QStringLiteral("temp/"));
         QDir().mkpath(d);
