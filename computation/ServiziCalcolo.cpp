@@ -1,6 +1,7 @@
 #include "computation/ServiziCalcolo.h"
 
 #include "computation/DEBITI.h"
+#include "computation/F24pass_2025.h"
 #include "computation/LibTabelleImmobiliIrpef.h"
 #include "computation/Y317RN.h"
 #include "computation/icicalcoloirpef.h"
@@ -24,6 +25,10 @@ void RegistraServiziCalcolo() {
         if (!LetturaRedditiCampione(campione))
             return false;
         Abbattimento = AbbattimentoReddito(campione, Codice);
+        return true;
+    };
+    s.RipresaTributoF24 = [](const QString& Key1, const QString& CodiceTributo, int Anno, double& Importo) {
+        Importo = RipresaTributoF24(Key1, CodiceTributo, Anno);
         return true;
     };
 }

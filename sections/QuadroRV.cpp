@@ -1,6 +1,5 @@
 #include "sections/QuadroRV.h"
 
-#include "computation/F24pass_2025.h"
 #include "computation/LibTabelleImmobiliIrpef.h"
 #include "computation/y317QuotaEsenteRC.h"
 #include "database/definizioni/LibFileTabelle.h"
@@ -14,6 +13,7 @@
 #include "masks/LibMaskCtrls.h"
 #include "masks/LibMaskFormCampi.h"
 #include "program/Y317Prg.h"
+#include "program/Y317Servizi.h"
 #include "sections/AddizionaleComunale.h"
 #include "sections/AddizionaleRegionale.h"
 #include "sections/ElenchiCodici.h"
@@ -402,6 +402,15 @@ int CampoCasoParticolare() {
     return 0;
 }
 
+// The part of last year's surcharge credit already used in the F24 forms, through the computation's
+// entry of the program's table (kept as it is when the archive cannot be read).
+void RiprendiCreditoCompensato(int IdMask, const QString& CodiceTributo) {
+    double importo = 0;
+    if (EseguiServizio(&TServiziProgramma::RipresaTributoF24, PrgConf.CurrDich.CodFiscReale, CodiceTributo,
+                       AnnoCreditiCompensati, importo))
+        ScriviImporto(IdMask, importo);
+}
+
 void ApriSitoAddizionali() {
     if (!Stato.SchedaTrovata)
         return;
@@ -447,11 +456,9 @@ int GestioneCampoRV(int IdMask, int, TFaseCampo Fase) {
         if (IdMask == RegionaleEccedenza || IdMask == ComunaleEccedenza)
             RiprendiRXPrecedenti();
         else if (IdMask == RegionaleCompensata)
-            ScriviImporto(RegionaleCompensata,
-                          RipresaTributoF24(PrgConf.CurrDich.CodFiscReale, QStringLiteral("3801"), AnnoCreditiCompensati));
+            RiprendiCreditoCompensato(RegionaleCompensata, QStringLiteral("3801"));
         else if (IdMask == ComunaleCompensata)
-            ScriviImporto(ComunaleCompensata,
-                          RipresaTributoF24(PrgConf.CurrDich.CodFiscReale, QStringLiteral("3844"), AnnoCreditiCompensati));
+            RiprendiCreditoCompensato(ComunaleCompensata, QStringLiteral("3844"));
         else if (IdMask == AliquotaAcconto)
             ApriSitoAddizionali();
         return 0;
