@@ -13,6 +13,7 @@
 #include "masks/LibDistinteForm.h"
 #include "tests/support/IndiceCompletato.h"
 
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -121,7 +122,21 @@ inline bool LetturaIntera(const QSqlDatabase& Db, TMotoreDB Motore, const TInvia
 // Prima answers false to stop.
 class TRipetizione {
 public:
-    TRipetizione(QSqlDatabase Db, const std::vector<QList<TInviata>>& Inviate) : FDb(std::move(Db)), FInviate(Inviate) {}
+    TRipetizione(QSqlDatabase Db, const std::vector<QList<TInviata>>& Inviate) : FDb(std::move(Db)), FInviate(Inviate) {
+        // A temporary table lives with the connection: the session had it from its earlier runs
+        // (a return's statements may drop it before making it again), this connection makes it
+        // once here.
+        QSet<QString> fatte;
+        for (const QList<TInviata>& d : FInviate)
+            for (const TInviata& i : d)
+                if (i.Testo.trimmed().startsWith(QLatin1String("create temporary table "), Qt::CaseInsensitive) &&
+                    !fatte.contains(i.Testo) && FErrore.isEmpty()) {
+                    fatte << i.Testo;
+                    QSqlQuery q(FDb);
+                    if (!q.exec(i.Testo))
+                        FErrore = q.lastError().text() + QStringLiteral(": ") + i.Testo.left(80);
+                }
+    }
 
     // One pass over every return; false (Errore says why) when a statement failed.
     bool Esegui(const std::function<bool()>& Prima = {}, const std::function<void()>& Dopo = {}) {

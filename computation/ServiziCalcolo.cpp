@@ -28,7 +28,9 @@ void RegistraServiziCalcolo() {
         return true;
     };
     s.RipresaTributoF24 = [](const QString& Key1, const QString& CodiceTributo, int Anno, double& Importo) {
-        Importo = RipresaTributoF24(Key1, CodiceTributo, Anno);
-        return true;
+        const std::optional<double> usato = TributoF24Utilizzato(Key1, CodiceTributo, Anno);
+        if (usato)
+            Importo = *usato;
+        return usato.has_value();
     };
 }
