@@ -222,16 +222,9 @@ void RicalcoloDiretto(benchmark::State& State, const TAmbiente& a) {
         State.SkipWithError("istruzioni del programma non osservate");
         return;
     }
-    // The program's connection keeps the working tables of the land and the buildings from one
-    // return to the next, and drops them before making them again: the plain connection starts
-    // with them as well, made by the statements the program made them with.
-    QSqlDatabase db = QSqlDatabase::database(a.NomeConnessioneDiretta, false);
-    for (const TInviata& i : inviate[0])
-        if (i.Testo.startsWith(QLatin1String("create temporary table ")) && !QSqlQuery(db).exec(i.Testo)) {
-            State.SkipWithError("tabelle di lavoro non create");
-            return;
-        }
-    TRipetizione ripetizione(db, inviate);
+    // The replay starts with the working tables of the land and the buildings the program's
+    // connection keeps from one return to the next.
+    TRipetizione ripetizione(QSqlDatabase::database(a.NomeConnessioneDiretta, false), inviate);
     for (auto _ : State)
         if (!ripetizione.Esegui())
             break;
