@@ -39,6 +39,8 @@ const QString IndiceCalcolo = QStringLiteral("CALCOLO-TEST.INF");
 
 struct TAmbiente : TAmbienteMotore {
     QString Terreni, Fabbricati;
+    // The plain connection holds the working tables the program keeps between returns.
+    mutable bool TabelleDiLavoroDirette = false;
 };
 
 QString Codice(int i) {
@@ -141,6 +143,7 @@ QString Popola(TMotoreDB Motore, TAmbiente& a) {
     a.Fabbricati = GetNomeTabellaDaIdRes(IdResFabbricati, 0, QString::fromLatin1(NomeFileResImmobili));
     if (QString Errore = Ambienti.ApriConnessioneDiretta(Motore, a); !Errore.isEmpty())
         return Errore;
+    a.TabelleDiLavoroDirette = false;
     const QSqlDatabase db = QSqlDatabase::database(a.NomeConnessioneDiretta, false);
     if (!RiempiImmobili(db, a.Terreni, QStringLiteral("idterreno"),
                         QStringLiteral("valoredom, valoreagr, titolo, ggpossesso, possesso"),
@@ -227,10 +230,12 @@ void RicalcoloDiretto(benchmark::State& State, const TAmbiente& a) {
     // with them as well, made by the statements the program made them with.
     QSqlDatabase db = QSqlDatabase::database(a.NomeConnessioneDiretta, false);
     for (const TInviata& i : inviate[0])
-        if (i.Testo.startsWith(QLatin1String("create temporary table ")) && !QSqlQuery(db).exec(i.Testo)) {
+        if (!a.TabelleDiLavoroDirette && i.Testo.startsWith(QLatin1String("create temporary table ")) &&
+            !QSqlQuery(db).exec(i.Testo)) {
             State.SkipWithError("tabelle di lavoro non create");
             return;
         }
+    a.TabelleDiLavoroDirette = true;
     TRipetizione ripetizione(db, inviate);
     for (auto _ : State)
         if (!ripetizione.Esegui())
