@@ -39,8 +39,6 @@ const QString IndiceCalcolo = QStringLiteral("CALCOLO-TEST.INF");
 
 struct TAmbiente : TAmbienteMotore {
     QString Terreni, Fabbricati;
-    // The plain connection holds the working tables the program keeps between returns.
-    mutable bool TabelleDiLavoroDirette = false;
 };
 
 QString Codice(int i) {
@@ -143,7 +141,6 @@ QString Popola(TMotoreDB Motore, TAmbiente& a) {
     a.Fabbricati = GetNomeTabellaDaIdRes(IdResFabbricati, 0, QString::fromLatin1(NomeFileResImmobili));
     if (QString Errore = Ambienti.ApriConnessioneDiretta(Motore, a); !Errore.isEmpty())
         return Errore;
-    a.TabelleDiLavoroDirette = false;
     const QSqlDatabase db = QSqlDatabase::database(a.NomeConnessioneDiretta, false);
     if (!RiempiImmobili(db, a.Terreni, QStringLiteral("idterreno"),
                         QStringLiteral("valoredom, valoreagr, titolo, ggpossesso, possesso"),
@@ -225,17 +222,12 @@ void RicalcoloDiretto(benchmark::State& State, const TAmbiente& a) {
         State.SkipWithError("istruzioni del programma non osservate");
         return;
     }
-    // The program's connection keeps the working tables of the land and the buildings from one
-    // return to the next, and drops them before making them again: the plain connection starts
-    // with them as well, made by the statements the program made them with.
+    // The replay makes the working tables the program keeps between returns on the plain
+    // connection: those an earlier run left there go first.
     QSqlDatabase db = QSqlDatabase::database(a.NomeConnessioneDiretta, false);
     for (const TInviata& i : inviate[0])
-        if (!a.TabelleDiLavoroDirette && i.Testo.startsWith(QLatin1String("create temporary table ")) &&
-            !QSqlQuery(db).exec(i.Testo)) {
-            State.SkipWithError("tabelle di lavoro non create");
-            return;
-        }
-    a.TabelleDiLavoroDirette = true;
+        if (i.Testo.startsWith(QLatin1String("drop table ")))
+            QSqlQuery(db).exec(QStringLiteral("drop table if exists ") + i.Testo.mid(11));
     TRipetizione ripetizione(db, inviate);
     for (auto _ : State)
         if (!ripetizione.Esegui())
