@@ -222,15 +222,12 @@ void RicalcoloDiretto(benchmark::State& State, const TAmbiente& a) {
         State.SkipWithError("istruzioni del programma non osservate");
         return;
     }
-    // The program's connection keeps the working tables of the land and the buildings from one
-    // return to the next, and drops them before making them again: the plain connection starts
-    // with them as well, made by the statements the program made them with.
+    // The replay makes the working tables the program keeps between returns on the plain
+    // connection: those an earlier run left there go first.
     QSqlDatabase db = QSqlDatabase::database(a.NomeConnessioneDiretta, false);
     for (const TInviata& i : inviate[0])
-        if (i.Testo.startsWith(QLatin1String("create temporary table ")) && !QSqlQuery(db).exec(i.Testo)) {
-            State.SkipWithError("tabelle di lavoro non create");
-            return;
-        }
+        if (i.Testo.startsWith(QLatin1String("drop table ")))
+            QSqlQuery(db).exec(QStringLiteral("drop table if exists ") + i.Testo.mid(11));
     TRipetizione ripetizione(db, inviate);
     for (auto _ : State)
         if (!ripetizione.Esegui())
