@@ -82,7 +82,7 @@ QString RiempiSezioni(QSqlDatabase Db) {
         GetNomeTabellaDaIdRes(11) + QStringLiteral(" (key1, key2, totale, e1_sp, e4, e711, e712, e713) "
                                                    "values (?, 1, 1500, 400, 300, '1', 365, 100)"),
         GetNomeTabellaDaIdRes(34) + QStringLiteral(" (key1, rs19_10) values (?, 50)"),
-        GetNomeTabellaDaIdRes(42) + QStringLiteral(" (key1, key2, cr7saldo05) values (?, 1, 200)"),
+        GetNomeTabellaDaIdRes(42) + QStringLiteral(" (key1, cr7saldo05) values (?, 200)"),
         GetNomeTabellaDaIdRes(9) + QStringLiteral(" (key1, cm12_1) values (?, 20)"),
     };
     Db.transaction();

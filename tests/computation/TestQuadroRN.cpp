@@ -408,7 +408,7 @@ TEST_P(TestQuadroRN, CreditiEOneriResidui) {
     // A gross tax of 300.15 (RT income 1305): 500 of the first-home credit leaves 200; the
     // rent credit after it finds no room.
     ASSERT_NO_FATAL_FAILURE(InserisciRiga(73, {{"rt82_1", "1305"}}));
-    ASSERT_NO_FATAL_FAILURE(InserisciRiga(42, {{"key2", "1"}, {"cr7saldo05", "500"}, {"cr9saldo05", "100"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(42, {{"cr7saldo05", "500"}, {"cr9saldo05", "100"}}));
     ASSERT_NO_FATAL_FAILURE(Ricalcola());
     EXPECT_EQ(RN(cImpostaLorda), 300.15);
     EXPECT_EQ(RN(cCreditoPrimaCasa), 500);
@@ -417,7 +417,7 @@ TEST_P(TestQuadroRN, CreditiEOneriResidui) {
     ASSERT_NO_FATAL_FAILURE(Svuota({73, 42}));
 
     // No net tax: the whole code-11 credit is residual.
-    ASSERT_NO_FATAL_FAILURE(InserisciRiga(42, {{"key2", "1"}, {"cr31_1_20", "11"}, {"cr31_4_20", "300"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(42, {{"cr31_1_20", "11"}, {"cr31_4_20", "300"}}));
     ASSERT_NO_FATAL_FAILURE(Ricalcola());
     EXPECT_EQ(RN(cCodice11), 100);
     EXPECT_EQ(RN(cCodice11Fruito), 0);
