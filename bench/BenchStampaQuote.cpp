@@ -9,7 +9,6 @@
 // PostgreSQL runs when ZOV_PG_HOST names a server.
 
 #include "bench/BenchModello.h"
-#include "bench/BenchStampe.h"
 #include "database/definizioni/LibResUtils.h"
 #include "documents/LibPrnPDFForm.h"
 #include "documents/ServiziDocumenti.h"
@@ -27,6 +26,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <fstream>
 #include <string>
 
 namespace {
@@ -38,20 +38,46 @@ constexpr int RigheDiUnaDichiarazione = 10000;
 const QString Base = QStringLiteral("ZOV-2025-Quote");
 const QString IndiceQuote = QStringLiteral("QUOTE-TEST.INF");
 
+QString Codice(int i) {
+    return QStringLiteral("CF%1").arg(i, 14, 10, QLatin1Char('0'));
+}
 // The return with RigheDiUnaDichiarazione RS rows, after the holders and the participants.
 QString CodiceGrande() {
     return Codice(Dichiarazioni * (RighePerDichiarazione + 1));
+}
+
+// The folder of the pages and of the produced files.
+QString CartellaTemp() {
+    static const QString c = [] {
+        const QString d = Cartella().filePath(QStringLiteral("temp/"));
+        QDir().mkpath(d);
+        return d;
+    }();
+    return c;
 }
 
 // Our base page, built once from the shipped layout into the temporary folder.
 bool PreparaBase() {
     static const bool Pronta = [] {
         QString Errore;
-        return GeneraPaginaBase(PercorsoSorgenti("/model/pdf/ZOV-2025-Quote.layout"), CartellaStampe() + Base + ".pdf",
-                                CartellaStampe() + Base + ".ini", Errore);
+        return GeneraPaginaBase(PercorsoSorgenti("/model/pdf/ZOV-2025-Quote.layout"), CartellaTemp() + Base + ".pdf",
+                                CartellaTemp() + Base + ".ini", Errore);
     }();
-    PrgConf.Dirs.Temp = CartellaStampe();
+    PrgConf.Dirs.Temp = CartellaTemp();
     return Pronta;
+}
+
+// The peak resident memory of the process in MB; writing 5 to clear_refs starts it anew.
+double PiccoMemoriaMB() {
+    std::ifstream f("/proc/self/status");
+    std::string Riga;
+    while (std::getline(f, Riga))
+        if (Riga.rfind("VmHWM:", 0) == 0)
+            return std::stod(Riga.substr(6)) / 1024.0;
+    return 0;
+}
+void AzzeraPiccoMemoria() {
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 // Cards for the holders and the participants, a frontispiece row and two RS rows per return.
@@ -121,65 +147,60 @@ QString Popola(TMotoreDB Motore, TAmbienteMotore& a) {
     return {};
 }
 
-void StampaQuote(benchmark::State& Stato) {
+// The output of the quota print for the return.
+QString Documento(const QString& Codice) {
+    return CartellaTemp() + Codice + QStringLiteral("-ZOV-Prospetto quot.PDF");
+}
+
+// The quota print of the returns into one collection, once per iteration: the pages a second and
+// the peak memory of the run. False, the run skipped, when the engine or the base page is missing.
+bool StampaInRaccolta(benchmark::State& Stato, const QStringList& Codici, int Pagine) {
     if (!Ambienti.Prepara(Stato))
-        return;
+        return false;
     if (!PreparaBase()) {
         Stato.SkipWithError("pagina base non generata");
-        return;
+        return false;
     }
     RegistraServiziDocumenti();
     double Picco = 0;
     for (auto _ : Stato) {
+        QFile::remove(Documento(Codici.last()));
         AzzeraPiccoMemoria();
         InitPdfTotale();
-        for (int i = 0; i < Dichiarazioni; ++i) {
-            PrgConf.CurrDich.CodFiscReale = Codice(i);
-            PrgConf.CurrDich.CodFiscEsteso = Codice(i);
-            StampaModelloQuote(Codice(i), false, false);
+        for (const QString& c : Codici) {
+            PrgConf.CurrDich.CodFiscReale = PrgConf.CurrDich.CodFiscEsteso = c;
+            StampaModelloQuote(c, false, false);
         }
         DonePdfTotale(false);
         Picco = std::max(Picco, PiccoMemoriaMB());
     }
-    if (!QFile::exists(CartellaStampe() + Codice(Dichiarazioni - 1) + QStringLiteral("-ZOV-Prospetto quot.PDF")))
-        Stato.SkipWithError("documento non prodotto");
-    Stato.SetItemsProcessed(Stato.iterations() * Dichiarazioni * RighePerDichiarazione);
-    Stato.counters["pagine/s"] = benchmark::Counter(double(Stato.iterations()) * Dichiarazioni * RighePerDichiarazione,
-                                                    benchmark::Counter::kIsRate);
+    Stato.SetItemsProcessed(Stato.iterations() * Pagine);
+    Stato.counters["pagine/s"] = benchmark::Counter(double(Stato.iterations()) * Pagine, benchmark::Counter::kIsRate);
     Stato.counters["picco_MB"] = Picco;
+    return true;
+}
+
+void StampaQuote(benchmark::State& Stato) {
+    QStringList Codici;
+    for (int i = 0; i < Dichiarazioni; ++i)
+        Codici << Codice(i);
+    if (StampaInRaccolta(Stato, Codici, Dichiarazioni * RighePerDichiarazione) &&
+        !QFile::exists(Documento(Codici.last())))
+        Stato.SkipWithError("documento non prodotto");
 }
 
 // One return with 10,000 RS rows: one page a row, all in one document.
 void DiecimilaRighe(benchmark::State& Stato) {
-    if (!Ambienti.Prepara(Stato))
+    if (!StampaInRaccolta(Stato, {CodiceGrande()}, RigheDiUnaDichiarazione))
         return;
-    if (!PreparaBase()) {
-        Stato.SkipWithError("pagina base non generata");
-        return;
-    }
-    RegistraServiziDocumenti();
-    PrgConf.CurrDich.CodFiscReale = PrgConf.CurrDich.CodFiscEsteso = CodiceGrande();
-    const QString Uscita = CartellaStampe() + CodiceGrande() + QStringLiteral("-ZOV-Prospetto quot.PDF");
-    double Picco = 0;
-    for (auto _ : Stato) {
-        QFile::remove(Uscita);
-        AzzeraPiccoMemoria();
-        InitPdfTotale();
-        StampaModelloQuote(CodiceGrande(), false, false);
-        DonePdfTotale(false);
-        Picco = std::max(Picco, PiccoMemoriaMB());
-    }
     try {
         QPDF Pdf;
-        Pdf.processFile(QFile::encodeName(Uscita).constData());
+        Pdf.processFile(QFile::encodeName(Documento(CodiceGrande())).constData());
         if (QPDFPageDocumentHelper(Pdf).getAllPages().size() != RigheDiUnaDichiarazione)
             Stato.SkipWithError("pagine mancanti nel documento");
     } catch (const std::exception&) {
         Stato.SkipWithError("documento non prodotto");
     }
-    Stato.counters["pagine/s"] = benchmark::Counter(double(Stato.iterations()) * RigheDiUnaDichiarazione,
-                                                    benchmark::Counter::kIsRate);
-    Stato.counters["picco_MB"] = Picco;
 }
 
 // One page of the quota print through the page layer: 21 fields written.
@@ -206,8 +227,8 @@ void PaginaSoloQpdf(benchmark::State& Stato) {
         Stato.SkipWithError("pagina base non generata");
         return;
     }
-    const std::string Ingresso = QString(CartellaStampe() + Base + ".pdf").toStdString();
-    const std::string Uscita = QString(CartellaStampe() + "solo-qpdf.pdf").toStdString();
+    const std::string Ingresso = QString(CartellaTemp() + Base + ".pdf").toStdString();
+    const std::string Uscita = QString(CartellaTemp() + "solo-qpdf.pdf").toStdString();
     for (auto _ : Stato) {
         QPDF Pdf;
         Pdf.processFile(Ingresso.c_str());
@@ -222,13 +243,13 @@ void PaginaSoloQpdf(benchmark::State& Stato) {
 bool PreparaPagineDaUnire(QStringList& Rinominate, QStringList& NonRinominate) {
     if (!PreparaBase())
         return false;
-    const QString Cartelle[2] = {CartellaStampe() + "rinominate/", CartellaStampe() + "originali/"};
+    const QString Cartelle[2] = {CartellaTemp() + "rinominate/", CartellaTemp() + "originali/"};
     for (const QString& c : Cartelle)
         QDir().mkpath(c);
     for (int p = 1; p <= PagineUnite; ++p) {
         for (int Rinomina = 0; Rinomina < 2; ++Rinomina) {
             TiPelkQuickPDF e;
-            if (!e.LoadFromFile(CartellaStampe() + Base + ".pdf", {}))
+            if (!e.LoadFromFile(CartellaTemp() + Base + ".pdf", {}))
                 return false;
             e.SetOrigin(1);
             e.SelectFont(e.AddStandardFont(1));
@@ -270,7 +291,7 @@ void Unione(benchmark::State& Stato) {
     for (const QString& f : p.Rinominate)
         e.AddToFileList(QStringLiteral("fastpdf"), f);
     for (auto _ : Stato)
-        if (e.MergeFileListFast(QStringLiteral("fastpdf"), CartellaStampe() + QStringLiteral("unito.pdf")) != 1)
+        if (e.MergeFileListFast(QStringLiteral("fastpdf"), CartellaTemp() + QStringLiteral("unito.pdf")) != 1)
             Stato.SkipWithError("unione non riuscita");
     Stato.SetItemsProcessed(Stato.iterations() * PagineUnite);
 }
@@ -293,7 +314,7 @@ void UnioneSoloQpdf(benchmark::State& Stato) {
         for (const QString& f : p.NonRinominate)
             Pagine->pageSpec(f.toStdString(), "1-z");
         Pagine->endPages();
-        c->outputFile(QString(CartellaStampe() + QStringLiteral("unito-qpdf.pdf")).toStdString());
+        c->outputFile(QString(CartellaTemp() + QStringLiteral("unito-qpdf.pdf")).toStdString());
         c->checkConfiguration();
         Job.run();
     }
