@@ -10,9 +10,11 @@
 // same person ("…_2") meets the same rows. Every write is one keyed statement in a transaction
 // while the table's lock is held.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 // The values of one debt, in the order the hand-over passes them.
 struct TDebitoF24 {
@@ -65,6 +67,8 @@ bool PassaCredito_V12_x2025(const TCreditoF24& Credito);
 // The part of the credit of a tax code and year already used, in paid forms and outside the
 // archive; shown when positive. 0 when it cannot be read.
 double RipresaTributoF24(const QString& Key1, const QString& CodiceTributo, int Anno);
+// The same; none when the archive could not be read (the error shown).
+std::optional<double> TributoF24Utilizzato(const QString& Key1, const QString& CodiceTributo, int Anno);
 
 // The state of the current return's forms; an empty identifier is neither paid nor blocked, and
 // exists. A failure is reported under the routine's name and reads false.
@@ -79,6 +83,27 @@ struct TStatiF24 {
 };
 // False when the forms cannot be read (reported under NomeFunzione).
 bool LeggiStatiF24(const QStringList& Id, TStatiF24& Stati, const QString& NomeFunzione);
+
+// A form of the person's and its states.
+struct TStatoForma {
+    QString Identificativo;
+    bool Bloccata = false;
+    bool Pagata = false;
+};
+
+// Every form of the current person with its states, read at once: what a pass over all of the
+// person's debts asks of each debt's forms in one read instead of one per debt. Identifiers
+// compare without regard to case, as the engines compare them.
+class TStatiFormePersona {
+public:
+    // False when the forms cannot be read (reported under NomeFunzione).
+    bool Leggi(const QString& NomeFunzione);
+    // What LeggiStatiF24 answers for Id from the forms read.
+    TStatiF24 Di(const QStringList& Id) const;
+
+private:
+    QHash<QString, QList<TStatoForma>> FForme;
+};
 
 // Removals on the current return's archive rows; each reports its own failure and goes on.
 // The form, unless historic or paid.
