@@ -13,6 +13,7 @@
 #include "masks/LibDistinteForm.h"
 #include "tests/support/IndiceCompletato.h"
 
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -113,23 +114,28 @@ inline bool LetturaIntera(const QSqlDatabase& Db, TMotoreDB Motore, const TInvia
     return false;
 }
 
-// The statements sent again on the plain connection: each distinct text prepared once, run in the
-// same order with the same values, every value of every row read; a transaction the program opened
-// and closed is opened and closed here. Prima and Dopo run around each return's statements (what
-// the program holds besides them, a table's lock); Prima answers false to stop.
+// The statements sent again on the plain connection: each distinct text prepared once, when it is
+// first run (a statement on a temporary table the return's own statements make can only be
+// prepared once that table exists), run in the same order with the same values, every value of
+// every row read; a transaction the program opened and closed is opened and closed here. Prima and
+// Dopo run around each return's statements (what the program holds besides them, a table's lock);
+// Prima answers false to stop.
 class TRipetizione {
 public:
     TRipetizione(QSqlDatabase Db, const std::vector<QList<TInviata>>& Inviate) : FDb(std::move(Db)), FInviate(Inviate) {
+        // A temporary table lives with the connection: the session had it from its earlier runs
+        // (a return's statements may drop it before making it again), this connection makes it
+        // once here.
+        QSet<QString> fatte;
         for (const QList<TInviata>& d : FInviate)
-            for (const TInviata& i : d) {
-                auto& q = FPreparate[i.Testo];
-                if (q || !FErrore.isEmpty())
-                    continue;
-                q = std::make_unique<QSqlQuery>(FDb);
-                q->setForwardOnly(true);
-                if (!q->prepare(i.Testo))
-                    FErrore = q->lastError().text() + QStringLiteral(": ") + i.Testo.left(80);
-            }
+            for (const TInviata& i : d)
+                if (i.Testo.trimmed().startsWith(QLatin1String("create temporary table "), Qt::CaseInsensitive) &&
+                    !fatte.contains(i.Testo) && FErrore.isEmpty()) {
+                    fatte << i.Testo;
+                    QSqlQuery q(FDb);
+                    if (!q.exec(i.Testo))
+                        FErrore = q.lastError().text() + QStringLiteral(": ") + i.Testo.left(80);
+                }
     }
 
     // One pass over every return; false (Errore says why) when a statement failed.
@@ -143,7 +149,19 @@ public:
             }
             for (const TInviata& i : d) {
                 Transazione(i.InTransazione);
-                QSqlQuery& q = *FPreparate[i.Testo];
+                if (Definizione(i.Testo)) {
+                    // Sent as text, as the session sends definitions: an engine may not prepare one.
+                    QSqlQuery d(FDb);
+                    if (!d.exec(i.Testo)) {
+                        FErrore = d.lastError().text() + QStringLiteral(": ") + i.Testo.left(80);
+                        break;
+                    }
+                    continue;
+                }
+                QSqlQuery* preparata = Preparata(i.Testo);
+                if (!preparata)
+                    break;
+                QSqlQuery& q = *preparata;
                 for (int k = 0; k < i.Valori.size(); ++k)
                     q.bindValue(k, i.Valori[k]);
                 if (!q.exec()) {
@@ -165,6 +183,25 @@ public:
     const QString& Errore() const { return FErrore; }
 
 private:
+    static bool Definizione(const QString& Testo) {
+        const QString t = Testo.trimmed().toLower();
+        return t.startsWith(QLatin1String("create ")) || t.startsWith(QLatin1String("drop ")) ||
+               t.startsWith(QLatin1String("alter "));
+    }
+
+    QSqlQuery* Preparata(const QString& Testo) {
+        auto& q = FPreparate[Testo];
+        if (!q) {
+            q = std::make_unique<QSqlQuery>(FDb);
+            q->setForwardOnly(true);
+            if (!q->prepare(Testo)) {
+                FErrore = q->lastError().text() + QStringLiteral(": ") + Testo.left(80);
+                q.reset();
+            }
+        }
+        return q.get();
+    }
+
     void Transazione(bool Aperta) {
         if (Aperta != FAperta && FErrore.isEmpty() && !(Aperta ? FDb.transaction() : FDb.commit()))
             FErrore = FDb.lastError().text();

@@ -4,7 +4,8 @@
 // - one filled page (21 fields: load the base, stamp, write, rename the fields, save) against
 //   loading and saving the same base with qpdf alone;
 // - 500 filled pages merged into one file against QPDFJob merging the same pages with their
-//   fields not renamed.
+//   fields not renamed;
+// - one return with 10,000 RS rows: 10,000 pages in one document, its time and peak memory.
 // PostgreSQL runs when ZOV_PG_HOST names a server.
 
 #include "bench/BenchModello.h"
@@ -22,6 +23,7 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFJob.hh>
 #include <qpdf/QPDFLogger.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include <fstream>
@@ -32,11 +34,16 @@ namespace {
 constexpr int Dichiarazioni = 1000;
 constexpr int RighePerDichiarazione = 2;
 constexpr int PagineUnite = 500;
+constexpr int RigheDiUnaDichiarazione = 10000;
 const QString Base = QStringLiteral("ZOV-2025-Quote");
 const QString IndiceQuote = QStringLiteral("QUOTE-TEST.INF");
 
 QString Codice(int i) {
     return QStringLiteral("CF%1").arg(i, 14, 10, QLatin1Char('0'));
+}
+// The return with RigheDiUnaDichiarazione RS rows, after the holders and the participants.
+QString CodiceGrande() {
+    return Codice(Dichiarazioni * (RighePerDichiarazione + 1));
 }
 
 // The folder of the pages and of the produced files.
@@ -85,7 +92,7 @@ bool RiempiDichiarazioni(QSqlDatabase Db) {
                                   "values (?, ?, 'A', ?, 50, 1234.5, 300, 12, 7)")))
         return false;
     Db.transaction();
-    for (int i = 0; i < Dichiarazioni * (RighePerDichiarazione + 1); ++i) {
+    for (int i = 0; i <= Dichiarazioni * (RighePerDichiarazione + 1); ++i) {
         s.bindValue(0, Codice(i));
         s.bindValue(1, QStringLiteral("COGNOME %1").arg(i));
         if (!s.exec())
@@ -99,6 +106,13 @@ bool RiempiDichiarazioni(QSqlDatabase Db) {
             if (!r.exec())
                 return false;
         }
+    for (int k = 1; k <= RigheDiUnaDichiarazione; ++k) {
+        r.bindValue(0, CodiceGrande());
+        r.bindValue(1, k);
+        r.bindValue(2, Codice(Dichiarazioni));
+        if (!r.exec())
+            return false;
+    }
     return Db.commit();
 }
 
@@ -133,32 +147,60 @@ QString Popola(TMotoreDB Motore, TAmbienteMotore& a) {
     return {};
 }
 
-void StampaQuote(benchmark::State& Stato) {
+// The output of the quota print for the return.
+QString Documento(const QString& Codice) {
+    return CartellaTemp() + Codice + QStringLiteral("-ZOV-Prospetto quot.PDF");
+}
+
+// The quota print of the returns into one collection, once per iteration: the pages a second and
+// the peak memory of the run. False, the run skipped, when the engine or the base page is missing.
+bool StampaInRaccolta(benchmark::State& Stato, const QStringList& Codici, int Pagine) {
     if (!Ambienti.Prepara(Stato))
-        return;
+        return false;
     if (!PreparaBase()) {
         Stato.SkipWithError("pagina base non generata");
-        return;
+        return false;
     }
     RegistraServiziDocumenti();
     double Picco = 0;
     for (auto _ : Stato) {
+        QFile::remove(Documento(Codici.last()));
         AzzeraPiccoMemoria();
         InitPdfTotale();
-        for (int i = 0; i < Dichiarazioni; ++i) {
-            PrgConf.CurrDich.CodFiscReale = Codice(i);
-            PrgConf.CurrDich.CodFiscEsteso = Codice(i);
-            StampaModelloQuote(Codice(i), false, false);
+        for (const QString& c : Codici) {
+            PrgConf.CurrDich.CodFiscReale = PrgConf.CurrDich.CodFiscEsteso = c;
+            StampaModelloQuote(c, false, false);
         }
         DonePdfTotale(false);
         Picco = std::max(Picco, PiccoMemoriaMB());
     }
-    if (!QFile::exists(CartellaTemp() + Codice(Dichiarazioni - 1) + QStringLiteral("-ZOV-Prospetto quot.PDF")))
-        Stato.SkipWithError("documento non prodotto");
-    Stato.SetItemsProcessed(Stato.iterations() * Dichiarazioni * RighePerDichiarazione);
-    Stato.counters["pagine/s"] = benchmark::Counter(double(Stato.iterations()) * Dichiarazioni * RighePerDichiarazione,
-                                                    benchmark::Counter::kIsRate);
+    Stato.SetItemsProcessed(Stato.iterations() * Pagine);
+    Stato.counters["pagine/s"] = benchmark::Counter(double(Stato.iterations()) * Pagine, benchmark::Counter::kIsRate);
     Stato.counters["picco_MB"] = Picco;
+    return true;
+}
+
+void StampaQuote(benchmark::State& Stato) {
+    QStringList Codici;
+    for (int i = 0; i < Dichiarazioni; ++i)
+        Codici << Codice(i);
+    if (StampaInRaccolta(Stato, Codici, Dichiarazioni * RighePerDichiarazione) &&
+        !QFile::exists(Documento(Codici.last())))
+        Stato.SkipWithError("documento non prodotto");
+}
+
+// One return with 10,000 RS rows: one page a row, all in one document.
+void DiecimilaRighe(benchmark::State& Stato) {
+    if (!StampaInRaccolta(Stato, {CodiceGrande()}, RigheDiUnaDichiarazione))
+        return;
+    try {
+        QPDF Pdf;
+        Pdf.processFile(QFile::encodeName(Documento(CodiceGrande())).constData());
+        if (QPDFPageDocumentHelper(Pdf).getAllPages().size() != RigheDiUnaDichiarazione)
+            Stato.SkipWithError("pagine mancanti nel documento");
+    } catch (const std::exception&) {
+        Stato.SkipWithError("documento non prodotto");
+    }
 }
 
 // One page of the quota print through the page layer: 21 fields written.
@@ -282,6 +324,7 @@ void UnioneSoloQpdf(benchmark::State& Stato) {
 } // namespace
 
 BENCHMARK(StampaQuote)->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(DiecimilaRighe)->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(PaginaCompilata)->Unit(benchmark::kMillisecond);
 BENCHMARK(PaginaSoloQpdf)->Unit(benchmark::kMillisecond);
 BENCHMARK(Unione)->Unit(benchmark::kMillisecond);

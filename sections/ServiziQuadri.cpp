@@ -3,13 +3,16 @@
 #include "program/Y317Servizi.h"
 #include "sections/AdAliquotaMedia.h"
 #include "sections/LibModuloQuadro.h"
+#include "sections/QuadroCR.h"
 #include "sections/QuadroFamiliari.h"
 #include "sections/QuadroFrontespizio.h"
 #include "sections/QuadroRC.h"
+#include "sections/QuadroRD.h"
 #include "sections/QuadroRE.h"
 #include "sections/QuadroRL.h"
 #include "sections/QuadroRM.h"
 #include "sections/QuadroRP.h"
+#include "sections/QuadroRQ.h"
 #include "sections/QuadroRT.h"
 #include "sections/QuadroRV.h"
 
@@ -23,12 +26,15 @@ void RegistraServiziQuadri() {
     };
     s.ApriMascheraFrontespizio = ApriMascheraFrontespizio;
     s.RicalcolaMascheraFrontespizio = RicalcolaMascheraFrontespizio;
+    s.ApriQuadroCR = ApriQuadroCR;
     s.ApriQuadroRC = ApriQuadroRC;
+    s.ApriQuadroRD = ApriQuadroRD;
     s.ApriQuadroRE = ApriQuadroRE;
     s.ApriQuadroRL = ApriQuadroRL;
     s.ApriQuadroRM = ApriQuadroRM;
     s.ApriQuadroRP = ApriQuadroRP;
     s.RicalcolaQuadroRP = RicalcolaQuadroRP;
+    s.ApriQuadroRQ = ApriQuadroRQ;
     s.ApriQuadroRT = ApriQuadroRT;
     s.ApriQuadroRV = ApriQuadroRV;
     s.RicalcolaQuadroRV = RicalcolaQuadroRV;
