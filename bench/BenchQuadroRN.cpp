@@ -222,13 +222,9 @@ void RicalcoloDiretto(benchmark::State& State, const TAmbiente& a) {
         State.SkipWithError("istruzioni del programma non osservate");
         return;
     }
-    // The replay makes the working tables the program keeps between returns on the plain
-    // connection: those an earlier run left there go first.
-    QSqlDatabase db = QSqlDatabase::database(a.NomeConnessioneDiretta, false);
-    for (const TInviata& i : inviate[0])
-        if (i.Testo.startsWith(QLatin1String("drop table ")))
-            QSqlQuery(db).exec(QStringLiteral("drop table if exists ") + i.Testo.mid(11));
-    TRipetizione ripetizione(db, inviate);
+    // The replay starts with the working tables of the land and the buildings the program's
+    // connection keeps from one return to the next.
+    TRipetizione ripetizione(QSqlDatabase::database(a.NomeConnessioneDiretta, false), inviate);
     for (auto _ : State)
         if (!ripetizione.Esegui())
             break;

@@ -44,6 +44,21 @@ inline bool CreaSezioni() {
                        [](int i) { return UniDB->CreaTabella(i, {}, {}, false, true); });
 }
 
+// The measured passes of a recompute: the change each pass recomputes is made outside the
+// measurement. A pass that failed marks the run.
+inline void MisuraRicalcoli(benchmark::State& State, const std::function<bool()>& Cambia,
+                            const std::function<bool()>& Ricalcola) {
+    bool riuscito = true;
+    for (auto _ : State) {
+        State.PauseTiming();
+        riuscito = Cambia() && riuscito;
+        State.ResumeTiming();
+        riuscito = Ricalcola() && riuscito;
+    }
+    if (!riuscito)
+        State.SkipWithError("ricalcolo non riuscito");
+}
+
 // A statement the program sent, with the values it bound and whether a transaction was open.
 struct TInviata {
     QString Testo;
@@ -123,20 +138,26 @@ inline bool LetturaIntera(const QSqlDatabase& Db, TMotoreDB Motore, const TInvia
 class TRipetizione {
 public:
     TRipetizione(QSqlDatabase Db, const std::vector<QList<TInviata>>& Inviate) : FDb(std::move(Db)), FInviate(Inviate) {
-        // A temporary table lives with the connection: the session had it from its earlier runs
-        // (a return's statements may drop it before making it again), this connection makes it
-        // once here.
-        QSet<QString> fatte;
+        // A working table lives with the connection: the program's connection kept it from its
+        // earlier returns (a return's statements drop it before making it again), this connection
+        // starts with it as well, made by the statements the program made it with.
+        QStringList crea;
         for (const QList<TInviata>& d : FInviate)
-            for (const TInviata& i : d)
-                if (i.Testo.trimmed().startsWith(QLatin1String("create temporary table "), Qt::CaseInsensitive) &&
-                    !fatte.contains(i.Testo) && FErrore.isEmpty()) {
-                    fatte << i.Testo;
-                    QSqlQuery q(FDb);
-                    if (!q.exec(i.Testo))
-                        FErrore = q.lastError().text() + QStringLiteral(": ") + i.Testo.left(80);
-                }
+            for (const TInviata& i : d) {
+                const QString t = i.Testo.trimmed();
+                if (t.startsWith(QLatin1String("drop table \"#"), Qt::CaseInsensitive))
+                    FEliminaTemporanee << t;
+                if (t.startsWith(QLatin1String("create temporary table "), Qt::CaseInsensitive) && !crea.contains(t))
+                    crea << t;
+            }
+        EliminaTemporanee();
+        for (const QString& t : std::as_const(crea))
+            if (QSqlQuery q(FDb); FErrore.isEmpty() && !q.exec(t))
+                FErrore = q.lastError().text() + QStringLiteral(": ") + t.left(80);
     }
+    // The temporary tables go with the replay, as they came with it: the connection serves the
+    // next one as it found it.
+    ~TRipetizione() { EliminaTemporanee(); }
 
     // One pass over every return; false (Errore says why) when a statement failed.
     bool Esegui(const std::function<bool()>& Prima = {}, const std::function<void()>& Dopo = {}) {
@@ -183,6 +204,11 @@ public:
     const QString& Errore() const { return FErrore; }
 
 private:
+    void EliminaTemporanee() {
+        for (const QString& t : std::as_const(FEliminaTemporanee))
+            QSqlQuery(FDb).exec(t);
+    }
+
     static bool Definizione(const QString& Testo) {
         const QString t = Testo.trimmed().toLower();
         return t.startsWith(QLatin1String("create ")) || t.startsWith(QLatin1String("drop ")) ||
@@ -211,6 +237,7 @@ private:
     QSqlDatabase FDb;
     const std::vector<QList<TInviata>>& FInviate;
     std::map<QString, std::unique_ptr<QSqlQuery>> FPreparate;
+    QSet<QString> FEliminaTemporanee;
     QString FErrore;
     bool FAperta = false;
 };

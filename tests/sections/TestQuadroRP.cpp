@@ -562,6 +562,16 @@ protected:
                               SQLConfrontoStr(QStringLiteral("key1"), 0, Key1), 0)
             .toInt();
     }
+    // The list's window, when it opens, runs its toolbar's command and is closed.
+    static void PremiNellaFinestra(const QString& Comando) {
+        RisponditoreTest().AccodaFinestra([Comando](QDialog& d) {
+            for (QAction* a : d.findChild<QToolBar*>()->actions())
+                if (a->text() == Comando)
+                    a->trigger();
+            d.reject();
+            return 0;
+        });
+    }
     // Types one row's cells in the order of the columns.
     static void Riga(TDistinteMutuiForm& L, int N, const QStringList& Celle) {
         for (int c = 0; c < Celle.size(); ++c)
@@ -612,13 +622,7 @@ TEST_P(TestDistintaMutui, AnEmptiedListWritesZero) {
     InMaschera([&](TMaskForm&, TVistaMaskFormTest&) {
         SetMaskFloat(InteressiDistinta, 500);
         RisponditoreTest().AccodaRisultato(RispostaSi);
-        RisponditoreTest().AccodaFinestra([](QDialog& d) {
-            for (QAction* a : d.findChild<QToolBar*>()->actions())
-                if (a->text() == QStringLiteral("Elimina tutte"))
-                    a->trigger();
-            d.reject();
-            return 0;
-        });
+        PremiNellaFinestra(QStringLiteral("Elimina tutte"));
         ApriDistintaMutui(InteressiDistinta, QStringLiteral("E7"), true, 4000, ChiaveDistinte);
         EXPECT_EQ(GetMaskFloat(InteressiDistinta), 0);
         const int pulsante = GetMaskEditButtonIndex(InteressiDistinta, QStringLiteral("Distinta"));
@@ -668,13 +672,7 @@ TEST_P(TestDistintaMutui, TheListExportsToAWorkbook) {
     InMaschera([&](TMaskForm&, TVistaMaskFormTest&) {
         SetMaskFloat(InteressiDistinta, 500);
         RisponditoreTest().AccodaFile(file);
-        RisponditoreTest().AccodaFinestra([](QDialog& d) {
-            for (QAction* a : d.findChild<QToolBar*>()->actions())
-                if (a->text() == QStringLiteral("Excel"))
-                    a->trigger();
-            d.reject();
-            return 0;
-        });
+        PremiNellaFinestra(QStringLiteral("Excel"));
         ApriDistintaMutui(InteressiDistinta, QStringLiteral("E7"), true, 4000, ChiaveDistinte);
     });
     const QByteArray stringhe = VoceZip(file, "xl/sharedStrings.xml");
@@ -698,13 +696,7 @@ TEST_P(TestDistintaMutui, TheListPrintsToAPdf) {
     InMaschera([&](TMaskForm&, TVistaMaskFormTest&) {
         SetMaskFloat(InteressiDistinta, 500);
         RisponditoreTest().AccodaFile(breve);
-        RisponditoreTest().AccodaFinestra([](QDialog& d) {
-            for (QAction* a : d.findChild<QToolBar*>()->actions())
-                if (a->text() == QStringLiteral("Stampa"))
-                    a->trigger();
-            d.reject();
-            return 0;
-        });
+        PremiNellaFinestra(QStringLiteral("Stampa"));
         ApriDistintaMutui(InteressiDistinta, QStringLiteral("E7"), true, 4000, ChiaveDistinte);
         TDistinteMutuiForm l(InteressiDistinta, QStringLiteral("E7"), ChiaveDistinte, Chiave, 4000, false);
         for (int i = 0; i < 80; ++i) {
