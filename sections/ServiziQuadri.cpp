@@ -10,6 +10,8 @@
 #include "sections/QuadroRL.h"
 #include "sections/QuadroRM.h"
 #include "sections/QuadroRP.h"
+#include "sections/QuadroRPSezIII.h"
+#include "sections/QuadroRPSezIV.h"
 #include "sections/QuadroRT.h"
 #include "sections/QuadroRV.h"
 
@@ -29,6 +31,9 @@ void RegistraServiziQuadri() {
     s.ApriQuadroRM = ApriQuadroRM;
     s.ApriQuadroRP = ApriQuadroRP;
     s.RicalcolaQuadroRP = RicalcolaQuadroRP;
+    s.ApriQuadroRPSezIII = ApriQuadroRPSezIII;
+    s.RicalcolaQuadroRPSezIII = RicalcolaQuadroRPSezIII;
+    s.ApriQuadroRPSezIV = ApriQuadroRPSezIV;
     s.ApriQuadroRT = ApriQuadroRT;
     s.ApriQuadroRV = ApriQuadroRV;
     s.RicalcolaQuadroRV = RicalcolaQuadroRV;
