@@ -4,7 +4,8 @@
 // prepared once as a plain QSqlQuery on a connection of its own and run with the values the
 // program bound. Counters: the time per return, the statements per return (the same for every
 // return: a constant of the section, since no stored row changes between runs), the rows written per
-// return and the statements that read a property table without the return's key (none may).
+// return and the statements that read a property table without the return's key (none may; the
+// structure reads that return no row are counted apart).
 // PostgreSQL runs when ZOV_PG_HOST names a server.
 
 #include "bench/BenchComune.h"
@@ -16,6 +17,7 @@
 #include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDBOsservatoreValori.h"
 #include "program/Y317Prg.h"
+#include "taxpayers/LibBatchFormElaborazione.h"
 #include "tests/support/IndiceCompletato.h"
 #include "tests/support/PercorsiBuild.h"
 
@@ -71,6 +73,7 @@ bool RiempiImmobili(QSqlDatabase Db, const QString& Tabella, const QString& Id, 
 // else the statement that failed and why.
 QString RiempiSezioni(QSqlDatabase Db) {
     const QStringList righe = {
+        GetNomeTabellaDaIdRes(3) + QStringLiteral(" (key1) values (?)"),
         GetNomeTabellaDaIdRes(IdResRNSaldo) + QStringLiteral(" (key1) values (?)"),
         GetNomeTabellaDaIdRes(7) + QStringLiteral(" (key1, key2, rc001001, rc001002, rc001003, rc005002, rc006001, "
                                                   "rc010001) values (?, 1, '2', '1', 30000, 30000, 365, 6000)"),
@@ -130,7 +133,9 @@ QString Popola(TMotoreDB Motore, TAmbiente& a) {
     // The model's files copied last: a shipped section wins over a fixture of the same name, as in
     // the computation's test bed.
     if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore), {"/tests/data/computation/", "/model/"}) ||
-        !CompletaIndice() || !InstallaTabelleImmobili() || !UniDB->CreaTabella(0, {}, {}, false, true))
+        !CompletaIndice() || !InstallaTabelleImmobili() || !UniDB->CreaTabella(0, {}, {}, false, true) ||
+        // The card's other data, which the age is read with: a table the database holds.
+        !UniDB->CreaTabella(500, {}, {}, false, true))
         return QStringLiteral("database di prova non disponibile");
     a.Terreni = GetNomeTabellaDaIdRes(IdResTerreni, 0, QString::fromLatin1(NomeFileResImmobili));
     a.Fabbricati = GetNomeTabellaDaIdRes(IdResFabbricati, 0, QString::fromLatin1(NomeFileResImmobili));
@@ -177,9 +182,20 @@ void Contatori(benchmark::State& State, const std::vector<QList<TInviata>>& Invi
     State.counters["istruzioni_per_dichiarazione"] = double(IstruzioniPerDichiarazione(Inviate));
     State.counters["scritture_per_dichiarazione"] = double(IstruzioniPerDichiarazione(Inviate, Scrittura));
     // Reads of a property table that do not name the return's key: none may read a whole table.
-    State.counters["letture_senza_chiave"] = double(std::count_if(Inviate[0].begin(), Inviate[0].end(), [&](const TInviata& i) {
+    // The structure read that makes the working table ("where 1=0", the constant bound as a value)
+    // is counted apart: the engine tests its condition before opening the table and reads no row.
+    const auto struttura = [](const TInviata& i) {
+        return i.Testo.endsWith(QLatin1String(" where 1=?")) && i.Valori.size() == 1 && i.Valori[0].toString() == u'0';
+    };
+    const auto senzaChiave = [&](const TInviata& i) {
         return NominaUnaTabella(i.Testo, {a.Terreni, a.Fabbricati}, QStringLiteral(" from ")) &&
                !i.Testo.contains(QLatin1String("key1"));
+    };
+    State.counters["letture_senza_chiave"] = double(std::count_if(Inviate[0].begin(), Inviate[0].end(), [&](const TInviata& i) {
+        return senzaChiave(i) && !struttura(i);
+    }));
+    State.counters["letture_struttura"] = double(std::count_if(Inviate[0].begin(), Inviate[0].end(), [&](const TInviata& i) {
+        return senzaChiave(i) && struttura(i);
     }));
 }
 
@@ -206,7 +222,16 @@ void RicalcoloDiretto(benchmark::State& State, const TAmbiente& a) {
         State.SkipWithError("istruzioni del programma non osservate");
         return;
     }
-    TRipetizione ripetizione(QSqlDatabase::database(a.NomeConnessioneDiretta, false), inviate);
+    // The program's connection keeps the working tables of the land and the buildings from one
+    // return to the next, and drops them before making them again: the plain connection starts
+    // with them as well, made by the statements the program made them with.
+    QSqlDatabase db = QSqlDatabase::database(a.NomeConnessioneDiretta, false);
+    for (const TInviata& i : inviate[0])
+        if (i.Testo.startsWith(QLatin1String("create temporary table ")) && !QSqlQuery(db).exec(i.Testo)) {
+            State.SkipWithError("tabelle di lavoro non create");
+            return;
+        }
+    TRipetizione ripetizione(db, inviate);
     for (auto _ : State)
         if (!ripetizione.Esegui())
             break;
@@ -229,6 +254,29 @@ void QuadroRN(benchmark::State& State) {
         RicalcoloDiretto(State, *a);
 }
 
+// The same returns through the batch runner, as a batch recompute runs them: each return made the
+// current one under its key lock. The counter: returns a second of wall time.
+void LottoRN(benchmark::State& State) {
+    if (!Ambienti.Prepara(State))
+        return;
+    TParametriBatch p;
+    p.BatchEvent = [](const QString&, bool, bool) { return RicalcolaQuadroRN() ? 0 : -1; };
+    p.Key1IsCodFisc = true;
+    p.NomeTabella = GetNomeTabellaDaIdRes(3);
+    p.NomeCampo = QStringLiteral("key1");
+    p.Caption = QStringLiteral("Ricalcolo quadro RN");
+    p.EnableLock = true;
+    TElaborazioneBatch lotto(std::move(p));
+    lotto.AssegnaMinMax();
+    lotto.CreateBatchQuery(true);
+    for (auto _ : State)
+        if (lotto.Elabora() != TElaborazioneBatch::esOk || lotto.Elaborati() != Dichiarazioni)
+            State.SkipWithError("lotto non riuscito");
+    // 10,000 returns a minute are 166.7 a second.
+    State.counters["dichiarazioni"] =
+        benchmark::Counter(double(State.iterations()) * Dichiarazioni, benchmark::Counter::kIsRate);
+}
+
 } // namespace
 
 BENCHMARK(QuadroRN)
@@ -240,6 +288,8 @@ BENCHMARK(QuadroRN)
     ->Args({mdPostgreSQL, 1})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(LottoRN)->Arg(mdSQLite)->Arg(mdPostgreSQL)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return EseguiBenchmark(argc, argv, [] { Ambienti.Chiudi(); });

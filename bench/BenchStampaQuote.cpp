@@ -4,7 +4,8 @@
 // - one filled page (21 fields: load the base, stamp, write, rename the fields, save) against
 //   loading and saving the same base with qpdf alone;
 // - 500 filled pages merged into one file against QPDFJob merging the same pages with their
-//   fields not renamed.
+//   fields not renamed;
+// - one return with 10,000 RS rows: 10,000 pages in one document, its time and peak memory.
 // PostgreSQL runs when ZOV_PG_HOST names a server.
 
 #include "bench/BenchModello.h"
@@ -22,6 +23,7 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFJob.hh>
 #include <qpdf/QPDFLogger.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include <fstream>
@@ -32,11 +34,16 @@ namespace {
 constexpr int Dichiarazioni = 1000;
 constexpr int RighePerDichiarazione = 2;
 constexpr int PagineUnite = 500;
+constexpr int RigheDiUnaDichiarazione = 10000;
 const QString Base = QStringLiteral("ZOV-2025-Quote");
 const QString IndiceQuote = QStringLiteral("QUOTE-TEST.INF");
 
 QString Codice(int i) {
     return QStringLiteral("CF%1").arg(i, 14, 10, QLatin1Char('0'));
+}
+// The return with RigheDiUnaDichiarazione RS rows, after the holders and the participants.
+QString CodiceGrande() {
+    return Codice(Dichiarazioni * (RighePerDichiarazione + 1));
 }
 
 // The folder of the pages and of the produced files.
@@ -85,7 +92,7 @@ bool RiempiDichiarazioni(QSqlDatabase Db) {
                                   "values (?, ?, 'A', ?, 50, 1234.5, 300, 12, 7)")))
         return false;
     Db.transaction();
-    for (int i = 0; i < Dichiarazioni * (RighePerDichiarazione + 1); ++i) {
+    for (int i = 0; i <= Dichiarazioni * (RighePerDichiarazione + 1); ++i) {
         s.bindValue(0, Codice(i));
         s.bindValue(1, QStringLiteral("COGNOME %1").arg(i));
         if (!s.exec())
@@ -99,6 +106,13 @@ bool RiempiDichiarazioni(QSqlDatabase Db) {
             if (!r.exec())
                 return false;
         }
+    for (int k = 1; k <= RigheDiUnaDichiarazione; ++k) {
+        r.bindValue(0, CodiceGrande());
+        r.bindValue(1, k);
+        r.bindValue(2, Codice(Dichiarazioni));
+        if (!r.exec())
+            return false;
+    }
     return Db.commit();
 }
 
@@ -157,6 +171,39 @@ void StampaQuote(benchmark::State& Stato) {
         Stato.SkipWithError("documento non prodotto");
     Stato.SetItemsProcessed(Stato.iterations() * Dichiarazioni * RighePerDichiarazione);
     Stato.counters["pagine/s"] = benchmark::Counter(double(Stato.iterations()) * Dichiarazioni * RighePerDichiarazione,
+                                                    benchmark::Counter::kIsRate);
+    Stato.counters["picco_MB"] = Picco;
+}
+
+// One return with 10,000 RS rows: one page a row, all in one document.
+void DiecimilaRighe(benchmark::State& Stato) {
+    if (!Ambienti.Prepara(Stato))
+        return;
+    if (!PreparaBase()) {
+        Stato.SkipWithError("pagina base non generata");
+        return;
+    }
+    RegistraServiziDocumenti();
+    PrgConf.CurrDich.CodFiscReale = PrgConf.CurrDich.CodFiscEsteso = CodiceGrande();
+    const QString Uscita = CartellaTemp() + CodiceGrande() + QStringLiteral("-ZOV-Prospetto quot.PDF");
+    double Picco = 0;
+    for (auto _ : Stato) {
+        QFile::remove(Uscita);
+        AzzeraPiccoMemoria();
+        InitPdfTotale();
+        StampaModelloQuote(CodiceGrande(), false, false);
+        DonePdfTotale(false);
+        Picco = std::max(Picco, PiccoMemoriaMB());
+    }
+    try {
+        QPDF Pdf;
+        Pdf.processFile(QFile::encodeName(Uscita).constData());
+        if (QPDFPageDocumentHelper(Pdf).getAllPages().size() != RigheDiUnaDichiarazione)
+            Stato.SkipWithError("pagine mancanti nel documento");
+    } catch (const std::exception&) {
+        Stato.SkipWithError("documento non prodotto");
+    }
+    Stato.counters["pagine/s"] = benchmark::Counter(double(Stato.iterations()) * RigheDiUnaDichiarazione,
                                                     benchmark::Counter::kIsRate);
     Stato.counters["picco_MB"] = Picco;
 }
@@ -282,6 +329,7 @@ void UnioneSoloQpdf(benchmark::State& Stato) {
 } // namespace
 
 BENCHMARK(StampaQuote)->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(DiecimilaRighe)->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(PaginaCompilata)->Unit(benchmark::kMillisecond);
 BENCHMARK(PaginaSoloQpdf)->Unit(benchmark::kMillisecond);
 BENCHMARK(Unione)->Unit(benchmark::kMillisecond);

@@ -119,6 +119,8 @@ struct TStatoMaschera {
         double Minimo;
     };
     QHash<QString, TCodice> Codici;
+    // The person's forms and their states, read once by a recalculation.
+    std::optional<TStatiFormePersona> FormePersona;
 };
 TStatoMaschera Stato;
 
@@ -677,13 +679,30 @@ void CalcoloRateDebitiF24() {
                                                : QString());
 }
 
+// The states of the row's forms. A recalculation meets every debt of the person, whose forms it
+// reads once; a window reads them at each row, as they stand when it is shown.
+void LeggiStatiRiga(const QStringList& Id, TStatiF24& Stati) {
+    const QString funzione = QStringLiteral("RipresaStatoDeleghe");
+    if (!GetMaskRicalcolo()) {
+        LeggiStatiF24(Id, Stati, funzione);
+        return;
+    }
+    if (!Stato.FormePersona) {
+        TStatiFormePersona forme;
+        if (!forme.Leggi(funzione))
+            return;
+        Stato.FormePersona = std::move(forme);
+    }
+    Stati = Stato.FormePersona->Di(Id);
+}
+
 void RipresaStatoDeleghe() {
     AggiornaBottoneDistinta(fImporto, IdRigoDistinta, fAncoraDistinta);
     Stato.RateEntrate = -1;
     ImpostaSezioniMaschera();
     const QStringList id = Identificativi();
     TStatiF24 stati;
-    LeggiStatiF24(id, stati, QStringLiteral("RipresaStatoDeleghe"));
+    LeggiStatiRiga(id, stati);
     SetMaskLabelCaption(Stato.Nota, stati.Bloccate.isEmpty()
                                         ? QString()
                                         : QStringLiteral("Il pagamento è inserito in una delega bloccata o con data inferiore"));
@@ -692,16 +711,16 @@ void RipresaStatoDeleghe() {
     for (int r = 0; r < NumeroRighe; ++r) {
         const QString& i = id[r];
         QString marca;
-        if (!i.isEmpty() && stati.Pagate.contains(i)) {
+        if (!i.isEmpty() && stati.Pagate.contains(i, Qt::CaseInsensitive)) {
             marca = QStringLiteral("F24 Pagata (Flag)");
             pagato += GetMaskFloat(CampoImporto(r));
-        } else if (!i.isEmpty() && stati.Bloccate.contains(i)) {
+        } else if (!i.isEmpty() && stati.Bloccate.contains(i, Qt::CaseInsensitive)) {
             marca = QStringLiteral("F24 bloccata");
         }
         Marca(r, marca);
     }
     SetMaskFloat(fPagato, pagato);
-    Stato.PrimaRataBloccata = !id[1].isEmpty() && stati.Bloccate.contains(id[1]);
+    Stato.PrimaRataBloccata = !id[1].isEmpty() && stati.Bloccate.contains(id[1], Qt::CaseInsensitive);
     Stato.RigaSaltata = GetMaskRicalcolo() && !DeterminaNomiF24();
     if (GetMaskRicalcolo() && !Stato.RigaSaltata) {
         LeggiTipologiaImposta();

@@ -106,38 +106,63 @@ void SegnaRicalcoloRateF24(const QString& Key1) {
 
 // ---- Forms ----
 
-// The forms of Id among the current person's, with their states; nullopt when unreadable.
-std::optional<TStatiF24> StatiForme(const QStringList& Id, QStringList* Esistenti) {
-    TStatiF24 s;
-    QStringList id;
-    for (const QString& i : Id)
-        if (!i.isEmpty() && !id.contains(i))
-            id << i;
-    if (id.isEmpty())
-        return s;
+// The current person's forms that Condizione (an SQLAnd, or empty for all of them) selects, with
+// their states; nullopt when unreadable.
+std::optional<QList<TStatoForma>> LeggiForme(const QString& Condizione) {
     const QString tabella = NomeTabellaF24(IdResF24Deleghe);
     if (tabella.isEmpty())
         return std::nullopt;
-    QStringList letterali;
-    for (const QString& i : id)
-        letterali << Letterale(i);
     const QString sql =
         QStringLiteral("select identif, coalesce(storico, \"\"), coalesce(f24pagata, \"\"), coalesce(key99, \"\"), "
                        "case when ") + SQLConfrontoData(QStringLiteral("mese"), OpMinore, FormatoData(Oggi())) +
         QStringLiteral(" then 1 else 0 end ") + SQLFrom(tabella) + SQLWhere(Uguale(QStringLiteral("key1"), ChiaveArchivio())) +
-        SQLAnd(QStringLiteral("identif in (") + letterali.join(u',') + u')');
+        Condizione;
     // A failed read is shown by the query itself and stops the caller.
     const TQueryAperta q(EseguiQuery(sql));
     if (!q)
         return std::nullopt;
-    for (q->First(); !q->Eof(); q->Next()) {
-        const QString identif = q->Fields(0)->AsString();
+    QList<TStatoForma> forme;
+    for (q->First(); !q->Eof(); q->Next())
+        forme << TStatoForma{q->Fields(0)->AsString(),
+                             q->Fields(1)->AsString().compare(QLatin1String("X"), Qt::CaseInsensitive) == 0 ||
+                                 q->Fields(4)->AsInteger() == 1,
+                             q->Fields(2)->AsString().compare(QLatin1String("X"), Qt::CaseInsensitive) == 0 ||
+                                 !q->Fields(3)->AsString().isEmpty()};
+    return forme;
+}
+
+void AggiungiStato(TStatiF24& Stati, const TStatoForma& Forma) {
+    if (Forma.Bloccata)
+        Stati.Bloccate << Forma.Identificativo;
+    if (Forma.Pagata)
+        Stati.Pagate << Forma.Identificativo;
+}
+
+// The identifiers of Id that name a form, each once.
+QStringList IdentificativiDistinti(const QStringList& Id) {
+    QStringList id;
+    for (const QString& i : Id)
+        if (!i.isEmpty() && !id.contains(i))
+            id << i;
+    return id;
+}
+
+// The forms of Id among the current person's, with their states; nullopt when unreadable.
+std::optional<TStatiF24> StatiForme(const QStringList& Id, QStringList* Esistenti) {
+    TStatiF24 s;
+    const QStringList id = IdentificativiDistinti(Id);
+    if (id.isEmpty())
+        return s;
+    QStringList letterali;
+    for (const QString& i : id)
+        letterali << Letterale(i);
+    const auto forme = LeggiForme(SQLAnd(QStringLiteral("identif in (") + letterali.join(u',') + u')'));
+    if (!forme)
+        return std::nullopt;
+    for (const TStatoForma& f : *forme) {
         if (Esistenti)
-            *Esistenti << identif;
-        if (q->Fields(1)->AsString().compare(QLatin1String("X"), Qt::CaseInsensitive) == 0 || q->Fields(4)->AsInteger() == 1)
-            s.Bloccate << identif;
-        if (q->Fields(2)->AsString().compare(QLatin1String("X"), Qt::CaseInsensitive) == 0 || !q->Fields(3)->AsString().isEmpty())
-            s.Pagate << identif;
+            *Esistenti << f.Identificativo;
+        AggiungiStato(s, f);
     }
     return s;
 }
@@ -523,6 +548,35 @@ bool LeggiStatiF24(const QStringList& Id, TStatiF24& Stati, const QString& NomeF
         SegnalaEccezione(NomeFunzione);
         return false;
     }
+}
+
+bool TStatiFormePersona::Leggi(const QString& NomeFunzione) {
+    try {
+        const auto forme = LeggiForme({});
+        if (!forme)
+            return false;
+        FForme.clear();
+        for (const TStatoForma& f : *forme)
+            FForme[f.Identificativo.toCaseFolded()] << f;
+        return true;
+    } catch (const EAbort&) {
+        throw;
+    } catch (...) {
+        SegnalaEccezione(NomeFunzione);
+        return false;
+    }
+}
+
+TStatiF24 TStatiFormePersona::Di(const QStringList& Id) const {
+    TStatiF24 s;
+    QStringList piegati;
+    for (const QString& i : IdentificativiDistinti(Id))
+        if (const QString p = i.toCaseFolded(); !piegati.contains(p)) {
+            piegati << p;
+            for (const TStatoForma& f : FForme.value(p))
+                AggiungiStato(s, f);
+        }
+    return s;
 }
 
 bool Check_F24byID_Pagato(const QString& Id) {

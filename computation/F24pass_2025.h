@@ -10,6 +10,7 @@
 // same person ("…_2") meets the same rows. Every write is one keyed statement in a transaction
 // while the table's lock is held.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -79,6 +80,27 @@ struct TStatiF24 {
 };
 // False when the forms cannot be read (reported under NomeFunzione).
 bool LeggiStatiF24(const QStringList& Id, TStatiF24& Stati, const QString& NomeFunzione);
+
+// A form of the person's and its states.
+struct TStatoForma {
+    QString Identificativo;
+    bool Bloccata = false;
+    bool Pagata = false;
+};
+
+// Every form of the current person with its states, read at once: what a pass over all of the
+// person's debts asks of each debt's forms in one read instead of one per debt. Identifiers
+// compare without regard to case, as the engines compare them.
+class TStatiFormePersona {
+public:
+    // False when the forms cannot be read (reported under NomeFunzione).
+    bool Leggi(const QString& NomeFunzione);
+    // What LeggiStatiF24 answers for Id from the forms read.
+    TStatiF24 Di(const QStringList& Id) const;
+
+private:
+    QHash<QString, QList<TStatoForma>> FForme;
+};
 
 // Removals on the current return's archive rows; each reports its own failure and goes on.
 // The form, unless historic or paid.

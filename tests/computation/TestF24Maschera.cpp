@@ -110,6 +110,28 @@ TEST_P(TestF24Maschera, StatiDelleDelegheERigheMarcate) {
     }));
 }
 
+// A recalculation reads the person's forms once and gives each debt the states of its own forms:
+// identifiers compare without regard to case, another person's form of the same identifier counts
+// for nothing.
+TEST_P(TestF24Maschera, RicalcoloLeggeLeDelegheUnaVolta) {
+    Debito(1, {{"id_f24_3", "P3"}, {"rata3", "150"}});
+    Debito(2, {{"id_f24_2", "p5"}, {"rata2", "100"}});
+    Debito(3, {{"id_f24_2", "Q1"}, {"rata2", "80"}});
+    Debito(4, {{"id_f24_1", "B1"}});
+    const QString deleghe = T(IdResF24Deleghe);
+    Inserisci(deleghe, {{"key1", Reale}, {"key2", "1"}, {"identif", "P3"}, {"f24pagata", "X"}, {"mese", "30/06/2025"}});
+    Inserisci(deleghe, {{"key1", Reale}, {"key2", "2"}, {"identif", "P5"}, {"key99", "1"}, {"mese", "30/06/2025"}});
+    Inserisci(deleghe, {{"key1", Reale}, {"key2", "3"}, {"identif", "B1"}, {"storico", "X"}});
+    Inserisci(deleghe, {{"key1", "VRDLGI70A01H501X"}, {"key2", "1"}, {"identif", "Q1"}, {"f24pagata", "X"}});
+    TRegistroSQL registro;
+    ASSERT_TRUE(RicalcolaMascheraDebitiF24()) << MessaggiMostrati();
+    EXPECT_EQ(registro.Testi.filter(deleghe).size(), 1) << registro.Testi.filter(deleghe).join(u'\n').toStdString();
+    EXPECT_EQ(Riga("pagato", 1), QStringList{"150"});
+    EXPECT_EQ(Riga("pagato", 2), QStringList{"100"});
+    EXPECT_EQ(Riga("pagato", 3), QStringList{"0"});
+    EXPECT_EQ(Riga("pagato", 4), QStringList{"0"});
+}
+
 TEST_P(TestF24Maschera, CancellazioneSecondoLaDelega) {
     Debito(1, {{"id_f24_1", "B1"}});
     Inserisci(T(IdResF24Deleghe), {{"key1", Reale}, {"key2", "1"}, {"identif", "B1"}, {"storico", "X"}});

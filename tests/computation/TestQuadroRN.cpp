@@ -6,10 +6,13 @@
 #include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
+#include "masks/LibBldMaskForm.h"
+#include "masks/LibMaskCtrls.h"
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskFormCampi.h"
 #include "program/Y317Prg.h"
 #include "program/Y317Servizi.h"
+#include "shell/LibStatoQuadri.h"
 #include "tests/support/CalcoloTest.h"
 #include "tests/support/VistaMaskFormTest.h"
 
@@ -83,6 +86,23 @@ protected:
     static TValori RigaRC(const QString& Tipo, const QString& Contratto, const QString& Importo,
                           const TValori& Altri = {}) {
         return Con({{"key2", "1"}, {"rc001001", Tipo}, {"rc001002", Contratto}, {"rc001003", Importo}}, Altri);
+    }
+
+    // The labels of section 1 that explain field 102.
+    static int EtichetteRedditiDigitati(TMaskForm& F) {
+        const TPannelloSezione* p = GetPanelSezione(&F, 1);
+        if (!p)
+            return -1;
+        return int(std::count_if(p->Etichette.begin(), p->Etichette.end(), [](const auto& l) {
+            return l->Caption.startsWith(QStringLiteral("Barrare la casella per modificare i redditi"));
+        }));
+    }
+    // A status text of 100 "V" with Lettera at the given IdRes.
+    static QString Stato(std::initializer_list<int> IdRes, char Lettera) {
+        QString t(LunghezzaStatoQuadri, u'V');
+        for (const int i : IdRes)
+            t[i - 1] = QLatin1Char(Lettera);
+        return t;
     }
 
     int RicalcoliFamiliari = 0;
@@ -164,6 +184,35 @@ TEST_P(TestQuadroRN, LineeRCPerTipoEContratto) {
             IdResRC, RigaRC(c.Tipo, c.Contratto, "5000",
                             {{c.Pensione > 0 ? "rc005001" : "rc005002", "5000"},
                              {c.Pensione > 0 ? "rc006002" : "rc006001", "100"}})));
+        ASSERT_NO_FATAL_FAILURE(Ricalcola());
+        EXPECT_EQ(RN(cDetrazioneLavoro), c.Lavoro);
+        EXPECT_EQ(RN(cDetrazionePensione), c.Pensione);
+        ASSERT_NO_FATAL_FAILURE(Svuota({IdResRC}));
+    }
+}
+
+// Employment and pension together: the larger guaranteed minimum is granted once, and only when
+// it beats both deductions scaled by their days.
+TEST_P(TestQuadroRN, MinimoGarantitoUnaSolaVoltaTraLavoroEPensione) {
+    struct TCaso {
+        const char* Nome;
+        const char* Contratto;
+        const char* GiorniPensione;
+        double Lavoro, Pensione;
+    };
+    // 5000 of employment over 100 days: 1955 scaled to 535.62; the pension's 1955 over 20 days is
+    // 107.12, over 100 days 535.62.
+    const TCaso casi[] = {
+        {"the pension's 713 beats 642.74", "1", "20", 0, 713},
+        {"the fixed-term 1380 beats the pension's 713", "2", "20", 1380, 0},
+        {"the scaled deductions beat 713", "1", "100", 536, 536},
+    };
+    for (const TCaso& c : casi) {
+        SCOPED_TRACE(c.Nome);
+        ASSERT_NO_FATAL_FAILURE(InserisciRiga(
+            IdResRC, RigaRC("2", c.Contratto, "5000", {{"rc005002", "5000"}, {"rc006001", "100"}})));
+        ASSERT_NO_FATAL_FAILURE(InserisciRiga(
+            IdResRC, RigaRC("7", "", "1000", {{"key2", "2"}, {"rc005001", "1000"}, {"rc006002", c.GiorniPensione}})));
         ASSERT_NO_FATAL_FAILURE(Ricalcola());
         EXPECT_EQ(RN(cDetrazioneLavoro), c.Lavoro);
         EXPECT_EQ(RN(cDetrazionePensione), c.Pensione);
@@ -444,6 +493,29 @@ TEST_P(TestQuadroRN, ConcordatoScrittoSoloSullaPropriaRigaCP) {
               QStringList{"7"});
 }
 
+// The credit of code 14 is capped at 15 % of the taxable income, of the arrangement's one when the
+// arrangement applies; the effects then reach CP on a save in the window.
+TEST_P(TestQuadroRN, LimiteDelCreditoCR14ConIlConcordato) {
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRC, RigaRC("2", "1", "40000", {{"rc005002", "40000"}, {"rc006001", "365"}})));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(42, {{"cr14_1_16", "1"}}));
+    // RF's arrangement effect lowers the arrangement income to 30000.
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRF, {{"f101_eff_cpb", "-10000"}}));
+    ASSERT_NO_FATAL_FAILURE(Ricalcola());
+    EXPECT_EQ(RN(cRedditoImponibile), 40000);
+    // 6500 capped at 15 % of 40000, a third of it.
+    EXPECT_EQ(RN(cCR14Rata), 2000);
+
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(48, {{"cp001001", "1000"}}));
+    ASSERT_NO_FATAL_FAILURE(Ricalcola());
+    EXPECT_EQ(RN(cRedditoImponibile), 40000);
+    // Capped at 15 % of the arrangement's 30000.
+    EXPECT_EQ(RN(cCR14Rata), 1500);
+    TVistaMaskFormTest::Accoda([](TMaskForm& F, TVistaMaskFormTest&) { F.SalvaMaschera(true, true); });
+    ASSERT_TRUE(ApriQuadroRN()) << MessaggiMostrati();
+    EXPECT_EQ(RigheQuery("select cp010001, cp010006 from " + Tabella(48) + " where key1 = " + Letterale(Reale)),
+              QStringList{"-10000|30000"});
+}
+
 TEST_P(TestQuadroRN, MaschereDeiDueRecord) {
     TVistaMaskFormTest::Accoda([](TMaskForm&, TVistaMaskFormTest&) {
         EXPECT_FALSE(FlagRNAcconti);
@@ -466,6 +538,8 @@ TEST_P(TestQuadroRN, MaschereDeiDueRecord) {
     for (int apertura = 0; apertura < 2; ++apertura) {
         TVistaMaskFormTest::Accoda([](TMaskForm& F, TVistaMaskFormTest&) {
             EXPECT_TRUE(FlagRNAcconti);
+            // Placed once per opening, not once more for each earlier one.
+            EXPECT_EQ(EtichetteRedditiDigitati(F), 1);
             EXPECT_TRUE(IsSezioniCompresse({2, 3, 4, 5, 6, 7, 8}));
             EXPECT_FALSE(IsSezioniVisibili({2}));
             EXPECT_FALSE(IsSezioniVisibili({8}));
@@ -489,6 +563,28 @@ TEST_P(TestQuadroRN, MaschereDeiDueRecord) {
     // The record of the advance payments was saved and RN recomputed after it.
     EXPECT_EQ(RigheQuery("select rc_1 from " + Tabella(IdResRNAcconti)), QStringList{"3500"});
     EXPECT_EQ(RN(cRedditiRC), 3000);
+}
+
+// A save in the window marks the sections that read the record to be recalculated, Debiti among
+// them, and clears the record's own mark; the advance-payment record marks Debiti too.
+TEST_P(TestQuadroRN, IlSalvataggioSegnaIQuadriCheLoLeggono) {
+    const auto segna = [&](const QString& Relazioni) {
+        ASSERT_TRUE(EseguiSQL("update " + Tabella(3) + " set statosq = " + Letterale(Stato({17, 19, 20, 28, 36}, 'C')) +
+                              ", relazsq = " + Letterale(Relazioni) + " where key1 = " + Letterale(Reale)));
+    };
+    const auto salva = [](TMaskForm& F, TVistaMaskFormTest&) { ASSERT_TRUE(F.SalvaMaschera(true, true)); };
+    ASSERT_NO_FATAL_FAILURE(segna(Stato({19}, 'R')));
+    TVistaMaskFormTest::Accoda(salva);
+    ASSERT_TRUE(ApriQuadroRN()) << MessaggiMostrati();
+    EXPECT_EQ(ReadRelazioniQuadri(Reale), Stato({17, 28, 36}, 'R'));
+
+    ASSERT_NO_FATAL_FAILURE(segna(Stato({20}, 'R')));
+    TVistaMaskFormTest::Accoda(salva);
+    ASSERT_TRUE(ApriQuadroRNAcconti()) << MessaggiMostrati();
+    const QString r = ReadRelazioniQuadri(Reale);
+    EXPECT_EQ(r[28 - 1], u'R');
+    EXPECT_EQ(r[20 - 1], u'V');
+    EXPECT_EQ(r[19 - 1], u'V');
 }
 
 TEST(FlagRNAcconti, AccesoSoloDentroLaGuardia) {
