@@ -58,28 +58,39 @@ QString CodiceRP(int Elementi) {
     return QStringLiteral("RSSMRA80A01H9%1U").arg(Elementi, 2, 10, QLatin1Char('0'));
 }
 
-bool RiempiRP(const TAmbiente& a) {
+// The frontispiece row of a return of each size in Elementi, and its elements through the insert
+// InsertElementi, which Lega binds for the return's code and an element's number.
+bool RiempiElementi(const TAmbiente& a, const QList<int>& Elementi, const QString& InsertElementi,
+                    const std::function<QString(int)>& CodiceDi,
+                    const std::function<void(QSqlQuery&, const QString&, int)>& Lega) {
     QSqlDatabase db = QSqlDatabase::database(a.NomeConnessioneDiretta, false);
-    QSqlQuery fr(db), rp(db);
-    if (!fr.prepare("insert into " + a.Frontespizio + " (key1) values (?)") ||
-        !rp.prepare("insert into " + a.RP +
-                    " (key1, key2, e1_sp, e7_1_sp, e8_1, e8_sp, e9_1, e9_sp, e26casella, e26_sp, e34_2, key42) "
-                    "values (?, ?, 300, 2000, '12', 500, '36', 600, '6', 1000, 50, ?)"))
+    QSqlQuery fr(db), el(db);
+    if (!fr.prepare("insert into " + a.Frontespizio + " (key1) values (?)") || !el.prepare(InsertElementi))
         return false;
     db.transaction();
-    for (const int n : ElementiRP) {
-        fr.addBindValue(CodiceRP(n));
+    for (const int n : Elementi) {
+        fr.addBindValue(CodiceDi(n));
         if (!fr.exec())
             return false;
         for (int e = 1; e <= n; ++e) {
-            rp.addBindValue(CodiceRP(n));
-            rp.addBindValue(e);
-            rp.addBindValue(QStringLiteral("2025010110101%1").arg(e, 4, 10, QLatin1Char('0')));
-            if (!rp.exec())
+            Lega(el, CodiceDi(n), e);
+            if (!el.exec())
                 return false;
         }
     }
     return db.commit();
+}
+
+bool RiempiRP(const TAmbiente& a) {
+    return RiempiElementi(a, {std::begin(ElementiRP), std::end(ElementiRP)},
+                          "insert into " + a.RP +
+                              " (key1, key2, e1_sp, e7_1_sp, e8_1, e8_sp, e9_1, e9_sp, e26casella, e26_sp, e34_2, key42) "
+                              "values (?, ?, 300, 2000, '12', 500, '36', 600, '6', 1000, 50, ?)",
+                          CodiceRP, [](QSqlQuery& q, const QString& Codice, int e) {
+                              q.addBindValue(Codice);
+                              q.addBindValue(e);
+                              q.addBindValue(QStringLiteral("2025010110101%1").arg(e, 4, 10, QLatin1Char('0')));
+                          });
 }
 
 // Each element of RC: a line of employment income, performance bonuses with their options and
@@ -121,28 +132,16 @@ QString CodiceRPSezIII(int Elementi) {
 }
 
 bool RiempiRPSezIII(const TAmbiente& a) {
-    QSqlDatabase db = QSqlDatabase::database(a.NomeConnessioneDiretta, false);
-    QSqlQuery fr(db), rp(db);
-    if (!fr.prepare("insert into " + a.Frontespizio + " (key1) values (?)") ||
-        !rp.prepare("insert into " + a.RPSezIII +
-                    " (key1, key2, anno, periodo06, istruzioni, rateizzato_ap, rata10, importo_sost, nimmobile, "
-                    "dc_nimmob, dc_codcom) values (?, ?, '2024', '', '', '', '1', 120000, ?, ?, 'F205')"))
-        return false;
-    db.transaction();
-    for (const int n : ElementiRPSezIII) {
-        fr.addBindValue(CodiceRPSezIII(n));
-        if (!fr.exec())
-            return false;
-        for (int e = 1; e <= n; ++e) {
-            rp.addBindValue(CodiceRPSezIII(n));
-            rp.addBindValue(e);
-            rp.addBindValue(QString::number(e));
-            rp.addBindValue(QString::number(e));
-            if (!rp.exec())
-                return false;
-        }
-    }
-    return db.commit();
+    return RiempiElementi(a, {std::begin(ElementiRPSezIII), std::end(ElementiRPSezIII)},
+                          "insert into " + a.RPSezIII +
+                              " (key1, key2, anno, periodo06, istruzioni, rateizzato_ap, rata10, importo_sost, "
+                              "nimmobile, dc_nimmob, dc_codcom) values (?, ?, '2024', '', '', '', '1', 120000, ?, ?, 'F205')",
+                          CodiceRPSezIII, [](QSqlQuery& q, const QString& Codice, int e) {
+                              q.addBindValue(Codice);
+                              q.addBindValue(e);
+                              q.addBindValue(QString::number(e));
+                              q.addBindValue(QString::number(e));
+                          });
 }
 
 QString Popola(TMotoreDB Motore, TAmbiente& a);

@@ -114,7 +114,7 @@ def sez4():
 
 def scrivi(nome, descrizione, colonne, righe):
     with open(nome, "w", encoding="utf-8", newline="\n") as f:
-        f.write("# UTF-8 - " + descrizione + " (vedi SOURCE)\n")
+        f.write("# UTF-8 - compilata a mano - " + descrizione + " (vedi SOURCE)\n")
         f.write(colonne + "\n")
         for riga in sorted(set(righe), key=lambda t: tuple(int(x) if x.isdigit() else -1 for x in t)):
             f.write(";".join(riga) + "\n")

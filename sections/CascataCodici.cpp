@@ -187,6 +187,15 @@ bool CodiceIntero(const QString& Testo) {
            std::all_of(Testo.begin(), Testo.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
+int CodiceNumerico(int IdMask) {
+    const QString s = Testo(IdMask);
+    if (s.isEmpty())
+        return 0;
+    bool ok = false;
+    const int n = s.toInt(&ok);
+    return ok ? n : -1;
+}
+
 void EseguiCascata(const TCatenaCascata& Catena, int IdMask) {
     for (const auto& [idMask, colonna] : Catena.Base)
         if (Testo(idMask).isEmpty())

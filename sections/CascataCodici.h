@@ -11,6 +11,8 @@
 
 #include <QHash>
 #include <QList>
+#include <algorithm>
+#include <initializer_list>
 #include <QString>
 #include <QStringList>
 #include <utility>
@@ -63,3 +65,12 @@ bool CodiceIntero(const QString& Testo);
 // Whether the table holds a row with each column equal to its value; false when a value is not a
 // whole number, and when the read fails.
 bool EsisteCombinazione(const QString& Tabella, const QList<std::pair<QString, QString>>& Valori);
+
+// A code or a year of the current mask as a number: 0 when empty, -1 when it is not a number.
+int CodiceNumerico(int IdMask);
+inline bool UnoDi(int Valore, std::initializer_list<int> Valori) {
+    return std::find(Valori.begin(), Valori.end(), Valore) != Valori.end();
+}
+inline bool Compreso(int Valore, int Da, int A) {
+    return Valore >= Da && Valore <= A;
+}

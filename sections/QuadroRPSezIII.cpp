@@ -145,21 +145,6 @@ QString S(int IdMask) {
 double W(int IdMask, double Valore) {
     return ScriviImporto(IdMask, Valore);
 }
-// A year or a code as a number: 0 when empty, -1 when it is not a number.
-int N(int IdMask) {
-    const QString s = S(IdMask);
-    if (s.isEmpty())
-        return 0;
-    bool ok = false;
-    const int n = s.toInt(&ok);
-    return ok ? n : -1;
-}
-bool In(int Valore, std::initializer_list<int> Valori) {
-    return std::find(Valori.begin(), Valori.end(), Valore) != Valori.end();
-}
-bool Tra(int Valore, int Da, int A) {
-    return Valore >= Da && Valore <= A;
-}
 int ElementoCorrente() {
     return GetMaskInteger(Elemento);
 }
@@ -220,9 +205,9 @@ const QList<TMassimale>& Massimali() {
     };
     return m;
 }
-std::optional<double> Massimale(int Anno, int Codice, bool Spuntata, const QString& Scelta) {
+std::optional<double> Massimale(int AnnoSpesa, int CodiceSpesa, bool Spuntata, const QString& Scelta) {
     for (const TMassimale& m : Massimali()) {
-        if (!Tra(Anno, m.Da, m.A) || (!m.Codici.isEmpty() && !m.Codici.contains(Codice)))
+        if (!Compreso(AnnoSpesa, m.Da, m.A) || (!m.Codici.isEmpty() && !m.Codici.contains(CodiceSpesa)))
             continue;
         if ((m.Spunta == spNo && Spuntata) || (m.Spunta == spSi && !Spuntata) || (m.SoloSceltaZero && Scelta != u"0"))
             continue;
@@ -231,69 +216,69 @@ std::optional<double> Massimale(int Anno, int Codice, bool Spuntata, const QStri
     return std::nullopt;
 }
 
-int NumeroRate(int Anno, int Codice, const QString& Scelta, const QString& Rata, bool ConOpzione) {
+int NumeroRate(int AnnoSpesa, int CodiceSpesa, const QString& Scelta, const QString& Rata, bool ConOpzione) {
     int n = 10;
     if (Rata.isEmpty())
         return n;
-    const bool sisma = Tra(Codice, 5, 11);
-    if (sisma || In(Codice, {16, 17, 18, 19}))
+    const bool sisma = Compreso(CodiceSpesa, 5, 11);
+    if (sisma || UnoDi(CodiceSpesa, {16, 17, 18, 19}))
         n = 5;
-    if (Codice == 20 && Scelta != u"0")
+    if (CodiceSpesa == 20 && Scelta != u"0")
         n = 5;
-    if (Anno == 2022) {
+    if (AnnoSpesa == 2022) {
         if (sisma && Scelta == u"1" && Rata == u"3")
             n = 4;
         if (sisma && Scelta == u"0")
             n = 5;
-        if (In(Codice, {16, 17, 18}) && Rata == u"3")
+        if (UnoDi(CodiceSpesa, {16, 17, 18}) && Rata == u"3")
             n = 4;
-        if (Codice == 19 && Rata == u"3")
+        if (CodiceSpesa == 19 && Rata == u"3")
             n = 5;
-        if (Codice == 20 && Scelta == u"1" && Rata == u"3")
+        if (CodiceSpesa == 20 && Scelta == u"1" && Rata == u"3")
             n = 4;
-        if (In(Codice, {21, 22}))
+        if (UnoDi(CodiceSpesa, {21, 22}))
             n = 5;
-    } else if (Anno == 2023) {
-        if (Tra(Codice, 5, 9) && Scelta != u"0" && !ConOpzione)
+    } else if (AnnoSpesa == 2023) {
+        if (Compreso(CodiceSpesa, 5, 9) && Scelta != u"0" && !ConOpzione)
             n = 4;
-        if (Tra(Codice, 5, 9) && Scelta == u"0")
+        if (Compreso(CodiceSpesa, 5, 9) && Scelta == u"0")
             n = 5;
-        if (In(Codice, {10, 11}))
+        if (UnoDi(CodiceSpesa, {10, 11}))
             n = 5;
-        if (In(Codice, {16, 17, 18, 20}) && Scelta != u"0" && !ConOpzione)
+        if (UnoDi(CodiceSpesa, {16, 17, 18, 20}) && Scelta != u"0" && !ConOpzione)
             n = 4;
-        if (In(Codice, {21, 22}))
+        if (UnoDi(CodiceSpesa, {21, 22}))
             n = 5;
-    } else if (Anno == 2024) {
+    } else if (AnnoSpesa == 2024) {
         n = 10;
     }
     return n;
 }
 
 // The percentage columns a year's instalment goes to.
-QList<int> ColonneRata(int Anno, int Codice, const QString& Scelta) {
+QList<int> ColonneRata(int AnnoSpesa, int CodiceSpesa, const QString& Scelta) {
     const bool zero = Scelta == u"0", uno = Scelta == u"1", due = Scelta == u"2";
-    const bool superbonus = Tra(Codice, 5, 9) || In(Codice, {16, 17, 18, 20});
+    const bool superbonus = Compreso(CodiceSpesa, 5, 9) || UnoDi(CodiceSpesa, {16, 17, 18, 20});
     QList<int> c;
-    if (Anno == 2022 && Codice == 15)
+    if (AnnoSpesa == 2022 && CodiceSpesa == 15)
         c << Spetta60;
-    if ((Tra(Anno, 2015, 2024) && Codice == 0) || (Codice == 5 && zero) || Codice == 19 || (Codice == 20 && zero))
+    if ((Compreso(AnnoSpesa, 2015, 2024) && CodiceSpesa == 0) || (CodiceSpesa == 5 && zero) || CodiceSpesa == 19 || (CodiceSpesa == 20 && zero))
         c << Spetta50;
-    if (Codice == 4 && In(Anno, {2015, 2016}))
+    if (CodiceSpesa == 4 && UnoDi(AnnoSpesa, {2015, 2016}))
         c << Spetta65;
-    if ((Codice == 6 && zero) || (Anno == 2024 && superbonus && due))
+    if ((CodiceSpesa == 6 && zero) || (AnnoSpesa == 2024 && superbonus && due))
         c << Spetta70;
-    if ((In(Codice, {8, 10}) && zero) || In(Codice, {21, 22}))
+    if ((UnoDi(CodiceSpesa, {8, 10}) && zero) || UnoDi(CodiceSpesa, {21, 22}))
         c << Spetta75;
-    if (Codice == 7 && zero)
+    if (CodiceSpesa == 7 && zero)
         c << Spetta80;
-    if (In(Codice, {9, 11}) && zero)
+    if (UnoDi(CodiceSpesa, {9, 11}) && zero)
         c << Spetta85;
-    if (In(Codice, {12, 13}))
+    if (UnoDi(CodiceSpesa, {12, 13}))
         c << SpettaVerde;
-    if ((In(Anno, {2020, 2021}) && Codice == 15) || (Anno == 2023 && superbonus && due))
+    if ((UnoDi(AnnoSpesa, {2020, 2021}) && CodiceSpesa == 15) || (AnnoSpesa == 2023 && superbonus && due))
         c << Spetta90;
-    if ((uno && superbonus) || (uno && In(Codice, {10, 11}) && Anno < 2023))
+    if ((uno && superbonus) || (uno && UnoDi(CodiceSpesa, {10, 11}) && AnnoSpesa < 2023))
         c << Spetta110;
     return c;
 }
@@ -314,7 +299,7 @@ constexpr std::array<TGruppo, 2> Gruppi = {TGruppo{PrimoGruppo}, TGruppo{Secondo
 
 void CalcoloGruppo(const TGruppo& G) {
     const QString codice = S(G.Codice());
-    const int anno = N(G.Anno());
+    const int anno = CodiceNumerico(G.Anno());
     int n = 0;
     if (codice == u"1")
         n = 5;
@@ -344,7 +329,7 @@ void Accumula(int IdMask, double Valore) {
 void CalcoloTotali() {
     for (const TGruppo& g : Gruppi) {
         const QString codice = S(g.Codice()), percentuale = S(g.Percentuale());
-        const int anno = N(g.Anno());
+        const int anno = CodiceNumerico(g.Anno());
         const double rata = F(g.Rata());
         if (codice == u"1" || codice == u"2")
             Accumula(Rata50, rata);
@@ -360,12 +345,12 @@ void CalcoloTotali() {
     Accumula(Rata50, F(ArredoRata) + F(GiovaniRata) + F(IvaRata));
 }
 
-double MassimaleArredo(const QString& NumeroRata) {
-    if (NumeroRata == u"1")
+double MassimaleArredo(const QString& Rata) {
+    if (Rata == u"1")
         return 5000;
-    if (NumeroRata == u"2")
+    if (Rata == u"2")
         return 8000;
-    if (NumeroRata == u"4")
+    if (Rata == u"4")
         return 16000;
     return 10000;
 }
@@ -375,7 +360,7 @@ void Calcolo() {
         W(id, 0);
     for (int id = Rata50; id <= Rata70; ++id)
         W(id, 0);
-    const int anno = N(Anno), codice = N(Codice);
+    const int anno = CodiceNumerico(Anno), codice = CodiceNumerico(Codice);
     const QString scelta = S(Percentuale);
     if (const std::optional<double> m = Massimale(anno, codice, !S(Maggiorato).isEmpty(), scelta))
         CopiaLimitata(SpesaSostenuta, SpesaAmmessa, *m);
@@ -403,7 +388,7 @@ void Calcolo() {
 
 // ---- The cadastral block ----
 bool AnnoSenzaDatiImmobile() {
-    const int anno = N(Anno);
+    const int anno = CodiceNumerico(Anno);
     return !S(Anno).isEmpty() && anno < AnnoDatiImmobile;
 }
 
@@ -494,17 +479,20 @@ const QList<std::pair<QString, QString>> PercentualiGruppo = {{"1", "Applica la 
                                                               {"2", "Applica la percentuale 90%"},
                                                               {"3", "Applica la percentuale 70%"}};
 // The instalment of the VAT on a dwelling by its year.
-QString RataIva(const QString& Anno) {
-    return Anno == u"2023" ? QStringLiteral("2") : Anno == u"2017" ? QStringLiteral("8") : Anno == u"2016" ? QStringLiteral("9") : QString();
+QString RataIva(const QString& AnnoIva) {
+    return AnnoIva == u"2023"   ? QStringLiteral("2")
+           : AnnoIva == u"2017" ? QStringLiteral("8")
+           : AnnoIva == u"2016" ? QStringLiteral("9")
+                                : QString();
 }
-QString RataArredo(const QString& Anno) {
-    return Anno.isEmpty() ? QString() : QString::number(AnnoDichiarazione - Anno.toInt());
+QString RataArredo(const QString& AnnoArredo) {
+    return AnnoArredo.isEmpty() ? QString() : QString::number(AnnoDichiarazione - AnnoArredo.toInt());
 }
 
 bool CampoCalcolato(int IdMask) {
-    return IdMask == SpesaAmmessa || Tra(IdMask, Spetta60, Spetta110) || IdMask == CatastoNumero ||
+    return IdMask == SpesaAmmessa || Compreso(IdMask, Spetta60, Spetta110) || IdMask == CatastoNumero ||
            IdMask == AltriNumero || IdMask == Gruppi[0].Rata() || IdMask == Gruppi[1].Rata() ||
-           In(IdMask, {ArredoAmmessa, ArredoRata, GiovaniAmmessa, GiovaniRata, IvaRata}) || Tra(IdMask, Rata50, Rata70);
+           UnoDi(IdMask, {ArredoAmmessa, ArredoRata, GiovaniAmmessa, GiovaniRata, IvaRata}) || Compreso(IdMask, Rata50, Rata70);
 }
 
 bool Vuoto(int IdMask) {
@@ -581,9 +569,9 @@ int Ingresso(int IdMask) {
     default:
         break;
     }
-    if (Tra(IdMask, CatastoTerreniUrbano + 1, CatastoSubalterno))
+    if (Compreso(IdMask, CatastoTerreniUrbano + 1, CatastoSubalterno))
         return Vuoto(CatastoComune) ? 1 : 0;
-    if (Tra(IdMask, ConduttoreSerie, ConduttoreUfficio))
+    if (Compreso(IdMask, ConduttoreSerie, ConduttoreUfficio))
         return Vuoto(ConduttoreData) ? 1 : 0;
     return 0;
 }
@@ -663,7 +651,7 @@ int GestioneCampo(int IdMask, int, TFaseCampo Fase) {
             MostraDatiCatastali();
         return 0;
     case fcClick:
-        if (In(IdMask, {Anno, Codice, CasoParticolare, Rateizzazione, Maggiorato, NumeroRata}))
+        if (UnoDi(IdMask, {Anno, Codice, CasoParticolare, Rateizzazione, Maggiorato, NumeroRata}))
             Cascata(IdMask);
         return 0;
     default:
@@ -672,7 +660,7 @@ int GestioneCampo(int IdMask, int, TFaseCampo Fase) {
 }
 
 void Chiusura(int IdMask) {
-    if (In(IdMask, {Anno, Codice, CasoParticolare, Rateizzazione, NumeroRata}))
+    if (UnoDi(IdMask, {Anno, Codice, CasoParticolare, Rateizzazione, NumeroRata}))
         Cascata(IdMask);
 }
 
@@ -737,7 +725,7 @@ int ControlloSalvataggio() {
         if (F(SpesaSostenuta) == 0)
             t.Errore(QStringLiteral("Indicare l'importo sostenuto"));
     }
-    if (Tra(N(Anno), 2018, 2024) && In(N(Codice), {8, 9, 13, 18, 19, 22}) && Vuoto(CodiceFiscale))
+    if (Compreso(CodiceNumerico(Anno), 2018, 2024) && UnoDi(CodiceNumerico(Codice), {8, 9, 13, 18, 19, 22}) && Vuoto(CodiceFiscale))
         t.Errore(QStringLiteral("Indicare il codice fiscale"));
     if (!Vuoto(CatastoComune)) {
         if (Vuoto(CatastoTerreniUrbano))

@@ -74,19 +74,8 @@ QString S(int IdMask) {
 double F(int IdMask) {
     return GetMaskFloat(IdMask);
 }
-int N(int IdMask) {
-    bool ok = false;
-    const int n = S(IdMask).toInt(&ok);
-    return ok ? n : -1;
-}
-bool In(int Valore, std::initializer_list<int> Valori) {
-    return std::find(Valori.begin(), Valori.end(), Valore) != Valori.end();
-}
-bool Tra(int Valore, int Da, int A) {
-    return Valore >= Da && Valore <= A;
-}
-bool Superbonus(int Tipo) {
-    return Tra(Tipo, 30, 33);
+bool Superbonus(int TipoLavoro) {
+    return Compreso(TipoLavoro, 30, 33);
 }
 
 // ---- Ceilings of the admitted expense ----
@@ -115,19 +104,19 @@ const QList<TMassimaliScelta>& MassimaliScelta() {
     return m;
 }
 
-std::optional<double> Massimale(int Tipo, int Anno, const QString& Scelta, bool Spuntata) {
-    if (Tipo == 1)
-        return Anno < 2013 ? 181818 : 153846;
-    if (In(Tipo, {7, 8, 9, 10, 11, 15, 31, 32}))
+std::optional<double> Massimale(int TipoLavoro, int AnnoSpesa, const QString& Scelta, bool Spuntata) {
+    if (TipoLavoro == 1)
+        return AnnoSpesa < 2013 ? 181818 : 153846;
+    if (UnoDi(TipoLavoro, {7, 8, 9, 10, 11, 15, 31, 32}))
         return SenzaMassimale;
-    if (Tipo == 30)
+    if (TipoLavoro == 30)
         return Spuntata ? 75000 : 50000;
-    if (Tipo == 33)
+    if (TipoLavoro == 33)
         return Spuntata ? 45000 : 30000;
     for (const TMassimaliScelta& m : MassimaliScelta()) {
-        if (!m.Tipi.contains(Tipo))
+        if (!m.Tipi.contains(TipoLavoro))
             continue;
-        if (Tra(Anno, m.RegolaDa, m.RegolaA))
+        if (Compreso(AnnoSpesa, m.RegolaDa, m.RegolaA))
             return m.RegolaImporto;
         const size_t i = Spuntata ? 1 : 0;
         if (Scelta == u"0")
@@ -135,55 +124,55 @@ std::optional<double> Massimale(int Tipo, int Anno, const QString& Scelta, bool 
         if (Scelta == u"1")
             return m.Uno[i];
         if (Scelta == u"2")
-            return Anno < 2024 ? m.DuePrima[i] : m.DueDopo[i];
+            return AnnoSpesa < 2024 ? m.DuePrima[i] : m.DueDopo[i];
         return std::nullopt;
     }
     return std::nullopt;
 }
 
-int NumeroRate(int Tipo, int Anno, const QString& Scelta) {
-    const bool superbonus = Superbonus(Tipo);
-    if (In(Anno, {2020, 2021}) && (Scelta == u"1" || superbonus))
+int NumeroRate(int TipoLavoro, int AnnoSpesa, const QString& Scelta) {
+    const bool superbonus = Superbonus(TipoLavoro);
+    if (UnoDi(AnnoSpesa, {2020, 2021}) && (Scelta == u"1" || superbonus))
         return 5;
-    if (Anno == 2022 && (Scelta == u"1" || superbonus) && S(NumeroRata) == u"3")
+    if (AnnoSpesa == 2022 && (Scelta == u"1" || superbonus) && S(NumeroRata) == u"3")
         return 4;
-    if (Anno == 2022 && Tipo == 7 && Scelta == u"1")
+    if (AnnoSpesa == 2022 && TipoLavoro == 7 && Scelta == u"1")
         return 4;
-    if (Anno == 2023 && (Scelta == u"1" || Scelta == u"2" || superbonus) && S(Opzione).isEmpty())
+    if (AnnoSpesa == 2023 && (Scelta == u"1" || Scelta == u"2" || superbonus) && S(Opzione).isEmpty())
         return 4;
     return 10;
 }
 
-QList<int> ColonneRata(int Tipo, int Anno, const QString& Scelta) {
+QList<int> ColonneRata(int TipoLavoro, int AnnoSpesa, const QString& Scelta) {
     const bool zero = Scelta == u"0", uno = Scelta == u"1", due = Scelta == u"2";
     QList<int> c;
-    if (Tra(Anno, 2018, 2024) && In(Tipo, {5, 6, 12, 13}) && zero)
+    if (Compreso(AnnoSpesa, 2018, 2024) && UnoDi(TipoLavoro, {5, 6, 12, 13}) && zero)
         c << Rata50;
     // The year compared as text: an empty year counts as before 2013.
     if (S(CampiRPSezIV::Anno) < QStringLiteral("2013"))
         c << Rata55;
-    if (Anno == 2022 && Tipo == 15)
+    if (AnnoSpesa == 2022 && TipoLavoro == 15)
         c << Rata60;
-    if ((Tra(Anno, 2015, 2017) && Tra(Tipo, 1, 7)) || (Tra(Anno, 2018, 2024) && In(Tipo, {1, 2, 3, 4, 7, 14, 16}) && zero))
+    if ((Compreso(AnnoSpesa, 2015, 2017) && Compreso(TipoLavoro, 1, 7)) || (Compreso(AnnoSpesa, 2018, 2024) && UnoDi(TipoLavoro, {1, 2, 3, 4, 7, 14, 16}) && zero))
         c << Rata65;
-    if (Tipo == 8 || (Anno == 2024 && (In(Tipo, {2, 3, 4, 5, 6, 12, 13, 14, 16}) || Superbonus(Tipo)) && due))
+    if (TipoLavoro == 8 || (AnnoSpesa == 2024 && (UnoDi(TipoLavoro, {2, 3, 4, 5, 6, 12, 13, 14, 16}) || Superbonus(TipoLavoro)) && due))
         c << Rata70;
-    if (Tipo == 9)
+    if (TipoLavoro == 9)
         c << Rata75;
-    if (Tipo == 10)
+    if (TipoLavoro == 10)
         c << Rata80;
-    if (Tipo == 11)
+    if (TipoLavoro == 11)
         c << Rata85;
-    if ((In(Anno, {2020, 2021}) && Tipo == 15) || (Anno == 2023 && due))
+    if ((UnoDi(AnnoSpesa, {2020, 2021}) && TipoLavoro == 15) || (AnnoSpesa == 2023 && due))
         c << Rata90;
-    if ((Tra(Anno, 2020, 2024) && (Tra(Tipo, 2, 7) || In(Tipo, {12, 13, 14, 16}) || Superbonus(Tipo)) && uno) ||
-        (Tra(Anno, 2020, 2022) && Superbonus(Tipo)))
+    if ((Compreso(AnnoSpesa, 2020, 2024) && (Compreso(TipoLavoro, 2, 7) || UnoDi(TipoLavoro, {12, 13, 14, 16}) || Superbonus(TipoLavoro)) && uno) ||
+        (Compreso(AnnoSpesa, 2020, 2022) && Superbonus(TipoLavoro)))
         c << Rata110;
     return c;
 }
 
 void Calcolo() {
-    const int tipo = N(Tipo), anno = N(Anno);
+    const int tipo = CodiceNumerico(Tipo), anno = CodiceNumerico(Anno);
     const QString scelta = S(Percentuale);
     if (!S(Anno).isEmpty()) {
         if (const std::optional<double> m = Massimale(tipo, anno, scelta, !S(Maggiorato).isEmpty())) {
@@ -199,7 +188,7 @@ void Calcolo() {
         rata = ammessa / NumeroRate(tipo, anno, scelta);
     } else {
         // The instalments redetermined: those already taken at the first split, then the rest over ten.
-        const double k = 2024 - anno - N(NumeroRata) + 1;
+        const double k = 2024 - anno - CodiceNumerico(NumeroRata) + 1;
         const double rate = F(RateRideterminate);
         const double q = rate > 0 ? ammessa / rate : 0;
         rata = (ammessa - k * q) / 10;
@@ -210,10 +199,10 @@ void Calcolo() {
 
 // ---- Save check ----
 // How many of the rules on the years a kind of work was allowed in refuse it: each is one line.
-int TipoNonPrevisto(int Tipo, int Anno, const QString& TestoAnno) {
-    const bool regole[] = {TestoAnno == u"2014" && In(Tipo, {5, 6}), In(Anno, {2015, 2022, 2024}) && Tipo == 7,
-                           In(Anno, {2015, 2016}) && In(Tipo, {8, 9}), Anno < 2018 && Tra(Tipo, 10, 14),
-                           Anno < 2020 && (In(Tipo, {15, 16}) || Superbonus(Tipo))};
+int TipoNonPrevisto(int TipoLavoro, int AnnoSpesa, const QString& TestoAnno) {
+    const bool regole[] = {TestoAnno == u"2014" && UnoDi(TipoLavoro, {5, 6}), UnoDi(AnnoSpesa, {2015, 2022, 2024}) && TipoLavoro == 7,
+                           UnoDi(AnnoSpesa, {2015, 2016}) && UnoDi(TipoLavoro, {8, 9}), AnnoSpesa < 2018 && Compreso(TipoLavoro, 10, 14),
+                           AnnoSpesa < 2020 && (UnoDi(TipoLavoro, {15, 16}) || Superbonus(TipoLavoro))};
     return int(std::count(std::begin(regole), std::end(regole), true));
 }
 
@@ -241,7 +230,7 @@ int ControlloSalvataggio() {
     if (F(SpesaSostenuta) == 0)
         t.Errore(QStringLiteral("Indicare l'importo sostenuto"));
     if (!S(Anno).isEmpty() && !S(Tipo).isEmpty())
-        for (int i = TipoNonPrevisto(N(Tipo), N(Anno), S(Anno)); i > 0; --i)
+        for (int i = TipoNonPrevisto(CodiceNumerico(Tipo), CodiceNumerico(Anno), S(Anno)); i > 0; --i)
             t.Errore(QStringLiteral("Tipo intervento non previsto per l'anno selezionato"));
     if (!CombinazioneValida())
         t.Errore(QStringLiteral("La combinazione dei dati inseriti non è corretta"));
@@ -250,7 +239,7 @@ int ControlloSalvataggio() {
 
 // ---- Field handler ----
 bool CampoDellaCascata(int IdMask) {
-    return In(IdMask, {Tipo, Anno, CasoParticolare, RateRideterminate, NumeroRata, AnnoRideterminazione, Percentuale});
+    return UnoDi(IdMask, {Tipo, Anno, CasoParticolare, RateRideterminate, NumeroRata, AnnoRideterminazione, Percentuale});
 }
 
 int GestioneCampo(int IdMask, int, TFaseCampo Fase) {

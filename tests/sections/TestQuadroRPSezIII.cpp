@@ -163,6 +163,26 @@ TEST_P(TestQuadroRPSezIII, TheComputationPlacesTheInstalment) {
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
 }
 
+// Two hundred elements recompute, each with its own instalment.
+TEST_P(TestQuadroRPSezIII, TwoHundredElements) {
+    constexpr int Elementi = 200;
+    ASSERT_TRUE(UniDB->InTransazione([&] {
+        for (int i = 1; i <= Elementi; ++i)
+            if (!EseguiSQL("insert into " + Tabella(IdResRPSezIII) +
+                           " (key1, key2, anno, rata10, importo_sost) values (" + Letterale(Estesa) + ", " +
+                           QString::number(i) + ", \"2024\", \"1\", " + QString::number(1000 * i) + ")"))
+                return false;
+        return true;
+    }));
+    ASSERT_TRUE(RicalcolaQuadroRPSezIII()) << MessaggiMostrati();
+    EXPECT_EQ(Letto(Spetta50, 1), 100);
+    EXPECT_EQ(Letto(Spetta50, 200), 9600);
+    EXPECT_EQ(RigheQuery("select count(*) from " + Tabella(IdResRPSezIII) + " where key1 = " + Letterale(Estesa) +
+                         " and spetta50 > 0"),
+              QStringList({QStringLiteral("200")}));
+    PrimaIntatta();
+}
+
 // The other expenses and the element's totals; a second-group 2024 instalment at 110% joins
 // rata_110 as the first group's does, so that RN deducts it.
 TEST_P(TestQuadroRPSezIII, TheOtherExpensesAndTheTotals) {
