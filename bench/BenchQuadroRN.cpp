@@ -82,7 +82,7 @@ QString RiempiSezioni(QSqlDatabase Db) {
         GetNomeTabellaDaIdRes(11) + QStringLiteral(" (key1, key2, totale, e1_sp, e4, e711, e712, e713) "
                                                    "values (?, 1, 1500, 400, 300, '1', 365, 100)"),
         GetNomeTabellaDaIdRes(34) + QStringLiteral(" (key1, rs19_10) values (?, 50)"),
-        GetNomeTabellaDaIdRes(42) + QStringLiteral(" (key1, key2, cr7saldo05) values (?, 1, 200)"),
+        GetNomeTabellaDaIdRes(42) + QStringLiteral(" (key1, cr7saldo05) values (?, 200)"),
         GetNomeTabellaDaIdRes(9) + QStringLiteral(" (key1, cm12_1) values (?, 20)"),
     };
     Db.transaction();
@@ -222,16 +222,9 @@ void RicalcoloDiretto(benchmark::State& State, const TAmbiente& a) {
         State.SkipWithError("istruzioni del programma non osservate");
         return;
     }
-    // The program's connection keeps the working tables of the land and the buildings from one
-    // return to the next, and drops them before making them again: the plain connection starts
-    // with them as well, made by the statements the program made them with.
-    QSqlDatabase db = QSqlDatabase::database(a.NomeConnessioneDiretta, false);
-    for (const TInviata& i : inviate[0])
-        if (i.Testo.startsWith(QLatin1String("create temporary table ")) && !QSqlQuery(db).exec(i.Testo)) {
-            State.SkipWithError("tabelle di lavoro non create");
-            return;
-        }
-    TRipetizione ripetizione(db, inviate);
+    // The replay starts with the working tables of the land and the buildings the program's
+    // connection keeps from one return to the next.
+    TRipetizione ripetizione(QSqlDatabase::database(a.NomeConnessioneDiretta, false), inviate);
     for (auto _ : State)
         if (!ripetizione.Esegui())
             break;

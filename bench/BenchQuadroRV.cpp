@@ -1,7 +1,8 @@
 // Section RV on each engine: RicalcolaQuadroRV over 200 returns (each with its registry card in
-// region 10 and a municipality charging by brackets, its frontispiece, RN, RC and RV rows).
-// Counters: the fewest and the most statements of a return, and how many of the statements that read the return's tables or the rates the engine plans as a read
-// of a whole table (none may). PostgreSQL runs when ZOV_PG_HOST names a server.
+// region 10 and a municipality charging by brackets, its frontispiece, RN, RC and RV rows), against
+// the same statements sent as plain prepared queries. Counters: the fewest and the most statements
+// of a return, and how many of the statements that read the return's tables or the rates the engine
+// plans as a read of a whole table (none may). PostgreSQL runs when ZOV_PG_HOST names a server.
 
 #include "bench/BenchComune.h"
 #include "bench/BenchModello.h"
@@ -145,6 +146,32 @@ void Contatori(benchmark::State& State, const TAmbiente& a, const std::vector<QL
     State.counters["letture_intere"] = intere;
 }
 
+void RicalcoloProgramma(benchmark::State& State, const TAmbiente& a, const std::vector<QList<TInviata>>& Inviate) {
+    bool riuscito = true;
+    for (auto _ : State) {
+        State.PauseTiming();
+        riuscito = CambiaImporti(a) && riuscito;
+        State.ResumeTiming();
+        riuscito = RicalcolaTutte() && riuscito;
+    }
+    if (!riuscito)
+        State.SkipWithError("ricalcolo non riuscito");
+}
+
+// The reference: the statements the program sent for the returns, as the session sent them (the
+// temporary buildings table by the name the session gives it), each distinct text prepared once on
+// the plain connection, run in the same order with the same values, every value of every row read.
+void RicalcoloDiretto(benchmark::State& State, const TAmbiente& a, const std::vector<QList<TInviata>>& Inviate) {
+    TRipetizione ripetizione(QSqlDatabase::database(a.NomeConnessioneDiretta, false), Inviate);
+    for (auto _ : State)
+        if (!ripetizione.Esegui())
+            break;
+    if (!ripetizione.Errore().isEmpty())
+        State.SkipWithError(
+            QString(QStringLiteral("istruzione diretta non riuscita: ") + ripetizione.Errore()).toStdString().c_str());
+}
+
+// Argument 1: 0 RicalcolaQuadroRV over the returns, 1 the same statements as plain prepared queries.
 void Quadro(benchmark::State& State) {
     const TAmbiente* a = Ambienti.Prepara(State);
     if (!a)
@@ -154,24 +181,23 @@ void Quadro(benchmark::State& State) {
         State.SkipWithError("istruzioni del programma non osservate");
         return;
     }
-    bool riuscito = true;
-    for (auto _ : State) {
-        State.PauseTiming();
-        riuscito = CambiaImporti(*a) && riuscito;
-        State.ResumeTiming();
-        riuscito = RicalcolaTutte() && riuscito;
-    }
-    if (!riuscito)
-        State.SkipWithError("ricalcolo non riuscito");
-    Contatori(State, *a, inviate);
+    if (State.range(1) == 0)
+        RicalcoloProgramma(State, *a, inviate);
+    else
+        RicalcoloDiretto(State, *a, inviate);
+    if (!State.error_occurred())
+        Contatori(State, *a, inviate);
 }
 
 } // namespace
 
 BENCHMARK(Quadro)
-    ->ArgNames({"motore"})
-    ->Arg(mdSQLite)
-    ->Arg(mdPostgreSQL)
+    ->ArgNames({"motore", "percorso"})
+    // Engine by engine: one engine at a time owns the program's globals.
+    ->Args({mdSQLite, 0})
+    ->Args({mdSQLite, 1})
+    ->Args({mdPostgreSQL, 0})
+    ->Args({mdPostgreSQL, 1})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

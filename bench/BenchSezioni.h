@@ -13,6 +13,7 @@
 #include "masks/LibDistinteForm.h"
 #include "tests/support/IndiceCompletato.h"
 
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -113,24 +114,35 @@ inline bool LetturaIntera(const QSqlDatabase& Db, TMotoreDB Motore, const TInvia
     return false;
 }
 
-// The statements sent again on the plain connection: each distinct text prepared once, run in the
-// same order with the same values, every value of every row read; a transaction the program opened
-// and closed is opened and closed here. Prima and Dopo run around each return's statements (what
-// the program holds besides them, a table's lock); Prima answers false to stop.
+// The statements sent again on the plain connection: each distinct text prepared once, when it is
+// first run (a statement on a temporary table the return's own statements make can only be
+// prepared once that table exists), run in the same order with the same values, every value of
+// every row read; a transaction the program opened and closed is opened and closed here. Prima and
+// Dopo run around each return's statements (what the program holds besides them, a table's lock);
+// Prima answers false to stop.
 class TRipetizione {
 public:
     TRipetizione(QSqlDatabase Db, const std::vector<QList<TInviata>>& Inviate) : FDb(std::move(Db)), FInviate(Inviate) {
+        // A working table lives with the connection: the program's connection kept it from its
+        // earlier returns (a return's statements drop it before making it again), this connection
+        // starts with it as well, made by the statements the program made it with.
+        QStringList crea;
         for (const QList<TInviata>& d : FInviate)
             for (const TInviata& i : d) {
-                auto& q = FPreparate[i.Testo];
-                if (q || !FErrore.isEmpty())
-                    continue;
-                q = std::make_unique<QSqlQuery>(FDb);
-                q->setForwardOnly(true);
-                if (!q->prepare(i.Testo))
-                    FErrore = q->lastError().text() + QStringLiteral(": ") + i.Testo.left(80);
+                const QString t = i.Testo.trimmed();
+                if (t.startsWith(QLatin1String("drop table \"#"), Qt::CaseInsensitive))
+                    FEliminaTemporanee << t;
+                if (t.startsWith(QLatin1String("create temporary table "), Qt::CaseInsensitive) && !crea.contains(t))
+                    crea << t;
             }
+        EliminaTemporanee();
+        for (const QString& t : std::as_const(crea))
+            if (QSqlQuery q(FDb); FErrore.isEmpty() && !q.exec(t))
+                FErrore = q.lastError().text() + QStringLiteral(": ") + t.left(80);
     }
+    // The temporary tables go with the replay, as they came with it: the connection serves the
+    // next one as it found it.
+    ~TRipetizione() { EliminaTemporanee(); }
 
     // One pass over every return; false (Errore says why) when a statement failed.
     bool Esegui(const std::function<bool()>& Prima = {}, const std::function<void()>& Dopo = {}) {
@@ -143,7 +155,19 @@ public:
             }
             for (const TInviata& i : d) {
                 Transazione(i.InTransazione);
-                QSqlQuery& q = *FPreparate[i.Testo];
+                if (Definizione(i.Testo)) {
+                    // Sent as text, as the session sends definitions: an engine may not prepare one.
+                    QSqlQuery d(FDb);
+                    if (!d.exec(i.Testo)) {
+                        FErrore = d.lastError().text() + QStringLiteral(": ") + i.Testo.left(80);
+                        break;
+                    }
+                    continue;
+                }
+                QSqlQuery* preparata = Preparata(i.Testo);
+                if (!preparata)
+                    break;
+                QSqlQuery& q = *preparata;
                 for (int k = 0; k < i.Valori.size(); ++k)
                     q.bindValue(k, i.Valori[k]);
                 if (!q.exec()) {
@@ -165,6 +189,30 @@ public:
     const QString& Errore() const { return FErrore; }
 
 private:
+    void EliminaTemporanee() {
+        for (const QString& t : std::as_const(FEliminaTemporanee))
+            QSqlQuery(FDb).exec(t);
+    }
+
+    static bool Definizione(const QString& Testo) {
+        const QString t = Testo.trimmed().toLower();
+        return t.startsWith(QLatin1String("create ")) || t.startsWith(QLatin1String("drop ")) ||
+               t.startsWith(QLatin1String("alter "));
+    }
+
+    QSqlQuery* Preparata(const QString& Testo) {
+        auto& q = FPreparate[Testo];
+        if (!q) {
+            q = std::make_unique<QSqlQuery>(FDb);
+            q->setForwardOnly(true);
+            if (!q->prepare(Testo)) {
+                FErrore = q->lastError().text() + QStringLiteral(": ") + Testo.left(80);
+                q.reset();
+            }
+        }
+        return q.get();
+    }
+
     void Transazione(bool Aperta) {
         if (Aperta != FAperta && FErrore.isEmpty() && !(Aperta ? FDb.transaction() : FDb.commit()))
             FErrore = FDb.lastError().text();
@@ -174,6 +222,7 @@ private:
     QSqlDatabase FDb;
     const std::vector<QList<TInviata>>& FInviate;
     std::map<QString, std::unique_ptr<QSqlQuery>> FPreparate;
+    QSet<QString> FEliminaTemporanee;
     QString FErrore;
     bool FAperta = false;
 };

@@ -147,65 +147,60 @@ QString Popola(TMotoreDB Motore, TAmbienteMotore& a) {
     return {};
 }
 
-void StampaQuote(benchmark::State& Stato) {
+// The output of the quota print for the return.
+QString Documento(const QString& Codice) {
+    return CartellaTemp() + Codice + QStringLiteral("-ZOV-Prospetto quot.PDF");
+}
+
+// The quota print of the returns into one collection, once per iteration: the pages a second and
+// the peak memory of the run. False, the run skipped, when the engine or the base page is missing.
+bool StampaInRaccolta(benchmark::State& Stato, const QStringList& Codici, int Pagine) {
     if (!Ambienti.Prepara(Stato))
-        return;
+        return false;
     if (!PreparaBase()) {
         Stato.SkipWithError("pagina base non generata");
-        return;
+        return false;
     }
     RegistraServiziDocumenti();
     double Picco = 0;
     for (auto _ : Stato) {
+        QFile::remove(Documento(Codici.last()));
         AzzeraPiccoMemoria();
         InitPdfTotale();
-        for (int i = 0; i < Dichiarazioni; ++i) {
-            PrgConf.CurrDich.CodFiscReale = Codice(i);
-            PrgConf.CurrDich.CodFiscEsteso = Codice(i);
-            StampaModelloQuote(Codice(i), false, false);
+        for (const QString& c : Codici) {
+            PrgConf.CurrDich.CodFiscReale = PrgConf.CurrDich.CodFiscEsteso = c;
+            StampaModelloQuote(c, false, false);
         }
         DonePdfTotale(false);
         Picco = std::max(Picco, PiccoMemoriaMB());
     }
-    if (!QFile::exists(CartellaTemp() + Codice(Dichiarazioni - 1) + QStringLiteral("-ZOV-Prospetto quot.PDF")))
-        Stato.SkipWithError("documento non prodotto");
-    Stato.SetItemsProcessed(Stato.iterations() * Dichiarazioni * RighePerDichiarazione);
-    Stato.counters["pagine/s"] = benchmark::Counter(double(Stato.iterations()) * Dichiarazioni * RighePerDichiarazione,
-                                                    benchmark::Counter::kIsRate);
+    Stato.SetItemsProcessed(Stato.iterations() * Pagine);
+    Stato.counters["pagine/s"] = benchmark::Counter(double(Stato.iterations()) * Pagine, benchmark::Counter::kIsRate);
     Stato.counters["picco_MB"] = Picco;
+    return true;
+}
+
+void StampaQuote(benchmark::State& Stato) {
+    QStringList Codici;
+    for (int i = 0; i < Dichiarazioni; ++i)
+        Codici << Codice(i);
+    if (StampaInRaccolta(Stato, Codici, Dichiarazioni * RighePerDichiarazione) &&
+        !QFile::exists(Documento(Codici.last())))
+        Stato.SkipWithError("documento non prodotto");
 }
 
 // One return with 10,000 RS rows: one page a row, all in one document.
 void DiecimilaRighe(benchmark::State& Stato) {
-    if (!Ambienti.Prepara(Stato))
+    if (!StampaInRaccolta(Stato, {CodiceGrande()}, RigheDiUnaDichiarazione))
         return;
-    if (!PreparaBase()) {
-        Stato.SkipWithError("pagina base non generata");
-        return;
-    }
-    RegistraServiziDocumenti();
-    PrgConf.CurrDich.CodFiscReale = PrgConf.CurrDich.CodFiscEsteso = CodiceGrande();
-    const QString Uscita = CartellaTemp() + CodiceGrande() + QStringLiteral("-ZOV-Prospetto quot.PDF");
-    double Picco = 0;
-    for (auto _ : Stato) {
-        QFile::remove(Uscita);
-        AzzeraPiccoMemoria();
-        InitPdfTotale();
-        StampaModelloQuote(CodiceGrande(), false, false);
-        DonePdfTotale(false);
-        Picco = std::max(Picco, PiccoMemoriaMB());
-    }
     try {
         QPDF Pdf;
-        Pdf.processFile(QFile::encodeName(Uscita).constData());
+        Pdf.processFile(QFile::encodeName(Documento(CodiceGrande())).constData());
         if (QPDFPageDocumentHelper(Pdf).getAllPages().size() != RigheDiUnaDichiarazione)
             Stato.SkipWithError("pagine mancanti nel documento");
     } catch (const std::exception&) {
         Stato.SkipWithError("documento non prodotto");
     }
-    Stato.counters["pagine/s"] = benchmark::Counter(double(Stato.iterations()) * RigheDiUnaDichiarazione,
-                                                    benchmark::Counter::kIsRate);
-    Stato.counters["picco_MB"] = Picco;
 }
 
 // One page of the quota print through the page layer: 21 fields written.

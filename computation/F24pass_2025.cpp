@@ -498,6 +498,10 @@ bool PassaCredito_V12_x2025(const TCreditoF24& C) {
 }
 
 double RipresaTributoF24(const QString& Key1, const QString& CodiceTributo, int Anno) {
+    return TributoF24Utilizzato(Key1, CodiceTributo, Anno).value_or(0);
+}
+
+std::optional<double> TributoF24Utilizzato(const QString& Key1, const QString& CodiceTributo, int Anno) {
     const QString crediti = NomeTabellaF24(IdResF24Crediti);
     const QString utilizzi = NomeTabellaF24(IdResF24Utilizzi);
     const QString deleghe = NomeTabellaF24(IdResF24Deleghe);
@@ -523,7 +527,7 @@ double RipresaTributoF24(const QString& Key1, const QString& CodiceTributo, int 
     const auto esterni = somma(QStringLiteral("select sum(B.importo) ") + SQLFrom(unione) + credito +
                                SQLAnd(Uguale(QStringLiteral("B.altro_sw"), QStringLiteral("X"))));
     if (!pagate || !esterni)
-        return 0;
+        return std::nullopt;
     const double totale = *pagate + *esterni;
     if (totale > 0) {
         const QString a = QStringLiteral("\n\r\n\r");

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 // The values of one debt, in the order the hand-over passes them.
 struct TDebitoF24 {
@@ -66,6 +67,8 @@ bool PassaCredito_V12_x2025(const TCreditoF24& Credito);
 // The part of the credit of a tax code and year already used, in paid forms and outside the
 // archive; shown when positive. 0 when it cannot be read.
 double RipresaTributoF24(const QString& Key1, const QString& CodiceTributo, int Anno);
+// The same; none when the archive could not be read (the error shown).
+std::optional<double> TributoF24Utilizzato(const QString& Key1, const QString& CodiceTributo, int Anno);
 
 // The state of the current return's forms; an empty identifier is neither paid nor blocked, and
 // exists. A failure is reported under the routine's name and reads false.

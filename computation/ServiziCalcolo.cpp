@@ -1,6 +1,7 @@
 #include "computation/ServiziCalcolo.h"
 
 #include "computation/DEBITI.h"
+#include "computation/F24pass_2025.h"
 #include "computation/LibTabelleImmobiliIrpef.h"
 #include "computation/Y317RN.h"
 #include "computation/icicalcoloirpef.h"
@@ -25,5 +26,11 @@ void RegistraServiziCalcolo() {
             return false;
         Abbattimento = AbbattimentoReddito(campione, Codice);
         return true;
+    };
+    s.RipresaTributoF24 = [](const QString& Key1, const QString& CodiceTributo, int Anno, double& Importo) {
+        const std::optional<double> usato = TributoF24Utilizzato(Key1, CodiceTributo, Anno);
+        if (usato)
+            Importo = *usato;
+        return usato.has_value();
     };
 }

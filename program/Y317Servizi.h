@@ -97,6 +97,10 @@ struct TServiziProgramma {
     // The Campione d'Italia abatement of the income category Codice ("1" to "13") of the current
     // return, into Abbattimento (left as it is when the computation is absent).
     std::function<bool(const QString& Codice, double& Abbattimento)> AbbattimentoReddito;
+    // The part of the credit of tax code CodiceTributo of year Anno already used in the F24 forms
+    // of the taxpayer Key1 (paid forms and uses outside the archive), into Importo.
+    std::function<bool(const QString& Key1, const QString& CodiceTributo, int Anno, double& Importo)>
+        RipresaTributoF24;
     // The hidden command 19.
     std::function<bool()> RideterminaRataRPIIIA;
 
@@ -207,6 +211,7 @@ template <typename T, typename F> void PerOgniServizioProgramma(T& Servizi, F&& 
     calcola(Servizi.VerificaVersioneGestioneImmobili, "VerificaVersioneGestioneImmobili");
     apri(Servizi.GeneraTabellaImmobiliIrpef, "GeneraTabellaImmobiliIrpef", "Elenco immobili IRPEF");
     calcola(Servizi.AbbattimentoReddito, "AbbattimentoReddito");
+    apri(Servizi.RipresaTributoF24, "RipresaTributoF24", "Ripresa utilizzo credito");
     apri(Servizi.RideterminaRataRPIIIA, "RideterminaRataRPIIIA", "Rideterminazione rata RP III-A");
     apri(Servizi.EseguiPassaggioF24, "EseguiPassaggioF24", "Passaggio F24");
     apri(Servizi.createlematicoDV, "createlematicoDV", "Creazione telematico senza interfaccia");

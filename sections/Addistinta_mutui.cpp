@@ -8,14 +8,19 @@
 #include "framework/LibGlobals.h"
 #include "framework/LibImporti.h"
 #include "framework/LibUtils.h"
+#include "framework/LibUtilsFile.h"
 #include "framework/LibUtilsMessaggi.h"
 #include "masks/LibDistinteForm.h"
 #include "masks/LibMaskFormCampi.h"
 #include "platform/Ambiente.h"
 #include "platform/Risponditore.h"
+#include "taxpayers/LibAnagraficaUnica.h"
 #include "taxpayers/LibDatiDichiarante.h"
 
 #include <QDialog>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrinter>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,11 +28,17 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <numeric>
 
 namespace {
 
 const QString Colonne[] = {QStringLiteral("descriz"), QStringLiteral("costoimm"), QStringLiteral("interessi"),
                            QStringLiteral("impmutuo"), QStringLiteral("percpossesso"), QStringLiteral("importo")};
+
+QStringList IntestazioniMutui() {
+    return {QStringLiteral("Descrizione"), QStringLiteral("Costo imm."), QStringLiteral("Interessi"),
+            QStringLiteral("Imp. mutuo"),  QStringLiteral("%Possesso"),  QStringLiteral("Deducibile")};
+}
 
 double& Importo(TRigaMutuo& R, TColonnaMutui C) {
     switch (C) {
@@ -37,6 +48,91 @@ double& Importo(TRigaMutuo& R, TColonnaMutui C) {
     case cmPossesso: return R.Possesso;
     default: return R.Deducibile;
     }
+}
+
+// ---- The print ----
+// The grid's print as the window's printer lays it out: A4 portrait, 12.7 mm margins, the page
+// number in the footer 6.35 mm from the edge; the title on the first page; on every page a grey
+// band with its caption over the grey column headers; grid lines both ways; the columns fitted to
+// the page's width. All measures in points.
+constexpr qreal MargineStampa = 36;           // 12.7 mm
+constexpr qreal DistanzaPiePagina = 18;       // 6.35 mm
+constexpr qreal LarghezzeColonne[] = {2.2, 1, 1, 1, 1, 1};
+
+bool ScriviStampaDistinta(const QString& NomeFile, const QString& Titolo, const QString& Banda,
+                          const QStringList& Intestazioni, const QList<QStringList>& Righe) {
+    QPrinter stampante(QPrinter::ScreenResolution);
+    stampante.setOutputFormat(QPrinter::PdfFormat);
+    stampante.setOutputFileName(NomeFile);
+    stampante.setResolution(72);
+    stampante.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                        QMarginsF(MargineStampa, MargineStampa, MargineStampa, MargineStampa),
+                                        QPageLayout::Point));
+    stampante.setFullPage(true);
+    stampante.setDocName(Titolo);
+    QPainter p;
+    if (!p.begin(&stampante))
+        return false;
+    const QRectF pagina = stampante.pageLayout().fullRectPoints();
+    const qreal larghezza = pagina.width() - 2 * MargineStampa;
+    const qreal fondo = pagina.height() - MargineStampa;
+    QFont carattere(QStringLiteral("Helvetica"));
+    carattere.setStyleHint(QFont::SansSerif);
+    carattere.setPointSizeF(8);
+    QFont grassetto = carattere;
+    grassetto.setBold(true);
+    QFont titolo = grassetto;
+    titolo.setPointSizeF(11);
+    const qreal altezza = QFontMetricsF(carattere, &stampante).height() + 6;
+    const qreal somma = std::accumulate(std::begin(LarghezzeColonne), std::end(LarghezzeColonne), 0.0);
+
+    const auto riga = [&](qreal Y, const QStringList& Celle, bool Intestazione) {
+        qreal x = MargineStampa;
+        for (int c = 0; c < Celle.size(); ++c) {
+            const QRectF cella(x, Y, larghezza * LarghezzeColonne[c] / somma, altezza);
+            if (Intestazione)
+                p.fillRect(cella, QColor(0xd9, 0xd9, 0xd9));
+            p.drawRect(cella);
+            const QRectF testo = cella.adjusted(3, 0, -3, 0);
+            const Qt::Alignment a = Intestazione ? Qt::AlignCenter
+                                    : c == cmDescrizione ? Qt::AlignLeft | Qt::AlignVCenter
+                                                         : Qt::AlignRight | Qt::AlignVCenter;
+            p.drawText(testo, int(a), QFontMetricsF(p.font(), &stampante).elidedText(Celle[c], Qt::ElideRight, testo.width()));
+            x = cella.right();
+        }
+    };
+    int numero = 0;
+    qreal y = fondo;
+    const auto nuovaPagina = [&] {
+        if (numero++ > 0)
+            stampante.newPage();
+        y = MargineStampa;
+        if (numero == 1) {
+            p.setFont(titolo);
+            const qreal h = QFontMetricsF(titolo, &stampante).height() + 8;
+            p.drawText(QRectF(MargineStampa, y, larghezza, h), Qt::AlignLeft | Qt::AlignVCenter, Titolo);
+            y += h;
+        }
+        p.setFont(carattere);
+        p.drawText(QRectF(MargineStampa, pagina.height() - DistanzaPiePagina - altezza, larghezza, altezza),
+                   Qt::AlignRight | Qt::AlignBottom, QString::number(numero));
+        p.setFont(grassetto);
+        const QRectF banda(MargineStampa, y, larghezza, altezza);
+        p.fillRect(banda, QColor(0xc0, 0xc0, 0xc0));
+        p.drawRect(banda);
+        p.drawText(banda, Qt::AlignCenter, Banda);
+        riga(y + altezza, Intestazioni, true);
+        y += 2 * altezza;
+    };
+    for (int r = 0; r < Righe.size(); ++r) {
+        if (y + altezza > fondo)
+            nuovaPagina();
+        // The last row is the total.
+        p.setFont(r == Righe.size() - 1 ? grassetto : carattere);
+        riga(y, Righe[r], false);
+        y += altezza;
+    }
+    return p.end();
 }
 
 // ---- The window ----
@@ -58,6 +154,7 @@ public:
         comando(QStringLiteral("Elimina"), [this] { FForm.EliminaDistinta(Tabella->currentRow()); });
         comando(QStringLiteral("Elimina tutte"), [this] { FForm.EliminaTutte(); });
         barra->addSeparator();
+        comando(QStringLiteral("Stampa"), [this] { FForm.Stampa(); });
         comando(QStringLiteral("Excel"), [this] {
             PostaCella();
             EsprtaInXLS(Tabella);
@@ -66,9 +163,7 @@ public:
         layout->addWidget(new QLabel(Form.Caption, this));
         Tabella = new QTableWidget(0, 6, this);
         Tabella->setObjectName(QStringLiteral("TreeListDistinte"));
-        Tabella->setHorizontalHeaderLabels({QStringLiteral("Descrizione"), QStringLiteral("Costo imm."),
-                                            QStringLiteral("Interessi"), QStringLiteral("Imp. mutuo"),
-                                            QStringLiteral("%Possesso"), QStringLiteral("Deducibile")});
+        Tabella->setHorizontalHeaderLabels(IntestazioniMutui());
         Tabella->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
         Tabella->verticalHeader()->hide();
         Tabella->setEditTriggers(QAbstractItemView::AllEditTriggers);
@@ -189,8 +284,9 @@ double DeducibileMutuo(const TRigaMutuo& R, double Limite, bool Rapportare) {
                                  ? R.CostoImmobile * R.Interessi / R.ImportoMutuo * quota
                                  : R.Interessi * quota;
     const double limite = Rapportare ? quota * Limite : Limite;
-    // Never above the interest that counts, nor above the cap, nor above the interest paid.
-    return std::min(RoundAmount(1, std::min(interessi, limite)), R.Interessi);
+    // Never above the interest that counts, nor above the cap, nor above the interest paid; a
+    // negative amount typed in a cell deducts nothing (it would take from the line's other rows).
+    return std::max(0.0, std::min(RoundAmount(1, std::min(interessi, limite)), R.Interessi));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -313,6 +409,43 @@ void TDistinteMutuiForm::EliminaTutte() {
 void TDistinteMutuiForm::SalvaEdEsci() {
     if (SalvaDistinteMutui())
         FVista->Chiudi(QDialog::Accepted);
+}
+
+bool TDistinteMutuiForm::Stampa() {
+    QString nome;
+    try {
+        FVista->PostaCella();
+        AggiornaInteressi();
+        TRichiestaFile richiesta;
+        richiesta.Cartella = PrgConf.Dirs.Documenti;
+        richiesta.NomeFile = QStringLiteral("Distinta mutui ") + IdRigo + QStringLiteral(".pdf");
+        richiesta.Filtro = QStringLiteral("Documento PDF (*.pdf)|*.pdf");
+        richiesta.Salva = true;
+        nome = Risponditore().SceltaFile(richiesta);
+        if (nome.isEmpty())
+            return false;
+        if (QFileInfo(nome).suffix().isEmpty())
+            nome += QStringLiteral(".pdf");
+        const QString banda = QStringLiteral("Stampa distinta ") + IdRigo + QStringLiteral(" - ") + PrgConf.CurrDich.CodFiscReale;
+        QString titolo = banda;
+        if (GetAnagraficaUnica(PrgConf.CurrDich.CodFiscReale))
+            titolo += QStringLiteral("   ") + AUdati.Cognome_denominazione + QStringLiteral("   ") + AUdati.Nome;
+        QList<QStringList> righe;
+        for (TRigaMutuo r : std::as_const(FRighe)) {
+            QStringList celle = {r.Descrizione};
+            for (const TColonnaMutui c : {cmCostoImmobile, cmInteressi, cmImportoMutuo, cmPossesso, cmDeducibile})
+                celle << TestoImportoDistinta(Importo(r, c));
+            righe << celle;
+        }
+        righe << QStringList{QStringLiteral("Totale"), {}, {}, {}, {}, TestoImportoDistinta(FTotale)};
+        if (!ScriviStampaDistinta(nome, titolo, banda, IntestazioniMutui(), righe))
+            RaiseEccezione(QStringLiteral("Impossibile scrivere il file: ") + nome);
+        ApriFile(nome);
+        return true;
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("Stampa"), {QStringLiteral("Nome file: ") + nome});
+        return false;
+    }
 }
 
 bool TDistinteMutuiForm::PuoChiudere() {

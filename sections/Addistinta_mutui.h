@@ -47,7 +47,7 @@ struct TRigaMutuo {
 
 // The deductible interest of one row: the interest that counts (in proportion to the part of the
 // cost the loan covers, when both are given, and to the share), within the cap of the row (in
-// proportion to the share when Rapportare), in cents, never above the interest paid.
+// proportion to the share when Rapportare), in cents, never above the interest paid nor below 0.
 double DeducibileMutuo(const TRigaMutuo& Riga, double Limite, bool Rapportare);
 
 // The columns of the window, in order.
@@ -104,6 +104,10 @@ public:
     void EliminaTutte();
     // "Salva ed esci".
     void SalvaEdEsci();
+    // "Stampa": the rows and their total as a table on A4 pages, in a PDF file the user chooses,
+    // which is then shown. False when nothing was printed (no file chosen, or the file could not be
+    // written, which is said).
+    bool Stampa();
     // Whether the window may close: after an edit the user chooses to save (and the save must
     // succeed), to drop the edits, or to stay ("&Annulla").
     bool PuoChiudere();

@@ -33,7 +33,9 @@ QString Chiave(const QString& Comune) {
 
 // The municipality's rows, the one of the year taken; false when the read failed. The reads are
 // quiet: a failure is told once, with its cause, by the caller.
-bool LeggiRiga(const QString& Comune, bool Saldo, std::optional<TTariffaComunale>& Tariffa) {
+// The municipality's rows, one per year: the balance takes 2024; the advance 2025 when it was
+// published by the date the law sets, else 2024.
+bool LeggiRighe(const QString& Comune, TTariffeComunali& Tariffe) {
     const TQueryAperta q(EseguiQuery(
         SQLSelect({QStringLiteral("key2"), QStringLiteral("data_pubbl"), QStringLiteral("flagmultialiquota"),
                    QStringLiteral("aliquota"), QStringLiteral("codesenzione"), QStringLiteral("limiteesenzione"),
@@ -42,14 +44,12 @@ bool LeggiRiga(const QString& Comune, bool Saldo, std::optional<TTariffaComunale
         false, {}, false));
     if (!q)
         return false;
-    // One row per year: the balance takes 2024; the advance 2025 when it was published by the date
-    // the law sets, else 2024.
     for (q->First(); !q->Eof(); q->Next()) {
         TTariffaComunale r;
         r.Anno = q->FieldByName(QStringLiteral("key2"))->AsString().trimmed();
-        const bool acconto = !Saldo && r.Anno == AnnoAcconto &&
-                             AliquotaAccontoPubblicata(q->FieldByName(QStringLiteral("data_pubbl"))->Value().toDate());
-        if (!acconto && (r.Anno != AnnoSaldo || (Tariffa && Tariffa->Anno == AnnoAcconto)))
+        const bool acconto =
+            r.Anno == AnnoAcconto && AliquotaAccontoPubblicata(q->FieldByName(QStringLiteral("data_pubbl"))->Value().toDate());
+        if (!acconto && r.Anno != AnnoSaldo)
             continue;
         r.Scaglioni = q->FieldByName(QStringLiteral("flagmultialiquota"))->AsInteger() != 0;
         r.Aliquota = q->FieldByName(QStringLiteral("aliquota"))->AsFloat();
@@ -57,7 +57,13 @@ bool LeggiRiga(const QString& Comune, bool Saldo, std::optional<TTariffaComunale
         r.LimiteEsenzione = q->FieldByName(QStringLiteral("limiteesenzione"))->AsFloat();
         r.LimiteTerreni = q->FieldByName(QStringLiteral("limiteterreni"))->AsFloat();
         r.PrimaCasa = q->FieldByName(QStringLiteral("flagprimacasa"))->AsInteger() == 1;
-        Tariffa = r;
+        if (acconto) {
+            Tariffe.Acconto = r;
+        } else {
+            Tariffe.Saldo = r;
+            if (!Tariffe.Acconto || Tariffe.Acconto->Anno != AnnoAcconto)
+                Tariffe.Acconto = r;
+        }
     }
     return true;
 }
@@ -319,27 +325,54 @@ QString ComuneAddizionale(const TAUdati& Scheda, bool Saldo) {
     return comune.trimmed();
 }
 
-std::optional<TTariffaComunale> LeggiTariffaComunale(const QString& Comune, bool Saldo) {
+namespace {
+
+// The rates asked for: the rows read once, the brackets of each year asked for read once.
+TTariffeComunali LeggiTariffe(const QString& Comune, bool Saldo, bool Acconto) {
     if (!CodiceCatastaleValido(Comune)) {
         AvvisaNonCalcolata(Comune, Comune.isEmpty() ? QStringLiteral("Codice del comune non indicato")
                                                     : QStringLiteral("Codice catastale non valido"));
-        return std::nullopt;
+        return {};
     }
     try {
-        std::optional<TTariffaComunale> t;
-        if (!LeggiRiga(Comune, Saldo, t) || (t && t->Scaglioni && !LeggiScaglioni(Comune, *t))) {
-            AvvisaNonCalcolata(Comune, CausaLetturaFallita());
-            return std::nullopt;
+        TTariffeComunali t;
+        bool letta = LeggiRighe(Comune, t);
+        if (!Saldo)
+            t.Saldo.reset();
+        if (!Acconto)
+            t.Acconto.reset();
+        if (letta && t.Saldo && t.Saldo->Scaglioni)
+            letta = LeggiScaglioni(Comune, *t.Saldo);
+        if (letta && t.Acconto && t.Acconto->Scaglioni) {
+            if (t.Saldo && t.Saldo->Anno == t.Acconto->Anno)
+                t.Acconto->ListaScaglioni = t.Saldo->ListaScaglioni;
+            else
+                letta = LeggiScaglioni(Comune, *t.Acconto);
         }
-        if (!t)
+        if (!letta) {
+            AvvisaNonCalcolata(Comune, CausaLetturaFallita());
+            return {};
+        }
+        if ((Saldo && !t.Saldo) || (Acconto && !t.Acconto))
             AvvisaNonCalcolata(Comune, QStringLiteral("Il comune non è presente nella tabella delle aliquote ") +
                                            QLatin1String(TabellaAddizionaliComunali));
         return t;
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("ComputeMunicipalSurcharge"),
                                   {QStringLiteral("Codice comune: ") + Comune});
-        return std::nullopt;
+        return {};
     }
+}
+
+} // namespace
+
+std::optional<TTariffaComunale> LeggiTariffaComunale(const QString& Comune, bool Saldo) {
+    TTariffeComunali t = LeggiTariffe(Comune, Saldo, !Saldo);
+    return Saldo ? t.Saldo : t.Acconto;
+}
+
+TTariffeComunali LeggiTariffeComunali(const QString& Comune) {
+    return LeggiTariffe(Comune, true, true);
 }
 
 double ComputeBracketSurcharge(const QList<TScaglioneComunale>& Scaglioni, double x) {

@@ -75,6 +75,13 @@ QString ComuneAddizionale(const TAUdati& Scheda, bool Saldo);
 // 20/12/2024, else of 2024. Two statements, the keys bound. None when a table is missing, a read
 // fails or the municipality has no row: a warning names the municipality (logged in batch mode).
 std::optional<TTariffaComunale> LeggiTariffaComunale(const QString& Comune, bool Saldo);
+// Both, for a return whose balance and advance go to the same municipality: its rows read once,
+// and its brackets once when both take the same year.
+struct TTariffeComunali {
+    std::optional<TTariffaComunale> Saldo;
+    std::optional<TTariffaComunale> Acconto;
+};
+TTariffeComunali LeggiTariffeComunali(const QString& Comune);
 
 // The surcharge over the brackets: the part of x in each bracket at its rate; nothing up to the
 // first bracket's lower bound; the last bracket is open.

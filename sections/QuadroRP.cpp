@@ -603,20 +603,20 @@ void CalcoloRate() {
     double v = std::min(F(SpeseRigo4), MassimoRigo4);
     if (!S(RateRigo4).isEmpty())
         v = RoundAmount(0, v / NumeroRate);
-    W(AmmessoRigo4, v);
+    WPositivo(AmmessoRigo4, v);
     double g = F(SpeseRigo5);
     if (!S(RateRigo5).isEmpty())
         g = RoundAmount(0, g / NumeroRate);
-    W(AmmessoRigo5, g);
+    WPositivo(AmmessoRigo5, g);
     const double s = F(SpeseRigo6) < MinimoRigo6 ? 0 : F(SpeseRigo6);
     W(RataRigo6, RoundAmount(0, s / NumeroRate));
 }
 
 void CalcoloInteressi() {
-    const double i1 = F(InteressiMutuo), i2 = F(InteressiDistinta);
-    W(InteressiMutuoAmmessi, i1 <= LimiteInteressi ? i1 : LimiteInteressi);
-    if (W(InteressiDistintaAmmessi, i2 + i1 <= LimiteInteressi ? i2 : LimiteInteressi - i1) < 0)
-        W(InteressiDistintaAmmessi, 0);
+    // A negative amount typed admits nothing, nor widens the limit the other one shares.
+    const double i1 = std::max(0.0, F(InteressiMutuo)), i2 = F(InteressiDistinta);
+    W(InteressiMutuoAmmessi, std::min(i1, LimiteInteressi));
+    WPositivo(InteressiDistintaAmmessi, i2 + i1 <= LimiteInteressi ? i2 : LimiteInteressi - i1);
 }
 
 // The lines RP8 to RP13; while RN computes its advance payments, the codes whose limit depends

@@ -1,6 +1,5 @@
 #include "sections/QuadroRV.h"
 
-#include "computation/F24pass_2025.h"
 #include "computation/LibTabelleImmobiliIrpef.h"
 #include "computation/y317QuotaEsenteRC.h"
 #include "database/definizioni/LibFileTabelle.h"
@@ -14,6 +13,7 @@
 #include "masks/LibMaskCtrls.h"
 #include "masks/LibMaskFormCampi.h"
 #include "program/Y317Prg.h"
+#include "program/Y317Servizi.h"
 #include "sections/AddizionaleComunale.h"
 #include "sections/AddizionaleRegionale.h"
 #include "sections/ElenchiCodici.h"
@@ -287,15 +287,28 @@ TDatiAddizionaleComunale DatiComunali(bool Saldo) {
     return d;
 }
 
-// The municipal surcharge of the balance or of the advance, its rate or bracket marker written.
-// Without a registry card nothing is looked up: the section already says the card is missing.
-double CalcolaAddizionaleComunale(bool Saldo) {
+// The rates of the balance and of the advance, read once for both when they go to the same
+// municipality. Without a registry card nothing is looked up: the section already says the card
+// is missing.
+TTariffeComunali TariffeRV() {
+    if (!Stato.SchedaTrovata)
+        return {};
+    const QString saldo = ComuneAddizionale(Stato.Scheda, true);
+    const QString acconto = ComuneAddizionale(Stato.Scheda, false);
+    if (saldo == acconto)
+        return LeggiTariffeComunali(saldo);
+    return {LeggiTariffaComunale(saldo, true), LeggiTariffaComunale(acconto, false)};
+}
+
+// The municipal surcharge of the balance or of the advance on its rates, its rate or bracket
+// marker written; 0 without rates.
+double CalcolaAddizionaleComunale(bool Saldo, const std::optional<TTariffaComunale>& Tariffa) {
     QString testo;
     double aliquota = 0;
     double risultato = 0;
-    if (Stato.SchedaTrovata)
-        risultato = ComputeMunicipalSurcharge(ComuneAddizionale(Stato.Scheda, Saldo), Saldo, DatiComunali(Saldo), testo,
-                                              aliquota);
+    if (Tariffa)
+        risultato = CalcolaSuTariffa(ComuneAddizionale(Stato.Scheda, Saldo), *Tariffa, DatiComunali(Saldo), testo,
+                                     aliquota);
     const int campoAliquota = Saldo ? Aliquota : AliquotaAcconto;
     const int campoScaglioni = Saldo ? Scaglioni : ScaglioniAcconto;
     if (testo == TestoScaglioni) {
@@ -338,7 +351,8 @@ void ComputeQuadroRV() {
                     F(RegionaleMeno) + F(RegionalePiu),
                 RegionaleDebito, RegionaleCredito);
 
-    ScriviImporto(ComunaleDovuta, CalcolaAddizionaleComunale(true));
+    const TTariffeComunali tariffe = TariffeRV();
+    ScriviImporto(ComunaleDovuta, CalcolaAddizionaleComunale(true, tariffe.Saldo));
     if (!Vuoto(Agevolazione) || !Vuoto(ComunaleNonDovuta))
         ScriviImporto(ComunaleDovuta, 0);
     ScriviImporto(ComunaleRitenute, Stato.RC12 + Stato.RC13 + Stato.RL27c4);
@@ -351,7 +365,7 @@ void ComputeQuadroRV() {
 
     if (Vuoto(ImponibileAccontoIndicato))
         ScriviImporto(ImponibileAcconto, F(Imponibile));
-    ScriviImporto(Acconto, QuotaAcconto * CalcolaAddizionaleComunale(false));
+    ScriviImporto(Acconto, QuotaAcconto * CalcolaAddizionaleComunale(false, tariffe.Acconto));
     if (!Vuoto(AgevolazioneAcconto))
         SetMaskString(Acconto, QString());
     if (!Vuoto(AccontoNonDovuto)) {
@@ -402,6 +416,15 @@ int CampoCasoParticolare() {
     return 0;
 }
 
+// The part of last year's surcharge credit already used in the F24 forms, through the computation's
+// entry of the program's table (kept as it is when the archive cannot be read).
+void RiprendiCreditoCompensato(int IdMask, const QString& CodiceTributo) {
+    double importo = 0;
+    if (EseguiServizio(&TServiziProgramma::RipresaTributoF24, PrgConf.CurrDich.CodFiscReale, CodiceTributo,
+                       AnnoCreditiCompensati, importo))
+        ScriviImporto(IdMask, importo);
+}
+
 void ApriSitoAddizionali() {
     if (!Stato.SchedaTrovata)
         return;
@@ -447,11 +470,9 @@ int GestioneCampoRV(int IdMask, int, TFaseCampo Fase) {
         if (IdMask == RegionaleEccedenza || IdMask == ComunaleEccedenza)
             RiprendiRXPrecedenti();
         else if (IdMask == RegionaleCompensata)
-            ScriviImporto(RegionaleCompensata,
-                          RipresaTributoF24(PrgConf.CurrDich.CodFiscReale, QStringLiteral("3801"), AnnoCreditiCompensati));
+            RiprendiCreditoCompensato(RegionaleCompensata, QStringLiteral("3801"));
         else if (IdMask == ComunaleCompensata)
-            ScriviImporto(ComunaleCompensata,
-                          RipresaTributoF24(PrgConf.CurrDich.CodFiscReale, QStringLiteral("3844"), AnnoCreditiCompensati));
+            RiprendiCreditoCompensato(ComunaleCompensata, QStringLiteral("3844"));
         else if (IdMask == AliquotaAcconto)
             ApriSitoAddizionali();
         return 0;

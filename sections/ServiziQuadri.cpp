@@ -3,15 +3,18 @@
 #include "program/Y317Servizi.h"
 #include "sections/AdAliquotaMedia.h"
 #include "sections/LibModuloQuadro.h"
+#include "sections/QuadroCR.h"
 #include "sections/QuadroFamiliari.h"
 #include "sections/QuadroFrontespizio.h"
 #include "sections/QuadroRC.h"
+#include "sections/QuadroRD.h"
 #include "sections/QuadroRE.h"
 #include "sections/QuadroRL.h"
 #include "sections/QuadroRM.h"
 #include "sections/QuadroRP.h"
 #include "sections/QuadroRPSezIII.h"
 #include "sections/QuadroRPSezIV.h"
+#include "sections/QuadroRQ.h"
 #include "sections/QuadroRT.h"
 #include "sections/QuadroRV.h"
 
@@ -25,7 +28,9 @@ void RegistraServiziQuadri() {
     };
     s.ApriMascheraFrontespizio = ApriMascheraFrontespizio;
     s.RicalcolaMascheraFrontespizio = RicalcolaMascheraFrontespizio;
+    s.ApriQuadroCR = ApriQuadroCR;
     s.ApriQuadroRC = ApriQuadroRC;
+    s.ApriQuadroRD = ApriQuadroRD;
     s.ApriQuadroRE = ApriQuadroRE;
     s.ApriQuadroRL = ApriQuadroRL;
     s.ApriQuadroRM = ApriQuadroRM;
@@ -34,6 +39,7 @@ void RegistraServiziQuadri() {
     s.ApriQuadroRPSezIII = ApriQuadroRPSezIII;
     s.RicalcolaQuadroRPSezIII = RicalcolaQuadroRPSezIII;
     s.ApriQuadroRPSezIV = ApriQuadroRPSezIV;
+    s.ApriQuadroRQ = ApriQuadroRQ;
     s.ApriQuadroRT = ApriQuadroRT;
     s.ApriQuadroRV = ApriQuadroRV;
     s.RicalcolaQuadroRV = RicalcolaQuadroRV;

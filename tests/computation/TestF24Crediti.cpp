@@ -3,6 +3,8 @@
 
 #include "computation/F24pass_2025.h"
 #include "computation/LibUtilizzoCrediti.h"
+#include "computation/ServiziCalcolo.h"
+#include "program/Y317Servizi.h"
 #include "tests/computation/F24Test.h"
 
 class TestF24Crediti : public TF24Test {
@@ -174,6 +176,16 @@ TEST_P(TestF24Crediti, RipresaDelTributo) {
     RisponditoreTest().Azzera();
     EXPECT_EQ(RipresaTributoF24(Reale, "1842", 2023), 0);
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+    // Through the program's table, as the sections reach it; a failed read is no 0.
+    RegistraServiziCalcolo();
+    double usato = -1;
+    EXPECT_TRUE(EseguiServizio(&TServiziProgramma::RipresaTributoF24, Reale, QStringLiteral("4001"), 2023, usato));
+    EXPECT_EQ(usato, 150);
+    ASSERT_TRUE(EseguiSQL("drop table " + T(IdResF24Utilizzi)));
+    usato = -1;
+    EXPECT_FALSE(EseguiServizio(&TServiziProgramma::RipresaTributoF24, Reale, QStringLiteral("4001"), 2023, usato));
+    EXPECT_EQ(usato, -1);
+    RipristinaServiziProgramma();
 }
 
 TEST_P(TestF24Crediti, ValoriOstiliInerti) {

@@ -163,56 +163,37 @@ TEST_P(TestQuadroRN, RipresaDegliAltriQuadri) {
     }
 }
 
+// The deduction of each RC line by its type, contract and days; with employment and pension
+// together the larger guaranteed minimum is granted once, and only when it beats both deductions
+// scaled by their days.
 TEST_P(TestQuadroRN, LineeRCPerTipoEContratto) {
+    // 5000 of employment over 100 days: 1955 scaled to 535.62, below either minimum, so alone the
+    // minimum shows the contract.
+    const auto lavoro = [](const char* Contratto) {
+        return RigaRC("2", Contratto, "5000", {{"rc005002", "5000"}, {"rc006001", "100"}});
+    };
+    // A pension line of type 7 earns the pension deduction: 1955 over 20 days is 107.12.
+    const auto pensione = [](const char* Key2, const char* Importo, const char* Giorni) {
+        return RigaRC("7", "", Importo, {{"key2", Key2}, {"rc005001", Importo}, {"rc006002", Giorni}});
+    };
     struct TCaso {
         const char* Nome;
-        const char* Tipo;
-        const char* Contratto;
+        QList<TValori> Righe;
         double Lavoro;
         double Pensione;
     };
-    // 5000 over 100 days: the scaled base (535.62) is below either minimum, so the minimum shows
-    // the contract; a pension line of type 7 earns the pension deduction.
     const TCaso casi[] = {
-        {"permanent contract", "2", "1", 690, 0},
-        {"fixed-term contract", "2", "2", 1380, 0},
-        {"pension of type 7", "7", "", 0, 713},
+        {"permanent contract", {lavoro("1")}, 690, 0},
+        {"fixed-term contract", {lavoro("2")}, 1380, 0},
+        {"pension of type 7", {pensione("1", "5000", "100")}, 0, 713},
+        {"the pension's 713 beats 535.62 + 107.12", {lavoro("1"), pensione("2", "1000", "20")}, 0, 713},
+        {"the fixed-term 1380 beats the pension's 713", {lavoro("2"), pensione("2", "1000", "20")}, 1380, 0},
+        {"the scaled deductions beat 713", {lavoro("1"), pensione("2", "1000", "100")}, 536, 536},
     };
     for (const TCaso& c : casi) {
         SCOPED_TRACE(c.Nome);
-        ASSERT_NO_FATAL_FAILURE(InserisciRiga(
-            IdResRC, RigaRC(c.Tipo, c.Contratto, "5000",
-                            {{c.Pensione > 0 ? "rc005001" : "rc005002", "5000"},
-                             {c.Pensione > 0 ? "rc006002" : "rc006001", "100"}})));
-        ASSERT_NO_FATAL_FAILURE(Ricalcola());
-        EXPECT_EQ(RN(cDetrazioneLavoro), c.Lavoro);
-        EXPECT_EQ(RN(cDetrazionePensione), c.Pensione);
-        ASSERT_NO_FATAL_FAILURE(Svuota({IdResRC}));
-    }
-}
-
-// Employment and pension together: the larger guaranteed minimum is granted once, and only when
-// it beats both deductions scaled by their days.
-TEST_P(TestQuadroRN, MinimoGarantitoUnaSolaVoltaTraLavoroEPensione) {
-    struct TCaso {
-        const char* Nome;
-        const char* Contratto;
-        const char* GiorniPensione;
-        double Lavoro, Pensione;
-    };
-    // 5000 of employment over 100 days: 1955 scaled to 535.62; the pension's 1955 over 20 days is
-    // 107.12, over 100 days 535.62.
-    const TCaso casi[] = {
-        {"the pension's 713 beats 642.74", "1", "20", 0, 713},
-        {"the fixed-term 1380 beats the pension's 713", "2", "20", 1380, 0},
-        {"the scaled deductions beat 713", "1", "100", 536, 536},
-    };
-    for (const TCaso& c : casi) {
-        SCOPED_TRACE(c.Nome);
-        ASSERT_NO_FATAL_FAILURE(InserisciRiga(
-            IdResRC, RigaRC("2", c.Contratto, "5000", {{"rc005002", "5000"}, {"rc006001", "100"}})));
-        ASSERT_NO_FATAL_FAILURE(InserisciRiga(
-            IdResRC, RigaRC("7", "", "1000", {{"key2", "2"}, {"rc005001", "1000"}, {"rc006002", c.GiorniPensione}})));
+        for (const TValori& r : c.Righe)
+            ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRC, r));
         ASSERT_NO_FATAL_FAILURE(Ricalcola());
         EXPECT_EQ(RN(cDetrazioneLavoro), c.Lavoro);
         EXPECT_EQ(RN(cDetrazionePensione), c.Pensione);
@@ -427,7 +408,7 @@ TEST_P(TestQuadroRN, CreditiEOneriResidui) {
     // A gross tax of 300.15 (RT income 1305): 500 of the first-home credit leaves 200; the
     // rent credit after it finds no room.
     ASSERT_NO_FATAL_FAILURE(InserisciRiga(73, {{"rt82_1", "1305"}}));
-    ASSERT_NO_FATAL_FAILURE(InserisciRiga(42, {{"key2", "1"}, {"cr7saldo05", "500"}, {"cr9saldo05", "100"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(42, {{"cr7saldo05", "500"}, {"cr9saldo05", "100"}}));
     ASSERT_NO_FATAL_FAILURE(Ricalcola());
     EXPECT_EQ(RN(cImpostaLorda), 300.15);
     EXPECT_EQ(RN(cCreditoPrimaCasa), 500);
@@ -436,7 +417,7 @@ TEST_P(TestQuadroRN, CreditiEOneriResidui) {
     ASSERT_NO_FATAL_FAILURE(Svuota({73, 42}));
 
     // No net tax: the whole code-11 credit is residual.
-    ASSERT_NO_FATAL_FAILURE(InserisciRiga(42, {{"key2", "1"}, {"cr31_1_20", "11"}, {"cr31_4_20", "300"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(42, {{"cr31_1_20", "11"}, {"cr31_4_20", "300"}}));
     ASSERT_NO_FATAL_FAILURE(Ricalcola());
     EXPECT_EQ(RN(cCodice11), 100);
     EXPECT_EQ(RN(cCodice11Fruito), 0);

@@ -209,6 +209,20 @@ TEST_P(TestAddizionaleComunale, AccontoSulleAliquotePubblicateInTempo) {
         ASSERT_TRUE(t) << c.Comune;
         EXPECT_DOUBLE_EQ(t->Aliquota, c.Aliquota) << c.Comune << (c.Saldo ? " saldo" : " acconto");
     }
+    // Both read at once for one municipality are the two read apart, brackets and all.
+    for (const char* c : {"A100", "A200", "B001"}) {
+        const QString comune = QString::fromLatin1(c);
+        const TTariffeComunali t = LeggiTariffeComunali(comune);
+        for (const bool saldo : {true, false}) {
+            const std::optional<TTariffaComunale> a = LeggiTariffaComunale(comune, saldo);
+            const std::optional<TTariffaComunale>& b = saldo ? t.Saldo : t.Acconto;
+            ASSERT_TRUE(a && b) << c;
+            EXPECT_EQ(a->Anno, b->Anno) << c;
+            EXPECT_DOUBLE_EQ(a->Aliquota, b->Aliquota) << c;
+            EXPECT_EQ(a->ListaScaglioni.size(), b->ListaScaglioni.size()) << c;
+        }
+    }
+    EXPECT_EQ(LeggiTariffeComunali(QStringLiteral("B001")).Acconto->ListaScaglioni.size(), 3);
 }
 
 // A municipality without rates, a code that is no cadastral code or tables that are missing: no

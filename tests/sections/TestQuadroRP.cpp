@@ -21,6 +21,7 @@
 #include "sections/LibModuloQuadro.h"
 #include "sections/ServiziQuadri.h"
 #include "taxpayers/LibDatiDichiarante.h"
+#include "tests/support/PdfTest.h"
 #include "tests/support/QuadriTest.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/VistaMaskFormTest.h"
@@ -394,6 +395,66 @@ TEST_P(TestQuadroRP, TheFieldHandlerChecksDatesAndCodes) {
     });
 }
 
+// Bad input: a code the check table lacks kept after "Continua" is computed by no rule; a date that
+// does not exist, kept the same way, stops the save with the engine's message and the stored
+// element stays as it was; negative amounts stored admit nothing.
+TEST_P(TestQuadroRP, BadInputIsKeptHarmless) {
+    ASSERT_NO_FATAL_FAILURE(NatoIl("15/06/1985"));
+    ASSERT_NO_FATAL_FAILURE(Elemento(1, {{143, "9000"}}));
+    bool salvato = true;
+    InMaschera([&](TMaskForm& F, TVistaMaskFormTest& V) {
+        RisponditoreTest().AccodaRisultato(100); // "Continua"
+        ASSERT_TRUE(V.Digita(CodiceRigo8, QStringLiteral("99")));
+        V.Esci();
+        ASSERT_TRUE(V.Digita(CodiceRigo8 + 1, QStringLiteral("100")));
+        V.Esci();
+        F.DoHandleEvent(MSG_CALCOLO, 0);
+        // Kept, and computed as a code without a limit of its own.
+        EXPECT_EQ(GetMaskString(CodiceRigo8), u"99");
+        EXPECT_EQ(GetMaskFloat(CodiceRigo8 + 2), 100);
+        RisponditoreTest().AccodaRisultato(100);
+        ASSERT_TRUE(V.Digita(DataLeasing, QStringLiteral("31/02/2018")));
+        V.Esci();
+        EXPECT_TRUE(DialogoMostrato(QStringLiteral("Data inesistente"))) << MessaggiMostrati();
+        RisponditoreTest().Azzera();
+        salvato = F.SalvaMaschera(false, true);
+        EXPECT_TRUE(DialogoMostrato(QStringLiteral("Data inesistente"))) << MessaggiMostrati();
+    });
+    EXPECT_FALSE(salvato);
+    EXPECT_EQ(Letto(143), 9000);
+    EXPECT_EQ(Letto(CodiceRigo8), 0);
+
+    struct TCaso {
+        const char* Nome;
+        TCampi Campi;
+    };
+    const TCaso casi[] = {
+        {"franchigia", {{104, "-50"}, {106, "-100"}, {108, "-100"}}},
+        {"rigo 4 a rate", {{113, "-20000"}, {112, "1"}}},
+        {"rigo 5", {{116, "-2000"}}},
+        {"codice 12", {{123, "12"}, {124, "-100"}}},
+        {"codice 29", {{123, "29"}, {124, "-600"}}},
+        {"codice 62", {{123, "62"}, {124, "-40000"}}},
+        {"leasing", {{141, "01/01/2019"}, {142, "5"}, {143, "-9000"}, {145, "-25000"}}},
+        {"rigo 26", {{158, "8"}, {159, "-90000"}}},
+    };
+    for (const TCaso& c : casi) {
+        SCOPED_TRACE(c.Nome);
+        ASSERT_NO_FATAL_FAILURE(Svuota());
+        ASSERT_NO_FATAL_FAILURE(Elemento(1, c.Campi));
+        ASSERT_TRUE(RicalcolaQuadroRP(500, 0, 1000000, 0, 6000)) << MessaggiMostrati();
+        for (const int id : {105, 107, 109, 114, 117, 1216, 125, 144, 146, 147, 148, 160})
+            EXPECT_EQ(Letto(id), 0) << id;
+    }
+    // A negative interest admits nothing and does not widen the limit the other column shares.
+    ASSERT_NO_FATAL_FAILURE(Svuota());
+    ASSERT_NO_FATAL_FAILURE(Elemento(1, {{1214, "-3000"}, {121, "5000"}}));
+    ASSERT_TRUE(RicalcolaQuadroRP(500, 0, 1000000, 0, 6000)) << MessaggiMostrati();
+    EXPECT_EQ(Letto(1216), 0);
+    EXPECT_EQ(Letto(122), 4000);
+    PrimaIntatta();
+}
+
 // Changing the code of line RP8 from 12 to 8 while its itemized list has rows points the user to
 // the list of code 12, and the line's button becomes the mortgage list's (empty).
 TEST_P(TestQuadroRP, AChangeOfCodeGivesTheLineTheOtherList) {
@@ -471,6 +532,10 @@ TEST(DistintaMutui, TheDeductibleOfARow) {
         {0, 0, 3000, 50, 4000, false, 1500},
         {99980, 100000, 2000, 100, 2000, false, 1999.60},
         {0, 0, 0.40, 100, 4000, false, 0.40},
+        // Negative amounts typed in a cell deduct nothing.
+        {0, 0, -3000, 100, 4000, false, 0},
+        {100000, -150000, 3000, 100, 4000, false, 0},
+        {0, 0, 3000, -50, 4000, true, 0},
     };
     for (const TCaso& c : casi) {
         TRigaMutuo r;
@@ -496,6 +561,16 @@ protected:
         return EseguiSQLCount(Tabella(IdResDistinteMutui), QStringLiteral("key1"),
                               SQLConfrontoStr(QStringLiteral("key1"), 0, Key1), 0)
             .toInt();
+    }
+    // The list's window, when it opens, runs its toolbar's command and is closed.
+    static void PremiNellaFinestra(const QString& Comando) {
+        RisponditoreTest().AccodaFinestra([Comando](QDialog& d) {
+            for (QAction* a : d.findChild<QToolBar*>()->actions())
+                if (a->text() == Comando)
+                    a->trigger();
+            d.reject();
+            return 0;
+        });
     }
     // Types one row's cells in the order of the columns.
     static void Riga(TDistinteMutuiForm& L, int N, const QStringList& Celle) {
@@ -547,13 +622,7 @@ TEST_P(TestDistintaMutui, AnEmptiedListWritesZero) {
     InMaschera([&](TMaskForm&, TVistaMaskFormTest&) {
         SetMaskFloat(InteressiDistinta, 500);
         RisponditoreTest().AccodaRisultato(RispostaSi);
-        RisponditoreTest().AccodaFinestra([](QDialog& d) {
-            for (QAction* a : d.findChild<QToolBar*>()->actions())
-                if (a->text() == QStringLiteral("Elimina tutte"))
-                    a->trigger();
-            d.reject();
-            return 0;
-        });
+        PremiNellaFinestra(QStringLiteral("Elimina tutte"));
         ApriDistintaMutui(InteressiDistinta, QStringLiteral("E7"), true, 4000, ChiaveDistinte);
         EXPECT_EQ(GetMaskFloat(InteressiDistinta), 0);
         const int pulsante = GetMaskEditButtonIndex(InteressiDistinta, QStringLiteral("Distinta"));
@@ -603,18 +672,93 @@ TEST_P(TestDistintaMutui, TheListExportsToAWorkbook) {
     InMaschera([&](TMaskForm&, TVistaMaskFormTest&) {
         SetMaskFloat(InteressiDistinta, 500);
         RisponditoreTest().AccodaFile(file);
-        RisponditoreTest().AccodaFinestra([](QDialog& d) {
-            for (QAction* a : d.findChild<QToolBar*>()->actions())
-                if (a->text() == QStringLiteral("Excel"))
-                    a->trigger();
-            d.reject();
-            return 0;
-        });
+        PremiNellaFinestra(QStringLiteral("Excel"));
         ApriDistintaMutui(InteressiDistinta, QStringLiteral("E7"), true, 4000, ChiaveDistinte);
     });
     const QByteArray stringhe = VoceZip(file, "xl/sharedStrings.xml");
     for (const char* t : {"Descrizione", "Deducibile", "Casa al mare"})
         EXPECT_TRUE(stringhe.contains(t)) << t;
+}
+
+// "Stampa" prints the rows and their total into a PDF the user names, within the page's margins,
+// titled with the line, the return and the taxpayer's name, and shows it; a long list runs over
+// pages, each with the band and the column headers, the total at the end.
+TEST_P(TestDistintaMutui, TheListPrintsToAPdf) {
+    ASSERT_TRUE(EseguiSQL("delete from " + GetNomeTabellaDaIdRes(0)));
+    ASSERT_NO_FATAL_FAILURE(InserisciScheda(Reale, {{"cogn_rag_s", "ROSSI"}, {"nome", "MARIO"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResDistinteMutui, Estesa, {{"key2", "E7"}, {"key42", Chiave}, {"descriz", "Casa al mare"},
+                                                                        {"interessi", "500"}, {"percpossesso", "100"},
+                                                                        {"importo", "500"}}));
+    TCartellaTest dir;
+    TAperture aperture;
+    const QString breve = dir.Percorso("mutui.pdf");
+    const QString lunga = dir.Percorso("lunga");
+    InMaschera([&](TMaskForm&, TVistaMaskFormTest&) {
+        SetMaskFloat(InteressiDistinta, 500);
+        RisponditoreTest().AccodaFile(breve);
+        PremiNellaFinestra(QStringLiteral("Stampa"));
+        ApriDistintaMutui(InteressiDistinta, QStringLiteral("E7"), true, 4000, ChiaveDistinte);
+        TDistinteMutuiForm l(InteressiDistinta, QStringLiteral("E7"), ChiaveDistinte, Chiave, 4000, false);
+        for (int i = 0; i < 80; ++i) {
+            l.Nuova();
+            Riga(l, i, {"0", "1", "0", "100"});
+        }
+        RisponditoreTest().AccodaFile(lunga);
+        EXPECT_TRUE(l.Stampa()) << MessaggiMostrati();
+        EXPECT_EQ(l.Righe().size(), 80);
+    });
+    EXPECT_EQ(aperture.Percorsi, (QStringList{breve, lunga + QStringLiteral(".pdf")}));
+    EXPECT_TRUE(ControlloQpdf(breve).isEmpty()) << ControlloQpdf(breve).toStdString();
+    EXPECT_EQ(PaginePdf(breve), 1);
+    const QString testo = TestoPdf(breve);
+    for (const QString& t : QStringList{QStringLiteral("Stampa distinta E7 - ") + Reale, QStringLiteral("ROSSI"), QStringLiteral("MARIO"),
+                             QStringLiteral("Descrizione"), QStringLiteral("Deducibile"), QStringLiteral("Casa al mare"),
+                             QStringLiteral("500,00"), QStringLiteral("Totale")})
+        EXPECT_TRUE(testo.contains(t)) << t.toStdString() << "\n" << testo.toStdString();
+    // A4 portrait, nothing within 12.7 mm (36 points) of an edge.
+    for (const TParolaPdf& p : ParolePdf(breve)) {
+        EXPECT_GE(p.Riquadro.left(), 36 - 0.5) << p.Testo.toStdString();
+        EXPECT_LE(p.Riquadro.right(), 595.28 - 36 + 0.5) << p.Testo.toStdString();
+        EXPECT_GE(p.Riquadro.top(), 18 - 0.5) << p.Testo.toStdString();
+        EXPECT_LE(p.Riquadro.bottom(), 841.89 - 18 + 0.5) << p.Testo.toStdString();
+    }
+    const QString fileLungo = lunga + QStringLiteral(".pdf");
+    const int pagine = PaginePdf(fileLungo);
+    ASSERT_GE(pagine, 2);
+    const QList<TParolaPdf> parole = ParolePdf(fileLungo);
+    for (int p = 1; p <= pagine; ++p) {
+        EXPECT_FALSE(ParoleUguali(parole, p, QStringLiteral("Descrizione")).isEmpty()) << p;
+        EXPECT_FALSE(ParoleUguali(parole, p, QString::number(p)).isEmpty()) << p;
+    }
+    EXPECT_FALSE(ParoleUguali(parole, pagine, QStringLiteral("Totale")).isEmpty());
+    EXPECT_FALSE(ParoleUguali(parole, pagine, QStringLiteral("80,00")).isEmpty());
+}
+
+// A save that cannot write the rows keeps the stored rows, the field and the window's edits, and
+// says so; negative amounts typed in the cells deduct nothing.
+TEST_P(TestDistintaMutui, AFailedSaveKeepsTheListAndTheField) {
+    InMaschera([&](TMaskForm&, TVistaMaskFormTest&) {
+        SetMaskFloat(InteressiDistinta, 0);
+        TDistinteMutuiForm l(InteressiDistinta, QStringLiteral("E7"), ChiaveDistinte, Chiave, 4000, false);
+        l.Nuova();
+        l.Nuova();
+        Riga(l, 0, {"0", "300", "0", "100"});
+        Riga(l, 1, {"0", "-500", "0", "100"});
+        EXPECT_EQ(l.Totale(), 300);
+        // The rows' table cannot be written: renamed away.
+        ASSERT_TRUE(EseguiSQL("alter table " + Tabella(IdResDistinteMutui) + " rename to distinte_altrove"));
+        RisponditoreTest().Azzera();
+        EXPECT_FALSE(l.SalvaDistinteMutui());
+        EXPECT_FALSE(RisponditoreTest().Dialoghi().empty());
+        EXPECT_TRUE(l.Modificato);
+        EXPECT_EQ(l.Righe().size(), 2);
+        EXPECT_EQ(GetMaskFloat(InteressiDistinta), 0);
+        ASSERT_TRUE(EseguiSQL("alter table distinte_altrove rename to " + Tabella(IdResDistinteMutui)));
+        EXPECT_TRUE(l.SalvaDistinteMutui()) << MessaggiMostrati();
+        EXPECT_EQ(GetMaskFloat(InteressiDistinta), 300);
+    });
+    EXPECT_EQ(RigheLista(Reale), 1);
+    EXPECT_EQ(RigheLista(Estesa), 2);
 }
 
 // A thousand rows and a return key holding quotes: bound values, every row back.

@@ -11,10 +11,12 @@
 #include "masks/LibMaskFormCampi.h"
 #include "masks/LibMaskObjs.h"
 #include "program/Y317Prg.h"
+#include "program/Y317Servizi.h"
 #include "sections/AddizionaleComunale.h"
 #include "sections/LibModuloQuadro.h"
 #include "tests/support/QuadriTest.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/VistaMaskFormTest.h"
 
 #include <QUrlQuery>
 
@@ -89,11 +91,7 @@ protected:
                                          " where key1 = \"" + Estesa + "\"");
         return r.value(0);
     }
-    // The rates the registry's recompute reads.
-const QByteArray AliquoteRegistro = "key1:A:4;comune:A:50;prov:A:2;aliquota:$;data_pubbl:D\n"
-                                    "A001;PRIMO;TO;0,8;01/03/2024\n";
-
-// Last year's archive with an RX row for the further return and one for the first.
+    // Last year's archive with an RX row for the further return and one for the first.
     void ArchivioPrecedente() {
         Memorizza(QStringLiteral("zov-2024.inf"), QStringLiteral("[36]\nFileRes=zov-2024-rx.res\n"));
         Memorizza(QStringLiteral("zov-2024-rx.res"), ResRXPrecedente);
@@ -226,6 +224,46 @@ TEST_P(TestQuadroRV, LaFinestra) {
     EXPECT_EQ(parametri.queryItemValue(QStringLiteral("anno")), u"2025");
     EXPECT_EQ(parametri.queryItemValue(QStringLiteral("cc")), u"A001");
     EXPECT_TRUE(Testo(CasoParticolare).isEmpty());
+}
+
+// Below 10.33 of net tax nothing is due, and the first label says so; from 10.33 the label is empty.
+TEST_P(TestQuadroRV, LaPrimaEtichettaSottoLaSoglia) {
+    const QString esente = QStringLiteral("Contribuente non obbligato al pagamento dell'addizionale regionale e comunale");
+    ASSERT_NO_FATAL_FAILURE(SostituisciRiga(IdResRV, Estesa, {}));
+    for (const auto& [n5, esonerato] : {std::pair{"10,32", true}, {"10,33", false}}) {
+        SCOPED_TRACE(n5);
+        ASSERT_NO_FATAL_FAILURE(RN(n5));
+        TVistaMaskFormTest::Accoda([&](TMaskForm& F, TVistaMaskFormTest&) {
+            EXPECT_EQ(Etichette(F).contains(esente), esonerato) << Etichette(F).join(u'|').toStdString();
+            EXPECT_EQ(GetMaskFloat(Imponibile), esonerato ? 0 : 29000);
+        });
+        EXPECT_TRUE(ApriQuadroRV()) << MessaggiMostrati();
+    }
+}
+
+// The buttons of 107 and 118 take the credit of last year's surcharges already used in the F24
+// forms (regional "3801", municipal "3844", year 2023) of the person, through the program's table.
+TEST_P(TestQuadroRV, CreditiCompensatiDaF24) {
+    QStringList chiamate;
+    ServiziProgramma().RipresaTributoF24 = [&](const QString& Key1, const QString& Codice, int Anno, double& Importo) {
+        chiamate << Key1 + u' ' + Codice + u' ' + QString::number(Anno);
+        Importo = Codice == u"3801" ? 30 : 12;
+        return true;
+    };
+    ASSERT_NO_FATAL_FAILURE(SostituisciRiga(IdResRV, Estesa, {{RegionaleCompensata, "5"}}));
+    TVistaMaskFormTest::Accoda([&](TMaskForm& F, TVistaMaskFormTest&) {
+        F.DoHandleEvent(MSG_ON_CLICK_EDIT_BUTTON, RegionaleCompensata, 0);
+        F.DoHandleEvent(MSG_ON_CLICK_EDIT_BUTTON, ComunaleCompensata, 0);
+        EXPECT_DOUBLE_EQ(GetMaskFloat(RegionaleCompensata), 30);
+        EXPECT_DOUBLE_EQ(GetMaskFloat(ComunaleCompensata), 12);
+        // A failed read of the archive keeps what the field holds.
+        ServiziProgramma().RipresaTributoF24 = [](const QString&, const QString&, int, double&) { return false; };
+        F.DoHandleEvent(MSG_ON_CLICK_EDIT_BUTTON, RegionaleCompensata, 0);
+        EXPECT_DOUBLE_EQ(GetMaskFloat(RegionaleCompensata), 30);
+    });
+    EXPECT_TRUE(ApriQuadroRV()) << MessaggiMostrati();
+    RipristinaServiziProgramma();
+    EXPECT_EQ(chiamate, (QStringList{Reale + QStringLiteral(" 3801 2023"), Reale + QStringLiteral(" 3844 2023")}));
 }
 
 TEST_P(TestQuadroRV, CodiceCatastaleNonValidoNonApreNulla) {

@@ -17,15 +17,16 @@ TEST_P(TestLibDatiDichiaranteLetture, SommeDelleSoleRigheRichieste) {
     InserisciRiga(7, {{"key2", "3"}, {"rc001001", "9"}, {"rc001003", "4500"}});
     EXPECT_EQ(recuperoRCTipo9(), 15000);
 
-    InserisciRiga(42, {{"key2", "1"}, {"cr31_1_20", "17"}, {"cr31_2_20", "100"}, {"cr31_4_20", "6"}});
-    InserisciRiga(42, {{"key2", "2"}, {"cr31_1_20", "17"}, {"cr31_2_20", "50"}, {"cr31_5_25", "7"}});
-    InserisciRiga(42, {{"key2", "3"}, {"cr31_1_20", "18"}, {"cr31_2_20", "1000"}});
-    InserisciRiga(42, Estesa, {{"key2", "1"}, {"cr31_1_20", "17"}, {"cr31_2_20", "1000"}});
+    // CR holds one row per return: its code selects it or not.
+    InserisciRiga(42, {{"cr31_1_20", "17"}, {"cr31_2_20", "150"}, {"cr31_5_25", "7"}, {"cr31_4_20", "6"}});
+    InserisciRiga(42, Estesa, {{"cr31_1_20", "17"}, {"cr31_2_20", "1000"}});
     double a = -1, b = -1, c = -1, d = -1, e = -1, f = -1;
     recuperoCR31(17, a, b, c, d, e, f);
     EXPECT_EQ(QList<double>({a, b, c, d, e, f}), QList<double>({150, 0, 0, 7, 0, 6}));
-    recuperoCR31(99, a, b, c, d, e, f);
-    EXPECT_EQ(QList<double>({a, b, c, d, e, f}), QList<double>({0, 0, 0, 0, 0, 0}));
+    for (const int altro : {18, 99}) {
+        recuperoCR31(altro, a, b, c, d, e, f);
+        EXPECT_EQ(QList<double>({a, b, c, d, e, f}), QList<double>({0, 0, 0, 0, 0, 0})) << altro;
+    }
 
     InserisciRiga(84, {{"key2", "1"}, {"di001001", "4001"}, {"di001003", "300"}});
     InserisciRiga(84, {{"key2", "2"}, {"di001001", "4002"}, {"di001003", "40"}});
