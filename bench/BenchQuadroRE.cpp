@@ -204,15 +204,7 @@ void RicalcoloProgramma(benchmark::State& State, const TAmbiente& a) {
         State.SkipWithError("le dichiarazioni non mandano tutte le stesse istruzioni");
         return;
     }
-    bool riuscito = true;
-    for (auto _ : State) {
-        State.PauseTiming();
-        riuscito = CambiaImporti(a) && riuscito;
-        State.ResumeTiming();
-        riuscito = RicalcolaTutte() && riuscito;
-    }
-    if (!riuscito)
-        State.SkipWithError("ricalcolo non riuscito");
+    MisuraRicalcoli(State, [&] { return CambiaImporti(a); }, RicalcolaTutte);
     Contatori(State, inviate);
 }
 

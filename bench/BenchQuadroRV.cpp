@@ -146,18 +146,6 @@ void Contatori(benchmark::State& State, const TAmbiente& a, const std::vector<QL
     State.counters["letture_intere"] = intere;
 }
 
-void RicalcoloProgramma(benchmark::State& State, const TAmbiente& a, const std::vector<QList<TInviata>>& Inviate) {
-    bool riuscito = true;
-    for (auto _ : State) {
-        State.PauseTiming();
-        riuscito = CambiaImporti(a) && riuscito;
-        State.ResumeTiming();
-        riuscito = RicalcolaTutte() && riuscito;
-    }
-    if (!riuscito)
-        State.SkipWithError("ricalcolo non riuscito");
-}
-
 // The reference: the statements the program sent for the returns, as the session sent them (the
 // temporary buildings table by the name the session gives it), each distinct text prepared once on
 // the plain connection, run in the same order with the same values, every value of every row read.
@@ -182,7 +170,7 @@ void Quadro(benchmark::State& State) {
         return;
     }
     if (State.range(1) == 0)
-        RicalcoloProgramma(State, *a, inviate);
+        MisuraRicalcoli(State, [a] { return CambiaImporti(*a); }, RicalcolaTutte);
     else
         RicalcoloDiretto(State, *a, inviate);
     if (!State.error_occurred())

@@ -44,6 +44,21 @@ inline bool CreaSezioni() {
                        [](int i) { return UniDB->CreaTabella(i, {}, {}, false, true); });
 }
 
+// The measured passes of a recompute: the change each pass recomputes is made outside the
+// measurement. A pass that failed marks the run.
+inline void MisuraRicalcoli(benchmark::State& State, const std::function<bool()>& Cambia,
+                            const std::function<bool()>& Ricalcola) {
+    bool riuscito = true;
+    for (auto _ : State) {
+        State.PauseTiming();
+        riuscito = Cambia() && riuscito;
+        State.ResumeTiming();
+        riuscito = Ricalcola() && riuscito;
+    }
+    if (!riuscito)
+        State.SkipWithError("ricalcolo non riuscito");
+}
+
 // A statement the program sent, with the values it bound and whether a transaction was open.
 struct TInviata {
     QString Testo;

@@ -88,9 +88,12 @@ bool ConsentitoDalCodiceQuadroImpresa(const QString& Codice) {
         GetAnagraficaUnica(PrgConf.CurrDich.CodFiscReale) ? AUdati.Cod_quadro : QString();
     if (codiceCarta == Codice)
         return true;
-    ViewMessaggioStr(QStringLiteral("Per avere accesso al quadro compilare il campo \"codice quadro impresa\" in "
-                                    "\"altri dati anagrafici\""),
-                     {}, mtWarning);
+    // RG's own message has always ended without the closing quotation mark.
+    QString testo = QStringLiteral("Per avere accesso al quadro compilare il campo \"codice quadro impresa\" in "
+                                   "\"altri dati anagrafici");
+    if (Codice != QLatin1String("RG"))
+        testo += u'"';
+    ViewMessaggioStr(testo, {}, mtWarning);
     return false;
 }
 

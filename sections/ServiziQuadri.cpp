@@ -9,6 +9,8 @@
 #include "sections/QuadroRC.h"
 #include "sections/QuadroRD.h"
 #include "sections/QuadroRE.h"
+#include "sections/QuadroRF.h"
+#include "sections/QuadroRG.h"
 #include "sections/QuadroRL.h"
 #include "sections/QuadroRM.h"
 #include "sections/QuadroRP.h"
@@ -32,6 +34,8 @@ void RegistraServiziQuadri() {
     s.ApriQuadroRC = ApriQuadroRC;
     s.ApriQuadroRD = ApriQuadroRD;
     s.ApriQuadroRE = ApriQuadroRE;
+    s.ApriQuadroRF = ApriQuadroRF;
+    s.ApriQuadroRG = ApriQuadroRG;
     s.ApriQuadroRL = ApriQuadroRL;
     s.ApriQuadroRM = ApriQuadroRM;
     s.ApriQuadroRP = ApriQuadroRP;

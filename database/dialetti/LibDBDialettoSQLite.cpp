@@ -214,6 +214,28 @@ QVariant ValoreColonna(const TDialettoDB& Dialetto, sqlite3_stmt* s, int c, cons
     return Dialetto.ValoreLetto(t, Def);
 }
 
+// The rows of a read, every value converted as it was stepped, kept in one buffer row after row:
+// one allocation for the whole result instead of one per row, freed in one step.
+class TSorgenteSQLite : public TSorgenteRighe {
+public:
+    explicit TSorgenteSQLite(int Colonne) : FColonne(Colonne) {}
+    QVector<QVariant>& Valori() { return FValori; }
+    int NumeroRighe() const override { return FColonne > 0 ? int(FValori.size() / FColonne) : 0; }
+    QVariant Valore(int Riga, int Colonna) const override {
+        const QVariant* v = ValoreInPosto(Riga, Colonna);
+        return v ? *v : QVariant();
+    }
+    const QVariant* ValoreInPosto(int Riga, int Colonna) const override {
+        if (Riga < 0 || Riga >= NumeroRighe() || Colonna < 0 || Colonna >= FColonne)
+            return nullptr;
+        return &FValori[qsizetype(Riga) * FColonne + Colonna];
+    }
+
+private:
+    int FColonne;
+    QVector<QVariant> FValori;
+};
+
 } // namespace
 
 TDialettoSQLite::TDialettoSQLite() : TDialettoDB(FattiSQLite()) {}
@@ -515,15 +537,13 @@ bool TDialettoSQLite::EseguiDiretto(QSqlDatabase& Db, const TTestoSQL& Testo, bo
         TUniConnection::TRisultato& r = Esito.Letto;
         r.Colonne = i.Colonne;
         const int n = int(r.Colonne.size());
-        for (; Codice == SQLITE_ROW; Codice = sqlite3_step(s)) {
-            // Each value made in its place: no empty value first, no check of the list's
-            // sharing at every column.
-            QVector<QVariant> Riga;
-            Riga.reserve(n);
+        auto Sorgente = std::make_shared<TSorgenteSQLite>(n);
+        QVector<QVariant>& Valori = Sorgente->Valori();
+        for (; Codice == SQLITE_ROW; Codice = sqlite3_step(s))
+            // Each value made in its place: no empty value first.
             for (int c = 0; c < n; ++c)
-                Riga.emplaceBack(ValoreColonna(*this, s, c, r.Colonne[c]));
-            r.Righe << std::move(Riga);
-        }
+                Valori.emplaceBack(ValoreColonna(*this, s, c, r.Colonne[c]));
+        r.Sorgente = std::move(Sorgente);
     } else {
         while (Codice == SQLITE_ROW)
             Codice = sqlite3_step(s);
