@@ -1,11 +1,13 @@
 #include "sections/LibModuloQuadro.h"
 
+#include "database/sessione/LibDBValori.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibUtilsMessaggi.h"
 #include "masks/LibDistinteForm.h"
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskFormCampi.h"
 #include "taxpayers/LibAnagraficaUnica.h"
+#include "taxpayers/LibDatiDichiarante.h"
 
 std::function<std::optional<double>()> CalcoloAliquotaMedia;
 
@@ -125,6 +127,17 @@ bool RicalcolaQuadro(const TDescrittoreQuadro& Quadro) {
 void AggiornaBottoniDistinte(const QList<int>& IdMask) {
     for (const int id : IdMask)
         AggiornaBottoneDistinta(id, QString::number(id), IdMaskCollegamentoDistinte);
+}
+
+bool SommaPerditeDichiarazione(const QStringList& Colonne, double& Totale) {
+    constexpr int IdResPerdite = 4;
+    Totale = 0;
+    bool riuscito = false;
+    const TQueryAperta q = RigheDichiarazione(IdResPerdite, Colonne, riuscito);
+    if (q && q->RecordCount() > 0)
+        for (const QString& c : Colonne)
+            Totale += ValoreImporto(GetValoreCampo(q.get(), 1, c, 0));
+    return riuscito;
 }
 
 double ScriviImporto(int IdMask, double Valore) {

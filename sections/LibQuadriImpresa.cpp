@@ -18,7 +18,6 @@ using namespace CampiImpresa;
 
 namespace {
 
-constexpr int IdResPerdite = 4;
 constexpr int IdResCP = 48;
 constexpr int IdResRS = 34;
 
@@ -93,15 +92,7 @@ bool LeggiPerdite(const TQuadroImpresa& Q, double& Perdite) {
         colonne << QStringLiteral("util_") + l + u'_' + QLatin1String(anno);
     for (const char* anno : {"2", "3", "4", "5", "6", "7", "x"})
         colonne << QStringLiteral("xxutil_") + l + u'_' + QLatin1String(anno);
-    bool riuscito = false;
-    const TQueryAperta q = RigheDichiarazione(IdResPerdite, colonne, riuscito);
-    Perdite = 0;
-    if (!riuscito)
-        return false;
-    if (q && q->RecordCount() > 0)
-        for (const QString& c : colonne)
-            Perdite += ValoreImporto(GetValoreCampo(q.get(), 1, c, 0));
-    return true;
+    return SommaPerditeDichiarazione(colonne, Perdite);
 }
 
 void Ripresa(const TQuadroImpresa& Q) {

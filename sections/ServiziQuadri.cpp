@@ -14,6 +14,8 @@
 #include "sections/QuadroRL.h"
 #include "sections/QuadroRM.h"
 #include "sections/QuadroRP.h"
+#include "sections/QuadroRPSezIII.h"
+#include "sections/QuadroRPSezIV.h"
 #include "sections/QuadroRQ.h"
 #include "sections/QuadroRT.h"
 #include "sections/QuadroRV.h"
@@ -38,6 +40,9 @@ void RegistraServiziQuadri() {
     s.ApriQuadroRM = ApriQuadroRM;
     s.ApriQuadroRP = ApriQuadroRP;
     s.RicalcolaQuadroRP = RicalcolaQuadroRP;
+    s.ApriQuadroRPSezIII = ApriQuadroRPSezIII;
+    s.RicalcolaQuadroRPSezIII = RicalcolaQuadroRPSezIII;
+    s.ApriQuadroRPSezIV = ApriQuadroRPSezIV;
     s.ApriQuadroRQ = ApriQuadroRQ;
     s.ApriQuadroRT = ApriQuadroRT;
     s.ApriQuadroRV = ApriQuadroRV;
