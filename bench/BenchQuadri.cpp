@@ -7,11 +7,16 @@
 // against the same arithmetic on a plain array. RP: RN's recompute of a return of 1, 10 and 40
 // elements (time and statements per element: the other elements are read once per recompute, so
 // both stay flat), the mortgage list's computation over 200 rows, and its save of 200 rows against
-// the same rows inserted by a plain prepared statement in one transaction. PostgreSQL runs when
+// the same rows inserted by a plain prepared statement in one transaction. RP III: its recompute of
+// a return of 1 and 50 elements (statements per element beyond the first: a constant), against the
+// very statements it sent replayed as plain prepared QSqlQuery; the cascade after leaving the year
+// on the shipped table of valid combinations (statements: at most 7). PostgreSQL runs when
 // ZOV_PG_HOST names a server.
 
 #include "bench/BenchComune.h"
 #include "bench/BenchModello.h"
+#include "bench/BenchSezioni.h"
+#include "database/definizioni/LibTabelleGenerali.h"
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/lock/LibLockUtils.h"
@@ -22,6 +27,7 @@
 #include "sections/Addistinta_mutui.h"
 #include "sections/QuadroRC.h"
 #include "sections/QuadroRP.h"
+#include "sections/QuadroRPSezIII.h"
 #include "sections/QuadroRT.h"
 #include "tests/support/PercorsiBuild.h"
 
@@ -41,7 +47,7 @@ QString Codice(int i) {
 }
 
 struct TAmbiente : TAmbienteMotore {
-    QString Frontespizio, RC, RT, RP, Mutui;
+    QString Frontespizio, RC, RT, RP, Mutui, RPSezIII;
 };
 
 constexpr int IdResRP = 11;
@@ -52,28 +58,39 @@ QString CodiceRP(int Elementi) {
     return QStringLiteral("RSSMRA80A01H9%1U").arg(Elementi, 2, 10, QLatin1Char('0'));
 }
 
-bool RiempiRP(const TAmbiente& a) {
+// The frontispiece row of a return of each size in Elementi, and its elements through the insert
+// InsertElementi, which Lega binds for the return's code and an element's number.
+bool RiempiElementi(const TAmbiente& a, const QList<int>& Elementi, const QString& InsertElementi,
+                    const std::function<QString(int)>& CodiceDi,
+                    const std::function<void(QSqlQuery&, const QString&, int)>& Lega) {
     QSqlDatabase db = QSqlDatabase::database(a.NomeConnessioneDiretta, false);
-    QSqlQuery fr(db), rp(db);
-    if (!fr.prepare("insert into " + a.Frontespizio + " (key1) values (?)") ||
-        !rp.prepare("insert into " + a.RP +
-                    " (key1, key2, e1_sp, e7_1_sp, e8_1, e8_sp, e9_1, e9_sp, e26casella, e26_sp, e34_2, key42) "
-                    "values (?, ?, 300, 2000, '12', 500, '36', 600, '6', 1000, 50, ?)"))
+    QSqlQuery fr(db), el(db);
+    if (!fr.prepare("insert into " + a.Frontespizio + " (key1) values (?)") || !el.prepare(InsertElementi))
         return false;
     db.transaction();
-    for (const int n : ElementiRP) {
-        fr.addBindValue(CodiceRP(n));
+    for (const int n : Elementi) {
+        fr.addBindValue(CodiceDi(n));
         if (!fr.exec())
             return false;
         for (int e = 1; e <= n; ++e) {
-            rp.addBindValue(CodiceRP(n));
-            rp.addBindValue(e);
-            rp.addBindValue(QStringLiteral("2025010110101%1").arg(e, 4, 10, QLatin1Char('0')));
-            if (!rp.exec())
+            Lega(el, CodiceDi(n), e);
+            if (!el.exec())
                 return false;
         }
     }
     return db.commit();
+}
+
+bool RiempiRP(const TAmbiente& a) {
+    return RiempiElementi(a, {std::begin(ElementiRP), std::end(ElementiRP)},
+                          "insert into " + a.RP +
+                              " (key1, key2, e1_sp, e7_1_sp, e8_1, e8_sp, e9_1, e9_sp, e26casella, e26_sp, e34_2, key42) "
+                              "values (?, ?, 300, 2000, '12', 500, '36', 600, '6', 1000, 50, ?)",
+                          CodiceRP, [](QSqlQuery& q, const QString& Codice, int e) {
+                              q.addBindValue(Codice);
+                              q.addBindValue(e);
+                              q.addBindValue(QStringLiteral("2025010110101%1").arg(e, 4, 10, QLatin1Char('0')));
+                          });
 }
 
 // Each element of RC: a line of employment income, performance bonuses with their options and
@@ -106,6 +123,27 @@ bool RiempiDichiarazioni(const TAmbiente& a) {
     return db.commit();
 }
 
+constexpr int IdResRPSezIII = 71;
+// The RP III returns: one of 1 element and one of 50, each element an expense of 2024 without
+// code, whose instalment goes to the 50% column.
+const int ElementiRPSezIII[] = {1, 50};
+QString CodiceRPSezIII(int Elementi) {
+    return QStringLiteral("RSSMRA80A01H8%1U").arg(Elementi, 2, 10, QLatin1Char('0'));
+}
+
+bool RiempiRPSezIII(const TAmbiente& a) {
+    return RiempiElementi(a, {std::begin(ElementiRPSezIII), std::end(ElementiRPSezIII)},
+                          "insert into " + a.RPSezIII +
+                              " (key1, key2, anno, periodo06, istruzioni, rateizzato_ap, rata10, importo_sost, "
+                              "nimmobile, dc_nimmob, dc_codcom) values (?, ?, '2024', '', '', '', '1', 120000, ?, ?, 'F205')",
+                          CodiceRPSezIII, [](QSqlQuery& q, const QString& Codice, int e) {
+                              q.addBindValue(Codice);
+                              q.addBindValue(e);
+                              q.addBindValue(QString::number(e));
+                              q.addBindValue(QString::number(e));
+                          });
+}
+
 QString Popola(TMotoreDB Motore, TAmbiente& a);
 
 TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("quadri"), Popola, [](TAmbiente&) {
@@ -121,7 +159,7 @@ QString Popola(TMotoreDB Motore, TAmbiente& a) {
     PrgConf.AppInfo.UserName = QStringLiteral("rossi");
     if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore)) || !CreaResInfoList(QStringLiteral("ZOV-2025.INF")))
         return QStringLiteral("database di prova non disponibile");
-    for (const int idRes : {0, 3, IdResRC, IdResRT, IdResRP, IdResDistinteMutui, 16, 72})
+    for (const int idRes : {0, 3, IdResRC, IdResRT, IdResRP, IdResDistinteMutui, 16, 72, IdResRPSezIII})
         if (!UniDB->CreaTabella(idRes, {}, {}, false, true))
             return QStringLiteral("sezioni non create");
     a.Frontespizio = GetNomeTabellaDaIdRes(3);
@@ -129,9 +167,12 @@ QString Popola(TMotoreDB Motore, TAmbiente& a) {
     a.RT = GetNomeTabellaDaIdRes(IdResRT);
     a.RP = GetNomeTabellaDaIdRes(IdResRP);
     a.Mutui = GetNomeTabellaDaIdRes(IdResDistinteMutui);
+    a.RPSezIII = GetNomeTabellaDaIdRes(IdResRPSezIII);
+    if (!CaricaTabellaGenerale(PercorsoSorgenti("/model/tables/tbgen_2025_eseziii.csv")))
+        return QStringLiteral("tabella delle combinazioni non caricata");
     if (QString Errore = Ambienti.ApriConnessioneDiretta(Motore, a); !Errore.isEmpty())
         return Errore;
-    if (!RiempiDichiarazioni(a) || !RiempiRP(a))
+    if (!RiempiDichiarazioni(a) || !RiempiRP(a) || !RiempiRPSezIII(a))
         return QStringLiteral("righe di prova non scritte");
     return {};
 }
@@ -429,6 +470,80 @@ void RicalcoloRP(benchmark::State& State) {
         elementi > 1 ? double(tutte - uno) / double(elementi - 1) : 0.0;
 }
 
+// ---- RP III ----
+
+// Every run changes the expense of each element, as a change before RN's recompute does.
+bool CambiaRPSezIII(const TAmbiente& a) {
+    ++Giro;
+    QSqlQuery q(QSqlDatabase::database(a.NomeConnessioneDiretta, false));
+    return q.exec("update " + a.RPSezIII + " set importo_sost = " + QString::number(100000 + Giro % 200));
+}
+
+bool RicalcolaRPSezIII(int Elementi) {
+    PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = CodiceRPSezIII(Elementi);
+    return RicalcolaQuadroRPSezIII();
+}
+
+// Argument 1: the elements; argument 2: 0 the section's recompute, 1 the statements it sent
+// replayed as plain prepared queries. Counters: the time per element, the statements of the
+// recompute and those per element beyond the first.
+void RicalcoloRPSezIII(benchmark::State& State) {
+    const TAmbiente* a = Ambienti.Prepara(State);
+    if (!a)
+        return;
+    const int elementi = int(State.range(1));
+    if (!CambiaRPSezIII(*a))
+        return State.SkipWithError("importi non cambiati");
+    const qint64 uno = IstruzioniInviate([] { RicalcolaRPSezIII(1); });
+    if (!CambiaRPSezIII(*a))
+        return State.SkipWithError("importi non cambiati");
+    const std::vector<QList<TInviata>> inviate =
+        OsservaIstruzioni(1, [elementi](int) { return RicalcolaRPSezIII(elementi); });
+    if (inviate.empty())
+        return State.SkipWithError("ricalcolo non riuscito");
+    const qint64 tutte = inviate.front().size();
+    TRipetizione ripetizione(QSqlDatabase::database(a->NomeConnessioneDiretta, false), inviate);
+    for (auto _ : State) {
+        State.PauseTiming();
+        const bool cambiati = CambiaRPSezIII(*a);
+        State.ResumeTiming();
+        const bool riuscito = State.range(2) == 1 ? ripetizione.Esegui() : RicalcolaRPSezIII(elementi);
+        if (!cambiati || !riuscito)
+            return State.SkipWithError("ricalcolo non riuscito");
+    }
+    State.counters["s_per_elemento"] =
+        benchmark::Counter(elementi, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    State.counters["istruzioni_ricalcolo"] = double(tutte);
+    State.counters["istruzioni_per_elemento_oltre_il_primo"] =
+        elementi > 1 ? double(tutte - uno) / double(elementi - 1) : 0.0;
+}
+
+// The cascade after the year is left, on element 1 of the 50-element return, without controls;
+// the year alternates between two the table lists. Counter: the statements of one cascade.
+void CascataAnnoRPSezIII(benchmark::State& State) {
+    if (!Ambienti.Prepara(State))
+        return;
+    qint64 istruzioni = -1;
+    bool eseguito = false;
+    const auto misura = [&] {
+        eseguito = true;
+        using namespace CampiRPSezIII;
+        istruzioni = IstruzioniInviate([] { MaskFormCorrente->DoHandleEvent(MSG_ON_CLOSEUP, Anno); });
+        int n = 0;
+        for (auto _ : State) {
+            SetMaskString(Anno, n++ % 2 ? QStringLiteral("2024") : QStringLiteral("2023"));
+            MaskFormCorrente->DoHandleEvent(MSG_ON_CLOSEUP, Anno);
+        }
+    };
+    CreaVistaMaskForm = [&](TMaskForm& Form) { return std::make_unique<TVistaSenzaControlli>(Form, misura); };
+    PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = CodiceRPSezIII(50);
+    const bool aperta = ApriQuadroRPSezIII();
+    CreaVistaMaskForm = nullptr;
+    if (!aperta || !eseguito)
+        return State.SkipWithError("maschera non aperta");
+    State.counters["istruzioni"] = double(istruzioni);
+}
+
 constexpr int RigheMutui = 200;
 const QString ChiaveMutui = QStringLiteral("20250101101010000");
 
@@ -516,6 +631,16 @@ void RegistraMisure() {
         for (const int n : ElementiRP)
             rp->Args({motore, n});
         rp->UseRealTime()->Unit(benchmark::kMillisecond);
+        auto* rp3 = benchmark::RegisterBenchmark("RicalcoloRPSezIII", RicalcoloRPSezIII)
+                         ->ArgNames({"motore", "elementi", "percorso"});
+        for (const int n : ElementiRPSezIII)
+            rp3->Args({motore, n, 0})->Args({motore, n, 1});
+        rp3->UseRealTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("CascataAnnoRPSezIII", CascataAnnoRPSezIII)
+            ->ArgNames({"motore"})
+            ->Args({motore})
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("InteressiMutui", InteressiMutui)
             ->ArgNames({"motore"})
             ->Args({motore})

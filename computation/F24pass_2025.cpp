@@ -539,13 +539,12 @@ std::optional<double> TributoF24Utilizzato(const QString& Key1, const QString& C
     return totale;
 }
 
-bool LeggiStatiF24(const QStringList& Id, TStatiF24& Stati, const QString& NomeFunzione) {
+namespace {
+
+// Leggi's answer; a failure it throws is reported under NomeFunzione and reads false.
+template <typename F> bool LetturaSegnalata(const QString& NomeFunzione, F&& Leggi) {
     try {
-        const auto s = StatiForme(Id, nullptr);
-        if (!s)
-            return false;
-        Stati = *s;
-        return true;
+        return Leggi();
     } catch (const EAbort&) {
         throw;
     } catch (...) {
@@ -554,8 +553,19 @@ bool LeggiStatiF24(const QStringList& Id, TStatiF24& Stati, const QString& NomeF
     }
 }
 
+} // namespace
+
+bool LeggiStatiF24(const QStringList& Id, TStatiF24& Stati, const QString& NomeFunzione) {
+    return LetturaSegnalata(NomeFunzione, [&] {
+        const auto s = StatiForme(Id, nullptr);
+        if (s)
+            Stati = *s;
+        return s.has_value();
+    });
+}
+
 bool TStatiFormePersona::Leggi(const QString& NomeFunzione) {
-    try {
+    return LetturaSegnalata(NomeFunzione, [&] {
         const auto forme = LeggiForme({});
         if (!forme)
             return false;
@@ -563,12 +573,7 @@ bool TStatiFormePersona::Leggi(const QString& NomeFunzione) {
         for (const TStatoForma& f : *forme)
             FForme[f.Identificativo.toCaseFolded()] << f;
         return true;
-    } catch (const EAbort&) {
-        throw;
-    } catch (...) {
-        SegnalaEccezione(NomeFunzione);
-        return false;
-    }
+    });
 }
 
 TStatiF24 TStatiFormePersona::Di(const QStringList& Id) const {

@@ -41,14 +41,22 @@ std::int64_t Millesimi(double Assoluto) {
     // whole has a text of those thousandths, since the double's error is below half a unit of the
     // 15th digit; a value that lies further than 1e-14 of itself from a whole thousandth has the
     // double's own thousandths. Only values in between are written out.
+    // Nor need a value within 2e-16 of itself of a whole thousandth (the cents a computation
+    // leaves, 497.2 read as 497.20000000000005): with the product's own error it lies within
+    // 3.2e-16 of itself of that thousandth, less than half a unit of the 15th digit (at least
+    // 5e-16 of the value), so its text is that thousandth.
     constexpr double LimiteDiretto = 1e12;
     constexpr double ScartoTesto = 1e-14;
+    constexpr double ScartoSicuro = 2e-16;
     if (Assoluto < LimiteDiretto) {
         const double x = Assoluto * 1000;
         const double interi = std::floor(x);
         const double margine = x * ScartoTesto;
         if (x == interi || (x - interi > margine && x - interi < 1 - margine))
             return std::int64_t(interi);
+        const double vicino = std::round(x);
+        if (std::fabs(x - vicino) <= x * ScartoSicuro)
+            return std::int64_t(vicino);
     }
     // Fixed notation with three decimals of the cut text: its digits are the thousandths.
     char testo[32];

@@ -11,8 +11,13 @@ namespace {
 constexpr int ID_MASK_SELETTORE = 15;
 
 // Writes a field and marks the mask modified when the value it stores changed: a section that
-// writes back what a field holds (a recomputation on leaving it) has changed nothing to save.
+// writes back what a field holds (a recomputation on leaving it) has changed nothing to save. A
+// mask already modified needs no comparison.
 template <typename F> void ScriviValore(TMaskForm& Form, TMaskObj& Campo, F&& Scrivi) {
+    if (Form.QuadroModificato()) {
+        Scrivi(Campo);
+        return;
+    }
     const QString prima = Campo.TestoControllo();
     Scrivi(Campo);
     if (!Form.QuadroModificato() && Campo.TestoControllo() != prima)

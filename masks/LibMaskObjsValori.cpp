@@ -9,7 +9,10 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <iterator>
+#include <string_view>
 
 // The value of a field: how each input type writes, reads, types, enters, leaves and checks it.
 
@@ -57,6 +60,37 @@ QString TestoDecimali(double Valore, int Decimali) {
     return QString::number(Valore, 'f', Decimali).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
+// An amount already rounded to Decimali places as FormatThousands writes TestoDecimali's text (a
+// decimal comma; a dot every three digits for 4 to 12 integer digits), written at once: a mask
+// writes every result of a computation through it.
+QString TestoImporto(double Valore, int Decimali) {
+    constexpr double Limite = 1e15;
+    char cifre[32];
+    const std::to_chars_result fine =
+        std::fabs(Valore) < Limite
+            ? std::to_chars(std::begin(cifre), std::end(cifre), std::fabs(Valore), std::chars_format::fixed, Decimali)
+            : std::to_chars_result{nullptr, std::errc::value_too_large};
+    if (fine.ec != std::errc())
+        return FormatThousands(TestoDecimali(Valore, Decimali));
+    const std::string_view testo(cifre, size_t(fine.ptr - cifre));
+    const std::string_view intero = testo.substr(0, testo.find('.'));
+    const bool separatori = intero.size() >= 4 && intero.size() <= 12;
+    QString t;
+    t.reserve(qsizetype(testo.size() + intero.size() / 3 + 1));
+    if (Valore < 0)
+        t += QLatin1Char('-');
+    for (size_t i = 0; i < intero.size(); ++i) {
+        if (separatori && i > 0 && (intero.size() - i) % 3 == 0)
+            t += QLatin1Char('.');
+        t += QLatin1Char(intero[i]);
+    }
+    if (intero.size() < testo.size()) {
+        t += QLatin1Char(',');
+        t += QLatin1String(testo.substr(intero.size() + 1));
+    }
+    return t;
+}
+
 // Drops everything from the decimal comma on.
 QString SenzaDecimali(const QString& Testo) {
     const qsizetype virgola = Testo.indexOf(QLatin1Char(','));
@@ -92,6 +126,9 @@ QString TMaskObj::TestoControllo() const {
     case ccCheckBox:
         return FSpuntato ? QStringLiteral("X") : QString();
     default:
+        // What the mask writes is already trimmed; only typed text may carry spaces at its ends.
+        if (FTesto.isEmpty() || (!FTesto.front().isSpace() && !FTesto.back().isSpace()))
+            return FTesto;
         return FTesto.trimmed();
     }
 }
@@ -139,14 +176,14 @@ void TMaskObj::ScriviNumero(double Valore) {
     case TIPO_INPUT_DOUBLE_MIN_MAX_NO_ARR: {
         const double v = RoundAmount(1, Valore);
         ImpostaColoreNumero(v);
-        t = v == 0 ? QString() : FormatThousands(TestoDecimali(v, 2));
+        t = v == 0 ? QString() : TestoImporto(v, 2);
         break;
     }
     case TIPO_INPUT_DOUBLE_0_MAX_ARR:
     case TIPO_INPUT_DOUBLE_MIN_MAX_ARR: {
         const double v = RoundAmount(0, Valore);
         ImpostaColoreNumero(v);
-        t = v == 0 ? QString() : FormatThousands(TestoDecimali(v, 2));
+        t = v == 0 ? QString() : TestoImporto(v, 2);
         if (breve)
             t = VistaBreve(t);
         break;
@@ -157,7 +194,7 @@ void TMaskObj::ScriviNumero(double Valore) {
     case TIPO_INPUT_DOUBLE_0_MAX_NO_ARR_NO_DEC:
     case TIPO_INPUT_DOUBLE_MIN_MAX_NO_ARR_NO_DEC: {
         const double v = std::trunc(Valore);
-        t = v == 0 ? QString() : FormatThousands(TestoDecimali(v, 0));
+        t = v == 0 ? QString() : TestoImporto(v, 0);
         if (breve)
             t = VistaBreve(t);
         break;

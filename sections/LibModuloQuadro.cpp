@@ -1,11 +1,13 @@
 #include "sections/LibModuloQuadro.h"
 
+#include "database/sessione/LibDBValori.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibUtilsMessaggi.h"
 #include "masks/LibDistinteForm.h"
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskFormCampi.h"
 #include "taxpayers/LibAnagraficaUnica.h"
+#include "taxpayers/LibDatiDichiarante.h"
 
 std::function<std::optional<double>()> CalcoloAliquotaMedia;
 
@@ -88,9 +90,12 @@ bool ConsentitoDalCodiceQuadroImpresa(const QString& Codice) {
         GetAnagraficaUnica(PrgConf.CurrDich.CodFiscReale) ? AUdati.Cod_quadro : QString();
     if (codiceCarta == Codice)
         return true;
-    ViewMessaggioStr(QStringLiteral("Per avere accesso al quadro compilare il campo \"codice quadro impresa\" in "
-                                    "\"altri dati anagrafici\""),
-                     {}, mtWarning);
+    // RG's own message has always ended without the closing quotation mark.
+    QString testo = QStringLiteral("Per avere accesso al quadro compilare il campo \"codice quadro impresa\" in "
+                                   "\"altri dati anagrafici");
+    if (Codice != QLatin1String("RG"))
+        testo += u'"';
+    ViewMessaggioStr(testo, {}, mtWarning);
     return false;
 }
 
@@ -122,6 +127,17 @@ bool RicalcolaQuadro(const TDescrittoreQuadro& Quadro) {
 void AggiornaBottoniDistinte(const QList<int>& IdMask) {
     for (const int id : IdMask)
         AggiornaBottoneDistinta(id, QString::number(id), IdMaskCollegamentoDistinte);
+}
+
+bool SommaPerditeDichiarazione(const QStringList& Colonne, double& Totale) {
+    constexpr int IdResPerdite = 4;
+    Totale = 0;
+    bool riuscito = false;
+    const TQueryAperta q = RigheDichiarazione(IdResPerdite, Colonne, riuscito);
+    if (q && q->RecordCount() > 0)
+        for (const QString& c : Colonne)
+            Totale += ValoreImporto(GetValoreCampo(q.get(), 1, c, 0));
+    return riuscito;
 }
 
 double ScriviImporto(int IdMask, double Valore) {

@@ -81,6 +81,10 @@ bool ApriQuadro(const TDescrittoreQuadro& Quadro);
 // nothing run when a single-row section has no row.
 bool RicalcolaQuadro(const TDescrittoreQuadro& Quadro);
 
+// The sum of the columns of the current return's own row of the losses of previous years (never
+// another return's of the same person): 0 without a row; false when the table cannot be read.
+bool SommaPerditeDichiarazione(const QStringList& Colonne, double& Totale);
+
 // Writes an amount into the field of the current mask and answers what the field stored, rounded
 // by its input type: the later steps of a calcolo read that value, not the unrounded one.
 double ScriviImporto(int IdMask, double Valore);

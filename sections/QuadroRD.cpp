@@ -18,7 +18,6 @@ using namespace CampiRD;
 
 namespace {
 
-constexpr int IdResPerdite = 4;
 
 struct TQuantita {
     int Quantita;
@@ -81,13 +80,8 @@ void Setup() {
 // The losses of the return's own row (never another return's of the same person); 0 without a
 // row, when the table cannot be read, and for a negative total.
 double PerditePregresse() {
-    bool riuscito = false;
-    const TQueryAperta q = RigheDichiarazione(IdResPerdite, ColonnePerdite, riuscito);
-    if (!q || q->RecordCount() < 1)
-        return 0;
     double totale = 0;
-    for (const QString& c : ColonnePerdite)
-        totale += ValoreImporto(GetValoreCampo(q.get(), 1, c, 0));
+    SommaPerditeDichiarazione(ColonnePerdite, totale);
     return std::max(totale, 0.0);
 }
 

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int IdResPerdite = 4;
 constexpr int IdResCP = 48;
 
 struct TVoceElenco {
@@ -110,13 +109,8 @@ void Setup() {
 
 // The losses of previous years of this return's row (0 without one, or when it cannot be read).
 double PerditePregresse() {
-    bool riuscito = false;
-    const TQueryAperta q = RigheDichiarazione(IdResPerdite, ColonnePerdite, riuscito);
-    if (!q || q->RecordCount() < 1)
-        return 0;
     double totale = 0;
-    for (const QString& c : ColonnePerdite)
-        totale += ValoreImporto(GetValoreCampo(q.get(), 1, c, 0));
+    SommaPerditeDichiarazione(ColonnePerdite, totale);
     return totale;
 }
 

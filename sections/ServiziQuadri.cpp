@@ -9,9 +9,13 @@
 #include "sections/QuadroRC.h"
 #include "sections/QuadroRD.h"
 #include "sections/QuadroRE.h"
+#include "sections/QuadroRF.h"
+#include "sections/QuadroRG.h"
 #include "sections/QuadroRL.h"
 #include "sections/QuadroRM.h"
 #include "sections/QuadroRP.h"
+#include "sections/QuadroRPSezIII.h"
+#include "sections/QuadroRPSezIV.h"
 #include "sections/QuadroRQ.h"
 #include "sections/QuadroRT.h"
 #include "sections/QuadroRV.h"
@@ -30,10 +34,15 @@ void RegistraServiziQuadri() {
     s.ApriQuadroRC = ApriQuadroRC;
     s.ApriQuadroRD = ApriQuadroRD;
     s.ApriQuadroRE = ApriQuadroRE;
+    s.ApriQuadroRF = ApriQuadroRF;
+    s.ApriQuadroRG = ApriQuadroRG;
     s.ApriQuadroRL = ApriQuadroRL;
     s.ApriQuadroRM = ApriQuadroRM;
     s.ApriQuadroRP = ApriQuadroRP;
     s.RicalcolaQuadroRP = RicalcolaQuadroRP;
+    s.ApriQuadroRPSezIII = ApriQuadroRPSezIII;
+    s.RicalcolaQuadroRPSezIII = RicalcolaQuadroRPSezIII;
+    s.ApriQuadroRPSezIV = ApriQuadroRPSezIV;
     s.ApriQuadroRQ = ApriQuadroRQ;
     s.ApriQuadroRT = ApriQuadroRT;
     s.ApriQuadroRV = ApriQuadroRV;

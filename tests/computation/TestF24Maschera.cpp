@@ -89,6 +89,22 @@ TEST_P(TestF24Maschera, RateDelRicalcolo) {
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
 }
 
+// The balance line shows only when the instalments do not add up to the debt: the computed plan
+// always does; typed instalments above the debt leave the first at 0 and the difference shown.
+TEST_P(TestF24Maschera, SquadraturaSoloSeLeRateNonTornano) {
+    Debito(1);
+    Debito(2, {{"rate_man", "X"}, {"rate", "2"}, {"credito", "0"}, {"flagrate", "3"}, {"rata2", "1500"}});
+    ASSERT_TRUE(RicalcolaMascheraDebitiF24()) << MessaggiMostrati();
+    EXPECT_TRUE(Apri([](TMaskForm& F, TVistaMaskFormTest& V) {
+        EXPECT_EQ(GetMaskFloat(112), 803.2);
+        EXPECT_EQ(GetMaskFloat(115), 200.8);
+        EXPECT_FALSE(Etichetta(F, QStringLiteral("Squadratura")));
+        V.DigitaSelezione(QStringLiteral("2"));
+        EXPECT_EQ(GetMaskFloat(115), 0);
+        EXPECT_TRUE(Etichetta(F, QStringLiteral("Squadratura tra DEBITO e Totale Versamenti = -500,00")));
+    }));
+}
+
 TEST_P(TestF24Maschera, AnnoNonValidoSaltaLaRiga) {
     Debito(1, {{"annoprove", "20a4"}, {"debito", "7"}});
     ASSERT_TRUE(RicalcolaMascheraDebitiF24());

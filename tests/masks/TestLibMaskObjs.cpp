@@ -84,6 +84,42 @@ TEST_F(TestMaskObj, ValoriPerTipoDiInput) {
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
 }
 
+// Amounts written by the program: rounded as the type requires, a decimal comma, a dot every three
+// digits for 4 to 12 integer digits, none beyond.
+TEST_F(TestMaskObj, ImportiScrittiDalProgramma) {
+    struct TCaso {
+        int Tipo;
+        double Valore;
+        const char* Mostrato;
+    };
+    const TCaso casi[] = {
+        {3, 0.5, "0,50"},
+        {3, 999.99, "999,99"},
+        {3, 1000, "1.000,00"},
+        {3, -1234.5, "-1.234,50"},
+        {3, 12.345, "12,35"},
+        {3, 0.004, ""},
+        {3, -0.004, ""},
+        {3, 497.2, "497,20"},
+        {3, 123456789012.34, "123.456.789.012,34"},
+        {3, 1234567890123.45, "1234567890123,45"},
+        {3, 2e15, "2000000000000000,00"},
+        {3, -2e15, "-2000000000000000,00"},
+        {4, 1234.5, "1.235,00"},
+        {4, -999.5, "-1.000,00"},
+        {4, 0.49, ""},
+        {24, -1234.99, "-1.234"},
+        {24, 999, "999"},
+        {24, 1000, "1.000"},
+        {24, 123456789012345.0, "123456789012345"},
+    };
+    for (const TCaso& c : casi) {
+        auto f = Campo(c.Tipo);
+        f->SetAsFloat(c.Valore);
+        EXPECT_EQ(f->TestoControllo(), QString::fromUtf8(c.Mostrato)) << c.Tipo << " " << c.Valore;
+    }
+}
+
 TEST_F(TestMaskObj, ImportoNegativoEModificaDelValore) {
     auto f = Campo(TIPO_INPUT_DOUBLE_MIN_MAX_NO_ARR);
     ASSERT_TRUE(Digita(*f, QStringLiteral("-1234,50")));

@@ -5,10 +5,12 @@
 
 #include "sections/AddizionaleComunale.h"
 
+#include "database/definizioni/LibTabelleGenerali.h"
 #include "database/sessione/LibDB.h"
 #include "taxpayers/LibAnagraficaUnica.h"
 #include "tests/support/AnagraficaTest.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -240,6 +242,28 @@ TEST_P(TestAddizionaleComunale, SenzaAliquoteUnAvvisoCheNominaIlComune) {
     ASSERT_TRUE(EseguiSQL(QStringLiteral("drop table ") + QLatin1String(TabellaScaglioniComunali)));
     EXPECT_FALSE(LeggiTariffaComunale(QStringLiteral("B001"), true));
     EXPECT_TRUE(DialogoMostrato(QLatin1String(TabellaScaglioniComunali))) << MessaggiMostrati();
+}
+
+// A rate that is no number never reaches the table: the file is refused with a message and the
+// rates loaded before it are the ones still read.
+TEST_P(TestAddizionaleComunale, UnaAliquotaCheNonENumeroNonEntra) {
+    const QString file = Cartella.Percorso(QLatin1String(TabellaAddizionaliComunali) + QStringLiteral(".csv"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("# UTF-8\n" + AliquoteDiProva.left(AliquoteDiProva.indexOf('\n') + 1) +
+            "A001;2024;01/03/2024;0;abc;0;;;0\n");
+    f.close();
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2095, 1, 1), QTime()), QFileDevice::FileModificationTime));
+    f.close();
+    const size_t prima = RisponditoreTest().Dialoghi().size();
+    EXPECT_FALSE(CaricaTabellaGenerale(file));
+    ASSERT_GT(RisponditoreTest().Dialoghi().size(), prima) << "refused without a message";
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().back().Testo.contains(QStringLiteral("Riga 3: aliquota: numero non valido")))
+        << MessaggiMostrati();
+    const std::optional<TTariffaComunale> a = LeggiTariffaComunale(QStringLiteral("A001"), true);
+    ASSERT_TRUE(a);
+    EXPECT_DOUBLE_EQ(a->Aliquota, 0.8);
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestAddizionaleComunale);
