@@ -9,6 +9,7 @@
 // PostgreSQL runs when ZOV_PG_HOST names a server.
 
 #include "bench/BenchModello.h"
+#include "bench/BenchStampe.h"
 #include "database/definizioni/LibResUtils.h"
 #include "documents/LibPrnPDFForm.h"
 #include "documents/ServiziDocumenti.h"
@@ -26,7 +27,6 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
-#include <fstream>
 #include <string>
 
 namespace {
@@ -38,47 +38,22 @@ constexpr int RigheDiUnaDichiarazione = 10000;
 const QString Base = QStringLiteral("ZOV-2025-Quote");
 const QString IndiceQuote = QStringLiteral("QUOTE-TEST.INF");
 
-QString Codice(int i) {
-    return QStringLiteral("CF%1").arg(i, 14, 10, QLatin1Char('0'));
-}
 // The return with RigheDiUnaDichiarazione RS rows, after the holders and the participants.
 QString CodiceGrande() {
     return Codice(Dichiarazioni * (RighePerDichiarazione + 1));
-}
-
-// The folder of the pages and of the produced files.
-QString CartellaTemp() {
-    static const QString c = [] {
-        const QString d = Cartella().filePath(QStringLiteral("temp/"));
-        QDir().mkpath(d);
-        return d;
-    }();
-    return c;
 }
 
 // Our base page, built once from the shipped layout into the temporary folder.
 bool PreparaBase() {
     static const bool Pronta = [] {
         QString Errore;
-        return GeneraPaginaBase(PercorsoSorgenti("/model/pdf/ZOV-2025-Quote.layout"), CartellaTemp() + Base + ".pdf",
-                                CartellaTemp() + Base + ".ini", Errore);
+        return GeneraPaginaBase(PercorsoSorgenti("/model/pdf/ZOV-2025-Quote.layout"), CartellaStampe() + Base + ".pdf",
+                                CartellaStampe() + Base + ".ini", Errore);
     }();
-    PrgConf.Dirs.Temp = CartellaTemp();
+    PrgConf.Dirs.Temp = CartellaStampe();
     return Pronta;
 }
 
-// The peak resident memory of the process in MB; writing 5 to clear_refs starts it anew.
-double PiccoMemoriaMB() {
-    std::ifstream f("/proc/self/status");
-    std::string Riga;
-    while (std::getline(f, Riga))
-        if (Riga.rfind("VmHWM:", 0) == 0)
-            return std::stod(Riga.substr(6)) / 1024.0;
-    return 0;
-}
-void AzzeraPiccoMemoria() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 // Cards for the holders and the participants, a frontispiece row and two RS rows per return.
 bool RiempiDichiarazioni(QSqlDatabase Db) {
@@ -149,7 +124,7 @@ QString Popola(TMotoreDB Motore, TAmbienteMotore& a) {
 
 // The output of the quota print for the return.
 QString Documento(const QString& Codice) {
-    return CartellaTemp() + Codice + QStringLiteral("-ZOV-Prospetto quot.PDF");
+    return CartellaStampe() + Codice + QStringLiteral("-ZOV-Prospetto quot.PDF");
 }
 
 // The quota print of the returns into one collection, once per iteration: the pages a second and
@@ -227,8 +202,8 @@ void PaginaSoloQpdf(benchmark::State& Stato) {
         Stato.SkipWithError("pagina base non generata");
         return;
     }
-    const std::string Ingresso = QString(CartellaTemp() + Base + ".pdf").toStdString();
-    const std::string Uscita = QString(CartellaTemp() + "solo-qpdf.pdf").toStdString();
+    const std::string Ingresso = QString(CartellaStampe() + Base + ".pdf").toStdString();
+    const std::string Uscita = QString(CartellaStampe() + "solo-qpdf.pdf").toStdString();
     for (auto _ : Stato) {
         QPDF Pdf;
         Pdf.processFile(Ingresso.c_str());
@@ -243,13 +218,13 @@ void PaginaSoloQpdf(benchmark::State& Stato) {
 bool PreparaPagineDaUnire(QStringList& Rinominate, QStringList& NonRinominate) {
     if (!PreparaBase())
         return false;
-    const QString Cartelle[2] = {CartellaTemp() + "rinominate/", CartellaTemp() + "originali/"};
+    const QString Cartelle[2] = {CartellaStampe() + "rinominate/", CartellaStampe() + "originali/"};
     for (const QString& c : Cartelle)
         QDir().mkpath(c);
     for (int p = 1; p <= PagineUnite; ++p) {
         for (int Rinomina = 0; Rinomina < 2; ++Rinomina) {
             TiPelkQuickPDF e;
-            if (!e.LoadFromFile(CartellaTemp() + Base + ".pdf", {}))
+            if (!e.LoadFromFile(CartellaStampe() + Base + ".pdf", {}))
                 return false;
             e.SetOrigin(1);
             e.SelectFont(e.AddStandardFont(1));
@@ -291,7 +266,7 @@ void Unione(benchmark::State& Stato) {
     for (const QString& f : p.Rinominate)
         e.AddToFileList(QStringLiteral("fastpdf"), f);
     for (auto _ : Stato)
-        if (e.MergeFileListFast(QStringLiteral("fastpdf"), CartellaTemp() + QStringLiteral("unito.pdf")) != 1)
+        if (e.MergeFileListFast(QStringLiteral("fastpdf"), CartellaStampe() + QStringLiteral("unito.pdf")) != 1)
             Stato.SkipWithError("unione non riuscita");
     Stato.SetItemsProcessed(Stato.iterations() * PagineUnite);
 }
@@ -314,7 +289,7 @@ void UnioneSoloQpdf(benchmark::State& Stato) {
         for (const QString& f : p.NonRinominate)
             Pagine->pageSpec(f.toStdString(), "1-z");
         Pagine->endPages();
-        c->outputFile(QString(CartellaTemp() + QStringLiteral("unito-qpdf.pdf")).toStdString());
+        c->outputFile(QString(CartellaStampe() + QStringLiteral("unito-qpdf.pdf")).toStdString());
         c->checkConfiguration();
         Job.run();
     }
