@@ -15,6 +15,7 @@
 #include <QSqlResult>
 #include <libpq-fe.h>
 #include <charconv>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -765,14 +766,38 @@ bool TDialettoPostgreSQL::EseguiDiretto(QSqlDatabase& Db, const TTestoSQL& Testo
     }
 }
 
+namespace {
+
+// The tables and views of the database's schema or of the connection's temporary one by name, as
+// the engine folds unquoted names.
+constexpr char SqlEsisteTabella[] =
+    "select 1 from pg_class c join pg_namespace n on n.oid = c.relnamespace where "
+    "lower(c.relname) = lower($1) and c.relkind in ('r','v','p') and (n.nspname = "
+    "current_schema() or n.oid = pg_my_temp_schema())";
+
+// The existence check in one exchange with the server: every table opened under a lock asks it,
+// and a statement prepared through the driver costs its preparation, its run and its release.
+// Nullopt when the connection is busy or gone: the caller asks the long way, which reports it.
+std::optional<bool> EsisteTabellaInUnoScambio(PGconn* c, const QString& Nome) {
+    if (!c || PQstatus(c) != CONNECTION_OK || PQtransactionStatus(c) == PQTRANS_ACTIVE)
+        return std::nullopt;
+    const QByteArray n = Nome.toUtf8();
+    const char* Valori[] = {n.constData()};
+    const std::unique_ptr<PGresult, void (*)(PGresult*)> r(
+        PQexecParams(c, SqlEsisteTabella, 1, nullptr, Valori, nullptr, nullptr, 0), PQclear);
+    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK)
+        return std::nullopt;
+    return PQntuples(r.get()) > 0;
+}
+
+} // namespace
+
 bool TDialettoPostgreSQL::EsisteTabella(QSqlDatabase& Db, const QString& Nome) const {
-    return Esegui(
-               Db,
-               QStringLiteral("select 1 from pg_class c join pg_namespace n on n.oid = c.relnamespace where "
-                              "lower(c.relname) = lower(?) and c.relkind in ('r','v','p') and (n.nspname = "
-                              "current_schema() or n.oid = pg_my_temp_schema())"),
-               {Nome})
-        .next();
+    if (const std::optional<bool> Esiste = EsisteTabellaInUnoScambio(Handle(Db), Nome))
+        return *Esiste;
+    QString Sql = QString::fromLatin1(SqlEsisteTabella);
+    Sql.replace(QLatin1String("$1"), QLatin1String("?"));
+    return Esegui(Db, Sql, {Nome}).next();
 }
 
 namespace {
