@@ -7,6 +7,9 @@
 #include "framework/LibGlobals.h"
 #include "program/Y317Prg.h"
 
+#include <QHash>
+#include <algorithm>
+
 namespace {
 
 struct TTipoImmobili {
@@ -26,17 +29,18 @@ TTipoImmobili TipoImmobili(int Tipo) {
 
 const QLatin1String CampoKey2Orig{"key2orig"};
 
-// The rows of Alias that are the return's, selected, and main (continuation: the opposite).
-QString Condizione(const QString& Alias, const TTipoImmobili& T, bool Continuazione) {
-    return Alias + u'.' + CampoKey1 + QStringLiteral(" = ") + Letterale(PrgConf.CurrDich.CodFiscEsteso) +
-           QStringLiteral(" and ") + Alias + u'.' + QLatin1String(T.Selezione) + QStringLiteral(" = \"X\" and coalesce(") +
-           Alias + QStringLiteral(".idcontinua, \"\") ") + (Continuazione ? QStringLiteral("<>") : QStringLiteral("=")) +
-           QStringLiteral(" \"\"");
+// The return's rows of the table (alias q) that are selected.
+QString Condizione(const TTipoImmobili& T) {
+    return QStringLiteral("q.") + CampoKey1 + QStringLiteral(" = ") + Letterale(PrgConf.CurrDich.CodFiscEsteso) +
+           QStringLiteral(" and q.") + QLatin1String(T.Selezione) + QStringLiteral(" = \"X\"");
 }
 
 // One statement copies the rows in order: each main row by its key2, then its continuation rows
 // (those naming its identifier) by theirs; a continuation whose main row is not selected has no
-// place. key2 becomes the position, key2orig keeps the stored element number.
+// place. key2 becomes the position, key2orig keeps the stored element number. The return's rows
+// are read once: a continuation finds its main row's key2 through a window over the rows of the
+// same identifier (a join of the table with itself let the server read the return's rows again
+// for each continuation row), and with two main rows of one identifier it follows the last, once.
 QString TestoCopiaRighe(const QString& NomeTabella, const QString& Sorgente, const TTipoImmobili& T,
                         const TUniDB::TListaCampiDef& Campi) {
     QStringList colonne, valori;
@@ -49,14 +53,51 @@ QString TestoCopiaRighe(const QString& NomeTabella, const QString& Sorgente, con
         else
             valori << QStringLiteral("s.") + c.Nome;
     }
-    const QString id = QLatin1String(T.Identificativo);
+    const QString principale = QStringLiteral("coalesce(q.idcontinua, \"\") = \"\"");
+    const QString gruppo = QStringLiteral("upper(case when ") + principale + QStringLiteral(" then q.") +
+                           QLatin1String(T.Identificativo) + QStringLiteral(" else q.idcontinua end)");
     return QStringLiteral("insert into ") + NomeTabella + QStringLiteral(" (") + colonne.join(u',') +
-           QStringLiteral(") select ") + valori.join(u',') + QStringLiteral(" from (select p.*, p.key2 as ordine_p, 0 as ordine_c from ") +
-           Sorgente + QStringLiteral(" p where ") + Condizione(QStringLiteral("p"), T, false) +
-           QStringLiteral(" union all select c.*, p.key2, 1 from ") + Sorgente + QStringLiteral(" c join ") + Sorgente +
-           QStringLiteral(" p on p.key1 = c.key1 and p.") + id + QStringLiteral(" = c.idcontinua and ") +
-           Condizione(QStringLiteral("p"), T, false) + QStringLiteral(" where ") + Condizione(QStringLiteral("c"), T, true) +
-           QStringLiteral(") s");
+           QStringLiteral(") select ") + valori.join(u',') + QStringLiteral(" from (select q.*, case when ") + principale +
+           QStringLiteral(" then q.key2 else max(case when ") + principale + QStringLiteral(" then q.key2 end) over (partition by ") +
+           gruppo + QStringLiteral(") end as ordine_p, case when ") + principale +
+           QStringLiteral(" then 0 else 1 end as ordine_c from ") + Sorgente + QStringLiteral(" q where ") + Condizione(T) +
+           QStringLiteral(") s where s.ordine_p is not null");
+}
+
+// The working tables made here on the session's connection, by name in lower case, with the
+// columns they were made with. A later build of the same shape empties the table and fills it
+// again instead of making it anew: on PostgreSQL making a temporary table writes a catalogue row
+// per column and a domain check per text column, and every statement that names it is planned
+// again; each return's computation builds two of them.
+struct TTabellaFatta {
+    const TUniConnection* Connessione = nullptr;
+    TUniDB::TListaCampiDef Campi;
+};
+
+QHash<QString, TTabellaFatta>& TabelleFatte() {
+    static QHash<QString, TTabellaFatta> Tabelle;
+    return Tabelle;
+}
+
+bool StessiCampi(const TUniDB::TListaCampiDef& A, const TUniDB::TListaCampiDef& B) {
+    return std::equal(A.begin(), A.end(), B.begin(), B.end(), [](const TUniDB::TCampoDef& a, const TUniDB::TCampoDef& b) {
+        return a.Nome.compare(b.Nome, Qt::CaseInsensitive) == 0 && a.Tipo == b.Tipo && a.Size == b.Size;
+    });
+}
+
+// NomeTabella empty and ready for Campi: the table made here before when it is still there on
+// this connection with those columns, else made again. False after a report.
+bool PreparaTabella(const QString& NomeTabella, const TUniDB::TListaCampiDef& Campi) {
+    const QString chiave = NomeTabella.toLower();
+    const auto fatta = TabelleFatte().constFind(chiave);
+    if (fatta != TabelleFatte().constEnd() && fatta->Connessione == UniDB->Connessione() &&
+        StessiCampi(fatta->Campi, Campi) && UniDB->EsisteTabella(NomeTabella, false))
+        return UniDB->EliminaRighe(NomeTabella);
+    TabelleFatte().remove(chiave);
+    if (!UniDB->EliminaTabella(NomeTabella) || !CreaTabellaTemp(NomeTabella, Campi))
+        return false;
+    TabelleFatte().insert(chiave, {UniDB->Connessione(), Campi});
+    return true;
 }
 
 } // namespace
@@ -68,12 +109,11 @@ bool GeneraTabellaImmobiliIrpef(int Tipo, const QString& NomeTabella) {
 bool GeneraTabellaImmobiliIrpefDa(int Tipo, const QString& NomeTabella, const QString& Sorgente) {
     const TTipoImmobili tipo = TipoImmobili(Tipo);
     const QString indice = QString::fromLatin1(NomeFileResImmobili);
-    bool creata = false;
+    bool nomeValido = false;
     try {
         if (!UniDB || !NomeIdentificatoreValido(NomeTabella) || !UniDB->IsTabellaTemporanea(NomeTabella))
             RaiseEccezione(QStringLiteral("Nome tabella temporanea non valido: ") + NomeTabella);
-        if (!UniDB->EliminaTabella(NomeTabella))
-            return false;
+        nomeValido = true;
         const QString sorgente = Sorgente.isEmpty() ? GetNomeTabellaDaIdRes(tipo.IdRes, 0, indice) : Sorgente;
         if (sorgente.isEmpty())
             RaiseEccezione(QStringLiteral("Tabella non trovata: IdRes ") + QString::number(tipo.IdRes) +
@@ -82,17 +122,17 @@ bool GeneraTabellaImmobiliIrpefDa(int Tipo, const QString& NomeTabella, const QS
         if (campi.isEmpty())
             RaiseEccezione(QStringLiteral("Struttura non leggibile: ") + sorgente);
         campi << TUniDB::TCampoDef{CampoKey2Orig, tcInteger, 0};
-        if (!CreaTabellaTemp(NomeTabella, campi))
-            return false;
-        creata = true;
-        if (EseguiSQL(TestoCopiaRighe(NomeTabella, sorgente, tipo, campi)))
+        if (PreparaTabella(NomeTabella, campi) && EseguiSQL(TestoCopiaRighe(NomeTabella, sorgente, tipo, campi)))
             return true;
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("Generazione ") + QString::fromUtf8(tipo.Etichetta),
                                   {QStringLiteral("Nome tabella: ") + NomeTabella});
     }
-    // A table half built is no working table: its readers must find none.
-    if (creata && UniDB)
+    // A table half built, or left from an earlier build, is no working table: its readers must
+    // find none.
+    if (nomeValido) {
+        TabelleFatte().remove(NomeTabella.toLower());
         UniDB->EliminaTabella(NomeTabella);
+    }
     return false;
 }

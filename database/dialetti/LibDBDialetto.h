@@ -73,6 +73,9 @@ struct TFattiMotore {
     QString SelectIndici;            // names of the indexes of a table (its name in lower case)
     QString SelectColonneConDefault; // columns of a table that have a default (its name in lower case)
     QString RebuildIndice;           // rebuilds an index, "%1"
+    // Removes every row of a table, "%1", leaving no dead rows behind (a temporary table is never
+    // vacuumed by the server).
+    QString EliminaRighe;
     // Empties the current database's write-ahead log into it; empty where the log is not the
     // database's own.
     QString SvuotaLog;

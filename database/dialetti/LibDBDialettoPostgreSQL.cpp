@@ -105,6 +105,7 @@ TFattiMotore FattiPostgreSQL() {
         QStringLiteral("select a.attname from pg_attrdef d join pg_attribute a on a.attrelid = d.adrelid and "
                        "a.attnum = d.adnum where d.adrelid = to_regclass(quote_ident(?)) order by a.attnum");
     f.RebuildIndice = QStringLiteral("reindex index %1");
+    f.EliminaRighe = QStringLiteral("truncate table %1");
     f.ColonnaComeTesto = QStringLiteral("cast(%1 as ") + TipoTesto + u')';
     // The server's views; a session's statement text is left out, since it may hold values.
     f.SelectInfoServer[isSessioni] = QStringLiteral(

@@ -94,6 +94,8 @@ TFattiMotore FattiSQLite() {
     f.SelectColonneConDefault =
         QStringLiteral("select name from pragma_table_info(?) where dflt_value is not null order by cid");
     f.RebuildIndice = QStringLiteral("reindex %1");
+    // Without a condition the engine drops the table's pages at once.
+    f.EliminaRighe = QStringLiteral("delete from %1");
     f.SvuotaLog = QStringLiteral("pragma wal_checkpoint(truncate)");
     // LIKE reads any value as text and ignores the case of ASCII letters.
     f.ColonnaComeTesto = QStringLiteral("%1");

@@ -710,6 +710,8 @@ public:
     bool CreaTabella(int IdRes, const QString& PathAlternativa, const QString& NomeAlternativo,
                      bool GeneraMessaggio, bool GeneraIndice);
     bool EliminaTabella(const QString& NomeTabella);
+    // Removes every row of an existing table, the engine's quickest way.
+    bool EliminaRighe(const QString& NomeTabella);
     bool RinominaTabella(const QString& NomeTabellaOld, const QString& NomeTabellaNew);
 
     // Indexes and column defaults (tabelle/LibDBTabelle.cpp)

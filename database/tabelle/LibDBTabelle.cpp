@@ -494,6 +494,13 @@ bool TUniDB::EliminaTabella(const QString& NomeTabella) {
                      QStringLiteral("Elimina tabella: ") + NomeTabella, QString(), true);
 }
 
+bool TUniDB::EliminaRighe(const QString& NomeTabella) {
+    if (!FConnesso || !NomeValido(NomeTabella))
+        return false;
+    return EseguiSQL(DialettoSessione().Fatti().EliminaRighe.arg(NomeTabella), {NomeTabella},
+                     QStringLiteral("Elimina righe: ") + NomeTabella, QString(), true);
+}
+
 bool TUniDB::RinominaTabella(const QString& NomeTabellaOld, const QString& NomeTabellaNew) {
     if (!FConnesso || !NomeValido(NomeTabellaOld) || !NomeValido(NomeTabellaNew))
         return false;

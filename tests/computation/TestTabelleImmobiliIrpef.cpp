@@ -55,6 +55,47 @@ TEST_P(TestTabelleImmobiliIrpef, PrincipaliEContinuazioniInOrdine) {
     EXPECT_EQ(GetNumeroRecords("#TerreniIrpef"), 0);
 }
 
+TEST_P(TestTabelleImmobiliIrpef, ContinuazioniDiUnIdentificativoRipetuto) {
+    // Two main rows of one identifier: the continuation follows the last of them, once; its
+    // identifier is matched without regard to case, as the engines compare it.
+    Riga(50, 1, "T1", "");
+    Riga(50, 3, "T1", "");
+    Riga(50, 2, "T1C", "t1");
+    ASSERT_TRUE(GeneraTabellaImmobiliIrpef(ttiTerreni, "#TerreniIrpef")) << MessaggiMostrati();
+    EXPECT_EQ(RigheQuery("select key2, key2orig, idterreno from #terreniirpef order by key2"),
+              (QStringList{"1|1|T1", "2|3|T1", "3|2|T1C"}));
+}
+
+TEST_P(TestTabelleImmobiliIrpef, TabellaDiLavoroRiusataSullaStessaConnessione) {
+    Riga(50, 1, "T1", "");
+    Riga(50, 2, "T2", "");
+    ASSERT_TRUE(GeneraTabellaImmobiliIrpef(ttiTerreni, "#TerreniIrpef")) << MessaggiMostrati();
+    ASSERT_TRUE(EseguiSQL("delete from " + Tabella(50) + " where key2 = 2"));
+    Riga(50, 3, "T3", "", {{"valoredom", "7"}});
+    {
+        // A second build of the same shape empties the table and fills it again: no table made
+        // or dropped, no row of the first build left.
+        TRegistroSQL registro;
+        ASSERT_TRUE(GeneraTabellaImmobiliIrpef(ttiTerreni, "#terreniirpef")) << MessaggiMostrati();
+        for (const QString& t : registro.Testi)
+            EXPECT_FALSE(t.startsWith("create", Qt::CaseInsensitive) || t.startsWith("drop", Qt::CaseInsensitive))
+                << t.toStdString();
+    }
+    const QStringList attese{"1|1|T1|0", "2|3|T3|7"};
+    EXPECT_EQ(RigheQuery("select key2, key2orig, idterreno, valoredom from #terreniirpef order by key2"), attese);
+
+    // Dropped by someone else in between: made again.
+    ASSERT_TRUE(UniDB->EliminaTabella("#TerreniIrpef"));
+    ASSERT_TRUE(GeneraTabellaImmobiliIrpef(ttiTerreni, "#TerreniIrpef")) << MessaggiMostrati();
+    EXPECT_EQ(RigheQuery("select key2, key2orig, idterreno, valoredom from #terreniirpef order by key2"), attese);
+
+    // The land table gained a column: the working table is made again with it.
+    ASSERT_TRUE(EseguiSQL("alter table " + Tabella(50) + " add nuova varchar(5)"));
+    ASSERT_TRUE(GeneraTabellaImmobiliIrpef(ttiTerreni, "#TerreniIrpef")) << MessaggiMostrati();
+    EXPECT_TRUE(GetListaNomeCampi("#TerreniIrpef")->contains("nuova", Qt::CaseInsensitive));
+    EXPECT_EQ(RigheQuery("select key2, key2orig, idterreno, valoredom from #terreniirpef order by key2"), attese);
+}
+
 TEST_P(TestTabelleImmobiliIrpef, FabbricatiDiImpresa) {
     Riga(51, 1, "F1", "");
     Riga(51, 2, "F2", "", {{"soggirpef", ""}, {"soggimpr", "X"}});
