@@ -170,24 +170,40 @@ struct TInviata {
     bool InTransazione = false;
 };
 
-// The statements of one run of the program's path after a first one (the working table and the
-// archive's entries there, as in the measured runs), as the session's monitor sees them; empty
+// The statements of one run of the program's path, as the session's monitor sees them; empty
 // after a failure.
-QList<TInviata> IstruzioniDelProgramma(int Tipo) {
+QList<TInviata> Osserva(int Tipo) {
     QList<TInviata> inviate;
-    bool riuscito = EseguiProgramma(Tipo);
     InitDBMonitor();
     OsservatoreIstruzioniConValori = [&](const QString& Testo, const QVariantList& Valori) {
         inviate << TInviata{Testo, Valori, UniDB->Connessione()->InTransaction()};
     };
     AbilitaDBMonitor(true);
-    riuscito = EseguiProgramma(Tipo) && riuscito;
+    const bool riuscito = EseguiProgramma(Tipo);
     OsservatoreIstruzioniConValori = nullptr;
     FreeDBMonitor();
     if (qEnvironmentVariableIsSet("ZOV_BENCH_ISTRUZIONI"))
         for (const TInviata& i : inviate)
             std::fprintf(stderr, "%s\n", qPrintable(i.Testo.left(160)));
     return riuscito ? inviate : QList<TInviata>();
+}
+
+// The statements of one run after a first one (the working table and the archive's entries
+// there, as in the measured runs).
+QList<TInviata> IstruzioniDelProgramma(int Tipo) {
+    return EseguiProgramma(Tipo) ? Osserva(Tipo) : QList<TInviata>();
+}
+
+// The statement that makes the buildings' working table as the program makes it: the program's
+// connection keeps the table from one run to the next, so it is dropped there and one run is
+// observed making it again. Empty after a failure.
+QString CreazioneTabellaDiLavoro(int Tipo) {
+    if (!UniDB->EliminaTabella(QStringLiteral("#fabbricatiirpef")))
+        return {};
+    for (const TInviata& i : Osserva(Tipo))
+        if (i.Testo.startsWith(QLatin1String("create temporary table \"#fabbricatiirpef\"")))
+            return i.Testo;
+    return {};
 }
 
 // Reads of the tables of every return or taxpayer that name no key: none may read a whole table.
@@ -236,7 +252,7 @@ QString TabellaTenuta(const TAmbiente& a, const QString& Testo) {
         return a.DebitiF24;
     if (Testo.startsWith(QLatin1String("select key2,importo,id_unico from ")))
         return NomeTabellaF24(IdResF24Crediti);
-    if (Testo.startsWith(QLatin1String("drop table \"#fabbricatiirpef\"")))
+    if (Testo.startsWith(QLatin1String("select * from ") + a.Fabbricati + QLatin1String(" where 1=")))
         return a.Fabbricati;
     return {};
 }
@@ -281,8 +297,10 @@ QString Riesegui(const TAmbiente& a, QSqlDatabase& Db, const QList<TInviata>& In
         if (i.Testo.startsWith(QLatin1String("begin")) || i.Testo == QLatin1String("commit") ||
             i.Testo == QLatin1String("rollback"))
             continue;
-        // A table's definition is sent as it is (PostgreSQL prepares no DDL), as the program sends it.
-        if (i.Testo.startsWith(QLatin1String("drop ")) || i.Testo.startsWith(QLatin1String("create "))) {
+        // A table's definition, or the emptying of one, is sent as it is (PostgreSQL prepares
+        // neither), as the program sends it.
+        if (i.Testo.startsWith(QLatin1String("drop ")) || i.Testo.startsWith(QLatin1String("create ")) ||
+            i.Testo.startsWith(QLatin1String("truncate "))) {
             QSqlQuery ddl(Db);
             if (!ddl.exec(i.Testo) && !Tollera)
                 return ddl.lastError().text() + QStringLiteral(": ") + i.Testo.left(80);
@@ -322,12 +340,22 @@ QString Riesegui(const TAmbiente& a, QSqlDatabase& Db, const QList<TInviata>& In
 // prepared QSqlQuery on a connection of their own; with Tenute the program's table locks too,
 // which no plain statement replaces.
 void Diretta(benchmark::State& Stato, const TAmbiente& a, int Tipo, bool Tenute) {
+    const QString lavoro = CreazioneTabellaDiLavoro(Tipo);
     const QList<TInviata> inviate = IstruzioniDelProgramma(Tipo);
-    if (inviate.isEmpty()) {
+    const bool usaLavoro = std::any_of(inviate.begin(), inviate.end(), [](const TInviata& i) {
+        return i.Testo.contains(QLatin1String("\"#fabbricatiirpef\""));
+    });
+    if (inviate.isEmpty() || (usaLavoro && lavoro.isEmpty())) {
         Stato.SkipWithError("istruzioni del programma non osservate");
         return;
     }
+    // The plain connection starts with the working table, as the program's does.
     QSqlDatabase db = QSqlDatabase::database(a.NomeConnessioneDiretta, false);
+    QSqlQuery(db).exec(QStringLiteral("drop table if exists \"#fabbricatiirpef\""));
+    if (QSqlQuery crea(db); usaLavoro && !crea.exec(lavoro)) {
+        Stato.SkipWithError(QString(QStringLiteral("tabella di lavoro non creata: ") + crea.lastError().text()).toStdString().c_str());
+        return;
+    }
     std::map<QString, std::unique_ptr<QSqlQuery>> preparate;
     Riesegui(a, db, inviate, preparate, Tenute, true);
     QString errore;

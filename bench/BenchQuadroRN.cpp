@@ -217,6 +217,10 @@ void RicalcoloProgramma(benchmark::State& State, const TAmbiente& a) {
 // once on the plain connection, run in the same order with the same values, every value of every
 // row read; a transaction the program opened and closed is opened and closed here.
 void RicalcoloDiretto(benchmark::State& State, const TAmbiente& a) {
+    const QStringList lavoro = CreazioniTabelleDiLavoro({QStringLiteral("#terreniirpef"), QStringLiteral("#fabbricatiirpef")}, [] {
+        RendiCorrente(0);
+        return RicalcolaQuadroRN();
+    });
     const std::vector<QList<TInviata>> inviate = IstruzioniDelProgramma();
     if (inviate.empty()) {
         State.SkipWithError("istruzioni del programma non osservate");
@@ -224,7 +228,7 @@ void RicalcoloDiretto(benchmark::State& State, const TAmbiente& a) {
     }
     // The replay starts with the working tables of the land and the buildings the program's
     // connection keeps from one return to the next.
-    TRipetizione ripetizione(QSqlDatabase::database(a.NomeConnessioneDiretta, false), inviate);
+    TRipetizione ripetizione(QSqlDatabase::database(a.NomeConnessioneDiretta, false), inviate, lavoro);
     for (auto _ : State)
         if (!ripetizione.Esegui())
             break;

@@ -149,8 +149,9 @@ void Contatori(benchmark::State& State, const TAmbiente& a, const std::vector<QL
 // The reference: the statements the program sent for the returns, as the session sent them (the
 // temporary buildings table by the name the session gives it), each distinct text prepared once on
 // the plain connection, run in the same order with the same values, every value of every row read.
-void RicalcoloDiretto(benchmark::State& State, const TAmbiente& a, const std::vector<QList<TInviata>>& Inviate) {
-    TRipetizione ripetizione(QSqlDatabase::database(a.NomeConnessioneDiretta, false), Inviate);
+void RicalcoloDiretto(benchmark::State& State, const TAmbiente& a, const std::vector<QList<TInviata>>& Inviate,
+                      const QStringList& TabelleDiLavoro) {
+    TRipetizione ripetizione(QSqlDatabase::database(a.NomeConnessioneDiretta, false), Inviate, TabelleDiLavoro);
     for (auto _ : State)
         if (!ripetizione.Esegui())
             break;
@@ -164,6 +165,12 @@ void Quadro(benchmark::State& State) {
     const TAmbiente* a = Ambienti.Prepara(State);
     if (!a)
         return;
+    // The buildings' working table the program's connection keeps, made again once to see how.
+    const QStringList lavoro = State.range(1) == 0 ? QStringList()
+                                                   : CreazioniTabelleDiLavoro({QStringLiteral("#fabbricatiirpef")}, [] {
+                                                         RendiCorrente(0);
+                                                         return RicalcolaQuadroRV();
+                                                     });
     const std::vector<QList<TInviata>> inviate = IstruzioniDelProgramma(*a);
     if (inviate.empty()) {
         State.SkipWithError("istruzioni del programma non osservate");
@@ -172,7 +179,7 @@ void Quadro(benchmark::State& State) {
     if (State.range(1) == 0)
         MisuraRicalcoli(State, [a] { return CambiaImporti(*a); }, RicalcolaTutte);
     else
-        RicalcoloDiretto(State, *a, inviate);
+        RicalcoloDiretto(State, *a, inviate, lavoro);
     if (!State.error_occurred())
         Contatori(State, *a, inviate);
 }

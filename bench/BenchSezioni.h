@@ -15,6 +15,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -94,6 +95,22 @@ inline std::vector<QList<TInviata>> OsservaIstruzioni(int N, const std::function
     if (!riuscito)
         inviate.clear();
     return inviate;
+}
+
+// The program's working tables ("#" names, Nomi) live with its connection: a pass observed after a
+// first one empties and fills them again and never makes them. The statements that make them, as
+// the program sends them: the tables are dropped on the program's connection and one run of
+// Esegui is observed making them again. Empty when that run failed.
+inline QStringList CreazioniTabelleDiLavoro(const QStringList& Nomi, const std::function<bool()>& Esegui) {
+    for (const QString& n : Nomi)
+        if (!UniDB->EliminaTabella(n))
+            return {};
+    const std::vector<QList<TInviata>> inviate = OsservaIstruzioni(1, [&](int) { return Esegui(); });
+    QStringList crea;
+    for (const TInviata& i : inviate.empty() ? QList<TInviata>() : inviate.front())
+        if (i.Testo.trimmed().startsWith(QLatin1String("create temporary table "), Qt::CaseInsensitive))
+            crea << i.Testo.trimmed();
+    return crea;
 }
 
 // The statements per return when every return sends as many (those Conta counts); -1 when they
@@ -245,19 +262,25 @@ private:
 // Prima answers false to stop.
 class TRipetizione {
 public:
-    TRipetizione(QSqlDatabase Db, const std::vector<QList<TInviata>>& Inviate) : FDb(std::move(Db)), FInviate(Inviate) {
+    // TabelleDiLavoro: the statements that made the working tables the program's connection holds
+    // (CreazioniTabelleDiLavoro), when the observed passes do not make them.
+    TRipetizione(QSqlDatabase Db, const std::vector<QList<TInviata>>& Inviate, QStringList TabelleDiLavoro = {})
+        : FDb(std::move(Db)), FInviate(Inviate) {
         // A working table lives with the connection: the program's connection kept it from its
-        // earlier returns (a return's statements drop it before making it again), this connection
-        // starts with it as well, made by the statements the program made it with.
-        QStringList crea;
+        // earlier returns, this connection starts with it as well, made by the statements the
+        // program made it with (those of the observed passes, where they make it again).
+        QStringList crea = std::move(TabelleDiLavoro);
         for (const QList<TInviata>& d : FInviate)
             for (const TInviata& i : d) {
                 const QString t = i.Testo.trimmed();
-                if (t.startsWith(QLatin1String("drop table \"#"), Qt::CaseInsensitive))
-                    FEliminaTemporanee << t;
                 if (t.startsWith(QLatin1String("create temporary table "), Qt::CaseInsensitive) && !crea.contains(t))
                     crea << t;
             }
+        static const QRegularExpression NomeCreato(QStringLiteral("^create temporary table\\s+(\\S+)"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+        for (const QString& t : std::as_const(crea))
+            if (const QRegularExpressionMatch m = NomeCreato.match(t); m.hasMatch())
+                FEliminaTemporanee << QStringLiteral("drop table if exists ") + m.captured(1);
         EliminaTemporanee();
         for (const QString& t : std::as_const(crea))
             if (QSqlQuery q(FDb); FErrore.isEmpty() && !q.exec(t))
@@ -320,7 +343,7 @@ private:
     static bool Definizione(const QString& Testo) {
         const QString t = Testo.trimmed().toLower();
         return t.startsWith(QLatin1String("create ")) || t.startsWith(QLatin1String("drop ")) ||
-               t.startsWith(QLatin1String("alter "));
+               t.startsWith(QLatin1String("alter ")) || t.startsWith(QLatin1String("truncate "));
     }
 
     QSqlQuery* Preparata(const QString& Testo) {
