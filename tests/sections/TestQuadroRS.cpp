@@ -163,6 +163,13 @@ TEST_P(TestQuadroRS, TheReferredBusinessSectionGivesItsFigures) {
     }));
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
 
+    // A section without figures of its own compares the quotas with nothing: RF's total of the
+    // mask before is not kept.
+    ASSERT_NO_FATAL_FAILURE(Modulo(1, {{QuadroRiferimento, "RE"}, {Familiare1.Quota, "30"}, {Familiare2.Quota, "25"}}));
+    EXPECT_TRUE(Apri({}));
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+    ASSERT_NO_FATAL_FAILURE(Modulo(1, {{QuadroRiferimento, "RF"}, {Familiare1.Quota, "30"}}));
+
     // Another element's quotas of RF count towards the total.
     ASSERT_NO_FATAL_FAILURE(Modulo(2, {{QuadroRiferimento, "RF"}, {Familiare1.Quota, "10"}, {Familiare2.Quota, "10"}}));
     EXPECT_TRUE(Apri({}));
