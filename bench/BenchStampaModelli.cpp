@@ -11,6 +11,7 @@
 
 #include "bench/BenchModello.h"
 #include "bench/BenchStampe.h"
+#include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/definizioni/LibTabelleGenerali.h"
 #include "documents/LibPrnPDFForm.h"
@@ -200,6 +201,20 @@ bool PreparaPagina() {
     return Pronta;
 }
 
+// The page, its field placement and its layout stored as the model's, in place of the shipped
+// ones: the print takes them from the file tables.
+bool MemorizzaPagina() {
+    for (const QString& Nome : {QStringLiteral("ZOV-2025-rb.DPD"), QStringLiteral("zov-2025-rb.pdf"),
+                               QStringLiteral("zov-2025-rb.ini")}) {
+        QFile f(CartellaStampe() + Nome);
+        if (!f.open(QIODevice::ReadOnly) ||
+            !AggiornaFileTabella(GetNomeTabellaFile(Nome), Nome.toLower(), TestoFileDaByte(f.readAll()),
+                                 QStringLiteral("20900101000000")))
+            return false;
+    }
+    return true;
+}
+
 QString ValoreCampo(int Modulo, int Campo) {
     return QStringLiteral("VALORE %1 %2").arg(Modulo).arg(Campo);
 }
@@ -226,7 +241,7 @@ void Risultato(benchmark::State& Stato, double Picco) {
 void StampaModelli(benchmark::State& Stato) {
     if (!Ambienti.Prepara(Stato))
         return;
-    if (!PreparaPagina()) {
+    if (!PreparaPagina() || !MemorizzaPagina()) {
         Stato.SkipWithError("pagina base non generata");
         return;
     }

@@ -2,14 +2,13 @@
 
 #include "platform/Cp1252.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QSaveFile>
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFAcroFormDocumentHelper.hh>
 #include <qpdf/QPDFFormFieldObjectHelper.hh>
-#include <qpdf/QPDFJob.hh>
-#include <qpdf/QPDFLogger.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -18,6 +17,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -513,6 +514,203 @@ QString TiPelkQuickPDF::FileListItem(const QString& Lista, int Indice) const {
     return l->second[Indice - 1];
 }
 
+namespace {
+
+// A text equal for equal objects of different files: the object with everything it reaches, an
+// indirect object by a hash of its own text, a stream by its dictionary and raw data. One file's
+// objects are hashed once.
+class TImpronte {
+public:
+    std::string Di(QPDFObjectHandle o) {
+        if (!o.isIndirect())
+            return Testo(o);
+        const QPDFObjGen og = o.getObjGen();
+        if (const auto f = FFatte.find(og); f != FFatte.end())
+            return f->second;
+        // An object reached again from inside itself: named by its place in the file, so that
+        // objects around a loop are shared only with a loop laid out the same way.
+        if (!FInCorso.insert(og).second)
+            return "@" + og.unparse();
+        const std::string t = Testo(o);
+        FInCorso.erase(og);
+        return FFatte[og] = Hash(t.data(), t.size());
+    }
+
+private:
+    static std::string Hash(const void* Dati, size_t Dimensione) {
+        return QCryptographicHash::hash(QByteArrayView(static_cast<const char*>(Dati), qsizetype(Dimensione)),
+                                        QCryptographicHash::Sha256)
+            .toStdString();
+    }
+    std::string Testo(QPDFObjectHandle o) {
+        if (o.isStream()) {
+            const std::shared_ptr<Buffer> Dati = o.getRawStreamData();
+            return "S" + Testo(o.getDict()) + Hash(Dati->getBuffer(), Dati->getSize());
+        }
+        if (o.isDictionary()) {
+            std::string t = "<<";
+            for (auto& [Chiave, Valore] : o.ditems())
+                t += Chiave + ' ' + Di(Valore) + ' ';
+            return t + ">>";
+        }
+        if (o.isArray()) {
+            std::string t = "[";
+            for (auto& Valore : o.aitems())
+                t += Di(Valore) + ' ';
+            return t + "]";
+        }
+        return o.unparseResolved();
+    }
+
+    std::map<QPDFObjGen, std::string> FFatte;
+    std::set<QPDFObjGen> FInCorso;
+};
+
+// The merge of page files into one document, where what the pages have alike (the base page's
+// fonts and other resources, its content, the default resources of its form) is written once and
+// shared by every page: each page file is a copy of one base page, and a copy of its resources
+// per page would make a long document's size and memory grow by a whole base page a page. Each
+// file is read, copied and closed in turn.
+class TUnione {
+public:
+    TUnione() {
+        FUscita.setSuppressWarnings(true);
+        FUscita.emptyPDF();
+        // The helpers read the document when made: after it exists.
+        FPagine.emplace(FUscita);
+        FModulo.emplace(FUscita);
+    }
+
+    void Aggiungi(const std::string& File) {
+        QPDF Ingresso;
+        Ingresso.setSuppressWarnings(true);
+        // Its streams are copied as they are reached: the file is closed before the output is written.
+        Ingresso.setImmediateCopyFrom(true);
+        Ingresso.processFile(File.c_str());
+        FVersioni.emplace(Ingresso.getPDFVersion(), Ingresso.getExtensionLevel());
+        QPDFPageDocumentHelper Pagine(Ingresso);
+        Pagine.pushInheritedAttributesToPage();
+        TImpronte Impronte;
+        const bool ConRisorseModulo = RisorseModulo(FUscita).isDictionary();
+        const std::string ImprontaModulo = TogliRisorseModuloUnite(Ingresso, Impronte);
+        QPDFAcroFormDocumentHelper Modulo(Ingresso);
+        for (QPDFPageObjectHelper& Pagina : Pagine.getAllPages()) {
+            std::vector<TPosto> Posti = StaccaCondivisi(Pagina.getObjectHandle(), Impronte);
+            FPagine->addPage(Pagina, false);
+            // The copy made by addPage: the output keeps what it copied from each object.
+            QPDFObjectHandle Copia = FUscita.copyForeignObject(Pagina.getObjectHandle());
+            RiattaccaCondivisi(Copia, Posti);
+            if (Modulo.hasAcroForm())
+                FModulo->fixCopiedAnnotations(Copia, Pagina.getObjectHandle(), Modulo);
+        }
+        // The first default resources go into the output under their own names: a later file
+        // with the same ones needs none of its own.
+        if (FImprontaModulo.empty() && !ConRisorseModulo && RisorseModulo(FUscita).isDictionary())
+            FImprontaModulo = ImprontaModulo;
+    }
+
+    void Scrivi(const std::string& File) {
+        QPDFWriter w(FUscita, File.c_str());
+        for (const auto& [Versione, Estensione] : FVersioni)
+            w.setMinimumPDFVersion(Versione, Estensione);
+        w.write();
+    }
+
+private:
+    // Where a page holds an object it may share: a resource (category and name) or a content
+    // stream (its place in /Contents, -1 for /Contents itself).
+    struct TPosto {
+        std::string Categoria;
+        std::string Nome;
+        int Indice = -1;
+        std::string Impronta;
+        // The output's equal object, taken out of the page before its copy; none when this page
+        // brings it first.
+        QPDFObjectHandle Condiviso;
+    };
+
+    static QPDFObjectHandle RisorseModulo(QPDF& Pdf) {
+        QPDFObjectHandle Modulo = Pdf.getRoot().getKey("/AcroForm");
+        return Modulo.isDictionary() ? Modulo.getKey("/DR") : QPDFObjectHandle::newNull();
+    }
+
+    // The file's default resources of its form, taken away when they equal those the output
+    // took first (its fields name them alike); their fingerprint.
+    std::string TogliRisorseModuloUnite(QPDF& Ingresso, TImpronte& Impronte) {
+        QPDFObjectHandle Risorse = RisorseModulo(Ingresso);
+        if (!Risorse.isDictionary())
+            return {};
+        const std::string Impronta = Impronte.Di(Risorse);
+        if (!FImprontaModulo.empty() && Impronta == FImprontaModulo)
+            Ingresso.getRoot().getKey("/AcroForm").removeKey("/DR");
+        return Impronta;
+    }
+
+    // The page's resources and content streams the output already has are taken out of it, so
+    // that its copy does not copy them again.
+    std::vector<TPosto> StaccaCondivisi(QPDFObjectHandle Pagina, TImpronte& Impronte) {
+        std::vector<TPosto> Posti;
+        const auto Posto = [&](TPosto p, QPDFObjectHandle o) {
+            p.Impronta = Impronte.Di(o);
+            if (const auto c = FCondivisi.find(p.Impronta); c != FCondivisi.end())
+                p.Condiviso = c->second;
+            Posti.push_back(std::move(p));
+            return Posti.back().Condiviso.isInitialized();
+        };
+        QPDFObjectHandle Risorse = Pagina.getKey("/Resources");
+        if (Risorse.isDictionary())
+            for (const std::string& Categoria : Risorse.getKeys()) {
+                QPDFObjectHandle Voci = Risorse.getKey(Categoria);
+                if (!Voci.isDictionary())
+                    continue;
+                for (const std::string& Nome : Voci.getKeys())
+                    if (QPDFObjectHandle o = Voci.getKey(Nome); o.isIndirect() && Posto({Categoria, Nome}, o))
+                        Voci.removeKey(Nome);
+            }
+        QPDFObjectHandle Contenuto = Pagina.getKey("/Contents");
+        if (Contenuto.isArray()) {
+            for (int i = 0, n = Contenuto.getArrayNItems(); i < n; ++i)
+                if (QPDFObjectHandle o = Contenuto.getArrayItem(i); o.isIndirect() && o.isStream() && Posto({{}, {}, i}, o))
+                    Contenuto.setArrayItem(i, QPDFObjectHandle::newNull());
+        } else if (Contenuto.isIndirect() && Contenuto.isStream() && Posto({}, Contenuto)) {
+            Pagina.removeKey("/Contents");
+        }
+        return Posti;
+    }
+
+    // The shared objects back into the copied page; those it brought first become shared.
+    void RiattaccaCondivisi(QPDFObjectHandle Copia, const std::vector<TPosto>& Posti) {
+        for (const TPosto& p : Posti) {
+            if (!p.Categoria.empty()) {
+                QPDFObjectHandle Voci = Copia.getKey("/Resources").getKey(p.Categoria);
+                if (p.Condiviso.isInitialized())
+                    Voci.replaceKey(p.Nome, p.Condiviso);
+                else
+                    FCondivisi.emplace(p.Impronta, Voci.getKey(p.Nome));
+            } else if (p.Indice >= 0) {
+                QPDFObjectHandle Contenuto = Copia.getKey("/Contents");
+                if (p.Condiviso.isInitialized())
+                    Contenuto.setArrayItem(p.Indice, p.Condiviso);
+                else
+                    FCondivisi.emplace(p.Impronta, Contenuto.getArrayItem(p.Indice));
+            } else if (p.Condiviso.isInitialized()) {
+                Copia.replaceKey("/Contents", p.Condiviso);
+            } else {
+                FCondivisi.emplace(p.Impronta, Copia.getKey("/Contents"));
+            }
+        }
+    }
+
+    QPDF FUscita;
+    std::optional<QPDFPageDocumentHelper> FPagine;
+    std::optional<QPDFAcroFormDocumentHelper> FModulo;
+    std::map<std::string, QPDFObjectHandle> FCondivisi;
+    std::string FImprontaModulo;
+    std::set<std::pair<std::string, int>> FVersioni;
+};
+
+} // namespace
+
 int TiPelkQuickPDF::MergeFileListFast(const QString& Lista, const QString& NomeFileOutput) {
     const auto l = FListe.find(Lista.toLower());
     if (l == FListe.end() || l->second.isEmpty()) {
@@ -522,22 +720,10 @@ int TiPelkQuickPDF::MergeFileListFast(const QString& Lista, const QString& NomeF
     // Written beside the output and renamed over it: a merge that fails leaves no half file.
     const QString Provvisorio = NomeFileOutput + QStringLiteral(".zovtmp");
     try {
-        QPDFJob Job;
-        auto Log = QPDFLogger::create();
-        Log->setInfo(Log->discard());
-        Log->setWarn(Log->discard());
-        Job.setLogger(Log);
-        auto c = Job.config();
-        c->emptyInput();
-        auto p = c->pages();
+        TUnione Unione;
         for (const QString& f : l->second)
-            p->pageSpec(NomeFileLocale(f), "1-z");
-        p->endPages();
-        c->outputFile(NomeFileLocale(Provvisorio));
-        c->checkConfiguration();
-        Job.run();
-        if (Job.getExitCode() == QPDFJob::EXIT_ERROR)
-            throw std::runtime_error("qpdf: errore nell'unione");
+            Unione.Aggiungi(NomeFileLocale(f));
+        Unione.Scrivi(NomeFileLocale(Provvisorio));
     } catch (const std::exception& e) {
         QFile::remove(Provvisorio);
         Fallito(e);

@@ -86,7 +86,8 @@ public:
     int NewFormField(const QString& Titolo, double Left, double Top, double Width, double Height);
 
     // Named file lists, and their merge into one file (1 on success): every page of every file in
-    // list order, form fields kept.
+    // list order, form fields kept; what the pages have alike (a base page's fonts, resources and
+    // content) is written once and shared.
     void ClearFileList(const QString& Lista);
     int AddToFileList(const QString& Lista, const QString& NomeFile);
     int FileListCount(const QString& Lista) const;

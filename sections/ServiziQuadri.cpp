@@ -11,12 +11,14 @@
 #include "sections/QuadroRE.h"
 #include "sections/QuadroRF.h"
 #include "sections/QuadroRG.h"
+#include "sections/QuadroRH.h"
 #include "sections/QuadroRL.h"
 #include "sections/QuadroRM.h"
 #include "sections/QuadroRP.h"
 #include "sections/QuadroRPSezIII.h"
 #include "sections/QuadroRPSezIV.h"
 #include "sections/QuadroRQ.h"
+#include "sections/QuadroRS.h"
 #include "sections/QuadroRT.h"
 #include "sections/QuadroRV.h"
 
@@ -36,6 +38,9 @@ void RegistraServiziQuadri() {
     s.ApriQuadroRE = ApriQuadroRE;
     s.ApriQuadroRF = ApriQuadroRF;
     s.ApriQuadroRG = ApriQuadroRG;
+    s.ApriQuadroRH = ApriQuadroRH;
+    s.ApriQuadroRHSez2 = ApriQuadroRHSez2;
+    s.ApriQuadroRHSez3 = ApriQuadroRHSez3;
     s.ApriQuadroRL = ApriQuadroRL;
     s.ApriQuadroRM = ApriQuadroRM;
     s.ApriQuadroRP = ApriQuadroRP;
@@ -44,6 +49,7 @@ void RegistraServiziQuadri() {
     s.RicalcolaQuadroRPSezIII = RicalcolaQuadroRPSezIII;
     s.ApriQuadroRPSezIV = ApriQuadroRPSezIV;
     s.ApriQuadroRQ = ApriQuadroRQ;
+    s.ApriQuadroRS = ApriQuadroRS;
     s.ApriQuadroRT = ApriQuadroRT;
     s.ApriQuadroRV = ApriQuadroRV;
     s.RicalcolaQuadroRV = RicalcolaQuadroRV;

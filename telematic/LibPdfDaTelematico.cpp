@@ -9,6 +9,7 @@
 #include "program/Y317Servizi.h"
 #include "shell/LibStatoQuadri.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -284,17 +285,58 @@ void StampaValore(const TFilpdf& f, const QString& Valore) {
     }
 }
 
-// The layout or page in the work folder, fetched from the file tables when it is not there yet;
-// its name on disk. Raises "File non trovato... " when it is nowhere.
+// The work folder's copies written from the file tables in this run of the program: the stored
+// copy's last change they carry, and their own time and size once written.
+struct TCopiaPrelevata {
+    QString UltimaModifica;
+    QDateTime Scritta;
+    qint64 Dimensione = 0;
+};
+QHash<QString, TCopiaPrelevata>& CopiePrelevate() {
+    static QHash<QString, TCopiaPrelevata> Copie;
+    return Copie;
+}
+
+// Brings the work folder's copy at Percorso up to the file tables' copy of Nome: written again
+// unless it was written from the stored copy of now and left untouched since, so that a model
+// update, or a file left there earlier, never prints in place of the stored one. A file the
+// tables do not hold is left as the work folder has it.
+void AllineaAllaTabella(const QString& Nome, const QString& Percorso) {
+    const std::optional<QString> Memorizzata = UltimaModificaFileTabella(Nome);
+    if (!Memorizzata)
+        return;
+    const auto Copia = CopiePrelevate().constFind(Percorso);
+    const QFileInfo Attuale(Percorso);
+    if (Copia != CopiePrelevate().cend() && Copia->UltimaModifica == *Memorizzata && Attuale.isFile() &&
+        Attuale.lastModified() == Copia->Scritta && Attuale.size() == Copia->Dimensione)
+        return;
+    CopiePrelevate().remove(Percorso);
+    if (!FileTabellaToFile(Nome, Percorso))
+        throw Exception(QStringLiteral("Impossibile prelevare il file: ") + Nome);
+    const QFileInfo Scritta(Percorso);
+    CopiePrelevate().insert(Percorso, {*Memorizzata, Scritta.lastModified(), Scritta.size()});
+}
+
+// The layout or page in the work folder as the file tables hold it now; its name on disk.
+// Raises "File non trovato... " when it is nowhere.
 QString FilePagina(const QString& Nome) {
+    if (!NomeSemplice(Nome))
+        throw Exception(QStringLiteral("File non trovato... ") + Nome);
     QString Percorso = TrovaFile(Nome);
-    if (Percorso.isEmpty() && NomeSemplice(Nome) && EsisteFileTabella(Nome)) {
-        FileTabellaToFile(Nome, CartellaLavoro().filePath(Nome));
+    AllineaAllaTabella(Nome, Percorso.isEmpty() ? CartellaLavoro().filePath(Nome) : Percorso);
+    if (Percorso.isEmpty())
         Percorso = TrovaFile(Nome);
-    }
     if (Percorso.isEmpty())
         throw Exception(QStringLiteral("File non trovato... ") + Nome);
     return Percorso;
+}
+
+// The base page's field placement (its ".ini" beside it, where the page layer reads it) goes with
+// the page: a page brought up to date keeps its fields where the new page has them.
+void AllineaCoordinate(const QString& FilePdf) {
+    const QFileInfo Pdf(FilePdf);
+    const QString Nome = Pdf.completeBaseName() + QStringLiteral(".ini");
+    AllineaAllaTabella(Nome, Pdf.dir().filePath(Nome));
 }
 
 } // namespace
@@ -397,6 +439,7 @@ void GeneraPdfDaTelematico(const QString& CodFisc, const QString& Layout, const 
         const bool Verificata = IsDichiarazioneVerificata(CodFisc);
         const QString FileLayout = FilePagina(Layout + QStringLiteral(".DPD"));
         const QString FilePdf = FilePagina(ModelloPdf + QStringLiteral(".PDF"));
+        AllineaCoordinate(FilePdf);
         TIniFile Ini;
         if (!Ini.CaricaDaFile(FileLayout))
             throw Exception(QStringLiteral("Impossibile leggere il file: ") + FileLayout);

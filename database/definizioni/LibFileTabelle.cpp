@@ -225,6 +225,16 @@ bool EsisteFileTabella(const QString& NomeFile) {
     return q && !q->IsEmpty() && q->FieldByName(QStringLiteral("totale"))->AsInteger() > 0;
 }
 
+std::optional<QString> UltimaModificaFileTabella(const QString& NomeFile) {
+    const QString chiave = QFileInfo(NomeFile).fileName().toLower();
+    const TQueryAperta q(EseguiQuery(SelectFile(GetNomeTabellaFile(chiave), CampoUltMod, chiave)));
+    if (!q)
+        throw Exception(QStringLiteral("Lettura delle tabelle dei file non riuscita: ") + NomeFile);
+    if (q->IsEmpty())
+        return std::nullopt;
+    return q->FieldByName(CampoUltMod)->AsString();
+}
+
 QString FileTabellaToString(const QString& NomeFile) {
     return LeggiTestoFile(NomeFile).value_or(QString());
 }

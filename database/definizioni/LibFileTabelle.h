@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 // The files that carry the model (definition index, table definitions, mask layouts and the other
 // model files) live in four file tables of the shared database, so that every workstation sees
@@ -28,6 +29,9 @@ bool AggiornaFileTabella(const QString& NomeTabella, const QString& PathMaschera
 void EliminoFileNonDiSistema(const QString& PathMaschera);
 
 bool EsisteFileTabella(const QString& NomeFile);
+// The stored copy's last change; nothing when the file is not stored. Raises when the tables
+// cannot be read: a failed read is not a missing file.
+std::optional<QString> UltimaModificaFileTabella(const QString& NomeFile);
 QString FileTabellaToString(const QString& NomeFile);
 // Empty (but present) when the file is not stored; null after a failure.
 std::unique_ptr<TIniFile> FileTabellaToMemIni(const QString& NomeFile);

@@ -7,7 +7,11 @@
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 
 namespace {
 
@@ -179,6 +183,79 @@ TEST_F(TestTiPelkQuickPDF, CopieRinominateEUnite) {
     EXPECT_EQ(LeggiFileTest(Uscita), Prima);
     EXPECT_FALSE(QFile::exists(Uscita + QStringLiteral(".zovtmp")));
     EXPECT_EQ(e.MergeFileListFast(QStringLiteral("vuota"), Uscita), 0);
+}
+
+// Many copies of one base, each with its own values: the merged document shares the base's
+// resources and content among its pages, so that it grows by far less than a base a page, while
+// each page keeps its text and fields.
+TEST_F(TestTiPelkQuickPDF, CopieUniteCondividonoLaBase) {
+    const QString f = Base();
+    constexpr int Copie = 20;
+    TiPelkQuickPDF e;
+    for (int Copia = 1; Copia <= Copie; ++Copia) {
+        TiPelkQuickPDF p;
+        ASSERT_GT(p.LoadFromFile(f, {}), 0);
+        p.SetOrigin(1);
+        p.SelectFont(p.AddStandardFont(1));
+        p.SetTextSize(10);
+        for (int Pagina = 1; Pagina <= 2; ++Pagina) {
+            p.SelectPage(Pagina);
+            ASSERT_TRUE(p.DrawText(100, 300, QStringLiteral("VALORE%1P%2").arg(Copia).arg(Pagina)));
+        }
+        for (int i = 1; i <= p.FormFieldCount(); ++i)
+            p.SetFormFieldChildTitle(i, p.GetFormFieldTitle(i) + QStringLiteral("__%1").arg(Copia));
+        const QString Pagine = Cartella.Percorso(QStringLiteral("%1.PDF").arg(Copia));
+        ASSERT_EQ(p.SaveToFile(Pagine), 1);
+        e.AddToFileList(QStringLiteral("fastpdf"), Pagine);
+    }
+    const QString Uscita = Cartella.Percorso(QStringLiteral("unito.pdf"));
+    ASSERT_EQ(e.MergeFileListFast(QStringLiteral("fastpdf"), Uscita), 1) << e.UltimoErrore().toStdString();
+    EXPECT_EQ(ControlloQpdf(Uscita), QString());
+
+    // Each page its base's title and its own value; each copy's fields on its pages.
+    ASSERT_EQ(PaginePdf(Uscita), 2 * Copie);
+    QStringList Attesi, Nomi;
+    for (int Copia = 1; Copia <= Copie; ++Copia)
+        Attesi << QStringLiteral("x__%1@%2").arg(Copia).arg(2 * Copia - 1) << QStringLiteral("y__%1@%2").arg(Copia).arg(2 * Copia);
+    for (const TCampoPdf& c : CampiPdf(Uscita))
+        Nomi << QStringLiteral("%1@%2").arg(c.Nome).arg(c.Pagina);
+    EXPECT_EQ(Nomi, Attesi);
+    if (const QList<TParolaPdf> Parole = ParolePdf(Uscita); !Parole.isEmpty())
+        for (int Copia = 1; Copia <= Copie; ++Copia)
+            for (int Pagina = 1; Pagina <= 2; ++Pagina) {
+                const int n = 2 * (Copia - 1) + Pagina;
+                EXPECT_EQ(ParoleUguali(Parole, n, Pagina == 1 ? QStringLiteral("Primo") : QStringLiteral("Secondo")).size(), 1) << n;
+                EXPECT_EQ(ParoleUguali(Parole, n, QStringLiteral("VALORE%1P%2").arg(Copia).arg(Pagina)).size(), 1) << n;
+            }
+
+    // The copies beyond the first add far less than a base page each.
+    const qint64 Pagina = QFileInfo(Cartella.Percorso(QStringLiteral("1.PDF"))).size();
+    EXPECT_LT(QFileInfo(Uscita).size() - Pagina, (Copie - 1) * Pagina / 5)
+        << QFileInfo(Uscita).size() << " for " << Copie << " copies of " << Pagina;
+
+    // Every resource and the base's content of a page are the objects of the same page of the
+    // first copy; what was written on it is its own.
+    QPDF Pdf;
+    Pdf.processFile(QFile::encodeName(Uscita).constData());
+    std::vector<QPDFPageObjectHelper> Pagine = QPDFPageDocumentHelper(Pdf).getAllPages();
+    for (size_t n = 2; n < Pagine.size(); ++n) {
+        QPDFObjectHandle Prima = Pagine[n % 2].getObjectHandle(), Questa = Pagine[n].getObjectHandle();
+        QPDFObjectHandle Risorse = Questa.getKey("/Resources");
+        int Condivise = 0;
+        for (const std::string& Categoria : Risorse.getKeys())
+            for (const std::string& Nome : Risorse.getKey(Categoria).getKeys()) {
+                QPDFObjectHandle o = Risorse.getKey(Categoria).getKey(Nome);
+                if (!o.isIndirect())
+                    continue;
+                EXPECT_TRUE(o.isSameObjectAs(Prima.getKey("/Resources").getKey(Categoria).getKey(Nome))) << n << Categoria << Nome;
+                ++Condivise;
+            }
+        EXPECT_GE(Condivise, 2) << "the base's font and ours";
+        QPDFObjectHandle Contenuto = Questa.getKey("/Contents"), ContenutoPrima = Prima.getKey("/Contents");
+        ASSERT_EQ(Contenuto.getArrayNItems(), 3);
+        EXPECT_TRUE(Contenuto.getArrayItem(1).isSameObjectAs(ContenutoPrima.getArrayItem(1))) << n;
+        EXPECT_FALSE(Contenuto.getArrayItem(2).isSameObjectAs(ContenutoPrima.getArrayItem(2))) << n;
+    }
 }
 
 } // namespace

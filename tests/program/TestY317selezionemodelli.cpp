@@ -68,13 +68,14 @@ protected:
         ASSERT_NO_FATAL_FAILURE(CaricaTabellaSpedita(QStringLiteral("tbgen_f24_2025_rtupf")));
         RisponditoreTest().Azzera();
 
-        // The shipped pages and layouts, as the file tables would hand them over.
+        // The shipped pages and layouts, as the file tables would hand them over; RB and RN read
+        // one item of the test's records.
         const QDir Modello(CartellaModelloBuild());
         for (const QString& f : Modello.entryList({QStringLiteral("*.pdf"), QStringLiteral("*.ini"), QStringLiteral("*.DPD")},
                                                   QDir::Files))
             ASSERT_TRUE(QFile::copy(Modello.filePath(f), PrgConf.Dirs.Temp + f)) << f.toStdString();
-        ScriviFileTest(PrgConf.Dirs.Temp + QStringLiteral("ZOV-2025-rb.DPD"), LayoutVoce("RB001001"));
-        ScriviFileTest(PrgConf.Dirs.Temp + QStringLiteral("ZOV-2025-RN.DPD"), LayoutVoce("RN001001"));
+        ASSERT_NO_FATAL_FAILURE(Memorizza(QStringLiteral("ZOV-2025-rb.DPD"), QString::fromLatin1(LayoutVoce("RB001001"))));
+        ASSERT_NO_FATAL_FAILURE(Memorizza(QStringLiteral("ZOV-2025-RN.DPD"), QString::fromLatin1(LayoutVoce("RN001001"))));
 
         RegistraServiziDocumenti();
         RegistraServiziTelematico();

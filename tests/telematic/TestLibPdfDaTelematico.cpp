@@ -40,6 +40,9 @@ protected:
         s.fastInitpagepdf = [this](const QString& Base, const QString&, int Copia, bool) {
             Basi << Base;
             Copie << Copia;
+            const QString Pagina = PrgConf.Dirs.Temp + Base;
+            PagineLette << LeggiFileTest(Pagina) + " | " +
+                               LeggiFileTest(Pagina.left(Pagina.lastIndexOf(u'.')) + QStringLiteral(".ini"));
             return true;
         };
         s.FastScrivodatopdf = [this](const QString& Campo, const QString& Valore, bool Spaziato, quint8 Allineamento,
@@ -76,6 +79,8 @@ protected:
 
     QStringList Basi;
     QList<int> Copie;
+    // Each page's base and field placement as the page layer finds them.
+    QList<QByteArray> PagineLette;
     QList<TScrittura> Scritture;
     QList<std::pair<int, bool>> Salvate;
 };
@@ -200,7 +205,7 @@ TEST_P(TestLibPdfDaTelematico, LayoutEPagine) {
     Comodo(QStringLiteral("C"), "1|AA000001valore|\r\n");
     const QByteArray Voce = "[AA000001]\nTipo Record=0\nPos Tipo=C\nTipo Campo=1\nNome Campo PDF=V\n";
     ScriviFileTest(PrgConf.Dirs.Temp + QStringLiteral("zov-2025-rl.pdf"), "%PDF-1.4");
-    ScriviFileTest(PrgConf.Dirs.Temp + QStringLiteral("zov-2025-rl.dpd"), Voce);
+    Memorizza(QStringLiteral("zov-2025-rl.dpd"), QString::fromLatin1(Voce));
     GeneraPdfDaTelematico(Esteso, QStringLiteral("ZOV-2025-RL"), QStringLiteral("ZOV-2025-rL"), {}, {}, 1);
     EXPECT_EQ(Basi, QStringList{QStringLiteral("zov-2025-rl.pdf")});
 
@@ -220,6 +225,44 @@ TEST_P(TestLibPdfDaTelematico, LayoutEPagine) {
     GeneraPdfDaTelematico(Esteso, QStringLiteral("ZOV-2025-rl"), QStringLiteral("ZOV-2025-RL"), {}, {}, 1);
     EXPECT_EQ(Copie, (QList<int>{1, 2}));
     EXPECT_EQ(Salvate, (QList<std::pair<int, bool>>{{1, false}, {2, false}}));
+}
+
+// The layout, the page and its field placement print as the file tables hold them now: copies
+// left in the work folder give way to them, and a model update reaches the next page.
+TEST_P(TestLibPdfDaTelematico, LayoutEPaginaDalleTabelleDeiFile) {
+    Comodo(QStringLiteral("C"), "1|AA000001valore|\r\n");
+    const auto Layout = [](const char* Campo) -> QString {
+        return QStringLiteral("[AA000001]\nTipo Record=0\nPos Tipo=C\nTipo Campo=1\nNome Campo PDF=") +
+               QLatin1String(Campo) + u'\n';
+    };
+    const auto Stampata = [this] {
+        Scritture.clear();
+        GeneraPdfDaTelematico(Esteso, QStringLiteral("T"), QStringLiteral("P"), QStringLiteral("uscita.PDF"), {}, 1);
+        return Scritture.size() == 1 ? Scritture[0].Campo : QStringLiteral("%1 valori").arg(Scritture.size());
+    };
+    const auto Modello = [this, &Layout](const char* Campo, const char* Versione, const QString& UltMod) {
+        Memorizza(QStringLiteral("T.DPD"), Layout(Campo), UltMod);
+        Memorizza(QStringLiteral("P.PDF"), QStringLiteral("%PDF-1.4 ") + QLatin1String(Versione), UltMod);
+        Memorizza(QStringLiteral("P.ini"), QStringLiteral("[Pagina]\n") + QLatin1String(Campo) + QStringLiteral("=1;2;3;4;\n"), UltMod);
+    };
+    // Left by an earlier run ("%PDF-1.4" too).
+    ScriviFileTest(PrgConf.Dirs.Temp + QStringLiteral("t.dpd"), Layout("VECCHIO").toLatin1());
+    ScriviFileTest(PrgConf.Dirs.Temp + QStringLiteral("P.ini"), "[Pagina]\nVECCHIO=1;2;3;4;\n");
+
+    Modello("NUOVO", "nuova", QStringLiteral("20250101000000"));
+    EXPECT_EQ(Stampata(), QStringLiteral("NUOVO"));
+    EXPECT_EQ(Stampata(), QStringLiteral("NUOVO"));
+    Modello("AGGIORNATO", "aggiornata", QStringLiteral("20250301120000"));
+    EXPECT_EQ(Stampata(), QStringLiteral("AGGIORNATO"));
+    // A copy changed in the work folder after it was fetched.
+    ScriviFileTest(PrgConf.Dirs.Temp + QStringLiteral("t.dpd"), Layout("VECCHIO").toLatin1());
+    EXPECT_EQ(Stampata(), QStringLiteral("AGGIORNATO"));
+    EXPECT_EQ(PagineLette, (QList<QByteArray>{"%PDF-1.4 nuova | [Pagina]\nNUOVO=1;2;3;4;\n",
+                                              "%PDF-1.4 nuova | [Pagina]\nNUOVO=1;2;3;4;\n",
+                                              "%PDF-1.4 aggiornata | [Pagina]\nAGGIORNATO=1;2;3;4;\n",
+                                              "%PDF-1.4 aggiornata | [Pagina]\nAGGIORNATO=1;2;3;4;\n"}));
+    EXPECT_EQ(Basi, QStringList(4, QStringLiteral("P.PDF")));
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << TestiDialoghi().join(u'\n').toStdString();
 }
 
 // The scratch files are emptied, whatever the case of the names found.
