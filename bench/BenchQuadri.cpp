@@ -898,5 +898,8 @@ void RegistraMisure() {
 
 int main(int argc, char** argv) {
     RegistraMisure();
-    return EseguiBenchmark(argc, argv, [] { Ambienti.Chiudi(); });
+    return EseguiBenchmark(argc, argv, [] {
+        Ambienti.Chiudi();
+        ChiudiImpresa();
+    });
 }

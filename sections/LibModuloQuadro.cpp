@@ -6,6 +6,7 @@
 #include "masks/LibDistinteForm.h"
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskFormCampi.h"
+#include "program/Y317Servizi.h"
 #include "taxpayers/LibAnagraficaUnica.h"
 #include "taxpayers/LibDatiDichiarante.h"
 
@@ -138,6 +139,19 @@ bool SommaPerditeDichiarazione(const QStringList& Colonne, double& Totale) {
         for (const QString& c : Colonne)
             Totale += ValoreImporto(GetValoreCampo(q.get(), 1, c, 0));
     return riuscito;
+}
+
+bool RicalcolaRNPrima() {
+    if (const auto& ricalcola = ServiziProgramma().RicalcolaQuadroRN)
+        ricalcola();
+    return true;
+}
+
+void AvvisoLimiteQuoteFamiliari(TMsgDlgType Tipo) {
+    ViewMessaggio({QStringLiteral("Il Totale Quote Familiari non puo' essere superiore al 49%"),
+                   QStringLiteral("Eccetto per le Imprese  Coniugali,che possono raggiungere"),
+                   QStringLiteral("il 50%.")},
+                  {}, Tipo);
 }
 
 double ScriviImporto(int IdMask, double Valore) {

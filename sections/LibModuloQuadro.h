@@ -13,6 +13,7 @@
 
 #include "computation/Y317RN.h"
 #include "framework/LibGlobals.h"
+#include "framework/LibUtilsMessaggi.h"
 
 #include <QList>
 #include <QString>
@@ -80,6 +81,14 @@ bool ApriQuadro(const TDescrittoreQuadro& Quadro);
 // The recompute entry: the taxpayer's rows recomputed and saved on a hidden mask; true with
 // nothing run when a single-row section has no row.
 bool RicalcolaQuadro(const TDescrittoreQuadro& Quadro);
+
+// A pre-step of the sections that read RN's totals when they open: RN recomputed first (through
+// the program's routine table), so that those totals are the current data's. Always true.
+bool RicalcolaRNPrima();
+
+// The limit of the family members' quotas (49 %, 50 % for a business of spouses), shown in a
+// message of the kind given.
+void AvvisoLimiteQuoteFamiliari(TMsgDlgType Tipo);
 
 // The sum of the columns of the current return's own row of the losses of previous years (never
 // another return's of the same person): 0 without a row; false when the table cannot be read.

@@ -293,10 +293,7 @@ int GestioneCampo(const TQuadroImpresa& Q, int IdMask, TFaseCampo Fase) {
     if (Fase == fcIngresso)
         return Ingresso(Q, IdMask);
     if (Fase == fcUscita && IdMask == Q.Familiari && F(Q.Familiari) >= 50) {
-        ViewMessaggio({QStringLiteral("Il Totale Quote Familiari non puo' essere superiore al 49%"),
-                       QStringLiteral("Eccetto per le Imprese  Coniugali,che possono raggiungere"),
-                       QStringLiteral("il 50%.")},
-                      {}, mtError);
+        AvvisoLimiteQuoteFamiliari(mtError);
         S(Q.Familiari, 50);
     } else if (Fase == fcUscita && IdMask == CausaEsclusione && Stato.ISA &&
                !GetMaskString(CausaEsclusione).isEmpty()) {

@@ -6,7 +6,6 @@
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibEccezioni.h"
 #include "masks/LibMaskFormCampi.h"
-#include "program/Y317Servizi.h"
 #include "sections/ElenchiCodici.h"
 #include "sections/LibModuloQuadro.h"
 #include "taxpayers/LibDatiDichiarante.h"
@@ -166,11 +165,7 @@ TDescrittoreQuadro CreaQuadroCR() {
     q.Varianti = {{QStringLiteral("ZOV"), QStringLiteral("25.3.27"), {19}, 10}};
     q.NumeroDispatcher = 104;
     // The credits are limited by RN's values: they must be those of the current data.
-    q.PrePassi = [] {
-        if (const auto& ricalcola = ServiziProgramma().RicalcolaQuadroRN)
-            ricalcola();
-        return true;
-    };
+    q.PrePassi = RicalcolaRNPrima;
     q.Routine.Calcolo = Calcolo;
     q.Routine.GestioneCampo = GestioneCampo;
     return q;

@@ -155,10 +155,7 @@ int GestioneCampo(int IdMask, int Param, TFaseCampo Fase) {
     case QuotaFamiliare3:
     case QuotaFamiliare4:
         if (F(TotaleQuoteFamiliari) > 49)
-            ViewMessaggio({QStringLiteral("Il Totale Quote Familiari non puo' essere superiore al 49%"),
-                           QStringLiteral("Eccetto per le Imprese  Coniugali,che possono raggiungere"),
-                           QStringLiteral("il 50%.")},
-                          {}, mtError);
+            AvvisoLimiteQuoteFamiliari(mtError);
         break;
     case RegimeParziale:
         CaricaElencoCodici(IdMask, ListaRiduzioneReddito);

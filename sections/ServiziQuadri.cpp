@@ -17,6 +17,7 @@
 #include "sections/QuadroRPSezIII.h"
 #include "sections/QuadroRPSezIV.h"
 #include "sections/QuadroRQ.h"
+#include "sections/QuadroRS.h"
 #include "sections/QuadroRT.h"
 #include "sections/QuadroRV.h"
 
@@ -44,6 +45,7 @@ void RegistraServiziQuadri() {
     s.RicalcolaQuadroRPSezIII = RicalcolaQuadroRPSezIII;
     s.ApriQuadroRPSezIV = ApriQuadroRPSezIV;
     s.ApriQuadroRQ = ApriQuadroRQ;
+    s.ApriQuadroRS = ApriQuadroRS;
     s.ApriQuadroRT = ApriQuadroRT;
     s.ApriQuadroRV = ApriQuadroRV;
     s.RicalcolaQuadroRV = RicalcolaQuadroRV;

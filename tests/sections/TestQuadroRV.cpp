@@ -99,15 +99,6 @@ protected:
         ASSERT_TRUE(EseguiSQL("insert into zov_2024_rx values (\"" + Estesa + "\", 30, 12)"));
         ASSERT_TRUE(EseguiSQL("insert into zov_2024_rx values (\"" + Reale + "\", 77, 77)"));
     }
-    static QStringList Etichette(TMaskForm& F) {
-        QStringList testi;
-        for (const auto& s : F.LayoutSezioni)
-            if (s->Pannello)
-                for (const auto& e : s->Pannello->Etichette)
-                    if (!e->Caption.isEmpty())
-                        testi << e->Caption;
-        return testi;
-    }
 };
 
 // Region 10, a single rate of 0.8, RN 30000 less 1000, the withholdings of RC.

@@ -5,6 +5,7 @@
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibGlobals.h"
 #include "masks/LibDistinteForm.h"
+#include "masks/LibMaskForm.h"
 #include "program/Y317Servizi.h"
 #include "shell/LibStatoQuadri.h"
 
@@ -64,4 +65,14 @@ void TQuadriTest::SostituisciRiga(int IdRes, const QString& Key1, const QList<st
     for (const auto& [idMask, valore] : Valori)
         riga << std::pair{Colonna(IdRes, idMask), valore};
     ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdRes, Key1, riga));
+}
+
+QStringList TQuadriTest::Etichette(TMaskForm& F) {
+    QStringList testi;
+    for (const auto& s : F.LayoutSezioni)
+        if (s->Pannello)
+            for (const auto& e : s->Pannello->Etichette)
+                if (!e->Caption.isEmpty())
+                    testi << e->Caption;
+    return testi;
 }

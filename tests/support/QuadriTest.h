@@ -10,6 +10,10 @@
 
 #include "tests/support/CalcoloTest.h"
 
+#include <QStringList>
+
+class TMaskForm;
+
 class TQuadriTest : public TCalcoloTest {
 protected:
     void Prepara() override;
@@ -28,6 +32,9 @@ protected:
 
     // Replaces the row of Key1 in the table of IdRes with one holding the values given by field.
     static void SostituisciRiga(int IdRes, const QString& Key1, const QList<std::pair<int, QString>>& Valori);
+
+    // The texts of the labels on the mask's sections, in section order.
+    static QStringList Etichette(TMaskForm& F);
 
     int RicalcoliRN = 0;
     static inline const QString IndiceQuadri = QStringLiteral("QUADRI-TEST.INF");
