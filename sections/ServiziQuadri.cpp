@@ -11,6 +11,7 @@
 #include "sections/QuadroRE.h"
 #include "sections/QuadroRF.h"
 #include "sections/QuadroRG.h"
+#include "sections/QuadroRH.h"
 #include "sections/QuadroRL.h"
 #include "sections/QuadroRM.h"
 #include "sections/QuadroRP.h"
@@ -37,6 +38,9 @@ void RegistraServiziQuadri() {
     s.ApriQuadroRE = ApriQuadroRE;
     s.ApriQuadroRF = ApriQuadroRF;
     s.ApriQuadroRG = ApriQuadroRG;
+    s.ApriQuadroRH = ApriQuadroRH;
+    s.ApriQuadroRHSez2 = ApriQuadroRHSez2;
+    s.ApriQuadroRHSez3 = ApriQuadroRHSez3;
     s.ApriQuadroRL = ApriQuadroRL;
     s.ApriQuadroRM = ApriQuadroRM;
     s.ApriQuadroRP = ApriQuadroRP;

@@ -246,7 +246,7 @@ TEST_P(TestDistinte, IdentificativiMancanti) {
 }
 
 TEST_P(TestDistinte, UnSalvataggioCheFallisceLasciaDistintaECampo) {
-    ASSERT_NO_FATAL_FAILURE(RifiutaInserimenti(IdResDistinte, QStringLiteral("descriz")));
+    ASSERT_NO_FATAL_FAILURE(RifiutaInserimenti(Tabella(IdResDistinte), QStringLiteral("descriz")));
     Apri(14, [&](TMaskForm&, TVistaMaskFormTest&) {
         AggiornaBottoneDistinta(Importo, IdRigo, Key42);
         AccodaDistinta([](TFinestraDistinte& f) {

@@ -331,7 +331,7 @@ TEST_P(TestMaskFormRecord, DuplicaSuUnAltroDichiarante) {
     Riga(497, {QStringLiteral("key1"), QStringLiteral("key2"), QStringLiteral("key42"), QStringLiteral("descriz"),
                QStringLiteral("importo")},
          {CodFisc, QStringLiteral("importo"), QStringLiteral("20250101000000000"), QStringLiteral("voce"), 10});
-    ASSERT_NO_FATAL_FAILURE(RifiutaInserimenti(14, QStringLiteral("testo")));
+    ASSERT_NO_FATAL_FAILURE(RifiutaInserimenti(Tabella(14), QStringLiteral("testo")));
     ServiziEsterni().ViewDBGridFormBySQLDefWidth = [](const TGrigliaSelezione& G, QString& Scelta) {
         EXPECT_EQ(G.Caption, QStringLiteral("Elenco"));
         EXPECT_EQ(G.ValoreIniziale, CodFisc);

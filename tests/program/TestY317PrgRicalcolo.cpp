@@ -263,7 +263,7 @@ TEST_P(TestRicalcoloProgramma, RicompattazioneLMUnaVoltaESoloSeRiuscita) {
     // A pack that fails leaves no mark: the rows of one return cannot be written. The others are
     // packed all the same, that return keeps its rows.
     ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + Tabella(IdResLM) + QStringLiteral(" set descriz = \"FALLISCE\" where key1 = \"") + b + u'"'));
-    RifiutaInserimenti(IdResLM, QStringLiteral("descriz"), true);
+    RifiutaInserimenti(Tabella(IdResLM), QStringLiteral("descriz"), true);
     RisponditoreTest().Azzera();
     Evento(MSG_INIT_PRG, 0);
     EXPECT_FALSE(EsisteTraceLog(traccia));

@@ -2,6 +2,8 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 
@@ -178,4 +180,28 @@ QStringList RigheQuery(const QString& SQL, bool ConNomi) {
     }
     ChiudiQuery(q);
     return r;
+}
+
+void DatabaseTest::RifiutaInserimenti(const QString& Tabella, const QString& Campo, bool AncheAggiornamenti) const {
+    QSqlQuery q(UniDB->Connessione()->Db());
+    const QString nome = QStringLiteral("rifiuta_") + Tabella;
+    if (IsPostgreSQL()) {
+        ASSERT_TRUE(q.exec(QStringLiteral("create function ") + nome +
+                           QStringLiteral("() returns trigger language plpgsql as $$ begin if new.") + Campo +
+                           QStringLiteral(" = 'FALLISCE' then raise exception 'rifiutato'; end if; return new; end $$")))
+            << q.lastError().text().toStdString();
+        ASSERT_TRUE(q.exec(QStringLiteral("create trigger ") + nome + QStringLiteral(" before insert ") +
+                           (AncheAggiornamenti ? QStringLiteral("or update ") : QString()) + QStringLiteral("on ") +
+                           Tabella + QStringLiteral(" for each row execute function ") + nome + QStringLiteral("()")))
+            << q.lastError().text().toStdString();
+        return;
+    }
+    QStringList operazioni{QStringLiteral("insert")};
+    if (AncheAggiornamenti)
+        operazioni << QStringLiteral("update");
+    for (const QString& o : operazioni)
+        ASSERT_TRUE(q.exec(QStringLiteral("create trigger ") + nome + u'_' + o + QStringLiteral(" before ") + o +
+                           QStringLiteral(" on ") + Tabella + QStringLiteral(" when new.") + Campo +
+                           QStringLiteral(" = 'FALLISCE' begin select raise(abort, 'rifiutato'); end")))
+            << q.lastError().text().toStdString();
 }

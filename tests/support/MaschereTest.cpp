@@ -11,8 +11,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTest>
 
 QStringList Intestazioni(const QList<TColonnaGriglia>& Colonne) {
@@ -197,29 +195,4 @@ QWidget* TFinestraMaschereTest::Controllo(TFinestraMaskForm& Finestra, int IdMas
 void TFinestraMaschereTest::Premi(TFinestraMaskForm& Finestra, Qt::Key Tasto, Qt::KeyboardModifiers Modificatori) {
     QWidget* bersaglio = QApplication::focusWidget();
     QTest::keyClick(bersaglio ? bersaglio : Finestra.Finestra(), Tasto, Modificatori);
-}
-
-void TSessioneMaschereTest::RifiutaInserimenti(int IdRes, const QString& Campo, bool AncheAggiornamenti) {
-    QSqlQuery q(UniDB->Connessione()->Db());
-    const QString t = Tabella(IdRes);
-    const QString nome = QStringLiteral("rifiuta_") + t;
-    if (IsPostgreSQL()) {
-        ASSERT_TRUE(q.exec(QStringLiteral("create function ") + nome +
-                           QStringLiteral("() returns trigger language plpgsql as $$ begin if new.") + Campo +
-                           QStringLiteral(" = 'FALLISCE' then raise exception 'rifiutato'; end if; return new; end $$")))
-            << q.lastError().text().toStdString();
-        ASSERT_TRUE(q.exec(QStringLiteral("create trigger ") + nome + QStringLiteral(" before insert ") +
-                           (AncheAggiornamenti ? QStringLiteral("or update ") : QString()) + QStringLiteral("on ") +
-                           t + QStringLiteral(" for each row execute function ") + nome + QStringLiteral("()")))
-            << q.lastError().text().toStdString();
-        return;
-    }
-    QStringList operazioni{QStringLiteral("insert")};
-    if (AncheAggiornamenti)
-        operazioni << QStringLiteral("update");
-    for (const QString& o : operazioni)
-        ASSERT_TRUE(q.exec(QStringLiteral("create trigger ") + nome + u'_' + o + QStringLiteral(" before ") + o +
-                           QStringLiteral(" on ") + t + QStringLiteral(" when new.") + Campo +
-                           QStringLiteral(" = 'FALLISCE' begin select raise(abort, 'rifiutato'); end")))
-            << q.lastError().text().toStdString();
 }

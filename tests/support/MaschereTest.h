@@ -71,10 +71,6 @@ protected:
     // The taxpayer's status texts: statosq with the letters given, relazsq with the R given.
     static void StatoQuadri(const QList<std::pair<int, char>>& StatoSQ, const QList<int>& DaRicalcolare = {});
 
-    // Inserts into the table of IdRes (and, with AncheAggiornamenti, updates) fail when the column
-    // Campo holds "FALLISCE", as a broken write would.
-    void RifiutaInserimenti(int IdRes, const QString& Campo, bool AncheAggiornamenti = false);
-
     // Opens the mask of IdRes in window mode playing the script.
     bool Apri(int IdRes, TVistaMaskFormTest::TCopione Copione, const QString& ValoreSelezione = {},
               const QList<int>& Relazioni = {});
