@@ -857,6 +857,8 @@ void RicalcoloRHSez3(benchmark::State& State) {
     } else {
         QSqlDatabase db = QSqlDatabase::database(a->NomeConnessioneDiretta, false);
         QSqlQuery lista(db), lista2(db);
+        lista.setForwardOnly(true);
+        lista2.setForwardOnly(true);
         if (!lista.prepare("select " + ColonneRH.mid(2).join(u',') + " from " + GetNomeTabellaDaIdRes(25) +
                            " where key1 = ? order by key2") ||
             !lista2.prepare("select " + ColonneRH2.mid(2).join(u',') + " from " + GetNomeTabellaDaIdRes(22) +
@@ -867,8 +869,9 @@ void RicalcoloRHSez3(benchmark::State& State) {
                 q->addBindValue(CodiceRH(righe));
                 if (!q->exec())
                     return State.SkipWithError("righe non lette");
+                const int colonne = q->record().count();
                 while (q->next())
-                    for (int c = 0; c < q->record().count(); ++c)
+                    for (int c = 0; c < colonne; ++c)
                         benchmark::DoNotOptimize(q->value(c));
             }
     }
