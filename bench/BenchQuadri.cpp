@@ -38,12 +38,16 @@
 #include "sections/QuadroRE.h"
 #include "sections/QuadroRF.h"
 #include "sections/QuadroRG.h"
+#include "sections/QuadroRH.h"
+#include "sections/QuadroRS.h"
+#include "sections/PassaggioQuadroH.h"
 #include "sections/QuadroRP.h"
 #include "sections/QuadroRPSezIII.h"
 #include "sections/QuadroRT.h"
 #include "tests/support/PercorsiBuild.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
@@ -662,6 +666,9 @@ bool RiempiImpresa(const TAmbienteImpresa& a) {
                         "', 100, 100, 100, 100)");
 }
 
+// RH's returns and RS's holder with the two family members (below, with their runs).
+bool RiempiRH(const TAmbienteImpresa& a);
+bool RiempiPassaggio(const TAmbienteImpresa& a);
 QString PopolaImpresa(TMotoreDB Motore, TAmbienteImpresa& a);
 
 TAmbientiMotori<TAmbienteImpresa> AmbientiImpresa(QStringLiteral("quadriimpresa"), PopolaImpresa,
@@ -688,7 +695,7 @@ QString PopolaImpresa(TMotoreDB Motore, TAmbienteImpresa& a) {
     a.RF = GetNomeTabellaDaIdRes(27);
     if (QString Errore = AmbientiImpresa.ApriConnessioneDiretta(Motore, a); !Errore.isEmpty())
         return Errore;
-    if (RigheCodificateRF().size() != 71 || !RiempiImpresa(a))
+    if (RigheCodificateRF().size() != 71 || !RiempiImpresa(a) || !RiempiRH(a) || !RiempiPassaggio(a))
         return QStringLiteral("righe di prova non scritte");
     return {};
 }
@@ -771,6 +778,155 @@ void CatenaPerditePrecedenti(benchmark::State& State) {
         return State.SkipWithError("perdite non cambiate");
     const qint64 istruzioni = IstruzioniInviate([] { CatenaPerdite(); });
     MisuraRicalcoli(State, [a] { return CambiaPerdite(*a); }, CatenaPerdite);
+    State.counters["istruzioni"] = double(istruzioni);
+}
+
+// ---- RH's totals and RS's hand-over to the family members ----
+
+// The RH returns: one with 200 participations in each list, one with a single one in each.
+const int RigheRH[] = {1, 200};
+QString CodiceRH(int Righe) {
+    return QStringLiteral("RSSMRA80A01H8%1U").arg(Righe % 100, 2, 10, QLatin1Char('0'));
+}
+const QStringList ColonneRH = {"key1", "key2", "tipo", "c4", "c5", "c8", "c9", "c10", "c12", "c13", "c13a",
+                               "c14", "c15", "c16"};
+const QStringList ColonneRH2 = {"key1", "key2", "c4", "c5", "c8", "c9", "c10", "c11", "c12", "c13", "c14",
+                                "c14a", "c15", "c16", "c17"};
+
+// Rows of every type, some losses told apart, one in ten a special row.
+bool ScriviListeRH(const TAmbienteImpresa& a, const QString& Key1, int Righe) {
+    const QSqlDatabase db = QSqlDatabase::database(a.NomeConnessioneDiretta, false);
+    const auto segni = [](int n) { return QStringList(n, QStringLiteral("?")).join(u','); };
+    const auto speciale = [](int i) { return i % 10 == 9 ? 50 + i : 0; };
+    return Riempi(db, "insert into " + GetNomeTabellaDaIdRes(25) + " (" + ColonneRH.join(u',') + ") values (" +
+                          segni(ColonneRH.size()) + ")",
+                  Righe,
+                  [&](int i) {
+                      return QVariantList{Key1, i + 1, QString::number(1 + i % 8), 1000 - 9 * i,
+                                          i % 5 == 0 ? QStringLiteral("X") : QString(), i % 3, 10, 5, 1, 2,
+                                          QString(), speciale(i), speciale(i) / 2, speciale(i) / 3};
+                  }) &&
+           Riempi(db, "insert into " + GetNomeTabellaDaIdRes(22) + " (" + ColonneRH2.join(u',') + ") values (" +
+                          segni(ColonneRH2.size()) + ")",
+                  Righe, [&](int i) {
+                      return QVariantList{Key1, i + 1, 800 - 9 * i, i % 4 == 0 ? QStringLiteral("X") : QString(),
+                                          i % 3, 10, 5, 4, 1, 2, 3, QString(), speciale(i), speciale(i) / 2,
+                                          speciale(i) / 3};
+                  });
+}
+
+bool RiempiRH(const TAmbienteImpresa& a) {
+    for (const int n : RigheRH)
+        if (!ScriviFrontespizio(a, CodiceRH(n)) || !ScriviListeRH(a, CodiceRH(n), n) ||
+            !ScriviRiga(a, 26, CodiceRH(n), 0, {{CampiRH::PerditeLimitate, 100}}) ||
+            !Riempi(QSqlDatabase::database(a.NomeConnessioneDiretta, false),
+                    "insert into " + GetNomeTabellaDaIdRes(4) + " (key1, util_hh_07, util_h_07) values (?, 30, 20)", 1,
+                    [&](int) { return QVariantList{CodiceRH(n)}; }))
+            return false;
+    return true;
+}
+
+// Every run changes a participation's share, as the losses mask's save is followed by a change.
+bool CambiaRH(const TAmbienteImpresa& a) {
+    ++Giro;
+    QSqlQuery q(QSqlDatabase::database(a.NomeConnessioneDiretta, false));
+    return q.exec("update " + GetNomeTabellaDaIdRes(25) + " set c4 = " + QString::number(5000 + Giro % 200) +
+                  " where key2 = 1");
+}
+
+bool RicalcolaRH(int Righe) {
+    PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = CodiceRH(Righe);
+    return RicalcolaQuadroRHSez3();
+}
+
+// Argument 1: the rows of each list; argument 2: 0 the totals' recompute, 1 the rows of both lists
+// read with plain prepared QSqlQuery (every column the totals read, by the return's key). Counters:
+// the statements of a recompute of these rows and of one of a row in each list (the same: both
+// lists are read once).
+void RicalcoloRHSez3(benchmark::State& State) {
+    const TAmbienteImpresa* a = AmbientiImpresa.Prepara(State);
+    if (!a)
+        return;
+    const int righe = int(State.range(1));
+    if (!CambiaRH(*a))
+        return State.SkipWithError("importi non cambiati");
+    const qint64 una = IstruzioniInviate([] { RicalcolaRH(1); });
+    const qint64 tutte = IstruzioniInviate([righe] { RicalcolaRH(righe); });
+    if (State.range(2) == 0) {
+        MisuraRicalcoli(State, [a] { return CambiaRH(*a); }, [righe] { return RicalcolaRH(righe); });
+    } else {
+        QSqlDatabase db = QSqlDatabase::database(a->NomeConnessioneDiretta, false);
+        QSqlQuery lista(db), lista2(db);
+        lista.setForwardOnly(true);
+        lista2.setForwardOnly(true);
+        if (!lista.prepare("select " + ColonneRH.mid(2).join(u',') + " from " + GetNomeTabellaDaIdRes(25) +
+                           " where key1 = ? order by key2") ||
+            !lista2.prepare("select " + ColonneRH2.mid(2).join(u',') + " from " + GetNomeTabellaDaIdRes(22) +
+                            " where key1 = ? order by key2"))
+            return State.SkipWithError("istruzioni non preparate");
+        for (auto _ : State)
+            for (QSqlQuery* q : {&lista, &lista2}) {
+                q->addBindValue(CodiceRH(righe));
+                if (!q->exec())
+                    return State.SkipWithError("righe non lette");
+                const int colonne = q->record().count();
+                while (q->next())
+                    for (int c = 0; c < colonne; ++c)
+                        benchmark::DoNotOptimize(q->value(c));
+            }
+    }
+    State.counters["istruzioni"] = double(tutte);
+    State.counters["istruzioni_una_riga"] = double(una);
+}
+
+// RS's hand-over: a holder whose element 1 names two family members, both with a return.
+constexpr int IdResRS = 34;
+const QString CodiceTitolare = QStringLiteral("RSSMRA80A01H900U");
+const QString CodiciFamiliari[] = {QStringLiteral("BNCGNN80A01H900X"), QStringLiteral("VRDLCU80A01H900Y")};
+
+bool RiempiPassaggio(const TAmbienteImpresa& a) {
+    using namespace CampiRS;
+    for (const QString& m : CodiciFamiliari)
+        if (!ScriviFrontespizio(a, m))
+            return false;
+    QList<std::pair<int, QVariant>> valori = {{Regime, QStringLiteral("1")}};
+    for (int i = 0; i < 2; ++i) {
+        const TFamiliare& f = i == 0 ? Familiare1 : Familiare2;
+        valori << std::pair{f.CodiceFiscale, CodiciFamiliari[i]} << std::pair{f.Quota, 20 + i}
+               << std::pair{f.QuotaReddito, 3000 + i} << std::pair{f.QuotaRitenute, 300} << std::pair{f.ACE, 100};
+    }
+    return ScriviFrontespizio(a, CodiceTitolare) && ScriviRiga(a, IdResRS, CodiceTitolare, 1, valori);
+}
+
+// The hand-over of a save of that element, each replacing the members' rows of the previous one;
+// manual time: the hand-over alone, inside the save of a hidden mask of RS. Counter: its
+// statements.
+void PassaggioFamiliari(benchmark::State& State) {
+    if (!AmbientiImpresa.Prepara(State))
+        return;
+    PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = CodiceTitolare;
+    qint64 istruzioni = -1;
+    double secondi = 0;
+    const THandleEventCallBack salva = [&](quint32 Msg, qint32, qint32, THandleEventParams&) {
+        if (Msg != MSG_ON_SAVE_DB_RICALCOLO)
+            return 0;
+        QElapsedTimer t;
+        t.start();
+        if (istruzioni < 0)
+            istruzioni = IstruzioniInviate(PassaggioQuadroH);
+        else
+            PassaggioQuadroH();
+        secondi = double(t.nsecsElapsed()) / 1e9;
+        return 0;
+    };
+    const auto passaggio = [&] { return CreateMaskForm(IdResRS, {}, {}, salva, {}, 0, 0, false, true); };
+    if (!passaggio())
+        return State.SkipWithError("maschera non aperta");
+    for (auto _ : State) {
+        if (!passaggio())
+            return State.SkipWithError("maschera non aperta");
+        State.SetIterationTime(secondi);
+    }
     State.counters["istruzioni"] = double(istruzioni);
 }
 
@@ -890,6 +1046,15 @@ void RegistraMisure() {
             ->ArgNames({"motore"})
             ->Args({motore})
             ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+        auto* rh = benchmark::RegisterBenchmark("RicalcoloRHSez3", RicalcoloRHSez3)->ArgNames({"motore", "righe", "percorso"});
+        for (const int n : RigheRH)
+            rh->Args({motore, n, 0})->Args({motore, n, 1});
+        rh->UseRealTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("PassaggioQuadroH", PassaggioFamiliari)
+            ->ArgNames({"motore"})
+            ->Args({motore})
+            ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }
 }

@@ -567,7 +567,7 @@ private:
 };
 
 // The merge of page files into one document, where what the pages have alike (the base page's
-// fonts and other resources, its content, the default resources of its form) is written once and
+// fonts and other resources, its content, the defaults of its form) is written once and
 // shared by every page: each page file is a copy of one base page, and a copy of its resources
 // per page would make a long document's size and memory grow by a whole base page a page. Each
 // file is read, copied and closed in turn.
@@ -591,8 +591,8 @@ public:
         QPDFPageDocumentHelper Pagine(Ingresso);
         Pagine.pushInheritedAttributesToPage();
         TImpronte Impronte;
-        const bool ConRisorseModulo = RisorseModulo(FUscita).isDictionary();
-        const std::string ImprontaModulo = TogliRisorseModuloUnite(Ingresso, Impronte);
+        const bool ConModulo = Ingresso.getRoot().getKey("/AcroForm").isDictionary();
+        const bool ModuloUguale = ConModulo && ModuloComeUscita(Ingresso, Impronte);
         QPDFAcroFormDocumentHelper Modulo(Ingresso);
         for (QPDFPageObjectHelper& Pagina : Pagine.getAllPages()) {
             std::vector<TPosto> Posti = StaccaCondivisi(Pagina.getObjectHandle(), Impronte);
@@ -600,13 +600,13 @@ public:
             // The copy made by addPage: the output keeps what it copied from each object.
             QPDFObjectHandle Copia = FUscita.copyForeignObject(Pagina.getObjectHandle());
             RiattaccaCondivisi(Copia, Posti);
-            if (Modulo.hasAcroForm())
+            if (ModuloUguale)
+                AggiungiCampi(Copia);
+            else if (ConModulo)
                 FModulo->fixCopiedAnnotations(Copia, Pagina.getObjectHandle(), Modulo);
         }
-        // The first default resources go into the output under their own names: a later file
-        // with the same ones needs none of its own.
-        if (FImprontaModulo.empty() && !ConRisorseModulo && RisorseModulo(FUscita).isDictionary())
-            FImprontaModulo = ImprontaModulo;
+        if (ModuloUguale)
+            FModulo->invalidateCache();
     }
 
     void Scrivi(const std::string& File) {
@@ -629,21 +629,44 @@ private:
         QPDFObjectHandle Condiviso;
     };
 
-    static QPDFObjectHandle RisorseModulo(QPDF& Pdf) {
-        QPDFObjectHandle Modulo = Pdf.getRoot().getKey("/AcroForm");
-        return Modulo.isDictionary() ? Modulo.getKey("/DR") : QPDFObjectHandle::newNull();
+    // Whether the file's form has the defaults (default resources and appearance) of the output's
+    // form, which takes them from the first file: then the fields copied with its pages are
+    // complete as they are (qpdf's general merge of two forms renames resources and keeps a copy
+    // of every field, a large part of a long document's memory).
+    bool ModuloComeUscita(QPDF& Ingresso, TImpronte& Impronte) {
+        QPDFObjectHandle Modulo = Ingresso.getRoot().getKey("/AcroForm");
+        std::string Impronta;
+        for (auto& [Chiave, Valore] : Modulo.ditems())
+            if (Chiave != "/Fields")
+                Impronta += Chiave + ' ' + Impronte.Di(Valore) + ' ';
+        if (FUscita.getRoot().getKey("/AcroForm").isDictionary())
+            return !FImprontaModulo.empty() && Impronta == FImprontaModulo;
+        QPDFObjectHandle Uscita = QPDFObjectHandle::newDictionary();
+        for (auto& [Chiave, Valore] : Modulo.ditems())
+            if (Chiave != "/Fields")
+                Uscita.replaceKey(Chiave, FUscita.copyForeignObject(Valore.isIndirect() ? Valore : Ingresso.makeIndirectObject(Valore)));
+        Uscita.replaceKey("/Fields", QPDFObjectHandle::newArray());
+        FUscita.getRoot().replaceKey("/AcroForm", FUscita.makeIndirectObject(Uscita));
+        FImprontaModulo = Impronta;
+        return true;
     }
 
-    // The file's default resources of its form, taken away when they equal those the output
-    // took first (its fields name them alike); their fingerprint.
-    std::string TogliRisorseModuloUnite(QPDF& Ingresso, TImpronte& Impronte) {
-        QPDFObjectHandle Risorse = RisorseModulo(Ingresso);
-        if (!Risorse.isDictionary())
-            return {};
-        const std::string Impronta = Impronte.Di(Risorse);
-        if (!FImprontaModulo.empty() && Impronta == FImprontaModulo)
-            Ingresso.getRoot().getKey("/AcroForm").removeKey("/DR");
-        return Impronta;
+    // The fields of the copied page's widgets into the output's form: the top of each one's
+    // field tree, once.
+    void AggiungiCampi(QPDFObjectHandle Copia) {
+        QPDFObjectHandle Campi = FUscita.getRoot().getKey("/AcroForm").getKey("/Fields");
+        QPDFObjectHandle Annotazioni = Copia.getKey("/Annots");
+        if (!Annotazioni.isArray())
+            return;
+        for (QPDFObjectHandle Campo : Annotazioni.aitems()) {
+            if (!Campo.isDictionary() || !Campo.getKey("/Subtype").isNameAndEquals("/Widget"))
+                continue;
+            std::set<QPDFObjGen> Visti;
+            while (Campo.getKey("/Parent").isDictionary() && Visti.insert(Campo.getObjGen()).second)
+                Campo = Campo.getKey("/Parent");
+            if (Campo.isIndirect() && FCampiAggiunti.insert(Campo.getObjGen()).second)
+                Campi.appendItem(Campo);
+        }
     }
 
     // The page's resources and content streams the output already has are taken out of it, so
@@ -705,7 +728,9 @@ private:
     std::optional<QPDFPageDocumentHelper> FPagine;
     std::optional<QPDFAcroFormDocumentHelper> FModulo;
     std::map<std::string, QPDFObjectHandle> FCondivisi;
+    // The defaults of the output's form when it took them from a file; the fields added to it.
     std::string FImprontaModulo;
+    std::set<QPDFObjGen> FCampiAggiunti;
     std::set<std::pair<std::string, int>> FVersioni;
 };
 

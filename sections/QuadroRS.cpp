@@ -1,5 +1,7 @@
 #include "sections/QuadroRS.h"
 
+#include "sections/PassaggioQuadroH.h"
+
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDBNomiCampi.h"
@@ -377,6 +379,11 @@ TDescrittoreQuadro CreaQuadroRS() {
     q.Routine.Ripresa = Ripresa;
     q.Routine.Calcolo = Calcolo;
     q.Routine.GestioneCampo = GestioneCampo;
+    // The family members' returns take their part before the element is written.
+    q.Routine.ControlloSalvataggio = [] {
+        PassaggioQuadroH();
+        return 0;
+    };
     return q;
 }
 

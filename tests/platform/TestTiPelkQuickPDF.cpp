@@ -12,6 +12,7 @@
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 
 namespace {
 
@@ -256,6 +257,25 @@ TEST_F(TestTiPelkQuickPDF, CopieUniteCondividonoLaBase) {
         EXPECT_TRUE(Contenuto.getArrayItem(1).isSameObjectAs(ContenutoPrima.getArrayItem(1))) << n;
         EXPECT_FALSE(Contenuto.getArrayItem(2).isSameObjectAs(ContenutoPrima.getArrayItem(2))) << n;
     }
+
+    // A page whose form has other defaults keeps its fields among the others'.
+    {
+        QPDF Altro;
+        Altro.processFile(QFile::encodeName(Cartella.Percorso(QStringLiteral("2.PDF"))).constData());
+        Altro.getRoot().getKey("/AcroForm").replaceKey("/DA", QPDFObjectHandle::newString("/Helv 9 Tf 0 g"));
+        QPDFWriter w(Altro, QFile::encodeName(Cartella.Percorso(QStringLiteral("altro.PDF"))).constData());
+        w.write();
+    }
+    TiPelkQuickPDF Misto;
+    for (const char* Nome : {"1.PDF", "altro.PDF", "3.PDF"})
+        Misto.AddToFileList(QStringLiteral("fastpdf"), Cartella.Percorso(QLatin1String(Nome)));
+    ASSERT_EQ(Misto.MergeFileListFast(QStringLiteral("fastpdf"), Uscita), 1) << Misto.UltimoErrore().toStdString();
+    EXPECT_EQ(ControlloQpdf(Uscita), QString());
+    Nomi.clear();
+    for (const TCampoPdf& c : CampiPdf(Uscita))
+        Nomi << QStringLiteral("%1@%2").arg(c.Nome).arg(c.Pagina);
+    EXPECT_EQ(Nomi, (QStringList{QStringLiteral("x__1@1"), QStringLiteral("y__1@2"), QStringLiteral("x__2@3"),
+                                 QStringLiteral("y__2@4"), QStringLiteral("x__3@5"), QStringLiteral("y__3@6")}));
 }
 
 } // namespace

@@ -130,6 +130,25 @@ TEST_P(TestQuadroRH, LossesOfTheReturnsOwnRow) {
     PrimaIntatta();
 }
 
+// The error on RH16 shows twice when the totals open (the ripresa's rule, then the calcolo's), and
+// a run without a window writes it to its log.
+TEST_P(TestQuadroRH, TheRH16ErrorOnOpeningAndInBatch) {
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResLista, Estesa, {{"key2", "1"}, {"tipo", "2"}, {"c4", "100"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResPerdite, Estesa, {{"util_h_07", "150"}}));
+    ASSERT_NO_FATAL_FAILURE(SostituisciRiga(IdResTotali, Estesa, {}));
+    const auto errori = [](const QStringList& Testi) { return Testi.filter(QStringLiteral("RH16")).size(); };
+    TVistaMaskFormTest::Accoda([](TMaskForm&, TVistaMaskFormTest&) { EXPECT_DOUBLE_EQ(GetMaskFloat(RH16), 100); });
+    EXPECT_TRUE(ApriQuadroRHSez3());
+    EXPECT_EQ(errori(TestiDialoghi()), 2) << MessaggiMostrati();
+
+    QStringList registro;
+    auto risponditore = ImpostaRisponditore(CreaRisponditoreBatch([&](const QString& Riga) { registro << Riga; }));
+    const bool ricalcolato = RicalcolaQuadroRHSez3();
+    ImpostaRisponditore(std::move(risponditore));
+    EXPECT_TRUE(ricalcolato);
+    EXPECT_EQ(errori(registro), 2) << registro.join(u'\n').toStdString();
+}
+
 // While 1370 is empty the ripresa fills 1380, 1390 and 1400 with the totals computed without the
 // special rows; filled, it leaves them as typed.
 TEST_P(TestQuadroRH, TheAmountsWithoutTheSpecialRows) {
