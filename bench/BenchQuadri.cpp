@@ -10,8 +10,14 @@
 // the same rows inserted by a plain prepared statement in one transaction. RP III: its recompute of
 // a return of 1 and 50 elements (statements per element beyond the first: a constant), against the
 // very statements it sent replayed as plain prepared QSqlQuery; the cascade after leaving the year
-// on the shipped table of valid combinations (statements: at most 7). PostgreSQL runs when
-// ZOV_PG_HOST names a server.
+// on the shipped table of valid combinations (statements: at most 7). RF, on the sections' test
+// bed (the model and the fixtures of the tables it does not ship: losses, CP, RS): its recompute of
+// a return of 1 and of 5 modules, each with its 71 coded rows of other variations filled
+// (statements per module beyond the first: a constant), against the very statements it sent
+// replayed as plain prepared QSqlQuery over RF's rows as the program read them, with RF's table
+// held as the program holds it; and one return's chain after a save of its losses (RE, RF, RG, RD
+// recomputed in this order; statements of the chain). PostgreSQL runs when ZOV_PG_HOST names a
+// server.
 
 #include "bench/BenchComune.h"
 #include "bench/BenchModello.h"
@@ -25,7 +31,13 @@
 #include "masks/LibMaskFormVista.h"
 #include "sections/LibModuloQuadro.h"
 #include "sections/Addistinta_mutui.h"
+#include "sections/LibListeRFRG.h"
+#include "sections/LibQuadriImpresa.h"
 #include "sections/QuadroRC.h"
+#include "sections/QuadroRD.h"
+#include "sections/QuadroRE.h"
+#include "sections/QuadroRF.h"
+#include "sections/QuadroRG.h"
 #include "sections/QuadroRP.h"
 #include "sections/QuadroRPSezIII.h"
 #include "sections/QuadroRT.h"
@@ -36,6 +48,7 @@
 #include <QSqlRecord>
 #include <algorithm>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -145,6 +158,9 @@ bool RiempiRPSezIII(const TAmbiente& a) {
 }
 
 QString Popola(TMotoreDB Motore, TAmbiente& a);
+// The business sections' environments, on the sections' test bed: one set at a time owns the
+// program's globals (definitions, locks), as one engine at a time does.
+void ChiudiImpresa();
 
 TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("quadri"), Popola, [](TAmbiente&) {
     FreeResInfoList();
@@ -154,6 +170,7 @@ TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("quadri"), Popola, [](TAmbien
 // The model stored and loaded as the program's start stores it.
 QString Popola(TMotoreDB Motore, TAmbiente& a) {
     Ambienti.Chiudi(Motore == mdSQLite ? mdPostgreSQL : mdSQLite);
+    ChiudiImpresa();
     UniDB = a.Sessione.get();
     PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
     PrgConf.AppInfo.UserName = QStringLiteral("rossi");
@@ -544,6 +561,219 @@ void CascataAnnoRPSezIII(benchmark::State& State) {
     State.counters["istruzioni"] = double(istruzioni);
 }
 
+// ---- RF and the losses chain ----
+
+struct TAmbienteImpresa : TAmbienteMotore {
+    QString RF;
+};
+
+// The RF returns: one of 1 module and one of 5; the chain's return has RE, 5 modules of RF, one of
+// RG, RD, and its losses of previous years.
+const int ModuliRF[] = {1, 5};
+QString CodiceRF(int Moduli) {
+    return QStringLiteral("RSSMRA80A01H7%1U").arg(Moduli, 2, 10, QLatin1Char('0'));
+}
+const QString CodiceCatena = QStringLiteral("RSSMRA80A01H600U");
+
+// The column of the table of IdRes that field IdMask is bound to; empty when none is.
+QString Colonna(int IdRes, int IdMask) {
+    const TResInfo* res = GetResInfo(IdRes, 0);
+    for (int i = 1; res && i < res->SectionCount(); ++i)
+        if (res->MemIniFile->ReadInteger(res->GetSection(i), QStringLiteral("IdMask"), 0) == IdMask)
+            return res->GetSection(i);
+    return {};
+}
+
+// RF's coded rows of other variations (code field, amount field): 33 up, then 38 down.
+QList<std::pair<int, int>> RigheCodificateRF() {
+    QList<std::pair<int, int>> r;
+    for (const auto& [da, a, passo, importo] : {std::tuple{8143, 8177, 2, 1}, std::tuple{8180, 8200, 4, 2},
+                                                std::tuple{9143, 9159, 2, 1}, std::tuple{8243, 8275, 2, 1},
+                                                std::tuple{8278, 8322, 4, 2}, std::tuple{9243, 9259, 2, 1}})
+        for (int c = da; c <= a; c += passo)
+            r << std::pair{c, c + importo};
+    return r;
+}
+
+// A row of the table of IdRes for the return Key1 (and module Modulo when it is above 0) with the
+// values by field, written on the plain connection.
+bool ScriviRiga(const TAmbienteImpresa& a, int IdRes, const QString& Key1, int Modulo,
+                const QList<std::pair<int, QVariant>>& Valori) {
+    QStringList colonne = {QStringLiteral("key1")};
+    QVariantList valori = {Key1};
+    if (Modulo > 0) {
+        colonne << QStringLiteral("key2");
+        valori << Modulo;
+    }
+    for (const auto& [idMask, v] : Valori) {
+        const QString c = Colonna(IdRes, idMask);
+        if (c.isEmpty())
+            return false;
+        colonne << c;
+        valori << v;
+    }
+    QStringList segni;
+    for (qsizetype i = 0; i < colonne.size(); ++i)
+        segni << QStringLiteral("?");
+    return Riempi(QSqlDatabase::database(a.NomeConnessioneDiretta, false),
+                  "insert into " + GetNomeTabellaDaIdRes(IdRes) + " (" + colonne.join(u',') + ") values (" +
+                      segni.join(u',') + ")",
+                  1, [&](int) { return valori; });
+}
+
+// The modules of RF of a return: the activity's code, a profit, each coded row with the first code
+// of its list and an amount.
+bool ScriviModuliRF(const TAmbienteImpresa& a, const QString& Key1, int Moduli) {
+    const QList<std::pair<int, int>> righe = RigheCodificateRF();
+    for (int m = 1; m <= Moduli; ++m) {
+        QList<std::pair<int, QVariant>> valori = {{CampiImpresa::Attivita, QStringLiteral("471100")},
+                                                  {CampiRF::Utile, 100000}};
+        for (int r = 0; r < righe.size(); ++r) {
+            const bool aumento = r < 33;
+            valori << std::pair{righe[r].first,
+                                QString::fromUtf8((aumento ? ListaAltreVariazioniAumento : ListaAltreVariazioniDiminuzione)
+                                                      .front()
+                                                      .Codice)}
+                   << std::pair{righe[r].second, 100 + r};
+        }
+        if (!ScriviRiga(a, 27, Key1, m, valori))
+            return false;
+    }
+    return true;
+}
+
+bool ScriviFrontespizio(const TAmbienteImpresa& a, const QString& Key1) {
+    return Riempi(QSqlDatabase::database(a.NomeConnessioneDiretta, false),
+                  "insert into " + GetNomeTabellaDaIdRes(3) + " (key1, cognome, nome) values (?, 'ROSSI', 'MARIO')", 1,
+                  [&](int) { return QVariantList{Key1}; });
+}
+
+bool RiempiImpresa(const TAmbienteImpresa& a) {
+    for (const int n : ModuliRF)
+        if (!ScriviFrontespizio(a, CodiceRF(n)) || !ScriviModuliRF(a, CodiceRF(n), n))
+            return false;
+    QSqlQuery perdite(QSqlDatabase::database(a.NomeConnessioneDiretta, false));
+    return ScriviFrontespizio(a, CodiceCatena) && ScriviModuliRF(a, CodiceCatena, 5) &&
+           ScriviRiga(a, IdResRE, CodiceCatena, 0, {{reCompensi, 40000}}) &&
+           ScriviRiga(a, 32, CodiceCatena, 1, {{CampiImpresa::Attivita, QStringLiteral("471100")}, {CampiRG::Ricavi, 50000}}) &&
+           ScriviRiga(a, 30, CodiceCatena, 0, {{CampiRD::Attivita, QStringLiteral("011100")}, {CampiRD::AltriImporti, 10000}}) &&
+           perdite.exec("insert into " + GetNomeTabellaDaIdRes(4) +
+                        " (key1, util_e_07, util_f_02, util_g_02, util_d_02) values ('" + CodiceCatena +
+                        "', 100, 100, 100, 100)");
+}
+
+QString PopolaImpresa(TMotoreDB Motore, TAmbienteImpresa& a);
+
+TAmbientiMotori<TAmbienteImpresa> AmbientiImpresa(QStringLiteral("quadriimpresa"), PopolaImpresa,
+                                                  [](TAmbienteImpresa&) {
+                                                      FreeResInfoList();
+                                                      DoneLocks();
+                                                  });
+
+void ChiudiImpresa() {
+    AmbientiImpresa.Chiudi();
+}
+
+QString PopolaImpresa(TMotoreDB Motore, TAmbienteImpresa& a) {
+    AmbientiImpresa.Chiudi(Motore == mdSQLite ? mdPostgreSQL : mdSQLite);
+    Ambienti.Chiudi();
+    UniDB = a.Sessione.get();
+    PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
+    PrgConf.AppInfo.UserName = QStringLiteral("rossi");
+    PrgConf.AppInfo.NomeComputer = QStringLiteral("pc-prova");
+    PrgConf.SelDich.IdRes = 3;
+    if (!AvviaModello(Motore, AmbientiImpresa.NomeDatabase(Motore), {"/model/", "/tests/data/sections/"}) ||
+        !CreaSezioni())
+        return QStringLiteral("database di prova non disponibile");
+    a.RF = GetNomeTabellaDaIdRes(27);
+    if (QString Errore = AmbientiImpresa.ApriConnessioneDiretta(Motore, a); !Errore.isEmpty())
+        return Errore;
+    if (RigheCodificateRF().size() != 71 || !RiempiImpresa(a))
+        return QStringLiteral("righe di prova non scritte");
+    return {};
+}
+
+// Every run changes the profit of each module, as a recomputation after a change does: a row
+// written with the values it holds costs no update.
+bool CambiaRF(const TAmbienteImpresa& a) {
+    ++Giro;
+    QSqlQuery q(QSqlDatabase::database(a.NomeConnessioneDiretta, false));
+    return q.exec("update " + a.RF + " set " + Colonna(27, CampiRF::Utile) + " = " + QString::number(100000 + Giro % 200));
+}
+
+bool RicalcolaRF(const QString& Key1) {
+    PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = Key1;
+    return RicalcolaQuadroRF();
+}
+
+// Argument 1: the modules; argument 2: 0 the section's recompute, 1 the statements it sent
+// replayed as plain prepared queries over RF's rows as the program read them (put back before each
+// pass, outside the measurement), with RF's table held through the lock manager as the program's
+// recompute holds it. Counters: the time per module, the statements of the recompute and those per
+// module beyond the first, the rows a pass wrote.
+void RicalcoloRF(benchmark::State& State) {
+    const TAmbienteImpresa* a = AmbientiImpresa.Prepara(State);
+    if (!a)
+        return;
+    const int moduli = int(State.range(1));
+    if (!CambiaRF(*a))
+        return State.SkipWithError("importi non cambiati");
+    const qint64 uno = IstruzioniInviate([] { RicalcolaRF(CodiceRF(1)); });
+    TRigheLette lette(QSqlDatabase::database(a->NomeConnessioneDiretta, false), TMotoreDB(State.range(0)), a->RF,
+                      {QStringLiteral("key1"), QStringLiteral("key2")});
+    if (!CambiaRF(*a) || !lette.Copia())
+        return State.SkipWithError("importi non cambiati");
+    std::vector<QList<TInviata>> inviate =
+        OsservaIstruzioni(1, [moduli](int) { return RicalcolaRF(CodiceRF(moduli)); });
+    if (inviate.empty())
+        return State.SkipWithError("ricalcolo non riuscito");
+    const qint64 tutte = inviate.front().size();
+    if (State.range(2) == 0) {
+        MisuraRicalcoli(State, [a] { return CambiaRF(*a); }, [moduli] { return RicalcolaRF(CodiceRF(moduli)); });
+    } else {
+        TRipetizione ripetizione(QSqlDatabase::database(a->NomeConnessioneDiretta, false), inviate);
+        const std::function<bool()> tieni = [a] { return StartLockNomeTabella(a->RF, {}, false); };
+        const std::function<void()> lascia = [a] { EndLockNomeTabella(a->RF); };
+        MisuraRicalcoli(State, [&] { return lette.Ripristina(inviate); },
+                        [&] { return ripetizione.Esegui(tieni, lascia); });
+        if (!ripetizione.Errore().isEmpty())
+            return State.SkipWithError(
+                QString(QStringLiteral("istruzione diretta non riuscita: ") + ripetizione.Errore()).toStdString().c_str());
+        State.counters["righe_scritte_per_passo"] = lette.Cambiate();
+    }
+    State.counters["s_per_modulo"] =
+        benchmark::Counter(moduli, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    State.counters["istruzioni_ricalcolo"] = double(tutte);
+    State.counters["istruzioni_per_modulo_oltre_il_primo"] = moduli > 1 ? double(tutte - uno) / double(moduli - 1) : 0.0;
+}
+
+// A save of the return's losses changes each section's loss; the chain then recomputes RE, RF, RG
+// and RD, in this order.
+bool CambiaPerdite(const TAmbienteImpresa& a) {
+    ++Giro;
+    const QString v = QString::number(100 + Giro % 200);
+    QSqlQuery q(QSqlDatabase::database(a.NomeConnessioneDiretta, false));
+    return q.exec("update " + GetNomeTabellaDaIdRes(4) + " set util_e_07 = " + v + ", util_f_02 = " + v +
+                  ", util_g_02 = " + v + ", util_d_02 = " + v);
+}
+
+bool CatenaPerdite() {
+    PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = CodiceCatena;
+    return RicalcolaQuadroRE() && RicalcolaQuadroRF() && RicalcolaQuadroRG() && RicalcolaQuadroRD();
+}
+
+// Counter: the statements of one chain.
+void CatenaPerditePrecedenti(benchmark::State& State) {
+    const TAmbienteImpresa* a = AmbientiImpresa.Prepara(State);
+    if (!a)
+        return;
+    if (!CambiaPerdite(*a))
+        return State.SkipWithError("perdite non cambiate");
+    const qint64 istruzioni = IstruzioniInviate([] { CatenaPerdite(); });
+    MisuraRicalcoli(State, [a] { return CambiaPerdite(*a); }, CatenaPerdite);
+    State.counters["istruzioni"] = double(istruzioni);
+}
+
 constexpr int RigheMutui = 200;
 const QString ChiaveMutui = QStringLiteral("20250101101010000");
 
@@ -612,7 +842,8 @@ void SalvaMutui(benchmark::State& State) {
     }
 }
 
-// One engine at a time owns the program's globals: every run of SQLite first, then PostgreSQL's.
+// One engine at a time owns the program's globals: every run of SQLite first, then PostgreSQL's;
+// on each engine the business sections' runs come last, on their own test bed.
 void RegistraMisure() {
     for (const TMotoreDB motore : {mdSQLite, mdPostgreSQL}) {
         benchmark::RegisterBenchmark("CalcoloRT", CalcoloRT)
@@ -649,6 +880,15 @@ void RegistraMisure() {
             ->ArgNames({"motore", "percorso"})
             ->Args({motore, 0})
             ->Args({motore, 1})
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+        auto* rf = benchmark::RegisterBenchmark("RicalcoloRF", RicalcoloRF)->ArgNames({"motore", "moduli", "percorso"});
+        for (const int n : ModuliRF)
+            rf->Args({motore, n, 0})->Args({motore, n, 1});
+        rf->UseRealTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("CatenaPerditePrecedenti", CatenaPerditePrecedenti)
+            ->ArgNames({"motore"})
+            ->Args({motore})
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
     }

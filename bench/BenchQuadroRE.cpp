@@ -20,10 +20,8 @@
 #include "sections/QuadroRE.h"
 #include "tests/support/PercorsiBuild.h"
 
-#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -121,69 +119,19 @@ bool RicalcolaTutte() {
     return true;
 }
 
-// RE's rows as the program reads them, kept aside so that each pass of the reference starts from
-// them: the program's update finds its row by every value it read and by the row's identifier, and
-// a reference replaying it over rows the program already wrote would match none and write nothing.
-const QString LetteRE = QStringLiteral("re_lette");
-
 QSqlDatabase Diretta(const TAmbiente& a) {
     return QSqlDatabase::database(a.NomeConnessioneDiretta, false);
 }
 
-bool CopiaLette(const TAmbiente& a, TMotoreDB Motore) {
-    QSqlQuery q(Diretta(a));
-    return q.exec("drop table if exists " + LetteRE) &&
-           q.exec("create table " + LetteRE + " as select " +
-                  (Motore == mdSQLite ? QStringLiteral("rowid as idriga, ") : QString()) + "* from " + a.RE);
-}
-
-QStringList ColonneRE(const TAmbiente& a) {
-    const QSqlRecord r = Diretta(a).record(a.RE);
-    QStringList colonne;
-    for (int i = 0; i < r.count(); ++i)
-        colonne << u'"' + r.fieldName(i) + u'"';
-    return colonne;
-}
-
-// The rows of RE that differ from those the program read (the rows a pass wrote); -1 when unreadable.
-int RigheCambiate(const TAmbiente& a, TMotoreDB Motore) {
-    QStringList uguali;
-    for (const QString& c : ColonneRE(a))
-        uguali << "r." + c + (Motore == mdSQLite ? QStringLiteral(" is l.") : QStringLiteral(" is not distinct from l.")) + c;
-    QSqlQuery q(Diretta(a));
-    if (!q.exec("select count(*) from " + a.RE + " r where not exists (select 1 from " + LetteRE + " l where " +
-                uguali.join(QStringLiteral(" and ")) + ")") ||
-        !q.next())
-        return -1;
-    return q.value(0).toInt();
-}
-
-// RE's rows put back as the program read them. SQLite keeps a row's identifier through an update;
-// PostgreSQL moves the row, so each return's write binds its row's identifier as it is now.
-bool RipristinaLette(const TAmbiente& a, TMotoreDB Motore, std::vector<QList<TInviata>>& Inviate) {
-    const QString colonne = ColonneRE(a).join(QStringLiteral(", "));
-    QSqlQuery q(Diretta(a));
-    if (!q.exec("update " + a.RE + " set (" + colonne + ") = (select " + colonne + " from " + LetteRE + " l where " +
-                (Motore == mdSQLite ? QString("l.idriga = " + a.RE + ".rowid") : QString("l.key1 = " + a.RE + ".key1")) + ")"))
-        return false;
-    if (Motore == mdSQLite)
-        return true;
-    if (!q.exec("select key1, ctid from " + a.RE))
-        return false;
-    QHash<QString, QVariant> id;
-    while (q.next())
-        id.insert(q.value(0).toString(), q.value(1));
-    for (size_t i = 0; i < Inviate.size(); ++i)
-        for (TInviata& s : Inviate[i])
-            if (Scrittura(s) && s.Testo.contains(QLatin1String(" ctid = ?")) && !s.Valori.isEmpty())
-                s.Valori.last() = id.value(Codice(int(i)));
-    return true;
+// RE's rows as the program reads them, put back before each pass of the reference.
+TRigheLette LetteRE(const TAmbiente& a, TMotoreDB Motore) {
+    return TRigheLette(Diretta(a), Motore, a.RE, {QStringLiteral("key1")});
 }
 
 // The statements of each return's recompute after a change, as the session's monitor sees them,
 // outside any measurement (RE's rows as read kept aside); empty after a failure.
-std::vector<QList<TInviata>> IstruzioniDelProgramma(const TAmbiente& a, TMotoreDB Motore) {
-    if (!CambiaImporti(a) || !CopiaLette(a, Motore))
+std::vector<QList<TInviata>> IstruzioniDelProgramma(const TAmbiente& a, TRigheLette& Lette) {
+    if (!CambiaImporti(a) || !Lette.Copia())
         return {};
     return OsservaIstruzioni(Dichiarazioni, [](int i) {
         RendiCorrente(i);
@@ -199,7 +147,8 @@ void Contatori(benchmark::State& State, const std::vector<QList<TInviata>>& Invi
 }
 
 void RicalcoloProgramma(benchmark::State& State, const TAmbiente& a) {
-    const std::vector<QList<TInviata>> inviate = IstruzioniDelProgramma(a, TMotoreDB(State.range(0)));
+    TRigheLette lette = LetteRE(a, TMotoreDB(State.range(0)));
+    const std::vector<QList<TInviata>> inviate = IstruzioniDelProgramma(a, lette);
     if (inviate.empty() || IstruzioniPerDichiarazione(inviate) < 0) {
         State.SkipWithError("le dichiarazioni non mandano tutte le stesse istruzioni");
         return;
@@ -217,8 +166,8 @@ void RicalcoloProgramma(benchmark::State& State, const TAmbiente& a) {
 // reference holds it the same way (argument 1 equal to 3: without it, the statements alone).
 // Counter: the rows a pass wrote.
 void RicalcoloDiretto(benchmark::State& State, const TAmbiente& a, bool TieneLaTabella) {
-    const TMotoreDB motore = TMotoreDB(State.range(0));
-    std::vector<QList<TInviata>> inviate = IstruzioniDelProgramma(a, motore);
+    TRigheLette lette = LetteRE(a, TMotoreDB(State.range(0)));
+    std::vector<QList<TInviata>> inviate = IstruzioniDelProgramma(a, lette);
     if (inviate.empty()) {
         State.SkipWithError("istruzioni del programma non osservate");
         return;
@@ -229,7 +178,7 @@ void RicalcoloDiretto(benchmark::State& State, const TAmbiente& a, bool TieneLaT
     bool ripristinate = true;
     for (auto _ : State) {
         State.PauseTiming();
-        ripristinate = RipristinaLette(a, motore, inviate);
+        ripristinate = lette.Ripristina(inviate);
         State.ResumeTiming();
         if (!ripristinate || !(TieneLaTabella ? ripetizione.Esegui(tieni, lascia) : ripetizione.Esegui()))
             break;
@@ -244,7 +193,7 @@ void RicalcoloDiretto(benchmark::State& State, const TAmbiente& a, bool TieneLaT
         return;
     }
     Contatori(State, inviate);
-    State.counters["righe_scritte_per_passo"] = RigheCambiate(a, motore);
+    State.counters["righe_scritte_per_passo"] = lette.Cambiate();
 }
 
 // Opens RE on the first return in its window, shown offscreen and closed at once.

@@ -13,6 +13,7 @@
 #include "masks/LibDistinteForm.h"
 #include "tests/support/IndiceCompletato.h"
 
+#include <QHash>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -23,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 inline const QString IndiceQuadri = QStringLiteral("QUADRI-TEST.INF");
@@ -128,6 +130,112 @@ inline bool LetturaIntera(const QSqlDatabase& Db, TMotoreDB Motore, const TInvia
     }
     return false;
 }
+
+// A section's rows as the program read them, kept aside so that each pass of a reference starts
+// from them: the program's update finds its row by every value it read and by the row's
+// identifier, and a reference replaying it over rows the program already wrote would match none
+// and write nothing. A row is told from the others by its keys (key1, and key2 in a section of
+// repeated rows).
+class TRigheLette {
+public:
+    TRigheLette(QSqlDatabase Db, TMotoreDB Motore, QString Tabella, QStringList Chiavi)
+        : FDb(std::move(Db)), FMotore(Motore), FTabella(std::move(Tabella)), FChiavi(std::move(Chiavi)),
+          FLette(FTabella + QStringLiteral("_lette")) {}
+
+    // Keeps the rows as they are now, with the identifier of each.
+    bool Copia() {
+        QSqlQuery q(FDb);
+        FScritture.clear();
+        FScrittureTrovate = false;
+        return q.exec("drop table if exists " + FLette) &&
+               q.exec("create table " + FLette + " as select " +
+                      (FMotore == mdSQLite ? QStringLiteral("rowid") : QStringLiteral("ctid::text")) +
+                      " as idriga_letta, * from " + FTabella);
+    }
+
+    // Puts the rows back as they were kept. SQLite keeps a row's identifier through an update;
+    // PostgreSQL moves the row, so each write of Inviate that names its row by the identifier the
+    // program read gets the one the row has now.
+    bool Ripristina(std::vector<QList<TInviata>>& Inviate) {
+        const QString colonne = Colonne().join(QStringLiteral(", "));
+        QStringList uguali;
+        for (const QString& c : FChiavi)
+            uguali << "l." + c + " = " + FTabella + u'.' + c;
+        QSqlQuery q(FDb);
+        if (!q.exec("update " + FTabella + " set (" + colonne + ") = (select " + colonne + " from " + FLette +
+                    " l where " + uguali.join(QStringLiteral(" and ")) + ")"))
+            return false;
+        if (FMotore == mdSQLite)
+            return true;
+        if (!FScrittureTrovate && !TrovaScritture(Inviate))
+            return false;
+        QHash<QString, QVariant> id;
+        if (!q.exec("select " + FChiavi.join(QStringLiteral(", ")) + ", ctid::text from " + FTabella))
+            return false;
+        while (q.next())
+            id.insert(Chiave(q), q.value(FChiavi.size()));
+        for (const auto& [d, i, chiave] : FScritture)
+            Inviate[d][i].Valori.last() = id.value(chiave);
+        return true;
+    }
+
+    // The rows that differ from those kept (the rows a pass wrote); -1 when unreadable.
+    int Cambiate() const {
+        QStringList uguali;
+        for (const QString& c : Colonne())
+            uguali << "r." + c + (FMotore == mdSQLite ? QStringLiteral(" is l.") : QStringLiteral(" is not distinct from l.")) + c;
+        QSqlQuery q(FDb);
+        if (!q.exec("select count(*) from " + FTabella + " r where not exists (select 1 from " + FLette + " l where " +
+                    uguali.join(QStringLiteral(" and ")) + ")") ||
+            !q.next())
+            return -1;
+        return q.value(0).toInt();
+    }
+
+private:
+    QStringList Colonne() const {
+        const QSqlRecord r = FDb.record(FTabella);
+        QStringList colonne;
+        for (int i = 0; i < r.count(); ++i)
+            colonne << u'"' + r.fieldName(i) + u'"';
+        return colonne;
+    }
+
+    QString Chiave(const QSqlQuery& q) const {
+        QStringList v;
+        for (int k = 0; k < FChiavi.size(); ++k)
+            v << q.value(k).toString().trimmed();
+        return v.join(QChar(0x1f));
+    }
+
+    // The program's writes of this table that name their row by identifier, each with the keys of
+    // the row the identifier it bound belonged to when the rows were kept.
+    bool TrovaScritture(const std::vector<QList<TInviata>>& Inviate) {
+        QSqlQuery q(FDb);
+        if (!q.exec("select " + FChiavi.join(QStringLiteral(", ")) + ", idriga_letta from " + FLette))
+            return false;
+        QHash<QString, QString> chiaveDi;
+        while (q.next())
+            chiaveDi.insert(q.value(FChiavi.size()).toString(), Chiave(q));
+        for (size_t d = 0; d < Inviate.size(); ++d)
+            for (int i = 0; i < Inviate[d].size(); ++i) {
+                const TInviata& s = Inviate[d][i];
+                if (Scrittura(s) && s.Testo.contains(u' ' + FTabella + u' ') && s.Testo.contains(QLatin1String(" ctid = ?")) &&
+                    !s.Valori.isEmpty() && chiaveDi.contains(s.Valori.last().toString()))
+                    FScritture.push_back({d, i, chiaveDi.value(s.Valori.last().toString())});
+            }
+        FScrittureTrovate = true;
+        return true;
+    }
+
+    QSqlDatabase FDb;
+    TMotoreDB FMotore;
+    QString FTabella;
+    QStringList FChiavi;
+    QString FLette;
+    std::vector<std::tuple<size_t, int, QString>> FScritture;
+    bool FScrittureTrovate = false;
+};
 
 // The statements sent again on the plain connection: each distinct text prepared once, when it is
 // first run (a statement on a temporary table the return's own statements make can only be

@@ -291,6 +291,40 @@ TEST_P(TestQuadriImpresa, TheMasksListsAndLocks) {
     }));
 }
 
+// Ticking 3800 by a click, as RG's check box does it (value written, change, click), clears
+// 3802-3806 and locks them; a click that unticks it leaves the amounts as they are.
+TEST_P(TestQuadriImpresa, TickingRG3800ClearsAndLocksItsAmounts) {
+    ASSERT_NO_FATAL_FAILURE(Scheda(QStringLiteral("RG")));
+    ASSERT_NO_FATAL_FAILURE(SostituisciRiga(IdResRG, Estesa, {{CampiImpresa::Elemento, "1"}, {CampiImpresa::Attivita, "1"},
+                                                              {3802, "10"}, {3804, "20"}, {3806, "30"}}));
+    const auto clicca = [](const QString& Valore) {
+        TMaskObj* casella = GetMaskObj(CampiRG::NonCompilare);
+        casella->ScriviTestoControllo(Valore);
+        casella->HandleOnChange();
+        casella->HandleOnClick();
+    };
+    EXPECT_TRUE(Apri(IdResRG, [&](TMaskForm& F, TVistaMaskFormTest& V) {
+        for (const int id : CampiRG::Bloccati) {
+            V.ImpostaFocus(cmCampo, GetMaskObj(id));
+            EXPECT_FALSE(GetMaskObj(id)->ReadOnly()) << id;
+        }
+        clicca(QStringLiteral("X"));
+        for (const int id : CampiRG::Bloccati) {
+            EXPECT_DOUBLE_EQ(GetMaskFloat(id), 0) << id;
+            V.ImpostaFocus(cmCampo, GetMaskObj(id));
+            EXPECT_TRUE(GetMaskObj(id)->ReadOnly()) << id;
+        }
+        SetMaskFloat(3802, 5);
+        clicca(QString());
+        EXPECT_DOUBLE_EQ(GetMaskFloat(3802), 5);
+        V.ImpostaFocus(cmCampo, GetMaskObj(3802));
+        EXPECT_FALSE(GetMaskObj(3802)->ReadOnly());
+        EXPECT_TRUE(F.SalvaMaschera(false, true)) << MessaggiMostrati();
+    }));
+    EXPECT_DOUBLE_EQ(Letto(IdResRG, 3802), 5);
+    EXPECT_DOUBLE_EQ(Letto(IdResRG, 3804), 0);
+}
+
 // The lists in the order of the model: B without "3", G and I with every code.
 TEST(ListeRFRG, TheListsHoldTheModelsCodesInOrder) {
     const auto codici = [](std::span<const TCodiceElenco> Lista) {
