@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 // ---------------------------------------------------------------------------------------------
@@ -101,7 +102,42 @@ bool FormaNumeroConVirgola(QStringView t) {
 
 } // namespace
 
+// Up to 15 digits make an integer below 2^53 and 10^15 is a double: their quotient is the one
+// rounding of the decimal value that toDouble makes of the same text.
+bool NumeroSemplice(QStringView Testo, QStringView Saltati, double& Valore) {
+    constexpr int MaxCifre = 15;
+    constexpr double Potenze[MaxCifre + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negativo = !Testo.isEmpty() && Testo.front() == u'-';
+    std::int64_t cifre = 0;
+    int quante = 0;
+    int intere = -1; // digits before the comma, once met
+    for (qsizetype i = negativo ? 1 : 0; i < Testo.size(); ++i) {
+        const char16_t c = Testo[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            if (++quante > MaxCifre)
+                return false;
+            cifre = cifre * 10 + (c - u'0');
+        } else if (c == u',' && intere < 0) {
+            intere = quante;
+        } else if (!Saltati.contains(QChar(c))) {
+            return false;
+        }
+    }
+    if (quante == 0 || intere == 0 || intere == quante)
+        return false;
+    const double v = double(cifre) / Potenze[intere < 0 ? 0 : quante - intere];
+    Valore = negativo ? -v : v;
+    return true;
+}
+
 double StrToFloatDef(const QString& Testo, double Default, bool* Ok) {
+    double semplice = 0;
+    if (NumeroSemplice(Testo, {}, semplice)) {
+        if (Ok)
+            *Ok = true;
+        return semplice;
+    }
     const QString t = Testo.trimmed();
     bool ok = FormaNumeroConVirgola(t);
     double v = ok ? QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok) : 0.0;

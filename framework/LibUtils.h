@@ -36,6 +36,11 @@ QDate TestoInData(const QString& Testo);
 QString FloatToStr(double Valore);
 // Reads a number written with decimal ","; ok = false when it does not read.
 double StrToFloatDef(const QString& Testo, double Default, bool* Ok = nullptr);
+// The plain form nearly every amount is written in: an optional leading "-", 1 to 15 digits with
+// at most one decimal "," between them, and any of Saltati (thousands dots) anywhere, passed
+// over. Gives the value the text without Saltati reads as in StrToFloatDef, exactly; false for
+// any other text, which is left to it.
+bool NumeroSemplice(QStringView Testo, QStringView Saltati, double& Valore);
 
 // ---------------------------------------------------------------------------------------------
 // Text helpers

@@ -246,21 +246,49 @@ TMaskForm::~TMaskForm() {
 TMaskObj* TMaskForm::AggiungiMaskObj(std::unique_ptr<TMaskObj> Campo) {
     TMaskObj* c = Campo.get();
     FMaskObjList.push_back(std::move(Campo));
-    if (FIndiceValido && !FIndiceIdMask.contains(c->IdMask()))
-        FIndiceIdMask.insert(c->IdMask(), c);
+    if (FIndiceValido)
+        IndicizzaMaskObj(c);
     c->SetMaskForm(this);
     return c;
 }
 
-TMaskObj* TMaskForm::TrovaMaskObj(int IdMask) const {
+namespace {
+
+// Beyond it a field's number goes to the hash: the plain table holds a pointer per number below.
+constexpr int LimiteIndiceDiretto = 1 << 16;
+
+bool IndiceDiretto(int IdMask) {
+    return IdMask >= 0 && IdMask < LimiteIndiceDiretto;
+}
+
+} // namespace
+
+// The first field with a number keeps it.
+void TMaskForm::IndicizzaMaskObj(TMaskObj* Campo) const {
+    const int id = Campo->IdMask();
+    if (!IndiceDiretto(id)) {
+        if (!FIndiceAltriIdMask.contains(id))
+            FIndiceAltriIdMask.insert(id, Campo);
+        return;
+    }
+    if (size_t(id) >= FIndiceIdMask.size())
+        FIndiceIdMask.resize(size_t(id) + 1, nullptr);
+    if (!FIndiceIdMask[size_t(id)])
+        FIndiceIdMask[size_t(id)] = Campo;
+}
+
+// The look-up past the plain table, rebuilding the index first when a number changed.
+TMaskObj* TMaskForm::TrovaMaskObjIndice(int IdMask) const {
     if (!FIndiceValido) {
         FIndiceIdMask.clear();
+        FIndiceAltriIdMask.clear();
         for (const auto& c : FMaskObjList)
-            if (!FIndiceIdMask.contains(c->IdMask()))
-                FIndiceIdMask.insert(c->IdMask(), c.get());
+            IndicizzaMaskObj(c.get());
         FIndiceValido = true;
     }
-    return FIndiceIdMask.value(IdMask, nullptr);
+    if (!IndiceDiretto(IdMask))
+        return FIndiceAltriIdMask.value(IdMask, nullptr);
+    return size_t(IdMask) < FIndiceIdMask.size() ? FIndiceIdMask[size_t(IdMask)] : nullptr;
 }
 
 void TMaskForm::CreaRelazioniDipendenze(const QList<int>& RD, int AIdRes) {

@@ -181,7 +181,11 @@ public:
     const std::vector<std::unique_ptr<TMaskObj>>& MaskObjList() const { return FMaskObjList; }
     TMaskObj* AggiungiMaskObj(std::unique_ptr<TMaskObj> Campo);
     // The first field with that number, or nullptr; never a message.
-    TMaskObj* TrovaMaskObj(int IdMask) const;
+    TMaskObj* TrovaMaskObj(int IdMask) const {
+        if (FIndiceValido && IdMask >= 0 && size_t(IdMask) < FIndiceIdMask.size())
+            return FIndiceIdMask[size_t(IdMask)];
+        return TrovaMaskObjIndice(IdMask);
+    }
     // A field's number changed: the lookup is rebuilt on its next use.
     void IdMaskCambiati() { FIndiceValido = false; }
     // What the build met that is no error of the layout but is not as its author meant
@@ -448,8 +452,14 @@ private:
     // Whether a recalculation that runs now holds the lock of the table.
     static bool TabellaInRicalcolo(const QString& NomeTabella);
 
+    // Field numbers are small: most are found by position in a plain table, the few others
+    // (negative or very large) by hash. A computation looks up every field it reads and writes on
+    // each field left.
+    void IndicizzaMaskObj(TMaskObj* Campo) const;
+    TMaskObj* TrovaMaskObjIndice(int IdMask) const;
     std::vector<std::unique_ptr<TMaskObj>> FMaskObjList;
-    mutable QHash<int, TMaskObj*> FIndiceIdMask;
+    mutable std::vector<TMaskObj*> FIndiceIdMask;
+    mutable QHash<int, TMaskObj*> FIndiceAltriIdMask;
     mutable bool FIndiceValido = true;
     std::unique_ptr<TMisuraTesto> FMisuraTesto;
     std::unique_ptr<TVistaMaskForm> FVista;

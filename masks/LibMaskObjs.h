@@ -201,6 +201,30 @@ public:
     bool DisabilitaDopoIlPrimo = false;
 
 private:
+    // What decides how a number's text is written and read, beside the text itself.
+    struct TFormaNumero {
+        int TipoInput = -1;
+        int ShortView = 0;
+        int MaxLength = 0;
+        TClasseControllo Classe = ccNessuno;
+        bool operator==(const TFormaNumero&) const = default;
+    };
+    // A number tied to the very string the field's text was when it was read or written. A
+    // computation reads and writes every field of its mask on each field left, and most of them
+    // have not changed since: their text is then the same string. The copy kept here shares it, so
+    // any change of the text makes a new string and the number is no longer used.
+    struct TNumeroTesto {
+        QString Testo;
+        TFormaNumero Forma;
+        double Valore = 0;
+        TColore Colore = clTestoFinestra;
+        // A check box's text is its tick, not the string: it keeps nothing.
+        bool Vale(const QString& TestoAttuale, const TFormaNumero& FormaAttuale) const {
+            return FormaAttuale.Classe != ccCheckBox && TestoAttuale.size() == Testo.size() &&
+                   TestoAttuale.constData() == Testo.constData() && Forma == FormaAttuale;
+        }
+    };
+    TFormaNumero FormaNumero() const { return {TipoInput, FResInfoData.ShortView, FMaxLength, FClasse}; }
     void ImpostaColoreNumero(double Valore);
     void ScriviNumero(double Valore);
     void ScriviIntero(qint64 Valore);
@@ -245,6 +269,9 @@ private:
 
     // The control's own state.
     QString FTesto;
+    // The number the text last read as, and the one it was last written from (with its colour).
+    mutable TNumeroTesto FNumeroLetto;
+    TNumeroTesto FNumeroScritto;
     bool FSpuntato = false;
     int FMaxLength = 0;
     bool FReadOnly = false;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <string_view>
 
@@ -60,35 +61,65 @@ QString TestoDecimali(double Valore, int Decimali) {
     return QString::number(Valore, 'f', Decimali).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
+// The digits of Assoluto with Decimali places as to_chars writes them, the whole part and the
+// decimals, in Cifre; false from 1e15 on.
+bool CifreImporto(double Assoluto, int Decimali, char (&Cifre)[32], std::string_view& Intero,
+                  std::string_view& Decimi) {
+    // From the whole number of units, the common case: below 1e13 a value that is the double
+    // nearest to its units (every rounded amount) lies within less than half a unit of them, so
+    // to_chars writes the same digits.
+    constexpr std::int64_t Scale[] = {1, 10, 100};
+    if (Decimali >= 0 && Decimali <= 2 && Assoluto < 1e13) {
+        const std::int64_t scala = Scale[Decimali];
+        const std::int64_t unita = std::llround(Assoluto * double(scala));
+        if (double(unita) / double(scala) == Assoluto) {
+            char* fine = std::to_chars(std::begin(Cifre), std::begin(Cifre) + 16, unita / scala).ptr;
+            Intero = std::string_view(Cifre, size_t(fine - Cifre));
+            std::int64_t resto = unita % scala;
+            for (int i = Decimali - 1; i >= 0; --i, resto /= 10)
+                fine[i] = char('0' + resto % 10);
+            Decimi = std::string_view(fine, size_t(Decimali));
+            return true;
+        }
+    }
+    if (!(Assoluto < 1e15))
+        return false;
+    const std::to_chars_result fine =
+        std::to_chars(std::begin(Cifre), std::end(Cifre), Assoluto, std::chars_format::fixed, Decimali);
+    if (fine.ec != std::errc())
+        return false;
+    const std::string_view testo(Cifre, size_t(fine.ptr - Cifre));
+    const size_t punto = testo.find('.');
+    Intero = testo.substr(0, punto);
+    Decimi = punto == std::string_view::npos ? std::string_view() : testo.substr(punto + 1);
+    return true;
+}
+
 // An amount already rounded to Decimali places as FormatThousands writes TestoDecimali's text (a
 // decimal comma; a dot every three digits for 4 to 12 integer digits), written at once: a mask
 // writes every result of a computation through it.
 QString TestoImporto(double Valore, int Decimali) {
-    constexpr double Limite = 1e15;
     char cifre[32];
-    const std::to_chars_result fine =
-        std::fabs(Valore) < Limite
-            ? std::to_chars(std::begin(cifre), std::end(cifre), std::fabs(Valore), std::chars_format::fixed, Decimali)
-            : std::to_chars_result{nullptr, std::errc::value_too_large};
-    if (fine.ec != std::errc())
+    std::string_view intero, decimi;
+    if (!CifreImporto(std::fabs(Valore), Decimali, cifre, intero, decimi))
         return FormatThousands(TestoDecimali(Valore, Decimali));
-    const std::string_view testo(cifre, size_t(fine.ptr - cifre));
-    const std::string_view intero = testo.substr(0, testo.find('.'));
     const bool separatori = intero.size() >= 4 && intero.size() <= 12;
-    QString t;
-    t.reserve(qsizetype(testo.size() + intero.size() / 3 + 1));
+    // The sign, at most 31 digits, 3 separators and the comma.
+    char16_t t[40];
+    char16_t* fine = t;
     if (Valore < 0)
-        t += QLatin1Char('-');
+        *fine++ = u'-';
     for (size_t i = 0; i < intero.size(); ++i) {
         if (separatori && i > 0 && (intero.size() - i) % 3 == 0)
-            t += QLatin1Char('.');
-        t += QLatin1Char(intero[i]);
+            *fine++ = u'.';
+        *fine++ = char16_t(intero[i]);
     }
-    if (intero.size() < testo.size()) {
-        t += QLatin1Char(',');
-        t += QLatin1String(testo.substr(intero.size() + 1));
+    if (!decimi.empty()) {
+        *fine++ = u',';
+        for (const char c : decimi)
+            *fine++ = char16_t(c);
     }
-    return t;
+    return QString(reinterpret_cast<const QChar*>(t), qsizetype(fine - t));
 }
 
 // Drops everything from the decimal comma on.
@@ -168,6 +199,11 @@ void TMaskObj::ImpostaColoreNumero(double Valore) {
 
 // The number written by an amount type: rounded (or cut) as the type requires, zero as empty.
 void TMaskObj::ScriviNumero(double Valore) {
+    const TFormaNumero forma = FormaNumero();
+    if (FNumeroScritto.Valore == Valore && FNumeroScritto.Vale(FTesto, forma)) {
+        FColoreTesto = FNumeroScritto.Colore;
+        return;
+    }
     const bool breve = FResInfoData.ShortView == 1;
     ImpostaColoreNumero(Valore);
     QString t;
@@ -204,6 +240,7 @@ void TMaskObj::ScriviNumero(double Valore) {
         break;
     }
     ScriviTestoControllo(t);
+    FNumeroScritto = {FTesto, forma, Valore, FColoreTesto};
 }
 
 // An integer, or a month padded to two digits; zero as empty.
@@ -283,9 +320,16 @@ void TMaskObj::SetAsInteger(int Valore) {
 
 // The text of an amount as a number: thousands separators (and the per cent sign) away.
 double TMaskObj::NumeroImporto() const {
-    QString t = TestoControllo();
-    t.remove(TipoInput == TIPO_INPUT_DECIMAL_0_100 ? QLatin1Char('%') : QLatin1Char('.'));
-    return StrToFloatDef(t, 0);
+    const TFormaNumero forma = FormaNumero();
+    if (FNumeroLetto.Vale(FTesto, forma))
+        return FNumeroLetto.Valore;
+    const QString t = TestoControllo();
+    const QChar separatore = TipoInput == TIPO_INPUT_DECIMAL_0_100 ? QLatin1Char('%') : QLatin1Char('.');
+    double v = 0;
+    if (!NumeroSemplice(t, QStringView(&separatore, 1), v))
+        v = StrToFloatDef(QString(t).remove(separatore), 0);
+    FNumeroLetto = {FTesto, forma, v, {}};
+    return v;
 }
 
 QString TMaskObj::AsString() const {

@@ -4,7 +4,10 @@
 
 #include <QFile>
 #include <QPoint>
+#include <bit>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -203,6 +206,45 @@ TEST(LibUtilsNumeri, FixedFormatsIgnoreTheLocale) {
     }
     EXPECT_EQ(FormatoDataOra(QDateTime(QDate(2025, 3, 7), QTime(8, 5, 9))), S("07/03/2025 08:05:09"));
     EXPECT_EQ(FormatoData(QDate()), QString());
+}
+
+// The plain form of an amount is read by hand; Qt's general reading of the same text (thousands
+// dots away, a decimal point) is the oracle: the very same double, the sign of zero included, for
+// digits of every length up to 15 and the comma anywhere among them. Any other text is refused
+// and left to the general reading.
+TEST(LibUtilsNumeri, PlainAmountsReadAsTheGeneralReadingDoes) {
+    const auto Generale = [](QString Testo) { return Testo.remove(u'.').replace(u',', u'.').toDouble(); };
+    QStringList testi = {"0",     "-0",    "-0,00",          "007,50",          "999,96",
+                         "0,1",   "1.234,56", "-1.234.567,8", "999999999999999", "0,00000000000001",
+                         "2,675", "1,005", "123456789,0123", "99999999999,995", "90071992547,4099",
+                         "1.2.3,4.5", ".5,0", "-.5"};
+    std::mt19937_64 caso(20251213);
+    for (int i = 0; i < 20000; ++i) {
+        const int cifre = int(caso() % 15) + 1;
+        QString t = caso() % 2 ? QStringLiteral("-") : QString();
+        const int virgola = int(caso() % (cifre + 1)); // at cifre: none
+        for (int c = 0; c < cifre; ++c) {
+            if (c == virgola && c > 0)
+                t += u',';
+            t += QChar(u'0' + char16_t(caso() % 10));
+        }
+        testi << t;
+    }
+    for (const QString& t : testi) {
+        double v = 0;
+        ASSERT_TRUE(NumeroSemplice(t, u".", v)) << t.toStdString();
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(v), std::bit_cast<std::uint64_t>(Generale(t))) << t.toStdString();
+        if (!t.contains(u'.')) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(StrToFloatDef(t, 9)), std::bit_cast<std::uint64_t>(v))
+                << t.toStdString();
+        }
+    }
+    for (const char* altro : {"", "-", ",5", "5,", "-,5", "1,2,3", "+5", " 5", "5 ", "1e5", "1234567890123456",
+                              "0,1234567890123456", "--5", "5-", "a", "1.5", "\u0661", "\uFF15"}) {
+        double v = 7;
+        EXPECT_FALSE(NumeroSemplice(S(altro), {}, v)) << altro;
+        EXPECT_EQ(v, 7) << altro;
+    }
 }
 
 TEST(LibUtilsDate, ValidAndNormalised) {

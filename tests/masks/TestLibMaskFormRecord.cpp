@@ -275,6 +275,26 @@ TEST_P(TestMaskFormRecord, ValoriPerTipoDiColonnaAndataERitorno) {
     EXPECT_EQ(letti, QStringList({"Testo", "1235,00", "-12,35", "X", "01/02/2025", "28/02/2024", "42", "prima riga"}));
 }
 
+// A field's number is seen fresh after every change of its text: typed, written by the program,
+// the row read again (also where the stored value is the one the field was last written from)
+// and the row changed by another and read again.
+TEST_P(TestMaskFormRecord, IlValoreDiUnCampoSegueDigitazioneScritturaERilettura) {
+    Riga(14, {QStringLiteral("centesimi")}, {10.5});
+    EXPECT_TRUE(Apri(14, [&](TMaskForm& F, TVistaMaskFormTest& V) {
+        EXPECT_EQ(GetMaskFloat(103), 10.5);
+        ASSERT_TRUE(V.Digita(103, QStringLiteral("30,75")));
+        EXPECT_EQ(GetMaskFloat(103), 30.75);
+        ASSERT_TRUE(F.CaricaQuadro(false));
+        EXPECT_EQ(GetMaskString(103), QStringLiteral("10,50"));
+        EXPECT_EQ(GetMaskFloat(103), 10.5);
+        SetMaskFloat(103, 1.25);
+        EXPECT_EQ(GetMaskFloat(103), 1.25);
+        ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + Tabella(14) + QStringLiteral(" set centesimi = 20.25")));
+        ASSERT_TRUE(F.CaricaQuadro(false));
+        EXPECT_EQ(GetMaskFloat(103), 20.25);
+    }));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Delete and duplicate
 

@@ -2,12 +2,15 @@
 // checks on leaving a field, typing filters, state, buttons, pick lists and tooltips.
 
 #include "framework/LibGlobals.h"
+#include "framework/LibImporti.h"
 #include "framework/LibUtils.h"
 #include "masks/LibMaskObjs.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDate>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -118,6 +121,79 @@ TEST_F(TestMaskObj, ImportiScrittiDalProgramma) {
         f->SetAsFloat(c.Valore);
         EXPECT_EQ(f->TestoControllo(), QString::fromUtf8(c.Mostrato)) << c.Tipo << " " << c.Valore;
     }
+}
+
+// The digits of a written amount are made from its whole units; Qt's own fixed format of the
+// rounded value, with the thousands dots, is the oracle, from a thousandth to 1e13 (beyond, a
+// cent is below the 15 digits a double holds and the two formats may round its noise apart).
+TEST_F(TestMaskObj, ImportiScrittiComeIlFormatoFissoDiQt) {
+    const struct {
+        int Tipo;
+        int Decimali;
+        std::function<double(double)> Arrotonda;
+    } tipi[] = {
+        {TIPO_INPUT_DOUBLE_MIN_MAX_NO_ARR, 2, [](double v) { return RoundAmount(1, v); }},
+        {TIPO_INPUT_DOUBLE_MIN_MAX_ARR, 2, [](double v) { return RoundAmount(0, v); }},
+        {TIPO_INPUT_DOUBLE_MIN_MAX_NO_ARR_NO_DEC, 0, [](double v) { return std::trunc(v); }},
+    };
+    std::mt19937_64 caso(1213);
+    std::uniform_real_distribution<double> esponente(-3, 13);
+    for (const auto& t : tipi) {
+        auto f = Campo(t.Tipo);
+        for (int i = 0; i < 5000; ++i) {
+            const double grezzo = (caso() % 2 ? -1 : 1) * std::pow(10.0, esponente(caso));
+            const double valore = i % 2 ? grezzo : RoundAmount(1, grezzo);
+            const double v = t.Arrotonda(std::round(valore * 1e6) / 1e6);
+            const QString atteso =
+                v == 0 ? QString()
+                       : FormatThousands(QString::number(v, 'f', t.Decimali).replace(QLatin1Char('.'), QLatin1Char(',')));
+            f->SetAsFloat(valore);
+            ASSERT_EQ(f->TestoControllo(), atteso) << t.Tipo << " " << qPrintable(QString::number(valore, 'g', 17));
+        }
+    }
+}
+
+// A field keeps the number its text reads as, and the one it was last written from, only while
+// the text is the same: typed, written as a number or as text, read by another type, written in
+// another view or over another colour, it always gives what its text says.
+TEST_F(TestMaskObj, IlNumeroSegueIlTesto) {
+    auto f = Campo(TIPO_INPUT_DOUBLE_MIN_MAX_NO_ARR);
+    f->SetAsFloat(12.5);
+    EXPECT_EQ(f->AsFloat(), 12.5);
+    f->HandleOnEnter();
+    f->TestoCambiato(QStringLiteral("13"));
+    EXPECT_EQ(f->AsFloat(), 13); // still in the field
+    ASSERT_TRUE(f->HandleOnExit());
+    EXPECT_EQ(f->TestoControllo(), QStringLiteral("13,00"));
+    // The value it was last written from, after typing, is written again.
+    f->SetAsFloat(12.5);
+    EXPECT_EQ(f->TestoControllo(), QStringLiteral("12,50"));
+    EXPECT_EQ(f->AsFloat(), 12.5);
+    f->SetAsString(QStringLiteral("1.000,25"));
+    EXPECT_EQ(f->AsFloat(), 1000.25);
+    f->ScriviTestoControllo(QStringLiteral("-7,5"));
+    EXPECT_EQ(f->AsFloat(), -7.5);
+    EXPECT_EQ(f->AsInteger(), -7);
+    // Written twice over another colour: the same text, red again.
+    f->SetAsFloat(-7.5);
+    f->SetFontColor(ColoreRGB(0, 0, 255));
+    f->SetAsFloat(-7.5);
+    EXPECT_EQ(f->TestoControllo(), QStringLiteral("-7,50"));
+    EXPECT_EQ(f->ColoreTesto(), clRosso);
+    // A percentage keeps no thousands dots: the same text reads as nothing.
+    f->SetAsString(QStringLiteral("1.000,25"));
+    EXPECT_EQ(f->AsFloat(), 1000.25);
+    f->TipoInput = TIPO_INPUT_DECIMAL_0_100;
+    EXPECT_EQ(f->AsFloat(), 0);
+    // Whole euros shown short: the same value is written in the new view.
+    auto euro = Campo(TIPO_INPUT_DOUBLE_0_MAX_ARR);
+    euro->SetAsFloat(1234.5);
+    EXPECT_EQ(euro->TestoControllo(), QStringLiteral("1.235,00"));
+    TResInfoData breve = euro->ResInfoData();
+    breve.ShortView = 1;
+    euro->SetResInfoData(breve);
+    euro->SetAsFloat(1234.5);
+    EXPECT_EQ(euro->TestoControllo(), QStringLiteral("1235"));
 }
 
 TEST_F(TestMaskObj, ImportoNegativoEModificaDelValore) {
