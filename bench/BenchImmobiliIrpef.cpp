@@ -182,6 +182,24 @@ QStringList IstruzioniDelProgramma(const TAmbiente& a, int Tipo) {
     return riuscito ? testi : QStringList();
 }
 
+// The program's working table for land or for buildings.
+QString TabellaDiLavoro(int Tipo) {
+    return Tipo == tmTerreni ? QStringLiteral("#terreniirpef") : QStringLiteral("#fabbricatiirpef");
+}
+
+// The statement that makes that table as the program makes it: the program's connection keeps the
+// table from one run to the next and only empties it, so the table is dropped there and one run is
+// observed making it again. Empty after a failure.
+QString CreazioneTabellaDiLavoro(const TAmbiente& a, int Tipo) {
+    QStringList testi;
+    bool riuscito = PreparaGiro(a, Tipo) && UniDB->EliminaTabella(TabellaDiLavoro(Tipo));
+    IstruzioniInviate([&] { riuscito = riuscito && EseguiProgramma(Tipo); }, &testi);
+    for (const QString& t : testi)
+        if (riuscito && t.startsWith(QLatin1String("create temporary table ")))
+            return t;
+    return {};
+}
+
 // Reads that name a table holding every return's rows without the return's key: none may read a
 // whole table (the structure read, "where 1=?", reads no row).
 int LettureSenzaChiave(const QStringList& Testi, const QStringList& Tabelle) {
@@ -285,7 +303,7 @@ QList<QVariantList> ValoriLetture(const QStringList& Letture) {
 
 // The work of the program's run through plain queries on a connection of their own, each prepared
 // once, sending the very texts the statement observer saw the program send (the parameters bound
-// by what they mean): for land and buildings the working table dropped, made, filled by the copy,
+// by what they mean): for land and buildings the working table emptied, filled by the copy,
 // read, and the return's rows written in one transaction; for the RC quotas the eight reads of the
 // rows, the Campione table and the franchise, then the writes; for the Campione table its three
 // reads. The program's reads of its index and of the table's structure have no counterpart here;
@@ -302,25 +320,37 @@ void Diretta(benchmark::State& Stato) {
         if (!immobili && t.startsWith(QLatin1String("select ")))
             letture << t;
     const QString aggiorna = Istruzione(testi, QStringLiteral("update "));
-    const QString elimina = Istruzione(testi, QStringLiteral("drop table "));
-    const QString crea = Istruzione(testi, QStringLiteral("create temporary table "));
-    if (testi.isEmpty() || (immobili && (elimina.isEmpty() || crea.isEmpty())) || (tipo != tmCampione && aggiorna.isEmpty())) {
+    // The program empties its working table each run (truncate on PostgreSQL, delete on SQLite).
+    QString svuota = Istruzione(testi, QStringLiteral("truncate "));
+    if (svuota.isEmpty())
+        svuota = Istruzione(testi, QStringLiteral("delete from \"#"));
+    const QString crea = immobili ? CreazioneTabellaDiLavoro(*a, tipo) : QString();
+    if (testi.isEmpty() || (immobili && (svuota.isEmpty() || crea.isEmpty())) || (tipo != tmCampione && aggiorna.isEmpty())) {
         Stato.SkipWithError("istruzioni del programma non osservate");
         return;
     }
     QSqlDatabase db = QSqlDatabase::database(a->NomeConnessioneDiretta, false);
     QSqlQuery definizione(db);
     QString errore;
-    // The working table the first drop finds (made again: an earlier call of this benchmark may
-    // have left it), and the statements that name it prepared on it.
+    // The plain connection starts with the working table, as the program's does (made again: an
+    // earlier call of this benchmark may have left it), and the statements that name it are
+    // prepared on it.
     if (immobili)
-        definizione.exec(elimina);
+        definizione.exec(QStringLiteral("drop table if exists \"%1\"").arg(TabellaDiLavoro(tipo)));
     if (immobili && !definizione.exec(crea))
         errore = definizione.lastError().text();
+    // The copy's values: the empty texts that tell a main row from a continuation (an empty text,
+    // not a null one: coalesce(idcontinua, NULL) = NULL would select nothing), then the return's
+    // key and the selection mark, last in the text.
+    const QString testoCopia = Istruzione(testi, QStringLiteral("insert into "));
+    QVariantList valoriCopia;
+    for (qsizetype i = 2; i < testoCopia.count(u'?'); ++i)
+        valoriCopia << QStringLiteral("");
+    valoriCopia << Dichiarazione << QStringLiteral("X");
     TIstruzione copia, lavoro, scrivi;
     std::vector<TIstruzione> leggi(size_t(letture.size()));
     if (immobili && errore.isEmpty())
-        errore = Prepara(copia, db, Istruzione(testi, QStringLiteral("insert into ")));
+        errore = Prepara(copia, db, testoCopia);
     if (immobili && errore.isEmpty())
         errore = Prepara(lavoro, db, Istruzione(testi, QStringLiteral("select * from \"#")));
     if (!aggiorna.isEmpty() && errore.isEmpty())
@@ -328,8 +358,6 @@ void Diretta(benchmark::State& Stato) {
     for (int i = 0; i < letture.size() && errore.isEmpty(); ++i)
         errore = Prepara(leggi[i], db, letture[i]);
     const QList<QVariantList> valori = ValoriLetture(letture);
-    // An empty text, not a null one: coalesce(idcontinua, NULL) = NULL would select nothing.
-    const QVariantList condizione = {Dichiarazione, QStringLiteral("X"), QStringLiteral(""), QStringLiteral("")};
     const auto scriviRighe = [&](const QList<int>& Elementi) {
         if (!db.transaction())
             return db.lastError().text();
@@ -347,9 +375,9 @@ void Diretta(benchmark::State& Stato) {
     // The work of one run; the error text when a statement failed.
     const auto giro = [&](QList<int>& Elementi) {
         if (immobili) {
-            if (!definizione.exec(elimina) || !definizione.exec(crea))
+            if (!definizione.exec(svuota))
                 return definizione.lastError().text();
-            QString e = Esegui(copia, condizione + condizione + condizione);
+            QString e = Esegui(copia, valoriCopia);
             if (e.isEmpty())
                 e = Esegui(lavoro, {});
             if (!e.isEmpty())
