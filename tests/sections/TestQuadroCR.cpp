@@ -168,15 +168,9 @@ TEST_P(TestQuadroCR, TheDispatcherOpensRDRQAndCROnTheirShippedLayouts) {
     for (const auto& v : voci) {
         SCOPED_TRACE(v.Numero);
         RisponditoreTest().Azzera();
-        int aperta = -1;
-        QStringList avvisi;
-        TVistaMaskFormTest::Accoda([&](TMaskForm& F, TVistaMaskFormTest&) {
-            aperta = F.CurrIdRes;
-            avvisi = F.AvvisiLayout;
-        });
-        OpenMaskByNumber(v.Numero);
-        EXPECT_EQ(aperta, v.IdRes);
-        EXPECT_TRUE(avvisi.isEmpty()) << avvisi.join(u'\n').toStdString();
+        const TMascheraAperta aperta = ApriDalNumero(v.Numero);
+        EXPECT_EQ(aperta.IdRes, v.IdRes);
+        EXPECT_TRUE(aperta.Avvisi.isEmpty()) << aperta.Avvisi.join(u'\n').toStdString();
         EXPECT_EQ(qsizetype(RisponditoreTest().Dialoghi().size()), v.Dialoghi) << MessaggiMostrati();
     }
 }

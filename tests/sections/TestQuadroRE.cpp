@@ -247,15 +247,9 @@ TEST_P(TestQuadroRE, TheDispatcherOpensTheSectionOnItsShippedLayout) {
     } voci[] = {{114, IdResRE}};
     for (const auto& v : voci) {
         SCOPED_TRACE(v.Numero);
-        int aperta = -1;
-        QStringList avvisi;
-        TVistaMaskFormTest::Accoda([&](TMaskForm& F, TVistaMaskFormTest&) {
-            aperta = F.CurrIdRes;
-            avvisi = F.AvvisiLayout;
-        });
-        OpenMaskByNumber(v.Numero);
-        EXPECT_EQ(aperta, v.IdRes);
-        EXPECT_TRUE(avvisi.isEmpty()) << avvisi.join(u'\n').toStdString();
+        const TMascheraAperta aperta = ApriDalNumero(v.Numero);
+        EXPECT_EQ(aperta.IdRes, v.IdRes);
+        EXPECT_TRUE(aperta.Avvisi.isEmpty()) << aperta.Avvisi.join(u'\n').toStdString();
         EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
     }
     EXPECT_TRUE(Apri([](TMaskForm&, TVistaMaskFormTest& V) {

@@ -292,15 +292,9 @@ TEST_P(TestQuadroRH, TheDispatcherOpensTheThreeMasks) {
     for (const auto& [numero, idRes] : {std::pair{117, IdResLista}, {317, IdResLista2}, {217, IdResTotali}}) {
         SCOPED_TRACE(numero);
         RisponditoreTest().Azzera();
-        int aperta = -1;
-        QStringList avvisi;
-        TVistaMaskFormTest::Accoda([&](TMaskForm& F, TVistaMaskFormTest&) {
-            aperta = F.CurrIdRes;
-            avvisi = F.AvvisiLayout;
-        });
-        OpenMaskByNumber(numero);
-        EXPECT_EQ(aperta, idRes);
-        EXPECT_TRUE(avvisi.isEmpty()) << avvisi.join(u'\n').toStdString();
+        const TMascheraAperta aperta = ApriDalNumero(numero);
+        EXPECT_EQ(aperta.IdRes, idRes);
+        EXPECT_TRUE(aperta.Avvisi.isEmpty()) << aperta.Avvisi.join(u'\n').toStdString();
         EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
     }
 }

@@ -209,16 +209,10 @@ TEST_P(TestQuadroRL, TheDispatcherOpensRLAndRM) {
     for (const auto& [numero, idRes, versione] :
          {std::tuple{125, 15, "25.3.27"}, std::tuple{127, 16, "25.4.1"}}) {
         SCOPED_TRACE(numero);
-        int aperta = 0;
-        QString versioneAperta;
-        TVistaMaskFormTest::Accoda([&](TMaskForm& F, TVistaMaskFormTest&) {
-            aperta = F.CurrIdRes;
-            versioneAperta = F.VersioneQuadro;
-            EXPECT_TRUE(F.AvvisiLayout.isEmpty()) << F.AvvisiLayout.join(u'\n').toStdString();
-        });
-        OpenMaskByNumber(numero);
-        EXPECT_EQ(aperta, idRes);
-        EXPECT_EQ(versioneAperta, QLatin1String(versione));
+        const TMascheraAperta aperta = ApriDalNumero(numero);
+        EXPECT_EQ(aperta.IdRes, idRes);
+        EXPECT_EQ(aperta.Versione, QLatin1String(versione));
+        EXPECT_TRUE(aperta.Avvisi.isEmpty()) << aperta.Avvisi.join(u'\n').toStdString();
     }
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
 }

@@ -6,8 +6,10 @@
 #include "framework/LibGlobals.h"
 #include "masks/LibDistinteForm.h"
 #include "masks/LibMaskForm.h"
+#include "program/Y317Prg.h"
 #include "program/Y317Servizi.h"
 #include "shell/LibStatoQuadri.h"
+#include "tests/support/VistaMaskFormTest.h"
 
 void TQuadriTest::Prepara() {
     ASSERT_NO_FATAL_FAILURE(TAnagraficaTest::Prepara());
@@ -75,4 +77,13 @@ QStringList TQuadriTest::Etichette(TMaskForm& F) {
                 if (!e->Caption.isEmpty())
                     testi << e->Caption;
     return testi;
+}
+
+TQuadriTest::TMascheraAperta TQuadriTest::ApriDalNumero(int Numero) {
+    TMascheraAperta aperta;
+    TVistaMaskFormTest::Accoda([&](TMaskForm& F, TVistaMaskFormTest&) {
+        aperta = {F.CurrIdRes, F.VersioneQuadro, F.AvvisiLayout};
+    });
+    OpenMaskByNumber(Numero);
+    return aperta;
 }

@@ -36,6 +36,15 @@ protected:
     // The texts of the labels on the mask's sections, in section order.
     static QStringList Etichette(TMaskForm& F);
 
+    // What opening a mask through the section tree's number showed: the IdRes of the mask that
+    // opened (-1 when none did), its section version and the layout's warnings.
+    struct TMascheraAperta {
+        int IdRes = -1;
+        QString Versione;
+        QStringList Avvisi;
+    };
+    static TMascheraAperta ApriDalNumero(int Numero);
+
     int RicalcoliRN = 0;
     static inline const QString IndiceQuadri = QStringLiteral("QUADRI-TEST.INF");
 };
