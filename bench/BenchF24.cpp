@@ -104,7 +104,15 @@ QString Popola(TMotoreDB Motore, TAmbiente& a) {
                    return QVariantList{Codice(r / CreditiPerContribuente), c + 1, QString::number(1000 + c), QStringLiteral("2024"),
                                        QString(), 100.0, 100.0, QStringLiteral("%1").arg(r, 17, 10, QLatin1Char('0'))};
                });
-    return pieni ? QString() : QStringLiteral("righe di prova non scritte");
+    if (!pieni)
+        return QStringLiteral("righe di prova non scritte");
+    // The engine's statistics of tables in use, which the planner chooses its reads by: without
+    // them it may switch plans in the middle of a run, when the server's own analysis comes.
+    QSqlQuery statistiche(db);
+    for (const QString& t : {a.Contribuenti, a.DebitiT, a.Deleghe, a.CreditiT, a.Utilizzi})
+        if (!statistiche.exec(QStringLiteral("analyze ") + t))
+            return statistiche.lastError().text();
+    return {};
 }
 
 TDebitoF24 Debito(int D, double Importo) {

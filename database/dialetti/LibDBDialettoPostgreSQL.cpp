@@ -639,6 +639,7 @@ void TDialettoPostgreSQL::DimenticaIstruzioni() {
     FOrdine.clear();
     FDaEliminare.clear();
     FConnessione = nullptr;
+    FEsistenzaPreparata = nullptr;
 }
 
 // Statements go through libpq's pipeline: the savepoint's release and setting, the statement's
@@ -776,25 +777,37 @@ constexpr char SqlEsisteTabella[] =
     "lower(c.relname) = lower($1) and c.relkind in ('r','v','p') and (n.nspname = "
     "current_schema() or n.oid = pg_my_temp_schema())";
 
-// The existence check in one exchange with the server: every table opened under a lock asks it,
-// and a statement prepared through the driver costs its preparation, its run and its release.
+// The existence check in one exchange with the server: every table opened under a lock asks it.
+// It is prepared once per connection: planning the catalog read again at every call costs the
+// server more than the read itself.
 // Nullopt when the connection is busy or gone: the caller asks the long way, which reports it.
-std::optional<bool> EsisteTabellaInUnoScambio(PGconn* c, const QString& Nome) {
+std::optional<bool> EsisteTabellaInUnoScambio(PGconn* c, PGconn*& Preparata, const QString& Nome) {
     if (!c || PQstatus(c) != CONNECTION_OK || PQtransactionStatus(c) == PQTRANS_ACTIVE)
         return std::nullopt;
+    constexpr char NomeIstruzione[] = "zov_esiste";
+    using TRisultato = std::unique_ptr<PGresult, void (*)(PGresult*)>;
+    if (Preparata != c) {
+        const TRisultato p(PQprepare(c, NomeIstruzione, SqlEsisteTabella, 1, nullptr), PQclear);
+        if (PQresultStatus(p.get()) != PGRES_COMMAND_OK)
+            return std::nullopt;
+        Preparata = c;
+    }
     const QByteArray n = Nome.toUtf8();
     const char* Valori[] = {n.constData()};
-    const std::unique_ptr<PGresult, void (*)(PGresult*)> r(
-        PQexecParams(c, SqlEsisteTabella, 1, nullptr, Valori, nullptr, nullptr, 0), PQclear);
-    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK)
+    const TRisultato r(PQexecPrepared(c, NomeIstruzione, 1, Valori, nullptr, nullptr, 0), PQclear);
+    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
+        // 26000: the server no longer has it; it is prepared again at the next check.
+        if (QByteArray(PQresultErrorField(r.get(), PG_DIAG_SQLSTATE)) == "26000")
+            Preparata = nullptr;
         return std::nullopt;
+    }
     return PQntuples(r.get()) > 0;
 }
 
 } // namespace
 
 bool TDialettoPostgreSQL::EsisteTabella(QSqlDatabase& Db, const QString& Nome) const {
-    if (const std::optional<bool> Esiste = EsisteTabellaInUnoScambio(Handle(Db), Nome))
+    if (const std::optional<bool> Esiste = EsisteTabellaInUnoScambio(Handle(Db), FEsistenzaPreparata, Nome))
         return *Esiste;
     QString Sql = QString::fromLatin1(SqlEsisteTabella);
     Sql.replace(QLatin1String("$1"), QLatin1String("?"));

@@ -88,4 +88,6 @@ private:
     QStringList FOrdine;
     QList<QByteArray> FDaEliminare; // forgotten here, still to be freed on the server
     int FNumeroIstruzioni = 0;
+    // The connection on which the table existence check is prepared.
+    mutable struct pg_conn* FEsistenzaPreparata = nullptr;
 };
