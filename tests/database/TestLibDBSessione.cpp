@@ -273,6 +273,25 @@ TEST_P(TestLibDBSessione, ConnessionePersaRiprovaOAnnulla) {
     ChiudiQuery(q);
 }
 
+// The existence check kept ready on the connection answers for the connection that replaced a lost
+// one, and sees tables made and dropped after it was first asked.
+TEST_P(TestLibDBSessione, EsistenzaTabellaDopoRiconnessione) {
+    if (!IsPostgreSQL())
+        GTEST_SKIP() << "SQLite non ha una connessione che il server possa chiudere";
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("create table t (a varchar(5))")));
+    EXPECT_TRUE(UniDB->EsisteTabella(QStringLiteral("t"), false));
+    auto Altra = NuovaConnessione();
+    Esegui(*Altra, QStringLiteral("select pg_terminate_backend(") + QString::number(UniDB->GetSPID()) + u')');
+    RisponditoreTest().AccodaRisultato(100);
+    EXPECT_TRUE(UniDB->EsisteTabella(QStringLiteral("T"), true)) << TestiDialoghi().join(u'\n').toStdString();
+    EXPECT_FALSE(UniDB->EsisteTabella(QStringLiteral("nuova"), false));
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("create table nuova (a varchar(5))")));
+    EXPECT_TRUE(UniDB->EsisteTabella(QStringLiteral("nuova"), false));
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("drop table t")));
+    EXPECT_FALSE(UniDB->EsisteTabella(QStringLiteral("t"), false));
+    EXPECT_FALSE(DialogoMostrato(QStringLiteral("Tabella non trovata")));
+}
+
 // A server that does not come back: with nobody to answer, "Riprova" ends after a bounded number of
 // attempts with a clear error, for statements and catalog look-ups alike; a table look-up that
 // failed is never reported as a missing table.
