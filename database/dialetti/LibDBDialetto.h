@@ -122,6 +122,25 @@ struct TEsitoDiretto {
     TUniConnection::TRisultato Letto;
 };
 
+// The lock manager's first exchange of a hold where the engine answers it at once: whether the
+// semaphore was taken and, when it was, what the read of the lock list that followed the savepoint
+// gave (its failure leaves the transaction at the savepoint's state to roll back to).
+struct TPresaLocks {
+    bool Preso = false;
+    QString Errore;  // the read's failure
+    bool Riga = false; // the list has its row
+    QString Valore;
+};
+
+// The lock manager's last statement of a hold sent with the commit: the statement's failure (the
+// commit then never ran, the transaction waits at the savepoint), its rows, and whether the commit
+// ended the hold with the change (when not, the transaction ended without it).
+struct TConfermaLocks {
+    QString ErroreIstruzione;
+    int Righe = 0;
+    QString ErroreConferma;
+};
+
 class TDialettoDB {
 public:
     virtual ~TDialettoDB() = default;
@@ -296,6 +315,28 @@ public:
     // itself refuses (it cannot be opened or written): that is no holder to wait for. The engine frees the semaphore
     // when the transaction ends or when the holder's connection dies.
     virtual bool ProvaSemaforoLocks(QSqlDatabase& Db, const QString& Nome) const = 0;
+    // Where every exchange with the store is a round trip: takes the semaphore as
+    // ProvaSemaforoLocks, then sets the savepoint and runs the read, all in one exchange. Nullopt
+    // where the engine does not, or when this way did not answer (nothing then left open): the
+    // caller takes the semaphore with ProvaSemaforoLocks and reads after it.
+    virtual std::optional<TPresaLocks> ProvaSemaforoELeggiLocks(QSqlDatabase& Db, const QString& Nome,
+                                                                const QString& Savepoint,
+                                                                const QString& Lettura) const {
+        Q_UNUSED(Db);
+        Q_UNUSED(Nome);
+        Q_UNUSED(Savepoint);
+        Q_UNUSED(Lettura);
+        return std::nullopt;
+    }
+    // Likewise, the hold's last statement (its ? bound to Valori) and the commit in one exchange;
+    // nullopt where the engine does not, or when nothing was sent.
+    virtual std::optional<TConfermaLocks> EseguiEConfermaLocks(QSqlDatabase& Db, const QString& SQL,
+                                                               const QVariantList& Valori) const {
+        Q_UNUSED(Db);
+        Q_UNUSED(SQL);
+        Q_UNUSED(Valori);
+        return std::nullopt;
+    }
 
 protected:
     explicit TDialettoDB(TFattiMotore Fatti) : FFatti(std::move(Fatti)) {}

@@ -816,6 +816,35 @@ bool TDialettoPostgreSQL::EsisteTabella(QSqlDatabase& Db, const QString& Nome) c
 
 namespace {
 
+using TRisultatoPG = std::unique_ptr<PGresult, void (*)(PGresult*)>;
+
+// The statement that takes the advisory lock of the transaction without waiting. The name is the
+// lock manager's own (identifier characters only, checked when it starts), sent as a literal: a
+// bound value would cost a preparation and its release, two more round trips at every lock taken
+// or given back.
+std::optional<QByteArray> TestoSemaforo(PGconn* c, const QString& Nome) {
+    const QByteArray n = Nome.toUtf8();
+    const std::unique_ptr<char, void (*)(void*)> Letterale(PQescapeLiteral(c, n.constData(), size_t(n.size())),
+                                                           PQfreemem);
+    if (!Letterale)
+        return std::nullopt;
+    return "select pg_try_advisory_xact_lock(hashtextextended(" + QByteArray(Letterale.get()) + ", 0))";
+}
+
+// Whether a result is the semaphore's one row, and whether that row says taken.
+bool RispostaSemaforo(const PGresult* r) {
+    return PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
+}
+bool SemaforoPreso(const PGresult* r) {
+    return RispostaSemaforo(r) && *PQgetvalue(r, 0, 0) == 't';
+}
+
+// Ends whatever transaction a way that did not answer left open.
+void Abbandona(PGconn* c) {
+    if (PQtransactionStatus(c) != PQTRANS_IDLE)
+        PQclear(PQexec(c, "rollback"));
+}
+
 // The transaction and its advisory lock asked for in one exchange with the server: every lock
 // taken or given back starts here. True when taken; false when another holds it (nothing left
 // open) or when this way did not answer (then nothing is left open either, and the caller tries
@@ -823,20 +852,20 @@ namespace {
 std::optional<bool> ProvaSemaforoInUnoScambio(PGconn* c, const QString& Nome) {
     if (!c || PQstatus(c) != CONNECTION_OK || PQtransactionStatus(c) != PQTRANS_IDLE)
         return std::nullopt;
-    const QByteArray n = Nome.toUtf8();
-    const std::unique_ptr<char, void (*)(void*)> Letterale(PQescapeLiteral(c, n.constData(), size_t(n.size())),
-                                                           PQfreemem);
-    if (!Letterale)
+    const std::optional<QByteArray> Semaforo = TestoSemaforo(c, Nome);
+    if (!Semaforo)
         return std::nullopt;
-    const QByteArray Sql =
-        "begin; select pg_try_advisory_xact_lock(hashtextextended(" + QByteArray(Letterale.get()) + ", 0))";
-    const std::unique_ptr<PGresult, void (*)(PGresult*)> r(PQexec(c, Sql.constData()), PQclear);
-    const bool Letto = PQresultStatus(r.get()) == PGRES_TUPLES_OK && PQntuples(r.get()) == 1;
-    if (Letto && *PQgetvalue(r.get(), 0, 0) == 't')
+    const QByteArray Sql = "begin; " + *Semaforo;
+    const TRisultatoPG r(PQexec(c, Sql.constData()), PQclear);
+    if (SemaforoPreso(r.get()))
         return true;
-    if (PQtransactionStatus(c) != PQTRANS_IDLE)
-        PQclear(PQexec(c, "rollback"));
-    return Letto ? std::optional<bool>(false) : std::nullopt;
+    Abbandona(c);
+    return RispostaSemaforo(r.get()) ? std::optional<bool>(false) : std::nullopt;
+}
+
+QString ErroreDi(PGconn* c, const PGresult* r) {
+    const QString Errore = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
+    return Errore.isEmpty() ? QStringLiteral("Errore del server") : Errore;
 }
 
 } // namespace
@@ -852,10 +881,6 @@ bool TDialettoPostgreSQL::ProvaSemaforoLocks(QSqlDatabase& Db, const QString& No
         Db.open();
         return false;
     }
-    // An advisory lock of the transaction: it ends with the transaction or the connection. The
-    // name is the lock manager's own (identifier characters only, checked when it starts), sent
-    // as a literal: a bound value would cost a preparation and its release, two more round trips
-    // at every lock taken or given back.
     QString nome = Nome;
     nome.replace(u'\'', QLatin1String("''"));
     if (q.exec(QStringLiteral("select pg_try_advisory_xact_lock(hashtextextended('") + nome +
@@ -865,6 +890,94 @@ bool TDialettoPostgreSQL::ProvaSemaforoLocks(QSqlDatabase& Db, const QString& No
     q.finish();
     q.exec(QStringLiteral("ROLLBACK"));
     return false;
+}
+
+// One simple query of four statements, each answered in turn. Under read committed each statement
+// reads with a snapshot of its own, taken after the one before it: the list is read once the
+// semaphore is held. When another holds it, the savepoint and the read ran for nothing and go with
+// the rollback.
+std::optional<TPresaLocks> TDialettoPostgreSQL::ProvaSemaforoELeggiLocks(QSqlDatabase& Db, const QString& Nome,
+                                                                         const QString& Savepoint,
+                                                                         const QString& Lettura) const {
+    PGconn* c = Handle(Db);
+    if (!c || PQstatus(c) != CONNECTION_OK || PQtransactionStatus(c) != PQTRANS_IDLE)
+        return std::nullopt;
+    const std::optional<QByteArray> Semaforo = TestoSemaforo(c, Nome);
+    if (!Semaforo)
+        return std::nullopt;
+    const QByteArray Sql = "begin; " + *Semaforo + "; savepoint " + Savepoint.toUtf8() + "; " + Lettura.toUtf8();
+    if (!PQsendQuery(c, Sql.constData())) {
+        Abbandona(c);
+        return std::nullopt;
+    }
+    std::vector<TRisultatoPG> r;
+    while (PGresult* p = PQgetResult(c))
+        r.emplace_back(p, PQclear);
+    auto Stato = [&](size_t i) { return i < r.size() ? PQresultStatus(r[i].get()) : PGRES_FATAL_ERROR; };
+    const bool Risposto = r.size() >= 3 && Stato(0) == PGRES_COMMAND_OK && RispostaSemaforo(r[1].get());
+    if (!Risposto || !SemaforoPreso(r[1].get()) || Stato(2) != PGRES_COMMAND_OK) {
+        Abbandona(c);
+        return Risposto && !SemaforoPreso(r[1].get()) ? std::optional<TPresaLocks>(TPresaLocks{}) : std::nullopt;
+    }
+    TPresaLocks Presa;
+    Presa.Preso = true;
+    if (Stato(3) != PGRES_TUPLES_OK) {
+        Presa.Errore = ErroreDi(c, r.size() > 3 ? r[3].get() : nullptr);
+    } else if (PQntuples(r[3].get()) > 0) {
+        Presa.Riga = true;
+        Presa.Valore = QString::fromUtf8(PQgetvalue(r[3].get(), 0, 0));
+    }
+    return Presa;
+}
+
+// The statement and the commit in libpq's pipeline: a failing statement makes the server skip the
+// commit, leaving the transaction at its savepoint.
+std::optional<TConfermaLocks> TDialettoPostgreSQL::EseguiEConfermaLocks(QSqlDatabase& Db, const QString& SQL,
+                                                                        const QVariantList& Valori) const {
+    PGconn* c = Handle(Db);
+    if (!c || PQstatus(c) != CONNECTION_OK || PQtransactionStatus(c) != PQTRANS_INTRANS)
+        return std::nullopt;
+    const int n = int(Valori.size());
+    std::vector<QByteArray> Testi(n);
+    std::vector<const char*> Puntatori(n);
+    for (int k = 0; k < n; ++k) {
+        bool Nullo;
+        if (!TestoParametro(Valori[k], Testi[k], Nullo))
+            return std::nullopt;
+        Puntatori[k] = Nullo ? nullptr : Testi[k].constData();
+    }
+    if (!PQenterPipelineMode(c))
+        return std::nullopt;
+    TConfermaLocks Esito;
+    const QByteArray Testo = TestoConSegnaposto(SQL);
+    const bool Inviato = PQsendQueryParams(c, Testo.constData(), n, nullptr, Puntatori.data(), nullptr, nullptr, 0) &&
+                         PQsendQueryParams(c, "commit", 0, nullptr, nullptr, nullptr, nullptr, 0) &&
+                         PQpipelineSync(c);
+    if (Inviato) {
+        // The statement's result, the commit's, each followed by an empty one, then the sync.
+        for (int Parte = 0; Parte < 2; ++Parte) {
+            const TRisultatoPG r(PQgetResult(c), PQclear);
+            const ExecStatusType Stato = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+            if (Parte == 0 && Stato == PGRES_COMMAND_OK)
+                Esito.Righe = QByteArray(PQcmdTuples(r.get())).toInt();
+            else if (Parte == 0)
+                Esito.ErroreIstruzione = ErroreDi(c, r.get());
+            else if (Esito.ErroreIstruzione.isEmpty() &&
+                     (Stato != PGRES_COMMAND_OK || qstrcmp(PQcmdStatus(r.get()), "COMMIT") != 0))
+                Esito.ErroreConferma = ErroreDi(c, r.get());
+            if (r)
+                while (PGresult* Vuoto = PQgetResult(c))
+                    PQclear(Vuoto);
+        }
+        PQclear(PQgetResult(c));
+    } else {
+        Esito.ErroreConferma = ErroreDi(c, nullptr);
+    }
+    PQexitPipelineMode(c);
+    // A hold whose commit did not answer ends here without the change, never left open.
+    if (!Esito.ErroreConferma.isEmpty())
+        Abbandona(c);
+    return Esito;
 }
 
 std::unique_ptr<TDialettoDB> CreaDialettoPostgreSQL() {

@@ -26,6 +26,8 @@ const QString Anno = QStringLiteral("2025");
 // The lock manager's store beside the application databases of a server.
 const QString NomeStoreLocks = QStringLiteral("tempdb");
 constexpr int PausaSemaforoMs = 50;
+// The savepoint of a hold, set before its first statement.
+const QString SavepointPasso = QStringLiteral("locks_passo");
 constexpr int TimeOutRilascio = 3000;
 
 // The lock list is ini text: a line break in a value, or a bracket or line break in a section's
@@ -123,15 +125,30 @@ public:
     QSqlDatabase Db() const { return QSqlDatabase::database(FNome, false); }
     bool Aperta() const { return Db().isOpen(); }
     bool SemaforoTenuto() const { return FTenuto; }
+    // Whether the read of this hold found the list's row; nothing before a read.
+    std::optional<bool> RigaLetta() const { return FRigaLetta; }
 
-    // One attempt that does not wait; a store that refuses is kept in Errore().
-    bool ProvaSemaforo() {
+    // One attempt that does not wait; a store that refuses is kept in Errore(). Lettura, the read
+    // that every hold starts with, goes with the semaphore where the engine can send both at once.
+    bool ProvaSemaforo(const QString& Lettura) {
         if (FTenuto)
             return false;
         QSqlDatabase db = Db();
         FSavepoint = false;
+        FRigaLetta.reset();
+        FAnticipata.reset();
         try {
-            FTenuto = FDialetto->ProvaSemaforoLocks(db, FNomeSemaforo);
+            if (std::optional<TPresaLocks> Presa =
+                    FDialetto->ProvaSemaforoELeggiLocks(db, FNomeSemaforo, SavepointPasso, Lettura)) {
+                FTenuto = Presa->Preso;
+                FSavepoint = FTenuto;
+                if (FTenuto) {
+                    FAnticipata = std::move(*Presa);
+                    FLetturaAnticipata = Lettura;
+                }
+            } else {
+                FTenuto = FDialetto->ProvaSemaforoLocks(db, FNomeSemaforo);
+            }
             FErrore.clear();
         } catch (const EUniError& e) {
             FTenuto = false;
@@ -146,6 +163,7 @@ public:
 
     // Makes the changes made under the semaphore durable and lets it go.
     bool Conferma() {
+        FAnticipata.reset();
         if (!FTenuto)
             return true;
         QSqlQuery q(Db());
@@ -156,6 +174,7 @@ public:
     }
     // Lets the semaphore go, dropping what was changed under it.
     void Annulla() {
+        FAnticipata.reset();
         if (!FTenuto)
             return;
         QSqlQuery q(Db());
@@ -170,10 +189,20 @@ public:
     // Empty text on success, else the error.
     QString Esegui(const QString& SQL, const QVariantList& Valori = {}, QString* Letto = nullptr,
                    int* Righe = nullptr) {
+        // The read answered with the semaphore; any other statement first makes it stale.
+        if (std::optional<TPresaLocks> Presa = std::exchange(FAnticipata, std::nullopt);
+            Presa && Valori.isEmpty() && SQL == FLetturaAnticipata) {
+            if (!Presa->Errore.isEmpty())
+                return Fallito(Presa->Errore, true);
+            if (Letto)
+                *Letto = Presa->Valore;
+            FRigaLetta = Presa->Riga;
+            return {};
+        }
         const bool savepoint = FTenuto;
         if (savepoint && !FSavepoint) {
             QSqlQuery s(Db());
-            if (!s.exec(QStringLiteral("SAVEPOINT locks_passo")))
+            if (!s.exec(QStringLiteral("SAVEPOINT ") + SavepointPasso))
                 return s.lastError().text();
             FSavepoint = true;
         }
@@ -210,19 +239,40 @@ public:
                 FPreparate.erase(SQL);
             return Fallito(errore, savepoint);
         }
-        if (Letto)
-            *Letto = q.next() ? q.value(0).toString() : QString();
+        if (Letto) {
+            FRigaLetta = q.next();
+            *Letto = *FRigaLetta ? q.value(0).toString() : QString();
+        }
         if (Righe)
             *Righe = q.numRowsAffected();
         q.finish();
         return {};
     }
 
+    // The hold's last statement: where the engine can, it goes with the commit, and on success the
+    // hold is over. A failing statement leaves the hold at its savepoint, as Esegui; a commit that
+    // fails ends the hold without the change (SemaforoTenuto() then false).
+    QString EseguiEConferma(const QString& SQL, const QVariantList& Valori, int* Righe) {
+        FAnticipata.reset();
+        if (FTenuto && FSavepoint) {
+            QSqlDatabase db = Db();
+            if (std::optional<TConfermaLocks> Esito = FDialetto->EseguiEConfermaLocks(db, SQL, Valori)) {
+                if (!Esito->ErroreIstruzione.isEmpty())
+                    return Fallito(Esito->ErroreIstruzione, true);
+                FTenuto = false;
+                if (Righe)
+                    *Righe = Esito->Righe;
+                return Esito->ErroreConferma;
+            }
+        }
+        return Esegui(SQL, Valori, nullptr, Righe);
+    }
+
 private:
     QString Fallito(const QString& Errore, bool Savepoint) {
         if (Savepoint) {
             QSqlQuery q(Db());
-            q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT locks_passo"));
+            q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + SavepointPasso);
         }
         return Errore.isEmpty() ? QStringLiteral("Errore SQL") : Errore;
     }
@@ -234,6 +284,10 @@ private:
     bool FTenuto = false;
     // The savepoint of the current hold is set.
     bool FSavepoint = false;
+    std::optional<bool> FRigaLetta;
+    // What the engine answered to the read sent with the semaphore, until Esegui asks for it.
+    std::optional<TPresaLocks> FAnticipata;
+    QString FLetturaAnticipata;
     QString FErrore;
 };
 
@@ -288,6 +342,10 @@ TLocks::~TLocks() {
         FConnessione->Annulla();
 }
 
+QString TLocks::LetturaLista() const {
+    return QStringLiteral("select valore from ") + FNomeTabellaLocks;
+}
+
 QString TLocks::StatementCreaTabellaLocks() const {
     return QStringLiteral("create table ") + FNomeTabellaLocks + QStringLiteral(" ( ") + CRLF +
            QStringLiteral("valore varchar(4096)") + CRLF + QStringLiteral(")");
@@ -298,7 +356,7 @@ bool TLocks::CreaSemaforo(int TimeOut) {
         return false;
     const int tentativi = std::max(TimeOut, PausaSemaforoMs) / PausaSemaforoMs;
     for (int i = 0; i < tentativi; ++i) {
-        if (FConnessione->ProvaSemaforo())
+        if (FConnessione->ProvaSemaforo(LetturaLista()))
             return true;
         if (!FConnessione->Errore().isEmpty())
             return false;
@@ -333,7 +391,7 @@ bool TLocks::CreaTabellaLocks() {
     if (!CreaSemaforo(TimeOutRilascio))
         return false;
     QString errore;
-    if (!FConnessione->Esegui(QStringLiteral("select valore from ") + FNomeTabellaLocks).isEmpty())
+    if (!FConnessione->Esegui(LetturaLista()).isEmpty())
         errore = FConnessione->Esegui(StatementCreaTabellaLocks());
     const bool creata = EliminaSemaforo(TimeOutRilascio) && errore.isEmpty();
     if (!errore.isEmpty())
@@ -381,7 +439,7 @@ bool TLocks::LeggiTabellaLocks() {
         return false;
     QString testo;
     const QString errore =
-        FConnessione->Esegui(QStringLiteral("select valore from ") + FNomeTabellaLocks, {}, &testo);
+        FConnessione->Esegui(LetturaLista(), {}, &testo);
     if (errore.isEmpty()) {
         FFileLocks.CaricaDaTesto(testo);
         return true;
@@ -404,17 +462,27 @@ bool TLocks::ScriviTabellaLocks() {
                               QString::number(LunghezzaMassimaLista) + QStringLiteral(")"));
         return false;
     }
+    // A write is the last statement of every hold. After the hold's read, the semaphore tells
+    // whether the table has its row: the update meets it, or the row is added, and the statement
+    // may end the hold with the commit. Without a read, the update tells.
+    const QString aggiorna = QStringLiteral("update ") + FNomeTabellaLocks + QStringLiteral(" set valore = ?");
+    const QString aggiungi = QStringLiteral("insert into ") + FNomeTabellaLocks + QStringLiteral(" (valore) values (?)");
     int righe = 0;
-    QString errore = FConnessione->Esegui(QStringLiteral("update ") + FNomeTabellaLocks +
-                                              QStringLiteral(" set valore = ?"),
-                                          {testo}, nullptr, &righe);
-    if (errore.isEmpty() && righe == 0)
-        errore = FConnessione->Esegui(QStringLiteral("insert into ") + FNomeTabellaLocks +
-                                          QStringLiteral(" (valore) values (?)"),
-                                      {testo});
+    QString errore;
+    if (const std::optional<bool> riga = FConnessione->RigaLetta()) {
+        errore = FConnessione->EseguiEConferma(*riga ? aggiorna : aggiungi, {testo}, &righe);
+        if (errore.isEmpty() && righe == 0)
+            errore = QStringLiteral("Elenco dei lock non scritto");
+    } else {
+        errore = FConnessione->Esegui(aggiorna, {testo}, nullptr, &righe);
+        if (errore.isEmpty() && righe == 0)
+            errore = FConnessione->Esegui(aggiungi, {testo});
+    }
     if (errore.isEmpty())
         return true;
-    RicreaTabellaLocks();
+    // Without the semaphore the table is not ours to touch: the hold ended without the change.
+    if (FConnessione->SemaforoTenuto())
+        RicreaTabellaLocks();
     SegnalaFallimento(QStringLiteral("ScriviTabellaLocks"), errore);
     return false;
 }

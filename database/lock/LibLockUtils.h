@@ -85,6 +85,8 @@ private:
     void ScriviSezione(const QString& Sezione, const QString& Info, bool Condiviso);
     bool RicreaTabellaLocks();
     QString StatementCreaTabellaLocks() const;
+    // The read of the list that every hold of the semaphore starts with.
+    QString LetturaLista() const;
 
     QString FNomeTabellaLocks;
     QString FNomeTabellaSemaforo;

@@ -417,6 +417,40 @@ TEST_P(TestLocks, ALockTableGoneUnderTheSemaphoreIsMadeAgainAndTheNextLockIsTake
     EXPECT_EQ(lista.ReadSections(), QStringList{QStringLiteral("KEY_K1")});
 }
 
+// A list written but refused at the commit: the lock is not taken (never reported as taken), the
+// failure is shown, the semaphore is free for the next attempt and the list is as it was.
+TEST_P(TestLocks, AListRefusedAtTheCommitLeavesTheLockNotTakenAndTheSemaphoreFree) {
+    if (!IsPostgreSQL())
+        GTEST_SKIP() << "solo un server può rifiutare la conferma di una scrittura riuscita";
+    ASSERT_EQ(Locks->StartLockKey(QStringLiteral("K0"), {}, 1000), lrPreso);
+    QSqlDatabase db;
+    for (const QString& nome : QSqlDatabase::connectionNames())
+        if (nome.startsWith(QLatin1String("locks_")) && QSqlDatabase::database(nome, false).isOpen())
+            db = QSqlDatabase::database(nome, false);
+    ASSERT_TRUE(db.isOpen());
+    const QString Tabella = QStringLiteral("locks_") + NomeDatabase();
+    const QString Funzione = QStringLiteral("rifiuta_") + NomeDatabase();
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("create function ") + Funzione +
+                       QStringLiteral("() returns trigger language plpgsql as $$ begin raise exception "
+                                      "'conferma rifiutata'; end $$")))
+        << q.lastError().text().toStdString();
+    ASSERT_TRUE(q.exec(QStringLiteral("create constraint trigger rifiuta after update on ") + Tabella +
+                       QStringLiteral(" deferrable initially deferred for each row execute function ") + Funzione +
+                       QStringLiteral("()")))
+        << q.lastError().text().toStdString();
+    RisponditoreTest().Azzera();
+    EXPECT_EQ(Locks->StartLockKey(QStringLiteral("K1"), {}, 1000), lrSemaforo);
+    EXPECT_EQ(RisponditoreTest().FinestreMostrate(), QStringList{QStringLiteral("EccezioneForm")});
+    EXPECT_FALSE(Locks->EndLockKey(QStringLiteral("K0"), 1000));
+    ASSERT_TRUE(q.exec(QStringLiteral("drop trigger rifiuta on ") + Tabella));
+    ASSERT_TRUE(q.exec(QStringLiteral("drop function ") + Funzione + QStringLiteral("()")));
+    EXPECT_EQ(ListaAttuale().ReadSections(), QStringList{QStringLiteral("KEY_K0")});
+    EXPECT_EQ(Locks->StartLockKey(QStringLiteral("K1"), {}, 1000), lrPreso);
+    EXPECT_TRUE(Locks->EndLockKey(QStringLiteral("K0"), 1000));
+    EXPECT_EQ(ListaAttuale().ReadSections(), QStringList{QStringLiteral("KEY_K1")});
+}
+
 TEST_P(TestLocks, InactiveOrMissingLockManagerGrantsTableLocksAndRefusesTheOthers) {
     SetLocksAttivi(false);
     EXPECT_FALSE(StartLock(QStringLiteral("K"), ltKey, {}, false));
