@@ -12,7 +12,6 @@
 
 #include <optional>
 #include <utility>
-#include <vector>
 
 using namespace CampiRH;
 
@@ -142,48 +141,38 @@ QString Testo(const QVariant& V) {
     return V.isNull() ? QString() : V.toString().trimmed();
 }
 
-// The rows of one list, read in one statement; false when the query failed.
-bool LeggiLista(int IdRes, std::vector<TRigaPartecipazione>& Righe) {
-    const bool lista2 = IdRes == IdResPartecipazioni2;
-    const QStringList colonne =
-        lista2 ? QStringList{"c4", "c5", "c8", "c9", "c10", "c11", "c12", "c13", "c14", "c14a", "c15", "c16", "c17"}
-               : QStringList{"c4", "c5", "c8", "c9", "c10", "c12", "c13", "c13a", "c14", "c15", "c16", "tipo"};
-    bool riuscito = true;
-    const TQueryAperta q = RigheDichiarazione(IdRes, colonne, riuscito);
-    if (!q)
-        return riuscito;
-    for (q->First(); !q->Eof(); q->Next()) {
-        const auto v = [&](int i) { return ValoreImporto(q->Fields(i)->Value()); };
-        TRigaPartecipazione r;
-        r.Lista2 = lista2;
-        r.Quota = v(0);
-        r.PerditaAParte = Testo(q->Fields(1)->Value()) == QLatin1String("X");
-        r.C8 = v(2);
-        r.C9 = v(3);
-        r.C10 = v(4);
-        QString testo;
-        if (lista2) {
-            r.C11 = v(5);
-            r.C12 = v(6);
-            r.C13 = v(7);
-            r.C14 = v(8);
-            testo = Testo(q->Fields(9)->Value());
-            r.Speciale1 = v(10);
-            r.Speciale2 = v(11);
-            r.Speciale3 = v(12);
-        } else {
-            r.C12 = v(5);
-            r.C13 = v(6);
-            testo = Testo(q->Fields(7)->Value());
-            r.Speciale1 = v(8);
-            r.Speciale2 = v(9);
-            r.Speciale3 = v(10);
-            r.Tipo = Testo(q->Fields(11)->Value());
-        }
-        r.Speciale = !testo.isEmpty() || r.Speciale1 != 0 || r.Speciale2 != 0 || r.Speciale3 != 0;
-        Righe.push_back(r);
+// One row of a list from the current record of its read, columns in the order SommaLista asks.
+TRigaPartecipazione RigaLetta(TDataSet& Q, bool Lista2) {
+    const auto v = [&](int i) { return ValoreImporto(Q.Fields(i)->Valore()); };
+    const auto testo = [&](int i) { return Testo(Q.Fields(i)->Valore()); };
+    TRigaPartecipazione r;
+    r.Lista2 = Lista2;
+    r.Quota = v(0);
+    r.PerditaAParte = testo(1) == QLatin1String("X");
+    r.C8 = v(2);
+    r.C9 = v(3);
+    r.C10 = v(4);
+    QString agevolazione;
+    if (Lista2) {
+        r.C11 = v(5);
+        r.C12 = v(6);
+        r.C13 = v(7);
+        r.C14 = v(8);
+        agevolazione = testo(9);
+        r.Speciale1 = v(10);
+        r.Speciale2 = v(11);
+        r.Speciale3 = v(12);
+    } else {
+        r.C12 = v(5);
+        r.C13 = v(6);
+        agevolazione = testo(7);
+        r.Speciale1 = v(8);
+        r.Speciale2 = v(9);
+        r.Speciale3 = v(10);
+        r.Tipo = testo(11);
     }
-    return true;
+    r.Speciale = !agevolazione.isEmpty() || r.Speciale1 != 0 || r.Speciale2 != 0 || r.Speciale3 != 0;
+    return r;
 }
 
 bool TipoTra(const QString& Tipo, std::initializer_list<const char*> Tipi) {
@@ -260,11 +249,30 @@ void SommaRigaLista2(const TRigaPartecipazione& R, bool Dettaglio, TSomme& S) {
     S.C14Lista2 += R.C14;
 }
 
-TSomme Somma(const std::vector<TRigaPartecipazione>& Righe, bool Dettaglio) {
-    TSomme s;
-    for (const TRigaPartecipazione& r : Righe)
-        (r.Lista2 ? SommaRigaLista2 : SommaRigaLista1)(r, Dettaglio, s);
-    return s;
+// The sums of both passes, taken row by row as the lists are read: the rows are not kept.
+struct TSommePassi {
+    TSomme Semplice, Dettagliata;
+
+    void Aggiungi(const TRigaPartecipazione& R) {
+        const auto somma = R.Lista2 ? SommaRigaLista2 : SommaRigaLista1;
+        somma(R, false, Semplice);
+        somma(R, true, Dettagliata);
+    }
+};
+
+// The rows of one list, read in one statement, added to both passes; false when the query failed.
+bool SommaLista(int IdRes, TSommePassi& Somme) {
+    const bool lista2 = IdRes == IdResPartecipazioni2;
+    const QStringList colonne =
+        lista2 ? QStringList{"c4", "c5", "c8", "c9", "c10", "c11", "c12", "c13", "c14", "c14a", "c15", "c16", "c17"}
+               : QStringList{"c4", "c5", "c8", "c9", "c10", "c12", "c13", "c13a", "c14", "c15", "c16", "tipo"};
+    bool riuscito = true;
+    const TQueryAperta q = RigheDichiarazione(IdRes, colonne, riuscito);
+    if (!q)
+        return riuscito;
+    for (q->First(); !q->Eof(); q->Next())
+        Somme.Aggiungi(RigaLetta(*q, lista2));
+    return true;
 }
 
 // The losses of previous years of the return's own row (never another return's of the same
@@ -363,8 +371,7 @@ void RegolaTotali(double E, bool InRipresa) {
 }
 
 // Step 1 and 2: the plain pass and the totals without the special rows.
-void PassoSemplice(const std::vector<TRigaPartecipazione>& Righe, const TPerditeRH& Perdite) {
-    const TSomme s = Somma(Righe, false);
+void PassoSemplice(const TSomme& s, const TPerditeRH& Perdite) {
     if (!ScriviTotali(s, Perdite))
         return;
     S(RH15, s.Tipo27);
@@ -376,9 +383,7 @@ void PassoSemplice(const std::vector<TRigaPartecipazione>& Righe, const TPerdite
 }
 
 // Step 3: the detailed pass, whose totals the calcolo then completes with the special amount.
-void PassoDettagliato(const std::vector<TRigaPartecipazione>& Righe, const TPerditeRH& Perdite) {
-    Stato.ImportoSpeciale = 0;
-    const TSomme s = Somma(Righe, true);
+void PassoDettagliato(const TSomme& s, const TPerditeRH& Perdite) {
     Stato.ImportoSpeciale = s.Speciale;
     if (!ScriviTotali(s, Perdite))
         return;
@@ -390,12 +395,12 @@ void PassoDettagliato(const std::vector<TRigaPartecipazione>& Righe, const TPerd
 // Both lists and the losses are read once for the two passes.
 void RipresaTotali() {
     try {
-        std::vector<TRigaPartecipazione> righe;
-        if (!LeggiLista(IdResPartecipazioni, righe) || !LeggiLista(IdResPartecipazioni2, righe))
+        TSommePassi somme;
+        if (!SommaLista(IdResPartecipazioni, somme) || !SommaLista(IdResPartecipazioni2, somme))
             return;
         const TPerditeRH perdite = LeggiPerdite();
-        PassoSemplice(righe, perdite);
-        PassoDettagliato(righe, perdite);
+        PassoSemplice(somme.Semplice, perdite);
+        PassoDettagliato(somme.Dettagliata, perdite);
     } catch (const EAbort&) {
         throw;
     } catch (...) {
