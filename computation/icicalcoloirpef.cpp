@@ -8,6 +8,7 @@
 #include "framework/LibEccezioni.h"
 #include "framework/LibImporti.h"
 #include "framework/LibWaitForm.h"
+#include "platform/Risponditore.h"
 #include "program/Y317Prg.h"
 #include "taxpayers/LibDatiDichiarante.h"
 
@@ -84,7 +85,9 @@ bool LeggiTabellaLavoro(const QString& Tabella, const QString& TestoAttesa, cons
     if (!q)
         return false;
     const int n = q->RecordCount();
-    TWaitForm* attesa = n >= RigheAttesa ? CreateWaitForm(TestoAttesa) : nullptr;
+    // Only where it can be shown: a silent run (a recompute of many returns) would build the
+    // window's widgets for every return and never show them.
+    TWaitForm* attesa = n >= RigheAttesa && Risponditore().Interattivo() ? CreateWaitForm(TestoAttesa) : nullptr;
     try {
         int numero = 0;
         for (q->First(); !q->Eof(); q->Next()) {

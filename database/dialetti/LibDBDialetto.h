@@ -253,6 +253,11 @@ public:
     // Forgets the statements kept on the connection, before it closes. They outlive a change of a
     // table's shape: each engine prepares them again by itself when it finds one.
     virtual void DimenticaIstruzioni() {}
+    // How many statements a connection keeps prepared, the first prepared forgotten first. A
+    // section's recompute sends some 80 different statements and a batch sends them again for
+    // every return, in the same order: with fewer kept, each one is gone before it comes back
+    // and is prepared again every time.
+    static constexpr int IstruzioniTenute = 256;
 
     // ---- Tables, columns and indexes (LibDBTabelle.cpp, LibDBTabelleDialetto.cpp) ----
     virtual bool EsisteTabella(QSqlDatabase& Db, const QString& Nome) const = 0;

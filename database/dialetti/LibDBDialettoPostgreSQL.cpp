@@ -666,7 +666,7 @@ bool TDialettoPostgreSQL::EseguiDiretto(QSqlDatabase& Db, const TTestoSQL& Testo
         const auto Trovata = FIstruzioni.constFind(Testo.Testo);
         const bool DaPreparare = Trovata == FIstruzioni.constEnd();
         const QByteArray Nome = DaPreparare ? "zov_" + QByteArray::number(++FNumeroIstruzioni) : *Trovata;
-        if (DaPreparare && FOrdine.size() >= 64)
+        if (DaPreparare && FOrdine.size() >= IstruzioniTenute)
             FDaEliminare << FIstruzioni.take(FOrdine.takeFirst());
         if (!PQenterPipelineMode(c))
             return false;

@@ -82,7 +82,7 @@ private:
     mutable QHash<QPair<uint, int>, QString> FTipiColonne;
 
     // The statements prepared on the connection FConnessione (their names on the server), the
-    // last 64 used.
+    // last IstruzioniTenute prepared.
     struct pg_conn* FConnessione = nullptr;
     QHash<QString, QByteArray> FIstruzioni;
     QStringList FOrdine;

@@ -488,7 +488,7 @@ TDialettoSQLite::TIstruzione& TDialettoSQLite::Istruzione(QSqlDatabase& Db, sqli
         sqlite3_finalize(Stmt);
         throw ErroreSQLite(Handle, Esito);
     }
-    if (FOrdine.size() >= 64) {
+    if (FOrdine.size() >= IstruzioniTenute) {
         const QString Vecchia = FOrdine.takeFirst();
         sqlite3_finalize(FIstruzioni.take(Vecchia).Stmt);
     }

@@ -104,7 +104,7 @@ private:
     TIstruzione& Istruzione(QSqlDatabase& Db, sqlite3* Handle, const QString& Testo, bool Lettura);
     void DescriviColonne(TIstruzione& Istruzione) const;
 
-    // The statements of the connection FHandle, the last 64 used.
+    // The statements of the connection FHandle, the last IstruzioniTenute prepared.
     sqlite3* FHandle = nullptr;
     QHash<QString, TIstruzione> FIstruzioni;
     QStringList FOrdine;

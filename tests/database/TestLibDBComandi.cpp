@@ -5,6 +5,7 @@
 
 #include <QSqlDriver>
 #include <QTimer>
+#include <map>
 #include <sqlite3.h>
 #include <type_traits>
 
@@ -49,6 +50,29 @@ private:
 
 class TestLibDBComandi : public DatabaseTest {
 protected:
+    // The statements the engine holds for this connection whose text starts with Prefisso, each
+    // with what tells one prepared again: on PostgreSQL when it was prepared, on SQLite how many
+    // times it ran since it was.
+    std::map<QString, qint64> Preparate(const QString& Prefisso) {
+        std::map<QString, qint64> r;
+        if (IsPostgreSQL()) {
+            TQueryAperta q(EseguiQuery(QStringLiteral(
+                "select statement, (extract(epoch from prepare_time) * 1000000)::bigint from pg_prepared_statements")));
+            if (!q)
+                return {{QString(), -1}};
+            for (q->First(); !q->Eof(); q->Next())
+                if (q->Fields(0)->AsString().startsWith(Prefisso))
+                    r[q->Fields(0)->AsString()] = q->Fields(1)->AsString().toLongLong();
+        } else {
+            const QVariant h = UniDB->Connessione()->Db().driver()->handle();
+            sqlite3* Db = *static_cast<sqlite3* const*>(h.data());
+            for (sqlite3_stmt* s = sqlite3_next_stmt(Db, nullptr); s; s = sqlite3_next_stmt(Db, s))
+                if (const QString t = QString::fromUtf8(sqlite3_sql(s)); t.startsWith(Prefisso))
+                    r[t] = sqlite3_stmt_status(s, SQLITE_STMTSTATUS_RUN, 0);
+        }
+        return r;
+    }
+
     void CreaAnagrafica() {
         ASSERT_TRUE(EseguiSQL(
             QStringLiteral("create table anagrafica (key1 varchar(16), cognome varchar(40), note text, "
@@ -169,20 +193,36 @@ TEST_P(TestLibDBComandi, UnaPreparazionePerFormaEUnSavepointPerScrittura) {
     EXPECT_EQ(ContaRighe(QStringLiteral("select * from anagrafica where cognome like \"D'Amico%\"")), 300);
 
     // The statements the engine holds for this connection with the insert's shape.
-    const QString& Prefisso = Forma;
-    int Preparate = 0;
-    if (IsPostgreSQL()) {
-        TQueryAperta q(EseguiQuery(QStringLiteral("select statement from pg_prepared_statements")));
-        ASSERT_TRUE(q);
-        for (q->First(); !q->Eof(); q->Next())
-            Preparate += q->Fields(0)->AsString().startsWith(Prefisso);
-    } else {
-        const QVariant h = UniDB->Connessione()->Db().driver()->handle();
-        sqlite3* Db = *static_cast<sqlite3* const*>(h.data());
-        for (sqlite3_stmt* s = sqlite3_next_stmt(Db, nullptr); s; s = sqlite3_next_stmt(Db, s))
-            Preparate += QString::fromUtf8(sqlite3_sql(s)).startsWith(Prefisso);
-    }
-    EXPECT_EQ(Preparate, 1);
+    EXPECT_EQ(Preparate(Forma).size(), 1u);
+}
+
+// A recompute sends some 80 different statements per return, the same ones for the next return:
+// more than a few dozen stay prepared from one round to the next, none prepared again; past what
+// the connection keeps, the first prepared are given back to the engine and still run when they
+// come again.
+TEST_P(TestLibDBComandi, LeIstruzioniDiUnGiroRestanoPreparatePerIlSuccessivo) {
+    CreaAnagrafica();
+    const auto Giro = [](int Quante) {
+        for (int i = 0; i < Quante; ++i) {
+            TQueryAperta q(EseguiQuery(QStringLiteral("select count(*) + %1 as giro_%1 from anagrafica").arg(i)));
+            if (!q || q->Fields(0)->AsInteger() != i + 1)
+                return false;
+        }
+        return true;
+    };
+    const QString Prefisso = QStringLiteral("select count(*) + ");
+    ASSERT_TRUE(Giro(100));
+    const std::map<QString, qint64> Prima = Preparate(Prefisso);
+    ASSERT_EQ(Prima.size(), 100u);
+    ASSERT_TRUE(Giro(100));
+    const std::map<QString, qint64> Dopo = Preparate(Prefisso);
+    ASSERT_EQ(Dopo.size(), 100u);
+    for (const auto& [Testo, Segno] : Dopo)
+        EXPECT_EQ(Segno, IsPostgreSQL() ? Prima.at(Testo) : Prima.at(Testo) + 1) << Testo.toStdString();
+
+    ASSERT_TRUE(Giro(TDialettoDB::IstruzioniTenute + 20));
+    EXPECT_LE(Preparate(Prefisso).size(), size_t(TDialettoDB::IstruzioniTenute));
+    ASSERT_TRUE(Giro(TDialettoDB::IstruzioniTenute + 20));
 }
 
 TEST_P(TestLibDBComandi, ErroriDiEseguiQueryMostratiSoloSeRichiesto) {
