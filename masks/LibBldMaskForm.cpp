@@ -380,9 +380,8 @@ private:
 
     // The definition's columns in file order, then the layout's own fields.
     void CreaCampi() {
-        const auto& sezioni = R.MemIniFile->Sezioni();
-        for (size_t i = 1; i < sezioni.size(); ++i)
-            F.AggiungiMaskObj(std::make_unique<TMaskObj>(DatiCampo(sezioni[i], sezioni[i].Nome)));
+        for (const TResInfoData& d : R.DatiColonne())
+            F.AggiungiMaskObj(std::make_unique<TMaskObj>(d));
         for (const TMaskMemIniFile::TSezione& s : Ini.Sezioni()) {
             if (!s.Nome.startsWith(QLatin1Char('#')))
                 continue;
@@ -391,7 +390,7 @@ private:
             const TMaskMemIniFile::TSezione* prima = Ini.Sezione(s.Nome);
             if (!prima)
                 continue;
-            TResInfoData d = DatiCampo(*prima, QString());
+            TResInfoData d = LeggiDatiCampo(*prima, R.IdRes, QString());
             d.Section = s.Nome;
             if (F.TrovaMaskObj(d.IdMask))
                 RaiseEccezioneRighe({QStringLiteral("IdMask duplicato!!!"),
@@ -399,36 +398,6 @@ private:
                                      QStringLiteral("Section: ") + s.Nome});
             F.AggiungiMaskObj(std::make_unique<TMaskObj>(d));
         }
-    }
-
-    // A field of the definition or of the layout: the same keys and defaults in both.
-    template <typename TSezione> TResInfoData DatiCampo(const TSezione& S, const QString& NomeCampo) const {
-        TResInfoData d;
-        d.IdRes = R.IdRes;
-        d.Section = S.Nome;
-        d.NomeCampo = NomeCampo;
-        d.Posizione = S.ReadInteger(QStringLiteral("Posizione"), 0);
-        const QString tipo = S.ReadString(QStringLiteral("TipoCampo"), QStringLiteral("X"));
-        d.TipoCampo = tipo.isEmpty() ? QChar() : tipo.front();
-        d.LenCampo = S.ReadInteger(QStringLiteral("LenCampo"), 0);
-        d.TipoInput = S.ReadInteger(QStringLiteral("TipoInput"), 0);
-        d.IdMask = S.ReadInteger(QStringLiteral("IdMask"), 0);
-        d.Descrizione = S.ReadString(QStringLiteral("Descrizione"));
-        d.Obbligatorio = S.ReadBool(QStringLiteral("Obbligatorio"), false);
-        d.Contabilita = S.ReadString(QStringLiteral("Contabilita"));
-        d.SolaLettura = S.ReadBool(QStringLiteral("SolaLettura"), false);
-        d.Disabilitato = S.ReadBool(QStringLiteral("Disabilitato"), false);
-        d.DisabilitaDopoIlPrimo = S.ReadBool(QStringLiteral("DisabilitaDopoIlPrimo"), false);
-        d.Caption = S.ReadString(QStringLiteral("Caption"));
-        d.Hint = S.ReadString(QStringLiteral("Hint"));
-        d.ImageIndex = S.ReadInteger(QStringLiteral("ImageIndex"), -1);
-        d.ImageSize = S.ReadInteger(QStringLiteral("ImageSize"), 0);
-        d.NumRighe = S.ReadInteger(QStringLiteral("NumRighe"), 1);
-        d.NumCol = S.ReadInteger(QStringLiteral("NumCol"), 5);
-        d.TextInfo = S.ReadString(QStringLiteral("Info"));
-        d.MaxViewChar = S.ReadInteger(QStringLiteral("MaxViewChar"), 0);
-        d.ShortView = S.ReadInteger(QStringLiteral("ShortView"), 0);
-        return d;
     }
 
     static bool Posizionabile(const TMaskObj& C) {
@@ -587,8 +556,9 @@ void BuildMaskForm(TMaskForm* Form, int IdRes) {
     if (!Form)
         return;
     const TResInfo* res = GetResInfo(IdRes, 2);
-    const QString fileMsk = res->GetFileMSK();
-    BuildMaskForm(Form, *res, fileMsk, fileMsk.isEmpty() ? QString() : FileTabellaToString(fileMsk));
+    // A recalculation shows nothing: the layout as last read serves it, with the definition it
+    // belongs to; a window shows the stored one.
+    BuildMaskForm(Form, *res, res->GetFileMSK(), res->TestoMSK(!Form->FRicalcolo));
 }
 
 void BuildMaskForm(TMaskForm* Form, const TResInfo& Res, const QString& NomeFileMsk, const QString& Testo) {

@@ -152,25 +152,20 @@ TRigaPartecipazione RigaLetta(TDataSet& Q, bool Lista2) {
     r.C8 = v(2);
     r.C9 = v(3);
     r.C10 = v(4);
-    QString agevolazione;
-    if (Lista2) {
-        r.C11 = v(5);
-        r.C12 = v(6);
-        r.C13 = v(7);
-        r.C14 = v(8);
-        agevolazione = testo(9);
-        r.Speciale1 = v(10);
-        r.Speciale2 = v(11);
-        r.Speciale3 = v(12);
-    } else {
-        r.C12 = v(5);
-        r.C13 = v(6);
-        agevolazione = testo(7);
-        r.Speciale1 = v(8);
-        r.Speciale2 = v(9);
-        r.Speciale3 = v(10);
-        r.Tipo = testo(11);
-    }
+    // List 22 has c11 and c14 where list 25 has none, and no type; the rest is in the same order.
+    int colonna = 5;
+    if (Lista2)
+        r.C11 = v(colonna++);
+    r.C12 = v(colonna++);
+    r.C13 = v(colonna++);
+    if (Lista2)
+        r.C14 = v(colonna++);
+    const QString agevolazione = testo(colonna++);
+    r.Speciale1 = v(colonna++);
+    r.Speciale2 = v(colonna++);
+    r.Speciale3 = v(colonna++);
+    if (!Lista2)
+        r.Tipo = testo(colonna);
     r.Speciale = !agevolazione.isEmpty() || r.Speciale1 != 0 || r.Speciale2 != 0 || r.Speciale3 != 0;
     return r;
 }

@@ -41,16 +41,28 @@ QString SelectRigheDichiarante(const QString& NomeTabella, const QString& CodFis
     return SQLSelect({QStringLiteral("*")}) + SQLFrom(NomeTabella) + CondizioneKey1(CodFisc);
 }
 
-// Text of one column of the taxpayer's first row; nullopt when the query failed (already reported).
-std::optional<QString> LeggiColonnaDichiarante(const QString& NomeTabella, const QString& CodFisc,
-                                               const QString& Colonna) {
-    const TQueryAperta q(EseguiQuery(SQLSelect({Colonna}) + SQLFrom(NomeTabella) + CondizioneKey1(CodFisc)));
+// Texts of the columns of the taxpayer's first row, in one statement (empty texts without a row);
+// nullopt when the query failed (already reported).
+std::optional<QStringList> LeggiColonneDichiarante(const QString& NomeTabella, const QString& CodFisc,
+                                                   const QStringList& Colonne) {
+    const TQueryAperta q(EseguiQuery(SQLSelect(Colonne) + SQLFrom(NomeTabella) + CondizioneKey1(CodFisc)));
     if (!q)
         return std::nullopt;
-    if (q->IsEmpty())
-        return QString();
+    QStringList testi;
+    if (q->IsEmpty()) {
+        testi.resize(Colonne.size());
+        return testi;
+    }
     q->First();
-    return q->FieldByName(Colonna)->AsString();
+    for (const QString& c : Colonne)
+        testi << q->FieldByName(c)->AsString();
+    return testi;
+}
+
+std::optional<QString> LeggiColonnaDichiarante(const QString& NomeTabella, const QString& CodFisc,
+                                               const QString& Colonna) {
+    const auto testi = LeggiColonneDichiarante(NomeTabella, CodFisc, {Colonna});
+    return testi ? std::optional<QString>(testi->front()) : std::nullopt;
 }
 
 // Number of the taxpayer's rows of the table matching the extra condition (empty: all of them);
@@ -219,22 +231,38 @@ QString ReadStatusSQ(const QString& CodFisc, const QString& NomeFileInf) {
     }
 }
 
-QString ReadRelazioniQuadri(const QString& CodFisc) {
+namespace {
+
+// statosq and relazsq of the taxpayer as ReadStatusSQ and ReadRelazioniQuadri give them, read in
+// one statement: both empty when the read failed.
+void LeggiStatoERelazioni(const QString& CodFisc, QString& Stato, QString& Relazioni) {
+    Stato.clear();
+    Relazioni.clear();
     if (CodFisc.isEmpty())
-        return {};
+        return;
     try {
         const QString Tabella = GetNomeTabellaDaIdRes(IdResFrontespizio);
         if (Tabella.isEmpty())
-            return {};
-        const auto Relazioni = LeggiColonnaDichiarante(Tabella, CodFisc, QLatin1String(CampoRelazSQ));
-        if (!Relazioni)
-            return {};
-        return RelazioniQuadriLette(*Relazioni);
+            return;
+        const auto Testi = LeggiColonneDichiarante(Tabella, CodFisc,
+                                                   {QLatin1String(CampoStatoSQ), QLatin1String(CampoRelazSQ)});
+        if (!Testi)
+            return;
+        Stato = StatoQuadriLetto(Testi->at(0));
+        Relazioni = RelazioniQuadriLette(Testi->at(1));
     } catch (...) {
-        SegnalaEccezioneParametri(QStringLiteral("ReadRelazioniQuadri"),
-                                  {QStringLiteral("CodFisc: ") + CodFisc});
-        return {};
+        SegnalaEccezioneParametri(QStringLiteral("LeggiStatoERelazioni"), {QStringLiteral("CodFisc: ") + CodFisc});
+        Stato.clear();
+        Relazioni.clear();
     }
+}
+
+} // namespace
+
+QString ReadRelazioniQuadri(const QString& CodFisc) {
+    QString Stato, Relazioni;
+    LeggiStatoERelazioni(CodFisc, Stato, Relazioni);
+    return Relazioni;
 }
 
 bool ScriviStatusSQ(const QString& CodFisc, const QString& Testo) {
@@ -262,8 +290,8 @@ bool UpdateStatusSQ(int IdRes, const QString& CodFisc) {
         return true;
     TProgressForm* Progress = nullptr;
     try {
-        QString Stato = ReadStatusSQ(CodFisc);
-        QString Relazioni = ReadRelazioniQuadri(CodFisc);
+        QString Stato, Relazioni;
+        LeggiStatoERelazioni(CodFisc, Stato, Relazioni);
         if (Stato.isEmpty() || Relazioni.isEmpty())
             return false;
         // A section whose rows could not be read keeps its stored state: the update then fails
@@ -308,8 +336,8 @@ bool UpdateStatusSQ(int IdRes, const QString& CodFisc) {
 bool SegnaQuadriDaRivedere(const QString& CodFisc, const QList<int>& Quadri) {
     if (CodFisc.isEmpty())
         return true;
-    const QString Lette = ReadRelazioniQuadri(CodFisc);
-    const QString Stato = ReadStatusSQ(CodFisc);
+    QString Stato, Lette;
+    LeggiStatoERelazioni(CodFisc, Stato, Lette);
     if (Lette.isEmpty() || Stato.isEmpty())
         return false;
     QString Relazioni = Lette;
@@ -400,7 +428,11 @@ bool LeggiDichiarazioneVerificata(const QString& CodFisc, bool& Verificata, QStr
         const QString Tabella = GetNomeTabellaDaIdRes(PrgConf.SelDich.IdRes);
         if (Tabella.isEmpty())
             return false;
-        const TQueryAperta q(EseguiQuery(SelectRigheDichiarante(Tabella, CodFisc), false, {}, false));
+        // The mark's three columns only: the frontispiece row is wide, and every recalculation
+        // asks.
+        const TQueryAperta q(EseguiQuery(SQLSelect({QLatin1String(CampoKey20), CampoKey21, CampoKey22}) +
+                                             SQLFrom(Tabella) + CondizioneKey1(CodFisc),
+                                         false, {}, false));
         if (!q || q->IsEmpty())
             return false;
         q->First();

@@ -36,15 +36,6 @@ QString SelectFile(const QString& NomeTabella, const QString& Colonne, const QSt
     return SQLSelect({Colonne}) + SQLFrom(NomeTabella) + SQLWhere(SQLConfrontoStr(CampoKey1, 0, Chiave));
 }
 
-// The stored text of a file, or nothing when it is not stored.
-std::optional<QString> LeggiTestoFile(const QString& NomeFile) {
-    const QString chiave = QFileInfo(NomeFile).fileName().toLower();
-    const TQueryAperta q(EseguiQuery(SelectFile(GetNomeTabellaFile(chiave), CampoTestoFile, chiave)));
-    if (!q || q->IsEmpty())
-        return std::nullopt;
-    return q->FieldByName(CampoTestoFile)->AsString();
-}
-
 QString UltimaModificaMemorizzata(const QString& NomeTabella, const QString& Chiave) {
     const TQueryAperta q(EseguiQuery(SelectFile(NomeTabella, CampoUltMod, Chiave)));
     return q && !q->IsEmpty() ? q->FieldByName(CampoUltMod)->AsString() : QString();
@@ -235,8 +226,16 @@ std::optional<QString> UltimaModificaFileTabella(const QString& NomeFile) {
     return q->FieldByName(CampoUltMod)->AsString();
 }
 
+std::optional<QString> TestoFileTabella(const QString& NomeFile) {
+    const QString chiave = QFileInfo(NomeFile).fileName().toLower();
+    const TQueryAperta q(EseguiQuery(SelectFile(GetNomeTabellaFile(chiave), CampoTestoFile, chiave)));
+    if (!q || q->IsEmpty())
+        return std::nullopt;
+    return q->FieldByName(CampoTestoFile)->AsString();
+}
+
 QString FileTabellaToString(const QString& NomeFile) {
-    return LeggiTestoFile(NomeFile).value_or(QString());
+    return TestoFileTabella(NomeFile).value_or(QString());
 }
 
 std::unique_ptr<TIniFile> FileTabellaToMemIni(const QString& NomeFile) {
@@ -253,7 +252,7 @@ std::unique_ptr<TIniFile> FileTabellaToMemIni(const QString& NomeFile) {
 
 bool FileTabellaToFile(const QString& NomeFile, const QString& Destinazione) {
     try {
-        const std::optional<QString> testo = LeggiTestoFile(NomeFile);
+        const std::optional<QString> testo = TestoFileTabella(NomeFile);
         if (!testo) {
             ViewMessaggio({QStringLiteral("Funzione: FileTabellaToFile"),
                            QStringLiteral("File ") + NomeFile + QStringLiteral(" non trovato"),

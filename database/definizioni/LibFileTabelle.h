@@ -32,6 +32,9 @@ bool EsisteFileTabella(const QString& NomeFile);
 // The stored copy's last change; nothing when the file is not stored. Raises when the tables
 // cannot be read: a failed read is not a missing file.
 std::optional<QString> UltimaModificaFileTabella(const QString& NomeFile);
+// The stored text of a file; nothing when it is not stored or could not be read (the read's
+// failure is reported by the database layer).
+std::optional<QString> TestoFileTabella(const QString& NomeFile);
 QString FileTabellaToString(const QString& NomeFile);
 // Empty (but present) when the file is not stored; null after a failure.
 std::unique_ptr<TIniFile> FileTabellaToMemIni(const QString& NomeFile);

@@ -377,6 +377,31 @@ QString TResInfo::GetFileMSK() const {
     return MemIniFile ? MemIniFile->ReadString(GLOBALE, QStringLiteral("FileMSK")) : QString();
 }
 
+const std::vector<TResInfoData>& TResInfo::DatiColonne() const {
+    if (!FDatiColonne) {
+        std::vector<TResInfoData> dati;
+        if (MemIniFile) {
+            const auto& sezioni = MemIniFile->Sezioni();
+            for (size_t i = 1; i < sezioni.size(); ++i)
+                dati.push_back(LeggiDatiCampo(sezioni[i], IdRes, sezioni[i].Nome));
+        }
+        FDatiColonne = std::move(dati);
+    }
+    return *FDatiColonne;
+}
+
+QString TResInfo::TestoMSK(bool Rileggi) const {
+    const QString nome = GetFileMSK();
+    if (nome.isEmpty())
+        return {};
+    // A layout not stored, or not read, is read again next time.
+    if (Rileggi || !FTestoMSK || FNomeMSK != nome) {
+        FNomeMSK = nome;
+        FTestoMSK = TestoFileTabella(nome);
+    }
+    return FTestoMSK.value_or(QString());
+}
+
 bool CreaResInfoList(const QString& NomeFileInf) {
     if (!EsisteFileTabella(NomeFileInf)) {
         ViewMessaggio({QStringLiteral("Funzione: CreaResInfoList"),

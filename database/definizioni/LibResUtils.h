@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Table definitions. Every table of the return model is described by a ".res" file listed under an
@@ -14,37 +15,6 @@
 
 // The definition index may not use sections above this number.
 constexpr int MAX_ID_RES = 1000;
-
-// One parsed definition.
-class TResInfo {
-public:
-    // Loads the stored ".res" file; raises when the file is not in the file tables.
-    explicit TResInfo(const QString& NomeFile);
-
-    // The definition's text; also where the loader writes its corrections (lower-cased FileDBF
-    // and FileMSK, fixed LenCampo) and where SetViewListaRes writes at run time. The stored file
-    // never changes.
-    std::unique_ptr<TIniFile> MemIniFile;
-    // Section names in file order: 0 is "globale", 1 to n are the columns.
-    QStringList Sezioni;
-    int IdRes = -1;
-    QString NomeFileRes;
-
-    int SectionCount() const { return int(Sezioni.size()); }
-    int GetSectionCount() const { return SectionCount(); }
-    QString GetSection(int Indice) const;
-    // -1 when absent; compared without regard to case.
-    int IndexOfSection(const QString& Nome) const;
-    bool ValueExists(const QString& Sezione, const QString& Chiave) const;
-    bool ValueExists(int Sezione, const QString& Chiave) const;
-    QString GetNomeTabella() const;
-    QString GetFileMSK() const;
-};
-
-using TResInfoList = std::vector<std::unique_ptr<TResInfo>>;
-// Indexed by IdRes; empty positions hold nothing. Null before CreaResInfoList and after
-// FreeResInfoList.
-extern std::unique_ptr<TResInfoList> ResInfoList;
 
 // The per-column data the mask engine reads through ReadStringRes and its siblings.
 struct TResInfoData {
@@ -72,6 +42,82 @@ struct TResInfoData {
     int MaxViewChar = 0;
     int ShortView = 0;
 };
+
+// A field's data from its section of a definition (a ".res" column) or of a layout (a field of
+// the mask's own): the same keys and defaults in both. TSezione reads like TIniFile::TSezione.
+template <typename TSezione> TResInfoData LeggiDatiCampo(const TSezione& S, int IdRes, const QString& NomeCampo) {
+    TResInfoData d;
+    d.IdRes = IdRes;
+    d.Section = S.Nome;
+    d.NomeCampo = NomeCampo;
+    d.Posizione = S.ReadInteger(QStringLiteral("Posizione"), 0);
+    const QString tipo = S.ReadString(QStringLiteral("TipoCampo"), QStringLiteral("X"));
+    d.TipoCampo = tipo.isEmpty() ? QChar() : tipo.front();
+    d.LenCampo = S.ReadInteger(QStringLiteral("LenCampo"), 0);
+    d.TipoInput = S.ReadInteger(QStringLiteral("TipoInput"), 0);
+    d.IdMask = S.ReadInteger(QStringLiteral("IdMask"), 0);
+    d.Descrizione = S.ReadString(QStringLiteral("Descrizione"));
+    d.Obbligatorio = S.ReadBool(QStringLiteral("Obbligatorio"), false);
+    d.Contabilita = S.ReadString(QStringLiteral("Contabilita"));
+    d.SolaLettura = S.ReadBool(QStringLiteral("SolaLettura"), false);
+    d.Disabilitato = S.ReadBool(QStringLiteral("Disabilitato"), false);
+    d.DisabilitaDopoIlPrimo = S.ReadBool(QStringLiteral("DisabilitaDopoIlPrimo"), false);
+    d.Caption = S.ReadString(QStringLiteral("Caption"));
+    d.Hint = S.ReadString(QStringLiteral("Hint"));
+    d.ImageIndex = S.ReadInteger(QStringLiteral("ImageIndex"), -1);
+    d.ImageSize = S.ReadInteger(QStringLiteral("ImageSize"), 0);
+    d.NumRighe = S.ReadInteger(QStringLiteral("NumRighe"), 1);
+    d.NumCol = S.ReadInteger(QStringLiteral("NumCol"), 5);
+    d.TextInfo = S.ReadString(QStringLiteral("Info"));
+    d.MaxViewChar = S.ReadInteger(QStringLiteral("MaxViewChar"), 0);
+    d.ShortView = S.ReadInteger(QStringLiteral("ShortView"), 0);
+    return d;
+}
+
+// One parsed definition.
+class TResInfo {
+public:
+    // Loads the stored ".res" file; raises when the file is not in the file tables.
+    explicit TResInfo(const QString& NomeFile);
+
+    // The definition's text; also where the loader writes its corrections (lower-cased FileDBF
+    // and FileMSK, fixed LenCampo) and where SetViewListaRes writes at run time. The stored file
+    // never changes.
+    std::unique_ptr<TIniFile> MemIniFile;
+    // Section names in file order: 0 is "globale", 1 to n are the columns.
+    QStringList Sezioni;
+    int IdRes = -1;
+    QString NomeFileRes;
+
+    int SectionCount() const { return int(Sezioni.size()); }
+    int GetSectionCount() const { return SectionCount(); }
+    QString GetSection(int Indice) const;
+    // -1 when absent; compared without regard to case.
+    int IndexOfSection(const QString& Nome) const;
+    bool ValueExists(const QString& Sezione, const QString& Chiave) const;
+    bool ValueExists(int Sezione, const QString& Chiave) const;
+    QString GetNomeTabella() const;
+    QString GetFileMSK() const;
+    // The field data of columns 1 to n, in file order, read from the definition at the first
+    // call: every mask built on it reads them, and no write after the loader's touches a
+    // column's section.
+    const std::vector<TResInfoData>& DatiColonne() const;
+    // The stored text of the layout the definition names (empty when it names none, or none is
+    // stored). A recalculation takes it as this process last read it, as it takes the definition
+    // read once at start; Rileggi reads the stored copy again, as a window that shows it does.
+    QString TestoMSK(bool Rileggi) const;
+
+private:
+    mutable std::optional<std::vector<TResInfoData>> FDatiColonne;
+    mutable QString FNomeMSK;
+    mutable std::optional<QString> FTestoMSK;
+};
+
+using TResInfoList = std::vector<std::unique_ptr<TResInfo>>;
+// Indexed by IdRes; empty positions hold nothing. Null before CreaResInfoList and after
+// FreeResInfoList.
+extern std::unique_ptr<TResInfoList> ResInfoList;
+
 
 bool CreaResInfoList(const QString& NomeFileInf);
 void FreeResInfoList();

@@ -152,6 +152,41 @@ TEST_P(TestLibResUtils, DefinizioniAccettateConLeCorrezioniInMemoria) {
     EXPECT_TRUE(FileTabellaToString(QStringLiteral("c.res")).contains(QStringLiteral("FileDBF=ANAG.DBF")));
 }
 
+// The columns' field data are read with the definition. The layout serves a recalculation as last
+// read, a window as stored now (Rileggi); one not stored, or another one named, is read when next
+// asked, never kept empty.
+TEST_P(TestLibResUtils, DatiColonneELayoutLettiConLaDefinizione) {
+    Memorizza(QStringLiteral("m.msk"), QStringLiteral("[a]\n"));
+    Memorizza(QStringLiteral("c.res"),
+              GLOB + "FileMSK=m.msk\n" + KEY1 + Colonna("imp", 2, "N", "LenCampo=15\nIdMask=7\nTipoInput=2\n"));
+    std::unique_ptr<TResInfo> res;
+    ASSERT_NO_THROW(res = CreaResInfo(QStringLiteral("c.res"), 150, QStringLiteral("t.inf")));
+    const std::vector<TResInfoData>& dati = res->DatiColonne();
+    ASSERT_EQ(dati.size(), 2u);
+    EXPECT_EQ(dati[1].NomeCampo, QStringLiteral("imp"));
+    EXPECT_EQ(dati[1].IdRes, 150);
+    EXPECT_EQ(dati[1].Posizione, 2);
+    EXPECT_EQ(dati[1].TipoCampo, QLatin1Char('N'));
+    EXPECT_EQ(dati[1].IdMask, 7);
+    EXPECT_EQ(dati[1].TipoInput, 2);
+    EXPECT_EQ(dati[1].NumCol, 5);
+
+    EXPECT_EQ(res->TestoMSK(false), QStringLiteral("[a]\n"));
+    Memorizza(QStringLiteral("m.msk"), QStringLiteral("[b]\n"));
+    EXPECT_EQ(res->TestoMSK(false), QStringLiteral("[a]\n"));
+    EXPECT_EQ(res->TestoMSK(true), QStringLiteral("[b]\n"));
+    EXPECT_EQ(res->TestoMSK(false), QStringLiteral("[b]\n"));
+
+    ASSERT_TRUE(EseguiSQL("delete from " + GetNomeTabellaFile(QStringLiteral("m.msk")) + " where key1 = \"m.msk\""));
+    EXPECT_EQ(res->TestoMSK(true), QString());
+    Memorizza(QStringLiteral("m.msk"), QStringLiteral("[c]\n"));
+    EXPECT_EQ(res->TestoMSK(false), QStringLiteral("[c]\n"));
+
+    Memorizza(QStringLiteral("n.msk"), QStringLiteral("[n]\n"));
+    res->MemIniFile->WriteString(QStringLiteral("globale"), QStringLiteral("FileMSK"), QStringLiteral("n.msk"));
+    EXPECT_EQ(res->TestoMSK(false), QStringLiteral("[n]\n"));
+}
+
 // Each end of each valid range of input kinds loads without a word (the values just outside are
 // among the refused rules).
 TEST_P(TestLibResUtils, TipoInputAgliEstremiValidiAccettato) {
