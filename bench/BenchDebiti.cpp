@@ -98,6 +98,8 @@ bool RigheDellaDichiarazione(QSqlDatabase Db) {
 // property archive and the F24 archive filled.
 QString Popola(TMotoreDB Motore, TAmbiente& a) {
     PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = Dichiarazione;
+    // The returns are the model's frontispiece rows, as the program selects them.
+    PrgConf.SelDich.IdRes = 3;
     if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore), {"/model/", "/tests/data/computation/"}))
         return QStringLiteral("database di prova non disponibile");
     const std::unique_ptr<TIniFile> indice = IndiceCompletato(IndiceCalcolo);
