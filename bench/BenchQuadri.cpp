@@ -827,11 +827,17 @@ bool RiempiRH(const TAmbienteImpresa& a) {
 }
 
 // Every run changes a participation's share, as the losses mask's save is followed by a change.
-bool CambiaRH(const TAmbienteImpresa& a) {
+// The change before each pass: made by the plain connection when the program reads, by the
+// program's session when the plain connection reads, so that each reader finds rows another
+// connection has just changed, as a recompute does.
+QString TestoCambiaRH() {
     ++Giro;
+    return "update " + GetNomeTabellaDaIdRes(25) + " set c4 = " + QString::number(5000 + Giro % 200) + " where key2 = 1";
+}
+
+bool CambiaRH(const TAmbienteImpresa& a) {
     QSqlQuery q(QSqlDatabase::database(a.NomeConnessioneDiretta, false));
-    return q.exec("update " + GetNomeTabellaDaIdRes(25) + " set c4 = " + QString::number(5000 + Giro % 200) +
-                  " where key2 = 1");
+    return q.exec(TestoCambiaRH());
 }
 
 bool RicalcolaRH(int Righe) {
@@ -864,16 +870,18 @@ void RicalcoloRHSez3(benchmark::State& State) {
             !lista2.prepare("select " + ColonneRH2.mid(2).join(u',') + " from " + GetNomeTabellaDaIdRes(22) +
                             " where key1 = ? order by key2"))
             return State.SkipWithError("istruzioni non preparate");
-        for (auto _ : State)
+        MisuraRicalcoli(State, [] { return EseguiSQL(TestoCambiaRH()); }, [&] {
             for (QSqlQuery* q : {&lista, &lista2}) {
                 q->addBindValue(CodiceRH(righe));
                 if (!q->exec())
-                    return State.SkipWithError("righe non lette");
+                    return false;
                 const int colonne = q->record().count();
                 while (q->next())
                     for (int c = 0; c < colonne; ++c)
                         benchmark::DoNotOptimize(q->value(c));
             }
+            return true;
+        });
     }
     State.counters["istruzioni"] = double(tutte);
     State.counters["istruzioni_una_riga"] = double(una);
