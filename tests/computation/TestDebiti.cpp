@@ -292,12 +292,13 @@ TEST_P(TestDebiti, SceltaDelPianoDiRate) {
         const char* Scelta;
         bool Griglia; // the grid is shown
         QStringList Campi; // plan, description and number afterwards
+        bool Messaggio = false; // the user is told the plan is not there
     } casi[] = {
         {"tbgen_f24_2025_rtupf", "2", true, {"2", PianoDue, "6"}},
         {"tbgen_f24_2025_rtupf", "1", true, {"1", PianoUno, "7"}},
         // Closed without a choice, or a plan that is not in the table: the fields stay.
         {"tbgen_f24_2025_rtupf", "", true, {"7", "Prima", "5"}},
-        {"tbgen_f24_2025_rtupf", "8", true, {"7", "Prima", "5"}},
+        {"tbgen_f24_2025_rtupf", "8", true, {"7", "Prima", "5"}, true},
         // A table name that is not a plain name reaches no query.
         {"tbgen_f24_2025_rtupf; drop table x", "2", false, {"7", "Prima", "5"}},
     };
@@ -307,12 +308,14 @@ TEST_P(TestDebiti, SceltaDelPianoDiRate) {
             SetMaskString(DescrizionePiano, QStringLiteral("Prima"));
             SetMaskInteger(MassimoRate, 5);
             scelta = QString::fromLatin1(c.Scelta);
+            RisponditoreTest().Azzera();
             griglie = 0;
             mostrata = {};
             SelezionaPianoRate(QString::fromLatin1(c.Tabella), PianoRate, DescrizionePiano, MassimoRate);
             EXPECT_EQ(griglie, c.Griglia ? 1 : 0) << c.Tabella << " " << c.Scelta;
             EXPECT_EQ(QStringList({GetMaskString(PianoRate), GetMaskString(DescrizionePiano), GetMaskString(MassimoRate)}),
                       c.Campi) << c.Tabella << " " << c.Scelta;
+            EXPECT_EQ(!RisponditoreTest().Dialoghi().empty(), c.Messaggio) << c.Scelta << MessaggiMostrati();
             if (!c.Griglia)
                 continue;
             // The grid: its caption, and only the plans not reserved to the program.
@@ -327,5 +330,4 @@ TEST_P(TestDebiti, SceltaDelPianoDiRate) {
         }
     }));
     ServiziEsterni().ViewDBGridFormBySQLDefWidth = griglia;
-    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
 }

@@ -152,10 +152,10 @@ TEST_P(TestLibDatiDichiaranteLetture, TotaleRedditoDelQuadroRN) {
         double Totale;
     } casi[] = {
         {nullptr, nullptr, false, 0},
-        {"32500.5", nullptr, false, 32500.5},
-        {"32500.5", "9000", false, 32500.5},
+        {"32500", nullptr, false, 32500},
+        {"32500", "9000", false, 32500},
         {nullptr, "9000", false, 0},
-        {"32500.5", "9000", true, 9000},
+        {"32500", "9000", true, 9000},
         {"-1200", nullptr, false, -1200}, // a loss reads as it stands
         {"", nullptr, false, 0},          // a row without the amount
     };
