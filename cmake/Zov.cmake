@@ -2,6 +2,27 @@
 
 set(ZOV_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter -Winvalid-pch)
 
+# Every test and benchmark program links the whole tree statically: the system's default linker
+# spent most of a build that the compiler cache had made quick. The fastest one installed is taken
+# (scripts/install-deps.sh installs mold); ZOV_LINKER names one, or "default" keeps the system's.
+set(ZOV_LINKER "" CACHE STRING "Linker for -fuse-ld= (mold, lld, default); empty: the fastest found")
+if(NOT ZOV_LINKER)
+  include(CheckLinkerFlag)
+  foreach(linker mold lld)
+    check_linker_flag(CXX "-fuse-ld=${linker}" ZOV_LINKER_${linker})
+    if(ZOV_LINKER_${linker})
+      set(ZOV_LINKER_SCELTO ${linker})
+      break()
+    endif()
+  endforeach()
+elseif(NOT ZOV_LINKER STREQUAL "default")
+  set(ZOV_LINKER_SCELTO ${ZOV_LINKER})
+endif()
+if(ZOV_LINKER_SCELTO)
+  message(STATUS "Linker: ${ZOV_LINKER_SCELTO}")
+  add_link_options(-fuse-ld=${ZOV_LINKER_SCELTO})
+endif()
+
 # Qt's headers are the heaviest part of every translation unit: precompile them once per target.
 set(ZOV_PCH_HEADERS <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant> <QtCore/QDateTime>
                     <QtCore/QByteArray> <QtCore/QList> <QtCore/QHash> <QtCore/QMap> <functional>
@@ -57,27 +78,55 @@ function(zov_unita_di_compilazione target)
 endfunction()
 
 # zov_add_test(<name> SOURCES <files...> DEPS <targets...> [LABELS <labels...>] [RESOURCE_LOCK <names...>])
-# A GoogleTest executable run by CTest as one test; it starts headless (offscreen platform).
-# Tests naming the same resource lock never run at the same time.
+# A group of GoogleTest cases, run by CTest as the test <name>; it starts headless (offscreen
+# platform). Tests naming the same resource lock never run at the same time.
+# The groups of one tests/ folder are linked into one program, zov_tests_<folder>: each program
+# links the whole tree statically, so a program per group spent most of the build linking. CTest
+# runs each group as a test of its own, in parallel, by naming the group's sources to the program.
 function(zov_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS;RESOURCE_LOCK" ${ARGN})
-  # The sources of one test program compile as one unit: each would otherwise parse GoogleTest, Qt
+  # The group keeps a target of its own (the folder's settings for one group, e.g. a definition,
+  # still apply to it); its sources compile as one unit: each would otherwise parse GoogleTest, Qt
   # and the fixtures again (six sources: 66 s of processor time instead of 144).
-  add_executable(${name} ${ARG_SOURCES})
+  add_library(${name} OBJECT ${ARG_SOURCES})
   list(LENGTH ARG_SOURCES sorgenti)
   if(sorgenti GREATER 1)
     zov_unita_di_compilazione(${name} ${ARG_SOURCES})
   endif()
   zov_settings(${name})
   zov_programma_senza_moc(${name})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} zov_test_support GTest::gtest)
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} zov_test_support GTest::gtest)
+
+  zov_programma_di_test(programma)
+  if(NOT TARGET ${programma})
+    # The cases come from the groups' objects; the program's own source only gives it one.
+    set(vuoto "${CMAKE_CURRENT_BINARY_DIR}/${programma}.cpp")
+    file(CONFIGURE OUTPUT "${vuoto}" CONTENT "")
+    add_executable(${programma} "${vuoto}")
+    zov_programma_senza_moc(${programma})
+  endif()
+  target_link_libraries(${programma} PRIVATE ${name})
+
+  # The program runs the cases written in these files (by their names, unique in a folder).
+  set(nomi "")
+  foreach(sorgente IN LISTS ARG_SOURCES)
+    cmake_path(GET sorgente FILENAME nome)
+    list(APPEND nomi "${nome}")
+  endforeach()
+  list(JOIN nomi "," nomi)
+  add_test(NAME ${name} COMMAND ${programma} --gtest_brief=1 --zov_sorgenti=${nomi})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TZ=Europe/Rome"
     LABELS "${ARG_LABELS}")
   if(ARG_RESOURCE_LOCK)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
   endif()
+endfunction()
+
+# zov_programma_di_test(<variable>): the name of the test program of the current tests/ folder.
+function(zov_programma_di_test variabile)
+  cmake_path(GET CMAKE_CURRENT_SOURCE_DIR FILENAME cartella)
+  set(${variabile} zov_tests_${cartella} PARENT_SCOPE)
 endfunction()
 
 # zov_add_bench(<name> SOURCES <files...> DEPS <targets...>)

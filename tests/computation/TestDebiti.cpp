@@ -2,6 +2,7 @@
 // the cedolare secca and the advances its calculation computes, on both engines.
 
 #include "computation/DEBITI.h"
+#include "computation/EF24Nomi.h"
 #include "masks/LibMaskFormCampi.h"
 #include "platform/Ambiente.h"
 #include "program/Y317Prg.h"
@@ -16,10 +17,8 @@ protected:
     void Prepara() override {
         ASSERT_NO_FATAL_FAILURE(TCalcoloTest::Prepara());
         FissaAdesso(QDateTime(QDate(2025, 6, 15), QTime(10, 30)));
-        ASSERT_NO_FATAL_FAILURE(CaricaTabella(
-            QStringLiteral("tbgen_f24_2025_rtupf"),
-            "key1:S;descrizion:A:60;numerorate:S;usointerno:A:1\n1;Unica soluzione;1;\n2;Sei rate;6;\n"
-            "3;Riservato;4;X\n"));
+        // The shipped plans: 1 and 2 for the user, 9 reserved to the program.
+        ASSERT_NO_FATAL_FAILURE(CaricaTabellaSpedita(QStringLiteral("tbgen_f24_2025_rtupf")));
         RisponditoreTest().Azzera();
     }
     void Riordina() override {
@@ -43,6 +42,8 @@ protected:
         THandleEventParams p;
         return HandleEventDebiti(Msg, IdMask, 0, p);
     }
+    const QString PianoUno = QStringLiteral("Versamento entro il 30/06/2025");
+    const QString PianoDue = QStringLiteral("Versamento entro il 30/07/2025 con maggiorazione 0,40%");
     // A building of the return with its rent under the cedolare secca.
     static void Fabbricato(int Key2, int Utilizzo, const QString& Canone, const QString& Cedolare) {
         InserisciRiga(51, {{"key2", QString::number(Key2)}, {"idfabbrica", "F" + QString::number(Key2)},
@@ -79,11 +80,11 @@ TEST_P(TestDebiti, RegoleDeiCampi) {
         // Leaving the plan: a known one fills its description and number, an unknown one leaves them.
         SetMaskInteger(PianoRate, 2);
         Evento(MSG_ON_EXIT, PianoRate);
-        EXPECT_EQ(GetMaskString(DescrizionePiano), QStringLiteral("Sei rate"));
+        EXPECT_EQ(GetMaskString(DescrizionePiano), PianoDue);
         EXPECT_EQ(GetMaskInteger(MassimoRate), 6);
-        SetMaskInteger(PianoRate, 9);
+        SetMaskInteger(PianoRate, 4);
         Evento(MSG_ON_EXIT, PianoRate);
-        EXPECT_EQ(GetMaskString(DescrizionePiano), QStringLiteral("Sei rate"));
+        EXPECT_EQ(GetMaskString(DescrizionePiano), PianoDue);
         EXPECT_EQ(GetMaskInteger(MassimoRate), 6);
 
         // The button lists the plans not reserved to the program.
@@ -94,7 +95,7 @@ TEST_P(TestDebiti, RegoleDeiCampi) {
         ASSERT_TRUE(q);
         for (q->First(); !q->Eof(); q->Next())
             piani << q->Fields(0)->AsString() + u'|' + q->Fields(1)->AsString();
-        EXPECT_EQ(piani, (QStringList{"1|Unica soluzione", "2|Sei rate"}));
+        EXPECT_EQ(piani, (QStringList{"1|" + PianoUno, "2|" + PianoDue}));
         EXPECT_EQ(GetMaskInteger(PianoRate), 2);
 
         // No plan: the save is refused and the plan focused.
@@ -272,4 +273,61 @@ TEST_P(TestDebiti, CreditoDellAnnoPrecedente) {
     }));
     NomeFileResAnnoPrecedente = precedente;
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+}
+
+TEST_P(TestDebiti, SceltaDelPianoDiRate) {
+    // What the user picks in the grid of the plans; empty: the grid is closed without a choice.
+    QString scelta;
+    TGrigliaSelezione mostrata;
+    int griglie = 0;
+    const auto griglia = ServiziEsterni().ViewDBGridFormBySQLDefWidth;
+    ServiziEsterni().ViewDBGridFormBySQLDefWidth = [&](const TGrigliaSelezione& G, QString& Scelta) {
+        mostrata = G;
+        ++griglie;
+        Scelta = scelta;
+        return !scelta.isEmpty();
+    };
+    const struct {
+        const char* Tabella;
+        const char* Scelta;
+        bool Griglia; // the grid is shown
+        QStringList Campi; // plan, description and number afterwards
+        bool Messaggio = false; // the user is told the plan is not there
+    } casi[] = {
+        {"tbgen_f24_2025_rtupf", "2", true, {"2", PianoDue, "6"}},
+        {"tbgen_f24_2025_rtupf", "1", true, {"1", PianoUno, "7"}},
+        // Closed without a choice, or a plan that is not in the table: the fields stay.
+        {"tbgen_f24_2025_rtupf", "", true, {"7", "Prima", "5"}},
+        {"tbgen_f24_2025_rtupf", "8", true, {"7", "Prima", "5"}, true},
+        // A table name that is not a plain name reaches no query.
+        {"tbgen_f24_2025_rtupf; drop table x", "2", false, {"7", "Prima", "5"}},
+    };
+    EXPECT_TRUE(Apri([&](TMaskForm&, TVistaMaskFormTest&) {
+        for (const auto& c : casi) {
+            SetMaskInteger(PianoRate, 7);
+            SetMaskString(DescrizionePiano, QStringLiteral("Prima"));
+            SetMaskInteger(MassimoRate, 5);
+            scelta = QString::fromLatin1(c.Scelta);
+            RisponditoreTest().Azzera();
+            griglie = 0;
+            mostrata = {};
+            SelezionaPianoRate(QString::fromLatin1(c.Tabella), PianoRate, DescrizionePiano, MassimoRate);
+            EXPECT_EQ(griglie, c.Griglia ? 1 : 0) << c.Tabella << " " << c.Scelta;
+            EXPECT_EQ(QStringList({GetMaskString(PianoRate), GetMaskString(DescrizionePiano), GetMaskString(MassimoRate)}),
+                      c.Campi) << c.Tabella << " " << c.Scelta;
+            EXPECT_EQ(!RisponditoreTest().Dialoghi().empty(), c.Messaggio) << c.Scelta << MessaggiMostrati();
+            if (!c.Griglia)
+                continue;
+            // The grid: its caption, and only the plans not reserved to the program.
+            EXPECT_EQ(mostrata.Caption, QStringLiteral("Seleziona rate"));
+            EXPECT_EQ(mostrata.CampoChiave, QStringLiteral("key1"));
+            QStringList piani;
+            const TQueryAperta q(EseguiQuery(mostrata.SQL));
+            ASSERT_TRUE(q);
+            for (q->First(); !q->Eof(); q->Next())
+                piani << q->Fields(0)->AsString() + u'|' + q->Fields(1)->AsString() + u'|' + q->Fields(2)->AsString();
+            EXPECT_EQ(piani, (QStringList{"1|" + PianoUno + "|7", "2|" + PianoDue + "|6"}));
+        }
+    }));
+    ServiziEsterni().ViewDBGridFormBySQLDefWidth = griglia;
 }

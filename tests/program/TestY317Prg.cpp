@@ -33,9 +33,9 @@ TEST_P(TestProgramma, GliEventiChiamanoLeLoroRoutineInOrdine) {
     ASSERT_TRUE(ScriviTraceLog(QStringLiteral("fromedi24"), QStringLiteral("x")));
     ASSERT_TRUE(ScriviTraceLog(QStringLiteral("fromfam24"), QStringLiteral("x")));
     // Elements 2 and 5 of RF and LM, to be packed to 1 and 2.
-    for (int idRes : {IdResRF, IdResLM})
+    for (const auto& [idRes, colonna] : {std::pair{IdResRF, "cod_att_"}, std::pair{IdResLM, "descriz"}})
         for (int k : {2, 5})
-            Riga(idRes, {QStringLiteral("key2"), QStringLiteral("descriz")}, {k, QStringLiteral("x")});
+            Riga(idRes, {QStringLiteral("key2"), QLatin1String(colonna)}, {k, QStringLiteral("x")});
     const QStringList sparsi = {CodFisc + QStringLiteral("|2"), CodFisc + QStringLiteral("|5")};
     const QStringList compatti = {CodFisc + QStringLiteral("|1"), CodFisc + QStringLiteral("|2")};
 

@@ -3,6 +3,7 @@
 // amounts as the program writes numbers, the batch of returns into one collection; on both
 // engines.
 
+#include "database/sessione/LibDB.h"
 #include "documents/LibPrnPDFForm.h"
 #include "documents/ServiziDocumenti.h"
 #include "framework/LibPagineBase.h"
@@ -32,7 +33,8 @@ class TestY317squote : public TAnagraficaTest {
 protected:
     void Prepara() override {
         ASSERT_NO_FATAL_FAILURE(TAnagraficaTest::Prepara());
-        ASSERT_NO_FATAL_FAILURE(CaricaIndiceConFixture(QStringLiteral("program/"), QStringLiteral("QUOTE-TEST.INF")));
+        // The model's own RS section.
+        ASSERT_TRUE(UniDB->CreaTabella(34, {}, {}, false, true)) << MessaggiMostrati();
         TabellaRS = GetNomeTabellaDaIdRes(34);
         ASSERT_NO_FATAL_FAILURE(RendiCorrente(Esteso));
         PrgConf.CurrDich.CodFiscReale = Titolare;

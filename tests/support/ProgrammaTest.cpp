@@ -30,7 +30,7 @@ QString TestoFile(const QString& Relativo) {
 
 void TProgrammaTest::Prepara() {
     ASSERT_NO_FATAL_FAILURE(TSessioneMaschereTest::Prepara());
-    for (const char* f : {"lm-prova.res", "rf-prova.res", "debiti-prova.res"})
+    for (const char* f : {"lm-prova.res", "debiti-prova.res"})
         ASSERT_NO_FATAL_FAILURE(
             Memorizza(QLatin1String(f), TestoFile(QStringLiteral("program/") + QLatin1String(f))));
     ASSERT_NO_FATAL_FAILURE(Memorizza(QStringLiteral("MASCHERE-TEST.INF"),

@@ -1,7 +1,7 @@
 #pragma once
 
 // The return program module's fixture: the mask sessions of TSessioneMaschereTest with three
-// more sections of the test index (9 a section of repeated rows like LM, 27 one like RF, 28 a
+// more sections of the test index (9 a section of repeated rows like LM, 27 the model's RF, 28 a
 // single-row section with the amounts of the Debiti section), every section's table and the trace
 // table, and every entry of
 // ServiziProgramma() (plus the registry's two openers the dispatcher reaches) replaced by a spy

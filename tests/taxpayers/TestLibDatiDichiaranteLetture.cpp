@@ -143,4 +143,42 @@ TEST_P(TestLibDatiDichiaranteLetture, RedditiDellaFranchigia) {
     EXPECT_EQ(QList<double>({c, l, e}), QList<double>({5000, 10000, 0}));
 }
 
+TEST_P(TestLibDatiDichiaranteLetture, TotaleRedditoDelQuadroRN) {
+    // RN holds one row per return: the total is the current return's, whatever the other holds.
+    const struct {
+        const char* Reale;  // n1_1_12 of the return of Reale; nullptr: no row
+        const char* Estesa; // of the further return
+        bool SuEstesa;      // the further return is the current one
+        double Totale;
+    } casi[] = {
+        {nullptr, nullptr, false, 0},
+        {"32500", nullptr, false, 32500},
+        {"32500", "9000", false, 32500},
+        {nullptr, "9000", false, 0},
+        {"32500", "9000", true, 9000},
+        {"-1200", nullptr, false, -1200}, // a loss reads as it stands
+        {"", nullptr, false, 0},          // a row without the amount
+    };
+    const QString reale = PrgConf.CurrDich.CodFiscEsteso;
+    for (const auto& c : casi) {
+        ASSERT_TRUE(EseguiSQL("delete from " + Tabella(19)));
+        if (c.Reale)
+            InserisciRiga(19, Reale, *c.Reale ? TValori{{"n1_1_12", c.Reale}} : TValori{{"n1_4", "1"}});
+        if (c.Estesa)
+            InserisciRiga(19, Estesa, {{"n1_1_12", c.Estesa}});
+        PrgConf.CurrDich.CodFiscEsteso = c.SuEstesa ? Estesa : reale;
+        EXPECT_EQ(recuperoN1_1_12(), c.Totale) << (c.Reale ? c.Reale : "-") << " " << (c.Estesa ? c.Estesa : "-") << " " << c.SuEstesa;
+    }
+    // Without a current return there is nothing to read.
+    PrgConf.CurrDich.CodFiscEsteso.clear();
+    EXPECT_EQ(recuperoN1_1_12(), 0);
+    PrgConf.CurrDich.CodFiscEsteso = reale;
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+
+    // A table that cannot be read gives 0, and the user is told why.
+    ASSERT_TRUE(EseguiSQL("drop table " + Tabella(19)));
+    EXPECT_EQ(recuperoN1_1_12(), 0);
+    EXPECT_FALSE(RisponditoreTest().Dialoghi().empty());
+}
+
 ZOV_SU_ENTRAMBI_I_MOTORI(TestLibDatiDichiaranteLetture);
