@@ -302,7 +302,7 @@ TEST_P(TestQuadroRN, DetrazioniPerSpese) {
         {"a quarter of them with e1casella", "60000",
          {{"totale", "1000"}, {"e1_sp", "100"}, {"e2_sp", "20"}, {"e3_sp", "50"}, {"e1casella", "X"}}, 2},
         // 179 of medical expenses less the franchise of 129.11, as RP stores them: 19 % of 49.89.
-        {"the franchise of 129.11", "30000", {{"totale", "49.89"}, {"e1_sp", "179"}}, 9},
+        {"the franchise of 129.11", "30000", {{"totale", "49,89"}, {"e1_sp", "179"}}, 9},
         {"income 40000", "40000", {{"totale", "1500"}, {"totale_19_redd", "800"}, {"e4", "1000"}}, 437},
         {"income 60000", "60000", {{"totale", "1500"}, {"totale_19_redd", "800"}, {"e4", "1000"}}, 190},
     };

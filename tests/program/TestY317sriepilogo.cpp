@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -316,6 +317,17 @@ TEST_P(TestY317sriepilogo, ColonneRRMancantiContanoZero) {
         const qsizetype j = Testo.indexOf(u'[', i + 1);
         Testo.remove(i, j - i);
     }
+    // The columns after the ones taken away move up.
+    int Posizione = 0;
+    static const QRegularExpression Riga(QStringLiteral("^Posizione=\\d+"), QRegularExpression::MultilineOption);
+    QString Rinumerato;
+    qsizetype Da = 0;
+    for (QRegularExpressionMatchIterator i = Riga.globalMatch(Testo); i.hasNext();) {
+        const QRegularExpressionMatch m = i.next();
+        Rinumerato += Testo.mid(Da, m.capturedStart() - Da) + QStringLiteral("Posizione=") + QString::number(++Posizione);
+        Da = m.capturedEnd();
+    }
+    Testo = Rinumerato + Testo.mid(Da);
     ASSERT_TRUE(CambiaDefinizione(QStringLiteral("rr1-riepilogo-prova.res"), Testo)) << MessaggiMostrati();
     FreeResInfoList();
     ASSERT_TRUE(CreaResInfoList(QStringLiteral("RIEPILOGO-TEST.INF"))) << MessaggiMostrati();

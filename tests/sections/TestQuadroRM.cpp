@@ -137,7 +137,7 @@ TEST_P(TestQuadroRM, TypedRatesKeepTheirDecimals) {
     };
     for (const auto& [campi, nome] : righe) {
         SCOPED_TRACE(nome);
-        ASSERT_NO_FATAL_FAILURE(Ricalcola({{campi[0], "12.5"}, {campi[1], "1000"}}));
+        ASSERT_NO_FATAL_FAILURE(Ricalcola({{campi[0], "12,5"}, {campi[1], "1000"}}));
         EXPECT_DOUBLE_EQ(Letto(campi[0]), 12.5);
         EXPECT_DOUBLE_EQ(Letto(campi[2]), 125);
     }
