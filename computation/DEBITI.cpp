@@ -368,3 +368,21 @@ bool ApriQuadroDebiti() {
 bool RicalcolaQuadroDebiti() {
     return CreateMaskForm(IdResDebiti, {}, {}, HandleEventDebiti, {-IdResDebiti}, 0, 0, false, true);
 }
+
+bool ScriviSaldiDebiti(const QList<TSaldoDebiti>& Saldi) {
+    const TResInfo* res = EsisteIdRes(IdResDebiti) ? GetResInfo(IdResDebiti, 0) : nullptr;
+    if (!res)
+        return true;
+    QStringList colonne;
+    QVariantList valori;
+    for (const TSaldoDebiti& s : Saldi)
+        if (res->IndexOfSection(s.Colonna) > 0) {
+            colonne << s.Colonna;
+            valori << (std::isfinite(s.Saldo) ? s.Saldo : 0.0);
+        }
+    if (colonne.isEmpty())
+        return true;
+    constexpr quint8 ModificaOAggiungi = 2;
+    return SetValoreCampo(res->GetNomeTabella(), {QStringLiteral("key1")}, {PrgConf.CurrDich.CodFiscEsteso}, colonne,
+                          valori, ModificaOAggiungi);
+}

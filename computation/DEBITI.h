@@ -108,3 +108,14 @@ qint32 HandleEventDebiti(quint32 Msg, qint32 wParam, qint32 lParam, THandleEvent
 bool ApriQuadroDebiti();
 // Recomputes and saves the section of the current return without a window.
 bool RicalcolaQuadroDebiti();
+
+// A balance of another section, kept in a column of the Debiti row that has no field: RN's IRPEF
+// ("rn") and RV's surcharges ("rvregional", "rvcomunale"), each the debit less the credit.
+struct TSaldoDebiti {
+    QString Colonna;
+    double Saldo = 0;
+};
+// Writes the balances into the current return's Debiti row, added when the return has none yet
+// (the section's own recompute fills the rest of it). Columns the definition lacks are left out;
+// false when the write failed (the database layer has said why).
+bool ScriviSaldiDebiti(const QList<TSaldoDebiti>& Saldi);

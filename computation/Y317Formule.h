@@ -11,6 +11,11 @@
 
 #include <optional>
 
+// The franchise of the medical expenses (art. 15 c. 1 lett. c TUIR: the law's 250,000 lire), also
+// that of the veterinary expenses (lett. c-bis). It is taken once from the total of the expenses
+// that bear it, in cents: 179 of expenses leave 49.89.
+inline constexpr double FranchigiaSpeseSanitarie = 129.11;
+
 // The gross tax on R for D days of N (N of 0 or less: 365), to cents: 23 % to 28000, 35 % to 50000,
 // 43 % above, the limits scaled by D / N. 0 for R of 0 or less and for no days.
 double CalcolaImpostaLorda(int D, int N, double R);

@@ -3,6 +3,7 @@
 
 #include "computation/Y317RN.h"
 
+#include "computation/DEBITI.h"
 #include "computation/F24pass_2025.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDB.h"
@@ -12,6 +13,7 @@
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskFormCampi.h"
 #include "program/Y317Servizi.h"
+#include "taxpayers/LibDatiDichiarante.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -153,6 +155,13 @@ qint32 ControlloSalvataggio(bool Finestra) {
     return 2;
 }
 
+// The IRPEF balance of the record just written, where the list of the main balances reads it;
+// the advance-payment record has none. False when the write failed.
+bool ScriviSaldoIrpef() {
+    return MascheraAcconti() ||
+           ScriviSaldiDebiti({{QStringLiteral("rn"), GetMaskFloat(cImpostaDebito) - GetMaskFloat(cImpostaCredito)}});
+}
+
 void DopoSalvataggio() {
     if (TotaliRN().FlagConcordato)
         ScriviEffettiCPB();
@@ -192,6 +201,12 @@ qint32 HandleEventRN(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventPara
     case MSG_ON_SAVE_DB_RICALCOLO:
         return ControlloSalvataggio(false);
     case MSG_ON_AFTER_SAVE_DB:
+        if (!ScriviSaldoIrpef())
+            return 2;
+        DopoSalvataggio();
+        return 0;
+    case MSG_ON_AFTER_SAVE_DB_RICALCOLO:
+        return ScriviSaldoIrpef() ? 0 : 2;
     case MSG_ON_AFTER_DELETE_DB:
         DopoSalvataggio();
         return 0;
@@ -219,6 +234,9 @@ bool ApriQuadroRNAcconti() {
 
 bool RicalcolaQuadroRN() {
     RipresaInterrotta = false;
+    // A new return is computed without its RN having been opened first.
+    if (!AggiungiRigaDichiarazione(IdResRNSaldo))
+        return false;
     const bool riuscito =
         CreateMaskForm(IdResRNSaldo, {}, QString(), HandleEventRN, DipendenzeRicalcoloRN, 0, 0, false, true);
     // The engine counts a refused save as no error; a record left as stored is one here.

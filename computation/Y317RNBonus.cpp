@@ -24,16 +24,29 @@ double RedditoBonus(const TTotaliRN& T) {
     return F(cRedditoRiferimento) - F(cAbitazionePrincipale) + T.ValoreRC("rc014_3_19") + T.ValoreRC("rc014_6_21");
 }
 
-// Whether the tax on E exceeds the employment deduction (less Riduzione for the year's days).
-bool ImpostaCapiente(const TTotaliRN& T, double E, bool RiduzioneGiorni) {
+// The gross tax on E and the employment deduction on E for the year's days.
+struct TImpostaDetrazione {
+    double Imposta = 0, Detrazione = 0;
+};
+TImpostaDetrazione ImpostaEDetrazione(const TTotaliRN& T, double E) {
     double minimo = 0, base = 0;
-    const int giorni = GetMaskInteger(cGiorniLavoro);
-    const double imposta = Arrotonda(CalcolaImpostaLorda(365, 365, E));
-    double detrazione =
-        Arrotonda(CalcolaDetrazioneLavoroDipendente(giorni, T.FlagRCDeterminato, T.FlagRCIndeterminato, E, minimo, base));
-    if (RiduzioneGiorni)
-        detrazione = Arrotonda(detrazione - double(giorni) / 365 * 75);
-    return imposta - detrazione > 0;
+    return {CalcolaImpostaLorda(365, 365, E),
+            CalcolaDetrazioneLavoroDipendente(GetMaskInteger(cGiorniLavoro), T.FlagRCDeterminato,
+                                              T.FlagRCIndeterminato, E, minimo, base)};
+}
+
+// Whether the tax on E exceeds the employment deduction less 75 for the year's days. The law
+// compares the exact amounts (art. 1 c. 1 D.L. 3/2020): 1,880.02 of tax against 1,880.00 gives
+// the bonus, which a comparison in whole euro would lose.
+bool ImpostaCapienteTrattamento(const TTotaliRN& T, double E) {
+    const TImpostaDetrazione d = ImpostaEDetrazione(T, E);
+    return d.Imposta - (d.Detrazione - double(GetMaskInteger(cGiorniLavoro)) / 365 * 75) > 0;
+}
+
+// The second bonus compares the two amounts in whole euro.
+bool ImpostaCapienteSecondoBonus(const TTotaliRN& T, double E) {
+    const TImpostaDetrazione d = ImpostaEDetrazione(T, E);
+    return Arrotonda(d.Imposta) - Arrotonda(d.Detrazione) > 0;
 }
 
 double TotaleDetrazioni(const TTotaliRN& T) {
@@ -81,7 +94,7 @@ void CalcoloBonusLavoro() {
     const double e = d + t.ValoreRC("rc004003") + t.ValoreRC("rc016003_24");
     const double ricevuto = t.ValoreRC("rc014_4_21");
     const int giorni = GetMaskInteger(cGiorniLavoro);
-    if (d > 0 && ImpostaCapiente(t, e, true)) {
+    if (d > 0 && ImpostaCapienteTrattamento(t, e)) {
         if (a <= LimiteBonusPieno) {
             const double g = double(giorni) * Bonus / 365;
             ScriviEsito(cBonusSpettante, cBonusDaRicevere, cBonusDaRestituire, g, g - ricevuto);
@@ -109,7 +122,7 @@ void CalcoloSecondoBonus() {
     if (t.ValoreRC("rc014_5_25") <= 0)
         return;
     const double e = t.ValoreRC("rc014_5_25") + t.ValoreRC("rc004003") + t.ValoreRC("rc016003_24");
-    if (!ImpostaCapiente(t, e, false) || RedditoBonus(t) > LimiteBonus)
+    if (!ImpostaCapienteSecondoBonus(t, e) || RedditoBonus(t) > LimiteBonus)
         return;
     const double m = 100 * t.ValoreRC("rc014_8_25") / 365;
     const double o = Arrotonda(m - t.ValoreRC("rc014_6_25"));

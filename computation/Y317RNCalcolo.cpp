@@ -247,7 +247,7 @@ double DetrazioneSpese(const TTotaliRN& T, double R) {
     const double a = 0.19 * F(cRP19Limite) * c;
     const double b = 0.26 * F(cRP26Limite) * c;
     const double cc = 0.9 * F(cRP90) * c;
-    double m = Pavimento(rp.e1_sp + rp.e2_sp - 129) + rp.e3_sp;
+    double m = Pavimento(rp.e1_sp + rp.e2_sp - FranchigiaSpeseSanitarie) + rp.e3_sp;
     if (!rp.e1casella.isEmpty())
         m /= 4;
     m += rp.e4 + rp.e5 + rp.e6;

@@ -382,9 +382,11 @@ TMaskForm::TEsitoSalva TMaskForm::ScriviQuadro(bool InTransazione) {
             FMarcheScritte = FRicalcolo;
         }
     }
+    // A recompute has no one to refuse to: what the section writes beside its record failing is
+    // a failed save.
     if (FRicalcolo)
-        DoHandleEvent(MSG_ON_AFTER_SAVE_DB_RICALCOLO);
-    else if (DoHandleEvent(MSG_ON_AFTER_SAVE_DB) == 2 && InTransazione)
+        return DoHandleEvent(MSG_ON_AFTER_SAVE_DB_RICALCOLO) == 2 ? esErrore : esSalvato;
+    if (DoHandleEvent(MSG_ON_AFTER_SAVE_DB) == 2 && InTransazione)
         return esRifiutato;
     return esSalvato;
 }

@@ -204,7 +204,10 @@ void CreaMenuProgramma() {
     TRibbonToolbar* modelli = Gruppo(QStringLiteral("Modelli"));
     Bottone(modelli, QStringLiteral("Modelli Vareduz"), 303, 106);
     Bottone(modelli, QStringLiteral("Prospetto quote Imp.Fam."), 1303, 106);
-    Bottone(Gruppo(QStringLiteral("Riepiloghi")), QStringLiteral("Acconti"), 301, 70);
+    TRibbonToolbar* riepiloghi = Gruppo(QStringLiteral("Riepiloghi"));
+    Bottone(riepiloghi, QStringLiteral("Acconti"), 301, 70);
+    // The main balances had no button: a list a user cannot reach is not there for them.
+    Bottone(riepiloghi, QStringLiteral("Saldi principali"), 1301, 70);
     CreaMenuTelematico();
     TRibbonToolbar* telematico = Gruppo(QStringLiteral("Telematico"));
     Bottone(telematico, QStringLiteral("Generazione"), 304, 82);

@@ -61,13 +61,20 @@ public:
         return true;
     }
     bool Presente() const { return FRiga && !FRiga->IsEmpty(); }
-    // The column as the program writes it: numbers with "," and no padding, dates dd/mm/yyyy.
+    // The column as the program writes it: numbers with "," and no padding, dates dd/mm/yyyy. A
+    // column the section's definition does not have reads as empty, as it would on a form.
     QString Testo(const QString& Colonna) const {
-        return Presente() ? FRiga->FieldByName(Colonna)->AsString().trimmed() : QString();
+        const TCampo* c = Campo(Colonna);
+        return c ? c->AsString().trimmed() : QString();
     }
-    double Numero(const QString& Colonna) const { return Presente() ? ValoreImporto(FRiga->FieldByName(Colonna)->Value()) : 0; }
+    double Numero(const QString& Colonna) const {
+        const TCampo* c = Campo(Colonna);
+        return c ? ValoreImporto(c->Value()) : 0;
+    }
 
 private:
+    const TCampo* Campo(const QString& Colonna) const { return Presente() ? FRiga->FindField(Colonna) : nullptr; }
+
     TQueryAperta FRiga;
 };
 
@@ -215,20 +222,32 @@ QDate DataScadenza(const QVariant& Valore) {
 } // namespace
 
 void StampaRRSez1() {
-    // The return's own rows (a further return "…_2" has its own): one read gives whether there
-    // are any, through SUM(1), and the four totals.
-    QList<double> s;
-    if (!SommeDichiarazione(IdResRRSez1,
-                            {QStringLiteral("1"), QStringLiteral("r2_21"), QStringLiteral("r2_33"),
-                             QStringLiteral("r2_34_2005"), QStringLiteral("r2_18_17"), QStringLiteral("r2_32_17"),
-                             QStringLiteral("r2_19_17"), QStringLiteral("r2_33_17")},
-                            s) ||
-        s.value(0) <= 0)
+    // The four totals add columns of section I; one the definition does not have counts 0, and
+    // never reaches the SQL.
+    static const QStringList Colonne = {QStringLiteral("r2_21"),    QStringLiteral("r2_33"),
+                                        QStringLiteral("r2_34_2005"), QStringLiteral("r2_18_17"),
+                                        QStringLiteral("r2_32_17"), QStringLiteral("r2_19_17"),
+                                        QStringLiteral("r2_33_17")};
+    const TResInfo* Definizione = EsisteIdRes(IdResRRSez1) ? GetResInfo(IdResRRSez1, 0) : nullptr;
+    if (!Definizione)
         return;
-    ScriviImporto(150, FloatToStr(s[1] + s[2]));
-    ScriviImporto(151, FloatToStr(s[3]));
-    ScriviImporto(152, FloatToStr(s[4] + s[5]));
-    ScriviImporto(153, FloatToStr(s[6] + s[7]));
+    // The return's own rows (a further return "…_2" has its own): one read gives whether there
+    // are any, through SUM(1), and the totals.
+    QStringList Espressioni = {QStringLiteral("1")};
+    for (const QString& c : Colonne)
+        if (Definizione->IndexOfSection(c) > 0)
+            Espressioni << c;
+    QList<double> s;
+    if (!SommeDichiarazione(IdResRRSez1, Espressioni, s) || s.value(0) <= 0)
+        return;
+    const auto Somma = [&](const QString& Colonna) {
+        const qsizetype i = Espressioni.indexOf(Colonna);
+        return i > 0 ? s.value(i) : 0.0;
+    };
+    ScriviImporto(150, FloatToStr(Somma(Colonne[0]) + Somma(Colonne[1])));
+    ScriviImporto(151, FloatToStr(Somma(Colonne[2])));
+    ScriviImporto(152, FloatToStr(Somma(Colonne[3]) + Somma(Colonne[4])));
+    ScriviImporto(153, FloatToStr(Somma(Colonne[5]) + Somma(Colonne[6])));
 }
 
 void StampaPianoRate(const QString& CodFisc, const QString& Provenienza, const QString& Piano) {

@@ -63,7 +63,11 @@ qint32 InstradaEvento(const TDescrittoreQuadro& Q, quint32 Msg, qint32 wParam, q
         Esegui(r.Cancellazione);
         return 0;
     case MSG_ON_AFTER_SAVE_DB:
+        if (r.DopoScrittura && !r.DopoScrittura())
+            return 2;
         return r.DopoSalvataggio ? r.DopoSalvataggio() : 0;
+    case MSG_ON_AFTER_SAVE_DB_RICALCOLO:
+        return r.DopoScrittura && !r.DopoScrittura() ? 2 : 0;
     case MSG_ON_AFTER_DELETE_DB:
         Esegui(r.DopoCancellazione);
         return 0;

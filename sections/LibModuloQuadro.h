@@ -37,6 +37,9 @@ struct TRoutineQuadro {
     std::function<void()> Calcolo;
     std::function<int()> ControlloSalvataggio;
     std::function<int()> DopoSalvataggio;
+    // After the record is written, in the window and in a recompute alike: what the section keeps
+    // beside its record. False when that write failed, which fails the save.
+    std::function<bool()> DopoScrittura;
     std::function<void()> Cancellazione;
     std::function<void()> DopoCancellazione;
     std::function<void(int IdMenu)> Menu;

@@ -1,5 +1,6 @@
 #include "sections/QuadroRP.h"
 
+#include "computation/Y317Formule.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
@@ -36,7 +37,7 @@ const QString Sigla730 = QStringLiteral("730");
 const QString SiglaZOV = QStringLiteral("ZOV");
 
 // The amounts of the calcolo (euro).
-constexpr double Franchigia = 129;
+constexpr double Franchigia = FranchigiaSpeseSanitarie;
 constexpr double MassimoFranchigia3 = 6197;
 // The instalment threshold of the franchigia lines is the law's 15,493.71 (art. 15 c. 1 lett. c
 // TUIR): whole-euro sums of 15,494 may be split.
@@ -120,22 +121,24 @@ bool CodiceMutuo(const QString& Codice) {
 
 // ---- The other elements of the return, as stored ----
 // The columns the sums over the other elements read, with the field each is bound to (the
-// element being recomputed is followed from its fields).
+// element being recomputed is followed from its fields). Codes and the leasing date are texts;
+// every other column is an amount, kept as a number from the read to the sums.
 struct TColonnaLetta {
     QString Colonna;
     int IdMask;
+    bool Testo = false;
 };
 const QList<TColonnaLetta>& ColonneLette() {
     static const QList<TColonnaLetta> c = [] {
         QList<TColonnaLetta> l;
         for (const TRigoSpesa& r : RighiSpesa())
-            l << TColonnaLetta{r.ColonnaCodice, r.Codice} << TColonnaLetta{r.ColonnaSpesa, r.Spesa}
+            l << TColonnaLetta{r.ColonnaCodice, r.Codice, true} << TColonnaLetta{r.ColonnaSpesa, r.Spesa}
               << TColonnaLetta{r.ColonnaAmmesso, r.Ammesso};
         l << TColonnaLetta{QStringLiteral("e7_1"), InteressiMutuoAmmessi} << TColonnaLetta{QStringLiteral("e7"), InteressiDistintaAmmessi}
-          << TColonnaLetta{QStringLiteral("e14_1"), DataLeasing} << TColonnaLetta{QStringLiteral("e14_3"), CanoniLeasingAmmessi}
+          << TColonnaLetta{QStringLiteral("e14_1"), DataLeasing, true} << TColonnaLetta{QStringLiteral("e14_3"), CanoniLeasingAmmessi}
           << TColonnaLetta{QStringLiteral("e14_4"), RiscattoLeasingAmmesso}
-          << TColonnaLetta{QStringLiteral("e26casella"), CodiceRigo26} << TColonnaLetta{QStringLiteral("e26_sp"), SpesaRigo26}
-          << TColonnaLetta{QStringLiteral("e26"), DeducibileRigo26} << TColonnaLetta{QStringLiteral("e83_1"), CodiceRigo83}
+          << TColonnaLetta{QStringLiteral("e26casella"), CodiceRigo26, true} << TColonnaLetta{QStringLiteral("e26_sp"), SpesaRigo26}
+          << TColonnaLetta{QStringLiteral("e26"), DeducibileRigo26} << TColonnaLetta{QStringLiteral("e83_1"), CodiceRigo83, true}
           << TColonnaLetta{QStringLiteral("e83"), AmmessoRigo83} << TColonnaLetta{QStringLiteral("e34_2"), ImportoRigo34}
           << TColonnaLetta{QStringLiteral("e80_5"), Detrazione30} << TColonnaLetta{QStringLiteral("e80_5a"), Detrazione50}
           << TColonnaLetta{QStringLiteral("e32_sp"), ImportoRigo32};
@@ -146,9 +149,10 @@ const QList<TColonnaLetta>& ColonneLette() {
 
 struct TRigaRP {
     int Elemento = 0;
-    QHash<QString, QString> Valori;
-    QString Testo(const QString& Colonna) const { return Valori.value(Colonna); }
-    double Importo(const QString& Colonna) const { return StrToFloatDef(Valori.value(Colonna), 0); }
+    QHash<QString, QString> Testi;
+    QHash<QString, double> Importi;
+    QString Testo(const QString& Colonna) const { return Testi.value(Colonna); }
+    double Importo(const QString& Colonna) const { return Importi.value(Colonna); }
 };
 
 // A date column as the program writes dates ("dd/mm/yyyy"), whatever text the engine gives.
@@ -457,15 +461,19 @@ void LeggiElementi() {
         TRigaRP r;
         r.Elemento = GetValoreCampo(q, QStringLiteral("key2"), 0, true, varInteger).toInt();
         for (const TColonnaLetta& c : ColonneLette()) {
+            if (!c.Testo) {
+                r.Importi.insert(c.Colonna, ValoreImporto(GetValoreCampo(q, c.Colonna, 0.0)));
+                continue;
+            }
             const QString v = GetValoreCampo(q, c.Colonna, QString(), true, varString).toString().trimmed();
-            r.Valori.insert(c.Colonna, c.IdMask == DataLeasing ? TestoData(v) : v);
+            r.Testi.insert(c.Colonna, c.IdMask == DataLeasing ? TestoData(v) : v);
         }
         Stato.Righe << r;
     }
 }
 
 // The element just computed, as it is about to be written: the next elements of the same
-// recompute read it from here.
+// recompute read it from here, with the same numbers the fields hold.
 void SeguiElementoScritto() {
     const int numero = NumeroElemento();
     TRigaRP* riga = nullptr;
@@ -473,17 +481,15 @@ void SeguiElementoScritto() {
         if (r.Elemento == numero)
             riga = &r;
     if (!riga) {
-        Stato.Righe << TRigaRP{numero, {}};
+        Stato.Righe << TRigaRP{numero, {}, {}};
         riga = &Stato.Righe.last();
     }
-    for (const TColonnaLetta& c : ColonneLette())
-        riga->Valori.insert(c.Colonna, c.IdMask == DataLeasing ? S(c.IdMask) : QString::number(F(c.IdMask), 'f', 2));
-    for (const TRigoSpesa& r : RighiSpesa())
-        riga->Valori.insert(r.ColonnaCodice, S(r.Codice));
-    for (const int id : {CodiceRigo26, CodiceRigo83})
-        for (const TColonnaLetta& c : ColonneLette())
-            if (c.IdMask == id)
-                riga->Valori.insert(c.Colonna, S(id));
+    for (const TColonnaLetta& c : ColonneLette()) {
+        if (c.Testo)
+            riga->Testi.insert(c.Colonna, S(c.IdMask));
+        else
+            riga->Importi.insert(c.Colonna, F(c.IdMask));
+    }
 }
 
 void LetturaDichiarazione() {

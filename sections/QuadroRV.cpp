@@ -1,5 +1,6 @@
 #include "sections/QuadroRV.h"
 
+#include "computation/DEBITI.h"
 #include "computation/LibTabelleImmobiliIrpef.h"
 #include "computation/y317QuotaEsenteRC.h"
 #include "database/definizioni/LibFileTabelle.h"
@@ -74,6 +75,9 @@ struct TStatoRV {
     double E = 0, P = 0, U = 0, Uc = 0, O9 = 0;
     TValoriRN RN;
     double Base = 0, AltIncome = 0;
+    // The municipality's rates, read by the first calcolo after each ripresa and kept for the
+    // calcolo runs of the fields left: a municipality without rates is told once per load.
+    std::optional<TTariffeComunali> Tariffe;
 };
 
 struct TEtichetteRV {
@@ -351,7 +355,9 @@ void ComputeQuadroRV() {
                     F(RegionaleMeno) + F(RegionalePiu),
                 RegionaleDebito, RegionaleCredito);
 
-    const TTariffeComunali tariffe = TariffeRV();
+    if (!Stato.Tariffe)
+        Stato.Tariffe = TariffeRV();
+    const TTariffeComunali& tariffe = *Stato.Tariffe;
     ScriviImporto(ComunaleDovuta, CalcolaAddizionaleComunale(true, tariffe.Saldo));
     if (!Vuoto(Agevolazione) || !Vuoto(ComunaleNonDovuta))
         ScriviImporto(ComunaleDovuta, 0);
@@ -490,6 +496,11 @@ TDescrittoreQuadro DescrittoreRV() {
     q.Routine.GestioneCampo = GestioneCampoRV;
     q.Routine.Ripresa = RiprendiDatiRV;
     q.Routine.Calcolo = ComputeQuadroRV;
+    // The two balances where the list of the main balances reads them.
+    q.Routine.DopoScrittura = [] {
+        return ScriviSaldiDebiti({{QStringLiteral("rvregional"), F(RegionaleDebito) - F(RegionaleCredito)},
+                                  {QStringLiteral("rvcomunale"), F(ComunaleDebito) - F(ComunaleCredito)}});
+    };
     q.AzzeraStato = [] {
         Stato = TStatoRV();
         Etichette = TEtichetteRV();
@@ -550,5 +561,6 @@ bool ApriQuadroRV() {
 }
 
 bool RicalcolaQuadroRV() {
-    return RicalcolaQuadro(QuadroRV());
+    // A new return is computed without its RV having been opened first.
+    return AggiungiRigaDichiarazione(IdResRV) && RicalcolaQuadro(QuadroRV());
 }

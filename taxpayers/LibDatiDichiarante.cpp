@@ -210,3 +210,11 @@ TQuoteFranchigia15000 CalcolaQuoteFranchigia15000(double C, double L, double E) 
         quote.RE = std::min(Franchigia - quote.RC - quote.RL, E);
     return quote;
 }
+
+bool AggiungiRigaDichiarazione(int IdRes) {
+    const QString chiave = PrgConf.CurrDich.CodFiscEsteso;
+    if (chiave.isEmpty() || !EsisteIdRes(IdRes) || IsDichiarazioneVerificata(chiave))
+        return true;
+    constexpr quint8 SoloAggiunta = 1;
+    return SetValoreCampo(GetNomeTabellaDaIdRes(IdRes), {CampoKey1}, {chiave}, {CampoKey1}, {chiave}, SoloAggiunta);
+}

@@ -301,6 +301,8 @@ TEST_P(TestQuadroRN, DetrazioniPerSpese) {
          {{"totale", "1000"}, {"e1_sp", "100"}, {"e2_sp", "20"}, {"e3_sp", "50"}}, 10},
         {"a quarter of them with e1casella", "60000",
          {{"totale", "1000"}, {"e1_sp", "100"}, {"e2_sp", "20"}, {"e3_sp", "50"}, {"e1casella", "X"}}, 2},
+        // 179 of medical expenses less the franchise of 129.11, as RP stores them: 19 % of 49.89.
+        {"the franchise of 129.11", "30000", {{"totale", "49,89"}, {"e1_sp", "179"}}, 9},
         {"income 40000", "40000", {{"totale", "1500"}, {"totale_19_redd", "800"}, {"e4", "1000"}}, 437},
         {"income 60000", "60000", {{"totale", "1500"}, {"totale_19_redd", "800"}, {"e4", "1000"}}, 190},
     };
@@ -385,6 +387,11 @@ TEST_P(TestQuadroRN, TrattamentoIntegrativo) {
         // The tax 1840 does not exceed the deduction 1955 less 75.
         {"8000", "8000", "", 0, 0, 0},
         {"8200", "8200", "", 1200, 1200, 0},
+        // The exact amounts compare: a tax of 1880.02 exceeds 1880.00 (8174 to 8176 were lost to
+        // a comparison in whole euro), 1879.79 does not.
+        {"8174", "8174", "", 1200, 1200, 0},
+        {"8176", "8176", "", 1200, 1200, 0},
+        {"8173", "8173", "", 0, 0, 0},
         {"above 28000", "28001", "500", 0, 0, 500},
     };
     for (const TCaso& c : casi) {

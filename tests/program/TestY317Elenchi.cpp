@@ -5,7 +5,12 @@
 #include "masks/LibFinestraDBGrid.h"
 #include "program/Y317Elenchi.h"
 #include "program/Y317Prg.h"
+#include "computation/ServiziCalcolo.h"
+#include "program/Y317Servizi.h"
+#include "sections/AddizionaleComunale.h"
+#include "sections/ServiziQuadri.h"
 #include "tests/support/ProgrammaTest.h"
+#include "tests/support/QuadriTest.h"
 
 #include <QAbstractItemModel>
 #include <QDialog>
@@ -22,27 +27,29 @@ struct TGrigliaMostrata {
     QStringList Righe; // cells joined by '|'
 };
 
+// The next grid window is read into Griglia and closed.
+void LeggiGriglia(TGrigliaMostrata& Griglia) {
+    RisponditoreTest().AccodaFinestra([&Griglia](QDialog& d) {
+        auto& f = dynamic_cast<TFinestraDBGrid&>(d);
+        Griglia.Caption = f.Form().Caption;
+        for (const TColonnaGriglia& c : f.Form().Colonne()) {
+            Griglia.Didascalie << c.Caption;
+            Griglia.Larghezze << c.Larghezza;
+        }
+        const QAbstractItemModel* m = f.TableView->model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList celle;
+            for (int c = 0; c < m->columnCount(); ++c)
+                celle << m->data(m->index(r, c)).toString();
+            Griglia.Righe << celle.join(u'|');
+        }
+        return 0;
+    });
+}
+
 class TestElenchiProgramma : public TProgrammaTest {
 protected:
-    // The next grid window is read and closed.
-    void LeggiGriglia() {
-        RisponditoreTest().AccodaFinestra([this](QDialog& d) {
-            auto& f = dynamic_cast<TFinestraDBGrid&>(d);
-            Griglia.Caption = f.Form().Caption;
-            for (const TColonnaGriglia& c : f.Form().Colonne()) {
-                Griglia.Didascalie << c.Caption;
-                Griglia.Larghezze << c.Larghezza;
-            }
-            const QAbstractItemModel* m = f.TableView->model();
-            for (int r = 0; r < m->rowCount(); ++r) {
-                QStringList celle;
-                for (int c = 0; c < m->columnCount(); ++c)
-                    celle << m->data(m->index(r, c)).toString();
-                Griglia.Righe << celle.join(u'|');
-            }
-            return 0;
-        });
-    }
+    void LeggiGriglia() { ::LeggiGriglia(Griglia); }
     // The land table the builder makes: the 18 columns of the list, rows of the return Key1 with
     // their element numbers.
     static void TabellaTerreni(const QList<std::pair<QString, int>>& Righe) {
@@ -169,13 +176,70 @@ TEST_P(TestElenchiProgramma, RiepilogoAccontiDiOgniDichiarazione) {
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
 }
 
-// The balances list has the same shape with its own columns.
-TEST_P(TestElenchiProgramma, RiepilogoSaldiPrincipali) {
-    Riga(IdResDebiti, {QStringLiteral("key1"), QStringLiteral("rn"), QStringLiteral("rrsez_2")}, {Estesa, 300, 12});
-    LeggiGriglia();
-    Evento(MSG_ON_MENU, 1301);
-    EXPECT_EQ(Griglia.Caption, QStringLiteral("Persone Fisiche - 2025 - Riepilogo saldi principali"));
+// The balances list on the shipped model: "Ricalcolo" of a new return (frontispiece, RC and RP
+// rows only, RN and RV never opened) computes RN and RV and writes their balances where the list
+// reads them; the list is reached from its ribbon command.
+class TestSaldiPrincipali : public TQuadriTest {
+protected:
+    void Prepara() override {
+        ASSERT_NO_FATAL_FAILURE(TQuadriTest::Prepara());
+        ASSERT_TRUE(InstallaTabelleImmobili()) << MessaggiMostrati();
+        RegistraServiziCalcolo();
+        RegistraServiziQuadri();
+        ASSERT_NO_FATAL_FAILURE(CaricaTabellaSpedita(QLatin1String(TabellaAddizionaliComunali)));
+        ASSERT_NO_FATAL_FAILURE(CaricaTabellaSpedita(QLatin1String(TabellaScaglioniComunali)));
+        ASSERT_NO_FATAL_FAILURE(InserisciAltriDati(Reale, {{"cod_region", "10"}, {"codcom3112", "F205"},
+                                                           {"com0101ac", "F205"}}));
+        // Employment income of 30000 for the whole year, nothing withheld.
+        ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRC, {{"key2", "1"}, {"rc001001", "2"}, {"rc001002", "1"},
+                                                        {"rc001003", "30000"}, {"rc005002", "30000"},
+                                                        {"rc006001", "365"}}));
+        ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRP, {{"key2", "1"}, {"e1_sp", "1000"}}));
+        // The person's other return has a list row of its own.
+        ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(Estesa, {{"cognome", "ROSSI"}, {"nome", "MARIO"}}));
+        RisponditoreTest().Azzera();
+    }
+    void Riordina() override {
+        RipristinaServiziProgramma();
+        TQuadriTest::Riordina();
+    }
+    static bool RigaPresente(int IdRes) {
+        return !RigheQuery("select key1 from " + Tabella(IdRes) + " where key1 = " + Letterale(QStringLiteral("RSSMRA45C12F205C")))
+                    .isEmpty();
+    }
+
+    static constexpr int IdResRC = 7, IdResRP = 11, IdResRV = 17, IdResRN = 19;
+    TGrigliaMostrata Griglia;
+};
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestSaldiPrincipali);
+
+TEST_P(TestSaldiPrincipali, RicalcoloScriveISaldiCheLaListaMostra) {
+    ASSERT_FALSE(RigaPresente(IdResRN));
+    ASSERT_FALSE(RigaPresente(IdResRV));
+    EXPECT_TRUE(RicalcoloGenerale()) << MessaggiMostrati();
+    ASSERT_TRUE(RigaPresente(IdResRN)) << "RN computed without being opened";
+    ASSERT_TRUE(RigaPresente(IdResRV)) << "RV computed without being opened";
+    const double lorda = ValoreRiga(IdResRN, Reale, 150), debito = ValoreRiga(IdResRN, Reale, 202);
+    const double regionale = ValoreRiga(IdResRV, Reale, 110), comunale = ValoreRiga(IdResRV, Reale, 121);
+    EXPECT_EQ(lorda, 7140);
+    EXPECT_GT(debito, 0);
+    EXPECT_GT(regionale, 0);
+    EXPECT_GT(comunale, 0);
+
+    // The ribbon's "Saldi principali" button sends its command to the program.
+    LeggiGriglia(Griglia);
+    THandleEventParams parametri{};
+    OnProgramEvent(MSG_ON_MENU, 1301, 0, parametri);
+    EXPECT_TRUE(Griglia.Caption.endsWith(QStringLiteral("Riepilogo saldi principali"))) << Griglia.Caption.toStdString();
     EXPECT_EQ(Griglia.Didascalie, QStringList({"Cognome", "Nome", "Irpef", "Add.regionale", "Add.comunale", "Ivs",
                                                "Gest.separata"}));
-    EXPECT_EQ(Griglia.Righe, QStringList({"ROSSI|MARIO|||||", "ROSSI|MARIO|300|0|0|0|12"}));
+    ASSERT_EQ(Griglia.Righe.size(), 2);
+    const QStringList riga = Griglia.Righe.filter(QStringLiteral("ROSSI|MARIO|") + QString::number(debito)).value(0).split(u'|');
+    ASSERT_EQ(riga.size(), 7) << Griglia.Righe.join(u'\n').toStdString();
+    EXPECT_EQ(riga[2].toDouble(), debito);
+    EXPECT_EQ(riga[3].toDouble(), regionale);
+    EXPECT_EQ(riga[4].toDouble(), comunale);
+    // The other return, never recomputed, has no balances.
+    EXPECT_TRUE(Griglia.Righe.contains(QStringLiteral("ROSSI|MARIO|||||"))) << Griglia.Righe.join(u'\n').toStdString();
 }

@@ -263,7 +263,7 @@ TEST_P(TestComandiProgramma, NastroDelProgramma) {
     ASSERT_GE(stampe.size(), 2);
     EXPECT_EQ(stampe.mid(stampe.size() - 2),
               QStringList({"Modelli: Modelli Vareduz 303 106, Prospetto quote Imp.Fam. 1303 106",
-                           "Riepiloghi: Acconti 301 70"}));
+                           "Riepiloghi: Acconti 301 70, Saldi principali 1301 70"}));
     EXPECT_EQ(Gruppi(QStringLiteral("Telematico")).last(),
               QStringLiteral("Telematico: Generazione 304 82, Telematico SOLO RW 306 82"));
 

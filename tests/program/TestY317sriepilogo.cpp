@@ -3,6 +3,7 @@
 // failed read; on both engines. The fields are read back from the PDF.
 
 #include "database/definizioni/LibResUtils.h"
+#include "database/sessione/LibDB.h"
 #include "documents/LibPrnPDFForm.h"
 #include "documents/ServiziDocumenti.h"
 #include "framework/LibPagineBase.h"
@@ -14,6 +15,8 @@
 #include "tests/support/PercorsiBuild.h"
 
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -188,8 +191,8 @@ TEST_P(TestY317sriepilogo, ValoriDellaDichiarazione) {
         EXPECT_NEAR(p.Riquadro.width(), 0.6 * Dimensione * Testo.size(), 0.5);
     }
     // Zero amounts are blank, as are the fields of a row that is not there (no RR section II,
-    // no VAT definitions) and of sections the model does not define (RF, RG).
-    for (const int c : {18, 131, 147, 151, 152, 153, 182, 183, 188, 189})
+    // no VAT definitions, no RF or RG module).
+    for (const int c : {18, 131, 147, 151, 152, 153, 182, 183, 185, 186, 188, 189, 191, 192})
         EXPECT_EQ(Campo(Parole, c), QString()) << c;
 
     // The schedule of the plain code's debts of provenance 1.
@@ -274,6 +277,73 @@ TEST_P(TestY317sriepilogo, PianoConPrimaScadenzaRipetuta) {
     EXPECT_EQ(Campo(Parole, 195), QStringLiteral("a luglio"));
     EXPECT_EQ(Campo(Parole, 202), QString());
     EXPECT_EQ(Campo(Parole, 209), QStringLiteral("0,25%"));
+}
+
+// RF and RG as the model defines them: their ISA amounts print beside RE's, and the two columns
+// the definitions do not have (key81, key85) stay blank instead of giving up the page.
+TEST_P(TestY317sriepilogo, QuadriRFeRGDelModello) {
+    ASSERT_FALSE(GetNomeTabellaDaIdRes(27).isEmpty());
+    ASSERT_FALSE(GetNomeTabellaDaIdRes(32).isEmpty());
+    ASSERT_NO_FATAL_FAILURE(Inserisci(GetNomeTabellaDaIdRes(14), {{"key1", Esteso}, {"key81", "100"}, {"key84", "200"},
+                                                                   {"key85", "ESITO"}, {"key86", "300"}}));
+    ASSERT_NO_FATAL_FAILURE(Inserisci(GetNomeTabellaDaIdRes(27), {{"key1", Esteso}, {"key2", "1"}, {"key84", "321"},
+                                                                   {"key86", "654"}}));
+    ASSERT_NO_FATAL_FAILURE(Inserisci(GetNomeTabellaDaIdRes(32), {{"key1", Esteso}, {"key2", "1"}, {"key84", "111"},
+                                                                   {"key86", "222"}}));
+    const QList<TParolaPdf> Parole = Stampa(Esteso);
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << TestiDialoghi().join(u'\n').toStdString();
+    ASSERT_TRUE(QFileInfo::exists(Documento)) << "the page is saved";
+    ASSERT_EQ(PaginePdf(Documento), 1);
+    if (Parole.isEmpty())
+        GTEST_SKIP() << "pdftotext non installato";
+    const QList<std::pair<int, QString>> Attesi = {
+        {181, QStringLiteral("100")}, {184, QStringLiteral("200")}, {187, QStringLiteral("ESITO")},
+        {190, QStringLiteral("300")}, {185, QStringLiteral("321")}, {191, QStringLiteral("654")},
+        {186, QStringLiteral("111")}, {192, QStringLiteral("222")}, {182, {}}, {183, {}}, {188, {}}, {189, {}},
+    };
+    for (const auto& [Numero, Testo] : Attesi)
+        EXPECT_EQ(Campo(Parole, Numero), Testo) << Numero;
+}
+
+// A section I of RR whose definition lacks some of the columns the totals add: those count 0,
+// without a database error on the print.
+TEST_P(TestY317sriepilogo, ColonneRRMancantiContanoZero) {
+    QFile f(PercorsoDatiTest(QStringLiteral("program/")) + QStringLiteral("rr1-riepilogo-prova.res"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QString Testo = QString::fromLatin1(f.readAll());
+    for (const char* Colonna : {"r2_33", "r2_34_2005", "r2_32_17"}) {
+        const qsizetype i = Testo.indexOf(QStringLiteral("[%1]").arg(QLatin1String(Colonna)));
+        ASSERT_GE(i, 0) << Colonna;
+        const qsizetype j = Testo.indexOf(u'[', i + 1);
+        Testo.remove(i, j - i);
+    }
+    // The columns after the ones taken away move up.
+    int Posizione = 0;
+    static const QRegularExpression Riga(QStringLiteral("^Posizione=\\d+"), QRegularExpression::MultilineOption);
+    QString Rinumerato;
+    qsizetype Da = 0;
+    for (QRegularExpressionMatchIterator i = Riga.globalMatch(Testo); i.hasNext();) {
+        const QRegularExpressionMatch m = i.next();
+        Rinumerato += Testo.mid(Da, m.capturedStart() - Da) + QStringLiteral("Posizione=") + QString::number(++Posizione);
+        Da = m.capturedEnd();
+    }
+    Testo = Rinumerato + Testo.mid(Da);
+    ASSERT_TRUE(CambiaDefinizione(QStringLiteral("rr1-riepilogo-prova.res"), Testo)) << MessaggiMostrati();
+    FreeResInfoList();
+    ASSERT_TRUE(CreaResInfoList(QStringLiteral("RIEPILOGO-TEST.INF"))) << MessaggiMostrati();
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("drop table ") + TabellaRR));
+    ASSERT_TRUE(UniDB->CreaTabella(37, {}, {}, false, true)) << MessaggiMostrati();
+    ASSERT_NO_FATAL_FAILURE(Inserisci(TabellaRR, {{"key1", Esteso}, {"key2", "1"}, {"r2_21", "100,5"},
+                                                  {"r2_18_17", "7"}, {"r2_19_17", "8"}, {"r2_33_17", "9"}}));
+    const QList<TParolaPdf> Parole = Stampa(Esteso);
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << TestiDialoghi().join(u'\n').toStdString();
+    ASSERT_TRUE(QFileInfo::exists(Documento));
+    if (Parole.isEmpty())
+        GTEST_SKIP() << "pdftotext non installato";
+    EXPECT_EQ(Campo(Parole, 150), QStringLiteral("100,5"));
+    EXPECT_EQ(Campo(Parole, 151), QString());
+    EXPECT_EQ(Campo(Parole, 152), QStringLiteral("7"));
+    EXPECT_EQ(Campo(Parole, 153), QStringLiteral("17"));
 }
 
 // A section whose read fails stops the page: nothing is saved, the document has no file.

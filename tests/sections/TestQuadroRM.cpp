@@ -10,7 +10,14 @@
 #include "framework/LibImporti.h"
 #include "masks/LibMaskObjs.h"
 #include "sections/LibModuloQuadro.h"
+#include "platform/IniFile.h"
+#include "tests/support/PercorsiBuild.h"
 #include "tests/support/QuadriTest.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QSet>
+#include <array>
 
 using namespace CampiRM;
 
@@ -119,6 +126,24 @@ TEST_P(TestQuadroRM, TheFifteenPercentBandAndItsInstalments) {
     PrimaIntatta();
 }
 
+// A rate typed with decimals keeps them: 1000 at 12,5 % is 125 in each of the four lines that
+// apply a typed rate or percentage, never 130.
+TEST_P(TestQuadroRM, TypedRatesKeepTheirDecimals) {
+    const std::pair<std::array<int, 3>, const char*> righe[] = {
+        {{AliquotaEstero, ImportoEstero, ImpostaEstero}, "estero"},
+        {{AliquotaLibera, ImportoLibero, ImpostaLibera}, "libera"},
+        {{AliquotaDoppia, PrimoImportoDoppio, PrimaImpostaDoppia}, "doppia"},
+        {{PercentualeCategoria, ImportoCategoria, ImpostaCategoria}, "categoria"},
+    };
+    for (const auto& [campi, nome] : righe) {
+        SCOPED_TRACE(nome);
+        ASSERT_NO_FATAL_FAILURE(Ricalcola({{campi[0], "12,5"}, {campi[1], "1000"}}));
+        EXPECT_DOUBLE_EQ(Letto(campi[0]), 12.5);
+        EXPECT_DOUBLE_EQ(Letto(campi[2]), 125);
+    }
+    PrimaIntatta();
+}
+
 // Under ISA the two instalments are 50 % each: an activity code of the return's RE row found in
 // the ISA table; the same code on the first return's RE row leaves this return at 40 % and 60 %.
 TEST_P(TestQuadroRM, AnISAActivityCodeHalvesTheInstalments) {
@@ -195,3 +220,35 @@ TEST_P(TestQuadroRM, TheWindowPointsOutAColumnBelowThePreviousOne) {
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestQuadroRM);
+
+// Every rate or percentage a user types in a section of the shipped model keeps its decimals: its
+// input type is one of the decimal ones, never a whole-euro amount or an integer. Codes chosen from
+// a list (text columns) keep the list's own values.
+TEST(DefinizioniQuadri, RatesAndPercentagesKeepTheirDecimals) {
+    static const QRegularExpression ruolo(QStringLiteral("aliquota|percentual|perc\\.|\\(%\\)|\\s%$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression importo(QStringLiteral("importo|codice|scaglioni"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    // The input types that keep decimals: cents, signed cents, 0-100 with decimals, free decimals.
+    static const QSet<int> decimali = {2, 3, 6, 16, 26};
+    // RM 245 is the percentage the section's own field handler bounds as a whole number (0 to 100).
+    static const QSet<QString> intere = {QStringLiteral("zov-2025-rm.res/rm027005")};
+    const QStringList file = QDir(PercorsoSorgenti("/model")).entryList({QStringLiteral("zov-2025-*.res")}, QDir::Files);
+    ASSERT_FALSE(file.isEmpty());
+    int controllati = 0;
+    for (const QString& nome : file) {
+        TIniFile ini;
+        ASSERT_TRUE(ini.CaricaDaFile(PercorsoSorgenti("/model/") + nome)) << nome.toStdString();
+        for (const QString& colonna : ini.ReadSections()) {
+            const QString descrizione = ini.ReadString(colonna, QStringLiteral("Descrizione")).trimmed();
+            if (ini.ReadString(colonna, QStringLiteral("TipoCampo")) == u"A" || !descrizione.contains(ruolo) ||
+                descrizione.contains(importo) || intere.contains(nome + u'/' + colonna))
+                continue;
+            ++controllati;
+            EXPECT_TRUE(decimali.contains(ini.ReadInteger(colonna, QStringLiteral("TipoInput"), 0)))
+                << nome.toStdString() << " " << colonna.toStdString() << " " << descrizione.toStdString();
+        }
+    }
+    // The rates of RM, RP, RV, RE, RF, RG and RH at least.
+    EXPECT_GE(controllati, 15);
+}

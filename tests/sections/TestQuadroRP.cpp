@@ -138,7 +138,9 @@ TEST_P(TestQuadroRP, TheCalcoloGivesTheAdmittedAmounts) {
         QList<std::pair<int, double>> Attesi;
     };
     const TCaso casi[] = {
-        {"franchigia", {{104, "50"}, {106, "100"}, {108, "100"}}, {{105, 50}, {107, 0}, {109, 71}}},
+        // The franchise is the law's 129.11, taken once from the total, with its cents.
+        {"franchigia", {{104, "50"}, {106, "100"}, {108, "100"}}, {{105, 50}, {107, 0}, {109, 70.89}}},
+        {"franchigia sul totale", {{106, "179"}}, {{107, 49.89}, {147, 49.89}}},
         {"franchigia esatta", {{104, "29"}, {106, "50"}, {108, "50"}}, {{105, 0}, {107, 0}, {109, 0}}},
         {"rigo 4 a rate", {{113, "20000"}, {112, "1"}}, {{114, 4519}}},
         {"interessi", {{1214, "3000"}, {121, "2000"}}, {{1216, 3000}, {122, 1000}}},
@@ -170,6 +172,73 @@ TEST_P(TestQuadroRP, OtherElementsOfTheReturnShareTheLimits) {
     EXPECT_EQ(Letto(125), 566);
     EXPECT_EQ(Letto(1216, 2), 1500);
     PrimaIntatta();
+}
+
+// A module just computed passes its amounts on to the next modules of the same recompute as
+// numbers: the limits shared between modules come out the same whichever module holds the
+// limiting amount, in the hidden recompute and in the window. The limited module's admitted amount
+// is stored empty, as typed and never computed; the limiting one's as a save left it.
+TEST_P(TestQuadroRP, ModulesOfOneRecomputeShareTheirLimits) {
+    // Contracts after the cutoff date: the person turned 35 in 1995.
+    ASSERT_NO_FATAL_FAILURE(NatoIl("01/01/1960"));
+    struct TCaso {
+        const char* Nome;
+        TCampi Limitante, Limitato;
+        int Campo;
+        double Atteso;
+    };
+    const TCaso casi[] = {
+        {"interessi e codice 8", {{1214, "1500"}, {1216, "1500"}}, {{123, "8"}, {124, "2000"}}, 125, 566},
+        {"codici 10 e 46", {{123, "10"}, {124, "2000"}, {125, "2000"}}, {{123, "46"}, {124, "2000"}}, 125, 582},
+        {"codici 36 e 38", {{123, "36"}, {124, "600"}, {125, "530"}}, {{123, "38"}, {124, "600"}}, 125, 220},
+        {"codici 36 e 39", {{123, "36"}, {124, "600"}, {125, "530"}}, {{123, "39"}, {124, "1000"}}, 125, 761},
+        {"codici 61 e 20", {{123, "61"}, {124, "1000"}, {125, "1000"}}, {{123, "20"}, {124, "2000"}}, 125, 1066},
+        {"leasing dopo la data limite", {{141, "01/01/2020"}, {142, "5"}, {143, "3000"}, {144, "3000"}},
+         {{141, "01/01/2020"}, {142, "5"}, {143, "3000"}}, 144, 1000},
+        {"RP26 codici 6 e 13", {{158, "6"}, {159, "3000"}, {160, "3000"}}, {{158, "13"}, {159, "2000"}}, 160, 615},
+    };
+    for (const TCaso& c : casi)
+        for (const bool limitantePrima : {true, false}) {
+            SCOPED_TRACE(std::string(c.Nome) + (limitantePrima ? ", limiting module first" : ", limited module first"));
+            const int limitato = limitantePrima ? 2 : 1;
+            const auto righe = [&] {
+                Svuota();
+                Elemento(1, limitantePrima ? c.Limitante : c.Limitato);
+                Elemento(2, limitantePrima ? c.Limitato : c.Limitante);
+            };
+            ASSERT_NO_FATAL_FAILURE(righe());
+            ASSERT_TRUE(RicalcolaQuadroRP(9999999, 0, 0, 0, 0)) << MessaggiMostrati();
+            EXPECT_EQ(Letto(c.Campo, limitato), c.Atteso) << "hidden recompute";
+
+            ASSERT_NO_FATAL_FAILURE(righe());
+            double mostrato = -1;
+            InMaschera([&](TMaskForm& M, TVistaMaskFormTest&) {
+                if (limitato == 2)
+                    M.PremiBottone(bmSuccessivo);
+                EXPECT_EQ(GetMaskInteger(CampiRP::Elemento), limitato);
+                mostrato = GetMaskFloat(c.Campo);
+            });
+            EXPECT_EQ(mostrato, c.Atteso) << "window";
+        }
+    PrimaIntatta();
+}
+
+// RP1 as the form has it: column 2 holds the total medical expenses, which bear the franchise in
+// RN too; column 1 the expenses for exempt illnesses of relatives not dependent.
+TEST_P(TestQuadroRP, TheTotalMedicalExpensesAreColumnTwoOfRP1) {
+    EXPECT_EQ(Colonna(IdResRP, SpeseFranchigia2), QStringLiteral("e1_sp"));
+    EXPECT_EQ(Colonna(IdResRP, SpeseFranchigia1), QStringLiteral("e1dicui_1"));
+    const TResInfo* res = GetResInfo(IdResRP, 0);
+    ASSERT_TRUE(res);
+    const auto descrizione = [&](const char* colonna) {
+        return res->MemIniFile->ReadString(QLatin1String(colonna), QStringLiteral("Descrizione"));
+    };
+    EXPECT_TRUE(descrizione("e1_sp").startsWith(QStringLiteral("RP1 col. 2 - Spese sanitarie"))) << descrizione("e1_sp").toStdString();
+    EXPECT_TRUE(descrizione("e1dicui_1").startsWith(QStringLiteral("RP1 col. 1 - Spese per patologie esenti")));
+    InMaschera([&](TMaskForm& F, TVistaMaskFormTest&) {
+        EXPECT_TRUE(Etichette(F).filter(QStringLiteral("Col. 2 Spese sanitarie")).size() == 1)
+            << Etichette(F).join(u'|').toStdString();
+    });
 }
 
 // The limits that depend on RN's amounts hold only for the return RN passed them for: before, and

@@ -166,6 +166,30 @@ TEST_P(TestQuadroRV, ScaglioniEComuneSconosciuto) {
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("\"Z999\""))) << MessaggiMostrati();
 }
 
+// A municipality without rates is told once per opening of RV, however many fields the user
+// leaves, and once per return in a recompute.
+TEST_P(TestQuadroRV, ComuneSenzaAliquoteSegnalatoUnaVolta) {
+    const auto avvisi = [] {
+        return TestiDialoghi().filter(QStringLiteral("Addizionale comunale non calcolata per il comune \"Z999\"")).size();
+    };
+    ASSERT_TRUE(EseguiSQL("update " + GetNomeTabellaDaIdRes(500) + " set codcom3112 = \"Z999\""));
+    ASSERT_NO_FATAL_FAILURE(SostituisciRiga(IdResRV, Estesa, {}));
+    TVistaMaskFormTest::Accoda([&](TMaskForm&, TVistaMaskFormTest& V) {
+        EXPECT_EQ(avvisi(), 1) << MessaggiMostrati();
+        for (const int campo : {RegionaleMeno, ComunaleMeno, ComunaleUlteriori}) {
+            EXPECT_TRUE(V.Digita(campo, QStringLiteral("1")));
+            V.Esci();
+        }
+        EXPECT_EQ(avvisi(), 1) << MessaggiMostrati();
+    });
+    EXPECT_TRUE(ApriQuadroRV()) << MessaggiMostrati();
+    EXPECT_EQ(avvisi(), 1);
+
+    RisponditoreTest().Azzera();
+    ASSERT_TRUE(RicalcolaQuadroRV()) << MessaggiMostrati();
+    EXPECT_EQ(avvisi(), 1) << MessaggiMostrati();
+}
+
 // Without a registry card: no region, no municipality, the message that says so.
 TEST_P(TestQuadroRV, SenzaSchedaAnagrafica) {
     ASSERT_TRUE(EseguiSQL("delete from " + GetNomeTabellaDaIdRes(500)));
