@@ -359,8 +359,6 @@ void TSelezioneSQ::ChiudiDichiarante() {
         return;
     AzzeraCorrente(false);
     MostraStatoVerificata({});
-    // The commands that need a return learn that none is selected.
-    Evento(MSG_DICHIARAZIONE_VERIFICATA, 0);
     AggiornaInfoSQ();
 }
 
