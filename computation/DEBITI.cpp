@@ -123,7 +123,8 @@ void ScriviValoriRaccolti(const TValoriDebiti& V) {
         {Cedolare21, V.Cedolare21},   {Cedolare10, V.Cedolare10},   {Cedolare26, V.Cedolare26},
         {CedolareRL, V.CedolareRL},   {IntegrazioneIVA, V.ISA ? V.IntegrazioneIVA : 0},
         {Acconto1RR1, V.Acconto1RR1}, {Acconto2RR1, V.Acconto2RR1}, {Acconto1RR2, V.Acconto1RR2},
-        {Acconto2RR2, V.Acconto2RR2}, {Acconto1RR3, V.Acconto1RR3}, {Acconto2RR3, V.Acconto2RR3}};
+        {Acconto2RR2, V.Acconto2RR2}, {Acconto1RR3, V.Acconto1RR3}, {Acconto2RR3, V.Acconto2RR3},
+        {SaldoIrpef, V.SaldoIrpef},   {SaldoRegionale, V.SaldoRegionale}, {SaldoComunale, V.SaldoComunale}};
     for (const auto& [campo, valore] : campi)
         SetMaskFloat(campo, valore);
 }
@@ -184,6 +185,9 @@ int IngressoCampo(int IdMask) {
     case Acconto2RR2:
     case Acconto1CedolareCalcolato:
     case Acconto2CedolareCalcolato:
+    case SaldoIrpef:
+    case SaldoRegionale:
+    case SaldoComunale:
         return 1;
     default:
         return 0;
@@ -239,7 +243,13 @@ TValoriDebiti RipresaDebiti() {
     bool parametri = false;
     CosaHoBarratoParametriOStudiFRD(PrgConf.CurrDich.CodFiscEsteso, v.ISA, parametri);
 
-    v.AccontoComunale = Somme(IdResRV, {QStringLiteral("v17_5")})[0];
+    const QList<double> rv = Somme(IdResRV, {QStringLiteral("v17_5"), QStringLiteral("v7"), QStringLiteral("v8"),
+                                             QStringLiteral("v15"), QStringLiteral("v16")});
+    v.AccontoComunale = rv[0];
+    v.SaldoRegionale = rv[1] - rv[2];
+    v.SaldoComunale = rv[3] - rv[4];
+    const QList<double> rn = Somme(IdResRN, {QStringLiteral("n40"), QStringLiteral("n41_2")});
+    v.SaldoIrpef = rn[0] - rn[1];
     const QList<double> rr23 = Somme(IdResRR23, {QStringLiteral("r10"), QStringLiteral("primarata"),
                                                  QStringLiteral("secondarat"), QStringLiteral("rr010001"),
                                                  QStringLiteral("s3_rata1"), QStringLiteral("s3_rata2")});

@@ -68,6 +68,11 @@ inline constexpr int ForzaAcconto1Etica = 3154;
 inline constexpr int Acconto1Etica = 3155;
 inline constexpr int ForzaAcconto2Etica = 3156;
 inline constexpr int Acconto2Etica = 3157;
+// The balances of RN and RV that the hand-over passes to F24 (through RX), shown here with the
+// other debts: a debit positive, a credit negative.
+inline constexpr int SaldoIrpef = 170;
+inline constexpr int SaldoRegionale = 171;
+inline constexpr int SaldoComunale = 172;
 } // namespace CampiDebiti
 
 // The values the ripresa gathers from the other sections of the return, each source one keyed
@@ -75,6 +80,8 @@ inline constexpr int Acconto2Etica = 3157;
 struct TValoriDebiti {
     bool ISA = false;
     double AccontoComunale = 0;
+    // RN45 less RN46; the regional and the municipal balance of RV, debit less credit.
+    double SaldoIrpef = 0, SaldoRegionale = 0, SaldoComunale = 0;
     double SaldoRR1 = 0, Acconto1RR1 = 0, Acconto2RR1 = 0;
     double SaldoRR2 = 0, Acconto1RR2 = 0, Acconto2RR2 = 0;
     double SaldoRR3 = 0, Acconto1RR3 = 0, Acconto2RR3 = 0;

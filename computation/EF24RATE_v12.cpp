@@ -860,9 +860,21 @@ qint32 HandleEventDebitiF24(quint32 Msg, qint32 wParam, qint32 lParam, THandleEv
     }
 }
 
-bool RicalcolaMascheraDebitiF24() {
+namespace {
+
+bool MascheraDebitiF24(bool Ricalcolo) {
     if (PrgConf.CurrDich.CodFiscReale.isEmpty())
         return false;
     const TChiavePersona chiave;
-    return CreateMaskForm(IdResF24Debiti, {}, QStringLiteral("1.0"), HandleEventDebitiF24, {}, 0, 0, true, true);
+    return CreateMaskForm(IdResF24Debiti, {}, QStringLiteral("1.0"), HandleEventDebitiF24, {}, 0, 0, true, Ricalcolo);
+}
+
+} // namespace
+
+bool RicalcolaMascheraDebitiF24() {
+    return MascheraDebitiF24(true);
+}
+
+bool ApriMascheraDebitiF24() {
+    return MascheraDebitiF24(false);
 }

@@ -14,6 +14,8 @@ qint32 HandleEventDebitiF24(quint32 Msg, qint32 wParam, qint32 lParam, THandleEv
 // Recomputes every debt of the current person without showing the mask. False when it could not
 // run (reported).
 bool RicalcolaMascheraDebitiF24();
+// Shows the mask on the current person's debts, as the hand-over wrote them.
+bool ApriMascheraDebitiF24();
 
 // The steps of the callback, on the current mask's fields.
 void ImpostaSezioniMaschera();

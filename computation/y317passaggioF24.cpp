@@ -46,7 +46,7 @@ TRiferimenti LeggiRiferimenti() {
     if (!trovata)
         return r;
     r.SedeInps = au.SedeInps;
-    r.Regione = au.Cod_regione;
+    r.Regione = RegioneScheda(au);
     r.ComuneSaldo = au.Cod_com0101_saldo;
     r.ComuneAcconto = au.Cod_com0101_acconto.trimmed().isEmpty() ? au.Cod_com0101_saldo : au.Cod_com0101_acconto;
     return r;
@@ -103,8 +103,14 @@ private:
     void PassaRRSezioni2e3(const TRiga& R);
     void PassaRX(const TRiga& R);
 
+    // What the hand-over passed, for the closing lines: the number and the total of the debts and
+    // of the credits other than 0.
+    void Riepilogo();
+
     TLogForm* FLog;
     TRiferimenti FRif;
+    int FDebiti = 0, FCrediti = 0;
+    double FTotaleDebiti = 0, FTotaleCrediti = 0;
     int FFlag = 0;
     int FRate = 1;
     double FSaldoRB11 = 0;
@@ -135,10 +141,13 @@ std::optional<QList<TRiga>> TPassaggio::Righe(int IdRes, const QStringList& Colo
 
 void TPassaggio::Debito(int Tipo, const QString& Etichetta, double Valore, int Rate, int FlagRate,
                         const QString& Periodo, quint8 Minimo, const QString& Riferimento, const QString& Matricola) {
-    if (Valore != 0)
+    if (Valore != 0) {
         Riga(Etichetta.toLower() + QStringLiteral(" - € ") + Importo(Valore) + QStringLiteral("  - Anno in delega: ") +
                  Periodo,
              Verde, true);
+        ++FDebiti;
+        FTotaleDebiti += Valore;
+    }
     Sconosciuto(Riferimento, Etichetta, Valore);
     TDebitoF24 d;
     d.Key1 = PrgConf.CurrDich.CodFiscReale;
@@ -159,9 +168,12 @@ void TPassaggio::Debito(int Tipo, const QString& Etichetta, double Valore, int R
 
 void TPassaggio::Credito(const QString& Codice, const QString& Etichetta, double Valore, const QString& Matricola,
                          const QString& SedeInps, const QString& Dal, const QString& Al) {
-    if (Valore != 0)
+    if (Valore != 0) {
         Riga(Etichetta.toLower() + QStringLiteral(" - € ") + Importo(Valore) + QStringLiteral(" - ") + Matricola, Rosso,
              true);
+        ++FCrediti;
+        FTotaleCrediti += Valore;
+    }
     TCreditoF24 c;
     c.Key1 = PrgConf.CurrDich.CodFiscReale;
     c.DataRiferimento = Adesso().date().toString(QStringLiteral("dd/MM/yyyy"));
@@ -481,10 +493,26 @@ bool TPassaggio::Esegui() {
     for (const TRiga& r : *rx)
         PassaRX(r);
 
+    Riepilogo();
     if (FLog)
         FLog->AddText(QStringLiteral("Passaggio dati terminato... per continuare chiudere la finestra"), Grigio, false,
                       Rientro);
     return true;
+}
+
+void TPassaggio::Riepilogo() {
+    if (!FLog)
+        return;
+    FLog->AddText({});
+    FLog->AddText(QStringLiteral("Debiti passati all'archivio F24: ") + QString::number(FDebiti) +
+                      QStringLiteral(", totale € ") + Importo(FTotaleDebiti),
+                  Grigio, false, Rientro);
+    FLog->AddText(QStringLiteral("Crediti passati all'archivio F24: ") + QString::number(FCrediti) +
+                      QStringLiteral(", totale € ") + Importo(FTotaleCrediti),
+                  Grigio, false, Rientro);
+    FLog->AddText(QStringLiteral("Alla chiusura di questa finestra si apre \"Debiti F24 e piano rate\" con le "
+                                 "righe passate, da cui si compongono le deleghe F24."),
+                  Grigio, false, Rientro);
 }
 
 } // namespace
@@ -499,5 +527,9 @@ bool EseguiPassaggioF24() {
         return true;
     bool passato = false;
     CreateLogForm([&](TLogForm* Log) { passato = PassaggioF24(Log); }, false);
-    return RicalcolaMascheraDebitiF24() && passato;
+    const bool ricalcolata = RicalcolaMascheraDebitiF24();
+    // The debts just written are shown where the F24 forms are made of them.
+    if (passato && ricalcolata)
+        ApriMascheraDebitiF24();
+    return ricalcolata && passato;
 }

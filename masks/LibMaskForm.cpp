@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QScopeGuard>
+#include <algorithm>
 
 // The mask's lifecycle: creation and destruction, the session of nested masks, the entries that
 // open a mask or recompute a section, the dispatch of the mask events and the handlers of the
@@ -294,6 +295,19 @@ TMaskObj* TMaskForm::TrovaMaskObjIndice(int IdMask) const {
 void TMaskForm::CreaRelazioniDipendenze(const QList<int>& RD, int AIdRes) {
     RelazioniDipendenze = RD;
     RelazioniDipendenze.append(-AIdRes);
+}
+
+QList<int> TMaskForm::MarcheDipendenze() const {
+    const auto esterna = [this](int IdRes) {
+        return std::any_of(Esistenti().cbegin(), Esistenti().cend(), [&](const TMaskForm* f) {
+            return f != this && f->CurrIdRes == IdRes && f->CurrKey1.compare(CurrKey1, Qt::CaseInsensitive) == 0;
+        });
+    };
+    QList<int> marche;
+    for (const int d : RelazioniDipendenze)
+        if (d <= 0 || !esterna(d))
+            marche << d;
+    return marche;
 }
 
 // ---------------------------------------------------------------------------------------------

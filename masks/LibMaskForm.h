@@ -222,6 +222,11 @@ public:
     TMaskObj* PrevMaskObj = nullptr;
 
     void CreaRelazioniDipendenze(const QList<int>& RD, int AIdRes);
+    // The marks a save or a deletion of the row writes: RelazioniDipendenze less the dependants
+    // whose own mask runs further out on the same return. That section set this one going (RN
+    // recomputes the dependants and RP, which RN reads) and takes up its values itself: marking
+    // it would leave a return that no recalculation can ever make clean.
+    QList<int> MarcheDipendenze() const;
 
     // Properties whose setters also change what the window shows.
     bool QuadroDaRivedere() const { return FQuadroDaRivedere; }

@@ -377,7 +377,7 @@ TMaskForm::TEsitoSalva TMaskForm::ScriviQuadro(bool InTransazione) {
         if (!ScriviAnagrUnica())
             return esErrore;
         if (!(FRicalcolo && FMarcheScritte)) {
-            if (!SegnaQuadriDaRivedere(CurrKey1, RelazioniDipendenze))
+            if (!SegnaQuadriDaRivedere(CurrKey1, MarcheDipendenze()))
                 return esErrore;
             FMarcheScritte = FRicalcolo;
         }
@@ -610,7 +610,7 @@ bool TMaskForm::ConfermaCancellazione() {
         return false;
     const bool r = EliminaRecord();
     if (FTipoQuadro != tqFuoriSQ)
-        SegnaQuadriDaRivedere(CurrKey1, RelazioniDipendenze);
+        SegnaQuadriDaRivedere(CurrKey1, MarcheDipendenze());
     return r;
 }
 

@@ -229,6 +229,7 @@ qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventPar
         return 0;
     case MSG_AFTER_CONVALIDA_DICHIARANTE:
         RicalcolaImmobiliVariati();
+        AbilitaBottonePassaggioF24();
         return 0;
     case MSG_AFTER_FREE_MASKFORM:
         return DopoChiusuraMaschera(wParam);

@@ -42,12 +42,16 @@ void CreaMenuProgramma();
 void CreaGruppoDocumentazione(TRibbonToolbar* Bar);
 // The product's buttons of the main window's bar "Avanzate".
 void CreaBottoniRicalcolo();
-// Enables the button "Passaggio F24" when the current return is verified; its previous state.
+// Enables the button "Passaggio F24" when a return is selected (the command itself tells why a return
+// that is not verified is not handed over); its previous state.
 bool AbilitaBottonePassaggioF24();
 
 // The recomputation of the current return's sections, in the order their totals feed each other;
 // false when a step failed (each step reports its own failure) or there is no current return.
 bool RicalcoloGenerale();
+// The command "Ricalcolo": the recomputation, then a message that says it is done, which sections
+// could not be recomputed and which are still to be recalculated.
+void ComandoRicalcolo();
 // When the current return's land or building data changed since the last run, their IRPEF
 // quotas and what depends on them; the mark of the change goes only when every step succeeded
 // on a return not verified. False when a step failed.

@@ -87,20 +87,31 @@ void AvvisoQuadroCR() {
 // "Passaggio F24": the return is recomputed with its verified mark cleared (a verified return's
 // sections are read only), its results handed over, and the mark put back only when it was set and
 // every step succeeded: a failure never ends as a verified return.
+// Only a verified return is handed over: the user is told how to verify it.
 void PassaggioF24() {
     const QString codFisc = PrgConf.CurrDich.CodFiscEsteso;
-    if (codFisc.isEmpty())
+    if (codFisc.isEmpty()) {
+        ViewMessaggio({PrgConf.SelDich.LabelCaption + QStringLiteral(" non selezionato"),
+                       QStringLiteral("Selezionare la dichiarazione da passare all'F24.")},
+                      {}, mtInformation);
         return;
+    }
     if (!ServizioDisponibile(ServiziProgramma().EseguiPassaggioF24)) {
         EseguiServizio(&TServiziProgramma::EseguiPassaggioF24);
         return;
     }
-    const bool verificata = IsDichiarazioneVerificata(codFisc);
-    if (verificata && !SetDichiarazioneVerificata(codFisc, false, false))
+    if (!IsDichiarazioneVerificata(codFisc)) {
+        ViewMessaggio({QStringLiteral("La dichiarazione non è verificata: il passaggio all'F24 non è stato eseguito."),
+                       QStringLiteral("Eseguire il \"Ricalcolo\", controllare i quadri e spuntare la casella "
+                                      "\"Verificata\" del dichiarante.")},
+                      {}, mtInformation);
+        return;
+    }
+    if (!SetDichiarazioneVerificata(codFisc, false, false))
         return;
     const bool ricalcolata = RicalcoloGenerale();
     const bool passata = EseguiServizio(&TServiziProgramma::EseguiPassaggioF24);
-    if (verificata && ricalcolata && passata)
+    if (ricalcolata && passata)
         SetDichiarazioneVerificata(codFisc, true, false);
 }
 
@@ -117,7 +128,7 @@ const struct {
     {102, [] { ApriFile(GetFileIstruzioniPdf(11)); }},
     {103, [] { ApriFile(GetFileIstruzioniPdf(12)); }},
     {201, [] { ApriFile(PrgConf.Dirs.PdfManuali + QStringLiteral("qz-ZOV-2025.pdf")); }},
-    {202, [] { RicalcoloGenerale(); }},
+    {202, ComandoRicalcolo},
     {203, PassaggioF24},
     {205, [] { EseguiServizio(&TServiziProgramma::RicalcolaQuadroRPSezIII); }},
     {301, RiepilogoAcconti},
@@ -231,11 +242,12 @@ void CreaBottoniRicalcolo() {
     for (const auto& b : bottoni)
         AddMainFormButton(nullptr, QString::fromUtf8(b.Caption), b.Comando, QString::fromUtf8(b.Hint), b.Immagine,
                           true, true, false, 2);
+    AbilitaBottonePassaggioF24();
 }
 
 bool AbilitaBottonePassaggioF24() {
     TBarManager* manager = RibbonFormPrincipale ? RibbonFormPrincipale->BarManager() : nullptr;
     if (!manager)
         return false;
-    return EnableBarItem(manager, ComandoPassaggioF24, IsDichiarazioneVerificata(PrgConf.CurrDich.CodFiscEsteso));
+    return EnableBarItem(manager, ComandoPassaggioF24, !PrgConf.CurrDich.CodFiscEsteso.isEmpty());
 }

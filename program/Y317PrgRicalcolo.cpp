@@ -1,7 +1,9 @@
 // The recomputations of a return that the program runs on its own: the general chain, the IRPEF
 // of the land and buildings after their data changed, and the follow-up of some masks.
 
+#include "database/definizioni/LibResUtils.h"
 #include "framework/LibGlobals.h"
+#include "framework/LibUtilsMessaggi.h"
 #include "program/Y317Prg.h"
 #include "program/Y317Servizi.h"
 #include "shell/LibOperazioni.h"
@@ -11,12 +13,18 @@ namespace {
 
 using TPasso = std::function<bool()> TServiziProgramma::*;
 
+struct TPassoRicalcolo {
+    TPasso Passo;
+    // The section the step recomputes, named by its title when it fails.
+    int IdRes;
+};
+
 // Land and buildings feed RN, RN feeds the surcharges, RX and Debiti, and the frontispiece sums up.
-const TPasso PassiRicalcoloGenerale[] = {
-    &TServiziProgramma::RicalcolaMascheraTerreni, &TServiziProgramma::RicalcolaMascheraFabbricati,
-    &TServiziProgramma::RicalcolaQuadroRN,        &TServiziProgramma::RicalcolaQuadroRV,
-    &TServiziProgramma::RicalcolaQuadroRX,        &TServiziProgramma::RicalcolaQuadroDebiti,
-    &TServiziProgramma::RicalcolaMascheraFrontespizio,
+const TPassoRicalcolo PassiRicalcoloGenerale[] = {
+    {&TServiziProgramma::RicalcolaMascheraTerreni, 50}, {&TServiziProgramma::RicalcolaMascheraFabbricati, 51},
+    {&TServiziProgramma::RicalcolaQuadroRN, 19},        {&TServiziProgramma::RicalcolaQuadroRV, 17},
+    {&TServiziProgramma::RicalcolaQuadroRX, 36},        {&TServiziProgramma::RicalcolaQuadroDebiti, 28},
+    {&TServiziProgramma::RicalcolaMascheraFrontespizio, 3},
 };
 
 // The mark the land and building masks leave when they save rows of the return.
@@ -24,16 +32,61 @@ QString MarcaImmobiliVariati(const QString& CodFisc) {
     return CodFisc + QStringLiteral("-IMMOBILI-2025.RIC");
 }
 
+QString Titolo(int IdRes) {
+    const QString titolo = ReadStringRes(IdRes, QStringLiteral("globale"), QStringLiteral("Titolo"), {});
+    return titolo.isEmpty() ? QString::number(IdRes) : titolo;
+}
+
+// The titles of the sections of the return still marked to be recalculated.
+QStringList QuadriDaRicalcolare(const QString& CodFisc) {
+    const QString marche = ReadRelazioniQuadri(CodFisc);
+    QStringList titoli;
+    for (int i = 0; i < marche.size(); ++i)
+        if (marche[i] == u'R')
+            titoli << Titolo(i + 1);
+    return titoli;
+}
+
+// Every step, with no condition between them: each reports its own failure and the next still
+// runs. The titles of the sections whose step failed.
+QStringList EseguiPassiRicalcolo() {
+    QStringList falliti;
+    for (const TPassoRicalcolo& p : PassiRicalcoloGenerale)
+        if (!EseguiServizio(p.Passo))
+            falliti << Titolo(p.IdRes);
+    return falliti;
+}
+
 } // namespace
 
 bool RicalcoloGenerale() {
     if (PrgConf.CurrDich.CodFiscEsteso.isEmpty())
         return false;
-    // No condition between the steps: each reports its own failure and the next still runs.
-    bool riuscito = true;
-    for (const TPasso passo : PassiRicalcoloGenerale)
-        riuscito = EseguiServizio(passo) && riuscito;
-    return riuscito;
+    return EseguiPassiRicalcolo().isEmpty();
+}
+
+void ComandoRicalcolo() {
+    const QString codFisc = PrgConf.CurrDich.CodFiscEsteso;
+    if (codFisc.isEmpty()) {
+        ViewMessaggio({PrgConf.SelDich.LabelCaption + QStringLiteral(" non selezionato"),
+                       QStringLiteral("Selezionare la dichiarazione da ricalcolare.")},
+                      {}, mtInformation);
+        return;
+    }
+    // A verified return is read only: its sections are loaded and left as they are.
+    const bool verificata = IsDichiarazioneVerificata(codFisc);
+    const QStringList falliti = EseguiPassiRicalcolo();
+    QStringList righe = {QStringLiteral("Ricalcolo terminato.")};
+    if (verificata)
+        righe << QStringLiteral("La dichiarazione è verificata: nessun quadro è stato modificato.");
+    if (!falliti.isEmpty())
+        righe << QStringLiteral("Non è stato possibile ricalcolare:") << falliti;
+    const QStringList marcati = QuadriDaRicalcolare(codFisc);
+    if (marcati.isEmpty())
+        righe << QStringLiteral("Nessun quadro da ricalcolare.");
+    else
+        righe << QStringLiteral("Quadri ancora da ricalcolare:") << marcati;
+    ViewMessaggio(righe, {}, falliti.isEmpty() ? mtInformation : mtWarning);
 }
 
 bool RicalcolaIrpefSeImmobiliVariati() {

@@ -8,6 +8,7 @@
 #include "taxpayers/LibAnagraficaUnica.h"
 #include "taxpayers/LibDatiDichiarante.h"
 #include "taxpayers/LibLookupMaschere.h"
+#include "taxpayers/LibMaskAnagrafica.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -329,9 +330,15 @@ namespace {
 
 // The rates asked for: the rows read once, the brackets of each year asked for read once.
 TTariffeComunali LeggiTariffe(const QString& Comune, bool Saldo, bool Acconto) {
+    if (Comune.isEmpty()) {
+        ViewMessaggio({QStringLiteral("Addizionale comunale non calcolata: comune non indicato."),
+                       QStringLiteral("Indicarlo in ") + DoveAltriDati(QStringLiteral("Comune al 01/01/2024 (saldo)"))},
+                      QStringLiteral("Addizionale comunale"), mtWarning);
+        return {};
+    }
     if (!CodiceCatastaleValido(Comune)) {
-        AvvisaNonCalcolata(Comune, Comune.isEmpty() ? QStringLiteral("Codice del comune non indicato")
-                                                    : QStringLiteral("Codice catastale non valido"));
+        AvvisaNonCalcolata(Comune, QStringLiteral("Codice catastale non valido: correggerlo in ") +
+                                       DoveAltriDati(QStringLiteral("Comune al 01/01/2024 (saldo)")));
         return {};
     }
     try {

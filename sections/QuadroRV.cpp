@@ -115,7 +115,7 @@ void LeggiScheda() {
     if (!Stato.SchedaTrovata)
         return;
     Stato.Scheda = AUdati;
-    Stato.RegionCode = AUdati.Cod_regione.trimmed();
+    Stato.RegionCode = RegioneScheda(AUdati);
     Stato.Eta = Eta(AUdati);
 }
 
@@ -252,7 +252,8 @@ void RiprendiDatiRV() {
                            QString::number(v, 'f', 2).replace(u'.', u','));
     QString regione = QStringLiteral("Codice regione: ") + Stato.RegionCode;
     if (Stato.RegionCode.isEmpty()) {
-        regione = QStringLiteral("Codice regione: non inserito nel quadro Anagrafica centrale");
+        regione = QStringLiteral("Codice regione non indicato: compilarlo in ") +
+                  DoveAltriDati(QStringLiteral("Codice regione"));
         ViewMessaggioStr(regione, {}, mtInformation);
     }
     if (Stato.SchedaTrovata && !Stato.Eta)

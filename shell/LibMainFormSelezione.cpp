@@ -130,16 +130,19 @@ static TPannelloSQ& Pannello(TMainForm& Form) {
         [&Form](quint32 Msg, qint32 wParam, qint32 lParam) { return Form.InviaEvento(Msg, wParam, lParam); },
         &Form);
     p->setObjectName(NomePannello);
-    // While a mask is open the ribbon keeps only its tabs; they come back as they were.
+    // While a mask is open the ribbon keeps only its tabs; they come back as they were. The panel
+    // stays in sight, disabled: a message shown while the mask loads has the taxpayer's panel
+    // behind it, not an empty window.
     auto gruppiVisibili = std::make_shared<bool>(true);
     p->NascondiPannello = [&Form, gruppiVisibili] {
         *gruppiVisibili = Form.Ribbon()->ShowTabGroups();
-        Form.NascondiPannelloSQ();
+        Form.PanelSQ->setEnabled(false);
         ShowStatusBarMain(false);
         Form.Ribbon()->SetShowTabGroups(false);
     };
     p->MostraPannello = [&Form, gruppiVisibili] {
         Form.Ribbon()->SetShowTabGroups(*gruppiVisibili);
+        Form.PanelSQ->setEnabled(true);
         Form.MostraPannelloSQ();
     };
 

@@ -519,7 +519,7 @@ void TSelezioneSQ::AggiornaInfoSQ() {
 
 void TSelezioneSQ::ApriMaskForm(qint32 Valore, qint32 IdRes, const QString& CodFisc, bool Convalida,
                                 bool Nuovo) {
-    if (Convalida && !ConvalidaDichiarante(true, true))
+    if (Convalida && !ConvalidaDichiarante(false, true))
         return;
     FVista->ConPannelloNascosto([&] {
         try {
@@ -561,6 +561,7 @@ void TSelezioneSQ::MaskFormChiusa(qint32 IdRes, bool Ricalcolo) {
         FOldCurrDichAttivo = false;
     }
     Evento(MSG_AFTER_FREE_MASKFORM, IdRes, Ricalcolo ? 1 : 0);
+    MostraDichiarazioneCorrente();
     if (Ricalcolo) {
         if (PrgConf.CurrDich.CodFiscReale.compare(ConvDenomToCodFisc(TestoDich()), Qt::CaseInsensitive) == 0)
             AggiornaInfoSQ();
@@ -569,6 +570,14 @@ void TSelezioneSQ::MaskFormChiusa(qint32 IdRes, bool Ricalcolo) {
         FVista->MostraPannelloSQ();
     }
     FVista->FocusSeLibero(TControlloSelezione::Albero);
+}
+
+void TSelezioneSQ::MostraDichiarazioneCorrente() {
+    const QString& corrente = PrgConf.CurrDich.CodFiscEsteso;
+    if (corrente.isEmpty() || CodiceDaTesto(TestoDich()).compare(corrente, Qt::CaseInsensitive) == 0)
+        return;
+    ImpostaTestoDich(corrente);
+    AggiornaLabelDichiarante();
 }
 
 void TSelezioneSQ::ApriAnagraficaDichiarante() {

@@ -118,6 +118,8 @@ public:
     void AggiornaLookupAnagraficaDichiarante();
     void AggiornaIntestazione();
     void AggiornaLabelDichiarante();
+    // The box names the current return again when it names another or none; nothing without one.
+    void MostraDichiarazioneCorrente();
     // The states and the header of the current taxpayer shown again.
     void AggiornaInfoSQ();
 
@@ -132,7 +134,9 @@ public:
     // "Codice", "Cognome / Denominazione" and the captions of the other list fields.
     const QStringList& IntestazioniLookup() const { return FIntestazioniLookup; }
 
+    // With Convalida, a box that names no return it can select says why and opens nothing.
     void ApriMaskForm(qint32 Valore, qint32 IdRes, const QString& CodFisc, bool Convalida, bool Nuovo);
+    // A window closed: the product is told, and the box names the return that is still selected.
     void MaskFormChiusa(qint32 IdRes, bool Ricalcolo);
     void ApriAnagraficaDichiarante();
     void ApriAltroDichiarante();

@@ -223,3 +223,23 @@ bool GetAnagraficaUnica(const QString& CodFisc) {
     AUdati = LeggiAnagraficaUnica(CodFisc, trovata);
     return trovata;
 }
+
+std::optional<QString> RegioneComune(const QString& Comune) {
+    if (Comune.trimmed().isEmpty())
+        return std::nullopt;
+    QVariantList regione(1);
+    if (!GetValoreCampi(QStringLiteral("tbgen_cfdati15"), QStringLiteral("key1"), Comune.trimmed(),
+                        {QStringLiteral("cocre")}, regione, false))
+        return std::nullopt;
+    const QString codice = regione.front().toString().trimmed();
+    return codice.isEmpty() ? std::nullopt : std::optional<QString>(codice);
+}
+
+QString RegioneScheda(const TAUdati& Scheda) {
+    if (!Scheda.Cod_regione.trimmed().isEmpty())
+        return Scheda.Cod_regione.trimmed();
+    for (const QString& comune : {Scheda.Cod_com0101_saldo, Scheda.Cod_comune_residenza})
+        if (const std::optional<QString> regione = RegioneComune(comune))
+            return *regione;
+    return {};
+}

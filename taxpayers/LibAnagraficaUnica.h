@@ -9,6 +9,7 @@
 // through the process-wide AUdati, right after GetAnagraficaUnica has filled it.
 
 #include <QString>
+#include <optional>
 
 // One taxpayer's registry data. A card whose first name is empty is a company's: then the
 // registered office and the tax domicile are filled and the residence and place of business stay
@@ -136,3 +137,10 @@ bool GetAnagraficaUnica(const QString& CodFisc);
 // The same read into a record of the caller's own (for code that needs several cards at once);
 // Trovata tells whether the main table has the card.
 TAUdati LeggiAnagraficaUnica(const QString& CodFisc, bool& Trovata);
+
+// The region code of a municipality (its cadastral code) from the general table of municipalities;
+// nothing when the municipality is unknown or the table cannot be read.
+std::optional<QString> RegioneComune(const QString& Comune);
+// The region of the card: the one of its other data, else the region of the municipality of
+// 01/01/2024, else of the municipality of residence; empty when none of them names one.
+QString RegioneScheda(const TAUdati& Scheda);

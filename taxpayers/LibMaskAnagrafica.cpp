@@ -182,17 +182,18 @@ void SvuotaCampiAltroSoggetto() {
 // ---------------------------------------------------------------------------------------------
 // Other data
 
-// The region code of a municipality; nothing when the municipality is unknown.
-std::optional<QString> RegioneComune(const QString& Comune) {
-    QVariantList regione(1);
-    if (!GetValoreCampi(TabellaComuni, CampoKey1, Comune, {QStringLiteral("cocre")}, regione, false))
-        return std::nullopt;
-    return TestoValore(regione.front());
+// The region follows the municipality of 01/01/2024 while none is chosen.
+void RegioneDalComune() {
+    if (!GetMaskString(cdRegione).trimmed().isEmpty())
+        return;
+    if (const std::optional<QString> regione = RegioneComune(GetMaskString(cdComuneSaldo)))
+        SetMaskString(cdRegione, *regione);
 }
 
 // On saving: the region should be that of the 2024 municipality (the user may correct it); a 2025
 // municipality of another region is only pointed out. An unknown municipality names no region.
 void ControllaRegione() {
+    RegioneDalComune();
     const QString saldo = GetMaskString(cdComuneSaldo);
     if (!saldo.isEmpty()) {
         const std::optional<QString> regione = RegioneComune(saldo);
@@ -380,6 +381,8 @@ void UscitaCampo(int IdMask) {
     }
     case cdComuneSaldo: case cdComuneAcconto: case cdComuneFusione:
         AggiornaPercentualiAddizionali();
+        if (IdMask == cdComuneSaldo)
+            RegioneDalComune();
         return;
     default:
         return;
@@ -448,6 +451,10 @@ bool ApriMaskAnagraficaAltro() {
 
 bool ApriMaskAnagraficaAltro500() {
     return ApriMaschera(IdResAnagraficaAltro, VersioneAltriDati, HandleEventAnagraficaAltro);
+}
+
+QString DoveAltriDati(const QString& Campo) {
+    return QStringLiteral("Compilazione \u203a Altri dati \u203a ") + Campo;
 }
 
 bool RicalcolaAnagraficaAltro() {

@@ -89,6 +89,10 @@ inline constexpr int SezioneAttivitaAltro = 2;
 inline constexpr int SezioneStudiAltro = 4;          // hidden in every model
 inline constexpr int SezioneINPSAltro = 5;           // hidden in the companies' model
 
+// Where the user fills a field of the current taxpayer's other data, as messages name it: the
+// ribbon tab, the button and the field's caption ("Compilazione › Altri dati › Codice regione").
+QString DoveAltriDati(const QString& Campo);
+
 // The previous year's other data, carried over once into the new table.
 inline constexpr const char* TabellaAnagraficaAltroAnnoPrecedente = "au_2024_altro";
 

@@ -74,7 +74,14 @@ ZOV_SU_ENTRAMBI_I_MOTORI(TestPassaggioF24);
 TEST_P(TestPassaggioF24, DebitiInRateEAcconti) {
     Debiti({{"nrate", "3"}, {"x1irpef", "600"}, {"x2irpef", "900"}, {"man1_cm", "2"}, {"x1_cm", "200"},
             {"x2_cm", "300"}});
+    // Once the log is closed, the debts' mask shows the rows written.
+    int mostrati = -1;
+    TVistaMaskFormTest::Accoda([&mostrati](TMaskForm& F, TVistaMaskFormTest&) {
+        EXPECT_EQ(F.CurrIdRes, IdResF24Debiti);
+        mostrati = F.MaxInputElemento - 1;
+    });
     const QStringList righe = Passaggio();
+    EXPECT_EQ(mostrati, 4);
     EXPECT_EQ(Archivio(), (QStringList{"50|600|3|1", "70|900|1|9", "81|200|3|1", "82|300|1|9"}));
     ASSERT_GE(righe.size(), 3);
     EXPECT_EQ(righe.first(), QStringLiteral("  Passaggio dati ver. 13.4.9 (17.4.5)"));
@@ -83,7 +90,13 @@ TEST_P(TestPassaggioF24, DebitiInRateEAcconti) {
                            "V• 2° acconto quadro lm - € 300,00  - Anno in delega: 2025",
                            "V• 1° acconto irpef - 4033 - € 600,00  - Anno in delega: 2025",
                            "V• 2° acconto irpef - 4034 - € 900,00  - Anno in delega: 2025"}));
-    EXPECT_EQ(righe.last(), QStringLiteral("G Passaggio dati terminato... per continuare chiudere la finestra"));
+    ASSERT_GE(righe.size(), 4);
+    EXPECT_EQ(righe.mid(righe.size() - 4),
+              (QStringList{"G Debiti passati all'archivio F24: 4, totale € 2000,00",
+                           "G Crediti passati all'archivio F24: 0, totale € 0,00",
+                           "G Alla chiusura di questa finestra si apre \"Debiti F24 e piano rate\" con le righe "
+                           "passate, da cui si compongono le deleghe F24.",
+                           "G Passaggio dati terminato... per continuare chiudere la finestra"}));
 
     // Again without the option: the LM advances move to 78 and 79, 81 and 82 are removed.
     ASSERT_TRUE(EseguiSQL("update " + Tabella(IdResDebiti) + " set man1_cm = \"\""));

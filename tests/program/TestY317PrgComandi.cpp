@@ -193,7 +193,9 @@ TEST_P(TestComandiProgramma, OgniComandoEsegueLaSuaAzione) {
                   c.FileAperto.isEmpty() ? QStringList{} : QStringList{PrgConf.Dirs.PdfManuali + c.FileAperto});
         if (!c.Finestra.isEmpty())
             EXPECT_EQ(RisponditoreTest().FinestreMostrate(), QStringList{c.Finestra});
-        if (c.Comando != 306) {
+        if (c.Comando == 202) {
+            EXPECT_TRUE(DialogoMostrato(QStringLiteral("Ricalcolo terminato."))) << MessaggiMostrati();
+        } else if (c.Comando != 306) {
             EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
         }
     }
@@ -240,7 +242,7 @@ QStringList Gruppi(const QString& Tab) {
 } // namespace
 
 // The product's tab, its groups on the common tabs, the buttons of the bar "Avanzate", and the
-// F24 button following the verified mark of the current return (not of the plain one).
+// F24 button following the selection of a return.
 TEST_P(TestComandiProgramma, NastroDelProgramma) {
     InterfacciaPronta = true;
     CreateMainForm();
@@ -277,13 +279,18 @@ TEST_P(TestComandiProgramma, NastroDelProgramma) {
     for (const TBarItem* i : avanzate)
         EXPECT_TRUE(i->isEnabled() && !i->InizioGruppo && i->Tipo() == tbiBottoneGrande) << i->text().toStdString();
 
+    // Enabled whenever a return is selected, verified or not (the command says why it does not
+    // hand over a return that is not verified); disabled without one.
     TBarItem* f24 = TrovaBarItem(MainForm->BarManager(), 203);
     ASSERT_TRUE(f24);
-    ImpostaFrontespizio(CodFisc, QStringLiteral("key20"), QStringLiteral("X"));
     EXPECT_EQ(Evento(MSG_DICHIARAZIONE_VERIFICATA, 0), 0);
-    EXPECT_FALSE(f24->isEnabled());
-    ImpostaFrontespizio(Estesa, QStringLiteral("key20"), QStringLiteral("X"));
+    EXPECT_TRUE(f24->isEnabled());
+    const QString corrente = PrgConf.CurrDich.CodFiscEsteso;
+    PrgConf.CurrDich.CodFiscEsteso.clear();
     Evento(MSG_DICHIARAZIONE_VERIFICATA, 0);
+    EXPECT_FALSE(f24->isEnabled());
+    PrgConf.CurrDich.CodFiscEsteso = corrente;
+    Evento(MSG_AFTER_CONVALIDA_DICHIARANTE, 0);
     EXPECT_TRUE(f24->isEnabled());
 
     FreeMainForm();

@@ -77,7 +77,8 @@ TEST_P(TestRicalcoloProgramma, PassaggioF24SuDichiarazioneVerificata) {
 }
 
 // A failed or thrown step still lets the rest run, and the return ends not verified; a return that
-// was not verified is not verified by the command; without the hand-over nothing runs.
+// is not verified is not handed over, and the user is told how to verify it; without the hand-over
+// nothing runs.
 TEST_P(TestRicalcoloProgramma, PassaggioF24FallitoNonVerifica) {
     const struct {
         const char* Nome;
@@ -88,7 +89,6 @@ TEST_P(TestRicalcoloProgramma, PassaggioF24FallitoNonVerifica) {
         {"RN fallito", true, "RicalcolaQuadroRN", false},
         {"passaggio fallito", true, "EseguiPassaggioF24", false},
         {"RN lancia", true, "RicalcolaQuadroRN", true},
-        {"non verificata", false, "", false},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.Nome);
@@ -108,6 +108,16 @@ TEST_P(TestRicalcoloProgramma, PassaggioF24FallitoNonVerifica) {
             EXPECT_TRUE(DialogoMostrato(QStringLiteral("RN guasto")));
         }
     }
+
+    Verifica(Estesa, false);
+    EsitiServizi.clear();
+    AzioniServizi.clear();
+    Chiamate.clear();
+    RisponditoreTest().Azzera();
+    Evento(MSG_ON_MENU, 203);
+    EXPECT_TRUE(Chiamate.isEmpty());
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("La dichiarazione non è verificata"))) << MessaggiMostrati();
+    EXPECT_EQ(Marchio(Estesa), QStringLiteral("|202501011000|bianchi"));
 
     Verifica(Estesa, true);
     ServiziProgramma().EseguiPassaggioF24 = TServizioAssente{QStringLiteral("Passaggio F24")};

@@ -198,7 +198,7 @@ TEST_P(TestQuadroRV, SenzaSchedaAnagrafica) {
     EXPECT_DOUBLE_EQ(Letto(Imponibile), 29000);
     EXPECT_DOUBLE_EQ(Letto(RegionaleDovuta), 0);
     EXPECT_DOUBLE_EQ(Letto(ComunaleDovuta), 0);
-    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Codice regione: non inserito nel quadro Anagrafica centrale")))
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Codice regione non indicato: compilarlo in Compilazione › Altri dati › Codice regione")))
         << MessaggiMostrati();
 }
 

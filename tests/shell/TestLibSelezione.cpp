@@ -1127,18 +1127,22 @@ TEST_P(TestSelezione, MainWindowSelectsThroughThePanelAndStoresTheRecentTaxpayer
     EXPECT_EQ(ImmagineNodo(MainForm->TreeListQuadri->topLevelItem(0)->child(1)), imgQuadroCompilato);
     EXPECT_EQ(MainForm->LabelHeader->text(), QStringLiteral("[RSSMRA80A01H501U] ROSSI MARIO"));
 
-    // While a registry mask is open the panel and the ribbon's groups are hidden.
+    // While a registry mask is open the ribbon's groups are hidden and the panel stays in sight,
+    // disabled: a message of the mask has it behind, not an empty window.
     MainForm->ApriStatoQuadri();
     ASSERT_TRUE(MainForm->PannelloSQVisibile());
-    bool durante[2] = {true, true};
+    bool durante[3] = {false, true, true};
     ServiziEsterni().ApriMaskAnagraficaUnica99 = [&] {
         durante[0] = MainForm->PannelloSQVisibile();
         durante[1] = MainForm->Ribbon()->ShowTabGroups();
+        durante[2] = MainForm->PanelSQ->isEnabled();
         return true;
     };
     MainForm->InviaEvento(MSG_ON_MENU, 50061, 0);
-    EXPECT_FALSE(durante[0]);
+    EXPECT_TRUE(durante[0]);
     EXPECT_FALSE(durante[1]);
+    EXPECT_FALSE(durante[2]);
+    EXPECT_TRUE(MainForm->PanelSQ->isEnabled());
     EXPECT_TRUE(MainForm->PannelloSQVisibile());
     EXPECT_TRUE(MainForm->Ribbon()->ShowTabGroups());
 

@@ -357,17 +357,23 @@ TEST_P(TestMaskAnagrafica, TheOtherDataShowTheRatesAndCheckTheRegion) {
     const QString domanda = QStringLiteral("Il comune al 01/01/2024 non fa parte della regione selezionata\n\r"
                                            "Aggiorno il codice regione ?");
     ASSERT_TRUE(Apri(ApriMaskAnagraficaAltro, [&](TMaskForm& F, TVistaMaskFormTest& V) {
+        // The empty region follows the municipality of 01/01/2024 at once, without a question.
         ASSERT_TRUE(V.Digita(cdComuneSaldo, QStringLiteral("C503")));
         V.Esci();
         EXPECT_DOUBLE_EQ(GetMaskFloat(cdAliquotaSaldo), 0.5);
         EXPECT_DOUBLE_EQ(GetMaskFloat(cdAliquotaAcconto), 0.5);
-        // The region left empty: "&No" keeps it so.
+        EXPECT_EQ(GetMaskString(cdRegione), QStringLiteral("13"));
+        salva(F, {});
+        EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+        // A region of the user's that differs is kept when the user answers "&No".
+        ASSERT_TRUE(V.Digita(cdRegione, QStringLiteral("10")));
+        V.Esci();
         salva(F, {RispostaNo});
         EXPECT_EQ(TestiDialoghi(), QStringList{domanda});
         EXPECT_EQ(RisponditoreTest().Dialoghi().front().Pulsanti, (QStringList{"&Si", "&No"}));
-        EXPECT_EQ(GetMaskString(cdRegione), QString());
+        EXPECT_EQ(GetMaskString(cdRegione), QStringLiteral("10"));
     }));
-    EXPECT_EQ(Scheda(TabellaAltriDati, Reale, {"codcom3112", "cod_region"}), QStringLiteral("C503|"));
+    EXPECT_EQ(Scheda(TabellaAltriDati, Reale, {"codcom3112", "cod_region"}), QStringLiteral("C503|10"));
     ASSERT_TRUE(Apri(ApriMaskAnagraficaAltro, [&](TMaskForm& F, TVistaMaskFormTest& V) {
         salva(F, {RispostaSi});
         EXPECT_EQ(GetMaskString(cdRegione), QStringLiteral("13"));

@@ -1,0 +1,207 @@
+// The recalculation marks of an employee's return on the shipped model with every section module
+// of the program, on both engines: a save or a recompute marks the sections that read it, never
+// the one that set it going, so that "Ricalcolo" leaves the return clean whatever order the user
+// saved the sections in, the return can be marked verified and "Passaggio F24" leaves it so.
+
+#include "computation/ServiziCalcolo.h"
+#include "framework/LibGlobals.h"
+#include "framework/LibLogForm.h"
+#include "masks/LibMaskForm.h"
+#include "masks/LibMaskFormCampi.h"
+#include "platform/Ambiente.h"
+#include "program/Y317Prg.h"
+#include "program/Y317Servizi.h"
+#include "sections/AddizionaleComunale.h"
+#include "sections/ServiziQuadri.h"
+#include "shell/LibStatoQuadri.h"
+#include "tests/support/QuadriTest.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/VistaMaskFormTest.h"
+
+#include <QDialog>
+#include <algorithm>
+
+namespace {
+
+const QByteArray AliquoteComunali = "key1:A:4;key2:A:4;data_pubbl:D;flagmultialiquota:S;aliquota:$;codesenzione:A:4;"
+                                    "limiteesenzione:N;limiteterreni:N;flagprimacasa:S\n"
+                                    "F205;2024;01/03/2024;0;0,8;0;;;0\n";
+
+// The sections the user saves, by their number in the section tree and their table.
+// What a save of the section may mark: the sections that read it.
+struct TQuadroSalvato {
+    const char* Nome;
+    int Numero;
+    int IdRes;
+    QList<int> Dipendenti;
+};
+const TQuadroSalvato RP{"RP", 109, 11, {19}};
+const TQuadroSalvato RN{"RN", 122, 19, {17, 28, 36}};
+const TQuadroSalvato RV{"RV", 123, 17, {28, 36}};
+const TQuadroSalvato DE{"Debiti", 409, 28, {}};
+
+} // namespace
+
+class TestCatenaRicalcolo : public TQuadriTest {
+protected:
+    void Prepara() override {
+        ASSERT_NO_FATAL_FAILURE(TQuadriTest::Prepara());
+        FissaAdesso(QDateTime(QDate(2025, 6, 15), QTime(10, 30)));
+        RegistraServiziCalcolo();
+        RegistraServiziQuadri();
+        ASSERT_TRUE(InstallaTabelleImmobili()) << MessaggiMostrati();
+        for (const char* t : {"tbgen_f24_codici_tributo", "tbgen_f24_2025_tdupf", "tbgen_f24_2025_rtupf",
+                              "tbgen_2014_addizionali2013", "tbgen_2014_addizionali2014"})
+            ASSERT_NO_FATAL_FAILURE(CaricaTabellaSpedita(QLatin1String(t)));
+        ASSERT_NO_FATAL_FAILURE(CaricaTabella(QLatin1String(TabellaAddizionaliComunali), AliquoteComunali));
+        ASSERT_NO_FATAL_FAILURE(InserisciAltriDati(
+            Reale, {{"cod_region", "10"}, {"codcom3112", "F205"}, {"com0101ac", "F205"}}));
+        // An employee for the whole year with a spouse, medical expenses and withheld surcharges.
+        ASSERT_NO_FATAL_FAILURE(InserisciRiga(7, {{"key2", "1"}, {"rc001001", "2"}, {"rc001002", "1"},
+                                                  {"rc001003", "32000"}, {"rc006001", "365"},
+                                                  {"rc009001", "32000"}, {"rc010001", "3000"}, {"rc011001", "380"}, {"rc012001", "150"},
+                                                  {"rc013001", "40"}, {"rc015001", "45"}}));
+        ASSERT_NO_FATAL_FAILURE(InserisciRiga(RP.IdRes, {{"key2", "1"}, {"e1_sp", "1200"}}));
+        ASSERT_NO_FATAL_FAILURE(InserisciRiga(72, {{"key2", "1"}, {"gd001001", "X"}, {"gd001005", "12"}}));
+        RisponditoreTest().Azzera();
+    }
+    void Riordina() override {
+        FissaAdesso(std::nullopt);
+        TQuadriTest::Riordina();
+    }
+
+    // The return as the user left it before RN: the computed sections' rows gone, the marks as
+    // the saves of RC and of the dependants left them.
+    void Inizio() {
+        for (const int idRes : {RN.IdRes, RV.IdRes, DE.IdRes})
+            ASSERT_TRUE(EseguiSQL("delete from " + Tabella(idRes) + " where key1 = " + Letterale(Reale)));
+        ASSERT_TRUE(UpdateStatusSQ(0, Reale)) << MessaggiMostrati();
+        ASSERT_TRUE(SegnaQuadriDaRivedere(Reale, {36, 19, 17, -7, 19, -72}));
+    }
+    // Opens the section from the tree and saves it as the user does: whether the save went through.
+    static bool ApriESalva(const TQuadroSalvato& Quadro) {
+        bool salvato = false;
+        TVistaMaskFormTest::Accoda([&](TMaskForm& F, TVistaMaskFormTest&) { salvato = F.SalvaMaschera(false, true); });
+        OpenMaskByNumber(Quadro.Numero);
+        return salvato;
+    }
+    // The sections marked "Da ricalcolare", by IdRes.
+    QList<int> Marcati() const {
+        const QString marche = ReadRelazioniQuadri(Reale);
+        QList<int> marcati;
+        for (int i = 0; i < marche.size(); ++i)
+            if (marche[i] == u'R')
+                marcati << i + 1;
+        return marcati;
+    }
+    static std::string Ordine(const QList<TQuadroSalvato>& Quadri) {
+        std::string o;
+        for (const TQuadroSalvato& q : Quadri)
+            o += std::string(q.Nome) + ' ';
+        return o;
+    }
+};
+
+// The saves in their natural order leave nothing to recalculate; in every other order each save
+// clears its own section's mark and never marks the section that set it going, and "Ricalcolo"
+// then leaves every section clean, so that the return can be marked verified.
+TEST_P(TestCatenaRicalcolo, OgniOrdineDiSalvataggioFinisceSenzaQuadriDaRicalcolare) {
+    QList<TQuadroSalvato> ordine = {RP, RN, RV, DE};
+    ASSERT_NO_FATAL_FAILURE(Inizio());
+    for (const TQuadroSalvato& q : ordine)
+        ASSERT_TRUE(ApriESalva(q)) << q.Nome << MessaggiMostrati();
+    EXPECT_EQ(Marcati(), QList<int>{}) << MessaggiMostrati();
+    EXPECT_GT(ValoreRiga(RV.IdRes, Reale, 113), 0) << "RV computed the municipal surcharge";
+
+    std::sort(ordine.begin(), ordine.end(), [](const auto& a, const auto& b) { return a.Numero < b.Numero; });
+    do {
+        SCOPED_TRACE(Ordine(ordine));
+        ASSERT_NO_FATAL_FAILURE(Inizio());
+        for (const TQuadroSalvato& q : ordine) {
+            const QList<int> prima = Marcati();
+            ASSERT_TRUE(ApriESalva(q)) << q.Nome << MessaggiMostrati();
+            const QList<int> dopo = Marcati();
+            EXPECT_FALSE(dopo.contains(q.IdRes)) << q.Nome;
+            for (const int marcato : dopo)
+                EXPECT_TRUE(prima.contains(marcato) || q.Dipendenti.contains(marcato))
+                    << q.Nome << " marked " << marcato;
+        }
+        EXPECT_TRUE(RicalcoloGenerale()) << MessaggiMostrati();
+        EXPECT_EQ(Marcati(), QList<int>{});
+        EXPECT_FALSE(EsistonoQuadriDaRicalcolare(Reale));
+    } while (std::next_permutation(ordine.begin(), ordine.end(),
+                                   [](const auto& a, const auto& b) { return a.Numero < b.Numero; }));
+    EXPECT_FALSE(DialogoMostrato(QStringLiteral("Errore"))) << MessaggiMostrati();
+}
+
+// "Passaggio F24" on a verified return recomputes it, hands it over and leaves it verified with
+// no section to recalculate: it can be handed over again and stays verifiable. Debiti, read only,
+// still shows the balances of RN and RV beside the advances.
+TEST_P(TestCatenaRicalcolo, IlPassaggioF24LasciaLaDichiarazioneVerificabile) {
+    ASSERT_NO_FATAL_FAILURE(Inizio());
+    for (const TQuadroSalvato& q : {RP, RN, RV, DE})
+        ASSERT_TRUE(ApriESalva(q)) << q.Nome << MessaggiMostrati();
+    ASSERT_TRUE(RicalcoloGenerale()) << MessaggiMostrati();
+    ASSERT_TRUE(SetDichiarazioneVerificata(Reale, true, false));
+    for (int volta = 1; volta <= 2; ++volta) {
+        SCOPED_TRACE(volta);
+        RisponditoreTest().AccodaFinestra([](QDialog&) { return int(QDialog::Rejected); });
+        ExecuteMenuCommand(203);
+        EXPECT_TRUE(IsDichiarazioneVerificata(Reale)) << MessaggiMostrati();
+        EXPECT_EQ(Marcati(), QList<int>{}) << MessaggiMostrati();
+    }
+
+    const double saldoIrpef = ValoreRiga(RN.IdRes, Reale, 202) - ValoreRiga(RN.IdRes, Reale, 204);
+    const double regionale = ValoreRiga(RV.IdRes, Reale, 110) - ValoreRiga(RV.IdRes, Reale, 111);
+    const double comunale = ValoreRiga(RV.IdRes, Reale, 121) - ValoreRiga(RV.IdRes, Reale, 122);
+    EXPECT_NE(saldoIrpef, 0);
+    EXPECT_NE(comunale, 0);
+    bool mostrata = false;
+    TVistaMaskFormTest::Accoda([&](TMaskForm& F, TVistaMaskFormTest&) {
+        mostrata = true;
+        EXPECT_TRUE(F.AvvisiLayout.isEmpty()) << F.AvvisiLayout.join(u'\n').toStdString();
+        EXPECT_DOUBLE_EQ(GetMaskFloat(170), saldoIrpef);
+        EXPECT_DOUBLE_EQ(GetMaskFloat(171), regionale);
+        EXPECT_DOUBLE_EQ(GetMaskFloat(172), comunale);
+        EXPECT_DOUBLE_EQ(GetMaskFloat(1143), ValoreRiga(RV.IdRes, Reale, 124));
+        EXPECT_GT(GetMaskFloat(143) + GetMaskFloat(145), 0);
+    });
+    OpenMaskByNumber(DE.Numero);
+    EXPECT_TRUE(mostrata) << MessaggiMostrati();
+}
+
+// "Ricalcolo" says that it is done, which sections could not be recomputed and which are still to
+// be recalculated; without a return it says that none is selected.
+TEST_P(TestCatenaRicalcolo, IlRicalcoloDiceCosaHaFatto) {
+    ASSERT_NO_FATAL_FAILURE(Inizio());
+    for (const TQuadroSalvato& q : {RP, RN, RV, DE})
+        ASSERT_TRUE(ApriESalva(q)) << q.Nome << MessaggiMostrati();
+    // RC saved again: RN and RV are to be recalculated, and RN's recompute fails.
+    ASSERT_TRUE(SegnaQuadriDaRivedere(Reale, {36, 19, 17, -7}));
+    ServiziProgramma().RicalcolaQuadroRN = [] { return false; };
+    RisponditoreTest().Azzera();
+    ExecuteMenuCommand(202);
+    const QString rn = QStringLiteral("Quadro RN - Determinazione dell'IRPEF");
+    ASSERT_EQ(TestiDialoghi().size(), 1) << MessaggiMostrati();
+    EXPECT_EQ(TestiDialoghi().front().split(QStringLiteral("\r\n")),
+              (QStringList{QStringLiteral("Ricalcolo terminato."), QStringLiteral("Non è stato possibile ricalcolare:"), rn,
+                           QStringLiteral("Quadri ancora da ricalcolare:"), rn}));
+
+    RegistraServiziCalcolo();
+    RisponditoreTest().Azzera();
+    ExecuteMenuCommand(202);
+    EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Ricalcolo terminato.\r\nNessun quadro da ricalcolare.")});
+
+    ASSERT_TRUE(SetDichiarazioneVerificata(Reale, true, false));
+    RisponditoreTest().Azzera();
+    ExecuteMenuCommand(202);
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("La dichiarazione è verificata: nessun quadro è stato modificato.")))
+        << MessaggiMostrati();
+
+    PrgConf.CurrDich = {};
+    RisponditoreTest().Azzera();
+    ExecuteMenuCommand(202);
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("non selezionato"))) << MessaggiMostrati();
+}
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestCatenaRicalcolo);
