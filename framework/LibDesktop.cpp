@@ -646,21 +646,52 @@ void RigheModello(const QAbstractItemModel* Modello, const QModelIndex& Padre, Q
     }
 }
 
-lxw_error ScriviCella(lxw_worksheet* Foglio, lxw_row_t Riga, lxw_col_t Colonna, const QVariant& Valore) {
+// The formats the cells take: amounts with thousands and two decimals, dates as the program shows
+// them (the workbook's own date values, so that they sort and compute).
+struct TFormatiCelle {
+    explicit TFormatiCelle(lxw_workbook* Libro)
+        : Importo(workbook_add_format(Libro)), Data(workbook_add_format(Libro)), DataOra(workbook_add_format(Libro)) {
+        format_set_num_format(Importo, "#,##0.00");
+        format_set_num_format(Data, "dd/mm/yyyy");
+        format_set_num_format(DataOra, "dd/mm/yyyy hh:mm");
+    }
+    lxw_format* Importo;
+    lxw_format* Data;
+    lxw_format* DataOra;
+};
+
+lxw_datetime DataExcel(const QDate& Data, const QTime& Ora = QTime(0, 0)) {
+    return {Data.year(), Data.month(), Data.day(), Ora.hour(), Ora.minute(), double(Ora.second())};
+}
+
+lxw_error ScriviCella(lxw_worksheet* Foglio, lxw_row_t Riga, lxw_col_t Colonna, const QModelIndex& Cella,
+                      const TFormatiCelle& Formati) {
+    const QVariant memorizzato = Cella.data(RuoloValoreEsportato);
+    const QVariant Valore = memorizzato.isValid() && !memorizzato.isNull() ? memorizzato : Cella.data();
     switch (Valore.metaType().id()) {
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return worksheet_write_number(Foglio, Riga, Colonna, Valore.toDouble(), nullptr);
     case QMetaType::Double:
     case QMetaType::Float:
-        return worksheet_write_number(Foglio, Riga, Colonna, Valore.toDouble(), nullptr);
-    case QMetaType::QDate:
-        return worksheet_write_string(Foglio, Riga, Colonna,
-                                      FormatoData(Valore.toDate()).toUtf8().constData(), nullptr);
-    case QMetaType::QDateTime:
-        return worksheet_write_string(Foglio, Riga, Colonna,
-                                      FormatoDataOra(Valore.toDateTime()).toUtf8().constData(), nullptr);
+        return worksheet_write_number(Foglio, Riga, Colonna, Valore.toDouble(), Formati.Importo);
+    case QMetaType::QDate: {
+        if (!Valore.toDate().isValid())
+            return LXW_NO_ERROR;
+        lxw_datetime d = DataExcel(Valore.toDate());
+        return worksheet_write_datetime(Foglio, Riga, Colonna, &d, Formati.Data);
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime t = Valore.toDateTime();
+        if (!t.isValid())
+            return LXW_NO_ERROR;
+        lxw_datetime d = DataExcel(t.date(), t.time());
+        return worksheet_write_datetime(Foglio, Riga, Colonna, &d, Formati.DataOra);
+    }
     default:
         if (!Valore.isValid() || Valore.toString().isEmpty())
             return LXW_NO_ERROR;
@@ -688,6 +719,7 @@ bool EsportaVistaInXLSX(const QAbstractItemView* Vista, const QString& NomeFile,
     lxw_worksheet* foglio = workbook_add_worksheet(libro, nullptr);
     lxw_format* grassetto = workbook_add_format(libro);
     format_set_bold(grassetto);
+    const TFormatiCelle formati(libro);
     QList<int> colonne;
     for (int c = 0; c < m->columnCount(); ++c)
         if (!ColonnaNascosta(Vista, c))
@@ -707,8 +739,7 @@ bool EsportaVistaInXLSX(const QAbstractItemView* Vista, const QString& NomeFile,
     }
     for (qsizetype r = 0; r < righe.size() && e == LXW_NO_ERROR; ++r)
         for (qsizetype i = 0; i < colonne.size() && e == LXW_NO_ERROR; ++i)
-            e = ScriviCella(foglio, lxw_row_t(r + 1), lxw_col_t(i),
-                            righe[r].siblingAtColumn(colonne[i]).data());
+            e = ScriviCella(foglio, lxw_row_t(r + 1), lxw_col_t(i), righe[r].siblingAtColumn(colonne[i]), formati);
     const lxw_error chiusura = workbook_close(libro);
     if (e == LXW_NO_ERROR)
         e = chiusura;

@@ -131,8 +131,12 @@ QString GetFileIstruzioniPdf(quint8 Indice);
 // workbook the user names, offering to open it: every row, or only the selected ones. Workbooks
 // are written in the XLSX format: the default name is "Esporta.xlsx".
 void EsprtaInXLS(QAbstractItemView* Vista, const QString& NomeFile = {}, bool TutteLeRighe = true);
+// The role under which a model gives a cell's value for an export as it is stored: numbers as
+// numbers, dates as dates. A model without it is exported as it is shown.
+inline constexpr int RuoloValoreEsportato = Qt::UserRole + 0x45;
 // The export itself: column captions, then one row per model row (or per selected row); false
-// with the reason.
+// with the reason. Amounts (numbers with decimals) carry the amount format "#.##0,00", whole
+// numbers none, dates the date format: the workbook computes with them.
 bool EsportaVistaInXLSX(const QAbstractItemView* Vista, const QString& NomeFile, QString& Errore,
                         bool TutteLeRighe = true);
 QString GetFilePdfAggiuntivo(quint8 Indice);

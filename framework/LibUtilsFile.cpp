@@ -401,6 +401,23 @@ bool ApriFile(const QString& NomeFile, const QString& Parametri, const QString& 
     return RunShellExecute(NomeFile, true, QStringLiteral("open"), Parametri, Cartella, 1);
 }
 
+bool ApriDocumentoSalvato(const QString& NomeFile) {
+    int codice = 31;
+    try {
+        codice = EseguiShell(NomeFile, QStringLiteral("open"), {}, {});
+    } catch (...) {
+    }
+    if (codice == 0)
+        return true;
+    const QFileInfo fi(NomeFile);
+    ViewMessaggio({QStringLiteral("Il documento è stato salvato nel file ") + fi.fileName(),
+                   QStringLiteral("della cartella ") + QDir::toNativeSeparators(fi.absolutePath()) + u'.',
+                   TestoErroreShell(codice, NomeFile, false) +
+                       QStringLiteral(": aprirlo dalla cartella con un altro programma.")},
+                  {}, mtInformation);
+    return false;
+}
+
 bool StampaFile(const QString& NomeFile) {
     return RunShellExecute(NomeFile, true, QStringLiteral("print"), QString(), QString(), 1);
 }

@@ -88,6 +88,10 @@ bool RunShellExecute(const QString& NomeFile, bool MostraErrori, const QString& 
 bool ApriFile(const QString& NomeFile, const QString& Parametri = {}, const QString& Cartella = {});
 bool StampaFile(const QString& NomeFile);
 bool ApriFileConModalita(const QString& NomeFile, int ShowCmd);
+// Shows a document the program has just written and kept: when nothing on the desktop opens it,
+// the message names the file and its folder (and why it was not shown), so that the user can open
+// it another way. False when it was not shown.
+bool ApriDocumentoSalvato(const QString& NomeFile);
 // A new e-mail in the desktop's mail program, shown to the user for sending: to the address (lower
 // case), with the subject ("Invio: " + the attachment's name when empty) and the body lines framed by
 // the user's e-mail text, the greeting and the confidentiality notice. The message travels as a

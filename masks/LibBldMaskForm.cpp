@@ -459,6 +459,9 @@ private:
             }
             Posiziona(*campo, L, copia, int(a), Riga);
         }
+        // The markers only place the fields: a caption never shows them ("Aliquote #317"), even
+        // where its field is hidden or the caption is printed.
+        L.Caption = copia;
         L.Caption.replace(QLatin1Char(':'), QLatin1Char(' '));
     }
 

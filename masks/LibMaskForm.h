@@ -349,9 +349,11 @@ public:
     // code). True when the window consumed it; a key that an edit button of the focused field
     // carries goes to the field.
     bool FormKeyDown(quint16 Key, Qt::KeyboardModifiers Shift);
-    // The visible sections as a PDF in the temporary folder, opened when done; a second request
-    // while one runs is ignored.
+    // The visible sections as a PDF kept in the documents folder (made when missing), opened when
+    // done or, without a viewer, named with its folder; a second request while one runs is ignored.
     void PrintQuadro();
+    // The print's file in the documents folder, named by section, element, return and time.
+    QString NomeFileStampaQuadro() const;
     // The instructions of the current field's section (else of the mask), at their page; the
     // model instructions of a section.
     void ApriIstruzioni();

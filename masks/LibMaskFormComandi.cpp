@@ -18,7 +18,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <algorithm>
 
@@ -311,6 +310,24 @@ bool TMaskForm::FormKeyDown(quint16 Key, Qt::KeyboardModifiers Shift) {
 // Print and instructions
 // ---------------------------------------------------------------------------------------------
 
+// The section's print is kept among the user's documents, named so that it can be found again:
+// the section, the element, the return and when it was printed. Characters that no file system
+// takes in a name are shown as "_".
+QString TMaskForm::NomeFileStampaQuadro() const {
+    QStringList parti{Caption.trimmed().isEmpty() ? QStringLiteral("Quadro") : Caption.trimmed()};
+    if (FTipoQuadro == tqElementi && !EditSelezione.Testo.trimmed().isEmpty())
+        parti << QStringLiteral("elemento ") + EditSelezione.Testo.trimmed();
+    if (!PrgConf.CurrDich.CodFiscEsteso.isEmpty())
+        parti << PrgConf.CurrDich.CodFiscEsteso;
+    parti << Adesso().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString nome = parti.join(QStringLiteral(" - "));
+    for (QChar& c : nome)
+        if (c.category() == QChar::Other_Control || QStringView(u"/\\:*?\"<>|").contains(c))
+            c = u'_';
+    AssicuraCartella(QStringLiteral("dei documenti"), PrgConf.Dirs.Documenti);
+    return QDir(PrgConf.Dirs.Documenti).filePath(nome + QStringLiteral(".pdf"));
+}
+
 void TMaskForm::PrintQuadro() {
     if (FInStampa || !FVista)
         return;
@@ -325,8 +342,7 @@ void TMaskForm::PrintQuadro() {
         attesa = CreateWaitForm(QStringLiteral("Creazione file di stampa in corso..."));
         // The wait window paints; a second press meanwhile finds the print running.
         QCoreApplication::processEvents();
-        nome = CartellaTemp() + QString::number(QRandomGenerator::global()->bounded(10000000, 100000000)) +
-               QStringLiteral(".pdf");
+        nome = NomeFileStampaQuadro();
         TExportPDFOptions opzioni;
         opzioni.Titolo = QStringLiteral("Quadro: ") + Caption;
         if (FTipoQuadro == tqElementi)
@@ -337,9 +353,9 @@ void TMaskForm::PrintQuadro() {
             SetTextWaitForm(attesa, 2, Sezione);
         });
         if (!scritto)
-            RaiseEccezione(QStringLiteral("Impossibile scrivere il file di stampa"));
+            RaiseEccezione(QStringLiteral("Impossibile scrivere il file di stampa ") + nome);
         FreeWaitForm(attesa);
-        ApriFile(nome);
+        ApriDocumentoSalvato(nome);
     } catch (const EAbort&) {
         throw;
     } catch (...) {

@@ -261,7 +261,7 @@ bool TMaskForm::ControllaCampiObbligatori() {
         const bool vuoto = TipoNumerico(c->TipoInput) ? c->AsFloat() == 0 : c->TestoControllo().isEmpty();
         if (vuoto) {
             SetFocusCampo(c);
-            ViewMessaggio({QStringLiteral("Campo obbligatorio non compilato")}, {}, mtInformation);
+            ViewMessaggio({QStringLiteral("Campo obbligatorio non compilato:"), c->DescrizioneCampo()}, {}, mtInformation);
             return false;
         }
     }

@@ -285,6 +285,13 @@ void TMaskObj::SetHint(const QString& Valore) {
         FHint = Valore;
 }
 
+QString TMaskObj::DescrizioneCampo() const {
+    for (const QString& testo : {FResInfoData.Descrizione, LabelLink ? LabelLink->Caption : QString(), HelpCaption})
+        if (!testo.trimmed().isEmpty())
+            return testo.trimmed();
+    return NomeCampo();
+}
+
 QString TMaskObj::Caption() const {
     return FClasse == ccButton ? FCaption : QString();
 }

@@ -69,6 +69,9 @@ public:
     void SetResInfoData(const TResInfoData& Dati);
     const QString& NomeCampo() const { return FResInfoData.NomeCampo; }
     int IdMask() const { return FResInfoData.IdMask; }
+    // How messages name the field to the user: its definition's description ("RC14 - Codice
+    // trattamento integrativo"), else its label's caption, else its column's name.
+    QString DescrizioneCampo() const;
 
     // ---- Value (the rules of each input type) ----
     QString AsString() const;
@@ -230,6 +233,7 @@ private:
     void ScriviIntero(qint64 Valore);
     double NumeroImporto() const;
     bool Normalizza();
+    bool RifiutaImportoIllegibile();
     void AggiornaDescrizione();
     void ApriLookupCodificato();
     bool ControllaLimiti();
@@ -269,6 +273,8 @@ private:
 
     // The control's own state.
     QString FTesto;
+    // The text as the field was entered: what a refused amount goes back to.
+    QString FTestoIngresso;
     // The number the text last read as, and the one it was last written from (with its colour).
     mutable TNumeroTesto FNumeroLetto;
     TNumeroTesto FNumeroScritto;

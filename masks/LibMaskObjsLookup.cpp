@@ -174,6 +174,10 @@ void TMaskObj::ApriLookupCodificato() {
         g.SQL = QStringLiteral("select key1, prov, cap, comune, zonepostal from ") + tabella +
                 QStringLiteral(" where (datafineval is null) or ") +
                 SQLConfrontoData(QStringLiteral("datafineval"), 2, FormatoData(QDate::currentDate()));
+        // "zonepostal" marks a municipality whose streets have CAPs of their own: the CAP shown is
+        // its first.
+        g.Didascalie = {QStringLiteral("Cod.Cat."), QStringLiteral("Prov."), QStringLiteral("CAP"),
+                        QStringLiteral("Comune"), QStringLiteral("Più CAP")};
         break;
     default:
         g.SQL = QStringLiteral("select * from ") + tabella;

@@ -33,6 +33,12 @@ const TCharSet& CaratteriImporto() {
     static const TCharSet s(u"+,-0123456789");
     return s;
 }
+// What the text of an amount may hold: digits, the sign, the decimal comma, the thousands' dots
+// of a formatted amount, blanks and the percent sign of a percentage.
+const TCharSet& CaratteriImportoDigitato() {
+    static const TCharSet s(u" %+,-.0123456789");
+    return s;
+}
 const TCharSet& CaratteriIntero() {
     static const TCharSet s(u"+-0123456789");
     return s;
@@ -496,16 +502,19 @@ void TMaskObj::HandleOnEnter() {
     const auto fine = qScopeGuard([this] { FInOnEnter = false; });
     FColoreTesto = clTestoFinestra;
     CreateLookup();
-    // Amounts and integers are edited as plain numbers.
-    if (IsTipoInputImporto(TipoInput)) {
+    // Amounts and integers are edited as plain numbers; a read-only one keeps the form it is read
+    // in ("6.500,00").
+    const bool modificabile = !ReadOnly();
+    if (modificabile && IsTipoInputImporto(TipoInput)) {
         const double v = AsFloat();
         FTesto = v == 0 ? QString() : FloatToStr(v);
-    } else if (IsTipoInputIntero(TipoInput)) {
+    } else if (modificabile && IsTipoInputIntero(TipoInput)) {
         const int v = AsInteger();
         FTesto = v == 0 ? QString() : QString::number(v);
-    } else if (FClasse == ccCheckBox && !ReadOnly()) {
+    } else if (FClasse == ccCheckBox && modificabile) {
         FAspettoCheckBox = acBordoSingolo;
     }
+    FTestoIngresso = FTesto;
     // Nothing selected, the cursor after the text.
     SelStart = int(FTesto.size());
     SelLength = 0;
@@ -533,6 +542,8 @@ bool TMaskObj::HandleOnExit() {
 // The typed text in the form of its type; false when a date must be corrected.
 bool TMaskObj::Normalizza() {
     if (IsTipoInputImporto(TipoInput)) {
+        if (!RifiutaImportoIllegibile())
+            return false;
         SetAsFloat(AsFloat());
     } else if (IsTipoInputIntero(TipoInput)) {
         SetAsInteger(AsInteger());
@@ -558,6 +569,22 @@ bool TMaskObj::Normalizza() {
         }
     }
     return true;
+}
+
+// Letters in an amount are no amount: reading them as zero would silently lose what the field
+// held. The field gets back its value from before the edit, and the message names the field and
+// what was typed.
+bool TMaskObj::RifiutaImportoIllegibile() {
+    const QString digitato = TestoControllo();
+    if (KeepCharsInSet(digitato, CaratteriImportoDigitato()).size() == digitato.size())
+        return true;
+    ScriviTestoControllo(FTestoIngresso);
+    ViewMessaggio({QStringLiteral("Importo non valido nel campo ") + DescrizioneCampo() + QStringLiteral(": \"") +
+                       digitato + QStringLiteral("\"."),
+                   QStringLiteral("Sono ammesse solo cifre, il segno e la virgola dei decimali: il campo torna al "
+                                  "valore che aveva.")},
+                  {}, mtWarning);
+    return false;
 }
 
 bool TMaskObj::ControllaLimiti() {

@@ -2,6 +2,7 @@
 
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
+#include "framework/LibDesktop.h"
 
 #include <algorithm>
 #include <numeric>
@@ -117,6 +118,8 @@ QVariant TModelloDataSet::data(const QModelIndex& Indice, int Ruolo) const {
     switch (Ruolo) {
     case Qt::DisplayRole:
         return c.Selezione ? QVariant() : QVariant(TestoValore(valore));
+    case RuoloValoreEsportato:
+        return c.Selezione ? QVariant() : valore;
     case Qt::CheckStateRole:
         return c.Selezione ? QVariant(valore.toBool() ? Qt::Checked : Qt::Unchecked) : QVariant();
     case Qt::TextAlignmentRole:

@@ -1,6 +1,7 @@
 #include "masks/LibServiziMaschere.h"
 
 #include "database/amministrazione/LibServiziAmministrazione.h"
+#include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibEccezioni.h"
@@ -61,8 +62,9 @@ void InstallaServiziMaschere() {
     ServiziEsterni().ViewDBGridFormBySQLDefWidth = GrigliaSQL;
     ServiziEsterni().ViewDBGridFormDefWidth = GrigliaRighe;
 
-    // The table administration windows browse, pick from, tick and search any table: no
-    // definition gives their columns' labels, so every column shows under its own name.
+    // The table administration windows browse, pick from, tick and search any table: a table of
+    // the model shows its columns as its definition describes them, any other under their own
+    // names.
     TServiziAmministrazione& a = ServiziAmministrazione();
     a.ViewDBGridForm = [](TDataSet* DataSet, const QString& Caption) {
         ViewDBGridFormDefWidth(DataSet, {}, {}, Caption, {}, {}, -1);
@@ -70,8 +72,9 @@ void InstallaServiziMaschere() {
     a.ViewDBGridFormBySQL = [](const QString& SQL, const QString& Caption, const QString& CampoChiave,
                                QString& Scelta) {
         QVariant risultato;
-        const bool ok = ViewDBGridFormBySQLDefWidth(SQL, {}, {}, Caption, CampoChiave, {}, -1, CampoChiave,
-                                                    risultato);
+        // A table's browse is captioned with the table's name.
+        const bool ok = ViewDBGridFormBySQLDefWidth(SQL, {}, {}, Caption, CampoChiave, {}, GetIdResDaNomeTabella(Caption),
+                                                    CampoChiave, risultato);
         Scelta = ok ? TestoValore(risultato) : QString();
         return ok;
     };

@@ -18,6 +18,8 @@ namespace {
 
 constexpr int IdResQuadroRS = 34;
 const QString BaseQuote = QStringLiteral("ZOV-2025-Quote.pdf");
+// The pages a run of the batch window wrote: a run that wrote none says why.
+int PagineScritte = 0;
 
 // Values at size 10, no letter spacing, written as they are.
 void Scrivi(const QString& Campo, const QString& Valore, quint8 Allineamento) {
@@ -100,6 +102,7 @@ qint32 StampaModelloQuote(const QString&, bool Checked, bool DocuWare) {
                     PaginaPartecipante(Righe, k, CodFisc, ++Pagina);
             }
         Righe = TQueryAperta();
+        PagineScritte += Pagina;
         QString Dati;
         GetDatiAnagraficiPdf(PrgConf.CurrDich.CodFiscReale, Dati);
         EseguiServizio(&TServiziProgramma::FastGeneraMostraPdf, NomeFile, Dati);
@@ -113,9 +116,16 @@ qint32 StampaModelloQuote(const QString&, bool Checked, bool DocuWare) {
 
 bool ApriStampaModelloQuote() {
     EseguiServizio(&TServiziProgramma::InitPdfTotale);
+    PagineScritte = 0;
     const bool Ok = ViewBatchForm(StampaModelloQuote, true, {}, GetNomeTabellaDaIdRes(IdResFrontespizio),
                                   QStringLiteral("key1"), false, QStringLiteral("Selezione"),
                                   QStringLiteral("&Archivia stampa"), false, true, true);
     EseguiServizio(&TServiziProgramma::DonePdfTotale, Ok);
+    if (Ok && PagineScritte == 0)
+        ViewMessaggio({QStringLiteral("Nessun prospetto quote prodotto."),
+                       QStringLiteral("Il prospetto riporta le quote dei collaboratori dell'impresa familiare indicati "
+                                      "nel quadro RS (codice fiscale del collaboratore): nessuna delle dichiarazioni "
+                                      "elaborate ne indica.")},
+                      {}, mtInformation);
     return true;
 }

@@ -559,6 +559,8 @@ int GestioneCampoRigo(int Rigo, TCampoRigo C, TFaseCampo Fase) {
         if (Campo(Rigo, crRelazione).trimmed().isEmpty())
             ClearMaskFieldsRange(IdMaskCampoRigo(Rigo, crCodFisc), IdMaskCampoRigo(Rigo, crMesiMag21));
     } else if (C == crCodFisc) {
+        // Checked as the registry card checks a code: the message says what is wrong at once.
+        ControllaCodiceFiscale(Campo(Rigo, crCodFisc).trimmed(), {}, {}, false);
         ControllaAnnoNascita(idMask);
         AggiornaConteggiFigli();
     }
@@ -577,7 +579,8 @@ int GestioneCampoFamiliari(int IdMask, int, TFaseCampo Fase) {
             ClearMaskFieldsRange(IdMaskCodFiscConiuge, IdMaskMesiConiuge);
         return 0;
     case IdMaskCodFiscConiuge:
-        if (Fase == fcUscita && !GetMaskString(IdMaskCodFiscConiuge).trimmed().isEmpty())
+        if (Fase == fcUscita && !GetMaskString(IdMaskCodFiscConiuge).trimmed().isEmpty() &&
+            ControllaCodiceFiscale(GetMaskString(IdMaskCodFiscConiuge).trimmed(), {}, {}, false))
             ControllaSessoConiuge();
         return Fase == fcIngresso && coniugeAssente ? 1 : 0;
     case IdMaskMesiConiuge:
@@ -615,6 +618,20 @@ bool PercentualeAltroAmmessa(const QString& Testo) {
         if (*p == ammessa)
             return true;
     return false;
+}
+
+// A dependant's code that the registry card would refuse is no code of a person: the deduction
+// would go to nobody. The error names the line and the code.
+void ControllaCodiciFiscali(TTestiControllo& Testi) {
+    const auto controlla = [&Testi](const QString& Rigo, const QString& Codice) {
+        if (!ControllaCodiceFiscale(Codice, {}, {}, true))
+            Testi.Errore(Rigo + QStringLiteral(": Codice fiscale errato (") + Codice + u')');
+    };
+    if (!GetMaskString(IdMaskConiuge).trimmed().isEmpty())
+        controlla(QStringLiteral("Rigo 1 (coniuge)"), GetMaskString(IdMaskCodFiscConiuge).trimmed());
+    for (int rigo = PrimoRigo; rigo <= UltimoRigo; ++rigo)
+        if (!Campo(rigo, crRelazione).trimmed().isEmpty())
+            controlla(NomeRigo(rigo), Campo(rigo, crCodFisc).trimmed());
 }
 
 // Lines without relation emptied, then the checks of each line of the mask's element.
@@ -710,6 +727,7 @@ void ControllaPrimoFiglio(TTestiControllo& Testi) {
 int ControlloSalvataggioFamiliari() {
     TTestiControllo testi;
     ControlliRighi(testi);
+    ControllaCodiciFiscali(testi);
     if (const std::optional<QList<TElementoFamiliari>> elementi = ElementiConMaschera())
         ControlliGlobali(*elementi, testi);
     ControllaPrimoFiglio(testi);

@@ -8,7 +8,6 @@
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtils.h"
-#include "framework/LibVer.h"
 #include "framework/LibWaitForm.h"
 #include "platform/Ambiente.h"
 #include "platform/Risponditore.h"
@@ -33,9 +32,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The office's XBRL balance database, backed up beside the current one.
-const QString NomeDatabaseBilancio = QStringLiteral("Bilanci_XBRL");
 
 // The restore of the current database from a server backup, behind the wait window.
 bool RipristinaDatabase(const QString& NomeFile) {
@@ -109,12 +105,9 @@ TConfigForm::TConfigForm(QWidget* Parent) : QDialog(Parent) {
     // The pages; the settings' controls take their places in their grids (CreaControlli).
     TabGenerale = NuovaPagina(QStringLiteral("TabGenerale"), QStringLiteral("Generale"));
     {
+        // No button to enable the mapping of network drives: this system has no drive letters.
         auto* l = new QGridLayout(TabGenerale);
-        ButtonMappaturaDischi =
-            NuovoPulsante(QStringLiteral("ButtonMappaturaDischi"),
-                          QStringLiteral("Abilita mappatura dischi Windows 8 o superiore"), TabGenerale);
         // Under the row of the tax code of who prepares the returns (row 6).
-        l->addWidget(ButtonMappaturaDischi, 7, 0, 1, 4);
         l->setRowStretch(7, 1);
     }
 
@@ -195,7 +188,6 @@ TConfigForm::TConfigForm(QWidget* Parent) : QDialog(Parent) {
     connect(ButtonRestoreBackup, &QPushButton::clicked, this, &TConfigForm::ButtonRestoreBackupClick);
     connect(ButtonLoginSQL, &QPushButton::clicked, this, &TConfigForm::ButtonLoginSQLClick);
     connect(ButtonAccounts, &QPushButton::clicked, this, &TConfigForm::ButtonAccountsClick);
-    connect(ButtonMappaturaDischi, &QPushButton::clicked, this, &TConfigForm::ButtonMappaturaDischiClick);
     connect(ButtonModificaPathDocumenti, &QPushButton::clicked, this,
             &TConfigForm::ButtonModificaPathDocumentiClick);
     connect(ButtonPercorsoPathDocumenti, &QPushButton::clicked, this,
@@ -371,8 +363,7 @@ void TConfigForm::FormShow() {
     LabelPathBackup->setText(QStringLiteral("Percorso di backup predefinito : ") + GetDirectoryBackup());
     const QString Database = EsisteSessioneDB() ? GetNomeDatabase() : QString();
     Controllo<QRadioButton>(QStringLiteral("RadioButtonBackupPredefinito"))
-        ->setText(QStringLiteral("Solo database predefinito (") + Database + QStringLiteral(" - ") +
-                  NomeDatabaseBilancio + u')');
+        ->setText(QStringLiteral("Solo database predefinito (") + Database + u')');
     LabelServer->setText(QStringLiteral("Nome server: ") +
                          (EsisteSessioneDB() ? UniDB->Server() : QString()));
     LabelDatabase->setText(QStringLiteral("Nome database: ") + Database);
@@ -483,6 +474,9 @@ void TConfigForm::ButtonBackupOraClick() {
 }
 
 void TConfigForm::ButtonRestoreBackupClick() {
+    // A database others work on cannot be replaced: that is said before anything is asked.
+    if (AltreConnessioniEsistenti())
+        return;
     // Where the backups are written, showing only the program's backup files.
     const QString NomeFile =
         GetSelFileFilter(QStringLiteral("File di backup|backup_*.bak"),
@@ -498,43 +492,47 @@ void TConfigForm::ButtonRestoreBackupClick() {
         return;
     }
     if (ViewQueryMessaggioRighe(
-            {QStringLiteral("Attenzione tutti i dati contenuti nel database(") + Database + u')',
+            {QStringLiteral("Attenzione: tutti i dati contenuti nel database (") + Database + u')',
              QStringLiteral("verranno sostituiti con i dati presenti nel file di backup (") + NomeFile + u')',
              QStringLiteral("Procedere con il ripristino del database?")},
             {}, mtConfirmation, {mbYes, mbNo}, mbNo) != mrYes)
         return;
-    if (ViewQueryMessaggioStr(QStringLiteral("Effettuare un backup del database(") + Database +
+    if (ViewQueryMessaggioStr(QStringLiteral("Effettuare un backup del database (") + Database +
                                   QStringLiteral(") prima di procedere?"),
                               {}, mtConfirmation, {mbYes, mbNo}, mbYes) == mrYes &&
         !EseguiBackupGiornaliero(1))
         return;
-    if (AltreConnessioniEsistenti())
-        return;
     if (RipristinaDatabase(NomeFile))
         ViewMessaggio(
-            {QStringLiteral("Restore del database(") + Database + QStringLiteral(") effettuato."),
+            {QStringLiteral("Restore del database (") + Database + QStringLiteral(") effettuato."),
              QStringLiteral(
-                 "Per rendere effettive le impostazione, è necessario uscire e rientrare nel programma")},
+                 "Per rendere effettive le impostazioni, è necessario uscire e rientrare nel programma")},
             {}, mtInformation);
 }
 
 bool TConfigForm::AltreConnessioniEsistenti() {
     try {
         const auto Connessioni = GetListaUtentiConnessi();
-        if (Connessioni.size() <= 1)
-            return false;
-        QString Elenco = QStringLiteral("Nome computer * Applicazione") + QLatin1String(CRLF);
+        QString Elenco;
         for (const auto& c : Connessioni) {
             const bool Questa = c.HostName.compare(PrgConf.AppInfo.NomeComputer, Qt::CaseInsensitive) == 0 &&
                                 c.ProgramName.compare(PrgConf.AppInfo.ExeName, Qt::CaseInsensitive) == 0;
             if (!Questa)
                 Elenco += c.HostName + QStringLiteral(" * ") + c.ProgramName + QLatin1String(CRLF);
         }
-        return ViewQueryMessaggioRighe(
-                   {QStringLiteral("Attenzione: sono presenti altre connessioni attive al database: ") +
-                        PrgConf.DBParams.Server,
-                    QString(), Elenco, QStringLiteral("Procedere comunque con il ripristino del database?")},
-                   {}, mtConfirmation, {mbYes, mbNo}, mbNo) != mrYes;
+        if (Connessioni.size() <= 1)
+            return false;
+        // Only this program of this workstation: another of its sessions holds the database.
+        if (Elenco.isEmpty())
+            Elenco = PrgConf.AppInfo.NomeComputer + QStringLiteral(" * ") + PrgConf.AppInfo.ExeName +
+                     QStringLiteral(" (un'altra sessione di questa postazione)") + QLatin1String(CRLF);
+        ViewMessaggio({QStringLiteral("Impossibile ripristinare il database (") + GetNomeDatabase() +
+                           QStringLiteral(") mentre altre postazioni vi sono collegate al server ") +
+                           PrgConf.DBParams.Server + u':',
+                       QString(), QStringLiteral("Nome computer * Applicazione") + QLatin1String(CRLF) + Elenco,
+                       QStringLiteral("Chiudere il programma sulle altre postazioni e ripetere il ripristino.")},
+                      {}, mtWarning);
+        return true;
     } catch (...) {
         SegnalaEccezione(QStringLiteral("AltreConnessioniEsistenti"));
         return true;
@@ -546,7 +544,7 @@ void TConfigForm::ButtonLoginSQLClick() {
     if (LoginSQLServer(Params) && SalvaParametriDatabase(Params))
         ViewMessaggioStr(
             QStringLiteral(
-                "Per rendere effettive le impostazione, è necessario uscire e rientrare nel programma"),
+                "Per rendere effettive le impostazioni, è necessario uscire e rientrare nel programma"),
             {}, mtInformation);
 }
 
@@ -554,9 +552,6 @@ void TConfigForm::ButtonAccountsClick() {
     OpenAccountsManagerForm(false);
 }
 
-void TConfigForm::ButtonMappaturaDischiClick() {
-    EnableLinkedConnections();
-}
 
 void TConfigForm::ModificaCartella(const QString& Editor) {
     auto* editor = Controllo<QLineEdit>(Editor);

@@ -46,7 +46,6 @@ public:
     QWidget* TabApplicazioneUtente;
 
     // What is not a setting.
-    QPushButton* ButtonMappaturaDischi;
     QLabel* LabelPathBackup;
     QPushButton* ButtonBackupOra;
     QPushButton* ButtonRestoreBackup;
@@ -73,12 +72,12 @@ public:
     void ButtonRestoreBackupClick();
     void ButtonLoginSQLClick();
     void ButtonAccountsClick();
-    void ButtonMappaturaDischiClick();
     void ButtonModificaPathDocumentiClick();
     void ButtonPercorsoPathDocumentiClick();
     void ButtonModificaPathTelematiciClick();
     void ButtonPercorsoPathTelematiciClick();
-    // True when the restore must not go on because of other connections to the database.
+    // True, having said so and named them, when other sessions are connected to the database: a
+    // database others work on is not replaced.
     bool AltreConnessioniEsistenti();
     // True when a control shows a value other than the one the window first showed.
     bool Modificata() const;

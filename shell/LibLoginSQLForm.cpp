@@ -148,9 +148,11 @@ void TLoginSQLForm::AbilitaParametriAccesso(bool Abilita) {
         w->setEnabled(Abilita);
     const QSignalBlocker Blocco(EditAutent);
     if (!Abilita) {
+        // A folder of SQLite databases has no login to show: its boxes stay empty.
+        const bool Pg = PostgreSQL();
         EditAutent->setCurrentIndex(1);
-        EditUsername->setText(UtenteServerPredefinito(NomeServer()));
-        EditPassword->setText(PasswordServerPredefinita());
+        EditUsername->setText(Pg ? UtenteServerPredefinito(NomeServer()) : QString());
+        EditPassword->setText(Pg ? PasswordServerPredefinita() : QString());
         return;
     }
     if (DBParams.LoginModificato) {

@@ -408,6 +408,7 @@ void TMainForm::RibbonMainFormTabChanged(TRibbonTab* Tab) {
         Ribbon()->update();
         PostaMessaggio(WM_MAINFORM_APRI_STATO_QUADRI);
     } else if (Tab != RibbonTabStatoQuadri && PannelloSQVisibile()) {
+        FRiprendiDichiarante = !PrgConf.CurrDich.CodFiscEsteso.isEmpty();
         ChiudiPannelloSQ();
         RibbonTabStatoQuadri->SetVisibile(false);
         Ribbon()->ApplicationButton()->setVisible(true);

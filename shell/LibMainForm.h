@@ -140,6 +140,8 @@ private:
 
     QString FCFAutoOpenSQ;
     bool FOldShowTabGroups = true;
+    // A taxpayer was selected when another tab closed the panel: coming back takes it again.
+    bool FRiprendiDichiarante = false;
     bool FChiusa = false;
 };
 

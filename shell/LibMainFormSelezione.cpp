@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -324,6 +325,10 @@ void TMainForm::ApriStatoQuadri() {
             EditGruppo->setFocus();
         else
             EditDich->setFocus();
+        // Back from another tab, the taxpayer that was selected is taken again, silently: the tree
+        // shows its sections' states and counts as it did before the visit.
+        if (std::exchange(FRiprendiDichiarante, false) && !EditDich->currentText().trimmed().isEmpty())
+            ConvalidaDichiarante(true, false);
     }
 }
 

@@ -108,7 +108,7 @@ void CreaMenuTelematico() {
     if (!societa.isEmpty() &&
         (societa.startsWith(QLatin1Char('V')) || societa.startsWith(QLatin1Char('O'))) &&
         !p.AppInfo.SiglaTel.isEmpty()) {
-        g = Gruppo(QStringLiteral("Dodivezize Rivoriririro"));
+        g = Gruppo(QStringLiteral("Ricevute e file telematici"));
         if (p.AppInfo.ResRicevute != 0)
             Grande(g, "Acquisisci ricevute", 9715, 24);
         TBarItem* file = AddBarSubItem(g, QStringLiteral("File telematici"), 0, 94, true, true, {});

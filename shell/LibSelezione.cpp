@@ -200,7 +200,7 @@ bool TSelezioneSQ::ConvalidaDichiarante(bool Silenzioso, bool ChiediCreazione) {
     TTesti testi = FTesti;
     testi.SottoDich.clear();
     ImpostaTesti(testi);
-    const QString testo = CodiceDaTesto(TestoDich());
+    QString testo = CodiceDaTesto(TestoDich());
     if (testo.isEmpty()) {
         if (Silenzioso)
             return false;
@@ -212,14 +212,14 @@ bool TSelezioneSQ::ConvalidaDichiarante(bool Silenzioso, bool ChiediCreazione) {
             ViewMessaggio({PrgConf.SelDich.LabelCaption + QStringLiteral(" non selezionato")}, {}, mtError);
         else if (digitato.contains(QRegularExpression(QStringLiteral("^[^ ]*[0-9][^ ]*$"))))
             ServiziEsterni().ControllaCodiceFiscale(EstraiCodFiscReale(digitato), {}, {}, false);
-        else if (CodiciDaNome(digitato).isEmpty())
+        else if (const QStringList codici = CodiciDaNome(digitato); codici.isEmpty())
             ViewMessaggio({QStringLiteral("Nessun ") + voce + QStringLiteral(" con questo nome")}, {}, mtError);
         else
-            ViewMessaggio({QStringLiteral("Più di un ") + voce +
-                           QStringLiteral(" con questo nome: sceglierlo dall'elenco")},
-                          {}, mtError);
-        ChiudiDichiarante();
-        return false;
+            testo = ScegliTraOmonimi(digitato, codici);
+        if (testo.isEmpty()) {
+            ChiudiDichiarante();
+            return false;
+        }
     }
     ImpostaTestoDich(testo);
     AggiornaLabelDichiarante();
@@ -607,7 +607,7 @@ void TSelezioneSQ::ApriAltroGruppo() {
 // ---------------------------------------------------------------------------------------------
 // Lists
 
-QString TSelezioneSQ::SQLElencoDichiaranti() const {
+QString TSelezioneSQ::SQLElencoDichiaranti(const QStringList& Codici) const {
     const QString tabella = GetNomeTabellaDaIdRes(PrgConf.SelDich.IdRes);
     const QStringList lista = CampiLista(PrgConf.SelDich.View.ListaNomeCampi);
     QString campi = lista.join(QLatin1Char(','));
@@ -633,8 +633,17 @@ QString TSelezioneSQ::SQLElencoDichiaranti() const {
         if (filtro & (1u << bit))
             campi += QStringLiteral(" ,") + colonne[bit].first + QStringLiteral(" as ") + colonne[bit].second;
     QString sql = QStringLiteral("select ") + campi + QStringLiteral(" from ") + tabella;
+    QStringList condizioni;
     if (PrgConf.SelGruppo.Visibile && !TestoGruppo().isEmpty())
-        sql += QStringLiteral(" where ") + CondizioneGruppo(TestoGruppo());
+        condizioni << CondizioneGruppo(TestoGruppo());
+    if (!Codici.isEmpty()) {
+        QStringList uno;
+        for (const QString& c : Codici)
+            uno << SQLConfrontoStr(Key1, 0, c);
+        condizioni << u'(' + uno.join(QStringLiteral(" or ")) + u')';
+    }
+    if (!condizioni.isEmpty())
+        sql += QStringLiteral(" where ") + condizioni.join(QStringLiteral(" and "));
     if (lista.size() > 1)
         sql += QStringLiteral(" order by ") + lista.first() + QStringLiteral(" asc");
     return sql;
@@ -702,6 +711,23 @@ void TSelezioneSQ::ApriDichiarante() {
                                   {QStringLiteral("SQL: ") + MascheraValoriSQL(sql)});
     }
     FSkipEventEditDich = false;
+}
+
+// A name several taxpayers share: the list shows just them, to pick one; empty when none was picked.
+QString TSelezioneSQ::ScegliTraOmonimi(const QString& Nome, const QStringList& Codici) {
+    TGrigliaSelezione griglia;
+    griglia.SQL = SQLElencoDichiaranti(Codici);
+    griglia.Caption = QStringLiteral("Più di un ") + PrgConf.SelDich.LabelCaption.toLower() +
+                      QStringLiteral(" con il nome \"") + Nome + QStringLiteral("\": sceglierlo dall'elenco");
+    griglia.CampoChiave = Key1;
+    griglia.ValoreIniziale = Codici.front();
+    griglia.MessaggioVuota =
+        QStringLiteral("Nessun ") + PrgConf.SelDich.LabelCaption.toLower() + QStringLiteral(" trovato");
+    griglia.IdResDidascalie = PrgConf.SelDich.IdRes;
+    QString scelta;
+    if (!ServiziEsterni().ViewDBGridFormBySQLDefWidth(griglia, scelta))
+        return {};
+    return scelta;
 }
 
 void TSelezioneSQ::SelezionaDaAnagraficaUnica() {
@@ -781,6 +807,8 @@ void TSelezioneSQ::ApriDichiarantiRecenti() {
     griglia.Caption = PrgConf.SelDich.LabelCaption;
     griglia.CampoChiave = Key1;
     griglia.Campi = {Key1, QStringLiteral("cognome"), QStringLiteral("nome"), QStringLiteral("lastaccess")};
+    griglia.Didascalie = {QStringLiteral("Codice fiscale"), QStringLiteral("Cognome"), QStringLiteral("Nome"),
+                          QStringLiteral("Ultimo accesso")};
     griglia.ValoreIniziale = ConvDenomToCodFisc(TestoDich());
     griglia.MessaggioVuota =
         QStringLiteral("Nessun ") + PrgConf.SelDich.LabelCaption.toLower() + QStringLiteral(" trovato");

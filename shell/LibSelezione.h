@@ -153,7 +153,10 @@ public:
     // The "Dichiaranti recenti" list, newest first; the chosen one is validated.
     void ApriDichiarantiRecenti();
     // The SQL texts of the lists (the program's text: literals between double quotes).
-    QString SQLElencoDichiaranti() const;
+    // Codici: only these taxpayers (all when empty).
+    QString SQLElencoDichiaranti(const QStringList& Codici = {}) const;
+    // The list of the taxpayers sharing the typed name, to pick one: the code picked, or empty.
+    QString ScegliTraOmonimi(const QString& Nome, const QStringList& Codici);
     QString SQLAnagraficaUnica() const;
     QString SQLElencoGruppi() const;
 

@@ -85,20 +85,26 @@ int TElaborazioneBatch::NumeroCampi() const {
     return FTV ? qMin(FIndiceSelezione, NumeroMassimoColonne) : 0;
 }
 
+// A column without a caption of the caller's is captioned by the description its table's
+// definition gives it; only a column no definition describes shows its own name.
 QStringList TElaborazioneBatch::Didascalie() const {
+    const int IdRes = ModalitaDichiaranti() ? PrgConf.SelDich.IdRes : GetIdResDaNomeTabella(Tabella());
     QStringList r;
     for (int i = 0; i < NumeroCampi(); ++i) {
         const QString Nome = FTV->Fields(i)->FieldName();
         QString d = FParametri.NomeColonna.value(i);
-        if (d.isEmpty())
-            d = ModalitaDichiaranti()
-                    ? ReadStringRes(PrgConf.SelDich.IdRes, Nome, QStringLiteral("Descrizione"), Nome)
-                    : Nome;
-        if (d.compare(CampoKey1, Qt::CaseInsensitive) == 0)
+        if (d.isEmpty() && IdRes >= 0 && Nome.compare(CampoKey1, Qt::CaseInsensitive) != 0 &&
+            Nome.compare(CampoKey2, Qt::CaseInsensitive) != 0)
+            d = ReadStringRes(IdRes, Nome, QStringLiteral("Descrizione"), QString()).trimmed();
+        if (!d.isEmpty()) {
+            r << d.left(1).toUpper() + d.mid(1);
+            continue;
+        }
+        if (Nome.compare(CampoKey1, Qt::CaseInsensitive) == 0)
             d = QStringLiteral("Codice");
-        else if (d.compare(CampoKey2, Qt::CaseInsensitive) == 0)
+        else if (Nome.compare(CampoKey2, Qt::CaseInsensitive) == 0)
             d = QStringLiteral("Elemento");
-        r << Capitalizzato(d);
+        r << Capitalizzato(d.isEmpty() ? Nome : d);
     }
     return r;
 }

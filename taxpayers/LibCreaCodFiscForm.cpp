@@ -21,8 +21,9 @@
 
 namespace {
 
-// Columns of the municipality list as it is shown, and the one the box shows and is keyed by.
-enum TColonnaComuni { ccCodCat, ccProv, ccDescrizione, ccCap, NumeroColonneComuni };
+// Columns of the municipality list as it is shown. The name comes first: a name typed on the box or
+// its list is looked for in the first column when no row is chosen yet, and the user types names.
+enum TColonnaComuni { ccDescrizione, ccProv, ccCodCat, ccCap, NumeroColonneComuni };
 
 // A date typed as digits and "/": any other character typed is dropped.
 class TEditData : public QLineEdit {
@@ -49,17 +50,17 @@ QLineEdit* NuovoEdit(QWidget* Padre, const QString& Nome, bool SolaLettura) {
     return e;
 }
 
-// The municipality list in the columns the box shows: Cod.Cat., Prov., Descrizione, CAP.
+// The municipality list in the columns the box shows: Comune, Prov., Cod.Cat., CAP.
 QStandardItemModel* ModelloComuni(TDataSet* Comuni, QObject* Padre) {
     auto* m = new QStandardItemModel(0, NumeroColonneComuni, Padre);
-    m->setHorizontalHeaderLabels({QStringLiteral("Cod.Cat."), QStringLiteral("Prov."), QStringLiteral("Descrizione"),
+    m->setHorizontalHeaderLabels({QStringLiteral("Comune"), QStringLiteral("Prov."), QStringLiteral("Cod.Cat."),
                                   QStringLiteral("CAP")});
     const auto testo = [Comuni](const char* Colonna) {
         return GetValoreCampo(Comuni, QLatin1String(Colonna), QString(), true, varString).toString();
     };
     for (Comuni->First(); !Comuni->Eof(); Comuni->Next())
-        m->appendRow({new QStandardItem(testo("key1")), new QStandardItem(testo("prov")),
-                      new QStandardItem(testo("comune")), new QStandardItem(testo("cap"))});
+        m->appendRow({new QStandardItem(testo("comune")), new QStandardItem(testo("prov")),
+                      new QStandardItem(testo("key1")), new QStandardItem(testo("cap"))});
     return m;
 }
 
@@ -133,6 +134,12 @@ TCreaCodFiscForm::TCreaCodFiscForm(TDataSet* Comuni, QWidget* Parent)
 
     for (QLineEdit* e : {EditCognome, EditNome, EditDataNascita})
         connect(e, &QLineEdit::textChanged, this, &TCreaCodFiscForm::ElaboraCodiceFiscale);
+    // A date typed as digits only ("10031975") is shown as every date field shows it on leaving.
+    connect(EditDataNascita, &QLineEdit::editingFinished, this, [this] {
+        const QString data = DataNascita();
+        if (IsValidDateStr(data))
+            EditDataNascita->setText(data);
+    });
     for (QRadioButton* b : {RadioButtonM, RadioButtonF})
         connect(b, &QRadioButton::toggled, this, &TCreaCodFiscForm::ElaboraCodiceFiscale);
     connect(EditComuneNascita, &QComboBox::currentIndexChanged, this, &TCreaCodFiscForm::AggiornaComune);
@@ -155,9 +162,14 @@ void TCreaCodFiscForm::ElaboraCodiceFiscale() {
     // DÈ is coded from DE.
     const QString codice =
         CreaCodiceFiscale(LettereNominativo(EditCognome->text()), LettereNominativo(EditNome->text()),
-                          RadioButtonM->isChecked() ? u"M" : u"F", EditDataNascita->text(), EditCodCat->text(), true);
+                          RadioButtonM->isChecked() ? u"M" : u"F", DataNascita(), EditCodCat->text(), true);
     EditCodFiscResult->setText(codice);
     ButtonSalva->setEnabled(ControllaCodiceFiscale(codice, {}, {}, true));
+}
+
+// The date as typed, read as every date field reads it: "10031975" is 10/03/1975.
+QString TCreaCodFiscForm::DataNascita() const {
+    return NormalizzaData(EditDataNascita->text());
 }
 
 void TCreaCodFiscForm::Salva() {
@@ -189,7 +201,7 @@ bool CreaCodFiscForm(TInfoCodiceFiscale& Info) {
     try {
         const TQueryAperta comuni(EseguiQuery(
             SQLSelect({CampoKey1, QStringLiteral("prov"), QStringLiteral("cap"), QStringLiteral("comune")}) +
-            SQLFrom(QStringLiteral("tbgen_cfdati15")) + SQLOrderBy({CampoKey1})));
+            SQLFrom(QStringLiteral("tbgen_cfdati15")) + SQLOrderBy({QStringLiteral("comune"), CampoKey1})));
         if (comuni) {
             TCreaCodFiscForm Form(comuni);
             if (Risponditore().EseguiFinestra(Form) == QDialog::Accepted) {
@@ -197,7 +209,7 @@ bool CreaCodFiscForm(TInfoCodiceFiscale& Info) {
                 Info.Cognome = Form.EditCognome->text();
                 Info.Nome = Form.EditNome->text();
                 Info.Sesso = Form.RadioButtonM->isChecked() ? QStringLiteral("M") : QStringLiteral("F");
-                Info.DataDiNascita = Form.EditDataNascita->text();
+                Info.DataDiNascita = Form.DataNascita();
                 Info.ComuneDiNascita = Form.EditComuneNascita->currentText();
                 Info.CodiceCatastale = Form.EditCodCat->text();
                 Info.Provincia = Form.EditProv->text();

@@ -40,6 +40,8 @@ public:
     void ElaboraCodiceFiscale();
     // "Salva": closes with OK on a whole, valid code; otherwise says why.
     void Salva();
+    // The birth date in the form dd/mm/yyyy, however it was typed.
+    QString DataNascita() const;
     // Closing in any way other than OK leaves no code.
     void reject() override;
 

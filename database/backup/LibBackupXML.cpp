@@ -22,7 +22,7 @@
 namespace {
 
 const QString RiavvioNecessario =
-    QStringLiteral("Per rendere effettive le impostazione, è necessario uscire e rientrare nel programma");
+    QStringLiteral("Per rendere effettive le impostazioni, è necessario uscire e rientrare nel programma");
 
 // The chosen folder with a trailing '/'; empty when the user gave none or it does not exist (then
 // after the message).

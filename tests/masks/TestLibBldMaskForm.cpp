@@ -149,7 +149,8 @@ TEST_P(TestBuildMaskForm, MarcatoriDuePuntiECancelletto) {
     BuildMaskForm(&altro, *GetResInfo(11, 2), QStringLiteral("prova.msk"),
                   Righe({"[Pagina 1]", "###", "Campo #7", "Di nuovo #7", "[#7]", "TipoInput=1", "LenCampo=5", "IdMask=307"}));
     const auto& etichette = GetPanelSezione(&altro, 1)->Etichette;
-    EXPECT_EQ(etichette[0]->Caption, QStringLiteral("Campo #7"));
+    // The marker leaves no text behind: a hidden or printed field shows no "#7".
+    EXPECT_EQ(etichette[0]->Caption, QStringLiteral("Campo   "));
     const TMaskObj* sette = altro.TrovaMaskObj(307);
     EXPECT_TRUE(sette->HaControllo());
     EXPECT_EQ(sette->ResInfoData().Section, QStringLiteral("#7"));

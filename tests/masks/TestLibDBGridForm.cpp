@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QKeyEvent>
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -471,6 +472,35 @@ TEST_P(TestGriglia, EsportazioneXML) {
     RisponditoreTest().Azzera();
     f->EsportaInXML();
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+}
+
+// The "Excel" button writes what the grid shows as the workbook computes with it: amounts as
+// numbers in the amount format, dates as dates, texts as texts; on both engines.
+TEST_P(TestGriglia, EsportazioneExcelConNumeriEDate) {
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("create table importi_test (key1 varchar(16), importo numeric(15,2), "
+                                         "nascita date)")));
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("insert into importi_test values (\"AAA01\", 6500.5, \"1975-03-10\")")));
+    ASSERT_TRUE(Apri(QStringLiteral("select * from importi_test")));
+    const QString nome = Cartella.Percorso(QStringLiteral("importi.xlsx"));
+    RisponditoreTest().AccodaFinestra([&](QDialog& d) {
+        auto& f = dynamic_cast<TFinestraDBGrid&>(d);
+        RisponditoreTest().AccodaFile(nome);
+        RisponditoreTest().AccodaRisultato(101); // "No": not opened
+        f.EsportaExcel->click();
+        return int(QDialog::Rejected);
+    });
+    ViewDBGridFormDefWidth(Query, {}, {}, QStringLiteral("Elenco"), {}, {}, -1, {}, {}, true);
+    const QByteArray foglio = VoceZip(nome, "xl/worksheets/sheet1.xml");
+    const QByteArray stili = VoceZip(nome, "xl/styles.xml");
+    ASSERT_FALSE(foglio.isEmpty()) << MessaggiMostrati();
+    // B2 and C2 are numbers, not shared strings, each with a style of its own.
+    static const QRegularExpression Importo(QStringLiteral("<c r=\"B2\" s=\"(\\d+)\"><v>6500.5</v></c>"));
+    static const QRegularExpression Data(QStringLiteral("<c r=\"C2\" s=\"(\\d+)\"><v>27463</v></c>"));
+    EXPECT_TRUE(Importo.match(QString::fromUtf8(foglio)).hasMatch()) << foglio.toStdString();
+    EXPECT_TRUE(Data.match(QString::fromUtf8(foglio)).hasMatch()) << foglio.toStdString();
+    EXPECT_TRUE(stili.contains("formatCode=\"#,##0.00\"")) << stili.toStdString();
+    EXPECT_TRUE(stili.contains("formatCode=\"dd/mm/yyyy\"")) << stili.toStdString();
+    EXPECT_TRUE(VoceZip(nome, "xl/sharedStrings.xml").contains("AAA01"));
 }
 
 TEST(TestGridExportForm, OpzioniDiEsportazione) {

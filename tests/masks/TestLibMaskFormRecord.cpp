@@ -184,16 +184,18 @@ TEST_P(TestMaskFormRecord, UnCampoObbligatorioVuotoFermaIlSalvataggio) {
         const char* Nome;
         std::function<void(TVistaMaskFormTest&)> Compila;
         int Focus;
+        const char* Campo;
     };
     const TCaso casi[] = {
-        {"descrizione vuota", [](TVistaMaskFormTest& V) { ASSERT_TRUE(V.Digita(109, QStringLiteral("150"))); }, 101},
+        {"descrizione vuota", [](TVistaMaskFormTest& V) { ASSERT_TRUE(V.Digita(109, QStringLiteral("150"))); }, 101,
+         "Descrizione della rata"},
         {"importo zero",
          [](TVistaMaskFormTest& V) {
              SetMaskObbligatorio({109}, true);
              ASSERT_TRUE(V.Digita(101, QStringLiteral("Rata")));
              ASSERT_TRUE(V.Digita(109, QStringLiteral("0")));
          },
-         109},
+         109, "Importo della rata"},
     };
     for (const TCaso& c : casi) {
         RisponditoreTest().Azzera();
@@ -206,7 +208,10 @@ TEST_P(TestMaskFormRecord, UnCampoObbligatorioVuotoFermaIlSalvataggio) {
             EXPECT_TRUE(V.HaFocus(cmCampo)) << c.Nome;
             EXPECT_TRUE(F.QuadroModificato()) << c.Nome;
         });
-        EXPECT_EQ(TestiDialoghi().value(0), QStringLiteral("Campo obbligatorio non compilato")) << c.Nome;
+        // The message names the field the user must fill, as its definition describes it.
+        EXPECT_EQ(TestiDialoghi().value(0),
+                  QStringLiteral("Campo obbligatorio non compilato:\r\n") + QString::fromUtf8(c.Campo))
+            << c.Nome;
         EXPECT_FALSE(Codici().contains(MSG_ON_SAVE_DB)) << c.Nome;
     }
     EXPECT_TRUE(Righe(86, QStringLiteral("descr")).isEmpty());

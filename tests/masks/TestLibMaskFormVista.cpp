@@ -489,53 +489,80 @@ TEST_P(TestMaskFormVista, LAnagraficaApertaSenzaCodicePremeNuovo) {
     EXPECT_EQ(richieste, 1);
 }
 
+// The print is kept among the user's documents, where it can be found again after the program
+// ends: the folder the settings name is made when missing, the file named after the section, the
+// element, the return and the time.
 TEST_P(TestMaskFormVista, StampaDelQuadroInPdf) {
-    // The temporary folder is not there yet (a fresh data root, or removed since the start): the
-    // print makes it.
-    PrgConf.Dirs.Temp = Cartella.Percorso(QStringLiteral("dati nuovi/temp/"));
-    ASSERT_FALSE(QFileInfo::exists(PrgConf.Dirs.Temp));
+    PrgConf.Dirs.Documenti = Cartella.Percorso(QStringLiteral("documenti nuovi/Persone Fisiche/"));
+    ASSERT_FALSE(QFileInfo::exists(PrgConf.Dirs.Documenti));
     Elementi(2);
     PrgConf.AppInfo.Titolo = QStringLiteral("Persone Fisiche - 2025");
     PrgConf.CurrDich.Elemento = 2;
-    TAperture aperture;
-    ApriFinestra(11, [&](TFinestraMaskForm& F) {
-        // Two quick presses: the second finds the print running.
-        SetFocusMaskObj(101);
-        QWidget* w = QApplication::focusWidget();
-        QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier));
-        QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier));
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    });
-    const QStringList pdf = QDir(PrgConf.Dirs.Temp).entryList({QStringLiteral("*.pdf")}, QDir::Files);
-    ASSERT_EQ(pdf.size(), 1) << pdf.join(u' ').toStdString();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{8}\\.pdf$")).match(pdf.first()).hasMatch());
-    const QString file = QDir(PrgConf.Dirs.Temp).filePath(pdf.first());
-    EXPECT_EQ(aperture.Percorsi, QStringList({file}));
-    EXPECT_EQ(ControlloQpdf(file), QString());
-    const QString testo = TestoPdf(file);
-    if (!testo.isEmpty()) {
-        EXPECT_TRUE(testo.contains(QStringLiteral("Quadro: Elementi di prova (Elemento 2)"))) << testo.toStdString();
-        EXPECT_TRUE(testo.contains(QStringLiteral("Programma: Persone Fisiche - 2025")));
-        EXPECT_TRUE(testo.contains(QStringLiteral("1 di 1")));
-        EXPECT_TRUE(testo.contains(QStringLiteral("01/03/2025 10:15")));
+    {
+        TAperture aperture;
+        ApriFinestra(11, [&](TFinestraMaskForm& F) {
+            // Two quick presses: the second finds the print running.
+            SetFocusMaskObj(101);
+            QWidget* w = QApplication::focusWidget();
+            QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier));
+            QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier));
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+        });
+        const QStringList pdf = QDir(PrgConf.Dirs.Documenti).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+        ASSERT_EQ(pdf.size(), 1) << pdf.join(u' ').toStdString();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^Elementi di prova - elemento 2 - ") + CodFisc +
+                                       QStringLiteral(" - 20250301-1015\\d\\d\\.pdf$"))
+                        .match(pdf.first())
+                        .hasMatch())
+            << pdf.first().toStdString();
+        const QString file = QDir(PrgConf.Dirs.Documenti).filePath(pdf.first());
+        EXPECT_EQ(aperture.Percorsi, QStringList({file}));
+        EXPECT_EQ(ControlloQpdf(file), QString());
+        const QString testo = TestoPdf(file);
+        if (!testo.isEmpty()) {
+            EXPECT_TRUE(testo.contains(QStringLiteral("Quadro: Elementi di prova (Elemento 2)"))) << testo.toStdString();
+            EXPECT_TRUE(testo.contains(QStringLiteral("Programma: Persone Fisiche - 2025")));
+            EXPECT_TRUE(testo.contains(QStringLiteral("1 di 1")));
+            EXPECT_TRUE(testo.contains(QStringLiteral("01/03/2025 10:15")));
+        }
     }
 
-    // A temporary folder that cannot be made: the print names it and the system's reason, nothing
+    // A desktop without a PDF viewer: the message says which file was kept and in which folder,
+    // in the user's words, not the system call's.
+    RisponditoreTest().Azzera();
+    QDir(PrgConf.Dirs.Documenti).removeRecursively();
+    ApriFinestra(11, [&](TFinestraMaskForm& F) {
+        SetFocusMaskObj(101);
+        Premi(F, Qt::Key_F4);
+    });
+    const QStringList pdf = QDir(PrgConf.Dirs.Documenti).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    ASSERT_EQ(pdf.size(), 1);
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << MessaggiMostrati();
+    const QString avviso = RisponditoreTest().Dialoghi().front().Testo;
+    EXPECT_TRUE(avviso.contains(pdf.first())) << avviso.toStdString();
+    EXPECT_TRUE(avviso.contains(QDir::toNativeSeparators(QDir(PrgConf.Dirs.Documenti).absolutePath())))
+        << avviso.toStdString();
+    EXPECT_TRUE(avviso.contains(QStringLiteral("Nessuna applicazione del desktop apre i file di tipo .pdf")))
+        << avviso.toStdString();
+    EXPECT_FALSE(avviso.contains(QStringLiteral("RunShellExecute"))) << avviso.toStdString();
+
+    // A documents folder that cannot be made: the print names it and the system's reason, nothing
     // is opened.
+    TAperture aperture;
     QFile ostacolo(Cartella.Percorso(QStringLiteral("un-file")));
     ASSERT_TRUE(ostacolo.open(QIODevice::WriteOnly));
     ostacolo.close();
-    PrgConf.Dirs.Temp = ostacolo.fileName() + QStringLiteral("/temp/");
+    PrgConf.Dirs.Documenti = ostacolo.fileName() + QStringLiteral("/documenti/");
     RisponditoreTest().Azzera();
     ApriFinestra(11, [&](TFinestraMaskForm& F) {
         SetFocusMaskObj(101);
         Premi(F, Qt::Key_F4);
     });
-    EXPECT_TRUE(Messaggio(QStringLiteral("Impossibile creare la cartella temporanea ") + PrgConf.Dirs.Temp +
+    EXPECT_TRUE(Messaggio(QStringLiteral("Impossibile creare la cartella dei documenti ") + QDir::cleanPath(PrgConf.Dirs.Documenti) +
                           QStringLiteral(": ") + DescrizioneErroreSistema(ENOTDIR)))
         << MessaggiMostrati();
-    EXPECT_EQ(aperture.Percorsi.size(), 1);
+    EXPECT_TRUE(aperture.Percorsi.isEmpty());
 }
 
 TEST_P(TestMaskFormVista, IstruzioniDallaCartellaDeiManuali) {

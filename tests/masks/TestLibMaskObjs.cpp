@@ -254,6 +254,52 @@ TEST_F(TestMaskObj, LimitiConControlloObbligato) {
     EXPECT_TRUE(Digita(*Campo(TIPO_INPUT_GG_MM, 4), QString()));
 }
 
+// Letters typed into an amount are refused, not read as zero: the message names the field and the
+// text, the field keeps the amount it held; a formatted amount with thousands' dots is read.
+TEST_F(TestMaskObj, LettereInUnImportoRifiutate) {
+    TResInfoData d;
+    d.NomeCampo = QStringLiteral("rc001003");
+    d.Descrizione = QStringLiteral("RC1 - Reddito di lavoro dipendente");
+    d.TipoInput = TIPO_INPUT_DOUBLE_0_MAX_NO_ARR;
+    d.IdMask = 1;
+    d.LenCampo = 15;
+    TMaskObj f(d);
+    f.CreateControl(nullptr, nullptr);
+    int uscite = 0;
+    f.OnExit = [&](TMaskObj*) { ++uscite; };
+    ASSERT_TRUE(Digita(f, QStringLiteral("6500")));
+    for (const char* testo : {"3a2.0b00x", "abc", "12 euro"}) {
+        RisponditoreTest().Azzera();
+        EXPECT_FALSE(Digita(f, QString::fromUtf8(testo))) << testo;
+        EXPECT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << testo;
+        EXPECT_TRUE(UltimoMessaggio().startsWith(QStringLiteral("Importo non valido nel campo RC1 - Reddito di lavoro dipendente: \"") +
+                                                 QString::fromUtf8(testo) + u'"'))
+            << UltimoMessaggio().toStdString();
+        EXPECT_EQ(f.AsFloat(), 6500) << testo;
+        EXPECT_EQ(uscite, 1) << testo;
+    }
+    RisponditoreTest().Azzera();
+    EXPECT_TRUE(Digita(f, QStringLiteral("1.234,50")));
+    EXPECT_EQ(f.AsFloat(), 1234.5);
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+}
+
+// A read-only amount is only read: entering it keeps the amount formatted as it is shown
+// elsewhere, not the plain number an editable field is typed as.
+TEST_F(TestMaskObj, ImportoInSolaLetturaFormattato) {
+    auto f = Campo(TIPO_INPUT_DOUBLE_0_MAX_NO_ARR);
+    f->SetAsFloat(6500);
+    f->SetReadOnly(true);
+    f->HandleOnEnter();
+    EXPECT_EQ(f->TestoControllo(), QStringLiteral("6.500,00"));
+    EXPECT_TRUE(f->HandleOnExit());
+    EXPECT_EQ(f->TestoControllo(), QStringLiteral("6.500,00"));
+    // Editable, it is typed as a plain number.
+    f->SetReadOnly(false);
+    f->HandleOnEnter();
+    EXPECT_EQ(f->TestoControllo(), QStringLiteral("6500"));
+}
+
 TEST_F(TestMaskObj, LimitiConContinuaOCorreggi) {
     PrgConf.Impostazioni.DisabilitaControlloLimiti = true;
     int uscite = 0;

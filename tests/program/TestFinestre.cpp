@@ -13,7 +13,9 @@
 #include "shell/LibAccountLoginForm.h"
 #include "shell/LibAccountsManagerForm.h"
 #include "shell/LibConfigForm.h"
+#include "shell/LibAlberoQuadri.h"
 #include "shell/LibMainForm.h"
+#include "taxpayers/LibBatchForm.h"
 #include "tests/support/ProgrammaTest.h"
 
 #include <QAbstractButton>
@@ -33,8 +35,10 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -168,7 +172,13 @@ TEST_P(TestFinestre, DidascalieInItaliano) {
             QStringList Testi;
         };
         const TFinestraAttesa Finestre[] = {
-            {"impostazioni", [] { return std::make_unique<TConfigForm>(); }, QStringLiteral("Impostazioni"),
+            {"impostazioni",
+             [] {
+                 auto f = std::make_unique<TConfigForm>();
+                 f->FormShow();
+                 return f;
+             },
+             QStringLiteral("Impostazioni"),
              {QStringLiteral("Account"), QStringLiteral("Percorsi supplementari di backup (Lato server; Es. /mnt/backup)")}},
             {"gestione account", [] { return std::make_unique<TAccountsManagerForm>(); },
              QStringLiteral("Gestione account"), {QStringLiteral("Account")}},
@@ -178,7 +188,10 @@ TEST_P(TestFinestre, DidascalieInItaliano) {
              {QStringLiteral("Debug SQL")}},
         };
         const QStringList inglesi{QStringLiteral("Accounts"), QStringLiteral("Account login"),
-                                  QStringLiteral("Manager"), QStringLiteral("SQL Debug"), QStringLiteral("f:\\")};
+                                  QStringLiteral("Manager"), QStringLiteral("SQL Debug"), QStringLiteral("f:\\"),
+                                  // Another product's database, drives this system has not.
+                                  QStringLiteral("Bilanci_XBRL"), QStringLiteral("mappatura dischi"),
+                                  QStringLiteral("database(")};
         for (const TFinestraAttesa& f : Finestre) {
             SCOPED_TRACE(f.Nome);
             const std::unique_ptr<QWidget> finestra = f.Crea();
@@ -291,6 +304,85 @@ TEST_P(TestFinestre, LaSchedaAnagrafica) {
                 EXPECT_TRUE(tutti.contains(QLatin1String(didascalia))) << didascalia;
         },
         true);
+}
+
+// The lists a newcomer meets name their columns as their definitions describe them, never by the
+// columns' own names: the selection window of a print over the returns (as "Prospetto quote
+// Imp.Fam." opens it) and the recent taxpayers.
+TEST_P(TestFinestre, ColonneDalleDescrizioniDelleDefinizioni) {
+    NelProgramma([] {
+        const QStringList grezzi{QStringLiteral("Integr8ter"), QStringLiteral("Integrvar"), QStringLiteral("Eventi2002"),
+                                 QStringLiteral("Rettvisto"),  QStringLiteral("Lastaccess"), QStringLiteral("Zonepostal")};
+        const auto colonneDi = [](const std::function<void()>& Apri) {
+            QStringList colonne;
+            RisponditoreTest().AccodaFinestra([&colonne](QDialog& d) {
+                // The window loads its rows once shown.
+                QCoreApplication::processEvents();
+                if (const auto* g = d.findChild<QTableView*>())
+                    colonne = Intestazioni(*g);
+                return int(QDialog::Rejected);
+            });
+            Apri();
+            return colonne;
+        };
+        const QStringList selezione = colonneDi([] {
+            ViewBatchForm([](const QString&, bool, bool) { return 0; }, true, {}, GetNomeTabellaDaIdRes(3),
+                          QStringLiteral("key1"), false, QStringLiteral("Selezione"), QStringLiteral("&Archivia stampa"),
+                          false, true, true);
+        });
+        EXPECT_TRUE(selezione.contains(QStringLiteral("Dichiarazione integrativa art. 2, comma 8-ter")))
+            << selezione.join(u'|').toStdString();
+        MainForm->EditDich->setEditText(Reale);
+        ASSERT_TRUE(MainForm->ConvalidaDichiarante(false, true));
+        QToolButton* recenti = nullptr;
+        for (QToolButton* b : MainForm->findChildren<QToolButton*>())
+            if (b->text() == QStringLiteral("Dichiaranti recenti"))
+                recenti = b;
+        ASSERT_NE(recenti, nullptr);
+        const QStringList ultimi = colonneDi([recenti] { recenti->click(); });
+        EXPECT_TRUE(ultimi.contains(QStringLiteral("Ultimo accesso"))) << ultimi.join(u'|').toStdString();
+        for (const QString& colonna : selezione + ultimi)
+            for (const QString& grezzo : grezzi)
+                EXPECT_NE(colonna.compare(grezzo, Qt::CaseInsensitive), 0) << colonna.toStdString();
+    });
+}
+
+// The section tree of the selected return shows the same states and counts after the user has
+// looked at another tab and come back: the return is still the one selected.
+TEST_P(TestFinestre, LAlberoDeiQuadriDopoUnAltraScheda) {
+    NelProgramma([] {
+        MainForm->EditDich->setEditText(Reale);
+        ASSERT_TRUE(MainForm->ConvalidaDichiarante(false, true)) << TestiDialoghi().join(u'|').toStdString();
+        const auto stato = [] {
+            QStringList righe;
+            for (int g = 0; g < MainForm->TreeListQuadri->topLevelItemCount(); ++g) {
+                const QTreeWidgetItem* gruppo = MainForm->TreeListQuadri->topLevelItem(g);
+                for (int i = 0; i < gruppo->childCount(); ++i)
+                    righe << gruppo->child(i)->text(colDescrizione) + u'|' +
+                                 QString::number(ImmagineNodo(gruppo->child(i))) + u'|' +
+                                 gruppo->child(i)->text(colElementi);
+            }
+            return righe;
+        };
+        const QStringList prima = stato();
+        ASSERT_FALSE(prima.isEmpty());
+        EXPECT_TRUE(std::any_of(prima.cbegin(), prima.cend(), [](const QString& r) { return !r.endsWith(u'|'); }))
+            << "no section of the return shows a count: " << prima.join(u'\n').toStdString();
+        TRibbonTab* altra = nullptr;
+        for (TRibbonTab* t : MainForm->Ribbon()->Tabs())
+            if (t != MainForm->RibbonTabStatoQuadri && t->Visibile())
+                altra = t;
+        ASSERT_NE(altra, nullptr);
+        MainForm->Ribbon()->SetActiveTab(altra);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(MainForm->PannelloSQVisibile());
+        MainForm->RibbonMainFormApplicationMenuClick();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(MainForm->PannelloSQVisibile());
+        EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, Reale);
+        EXPECT_EQ(stato(), prima);
+        EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << TestiDialoghi().join(u'|').toStdString();
+    });
 }
 
 // "Programmi installati" names each program as the user knows it.

@@ -178,6 +178,23 @@ TEST_P(TestY317squote, LottoDiDichiarazioni) {
     EXPECT_FALSE(QFileInfo::exists(PrgConf.Dirs.Temp + SenzaRighe + QStringLiteral("-ZOV-Prospetto quot.PDF")));
 }
 
+// A run over returns none of which names a participant prints nothing, and says why.
+TEST_P(TestY317squote, NessunPartecipanteLoDice) {
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from ") + TabellaRS));
+    RisponditoreTest().AccodaFinestra([](QDialog& d) {
+        auto& f = dynamic_cast<TBatchForm&>(d);
+        QCoreApplication::processEvents();
+        f.ButtonSelezionaTutti->click();
+        f.BtnElabora->click();
+        return f.result();
+    });
+    EXPECT_TRUE(ApriStampaModelloQuote());
+    EXPECT_TRUE(ListeAperte.isEmpty());
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << TestiDialoghi().join(u'\n').toStdString();
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().front().Testo.startsWith(QStringLiteral("Nessun prospetto quote prodotto.")))
+        << RisponditoreTest().Dialoghi().front().Testo.toStdString();
+}
+
 // A failed read of the RS rows finishes the document without a file: no splash left, no line.
 TEST_P(TestY317squote, RigheIlleggibiliNessunDocumento) {
     ASSERT_TRUE(EseguiSQL(QStringLiteral("drop table ") + TabellaRS));

@@ -17,9 +17,25 @@
 
 namespace {
 
-// A code with the given characters 7 to 9 (year and month of birth).
+// The check letter of a code's first 15 characters, as the revenue agency computes it; "X" when
+// one of them is neither a letter nor a digit.
+QChar LetteraDiControllo(const QString& Quindici) {
+    static const int Dispari[] = {1, 0, 5, 7, 9, 13, 15, 17, 19, 21, 2, 4, 18, 20, 11, 3, 6, 8, 12, 14, 16, 10, 22, 25, 24, 23};
+    int somma = 0;
+    for (int i = 0; i < Quindici.size(); ++i) {
+        const QChar c = Quindici[i];
+        if (!(c.isDigit() || (c >= u'A' && c <= u'Z')))
+            return u'X';
+        const int v = c.isDigit() ? c.digitValue() : c.unicode() - u'A';
+        somma += i % 2 == 0 ? Dispari[v] : v;
+    }
+    return QChar(u'A' + somma % 26);
+}
+
+// A valid code with the given characters 7 to 9 (year and month of birth).
 QString Codice(const char* Nascita) {
-    return QStringLiteral("RSSMRA") + QLatin1String(Nascita) + QStringLiteral("10A562S");
+    const QString quindici = QStringLiteral("RSSMRA") + QLatin1String(Nascita) + QStringLiteral("10A562");
+    return quindici + LetteraDiControllo(quindici);
 }
 
 } // namespace
@@ -223,6 +239,13 @@ TEST_P(TestQuadroFamiliari, TheChecksBeforeSaveRefuseOnlyErrors) {
         {"altro familiare senza codice", Piu(PrimoFiglio, {{113, "A"}, {115, "12"}, {116, "50"}}), false,
          "Altri familiari a carico : Codice fiscale e/o percentuali assenti."},
         {"coniuge senza codice", {{103, "X"}, {105, "12"}}, false, "Casella coniuge barrata e codice fiscale assente."},
+        // A code the registry card refuses (wrong check letter) is refused here too, naming its line.
+        {"coniuge con codice errato", {{103, "X"}, {104, "BNCNNA77L62A944X"}, {105, "12"}}, false,
+         "Rigo 1 (coniuge): Codice fiscale errato (BNCNNA77L62A944X)"},
+        {"primo figlio con codice errato", Piu(PrimoFiglio, {{107, "BNCNNA77L62A944X"}}), false,
+         "Rigo 2: Codice fiscale errato (BNCNNA77L62A944X)"},
+        {"altro familiare con codice errato", Piu(PrimoFiglio, {{113, "A"}, {114, "BNCNNA77L62A944X"}, {115, "12"}, {116, "50"}}),
+         false, "Rigo 3: Codice fiscale errato (BNCNNA77L62A944X)"},
         {"codice del dichiarante", Piu(PrimoFiglio, {{113, "A"}, {114, Reale}, {115, "12"}, {116, "50"}}), false,
          "Presenza di un familiare a carico con codice fiscale uguale a quello del dichiarante."},
         {"figlio senza primo figlio", {{113, "F"}, {114, Codice("10A")}, {115, "12"}, {116, "100"}, {135, "1"}}, false,
@@ -397,10 +420,10 @@ TEST_P(TestQuadroFamiliari, ASpouseOfTheSameSexIsPointedOut) {
     TVistaMaskFormTest::Accoda([&](TMaskForm&, TVistaMaskFormTest& V) {
         ASSERT_TRUE(V.Digita(103, QStringLiteral("X")));
         V.Esci();
-        ASSERT_TRUE(V.Digita(104, QStringLiteral("BNCLRA70A50F205X")));
+        ASSERT_TRUE(V.Digita(104, QStringLiteral("BNCLRA70A50F205G")));
         V.Esci();
         EXPECT_FALSE(DialogoMostrato(messaggio)) << MessaggiMostrati();
-        ASSERT_TRUE(V.Digita(104, QStringLiteral("BNCGNN70A10F205X")));
+        ASSERT_TRUE(V.Digita(104, QStringLiteral("BNCGNN70A10F205W")));
         V.Esci();
         EXPECT_TRUE(DialogoMostrato(messaggio)) << MessaggiMostrati();
     });

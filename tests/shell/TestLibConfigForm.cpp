@@ -294,7 +294,7 @@ TEST_P(TestConfigFormDatabase, RestoreDelBackupScrittoDalComando) {
     EXPECT_EQ(Scelta.Titolo, QStringLiteral("selezione file di backup"));
     EXPECT_EQ(Scelta.Cartella, GetDirectoryBackup());
     EXPECT_TRUE(Scelta.Filtro.endsWith(QStringLiteral("|backup_*.bak"))) << Scelta.Filtro.toStdString();
-    EXPECT_TRUE(UltimoDialogo().startsWith(QStringLiteral("Restore del database(") + NomeDatabase() +
+    EXPECT_TRUE(UltimoDialogo().startsWith(QStringLiteral("Restore del database (") + NomeDatabase() +
                                            QStringLiteral(") effettuato.")))
         << UltimoDialogo().toStdString();
     EXPECT_EQ(GetNomeDatabase(), NomeDatabase());
@@ -353,7 +353,7 @@ TEST_P(TestConfigFormDatabase, RestoreConAltreConnessioni) {
     const QString File = BackupOra();
     ASSERT_FALSE(File.isEmpty());
     RisponditoreTest().Azzera();
-    // This workstation alone: no question about connections.
+    // This workstation alone: nothing said about connections.
     {
         TConfigForm f;
         EXPECT_FALSE(f.AltreConnessioniEsistenti());
@@ -367,36 +367,23 @@ TEST_P(TestConfigFormDatabase, RestoreConAltreConnessioni) {
     Altra->RegistraPresenza();
     FissaNomeComputer(std::nullopt);
 
-    RisponditoreTest().AccodaFile(File);
-    RisponditoreTest().AccodaRisultato(100); // "&Si": replace the data
-    RisponditoreTest().AccodaRisultato(101); // "&No": no backup first
-    RisponditoreTest().AccodaRisultato(101); // "&No": do not go on with others connected
+    // A database others work on cannot be replaced: the user is told so, naming the other
+    // workstation, before a file is chosen or anything is asked; nothing is restored.
     TConfigForm f;
     f.ButtonRestoreBackupClick();
     const auto& d = RisponditoreTest().Dialoghi();
-    ASSERT_EQ(d.size(), 3u);
-    EXPECT_TRUE(d[0].Testo.startsWith(QStringLiteral("Attenzione tutti i dati contenuti nel database(") +
-                                      NomeDatabase()));
-    EXPECT_TRUE(d[2].Testo.startsWith(
-        QStringLiteral("Attenzione: sono presenti altre connessioni attive al database: srv01\r\n\r\n"
-                       "Nome computer * Applicazione\r\n")));
-    EXPECT_TRUE(d[2].Testo.endsWith(QStringLiteral("Procedere comunque con il ripristino del database?")));
+    ASSERT_EQ(d.size(), 1u) << TestiDialoghi().join(u'|').toStdString();
+    EXPECT_TRUE(RisponditoreTest().RichiesteFile().empty());
+    EXPECT_TRUE(d[0].Testo.startsWith(QStringLiteral("Impossibile ripristinare il database (") + NomeDatabase() +
+                                      QStringLiteral(") mentre altre postazioni vi sono collegate al server srv01:\r\n\r\n"
+                                                     "Nome computer * Applicazione\r\n")))
+        << d[0].Testo.toStdString();
     // The other workstation by its computer and program; this workstation's own program is not
     // listed.
-    EXPECT_TRUE(d[2].Testo.contains(QStringLiteral("Applicazione\r\nPC-UFFICIO-2 * ") +
-                                    PrgConf.AppInfo.ExeName + QStringLiteral("\r\n\r\nProcedere")))
-        << d[2].Testo.toStdString();
-
-    // Going on anyway reaches the restore, which refuses to replace a database others work on.
-    RisponditoreTest().Azzera();
-    RisponditoreTest().AccodaFile(File);
-    RisponditoreTest().AccodaRisultato(100);
-    RisponditoreTest().AccodaRisultato(101);
-    RisponditoreTest().AccodaRisultato(100);
-    f.ButtonRestoreBackupClick();
-    ASSERT_EQ(d.size(), 4u);
-    EXPECT_TRUE(d[3].Testo.startsWith(QStringLiteral("Restore del database ") + NomeDatabase() +
-                                      QStringLiteral(" non eseguito")));
+    EXPECT_TRUE(d[0].Testo.contains(QStringLiteral("Applicazione\r\nPC-UFFICIO-2 * ") + PrgConf.AppInfo.ExeName +
+                                    QStringLiteral("\r\n")))
+        << d[0].Testo.toStdString();
+    EXPECT_FALSE(d[0].Testo.contains(QStringLiteral("Procedere"))) << d[0].Testo.toStdString();
     FreeConnessioneSQLServer(Altra);
 }
 

@@ -84,7 +84,8 @@ TEST_P(TestLoginSQLForm, IlTestNonCambiaNullaConnettiAccetta) {
     EXPECT_EQ(Params.Istanza, QStringLiteral("VELMOR"));
     EXPECT_EQ(Params.Authentication, QStringLiteral("auServer"));
     EXPECT_EQ(Params.LoginModificato, IsPostgreSQL());
-    EXPECT_EQ(Params.Username, IsPostgreSQL() ? Parametri().Username : UtenteServerPredefinito(Params.Server));
+    // A folder of SQLite databases has no login: none is kept.
+    EXPECT_EQ(Params.Username, IsPostgreSQL() ? Parametri().Username : QString());
     EXPECT_TRUE(VerificaConnessioneSQLServer(Params));
 }
 
@@ -155,7 +156,7 @@ TEST_P(TestLoginSQLForm, DalleImpostazioniIlLoginVaNelFile) {
     Impostazioni.ButtonLoginSQL->click();
     EXPECT_EQ(UltimoDialogo(),
               QStringLiteral(
-                  "Per rendere effettive le impostazione, è necessario uscire e rientrare nel programma"));
+                  "Per rendere effettive le impostazioni, è necessario uscire e rientrare nel programma"));
     EXPECT_EQ(PrgConf.DBParams.Server, QStringLiteral("/cartella/precedente"));
     TDBParams Letti;
     ASSERT_TRUE(CaricaParametriDatabase(Letti));
@@ -232,12 +233,15 @@ TEST_F(TestLoginSQLFormControlli, ControlliEParametriDiAccesso) {
     f.CheckBoxModificaLogin->setChecked(true);
     EXPECT_EQ(f.EditUsername->text(), QStringLiteral("ufficio"));
 
-    // A folder of SQLite databases asks for no login.
+    // A folder of SQLite databases asks for no login, and shows none: no other engine's
+    // administrator name, no password.
     f.EditMotore->setCurrentIndex(0);
     EXPECT_EQ(f.LabelServer->text(), QStringLiteral("Cartella:"));
     EXPECT_TRUE(f.EditPorta->isHidden());
     EXPECT_FALSE(f.CheckBoxModificaLogin->isEnabled());
     EXPECT_FALSE(f.EditUsername->isEnabled());
+    EXPECT_EQ(f.EditUsername->text(), QString());
+    EXPECT_EQ(f.EditPassword->text(), QString());
 }
 
 TEST_F(TestLoginSQLFormControlli, AnnullaLasciaIParametriComeErano) {

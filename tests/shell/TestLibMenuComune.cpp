@@ -209,7 +209,7 @@ TEST_F(TestMenuComune, GruppiCondizionati) {
         QString CompanyName;
         QString Azienda;
         qint32 ResRicevute;
-        bool Dodivezize, Acquisisci, FileEsterno;
+        bool RicevuteEFile, Acquisisci, FileEsterno;
     } casi[] = {
         {"O iniziale", QStringLiteral("Orvane"), QStringLiteral("Orvane"), 202, true, true, true},
         {"senza ricevute", QStringLiteral("Velmor"), QStringLiteral("Velmor"), 0, true, false, true},
@@ -225,8 +225,8 @@ TEST_F(TestMenuComune, GruppiCondizionati) {
         PrgConf.Copyright.Azienda = c.Azienda;
         PrgConf.AppInfo.ResRicevute = c.ResRicevute;
         CreaMenu();
-        EXPECT_EQ(Gruppo(QStringLiteral("Telematico"), QStringLiteral("Dodivezize Rivoriririro")) != nullptr,
-                  c.Dodivezize);
+        EXPECT_EQ(Gruppo(QStringLiteral("Telematico"), QStringLiteral("Ricevute e file telematici")) != nullptr,
+                  c.RicevuteEFile);
         EXPECT_EQ(TrovaBarItem(MainForm->BarManager(), 9715) != nullptr, c.Acquisisci);
         EXPECT_EQ(TrovaBarItem(MainForm->BarManager(), 9600) != nullptr, c.FileEsterno);
         // Without the sending product its group exists but stays hidden.

@@ -702,8 +702,23 @@ TEST_P(TestSelezione, NomiConApostrofiEAccentiDigitatiETrovati) {
         {QStringLiteral("D'AMICO NICOLO"), Nicolo, {}},
         {QStringLiteral("nicolò"), Nicolo, {}},
         {QStringLiteral("d'amico luca"), Luca, {}},
-        {QStringLiteral("d'amico"), {}, QStringLiteral("Più di un dichiarante con questo nome: sceglierlo dall'elenco")},
+        // A name two taxpayers share opens the list of just those two; the one picked is selected.
+        {QStringLiteral("d'amico"), Luca, {}},
         {QStringLiteral("d'amici luca"), {}, QStringLiteral("Nessun dichiarante con questo nome")},
+    };
+    QStringList omonimi;
+    QString titolo;
+    ServiziEsterni().ViewDBGridFormBySQLDefWidth = [&](const TGrigliaSelezione& G, QString& Scelta) {
+        titolo = G.Caption;
+        TUniQuery* q = EseguiQuery(G.SQL);
+        EXPECT_NE(q, nullptr) << G.SQL.toStdString();
+        if (!q)
+            return false;
+        for (q->First(); !q->Eof(); q->Next())
+            omonimi << GetValoreCampo(q, G.CampoChiave, QString()).toString();
+        ChiudiQuery(q);
+        Scelta = Luca;
+        return true;
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.Digitato.toStdString());
@@ -723,6 +738,9 @@ TEST_P(TestSelezione, NomiConApostrofiEAccentiDigitatiETrovati) {
         EXPECT_EQ(Testi(RisponditoreTest().Dialoghi()),
                   c.Messaggio.isEmpty() ? QStringList() : QStringList{c.Messaggio});
     }
+    omonimi.sort();
+    EXPECT_EQ(omonimi, (QStringList{Luca, Nicolo}));
+    EXPECT_EQ(titolo, QStringLiteral("Più di un dichiarante con il nome \"D'AMICO\": sceglierlo dall'elenco"));
     // The drop-down filters the same way.
     Pannello->FiltraLookup(QStringLiteral("amico nicolo"));
     ASSERT_EQ(Pannello->ModelloLookupFiltrato()->rowCount(), 1);

@@ -21,6 +21,7 @@ namespace {
 
 const QByteArray Comuni = "key1:A:4;comune:A:50;prov:A:2;cap:A:5;cocre:A:2;zonepostal:A:1;datafineval:D\n"
                           "A074;AGLIÈ;TO;10011;13;;\n"
+                          "B000;ZOAGLI;GE;16035;07;;\n"
                           "F205;MILANO;MI;20121;10;X;\n"
                           "H501;ROMA;RM;00118;08;X;\n";
 
@@ -37,8 +38,9 @@ void Digita(QWidget* Controllo, const QString& Testo) {
 void ScegliComune(TCreaCodFiscForm& F, const QString& CodCat) {
     const QAbstractItemModel* m = F.EditComuneNascita->model();
     for (int r = 0; r < m->rowCount(); ++r)
-        if (m->index(r, 0).data().toString() == CodCat)
-            F.EditComuneNascita->setCurrentIndex(r);
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->index(r, c).data().toString() == CodCat)
+                F.EditComuneNascita->setCurrentIndex(r);
 }
 
 // The calculator filled with D'AMICO MARIO, born in MILANO on 12/03/1945, then saved.
@@ -153,6 +155,44 @@ TEST_P(TestLibCreaCodFisc, OnlyDigitsAndSlashesCanBeTypedInTheDate) {
     });
     TInfoCodiceFiscale info;
     EXPECT_FALSE(CreaCodFiscForm(info));
+}
+
+// What users type: a date as digits only is read as every date field reads it, and shown as such
+// on leaving; a name typed on the empty municipality box selects that municipality, and the list
+// is in the order of the names.
+TEST_P(TestLibCreaCodFisc, TheDateAsDigitsAndTheMunicipalityByName) {
+    QString codice, data, comune;
+    QStringList ordine;
+    RisponditoreTest().AccodaFinestra([&](QDialog& Finestra) {
+        auto& f = static_cast<TCreaCodFiscForm&>(Finestra);
+        f.show();
+        f.activateWindow();
+        f.EditCognome->setText(QStringLiteral("ROSSI"));
+        f.EditNome->setText(QStringLiteral("MARIO"));
+        f.EditDataNascita->setFocus();
+        Digita(f.EditDataNascita, QStringLiteral("10031975"));
+        // Enter leaves the date for the next box, as Tab does.
+        QKeyEvent invio(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(f.EditDataNascita, &invio);
+        f.EditComuneNascita->setFocus();
+        data = f.EditDataNascita->text();
+        EXPECT_EQ(f.EditComuneNascita->currentIndex(), -1);
+        Digita(f.EditComuneNascita, QStringLiteral("ROMA"));
+        comune = f.EditComuneNascita->currentText();
+        codice = f.EditCodFiscResult->text();
+        const QAbstractItemModel* m = f.EditComuneNascita->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            ordine << m->index(r, f.EditComuneNascita->modelColumn()).data().toString();
+        return int(QDialog::Rejected);
+    });
+    TInfoCodiceFiscale info;
+    EXPECT_FALSE(CreaCodFiscForm(info));
+    EXPECT_EQ(data, QStringLiteral("10/03/1975"));
+    EXPECT_EQ(comune, QStringLiteral("ROMA"));
+    EXPECT_EQ(codice, CreaCodiceFiscale(u"ROSSI", u"MARIO", u"M", u"10/03/1975", u"H501", true));
+    EXPECT_EQ(codice.size(), 16);
+    EXPECT_EQ(ordine, (QStringList{QStringLiteral("AGLIÈ"), QStringLiteral("MILANO"), QStringLiteral("ROMA"),
+                                   QStringLiteral("ZOAGLI")}));
 }
 
 // Accented vowels count as their base letter before the other signs are dropped.
