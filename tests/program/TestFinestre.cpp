@@ -41,12 +41,6 @@
 
 namespace {
 
-// The screen this run was started with; empty when the run names none.
-QSize SchermoRichiesto() {
-    const QStringList parti = qEnvironmentVariable("ZOV_SCHERMO").split(QLatin1Char('x'));
-    return parti.size() == 2 ? QSize(parti[0].toInt(), parti[1].toInt()) : QSize();
-}
-
 std::string Descrivi(const QRect& r) {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
 }

@@ -20,11 +20,6 @@
 
 namespace {
 
-QSize SchermoRichiesto() {
-    const QStringList parti = qEnvironmentVariable("ZOV_SCHERMO").split(QLatin1Char('x'));
-    return parti.size() == 2 ? QSize(parti[0].toInt(), parti[1].toInt()) : QSize();
-}
-
 // The layouts of model/ (the section tree's file is no layout: it has no "Pagina" section), by
 // their names in lower case.
 QStringList LayoutDelModello() {

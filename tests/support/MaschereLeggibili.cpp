@@ -55,6 +55,11 @@ QString Nome(const TMaskObj& Campo) {
 
 } // namespace
 
+QSize SchermoRichiesto() {
+    const QStringList parti = qEnvironmentVariable("ZOV_SCHERMO").split(QLatin1Char('x'));
+    return parti.size() == 2 ? QSize(parti[0].toInt(), parti[1].toInt()) : QSize();
+}
+
 QStringList ParoleCoperte(const TMaskForm& Form) {
     QStringList coperte;
     for (const auto& g : Form.LayoutSezioni) {

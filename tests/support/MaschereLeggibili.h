@@ -3,9 +3,14 @@
 // What a user reads on a mask's sections, checked on the layout as the window shows it: each
 // caption of a layout line in sight, each field named.
 
+#include <QSize>
 #include <QStringList>
 
 class TMaskForm;
+
+// The screen a run of the windows' tests was started with (ZOV_SCHERMO, "1024x600" or
+// "1280x800"); empty when the run names none.
+QSize SchermoRichiesto();
 
 // The words of the layout lines that a field, its buttons or its description cover, or that reach
 // past their section's right edge, each with its section and place. The digits of a "#" marker lie
