@@ -1,8 +1,10 @@
 // The mask window offscreen, on SQLite: opening a generated 60-page layout (600 fields) in its
 // window and showing it, with the time spent in the window's Qt part (the window made, its
 // controls made and shown) apart from the rest (the mask built from its definition, the row
-// read); and leaving a field in the shown window with Tab, its checks run and 61 and 92 sent to a
-// callback that does nothing. Counters: the time of each part per opening, per field left.
+// read); the layout with one field a line, and with three a line, where the captions after the
+// fields get the room the fields take; and leaving a field in the shown window with Tab, its
+// checks run and 61 and 92 sent to a callback that does nothing. Counters: the time of each part
+// per opening, per field left.
 
 #include "bench/BenchMascheraGenerata.h"
 #include "bench/FinestraCronometrata.h"
@@ -19,17 +21,11 @@ namespace {
 constexpr int IdResGenerata = 40;
 const QString Chiave = QStringLiteral("RSSMRA80A01H501U");
 
-// The generated layout and the frontispiece stored and loaded, the taxpayer's rows written.
-QString Popola(TMotoreDB Motore, TAmbienteMotore&);
-
-TAmbientiMotori<> Ambienti(QStringLiteral("finestra"), Popola, [](TAmbienteMotore&) {
-    DoneLocks();
-    FreeResInfoList();
-});
-
-QString Popola(TMotoreDB Motore, TAmbienteMotore&) {
-    const QString errore = PreparaMascheraGenerata(Ambienti.NomeDatabase(Motore), IdResGenerata,
-                                                   GeneraMaschera(60, 10, QStringLiteral("generata.msk")),
+// The generated layout (CampiPerRiga fields a line) and the frontispiece stored and loaded, the
+// taxpayer's rows written.
+QString Popola(const QString& NomeDatabase, int CampiPerRiga) {
+    const QString errore = PreparaMascheraGenerata(NomeDatabase, IdResGenerata,
+                                                   GeneraMaschera(60, 10, QStringLiteral("generata.msk"), false, CampiPerRiga),
                                                    QStringLiteral("generata"), false);
     if (!errore.isEmpty())
         return errore;
@@ -39,6 +35,22 @@ QString Popola(TMotoreDB Motore, TAmbienteMotore&) {
     PrgConf.CurrDich.CodFiscEsteso = Chiave;
     return {};
 }
+
+void Chiudi(TAmbienteMotore&) {
+    DoneLocks();
+    FreeResInfoList();
+}
+
+// One field a line, and three a line each after its caption: the captions that follow a field get
+// the room it takes.
+TAmbientiMotori<> Ambienti(QStringLiteral("finestra"),
+                           [](TMotoreDB Motore, TAmbienteMotore&) { return Popola(Ambienti.NomeDatabase(Motore), 1); },
+                           Chiudi);
+TAmbientiMotori<> AmbientiTreARiga(QStringLiteral("finestra3"),
+                                   [](TMotoreDB Motore, TAmbienteMotore&) {
+                                       return Popola(AmbientiTreARiga.NomeDatabase(Motore), 3);
+                                   },
+                                   Chiudi);
 
 qint32 SezioneVuota(quint32, qint32, qint32, THandleEventParams&) {
     return 0;
@@ -51,8 +63,15 @@ bool Apri(const std::function<void(QDialog& Finestra)>& Mostrata, qint64& ParteQ
         Mostrata, ParteQt);
 }
 
+// The run's layout: the other one's database, locks and definitions let go first, as the
+// program holds one index at a time.
+bool Prepara(benchmark::State& State, int CampiPerRiga) {
+    (CampiPerRiga == 3 ? Ambienti : AmbientiTreARiga).Chiudi();
+    return (CampiPerRiga == 3 ? AmbientiTreARiga : Ambienti).Prepara(State) != nullptr;
+}
+
 void FinestraMostrata(benchmark::State& State) {
-    if (!Ambienti.Prepara(State))
+    if (!Prepara(State, int(State.range(1))))
         return;
     MisuraAperture(State, [](qint64& ParteQt) { return Apri({}, ParteQt); });
 }
@@ -67,7 +86,7 @@ void Premi(Qt::Key Tasto, Qt::KeyboardModifiers Modificatori) {
 
 // Tab from field 2 (an amount) to 3, Shift+Tab back: two fields left per round.
 void UscitaDaUnCampo(benchmark::State& State) {
-    if (!Ambienti.Prepara(State))
+    if (!Prepara(State, 1))
         return;
     qint64 parteQt = 0;
     const bool aperta = Apri(
@@ -98,9 +117,13 @@ void UscitaDaUnCampo(benchmark::State& State) {
 } // namespace
 
 // The window's speed does not depend on the engine: SQLite only.
-BENCHMARK(FinestraMostrata)->ArgName("motore")->Arg(mdSQLite)->Unit(benchmark::kMillisecond);
+BENCHMARK(FinestraMostrata)->ArgNames({"motore", "campi_per_riga"})->Args({mdSQLite, 1})->Args({mdSQLite, 3})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(UscitaDaUnCampo)->ArgName("motore")->Arg(mdSQLite)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    return EseguiBenchmark(argc, argv, [] { Ambienti.Chiudi(); });
+    return EseguiBenchmark(argc, argv, [] {
+        Ambienti.Chiudi();
+        AmbientiTreARiga.Chiudi();
+    });
 }

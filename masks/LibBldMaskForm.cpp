@@ -149,6 +149,8 @@ constexpr int STACCO_RIGHE = 11;
 constexpr int MARGINE_SINISTRO = 3;
 constexpr int MARGINE_DESTRO = 8;
 constexpr int ALTEZZA_RIGA_SEPARATRICE = 13;
+// Between the last thing a field shows and the caption that follows it on its line.
+constexpr int STACCO_CAMPO = 6;
 
 // One run of a layout line: its text and whether it stood between "~" or "$".
 struct TSpezzone {
@@ -236,11 +238,18 @@ void LeggiColore(const QString& Testo, TColore& Colore) {
 }
 
 class TCostruttore {
-    // The labels of one layout line.
+    // A field placed on a layout line: the label and the position in its text of its marker.
+    struct TCampoRiga {
+        TMaskLabel* Etichetta;
+        qsizetype Posizione;
+        TMaskObj* Campo;
+    };
+    // The labels of one layout line, and the fields placed on it in the order of their markers.
     struct TRigaEtichette {
         int Sezione;
         int Numero;
         std::vector<TMaskLabel*> Etichette;
+        std::vector<TCampoRiga> Campi;
     };
 
 public:
@@ -265,6 +274,7 @@ public:
         SetProgressFormFooter(F.ProgressForm, QStringLiteral("Elabora campi"), 80);
         PosizionaCampi();
         CompletaCampi();
+        FaiSpazioAiCampi();
         AssegnaHelpCampi(&F, QFileInfo(R.NomeFileRes).completeBaseName() + QStringLiteral(".hfc"));
         SetProgressFormFooter(F.ProgressForm, QStringLiteral("Elaborazione completata"), 100);
     }
@@ -339,8 +349,7 @@ private:
                 const int w = F.MisuraTesto().Larghezza(s.Testo, l->Font);
                 const int h = F.MisuraTesto().Altezza(l->Font);
                 l->Geometria = QRect(x, y, w, h);
-                if (x + w >= larghezza)
-                    l->Geometria.setWidth(std::max(0, larghezza - MARGINE_DESTRO - x));
+                EntroIlPannello(*l, w, larghezza);
                 altezza = std::max(altezza, h);
                 x += w;
                 etichette.push_back(l.get());
@@ -351,6 +360,13 @@ private:
         }
         p->TopRighe.push_back(y);
         p->Geometria.setHeight(y - MARGINE_DESTRO);
+    }
+
+    // A label that reaches the panel's right edge ends 8 pixels before it.
+    static void EntroIlPannello(TMaskLabel& L, int Larghezza, int LarghezzaPannello) {
+        L.Geometria.setWidth(L.Geometria.left() + Larghezza >= LarghezzaPannello
+                                 ? std::max(0, LarghezzaPannello - MARGINE_DESTRO - L.Geometria.left())
+                                 : Larghezza);
     }
 
     // The fixed style of the run, then the line's own style from the layout.
@@ -421,12 +437,12 @@ private:
 
     void PosizionaCampi() {
         Cursore = 0;
-        for (const TRigaEtichette& r : EtichetteRighe)
+        for (TRigaEtichette& r : EtichetteRighe)
             for (TMaskLabel* l : r.Etichette)
                 PosizionaCampiEtichetta(*l, r);
     }
 
-    void PosizionaCampiEtichetta(TMaskLabel& L, const TRigaEtichette& Riga) {
+    void PosizionaCampiEtichetta(TMaskLabel& L, TRigaEtichette& Riga) {
         if (!L.Caption.contains(QLatin1Char('#')) && !L.Caption.contains(QLatin1Char(':')))
             return;
         QString copia = L.Caption;
@@ -465,7 +481,7 @@ private:
         L.Caption.replace(QLatin1Char(':'), QLatin1Char(' '));
     }
 
-    void Posiziona(TMaskObj& C, TMaskLabel& L, const QString& Copia, int A, const TRigaEtichette& Riga) {
+    void Posiziona(TMaskObj& C, TMaskLabel& L, const QString& Copia, int A, TRigaEtichette& Riga) {
         if (C.HaControllo()) {
             // A second marker for the same field would give it a second control.
             F.AvvisiLayout << QStringLiteral("Campo posizionato due volte: ") + C.ResInfoData().Section +
@@ -493,6 +509,81 @@ private:
             C.MaxWidth = p->Geometria.width() - 5 - offset;
         C.Sezione = Riga.Sezione;
         C.LabelLink = &L;
+        Riga.Campi.push_back({&L, A, &C});
+    }
+
+    // The spaces a layout leaves after a field were counted in another font and for other widths:
+    // where the field, its buttons or its description reach into the caption that follows (on
+    // its label or on the next label of the line), the spaces before that caption grow, and
+    // whatever follows on the line moves with it. So no caption lies under a field, whatever the
+    // font measures.
+    void FaiSpazioAiCampi() {
+        const TMisuraTesto& m = F.MisuraTesto();
+        for (const TRigaEtichette& r : EtichetteRighe) {
+            const int larghezzaPannello = GetPanelSezione(&F, r.Sezione)->Geometria.width();
+            int spostamento = 0;
+            for (size_t i = 0; i < r.Etichette.size(); ++i) {
+                TMaskLabel* l = r.Etichette[i];
+                const bool seguita = i + 1 < r.Etichette.size();
+                l->Geometria.translate(spostamento, 0);
+                qsizetype inseriti = 0;
+                for (const TCampoRiga& c : r.Campi) {
+                    if (c.Etichetta != l)
+                        continue;
+                    c.Campo->SpostaOrizzontale(spostamento);
+                    c.Campo->SpostaOrizzontale(RientroNellaDidascalia(*l, c.Posizione + inseriti, *c.Campo));
+                    if (TMaskLabelInput* d = c.Campo->LabelInput(); d && d->Geometria.right() > larghezzaPannello - 5)
+                        d->Geometria.setRight(larghezzaPannello - 5);
+                    const qsizetype seguito = InizioTestoSeguente(l->Caption, c.Posizione + inseriti);
+                    if (seguito >= l->Caption.size() && !seguita)
+                        continue;
+                    const QString prima = l->Caption.left(seguito);
+                    const int larghezzaPrima = m.Larghezza(prima, l->Font);
+                    const int manca = c.Campo->Destra() + 1 + STACCO_CAMPO - (l->Geometria.left() + larghezzaPrima);
+                    if (manca <= 0)
+                        continue;
+                    // As many spaces as the font's space width asks, one more where the text's
+                    // measure rounds short; never more than one a pixel.
+                    const int spazio = std::max(1, m.Larghezza(QStringLiteral(" "), l->Font));
+                    QString spazi((manca + spazio - 1) / spazio, QLatin1Char(' '));
+                    int guadagno = m.Larghezza(prima + spazi, l->Font) - larghezzaPrima;
+                    while (guadagno < manca && spazi.size() < manca) {
+                        spazi += QLatin1Char(' ');
+                        guadagno = m.Larghezza(prima + spazi, l->Font) - larghezzaPrima;
+                    }
+                    l->Caption.insert(seguito, spazi);
+                    inseriti += spazi.size();
+                    spostamento += guadagno;
+                }
+                if (inseriti > 0)
+                    EntroIlPannello(*l, m.Larghezza(l->Caption, l->Font), larghezzaPannello);
+            }
+        }
+    }
+
+    // How far a field placed at its marker reaches into the last word before the marker beyond the
+    // 3 pixels the placement allows (the blank side of the word's last letter): the rounding of
+    // the offset and the control's shift to the left may reach further into a wide font's word.
+    int RientroNellaDidascalia(const TMaskLabel& L, qsizetype Marcatore, const TMaskObj& C) const {
+        qsizetype fine = Marcatore;
+        while (fine > 0 && L.Caption.at(fine - 1) == QLatin1Char(' '))
+            --fine;
+        if (fine == 0)
+            return 0;
+        const int fineParola = L.Geometria.left() + F.MisuraTesto().Larghezza(L.Caption.left(fine), L.Font);
+        return std::max(0, fineParola - 3 - C.Geometria.left());
+    }
+
+    // Where the text after a field's marker starts: past the marker (the digits of a "#" marker
+    // stay under its field) and the spaces after it; the text's end when nothing follows.
+    static qsizetype InizioTestoSeguente(const QString& Testo, qsizetype Marcatore) {
+        qsizetype i = Marcatore;
+        if (i < Testo.size() && Testo.at(i) == QLatin1Char('#'))
+            for (++i; i < Testo.size() && Testo.at(i).isDigit();)
+                ++i;
+        while (i < Testo.size() && Testo.at(i) == QLatin1Char(' '))
+            ++i;
+        return i;
     }
 
     void CompletaCampi() {

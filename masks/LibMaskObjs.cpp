@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QScopeGuard>
+#include <algorithm>
 
 // The field object itself: its control, state, appearance, buttons, pick list, drop-down and
 // tooltip. Values, typing, checks and lookups are in LibMaskObjsValori.cpp.
@@ -385,6 +386,23 @@ void TMaskObj::DisponiEditButtons() {
     // Moving its left edge keeps its right edge: the description gives up what the button takes.
     if (FLabelInput)
         FLabelInput->Geometria.setLeft(EditButtons.back()->Geometria.right() + 1 + 3);
+}
+
+void TMaskObj::SpostaOrizzontale(int Dx) {
+    Geometria.translate(Dx, 0);
+    for (const auto& b : EditButtons)
+        b->Geometria.translate(Dx, 0);
+    if (FLabelInput)
+        FLabelInput->Geometria.translate(Dx, 0);
+}
+
+int TMaskObj::Destra() const {
+    int destra = Geometria.right();
+    for (const auto& b : EditButtons)
+        destra = std::max(destra, b->Geometria.right());
+    if (FLabelInput && FLabelInput->Geometria.width() > 0)
+        destra = std::max(destra, FLabelInput->Geometria.right());
+    return destra;
 }
 
 int TMaskObj::SetImageEditButton(int ButtonIndex, int ImageIndex) {

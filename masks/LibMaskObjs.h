@@ -122,6 +122,11 @@ public:
     TAspettoCheckBox AspettoCheckBox() const { return FAspettoCheckBox; }
     bool DropDownAperto() const { return FDropDownAperto; }
     TMaskLabelInput* LabelInput() const { return FLabelInput.get(); }
+    // The control, its buttons and its description moved Dx pixels to the right.
+    void SpostaOrizzontale(int Dx);
+    // The right edge of what the field shows on its line: the control, its buttons and, when it
+    // has room, its description.
+    int Destra() const;
     // The control's text as the value rules write it (trimmed and, in a text control, cut to its
     // maximum length); a check box reads "X" when ticked.
     QString TestoControllo() const;

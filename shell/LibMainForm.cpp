@@ -64,6 +64,16 @@ QComboBox* CreaBoxSelezione(QWidget* Parent) {
     return b;
 }
 
+// A selection box under its caption, with its list button beside the caption: the box keeps the
+// panel's whole width, so the button never covers it.
+void AggiungiBoxSelezione(QVBoxLayout* Pannello, QLabel* Caption, QToolButton* Elenco, QComboBox* Box) {
+    auto* riga = new QHBoxLayout;
+    riga->addWidget(Caption, 1);
+    riga->addWidget(Elenco);
+    Pannello->addLayout(riga);
+    Pannello->addWidget(Box);
+}
+
 } // namespace
 
 TMainForm::TMainForm() {
@@ -198,22 +208,14 @@ void TMainForm::CreaPannello() {
     ButtonElencoGruppi = new QToolButton(selezione);
     ButtonElencoGruppi->setText(QStringLiteral("Elenco gruppi"));
     connect(ButtonElencoGruppi, &QToolButton::clicked, this, &TMainForm::ApriGruppo);
-    auto* rigaGruppo = new QHBoxLayout;
-    rigaGruppo->addWidget(EditGruppo, 1);
-    rigaGruppo->addWidget(ButtonElencoGruppi);
-    ls->addWidget(LabelGruppo);
-    ls->addLayout(rigaGruppo);
+    AggiungiBoxSelezione(ls, LabelGruppo, ButtonElencoGruppi, EditGruppo);
     LabelDichiarante = new QLabel(QStringLiteral("Dichiarante"), selezione);
     EditDich = CreaBoxSelezione(selezione);
     EditDich->setObjectName(QStringLiteral("EditDich"));
     ButtonElencoDich = new QToolButton(selezione);
     ButtonElencoDich->setText(QStringLiteral("Elenco dichiaranti"));
     connect(ButtonElencoDich, &QToolButton::clicked, this, &TMainForm::ApriDichiarante);
-    auto* rigaDich = new QHBoxLayout;
-    rigaDich->addWidget(EditDich, 1);
-    rigaDich->addWidget(ButtonElencoDich);
-    ls->addWidget(LabelDichiarante);
-    ls->addLayout(rigaDich);
+    AggiungiBoxSelezione(ls, LabelDichiarante, ButtonElencoDich, EditDich);
     LabelSottoDich = new QLabel(selezione);
     ls->addWidget(LabelSottoDich);
     CheckVerificata = new QCheckBox(QStringLiteral("Verificata"), selezione);

@@ -5,6 +5,7 @@
 #include "framework/LibControlli.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
+#include "framework/LibLayoutFlusso.h"
 #include "framework/LibUtils.h"
 #include "framework/LibUtilsFile.h"
 #include "masks/LibModelloDataSet.h"
@@ -116,7 +117,8 @@ TBatchForm::TBatchForm(TParametriBatch Parametri, QWidget* Parent)
     setWindowTitle(Elaborazione->Parametri().Caption);
 
     auto* Layout = new QVBoxLayout(this);
-    auto* Barra = new QHBoxLayout;
+    // The command groups go on to a new line rather than make the window wider than the screen.
+    auto* Barra = new TLayoutFlusso;
     Layout->addLayout(Barra);
 
     GruppoSelezione =
@@ -162,7 +164,6 @@ TBatchForm::TBatchForm(TParametriBatch Parametri, QWidget* Parent)
     CheckBoxDefinitiva =
         Opzione(GruppoOpzioni, QStringLiteral("CheckBoxDefinitiva"), QStringLiteral("Definitiva"));
     CheckBoxDefinitiva->setChecked(true);
-    Barra->addStretch();
 
     Griglia = new QTableView(this);
     Griglia->setObjectName(QStringLiteral("Griglia"));

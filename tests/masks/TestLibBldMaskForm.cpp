@@ -121,6 +121,24 @@ TEST_P(TestBuildMaskForm, SpazioDopoIlMarcatoreEMaxViewChar) {
     EXPECT_EQ(Campo(104)->MaxWidth, Form.LarghezzaPannelli - 5 - 130);
 }
 
+// A caption that a field would cover, on its label or on the next label of the line, gets the
+// spaces it lacks: it starts 6 pixels after the field, and what follows on the line moves with it.
+TEST_P(TestBuildMaskForm, LeDidascalieDopoUnCampoNeHannoLoSpazio) {
+    Costruisci({"[Pagina 1]", "###", "Reddito:     ~Spese~:", "Testo #5     Altro #6", "[#5]", "TipoInput=1",
+                "LenCampo=10", "IdMask=305", "[#6]", "TipoInput=1", "LenCampo=2", "IdMask=306"});
+    const auto& e = Pannello()->Etichette;
+    ASSERT_EQ(e.size(), 4u);
+    // The text field (10 characters, 76 pixels) before the tilde run "Spese".
+    EXPECT_EQ(e[1]->Caption, QStringLiteral("Spese"));
+    EXPECT_GE(e[1]->Geometria.left(), Campo(101)->Geometria.right() + 1 + 6);
+    EXPECT_EQ(e[2]->Geometria.left(), e[1]->Geometria.right() + 1);
+    EXPECT_GT(Campo(104)->Geometria.left(), e[1]->Geometria.right());
+    // The same on one label (7 pixels a character): the spaces go before "Altro", its field after it.
+    const int altro = e[3]->Geometria.left() + 7 * int(e[3]->Caption.indexOf(u'A'));
+    EXPECT_LE(Campo(305)->Geometria.right() + 1 + 6, altro);
+    EXPECT_GT(Campo(306)->Geometria.left(), altro);
+}
+
 TEST_P(TestBuildMaskForm, MarcatoriDuePuntiECancelletto) {
     // The stored layout "x: y:" places a, then d (b and c cannot be placed).
     BuildMaskForm(&Form, 11);
@@ -137,10 +155,14 @@ TEST_P(TestBuildMaskForm, MarcatoriDuePuntiECancelletto) {
         EXPECT_EQ(c->TipoInput, 0) << nome.toStdString();
     }
 
-    // A third ":" finds nothing left to place and shows as a space.
+    // A third ":" finds nothing left to place and shows as a space; the captions after the
+    // fields get the room the fields take.
     TMaskForm tre;
     BuildMaskForm(&tre, *GetResInfo(11, 2), QStringLiteral("prova.msk"), Righe({"[Pagina 1]", "###", "x: y: z:"}));
-    EXPECT_EQ(GetPanelSezione(&tre, 1)->Etichette[0]->Caption, QStringLiteral("x  y  z "));
+    const QString riga = GetPanelSezione(&tre, 1)->Etichette[0]->Caption;
+    EXPECT_EQ(riga.simplified(), QStringLiteral("x y z"));
+    EXPECT_TRUE(riga.endsWith(QStringLiteral("z "))) << riga.toStdString();
+    EXPECT_LT(tre.TrovaMaskObj(101)->Geometria.right(), 3 + 7 * riga.indexOf(u'y'));
     EXPECT_TRUE(tre.TrovaMaskObj(104)->HaControllo());
 
     // "#7" places the layout's own field [#7]; a second marker for it places nothing and is
@@ -185,7 +207,7 @@ TEST_P(TestBuildMaskForm, LeChiaviNonSonoMaiPosizionate) {
         const TMaskObj* d = f.TrovaMaskObj(104);
         ASSERT_TRUE(a->HaControllo() && d->HaControllo());
         EXPECT_LT(a->Geometria.left(), d->Geometria.left());
-        EXPECT_EQ(GetPanelSezione(&f, 1)->Etichette[0]->Caption, QStringLiteral("x  y  z "));
+        EXPECT_EQ(GetPanelSezione(&f, 1)->Etichette[0]->Caption.simplified(), QStringLiteral("x y z"));
     }
 }
 

@@ -10,12 +10,14 @@
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskFormVista.h"
 #include "platform/IniFile.h"
+#include "program/y317squote.h"
 #include "shell/LibAccountLoginForm.h"
 #include "shell/LibAccountsManagerForm.h"
 #include "shell/LibConfigForm.h"
 #include "shell/LibAlberoQuadri.h"
 #include "shell/LibMainForm.h"
 #include "taxpayers/LibBatchForm.h"
+#include "tests/support/MaschereLeggibili.h"
 #include "tests/support/ProgrammaTest.h"
 
 #include <QAbstractButton>
@@ -29,7 +31,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
@@ -43,12 +44,6 @@
 #include <memory>
 
 namespace {
-
-// The screen this run was started with; empty when the run names none.
-QSize SchermoRichiesto() {
-    const QStringList parti = qEnvironmentVariable("ZOV_SCHERMO").split(QLatin1Char('x'));
-    return parti.size() == 2 ? QSize(parti[0].toInt(), parti[1].toInt()) : QSize();
-}
 
 std::string Descrivi(const QRect& r) {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
@@ -130,6 +125,8 @@ protected:
 TEST_P(TestFinestre, LaFinestraPrincipaleELElencoDeiDichiaranti) {
     NelProgramma([] {
         EntraNelloSchermo(*MainForm);
+        // The group and taxpayer boxes are not covered by their list buttons.
+        NessunaSovrapposizione(*MainForm->EditDich->parentWidget());
         const QStringList colonne = ColonneDellaGriglia([] { MainForm->ApriDichiarante(); });
         ASSERT_FALSE(colonne.isEmpty()) << "the taxpayer list did not open";
         for (const QString& c : colonne)
@@ -230,48 +227,6 @@ TEST_P(TestFinestre, ImpostazioniGenerali) {
         NessunaSovrapposizione(*impostazioni.TabGenerale);
     });
 }
-
-namespace {
-
-// The words of the registry card's layout lines that a field, its buttons or its description
-// cover, or that stand outside their section. A layout line is one label with the fields laid over
-// it; the engine may start a field up to 3 pixels into the text before its colon (the blank side
-// of the last letter), which is not counted.
-QStringList ParoleCoperte(const TMaskForm& Form) {
-    static const QRegularExpression Parola(QStringLiteral("\\S+"));
-    QStringList coperte;
-    for (const auto& g : Form.LayoutSezioni) {
-        if (!g->Pannello)
-            continue;
-        const TPannelloSezione& pannello = *g->Pannello;
-        QList<QRect> campi;
-        for (const auto& c : Form.MaskObjList()) {
-            if (c->Sezione != pannello.Sezione || !c->HaControllo())
-                continue;
-            campi << c->Geometria;
-            for (const auto& b : c->EditButtons)
-                campi << b->Geometria;
-            if (c->LabelInput())
-                campi << c->LabelInput()->Geometria;
-        }
-        for (const auto& l : pannello.Etichette)
-            for (const auto& m : Parola.globalMatch(l->Caption)) {
-                const QRect parola(
-                    l->Geometria.left() + Form.MisuraTesto().Larghezza(l->Caption.left(m.capturedStart()), l->Font),
-                    l->Geometria.top(), Form.MisuraTesto().Larghezza(m.captured(), l->Font), l->Geometria.height());
-                const QString dove = g->Caption + QStringLiteral(": \"") + m.captured() + QStringLiteral("\" ") +
-                                     QString::fromStdString(Descrivi(parola));
-                for (const QRect& r : campi)
-                    if (const QRect comune = r.intersected(parola); comune.width() > 3 && comune.height() > 0)
-                        coperte << dove + QStringLiteral(" coperta da ") + QString::fromStdString(Descrivi(r));
-                if (parola.right() > pannello.Geometria.width())
-                    coperte << dove + QStringLiteral(" fuori dalla sezione");
-            }
-    }
-    return coperte;
-}
-
-} // namespace
 
 // The registry card fits the screen, and every caption of its layout is in sight: the birth
 // place's and each of the three phone numbers' among them.
@@ -382,6 +337,21 @@ TEST_P(TestFinestre, LAlberoDeiQuadriDopoUnAltraScheda) {
         EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, Reale);
         EXPECT_EQ(stato(), prima);
         EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << TestiDialoghi().join(u'|').toStdString();
+    });
+}
+
+// The selection of "Prospetto quote Imp.Fam." fits the screen: its command groups go on to a new
+// line where the screen is narrow.
+TEST_P(TestFinestre, LaSelezioneDelProspettoQuote) {
+    NelProgramma([] {
+        bool mostrata = false;
+        RisponditoreTest().AccodaFinestra([&mostrata](QDialog& d) {
+            mostrata = true;
+            EntraNelloSchermo(d);
+            return int(QDialog::Rejected);
+        });
+        ApriStampaModelloQuote();
+        EXPECT_TRUE(mostrata);
     });
 }
 

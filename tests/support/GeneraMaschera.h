@@ -1,9 +1,10 @@
 #pragma once
 
 // A large definition and its layout, made by rule: Pagine mask sections of CampiPerPagina fields
-// each (one field a line, a rule and an empty line after them), the fields cycling through the
-// plain input types; with AdElementi a section of repeated rows (key2 after key1). Field n is
-// column c<nnnn> with IdMask n. Shared by the tests and the benchmarks.
+// each (CampiPerRiga fields a line, each after its caption, with the few spaces a layout leaves
+// after a field; a rule and an empty line after them), the fields cycling through the plain input
+// types; with AdElementi a section of repeated rows (key2 after key1). Field n is column c<nnnn>
+// with IdMask n. Shared by the tests and the benchmarks.
 
 #include <QString>
 #include <QStringList>
@@ -16,7 +17,7 @@ struct TMascheraGenerata {
 };
 
 inline TMascheraGenerata GeneraMaschera(int Pagine, int CampiPerPagina, const QString& NomeFileMsk,
-                                        bool AdElementi = false) {
+                                        bool AdElementi = false, int CampiPerRiga = 1) {
     struct TTipo {
         int TipoInput;
         const char* TipoCampo;
@@ -36,6 +37,8 @@ inline TMascheraGenerata GeneraMaschera(int Pagine, int CampiPerPagina, const QS
     for (int p = 1; p <= Pagine; ++p) {
         msk << QStringLiteral("[Pagina %1]").arg(p) << QStringLiteral("Titolo=Pagina generata %1").arg(p)
             << QStringLiteral("###");
+        QString riga;
+        int righe = 0;
         for (int c = 0; c < CampiPerPagina; ++c) {
             const TTipo& t = tipi[m.Campi % std::size(tipi)];
             ++m.Campi;
@@ -45,10 +48,16 @@ inline TMascheraGenerata GeneraMaschera(int Pagine, int CampiPerPagina, const QS
                 << QStringLiteral("TipoInput=%1").arg(t.TipoInput) << QStringLiteral("IdMask=%1").arg(m.Campi);
             if (t.LenCampo)
                 res << QStringLiteral("LenCampo=%1").arg(t.LenCampo);
-            msk << QStringLiteral("~Rigo %1~ Campo numero %2 della pagina:").arg(c + 1).arg(m.Campi);
+            riga += c % CampiPerRiga == 0 ? QStringLiteral("~Rigo %1~ Campo numero %2 della pagina:").arg(c + 1).arg(m.Campi)
+                                          : QStringLiteral("      Campo %1:").arg(m.Campi);
+            if ((c + 1) % CampiPerRiga == 0 || c + 1 == CampiPerPagina) {
+                msk << riga;
+                riga.clear();
+                ++righe;
+            }
         }
         msk << QStringLiteral("________________________________________") << QStringLiteral("<>");
-        m.Righe += CampiPerPagina + 2;
+        m.Righe += righe + 2;
     }
     for (const char* stato : {"newstatus", "ultmoddate", "username"})
         res << QStringLiteral("[") + QLatin1String(stato) + u']' << QStringLiteral("Posizione=%1").arg(++posizione)

@@ -1,0 +1,128 @@
+#include "tests/support/MaschereLeggibili.h"
+
+#include "masks/LibMaskForm.h"
+#include "masks/LibMaskObjs.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <map>
+
+namespace {
+
+QString Descrivi(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// One word of a layout line where the window draws it.
+struct TParola {
+    QString Testo;
+    QRect Geometria;
+};
+
+// The words of a section's labels, by the top of their line.
+std::map<int, std::vector<TParola>> ParoleDelleRighe(const TMaskForm& Form, const TPannelloSezione& Pannello) {
+    static const QRegularExpression Parola(QStringLiteral("\\S+"));
+    static const QRegularExpression Marcatore(QStringLiteral("^#\\d+$"));
+    std::map<int, std::vector<TParola>> righe;
+    for (const auto& l : Pannello.Etichette)
+        for (const auto& m : Parola.globalMatch(l->Caption)) {
+            if (Marcatore.match(m.captured()).hasMatch())
+                continue;
+            const QRect g(l->Geometria.left() + Form.MisuraTesto().Larghezza(l->Caption.left(m.capturedStart()), l->Font),
+                          l->Geometria.top(), Form.MisuraTesto().Larghezza(m.captured(), l->Font),
+                          l->Geometria.height());
+            righe[l->Geometria.top()].push_back({m.captured(), g});
+        }
+    return righe;
+}
+
+// The fields of a section that show a control, by the top of the line whose label placed them.
+std::map<int, std::vector<const TMaskObj*>> CampiDelleRighe(const TMaskForm& Form, const TPannelloSezione& Pannello) {
+    std::map<int, std::vector<const TMaskObj*>> righe;
+    for (const auto& c : Form.MaskObjList())
+        if (c->Sezione == Pannello.Sezione && c->HaControllo() && c->TipoInput != 0 && c->Visible() && c->LabelLink)
+            righe[c->LabelLink->Geometria.top()].push_back(c.get());
+    for (auto& [top, campi] : righe)
+        std::sort(campi.begin(), campi.end(),
+                  [](const TMaskObj* a, const TMaskObj* b) { return a->Geometria.left() < b->Geometria.left(); });
+    return righe;
+}
+
+QString Nome(const TMaskObj& Campo) {
+    return QStringLiteral("campo ") + QString::number(Campo.IdMask()) + QStringLiteral(" (") +
+           Campo.ResInfoData().Descrizione + QStringLiteral(") ") + Descrivi(Campo.Geometria);
+}
+
+} // namespace
+
+QSize SchermoRichiesto() {
+    const QStringList parti = qEnvironmentVariable("ZOV_SCHERMO").split(QLatin1Char('x'));
+    return parti.size() == 2 ? QSize(parti[0].toInt(), parti[1].toInt()) : QSize();
+}
+
+QStringList ParoleCoperte(const TMaskForm& Form) {
+    QStringList coperte;
+    for (const auto& g : Form.LayoutSezioni) {
+        if (!g->Pannello)
+            continue;
+        const TPannelloSezione& pannello = *g->Pannello;
+        QList<QRect> campi;
+        for (const auto& c : Form.MaskObjList()) {
+            if (c->Sezione != pannello.Sezione || !c->HaControllo() || c->TipoInput == 0 || !c->Visible())
+                continue;
+            campi << c->Geometria;
+            for (const auto& b : c->EditButtons)
+                campi << b->Geometria;
+            if (c->LabelInput() && c->LabelInput()->Geometria.width() > 0)
+                campi << c->LabelInput()->Geometria;
+        }
+        for (const auto& [top, parole] : ParoleDelleRighe(Form, pannello))
+            for (const TParola& p : parole) {
+                const QString dove = g->Caption + QStringLiteral(": \"") + p.Testo + QStringLiteral("\" ") + Descrivi(p.Geometria);
+                for (const QRect& r : campi)
+                    if (const QRect comune = r.intersected(p.Geometria); comune.width() > 3 && comune.height() > 0)
+                        coperte << dove + QStringLiteral(" coperta da ") + Descrivi(r);
+                if (p.Geometria.right() > pannello.Geometria.width())
+                    coperte << dove + QStringLiteral(" fuori dalla sezione");
+            }
+        for (const auto& c : Form.MaskObjList())
+            if (c->Sezione == pannello.Sezione && c->HaControllo() && c->TipoInput != 0 && c->Visible() &&
+                c->Geometria.right() > pannello.Geometria.width())
+                coperte << g->Caption + QStringLiteral(": ") + Nome(*c) + QStringLiteral(" fuori dalla sezione");
+    }
+    return coperte;
+}
+
+QStringList CampiSenzaDidascalia(const TMaskForm& Form) {
+    QStringList senza;
+    for (const auto& g : Form.LayoutSezioni) {
+        if (!g->Pannello)
+            continue;
+        const auto parole = ParoleDelleRighe(Form, *g->Pannello);
+        const auto campi = CampiDelleRighe(Form, *g->Pannello);
+        for (const auto& [top, riga] : campi) {
+            if (riga.size() < 2)
+                continue;
+            // The line just above, when it holds words and no field: the columns' headings.
+            const std::vector<TParola>* intestazioni = nullptr;
+            if (auto sopra = parole.lower_bound(top); sopra != parole.begin() && (--sopra, !campi.contains(sopra->first)))
+                intestazioni = &sopra->second;
+            const auto& proprie = parole.contains(top) ? parole.at(top) : std::vector<TParola>{};
+            int inizio = 0;
+            for (const TMaskObj* c : riga) {
+                const int fine = c->Geometria.left() + 3;
+                const bool didascalia = std::any_of(proprie.begin(), proprie.end(), [&](const TParola& p) {
+                    return p.Geometria.left() >= inizio && p.Geometria.right() <= fine;
+                });
+                const bool intestazione =
+                    intestazioni && std::any_of(intestazioni->begin(), intestazioni->end(), [&](const TParola& p) {
+                        return p.Geometria.right() >= c->Geometria.left() && p.Geometria.left() <= c->Destra();
+                    });
+                if (!didascalia && !intestazione)
+                    senza << g->Caption + QStringLiteral(": ") + Nome(*c) + QStringLiteral(" senza didascalia");
+                inizio = c->Destra();
+            }
+        }
+    }
+    return senza;
+}

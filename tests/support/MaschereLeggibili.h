@@ -1,0 +1,24 @@
+#pragma once
+
+// What a user reads on a mask's sections, checked on the layout as the window shows it: each
+// caption of a layout line in sight, each field named.
+
+#include <QSize>
+#include <QStringList>
+
+class TMaskForm;
+
+// The screen a run of the windows' tests was started with (ZOV_SCHERMO, "1024x600" or
+// "1280x800"); empty when the run names none.
+QSize SchermoRichiesto();
+
+// The words of the layout lines that a field, its buttons or its description cover, or that reach
+// past their section's right edge, each with its section and place. The digits of a "#" marker lie
+// under their field by design; the engine may start a field up to 3 pixels into the text before
+// its colon (the blank side of the last letter), which is not counted.
+QStringList ParoleCoperte(const TMaskForm& Form);
+
+// The fields that share their line with others and have neither a caption of their own (a word
+// between the field before and this one) nor a column heading (a word above the field on the line
+// just above, a line without fields).
+QStringList CampiSenzaDidascalia(const TMaskForm& Form);
