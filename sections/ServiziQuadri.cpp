@@ -6,6 +6,7 @@
 #include "sections/QuadroCR.h"
 #include "sections/QuadroFamiliari.h"
 #include "sections/QuadroFrontespizio.h"
+#include "sections/QuadroLM.h"
 #include "sections/QuadroRC.h"
 #include "sections/QuadroRD.h"
 #include "sections/QuadroRE.h"
@@ -33,6 +34,7 @@ void RegistraServiziQuadri() {
     s.ApriMascheraFrontespizio = ApriMascheraFrontespizio;
     s.RicalcolaMascheraFrontespizio = RicalcolaMascheraFrontespizio;
     s.ApriQuadroCR = ApriQuadroCR;
+    s.ApriQuadroLM = ApriQuadroLM;
     s.ApriQuadroRC = ApriQuadroRC;
     s.ApriQuadroRD = ApriQuadroRD;
     s.ApriQuadroRE = ApriQuadroRE;
