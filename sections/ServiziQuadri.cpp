@@ -3,6 +3,7 @@
 #include "program/Y317Servizi.h"
 #include "sections/AdAliquotaMedia.h"
 #include "sections/LibModuloQuadro.h"
+#include "sections/QuadroCE.h"
 #include "sections/QuadroCR.h"
 #include "sections/QuadroFamiliari.h"
 #include "sections/QuadroFrontespizio.h"
@@ -22,6 +23,7 @@
 #include "sections/QuadroRS.h"
 #include "sections/QuadroRT.h"
 #include "sections/QuadroRV.h"
+#include "sections/QuadroRX.h"
 
 void RegistraServiziQuadri() {
     TServiziProgramma& s = ServiziProgramma();
@@ -33,6 +35,7 @@ void RegistraServiziQuadri() {
     };
     s.ApriMascheraFrontespizio = ApriMascheraFrontespizio;
     s.RicalcolaMascheraFrontespizio = RicalcolaMascheraFrontespizio;
+    s.ApriQuadroCE = ApriQuadroCE;
     s.ApriQuadroCR = ApriQuadroCR;
     s.ApriQuadroLM = ApriQuadroLM;
     s.ApriQuadroRC = ApriQuadroRC;
@@ -55,5 +58,7 @@ void RegistraServiziQuadri() {
     s.ApriQuadroRT = ApriQuadroRT;
     s.ApriQuadroRV = ApriQuadroRV;
     s.RicalcolaQuadroRV = RicalcolaQuadroRV;
+    s.ApriQuadroRX = ApriQuadroRX;
+    s.RicalcolaQuadroRX = RicalcolaQuadroRX;
     CalcoloAliquotaMedia = CalcolaAliquotaMedia;
 }

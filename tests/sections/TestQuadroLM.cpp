@@ -9,6 +9,7 @@
 
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskFormCampi.h"
+#include "program/Y317Prg.h"
 #include "sections/LibModuloQuadro.h"
 #include "tests/support/QuadriTest.h"
 
@@ -238,6 +239,7 @@ TEST_P(TestQuadroLM, IRicaviOltreIlLimite) {
         EXPECT_TRUE(Apri([ricavi](TMaskForm&, TVistaMaskFormTest& V) {
             ASSERT_TRUE(V.Digita(Ricavi, QString::fromLatin1(ricavi)));
             V.Esci();
+            EXPECT_DOUBLE_EQ(GetMaskFloat(Ricavi), QString::fromLatin1(ricavi).toDouble());
         }));
         const QStringList dialoghi = TestiDialoghi();
         EXPECT_EQ(dialoghi.size(), avviso ? 1 : 0) << MessaggiMostrati();
@@ -245,7 +247,6 @@ TEST_P(TestQuadroLM, IRicaviOltreIlLimite) {
             EXPECT_TRUE(dialoghi.front().contains(QStringLiteral("non superiori a 30.000 euro;")));
             EXPECT_TRUE(dialoghi.front().contains(QStringLiteral("N.B. fare riferimento alla normativa")));
         }
-        EXPECT_DOUBLE_EQ(Letto(Ricavi), QString::fromLatin1(ricavi).toDouble());
     }
 }
 
