@@ -403,8 +403,12 @@ QString ColonnaRX(int Rigo, int Colonna) {
 
 QStringList ColonneRX() {
     QStringList c = {QStringLiteral("lm_sez1"), QStringLiteral("lm_sez3")};
-    for (const TRigoRX& r : RighiRX)
-        c << ColonnaRX(r.Rigo, 1) << ColonnaRX(r.Rigo, 5);
+    // A line without a credit code has no offset column.
+    for (const TRigoRX& r : RighiRX) {
+        c << ColonnaRX(r.Rigo, 1);
+        if (r.Codice)
+            c << ColonnaRX(r.Rigo, 5);
+    }
     c << ColonnaRX(RigoRX31, 1) << ColonnaRX(RigoRX31, 5);
     return c;
 }

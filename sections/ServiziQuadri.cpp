@@ -3,9 +3,11 @@
 #include "program/Y317Servizi.h"
 #include "sections/AdAliquotaMedia.h"
 #include "sections/LibModuloQuadro.h"
+#include "sections/QuadroCE.h"
 #include "sections/QuadroCR.h"
 #include "sections/QuadroFamiliari.h"
 #include "sections/QuadroFrontespizio.h"
+#include "sections/QuadroLM.h"
 #include "sections/QuadroRC.h"
 #include "sections/QuadroRD.h"
 #include "sections/QuadroRE.h"
@@ -23,6 +25,7 @@
 #include "sections/QuadroRS.h"
 #include "sections/QuadroRT.h"
 #include "sections/QuadroRV.h"
+#include "sections/QuadroRX.h"
 
 void RegistraServiziQuadri() {
     TServiziProgramma& s = ServiziProgramma();
@@ -34,7 +37,9 @@ void RegistraServiziQuadri() {
     };
     s.ApriMascheraFrontespizio = ApriMascheraFrontespizio;
     s.RicalcolaMascheraFrontespizio = RicalcolaMascheraFrontespizio;
+    s.ApriQuadroCE = ApriQuadroCE;
     s.ApriQuadroCR = ApriQuadroCR;
+    s.ApriQuadroLM = ApriQuadroLM;
     s.ApriQuadroRC = ApriQuadroRC;
     s.ApriQuadroRD = ApriQuadroRD;
     s.ApriQuadroRE = ApriQuadroRE;
@@ -58,5 +63,7 @@ void RegistraServiziQuadri() {
     s.ApriQuadroRT = ApriQuadroRT;
     s.ApriQuadroRV = ApriQuadroRV;
     s.RicalcolaQuadroRV = RicalcolaQuadroRV;
+    s.ApriQuadroRX = ApriQuadroRX;
+    s.RicalcolaQuadroRX = RicalcolaQuadroRX;
     CalcoloAliquotaMedia = CalcolaAliquotaMedia;
 }

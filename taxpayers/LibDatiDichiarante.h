@@ -11,6 +11,7 @@
 
 #include "database/sessione/LibDB.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -79,6 +80,9 @@ double recuperoRHPartecipazioniBarrate();
 void recuperoCedolareRL10(double& A, double& B);
 // DI's amounts of the tax code Codice ("4001").
 double recuperoDI(const QString& Codice);
+// DI's amounts of each of the tax codes, read in one statement (a code without rows is absent).
+// False when the read failed, after the database layer has said why.
+bool ImportiDI(const QStringList& Codici, QHash<QString, double>& Importi);
 // The six amounts of the other tax credits of code Codice.
 void recuperoCR31(int Codice, double& Cr31_2_20, double& Cr31_3_21, double& Cr31_4_21, double& Cr31_5_25,
                   double& Cr31_3_20, double& Cr31_4_20);

@@ -215,9 +215,30 @@ void recuperoCedolareRL10(double& A, double& B) {
     B = r[1];
 }
 
+bool ImportiDI(const QStringList& Codici, QHash<QString, double>& Importi) {
+    Importi.clear();
+    const QString tabella = TabellaSezione(IdResDI);
+    if (tabella.isEmpty() || Codici.isEmpty())
+        return true;
+    QString codici;
+    for (const QString& c : Codici)
+        codici += (codici.isEmpty() ? QString() : QStringLiteral(", ")) + Letterale(c);
+    const TQueryAperta q(EseguiQuery(
+        SQLSelect({QStringLiteral("di001001"), QStringLiteral("sum(di001003)")}) + SQLFrom(tabella) +
+        SQLWhere(CondizioneDichiarazione(QStringLiteral("di001001 in (") + codici + u')')) +
+        QStringLiteral(" group by di001001")));
+    if (!q)
+        return false;
+    for (q->First(); !q->Eof(); q->Next())
+        Importi[q->Fields(0)->AsString().trimmed()] += ValoreImporto(q->Fields(1)->Value());
+    return true;
+}
+
 double recuperoDI(const QString& Codice) {
     try {
-        return Somma(IdResDI, QStringLiteral("di001003"), SQLConfrontoStr(QStringLiteral("di001001"), 0, Codice));
+        QHash<QString, double> importi;
+        ImportiDI({Codice}, importi);
+        return importi.value(Codice.trimmed());
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("recuperoDI"), {QStringLiteral("Codice: ") + Codice});
         return 0;

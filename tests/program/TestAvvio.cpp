@@ -339,7 +339,7 @@ TEST(Prodotto, IdentitaAlPrimoEvento) {
 }
 
 // The LM elements are packed once per database, and the trace row says that a pack succeeded: the
-// shipped model has no LM section yet, so no start writes the row and each start tries again.
+// first start writes it with its date, a later start finds it and packs nothing again.
 TEST_F(AvvioTest, RicompattazioneLMUnaVoltaPerDatabase) {
     const auto traccia = [this] {
         return ConSessioneDati([] {
@@ -354,10 +354,10 @@ TEST_F(AvvioTest, RicompattazioneLMUnaVoltaPerDatabase) {
     };
     FissaAdesso(QDateTime(QDate(2025, 3, 1), QTime(10, 0)));
     Avvia({});
-    EXPECT_EQ(traccia(), QStringLiteral("righe: 0"));
+    EXPECT_EQ(traccia(), QStringLiteral("01/03/2025"));
     FissaAdesso(QDateTime(QDate(2025, 3, 2), QTime(10, 0)));
     Avvia({});
-    EXPECT_EQ(traccia(), QStringLiteral("righe: 0"));
+    EXPECT_EQ(traccia(), QStringLiteral("01/03/2025"));
     FissaAdesso(std::nullopt);
 }
 
