@@ -159,6 +159,7 @@ TEST_P(TestLibPdfDaTelematico, LetturaDeiFileDiComodo) {
     QByteArray B(300, ' ');
     B.replace(1, 16, "RSSMRA45C12F205C");
     B.replace(106, 5, "ROSSI");
+    B.replace(130, 5, "MARIO");
     ScriviFileTest(PrgConf.Dirs.Temp + QStringLiteral("rssmra45c12f205c_2.b"), B);
     EXPECT_EQ(LeggiPosizionale(Esteso, QStringLiteral("B"), 2, 16), QStringLiteral("RSSMRA45C12F205C"));
     EXPECT_EQ(LeggiPosizionale(Esteso, QStringLiteral("B"), 107, 24), QStringLiteral("ROSSI"));
@@ -170,7 +171,8 @@ TEST_P(TestLibPdfDaTelematico, LetturaDeiFileDiComodo) {
         QString Atteso;
     } Calcolati[] = {{"CF", 1, Esteso},  {"cf10", 1, Esteso},         {"CF11", 1, {}},
                      {"NMOD", 7, "07"},  {"NMOD2", 12, "12"},         {"ALTRO", 1, {}},
-                     {"COGNOMEIVA", 1, QStringLiteral(" ")}};
+                     {"COGNOMEIVA", 1, QStringLiteral("ROSSI MARIO")},
+                     {"BENI_SOCI_CODICE_STATO_ESTERO_DICHIARANTE_PF", 1, {}}};
     for (const auto& c : Calcolati)
         EXPECT_EQ(FiltroCostruzione(Esteso, QLatin1String(c.Nome), c.Modulo), c.Atteso) << c.Nome;
     EXPECT_EQ(TogliZeriIniziali(QStringLiteral("000120")), QStringLiteral("120"));
