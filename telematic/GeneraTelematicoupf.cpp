@@ -172,7 +172,7 @@ int QuantiElementi(int IdRes) {
     const QString Tabella = GetNomeTabellaDaIdRes(IdRes, 0);
     if (Tabella.isEmpty() || PrgConf.CurrDich.CodFiscEsteso.isEmpty())
         return 0;
-    TQueryAperta Q(EseguiQuery(QStringLiteral("select count(*) from ") + Tabella +
+    TQueryAperta Q(EseguiQuery(SQLSelect({QStringLiteral("count(*)")}) + SQLFrom(Tabella) +
                                SQLWhere(SQLConfrontoStr(CampoKey1, 0, PrgConf.CurrDich.CodFiscEsteso))));
     if (!Q || Q->IsEmpty())
         return 0;
@@ -188,9 +188,21 @@ int GeneraTelematicoupf(const QString& Key, bool Checked, bool DocuWare) {
         return -1;
     // The return's rows, its records and its files all go by its own key.
     const QString Chiave = PrgConf.CurrDich.CodFiscEsteso.isEmpty() ? Key : PrgConf.CurrDich.CodFiscEsteso;
-    MostraFormAttesa(QStringLiteral("elaborazione dati: ") + PrgConf.AppInfo.Titolo);
-    AggiornaTestoFormAttesa(QStringLiteral("elaborazione dati: ") + PrgConf.AppInfo.Titolo + QStringLiteral(" - ") +
-                            Chiave);
+    // The run's one wait window: the return's text in the window that is open, else in one of its
+    // own, closed when the return is written.
+    const QString Testo = QStringLiteral("elaborazione dati: ") + PrgConf.AppInfo.Titolo;
+    const bool AttesaPropria = !FormAttesa();
+    if (AttesaPropria)
+        MostraFormAttesa(Testo);
+    else
+        AggiornaTestoFormAttesa(Testo);
+    struct TChiudiAttesa {
+        bool Chiudi;
+        ~TChiudiAttesa() {
+            if (Chiudi)
+                ChiudiFormAttesa();
+        }
+    } ChiudiAttesa{AttesaPropria};
     try {
         w->IniziaDichiarazione(Chiave);
         if (w->Target() == STAMPA)

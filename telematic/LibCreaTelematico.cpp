@@ -466,7 +466,7 @@ TCreaTelematico::TMappaCaricata* TCreaTelematico::MappaPronta(const QString& Nom
         return m;
     // Named only where it costs the return something: when the return has rows in the table.
     if (m->Mancante && !m->Segnalata && NomeIdentificatoreValido(Tabella)) {
-        TQueryAperta Q(EseguiQuery(QStringLiteral("select count(*) from ") + Tabella +
+        TQueryAperta Q(EseguiQuery(SQLSelect({QStringLiteral("count(*)")}) + SQLFrom(Tabella) +
                                    SQLWhere(SQLConfrontoStr(CampoKey1, 0, FChiave))));
         if (Q && !Q->IsEmpty()) {
             Q->First();

@@ -343,13 +343,18 @@ void EliminaFilediComodo(const QString& CodFisc) {
     try {
         if (!NomeSemplice(CodFisc))
             throw Exception(QStringLiteral("Codice non valido per un file: ") + CodFisc);
-        for (char c = 'a'; c <= 'z'; ++c) {
+        const QDir Cartella = CartellaLavoro();
+        const QStringList Presenti = Cartella.entryList(QDir::Files | QDir::Hidden);
+        for (char c = 'A'; c <= 'Z'; ++c) {
             const QString Nome = NomeComodo(CodFisc, QString(QLatin1Char(c)));
-            if (const QString Esistente = TrovaFile(Nome); !Esistente.isEmpty() && !QFile::remove(Esistente))
-                throw Exception(QStringLiteral("Impossibile eliminare il file: ") + Esistente);
-            QFile f(CartellaLavoro().filePath(Nome));
+            // Every spelling of the name goes: the writer and the pages then find the one file.
+            for (const QString& f : Presenti)
+                if (f.compare(Nome, Qt::CaseInsensitive) == 0 && !QFile::remove(Cartella.filePath(f)))
+                    throw Exception(QStringLiteral("Impossibile eliminare il file: ") + Cartella.filePath(f));
+            QFile f(Cartella.filePath(Nome));
             if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                throw Exception(QStringLiteral("Impossibile creare il file: ") + f.fileName());
+                throw Exception(QStringLiteral("Impossibile creare il file: ") + f.fileName() + QStringLiteral(": ") +
+                                f.errorString());
         }
     } catch (...) {
         SegnalaEccezione(QStringLiteral("EliminaFilediComodo"));

@@ -35,7 +35,8 @@ struct TFilpdf {
     QString NonTestareSeCompilato;
 };
 
-// Empties the 26 scratch files "a" to "z" of CodFisc (each deleted and created again).
+// Empties the 26 scratch files "A" to "Z" of CodFisc: every spelling of each name deleted, the
+// upper-case one created again empty.
 void EliminaFilediComodo(const QString& CodFisc);
 // The highest module number among the item lines of the scratch file; 0 without the file.
 int MaxModello(const QString& CodFisc, const QString& Estensione);

@@ -63,7 +63,8 @@ void TTelemBuffer::ScriviByte(int Start, int Lung, const QByteArray& Byte) {
     const int Quanti = std::min<int>(Lung, int(Byte.size()));
     for (int i = 0; i < Quanti; ++i) {
         const int Posizione = Start + i;
-        if (Posizione >= 1 && Posizione <= LunghezzaRecord)
+        // The closing bytes belong to every record: nothing writes over them.
+        if (Posizione >= 1 && Posizione <= LunghezzaRecord - 3)
             FDati[size_t(Posizione - 1)] = Byte[i];
     }
 }

@@ -38,7 +38,7 @@ public:
     // All blanks, with the closing bytes in place.
     void PulisciBuffer();
     // Text from Start, cut to Lung; an empty text writes nothing and a shorter one leaves the
-    // rest of the field as it was.
+    // rest of the field as it was. Positions from 1898 on (the closing bytes) are not written.
     void ScrivoBufferA(int Start, int Lung, const QString& Dettaglio);
     // A number right-aligned with "0" on the left ("" as "0"); a longer value keeps its first
     // characters, as the layout asks. Lung of 256 or more is a fault of the caller: the run stops.

@@ -278,8 +278,7 @@ void MakeZOV_2025::ScrivoRecordB() {
     const QString Tabella = GetNomeTabellaDaIdRes(IdResFrontespizio, 0);
     if (Tabella.isEmpty())
         return;
-    TQueryAperta Q(EseguiQuery(QStringLiteral("select * from ") + Tabella +
-                               SQLWhere(SQLConfrontoStr(CampoKey1, 0, Chiave()))));
+    TQueryAperta Q(EseguiQuery(SQLSelect({}) + SQLFrom(Tabella) + SQLWhere(SQLConfrontoStr(CampoKey1, 0, Chiave()))));
     if (!Q)
         return;
     Q->First();

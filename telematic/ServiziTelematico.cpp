@@ -3,7 +3,6 @@
 #include "framework/LibEccezioni.h"
 #include "framework/LibUtilsMessaggi.h"
 #include "program/Y317Servizi.h"
-#include "taxpayers/LibStatoCompilazione.h"
 #include "telematic/GeneraTelematicoupf.h"
 #include "telematic/LibPdfDaTelematico.h"
 
@@ -46,7 +45,6 @@ void RegistraServiziTelematico() {
     s.DeallocaTelematicoStampa = [] {
         const bool Riuscita = !ScrittoreStampa() || ScrittoreStampa()->Dealloca(true);
         LiberaScrittoreStampa();
-        ChiudiFormAttesa();
         return Riuscita;
     };
     s.MaxModello = [](const QString& CodFisc, const QString& Estensione, int& Moduli) {

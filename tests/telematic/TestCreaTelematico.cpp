@@ -28,6 +28,10 @@ protected:
         ImpostaPartitaIvaProduttore(Cartella.Percorso(QString()), PartitaIvaDiProva);
         for (const int IdRes : {7, 19})
             ASSERT_TRUE(UniDB->CreaTabella(IdRes, {}, {}, false, true)) << MessaggiMostrati();
+        for (const QString& k : {Reale, Secondo})
+            ASSERT_NO_FATAL_FAILURE(InserisciScheda(k, {{"cogn_rag_s", "ROSSI"}}));
+        for (const QString& k : QStringList{Secondo, Reale + QStringLiteral("_2")})
+            ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(k, {}));
         TabellaRC = GetNomeTabellaDaIdRes(7);
         TabellaRN = GetNomeTabellaDaIdRes(19);
         Risultato = Cartella.Percorso(QStringLiteral("uscita/RPF25.TEL"));
@@ -64,7 +68,8 @@ protected:
             w.ScrivoRecordB();
         }
         for (int i = 0; i < Voci; ++i)
-            w.Scrividettaglio(QString::number(Modulo(i)), QStringLiteral("RN%1001").arg(i % 1000, 3, 10, QLatin1Char('0')),
+            w.Scrividettaglio(QString::number(Modulo(i)),
+                              QStringLiteral("RN") + QString::number(i % 1000).rightJustified(3, u'0') + QStringLiteral("001"),
                               QString::number(i + 1), QStringLiteral("NU"), false);
         w.Tipo_Record = QStringLiteral("C");
         w.ScrivoGenerico();
@@ -120,8 +125,8 @@ TEST_P(TestCreaTelematico, ImpacchettamentoDelleVoci) {
     // The 76th item is the first of the second record; the modules 1, 2, 1 keep their order of
     // writing inside module 1.
     QByteArray f = Fornitura([&](MakeZOV_2025& w) { Dichiarazione(w, Reale, 76); });
-    EXPECT_EQ(Voce(RecordDelFile(f, 3), 1), QStringLiteral("RN075001") + QStringLiteral("76").rightJustified(16));
-    EXPECT_EQ(Voce(RecordDelFile(f, 3), 2), QString(24, u' '));
+    EXPECT_EQ(Voce(RecordDelFile(f, 4), 1), QStringLiteral("RN075001") + QStringLiteral("76").rightJustified(16));
+    EXPECT_EQ(Voce(RecordDelFile(f, 4), 2), QString(24, u' '));
     f = Fornitura([&](MakeZOV_2025& w) { Dichiarazione(w, Reale, 3, [](int i) { return i == 1 ? 2 : 1; }); });
     EXPECT_EQ(Voce(RecordDelFile(f, 3), 1).right(1), QStringLiteral("1"));
     EXPECT_EQ(Voce(RecordDelFile(f, 4), 1).right(1), QStringLiteral("3"));
@@ -156,8 +161,10 @@ TEST_P(TestCreaTelematico, RecordDiCodaEOrdinamento) {
         Dichiarazione(w, Reale, 1);
     });
     QStringList Tipi;
-    for (int n = 1; n <= Stessa.size() / 1900; ++n)
-        Tipi << QString(QLatin1Char(RecordDelFile(Stessa, n)[0])) + QString::fromLatin1(RecordDelFile(Stessa, n).mid(89 + 16, 8)).trimmed();
+    for (int n = 1; n <= Stessa.size() / 1900; ++n) {
+        const QByteArray r = RecordDelFile(Stessa, n);
+        Tipi << QString(QLatin1Char(r[0])) + (r[0] == 'C' ? QString::fromLatin1(r.mid(89 + 8, 16)).trimmed() : QString());
+    }
     EXPECT_EQ(Tipi, (QStringList{"A", "B", "C1", "B", "C1", "Z"}));
     EXPECT_EQ(RecordDelFile(Stessa, 4).mid(1, 16), Reale.toLatin1()) << "the real code at 2-17";
 
@@ -195,7 +202,7 @@ TEST_P(TestCreaTelematico, MappeDallaTabellaDeiFile) {
                                                      "RC009001|999|NU|\r\nRC001003|7|NU|\r\n")));
     for (const QString& k : {Reale, Secondo})
         for (int e = 1; e <= 4; ++e)
-            ASSERT_NO_FATAL_FAILURE(Inserisci(TabellaRC, {{"key1", k}, {"key2", QString::number(e)}, {"rc001001", QStringLiteral("T%1").arg(e)},
+            ASSERT_NO_FATAL_FAILURE(Inserisci(TabellaRC, {{"key1", k}, {"key2", QString::number(e)}, {"rc001001", QString::number(e)},
                                                           {"rc001003", QString::number(e * 100)}}));
     MakeZOV_2025 w(Risultato, STAMPA);
     for (const QString& k : {Reale, Secondo}) {
@@ -212,11 +219,11 @@ TEST_P(TestCreaTelematico, MappeDallaTabellaDeiFile) {
     QFile c(PrgConf.Dirs.Temp + Secondo + QStringLiteral(".C"));
     ASSERT_TRUE(c.open(QIODevice::ReadOnly));
     const QList<QByteArray> Righe = c.readAll().split('\n');
-    EXPECT_EQ(Righe.mid(0, 2), (QList<QByteArray>{"1|RC001001T2|\r", "1|RC001003             200|\r"}));
+    EXPECT_EQ(Righe.mid(0, 2), (QList<QByteArray>{"1|RC0010012|\r", "1|RC001003             200|\r"}));
     EXPECT_EQ(Righe.mid(2, 8),
-              (QList<QByteArray>{"001|RC005001T1|\r", "001|RC005003             100|\r", "001|RC006001T2|\r",
-                                 "001|RC006003             200|\r", "001|RC007001T3|\r", "001|RC007003             300|\r",
-                                 "002|RC005001T4|\r", "002|RC005003             400|\r"}))
+              (QList<QByteArray>{"001|RC0050011|\r", "001|RC005003             100|\r", "001|RC0060012|\r",
+                                 "001|RC006003             200|\r", "001|RC0070013|\r", "001|RC007003             300|\r",
+                                 "002|RC0050014|\r", "002|RC005003             400|\r"}))
         << "the 4th row: module 2, line 005";
 }
 
@@ -224,9 +231,9 @@ TEST_P(TestCreaTelematico, MappeDallaTabellaDeiFile) {
 // leave the work folder, a character without a byte and a control character refuse the return,
 // naming it and the field, and nothing of it is written.
 TEST_P(TestCreaTelematico, DichiarazioniRifiutate) {
-    ASSERT_TRUE(UniDB->CreaTabella(17, {}, {}, false, true)) << MessaggiMostrati();
-    ASSERT_TRUE(UniDB->CreaTabella(20, {}, {}, false, true)) << MessaggiMostrati();
-    ASSERT_NO_FATAL_FAILURE(Inserisci(GetNomeTabellaDaIdRes(17), {{"key1", Reale}, {"v1", "7"}}));
+    for (const int IdRes : {14, 20})
+        ASSERT_TRUE(UniDB->CreaTabella(IdRes, {}, {}, false, true)) << MessaggiMostrati();
+    ASSERT_NO_FATAL_FAILURE(Inserisci(GetNomeTabellaDaIdRes(14), {{"key1", Reale}, {"e23", "7"}}));
     RisponditoreTest().Azzera();
     const QByteArray f = Fornitura([&](MakeZOV_2025& w) {
         ImpostaScrittoreCorrente(&w);
@@ -236,7 +243,7 @@ TEST_P(TestCreaTelematico, DichiarazioniRifiutate) {
             EXPECT_EQ(GeneraTelematicoupf(Chiave, false, false), Chiave == Reale ? 0 : 1) << Chiave.toStdString();
         }
         // A map the file tables do not hold: named once, for a return with rows; the run goes on.
-        w.StringaElaborazione = QStringLiteral("RV#");
+        w.StringaElaborazione = QStringLiteral("RE#");
         PrgConf.CurrDich.CodFiscEsteso = Reale;
         EXPECT_EQ(GeneraTelematicoupf(Reale, false, false), 0);
         EXPECT_EQ(GeneraTelematicoupf(Reale, false, false), 0);
@@ -253,7 +260,7 @@ TEST_P(TestCreaTelematico, DichiarazioniRifiutate) {
     ASSERT_EQ(Testi.size(), 3) << MessaggiMostrati();
     EXPECT_TRUE(Testi[0].contains(QStringLiteral("Dichiarazione ../X non inserita"))) << Testi[0].toStdString();
     EXPECT_TRUE(Testi[1].contains(QStringLiteral("Dichiarazione A/B non inserita")));
-    EXPECT_TRUE(Testi[2].contains(QStringLiteral("File di configurazione Telematico non trovato: ZOV-2025-RV.DEF")))
+    EXPECT_TRUE(Testi[2].contains(QStringLiteral("File di configurazione Telematico non trovato: ZOV-2025-re.DEF")))
         << Testi[2].toStdString();
     EXPECT_EQ(Sommario(f).size(), 3) << Sommario(f).join(u'\n').toStdString() << ": A, the return's B, Z";
     EXPECT_FALSE(f.contains(Secondo.toLatin1())) << "nothing of a refused return";

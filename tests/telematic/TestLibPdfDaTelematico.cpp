@@ -270,8 +270,10 @@ TEST_P(TestLibPdfDaTelematico, LayoutEPaginaDalleTabelleDeiFile) {
 // The scratch files are emptied, whatever the case of the names found.
 TEST_P(TestLibPdfDaTelematico, FileDiComodoSvuotati) {
     Comodo(QStringLiteral("c"), "1|AA000001valore|\r\n");
+    Comodo(QStringLiteral("C"), "1|RB001001vecchio|\r\n");
     EliminaFilediComodo(Esteso);
-    for (char c = 'a'; c <= 'z'; ++c) {
+    EXPECT_FALSE(QFile::exists(PrgConf.Dirs.Temp + Esteso + QStringLiteral(".c"))) << "every spelling removed";
+    for (char c = 'A'; c <= 'Z'; ++c) {
         const QString f = PrgConf.Dirs.Temp + Esteso + u'.' + QLatin1Char(c);
         ASSERT_TRUE(QFile::exists(f)) << c;
         EXPECT_EQ(QFile(f).size(), 0) << c;

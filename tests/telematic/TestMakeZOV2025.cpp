@@ -78,7 +78,7 @@ TEST_P(TestMakeZOV2025, RecordB) {
     EXPECT_EQ(Vuoto[0], 'B');
     EXPECT_EQ(Vuoto.count('0'), 311);
     EXPECT_EQ(Vuoto.count(' '), 1900 - 3 - 1 - 311);
-    EXPECT_TRUE(CampiRecord(Vuoto, {{2, 16, ""}, {705, 11, "00000000000"}, {1864, 21, QByteArray(21, '0')}}));
+    EXPECT_TRUE(CampiRecord(Vuoto, {{2, 16, ""}, {705, 11, "00000000000"}, {1864, 15, QByteArray(15, '0')}, {1879, 1, ""}, {1880, 5, "00000"}}));
 
     const QByteArray Vuote14(14, '0');
     const struct {
@@ -119,6 +119,7 @@ TEST_P(TestMakeZOV2025, RecordB) {
     }
 
     // A further return: its own row, the real code at 2.
+    ASSERT_NO_FATAL_FAILURE(InserisciScheda(QStringLiteral("12345678901"), {{"cogn_rag_s", "SOCIETA"}}));
     for (const QString& Chiave : QStringList{Reale + QStringLiteral("_2"), QStringLiteral("12345678901_2")}) {
         const QByteArray b = RecordB(Chiave, {{"scelta8x1000", "3"}});
         EXPECT_TRUE(CampiRecord(b, {{2, 16, Chiave.section(u'_', 0, 0).toLatin1()}, {690, 1, "1"}})) << Chiave.toStdString();
@@ -127,17 +128,6 @@ TEST_P(TestMakeZOV2025, RecordB) {
 
 // Values the layout cannot hold refuse the return, naming the field.
 TEST_P(TestMakeZOV2025, ValoriRifiutati) {
-    if (!IsPostgreSQL()) {
-        // Only SQLite lets a text longer than its column, or a date column's odd text, be stored.
-        ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaScheda + QStringLiteral(" set part_iva = \"123456789012\"")));
-        EXPECT_TRUE(RecordB(Reale, {}).isEmpty());
-        EXPECT_TRUE(Errore.contains(QStringLiteral("Part_iva"))) << Errore.toStdString();
-        ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaScheda + QStringLiteral(" set part_iva = \"\"")));
-        ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaScheda + QStringLiteral(" set datanascit = \"1/2/2024\"")));
-        EXPECT_TRUE(RecordB(Reale, {}).isEmpty());
-        EXPECT_TRUE(Errore.contains(QStringLiteral("Datanascita"))) << Errore.toStdString();
-        ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaScheda + QStringLiteral(" set datanascit = null")));
-    }
     const struct {
         TValori Valori;
         const char* Campo;

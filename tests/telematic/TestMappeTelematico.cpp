@@ -17,8 +17,8 @@ QString Voce(const char* Codice, const char* Valore, const char* Formato, const 
 // Every format on the values the maps give it (the program's text: "1234,56", "dd/mm/yyyy").
 TEST(TestMappeTelematico, FormatiDelleVoci) {
     const QString Nessuna = QStringLiteral("<nessuna>");
-    const auto Destra = [](const char* Valore) { return QStringLiteral("RP001001") + QString::fromLatin1(Valore).rightJustified(16); };
-    const auto Sinistra = [](const char* Valore) { return QStringLiteral("RP001001") + QString::fromLatin1(Valore); };
+    const auto Destra = [](const char* Valore) -> QString { return QStringLiteral("RP001001") + QString::fromLatin1(Valore).rightJustified(16); };
+    const auto Sinistra = [](const char* Valore) -> QString { return QStringLiteral("RP001001") + QString::fromLatin1(Valore); };
     const struct {
         const char* Formato;
         const char* Valore;
@@ -103,13 +103,14 @@ TEST(TestMappeTelematico, LetturaDellaMappa) {
     EXPECT_EQ(m.Righe[0].Formato, QStringLiteral("NU"));
     EXPECT_EQ(m.Righe[1].Riga, 3);
     EXPECT_EQ(m.Righe[1].Colonna, 0);
-    EXPECT_EQ(m.Errori, QStringList{QStringLiteral("Errore nella riga con id: RP001002 nfile: ZOV-2025-rp riga: 3")});
+    EXPECT_EQ(m.Errori, (QStringList{QStringLiteral("Errore nella riga con id: RP001002 nfile: ZOV-2025-rp riga: 3"),
+                                     QStringLiteral("Errore nella riga con id: RP003001 nfile: ZOV-2025-rp riga: 6")}));
     EXPECT_EQ(m.Righe[2].Colonna, 7);
     EXPECT_EQ(m.Righe[2].Campo4, QStringLiteral("S"));
     EXPECT_EQ(m.Righe[2].Campo5, QStringLiteral("1"));
     EXPECT_EQ(m.Righe[2].Campo6, QStringLiteral("SX"));
     EXPECT_EQ(m.Righe[3].Codice, QStringLiteral("RP003001"));
-    EXPECT_EQ(m.Righe[3].Colonna, 0) << "a field without its \"|\" reads as empty";
+    EXPECT_EQ(m.Righe[3].Colonna, 0) << "a field without its \"|\" reads as empty, which is no number";
 
     QString Riga = QStringLiteral("AB|CD");
     EXPECT_EQ(TrattaLinea(Riga), QStringLiteral("AB"));

@@ -156,12 +156,14 @@ TEST_P(TestModelloTelematico, StampaDaiRecordDellaDichiarazione) {
     EXPECT_EQ(QFileInfo(PrgConf.Dirs.Temp + Esteso + QStringLiteral(".B")).size(), 0);
     ASSERT_EQ(Documenti.value(Secondo).size(), 1);
     EXPECT_EQ(Documenti.value(Secondo)[0].Base, QStringLiteral("ZOV-2025-RN.pdf"));
+    EXPECT_TRUE(Documenti.value(Secondo)[0].Valori.contains(QStringLiteral("RN004001=2000")))
+        << Documenti.value(Secondo)[0].Valori.join(u' ').toStdString() << ": the items of this print only";
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
 }
 
 // The shipped maps: every line's code well formed and once per map, its column one of the table
-// it reads with the same column at that place, its format known, whole-euro formats only on
-// whole-euro columns.
+// it reads with the same column at that place, its format known (the generator itself refuses
+// whole-euro formats on other columns).
 TEST_P(TestModelloTelematico, MappeSpedite) {
     const std::map<QString, QList<int>> Tabelle = {
         {QStringLiteral("ZOV-2025-rN"), {19}},     {QStringLiteral("ZOV-2025-rN-debiti"), {20, 19}},
@@ -191,9 +193,6 @@ TEST_P(TestModelloTelematico, MappeSpedite) {
                 if (Colonna.isEmpty())
                     Colonna = c->FieldName();
                 EXPECT_EQ(c->FieldName(), Colonna) << "the same column in every table the map reads";
-                if (r.Formato == QStringLiteral("NU") || r.Formato == QStringLiteral("NP"))
-                    EXPECT_TRUE(c->DataType() == tdIntero || c->Size() == 0) << r.Codice.toStdString() << " on "
-                                                                              << c->FieldName().toStdString();
             }
         }
     }
