@@ -34,6 +34,7 @@
 #include "sections/LibListeRFRG.h"
 #include "sections/LibQuadriImpresa.h"
 #include "sections/QuadroRC.h"
+#include "sections/QuadroPerdite.h"
 #include "sections/QuadroRD.h"
 #include "sections/QuadroRE.h"
 #include "sections/QuadroRF.h"
@@ -754,8 +755,8 @@ void RicalcoloRF(benchmark::State& State) {
     State.counters["istruzioni_per_modulo_oltre_il_primo"] = moduli > 1 ? double(tutte - uno) / double(moduli - 1) : 0.0;
 }
 
-// A save of the return's losses changes each section's loss; the chain then recomputes RE, RF, RG
-// and RD, in this order.
+// A save of the return's losses changes each section's loss; the losses mask's chain then
+// recomputes RE, RF, RG, RH section 3, RD and LM, in this order.
 bool CambiaPerdite(const TAmbienteImpresa& a) {
     ++Giro;
     const QString v = QString::number(100 + Giro % 200);
@@ -766,7 +767,7 @@ bool CambiaPerdite(const TAmbienteImpresa& a) {
 
 bool CatenaPerdite() {
     PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = CodiceCatena;
-    return RicalcolaQuadroRE() && RicalcolaQuadroRF() && RicalcolaQuadroRG() && RicalcolaQuadroRD();
+    return RicalcolaQuadriDaPerdite();
 }
 
 // Counter: the statements of one chain.

@@ -17,7 +17,9 @@
 #include "sections/QuadroRP.h"
 #include "sections/QuadroRPSezIII.h"
 #include "sections/QuadroRPSezIV.h"
+#include "sections/QuadroPerdite.h"
 #include "sections/QuadroRQ.h"
+#include "sections/QuadroRR.h"
 #include "sections/QuadroRS.h"
 #include "sections/QuadroRT.h"
 #include "sections/QuadroRV.h"
@@ -49,6 +51,9 @@ void RegistraServiziQuadri() {
     s.RicalcolaQuadroRPSezIII = RicalcolaQuadroRPSezIII;
     s.ApriQuadroRPSezIV = ApriQuadroRPSezIV;
     s.ApriQuadroRQ = ApriQuadroRQ;
+    s.ApriMascheraPerdite = ApriMascheraPerdite;
+    s.ApriQuadroRRSez1 = ApriQuadroRRSez1;
+    s.ApriQuadroRRSez2 = ApriQuadroRRSez2;
     s.ApriQuadroRS = ApriQuadroRS;
     s.ApriQuadroRT = ApriQuadroRT;
     s.ApriQuadroRV = ApriQuadroRV;

@@ -302,7 +302,7 @@ TEST_P(TestLibResUtils, RicercheSulleDefinizioni) {
 TEST_P(TestLibResUtils, GetResInfoSecondoIlModoErrore) {
     EXPECT_EQ(GetResInfo(3, 2), nullptr); // no list yet: silent, whatever the mode
     ASSERT_TRUE(CaricaModello());
-    EXPECT_EQ(GetResInfo(4, 0), nullptr);
+    EXPECT_EQ(GetResInfo(5, 0), nullptr);
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
     GetResInfo(-1, 1);
     EXPECT_TRUE(DialogoContiene(QStringLiteral("IdRes < 0")));
@@ -313,8 +313,8 @@ TEST_P(TestLibResUtils, GetResInfoSecondoIlModoErrore) {
         EXPECT_EQ(e.Message(), "Eccezione generata dalla funzione: GetResInfo" + ACapo +
                                    "IdRes > ResInfoList.Count" + ACapo + "IdRes: 1001");
     }
-    EXPECT_THROW(GetNomeTabellaDaIdRes(4, 2), Exception);
-    EXPECT_EQ(GetNomeTabellaDaIdRes(4, 0), QString());
+    EXPECT_THROW(GetNomeTabellaDaIdRes(5, 2), Exception);
+    EXPECT_EQ(GetNomeTabellaDaIdRes(5, 0), QString());
 }
 
 TEST_P(TestLibResUtils, DefinizioniDiUnAltroIndice) {

@@ -206,7 +206,7 @@ TEST_P(TestLibStruttura, TabellaMancanteESenzaMessaggi) {
     ASSERT_TRUE(EseguiSQL("drop table appunti"));
     EXPECT_EQ(VerificaStruttura(498), -1);
     EXPECT_TRUE(RisponditoreTest().Dialoghi().back().Testo.contains("Tabella non trovata: appunti"));
-    EXPECT_EQ(VerificaStruttura(4), -1); // no definition
+    EXPECT_EQ(VerificaStruttura(5), -1); // no definition
 
     Eventi.clear();
     ASSERT_TRUE(RistrutturaTabella(495, false, nullptr));
