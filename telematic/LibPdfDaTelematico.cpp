@@ -317,9 +317,17 @@ void AllineaAllaTabella(const QString& Nome, const QString& Percorso) {
     CopiePrelevate().insert(Percorso, {*Memorizzata, Scritta.lastModified(), Scritta.size()});
 }
 
-// The layout or page in the work folder as the file tables hold it now; its name on disk.
-// Raises "File non trovato... " when it is nowhere.
-QString FilePagina(const QString& Nome) {
+// The base page's field placement (its ".ini" beside it, where the page layer reads it) goes with
+// the page: a page brought up to date keeps its fields where the new page has them.
+void AllineaCoordinate(const QString& FilePdf) {
+    const QFileInfo Pdf(FilePdf);
+    const QString Nome = Pdf.completeBaseName() + QStringLiteral(".ini");
+    AllineaAllaTabella(Nome, Pdf.dir().filePath(Nome));
+}
+
+} // namespace
+
+QString FileModelloAggiornato(const QString& Nome) {
     if (!NomeSemplice(Nome))
         throw Exception(QStringLiteral("File non trovato... ") + Nome);
     QString Percorso = TrovaFile(Nome);
@@ -331,27 +339,22 @@ QString FilePagina(const QString& Nome) {
     return Percorso;
 }
 
-// The base page's field placement (its ".ini" beside it, where the page layer reads it) goes with
-// the page: a page brought up to date keeps its fields where the new page has them.
-void AllineaCoordinate(const QString& FilePdf) {
-    const QFileInfo Pdf(FilePdf);
-    const QString Nome = Pdf.completeBaseName() + QStringLiteral(".ini");
-    AllineaAllaTabella(Nome, Pdf.dir().filePath(Nome));
-}
-
-} // namespace
-
 void EliminaFilediComodo(const QString& CodFisc) {
     try {
         if (!NomeSemplice(CodFisc))
             throw Exception(QStringLiteral("Codice non valido per un file: ") + CodFisc);
-        for (char c = 'a'; c <= 'z'; ++c) {
+        const QDir Cartella = CartellaLavoro();
+        const QStringList Presenti = Cartella.entryList(QDir::Files | QDir::Hidden);
+        for (char c = 'A'; c <= 'Z'; ++c) {
             const QString Nome = NomeComodo(CodFisc, QString(QLatin1Char(c)));
-            if (const QString Esistente = TrovaFile(Nome); !Esistente.isEmpty() && !QFile::remove(Esistente))
-                throw Exception(QStringLiteral("Impossibile eliminare il file: ") + Esistente);
-            QFile f(CartellaLavoro().filePath(Nome));
+            // Every spelling of the name goes: the writer and the pages then find the one file.
+            for (const QString& f : Presenti)
+                if (f.compare(Nome, Qt::CaseInsensitive) == 0 && !QFile::remove(Cartella.filePath(f)))
+                    throw Exception(QStringLiteral("Impossibile eliminare il file: ") + Cartella.filePath(f));
+            QFile f(Cartella.filePath(Nome));
             if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                throw Exception(QStringLiteral("Impossibile creare il file: ") + f.fileName());
+                throw Exception(QStringLiteral("Impossibile creare il file: ") + f.fileName() + QStringLiteral(": ") +
+                                f.errorString());
         }
     } catch (...) {
         SegnalaEccezione(QStringLiteral("EliminaFilediComodo"));
@@ -407,14 +410,11 @@ QString FiltroCostruzione(const QString& CodFisc, const QString& Nome, int Modul
             return LeggiPosizionale(CodFisc, QStringLiteral("B"), Inizio, Lunghezza).trimmed();
         };
         if (Nome.compare(QStringLiteral("COGNOMEIVA"), Qt::CaseInsensitive) == 0) {
-            const QString NomeProprio = B(137, 20);
-            const QString Cognome = NomeProprio.isEmpty() ? B(157, 60) : B(113, 24);
-            return Cognome + u' ' + NomeProprio;
+            // Record B of a person: the surname at 107 and the first name at 131.
+            const QString NomeProprio = B(131, 20);
+            return QString(B(107, 24) + u' ' + NomeProprio).trimmed();
         }
-        if (Nome.compare(QStringLiteral("BENI_SOCI_CODICE_STATO_ESTERO_DICHIARANTE_PF"), Qt::CaseInsensitive) == 0)
-            return B(118, 24).isEmpty() ? QString() : B(315, 3);
-        if (Nome.compare(QStringLiteral("BENI_SOCI_CODICE_STATO_ESTERO_DICHIARANTE_PNF"), Qt::CaseInsensitive) == 0)
-            return B(213, 60).isEmpty() ? QString() : B(315, 3);
+        // The partners' sections are not in this model's record B: their names read nothing.
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("FiltroCostruzione"), {Nome});
     }
@@ -437,8 +437,8 @@ void GeneraPdfDaTelematico(const QString& CodFisc, const QString& Layout, const 
                            const QString& NomeUscita, const QString& Produttore, int Modulo) {
     try {
         const bool Verificata = IsDichiarazioneVerificata(CodFisc);
-        const QString FileLayout = FilePagina(Layout + QStringLiteral(".DPD"));
-        const QString FilePdf = FilePagina(ModelloPdf + QStringLiteral(".PDF"));
+        const QString FileLayout = FileModelloAggiornato(Layout + QStringLiteral(".DPD"));
+        const QString FilePdf = FileModelloAggiornato(ModelloPdf + QStringLiteral(".PDF"));
         AllineaCoordinate(FilePdf);
         TIniFile Ini;
         if (!Ini.CaricaDaFile(FileLayout))

@@ -35,7 +35,8 @@ struct TFilpdf {
     QString NonTestareSeCompilato;
 };
 
-// Empties the 26 scratch files "a" to "z" of CodFisc (each deleted and created again).
+// Empties the 26 scratch files "A" to "Z" of CodFisc: every spelling of each name deleted, the
+// upper-case one created again empty.
 void EliminaFilediComodo(const QString& CodFisc);
 // The highest module number among the item lines of the scratch file; 0 without the file.
 int MaxModello(const QString& CodFisc, const QString& Estensione);
@@ -45,11 +46,15 @@ QString LeggiID(const QString& CodFisc, const QString& Estensione, const QString
 // blanks removed; empty without the file or beyond its end.
 QString LeggiPosizionale(const QString& CodFisc, const QString& Estensione, int Inizio, int Lunghezza);
 // The computed values: "CF"/"CF2".."CF10" the tax code, "NMOD".."NMOD10" the module in two
-// digits, "COGNOMEIVA" and the foreign state of the partners' sections from record B; else empty.
+// digits, "COGNOMEIVA" the surname and first name of record B; else empty.
 QString FiltroCostruzione(const QString& CodFisc, const QString& Nome, int Modulo);
 QString TogliZeriIniziali(const QString& Testo);
 // The filters of the layouts change nothing.
 QString ApplicaFiltro(const QString& Filtro, const QString& Valore);
+
+// The model file Nome (with its extension) in the work folder as the file tables hold it now, fetched
+// again when the stored copy changed; its path. Raises "File non trovato... " when it is nowhere.
+QString FileModelloAggiornato(const QString& Nome);
 
 // Fills one page of base ModelloPdf following the layout Layout (names without extension) for
 // module Modulo of CodFisc, and saves it into the document NomeUscita as page ContatorePagine+1.

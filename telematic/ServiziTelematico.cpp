@@ -1,10 +1,52 @@
 #include "telematic/ServiziTelematico.h"
 
+#include "framework/LibEccezioni.h"
+#include "framework/LibUtilsMessaggi.h"
 #include "program/Y317Servizi.h"
+#include "telematic/GeneraTelematicoupf.h"
 #include "telematic/LibPdfDaTelematico.h"
+
+#include <memory>
+
+namespace {
+
+// The writer of the model print, from CreaTelematicoStampa to DeallocaTelematicoStampa.
+std::unique_ptr<MakeZOV_2025>& ScrittoreStampa() {
+    static std::unique_ptr<MakeZOV_2025> w;
+    return w;
+}
+
+void LiberaScrittoreStampa() {
+    if (ScrittoreCorrente() == ScrittoreStampa().get())
+        ImpostaScrittoreCorrente(nullptr);
+    ScrittoreStampa().reset();
+}
+
+} // namespace
 
 void RegistraServiziTelematico() {
     TServiziProgramma& s = ServiziProgramma();
+    s.CreaTelematicoStampa = [](const QString& StringaElaborazione) {
+        LiberaScrittoreStampa();
+        try {
+            ScrittoreStampa() = std::make_unique<MakeZOV_2025>(QStringLiteral("UPFPRM"), STAMPA);
+        } catch (const EFornituraTelematica& e) {
+            ViewMessaggio({QStringLiteral("Stampa modelli non disponibile:"), e.Message()}, QStringLiteral("Errore"),
+                          mtError);
+            return false;
+        }
+        ScrittoreStampa()->StringaElaborazione = StringaElaborazione;
+        ImpostaScrittoreCorrente(ScrittoreStampa().get());
+        return true;
+    };
+    s.GeneraTelematicoupf = [](const QString& Key, bool Checked, bool DocuWare) {
+        return GeneraTelematicoupf(Key, Checked, DocuWare) == 0;
+    };
+    s.DeallocaTelematicoStampa = [] {
+        const bool Riuscita = !ScrittoreStampa() || ScrittoreStampa()->Dealloca(true);
+        LiberaScrittoreStampa();
+        return Riuscita;
+    };
     s.MaxModello = [](const QString& CodFisc, const QString& Estensione, int& Moduli) {
         Moduli = MaxModello(CodFisc, Estensione);
         return true;

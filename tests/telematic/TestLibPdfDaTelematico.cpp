@@ -159,6 +159,7 @@ TEST_P(TestLibPdfDaTelematico, LetturaDeiFileDiComodo) {
     QByteArray B(300, ' ');
     B.replace(1, 16, "RSSMRA45C12F205C");
     B.replace(106, 5, "ROSSI");
+    B.replace(130, 5, "MARIO");
     ScriviFileTest(PrgConf.Dirs.Temp + QStringLiteral("rssmra45c12f205c_2.b"), B);
     EXPECT_EQ(LeggiPosizionale(Esteso, QStringLiteral("B"), 2, 16), QStringLiteral("RSSMRA45C12F205C"));
     EXPECT_EQ(LeggiPosizionale(Esteso, QStringLiteral("B"), 107, 24), QStringLiteral("ROSSI"));
@@ -170,7 +171,8 @@ TEST_P(TestLibPdfDaTelematico, LetturaDeiFileDiComodo) {
         QString Atteso;
     } Calcolati[] = {{"CF", 1, Esteso},  {"cf10", 1, Esteso},         {"CF11", 1, {}},
                      {"NMOD", 7, "07"},  {"NMOD2", 12, "12"},         {"ALTRO", 1, {}},
-                     {"COGNOMEIVA", 1, QStringLiteral(" ")}};
+                     {"COGNOMEIVA", 1, QStringLiteral("ROSSI MARIO")},
+                     {"BENI_SOCI_CODICE_STATO_ESTERO_DICHIARANTE_PF", 1, {}}};
     for (const auto& c : Calcolati)
         EXPECT_EQ(FiltroCostruzione(Esteso, QLatin1String(c.Nome), c.Modulo), c.Atteso) << c.Nome;
     EXPECT_EQ(TogliZeriIniziali(QStringLiteral("000120")), QStringLiteral("120"));
@@ -268,8 +270,10 @@ TEST_P(TestLibPdfDaTelematico, LayoutEPaginaDalleTabelleDeiFile) {
 // The scratch files are emptied, whatever the case of the names found.
 TEST_P(TestLibPdfDaTelematico, FileDiComodoSvuotati) {
     Comodo(QStringLiteral("c"), "1|AA000001valore|\r\n");
+    Comodo(QStringLiteral("C"), "1|RB001001vecchio|\r\n");
     EliminaFilediComodo(Esteso);
-    for (char c = 'a'; c <= 'z'; ++c) {
+    EXPECT_FALSE(QFile::exists(PrgConf.Dirs.Temp + Esteso + QStringLiteral(".c"))) << "every spelling removed";
+    for (char c = 'A'; c <= 'Z'; ++c) {
         const QString f = PrgConf.Dirs.Temp + Esteso + u'.' + QLatin1Char(c);
         ASSERT_TRUE(QFile::exists(f)) << c;
         EXPECT_EQ(QFile(f).size(), 0) << c;

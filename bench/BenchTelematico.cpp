@@ -1,0 +1,232 @@
+// The supply writer. (1) 10,000 returns of record B and 9 detail records (675 items each)
+// packed, sorted and copied into the finished supply (100,000 records), against raw buffered file
+// I/O of the same records (written, read back by offset in sorted order, written). Counters:
+// microseconds and index bytes per record, records per second. (2) On each engine, one return with
+// rows in every table the shipped maps read, written by GeneraTelematicoupf with the run's writer
+// (its maps already read), against the same statements as plain prepared queries. Counters:
+// statements and microseconds per return. PostgreSQL runs when ZOV_PG_HOST names a server.
+
+#include "bench/BenchComune.h"
+#include "bench/BenchModello.h"
+#include "bench/BenchSezioni.h"
+#include "database/definizioni/LibResUtils.h"
+#include "telematic/GeneraTelematicoupf.h"
+#include "telematic/MakeZOV_2025.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+
+namespace {
+
+constexpr int Dichiarazioni = 10000;
+constexpr int DettagliPerDichiarazione = 9;
+constexpr int Record = Dichiarazioni * (1 + DettagliPerDichiarazione);
+
+// 16 characters, one per return.
+QString Codice(int i) {
+    return QStringLiteral("RSSMRA80A01H") + QString::number(i).rightJustified(4, u'0');
+}
+
+// The returns in an order that is not the sorted one, as a batch of selected returns comes.
+std::vector<int> Ordine() {
+    std::vector<int> o(Dichiarazioni);
+    std::iota(o.begin(), o.end(), 0);
+    std::shuffle(o.begin(), o.end(), std::mt19937(7));
+    return o;
+}
+
+// The writer's path: each return begun, record B, 675 items, packed and concluded; then the sort,
+// the renumbering and record Z into the result.
+void Scrittore(benchmark::State& State) {
+    PrgConf.Dirs.Temp = Cartella().filePath(QStringLiteral("temp/"));
+    PrgConf.AppInfo.UserName = QStringLiteral("rossi");
+    const QString Risultato = Cartella().filePath(QStringLiteral("RPF25.TEL"));
+    const std::vector<int> Sequenza = Ordine();
+    QStringList Codici;
+    for (int i = 0; i < 75 * DettagliPerDichiarazione; ++i)
+        Codici << QStringLiteral("RN%1%2").arg(i / 5 + 1, 3, 10, QLatin1Char('0')).arg(i % 5 + 1, 3, 10, QLatin1Char('0'));
+    qsizetype Indice = 0;
+    for (auto _ : State) {
+        MakeZOV_2025 w(Risultato, TELEMATICO);
+        w.ScrivoBufferA(1, 1, QStringLiteral("A"));
+        w.ScrivoRecordHd();
+        for (const int d : Sequenza) {
+            w.IniziaDichiarazione(Codice(d));
+            w.ScrivoBufferA(1, 1, QStringLiteral("B"));
+            w.ScrivoBufferA(2, 16, w.CodiceReale());
+            w.ScrivoBufferN(18, 8, QStringLiteral("1"));
+            w.ScrivoRecordHd();
+            for (qsizetype v = 0; v < Codici.size(); ++v)
+                w.Scrividettaglio(QString::number(v / 75 + 1), Codici[v], QString::number(v * 7 + 1), QStringLiteral("NU"),
+                                  false);
+            w.ScrivoGenerico();
+            w.ConcludiDichiarazione();
+        }
+        Indice = w.NumeroRecord();
+        if (!w.Dealloca(true)) {
+            State.SkipWithError(w.Errore().toStdString().c_str());
+            break;
+        }
+    }
+    State.counters["record"] = double(Indice);
+    State.counters["us_per_record"] =
+        benchmark::Counter(double(Record) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    State.counters["record_al_secondo"] = benchmark::Counter(double(Record), benchmark::Counter::kIsIterationInvariantRate);
+    State.counters["byte_indice_per_record"] = double(sizeof(TVoceIndice));
+}
+
+// The reference: the same 100,000 records written to a file, read back by offset in sorted
+// order and written to the result, with buffered file I/O and nothing else.
+void IODiretto(benchmark::State& State) {
+    const QString Lavoro = Cartella().filePath(QStringLiteral("diretto.tel"));
+    const QString Risultato = Cartella().filePath(QStringLiteral("diretto-risultato.tel"));
+    const std::vector<int> Sequenza = Ordine();
+    QByteArray r(1900, ' ');
+    for (auto _ : State) {
+        QFile f(Lavoro);
+        if (!f.open(QIODevice::ReadWrite | QIODevice::Truncate)) {
+            State.SkipWithError("file di lavoro");
+            break;
+        }
+        std::vector<std::pair<int, qint64>> Posizioni;
+        Posizioni.reserve(Record);
+        for (const int d : Sequenza)
+            for (int k = 0; k <= DettagliPerDichiarazione; ++k) {
+                r[0] = k == 0 ? 'B' : 'C';
+                Posizioni.emplace_back(d * 16 + k, f.pos());
+                f.write(r);
+            }
+        f.flush();
+        std::sort(Posizioni.begin(), Posizioni.end());
+        QFile o(Risultato);
+        if (!o.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            State.SkipWithError("file risultato");
+            break;
+        }
+        for (const auto& p : Posizioni) {
+            f.seek(p.second);
+            o.write(f.read(1900));
+        }
+        o.close();
+        benchmark::DoNotOptimize(o.size());
+    }
+    State.counters["us_per_record"] =
+        benchmark::Counter(double(Record) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    State.counters["record_al_secondo"] = benchmark::Counter(double(Record), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// ---- (2) one return through the maps, on each engine ----
+
+constexpr int Ripetizioni = 200;
+const QString Chiave = QStringLiteral("RSSMRA80A01H501U");
+
+struct TAmbiente : TAmbienteMotore {
+    std::unique_ptr<MakeZOV_2025> Scrittore;
+};
+
+QString Popola(TMotoreDB Motore, TAmbiente& a);
+
+TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("telematico"), Popola, [](TAmbiente& a) {
+    ImpostaScrittoreCorrente(nullptr);
+    a.Scrittore.reset();
+    FreeResInfoList();
+    DoneLocks();
+});
+
+// The model's tables, the return's rows in each table a shipped map reads, the maps in the work
+// folder, and the run's writer with its maps read by a first pass.
+QString Popola(TMotoreDB Motore, TAmbiente& a) {
+    Ambienti.Chiudi(Motore == mdSQLite ? mdPostgreSQL : mdSQLite);
+    UniDB = a.Sessione.get();
+    PrgConf.AppInfo.UserName = QStringLiteral("rossi");
+    PrgConf.SelDich.IdRes = 3;
+    PrgConf.Dirs.Temp = Cartella().filePath(QStringLiteral("temp%1/").arg(int(Motore)));
+    QDir().mkpath(PrgConf.Dirs.Temp);
+    if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore)) || !CreaResInfoList(QStringLiteral("ZOV-2025.INF")))
+        return QStringLiteral("database di prova non disponibile");
+    for (const int IdRes : {0, 500, 3, 7, 17, 19, 20, 42})
+        if (!UniDB->CreaTabella(IdRes, {}, {}, false, true))
+            return QStringLiteral("tabelle del modello non create");
+    const QDir Modello(PercorsoSorgenti("/model/"));
+    for (const QString& f : Modello.entryList({QStringLiteral("*.DEF")}, QDir::Files))
+        QFile::copy(Modello.filePath(f), PrgConf.Dirs.Temp + f);
+    if (QString Errore = Ambienti.ApriConnessioneDiretta(Motore, a); !Errore.isEmpty())
+        return Errore;
+    QSqlQuery q(QSqlDatabase::database(a.NomeConnessioneDiretta, false));
+    const QStringList Righe = {
+        "insert into " + GetNomeTabellaDaIdRes(0) + " (key1, cogn_rag_s, nome) values ('" + Chiave + "', 'ROSSI', 'MARIO')",
+        "insert into " + GetNomeTabellaDaIdRes(3) + " (key1, scelta8x1000, qc_rc, qc_rn) values ('" + Chiave + "', '3', 'X', 'X')",
+        "insert into " + GetNomeTabellaDaIdRes(19) + " (key1, n1_4, n4, n5, n26) values ('" + Chiave + "', 30000, 29000, 7000, 5000)",
+        "insert into " + GetNomeTabellaDaIdRes(20) + " (key1, n40, n61_1_14, n61_2_14) values ('" + Chiave + "', 100, 200, 300)",
+        "insert into " + GetNomeTabellaDaIdRes(17) + " (key1, v1, v2, v10) values ('" + Chiave + "', 29000, 500, 200)",
+        "insert into " + GetNomeTabellaDaIdRes(7) + " (key1, key2, rc001001, rc001003) values ('" + Chiave + "', 1, '2', 20000)",
+        "insert into " + GetNomeTabellaDaIdRes(7) + " (key1, key2, rc001001, rc001003) values ('" + Chiave + "', 2, '2', 10000)",
+        "insert into " + GetNomeTabellaDaIdRes(42) + " (key1, cr7_1, cr7_2) values ('" + Chiave + "', 10, 20)",
+    };
+    for (const QString& r : Righe)
+        if (!q.exec(r))
+            return QStringLiteral("righe di prova non scritte: ") + q.lastError().text();
+    PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = Chiave;
+    try {
+        a.Scrittore = std::make_unique<MakeZOV_2025>(Cartella().filePath(QStringLiteral("RPF25-%1.TEL").arg(int(Motore))),
+                                                     TELEMATICO);
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    ImpostaScrittoreCorrente(a.Scrittore.get());
+    return GeneraTelematicoupf(Chiave, false, false) == 0 ? QString() : QStringLiteral("prima scrittura non riuscita");
+}
+
+// Argument 1: 0 GeneraTelematicoupf, 1 the same statements as plain prepared queries.
+void Dichiarazione(benchmark::State& State) {
+    TAmbiente* a = Ambienti.Prepara(State);
+    if (!a)
+        return;
+    ImpostaScrittoreCorrente(a->Scrittore.get());
+    const std::vector<QList<TInviata>> inviate =
+        OsservaIstruzioni(1, [](int) { return GeneraTelematicoupf(Chiave, false, false) == 0; });
+    if (inviate.empty()) {
+        State.SkipWithError("istruzioni del programma non osservate");
+        return;
+    }
+    if (State.range(1) == 0) {
+        for (auto _ : State)
+            for (int i = 0; i < Ripetizioni; ++i)
+                if (GeneraTelematicoupf(Chiave, false, false) != 0) {
+                    State.SkipWithError("scrittura non riuscita");
+                    return;
+                }
+    } else {
+        std::vector<QList<TInviata>> tutte(size_t(Ripetizioni), inviate.front());
+        TRipetizione ripetizione(QSqlDatabase::database(a->NomeConnessioneDiretta, false), tutte);
+        for (auto _ : State)
+            if (!ripetizione.Esegui())
+                break;
+        if (!ripetizione.Errore().isEmpty())
+            State.SkipWithError(
+                QString(QStringLiteral("istruzione diretta non riuscita: ") + ripetizione.Errore()).toStdString().c_str());
+    }
+    State.counters["istruzioni_per_dichiarazione"] = double(inviate.front().size());
+    State.counters["us_per_dichiarazione"] = benchmark::Counter(
+        double(Ripetizioni) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+} // namespace
+
+BENCHMARK(Dichiarazione)
+    ->ArgNames({"motore", "percorso"})
+    ->Args({mdSQLite, 0})
+    ->Args({mdSQLite, 1})
+    ->Args({mdPostgreSQL, 0})
+    ->Args({mdPostgreSQL, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Scrittore)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(IODiretto)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    return EseguiBenchmark(argc, argv, [] { Ambienti.Chiudi(); });
+}

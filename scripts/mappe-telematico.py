@@ -1,0 +1,195 @@
+#!/usr/bin/env python3
+"""Writes the telematic supply's field maps and the model print's item fields from
+model/telematico/mappe.tsv:
+
+- model/ZOV-2025-<map>.DEF: one line per field, "code|column|format|f4|f5|f6|", the column
+  numbered in the order of the section table's definition (a reordered definition regenerates);
+- in the page layouts model/<page>.DPD and model/pdf/<page>.layout, between the marker lines, one
+  section and one field per code (field named by the code: kind 0 amounts, 5 dates, 4 boxes,
+  1 texts).
+
+Refuses (exit 1) a code twice in a map, a code outside [A-Z]{2}[0-9]{3}[0-9A-Z]{3}, a column the
+definition does not have, an unknown format, "NU"/"NP" on a column that is not a whole-euro
+amount or an integer. With --verifica nothing is written: exit 1 when a file is not current.
+
+    python3 scripts/mappe-telematico.py [--verifica]
+"""
+import os
+import re
+import sys
+
+RADICE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "model")
+FORMATI = {"O", "FZ", "NU", "NP", "VP", "VN", "NV", "D4", "D6", "D", "DT", "CB", "$", "PC", "Q", "QU",
+           "P", "L", "C", "UG", "N1", "N2", "N3", "N5", "N6", "N10", "N11", "N4", "N", "DA", "AN", "CF", ""}
+CODICE = re.compile(r"^[A-Z]{2}[0-9]{3}[0-9A-Z]{3}$")
+# The page of the model print that shows each map's items: its layout (.DPD) and its base page
+# (pdf/<base>.layout), as the model print pairs them.
+PAGINE = {
+    "ZOV-2025-fa": ("ZOV-2025-ra", "zov-2025-ra-fmc"), "ZOV-2025-rp": ("ZOV-2025-RP-LC", "ZOV-2025-rp-lc"),
+    "ZOV-2025-rN": ("ZOV-2025-RN", "ZOV-2025-RN"), "ZOV-2025-rN-debiti": ("ZOV-2025-RN", "ZOV-2025-RN"),
+    "ZOV-2025-rN-acconti": ("ZOV-2025-RN", "ZOV-2025-RN"), "ZOV-2025-RV": ("ZOV-2025-RV", "ZOV-2025-RV"),
+    "ZOV-2025-rc": ("zov-2025-rc-cr", "zov-2025-rc-cr"), "ZOV-2025-CR": ("zov-2025-rc-cr", "zov-2025-rc-cr"),
+    "ZOV-2025-re": ("ZOV-2025-RE", "ZOV-2025-re"), "ZOV-2025-RH3": ("ZOV-2025-RH", "ZOV-2025-RH"),
+    "ZOV-2025-rL": ("ZOV-2025-RL", "ZOV-2025-rL"), "ZOV-2025-rT": ("ZOV-2025-RT", "ZOV-2025-rT"),
+    "ZOV-2025-rf": ("ZOV-2025-RF", "ZOV-2025-rF"), "ZOV-2025-rg": ("ZOV-2025-RG", "ZOV-2025-rG"),
+    "ZOV-2025-rd": ("ZOV-2025-RD", "ZOV-2025-rD"), "ZOV-2025-rq": ("ZOV-2025-RQ", "ZOV-2025-rQ"),
+    "ZOV-2025-rm": ("ZOV-2025-RM", "ZOV-2025-rM"), "ZOV-2025-rs": ("ZOV-2025-RS", "ZOV-2025-rS"),
+}
+INIZIO = "; --- voci generate da scripts/mappe-telematico.py: non modificare a mano ---"
+FINE = "; --- fine delle voci generate ---"
+
+
+def leggi(percorso):
+    with open(percorso, encoding="cp1252", newline="") as f:
+        return f.read()
+
+
+def indice():
+    """IdRes -> definition file, from the model's index."""
+    r, idres = {}, None
+    for riga in leggi(os.path.join(RADICE, "ZOV-2025.INF")).splitlines():
+        m = re.match(r"^\[(\d+)\]", riga.strip())
+        if m:
+            idres = int(m.group(1))
+        elif idres is not None and riga.lower().startswith("fileres="):
+            r[idres] = riga.split("=", 1)[1].strip()
+    return r
+
+
+def colonne(file_res):
+    """The table's columns in its order: name -> (number, TipoCampo, TipoInput, Descrizione)."""
+    sezioni, corrente = [], None
+    for riga in leggi(os.path.join(RADICE, file_res)).splitlines():
+        riga = riga.strip()
+        m = re.match(r"^\[(.+)\]$", riga)
+        if m:
+            corrente = {"nome": m.group(1).lower()}
+            if corrente["nome"] != "globale":
+                sezioni.append(corrente)
+        elif corrente is not None and "=" in riga:
+            k, v = riga.split("=", 1)
+            corrente[k.strip()] = v.strip()
+    sezioni.sort(key=lambda s: int(s.get("Posizione", "0")))
+    return {s["nome"]: (n + 1, s.get("TipoCampo", ""), s.get("TipoInput", ""), s.get("Descrizione", ""))
+            for n, s in enumerate(sezioni)}
+
+
+def intero(tipo, input_):
+    return tipo == "S" or (tipo == "N" and input_ in ("4", "5"))
+
+
+def tipo_campo(formato):
+    if formato in ("D", "DT", "D4", "D6"):
+        return 5
+    if formato in ("CB", "UG", "C"):
+        return 4
+    if formato in ("AN", "CF", "", "P", "L", "Q"):
+        return 1
+    return 0
+
+
+def carica():
+    errori, mappe = [], {}
+    inf = indice()
+    for n, riga in enumerate(leggi(os.path.join(RADICE, "telematico", "mappe.tsv")).splitlines(), 1):
+        if not riga.strip() or riga.startswith("#"):
+            continue
+        campi = (riga.split("\t") + [""] * 8)[:8]
+        mappa, codice, idres, colonna, formato, c4, c5, c6 = campi
+        dove = "mappe.tsv riga %d" % n
+        if not CODICE.match(codice):
+            errori.append("%s: codice non valido %r" % (dove, codice))
+        if formato not in FORMATI:
+            errori.append("%s: formato sconosciuto %r" % (dove, formato))
+        res = inf.get(int(idres)) if idres.isdigit() else None
+        if mappa not in PAGINE:
+            errori.append("%s: mappa sconosciuta %r" % (dove, mappa))
+            continue
+        if not res:
+            errori.append("%s: IdRes %r non nell'indice del modello" % (dove, idres))
+            continue
+        col = colonne(res).get(colonna.lower())
+        if not col:
+            errori.append("%s: colonna %r assente in %s" % (dove, colonna, res))
+            continue
+        if formato in ("NU", "NP") and not intero(col[1], col[2]):
+            errori.append("%s: %s su %s, che non e' un importo in euro interi" % (dove, formato, colonna))
+        voci = mappe.setdefault(mappa, [])
+        if any(v[0] == codice for v in voci):
+            errori.append("%s: codice %s due volte in %s" % (dove, codice, mappa))
+        voci.append((codice, col[0], formato, c4, c5, c6, col[3]))
+    return mappe, errori
+
+
+def testo_def(voci):
+    return "".join("%s|%d|%s|%s|%s|%s|\r\n" % v[:6] for v in voci)
+
+
+def sezioni_dpd(voci):
+    r = []
+    for v in voci:
+        r += ["[%s]" % v[0], "Tipo Record=0", "Pos Tipo=C", "Tipo Campo=%d" % tipo_campo(v[2]),
+              "Nome Campo PDF=%s" % v[0], ""]
+    return r
+
+
+def campi_layout(voci):
+    """Two columns of fields down the page, under the heading fields."""
+    r = []
+    righe = 40
+    for i, v in enumerate(voci):
+        colonna, riga = divmod(i, righe)
+        sinistra = 40 + (colonna % 2) * 270
+        alto = 100 + riga * 17 + (colonna // 2) * 4
+        didascalia = v[6][:60] if v[6] else v[0]
+        r.append("%s=%d;%d;%d;14;%s" % (v[0], sinistra, alto, 250, didascalia.replace(";", ",")))
+    return r
+
+
+def sostituisci(testo, nuove):
+    a_capo = "\r\n" if "\r\n" in testo else "\n"
+    righe = testo.split(a_capo)
+    if righe and righe[-1] == "":
+        righe.pop()
+    if INIZIO in righe:
+        i = righe.index(INIZIO)
+        j = righe.index(FINE, i)
+        righe[i:j + 1] = []
+    righe += [INIZIO] + nuove + [FINE] if nuove else []
+    return a_capo.join(righe) + a_capo
+
+
+def main():
+    verifica = "--verifica" in sys.argv[1:]
+    mappe, errori = carica()
+    if errori:
+        print("\n".join(errori), file=sys.stderr)
+        return 1
+    attesi = {}
+    for mappa, voci in mappe.items():
+        attesi[os.path.join(RADICE, mappa + ".DEF")] = testo_def(voci)
+    pagine = {}
+    for mappa, voci in mappe.items():
+        pagine.setdefault(PAGINE[mappa], []).extend(voci)
+    for (pagina, base), voci in sorted(pagine.items()):
+        dpd = os.path.join(RADICE, pagina + ".DPD")
+        layout = os.path.join(RADICE, "pdf", base + ".layout")
+        attesi[dpd] = sostituisci(leggi(dpd), sezioni_dpd(voci))
+        attesi[layout] = sostituisci(leggi(layout), campi_layout(voci))
+    diversi = []
+    for percorso, testo in sorted(attesi.items()):
+        attuale = leggi(percorso) if os.path.exists(percorso) else None
+        if attuale == testo:
+            continue
+        diversi.append(os.path.relpath(percorso, os.path.join(RADICE, "..")))
+        if not verifica:
+            with open(percorso, "w", encoding="cp1252", newline="") as f:
+                f.write(testo)
+    if verifica and diversi:
+        print("Non aggiornati (python3 scripts/mappe-telematico.py):\n  " + "\n  ".join(diversi), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

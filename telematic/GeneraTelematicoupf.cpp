@@ -1,0 +1,233 @@
+#include "telematic/GeneraTelematicoupf.h"
+
+#include "database/definizioni/LibResUtils.h"
+#include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBNomiCampi.h"
+#include "framework/LibGlobals.h"
+#include "framework/LibUtilsMessaggi.h"
+#include "taxpayers/LibDatiDichiarante.h"
+#include "taxpayers/LibStatoCompilazione.h"
+#include "telematic/LibPdfDaTelematico.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace {
+
+using P = TPassoTelematico;
+
+P Mappa(int Ordine, const char* Codice, const char* Mappa, int IdRes, bool OgniRiga,
+        TCondizionePasso Condizione = cpSempre, int Valore = 0) {
+    return {Ordine, Codice, apMappa, Mappa, IdRes, OgniRiga, "", Condizione, Valore};
+}
+P Slot(int Ordine, const char* Codice, const char* Scrittore, TCondizionePasso Condizione = cpSempre,
+       int Valore = 0) {
+    return {Ordine, Codice, apScrittore, "", 0, false, Scrittore, Condizione, Valore};
+}
+
+const P Passi[] = {
+    {1, "FR#|SC#|SC2#", apRecordB},
+    Mappa(2, "RA#", "ZOV-2025-fa", 72, true),
+    Slot(2, "RA#", "ScriviQuadroRA"),
+    Slot(3, "RB#", "ScriviQuadroRB"),
+    Mappa(4, "RP#", "ZOV-2025-rp", 11, true),
+    Slot(4, "RP#", "ScriviSpeseRP"),
+    Slot(4, "RP#", "ScriviTotaliRPDaRN"),
+    Slot(4, "RP#", "ScriviSezioneIIIRP"),
+    Slot(4, "RP#", "ScriviSezioneIVRP"),
+    Slot(4, "RP#", "ScriviQuadroLC"),
+    Mappa(5, "RN#", "ZOV-2025-rN", 19, false),
+    Mappa(5, "RN#", "ZOV-2025-rN-debiti", 20, false, cpTabellaConRighe, 20),
+    Mappa(5, "RN#", "ZOV-2025-rN-debiti", 19, false, cpTabellaSenzaRighe, 20),
+    Mappa(5, "RN#", "ZOV-2025-rN-acconti", 20, false),
+    Mappa(6, "RV#", "ZOV-2025-RV", 17, false),
+    Mappa(7, "RC#", "ZOV-2025-rc", 7, true),
+    Slot(7, "RC#", "ScriviTotaleRC"),
+    Mappa(7, "RC#", "ZOV-2025-CR", 42, true),
+    Mappa(8, "RX#", "ZOV-2025-rX", 36, true),
+    Mappa(9, "RE#", "ZOV-2025-re", 14, false),
+    Slot(10, "RH#", "ScriviSezioneRH1"),
+    Slot(10, "RH#", "ScriviSezioneRH5"),
+    Mappa(10, "RH#", "ZOV-2025-RH3", 26, false),
+    Mappa(11, "RL#", "ZOV-2025-rL", 15, true),
+    Slot(11, "RL#", "ScriviTotaliRL"),
+    Mappa(12, "RT#", "ZOV-2025-rT", 73, true),
+    Slot(13, "RR#", "ScriviRigheRR"),
+    Mappa(13, "RR#", "ZOV-2025-rr2", 33, true),
+    Slot(13, "RR#", "ScriviTotaliRR"),
+    Mappa(13, "RR#", "ZOV-2025-rr3", 33, false, cpTabellaConRighe, 33),
+    Mappa(14, "RF#", "ZOV-2025-rf", 27, true),
+    Mappa(15, "LM#", "ZOV-2025-lm", 9, true),
+    Mappa(16, "NR#", "ZOV-2025-nr", 39, true),
+    Slot(16, "NR#", "ScriviRigoNR28"),
+    Mappa(17, "RG#", "ZOV-2025-rg", 32, true),
+    Mappa(18, "RD#", "ZOV-2025-rd", 30, false),
+    Mappa(19, "RQ#", "ZOV-2025-rq", 23, false),
+    Mappa(20, "RM#", "ZOV-2025-rm", 16, true),
+    Slot(20, "RM#", "ScriviTotaliRM"),
+    Mappa(21, "RS#", "ZOV-2025-rs", 34, true),
+    Slot(21, "RS#", "ScriviQuadroRS"),
+    Mappa(22, "TR#", "ZOV-2025-tr", 38, true),
+    Mappa(23, "CE#", "ZOV-2025-ce", 10, true),
+    Slot(24, "DI#", "ScriviQuadroDI"),
+    Mappa(25, "FC#", "ZOV-2025-fc", 83, true),
+    Mappa(26, "RW#", "ZOV-2025-RW", 92, true, cpFlagFrontespizio, ffRW),
+    Slot(26, "RW#", "ScriviQuadroRW", cpFlagFrontespizio, ffRW),
+    Slot(27, "IV#", "ScriviQuadroVO", cpFlagFrontespizio, ffVO),
+    Slot(28, "RU#", "ScriviQuadroRU", cpTabellaConRighe, 89),
+    Mappa(29, "CP#", "ZOV-2025-cp", 48, true),
+    {30, "", apImpacchetta},
+    Slot(31, "AC#", "ScriviQuadroAC", cpFlagFrontespizio, ffAC),
+};
+
+MakeZOV_2025* Corrente = nullptr;
+
+QHash<QString, TScrittoreElementi>& Scrittori() {
+    static QHash<QString, TScrittoreElementi> s;
+    return s;
+}
+
+bool Selezionato(const MakeZOV_2025& w, const char* Codici) {
+    if (!*Codici)
+        return true;
+    for (const QString& c : QString::fromLatin1(Codici).split(u'|'))
+        if (w.ElaboroQuadro(c))
+            return true;
+    return false;
+}
+
+// The table rows the step's condition asks about, counted once per return.
+class TConteggi {
+public:
+    int Righe(int IdRes) {
+        auto it = FRighe.constFind(IdRes);
+        if (it == FRighe.cend())
+            it = FRighe.insert(IdRes, QuantiElementi(IdRes));
+        return *it;
+    }
+
+private:
+    QHash<int, int> FRighe;
+};
+
+bool CondizioneVera(const P& p, TConteggi& Conteggi) {
+    switch (p.Condizione) {
+    case cpSempre:
+        return true;
+    case cpFlagFrontespizio:
+        return CheckFlagFrontespizio(quint8(p.Valore), false, PrgConf.CurrDich.CodFiscEsteso);
+    case cpTabellaConRighe:
+        return Conteggi.Righe(p.Valore) > 0;
+    case cpTabellaSenzaRighe:
+        return Conteggi.Righe(p.Valore) == 0;
+    }
+    return false;
+}
+
+void EseguiPasso(MakeZOV_2025& w, const P& p) {
+    switch (p.Azione) {
+    case apRecordB:
+        w.ScrivoRecordB();
+        break;
+    case apMappa: {
+        const QString Tabella = GetNomeTabellaDaIdRes(p.IdRes, 0);
+        if (Tabella.isEmpty())
+            break;
+        if (p.OgniRiga)
+            w.Crea_DettaglioOgniRiga(QLatin1String(p.Mappa), Tabella);
+        else
+            w.Crea_Dettaglio(QLatin1String(p.Mappa), Tabella, QStringLiteral("1"), 0);
+        break;
+    }
+    case apScrittore:
+        if (const auto it = Scrittori().constFind(QLatin1String(p.Scrittore)); it != Scrittori().cend() && *it)
+            (*it)(w);
+        break;
+    case apImpacchetta:
+        w.Tipo_Record = QStringLiteral("C");
+        w.ScrivoGenerico();
+        break;
+    }
+}
+
+} // namespace
+
+std::span<const TPassoTelematico> GeneraTelematicoupfPassi() {
+    return Passi;
+}
+
+void RegistraScrittoreElementi(const QString& Nome, TScrittoreElementi Scrittore) {
+    Scrittori().insert(Nome, std::move(Scrittore));
+}
+
+MakeZOV_2025* ScrittoreCorrente() {
+    return Corrente;
+}
+
+void ImpostaScrittoreCorrente(MakeZOV_2025* Scrittore) {
+    Corrente = Scrittore;
+}
+
+int QuantiElementi(int IdRes) {
+    const QString Tabella = GetNomeTabellaDaIdRes(IdRes, 0);
+    if (Tabella.isEmpty() || PrgConf.CurrDich.CodFiscEsteso.isEmpty())
+        return 0;
+    TQueryAperta Q(EseguiQuery(SQLSelect({QStringLiteral("count(*)")}) + SQLFrom(Tabella) +
+                               SQLWhere(SQLConfrontoStr(CampoKey1, 0, PrgConf.CurrDich.CodFiscEsteso))));
+    if (!Q || Q->IsEmpty())
+        return 0;
+    Q->First();
+    return Q->Fields(0)->AsInteger();
+}
+
+int GeneraTelematicoupf(const QString& Key, bool Checked, bool DocuWare) {
+    Q_UNUSED(Checked);
+    Q_UNUSED(DocuWare);
+    MakeZOV_2025* w = Corrente;
+    if (!w || w->Fallita())
+        return -1;
+    // The return's rows, its records and its files all go by its own key.
+    const QString Chiave = PrgConf.CurrDich.CodFiscEsteso.isEmpty() ? Key : PrgConf.CurrDich.CodFiscEsteso;
+    // The run's one wait window: the return's text in the window that is open, else in one of its
+    // own, closed when the return is written.
+    const QString Testo = QStringLiteral("elaborazione dati: ") + PrgConf.AppInfo.Titolo;
+    const bool AttesaPropria = !FormAttesa();
+    if (AttesaPropria)
+        MostraFormAttesa(Testo);
+    else
+        AggiornaTestoFormAttesa(Testo);
+    struct TChiudiAttesa {
+        bool Chiudi;
+        ~TChiudiAttesa() {
+            if (Chiudi)
+                ChiudiFormAttesa();
+        }
+    } ChiudiAttesa{AttesaPropria};
+    try {
+        w->IniziaDichiarazione(Chiave);
+        if (w->Target() == STAMPA)
+            EliminaFilediComodo(Chiave);
+        TConteggi Conteggi;
+        for (const P& p : Passi)
+            if (Selezionato(*w, p.Codici) && CondizioneVera(p, Conteggi))
+                EseguiPasso(*w, p);
+        w->ConcludiDichiarazione();
+    } catch (const EValoreTelematico& e) {
+        w->ScartaDichiarazione();
+        ViewMessaggio({QStringLiteral("Dichiarazione ") + Chiave + QStringLiteral(" non inserita nel file telematico:"),
+                       e.Message()},
+                      QStringLiteral("Attenzione"), mtError);
+        return 1;
+    } catch (const EFornituraTelematica& e) {
+        ViewMessaggio({QStringLiteral("Generazione del file telematico interrotta (dichiarazione ") + Chiave +
+                           QStringLiteral("):"),
+                       e.Message()},
+                      QStringLiteral("Errore"), mtError);
+        return -1;
+    } catch (...) {
+        w->ScartaDichiarazione();
+        SegnalaEccezioneParametri(QStringLiteral("GeneraTelematicoupf"), {Chiave});
+        return 1;
+    }
+    return 0;
+}

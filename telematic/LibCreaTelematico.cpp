@@ -1,0 +1,565 @@
+#include "telematic/LibCreaTelematico.h"
+
+#include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBNomiCampi.h"
+#include "framework/LibGlobals.h"
+#include "framework/LibUtilsMessaggi.h"
+#include "platform/Cp1252.h"
+#include "telematic/LibPdfDaTelematico.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+namespace {
+
+// The real tax code of a return's key: what comes before the first "_".
+QString CodiceDellaChiave(const QString& Chiave) {
+    return Chiave.section(u'_', 0, 0);
+}
+
+// A key that names files of the work folder: no separator, no "..", nothing but the supply's
+// characters.
+bool ChiaveValida(const QString& Chiave) {
+    if (Chiave.isEmpty() || Chiave.size() > 20 || Chiave.contains(QStringLiteral("..")))
+        return false;
+    return std::all_of(Chiave.begin(), Chiave.end(), [](QChar c) {
+        return c.unicode() < 0x80 && (c.isLetterOrNumber() || c == u'_' || c == u'-');
+    });
+}
+
+QString Motivo(const QFile& f) {
+    return f.errorString();
+}
+
+int IndiceTipo(char Tipo) {
+    const char* p = std::strchr(TipiRecordContati, Tipo);
+    return Tipo != 0 && p ? int(p - TipiRecordContati) : -1;
+}
+
+} // namespace
+
+// A map of the run: parsed once, its columns checked once against the table, its rows read once
+// per return with one statement.
+struct TCreaTelematico::TMappaCaricata {
+    QString Nome, Tabella;
+    bool Disponibile = false;
+    // The map file is not there: named once, for the first return that has rows for it.
+    bool Mancante = false;
+    bool Segnalata = false;
+    TMappa Mappa;
+    // For every line of the map, the place of its column among the selected ones (-1: none).
+    std::vector<int> Posto;
+    QString SQL;
+    bool ConKey2 = false;
+    // The rows of the current return: key2 and the selected columns' values.
+    QString ChiaveLetta;
+    std::vector<std::pair<int, QStringList>> Righe;
+};
+
+TCreaTelematico::TCreaTelematico(const QString& NomeRisultato, TargetTelematico ATarget)
+    : FTarget(ATarget), FNomeRisultato(NomeRisultato) {
+    const QString Base = PrgConf.Dirs.Temp;
+    QDir().mkpath(Base);
+    QTemporaryDir Cartella(QDir(Base).filePath(QStringLiteral("telematico-XXXXXX")));
+    if (!Cartella.isValid())
+        throw EFornituraTelematica(QStringLiteral("Impossibile creare la cartella di lavoro del file telematico in ") +
+                                   Base + QStringLiteral(": ") + Cartella.errorString());
+    Cartella.setAutoRemove(false);
+    FCartella = Cartella.path();
+    if (FTarget == TELEMATICO) {
+        FLavoro = std::make_unique<QFile>(QDir(FCartella).filePath(QStringLiteral("FIL.TEL")));
+        if (!FLavoro->open(QIODevice::ReadWrite | QIODevice::Truncate)) {
+            const QString Causa = QStringLiteral("Impossibile creare il file di lavoro ") + FLavoro->fileName() +
+                                  QStringLiteral(": ") + Motivo(*FLavoro);
+            RimuoviFile();
+            throw EFornituraTelematica(Causa);
+        }
+    }
+}
+
+TCreaTelematico::~TCreaTelematico() {
+    RimuoviFile();
+}
+
+void TCreaTelematico::RimuoviFile() {
+    FLavoro.reset();
+    FRisultato.reset();
+    if (!FCartella.isEmpty())
+        QDir(FCartella).removeRecursively();
+}
+
+void TCreaTelematico::Interrompi(const QString& Causa) {
+    if (FErrore.isEmpty())
+        FErrore = Causa;
+    FIndice.clear();
+    FRecordDichiarazione.clear();
+    RimuoviFile();
+    FCartella.clear();
+}
+
+void TCreaTelematico::ScrivoRecordHd() {
+    const char Tipo = BufRec.Dati()[0];
+    if (Tipo == 'A') {
+        FRecordA = BufRec.Record();
+    } else if (Tipo != 'Z') {
+        if (FChiave.isEmpty())
+            throw EFornituraTelematica(QStringLiteral("Record di tipo ") + QLatin1Char(Tipo) +
+                                       QStringLiteral(" scritto fuori da una dichiarazione"));
+        if (FTarget == TELEMATICO)
+            FRecordDichiarazione.push_back(BufRec.Record());
+        else if (Tipo == 'B')
+            FRecordB = BufRec.Record();
+    }
+    BufRec.PulisciBuffer();
+}
+
+void TCreaTelematico::ScrivoRecordB() {
+    BufRec.PulisciBuffer();
+    BufRec.ScrivoBufferA(1, 1, QStringLiteral("B"));
+}
+
+void TCreaTelematico::ScrivoRecordZ() {
+    BufRec.ScrivoBufferA(1, 1, QStringLiteral("Z"));
+}
+
+void TCreaTelematico::ScrivoGenerico_Posizionale(const QString& N_Quadro) {
+    Q_UNUSED(N_Quadro);
+}
+
+void TCreaTelematico::IniziaDichiarazione(const QString& Chiave) {
+    FChiave.clear();
+    FCodiceReale.clear();
+    PuliscoFileTemporaneo();
+    FRecordDichiarazione.clear();
+    FCopie.clear();
+    FRecordB.clear();
+    if (!ChiaveValida(Chiave))
+        throw EValoreTelematico(QStringLiteral("chiave della dichiarazione non valida: \"") + Chiave + u'"');
+    FChiave = Chiave;
+    FCodiceReale = CodiceDellaChiave(Chiave);
+}
+
+void TCreaTelematico::PuliscoFileTemporaneo() {
+    FRighe.clear();
+}
+
+void TCreaTelematico::ScrivoGenerico() {
+    BufRec.PulisciBuffer();
+    if (FTarget == STAMPA) {
+        FCopie[Tipo_Record] += FRighe;
+        FRighe.clear();
+        return;
+    }
+    int i = 1;
+    const auto Chiudi = [&](const QString& Modulo) {
+        ScrivoGenerico_Posizionale(Modulo);
+        ScrivoRecordHd();
+        BufRec.PulisciBuffer();
+        i = 1;
+    };
+    QByteArray Corrente;
+    for (const QByteArray& Riga : std::as_const(FRighe)) {
+        const qsizetype Barra = Riga.indexOf('|');
+        if (Barra < 0)
+            continue;
+        const QByteArrayView Modulo(Riga.constData(), Barra);
+        if (Corrente.isEmpty())
+            Corrente = Modulo.toByteArray();
+        if (Modulo != Corrente) {
+            if (i > 1)
+                Chiudi(QString::fromLatin1(Corrente));
+            Corrente = Modulo.toByteArray();
+        }
+        const qsizetype Fine = Riga.indexOf('|', Barra + 1);
+        const qsizetype Lunghezza = std::min<qsizetype>((Fine < 0 ? Riga.size() : Fine) - Barra - 1, LunghezzaVoce);
+        std::memcpy(BufRec.Dati() + InizioVoci - 1 + (i - 1) * LunghezzaVoce, Riga.constData() + Barra + 1,
+                    size_t(Lunghezza));
+        if (++i > VociPerRecord)
+            Chiudi(QString::fromLatin1(Corrente));
+    }
+    Num_Quadro = QString::fromLatin1(Corrente);
+    if (i > 1)
+        Chiudi(Num_Quadro);
+    BufRec.PulisciBuffer();
+    FRighe.clear();
+}
+
+void TCreaTelematico::Accoda(const QByteArray& Record) {
+    if (FLavoro->write(Record) != Record.size())
+        throw EFornituraTelematica(QStringLiteral("Errore di scrittura nel file finale!! Nome file: ") +
+                                   FLavoro->fileName() + QStringLiteral(": ") + Motivo(*FLavoro));
+}
+
+void TCreaTelematico::ConcludiDichiarazione() {
+    if (Fallita() || FChiave.isEmpty())
+        return;
+    try {
+        if (FTarget == TELEMATICO) {
+            const quint32 Dichiarazione = quint32(FChiavi.size());
+            FChiavi << FChiave;
+            std::array<char, 16> Codice;
+            Codice.fill(' ');
+            const QByteArray Reale = FCodiceReale.toLatin1().left(16);
+            std::memcpy(Codice.data(), Reale.constData(), size_t(Reale.size()));
+            for (const QByteArray& r : FRecordDichiarazione) {
+                TTelemBuffer b;
+                std::memcpy(b.Dati(), r.constData(), LunghezzaRecord);
+                bool Intero = false;
+                const int Modulo = ValoreCifreIniziali(b.LeggoAlfa(18, 8).trimmed(), Intero);
+                FIndice.push_back({Codice, Dichiarazione, Modulo, FDimensioneLavoro, r[0]});
+                Accoda(r);
+                FDimensioneLavoro += LunghezzaRecord;
+            }
+        } else {
+            const QDir Temp(PrgConf.Dirs.Temp);
+            if (!FRecordB.isEmpty()) {
+                QFile b(Temp.filePath(FChiave + QStringLiteral(".B")));
+                if (!b.open(QIODevice::WriteOnly | QIODevice::Truncate) || b.write(FRecordB) != FRecordB.size())
+                    throw EFornituraTelematica(QStringLiteral("Impossibile scrivere il file ") + b.fileName() +
+                                               QStringLiteral(": ") + Motivo(b));
+            }
+            for (auto it = FCopie.cbegin(); it != FCopie.cend(); ++it) {
+                QFile c(Temp.filePath(FChiave + u'.' + it.key()));
+                QByteArray Testo;
+                for (const QByteArray& Riga : it.value())
+                    Testo += Riga + "\r\n";
+                if (!c.open(QIODevice::WriteOnly | QIODevice::Append) || c.write(Testo) != Testo.size())
+                    throw EFornituraTelematica(QStringLiteral("Impossibile scrivere il file ") + c.fileName() +
+                                               QStringLiteral(": ") + Motivo(c));
+            }
+        }
+    } catch (const EFornituraTelematica& e) {
+        Interrompi(e.Message());
+        throw;
+    }
+    ScartaDichiarazione();
+}
+
+void TCreaTelematico::ScartaDichiarazione() {
+    FRighe.clear();
+    FRecordDichiarazione.clear();
+    FCopie.clear();
+    FRecordB.clear();
+    FChiave.clear();
+    FCodiceReale.clear();
+    for (auto& m : FMappe)
+        m->ChiaveLetta.clear();
+}
+
+void TCreaTelematico::RegistroRecordZ() {
+    const QByteArray Record = BufRec.Record();
+    if (!FRisultato || FRisultato->write(Record) != Record.size())
+        throw EFornituraTelematica(QStringLiteral("Errore di scrittura record di coda!! ") +
+                                   (FRisultato ? FRisultato->fileName() + QStringLiteral(": ") + Motivo(*FRisultato)
+                                               : QString()));
+}
+
+void TCreaTelematico::ScriviRisultato(bool SettoElementi) {
+    TotRecordRis.fill(0);
+    FRisultato = std::make_unique<QFile>(QDir(FCartella).filePath(QStringLiteral("RISULTATO.TEL")));
+    if (!FRisultato->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EFornituraTelematica(QStringLiteral("Impossibile creare il file ") + FRisultato->fileName() +
+                                   QStringLiteral(": ") + Motivo(*FRisultato));
+    const auto Scrivi = [&](const char* Dati) {
+        if (FRisultato->write(Dati, LunghezzaRecord) != LunghezzaRecord)
+            throw EFornituraTelematica(QStringLiteral("Errore di scrittura nel file finale!! Nome file: ") +
+                                       FNomeRisultato + QStringLiteral(": ") + Motivo(*FRisultato));
+    };
+    Scrivi(FRecordA.constData());
+
+    // The returns' keys in order, so that two returns of one person never interleave.
+    std::vector<quint32> Rango(size_t(FChiavi.size()));
+    {
+        std::vector<quint32> Ordine(Rango.size());
+        std::iota(Ordine.begin(), Ordine.end(), 0u);
+        std::sort(Ordine.begin(), Ordine.end(), [&](quint32 a, quint32 b) {
+            return FChiavi[qsizetype(a)].compare(FChiavi[qsizetype(b)], Qt::CaseInsensitive) < 0;
+        });
+        for (quint32 r = 0; r < Ordine.size(); ++r)
+            Rango[Ordine[r]] = r;
+    }
+    std::stable_sort(FIndice.begin(), FIndice.end(), [&](const TVoceIndice& a, const TVoceIndice& b) {
+        if (const int c = std::memcmp(a.CodiceFiscale.data(), b.CodiceFiscale.data(), 16); c != 0)
+            return c < 0;
+        if (a.Dichiarazione != b.Dichiarazione)
+            return Rango[a.Dichiarazione] < Rango[b.Dichiarazione];
+        if (a.Tipo != b.Tipo)
+            return a.Tipo < b.Tipo;
+        return a.Modulo < b.Modulo;
+    });
+
+    if (!FLavoro->flush())
+        throw EFornituraTelematica(QStringLiteral("Errore di scrittura nel file ") + FLavoro->fileName() +
+                                   QStringLiteral(": ") + Motivo(*FLavoro));
+    const uchar* Mappato = FDimensioneLavoro > 0 ? FLavoro->map(0, FDimensioneLavoro) : nullptr;
+    if (FDimensioneLavoro > 0 && !Mappato)
+        throw EFornituraTelematica(QStringLiteral("Impossibile leggere il file ") + FLavoro->fileName() +
+                                   QStringLiteral(": ") + Motivo(*FLavoro));
+    for (const TVoceIndice& v : FIndice) {
+        if (const int t = IndiceTipo(v.Tipo); t >= 0)
+            ++TotRecordRis[size_t(t)];
+        std::memcpy(BufRec.Dati(), Mappato + v.Posizione, LunghezzaRecord);
+        if (SettoElementi)
+            BufRec.ScrivoBufferN(26, 3, QString::number(v.Modulo));
+        Scrivi(BufRec.Dati());
+    }
+    if (Mappato)
+        FLavoro->unmap(const_cast<uchar*>(Mappato));
+    BufRec.PulisciBuffer();
+    ScrivoRecordZ();
+    RegistroRecordZ();
+    if (!FRisultato->flush())
+        throw EFornituraTelematica(QStringLiteral("Errore di scrittura nel file finale!! Nome file: ") +
+                                   FNomeRisultato + QStringLiteral(": ") + Motivo(*FRisultato));
+    FRisultato->close();
+}
+
+bool TCreaTelematico::Dealloca(bool SettoElementi) {
+    if (FTarget == STAMPA || Fallita()) {
+        RimuoviFile();
+        return !Fallita();
+    }
+    try {
+        if (FRecordA.isEmpty())
+            throw EFornituraTelematica(QStringLiteral("Record di testa (A) mancante: file telematico non generato"));
+        ScriviRisultato(SettoElementi);
+        // The result takes its name only now, whole.
+        if (QFileInfo::exists(FNomeRisultato) && !QFile::remove(FNomeRisultato))
+            throw EFornituraTelematica(QStringLiteral("Impossibile sostituire il file ") + FNomeRisultato);
+        if (!FRisultato->rename(FNomeRisultato))
+            throw EFornituraTelematica(QStringLiteral("Impossibile scrivere il file ") + FNomeRisultato +
+                                       QStringLiteral(": ") + Motivo(*FRisultato));
+    } catch (const Exception& e) {
+        Interrompi(e.Message());
+        return false;
+    }
+    RimuoviFile();
+    return true;
+}
+
+bool TCreaTelematico::ElaboroQuadro(const QString& ID) const {
+    return StringaElaborazione.isEmpty() || StringaElaborazione.contains(ID);
+}
+
+QString TCreaTelematico::VersioneTelematico() const {
+    return PrgConf.AppInfo.UserName.toUpper();
+}
+
+void TCreaTelematico::Scrividettaglio(const QString& Num_Mod, const QString& Id, const QString& Dettaglio,
+                                      const QString& Tipo, bool ACapo) {
+    QStringList Righe;
+    bool Decimali = false;
+    if (ACapo) {
+        Righe << Num_Mod + u'|' + Id + u'+' + Dettaglio + u'|';
+    } else if (const auto v = FormattaVoce(Id, Dettaglio, Tipo)) {
+        Righe << Num_Mod + u'|' + v->Voce + u'|';
+        Decimali = v->DecimaliTroncati;
+    }
+    AggiungiRighe(Righe, Id);
+    if (Decimali)
+        FAvvisi << FChiave + u' ' + Id + QStringLiteral(": ") + Dettaglio;
+}
+
+void TCreaTelematico::AggiungiRighe(const QStringList& Righe, const QString& Codice) {
+    for (const QString& r : Righe) {
+        try {
+            FRighe << CodificaTelematico(r);
+        } catch (const EValoreTelematico& e) {
+            throw EValoreTelematico(QStringLiteral("campo ") + Codice + QStringLiteral(": ") + e.Message());
+        }
+    }
+}
+
+void TCreaTelematico::ScrividettaglioSTR(const QString& Num_mod, const QString& Id, const QString& Dettaglio) {
+    Scrividettaglio(Num_mod, Id, Dettaglio.left(LunghezzaValoreVoce), QString(), false);
+    if (Dettaglio.isEmpty() || Dettaglio == QStringLiteral("0"))
+        return;
+    for (qsizetype i = LunghezzaValoreVoce; i < Dettaglio.size(); i += LunghezzaValoreVoce - 1)
+        Scrividettaglio(Num_mod, Id, Dettaglio.mid(i, LunghezzaValoreVoce - 1), QString(), true);
+}
+
+void TCreaTelematico::ScriviRigaMappa(const TRigaMappa& r, const QString& Modulo, const QString& Codice,
+                                      const QString& Valore) {
+    bool Decimali = false;
+    AggiungiRighe(RigheVoce(Modulo, Codice, Valore, r.Formato, r.Campo4, r.Campo5, r.Campo6, &Decimali), Codice);
+    if (Decimali)
+        FAvvisi << FChiave + u' ' + Codice + QStringLiteral(": ") + Valore;
+}
+
+TCreaTelematico::TMappaCaricata* TCreaTelematico::Mappa(const QString& Nome, const QString& Tabella) {
+    for (auto& m : FMappe)
+        if (m->Nome == Nome && m->Tabella == Tabella)
+            return m.get();
+    auto m = std::make_unique<TMappaCaricata>();
+    m->Nome = Nome;
+    m->Tabella = Tabella;
+    TMappaCaricata* Caricata = m.get();
+    FMappe.push_back(std::move(m));
+    const QString NomeFile = Nome + QStringLiteral(".DEF");
+    QByteArray Testo;
+    try {
+        QFile f(FileModelloAggiornato(NomeFile));
+        if (!f.open(QIODevice::ReadOnly))
+            throw Exception(f.errorString());
+        Testo = f.readAll();
+    } catch (const Exception&) {
+        Caricata->Mancante = true;
+        return Caricata;
+    }
+    if (!NomeIdentificatoreValido(Tabella)) {
+        ViewMessaggio({QStringLiteral("Tabella non valida per la mappa ") + Nome + QStringLiteral(": ") + Tabella}, {},
+                      mtError);
+        return Caricata;
+    }
+    Caricata->Mappa = LeggiMappa(Nome, DecodificaCp1252(Testo));
+    for (const QString& e : Caricata->Mappa.Errori)
+        ViewMessaggio({e}, {}, mtError);
+
+    // The table's columns, in its order.
+    TQueryAperta Q(EseguiQuery(QStringLiteral("select * from ") + Tabella + QStringLiteral(" where 1 = 0")));
+    if (!Q)
+        return Caricata;
+    QStringList Colonne;
+    for (int i = 0; i < Q->FieldCount(); ++i)
+        Colonne << Q->Fields(i)->FieldName().toLower();
+    Q.Chiudi();
+    Caricata->ConKey2 = Colonne.contains(QStringLiteral("key2"));
+    QStringList Selezionate;
+    for (const TRigaMappa& r : Caricata->Mappa.Righe) {
+        if (r.Colonna < 1 || r.Colonna > Colonne.size()) {
+            if (r.ColonnaIntera)
+                ViewMessaggio({QStringLiteral("Numero campo non trovato: ") + QString::number(r.Colonna),
+                           QStringLiteral("Mappa ") + Nome + QStringLiteral(", riga ") + QString::number(r.Riga) +
+                                   QStringLiteral(", campo ") + r.Codice + QStringLiteral(", tabella ") + Tabella},
+                              {}, mtError);
+            Caricata->Posto.push_back(-1);
+            continue;
+        }
+        const QString& c = Colonne[r.Colonna - 1];
+        qsizetype p = Selezionate.indexOf(c);
+        if (p < 0) {
+            p = Selezionate.size();
+            Selezionate << c;
+        }
+        Caricata->Posto.push_back(int(p));
+    }
+    QStringList Campi = Selezionate;
+    if (Caricata->ConKey2)
+        Campi.prepend(QStringLiteral("key2"));
+    if (Campi.isEmpty())
+        Campi << QStringLiteral("key1");
+    Caricata->SQL = QStringLiteral("select ") + Campi.join(u',') + QStringLiteral(" from ") + Tabella +
+                    QStringLiteral(" where key1 = ");
+    Caricata->Disponibile = true;
+    return Caricata;
+}
+
+TCreaTelematico::TMappaCaricata* TCreaTelematico::MappaPronta(const QString& Nome, const QString& Tabella) {
+    TMappaCaricata* m = Mappa(Nome, Tabella);
+    if (m->Disponibile)
+        return m;
+    // Named only where it costs the return something: when the return has rows in the table.
+    if (m->Mancante && !m->Segnalata && NomeIdentificatoreValido(Tabella)) {
+        TQueryAperta Q(EseguiQuery(SQLSelect({QStringLiteral("count(*)")}) + SQLFrom(Tabella) +
+                                   SQLWhere(SQLConfrontoStr(CampoKey1, 0, FChiave))));
+        if (Q && !Q->IsEmpty()) {
+            Q->First();
+            if (Q->Fields(0)->AsInteger() > 0) {
+                m->Segnalata = true;
+                ViewMessaggio({QStringLiteral("File di configurazione Telematico non trovato: ") + Nome +
+                                   QStringLiteral(".DEF"),
+                               QStringLiteral("I dati della tabella ") + Tabella +
+                                   QStringLiteral(" non sono stati scritti nel file telematico.")},
+                              {}, mtError);
+            }
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+
+// The rows of the current return through the map's statement, read once per return.
+template <typename M> void LeggiRighe(M& m, const QString& Chiave) {
+    if (m.ChiaveLetta == Chiave)
+        return;
+    m.Righe.clear();
+    QString SQL = m.SQL + Letterale(Chiave);
+    if (m.ConKey2)
+        SQL += QStringLiteral(" order by key2");
+    TQueryAperta Q(EseguiQuery(SQL));
+    if (!Q)
+        throw EFornituraTelematica(QStringLiteral("Lettura della tabella ") + m.Tabella + QStringLiteral(" non riuscita"));
+    const int Primo = m.ConKey2 ? 1 : 0;
+    for (Q->First(); !Q->Eof(); Q->Next()) {
+        QStringList Valori;
+        for (int i = Primo; i < Q->FieldCount(); ++i)
+            Valori << Q->Fields(i)->AsString();
+        m.Righe.emplace_back(m.ConKey2 ? Q->Fields(0)->AsInteger() : 0, std::move(Valori));
+    }
+    m.ChiaveLetta = Chiave;
+}
+
+} // namespace
+
+void TCreaTelematico::Crea_Dettaglio(const QString& NomeDelDrive, const QString& NomeFilediLavoro,
+                                     const QString& Num_MODELLO, int Elemento) {
+    TMappaCaricata* m = MappaPronta(NomeDelDrive, NomeFilediLavoro);
+    if (!m)
+        return;
+    LeggiRighe(*m, FChiave);
+    const auto Riga = std::find_if(m->Righe.cbegin(), m->Righe.cend(),
+                                   [&](const auto& r) { return Elemento == 0 || r.first == Elemento; });
+    if (Riga == m->Righe.cend())
+        return;
+    for (size_t i = 0; i < m->Mappa.Righe.size(); ++i) {
+        const TRigaMappa& r = m->Mappa.Righe[i];
+        ScriviRigaMappa(r, Num_MODELLO, r.Codice, m->Posto[i] < 0 ? QString() : Riga->second[m->Posto[i]]);
+    }
+}
+
+int TCreaTelematico::Crea_DettaglioOgniRiga(const QString& NomeDelDrive, const QString& NomeFilediLavoro) {
+    TMappaCaricata* m = MappaPronta(NomeDelDrive, NomeFilediLavoro);
+    if (!m)
+        return 0;
+    LeggiRighe(*m, FChiave);
+    int Modulo = 0;
+    for (const auto& Riga : m->Righe) {
+        const QString Testo = QString::number(++Modulo);
+        for (size_t i = 0; i < m->Mappa.Righe.size(); ++i) {
+            const TRigaMappa& r = m->Mappa.Righe[i];
+            ScriviRigaMappa(r, Testo, r.Codice, m->Posto[i] < 0 ? QString() : Riga.second[m->Posto[i]]);
+        }
+    }
+    return Modulo;
+}
+
+void TCreaTelematico::Crea_Dett_Elem(const QString& NomeDelDrive, const QString& NomeFilediLavoro, int Max_MODELLO,
+                                     int Riga_Start, int Elem_start) {
+    Q_UNUSED(Elem_start);
+    TMappaCaricata* m = MappaPronta(NomeDelDrive, NomeFilediLavoro);
+    if (!m || Max_MODELLO < 1)
+        return;
+    LeggiRighe(*m, FChiave);
+    int Modulo = 1, NelModulo = 0;
+    for (const auto& Riga : m->Righe) {
+        if (NelModulo == Max_MODELLO) {
+            ++Modulo;
+            NelModulo = 0;
+        }
+        ++NelModulo;
+        const QString Testo = AddZeri(Modulo, 3);
+        const QString Linea = AddZeri(Riga_Start + NelModulo - 1, 3);
+        for (size_t i = 0; i < m->Mappa.Righe.size(); ++i) {
+            const TRigaMappa& r = m->Mappa.Righe[i];
+            const QString Codice = r.Codice.left(2) + Linea + r.Codice.mid(5);
+            ScriviRigaMappa(r, Testo, Codice, m->Posto[i] < 0 ? QString() : Riga.second[m->Posto[i]]);
+        }
+    }
+}

@@ -1,0 +1,169 @@
+#pragma once
+
+// The generic writer of telematic supplies. A run creates it, writes record A, then for each
+// return: begins it (IniziaDichiarazione), writes record B and the item lines, packs them into
+// detail records (ScrivoGenerico) and concludes it; Dealloca finishes the supply: every record
+// sorted by tax code, return, record type and module, then record Z, into the result.
+//
+// A return's records are kept until it is concluded and only then appended to the work file, so
+// a return that fails (a value without a place in the supply) leaves nothing behind. The work
+// file and the result live in a folder of the run inside PrgConf.Dirs.Temp, removed at the end;
+// the result takes its name only when Dealloca has written it whole. In the print target nothing
+// of the supply is written: a concluded return leaves "<key>.B" (its record B) and "<key>.<type>"
+// (its item lines) in PrgConf.Dirs.Temp for the model print, named by the return's key.
+//
+// A failure of the run itself (a write refused, a full disk) stops it: every later call does
+// nothing, and Dealloca answers false with the cause and removes what was written.
+
+#include "telematic/LibMappeTelematico.h"
+#include "telematic/LibTelemBuffer.h"
+
+#include <QFile>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <memory>
+#include <vector>
+
+enum TargetTelematico { STAMPA, TELEMATICO };
+
+// The record types counted for record Z, in the order of TotRecordRis.
+inline constexpr char TipiRecordContati[] = "BCDFGHIKPEQRTUMVXLJ";
+
+// One record of the work file as the final sort sees it: the taxpayer's code (positions 2-17),
+// the return it belongs to, its type and module, and its place in the work file.
+struct TVoceIndice {
+    std::array<char, 16> CodiceFiscale;
+    quint32 Dichiarazione; // index into the run's list of return keys
+    qint32 Modulo;
+    qint64 Posizione;
+    char Tipo;
+};
+
+class TCreaTelematico {
+public:
+    // Create: the run's folder (raises EFornituraTelematica naming the folder and the reason when
+    // it cannot be made). NomeRisultato is the supply's final name (TELEMATICO only).
+    TCreaTelematico(const QString& NomeRisultato, TargetTelematico ATarget);
+    virtual ~TCreaTelematico();
+    TCreaTelematico(const TCreaTelematico&) = delete;
+    TCreaTelematico& operator=(const TCreaTelematico&) = delete;
+
+    // Writes the buffer as a record of the current return (record A: the supply's header) and
+    // blanks it.
+    virtual void ScrivoRecordHd();
+    // Base: a blank buffer with "B" at 1, written.
+    virtual void ScrivoRecordB();
+    // Base: "Z" at 1 (the caller blanked the buffer and writes it).
+    virtual void ScrivoRecordZ();
+    // Positions 1-89 of a detail record of module N_Quadro. Base: nothing.
+    virtual void ScrivoGenerico_Posizionale(const QString& N_Quadro);
+
+    // Starts the return of key Chiave (its rows' key1; the real tax code is what comes before the
+    // first "_"): its item lines and records emptied. Raises EValoreTelematico for a key that
+    // cannot name a file.
+    void IniziaDichiarazione(const QString& Chiave);
+    // Empties the current return's item lines.
+    void PuliscoFileTemporaneo();
+    // Packs the item lines written so far into detail records of type Tipo_Record (print target:
+    // keeps them for the "<key>.<type>" copy), and empties them.
+    void ScrivoGenerico();
+    // Appends the current return's records to the work file (print target: writes its files).
+    // Raises EFornituraTelematica when a write fails.
+    void ConcludiDichiarazione();
+    // Forgets whatever the current return wrote.
+    void ScartaDichiarazione();
+
+    // Finishes the supply: record A, the sorted records (with the module at 26 when
+    // SettoElementi), record Z, renamed into place. False, with the cause in Errore(), when
+    // the run failed or the result could not be written; nothing is then left behind.
+    bool Dealloca(bool SettoElementi);
+    // Writes the buffer to the result as its last record.
+    void RegistroRecordZ();
+
+    // Item lines.
+    void Scrividettaglio(const QString& Num_Mod, const QString& Id, const QString& Dettaglio, const QString& Tipo,
+                         bool ACapo);
+    void ScrividettaglioSTR(const QString& Num_mod, const QString& Id, const QString& Dettaglio);
+    // One row of the table (key2 = Elemento, or its only row for 0) through the map NomeDelDrive
+    // into items of module Num_MODELLO; nothing without the row.
+    void Crea_Dettaglio(const QString& NomeDelDrive, const QString& NomeFilediLavoro, const QString& Num_MODELLO,
+                        int Elemento);
+    // Every row of the table, Max_MODELLO rows per module, each row's items on the line
+    // Riga_Start + its place in the module (characters 3-5 of the code).
+    void Crea_Dett_Elem(const QString& NomeDelDrive, const QString& NomeFilediLavoro, int Max_MODELLO,
+                        int Riga_Start, int Elem_start);
+    // Every row of the table through the map, row i as module i; the number of rows.
+    int Crea_DettaglioOgniRiga(const QString& NomeDelDrive, const QString& NomeFilediLavoro);
+
+    // Buffer.
+    void PulisciBuffer() { BufRec.PulisciBuffer(); }
+    void ScrivoBufferA(int Start, int Lung, const QString& v) { BufRec.ScrivoBufferA(Start, Lung, v); }
+    void ScrivoBufferN(int Start, int Lung, const QString& v) { BufRec.ScrivoBufferN(Start, Lung, v); }
+    void ScrivoBufferNN(int Start, int Lung, const QString& v) { BufRec.ScrivoBufferNN(Start, Lung, v); }
+    void ScrivoBufferC(int Start, const QString& v) { BufRec.ScrivoBufferC(Start, v); }
+    QString LeggoAlfa(int Da, int A) const { return BufRec.LeggoAlfa(Da, A); }
+    int LeggoNum(int Da, int A) const { return BufRec.LeggoNum(Da, A); }
+
+    bool ElaboroQuadro(const QString& ID) const;
+    // The user's name in upper case (the user space of the headers).
+    QString VersioneTelematico() const;
+
+    TargetTelematico Target() const { return FTarget; }
+    const QString& Chiave() const { return FChiave; }
+    const QString& CodiceReale() const { return FCodiceReale; }
+    const QString& Errore() const { return FErrore; }
+    bool Fallita() const { return !FErrore.isEmpty(); }
+    // What the run wants the user to know without failing: values whose decimals an integer
+    // format left out, "<key> <code>: <value>".
+    const QStringList& Avvisi() const { return FAvvisi; }
+    // The run's folder (work and result files until the end).
+    const QString& Cartella() const { return FCartella; }
+    // The index's records so far.
+    qsizetype NumeroRecord() const { return qsizetype(FIndice.size()); }
+
+    std::array<qint32, 19> TotRecordRis{};
+    TTelemBuffer BufRec;
+    QString Tipo_Record = QStringLiteral("C");
+    QString StringaElaborazione;
+    QString Num_Quadro;
+
+protected:
+    // Stops the run: the cause kept, what was written removed.
+    void Interrompi(const QString& Causa);
+
+private:
+    struct TMappaCaricata;
+    // The map of the run, loaded at its first use (never nullptr).
+    TMappaCaricata* Mappa(const QString& Nome, const QString& Tabella);
+    // The same when it can be used; nullptr otherwise, after naming a missing map once.
+    TMappaCaricata* MappaPronta(const QString& Nome, const QString& Tabella);
+    void ScriviRigaMappa(const TRigaMappa& r, const QString& Modulo, const QString& Codice, const QString& Valore);
+    // Adds item lines of the field Codice, refusing a character without a byte.
+    void AggiungiRighe(const QStringList& Righe, const QString& Codice);
+    void Accoda(const QByteArray& Record);
+    void RimuoviFile();
+    void ScriviRisultato(bool SettoElementi);
+
+    TargetTelematico FTarget;
+    QString FNomeRisultato;
+    QString FCartella;
+    QString FErrore;
+    QStringList FAvvisi;
+    std::unique_ptr<QFile> FLavoro;
+    std::unique_ptr<QFile> FRisultato;
+    QByteArray FRecordA;
+
+    QString FChiave, FCodiceReale;
+    // The return's item lines, already as the supply's bytes.
+    QList<QByteArray> FRighe;
+    std::vector<QByteArray> FRecordDichiarazione; // its records, appended when it is concluded
+    QHash<QString, QList<QByteArray>> FCopie;     // print target: its item lines by record type
+    QByteArray FRecordB;                      // print target: its record B
+
+    QStringList FChiavi; // the run's return keys, as TVoceIndice::Dichiarazione counts them
+    std::vector<TVoceIndice> FIndice;
+    qint64 FDimensioneLavoro = 0;
+    std::vector<std::unique_ptr<TMappaCaricata>> FMappe;
+};

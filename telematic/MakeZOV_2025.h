@@ -1,0 +1,51 @@
+#pragma once
+
+// The writer of this model's supply: record B (the frontispiece of one return, from its
+// frontispiece row and the registry cards of the taxpayer, the signer and the intermediary), the
+// header of every detail record and record Z. Everything else is the generic writer's.
+//
+// Record B reads the frontispiece's columns by the names the layout gives them; LegamiRecordB
+// binds those names to the columns of the model's frontispiece table. Values that the layout
+// cannot hold as they are (a number longer than its field, a code of the wrong length over a
+// zero-filled field, a date not "dd/mm/yyyy") are refused, naming the field: the return is not
+// written rather than written wrong.
+
+#include "telematic/LibCreaTelematico.h"
+
+#include <span>
+
+// A name of record B's layout and the frontispiece column it reads.
+struct TLegameRecordB {
+    const char* Nome;
+    const char* Colonna;
+};
+std::span<const TLegameRecordB> LegamiRecordB();
+
+// The software producer's partita IVA, written at 74 of every record: the product's configuration
+// file beside the program (PrgConf.NomeFileEsterni), section "Prodotto", key "PartitaIva"; empty
+// when it is not set. Nothing is built in.
+QString PartitaIvaProduttore();
+
+// The municipality of code Codice (tbgen_cfdati15): name, CAP and province; all empty for an
+// empty or unknown code.
+void LeggiDatiComune(const QString& Codice, QString& Comune, QString& Cap, QString& Provincia);
+
+class MakeZOV_2025 : public TCreaTelematico {
+public:
+    // Raises EFornituraTelematica when the producer's partita IVA of the configuration is set but
+    // is not a valid one (the supply would be refused for it).
+    MakeZOV_2025(const QString& NomeRisultato, TargetTelematico ATarget);
+
+    void ScrivoRecordB() override;
+    void ScrivoRecordZ() override;
+    void ScrivoGenerico_Posizionale(const QString& N_Quadro) override;
+    // The zeros of record B's numeric fields.
+    void Azzeranumerici();
+
+    // Set while the RW-only supply writes record B: five section flags are then left at zero.
+    bool SoloRW = false;
+
+private:
+    void Intestazione(const QString& Tipo);
+    QString FPartitaIva;
+};

@@ -1,0 +1,322 @@
+// The supply writer on both engines: items packed into detail records, the sort of the finished
+// supply, record Z, the field maps read from the file tables with their errors, rows spread over
+// modules, the returns refused for a value without a place, and the run that cannot go on.
+
+#include "database/definizioni/LibResUtils.h"
+#include "database/sessione/LibDB.h"
+#include "telematic/GeneraTelematicoupf.h"
+#include "telematic/MakeZOV_2025.h"
+#include "tests/support/AnagraficaTest.h"
+#include "tests/support/RecordTelematicoTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace test_crea_telematico {
+
+const QString Reale = QStringLiteral("RSSMRA45C12F205C");
+const QString Secondo = QStringLiteral("BNCLGU70A01F205X");
+const QString PartitaIvaDiProva = QStringLiteral("12345678903");
+
+class TestCreaTelematico : public TAnagraficaTest {
+protected:
+    void Prepara() override {
+        ASSERT_NO_FATAL_FAILURE(TAnagraficaTest::Prepara());
+        ASSERT_NO_FATAL_FAILURE(RendiCorrente(Reale));
+        ImpostaPartitaIvaProduttore(Cartella.Percorso(QString()), PartitaIvaDiProva);
+        for (const int IdRes : {7, 19})
+            ASSERT_TRUE(UniDB->CreaTabella(IdRes, {}, {}, false, true)) << MessaggiMostrati();
+        for (const QString& k : {Reale, Secondo})
+            ASSERT_NO_FATAL_FAILURE(InserisciScheda(k, {{"cogn_rag_s", "ROSSI"}}));
+        for (const QString& k : QStringList{Secondo, Reale + QStringLiteral("_2")})
+            ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(k, {}));
+        TabellaRC = GetNomeTabellaDaIdRes(7);
+        TabellaRN = GetNomeTabellaDaIdRes(19);
+        Risultato = Cartella.Percorso(QStringLiteral("uscita/RPF25.TEL"));
+        QDir().mkpath(QFileInfo(Risultato).path());
+        RisponditoreTest().Azzera();
+    }
+    void Riordina() override {
+        ImpostaScrittoreCorrente(nullptr);
+        PrgConf.NomeFileEsterni.clear();
+        TAnagraficaTest::Riordina();
+    }
+
+    // A supply: record A, what Corpo writes, finished; its bytes (empty when Dealloca failed).
+    QByteArray Fornitura(const std::function<void(MakeZOV_2025&)>& Corpo, bool SettoElementi = true) {
+        MakeZOV_2025 w(Risultato, TELEMATICO);
+        w.ScrivoBufferA(1, 1, QStringLiteral("A"));
+        w.ScrivoBufferA(16, 5, QStringLiteral("RPF25"));
+        w.ScrivoRecordHd();
+        Corpo(w);
+        Cartelle << w.Cartella();
+        if (!w.Dealloca(SettoElementi)) {
+            Errore = w.Errore();
+            return {};
+        }
+        QFile f(Risultato);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+    // One return of key Chiave: record B when asked, then Voci items, item i in module Modulo(i).
+    static void Dichiarazione(MakeZOV_2025& w, const QString& Chiave, int Voci,
+                              const std::function<int(int)>& Modulo = [](int) { return 1; }, bool ConB = true) {
+        w.IniziaDichiarazione(Chiave);
+        if (ConB) {
+            w.ScrivoRecordB();
+        }
+        for (int i = 0; i < Voci; ++i)
+            w.Scrividettaglio(QString::number(Modulo(i)),
+                              QStringLiteral("RN") + QString::number(i % 1000).rightJustified(3, u'0') + QStringLiteral("001"),
+                              QString::number(i + 1), QStringLiteral("NU"), false);
+        w.Tipo_Record = QStringLiteral("C");
+        w.ScrivoGenerico();
+        w.ConcludiDichiarazione();
+    }
+    // The records' types, tax codes (2-17 trimmed) and modules (18-25 and 26-28), one text each.
+    static QStringList Sommario(const QByteArray& File) {
+        QStringList s;
+        for (int n = 1; n <= File.size() / 1900; ++n) {
+            const QByteArray r = RecordDelFile(File, n);
+            s << QString::fromLatin1(r.left(1) + ' ' + r.mid(1, 16).trimmed() + ' ' + r.mid(17, 8) + ' ' + r.mid(25, 3));
+        }
+        return s;
+    }
+    QString Voce(const QByteArray& Record, int Slot) const {
+        return QString::fromLatin1(Record.mid(89 + (Slot - 1) * 24, 24));
+    }
+
+    QString TabellaRC, TabellaRN, Risultato, Errore;
+    QStringList Cartelle;
+};
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestCreaTelematico);
+
+// 75 items fill one record, the 76th opens a second of the same module, 150 make two; modules
+// written 1, 2, 1 come out together in module order.
+TEST_P(TestCreaTelematico, ImpacchettamentoDelleVoci) {
+    const struct {
+        const char* Nome;
+        int Voci;
+        std::function<int(int)> Modulo;
+        QStringList Attesi;
+    } Casi[] = {
+        {"75 voci", 75, [](int) { return 1; }, {"B", "C 00000001 001"}},
+        {"76 voci", 76, [](int) { return 1; }, {"B", "C 00000001 001", "C 00000001 001"}},
+        {"150 voci", 150, [](int) { return 1; }, {"B", "C 00000001 001", "C 00000001 001"}},
+        {"moduli 1, 2, 1", 3, [](int i) { return i == 1 ? 2 : 1; }, {"B", "C 00000001 001", "C 00000001 001", "C 00000002 002"}},
+        {"modulo oltre 999", 1, [](int) { return 1234; }, {"B", "C 00001234 123"}},
+    };
+    for (const auto& c : Casi) {
+        SCOPED_TRACE(c.Nome);
+        const QByteArray f = Fornitura([&](MakeZOV_2025& w) { Dichiarazione(w, Reale, c.Voci, c.Modulo); });
+        QStringList Attesi;
+        for (const QString& a : c.Attesi)
+            Attesi << (a == QStringLiteral("B") ? QStringLiteral("B ") + Reale + QStringLiteral(" 00000001 001")
+                                                : a.left(2) + Reale + a.mid(1));
+        const QStringList s = Sommario(f);
+        ASSERT_GE(s.size(), 2);
+        EXPECT_EQ(s.mid(1, s.size() - 2), Attesi);
+        EXPECT_TRUE(CampiRecord(RecordDelFile(f, int(s.size())),
+                                {{1, 1, "Z"}, {16, 9, "000000001"}, {25, 9, QByteArray::number(c.Attesi.size() - 1).rightJustified(9, '0')}}));
+    }
+    // The 76th item is the first of the second record; the modules 1, 2, 1 keep their order of
+    // writing inside module 1.
+    QByteArray f = Fornitura([&](MakeZOV_2025& w) { Dichiarazione(w, Reale, 76); });
+    EXPECT_EQ(Voce(RecordDelFile(f, 4), 1), QStringLiteral("RN075001") + QStringLiteral("76").rightJustified(16));
+    EXPECT_EQ(Voce(RecordDelFile(f, 4), 2), QString(24, u' '));
+    f = Fornitura([&](MakeZOV_2025& w) { Dichiarazione(w, Reale, 3, [](int i) { return i == 1 ? 2 : 1; }); });
+    EXPECT_EQ(Voce(RecordDelFile(f, 3), 1).right(1), QStringLiteral("1"));
+    EXPECT_EQ(Voce(RecordDelFile(f, 4), 1).right(1), QStringLiteral("3"));
+    EXPECT_EQ(Voce(RecordDelFile(f, 5), 1).right(1), QStringLiteral("2"));
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+}
+
+// Record Z counts the records by type; a supply without returns is A and Z; without renumbering
+// the placeholder stays.
+TEST_P(TestCreaTelematico, RecordDiCodaEOrdinamento) {
+    const QByteArray Vuota = Fornitura([](MakeZOV_2025&) {});
+    ASSERT_EQ(Vuota.size(), 3800);
+    EXPECT_TRUE(CampiRecord(RecordDelFile(Vuota, 2), {{1, 1, "Z"}, {2, 59, QByteArray(59, '0')}}));
+
+    // Two returns of B and 3 C records each (151 items: 75 + 75 + 1).
+    const QByteArray f = Fornitura([&](MakeZOV_2025& w) {
+        Dichiarazione(w, Secondo, 151);
+        Dichiarazione(w, Reale, 151);
+    });
+    ASSERT_EQ(f.size(), 10 * 1900);
+    EXPECT_TRUE(CampiRecord(RecordDelFile(f, 10), {{1, 1, "Z"},
+                                                   {2, 14, "00000000000000"},
+                                                   {16, 9, "000000002"},
+                                                   {25, 9, "000000006"},
+                                                   {34, 27, QByteArray(27, '0')},
+                                                   {61, 10, ""}}));
+    EXPECT_EQ(RecordDelFile(f, 2).mid(1, 16), Secondo.toLatin1()) << "sorted by tax code";
+
+    // Two returns of one person never interleave: each one's B and C records stay together.
+    const QByteArray Stessa = Fornitura([&](MakeZOV_2025& w) {
+        Dichiarazione(w, Reale + QStringLiteral("_2"), 1);
+        Dichiarazione(w, Reale, 1);
+    });
+    QStringList Tipi;
+    for (int n = 1; n <= Stessa.size() / 1900; ++n) {
+        const QByteArray r = RecordDelFile(Stessa, n);
+        Tipi << QString(QLatin1Char(r[0])) + (r[0] == 'C' ? QString::fromLatin1(r.mid(89 + 8, 16)).trimmed() : QString());
+    }
+    EXPECT_EQ(Tipi, (QStringList{"A", "B", "C1", "B", "C1", "Z"}));
+    EXPECT_EQ(RecordDelFile(Stessa, 4).mid(1, 16), Reale.toLatin1()) << "the real code at 2-17";
+
+    const QByteArray Segnaposto = Fornitura([&](MakeZOV_2025& w) { Dichiarazione(w, Reale, 1); }, false);
+    EXPECT_EQ(RecordDelFile(Segnaposto, 3).mid(25, 3), QByteArray("???"));
+    for (const QString& c : Cartelle)
+        EXPECT_FALSE(QFileInfo::exists(c)) << "the run's folder removed: " << c.toStdString();
+}
+
+// The detail header: "C", the real code, the module in 8 digits, "???", the user at 54 and the
+// producer's partita IVA at 74.
+TEST_P(TestCreaTelematico, IntestazioneDelDettaglio) {
+    PrgConf.AppInfo.UserName = QStringLiteral("Mario.Rossi");
+    const QByteArray f = Fornitura([&](MakeZOV_2025& w) {
+        Dichiarazione(w, Reale + QStringLiteral("_2"), 1, [](int) { return 3; }, false);
+    }, false);
+    EXPECT_TRUE(CampiRecord(RecordDelFile(f, 2), {{1, 1, "C"},
+                                                  {2, 16, Reale.toLatin1()},
+                                                  {18, 8, "00000003"},
+                                                  {26, 3, "???"},
+                                                  {29, 25, ""},
+                                                  {54, 20, "MARIO.ROSSI"},
+                                                  {74, 16, PartitaIvaDiProva.toLatin1()},
+                                                  {90, 24, "RN000001               1"}}));
+    // A partita IVA that is not one refuses the run.
+    ImpostaPartitaIvaProduttore(Cartella.Percorso(QString()), QStringLiteral("12345678901"));
+    EXPECT_THROW({ MakeZOV_2025 w(Risultato, TELEMATICO); }, EFornituraTelematica);
+}
+
+// A map from the file tables: its lines' errors shown once per run, short lines skipped, a column
+// the table does not have named once; rows spread over modules by Crea_Dett_Elem.
+TEST_P(TestCreaTelematico, MappeDallaTabellaDeiFile) {
+    ASSERT_NO_FATAL_FAILURE(Memorizza(QStringLiteral("ZOV-2025-rp.DEF"),
+                                      QStringLiteral("RC001001|4|AN|\r\n\r\nRC001003|abc|NU|\r\nxx\r\n"
+                                                     "RC009001|999|NU|\r\nRC001003|7|NU|\r\n")));
+    for (const QString& k : {Reale, Secondo})
+        for (int e = 1; e <= 4; ++e)
+            ASSERT_NO_FATAL_FAILURE(Inserisci(TabellaRC, {{"key1", k}, {"key2", QString::number(e)}, {"rc001001", QString::number(e)},
+                                                          {"rc001003", QString::number(e * 100)}}));
+    MakeZOV_2025 w(Risultato, STAMPA);
+    for (const QString& k : {Reale, Secondo}) {
+        w.IniziaDichiarazione(k);
+        w.Crea_Dettaglio(QStringLiteral("ZOV-2025-rp"), TabellaRC, QStringLiteral("1"), 2);
+        w.Crea_Dett_Elem(QStringLiteral("ZOV-2025-rp"), TabellaRC, 3, 5, 0);
+        w.ScrivoGenerico();
+        w.ConcludiDichiarazione();
+    }
+    EXPECT_EQ(TestiDialoghi(),
+              (QStringList{QStringLiteral("Errore nella riga con id: RC001003 nfile: ZOV-2025-rp riga: 3"),
+                           QStringLiteral("Numero campo non trovato: 999\r\nMappa ZOV-2025-rp, riga 5, campo RC009001, tabella ") + TabellaRC}))
+        << "once per run, for two returns";
+    QFile c(PrgConf.Dirs.Temp + Secondo + QStringLiteral(".C"));
+    ASSERT_TRUE(c.open(QIODevice::ReadOnly));
+    const QList<QByteArray> Righe = c.readAll().split('\n');
+    EXPECT_EQ(Righe.mid(0, 2), (QList<QByteArray>{"1|RC0010012|\r", "1|RC001003             200|\r"}));
+    EXPECT_EQ(Righe.mid(2, 8),
+              (QList<QByteArray>{"001|RC0050011|\r", "001|RC005003             100|\r", "001|RC0060012|\r",
+                                 "001|RC006003             200|\r", "001|RC0070013|\r", "001|RC007003             300|\r",
+                                 "002|RC0050014|\r", "002|RC005003             400|\r"}))
+        << "the 4th row: module 2, line 005";
+}
+
+// A map missing from the file tables is named and the return still goes on; a key that would
+// leave the work folder, a character without a byte and a control character refuse the return,
+// naming it and the field, and nothing of it is written.
+TEST_P(TestCreaTelematico, DichiarazioniRifiutate) {
+    for (const int IdRes : {14, 20})
+        ASSERT_TRUE(UniDB->CreaTabella(IdRes, {}, {}, false, true)) << MessaggiMostrati();
+    ASSERT_NO_FATAL_FAILURE(Inserisci(GetNomeTabellaDaIdRes(14), {{"key1", Reale}, {"e23", "7"}}));
+    RisponditoreTest().Azzera();
+    const QByteArray f = Fornitura([&](MakeZOV_2025& w) {
+        ImpostaScrittoreCorrente(&w);
+        w.StringaElaborazione = QStringLiteral("FR#");
+        for (const QString& Chiave : {QStringLiteral("../X"), QStringLiteral("A/B"), Reale}) {
+            PrgConf.CurrDich.CodFiscEsteso = Chiave;
+            EXPECT_EQ(GeneraTelematicoupf(Chiave, false, false), Chiave == Reale ? 0 : 1) << Chiave.toStdString();
+        }
+        // A map the file tables do not hold: named once, for a return with rows; the run goes on.
+        w.StringaElaborazione = QStringLiteral("RE#");
+        PrgConf.CurrDich.CodFiscEsteso = Reale;
+        EXPECT_EQ(GeneraTelematicoupf(Reale, false, false), 0);
+        EXPECT_EQ(GeneraTelematicoupf(Reale, false, false), 0);
+        for (const QString& Testo : {QStringLiteral("10 €"), QStringLiteral("a\tb")}) {
+            w.IniziaDichiarazione(Secondo);
+            w.ScrivoRecordB();
+            EXPECT_THROW(w.Scrividettaglio(QStringLiteral("1"), QStringLiteral("RN001001"), Testo, QStringLiteral("AN"), false),
+                         EValoreTelematico);
+            w.ScartaDichiarazione();
+        }
+        ImpostaScrittoreCorrente(nullptr);
+    });
+    const QStringList Testi = TestiDialoghi();
+    ASSERT_EQ(Testi.size(), 3) << MessaggiMostrati();
+    EXPECT_TRUE(Testi[0].contains(QStringLiteral("Dichiarazione ../X non inserita"))) << Testi[0].toStdString();
+    EXPECT_TRUE(Testi[1].contains(QStringLiteral("Dichiarazione A/B non inserita")));
+    EXPECT_TRUE(Testi[2].contains(QStringLiteral("File di configurazione Telematico non trovato: ZOV-2025-re.DEF")))
+        << Testi[2].toStdString();
+    EXPECT_EQ(Sommario(f).size(), 3) << Sommario(f).join(u'\n').toStdString() << ": A, the return's B, Z";
+    EXPECT_FALSE(f.contains(Secondo.toLatin1())) << "nothing of a refused return";
+
+    // A value of a map with "€": that return is refused naming the field, the other one is whole.
+    RisponditoreTest().Azzera();
+    ASSERT_NO_FATAL_FAILURE(Memorizza(QStringLiteral("ZOV-2025-rN.DEF"), QStringLiteral("RN001001|3|NU|\r\nRN002001|2|AN|\r\n")));
+    for (const char* Vuota : {"ZOV-2025-rN-debiti.DEF", "ZOV-2025-rN-acconti.DEF"})
+        ASSERT_NO_FATAL_FAILURE(Memorizza(QLatin1String(Vuota), QString()));
+    ASSERT_NO_FATAL_FAILURE(Inserisci(TabellaRN, {{"key1", Reale}, {"ra_1", "5"}, {"redditi_man", "X"}}));
+    ASSERT_NO_FATAL_FAILURE(Inserisci(TabellaRN, {{"key1", Secondo}, {"ra_1", "5"}, {"redditi_man", "€"}}));
+    const QByteArray g = Fornitura([&](MakeZOV_2025& w) {
+        ImpostaScrittoreCorrente(&w);
+        w.StringaElaborazione = QStringLiteral("RN#FR#");
+        for (const QString& Chiave : {Secondo, Reale}) {
+            PrgConf.CurrDich.CodFiscEsteso = Chiave;
+            GeneraTelematicoupf(Chiave, false, false);
+        }
+        ImpostaScrittoreCorrente(nullptr);
+    });
+    ASSERT_EQ(TestiDialoghi().size(), 1) << MessaggiMostrati();
+    EXPECT_TRUE(TestiDialoghi()[0].contains(QStringLiteral("Dichiarazione ") + Secondo)) << MessaggiMostrati();
+    EXPECT_TRUE(TestiDialoghi()[0].contains(QStringLiteral("campo RN002001"))) << MessaggiMostrati();
+    EXPECT_FALSE(g.contains(Secondo.toLatin1()));
+    EXPECT_TRUE(g.contains("RN001001               5RN002001X")) << "the other return whole";
+}
+
+// A temporary folder that cannot be written: the run does not start and says where and why; a
+// run that stopped answers false from Dealloca and leaves no file behind.
+TEST_P(TestCreaTelematico, CartellaNonScrivibile) {
+    // A file where the folder should be: no user, not even the administrator, can write there.
+    const QString Temp = PrgConf.Dirs.Temp;
+    const QString Occupato = Cartella.Percorso(QStringLiteral("occupato"));
+    QFile f(Occupato);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    PrgConf.Dirs.Temp = Occupato + QStringLiteral("/temp/");
+    try {
+        MakeZOV_2025 w(Risultato, TELEMATICO);
+        ADD_FAILURE() << "created";
+    } catch (const EFornituraTelematica& e) {
+        EXPECT_TRUE(e.Message().contains(PrgConf.Dirs.Temp)) << e.Message().toStdString();
+    }
+    PrgConf.Dirs.Temp = Temp;
+
+    // The result's folder cannot take the file: false, the cause named, nothing left.
+    Risultato = Cartella.Percorso(QStringLiteral("manca/RPF25.TEL"));
+    EXPECT_TRUE(Fornitura([&](MakeZOV_2025& w) { Dichiarazione(w, Reale, 3); }).isEmpty());
+    EXPECT_TRUE(Errore.contains(Risultato)) << Errore.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Risultato));
+    for (const QString& c : Cartelle)
+        EXPECT_FALSE(QFileInfo::exists(c)) << c.toStdString();
+    // Without record A there is no supply.
+    MakeZOV_2025 w(Risultato, TELEMATICO);
+    EXPECT_FALSE(w.Dealloca(true));
+    EXPECT_TRUE(w.Errore().contains(QStringLiteral("Record di testa"))) << w.Errore().toStdString();
+}
+
+} // namespace test_crea_telematico

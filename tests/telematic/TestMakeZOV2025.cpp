@@ -1,0 +1,154 @@
+// Record B of this model on both engines: the zero fields, the frontispiece's choices, the
+// taxpayer's, signer's and intermediary's blocks, the section boxes, the return's key against the
+// real code, and the values refused naming the field.
+
+#include "database/definizioni/LibResUtils.h"
+#include "telematic/MakeZOV_2025.h"
+#include "tests/support/AnagraficaTest.h"
+#include "tests/support/RecordTelematicoTest.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace test_make_zov_2025 {
+
+const QString Reale = QStringLiteral("RSSMRA45C12F205C");
+const QString Erede = QStringLiteral("BNCLGU70A01F205X");
+
+#define ASSERT_TRUE_OR_EMPTY(c)                                                                                         \
+    if (!(c)) {                                                                                                         \
+        ADD_FAILURE() << #c;                                                                                            \
+        return {};                                                                                                      \
+    }
+
+class TestMakeZOV2025 : public TAnagraficaTest {
+protected:
+    void Prepara() override {
+        ASSERT_NO_FATAL_FAILURE(TAnagraficaTest::Prepara());
+        ASSERT_NO_FATAL_FAILURE(RendiCorrente(Reale));
+        ImpostaPartitaIvaProduttore(Cartella.Percorso(QString()), QStringLiteral("12345678903"));
+        ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from ") + TabellaFrontespizio));
+        ASSERT_NO_FATAL_FAILURE(CaricaTabella(QStringLiteral("tbgen_cfdati15"), ComuniDiProva));
+        ASSERT_NO_FATAL_FAILURE(InserisciScheda(Reale, {{"cogn_rag_s", "ROSSI"}, {"nome", "MARIO"}, {"sesso", "M"},
+                                                        {"datanascit", "12/03/1945"}}));
+        ASSERT_NO_FATAL_FAILURE(InserisciAltriDati(Reale, {{"codcom3112", "F205"}}));
+        ASSERT_NO_FATAL_FAILURE(InserisciScheda(Erede, {{"cogn_rag_s", "BIANCHI"}, {"nome", "LUIGI"},
+                                                        {"comune_r", "MILANO"}, {"cap_r", "20121"}, {"ind_r", "VIA ROMA 1"},
+                                                        {"comune_df", "MILANO"}, {"cap_df", "20121"}, {"ind_df", "VIA ROMA 1"}}));
+        RisponditoreTest().Azzera();
+    }
+    void Riordina() override {
+        PrgConf.NomeFileEsterni.clear();
+        TAnagraficaTest::Riordina();
+    }
+
+    // Record B of the return Chiave whose frontispiece row holds Valori (no row: Riga false), as
+    // the print target leaves it; empty when the return was refused (Errore says why).
+    QByteArray RecordB(const QString& Chiave, const TValori& Valori, bool Riga = true) {
+        ASSERT_TRUE_OR_EMPTY(EseguiSQL(QStringLiteral("delete from ") + TabellaFrontespizio));
+        if (Riga)
+            InserisciFrontespizio(Chiave, Valori);
+        MakeZOV_2025 w(QString(), STAMPA);
+        Errore.clear();
+        try {
+            w.IniziaDichiarazione(Chiave);
+            w.ScrivoRecordB();
+            w.ConcludiDichiarazione();
+        } catch (const EValoreTelematico& e) {
+            Errore = e.Message();
+            return {};
+        }
+        QFile f(PrgConf.Dirs.Temp + Chiave + QStringLiteral(".B"));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray b = f.readAll();
+        f.close();
+        f.remove();
+        return b;
+    }
+    QString Errore;
+};
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestMakeZOV2025);
+
+// One table of frontispieces and what each writes.
+TEST_P(TestMakeZOV2025, RecordB) {
+    // No frontispiece row: "B", the 131 zero fields (311 zeros) and blanks.
+    const QByteArray Vuoto = RecordB(Reale, {}, false);
+    ASSERT_EQ(Vuoto.size(), 1900);
+    EXPECT_EQ(Vuoto[0], 'B');
+    EXPECT_EQ(Vuoto.count('0'), 311);
+    EXPECT_EQ(Vuoto.count(' '), 1900 - 3 - 1 - 311);
+    EXPECT_TRUE(CampiRecord(Vuoto, {{2, 16, ""}, {705, 11, "00000000000"}, {1864, 15, QByteArray(15, '0')}, {1879, 1, ""}, {1880, 5, "00000"}}));
+
+    const QByteArray Vuote14(14, '0');
+    const struct {
+        const char* Nome;
+        TValori Valori;
+        QList<TCampoRecord> Campi;
+    } Casi[] = {
+        {"chiesa 10", {{"scelta8x1000", "10"}}, {{688, 15, "000000000100000"}}},
+        {"chiesa vuota", {}, {{688, 15, "000000000000001"}}},
+        {"cinque per mille vuoto", {}, {{704, 1, "0"}, {752, 1, "0"}, {778, 1, "1"}}},
+        {"cinque per mille 5", {{"scelta5x1000", "5"}, {"fir5mille", "X"}}, {{704, 1, "0"}, {752, 1, "1"}, {753, 1, "0"}, {778, 1, "0"}}},
+        {"cinque per mille 2",
+         {{"scelta5x1000", "2"}, {"fir5mille", "X"}, {"piva5mille", "01234567897"}},
+         {{704, 12, "000000000000"}, {716, 12, "101234567897"}, {778, 1, "0"}}},
+        {"italiana 3", {{"italiana", "3"}}, {{1182, 2, "11"}}},
+        {"italiana 2", {{"italiana", "2"}}, {{1182, 2, "01"}}},
+        {"due per mille AB", {{"partito2x1000", "AB"}}, {{780, 5, "AB 01"}}},
+        {"due per mille vuoto", {}, {{780, 5, "   10"}}},
+        {"casella X e 2", {{"qc_rc", "X"}, {"qc_rn", "2"}}, {{989, 1, "1"}, {999, 1, "2"}, {987, 1, "0"}}},
+        {"stato civile 7", {{"statociv", "7"}}, {{347, 1, "7"}}},
+        {"stato civile 2", {{"statociv", "2"}}, {{347, 1, "0"}}},
+        {"contribuente",
+         {},
+         {{107, 24, "ROSSI"}, {131, 20, "MARIO"}, {338, 8, "12031945"}, {346, 1, "M"}, {515, 40, "MILANO"}, {557, 4, "F205"}}},
+        {"erede carica 11",
+         {{"cfrapp", Erede}, {"codcarica", "11"}},
+         {{1430, 16, Erede.toLatin1()}, {1446, 2, "11"}, {1467, 7, "BIANCHI"}, {1562, 6, "MILANO"}, {1604, 5, "20121"}, {1609, 10, "VIA ROMA 1"}}},
+        {"erede carica 5 all'estero",
+         {{"cfrapp", Erede}, {"codcarica", "5"}, {"rapp_ester", "X"}},
+         {{1446, 2, "05"}, {1562, 6, "MILANO"}, {1604, 5, "20121"}, {1673, 1, "1"}}},
+        {"erede carica 5", {{"cfrapp", Erede}, {"codcarica", "5"}}, {{1562, 42, ""}, {1604, 5, "00000"}, {1609, 35, ""}}},
+        {"erede sconosciuto", {{"cfrapp", "XXXXXX00X00X000X"}, {"codcarica", "11"}}, {{1430, 16, ""}, {1446, 2, "00"}}},
+        {"intestazione", {}, {{1, 1, "B"}, {2, 16, Reale.toLatin1()}, {18, 11, "00000001001"}, {54, 20, "ROSSI"}, {74, 16, "12345678903"}}},
+    };
+    for (const auto& c : Casi) {
+        const QByteArray b = RecordB(Reale, c.Valori);
+        EXPECT_TRUE(CampiRecord(b, c.Campi)) << c.Nome << ": " << Errore.toStdString();
+    }
+
+    // A further return: its own row, the real code at 2.
+    ASSERT_NO_FATAL_FAILURE(InserisciScheda(QStringLiteral("12345678901"), {{"cogn_rag_s", "SOCIETA"}}));
+    for (const QString& Chiave : QStringList{Reale + QStringLiteral("_2"), QStringLiteral("12345678901_2")}) {
+        const QByteArray b = RecordB(Chiave, {{"scelta8x1000", "3"}});
+        EXPECT_TRUE(CampiRecord(b, {{2, 16, Chiave.section(u'_', 0, 0).toLatin1()}, {690, 1, "1"}})) << Chiave.toStdString();
+    }
+}
+
+// Values the layout cannot hold refuse the return, naming the field.
+TEST_P(TestMakeZOV2025, ValoriRifiutati) {
+    const struct {
+        TValori Valori;
+        const char* Campo;
+    } Casi[] = {
+        {{{"scelta5x1000", "1"}, {"piva5mille", "1234567"}}, "piva5mille"},
+        {{{"datavar", ""}, {"casipart_2", "X"}, {"cfsocdich", "123"}}, ""},
+        {{{"cfrapp", Erede}, {"cfsocdich", "123"}}, "cfsocdich"},
+    };
+    for (const auto& c : Casi) {
+        const QByteArray b = RecordB(Reale, c.Valori);
+        if (*c.Campo) {
+            EXPECT_TRUE(b.isEmpty()) << c.Campo;
+            EXPECT_TRUE(Errore.contains(QLatin1String(c.Campo))) << Errore.toStdString();
+        } else {
+            EXPECT_EQ(b.size(), 1900) << Errore.toStdString();
+        }
+    }
+    // A date that is not dd/mm/yyyy: the registry card's birth date.
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaScheda + QStringLiteral(" set luogonasci = \"€\"")));
+    EXPECT_TRUE(RecordB(Reale, {}).isEmpty());
+    EXPECT_TRUE(Errore.contains(QStringLiteral("Luogonascita"))) << Errore.toStdString();
+}
+
+} // namespace test_make_zov_2025

@@ -1,0 +1,201 @@
+// The model print through the real writer, on both engines: a return with RN, two RC elements and
+// RV printed from its own supply records beside a further return "…_2" with values of its own;
+// the shipped maps checked against the definitions they read. The page layer is a recorder.
+
+#include "database/definizioni/LibResUtils.h"
+#include "platform/Cp1252.h"
+#include "program/Y317Servizi.h"
+#include "program/y317selezionemodelli.h"
+#include "telematic/LibMappeTelematico.h"
+#include "telematic/LibPdfDaTelematico.h"
+#include "telematic/ServiziTelematico.h"
+#include "tests/support/AnagraficaTest.h"
+#include "tests/support/PercorsiBuild.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace test_modello_telematico {
+
+const QString Reale = QStringLiteral("RSSMRA45C12F205C");
+const QString Esteso = QStringLiteral("RSSMRA45C12F205C_2");
+
+// One page as the page layer received it.
+struct TPagina {
+    QString Base;
+    QStringList Valori; // "field=value"
+    bool Esclusa = false;
+};
+
+class TestModelloTelematico : public TAnagraficaTest {
+protected:
+    void Prepara() override {
+        ASSERT_NO_FATAL_FAILURE(TAnagraficaTest::Prepara());
+        for (const int IdRes : {7, 17, 19, 20, 42})
+            ASSERT_TRUE(UniDB->CreaTabella(IdRes, {}, {}, false, true)) << MessaggiMostrati();
+        ASSERT_NO_FATAL_FAILURE(InserisciScheda(Reale, {{"cogn_rag_s", "ROSSI"}, {"nome", "MARIO"}}));
+        const struct {
+            QString Chiave;
+            const char *Rn, *Rv, *Rc1, *Rc2;
+        } Dichiarazioni[] = {{Reale, "1000", "500", "1100", "1200"}, {Esteso, "2000", "600", "2100", "2200"}};
+        for (const auto& d : Dichiarazioni) {
+            ASSERT_NO_FATAL_FAILURE(RendiCorrente(d.Chiave));
+            ASSERT_NO_FATAL_FAILURE(Inserisci(GetNomeTabellaDaIdRes(19), {{"key1", d.Chiave}, {"n4", d.Rn}}));
+            ASSERT_NO_FATAL_FAILURE(Inserisci(GetNomeTabellaDaIdRes(17), {{"key1", d.Chiave}, {"v1", d.Rv}}));
+            int e = 0;
+            for (const char* Reddito : {d.Rc1, d.Rc2})
+                ASSERT_NO_FATAL_FAILURE(Inserisci(GetNomeTabellaDaIdRes(7), {{"key1", d.Chiave},
+                                                                            {"key2", QString::number(++e)},
+                                                                            {"rc001001", "2"},
+                                                                            {"rc001003", Reddito}}));
+        }
+        // The shipped pages, layouts and maps as the file tables would hand them over.
+        const QDir Modello(QFileInfo(EseguibileProgramma()).path() + QStringLiteral("/model/"));
+        for (const QString& f : Modello.entryList({QStringLiteral("*.pdf"), QStringLiteral("*.ini"),
+                                                   QStringLiteral("*.DPD"), QStringLiteral("*.DEF")},
+                                                  QDir::Files))
+            ASSERT_TRUE(QFile::copy(Modello.filePath(f), PrgConf.Dirs.Temp + f)) << f.toStdString();
+
+        RegistraServiziTelematico();
+        TServiziProgramma& s = ServiziProgramma();
+        s.FastInizializzaPdf = [](const QString&, const QString& Prefisso, const QString&, bool, quint8, QString& Nome) {
+            Nome = Prefisso + QStringLiteral(".PDF");
+            return true;
+        };
+        s.fastInitpagepdf = [this](const QString& Base, const QString&, int, bool) {
+            Corrente = TPagina{Base, {}, false};
+            return true;
+        };
+        s.FastScrivodatopdf = [this](const QString& Campo, const QString& Valore, bool, quint8, int, bool, quint8) {
+            Corrente.Valori << Campo + u'=' + Valore;
+            return true;
+        };
+        s.FastDonePagePdf = [this](const QString& Uscita, int, bool Escludi) {
+            Corrente.Esclusa = Escludi;
+            if (!Escludi)
+                Documenti[Uscita] << Corrente;
+            return true;
+        };
+        s.FastGeneraMostraPdf = [](const QString&, const QString&) { return true; };
+        s.InitPdfTotale = [] { return true; };
+        s.DonePdfTotale = [](bool) { return true; };
+        RisponditoreTest().Azzera();
+    }
+    void Riordina() override {
+        ModelliSelezionati.clear();
+        RipristinaServiziProgramma();
+        TAnagraficaTest::Riordina();
+    }
+
+    // The current return Chiave printed with the choice Scelta.
+    void Stampa(const QString& Chiave, const QString& Scelta) {
+        PrgConf.CurrDich.CodFiscEsteso = Chiave;
+        PrgConf.CurrDich.CodFiscReale = Reale;
+        ModelliSelezionati = Scelta;
+        StampaModelliCorrente();
+    }
+    // The values printed on the pages of base Base of the document, one list per page.
+    QList<QStringList> Valori(const QString& Documento, const QString& Base) const {
+        QList<QStringList> r;
+        for (const TPagina& p : Documenti.value(Documento))
+            if (p.Base.compare(Base + QStringLiteral(".pdf"), Qt::CaseInsensitive) == 0)
+                r << p.Valori;
+        return r;
+    }
+
+    TPagina Corrente;
+    QMap<QString, QList<TPagina>> Documenti;
+};
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestModelloTelematico);
+
+// Two returns of one person, each printed from its own records: the cover from record B, RN and
+// RV on one page, RC on two pages (one per element).
+TEST_P(TestModelloTelematico, StampaDaiRecordDellaDichiarazione) {
+    Stampa(Reale, QStringLiteral("FR#RN#RC#RV#"));
+    Stampa(Esteso, QStringLiteral("FR#RN#RC#RV#"));
+    ASSERT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+    const QString Primo = Reale + QStringLiteral(".PDF"), Secondo = Esteso + QStringLiteral(".PDF");
+    ASSERT_EQ(Documenti.keys(), (QStringList{Primo, Secondo}));
+
+    const QList<QStringList> Copertina = Valori(Secondo, QStringLiteral("ZOV-2025-copertina"));
+    ASSERT_EQ(Copertina.size(), 1);
+    EXPECT_TRUE(Copertina[0].contains(QStringLiteral("CODICE_FISCALE=") + Reale)) << Copertina[0].join(u' ').toStdString();
+    EXPECT_TRUE(Copertina[0].contains(QStringLiteral("COGNOME=ROSSI")));
+    EXPECT_TRUE(Copertina[0].contains(QStringLiteral("NOME=MARIO")));
+    EXPECT_EQ(FiltroCostruzione(Esteso, QStringLiteral("COGNOMEIVA"), 1), QStringLiteral("ROSSI MARIO"));
+
+    const struct {
+        QString Documento;
+        const char *Rn, *Rv, *Rc1, *Rc2;
+    } Attesi[] = {{Primo, "1000", "500", "1100", "1200"}, {Secondo, "2000", "600", "2100", "2200"}};
+    for (const auto& a : Attesi) {
+        SCOPED_TRACE(a.Documento.toStdString());
+        const QList<QStringList> Rn = Valori(a.Documento, QStringLiteral("ZOV-2025-RN"));
+        ASSERT_EQ(Rn.size(), 1);
+        EXPECT_TRUE(Rn[0].contains(QStringLiteral("RN004001=") + QLatin1String(a.Rn))) << Rn[0].join(u' ').toStdString();
+        const QList<QStringList> Rv = Valori(a.Documento, QStringLiteral("ZOV-2025-RV"));
+        ASSERT_EQ(Rv.size(), 1);
+        EXPECT_TRUE(Rv[0].contains(QStringLiteral("RV001001=") + QLatin1String(a.Rv)));
+        const QList<QStringList> Rc = Valori(a.Documento, QStringLiteral("zov-2025-rc-cr"));
+        ASSERT_EQ(Rc.size(), 2) << "one page per element";
+        EXPECT_TRUE(Rc[0].contains(QStringLiteral("RC001003=") + QLatin1String(a.Rc1))) << Rc[0].join(u' ').toStdString();
+        EXPECT_TRUE(Rc[1].contains(QStringLiteral("RC001003=") + QLatin1String(a.Rc2)));
+        EXPECT_TRUE(Rc[1].contains(QStringLiteral("NMOD=02")));
+    }
+
+    // RN alone: no record B, the RN page only.
+    Documenti.clear();
+    Stampa(Esteso, QStringLiteral("RN#"));
+    EXPECT_EQ(QFileInfo(PrgConf.Dirs.Temp + Esteso + QStringLiteral(".B")).size(), 0);
+    ASSERT_EQ(Documenti.value(Secondo).size(), 1);
+    EXPECT_EQ(Documenti.value(Secondo)[0].Base, QStringLiteral("ZOV-2025-RN.pdf"));
+    EXPECT_TRUE(Documenti.value(Secondo)[0].Valori.contains(QStringLiteral("RN004001=2000")))
+        << Documenti.value(Secondo)[0].Valori.join(u' ').toStdString() << ": the items of this print only";
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+}
+
+// The shipped maps: every line's code well formed and once per map, its column one of the table
+// it reads with the same column at that place, its format known (the generator itself refuses
+// whole-euro formats on other columns).
+TEST_P(TestModelloTelematico, MappeSpedite) {
+    const std::map<QString, QList<int>> Tabelle = {
+        {QStringLiteral("ZOV-2025-rN"), {19}},     {QStringLiteral("ZOV-2025-rN-debiti"), {20, 19}},
+        {QStringLiteral("ZOV-2025-rN-acconti"), {20}}, {QStringLiteral("ZOV-2025-RV"), {17}},
+        {QStringLiteral("ZOV-2025-rc"), {7}},      {QStringLiteral("ZOV-2025-CR"), {42}}};
+    const QRegularExpression Codice(QStringLiteral("^[A-Z]{2}[0-9]{3}[0-9A-Z]{3}$"));
+    for (const auto& [Nome, IdRes] : Tabelle) {
+        SCOPED_TRACE(Nome.toStdString());
+        QFile f(PercorsoSorgenti("/model/") + Nome + QStringLiteral(".DEF"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const TMappa m = LeggiMappa(Nome, DecodificaCp1252(f.readAll()));
+        EXPECT_TRUE(m.Errori.isEmpty()) << m.Errori.join(u'\n').toStdString();
+        EXPECT_FALSE(m.Righe.empty());
+        QSet<QString> Visti;
+        for (const TRigaMappa& r : m.Righe) {
+            EXPECT_TRUE(Codice.match(r.Codice).hasMatch()) << r.Codice.toStdString();
+            EXPECT_FALSE(Visti.contains(r.Codice)) << r.Codice.toStdString() << " twice";
+            Visti << r.Codice;
+            EXPECT_TRUE(FormatoConosciuto(r.Formato)) << r.Formato.toStdString();
+            QString Colonna;
+            for (const int Id : IdRes) {
+                TQueryAperta Q(EseguiQuery(QStringLiteral("select * from ") + GetNomeTabellaDaIdRes(Id) +
+                                           QStringLiteral(" where 1 = 0")));
+                ASSERT_TRUE(Q);
+                ASSERT_TRUE(r.Colonna >= 1 && r.Colonna <= Q->FieldCount()) << r.Codice.toStdString();
+                const TCampo* c = Q->Fields(r.Colonna - 1);
+                if (Colonna.isEmpty())
+                    Colonna = c->FieldName();
+                EXPECT_EQ(c->FieldName(), Colonna) << "the same column in every table the map reads";
+            }
+        }
+    }
+}
+
+} // namespace test_modello_telematico
