@@ -84,7 +84,9 @@ TEST_P(TestMaskFormRecord, TransazioneAnnullataDa76ERiprese91DopoIlCommit) {
     EXPECT_EQ(ripreseInTransazione, QList<bool>({false}));
     EXPECT_EQ(Righe(14, QStringLiteral("testo")), QStringList({QStringLiteral("VERDI")}));
     EXPECT_EQ(Righe(0, QStringLiteral("key1, cogn_rag_s")), QStringList({CodFisc + QStringLiteral("|VERDI")}));
-    EXPECT_EQ(Relazioni({19, 7, 14}), QStringLiteral("RVV"));
+    // Section 19, whose mask opened this one and is still open, is not marked: it takes the saved
+    // values at its resumption and recomputes on its own save.
+    EXPECT_EQ(Relazioni({19, 7, 14}), QStringLiteral("VVV"));
 }
 
 // A field linked to the registry writes its columns into the card its code names when there is

@@ -277,7 +277,7 @@ TEST_P(TestListePannello, DichiarantiRecentiSelezionaIlRecenteScelto) {
     AccodaScelta(s);
     Selezione.ApriDichiarantiRecenti();
     EXPECT_EQ(s.Chiavi.size(), 2);
-    EXPECT_EQ(s.Colonne.mid(0, 3), QStringList({"Codice", "Cognome", "Nome"}));
+    EXPECT_EQ(s.Colonne.mid(0, 3), QStringList({"Codice fiscale", "Cognome", "Nome"}));
     EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, Rossi);
     EXPECT_EQ(UniDB->NumeroElementi(), 0);
 }

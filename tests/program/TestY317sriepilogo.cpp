@@ -308,7 +308,7 @@ TEST_P(TestY317sriepilogo, QuadriRFeRGDelModello) {
 // A section I of RR whose definition lacks some of the columns the totals add: those count 0,
 // without a database error on the print.
 TEST_P(TestY317sriepilogo, ColonneRRMancantiContanoZero) {
-    QFile f(PercorsoDatiTest(QStringLiteral("program/")) + QStringLiteral("rr1-riepilogo-prova.res"));
+    QFile f(PercorsoSorgenti("/model/zov-2025-rr1.res"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QString Testo = QString::fromLatin1(f.readAll());
     for (const char* Colonna : {"r2_33", "r2_34_2005", "r2_32_17"}) {
@@ -328,7 +328,7 @@ TEST_P(TestY317sriepilogo, ColonneRRMancantiContanoZero) {
         Da = m.capturedEnd();
     }
     Testo = Rinumerato + Testo.mid(Da);
-    ASSERT_TRUE(CambiaDefinizione(QStringLiteral("rr1-riepilogo-prova.res"), Testo)) << MessaggiMostrati();
+    ASSERT_TRUE(CambiaDefinizione(QStringLiteral("zov-2025-rr1.res"), Testo)) << MessaggiMostrati();
     FreeResInfoList();
     ASSERT_TRUE(CreaResInfoList(QStringLiteral("RIEPILOGO-TEST.INF"))) << MessaggiMostrati();
     ASSERT_TRUE(EseguiSQL(QStringLiteral("drop table ") + TabellaRR));

@@ -3,12 +3,14 @@
 
 #include "computation/ServiziCalcolo.h"
 #include "database/definizioni/LibResUtils.h"
+#include "database/definizioni/LibTabelleGenerali.h"
 #include "database/sessione/LibDBValori.h"
 #include "masks/LibMaskForm.h"
 #include "program/Y317Servizi.h"
 #include "sections/ServiziQuadri.h"
 #include "shell/LibMainForm.h"
 #include "shell/LibAlberoQuadri.h"
+#include "tests/support/PercorsiBuild.h"
 #include "tests/support/ProgrammaAvviatoTest.h"
 
 #include <QComboBox>
@@ -115,15 +117,9 @@ TEST_P(TestProgrammaQuadri, RVDiceDoveCompilareIlComune) {
     NelProgramma([] {
         ASSERT_TRUE(UpdateValoreCampo(GetNomeTabellaDaIdRes(0), QStringLiteral("key1"), Reale,
                                       {QStringLiteral("codcom")}, {QStringLiteral("F205")}));
-        // Milan in the municipalities' table, as the shipped table has it.
-        const QString comuni = QStringLiteral("tbgen_cfdati15");
-        if (SQLGetValoreCampo(comuni, QStringLiteral("key1"), QStringLiteral("F205"), QStringLiteral("cocre"), QVariant(),
-                              false)
-                .toString() != QLatin1String("10"))
-            ASSERT_TRUE(InsertValoreCampo(comuni, {"key1", "comune", "prov", "cocre"},
-                                          {QStringLiteral("F205"), QStringLiteral("MILANO"), QStringLiteral("MI"),
-                                           QStringLiteral("10")}))
-                << TestiDialoghi().join(u'|').toStdString();
+        // The municipalities' table the program ships: Milan is in region 10.
+        ASSERT_TRUE(CaricaTabellaGenerale(PercorsoSorgenti("/model/tables/tbgen_cfdati15.csv")))
+            << TestiDialoghi().join(u'|').toStdString();
         MainForm->ApriStatoQuadri();
         MainForm->EditDich->setEditText(Reale);
         ASSERT_TRUE(MainForm->ConvalidaDichiarante(false, true)) << TestiDialoghi().join(u'|').toStdString();
