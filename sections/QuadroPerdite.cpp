@@ -1,5 +1,7 @@
 #include "sections/QuadroPerdite.h"
 
+#include "sections/QuadroLM.h"
+
 #include "database/definizioni/LibResUtils.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtils.h"
@@ -7,6 +9,7 @@
 #include "masks/LibMaskCtrls.h"
 #include "masks/LibMaskFormCampi.h"
 #include "sections/LibModuloQuadro.h"
+#include "sections/QuadroLM.h"
 #include "sections/QuadroRD.h"
 #include "sections/QuadroRE.h"
 #include "sections/QuadroRF.h"
@@ -158,16 +161,11 @@ bool CampoPerditeBloccato(int IdMask, const TValoriPerdite& V) {
     return false;
 }
 
-std::function<bool()> RicalcoloLMDaPerdite;
-
 namespace {
 
-// LM's step: nothing to recompute while the model has no LM section; with it, a missing routine is
-// a step that failed.
+// LM's step: nothing to recompute in a model without the LM section.
 bool RicalcolaLM() {
-    if (!GetResInfo(9, 0))
-        return true;
-    return RicalcoloLMDaPerdite && RicalcoloLMDaPerdite();
+    return !GetResInfo(9, 0) || RicalcolaQuadroLM();
 }
 
 } // namespace

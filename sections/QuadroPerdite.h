@@ -9,7 +9,6 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 struct TDescrittoreQuadro;
 
@@ -52,10 +51,6 @@ QStringList CalcolaPerdite(TValoriPerdite& Valori, const TRedditiPerdite& Reddit
 // Whether the field of block 2 is read-only for the row flags given: the business shares of a row
 // whose flag is empty, the RE share of a row whose flag is ticked.
 bool CampoPerditeBloccato(int IdMask, const TValoriPerdite& Valori);
-
-// LM's recompute entry, the last step of the chain below, set where LM's module registers its
-// routines: while the model holds LM and this is empty, the chain names LM as not recomputed.
-extern std::function<bool()> RicalcoloLMDaPerdite;
 
 // RE, RF, RG, RH section 3, RD and LM recomputed in this order, on hidden masks; false when any
 // could not be, after one message naming them.

@@ -129,19 +129,23 @@ TEST_P(TestQuadroPerdite, TheYearsLossesComeFromRHAndRF) {
     })) << MessaggiMostrati();
 }
 
-// A save recomputes RE, RF, RG, RH section 3 and RD in this order, with no share changed too; RF
-// then holds this return's shares, never the plain return's; the mask goes on writing its own row.
+// A save recomputes RE, RF, RG, RH section 3, RD and LM in this order, with no share changed too;
+// RF and LM then hold this return's shares, never the plain return's; the mask goes on writing its
+// own row.
 TEST_P(TestQuadroPerdite, ASaveRecomputesTheSectionsInOrder) {
     ASSERT_NO_FATAL_FAILURE(InserisciRiga(14, Estesa, {}));
     ASSERT_NO_FATAL_FAILURE(InserisciRiga(27, Estesa, {{"key2", "1"}, {"f43_2", "5000"}}));
     ASSERT_NO_FATAL_FAILURE(InserisciRiga(32, Estesa, {{"key2", "1"}}));
     ASSERT_NO_FATAL_FAILURE(InserisciRiga(26, Estesa, {}));
     ASSERT_NO_FATAL_FAILURE(InserisciRiga(30, Estesa, {}));
+    // The flat-rate regime with losses taken to it (901) and an income of 7800 to take them from.
     ASSERT_NO_FATAL_FAILURE(
-        InserisciRiga(IdResPerdite, Reale, {{"perd_i_02", "9000"}, {"util_f_02", "999"}}));
-    ASSERT_NO_FATAL_FAILURE(
-        InserisciRiga(IdResPerdite, Estesa, {{"perd_i_02", "1000"}, {"util_f_02", "100"}}));
-    const QStringList tabelle = {Tabella(14), Tabella(27), Tabella(32), Tabella(26), Tabella(30)};
+        InserisciRiga(9, Estesa, {{"key2", "1"}, {"lm_901", "X"}, {"lm_908", "78"}, {"lm_910", "10000"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResPerdite, Reale,
+                                          {{"perd_i_02", "9000"}, {"util_f_02", "999"}, {"util_cm_02", "888"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResPerdite, Estesa,
+                                          {{"perd_i_02", "1000"}, {"util_f_02", "100"}, {"util_cm_02", "50"}}));
+    const QStringList tabelle = {Tabella(14), Tabella(27), Tabella(32), Tabella(26), Tabella(30), Tabella(9)};
     QStringList ordine;
     EXPECT_TRUE(Apri([&](TMaskForm& F, TVistaMaskFormTest&) {
         {
@@ -158,6 +162,8 @@ TEST_P(TestQuadroPerdite, ASaveRecomputesTheSectionsInOrder) {
     EXPECT_EQ(ordine, tabelle);
     EXPECT_EQ(RigheQuery("select f100_3_19 from " + Tabella(27) + " where key1 = \"" + Estesa + "\""),
               QStringList{QStringLiteral("100")});
+    EXPECT_EQ(RigheQuery("select lm037001 from " + Tabella(9) + " where key1 = \"" + Estesa + "\""),
+              QStringList{QStringLiteral("50")});
     EXPECT_EQ(
         RigheQuery("select perd_i_02 from " + Tabella(IdResPerdite) + " where key1 = \"" + Estesa + "\""),
         QStringList{QStringLiteral("1200")});
