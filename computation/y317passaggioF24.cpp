@@ -92,6 +92,20 @@ private:
             Riga(QStringLiteral("Dati anagrafici non trovati: riferimento \"???\" per ") + Etichetta.toLower(), Rosso, true);
     }
 
+    // The line of an amount handed over, in its colour, counted with its kind; one the archive did
+    // not take is counted apart and says so.
+    void Esito(bool Passato, const QString& Testo, const QColor& Colore, double Valore, int& Numero, double& Totale) {
+        if (!Passato) {
+            Riga(Testo + QStringLiteral(": non passato all'archivio F24"), Rosso, true);
+            ++FNonPassati;
+            FTotaleNonPassati += Valore;
+            return;
+        }
+        Riga(Testo, Colore, true);
+        ++Numero;
+        Totale += Valore;
+    }
+
     void Debito(int Tipo, const QString& Etichetta, double Valore, int Rate, int FlagRate, const QString& Periodo,
                 quint8 Minimo, const QString& Riferimento = {}, const QString& Matricola = {});
     void Credito(const QString& Codice, const QString& Etichetta, double Valore, const QString& Matricola = {},
@@ -109,8 +123,8 @@ private:
 
     TLogForm* FLog;
     TRiferimenti FRif;
-    int FDebiti = 0, FCrediti = 0;
-    double FTotaleDebiti = 0, FTotaleCrediti = 0;
+    int FDebiti = 0, FCrediti = 0, FNonPassati = 0;
+    double FTotaleDebiti = 0, FTotaleCrediti = 0, FTotaleNonPassati = 0;
     int FFlag = 0;
     int FRate = 1;
     double FSaldoRB11 = 0;
@@ -141,14 +155,6 @@ std::optional<QList<TRiga>> TPassaggio::Righe(int IdRes, const QStringList& Colo
 
 void TPassaggio::Debito(int Tipo, const QString& Etichetta, double Valore, int Rate, int FlagRate,
                         const QString& Periodo, quint8 Minimo, const QString& Riferimento, const QString& Matricola) {
-    if (Valore != 0) {
-        Riga(Etichetta.toLower() + QStringLiteral(" - € ") + Importo(Valore) + QStringLiteral("  - Anno in delega: ") +
-                 Periodo,
-             Verde, true);
-        ++FDebiti;
-        FTotaleDebiti += Valore;
-    }
-    Sconosciuto(Riferimento, Etichetta, Valore);
     TDebitoF24 d;
     d.Key1 = PrgConf.CurrDich.CodFiscReale;
     d.Provenienza = QStringLiteral("1");
@@ -163,17 +169,20 @@ void TPassaggio::Debito(int Tipo, const QString& Etichetta, double Valore, int R
     d.CodiceRegione = Riferimento;
     d.Percentuale = 100;
     d.Matricola = Matricola;
-    PassaDebito_V12_x2025(d);
+    const bool passato = PassaDebito_V12_x2025(d);
+    if (Valore != 0) {
+        Esito(passato, Etichetta.toLower() + QStringLiteral(" - € ") + Importo(Valore) +
+                           QStringLiteral("  - Anno in delega: ") + Periodo,
+              Verde, Valore, FDebiti, FTotaleDebiti);
+        Sconosciuto(Riferimento, Etichetta, Valore);
+    } else if (!passato) {
+        Esito(false, Etichetta.toLower() + QStringLiteral(": debito a zero non tolto dall'archivio"), Verde, 0,
+              FDebiti, FTotaleDebiti);
+    }
 }
 
 void TPassaggio::Credito(const QString& Codice, const QString& Etichetta, double Valore, const QString& Matricola,
                          const QString& SedeInps, const QString& Dal, const QString& Al) {
-    if (Valore != 0) {
-        Riga(Etichetta.toLower() + QStringLiteral(" - € ") + Importo(Valore) + QStringLiteral(" - ") + Matricola, Rosso,
-             true);
-        ++FCrediti;
-        FTotaleCrediti += Valore;
-    }
     TCreditoF24 c;
     c.Key1 = PrgConf.CurrDich.CodFiscReale;
     c.DataRiferimento = Adesso().date().toString(QStringLiteral("dd/MM/yyyy"));
@@ -182,20 +191,24 @@ void TPassaggio::Credito(const QString& Codice, const QString& Etichetta, double
     c.Provenienza = QStringLiteral("1");
     c.Importo = Valore;
     c.DataMassima = QStringLiteral("31/12/2025");
-    if (Codice == QLatin1String("3844")) {
+    if (Codice == QLatin1String("3844"))
         c.Comune = FRif.ComuneSaldo;
-        Sconosciuto(c.Comune, Etichetta, Valore);
-    } else if (Codice == QLatin1String("3801")) {
+    else if (Codice == QLatin1String("3801"))
         c.Regione = FRif.Regione;
-        Sconosciuto(c.Regione, Etichetta, Valore);
-    }
     c.SedeInps = SedeInps;
-    if (!SedeInps.isEmpty())
-        Sconosciuto(SedeInps, Etichetta, Valore);
     c.Matricola = Matricola;
     c.PeriodoDal = Dal;
     c.PeriodoAl = Al;
-    PassaCredito_V12_x2025(c);
+    const bool passato = PassaCredito_V12_x2025(c);
+    if (Valore != 0) {
+        Esito(passato, Etichetta.toLower() + QStringLiteral(" - € ") + Importo(Valore) + QStringLiteral(" - ") + Matricola,
+              Rosso, Valore, FCrediti, FTotaleCrediti);
+        for (const QString& riferimento : {c.Comune, c.Regione, c.SedeInps})
+            Sconosciuto(riferimento, Etichetta, Valore);
+    } else if (!passato) {
+        Esito(false, Etichetta.toLower() + QStringLiteral(": credito a zero non tolto dall'archivio"), Rosso, 0,
+              FCrediti, FTotaleCrediti);
+    }
 }
 
 void TPassaggio::PassaDebiti(const TRiga& R) {
@@ -498,10 +511,10 @@ bool TPassaggio::Esegui() {
         PassaRX(r);
 
     Riepilogo();
-    if (FLog)
+    if (FLog && FNonPassati == 0)
         FLog->AddText(QStringLiteral("Passaggio dati terminato... per continuare chiudere la finestra"), Grigio, false,
                       Rientro);
-    return true;
+    return FNonPassati == 0;
 }
 
 void TPassaggio::Riepilogo() {
@@ -514,6 +527,13 @@ void TPassaggio::Riepilogo() {
     FLog->AddText(QStringLiteral("Crediti passati all'archivio F24: ") + QString::number(FCrediti) +
                       QStringLiteral(", totale € ") + Importo(FTotaleCrediti),
                   Grigio, false, Rientro);
+    if (FNonPassati > 0) {
+        FLog->AddText(QStringLiteral("Importi non passati all'archivio F24: ") + QString::number(FNonPassati) +
+                          QStringLiteral(", totale € ") + Importo(FTotaleNonPassati) +
+                          QStringLiteral(". Passaggio dati non completato: correggere quanto indicato e ripeterlo."),
+                      Rosso, false, Rientro);
+        return;
+    }
     FLog->AddText(QStringLiteral("Alla chiusura di questa finestra si apre \"Debiti F24 e piano rate\" con le "
                                  "righe passate, da cui si compongono le deleghe F24."),
                   Grigio, false, Rientro);

@@ -307,6 +307,11 @@ private:
 // Default when there is no row, no value or the query fails (reported).
 bool GetDescrInput(int TipoInput, const QString& Valore, const QString& Default, QString& Descrizione);
 
+// The municipalities still in force, for picking one by its cadastral code or its CAP: the grid
+// returns the value of Colonna ("key1", "cap") of the row chosen, its columns captioned.
+struct TGrigliaSelezione;
+TGrigliaSelezione GrigliaComuni(const QString& Colonna);
+
 // The validation question after a value out of its limits: "Continua" or "Correggi" when the
 // user setting DisabilitaControlloLimiti is on, else a warning and always "Correggi". True to go
 // on with the value.

@@ -147,6 +147,19 @@ void TMaskObj::AggiornaDescrizione() {
     }
 }
 
+TGrigliaSelezione GrigliaComuni(const QString& Colonna) {
+    TGrigliaSelezione g;
+    g.CampoChiave = Colonna;
+    g.SQL = QStringLiteral("select key1, prov, cap, comune, zonepostal from tbgen_cfdati15 where (datafineval is "
+                           "null) or ") +
+            SQLConfrontoData(QStringLiteral("datafineval"), 2, FormatoData(QDate::currentDate()));
+    // "zonepostal" marks a municipality whose streets have CAPs of their own: the CAP shown is its
+    // first.
+    g.Didascalie = {QStringLiteral("Cod.Cat."), QStringLiteral("Prov."), QStringLiteral("CAP"), QStringLiteral("Comune"),
+                    QStringLiteral("Più CAP")};
+    return g;
+}
+
 // The grid of the codes of a coded field; the chosen code becomes the value.
 void TMaskObj::ApriLookupCodificato() {
     const TTabellaCodici* t = TabellaCodici(TipoInput);
@@ -171,13 +184,7 @@ void TMaskObj::ApriLookupCodificato() {
         break;
     case TIPO_INPUT_CAP:
     case TIPO_INPUT_CODCATASTCOMUNE:
-        g.SQL = QStringLiteral("select key1, prov, cap, comune, zonepostal from ") + tabella +
-                QStringLiteral(" where (datafineval is null) or ") +
-                SQLConfrontoData(QStringLiteral("datafineval"), 2, FormatoData(QDate::currentDate()));
-        // "zonepostal" marks a municipality whose streets have CAPs of their own: the CAP shown is
-        // its first.
-        g.Didascalie = {QStringLiteral("Cod.Cat."), QStringLiteral("Prov."), QStringLiteral("CAP"),
-                        QStringLiteral("Comune"), QStringLiteral("Più CAP")};
+        g = GrigliaComuni(g.CampoChiave);
         break;
     default:
         g.SQL = QStringLiteral("select * from ") + tabella;

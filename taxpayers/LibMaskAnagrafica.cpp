@@ -8,6 +8,7 @@
 #include "framework/LibUtils.h"
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskFormCampi.h"
+#include "masks/LibMaskObjs.h"
 #include "shell/LibServiziEsterni.h"
 #include "shell/LibStatoQuadri.h"
 #include "taxpayers/LibAnagraficaUnica.h"
@@ -391,7 +392,12 @@ void UscitaCampo(int IdMask) {
 
 void PulsanteCampo(int IdMask, int Indice) {
     if (CapDi(IdMask)) {
-        VediTabellaNomeCampo(TabellaComuni, Elenco, IdMask, QStringLiteral("cap"), 0);
+        TGrigliaSelezione g = GrigliaComuni(QStringLiteral("cap"));
+        g.Caption = Elenco;
+        g.ValoreIniziale = GetMaskString(IdMask);
+        QString cap;
+        if (ServiziEsterni().ViewDBGridFormBySQLDefWidth(g, cap))
+            SetMaskString(IdMask, cap);
         return;
     }
     switch (IdMask) {

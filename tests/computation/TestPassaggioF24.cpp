@@ -106,11 +106,20 @@ TEST_P(TestPassaggioF24, DebitiInRateEAcconti) {
 
 TEST_P(TestPassaggioF24, SenzaQuadroDebiti) {
     InserisciRiga(92, {{"key2", "1"}, {"rw081acconto", "500"}, {"rw082acconto", "700"}});
-    Passaggio();
+    const QStringList righe = Passaggio(false);
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("Attenzione il quadro \"Debiti\" non è stato registrato")));
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("Non è stato inserito il campo FLAG RATEAZIONE!!")));
-    // The second advance (flag 9) passes; the first is refused.
+    // The second advance (flag 9) passes; the first is refused, and the log counts it apart.
     EXPECT_EQ(Archivio(), QStringList{"92|700|1|9"});
+    EXPECT_EQ(Colorate(righe).mid(0, 2),
+              (QStringList{"R• 1° acconto - rw8 - 1728 - € 500,00  - Anno in delega: 2025: non passato all'archivio F24",
+                           "V• 2° acconto - rw8 - 1729 - € 700,00  - Anno in delega: 2025"}))
+        << righe.join(u'\n').toStdString();
+    EXPECT_EQ(righe.mid(righe.size() - 3),
+              (QStringList{"G Debiti passati all'archivio F24: 1, totale € 700,00",
+                           "G Crediti passati all'archivio F24: 0, totale € 0,00",
+                           "R Importi non passati all'archivio F24: 1, totale € 500,00. Passaggio dati non "
+                           "completato: correggere quanto indicato e ripeterlo."}));
 }
 
 TEST_P(TestPassaggioF24, QuadroRRERW) {

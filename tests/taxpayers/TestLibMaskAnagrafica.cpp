@@ -308,6 +308,19 @@ TEST_P(TestMaskAnagrafica, TheMunicipalityAndItsCapAgree) {
         V.Esci();
         EXPECT_FALSE(GetMaskString(caCapResidenza).contains(QRegularExpression(QStringLiteral("[^0-9]"))));
         EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+
+        // The CAP's button lists the municipalities in force under captions a user reads, never
+        // the table's column names, and writes the CAP of the row chosen.
+        TGrigliaSelezione mostrata;
+        ServiziEsterni().ViewDBGridFormBySQLDefWidth = [&mostrata](const TGrigliaSelezione& g, QString& s) {
+            mostrata = g;
+            s = QStringLiteral("15020");
+            return true;
+        };
+        GestioneCampiAnagrafica(caCapResidenza, 0, ecPulsante);
+        EXPECT_EQ(mostrata.Didascalie, QStringList({"Cod.Cat.", "Prov.", "CAP", "Comune", "Più CAP"}));
+        EXPECT_EQ(mostrata.CampoChiave, QStringLiteral("cap"));
+        EXPECT_EQ(GetMaskString(caCapResidenza), QStringLiteral("15020"));
     }));
     // A company's municipality fills the registered office's CAP.
     ASSERT_TRUE(ApriScheda(Societa, [&](TMaskForm&, TVistaMaskFormTest& V) {
