@@ -679,10 +679,12 @@ void TMaskForm::OnEnterCampo(TMaskObj* Campo) {
     // Each visit starts editable (as its definition says): the callback may lock it for this one.
     // With the checks off the section is not asked, and the user may override a computed field.
     Campo->SetReadOnly(FQuadroSolaConsultazione || (!FCalcoloManuale && Campo->ResInfoData().SolaLettura));
+    const quint32 scrittureInfo = ScrittureInfo;
     if (!FCalcoloManuale && DoHandleEvent(MSG_ON_ENTER, Campo->IdMask(), 0) == 1 && !FQuadroSolaConsultazione)
         Campo->SetReadOnly(true);
     ImpostaStatoCampo(Campo);
-    MostraInfoIngresso(Campo);
+    if (ScrittureInfo == scrittureInfo)
+        MostraInfoIngresso(Campo);
     Aggiorna();
 }
 

@@ -302,6 +302,9 @@ public:
     QString CaptionInfo = QStringLiteral("Info");
     QStringList RigheInfo;
     int RigaInfoSelezionata = -1;
+    // The section's own writes to the information list (DisplayInfoMask): what a field's handler
+    // shows on entering is not replaced by the field's own text.
+    quint32 ScrittureInfo = 0;
     // Shows each command bar exactly when it holds a visible button.
     void AggiornaBarre();
     // Tells the window that what it shows changed.

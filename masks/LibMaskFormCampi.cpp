@@ -428,6 +428,7 @@ void DisplayInfoMask(bool Svuota, const QString& Testo) {
         }
         if (!Testo.isEmpty())
             f->RigheInfo << Testo;
+        ++f->ScrittureInfo;
         f->Aggiorna();
     } catch (...) {
         DettaglioEccezione(false, QStringLiteral("DisplayInfoMask"), {}, {}, 0);

@@ -5,6 +5,7 @@
 #include "sections/LibModuloQuadro.h"
 #include "sections/QuadroCE.h"
 #include "sections/QuadroCR.h"
+#include "sections/QuadroDIVO.h"
 #include "sections/QuadroFamiliari.h"
 #include "sections/QuadroFrontespizio.h"
 #include "sections/QuadroLM.h"
@@ -39,6 +40,8 @@ void RegistraServiziQuadri() {
     s.RicalcolaMascheraFrontespizio = RicalcolaMascheraFrontespizio;
     s.ApriQuadroCE = ApriQuadroCE;
     s.ApriQuadroCR = ApriQuadroCR;
+    s.ApriQuadroDI = ApriQuadroDI;
+    s.ApriQuadroVO = ApriQuadroVO;
     s.ApriQuadroLM = ApriQuadroLM;
     s.ApriQuadroRC = ApriQuadroRC;
     s.ApriQuadroRD = ApriQuadroRD;
