@@ -9,6 +9,7 @@
 #include "sections/QuadroFamiliari.h"
 #include "sections/QuadroFrontespizio.h"
 #include "sections/QuadroLM.h"
+#include "sections/QuadroNR.h"
 #include "sections/QuadroRC.h"
 #include "sections/QuadroRD.h"
 #include "sections/QuadroRE.h"
@@ -43,6 +44,7 @@ void RegistraServiziQuadri() {
     s.ApriQuadroDI = ApriQuadroDI;
     s.ApriQuadroVO = ApriQuadroVO;
     s.ApriQuadroLM = ApriQuadroLM;
+    s.ApriQuadroNR = ApriQuadroNR;
     s.ApriQuadroRC = ApriQuadroRC;
     s.ApriQuadroRD = ApriQuadroRD;
     s.ApriQuadroRE = ApriQuadroRE;
