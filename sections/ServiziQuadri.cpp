@@ -3,6 +3,7 @@
 #include "program/Y317Servizi.h"
 #include "sections/AdAliquotaMedia.h"
 #include "sections/LibModuloQuadro.h"
+#include "sections/QuadroAC.h"
 #include "sections/QuadroCE.h"
 #include "sections/QuadroCR.h"
 #include "sections/QuadroDIVO.h"
@@ -39,6 +40,8 @@ void RegistraServiziQuadri() {
     };
     s.ApriMascheraFrontespizio = ApriMascheraFrontespizio;
     s.RicalcolaMascheraFrontespizio = RicalcolaMascheraFrontespizio;
+    s.ApriQuadroAC = ApriQuadroAC;
+    s.ApriQuadroACDettaglio = ApriQuadroACDettaglio;
     s.ApriQuadroCE = ApriQuadroCE;
     s.ApriQuadroCR = ApriQuadroCR;
     s.ApriQuadroDI = ApriQuadroDI;
