@@ -163,15 +163,15 @@ double ScriviImporto(int IdMask, double Valore) {
     return GetMaskFloat(IdMask);
 }
 
-int GestioneCampoDistinta(int IdMask, TFaseCampo Fase) {
-    const QString rigo = QString::number(IdMask);
-    if (Fase == fcUscita && GetCountDistinte(rigo, IdMaskCollegamentoDistinte) > 0 &&
-        GetTotaleDistinte(rigo, IdMaskCollegamentoDistinte) != GetMaskFloat(IdMask)) {
+int GestioneCampoDistinta(int IdMask, TFaseCampo Fase, const QString& Rigo, int Collegamento) {
+    const QString rigo = Rigo.isEmpty() ? QString::number(IdMask) : Rigo;
+    if (Fase == fcUscita && GetCountDistinte(rigo, Collegamento) > 0 &&
+        GetTotaleDistinte(rigo, Collegamento) != GetMaskFloat(IdMask)) {
         ViewMessaggioStr(QStringLiteral("L'importo è diverso da quanto indicato nella distinta, modificare la distinta"),
                          {}, mtInformation);
         SetFocusMaskObj(IdMask);
     } else if (Fase == fcBottone) {
-        ApriDistinta(IdMask, rigo, IdMaskCollegamentoDistinte);
+        ApriDistinta(IdMask, rigo, Collegamento);
     }
     return 0;
 }

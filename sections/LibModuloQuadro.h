@@ -106,8 +106,10 @@ inline constexpr int IdMaskCollegamentoDistinte = 999;
 // The "Distinta" button of each field, showing whether its list has rows.
 void AggiornaBottoniDistinte(const QList<int>& IdMask);
 // The field handler's part for a field with a list: on leaving, a total that differs from the
-// list's is pointed out and the field focused again; the button opens the list. 0 always.
-int GestioneCampoDistinta(int IdMask, TFaseCampo Fase);
+// list's is pointed out and the field focused again; the button opens the list. The list's row
+// code is the IdMask as text and its link field 999 unless a section names its own. 0 always.
+int GestioneCampoDistinta(int IdMask, TFaseCampo Fase, const QString& Rigo = {},
+                          int Collegamento = IdMaskCollegamentoDistinte);
 
 // ---- Checks of a save that gather their messages ----
 class TTestiControllo {

@@ -27,6 +27,7 @@
 #include "sections/QuadroRR.h"
 #include "sections/QuadroRS.h"
 #include "sections/QuadroRT.h"
+#include "sections/QuadroRU.h"
 #include "sections/QuadroRV.h"
 #include "sections/QuadroRX.h"
 
@@ -69,6 +70,7 @@ void RegistraServiziQuadri() {
     s.ApriQuadroRRSez2 = ApriQuadroRRSez2;
     s.ApriQuadroRS = ApriQuadroRS;
     s.ApriQuadroRT = ApriQuadroRT;
+    s.ApriQuadroRU = ApriQuadroRU;
     s.ApriQuadroRV = ApriQuadroRV;
     s.RicalcolaQuadroRV = RicalcolaQuadroRV;
     s.ApriQuadroRX = ApriQuadroRX;
