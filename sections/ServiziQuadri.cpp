@@ -7,6 +7,7 @@
 #include "sections/QuadroCE.h"
 #include "sections/QuadroCR.h"
 #include "sections/QuadroDIVO.h"
+#include "sections/QuadroFC.h"
 #include "sections/QuadroFamiliari.h"
 #include "sections/QuadroFrontespizio.h"
 #include "sections/QuadroLM.h"
@@ -46,6 +47,7 @@ void RegistraServiziQuadri() {
     s.ApriQuadroCE = ApriQuadroCE;
     s.ApriQuadroCR = ApriQuadroCR;
     s.ApriQuadroDI = ApriQuadroDI;
+    s.ApriQuadroFC = ApriQuadroFC;
     s.ApriQuadroVO = ApriQuadroVO;
     s.ApriQuadroLM = ApriQuadroLM;
     s.ApriQuadroNR = ApriQuadroNR;
