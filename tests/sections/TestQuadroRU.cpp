@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -190,6 +191,13 @@ TEST_P(TestQuadroRU, ElenchiECodici) {
         V.Esci();
         EXPECT_EQ(GetMaskString(Descrizione).trimmed(), QStringLiteral("Credito di prova"));
         EXPECT_TRUE(DialogoMostrato(QStringLiteral("Valore non presente in tabella"))) << MessaggiMostrati();
+        // A quotation mark is a value like any other: looked up, not found, no failed statement.
+        RisponditoreTest().Azzera();
+        ASSERT_TRUE(V.Digita(Codice, QStringLiteral("A\"B")));
+        V.Esci();
+        EXPECT_EQ(GetMaskString(Descrizione).trimmed(), QStringLiteral("Credito di prova"));
+        EXPECT_TRUE(DialogoMostrato(QStringLiteral("Valore non presente in tabella"))) << MessaggiMostrati();
+        EXPECT_FALSE(DialogoMostrato(QStringLiteral("Errore"))) << MessaggiMostrati();
         ASSERT_TRUE(V.Digita(Codice, QString()));
         V.Esci();
         EXPECT_TRUE(GetMaskString(Descrizione).trimmed().isEmpty());
@@ -210,6 +218,18 @@ TEST_P(TestQuadroRU, SenzaTabellaDeiCodici) {
     });
     EXPECT_TRUE(ApriQuadroRU());
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+}
+
+// An opening reads the credit codes once for its 23 code fields, and element 1 reads the other
+// elements in one statement.
+TEST_P(TestQuadroRU, UnaLetturaPerApertura) {
+    TRegistroSQL registro;
+    EXPECT_TRUE(ApriQuadroRU());
+    const auto conta = [&registro](const QString& Parte) {
+        return std::ranges::count_if(registro.Testi, [&Parte](const QString& t) { return t.contains(Parte, Qt::CaseInsensitive); });
+    };
+    EXPECT_EQ(conta(QStringLiteral("from ") + TabellaCodiciRU), 1) << registro.Testi.join(u'\n').toStdString();
+    EXPECT_EQ(conta(QStringLiteral("case when ru523002")), 1) << registro.Testi.join(u'\n').toStdString();
 }
 
 TEST_P(TestQuadroRU, DallaVoceDellAlbero) {
