@@ -471,16 +471,24 @@ TEST_P(TestQuadroRR, TheIncomePickUp) {
                           Estesa + "\""));
     ASSERT_NO_FATAL_FAILURE(InserisciRiga(27, Reale, {{"f43_2", "70000"}}));
     ASSERT_NO_FATAL_FAILURE(InserisciRiga(34, Estesa, {{"rs03711_12", "200"}}));
+    ASSERT_NO_FATAL_FAILURE(
+        InserisciRiga(9, Estesa, {{"key2", "1"}, {"impresa", "X"}, {"cm6", "3000"}, {"cm9", "500"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(9, Reale, {{"key2", "1"}, {"impresa", "X"}, {"cm6", "8888"}}));
     ASSERT_NO_FATAL_FAILURE(Riga(IdResRRSez1, 1, {{Reddito, "1"}}));
     TVistaMaskFormTest::Accoda([&](TMaskForm& F, TVistaMaskFormTest&) {
         F.DoHandleEvent(MSG_ON_CLICK_EDIT_BUTTON, Reddito, 0);
-        EXPECT_DOUBLE_EQ(GetMaskFloat(Reddito), 49200);
+        EXPECT_DOUBLE_EQ(GetMaskFloat(Reddito), 51700);
+        ASSERT_TRUE(EseguiSQL("drop table " + Tabella(9)));
+        SetMaskFloat(Reddito, 5);
+        F.DoHandleEvent(MSG_ON_CLICK_EDIT_BUTTON, Reddito, 0);
+        EXPECT_DOUBLE_EQ(GetMaskFloat(Reddito), 5);
         ASSERT_TRUE(EseguiSQL("drop table " + Tabella(32)));
         SetMaskFloat(Reddito, 7);
         F.DoHandleEvent(MSG_ON_CLICK_EDIT_BUTTON, Reddito, 0);
         EXPECT_DOUBLE_EQ(GetMaskFloat(Reddito), 7);
     });
     EXPECT_TRUE(ApriQuadroRRSez1()) << MessaggiMostrati();
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("il quadro LM non è leggibile"))) << MessaggiMostrati();
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("il quadro RG non è leggibile"))) << MessaggiMostrati();
 }
 
@@ -498,11 +506,15 @@ TEST_P(TestQuadroRR, ACollaboratorsCodeIsChecked) {
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("non è valido"))) << MessaggiMostrati();
 }
 
-// Sections II and III: the month list, the save check, the pick-up from RE of this return only.
+// Sections II and III: the month list, the save check, the pick-up from RE and LM of this return
+// only (LM's income only when positive).
 TEST_P(TestQuadroRR, SectionsIIAndIII) {
     using namespace CampiRR23;
     ASSERT_NO_FATAL_FAILURE(InserisciRiga(14, Estesa, {{"e26_07", "4000"}}));
     ASSERT_NO_FATAL_FAILURE(InserisciRiga(14, Reale, {{"e26_07", "9999"}}));
+    ASSERT_NO_FATAL_FAILURE(
+        InserisciRiga(9, Estesa, {{"key2", "1"}, {"autonomo", "X"}, {"cm6", "2000"}, {"cm9", "500"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(9, Reale, {{"key2", "1"}, {"autonomo", "X"}, {"cm6", "8888"}}));
     ASSERT_NO_FATAL_FAILURE(Riga(IdResRRSez2e3, 1, {}));
     TVistaMaskFormTest::Accoda([&](TMaskForm& F, TVistaMaskFormTest& V) {
         ASSERT_TRUE(V.Digita(MeseDal, QStringLiteral("05")));
@@ -511,8 +523,11 @@ TEST_P(TestQuadroRR, SectionsIIAndIII) {
         EXPECT_EQ(GetMaskValoreComboBox(MeseAl, 1, {}), QStringLiteral("05"));
         EXPECT_EQ(GetMaskValoreComboBox(MeseAl, 8, {}), QStringLiteral("12"));
         F.DoHandleEvent(MSG_ON_CLICK_EDIT_BUTTON, ImportoReddito[0], 0);
-        EXPECT_DOUBLE_EQ(GetMaskFloat(ImportoReddito[0]), 4000);
+        EXPECT_DOUBLE_EQ(GetMaskFloat(ImportoReddito[0]), 5500);
         EXPECT_EQ(GetMaskString(TipoReddito[0]), QStringLiteral("1"));
+        ASSERT_TRUE(EseguiSQL("update " + Tabella(9) + " set cm6 = -1000 where key1 = \"" + Estesa + "\""));
+        F.DoHandleEvent(MSG_ON_CLICK_EDIT_BUTTON, ImportoReddito[0], 0);
+        EXPECT_DOUBLE_EQ(GetMaskFloat(ImportoReddito[0]), 4000);
         ASSERT_TRUE(V.Digita(Deduzione, QStringLiteral("30,30")));
         ASSERT_TRUE(V.Digita(Aliquota, QString()));
         ASSERT_TRUE(V.Digita(ImportoReddito[0], QStringLiteral("0")));
@@ -538,13 +553,19 @@ TEST_P(TestQuadroRR, SectionsIIAndIII) {
         SetMaskString(MeseDal, QStringLiteral("13"));
         F.DoHandleEvent(MSG_ON_ENTER, MeseAl, 0);
         EXPECT_EQ(GetMaskCountComboBox(MeseAl), 0);
-        // RE unreadable: the pair keeps what it holds.
-        ASSERT_TRUE(EseguiSQL("drop table " + Tabella(14)));
+        // LM, then RE, unreadable: the pair keeps what it holds, its type too.
+        SetMaskString(TipoReddito[0], QString());
         SetMaskFloat(ImportoReddito[0], 12);
+        ASSERT_TRUE(EseguiSQL("drop table " + Tabella(9)));
+        F.DoHandleEvent(MSG_ON_CLICK_EDIT_BUTTON, ImportoReddito[0], 0);
+        EXPECT_DOUBLE_EQ(GetMaskFloat(ImportoReddito[0]), 12);
+        EXPECT_TRUE(GetMaskString(TipoReddito[0]).isEmpty());
+        ASSERT_TRUE(EseguiSQL("drop table " + Tabella(14)));
         F.DoHandleEvent(MSG_ON_CLICK_EDIT_BUTTON, ImportoReddito[0], 0);
         EXPECT_DOUBLE_EQ(GetMaskFloat(ImportoReddito[0]), 12);
     });
     EXPECT_TRUE(ApriQuadroRRSez2()) << MessaggiMostrati();
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("il quadro LM non è leggibile"))) << MessaggiMostrati();
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("il quadro RE non è leggibile"))) << MessaggiMostrati();
 }
 
