@@ -579,8 +579,8 @@ constexpr TRegimeLM ForfetarioAutonomo{"lm020002", "lm034001", "lm037001"};
 // LM's income of the return's rows: for each regime, its income less its deduction on the first
 // row carrying its mark; with SoloPositivi a regime whose income is not positive adds nothing.
 // False when the read failed.
-bool RedditoLM(const QString& Chiave, const TRegimeLM& Vantaggio, const TRegimeLM& Forfetario, bool SoloPositivi,
-               double& Reddito) {
+bool RedditoLM(const QString& Chiave, const TRegimeLM& Vantaggio, const TRegimeLM& Forfetario,
+               bool SoloPositivi, double& Reddito) {
     Reddito = 0;
     const TResInfo* res = GetResInfo(9, 0);
     if (!res)
