@@ -5,12 +5,10 @@
 #include "database/sessione/LibDBNomiCampi.h"
 #include "framework/LibCodiceFiscale.h"
 #include "framework/LibGlobals.h"
-#include "platform/IniFile.h"
 #include "shell/LibStatoQuadri.h"
 #include "taxpayers/LibAnagraficaUnica.h"
 
 #include <QDate>
-#include <QFileInfo>
 
 #include <cstring>
 
@@ -224,13 +222,6 @@ QString Telefono(const QString& v) {
 
 } // namespace
 
-QString PartitaIvaProduttore() {
-    const QString Nome = PrgConf.NomeFileEsterni;
-    if (Nome.isEmpty() || !QFileInfo::exists(Nome))
-        return {};
-    return TIniFile(Nome).ReadString(QStringLiteral("Prodotto"), QStringLiteral("PartitaIva")).trimmed();
-}
-
 std::span<const TLegameRecordB> LegamiRecordB() {
     return Legami;
 }
@@ -253,7 +244,7 @@ void LeggiDatiComune(const QString& Codice, QString& Comune, QString& Cap, QStri
 }
 
 MakeZOV_2025::MakeZOV_2025(const QString& NomeRisultato, TargetTelematico ATarget)
-    : TCreaTelematico(NomeRisultato, ATarget), FPartitaIva(PartitaIvaProduttore()) {
+    : TCreaTelematico(NomeRisultato, ATarget), FPartitaIva(PrgConf.Copyright.PartitaIva) {
     if (!FPartitaIva.isEmpty() && !ControllaPartitaIva(FPartitaIva, true))
         throw EFornituraTelematica(QStringLiteral("Partita IVA del produttore non valida nella configurazione "
                                                   "(sezione Prodotto, chiave PartitaIva): ") +

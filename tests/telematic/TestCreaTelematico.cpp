@@ -25,7 +25,7 @@ protected:
     void Prepara() override {
         ASSERT_NO_FATAL_FAILURE(TAnagraficaTest::Prepara());
         ASSERT_NO_FATAL_FAILURE(RendiCorrente(Reale));
-        ImpostaPartitaIvaProduttore(Cartella.Percorso(QString()), PartitaIvaDiProva);
+        ImpostaPartitaIvaProduttore(PartitaIvaDiProva);
         for (const int IdRes : {7, 19})
             ASSERT_TRUE(UniDB->CreaTabella(IdRes, {}, {}, false, true)) << MessaggiMostrati();
         for (const QString& k : {Reale, Secondo})
@@ -40,7 +40,7 @@ protected:
     }
     void Riordina() override {
         ImpostaScrittoreCorrente(nullptr);
-        PrgConf.NomeFileEsterni.clear();
+        PrgConf.Copyright.PartitaIva.clear();
         TAnagraficaTest::Riordina();
     }
 
@@ -190,7 +190,7 @@ TEST_P(TestCreaTelematico, IntestazioneDelDettaglio) {
                                                   {74, 16, PartitaIvaDiProva.toLatin1()},
                                                   {90, 24, "RN000001               1"}}));
     // A partita IVA that is not one refuses the run.
-    ImpostaPartitaIvaProduttore(Cartella.Percorso(QString()), QStringLiteral("12345678901"));
+    ImpostaPartitaIvaProduttore(QStringLiteral("12345678901"));
     EXPECT_THROW({ MakeZOV_2025 w(Risultato, TELEMATICO); }, EFornituraTelematica);
 }
 
