@@ -158,7 +158,7 @@ private:
     QString FChiave, FCodiceReale;
     // The return's item lines, already as the supply's bytes.
     QList<QByteArray> FRighe;
-    std::vector<QByteArray> FRecordDichiarazione; // its records, appended when it is concluded
+    QByteArray FRecordDichiarazione; // its records one after the other, appended when it is concluded
     QHash<QString, QList<QByteArray>> FCopie;     // print target: its item lines by record type
     QByteArray FRecordB;                      // print target: its record B
 
