@@ -174,14 +174,14 @@ void TCreaTelematico::IniziaDichiarazione(const QString& Chiave) {
 }
 
 void TCreaTelematico::PuliscoFileTemporaneo() {
-    FRighe.clear();
+    FRighe.resize(0);
 }
 
 void TCreaTelematico::ScrivoGenerico() {
     BufRec.PulisciBuffer();
     if (FTarget == STAMPA) {
         FCopie[Tipo_Record] += FRighe;
-        FRighe.clear();
+        FRighe.resize(0);
         return;
     }
     int i = 1;
@@ -192,11 +192,20 @@ void TCreaTelematico::ScrivoGenerico() {
         i = 1;
     };
     QByteArray Corrente;
-    for (const QByteArray& Riga : std::as_const(FRighe)) {
-        const qsizetype Barra = Riga.indexOf('|');
-        if (Barra < 0)
+    const char* p = FRighe.constData();
+    const char* const FineTesto = p + FRighe.size();
+    while (p < FineTesto) {
+        // One line "module|item|", without its CR LF.
+        const char* FineRiga = static_cast<const char*>(std::memchr(p, '\n', size_t(FineTesto - p)));
+        const char* const Inizio = p;
+        p = FineRiga ? FineRiga + 1 : FineTesto;
+        const char* Ultimo = FineRiga ? FineRiga : FineTesto;
+        if (Ultimo > Inizio && Ultimo[-1] == '\r')
+            --Ultimo;
+        const char* Barra = static_cast<const char*>(std::memchr(Inizio, '|', size_t(Ultimo - Inizio)));
+        if (!Barra)
             continue;
-        const QByteArrayView Modulo(Riga.constData(), Barra);
+        const QByteArrayView Modulo(Inizio, Barra - Inizio);
         if (Corrente.isEmpty())
             Corrente = Modulo.toByteArray();
         if (Modulo != Corrente) {
@@ -204,10 +213,9 @@ void TCreaTelematico::ScrivoGenerico() {
                 Chiudi(QString::fromLatin1(Corrente));
             Corrente = Modulo.toByteArray();
         }
-        const qsizetype Fine = Riga.indexOf('|', Barra + 1);
-        const qsizetype Lunghezza = std::min<qsizetype>((Fine < 0 ? Riga.size() : Fine) - Barra - 1, LunghezzaVoce);
-        std::memcpy(BufRec.Dati() + InizioVoci - 1 + (i - 1) * LunghezzaVoce, Riga.constData() + Barra + 1,
-                    size_t(Lunghezza));
+        const char* Fine = static_cast<const char*>(std::memchr(Barra + 1, '|', size_t(Ultimo - Barra - 1)));
+        const qsizetype Lunghezza = std::min<qsizetype>((Fine ? Fine : Ultimo) - Barra - 1, LunghezzaVoce);
+        std::memcpy(BufRec.Dati() + InizioVoci - 1 + (i - 1) * LunghezzaVoce, Barra + 1, size_t(Lunghezza));
         if (++i > VociPerRecord)
             Chiudi(QString::fromLatin1(Corrente));
     }
@@ -215,7 +223,7 @@ void TCreaTelematico::ScrivoGenerico() {
     if (i > 1)
         Chiudi(Num_Quadro);
     BufRec.PulisciBuffer();
-    FRighe.clear();
+    FRighe.resize(0);
 }
 
 void TCreaTelematico::Accoda(const QByteArray& Record) {
@@ -253,9 +261,7 @@ void TCreaTelematico::ConcludiDichiarazione() {
             }
             for (auto it = FCopie.cbegin(); it != FCopie.cend(); ++it) {
                 QFile c(Temp.filePath(FChiave + u'.' + it.key()));
-                QByteArray Testo;
-                for (const QByteArray& Riga : it.value())
-                    Testo += Riga + "\r\n";
+                const QByteArray& Testo = it.value();
                 if (!c.open(QIODevice::WriteOnly | QIODevice::Append) || c.write(Testo) != Testo.size())
                     throw EFornituraTelematica(QStringLiteral("Impossibile scrivere il file ") + c.fileName() +
                                                QStringLiteral(": ") + Motivo(c));
@@ -269,7 +275,7 @@ void TCreaTelematico::ConcludiDichiarazione() {
 }
 
 void TCreaTelematico::ScartaDichiarazione() {
-    FRighe.clear();
+    FRighe.resize(0);
     FRecordDichiarazione.resize(0);
     FCopie.clear();
     FRecordB.clear();
@@ -397,7 +403,8 @@ void TCreaTelematico::Scrividettaglio(const QString& Num_Mod, const QString& Id,
 void TCreaTelematico::AggiungiRighe(const QStringList& Righe, const QString& Codice) {
     for (const QString& r : Righe) {
         try {
-            FRighe << CodificaTelematico(r);
+            FRighe += CodificaTelematico(r);
+            FRighe += "\r\n";
         } catch (const EValoreTelematico& e) {
             throw EValoreTelematico(QStringLiteral("campo ") + Codice + QStringLiteral(": ") + e.Message());
         }

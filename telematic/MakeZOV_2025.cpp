@@ -452,9 +452,18 @@ void MakeZOV_2025::ScrivoRecordB() {
 }
 
 void MakeZOV_2025::ScrivoGenerico_Posizionale(const QString& N_Quadro) {
-    Intestazione(Tipo_Record);
+    // Type, code, user and partita IVA are the same in every detail record of a return: written
+    // once, then copied; only the module changes.
+    if (FTipoIntestazione != Tipo_Record || FCodiceIntestazione != CodiceReale() || FIntestazione.isEmpty()) {
+        Intestazione(Tipo_Record);
+        ScrivoBufferA(26, 3, QStringLiteral("???"));
+        FIntestazione = QByteArray(BufRec.Dati(), InizioVoci - 1);
+        FTipoIntestazione = Tipo_Record;
+        FCodiceIntestazione = CodiceReale();
+    } else {
+        std::memcpy(BufRec.Dati(), FIntestazione.constData(), size_t(FIntestazione.size()));
+    }
     ScrivoBufferN(18, 8, N_Quadro);
-    ScrivoBufferA(26, 3, QStringLiteral("???"));
 }
 
 void MakeZOV_2025::ScrivoRecordZ() {

@@ -44,4 +44,7 @@ public:
 private:
     void Intestazione(const QString& Tipo);
     QString FPartitaIva;
+    // The last detail header written (positions 1-89) and the type and code it was written for.
+    QByteArray FIntestazione;
+    QString FTipoIntestazione, FCodiceIntestazione;
 };
