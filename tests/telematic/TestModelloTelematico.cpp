@@ -1,6 +1,7 @@
 // The model print through the real writer, on both engines: a return with RN, two RC elements and
 // RV printed from its own supply records beside a further return "…_2" with values of its own;
-// the shipped maps checked against the definitions they read. The page layer is a recorder.
+// the 18 shipped maps checked against the definitions they read, and each one writing its table's
+// rows of both returns into the supply. The page layer is a recorder.
 
 #include "database/definizioni/LibResUtils.h"
 #include "platform/Cp1252.h"
