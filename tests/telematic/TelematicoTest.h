@@ -52,11 +52,15 @@ protected:
         if (!Key2.isEmpty())
             v << std::pair{QStringLiteral("key2"), Key2};
         Inserisci(TabellaRegistro, v + Altri);
+        // The column has a default: a row without a number is made so.
+        if (Key2.isEmpty())
+            ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaRegistro +
+                                  QStringLiteral(" set key2 = null where nomefile = \"") + NomeFile + u'"'));
     }
     // The register's rows, "key1|key2|nomefile|..." in number order, with the columns asked.
     QStringList Registro(const QString& Colonne = QStringLiteral("key1, key2, nomefile")) const {
         return RigheQuery(QStringLiteral("select ") + Colonne + QStringLiteral(" from ") + TabellaRegistro +
-                          QStringLiteral(" order by key1, key2"));
+                          QStringLiteral(" order by key1, coalesce(key2, 0)"));
     }
 
     // The intermediary's own tax code and a client's.
