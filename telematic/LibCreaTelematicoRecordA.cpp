@@ -74,12 +74,16 @@ bool TCreaTelematico::ScrivoRecordA(const QString& IdDich, TipoRecordA Tipo) {
             ScrivoBufferA(39, 24, c("cognome"));
             ScrivoBufferA(63, 20, c("nome"));
             ScrivoBufferA(83, 1, c("sesso"));
+            // A date the column could not read as one (a row from outside) leaves the zeros.
             const QVariant nascita = GetValoreCampo(q, QStringLiteral("datadinasc"), QVariant());
+            const QString testo = TestoValore(nascita).trimmed();
             const QDate data = nascita.typeId() == QMetaType::QDate
                                    ? nascita.toDate()
-                                   : QDate::fromString(TestoValore(nascita).trimmed(), QStringLiteral("dd/MM/yyyy"));
-            numero(84, 8, "datadinasc",
-                   data.isValid() ? data.toString(QStringLiteral("ddMMyyyy")) : TestoValore(nascita).trimmed());
+                                   : QDate::fromString(testo, QStringLiteral("dd/MM/yyyy"));
+            if (data.isValid())
+                ScrivoBufferN(84, 8, data.toString(QStringLiteral("ddMMyyyy")));
+            else
+                numero(84, 8, "datadinasc", nascita.isNull() ? QString() : testo.isEmpty() ? QStringLiteral("data non valida") : testo);
             ScrivoBufferA(92, 40, c("comunenasc"));
             ScrivoBufferA(132, 2, c("provincian"));
             ScrivoBufferA(134, 40, c("comune"));

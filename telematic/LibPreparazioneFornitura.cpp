@@ -87,15 +87,19 @@ int SelezionaDichiarazioniIntermediario(const QString& CampiSelezione) {
     }
     ViewMessaggio(righe, QStringLiteral("Informazione"), mtInformation);
 
-    const TQueryAperta q(EseguiQuery(SQLSelect(colonne) + SQLFrom(tabella) + SQLWhere(condizione) +
-                                     SQLOrderBy({QStringLiteral("key1")})));
-    if (!q)
+    // The rows go from the returns' table into "#Selezione" in one statement on the server: the
+    // table is made with the columns the query gives, then filled by it.
+    const QString selezione = SQLSelect(colonne) + SQLFrom(tabella) + SQLWhere(condizione);
+    {
+        const TQueryAperta struttura(EseguiQuery(selezione + QStringLiteral(" and 1 = 0")));
+        if (!struttura || !CreaTabellaTempDaDataSet(struttura, TabellaSelezione, batCopy, true))
+            return 0;
+    }
+    if (!EseguiSQL(QStringLiteral("insert into ") + TabellaSelezione + QStringLiteral(" (") +
+                   colonne.join(QStringLiteral(", ")) + QStringLiteral(") ") + selezione))
         return 0;
-    if (UniDB->EsisteTabella(TabellaSelezione, false))
-        UniDB->EliminaTabella(TabellaSelezione);
-    if (!CreaTabellaTempDaDataSet(q, TabellaSelezione))
-        return 0;
-    return q->RecordCount();
+    const TQueryAperta conta(EseguiQuery(QStringLiteral("select count(*) as numero from ") + TabellaSelezione));
+    return conta && !conta->IsEmpty() ? GetValoreCampo(conta, QStringLiteral("numero"), 0).toInt() : 0;
 }
 
 QString PropostaNomeFileTelematico(const QString& Suffisso) {

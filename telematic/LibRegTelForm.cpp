@@ -76,7 +76,7 @@ QString Virgolette(const QString& Valore) {
 // The register's rows of the model code, every column that the list shows.
 QString SQLRighe(const QString& Tabella) {
     return QStringLiteral("select * from ") + Tabella + QStringLiteral(" where key1 = ") +
-           Virgolette(PrgConf.AppInfo.Sigla) + QStringLiteral(" order by key2");
+           Virgolette(PrgConf.AppInfo.Sigla) + QStringLiteral(" order by coalesce(key2, 0), nomefile");
 }
 
 // Editors of the list: the dates as text checked by the model, the two lists as pick lists.

@@ -53,6 +53,7 @@ TEST_P(TestIntermediari, MascheraDegliIntermediari) {
     bool aperta = false;
     TVistaMaskFormTest::Accoda([&](TMaskForm& F, TVistaMaskFormTest& V) {
         aperta = true;
+        EXPECT_TRUE(F.AvvisiLayout.isEmpty()) << F.AvvisiLayout.join(u'\n').toStdString();
         for (const int cap : {ciCap, ciCapSedeLegale, ciCapCaf}) {
             ASSERT_EQ(F.TrovaMaskObj(cap)->EditButtons.size(), 1u) << cap;
             EXPECT_EQ(F.TrovaMaskObj(cap)->EditButtons.front()->Hint, QStringLiteral("Elenco"));

@@ -89,6 +89,14 @@ TEST_P(TestRecordA, VariantiDalRecordDellIntermediario) {
     ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaIntermediari + QStringLiteral(" set cap = \"2012a\"")));
     EXPECT_TRUE(CampiRecord(RecordA(Proprio, FULL), {{211, 5, "00000"}}));
     EXPECT_EQ(Avvisi, QStringList{Proprio + QStringLiteral(" cap: 2012a")});
+
+    // A birth date that is no date, in a row written from outside: the zeros (the database layer
+    // reads it as no date at all, so there is nothing to name).
+    if (!IsPostgreSQL()) {
+        ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaIntermediari +
+                              QStringLiteral(" set cap = \"10121\", datadinasc = \"1/2/80\"")));
+        EXPECT_TRUE(CampiRecord(RecordA(Proprio, FULL), {{84, 8, "00000000"}, {211, 5, "10121"}}));
+    }
 }
 
 TEST_P(TestRecordA, SenzaIntermediarioEFittizio) {
