@@ -38,8 +38,8 @@ bool TCreaTelematico::ScrivoRecordA(const QString& IdDich, TipoRecordA Tipo) {
         Interrompi(QStringLiteral("Nessun intermediario attivo"));
         return false;
     }
-    const TQueryAperta q(EseguiQuery(QStringLiteral("select * from ") + GetNomeTabellaDaIdRes(IdResIntermediari) +
-                                     QStringLiteral(" where key1 = \"") + RaddoppiaVirgolette(a.Key) + u'"'));
+    const TQueryAperta q(EseguiQuery(QStringLiteral("select * ") + SQLFrom(GetNomeTabellaDaIdRes(IdResIntermediari)) +
+                                     SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, a.Key))));
     if (!q || q->IsEmpty()) {
         Interrompi(QStringLiteral("Intermediario non leggibile: ") + a.Key);
         return false;

@@ -78,10 +78,10 @@ TUniQuery* LeggiIntermediari(const QString& Key) {
     const QString tabella = TabellaIntermediari();
     if (tabella.isEmpty())
         return nullptr;
-    QString sql = QStringLiteral("select * from ") + tabella;
+    QString sql = QStringLiteral("select * ") + SQLFrom(tabella);
     if (!Key.isEmpty())
-        sql += QStringLiteral(" where key1 = \"") + RaddoppiaVirgolette(Key) + u'"';
-    return EseguiQuery(sql + QStringLiteral(" order by key1"), false, {}, false);
+        sql += SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, Key));
+    return EseguiQuery(sql + SQLOrderBy({QStringLiteral("key1")}), false, {}, false);
 }
 
 QString Testo(TDataSet* d, const char* Campo) {

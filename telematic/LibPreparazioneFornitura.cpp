@@ -40,10 +40,6 @@ TRegolaFornitore RegolaFornitore(const QString& Tipo) {
     return {};
 }
 
-QString Virgolette(const QString& Valore) {
-    return u'"' + RaddoppiaVirgolette(Valore) + u'"';
-}
-
 } // namespace
 
 int SelezionaDichiarazioniIntermediario(const QString& CampiSelezione) {
@@ -74,15 +70,14 @@ int SelezionaDichiarazioniIntermediario(const QString& CampiSelezione) {
             return 0;
 
     // A further return of the same person ("<code>_2") is the intermediary's own as well.
-    QString condizione = regola.Colonna == QLatin1String("key1")
-                             ? QString(QStringLiteral("(key1 = ") + Virgolette(a.Key) + QStringLiteral(" or key1 like ") +
-                                       Virgolette(a.Key + QStringLiteral("_%")) + u')')
-                             : QString(regola.Colonna + QStringLiteral(" = ") + Virgolette(a.Key));
-    condizione += QStringLiteral(" and key20 = \"X\"");
+    QString condizione = SQLConfrontoStr(regola.Colonna, 0, a.Key);
+    if (regola.Colonna == QLatin1String("key1"))
+        condizione = u'(' + condizione + SQLOr(SQLLike(QStringLiteral("key1"), 0, a.Key + u'_')) + u')';
+    condizione += SQLAnd(SQLConfrontoStr(QStringLiteral("key20"), 0, QStringLiteral("X")));
     QStringList righe{QStringLiteral("La selezione avviene tramite le seguenti regole:"),
                       QStringLiteral(" - la dichiarazione deve avere il flag \"Verificata\""), regola.Spiegazione};
     if (EsisteCampo(tabella, {QStringLiteral("key99")})) {
-        condizione += QStringLiteral(" and (key99 is null or key99 = \"\")");
+        condizione += SQLAnd(QStringLiteral("key99 is null ") + SQLOr(SQLConfrontoStr(QStringLiteral("key99"), 0, {})));
         righe << QStringLiteral(" - il campo protocollo ENTRATEL non deve essere compilato");
     }
     ViewMessaggio(righe, QStringLiteral("Informazione"), mtInformation);

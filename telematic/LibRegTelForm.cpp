@@ -69,14 +69,11 @@ QString Identita(TDataSet* d, int Numero, const QList<int>& Indici) {
     return s;
 }
 
-QString Virgolette(const QString& Valore) {
-    return u'"' + RaddoppiaVirgolette(Valore) + u'"';
-}
-
 // The register's rows of the model code, every column that the list shows.
 QString SQLRighe(const QString& Tabella) {
-    return QStringLiteral("select * from ") + Tabella + QStringLiteral(" where key1 = ") +
-           Virgolette(PrgConf.AppInfo.Sigla) + QStringLiteral(" order by coalesce(key2, 0), nomefile");
+    return QStringLiteral("select * ") + SQLFrom(Tabella) +
+           SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, PrgConf.AppInfo.Sigla)) +
+           QStringLiteral("order by coalesce(key2, 0), nomefile");
 }
 
 // Editors of the list: the dates as text checked by the model, the two lists as pick lists.

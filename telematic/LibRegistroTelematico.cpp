@@ -20,10 +20,6 @@ QString OggiTesto() {
     return Oggi().toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-QString Virgolette(const QString& Valore) {
-    return u'"' + RaddoppiaVirgolette(Valore) + u'"';
-}
-
 // The first row (in register order) whose nomefile is Nome, under the register's lock, changed by
 // Modifica and written back. Exactly: the case of the name counts too. A name without a row
 // changes nothing and answers false; a failure is reported under Routine.
@@ -36,9 +32,9 @@ bool AggiornaRiga(const QString& Routine, const QString& Nome, bool Esatto, cons
         const TTabellaAperta blocco(LockTabella(tabella, InfoLock, false, true));
         if (!blocco)
             return false;
-        const TQueryAperta q(EseguiQuery(QStringLiteral("select * from ") + tabella +
-                                         QStringLiteral(" where nomefile = ") + Virgolette(Nome) +
-                                         QStringLiteral(" order by key1, key2")));
+        const TQueryAperta q(EseguiQuery(QStringLiteral("select * ") + SQLFrom(tabella) +
+                                         SQLWhere(SQLConfrontoStr(QStringLiteral("nomefile"), 0, Nome)) +
+                                         SQLOrderBy({QStringLiteral("key1"), QStringLiteral("key2")})));
         if (!q)
             return false;
         for (q->First(); !q->Eof(); q->Next()) {
@@ -78,8 +74,8 @@ int GetUltimoNumeroRegistroTelematici() {
     const QString tabella = TabellaRegistroTelematici();
     if (tabella.isEmpty())
         return 0;
-    const TQueryAperta q(EseguiQuery(QStringLiteral("select max(key2) as ultimo from ") + tabella +
-                                     QStringLiteral(" where key1 = ") + Virgolette(PrgConf.AppInfo.Sigla)));
+    const TQueryAperta q(EseguiQuery(QStringLiteral("select max(key2) as ultimo ") + SQLFrom(tabella) +
+                                     SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, PrgConf.AppInfo.Sigla))));
     if (!q || q->IsEmpty())
         return 0;
     return GetValoreCampo(q, QStringLiteral("ultimo"), 0).toInt();
@@ -90,8 +86,8 @@ bool EsisteFileNelRegistroTelematici(const QString& Percorso) {
     const QString nome = QFileInfo(Percorso).fileName();
     if (tabella.isEmpty() || nome.isEmpty())
         return false;
-    const TQueryAperta q(EseguiQuery(QStringLiteral("select key1 from ") + tabella +
-                                     QStringLiteral(" where nomefile = ") + Virgolette(nome)));
+    const TQueryAperta q(EseguiQuery(SQLSelect({QStringLiteral("key1")}) + SQLFrom(tabella) +
+                                     SQLWhere(SQLConfrontoStr(QStringLiteral("nomefile"), 0, nome))));
     return q && !q->IsEmpty();
 }
 
@@ -107,13 +103,12 @@ bool MemorizzaRegistroTelematici(const QString& Percorso) {
         if (!blocco)
             return false;
         const int numero = GetUltimoNumeroRegistroTelematici() + 1;
-        return EseguiSQL(QStringLiteral("insert into ") + tabella +
-                         QStringLiteral(" (key1, key2, nomefile, intermed, dtcreazion, stcontroll, dtinvio, "
-                                        "dtricevuta) values (") +
-                         Virgolette(PrgConf.AppInfo.Sigla) + QStringLiteral(", ") + QString::number(numero) +
-                         QStringLiteral(", ") + Virgolette(nome) + QStringLiteral(", ") +
-                         Virgolette(IntermediarioAttivo().Key) + QStringLiteral(", ") + Virgolette(OggiTesto()) +
-                         QStringLiteral(", ") + Virgolette(StatoDaControllare) + QStringLiteral(", \"\", \"\")"));
+        return InsertValoreCampo(tabella,
+                                 {QStringLiteral("key1"), QStringLiteral("key2"), QStringLiteral("nomefile"),
+                                  QStringLiteral("intermed"), QStringLiteral("dtcreazion"), QStringLiteral("stcontroll"),
+                                  QStringLiteral("dtinvio"), QStringLiteral("dtricevuta")},
+                                 {PrgConf.AppInfo.Sigla, numero, nome, IntermediarioAttivo().Key, OggiTesto(),
+                                  StatoDaControllare, QString(), QString()});
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("MemorizzaRegistroTelematici"), {QStringLiteral("Percorso: ") + Percorso});
         return false;
