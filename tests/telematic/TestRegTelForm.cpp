@@ -170,6 +170,22 @@ TEST_P(TestRegTelForm, EsportazioneNelProdottoDInvio) {
     EXPECT_EQ(Registro(QStringLiteral("key2, stcontroll, dtinvio")),
               (QStringList{QStringLiteral("||"), QStringLiteral("1|ESPORTATO IN SENDORA|10/12/2025"),
                            QStringLiteral("2||"), QStringLiteral("3||")}));
+
+    // A name in the register that is a path is never joined to the folder, even when the file it
+    // points to exists.
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaRegistro +
+                          QStringLiteral(" set nomefile = \"../fuori.tel\" where key2 = 2")));
+    QFile fuori(PrgConf.Dirs.Telematici + QStringLiteral("../fuori.tel"));
+    ASSERT_TRUE(fuori.open(QIODevice::WriteOnly));
+    fuori.close();
+    doppio->Chiamate.clear();
+    RisponditoreTest().Azzera();
+    Finestra([&](TRegTelForm& f) {
+        ASSERT_TRUE(f.Modello()->setData(f.Modello()->index(2, crSelezione), Qt::Checked, Qt::CheckStateRole));
+        f.ButtonSendoraClick();
+    });
+    EXPECT_TRUE(doppio->Chiamate.isEmpty());
+    EXPECT_EQ(TestiDialoghi().front(), mancante + QStringLiteral("../fuori.tel"));
 }
 
 } // namespace test_reg_tel_form
