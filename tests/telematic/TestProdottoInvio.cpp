@@ -2,6 +2,9 @@
 // "Lastver.ini", and this platform's product, which cannot be driven and says so.
 
 #include "framework/LibUtilsFile.h"
+#include "program/Y317Servizi.h"
+#include "shell/LibServiziEsterni.h"
+#include "telematic/ServiziTelematico.h"
 #include "tests/support/ProdottoInvioTest.h"
 #include "tests/telematic/TelematicoTest.h"
 
@@ -11,6 +14,11 @@ namespace test_prodotto_invio {
 
 class TestProdottoInvio : public TTelematicoTest {
 protected:
+    void Riordina() override {
+        RipristinaServiziEsterni();
+        RipristinaServiziProgramma();
+        TTelematicoTest::Riordina();
+    }
     void Registra(const QString& Cartella) {
         ASSERT_TRUE(WriteRegString(HKEY_LOCAL_MACHINE, QStringLiteral("\\SOFTWARE\\AutoSetupInfo\\PVXQUIB"),
                                    QStringLiteral("programpath"), Cartella, false));
@@ -55,6 +63,11 @@ TEST_P(TestProdottoInvio, InstallazioneEVersione) {
     EXPECT_EQ(GetPathSendora(), cartella + u'/');
     EXPECT_TRUE(AvviaSendora());
     EXPECT_EQ(doppio->Chiamate, QStringList{QStringLiteral("Avvia")});
+    // The shell's ribbon asks the same through its services.
+    EXPECT_EQ(ServiziEsterni().PathSendora(), QString());
+    RegistraServiziTelematico();
+    EXPECT_EQ(ServiziEsterni().PathSendora(), cartella + u'/');
+    EXPECT_EQ(ServiziEsterni().VersioneSendora(), QStringLiteral("SD23"));
 
     // A version file that cannot be read is reported, and gives no version.
     ASSERT_TRUE(ini.remove());
