@@ -13,7 +13,7 @@ class TestRecordA : public TTelematicoTest {
 protected:
     void Prepara() override {
         ASSERT_NO_FATAL_FAILURE(TTelematicoTest::Prepara());
-        ImpostaPartitaIvaProduttore(Cartella.Percorso(QString()), QStringLiteral("12345678903"));
+        ImpostaPartitaIvaProduttore(QStringLiteral("12345678903"));
         Risultato = Cartella.Percorso(QStringLiteral("RPF25.TEL"));
         InserisciIntermediario(Proprio, {{"tipo_utent", "99"}, {"cognome", "ROSSI"}, {"nome", "MARIO"},
                                          {"sesso", "M"}, {"datadinasc", "12/03/1945"}, {"comunenasc", "MILANO"},
@@ -28,7 +28,7 @@ protected:
         RisponditoreTest().Azzera();
     }
     void Riordina() override {
-        PrgConf.NomeFileEsterni.clear();
+        PrgConf.Copyright.PartitaIva.clear();
         TTelematicoTest::Riordina();
     }
 
