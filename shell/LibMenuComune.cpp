@@ -77,14 +77,6 @@ const struct {
 
 } // namespace
 
-QString GetPathSendora() {
-    return {};
-}
-
-QString GetVersioneSendora() {
-    return {};
-}
-
 void CreaMenuStampe() {
     TabMenuComune = AddRibbonTab(QStringLiteral("Stampe"), true, Manager());
     TRibbonToolbar* g = AddRibbonGroup(TabMenuComune, QStringLiteral("Documenti"), true);
@@ -123,11 +115,11 @@ void CreaMenuTelematico() {
 }
 
 void CreaMenuSendora() {
+    // The sending product's group shows for the editions that have it, once it is installed.
     bool visibile = false;
-    if (!GetPathSendora().isEmpty()) {
-        visibile = GetVersioneSendora() == QLatin1String("SD23");
-        if (!visibile)
-            visibile = GetVersioneSendora() == QLatin1String("WJ");
+    if (!ServiziEsterni().PathSendora().isEmpty()) {
+        const QString versione = ServiziEsterni().VersioneSendora();
+        visibile = versione == QLatin1String("SD23") || versione == QLatin1String("WJ");
     }
     BarMenuComune = AddRibbonGroup(TabMenuComune, QStringLiteral("Sendora"), visibile);
     Piccolo(BarMenuComune, "Avvia Sendora", 9730, 258);
@@ -235,6 +227,8 @@ void EseguiComandoMenuComune(qint32 Comando) {
     default:
         break;
     }
+    if (ServiziEsterni().ComandoTelematico(Comando))
+        return;
     for (const auto& c : ComandiNonDisponibili)
         if (c.Comando == Comando) {
             FunzioneNonDisponibile(QString::fromUtf8(c.Nome));

@@ -24,7 +24,3 @@ void ElencoAnagraficheInserite(qint32 Ordine);
 // The SQL text of that list (for its callers and tests).
 QString SQLAnagraficheInserite(qint32 Ordine);
 
-// The sending product's install path and version value; empty while that product is not
-// installed (on this platform it never is).
-QString GetPathSendora();
-QString GetVersioneSendora();

@@ -72,6 +72,9 @@ TServiziEsterni ServiziNonDisponibili() {
         NonDisponibile(QStringLiteral("Elenco continuazioni"));
         return false;
     };
+    s.ComandoTelematico = [](qint32) { return false; };
+    s.PathSendora = [] { return QString(); };
+    s.VersioneSendora = [] { return QString(); };
     return s;
 }
 

@@ -70,6 +70,13 @@ struct TServiziEsterni {
     std::function<bool(const QString& CodFisc, const QString& IdImmobile, const QString& Tabella, int& Elemento,
                        int IdRes)>
         OpenElencoVariazioniImmobiliForm;
+    // Telematic file: one command of the common menu; false when the number is not served there,
+    // so that the common menu still says "non disponibile".
+    std::function<bool(qint32 Comando)> ComandoTelematico;
+    // Telematic file: the sending product's installation folder and its version text; empty while
+    // the product is not installed.
+    std::function<QString()> PathSendora;
+    std::function<QString()> VersioneSendora;
 };
 
 // The services in use; every member is set (to the "non disponibile" form until replaced).

@@ -28,6 +28,10 @@
 
 enum TargetTelematico { STAMPA, TELEMATICO };
 
+// The variants of record A: LIGHT leaves 39-521 blank (every supply of this program), L730 writes
+// the CAF office, FULL the supplier's personal or company data and the CAF office.
+enum TipoRecordA { LIGHT, FULL, L730 };
+
 // The record types counted for record Z, in the order of TotRecordRis.
 inline constexpr char TipiRecordContati[] = "BCDFGHIKPEQRTUMVXLJ";
 
@@ -53,6 +57,13 @@ public:
     // Writes the buffer as a record of the current return (record A: the supply's header) and
     // blanks it.
     virtual void ScrivoRecordHd();
+    // Record A from the active intermediary (the first of the table when none is active). False,
+    // with the run stopped, when there is no intermediary; values that cannot be written (a
+    // malformed date or CAP) leave zeros and are named in Avvisi().
+    bool ScrivoRecordA(const QString& IdDich, TipoRecordA Tipo);
+    // Record A of no intermediary: supplier "01" and the current taxpayer's code when the central
+    // registry has the taxpayer, else blank.
+    virtual void ScrivoRecordA_Fittizio(const QString& IdDich);
     // Base: a blank buffer with "B" at 1, written.
     virtual void ScrivoRecordB();
     // Base: "Z" at 1 (the caller blanked the buffer and writes it).
@@ -156,10 +167,10 @@ private:
     QByteArray FRecordA;
 
     QString FChiave, FCodiceReale;
-    // The return's item lines, already as the supply's bytes.
-    QList<QByteArray> FRighe;
-    std::vector<QByteArray> FRecordDichiarazione; // its records, appended when it is concluded
-    QHash<QString, QList<QByteArray>> FCopie;     // print target: its item lines by record type
+    // The return's item lines, already as the supply's bytes, each ended by CR LF.
+    QByteArray FRighe;
+    QByteArray FRecordDichiarazione; // its records one after the other, appended when it is concluded
+    QHash<QString, QByteArray> FCopie;        // print target: its item lines by record type
     QByteArray FRecordB;                      // print target: its record B
 
     QStringList FChiavi; // the run's return keys, as TVoceIndice::Dichiarazione counts them

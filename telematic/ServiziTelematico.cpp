@@ -3,8 +3,12 @@
 #include "framework/LibEccezioni.h"
 #include "framework/LibUtilsMessaggi.h"
 #include "program/Y317Servizi.h"
+#include "shell/LibServiziEsterni.h"
 #include "telematic/GeneraTelematicoupf.h"
+#include "telematic/LibIntermediari.h"
 #include "telematic/LibPdfDaTelematico.h"
+#include "telematic/LibProdottoInvio.h"
+#include "telematic/LibRegTelForm.h"
 
 #include <memory>
 
@@ -22,9 +26,33 @@ void LiberaScrittoreStampa() {
     ScrittoreStampa().reset();
 }
 
+// The common menu's commands of the telematic file; false for the numbers served elsewhere.
+bool ComandoTelematico(qint32 Comando) {
+    switch (Comando) {
+    case 9700:
+        ApriMascheraIntermediario();
+        return true;
+    case 9701:
+        SelezionaIntermediario();
+        return true;
+    case 9702:
+        RegistroTelematico();
+        return true;
+    case 9730:
+        AvviaSendora();
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 void RegistraServiziTelematico() {
+    TServiziEsterni& e = ServiziEsterni();
+    e.ComandoTelematico = ComandoTelematico;
+    e.PathSendora = [] { return GetPathSendora(); };
+    e.VersioneSendora = [] { return GetVersioneSendora(); };
     TServiziProgramma& s = ServiziProgramma();
     s.CreaTelematicoStampa = [](const QString& StringaElaborazione) {
         LiberaScrittoreStampa();

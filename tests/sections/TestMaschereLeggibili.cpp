@@ -54,15 +54,15 @@ protected:
     }
 };
 
-// The masks of the index (the registry's two with them), each opened in its window: what the user
-// reads on every section.
+// The masks of the index (the registry's two and the intermediaries' with them), each opened in its
+// window: what the user reads on every section.
 TEST_P(TestMaschereLeggibili, OgniMascheraDelModello) {
     InstallaFinestraMaskForm();
     const QStringList attese = LayoutDelModello();
     ASSERT_FALSE(attese.isEmpty());
     const std::unique_ptr<TIniFile> indice = FileTabellaToMemIni(IndiceQuadri);
     ASSERT_TRUE(indice);
-    QList<int> idRes{0, 500};
+    QList<int> idRes{0, 500, 201};
     for (const QString& s : indice->ReadSections())
         idRes << s.toInt();
     QStringList aperte;

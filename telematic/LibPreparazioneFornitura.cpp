@@ -1,0 +1,151 @@
+#include "telematic/LibPreparazioneFornitura.h"
+
+#include "database/definizioni/LibResUtils.h"
+#include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBValori.h"
+#include "framework/LibGlobals.h"
+#include "framework/LibUtilsFile.h"
+#include "framework/LibUtilsMessaggi.h"
+#include "platform/Ambiente.h"
+#include "platform/Risponditore.h"
+#include "telematic/LibIntermediari.h"
+#include "telematic/LibRegistroTelematico.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// Longest name a file system of this platform takes.
+constexpr int LunghezzaMassimaNome = 255;
+
+// The rule of a supplier type: the column that must hold the intermediary's key and the line that
+// explains it; an empty column for a type without a rule.
+struct TRegolaFornitore {
+    QString Colonna;
+    QString Spiegazione;
+};
+
+TRegolaFornitore RegolaFornitore(const QString& Tipo) {
+    if (Tipo == QLatin1String("01") || Tipo == QLatin1String("02"))
+        return {QStringLiteral("key1"),
+                QStringLiteral(" - il dichiarante deve essere uguale al fornitore (Tipo fornitore 01 - 02)")};
+    if (Tipo == QLatin1String("03") || Tipo == QLatin1String("05"))
+        return {QStringLiteral("key4"),
+                QStringLiteral(" - l'intermediario deve essere uguale al fornitore (Tipo fornitore 03 - 05)")};
+    // A stored "99" is sent as "10" (record A writes it so): it follows the rule of "10".
+    if (Tipo == QLatin1String("10") || Tipo == QLatin1String("09") || Tipo == QLatin1String("99"))
+        return {QStringLiteral("key4"),
+                QStringLiteral(" - l'intermediario deve essere uguale al fornitore (Tipo fornitore 10 - 09)")};
+    return {};
+}
+
+} // namespace
+
+int SelezionaDichiarazioniIntermediario(const QString& CampiSelezione) {
+    const TIntermediarioAttivo& a = IntermediarioAttivo();
+    if (!a.Presente()) {
+        ViewMessaggio({QStringLiteral("Nessun intermediario attivo")}, QStringLiteral("Attenzione"), mtError);
+        return 0;
+    }
+    const TRegolaFornitore regola = RegolaFornitore(a.TipoUtente);
+    if (regola.Colonna.isEmpty()) {
+        ViewMessaggio({QStringLiteral("Tipo fornitore non previsto: ") + a.TipoUtente,
+                       QStringLiteral("Nessuna dichiarazione selezionata.")},
+                      QStringLiteral("Attenzione"), mtError);
+        return 0;
+    }
+    const QString tabella = GetNomeTabellaDaIdRes(PrgConf.SelDich.IdRes, 1);
+    if (tabella.isEmpty())
+        return 0;
+    QStringList colonne;
+    for (const QString& c : CampiSelezione.split(u',', Qt::SkipEmptyParts))
+        colonne << c.trimmed();
+    // key5 and key4 go along where the returns' table has them (this model's has no key5).
+    for (const QString c : {QStringLiteral("key5"), QStringLiteral("key4")})
+        if (!colonne.contains(c, Qt::CaseInsensitive) && EsisteCampo(tabella, {c}))
+            colonne << c;
+    for (const QString& c : colonne)
+        if (!NomeIdentificatoreValido(c))
+            return 0;
+
+    // A further return of the same person ("<code>_2") is the intermediary's own as well.
+    QString condizione = SQLConfrontoStr(regola.Colonna, 0, a.Key);
+    if (regola.Colonna == QLatin1String("key1"))
+        condizione = u'(' + condizione + SQLOr(SQLLike(QStringLiteral("key1"), 0, a.Key + u'_')) + u')';
+    condizione += SQLAnd(SQLConfrontoStr(QStringLiteral("key20"), 0, QStringLiteral("X")));
+    QStringList righe{QStringLiteral("La selezione avviene tramite le seguenti regole:"),
+                      QStringLiteral(" - la dichiarazione deve avere il flag \"Verificata\""), regola.Spiegazione};
+    if (EsisteCampo(tabella, {QStringLiteral("key99")})) {
+        condizione += SQLAnd(QStringLiteral("key99 is null ") + SQLOr(SQLConfrontoStr(QStringLiteral("key99"), 0, {})));
+        righe << QStringLiteral(" - il campo protocollo ENTRATEL non deve essere compilato");
+    }
+    ViewMessaggio(righe, QStringLiteral("Informazione"), mtInformation);
+
+    // The rows go from the returns' table into "#Selezione" in one statement on the server: the
+    // table is made with the columns the query gives, then filled by it.
+    const QString selezione = SQLSelect(colonne) + SQLFrom(tabella) + SQLWhere(condizione);
+    {
+        const TQueryAperta struttura(EseguiQuery(selezione + QStringLiteral(" and 1 = 0")));
+        if (!struttura || !CreaTabellaTempDaDataSet(struttura, TabellaSelezione, batCopy, true))
+            return 0;
+    }
+    if (!EseguiSQL(QStringLiteral("insert into ") + TabellaSelezione + QStringLiteral(" (") +
+                   colonne.join(QStringLiteral(", ")) + QStringLiteral(") ") + selezione))
+        return 0;
+    const TQueryAperta conta(EseguiQuery(QStringLiteral("select count(*) as numero from ") + TabellaSelezione));
+    return conta && !conta->IsEmpty() ? GetValoreCampo(conta, QStringLiteral("numero"), 0).toInt() : 0;
+}
+
+QString PropostaNomeFileTelematico(const QString& Suffisso) {
+    return Oggi().toString(QStringLiteral("ddMM")) + u'_' +
+           QString::number(GetUltimoNumeroRegistroTelematici() + 1).rightJustified(4, u'0') + u'_' + Suffisso +
+           QStringLiteral(".tel");
+}
+
+void NomeFileTelematico(bool Nuovo, const QString& Suffisso, QString& NomeFile) {
+    NomeFile.clear();
+    const TPrgConfDirs& d = PrgConf.Dirs;
+    QString percorso;
+    if (PrgConf.CommandLine.ExpoDV) {
+        percorso = d.Porting + PrgConf.AppInfo.SiglaTel + QStringLiteral("2025");
+    } else {
+        const QString proposta = PropostaNomeFileTelematico(Suffisso);
+        for (;;) {
+            const std::optional<QString> risposta = Risponditore().Input(
+                {QStringLiteral("Salva file telematico..."), QStringLiteral("Nome del file telematico"), proposta});
+            if (!risposta)
+                return;
+            const QString nome = risposta->trimmed();
+            // The name is joined to a folder: a path, "..", or a control character would put the
+            // file elsewhere or make it unreadable.
+            if (!IsNomeFileSemplice(nome) || nome.size() > LunghezzaMassimaNome) {
+                ViewMessaggio({QStringLiteral("Nome del file non valido: ") + nome.left(LunghezzaMassimaNome),
+                               QStringLiteral("Indicare solo il nome del file, senza cartelle.")},
+                              QStringLiteral("Attenzione"), mtError);
+                continue;
+            }
+            percorso = d.TelematiciTemp + nome;
+            if (EsisteFileNelRegistroTelematici(percorso)) {
+                ViewMessaggio({QStringLiteral("Il nome del file è già stato utilizzato: ") + nome},
+                              QStringLiteral("Attenzione"), mtError);
+                continue;
+            }
+            break;
+        }
+        const QString controllato = d.Telematici + QFileInfo(percorso).fileName();
+        if (Nuovo && QFileInfo::exists(controllato) &&
+            ViewQueryMessaggioRighe({QStringLiteral("Il file: ") + controllato,
+                                     QStringLiteral("e' già presente nella cartella TELEMATICI!"),
+                                     QStringLiteral("Sovrascrivo?")},
+                                    QStringLiteral("Attenzione"), mtConfirmation, {mbYes, mbNo}, mbNo) != mrYes)
+            return;
+    }
+    QFile f(percorso);
+    if (!f.open(Nuovo ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::ReadWrite)) {
+        ViewMessaggioDettagli({QStringLiteral("Impossibile creare il file ") + percorso}, f.errorString());
+        return;
+    }
+    f.close();
+    NomeFile = percorso;
+}

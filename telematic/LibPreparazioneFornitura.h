@@ -1,0 +1,22 @@
+#pragma once
+
+// What a supply run settles before it writes: the returns that the active intermediary may send
+// (into the temporary table "#Selezione") and the name of the supply file.
+
+#include <QString>
+
+inline const QString TabellaSelezione = QStringLiteral("#Selezione");
+
+// Fills "#Selezione" with the columns CampiSelezione (comma-separated) and key5, key4 of the
+// verified returns that the active intermediary may send, after showing the rules it used; the
+// number of returns selected. 0, after saying why, without an active intermediary or for a
+// supplier type without a rule.
+int SelezionaDichiarazioniIntermediario(const QString& CampiSelezione);
+
+// The name proposed for the next supply file of the model: ddmm_NNNN_<Suffisso>.tel.
+QString PropostaNomeFileTelematico(const QString& Suffisso);
+
+// Proposes, asks and checks the name of a supply file and creates it (Nuovo: empty); NomeFile is
+// the full path, empty when the user gave up or the file could not be created. The typed name
+// must be a plain file name, not yet registered.
+void NomeFileTelematico(bool Nuovo, const QString& Suffisso, QString& NomeFile);

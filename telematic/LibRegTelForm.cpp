@@ -1,0 +1,478 @@
+#include "telematic/LibRegTelForm.h"
+
+#include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBValori.h"
+#include "framework/LibDesktop.h"
+#include "framework/LibEccezioni.h"
+#include "framework/LibGlobals.h"
+#include "framework/LibUtilsFile.h"
+#include "framework/LibUtilsMessaggi.h"
+#include "platform/Risponditore.h"
+#include "shell/LibMainForm.h"
+#include "telematic/LibProdottoInvio.h"
+#include "telematic/LibRegistroTelematico.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString FormatoDataRegistro = QStringLiteral("dd/MM/yyyy");
+
+// The register column of each list column (none for the selection).
+const char* const ColonneRegistro[crNumeroColonne] = {nullptr,     "nomefile", "intermed", "dtcreazion",
+                                                      "stcontroll", "dtinvio",  "dtricevuta", "key1",
+                                                      "key2",       "protocollo", "stato"};
+const char* const Didascalie[crNumeroColonne] = {
+    "Selezione", "Nome file telematico", "Intermediario", "Data creazione",    "Stato controllo", "Data invio",
+    "Data produzione ricevuta", "Key1", "Key2", "Protocollo invio", "Esito dell'invio"};
+// The columns that Salva writes back.
+constexpr TColonnaRegistro ColonneSalvate[] = {crNomeFile,  crIntermediario, crDataCreazione, crStatoControllo,
+                                               crDataInvio, crDataRicevuta,  crProtocollo,    crEsito};
+
+bool ColonnaData(int Colonna) {
+    return Colonna == crDataCreazione || Colonna == crDataInvio || Colonna == crDataRicevuta;
+}
+
+QString TestoCella(const QVariant& v) {
+    return v.isNull() ? QString() : v.toString();
+}
+
+// The columns of the register in the list's order, by their place in the dataset.
+QList<int> IndiciColonne(TDataSet* d) {
+    QList<int> indici;
+    for (int c = crNomeFile; c < crNumeroColonne; ++c)
+        indici << d->FieldByName(QString::fromLatin1(ColonneRegistro[c]))->Indice();
+    return indici;
+}
+
+// A row as it was read: its register values, NULL told apart from an empty text.
+QString Identita(TDataSet* d, int Numero, const QList<int>& Indici) {
+    QString s;
+    for (const int i : Indici) {
+        const QVariant v = d->ValoreRiga(Numero, i);
+        s += v.isNull() ? QStringLiteral("\x01") : v.toString();
+        s += u'\x1f';
+    }
+    return s;
+}
+
+// The register's rows of the model code, every column that the list shows.
+QString SQLRighe(const QString& Tabella) {
+    return QStringLiteral("select * ") + SQLFrom(Tabella) +
+           SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, PrgConf.AppInfo.Sigla)) +
+           QStringLiteral("order by coalesce(key2, 0), nomefile");
+}
+
+// Editors of the list: the dates as text checked by the model, the two lists as pick lists.
+class TDelegatoRegistro : public QStyledItemDelegate {
+public:
+    TDelegatoRegistro(TModelloRegistroTelematico* Modello, QObject* Parent)
+        : QStyledItemDelegate(Parent), FModello(Modello) {}
+
+    QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem& Opzioni,
+                          const QModelIndex& Indice) const override {
+        if (Indice.column() == crStatoControllo || Indice.column() == crEsito) {
+            auto* c = new QComboBox(Parent);
+            c->addItems(Indice.column() == crEsito ? TModelloRegistroTelematico::Esiti() : FModello->StatiControllo());
+            return c;
+        }
+        QWidget* e = QStyledItemDelegate::createEditor(Parent, Opzioni, Indice);
+        if (auto* l = qobject_cast<QLineEdit*>(e); l && ColonnaData(Indice.column()))
+            l->setPlaceholderText(QStringLiteral("gg/mm/aaaa"));
+        return e;
+    }
+    void setEditorData(QWidget* Editor, const QModelIndex& Indice) const override {
+        if (auto* c = qobject_cast<QComboBox*>(Editor)) {
+            c->setCurrentIndex(c->findText(Indice.data(Qt::EditRole).toString()));
+            return;
+        }
+        QStyledItemDelegate::setEditorData(Editor, Indice);
+    }
+    void setModelData(QWidget* Editor, QAbstractItemModel* Modello, const QModelIndex& Indice) const override {
+        QString testo;
+        if (auto* c = qobject_cast<QComboBox*>(Editor))
+            testo = c->currentText();
+        else if (auto* l = qobject_cast<QLineEdit*>(Editor))
+            testo = l->text();
+        else
+            return QStyledItemDelegate::setModelData(Editor, Modello, Indice);
+        if (!Modello->setData(Indice, testo.trimmed(), Qt::EditRole) && ColonnaData(Indice.column()))
+            ViewMessaggio({QStringLiteral("Data non valida: ") + testo,
+                           QStringLiteral("La data non può essere anteriore al ") +
+                               FModello->MinDate.toString(FormatoDataRegistro)},
+                          QStringLiteral("Attenzione"), mtError);
+    }
+
+private:
+    TModelloRegistroTelematico* FModello;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The rows
+
+TModelloRegistroTelematico::TModelloRegistroTelematico(QObject* Parent) : QAbstractTableModel(Parent) {}
+
+int TModelloRegistroTelematico::rowCount(const QModelIndex& Parent) const {
+    return Parent.isValid() ? 0 : int(FRighe.size());
+}
+
+int TModelloRegistroTelematico::columnCount(const QModelIndex& Parent) const {
+    return Parent.isValid() ? 0 : crNumeroColonne;
+}
+
+QVariant TModelloRegistroTelematico::data(const QModelIndex& Indice, int Ruolo) const {
+    if (!Indice.isValid() || size_t(Indice.row()) >= FRighe.size())
+        return {};
+    const TRiga& r = FRighe[size_t(Indice.row())];
+    if (Indice.column() == crSelezione)
+        return Ruolo == Qt::CheckStateRole ? QVariant(r.Selezionata ? Qt::Checked : Qt::Unchecked) : QVariant();
+    if (Ruolo == Qt::DisplayRole || Ruolo == Qt::EditRole)
+        return r.Testi[Indice.column()];
+    return {};
+}
+
+bool TModelloRegistroTelematico::setData(const QModelIndex& Indice, const QVariant& Valore, int Ruolo) {
+    if (!Indice.isValid() || size_t(Indice.row()) >= FRighe.size())
+        return false;
+    TRiga& r = FRighe[size_t(Indice.row())];
+    const int c = Indice.column();
+    if (c == crSelezione) {
+        if (Ruolo != Qt::CheckStateRole)
+            return false;
+        r.Selezionata = Valore.toInt() == Qt::Checked;
+    } else {
+        // The keys identify the row: the user does not change them.
+        if (Ruolo != Qt::EditRole || c == crKey1 || c == crKey2)
+            return false;
+        const QString testo = Valore.toString().trimmed();
+        if (c == crDataCreazione && !testo.isEmpty() && !QDate::fromString(testo, FormatoDataRegistro).isValid())
+            return false;
+        if ((c == crDataInvio || c == crDataRicevuta) && !DataAmmessa(testo))
+            return false;
+        r.Testi[c] = testo;
+    }
+    Q_EMIT dataChanged(Indice, Indice);
+    return true;
+}
+
+Qt::ItemFlags TModelloRegistroTelematico::flags(const QModelIndex& Indice) const {
+    if (!Indice.isValid())
+        return Qt::NoItemFlags;
+    if (Indice.column() == crSelezione)
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
+    if (Indice.column() == crKey1 || Indice.column() == crKey2)
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+QVariant TModelloRegistroTelematico::headerData(int Sezione, Qt::Orientation Orientamento, int Ruolo) const {
+    if (Orientamento == Qt::Horizontal && Ruolo == Qt::DisplayRole && Sezione >= 0 && Sezione < crNumeroColonne)
+        return QString::fromUtf8(Didascalie[Sezione]);
+    return {};
+}
+
+bool TModelloRegistroTelematico::DataAmmessa(const QString& Testo) const {
+    if (Testo.isEmpty())
+        return true;
+    const QDate d = QDate::fromString(Testo, FormatoDataRegistro);
+    return d.isValid() && d >= MinDate;
+}
+
+QStringList TModelloRegistroTelematico::StatiControllo() const {
+    QStringList l{StatoControllato, StatoPresenzaErrori, StatoDaControllare};
+    if (FProdottoInstallato)
+        l << StatoEsportatoInSendora;
+    return l;
+}
+
+QStringList TModelloRegistroTelematico::Esiti() {
+    return {QStringLiteral("FILE ACCOLTO"), QStringLiteral("FILE RESPINTO")};
+}
+
+bool TModelloRegistroTelematico::Carica(const TAvanzamento& Avanzamento) {
+    beginResetModel();
+    FRighe.clear();
+    bool letto = false;
+    try {
+        const QString tabella = TabellaRegistroTelematici();
+        if (!tabella.isEmpty()) {
+            const TTabellaAperta blocco(LockTabella(tabella, {}, false));
+            const TQueryAperta q(blocco ? EseguiQuery(SQLRighe(tabella)) : nullptr);
+            if (q) {
+                if (Avanzamento)
+                    Avanzamento(QStringLiteral("Tabella: ") + tabella, 0);
+                const QList<int> indici = IndiciColonne(q);
+                const int n = q->RecordCount();
+                FRighe.resize(size_t(n));
+                for (int i = 1; i <= n; ++i) {
+                    TRiga& r = FRighe[size_t(i - 1)];
+                    for (int c = crNomeFile; c < crNumeroColonne; ++c)
+                        r.Testi[c] = TestoCella(q->ValoreRiga(i, indici[c - crNomeFile]));
+                    r.Identita = Identita(q, i, indici);
+                    if (Avanzamento && i % 500 == 0)
+                        Avanzamento(QStringLiteral("Nome file telematico: ") + r.Testi[crNomeFile],
+                                    PercentualeSuTotale(n, i));
+                }
+                letto = true;
+            }
+        }
+    } catch (...) {
+        FRighe.clear();
+        SegnalaEccezione(QStringLiteral("LoadRegistroTelematico"));
+    }
+    endResetModel();
+    if (Avanzamento)
+        Avanzamento(QStringLiteral("Totale: ") + QString::number(FRighe.size()), 100);
+    return letto;
+}
+
+int TModelloRegistroTelematico::Salva(const TAvanzamento& Avanzamento) {
+    try {
+        const QString tabella = TabellaRegistroTelematici();
+        if (tabella.isEmpty())
+            return -1;
+        const TTabellaAperta blocco(LockTabella(tabella, {}, false));
+        const TQueryAperta q(blocco ? EseguiQuery(SQLRighe(tabella)) : nullptr);
+        if (!q)
+            return -1;
+        if (Avanzamento)
+            Avanzamento(QStringLiteral("Tabella: ") + tabella, 0);
+        // Each row read now, by what it held: a list row finds the one it was loaded from, or none
+        // when someone changed or removed it since.
+        const QList<int> indici = IndiciColonne(q);
+        QMultiHash<QString, int> segnalibri;
+        int numero = 1;
+        for (q->First(); !q->Eof(); q->Next(), ++numero)
+            segnalibri.insert(Identita(q, numero, indici), q->Segnalibro());
+        int salvate = 0;
+        const int n = int(FRighe.size());
+        for (int i = 0; i < n; ++i) {
+            TRiga& r = FRighe[size_t(i)];
+            if (Avanzamento)
+                Avanzamento(QStringLiteral("Nome file telematico: ") + r.Testi[crNomeFile], PercentualeSuTotale(n, i));
+            const auto trovata = segnalibri.find(r.Identita);
+            bool scritta = false;
+            if (trovata != segnalibri.end() && q->VaiASegnalibro(trovata.value())) {
+                segnalibri.erase(trovata);
+                try {
+                    q->Edit();
+                    for (const TColonnaRegistro c : ColonneSalvate)
+                        q->FieldByName(QString::fromLatin1(ColonneRegistro[c]))->SetAsString(r.Testi[c]);
+                    q->Post();
+                    QString nuova;
+                    for (const int k : indici) {
+                        const QVariant v = q->ValoreCorrente(k);
+                        nuova += (v.isNull() ? QStringLiteral("\x01") : v.toString()) + u'\x1f';
+                    }
+                    r.Identita = nuova;
+                    scritta = true;
+                } catch (const Exception&) {
+                    q->Cancel();
+                }
+            }
+            if (scritta)
+                ++salvate;
+            else
+                ViewMessaggio({QStringLiteral("Record non trovato:"), QStringLiteral("Tabella: ") + tabella,
+                               QStringLiteral("Nome file telematico: ") + r.Testi[crNomeFile]},
+                              QStringLiteral("Attenzione"), mtError);
+        }
+        if (Avanzamento)
+            Avanzamento(QStringLiteral("Totale: ") + QString::number(n), 100);
+        return salvate;
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("LoadRegistroTelematico"));
+        return -1;
+    }
+}
+
+void TModelloRegistroTelematico::SelDeselTutti(bool Valore) {
+    if (FRighe.empty())
+        return;
+    for (TRiga& r : FRighe)
+        r.Selezionata = Valore;
+    Q_EMIT dataChanged(index(0, crSelezione), index(int(FRighe.size()) - 1, crSelezione), {Qt::CheckStateRole});
+}
+
+int TModelloRegistroTelematico::Selezionate() const {
+    return int(std::count_if(FRighe.begin(), FRighe.end(), [](const TRiga& r) { return r.Selezionata; }));
+}
+
+QStringList TModelloRegistroTelematico::FileSelezionati() const {
+    QStringList l;
+    for (const TRiga& r : FRighe)
+        if (r.Selezionata)
+            l << r.Testi[crNomeFile];
+    return l;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The window
+
+TRegTelForm::TRegTelForm(bool ProdottoInstallato, QWidget* Parent)
+    : QDialog(Parent), FModello(new TModelloRegistroTelematico(this)) {
+    setWindowTitle(QStringLiteral("Registro telematico"));
+    FModello->SetProdottoInstallato(ProdottoInstallato);
+
+    auto* azioni = new QHBoxLayout;
+    ButtonSalva = new QPushButton(QStringLiteral("Salva modifiche"), this);
+    ButtonEsporta = new QPushButton(QStringLiteral("Esporta  tutto"), this);
+    ButtonSendora = new QPushButton(QStringLiteral("Esporta in Sendora"), this);
+    azioni->addWidget(ButtonSalva);
+    azioni->addWidget(ButtonEsporta);
+    azioni->addWidget(ButtonSendora);
+    BarSelezione = new QWidget(this);
+    auto* selezione = new QHBoxLayout(BarSelezione);
+    selezione->setContentsMargins(0, 0, 0, 0);
+    auto* tutti = new QPushButton(QStringLiteral("Seleziona tutti"), BarSelezione);
+    auto* nessuno = new QPushButton(QStringLiteral("Deseleziona tutti"), BarSelezione);
+    selezione->addWidget(tutti);
+    selezione->addWidget(nessuno);
+    azioni->addWidget(BarSelezione);
+    azioni->addStretch();
+
+    TreeListReg = new QTreeView(this);
+    TreeListReg->setRootIsDecorated(false);
+    TreeListReg->setUniformRowHeights(true);
+    TreeListReg->setModel(FModello);
+    TreeListReg->setItemDelegate(new TDelegatoRegistro(FModello, TreeListReg));
+    TreeListReg->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                 QAbstractItemView::AnyKeyPressed);
+
+    auto* barra = new QStatusBar(this);
+    PannelloTesto = new QLabel(barra);
+    cxProgressBar1 = new QProgressBar(barra);
+    cxProgressBar1->setRange(0, 100);
+    barra->addWidget(PannelloTesto, 1);
+    barra->addPermanentWidget(cxProgressBar1);
+    cxProgressBar1->hide();
+
+    auto* l = new QVBoxLayout(this);
+    l->addLayout(azioni);
+    l->addWidget(TreeListReg, 1);
+    l->addWidget(barra);
+
+    ButtonSendora->setEnabled(false);
+    if (!ProdottoInstallato) {
+        ButtonSendora->hide();
+        TreeListReg->setColumnHidden(crSelezione, true);
+        BarSelezione->hide();
+    }
+    connect(ButtonSalva, &QPushButton::clicked, this, [this] {
+        // The focus taken from an open editor posts its edit before the rows are written.
+        TreeListReg->setFocus();
+        Salva();
+    });
+    connect(ButtonEsporta, &QPushButton::clicked, this, [this] { EsportaLista(); });
+    connect(ButtonSendora, &QPushButton::clicked, this, [this] { ButtonSendoraClick(); });
+    connect(tutti, &QPushButton::clicked, this, [this] { SelDeselTutti(true); });
+    connect(nessuno, &QPushButton::clicked, this, [this] { SelDeselTutti(false); });
+    connect(FModello, &QAbstractItemModel::dataChanged, this, [this] { AggiornaButtonSendora(); });
+    connect(FModello, &QAbstractItemModel::modelReset, this, [this] { AggiornaButtonSendora(); });
+    resize(1000, 600);
+    AdattaFormAMainForm(this, true, true);
+}
+
+void TRegTelForm::showEvent(QShowEvent* Evento) {
+    QDialog::showEvent(Evento);
+    // The list is read once the window is on screen, so that its progress can be seen.
+    if (!FCaricato) {
+        FCaricato = true;
+        QTimer::singleShot(0, this, [this] { LoadRegistroTelematico(); });
+    }
+}
+
+void TRegTelForm::Avanzamento(const QString& Testo, int Percentuale) {
+    PannelloTesto->setText(Testo);
+    cxProgressBar1->setValue(Percentuale);
+}
+
+void TRegTelForm::LoadRegistroTelematico() {
+    FCaricato = true;
+    cxProgressBar1->setValue(0);
+    PannelloTesto->clear();
+    cxProgressBar1->show();
+    ImpostaCursore(Qt::WaitCursor);
+    FModello->Carica([this](const QString& t, int p) { Avanzamento(t, p); });
+    RipristinaCursore();
+    cxProgressBar1->hide();
+}
+
+void TRegTelForm::Salva() {
+    if (FModello->rowCount() == 0) {
+        ViewMessaggio({QStringLiteral("Nessun dato da salvare")}, {}, mtInformation);
+        return;
+    }
+    cxProgressBar1->show();
+    ImpostaCursore(Qt::WaitCursor);
+    const int salvate = FModello->Salva([this](const QString& t, int p) { Avanzamento(t, p); });
+    RipristinaCursore();
+    cxProgressBar1->hide();
+    if (salvate >= 0)
+        ViewMessaggio({QStringLiteral("Operazione completata")}, {}, mtInformation);
+}
+
+void TRegTelForm::EsportaLista() {
+    if (FModello->rowCount() == 0) {
+        ViewMessaggio({QStringLiteral("Nessun dato da esportare")}, {}, mtInformation);
+        return;
+    }
+    EsprtaInXLS(TreeListReg, QStringLiteral("Esporta.xlsx"));
+}
+
+void TRegTelForm::SelDeselTutti(bool Valore) {
+    if (FModello->rowCount() == 0)
+        return;
+    TreeListReg->setFocus();
+    FModello->SelDeselTutti(Valore);
+}
+
+void TRegTelForm::AggiornaButtonSendora() {
+    const bool abilitato = FModello->Selezionate() > 0;
+    if (ButtonSendora->isEnabled() != abilitato)
+        ButtonSendora->setEnabled(abilitato);
+}
+
+void TRegTelForm::ButtonSendoraClick() {
+    for (const QString& nome : FModello->FileSelezionati()) {
+        // The name comes from the register, which the user may edit: only a plain name is joined
+        // to the folder.
+        const QString percorso = PrgConf.Dirs.Telematici + nome;
+        if (!IsNomeFileSemplice(nome) || !QFileInfo(percorso).isFile()) {
+            ViewMessaggio({QStringLiteral("Errore file non trovato"), QStringLiteral("Nome file: ") + percorso}, {},
+                          mtInformation);
+            continue;
+        }
+        ProdottoInvio().ImportForniture2_1(percorso);
+        MemorizzaEsportatoInSendora(percorso);
+    }
+    if (FModello->rowCount() > 0)
+        ViewMessaggio({QStringLiteral("Operazione completata")}, {}, mtInformation);
+    LoadRegistroTelematico();
+}
+
+bool RegistroTelematico() {
+    try {
+        TRegTelForm f(!GetPathSendora().isEmpty(), MainForm);
+        Risponditore().EseguiFinestra(f);
+        return true;
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("RegistroTelematico"));
+        return false;
+    }
+}

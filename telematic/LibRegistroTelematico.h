@@ -1,0 +1,42 @@
+#pragma once
+
+// The telematic register: one row per supply file the program produced, per model code, followed
+// from its creation through the control run, the hand-over to the sending product and the
+// receipt. These are its store operations, without windows; each is complete in itself, takes
+// the register's table lock for its writes and leaves the register as it was when it fails.
+//
+// Dates are "dd/mm/yyyy" texts. A NULL and an empty sending date both mean "not sent".
+
+#include <QString>
+
+inline constexpr int IdResRegistroTelematici = 496;
+
+// The control states of a file.
+inline const QString StatoDaControllare = QStringLiteral("DA CONTROLLARE");
+inline const QString StatoControllato = QStringLiteral("CONTROLLATO");
+inline const QString StatoPresenzaErrori = QStringLiteral("PRESENZA ERRORI");
+inline const QString StatoEsportatoInSendora = QStringLiteral("ESPORTATO IN SENDORA");
+
+// The register's table; empty, after saying so, when its definition or its table is missing.
+QString TabellaRegistroTelematici();
+
+// The highest number of the model's files; 0 when there is none or the register cannot be read.
+int GetUltimoNumeroRegistroTelematici();
+// Whether a file of that name (the folder of Percorso left out) is registered under any model
+// code, ignoring case.
+bool EsisteFileNelRegistroTelematici(const QString& Percorso);
+// Registers a new file of the model: the next number, read under the register's lock so that two
+// workstations never share one. False when nothing was written (the cause said).
+bool MemorizzaRegistroTelematici(const QString& Percorso);
+// The control state of the file's row (found ignoring case). A name without a row changes nothing.
+bool MemorizzaDataControlloNelRegistroTelematici(const QString& Percorso, const QString& Stato);
+// The file's row handed to the sending product today.
+bool MemorizzaEsportatoInSendora(const QString& Percorso);
+// The sending date of the row of Nome + ".tel".
+bool MemorizzaDataInvioNelRegistroTelematici(const QString& Nome, const QString& Data);
+// A receipt: the row of Nome with its extension made ".tel" gets the sending and receipt dates,
+// the protocol and the outcome in upper case. IgnoraMaiuscole false finds the name exactly (the
+// sending product's receipts).
+bool ScriviEsitoNelRegistroTelematici(const QString& Nome, const QString& Protocollo, const QString& DataInvio,
+                                      const QString& DataRicevuta, const QString& Esito,
+                                      bool IgnoraMaiuscole = true);

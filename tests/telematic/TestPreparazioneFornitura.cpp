@@ -1,0 +1,152 @@
+// The returns that the active intermediary may send and the name of a supply file, on both
+// engines.
+
+#include "telematic/LibPreparazioneFornitura.h"
+#include "tests/telematic/TelematicoTest.h"
+
+#include <QFile>
+
+namespace test_preparazione_fornitura {
+
+class TestPreparazioneFornitura : public TTelematicoTest {
+protected:
+    void Prepara() override {
+        ASSERT_NO_FATAL_FAILURE(TTelematicoTest::Prepara());
+        // The intermediary's own returns, its clients' (verified or not, sent or not) and another
+        // intermediary's client.
+        ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaFrontespizio + QStringLiteral(" set key20 = \"X\"")));
+        InserisciFrontespizio(Proprio + QStringLiteral("_2"), {{"key20", "X"}});
+        InserisciFrontespizio(Cliente, {{"key4", Proprio}, {"key20", "X"}});
+        InserisciFrontespizio(Cliente + QStringLiteral("_2"), {{"key4", Proprio}, {"key20", "X"}, {"key99", "25121009301234567"}});
+        InserisciFrontespizio(NonVerificato, {{"key4", Proprio}});
+        InserisciFrontespizio(AltroCliente, {{"key4", Cliente}, {"key20", "X"}});
+        RisponditoreTest().Azzera();
+    }
+
+    // The active intermediary of that type; the keys selected, in order.
+    QStringList Seleziona(const QString& Tipo) {
+        ASSERT_TRUE_OR(EseguiSQL(QStringLiteral("delete from ") + TabellaIntermediari));
+        InserisciIntermediario(Proprio, {{"cognome", "ROSSI"}, {"nome", "MARIO"}, {"tipo_utent", Tipo}});
+        AzzeraIntermediarioAttivo();
+        EXPECT_TRUE(CaricaIntermediarioAttivo(Proprio));
+        RisponditoreTest().Azzera();
+        const int n = SelezionaDichiarazioniIntermediario(QStringLiteral("key1,cognome,nome"));
+        const QStringList chiavi = n > 0 ? RigheQuery(QStringLiteral("select key1 from #Selezione order by key1"))
+                                         : QStringList();
+        EXPECT_EQ(n, chiavi.size());
+        return chiavi;
+    }
+    static bool ASSERT_TRUE_OR(bool v) {
+        EXPECT_TRUE(v);
+        return v;
+    }
+
+    const QString NonVerificato = QStringLiteral("VRDGNN80A01H501U");
+    const QString AltroCliente = QStringLiteral("BNCLGU70A01F205Y");
+};
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestPreparazioneFornitura);
+
+TEST_P(TestPreparazioneFornitura, DichiarazioniDellIntermediario) {
+    const QString regole = QStringLiteral("La selezione avviene tramite le seguenti regole:\r\n"
+                                          " - la dichiarazione deve avere il flag \"Verificata\"\r\n");
+    const QString protocollo = QStringLiteral("\r\n - il campo protocollo ENTRATEL non deve essere compilato");
+    const struct {
+        const char* Tipo;
+        QStringList Chiavi;
+        QString Spiegazione;
+    } Casi[] = {
+        {"01", {Proprio, Proprio + "_2"},
+         regole + " - il dichiarante deve essere uguale al fornitore (Tipo fornitore 01 - 02)" + protocollo},
+        {"03", {Cliente}, regole + " - l'intermediario deve essere uguale al fornitore (Tipo fornitore 03 - 05)" + protocollo},
+        {"10", {Cliente}, regole + " - l'intermediario deve essere uguale al fornitore (Tipo fornitore 10 - 09)" + protocollo},
+        // A stored "99" is sent as "10" and follows its rule.
+        {"99", {Cliente}, regole + " - l'intermediario deve essere uguale al fornitore (Tipo fornitore 10 - 09)" + protocollo},
+        // A type without a rule selects nothing and says so.
+        {"07", {}, "Tipo fornitore non previsto: 07\r\nNessuna dichiarazione selezionata."},
+    };
+    for (const auto& c : Casi) {
+        SCOPED_TRACE(c.Tipo);
+        EXPECT_EQ(Seleziona(QString::fromLatin1(c.Tipo)), c.Chiavi);
+        EXPECT_EQ(TestiDialoghi(), QStringList{c.Spiegazione});
+    }
+    // The returns' columns asked for, and key4, go along.
+    Seleziona(QStringLiteral("10"));
+    EXPECT_EQ(RigheQuery(QStringLiteral("select key1, cognome, nome, key4 from #Selezione")),
+              QStringList{Cliente + QStringLiteral("|||") + Proprio});
+
+    // A table without the protocol column also selects the returns already sent.
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("alter table ") + TabellaFrontespizio + QStringLiteral(" drop column key99")));
+    EXPECT_EQ(Seleziona(QStringLiteral("10")), (QStringList{Cliente, Cliente + QStringLiteral("_2")}));
+    EXPECT_FALSE(TestiDialoghi().front().contains(QStringLiteral("protocollo")));
+
+    // Without an active intermediary nothing is selected.
+    AzzeraIntermediarioAttivo();
+    RisponditoreTest().Azzera();
+    EXPECT_EQ(SelezionaDichiarazioniIntermediario(QStringLiteral("key1")), 0);
+    EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Nessun intermediario attivo")});
+}
+
+TEST_P(TestPreparazioneFornitura, NomeDelFileTelematico) {
+    Registra(QStringLiteral("ZOV"), QStringLiteral("6"), QStringLiteral("gia.tel"));
+    EXPECT_EQ(PropostaNomeFileTelematico(QStringLiteral("ZOV")), QStringLiteral("1012_0007_ZOV.tel"));
+
+    // The proposal accepted: an empty file in the folder of files not yet checked.
+    QString nome;
+    NomeFileTelematico(true, QStringLiteral("ZOV"), nome);
+    EXPECT_EQ(nome, PrgConf.Dirs.TelematiciTemp + QStringLiteral("1012_0007_ZOV.tel"));
+    EXPECT_TRUE(QFile::exists(nome));
+    ASSERT_EQ(RisponditoreTest().Inputs().size(), 1u);
+    EXPECT_EQ(RisponditoreTest().Inputs().front().Titolo, QStringLiteral("Salva file telematico..."));
+    EXPECT_EQ(RisponditoreTest().Inputs().front().Domanda, QStringLiteral("Nome del file telematico"));
+
+    // A registered name is refused and asked again with the proposal; so are names that are not
+    // plain file names; Cancel gives up.
+    RisponditoreTest().Azzera();
+    for (const QString& n : {QStringLiteral("GIA.tel"), QStringLiteral("../a.tel"), QStringLiteral("a/b.tel"),
+                             QString(), QStringLiteral("a\x01" "b.tel"), QString(300, u'x')})
+        RisponditoreTest().AccodaInput(n);
+    RisponditoreTest().AccodaInput(std::nullopt);
+    NomeFileTelematico(true, QStringLiteral("ZOV"), nome);
+    EXPECT_EQ(nome, QString());
+    EXPECT_EQ(RisponditoreTest().Inputs().size(), 7u);
+    for (const auto& r : RisponditoreTest().Inputs())
+        EXPECT_EQ(r.Valore, QStringLiteral("1012_0007_ZOV.tel"));
+    const QStringList d = TestiDialoghi();
+    ASSERT_EQ(d.size(), 6) << MessaggiMostrati();
+    EXPECT_EQ(d.front(), QStringLiteral("Il nome del file è già stato utilizzato: GIA.tel"));
+    for (int i = 1; i < d.size(); ++i)
+        EXPECT_TRUE(d[i].startsWith(QStringLiteral("Nome del file non valido: "))) << d[i].toStdString();
+    EXPECT_FALSE(QFile::exists(PrgConf.Dirs.TelematiciTemp + QStringLiteral("../a.tel")));
+
+    // A file of that name already checked: overwritten only when the user agrees.
+    QFile controllato(PrgConf.Dirs.Telematici + QStringLiteral("doppio.tel"));
+    ASSERT_TRUE(controllato.open(QIODevice::WriteOnly));
+    controllato.close();
+    for (const int risposta : {RispostaNo, RispostaSi}) {
+        RisponditoreTest().Azzera();
+        RisponditoreTest().AccodaInput(QStringLiteral("doppio.tel"));
+        RisponditoreTest().AccodaRisultato(risposta);
+        NomeFileTelematico(true, QStringLiteral("ZOV"), nome);
+        EXPECT_EQ(nome, risposta == RispostaNo ? QString() : PrgConf.Dirs.TelematiciTemp + QStringLiteral("doppio.tel"));
+        EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Il file: ") + controllato.fileName() +
+                                               QStringLiteral("\r\ne' già presente nella cartella TELEMATICI!\r\n"
+                                                              "Sovrascrivo?")});
+    }
+
+    // Batch mode asks nothing: the porting folder and the supply code with the year.
+    RisponditoreTest().Azzera();
+    PrgConf.CommandLine.ExpoDV = true;
+    NomeFileTelematico(true, QStringLiteral("ZOV"), nome);
+    EXPECT_EQ(nome, PrgConf.Dirs.Porting + QStringLiteral("RPF252025"));
+    EXPECT_TRUE(QFile::exists(nome));
+    EXPECT_TRUE(RisponditoreTest().Inputs().empty());
+    PrgConf.CommandLine.ExpoDV = false;
+
+    // The 12th file of the year written on 3 January.
+    Registra(QStringLiteral("ZOV"), QStringLiteral("11"), QStringLiteral("undici.tel"));
+    FissaAdesso(QDateTime(QDate(2026, 1, 3), QTime(8, 0)));
+    EXPECT_EQ(PropostaNomeFileTelematico(QStringLiteral("ZOV")), QStringLiteral("0301_0012_ZOV.tel"));
+}
+
+} // namespace test_preparazione_fornitura

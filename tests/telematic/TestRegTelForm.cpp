@@ -1,0 +1,191 @@
+// The register window: the model code's rows, corrections checked and saved to the rows they came
+// from, the export, and the hand-over to the sending product when it is installed; on both
+// engines.
+
+#include "framework/LibUtilsFile.h"
+#include "telematic/LibRegTelForm.h"
+#include "telematic/LibRegistroTelematico.h"
+#include "tests/support/ProdottoInvioTest.h"
+#include "tests/telematic/TelematicoTest.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeView>
+
+namespace test_reg_tel_form {
+
+class TestRegTelForm : public TTelematicoTest {
+protected:
+    void Prepara() override {
+        ASSERT_NO_FATAL_FAILURE(TTelematicoTest::Prepara());
+        Registra(QStringLiteral("ZOV"), QStringLiteral("1"), QStringLiteral("1012_0001_ZOV.tel"),
+                 {{"intermed", Proprio}, {"dtcreazion", "10/12/2025"}, {"stcontroll", "DA CONTROLLARE"}});
+        Registra(QStringLiteral("zov"), QStringLiteral("2"), QStringLiteral("1012_0002_zov.tel"));
+        Registra(QStringLiteral("ZSP"), QStringLiteral("3"), QStringLiteral("altro.tel"));
+        Registra(QStringLiteral("ZOV"), {}, QStringLiteral("senza-numero.tel"));
+        RisponditoreTest().Azzera();
+    }
+    // The window as RegistroTelematico shows it, loaded as on screen, handed to Prova.
+    void Finestra(const std::function<void(TRegTelForm&)>& Prova) {
+        bool vista = false;
+        RisponditoreTest().AccodaFinestra([&](QDialog& d) {
+            auto& f = dynamic_cast<TRegTelForm&>(d);
+            f.show();
+            QApplication::processEvents();
+            vista = true;
+            Prova(f);
+            return 0;
+        });
+        EXPECT_TRUE(RegistroTelematico());
+        EXPECT_TRUE(vista);
+    }
+    static QStringList Colonna(const TModelloRegistroTelematico& m, int c) {
+        QStringList l;
+        for (int r = 0; r < m.rowCount(); ++r)
+            l << m.data(m.index(r, c)).toString();
+        return l;
+    }
+};
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestRegTelForm);
+
+TEST_P(TestRegTelForm, CorrezioniSalvateNelleRigheDiOrigine) {
+    TModelloRegistroTelematico m;
+    ASSERT_TRUE(m.Carica());
+    // The model code's rows in other letters too; the keys shown, not editable.
+    EXPECT_EQ(Colonna(m, crNomeFile), (QStringList{QStringLiteral("senza-numero.tel"), QStringLiteral("1012_0001_ZOV.tel"),
+                                                   QStringLiteral("1012_0002_zov.tel")}));
+    EXPECT_EQ(Colonna(m, crKey2), (QStringList{QString(), QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(m.headerData(crDataInvio, Qt::Horizontal).toString(), QStringLiteral("Data invio"));
+    EXPECT_FALSE(m.flags(m.index(1, crKey1)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(m.setData(m.index(1, crKey2), QStringLiteral("5")));
+
+    // The sending and receipt dates: not before 01/01/2025, empty accepted.
+    const struct {
+        const char* Testo;
+        bool Ammessa;
+    } Date[] = {{"31/12/2024", false}, {"", true}, {"01/01/2025", true}, {"31/02/2025", false}, {"domani", false}};
+    for (const auto& d : Date) {
+        SCOPED_TRACE(d.Testo);
+        EXPECT_EQ(m.setData(m.index(1, crDataInvio), QString::fromLatin1(d.Testo)), d.Ammessa);
+        EXPECT_EQ(m.setData(m.index(1, crDataRicevuta), QString::fromLatin1(d.Testo)), d.Ammessa);
+    }
+
+    // Every editable column of the row, and the row without a number, saved where they came from.
+    const QStringList valori{QStringLiteral("nuovo.tel"),   QStringLiteral("BNCLGU70A01F205X"),
+                             QStringLiteral("11/12/2025"),  QStringLiteral("CONTROLLATO"),
+                             QStringLiteral("12/12/2025"),  QStringLiteral("13/12/2025"),
+                             QStringLiteral("P123"),        QStringLiteral("FILE ACCOLTO")};
+    const int colonne[] = {crNomeFile,  crIntermediario, crDataCreazione, crStatoControllo,
+                           crDataInvio, crDataRicevuta,  crProtocollo,    crEsito};
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(m.setData(m.index(1, colonne[i]), valori[i]));
+    ASSERT_TRUE(m.setData(m.index(0, crProtocollo), QStringLiteral("P0")));
+    EXPECT_EQ(m.Salva(), 3);
+    const QString tutte = QStringLiteral("key1, key2, nomefile, intermed, dtcreazion, stcontroll, dtinvio, dtricevuta, "
+                                         "protocollo, stato");
+    EXPECT_TRUE(Registro(tutte).contains(QStringLiteral("ZOV|1|") + valori.join(u'|')));
+    EXPECT_EQ(RigheQuery(QStringLiteral("select protocollo from ") + TabellaRegistro +
+                         QStringLiteral(" where nomefile = \"senza-numero.tel\"")),
+              QStringList{QStringLiteral("P0")});
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+
+    // Saved again, after another workstation changed one of the rows: that row is named, the
+    // others are saved.
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaRegistro +
+                          QStringLiteral(" set stato = \"FILE RESPINTO\" where key2 = 2")));
+    ASSERT_TRUE(m.setData(m.index(1, crProtocollo), QStringLiteral("P456")));
+    ASSERT_TRUE(m.setData(m.index(2, crProtocollo), QStringLiteral("PERSO")));
+    EXPECT_EQ(m.Salva(), 2);
+    EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Record non trovato:\r\nTabella: ") + TabellaRegistro +
+                                           QStringLiteral("\r\nNome file telematico: 1012_0002_zov.tel")});
+    EXPECT_EQ(RigheQuery(QStringLiteral("select key2, protocollo, stato from ") + TabellaRegistro +
+                         QStringLiteral(" where key2 in (1, 2) order by key2")),
+              (QStringList{QStringLiteral("1|P456|FILE ACCOLTO"), QStringLiteral("2||FILE RESPINTO")}));
+}
+
+TEST_P(TestRegTelForm, FinestraSenzaProdottoDInvio) {
+    const QString xlsx = Cartella.Percorso(QStringLiteral("registro.xlsx"));
+    Finestra([&](TRegTelForm& f) {
+        EXPECT_EQ(f.Modello()->rowCount(), 3);
+        EXPECT_EQ(f.PannelloTesto->text(), QStringLiteral("Totale: 3"));
+        EXPECT_TRUE(f.TreeListReg->isColumnHidden(crSelezione));
+        EXPECT_TRUE(f.ButtonSendora->isHidden());
+        EXPECT_TRUE(f.BarSelezione->isHidden());
+        EXPECT_EQ(f.Modello()->StatiControllo().size(), 3);
+        RisponditoreTest().AccodaFile(xlsx);
+        RisponditoreTest().AccodaRisultato(RispostaNo); // "Vuoi aprire il file"
+        f.EsportaLista();
+    });
+    EXPECT_TRUE(QFile::exists(xlsx)) << MessaggiMostrati();
+    EXPECT_TRUE(LeggiFileTest(xlsx).startsWith("PK"));
+
+    // A model code without rows: nothing to export or save.
+    PrgConf.AppInfo.Sigla = QStringLiteral("ZIV");
+    RisponditoreTest().Azzera();
+    Finestra([](TRegTelForm& f) {
+        EXPECT_EQ(f.Modello()->rowCount(), 0);
+        f.EsportaLista();
+        f.Salva();
+    });
+    EXPECT_EQ(TestiDialoghi(), (QStringList{QStringLiteral("Nessun dato da esportare"), QStringLiteral("Nessun dato da salvare")}));
+}
+
+TEST_P(TestRegTelForm, EsportazioneNelProdottoDInvio) {
+    const QString installazione = Cartella.Percorso(QStringLiteral("sendora"));
+    ASSERT_TRUE(WriteRegString(HKEY_LOCAL_MACHINE, QStringLiteral("\\SOFTWARE\\AutoSetupInfo\\PVXQUIB"),
+                               QStringLiteral("programpath"), installazione, false));
+    TProdottoInvioTest* doppio = TProdottoInvioTest::Installa();
+    const QString presente = PrgConf.Dirs.Telematici + QStringLiteral("1012_0001_ZOV.tel");
+    QFile file(presente);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    Finestra([&](TRegTelForm& f) {
+        EXPECT_FALSE(f.TreeListReg->isColumnHidden(crSelezione));
+        EXPECT_FALSE(f.ButtonSendora->isHidden());
+        EXPECT_FALSE(f.BarSelezione->isHidden());
+        EXPECT_FALSE(f.ButtonSendora->isEnabled());
+        EXPECT_TRUE(f.Modello()->StatiControllo().contains(StatoEsportatoInSendora));
+        // A tick enables the button, the last one taken away disables it.
+        TModelloRegistroTelematico& m = *f.Modello();
+        ASSERT_TRUE(m.setData(m.index(1, crSelezione), Qt::Checked, Qt::CheckStateRole));
+        EXPECT_TRUE(f.ButtonSendora->isEnabled());
+        ASSERT_TRUE(m.setData(m.index(1, crSelezione), Qt::Unchecked, Qt::CheckStateRole));
+        EXPECT_FALSE(f.ButtonSendora->isEnabled());
+        f.SelDeselTutti(true);
+        EXPECT_EQ(m.Selezionate(), 3);
+        EXPECT_TRUE(f.ButtonSendora->isEnabled());
+        // The files not in the folder are named and the others go on; the list is read again.
+        f.ButtonSendoraClick();
+        EXPECT_EQ(m.Selezionate(), 0);
+        EXPECT_FALSE(f.ButtonSendora->isEnabled());
+    });
+    EXPECT_EQ(doppio->Chiamate, QStringList{QStringLiteral("ImportForniture2_1 ") + presente});
+    const QString mancante = QStringLiteral("Errore file non trovato\r\nNome file: ") + PrgConf.Dirs.Telematici;
+    EXPECT_EQ(TestiDialoghi(), (QStringList{mancante + QStringLiteral("senza-numero.tel"),
+                                            mancante + QStringLiteral("1012_0002_zov.tel"),
+                                            QStringLiteral("Operazione completata")}));
+    EXPECT_EQ(Registro(QStringLiteral("key2, stcontroll, dtinvio")),
+              (QStringList{QStringLiteral("||"), QStringLiteral("1|ESPORTATO IN SENDORA|10/12/2025"),
+                           QStringLiteral("2||"), QStringLiteral("3||")}));
+
+    // A name in the register that is a path is never joined to the folder, even when the file it
+    // points to exists.
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaRegistro +
+                          QStringLiteral(" set nomefile = \"../fuori.tel\" where key2 = 2")));
+    QFile fuori(PrgConf.Dirs.Telematici + QStringLiteral("../fuori.tel"));
+    ASSERT_TRUE(fuori.open(QIODevice::WriteOnly));
+    fuori.close();
+    doppio->Chiamate.clear();
+    RisponditoreTest().Azzera();
+    Finestra([&](TRegTelForm& f) {
+        ASSERT_TRUE(f.Modello()->setData(f.Modello()->index(2, crSelezione), Qt::Checked, Qt::CheckStateRole));
+        f.ButtonSendoraClick();
+    });
+    EXPECT_TRUE(doppio->Chiamate.isEmpty());
+    EXPECT_EQ(TestiDialoghi().front(), mancante + QStringLiteral("../fuori.tel"));
+}
+
+} // namespace test_reg_tel_form
