@@ -4,6 +4,7 @@
 #include "sections/AdAliquotaMedia.h"
 #include "sections/LibModuloQuadro.h"
 #include "sections/QuadroCE.h"
+#include "sections/QuadroCP.h"
 #include "sections/QuadroCR.h"
 #include "sections/QuadroFamiliari.h"
 #include "sections/QuadroFrontespizio.h"
@@ -20,12 +21,15 @@
 #include "sections/QuadroRPSezIII.h"
 #include "sections/QuadroRPSezIV.h"
 #include "sections/QuadroPerdite.h"
+#include "sections/QuadroPrevidenza.h"
 #include "sections/QuadroRQ.h"
 #include "sections/QuadroRR.h"
 #include "sections/QuadroRS.h"
 #include "sections/QuadroRT.h"
 #include "sections/QuadroRV.h"
+#include "sections/QuadroRW.h"
 #include "sections/QuadroRX.h"
+#include "sections/QuadroTR.h"
 
 void RegistraServiziQuadri() {
     TServiziProgramma& s = ServiziProgramma();
@@ -65,5 +69,9 @@ void RegistraServiziQuadri() {
     s.RicalcolaQuadroRV = RicalcolaQuadroRV;
     s.ApriQuadroRX = ApriQuadroRX;
     s.RicalcolaQuadroRX = RicalcolaQuadroRX;
+    s.ApriQuadroRW = ApriQuadroRW;
+    s.ApriMascheraPrevidenzaComplementare = ApriMascheraPrevidenzaComplementare;
+    s.ApriQuadroTR = ApriQuadroTR;
+    s.ApriQuadroCP = ApriQuadroCP;
     CalcoloAliquotaMedia = CalcolaAliquotaMedia;
 }
