@@ -84,7 +84,7 @@ std::optional<double> LeggiRFRG() {
 }
 
 std::optional<TAltriElementiTR> LeggiAltriElementi() {
-    const auto conCodice = [](const char* Codice, const char* ColonnaCodice, const char* Importo) {
+    const auto conCodice = [](const char* Codice, const char* ColonnaCodice, const char* Importo) -> QString {
         return QLatin1String("case when trim(") + QLatin1String(ColonnaCodice) + QLatin1String(") = \"") +
                QLatin1String(Codice) + QLatin1String("\" then coalesce(") + QLatin1String(Importo) +
                QLatin1String(", 0) else 0 end");
