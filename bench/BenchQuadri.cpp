@@ -1098,6 +1098,16 @@ private:
     bool FPronte = false;
 };
 
+// The reference of a run: the statements the program sent, replayed prepared in each iteration.
+void MisuraRiferimento(benchmark::State& State, const TAmbiente& a, const QList<TInviata>& Inviate) {
+    TIstruzioniPreparate riferimento(a.NomeConnessioneDiretta, Inviate);
+    if (!riferimento.Pronte())
+        return State.SkipWithError("istruzioni non preparate");
+    for (auto _ : State)
+        if (!riferimento.Esegui())
+            return State.SkipWithError("istruzioni non eseguite");
+}
+
 // Runs Misura inside the section's mask, opened on Key1 without controls.
 bool NellaMaschera(const QString& Key1, const std::function<bool()>& Apri, const std::function<void()>& Misura) {
     bool eseguito = false;
@@ -1136,12 +1146,7 @@ void TotaliRW(benchmark::State& State) {
                 return State.SkipWithError("totali non scritti");
         return;
     }
-    TIstruzioniPreparate riferimento(a->NomeConnessioneDiretta, inviate.front());
-    if (!riferimento.Pronte())
-        return State.SkipWithError("istruzioni non preparate");
-    for (auto _ : State)
-        if (!riferimento.Esegui())
-            return State.SkipWithError("istruzioni non eseguite");
+    MisuraRiferimento(State, *a, inviate.front());
 }
 
 // RW's calcolo after the value of module 1 was left, on the first element's mask without controls
@@ -1201,12 +1206,7 @@ void RipresaTR(benchmark::State& State) {
     State.counters["istruzioni"] = double(inviate.front().size());
     if (State.range(1) == 0)
         return;
-    TIstruzioniPreparate riferimento(a->NomeConnessioneDiretta, inviate.front());
-    if (!riferimento.Pronte())
-        return State.SkipWithError("istruzioni non preparate");
-    for (auto _ : State)
-        if (!riferimento.Esegui())
-            return State.SkipWithError("istruzioni non eseguite");
+    MisuraRiferimento(State, *a, inviate.front());
 }
 
 // One engine at a time owns the program's globals: every run of SQLite first, then PostgreSQL's;

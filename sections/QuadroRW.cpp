@@ -144,27 +144,32 @@ std::optional<int> LeggiIntero(int IdMask) {
     return GetMaskInteger(IdMask);
 }
 
+// The module's amounts, by their offset from the module's first field.
+constexpr std::pair<int, double TModuloRW::*> ImportiModulo[] = {
+    {Quota, &TModuloRW::Quota},
+    {Valore, &TModuloRW::Valore},
+    {ValoreMassimo, &TModuloRW::ValoreMassimo},
+    {Credito, &TModuloRW::Credito},
+    {DetrazioneIVIE, &TModuloRW::DetrazioneIVIE},
+    {ImportoTitolare, &TModuloRW::ImportoTitolare},
+    {IVAFE, &TModuloRW::IVAFE},
+    {IVAFENetta, &TModuloRW::IVAFENetta},
+    {IVIE, &TModuloRW::IVIE},
+    {IVIENetta, &TModuloRW::IVIENetta},
+    {Cripto, &TModuloRW::Cripto},
+    {CriptoNetta, &TModuloRW::CriptoNetta}};
+
 TModuloRW LeggiModulo(int N) {
     const int b = Basi[N];
     TModuloRW m;
     m.TipoContribuente = GetMaskString(b + TipoContribuente);
     m.Codice = GetMaskString(b + CodiceBene);
-    m.Quota = GetMaskFloat(b + Quota);
-    m.Valore = GetMaskFloat(b + Valore);
-    m.ValoreMassimo = GetMaskFloat(b + ValoreMassimo);
+    for (const auto& [scarto, importo] : ImportiModulo)
+        m.*importo = GetMaskFloat(b + scarto);
     m.Giorni = LeggiIntero(b + Giorni);
     m.Mesi = LeggiIntero(b + Mesi);
-    m.Credito = GetMaskFloat(b + Credito);
-    m.DetrazioneIVIE = GetMaskFloat(b + DetrazioneIVIE);
-    m.ImportoTitolare = GetMaskFloat(b + ImportoTitolare);
     m.SoloMonitoraggio = Pieno(b + SoloMonitoraggio);
     m.AliquotaMaggiorata = Pieno(AliquotaMaggiorata[N]);
-    m.IVAFE = GetMaskFloat(b + IVAFE);
-    m.IVAFENetta = GetMaskFloat(b + IVAFENetta);
-    m.IVIE = GetMaskFloat(b + IVIE);
-    m.IVIENetta = GetMaskFloat(b + IVIENetta);
-    m.Cripto = GetMaskFloat(b + Cripto);
-    m.CriptoNetta = GetMaskFloat(b + CriptoNetta);
     return m;
 }
 
@@ -180,26 +185,12 @@ void ScriviIntero(int IdMask, const std::optional<int>& Prima, const std::option
 // Writes what the calcolo changed; answers the module as its fields stored it (cents).
 TModuloRW ScriviModulo(int N, const TModuloRW& Prima, const TModuloRW& Dopo) {
     const int b = Basi[N];
-    const std::pair<int, std::pair<double, double>> importi[] = {
-        {ValoreMassimo, {Prima.ValoreMassimo, Dopo.ValoreMassimo}},
-        {Credito, {Prima.Credito, Dopo.Credito}},
-        {DetrazioneIVIE, {Prima.DetrazioneIVIE, Dopo.DetrazioneIVIE}},
-        {ImportoTitolare, {Prima.ImportoTitolare, Dopo.ImportoTitolare}},
-        {IVAFE, {Prima.IVAFE, Dopo.IVAFE}},
-        {IVAFENetta, {Prima.IVAFENetta, Dopo.IVAFENetta}},
-        {IVIE, {Prima.IVIE, Dopo.IVIE}},
-        {IVIENetta, {Prima.IVIENetta, Dopo.IVIENetta}},
-        {Cripto, {Prima.Cripto, Dopo.Cripto}},
-        {CriptoNetta, {Prima.CriptoNetta, Dopo.CriptoNetta}}};
-    for (const auto& [offset, valori] : importi)
-        if (valori.first != valori.second)
-            SetMaskFloat(b + offset, valori.second);
+    TModuloRW scritto = Dopo;
+    for (const auto& [scarto, importo] : ImportiModulo)
+        if (Prima.*importo != Dopo.*importo)
+            scritto.*importo = ScriviImporto(b + scarto, Dopo.*importo);
     ScriviIntero(b + Giorni, Prima.Giorni, Dopo.Giorni);
     ScriviIntero(b + Mesi, Prima.Mesi, Dopo.Mesi);
-    TModuloRW scritto = Dopo;
-    scritto.IVAFENetta = GetMaskFloat(b + IVAFENetta);
-    scritto.IVIENetta = GetMaskFloat(b + IVIENetta);
-    scritto.CriptoNetta = GetMaskFloat(b + CriptoNetta);
     return scritto;
 }
 
