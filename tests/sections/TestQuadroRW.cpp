@@ -250,6 +250,22 @@ TEST_P(TestQuadroRW, AccontiDelleCriptoAttivita) {
     conCripto("ENC", 0, 0);
 }
 
+// Crypto-assets saved on another element: the first element's totals and advances follow, so that
+// the F24 hand-over never passes advances of an earlier total.
+TEST_P(TestQuadroRW, AccontiDaUnAltroElemento) {
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRW, Estesa, {{"key2", "1"}}));
+    EXPECT_TRUE(Apri([](TMaskForm& F, TVistaMaskFormTest& V) {
+        F.NuovoElemento();
+        ASSERT_EQ(GetMaskInteger(Elemento), 2);
+        Compila(V, 0, {{CodiceBene, "21"}, {Quota, "100"}, {Valore, "500000"}, {Giorni, "365"}});
+        ASSERT_TRUE(F.SalvaMaschera(false, true)) << MessaggiMostrati();
+    }));
+    EXPECT_DOUBLE_EQ(Letto(Estesa, "rw0801"), 1000);
+    EXPECT_DOUBLE_EQ(Letto(Estesa, "rw0805"), 1000);
+    EXPECT_DOUBLE_EQ(Letto(Estesa, "rw081acconto"), 400);
+    EXPECT_DOUBLE_EQ(Letto(Estesa, "rw082acconto"), 600);
+}
+
 // Last year's RX excess of IVAFE and IVIE, and its Debiti advances when none is typed; the first
 // return's rows of last year are not read. Without last year's tables the fields keep what they
 // hold.
