@@ -15,13 +15,19 @@
 // a return of 1 and of 5 modules, each with its 71 coded rows of other variations filled
 // (statements per module beyond the first: a constant), against the very statements it sent
 // replayed as plain prepared QSqlQuery over RF's rows as the program read them, with RF's table
-// held as the program holds it; and one return's chain after a save of its losses (RE, RF, RG, RD
-// recomputed in this order; statements of the chain). RW: the totals written onto the first
-// element after a save, on a return of 50 elements (statements: one summed read and one keyed
-// update), against the very two statements replayed prepared; its calcolo after a field is left,
-// on the mask without controls, against the same arithmetic on plain values. TR: its ripresa on a
-// return with 5 RF modules (statements stated), against the very reads replayed prepared.
-// PostgreSQL runs when ZOV_PG_HOST names a server.
+// held as the program holds it; and one return's chain after a save of its losses (RE, RF, RG, RH
+// section 3, RD and LM recomputed in this order; statements of the chain). RX and LM: their
+// recompute of 200 returns, each with a row in every source the two read (DI with three codes),
+// against the very statements they sent replayed as plain prepared QSqlQuery over the section's
+// rows as the program read them (statements per return: a constant of the section; reads the
+// engine plans as a read of a whole table: none). CE and RR I: the calcolo after a field is left,
+// on the mask without controls, against the same arithmetic in plain memory (statements per field
+// exit: none). RW: the totals written onto the first element after a save, on a return of 50
+// elements (statements: one summed read and one keyed update), against the very two statements
+// replayed prepared; its calcolo after a field is left, on the mask without controls, against the
+// same arithmetic on plain values. TR: its ripresa on a return with 5 RF modules (statements
+// stated), against the very reads replayed prepared. PostgreSQL runs when ZOV_PG_HOST names a
+// server.
 
 #include "bench/BenchComune.h"
 #include "bench/BenchModello.h"
@@ -37,7 +43,11 @@
 #include "sections/Addistinta_mutui.h"
 #include "sections/LibListeRFRG.h"
 #include "sections/LibQuadriImpresa.h"
+#include "sections/QuadroCE.h"
+#include "sections/QuadroLM.h"
 #include "sections/QuadroRC.h"
+#include "sections/QuadroRR.h"
+#include "sections/QuadroRX.h"
 #include "sections/QuadroPerdite.h"
 #include "sections/QuadroRD.h"
 #include "sections/QuadroRE.h"
@@ -582,7 +592,7 @@ struct TAmbienteImpresa : TAmbienteMotore {
 };
 
 // The RF returns: one of 1 module and one of 5; the chain's return has RE, 5 modules of RF, one of
-// RG, RD, and its losses of previous years.
+// RG, RH section 3, RD, LM, and its losses of previous years.
 const int ModuliRF[] = {1, 5};
 QString CodiceRF(int Moduli) {
     return QStringLiteral("RSSMRA80A01H7%1U").arg(Moduli, 2, 10, QLatin1Char('0'));
@@ -671,14 +681,20 @@ bool RiempiImpresa(const TAmbienteImpresa& a) {
            ScriviRiga(a, IdResRE, CodiceCatena, 0, {{reCompensi, 40000}}) &&
            ScriviRiga(a, 32, CodiceCatena, 1, {{CampiImpresa::Attivita, QStringLiteral("471100")}, {CampiRG::Ricavi, 50000}}) &&
            ScriviRiga(a, 30, CodiceCatena, 0, {{CampiRD::Attivita, QStringLiteral("011100")}, {CampiRD::AltriImporti, 10000}}) &&
+           ScriviRiga(a, 26, CodiceCatena, 0, {{CampiRH::PerditeLimitate, 100}}) &&
+           ScriviRiga(a, IdResLM, CodiceCatena, 1,
+                      {{CampoLM::PerditeForfetario1, QStringLiteral("X")}, {CampoLM::Coefficiente(0), QStringLiteral("78")},
+                       {CampoLM::RicaviForfetario(0), 10000}}) &&
            perdite.exec("insert into " + GetNomeTabellaDaIdRes(4) +
-                        " (key1, util_e_07, util_f_02, util_g_02, util_d_02) values ('" + CodiceCatena +
-                        "', 100, 100, 100, 100)");
+                        " (key1, util_e_07, util_f_02, util_g_02, util_d_02, util_h_07, util_cm_02) values ('" +
+                        CodiceCatena + "', 100, 100, 100, 100, 100, 100)");
 }
 
-// RH's returns and RS's holder with the two family members (below, with their runs).
+// RH's returns, RS's holder with the two family members, the RX and LM returns (below, with their
+// runs).
 bool RiempiRH(const TAmbienteImpresa& a);
 bool RiempiPassaggio(const TAmbienteImpresa& a);
+bool RiempiRXLM(const TAmbienteImpresa& a);
 QString PopolaImpresa(TMotoreDB Motore, TAmbienteImpresa& a);
 
 TAmbientiMotori<TAmbienteImpresa> AmbientiImpresa(QStringLiteral("quadriimpresa"), PopolaImpresa,
@@ -705,7 +721,8 @@ QString PopolaImpresa(TMotoreDB Motore, TAmbienteImpresa& a) {
     a.RF = GetNomeTabellaDaIdRes(27);
     if (QString Errore = AmbientiImpresa.ApriConnessioneDiretta(Motore, a); !Errore.isEmpty())
         return Errore;
-    if (RigheCodificateRF().size() != 71 || !RiempiImpresa(a) || !RiempiRH(a) || !RiempiPassaggio(a))
+    if (RigheCodificateRF().size() != 71 || !RiempiImpresa(a) || !RiempiRH(a) || !RiempiPassaggio(a) ||
+        !RiempiRXLM(a))
         return QStringLiteral("righe di prova non scritte");
     return {};
 }
@@ -771,7 +788,7 @@ bool CambiaPerdite(const TAmbienteImpresa& a) {
     const QString v = QString::number(100 + Giro % 200);
     QSqlQuery q(QSqlDatabase::database(a.NomeConnessioneDiretta, false));
     return q.exec("update " + GetNomeTabellaDaIdRes(4) + " set util_e_07 = " + v + ", util_f_02 = " + v +
-                  ", util_g_02 = " + v + ", util_d_02 = " + v);
+                  ", util_g_02 = " + v + ", util_d_02 = " + v + ", util_h_07 = " + v + ", util_cm_02 = " + v);
 }
 
 bool CatenaPerdite() {
@@ -948,6 +965,236 @@ void PassaggioFamiliari(benchmark::State& State) {
     State.counters["istruzioni"] = double(istruzioni);
 }
 
+// ---- RX and LM over 200 returns, CE's and RR I's calcolo ----
+
+// The RX and LM returns: each with a row in every source the two recomputes read.
+QString CodiceRXLM(int i) {
+    return QStringLiteral("RSSMRA80A01L%1U").arg(i, 3, 10, QLatin1Char('0'));
+}
+
+// A source's row of each return: its columns and their values (key2 1 where the table has
+// repeated rows). DI has three, of the codes whose payments RX1, RX2 and RX4 subtract. RW is not
+// shipped: RX's lines 25 to 27 read nothing.
+struct TFonteDichiarazione {
+    int IdRes;
+    const char* Colonne;
+    const char* Valori;
+};
+const TFonteDichiarazione FontiRXLM[] = {
+    {3, "cognome, nome, eventi2002", "'ROSSI', 'MARIO', ''"},
+    {IdResRNSaldo, "n40, n41_2, n23, n28_2", "1000, 1150, 10, 5"},
+    {23, "q4, q5, q29_2", "10, 20, 30"},
+    {17, "v7, v8, v15", "100, 30, 50"},
+    {28, "rb011011", "500"},
+    {7, "rc004010, rc016010_24", "30, 20"},
+    {16, "rm032003, rm008006, rm062005", "15, 5, 25"},
+    {73, "rt64, rt90", "40, 35"},
+    {IdResLM, "impresa, cm4, cm5, cm15, lm_901, lm_908, lm_910", "'X', 20000, 5000, 80, 'X', '78', 10000"},
+    {48, "cp001005, cp00105a", "100, 70"},
+    {34, "rs00610a, rs19_10", "30, 10"},
+    {84, "di001001, di001003", "'4001', 20"},
+    {84, "di001001, di001003", "'3801', 15"},
+    {84, "di001001, di001003", "'1842', 25"},
+    {42, "cr7_1, cr11_5_10, cr8_1", "100, 200, 300"},
+    {IdResCE, "ce026001", "40"},
+    {26, "h22", "5"},
+    {27, "f55_2q_06", "7"},
+    {32, "f61_2q_06", "8"},
+    {15, "l4_08_6", "9"},
+    {4, "util_cm_02", "100"},
+    {IdResRX, "lm_sez1", "''"},
+    {IdResRRSez1, "r2_5, r2_6", "'01', '12'"},
+};
+constexpr int DichiarazioniRXLM = 200;
+
+// The rows of every source, then the tables' statistics: a database in use has them (PostgreSQL's
+// autovacuum gathers them), one measured right after its fill may not yet, and its plans would
+// depend on when the measurement started.
+bool RiempiRXLM(const TAmbienteImpresa& a) {
+    const QSqlDatabase db = QSqlDatabase::database(a.NomeConnessioneDiretta, false);
+    QHash<int, int> righe;
+    for (const TFonteDichiarazione& f : FontiRXLM) {
+        const QString tabella = GetNomeTabellaDaIdRes(f.IdRes);
+        const bool ripetute = db.record(tabella).contains(QStringLiteral("key2"));
+        const int riga = ++righe[f.IdRes];
+        if (!Riempi(db,
+                    "insert into " + tabella + " (key1" + (ripetute ? QStringLiteral(", key2") : QString()) + ", " +
+                        QLatin1String(f.Colonne) + ") values (?" +
+                        (ripetute ? QStringLiteral(", ") + QString::number(riga) : QString()) + ", " +
+                        QLatin1String(f.Valori) + ")",
+                    DichiarazioniRXLM, [](int i) { return QVariantList{CodiceRXLM(i)}; }))
+            return false;
+    }
+    // The registry card, with the birth date LM's ripresa reads (a date: bound, in each engine's form).
+    if (!Riempi(db,
+                "insert into " + GetNomeTabellaDaIdRes(0) +
+                    " (key1, cogn_rag_s, nome, datanascit) values (?, 'ROSSI', 'MARIO', ?)",
+                DichiarazioniRXLM, [](int i) { return QVariantList{CodiceRXLM(i), QDate(1980, 1, 1)}; }))
+        return false;
+    QSqlQuery statistiche(db);
+    for (const int idRes : righe.keys() << 0)
+        if (!statistiche.exec("analyze " + GetNomeTabellaDaIdRes(idRes)))
+            return false;
+    return true;
+}
+
+// A recompute measured over the 200 returns, and the amount each pass changes first so that the
+// recompute has rows to write: RN's IRPEF for RX, LM's own revenue for LM.
+struct TRicalcoloDichiarazioni {
+    int IdRes;
+    bool (*Ricalcola)();
+    int IdResCambiato;
+    const char* ColonnaCambiata;
+    int Base;
+};
+const TRicalcoloDichiarazioni RicalcoliRXLM[] = {
+    {IdResRX, RicalcolaQuadroRX, IdResRNSaldo, "n40", 1000},
+    {IdResLM, RicalcolaQuadroLM, IdResLM, "cm4", 20000},
+};
+
+bool CambiaFonte(const TAmbienteImpresa& a, const TRicalcoloDichiarazioni& R) {
+    ++Giro;
+    QSqlQuery q(QSqlDatabase::database(a.NomeConnessioneDiretta, false));
+    return q.exec("update " + GetNomeTabellaDaIdRes(R.IdResCambiato) + " set " + QLatin1String(R.ColonnaCambiata) +
+                  " = " + QString::number(R.Base + Giro % 200) + " where key1 like 'RSSMRA80A01L%'");
+}
+
+bool RicalcolaDichiarazione(const TRicalcoloDichiarazioni& R, int i) {
+    PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = CodiceRXLM(i);
+    return R.Ricalcola();
+}
+
+bool RicalcolaDichiarazioni(const TRicalcoloDichiarazioni& R) {
+    for (int i = 0; i < DichiarazioniRXLM; ++i)
+        if (!RicalcolaDichiarazione(R, i))
+            return false;
+    return true;
+}
+
+// How many of the return's reads the engine plans as a read of a whole table. PostgreSQL rightly
+// scans a table of 200 rows that fits in a page or two: told to avoid scans, it still plans one
+// only for a read that no index of the table can serve, the read that grows with the table.
+int LettureIntere(const TAmbienteImpresa& a, TMotoreDB Motore, const QList<TInviata>& Inviate) {
+    const QSqlDatabase db = QSqlDatabase::database(a.NomeConnessioneDiretta, false);
+    QSqlQuery impostazione(db);
+    if (Motore == mdPostgreSQL && !impostazione.exec(QStringLiteral("set enable_seqscan = off")))
+        return -1;
+    int intere = 0;
+    for (const TInviata& i : Inviate)
+        if (i.Testo.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive))
+            intere += LetturaIntera(db, Motore, i) ? 1 : 0;
+    if (Motore == mdPostgreSQL && !impostazione.exec(QStringLiteral("reset enable_seqscan")))
+        return -1;
+    return intere;
+}
+
+// Argument 1: 0 RX, 1 LM; argument 2: 0 the section's recompute of the 200 returns, 1 the
+// statements it sent replayed as plain prepared queries over the section's rows as the program
+// read them (put back before each pass, outside the measurement), with the section's table held
+// through the lock manager around each return as the program's recompute holds it. Counters: the
+// time per return, the statements per return (-1 unless every return sends as many), the reads
+// planned as a read of a whole table, the rows a replayed pass wrote.
+void RicalcoloDichiarazioni(benchmark::State& State) {
+    const TAmbienteImpresa* a = AmbientiImpresa.Prepara(State);
+    if (!a)
+        return;
+    const TRicalcoloDichiarazioni& r = RicalcoliRXLM[State.range(1)];
+    const QString tabella = GetNomeTabellaDaIdRes(r.IdRes);
+    TRigheLette lette(QSqlDatabase::database(a->NomeConnessioneDiretta, false), TMotoreDB(State.range(0)), tabella,
+                      {QStringLiteral("key1"), QStringLiteral("key2")});
+    // A first pass writes what the rows lack; the observed one changes them as every later one.
+    if (!CambiaFonte(*a, r) || !RicalcolaDichiarazioni(r) || !CambiaFonte(*a, r) || !lette.Copia())
+        return State.SkipWithError("ricalcolo non riuscito");
+    std::vector<QList<TInviata>> inviate =
+        OsservaIstruzioni(DichiarazioniRXLM, [&r](int i) { return RicalcolaDichiarazione(r, i); });
+    if (inviate.empty())
+        return State.SkipWithError("ricalcolo non riuscito");
+    if (State.range(2) == 0) {
+        MisuraRicalcoli(State, [a, &r] { return CambiaFonte(*a, r); }, [&r] { return RicalcolaDichiarazioni(r); });
+    } else {
+        TRipetizione ripetizione(QSqlDatabase::database(a->NomeConnessioneDiretta, false), inviate);
+        const std::function<bool()> tieni = [&tabella] { return StartLockNomeTabella(tabella, {}, false); };
+        const std::function<void()> lascia = [&tabella] { EndLockNomeTabella(tabella); };
+        MisuraRicalcoli(State, [&] { return lette.Ripristina(inviate); },
+                        [&] { return ripetizione.Esegui(tieni, lascia); });
+        if (!ripetizione.Errore().isEmpty())
+            return State.SkipWithError(
+                QString(QStringLiteral("istruzione diretta non riuscita: ") + ripetizione.Errore()).toStdString().c_str());
+        State.counters["righe_scritte_per_passo"] = lette.Cambiate();
+    }
+    State.counters["s_per_dichiarazione"] = benchmark::Counter(
+        DichiarazioniRXLM, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    State.counters["istruzioni_per_dichiarazione"] = double(IstruzioniPerDichiarazione(inviate));
+    State.counters["letture_intere"] = LettureIntere(*a, TMotoreDB(State.range(0)), inviate.front());
+}
+
+// A section's calcolo after a field is left, on the mask of the first RX and LM return without
+// controls: the value changes every time, as typing does. Counter: the statements of one field
+// exit (none may be sent).
+void CalcoloUscitaCampo(benchmark::State& State, bool (*Apri)(), int IdMask, double Base) {
+    bool eseguito = false;
+    qint64 istruzioni = -1;
+    const auto misura = [&] {
+        eseguito = true;
+        istruzioni = IstruzioniInviate([&] {
+            SetMaskFloat(IdMask, Base - 1);
+            MaskFormCorrente->DoHandleEvent(MSG_CALCOLO, IdMask);
+        });
+        int n = 0;
+        for (auto _ : State) {
+            SetMaskFloat(IdMask, Base + n++ % 100);
+            MaskFormCorrente->DoHandleEvent(MSG_CALCOLO, IdMask);
+        }
+    };
+    CreaVistaMaskForm = [&](TMaskForm& Form) { return std::make_unique<TVistaSenzaControlli>(Form, misura); };
+    PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = CodiceRXLM(0);
+    const bool aperta = Apri();
+    CreaVistaMaskForm = nullptr;
+    if (!aperta || !eseguito)
+        return State.SkipWithError("maschera non aperta");
+    State.counters["istruzioni_per_uscita"] = double(istruzioni);
+}
+
+// The same arithmetic on the section's values held in plain memory: CE's every field the
+// computation reads or writes, RR I's row.
+void CalcoloCEArray(benchmark::State& State) {
+    TValoriCE v = CalcolaCE({});
+    v[CampoCE::Rigo(1, 5)] = 40000;
+    v[CampoCE::Rigo(1, 6)] = 9000;
+    int n = 0;
+    for (auto _ : State) {
+        v[CampoCE::Rigo(1, 3)] = 10000 + n++ % 100;
+        const TValoriCE r = CalcolaCE(v);
+        benchmark::DoNotOptimize(r.at(CampoCE::CreditoTotale));
+    }
+}
+
+void CalcoloRR1Array(benchmark::State& State) {
+    TRRSez1 r;
+    r.MeseDal = QStringLiteral("01");
+    r.MeseAl = QStringLiteral("12");
+    int n = 0;
+    for (auto _ : State) {
+        r.Reddito = 30000 + n++ % 100;
+        const TEsitoRRSez1 e = CalcolaRRSez1(r);
+        benchmark::DoNotOptimize(e.Riga.Acconti);
+    }
+}
+
+// Argument 1: 0 CE after 103 (line 1's income) is left, 1 RR I after 203 (the income); argument
+// 2: 0 on the mask without controls, 1 on plain memory.
+void CalcoloCERR1(benchmark::State& State) {
+    if (!AmbientiImpresa.Prepara(State))
+        return;
+    const bool ce = State.range(1) == 0;
+    if (State.range(2) == 1)
+        return ce ? CalcoloCEArray(State) : CalcoloRR1Array(State);
+    if (ce)
+        CalcoloUscitaCampo(State, ApriQuadroCE, CampoCE::Rigo(1, 3), 10000);
+    else
+        CalcoloUscitaCampo(State, ApriQuadroRRSez1, CampiRR1::Reddito, 30000);
+}
+
 constexpr int RigheMutui = 200;
 const QString ChiaveMutui = QStringLiteral("20250101101010000");
 
@@ -1068,44 +1315,12 @@ bool RiempiRWTR(const TAmbiente& a) {
     return db.commit() && ok;
 }
 
-// The statements the program sent, replayed as plain statements prepared once on a connection of
-// their own, each with the values the program bound; the rows of a read are walked through.
-class TIstruzioniPreparate {
-public:
-    TIstruzioniPreparate(const QString& Connessione, const QList<TInviata>& Inviate) {
-        const QSqlDatabase db = QSqlDatabase::database(Connessione, false);
-        FPronte = !Inviate.isEmpty();
-        for (const TInviata& i : Inviate) {
-            FIstruzioni.push_back({QSqlQuery(db), i.Valori});
-            FPronte = FPronte && FIstruzioni.back().first.prepare(i.Testo);
-        }
-    }
-    bool Pronte() const { return FPronte; }
-    bool Esegui() {
-        for (auto& [q, valori] : FIstruzioni) {
-            for (int k = 0; k < valori.size(); ++k)
-                q.bindValue(k, valori[k]);
-            if (!q.exec())
-                return false;
-            while (q.isSelect() && q.next())
-                benchmark::DoNotOptimize(q.value(0));
-        }
-        return true;
-    }
-
-private:
-    std::vector<std::pair<QSqlQuery, QVariantList>> FIstruzioni;
-    bool FPronte = false;
-};
-
 // The reference of a run: the statements the program sent, replayed prepared in each iteration.
-void MisuraRiferimento(benchmark::State& State, const TAmbiente& a, const QList<TInviata>& Inviate) {
-    TIstruzioniPreparate riferimento(a.NomeConnessioneDiretta, Inviate);
-    if (!riferimento.Pronte())
-        return State.SkipWithError("istruzioni non preparate");
+void MisuraRiferimento(benchmark::State& State, const TAmbiente& a, const std::vector<QList<TInviata>>& Inviate) {
+    TRipetizione riferimento(QSqlDatabase::database(a.NomeConnessioneDiretta, false), Inviate);
     for (auto _ : State)
         if (!riferimento.Esegui())
-            return State.SkipWithError("istruzioni non eseguite");
+            return State.SkipWithError(riferimento.Errore().toStdString().c_str());
 }
 
 // Runs Misura inside the section's mask, opened on Key1 without controls.
@@ -1146,7 +1361,7 @@ void TotaliRW(benchmark::State& State) {
                 return State.SkipWithError("totali non scritti");
         return;
     }
-    MisuraRiferimento(State, *a, inviate.front());
+    MisuraRiferimento(State, *a, inviate);
 }
 
 // RW's calcolo after the value of module 1 was left, on the first element's mask without controls
@@ -1206,7 +1421,7 @@ void RipresaTR(benchmark::State& State) {
     State.counters["istruzioni"] = double(inviate.front().size());
     if (State.range(1) == 0)
         return;
-    MisuraRiferimento(State, *a, inviate.front());
+    MisuraRiferimento(State, *a, inviate);
 }
 
 // One engine at a time owns the program's globals: every run of SQLite first, then PostgreSQL's;
@@ -1276,6 +1491,16 @@ void RegistraMisure() {
         for (const int n : RigheRH)
             rh->Args({motore, n, 0})->Args({motore, n, 1});
         rh->UseRealTime()->Unit(benchmark::kMillisecond);
+        auto* rx = benchmark::RegisterBenchmark("RicalcoloRXLM", RicalcoloDichiarazioni)
+                       ->ArgNames({"motore", "quadro", "percorso"});
+        for (const int q : {0, 1})
+            rx->Args({motore, q, 0})->Args({motore, q, 1});
+        rx->UseRealTime()->Unit(benchmark::kMillisecond);
+        auto* uscita = benchmark::RegisterBenchmark("CalcoloCERR1", CalcoloCERR1)
+                           ->ArgNames({"motore", "quadro", "percorso"});
+        for (const int q : {0, 1})
+            uscita->Args({motore, q, 0})->Args({motore, q, 1});
+        uscita->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark("PassaggioQuadroH", PassaggioFamiliari)
             ->ArgNames({"motore"})
             ->Args({motore})

@@ -1,19 +1,26 @@
-// The supply writer. (1) 10,000 returns of record B and 9 detail records (675 items each)
-// packed, sorted and copied into the finished supply (100,000 records), against raw buffered file
-// I/O of the same records (written, read back by offset in sorted order, written). Counters:
-// microseconds and index bytes per record, records per second. (2) On each engine, one return with
-// rows in every table the shipped maps read, written by GeneraTelematicoupf with the run's writer
-// (its maps already read), against the same statements as plain prepared queries. Counters:
-// statements and microseconds per return. PostgreSQL runs when ZOV_PG_HOST names a server.
+// The supply writer. (1) 10,000 returns of record B and 9 detail records (675 items each): their
+// packing into detail records and the final copy (the work file, the sort, the renumbering, record
+// Z and the finished supply: 100,000 records), the items' own formatting left out of the clock,
+// against raw buffered file I/O of the same records (written, read back by offset in sorted order,
+// written). Counters: microseconds and index bytes per record, records per second. The writer's
+// whole path (the items formatted too) is timed per return against its share of the batch goal.
+// (2) On each engine, one return with rows in every table the 18 shipped maps read, written by
+// GeneraTelematicoupf with the run's writer (its maps already read, so no map is read per return),
+// against the same statements as plain prepared queries. Counters: statements and microseconds per
+// return. PostgreSQL runs when ZOV_PG_HOST names a server.
 
 #include "bench/BenchComune.h"
 #include "bench/BenchModello.h"
 #include "bench/BenchSezioni.h"
 #include "database/definizioni/LibResUtils.h"
+#include "database/sessione/LibDB.h"
+#include "platform/Cp1252.h"
 #include "telematic/GeneraTelematicoupf.h"
+#include "telematic/LibMappeTelematico.h"
 #include "telematic/MakeZOV_2025.h"
 
 #include <QFile>
+#include <QSet>
 
 #include <algorithm>
 #include <numeric>
@@ -38,44 +45,83 @@ std::vector<int> Ordine() {
     return o;
 }
 
-// The writer's path: each return begun, record B, 675 items, packed and concluded; then the sort,
-// the renumbering and record Z into the result.
-void Scrittore(benchmark::State& State) {
+// The item lines of a return: 675 items of 9 modules.
+const QStringList& CodiciVoci() {
+    static const QStringList Codici = [] {
+        QStringList c;
+        for (int i = 0; i < 75 * DettagliPerDichiarazione; ++i)
+            c << QStringLiteral("RN%1%2").arg(i / 5 + 1, 3, 10, QLatin1Char('0')).arg(i % 5 + 1, 3, 10, QLatin1Char('0'));
+        return c;
+    }();
+    return Codici;
+}
+
+void Voci(MakeZOV_2025& w) {
+    const QStringList& Codici = CodiciVoci();
+    for (qsizetype v = 0; v < Codici.size(); ++v)
+        w.Scrividettaglio(QString::number(v / 75 + 1), Codici[v], QString::number(v * 7 + 1), QStringLiteral("NU"), false);
+}
+
+// One supply of the 10,000 returns; Voci formats a return's items (Pausa: outside the clock).
+bool Fornitura(benchmark::State& State, bool Pausa, qsizetype& Indice) {
+    const QString Risultato = Cartella().filePath(QStringLiteral("RPF25.TEL"));
+    static const std::vector<int> Sequenza = Ordine();
+    MakeZOV_2025 w(Risultato, TELEMATICO);
+    w.ScrivoBufferA(1, 1, QStringLiteral("A"));
+    w.ScrivoRecordHd();
+    for (const int d : Sequenza) {
+        w.IniziaDichiarazione(Codice(d));
+        w.ScrivoBufferA(1, 1, QStringLiteral("B"));
+        w.ScrivoBufferA(2, 16, w.CodiceReale());
+        w.ScrivoBufferN(18, 8, QStringLiteral("1"));
+        w.ScrivoRecordHd();
+        if (Pausa)
+            State.PauseTiming();
+        Voci(w);
+        if (Pausa)
+            State.ResumeTiming();
+        w.ScrivoGenerico();
+        w.ConcludiDichiarazione();
+    }
+    Indice = w.NumeroRecord();
+    if (!w.Dealloca(true)) {
+        State.SkipWithError(w.Errore().toStdString().c_str());
+        return false;
+    }
+    return true;
+}
+
+void PreparaScrittore() {
     PrgConf.Dirs.Temp = Cartella().filePath(QStringLiteral("temp/"));
     PrgConf.AppInfo.UserName = QStringLiteral("rossi");
-    const QString Risultato = Cartella().filePath(QStringLiteral("RPF25.TEL"));
-    const std::vector<int> Sequenza = Ordine();
-    QStringList Codici;
-    for (int i = 0; i < 75 * DettagliPerDichiarazione; ++i)
-        Codici << QStringLiteral("RN%1%2").arg(i / 5 + 1, 3, 10, QLatin1Char('0')).arg(i % 5 + 1, 3, 10, QLatin1Char('0'));
+}
+
+// The packing and the final copy: each return begun, its record B, its item lines packed into
+// detail records and appended to the work file; then the sort, the renumbering and record Z into
+// the finished supply. The items' formatting is outside the clock.
+void Impacchettamento(benchmark::State& State) {
+    PreparaScrittore();
     qsizetype Indice = 0;
-    for (auto _ : State) {
-        MakeZOV_2025 w(Risultato, TELEMATICO);
-        w.ScrivoBufferA(1, 1, QStringLiteral("A"));
-        w.ScrivoRecordHd();
-        for (const int d : Sequenza) {
-            w.IniziaDichiarazione(Codice(d));
-            w.ScrivoBufferA(1, 1, QStringLiteral("B"));
-            w.ScrivoBufferA(2, 16, w.CodiceReale());
-            w.ScrivoBufferN(18, 8, QStringLiteral("1"));
-            w.ScrivoRecordHd();
-            for (qsizetype v = 0; v < Codici.size(); ++v)
-                w.Scrividettaglio(QString::number(v / 75 + 1), Codici[v], QString::number(v * 7 + 1), QStringLiteral("NU"),
-                                  false);
-            w.ScrivoGenerico();
-            w.ConcludiDichiarazione();
-        }
-        Indice = w.NumeroRecord();
-        if (!w.Dealloca(true)) {
-            State.SkipWithError(w.Errore().toStdString().c_str());
+    for (auto _ : State)
+        if (!Fornitura(State, true, Indice))
             break;
-        }
-    }
     State.counters["record"] = double(Indice);
     State.counters["us_per_record"] =
         benchmark::Counter(double(Record) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     State.counters["record_al_secondo"] = benchmark::Counter(double(Record), benchmark::Counter::kIsIterationInvariantRate);
     State.counters["byte_indice_per_record"] = double(sizeof(TVoceIndice));
+}
+
+// The writer's whole path, the 675 items of each return formatted too: its share of the batch
+// goal is at most 1,500 microseconds per return.
+void Scrittore(benchmark::State& State) {
+    PreparaScrittore();
+    qsizetype Indice = 0;
+    for (auto _ : State)
+        if (!Fornitura(State, false, Indice))
+            break;
+    State.counters["us_per_dichiarazione"] = benchmark::Counter(
+        double(Dichiarazioni) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // The reference: the same 100,000 records written to a file, read back by offset in sorted
@@ -136,6 +182,43 @@ TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("telematico"), Popola, [](TAm
     DoneLocks();
 });
 
+// The rows of the return in the tables the shipped maps read: in each, the first three numbers a
+// map writes as they stand (a table two maps read gets both maps' columns).
+QStringList RigheDelleMappe(const QString& Chiave) {
+    std::map<QString, QStringList> Colonne; // table -> "column=value"
+    const QDir Modello(PercorsoSorgenti("/model/"));
+    int Valore = 10;
+    for (const TPassoTelematico& p : GeneraTelematicoupfPassi()) {
+        QFile f(Modello.filePath(QLatin1String(p.Mappa) + QStringLiteral(".DEF")));
+        if (p.Azione != apMappa || p.Condizione == cpTabellaSenzaRighe || !f.open(QIODevice::ReadOnly))
+            continue;
+        const QString Tabella = GetNomeTabellaDaIdRes(p.IdRes, 0);
+        TQueryAperta Q(EseguiQuery(QStringLiteral("select * from ") + Tabella + QStringLiteral(" where 1 = 0")));
+        if (!Q)
+            continue;
+        QStringList& Righe = Colonne[Tabella];
+        if (Righe.isEmpty() && Q->FindField(QStringLiteral("key2")))
+            Righe << QStringLiteral("key2=1");
+        int Scritte = 0;
+        for (const TRigaMappa& r : LeggiMappa(QLatin1String(p.Mappa), DecodificaCp1252(f.readAll())).Righe)
+            if ((r.Formato == QStringLiteral("NU") || r.Formato == QStringLiteral("N")) && Scritte < 3) {
+                Righe << Q->Fields(r.Colonna - 1)->FieldName().toLower() + u'=' + QString::number(++Valore % 90 + 10);
+                ++Scritte;
+            }
+    }
+    QStringList Istruzioni;
+    for (const auto& [Tabella, Campi] : Colonne) {
+        QStringList Nomi{QStringLiteral("key1")}, Valori{u'\'' + Chiave + u'\''};
+        for (const QString& c : Campi) {
+            Nomi << c.section(u'=', 0, 0);
+            Valori << c.section(u'=', 1);
+        }
+        Istruzioni << QStringLiteral("insert into ") + Tabella + QStringLiteral(" (") + Nomi.join(u',') +
+                          QStringLiteral(") values (") + Valori.join(u',') + u')';
+    }
+    return Istruzioni;
+}
+
 // The model's tables, the return's rows in each table a shipped map reads, the maps in the work
 // folder, and the run's writer with its maps read by a first pass.
 QString Popola(TMotoreDB Motore, TAmbiente& a) {
@@ -147,7 +230,12 @@ QString Popola(TMotoreDB Motore, TAmbiente& a) {
     QDir().mkpath(PrgConf.Dirs.Temp);
     if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore)) || !CreaResInfoList(QStringLiteral("ZOV-2025.INF")))
         return QStringLiteral("database di prova non disponibile");
-    for (const int IdRes : {0, 500, 3, 7, 17, 19, 20, 42})
+    // Every table a step reads, as the program has them.
+    QSet<int> Tabelle{0, 500, 3};
+    for (const TPassoTelematico& p : GeneraTelematicoupfPassi())
+        if (p.Azione == apMappa && !GetNomeTabellaDaIdRes(p.IdRes, 0).isEmpty())
+            Tabelle << p.IdRes;
+    for (const int IdRes : Tabelle)
         if (!UniDB->CreaTabella(IdRes, {}, {}, false, true))
             return QStringLiteral("tabelle del modello non create");
     const QDir Modello(PercorsoSorgenti("/model/"));
@@ -156,19 +244,13 @@ QString Popola(TMotoreDB Motore, TAmbiente& a) {
     if (QString Errore = Ambienti.ApriConnessioneDiretta(Motore, a); !Errore.isEmpty())
         return Errore;
     QSqlQuery q(QSqlDatabase::database(a.NomeConnessioneDiretta, false));
-    const QStringList Righe = {
+    const QStringList Righe = QStringList{
         "insert into " + GetNomeTabellaDaIdRes(0) + " (key1, cogn_rag_s, nome) values ('" + Chiave + "', 'ROSSI', 'MARIO')",
         "insert into " + GetNomeTabellaDaIdRes(3) + " (key1, scelta8x1000, qc_rc, qc_rn) values ('" + Chiave + "', '3', 'X', 'X')",
-        "insert into " + GetNomeTabellaDaIdRes(19) + " (key1, n1_4, n4, n5, n26) values ('" + Chiave + "', 30000, 29000, 7000, 5000)",
-        "insert into " + GetNomeTabellaDaIdRes(20) + " (key1, n40, n61_1_14, n61_2_14) values ('" + Chiave + "', 100, 200, 300)",
-        "insert into " + GetNomeTabellaDaIdRes(17) + " (key1, v1, v2, v10) values ('" + Chiave + "', 29000, 500, 200)",
-        "insert into " + GetNomeTabellaDaIdRes(7) + " (key1, key2, rc001001, rc001003) values ('" + Chiave + "', 1, '2', 20000)",
-        "insert into " + GetNomeTabellaDaIdRes(7) + " (key1, key2, rc001001, rc001003) values ('" + Chiave + "', 2, '2', 10000)",
-        "insert into " + GetNomeTabellaDaIdRes(42) + " (key1, cr7_1, cr7_2) values ('" + Chiave + "', 10, 20)",
-    };
+    } + RigheDelleMappe(Chiave);
     for (const QString& r : Righe)
         if (!q.exec(r))
-            return QStringLiteral("righe di prova non scritte: ") + q.lastError().text();
+            return QStringLiteral("righe di prova non scritte: ") + r + QStringLiteral(": ") + q.lastError().text();
     PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = Chiave;
     try {
         a.Scrittore = std::make_unique<MakeZOV_2025>(Cartella().filePath(QStringLiteral("RPF25-%1.TEL").arg(int(Motore))),
@@ -192,6 +274,11 @@ void Dichiarazione(benchmark::State& State) {
         State.SkipWithError("istruzioni del programma non osservate");
         return;
     }
+    for (const TInviata& i : inviate.front())
+        if (i.Testo.contains(QLatin1String("tbl_file"), Qt::CaseInsensitive)) {
+            State.SkipWithError("una mappa letta per dichiarazione");
+            return;
+        }
     if (State.range(1) == 0) {
         for (auto _ : State)
             for (int i = 0; i < Ripetizioni; ++i)
@@ -224,6 +311,7 @@ BENCHMARK(Dichiarazione)
     ->Args({mdPostgreSQL, 1})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(Impacchettamento)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Scrittore)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(IODiretto)->UseRealTime()->Unit(benchmark::kMillisecond);
 

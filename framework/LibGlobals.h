@@ -316,6 +316,9 @@ struct TPrgConfCopyright {
     QString Telefono;
     QString Email;
     QString Sito;
+    // The software producer's partita IVA that every supply record carries at 74: the product's
+    // configuration file, section "Prodotto"; empty when it is not set (nothing built in).
+    QString PartitaIva;
 };
 struct TPrgConfTemp {
     QString CFModificaAU;
@@ -511,6 +514,8 @@ inline constexpr double MaxImporto = 9999999999.0;
 inline constexpr const char* CfgSezioneApp = "App";
 inline constexpr const char* CfgSezioneCopyright = "Copyright";
 inline constexpr const char* CfgSezioneUpgrade = "Upgrade";
+inline constexpr const char* CfgSezioneProdotto = "Prodotto";
+inline constexpr const char* CfgPartitaIva = "PartitaIva";
 inline constexpr const char* CfgBaseDir = "BaseDir";
 inline constexpr const char* CfgAppDir = "AppDir";
 inline constexpr const char* CfgCompanyName = "CompanyName";

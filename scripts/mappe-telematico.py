@@ -134,15 +134,18 @@ def sezioni_dpd(voci):
 
 
 def campi_layout(voci):
-    """Two columns of fields down the page, under the heading fields."""
+    """Columns of fields down the page, under the heading fields: two of 250 points, more and
+    narrower ones for a section with more fields than two columns hold, never overlapping."""
     r = []
-    righe = 40
+    righe = 45
+    colonne = max(2, -(-len(voci) // righe))
+    passo = 515 // colonne
     for i, v in enumerate(voci):
         colonna, riga = divmod(i, righe)
-        sinistra = 40 + (colonna % 2) * 270
-        alto = 100 + riga * 17 + (colonna // 2) * 4
+        sinistra = 40 + colonna * passo
+        alto = 100 + riga * 16
         didascalia = v[6][:60] if v[6] else v[0]
-        r.append("%s=%d;%d;%d;14;%s" % (v[0], sinistra, alto, 250, didascalia.replace(";", ",")))
+        r.append("%s=%d;%d;%d;13;%s" % (v[0], sinistra, alto, passo - 10, didascalia.replace(";", ",")))
     return r
 
 

@@ -561,28 +561,48 @@ bool SommeRighe(int IdRes, const QString& Chiave, const QStringList& Espressioni
     return true;
 }
 
-// LM's income: of the first row with "impresa" ticked, cm6 - cm9; of the first row with line 20
-// column 1 ticked, line 34 - line 37. False when the read failed.
-bool RedditoLM(const QString& Chiave, const QString& Marca, const QStringList& Coppia1,
-               const QStringList& Coppia2, const QString& Marca2, double& Reddito) {
+// One of LM's two regimes as the INPS pick-ups read it: the row's mark, its income and what is
+// deducted from it.
+struct TRegimeLM {
+    const char* Marca;
+    const char* Reddito;
+    const char* Deduzione;
+};
+
+// The advantage regime (cm6 - cm9) and the flat-rate one (line 34 - line 37), each marked for a
+// business (section I) or for self-employment (sections II and III).
+constexpr TRegimeLM VantaggioImpresa{"impresa", "cm6", "cm9"};
+constexpr TRegimeLM ForfetarioImpresa{"lm020001", "lm034001", "lm037001"};
+constexpr TRegimeLM VantaggioAutonomo{"autonomo", "cm6", "cm9"};
+constexpr TRegimeLM ForfetarioAutonomo{"lm020002", "lm034001", "lm037001"};
+
+// LM's income of the return's rows: for each regime, its income less its deduction on the first
+// row carrying its mark; with SoloPositivi a regime whose income is not positive adds nothing.
+// False when the read failed.
+bool RedditoLM(const QString& Chiave, const TRegimeLM& Vantaggio, const TRegimeLM& Forfetario,
+               bool SoloPositivi, double& Reddito) {
     Reddito = 0;
     const TResInfo* res = GetResInfo(9, 0);
     if (!res)
         return true;
-    const TQueryAperta q(EseguiQuery(
-        SQLSelect(QStringList{Marca, Marca2} + Coppia1 + Coppia2) + SQLFrom(res->GetNomeTabella()) +
-        SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, Chiave)) + SQLOrderBy({QStringLiteral("key2")})));
+    const TRegimeLM* regimi[] = {&Vantaggio, &Forfetario};
+    QStringList colonne;
+    for (const TRegimeLM* r : regimi)
+        colonne << QLatin1String(r->Marca) << QLatin1String(r->Reddito) << QLatin1String(r->Deduzione);
+    const TQueryAperta q(EseguiQuery(SQLSelect(colonne) + SQLFrom(res->GetNomeTabella()) +
+                                     SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, Chiave)) +
+                                     SQLOrderBy({QStringLiteral("key2")})));
     if (!q)
         return false;
-    bool primo = false, secondo = false;
+    bool trovato[2] = {false, false};
     for (q->First(); !q->Eof(); q->Next()) {
-        if (!primo && q->Fields(0)->AsString().trimmed() == u"X") {
-            primo = true;
-            Reddito += ValoreImporto(q->Fields(2)->Value()) - ValoreImporto(q->Fields(3)->Value());
-        }
-        if (!secondo && q->Fields(1)->AsString().trimmed() == u"X") {
-            secondo = true;
-            Reddito += ValoreImporto(q->Fields(4)->Value()) - ValoreImporto(q->Fields(5)->Value());
+        for (int i = 0; i < 2; ++i) {
+            if (trovato[i] || q->Fields(3 * i)->AsString().trimmed() != u"X")
+                continue;
+            trovato[i] = true;
+            const double reddito = ValoreImporto(q->Fields(3 * i + 1)->Value());
+            if (!SoloPositivi || reddito > 0)
+                Reddito += reddito - ValoreImporto(q->Fields(3 * i + 2)->Value());
         }
     }
     return true;
@@ -634,9 +654,7 @@ std::optional<double> RedditoImpresa(const QString& Chiave) {
     }
     totale -= v[0] + v[1];
     double lm = 0;
-    if (!RedditoLM(Chiave, QStringLiteral("impresa"), {QStringLiteral("cm6"), QStringLiteral("cm9")},
-                   {QStringLiteral("lm034001"), QStringLiteral("lm037001")}, QStringLiteral("lm020001"),
-                   lm)) {
+    if (!RedditoLM(Chiave, VantaggioImpresa, ForfetarioImpresa, false, lm)) {
         SegnalaRipresaFallita("LM");
         return std::nullopt;
     }
@@ -906,10 +924,7 @@ void RipresaRedditoRE() {
         return;
     }
     double lm = 0;
-    const QString marca = QStringLiteral("autonomo");
-    if (!RedditoLM(PrgConf.CurrDich.CodFiscEsteso, marca, {QStringLiteral("cm6"), QStringLiteral("cm9")},
-                   {QStringLiteral("lm034001"), QStringLiteral("lm037001")}, QStringLiteral("lm020002"),
-                   lm)) {
+    if (!RedditoLM(PrgConf.CurrDich.CodFiscEsteso, VantaggioAutonomo, ForfetarioAutonomo, true, lm)) {
         SegnalaRipresaFallita("LM");
         return;
     }

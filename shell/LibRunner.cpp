@@ -300,6 +300,8 @@ void CaricaConfigurazione() {
     c.Telefono = ini.ReadString(sez, QString::fromLatin1(CfgTelefono));
     c.Email = ini.ReadString(sez, QString::fromLatin1(CfgEmail));
     c.Sito = ini.ReadString(sez, QString::fromLatin1(CfgSito));
+    c.PartitaIva =
+        ini.ReadString(QString::fromLatin1(CfgSezioneProdotto), QString::fromLatin1(CfgPartitaIva)).trimmed();
     PrgConf.UpgradeInfo.UrlFileIni =
         ini.ReadString(QString::fromLatin1(CfgSezioneUpgrade), QString::fromLatin1(CfgUrl));
     PrgConf.UpgradeInfo.Disabled = PrgConf.UpgradeInfo.UrlFileIni.isEmpty();

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <numeric>
 
@@ -35,6 +36,33 @@ bool ChiaveValida(const QString& Chiave) {
 
 QString Motivo(const QFile& f) {
     return f.errorString();
+}
+
+// The module of a record (positions 18-25): the value of its leading digits, blanks skipped.
+qint32 ModuloDelRecord(const char* Record) {
+    const char* p = Record + 17;
+    const char* const Fine = p + 8;
+    while (p < Fine && *p == ' ')
+        ++p;
+    qint32 Valore = 0;
+    for (; p < Fine && *p >= '0' && *p <= '9'; ++p)
+        Valore = Valore * 10 + (*p - '0');
+    return Valore;
+}
+
+// Positions 26-28 of the finished supply: the module in three digits, the first three of a
+// longer one (as a numeric field of the layout keeps its first characters).
+void ScriviModulo(char* Record, qint32 Modulo) {
+    char Cifre[16];
+    const auto Fine = std::to_chars(Cifre, Cifre + sizeof Cifre, Modulo).ptr;
+    const qsizetype Lung = Fine - Cifre;
+    char* const Campo = Record + 25;
+    if (Lung >= 3) {
+        std::memcpy(Campo, Cifre, 3);
+    } else {
+        std::memset(Campo, '0', size_t(3 - Lung));
+        std::memcpy(Campo + 3 - Lung, Cifre, size_t(Lung));
+    }
 }
 
 int IndiceTipo(char Tipo) {
@@ -112,7 +140,7 @@ void TCreaTelematico::ScrivoRecordHd() {
             throw EFornituraTelematica(QStringLiteral("Record di tipo ") + QLatin1Char(Tipo) +
                                        QStringLiteral(" scritto fuori da una dichiarazione"));
         if (FTarget == TELEMATICO)
-            FRecordDichiarazione.push_back(BufRec.Record());
+            FRecordDichiarazione.append(BufRec.Dati(), LunghezzaRecord);
         else if (Tipo == 'B')
             FRecordB = BufRec.Record();
     }
@@ -136,7 +164,7 @@ void TCreaTelematico::IniziaDichiarazione(const QString& Chiave) {
     FChiave.clear();
     FCodiceReale.clear();
     PuliscoFileTemporaneo();
-    FRecordDichiarazione.clear();
+    FRecordDichiarazione.resize(0);
     FCopie.clear();
     FRecordB.clear();
     if (!ChiaveValida(Chiave))
@@ -146,14 +174,14 @@ void TCreaTelematico::IniziaDichiarazione(const QString& Chiave) {
 }
 
 void TCreaTelematico::PuliscoFileTemporaneo() {
-    FRighe.clear();
+    FRighe.resize(0);
 }
 
 void TCreaTelematico::ScrivoGenerico() {
     BufRec.PulisciBuffer();
     if (FTarget == STAMPA) {
         FCopie[Tipo_Record] += FRighe;
-        FRighe.clear();
+        FRighe.resize(0);
         return;
     }
     int i = 1;
@@ -164,11 +192,20 @@ void TCreaTelematico::ScrivoGenerico() {
         i = 1;
     };
     QByteArray Corrente;
-    for (const QByteArray& Riga : std::as_const(FRighe)) {
-        const qsizetype Barra = Riga.indexOf('|');
-        if (Barra < 0)
+    const char* p = FRighe.constData();
+    const char* const FineTesto = p + FRighe.size();
+    while (p < FineTesto) {
+        // One line "module|item|", without its CR LF.
+        const char* FineRiga = static_cast<const char*>(std::memchr(p, '\n', size_t(FineTesto - p)));
+        const char* const Inizio = p;
+        p = FineRiga ? FineRiga + 1 : FineTesto;
+        const char* Ultimo = FineRiga ? FineRiga : FineTesto;
+        if (Ultimo > Inizio && Ultimo[-1] == '\r')
+            --Ultimo;
+        const char* Barra = static_cast<const char*>(std::memchr(Inizio, '|', size_t(Ultimo - Inizio)));
+        if (!Barra)
             continue;
-        const QByteArrayView Modulo(Riga.constData(), Barra);
+        const QByteArrayView Modulo(Inizio, Barra - Inizio);
         if (Corrente.isEmpty())
             Corrente = Modulo.toByteArray();
         if (Modulo != Corrente) {
@@ -176,10 +213,9 @@ void TCreaTelematico::ScrivoGenerico() {
                 Chiudi(QString::fromLatin1(Corrente));
             Corrente = Modulo.toByteArray();
         }
-        const qsizetype Fine = Riga.indexOf('|', Barra + 1);
-        const qsizetype Lunghezza = std::min<qsizetype>((Fine < 0 ? Riga.size() : Fine) - Barra - 1, LunghezzaVoce);
-        std::memcpy(BufRec.Dati() + InizioVoci - 1 + (i - 1) * LunghezzaVoce, Riga.constData() + Barra + 1,
-                    size_t(Lunghezza));
+        const char* Fine = static_cast<const char*>(std::memchr(Barra + 1, '|', size_t(Ultimo - Barra - 1)));
+        const qsizetype Lunghezza = std::min<qsizetype>((Fine ? Fine : Ultimo) - Barra - 1, LunghezzaVoce);
+        std::memcpy(BufRec.Dati() + InizioVoci - 1 + (i - 1) * LunghezzaVoce, Barra + 1, size_t(Lunghezza));
         if (++i > VociPerRecord)
             Chiudi(QString::fromLatin1(Corrente));
     }
@@ -187,7 +223,7 @@ void TCreaTelematico::ScrivoGenerico() {
     if (i > 1)
         Chiudi(Num_Quadro);
     BufRec.PulisciBuffer();
-    FRighe.clear();
+    FRighe.resize(0);
 }
 
 void TCreaTelematico::Accoda(const QByteArray& Record) {
@@ -207,15 +243,14 @@ void TCreaTelematico::ConcludiDichiarazione() {
             Codice.fill(' ');
             const QByteArray Reale = FCodiceReale.toLatin1().left(16);
             std::memcpy(Codice.data(), Reale.constData(), size_t(Reale.size()));
-            for (const QByteArray& r : FRecordDichiarazione) {
-                TTelemBuffer b;
-                std::memcpy(b.Dati(), r.constData(), LunghezzaRecord);
-                bool Intero = false;
-                const int Modulo = ValoreCifreIniziali(b.LeggoAlfa(18, 8).trimmed(), Intero);
-                FIndice.push_back({Codice, Dichiarazione, Modulo, FDimensioneLavoro, r[0]});
-                Accoda(r);
-                FDimensioneLavoro += LunghezzaRecord;
+            const qsizetype Quanti = FRecordDichiarazione.size() / LunghezzaRecord;
+            for (qsizetype n = 0; n < Quanti; ++n) {
+                const char* r = FRecordDichiarazione.constData() + n * LunghezzaRecord;
+                FIndice.push_back({Codice, Dichiarazione, ModuloDelRecord(r), FDimensioneLavoro + n * LunghezzaRecord, r[0]});
             }
+            // The return's records in one write.
+            Accoda(FRecordDichiarazione);
+            FDimensioneLavoro += FRecordDichiarazione.size();
         } else {
             const QDir Temp(PrgConf.Dirs.Temp);
             if (!FRecordB.isEmpty()) {
@@ -226,9 +261,7 @@ void TCreaTelematico::ConcludiDichiarazione() {
             }
             for (auto it = FCopie.cbegin(); it != FCopie.cend(); ++it) {
                 QFile c(Temp.filePath(FChiave + u'.' + it.key()));
-                QByteArray Testo;
-                for (const QByteArray& Riga : it.value())
-                    Testo += Riga + "\r\n";
+                const QByteArray& Testo = it.value();
                 if (!c.open(QIODevice::WriteOnly | QIODevice::Append) || c.write(Testo) != Testo.size())
                     throw EFornituraTelematica(QStringLiteral("Impossibile scrivere il file ") + c.fileName() +
                                                QStringLiteral(": ") + Motivo(c));
@@ -242,8 +275,8 @@ void TCreaTelematico::ConcludiDichiarazione() {
 }
 
 void TCreaTelematico::ScartaDichiarazione() {
-    FRighe.clear();
-    FRecordDichiarazione.clear();
+    FRighe.resize(0);
+    FRecordDichiarazione.resize(0);
     FCopie.clear();
     FRecordB.clear();
     FChiave.clear();
@@ -301,13 +334,14 @@ void TCreaTelematico::ScriviRisultato(bool SettoElementi) {
     if (FDimensioneLavoro > 0 && !Mappato)
         throw EFornituraTelematica(QStringLiteral("Impossibile leggere il file ") + FLavoro->fileName() +
                                    QStringLiteral(": ") + Motivo(*FLavoro));
+    std::array<char, LunghezzaRecord> Record;
     for (const TVoceIndice& v : FIndice) {
         if (const int t = IndiceTipo(v.Tipo); t >= 0)
             ++TotRecordRis[size_t(t)];
-        std::memcpy(BufRec.Dati(), Mappato + v.Posizione, LunghezzaRecord);
+        std::memcpy(Record.data(), Mappato + v.Posizione, LunghezzaRecord);
         if (SettoElementi)
-            BufRec.ScrivoBufferN(26, 3, QString::number(v.Modulo));
-        Scrivi(BufRec.Dati());
+            ScriviModulo(Record.data(), v.Modulo);
+        Scrivi(Record.data());
     }
     if (Mappato)
         FLavoro->unmap(const_cast<uchar*>(Mappato));
@@ -369,7 +403,8 @@ void TCreaTelematico::Scrividettaglio(const QString& Num_Mod, const QString& Id,
 void TCreaTelematico::AggiungiRighe(const QStringList& Righe, const QString& Codice) {
     for (const QString& r : Righe) {
         try {
-            FRighe << CodificaTelematico(r);
+            FRighe += CodificaTelematico(r);
+            FRighe += "\r\n";
         } catch (const EValoreTelematico& e) {
             throw EValoreTelematico(QStringLiteral("campo ") + Codice + QStringLiteral(": ") + e.Message());
         }

@@ -156,10 +156,10 @@ private:
     QByteArray FRecordA;
 
     QString FChiave, FCodiceReale;
-    // The return's item lines, already as the supply's bytes.
-    QList<QByteArray> FRighe;
-    std::vector<QByteArray> FRecordDichiarazione; // its records, appended when it is concluded
-    QHash<QString, QList<QByteArray>> FCopie;     // print target: its item lines by record type
+    // The return's item lines, already as the supply's bytes, each ended by CR LF.
+    QByteArray FRighe;
+    QByteArray FRecordDichiarazione; // its records one after the other, appended when it is concluded
+    QHash<QString, QByteArray> FCopie;        // print target: its item lines by record type
     QByteArray FRecordB;                      // print target: its record B
 
     QStringList FChiavi; // the run's return keys, as TVoceIndice::Dichiarazione counts them

@@ -5,12 +5,10 @@
 #include "database/sessione/LibDBNomiCampi.h"
 #include "framework/LibCodiceFiscale.h"
 #include "framework/LibGlobals.h"
-#include "platform/IniFile.h"
 #include "shell/LibStatoQuadri.h"
 #include "taxpayers/LibAnagraficaUnica.h"
 
 #include <QDate>
-#include <QFileInfo>
 
 #include <cstring>
 
@@ -224,13 +222,6 @@ QString Telefono(const QString& v) {
 
 } // namespace
 
-QString PartitaIvaProduttore() {
-    const QString Nome = PrgConf.NomeFileEsterni;
-    if (Nome.isEmpty() || !QFileInfo::exists(Nome))
-        return {};
-    return TIniFile(Nome).ReadString(QStringLiteral("Prodotto"), QStringLiteral("PartitaIva")).trimmed();
-}
-
 std::span<const TLegameRecordB> LegamiRecordB() {
     return Legami;
 }
@@ -253,7 +244,7 @@ void LeggiDatiComune(const QString& Codice, QString& Comune, QString& Cap, QStri
 }
 
 MakeZOV_2025::MakeZOV_2025(const QString& NomeRisultato, TargetTelematico ATarget)
-    : TCreaTelematico(NomeRisultato, ATarget), FPartitaIva(PartitaIvaProduttore()) {
+    : TCreaTelematico(NomeRisultato, ATarget), FPartitaIva(PrgConf.Copyright.PartitaIva) {
     if (!FPartitaIva.isEmpty() && !ControllaPartitaIva(FPartitaIva, true))
         throw EFornituraTelematica(QStringLiteral("Partita IVA del produttore non valida nella configurazione "
                                                   "(sezione Prodotto, chiave PartitaIva): ") +
@@ -461,9 +452,18 @@ void MakeZOV_2025::ScrivoRecordB() {
 }
 
 void MakeZOV_2025::ScrivoGenerico_Posizionale(const QString& N_Quadro) {
-    Intestazione(Tipo_Record);
+    // Type, code, user and partita IVA are the same in every detail record of a return: written
+    // once, then copied; only the module changes.
+    if (FTipoIntestazione != Tipo_Record || FCodiceIntestazione != CodiceReale() || FIntestazione.isEmpty()) {
+        Intestazione(Tipo_Record);
+        ScrivoBufferA(26, 3, QStringLiteral("???"));
+        FIntestazione = QByteArray(BufRec.Dati(), InizioVoci - 1);
+        FTipoIntestazione = Tipo_Record;
+        FCodiceIntestazione = CodiceReale();
+    } else {
+        std::memcpy(BufRec.Dati(), FIntestazione.constData(), size_t(FIntestazione.size()));
+    }
     ScrivoBufferN(18, 8, N_Quadro);
-    ScrivoBufferA(26, 3, QStringLiteral("???"));
 }
 
 void MakeZOV_2025::ScrivoRecordZ() {

@@ -21,19 +21,15 @@ struct TLegameRecordB {
 };
 std::span<const TLegameRecordB> LegamiRecordB();
 
-// The software producer's partita IVA, written at 74 of every record: the product's configuration
-// file beside the program (PrgConf.NomeFileEsterni), section "Prodotto", key "PartitaIva"; empty
-// when it is not set. Nothing is built in.
-QString PartitaIvaProduttore();
-
 // The municipality of code Codice (tbgen_cfdati15): name, CAP and province; all empty for an
 // empty or unknown code.
 void LeggiDatiComune(const QString& Codice, QString& Comune, QString& Cap, QString& Provincia);
 
 class MakeZOV_2025 : public TCreaTelematico {
 public:
-    // Raises EFornituraTelematica when the producer's partita IVA of the configuration is set but
-    // is not a valid one (the supply would be refused for it).
+    // The producer's partita IVA at 74 of every record is PrgConf.Copyright.PartitaIva, read once
+    // here. Raises EFornituraTelematica when it is set but is not a valid one (the supply would be
+    // refused for it).
     MakeZOV_2025(const QString& NomeRisultato, TargetTelematico ATarget);
 
     void ScrivoRecordB() override;
@@ -48,4 +44,7 @@ public:
 private:
     void Intestazione(const QString& Tipo);
     QString FPartitaIva;
+    // The last detail header written (positions 1-89) and the type and code it was written for.
+    QByteArray FIntestazione;
+    QString FTipoIntestazione, FCodiceIntestazione;
 };

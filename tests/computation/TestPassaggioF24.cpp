@@ -166,6 +166,12 @@ TEST_P(TestPassaggioF24, QuadroRX) {
     EXPECT_EQ(Archivio("tipoimpost, impostadeb").filter(QRegularExpression("^63\\|")), QStringList{"63|600"});
     EXPECT_EQ(Crediti("c_t_, id_unico"), credito);
 
+    // With section III's tax as well, RX31 goes under 1792: the entries of 1795 are cleared.
+    ASSERT_TRUE(EseguiSQL("update " + Tabella(36) + " set lm_sez3 = \"X\""));
+    Passaggio();
+    EXPECT_EQ(Crediti("c_t_, importo").filter(QRegularExpression("^179")), QStringList{"1792|30"});
+    EXPECT_EQ(Archivio("tipoimpost, impostadeb").filter(QRegularExpression("^(28|62)\\|")), QStringList{"28|100"});
+
     // Without the registry card: "???" and a red line.
     ASSERT_TRUE(EseguiSQL("delete from " + GetNomeTabellaDaIdRes(0)));
     righe = Passaggio();

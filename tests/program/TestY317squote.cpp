@@ -31,6 +31,17 @@ const QString Estraneo = QStringLiteral("ZZZZZZ80A01F205Z");
 
 class TestY317squote : public TAnagraficaTest {
 protected:
+    // "Prospetto quote Imp.Fam." over every return its batch window lists.
+    static bool ElaboraTutte() {
+        RisponditoreTest().AccodaFinestra([](QDialog& d) {
+            auto& f = dynamic_cast<TBatchForm&>(d);
+            QCoreApplication::processEvents();
+            f.ButtonSelezionaTutti->click();
+            f.BtnElabora->click();
+            return f.result();
+        });
+        return ApriStampaModelloQuote();
+    }
     void Prepara() override {
         ASSERT_NO_FATAL_FAILURE(TAnagraficaTest::Prepara());
         // The model's own RS section.
@@ -158,14 +169,7 @@ TEST_P(TestY317squote, LottoDiDichiarazioni) {
     ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(SenzaRighe, {{"cognome", "BIANCHI"}}));
     ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(SenzaCodici, {{"cognome", "VERDI"}}));
     ASSERT_NO_FATAL_FAILURE(Inserisci(TabellaRS, {{"key1", SenzaCodici}, {"key2", "1"}, {"possesso1", "5"}}));
-    RisponditoreTest().AccodaFinestra([](QDialog& d) {
-        auto& f = dynamic_cast<TBatchForm&>(d);
-        QCoreApplication::processEvents();
-        f.ButtonSelezionaTutti->click();
-        f.BtnElabora->click();
-        return f.result();
-    });
-    EXPECT_TRUE(ApriStampaModelloQuote());
+    EXPECT_TRUE(ElaboraTutte());
     ASSERT_EQ(ListeAperte.size(), 1);
     const QStringList Righe = QString::fromLatin1(LeggiFileTest(ListeAperte[0])).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(Righe.size(), 2) << Righe.join(u'\n').toStdString();
@@ -181,14 +185,7 @@ TEST_P(TestY317squote, LottoDiDichiarazioni) {
 // A run over returns none of which names a participant prints nothing, and says why.
 TEST_P(TestY317squote, NessunPartecipanteLoDice) {
     ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from ") + TabellaRS));
-    RisponditoreTest().AccodaFinestra([](QDialog& d) {
-        auto& f = dynamic_cast<TBatchForm&>(d);
-        QCoreApplication::processEvents();
-        f.ButtonSelezionaTutti->click();
-        f.BtnElabora->click();
-        return f.result();
-    });
-    EXPECT_TRUE(ApriStampaModelloQuote());
+    EXPECT_TRUE(ElaboraTutte());
     EXPECT_TRUE(ListeAperte.isEmpty());
     ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << TestiDialoghi().join(u'\n').toStdString();
     EXPECT_TRUE(RisponditoreTest().Dialoghi().front().Testo.startsWith(QStringLiteral("Nessun prospetto quote prodotto.")))

@@ -3,6 +3,7 @@
 // the one that set it going, so that "Ricalcolo" leaves the return clean whatever order the user
 // saved the sections in, the return can be marked verified and "Passaggio F24" leaves it so.
 
+#include "computation/EF24Nomi.h"
 #include "computation/ServiziCalcolo.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibLogForm.h"
@@ -50,6 +51,8 @@ protected:
         RegistraServiziCalcolo();
         RegistraServiziQuadri();
         ASSERT_TRUE(InstallaTabelleImmobili()) << MessaggiMostrati();
+        // The F24 archive the hand-over writes into.
+        ASSERT_TRUE(InstallaTabelleF24()) << MessaggiMostrati();
         for (const char* t : {"tbgen_f24_codici_tributo", "tbgen_f24_2025_tdupf", "tbgen_f24_2025_rtupf",
                               "tbgen_2014_addizionali2013", "tbgen_2014_addizionali2014"})
             ASSERT_NO_FATAL_FAILURE(CaricaTabellaSpedita(QLatin1String(t)));
@@ -67,6 +70,7 @@ protected:
     }
     void Riordina() override {
         FissaAdesso(std::nullopt);
+        NomiF24Correnti = {};
         TQuadriTest::Riordina();
     }
 

@@ -20,6 +20,9 @@
 
 #include <cmath>
 #include <functional>
+#include <type_traits>
+#include <variant>
+#include <vector>
 
 namespace {
 
@@ -27,124 +30,131 @@ using TCampi = QList<std::pair<int, QString>>;
 
 // ---- Section I ----
 
+// A figure a case expects of the result: a member of the row, of the result or of the month counts.
+using TCampoRR1 = std::variant<double TRRSez1::*, QString TRRSez1::*, double TEsitoRRSez1::*,
+                               bool TEsitoRRSez1::*, int TMesiRR::*>;
+struct TAttesoRR1 {
+    TCampoRR1 Campo;
+    QVariant Valore;
+};
+
 struct TCasoRR1 {
     const char* Caso;
     std::function<void(TRRSez1&)> Dati;
-    std::function<void(const TEsitoRRSez1&)> Verifica;
+    std::vector<TAttesoRR1> Attesi;
 };
+
+QVariant Leggi(const TEsitoRRSez1& e, const TCampoRR1& Campo) {
+    return std::visit(
+        [&](auto m) -> QVariant {
+            using TMembro = decltype(m);
+            if constexpr (std::is_same_v<TMembro, double TRRSez1::*> ||
+                          std::is_same_v<TMembro, QString TRRSez1::*>)
+                return e.Riga.*m;
+            else if constexpr (std::is_same_v<TMembro, int TMesiRR::*>)
+                return e.Mesi.*m;
+            else
+                return e.*m;
+        },
+        Campo);
+}
+
+// Texts compare as texts, every other figure as a number: amounts are rounded to cents and rates
+// are sums of decimals, so a billionth tells a right figure from a wrong one.
+void Verifica(const QVariant& Letto, const QVariant& Atteso, size_t Indice) {
+    SCOPED_TRACE(testing::Message() << "expected figure " << Indice + 1);
+    if (Atteso.typeId() == QMetaType::QString)
+        EXPECT_EQ(Letto.toString(), Atteso.toString());
+    else
+        EXPECT_NEAR(Letto.toDouble(), Atteso.toDouble(), 1e-9);
+}
+
+void FullYear(TRRSez1& r) {
+    r.MeseDal = "01";
+    r.MeseAl = "12";
+}
 
 TEST(CalcolaRRSez1, CasesFromTheTable) {
     const TCasoRR1 casi[] = {
         {"a full year",
-         [](TRRSez1& r) {
-             r.MeseDal = "01";
-             r.MeseAl = "12";
-         },
-         [](const TEsitoRRSez1& e) {
-             EXPECT_EQ(e.Mesi.Totali, 12);
-             EXPECT_EQ(e.Mesi.Ordinari, 12);
-             EXPECT_EQ(e.Mesi.Riduzione, 0);
-             EXPECT_DOUBLE_EQ(e.Riga.RedditoMinimale, 18415.00);
-             EXPECT_DOUBLE_EQ(e.Riga.Maternita, 7.44);
-         }},
-        {"no months", [](TRRSez1&) {},
-         [](const TEsitoRRSez1& e) {
-             EXPECT_EQ(e.Mesi.Totali, 1);
-             EXPECT_DOUBLE_EQ(e.Riga.RedditoMinimale, 1534.58);
-         }},
+         FullYear,
+         {{&TMesiRR::Totali, 12},
+          {&TMesiRR::Ordinari, 12},
+          {&TMesiRR::Riduzione, 0},
+          {&TRRSez1::RedditoMinimale, 18415.00},
+          {&TRRSez1::Maternita, 7.44}}},
+        {"no months", [](TRRSez1&) {}, {{&TMesiRR::Totali, 1}, {&TRRSez1::RedditoMinimale, 1534.58}}},
         {"reduction B over 6 months",
          [](TRRSez1& r) {
-             r.MeseDal = "01";
-             r.MeseAl = "12";
+             FullYear(r);
              r.Riduzione = "B";
              r.RiduzioneDal = "07";
              r.RiduzioneAl = "12";
          },
-         [](const TEsitoRRSez1& e) {
-             EXPECT_DOUBLE_EQ(e.Aliquota1, 22.5);
-             EXPECT_DOUBLE_EQ(e.Aliquota2, 23.5);
-         }},
+         {{&TEsitoRRSez1::Aliquota1, 22.5}, {&TEsitoRRSez1::Aliquota2, 23.5}}},
         {"reduction B, trader",
          [](TRRSez1& r) {
-             r.MeseDal = "01";
-             r.MeseAl = "12";
+             FullYear(r);
              r.Riduzione = "B";
              r.RiduzioneDal = "07";
              r.RiduzioneAl = "12";
              r.Commerciante = "X";
          },
-         [](const TEsitoRRSez1& e) {
-             EXPECT_NEAR(e.Aliquota1, 22.98, 1e-9);
-             EXPECT_NEAR(e.Aliquota2, 23.98, 1e-9);
-         }},
+         {{&TEsitoRRSez1::Aliquota1, 22.98}, {&TEsitoRRSez1::Aliquota2, 23.98}}},
         {"income 30000",
          [](TRRSez1& r) {
-             r.MeseDal = "01";
-             r.MeseAl = "12";
+             FullYear(r);
              r.Reddito = 30000;
          },
-         [](const TEsitoRRSez1& e) {
-             EXPECT_DOUBLE_EQ(e.Riga.RedditoEccedente, 11585);
-             EXPECT_DOUBLE_EQ(e.Riga.ContributiEccedente, 2780.40);
-         }},
+         {{&TRRSez1::RedditoEccedente, 11585}, {&TRRSez1::ContributiEccedente, 2780.40}}},
         {"income 60000",
          [](TRRSez1& r) {
-             r.MeseDal = "01";
-             r.MeseAl = "12";
+             FullYear(r);
              r.Reddito = 60000;
          },
-         [](const TEsitoRRSez1& e) { EXPECT_DOUBLE_EQ(e.Riga.ContributiEccedente, 10030.32); }},
+         {{&TRRSez1::ContributiEccedente, 10030.32}}},
         {"6 months",
          [](TRRSez1& r) {
              r.MeseDal = "01";
              r.MeseAl = "06";
          },
-         [](const TEsitoRRSez1& e) {
-             EXPECT_DOUBLE_EQ(e.Massimale, 45840);
-             EXPECT_DOUBLE_EQ(e.LimiteScaglione, 27504);
-         }},
+         {{&TEsitoRRSez1::Massimale, 45840}, {&TEsitoRRSez1::LimiteScaglione, 27504}}},
         {"6 months, fixed maximum",
          [](TRRSez1& r) {
              r.MeseDal = "01";
              r.MeseAl = "06";
              r.MassimaleFisso = "X";
          },
-         [](const TEsitoRRSez1& e) { EXPECT_DOUBLE_EQ(e.Massimale, 119650); }},
-        {"advance on 30000", [](TRRSez1& r) { r.Reddito = 30000; },
-         [](const TEsitoRRSez1& e) {
-             EXPECT_DOUBLE_EQ(e.Riga.Acconti, 2746.80);
-             EXPECT_DOUBLE_EQ(e.Riga.PrimoAcconto, 1373.40);
-             EXPECT_DOUBLE_EQ(e.Riga.SecondoAcconto, 1373.40);
-         }},
+         {{&TEsitoRRSez1::Massimale, 119650}}},
+        {"advance on 30000",
+         [](TRRSez1& r) { r.Reddito = 30000; },
+         {{&TRRSez1::Acconti, 2746.80},
+          {&TRRSez1::PrimoAcconto, 1373.40},
+          {&TRRSez1::SecondoAcconto, 1373.40}}},
         {"advance on 30000, reduction A",
          [](TRRSez1& r) {
              r.Reddito = 30000;
              r.Riduzione = "A";
          },
-         [](const TEsitoRRSez1& e) {
-             EXPECT_DOUBLE_EQ(e.Riga.Acconti, 1373.40);
-             EXPECT_DOUBLE_EQ(e.Riga.PrimoAcconto, 686.70);
-         }},
-        {"advance cut at the maximum", [](TRRSez1& r) { r.Reddito = 100000; },
-         [](const TEsitoRRSez1& e) { EXPECT_DOUBLE_EQ(e.Riga.Acconti, 18095.57); }},
+         {{&TRRSez1::Acconti, 1373.40}, {&TRRSez1::PrimoAcconto, 686.70}}},
+        {"advance cut at the maximum",
+         [](TRRSez1& r) { r.Reddito = 100000; },
+         {{&TRRSez1::Acconti, 18095.57}}},
         {"special activity",
          [](TRRSez1& r) {
-             r.MeseDal = "01";
-             r.MeseAl = "12";
+             FullYear(r);
              r.AttivitaParticolare = "1";
              r.Reddito = 30000;
              r.AggiuntaMinimale = 50;
              r.CreditoDisponibile = 10;
          },
-         [](const TEsitoRRSez1& e) {
-             EXPECT_DOUBLE_EQ(e.Riga.RedditoMinimale, 0);
-             EXPECT_DOUBLE_EQ(e.Riga.ContributiMinimale, 0);
-             EXPECT_DOUBLE_EQ(e.Riga.Maternita, 0);
-             EXPECT_DOUBLE_EQ(e.Riga.AggiuntaMinimale, 0);
-             EXPECT_DOUBLE_EQ(e.Riga.CreditoDisponibile, 0);
-             EXPECT_DOUBLE_EQ(e.Riga.DebitoMinimale, 0);
-             EXPECT_DOUBLE_EQ(e.Riga.Acconti, 7200.00);
-         }},
+         {{&TRRSez1::RedditoMinimale, 0},
+          {&TRRSez1::ContributiMinimale, 0},
+          {&TRRSez1::Maternita, 0},
+          {&TRRSez1::AggiuntaMinimale, 0},
+          {&TRRSez1::CreditoDisponibile, 0},
+          {&TRRSez1::DebitoMinimale, 0},
+          {&TRRSez1::Acconti, 7200.00}}},
         {"advances kept",
          [](TRRSez1& r) {
              r.Reddito = 30000;
@@ -153,12 +163,10 @@ TEST(CalcolaRRSez1, CasesFromTheTable) {
              r.PrimoAcconto = 2;
              r.SecondoAcconto = 3;
          },
-         [](const TEsitoRRSez1& e) {
-             EXPECT_FALSE(e.AccontiCalcolati);
-             EXPECT_DOUBLE_EQ(e.Riga.Acconti, 1);
-             EXPECT_DOUBLE_EQ(e.Riga.PrimoAcconto, 2);
-             EXPECT_DOUBLE_EQ(e.Riga.SecondoAcconto, 3);
-         }},
+         {{&TEsitoRRSez1::AccontiCalcolati, false},
+          {&TRRSez1::Acconti, 1},
+          {&TRRSez1::PrimoAcconto, 2},
+          {&TRRSez1::SecondoAcconto, 3}}},
         // "al" before "dal": one month, no reduction months, and the reduction leaves the amount
         // as it is instead of raising it.
         {"periods reversed",
@@ -169,30 +177,22 @@ TEST(CalcolaRRSez1, CasesFromTheTable) {
              r.RiduzioneDal = "10";
              r.RiduzioneAl = "02";
          },
-         [](const TEsitoRRSez1& e) {
-             EXPECT_EQ(e.Mesi.Totali, 1);
-             EXPECT_EQ(e.Mesi.Riduzione, 0);
-             EXPECT_DOUBLE_EQ(e.Riga.ContributiMinimale, 368);
-         }},
+         {{&TMesiRR::Totali, 1}, {&TMesiRR::Riduzione, 0}, {&TRRSez1::ContributiMinimale, 368}}},
         {"months that are no months",
          [](TRRSez1& r) {
              r.MeseDal = "ab";
              r.MeseAl = "13";
          },
-         [](const TEsitoRRSez1& e) { EXPECT_EQ(e.Mesi.Totali, 1); }},
+         {{&TMesiRR::Totali, 1}}},
         {"code 2 of the management marks a trader",
          [](TRRSez1& r) {
              r.Gestione = "2123";
              r.Reddito = 30000;
          },
-         [](const TEsitoRRSez1& e) {
-             EXPECT_EQ(e.Riga.Commerciante, QStringLiteral("X"));
-             EXPECT_DOUBLE_EQ(e.AliquotaAcconto1, 0.2448);
-         }},
+         {{&TRRSez1::Commerciante, QStringLiteral("X")}, {&TEsitoRRSez1::AliquotaAcconto1, 0.2448}}},
         {"credits limited",
          [](TRRSez1& r) {
-             r.MeseDal = "01";
-             r.MeseAl = "12";
+             FullYear(r);
              r.CreditoDisponibile = 100;
              r.CreditoUtilizzato = 300;
              r.CreditoPrecedente = 50;
@@ -200,30 +200,26 @@ TEST(CalcolaRRSez1, CasesFromTheTable) {
              r.DeduzioneEccedente1 = 500;
              r.CreditoParte1 = 900;
          },
-         [](const TEsitoRRSez1& e) {
-             EXPECT_DOUBLE_EQ(e.Riga.CreditoUtilizzato, 100);
-             EXPECT_DOUBLE_EQ(e.Riga.CreditoResiduo, 0);
-             EXPECT_DOUBLE_EQ(e.Riga.CreditoCompensato, 50);
-             EXPECT_DOUBLE_EQ(e.Riga.CreditoEccedente, 500);
-             EXPECT_DOUBLE_EQ(e.Riga.CreditoParte1, 500);
-             EXPECT_DOUBLE_EQ(e.Riga.CreditoParte2, 0);
-         }},
+         {{&TRRSez1::CreditoUtilizzato, 100},
+          {&TRRSez1::CreditoResiduo, 0},
+          {&TRRSez1::CreditoCompensato, 50},
+          {&TRRSez1::CreditoEccedente, 500},
+          {&TRRSez1::CreditoParte1, 500},
+          {&TRRSez1::CreditoParte2, 0}}},
         {"a value that is no number",
          [](TRRSez1& r) {
+             FullYear(r);
              r.Reddito = std::nan("");
-             r.MeseDal = "01";
-             r.MeseAl = "12";
          },
-         [](const TEsitoRRSez1& e) {
-             EXPECT_DOUBLE_EQ(e.Riga.Reddito, 0);
-             EXPECT_DOUBLE_EQ(e.Riga.ContributiEccedente, 0);
-         }},
+         {{&TRRSez1::Reddito, 0}, {&TRRSez1::ContributiEccedente, 0}}},
     };
     for (const TCasoRR1& c : casi) {
         SCOPED_TRACE(c.Caso);
         TRRSez1 r;
         c.Dati(r);
-        c.Verifica(CalcolaRRSez1(r));
+        const TEsitoRRSez1 e = CalcolaRRSez1(r);
+        for (size_t i = 0; i < c.Attesi.size(); ++i)
+            Verifica(Leggi(e, c.Attesi[i].Campo), c.Attesi[i].Valore, i);
     }
 }
 
@@ -232,7 +228,7 @@ TEST(CalcolaRRSez1, CasesFromTheTable) {
 struct TCasoRR23 {
     const char* Caso;
     std::function<void(TRRSez2e3&)> Dati;
-    std::function<void(const TRRSez2e3&)> Verifica;
+    std::vector<std::pair<double TRRSez2e3::*, double>> Attesi;
 };
 
 TEST(CalcolaRRSez2e3, CasesFromTheTable) {
@@ -245,15 +241,10 @@ TEST(CalcolaRRSez2e3, CasesFromTheTable) {
              r.Importo[1] = 5000;
              r.Aliquota = "C";
          },
-         [](const TRRSez2e3& r) {
-             EXPECT_DOUBLE_EQ(r.Base, 10000);
-             EXPECT_DOUBLE_EQ(r.Contributi, 2607);
-         }},
-        {"the maximums", [](TRRSez2e3& r) { r.Importo[0] = 150000; },
-         [](const TRRSez2e3& r) {
-             EXPECT_DOUBLE_EQ(r.Base, 119650);
-             EXPECT_DOUBLE_EQ(r.BaseAcconti, 120607);
-         }},
+         {{&TRRSez2e3::Base, 10000}, {&TRRSez2e3::Contributi, 2607}}},
+        {"the maximums",
+         [](TRRSez2e3& r) { r.Importo[0] = 150000; },
+         {{&TRRSez2e3::Base, 119650}, {&TRRSez2e3::BaseAcconti, 120607}}},
         {"bases kept, advance base brought into range",
          [](TRRSez2e3& r) {
              r.BasiBloccate = "X";
@@ -261,47 +252,38 @@ TEST(CalcolaRRSez2e3, CasesFromTheTable) {
              r.Base = 7;
              r.BaseAcconti = 130000;
          },
-         [](const TRRSez2e3& r) {
-             EXPECT_DOUBLE_EQ(r.Base, 7);
-             EXPECT_DOUBLE_EQ(r.BaseAcconti, 120607);
-         }},
+         {{&TRRSez2e3::Base, 7}, {&TRRSez2e3::BaseAcconti, 120607}}},
         {"a negative advance base",
          [](TRRSez2e3& r) {
              r.BasiBloccate = "X";
              r.BaseAcconti = -5;
          },
-         [](const TRRSez2e3& r) { EXPECT_DOUBLE_EQ(r.BaseAcconti, 0); }},
+         {{&TRRSez2e3::BaseAcconti, 0}}},
         {"section III, code E",
          [](TRRSez2e3& r) {
              r.Reddito3 = 20000;
              r.Deduzione3 = 8000;
              r.Codice3 = "E";
          },
-         [](const TRRSez2e3& r) {
-             EXPECT_DOUBLE_EQ(r.Deduzione3, 5000);
-             EXPECT_DOUBLE_EQ(r.Base3, 15000);
-             EXPECT_DOUBLE_EQ(r.MetaBase3, 7500);
-             EXPECT_DOUBLE_EQ(r.Contributi3, 2035.50);
-             EXPECT_DOUBLE_EQ(r.DebitoSez3, 2035.50);
-         }},
+         {{&TRRSez2e3::Deduzione3, 5000},
+          {&TRRSez2e3::Base3, 15000},
+          {&TRRSez2e3::MetaBase3, 7500},
+          {&TRRSez2e3::Contributi3, 2035.50},
+          {&TRRSez2e3::DebitoSez3, 2035.50}}},
         {"section III, code F",
          [](TRRSez2e3& r) {
              r.Reddito3 = 20000;
              r.Deduzione3 = 8000;
              r.Codice3 = "F";
          },
-         [](const TRRSez2e3& r) { EXPECT_DOUBLE_EQ(r.Contributi3, 1800); }},
+         {{&TRRSez2e3::Contributi3, 1800}}},
         {"advances at code A",
          [](TRRSez2e3& r) {
              r.BasiBloccate = "X";
              r.BaseAcconti = 10000;
              r.AliquotaAcconti = "A";
          },
-         [](const TRRSez2e3& r) {
-             EXPECT_DOUBLE_EQ(r.Acconti, 1920);
-             EXPECT_DOUBLE_EQ(r.PrimaRata, 960);
-             EXPECT_DOUBLE_EQ(r.SecondaRata, 960);
-         }},
+         {{&TRRSez2e3::Acconti, 1920}, {&TRRSez2e3::PrimaRata, 960}, {&TRRSez2e3::SecondaRata, 960}}},
         {"a first instalment kept",
          [](TRRSez2e3& r) {
              r.BasiBloccate = "X";
@@ -310,28 +292,25 @@ TEST(CalcolaRRSez2e3, CasesFromTheTable) {
              r.PrimaRataBloccata = "X";
              r.PrimaRata = 5;
          },
-         [](const TRRSez2e3& r) {
-             EXPECT_DOUBLE_EQ(r.PrimaRata, 5);
-             EXPECT_DOUBLE_EQ(r.SecondaRata, 960);
-         }},
+         {{&TRRSez2e3::PrimaRata, 5}, {&TRRSez2e3::SecondaRata, 960}}},
         {"no rate code",
          [](TRRSez2e3& r) {
              r.Importo[0] = 1000;
              r.Deduzione = 100;
              r.Confronto = 50;
          },
-         [](const TRRSez2e3& r) {
-             EXPECT_DOUBLE_EQ(r.Contributi, 0);
-             EXPECT_DOUBLE_EQ(r.ContributiNetti, -100);
-             EXPECT_DOUBLE_EQ(r.Debito, 0);
-             EXPECT_DOUBLE_EQ(r.Credito, 150);
-         }},
+         {{&TRRSez2e3::Contributi, 0},
+          {&TRRSez2e3::ContributiNetti, -100},
+          {&TRRSez2e3::Debito, 0},
+          {&TRRSez2e3::Credito, 150}}},
     };
     for (const TCasoRR23& c : casi) {
         SCOPED_TRACE(c.Caso);
         TRRSez2e3 r;
         c.Dati(r);
-        c.Verifica(CalcolaRRSez2e3(r));
+        const TRRSez2e3 esito = CalcolaRRSez2e3(r);
+        for (size_t i = 0; i < c.Attesi.size(); ++i)
+            Verifica(esito.*c.Attesi[i].first, c.Attesi[i].second, i);
     }
 }
 
@@ -471,16 +450,24 @@ TEST_P(TestQuadroRR, TheIncomePickUp) {
                           Estesa + "\""));
     ASSERT_NO_FATAL_FAILURE(InserisciRiga(27, Reale, {{"f43_2", "70000"}}));
     ASSERT_NO_FATAL_FAILURE(InserisciRiga(34, Estesa, {{"rs03711_12", "200"}}));
+    ASSERT_NO_FATAL_FAILURE(
+        InserisciRiga(9, Estesa, {{"key2", "1"}, {"impresa", "X"}, {"cm6", "3000"}, {"cm9", "500"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(9, Reale, {{"key2", "1"}, {"impresa", "X"}, {"cm6", "8888"}}));
     ASSERT_NO_FATAL_FAILURE(Riga(IdResRRSez1, 1, {{Reddito, "1"}}));
     TVistaMaskFormTest::Accoda([&](TMaskForm& F, TVistaMaskFormTest&) {
         F.DoHandleEvent(MSG_ON_CLICK_EDIT_BUTTON, Reddito, 0);
-        EXPECT_DOUBLE_EQ(GetMaskFloat(Reddito), 49200);
+        EXPECT_DOUBLE_EQ(GetMaskFloat(Reddito), 51700);
+        ASSERT_TRUE(EseguiSQL("drop table " + Tabella(9)));
+        SetMaskFloat(Reddito, 5);
+        F.DoHandleEvent(MSG_ON_CLICK_EDIT_BUTTON, Reddito, 0);
+        EXPECT_DOUBLE_EQ(GetMaskFloat(Reddito), 5);
         ASSERT_TRUE(EseguiSQL("drop table " + Tabella(32)));
         SetMaskFloat(Reddito, 7);
         F.DoHandleEvent(MSG_ON_CLICK_EDIT_BUTTON, Reddito, 0);
         EXPECT_DOUBLE_EQ(GetMaskFloat(Reddito), 7);
     });
     EXPECT_TRUE(ApriQuadroRRSez1()) << MessaggiMostrati();
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("il quadro LM non è leggibile"))) << MessaggiMostrati();
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("il quadro RG non è leggibile"))) << MessaggiMostrati();
 }
 
@@ -498,11 +485,15 @@ TEST_P(TestQuadroRR, ACollaboratorsCodeIsChecked) {
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("non è valido"))) << MessaggiMostrati();
 }
 
-// Sections II and III: the month list, the save check, the pick-up from RE of this return only.
+// Sections II and III: the month list, the save check, the pick-up from RE and LM of this return
+// only (LM's income only when positive).
 TEST_P(TestQuadroRR, SectionsIIAndIII) {
     using namespace CampiRR23;
     ASSERT_NO_FATAL_FAILURE(InserisciRiga(14, Estesa, {{"e26_07", "4000"}}));
     ASSERT_NO_FATAL_FAILURE(InserisciRiga(14, Reale, {{"e26_07", "9999"}}));
+    ASSERT_NO_FATAL_FAILURE(
+        InserisciRiga(9, Estesa, {{"key2", "1"}, {"autonomo", "X"}, {"cm6", "2000"}, {"cm9", "500"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(9, Reale, {{"key2", "1"}, {"autonomo", "X"}, {"cm6", "8888"}}));
     ASSERT_NO_FATAL_FAILURE(Riga(IdResRRSez2e3, 1, {}));
     TVistaMaskFormTest::Accoda([&](TMaskForm& F, TVistaMaskFormTest& V) {
         ASSERT_TRUE(V.Digita(MeseDal, QStringLiteral("05")));
@@ -511,8 +502,11 @@ TEST_P(TestQuadroRR, SectionsIIAndIII) {
         EXPECT_EQ(GetMaskValoreComboBox(MeseAl, 1, {}), QStringLiteral("05"));
         EXPECT_EQ(GetMaskValoreComboBox(MeseAl, 8, {}), QStringLiteral("12"));
         F.DoHandleEvent(MSG_ON_CLICK_EDIT_BUTTON, ImportoReddito[0], 0);
-        EXPECT_DOUBLE_EQ(GetMaskFloat(ImportoReddito[0]), 4000);
+        EXPECT_DOUBLE_EQ(GetMaskFloat(ImportoReddito[0]), 5500);
         EXPECT_EQ(GetMaskString(TipoReddito[0]), QStringLiteral("1"));
+        ASSERT_TRUE(EseguiSQL("update " + Tabella(9) + " set cm6 = -1000 where key1 = \"" + Estesa + "\""));
+        F.DoHandleEvent(MSG_ON_CLICK_EDIT_BUTTON, ImportoReddito[0], 0);
+        EXPECT_DOUBLE_EQ(GetMaskFloat(ImportoReddito[0]), 4000);
         ASSERT_TRUE(V.Digita(Deduzione, QStringLiteral("30,30")));
         ASSERT_TRUE(V.Digita(Aliquota, QString()));
         ASSERT_TRUE(V.Digita(ImportoReddito[0], QStringLiteral("0")));
@@ -538,13 +532,19 @@ TEST_P(TestQuadroRR, SectionsIIAndIII) {
         SetMaskString(MeseDal, QStringLiteral("13"));
         F.DoHandleEvent(MSG_ON_ENTER, MeseAl, 0);
         EXPECT_EQ(GetMaskCountComboBox(MeseAl), 0);
-        // RE unreadable: the pair keeps what it holds.
-        ASSERT_TRUE(EseguiSQL("drop table " + Tabella(14)));
+        // LM, then RE, unreadable: the pair keeps what it holds, its type too.
+        SetMaskString(TipoReddito[0], QString());
         SetMaskFloat(ImportoReddito[0], 12);
+        ASSERT_TRUE(EseguiSQL("drop table " + Tabella(9)));
+        F.DoHandleEvent(MSG_ON_CLICK_EDIT_BUTTON, ImportoReddito[0], 0);
+        EXPECT_DOUBLE_EQ(GetMaskFloat(ImportoReddito[0]), 12);
+        EXPECT_TRUE(GetMaskString(TipoReddito[0]).isEmpty());
+        ASSERT_TRUE(EseguiSQL("drop table " + Tabella(14)));
         F.DoHandleEvent(MSG_ON_CLICK_EDIT_BUTTON, ImportoReddito[0], 0);
         EXPECT_DOUBLE_EQ(GetMaskFloat(ImportoReddito[0]), 12);
     });
     EXPECT_TRUE(ApriQuadroRRSez2()) << MessaggiMostrati();
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("il quadro LM non è leggibile"))) << MessaggiMostrati();
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("il quadro RE non è leggibile"))) << MessaggiMostrati();
 }
 

@@ -88,6 +88,7 @@ TEST_F(TestRunner, FileDiConfigurazione) {
                     cartella.Percorso(QStringLiteral("Ufficio")));
     cfg.WriteString(QStringLiteral("App"), QStringLiteral("AppDir"), QStringLiteral("Studio"));
     cfg.WriteString(QStringLiteral("Copyright"), QStringLiteral("CompanyName"), QStringLiteral("Orvane"));
+    cfg.WriteString(QStringLiteral("Prodotto"), QStringLiteral("PartitaIva"), QStringLiteral(" 12345678903 "));
     ASSERT_TRUE(cfg.Salva());
     CaricaConfigurazione();
     // An absolute base folder is the data root itself.
@@ -96,6 +97,8 @@ TEST_F(TestRunner, FileDiConfigurazione) {
     EXPECT_EQ(PrgConf.AppInfo.RootApp, QStringLiteral("Studio"));
     EXPECT_EQ(PrgConf.Copyright.CompanyName, QStringLiteral("Orvane"));
     EXPECT_TRUE(PrgConf.Copyright.Azienda.isEmpty());
+    // The producer's partita IVA of the supply records comes from the file alone.
+    EXPECT_EQ(PrgConf.Copyright.PartitaIva, QStringLiteral("12345678903"));
     // No update address in the file: no update search, and no built-in service addresses.
     EXPECT_TRUE(PrgConf.UpgradeInfo.Disabled);
     EXPECT_TRUE(PrgConf.UpgradeInfo.UrlFileIni.isEmpty());

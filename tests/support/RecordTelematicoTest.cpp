@@ -60,9 +60,6 @@ testing::AssertionResult FileTelematicoUguale(const QByteArray& Atteso, const QB
     return testing::AssertionSuccess();
 }
 
-void ImpostaPartitaIvaProduttore(const QString& Cartella, const QString& PartitaIva) {
-    PrgConf.NomeFileEsterni = QDir(Cartella).filePath(QStringLiteral("zov.cfg"));
-    QFile f(PrgConf.NomeFileEsterni);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write("[Prodotto]\r\nPartitaIva=" + PartitaIva.toLatin1() + "\r\n");
+void ImpostaPartitaIvaProduttore(const QString& PartitaIva) {
+    PrgConf.Copyright.PartitaIva = PartitaIva;
 }

@@ -22,6 +22,5 @@ testing::AssertionResult CampiRecord(const QByteArray& Record, const QList<TCamp
 testing::AssertionResult FileTelematicoUguale(const QByteArray& Atteso, const QByteArray& Scritto);
 // The record Numero (from 1) of a supply.
 QByteArray RecordDelFile(const QByteArray& File, int Numero);
-// The product's configuration file in Cartella with the producer's partita IVA (section
-// "Prodotto"), made the program's (PrgConf.NomeFileEsterni).
-void ImpostaPartitaIvaProduttore(const QString& Cartella, const QString& PartitaIva);
+// The producer's partita IVA of the program's configuration.
+void ImpostaPartitaIvaProduttore(const QString& PartitaIva);

@@ -25,7 +25,7 @@ protected:
     void Prepara() override {
         ASSERT_NO_FATAL_FAILURE(TAnagraficaTest::Prepara());
         ASSERT_NO_FATAL_FAILURE(RendiCorrente(Reale));
-        ImpostaPartitaIvaProduttore(Cartella.Percorso(QString()), PartitaIvaDiProva);
+        ImpostaPartitaIvaProduttore(PartitaIvaDiProva);
         for (const int IdRes : {7, 19})
             ASSERT_TRUE(UniDB->CreaTabella(IdRes, {}, {}, false, true)) << MessaggiMostrati();
         for (const QString& k : {Reale, Secondo})
@@ -40,7 +40,7 @@ protected:
     }
     void Riordina() override {
         ImpostaScrittoreCorrente(nullptr);
-        PrgConf.NomeFileEsterni.clear();
+        PrgConf.Copyright.PartitaIva.clear();
         TAnagraficaTest::Riordina();
     }
 
@@ -190,7 +190,7 @@ TEST_P(TestCreaTelematico, IntestazioneDelDettaglio) {
                                                   {74, 16, PartitaIvaDiProva.toLatin1()},
                                                   {90, 24, "RN000001               1"}}));
     // A partita IVA that is not one refuses the run.
-    ImpostaPartitaIvaProduttore(Cartella.Percorso(QString()), QStringLiteral("12345678901"));
+    ImpostaPartitaIvaProduttore(QStringLiteral("12345678901"));
     EXPECT_THROW({ MakeZOV_2025 w(Risultato, TELEMATICO); }, EFornituraTelematica);
 }
 
@@ -231,9 +231,9 @@ TEST_P(TestCreaTelematico, MappeDallaTabellaDeiFile) {
 // leave the work folder, a character without a byte and a control character refuse the return,
 // naming it and the field, and nothing of it is written.
 TEST_P(TestCreaTelematico, DichiarazioniRifiutate) {
-    for (const int IdRes : {14, 20})
+    for (const int IdRes : {36, 20})
         ASSERT_TRUE(UniDB->CreaTabella(IdRes, {}, {}, false, true)) << MessaggiMostrati();
-    ASSERT_NO_FATAL_FAILURE(Inserisci(GetNomeTabellaDaIdRes(14), {{"key1", Reale}, {"e23", "7"}}));
+    ASSERT_NO_FATAL_FAILURE(Inserisci(GetNomeTabellaDaIdRes(36), {{"key1", Reale}, {"key2", "1"}, {"rx001001", "7"}}));
     RisponditoreTest().Azzera();
     const QByteArray f = Fornitura([&](MakeZOV_2025& w) {
         ImpostaScrittoreCorrente(&w);
@@ -243,7 +243,7 @@ TEST_P(TestCreaTelematico, DichiarazioniRifiutate) {
             EXPECT_EQ(GeneraTelematicoupf(Chiave, false, false), Chiave == Reale ? 0 : 1) << Chiave.toStdString();
         }
         // A map the file tables do not hold: named once, for a return with rows; the run goes on.
-        w.StringaElaborazione = QStringLiteral("RE#");
+        w.StringaElaborazione = QStringLiteral("RX#");
         PrgConf.CurrDich.CodFiscEsteso = Reale;
         EXPECT_EQ(GeneraTelematicoupf(Reale, false, false), 0);
         EXPECT_EQ(GeneraTelematicoupf(Reale, false, false), 0);
@@ -260,7 +260,7 @@ TEST_P(TestCreaTelematico, DichiarazioniRifiutate) {
     ASSERT_EQ(Testi.size(), 3) << MessaggiMostrati();
     EXPECT_TRUE(Testi[0].contains(QStringLiteral("Dichiarazione ../X non inserita"))) << Testi[0].toStdString();
     EXPECT_TRUE(Testi[1].contains(QStringLiteral("Dichiarazione A/B non inserita")));
-    EXPECT_TRUE(Testi[2].contains(QStringLiteral("File di configurazione Telematico non trovato: ZOV-2025-re.DEF")))
+    EXPECT_TRUE(Testi[2].contains(QStringLiteral("File di configurazione Telematico non trovato: ZOV-2025-rX.DEF")))
         << Testi[2].toStdString();
     EXPECT_EQ(Sommario(f).size(), 3) << Sommario(f).join(u'\n').toStdString() << ": A, the return's B, Z";
     EXPECT_FALSE(f.contains(Secondo.toLatin1())) << "nothing of a refused return";

@@ -26,7 +26,7 @@ protected:
     void Prepara() override {
         ASSERT_NO_FATAL_FAILURE(TAnagraficaTest::Prepara());
         ASSERT_NO_FATAL_FAILURE(RendiCorrente(Reale));
-        ImpostaPartitaIvaProduttore(Cartella.Percorso(QString()), QStringLiteral("12345678903"));
+        ImpostaPartitaIvaProduttore(QStringLiteral("12345678903"));
         ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from ") + TabellaFrontespizio));
         ASSERT_NO_FATAL_FAILURE(CaricaTabella(QStringLiteral("tbgen_cfdati15"), ComuniDiProva));
         ASSERT_NO_FATAL_FAILURE(InserisciScheda(Reale, {{"cogn_rag_s", "ROSSI"}, {"nome", "MARIO"}, {"sesso", "M"},
@@ -38,7 +38,7 @@ protected:
         RisponditoreTest().Azzera();
     }
     void Riordina() override {
-        PrgConf.NomeFileEsterni.clear();
+        PrgConf.Copyright.PartitaIva.clear();
         TAnagraficaTest::Riordina();
     }
 

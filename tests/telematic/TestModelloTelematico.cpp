@@ -1,6 +1,7 @@
 // The model print through the real writer, on both engines: a return with RN, two RC elements and
 // RV printed from its own supply records beside a further return "…_2" with values of its own;
-// the shipped maps checked against the definitions they read. The page layer is a recorder.
+// the 18 shipped maps checked against the definitions they read, and each one writing its table's
+// rows of both returns into the supply. The page layer is a recorder.
 
 #include "database/definizioni/LibResUtils.h"
 #include "platform/Cp1252.h"
@@ -8,6 +9,8 @@
 #include "program/y317selezionemodelli.h"
 #include "telematic/LibMappeTelematico.h"
 #include "telematic/LibPdfDaTelematico.h"
+#include "telematic/GeneraTelematicoupf.h"
+#include "telematic/MakeZOV_2025.h"
 #include "telematic/ServiziTelematico.h"
 #include "tests/support/AnagraficaTest.h"
 #include "tests/support/PercorsiBuild.h"
@@ -26,6 +29,21 @@ namespace test_modello_telematico {
 const QString Reale = QStringLiteral("RSSMRA45C12F205C");
 const QString Esteso = QStringLiteral("RSSMRA45C12F205C_2");
 
+// The shipped maps and the tables each one reads, as the per-return steps apply them.
+const std::map<QString, QList<int>>& TabelleDelleMappe() {
+    static const std::map<QString, QList<int>> Tabelle = {
+        {QStringLiteral("ZOV-2025-fa"), {72}},  {QStringLiteral("ZOV-2025-rp"), {11}},
+        {QStringLiteral("ZOV-2025-rN"), {19}},  {QStringLiteral("ZOV-2025-rN-debiti"), {20, 19}},
+        {QStringLiteral("ZOV-2025-rN-acconti"), {20}}, {QStringLiteral("ZOV-2025-RV"), {17}},
+        {QStringLiteral("ZOV-2025-rc"), {7}},   {QStringLiteral("ZOV-2025-CR"), {42}},
+        {QStringLiteral("ZOV-2025-re"), {14}},  {QStringLiteral("ZOV-2025-RH3"), {26}},
+        {QStringLiteral("ZOV-2025-rL"), {15}},  {QStringLiteral("ZOV-2025-rT"), {73}},
+        {QStringLiteral("ZOV-2025-rf"), {27}},  {QStringLiteral("ZOV-2025-rg"), {32}},
+        {QStringLiteral("ZOV-2025-rd"), {30}},  {QStringLiteral("ZOV-2025-rq"), {23}},
+        {QStringLiteral("ZOV-2025-rm"), {16}},  {QStringLiteral("ZOV-2025-rs"), {34}}};
+    return Tabelle;
+}
+
 // One page as the page layer received it.
 struct TPagina {
     QString Base;
@@ -37,8 +55,11 @@ class TestModelloTelematico : public TAnagraficaTest {
 protected:
     void Prepara() override {
         ASSERT_NO_FATAL_FAILURE(TAnagraficaTest::Prepara());
-        for (const int IdRes : {7, 17, 19, 20, 42})
-            ASSERT_TRUE(UniDB->CreaTabella(IdRes, {}, {}, false, true)) << MessaggiMostrati();
+        QSet<int> Tabelle;
+        for (const auto& [Nome, IdRes] : TabelleDelleMappe())
+            Tabelle.unite(QSet<int>(IdRes.cbegin(), IdRes.cend()));
+        for (const int IdRes : Tabelle)
+            ASSERT_TRUE(UniDB->CreaTabella(IdRes, {}, {}, false, true)) << IdRes << MessaggiMostrati();
         ASSERT_NO_FATAL_FAILURE(InserisciScheda(Reale, {{"cogn_rag_s", "ROSSI"}, {"nome", "MARIO"}}));
         const struct {
             QString Chiave;
@@ -161,16 +182,87 @@ TEST_P(TestModelloTelematico, StampaDaiRecordDellaDichiarazione) {
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
 }
 
+// Every shipped map writes its table's rows: a return with a row in each of the 18 mapped tables,
+// and a further return "…_2" with values of its own, both whole in the supply.
+TEST_P(TestModelloTelematico, OgniMappaScriveLaSuaTabella) {
+    // For each map its first number written as it stands: the column it reads and its code.
+    struct TVoce {
+        QString Mappa, Codice, Colonna;
+        int Valore;
+    };
+    std::vector<TVoce> Voci;
+    std::map<QString, TValori> Righe; // table -> its columns
+    int Valore = 10; // two digits: some columns hold two characters
+    for (const auto& [Nome, IdRes] : TabelleDelleMappe()) {
+        QFile f(PrgConf.Dirs.Temp + Nome + QStringLiteral(".DEF"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << Nome.toStdString();
+        const TMappa m = LeggiMappa(Nome, DecodificaCp1252(f.readAll()));
+        const auto r = std::find_if(m.Righe.cbegin(), m.Righe.cend(),
+                                    [](const TRigaMappa& r) { return r.Formato == QStringLiteral("NU") || r.Formato == QStringLiteral("N"); });
+        ASSERT_NE(r, m.Righe.cend()) << Nome.toStdString();
+        // rN-debiti reads table 20 once it has a row, as rN-acconti's gives it.
+        const QString Tabella = GetNomeTabellaDaIdRes(IdRes.front());
+        TQueryAperta Q(EseguiQuery(QStringLiteral("select * from ") + Tabella + QStringLiteral(" where 1 = 0")));
+        ASSERT_TRUE(Q);
+        const QString Colonna = Q->Fields(r->Colonna - 1)->FieldName().toLower();
+        ++Valore;
+        Voci.push_back({Nome, r->Codice, Colonna, Valore});
+        TValori& Riga = Righe[Tabella];
+        if (Riga.isEmpty() && Q->FindField(QStringLiteral("key2")))
+            Riga << std::pair{QStringLiteral("key2"), QStringLiteral("1")};
+        Riga << std::pair{Colonna, QString::number(Valore)};
+    }
+    for (const QString& Tabella : {GetNomeTabellaDaIdRes(7), GetNomeTabellaDaIdRes(17), GetNomeTabellaDaIdRes(19)})
+        ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from ") + Tabella));
+    for (const QString& Chiave : {Reale, Esteso})
+        for (const auto& [Tabella, Valori] : Righe) {
+            TValori Riga{{QStringLiteral("key1"), Chiave}};
+            for (const auto& [c, v] : Valori)
+                Riga << std::pair{c, c == QStringLiteral("key2") || Chiave == Reale ? v : QString::number(v.toInt() + 50)};
+            ASSERT_NO_FATAL_FAILURE(Inserisci(Tabella, Riga));
+        }
+
+    // The other tables the steps read exist too, empty, as they do in the program.
+    QSet<int> Altre;
+    for (const TPassoTelematico& p : GeneraTelematicoupfPassi())
+        if (p.Azione == apMappa && !TabelleDelleMappe().count(QLatin1String(p.Mappa)) &&
+            !GetNomeTabellaDaIdRes(p.IdRes, 0).isEmpty())
+            Altre << p.IdRes;
+    for (const int IdRes : Altre)
+        ASSERT_TRUE(UniDB->CreaTabella(IdRes, {}, {}, false, true)) << IdRes << MessaggiMostrati();
+
+    const QString Risultato = PrgConf.Dirs.Temp + QStringLiteral("uscita.tel");
+    {
+        MakeZOV_2025 w(Risultato, TELEMATICO);
+        w.ScrivoBufferA(1, 1, QStringLiteral("A"));
+        w.ScrivoRecordHd();
+        ImpostaScrittoreCorrente(&w);
+        for (const QString& Chiave : {Reale, Esteso}) {
+            PrgConf.CurrDich.CodFiscEsteso = Chiave;
+            PrgConf.CurrDich.CodFiscReale = Reale;
+            EXPECT_EQ(GeneraTelematicoupf(Chiave, false, false), 0) << MessaggiMostrati();
+        }
+        ImpostaScrittoreCorrente(nullptr);
+        ASSERT_TRUE(w.Dealloca(true)) << w.Errore().toStdString();
+    }
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+    QFile f(Risultato);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray Fornitura = f.readAll();
+    for (const TVoce& v : Voci)
+        for (const int Atteso : {v.Valore, v.Valore + 50}) {
+            const QByteArray Voce = v.Codice.toLatin1() + QByteArray::number(Atteso).rightJustified(16, ' ');
+            EXPECT_EQ(Fornitura.count(Voce), 1) << v.Mappa.toStdString() << ": " << Voce.toStdString() << " ("
+                                                << v.Colonna.toStdString() << ")";
+        }
+}
+
 // The shipped maps: every line's code well formed and once per map, its column one of the table
 // it reads with the same column at that place, its format known (the generator itself refuses
 // whole-euro formats on other columns).
 TEST_P(TestModelloTelematico, MappeSpedite) {
-    const std::map<QString, QList<int>> Tabelle = {
-        {QStringLiteral("ZOV-2025-rN"), {19}},     {QStringLiteral("ZOV-2025-rN-debiti"), {20, 19}},
-        {QStringLiteral("ZOV-2025-rN-acconti"), {20}}, {QStringLiteral("ZOV-2025-RV"), {17}},
-        {QStringLiteral("ZOV-2025-rc"), {7}},      {QStringLiteral("ZOV-2025-CR"), {42}}};
     const QRegularExpression Codice(QStringLiteral("^[A-Z]{2}[0-9]{3}[0-9A-Z]{3}$"));
-    for (const auto& [Nome, IdRes] : Tabelle) {
+    for (const auto& [Nome, IdRes] : TabelleDelleMappe()) {
         SCOPED_TRACE(Nome.toStdString());
         QFile f(PercorsoSorgenti("/model/") + Nome + QStringLiteral(".DEF"));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
