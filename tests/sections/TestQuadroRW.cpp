@@ -327,9 +327,14 @@ TEST_P(TestQuadroRW, AperturaDalDispatcher) {
     EXPECT_EQ(aperta.IdRes, IdResRW);
     EXPECT_EQ(aperta.Versione, QStringLiteral("25.3.20"));
     EXPECT_TRUE(aperta.Avvisi.isEmpty()) << aperta.Avvisi.join(u'\n').toStdString();
-    // The first return's frontispiece does not tick the box.
+    // The first return's frontispiece does not tick the box: no mask plays the script queued.
     Dichiarazione(Reale);
-    EXPECT_EQ(ApriDalNumero(403).IdRes, -1);
+    bool apertaSenzaCasella = false;
+    TVistaMaskFormTest::Accoda([&](TMaskForm&, TVistaMaskFormTest&) { apertaSenzaCasella = true; });
+    OpenMaskByNumber(403);
+    EXPECT_FALSE(apertaSenzaCasella);
+    TVistaMaskFormTest::Disinstalla();
+    TVistaMaskFormTest::Installa();
     Dichiarazione(Estesa);
     EXPECT_TRUE(Apri([](TMaskForm& F, TVistaMaskFormTest&) {
         F.DoHandleEvent(MSG_ON_ENTER, Basi[1] + CodiceBene, 0);
