@@ -22,7 +22,12 @@
 // rows as the program read them (statements per return: a constant of the section; reads the
 // engine plans as a read of a whole table: none). CE and RR I: the calcolo after a field is left,
 // on the mask without controls, against the same arithmetic in plain memory (statements per field
-// exit: none). PostgreSQL runs when ZOV_PG_HOST names a server.
+// exit: none). RW: the totals written onto the first element after a save, on a return of 50
+// elements (statements: one summed read and one keyed update), against the very two statements
+// replayed prepared; its calcolo after a field is left, on the mask without controls, against the
+// same arithmetic on plain values. TR: its ripresa on a return with 5 RF modules (statements
+// stated), against the very reads replayed prepared. PostgreSQL runs when ZOV_PG_HOST names a
+// server.
 
 #include "bench/BenchComune.h"
 #include "bench/BenchModello.h"
@@ -54,6 +59,8 @@
 #include "sections/QuadroRP.h"
 #include "sections/QuadroRPSezIII.h"
 #include "sections/QuadroRT.h"
+#include "sections/QuadroRW.h"
+#include "sections/QuadroTR.h"
 #include "tests/support/PercorsiBuild.h"
 
 #include <QDialog>
@@ -172,6 +179,7 @@ bool RiempiRPSezIII(const TAmbiente& a) {
 }
 
 QString Popola(TMotoreDB Motore, TAmbiente& a);
+bool RiempiRWTR(const TAmbiente& a);
 // The business sections' environments, on the sections' test bed: one set at a time owns the
 // program's globals (definitions, locks), as one engine at a time does.
 void ChiudiImpresa();
@@ -190,7 +198,9 @@ QString Popola(TMotoreDB Motore, TAmbiente& a) {
     PrgConf.AppInfo.UserName = QStringLiteral("rossi");
     if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore)) || !CreaResInfoList(QStringLiteral("ZOV-2025.INF")))
         return QStringLiteral("database di prova non disponibile");
-    for (const int idRes : {0, 3, IdResRC, IdResRT, IdResRP, IdResDistinteMutui, 16, 72, IdResRPSezIII})
+    // RW and TR with the sections they read: RF, RG, RN, and those of the advance percentages.
+    for (const int idRes : {0, 3, IdResRC, IdResRT, IdResRP, IdResDistinteMutui, 16, 72, IdResRPSezIII, IdResRW, IdResTR,
+                            19, 27, 32, 26, 34, 9, 30, 14})
         if (!UniDB->CreaTabella(idRes, {}, {}, false, true))
             return QStringLiteral("sezioni non create");
     a.Frontespizio = GetNomeTabellaDaIdRes(3);
@@ -203,7 +213,7 @@ QString Popola(TMotoreDB Motore, TAmbiente& a) {
         return QStringLiteral("tabella delle combinazioni non caricata");
     if (QString Errore = Ambienti.ApriConnessioneDiretta(Motore, a); !Errore.isEmpty())
         return Errore;
-    if (!RiempiDichiarazioni(a) || !RiempiRP(a) || !RiempiRPSezIII(a))
+    if (!RiempiDichiarazioni(a) || !RiempiRP(a) || !RiempiRPSezIII(a) || !RiempiRWTR(a))
         return QStringLiteral("righe di prova non scritte");
     return {};
 }
@@ -1253,6 +1263,167 @@ void SalvaMutui(benchmark::State& State) {
     }
 }
 
+// ---- RW and TR ----
+
+// The RW return: 50 elements, each with securities in module 1 and a building in module 2. The TR
+// return: 5 RF modules with an exit-tax pair and another pair each, 3 TR elements, an RN row.
+constexpr int ElementiRW = 50;
+constexpr int ModuliRFTR = 5;
+constexpr int ElementiTR = 3;
+const QString CodiceRW = QStringLiteral("RSSMRA80A01H801W");
+const QString CodiceTR = QStringLiteral("RSSMRA80A01H802W");
+
+bool RiempiRWTR(const TAmbiente& a) {
+    QSqlDatabase db = QSqlDatabase::database(a.NomeConnessioneDiretta, false);
+    QSqlQuery fr(db), rw(db), rf(db), tr(db), rn(db);
+    if (!fr.prepare("insert into " + a.Frontespizio + " (key1, statosq, relazsq) values (?, '', '')") ||
+        !rw.prepare("insert into " + GetNomeTabellaDaIdRes(IdResRW) +
+                    " (key1, key2, rw0103, rw0105, rw0108, rw0110, rw0129, rw0130, rw0203, rw0205, rw0208, rw0211, "
+                    "rw0231, rw0232) values (?, ?, '3', 100, ?, 365, ?, ?, '15', 100, 20000, 6, 106, 106)") ||
+        !rf.prepare("insert into " + GetNomeTabellaDaIdRes(27) +
+                    " (key1, key2, f25_1c_08, f25_1i_08, f25_9c_15, f25_9i_15) values (?, ?, '39', 1000, '41', 50)") ||
+        !tr.prepare("insert into " + GetNomeTabellaDaIdRes(IdResTR) +
+                    " (key1, key2, tr001001, tr001002, tr001003, tr002001, tr002002, tr002003) "
+                    "values (?, ?, 1000, 600, '1', 400, 100, '2')") ||
+        !rn.prepare("insert into " + GetNomeTabellaDaIdRes(19) + " (key1, n26, n1_4) values (?, 12000, 48000)"))
+        return false;
+    db.transaction();
+    bool ok = true;
+    for (const QString& c : {CodiceRW, CodiceTR}) {
+        fr.addBindValue(c);
+        ok = ok && fr.exec();
+    }
+    for (int e = 1; ok && e <= ElementiRW; ++e) {
+        const double valore = 50000 + e;
+        for (const QVariant& v : {QVariant(CodiceRW), QVariant(e), QVariant(valore), QVariant(valore * 0.002),
+                                  QVariant(valore * 0.002)})
+            rw.addBindValue(v);
+        ok = rw.exec();
+    }
+    for (int m = 1; ok && m <= ModuliRFTR; ++m) {
+        rf.addBindValue(CodiceTR);
+        rf.addBindValue(m);
+        ok = rf.exec();
+    }
+    for (int e = 1; ok && e <= ElementiTR; ++e) {
+        tr.addBindValue(CodiceTR);
+        tr.addBindValue(e);
+        ok = tr.exec();
+    }
+    rn.addBindValue(CodiceTR);
+    ok = ok && rn.exec();
+    return db.commit() && ok;
+}
+
+// The reference of a run: the statements the program sent, replayed prepared in each iteration.
+void MisuraRiferimento(benchmark::State& State, const TAmbiente& a, const std::vector<QList<TInviata>>& Inviate) {
+    TRipetizione riferimento(QSqlDatabase::database(a.NomeConnessioneDiretta, false), Inviate);
+    for (auto _ : State)
+        if (!riferimento.Esegui())
+            return State.SkipWithError(riferimento.Errore().toStdString().c_str());
+}
+
+// Runs Misura inside the section's mask, opened on Key1 without controls.
+bool NellaMaschera(const QString& Key1, const std::function<bool()>& Apri, const std::function<void()>& Misura) {
+    bool eseguito = false;
+    CreaVistaMaskForm = [&](TMaskForm& Form) {
+        return std::make_unique<TVistaSenzaControlli>(Form, [&] {
+            eseguito = true;
+            Misura();
+        });
+    };
+    auto precedente = ImpostaRisponditore(std::make_unique<TRisponditoreScritto>());
+    PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = Key1;
+    const bool aperta = Apri();
+    ImpostaRisponditore(std::move(precedente));
+    CreaVistaMaskForm = nullptr;
+    return aperta && eseguito;
+}
+
+// RW's totals after a save, on the return of 50 elements: the program's summed read and keyed
+// update (percorso 0) against the very two statements replayed prepared (percorso 1).
+void TotaliRW(benchmark::State& State) {
+    const TAmbiente* a = Ambienti.Prepara(State);
+    if (!a)
+        return;
+    PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = CodiceRW;
+    // The advance percentages are read once per mask, at its first element's ripresa.
+    if (!AggiornaTotaliSuPrimoElemento())
+        return State.SkipWithError("totali non scritti");
+    const std::vector<QList<TInviata>> inviate =
+        OsservaIstruzioni(1, [](int) { return AggiornaTotaliSuPrimoElemento(); });
+    if (inviate.empty())
+        return State.SkipWithError("totali non scritti");
+    State.counters["istruzioni"] = double(inviate.front().size());
+    if (State.range(1) == 0) {
+        for (auto _ : State)
+            if (!AggiornaTotaliSuPrimoElemento())
+                return State.SkipWithError("totali non scritti");
+        return;
+    }
+    MisuraRiferimento(State, *a, inviate);
+}
+
+// RW's calcolo after the value of module 1 was left, on the first element's mask without controls
+// (percorso 0), against the same arithmetic on plain values (percorso 1).
+void CalcoloRW(benchmark::State& State) {
+    if (!Ambienti.Prepara(State))
+        return;
+    const int campo = CampoRW::Basi[0] + CampoRW::Valore;
+    if (State.range(1) == 1) {
+        std::array<TModuloRW, CampoRW::NumeroModuli> moduli{};
+        for (TModuloRW& m : moduli) {
+            m.Codice = QStringLiteral("3");
+            m.Quota = 100;
+            m.Giorni = 365;
+        }
+        int n = 0;
+        for (auto _ : State) {
+            moduli[0].Valore = 50000 + n++ % 100;
+            TTotaliRW t;
+            for (const TModuloRW& m : moduli) {
+                const TModuloRW r = CalcolaModuloRW(m, QStringLiteral("ZOV"));
+                t.Imposte[0].Totale += r.IVAFENetta;
+                t.Imposte[1].Totale += r.IVIENetta;
+                t.Imposte[2].Totale += r.CriptoNetta;
+            }
+            benchmark::DoNotOptimize(CalcolaTotaliRW(t, true, 40, 60));
+        }
+        return;
+    }
+    const bool misurato = NellaMaschera(CodiceRW, ApriQuadroRW, [&] {
+        int n = 0;
+        for (auto _ : State) {
+            SetMaskFloat(campo, 50000 + n++ % 100);
+            MaskFormCorrente->DoHandleEvent(MSG_CALCOLO, campo);
+        }
+        benchmark::DoNotOptimize(GetMaskFloat(CampoRW::TotaliIVAFE));
+    });
+    if (!misurato)
+        State.SkipWithError("maschera non aperta");
+}
+
+// TR's ripresa on the return with 5 RF modules (percorso 0), its statements stated, against the
+// very reads replayed prepared (percorso 1).
+void RipresaTR(benchmark::State& State) {
+    const TAmbiente* a = Ambienti.Prepara(State);
+    if (!a)
+        return;
+    std::vector<QList<TInviata>> inviate;
+    const bool misurato = NellaMaschera(CodiceTR, ApriQuadroTR, [&] {
+        inviate = OsservaIstruzioni(1, [](int) { return MaskFormCorrente->DoHandleEvent(MSG_DORIPRESA, 0) == 0; });
+        if (State.range(1) == 0)
+            for (auto _ : State)
+                MaskFormCorrente->DoHandleEvent(MSG_DORIPRESA, 0);
+    });
+    if (!misurato || inviate.empty())
+        return State.SkipWithError("maschera non aperta");
+    State.counters["istruzioni"] = double(inviate.front().size());
+    if (State.range(1) == 0)
+        return;
+    MisuraRiferimento(State, *a, inviate);
+}
+
 // One engine at a time owns the program's globals: every run of SQLite first, then PostgreSQL's;
 // on each engine the business sections' runs come last, on their own test bed.
 void RegistraMisure() {
@@ -1293,6 +1464,20 @@ void RegistraMisure() {
             ->Args({motore, 1})
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
+        using TMisura = void (*)(benchmark::State&);
+        for (const auto& [nome, misura] : {std::pair<const char*, TMisura>{"TotaliRW", TotaliRW},
+                                           std::pair<const char*, TMisura>{"RipresaTR", RipresaTR}})
+            benchmark::RegisterBenchmark(nome, misura)
+                ->ArgNames({"motore", "percorso"})
+                ->Args({motore, 0})
+                ->Args({motore, 1})
+                ->UseRealTime()
+                ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("CalcoloRW", CalcoloRW)
+            ->ArgNames({"motore", "percorso"})
+            ->Args({motore, 0})
+            ->Args({motore, 1})
+            ->Unit(benchmark::kMicrosecond);
         auto* rf = benchmark::RegisterBenchmark("RicalcoloRF", RicalcoloRF)->ArgNames({"motore", "moduli", "percorso"});
         for (const int n : ModuliRF)
             rf->Args({motore, n, 0})->Args({motore, n, 1});

@@ -5,6 +5,7 @@
 #include "sections/LibModuloQuadro.h"
 #include "sections/QuadroAC.h"
 #include "sections/QuadroCE.h"
+#include "sections/QuadroCP.h"
 #include "sections/QuadroCR.h"
 #include "sections/QuadroDIVO.h"
 #include "sections/QuadroFC.h"
@@ -24,13 +25,16 @@
 #include "sections/QuadroRPSezIII.h"
 #include "sections/QuadroRPSezIV.h"
 #include "sections/QuadroPerdite.h"
+#include "sections/QuadroPrevidenza.h"
 #include "sections/QuadroRQ.h"
 #include "sections/QuadroRR.h"
 #include "sections/QuadroRS.h"
 #include "sections/QuadroRT.h"
 #include "sections/QuadroRU.h"
 #include "sections/QuadroRV.h"
+#include "sections/QuadroRW.h"
 #include "sections/QuadroRX.h"
+#include "sections/QuadroTR.h"
 
 void RegistraServiziQuadri() {
     TServiziProgramma& s = ServiziProgramma();
@@ -77,5 +81,9 @@ void RegistraServiziQuadri() {
     s.RicalcolaQuadroRV = RicalcolaQuadroRV;
     s.ApriQuadroRX = ApriQuadroRX;
     s.RicalcolaQuadroRX = RicalcolaQuadroRX;
+    s.ApriQuadroRW = ApriQuadroRW;
+    s.ApriMascheraPrevidenzaComplementare = ApriMascheraPrevidenzaComplementare;
+    s.ApriQuadroTR = ApriQuadroTR;
+    s.ApriQuadroCP = ApriQuadroCP;
     CalcoloAliquotaMedia = CalcolaAliquotaMedia;
 }

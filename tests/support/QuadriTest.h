@@ -1,9 +1,8 @@
 #pragma once
 
 // The sections' test bed: the computation's (TCalcoloTest) on its own index "QUADRI-TEST.INF",
-// the model's sections plus the fixtures of tests/data/sections for the tables the model does not
-// ship yet (losses 4, RC 7, RN 19 and 20, CP 48; a shipped entry wins), every table created
-// empty, and the itemized lists' table. The return of Reale is current, the person has
+// the model's sections plus the engine's own test section of tests/data/sections (88), every
+// table created empty, and the itemized lists' table. The return of Reale is current, the person has
 // a registry card; Estesa is a further return of the same person, whose rows
 // must never be read or written for Reale. RN's recomputation is a spy that keeps the fixture's
 // RN rows and counts its calls.
