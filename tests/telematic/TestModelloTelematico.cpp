@@ -224,10 +224,15 @@ TEST_P(TestModelloTelematico, OgniMappaScriveLaSuaTabella) {
 
     // The other tables the steps read exist too, empty, as they do in the program.
     QSet<int> Altre;
-    for (const TPassoTelematico& p : GeneraTelematicoupfPassi())
-        if (p.Azione == apMappa && !TabelleDelleMappe().count(QLatin1String(p.Mappa)) &&
-            !GetNomeTabellaDaIdRes(p.IdRes, 0).isEmpty())
-            Altre << p.IdRes;
+    for (const TPassoTelematico& p : GeneraTelematicoupfPassi()) {
+        // A step reads its map's table, and a step on a section's rows asks that table first.
+        const bool righe = p.Condizione == cpTabellaConRighe || p.Condizione == cpTabellaSenzaRighe;
+        for (const int IdRes : {p.IdRes, righe ? p.Valore : 0}) {
+            const QString tabella = IdRes > 0 ? GetNomeTabellaDaIdRes(IdRes, 0) : QString();
+            if (!tabella.isEmpty() && !UniDB->EsisteTabella(tabella, false))
+                Altre << IdRes;
+        }
+    }
     for (const int IdRes : Altre)
         ASSERT_TRUE(UniDB->CreaTabella(IdRes, {}, {}, false, true)) << IdRes << MessaggiMostrati();
 
