@@ -8,11 +8,19 @@ cd "$root"
 bash scripts/install-deps.sh
 bash scripts/build.sh -DZOV_BUILD_TESTS=ON -DZOV_BUILD_BENCH=ON "$@"
 
+# The tests' files and the private cluster live in memory where the machine has a tmpfs: every
+# database a test makes is thrown away, and waiting for the disk to sync them was most of the
+# suite's time.
+scratch=/tmp
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then scratch=/dev/shm; fi
+work="$(mktemp -d "$scratch/zov-test-XXXXXX")"
+chmod 755 "$work"
+export TMPDIR="$work"
+
 pgdir=""
+trap '[ -n "$pgdir" ] && bash "$root/scripts/pg.sh" stop "$pgdir"; rm -rf "$work"' EXIT
 if [ -z "${ZOV_PG_HOST:-}" ]; then
-  pgdir="$(mktemp -d /tmp/zov-pg-XXXXXX)"
-  chmod 755 "$pgdir"
-  trap 'bash "$root/scripts/pg.sh" stop "$pgdir"; rm -rf "$pgdir"' EXIT
+  pgdir="$work/pg"
   eval "$(bash scripts/pg.sh start "$pgdir")"
 fi
 export ZOV_PG_HOST ZOV_PG_PORT="${ZOV_PG_PORT:-5432}" ZOV_PG_USER="${ZOV_PG_USER:-postgres}"
