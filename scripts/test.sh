@@ -10,11 +10,11 @@ bash scripts/build.sh -DZOV_BUILD_TESTS=ON -DZOV_BUILD_BENCH=ON "$@"
 
 # The tests' files and the private cluster live in memory where the machine has a tmpfs: every
 # database a test makes is thrown away, and waiting for the disk to sync them was most of the
-# suite's time.
+# suite's time. Anyone may write there, as in /tmp: some tests start the program as another user.
 scratch=/tmp
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then scratch=/dev/shm; fi
 work="$(mktemp -d "$scratch/zov-test-XXXXXX")"
-chmod 755 "$work"
+chmod 1777 "$work"
 export TMPDIR="$work"
 
 pgdir=""
