@@ -18,6 +18,9 @@
 #include "shell/LibOperazioni.h"
 #include "tests/support/QuadriTest.h"
 #include "tests/support/VistaMaskFormTest.h"
+#include "taxpayers/LibDatiDichiarante.h"
+
+#include <QRegularExpression>
 
 using namespace CampiTerreni;
 
@@ -156,6 +159,8 @@ class TestIciTerreni : public TQuadriTest {
 protected:
     void Prepara() override {
         ASSERT_NO_FATAL_FAILURE(TQuadriTest::Prepara());
+        // The property archive's tables, this year's rates and last year's parcels.
+        ASSERT_TRUE(InstallaTabelleImmobili()) << MessaggiMostrati();
         RegistraServiziImu();
     }
     static QString Terreni() { return Tabella(IdResTerreni); }
@@ -184,8 +189,8 @@ protected:
             const char* Codice;
             const char* Sub;
             const char* Aliquota;
-        } righe[] = {{"F205", "1", "", "0.76"}, {"F205", "2", "001", "1.06"}, {"F205", "2", "002", "0.96"},
-                     {"H501", "1", "", "0.5"}};
+        } righe[] = {{"F205", "1", "", "0,76"}, {"F205", "2", "001", "1,06"}, {"F205", "2", "002", "0,96"},
+                     {"H501", "1", "", "0,5"}};
         int key2 = 0;
         for (const auto& r : righe)
             Inserisci(tabella, {{"key1", r.Comune}, {"key2", QString::number(++key2)}, {"tiporec", "A"},
@@ -366,7 +371,7 @@ TEST_P(TestIciTerreni, TheRecomputeTakesTheRatesOfNowAndLeavesNoMark) {
     Aliquote();
     const TValori riga = {{"codicecomu", "F205"}, {"soggici", "X"}, {"soggirpef", "X"}, {"titolo", "1"},
                           {"valoredom", "100"},   {"valorevena", "100"}, {"possesso1_", "100"}, {"tipoterreno", "0"},
-                          {"mesi1sem", "6"},      {"mesi2sem", "6"},     {"codaliq", "1"},       {"aliqrid", "0.5"}};
+                          {"mesi1sem", "6"},      {"mesi2sem", "6"},     {"codaliq", "1"},       {"aliqrid", "0,5"}};
     Terreno(Reale, 1, Con(riga, {{"idterreno", "TE1111111"}}));
     Terreno(Reale, 2, Con(riga, {{"idterreno", "TE2222222"}, {"codaliq", "7"}}));
     Terreno(Estesa, 1, Con(riga, {{"idterreno", "TE3333333"}}));
