@@ -196,7 +196,7 @@ const std::vector<TCoppia>& Coppie() {
         }
         return c;
     }();
-    return c;
+    return coppie;
 }
 
 // The reference: the same days and months as plain arithmetic on the dates' Julian day numbers,
@@ -253,8 +253,8 @@ void Periodi(benchmark::State& State) {
         benchmark::DoNotOptimize(totale);
     }
     State.SetLabel(State.range(0) == 0 ? "programma" : "toJulianDay");
-    State.counters["ns_per_coppia"] = benchmark::Counter(
-        double(coppie.size()) / 1e9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    State.counters["s_per_coppia"] = benchmark::Counter(
+        double(coppie.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "framework/LibUtilsMessaggi.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -29,52 +30,75 @@ QDate DataOVuota(const QString& Testo) {
 
 } // namespace
 
+namespace {
+
+constexpr qint64 Sempre = std::numeric_limits<qint64>::min();
+constexpr qint64 Mai = std::numeric_limits<qint64>::max();
+
+// The first day of each month of a year as a Julian day number (Mese[13]: 1 January of the next
+// year). A computation over many properties asks for the same year again and again: the last one
+// asked is kept.
+struct TCalendario {
+    int Anno = std::numeric_limits<int>::min();
+    qint64 Mese[14] = {};
+};
+
+const TCalendario& Calendario(int Anno) {
+    thread_local TCalendario c;
+    if (c.Anno != Anno) {
+        for (int m = 1; m <= 12; ++m)
+            c.Mese[m] = QDate(Anno, m, 1).toJulianDay();
+        c.Mese[13] = QDate(Anno + 1, 1, 1).toJulianDay();
+        c.Anno = Anno;
+    }
+    return c;
+}
+
+qint64 Giorno(const QDate& Data, qint64 SeVuota) {
+    return Data.isValid() ? Data.toJulianDay() : SeVuota;
+}
+
+// The months Primo to Ultimo of the calendar's year held in [Da, A): a month counts when more than
+// half of its days are held, or exactly half when the purchase (Acquisto) falls in it.
+int MesiTenuti(const TCalendario& C, qint64 Da, qint64 A, int Primo, int Ultimo, qint64 Acquisto) {
+    int mesi = 0;
+    for (int m = Primo; m <= Ultimo; ++m) {
+        const qint64 giorniMese = C.Mese[m + 1] - C.Mese[m];
+        const qint64 tenuti = std::min(A, C.Mese[m + 1]) - std::max(Da, C.Mese[m]);
+        if (tenuti > 0 && (2 * tenuti > giorniMese ||
+                           (2 * tenuti == giorniMese && Acquisto >= C.Mese[m] && Acquisto < C.Mese[m + 1])))
+            ++mesi;
+    }
+    return mesi;
+}
+
+} // namespace
+
 int GiorniPossesso(const QDate& Acquisto, const QDate& Cessione, int Anno) {
-    if (Acquisto.isValid() && Acquisto.year() > Anno)
+    const TCalendario& c = Calendario(Anno);
+    const qint64 da = std::max(Giorno(Acquisto, Sempre), c.Mese[1]);
+    const qint64 a = std::min(Giorno(Cessione, Mai), c.Mese[13]);
+    if (a <= da)
         return 0;
-    if (Cessione.isValid() && Cessione.year() < Anno)
-        return 0;
-    const QDate inizio = !Acquisto.isValid() || Acquisto.year() < Anno ? QDate(Anno, 1, 1) : Acquisto;
-    const bool aFineAnno = !Cessione.isValid() || Cessione.year() > Anno;
-    const QDate fine = aFineAnno ? QDate(Anno, 12, 31) : Cessione;
-    qint64 giorni = inizio.daysTo(fine) + (aFineAnno ? 1 : 0);
     // The count of the ministerial tables: a year of 365 days, 29 February left out.
-    if (QDate::isLeapYear(Anno) && inizio.month() <= 2 && fine.month() > 2)
-        --giorni;
-    return int(std::max<qint64>(giorni, 0));
+    const bool bisestile = c.Mese[3] - c.Mese[2] == 29;
+    return int(a - da - (bisestile && da < c.Mese[3] && a >= c.Mese[3] ? 1 : 0));
 }
 
 int MesiTraDate(const QDate& Inizio, const QDate& Fine, bool IniziaNelMese) {
     if (!Inizio.isValid() || !Fine.isValid() || Fine <= Inizio)
         return 0;
-    const qint64 inizio = Inizio.toJulianDay();
-    const qint64 fine = Fine.toJulianDay();
-    const int anno = Inizio.year();
-    int mesi = 0;
-    QDate primo(anno, Inizio.month(), 1);
-    for (int m = Inizio.month(); m <= 12; ++m) {
-        const int giorniMese = primo.daysInMonth();
-        const qint64 da = std::max(inizio, primo.toJulianDay());
-        if (da >= fine)
-            break;
-        const qint64 a = std::min(fine, primo.toJulianDay() + giorniMese);
-        const qint64 tenuti = a - da;
-        if (2 * tenuti > giorniMese || (2 * tenuti == giorniMese && IniziaNelMese && m == Inizio.month()))
-            ++mesi;
-        primo = primo.addMonths(1);
-    }
-    return mesi;
+    const qint64 da = Inizio.toJulianDay();
+    return MesiTenuti(Calendario(Inizio.year()), da, Fine.toJulianDay(), Inizio.month(), 12, IniziaNelMese ? da : Sempre);
 }
 
 int MesiSemestre(const QDate& Acquisto, const QDate& Cessione, int Anno, int Semestre) {
-    const QDate apertura(Anno, Semestre == 1 ? 1 : 7, 1);
-    const QDate chiusura = Semestre == 1 ? QDate(Anno, 7, 1) : QDate(Anno + 1, 1, 1);
-    const bool acquistoNelSemestre = Acquisto.isValid() && Acquisto >= apertura;
-    const QDate inizio = acquistoNelSemestre ? Acquisto : apertura;
-    const QDate fine = Cessione.isValid() && Cessione < chiusura ? Cessione : chiusura;
-    if (inizio >= chiusura || fine <= inizio)
-        return 0;
-    return MesiTraDate(inizio, fine, acquistoNelSemestre);
+    const TCalendario& c = Calendario(Anno);
+    const int primo = Semestre == 1 ? 1 : 7;
+    const qint64 acquisto = Giorno(Acquisto, Sempre);
+    const qint64 da = std::max(acquisto, c.Mese[primo]);
+    const qint64 a = std::min(Giorno(Cessione, Mai), c.Mese[primo + 6]);
+    return da < a ? MesiTenuti(c, da, a, primo, primo + 5, acquisto) : 0;
 }
 
 QString CalcolaGiorniPossesso(const QString& Acquisto, const QString& Cessione, int Anno) {

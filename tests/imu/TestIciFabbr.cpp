@@ -9,10 +9,10 @@
 #include "imu/ServiziImu.h"
 #include "imu/iciterreni.h"
 #include "masks/LibFinestraDBGrid.h"
+#include "shell/LibServiziEsterni.h"
 #include "masks/LibMaskFormCampi.h"
 #include "program/Y317Prg.h"
-#include "tests/support/QuadriTest.h"
-#include "tests/support/VistaMaskFormTest.h"
+#include "tests/support/TerreniTest.h"
 
 #include <QRegularExpression>
 
@@ -20,29 +20,11 @@
 
 using namespace CampiTerreni;
 
-class TestIciFabbr : public TQuadriTest {
+class TestIciFabbr : public TTerreniTest {
 protected:
-    void Prepara() override {
-        ASSERT_NO_FATAL_FAILURE(TQuadriTest::Prepara());
-        // The property archive's tables, this year's rates and last year's parcels.
-        ASSERT_TRUE(InstallaTabelleImmobili()) << MessaggiMostrati();
-        RegistraServiziImu();
-    }
-    static QString Terreni() { return Tabella(IdResTerreni); }
     static QString Terreni2024() { return NomeTabellaImmobiliPrecedente(TabellaTerreni()); }
-    static void Terreno(const QString& Key1, int Elemento, const TValori& Valori, const QString& Tabella = Terreni()) {
-        Inserisci(Tabella, TValori{{QStringLiteral("key1"), Key1}, {QStringLiteral("key2"), QString::number(Elemento)}} +
-                               Valori);
-    }
-    static QString Valore(const QString& Key1, int Elemento, const QString& Colonna) {
-        return SQLGetValoreCampo(Terreni(), {QStringLiteral("key1"), QStringLiteral("key2")}, {Key1, Elemento}, Colonna,
-                                 QVariant())
-            .toString()
-            .trimmed();
-    }
-    static bool Apri(TVistaMaskFormTest::TCopione Copione) {
-        TVistaMaskFormTest::Accoda(std::move(Copione));
-        return ApriMascheraTerreni();
+    static QString Testo(const QString& Key1, int Elemento, const QString& Colonna) {
+        return Valore(Key1, Elemento, Colonna).toString().trimmed();
     }
     // The next grid "Elenco": the values of its first two columns, and the row whose key2 is
     // Scelta confirmed (none: closed without a choice).
@@ -57,12 +39,6 @@ protected:
             f.Form().LocateValue(QStringLiteral("key2"), Scelta);
             return int(QDialog::Accepted);
         });
-    }
-    static QStringList Testi() {
-        QStringList t;
-        for (const auto& d : RisponditoreTest().Dialoghi())
-            t << d.Testo;
-        return t;
     }
 };
 
@@ -87,15 +63,27 @@ TEST_P(TestIciFabbr, NewIdentifiersAreNeverOnesOfTheReturnThisYearOrLast) {
 // A duplicated parcel gets a new identifier where its source keeps the old one; copied into
 // another return, where the identifier is new, it keeps it.
 TEST_P(TestIciFabbr, ADuplicateInTheSameReturnGetsANewIdentifier) {
-    Terreno(Reale, 1, {{"idterreno", "TE1111111"}});
-    Terreno(Reale, 2, {{"idterreno", "TE1111111"}});
-    Terreno(Estesa, 1, {{"idterreno", "TE1111111"}});
-    RigeneraIdDopoDuplica(false, Reale);
-    RigeneraIdDopoDuplica(false, Estesa);
-    EXPECT_EQ(Valore(Reale, 1, QStringLiteral("idterreno")), QStringLiteral("TE1111111"));
-    EXPECT_NE(Valore(Reale, 2, QStringLiteral("idterreno")), QStringLiteral("TE1111111"));
-    EXPECT_EQ(ContaIdUnivoco(Valore(Reale, 2, QStringLiteral("idterreno")), false, Reale), 1);
-    EXPECT_EQ(Valore(Estesa, 1, QStringLiteral("idterreno")), QStringLiteral("TE1111111"));
+    ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(Estesa, {{"cognome", "ROSSI"}, {"nome", "MARIO"}}));
+    Terreno(Reale, 1, {{"idterreno", "TE1111111"}, {"codicecomu", "F205"}, {"soggirpef", "X"}, {"titolo", "1"},
+                       {"valoredom", "100"}, {"ggpossesso", "365"}, {"possesso", "100"}});
+    const auto griglia = ServiziEsterni().ViewDBGridFormBySQLDefWidth;
+    ServiziEsterni().ViewDBGridFormBySQLDefWidth = [this](const TGrigliaSelezione&, QString& Scelta) {
+        Scelta = Estesa;
+        return true;
+    };
+    RisponditoreTest().AccodaRisultato(RispostaSi);
+    RisponditoreTest().AccodaRisultato(RispostaNo);
+    EXPECT_TRUE(Apri([](TMaskForm& F, TVistaMaskFormTest& V) {
+        F.Duplica();
+        V.DigitaSelezione(QStringLiteral("1"));
+        F.Duplica();
+    }));
+    ServiziEsterni().ViewDBGridFormBySQLDefWidth = griglia;
+    EXPECT_EQ(Testo(Reale, 1, QStringLiteral("idterreno")), QStringLiteral("TE1111111"));
+    const QString copia = Testo(Reale, 2, QStringLiteral("idterreno"));
+    EXPECT_TRUE(copia.startsWith(QStringLiteral("TE")) && copia != QStringLiteral("TE1111111")) << copia.toStdString();
+    EXPECT_EQ(ContaIdUnivoco(copia, false, Reale), 1);
+    EXPECT_EQ(Testo(Estesa, 1, QStringLiteral("idterreno")), QStringLiteral("TE1111111"));
 }
 
 // The list offers the return's main parcels but the one edited; the chosen one's values come

@@ -16,8 +16,7 @@
 #include "program/Y317Prg.h"
 #include "program/Y317Servizi.h"
 #include "shell/LibOperazioni.h"
-#include "tests/support/QuadriTest.h"
-#include "tests/support/VistaMaskFormTest.h"
+#include "tests/support/TerreniTest.h"
 #include "taxpayers/LibDatiDichiarante.h"
 
 #include <QRegularExpression>
@@ -155,32 +154,14 @@ TEST(RivalutaRedditiTerreno, RevaluesByFarmerTitleAndCase) {
     }
 }
 
-class TestIciTerreni : public TQuadriTest {
+class TestIciTerreni : public TTerreniTest {
 protected:
-    void Prepara() override {
-        ASSERT_NO_FATAL_FAILURE(TQuadriTest::Prepara());
-        // The property archive's tables, this year's rates and last year's parcels.
-        ASSERT_TRUE(InstallaTabelleImmobili()) << MessaggiMostrati();
-        RegistraServiziImu();
-    }
-    static QString Terreni() { return Tabella(IdResTerreni); }
-    static void Terreno(const QString& Key1, int Elemento, const TValori& Valori) {
-        InserisciRiga(IdResTerreni, Key1, TValori{{QStringLiteral("key2"), QString::number(Elemento)}} + Valori);
-    }
-    static QVariant Valore(const QString& Key1, int Elemento, const QString& Colonna) {
-        return SQLGetValoreCampo(Terreni(), {QStringLiteral("key1"), QStringLiteral("key2")}, {Key1, Elemento}, Colonna,
-                                 QVariant());
-    }
     static double Importo(const QString& Key1, int Elemento, const QString& Colonna) {
         return ValoreImporto(Valore(Key1, Elemento, Colonna));
     }
     static int Righe(const QString& Key1) {
         const TQueryAperta q(EseguiQuery("select key2 from " + Terreni() + " where key1 = \"" + Key1 + "\""));
         return q ? q->RecordCount() : -1;
-    }
-    static bool Apri(TVistaMaskFormTest::TCopione Copione) {
-        TVistaMaskFormTest::Accoda(std::move(Copione));
-        return ApriMascheraTerreni();
     }
     static void Aliquote() {
         const QString tabella = GetNomeTabellaDaIdRes(IdResAliquoteImu, 0, QString::fromLatin1(NomeFileResImmobili));
@@ -202,12 +183,6 @@ protected:
         for (int i = 1; i <= GetMaskCountComboBox(IdMask); ++i)
             voci << GetMaskValoreComboBox(IdMask, i, {});
         return voci;
-    }
-    static QStringList Testi() {
-        QStringList t;
-        for (const auto& d : RisponditoreTest().Dialoghi())
-            t << d.Testo;
-        return t;
     }
 };
 
