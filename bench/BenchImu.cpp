@@ -35,8 +35,10 @@ struct TAmbiente : TAmbienteMotore {
     QString Terreni, Aliquote;
 };
 
+// Cadastral-like codes of four characters: a letter and three digits.
 QString Comune(int i) {
-    return i == 0 ? ComuneDichiarazione : QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0'));
+    return i == 0 ? ComuneDichiarazione
+                  : QChar(u'A' + i / 1000) + QStringLiteral("%1").arg(i % 1000, 3, 10, QLatin1Char('0'));
 }
 
 QString Popola(TMotoreDB Motore, TAmbiente& a);
@@ -139,6 +141,8 @@ void QueryPreparate(benchmark::State& State, const TAmbiente& a) {
             State.SkipWithError("aliquota non cambiata");
             break;
         }
+        // One transaction for the run: the cheapest way the engine allows.
+        Db.transaction();
         for (int i = 1; i <= Particelle; ++i) {
             leggi.addBindValue(Dichiarazione);
             leggi.addBindValue(i);
@@ -162,6 +166,7 @@ void QueryPreparate(benchmark::State& State, const TAmbiente& a) {
             scrivi.addBindValue(i);
             scrivi.exec();
         }
+        Db.commit();
     }
 }
 
@@ -174,8 +179,8 @@ void RicalcoloTerreni(benchmark::State& State) {
         QueryPreparate(State, *a);
     else
         Programma(State, *a);
-    State.counters["ms_per_particella"] = benchmark::Counter(
-        Particelle / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    State.counters["s_per_particella"] = benchmark::Counter(
+        Particelle, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // ---- The periods ----

@@ -36,15 +36,16 @@ constexpr qint64 Sempre = std::numeric_limits<qint64>::min();
 constexpr qint64 Mai = std::numeric_limits<qint64>::max();
 
 // The first day of each month of a year as a Julian day number (Mese[13]: 1 January of the next
-// year). A computation over many properties asks for the same year again and again: the last one
-// asked is kept.
+// year). A computation over many properties asks for the same few years again and again (the
+// IRPEF year and the IMU year): each of four neighbouring years keeps a place of its own.
 struct TCalendario {
     int Anno = std::numeric_limits<int>::min();
     qint64 Mese[14] = {};
 };
 
 const TCalendario& Calendario(int Anno) {
-    thread_local TCalendario c;
+    thread_local TCalendario calendari[4];
+    TCalendario& c = calendari[Anno & 3];
     if (c.Anno != Anno) {
         for (int m = 1; m <= 12; ++m)
             c.Mese[m] = QDate(Anno, m, 1).toJulianDay();
