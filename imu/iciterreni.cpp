@@ -30,10 +30,13 @@ namespace {
 constexpr int AnnoImposta = 2025;
 const QString X = QStringLiteral("X");
 
-// What the open land mask keeps between its events: the return type, the main-parcel field's
-// value when the user entered it, the parcel being deleted and the label of its main parcel.
+// What the open land mask keeps between its events: the return type, the rates table's name
+// (read from the property archive's index once, not for every parcel recomputed), the
+// main-parcel field's value when the user entered it, the parcel being deleted and the label of
+// its main parcel.
 struct TStatoTerreni {
     QString TipoDichiarazione;
+    QString TabellaAliquote;
     QString PrincipaleIngresso;
     QString IdCancellato;
     TMaskLabel* Etichetta = nullptr;
@@ -114,8 +117,8 @@ void CaricaCasiParticolari() {
 
 // ---- The rates table ----
 
-QString TabellaAliquote() {
-    return GetNomeTabellaDaIdRes(IdResAliquoteImu, 0, QString::fromLatin1(NomeFileResImmobili));
+const QString& TabellaAliquote() {
+    return Stato.TabellaAliquote;
 }
 
 // The rate rows ("A") of the parcel's municipality; with a code, of that code only. Empty when
@@ -252,6 +255,7 @@ void InitMascheraTerreni() {
     AddMaskEditButton(TerzaRataComune, TastoBottoneCampo, ImmagineRipresa,
                       QStringLiteral("Ripresa IMU anno precedente enti non commerciali"));
     Stato.TipoDichiarazione = GetTipoDichiarazione(PrgConf.CurrDich.CodFiscEsteso);
+    Stato.TabellaAliquote = GetNomeTabellaDaIdRes(IdResAliquoteImu, 0, QString::fromLatin1(NomeFileResImmobili));
 }
 
 // Sent before the row is read: these values stay only on a new parcel.
