@@ -28,10 +28,7 @@ QDate DataOVuota(const QString& Testo) {
     return LeggiData(Testo).value_or(QDate());
 }
 
-} // namespace
-
-namespace {
-
+// The open ends of a holding: no purchase, no sale.
 constexpr qint64 Sempre = std::numeric_limits<qint64>::min();
 constexpr qint64 Mai = std::numeric_limits<qint64>::max();
 

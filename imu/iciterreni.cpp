@@ -55,6 +55,16 @@ bool HaTesto(const QString& Testo) {
     return !Testo.trimmed().isEmpty();
 }
 
+// Whether the code is one of those listed.
+bool UnoDi(const QString& Codice, std::initializer_list<const char*> Codici) {
+    return std::any_of(Codici.begin(), Codici.end(), [&](const char* c) { return Codice == QLatin1String(c); });
+}
+
+// Titles 5 and 10 have neither IRPEF days nor a share of their own.
+bool TitoloSenzaGiorni(const QString& Titolo) {
+    return UnoDi(Titolo, {"5", "10"});
+}
+
 int Mesi(const QString& Testo) {
     return std::clamp(Testo.trimmed().toInt(), 0, 6);
 }
@@ -312,12 +322,8 @@ void UscitaDate(int IdMask) {
     ImpostaSezioniTerreni();
 }
 
-bool TitoloSenzaGiorni() {
-    return S(Titolo) == QLatin1String("5") || S(Titolo) == QLatin1String("10");
-}
-
 void UscitaTitolo() {
-    if (TitoloSenzaGiorni()) {
+    if (TitoloSenzaGiorni(S(Titolo))) {
         SetMaskString(Giorni, QString());
         SetMaskFloat(Possesso, 0);
         return;
@@ -372,9 +378,7 @@ void RipresaEnc() {
 int IngressoCampo(int IdMask) {
     const bool continuazione = HaTesto(S(Principale));
     const QString titolo = S(Titolo);
-    const auto fra = [&](std::initializer_list<const char*> Titoli) {
-        return std::any_of(Titoli.begin(), Titoli.end(), [&](const char* t) { return titolo == QLatin1String(t); });
-    };
+    const auto fra = [&](std::initializer_list<const char*> Titoli) { return UnoDi(titolo, Titoli); };
     switch (IdMask) {
     case Identificativo: case AliquotaBase: case Aliquota:
         return 1;
@@ -397,12 +401,12 @@ int IngressoCampo(int IdMask) {
     case Agrario: case AgrarioRivalutato:
         return fra({"2", "3", "10"}) ? 1 : 0;
     case Giorni:
-        if (fra({"5", "10"}) || HaTesto(S(Acquisto)) || HaTesto(S(Cessione)))
+        if (TitoloSenzaGiorni(titolo) || HaTesto(S(Acquisto)) || HaTesto(S(Cessione)))
             return 1;
         SetMaskIntRange(Giorni, 0, 365);
         return 0;
     case Possesso:
-        return fra({"5", "10"}) ? 1 : 0;
+        return TitoloSenzaGiorni(titolo) ? 1 : 0;
     case Canone:
         return titolo == QLatin1String("2") ? 0 : 1;
     case CasoParticolare:
@@ -527,10 +531,6 @@ int GestioneCampiTerreni(int IdMask, int Param, TFaseCampo Fase) {
     return 0;
 }
 
-bool Titolo5o10(const QString& Titolo) {
-    return Titolo == QLatin1String("5") || Titolo == QLatin1String("10");
-}
-
 int ControlliTerreni() {
     TTestiControllo t;
     if (S(Identificativo).isEmpty())
@@ -540,25 +540,22 @@ int ControlliTerreni() {
     if (HaTesto(S(SoggettoIrpef))) {
         const QString titolo = S(Titolo);
         const QString caso = S(CasoParticolare);
-        const auto in = [](const QString& v, std::initializer_list<const char*> Valori) {
-            return std::any_of(Valori.begin(), Valori.end(), [&](const char* c) { return v == QLatin1String(c); });
-        };
         const QString incongruente = QStringLiteral("Caso particolare e titolo incongruente.");
         if (F(Agrario) == 0 && F(Dominicale) == 0)
             t.Errore(QStringLiteral("Reddito agrario o dominicale obbligatorio."));
         if (titolo.isEmpty())
             t.Errore(QStringLiteral("Indicare il titolo."));
-        if (!Titolo5o10(titolo) && S(Giorni).isEmpty())
+        if (!TitoloSenzaGiorni(titolo) && S(Giorni).isEmpty())
             t.Errore(QStringLiteral("Indicare i giorni di possesso."));
-        if (!Titolo5o10(titolo) && F(Possesso) == 0)
+        if (!TitoloSenzaGiorni(titolo) && F(Possesso) == 0)
             t.Errore(QStringLiteral("Inserire una percentuale corretta."));
         if (titolo == QLatin1String("6") && F(Possesso) > 49)
             t.Errore(QStringLiteral("Percentuale errata con titolo utilizzo 6; il valore massimo ammesso è 49%."));
         if (titolo == QLatin1String("2") && F(Canone) == 0)
             t.Errore(QStringLiteral("Canone di affitto assente con titolo 2."));
-        if ((Titolo5o10(titolo) && caso == QLatin1String("2")) ||
-            (in(titolo, {"2", "3", "5", "10"}) && caso == QLatin1String("3")) ||
-            (in(titolo, {"1", "5", "6", "10"}) && in(caso, {"4", "6"})))
+        if ((TitoloSenzaGiorni(titolo) && caso == QLatin1String("2")) ||
+            (UnoDi(titolo, {"2", "3", "5", "10"}) && caso == QLatin1String("3")) ||
+            (UnoDi(titolo, {"1", "5", "6", "10"}) && UnoDi(caso, {"4", "6"})))
             t.Errore(incongruente);
         if (titolo == QLatin1String("6"))
             t.Avviso(QStringLiteral("Con il codice 6 il reddito agrario deve essere pari al valore "
@@ -627,7 +624,7 @@ TRedditiTerreno RivalutaRedditiTerreno(TRedditiTerreno R) {
     R.Canone = NonNegativo(R.Canone);
     // The agrarian income is not the taxpayer's under these titles: it counts as 0 at once, so
     // that the revalued one written with it agrees.
-    if (titolo == QLatin1String("2") || titolo == QLatin1String("3") || titolo == QLatin1String("10"))
+    if (UnoDi(titolo, {"2", "3", "10"}))
         R.Agrario = 0;
     R.Agrario = NonNegativo(R.Agrario);
     const double f = HaTesto(R.ColtivatoreDiretto) ? 1 : 1.3;
