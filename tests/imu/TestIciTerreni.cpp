@@ -232,6 +232,46 @@ TEST_P(TestIciTerreni, ANewParcelIsComputedAndSavedWithItsMark) {
     EXPECT_EQ(data, FormatoData(Oggi()));
 }
 
+// Leaving a date fills the subject flags, the IRPEF days and the IMU months; a date past the
+// return's deadline is pointed out and kept, a purchase after the sale changes nothing.
+TEST_P(TestIciTerreni, LeavingADateFillsDaysAndMonths) {
+    EXPECT_TRUE(Apri([&](TMaskForm& F, TVistaMaskFormTest& V) {
+        F.NuovoElemento();
+        ASSERT_TRUE(V.Digita(Cessione, QStringLiteral("17/05/2025")));
+        V.Esci();
+        EXPECT_EQ(GetMaskString(Giorni), QStringLiteral("365"));
+        EXPECT_EQ(GetMaskString(SoggettoIrpef), QStringLiteral("X"));
+        EXPECT_EQ(GetMaskString(MesiPrimo), QStringLiteral("5"));
+        EXPECT_EQ(GetMaskString(MesiSecondo), QString());
+        EXPECT_EQ(GetMaskString(SoggettoImu), QStringLiteral("X"));
+        ASSERT_TRUE(V.Digita(Acquisto, QStringLiteral("15/05/2026")));
+        V.Esci();
+        EXPECT_EQ(GetMaskString(Acquisto), QStringLiteral("15/05/2026"));
+        EXPECT_EQ(GetMaskString(MesiPrimo), QStringLiteral("5"));
+        F.SetQuadroModificato(false);
+    }));
+    EXPECT_EQ(Testi(), QStringList({QStringLiteral("Attenzione : data maggiore dell'anno della dichiarazione"),
+                                    QStringLiteral("Data acquisto più recente di data cessione")}));
+}
+
+// The IRPEF and IMU shares differing, the one left is offered to the other.
+TEST_P(TestIciTerreni, TheSharesAreOfferedToFollowEachOther) {
+    RisponditoreTest().AccodaRisultato(RispostaSi);
+    RisponditoreTest().AccodaRisultato(RispostaNo);
+    EXPECT_TRUE(Apri([&](TMaskForm& F, TVistaMaskFormTest& V) {
+        F.NuovoElemento();
+        ASSERT_TRUE(V.Digita(Possesso, QStringLiteral("50")));
+        V.Esci();
+        EXPECT_EQ(GetMaskFloat(PossessoImu), 50);
+        ASSERT_TRUE(V.Digita(PossessoImu, QStringLiteral("25")));
+        V.Esci();
+        EXPECT_EQ(GetMaskFloat(Possesso), 50);
+        F.SetQuadroModificato(false);
+    }));
+    ASSERT_EQ(Testi().size(), 2) << MessaggiMostrati();
+    EXPECT_TRUE(Testi()[0].startsWith(QStringLiteral("La percentuale di possesso IMU è diversa da")));
+}
+
 // One message per save: the warnings, then the errors, which refuse it.
 TEST_P(TestIciTerreni, TheSaveChecksGatherTheirMessages) {
     const QString avviso6 = QStringLiteral("Con il codice 6 il reddito agrario deve essere pari al valore");
