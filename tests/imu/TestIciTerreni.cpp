@@ -371,9 +371,11 @@ TEST_P(TestIciTerreni, TheRatesTableGivesCodesSubCodesAndTheRate) {
         SetMaskString(SoggettoImu, QString());
         VerificaCodiciAliquotaTerreni();
         // A hostile municipality code is a value like any other.
-        SetMaskString(Comune, QStringLiteral("E36'3"));
-        CaricaCodiciAliquotaTerreni();
-        EXPECT_TRUE(Voci(CodiceAliquota).isEmpty());
+        for (const QString& comune : {QStringLiteral("E36'3"), QStringLiteral("../x")}) {
+            SetMaskString(Comune, comune);
+            CaricaCodiciAliquotaTerreni();
+            EXPECT_TRUE(Voci(CodiceAliquota).isEmpty());
+        }
         F.SetQuadroModificato(false);
     }));
     ASSERT_EQ(Testi().size(), 1) << MessaggiMostrati();
