@@ -2,7 +2,8 @@
 // among 100,000 rows of other taxpayers, with a rates table of 8,000 municipalities of 20 rows
 // each, next to the same reads and writes made with plain prepared Qt queries (each run writes
 // new amounts: the municipality's rate alternates between runs). Counters: the time per parcel
-// and the statements the session sends per parcel. Then the possession periods of 1,000,000 date
+// and the statements the session sends per parcel: 3 (the row read, its rate read, the row
+// written) and 7 for the run. Then the possession periods of 1,000,000 date
 // pairs against the same arithmetic on QDate::toJulianDay. PostgreSQL runs when ZOV_PG_HOST names
 // a server.
 
@@ -270,6 +271,7 @@ BENCHMARK(RicalcoloTerreni)
     ->Args({mdSQLite, 1})
     ->Args({mdPostgreSQL, 0})
     ->Args({mdPostgreSQL, 1})
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(Periodi)->ArgName("percorso")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
