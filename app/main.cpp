@@ -2,6 +2,7 @@
 #include "documents/ServiziDocumenti.h"
 #include "framework/LibCartelle.h"
 #include "framework/LibTaskDialogForm.h"
+#include "imu/ServiziImu.h"
 #include "shell/LibRunner.h"
 #include "platform/Risponditore.h"
 #include "program/Y317Prg.h"
@@ -27,6 +28,7 @@ int main(int argc, char* argv[]) {
     RegistraServiziCalcolo();
     RegistraServiziQuadri();
     RegistraServiziTelematico();
+    RegistraServiziImu();
     RegistraServiziDocumenti();
     return Start() ? 0 : 1;
 }

@@ -134,7 +134,9 @@ qint32 PrimaDellePartenze() {
 } // namespace
 
 bool InstallaTabelleImmobili() {
-    return InstallaTabelleImmobili(QString::fromLatin1(NomeFileResImmobili), {IdResTerreni, IdResFabbricati});
+    return InstallaTabelleImmobili(QString::fromLatin1(NomeFileResImmobili),
+                                   {IdResTerreni, IdResFabbricati, IdResAliquoteImu}) &&
+           InstallaTabelleImmobili(QString::fromLatin1(NomeFileResImmobiliPrecedente), {IdResTerreni, IdResFabbricati});
 }
 
 bool InstallaTabelleF24() {

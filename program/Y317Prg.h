@@ -18,6 +18,11 @@ extern QString NomeFileResAnnoPrecedente;
 inline constexpr const char* NomeFileResImmobili = "ICI-2025.INF";
 inline constexpr int IdResTerreni = 50;
 inline constexpr int IdResFabbricati = 51;
+// The municipal IMU rates, in the same index.
+inline constexpr int IdResAliquoteImu = 111;
+// The previous year's property archive: the same two tables, read by the recoveries of last
+// year's tax.
+inline constexpr const char* NomeFileResImmobiliPrecedente = "ICI-2024.INF";
 
 // The F24 payment archive's definition index; its taxpayers (3) and credits (75) tables are made
 // here, its other tables come with the return's index.
@@ -66,7 +71,7 @@ qint32 DopoChiusuraMaschera(qint32 IdRes);
 // procedures that made them on the original platform do not exist here), each with its index on
 // return and element. False when the index is not stored or a table cannot be made.
 bool InstallaTabelleImmobili(const QString& Indice, const QList<int>& IdRes);
-// The property archive's land and building tables.
+// The property archive's land, building and IMU rates tables, and last year's land and building tables.
 bool InstallaTabelleImmobili();
 // The F24 archive's taxpayers and credits tables.
 bool InstallaTabelleF24();

@@ -1,0 +1,23 @@
+#include "imu/ServiziImu.h"
+
+#include "imu/iciterreni.h"
+#include "program/Y317Servizi.h"
+#include "shell/LibComandi.h"
+
+TServiziImu& ServiziImu() {
+    static TServiziImu servizi;
+    return servizi;
+}
+
+void ServizioImuNonDisponibile(const void* Voce) {
+    const TServiziImu& s = ServiziImu();
+    FunzioneNonDisponibile(Voce == &s.OpenAliquoteImuForm ? QStringLiteral("Modifica comuni IMU")
+                                                          : QStringLiteral("Aggiorna comuni IMU"));
+}
+
+void RegistraServiziImu() {
+    TServiziProgramma& s = ServiziProgramma();
+    s.ApriMascheraTerreni = ApriMascheraTerreni;
+    s.RicalcolaMascheraTerreni = RicalcolaMascheraTerreni;
+    ServiziImu() = {};
+}

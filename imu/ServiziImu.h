@@ -1,0 +1,37 @@
+#pragma once
+
+// The property data's entries in the program module's routine table (the land mask and its
+// recomputation), and the routines of the IMU rates that the land mask's buttons call: the rates
+// editor and the rates update. Those two belong to units not built yet; until they fill their
+// slot, a button says "<what>: funzione non disponibile" and does nothing else.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+struct TServiziImu {
+    // The rates editor on the municipality's rows.
+    std::function<bool(const QString& CodiceComune)> OpenAliquoteImuForm;
+    // The rates of the municipalities taken again from the rates service.
+    std::function<bool(const QStringList& Comuni)> AggiornaAliquoteImu;
+};
+
+TServiziImu& ServiziImu();
+
+// Says that the routine of the slot Voce is not available.
+void ServizioImuNonDisponibile(const void* Voce);
+
+// Calls the slot with the arguments; an empty slot says it is not available. False when it was
+// not available or failed.
+template <typename... P, typename... A>
+bool EseguiServizioImu(std::function<bool(P...)> TServiziImu::*Voce, A&&... Argomenti) {
+    const std::function<bool(P...)> f = ServiziImu().*Voce;
+    if (f)
+        return f(std::forward<A>(Argomenti)...);
+    ServizioImuNonDisponibile(&(ServiziImu().*Voce));
+    return false;
+}
+
+// Fills the routine table's land entries and puts the IMU slots back to empty. Run once at the
+// product's start, before Start().
+void RegistraServiziImu();

@@ -1,0 +1,387 @@
+#include "imu/icifabbr.h"
+
+#include "database/definizioni/LibResUtils.h"
+#include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBNomiCampi.h"
+#include "database/sessione/LibDBValori.h"
+#include "framework/LibDesktop.h"
+#include "framework/LibEccezioni.h"
+#include "framework/LibGlobals.h"
+#include "framework/LibUtils.h"
+#include "framework/LibUtilsMessaggi.h"
+#include "masks/LibDBGridForm.h"
+#include "masks/LibMaskForm.h"
+#include "masks/LibMaskFormCampi.h"
+#include "platform/Ambiente.h"
+#include "program/Y317Prg.h"
+#include "shell/LibOperazioni.h"
+#include "taxpayers/LibDatiDichiarante.h"
+
+#include <QSet>
+
+namespace {
+
+QString L(const char* Testo) {
+    return QString::fromUtf8(Testo);
+}
+
+const TTabellaImmobili* TabellaDaIdRes(int IdRes) {
+    if (IdRes == IdResTerreni)
+        return &TabellaTerreni();
+    if (IdRes == IdResFabbricati)
+        return &TabellaFabbricati();
+    return nullptr;
+}
+
+QString ChiaveDichiarazione() {
+    return PrgConf.CurrDich.CodFiscEsteso;
+}
+
+// "where key1 = <Key1> and <Campo> = <Valore>": the rows of one return with one value.
+QString RigheConValore(const QString& Key1, const QString& Campo, const QString& Valore) {
+    return SQLWhere(SQLConfrontoStr(CampoKey1, 0, Key1)) + SQLAnd(SQLConfrontoStr(Campo, 0, Valore));
+}
+
+// An empty text: stored as empty or as null.
+QString CondizioneVuoto(const QString& Campo) {
+    return SQLConfrontoStr(Campo, 0, QString()) + QStringLiteral("or ") + Campo + QStringLiteral(" is null");
+}
+
+double Importo(TDataSet* Q, const char* Colonna) {
+    if (!*Colonna)
+        return 0;
+    return ValoreImporto(GetValoreCampo(Q, QLatin1String(Colonna), QVariant()));
+}
+
+int ContaRighe(const QString& Tabella, const QString& Campo, const QString& Valore, const QString& Key1) {
+    if (Tabella.isEmpty() || Valore.isEmpty())
+        return 0;
+    const QString sql = QStringLiteral("select count(*) as n ") + SQLFrom(Tabella) + RigheConValore(Key1, Campo, Valore);
+    try {
+        const TQueryAperta q(EseguiQuery(sql));
+        return q && !q->IsEmpty() ? GetValoreCampo(q, QStringLiteral("n"), 0, true, varInteger).toInt() : 0;
+    } catch (const EAbort&) {
+        throw;
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("checkid"), {QStringLiteral("Identificativo: ") + Valore,
+                                                              QStringLiteral("Codice fiscale: ") + Key1});
+        return 0;
+    }
+}
+
+// The values of the chosen main property go into every field of the mask bound to a column of
+// the row; amounts as numbers, so that no text form of the engine's decimals is read as typed.
+void CopiaRigaNeiCampi(TDataSet* Riga) {
+    if (!MaskFormCorrente)
+        return;
+    for (const auto& c : MaskFormCorrente->MaskObjList()) {
+        const QString colonna = c->NomeCampo();
+        if (c->TipoInput == 0 || colonna.compare(CampoKey1, Qt::CaseInsensitive) == 0 ||
+            colonna.compare(CampoKey2, Qt::CaseInsensitive) == 0)
+            continue;
+        const TCampo* campo = Riga->FindField(colonna);
+        if (!campo)
+            continue;
+        if (IsTipoInputImporto(c->TipoInput) || IsTipoInputIntero(c->TipoInput))
+            c->SetAsFloat(campo->AsFloat());
+        else
+            c->SetAsString(campo->IsNull() ? QString() : campo->Value().toString());
+    }
+}
+
+// The grid "Elenco" on the rows of a query; true when the user confirmed a row, on which the
+// query then stands.
+bool ScegliDaElenco(TDataSet* Q, const QStringList& Colonne, const QStringList& Didascalie, int IdRes) {
+    return ViewDBGridFormDefWidth(Q, Colonne, Didascalie, QStringLiteral("Elenco"), CampoKey2, QString(), IdRes);
+}
+
+struct TTotaliImu {
+    double Comune = 0;
+    double Stato = 0;
+};
+
+// Last year's totals of the row the query stands on. The ordinary recovery counts the third
+// instalments and nothing for a row that was not subject to IMU.
+TTotaliImu TotaliRiga(const TTabellaImmobili& T, TDataSet* Q, bool Ordinaria) {
+    TTotaliImu t;
+    if (Ordinaria && GetValoreCampo(Q, QStringLiteral("soggici"), QString()).toString().trimmed().isEmpty())
+        return t;
+    t.Stato = Importo(Q, "accstato") + Importo(Q, "sdostato") + (Ordinaria ? Importo(Q, T.ColonnaTerzaStato) : 0);
+    t.Comune = Importo(Q, T.ColonnaAccontoComune) + Importo(Q, "sdocomune") + (Ordinaria ? Importo(Q, "sdocom_as") : 0);
+    return t;
+}
+
+bool RipresaImu(const TTabellaImmobili& T, const QString& Key1, const QString& Id, bool MostraElenco, bool Ordinaria,
+                double& TotaleComune, double& TotaleStato) {
+    TotaleComune = 0;
+    TotaleStato = 0;
+    if (!Ordinaria && GetTipoDichiarazione(Key1) != QLatin1String("ENC"))
+        return false;
+    const QString tabella = NomeTabellaImmobiliPrecedente(T);
+    if (tabella.isEmpty()) {
+        ViewMessaggioStr(QStringLiteral("Archivio IMU 2024 non presente"), {}, mtInformation);
+        return false;
+    }
+    const QString accontoComune = QLatin1String(T.ColonnaAccontoComune);
+    const QStringList colonne = {CampoKey2,          QLatin1String(T.CampoId), QLatin1String(T.ColonnaValore),
+                                 QStringLiteral("accstato"), QStringLiteral("sdostato"), accontoComune,
+                                 QStringLiteral("sdocomune")};
+    const TQueryAperta q(EseguiQuery((Ordinaria ? SQLSelect({}) : SQLSelect(colonne)) + SQLFrom(tabella) +
+                                     RigheConValore(Key1, QLatin1String(T.CampoId), Id) + SQLOrderBy({CampoKey2})));
+    if (!q)
+        return false;
+    const TTotaliImu unica = q->RecordCount() == 1 ? TotaliRiga(T, q, Ordinaria) : TTotaliImu{};
+    if (Ordinaria && q->RecordCount() == 1) {
+        TotaleComune = unica.Comune;
+        TotaleStato = unica.Stato;
+        return true;
+    }
+    if (!MostraElenco)
+        return Ordinaria;
+    const QStringList didascalie = {QStringLiteral("Elemento"), QStringLiteral("Identificativo"),
+                                    L(T.DidascaliaValore), QStringLiteral("Acconto stato"), QStringLiteral("Saldo stato"),
+                                    Ordinaria ? QStringLiteral("Acconto IMU comune") : QStringLiteral("Acconto comune"),
+                                    Ordinaria ? QStringLiteral("Saldo IMU comune") : QStringLiteral("Saldo comune")};
+    if (!ScegliDaElenco(q, colonne, didascalie, T.IdRes))
+        return false;
+    const TTotaliImu scelta = Ordinaria ? TotaliRiga(T, q, true) : unica;
+    TotaleComune = scelta.Comune;
+    TotaleStato = scelta.Stato;
+    return true;
+}
+
+} // namespace
+
+const TTabellaImmobili& TabellaTerreni() {
+    static const TTabellaImmobili t = {
+        IdResTerreni, "idterreno", 103, "idcontinua", 104, "continuaz", 129, 110,
+        "Terreno N.: ", "terreno", "Continuazione terreni",
+        {QStringLiteral("key2"), QStringLiteral("idterreno"), QStringLiteral("codicecomu"), QStringLiteral("comuneloc_"),
+         QStringLiteral("valoredom"), QStringLiteral("valoreagr")},
+        {QStringLiteral("Elemento"), QStringLiteral("Identificativo"), QStringLiteral("Cod. comune"),
+         QStringLiteral("Comune"), QStringLiteral("Reddito dominicale"), QStringLiteral("Reddito agrario")},
+        "valorevena", "Valore dominicale", "acccomune", ""};
+    return t;
+}
+
+const TTabellaImmobili& TabellaFabbricati() {
+    static const TTabellaImmobili t = {
+        IdResFabbricati, "idfabbrica", 101, "idcontinua", 201, "continuaz", 401, 206,
+        "Fabbricato N.: ", "fabbricato", "Continuazione fabbricati",
+        {QStringLiteral("key2"), QStringLiteral("idfabbrica"), QStringLiteral("codicecomu"), QStringLiteral("indirizzo"),
+         QStringLiteral("categoriac"), QStringLiteral("renditair")},
+        {QStringLiteral("Elemento"), QStringLiteral("ID Univoco"), QStringLiteral("Cod. comune"),
+         QStringLiteral("Indirizzo"), QStringLiteral("Categoria"), QStringLiteral("Rendita irpef")},
+        "rendita", "Rendita", "acc1comune", "sdosta_as"};
+    return t;
+}
+
+QString NomeTabellaImmobili(const TTabellaImmobili& T) {
+    // The current index names the table where a mask of it is open; the property archive's
+    // index names it everywhere.
+    if (EsisteIdRes(T.IdRes))
+        return GetNomeTabellaDaIdRes(T.IdRes);
+    return GetNomeTabellaDaIdRes(T.IdRes, 0, QString::fromLatin1(NomeFileResImmobili));
+}
+
+QString NomeTabellaImmobiliPrecedente(const TTabellaImmobili& T) {
+    return GetNomeTabellaDaIdRes(T.IdRes, 0, QString::fromLatin1(NomeFileResImmobiliPrecedente));
+}
+
+bool IsTerrenoEsenteComune(const QString& CodiceComune, const QString& TipoTerreno) {
+    static const QSet<QString> comuni = {"E363", "G315", "E431", "D518", "L519", "E606", "I294", "E425",
+                                         "B696", "E329", "H072", "G871", "B553", "B669", "E930", "E931",
+                                         "E680", "G912", "H305", "H297", "E348", "B685", "F532", "G925"};
+    return TipoTerreno == QLatin1String("0") && comuni.contains(CodiceComune.trimmed().toUpper());
+}
+
+QString GetTipoDichiarazione(const QString& Key1) {
+    if (PrgConf.AppInfo.Sigla != QLatin1String("ICI"))
+        return PrgConf.AppInfo.Sigla;
+    try {
+        return SQLGetValoreCampo(GetNomeTabellaDaIdRes(3), CampoKey1, Key1, QStringLiteral("tipodich"), QString())
+            .toString()
+            .trimmed();
+    } catch (const EAbort&) {
+        throw;
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("Tipo dichiarazione"), {QStringLiteral("Codice fiscale: ") + Key1});
+        return {};
+    }
+}
+
+bool EsisteIdUnivoco(int IdRes, const QString& Campo, const QString& Valore) {
+    const TTabellaImmobili* t = TabellaDaIdRes(IdRes);
+    if (!t || Campo.isEmpty() || Valore.trimmed().isEmpty())
+        return false;
+    try {
+        const TQueryAperta q(EseguiQuery(SQLSelect({CampoKey2}) + SQLFrom(NomeTabellaImmobili(*t)) +
+                                         RigheConValore(ChiaveDichiarazione(), Campo, Valore.trimmed())));
+        return q && !q->IsEmpty();
+    } catch (const EAbort&) {
+        throw;
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("Esiste ID Univoco"), {Campo + QStringLiteral(": ") + Valore});
+        return false;
+    }
+}
+
+QString LeggiNumeroPrincipale(int IdRes, const QString& Campo, const QString& Valore) {
+    const TTabellaImmobili* t = TabellaDaIdRes(IdRes);
+    if (!t || Valore.trimmed().isEmpty())
+        return {};
+    try {
+        const TQueryAperta q(EseguiQuery(SQLSelect({CampoKey2}) + SQLFrom(NomeTabellaImmobili(*t)) +
+                                         RigheConValore(ChiaveDichiarazione(), Campo, Valore.trimmed()) +
+                                         SQLOrderBy({CampoKey2})));
+        return q && !q->IsEmpty() ? QString::number(GetValoreCampo(q, 1, CampoKey2, 0, true, varInteger).toInt())
+                                  : QString();
+    } catch (const EAbort&) {
+        throw;
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("LeggiNumeroPrincipale"), {Campo + QStringLiteral(": ") + Valore});
+        return {};
+    }
+}
+
+void MostraNumeroPrincipale(int IdRes, TMaskLabel* Etichetta, const QString& Numero) {
+    if (const TTabellaImmobili* t = TabellaDaIdRes(IdRes))
+        SetMaskLabelCaption(Etichetta, L(t->Etichetta) + Numero);
+}
+
+int ContaIdUnivoco(const QString& Valore, bool Fabbricati, const QString& Key1) {
+    const TTabellaImmobili& t = Fabbricati ? TabellaFabbricati() : TabellaTerreni();
+    return ContaRighe(NomeTabellaImmobili(t), QLatin1String(t.CampoId), Valore, Key1);
+}
+
+QString NuovoIdImmobile(const TTabellaImmobili& T, const QString& Key1) {
+    const bool fabbricati = T.IdRes == IdResFabbricati;
+    const QString precedente = NomeTabellaImmobiliPrecedente(T);
+    for (;;) {
+        const QString id = fabbricati ? GeneraIdFabbricato() : GeneraIdTerreno();
+        if (ContaIdUnivoco(id, fabbricati, Key1) == 0 && ContaRighe(precedente, QLatin1String(T.CampoId), id, Key1) == 0)
+            return id;
+    }
+}
+
+void RigeneraIdDopoDuplica(bool Fabbricati, const QString& Key1) {
+    const TTabellaImmobili& t = Fabbricati ? TabellaFabbricati() : TabellaTerreni();
+    const QString tabella = NomeTabellaImmobili(t);
+    const QString campoId = QLatin1String(t.CampoId);
+    const int copia = MassimoElemento(tabella, Key1);
+    if (copia <= 0)
+        return;
+    const QString condizione =
+        SQLWhere(SQLConfrontoStr(CampoKey1, 0, Key1)) + SQLAnd(SQLConfrontoInt(CampoKey2, 0, copia));
+    const QString id = SQLGetValoreCampo(tabella, {CampoKey1, CampoKey2}, {Key1, copia}, campoId, QString()).toString();
+    if (ContaIdUnivoco(id, Fabbricati, Key1) <= 1)
+        return;
+    EseguiSQL(QStringLiteral("update ") + tabella + QStringLiteral(" set ") + campoId + QStringLiteral(" = ") +
+                  Letterale(NuovoIdImmobile(t, Key1)) + u' ' + condizione,
+              {tabella}, QStringLiteral("Duplicazione ") + L(t.Nome));
+}
+
+int ControlloCancellazioneImmobile(int IdRes, const QString& Campo, const QString& Valore) {
+    if (!EsisteIdUnivoco(IdRes, Campo, Valore))
+        return 0;
+    const QStringList righe = {QStringLiteral("Sono presenti uno o più immobili con il campo "),
+                               QStringLiteral("\"Identificativo principale\" uguale al campo "),
+                               QStringLiteral("\"Identificativo univoco\" di questo immobile "),
+                               QStringLiteral("( Immobile con continuazione )."),
+                               QStringLiteral("Cancellando questo immobile, gli immobili \"continuazione\" "),
+                               QStringLiteral("diventeranno principali in quanto il campo "),
+                               QStringLiteral("\"Identificativo principale\" verrà pulito."),
+                               QStringLiteral("Si vuole continuare ?")};
+    return ViewQueryMessaggioRighe(righe, {}, mtConfirmation, {mbYes, mbNo}, mbNo) == mrYes ? 0 : 3;
+}
+
+void PulisciIdPrincipale(int IdRes, const QString& Campo, const QString& Valore, const QString& CampoFlag) {
+    const TTabellaImmobili* t = TabellaDaIdRes(IdRes);
+    if (!t || Valore.trimmed().isEmpty())
+        return;
+    const QString tabella = NomeTabellaImmobili(*t);
+    try {
+        EseguiSQL(QStringLiteral("update ") + tabella + QStringLiteral(" set ") + Campo + QStringLiteral(" = \"\", ") +
+                      CampoFlag + QStringLiteral(" = \"\" ") + RigheConValore(ChiaveDichiarazione(), Campo, Valore),
+                  {tabella}, QStringLiteral("Pulisci ID principale"));
+    } catch (const EAbort&) {
+        throw;
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("Pulisci ID principale"),
+                                  {QStringLiteral("Codice fiscale: ") + PrgConf.CurrDich.CodFiscReale});
+    }
+}
+
+bool SelezionaImmobilePrincipale(const TTabellaImmobili& T, QString& ValoreIngresso) {
+    try {
+        const QString tabella = NomeTabellaImmobili(T);
+        const QString campoId = QLatin1String(T.CampoId);
+        const QString campoPrincipale = QLatin1String(T.CampoPrincipale);
+        const QString proprio = GetMaskString(T.IdMaskId);
+        const TQueryAperta q(EseguiQuery(SQLSelect(T.ColonneElenco) + SQLFrom(tabella) +
+                                         SQLWhere(SQLConfrontoStr(CampoKey1, 0, ChiaveDichiarazione())) +
+                                         SQLAnd(SQLConfrontoStr(campoId, 1, proprio)) +
+                                         SQLAnd(CondizioneVuoto(campoPrincipale)) + SQLOrderBy({CampoKey2})));
+        if (!q || !ScegliDaElenco(q, T.ColonneElenco, T.DidascalieElenco, T.IdRes))
+            return false;
+        const QString scelto = GetValoreCampo(q, campoId, QString()).toString().trimmed();
+        if (scelto.isEmpty() || (!IsEditModeInserimento() && scelto == ValoreIngresso))
+            return false;
+        const QString domanda = QStringLiteral("Attenzione : verranno ripresi tutti i dati dal ") + L(T.Nome) +
+                                QStringLiteral(" principale\n\rContinuare ? ");
+        const QStringList siNo = {QStringLiteral("SI"), QStringLiteral("NO")};
+        if (ViewQueryMessaggio(domanda, {}, mtConfirmation, {mbYes, mbNo}, mbNo, siNo) != mrYes)
+            return false;
+        const TQueryAperta riga(EseguiQuery(SQLSelect({}) + SQLFrom(tabella) +
+                                            RigheConValore(ChiaveDichiarazione(), campoId, scelto)));
+        if (!riga || riga->IsEmpty())
+            return false;
+        CopiaRigaNeiCampi(riga);
+        SetMaskString(T.IdMaskId, proprio);
+        if (!GetMaskString(T.IdMaskImu).trimmed().isEmpty() &&
+            ViewQueryMessaggio(QStringLiteral("Il ") + L(T.Nome) +
+                                   QStringLiteral(" che si sta inserendo come\n\r\"continuazione\" è soggetto anche ad IMU ? "),
+                               {}, mtConfirmation, {mbYes, mbNo}, mbNo, siNo) != mrYes)
+            SetMaskString(T.IdMaskImu, QString());
+        SetMaskString(T.IdMaskPrincipale, scelto);
+        ValoreIngresso = scelto;
+        return true;
+    } catch (const EAbort&) {
+        throw;
+    } catch (...) {
+        SegnalaEccezioneParametri(L(T.TagScelta), {QStringLiteral("Codice fiscale: ") + PrgConf.CurrDich.CodFiscReale});
+        return false;
+    }
+}
+
+QString MarcaRicalcoloImmobili(const QString& CodiceFiscale) {
+    return CodiceFiscale + QStringLiteral("-IMMOBILI-2025.RIC");
+}
+
+bool ScriviTraceRicalcoloImmobili(const QString& CodiceFiscale) {
+    return ScriviTraceLog(MarcaRicalcoloImmobili(CodiceFiscale), FormatoData(Oggi()));
+}
+
+bool ScriviTraceVariazioneImu(const QString& CodiceFiscale) {
+    return ScriviTraceLog(CodiceFiscale + QStringLiteral("-IMMOBILI-2025.IMU"), FormatoData(Oggi()));
+}
+
+bool RipresaImuTerreno(const QString& Key1, const QString& Id, bool MostraElenco, double& TotaleComune,
+                       double& TotaleStato) {
+    return RipresaImu(TabellaTerreni(), Key1, Id, MostraElenco, true, TotaleComune, TotaleStato);
+}
+
+bool RipresaImuFabbricato(const QString& Key1, const QString& Id, bool MostraElenco, double& TotaleComune,
+                          double& TotaleStato) {
+    return RipresaImu(TabellaFabbricati(), Key1, Id, MostraElenco, true, TotaleComune, TotaleStato);
+}
+
+bool RipresaImuEncTerreno(const QString& Key1, const QString& Id, bool MostraElenco, double& TotaleComune,
+                          double& TotaleStato) {
+    return RipresaImu(TabellaTerreni(), Key1, Id, MostraElenco, false, TotaleComune, TotaleStato);
+}
+
+bool RipresaImuEncFabbricato(const QString& Key1, const QString& Id, bool MostraElenco, double& TotaleComune,
+                             double& TotaleStato) {
+    return RipresaImu(TabellaFabbricati(), Key1, Id, MostraElenco, false, TotaleComune, TotaleStato);
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+// What the land and building masks share: the exempt municipalities of farm land, the return
+// type, the property identifiers and their continuations, the trace marks that ask the return
+// program to recompute, and the recoveries of last year's IMU.
+//
+// A property table is described once (TTabellaImmobili): the routines take the description of
+// the land table or of the buildings table. Every statement binds its values; the rows read and
+// written are always those of the current return (PrgConf.CurrDich.CodFiscEsteso) unless a key
+// is given.
+
+#include <QString>
+#include <QStringList>
+
+class TMaskLabel;
+
+// One of the two property tables and the fields of its mask.
+struct TTabellaImmobili {
+    int IdRes;
+    // The identifier: its column, its field and its prefix.
+    const char* CampoId;
+    int IdMaskId;
+    // The main property's identifier (empty on a main property) and the continuation flag.
+    const char* CampoPrincipale;
+    int IdMaskPrincipale;
+    const char* CampoFlag;
+    int IdMaskFlag;
+    // The subject-to-IMU flag.
+    int IdMaskImu;
+    // "Terreno N.: ", the word of the questions ("terreno"), the log tag of the choice.
+    const char* Etichetta;
+    const char* Nome;
+    const char* TagScelta;
+    // The list of main properties: columns and captions.
+    QStringList ColonneElenco;
+    QStringList DidascalieElenco;
+    // Last year's columns of the recoveries: the value shown and its caption, the municipal first
+    // instalment, and the State's third instalment (empty where the table has none).
+    const char* ColonnaValore;
+    const char* DidascaliaValore;
+    const char* ColonnaAccontoComune;
+    const char* ColonnaTerzaStato;
+};
+const TTabellaImmobili& TabellaTerreni();
+const TTabellaImmobili& TabellaFabbricati();
+
+// The table's name in the current definition index (this year) or in last year's property
+// index; empty when the index has none.
+QString NomeTabellaImmobili(const TTabellaImmobili& T);
+QString NomeTabellaImmobiliPrecedente(const TTabellaImmobili& T);
+
+// Farm land ("0") of one of the municipalities whose farm land pays no IMU.
+bool IsTerrenoEsenteComune(const QString& CodiceComune, const QString& TipoTerreno);
+
+// The return type the masks test: the model code, except for the model "ICI", where it is the
+// frontispiece's `tipodich` of the return Key1 (empty when none, or after a report).
+QString GetTipoDichiarazione(const QString& Key1);
+
+// Whether the current return has a row of the table of IdRes with Campo = Valore (false for an
+// empty text, or after a report).
+bool EsisteIdUnivoco(int IdRes, const QString& Campo, const QString& Valore);
+// The element number of the first row of the current return with Campo = Valore; empty when
+// Valore is empty or no row matches.
+QString LeggiNumeroPrincipale(int IdRes, const QString& Campo, const QString& Valore);
+// "Terreno N.: " (or "Fabbricato N.: ") followed by Numero on the label.
+void MostraNumeroPrincipale(int IdRes, TMaskLabel* Etichetta, const QString& Numero);
+
+// The rows of the table (land or buildings) of Key1 whose identifier is Valore; 0 after a
+// report under "checkid".
+int ContaIdUnivoco(const QString& Valore, bool Fabbricati, const QString& Key1);
+// A new identifier for a property of Key1: drawn again while this year's or last year's table
+// already holds it for that return.
+QString NuovoIdImmobile(const TTabellaImmobili& T, const QString& Key1);
+// After a duplication into Key1: the copy (its highest element) gets a new identifier when its
+// identifier is no longer unique in that return.
+void RigeneraIdDopoDuplica(bool Fabbricati, const QString& Key1);
+
+// The delete check of a property: when continuations refer to it, the question whether they
+// should become main properties; 3 (the delete is cancelled) on "No", else 0.
+int ControlloCancellazioneImmobile(int IdRes, const QString& Campo, const QString& Valore);
+// The continuations of the deleted property Valore become main properties: Campo and CampoFlag
+// emptied in one statement under the table's lock.
+void PulisciIdPrincipale(int IdRes, const QString& Campo, const QString& Valore, const QString& CampoFlag);
+
+// The choice of the main property from the list (edit button of the main-property field); true
+// when one was taken and its values copied into the mask. ValoreIngresso: the field's value when
+// the user entered it, which becomes the chosen identifier.
+bool SelezionaImmobilePrincipale(const TTabellaImmobili& T, QString& ValoreIngresso);
+
+// The marks that make the return program recompute the return CodiceFiscale (the return's key):
+// ".RIC" the IRPEF of land and buildings, ".IMU" the buildings' IMU. Today's date as text; a mark
+// written again only gets the new date. False when it could not be written.
+QString MarcaRicalcoloImmobili(const QString& CodiceFiscale);
+bool ScriviTraceRicalcoloImmobili(const QString& CodiceFiscale);
+bool ScriviTraceVariazioneImu(const QString& CodiceFiscale);
+
+// The recoveries of last year's IMU of the property Id of the return Key1: the State's and the
+// municipality's totals (first instalment plus balance, and the third where the table has one).
+// The ordinary one: one row found gives its totals (0 when it was not subject to IMU); none or
+// several show the grid "Elenco" (with MostraElenco) and take the row confirmed. The one of
+// non-commercial bodies acts only for the return type "ENC". False when nothing was taken, also
+// when last year's archive is missing ("Archivio IMU 2024 non presente").
+bool RipresaImuTerreno(const QString& Key1, const QString& Id, bool MostraElenco, double& TotaleComune,
+                       double& TotaleStato);
+bool RipresaImuFabbricato(const QString& Key1, const QString& Id, bool MostraElenco, double& TotaleComune,
+                          double& TotaleStato);
+bool RipresaImuEncTerreno(const QString& Key1, const QString& Id, bool MostraElenco, double& TotaleComune,
+                          double& TotaleStato);
+bool RipresaImuEncFabbricato(const QString& Key1, const QString& Id, bool MostraElenco, double& TotaleComune,
+                             double& TotaleStato);

@@ -1,0 +1,794 @@
+#include "imu/iciterreni.h"
+
+#include "database/definizioni/LibResUtils.h"
+#include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBNomiCampi.h"
+#include "database/sessione/LibDBValori.h"
+#include "framework/LibEccezioni.h"
+#include "framework/LibGlobals.h"
+#include "framework/LibImporti.h"
+#include "framework/LibUtils.h"
+#include "framework/LibUtilsMessaggi.h"
+#include "imu/PeriodiImu.h"
+#include "imu/ServiziImu.h"
+#include "imu/icifabbr.h"
+#include "masks/LibMaskForm.h"
+#include "masks/LibMaskFormCampi.h"
+#include "program/Y317Prg.h"
+#include "sections/ElenchiCodici.h"
+#include "sections/LibModuloQuadro.h"
+#include "taxpayers/Adcalcolagiorni.h"
+#include "taxpayers/LibDatiDichiarante.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace CampiTerreni;
+
+namespace {
+
+constexpr int AnnoImposta = 2025;
+const QString X = QStringLiteral("X");
+
+// What the open land mask keeps between its events: the return type, the rates table's name
+// (read from the property archive's index once, not for every parcel recomputed), the
+// main-parcel field's value when the user entered it, the parcel being deleted and the label of
+// its main parcel.
+struct TStatoTerreni {
+    QString TipoDichiarazione;
+    QString TabellaAliquote;
+    QString PrincipaleIngresso;
+    QString IdCancellato;
+    TMaskLabel* Etichetta = nullptr;
+};
+TStatoTerreni Stato;
+
+double Finito(double Valore) {
+    return std::isfinite(Valore) ? Valore : 0;
+}
+
+double NonNegativo(double Valore) {
+    return std::max(Finito(Valore), 0.0);
+}
+
+bool HaTesto(const QString& Testo) {
+    return !Testo.trimmed().isEmpty();
+}
+
+// Whether the code is one of those listed.
+bool UnoDi(const QString& Codice, std::initializer_list<const char*> Codici) {
+    return std::any_of(Codici.begin(), Codici.end(), [&](const char* c) { return Codice == QLatin1String(c); });
+}
+
+// Titles 5 and 10 have neither IRPEF days nor a share of their own.
+bool TitoloSenzaGiorni(const QString& Titolo) {
+    return UnoDi(Titolo, {"5", "10"});
+}
+
+int Mesi(const QString& Testo) {
+    return std::clamp(Testo.trimmed().toInt(), 0, 6);
+}
+
+QString S(int IdMask) {
+    return GetMaskString(IdMask).trimmed();
+}
+
+double F(int IdMask) {
+    return GetMaskFloat(IdMask);
+}
+
+bool EnteNonCommerciale() {
+    return Stato.TipoDichiarazione == QLatin1String("ENC");
+}
+
+// ---- Pick lists ----
+
+struct TTitolo {
+    TCodiceElenco Voce;
+    QStringList Tipi; // the return types that offer it; empty: every type
+};
+const TTitolo Titoli[] = {
+    {{"1", "proprietario del terreno"}, {}},
+    {{"2", "proprietario del terreno e questo è stato dato in affitto in regime legale di determinazione del "
+           "canone (regime vincolistico)"},
+     {}},
+    {{"3", "proprietario del terreno e questo è stato dato in affitto in regime di libero mercato"}, {}},
+    {{"4", "a) se si è conduttori ma non possessori del terreno; b) se si è affittuari"}, {}},
+    {{"5", "socio di società semplice"}, {"730"}},
+    {{"6", "partecipante dell’impresa familiare agricola diverso dal titolare"}, {"730"}},
+    {{"7", "titolari dell’impresa agricola individuale non in forma di impresa familiare"}, {"730", "ZOV"}},
+    {{"8", "titolari dell’impresa agricola individuale in forma di impresa familiare"}, {"ZOV"}},
+    {{"9", "titolari dell’impresa agricola coniugale non gestita in forma societaria"}, {"ZOV"}},
+    {{"10", "socio di società semplice, in relazione al reddito dominicale e agrario non imponibile ai fini "
+            "Irpef attribuito dalla società"},
+     {"730"}},
+};
+constexpr TCodiceElenco TipiTerreno[] = {
+    {"0", "Terreno agricolo"}, {"1", "Terreno posseduto da coltivatori diretti e IAP"}, {"2", "Area fabbricabile"}};
+constexpr TCodiceElenco Versamenti[] = {{"0", "Versamento in due rate"}};
+constexpr TCodiceElenco Esenzioni[] = {{"1", "Esente IMU"}};
+constexpr TCodiceElenco MesiSemestre[] = {{"0", ""}, {"1", ""}, {"2", ""}, {"3", ""}, {"4", ""}, {"5", ""}, {"6", ""}};
+
+void CaricaTitoli() {
+    ClearMaskItemsComboBox(Titolo);
+    for (const TTitolo& t : Titoli)
+        if (t.Tipi.isEmpty() || t.Tipi.contains(Stato.TipoDichiarazione))
+            AddMaskItemComboBox(Titolo, QString::fromUtf8(t.Voce.Codice), QString::fromUtf8(t.Voce.Descrizione));
+}
+
+void CaricaCasiParticolari() {
+    ClearMaskItemsComboBox(CasoParticolare);
+    AddMaskItemComboBox(CasoParticolare, QStringLiteral("2"), QStringLiteral("Terreno con perdita di almeno il 30% del prodotto"));
+    if (Stato.TipoDichiarazione != QLatin1String("USP"))
+        AddMaskItemComboBox(CasoParticolare, QStringLiteral("3"), QStringLiteral("Conduzione associata"));
+    AddMaskItemComboBox(CasoParticolare, QStringLiteral("4"), QStringLiteral("Terreno concesso a giovani"));
+    AddMaskItemComboBox(CasoParticolare, QStringLiteral("6"), QStringLiteral("Caso 2 e 4"));
+}
+
+// ---- The rates table ----
+
+const QString& TabellaAliquote() {
+    return Stato.TabellaAliquote;
+}
+
+// The rate rows ("A") of the parcel's municipality; with a code, of that code only. Empty when
+// there is no rates table or it cannot be read (the session reports it).
+TQueryAperta RigheAliquote(const QString& Tabella, const QString& Codice, bool SoloSenzaSubCodice) {
+    QString sql = SQLSelect({QStringLiteral("a_codaliq"), QStringLiteral("a_subaliq"), QStringLiteral("a_aliquota"),
+                             QStringLiteral("a_descraliq")}) +
+                  SQLFrom(Tabella) + SQLWhere(SQLConfrontoStr(CampoKey1, 0, S(Comune))) +
+                  SQLAnd(SQLConfrontoStr(QStringLiteral("tiporec"), 0, QStringLiteral("A")));
+    if (!Codice.isEmpty())
+        sql += SQLAnd(SQLConfrontoStr(QStringLiteral("a_codaliq"), 0, Codice));
+    if (SoloSenzaSubCodice)
+        sql += SQLAnd(SQLConfrontoStr(QStringLiteral("a_subaliq"), 0, QString()) + QStringLiteral("or a_subaliq is null"));
+    return TQueryAperta(EseguiQuery(sql + SQLOrderBy({CampoKey2, QStringLiteral("a_subaliq")})));
+}
+
+QString Campo(TDataSet* Q, const char* Nome) {
+    return GetValoreCampo(Q, QLatin1String(Nome), QString()).toString().trimmed();
+}
+
+double AliquotaRiga(TDataSet* Q) {
+    return ValoreImporto(GetValoreCampo(Q, QStringLiteral("a_aliquota"), QVariant()));
+}
+
+QString DescrizioneAliquota(TDataSet* Q) {
+    return Campo(Q, "a_descraliq") + QStringLiteral(" (") + FloatToStr(AliquotaRiga(Q)) + QStringLiteral("%)");
+}
+
+// The row of the sub-code, or false when the code has none of them.
+bool TrovaSubCodice(TDataSet* Q, const QString& SubCodice) {
+    for (Q->First(); !Q->Eof(); Q->Next())
+        if (Campo(Q, "a_subaliq").compare(SubCodice, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// ---- Sections, label and the computation ----
+
+void ImpostaSezioniTerreni() {
+    const bool ici = PrgConf.AppInfo.Sigla == QLatin1String("ICI");
+    if (!HaTesto(S(SoggettoIrpef)))
+        SetStatoSezioni({2}, csCompressa, vsNascosta, tsTitoloVisibile);
+    else if (!ici)
+        SetStatoSezioni({2}, csEspansa, vsVisibile, tsTitoloVisibile);
+    else if (!IsSezioniVisibili({2}))
+        SetStatoSezioni({2}, csCompressa, vsVisibile, tsTitoloVisibile);
+    if (!HaTesto(S(SoggettoImu)))
+        SetStatoSezioni({6, 7}, csCompressa, vsNascosta, tsTitoloVisibile);
+    else if (ici)
+        SetStatoSezioni({5, 6, 7}, csEspansa, vsVisibile, tsTitoloVisibile);
+    else if (!IsSezioniVisibili({5, 6, 7}))
+        SetStatoSezioni({5, 6, 7}, csCompressa, vsVisibile, tsTitoloVisibile);
+}
+
+void AggiornaEtichetta() {
+    MostraNumeroPrincipale(IdResTerreni, Stato.Etichetta,
+                           LeggiNumeroPrincipale(IdResTerreni, QStringLiteral("idterreno"), S(Principale)));
+}
+
+void RivalutaCampi() {
+    TRedditiTerreno r;
+    r.Dominicale = F(Dominicale);
+    r.Agrario = F(Agrario);
+    r.Canone = F(Canone);
+    r.Titolo = S(Titolo);
+    r.CasoParticolare = S(CasoParticolare);
+    r.ColtivatoreDiretto = S(ColtivatoreDiretto);
+    r = RivalutaRedditiTerreno(r);
+    SetMaskFloat(DominicaleRivalutato, r.DominicaleRivalutato);
+    SetMaskFloat(Agrario, r.Agrario);
+    SetMaskFloat(AgrarioRivalutato, r.AgrarioRivalutato);
+    SetMaskFloat(Canone, r.Canone);
+}
+
+void CalcolaImuCampi() {
+    TImuTerreno i;
+    i.CodiceComune = S(Comune);
+    i.SoggettoImu = S(SoggettoImu);
+    i.Acquisto = S(Acquisto);
+    i.Cessione = S(Cessione);
+    i.TipoTerreno = S(TipoTerreno);
+    i.Versamento = S(Versamento);
+    i.Esenzione = S(Esenzione);
+    i.AccontoManuale = S(AccontoManuale);
+    i.RipresaAcconto = S(RipresaAcconto);
+    i.SaldoManuale = S(SaldoManuale);
+    i.TerzaRataManuale = S(TerzaRataManuale);
+    i.TipoDichiarazione = Stato.TipoDichiarazione;
+    i.Valore = F(ValoreImu);
+    i.Possesso = F(PossessoImu);
+    i.MesiPrimo = S(MesiPrimo);
+    i.MesiSecondo = S(MesiSecondo);
+    i.AliquotaBase = F(AliquotaBase);
+    i.Aliquota = F(Aliquota);
+    i.AccontoStato = F(AccontoStato);
+    i.AccontoComune = F(AccontoComune);
+    i.SaldoStato = F(SaldoStato);
+    i.SaldoComune = F(SaldoComune);
+    i.TerzaRataComune = F(TerzaRataComune);
+    i = CalcoloImuTerreno(i);
+    SetMaskString(MesiPrimo, i.MesiPrimo);
+    SetMaskString(MesiSecondo, i.MesiSecondo);
+    const std::pair<int, double> importi[] = {
+        {Imponibile, i.Imponibile},       {AliquotaBase, i.AliquotaBase},   {Aliquota, i.Aliquota},
+        {ImpostaStato, i.ImpostaStato},   {ImpostaComune, i.ImpostaComune}, {AccontoStato, i.AccontoStato},
+        {AccontoComune, i.AccontoComune}, {SaldoStato, i.SaldoStato},       {SaldoComune, i.SaldoComune},
+        {TerzaRataComune, i.TerzaRataComune}};
+    for (const auto& [idMask, valore] : importi)
+        SetMaskFloat(idMask, valore);
+}
+
+void CalcoloTerreni() {
+    // A recalculation takes up the rates changed since the parcel was saved.
+    if (GetMaskRicalcolo())
+        LeggiAliquotaTerreni();
+    ImpostaSezioniTerreni();
+    RivalutaCampi();
+    CalcolaImuCampi();
+}
+
+// ---- Events ----
+
+void InitMascheraTerreni() {
+    Stato = {};
+    Stato.Etichetta = AddLabelSezione(1, 575, 113, QStringLiteral(" "), 10, 0, -1, clBlu);
+    AddMaskEditButton(Principale, TastoBottoneCampo, ImmagineBottone, QStringLiteral("Elenco terreni"));
+    AddMaskEditButton(Giorni, TastoBottoneCampo, ImmagineBottone, QStringLiteral("Calcolo"));
+    if (PrgConf.AppInfo.Sigla != QLatin1String("ICI")) {
+        AddMaskEditButton(Comune, TastoBottoneCampo, ImmagineBottone, QStringLiteral("Modifica comuni IMU"), true,
+                          QStringLiteral("Modifica"));
+        AddMaskEditButton(Comune, 0, ImmagineBottone, QStringLiteral("Aggiorna comuni IMU"), true,
+                          QStringLiteral("Aggiorna"));
+    }
+    AddMaskEditButton(TerzaRataComune, TastoBottoneCampo, ImmagineRipresa,
+                      QStringLiteral("Ripresa IMU anno precedente enti non commerciali"));
+    Stato.TipoDichiarazione = GetTipoDichiarazione(PrgConf.CurrDich.CodFiscEsteso);
+    Stato.TabellaAliquote = GetNomeTabellaDaIdRes(IdResAliquoteImu, 0, QString::fromLatin1(NomeFileResImmobili));
+}
+
+// Sent before the row is read: these values stay only on a new parcel.
+void ImpostaDefaultTerreni() {
+    SetMaskString(SoggettoIrpef, X);
+    SetMaskString(SoggettoImu, X);
+    SetMaskFloat(PossessoImu, 100);
+    SetMaskString(MesiPrimo, QStringLiteral("6"));
+    SetMaskString(MesiSecondo, QStringLiteral("6"));
+    SetMaskString(CodiceAliquota, QStringLiteral("1"));
+    SetMaskFloat(AliquotaBase, AliquotaBaseTerreni);
+}
+
+void RipresaTerreni() {
+    if (S(Identificativo).isEmpty())
+        SetMaskString(Identificativo, NuovoIdImmobile(TabellaTerreni(), PrgConf.CurrDich.CodFiscEsteso));
+    if (!GetMaskRicalcolo())
+        AggiornaEtichetta();
+}
+
+void UscitaPrincipale() {
+    if (HaTesto(S(Principale)) && !EsisteIdUnivoco(IdResTerreni, QStringLiteral("idterreno"), S(Principale))) {
+        ViewMessaggioStr(QStringLiteral("Identificativo inesistente"), {}, mtError);
+        SetMaskString(Principale, QString());
+    }
+    if (HaTesto(S(Principale)) && S(Principale) != Stato.PrincipaleIngresso) {
+        ViewMessaggioStr(QStringLiteral("Non è possibile inserire l'identificativo manualmente, selezionare il "
+                                        "terreno dall'elenco"),
+                         {}, mtError);
+        SetMaskString(Principale, Stato.PrincipaleIngresso);
+    }
+    if (HaTesto(S(Principale))) {
+        SetMaskString(Continuazione, X);
+        SetMaskString(ConduzioneAssociata, QString());
+    } else {
+        SetMaskString(Continuazione, QString());
+    }
+    AggiornaEtichetta();
+}
+
+void UscitaDate(int IdMask) {
+    if (IsDataSuccessiva(S(IdMask), QStringLiteral("30/04/") + QString::number(AnnoImposta + 1))) {
+        ViewMessaggioStr(QStringLiteral("Attenzione : data maggiore dell'anno della dichiarazione"), {}, mtInformation);
+        SetFocusMaskObj(IdMask);
+    }
+    TPeriodiImmobile p;
+    if (!AssegnaPeriodiDaDate(S(Acquisto), S(Cessione), AnnoImposta, p))
+        return;
+    SetMaskString(SoggettoIrpef, p.SoggettoIrpef);
+    SetMaskString(Giorni, p.Giorni);
+    SetMaskString(SoggettoImu, p.SoggettoImu);
+    SetMaskString(MesiPrimo, p.MesiPrimo);
+    SetMaskString(MesiSecondo, p.MesiSecondo);
+    ImpostaSezioniTerreni();
+}
+
+void UscitaTitolo() {
+    if (TitoloSenzaGiorni(S(Titolo))) {
+        SetMaskString(Giorni, QString());
+        SetMaskFloat(Possesso, 0);
+        return;
+    }
+    TPeriodiImmobile p;
+    if (AssegnaPeriodiDaDate(S(Acquisto), S(Cessione), AnnoImposta, p))
+        SetMaskString(Giorni, p.Giorni);
+}
+
+// The IRPEF and IMU shares are usually the same: offered to follow each other.
+void AllineaPercentualiTerreno(int Da, int A) {
+    if (S(SoggettoIrpef) != X || S(SoggettoImu) != X)
+        return;
+    if (IsEditModeInserimento() && F(A) == 0)
+        SetMaskFloat(A, F(Da));
+    if (F(PossessoImu) != F(Possesso) &&
+        ViewQueryMessaggioRighe({QStringLiteral("La percentuale di possesso IMU è diversa da"),
+                                 QStringLiteral("quella Irpef"), QString(),
+                                 QStringLiteral("Vuoi la compilazione automatica del campo")},
+                                {}, mtInformation, {mbYes, mbNo}, mbYes) == mrYes)
+        SetMaskFloat(A, F(Da));
+}
+
+void CaricaMesi(int IdMask) {
+    ClearMaskItemsComboBox(IdMask);
+    if (!HaTesto(S(Acquisto)) && !HaTesto(S(Cessione)))
+        CaricaElencoCodici(IdMask, MesiSemestre);
+}
+
+void RipresaAccontoDaAnnoPrecedente() {
+    if (HaTesto(S(AccontoManuale)) || !HaTesto(S(RipresaAcconto)))
+        return;
+    double comune = 0;
+    double stato = 0;
+    if (!RipresaImuTerreno(PrgConf.CurrDich.CodFiscEsteso, S(Identificativo), true, comune, stato))
+        return;
+    SetMaskFloat(AccontoStato, RoundAmount(1, stato / 2));
+    SetMaskFloat(AccontoComune, RoundAmount(1, comune / 2));
+}
+
+void RipresaEnc() {
+    double comune = 0;
+    double stato = 0;
+    if (!RipresaImuEncTerreno(PrgConf.CurrDich.CodFiscEsteso, S(Identificativo), true, comune, stato))
+        return;
+    SetMaskFloat(AccontoStato, stato / 2);
+    SetMaskFloat(AccontoComune, comune / 2);
+    SetMaskFloat(SaldoStato, stato / 2);
+    SetMaskFloat(SaldoComune, comune / 2);
+}
+
+int IngressoCampo(int IdMask) {
+    const bool continuazione = HaTesto(S(Principale));
+    const QString titolo = S(Titolo);
+    const auto fra = [&](std::initializer_list<const char*> Titoli) { return UnoDi(titolo, Titoli); };
+    switch (IdMask) {
+    case Identificativo: case AliquotaBase: case Aliquota:
+        return 1;
+    case Principale:
+        Stato.PrincipaleIngresso = S(Principale);
+        return 0;
+    case Comune: case Foglio: case Particella: case Sezione: case Subalterno: case ConduzioneAssociata:
+        return continuazione ? 1 : 0;
+    case Acquisto: case Cessione:
+        DisplayInfoMask(true, QStringLiteral("Impostando la data di acquisto e/o la data di cessione verranno "
+                                             "assegnati automaticamente i seguenti campi : Soggetto ad Irpef, "
+                                             "Soggetto ad ICI, Giorni di possesso Irpef, Mesi primo e secondo "
+                                             "semestre ICI"));
+        return 0;
+    case DominicaleRivalutato:
+        return fra({"1", "2", "3", "7", "8", "9"}) ? 0 : 1;
+    case Titolo:
+        CaricaTitoli();
+        return 0;
+    case Agrario: case AgrarioRivalutato:
+        return fra({"2", "3", "10"}) ? 1 : 0;
+    case Giorni:
+        if (TitoloSenzaGiorni(titolo) || HaTesto(S(Acquisto)) || HaTesto(S(Cessione)))
+            return 1;
+        SetMaskIntRange(Giorni, 0, 365);
+        return 0;
+    case Possesso:
+        return TitoloSenzaGiorni(titolo) ? 1 : 0;
+    case Canone:
+        return titolo == QLatin1String("2") ? 0 : 1;
+    case CasoParticolare:
+        CaricaCasiParticolari();
+        return 0;
+    case MesiPrimo: case MesiSecondo:
+        CaricaMesi(IdMask);
+        return HaTesto(S(Acquisto)) || HaTesto(S(Cessione)) ? 1 : 0;
+    case TipoTerreno:
+        CaricaElencoCodici(IdMask, TipiTerreno);
+        return 0;
+    case Versamento:
+        CaricaElencoCodici(IdMask, Versamenti);
+        return 0;
+    case Esenzione:
+        CaricaElencoCodici(IdMask, Esenzioni);
+        return 0;
+    case CodiceAliquota:
+        CaricaCodiciAliquotaTerreni();
+        return 0;
+    case SubCodiceAliquota:
+        return CaricaSubCodiciAliquotaTerreni() ? 0 : 1;
+    case TerzaRataComune: case TerzaRataManuale:
+        return EnteNonCommerciale() ? 0 : 1;
+    case RipresaAcconto:
+        return HaTesto(S(SoggettoImu)) ? 0 : 1;
+    default:
+        return 0;
+    }
+}
+
+void UscitaCampo(int IdMask) {
+    switch (IdMask) {
+    case Principale:
+        UscitaPrincipale();
+        break;
+    case Comune:
+        LeggiAliquotaTerreni();
+        VerificaCodiciAliquotaTerreni();
+        break;
+    case Acquisto: case Cessione:
+        UscitaDate(IdMask);
+        break;
+    case Titolo:
+        UscitaTitolo();
+        break;
+    case Possesso:
+        AllineaPercentualiTerreno(Possesso, PossessoImu);
+        break;
+    case PossessoImu:
+        AllineaPercentualiTerreno(PossessoImu, Possesso);
+        break;
+    case Versamento: case Esenzione:
+        LeggiAliquotaTerreni();
+        break;
+    case CodiceAliquota: case SubCodiceAliquota:
+        VerificaCodiciAliquotaTerreni();
+        LeggiAliquotaTerreni();
+        break;
+    default:
+        break;
+    }
+}
+
+void BottoneCampo(int IdMask, int Indice) {
+    switch (IdMask) {
+    case Principale:
+        if (SelezionaTerrenoPrincipale())
+            ImpostaSezioniTerreni();
+        AggiornaEtichetta();
+        break;
+    case Comune:
+        if (Indice == GetMaskEditButtonIndex(Comune, QStringLiteral("Modifica")))
+            EseguiServizioImu(&TServiziImu::OpenAliquoteImuForm, S(Comune));
+        else if (Indice == GetMaskEditButtonIndex(Comune, QStringLiteral("Aggiorna")))
+            EseguiServizioImu(&TServiziImu::AggiornaAliquoteImu, QStringList{S(Comune)});
+        break;
+    case Giorni:
+        SetMaskInteger(Giorni, CalcolaGiorni(GetMaskInteger(Giorni)));
+        break;
+    case TerzaRataComune:
+        RipresaEnc();
+        break;
+    default:
+        break;
+    }
+}
+
+void ClickCampo(int IdMask) {
+    switch (IdMask) {
+    case SoggettoIrpef:
+        ImpostaSezioniTerreni();
+        RivalutaCampi();
+        break;
+    case SoggettoImu:
+        ImpostaSezioniTerreni();
+        break;
+    case RipresaAcconto:
+        RipresaAccontoDaAnnoPrecedente();
+        break;
+    default:
+        break;
+    }
+}
+
+int GestioneCampiTerreni(int IdMask, int Param, TFaseCampo Fase) {
+    switch (Fase) {
+    case fcIngresso:
+        return IngressoCampo(IdMask);
+    case fcUscita:
+        UscitaCampo(IdMask);
+        break;
+    case fcBottone:
+        BottoneCampo(IdMask, Param);
+        break;
+    case fcClick:
+        ClickCampo(IdMask);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+int ControlliTerreni() {
+    TTestiControllo t;
+    if (S(Identificativo).isEmpty())
+        t.Errore(QStringLiteral("Identificativo univoco obbligatorio"));
+    if (S(Comune).isEmpty())
+        t.Errore(QStringLiteral("Codice Catastale comune obbligatorio"));
+    if (HaTesto(S(SoggettoIrpef))) {
+        const QString titolo = S(Titolo);
+        const QString caso = S(CasoParticolare);
+        const QString incongruente = QStringLiteral("Caso particolare e titolo incongruente.");
+        if (F(Agrario) == 0 && F(Dominicale) == 0)
+            t.Errore(QStringLiteral("Reddito agrario o dominicale obbligatorio."));
+        if (titolo.isEmpty())
+            t.Errore(QStringLiteral("Indicare il titolo."));
+        if (!TitoloSenzaGiorni(titolo) && S(Giorni).isEmpty())
+            t.Errore(QStringLiteral("Indicare i giorni di possesso."));
+        if (!TitoloSenzaGiorni(titolo) && F(Possesso) == 0)
+            t.Errore(QStringLiteral("Inserire una percentuale corretta."));
+        if (titolo == QLatin1String("6") && F(Possesso) > 49)
+            t.Errore(QStringLiteral("Percentuale errata con titolo utilizzo 6; il valore massimo ammesso è 49%."));
+        if (titolo == QLatin1String("2") && F(Canone) == 0)
+            t.Errore(QStringLiteral("Canone di affitto assente con titolo 2."));
+        if ((TitoloSenzaGiorni(titolo) && caso == QLatin1String("2")) ||
+            (UnoDi(titolo, {"2", "3", "5", "10"}) && caso == QLatin1String("3")) ||
+            (UnoDi(titolo, {"1", "5", "6", "10"}) && UnoDi(caso, {"4", "6"})))
+            t.Errore(incongruente);
+        if (titolo == QLatin1String("6"))
+            t.Avviso(QStringLiteral("Con il codice 6 il reddito agrario deve essere pari al valore "
+                                    "risultante dalla certificazione dell'impresa familiare. "
+                                    "Dal 2012, il partecipante dell'impresa familiare che è "
+                                    "anche proprietario del terreno, deve riportare, secondo "
+                                    "le regole ordinarie, il reddito dominicale nell'apposito campo."));
+        if (TotaleGiorniPossessoTerreno() > 365)
+            t.Errore(QStringLiteral("Il totale dei giorni di possesso ai fini IRPEF è maggiore di 365."));
+    }
+    return t.Mostra();
+}
+
+qint32 HandleEventTerreni(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventParams&) {
+    switch (Msg) {
+    case MSG_INIT_MASK_FORM:
+        InitMascheraTerreni();
+        return 0;
+    case MSG_ON_ENTER: case MSG_ON_EXIT: case MSG_ON_KEY_DOWN: case MSG_ON_CLICK_EDIT_BUTTON: case MSG_ON_CLICK:
+        return GestioneCampiTerreni(
+            wParam, Msg == MSG_ON_KEY_DOWN || Msg == MSG_ON_CLICK_EDIT_BUTTON ? lParam : 0, TFaseCampo(Msg - MSG_ON_ENTER));
+    case MSG_ON_SAVE_DB:
+        return ControlliTerreni();
+    case MSG_ON_DELETE_DB:
+        Stato.IdCancellato = S(Identificativo);
+        return ControlloCancellazioneImmobile(IdResTerreni, QStringLiteral("idcontinua"), Stato.IdCancellato);
+    case MSG_ON_AFTER_SAVE_DB:
+        // The mark of the return saved: a further return of the same person has its own.
+        ScriviTraceRicalcoloImmobili(PrgConf.CurrDich.CodFiscEsteso);
+        return 0;
+    case MSG_ON_AFTER_DELETE_DB:
+        PulisciIdPrincipale(IdResTerreni, QStringLiteral("idcontinua"), Stato.IdCancellato, QStringLiteral("continuaz"));
+        ScriviTraceRicalcoloImmobili(PrgConf.CurrDich.CodFiscEsteso);
+        return 0;
+    case MSG_SETUP_CAMPI:
+        ImpostaDefaultTerreni();
+        return 0;
+    case MSG_DORIPRESA:
+        RipresaTerreni();
+        return 0;
+    case MSG_CALCOLO:
+        CalcoloTerreni();
+        return 0;
+    case MSG_AFTER_DUPLICA_ELEMENTO:
+        RigeneraIdDopoDuplica(false, PrgConf.Key1Duplica);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+TDescrittoreQuadro CreaMascheraTerreni() {
+    TDescrittoreQuadro d;
+    d.IdRes = IdResTerreni;
+    d.Varianti = {{QStringLiteral("ZOV"), QStringLiteral("16.2.6"), {}, 0}};
+    d.NumeroDispatcher = 315;
+    d.AzzeraStato = [] { Stato = {}; };
+    return d;
+}
+
+} // namespace
+
+TRedditiTerreno RivalutaRedditiTerreno(TRedditiTerreno R) {
+    const QString titolo = R.Titolo.trimmed();
+    R.Dominicale = NonNegativo(R.Dominicale);
+    R.Canone = NonNegativo(R.Canone);
+    // The agrarian income is not the taxpayer's under these titles: it counts as 0 at once, so
+    // that the revalued one written with it agrees.
+    if (UnoDi(titolo, {"2", "3", "10"}))
+        R.Agrario = 0;
+    R.Agrario = NonNegativo(R.Agrario);
+    const double f = HaTesto(R.ColtivatoreDiretto) ? 1 : 1.3;
+    R.DominicaleRivalutato = R.Dominicale * 1.8 * f;
+    R.AgrarioRivalutato = R.Agrario * 1.7 * f;
+    if (R.CasoParticolare.trimmed().toInt() >= 4)
+        R.DominicaleRivalutato = R.Dominicale;
+    if (titolo == QLatin1String("4"))
+        R.DominicaleRivalutato = 0;
+    else if (titolo == QLatin1String("5"))
+        R.DominicaleRivalutato = RoundAmount(0, R.Dominicale);
+    if (titolo != QLatin1String("2"))
+        R.Canone = 0;
+    return R;
+}
+
+TImuTerreno CalcoloImuTerreno(TImuTerreno I) {
+    if (!HaTesto(I.CodiceComune))
+        I.Aliquota = 0;
+    if (I.SoggettoImu.trimmed() == X && !HaTesto(I.Acquisto) && !HaTesto(I.Cessione)) {
+        if (!HaTesto(I.MesiPrimo))
+            I.MesiPrimo = QStringLiteral("6");
+        if (!HaTesto(I.MesiSecondo))
+            I.MesiSecondo = QStringLiteral("6");
+    }
+    const int primo = Mesi(I.MesiPrimo);
+    const int mesi = primo + Mesi(I.MesiSecondo);
+    if (mesi == 0) {
+        I.Imponibile = I.ImpostaStato = I.ImpostaComune = 0;
+        I.AccontoStato = I.AccontoComune = I.SaldoStato = I.SaldoComune = 0;
+        return I;
+    }
+    const QString tipo = I.TipoTerreno.trimmed();
+    const double valore = NonNegativo(I.Valore);
+    if (tipo == QLatin1String("0"))
+        I.Imponibile = valore * 1.25 * 135;
+    else if (tipo == QLatin1String("1"))
+        I.Imponibile = valore * 1.25 * 75;
+    else if (tipo == QLatin1String("2"))
+        I.Imponibile = valore;
+    else
+        I.Imponibile = 0;
+    const double possesso = std::clamp(Finito(I.Possesso), 0.0, 100.0);
+    I.Aliquota = NonNegativo(I.Aliquota);
+    I.ImpostaStato = 0;
+    I.ImpostaComune = std::max(I.Aliquota / 100 * (possesso / 100 * I.Imponibile) * mesi / 12 - I.ImpostaStato, 0.0);
+    double accontoStato = I.ImpostaStato / 2;
+    double accontoComune = I.ImpostaComune * primo / mesi;
+    if (I.Versamento.trimmed() == QLatin1String("4"))
+        accontoStato = accontoComune = 0;
+    if (!HaTesto(I.AccontoManuale) && !HaTesto(I.RipresaAcconto)) {
+        I.AccontoStato = primo == 0 ? 0 : accontoStato;
+        I.AccontoComune = primo == 0 ? 0 : accontoComune;
+    }
+    if (!HaTesto(I.SaldoManuale)) {
+        I.SaldoStato = I.ImpostaStato - I.AccontoStato;
+        I.SaldoComune = I.ImpostaComune - I.AccontoComune;
+    }
+    if (I.TipoDichiarazione == QLatin1String("ENC") && !HaTesto(I.TerzaRataManuale))
+        I.TerzaRataComune = I.ImpostaComune - I.AccontoComune - I.SaldoComune;
+    I.SaldoStato = NonNegativo(I.SaldoStato);
+    I.SaldoComune = NonNegativo(I.SaldoComune);
+    I.TerzaRataComune = NonNegativo(I.TerzaRataComune);
+    if (IsTerrenoEsenteComune(I.CodiceComune, tipo) || tipo == QLatin1String("1") ||
+        I.Esenzione.trimmed() == QLatin1String("1")) {
+        I.AliquotaBase = I.Aliquota = I.ImpostaStato = I.ImpostaComune = 0;
+        I.AccontoStato = I.AccontoComune = I.SaldoStato = I.SaldoComune = I.TerzaRataComune = 0;
+    }
+    return I;
+}
+
+const TDescrittoreQuadro& MascheraTerreni() {
+    static const TDescrittoreQuadro d = CreaMascheraTerreni();
+    return d;
+}
+
+bool ApriMascheraTerreni() {
+    const TDescrittoreQuadro& d = MascheraTerreni();
+    return CreateMaskForm(d.IdRes, {}, d.Variante().Versione, HandleEventTerreni, {}, 0, 0, true, false);
+}
+
+bool RicalcolaMascheraTerreni() {
+    return CreateMaskForm(MascheraTerreni().IdRes, {}, QString(), HandleEventTerreni, {}, 0, 0, true, true);
+}
+
+void LeggiAliquotaTerreni() {
+    if (S(CodiceAliquota).isEmpty())
+        SetMaskString(CodiceAliquota, QStringLiteral("1"));
+    SetMaskFloat(AliquotaBase, AliquotaBaseTerreni);
+    const QString tabella = TabellaAliquote();
+    if (tabella.isEmpty())
+        return;
+    const TQueryAperta q = RigheAliquote(tabella, S(CodiceAliquota), false);
+    if (q && TrovaSubCodice(q, S(SubCodiceAliquota)))
+        SetMaskFloat(Aliquota, AliquotaRiga(q));
+}
+
+void VerificaCodiciAliquotaTerreni() {
+    const QString tabella = TabellaAliquote();
+    if (tabella.isEmpty())
+        return;
+    const TQueryAperta q = RigheAliquote(tabella, S(CodiceAliquota), false);
+    if (!q)
+        return;
+    if (q->RecordCount() == 1 && Campo(q, "a_subaliq").isEmpty())
+        SetMaskString(SubCodiceAliquota, QString());
+    if (!TrovaSubCodice(q, S(SubCodiceAliquota)) && !GetMaskRicalcolo() && S(SoggettoImu) == X)
+        ViewMessaggioStr(QStringLiteral("Attenzione : codice e/o subcodice aliquota assenti in tabella aliquote"), {},
+                         mtInformation);
+}
+
+void CaricaCodiciAliquotaTerreni() {
+    ClearMaskItemsComboBox(CodiceAliquota);
+    const QString tabella = TabellaAliquote();
+    if (tabella.isEmpty() || S(Comune).isEmpty())
+        return;
+    const TQueryAperta q = RigheAliquote(tabella, QString(), true);
+    if (!q)
+        return;
+    for (q->First(); !q->Eof(); q->Next())
+        AddMaskItemComboBox(CodiceAliquota, Campo(q, "a_codaliq"), DescrizioneAliquota(q));
+}
+
+bool CaricaSubCodiciAliquotaTerreni() {
+    ClearMaskItemsComboBox(SubCodiceAliquota);
+    const QString tabella = TabellaAliquote();
+    if (tabella.isEmpty() || S(Comune).isEmpty() || S(CodiceAliquota).isEmpty())
+        return true;
+    const TQueryAperta q = RigheAliquote(tabella, S(CodiceAliquota), false);
+    if (!q || q->IsEmpty())
+        return true;
+    if (q->RecordCount() == 1 && Campo(q, "a_subaliq").isEmpty()) {
+        SetMaskString(SubCodiceAliquota, QString());
+        return false;
+    }
+    for (q->First(); !q->Eof(); q->Next())
+        AddMaskItemComboBox(SubCodiceAliquota, Campo(q, "a_subaliq"), DescrizioneAliquota(q));
+    return true;
+}
+
+int TotaleGiorniPossessoTerreno() {
+    const QString gruppo = HaTesto(S(Principale)) ? S(Principale) : S(Identificativo);
+    const QString tabella = NomeTabellaImmobili(TabellaTerreni());
+    int totale = 0;
+    try {
+        const TQueryAperta q(EseguiQuery(
+            QStringLiteral("select sum(ggpossesso) as giorni ") + SQLFrom(tabella) +
+            SQLWhere(SQLConfrontoStr(CampoKey1, 0, PrgConf.CurrDich.CodFiscEsteso)) +
+            SQLAnd(SQLConfrontoStr(QStringLiteral("idterreno"), 1, S(Identificativo))) +
+            SQLAnd(SQLConfrontoStr(QStringLiteral("soggirpef"), 0, X)) +
+            SQLAnd(SQLConfrontoStr(QStringLiteral("idterreno"), 0, gruppo) + QStringLiteral("or ") +
+                   SQLConfrontoStr(QStringLiteral("idcontinua"), 0, gruppo))));
+        if (q && !q->IsEmpty())
+            totale = qRound(ValoreImporto(GetValoreCampo(q, QStringLiteral("giorni"), QVariant())));
+    } catch (const EAbort&) {
+        throw;
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("TotaleGiorniPossessoTerreno"));
+    }
+    if (S(SoggettoIrpef) == X && HaTesto(S(Giorni)))
+        totale += GetMaskInteger(Giorni);
+    return totale;
+}
+
+bool SelezionaTerrenoPrincipale() {
+    return SelezionaImmobilePrincipale(TabellaTerreni(), Stato.PrincipaleIngresso);
+}
