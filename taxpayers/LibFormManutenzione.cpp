@@ -144,8 +144,8 @@ void TFormDueCodici::AggiornaLabel() {
 void TFormDueCodici::Elabora() {
     if ((FManutenzione.*FAzione)(EditPrimo->text(), EditSecondo->text()))
         return;
-    if (FManutenzione.CampoDaCorreggere() == ccPrimo)
+    if (FManutenzione.CampoDaCorreggere() == fcPrimo)
         EditPrimo->setFocus();
-    else if (FManutenzione.CampoDaCorreggere() == ccSecondo)
+    else if (FManutenzione.CampoDaCorreggere() == fcSecondo)
         EditSecondo->setFocus();
 }

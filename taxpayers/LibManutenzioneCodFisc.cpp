@@ -5,6 +5,7 @@
 #include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDBNomiCampi.h"
 #include "database/sessione/LibDBValori.h"
+#include "database/tabelle/LibDBTipiCampo.h"
 #include "framework/LibCodiceFiscale.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
@@ -82,22 +83,25 @@ std::optional<QList<TTabellaCodici>> TManutenzioneCodFisc::LeggiTabelle() {
             Memo(QStringLiteral("Tabella esclusa, nome non valido: ") + Nome);
             continue;
         }
-        const TListaCampiDef Campi = GetListaCampiTabella(Nome);
-        if (Campi.isEmpty()) {
-            Memo(QStringLiteral("Tabella: ") + Nome + QStringLiteral(" errore: colonne non leggibili"));
+        QList<TDefCampo> Campi;
+        try {
+            Campi = LeggiColonne(Nome);
+        } catch (const Exception& e) {
+            Memo(QStringLiteral("Tabella: ") + Nome + QStringLiteral(" errore: ") + e.Message());
             return std::nullopt;
         }
         TTabellaCodici t{Nome, {}, {}, false};
         bool NomiValidi = true;
-        for (const TCampoDef& c : Campi) {
+        for (const TDefCampo& c : Campi) {
+            const bool Testo = TipoCampoDaDefinizione(c) == tcText;
             NomiValidi = NomiValidi && NomeIdentificatoreValido(c.Nome);
             t.Colonne << c.Nome;
-            if (c.Tipo == tcText && c.Size >= LunghezzaMinimaCodice && c.Size <= LunghezzaMassimaCodice)
+            if (Testo && c.Size >= LunghezzaMinimaCodice && c.Size <= LunghezzaMassimaCodice)
                 t.Candidate << c.Nome;
             if (c.Nome.compare(CampoKey1, Qt::CaseInsensitive) == 0)
-                t.Key1Testo = c.Tipo == tcText;
+                t.Key1Testo = Testo;
         }
-        if (!NomiValidi) {
+        if (!NomiValidi || Campi.isEmpty()) {
             Memo(QStringLiteral("Tabella esclusa, nome di colonna non valido: ") + Nome);
             continue;
         }
@@ -262,7 +266,7 @@ bool TManutenzioneCodFisc::LoopRenameCodFisc(const QList<TTabellaCodici>& Tabell
     Memo({});
     const bool Ulteriori = CodiceReale(Vecchio);
     return InTransazione(
-        Tabelle, [](int, int, const QString& t) { return QStringLiteral("Elaborazione tabella: ") + t; },
+        Tabelle, [](int, int, const QString& t) -> QString { return QStringLiteral("Elaborazione tabella: ") + t; },
         [&](const TTabellaCodici& t) { RenameCodFisc(t, Vecchio, Nuovo, Ulteriori); });
 }
 
@@ -295,7 +299,7 @@ bool TManutenzioneCodFisc::LoopCloneCodFisc(const QList<TTabellaCodici>& Tabelle
     Memo({});
     return InTransazione(
         Tabelle,
-        [](int i, int n, const QString& t) {
+        [](int i, int n, const QString& t) -> QString {
             return QStringLiteral("Elaborazione tabella: %1 (%2 di %3) in corso...").arg(t).arg(i).arg(n);
         },
         [&](const TTabellaCodici& t) { CloneCodFisc(t, Origine, Destinazione); });
@@ -313,7 +317,7 @@ bool TManutenzioneCodFisc::LoopDeleteCodFisc(const QList<TTabellaCodici>& Tabell
     Memo({});
     return InTransazione(
         Tabelle,
-        [](int i, int n, const QString& t) {
+        [](int i, int n, const QString& t) -> QString {
             return QStringLiteral("Elaborazione tabella: %1 (%2 di %3) in corso...").arg(t).arg(i).arg(n);
         },
         [&](const TTabellaCodici& t) {
@@ -329,12 +333,12 @@ bool TManutenzioneCodFisc::LoopDeleteCodFisc(const QList<TTabellaCodici>& Tabell
 // The clicks
 
 bool TManutenzioneCodFisc::Valida(const QString& Primo, const QString& Secondo, const TTestiValidazione& Testi) {
-    FCampo = ccPrimo;
+    FCampo = fcPrimo;
     if (Primo.isEmpty()) {
         Informa({Testi.PrimoVuoto});
         return false;
     }
-    FCampo = ccSecondo;
+    FCampo = fcSecondo;
     if (Secondo.isEmpty()) {
         Informa({Testi.SecondoVuoto});
         return false;
@@ -350,7 +354,7 @@ bool TManutenzioneCodFisc::Valida(const QString& Primo, const QString& Secondo, 
         Informa({QStringLiteral("Codice fiscale errato: indicare il codice senza \"_\" e numero della dichiarazione")});
         return false;
     }
-    FCampo = ccNessuno;
+    FCampo = fcNessuno;
     return Conferma({Testi.Domanda});
 }
 
@@ -490,7 +494,7 @@ QString AggiornaLabelInfoDich(const QString& CodFisc) {
     if (Codice.isEmpty() || !EsisteIdRes(0))
         return {};
     const QString Tabella = GetNomeTabellaDaIdRes(0);
-    QVariantList Valori;
+    QVariantList Valori(3);
     if (Tabella.isEmpty() || !GetValoreCampi(Tabella, QString(CampoKey1), Codice,
                                              {QStringLiteral("part_iva"), QStringLiteral("cogn_rag_s"),
                                               QStringLiteral("nome")},

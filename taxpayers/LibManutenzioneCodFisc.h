@@ -37,7 +37,7 @@ struct TTabellaCodici {
 };
 
 // Which field a refused click puts the focus on.
-enum TCampoCodice { ccNessuno, ccPrimo, ccSecondo };
+enum TCampoCodice { fcNessuno, fcPrimo, fcSecondo };
 
 class TManutenzioneCodFisc {
 public:
@@ -90,7 +90,7 @@ private:
     void Stato(const QString& Pannello1, const QString& Pannello2 = {}) const;
 
     TUscitaManutenzione FUscita;
-    TCampoCodice FCampo = ccNessuno;
+    TCampoCodice FCampo = fcNessuno;
 };
 
 // The information label of a code: VAT number, surname and name of its registry card, joined by

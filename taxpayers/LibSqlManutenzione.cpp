@@ -11,11 +11,15 @@ TUniConnection* Connessione() {
     return UniDB->Connessione();
 }
 
-// A read kept by scope; its rows as the engine gives them.
-template <typename F> void Leggi(const QString& SQL, F&& PerRiga) {
-    TUniQuery Q(Connessione());
+// A read kept by scope, waiting out a lock time-out like every statement of the session.
+void Apri(TUniQuery& Q, const QString& SQL) {
     Q.SetSQL(PreparaTestoSQL(SQL));
     ReExecuteDataSetOnError(&Q);
+}
+
+template <typename F> void Leggi(const QString& SQL, F&& PerRiga) {
+    TUniQuery Q(Connessione());
+    Apri(Q, SQL);
     for (Q.First(); !Q.Eof(); Q.Next())
         PerRiga(Q);
 }
@@ -57,4 +61,10 @@ QStringList LeggiValori(const QString& SQL) {
     QStringList Valori;
     Leggi(SQL, [&](TUniQuery& Q) { Valori << Q.Fields(0)->AsString(); });
     return Valori;
+}
+
+QList<TDefCampo> LeggiColonne(const QString& Tabella) {
+    TUniQuery Q(Connessione());
+    Apri(Q, QStringLiteral("select * from ") + Tabella + QStringLiteral(" where 1=0"));
+    return Q.DefinizioniCampi();
 }

@@ -4,6 +4,8 @@
 // when sent), names already checked against the catalogue. Each raises an EUniError with the
 // engine's own reason, so that a run can say which table failed and why before it undoes itself.
 
+#include "database/sessione/LibDB.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,3 +18,5 @@ QStringList LeggiRiga(const QString& SQL);
 QList<qint64> LeggiConteggi(const QString& SQL);
 // The first column of every row of a read, as text.
 QStringList LeggiValori(const QString& SQL);
+// The columns of a table as the engine describes them (name, type, declared size).
+QList<TDefCampo> LeggiColonne(const QString& Tabella);
