@@ -172,7 +172,7 @@ void TDeleteElemForm::Elimina() {
     BuildListElem();
     // A stopped deletion closes the window once its message has been read.
     if (Esito == TCancellaElementi::ceInterrotta)
-        done(QDialog::Rejected);
+        done(RisultatoInterrotta);
 }
 
 void CancellaElementi() {

@@ -18,6 +18,8 @@ class TDeleteElemForm : public QDialog {
     Q_OBJECT
 public:
     explicit TDeleteElemForm(QWidget* Parent = nullptr);
+    // The window's result after a stopped deletion (it closes then).
+    static constexpr int RisultatoInterrotta = 3;
 
     QLineEdit* EditCF;
     QPushButton* ButtonElenco;
