@@ -168,38 +168,41 @@ void RinominaDiretta(benchmark::State& Stato) {
     UniDB = nullptr;
 }
 
-// The copy of the current code under D, and its deletion, each timed on its own side: the other
-// one readies the next iteration.
-void Duplica(benchmark::State& Stato) {
-    TAmbiente* a = Ambienti.Prepara(Stato);
-    if (!a)
-        return;
-    TManutenzioneCodFisc m = Manutenzione();
-    const QList<TTabellaCodici> Tabelle = TabelleCodici();
+// Times Copia (MisuraCopia) or Elimina of the copy of the current code under D: the other one
+// readies the next iteration, untimed.
+void MisuraCopiaOElimina(benchmark::State& Stato, bool MisuraCopia, const std::function<bool()>& Copia,
+                         const std::function<bool()>& Elimina) {
     for (auto _ : Stato) {
-        if (!m.LoopCloneCodFisc(Tabelle, a->Attuale, D))
-            Stato.SkipWithError("duplica non riuscita");
         Stato.PauseTiming();
-        m.LoopDeleteCodFisc(Tabelle, D, false);
+        if (!MisuraCopia)
+            Copia();
+        Stato.ResumeTiming();
+        if (!(MisuraCopia ? Copia() : Elimina()))
+            Stato.SkipWithError("duplica o eliminazione non riuscita");
+        Stato.PauseTiming();
+        if (MisuraCopia)
+            Elimina();
         Stato.ResumeTiming();
     }
     UniDB = nullptr;
 }
 
-void Elimina(benchmark::State& Stato) {
+void CopiaElimina(benchmark::State& Stato, bool MisuraCopia) {
     TAmbiente* a = Ambienti.Prepara(Stato);
     if (!a)
         return;
     TManutenzioneCodFisc m = Manutenzione();
     const QList<TTabellaCodici> Tabelle = TabelleCodici();
-    for (auto _ : Stato) {
-        Stato.PauseTiming();
-        m.LoopCloneCodFisc(Tabelle, a->Attuale, D);
-        Stato.ResumeTiming();
-        if (!m.LoopDeleteCodFisc(Tabelle, D, false))
-            Stato.SkipWithError("eliminazione non riuscita");
-    }
-    UniDB = nullptr;
+    MisuraCopiaOElimina(
+        Stato, MisuraCopia, [&] { return m.LoopCloneCodFisc(Tabelle, a->Attuale, D); },
+        [&] { return m.LoopDeleteCodFisc(Tabelle, D, false); });
+}
+
+void Duplica(benchmark::State& Stato) {
+    CopiaElimina(Stato, true);
+}
+void Elimina(benchmark::State& Stato) {
+    CopiaElimina(Stato, false);
 }
 
 // Plain "insert … select" of every table, or plain "delete", in one transaction; the other side
@@ -209,46 +212,35 @@ void CopiaEliminaDiretta(benchmark::State& Stato, bool MisuraCopia) {
     if (!a)
         return;
     QSqlDatabase Db = QSqlDatabase::database(a->NomeConnessioneDiretta, false);
-    const auto Copia = [&] {
+    // Each table's statement, prepared on the plain connection, all in one transaction.
+    const auto Tutte = [&](const std::function<QString(const QString&)>& SQL, const QVariantList& Valori) {
         Db.transaction();
+        bool Ok = true;
         for (int t = 0; t < NumeroTabelle; ++t) {
             QSqlQuery q(Db);
-            q.prepare(QStringLiteral("insert into ") + Tabella(t) +
-                      QStringLiteral(" (key1, key2, coniuge, dichiarante, descrizione) select ?, key2, coniuge, "
-                                     "dichiarante, descrizione from ") +
-                      Tabella(t) + QStringLiteral(" where (key1 = ?)"));
-            q.addBindValue(D);
-            q.addBindValue(a->Attuale);
-            if (!q.exec())
-                Stato.SkipWithError("copia non riuscita");
+            q.prepare(SQL(Tabella(t)));
+            for (const QVariant& v : Valori)
+                q.addBindValue(v);
+            Ok = q.exec() && Ok;
         }
-        Db.commit();
+        return Db.commit() && Ok;
     };
-    const auto Elimina = [&] {
-        Db.transaction();
-        for (int t = 0; t < NumeroTabelle; ++t) {
-            QSqlQuery q(Db);
-            q.prepare(QStringLiteral("delete from ") + Tabella(t) + QStringLiteral(" where (key1 = ?)"));
-            q.addBindValue(D);
-            if (!q.exec())
-                Stato.SkipWithError("eliminazione non riuscita");
-        }
-        Db.commit();
-    };
-    for (auto _ : Stato) {
-        if (!MisuraCopia) {
-            Stato.PauseTiming();
-            Copia();
-            Stato.ResumeTiming();
-            Elimina();
-            continue;
-        }
-        Copia();
-        Stato.PauseTiming();
-        Elimina();
-        Stato.ResumeTiming();
-    }
-    UniDB = nullptr;
+    MisuraCopiaOElimina(
+        Stato, MisuraCopia,
+        [&] {
+            return Tutte(
+                [](const QString& t) -> QString {
+                    return QStringLiteral("insert into ") + t +
+                           QStringLiteral(" (key1, key2, coniuge, dichiarante, descrizione) select ?, key2, coniuge, "
+                                          "dichiarante, descrizione from ") +
+                           t + QStringLiteral(" where (key1 = ?)");
+                },
+                {D, a->Attuale});
+        },
+        [&] {
+            return Tutte([](const QString& t) -> QString { return QStringLiteral("delete from ") + t + QStringLiteral(" where (key1 = ?)"); },
+                         {D});
+        });
 }
 
 void DuplicaDiretta(benchmark::State& Stato) {

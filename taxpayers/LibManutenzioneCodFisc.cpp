@@ -52,8 +52,11 @@ void Informa(const QStringList& Righe) {
 
 } // namespace
 
+// What tells the rename and the duplicate apart: their messages and their run.
 struct TManutenzioneCodFisc::TTestiValidazione {
-    QString PrimoVuoto, SecondoVuoto, Coincidono, Domanda;
+    QString PrimoVuoto, SecondoVuoto, Coincidono, Domanda, InfoLock;
+    bool RigaVuota = false; // a blank memo line before the existence check
+    bool (TManutenzioneCodFisc::*Esecuzione)(const QList<TTabellaCodici>&, const QString&, const QString&) = nullptr;
 };
 
 TManutenzioneCodFisc::TManutenzioneCodFisc(TUscitaManutenzione Uscita) : FUscita(std::move(Uscita)) {}
@@ -375,51 +378,44 @@ bool TManutenzioneCodFisc::NuovoLibero(const QList<TTabellaCodici>& Tabelle, con
     return false;
 }
 
-bool TManutenzioneCodFisc::Rinomina(const QString& VecchioDato, const QString& NuovoDato) {
-    const QString Vecchio = VecchioDato.trimmed(), Nuovo = NuovoDato.trimmed();
-    if (!Valida(Vecchio, Nuovo,
-                {QStringLiteral("Campo vecchio codice fiscale non assegnato"),
-                 QStringLiteral("Campo nuovo codice fiscale non assegnato"),
-                 QStringLiteral("Campo nuovo codice fiscale e vecchio codice fiscale non possono coincidere"),
-                 QStringLiteral("Procedere con la sostituzione del codice fiscale?")}))
+bool TManutenzioneCodFisc::DueCodici(const QString& PrimoDato, const QString& SecondoDato,
+                                     const TTestiValidazione& Testi) {
+    const QString Primo = PrimoDato.trimmed(), Secondo = SecondoDato.trimmed();
+    if (!Valida(Primo, Secondo, Testi) || !DichiarantiNonSelezionati({Primo, Secondo}) || !AccessoAmministratore())
         return false;
-    if (!DichiarantiNonSelezionati({Vecchio, Nuovo}) || !AccessoAmministratore())
-        return false;
-    const TChiaviBloccate Chiavi({Vecchio, Nuovo}, QStringLiteral("Sostituzione codice fiscale in corso (") +
-                                                      Vecchio + QStringLiteral(")"));
+    const TChiaviBloccate Chiavi({Primo, Secondo}, Testi.InfoLock + Primo + u')');
     if (!Chiavi.Prese())
         return false;
     const std::optional<QList<TTabellaCodici>> Tabelle = LeggiTabelle();
-    if (!Tabelle || !NuovoLibero(*Tabelle, Nuovo) || !LoopRenameCodFisc(*Tabelle, Vecchio, Nuovo))
+    if (!Tabelle)
+        return false;
+    if (Testi.RigaVuota)
+        Memo({});
+    if (!NuovoLibero(*Tabelle, Secondo) || !(this->*Testi.Esecuzione)(*Tabelle, Primo, Secondo))
         return false;
     Memo(OperazioneCompletata);
     Informa({QStringLiteral("Operazione completata con successo")});
     return true;
 }
 
-bool TManutenzioneCodFisc::Duplica(const QString& OrigineData, const QString& DestinazioneData) {
-    const QString Origine = OrigineData.trimmed(), Destinazione = DestinazioneData.trimmed();
-    if (!Valida(Origine, Destinazione,
-                {QStringLiteral("Campo origine codice fiscale non assegnato"),
-                 QStringLiteral("Campo destinazione codice fiscale non assegnato"),
-                 QStringLiteral("Campo origine codice fiscale e destinazione codice fiscale non possono coincidere"),
-                 QStringLiteral("Procedere con la duplica del codice fiscale?")}))
-        return false;
-    if (!DichiarantiNonSelezionati({Origine, Destinazione}) || !AccessoAmministratore())
-        return false;
-    const TChiaviBloccate Chiavi({Origine, Destinazione}, QStringLiteral("Duplica codice fiscale in corso (") +
-                                                              Origine + QStringLiteral(")"));
-    if (!Chiavi.Prese())
-        return false;
-    const std::optional<QList<TTabellaCodici>> Tabelle = LeggiTabelle();
-    if (!Tabelle)
-        return false;
-    Memo({});
-    if (!NuovoLibero(*Tabelle, Destinazione) || !LoopCloneCodFisc(*Tabelle, Origine, Destinazione))
-        return false;
-    Memo(OperazioneCompletata);
-    Informa({QStringLiteral("Operazione completata con successo")});
-    return true;
+bool TManutenzioneCodFisc::Rinomina(const QString& Vecchio, const QString& Nuovo) {
+    return DueCodici(Vecchio, Nuovo,
+                     {QStringLiteral("Campo vecchio codice fiscale non assegnato"),
+                      QStringLiteral("Campo nuovo codice fiscale non assegnato"),
+                      QStringLiteral("Campo nuovo codice fiscale e vecchio codice fiscale non possono coincidere"),
+                      QStringLiteral("Procedere con la sostituzione del codice fiscale?"),
+                      QStringLiteral("Sostituzione codice fiscale in corso ("), false,
+                      &TManutenzioneCodFisc::LoopRenameCodFisc});
+}
+
+bool TManutenzioneCodFisc::Duplica(const QString& Origine, const QString& Destinazione) {
+    return DueCodici(Origine, Destinazione,
+                     {QStringLiteral("Campo origine codice fiscale non assegnato"),
+                      QStringLiteral("Campo destinazione codice fiscale non assegnato"),
+                      QStringLiteral("Campo origine codice fiscale e destinazione codice fiscale non possono coincidere"),
+                      QStringLiteral("Procedere con la duplica del codice fiscale?"),
+                      QStringLiteral("Duplica codice fiscale in corso ("), true,
+                      &TManutenzioneCodFisc::LoopCloneCodFisc});
 }
 
 bool TManutenzioneCodFisc::Cerca(const QString& CodiceDato) {

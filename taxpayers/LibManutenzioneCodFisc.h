@@ -81,6 +81,8 @@ private:
     // The checks shared by rename and duplicate; Testi holds the messages of the variant.
     struct TTestiValidazione;
     bool Valida(const QString& Primo, const QString& Secondo, const TTestiValidazione& Testi);
+    // The click of rename or duplicate: checks, guards, existence of the second code, the run.
+    bool DueCodici(const QString& Primo, const QString& Secondo, const TTestiValidazione& Testi);
     // The new code is a key nowhere (with its further returns); said in the memo and a message.
     bool NuovoLibero(const QList<TTabellaCodici>& Tabelle, const QString& Codice);
     // The further returns of a real code, from every table keyed by text; empty on a failed read.
