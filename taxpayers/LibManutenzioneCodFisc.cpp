@@ -275,18 +275,19 @@ bool TManutenzioneCodFisc::LoopRenameCodFisc(const QList<TTabellaCodici>& Tabell
 
 void TManutenzioneCodFisc::CloneCodFisc(const TTabellaCodici& Tabella, const QString& Origine,
                                         const QString& Destinazione) {
-    const int Righe = EsisteCodFiscKey1(Tabella, Origine, false);
-    if (Righe <= 0)
+    if (!Tabella.Key1Testo)
         return;
-    // Every column copied as it is, key1 replaced by the destination.
+    // Every column copied as it is, key1 replaced by the destination; the statement's own count of
+    // rows says whether the table held the source.
     QStringList Valori;
     for (const QString& c : Tabella.Colonne)
         Valori << (c.compare(CampoKey1, Qt::CaseInsensitive) == 0 ? Letterale(Destinazione) : c);
-    EseguiIstruzione(QStringLiteral("insert into ") + Tabella.Nome + QStringLiteral(" (") +
-                     Tabella.Colonne.join(QStringLiteral(", ")) + QStringLiteral(") select ") +
-                     Valori.join(QStringLiteral(", ")) + QStringLiteral(" from ") + Tabella.Nome +
-                     QStringLiteral(" where ") + CondizioneChiave(Origine, false));
-    Memo(QStringLiteral("Tabella: %1; Record: %2").arg(Tabella.Nome).arg(Righe));
+    const int Righe = EseguiIstruzione(QStringLiteral("insert into ") + Tabella.Nome + QStringLiteral(" (") +
+                                       Tabella.Colonne.join(QStringLiteral(", ")) + QStringLiteral(") select ") +
+                                       Valori.join(QStringLiteral(", ")) + QStringLiteral(" from ") + Tabella.Nome +
+                                       QStringLiteral(" where ") + CondizioneChiave(Origine, false));
+    if (Righe > 0)
+        Memo(QStringLiteral("Tabella: %1; Record: %2").arg(Tabella.Nome).arg(Righe));
 }
 
 bool TManutenzioneCodFisc::LoopCloneCodFisc(const QList<TTabellaCodici>& Tabelle, const QString& Origine,
@@ -324,11 +325,14 @@ bool TManutenzioneCodFisc::LoopDeleteCodFisc(const QList<TTabellaCodici>& Tabell
             return QStringLiteral("Elaborazione tabella: %1 (%2 di %3) in corso...").arg(t).arg(i).arg(n);
         },
         [&](const TTabellaCodici& t) {
-            if (EsisteCodFiscKey1(t, Codice, ConUlteriori) <= 0)
+            // Only a table keyed by text holds returns; the statement's own count says whether
+            // this one held the code.
+            if (!t.Key1Testo)
                 return;
             const int Righe = EseguiIstruzione(QStringLiteral("delete from ") + t.Nome + QStringLiteral(" where ") +
                                                CondizioneChiave(Codice, ConUlteriori));
-            Memo(QStringLiteral("Tabella: %1 elaborata (%2)").arg(t.Nome).arg(Righe));
+            if (Righe > 0)
+                Memo(QStringLiteral("Tabella: %1 elaborata (%2)").arg(t.Nome).arg(Righe));
         });
 }
 
