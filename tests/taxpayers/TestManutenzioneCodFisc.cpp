@@ -208,9 +208,12 @@ TEST_P(TestManutenzioneCodFisc, UnDichiaranteInUsoNonSiTocca) {
 
 TEST_P(TestManutenzioneCodFisc, DuplicaLeRigheDelCodiceSottoIlNuovo) {
     ASSERT_TRUE(M.Duplica(A, D)) << TestiDialoghi().join(u'\n').toStdString();
-    // Every column kept but key1; the further return is not the source's.
-    EXPECT_EQ(RigheQuery("select key2, key99, ultmoddate, username from " + Fr() + " where key1 = \"" + D + "\""),
-              RigheQuery("select key2, key99, ultmoddate, username from " + Fr() + " where key1 = \"" + A + "\""));
+    // Every column kept but key1 (key2, newstatus, ultmoddate, username, the receipt's key99);
+    // the further return is not the source's.
+    for (const QString& t : {Fr(), TabellaScheda, QStringLiteral("t1")})
+        EXPECT_EQ(RigheQuery("select * from " + t + " where key1 = \"" + D + "\"", true).replaceInStrings(D, A),
+                  RigheQuery("select * from " + t + " where key1 = \"" + A + "\"", true))
+            << t.toStdString();
     EXPECT_EQ(Chiavi(Fr()), (QStringList{B, A, A2, D}));
     EXPECT_EQ(RigheQuery("select count(*) from " + Fr() + " where key1 = \"" + D + "_2\""), QStringList{"0"});
     EXPECT_EQ(RigheQuery("select coniuge, telefono from t1 where key1 = \"" + D + "\""), QStringList{S + "|" + A});
