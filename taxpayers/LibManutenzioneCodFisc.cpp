@@ -27,6 +27,10 @@ constexpr int LunghezzaMassimaCodice = 20;
 const QString OperazioneCompletata = QStringLiteral("Operazione completata");
 const QString OperazioneAnnullata = QStringLiteral("Operazione annullata: nessuna tabella modificata");
 
+QString ElaborazioneInCorso(int i, int n, const QString& Tabella) {
+    return QStringLiteral("Elaborazione tabella: %1 (%2 di %3) in corso...").arg(Tabella).arg(i).arg(n);
+}
+
 bool CodiceReale(const QString& Codice) {
     return !Codice.contains(u'_');
 }
@@ -256,17 +260,22 @@ void TManutenzioneCodFisc::RenameCodFisc(const TTabellaCodici& Tabella, const QS
     }
 }
 
-bool TManutenzioneCodFisc::LoopRenameCodFisc(const QList<TTabellaCodici>& Tabelle, const QString& Vecchio,
-                                             const QString& Nuovo) {
+void TManutenzioneCodFisc::Intestazione(const QString& Titolo, const QStringList& Codici) {
     Memo({});
     Memo({});
-    Memo(QStringLiteral("Sostituzione codice fiscale"));
+    Memo(Titolo);
     Memo({});
-    Memo(QStringLiteral("Vecchio codice fiscale: ") + Vecchio);
-    Memo(QStringLiteral("Nuovo codice fiscale: ") + Nuovo);
-    Stato(QStringLiteral("Sostituzione codice fiscale in corso..."));
+    for (const QString& Riga : Codici)
+        Memo(Riga);
+    Stato(Titolo + QStringLiteral(" in corso..."));
     QCoreApplication::processEvents();
     Memo({});
+}
+
+bool TManutenzioneCodFisc::LoopRenameCodFisc(const QList<TTabellaCodici>& Tabelle, const QString& Vecchio,
+                                             const QString& Nuovo) {
+    Intestazione(QStringLiteral("Sostituzione codice fiscale"),
+                 {QStringLiteral("Vecchio codice fiscale: ") + Vecchio, QStringLiteral("Nuovo codice fiscale: ") + Nuovo});
     const bool Ulteriori = CodiceReale(Vecchio);
     return InTransazione(
         Tabelle, [](int, int, const QString& t) -> QString { return QStringLiteral("Elaborazione tabella: ") + t; },
@@ -292,38 +301,18 @@ void TManutenzioneCodFisc::CloneCodFisc(const TTabellaCodici& Tabella, const QSt
 
 bool TManutenzioneCodFisc::LoopCloneCodFisc(const QList<TTabellaCodici>& Tabelle, const QString& Origine,
                                             const QString& Destinazione) {
-    Memo({});
-    Memo({});
-    Memo(QStringLiteral("Duplica codice fiscale"));
-    Memo({});
-    Memo(QStringLiteral("Codice fiscale origine: ") + Origine);
-    Memo(QStringLiteral("Codice fiscale destinazione: ") + Destinazione);
-    Stato(QStringLiteral("Duplica codice fiscale in corso..."));
-    QCoreApplication::processEvents();
-    Memo({});
-    return InTransazione(
-        Tabelle,
-        [](int i, int n, const QString& t) -> QString {
-            return QStringLiteral("Elaborazione tabella: %1 (%2 di %3) in corso...").arg(t).arg(i).arg(n);
-        },
-        [&](const TTabellaCodici& t) { CloneCodFisc(t, Origine, Destinazione); });
+    Intestazione(QStringLiteral("Duplica codice fiscale"),
+                 {QStringLiteral("Codice fiscale origine: ") + Origine,
+                  QStringLiteral("Codice fiscale destinazione: ") + Destinazione});
+    return InTransazione(Tabelle, ElaborazioneInCorso,
+                         [&](const TTabellaCodici& t) { CloneCodFisc(t, Origine, Destinazione); });
 }
 
 bool TManutenzioneCodFisc::LoopDeleteCodFisc(const QList<TTabellaCodici>& Tabelle, const QString& Codice,
                                              bool ConUlteriori) {
-    Memo({});
-    Memo({});
-    Memo(QStringLiteral("Elimina codice fiscale"));
-    Memo({});
-    Memo(QStringLiteral("Codice fiscale da eliminare: ") + Codice);
-    Stato(QStringLiteral("Elimina codice fiscale in corso..."));
-    QCoreApplication::processEvents();
-    Memo({});
+    Intestazione(QStringLiteral("Elimina codice fiscale"), {QStringLiteral("Codice fiscale da eliminare: ") + Codice});
     return InTransazione(
-        Tabelle,
-        [](int i, int n, const QString& t) -> QString {
-            return QStringLiteral("Elaborazione tabella: %1 (%2 di %3) in corso...").arg(t).arg(i).arg(n);
-        },
+        Tabelle, ElaborazioneInCorso,
         [&](const TTabellaCodici& t) {
             // Only a table keyed by text holds returns; the statement's own count says whether
             // this one held the code.

@@ -88,6 +88,8 @@ private:
     // The further returns of a real code, from every table keyed by text; empty on a failed read.
     std::optional<QStringList> UlterioriDichiarazioni(const QList<TTabellaCodici>& Tabelle,
                                                       const QString& Codice);
+    // The memo's heading of a run (the title, the codes) and its status text.
+    void Intestazione(const QString& Titolo, const QStringList& Codici);
     void Memo(const QString& Riga) const;
     void Stato(const QString& Pannello1, const QString& Pannello2 = {}) const;
 
