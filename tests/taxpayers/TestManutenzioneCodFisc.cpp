@@ -287,7 +287,8 @@ TEST_P(TestManutenzioneCodFisc, CodiciOstiliETabelleDalNomeNonValido) {
     ASSERT_TRUE(UniDB->EseguiSQL(QStringLiteral("create table \"t-4; x\" (key1 varchar(20))")));
     const QStringList Prima = Istantanea();
     for (const QString Codice : {QStringLiteral("A\"B"), QStringLiteral("A'B"), QStringLiteral("x; drop table t1"),
-                                 QStringLiteral("x -- y"), QString(200, u'Q'), QStringLiteral("%_")}) {
+                                 QStringLiteral("x -- y"), QString(200, u'Q'), QStringLiteral("%_"),
+                                 QStringLiteral("[x]=y\r\nz")}) {
         SCOPED_TRACE(Codice.toStdString());
         RisponditoreTest().Azzera();
         Memo.clear();
