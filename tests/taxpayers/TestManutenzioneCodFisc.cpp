@@ -14,11 +14,13 @@
 #include "masks/LibDistinteForm.h"
 #include "shell/LibAccountLoginForm.h"
 #include "shell/LibAccounts.h"
+#include "shell/LibServiziEsterni.h"
 #include "taxpayers/LibCloneDichForm.h"
 #include "taxpayers/LibDeleteCodFiscForm.h"
 #include "taxpayers/LibManutenzioneCodFisc.h"
 #include "taxpayers/LibRenameDichForm.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,6 +64,11 @@ protected:
         // The accounts table made now, so that the runs find it in place.
         ASSERT_EQ(GetNumeroAmministratori(), 0);
         RisponditoreTest().Azzera();
+    }
+
+    void Riordina() override {
+        RipristinaServiziEsterni();
+        TAnagraficaTest::Riordina();
     }
 
     QString Fr() const { return TabellaFrontespizio; }
@@ -362,6 +369,33 @@ TEST_P(TestManutenzioneCodFisc, LeFinestre) {
         f.ButtonElimina->click();
         EXPECT_EQ(Chiavi(TabellaScheda), QStringList{B});
     }
+}
+
+// The edit buttons of the code fields: the registry grid positioned on the typed code (its choice
+// goes into the field and the label), the calculator for a new code.
+TEST_P(TestManutenzioneCodFisc, PulsantiDeiCampiCodice) {
+    TGrigliaSelezione Chiesta;
+    ServiziEsterni().ViewDBGridFormBySQLDefWidth = [&](const TGrigliaSelezione& g, QString& Scelta) {
+        Chiesta = g;
+        Scelta = B;
+        return true;
+    };
+    ServiziEsterni().CreaCodFiscDaForm = [](QString& Codice) {
+        Codice = D;
+        return true;
+    };
+    TCloneDichForm f;
+    f.EditPrimo->setText(A);
+    f.EditPrimo->actions().first()->trigger();
+    EXPECT_EQ(Chiesta.SQL, "select key1,part_iva,cogn_rag_s,nome from " + TabellaScheda);
+    EXPECT_EQ(Chiesta.ValoreIniziale, A);
+    EXPECT_EQ(Chiesta.CampoChiave, QStringLiteral("key1"));
+    EXPECT_EQ(f.EditPrimo->text(), B);
+    EXPECT_EQ(f.LabelInfoDich->text(), QStringLiteral(" BIANCHI LUCA"));
+    f.EditSecondo->actions().first()->trigger();
+    EXPECT_EQ(f.EditSecondo->text(), D);
+    f.ButtonElabora->click();
+    EXPECT_EQ(Chiavi(TabellaScheda), (QStringList{B, A, D}));
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestManutenzioneCodFisc);

@@ -225,6 +225,29 @@ TEST_P(TestManutenzioneElementi, CancellazioneDiUnDichiaranteInUso) {
     EXPECT_EQ(Righe(A).size(), 2);
 }
 
+// "Elenco": the selection table in the order of its first list column, positioned on the typed
+// code; the chosen taxpayer's sections are listed.
+TEST_P(TestManutenzioneElementi, ElencoDeiDichiaranti) {
+    ASSERT_NO_FATAL_FAILURE(Elementi(B, {{1, "p", "202501010900"}}));
+    PrgConf.SelDich.View.ListaNomeCampi = QStringLiteral("cognome,nome,key1");
+    TGrigliaSelezione Chiesta;
+    ServiziEsterni().ViewDBGridFormBySQLDefWidth = [&](const TGrigliaSelezione& g, QString& Scelta) {
+        Chiesta = g;
+        Scelta = B;
+        return true;
+    };
+    TDeleteElemForm f;
+    f.EditCF->setText(A);
+    f.ButtonElenco->click();
+    EXPECT_EQ(Chiesta.SQL, "select * from " + TabellaFrontespizio + " order by cognome ASC");
+    EXPECT_EQ(Chiesta.MessaggioVuota, QStringLiteral("Nessuna anagrafica trovata"));
+    EXPECT_EQ(Chiesta.ValoreIniziale, A);
+    EXPECT_EQ(f.EditCF->text(), B);
+    ASSERT_EQ(f.cxTreeListQuadri->topLevelItemCount(), 1);
+    EXPECT_EQ(f.cxTreeListQuadri->topLevelItem(0)->text(2), QStringLiteral("01/01/2025 09:00"));
+    EXPECT_EQ(f.cxTreeListElem->topLevelItemCount(), 1);
+}
+
 TEST(TestTestoUltimaModifica, DataEOra) {
     EXPECT_EQ(TestoUltimaModifica(QStringLiteral("202503151030")), QStringLiteral("15/03/2025 10:30"));
     EXPECT_EQ(TestoUltimaModifica(QStringLiteral("")), QString());
