@@ -1,5 +1,6 @@
 #include "shell/LibMenuComune.h"
 
+#include "database/amministrazione/LibEditDbGridForm.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBNomiCampi.h"
@@ -48,14 +49,12 @@ void ApriCartella(const QString& Cartella) {
 const struct {
     qint32 Comando;
     const char* Nome;
-} ComandiNonDisponibili[] = {{9009, "Addizionali comunali 2013"},
-                             {9204, "Controllo elementi"},
+} ComandiNonDisponibili[] = {{9204, "Controllo elementi"},
                              {9205, "Rinomina dichiarante"},
                              {9206, "Cambia database"},
                              {9302, "Dati società"},
                              {9303, "Elimina dichiarante"},
                              {9304, "Elimina anagrafica unica"},
-                             {9350, "Addizionali comunali 2014"},
                              {9406, "Esportazione"},
                              {9407, "Importazione"},
                              {9600, "Importazione da file esterno"},
@@ -186,8 +185,18 @@ void ElencoAnagraficheInserite(qint32 Ordine) {
 }
 
 void EseguiComandoMenuComune(qint32 Comando) {
+    if (const auto Servito = ServiziEsterni().ComandiMenuComune.value(Comando)) {
+        Servito();
+        return;
+    }
     const TPrgConfDirs& d = PrgConf.Dirs;
     switch (Comando) {
+    case 9009:
+        ViewEditDBGridForm(QStringLiteral("tbgen_2014_addizionali2013"), {QStringLiteral("Codice")});
+        return;
+    case 9350:
+        ViewEditDBGridForm(QStringLiteral("tbgen_2014_addizionali2014"), {QStringLiteral("Codice")});
+        return;
     case 9100:
         ElencoAnagraficheInserite(1);
         return;

@@ -8,6 +8,7 @@
 
 #include "framework/LibCodiceFiscale.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -70,6 +71,9 @@ struct TServiziEsterni {
     std::function<bool(const QString& CodFisc, const QString& IdImmobile, const QString& Tabella, int& Elemento,
                        int IdRes)>
         OpenElencoVariazioniImmobiliForm;
+    // Commands of the common menu that the subsystems above serve, by number; the common menu runs
+    // them before its own. Each subsystem adds its own numbers when it starts.
+    QHash<qint32, std::function<void()>> ComandiMenuComune;
     // Telematic file: one command of the common menu; false when the number is not served there,
     // so that the common menu still says "non disponibile".
     std::function<bool(qint32 Comando)> ComandoTelematico;

@@ -1,11 +1,16 @@
 #include "taxpayers/LibServiziAnagrafica.h"
 
+#include "database/amministrazione/LibServiziAmministrazione.h"
 #include "shell/LibServiziEsterni.h"
+#include "taxpayers/LibCloneDichForm.h"
 #include "taxpayers/LibCreaCodFisc.h"
 #include "taxpayers/LibCreaCodFiscForm.h"
+#include "taxpayers/LibDeleteCodFiscForm.h"
 #include "taxpayers/LibFormViewAnagrafica.h"
+#include "taxpayers/LibManutenzioneElementi.h"
 #include "taxpayers/LibMaskAnagrafica.h"
 #include "taxpayers/LibNuovoCodiceForm.h"
+#include "taxpayers/LibRenameDichForm.h"
 #include "taxpayers/LibStatoCompilazione.h"
 
 void RegistraServiziAnagrafica() {
@@ -22,4 +27,12 @@ void RegistraServiziAnagrafica() {
     s.ApriMaskAnagraficaAltro500 = ApriMaskAnagraficaAltro500;
     s.ViewAUFormByCF = ViewAUFormByCF;
     s.RicostuisciStatusCompleto = RicostuisciStatusCompleto;
+    s.ComandiMenuComune.insert(9204, [] { ControlloElementi(true); });
+    s.ComandiMenuComune.insert(9205, RenameDichForm);
+    TServiziAmministrazione& a = ServiziAmministrazione();
+    a.ControlloElementi = ControlloElementi;
+    a.CancellaElementi = CancellaElementi;
+    a.DeleteCodFiscForm = DeleteCodFiscForm;
+    a.RenameDichForm = RenameDichForm;
+    a.CloneDichForm = CloneDichForm;
 }

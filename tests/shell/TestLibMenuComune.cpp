@@ -9,6 +9,7 @@
 #include "shell/LibComandi.h"
 #include "shell/LibMainForm.h"
 #include "shell/LibMenuComune.h"
+#include "shell/LibServiziEsterni.h"
 #include "shell/LibSkin.h"
 #include "tests/support/TestSupport.h"
 
@@ -243,6 +244,25 @@ TEST_F(TestMenuComune, ComandoSconosciutoNonFaNulla) {
         EseguiComandoMenuComune(c);
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
     EseguiComandoMenuComune(9703);
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+    EXPECT_TRUE(RisponditoreTest().Dialoghi()[0].Testo.contains(QStringLiteral("non disponibile")));
+}
+
+// A number registered by a subsystem is served before the common menu's own, and stops being
+// served when the services are put back.
+TEST_F(TestMenuComune, ComandiRegistratiDaiSottosistemi) {
+    QList<qint32> Serviti;
+    ServiziEsterni().ComandiMenuComune.insert(9205, [&] { Serviti << 9205; });
+    ServiziEsterni().ComandiMenuComune.insert(19907, [&] { Serviti << 19907; });
+    TAperture aperture;
+    EseguiComandoMenuComune(9205);
+    EseguiComandoMenuComune(19907);
+    EXPECT_EQ(Serviti, (QList<qint32>{9205, 19907}));
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+    EXPECT_TRUE(aperture.Percorsi.isEmpty());
+    RipristinaServiziEsterni();
+    EseguiComandoMenuComune(9205);
+    EXPECT_EQ(Serviti.size(), 2);
     ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
     EXPECT_TRUE(RisponditoreTest().Dialoghi()[0].Testo.contains(QStringLiteral("non disponibile")));
 }
