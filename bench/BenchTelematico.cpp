@@ -252,7 +252,7 @@ QString PopolaScrittori(const QSqlDatabase& Db) {
             return QStringLiteral("tabelle delle sezioni non create");
     const QString Immobili = QString::fromLatin1(NomeFileResImmobili);
     const auto Elemento = [](int r, int Propri, int Per) { return r < Propri ? r + 1 : r % Per + 1; };
-    const bool Riuscito =
+    bool Riuscito =
         Riempi(Db,
                QStringLiteral("insert into ") + GetNomeTabellaDaIdRes(IdResTerreni, 0, Immobili) +
                    QStringLiteral(" (key1, key2, idterreno, soggirpef, valoredom, valoreagr, titolo, ggpossesso, possesso, "
@@ -280,30 +280,35 @@ QString PopolaScrittori(const QSqlDatabase& Db) {
                                        Contratto ? QStringLiteral("N%1").arg(r) : QString(),
                                        Cin ? QString::number(r % 30 + 1) : QString(),
                                        Cin ? QStringLiteral("IT015146C2ABCDE%1").arg(r % 100, 3, 10, QLatin1Char('0')) : QString()};
-               }) &&
-        Riempi(Db,
-               QStringLiteral("insert into ") + GetNomeTabellaDaIdRes(11) +
-                   QStringLiteral(" (key1, key2, e8_sp, e8_1, e8, e9_sp, e9_1, e9, e32, e80_5) values (?, ?, 100, '29', 50, 30, "
-                                  "'1', 25, 10, 20)"),
-               RigheAltreDichiarazioni + 10, [&](int r) { return QVariantList{ChiaveRiga(r, 10, 10), Elemento(r, 10, 10)}; }) &&
-        Riempi(Db,
-               QStringLiteral("insert into ") + GetNomeTabellaDaIdRes(71) +
-                   QStringLiteral(" (key1, key2, anno, spetta50, spetta65, importo, dc_nimmob, dc_codcom, arr_nrata, arr_spesa, "
-                                  "arr_rata, rata_50) values (?, ?, '2022', 500, 100, 1000, ?, 'F205', '1', ?, 10, 50)"),
-               RigheAltreDichiarazioni + 20,
-               [&](int r) {
-                   return QVariantList{ChiaveRiga(r, 20, 20), Elemento(r, 20, 20), r % 4 == 0 ? QStringLiteral("1") : QString(),
-                                       r % 5 == 0 ? 100 : 0};
-               }) &&
-        Riempi(Db,
-               QStringLiteral("insert into ") + GetNomeTabellaDaIdRes(74) +
-                   QStringLiteral(" (key1, key2, intervento, anno, imp_spesa, imp_rata, imp_rata_50) values (?, ?, '1', '2021', "
-                                  "1000, 100.1, 10)"),
-               RigheAltreDichiarazioni + 10, [&](int r) { return QVariantList{ChiaveRiga(r, 10, 10), Elemento(r, 10, 10)}; }) &&
-        Riempi(Db,
-               QStringLiteral("insert into ") + GetNomeTabellaDaIdRes(28) +
-                   QStringLiteral(" (key1, rb011001, rb011003, acc1cedola) values (?, 11, 14, 200.5)"),
-               RigheAltreDichiarazioni + 1, [&](int r) { return QVariantList{ChiaveRiga(r, 1, 1)}; });
+               });
+    // The sections: the return's rows first (as many as Propri), then as many of each other return.
+    const struct {
+        int IdRes;
+        const char* Colonne;
+        const char* Valori;
+        int Propri;
+    } Sezioni[] = {
+        {11, "e8_sp, e8_1, e8, e9_sp, e9_1, e9, e32, e80_5", "100, '29', 50, 30, '1', 25, 10, 20", 10},
+        {71, "anno, spetta50, spetta65, importo, dc_nimmob, dc_codcom, arr_nrata, arr_spesa, arr_rata, rata_50",
+         "'2022', 500, 100, 1000, '1', 'F205', '1', 100, 10, 50", 20},
+        {74, "intervento, anno, imp_spesa, imp_rata, imp_rata_50", "'1', '2021', 1000, 100.1, 10", 10},
+        {28, "rb011001, rb011003, acc1cedola", "11, 14, 200.5", 1},
+    };
+    for (const auto& z : Sezioni) {
+        const bool Elementi = z.Propri > 1;
+        Riuscito = Riuscito &&
+                         Riempi(Db,
+                                QStringLiteral("insert into ") + GetNomeTabellaDaIdRes(z.IdRes) + QStringLiteral(" (key1, ") +
+                                    (Elementi ? QStringLiteral("key2, ") : QString()) + QLatin1String(z.Colonne) +
+                                    QStringLiteral(") values (?, ") + (Elementi ? QStringLiteral("?, ") : QString()) +
+                                    QLatin1String(z.Valori) + u')',
+                                RigheAltreDichiarazioni + z.Propri, [&](int r) {
+                                    QVariantList v{ChiaveRiga(r, z.Propri, z.Propri)};
+                                    if (Elementi)
+                                        v << Elemento(r, z.Propri, z.Propri);
+                                    return v;
+                                });
+    }
     if (!Riuscito)
         return QStringLiteral("righe degli scrittori non scritte: ") + Db.lastError().text();
     RegistraServiziCalcolo();
@@ -484,24 +489,21 @@ void Dichiarazione(benchmark::State& State) {
         double(Ripetizioni) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// Each engine, the program's path and the plain statements.
+void MotoriEPercorsi(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"motore", "percorso"})
+        ->Args({mdSQLite, 0})
+        ->Args({mdSQLite, 1})
+        ->Args({mdPostgreSQL, 0})
+        ->Args({mdPostgreSQL, 1})
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
 } // namespace
 
-BENCHMARK(Dichiarazione)
-    ->ArgNames({"motore", "percorso"})
-    ->Args({mdSQLite, 0})
-    ->Args({mdSQLite, 1})
-    ->Args({mdPostgreSQL, 0})
-    ->Args({mdPostgreSQL, 1})
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(ScrittoriElementi)
-    ->ArgNames({"motore", "percorso"})
-    ->Args({mdSQLite, 0})
-    ->Args({mdSQLite, 1})
-    ->Args({mdPostgreSQL, 0})
-    ->Args({mdPostgreSQL, 1})
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Dichiarazione)->Apply(MotoriEPercorsi);
+BENCHMARK(ScrittoriElementi)->Apply(MotoriEPercorsi);
 BENCHMARK(Impacchettamento)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Scrittore)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(IODiretto)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -221,6 +221,14 @@ void ScriviVociRiga(TCreaTelematico& w, const char* Quadro, TPosto Posto, const 
     }
 }
 
+TPosto ScriviRigaSezione(TCreaTelematico& w, TContatori& Contatori, TRigheSezione& Query, int NumeroRecord,
+                         const char* Quadro, int L, int Offset, std::span<const TVoceElemento> Voci) {
+    Query.Vai(NumeroRecord);
+    const TPosto Posto = Contatori.Avanza(L, Offset);
+    ScriviVociRiga(w, Quadro, Posto, Query, Voci);
+    return Posto;
+}
+
 void ScriviRighe(TCreaTelematico& w, TRigheSezione& Query, TScrittoreRiga Scrittore) {
     TContatori Contatori;
     Contatori.AzzeraContatoriModulo();

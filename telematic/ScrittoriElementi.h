@@ -134,6 +134,10 @@ double NumeroVoce(const QString& Testo);
 
 // A row writer: the row NumeroRecord of the section's query, placed with the section's counters.
 using TScrittoreRiga = void (*)(TCreaTelematico& w, TContatori& Contatori, TRigheSezione& Query, int NumeroRecord);
+// Row NumeroRecord of the query as the next row of a section of L lines per module after line
+// Offset: its items written where it goes, which is answered.
+TPosto ScriviRigaSezione(TCreaTelematico& w, TContatori& Contatori, TRigheSezione& Query, int NumeroRecord,
+                         const char* Quadro, int L, int Offset, std::span<const TVoceElemento> Voci);
 // Every row of the query through the row writer, the counters reset first.
 void ScriviRighe(TCreaTelematico& w, TRigheSezione& Query, TScrittoreRiga Scrittore);
 

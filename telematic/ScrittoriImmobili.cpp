@@ -145,8 +145,7 @@ TRigheSezione RigaUnica(int IdRes, const QString& Chiave) {
 } // namespace
 
 void ScriviRigoRA(TCreaTelematico& w, TContatori& Contatori, TRigheSezione& Query, int NumeroRecord) {
-    Query.Vai(NumeroRecord);
-    ScriviVociRiga(w, "RA", Contatori.Avanza(22, 0), Query, VociRA);
+    ScriviRigaSezione(w, Contatori, Query, NumeroRecord, "RA", 22, 0, VociRA);
 }
 
 void ScriviQuadroRA(TCreaTelematico& w) {
@@ -157,8 +156,7 @@ void ScriviQuadroRA(TCreaTelematico& w) {
 }
 
 void ScriviRigoRB(TCreaTelematico& w, TContatori& Contatori, TRigheSezione& Query, int NumeroRecord) {
-    Query.Vai(NumeroRecord);
-    ScriviVociRiga(w, "RB", Contatori.Avanza(9, 0), Query, VociRB);
+    ScriviRigaSezione(w, Contatori, Query, NumeroRecord, "RB", 9, 0, VociRB);
 }
 
 void ScriviRigoRB11(TCreaTelematico& w, const TRigaElemento& Riga) {
@@ -166,13 +164,11 @@ void ScriviRigoRB11(TCreaTelematico& w, const TRigaElemento& Riga) {
 }
 
 void ScriviRigoRB21(TCreaTelematico& w, TContatori& Contatori, TRigheSezione& Query, int NumeroRecord) {
-    Query.Vai(NumeroRecord);
-    ScriviVociRiga(w, "RB", Contatori.Avanza(1, 20), Query, VociRB21);
+    ScriviRigaSezione(w, Contatori, Query, NumeroRecord, "RB", 1, 20, VociRB21);
 }
 
 void ScriviRigoRB24(TCreaTelematico& w, TContatori& Contatori, TRigheSezione& Query, int NumeroRecord) {
-    Query.Vai(NumeroRecord);
-    ScriviVociRiga(w, "RB", Contatori.Avanza(2, 23), Query, VociRB24);
+    ScriviRigaSezione(w, Contatori, Query, NumeroRecord, "RB", 2, 23, VociRB24);
 }
 
 void ScriviQuadroRB(TCreaTelematico& w) {

@@ -163,8 +163,7 @@ void RigheSezioneIII(TCreaTelematico& w, const QString& Tabella, const QString& 
 } // namespace
 
 void ScriviAltreSpeseRP(TCreaTelematico& w, TContatori& Contatori, TRigheSezione& Query, int NumeroRecord) {
-    Query.Vai(NumeroRecord);
-    ScriviVociRiga(w, "RP", Contatori.Avanza(1, 0), Query, VociAltreSpese);
+    ScriviRigaSezione(w, Contatori, Query, NumeroRecord, "RP", 1, 0, VociAltreSpese);
 }
 
 void ScriviSpeseRP(TCreaTelematico& w) {
@@ -183,23 +182,19 @@ void ScriviTotaliRPDaRN(TCreaTelematico& w) {
 }
 
 void ScriviRigoRP41(TCreaTelematico& w, TContatori& Contatori, TRigheSezione& Query, int NumeroRecord) {
-    Query.Vai(NumeroRecord);
-    ScriviVociRiga(w, "RP", Contatori.Avanza(7, 40), Query, VociRP41);
+    ScriviRigaSezione(w, Contatori, Query, NumeroRecord, "RP", 7, 40, VociRP41);
 }
 
 void ScriviRigoRP51(TCreaTelematico& w, TContatori& Contatori, TRigheSezione& Query, int NumeroRecord) {
-    Query.Vai(NumeroRecord);
-    ScriviVociRiga(w, "RP", Contatori.Avanza(2, 50), Query, VociRP51);
+    ScriviRigaSezione(w, Contatori, Query, NumeroRecord, "RP", 2, 50, VociRP51);
 }
 
 void ScriviRigoRP53(TCreaTelematico& w, TContatori& Contatori, TRigheSezione& Query, int NumeroRecord) {
-    Query.Vai(NumeroRecord);
-    ScriviVociRiga(w, "RP", Contatori.Avanza(1, 52), Query, VociRP53);
+    ScriviRigaSezione(w, Contatori, Query, NumeroRecord, "RP", 1, 52, VociRP53);
 }
 
 void ScriviRigoRP56(TCreaTelematico& w, TContatori& Contatori, TRigheSezione& Query, int NumeroRecord) {
-    Query.Vai(NumeroRecord);
-    ScriviVociRiga(w, "RP", Contatori.Avanza(1, 55), Query, VociRP56);
+    ScriviRigaSezione(w, Contatori, Query, NumeroRecord, "RP", 1, 55, VociRP56);
 }
 
 void ScriviRigoRP57(TCreaTelematico& w, TContatori& Contatori, TRigheSezione& Query, int NumeroRecord) {
@@ -212,13 +207,11 @@ void ScriviRigoRP57(TCreaTelematico& w, TContatori& Contatori, TRigheSezione& Qu
 }
 
 void ScriviRigoRP58(TCreaTelematico& w, TContatori& Contatori, TRigheSezione& Query, int NumeroRecord) {
-    Query.Vai(NumeroRecord);
-    ScriviVociRiga(w, "RP", Contatori.Avanza(1, 57), Query, VociRP58);
+    ScriviRigaSezione(w, Contatori, Query, NumeroRecord, "RP", 1, 57, VociRP58);
 }
 
 void ScriviRigoRP59(TCreaTelematico& w, TContatori& Contatori, TRigheSezione& Query, int NumeroRecord) {
-    Query.Vai(NumeroRecord);
-    ScriviVociRiga(w, "RP", Contatori.Avanza(1, 58), Query, VociRP59);
+    ScriviRigaSezione(w, Contatori, Query, NumeroRecord, "RP", 1, 58, VociRP59);
 }
 
 void ScriviSezioneIIIRP(TCreaTelematico& w) {
@@ -234,9 +227,7 @@ void ScriviSezioneIIIRP(TCreaTelematico& w) {
 }
 
 void ScriviRigoRP61(TCreaTelematico& w, TContatori& Contatori, TRigheSezione& Query, int NumeroRecord) {
-    Query.Vai(NumeroRecord);
-    const TPosto Posto = Contatori.Avanza(4, 60);
-    ScriviVociRiga(w, "RP", Posto, Query, VociRP61);
+    const TPosto Posto = ScriviRigaSezione(w, Contatori, Query, NumeroRecord, "RP", 4, 60, VociRP61);
     QStringList Rate;
     for (const TSorgente& s : RateRPIV)
         if (NumeroVoce(Query.Testo(s)) > 0)
