@@ -315,13 +315,15 @@ QString PopolaScrittori(const QSqlDatabase& Db) {
     return {};
 }
 
-// The element writers of land, buildings, RP and LC for the return, as the steps run them; false
-// when one refused it.
-bool ScriviElementi(MakeZOV_2025& w) {
+// The element writers of land, buildings, RP and LC for the return, as the steps run them (without
+// those of land and buildings, the writers that read no working table); false when one refused it.
+bool ScriviElementi(MakeZOV_2025& w, bool ConImmobili) {
+    using TScrittore = void (*)(TCreaTelematico&);
+    static constexpr TScrittore Scrittori[] = {ScriviQuadroRA,     ScriviQuadroRB,    ScriviSpeseRP, ScriviTotaliRPDaRN,
+                                               ScriviSezioneIIIRP, ScriviSezioneIVRP, ScriviQuadroLC};
     try {
         w.IniziaDichiarazione(Chiave);
-        for (void (*Scrittore)(TCreaTelematico&) : {ScriviQuadroRA, ScriviQuadroRB, ScriviSpeseRP, ScriviTotaliRPDaRN,
-                                                      ScriviSezioneIIIRP, ScriviSezioneIVRP, ScriviQuadroLC})
+        for (const TScrittore Scrittore : std::span(Scrittori).subspan(ConImmobili ? 0 : 2))
             Scrittore(w);
         w.PuliscoFileTemporaneo();
         return true;
@@ -342,14 +344,16 @@ qint64 IstruzioniTabelleDiLavoro() {
     return inviate.empty() ? -1 : inviate.front().size();
 }
 
-// Argument 1: 0 the writers, 1 the same statements as plain prepared queries.
+// Argument 1: 0 the writers, 1 the same statements as plain prepared queries. Argument 2: 0 every
+// writer, 1 those that read no working table (RP and LC).
 void ScrittoriElementi(benchmark::State& State) {
     TAmbiente* a = Ambienti.Prepara(State);
     if (!a)
         return;
     PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = Chiave;
     MakeZOV_2025& w = *a->Scrittore;
-    const std::vector<QList<TInviata>> inviate = OsservaIstruzioni(1, [&](int) { return ScriviElementi(w); });
+    const bool ConImmobili = State.range(2) == 0;
+    const std::vector<QList<TInviata>> inviate = OsservaIstruzioni(1, [&](int) { return ScriviElementi(w, ConImmobili); });
     if (inviate.empty()) {
         State.SkipWithError("scrittori non riusciti");
         return;
@@ -376,7 +380,7 @@ void ScrittoriElementi(benchmark::State& State) {
     if (State.range(1) == 0) {
         for (auto _ : State)
             for (int i = 0; i < RipetizioniScrittori; ++i)
-                if (!ScriviElementi(w)) {
+                if (!ScriviElementi(w, ConImmobili)) {
                     State.SkipWithError("scrittura non riuscita");
                     return;
                 }
@@ -393,7 +397,7 @@ void ScrittoriElementi(benchmark::State& State) {
             State.SkipWithError(
                 QString(QStringLiteral("istruzione diretta non riuscita: ") + ripetizione.Errore()).toStdString().c_str());
     }
-    const qint64 Lavoro = IstruzioniTabelleDiLavoro();
+    const qint64 Lavoro = ConImmobili ? IstruzioniTabelleDiLavoro() : 0;
     State.counters["istruzioni_per_dichiarazione"] = double(inviate.front().size());
     State.counters["istruzioni_tabelle_di_lavoro"] = double(Lavoro);
     State.counters["istruzioni_scrittori"] = double(inviate.front().size() - Lavoro);
@@ -489,21 +493,23 @@ void Dichiarazione(benchmark::State& State) {
         double(Ripetizioni) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// Each engine, the program's path and the plain statements.
-void MotoriEPercorsi(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"motore", "percorso"})
-        ->Args({mdSQLite, 0})
-        ->Args({mdSQLite, 1})
-        ->Args({mdPostgreSQL, 0})
-        ->Args({mdPostgreSQL, 1})
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond);
+// Each engine, the program's path (0) and the plain statements (1); with Terzo, a third argument
+// of that name taking 0 and 1.
+void MotoriEPercorsi(benchmark::internal::Benchmark* b, const char* Terzo) {
+    std::vector<std::string> Nomi{"motore", "percorso"};
+    if (Terzo)
+        Nomi.emplace_back(Terzo);
+    b->ArgNames(Nomi)->UseRealTime()->Unit(benchmark::kMillisecond);
+    for (const int Motore : {mdSQLite, mdPostgreSQL})
+        for (const int Valore : Terzo ? std::vector<int>{0, 1} : std::vector<int>{-1})
+            for (const int Percorso : {0, 1})
+                b->Args(Valore < 0 ? std::vector<int64_t>{Motore, Percorso} : std::vector<int64_t>{Motore, Percorso, Valore});
 }
 
 } // namespace
 
-BENCHMARK(Dichiarazione)->Apply(MotoriEPercorsi);
-BENCHMARK(ScrittoriElementi)->Apply(MotoriEPercorsi);
+BENCHMARK(Dichiarazione)->Apply([](benchmark::internal::Benchmark* b) { MotoriEPercorsi(b, nullptr); });
+BENCHMARK(ScrittoriElementi)->Apply([](benchmark::internal::Benchmark* b) { MotoriEPercorsi(b, "senza_immobili"); });
 BENCHMARK(Impacchettamento)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Scrittore)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(IODiretto)->UseRealTime()->Unit(benchmark::kMillisecond);
