@@ -15,15 +15,15 @@ TPosto PostoRiga(int k, int L, int Offset) {
 }
 
 void TContatori::AzzeraContatoriModulo() {
-    ContatoreModulo = 1;
-    ContatoreRiga = 0;
     FRighe = 0;
+    FModulo = 1;
+    FRiga = 0;
 }
 
 TPosto TContatori::Avanza(int L, int Offset) {
     const TPosto p = PostoRiga(++FRighe, L, Offset);
-    ContatoreModulo = p.Modulo;
-    ContatoreRiga = p.Riga - Offset;
+    FModulo = p.Modulo;
+    FRiga = p.Riga - Offset;
     return p;
 }
 

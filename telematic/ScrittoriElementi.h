@@ -33,15 +33,19 @@ TPosto PostoRiga(int k, int L, int Offset);
 // first row, so module numbering starts at 1 in every section.
 class TContatori {
 public:
-    int ContatoreModulo = 1;
-    int ContatoreRiga = 0; // the line within the module, from 1, of the last row placed
+    // The module being filled, and the line within it (from 1) of the last row placed: 1 and 0
+    // before the first row.
+    int ContatoreModulo() const { return FModulo; }
+    int ContatoreRiga() const { return FRiga; }
 
     void AzzeraContatoriModulo();
     // The place of the next row of a section of L lines per module after line Offset.
     TPosto Avanza(int L, int Offset);
 
 private:
-    int FRighe = 0;
+    int FRighe = 0; // the rows placed since the reset
+    int FModulo = 1;
+    int FRiga = 0;
 };
 
 // A column of a row: by name, or by its number (from 1) in the query's column order.

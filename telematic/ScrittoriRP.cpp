@@ -200,7 +200,7 @@ void ScriviRigoRP56(TCreaTelematico& w, TContatori& Contatori, TRigheSezione& Qu
 void ScriviRigoRP57(TCreaTelematico& w, TContatori& Contatori, TRigheSezione& Query, int NumeroRecord) {
     Query.Vai(NumeroRecord);
     const TPosto Posto = Contatori.Avanza(2, 56);
-    if (Contatori.ContatoreRiga == 1)
+    if (Contatori.ContatoreRiga() == 1)
         ScriviVociRiga(w, "RP", Posto, Query, VociRP57Prima);
     else
         ScriviVociRiga(w, "RP", Posto, Query, VociRP57Seconda);

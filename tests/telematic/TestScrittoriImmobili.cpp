@@ -24,14 +24,17 @@ TEST(PostoRiga, DallaTabella) {
         SCOPED_TRACE(testing::Message() << "k " << c.k << " L " << c.L << " offset " << c.Offset);
         EXPECT_EQ(PostoRiga(c.k, c.L, c.Offset), c.Atteso);
         TContatori Contatori;
-        Contatori.ContatoreModulo = 9; // a section before left them elsewhere
+        for (int k = 0; k < 30; ++k) // a section before left them elsewhere
+            Contatori.Avanza(2, 5);
         Contatori.AzzeraContatoriModulo();
+        EXPECT_EQ(Contatori.ContatoreModulo(), 1);
+        EXPECT_EQ(Contatori.ContatoreRiga(), 0);
         TPosto p;
         for (int k = 1; k <= c.k; ++k)
             p = Contatori.Avanza(c.L, c.Offset);
         EXPECT_EQ(p, c.Atteso);
-        EXPECT_EQ(Contatori.ContatoreModulo, c.Atteso.Modulo);
-        EXPECT_EQ(Contatori.ContatoreRiga, c.Atteso.Riga - c.Offset);
+        EXPECT_EQ(Contatori.ContatoreModulo(), c.Atteso.Modulo);
+        EXPECT_EQ(Contatori.ContatoreRiga(), c.Atteso.Riga - c.Offset);
     }
 }
 
@@ -194,6 +197,8 @@ TEST_P(TestScrittoriImmobili, ValoriRifiutati) {
         const std::string Messaggi = MessaggiMostrati();
         EXPECT_NE(Messaggi.find(Reale.toStdString()), std::string::npos) << Messaggi;
         EXPECT_NE(Messaggi.find(c.Motivo), std::string::npos) << Messaggi;
+        for (const char* Tabella : {"#TerreniIrpef", "#FabbricatiIrpef"})
+            EXPECT_FALSE(UniDB->EsisteTabella(QLatin1String(Tabella), false)) << Tabella << ": dropped however the writer ended";
         if (c.IdRes) {
             const TVoci e = Scrivi(Esteso, QStringLiteral("RA#RB#"), nullptr, &w);
             EXPECT_EQ(e(1, "RA001001"), QStringLiteral("700"));
