@@ -230,6 +230,23 @@ QStringList RigheDelleMappe(const QString& Chiave) {
     return Istruzioni;
 }
 
+// The observed statements of one return sent Volte times per iteration as plain prepared queries;
+// Prepara readies the connection once, before the first.
+void Ripeti(benchmark::State& State, const QSqlDatabase& Db, const QList<TInviata>& Inviate, int Volte,
+            const std::function<void()>& Prepara = {}) {
+    // The replay keeps a reference to the passes: they live here.
+    const std::vector<QList<TInviata>> Passi(size_t(Volte), Inviate);
+    TRipetizione ripetizione(Db, Passi);
+    if (Prepara)
+        Prepara();
+    for (auto _ : State)
+        if (!ripetizione.Esegui())
+            break;
+    if (!ripetizione.Errore().isEmpty())
+        State.SkipWithError(
+            QString(QStringLiteral("istruzione diretta non riuscita: ") + ripetizione.Errore()).toStdString().c_str());
+}
+
 // ---- (3) the element writers ----
 
 constexpr int RigheImmobili = 100000;
@@ -385,17 +402,11 @@ void ScrittoriElementi(benchmark::State& State) {
                     return;
                 }
     } else {
-        std::vector<QList<TInviata>> tutte(size_t(RipetizioniScrittori), inviate.front());
-        TRipetizione ripetizione(Db, tutte);
         // Each pass makes the working tables and drops them, as the writers do: none at its start.
-        for (const char* Nome : {"\"#terreniirpef\"", "\"#fabbricatiirpef\""})
-            QSqlQuery(Db).exec(QStringLiteral("drop table if exists ") + QLatin1String(Nome));
-        for (auto _ : State)
-            if (!ripetizione.Esegui())
-                break;
-        if (!ripetizione.Errore().isEmpty())
-            State.SkipWithError(
-                QString(QStringLiteral("istruzione diretta non riuscita: ") + ripetizione.Errore()).toStdString().c_str());
+        Ripeti(State, Db, inviate.front(), RipetizioniScrittori, [&] {
+            for (const char* Nome : {"\"#terreniirpef\"", "\"#fabbricatiirpef\""})
+                QSqlQuery(Db).exec(QStringLiteral("drop table if exists ") + QLatin1String(Nome));
+        });
     }
     const qint64 Lavoro = ConImmobili ? IstruzioniTabelleDiLavoro() : 0;
     State.counters["istruzioni_per_dichiarazione"] = double(inviate.front().size());
@@ -422,9 +433,13 @@ QString Popola(TMotoreDB Motore, TAmbiente& a) {
         return QStringLiteral("database di prova non disponibile");
     // Every table a step reads, as the program has them.
     QSet<int> Tabelle{0, 500, 3};
-    for (const TPassoTelematico& p : GeneraTelematicoupfPassi())
-        if (p.Azione == apMappa && !GetNomeTabellaDaIdRes(p.IdRes, 0).isEmpty())
-            Tabelle << p.IdRes;
+    for (const TPassoTelematico& p : GeneraTelematicoupfPassi()) {
+        // A map's table, and the table a step on a section's rows asks first.
+        const bool Righe = p.Condizione == cpTabellaConRighe || p.Condizione == cpTabellaSenzaRighe;
+        for (const int IdRes : {p.Azione == apMappa ? p.IdRes : 0, Righe ? p.Valore : 0})
+            if (IdRes > 0 && !GetNomeTabellaDaIdRes(IdRes, 0).isEmpty())
+                Tabelle << IdRes;
+    }
     for (const int IdRes : Tabelle)
         if (!UniDB->CreaTabella(IdRes, {}, {}, false, true))
             return QStringLiteral("tabelle del modello non create");
@@ -479,14 +494,7 @@ void Dichiarazione(benchmark::State& State) {
                     return;
                 }
     } else {
-        std::vector<QList<TInviata>> tutte(size_t(Ripetizioni), inviate.front());
-        TRipetizione ripetizione(QSqlDatabase::database(a->NomeConnessioneDiretta, false), tutte);
-        for (auto _ : State)
-            if (!ripetizione.Esegui())
-                break;
-        if (!ripetizione.Errore().isEmpty())
-            State.SkipWithError(
-                QString(QStringLiteral("istruzione diretta non riuscita: ") + ripetizione.Errore()).toStdString().c_str());
+        Ripeti(State, QSqlDatabase::database(a->NomeConnessioneDiretta, false), inviate.front(), Ripetizioni);
     }
     State.counters["istruzioni_per_dichiarazione"] = double(inviate.front().size());
     State.counters["us_per_dichiarazione"] = benchmark::Counter(

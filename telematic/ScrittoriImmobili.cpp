@@ -1,6 +1,5 @@
 #include "telematic/ScrittoriImmobili.h"
 
-#include "database/sessione/LibDBNomiCampi.h"
 #include "program/Y317Prg.h"
 #include "program/Y317Servizi.h"
 #include "telematic/GeneraTelematicoupf.h"

@@ -2,7 +2,6 @@
 
 #include "telematic/GeneraTelematicoupf.h"
 #include "telematic/LibMappeTelematico.h"
-#include "telematic/LibTelemBuffer.h"
 
 
 namespace {
