@@ -7,17 +7,28 @@
 // (2) On each engine, one return with rows in every table the 18 shipped maps read, written by
 // GeneraTelematicoupf with the run's writer (its maps already read, so no map is read per return),
 // against the same statements as plain prepared queries. Counters: statements and microseconds per
-// return. PostgreSQL runs when ZOV_PG_HOST names a server.
+// return. (3) On each engine, the element writers of land, buildings, LC and RP for one return of
+// 30 parcels and 30 buildings among property tables of 100,000 rows, 10 RP elements, 20 section
+// III and 10 section IV rows (the section tables hold 10,000 rows of other returns), against the
+// same statements as plain prepared queries. Counters: statements per return (those of the two
+// working tables' build and drop apart), reads planned over a whole table, microseconds per
+// return and their share of the supply writer's 1,500 per return. PostgreSQL runs when
+// ZOV_PG_HOST names a server.
 
 #include "bench/BenchComune.h"
 #include "bench/BenchModello.h"
 #include "bench/BenchSezioni.h"
+#include "computation/ServiziCalcolo.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDB.h"
 #include "platform/Cp1252.h"
+#include "program/Y317Prg.h"
+#include "program/Y317Servizi.h"
 #include "telematic/GeneraTelematicoupf.h"
 #include "telematic/LibMappeTelematico.h"
 #include "telematic/MakeZOV_2025.h"
+#include "telematic/ScrittoriImmobili.h"
+#include "telematic/ScrittoriRP.h"
 
 #include <QFile>
 #include <QSet>
@@ -219,6 +230,196 @@ QStringList RigheDelleMappe(const QString& Chiave) {
     return Istruzioni;
 }
 
+// The observed statements of one return sent Volte times per iteration as plain prepared queries;
+// Prepara readies the connection once, before the first.
+void Ripeti(benchmark::State& State, const QSqlDatabase& Db, const QList<TInviata>& Inviate, int Volte,
+            const std::function<void()>& Prepara = {}) {
+    // The replay keeps a reference to the passes: they live here.
+    const std::vector<QList<TInviata>> Passi(size_t(Volte), Inviate);
+    TRipetizione ripetizione(Db, Passi);
+    if (Prepara)
+        Prepara();
+    for (auto _ : State)
+        if (!ripetizione.Esegui())
+            break;
+    if (!ripetizione.Errore().isEmpty())
+        State.SkipWithError(
+            QString(QStringLiteral("istruzione diretta non riuscita: ") + ripetizione.Errore()).toStdString().c_str());
+}
+
+// ---- (3) the element writers ----
+
+constexpr int RigheImmobili = 100000;
+constexpr int ImmobiliDichiarazione = 30;
+constexpr int RigheAltreDichiarazioni = 10000;
+constexpr int RipetizioniScrittori = 20;
+
+// Row r of a table: the return's for the first Propri rows, then Per rows of each other return.
+QString ChiaveRiga(int r, int Propri, int Per) {
+    return r < Propri ? Chiave : QStringLiteral("CF%1").arg(r / Per, 14, 10, QLatin1Char('0'));
+}
+
+// The property tables and the sections the element writers read, the return's rows among those of
+// many other returns; the error text when they cannot be written.
+QString PopolaScrittori(const QSqlDatabase& Db) {
+    if (!InstallaTabelleImmobili())
+        return QStringLiteral("tabelle degli immobili non create");
+    for (const int IdRes : {28, 71, 74})
+        if (!UniDB->CreaTabella(IdRes, {}, {}, false, true))
+            return QStringLiteral("tabelle delle sezioni non create");
+    const QString Immobili = QString::fromLatin1(NomeFileResImmobili);
+    const auto Elemento = [](int r, int Propri, int Per) { return r < Propri ? r + 1 : r % Per + 1; };
+    bool Riuscito =
+        Riempi(Db,
+               QStringLiteral("insert into ") + GetNomeTabellaDaIdRes(IdResTerreni, 0, Immobili) +
+                   QStringLiteral(" (key1, key2, idterreno, soggirpef, valoredom, valoreagr, titolo, ggpossesso, possesso, "
+                                  "quotadom, quotacan, quotaagr) values (?, ?, ?, 'X', 100.5, 80, '1', 365, 100, 10, 5, 3)"),
+               RigheImmobili,
+               [&](int r) {
+                   return QVariantList{ChiaveRiga(r, ImmobiliDichiarazione, ImmobiliDichiarazione),
+                                       Elemento(r, ImmobiliDichiarazione, ImmobiliDichiarazione), QStringLiteral("T%1").arg(r)};
+               }) &&
+        Riempi(Db,
+               QStringLiteral("insert into ") + GetNomeTabellaDaIdRes(IdResFabbricati, 0, Immobili) +
+                   QStringLiteral(" (key1, key2, idfabbrica, soggirpef, renditair, utilizzo, giorniposs, possesso, impirpef, "
+                                  "cedsecca21, nordine, nmodello, dataregist, nregistr, nordine_cin, codice_cin) "
+                                  "values (?, ?, ?, 'X', 1000, '3', 365, 100, 1200, 10, ?, ?, ?, ?, ?, ?)"),
+               RigheImmobili,
+               [&](int r) {
+                   // A contract on every third building, a CIN code on every other.
+                   const bool Contratto = r % 3 == 0, Cin = r % 2 == 0;
+                   return QVariantList{ChiaveRiga(r, ImmobiliDichiarazione, ImmobiliDichiarazione),
+                                       Elemento(r, ImmobiliDichiarazione, ImmobiliDichiarazione),
+                                       QStringLiteral("F%1").arg(r),
+                                       Contratto ? QString::number(r % 30 + 1) : QString(),
+                                       Contratto ? QStringLiteral("1") : QString(),
+                                       Contratto ? QStringLiteral("15/03/2024") : QString(),
+                                       Contratto ? QStringLiteral("N%1").arg(r) : QString(),
+                                       Cin ? QString::number(r % 30 + 1) : QString(),
+                                       Cin ? QStringLiteral("IT015146C2ABCDE%1").arg(r % 100, 3, 10, QLatin1Char('0')) : QString()};
+               });
+    // The sections: the return's rows first (as many as Propri), then as many of each other return.
+    const struct {
+        int IdRes;
+        const char* Colonne;
+        const char* Valori;
+        int Propri;
+    } Sezioni[] = {
+        {11, "e8_sp, e8_1, e8, e9_sp, e9_1, e9, e32, e80_5", "100, '29', 50, 30, '1', 25, 10, 20", 10},
+        {71, "anno, spetta50, spetta65, importo, dc_nimmob, dc_codcom, arr_nrata, arr_spesa, arr_rata, rata_50",
+         "'2022', 500, 100, 1000, '1', 'F205', '1', 100, 10, 50", 20},
+        {74, "intervento, anno, imp_spesa, imp_rata, imp_rata_50", "'1', '2021', 1000, 100.1, 10", 10},
+        {28, "rb011001, rb011003, acc1cedola", "11, 14, 200.5", 1},
+    };
+    for (const auto& z : Sezioni) {
+        const bool Elementi = z.Propri > 1;
+        Riuscito = Riuscito &&
+                         Riempi(Db,
+                                QStringLiteral("insert into ") + GetNomeTabellaDaIdRes(z.IdRes) + QStringLiteral(" (key1, ") +
+                                    (Elementi ? QStringLiteral("key2, ") : QString()) + QLatin1String(z.Colonne) +
+                                    QStringLiteral(") values (?, ") + (Elementi ? QStringLiteral("?, ") : QString()) +
+                                    QLatin1String(z.Valori) + u')',
+                                RigheAltreDichiarazioni + z.Propri, [&](int r) {
+                                    QVariantList v{ChiaveRiga(r, z.Propri, z.Propri)};
+                                    if (Elementi)
+                                        v << Elemento(r, z.Propri, z.Propri);
+                                    return v;
+                                });
+    }
+    if (!Riuscito)
+        return QStringLiteral("righe degli scrittori non scritte: ") + Db.lastError().text();
+    RegistraServiziCalcolo();
+    return {};
+}
+
+// The element writers of land, buildings, RP and LC for the return, as the steps run them (without
+// those of land and buildings, the writers that read no working table); false when one refused it.
+bool ScriviElementi(MakeZOV_2025& w, bool ConImmobili) {
+    using TScrittore = void (*)(TCreaTelematico&);
+    static constexpr TScrittore Scrittori[] = {ScriviQuadroRA,     ScriviQuadroRB,    ScriviSpeseRP, ScriviTotaliRPDaRN,
+                                               ScriviSezioneIIIRP, ScriviSezioneIVRP, ScriviQuadroLC};
+    try {
+        w.IniziaDichiarazione(Chiave);
+        for (const TScrittore Scrittore : std::span(Scrittori).subspan(ConImmobili ? 0 : 2))
+            Scrittore(w);
+        w.PuliscoFileTemporaneo();
+        return true;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+// The statements of the two working tables' build and drop alone.
+qint64 IstruzioniTabelleDiLavoro() {
+    const std::vector<QList<TInviata>> inviate = OsservaIstruzioni(1, [](int) {
+        bool r = true;
+        for (const auto& [Tipo, Nome] : {std::pair{0, "#TerreniIrpef"}, {1, "#FabbricatiIrpef"}})
+            r = EseguiServizio(&TServiziProgramma::GeneraTabellaImmobiliIrpef, Tipo, QString::fromLatin1(Nome)) &&
+                UniDB->EliminaTabella(QString::fromLatin1(Nome)) && r;
+        return r;
+    });
+    return inviate.empty() ? -1 : inviate.front().size();
+}
+
+// Argument 1: 0 the writers, 1 the same statements as plain prepared queries. Argument 2: 0 every
+// writer, 1 those that read no working table (RP and LC).
+void ScrittoriElementi(benchmark::State& State) {
+    TAmbiente* a = Ambienti.Prepara(State);
+    if (!a)
+        return;
+    PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = Chiave;
+    MakeZOV_2025& w = *a->Scrittore;
+    const bool ConImmobili = State.range(2) == 0;
+    const std::vector<QList<TInviata>> inviate = OsservaIstruzioni(1, [&](int) { return ScriviElementi(w, ConImmobili); });
+    if (inviate.empty()) {
+        State.SkipWithError("scrittori non riusciti");
+        return;
+    }
+    const QSqlDatabase Db = QSqlDatabase::database(a->NomeConnessioneDiretta, false);
+    const QString Immobili = QString::fromLatin1(NomeFileResImmobili);
+    const QStringList Tabelle{GetNomeTabellaDaIdRes(IdResTerreni, 0, Immobili), GetNomeTabellaDaIdRes(IdResFabbricati, 0, Immobili),
+                              GetNomeTabellaDaIdRes(11), GetNomeTabellaDaIdRes(19), GetNomeTabellaDaIdRes(28),
+                              GetNomeTabellaDaIdRes(71), GetNomeTabellaDaIdRes(74)};
+    // The reads of the tables of every return (the working tables hold the return's rows only; the
+    // structure read "where 1=?" reads no row; their build is bench_immobili_irpef's). PostgreSQL
+    // told to avoid scans still plans one for a read that no index serves.
+    const TMotoreDB Motore = TMotoreDB(State.range(0));
+    QSqlQuery Impostazione(Db);
+    if (Motore == mdPostgreSQL)
+        Impostazione.exec(QStringLiteral("set enable_seqscan = off"));
+    int Intere = 0;
+    for (const TInviata& i : inviate.front())
+        if (i.Testo.startsWith(QLatin1String("select ")) && !i.Testo.contains(QLatin1String("where 1=?")) &&
+            NominaUnaTabella(i.Testo, Tabelle, QStringLiteral(" from ")) && LetturaIntera(Db, Motore, i))
+            ++Intere;
+    if (Motore == mdPostgreSQL)
+        Impostazione.exec(QStringLiteral("reset enable_seqscan"));
+    if (State.range(1) == 0) {
+        for (auto _ : State)
+            for (int i = 0; i < RipetizioniScrittori; ++i)
+                if (!ScriviElementi(w, ConImmobili)) {
+                    State.SkipWithError("scrittura non riuscita");
+                    return;
+                }
+    } else {
+        // Each pass makes the working tables and drops them, as the writers do: none at its start.
+        Ripeti(State, Db, inviate.front(), RipetizioniScrittori, [&] {
+            for (const char* Nome : {"\"#terreniirpef\"", "\"#fabbricatiirpef\""})
+                QSqlQuery(Db).exec(QStringLiteral("drop table if exists ") + QLatin1String(Nome));
+        });
+    }
+    const qint64 Lavoro = ConImmobili ? IstruzioniTabelleDiLavoro() : 0;
+    State.counters["istruzioni_per_dichiarazione"] = double(inviate.front().size());
+    State.counters["istruzioni_tabelle_di_lavoro"] = double(Lavoro);
+    State.counters["istruzioni_scrittori"] = double(inviate.front().size() - Lavoro);
+    State.counters["letture_intere"] = Intere;
+    State.counters["us_per_dichiarazione"] = benchmark::Counter(
+        double(RipetizioniScrittori) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // The share of the supply writer's 1,500 microseconds per return, in percent.
+    State.counters["quota_percento_di_1500us"] = benchmark::Counter(
+        double(RipetizioniScrittori) * 1e-6 * 1500 / 100, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 // The model's tables, the return's rows in each table a shipped map reads, the maps in the work
 // folder, and the run's writer with its maps read by a first pass.
 QString Popola(TMotoreDB Motore, TAmbiente& a) {
@@ -232,9 +433,13 @@ QString Popola(TMotoreDB Motore, TAmbiente& a) {
         return QStringLiteral("database di prova non disponibile");
     // Every table a step reads, as the program has them.
     QSet<int> Tabelle{0, 500, 3};
-    for (const TPassoTelematico& p : GeneraTelematicoupfPassi())
-        if (p.Azione == apMappa && !GetNomeTabellaDaIdRes(p.IdRes, 0).isEmpty())
-            Tabelle << p.IdRes;
+    for (const TPassoTelematico& p : GeneraTelematicoupfPassi()) {
+        // A map's table, and the table a step on a section's rows asks first.
+        const bool Righe = p.Condizione == cpTabellaConRighe || p.Condizione == cpTabellaSenzaRighe;
+        for (const int IdRes : {p.Azione == apMappa ? p.IdRes : 0, Righe ? p.Valore : 0})
+            if (IdRes > 0 && !GetNomeTabellaDaIdRes(IdRes, 0).isEmpty())
+                Tabelle << IdRes;
+    }
     for (const int IdRes : Tabelle)
         if (!UniDB->CreaTabella(IdRes, {}, {}, false, true))
             return QStringLiteral("tabelle del modello non create");
@@ -251,6 +456,8 @@ QString Popola(TMotoreDB Motore, TAmbiente& a) {
     for (const QString& r : Righe)
         if (!q.exec(r))
             return QStringLiteral("righe di prova non scritte: ") + r + QStringLiteral(": ") + q.lastError().text();
+    if (QString Errore = PopolaScrittori(QSqlDatabase::database(a.NomeConnessioneDiretta, false)); !Errore.isEmpty())
+        return Errore;
     PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = Chiave;
     try {
         a.Scrittore = std::make_unique<MakeZOV_2025>(Cartella().filePath(QStringLiteral("RPF25-%1.TEL").arg(int(Motore))),
@@ -287,30 +494,30 @@ void Dichiarazione(benchmark::State& State) {
                     return;
                 }
     } else {
-        std::vector<QList<TInviata>> tutte(size_t(Ripetizioni), inviate.front());
-        TRipetizione ripetizione(QSqlDatabase::database(a->NomeConnessioneDiretta, false), tutte);
-        for (auto _ : State)
-            if (!ripetizione.Esegui())
-                break;
-        if (!ripetizione.Errore().isEmpty())
-            State.SkipWithError(
-                QString(QStringLiteral("istruzione diretta non riuscita: ") + ripetizione.Errore()).toStdString().c_str());
+        Ripeti(State, QSqlDatabase::database(a->NomeConnessioneDiretta, false), inviate.front(), Ripetizioni);
     }
     State.counters["istruzioni_per_dichiarazione"] = double(inviate.front().size());
     State.counters["us_per_dichiarazione"] = benchmark::Counter(
         double(Ripetizioni) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// Each engine, the program's path (0) and the plain statements (1); with Terzo, a third argument
+// of that name taking 0 and 1.
+void MotoriEPercorsi(benchmark::internal::Benchmark* b, const char* Terzo) {
+    std::vector<std::string> Nomi{"motore", "percorso"};
+    if (Terzo)
+        Nomi.emplace_back(Terzo);
+    b->ArgNames(Nomi)->UseRealTime()->Unit(benchmark::kMillisecond);
+    for (const int Motore : {mdSQLite, mdPostgreSQL})
+        for (const int Valore : Terzo ? std::vector<int>{0, 1} : std::vector<int>{-1})
+            for (const int Percorso : {0, 1})
+                b->Args(Valore < 0 ? std::vector<int64_t>{Motore, Percorso} : std::vector<int64_t>{Motore, Percorso, Valore});
+}
+
 } // namespace
 
-BENCHMARK(Dichiarazione)
-    ->ArgNames({"motore", "percorso"})
-    ->Args({mdSQLite, 0})
-    ->Args({mdSQLite, 1})
-    ->Args({mdPostgreSQL, 0})
-    ->Args({mdPostgreSQL, 1})
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Dichiarazione)->Apply([](benchmark::internal::Benchmark* b) { MotoriEPercorsi(b, nullptr); });
+BENCHMARK(ScrittoriElementi)->Apply([](benchmark::internal::Benchmark* b) { MotoriEPercorsi(b, "senza_immobili"); });
 BENCHMARK(Impacchettamento)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Scrittore)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(IODiretto)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -6,7 +6,8 @@ model/telematico/mappe.tsv:
   numbered in the order of the section table's definition (a reordered definition regenerates);
 - in the page layouts model/<page>.DPD and model/pdf/<page>.layout, between the marker lines, one
   section and one field per code (field named by the code: kind 0 amounts, 5 dates, 4 boxes,
-  1 texts).
+  1 texts): the maps' codes, then those of the element writers that the file's page part lists
+  ("@page", code, format, caption; a line range in brackets, RA[001-022]005, stands for each line).
 
 Refuses (exit 1) a code twice in a map, a code outside [A-Z]{2}[0-9]{3}[0-9A-Z]{3}, a column the
 definition does not have, an unknown format, "NU"/"NP" on a column that is not a whole-euro
@@ -35,6 +36,12 @@ PAGINE = {
     "ZOV-2025-rd": ("ZOV-2025-RD", "ZOV-2025-rD"), "ZOV-2025-rq": ("ZOV-2025-RQ", "ZOV-2025-rQ"),
     "ZOV-2025-rm": ("ZOV-2025-RM", "ZOV-2025-rM"), "ZOV-2025-rs": ("ZOV-2025-RS", "ZOV-2025-rS"),
 }
+# The pages of the element writers' items, by their base page.
+PAGINE_SCRITTORI = {
+    "zov-2025-ra-fmc": ("ZOV-2025-ra", "zov-2025-ra-fmc"), "zov-2025-rb": ("ZOV-2025-rb", "zov-2025-rb"),
+    "ZOV-2025-rp-lc": ("ZOV-2025-RP-LC", "ZOV-2025-rp-lc"),
+}
+INTERVALLO = re.compile(r"^([A-Z]{2})\[([0-9]{3})-([0-9]{3})\]([0-9A-Z]{3})$")
 INIZIO = "; --- voci generate da scripts/mappe-telematico.py: non modificare a mano ---"
 FINE = "; --- fine delle voci generate ---"
 
@@ -88,11 +95,36 @@ def tipo_campo(formato):
     return 0
 
 
+def codici(codice):
+    """The codes a code of the page part stands for."""
+    m = INTERVALLO.match(codice)
+    if not m:
+        return [codice]
+    return ["%s%03d%s" % (m.group(1), n, m.group(4)) for n in range(int(m.group(2)), int(m.group(3)) + 1)]
+
+
+def voce_pagina(campi, dove, errori, pagine):
+    pagina, codice, formato, didascalia = (campi + [""] * 4)[:4]
+    pagina = pagina[1:]
+    if pagina not in PAGINE_SCRITTORI:
+        errori.append("%s: pagina sconosciuta %r" % (dove, pagina))
+        return
+    if formato not in FORMATI:
+        errori.append("%s: formato sconosciuto %r" % (dove, formato))
+    for c in codici(codice):
+        if not CODICE.match(c):
+            errori.append("%s: codice non valido %r" % (dove, c))
+        pagine.setdefault(PAGINE_SCRITTORI[pagina], []).append((c, 0, formato, "", "", "", didascalia))
+
+
 def carica():
-    errori, mappe = [], {}
+    errori, mappe, scrittori = [], {}, {}
     inf = indice()
     for n, riga in enumerate(leggi(os.path.join(RADICE, "telematico", "mappe.tsv")).splitlines(), 1):
         if not riga.strip() or riga.startswith("#"):
+            continue
+        if riga.startswith("@"):
+            voce_pagina(riga.split("\t"), "mappe.tsv riga %d" % n, errori, scrittori)
             continue
         campi = (riga.split("\t") + [""] * 8)[:8]
         mappa, codice, idres, colonna, formato, c4, c5, c6 = campi
@@ -118,7 +150,7 @@ def carica():
         if any(v[0] == codice for v in voci):
             errori.append("%s: codice %s due volte in %s" % (dove, codice, mappa))
         voci.append((codice, col[0], formato, c4, c5, c6, col[3]))
-    return mappe, errori
+    return mappe, scrittori, errori
 
 
 def testo_def(voci):
@@ -164,7 +196,7 @@ def sostituisci(testo, nuove):
 
 def main():
     verifica = "--verifica" in sys.argv[1:]
-    mappe, errori = carica()
+    mappe, scrittori, errori = carica()
     if errori:
         print("\n".join(errori), file=sys.stderr)
         return 1
@@ -174,6 +206,17 @@ def main():
     pagine = {}
     for mappa, voci in mappe.items():
         pagine.setdefault(PAGINE[mappa], []).extend(voci)
+    for pagina, voci in scrittori.items():
+        pagine.setdefault(pagina, []).extend(sorted(voci))
+    for (pagina, base), voci in sorted(pagine.items()):
+        visti = set()
+        for v in voci:
+            if v[0] in visti:
+                errori.append("%s: codice %s due volte nella pagina" % (base, v[0]))
+            visti.add(v[0])
+    if errori:
+        print("\n".join(errori), file=sys.stderr)
+        return 1
     for (pagina, base), voci in sorted(pagine.items()):
         dpd = os.path.join(RADICE, pagina + ".DPD")
         layout = os.path.join(RADICE, "pdf", base + ".layout")

@@ -129,6 +129,8 @@ public:
     // What the run wants the user to know without failing: values whose decimals an integer
     // format left out, "<key> <code>: <value>".
     const QStringList& Avvisi() const { return FAvvisi; }
+    // Adds "<key> <code>: <text>" to Avvisi().
+    void Avvisa(const QString& Codice, const QString& Testo) { FAvvisi << FChiave + u' ' + Codice + QStringLiteral(": ") + Testo; }
     // The run's folder (work and result files until the end).
     const QString& Cartella() const { return FCartella; }
     // The index's records so far.

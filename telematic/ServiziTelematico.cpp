@@ -9,6 +9,8 @@
 #include "telematic/LibPdfDaTelematico.h"
 #include "telematic/LibProdottoInvio.h"
 #include "telematic/LibRegTelForm.h"
+#include "telematic/ScrittoriImmobili.h"
+#include "telematic/ScrittoriRP.h"
 
 #include <memory>
 
@@ -88,4 +90,6 @@ void RegistraServiziTelematico() {
         ContatorePagine = Pagina;
         return true;
     };
+    RegistraScrittoriImmobili();
+    RegistraScrittoriRP();
 }

@@ -1,16 +1,21 @@
 // The model print through the real writer, on both engines: a return with RN, two RC elements and
 // RV printed from its own supply records beside a further return "…_2" with values of its own;
 // the 18 shipped maps checked against the definitions they read, and each one writing its table's
-// rows of both returns into the supply. The page layer is a recorder.
+// rows of both returns into the supply; the columns the element writers read present in their
+// tables, and their items on the pages. The page layer is a recorder.
 
+#include "computation/ServiziCalcolo.h"
 #include "database/definizioni/LibResUtils.h"
 #include "platform/Cp1252.h"
+#include "program/Y317Prg.h"
 #include "program/Y317Servizi.h"
 #include "program/y317selezionemodelli.h"
 #include "telematic/LibMappeTelematico.h"
 #include "telematic/LibPdfDaTelematico.h"
 #include "telematic/GeneraTelematicoupf.h"
 #include "telematic/MakeZOV_2025.h"
+#include "telematic/ScrittoriImmobili.h"
+#include "telematic/ScrittoriRP.h"
 #include "telematic/ServiziTelematico.h"
 #include "tests/support/AnagraficaTest.h"
 #include "tests/support/PercorsiBuild.h"
@@ -58,8 +63,11 @@ protected:
         QSet<int> Tabelle;
         for (const auto& [Nome, IdRes] : TabelleDelleMappe())
             Tabelle.unite(QSet<int>(IdRes.cbegin(), IdRes.cend()));
+        // The element writers' tables too: the debts', RP's sections III and IV, land and buildings.
+        Tabelle.unite({28, 71, 74});
         for (const int IdRes : Tabelle)
             ASSERT_TRUE(UniDB->CreaTabella(IdRes, {}, {}, false, true)) << IdRes << MessaggiMostrati();
+        ASSERT_TRUE(InstallaTabelleImmobili()) << MessaggiMostrati();
         ASSERT_NO_FATAL_FAILURE(InserisciScheda(Reale, {{"cogn_rag_s", "ROSSI"}, {"nome", "MARIO"}}));
         const struct {
             QString Chiave;
@@ -83,6 +91,7 @@ protected:
                                                   QDir::Files))
             ASSERT_TRUE(QFile::copy(Modello.filePath(f), PrgConf.Dirs.Temp + f)) << f.toStdString();
 
+        RegistraServiziCalcolo();
         RegistraServiziTelematico();
         TServiziProgramma& s = ServiziProgramma();
         s.FastInizializzaPdf = [](const QString&, const QString& Prefisso, const QString&, bool, quint8, QString& Nome) {
@@ -292,6 +301,49 @@ TEST_P(TestModelloTelematico, MappeSpedite) {
                 EXPECT_EQ(c->FieldName(), Colonna) << "the same column in every table the map reads";
             }
         }
+    }
+}
+
+// The names the element writers read are columns of the tables they read, and the columns RP51
+// to RP53 read by number stand at those places.
+TEST_P(TestModelloTelematico, ColonneDegliScrittori) {
+    for (const TColonneLette& t : ColonneLetteImmobili() + ColonneLetteRP()) {
+        const QString Tabella = GetNomeTabellaDaIdRes(t.IdRes, 0, QLatin1String(t.Indice));
+        SCOPED_TRACE(Tabella.toStdString());
+        TQueryAperta Q(EseguiQuery(QStringLiteral("select * from ") + Tabella + QStringLiteral(" where 1 = 0")));
+        ASSERT_TRUE(Q) << MessaggiMostrati();
+        for (const QString& c : t.Colonne)
+            EXPECT_TRUE(Q->FindField(c)) << c.toStdString();
+    }
+    TQueryAperta Q(EseguiQuery(QStringLiteral("select * from ") + GetNomeTabellaDaIdRes(71) + QStringLiteral(" where 1 = 0")));
+    ASSERT_TRUE(Q);
+    for (const auto& [Numero, Nome] : ColonneRP51RP53())
+        EXPECT_EQ(Q->Fields(Numero - 1)->FieldName().toLower(), Nome) << Numero;
+}
+
+// The element writers' items printed on their pages: land, buildings, RP's sections and LC.
+TEST_P(TestModelloTelematico, StampaDegliScrittori) {
+    const QString Immobili = QString::fromLatin1(NomeFileResImmobili);
+    ASSERT_NO_FATAL_FAILURE(Inserisci(GetNomeTabellaDaIdRes(IdResTerreni, 0, Immobili),
+                                      {{"key1", Reale}, {"key2", "1"}, {"idterreno", "T1"}, {"soggirpef", "X"}, {"valoredom", "100,50"}}));
+    ASSERT_NO_FATAL_FAILURE(Inserisci(GetNomeTabellaDaIdRes(IdResFabbricati, 0, Immobili),
+                                      {{"key1", Reale}, {"key2", "1"}, {"idfabbrica", "F1"}, {"soggirpef", "X"}, {"renditair", "300"},
+                                       {"nordine_cin", "1"}, {"codice_cin", "IT015146C2ABCDEFGH"}}));
+    ASSERT_NO_FATAL_FAILURE(Inserisci(GetNomeTabellaDaIdRes(71), {{"key1", Reale}, {"key2", "1"}, {"spetta50", "400"}}));
+    ASSERT_NO_FATAL_FAILURE(Inserisci(GetNomeTabellaDaIdRes(28), {{"key1", Reale}, {"acc1cedola", "200,50"}}));
+    Stampa(Reale, QStringLiteral("RA#RB#RP#"));
+    ASSERT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+    const QString Documento = Reale + QStringLiteral(".PDF");
+    const struct {
+        const char* Pagina;
+        const char* Valore;
+    } Attesi[] = {{"zov-2025-ra-fmc", "RA001001=101"}, {"zov-2025-rb", "RB001001=300"},
+                  {"zov-2025-rb", "RB024003=IT015146C2ABCDEFGH"}, {"ZOV-2025-rp-lc", "RP041010=400"},
+                  {"ZOV-2025-rp-lc", "RP049002=200"}, {"ZOV-2025-rp-lc", "LC002001=201"}};
+    for (const auto& a : Attesi) {
+        const QList<QStringList> Pagine = Valori(Documento, QLatin1String(a.Pagina));
+        ASSERT_EQ(Pagine.size(), 1) << a.Pagina;
+        EXPECT_TRUE(Pagine[0].contains(QLatin1String(a.Valore))) << a.Valore << ": " << Pagine[0].join(u' ').toStdString();
     }
 }
 
