@@ -175,11 +175,9 @@ struct TAmbiente : TAmbienteMotore {
 
 QString Popola(TMotoreDB Motore, TAmbiente& a);
 
-TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("telematico"), Popola, [](TAmbiente& a) {
+TAmbientiModello<TAmbiente> Ambienti(QStringLiteral("telematico"), Popola, [](TAmbiente& a) {
     ImpostaScrittoreCorrente(nullptr);
     a.Scrittore.reset();
-    FreeResInfoList();
-    DoneLocks();
 });
 
 // The rows of the return in the tables the shipped maps read: in each, the first three numbers a
@@ -222,22 +220,23 @@ QStringList RigheDelleMappe(const QString& Chiave) {
 // The model's tables, the return's rows in each table a shipped map reads, the maps in the work
 // folder, and the run's writer with its maps read by a first pass.
 QString Popola(TMotoreDB Motore, TAmbiente& a) {
-    Ambienti.Chiudi(Motore == mdSQLite ? mdPostgreSQL : mdSQLite);
-    UniDB = a.Sessione.get();
     PrgConf.AppInfo.UserName = QStringLiteral("rossi");
     PrgConf.SelDich.IdRes = 3;
     PrgConf.Dirs.Temp = Cartella().filePath(QStringLiteral("temp%1/").arg(int(Motore)));
     QDir().mkpath(PrgConf.Dirs.Temp);
     if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore)) || !CreaResInfoList(QStringLiteral("ZOV-2025.INF")))
         return QStringLiteral("database di prova non disponibile");
-    // Every table a step reads, as the program has them.
+    // Every table a step reads, as the program has them: a map's table, and the section whose rows
+    // a step asks about first.
     QSet<int> Tabelle{0, 500, 3};
-    for (const TPassoTelematico& p : GeneraTelematicoupfPassi())
-        if (p.Azione == apMappa && !GetNomeTabellaDaIdRes(p.IdRes, 0).isEmpty())
-            Tabelle << p.IdRes;
-    for (const int IdRes : Tabelle)
-        if (!UniDB->CreaTabella(IdRes, {}, {}, false, true))
-            return QStringLiteral("tabelle del modello non create");
+    for (const TPassoTelematico& p : GeneraTelematicoupfPassi()) {
+        const bool righe = p.Condizione == cpTabellaConRighe || p.Condizione == cpTabellaSenzaRighe;
+        for (const int IdRes : {p.Azione == apMappa ? p.IdRes : 0, righe ? p.Valore : 0})
+            if (IdRes > 0 && !GetNomeTabellaDaIdRes(IdRes, 0).isEmpty())
+                Tabelle << IdRes;
+    }
+    if (!CreaTabelle(Tabelle.values()))
+        return QStringLiteral("tabelle del modello non create");
     const QDir Modello(PercorsoSorgenti("/model/"));
     for (const QString& f : Modello.entryList({QStringLiteral("*.DEF")}, QDir::Files))
         QFile::copy(Modello.filePath(f), PrgConf.Dirs.Temp + f);
@@ -289,12 +288,7 @@ void Dichiarazione(benchmark::State& State) {
     } else {
         std::vector<QList<TInviata>> tutte(size_t(Ripetizioni), inviate.front());
         TRipetizione ripetizione(QSqlDatabase::database(a->NomeConnessioneDiretta, false), tutte);
-        for (auto _ : State)
-            if (!ripetizione.Esegui())
-                break;
-        if (!ripetizione.Errore().isEmpty())
-            State.SkipWithError(
-                QString(QStringLiteral("istruzione diretta non riuscita: ") + ripetizione.Errore()).toStdString().c_str());
+        MisuraRipetizione(State, ripetizione);
     }
     State.counters["istruzioni_per_dichiarazione"] = double(inviate.front().size());
     State.counters["us_per_dichiarazione"] = benchmark::Counter(
@@ -303,14 +297,7 @@ void Dichiarazione(benchmark::State& State) {
 
 } // namespace
 
-BENCHMARK(Dichiarazione)
-    ->ArgNames({"motore", "percorso"})
-    ->Args({mdSQLite, 0})
-    ->Args({mdSQLite, 1})
-    ->Args({mdPostgreSQL, 0})
-    ->Args({mdPostgreSQL, 1})
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Dichiarazione)->Apply(SuiMotoriConRiferimento)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Impacchettamento)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Scrittore)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(IODiretto)->UseRealTime()->Unit(benchmark::kMillisecond);
