@@ -239,8 +239,13 @@ bool RicalcolaRC(int i) {
 }
 
 // The statements of each return's recompute after a change, counted outside the measurement: -1
-// unless every return sends as many.
+// unless every return sends as many. A return's first recompute also writes its dependency marks,
+// and the run's first reads the section's layout, which the program keeps from then on: each return
+// is recomputed once before it is counted, as the measured passes find it.
 qint64 IstruzioniPerDichiarazione(const TAmbiente& a) {
+    for (int i = 0; i < Dichiarazioni; ++i)
+        if (!RicalcolaRC(i))
+            return -1;
     if (!CambiaImporti(a))
         return -1;
     QList<qint64> conteggi;
