@@ -31,17 +31,12 @@ struct TAmbiente : TAmbienteMotore {
 
 QString Popola(TMotoreDB Motore, TAmbiente& a);
 
-TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("addizionali"), Popola, [](TAmbiente&) {
-    FreeResInfoList();
-    DoneLocks();
-});
+TAmbientiModello<TAmbiente> Ambienti(QStringLiteral("addizionali"), Popola);
 
 QString Popola(TMotoreDB Motore, TAmbiente& a) {
-    Ambienti.Chiudi(Motore == mdSQLite ? mdPostgreSQL : mdSQLite);
-    UniDB = a.Sessione.get();
     // The trace table keeps the date of the copy each general table was loaded from.
     if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore)) || !CreaResInfoList(QStringLiteral("ZOV-2025.INF")) ||
-        !UniDB->EliminaTabella(GetNomeTabellaDaIdRes(495)) || !UniDB->CreaTabella(495, {}, {}, false, true))
+        !UniDB->EliminaTabella(GetNomeTabellaDaIdRes(495)) || !CreaTabelle({495}))
         return QStringLiteral("database di prova non disponibile");
     for (const QString& t : {Tabella, TabellaScaglioni})
         if (!UniDB->EliminaTabella(t) ||

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 // The folder of the run's files; the SQLite databases live in it.
@@ -233,6 +234,29 @@ private:
     std::function<void(A&)> FCongeda;
     A FAmbienti[2];
 };
+
+// The runs of a comparison on one engine: the program (percorso 0), then each further path of
+// Percorsi (its reference, 1, unless named otherwise).
+inline benchmark::internal::Benchmark* ConRiferimento(benchmark::internal::Benchmark* Misura, TMotoreDB Motore,
+                                                      std::initializer_list<int> Percorsi = {0, 1}) {
+    Misura->ArgNames({"motore", "percorso"});
+    for (const int p : Percorsi)
+        Misura->Args({Motore, p});
+    return Misura;
+}
+
+// A comparison registered on both engines, engine by engine (one engine at a time owns the
+// program's globals), with the paths Percorsi on each.
+inline benchmark::internal::Benchmark* SuiMotori(benchmark::internal::Benchmark* Misura,
+                                                 std::initializer_list<int> Percorsi = {0, 1}) {
+    for (const TMotoreDB m : {mdSQLite, mdPostgreSQL})
+        ConRiferimento(Misura, m, Percorsi);
+    return Misura;
+}
+// The same with the program and its reference, for BENCHMARK(...)->Apply.
+inline void SuiMotoriConRiferimento(benchmark::internal::Benchmark* Misura) {
+    SuiMotori(Misura);
+}
 
 // Runs the benchmarks named on the command line with nobody to answer messages, then Chiusura.
 inline int EseguiBenchmark(int argc, char** argv, const std::function<void()>& Chiusura) {

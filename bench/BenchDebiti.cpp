@@ -20,7 +20,6 @@
 #include "platform/Ambiente.h"
 #include "platform/IniFile.h"
 #include "program/Y317Prg.h"
-#include "tests/support/IndiceCompletato.h"
 #include "tests/support/PercorsiBuild.h"
 
 #include <QSqlError>
@@ -102,11 +101,8 @@ QString Popola(TMotoreDB Motore, TAmbiente& a) {
     PrgConf.SelDich.IdRes = 3;
     if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore), {"/model/", "/tests/data/computation/"}))
         return QStringLiteral("database di prova non disponibile");
-    const std::unique_ptr<TIniFile> indice = IndiceCompletato(IndiceCalcolo);
-    if (!indice ||
-        !AggiornaFileTabella(GetNomeTabellaFile(IndiceCalcolo), IndiceCalcolo.toLower(), indice->Testo(),
-                             QStringLiteral("20900101000000")) ||
-        !CreaResInfoList(IndiceCalcolo) || !InstallaTabelleImmobili() || !InstallaTabelleF24())
+    const std::unique_ptr<TIniFile> indice = InstallaIndice(IndiceCalcolo);
+    if (!indice || !InstallaTabelleImmobili() || !InstallaTabelleF24())
         return QStringLiteral("indice di prova non disponibile");
     for (const QString& idRes : indice->ReadSections())
         if (!UniDB->EsisteTabella(GetNomeTabellaDaIdRes(idRes.toInt()), false) &&

@@ -16,7 +16,6 @@
 #include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDBValori.h"
 #include "program/Y317Prg.h"
-#include "tests/support/IndiceCompletato.h"
 #include "tests/support/PercorsiBuild.h"
 
 #include <QSqlError>
@@ -85,15 +84,6 @@ QString Popola(TMotoreDB Motore, TAmbiente& a);
 
 const QString IndiceCalcolo = QStringLiteral("CALCOLO-TEST.INF");
 
-// The computation's completed index stored in place of the fixture's own, as its test bed stores it.
-bool CompletaIndice() {
-    const std::unique_ptr<TIniFile> indice = IndiceCompletato(IndiceCalcolo);
-    return indice &&
-           AggiornaFileTabella(GetNomeTabellaFile(IndiceCalcolo), IndiceCalcolo.toLower(), indice->Testo(),
-                               QStringLiteral("20900101000000")) &&
-           CreaResInfoList(IndiceCalcolo);
-}
-
 TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("immirpef"), Popola, [](TAmbiente&) {
     FreeResInfoList();
     DoneLocks();
@@ -103,7 +93,7 @@ TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("immirpef"), Popola, [](TAmbi
 QString Popola(TMotoreDB Motore, TAmbiente& a) {
     PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = Dichiarazione;
     if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore), {"/model/", "/tests/data/computation/"}) ||
-        !CompletaIndice() || !InstallaTabelleImmobili())
+        !InstallaIndice(IndiceCalcolo) || !InstallaTabelleImmobili())
         return QStringLiteral("database di prova non disponibile");
     for (const int idRes : {7, 11, 14, 15})
         if (!UniDB->CreaTabella(idRes, {}, {}, false, true))

@@ -63,15 +63,9 @@ bool RiempiLM(QSqlDatabase Db, const QString& Tabella) {
 
 QString Popola(TMotoreDB Motore, TAmbiente& a);
 
-TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("programma"), Popola, [](TAmbiente&) {
-    FreeResInfoList();
-    DoneLocks();
-});
+TAmbientiModello<TAmbiente> Ambienti(QStringLiteral("programma"), Popola);
 
-// One engine at a time owns the program's globals (definitions, locks): the other one is let go.
 QString Popola(TMotoreDB Motore, TAmbiente& a) {
-    Ambienti.Chiudi(Motore == mdSQLite ? mdPostgreSQL : mdSQLite);
-    UniDB = a.Sessione.get();
     PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
     PrgConf.SelDich.IdRes = 3;
     if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore)) ||

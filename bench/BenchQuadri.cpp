@@ -26,7 +26,12 @@
 // elements (statements: one summed read and one keyed update), against the very two statements
 // replayed prepared; its calcolo after a field is left, on the mask without controls, against the
 // same arithmetic on plain values. TR: its ripresa on a return with 5 RF modules (statements
-// stated), against the very reads replayed prepared. PostgreSQL runs when ZOV_PG_HOST names a
+// stated), against the very reads replayed prepared. RU: the check tables of its code fields as its
+// opening gives them, with a code table of 2,000 rows (reads of the table: one), against one plain
+// prepared read of the same statement and six copies in memory of its rows; the whole opening, for
+// scale; element 1's ripresa over 100 elements (reads of the section: one), against the very
+// statements replayed prepared. FC: its calcolo after a field is left, on the mask without
+// controls, against the same arithmetic on a plain array. PostgreSQL runs when ZOV_PG_HOST names a
 // server.
 
 #include "bench/BenchComune.h"
@@ -44,6 +49,7 @@
 #include "sections/LibListeRFRG.h"
 #include "sections/LibQuadriImpresa.h"
 #include "sections/QuadroCE.h"
+#include "sections/QuadroFC.h"
 #include "sections/QuadroLM.h"
 #include "sections/QuadroRC.h"
 #include "sections/QuadroRR.h"
@@ -55,6 +61,7 @@
 #include "sections/QuadroRG.h"
 #include "sections/QuadroRH.h"
 #include "sections/QuadroRS.h"
+#include "sections/QuadroRU.h"
 #include "sections/PassaggioQuadroH.h"
 #include "sections/QuadroRP.h"
 #include "sections/QuadroRPSezIII.h"
@@ -64,6 +71,7 @@
 #include "tests/support/PercorsiBuild.h"
 
 #include <QDialog>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -180,29 +188,24 @@ bool RiempiRPSezIII(const TAmbiente& a) {
 
 QString Popola(TMotoreDB Motore, TAmbiente& a);
 bool RiempiRWTR(const TAmbiente& a);
+bool RiempiRUFC(const TAmbiente& a);
 // The business sections' environments, on the sections' test bed: one set at a time owns the
 // program's globals (definitions, locks), as one engine at a time does.
 void ChiudiImpresa();
 
-TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("quadri"), Popola, [](TAmbiente&) {
-    FreeResInfoList();
-    DoneLocks();
-});
+TAmbientiModello<TAmbiente> Ambienti(QStringLiteral("quadri"), Popola);
 
 // The model stored and loaded as the program's start stores it.
 QString Popola(TMotoreDB Motore, TAmbiente& a) {
-    Ambienti.Chiudi(Motore == mdSQLite ? mdPostgreSQL : mdSQLite);
     ChiudiImpresa();
     UniDB = a.Sessione.get();
-    PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
-    PrgConf.AppInfo.UserName = QStringLiteral("rossi");
+    ImpostaUtente();
     if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore)) || !CreaResInfoList(QStringLiteral("ZOV-2025.INF")))
         return QStringLiteral("database di prova non disponibile");
     // RW and TR with the sections they read: RF, RG, RN, and those of the advance percentages.
-    for (const int idRes : {0, 3, IdResRC, IdResRT, IdResRP, IdResDistinteMutui, 16, 72, IdResRPSezIII, IdResRW, IdResTR,
-                            19, 27, 32, 26, 34, 9, 30, 14})
-        if (!UniDB->CreaTabella(idRes, {}, {}, false, true))
-            return QStringLiteral("sezioni non create");
+    if (!CreaTabelle({0, 3, IdResRC, IdResRT, IdResRP, IdResDistinteMutui, 16, 72, IdResRPSezIII, IdResRW, IdResTR, 19,
+                      27, 32, 26, 34, 9, 30, 14, IdResRU, IdResFC, IdResDistinte}))
+        return QStringLiteral("sezioni non create");
     a.Frontespizio = GetNomeTabellaDaIdRes(3);
     a.RC = GetNomeTabellaDaIdRes(IdResRC);
     a.RT = GetNomeTabellaDaIdRes(IdResRT);
@@ -213,7 +216,7 @@ QString Popola(TMotoreDB Motore, TAmbiente& a) {
         return QStringLiteral("tabella delle combinazioni non caricata");
     if (QString Errore = Ambienti.ApriConnessioneDiretta(Motore, a); !Errore.isEmpty())
         return Errore;
-    if (!RiempiDichiarazioni(a) || !RiempiRP(a) || !RiempiRPSezIII(a) || !RiempiRWTR(a))
+    if (!RiempiDichiarazioni(a) || !RiempiRP(a) || !RiempiRPSezIII(a) || !RiempiRWTR(a) || !RiempiRUFC(a))
         return QStringLiteral("righe di prova non scritte");
     return {};
 }
@@ -236,8 +239,13 @@ bool RicalcolaRC(int i) {
 }
 
 // The statements of each return's recompute after a change, counted outside the measurement: -1
-// unless every return sends as many.
+// unless every return sends as many. A return's first recompute also writes its dependency marks,
+// and the run's first reads the section's layout, which the program keeps from then on: each return
+// is recomputed once before it is counted, as the measured passes find it.
 qint64 IstruzioniPerDichiarazione(const TAmbiente& a) {
+    for (int i = 0; i < Dichiarazioni; ++i)
+        if (!RicalcolaRC(i))
+            return -1;
     if (!CambiaImporti(a))
         return -1;
     QList<qint64> conteggi;
@@ -697,24 +705,16 @@ bool RiempiPassaggio(const TAmbienteImpresa& a);
 bool RiempiRXLM(const TAmbienteImpresa& a);
 QString PopolaImpresa(TMotoreDB Motore, TAmbienteImpresa& a);
 
-TAmbientiMotori<TAmbienteImpresa> AmbientiImpresa(QStringLiteral("quadriimpresa"), PopolaImpresa,
-                                                  [](TAmbienteImpresa&) {
-                                                      FreeResInfoList();
-                                                      DoneLocks();
-                                                  });
+TAmbientiModello<TAmbienteImpresa> AmbientiImpresa(QStringLiteral("quadriimpresa"), PopolaImpresa);
 
 void ChiudiImpresa() {
     AmbientiImpresa.Chiudi();
 }
 
 QString PopolaImpresa(TMotoreDB Motore, TAmbienteImpresa& a) {
-    AmbientiImpresa.Chiudi(Motore == mdSQLite ? mdPostgreSQL : mdSQLite);
     Ambienti.Chiudi();
     UniDB = a.Sessione.get();
-    PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
-    PrgConf.AppInfo.UserName = QStringLiteral("rossi");
-    PrgConf.AppInfo.NomeComputer = QStringLiteral("pc-prova");
-    PrgConf.SelDich.IdRes = 3;
+    ImpostaUtente();
     if (!AvviaModello(Motore, AmbientiImpresa.NomeDatabase(Motore), {"/model/", "/tests/data/sections/"}) ||
         !CreaSezioni())
         return QStringLiteral("database di prova non disponibile");
@@ -1128,10 +1128,10 @@ void RicalcoloDichiarazioni(benchmark::State& State) {
     State.counters["letture_intere"] = LettureIntere(*a, TMotoreDB(State.range(0)), inviate.front());
 }
 
-// A section's calcolo after a field is left, on the mask of the first RX and LM return without
-// controls: the value changes every time, as typing does. Counter: the statements of one field
-// exit (none may be sent).
-void CalcoloUscitaCampo(benchmark::State& State, bool (*Apri)(), int IdMask, double Base) {
+// A section's calcolo after a field is left, on the mask of the return Key1 without controls: the
+// value changes every time, as typing does. Counter: the statements of one field exit (none may be
+// sent).
+void CalcoloUscitaCampo(benchmark::State& State, const QString& Key1, bool (*Apri)(), int IdMask, double Base) {
     bool eseguito = false;
     qint64 istruzioni = -1;
     const auto misura = [&] {
@@ -1147,7 +1147,7 @@ void CalcoloUscitaCampo(benchmark::State& State, bool (*Apri)(), int IdMask, dou
         }
     };
     CreaVistaMaskForm = [&](TMaskForm& Form) { return std::make_unique<TVistaSenzaControlli>(Form, misura); };
-    PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = CodiceRXLM(0);
+    PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = Key1;
     const bool aperta = Apri();
     CreaVistaMaskForm = nullptr;
     if (!aperta || !eseguito)
@@ -1190,9 +1190,9 @@ void CalcoloCERR1(benchmark::State& State) {
     if (State.range(2) == 1)
         return ce ? CalcoloCEArray(State) : CalcoloRR1Array(State);
     if (ce)
-        CalcoloUscitaCampo(State, ApriQuadroCE, CampoCE::Rigo(1, 3), 10000);
+        CalcoloUscitaCampo(State, CodiceRXLM(0), ApriQuadroCE, CampoCE::Rigo(1, 3), 10000);
     else
-        CalcoloUscitaCampo(State, ApriQuadroRRSez1, CampiRR1::Reddito, 30000);
+        CalcoloUscitaCampo(State, CodiceRXLM(0), ApriQuadroRRSez1, CampiRR1::Reddito, 30000);
 }
 
 constexpr int RigheMutui = 200;
@@ -1318,9 +1318,7 @@ bool RiempiRWTR(const TAmbiente& a) {
 // The reference of a run: the statements the program sent, replayed prepared in each iteration.
 void MisuraRiferimento(benchmark::State& State, const TAmbiente& a, const std::vector<QList<TInviata>>& Inviate) {
     TRipetizione riferimento(QSqlDatabase::database(a.NomeConnessioneDiretta, false), Inviate);
-    for (auto _ : State)
-        if (!riferimento.Esegui())
-            return State.SkipWithError(riferimento.Errore().toStdString().c_str());
+    MisuraRipetizione(State, riferimento);
 }
 
 // Runs Misura inside the section's mask, opened on Key1 without controls.
@@ -1403,41 +1401,163 @@ void CalcoloRW(benchmark::State& State) {
         State.SkipWithError("maschera non aperta");
 }
 
-// TR's ripresa on the return with 5 RF modules (percorso 0), its statements stated, against the
-// very reads replayed prepared (percorso 1).
-void RipresaTR(benchmark::State& State) {
-    const TAmbiente* a = Ambienti.Prepara(State);
-    if (!a)
-        return;
+// A section's ripresa on the mask of Key1 (percorso 0), its statements stated, against the very
+// reads replayed prepared (percorso 1). The statements of one ripresa; none when the mask did not
+// open.
+QList<TInviata> MisuraRipresa(benchmark::State& State, const TAmbiente& a, const QString& Key1, bool (*Apri)()) {
     std::vector<QList<TInviata>> inviate;
-    const bool misurato = NellaMaschera(CodiceTR, ApriQuadroTR, [&] {
+    const bool misurato = NellaMaschera(Key1, Apri, [&] {
         inviate = OsservaIstruzioni(1, [](int) { return MaskFormCorrente->DoHandleEvent(MSG_DORIPRESA, 0) == 0; });
         if (State.range(1) == 0)
             for (auto _ : State)
                 MaskFormCorrente->DoHandleEvent(MSG_DORIPRESA, 0);
     });
-    if (!misurato || inviate.empty())
-        return State.SkipWithError("maschera non aperta");
+    if (!misurato || inviate.empty()) {
+        State.SkipWithError("maschera non aperta");
+        return {};
+    }
     State.counters["istruzioni"] = double(inviate.front().size());
+    if (State.range(1) == 1)
+        MisuraRiferimento(State, a, inviate);
+    return inviate.front();
+}
+
+// TR's ripresa on the return with 5 RF modules.
+void RipresaTR(benchmark::State& State) {
+    if (const TAmbiente* a = Ambienti.Prepara(State))
+        MisuraRipresa(State, *a, CodiceTR, ApriQuadroTR);
+}
+
+// ---- RU and FC ----
+
+// The RU return: 100 elements, each a credit of a summed code with a "23" pair on lines 523 and
+// 527; the credit codes' table: 2,000 codes. The FC return: its frontispiece (the section's row is
+// the mask's new one).
+constexpr int ElementiRU = 100;
+constexpr int CodiciCreditoRU = 2000;
+const QString CodiceRU = QStringLiteral("RSSMRA80A01H803W");
+const QString CodiceFC = QStringLiteral("RSSMRA80A01H804W");
+
+// The codes as the program loads a general table, from a file of the run's folder, each with a
+// description as long as the instructions' wordings.
+bool RiempiCodiciRU() {
+    const QString file = Cartella().filePath(TabellaCodiciRU + QStringLiteral(".csv"));
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray testo = "# UTF-8\nkey1:A:4;descriz:A:250\n";
+    for (int i = 0; i < CodiciCreditoRU; ++i)
+        testo += QStringLiteral("%1;Credito d'imposta di prova numero %1 - art. %2 del decreto di prova\n")
+                     .arg(i, 4, 10, QLatin1Char('0'))
+                     .arg(i % 97)
+                     .toUtf8();
+    return f.write(testo) == testo.size() && f.flush() && CaricaTabellaGenerale(file);
+}
+
+bool RiempiRUFC(const TAmbiente& a) {
+    QSqlDatabase db = QSqlDatabase::database(a.NomeConnessioneDiretta, false);
+    return RiempiCodiciRU() &&
+           Riempi(db, "insert into " + a.Frontespizio + " (key1, statosq, relazsq) values (?, '', '')", 2,
+                  [](int i) { return QVariantList{i == 0 ? CodiceRU : CodiceFC}; }) &&
+           Riempi(db,
+                  "insert into " + GetNomeTabellaDaIdRes(IdResRU) +
+                      " (key1, key2, ru001001, ru002001, ru003001, ru005003, ru523002, ru523004, ru527001, ru527003) "
+                      "values (?, ?, '02', ?, 10, 5, '23', 50, '23', 30)",
+                  ElementiRU, [](int e) { return QVariantList{CodiceRU, e + 1, 1000 + e}; });
+}
+
+// The code fields' check tables as RU's opening gives them, on the mask of the RU return without
+// controls (percorso 0): one read of the 2,000 codes; against one plain prepared read of the same
+// statement, every value of every row kept, and six copies in memory of the rows kept (percorso 1);
+// the whole opening, for scale (percorso 2). Counter: the reads of the code table the check tables
+// take (one).
+void AperturaRU(benchmark::State& State) {
+    const TAmbiente* a = Ambienti.Prepara(State);
+    if (!a)
+        return;
+    if (State.range(1) == 2) {
+        for (auto _ : State)
+            if (!NellaMaschera(CodiceRU, ApriQuadroRU, [] {}))
+                return State.SkipWithError("maschera non aperta");
+        return;
+    }
+    std::vector<QList<TInviata>> inviate;
+    const bool misurato = NellaMaschera(CodiceRU, ApriQuadroRU, [&] {
+        inviate = OsservaIstruzioni(1, [](int) {
+            SelezionaCodiceTributo();
+            return true;
+        });
+        if (State.range(1) == 0)
+            for (auto _ : State)
+                SelezionaCodiceTributo();
+    });
+    QList<TInviata> letture;
+    for (const TInviata& i : inviate.empty() ? QList<TInviata>() : inviate.front())
+        if (NominaUnaTabella(i.Testo, {TabellaCodiciRU}, QStringLiteral(" from ")))
+            letture << i;
+    if (!misurato || letture.isEmpty())
+        return State.SkipWithError("maschera non aperta");
+    State.counters["letture_tabella"] = double(letture.size());
     if (State.range(1) == 0)
         return;
-    MisuraRiferimento(State, *a, inviate);
+    QSqlQuery q(QSqlDatabase::database(a->NomeConnessioneDiretta, false));
+    q.setForwardOnly(true);
+    if (!q.prepare(letture.front().Testo))
+        return State.SkipWithError("lettura non preparata");
+    for (auto _ : State) {
+        if (!q.exec())
+            return State.SkipWithError("lettura non riuscita");
+        const int colonne = q.record().count();
+        std::vector<QVector<QVariant>> righe;
+        while (q.next()) {
+            QVector<QVariant> riga(colonne);
+            for (int c = 0; c < colonne; ++c)
+                riga[c] = q.value(c);
+            righe.push_back(std::move(riga));
+        }
+        for (int copia = 0; copia < 6; ++copia) {
+            std::vector<QVector<QVariant>> copiate = righe;
+            benchmark::DoNotOptimize(copiate.data());
+        }
+    }
+}
+
+// Element 1's ripresa on the RU return of 100 elements. Counter: the statements that read RU's
+// table (the other elements' sums: one).
+void RipresaRU(benchmark::State& State) {
+    const TAmbiente* a = Ambienti.Prepara(State);
+    if (!a)
+        return;
+    const QList<TInviata> inviate = MisuraRipresa(State, *a, CodiceRU, ApriQuadroRU);
+    if (!inviate.isEmpty())
+        State.counters["letture_elementi"] = double(std::ranges::count_if(inviate, [](const TInviata& i) {
+            return NominaUnaTabella(i.Testo, {GetNomeTabellaDaIdRes(IdResRU)}, QStringLiteral(" from "));
+        }));
+}
+
+// FC's calcolo after the company's result (118) is left, on the mask without controls (percorso
+// 0), against the same arithmetic on a plain array (percorso 1).
+void CalcoloFC(benchmark::State& State) {
+    if (!Ambienti.Prepara(State))
+        return;
+    if (State.range(1) == 0)
+        return CalcoloUscitaCampo(State, CodiceFC, ApriQuadroFC, 118, 10000);
+    TValoriFC v{};
+    int n = 0;
+    for (auto _ : State) {
+        v[118] = 10000 + n++ % 100;
+        const TValoriFC r = CalcolaFC(v);
+        benchmark::DoNotOptimize(r);
+    }
 }
 
 // One engine at a time owns the program's globals: every run of SQLite first, then PostgreSQL's;
 // on each engine the business sections' runs come last, on their own test bed.
 void RegistraMisure() {
     for (const TMotoreDB motore : {mdSQLite, mdPostgreSQL}) {
-        benchmark::RegisterBenchmark("CalcoloRT", CalcoloRT)
-            ->ArgNames({"motore", "percorso"})
-            ->Args({motore, 0})
-            ->Args({motore, 2})
-            ->Args({motore, 1})
+        ConRiferimento(benchmark::RegisterBenchmark("CalcoloRT", CalcoloRT), motore, {0, 2, 1})
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark("RicalcoloRC", RicalcoloRC)
-            ->ArgNames({"motore", "percorso"})
-            ->Args({motore, 0})
-            ->Args({motore, 1})
+        ConRiferimento(benchmark::RegisterBenchmark("RicalcoloRC", RicalcoloRC), motore)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
         auto* rp = benchmark::RegisterBenchmark("RicalcoloRP", RicalcoloRP)->ArgNames({"motore", "elementi"});
@@ -1458,26 +1578,20 @@ void RegistraMisure() {
             ->ArgNames({"motore"})
             ->Args({motore})
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark("SalvaMutui", SalvaMutui)
-            ->ArgNames({"motore", "percorso"})
-            ->Args({motore, 0})
-            ->Args({motore, 1})
+        ConRiferimento(benchmark::RegisterBenchmark("SalvaMutui", SalvaMutui), motore)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
         using TMisura = void (*)(benchmark::State&);
         for (const auto& [nome, misura] : {std::pair<const char*, TMisura>{"TotaliRW", TotaliRW},
-                                           std::pair<const char*, TMisura>{"RipresaTR", RipresaTR}})
-            benchmark::RegisterBenchmark(nome, misura)
-                ->ArgNames({"motore", "percorso"})
-                ->Args({motore, 0})
-                ->Args({motore, 1})
-                ->UseRealTime()
-                ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark("CalcoloRW", CalcoloRW)
-            ->ArgNames({"motore", "percorso"})
-            ->Args({motore, 0})
-            ->Args({motore, 1})
+                                           std::pair<const char*, TMisura>{"RipresaTR", RipresaTR},
+                                           std::pair<const char*, TMisura>{"RipresaRU", RipresaRU}})
+            ConRiferimento(benchmark::RegisterBenchmark(nome, misura), motore)->UseRealTime()->Unit(benchmark::kMicrosecond);
+        ConRiferimento(benchmark::RegisterBenchmark("AperturaRU", AperturaRU), motore, {0, 1, 2})
+            ->UseRealTime()
             ->Unit(benchmark::kMicrosecond);
+        for (const auto& [nome, misura] : {std::pair<const char*, TMisura>{"CalcoloRW", CalcoloRW},
+                                           std::pair<const char*, TMisura>{"CalcoloFC", CalcoloFC}})
+            ConRiferimento(benchmark::RegisterBenchmark(nome, misura), motore)->Unit(benchmark::kMicrosecond);
         auto* rf = benchmark::RegisterBenchmark("RicalcoloRF", RicalcoloRF)->ArgNames({"motore", "moduli", "percorso"});
         for (const int n : ModuliRF)
             rf->Args({motore, n, 0})->Args({motore, n, 1});

@@ -16,7 +16,6 @@
 #include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDBValori.h"
 #include "sections/QuadroFamiliari.h"
-#include "tests/support/IndiceCompletato.h"
 #include "tests/support/PercorsiBuild.h"
 
 #include <QSqlError>
@@ -79,24 +78,15 @@ bool Riempi(QSqlDatabase Db, const QString& Tabella) {
 QString Popola(TMotoreDB Motore, TAmbiente& a);
 bool PreparaRicalcolo(const QSqlDatabase& Db);
 
-TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("familiari"), Popola, [](TAmbiente&) {
-    FreeResInfoList();
-    DoneLocks();
-});
+TAmbientiModello<TAmbiente> Ambienti(QStringLiteral("familiari"), Popola);
 
 // The model and the sections' test definitions stored, the dependants' table made with its indexes
 // and filled.
 QString Popola(TMotoreDB Motore, TAmbiente& a) {
-    Ambienti.Chiudi(Motore == mdSQLite ? mdPostgreSQL : mdSQLite);
-    UniDB = a.Sessione.get();
     PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = Dichiarazione;
     if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore), {"/model/", "/tests/data/sections/"}))
         return QStringLiteral("database di prova non disponibile");
-    const std::unique_ptr<TIniFile> indice = IndiceCompletato(IndiceQuadri);
-    if (!indice ||
-        !AggiornaFileTabella(GetNomeTabellaFile(IndiceQuadri), IndiceQuadri.toLower(), indice->Testo(),
-                             QStringLiteral("20900101000000")) ||
-        !CreaResInfoList(IndiceQuadri))
+    if (!InstallaIndice(IndiceQuadri))
         return QStringLiteral("definizioni non memorizzate");
     // A database of an earlier set-up of the engine in this run (SQLite keeps its file) starts again.
     a.Tabella = GetNomeTabellaDaIdRes(IdResFamiliari);

@@ -70,19 +70,10 @@ QString Popola(TMotoreDB Motore, TAmbiente& a);
 bool CambiaImporti(const TAmbiente& a);
 bool RicalcolaTutte();
 
-TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("quadrore"), Popola, [](TAmbiente&) {
-    FreeResInfoList();
-    DoneLocks();
-});
+TAmbientiModello<TAmbiente> Ambienti(QStringLiteral("quadrore"), Popola);
 
-// One engine at a time owns the program's globals (definitions, locks): the other one is let go.
 QString Popola(TMotoreDB Motore, TAmbiente& a) {
-    Ambienti.Chiudi(Motore == mdSQLite ? mdPostgreSQL : mdSQLite);
-    UniDB = a.Sessione.get();
-    PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
-    PrgConf.AppInfo.UserName = QStringLiteral("rossi");
-    PrgConf.AppInfo.NomeComputer = QStringLiteral("pc-prova");
-    PrgConf.SelDich.IdRes = 3;
+    ImpostaUtente();
     if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore), {"/model/", "/tests/data/sections/"}) ||
         !CreaSezioni())
         return QStringLiteral("database di prova non disponibile");
@@ -226,16 +217,7 @@ void Quadro(benchmark::State& State) {
 } // namespace
 
 BENCHMARK(Quadro)
-    ->ArgNames({"motore", "percorso"})
-    // Engine by engine: one engine at a time owns the program's globals.
-    ->Args({mdSQLite, 0})
-    ->Args({mdSQLite, 1})
-    ->Args({mdSQLite, 3})
-    ->Args({mdSQLite, 2})
-    ->Args({mdPostgreSQL, 0})
-    ->Args({mdPostgreSQL, 1})
-    ->Args({mdPostgreSQL, 3})
-    ->Args({mdPostgreSQL, 2})
+    ->Apply([](benchmark::internal::Benchmark* b) { SuiMotori(b, {0, 1, 3, 2}); })
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -18,7 +18,6 @@
 #include "database/sessione/LibDBOsservatoreValori.h"
 #include "program/Y317Prg.h"
 #include "taxpayers/LibBatchFormElaborazione.h"
-#include "tests/support/IndiceCompletato.h"
 #include "tests/support/PercorsiBuild.h"
 
 #include <QSqlError>
@@ -102,40 +101,27 @@ QString RiempiSezioni(QSqlDatabase Db) {
 QString Popola(TMotoreDB Motore, TAmbiente& a);
 bool RicalcolaTutte();
 
-// The computation's completed index stored in place of the fixture's own, as its test bed stores it.
+// The computation's completed index stored in place of the fixture's own, as its test bed stores it,
+// and every table of it made, empty.
 bool CompletaIndice() {
-    const std::unique_ptr<TIniFile> indice = IndiceCompletato(IndiceCalcolo);
-    if (!indice ||
-        !AggiornaFileTabella(GetNomeTabellaFile(IndiceCalcolo), IndiceCalcolo.toLower(), indice->Testo(),
-                             QStringLiteral("20900101000000")) ||
-        !CreaResInfoList(IndiceCalcolo))
-        return false;
-    for (const QString& s : indice->ReadSections())
-        if (!UniDB->CreaTabella(s.toInt(), {}, {}, false, true))
-            return false;
-    return true;
+    const std::unique_ptr<TIniFile> indice = InstallaIndice(IndiceCalcolo);
+    QList<int> idRes;
+    for (const QString& s : indice ? indice->ReadSections() : QStringList())
+        idRes << s.toInt();
+    return indice && CreaTabelle(idRes);
 }
 
-TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("quadrorn"), Popola, [](TAmbiente&) {
-    FreeResInfoList();
-    DoneLocks();
-});
+TAmbientiModello<TAmbiente> Ambienti(QStringLiteral("quadrorn"), Popola);
 
-// One engine at a time owns the program's globals (definitions, locks): the other one is let go.
 QString Popola(TMotoreDB Motore, TAmbiente& a) {
-    Ambienti.Chiudi(Motore == mdSQLite ? mdPostgreSQL : mdSQLite);
-    UniDB = a.Sessione.get();
-    PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
-    PrgConf.AppInfo.UserName = QStringLiteral("rossi");
-    PrgConf.AppInfo.NomeComputer = QStringLiteral("pc-prova");
-    PrgConf.SelDich.IdRes = 3;
+    ImpostaUtente();
     PrgConf.CommandLine.ExpoDV = true;
     // The model's files copied last: a shipped section wins over a fixture of the same name, as in
     // the computation's test bed.
     if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore), {"/tests/data/computation/", "/model/"}) ||
-        !CompletaIndice() || !InstallaTabelleImmobili() || !UniDB->CreaTabella(0, {}, {}, false, true) ||
+        !CompletaIndice() || !InstallaTabelleImmobili() ||
         // The card's other data, which the age is read with: a table the database holds.
-        !UniDB->CreaTabella(500, {}, {}, false, true))
+        !CreaTabelle({0, 500}))
         return QStringLiteral("database di prova non disponibile");
     a.Terreni = GetNomeTabellaDaIdRes(IdResTerreni, 0, QString::fromLatin1(NomeFileResImmobili));
     a.Fabbricati = GetNomeTabellaDaIdRes(IdResFabbricati, 0, QString::fromLatin1(NomeFileResImmobili));
@@ -229,15 +215,8 @@ void RicalcoloDiretto(benchmark::State& State, const TAmbiente& a) {
     // The replay starts with the working tables of the land and the buildings the program's
     // connection keeps from one return to the next.
     TRipetizione ripetizione(QSqlDatabase::database(a.NomeConnessioneDiretta, false), inviate, lavoro);
-    for (auto _ : State)
-        if (!ripetizione.Esegui())
-            break;
-    if (!ripetizione.Errore().isEmpty()) {
-        State.SkipWithError(
-            QString(QStringLiteral("istruzione diretta non riuscita: ") + ripetizione.Errore()).toStdString().c_str());
-        return;
-    }
-    Contatori(State, inviate, a);
+    if (MisuraRipetizione(State, ripetizione))
+        Contatori(State, inviate, a);
 }
 
 // Argument 1: 0 RicalcolaQuadroRN over the returns, 1 the same statements as plain prepared queries.
@@ -276,15 +255,7 @@ void LottoRN(benchmark::State& State) {
 
 } // namespace
 
-BENCHMARK(QuadroRN)
-    ->ArgNames({"motore", "percorso"})
-    // Engine by engine: one engine at a time owns the program's globals.
-    ->Args({mdSQLite, 0})
-    ->Args({mdSQLite, 1})
-    ->Args({mdPostgreSQL, 0})
-    ->Args({mdPostgreSQL, 1})
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(QuadroRN)->Apply(SuiMotoriConRiferimento)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK(LottoRN)->Arg(mdSQLite)->Arg(mdPostgreSQL)->UseRealTime()->Unit(benchmark::kMillisecond);
 

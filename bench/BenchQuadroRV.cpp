@@ -64,10 +64,7 @@ struct TAmbiente : TAmbienteMotore {};
 QString Popola(TMotoreDB Motore, TAmbiente& a);
 bool RicalcolaTutte();
 
-TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("quadrorv"), Popola, [](TAmbiente&) {
-    FreeResInfoList();
-    DoneLocks();
-});
+TAmbientiModello<TAmbiente> Ambienti(QStringLiteral("quadrorv"), Popola);
 
 // Every run changes RN's income of each return, as a recomputation after a change does.
 int Giro = 0;
@@ -81,15 +78,10 @@ bool CambiaImporti(const TAmbiente& a) {
 // The sections' tables, the buildings archive, the rates of the surcharges as shipped, the returns;
 // a first recompute of each return writes its results, as later ones change them.
 QString Popola(TMotoreDB Motore, TAmbiente& a) {
-    Ambienti.Chiudi(Motore == mdSQLite ? mdPostgreSQL : mdSQLite);
-    UniDB = a.Sessione.get();
-    PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
-    PrgConf.AppInfo.UserName = QStringLiteral("rossi");
-    PrgConf.AppInfo.NomeComputer = QStringLiteral("pc-prova");
-    PrgConf.SelDich.IdRes = 3;
+    ImpostaUtente();
     NomeFileResAnnoPrecedente = QStringLiteral("zov-2024.inf");
     if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore), {"/model/", "/tests/data/sections/"}) ||
-        !CreaSezioni() || !UniDB->CreaTabella(495, {}, {}, false, true) || !InstallaTabelleImmobili())
+        !CreaSezioni() || !CreaTabelle({495}) || !InstallaTabelleImmobili())
         return QStringLiteral("database di prova non disponibile");
     for (const QString t : {QLatin1String(TabellaAddizionaliComunali), QLatin1String(TabellaScaglioniComunali),
                             QLatin1String("tbgen_2014_addizionali2013"), QLatin1String("tbgen_2014_addizionali2014")})
@@ -152,12 +144,7 @@ void Contatori(benchmark::State& State, const TAmbiente& a, const std::vector<QL
 void RicalcoloDiretto(benchmark::State& State, const TAmbiente& a, const std::vector<QList<TInviata>>& Inviate,
                       const QStringList& TabelleDiLavoro) {
     TRipetizione ripetizione(QSqlDatabase::database(a.NomeConnessioneDiretta, false), Inviate, TabelleDiLavoro);
-    for (auto _ : State)
-        if (!ripetizione.Esegui())
-            break;
-    if (!ripetizione.Errore().isEmpty())
-        State.SkipWithError(
-            QString(QStringLiteral("istruzione diretta non riuscita: ") + ripetizione.Errore()).toStdString().c_str());
+    MisuraRipetizione(State, ripetizione);
 }
 
 // Argument 1: 0 RicalcolaQuadroRV over the returns, 1 the same statements as plain prepared queries.
@@ -186,15 +173,7 @@ void Quadro(benchmark::State& State) {
 
 } // namespace
 
-BENCHMARK(Quadro)
-    ->ArgNames({"motore", "percorso"})
-    // Engine by engine: one engine at a time owns the program's globals.
-    ->Args({mdSQLite, 0})
-    ->Args({mdSQLite, 1})
-    ->Args({mdPostgreSQL, 0})
-    ->Args({mdPostgreSQL, 1})
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Quadro)->Apply(SuiMotoriConRiferimento)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return EseguiBenchmark(argc, argv, [] { Ambienti.Chiudi(); });

@@ -25,24 +25,16 @@ const QString Intermediario = QStringLiteral("RSSMRA45C12F205C");
 
 QString Popola(TMotoreDB Motore, TAmbienteMotore& a);
 
-TAmbientiMotori<> Ambienti(QStringLiteral("registro"), Popola, [](TAmbienteMotore&) {
-    FreeResInfoList();
-    DoneLocks();
-});
+TAmbientiModello<> Ambienti(QStringLiteral("registro"), Popola);
 
 // The model's tables; the register with 20,000 rows of "ZOV" and as many of "ZSP"; 20,000
 // returns, half of them verified returns of the intermediary's clients; the intermediary active.
 QString Popola(TMotoreDB Motore, TAmbienteMotore& a) {
-    Ambienti.Chiudi(Motore == mdSQLite ? mdPostgreSQL : mdSQLite);
-    UniDB = a.Sessione.get();
-    PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
-    PrgConf.AppInfo.UserName = QStringLiteral("rossi");
-    PrgConf.SelDich.IdRes = 3;
+    ImpostaUtente();
     if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore)) || !CreaResInfoList(QStringLiteral("ZOV-2025.INF")))
         return QStringLiteral("database di prova non disponibile");
-    for (const int IdRes : {3, IdResIntermediari, IdResRegistroTelematici})
-        if (!UniDB->CreaTabella(IdRes, {}, {}, false, true))
-            return QStringLiteral("tabelle del modello non create");
+    if (!CreaTabelle({3, IdResIntermediari, IdResRegistroTelematici}))
+        return QStringLiteral("tabelle del modello non create");
     if (QString Errore = Ambienti.ApriConnessioneDiretta(Motore, a); !Errore.isEmpty())
         return Errore;
     QSqlDatabase Db = QSqlDatabase::database(a.NomeConnessioneDiretta, false);
@@ -208,31 +200,10 @@ void Selezione(benchmark::State& State) {
 
 } // namespace
 
-BENCHMARK(Registro)
-    ->ArgNames({"motore", "percorso"})
-    ->Args({mdSQLite, 0})
-    ->Args({mdSQLite, 1})
-    ->Args({mdPostgreSQL, 0})
-    ->Args({mdPostgreSQL, 1})
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Registro)->Apply(SuiMotoriConRiferimento)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PrimaSchermata)->ArgNames({"motore"})->Arg(mdSQLite)->Arg(mdPostgreSQL)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(Memorizza)
-    ->ArgNames({"motore", "percorso"})
-    ->Args({mdSQLite, 0})
-    ->Args({mdSQLite, 1})
-    ->Args({mdPostgreSQL, 0})
-    ->Args({mdPostgreSQL, 1})
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(Selezione)
-    ->ArgNames({"motore", "percorso"})
-    ->Args({mdSQLite, 0})
-    ->Args({mdSQLite, 1})
-    ->Args({mdPostgreSQL, 0})
-    ->Args({mdPostgreSQL, 1})
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Memorizza)->Apply(SuiMotoriConRiferimento)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(Selezione)->Apply(SuiMotoriConRiferimento)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return EseguiBenchmark(argc, argv, [] { Ambienti.Chiudi(); });

@@ -6,6 +6,7 @@
 // statements the session sends per element. PostgreSQL runs when ZOV_PG_HOST names a server.
 
 #include "bench/BenchMascheraGenerata.h"
+#include "bench/BenchModello.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDBValori.h"
@@ -45,15 +46,9 @@ bool PreparaModello(TAmbiente& A, const QString& NomeDb) {
 
 QString Popola(TMotoreDB Motore, TAmbiente& a);
 
-TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("ricalcolo"), Popola, [](TAmbiente&) {
-    DoneLocks();
-    FreeResInfoList();
-});
+TAmbientiModello<TAmbiente> Ambienti(QStringLiteral("ricalcolo"), Popola);
 
-// One engine at a time owns the program's globals (definitions, locks): the other one is let go.
 QString Popola(TMotoreDB Motore, TAmbiente& a) {
-    Ambienti.Chiudi(Motore == mdSQLite ? mdPostgreSQL : mdSQLite);
-    UniDB = a.Sessione.get();
     if (!PreparaModello(a, Ambienti.NomeDatabase(Motore)))
         return QStringLiteral("database di prova non disponibile");
     return Ambienti.ApriConnessioneDiretta(Motore, a);
@@ -168,13 +163,7 @@ void Ricalcolo(benchmark::State& State) {
 } // namespace
 
 BENCHMARK(Ricalcolo)
-    ->ArgNames({"motore", "percorso"})
-    ->Args({mdSQLite, 0})
-    ->Args({mdSQLite, 2})
-    ->Args({mdSQLite, 1})
-    ->Args({mdPostgreSQL, 0})
-    ->Args({mdPostgreSQL, 2})
-    ->Args({mdPostgreSQL, 1})
+    ->Apply([](benchmark::internal::Benchmark* b) { SuiMotori(b, {0, 2, 1}); })
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -5,13 +5,13 @@
 // return, as the session's monitor saw them with their values, sent again through plain
 // statements prepared once on a connection of their own.
 
+#include "bench/BenchModello.h"
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/dialetti/LibDBDialetto.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBOsservatoreValori.h"
 #include "masks/LibDistinteForm.h"
-#include "tests/support/IndiceCompletato.h"
 
 #include <QHash>
 #include <QSet>
@@ -33,18 +33,14 @@ inline const QString IndiceQuadri = QStringLiteral("QUADRI-TEST.INF");
 // The sections' completed index stored in place of the fixture's own, as their test bed stores it,
 // and every table of it made, empty.
 inline bool CreaSezioni() {
-    const std::unique_ptr<TIniFile> indice = IndiceCompletato(IndiceQuadri);
-    if (!indice ||
-        !AggiornaFileTabella(GetNomeTabellaFile(IndiceQuadri), IndiceQuadri.toLower(), indice->Testo(),
-                             QStringLiteral("20900101000000")) ||
-        !CreaResInfoList(IndiceQuadri))
+    const std::unique_ptr<TIniFile> indice = InstallaIndice(IndiceQuadri);
+    if (!indice)
         return false;
     QList<int> idRes = {0, 500, 3, IdResDistinte};
     for (const QString& s : indice->ReadSections())
         if (!idRes.contains(s.toInt()))
             idRes << s.toInt();
-    return std::all_of(idRes.begin(), idRes.end(),
-                       [](int i) { return UniDB->CreaTabella(i, {}, {}, false, true); });
+    return CreaTabelle(idRes);
 }
 
 // The measured passes of a recompute: the change each pass recomputes is made outside the
@@ -372,3 +368,16 @@ private:
     QString FErrore;
     bool FAperta = false;
 };
+
+// The measured passes of a replay; a statement that failed skips the run with its error. False
+// then.
+inline bool MisuraRipetizione(benchmark::State& State, TRipetizione& Ripetizione) {
+    for (auto _ : State)
+        if (!Ripetizione.Esegui())
+            break;
+    if (Ripetizione.Errore().isEmpty())
+        return true;
+    State.SkipWithError(
+        QString(QStringLiteral("istruzione diretta non riuscita: ") + Ripetizione.Errore()).toStdString().c_str());
+    return false;
+}

@@ -21,7 +21,6 @@
 #include "program/y317selezionemodelli.h"
 #include "program/y317sriepilogo.h"
 #include "telematic/ServiziTelematico.h"
-#include "tests/support/IndiceCompletato.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -38,28 +37,18 @@ const QString IndiceRiepilogo = QStringLiteral("RIEPILOGO-TEST.INF");
 
 QString Popola(TMotoreDB Motore, TAmbienteMotore& a);
 
-TAmbientiMotori<> Ambienti(QStringLiteral("modelli"), Popola, [](TAmbienteMotore&) {
-    FreeResInfoList();
-    DoneLocks();
-});
+TAmbientiModello<> Ambienti(QStringLiteral("modelli"), Popola);
 
 // The debts: ten rows per taxpayer, each due on the plan's first three dates.
 QString Popola(TMotoreDB Motore, TAmbienteMotore& a) {
-    Ambienti.Chiudi(Motore == mdSQLite ? mdPostgreSQL : mdSQLite);
-    UniDB = a.Sessione.get();
     PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
     PrgConf.Dirs.Temp = CartellaStampe();
     if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore), {"/model/", "/tests/data/program/"}))
         return QStringLiteral("database di prova non disponibile");
-    const std::unique_ptr<TIniFile> Indice = IndiceCompletato(IndiceRiepilogo);
-    if (!Indice ||
-        !AggiornaFileTabella(GetNomeTabellaFile(IndiceRiepilogo), IndiceRiepilogo.toLower(), Indice->Testo(),
-                             QStringLiteral("20900101000000")) ||
-        !CreaResInfoList(IndiceRiepilogo))
+    if (!InstallaIndice(IndiceRiepilogo))
         return QStringLiteral("indice di prova non disponibile");
-    for (const int IdRes : {0, 500, 3, 14, 19, 28, 36, 37, 86})
-        if (!UniDB->CreaTabella(IdRes, {}, {}, false, true))
-            return QStringLiteral("tabelle di prova non create");
+    if (!CreaTabelle({0, 500, 3, 14, 19, 28, 36, 37, 86}))
+        return QStringLiteral("tabelle di prova non create");
     if (!CaricaTabellaGenerale(PercorsoSorgenti("/model/tables/tbgen_f24_2025_rtupf.csv")))
         return QStringLiteral("piani di rateazione non caricati");
     if (QString Errore = Ambienti.ApriConnessioneDiretta(Motore, a); !Errore.isEmpty())

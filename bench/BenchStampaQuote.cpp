@@ -16,7 +16,6 @@
 #include "framework/LibPagineBase.h"
 #include "platform/TiPelkQuickPDF.h"
 #include "program/y317squote.h"
-#include "tests/support/IndiceCompletato.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -93,28 +92,17 @@ bool RiempiDichiarazioni(QSqlDatabase Db) {
 
 QString Popola(TMotoreDB Motore, TAmbienteMotore& a);
 
-TAmbientiMotori<> Ambienti(QStringLiteral("quote"), Popola, [](TAmbienteMotore&) {
-    FreeResInfoList();
-    DoneLocks();
-});
+TAmbientiModello<> Ambienti(QStringLiteral("quote"), Popola);
 
-// One engine at a time owns the program's globals (definitions, locks): the other one is let go.
 QString Popola(TMotoreDB Motore, TAmbienteMotore& a) {
-    Ambienti.Chiudi(Motore == mdSQLite ? mdPostgreSQL : mdSQLite);
-    UniDB = a.Sessione.get();
     PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
     PrgConf.Impostazioni.Globale.DisabilitaSchedaAC = true;
     if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore), {"/model/", "/tests/data/program/"}))
         return QStringLiteral("database di prova non disponibile");
-    const std::unique_ptr<TIniFile> Indice = IndiceCompletato(IndiceQuote);
-    if (!Indice ||
-        !AggiornaFileTabella(GetNomeTabellaFile(IndiceQuote), IndiceQuote.toLower(), Indice->Testo(),
-                             QStringLiteral("20900101000000")) ||
-        !CreaResInfoList(IndiceQuote))
+    if (!InstallaIndice(IndiceQuote))
         return QStringLiteral("indice di prova non disponibile");
-    for (const int IdRes : {0, 500, 3, 34})
-        if (!UniDB->CreaTabella(IdRes, {}, {}, false, true))
-            return QStringLiteral("tabelle di prova non create");
+    if (!CreaTabelle({0, 500, 3, 34}))
+        return QStringLiteral("tabelle di prova non create");
     if (QString Errore = Ambienti.ApriConnessioneDiretta(Motore, a); !Errore.isEmpty())
         return Errore;
     if (!RiempiDichiarazioni(QSqlDatabase::database(a.NomeConnessioneDiretta, false)))

@@ -186,11 +186,9 @@ struct TAmbiente : TAmbienteMotore {
 
 QString Popola(TMotoreDB Motore, TAmbiente& a);
 
-TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("telematico"), Popola, [](TAmbiente& a) {
+TAmbientiModello<TAmbiente> Ambienti(QStringLiteral("telematico"), Popola, [](TAmbiente& a) {
     ImpostaScrittoreCorrente(nullptr);
     a.Scrittore.reset();
-    FreeResInfoList();
-    DoneLocks();
 });
 
 // The rows of the return in the tables the shipped maps read: in each, the first three numbers a
@@ -239,12 +237,7 @@ void Ripeti(benchmark::State& State, const QSqlDatabase& Db, const QList<TInviat
     TRipetizione ripetizione(Db, Passi);
     if (Prepara)
         Prepara();
-    for (auto _ : State)
-        if (!ripetizione.Esegui())
-            break;
-    if (!ripetizione.Errore().isEmpty())
-        State.SkipWithError(
-            QString(QStringLiteral("istruzione diretta non riuscita: ") + ripetizione.Errore()).toStdString().c_str());
+    MisuraRipetizione(State, ripetizione);
 }
 
 // ---- (3) the element writers ----
@@ -423,26 +416,23 @@ void ScrittoriElementi(benchmark::State& State) {
 // The model's tables, the return's rows in each table a shipped map reads, the maps in the work
 // folder, and the run's writer with its maps read by a first pass.
 QString Popola(TMotoreDB Motore, TAmbiente& a) {
-    Ambienti.Chiudi(Motore == mdSQLite ? mdPostgreSQL : mdSQLite);
-    UniDB = a.Sessione.get();
     PrgConf.AppInfo.UserName = QStringLiteral("rossi");
     PrgConf.SelDich.IdRes = 3;
     PrgConf.Dirs.Temp = Cartella().filePath(QStringLiteral("temp%1/").arg(int(Motore)));
     QDir().mkpath(PrgConf.Dirs.Temp);
     if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore)) || !CreaResInfoList(QStringLiteral("ZOV-2025.INF")))
         return QStringLiteral("database di prova non disponibile");
-    // Every table a step reads, as the program has them.
+    // Every table a step reads, as the program has them: a map's table, and the section whose rows
+    // a step asks about first.
     QSet<int> Tabelle{0, 500, 3};
     for (const TPassoTelematico& p : GeneraTelematicoupfPassi()) {
-        // A map's table, and the table a step on a section's rows asks first.
-        const bool Righe = p.Condizione == cpTabellaConRighe || p.Condizione == cpTabellaSenzaRighe;
-        for (const int IdRes : {p.Azione == apMappa ? p.IdRes : 0, Righe ? p.Valore : 0})
+        const bool righe = p.Condizione == cpTabellaConRighe || p.Condizione == cpTabellaSenzaRighe;
+        for (const int IdRes : {p.Azione == apMappa ? p.IdRes : 0, righe ? p.Valore : 0})
             if (IdRes > 0 && !GetNomeTabellaDaIdRes(IdRes, 0).isEmpty())
                 Tabelle << IdRes;
     }
-    for (const int IdRes : Tabelle)
-        if (!UniDB->CreaTabella(IdRes, {}, {}, false, true))
-            return QStringLiteral("tabelle del modello non create");
+    if (!CreaTabelle(Tabelle.values()))
+        return QStringLiteral("tabelle del modello non create");
     const QDir Modello(PercorsoSorgenti("/model/"));
     for (const QString& f : Modello.entryList({QStringLiteral("*.DEF")}, QDir::Files))
         QFile::copy(Modello.filePath(f), PrgConf.Dirs.Temp + f);

@@ -1,6 +1,7 @@
 #include "masks/LibMaskFormCampi.h"
 
 #include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBValori.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibUtils.h"
 #include "masks/LibBldMaskForm.h"
@@ -340,7 +341,12 @@ void RimuoviMaskObbligatori() {
 }
 
 void AssignMaskTabellaDiControllo(const QList<int>& IdMask, TDataSet* DataSet, const QString& Campo, bool Errore) {
-    PerOgniCampo(IdMask, Errore, [DataSet, &Campo](TMaskObj& c) { c.AssignTabellaDiControllo(DataSet, Campo); });
+    // The rows are copied into memory once: the fields' copies share them (each copy its own
+    // cursor), so that many fields cost one copy of a long table, not one each.
+    const TTabellaVirtualeAperta Righe(DataSet && IdMask.size() > 1 ? CreaTabellaVirtualeDaDataSet(DataSet, false)
+                                                                    : nullptr);
+    TDataSet* Origine = Righe ? Righe.get() : DataSet;
+    PerOgniCampo(IdMask, Errore, [Origine, &Campo](TMaskObj& c) { c.AssignTabellaDiControllo(Origine, Campo); });
 }
 
 void ViewMaskTabellaDiControllo(int IdMask, bool Errore) {

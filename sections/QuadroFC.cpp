@@ -155,9 +155,10 @@ void Calcolo() {
     TValoriFC v;
     for (const int id : CampiCalcolo())
         v[id] = GetMaskFloat(id);
-    for (const auto& [idMask, valore] : CalcolaFC(v))
-        if (valore != v[idMask])
-            SetMaskFloat(idMask, valore);
+    const TValoriFC r = CalcolaFC(v);
+    for (const int id : CampiCalcolo())
+        if (r[id] != v[id])
+            SetMaskFloat(id, r[id]);
 }
 
 int ControlloSalvataggio() {
@@ -202,7 +203,7 @@ std::span<const int> CodiciFC31() {
 
 TValoriFC CalcolaFC(const TValoriFC& Valori) {
     TValoriFC v = Valori;
-    for (auto& [idMask, valore] : v)
+    for (double& valore : v.Campo)
         valore = Finito(valore);
     if (v[118] > 0)
         v[119] = 0;

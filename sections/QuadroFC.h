@@ -8,8 +8,10 @@
 
 #include <QString>
 
-#include <map>
+#include <array>
+#include <cstddef>
 #include <span>
+#include <stdexcept>
 
 struct TDescrittoreQuadro;
 
@@ -31,10 +33,24 @@ inline constexpr int AltroCodiceFiscale = 404;
 std::span<const int> CodiciFC20();
 std::span<const int> CodiciFC31();
 
-using TValoriFC = std::map<int, double>;
+// The section's amounts by IdMask in a plain array: the fields below 500 in their own place, those
+// of the tax block (3900 to 3999) after them. Another IdMask throws std::out_of_range.
+struct TValoriFC {
+    std::array<double, 600> Campo{};
+
+    static std::size_t Posto(int IdMask) {
+        if (IdMask >= 0 && IdMask < 500)
+            return std::size_t(IdMask);
+        if (IdMask >= 3900 && IdMask < 4000)
+            return std::size_t(IdMask - 3400);
+        throw std::out_of_range("campo di FC senza posto");
+    }
+    double& operator[](int IdMask) { return Campo[Posto(IdMask)]; }
+    double operator[](int IdMask) const { return Campo[Posto(IdMask)]; }
+};
 
 // The calcolo, in its order. Inputs that are not finite count as 0; a share counts within 0 and
-// 100. Fields not named are returned as given.
+// 100. The fields it does not compute are returned as given.
 TValoriFC CalcolaFC(const TValoriFC& Valori);
 
 // A half-filled pair of FC20 or FC31: its line and whether its code is the part missing.

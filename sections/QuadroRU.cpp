@@ -92,27 +92,9 @@ void DopoInitLayout() {
     SetMaskVisible({Collegamento}, false);
 }
 
-// One read of the credit codes serves every code field: each gets a copy as its check table.
-// Without the table the fields get none.
-void DopoInitTabelle() {
-    try {
-        if (!UniDB || !UniDB->EsisteTabella(TabellaCodiciRU, false))
-            return;
-        const TQueryAperta q(
-            EseguiQuery(SQLSelect({QStringLiteral("*")}) + SQLFrom(TabellaCodiciRU) + SQLOrderBy({QStringLiteral("key1")})));
-        if (!q)
-            return;
-        AssignMaskTabellaDiControllo(QList<int>(std::begin(CampiCodice), std::end(CampiCodice)), q.get(), QStringLiteral("key1"));
-    } catch (const EAbort&) {
-        throw;
-    } catch (...) {
-        SegnalaEccezione(QStringLiteral("SelezionaCodiceTributo"));
-    }
-}
-
 void DopoInit() {
     DopoInitLayout();
-    DopoInitTabelle();
+    SelezionaCodiceTributo();
 }
 
 QString ElencoCodici(std::span<const char* const> Codici) {
@@ -290,6 +272,24 @@ TDescrittoreQuadro CreaQuadroRU() {
 }
 
 } // namespace
+
+// One read of the credit codes serves every code field: each gets a copy as its check table.
+// Without the table the fields get none.
+void SelezionaCodiceTributo() {
+    try {
+        if (!UniDB || !UniDB->EsisteTabella(TabellaCodiciRU, false))
+            return;
+        const TQueryAperta q(
+            EseguiQuery(SQLSelect({QStringLiteral("*")}) + SQLFrom(TabellaCodiciRU) + SQLOrderBy({QStringLiteral("key1")})));
+        if (!q)
+            return;
+        AssignMaskTabellaDiControllo(QList<int>(std::begin(CampiCodice), std::end(CampiCodice)), q.get(), QStringLiteral("key1"));
+    } catch (const EAbort&) {
+        throw;
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("SelezionaCodiceTributo"));
+    }
+}
 
 std::span<const char* const> CodiciSommatiRU() {
     return CodiciSommati;

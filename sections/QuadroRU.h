@@ -70,6 +70,10 @@ TRisultatoRU CalcolaRU(const TDatiRU& Dati);
 // The save's warning for the lines the calcolo cleared; empty when none was.
 QString AvvisoAzzeratiRU(const QString& Azzerati);
 
+// The code fields' check tables, on the open mask: one read of the credit codes serves them all.
+// Without the table the fields get none.
+void SelezionaCodiceTributo();
+
 const TDescrittoreQuadro& QuadroRU();
 // Opens the section (dispatcher number 126).
 bool ApriQuadroRU();

@@ -3,8 +3,10 @@
 
 #include "database/dialetti/LibDBDialetto.h"
 #include "database/sessione/LibDB.h"
+#include "framework/LibEccezioni.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -1029,6 +1031,49 @@ void TDataSet::Delete() {
     if (FCorrente >= FVisibili.size())
         FCorrente = int(FVisibili.size()) - 1;
     FEof = FBof = FVisibili.isEmpty();
+}
+
+// ---------------------------------------------------------------------------------------------
+// An in-memory copy of a dataset: the session's, made here where the rows are known
+
+TVirtualTable* TUniDB::CreaTabellaVirtuale(TDataSet* DataSet, bool SoloStruttura) {
+    if (!FConnesso || !DataSet)
+        return nullptr;
+    if (SoloStruttura) {
+        const TListaCampiDef Lista = GetListaCampiTabella(DataSet);
+        return Lista.isEmpty() ? nullptr : CreaTabellaVirtuale(Lista);
+    }
+    TTabellaVirtualeAperta V(CreaTabellaVirtuale(), this);
+    if (!V)
+        return nullptr;
+    try {
+        V->CreaColonne(DataSet->DefinizioniCampi());
+        V->SetSolaLettura(false);
+        const TDataSet& Origine = *DataSet;
+        const bool Tutte = Origine.FVisibili.size() == Origine.FRighe->Numero &&
+                           std::is_sorted(Origine.FVisibili.begin(), Origine.FVisibili.end());
+        if (!Origine.ScriveSulServer() && Tutte) {
+            // Another in-memory table's rows hold nothing of a connection: they are shared, and each
+            // table makes its own copy of a row only when it changes it.
+            *V->FRighe = *Origine.FRighe;
+            V->FRighe->RigaConvertita = -1;
+        } else {
+            // The rows the dataset shows, in its order, read once into a list of the copy's own.
+            QList<QVector<QVariant>> Righe;
+            Righe.reserve(Origine.FVisibili.size());
+            for (const int r : Origine.FVisibili)
+                Righe << Origine.FRighe->Riga(r);
+            V->FRighe->Carica({{}, std::move(Righe), {}, false}, V->FieldCount());
+        }
+        V->ApplicaFiltro();
+        V->First();
+        return V.Rilascia();
+    } catch (...) {
+        V.Chiudi();
+        SegnalaEccezioneParametri(QStringLiteral("CreaTabellaVirtuale"),
+                                  {QStringLiteral("Nome tabella: ") + GetNomeTabellaFromDataSet(DataSet)});
+        return nullptr;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

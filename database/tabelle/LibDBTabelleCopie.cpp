@@ -286,37 +286,7 @@ TVirtualTable* TUniDB::CreaTabellaVirtuale(const TListaCampiDef& ListaCampi) {
     return V.Rilascia();
 }
 
-TVirtualTable* TUniDB::CreaTabellaVirtuale(TDataSet* DataSet, bool SoloStruttura) {
-    if (!FConnesso || !DataSet)
-        return nullptr;
-    if (SoloStruttura) {
-        const TListaCampiDef Lista = GetListaCampiTabella(DataSet);
-        return Lista.isEmpty() ? nullptr : CreaTabellaVirtuale(Lista);
-    }
-    TTabellaVirtualeAperta V(CreaTabellaVirtuale(), this);
-    if (!V)
-        return nullptr;
-    try {
-        V->CreaColonne(DataSet->DefinizioniCampi());
-        V->SetSolaLettura(false);
-        const int Posizione = DataSet->RecNo();
-        for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) {
-            V->Append();
-            for (int i = 0; i < DataSet->FieldCount(); ++i)
-                V->ImpostaValoreCorrente(i, DataSet->Fields(i)->Value());
-            V->Post();
-        }
-        if (Posizione > 0)
-            DataSet->SetRecNo(Posizione);
-        V->First();
-        return V.Rilascia();
-    } catch (...) {
-        V.Chiudi();
-        SegnalaEccezioneParametri(QStringLiteral("CreaTabellaVirtuale"),
-                                  {QStringLiteral("Nome tabella: ") + GetNomeTabellaFromDataSet(DataSet)});
-        return nullptr;
-    }
-}
+// The copy of a dataset into an in-memory table is in LibDBDataSet.cpp, where the rows are known.
 
 TVirtualTable* TUniDB::CreaTabellaVirtuale(const QString& NomeTabellaSource, bool SoloStruttura) {
     if (!FConnesso || !NomeIdentificatoreValido(NomeTabellaSource) ||

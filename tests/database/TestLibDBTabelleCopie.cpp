@@ -203,4 +203,46 @@ TEST_P(TestLibDBTabelleCopie, TabelleInMemoria) {
     EXPECT_EQ(UniDB->NumeroElementi(), 0);
 }
 
+// A dataset's copy in memory holds the rows it shows, in its order, with their values; a copy of
+// that copy shares them, yet a change or a new row in either stays its own.
+TEST_P(TestLibDBTabelleCopie, CopieInMemoriaDiUnDataSet) {
+    Sorgente(QStringLiteral("origine"), 6);
+    const TQueryAperta q(EseguiQuery(QStringLiteral("select * from origine order by key2 desc")));
+    ASSERT_TRUE(q);
+    q->SetFilter(QStringLiteral("importo > 4"));
+    q->SetFiltered(true);
+    q->Last();
+    const TTabellaVirtualeAperta prima(CreaTabellaVirtualeDaDataSet(q, false));
+    ASSERT_TRUE(prima);
+    const auto chiavi = [](TDataSet* d) {
+        QList<int> k;
+        for (d->First(); !d->Eof(); d->Next())
+            k << d->FieldByName(QStringLiteral("key2"))->AsInteger();
+        return k;
+    };
+    EXPECT_EQ(chiavi(prima), QList<int>({6, 5, 4, 3}));
+    EXPECT_EQ(q->RecNo(), 4); // the source is left where it was
+    ASSERT_TRUE(prima->Locate(QStringLiteral("key2"), 5));
+    EXPECT_DOUBLE_EQ(prima->FieldByName(QStringLiteral("importo"))->AsFloat(), 10);
+    EXPECT_EQ(prima->FieldByName(QStringLiteral("data"))->AsString(), QStringLiteral("01/01/2025"));
+
+    const TTabellaVirtualeAperta seconda(CreaTabellaVirtualeDaDataSet(prima, false));
+    ASSERT_TRUE(seconda);
+    ASSERT_TRUE(seconda->Locate(QStringLiteral("key2"), 5));
+    seconda->Edit();
+    ASSERT_TRUE(SetValoreCampo(seconda, {QStringLiteral("importo")}, {99.0}));
+    seconda->Post();
+    seconda->Append();
+    ASSERT_TRUE(SetValoreCampo(seconda, {QStringLiteral("key2")}, {7}));
+    seconda->Post();
+    prima->First();
+    prima->Delete();
+    EXPECT_EQ(chiavi(seconda), QList<int>({6, 5, 4, 3, 7}));
+    EXPECT_EQ(chiavi(prima), QList<int>({5, 4, 3}));
+    ASSERT_TRUE(prima->Locate(QStringLiteral("key2"), 5));
+    EXPECT_DOUBLE_EQ(prima->FieldByName(QStringLiteral("importo"))->AsFloat(), 10);
+    ASSERT_TRUE(seconda->Locate(QStringLiteral("key2"), 5));
+    EXPECT_DOUBLE_EQ(seconda->FieldByName(QStringLiteral("importo"))->AsFloat(), 99);
+}
+
 ZOV_SU_ENTRAMBI_I_MOTORI(TestLibDBTabelleCopie);

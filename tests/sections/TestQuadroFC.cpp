@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 using namespace CampoFC;
 
@@ -58,12 +59,14 @@ TEST(CalcoloFC, CatenaRipartoEImposta) {
         SCOPED_TRACE(c.Nome);
         const TValoriFC r = CalcolaFC(c.Dati);
         for (const auto& [id, atteso] : c.Attesi)
-            EXPECT_DOUBLE_EQ(r.at(id), atteso) << id;
+            EXPECT_DOUBLE_EQ(r[id], atteso) << id;
     }
     const TValoriFC r = CalcolaFC(Valori({{118, std::numeric_limits<double>::quiet_NaN()},
                                           {350, std::numeric_limits<double>::infinity()}, {276, 1e12}}));
-    for (const auto& [id, v] : r)
-        EXPECT_TRUE(std::isfinite(v)) << id;
+    for (const double v : r.Campo)
+        EXPECT_TRUE(std::isfinite(v));
+    // A field the section does not have has no place: never a value of another.
+    EXPECT_THROW(TValoriFC()[500], std::out_of_range);
     EXPECT_EQ(CodiciFC20().size(), 55u);
     EXPECT_EQ(CodiciFC31().size(), 76u);
 }
