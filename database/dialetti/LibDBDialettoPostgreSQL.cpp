@@ -303,13 +303,18 @@ QString TDialettoPostgreSQL::AdattaTipi(QSqlDatabase& Db, const QString& Testo) 
         QStringLiteral("\\b(?:n?varchar|n?char)\\s*\\(\\s*(\\d+)\\s*\\)(?!\\s*collate)"),
         QRegularExpression::CaseInsensitiveOption);
     QString r;
+    QList<int> Lunghezze;
     qsizetype Ultimo = 0;
     for (auto it = Lunghezza.globalMatch(Testo); it.hasNext();) {
         const auto m = it.next();
-        r += Testo.mid(Ultimo, m.capturedStart() - Ultimo) + DominioTesto(Db, m.captured(1).toInt());
+        const int n = m.captured(1).toInt();
+        if (!Lunghezze.contains(n))
+            Lunghezze << n;
+        r += Testo.mid(Ultimo, m.capturedStart() - Ultimo) + PrefissoDominioTesto + QString::number(n);
         Ultimo = m.capturedEnd();
     }
     r += Testo.mid(Ultimo);
+    CreaDominiTesto(Db, Lunghezze);
     static const QRegularExpression Memo(QStringLiteral("\\b(?:n?text|memo)\\b(?!\\s*collate)"),
                                          QRegularExpression::CaseInsensitiveOption);
     r.replace(Memo, TipoTesto);
@@ -399,37 +404,49 @@ TDefCampo TDialettoPostgreSQL::DefinizioneColonna(QSqlDatabase& Db, const QStrin
     return d;
 }
 
-// The name of the text domain of that length, created when missing.
-QString TDialettoPostgreSQL::DominioTesto(QSqlDatabase& Db, int Lunghezza) const {
-    const QString Nome = PrefissoDominioTesto + QString::number(Lunghezza);
-    Esegui(Db, QStringLiteral("do $$ begin if not exists (select 1 from pg_type where typname = '%1') then "
-                              "create domain %1 as %3 check (%4(value) <= %2); end if; exception when "
-                              "duplicate_object or unique_violation then null; end $$")
-                   .arg(Nome, QString::number(Lunghezza), TipoTesto, FunzioneLunghezza()));
-    return Nome;
+// The text domains of those lengths, each created when missing, all in one exchange (a table
+// has tens of text columns). A domain another session creates meanwhile is no error.
+void TDialettoPostgreSQL::CreaDominiTesto(QSqlDatabase& Db, const QList<int>& Lunghezze) const {
+    if (Lunghezze.isEmpty())
+        return;
+    QString Blocchi;
+    for (const int n : Lunghezze)
+        Blocchi += QStringLiteral("begin if not exists (select 1 from pg_type where typname = '%1') then "
+                                  "create domain %1 as %3 check (%4(value) <= %2); end if; exception when "
+                                  "duplicate_object or unique_violation then null; end; ")
+                       .arg(PrefissoDominioTesto + QString::number(n), QString::number(n), TipoTesto, FunzioneLunghezza());
+    Esegui(Db, QStringLiteral("do $$ begin ") + Blocchi + QStringLiteral("end $$"));
 }
 
-// A text column of a table: its length from the domain it was created with, or a memo.
+// A text column of a table: its length from the domain it was created with, or a memo. The
+// table's column types are read in one exchange the first time one of its columns is described:
+// a working table made anew for each return would otherwise cost a catalogue read per column.
 void TDialettoPostgreSQL::TipoDaColonna(QSqlDatabase& Db, uint Tabella, int Colonna, TDefCampo& d) const {
     if (Tabella == InvalidOid || Colonna <= 0)
         return;
-    const auto Chiave = qMakePair(Tabella, Colonna);
-    auto it = FTipiColonne.constFind(Chiave);
-    if (it == FTipiColonne.constEnd()) {
-        QString Tipo;
+    auto Tipi = FTipiColonne.constFind(Tabella);
+    if (Tipi == FTipiColonne.constEnd()) {
         QSqlQuery t(Db);
-        t.prepare(QStringLiteral("select t.typname from pg_attribute a join pg_type t on t.oid = a.atttypid "
-                                 "where a.attrelid = ? and a.attnum = ?"));
-        t.addBindValue(Tabella);
-        t.addBindValue(Colonna);
-        if (t.exec() && t.next())
-            Tipo = t.value(0).toString();
-        it = FTipiColonne.insert(Chiave, Tipo);
+        // The OID is a number of the server's own: written in, the read is one exchange (a
+        // prepared one takes three: prepare, execute, free).
+        if (!t.exec(QStringLiteral("select a.attnum, t.typname from pg_attribute a join pg_type t on t.oid = "
+                                   "a.atttypid where a.attrelid = %1 and a.attnum > 0")
+                        .arg(Tabella)))
+            return;
+        QHash<int, QString> Letti;
+        while (t.next())
+            Letti.insert(t.value(0).toInt(), t.value(1).toString());
+        // The tables of a long session come and go (a working table gets a new OID each time it
+        // is made): the types of those no longer described are not kept for ever.
+        if (FTipiColonne.size() >= TabelleTipiTenute)
+            FTipiColonne.clear();
+        Tipi = FTipiColonne.insert(Tabella, Letti);
     }
-    if (it->startsWith(PrefissoDominioTesto)) {
+    const QString Tipo = Tipi->value(Colonna);
+    if (Tipo.startsWith(PrefissoDominioTesto)) {
         d.Tipo = tdStringa;
-        d.Size = it->mid(PrefissoDominioTesto.size()).toInt();
-    } else if (*it == TipoTesto) {
+        d.Size = Tipo.mid(PrefissoDominioTesto.size()).toInt();
+    } else if (Tipo == TipoTesto) {
         d.Tipo = tdMemo;
         d.Size = 0;
     }

@@ -75,15 +75,18 @@ protected:
     QString AdattaTipi(QSqlDatabase& Db, const QString& Testo) const override;
 
 private:
-    QString DominioTesto(QSqlDatabase& Db, int Lunghezza) const;
+    void CreaDominiTesto(QSqlDatabase& Db, const QList<int>& Lunghezze) const;
     void TipoDaColonna(QSqlDatabase& Db, uint Tabella, int Colonna, TDefCampo& d) const;
     TDefCampo DefinizioneColonna(QSqlDatabase& Db, const QString& Nome, int Oid, int Lunghezza, int Precisione,
                                  bool Testo, uint Tabella, int Colonna) const;
     // Takes the result: it is freed with the rows' source, or at once when describing it fails.
     TUniConnection::TRisultato Righe(QSqlDatabase& Db, struct pg_result* Risultato) const;
 
-    // The type names of the text columns of tables, read once per connection.
-    mutable QHash<QPair<uint, int>, QString> FTipiColonne;
+    // The type names of the columns of tables (by column number), by the table's OID: read once
+    // per table and connection. A table dropped and made again has another OID, so its new
+    // columns are read again.
+    static constexpr int TabelleTipiTenute = 256;
+    mutable QHash<uint, QHash<int, QString>> FTipiColonne;
 
     // The statements prepared on the connection FConnessione (their names on the server), the
     // last IstruzioniTenute prepared.

@@ -124,6 +124,40 @@ TEST_P(TestLibDBDataSet, NavigazioneETipiDeiCampi) {
     ChiudiQuery(q);
 }
 
+
+// A working table dropped and made again under the same name, with other columns, is described
+// as it now is, never as the session first read it; several columns of one length share a type.
+TEST_P(TestLibDBDataSet, TabellaDiLavoroRifattaDescrittaDiNuovo) {
+    using C = TUniDB::TCampoDef;
+    const QString Nome = QStringLiteral("#lavoro");
+    const struct {
+        TUniDB::TListaCampiDef Campi;
+        int SizeCodice, SizeNota;
+        TTipoDatoCampo TipoNota;
+    } Versioni[] = {
+        {{C{"key1", TUniDB::tcText, 16}, C{"codice", TUniDB::tcText, 9}, C{"nota", TUniDB::tcMemo},
+          C{"altro", TUniDB::tcText, 9}},
+         9, 0, tdMemo},
+        {{C{"key1", TUniDB::tcText, 16}, C{"nota", TUniDB::tcText, 30}, C{"codice", TUniDB::tcText, 4}},
+         4, 30, tdStringa},
+    };
+    for (const auto& v : Versioni) {
+        ASSERT_TRUE(UniDB->EliminaTabella(Nome));
+        ASSERT_TRUE(UniDB->CreaTabellaTemp(Nome, v.Campi));
+        ASSERT_TRUE(EseguiSQL(QStringLiteral("insert into ") + Nome + QStringLiteral(" (key1, codice) values (\"A\", \"B\")")));
+        TUniQuery* q = EseguiQuery(QStringLiteral("select * from ") + Nome);
+        ASSERT_NE(q, nullptr);
+        EXPECT_EQ(q->FieldByName(QStringLiteral("key1"))->Size(), 16);
+        EXPECT_EQ(q->FieldByName(QStringLiteral("codice"))->DataType(), tdStringa);
+        EXPECT_EQ(q->FieldByName(QStringLiteral("codice"))->Size(), v.SizeCodice);
+        EXPECT_EQ(q->FieldByName(QStringLiteral("nota"))->DataType(), v.TipoNota);
+        if (v.TipoNota == tdStringa)
+            EXPECT_EQ(q->FieldByName(QStringLiteral("nota"))->Size(), v.SizeNota);
+        EXPECT_EQ(q->FieldByName(QStringLiteral("codice"))->AsString(), QStringLiteral("B"));
+        ChiudiQuery(q);
+    }
+    EXPECT_TRUE(UniDB->EliminaTabella(Nome));
+}
 TEST_P(TestLibDBDataSet, ModificheDaQueryEDaTabella) {
     // Through a query (rows found by their values) and through a whole table (rows by row id).
     for (bool DaTabella : {false, true}) {
