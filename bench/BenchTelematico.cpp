@@ -8,6 +8,10 @@
 // GeneraTelematicoupf with the run's writer (its maps already read, so no map is read per return),
 // against the same statements as plain prepared queries. Counters: statements and microseconds per
 // return. PostgreSQL runs when ZOV_PG_HOST names a server.
+// (3) The final phase of a supply of 1,000 ISA-flagged returns (10 records each): the returns'
+// records of a 20,000-record transfer file (and of one twice as long) merged into the supply and
+// sorted, against raw buffered I/O of the same bytes (both files read, the result written).
+// (4) The merge of two 50,000-record supplies against raw buffered I/O of the same bytes.
 
 #include "bench/BenchComune.h"
 #include "bench/BenchModello.h"
@@ -17,12 +21,15 @@
 #include "platform/Cp1252.h"
 #include "telematic/GeneraTelematicoupf.h"
 #include "telematic/LibMappeTelematico.h"
+#include "telematic/LibUnisciTelematici.h"
 #include "telematic/MakeZOV_2025.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 #include <random>
 
@@ -301,6 +308,107 @@ void Dichiarazione(benchmark::State& State) {
         double(Ripetizioni) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// A file of records of the taxpayers Codici(i) for i in [Da, A), Per records each, of types
+// cycling through Tipi, with record A and Z around them when Testa.
+void ScriviRecord(const QString& Nome, int Da, int A, int Per, const char* Tipi, bool Testa) {
+    QFile f(Nome);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    QByteArray r(1900, ' ');
+    r[1897] = 'A';
+    r[1898] = '\r';
+    r[1899] = '\n';
+    const auto Scrivi = [&](char Tipo, const QString& c, int Modulo) {
+        r[0] = Tipo;
+        r.replace(1, 16, c.toLatin1().leftJustified(16, ' '));
+        r.replace(17, 8, QByteArray::number(Modulo).rightJustified(8, ' '));
+        f.write(r);
+    };
+    if (Testa)
+        Scrivi('A', {}, 0);
+    const qsizetype NumeroTipi = qsizetype(std::strlen(Tipi));
+    for (int i = Da; i < A; ++i)
+        for (int n = 0; n < Per; ++n)
+            Scrivi(Tipi[n % NumeroTipi], Codice(i), n / int(NumeroTipi) + 1);
+    if (Testa)
+        Scrivi('Z', {}, 0);
+}
+
+// The reference: each input read in blocks, the result written, nothing else.
+void CopiaDiretta(const QStringList& Ingressi, const QString& Uscita) {
+    QFile o(Uscita);
+    if (!o.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    QByteArray b(512 * 1900, Qt::Uninitialized);
+    for (const QString& i : Ingressi) {
+        QFile f(i);
+        if (!f.open(QIODevice::ReadOnly))
+            return;
+        for (qint64 n; (n = f.read(b.data(), b.size())) > 0;)
+            o.write(b.constData(), n);
+    }
+}
+
+constexpr int Isa = 1000;
+
+// The ISA final phase: the supply of 1,000 flagged returns and a transfer file of Arg(0) records
+// (the flagged taxpayers' 5 each, the rest of others); Arg(1) 1 times the raw copy instead.
+void FaseFinaleIsa(benchmark::State& State) {
+    PreparaScrittore();
+    QDir().mkpath(PrgConf.Dirs.Temp);
+    PrgConf.Dirs.ISA = Cartella().filePath(QStringLiteral("isa/"));
+    QDir().mkpath(PrgConf.Dirs.ISA);
+    const int Trasferiti = int(State.range(0));
+    const QString Lavoro = PrgConf.Dirs.Temp + QStringLiteral("REDTMP");
+    const QString Finale = Cartella().filePath(QStringLiteral("finale-isa.tel"));
+    ScriviRecord(Lavoro, 0, Isa, 10, "BCCCCCCCCC", true);
+    // The flagged taxpayers' records, then those of others to make up the length.
+    ScriviRecord(NomeFileISA(), 0, Isa, 5, "PQR", false);
+    ScriviRecord(NomeFileISA() + QStringLiteral(".altri"), Dichiarazioni, Dichiarazioni + (Trasferiti - 5 * Isa) / 5, 5,
+                 "PQR", false);
+    {
+        QFile a(NomeFileISA() + QStringLiteral(".altri"));
+        QFile t(NomeFileISA());
+        if (a.open(QIODevice::ReadOnly) && t.open(QIODevice::Append))
+            t.write(a.readAll());
+    }
+    QStringList Lista;
+    for (int i = 0; i < Isa; ++i)
+        Lista << Codice(i);
+    for (auto _ : State) {
+        if (State.range(1)) {
+            CopiaDiretta({Lavoro, NomeFileISA()}, Finale);
+        } else if (!generazionetelematico(Lavoro, Finale, Lista)) {
+            State.SkipWithError("fase finale");
+            break;
+        }
+    }
+    State.counters["record_trasferiti"] = Trasferiti;
+}
+
+// The merge of two supplies of 50,000 records about the same taxpayers; Arg(0) 1 times the raw
+// copy instead.
+void UnioneDueFile(benchmark::State& State) {
+    PreparaScrittore();
+    QDir().mkpath(PrgConf.Dirs.Temp);
+    const QString Uno = Cartella().filePath(QStringLiteral("uno.tel"));
+    const QString Due = Cartella().filePath(QStringLiteral("due.tel"));
+    const QString Finale = Cartella().filePath(QStringLiteral("unito.tel"));
+    ScriviRecord(Uno, 0, 5000, 10, "BCCCCCCCCC", true);
+    ScriviRecord(Due, 0, 5000, 10, "BCCCCCCCCC", true);
+    for (auto _ : State) {
+        if (State.range(0)) {
+            CopiaDiretta({Uno, Due}, Finale);
+            continue;
+        }
+        TUnisciTEL u(Finale, {}, Uno, Due);
+        if (!u.UnisciDisk(false) || !u.Dealloca(false)) {
+            State.SkipWithError("unione");
+            break;
+        }
+    }
+}
+
 } // namespace
 
 BENCHMARK(Dichiarazione)
@@ -314,6 +422,15 @@ BENCHMARK(Dichiarazione)
 BENCHMARK(Impacchettamento)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Scrittore)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(IODiretto)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(FaseFinaleIsa)
+    ->ArgNames({"trasferiti", "diretto"})
+    ->Args({20000, 0})
+    ->Args({20000, 1})
+    ->Args({40000, 0})
+    ->Args({40000, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(UnioneDueFile)->ArgNames({"diretto"})->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return EseguiBenchmark(argc, argv, [] { Ambienti.Chiudi(); });

@@ -232,6 +232,35 @@ void TCreaTelematico::Accoda(const QByteArray& Record) {
                                    FLavoro->fileName() + QStringLiteral(": ") + Motivo(*FLavoro));
 }
 
+void TCreaTelematico::AccodaRecordFornitura(const char* Record) {
+    // The merged records all belong to one "return": the sort then orders them by code, type,
+    // module and arrival.
+    if (FChiavi.isEmpty())
+        FChiavi << QString();
+    std::array<char, 16> Codice;
+    Codice.fill(' ');
+    const QByteArray Normale = QByteArray(Record + 1, 16).trimmed().toUpper();
+    std::memcpy(Codice.data(), Normale.constData(), size_t(Normale.size()));
+    try {
+        if (FLavoro->write(Record, LunghezzaRecord) != LunghezzaRecord)
+            throw EFornituraTelematica(QStringLiteral("Errore di scrittura nel file finale!! Nome file: ") +
+                                       FNomeRisultato + QStringLiteral(": ") + Motivo(*FLavoro));
+    } catch (const EFornituraTelematica& e) {
+        Interrompi(e.Message());
+        throw;
+    }
+    FIndice.push_back({Codice, 0, ModuloDelRecord(Record), FDimensioneLavoro, Record[0]});
+    FDimensioneLavoro += LunghezzaRecord;
+}
+
+void TCreaTelematico::ScrivoContatoriRecordZ() {
+    TCreaTelematico::ScrivoRecordZ();
+    ScrivoBufferN(2, 14, QStringLiteral("0"));
+    constexpr std::pair<int, char> Contatori[] = {{16, 'B'}, {25, 'C'}, {34, 'P'}, {43, 'Q'}, {52, 'R'}};
+    for (const auto& [Pos, Tipo] : Contatori)
+        ScrivoBufferN(Pos, 9, QString::number(TotRecordRis[size_t(IndiceTipo(Tipo))]));
+}
+
 void TCreaTelematico::ConcludiDichiarazione() {
     if (Fallita() || FChiave.isEmpty())
         return;

@@ -143,6 +143,14 @@ public:
 protected:
     // Stops the run: the cause kept, what was written removed.
     void Interrompi(const QString& Causa);
+    // A finished detail record from outside the run's returns (a supply being merged): into the
+    // work file and the sort under its own tax code (positions 2-17, trimmed, in upper case), in
+    // the order of arrival among records of the same code, type and module. Raises
+    // EFornituraTelematica when the write fails.
+    void AccodaRecordFornitura(const char* Record);
+    // "Z" at 1, zeros at 2-15, then the counts of records B, C, P, Q and R, nine digits each, at
+    // 16, 25, 34, 43 and 52: the trailer of a supply of returns.
+    void ScrivoContatoriRecordZ();
 
 private:
     struct TMappaCaricata;
