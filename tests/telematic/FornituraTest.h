@@ -3,9 +3,12 @@
 // Supply files written by hand for the merge tests: records of a type, a tax code, a module and a
 // mark that tells them apart, and a supply read back as one line per record.
 
+#include "framework/LibGlobals.h"
 #include "tests/support/RecordTelematicoTest.h"
+#include "tests/support/TestSupport.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QString>
 #include <QStringList>
 
@@ -53,5 +56,31 @@ inline QStringList Sommario(const QByteArray& File) {
     }
     return s;
 }
+
+// Supply files in a folder of the test's own, with the program's folders inside it (temporary,
+// ISA, checked files) and the configuration as it was afterwards.
+class TFileFornituraTest : public testing::Test {
+protected:
+    void SetUp() override {
+        TPrgConfDirs& d = PrgConf.Dirs;
+        d.Temp = Cartella.Percorso(QStringLiteral("temp")) + u'/';
+        d.ISA = Cartella.Percorso(QStringLiteral("isa")) + u'/';
+        d.Telematici = Cartella.Percorso() + u'/';
+        for (const QString& c : {d.Temp, d.ISA})
+            QDir().mkpath(c);
+        RisponditoreTest().Azzera();
+    }
+    void TearDown() override { PrgConf = Salvato; }
+
+    // The file of that name in the test's folder, written with the bytes.
+    QString File(const QString& Nome, const QByteArray& Dati) {
+        const QString f = Cartella.Percorso(Nome);
+        ScriviFileTest(f, Dati);
+        return f;
+    }
+
+    const TPrgConf Salvato = PrgConf;
+    TCartellaTest Cartella;
+};
 
 } // namespace fornitura_test

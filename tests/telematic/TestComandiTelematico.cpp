@@ -9,6 +9,8 @@
 #include "telematic/GeneraTelematicoupf.h"
 #include "telematic/LibComandiTelematico.h"
 #include "telematic/LibRegistroTelematico.h"
+#include "database/sessione/LibDBValori.h"
+#include "tests/support/AvvioTest.h"
 #include "tests/support/PercorsiBuild.h"
 #include "tests/support/RecordTelematicoTest.h"
 #include "tests/support/TestSupport.h"
@@ -17,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QPushButton>
 
@@ -228,6 +231,40 @@ TEST_P(TestComandiTelematico, ControlloEntratel) {
     EXPECT_TRUE(CampiRecord(RecordDelFile(File, 1), {{16, 5, "RPF25"}, {21, 2, "01"}, {23, 16, Inviata.toLatin1()}}));
     ASSERT_EQ(Java.Esecuzioni().size(), 2);
     EXPECT_EQ(Java.Esecuzioni().first().value(5), Test);
+}
+
+// Batch mode for real: the program started offscreen with "/EXPODV=true" on a database that an
+// earlier start filled writes the supply of every verified return into the porting folder and
+// ends with status 0, its one message (the further return of a person left out) on standard error.
+class TestFornituraBatch : public AvvioTest {};
+
+TEST_F(TestFornituraBatch, ProgrammaAvviatoInBatch) {
+    Registrazione.AlCiclo = [] {
+        ASSERT_TRUE(InsertValoreCampo(GetNomeTabellaDaIdRes(201), {"key1", "cognome", "nome", "tipo_utent"},
+                                      {QStringLiteral("RSSMRA45C12F205C"), QStringLiteral("ROSSI"),
+                                       QStringLiteral("MARIO"), QStringLiteral("10")}));
+        for (const QString& k : {A, B, NonVerificata})
+            ASSERT_TRUE(InsertValoreCampo(GetNomeTabellaDaIdRes(0), {"key1", "cogn_rag_s", "nome"},
+                                          {k, QStringLiteral("BIANCHI"), QStringLiteral("LUIGI")}));
+        for (const QString& k : QStringList{A, A + QStringLiteral("_2"), B})
+            ASSERT_TRUE(InsertValoreCampo(GetNomeTabellaDaIdRes(3), {"key1", "cognome", "key20"},
+                                          {k, QStringLiteral("BIANCHI"), QStringLiteral("X")}));
+        ASSERT_TRUE(InsertValoreCampo(GetNomeTabellaDaIdRes(3), {"key1", "cognome"},
+                                      {NonVerificata, QStringLiteral("NERI")}));
+    };
+    Avvia({});
+    ASSERT_TRUE(Registrazione.CicloEseguito);
+    const TEsitoProgramma e = AvviaProgramma(Dati.Percorso());
+    EXPECT_EQ(e.Stato, 0) << e.Messaggi.toStdString();
+    EXPECT_TRUE(e.Messaggi.contains(A + QStringLiteral("_2: già nella fornitura con la dichiarazione ") + A))
+        << e.Messaggi.toStdString();
+    QDirIterator i(Dati.Percorso(), {QStringLiteral("RPF252025")}, QDir::Files, QDirIterator::Subdirectories);
+    ASSERT_TRUE(i.hasNext()) << "no supply in the porting folder";
+    QStringList Codici;
+    for (const QString& r : Sommario(LeggiFileTest(i.next())))
+        if (r.startsWith(u'B'))
+            Codici << r.section(u' ', 1, 1);
+    EXPECT_EQ(Codici, (QStringList{A, B}));
 }
 
 } // namespace test_comandi_telematico

@@ -20,23 +20,16 @@ const QString Y = QStringLiteral("01234567890");
 const QString V = QStringLiteral("VRDGNN80A01H501U");
 const QString Estraneo = QStringLiteral("BNCLGU70A01F205X");
 
-class TestIsaTelematico : public testing::Test {
+class TestIsaTelematico : public TFileFornituraTest {
 protected:
     void SetUp() override {
-        PrgConf.Dirs.Temp = Cartella.Percorso(QStringLiteral("temp")) + u'/';
-        PrgConf.Dirs.ISA = Cartella.Percorso(QStringLiteral("isa")) + u'/';
-        QDir().mkpath(PrgConf.Dirs.Temp);
-        QDir().mkpath(PrgConf.Dirs.ISA);
-        ScriviFileTest(Lavoro, Supply);
-        RisponditoreTest().Azzera();
+        TFileFornituraTest::SetUp();
+        File(QStringLiteral("REDTMP"), Supply);
     }
-    void TearDown() override { PrgConf = Salvato; }
 
     void Trasferimento(const QByteArray& Dati) { ScriviFileTest(NomeFileISA(), Dati); }
     bool Genera(const QStringList& ListaISA) { return generazionetelematico(Lavoro, Finale, ListaISA); }
 
-    const TPrgConf Salvato = PrgConf;
-    TCartellaTest Cartella;
     const QString Lavoro = Cartella.Percorso(QStringLiteral("REDTMP"));
     const QString Finale = Cartella.Percorso(QStringLiteral("1012_0007_ZOV.tel"));
     // The model's supply: three taxpayers, the module already renumbered.

@@ -20,20 +20,8 @@ using namespace fornitura_test;
 const QString X = QStringLiteral("RSSMRA45C12F205C");
 const QString W = QStringLiteral("BNCLGU70A01F205X");
 
-class TestUnisciTelematici : public testing::Test {
+class TestUnisciTelematici : public TFileFornituraTest {
 protected:
-    void SetUp() override {
-        PrgConf.Dirs.Temp = Cartella.Percorso(QStringLiteral("temp")) + u'/';
-        PrgConf.Dirs.Telematici = Cartella.Percorso() + u'/';
-        RisponditoreTest().Azzera();
-    }
-    void TearDown() override { PrgConf = Salvato; }
-
-    QString File(const QString& Nome, const QByteArray& Dati) {
-        const QString f = Cartella.Percorso(Nome);
-        ScriviFileTest(f, Dati);
-        return f;
-    }
     // The merge of the two files; the result's records, or the refusal's cause.
     QStringList Unisci(const QByteArray& Primo, const QByteArray& Secondo, bool ConsideroStudi,
                        QString* Errore = nullptr) {
@@ -47,8 +35,6 @@ protected:
         return Sommario(LeggiFileTest(Risultato));
     }
 
-    const TPrgConf Salvato = PrgConf;
-    TCartellaTest Cartella;
     // The first file: X's return; the second: X's companion records and W's, with their own A, B, Z.
     const QByteArray Primo = Record('A', {}, 0, "primo") + Record('B', X.toLatin1()) + Record('C', X.toLatin1(), 1, "c1") +
                              Record('C', X.toLatin1(), 2, "c2") + Record('Z', {}, 0, "primo");
