@@ -320,7 +320,7 @@ void ScriviRecord(const QString& Nome, int Da, int A, int Per, const char* Tipi,
     r[1899] = '\n';
     const auto Scrivi = [&](char Tipo, const QString& c, int Modulo) {
         r[0] = Tipo;
-        r.replace(1, 16, c.toLatin1().leftJustified(16, ' '));
+        r.replace(1, 16, c.toLatin1().leftJustified(16, ' ', true));
         r.replace(17, 8, QByteArray::number(Modulo).rightJustified(8, ' '));
         f.write(r);
     };
@@ -364,8 +364,8 @@ void FaseFinaleIsa(benchmark::State& State) {
     ScriviRecord(Lavoro, 0, Isa, 10, "BCCCCCCCCC", true);
     // The flagged taxpayers' records, then those of others to make up the length.
     ScriviRecord(NomeFileISA(), 0, Isa, 5, "PQR", false);
-    ScriviRecord(NomeFileISA() + QStringLiteral(".altri"), Dichiarazioni, Dichiarazioni + (Trasferiti - 5 * Isa) / 5, 5,
-                 "PQR", false);
+    ScriviRecord(NomeFileISA() + QStringLiteral(".altri"), 2 * Isa, 2 * Isa + (Trasferiti - 5 * Isa) / 5, 5, "PQR",
+                 false);
     {
         QFile a(NomeFileISA() + QStringLiteral(".altri"));
         QFile t(NomeFileISA());

@@ -45,20 +45,21 @@ QString DifettoFornitura(const QString& NomeFile) {
     return {};
 }
 
-// Each record of the file, in blocks; the cause when the file cannot be read whole.
-QString PerOgniRecord(const QString& NomeFile, const std::function<void(const char*)>& Record) {
+// Each record of the file with its place, in blocks; the cause when the file cannot be read whole.
+QString PerOgniRecord(const QString& NomeFile, const std::function<void(const char*, qint64)>& Record) {
     QFile f(NomeFile);
     if (!f.open(QIODevice::ReadOnly))
         return QStringLiteral("Impossibile leggere il file ") + NomeFile + QStringLiteral(": ") + f.errorString();
     QByteArray Blocco(RecordPerBlocco * LunghezzaRecord, Qt::Uninitialized);
-    for (;;) {
+    for (qint64 Inizio = 0;;) {
         const qint64 Letti = f.read(Blocco.data(), Blocco.size());
         if (Letti < 0 || Letti % LunghezzaRecord != 0)
             return QStringLiteral("Errore di lettura del file ") + NomeFile + QStringLiteral(": ") + f.errorString();
         if (Letti == 0)
             return {};
         for (qint64 p = 0; p < Letti; p += LunghezzaRecord)
-            Record(Blocco.constData() + p);
+            Record(Blocco.constData() + p, Inizio + p);
+        Inizio += Letti;
     }
 }
 
@@ -103,7 +104,7 @@ std::optional<QHash<QByteArray, QByteArray>> RecordISA(const QStringList& Codici
     for (const QString& c : Codici)
         if (const QByteArray k = c.trimmed().toUpper().toLatin1(); !k.isEmpty())
             Record.insert(k, {});
-    const QString Causa = PerOgniRecord(Nome, [&](const char* r) {
+    const QString Causa = PerOgniRecord(Nome, [&](const char* r, qint64) {
         if (const auto it = Record.find(CodiceDelRecord(r)); it != Record.end())
             it->append(r, LunghezzaRecord);
     });
@@ -138,12 +139,13 @@ TUnisciTEL::TUnisciTEL(const QString& NomeRisultato, const QString& NomeFileTemp
         }
 }
 
-bool TUnisciTEL::LeggiRecord(const QString& NomeFile, const std::function<void(const char*)>& Record) {
+bool TUnisciTEL::LeggiRecord(const QString& NomeFile, const std::function<void(const char*, quint8, qint64)>& Record) {
     QString Causa;
     try {
-        Causa = PerOgniRecord(NomeFile, Record);
-    } catch (const EFornituraTelematica&) {
-        return false; // the run is stopped with its cause
+        const quint8 Sorgente = AggiungiSorgente(NomeFile);
+        Causa = PerOgniRecord(NomeFile, [&](const char* r, qint64 p) { Record(r, Sorgente, p); });
+    } catch (const EFornituraTelematica& e) {
+        Causa = e.Message();
     }
     if (!Causa.isEmpty())
         Interrompi(Causa);
@@ -153,15 +155,19 @@ bool TUnisciTEL::LeggiRecord(const QString& NomeFile, const std::function<void(c
 bool TUnisciTEL::UnisciDisk(bool ConsideroStudi) {
     if (Fallita())
         return false;
-    const bool Primo = LeggiRecord(FNomeFile1, [&](const char* r) {
-        if (r[0] != 'A' && r[0] != 'Z')
+    RiservaRecord((QFileInfo(FNomeFile1).size() + QFileInfo(FNomeFile2).size()) / LunghezzaRecord);
+    const bool Primo = LeggiRecord(FNomeFile1, [&](const char* r, quint8 Sorgente, qint64 Posizione) {
+        if (r[0] == 'A' && !FConTesta) {
+            std::memcpy(BufRec.Dati(), r, LunghezzaRecord);
+            ScrivoRecordHd();
+        } else if (r[0] != 'A' && r[0] != 'Z') {
             FCodici.insert(CodiceDelRecord(r));
-        std::memcpy(BufRec.Dati(), r, LunghezzaRecord);
-        ScrivoRecordHd();
+            AccodaRecordFornitura(r, Sorgente, Posizione);
+        }
     });
     if (!Primo)
         return false;
-    return LeggiRecord(FNomeFile2, [&](const char* r) {
+    return LeggiRecord(FNomeFile2, [&](const char* r, quint8 Sorgente, qint64 Posizione) {
         switch (r[0]) {
         case 'A':
         case 'B':
@@ -178,18 +184,15 @@ bool TUnisciTEL::UnisciDisk(bool ConsideroStudi) {
             break;
         }
         if (FCodici.contains(CodiceDelRecord(r)))
-            AccodaRecordFornitura(r);
+            AccodaRecordFornitura(r, Sorgente, Posizione);
     });
 }
 
 void TUnisciTEL::ScrivoRecordHd() {
-    const char Tipo = BufRec.Dati()[0];
-    if (Tipo == 'A') {
-        if (!FConTesta)
-            TCreaTelematico::ScrivoRecordHd();
+    // Only the first record A is written from the buffer: the merged records are read in place.
+    if (BufRec.Dati()[0] == 'A' && !FConTesta) {
+        TCreaTelematico::ScrivoRecordHd();
         FConTesta = true;
-    } else if (Tipo != 'Z') {
-        AccodaRecordFornitura(BufRec.Dati());
     }
     BufRec.PulisciBuffer();
 }

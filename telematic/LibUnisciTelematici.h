@@ -6,9 +6,11 @@
 // run joins the returns with the records that the separate ISA program left for the ISA-flagged
 // taxpayers in its transfer file.
 //
-// Each input is read once, front to back; a file whose size is not a whole number of records is
-// refused before anything is read, and so is a result that would overwrite one of the inputs. As
-// with the writer, the result takes its name only when it has been written whole.
+// Each input is read once front to back to choose and sort its records, which are then copied
+// from where they lie into the result, never into a work file first; a file whose size is not a
+// whole number of records is refused before anything is read, and so is a result that would
+// overwrite one of the inputs. As with the writer, the result takes its name only when it has
+// been written whole.
 
 #include "telematic/LibCreaTelematico.h"
 
@@ -30,8 +32,8 @@ public:
     // with the cause in Errore(), when a file cannot be read or the work file written.
     bool UnisciDisk(bool ConsideroStudi);
 
-    // The record in the buffer: the first record A is the header, a record Z is left out, any
-    // other joins the sort.
+    // The record in the buffer: the first record A is the header; the other records are read
+    // in place from the two files.
     void ScrivoRecordHd() override;
     // The trailer, counted from the merged records.
     void ScrivoRecordZ() override;
@@ -39,7 +41,7 @@ public:
 private:
     // Reads the file's records in blocks, each passed to Record; false with the run stopped when
     // the file cannot be read.
-    bool LeggiRecord(const QString& NomeFile, const std::function<void(const char*)>& Record);
+    bool LeggiRecord(const QString& NomeFile, const std::function<void(const char*, quint8, qint64)>& Record);
 
     QString FNomeFile1, FNomeFile2;
     QSet<QByteArray> FCodici; // the first file's taxpayers, trimmed and in upper case
