@@ -18,6 +18,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 
 namespace test_esecuzione_controlli {
@@ -275,6 +277,58 @@ TEST_P(TestEsecuzioneControlli, ConsegnaDelFileControllato) {
     for (int i = 0; i < 100 && !QFileInfo::exists(Marca); ++i)
         QThread::msleep(50);
     EXPECT_TRUE(QFileInfo::exists(Marca));
+}
+
+// With a real Java: two tiny classes compiled and packed into the module's jar run through the same
+// command lines and give the clean verdict. Skipped without javac and jar (CI installs
+// openjdk-17-jdk-headless).
+TEST_P(TestEsecuzioneControlli, ModuloJavaVero) {
+    const QString Javac = QStandardPaths::findExecutable(QStringLiteral("javac"));
+    const QString Jar = QStandardPaths::findExecutable(QStringLiteral("jar"));
+    const QString JavaVero = QStandardPaths::findExecutable(QStringLiteral("java"));
+    if (Javac.isEmpty() || Jar.isEmpty() || JavaVero.isEmpty())
+        GTEST_SKIP() << "javac, jar o java non trovati";
+    // Java does not care about the engine: once is enough.
+    if (GetParam() != mdSQLite)
+        GTEST_SKIP() << "eseguito solo su SQLite";
+    const QString Sorgenti = Cartella.Percorso(QStringLiteral("java/it/prova"));
+    QDir().mkpath(Sorgenti);
+    ScriviFileTest(Sorgenti + QStringLiteral("/ControlloRPF25.java"), R"(package it.prova;
+import java.nio.file.*;
+public class ControlloRPF25 {
+    public static void main(String[] a) throws Exception {
+        Files.write(Paths.get(a[1]), "diagnostico\r\n".getBytes("windows-1252"));
+        Files.copy(Paths.get(a[0]), Paths.get(a[2]), StandardCopyOption.REPLACE_EXISTING);
+    }
+})");
+    ScriviFileTest(Sorgenti + QStringLiteral("/VisualizzaRPF25.java"), R"(package it.prova;
+import java.nio.file.*;
+public class VisualizzaRPF25 {
+    public static void main(String[] a) throws Exception {
+        String r = "Controllo terminato: attivit\u00e0 regolare\r\nEsito dei controlli : nessun errore rilevato\r\n";
+        Files.write(Paths.get(a[0].replaceAll("\\.DGN$", ".WRI")), r.getBytes("windows-1252"));
+    }
+})");
+    const QString Classi = Cartella.Percorso(QStringLiteral("classi"));
+    const QString c = PrgConf.Dirs.ControlliTelematici;
+    ASSERT_EQ(QProcess::execute(Javac, {QStringLiteral("-d"), Classi, Sorgenti + QStringLiteral("/ControlloRPF25.java"),
+                                        Sorgenti + QStringLiteral("/VisualizzaRPF25.java")}),
+              0);
+    ASSERT_EQ(QProcess::execute(Jar, {QStringLiteral("cf"), c + QStringLiteral("RPF25 mod.jar"), QStringLiteral("-C"),
+                                      Classi, QStringLiteral("it")}),
+              0);
+    ASSERT_EQ(QProcess::execute(Jar, {QStringLiteral("cf"), c + QStringLiteral("SuppTelem.jar"), QStringLiteral("-C"),
+                                      Classi, QStringLiteral("it/prova/ControlloRPF25.class")}),
+              0);
+    const QString Tabella = GetNomeTabellaDaIdRes(IdResControlliTelematici);
+    const QString Impronte = QStringLiteral("SuppTelem.jar=") + QString::fromLatin1(Sha256(LeggiFileTest(c + QStringLiteral("SuppTelem.jar")))) +
+                             QStringLiteral(";RPF25 mod.jar=") + QString::fromLatin1(Sha256(LeggiFileTest(c + QStringLiteral("RPF25 mod.jar"))));
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + Tabella + QStringLiteral(" set impronte = \"") + Impronte +
+                          QStringLiteral("\", classecontrollo = \"it.prova.ControlloRPF25\", classevisualizza = "
+                                         "\"it.prova.VisualizzaRPF25\"")));
+    ImpostazioniControlliTelematici().PercorsoJava = JavaVero;
+    EXPECT_EQ(Controlla(), 1) << TestiDialoghi().join(u'\n').toStdString();
+    EXPECT_EQ(LeggiFileTest(Uscita(".DCM")), LeggiFileTest(Fornitura));
 }
 
 } // namespace test_esecuzione_controlli
