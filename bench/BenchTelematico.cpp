@@ -239,9 +239,14 @@ QString Popola(TMotoreDB Motore, TAmbiente& a) {
         return QStringLiteral("database di prova non disponibile");
     // Every table a step reads, as the program has them.
     QSet<int> Tabelle{0, 500, 3};
-    for (const TPassoTelematico& p : GeneraTelematicoupfPassi())
+    for (const TPassoTelematico& p : GeneraTelematicoupfPassi()) {
         if (p.Azione == apMappa && !GetNomeTabellaDaIdRes(p.IdRes, 0).isEmpty())
             Tabelle << p.IdRes;
+        // The tables whose rows a step's condition counts.
+        if ((p.Condizione == cpTabellaConRighe || p.Condizione == cpTabellaSenzaRighe) &&
+            !GetNomeTabellaDaIdRes(p.Valore, 0).isEmpty())
+            Tabelle << p.Valore;
+    }
     for (const int IdRes : Tabelle)
         if (!UniDB->CreaTabella(IdRes, {}, {}, false, true))
             return QStringLiteral("tabelle del modello non create");
