@@ -12,6 +12,8 @@
 // records of a 20,000-record transfer file (and of one twice as long) merged into the supply and
 // sorted, against raw buffered I/O of the same bytes (both files read, the result written).
 // (4) The merge of two 50,000-record supplies against raw buffered I/O of the same bytes.
+// (5) On each engine, event 200 (the batch supply, no user) over Arg(0) verified returns, each with
+// the rows of (2): milliseconds and statements per return against the writer's 1.5 ms.
 
 #include "bench/BenchComune.h"
 #include "bench/BenchModello.h"
@@ -20,6 +22,7 @@
 #include "database/sessione/LibDB.h"
 #include "platform/Cp1252.h"
 #include "telematic/GeneraTelematicoupf.h"
+#include "telematic/LibComandiTelematico.h"
 #include "telematic/LibMappeTelematico.h"
 #include "telematic/LibUnisciTelematici.h"
 #include "telematic/MakeZOV_2025.h"
@@ -414,6 +417,77 @@ void UnioneDueFile(benchmark::State& State) {
     }
 }
 
+// The return of (2) copied to Quante returns of keys "RSSMRA80A0" + 100001..., every one verified,
+// and an intermediary: the database as event 200 finds it. Why it could not, or nothing.
+QString MoltiplicaDichiarazioni(TAmbiente& a, int Quante) {
+    QSqlQuery q(QSqlDatabase::database(a.NomeConnessioneDiretta, false));
+    if (!UniDB->EsisteTabella(GetNomeTabellaDaIdRes(201), false) && !UniDB->CreaTabella(201, {}, {}, false, true))
+        return QStringLiteral("tabella degli intermediari non creata");
+    QStringList Istruzioni{
+        QStringLiteral("drop table if exists bench_numeri"), QStringLiteral("create table bench_numeri (n integer)"),
+        QStringLiteral("insert into bench_numeri (n) with recursive c(n) as (select 1 union all select n + 1 from c "
+                       "where n < %1) select n from c")
+            .arg(Quante),
+        QStringLiteral("delete from ") + GetNomeTabellaDaIdRes(201),
+        QStringLiteral("insert into ") + GetNomeTabellaDaIdRes(201) +
+            QStringLiteral(" (key1, cognome, nome, tipo_utent) values ('RSSMRA45C12F205C', 'ROSSI', 'MARIO', '10')")};
+    QSet<int> Tabelle{0, 3};
+    for (const TPassoTelematico& p : GeneraTelematicoupfPassi())
+        if (p.Azione == apMappa && !GetNomeTabellaDaIdRes(p.IdRes, 0).isEmpty())
+            Tabelle << p.IdRes;
+    for (const int IdRes : Tabelle) {
+        const QString t = GetNomeTabellaDaIdRes(IdRes, 0);
+        QStringList Colonne;
+        {
+            TQueryAperta Q(EseguiQuery(QStringLiteral("select * from ") + t + QStringLiteral(" where 1 = 0")));
+            if (!Q)
+                return QStringLiteral("tabella non letta: ") + t;
+            for (int i = 0; i < Q->FieldCount(); ++i)
+                if (const QString c = Q->Fields(i)->FieldName().toLower(); c != QLatin1String("key1"))
+                    Colonne << c;
+        }
+        Istruzioni << QStringLiteral("delete from ") + t + QStringLiteral(" where key1 <> '") + Chiave + u'\'';
+        Istruzioni << QStringLiteral("insert into ") + t + QStringLiteral(" (key1, ") + Colonne.join(u',') +
+                          QStringLiteral(") select 'RSSMRA80A0' || (100000 + n), ") + Colonne.join(u',') +
+                          QStringLiteral(" from ") + t + QStringLiteral(", bench_numeri where key1 = '") + Chiave + u'\'';
+    }
+    // The copies are the verified returns; the model return stays, unverified, for the next run.
+    Istruzioni << QStringLiteral("update ") + GetNomeTabellaDaIdRes(3) + QStringLiteral(" set key20 = 'X'")
+               << QStringLiteral("update ") + GetNomeTabellaDaIdRes(3) + QStringLiteral(" set key20 = null where key1 = '") +
+                      Chiave + u'\'';
+    for (const QString& i : Istruzioni)
+        if (!q.exec(i))
+            return i + QStringLiteral(": ") + q.lastError().text();
+    return {};
+}
+
+// Event 200 over Arg(0) returns: every verified return into the porting folder, no window.
+void Evento200(benchmark::State& State) {
+    TAmbiente* a = Ambienti.Prepara(State);
+    if (!a)
+        return;
+    const int Quante = int(State.range(1));
+    if (const QString e = MoltiplicaDichiarazioni(*a, Quante); !e.isEmpty()) {
+        State.SkipWithError(e.toStdString().c_str());
+        return;
+    }
+    PrgConf.Dirs.Porting = Cartella().filePath(QStringLiteral("porting/"));
+    PrgConf.AppInfo.SiglaTel = QStringLiteral("RPF25");
+    QDir().mkpath(PrgConf.Dirs.Porting);
+    PrgConf.CommandLine.ExpoDV = true;
+    const std::vector<QList<TInviata>> inviate = OsservaIstruzioni(1, [](int) { return createlematicoDV(); });
+    for (auto _ : State)
+        if (!createlematicoDV()) {
+            State.SkipWithError("evento 200 non riuscito");
+            break;
+        }
+    PrgConf.CommandLine.ExpoDV = false;
+    if (!inviate.empty())
+        State.counters["istruzioni_per_dichiarazione"] = double(inviate.front().size()) / Quante;
+    State.counters["ms_per_dichiarazione"] = benchmark::Counter(
+        double(Quante) * 1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 } // namespace
 
 BENCHMARK(Dichiarazione)
@@ -433,6 +507,12 @@ BENCHMARK(FaseFinaleIsa)
     ->Args({20000, 1})
     ->Args({40000, 0})
     ->Args({40000, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Evento200)
+    ->ArgNames({"motore", "dichiarazioni"})
+    ->Args({mdSQLite, 10000})
+    ->Args({mdPostgreSQL, 10000})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(UnioneDueFile)->ArgNames({"diretto"})->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
