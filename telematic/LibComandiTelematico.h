@@ -10,8 +10,7 @@
 // return per person: a second return of the same tax code is left out, and so is a return whose
 // values cannot go into the supply; both are listed at the end of the run.
 
-#include "telematic/LibCreaTelematico.h"
-
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
