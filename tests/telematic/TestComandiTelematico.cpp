@@ -175,6 +175,22 @@ TEST_P(TestComandiTelematico, SenzaControlliEInterrotta) {
     EXPECT_EQ(Stato(Secondo), QString());
 }
 
+// A return flagged ISA without the ISA program's transfer file: the final phase fails, so there
+// is no file, no register row and no control run.
+TEST_P(TestComandiTelematico, FaseFinaleFallita) {
+    PrgConf.Dirs.ISA = Cartella.Percorso(QStringLiteral("isa")) + u'/';
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaFrontespizio + QStringLiteral(" set key14 = \"X\" where key1 = \"") +
+                          B + u'"'));
+    Selezione();
+    EXPECT_FALSE(createlematicoupf());
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Il file ISA non è stato trovato o elaborato")));
+    EXPECT_FALSE(QFileInfo::exists(FileNonControllato(Primo)));
+    EXPECT_FALSE(QFileInfo::exists(PrgConf.Dirs.Telematici + Primo));
+    EXPECT_EQ(Registro().size(), 6);
+    EXPECT_TRUE(RigheTabella(GetNomeTabellaDaIdRes(IdResRegistroDichiarazioni), QStringLiteral("key1")).isEmpty());
+    EXPECT_TRUE(Java.Esecuzioni().isEmpty());
+}
+
 // "Telematico SOLO RW": record B without the five section boxes though they are ticked, and of
 // the sections only RW and RX.
 TEST_P(TestComandiTelematico, SoloRW) {
