@@ -14,6 +14,12 @@
 // working tables' build and drop apart), reads planned over a whole table, microseconds per
 // return and their share of the supply writer's 1,500 per return. PostgreSQL runs when
 // ZOV_PG_HOST names a server.
+// (4) The final phase of a supply of 1,000 ISA-flagged returns (10 records each): the returns'
+// records of a 20,000-record transfer file (and of one twice as long) merged into the supply and
+// sorted, against raw buffered I/O of the same bytes (both files read, the result written).
+// (5) The merge of two 50,000-record supplies against raw buffered I/O of the same bytes.
+// (6) On each engine, event 200 (the batch supply, no user) over Arg(0) verified returns, each with
+// the rows of (2): milliseconds and statements per return against the writer's 1.5 ms.
 
 #include "bench/BenchComune.h"
 #include "bench/BenchModello.h"
@@ -25,15 +31,19 @@
 #include "program/Y317Prg.h"
 #include "program/Y317Servizi.h"
 #include "telematic/GeneraTelematicoupf.h"
+#include "telematic/LibComandiTelematico.h"
 #include "telematic/LibMappeTelematico.h"
+#include "telematic/LibUnisciTelematici.h"
 #include "telematic/MakeZOV_2025.h"
 #include "telematic/ScrittoriImmobili.h"
 #include "telematic/ScrittoriRP.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 #include <random>
 
@@ -504,6 +514,178 @@ void MotoriEPercorsi(benchmark::internal::Benchmark* b, const char* Terzo) {
                 b->Args(Valore < 0 ? std::vector<int64_t>{Motore, Percorso} : std::vector<int64_t>{Motore, Percorso, Valore});
 }
 
+// A file of records of the taxpayers Codici(i) for i in [Da, A), Per records each, of types
+// cycling through Tipi, with record A and Z around them when Testa.
+void ScriviRecord(const QString& Nome, int Da, int A, int Per, const char* Tipi, bool Testa) {
+    QFile f(Nome);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    QByteArray r(1900, ' ');
+    r[1897] = 'A';
+    r[1898] = '\r';
+    r[1899] = '\n';
+    const auto Scrivi = [&](char Tipo, const QString& c, int Modulo) {
+        r[0] = Tipo;
+        r.replace(1, 16, c.toLatin1().leftJustified(16, ' ', true));
+        r.replace(17, 8, QByteArray::number(Modulo).rightJustified(8, ' '));
+        f.write(r);
+    };
+    if (Testa)
+        Scrivi('A', {}, 0);
+    const qsizetype NumeroTipi = qsizetype(std::strlen(Tipi));
+    for (int i = Da; i < A; ++i)
+        for (int n = 0; n < Per; ++n)
+            Scrivi(Tipi[n % NumeroTipi], Codice(i), n / int(NumeroTipi) + 1);
+    if (Testa)
+        Scrivi('Z', {}, 0);
+}
+
+// The reference: each input read in blocks, the result written, nothing else.
+void CopiaDiretta(const QStringList& Ingressi, const QString& Uscita) {
+    QFile o(Uscita);
+    if (!o.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    QByteArray b(512 * 1900, Qt::Uninitialized);
+    for (const QString& i : Ingressi) {
+        QFile f(i);
+        if (!f.open(QIODevice::ReadOnly))
+            return;
+        for (qint64 n; (n = f.read(b.data(), b.size())) > 0;)
+            o.write(b.constData(), n);
+    }
+}
+
+constexpr int Isa = 1000;
+
+// The ISA final phase: the supply of 1,000 flagged returns and a transfer file of Arg(0) records
+// (the flagged taxpayers' 5 each, the rest of others); Arg(1) 1 times the raw copy instead.
+void FaseFinaleIsa(benchmark::State& State) {
+    PreparaScrittore();
+    QDir().mkpath(PrgConf.Dirs.Temp);
+    PrgConf.Dirs.ISA = Cartella().filePath(QStringLiteral("isa/"));
+    QDir().mkpath(PrgConf.Dirs.ISA);
+    const int Trasferiti = int(State.range(0));
+    const QString Lavoro = PrgConf.Dirs.Temp + QStringLiteral("REDTMP");
+    const QString Finale = Cartella().filePath(QStringLiteral("finale-isa.tel"));
+    ScriviRecord(Lavoro, 0, Isa, 10, "BCCCCCCCCC", true);
+    // The flagged taxpayers' records, then those of others to make up the length.
+    ScriviRecord(NomeFileISA(), 0, Isa, 5, "PQR", false);
+    ScriviRecord(NomeFileISA() + QStringLiteral(".altri"), 2 * Isa, 2 * Isa + (Trasferiti - 5 * Isa) / 5, 5, "PQR",
+                 false);
+    {
+        QFile a(NomeFileISA() + QStringLiteral(".altri"));
+        QFile t(NomeFileISA());
+        if (a.open(QIODevice::ReadOnly) && t.open(QIODevice::Append))
+            t.write(a.readAll());
+    }
+    QStringList Lista;
+    for (int i = 0; i < Isa; ++i)
+        Lista << Codice(i);
+    for (auto _ : State) {
+        if (State.range(1)) {
+            CopiaDiretta({Lavoro, NomeFileISA()}, Finale);
+        } else if (!generazionetelematico(Lavoro, Finale, Lista)) {
+            State.SkipWithError("fase finale");
+            break;
+        }
+    }
+    State.counters["record_trasferiti"] = Trasferiti;
+}
+
+// The merge of two supplies of 50,000 records about the same taxpayers; Arg(0) 1 times the raw
+// copy instead.
+void UnioneDueFile(benchmark::State& State) {
+    PreparaScrittore();
+    QDir().mkpath(PrgConf.Dirs.Temp);
+    const QString Uno = Cartella().filePath(QStringLiteral("uno.tel"));
+    const QString Due = Cartella().filePath(QStringLiteral("due.tel"));
+    const QString Finale = Cartella().filePath(QStringLiteral("unito.tel"));
+    ScriviRecord(Uno, 0, 5000, 10, "BCCCCCCCCC", true);
+    ScriviRecord(Due, 0, 5000, 10, "BCCCCCCCCC", true);
+    for (auto _ : State) {
+        if (State.range(0)) {
+            CopiaDiretta({Uno, Due}, Finale);
+            continue;
+        }
+        TUnisciTEL u(Finale, {}, Uno, Due);
+        if (!u.UnisciDisk(false) || !u.Dealloca(false)) {
+            State.SkipWithError("unione");
+            break;
+        }
+    }
+}
+
+// The return of (2) copied to Quante returns of keys "RSSMRA80A0" + 100001..., every one verified,
+// and an intermediary: the database as event 200 finds it. Why it could not, or nothing.
+QString MoltiplicaDichiarazioni(TAmbiente& a, int Quante) {
+    QSqlQuery q(QSqlDatabase::database(a.NomeConnessioneDiretta, false));
+    if (!UniDB->EsisteTabella(GetNomeTabellaDaIdRes(201), false) && !UniDB->CreaTabella(201, {}, {}, false, true))
+        return QStringLiteral("tabella degli intermediari non creata");
+    QStringList Istruzioni{
+        QStringLiteral("drop table if exists bench_numeri"), QStringLiteral("create table bench_numeri (n integer)"),
+        QStringLiteral("insert into bench_numeri (n) with recursive c(n) as (select 1 union all select n + 1 from c "
+                       "where n < %1) select n from c")
+            .arg(Quante),
+        QStringLiteral("delete from ") + GetNomeTabellaDaIdRes(201),
+        QStringLiteral("insert into ") + GetNomeTabellaDaIdRes(201) +
+            QStringLiteral(" (key1, cognome, nome, tipo_utent) values ('RSSMRA45C12F205C', 'ROSSI', 'MARIO', '10')")};
+    QSet<int> Tabelle{0, 3};
+    for (const TPassoTelematico& p : GeneraTelematicoupfPassi())
+        if (p.Azione == apMappa && !GetNomeTabellaDaIdRes(p.IdRes, 0).isEmpty())
+            Tabelle << p.IdRes;
+    for (const int IdRes : Tabelle) {
+        const QString t = GetNomeTabellaDaIdRes(IdRes, 0);
+        QStringList Colonne;
+        {
+            TQueryAperta Q(EseguiQuery(QStringLiteral("select * from ") + t + QStringLiteral(" where 1 = 0")));
+            if (!Q)
+                return QStringLiteral("tabella non letta: ") + t;
+            for (int i = 0; i < Q->FieldCount(); ++i)
+                if (const QString c = Q->Fields(i)->FieldName().toLower(); c != QLatin1String("key1"))
+                    Colonne << c;
+        }
+        Istruzioni << QStringLiteral("delete from ") + t + QStringLiteral(" where key1 <> '") + Chiave + u'\'';
+        Istruzioni << QStringLiteral("insert into ") + t + QStringLiteral(" (key1, ") + Colonne.join(u',') +
+                          QStringLiteral(") select 'RSSMRA80A0' || (100000 + n), ") + Colonne.join(u',') +
+                          QStringLiteral(" from ") + t + QStringLiteral(", bench_numeri where key1 = '") + Chiave + u'\'';
+    }
+    // The copies are the verified returns; the model return stays, unverified, for the next run.
+    Istruzioni << QStringLiteral("update ") + GetNomeTabellaDaIdRes(3) + QStringLiteral(" set key20 = 'X'")
+               << QStringLiteral("update ") + GetNomeTabellaDaIdRes(3) + QStringLiteral(" set key20 = null where key1 = '") +
+                      Chiave + u'\'';
+    for (const QString& i : Istruzioni)
+        if (!q.exec(i))
+            return i + QStringLiteral(": ") + q.lastError().text();
+    return {};
+}
+
+// Event 200 over Arg(0) returns: every verified return into the porting folder, no window.
+void Evento200(benchmark::State& State) {
+    TAmbiente* a = Ambienti.Prepara(State);
+    if (!a)
+        return;
+    const int Quante = int(State.range(1));
+    if (const QString e = MoltiplicaDichiarazioni(*a, Quante); !e.isEmpty()) {
+        State.SkipWithError(e.toStdString().c_str());
+        return;
+    }
+    PrgConf.Dirs.Porting = Cartella().filePath(QStringLiteral("porting/"));
+    PrgConf.AppInfo.SiglaTel = QStringLiteral("RPF25");
+    QDir().mkpath(PrgConf.Dirs.Porting);
+    PrgConf.CommandLine.ExpoDV = true;
+    const std::vector<QList<TInviata>> inviate = OsservaIstruzioni(1, [](int) { return createlematicoDV(); });
+    for (auto _ : State)
+        if (!createlematicoDV()) {
+            State.SkipWithError("evento 200 non riuscito");
+            break;
+        }
+    PrgConf.CommandLine.ExpoDV = false;
+    if (!inviate.empty())
+        State.counters["istruzioni_per_dichiarazione"] = double(inviate.front().size()) / Quante;
+    State.counters["ms_per_dichiarazione"] = benchmark::Counter(
+        double(Quante) * 1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 } // namespace
 
 BENCHMARK(Dichiarazione)->Apply([](benchmark::internal::Benchmark* b) { MotoriEPercorsi(b, nullptr); });
@@ -511,6 +693,21 @@ BENCHMARK(ScrittoriElementi)->Apply([](benchmark::internal::Benchmark* b) { Moto
 BENCHMARK(Impacchettamento)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Scrittore)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(IODiretto)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(FaseFinaleIsa)
+    ->ArgNames({"trasferiti", "diretto"})
+    ->Args({20000, 0})
+    ->Args({20000, 1})
+    ->Args({40000, 0})
+    ->Args({40000, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Evento200)
+    ->ArgNames({"motore", "dichiarazioni"})
+    ->Args({mdSQLite, 10000})
+    ->Args({mdPostgreSQL, 10000})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(UnioneDueFile)->ArgNames({"diretto"})->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return EseguiBenchmark(argc, argv, [] { Ambienti.Chiudi(); });

@@ -173,3 +173,8 @@ bool CercaRecordIndice(const QString& Codice, const QStringList& Indice, TRecord
 bool GetRecordControllo(const QString& Codice, const QStringList& Elenco, TRecordControllo& Record) {
     return CercaRiga(Codice, Elenco, Record, LeggiRecordControllo);
 }
+
+TImpostazioniControlliTelematici& ImpostazioniControlliTelematici() {
+    static TImpostazioniControlliTelematici i;
+    return i;
+}

@@ -12,6 +12,16 @@
 #include <QString>
 #include <QStringList>
 
+// The settings of the modules' run on this workstation: the Java program (empty: JAVA_HOME, then
+// the search path), the folder of their jars (empty: PrgConf.Dirs.ControlliTelematici) and the
+// longest a module may take, in minutes.
+struct TImpostazioniControlliTelematici {
+    QString PercorsoJava;
+    QString PathControlliTelematici;
+    qint32 TempoMassimoControlli = 10;
+};
+TImpostazioniControlliTelematici& ImpostazioniControlliTelematici();
+
 // One line of the list of control modules.
 struct TRecordControllo {
     QString CodiceFornitura;

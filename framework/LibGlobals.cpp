@@ -30,6 +30,7 @@ const QList<TDefinizioneGenerale>& DefinizioniGenerali() {
         {498, "appunti.res"},
         {496, "tel-2025-registro.res"},
         {493, "tel-controlli.res"},
+        {492, "tel-2025-registro-dich.res"},
     };
     return t;
 }

@@ -2,7 +2,9 @@
 
 #include "framework/LibEccezioni.h"
 #include "framework/LibUtils.h"
+#include "framework/LibUtilsFile.h"
 #include "framework/LibUtilsMessaggi.h"
+#include "platform/Ambiente.h"
 #include "platform/TiPelkQuickPDF.h"
 
 #include <QFile>
@@ -185,18 +187,43 @@ bool PelkImageToPDF(const QString& NomeFileImmagine, const QString& NomeFilePdf)
     return File.commit();
 }
 
-bool CreaPdfTesto(const QStringList& Righe, const QString& NomeFile, const QDateTime& Stampato) {
+namespace {
+
+// How a text becomes pages: the font's size, long lines wrapped or cut at the margin, and the
+// footer ("Stampato il:" with "Pagina n di N", or "Pagina n  del: <time>", or none).
+enum class TPiePagina { StampatoDi, PaginaDel, Nessuno };
+struct TOpzioniTesto {
+    int Dimensione = 10;
+    bool ACapo = false;
+    TPiePagina Piede = TPiePagina::StampatoDi;
+};
+
+bool ScriviPdfTesto(QStringList Righe, const QString& NomeFile, const QDateTime& Stampato,
+                    const TOpzioniTesto& Opzioni) {
     TDocumentoPdf Documento(NomeFile);
     if (!Documento.Inizia())
         return false;
     QPdfWriter& Writer = Documento.Writer();
     QPainter& Painter = Documento.Painter;
 
-    const QFont FontTesto = FontMonospazio(QStringLiteral("Courier New"), 10);
+    const QFont FontTesto = FontMonospazio(QStringLiteral("Courier New"), Opzioni.Dimensione);
     const QFont FontData = FontProporzionale(6);
     const QFont FontPagina = FontProporzionale(10);
     const QRectF Pagina = Documento.Pagina();
-    const qreal AltezzaRiga = QFontMetricsF(FontTesto, &Writer).height();
+    const QFontMetricsF MetricheTesto(FontTesto, &Writer);
+    const qreal AltezzaRiga = MetricheTesto.height();
+    if (Opzioni.ACapo) {
+        // A monospaced font: the characters a line holds are the same on every line.
+        const qreal Carattere = std::max<qreal>(1, MetricheTesto.horizontalAdvance(u'M'));
+        const int PerRiga = std::max(1, int((Pagina.width() - 2 * MargineSinistro) / Carattere));
+        QStringList Divise;
+        for (const QString& r : std::as_const(Righe)) {
+            Divise << r.left(PerRiga);
+            for (qsizetype i = PerRiga; i < r.size(); i += PerRiga)
+                Divise << r.mid(i, PerRiga);
+        }
+        Righe = std::move(Divise);
+    }
 
     // Paginate first: the footer of every page needs the page count.
     QList<int> InizioPagine = {0};
@@ -215,26 +242,70 @@ bool CreaPdfTesto(const QStringList& Righe, const QString& NomeFile, const QDate
         if (p > 0)
             Writer.newPage();
         Painter.setFont(FontTesto);
-        const QFontMetricsF Metriche(FontTesto, &Writer);
         const int Fine = p + 1 < Pagine ? InizioPagine[p + 1] : int(Righe.size());
-        qreal Base = MargineAlto + Metriche.ascent();
+        qreal Base = MargineAlto + MetricheTesto.ascent();
         for (int i = InizioPagine[p]; i < Fine; ++i) {
             Painter.drawText(QPointF(MargineSinistro, Base), Righe[i]);
             Base += AltezzaRiga;
         }
-
-        Painter.setFont(FontData);
-        Painter.drawText(QPointF(5, Pagina.height() - 5 - QFontMetricsF(FontData, &Writer).descent()),
-                         TestoStampato);
-
+        if (Opzioni.Piede == TPiePagina::Nessuno)
+            continue;
+        if (Opzioni.Piede == TPiePagina::StampatoDi) {
+            Painter.setFont(FontData);
+            Painter.drawText(QPointF(5, Pagina.height() - 5 - QFontMetricsF(FontData, &Writer).descent()),
+                             TestoStampato);
+        }
         Painter.setFont(FontPagina);
-        const QString Numero = QStringLiteral("Pagina ") + TestoPagina(p, Pagine);
+        const QString Numero = Opzioni.Piede == TPiePagina::StampatoDi
+                                   ? QString(QStringLiteral("Pagina ") + TestoPagina(p, Pagine))
+                                   : QString(QStringLiteral("Pagina ") + QString::number(p + 1) +
+                                             QStringLiteral("  del: ") + FormatoDataOra(Stampato));
         const QFontMetricsF MetrichePagina(FontPagina, &Writer);
         Painter.drawText(QPointF(Pagina.width() - 5 - MetrichePagina.horizontalAdvance(Numero),
                                  10 + MetrichePagina.ascent()),
                          Numero);
     }
     return Documento.Fine();
+}
+
+} // namespace
+
+bool CreaPdfTesto(const QStringList& Righe, const QString& NomeFile, const QDateTime& Stampato) {
+    return ScriviPdfTesto(Righe, NomeFile, Stampato, {});
+}
+
+bool ConvertTextFileToPDF(const QString& NomeFileTesto, const QString& NomeFilePDF, int Dimensione, bool ACapo,
+                          bool Apri, bool NumeriPagina) {
+    const auto Fallita = [&](const QString& Riga) {
+        ViewMessaggio({QStringLiteral("ConvertTextFileToPDF"), Riga, QStringLiteral("NomeFileTesto: ") + NomeFileTesto,
+                       QStringLiteral("NomeFilePDF: ") + NomeFilePDF},
+                      QStringLiteral("Errore"), mtError);
+        return false;
+    };
+    if (!QFileInfo(NomeFileTesto).isFile()) {
+        ViewMessaggio({QStringLiteral("File non trovato: ") + NomeFileTesto}, QStringLiteral("Errore"), mtError);
+        return false;
+    }
+    // An old PDF that cannot go is held open by a viewer: the user may close it and retry.
+    while (QFileInfo::exists(NomeFilePDF) && !QFile::remove(NomeFilePDF))
+        if (ViewQueryMessaggioRighe({QStringLiteral("Impossibile sostituire il file ") + NomeFilePDF,
+                                     QStringLiteral("Suggerimento: Chiudere l'applicazione Adobe Reader"),
+                                     QStringLiteral("Riprovare?")},
+                                    QStringLiteral("Attenzione"), mtConfirmation, {mbYes, mbNo}, mbYes) != mrYes)
+            return false;
+    QFile f(NomeFileTesto);
+    if (!f.open(QIODevice::ReadOnly))
+        return Fallita(f.errorString());
+    QString Testo = TestoDaByte(f.readAll());
+    Testo.remove(u'\r');
+    QStringList Righe = Testo.split(u'\n');
+    if (!Righe.isEmpty() && Righe.last().isEmpty())
+        Righe.removeLast();
+    if (!ScriviPdfTesto(Righe, NomeFilePDF, Adesso(), {Dimensione, ACapo, NumeriPagina ? TPiePagina::PaginaDel : TPiePagina::Nessuno}))
+        return Fallita(QStringLiteral("Impossibile scrivere il PDF"));
+    if (Apri)
+        ApriFile(NomeFilePDF);
+    return true;
 }
 
 bool ExportComponentToPDF(const QList<QWidget*>& Componenti, const QString& NomeFile,

@@ -32,6 +32,12 @@ bool UnisciPDF(const QStringList& Files, const QString& NomeFileOutput, bool Eli
 // need, every page signed "Stampato il: " with the given time and numbered "Pagina n di N".
 // An existing file is replaced. False when the file cannot be written.
 bool CreaPdfTesto(const QStringList& Righe, const QString& NomeFile, const QDateTime& Stampato);
+// The lines of a text file (byte-order mark or Windows-1252) as a new PDF in a monospaced font of
+// that size, long lines wrapped (ACapo) or cut at the margin, with "Pagina n  del: <time>" on
+// every page when asked, opened afterwards when asked. False, after saying why, when the text
+// file is missing or the PDF cannot be written.
+bool ConvertTextFileToPDF(const QString& NomeFileTesto, const QString& NomeFilePDF, int Dimensione, bool ACapo,
+                          bool Apri, bool NumeriPagina);
 
 // The picture file (any format Qt reads) as a one-page PDF of the picture's size, at the screen's
 // 96 dots per inch. The PDF appears whole or not at all; false when the picture cannot be read or

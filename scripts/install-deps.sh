@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   postgresql poppler-utils fonts-dejavu-core
   python3-stdnum python3-codicefiscale
+  openjdk-17-jdk-headless
 )
 
 missing=()

@@ -347,9 +347,11 @@ TAggiornamentoControlli::TEsito TAggiornamentoControlli::AggiornaControllo(int R
     const QString link2 = nellIndice ? I.Link2 : C.Link2;
     if (!link2.isEmpty())
         nuovi.File.push_back({link2, nellIndice ? I.NomeFileJar2 : C.NomeFileJar2, {}});
-    QStringList nomi;
-    for (const TFileControllo& f : nuovi.File)
+    QStringList nomi, impronte;
+    for (const TFileControllo& f : nuovi.File) {
         nomi << f.Jar;
+        impronte << f.Jar + u'=' + SHA256Controllo(FileGestione, f.Jar).trimmed().toLower();
+    }
     const QString nomeJar = nomi.join(u';');
     const auto esito = [&](TEsito Esito, const QString& Stato) {
         ImpostaStato(Riga, Stato + nomeJar);
@@ -397,7 +399,7 @@ TAggiornamentoControlli::TEsito TAggiornamentoControlli::AggiornaControllo(int R
         f.Nuovo.clear();
     }
     EliminaDatiDaEscludere(C.CodiceFornitura, nomi);
-    if (!ScriviRigaCatalogo(C, I, nomeJar))
+    if (!ScriviRigaCatalogo(C, I, nomeJar, impronte.join(u';')))
         return TEsito::Fermato;
     FRighe[size_t(Riga)].DaAggiornare = false;
     return esito(TEsito::Aggiornato, QStringLiteral("Download completato "));
@@ -413,7 +415,7 @@ void TAggiornamentoControlli::EliminaDatiDaEscludere(const QString& Codice, cons
 }
 
 bool TAggiornamentoControlli::ScriviRigaCatalogo(const TRecordControllo& C, const TRecordIndice& I,
-                                                 const QString& NomeJar) {
+                                                 const QString& NomeJar, const QString& Impronte) {
     TDataSet* t = TabellaControlli;
     try {
         if (t->Locate(QStringLiteral("key1"), C.CodiceFornitura))
@@ -424,10 +426,11 @@ bool TAggiornamentoControlli::ScriviRigaCatalogo(const TRecordControllo& C, cons
         const QStringList campi{QStringLiteral("key1"),          QStringLiteral("descrizione"),
                                 QStringLiteral("nomejar"),       QStringLiteral("classecontrollo"),
                                 QStringLiteral("classevisualizza"), QStringLiteral("datapubblica"),
-                                QStringLiteral("versione"),      QStringLiteral("dataversione")};
+                                QStringLiteral("versione"),      QStringLiteral("dataversione"),
+                                QStringLiteral("impronte")};
         const QStringList testi{C.CodiceFornitura, C.Descrizione,     NomeJar,    C.MainControllo,
                                 C.MainDiagnostico, I.DataPubblicazione + I.OraPubblicazione,
-                                I.Versione,        I.DataVersione};
+                                I.Versione,        I.DataVersione, Impronte};
         // The agency's texts are cut to their columns, so that a long one never stops the update.
         QVariantList valori;
         for (qsizetype i = 0; i < campi.size(); ++i) {

@@ -113,7 +113,10 @@ private:
     TEsito AggiornaControllo(int Riga, const TRecordControllo& C);
     // Deletes the files of the module's catalogue row that its new installation does not use.
     void EliminaDatiDaEscludere(const QString& Codice, const QStringList& NomiNuovi);
-    bool ScriviRigaCatalogo(const TRecordControllo& C, const TRecordIndice& I, const QString& NomeJar);
+    // The row with the digests of the files just verified ("a.jar=<hex>;b.jar=<hex>"): the only
+    // files the control run will start.
+    bool ScriviRigaCatalogo(const TRecordControllo& C, const TRecordIndice& I, const QString& NomeJar,
+                            const QString& Impronte);
     void ImpostaStato(int Riga, const QString& Testo);
     void ImpostaOccupato(bool Valore);
     // Lets pending events run; true when the user asked to stop.

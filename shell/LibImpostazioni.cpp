@@ -3,6 +3,7 @@
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibCartelle.h"
+#include "framework/LibControlliTelematici.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibInternet.h"
@@ -156,6 +157,38 @@ std::vector<TImpostazione> Dichiarazioni() {
     d.push_back(Dichiara(siGlobale, QStringLiteral("ControlloTelematico"), G.ControlloTelematico, true,
                          Casella(Generale, 0, QStringLiteral("CheckBoxControlloTelematico"),
                                  QStringLiteral("Controllo telematico"))));
+    // Where Java and the modules' jars are is a fact of the workstation.
+    d.push_back(Dichiara(siFileImpostazioni, QStringLiteral("PercorsoJava"), ImpostazioniControlliTelematici().PercorsoJava, QString(),
+                         {.Forma = TFormaControllo::Riga,
+                          .Contenitore = Generale,
+                          .Riga = 7,
+                          .Colonne = 2,
+                          .Nome = QStringLiteral("EditPercorsoJava"),
+                          .Didascalia = QStringLiteral("Programma Java dei controlli telematici:"),
+                          .Suggerimento = QStringLiteral("Vuoto: JAVA_HOME, poi il percorso di ricerca")}));
+    d.push_back(Dichiara(siFileImpostazioni, QStringLiteral("PathControlliTelematici"), ImpostazioniControlliTelematici().PathControlliTelematici,
+                         QString(),
+                         {.Forma = TFormaControllo::Cartella,
+                          .Contenitore = Generale,
+                          .Riga = 8,
+                          .Colonne = 2,
+                          .Nome = QStringLiteral("EditPathControlliTelematici"),
+                          .Didascalia = QStringLiteral("Cartella dei controlli telematici:")}));
+    {
+        TImpostazioniControlliTelematici& c = ImpostazioniControlliTelematici();
+        TImpostazione tempo = Dichiara(siGlobale, QStringLiteral("TempoMassimoControlli"), c.TempoMassimoControlli,
+                                       10,
+                                       {.Forma = TFormaControllo::Numero,
+                                        .Contenitore = Generale,
+                                        .Riga = 9,
+                                        .Nome = QStringLiteral("EditTempoMassimoControlli"),
+                                        .Didascalia = QStringLiteral("Durata massima dei controlli telematici:"),
+                                        .Dopo = QStringLiteral("minuti"),
+                                        .Minimo = 1,
+                                        .Massimo = 240});
+        tempo.Imposta = [&c](const QVariant& v) { c.TempoMassimoControlli = std::clamp(v.toInt(), 1, 240); };
+        d.push_back(std::move(tempo));
+    }
     d.push_back(Dichiara(siGlobale, QStringLiteral("DataSuPdf"), G.StampaDataSuPdf, true,
                          Casella(Generale, 3, QStringLiteral("CheckBoxDatasuModelli"),
                                  QStringLiteral("Stampa data/ora sui modelli (in basso a sinistra)"))));

@@ -180,9 +180,18 @@ int QuantiElementi(int IdRes) {
     return Q->Fields(0)->AsInteger();
 }
 
-int GeneraTelematicoupf(const QString& Key, bool Checked, bool DocuWare) {
-    Q_UNUSED(Checked);
-    Q_UNUSED(DocuWare);
+namespace {
+
+// The steps of the RW-only supply: record B, the sections RW and RX, the packing.
+bool PassoSoloRW(const P& p) {
+    if (p.Azione == apRecordB || p.Azione == apImpacchetta)
+        return true;
+    const QLatin1String Codici(p.Codici);
+    return Codici == QLatin1String("RW#") || Codici == QLatin1String("RX#");
+}
+
+// One return through the steps (all of them, or the RW-only ones); reported under Routine.
+int GeneraDichiarazione(const QString& Key, const QString& Routine, bool SoloRW) {
     MakeZOV_2025* w = Corrente;
     if (!w || w->Fallita())
         return -1;
@@ -208,9 +217,25 @@ int GeneraTelematicoupf(const QString& Key, bool Checked, bool DocuWare) {
         if (w->Target() == STAMPA)
             EliminaFilediComodo(Chiave);
         TConteggi Conteggi;
-        for (const P& p : Passi)
+        for (const P& p : Passi) {
+            if (SoloRW && !PassoSoloRW(p))
+                continue;
+            // Record B of the RW-only supply is that of the FR code alone, with its five
+            // section flags left at zero.
+            if (SoloRW && p.Azione == apRecordB) {
+                if (w->ElaboroQuadro(QStringLiteral("FR#"))) {
+                    w->SoloRW = true;
+                    struct TRipristina {
+                        MakeZOV_2025* w;
+                        ~TRipristina() { w->SoloRW = false; }
+                    } Ripristina{w};
+                    EseguiPasso(*w, p);
+                }
+                continue;
+            }
             if (Selezionato(*w, p.Codici) && CondizioneVera(p, Conteggi))
                 EseguiPasso(*w, p);
+        }
         w->ConcludiDichiarazione();
     } catch (const EValoreTelematico& e) {
         w->ScartaDichiarazione();
@@ -226,8 +251,22 @@ int GeneraTelematicoupf(const QString& Key, bool Checked, bool DocuWare) {
         return -1;
     } catch (...) {
         w->ScartaDichiarazione();
-        SegnalaEccezioneParametri(QStringLiteral("GeneraTelematicoupf"), {Chiave});
+        SegnalaEccezioneParametri(Routine, {Chiave});
         return 1;
     }
     return 0;
+}
+
+} // namespace
+
+int GeneraTelematicoupf(const QString& Key, bool Checked, bool DocuWare) {
+    Q_UNUSED(Checked);
+    Q_UNUSED(DocuWare);
+    return GeneraDichiarazione(Key, QStringLiteral("GeneraTelematicoupf"), false);
+}
+
+int GeneraTelematicoupf_solo_rw(const QString& Key, bool Checked, bool DocuWare) {
+    Q_UNUSED(Checked);
+    Q_UNUSED(DocuWare);
+    return GeneraDichiarazione(Key, QStringLiteral("GeneraTelematicoupf_solo_rw"), true);
 }

@@ -57,3 +57,6 @@ int QuantiElementi(int IdRes);
 // is written, and the answer is 1 (the batch goes on); -1 when the run itself cannot go on (the
 // user was told why).
 int GeneraTelematicoupf(const QString& Key, bool Checked, bool DocuWare);
+// The same for the RW-only supply: record B (its five section flags at zero) and the sections RW
+// and RX only.
+int GeneraTelematicoupf_solo_rw(const QString& Key, bool Checked, bool DocuWare);

@@ -72,6 +72,63 @@ int IndiceTipo(char Tipo) {
 
 } // namespace
 
+namespace {
+
+// The records of a file read by their place. The work file, whose records the sort takes in any
+// order, is mapped whole; a file read in place, whose records come forward through it, is read a
+// large window at a time (no page faults per record), and a jump back or far ahead reads the one
+// record.
+class TLettoreRecord {
+public:
+    TLettoreRecord(const QString& NomeFile, bool Mappato) : FFile(NomeFile) {
+        if (!FFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            throw EFornituraTelematica(QStringLiteral("Impossibile leggere il file ") + NomeFile +
+                                       QStringLiteral(": ") + FFile.errorString());
+        FDimensione = FFile.size();
+        if (Mappato && FDimensione > 0 && !(FMappa = FFile.map(0, FDimensione)))
+            throw EFornituraTelematica(QStringLiteral("Impossibile leggere il file ") + NomeFile +
+                                       QStringLiteral(": ") + FFile.errorString());
+    }
+    // The record at Posizione; raises EFornituraTelematica when the file does not hold it whole.
+    const char* Record(qint64 Posizione) {
+        if (FMappa) {
+            if (Posizione < 0 || Posizione + LunghezzaRecord > FDimensione)
+                throw EFornituraTelematica(QStringLiteral("Impossibile leggere il file ") + FFile.fileName() +
+                                           QStringLiteral(" (modificato durante l'elaborazione?)"));
+            return reinterpret_cast<const char*>(FMappa) + Posizione;
+        }
+        const qint64 Fine = FInizio + FFinestra.size();
+        if (Posizione >= FInizio && Posizione + LunghezzaRecord <= Fine)
+            return FFinestra.constData() + (Posizione - FInizio);
+        const bool Avanti = Posizione >= Fine && Posizione < Fine + Finestra;
+        Leggi(Posizione, Avanti ? Finestra : LunghezzaRecord);
+        return FFinestra.constData();
+    }
+
+private:
+    static constexpr qint64 Finestra = 512 * LunghezzaRecord;
+
+    void Leggi(qint64 Posizione, qint64 Quanti) {
+        FFinestra.resize(Quanti);
+        qint64 Letti = -1;
+        if (FFile.seek(Posizione))
+            Letti = FFile.read(FFinestra.data(), Quanti);
+        if (Letti < LunghezzaRecord)
+            throw EFornituraTelematica(QStringLiteral("Impossibile leggere il file ") + FFile.fileName() +
+                                       QStringLiteral(" (modificato durante l'elaborazione?)"));
+        FFinestra.resize(Letti);
+        FInizio = Posizione;
+    }
+
+    QFile FFile;
+    qint64 FDimensione = 0;
+    uchar* FMappa = nullptr;
+    QByteArray FFinestra;
+    qint64 FInizio = 0;
+};
+
+} // namespace
+
 // A map of the run: parsed once, its columns checked once against the table, its rows read once
 // per return with one statement.
 struct TCreaTelematico::TMappaCaricata {
@@ -232,6 +289,33 @@ void TCreaTelematico::Accoda(const QByteArray& Record) {
                                    FLavoro->fileName() + QStringLiteral(": ") + Motivo(*FLavoro));
 }
 
+quint8 TCreaTelematico::AggiungiSorgente(const QString& NomeFile) {
+    if (FSorgenti.size() >= 255)
+        throw EFornituraTelematica(QStringLiteral("Troppi file da unire"));
+    FSorgenti << NomeFile;
+    return quint8(FSorgenti.size());
+}
+
+void TCreaTelematico::AccodaRecordFornitura(const char* Record, quint8 Sorgente, qint64 Posizione) {
+    // The merged records all belong to one "return": the sort then orders them by code, type,
+    // module and arrival.
+    if (FChiavi.isEmpty())
+        FChiavi << QString();
+    std::array<char, 16> Codice;
+    Codice.fill(' ');
+    const QByteArray Normale = QByteArray(Record + 1, 16).trimmed().toUpper();
+    std::memcpy(Codice.data(), Normale.constData(), size_t(Normale.size()));
+    FIndice.push_back({Codice, 0, ModuloDelRecord(Record), Posizione, Record[0], Sorgente});
+}
+
+void TCreaTelematico::ScrivoContatoriRecordZ() {
+    TCreaTelematico::ScrivoRecordZ();
+    ScrivoBufferN(2, 14, QStringLiteral("0"));
+    constexpr std::pair<int, char> Contatori[] = {{16, 'B'}, {25, 'C'}, {34, 'P'}, {43, 'Q'}, {52, 'R'}};
+    for (const auto& [Pos, Tipo] : Contatori)
+        ScrivoBufferN(Pos, 9, QString::number(TotRecordRis[size_t(IndiceTipo(Tipo))]));
+}
+
 void TCreaTelematico::ConcludiDichiarazione() {
     if (Fallita() || FChiave.isEmpty())
         return;
@@ -330,21 +414,22 @@ void TCreaTelematico::ScriviRisultato(bool SettoElementi) {
     if (!FLavoro->flush())
         throw EFornituraTelematica(QStringLiteral("Errore di scrittura nel file ") + FLavoro->fileName() +
                                    QStringLiteral(": ") + Motivo(*FLavoro));
-    const uchar* Mappato = FDimensioneLavoro > 0 ? FLavoro->map(0, FDimensioneLavoro) : nullptr;
-    if (FDimensioneLavoro > 0 && !Mappato)
-        throw EFornituraTelematica(QStringLiteral("Impossibile leggere il file ") + FLavoro->fileName() +
-                                   QStringLiteral(": ") + Motivo(*FLavoro));
+    // The work file and the files read in place, for the copy in sorted order.
+    std::vector<std::unique_ptr<TLettoreRecord>> Lettori;
+    Lettori.push_back(std::make_unique<TLettoreRecord>(FLavoro->fileName(), true));
+    for (const QString& n : std::as_const(FSorgenti))
+        Lettori.push_back(std::make_unique<TLettoreRecord>(n, false));
     std::array<char, LunghezzaRecord> Record;
     for (const TVoceIndice& v : FIndice) {
+        if (v.Sorgente >= Lettori.size())
+            throw EFornituraTelematica(QStringLiteral("Record di un file sconosciuto"));
         if (const int t = IndiceTipo(v.Tipo); t >= 0)
             ++TotRecordRis[size_t(t)];
-        std::memcpy(Record.data(), Mappato + v.Posizione, LunghezzaRecord);
+        std::memcpy(Record.data(), Lettori[v.Sorgente]->Record(v.Posizione), LunghezzaRecord);
         if (SettoElementi)
             ScriviModulo(Record.data(), v.Modulo);
         Scrivi(Record.data());
     }
-    if (Mappato)
-        FLavoro->unmap(const_cast<uchar*>(Mappato));
     BufRec.PulisciBuffer();
     ScrivoRecordZ();
     RegistroRecordZ();

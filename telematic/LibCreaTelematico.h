@@ -43,6 +43,7 @@ struct TVoceIndice {
     qint32 Modulo;
     qint64 Posizione;
     char Tipo;
+    quint8 Sorgente = 0; // 0 the work file, n the n-th file added with AggiungiSorgente
 };
 
 class TCreaTelematico {
@@ -145,6 +146,19 @@ public:
 protected:
     // Stops the run: the cause kept, what was written removed.
     void Interrompi(const QString& Causa);
+    // A file whose records the supply takes as they are (a supply being merged), read where it
+    // lies rather than copied into the work file; its number for AccodaRecordFornitura. The file
+    // must stay unchanged until Dealloca.
+    quint8 AggiungiSorgente(const QString& NomeFile);
+    // The record at Posizione of that file joins the sort under its own tax code (positions 2-17,
+    // trimmed, in upper case), in the order of arrival among records of the same code, type and
+    // module.
+    void AccodaRecordFornitura(const char* Record, quint8 Sorgente, qint64 Posizione);
+    // Room in the sort for that many more records.
+    void RiservaRecord(qsizetype Quanti) { FIndice.reserve(FIndice.size() + size_t(Quanti)); }
+    // "Z" at 1, zeros at 2-15, then the counts of records B, C, P, Q and R, nine digits each, at
+    // 16, 25, 34, 43 and 52: the trailer of a supply of returns.
+    void ScrivoContatoriRecordZ();
 
 private:
     struct TMappaCaricata;
@@ -176,6 +190,7 @@ private:
     QByteArray FRecordB;                      // print target: its record B
 
     QStringList FChiavi; // the run's return keys, as TVoceIndice::Dichiarazione counts them
+    QStringList FSorgenti; // files read in place, as TVoceIndice::Sorgente counts them from 1
     std::vector<TVoceIndice> FIndice;
     qint64 FDimensioneLavoro = 0;
     std::vector<std::unique_ptr<TMappaCaricata>> FMappe;

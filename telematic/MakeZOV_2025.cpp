@@ -467,9 +467,5 @@ void MakeZOV_2025::ScrivoGenerico_Posizionale(const QString& N_Quadro) {
 }
 
 void MakeZOV_2025::ScrivoRecordZ() {
-    TCreaTelematico::ScrivoRecordZ();
-    ScrivoBufferN(2, 14, QStringLiteral("0"));
-    constexpr std::pair<int, char> Contatori[] = {{16, 'B'}, {25, 'C'}, {34, 'P'}, {43, 'Q'}, {52, 'R'}};
-    for (const auto& [Pos, Tipo] : Contatori)
-        ScrivoBufferN(Pos, 9, QString::number(TotRecordRis[size_t(std::strchr(TipiRecordContati, Tipo) - TipiRecordContati)]));
+    ScrivoContatoriRecordZ();
 }

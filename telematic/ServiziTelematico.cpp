@@ -3,14 +3,17 @@
 #include "framework/LibEccezioni.h"
 #include "framework/LibUtilsMessaggi.h"
 #include "program/Y317Servizi.h"
+#include "shell/LibAggCtrlTelem.h"
 #include "shell/LibServiziEsterni.h"
 #include "telematic/GeneraTelematicoupf.h"
+#include "telematic/LibComandiTelematico.h"
 #include "telematic/LibIntermediari.h"
 #include "telematic/LibPdfDaTelematico.h"
 #include "telematic/LibProdottoInvio.h"
 #include "telematic/LibRegTelForm.h"
 #include "telematic/ScrittoriImmobili.h"
 #include "telematic/ScrittoriRP.h"
+#include "telematic/LibUnisciTelematici.h"
 
 #include <memory>
 
@@ -43,6 +46,12 @@ bool ComandoTelematico(qint32 Comando) {
     case 9730:
         AvviaSendora();
         return true;
+    case 9740:
+        OpenAggiornamentoControlliTelematiciForm();
+        return true;
+    case 9878:
+        UnisciFileTelematici();
+        return true;
     default:
         return false;
     }
@@ -56,6 +65,10 @@ void RegistraServiziTelematico() {
     e.PathSendora = [] { return GetPathSendora(); };
     e.VersioneSendora = [] { return GetVersioneSendora(); };
     TServiziProgramma& s = ServiziProgramma();
+    s.createlematicoupf = createlematicoupf;
+    s.createlematicoupf_solo_rw = createlematicoupf_solo_rw;
+    s.createlematicoDV = createlematicoDV;
+    s.verificatramitetelematicoupf = verificatramitetelematicoupf;
     s.CreaTelematicoStampa = [](const QString& StringaElaborazione) {
         LiberaScrittoreStampa();
         try {

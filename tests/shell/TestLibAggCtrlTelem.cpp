@@ -233,14 +233,17 @@ TEST_P(TestAggCtrlTelem, AggiornaScriveSoloIDatiDelControllo) {
     EXPECT_EQ(FileControlli(), (QStringList{QStringLiteral("a.jar"), QStringLiteral("iva.jar")}));
     EXPECT_EQ(FileControllo(QStringLiteral("a.jar")), Jar("pf nuovo"));
     EXPECT_EQ(FileControllo(QStringLiteral("iva.jar")), Jar("iva"));
-    // IVA25 is not in the index: its row says nothing of the index's last line (ZZZ99).
+    // IVA25 is not in the index: its row says nothing of the index's last line (ZZZ99). Each row
+    // records the digests of the files it installed, the only ones the control run will start.
     EXPECT_EQ(Catalogo(),
               (QStringList{QStringLiteral("key1=IVA25|descrizione=Controllo IVA25|nomejar=iva.jar|classecontrollo="
                                           "it.ae.CtrlIVA25|classevisualizza=it.ae.DiagIVA25|datapubblica=<null>|"
-                                          "versione=<null>|dataversione=<null>"),
+                                          "versione=<null>|dataversione=<null>|impronte=iva.jar=") +
+                               QString::fromLatin1(Sha256(Jar("iva"))),
                            QStringLiteral("key1=RPF25|descrizione=Controllo RPF25|nomejar=a.jar|classecontrollo="
                                           "it.ae.CtrlRPF25|classevisualizza=it.ae.DiagRPF25|datapubblica="
-                                          "20250201100000|versione=10|dataversione=20250128")}));
+                                          "20250201100000|versione=10|dataversione=20250128|impronte=a.jar=") +
+                               QString::fromLatin1(Sha256(Jar("pf nuovo")))}));
 }
 
 TEST_P(TestAggCtrlTelem, TestiLunghiTagliatiAllaColonna) {

@@ -7,10 +7,12 @@
 
 #include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDB.h"
+#include "framework/LibControlliTelematici.h"
 #include "platform/Ambiente.h"
 #include "telematic/LibIntermediari.h"
 #include "telematic/LibProdottoInvio.h"
 #include "tests/support/AnagraficaTest.h"
+#include "tests/support/JavaFinto.h"
 
 #include <QDir>
 
@@ -61,6 +63,27 @@ protected:
     QStringList Registro(const QString& Colonne = QStringLiteral("key1, key2, nomefile")) const {
         return RigheQuery(QStringLiteral("select ") + Colonne + QStringLiteral(" from ") + TabellaRegistro +
                           QStringLiteral(" order by key1, coalesce(key2, 0)"));
+    }
+
+    // The control module of "RPF25" installed as the update leaves it, run by Java's stand-in:
+    // the controls on, its two jars in PrgConf.Dirs.ControlliTelematici and their digests
+    // recorded in the control table (IdRes 493, created by the caller).
+    void InstallaControlli(const TJavaFinto& Java) {
+        PrgConf.Impostazioni.Globale.ControlloTelematico = true;
+        TImpostazioniControlliTelematici& g = ImpostazioniControlliTelematici();
+        g.PercorsoJava = Java.Programma();
+        g.PathControlliTelematici.clear();
+        g.TempoMassimoControlli = 10;
+        const QString& c = PrgConf.Dirs.ControlliTelematici;
+        const QString Supp = TJavaFinto::CreaJar(c, QStringLiteral("SuppTelem.jar"));
+        const QString Modulo = TJavaFinto::CreaJar(c, QStringLiteral("RPF25 mod.jar"));
+        const QString Tabella = GetNomeTabellaDaIdRes(493);
+        ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from ") + Tabella));
+        Inserisci(Tabella, {{"key1", "RPF25"},
+                            {"nomejar", "RPF25 mod.jar"},
+                            {"classecontrollo", "it.finto.ControlloRPF25"},
+                            {"classevisualizza", "it.finto.VisualizzaRPF25"},
+                            {"impronte", "SuppTelem.jar=" + Supp + ";RPF25 mod.jar=" + Modulo}});
     }
 
     // The intermediary's own tax code and a client's.

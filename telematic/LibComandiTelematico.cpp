@@ -1,0 +1,268 @@
+#include "telematic/LibComandiTelematico.h"
+
+#include "database/definizioni/LibResUtils.h"
+#include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBValori.h"
+#include "framework/LibGlobals.h"
+#include "framework/LibUtilsMessaggi.h"
+#include "shell/LibStatoQuadri.h"
+#include "taxpayers/LibBatchForm.h"
+#include "taxpayers/LibDatiDichiarante.h"
+#include "telematic/GeneraTelematicoupf.h"
+#include "telematic/LibEsecuzioneControlli.h"
+#include "telematic/LibIntermediari.h"
+#include "telematic/LibPreparazioneFornitura.h"
+#include "telematic/LibRegistroTelematico.h"
+#include "telematic/LibUnisciTelematici.h"
+#include "telematic/MakeZOV_2025.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString TabellaVerificate = QStringLiteral("#tempupf");
+
+// The run that the batch runner's step writes into (one at a time).
+TEsecuzioneFornitura* FornituraCorrente = nullptr;
+
+void Errore(const QStringList& Righe) {
+    ViewMessaggio(Righe, QStringLiteral("Errore"), mtError);
+}
+
+// A command's failure that escaped its phases, reported under the command's name.
+bool ConEccezioni(const QString& Comando, const std::function<bool()>& Corpo) {
+    try {
+        return Corpo();
+    } catch (...) {
+        SegnalaEccezione(Comando);
+        return false;
+    }
+}
+
+// The verified returns (frontispiece key20 = "X") into "#tempupf"; their number, -1 when the
+// table could not be made.
+int SelezionaVerificate() {
+    const QString Frontespizio = GetNomeTabellaDaIdRes(IdResFrontespizio, 0);
+    if (Frontespizio.isEmpty())
+        return -1;
+    const QString Selezione = QStringLiteral("select key1 ") + SQLFrom(Frontespizio) +
+                              SQLWhere(SQLConfrontoStr(QStringLiteral("key20"), 0, QStringLiteral("X")));
+    {
+        const TQueryAperta Struttura(EseguiQuery(Selezione + QStringLiteral(" and 1 = 0")));
+        if (!Struttura || !CreaTabellaTempDaDataSet(Struttura, TabellaVerificate, batCopy, true))
+            return -1;
+    }
+    if (!EseguiSQL(QStringLiteral("insert into ") + TabellaVerificate + QStringLiteral(" (key1) ") + Selezione))
+        return -1;
+    const TQueryAperta Conta(EseguiQuery(QStringLiteral("select count(*) as numero from ") + TabellaVerificate));
+    return Conta && !Conta->IsEmpty() ? GetValoreCampo(Conta, QStringLiteral("numero"), 0).toInt() : -1;
+}
+
+// The file the run was to produce goes when the run does not reach its end.
+void EliminaFornitura(const QString& NomeFile) {
+    if (!NomeFile.isEmpty())
+        QFile::remove(NomeFile);
+}
+
+// The register row, the file's returns and the control run of a finished supply.
+void RegistraEControlla(const TEsecuzioneFornitura& f, const QString& NomeFile) {
+    if (!MemorizzaDichiarazioniRegistro(NomeFile, f.Chiavi())) {
+        EliminaFornitura(NomeFile);
+        return;
+    }
+    if (!MemorizzaRegistroTelematici(NomeFile)) {
+        MemorizzaDichiarazioniRegistro(NomeFile, {});
+        EliminaFornitura(NomeFile);
+        return;
+    }
+    f.MostraEscluse();
+    switch (EseguiControlliTelematici(NomeFile, PrgConf.AppInfo.SiglaTel)) {
+    case 0:
+        MemorizzaDataControlloNelRegistroTelematici(NomeFile, StatoPresenzaErrori);
+        break;
+    case 1:
+        FileControllatoProntoInvio(NomeFile, ControlliTelematiciAttivi());
+        break;
+    default:
+        break;
+    }
+}
+
+// Commands 304 and 306.
+bool ComandoFornitura(bool SoloRW) {
+    if (!IntermediarioAttivo().Presente())
+        SelezionaIntermediario();
+    if (!IntermediarioAttivo().Presente())
+        return true;
+    if (SelezionaDichiarazioniIntermediario(QStringLiteral("key1,cognome,nome")) == 0) {
+        ViewMessaggio({QStringLiteral("Nessuna dichiarazione trovata")}, QStringLiteral("Attenzione"), mtWarning);
+        return true;
+    }
+    QString NomeFile;
+    NomeFileTelematico(true, QStringLiteral("ZOV"), NomeFile);
+    if (NomeFile.isEmpty())
+        return true;
+    TEsecuzioneFornitura f(NomeFile, SoloRW);
+    if (!f.Inizia(false) || !f.ScriviDichiarazioni(TabellaSelezione) || !f.Concludi()) {
+        EliminaFornitura(NomeFile);
+        return false;
+    }
+    RegistraEControlla(f, NomeFile);
+    return true;
+}
+
+} // namespace
+
+TEsecuzioneFornitura::TEsecuzioneFornitura(QString NomeFinale, bool SoloRW)
+    : FNomeFinale(std::move(NomeFinale)), FSoloRW(SoloRW),
+      FCartella(QDir(PrgConf.Dirs.Temp).filePath(QStringLiteral("fornitura-XXXXXX"))) {}
+
+TEsecuzioneFornitura::~TEsecuzioneFornitura() {
+    if (FornituraCorrente == this)
+        FornituraCorrente = nullptr;
+    if (ScrittoreCorrente() == FScrittore.get())
+        ImpostaScrittoreCorrente(nullptr);
+}
+
+bool TEsecuzioneFornitura::Inizia(bool RecordAFittizio) {
+    if (!FCartella.isValid()) {
+        Errore({QStringLiteral("Impossibile creare la cartella di lavoro del file telematico in ") +
+                    PrgConf.Dirs.Temp,
+                FCartella.errorString()});
+        return false;
+    }
+    try {
+        FScrittore = std::make_unique<MakeZOV_2025>(FCartella.filePath(QStringLiteral("REDTMP")), TELEMATICO);
+    } catch (const EFornituraTelematica& e) {
+        Errore({QStringLiteral("Generazione del file telematico non eseguita:"), e.Message()});
+        return false;
+    }
+    if (RecordAFittizio) {
+        FScrittore->ScrivoRecordA_Fittizio(PrgConf.AppInfo.SiglaTel);
+    } else if (!FScrittore->ScrivoRecordA(PrgConf.AppInfo.SiglaTel, LIGHT)) {
+        Errore({QStringLiteral("Generazione del file telematico non eseguita:"), FScrittore->Errore()});
+        return false;
+    }
+    if (!FScrittore->Avvisi().isEmpty())
+        ViewMessaggio(QStringList{QStringLiteral("Record di testa (A):")} + FScrittore->Avvisi(),
+                      QStringLiteral("Attenzione"), mtWarning);
+    FScrittore->StringaElaborazione.clear();
+    ImpostaScrittoreCorrente(FScrittore.get());
+    return true;
+}
+
+int TEsecuzioneFornitura::Dichiarazione(const QString& Key) {
+    const QString Chiave = PrgConf.CurrDich.CodFiscEsteso.isEmpty() ? Key : PrgConf.CurrDich.CodFiscEsteso;
+    const QString Persona = Chiave.section(u'_', 0, 0).toUpper();
+    if (const auto it = FPersone.constFind(Persona); it != FPersone.cend()) {
+        FEscluse << Chiave + QStringLiteral(": già nella fornitura con la dichiarazione ") + *it;
+        return 0;
+    }
+    const int Esito = FSoloRW ? GeneraTelematicoupf_solo_rw(Key, false, false) : GeneraTelematicoupf(Key, false, false);
+    if (Esito < 0)
+        return -1;
+    if (Esito > 0) {
+        FEscluse << Chiave + QStringLiteral(": Dichiarazione non inserita nella fornitura");
+        return 0;
+    }
+    FPersone.insert(Persona, Chiave);
+    FChiavi << Chiave;
+    if (CheckFlagFrontespizio(ffISA, false, Chiave))
+        FListaISA << Persona;
+    return 0;
+}
+
+bool TEsecuzioneFornitura::ScriviDichiarazioni(const QString& Tabella) {
+    FornituraCorrente = this;
+    const bool Ok = ViewBatchForm(
+        [](const QString& Key, bool, bool) { return FornituraCorrente ? FornituraCorrente->Dichiarazione(Key) : -1; },
+        true, {}, Tabella, QStringLiteral("key1"), false, QStringLiteral("Selezione"), QString(), false, false, true);
+    FornituraCorrente = nullptr;
+    if (!Ok || FScrittore->Fallita()) {
+        if (FScrittore->Fallita())
+            Errore({QStringLiteral("Generazione del file telematico interrotta:"), FScrittore->Errore()});
+        return false;
+    }
+    return true;
+}
+
+bool TEsecuzioneFornitura::ScriviDichiarazioneCorrente() {
+    return Dichiarazione(PrgConf.CurrDich.CodFiscEsteso) >= 0 && !FScrittore->Fallita();
+}
+
+bool TEsecuzioneFornitura::Concludi() {
+    const bool Scritta = FScrittore->Dealloca(true);
+    const QString Causa = FScrittore->Errore();
+    ImpostaScrittoreCorrente(nullptr);
+    FScrittore.reset();
+    if (!Scritta) {
+        Errore({QStringLiteral("Generazione del file telematico non eseguita:"), Causa});
+        return false;
+    }
+    return generazionetelematico(FCartella.filePath(QStringLiteral("REDTMP")), FNomeFinale, FListaISA);
+}
+
+void TEsecuzioneFornitura::MostraEscluse() const {
+    if (FEscluse.isEmpty())
+        return;
+    ViewMessaggio(QStringList{QStringLiteral("Dichiarazioni non inserite nella fornitura:")} + FEscluse,
+                  QStringLiteral("Attenzione"), mtWarning);
+}
+
+bool MemorizzaDichiarazioniRegistro(const QString& NomeFile, const QStringList& Chiavi) {
+    const QString Tabella = GetNomeTabellaDaIdRes(IdResRegistroDichiarazioni, 0);
+    if (Tabella.isEmpty() || !UniDB || !UniDB->EsisteTabella(Tabella, false)) {
+        Errore({QStringLiteral("Registro telematici non disponibile:"),
+                QStringLiteral("tabella delle dichiarazioni dei file mancante")});
+        return false;
+    }
+    const QString Nome = QFileInfo(NomeFile).fileName();
+    return UniDB->InTransazione([&] {
+        if (!EseguiSQL(QStringLiteral("delete ") + SQLFrom(Tabella) + SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, Nome))))
+            return false;
+        for (const QString& c : Chiavi)
+            if (!EseguiSQL(QStringLiteral("insert into ") + Tabella + QStringLiteral(" (key1, key2, codfisc) values (") +
+                           Letterale(Nome) + u',' + Letterale(c) + u',' + Letterale(c.section(u'_', 0, 0)) + u')'))
+                return false;
+        return true;
+    });
+}
+
+bool createlematicoupf() {
+    return ConEccezioni(QStringLiteral("createlematicoupf"), [] { return ComandoFornitura(false); });
+}
+
+bool createlematicoupf_solo_rw() {
+    return ConEccezioni(QStringLiteral("createlematicoupf_solo_rw"), [] { return ComandoFornitura(true); });
+}
+
+bool createlematicoDV() {
+    return ConEccezioni(QStringLiteral("createlematicoDV"), [] {
+        SelezionaPrimoIntermediario();
+        const QString NomeFile = PrgConf.Dirs.Porting + PrgConf.AppInfo.SiglaTel + QStringLiteral("2025");
+        if (SelezionaVerificate() < 0)
+            return false;
+        TEsecuzioneFornitura f(NomeFile, false);
+        if (!f.Inizia(false) || !f.ScriviDichiarazioni(TabellaVerificate) || !f.Concludi())
+            return false;
+        f.MostraEscluse();
+        return true;
+    });
+}
+
+bool verificatramitetelematicoupf() {
+    return ConEccezioni(QStringLiteral("verificatramitetelematicoupf"), [] {
+        const QString NomeFile = QDir(PrgConf.Dirs.Temp).filePath(QStringLiteral("Test"));
+        TEsecuzioneFornitura f(NomeFile, false);
+        if (!f.Inizia(true) || !f.ScriviDichiarazioneCorrente() || !f.Concludi()) {
+            EliminaFornitura(NomeFile);
+            return false;
+        }
+        f.MostraEscluse();
+        // The control program shows its own outcome.
+        EseguiControlliTelematici(NomeFile, PrgConf.AppInfo.SiglaTel);
+        return true;
+    });
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+// Two supply files joined into one: every record of the first, and the detail records of the
+// second whose taxpayer the first holds, sorted as a supply must be, under a new record Z. The
+// command "Unione files telematici" joins two files the user names; the final phase of a supply
+// run joins the returns with the records that the separate ISA program left for the ISA-flagged
+// taxpayers in its transfer file.
+//
+// Each input is read once front to back to choose and sort its records, which are then copied
+// from where they lie into the result, never into a work file first; a file whose size is not a
+// whole number of records is refused before anything is read, and so is a result that would
+// overwrite one of the inputs. As with the writer, the result takes its name only when it has
+// been written whole.
+
+#include "telematic/LibCreaTelematico.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class TUnisciTEL : public TCreaTelematico {
+public:
+    // Checks the two supplies (present, whole records, neither of them the result) and opens them;
+    // a refusal is kept as the merge's error (Fallita(), Errore()) and nothing is read. Raises
+    // EFornituraTelematica when the run's folder cannot be made. NomeFileTemp is not used: the
+    // work file lives in the run's folder.
+    TUnisciTEL(const QString& NomeRisultato, const QString& NomeFileTemp, const QString& NomeFile1,
+               const QString& NomeFile2);
+
+    // Every record of the first file, then of the second only the detail records of the first
+    // file's taxpayers: never its A, B or Z, and its Q, R, S and T only with ConsideroStudi. False,
+    // with the cause in Errore(), when a file cannot be read or the work file written.
+    bool UnisciDisk(bool ConsideroStudi);
+
+    // The record in the buffer: the first record A is the header; the other records are read
+    // in place from the two files.
+    void ScrivoRecordHd() override;
+    // The trailer, counted from the merged records.
+    void ScrivoRecordZ() override;
+
+private:
+    // Reads the file's records in blocks, each passed to Record; false with the run stopped when
+    // the file cannot be read.
+    bool LeggiRecord(const QString& NomeFile, const std::function<void(const char*, quint8, qint64)>& Record);
+
+    QString FNomeFile1, FNomeFile2;
+    QSet<QByteArray> FCodici; // the first file's taxpayers, trimmed and in upper case
+    bool FConTesta = false;
+};
+
+// The ISA merge: a TUnisciTEL whose trailer is the one of this model's supply.
+class TUnisci : public TUnisciTEL {
+public:
+    using TUnisciTEL::TUnisciTEL;
+    void ScrivoRecordZ() override;
+};
+
+// The ISA program's transfer file: PrgConf.Dirs.ISA + "trasferito_isa_2025.txt".
+QString NomeFileISA();
+bool EsisteFileISA();
+// The records of the taxpayer CodFisc (compared trimmed, ignoring case) copied from the transfer
+// file into NomeFile; false when the file is missing, has none of them or cannot be read (said).
+bool GetFileTelematicoISA2025(const QString& CodFisc, const QString& NomeFile);
+
+// The final phase of a supply: NomeFinale from the work supply NomeLavoro and, for the taxpayers
+// of ListaISA (in their order), their records of the transfer file ("ISATMP" beside NomeLavoro).
+// Without ISA taxpayers a byte copy. False, after saying why, when no final file was made: the
+// transfer file missing, unreadable or without a record of any of them, or a write that failed.
+bool generazionetelematico(const QString& NomeLavoro, const QString& NomeFinale, const QStringList& ListaISA);
+
+// The command "Unione files telematici" (9878) and its window.
+bool ApriFormUnisciFiles(QString& NomeFile1, QString& NomeFile2, QString& NomeFinale);
+void UnisciFileTelematici();

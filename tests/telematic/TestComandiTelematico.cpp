@@ -1,0 +1,286 @@
+// The supply commands end to end on both engines, through the real writer, the batch window, the
+// register and Java's stand-in: what the supply holds, the returns it leaves out, the register's
+// states, the RW-only supply, the batch supply without a user and the check of the current return.
+
+#include "database/definizioni/LibResUtils.h"
+#include "platform/Tentativi.h"
+#include "shell/LibAggCtrlTelem.h"
+#include "taxpayers/LibBatchForm.h"
+#include "telematic/GeneraTelematicoupf.h"
+#include "telematic/LibComandiTelematico.h"
+#include "telematic/LibRegistroTelematico.h"
+#include "database/sessione/LibDBValori.h"
+#include "tests/support/AvvioTest.h"
+#include "tests/support/PercorsiBuild.h"
+#include "tests/support/RecordTelematicoTest.h"
+#include "tests/support/TestSupport.h"
+#include "tests/telematic/FornituraTest.h"
+#include "tests/telematic/TelematicoTest.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QPushButton>
+
+namespace test_comandi_telematico {
+
+using namespace fornitura_test;
+
+const QString A = QStringLiteral("BNCLGU70A01F205X");
+const QString B = QStringLiteral("VRDGNN80A01H501U");
+const QString NonVerificata = QStringLiteral("NRIPLA80A01F205Y");
+const QString Inviata = QStringLiteral("LBRCRL60A01F205Z");
+const QString Rifiutata = QStringLiteral("GLLMRA75A01F205W");
+
+class TestComandiTelematico : public TTelematicoTest {
+protected:
+    void Prepara() override {
+        ASSERT_NO_FATAL_FAILURE(TTelematicoTest::Prepara());
+        ImpostaPartitaIvaProduttore(QStringLiteral("12345678903"));
+        // Every table a step of the supply reads, the control table and the register's returns.
+        QSet<int> Tabelle{int(IdResControlliTelematici), int(IdResRegistroDichiarazioni)};
+        for (const TPassoTelematico& p : GeneraTelematicoupfPassi()) {
+            if (p.IdRes > 0)
+                Tabelle << p.IdRes;
+            if (p.Condizione == cpTabellaConRighe || p.Condizione == cpTabellaSenzaRighe)
+                Tabelle << p.Valore;
+        }
+        for (const int IdRes : Tabelle)
+            if (!GetNomeTabellaDaIdRes(IdRes, 0).isEmpty())
+                ASSERT_TRUE(UniDB->CreaTabella(IdRes, {}, {}, false, true)) << IdRes << MessaggiMostrati();
+        TPrgConfDirs& d = PrgConf.Dirs;
+        d.ControlliTelematici = Cartella.Percorso(QStringLiteral("controlli")) + u'/';
+        ASSERT_NO_FATAL_FAILURE(InstallaControlli(Java));
+        // The shipped maps, and maps of RW and RX of the test's own.
+        const QDir Modello(QFileInfo(EseguibileProgramma()).path() + QStringLiteral("/model/"));
+        for (const QString& f : Modello.entryList({QStringLiteral("*.DEF")}, QDir::Files))
+            ASSERT_TRUE(QFile::copy(Modello.filePath(f), d.Temp + f)) << f.toStdString();
+        ScriviFileTest(d.Temp + QStringLiteral("ZOV-2025-RW.DEF"), "RW001001|3|AN||||\r\n");
+        ScriviFileTest(d.Temp + QStringLiteral("ZOV-2025-rX.DEF"), "RX001001|3|NU||||\r\n");
+
+        InserisciIntermediario(Proprio, {{"cognome", "ROSSI"}, {"nome", "MARIO"}, {"tipo_utent", "10"}});
+        ASSERT_TRUE(CaricaIntermediarioAttivo(Proprio));
+        for (const QString& k : {A, B, NonVerificata, Inviata})
+            ASSERT_NO_FATAL_FAILURE(InserisciScheda(k, {{"cogn_rag_s", "BIANCHI"}, {"nome", "LUIGI"}}));
+        // A name that has no byte in the supply: that return cannot be written.
+        ASSERT_NO_FATAL_FAILURE(InserisciScheda(Rifiutata, {{"cogn_rag_s", QStringLiteral("GALL\u03A9")}}));
+        const TValori Verificata{{"key4", Proprio}, {"key20", "X"}};
+        for (const QString& k : QStringList{A, A + QStringLiteral("_2"), B, Rifiutata})
+            ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(k, Verificata));
+        ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(NonVerificata, {{"key4", Proprio}}));
+        ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(Inviata, Verificata + TValori{{"key99", "25121009301234567"}}));
+        for (const QString& k : QStringList{A, A + QStringLiteral("_2"), B})
+            Inserisci(GetNomeTabellaDaIdRes(19), {{"key1", k}, {"n4", "1000"}});
+        // Six files already registered: the next is number 7.
+        for (int n = 1; n <= 6; ++n)
+            Registra(QStringLiteral("ZOV"), QString::number(n), QStringLiteral("f%1.tel").arg(n));
+        RisponditoreTest().Azzera();
+    }
+
+    // The batch window: every row ticked and run; the keys it listed.
+    void Selezione() {
+        Elencate.clear();
+        RisponditoreTest().AccodaFinestra([this](QDialog& d) {
+            auto& f = dynamic_cast<TBatchForm&>(d);
+            QCoreApplication::processEvents();
+            for (int i = 0; i < f.Elaborazione->NumeroRighe(); ++i)
+                Elencate << f.Elaborazione->Testo(i, 0);
+            f.ButtonSelezionaTutti->click();
+            f.BtnElabora->click();
+            return f.result();
+        });
+    }
+    // Java's waits run to their end.
+    static void Attese() {
+        for (int i = 0; i < 2; ++i)
+            RisponditoreTest().AccodaAttesa<TTentativi>([](TTentativi& a) {
+                for (int n = 0; !a.Esito() && n < 600; ++n)
+                    a.EseguiTentativo();
+            });
+    }
+    QString Stato(const QString& Nome) const {
+        return RigheQuery(QStringLiteral("select stcontroll from ") + TabellaRegistro +
+                          QStringLiteral(" where nomefile = \"") + Nome + u'"')
+            .value(0);
+    }
+    QString FileNonControllato(const QString& Nome) const { return PrgConf.Dirs.TelematiciTemp + Nome; }
+
+    TJavaFinto Java;
+    TAperture Aperture;
+    QStringList Elencate;
+    const QString Primo = QStringLiteral("1012_0007_ZOV.tel");
+};
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestComandiTelematico);
+
+// "Generazione": the intermediary's verified, unsent returns listed; one return per person, a
+// return that cannot be written left out whole and both listed; records sorted by tax code under
+// a Z that counts what is there; the register row and the control's verdict.
+TEST_P(TestComandiTelematico, Generazione) {
+    Java.ImpostaEsito(TJavaFinto::Errori);
+    Selezione();
+    Attese();
+    ASSERT_TRUE(createlematicoupf());
+    EXPECT_EQ(Elencate, (QStringList{A, A + QStringLiteral("_2"), Rifiutata, B}));
+    EXPECT_EQ(Sommario(LeggiFileTest(FileNonControllato(Primo))),
+              (QStringList{"A", "B " + A + " 1 001", "C " + A + " 1 001 RN004001", "B " + B + " 1 001",
+                           "C " + B + " 1 001 RN004001", "Z B2 C2 P0 Q0 R0"}));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Dichiarazioni non inserite nella fornitura:\r\n") + A +
+                                QStringLiteral("_2: già nella fornitura con la dichiarazione ") + A + QStringLiteral("\r\n") +
+                                Rifiutata + QStringLiteral(": Dichiarazione non inserita nella fornitura")))
+        << TestiDialoghi().join(u'\n').toStdString();
+    EXPECT_EQ(Stato(Primo), StatoPresenzaErrori);
+    EXPECT_EQ(RigheQuery(QStringLiteral("select key2, codfisc from ") + GetNomeTabellaDaIdRes(IdResRegistroDichiarazioni) +
+                         QStringLiteral(" order by key2")),
+              (QStringList{A + u'|' + A, B + u'|' + B}));
+
+    // A clean supply is moved and recorded as checked.
+    Java.ImpostaEsito(TJavaFinto::Pulito);
+    RisponditoreTest().Azzera();
+    Selezione();
+    Attese();
+    ASSERT_TRUE(createlematicoupf());
+    const QString Secondo = QStringLiteral("1012_0008_ZOV.tel");
+    EXPECT_FALSE(QFileInfo::exists(FileNonControllato(Secondo)));
+    EXPECT_TRUE(QFileInfo::exists(PrgConf.Dirs.Telematici + Secondo));
+    EXPECT_EQ(Stato(Secondo), StatoControllato);
+}
+
+// With the controls off the supply still moves to the checked folder, but its row stays "DA
+// CONTROLLARE"; a run stopped with "Interrompi" leaves no file and no row.
+TEST_P(TestComandiTelematico, SenzaControlliEInterrotta) {
+    PrgConf.Impostazioni.Globale.ControlloTelematico = false;
+    Selezione();
+    ASSERT_TRUE(createlematicoupf());
+    EXPECT_TRUE(QFileInfo::exists(PrgConf.Dirs.Telematici + Primo));
+    EXPECT_EQ(Stato(Primo), StatoDaControllare);
+    EXPECT_TRUE(Java.Esecuzioni().isEmpty());
+
+    RisponditoreTest().Azzera();
+    RisponditoreTest().AccodaFinestra([](QDialog& d) {
+        auto& f = dynamic_cast<TBatchForm&>(d);
+        QCoreApplication::processEvents();
+        f.ButtonSelezionaTutti->click();
+        // "Interrompi" and "Fine" at the first return.
+        RisponditoreTest().AccodaRisposta({101, false});
+        QObject::connect(f.Elaborazione, &TElaborazioneBatch::RigaInElaborazione, &f,
+                         [&f] { f.BtnElaboraClick(); });
+        f.BtnElabora->click();
+        return f.result();
+    });
+    EXPECT_FALSE(createlematicoupf());
+    const QString Secondo = QStringLiteral("1012_0008_ZOV.tel");
+    EXPECT_FALSE(QFileInfo::exists(FileNonControllato(Secondo)));
+    EXPECT_EQ(Stato(Secondo), QString());
+}
+
+// A return flagged ISA without the ISA program's transfer file: the final phase fails, so there
+// is no file, no register row and no control run.
+TEST_P(TestComandiTelematico, FaseFinaleFallita) {
+    PrgConf.Dirs.ISA = Cartella.Percorso(QStringLiteral("isa")) + u'/';
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaFrontespizio + QStringLiteral(" set key14 = \"X\" where key1 = \"") +
+                          B + u'"'));
+    Selezione();
+    EXPECT_FALSE(createlematicoupf());
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Il file ISA non è stato trovato o elaborato")));
+    EXPECT_FALSE(QFileInfo::exists(FileNonControllato(Primo)));
+    EXPECT_FALSE(QFileInfo::exists(PrgConf.Dirs.Telematici + Primo));
+    EXPECT_EQ(Registro().size(), 6);
+    EXPECT_TRUE(RigheTabella(GetNomeTabellaDaIdRes(IdResRegistroDichiarazioni), QStringLiteral("key1")).isEmpty());
+    EXPECT_TRUE(Java.Esecuzioni().isEmpty());
+}
+
+// "Telematico SOLO RW": record B without the five section boxes though they are ticked, and of
+// the sections only RW and RX.
+TEST_P(TestComandiTelematico, SoloRW) {
+    PrgConf.Impostazioni.Globale.ControlloTelematico = false;
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaFrontespizio +
+                          QStringLiteral(" set qc_ra = \"X\", qc_rb = \"X\", qc_rp = \"X\", qc_fam = \"X\", "
+                                         "qc_nr = \"X\", key11 = \"X\" where key1 = \"") + A + u'"'));
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from ") + TabellaFrontespizio + QStringLiteral(" where key1 <> \"") +
+                          A + u'"'));
+    Inserisci(GetNomeTabellaDaIdRes(92), {{"key1", A}, {"key2", "1"}, {"rw0101", "1"}});
+    Inserisci(GetNomeTabellaDaIdRes(36), {{"key1", A}, {"key2", "1"}, {"rx001001", "250"}});
+    Selezione();
+    ASSERT_TRUE(createlematicoupf_solo_rw());
+    const QByteArray File = LeggiFileTest(PrgConf.Dirs.Telematici + Primo);
+    EXPECT_EQ(Sommario(File), (QStringList{"A", "B " + A + " 1 001", "C " + A + " 1 001 RX001001", "Z B1 C1 P0 Q0 R0"}));
+    EXPECT_TRUE(CampiRecord(RecordDelFile(File, 2),
+                            {{987, 2, "00"}, {1001, 1, "0"}, {1011, 1, "0"}, {1021, 1, "0"}}));
+    const QByteArray Voci = RecordDelFile(File, 3).mid(89, 48);
+    EXPECT_EQ(Voci, QByteArray("RX001001") + QByteArray("250").rightJustified(16) + "RW001001" +
+                        QByteArray("1").leftJustified(16));
+}
+
+// Event 200 without a user: every verified return into the porting folder's "RPF252025"; no
+// window, no register row, no control.
+TEST_P(TestComandiTelematico, Batch) {
+    for (const QString& k : QStringList{A + QStringLiteral("_2"), Rifiutata})
+        ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from ") + TabellaFrontespizio + QStringLiteral(" where key1 = \"") +
+                              k + u'"'));
+    AzzeraIntermediarioAttivo();
+    PrgConf.CommandLine.ExpoDV = true;
+    const bool Ok = createlematicoDV();
+    PrgConf.CommandLine.ExpoDV = false;
+    ASSERT_TRUE(Ok);
+    QStringList Codici;
+    for (const QString& r : Sommario(LeggiFileTest(PrgConf.Dirs.Porting + QStringLiteral("RPF252025"))))
+        if (r.startsWith(u'B'))
+            Codici << r.section(u' ', 1, 1);
+    EXPECT_EQ(Codici, (QStringList{A, Inviata, B}));
+    EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'\n').toStdString();
+    EXPECT_TRUE(RisponditoreTest().FinestreMostrate().isEmpty());
+    EXPECT_EQ(Registro().size(), 6);
+    EXPECT_TRUE(Java.Esecuzioni().isEmpty());
+}
+
+// "Controllo Entratel": the current return alone in "Test" under the fictitious record A, then
+// checked.
+TEST_P(TestComandiTelematico, ControlloEntratel) {
+    PrgConf.CurrDich.CodFiscReale = PrgConf.CurrDich.CodFiscEsteso = Inviata;
+    Attese();
+    ASSERT_TRUE(verificatramitetelematicoupf());
+    const QString Test = PrgConf.Dirs.Temp + QStringLiteral("Test");
+    const QByteArray File = LeggiFileTest(Test);
+    EXPECT_EQ(Sommario(File), (QStringList{"A", "B " + Inviata + " 1 001", "Z B1 C0 P0 Q0 R0"}));
+    EXPECT_TRUE(CampiRecord(RecordDelFile(File, 1), {{16, 5, "RPF25"}, {21, 2, "01"}, {23, 16, Inviata.toLatin1()}}));
+    ASSERT_EQ(Java.Esecuzioni().size(), 2);
+    EXPECT_EQ(Java.Esecuzioni().first().value(5), Test);
+}
+
+// Batch mode for real: the program started offscreen with "/EXPODV=true" on a database that an
+// earlier start filled writes the supply of every verified return into the porting folder and
+// ends with status 0, its one message (the further return of a person left out) on standard error.
+class TestFornituraBatch : public AvvioTest {};
+
+TEST_F(TestFornituraBatch, ProgrammaAvviatoInBatch) {
+    Registrazione.AlCiclo = [] {
+        ASSERT_TRUE(InsertValoreCampo(GetNomeTabellaDaIdRes(201), {"key1", "cognome", "nome", "tipo_utent"},
+                                      {QStringLiteral("RSSMRA45C12F205C"), QStringLiteral("ROSSI"),
+                                       QStringLiteral("MARIO"), QStringLiteral("10")}));
+        for (const QString& k : {A, B, NonVerificata})
+            ASSERT_TRUE(InsertValoreCampo(GetNomeTabellaDaIdRes(0), {"key1", "cogn_rag_s", "nome"},
+                                          {k, QStringLiteral("BIANCHI"), QStringLiteral("LUIGI")}));
+        for (const QString& k : QStringList{A, A + QStringLiteral("_2"), B})
+            ASSERT_TRUE(InsertValoreCampo(GetNomeTabellaDaIdRes(3), {"key1", "cognome", "key20"},
+                                          {k, QStringLiteral("BIANCHI"), QStringLiteral("X")}));
+        ASSERT_TRUE(InsertValoreCampo(GetNomeTabellaDaIdRes(3), {"key1", "cognome"},
+                                      {NonVerificata, QStringLiteral("NERI")}));
+    };
+    Avvia({});
+    ASSERT_TRUE(Registrazione.CicloEseguito);
+    const TEsitoProgramma e = AvviaProgramma(Dati.Percorso());
+    EXPECT_EQ(e.Stato, 0) << e.Messaggi.toStdString();
+    EXPECT_TRUE(e.Messaggi.contains(A + QStringLiteral("_2: già nella fornitura con la dichiarazione ") + A))
+        << e.Messaggi.toStdString();
+    QDirIterator i(Dati.Percorso(), {QStringLiteral("RPF252025")}, QDir::Files, QDirIterator::Subdirectories);
+    ASSERT_TRUE(i.hasNext()) << "no supply in the porting folder";
+    QStringList Codici;
+    for (const QString& r : Sommario(LeggiFileTest(i.next())))
+        if (r.startsWith(u'B'))
+            Codici << r.section(u' ', 1, 1);
+    EXPECT_EQ(Codici, (QStringList{A, B}));
+}
+
+} // namespace test_comandi_telematico
