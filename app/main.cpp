@@ -3,6 +3,7 @@
 #include "framework/LibCartelle.h"
 #include "framework/LibTaskDialogForm.h"
 #include "imu/ServiziImu.h"
+#include "imports/ServiziImportazioni.h"
 #include "shell/LibRunner.h"
 #include "platform/Risponditore.h"
 #include "program/Y317Prg.h"
@@ -30,5 +31,6 @@ int main(int argc, char* argv[]) {
     RegistraServiziTelematico();
     RegistraServiziImu();
     RegistraServiziDocumenti();
+    RegistraServiziImportazioni();
     return Start() ? 0 : 1;
 }

@@ -1,0 +1,3 @@
+#include "imports/ServiziImportazioni.h"
+
+void RegistraServiziImportazioni() {}
