@@ -205,9 +205,12 @@ void ScriviVoce(TCreaTelematico& w, const QString& Modulo, const QString& Codice
     w.Scrividettaglio(Modulo, Codice, Valore, QLatin1String(Formato), false);
 }
 
-void ScriviVociRiga(TCreaTelematico& w, const char* Quadro, TPosto Posto, const TRigaElemento& Riga,
-                    std::span<const TVoceElemento> Voci) {
-    const QString Modulo = QString::number(Posto.Modulo);
+namespace {
+
+// Each item of the row with its field code and its value; a value that cannot be computed is
+// refused naming the field.
+template <typename F>
+void PerVoce(const char* Quadro, TPosto Posto, const TRigaElemento& Riga, std::span<const TVoceElemento> Voci, F Azione) {
     const QString Linea = AddZeri(Posto.Riga, 3);
     for (const TVoceElemento& v : Voci) {
         const QString Codice = QLatin1String(Quadro) + (v.Riga ? AddZeri(v.Riga, 3) : Linea) + QLatin1String(v.Colonna);
@@ -217,8 +220,26 @@ void ScriviVociRiga(TCreaTelematico& w, const char* Quadro, TPosto Posto, const 
         } catch (const EValoreTelematico& e) {
             Rifiuta(Codice, e.Message());
         }
-        ScriviVoce(w, Modulo, Codice, Valore, v.Formato);
+        Azione(Codice, Valore, v.Formato);
     }
+}
+
+} // namespace
+
+void ScriviVociRiga(TCreaTelematico& w, const char* Quadro, TPosto Posto, const TRigaElemento& Riga,
+                    std::span<const TVoceElemento> Voci) {
+    const QString Modulo = QString::number(Posto.Modulo);
+    PerVoce(Quadro, Posto, Riga, Voci, [&](const QString& Codice, const QString& Valore, const char* Formato) {
+        ScriviVoce(w, Modulo, Codice, Valore, Formato);
+    });
+}
+
+void ControllaVociRiga(const char* Quadro, TPosto Posto, const TRigaElemento& Riga, std::span<const TVoceElemento> Voci) {
+    PerVoce(Quadro, Posto, Riga, Voci, [](const QString& Codice, const QString& Valore, const char* Formato) {
+        // Free texts go on in continuation pieces: none is refused.
+        if (Formato && QLatin1String(Formato) != QLatin1String("AN"))
+            ControllaValore(Codice, Valore, QLatin1String(Formato));
+    });
 }
 
 TPosto ScriviRigaSezione(TCreaTelematico& w, TContatori& Contatori, TRigheSezione& Query, int NumeroRecord,
@@ -253,4 +274,22 @@ QStringList NomiSorgenti(std::initializer_list<std::span<const TVoceElemento>> T
                 if (s.Nome && !Nomi.contains(QLatin1String(s.Nome)))
                     Nomi << QLatin1String(s.Nome);
     return Nomi;
+}
+
+const TAUdati* TSchedeAnagrafiche::Scheda(const QString& CodFisc) {
+    const QString Codice = CodFisc.trimmed().toUpper();
+    if (Codice.isEmpty())
+        return nullptr;
+    auto i = FSchede.find(Codice);
+    if (i == FSchede.end()) {
+        bool Trovata = false;
+        TAUdati Dati = LeggiAnagraficaUnica(Codice, Trovata);
+        i = FSchede.insert(Codice, Trovata ? std::optional<TAUdati>(std::move(Dati)) : std::nullopt);
+    }
+    return *i ? &**i : nullptr;
+}
+
+void AvvisaSchedaAssente(TCreaTelematico& w, const QString& Codice, const QString& CodFisc) {
+    w.Avvisa(Codice, QStringLiteral("codice fiscale ") + CodFisc.trimmed() +
+                         QStringLiteral(" assente dall'anagrafica centrale, dati anagrafici non scritti"));
 }

@@ -9,6 +9,7 @@
 // a wrong return, so GeneraTelematicoupf leaves the return out and reports it.
 
 #include "database/sessione/LibDB.h"
+#include "taxpayers/LibAnagraficaUnica.h"
 #include "telematic/LibCreaTelematico.h"
 
 #include <QHash>
@@ -16,6 +17,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <initializer_list>
+#include <optional>
 #include <span>
 
 // The module (from 1) and the line of an item.
@@ -128,6 +130,9 @@ struct TVoceElemento {
 // three digits + column.
 void ScriviVociRiga(TCreaTelematico& w, const char* Quadro, TPosto Posto, const TRigaElemento& Riga,
                     std::span<const TVoceElemento> Voci);
+// The same items checked without writing any: a refusal raises EValoreTelematico naming the
+// field, so that a row can be left out whole rather than half written.
+void ControllaVociRiga(const char* Quadro, TPosto Posto, const TRigaElemento& Riga, std::span<const TVoceElemento> Voci);
 // One item: the value checked against its format, then written; a refused one raises
 // EValoreTelematico naming the field. An alphanumeric one ("AN" or no format) longer than an
 // item's value goes on in continuation pieces.
@@ -157,3 +162,28 @@ struct TColonneLette {
 };
 // The names of the items' sources in the tables.
 QStringList NomiSorgenti(std::initializer_list<std::span<const TVoceElemento>> Tabelle);
+
+// A column that a writer reads by its number (from 1) in the table's column order, and the name
+// the table's definition keeps at that place.
+struct TColonnaPosizione {
+    int Numero;
+    const char* Nome;
+};
+struct TPosizioniLette {
+    int IdRes;
+    std::span<const TColonnaPosizione> Colonne;
+};
+
+// The central registry's cards that one writer reads for the current return, each read once. A
+// tax code is looked up trimmed and in upper case (the registry's keys), so a code typed in lower
+// case names the same person.
+class TSchedeAnagrafiche {
+public:
+    // The card, nullptr when the registry does not hold the code (or the code is empty).
+    const TAUdati* Scheda(const QString& CodFisc);
+
+private:
+    QHash<QString, std::optional<TAUdati>> FSchede;
+};
+// Names in the run's report a tax code that the registry does not hold: "<key> <Codice>: ...".
+void AvvisaSchedaAssente(TCreaTelematico& w, const QString& Codice, const QString& CodFisc);

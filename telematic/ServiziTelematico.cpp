@@ -13,6 +13,9 @@
 #include "telematic/LibRegTelForm.h"
 #include "telematic/ScrittoriImmobili.h"
 #include "telematic/ScrittoriRP.h"
+#include "telematic/ScrittoriACRR.h"
+#include "telematic/ScrittoriRHRS.h"
+#include "telematic/ScrittoriRUDI.h"
 #include "telematic/LibUnisciTelematici.h"
 
 #include <memory>
@@ -105,4 +108,7 @@ void RegistraServiziTelematico() {
     };
     RegistraScrittoriImmobili();
     RegistraScrittoriRP();
+    RegistraScrittoriACRR();
+    RegistraScrittoriRHRS();
+    RegistraScrittoriRUDI();
 }
