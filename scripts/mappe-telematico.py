@@ -35,11 +35,23 @@ PAGINE = {
     "ZOV-2025-rf": ("ZOV-2025-RF", "ZOV-2025-rF"), "ZOV-2025-rg": ("ZOV-2025-RG", "ZOV-2025-rG"),
     "ZOV-2025-rd": ("ZOV-2025-RD", "ZOV-2025-rD"), "ZOV-2025-rq": ("ZOV-2025-RQ", "ZOV-2025-rQ"),
     "ZOV-2025-rm": ("ZOV-2025-RM", "ZOV-2025-rM"), "ZOV-2025-rs": ("ZOV-2025-RS", "ZOV-2025-rS"),
+    "ZOV-2025-rX": ("zov-2025-rx", "zov-2025-rx"), "ZOV-2025-rr2": ("ZOV-2025-RR", "ZOV-2025-rR"),
+    "ZOV-2025-rr3": ("ZOV-2025-RR", "ZOV-2025-rR"), "ZOV-2025-lm": ("ZOV-2025-LM", "ZOV-2025-LM"),
+    "ZOV-2025-nr": ("ZOV-2025-NR", "ZOV-2025-NR"), "ZOV-2025-tr": ("ZOV-2025-TR", "ZOV-2025-tr"),
+    "ZOV-2025-ce": ("ZOV-2025-CE", "ZOV-2025-CE"), "ZOV-2025-fc": ("ZOV-2025-FC", "ZOV-2025-FC"),
+    "ZOV-2025-RW": ("ZOV-2025-RW", "ZOV-2025-RW"), "ZOV-2025-cp": ("ZOV-2025-CP", "ZOV-2025-CP"),
+    "ZOV-2025-ru": ("ZOV-2025-RU", "ZOV-2025-RU"), "iva-2025-U-VO": ("IVA-2025-U-vo", "IVA-2025-vo"),
 }
 # The pages of the element writers' items, by their base page.
 PAGINE_SCRITTORI = {
     "zov-2025-ra-fmc": ("ZOV-2025-ra", "zov-2025-ra-fmc"), "zov-2025-rb": ("ZOV-2025-rb", "zov-2025-rb"),
     "ZOV-2025-rp-lc": ("ZOV-2025-RP-LC", "ZOV-2025-rp-lc"),
+    "ZOV-2025-ac": ("ZOV-2025-ac", "ZOV-2025-ac"), "ZOV-2025-rR": ("ZOV-2025-RR", "ZOV-2025-rR"),
+    "ZOV-2025-RH": ("ZOV-2025-RH", "ZOV-2025-RH"), "ZOV-2025-rL": ("ZOV-2025-RL", "ZOV-2025-rL"),
+    "ZOV-2025-rM": ("ZOV-2025-RM", "ZOV-2025-rM"), "zov-2025-rc-cr": ("zov-2025-rc-cr", "zov-2025-rc-cr"),
+    "ZOV-2025-rS": ("ZOV-2025-RS", "ZOV-2025-rS"), "ZOV-2025-RU": ("ZOV-2025-RU", "ZOV-2025-RU"),
+    "ZOV-2025-RW": ("ZOV-2025-RW", "ZOV-2025-RW"), "ZOV-2025-NR": ("ZOV-2025-NR", "ZOV-2025-NR"),
+    "ZOV-2025-DI": ("ZOV-2025-DI", "ZOV-2025-DI"),
 }
 INTERVALLO = re.compile(r"^([A-Z]{2})\[([0-9]{3})-([0-9]{3})\]([0-9A-Z]{3})$")
 INIZIO = "; --- voci generate da scripts/mappe-telematico.py: non modificare a mano ---"
