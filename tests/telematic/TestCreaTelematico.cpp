@@ -2,6 +2,7 @@
 // supply, record Z, the field maps read from the file tables with their errors, rows spread over
 // modules, the returns refused for a value without a place, and the run that cannot go on.
 
+#include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDB.h"
 #include "telematic/GeneraTelematicoupf.h"
@@ -234,6 +235,9 @@ TEST_P(TestCreaTelematico, DichiarazioniRifiutate) {
     for (const int IdRes : {36, 20})
         ASSERT_TRUE(UniDB->CreaTabella(IdRes, {}, {}, false, true)) << MessaggiMostrati();
     ASSERT_NO_FATAL_FAILURE(Inserisci(GetNomeTabellaDaIdRes(36), {{"key1", Reale}, {"key2", "1"}, {"rx001001", "7"}}));
+    // RX's map taken out of the file tables, as an installation that lacks it.
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from ") + GetNomeTabellaFile(QStringLiteral("ZOV-2025-rX.DEF")) +
+                          QStringLiteral(" where key1 = \"zov-2025-rx.def\"")));
     RisponditoreTest().Azzera();
     const QByteArray f = Fornitura([&](MakeZOV_2025& w) {
         ImpostaScrittoreCorrente(&w);

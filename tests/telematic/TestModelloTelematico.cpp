@@ -1,6 +1,6 @@
 // The model print through the real writer, on both engines: a return with RN, two RC elements and
 // RV printed from its own supply records beside a further return "…_2" with values of its own;
-// the 18 shipped maps checked against the definitions they read, and each one writing its table's
+// the shipped maps checked against the definitions they read, and each one writing its table's
 // rows of both returns into the supply; the columns the element writers read present in their
 // tables, and their items on the pages. The page layer is a recorder.
 
@@ -14,8 +14,11 @@
 #include "telematic/LibPdfDaTelematico.h"
 #include "telematic/GeneraTelematicoupf.h"
 #include "telematic/MakeZOV_2025.h"
+#include "telematic/ScrittoriACRR.h"
 #include "telematic/ScrittoriImmobili.h"
+#include "telematic/ScrittoriRHRS.h"
 #include "telematic/ScrittoriRP.h"
+#include "telematic/ScrittoriRUDI.h"
 #include "telematic/ServiziTelematico.h"
 #include "tests/support/AnagraficaTest.h"
 #include "tests/support/PercorsiBuild.h"
@@ -45,8 +48,30 @@ const std::map<QString, QList<int>>& TabelleDelleMappe() {
         {QStringLiteral("ZOV-2025-rL"), {15}},  {QStringLiteral("ZOV-2025-rT"), {73}},
         {QStringLiteral("ZOV-2025-rf"), {27}},  {QStringLiteral("ZOV-2025-rg"), {32}},
         {QStringLiteral("ZOV-2025-rd"), {30}},  {QStringLiteral("ZOV-2025-rq"), {23}},
-        {QStringLiteral("ZOV-2025-rm"), {16}},  {QStringLiteral("ZOV-2025-rs"), {34}}};
+        {QStringLiteral("ZOV-2025-rm"), {16}},  {QStringLiteral("ZOV-2025-rs"), {34}},
+        {QStringLiteral("ZOV-2025-rX"), {36}},  {QStringLiteral("ZOV-2025-rr2"), {33}},
+        {QStringLiteral("ZOV-2025-rr3"), {33}}, {QStringLiteral("ZOV-2025-lm"), {9}},
+        {QStringLiteral("ZOV-2025-nr"), {39}},  {QStringLiteral("ZOV-2025-tr"), {38}},
+        {QStringLiteral("ZOV-2025-ce"), {10}},  {QStringLiteral("ZOV-2025-fc"), {83}},
+        {QStringLiteral("ZOV-2025-RW"), {92}},  {QStringLiteral("ZOV-2025-cp"), {48}},
+        {QStringLiteral("ZOV-2025-ru"), {89}},  {QStringLiteral("iva-2025-U-VO"), {79}}};
     return Tabelle;
+}
+
+// The places of Posizioni that the table does not keep: "<table>: colonna N <name>, attesa <name>".
+QStringList PosizioniNonTenute(const QString& Tabella, std::span<const TColonnaPosizione> Posizioni) {
+    TQueryAperta Q(EseguiQuery(QStringLiteral("select * from ") + Tabella + QStringLiteral(" where 1 = 0")));
+    if (!Q)
+        return {Tabella + QStringLiteral(": non leggibile")};
+    QStringList r;
+    for (const TColonnaPosizione& p : Posizioni) {
+        const QString Nome = p.Numero <= Q->FieldCount() ? Q->Fields(p.Numero - 1)->FieldName().toLower() : QString();
+        if (Nome != QLatin1String(p.Nome))
+            r << Tabella + QStringLiteral(": colonna ") + QString::number(p.Numero) + u' ' +
+                     (Nome.isEmpty() ? QStringLiteral("assente") : Nome) + QStringLiteral(", attesa ") +
+                     QLatin1String(p.Nome);
+    }
+    return r;
 }
 
 // One page as the page layer received it.
@@ -63,8 +88,9 @@ protected:
         QSet<int> Tabelle;
         for (const auto& [Nome, IdRes] : TabelleDelleMappe())
             Tabelle.unite(QSet<int>(IdRes.cbegin(), IdRes.cend()));
-        // The element writers' tables too: the debts', RP's sections III and IV, land and buildings.
-        Tabelle.unite({28, 71, 74});
+        // The element writers' tables too: the debts', RP's sections III and IV, land and buildings,
+        // RH's, RR's section I, DI's and AC's.
+        Tabelle.unite({28, 71, 74, 22, 25, 37, 84, 95, 96});
         for (const int IdRes : Tabelle)
             ASSERT_TRUE(UniDB->CreaTabella(IdRes, {}, {}, false, true)) << IdRes << MessaggiMostrati();
         ASSERT_TRUE(InstallaTabelleImmobili()) << MessaggiMostrati();
@@ -191,13 +217,15 @@ TEST_P(TestModelloTelematico, StampaDaiRecordDellaDichiarazione) {
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
 }
 
-// Every shipped map writes its table's rows: a return with a row in each of the 18 mapped tables,
-// and a further return "…_2" with values of its own, both whole in the supply.
+// Every shipped map writes its table's rows: a return with a row in each mapped table (the
+// frontispiece's RW and VO boxes ticked), and a further return "…_2" with values of its own, both
+// whole in the supply.
 TEST_P(TestModelloTelematico, OgniMappaScriveLaSuaTabella) {
     // For each map its first number written as it stands: the column it reads and its code.
     struct TVoce {
         QString Mappa, Codice, Colonna;
         int Valore;
+        QString Formato; // VP with its cents
     };
     std::vector<TVoce> Voci;
     std::map<QString, TValori> Righe; // table -> its columns
@@ -206,8 +234,15 @@ TEST_P(TestModelloTelematico, OgniMappaScriveLaSuaTabella) {
         QFile f(PrgConf.Dirs.Temp + Nome + QStringLiteral(".DEF"));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << Nome.toStdString();
         const TMappa m = LeggiMappa(Nome, DecodificaCp1252(f.readAll()));
-        const auto r = std::find_if(m.Righe.cbegin(), m.Righe.cend(),
-                                    [](const TRigaMappa& r) { return r.Formato == QStringLiteral("NU") || r.Formato == QStringLiteral("N"); });
+        // A whole number, else an amount with cents; a map of one-character codes only (NR's, VO's
+        // boxes) is tried by the element writers' tests.
+        auto r = std::find_if(m.Righe.cbegin(), m.Righe.cend(), [](const TRigaMappa& r) {
+            return r.Formato == QStringLiteral("NU") || r.Formato == QStringLiteral("N");
+        });
+        if (r == m.Righe.cend())
+            r = std::find_if(m.Righe.cbegin(), m.Righe.cend(), [](const TRigaMappa& r) { return r.Formato == QStringLiteral("VP"); });
+        if (r == m.Righe.cend() && (Nome == QStringLiteral("ZOV-2025-nr") || Nome == QStringLiteral("iva-2025-U-VO")))
+            continue;
         ASSERT_NE(r, m.Righe.cend()) << Nome.toStdString();
         // rN-debiti reads table 20 once it has a row, as rN-acconti's gives it.
         const QString Tabella = GetNomeTabellaDaIdRes(IdRes.front());
@@ -215,7 +250,7 @@ TEST_P(TestModelloTelematico, OgniMappaScriveLaSuaTabella) {
         ASSERT_TRUE(Q);
         const QString Colonna = Q->Fields(r->Colonna - 1)->FieldName().toLower();
         ++Valore;
-        Voci.push_back({Nome, r->Codice, Colonna, Valore});
+        Voci.push_back({Nome, r->Codice, Colonna, Valore, r->Formato});
         TValori& Riga = Righe[Tabella];
         if (Riga.isEmpty() && Q->FindField(QStringLiteral("key2")))
             Riga << std::pair{QStringLiteral("key2"), QStringLiteral("1")};
@@ -223,6 +258,7 @@ TEST_P(TestModelloTelematico, OgniMappaScriveLaSuaTabella) {
     }
     for (const QString& Tabella : {GetNomeTabellaDaIdRes(7), GetNomeTabellaDaIdRes(17), GetNomeTabellaDaIdRes(19)})
         ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from ") + Tabella));
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + GetNomeTabellaDaIdRes(3) + QStringLiteral(" set key11 = \"X\", key12 = \"X\"")));
     for (const QString& Chiave : {Reale, Esteso})
         for (const auto& [Tabella, Valori] : Righe) {
             TValori Riga{{QStringLiteral("key1"), Chiave}};
@@ -265,7 +301,8 @@ TEST_P(TestModelloTelematico, OgniMappaScriveLaSuaTabella) {
     const QByteArray Fornitura = f.readAll();
     for (const TVoce& v : Voci)
         for (const int Atteso : {v.Valore, v.Valore + 50}) {
-            const QByteArray Voce = v.Codice.toLatin1() + QByteArray::number(Atteso).rightJustified(16, ' ');
+            const QByteArray Numero = QByteArray::number(Atteso) + (v.Formato == QStringLiteral("VP") ? ",00" : "");
+            const QByteArray Voce = v.Codice.toLatin1() + Numero.rightJustified(16, ' ');
             EXPECT_EQ(Fornitura.count(Voce), 1) << v.Mappa.toStdString() << ": " << Voce.toStdString() << " ("
                                                 << v.Colonna.toStdString() << ")";
         }
@@ -307,7 +344,8 @@ TEST_P(TestModelloTelematico, MappeSpedite) {
 // The names the element writers read are columns of the tables they read, and the columns RP51
 // to RP53 read by number stand at those places.
 TEST_P(TestModelloTelematico, ColonneDegliScrittori) {
-    for (const TColonneLette& t : ColonneLetteImmobili() + ColonneLetteRP()) {
+    for (const TColonneLette& t : ColonneLetteImmobili() + ColonneLetteRP() + ColonneLetteACRR() + ColonneLetteRHRS() +
+                                      ColonneLetteRUDI()) {
         const QString Tabella = GetNomeTabellaDaIdRes(t.IdRes, 0, QLatin1String(t.Indice));
         SCOPED_TRACE(Tabella.toStdString());
         TQueryAperta Q(EseguiQuery(QStringLiteral("select * from ") + Tabella + QStringLiteral(" where 1 = 0")));
@@ -319,6 +357,21 @@ TEST_P(TestModelloTelematico, ColonneDegliScrittori) {
     ASSERT_TRUE(Q);
     for (const auto& [Numero, Nome] : ColonneRP51RP53())
         EXPECT_EQ(Q->Fields(Numero - 1)->FieldName().toLower(), Nome) << Numero;
+    for (const TPosizioniLette& p : PosizioniLetteACRR() + PosizioniLetteRHRS()) {
+        const QString Tabella = GetNomeTabellaDaIdRes(p.IdRes);
+        EXPECT_EQ(PosizioniNonTenute(Tabella, p.Colonne), QStringList()) << p.IdRes;
+    }
+}
+
+// A table that does not keep a column where a writer reads it is named with the place and the
+// name the writer expects there.
+TEST_P(TestModelloTelematico, PosizioneNonTenuta) {
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("create table tel_prova_ac (key1 varchar(16), key2 integer, ac001001 varchar(16), "
+                                         "ac002001 varchar(4))")));
+    const TColonnaPosizione Posizioni[] = {{3, "ac001001"}, {4, "ac002002"}, {5, "ac002004"}};
+    EXPECT_EQ(PosizioniNonTenute(QStringLiteral("tel_prova_ac"), Posizioni),
+              (QStringList{"tel_prova_ac: colonna 4 ac002001, attesa ac002002",
+                           "tel_prova_ac: colonna 5 assente, attesa ac002004"}));
 }
 
 // The element writers' items printed on their pages: land, buildings, RP's sections and LC.
