@@ -374,7 +374,8 @@ TEST_P(TestModelloTelematico, PosizioneNonTenuta) {
                            "tel_prova_ac: colonna 5 assente, attesa ac002004"}));
 }
 
-// The element writers' items printed on their pages: land, buildings, RP's sections and LC.
+// The element writers' items printed on their pages: land, buildings, RP's sections and LC, RH,
+// RL's totals and DI.
 TEST_P(TestModelloTelematico, StampaDegliScrittori) {
     const QString Immobili = QString::fromLatin1(NomeFileResImmobili);
     ASSERT_NO_FATAL_FAILURE(Inserisci(GetNomeTabellaDaIdRes(IdResTerreni, 0, Immobili),
@@ -384,7 +385,10 @@ TEST_P(TestModelloTelematico, StampaDegliScrittori) {
                                        {"nordine_cin", "1"}, {"codice_cin", "IT015146C2ABCDEFGH"}}));
     ASSERT_NO_FATAL_FAILURE(Inserisci(GetNomeTabellaDaIdRes(71), {{"key1", Reale}, {"key2", "1"}, {"spetta50", "400"}}));
     ASSERT_NO_FATAL_FAILURE(Inserisci(GetNomeTabellaDaIdRes(28), {{"key1", Reale}, {"acc1cedola", "200,50"}}));
-    Stampa(Reale, QStringLiteral("RA#RB#RP#"));
+    ASSERT_NO_FATAL_FAILURE(Inserisci(GetNomeTabellaDaIdRes(25), {{"key1", Reale}, {"key2", "1"}, {"cod_fisc_", "SOCIETA"}}));
+    ASSERT_NO_FATAL_FAILURE(Inserisci(GetNomeTabellaDaIdRes(15), {{"key1", Reale}, {"l1_2", "100"}, {"l2_2", "50"}}));
+    ASSERT_NO_FATAL_FAILURE(Inserisci(GetNomeTabellaDaIdRes(84), {{"key1", Reale}, {"key2", "1"}, {"di001001", "1668"}}));
+    Stampa(Reale, QStringLiteral("RA#RB#RP#RH#RL#DI#"));
     ASSERT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
     const QString Documento = Reale + QStringLiteral(".PDF");
     const struct {
@@ -392,7 +396,8 @@ TEST_P(TestModelloTelematico, StampaDegliScrittori) {
         const char* Valore;
     } Attesi[] = {{"zov-2025-ra-fmc", "RA001001=101"}, {"zov-2025-rb", "RB001001=300"},
                   {"zov-2025-rb", "RB024003=IT015146C2ABCDEFGH"}, {"ZOV-2025-rp-lc", "RP041010=400"},
-                  {"ZOV-2025-rp-lc", "RP049002=200"}, {"ZOV-2025-rp-lc", "LC002001=201"}};
+                  {"ZOV-2025-rp-lc", "RP049002=200"}, {"ZOV-2025-rp-lc", "LC002001=201"},
+                  {"ZOV-2025-RH", "RH001001=SOCIETA"}, {"ZOV-2025-rL", "RL003002=150"}, {"ZOV-2025-DI", "DI001001=1668"}};
     for (const auto& a : Attesi) {
         const QList<QStringList> Pagine = Valori(Documento, QLatin1String(a.Pagina));
         ASSERT_EQ(Pagine.size(), 1) << a.Pagina;

@@ -82,7 +82,12 @@ TEST_P(TestScrittoriRUDI, DescrizioneRUSoloInStampa) {
         ASSERT_NO_FATAL_FAILURE(Riga(RU, Reale, k, {{"ru001001", QStringLiteral("C%1").arg(k)},
                                                     {"ru001000", QStringLiteral("CREDITO D'IMPOSTA %1").arg(k)},
                                                     {"ru002001", QString::number(100 * k)}}));
+    ASSERT_NO_FATAL_FAILURE(Riga(RU, Esteso, 1, {{"ru001001", "E1"}, {"ru001000", "ALTRO"}}));
+    const TVoci e = Scrivi(Esteso, QStringLiteral("RU#"));
+    EXPECT_EQ(e(1, "RU001000"), QStringLiteral("ALTRO"));
+    EXPECT_FALSE(e.Contiene(2, "RU001000"));
     const TVoci r = Scrivi(Reale, QStringLiteral("RU#"));
+    EXPECT_FALSE(r.Contiene(3, "RU001000"));
     for (int k = 1; k <= 2; ++k) {
         EXPECT_EQ(r(k, "RU001000"), QStringLiteral("CREDITO D'IMPOSTA %1").arg(k));
         EXPECT_EQ(r(k, "RU001001"), QStringLiteral("C%1").arg(k));
