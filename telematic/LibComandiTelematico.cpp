@@ -148,6 +148,7 @@ bool TEsecuzioneFornitura::Inizia(bool RecordAFittizio) {
     if (!FScrittore->Avvisi().isEmpty())
         ViewMessaggio(QStringList{QStringLiteral("Record di testa (A):")} + FScrittore->Avvisi(),
                       QStringLiteral("Attenzione"), mtWarning);
+    FAvvisiRecordA = FScrittore->Avvisi().size();
     FScrittore->StringaElaborazione.clear();
     ImpostaScrittoreCorrente(FScrittore.get());
     return true;
@@ -195,6 +196,7 @@ bool TEsecuzioneFornitura::ScriviDichiarazioneCorrente() {
 bool TEsecuzioneFornitura::Concludi() {
     const bool Scritta = FScrittore->Dealloca(true);
     const QString Causa = FScrittore->Errore();
+    FAvvisi = FScrittore->Avvisi().mid(FAvvisiRecordA);
     ImpostaScrittoreCorrente(nullptr);
     FScrittore.reset();
     if (!Scritta) {
@@ -205,10 +207,12 @@ bool TEsecuzioneFornitura::Concludi() {
 }
 
 void TEsecuzioneFornitura::MostraEscluse() const {
-    if (FEscluse.isEmpty())
-        return;
-    ViewMessaggio(QStringList{QStringLiteral("Dichiarazioni non inserite nella fornitura:")} + FEscluse,
-                  QStringLiteral("Attenzione"), mtWarning);
+    if (!FEscluse.isEmpty())
+        ViewMessaggio(QStringList{QStringLiteral("Dichiarazioni non inserite nella fornitura:")} + FEscluse,
+                      QStringLiteral("Attenzione"), mtWarning);
+    if (!FAvvisi.isEmpty())
+        ViewMessaggio(QStringList{QStringLiteral("Avvisi sulle dichiarazioni inserite:")} + FAvvisi,
+                      QStringLiteral("Attenzione"), mtWarning);
 }
 
 bool MemorizzaDichiarazioniRegistro(const QString& NomeFile, const QStringList& Chiavi) {

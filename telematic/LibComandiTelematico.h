@@ -46,7 +46,8 @@ public:
     const QStringList& Chiavi() const { return FChiavi; }
     const QStringList& Escluse() const { return FEscluse; }
     const QStringList& ListaISA() const { return FListaISA; }
-    // Shows the returns left out, if any.
+    // Shows the returns left out, if any, and what the returns' writers noted without leaving a
+    // return out ("<key> <field>: <note>").
     void MostraEscluse() const;
 
     // The batch runner's step for one return.
@@ -58,6 +59,8 @@ private:
     QTemporaryDir FCartella;
     std::unique_ptr<MakeZOV_2025> FScrittore;
     QStringList FChiavi, FEscluse, FListaISA;
+    qsizetype FAvvisiRecordA = 0; // the writer's notes on record A, shown when it is written
+    QStringList FAvvisi;          // the notes on the returns
     QHash<QString, QString> FPersone; // real tax code -> the key of its return in the supply
 };
 

@@ -152,6 +152,7 @@ void ScriviQuadroAC(TCreaTelematico& w) {
     for (int c = 1; c <= Condomini.Quante(); ++c) {
         Condomini.Vai(c);
         const QString Condominio = ChiaveTesto(Condomini.Testo(ColonnaCondominio));
+        // Without its code a condominium names no supplier and has no heading.
         if (Condominio.isEmpty())
             continue;
         Contatori.NuovoGruppo();

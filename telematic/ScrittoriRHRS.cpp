@@ -55,16 +55,13 @@ const TVoceElemento VociRC[] = {{"001", {1}, "NU", Copia, 9}};
 
 // ---- RS: the row's tax codes and municipalities, by line.
 
-struct TNomeRS {
+struct TColonnaRS {
     int Linea;
-    const char* Colonna; // the tax code
+    const char* Colonna;
 };
-constexpr TNomeRS NomiRS[] = {{21, "cod_fisc_1"}, {22, "cod_fisc_2"}};
-struct TComuneRS {
-    int Linea;
-    const char* Colonna; // the cadastral code
-};
-constexpr TComuneRS ComuniRS[] = {{41, "rs038005"}, {42, "rs039005"}};
+// The tax codes of RS21 and RS22, the cadastral codes of RS41 and RS42.
+constexpr TColonnaRS NomiRS[] = {{21, "cod_fisc_1"}, {22, "cod_fisc_2"}};
+constexpr TColonnaRS ComuniRS[] = {{41, "rs038005"}, {42, "rs039005"}};
 // A municipality's items from (name, province, CAP).
 const TVoceElemento VociComuneRS[] = {{"003", {1}, nullptr}, {"004", {2}, nullptr}, {"007", {3}, "N5"}};
 
@@ -114,7 +111,7 @@ void ScriviQuadroRS(TCreaTelematico& w) {
     for (int n = 1; n <= Righe.Quante(); ++n) {
         Righe.Vai(n);
         const QString Modulo = QString::number(n);
-        for (const TNomeRS& r : NomiRS) {
+        for (const TColonnaRS& r : NomiRS) {
             const QString CodFisc = Righe.Testo(r.Colonna);
             if (CodFisc.trimmed().isEmpty())
                 continue;
@@ -124,7 +121,7 @@ void ScriviQuadroRS(TCreaTelematico& w) {
             else
                 AvvisaSchedaAssente(w, Codice + QStringLiteral(" modulo ") + Modulo, CodFisc);
         }
-        for (const TComuneRS& c : ComuniRS) {
+        for (const TColonnaRS& c : ComuniRS) {
             const QString Catastale = Righe.Testo(c.Colonna).trimmed().toUpper();
             if (Catastale.isEmpty())
                 continue;
@@ -147,9 +144,9 @@ void RegistraScrittoriRHRS() {
 
 QList<TColonneLette> ColonneLetteRHRS() {
     QStringList Rs;
-    for (const TNomeRS& r : NomiRS)
+    for (const TColonnaRS& r : NomiRS)
         Rs << QLatin1String(r.Colonna);
-    for (const TComuneRS& c : ComuniRS)
+    for (const TColonnaRS& c : ComuniRS)
         Rs << QLatin1String(c.Colonna);
     return {{IdResRL, "", SommeRL}, {IdResRM, "", SommeRM}, {IdResRC, "", SommeRC}, {IdResRS, "", Rs}};
 }

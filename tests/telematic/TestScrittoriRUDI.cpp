@@ -3,6 +3,7 @@
 // lines a module (a line that cannot be written reported, the next written), VO through its map.
 // A further return "…_2" writes only its own rows.
 
+#include "telematic/LibComandiTelematico.h"
 #include "tests/telematic/ScrittoriQuadriTest.h"
 
 #include <QRegularExpression>
@@ -130,6 +131,26 @@ TEST_P(TestScrittoriRUDI, FamiliareNR) {
     const TVoci e = ScriviConAvvisi(Esteso, QStringLiteral("NR#"), Avvisi);
     EXPECT_TRUE(e.Codici(QStringLiteral("NR028")).filter(QRegularExpression(QStringLiteral("NR02800[2-6]$"))).isEmpty());
     EXPECT_EQ(Avvisi.filter(QStringLiteral("ASSNTE00A01F205Z")).size(), 1) << Avvisi.join(u'\n').toStdString();
+}
+
+// A supply run shows at its end what the writers noted on the returns it holds.
+TEST_P(TestScrittoriRUDI, AvvisiAFineFornitura) {
+    ASSERT_NO_FATAL_FAILURE(Riga(NR, Reale, 0, {{"nr028001", "ASSNTE00A01F205Z"}}));
+    PrgConf.AppInfo.SiglaTel = QStringLiteral("RPF25");
+    PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = Reale;
+    RisponditoreTest().Azzera();
+    {
+        TEsecuzioneFornitura f(PrgConf.Dirs.Temp + QStringLiteral("prova.tel"), false);
+        ASSERT_TRUE(f.Inizia(true)) << MessaggiMostrati();
+        ASSERT_TRUE(f.ScriviDichiarazioneCorrente()) << MessaggiMostrati();
+        ASSERT_TRUE(f.Concludi()) << MessaggiMostrati();
+        EXPECT_EQ(f.Chiavi(), QStringList{Reale});
+        f.MostraEscluse();
+    }
+    const QStringList Avvisi = TestiDialoghi().filter(QStringLiteral("Avvisi sulle dichiarazioni inserite"));
+    ASSERT_EQ(Avvisi.size(), 1) << MessaggiMostrati();
+    EXPECT_TRUE(Avvisi[0].contains(Reale + QStringLiteral(" NR028002 modulo 1: codice fiscale ASSNTE00A01F205Z")))
+        << Avvisi[0].toStdString();
 }
 
 // VO through its map in module 1, only with the frontispiece's VO box.
