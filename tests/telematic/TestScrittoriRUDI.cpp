@@ -113,13 +113,15 @@ TEST_P(TestScrittoriRUDI, DescrizioneRUSoloInStampa) {
     EXPECT_EQ(Fornitura.count("RU002001"), 2);
 }
 
-// NR28 from the card of the row's tax code; a code the registry lacks writes nothing and is reported.
+// NR28 from the card of the row's tax code (the map writes the rest of the row); a code the
+// registry lacks writes nothing and is reported.
 TEST_P(TestScrittoriRUDI, FamiliareNR) {
     ASSERT_NO_FATAL_FAILURE(Persona(QStringLiteral("VRDLGU60A01F205X"), QStringLiteral("VERDI"), QStringLiteral("LUIGI"),
                                     QStringLiteral("01/01/1960")));
-    ASSERT_NO_FATAL_FAILURE(Riga(NR, Reale, 0, {{"nr028001", "vrdlgu60a01f205x"}}));
+    ASSERT_NO_FATAL_FAILURE(Riga(NR, Reale, 0, {{"nr028001", "vrdlgu60a01f205x"}, {"nr001002", "RSSPLA50A01F205X"}}));
     ASSERT_NO_FATAL_FAILURE(Riga(NR, Esteso, 0, {{"nr028001", "ASSNTE00A01F205Z"}}));
     const TVoci r = Scrivi(Reale, QStringLiteral("NR#"));
+    EXPECT_EQ(r(1, "NR001002"), QStringLiteral("RSSPLA50A01F205X")) << "the map's item beside the writer's";
     const struct {
         const char* Codice;
         const char* Valore;
