@@ -297,8 +297,11 @@ bool TAcquisizioneRicevute::ScriviCacheNomeFile(const QString& Percorso) {
         FTabellaCache = TabellaEsistente(PrgConf.AppInfo.ResRicevute);
     if (FTabellaCache.isEmpty())
         return false;
-    return InsertValoreCampo(FTabellaCache, {QStringLiteral("key1"), QStringLiteral("key2")},
-                             QVariantList{ChiaveCache(Percorso), QString(QStringLiteral("Elaborato il: ") + FormatoDataOra(Adesso()))});
+    return UniDB->EseguiSQLValori(QStringLiteral("insert into ") + FTabellaCache +
+                                      QStringLiteral(" (key1, key2) values ('', '')"),
+                                  QVariantList{ChiaveCache(Percorso),
+                                               QString(QStringLiteral("Elaborato il: ") + FormatoDataOra(Adesso()))},
+                                  QStringLiteral("ScriviCacheNomeFile"), true) > 0;
 }
 
 std::optional<bool> TAcquisizioneRicevute::scrivofrontespizioprotocolloentratel(const QString& Chiave,
