@@ -142,9 +142,9 @@ void TAcquisizioneRicevute::ScansioneRicevuta(const QString& Cartella, const QFi
         Segnala(percorso, QStringLiteral("non è un file"));
         return;
     }
-    const int lunghezza = LunghezzaRecordRicevuta(lrAcquisizione, PrgConf.AppInfo.SiglaTel);
-    if (Voce.size() < lunghezza || Voce.size() % lunghezza != 0) {
-        Segnala(percorso, QStringLiteral("lunghezza non conforme (%1 byte)").arg(Voce.size()));
+    // Too short to hold a header: no supply code tells whose it is.
+    if (Voce.size() < LunghezzaRecordRicevuta(lrIntestazione, PrgConf.AppInfo.SiglaTel)) {
+        Segnala(percorso, QStringLiteral("ricevuta incompleta (%1 byte)").arg(Voce.size()));
         return;
     }
     QString errore;

@@ -129,8 +129,8 @@ TEST_P(TestAcquisizioneRicevute, RegistroEProtocolloDelleDichiarazioni) {
 
 // A receipt of 2023 is skipped and one of 2024 processed; a rejected document leaves key99 and
 // counts nowhere; a code without a return in the file is lost; a rejected supply records its
-// outcome and protocol in the register, writes no key99 and is counted; another supply's receipt
-// is not this program's.
+// outcome and protocol in the register, writes no key99 and is counted; another supply's receipt,
+// of whatever record length, is not this program's and is passed over without a word.
 TEST_P(TestAcquisizioneRicevute, RicevuteSaltateEContate) {
     Ricevuta(QStringLiteral("del2023.rel"),
              Intestazione(Nome(7).toLatin1(), "P", "RPF25", "20230715") + Documento("R", P.toLatin1()));
@@ -138,6 +138,9 @@ TEST_P(TestAcquisizioneRicevute, RicevuteSaltateEContate) {
                                                 Documento("Q", P.toLatin1()) + Documento("R", "NSSNTN00A01F205X"));
     Ricevuta(QStringLiteral("respinta.rel"), Intestazione(Nome(9).toLatin1(), "Z") + Documento("R", V.toLatin1()));
     Ricevuta(QStringLiteral("altra.rel"), Intestazione(Nome(7).toLatin1(), "P", "SC250") + Documento("R", P.toLatin1()));
+    // The suite's F24 receipts, of records of 2002 bytes.
+    Ricevuta(QStringLiteral("f24.rel"), Intestazione(Nome(7).toLatin1(), "P", "I24A0").left(2002) +
+                                            Documento("R", P.toLatin1()).left(2002));
     EXPECT_EQ(Importa(), QStringList{Riepilogo(2, 0, 1, 1)});
     EXPECT_EQ(Esito(7), QStringLiteral("|||"));
     EXPECT_EQ(Esito(8), QString::fromLatin1(Protocollo) + QStringLiteral("|15/07/2024|16/07/2025|FILE ACCOLTO"));
