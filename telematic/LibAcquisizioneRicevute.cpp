@@ -46,19 +46,6 @@ QString TestoProtocolloRicevuta(const QString& Protocollo, const QString& Numero
            u'-' + OraInvio;
 }
 
-TIntestazioneRicevuta IntestazioneRicevuta(const QByteArray& Record, const QString& SiglaTel) {
-    const TLayoutIntestazione l = LayoutIntestazione(SiglaTel);
-    TIntestazioneRicevuta h;
-    h.Protocollo = LeggiCampoRecord(Record, l.Protocollo);
-    h.Esito = LeggiCampoRecord(Record, l.Esito);
-    h.CodiceFornitura = LeggiCampoRecord(Record, l.CodiceFornitura);
-    h.DataInvio = DataRicevutaTesto(LeggiCampoRecord(Record, l.DataInvio));
-    h.OraInvio = OraRicevutaTesto(LeggiCampoRecord(Record, l.OraInvio));
-    h.DataRicevuta = DataRicevutaTesto(LeggiCampoRecord(Record, l.DataRicevuta));
-    h.NomeFile = LeggiCampoRecord(Record, l.NomeFile).trimmed();
-    return h;
-}
-
 std::optional<QHash<QString, QString>> DichiarazioniDelFile(const QString& NomeFile) {
     QHash<QString, QString> r;
     const QString tabella = TabellaEsistente(IdResRegistroDichiarazioni);
@@ -115,7 +102,10 @@ void TAcquisizioneRicevute::ElaboraRicevute() {
     }
     // Without a folder the scan would start wherever the process stands: nothing is scanned.
     if (cartella.isEmpty() || !QFileInfo(cartella).isDir()) {
-        ViewMessaggio({QStringLiteral("Cartella delle ricevute non disponibile"), cartella}, {}, mtInformation);
+        QStringList righe{QStringLiteral("Cartella delle ricevute non disponibile")};
+        if (!cartella.isEmpty())
+            righe << cartella;
+        ViewMessaggio(righe, {}, mtInformation);
         return;
     }
     ScandisciRicevute(cartella);

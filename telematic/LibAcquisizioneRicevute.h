@@ -34,13 +34,6 @@ QString CodiceFornituraF24(const QString& Codice);
 QString TestoProtocolloRicevuta(const QString& Protocollo, const QString& Numero, const QString& Etichetta,
                                 const QString& DataInvio, const QString& OraInvio);
 
-// The header of a receipt as the import reads it for the program's supply code (dates and time
-// already as "dd/mm/yyyy" and "hh:mm").
-struct TIntestazioneRicevuta {
-    QString Protocollo, Esito, CodiceFornitura, DataInvio, OraInvio, DataRicevuta, NomeFile;
-};
-TIntestazioneRicevuta IntestazioneRicevuta(const QByteArray& Record, const QString& SiglaTel);
-
 // The returns a supply file holds, by real tax code (upper case) -> the return's key. Empty
 // optional when the register's table cannot be read; an empty map when it has no row of that
 // file (or no table of returns at all: a register older than it).

@@ -65,6 +65,13 @@ QLabel* Intestazione(QWidget* Parent, const QString& Testo) {
     return h;
 }
 
+// The header's transmission date and time, "dd/mm/yyyy-hh:mm"; empty when the header has neither.
+QString DataOraInvio(const QByteArray& Intestazione) {
+    const QString data = DataRicevutaTesto(LeggiCampoRicevuta(Intestazione, 39, 8));
+    const QString ora = OraRicevutaTesto(LeggiCampoRicevuta(Intestazione, 47, 4));
+    return data.isEmpty() && ora.isEmpty() ? QString() : data + u'-' + ora;
+}
+
 } // namespace
 
 int LunghezzaRecordRicevuta(TLettoreRicevuta Lettore, const QString& SiglaTel) {
@@ -103,6 +110,19 @@ TLayoutIntestazione LayoutIntestazione(const QString& SiglaTel) {
 
 QString LeggiCampoRecord(const QByteArray& Record, int Posizione, int Lunghezza) {
     return Campo(Record, Posizione, Lunghezza);
+}
+
+TIntestazioneRicevuta IntestazioneRicevuta(const QByteArray& Record, const QString& SiglaTel) {
+    const TLayoutIntestazione l = LayoutIntestazione(SiglaTel);
+    TIntestazioneRicevuta h;
+    h.Protocollo = LeggiCampoRecord(Record, l.Protocollo);
+    h.Esito = LeggiCampoRecord(Record, l.Esito);
+    h.CodiceFornitura = LeggiCampoRecord(Record, l.CodiceFornitura);
+    h.DataInvio = DataRicevutaTesto(LeggiCampoRecord(Record, l.DataInvio));
+    h.OraInvio = OraRicevutaTesto(LeggiCampoRecord(Record, l.OraInvio));
+    h.DataRicevuta = DataRicevutaTesto(LeggiCampoRecord(Record, l.DataRicevuta));
+    h.NomeFile = LeggiCampoRecord(Record, l.NomeFile).trimmed();
+    return h;
 }
 
 QString DataRicevutaTesto(const QString& AAAAMMGG) {
@@ -161,10 +181,7 @@ bool LeggiDataOraEsitoRicevuta(const QString& Percorso, QString& DataOra, QStrin
     const std::optional<QByteArray> b = LeggiIntestazioneRicevuta(Percorso);
     if (!b)
         return false;
-    const QString data = DataRicevutaTesto(LeggiCampoRicevuta(*b, 39, 8));
-    const QString ora = OraRicevutaTesto(LeggiCampoRicevuta(*b, 47, 4));
-    if (!data.isEmpty() || !ora.isEmpty())
-        DataOra = data + u'-' + ora;
+    DataOra = DataOraInvio(*b);
     Esito = EsitoFornituraTesto(LeggiCampoRicevuta(*b, 18, 1));
     return true;
 }
@@ -189,7 +206,8 @@ bool LeggiAnnoRicevuta(const QString& Percorso, QString& Anno) {
 }
 
 TDocumentoRicevuta DocumentoRicevuta(const QByteArray& Record) {
-    return {Campo(Record, 18, 1), Campo(Record, 39, 16), Campo(Record, 247, 60), Campo(Record, 553, 6)};
+    return {Campo(Record, 18, 1), Campo(Record, 33, 6), Campo(Record, 39, 16), Campo(Record, 247, 60),
+            Campo(Record, 553, 6)};
 }
 
 QList<QByteArray> RecordRicevuta(const QByteArray& Dati, int Lunghezza) {
@@ -227,9 +245,7 @@ QList<TVoceInvio> ElencoInvii(const QString& Cartella, QStringList& Errori) {
             Errori << v.fileName() + QStringLiteral(": ") + errore;
             continue;
         }
-        const QString data = DataRicevutaTesto(LeggiCampoRicevuta(*b, 39, 8));
-        const QString ora = OraRicevutaTesto(LeggiCampoRicevuta(*b, 47, 4));
-        i.DataOra = data.isEmpty() && ora.isEmpty() ? QString() : data + u'-' + ora;
+        i.DataOra = DataOraInvio(*b);
         i.Esito = EsitoFornituraTesto(LeggiCampoRicevuta(*b, 18, 1));
         i.CodiceFornitura = LeggiCampoRicevuta(*b, 28, 5);
         l << i;

@@ -49,6 +49,13 @@ inline QString LeggiCampoRecord(const QByteArray& Record, TCampoRicevuta Campo) 
     return LeggiCampoRecord(Record, Campo.Posizione, Campo.Lunghezza);
 }
 
+// The header record of a receipt read by the layout of the program's supply code: the outcome
+// letter as it stands, dates as "dd/mm/yyyy" and the time as "hh:mm", the file name trimmed.
+struct TIntestazioneRicevuta {
+    QString Protocollo, Esito, CodiceFornitura, DataInvio, OraInvio, DataRicevuta, NomeFile;
+};
+TIntestazioneRicevuta IntestazioneRicevuta(const QByteArray& Record, const QString& SiglaTel);
+
 // "yyyymmdd" as "dd/mm/yyyy" and "hhmm" as "hh:mm"; an empty field stays empty.
 QString DataRicevutaTesto(const QString& AAAAMMGG);
 QString OraRicevutaTesto(const QString& HHMM);
@@ -77,6 +84,7 @@ bool LeggiAnnoRicevuta(const QString& Percorso, QString& Anno);
 // One document of a receipt (records 2 to n).
 struct TDocumentoRicevuta {
     QString Esito;          // 18/1: "R" accepted, "Q" rejected
+    QString Progressivo;    // 33/6: the document's number as the sending product's receipts give it
     QString CodiceFiscale;  // 39/16 as it stands (padded)
     QString Nominativo;     // 247/60
     QString Numero;         // 553/6: the document's number as the receipts import takes it
