@@ -173,7 +173,7 @@ TEST_P(TestAcquisizioneRicevute, FontiSenzaCartella) {
 
 // Files that are no receipt, a receipt of a file the register does not know and one that cannot
 // be read are each named, with nothing written for them; a receipt in a sub-folder named like a
-// receipt is read, and its tax code in lower case still finds its return.
+// receipt is read, and its file name and tax code in lower case still find their row and return.
 TEST_P(TestAcquisizioneRicevute, FileCattiviSegnalati) {
     Ricevuta(QStringLiteral("vuota.rel"), {});
     Ricevuta(QStringLiteral("cento.rel"), QByteArray(100, 'P'));
@@ -183,7 +183,7 @@ TEST_P(TestAcquisizioneRicevute, FileCattiviSegnalati) {
     ASSERT_TRUE(QFile::link(Cartella.Percorso(QStringLiteral("altrove")), Ricevute + QStringLiteral("collegata.rel")));
     QDir().mkpath(Ricevute + QStringLiteral("x.rel"));
     Ricevuta(QStringLiteral("x.rel/1012_0007_ZOV.rel"),
-             Intestazione(Nome(7).toLatin1()) + Documento("R", P.toLower().toLatin1()));
+             Intestazione("1012_0007_zov.TEL") + Documento("R", P.toLower().toLatin1()));
     const bool Amministratore = geteuid() == 0;
     if (!Amministratore) {
         Ricevuta(QStringLiteral("chiusa.rel"), Intestazione(Nome(9).toLatin1()) + Documento("R", V.toLatin1()));

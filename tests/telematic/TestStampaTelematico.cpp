@@ -83,8 +83,8 @@ TEST_F(TestStampaTelematico, ListatoDiTreRecord) {
     EXPECT_EQ(RisponditoreTest().RichiesteFile()[0].Cartella, PrgConf.Dirs.Telematici);
 }
 
-// A missing file, a size that is not a multiple of 1900 and a cancelled choice write no listing
-// and no PDF; an empty file lists no record.
+// A missing file, a size that is not a multiple of 1900, a cancelled choice and a listing that
+// cannot be written give no PDF; an empty file lists no record.
 TEST_F(TestStampaTelematico, FileRifiutati) {
     const struct {
         const char* Nome;
@@ -112,6 +112,14 @@ TEST_F(TestStampaTelematico, FileRifiutati) {
     RisponditoreTest().Azzera();
     EXPECT_TRUE(StampaFileTelematico());
     EXPECT_FALSE(QFileInfo::exists(Pdf()));
+
+    // A listing that cannot be written is a failure, with its cause.
+    PrgConf.Dirs.Temp = Cartella.Percorso(QStringLiteral("manca/"));
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(Stampa(File(QStringLiteral("buono.tel"), Record('A') + Record('Z'))));
+    EXPECT_TRUE(TestiDialoghi().value(0).startsWith(QStringLiteral("Impossibile scrivere la stampa:")));
+    EXPECT_FALSE(QFileInfo::exists(Pdf()));
+    PrgConf.Dirs.Temp = Cartella.Percorso(QStringLiteral("temp")) + u'/';
 
     ASSERT_TRUE(TStampaTEL(File(QStringLiteral("vuoto.tel"), {}), Listato()).Scritta());
     EXPECT_EQ(Righe(LeggiFileTest(Listato())).value(1), "Numero record rilevati: 0\r");
