@@ -31,10 +31,12 @@ const QString FileInviato = QStringLiteral("1012_0001_ZOV.tel");
 QByteArray Record(char Tipo, int i) {
     QByteArray r(LunghezzaRecord, ' ');
     r[0] = Tipo;
-    r.replace(1, 16, QByteArray(QByteArray("RSSMRA80A01H") + QByteArray::number(i % 10000).rightJustified(4, '0')));
+    r.replace(1, 16,
+              QByteArray(QByteArray("RSSMRA80A01H") + QByteArray::number(i % 10000).rightJustified(4, '0')));
     r.replace(17, 8, QByteArray::number(i).rightJustified(8, ' '));
     for (int k = 0; k < 75; ++k)
-        r.replace(89 + 24 * k, 24, QByteArray("RP001001" + QByteArray::number(k * i).rightJustified(16, ' ')));
+        r.replace(89 + 24 * k, 24,
+                  QByteArray("RP001001" + QByteArray::number(k * i).rightJustified(16, ' ')));
     r.replace(1897, 3, "A\r\n");
     return r;
 }
@@ -149,13 +151,14 @@ QString Codice(int i) {
     return QStringLiteral("BNCLGU70A01%1").arg(i, 5, 10, QLatin1Char('0'));
 }
 
-// The model's tables; 50,000 frontispieces; 2,000 files in the register, the supply's 5,000 returns; the
-// receipt of 5,000 accepted documents in the run's folder.
+// The model's tables; 50,000 frontispieces; 2,000 files in the register, ten of them with 5,000 returns each;
+// the receipt of 5,000 accepted documents in the run's folder.
 QString Popola(TMotoreDB Motore, TAmbienteMotore& a) {
     ImpostaUtente();
     PrgConf.AppInfo.SiglaTel = QStringLiteral("RPF25");
     PrgConf.AppInfo.ResRicevute = 202;
-    if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore)) || !CreaResInfoList(QStringLiteral("ZOV-2025.INF")))
+    if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore)) ||
+        !CreaResInfoList(QStringLiteral("ZOV-2025.INF")))
         return QStringLiteral("database di prova non disponibile");
     if (!CreaTabelle({3, IdResRegistroTelematici, IdResRegistroDichiarazioni, 202}))
         return QStringLiteral("tabelle del modello non create");
@@ -164,7 +167,8 @@ QString Popola(TMotoreDB Motore, TAmbienteMotore& a) {
     QSqlDatabase Db = QSqlDatabase::database(a.NomeConnessioneDiretta, false);
     Db.transaction();
     QSqlQuery q(Db);
-    q.prepare(QStringLiteral("insert into ") + GetNomeTabellaDaIdRes(3) + QStringLiteral(" (key1, cognome) values (?, 'ROSSI')"));
+    q.prepare(QStringLiteral("insert into ") + GetNomeTabellaDaIdRes(3) +
+              QStringLiteral(" (key1, cognome) values (?, 'ROSSI')"));
     for (int i = 0; i < 10 * DocumentiRicevuta; ++i) {
         q.addBindValue(Codice(i));
         if (!q.exec())
@@ -172,13 +176,15 @@ QString Popola(TMotoreDB Motore, TAmbienteMotore& a) {
     }
     q.prepare(QStringLiteral("insert into ") + GetNomeTabellaDaIdRes(IdResRegistroDichiarazioni) +
               QStringLiteral(" (key1, key2, codfisc) values (?, ?, ?)"));
-    for (int i = 0; i < DocumentiRicevuta; ++i) {
-        q.addBindValue(FileInviato);
-        q.addBindValue(Codice(i * 10));
-        q.addBindValue(Codice(i * 10));
-        if (!q.exec())
-            return QStringLiteral("dichiarazioni del file non scritte: ") + q.lastError().text();
-    }
+    // The supply's returns among those of nine other files.
+    for (int f = 1; f <= 10; ++f)
+        for (int i = 0; i < DocumentiRicevuta; ++i) {
+            q.addBindValue(QStringLiteral("1012_%1_ZOV.tel").arg(f, 4, 10, QLatin1Char('0')));
+            q.addBindValue(Codice(i * 10 + f - 1));
+            q.addBindValue(Codice(i * 10 + f - 1));
+            if (!q.exec())
+                return QStringLiteral("dichiarazioni dei file non scritte: ") + q.lastError().text();
+        }
     // The supply among 2,000 files of the register.
     q.prepare(QStringLiteral("insert into ") + GetNomeTabellaDaIdRes(IdResRegistroTelematici) +
               QStringLiteral(" (key1, key2, nomefile, stcontroll) values ('ZOV', ?, ?, 'CONTROLLATO')"));
@@ -219,8 +225,8 @@ void Ricevuta(benchmark::State& State) {
         return;
     QSqlDatabase Db = QSqlDatabase::database(a->NomeConnessioneDiretta, false);
     const QString percorso = Cartella().filePath(QStringLiteral("ricevuta.rel"));
-    const QString cancella =
-        QStringLiteral("delete from ") + GetNomeTabellaDaIdRes(202) + QStringLiteral(" where key1 = 'ricevuta.rel'");
+    const QString cancella = QStringLiteral("delete from ") + GetNomeTabellaDaIdRes(202) +
+                             QStringLiteral(" where key1 = 'ricevuta.rel'");
     const auto togli = [&] { QSqlQuery(Db).exec(cancella); };
     const auto elabora = [&] {
         TAcquisizioneRicevute r;
@@ -268,7 +274,12 @@ BENCHMARK(IndiceVisualizzatore)
     ->ArgsProduct({{2000, 20000}, {0, 1}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(AperturaVisualizzatore)->ArgNames({"record"})->Arg(2000)->Arg(20000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(AperturaVisualizzatore)
+    ->ArgNames({"record"})
+    ->Arg(2000)
+    ->Arg(20000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(Listato)->ArgNames({"percorso"})->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Ricevuta)->Apply(SuiMotoriConRiferimento)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -42,8 +42,8 @@ QString CodiceFornituraF24(const QString& Codice) {
 
 QString TestoProtocolloRicevuta(const QString& Protocollo, const QString& Numero, const QString& Etichetta,
                                 const QString& DataInvio, const QString& OraInvio) {
-    return Protocollo + QStringLiteral(" - ") + Numero + u' ' + Etichetta + QStringLiteral(" DEL: ") + DataInvio +
-           u'-' + OraInvio;
+    return Protocollo + QStringLiteral(" - ") + Numero + u' ' + Etichetta + QStringLiteral(" DEL: ") +
+           DataInvio + u'-' + OraInvio;
 }
 
 std::optional<QHash<QString, QString>> DichiarazioniDelFile(const QString& NomeFile) {
@@ -51,7 +51,8 @@ std::optional<QHash<QString, QString>> DichiarazioniDelFile(const QString& NomeF
     const QString tabella = TabellaEsistente(IdResRegistroDichiarazioni);
     if (tabella.isEmpty())
         return r;
-    const TQueryAperta q(EseguiQuery(SQLSelect({QStringLiteral("key2"), QStringLiteral("codfisc")}) + SQLFrom(tabella) +
+    const TQueryAperta q(EseguiQuery(SQLSelect({QStringLiteral("key2"), QStringLiteral("codfisc")}) +
+                                     SQLFrom(tabella) +
                                      SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, NomeFile))));
     if (!q)
         return std::nullopt;
@@ -82,9 +83,10 @@ void TAcquisizioneRicevute::ElaboraRicevute() {
     FErrori.clear();
     FileCorrente.clear();
     CodiceCorrente.clear();
-    const int r = ViewQueryMessaggio(QStringLiteral("Vuoi importare le ricevute da DeskTop Telematico o da Sendora?"),
-                                     QStringLiteral("Attenzione"), mtConfirmation, {mbYes, mbNo, mbCancel}, mbYes,
-                                     {QStringLiteral("DeskTop Telematico"), QStringLiteral("Sendora")});
+    const int r =
+        ViewQueryMessaggio(QStringLiteral("Vuoi importare le ricevute da DeskTop Telematico o da Sendora?"),
+                           QStringLiteral("Attenzione"), mtConfirmation, {mbYes, mbNo, mbCancel}, mbYes,
+                           {QStringLiteral("DeskTop Telematico"), QStringLiteral("Sendora")});
     QString cartella;
     if (r == mrYes) {
         QString utente, percorso;
@@ -183,7 +185,7 @@ bool TAcquisizioneRicevute::ElaboraFileRicevuta(const QString& Percorso) {
             Segnala(Percorso, QStringLiteral("ricevute di questo tipo non gestite"));
             return false;
         }
-        const QList<QByteArray> record = RecordRicevuta(dati, lunghezza);
+        const QList<QByteArrayView> record = RecordRicevuta(dati, lunghezza);
         const TIntestazioneRicevuta h = IntestazioneRicevuta(record.front(), sigla);
         const bool accolta = h.Esito == QLatin1String("P");
         if (!accolta && h.Esito != QLatin1String("Z")) {
@@ -197,12 +199,14 @@ bool TAcquisizioneRicevute::ElaboraFileRicevuta(const QString& Percorso) {
         }
         const QString nomeFile = base + QStringLiteral(".tel");
         if (!EsisteFileNelRegistroTelematici(nomeFile)) {
-            Segnala(Percorso, QStringLiteral("file ") + nomeFile + QStringLiteral(" non presente nel registro telematico"));
+            Segnala(Percorso, QStringLiteral("file ") + nomeFile +
+                                  QStringLiteral(" non presente nel registro telematico"));
             return false;
         }
         const std::optional<QHash<QString, QString>> dichiarazioni = DichiarazioniDelFile(nomeFile);
         if (!dichiarazioni) {
-            Segnala(Percorso, QStringLiteral("dichiarazioni del file ") + nomeFile + QStringLiteral(" non leggibili"));
+            Segnala(Percorso,
+                    QStringLiteral("dichiarazioni del file ") + nomeFile + QStringLiteral(" non leggibili"));
             return false;
         }
 
@@ -215,7 +219,8 @@ bool TAcquisizioneRicevute::ElaboraFileRicevuta(const QString& Percorso) {
         const bool scritta = UniDB->InTransazione([&] {
             // Two workstations importing the same folder: the second waits, then finds the row.
             const QString chiave = ChiaveCache(Percorso);
-            if (!UniDB->BloccaChiaveTransazione(QStringLiteral("ricevuta ") + chiave, QStringLiteral("AcquisisciRicevute")))
+            if (!UniDB->BloccaChiaveTransazione(QStringLiteral("ricevuta ") + chiave,
+                                                QStringLiteral("AcquisisciRicevute")))
                 return rifiuta(QStringLiteral("ricevuta in uso da un'altra postazione"));
             const std::optional<bool> fatta = RicevutaGiaElaborata(Percorso);
             if (!fatta)
@@ -241,9 +246,11 @@ bool TAcquisizioneRicevute::ElaboraFileRicevuta(const QString& Percorso) {
                         continue;
                     }
                     const std::optional<bool> trovata = scrivofrontespizioprotocolloentratel(
-                        ritorno, TestoProtocolloRicevuta(h.Protocollo, d.Numero, {}, h.DataInvio, h.OraInvio));
+                        ritorno,
+                        TestoProtocolloRicevuta(h.Protocollo, d.Numero, {}, h.DataInvio, h.OraInvio));
                     if (!trovata)
-                        return rifiuta(QStringLiteral("frontespizio di ") + ritorno + QStringLiteral(" non aggiornato"));
+                        return rifiuta(QStringLiteral("frontespizio di ") + ritorno +
+                                       QStringLiteral(" non aggiornato"));
                     ++(*trovata ? parziali.Trovate : parziali.Perse);
                 }
             } else {
@@ -264,7 +271,8 @@ bool TAcquisizioneRicevute::ElaboraFileRicevuta(const QString& Percorso) {
         FContatori.Respinte += parziali.Respinte;
         return true;
     } catch (...) {
-        SegnalaEccezioneParametri(QStringLiteral("ElaboraFileRicevuta"), {QStringLiteral("file: ") + Percorso});
+        SegnalaEccezioneParametri(QStringLiteral("ElaboraFileRicevuta"),
+                                  {QStringLiteral("file: ") + Percorso});
         Segnala(Percorso, QStringLiteral("errore durante l'elaborazione"));
         return false;
     }
@@ -275,8 +283,9 @@ std::optional<bool> TAcquisizioneRicevute::RicevutaGiaElaborata(const QString& P
         FTabellaCache = TabellaEsistente(PrgConf.AppInfo.ResRicevute);
     if (FTabellaCache.isEmpty())
         return std::nullopt;
-    const TQueryAperta q(EseguiQuery(SQLSelect({QStringLiteral("key1")}) + SQLFrom(FTabellaCache) +
-                                     SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, ChiaveCache(Percorso)))));
+    const TQueryAperta q(
+        EseguiQuery(SQLSelect({QStringLiteral("key1")}) + SQLFrom(FTabellaCache) +
+                    SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, ChiaveCache(Percorso)))));
     if (!q)
         return std::nullopt;
     return !q->IsEmpty();
@@ -287,11 +296,12 @@ bool TAcquisizioneRicevute::ScriviCacheNomeFile(const QString& Percorso) {
         FTabellaCache = TabellaEsistente(PrgConf.AppInfo.ResRicevute);
     if (FTabellaCache.isEmpty())
         return false;
-    return UniDB->EseguiSQLValori(QStringLiteral("insert into ") + FTabellaCache +
-                                      QStringLiteral(" (key1, key2) values ('', '')"),
-                                  QVariantList{ChiaveCache(Percorso),
-                                               QString(QStringLiteral("Elaborato il: ") + FormatoDataOra(Adesso()))},
-                                  QStringLiteral("ScriviCacheNomeFile"), true) > 0;
+    return UniDB->EseguiSQLValori(
+               QStringLiteral("insert into ") + FTabellaCache +
+                   QStringLiteral(" (key1, key2) values ('', '')"),
+               QVariantList{ChiaveCache(Percorso),
+                            QString(QStringLiteral("Elaborato il: ") + FormatoDataOra(Adesso()))},
+               QStringLiteral("ScriviCacheNomeFile"), true) > 0;
 }
 
 std::optional<bool> TAcquisizioneRicevute::scrivofrontespizioprotocolloentratel(const QString& Chiave,
@@ -300,11 +310,9 @@ std::optional<bool> TAcquisizioneRicevute::scrivofrontespizioprotocolloentratel(
         FTabellaFrontespizio = TabellaEsistente(IdResFrontespizioRicevute);
     if (FTabellaFrontespizio.isEmpty())
         return std::nullopt;
-    const int righe = UniDB->EseguiSQLValori(QStringLiteral("update ") + FTabellaFrontespizio +
-                                                 QStringLiteral(" set key99 = '' where key1 = ''"),
-                                             QVariantList{Testo, Chiave},
-                                             QStringLiteral("scrivofrontespizioprotocolloentratel"),
-                                             true);
+    const int righe = UniDB->EseguiSQLValori(
+        QStringLiteral("update ") + FTabellaFrontespizio + QStringLiteral(" set key99 = '' where key1 = ''"),
+        QVariantList{Testo, Chiave}, QStringLiteral("scrivofrontespizioprotocolloentratel"), true);
     if (righe < 0)
         return std::nullopt;
     return righe > 0;

@@ -41,11 +41,11 @@ std::optional<QHash<QString, QString>> DichiarazioniDelFile(const QString& NomeF
 
 // The counters of one run.
 struct TContatoriRicevute {
-    int Ricevute = 0;         // receipt files processed
-    int Trovate = 0;          // documents whose return was found and written
-    int Perse = 0;            // documents whose return was not found
-    int MancatiAddebiti = 0;  // F24 documents not debited (other programs of the suite)
-    int Respinte = 0;         // rejected supplies recorded in the register
+    int Ricevute = 0;        // receipt files processed
+    int Trovate = 0;         // documents whose return was found and written
+    int Perse = 0;           // documents whose return was not found
+    int MancatiAddebiti = 0; // F24 documents not debited (other programs of the suite)
+    int Respinte = 0;        // rejected supplies recorded in the register
 };
 
 class TAcquisizioneRicevute {

@@ -28,17 +28,22 @@ const std::array<TRigaLunghezza, 2>& TabellaLunghezze() {
     static const std::array<TRigaLunghezza, 2> t{{
         {lrAcquisizione, {QStringLiteral("F24A0"), QStringLiteral("IRI12"), QStringLiteral("NSP00")}},
         {lrProdottoInvio,
-         {QStringLiteral("I24A0"), QStringLiteral("NSP00"), QStringLiteral("BIG00"), QStringLiteral("IRI12")}},
+         {QStringLiteral("I24A0"), QStringLiteral("NSP00"), QStringLiteral("BIG00"),
+          QStringLiteral("IRI12")}},
     }};
     return t;
 }
 
-QString Campo(const QByteArray& Record, int Posizione, int Lunghezza) {
+QString Campo(QByteArrayView Record, int Posizione, int Lunghezza) {
     if (Posizione < 1 || Lunghezza <= 0 || Posizione > Record.size())
         return {};
-    QByteArray b = Record.mid(Posizione - 1, Lunghezza);
-    b.replace('\0', QByteArray());
-    return QString::fromLatin1(b);
+    const QByteArrayView b =
+        Record.sliced(Posizione - 1, std::min<qsizetype>(Lunghezza, Record.size() - Posizione + 1));
+    if (!b.contains('\0'))
+        return QString::fromLatin1(b);
+    QByteArray c = b.toByteArray();
+    c.replace('\0', QByteArray());
+    return QString::fromLatin1(c);
 }
 
 QString Causa(const QFile& File) {
@@ -108,11 +113,11 @@ TLayoutIntestazione LayoutIntestazione(const QString& SiglaTel) {
     return l;
 }
 
-QString LeggiCampoRecord(const QByteArray& Record, int Posizione, int Lunghezza) {
+QString LeggiCampoRecord(QByteArrayView Record, int Posizione, int Lunghezza) {
     return Campo(Record, Posizione, Lunghezza);
 }
 
-TIntestazioneRicevuta IntestazioneRicevuta(const QByteArray& Record, const QString& SiglaTel) {
+TIntestazioneRicevuta IntestazioneRicevuta(QByteArrayView Record, const QString& SiglaTel) {
     const TLayoutIntestazione l = LayoutIntestazione(SiglaTel);
     TIntestazioneRicevuta h;
     h.Protocollo = LeggiCampoRecord(Record, l.Protocollo);
@@ -172,7 +177,9 @@ std::optional<QByteArray> LeggiIntestazioneRicevuta(const QString& Percorso, QSt
 }
 
 QString LeggiCampoRicevuta(const QByteArray& Intestazione, int Posizione, int Lunghezza) {
-    return Campo(Intestazione.left(LunghezzaIntestazione), Posizione, Lunghezza);
+    return Campo(
+        QByteArrayView(Intestazione).first(std::min<qsizetype>(Intestazione.size(), LunghezzaIntestazione)),
+        Posizione, Lunghezza);
 }
 
 bool LeggiDataOraEsitoRicevuta(const QString& Percorso, QString& DataOra, QString& Esito) {
@@ -205,18 +212,18 @@ bool LeggiAnnoRicevuta(const QString& Percorso, QString& Anno) {
     return true;
 }
 
-TDocumentoRicevuta DocumentoRicevuta(const QByteArray& Record) {
+TDocumentoRicevuta DocumentoRicevuta(QByteArrayView Record) {
     return {Campo(Record, 18, 1), Campo(Record, 33, 6), Campo(Record, 39, 16), Campo(Record, 247, 60),
             Campo(Record, 553, 6)};
 }
 
-QList<QByteArray> RecordRicevuta(const QByteArray& Dati, int Lunghezza) {
-    QList<QByteArray> r;
+QList<QByteArrayView> RecordRicevuta(const QByteArray& Dati, int Lunghezza) {
+    QList<QByteArrayView> r;
     if (Lunghezza <= 0)
         return r;
     r.reserve(Dati.size() / Lunghezza);
     for (qsizetype p = 0; p + Lunghezza <= Dati.size(); p += Lunghezza)
-        r << Dati.mid(p, Lunghezza);
+        r << QByteArrayView(Dati).sliced(p, Lunghezza);
     return r;
 }
 
@@ -230,8 +237,8 @@ QString GetPathSTelematico() {
 QList<TVoceInvio> ElencoInvii(const QString& Cartella, QStringList& Errori) {
     QList<TVoceInvio> l;
     const QDir d(Cartella);
-    const QFileInfoList voci = d.entryInfoList({QStringLiteral("*.rel")}, QDir::Files | QDir::Hidden | QDir::System,
-                                               QDir::Unsorted);
+    const QFileInfoList voci =
+        d.entryInfoList({QStringLiteral("*.rel")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
     for (const QFileInfo& v : voci) {
         // A link to a folder passes the filter: it is no receipt.
         if (!v.isFile())
@@ -267,7 +274,7 @@ std::optional<QList<TVoceDettaglio>> DettaglioRicevuta(const QString& Percorso, 
         return std::nullopt;
     }
     QList<TVoceDettaglio> l;
-    const QList<QByteArray> record = RecordRicevuta(dati, LunghezzaRecordRicevuta(lrDettaglio, {}));
+    const QList<QByteArrayView> record = RecordRicevuta(dati, LunghezzaRecordRicevuta(lrDettaglio, {}));
     for (qsizetype i = 1; i < record.size(); ++i) {
         const TDocumentoRicevuta d = DocumentoRicevuta(record[i]);
         l << TVoceDettaglio{d.CodiceFiscale, d.Nominativo, EsitoDocumentoTesto(d.Esito)};
@@ -316,10 +323,11 @@ void TFormInvii::FormShow() {
             i->setData(0, Qt::UserRole, v.Percorso);
         }
         if (!errori.isEmpty())
-            ViewMessaggio(QStringList{QStringLiteral("Ricevute non lette:")} + errori, QStringLiteral("Stato invii"),
-                          mtWarning);
+            ViewMessaggio(QStringList{QStringLiteral("Ricevute non lette:")} + errori,
+                          QStringLiteral("Stato invii"), mtWarning);
     } catch (...) {
-        SegnalaEccezioneParametri(QStringLiteral("Stato invii"), {QStringLiteral("Cartella: ") + CartellaRicevute});
+        SegnalaEccezioneParametri(QStringLiteral("Stato invii"),
+                                  {QStringLiteral("Cartella: ") + CartellaRicevute});
     }
 }
 
@@ -357,8 +365,8 @@ bool TFormDettaglioRicevute::FormShow() {
     QString errore;
     const std::optional<QList<TVoceDettaglio>> voci = DettaglioRicevuta(FPercorso, &errore);
     if (!voci) {
-        ViewMessaggio({QStringLiteral("Ricevuta non leggibile:"), FPercorso, errore}, QStringLiteral("Dettaglio ricevute"),
-                      mtError);
+        ViewMessaggio({QStringLiteral("Ricevuta non leggibile:"), FPercorso, errore},
+                      QStringLiteral("Dettaglio ricevute"), mtError);
         return false;
     }
     for (const TVoceDettaglio& v : *voci)

@@ -44,8 +44,8 @@ TLayoutIntestazione LayoutIntestazione(const QString& SiglaTel);
 
 // The field at Posizione (1-based) of Lunghezza bytes of a record; the part beyond the record is
 // empty.
-QString LeggiCampoRecord(const QByteArray& Record, int Posizione, int Lunghezza);
-inline QString LeggiCampoRecord(const QByteArray& Record, TCampoRicevuta Campo) {
+QString LeggiCampoRecord(QByteArrayView Record, int Posizione, int Lunghezza);
+inline QString LeggiCampoRecord(QByteArrayView Record, TCampoRicevuta Campo) {
     return LeggiCampoRecord(Record, Campo.Posizione, Campo.Lunghezza);
 }
 
@@ -54,7 +54,7 @@ inline QString LeggiCampoRecord(const QByteArray& Record, TCampoRicevuta Campo) 
 struct TIntestazioneRicevuta {
     QString Protocollo, Esito, CodiceFornitura, DataInvio, OraInvio, DataRicevuta, NomeFile;
 };
-TIntestazioneRicevuta IntestazioneRicevuta(const QByteArray& Record, const QString& SiglaTel);
+TIntestazioneRicevuta IntestazioneRicevuta(QByteArrayView Record, const QString& SiglaTel);
 
 // "yyyymmdd" as "dd/mm/yyyy" and "hhmm" as "hh:mm"; an empty field stays empty.
 QString DataRicevutaTesto(const QString& AAAAMMGG);
@@ -83,16 +83,17 @@ bool LeggiAnnoRicevuta(const QString& Percorso, QString& Anno);
 
 // One document of a receipt (records 2 to n).
 struct TDocumentoRicevuta {
-    QString Esito;          // 18/1: "R" accepted, "Q" rejected
-    QString Progressivo;    // 33/6: the document's number as the sending product's receipts give it
-    QString CodiceFiscale;  // 39/16 as it stands (padded)
-    QString Nominativo;     // 247/60
-    QString Numero;         // 553/6: the document's number as the receipts import takes it
+    QString Esito;         // 18/1: "R" accepted, "Q" rejected
+    QString Progressivo;   // 33/6: the document's number as the sending product's receipts give it
+    QString CodiceFiscale; // 39/16 as it stands (padded)
+    QString Nominativo;    // 247/60
+    QString Numero;        // 553/6: the document's number as the receipts import takes it
 };
-TDocumentoRicevuta DocumentoRicevuta(const QByteArray& Record);
+TDocumentoRicevuta DocumentoRicevuta(QByteArrayView Record);
 
-// The records of a receipt's bytes: only whole records, the trailing part of a record left out.
-QList<QByteArray> RecordRicevuta(const QByteArray& Dati, int Lunghezza);
+// The records of a receipt's bytes, as views into them: only whole records, the trailing part of a
+// record left out.
+QList<QByteArrayView> RecordRicevuta(const QByteArray& Dati, int Lunghezza);
 
 // The folder of "Desktop Telematico" as this workstation's settings hold it (with '/'), without
 // asking; empty when none is set.
@@ -100,8 +101,8 @@ QString GetPathSTelematico();
 
 // One row of "Stato invii".
 struct TVoceInvio {
-    QString Percorso;      // the file as found (opened by the detail)
-    QString Nome;          // its name in upper case
+    QString Percorso; // the file as found (opened by the detail)
+    QString Nome;     // its name in upper case
     QString Esito, CodiceFornitura, DataOra;
 };
 // The ".rel" files of the folder, in the file system's order. Files that cannot be read are

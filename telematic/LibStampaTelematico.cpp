@@ -61,12 +61,14 @@ TStampaTEL::TStampaTEL(const QString& NomeRisultato, const QString& NomeTesto) {
     try {
         QFile f(NomeRisultato);
         if (!QFileInfo(NomeRisultato).isFile()) {
-            ViewMessaggio({QStringLiteral("File da elaborare non trovato"), NomeRisultato}, {}, mtInformation);
+            ViewMessaggio({QStringLiteral("File da elaborare non trovato"), NomeRisultato}, {},
+                          mtInformation);
             return;
         }
         if (!f.open(QIODevice::ReadOnly)) {
-            ViewMessaggio({QStringLiteral("File da elaborare non leggibile:"), NomeRisultato, f.errorString()}, {},
-                          mtError);
+            ViewMessaggio(
+                {QStringLiteral("File da elaborare non leggibile:"), NomeRisultato, f.errorString()}, {},
+                mtError);
             return;
         }
         if (f.size() % LunghezzaRecord != 0) {
@@ -78,30 +80,35 @@ TStampaTEL::TStampaTEL(const QString& NomeRisultato, const QString& NomeTesto) {
         // The listing replaces the one of an earlier print: a PDF holds its own file only.
         QSaveFile t(NomeTesto);
         if (!t.open(QIODevice::WriteOnly)) {
-            ViewMessaggio({QStringLiteral("Impossibile scrivere la stampa:"), NomeTesto, t.errorString()}, {}, mtError);
+            ViewMessaggio({QStringLiteral("Impossibile scrivere la stampa:"), NomeTesto, t.errorString()}, {},
+                          mtError);
             return;
         }
         auto riga = [&](const QByteArray& r) { t.write(r.left(LarghezzaMassima) + "\r\n"); };
-        riga(CodificaCp1252(QStringLiteral("Stampa del file: ") + QFileInfo(NomeRisultato).absoluteFilePath()));
+        riga(CodificaCp1252(QStringLiteral("Stampa del file: ") +
+                            QFileInfo(NomeRisultato).absoluteFilePath()));
         riga("Numero record rilevati: " + QByteArray::number(n));
         for (qint64 i = 0; i < n; ++i) {
             const QByteArray record = f.read(LunghezzaRecord);
             if (record.size() != LunghezzaRecord) {
                 t.cancelWriting();
-                ViewMessaggio({QStringLiteral("File da elaborare non leggibile:"), NomeRisultato, f.errorString()}, {},
-                              mtError);
+                ViewMessaggio(
+                    {QStringLiteral("File da elaborare non leggibile:"), NomeRisultato, f.errorString()}, {},
+                    mtError);
                 return;
             }
             for (const QByteArray& r : RigheStampaRecord(record))
                 riga(r);
         }
         if (!t.commit()) {
-            ViewMessaggio({QStringLiteral("Impossibile scrivere la stampa:"), NomeTesto, t.errorString()}, {}, mtError);
+            ViewMessaggio({QStringLiteral("Impossibile scrivere la stampa:"), NomeTesto, t.errorString()}, {},
+                          mtError);
             return;
         }
         FScritta = true;
     } catch (...) {
-        SegnalaEccezioneParametri(QStringLiteral("stampatelematico"), {QStringLiteral("Nome file: ") + NomeRisultato});
+        SegnalaEccezioneParametri(QStringLiteral("stampatelematico"),
+                                  {QStringLiteral("Nome file: ") + NomeRisultato});
     }
 }
 
@@ -125,8 +132,8 @@ bool StampaFileTelematico() {
         const QString testo = QDir(PrgConf.Dirs.Temp).filePath(QStringLiteral("tel2pdf"));
         if (!TStampaTEL(nome, testo).Scritta())
             return false;
-        const QString pdf =
-            QDir(PrgConf.Dirs.Documenti).filePath(QStringLiteral("Telematico-") + PrgConf.AppInfo.UserName + ".pdf");
+        const QString pdf = QDir(PrgConf.Dirs.Documenti)
+                                .filePath(QStringLiteral("Telematico-") + PrgConf.AppInfo.UserName + ".pdf");
         return ConvertTextFileToPDF(testo, pdf, 9, false, true, true);
     } catch (...) {
         SegnalaEccezione(QStringLiteral("StampaFileTelematico"));

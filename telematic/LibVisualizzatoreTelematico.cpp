@@ -6,7 +6,6 @@
 #include "platform/Risponditore.h"
 #include "telematic/LibStampaTelematico.h"
 #include "telematic/LibTelemBuffer.h"
-#include "telematic/LibTelemBuffer.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -26,11 +25,16 @@ constexpr qint64 RecordPerBlocco = 1024;
 
 // The positional header that record B and the detail records share: (position, length) of
 // columns 0 to 6, then the "flag" at 90 that only record B shows as its own column.
-constexpr std::pair<int, int> Testata[] = {{1, 1}, {2, 16}, {18, 8}, {26, 3}, {29, 25}, {54, 20}, {74, 16}, {90, 1}};
-const char* const TitoliTestata[] = {"[]",           "Dichiarante",
-                                     "Progressivo",  "Spazio utente",
-                                     "",             "Spazio utente",
-                                     "Identificativo produttore", "Flag conferma"};
+constexpr std::pair<int, int> Testata[] = {{1, 1},   {2, 16},  {18, 8},  {26, 3},
+                                           {29, 25}, {54, 20}, {74, 16}, {90, 1}};
+const char* const TitoliTestata[] = {"[]",
+                                     "Dichiarante",
+                                     "Progressivo",
+                                     "Spazio utente",
+                                     "",
+                                     "Spazio utente",
+                                     "Identificativo produttore",
+                                     "Flag conferma"};
 
 } // namespace
 
@@ -111,7 +115,8 @@ bool IndicizzaFornitura(QFile& File, TIndiceFornitura& Indice, QString& Errore,
         const qint64 quanti = std::min(RecordPerBlocco, nuovo.NumeroRecord - n);
         const qint64 letti = File.read(blocco.data(), quanti * LunghezzaRecord);
         if (letti != quanti * LunghezzaRecord) {
-            Errore = File.errorString().isEmpty() ? QStringLiteral("file troncato durante la lettura") : File.errorString();
+            Errore = File.errorString().isEmpty() ? QStringLiteral("file troncato durante la lettura")
+                                                  : File.errorString();
             return false;
         }
         for (qint64 i = 0; i < quanti; ++i, ++n)
@@ -200,7 +205,8 @@ TDisplayTelematicoForm::TDisplayTelematicoForm(QWidget* Parent) : QDialog(Parent
     JvPageControl1->setObjectName(QStringLiteral("JvPageControl1"));
     const QString titoli[] = {QStringLiteral("Record B"), QStringLiteral("Record C-D-E-F-G-H-I-M"),
                               QStringLiteral("Altro")};
-    const QString nomi[] = {QStringLiteral("RecordTipoB"), QStringLiteral("Record_C"), QStringLiteral("Record_z")};
+    const QString nomi[] = {QStringLiteral("RecordTipoB"), QStringLiteral("Record_C"),
+                            QStringLiteral("Record_z")};
     std::array<QWidget*, 3> pagine{};
     std::array<QTableView*, 3> griglie{};
     for (int p = ptRecordB; p <= ptAltro; ++p) {
@@ -279,8 +285,9 @@ bool TDisplayTelematicoForm::ElaboroFileTelematico() {
         FormShow();
         auto lettore = std::make_shared<TLettoreFornitura>(NomeComodo);
         if (!lettore->File().open(QIODevice::ReadOnly)) {
-            ViewMessaggio({QStringLiteral("File telematico non leggibile:"), NomeComodo, lettore->File().errorString()},
-                          {}, mtError);
+            ViewMessaggio(
+                {QStringLiteral("File telematico non leggibile:"), NomeComodo, lettore->File().errorString()},
+                {}, mtError);
             return false;
         }
         if (lettore->File().size() % LunghezzaRecord != 0) {
@@ -290,12 +297,14 @@ bool TDisplayTelematicoForm::ElaboroFileTelematico() {
         }
         TIndiceFornitura indice;
         QString errore;
-        const bool letto = IndicizzaFornitura(lettore->File(), indice, errore, [this](qint64 n, qint64 totale) {
-            LabelInfo->setText(QStringLiteral("Elaboro record: %1 di: %2").arg(n).arg(totale));
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        });
+        const bool letto =
+            IndicizzaFornitura(lettore->File(), indice, errore, [this](qint64 n, qint64 totale) {
+                LabelInfo->setText(QStringLiteral("Elaboro record: %1 di: %2").arg(n).arg(totale));
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            });
         if (!letto) {
-            ViewMessaggio({QStringLiteral("File telematico non leggibile:"), NomeComodo, errore}, {}, mtError);
+            ViewMessaggio({QStringLiteral("File telematico non leggibile:"), NomeComodo, errore}, {},
+                          mtError);
             return false;
         }
         for (int p = ptRecordB; p <= ptAltro; ++p)
@@ -303,7 +312,8 @@ bool TDisplayTelematicoForm::ElaboroFileTelematico() {
         LabelInfo->setText(QStringLiteral("la fornitura è composta da: %1 record").arg(indice.NumeroRecord));
         return true;
     } catch (...) {
-        SegnalaEccezioneParametri(QStringLiteral("ElaboroFileTelematico"), {QStringLiteral("Nome file: ") + NomeComodo});
+        SegnalaEccezioneParametri(QStringLiteral("ElaboroFileTelematico"),
+                                  {QStringLiteral("Nome file: ") + NomeComodo});
         return false;
     }
 }

@@ -78,7 +78,8 @@ public:
     int rowCount(const QModelIndex& Parent = {}) const override;
     int columnCount(const QModelIndex& Parent = {}) const override;
     QVariant data(const QModelIndex& Indice, int Ruolo = Qt::DisplayRole) const override;
-    QVariant headerData(int Sezione, Qt::Orientation Orientamento, int Ruolo = Qt::DisplayRole) const override;
+    QVariant headerData(int Sezione, Qt::Orientation Orientamento,
+                        int Ruolo = Qt::DisplayRole) const override;
 
 private:
     TPaginaTelematico FPagina;

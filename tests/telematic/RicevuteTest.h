@@ -22,14 +22,21 @@ inline const QByteArray Protocollo = "25071510301234567";
 inline QByteArray Intestazione(const QByteArray& Nome, const QByteArray& Esito = "P",
                                const QByteArray& Codice = "RPF25", const QByteArray& Data = "20250715",
                                const QByteArray& Prot = Protocollo) {
-    return RecordRicevuta(
-        {{1, 17, Prot}, {18, 1, Esito}, {28, 5, Codice}, {39, 8, Data}, {47, 4, "1030"}, {53, 8, "20250716"}, {524, 50, Nome}});
+    return RecordRicevuta({{1, 17, Prot},
+                           {18, 1, Esito},
+                           {28, 5, Codice},
+                           {39, 8, Data},
+                           {47, 4, "1030"},
+                           {53, 8, "20250716"},
+                           {524, 50, Nome}});
 }
 
 // One document: its outcome ("R" or "Q"), tax code as it stands, name and number.
-inline QByteArray Documento(const QByteArray& Esito, const QByteArray& CodiceFiscale, const QByteArray& Numero = "000001",
-                            const QByteArray& Nominativo = "ROSSI MARIO", const QByteArray& Prot = Protocollo) {
-    return RecordRicevuta({{1, 17, Prot}, {18, 1, Esito}, {39, 16, CodiceFiscale}, {247, 60, Nominativo}, {553, 6, Numero}});
+inline QByteArray Documento(const QByteArray& Esito, const QByteArray& CodiceFiscale,
+                            const QByteArray& Numero = "000001", const QByteArray& Nominativo = "ROSSI MARIO",
+                            const QByteArray& Prot = Protocollo) {
+    return RecordRicevuta(
+        {{1, 17, Prot}, {18, 1, Esito}, {39, 16, CodiceFiscale}, {247, 60, Nominativo}, {553, 6, Numero}});
 }
 
 // A fake installation of Desktop Telematico in Radice: its program, its log naming the user

@@ -44,7 +44,8 @@ protected:
         Dichiarazione(Nome(7), V);
         Dichiarazione(Nome(8), P2);
         Dichiarazione(Nome(9), V);
-        InstallaDesktopTelematico(Cartella.Percorso(QStringLiteral("dt")), Cartella.Percorso(QStringLiteral("dati")));
+        InstallaDesktopTelematico(Cartella.Percorso(QStringLiteral("dt")),
+                                  Cartella.Percorso(QStringLiteral("dati")));
         Ricevute = Cartella.Percorso(QStringLiteral("dati/entratel/documenti/ricevute")) + u'/';
         QDir().mkpath(Ricevute);
         RisponditoreTest().Azzera();
@@ -52,9 +53,12 @@ protected:
 
     static QString Nome(int n) { return QStringLiteral("1012_%1_ZOV.tel").arg(n, 4, 10, QLatin1Char('0')); }
     void Dichiarazione(const QString& File, const QString& Chiave) {
-        Inserisci(TabellaDichiarazioni, {{"key1", File}, {"key2", Chiave}, {"codfisc", Chiave.section(u'_', 0, 0)}});
+        Inserisci(TabellaDichiarazioni,
+                  {{"key1", File}, {"key2", Chiave}, {"codfisc", Chiave.section(u'_', 0, 0)}});
     }
-    void Ricevuta(const QString& NomeFile, const QByteArray& Dati) { ScriviFileTest(Ricevute + NomeFile, Dati); }
+    void Ricevuta(const QString& NomeFile, const QByteArray& Dati) {
+        ScriviFileTest(Ricevute + NomeFile, Dati);
+    }
 
     // The command with the answers given: the source (first button Desktop Telematico, second
     // Sendora, 0 cancel) and, for Desktop Telematico, its only user chosen or the choice closed.
@@ -73,8 +77,9 @@ protected:
         return TestiDialoghi().mid(1);
     }
     static QString Riepilogo(int Ricevute, int Trovate, int Perse, int Respinte = 0) {
-        return QStringLiteral("Elaborazione terminata\r\n\r\nN. ricevute: %1\r\n\r\nN. anagrafiche trovate: %2\r\n"
-                              "N. anagrafiche perse: %3\r\nN. forniture respinte: %4")
+        return QStringLiteral(
+                   "Elaborazione terminata\r\n\r\nN. ricevute: %1\r\n\r\nN. anagrafiche trovate: %2\r\n"
+                   "N. anagrafiche perse: %3\r\nN. forniture respinte: %4")
             .arg(Ricevute)
             .arg(Trovate)
             .arg(Perse)
@@ -86,12 +91,13 @@ protected:
             .value(0);
     }
     QString Esito(int n) const {
-        return RigheQuery(QStringLiteral("select protocollo, dtinvio, dtricevuta, stato from ") + TabellaRegistro +
-                          QStringLiteral(" where nomefile = ") + Letterale(Nome(n)))
+        return RigheQuery(QStringLiteral("select protocollo, dtinvio, dtricevuta, stato from ") +
+                          TabellaRegistro + QStringLiteral(" where nomefile = ") + Letterale(Nome(n)))
             .value(0);
     }
     QStringList Cache() const {
-        return RigheQuery(QStringLiteral("select key1, key2 from ") + TabellaCache + QStringLiteral(" order by key1"));
+        return RigheQuery(QStringLiteral("select key1, key2 from ") + TabellaCache +
+                          QStringLiteral(" order by key1"));
     }
     static QString Testo(const QByteArray& Prot, const char* Numero) {
         return QString::fromLatin1(Prot) + QStringLiteral(" - ") + QLatin1String(Numero) +
@@ -105,10 +111,12 @@ protected:
 // further "_2", sent in file 8, keeps its key99 until file 8's receipt comes, which leaves the
 // plain one's. A second run on the same folder reads nothing.
 TEST_P(TestAcquisizioneRicevute, RegistroEProtocolloDelleDichiarazioni) {
-    Ricevuta(QStringLiteral("1012_0007_ZOV.rel"),
-             Intestazione(Nome(7).toLatin1()) + Documento("R", P.toLatin1(), "000001") + Documento("R", V.toLatin1(), "000002"));
+    Ricevuta(QStringLiteral("1012_0007_ZOV.rel"), Intestazione(Nome(7).toLatin1()) +
+                                                      Documento("R", P.toLatin1(), "000001") +
+                                                      Documento("R", V.toLatin1(), "000002"));
     EXPECT_EQ(Importa(), QStringList{Riepilogo(1, 2, 0)});
-    EXPECT_EQ(Esito(7), QString::fromLatin1(Protocollo) + QStringLiteral("|15/07/2025|16/07/2025|FILE ACCOLTO"));
+    EXPECT_EQ(Esito(7),
+              QString::fromLatin1(Protocollo) + QStringLiteral("|15/07/2025|16/07/2025|FILE ACCOLTO"));
     EXPECT_EQ(Key99(P), Testo(Protocollo, "000001"));
     EXPECT_EQ(Key99(V), Testo(Protocollo, "000002"));
     EXPECT_EQ(Key99(P2), QString());
@@ -121,7 +129,8 @@ TEST_P(TestAcquisizioneRicevute, RegistroEProtocolloDelleDichiarazioni) {
     EXPECT_EQ(Importa(), QStringList{Riepilogo(1, 1, 0)});
     EXPECT_EQ(Key99(P2), Testo(Protocollo2, "000001"));
     EXPECT_EQ(Key99(P), Testo(Protocollo, "000001"));
-    EXPECT_EQ(Esito(8), QString::fromLatin1(Protocollo2) + QStringLiteral("|15/07/2025|16/07/2025|FILE ACCOLTO"));
+    EXPECT_EQ(Esito(8),
+              QString::fromLatin1(Protocollo2) + QStringLiteral("|15/07/2025|16/07/2025|FILE ACCOLTO"));
 
     EXPECT_EQ(Importa(), QStringList{Riepilogo(0, 0, 0)});
     EXPECT_EQ(Cache().size(), 2);
@@ -135,16 +144,21 @@ TEST_P(TestAcquisizioneRicevute, RicevuteSaltateEContate) {
     Ricevuta(QStringLiteral("del2023.rel"),
              Intestazione(Nome(7).toLatin1(), "P", "RPF25", "20230715") + Documento("R", P.toLatin1()));
     Ricevuta(QStringLiteral("del2024.rel"), Intestazione(Nome(8).toLatin1(), "P", "RPF25", "20240715") +
-                                                Documento("Q", P.toLatin1()) + Documento("R", "NSSNTN00A01F205X"));
-    Ricevuta(QStringLiteral("respinta.rel"), Intestazione(Nome(9).toLatin1(), "Z") + Documento("R", V.toLatin1()));
-    Ricevuta(QStringLiteral("altra.rel"), Intestazione(Nome(7).toLatin1(), "P", "SC250") + Documento("R", P.toLatin1()));
+                                                Documento("Q", P.toLatin1()) +
+                                                Documento("R", "NSSNTN00A01F205X"));
+    Ricevuta(QStringLiteral("respinta.rel"),
+             Intestazione(Nome(9).toLatin1(), "Z") + Documento("R", V.toLatin1()));
+    Ricevuta(QStringLiteral("altra.rel"),
+             Intestazione(Nome(7).toLatin1(), "P", "SC250") + Documento("R", P.toLatin1()));
     // The suite's F24 receipts, of records of 2002 bytes.
     Ricevuta(QStringLiteral("f24.rel"), Intestazione(Nome(7).toLatin1(), "P", "I24A0").left(2002) +
                                             Documento("R", P.toLatin1()).left(2002));
     EXPECT_EQ(Importa(), QStringList{Riepilogo(2, 0, 1, 1)});
     EXPECT_EQ(Esito(7), QStringLiteral("|||"));
-    EXPECT_EQ(Esito(8), QString::fromLatin1(Protocollo) + QStringLiteral("|15/07/2024|16/07/2025|FILE ACCOLTO"));
-    EXPECT_EQ(Esito(9), QString::fromLatin1(Protocollo) + QStringLiteral("|15/07/2025|16/07/2025|FILE RESPINTO"));
+    EXPECT_EQ(Esito(8),
+              QString::fromLatin1(Protocollo) + QStringLiteral("|15/07/2024|16/07/2025|FILE ACCOLTO"));
+    EXPECT_EQ(Esito(9),
+              QString::fromLatin1(Protocollo) + QStringLiteral("|15/07/2025|16/07/2025|FILE RESPINTO"));
     EXPECT_EQ(Key99(P), QString());
     EXPECT_EQ(Key99(P2), QString());
     EXPECT_EQ(Key99(V), QStringLiteral("VECCHIO"));
@@ -154,7 +168,8 @@ TEST_P(TestAcquisizioneRicevute, RicevuteSaltateEContate) {
 // Cancelling the question, Sendora without a folder and Desktop Telematico without a user scan
 // nothing and end with the summary at zero.
 TEST_P(TestAcquisizioneRicevute, FontiSenzaCartella) {
-    Ricevuta(QStringLiteral("1012_0007_ZOV.rel"), Intestazione(Nome(7).toLatin1()) + Documento("R", P.toLatin1()));
+    Ricevuta(QStringLiteral("1012_0007_ZOV.rel"),
+             Intestazione(Nome(7).toLatin1()) + Documento("R", P.toLatin1()));
     const QString Zero = Riepilogo(0, 0, 0);
     EXPECT_EQ(Importa(0), QStringList{Zero});
     ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 2u);
@@ -180,13 +195,15 @@ TEST_P(TestAcquisizioneRicevute, FileCattiviSegnalati) {
     Ricevuta(QStringLiteral("quasi.rel"), Intestazione(Nome(8).toLatin1()).left(2501));
     Ricevuta(QStringLiteral("ignota.rel"), Intestazione("9999_0001_ZOV.tel") + Documento("R", V.toLatin1()));
     QDir().mkpath(Cartella.Percorso(QStringLiteral("altrove")));
-    ASSERT_TRUE(QFile::link(Cartella.Percorso(QStringLiteral("altrove")), Ricevute + QStringLiteral("collegata.rel")));
+    ASSERT_TRUE(QFile::link(Cartella.Percorso(QStringLiteral("altrove")),
+                            Ricevute + QStringLiteral("collegata.rel")));
     QDir().mkpath(Ricevute + QStringLiteral("x.rel"));
     Ricevuta(QStringLiteral("x.rel/1012_0007_ZOV.rel"),
              Intestazione("1012_0007_zov.TEL") + Documento("R", P.toLower().toLatin1()));
     const bool Amministratore = geteuid() == 0;
     if (!Amministratore) {
-        Ricevuta(QStringLiteral("chiusa.rel"), Intestazione(Nome(9).toLatin1()) + Documento("R", V.toLatin1()));
+        Ricevuta(QStringLiteral("chiusa.rel"),
+                 Intestazione(Nome(9).toLatin1()) + Documento("R", V.toLatin1()));
         QFile(Ricevute + QStringLiteral("chiusa.rel")).setPermissions({});
     }
     const QStringList Messaggi = Importa();
@@ -202,7 +219,8 @@ TEST_P(TestAcquisizioneRicevute, FileCattiviSegnalati) {
         Attesi << QStringLiteral("chiusa.rel");
     Attesi.sort();
     EXPECT_EQ(Nomi, Attesi);
-    EXPECT_TRUE(Messaggi[0].contains(QStringLiteral("ignota.rel: file 9999_0001_ZOV.tel non presente nel registro")));
+    EXPECT_TRUE(
+        Messaggi[0].contains(QStringLiteral("ignota.rel: file 9999_0001_ZOV.tel non presente nel registro")));
     EXPECT_EQ(Messaggi[1], Riepilogo(1, 1, 0));
     EXPECT_EQ(Key99(P), Testo(Protocollo, "000001"));
     EXPECT_EQ(Key99(V), QStringLiteral("VECCHIO"));
@@ -226,10 +244,12 @@ TEST_P(TestAcquisizioneRicevute, FileSenzaDichiarazioniEScritturaFallita) {
 
     Ricevuta(QStringLiteral("fallita.rel"), Intestazione(Nome(9).toLatin1()) + Documento("R", V.toLatin1()));
     // The register row is written first, then the frontispiece refuses the protocol.
-    ASSERT_TRUE(EseguiSQL(QStringLiteral("alter table ") + TabellaFrontespizio + QStringLiteral(" drop column key99")));
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("alter table ") + TabellaFrontespizio +
+                          QStringLiteral(" drop column key99")));
     TAcquisizioneRicevute b;
     EXPECT_FALSE(b.ElaboraFileRicevuta(Ricevute + QStringLiteral("fallita.rel")));
-    EXPECT_EQ(b.Errori(), QStringList{QStringLiteral("fallita.rel: frontespizio di ") + V + QStringLiteral(" non aggiornato")});
+    EXPECT_EQ(b.Errori(), QStringList{QStringLiteral("fallita.rel: frontespizio di ") + V +
+                                      QStringLiteral(" non aggiornato")});
     EXPECT_EQ(Esito(9), QStringLiteral("|||"));
     EXPECT_EQ(Cache(), QStringList{QStringLiteral("vecchia.rel|Elaborato il: 10/12/2025 09:00:00")});
     EXPECT_EQ(b.Contatori().Ricevute, 0);

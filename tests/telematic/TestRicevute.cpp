@@ -57,10 +57,11 @@ TEST_F(TestRicevute, LetturaIntestazione) {
         QByteArray Dati;
         const char *DataOra, *Esito, *Codice, *Anno;
     } Casi[] = {
-        {"accolta", Intestazione("f.tel") + Documento("R", "RSSMRA45C12F205C"), "15/07/2025-10:30", "ACCOLTO", "RPF25",
-         "2025"},
+        {"accolta", Intestazione("f.tel") + Documento("R", "RSSMRA45C12F205C"), "15/07/2025-10:30", "ACCOLTO",
+         "RPF25", "2025"},
         {"respinta", Intestazione("f.tel", "Z"), "15/07/2025-10:30", "RESPINTO", "RPF25", "2025"},
-        {"lettera ignota", Intestazione("f.tel", "K", "SC250", "20240101"), "01/01/2024-10:30", "K", "SC250", "2024"},
+        {"lettera ignota", Intestazione("f.tel", "K", "SC250", "20240101"), "01/01/2024-10:30", "K", "SC250",
+         "2024"},
         {"2002 byte", Intestazione("f.tel").left(2002), "15/07/2025-10:30", "ACCOLTO", "RPF25", "2025"},
         {"2001 byte", Intestazione("f.tel").left(2001), "", "", "", ""},
         {"vuota", {}, "", "", "", ""},
@@ -78,7 +79,8 @@ TEST_F(TestRicevute, LetturaIntestazione) {
         EXPECT_EQ(Anno, QLatin1String(c.Anno));
     }
     QString DataOra = QStringLiteral("x"), Esito = QStringLiteral("x");
-    EXPECT_FALSE(LeggiDataOraEsitoRicevuta(Cartella.Percorso(QStringLiteral("mancante.rel")), DataOra, Esito));
+    EXPECT_FALSE(
+        LeggiDataOraEsitoRicevuta(Cartella.Percorso(QStringLiteral("mancante.rel")), DataOra, Esito));
     EXPECT_TRUE(DataOra.isEmpty() && Esito.isEmpty());
     QString Errore;
     EXPECT_FALSE(LeggiIntestazioneRicevuta(Cartella.Percorso(), &Errore));
@@ -93,10 +95,10 @@ TEST_F(TestRicevute, LunghezzeEVariantiPerCodice) {
         const char* Codice;
         int Lunghezza;
     } Lunghezze[] = {
-        {lrAcquisizione, "RPF25", 2502}, {lrAcquisizione, "F24A0", 2002}, {lrAcquisizione, "IRI12", 2002},
-        {lrAcquisizione, "NSP00", 2002}, {lrAcquisizione, "I24A0", 2502}, {lrProdottoInvio, "I24A0", 2002},
+        {lrAcquisizione, "RPF25", 2502},  {lrAcquisizione, "F24A0", 2002},  {lrAcquisizione, "IRI12", 2002},
+        {lrAcquisizione, "NSP00", 2002},  {lrAcquisizione, "I24A0", 2502},  {lrProdottoInvio, "I24A0", 2002},
         {lrProdottoInvio, "BIG00", 2002}, {lrProdottoInvio, "F24A0", 2502}, {lrProdottoInvio, "RPF25", 2502},
-        {lrDettaglio, "NSP00", 2502},    {lrIntestazione, "RPF25", 2002},
+        {lrDettaglio, "NSP00", 2502},     {lrIntestazione, "RPF25", 2002},
     };
     for (const auto& c : Lunghezze)
         EXPECT_EQ(LunghezzaRecordRicevuta(c.Lettore, QLatin1String(c.Codice)), c.Lunghezza)
@@ -104,8 +106,12 @@ TEST_F(TestRicevute, LunghezzeEVariantiPerCodice) {
 
     // The general header and the variants' header, each read by the programs' layouts.
     const QByteArray Generale = Intestazione("gen.tel");
-    const QByteArray Variante = RecordRicevuta(
-        {{1, 17, Protocollo}, {18, 1, "P"}, {28, 5, "IRI12"}, {47, 8, "20240301"}, {55, 4, "0915"}, {69, 47, "iri.tel"}});
+    const QByteArray Variante = RecordRicevuta({{1, 17, Protocollo},
+                                                {18, 1, "P"},
+                                                {28, 5, "IRI12"},
+                                                {47, 8, "20240301"},
+                                                {55, 4, "0915"},
+                                                {69, 47, "iri.tel"}});
     const struct {
         const char* Sigla;
         const QByteArray& Record;
@@ -152,11 +158,13 @@ TEST_F(TestRicevute, StatoInviiEDettaglio) {
     EXPECT_EQ(Vuota.AdvListView1->topLevelItemCount(), 0);
     EXPECT_TRUE(TestiDialoghi().isEmpty());
 
-    InstallaDesktopTelematico(Cartella.Percorso(QStringLiteral("dt")), Cartella.Percorso(QStringLiteral("dati")));
+    InstallaDesktopTelematico(Cartella.Percorso(QStringLiteral("dt")),
+                              Cartella.Percorso(QStringLiteral("dati")));
     const QString Ricevute = Cartella.Percorso(QStringLiteral("dt/documenti/ricevute")) + u'/';
     QDir().mkpath(Ricevute + QStringLiteral("x.rel"));
     QDir().mkpath(Cartella.Percorso(QStringLiteral("altrove")));
-    ASSERT_TRUE(QFile::link(Cartella.Percorso(QStringLiteral("altrove")), Ricevute + QStringLiteral("y.rel")));
+    ASSERT_TRUE(
+        QFile::link(Cartella.Percorso(QStringLiteral("altrove")), Ricevute + QStringLiteral("y.rel")));
     ScriviFileTest(Ricevute + QStringLiteral("nota.txt"), "x");
     ScriviFileTest(Ricevute + QStringLiteral("vuota.rel"), {});
     const QByteArray Tre = Intestazione("1012_0007_ZOV.tel") + Documento("R", "RSSMRA45C12F205C") +
@@ -184,9 +192,10 @@ TEST_F(TestRicevute, StatoInviiEDettaglio) {
         if (f.AdvListView1->topLevelItem(i)->text(0) == QLatin1String("1012_0007_ZOV.REL"))
             f.AdvListView1->setCurrentItem(f.AdvListView1->topLevelItem(i));
     f.AdvListView1DblClick();
-    EXPECT_EQ(Dettaglio, (QStringList{"BNCLGU70A01F205X|BIANCHI LUIGI" + QString(47, u' ') + "|DICHIARAZIONE RESPINTA",
-                                      "RSSMRA45C12F205C|ROSSI MARIO" + QString(49, u' ') + "|DICHIARAZIONE ACCOLTA",
-                                      "VRDGNN80A01H501U|VERDI GIANNI" + QString(48, u' ') + "|DICHIARAZIONE ACCOLTA"}));
+    EXPECT_EQ(Dettaglio,
+              (QStringList{"BNCLGU70A01F205X|BIANCHI LUIGI" + QString(47, u' ') + "|DICHIARAZIONE RESPINTA",
+                           "RSSMRA45C12F205C|ROSSI MARIO" + QString(49, u' ') + "|DICHIARAZIONE ACCOLTA",
+                           "VRDGNN80A01H501U|VERDI GIANNI" + QString(48, u' ') + "|DICHIARAZIONE ACCOLTA"}));
 }
 
 // The command "Invii" opens the list; a receipt that disappeared before its detail is said so.

@@ -43,8 +43,10 @@ protected:
 // A, one detail record and Z: 2 + 3 x 21 lines; positional records by 100 positions under the
 // ruler, the detail record by its header and four items a line; CR and LF of every record blank.
 TEST_F(TestStampaTelematico, ListatoDiTreRecord) {
-    const QByteArray Dettaglio = RecordTelematico(
-        {{1, 1, "C"}, {2, 16, "RSSMRA45C12F205C"}, {90, 24, "RP001001           12345"}, {1866, 8, "RP075001"}});
+    const QByteArray Dettaglio = RecordTelematico({{1, 1, "C"},
+                                                   {2, 16, "RSSMRA45C12F205C"},
+                                                   {90, 24, "RP001001           12345"},
+                                                   {1866, 8, "RP075001"}});
     const QString File = this->File(QStringLiteral("fornitura.tel"), Record('A') + Dettaglio + Record('Z'));
     TAperture Aperture;
     ASSERT_TRUE(Stampa(File));
@@ -61,7 +63,9 @@ TEST_F(TestStampaTelematico, ListatoDiTreRecord) {
     EXPECT_EQ(r[3].chopped(1), "*****|----+----1----+----2----+----3----+----4----+----5"
                                "----+----6----+----7----+----8----+----9----+----0");
     for (int i = 0; i < 19; ++i)
-        EXPECT_TRUE(r[4 + i].startsWith(QByteArray(QByteArray::number(1 + 100 * i).rightJustified(5, ' ') + '|'))) << i;
+        EXPECT_TRUE(
+            r[4 + i].startsWith(QByteArray(QByteArray::number(1 + 100 * i).rightJustified(5, ' ') + '|')))
+            << i;
     EXPECT_EQ(r[4].mid(6, 6), "A     ");
     EXPECT_EQ(r[4].mid(21, 5), "RPF25");
     // Positions 1801-1900: "A" at 1898, then the carriage return and the line feed as blanks.
@@ -131,10 +135,15 @@ TEST_F(TestStampaTelematico, OgniStampaRicominciaIlListato) {
         GTEST_SKIP() << "pdftotext non trovato";
     TAperture Aperture;
     ASSERT_TRUE(Stampa(File(QStringLiteral("primo.tel"), Record('A') + Record('Z'))));
-    ASSERT_TRUE(Stampa(File(QStringLiteral("secondo.tel"), Record('A') + Record('B', "RSSMRA45C12F205C") + Record('Z'))));
+    ASSERT_TRUE(Stampa(
+        File(QStringLiteral("secondo.tel"), Record('A') + Record('B', "RSSMRA45C12F205C") + Record('Z'))));
     const QList<QByteArray> r = Righe(LeggiFileTest(Listato()));
     EXPECT_EQ(r.size(), 2 + 3 * 21);
-    EXPECT_EQ(r.count("Stampa del file: " + QFileInfo(Cartella.Percorso(QStringLiteral("secondo.tel"))).absoluteFilePath().toUtf8() + '\r'), 1);
+    EXPECT_EQ(
+        r.count("Stampa del file: " +
+                QFileInfo(Cartella.Percorso(QStringLiteral("secondo.tel"))).absoluteFilePath().toUtf8() +
+                '\r'),
+        1);
     const QString Testo = TestoPdf(Pdf());
     EXPECT_TRUE(Testo.contains(QStringLiteral("secondo.tel")));
     EXPECT_FALSE(Testo.contains(QStringLiteral("primo.tel")));
@@ -144,9 +153,11 @@ TEST_F(TestStampaTelematico, OgniStampaRicominciaIlListato) {
 // Any record type outside the positional ones is listed as a detail record, whatever its bytes.
 TEST(TestRigheStampaRecord, TipiDiRecord) {
     for (const char t : QByteArray("ABZSUTXV"))
-        EXPECT_EQ(RigheStampaRecord(RecordTelematico({{1, 1, QByteArray(1, t)}})).value(1).left(6), "*****|") << t;
+        EXPECT_EQ(RigheStampaRecord(RecordTelematico({{1, 1, QByteArray(1, t)}})).value(1).left(6), "*****|")
+            << t;
     for (const char t : QByteArray("CDQRa\x01"))
-        EXPECT_EQ(RigheStampaRecord(RecordTelematico({{1, 1, QByteArray(1, t)}})).value(1).left(6), "     |") << int(t);
+        EXPECT_EQ(RigheStampaRecord(RecordTelematico({{1, 1, QByteArray(1, t)}})).value(1).left(6), "     |")
+            << int(t);
     QByteArray Crudo(1900, '\n');
     Crudo[0] = 'C';
     for (const QByteArray& l : RigheStampaRecord(Crudo))

@@ -36,7 +36,8 @@ protected:
         return f.ElaboroFileTelematico();
     }
     static std::array<int, 3> Righe(TDisplayTelematicoForm& f) {
-        return {f.Modello(ptRecordB)->rowCount(), f.Modello(ptDettaglio)->rowCount(), f.Modello(ptAltro)->rowCount()};
+        return {f.Modello(ptRecordB)->rowCount(), f.Modello(ptDettaglio)->rowCount(),
+                f.Modello(ptAltro)->rowCount()};
     }
 
     // Items of a detail record: item 1 and item 75.
@@ -69,8 +70,15 @@ TEST_F(TestVisualizzatoreTelematico, RecordSullePagine) {
     EXPECT_EQ(Cella(f, ptAltro, 1, 1898), QStringLiteral("\r"));
 
     EXPECT_EQ(f.Modello(ptRecordB)->columnCount(), 1818);
-    const QStringList TitoliB{"[]", "Dichiarante", "Progressivo", "Spazio utente", "", "Spazio utente",
-                              "Identificativo produttore", "Flag conferma", "91"};
+    const QStringList TitoliB{"[]",
+                              "Dichiarante",
+                              "Progressivo",
+                              "Spazio utente",
+                              "",
+                              "Spazio utente",
+                              "Identificativo produttore",
+                              "Flag conferma",
+                              "91"};
     for (int c = 0; c < TitoliB.size(); ++c)
         EXPECT_EQ(Titolo(f, ptRecordB, c), TitoliB[c]) << c;
     EXPECT_EQ(Titolo(f, ptRecordB, 1817), QStringLiteral("1900"));
@@ -105,7 +113,8 @@ TEST_F(TestVisualizzatoreTelematico, FileRifiutati) {
     ASSERT_TRUE(Apri(f, QStringLiteral("buono.tel"), Record('A') + B + Record('Z')));
     RisponditoreTest().Azzera();
     EXPECT_FALSE(Apri(f, QStringLiteral("lungo.tel"), Record('A') + B + Record('Z') + 'x'));
-    EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Lunghezza record non conforme alle specifiche Ministeriali")});
+    EXPECT_EQ(TestiDialoghi(),
+              QStringList{QStringLiteral("Lunghezza record non conforme alle specifiche Ministeriali")});
     f.NomeComodo = Cartella.Percorso(QStringLiteral("mancante.tel"));
     EXPECT_FALSE(f.ElaboroFileTelematico());
     EXPECT_TRUE(TestiDialoghi().value(1).startsWith(QStringLiteral("File telematico non leggibile:")));
