@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -35,6 +36,76 @@ const char* const TitoliTestata[] = {"[]",
                                      "Spazio utente",
                                      "Identificativo produttore",
                                      "Flag conferma"};
+
+// A grid whose first columns stay in view while the others scroll, as the fixed columns of a
+// spreadsheet: a second view over the same model and selection, laid over the grid's left edge and
+// showing only those columns.
+class TGrigliaColonneFisse : public QTableView {
+public:
+    TGrigliaColonneFisse(int Fisse, QWidget* Parent)
+        : QTableView(Parent), FFisse(Fisse), FFissa(new QTableView(this)) {
+        FFissa->setFocusPolicy(Qt::NoFocus);
+        FFissa->verticalHeader()->hide();
+        FFissa->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        FFissa->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        FFissa->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        viewport()->stackUnder(FFissa);
+        connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+                [this](int Colonna, int, int Larghezza) {
+                    if (Colonna < FFisse) {
+                        FFissa->setColumnWidth(Colonna, Larghezza);
+                        Posiziona();
+                    }
+                });
+        connect(verticalScrollBar(), &QAbstractSlider::valueChanged, FFissa->verticalScrollBar(),
+                &QAbstractSlider::setValue);
+        connect(FFissa->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
+                &QAbstractSlider::setValue);
+    }
+
+    void setModel(QAbstractItemModel* Modello) override {
+        QTableView::setModel(Modello);
+        FFissa->setModel(Modello);
+        FFissa->setSelectionModel(selectionModel());
+        connect(Modello, &QAbstractItemModel::modelReset, this, [this] { Allinea(); });
+        Allinea();
+    }
+
+    // The fixed columns take the grid's font, row height and widths.
+    void Allinea() {
+        FFissa->setFont(font());
+        FFissa->horizontalHeader()->setFont(horizontalHeader()->font());
+        FFissa->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+        FFissa->verticalHeader()->setSectionResizeMode(verticalHeader()->sectionResizeMode(0));
+        FFissa->horizontalHeader()->setFixedHeight(horizontalHeader()->sizeHint().height());
+        horizontalHeader()->setFixedHeight(horizontalHeader()->sizeHint().height());
+        const int colonne = model() ? model()->columnCount() : 0;
+        for (int c = 0; c < colonne; ++c) {
+            FFissa->setColumnHidden(c, c >= FFisse);
+            if (c < FFisse)
+                FFissa->setColumnWidth(c, columnWidth(c));
+        }
+        Posiziona();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* Evento) override {
+        QTableView::resizeEvent(Evento);
+        Posiziona();
+    }
+
+private:
+    void Posiziona() {
+        int larghezza = 0;
+        for (int c = 0; c < FFisse; ++c)
+            larghezza += columnWidth(c);
+        FFissa->setGeometry(verticalHeader()->width() + frameWidth(), frameWidth(), larghezza,
+                            viewport()->height() + horizontalHeader()->height());
+    }
+
+    int FFisse;
+    QTableView* FFissa;
+};
 
 } // namespace
 
@@ -211,7 +282,9 @@ TDisplayTelematicoForm::TDisplayTelematicoForm(QWidget* Parent) : QDialog(Parent
     std::array<QTableView*, 3> griglie{};
     for (int p = ptRecordB; p <= ptAltro; ++p) {
         pagine[p] = new QWidget(JvPageControl1);
-        griglie[p] = new QTableView(pagine[p]);
+        // Record B and the detail records keep their type and tax code in view, the others their
+        // first position.
+        griglie[p] = new TGrigliaColonneFisse(p == ptAltro ? 1 : 2, pagine[p]);
         griglie[p]->setObjectName(nomi[p]);
         griglie[p]->setEditTriggers(QAbstractItemView::NoEditTriggers);
         FModelli[p] = new TModelloPaginaTelematico(TPaginaTelematico(p), this);
@@ -260,13 +333,14 @@ void TDisplayTelematicoForm::FormShow() {
         if (m->Pagina() == ptDettaglio)
             g->horizontalHeader()->setDefaultSectionSize(500);
         for (int c = 0; c < m->columnCount(); ++c) {
-            const QString t = TitoloColonna(m->Pagina(), c);
-            if (t.isEmpty() && m->Pagina() == ptDettaglio)
+            if (PosizioneColonna(m->Pagina(), c).second == 0)
                 continue;
+            const QString t = TitoloColonna(m->Pagina(), c);
             // A title's width in "X" plus a margin; a value column holds 16 characters.
             const int extra = t == QLatin1String("Valore") ? 120 : 10;
             g->horizontalHeader()->resizeSection(c, larghezzaX * int(t.size()) + extra);
         }
+        static_cast<TGrigliaColonneFisse*>(g)->Allinea();
     }
 }
 
