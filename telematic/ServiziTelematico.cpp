@@ -6,11 +6,15 @@
 #include "shell/LibAggCtrlTelem.h"
 #include "shell/LibServiziEsterni.h"
 #include "telematic/GeneraTelematicoupf.h"
+#include "telematic/LibAcquisizioneRicevute.h"
 #include "telematic/LibComandiTelematico.h"
 #include "telematic/LibIntermediari.h"
 #include "telematic/LibPdfDaTelematico.h"
 #include "telematic/LibProdottoInvio.h"
 #include "telematic/LibRegTelForm.h"
+#include "telematic/LibRicevute.h"
+#include "telematic/LibStampaTelematico.h"
+#include "telematic/LibVisualizzatoreTelematico.h"
 #include "telematic/ScrittoriImmobili.h"
 #include "telematic/ScrittoriRP.h"
 #include "telematic/ScrittoriACRR.h"
@@ -45,6 +49,18 @@ bool ComandoTelematico(qint32 Comando) {
         return true;
     case 9702:
         RegistroTelematico();
+        return true;
+    case 9703:
+        OpenDisplayTelematicoForm();
+        return true;
+    case 9711:
+        StampaFileTelematico();
+        return true;
+    case 9712:
+        OpenFormInvii();
+        return true;
+    case 9715:
+        AcquisisciRicevute();
         return true;
     case 9730:
         AvviaSendora();

@@ -25,6 +25,13 @@ QByteArray RecordTelematico(const QList<TCampoRecord>& Campi) {
     return r;
 }
 
+QByteArray RecordRicevuta(const QList<TCampoRecord>& Campi, int Lunghezza) {
+    QByteArray r(Lunghezza, ' ');
+    for (const TCampoRecord& c : Campi)
+        r.replace(c.Posizione - 1, c.Lunghezza, Riempito(c));
+    return r;
+}
+
 testing::AssertionResult CampiRecord(const QByteArray& Record, const QList<TCampoRecord>& Campi) {
     if (Record.size() != Lunghezza)
         return testing::AssertionFailure() << "record of " << Record.size() << " bytes";

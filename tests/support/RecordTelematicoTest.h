@@ -16,6 +16,8 @@ struct TCampoRecord {
 
 // A blank record ("A", CR, LF at its end) with the fields written in order.
 QByteArray RecordTelematico(const QList<TCampoRecord>& Campi);
+// A record of a receipt: Lunghezza blanks with the fields written in order (no closing bytes).
+QByteArray RecordRicevuta(const QList<TCampoRecord>& Campi, int Lunghezza = 2502);
 // The record's fields equal the texts (each blank-filled to its length).
 testing::AssertionResult CampiRecord(const QByteArray& Record, const QList<TCampoRecord>& Campi);
 // Two supplies byte for byte; a difference names the record (from 1), its type and the position.

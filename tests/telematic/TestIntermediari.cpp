@@ -157,10 +157,10 @@ TEST_P(TestIntermediari, ComandiDelMenuComune) {
     EseguiComandoMenuComune(9700);
     EXPECT_TRUE(aperta);
     EseguiComandoMenuComune(9730);
-    EseguiComandoMenuComune(9703);
+    EseguiComandoMenuComune(9709);
     EXPECT_EQ(TestiDialoghi(),
               (QStringList{QStringLiteral("Sendora non disponibile"),
-                           QStringLiteral("Visualizzatore telematico: funzione non disponibile in questa versione del "
+                           QStringLiteral("Firma dichiarazione: funzione non disponibile in questa versione del "
                                           "programma.")}));
 }
 

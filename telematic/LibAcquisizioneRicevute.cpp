@@ -1,0 +1,353 @@
+#include "telematic/LibAcquisizioneRicevute.h"
+
+#include "database/definizioni/LibResUtils.h"
+#include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBValori.h"
+#include "framework/LibEccezioni.h"
+#include "framework/LibGlobals.h"
+#include "framework/LibUtils.h"
+#include "framework/LibUtilsFile.h"
+#include "framework/LibUtilsMessaggi.h"
+#include "framework/LibVer.h"
+#include "framework/LibWaitForm.h"
+#include "platform/Ambiente.h"
+#include "telematic/LibComandiTelematico.h"
+#include "telematic/LibProdottoInvio.h"
+#include "telematic/LibRegistroTelematico.h"
+#include "telematic/LibRicevute.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+constexpr int IdResFrontespizioRicevute = 3;
+
+QString TabellaEsistente(int IdRes) {
+    const QString nome = IdRes > 0 ? GetNomeTabellaDaIdRes(IdRes, 0) : QString();
+    return !nome.isEmpty() && UniDB && UniDB->EsisteTabella(nome, false) ? nome : QString();
+}
+
+// The receipt's key in the cache: its name without folder, in lower case.
+QString ChiaveCache(const QString& Percorso) {
+    return QFileInfo(Percorso).fileName().toLower();
+}
+
+} // namespace
+
+QString CodiceFornituraF24(const QString& Codice) {
+    return Codice == QLatin1String("I24A0") ? QStringLiteral("F24A0") : QString();
+}
+
+QString TestoProtocolloRicevuta(const QString& Protocollo, const QString& Numero, const QString& Etichetta,
+                                const QString& DataInvio, const QString& OraInvio) {
+    return Protocollo + QStringLiteral(" - ") + Numero + u' ' + Etichetta + QStringLiteral(" DEL: ") +
+           DataInvio + u'-' + OraInvio;
+}
+
+std::optional<QHash<QString, QString>> DichiarazioniDelFile(const QString& NomeFile) {
+    QHash<QString, QString> r;
+    const QString tabella = TabellaEsistente(IdResRegistroDichiarazioni);
+    if (tabella.isEmpty())
+        return r;
+    const TQueryAperta q(EseguiQuery(SQLSelect({QStringLiteral("key2"), QStringLiteral("codfisc")}) +
+                                     SQLFrom(tabella) +
+                                     SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, NomeFile))));
+    if (!q)
+        return std::nullopt;
+    for (q->First(); !q->Eof(); q->Next())
+        r.insert(TestoValore(GetValoreCampo(q, QStringLiteral("codfisc"), QString())).trimmed().toUpper(),
+                 TestoValore(GetValoreCampo(q, QStringLiteral("key2"), QString())).trimmed());
+    return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TAcquisizioneRicevute::TAcquisizioneRicevute() {
+    const QString& sigla = PrgConf.AppInfo.SiglaTel;
+    FSiglaAttesa = sigla == QLatin1String("F24A0") ? QStringLiteral("I24A0") : sigla;
+}
+
+void TAcquisizioneRicevute::Segnala(const QString& Percorso, const QString& Causa) {
+    FErrori << QFileInfo(Percorso).fileName() + QStringLiteral(": ") + Causa;
+}
+
+void TAcquisizioneRicevute::Mostra() {
+    if (Avanzamento)
+        Avanzamento();
+}
+
+void TAcquisizioneRicevute::ElaboraRicevute() {
+    FContatori = {};
+    FErrori.clear();
+    FileCorrente.clear();
+    CodiceCorrente.clear();
+    const int r =
+        ViewQueryMessaggio(QStringLiteral("Vuoi importare le ricevute da DeskTop Telematico o da Sendora?"),
+                           QStringLiteral("Attenzione"), mtConfirmation, {mbYes, mbNo, mbCancel}, mbYes,
+                           {QStringLiteral("DeskTop Telematico"), QStringLiteral("Sendora")});
+    QString cartella;
+    if (r == mrYes) {
+        QString utente, percorso;
+        if (GetPathDaDesktopTelematico(utente, percorso) && !percorso.isEmpty())
+            cartella = percorso + QStringLiteral("entratel/documenti/ricevute/");
+    } else if (r == mrNo) {
+        const QString sendora = GetPathSendora();
+        if (sendora.isEmpty()) {
+            ViewMessaggio({QStringLiteral("Sendora non disponibile")}, {}, mtInformation);
+            return;
+        }
+        cartella = sendora + QStringLiteral("archivi/pvxarc-1/") + QLatin1String(AnnoApplicazione) + u'/';
+    } else {
+        return;
+    }
+    // Without a folder the scan would start wherever the process stands: nothing is scanned.
+    if (cartella.isEmpty() || !QFileInfo(cartella).isDir()) {
+        QStringList righe{QStringLiteral("Cartella delle ricevute non disponibile")};
+        if (!cartella.isEmpty())
+            righe << cartella;
+        ViewMessaggio(righe, {}, mtInformation);
+        return;
+    }
+    ScandisciRicevute(cartella);
+}
+
+void TAcquisizioneRicevute::ScandisciRicevute(const QString& Cartella) {
+    if (Cartella.isEmpty())
+        return;
+    const QString c = Cartella.endsWith(u'/') ? Cartella : Cartella + u'/';
+    ScandisciCartella(c, 1, [this](const QString& Dove, const QFileInfo& Voce, qint64, qint64) {
+        ScansioneRicevuta(Dove, Voce);
+    });
+}
+
+void TAcquisizioneRicevute::ScansioneRicevuta(const QString& Cartella, const QFileInfo& Voce) {
+    if (!Voce.fileName().toLower().contains(QLatin1String(".rel")))
+        return;
+    // The file is opened by its own name: only the cache keeps it in lower case.
+    const QString percorso = Cartella + Voce.fileName();
+    FileCorrente = percorso;
+    CodiceCorrente.clear();
+    Mostra();
+    if (!Voce.isFile()) {
+        Segnala(percorso, QStringLiteral("non è un file"));
+        return;
+    }
+    // Too short to hold a header: no supply code tells whose it is.
+    if (Voce.size() < LunghezzaRecordRicevuta(lrIntestazione, PrgConf.AppInfo.SiglaTel)) {
+        Segnala(percorso, QStringLiteral("ricevuta incompleta (%1 byte)").arg(Voce.size()));
+        return;
+    }
+    QString errore;
+    const std::optional<QByteArray> h = LeggiIntestazioneRicevuta(percorso, &errore);
+    if (!h) {
+        Segnala(percorso, errore);
+        return;
+    }
+    // Receipts of other supplies, and of years this program does not keep, are not its own.
+    if (LeggiCampoRicevuta(*h, 28, 5) != FSiglaAttesa)
+        return;
+    const TCampoRicevuta anno = LayoutIntestazione(PrgConf.AppInfo.SiglaTel).Anno;
+    const QString a = LeggiCampoRicevuta(*h, anno.Posizione, anno.Lunghezza);
+    if (a != QLatin1String(AnnoApplicazione) && a != QLatin1String(AnnoPrecedente))
+        return;
+    const std::optional<bool> fatta = RicevutaGiaElaborata(percorso);
+    if (!fatta) {
+        Segnala(percorso, QStringLiteral("archivio delle ricevute non leggibile"));
+        return;
+    }
+    if (*fatta)
+        return;
+    ElaboraFileRicevuta(percorso);
+}
+
+bool TAcquisizioneRicevute::ElaboraFileRicevuta(const QString& Percorso) {
+    try {
+        FileCorrente = Percorso;
+        QFile f(Percorso);
+        if (!f.open(QIODevice::ReadOnly)) {
+            Segnala(Percorso, f.errorString());
+            return false;
+        }
+        const QByteArray dati = f.readAll();
+        if (f.error() != QFileDevice::NoError) {
+            Segnala(Percorso, f.errorString());
+            return false;
+        }
+        const QString& sigla = PrgConf.AppInfo.SiglaTel;
+        const int lunghezza = LunghezzaRecordRicevuta(lrAcquisizione, sigla);
+        if (dati.size() < lunghezza || dati.size() % lunghezza != 0) {
+            Segnala(Percorso, QStringLiteral("lunghezza non conforme (%1 byte)").arg(dati.size()));
+            return false;
+        }
+        if (!LayoutIntestazione(sigla).Registro) {
+            Segnala(Percorso, QStringLiteral("ricevute di questo tipo non gestite"));
+            return false;
+        }
+        const QList<QByteArrayView> record = RecordRicevuta(dati, lunghezza);
+        const TIntestazioneRicevuta h = IntestazioneRicevuta(record.front(), sigla);
+        const bool accolta = h.Esito == QLatin1String("P");
+        if (!accolta && h.Esito != QLatin1String("Z")) {
+            Segnala(Percorso, QStringLiteral("esito della fornitura non riconosciuto: \"%1\"").arg(h.Esito));
+            return false;
+        }
+        const QString base = QFileInfo(h.NomeFile).completeBaseName();
+        if (base.isEmpty()) {
+            Segnala(Percorso, QStringLiteral("nome del file inviato mancante"));
+            return false;
+        }
+        const QString nomeFile = base + QStringLiteral(".tel");
+        if (!EsisteFileNelRegistroTelematici(nomeFile)) {
+            Segnala(Percorso, QStringLiteral("file ") + nomeFile +
+                                  QStringLiteral(" non presente nel registro telematico"));
+            return false;
+        }
+        const std::optional<QHash<QString, QString>> dichiarazioni = DichiarazioniDelFile(nomeFile);
+        if (!dichiarazioni) {
+            Segnala(Percorso,
+                    QStringLiteral("dichiarazioni del file ") + nomeFile + QStringLiteral(" non leggibili"));
+            return false;
+        }
+
+        TContatoriRicevute parziali;
+        QString causa;
+        const auto rifiuta = [&causa](const QString& c) {
+            causa = c;
+            return false;
+        };
+        const bool scritta = UniDB->InTransazione([&] {
+            // Two workstations importing the same folder: the second waits, then finds the row.
+            const QString chiave = ChiaveCache(Percorso);
+            if (!UniDB->BloccaChiaveTransazione(QStringLiteral("ricevuta ") + chiave,
+                                                QStringLiteral("AcquisisciRicevute")))
+                return rifiuta(QStringLiteral("ricevuta in uso da un'altra postazione"));
+            const std::optional<bool> fatta = RicevutaGiaElaborata(Percorso);
+            if (!fatta)
+                return rifiuta(QStringLiteral("archivio delle ricevute non leggibile"));
+            if (*fatta)
+                return true;
+            if (!ScriviEsitoNelRegistroTelematici(nomeFile, h.Protocollo, h.DataInvio, h.DataRicevuta,
+                                                  accolta ? QStringLiteral("File accolto")
+                                                          : QStringLiteral("File respinto")))
+                return rifiuta(QStringLiteral("registro telematico non aggiornato"));
+            if (accolta) {
+                for (qsizetype i = 1; i < record.size(); ++i) {
+                    const TDocumentoRicevuta d = DocumentoRicevuta(record[i]);
+                    if (d.Esito == QLatin1String("Q"))
+                        continue;
+                    const QString codice = QString(d.CodiceFiscale).remove(u' ').toUpper();
+                    CodiceCorrente = codice;
+                    Mostra();
+                    // A file written before the register kept its returns names them by the code.
+                    const QString ritorno = dichiarazioni->isEmpty() ? codice : dichiarazioni->value(codice);
+                    if (ritorno.isEmpty()) {
+                        ++parziali.Perse;
+                        continue;
+                    }
+                    const std::optional<bool> trovata = scrivofrontespizioprotocolloentratel(
+                        ritorno,
+                        TestoProtocolloRicevuta(h.Protocollo, d.Numero, {}, h.DataInvio, h.OraInvio));
+                    if (!trovata)
+                        return rifiuta(QStringLiteral("frontespizio di ") + ritorno +
+                                       QStringLiteral(" non aggiornato"));
+                    ++(*trovata ? parziali.Trovate : parziali.Perse);
+                }
+            } else {
+                ++parziali.Respinte;
+            }
+            if (!ScriviCacheNomeFile(Percorso))
+                return rifiuta(QStringLiteral("archivio delle ricevute non aggiornato"));
+            ++parziali.Ricevute;
+            return true;
+        });
+        if (!scritta) {
+            Segnala(Percorso, causa.isEmpty() ? QStringLiteral("scrittura non riuscita") : causa);
+            return false;
+        }
+        FContatori.Ricevute += parziali.Ricevute;
+        FContatori.Trovate += parziali.Trovate;
+        FContatori.Perse += parziali.Perse;
+        FContatori.Respinte += parziali.Respinte;
+        return true;
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("ElaboraFileRicevuta"),
+                                  {QStringLiteral("file: ") + Percorso});
+        Segnala(Percorso, QStringLiteral("errore durante l'elaborazione"));
+        return false;
+    }
+}
+
+std::optional<bool> TAcquisizioneRicevute::RicevutaGiaElaborata(const QString& Percorso) {
+    if (FTabellaCache.isEmpty())
+        FTabellaCache = TabellaEsistente(PrgConf.AppInfo.ResRicevute);
+    if (FTabellaCache.isEmpty())
+        return std::nullopt;
+    const TQueryAperta q(
+        EseguiQuery(SQLSelect({QStringLiteral("key1")}) + SQLFrom(FTabellaCache) +
+                    SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, ChiaveCache(Percorso)))));
+    if (!q)
+        return std::nullopt;
+    return !q->IsEmpty();
+}
+
+bool TAcquisizioneRicevute::ScriviCacheNomeFile(const QString& Percorso) {
+    if (FTabellaCache.isEmpty())
+        FTabellaCache = TabellaEsistente(PrgConf.AppInfo.ResRicevute);
+    if (FTabellaCache.isEmpty())
+        return false;
+    return UniDB->EseguiSQLValori(
+               QStringLiteral("insert into ") + FTabellaCache +
+                   QStringLiteral(" (key1, key2) values ('', '')"),
+               QVariantList{ChiaveCache(Percorso),
+                            QString(QStringLiteral("Elaborato il: ") + FormatoDataOra(Adesso()))},
+               QStringLiteral("ScriviCacheNomeFile"), true) > 0;
+}
+
+std::optional<bool> TAcquisizioneRicevute::scrivofrontespizioprotocolloentratel(const QString& Chiave,
+                                                                                const QString& Testo) {
+    if (FTabellaFrontespizio.isEmpty())
+        FTabellaFrontespizio = TabellaEsistente(IdResFrontespizioRicevute);
+    if (FTabellaFrontespizio.isEmpty())
+        return std::nullopt;
+    const int righe = UniDB->EseguiSQLValori(
+        QStringLiteral("update ") + FTabellaFrontespizio + QStringLiteral(" set key99 = '' where key1 = ''"),
+        QVariantList{Testo, Chiave}, QStringLiteral("scrivofrontespizioprotocolloentratel"), true);
+    if (righe < 0)
+        return std::nullopt;
+    return righe > 0;
+}
+
+QStringList TAcquisizioneRicevute::Riepilogo() const {
+    QStringList r{QStringLiteral("Elaborazione terminata"), QString(),
+                  QStringLiteral("N. ricevute: %1").arg(FContatori.Ricevute), QString(),
+                  QStringLiteral("N. anagrafiche trovate: %1").arg(FContatori.Trovate)};
+    if (PrgConf.AppInfo.SiglaTel == QLatin1String("F24A0"))
+        r << QStringLiteral("N. mancati addebiti: %1").arg(FContatori.MancatiAddebiti);
+    else
+        r << QStringLiteral("N. anagrafiche perse: %1").arg(FContatori.Perse);
+    r << QStringLiteral("N. forniture respinte: %1").arg(FContatori.Respinte);
+    return r;
+}
+
+void AcquisisciRicevute() {
+    TWaitForm* attesa = nullptr;
+    try {
+        TAcquisizioneRicevute a;
+        a.Avanzamento = [&] {
+            if (!attesa)
+                attesa = CreateWaitForm(QStringLiteral("Elabora ricevute entratel"));
+            SetTextWaitForm(attesa, 2, QStringLiteral("Nome file ricevuta: ") + a.FileCorrente);
+            SetTextWaitForm(attesa, 3, QStringLiteral("Codice fiscale ") + a.CodiceCorrente);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        };
+        a.ElaboraRicevute();
+        FreeWaitForm(attesa);
+        if (!a.Errori().isEmpty())
+            ViewMessaggio(QStringList{QStringLiteral("Ricevute non elaborate:")} + a.Errori(), {}, mtWarning);
+        ViewMessaggio(a.Riepilogo(), {}, mtInformation);
+    } catch (...) {
+        FreeWaitForm(attesa);
+        SegnalaEccezione(QStringLiteral("AcquisisciRicevute"));
+    }
+}

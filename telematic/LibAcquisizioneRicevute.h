@@ -1,0 +1,93 @@
+#pragma once
+
+// "Acquisisci ricevute": the revenue agency's receipts of this program's supplies written back.
+// The register row of each supply gets the protocol, the dates and the outcome; each accepted
+// return gets the protocol in its frontispiece's key99. A cache table remembers the receipt files
+// already processed, so a second run reads only new ones.
+//
+// A document finds its return through the register's returns of the supply file (the return
+// whose real tax code is the document's), so a further return "<code>_2" sent in its own supply
+// gets its own protocol; a file made before the register kept its returns falls back to the
+// return keyed by the code itself.
+//
+// Each receipt is written in one transaction (register, key99 of its returns, cache row): a
+// receipt that cannot be read or written leaves nothing behind, is named in Errori() and the scan
+// goes on with the next file.
+
+#include <QByteArray>
+#include <QFileInfo>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+// The receipts cache's rows: key1 = the receipt's name in lower case, key2 = "Elaborato il: ...".
+// Its IdRes is PrgConf.AppInfo.ResRicevute.
+
+// "F24A0" for the F24 payments' code "I24A0", empty for any other.
+QString CodiceFornituraF24(const QString& Codice);
+
+// The protocol text of an accepted document: the supply's protocol, " - ", the document's number,
+// " ", the tag (empty for this program), " DEL: ", the sending date ("dd/mm/yyyy"), "-", the time
+// ("hh:mm").
+QString TestoProtocolloRicevuta(const QString& Protocollo, const QString& Numero, const QString& Etichetta,
+                                const QString& DataInvio, const QString& OraInvio);
+
+// The returns a supply file holds, by real tax code (upper case) -> the return's key. Empty
+// optional when the register's table cannot be read; an empty map when it has no row of that
+// file (or no table of returns at all: a register older than it).
+std::optional<QHash<QString, QString>> DichiarazioniDelFile(const QString& NomeFile);
+
+// The counters of one run.
+struct TContatoriRicevute {
+    int Ricevute = 0;        // receipt files processed
+    int Trovate = 0;         // documents whose return was found and written
+    int Perse = 0;           // documents whose return was not found
+    int MancatiAddebiti = 0; // F24 documents not debited (other programs of the suite)
+    int Respinte = 0;        // rejected supplies recorded in the register
+};
+
+class TAcquisizioneRicevute {
+public:
+    TAcquisizioneRicevute();
+
+    // The whole run: the question of the source, then the scan of its receipts folder. Nothing is
+    // scanned when the source gives no folder (the cause is said).
+    void ElaboraRicevute();
+    // Scans a folder and its sub-folders (links to folders are not followed).
+    void ScandisciRicevute(const QString& Cartella);
+    // The step for one entry of the scan.
+    void ScansioneRicevuta(const QString& Cartella, const QFileInfo& Voce);
+    // Reads one receipt and writes what it says; false, with the cause in Errori(), when nothing
+    // was written.
+    bool ElaboraFileRicevuta(const QString& Percorso);
+
+    // The cache: whether the receipt was processed (empty optional when the cache cannot be read),
+    // and the row of a processed one.
+    std::optional<bool> RicevutaGiaElaborata(const QString& Percorso);
+    bool ScriviCacheNomeFile(const QString& Percorso);
+    // key99 of the return Chiave; whether a row was written (empty optional on failure).
+    std::optional<bool> scrivofrontespizioprotocolloentratel(const QString& Chiave, const QString& Testo);
+
+    const TContatoriRicevute& Contatori() const { return FContatori; }
+    // "<file>: <cause>" for every receipt left unwritten.
+    const QStringList& Errori() const { return FErrori; }
+    // The summary's lines.
+    QStringList Riepilogo() const;
+
+    // The receipt and the tax code being worked on, and the hook that shows them.
+    QString FileCorrente, CodiceCorrente;
+    std::function<void()> Avanzamento;
+
+private:
+    void Segnala(const QString& Percorso, const QString& Causa);
+    void Mostra();
+
+    TContatoriRicevute FContatori;
+    QStringList FErrori;
+    QString FSiglaAttesa, FTabellaCache, FTabellaFrontespizio;
+};
+
+// The command "Acquisisci ricevute" (9715): the run under the wait window, then its summary.
+void AcquisisciRicevute();
