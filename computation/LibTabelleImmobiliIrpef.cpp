@@ -155,8 +155,8 @@ bool ScrivoRiferimentoAffitto(int RighePerModello) {
         if (!righe)
             RaiseEccezione(QStringLiteral("Tabella non leggibile: ") + lavoro);
         const QString update = QStringLiteral("update ") + fabbricati +
-                               QStringLiteral(" set nordine = ?, nmodello = ?, nordine_cin = ?, nmodello_cin = ? "
-                                              "where key1 = ? and key2 = ?");
+                               QStringLiteral(" set nordine = '', nmodello = '', nordine_cin = '', nmodello_cin = '' "
+                                              "where key1 = '' and key2 = ''");
         const auto vuoto = [&](int i) { return TestoValore(righe->Fields(i)->Value()).trimmed().isEmpty(); };
         return UniDB->InTransazione([&] {
             int pagina = 1, riga = 0;

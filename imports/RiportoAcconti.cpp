@@ -154,7 +154,7 @@ bool TrascoCreditiDaRN() {
         if (rn.isEmpty() || cr.isEmpty() || !NomeIdentificatoreValido(cr) || !UniDB->EsisteTabella(cr, false))
             return true;
         const QString credito = QStringLiteral("(o.n42_2 > 0 or o.n42_3 > 0)");
-        const auto valore = [&](const char* Colonna) {
+        const auto valore = [&](const char* Colonna) -> QString {
             return QStringLiteral("(select coalesce(o.") + QLatin1String(Colonna) + QStringLiteral(", 0) from ") + rn +
                    QStringLiteral(" o where o.key1 = ") + cr + QStringLiteral(".key1 limit 1)");
         };

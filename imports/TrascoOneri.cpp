@@ -219,9 +219,10 @@ const QList<TGruppoRate>& GruppiPatrimonioEdilizio() {
          Nomi({"anno", "periodo06", "cf", "istruzioni", "rateizzato_ap", "maggsisma", "detraz110", "importo_sost",
                "importo", "spetta60", "spetta50", "spetta65", "spetta70", "spetta75", "spetta80", "spetta85",
                "spetta_verde", "spetta90", "spetta110"})},
-        {nullptr, Nomi({"pcc_cod", "pcc_cf"}), nullptr,
-         Nomi({"pcc_cod", "pcc_anno1", "pcc_spesa1", "pcc_perc1", "pcc_nrata1", "pcc_rata1", "pcc_cf", "pcc_anno2",
-               "pcc_spesa2", "pcc_perc2", "pcc_nrata2", "pcc_rata2"})},
+        // The other expenses, both groups as they stand (each with its code and options).
+        {nullptr, Nomi({"pcc_cod", "pcc_cod2", "pcc_cf"}), nullptr,
+         Nomi({"pcc_cod", "pcc_anno1", "pcc_spesa1", "pcc_perc1", "pcc_nrata1", "pcc_opz1", "pcc_rata1", "pcc_cf",
+               "pcc_cod2", "pcc_anno2", "pcc_spesa2", "pcc_perc2", "pcc_nrata2", "pcc_opz2", "pcc_rata2"})},
         {"arr_nrata", {}, nullptr, Nomi({"arr_anno", "arr_sostenuto", "arr_spesa", "arr_rata"})},
         {nullptr, {}, "giov_spesa", Nomi({"giov_cas", "giov_sostenuto", "giov_spesa", "giov_rata"})},
         {"iva_nrata", {}, nullptr, Nomi({"iva_anno", "iva_sostenuto", "iva_rata"})},
@@ -392,7 +393,7 @@ int RideterminaRataRPIIIAElemento(const QString& Key, bool, bool) {
                 if (rata.isEmpty())
                     continue;
                 if (UniDB->EseguiSQLValori(QStringLiteral("update ") + tabella +
-                                               QStringLiteral(" set rata10 = ? where key1 = ? and key2 = ?"),
+                                               QStringLiteral(" set rata10 = '' where key1 = '' and key2 = ''"),
                                            {rata, Key, righe->Fields(0)->Value()}, QStringLiteral("RideterminaRataRPIIIA"),
                                            false) < 0)
                     RaiseEccezione(QStringLiteral("Rata non scritta: ") + Key);
@@ -416,7 +417,7 @@ bool RideterminaRataRPIIIA() {
             ViewMessaggioStr(QStringLiteral("Non sono stati trovati contribuenti"), {}, mtInformation);
             return true;
         }
-        const TQueryAperta chiavi(EseguiQuery(QStringLiteral("select distinct key1 from ") + tabella +
+        const TQueryAperta chiavi(EseguiQuery(QStringLiteral("select distinct key1 ") + SQLFrom(tabella) +
                                                   SQLWhere(SenzaRata()) + SQLOrderBy({CampoKey1}),
                                               false, {}, false));
         if (!chiavi)
