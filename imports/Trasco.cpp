@@ -213,7 +213,7 @@ public:
         int p = 0;
         for (vecchia->First(); !vecchia->Eof(); vecchia->Next()) {
             finestra.Riga(++p);
-            FInsert.Parametri = Valori(vecchia.get(), CampiOld, CampiNew, p);
+            FInsert.Parametri = Valori(vecchia.get(), CampiNew, p);
             c->EseguiPreparato(FInsert);
         }
         return true;
@@ -222,7 +222,6 @@ public:
 private:
     // The columns written, in order: the mapped ones, then the trace columns the map left out.
     void Prepara(const TListaCampiDef& CampiOld, const TListaCampiDef& CampiNew) {
-        QStringList colonne;
         for (const TCoppiaTrasco& c : FMappa.Coppie)
             FColonne.append({c.Vecchia - 1, c.Nuova - 1, false});
         if (FAggiornaStato) {
@@ -237,7 +236,7 @@ private:
                 FColonne.append({-1, n, true});
             }
         }
-        QStringList segnaposto;
+        QStringList colonne, segnaposto;
         for (const TColonna& c : FColonne) {
             colonne << CampiNew[c.Nuova].Nome;
             segnaposto << QStringLiteral("?");
@@ -265,7 +264,7 @@ private:
         return testo;
     }
 
-    QVariantList Valori(TDataSet* Vecchia, const TListaCampiDef& CampiOld, const TListaCampiDef& CampiNew, int Riga) {
+    QVariantList Valori(TDataSet* Vecchia, const TListaCampiDef& CampiNew, int Riga) {
         QVariantList valori;
         valori.reserve(FColonne.size());
         for (const TColonna& c : FColonne) {
@@ -280,7 +279,6 @@ private:
                 RaiseEccezione(Motivo(Vecchia, Riga, colonna, QStringLiteral("valore mancante")));
             valori << scritto;
         }
-        Q_UNUSED(CampiOld);
         return valori;
     }
 
