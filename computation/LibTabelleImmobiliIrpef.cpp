@@ -6,6 +6,8 @@
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "program/Y317Prg.h"
+#include "program/Y317Servizi.h"
+#include "shell/LibOperazioni.h"
 
 #include <QHash>
 #include <algorithm>
@@ -135,4 +137,61 @@ bool GeneraTabellaImmobiliIrpefDa(int Tipo, const QString& NomeTabella, const QS
         UniDB->EliminaTabella(NomeTabella);
     }
     return false;
+}
+
+bool ScrivoRiferimentoAffitto(int RighePerModello) {
+    const QString lavoro = QStringLiteral("#FabbricatiIrpef");
+    try {
+        if (RighePerModello < 1 || !GeneraTabellaImmobiliIrpef(ttiFabbricati, lavoro))
+            return false;
+        const QString fabbricati = GetNomeTabellaDaIdRes(IdResFabbricati, 0, QString::fromLatin1(NomeFileResImmobili));
+        if (fabbricati.isEmpty() || !NomeIdentificatoreValido(fabbricati))
+            return false;
+        const TQueryAperta righe(EseguiQuery(
+            SQLSelect({CampoKey2Orig, QStringLiteral("dataregist"), QStringLiteral("codcontratto"), QStringLiteral("contr30"),
+                       QStringLiteral("codice_cin")}) +
+                SQLFrom(lavoro) + SQLOrderBy({CampoKey2}),
+            false, {}, false));
+        if (!righe)
+            RaiseEccezione(QStringLiteral("Tabella non leggibile: ") + lavoro);
+        const QString update = QStringLiteral("update ") + fabbricati +
+                               QStringLiteral(" set nordine = '', nmodello = '', nordine_cin = '', nmodello_cin = '' "
+                                              "where key1 = '' and key2 = ''");
+        const auto vuoto = [&](int i) { return TestoValore(righe->Fields(i)->Value()).trimmed().isEmpty(); };
+        return UniDB->InTransazione([&] {
+            int pagina = 1, riga = 0;
+            for (righe->First(); !righe->Eof(); righe->Next()) {
+                if (++riga > RighePerModello) {
+                    riga = 1;
+                    ++pagina;
+                }
+                const QString r = QString::number(riga), p = QString::number(pagina);
+                const bool contratto = !(vuoto(1) && vuoto(2) && vuoto(3));
+                const bool cin = !vuoto(4);
+                if (UniDB->EseguiSQLValori(update,
+                                           {contratto ? r : QString(), contratto ? p : QString(), cin ? r : QString(),
+                                            cin ? p : QString(), PrgConf.CurrDich.CodFiscEsteso, righe->Fields(0)->Value()},
+                                           QStringLiteral("ScrivoRiferimentoAffitto"), false) < 0)
+                    RaiseEccezione(QStringLiteral("Riferimento non scritto: ") + fabbricati);
+            }
+            return true;
+        });
+    } catch (const EAbort&) {
+        throw;
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("ScrivoRiferimentoAffitto"));
+        return false;
+    }
+}
+
+bool RicalcolaSeImmobiliVariati(const QString& CodiceFiscale) {
+    const QString marca = CodiceFiscale + QStringLiteral("-IMMOBILI-2025.IMU");
+    if (CodiceFiscale.isEmpty() || !EsisteTraceLog(marca))
+        return true;
+    // A recomputation that failed leaves the mark: the next visit tries again.
+    return EseguiServizio(&TServiziProgramma::RicalcolaMascheraFabbricati) && CancellaTraceLog(marca);
+}
+
+bool VerificaVersioneGestioneImmobili() {
+    return true;
 }

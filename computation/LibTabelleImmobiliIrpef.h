@@ -22,3 +22,20 @@ bool GeneraTabellaImmobiliIrpef(int Tipo, const QString& NomeTabella);
 // up in the property archive's index (a look-up reads the index and the definition again); empty:
 // looked up here.
 bool GeneraTabellaImmobiliIrpefDa(int Tipo, const QString& NomeTabella, const QString& Sorgente);
+
+// Rebuilds "#FabbricatiIrpef" for the current return and writes back into its building rows where
+// each rented building stands in the printed model: nordine/nmodello (row within the page, page
+// number) when the row has a contract reference (dataregist, codcontratto or contr30), and the
+// same pair nordine_cin/nmodello_cin when it has an identification code; empty otherwise. Every
+// working row takes a place in the count, RighePerModello rows a page. One transaction; false
+// after a reported failure.
+bool ScrivoRiferimentoAffitto(int RighePerModello);
+
+// When the property procedure left its change mark for the return CodiceFiscale (the return key):
+// the buildings mask of the current return is recomputed, and the mark deleted only after that
+// succeeded. True when there was nothing to do or the recomputation succeeded.
+bool RicalcolaSeImmobiliVariati(const QString& CodiceFiscale);
+
+// The property tables are the program's own, made from the shipped definitions: there is no
+// separate procedure whose version could be too old.
+bool VerificaVersioneGestioneImmobili();

@@ -16,6 +16,9 @@ void RegistraServiziCalcolo() {
     s.RicalcolaFabbricatiIrpef = RicalcolaFabbricatiIrpef;
     s.RicalcoloQuotaEsenteRC = RicalcoloQuotaEsenteRC;
     s.GeneraTabellaImmobiliIrpef = GeneraTabellaImmobiliIrpef;
+    s.ScrivoRiferimentoAffitto = ScrivoRiferimentoAffitto;
+    s.RicalcolaSeImmobiliVariati = RicalcolaSeImmobiliVariati;
+    s.VerificaVersioneGestioneImmobili = VerificaVersioneGestioneImmobili;
     s.ApriQuadroDebiti = ApriQuadroDebiti;
     s.RicalcolaQuadroDebiti = RicalcolaQuadroDebiti;
     s.EseguiPassaggioF24 = EseguiPassaggioF24;

@@ -1,3 +1,12 @@
 #include "imports/ServiziImportazioni.h"
 
-void RegistraServiziImportazioni() {}
+#include "imports/Trasco.h"
+#include "imports/TrascoOneri.h"
+#include "program/Y317Servizi.h"
+
+void RegistraServiziImportazioni() {
+    TServiziProgramma& s = ServiziProgramma();
+    s.Riallineodati = Riallineodati;
+    s.TrascoOneriAnnoPrecedente = TrascoOneriAnnoPrecedente;
+    s.RideterminaRataRPIIIA = RideterminaRataRPIIIA;
+}

@@ -82,8 +82,9 @@ struct TServiziProgramma {
 
     // Take-overs and imports.
     std::function<bool()> TrascoOneriAnnoPrecedente;
-    // Writes the rent-contract references of the building rows back into the section of IdRes.
-    std::function<bool(int IdRes)> ScrivoRiferimentoAffitto;
+    // Writes the rent-contract references of the current return's building rows back into the
+    // buildings table, RighePerModello rows to a page of the printed model.
+    std::function<bool(int RighePerModello)> ScrivoRiferimentoAffitto;
     // The months of the tax year in which the holder of the code was 21 or older ("0", "01" to
     // "12"), for the dependants carried over from the previous year.
     std::function<bool(const QString& CodiceFiscale, QString& Mesi)> CalcolaMesiOltre21Anni;

@@ -96,7 +96,8 @@ bool ACEAnnoPrecedenteLetta(double& Importo) {
     if (!EsisteFileTabella(QStringLiteral("zov-2024-rs.res")))
         return false;
     const QString tabella = GetNomeTabellaDaIdRes(IdResRS, 0, QStringLiteral("zov-2024.inf"));
-    if (tabella.isEmpty())
+    // A table defined but not made last year holds nothing to take over: no report.
+    if (tabella.isEmpty() || !NomeIdentificatoreValido(tabella) || !UniDB->EsisteTabella(tabella, false))
         return false;
     const QVariant somma = EseguiSQLSumCampo(tabella, QStringLiteral("rs037011"),
                                              SQLConfrontoStr(CampoKey1, 0, PrgConf.CurrDich.CodFiscEsteso), QVariant());

@@ -21,8 +21,6 @@ int ContaRighe(const QString& Tabella) {
     return EseguiSQLCount(Tabella, QStringLiteral("*"), {}, -1).toInt();
 }
 
-// The progress moves every 50 rows, as every long copy of the program does.
-constexpr int PassoAvanzamento = 50;
 
 class TCopia {
 public:
@@ -35,13 +33,12 @@ public:
         TQueryAperta nuova(EseguiQuery(SQLSelect({}) + SQLFrom(FNew)));
         if (!nuova)
             return;
-        MostraFinestra(vecchia->RecordCount());
+        const TFinestraTrasco finestra(FOld, FNew, vecchia->RecordCount());
         const bool conElemento = vecchia->FindField(CampoKey2) != nullptr;
         UniDB->InTransazione([&] {
             int p = 0;
             for (vecchia->First(); !vecchia->Eof(); vecchia->Next()) {
-                if (++p % PassoAvanzamento == 0)
-                    Avanza(p);
+                finestra.Riga(++p);
                 FKey1 = vecchia->Fields(0)->AsString();
                 FKey2 = conElemento ? vecchia->FieldByName(CampoKey2)->AsString() : QString();
                 CopiaRiga(vecchia, nuova);
@@ -72,26 +69,32 @@ private:
         }
     }
 
-    void MostraFinestra(int Righe) {
-        FFinestra = std::make_unique<TSplashTrasco>();
-        FFinestra->LMDLabel1->setText(FNew.toLower());
-        FFinestra->LMDLabel2->setText(FOld.toLower());
-        FFinestra->ProgressBar1->setRange(0, Righe);
-        PosizionaFinestra(*FFinestra);
-        MostraFinestraNonModale(*FFinestra);
-    }
-
-    void Avanza(int Posizione) const {
-        FFinestra->ProgressBar1->setValue(Posizione);
-        FFinestra->ProgressBar1->repaint();
-    }
-
     QString FOld, FNew;
     QString FKey1, FKey2;
-    std::unique_ptr<TSplashTrasco> FFinestra;
 };
 
 } // namespace
+
+// The progress moves every 50 rows, as every long copy of the program does.
+constexpr int PassoAvanzamento = 50;
+
+TFinestraTrasco::TFinestraTrasco(const QString& NomeTabellaOld, const QString& NomeTabellaNew, int Righe)
+    : FFinestra(std::make_unique<TSplashTrasco>()) {
+    FFinestra->LMDLabel1->setText(NomeTabellaNew.toLower());
+    FFinestra->LMDLabel2->setText(NomeTabellaOld.toLower());
+    FFinestra->ProgressBar1->setRange(0, Righe);
+    PosizionaFinestra(*FFinestra);
+    MostraFinestraNonModale(*FFinestra);
+}
+
+TFinestraTrasco::~TFinestraTrasco() = default;
+
+void TFinestraTrasco::Riga(int Posizione) const {
+    if (Posizione % PassoAvanzamento != 0)
+        return;
+    FFinestra->ProgressBar1->setValue(Posizione);
+    FFinestra->ProgressBar1->repaint();
+}
 
 void Trascofileaggiungendouncampo(const QString& NomeTabellaOld, const QString& NomeTabellaNew) {
     if (!SessioneConnessa() || !UniDB->EsisteTabella(NomeTabellaOld, false) ||

@@ -152,3 +152,44 @@ TEST_P(TestTabelleImmobiliIrpef, VociDellaTabellaDelProgramma) {
     EXPECT_TRUE(EseguiServizio(&TServiziProgramma::AbbattimentoReddito, QStringLiteral("1"), abbattimento));
     EXPECT_EQ(abbattimento, 10000);
 }
+
+// The rent references of the return's buildings: every working row takes a place, RighePerModello
+// to a page; a row without a contract reference gets none, an identification code its own pair.
+// Another return's rows of the same element numbers stay as they are.
+TEST_P(TestTabelleImmobiliIrpef, RiferimentiAffittoPerPagina) {
+    Riga(51, 1, "F1", "", {{"codcontratto", "C1"}});
+    Riga(51, 2, "F2", "", {{"dataregist", "01/02/2024"}, {"codice_cin", "IT001"}});
+    Riga(51, 3, "F3", "", {{"nordine", "9"}, {"nmodello", "9"}});
+    Riga(51, 4, "F4", "", {{"contr30", "X"}});
+    Riga(51, 5, "F4C", "F4", {{"codcontratto", "C5"}, {"codice_cin", "IT005"}});
+    Riga(51, 2, "F2", "", {{"nordine", "7"}, {"nmodello", "7"}}, Estesa);
+    ASSERT_TRUE(ScrivoRiferimentoAffitto(3)) << MessaggiMostrati();
+    EXPECT_EQ(RigheQuery("select key2, nordine, nmodello, nordine_cin, nmodello_cin from " + Tabella(51) +
+                         " where key1 = \"" + Reale + "\" order by key2"),
+              (QStringList{"1|1|1||", "2|2|1|2|1", "3||||", "4|1|2||", "5|2|2|2|2"}));
+    EXPECT_EQ(RigheQuery("select nordine, nmodello from " + Tabella(51) + " where key1 = \"" + Estesa + "\""),
+              QStringList{"7|7"});
+}
+
+// The property change mark is the return's own: it makes that return's buildings mask recompute
+// and goes only after the recomputation succeeded.
+TEST_P(TestTabelleImmobiliIrpef, RicalcoloSeImmobiliVariati) {
+    int ricalcoli = 0;
+    bool riesce = false;
+    ServiziProgramma().RicalcolaMascheraFabbricati = [&] {
+        ++ricalcoli;
+        return riesce;
+    };
+    const QString marca = Estesa + "-IMMOBILI-2025.IMU";
+    ASSERT_TRUE(ScriviTraceLog(marca, {}));
+    EXPECT_TRUE(RicalcolaSeImmobiliVariati(Reale));
+    EXPECT_EQ(ricalcoli, 0);
+    EXPECT_FALSE(RicalcolaSeImmobiliVariati(Estesa));
+    EXPECT_EQ(ricalcoli, 1);
+    EXPECT_TRUE(EsisteTraceLog(marca));
+    riesce = true;
+    EXPECT_TRUE(RicalcolaSeImmobiliVariati(Estesa));
+    EXPECT_EQ(ricalcoli, 2);
+    EXPECT_FALSE(EsisteTraceLog(marca));
+    EXPECT_TRUE(VerificaVersioneGestioneImmobili());
+}

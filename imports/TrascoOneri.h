@@ -1,0 +1,41 @@
+#pragma once
+
+// What outlives one return, taken over once per database when the new year's program starts: the
+// family members (the months over 21 of members 2 to 5 recomputed for the new year) and, of the
+// deductions paid in yearly instalments (building renovation, section RP III-A, and energy saving,
+// RP IV), the rows with instalments still to go, each one instalment further on. Last year's data
+// come from this model's archive "ZOV-2024.INF", or from the 730's "730-2024.INF" when the first is
+// not stored.
+//
+// Each take-over leaves its mark in the trace table ("fromfam25", "fromedi25", "fromene25") only
+// after its copy committed: the mark is checked again under an operation lock of its name, so that
+// two workstations starting together copy once; without an archive nothing is copied or marked.
+
+#include <QString>
+
+// The three take-overs, in the order family, building renovation, energy saving. False when one
+// failed (reported).
+bool TrascoOneriAnnoPrecedente();
+bool TrascoFamiliariAnnoPrecedente();
+
+// Last year's rows of table IdRes of the archive appended to this year's table, inside the
+// caller's transaction when one is open. Raise on failure; false when last year's table is not
+// there or holds no row. The instalment tables keep only the rows with instalments to go, and
+// every table is re-packed afterwards, so that the rows appended after those already present are
+// numbered 1..n per return.
+bool TrascoFamiliari(const QString& Archivio, int IdRes);
+bool TrascoOneriPatrimonioEdilizio(const QString& Archivio, int IdRes);
+bool TrascoOneriEnergia55(const QString& Archivio, int IdRes);
+
+// Re-packs key2 of every return of table IdRes. Raises on failure.
+void RicompattaElementiTabella(int IdRes);
+
+// The instalment number of a building-renovation row from its year ("2024" gives "1", ... "2015"
+// gives "10"); empty for any other year.
+QString RataDaAnno(const QString& Anno);
+
+// Hidden command 19: the returns with RP III-A rows that carry a year but no instalment number
+// are offered in the batch window; the ticked ones get their instalment numbers from the years.
+bool RideterminaRataRPIIIA();
+// Its step for one return; always 0.
+int RideterminaRataRPIIIAElemento(const QString& Key, bool Checked, bool DocuWare);
