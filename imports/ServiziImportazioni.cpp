@@ -1,3 +1,18 @@
 #include "imports/ServiziImportazioni.h"
 
-void RegistraServiziImportazioni() {}
+#include "imports/ImportazioneContabilita.h"
+#include "imports/KRipresaAsciiForm.h"
+#include "imports/LibDeleteDichForm.h"
+#include "imports/RipresaTelematico.h"
+#include "program/Y317Servizi.h"
+#include "shell/LibServiziEsterni.h"
+
+void RegistraServiziImportazioni() {
+    TServiziEsterni& e = ServiziEsterni();
+    e.ComandiMenuComune.insert(9303, CreateDeleteDichForm);
+    e.ComandiMenuComune.insert(9304, CreateDeleteAnagUnicaForm);
+    e.ComandiMenuComune.insert(9600, OpenFormAscii);
+    TServiziProgramma& s = ServiziProgramma();
+    s.KRipresaAsciiImportazioneFromContabilita = KRipresaAscii::ImportazioneFromContabilita;
+    s.ImportazioneFromContabilita = ImportazioneFromContabilita;
+}
