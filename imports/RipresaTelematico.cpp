@@ -96,7 +96,8 @@ QString CercaCodiceNelRecord(const QByteArray& Record, const QString& Codice) {
 TMappaDef LeggiMappaDef(const QByteArray& Testo, const QString& NomeFile, int IdRes) {
     TMappaDef Mappa{NomeFile, IdRes, {}, {}};
     int Numero = 0;
-    for (QStringView Riga : QStringView(DecodificaCp1252(Testo)).split(QLatin1Char('\n'))) {
+    const QString Righe = DecodificaCp1252(Testo);
+    for (QStringView Riga : QStringView(Righe).split(QLatin1Char('\n'))) {
         ++Numero;
         if (Riga.endsWith(QLatin1Char('\r')))
             Riga.chop(1);

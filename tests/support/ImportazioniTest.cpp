@@ -127,5 +127,5 @@ void ModelloImportazioni::File(const QString& Percorso, const QByteArray& Dati) 
 
 void ModelloImportazioni::MemorizzaMappa(const QString& Nome, const QByteArray& Testo) {
     ASSERT_TRUE(AggiornaFileTabella(GetNomeTabellaFile(Nome), Nome, QString::fromLatin1(Testo),
-                                    QStringLiteral("20250101000000")));
+                                    QStringLiteral("20991231000000")));
 }

@@ -25,7 +25,7 @@ protected:
     static QStringList Righe(int IdRes);
     // Writes a file of the test (Windows-1252 text when given as text).
     void File(const QString& Percorso, const QByteArray& Dati) const;
-    // Stores a field map in the database's file table.
+    // Stores a field map in the database's file table, in place of the model's own.
     static void MemorizzaMappa(const QString& Nome, const QByteArray& Testo);
 
     TCartellaTest Cartella;
