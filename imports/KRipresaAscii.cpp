@@ -157,7 +157,7 @@ QString TRipresaAscii::ScriviElemento(TScrittoreImportazione& S, const TElemento
             else if (const auto k = FKey3.constFind(Key1); k != FKey3.cend())
                 Key3 = *k;
             else
-                Key3 = S.Key3Frontespizio(Key1);
+                FKey3.insert(Key1, Key3 = S.Key3Frontespizio(Key1));
             if (!ValoreVuoto(Key3))
                 Valori.append({int(i), Key3});
             continue;

@@ -29,8 +29,12 @@ namespace {
 // Every how many rows the loading of the list shows where it is.
 constexpr int PassoStatoCaricamento = 50;
 
-// The tables that hold a return's rows: those of the loaded definitions but the registry and the
-// other general ones, and the property tables.
+QString Conteggio(int n, const QString& Radice) {
+    return QString::number(n) + u' ' + Radice + (n == 1 ? u'o' : u'i');
+}
+
+} // namespace
+
 QStringList TabelleDichiarazione() {
     QSet<int> Generali;
     for (const TDefinizioneGenerale& d : DefinizioniGenerali())
@@ -50,23 +54,15 @@ QStringList TabelleDichiarazione() {
     return Tabelle;
 }
 
-QString Conteggio(int n, const QString& Radice) {
-    return QString::number(n) + u' ' + Radice + (n == 1 ? u'o' : u'i');
-}
-
-} // namespace
-
-std::optional<QString> EliminaDichiarazione(const QString& CodFisc) {
+std::optional<QString> EliminaDichiarazione(const QString& CodFisc, const QStringList& Tabelle) {
     if (CodFisc.trimmed().isEmpty() || !UniDB)
         return QStringLiteral("codice non valido");
     // The person's lock: nobody may have any of their returns open meanwhile.
     const QString Reale = EstraiCodFiscReale(CodFisc);
     if (!StartLock(Reale, ltKey, QStringLiteral("Cancellazione dichiarante in corso (") + CodFisc + u')', true))
         return QStringLiteral("in uso da un altro utente");
-    QString Dettagli;
     std::optional<QString> Causa;
     try {
-        const QStringList Tabelle = TabelleDichiarazione();
         const bool Eliminato = UniDB->InTransazione([&] {
             for (const QString& t : Tabelle)
                 if (UniDB->EseguiSQLValori(QStringLiteral("delete from ") + t + QStringLiteral(" where key1 = ''"),
@@ -144,6 +140,8 @@ bool TCancellazioneDichiaranti::Avvia() {
         return false;
     FEliminati = 0;
     FFalliti.clear();
+    if (FTipo == TTipoCancellazione::Dichiarazioni)
+        FTabelle = TabelleDichiarazione();
     Elenco.Avvia();
     return true;
 }
@@ -155,7 +153,7 @@ bool TCancellazioneDichiaranti::Passo() {
     const QString CodFisc = Elenco.Voci()[i].CodFisc;
     if (Avanzamento)
         Avanzamento(QStringLiteral("Codice fiscale: ") + CodFisc, Elenco.Percentuale());
-    const std::optional<QString> Causa = FTipo == TTipoCancellazione::Dichiarazioni ? EliminaDichiarazione(CodFisc)
+    const std::optional<QString> Causa = FTipo == TTipoCancellazione::Dichiarazioni ? EliminaDichiarazione(CodFisc, FTabelle)
                                                                                    : EliminaAnagraficaUnica(CodFisc);
     if (Causa) {
         FFalliti << CodFisc + QStringLiteral(": ") + *Causa;

@@ -26,9 +26,12 @@ class QTreeWidgetItem;
 
 enum class TTipoCancellazione { Dichiarazioni, AnagraficaUnica };
 
-// Deletes the return CodFisc (its own key: "<code>_<n>" is another return); nothing on success,
-// else the cause.
-std::optional<QString> EliminaDichiarazione(const QString& CodFisc);
+// The tables that hold a return's rows: those of the loaded definitions but the registry and the
+// other general ones, and the property tables; each exists and has key1.
+QStringList TabelleDichiarazione();
+// Deletes the return CodFisc (its own key: "<code>_<n>" is another return) from the Tabelle;
+// nothing on success, else the cause.
+std::optional<QString> EliminaDichiarazione(const QString& CodFisc, const QStringList& Tabelle);
 // Deletes the central-registry card of CodFisc (IdRes 0 only), under the table's lock.
 std::optional<QString> EliminaAnagraficaUnica(const QString& CodFisc);
 
@@ -57,6 +60,7 @@ private:
     TTipoCancellazione FTipo;
     int FEliminati = 0;
     QStringList FFalliti;
+    QStringList FTabelle; // of a run of return deletions
 };
 
 // The window of both deletions.

@@ -48,7 +48,11 @@ TEST_P(TestDeleteDich, EliminazioneDiUnaDichiarazione) {
     Dichiarazione(CF);
     Dichiarazione(CF2);
     Riga(0, {"key1", "cogn_rag_s"}, {CF, "ROSSI"});
-    EXPECT_EQ(EliminaDichiarazione(CF), std::nullopt);
+    const QStringList Tabelle = TabelleDichiarazione();
+    for (int IdRes : {3, 10, 14, 22, 23, 27, 32, 34, 50, 51})
+        EXPECT_TRUE(Tabelle.contains(Tabella(IdRes))) << IdRes;
+    EXPECT_FALSE(Tabelle.contains(Tabella(0)));
+    EXPECT_EQ(EliminaDichiarazione(CF, Tabelle), std::nullopt);
     EXPECT_EQ(RigheDi(CF), 0);
     EXPECT_EQ(RigheDi(CF2), 6);
     EXPECT_EQ(NumeroRighe(0, CF), 1);
