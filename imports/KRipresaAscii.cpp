@@ -10,6 +10,9 @@
 #include "shell/LibStatoQuadri.h"
 
 #include <QDir>
+#include <QMap>
+#include <QSet>
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 
@@ -38,12 +41,6 @@ QHash<QString, QString> CampiElemento(const TElementoAscii& Elemento) {
 QString Intestazione(int IdRes, int Riga) {
     return QStringLiteral("[") + QString::number(IdRes) + QStringLiteral("] (riga ") + QString::number(Riga) + u')';
 }
-
-// Gives back the run's table locks however a taxpayer's transaction ends.
-struct TRilascioBlocchi {
-    TScrittoreImportazione& S;
-    ~TRilascioBlocchi() { S.RilasciaBlocchi(); }
-};
 
 } // namespace
 
@@ -88,6 +85,7 @@ bool TRipresaAscii::Esegui(const QString& NomeFile, const std::function<void()>&
 bool TRipresaAscii::RipresaDaAscii(const QString& NomefileAscii, int Tipo) {
     return Esegui(NomefileAscii, [&] {
         const QList<TBloccoDichiarante> Blocchi = BlocchiDichiaranti(LeggiFileAscii(NomefileAscii));
+        // The tables' locks stay taken until the file is done, given back however it ends.
         TScrittoreImportazione S(QString::fromLatin1(InfoLockRipresaAscii));
         for (qsizetype i = 0; i < Blocchi.size(); ++i) {
             if (Tipo == 1)
@@ -107,26 +105,30 @@ void TRipresaAscii::ScriviDichiarante(TScrittoreImportazione& S, const TBloccoDi
     if (Blocco.CodFisc.isEmpty())
         throw ECausaNota({QStringLiteral("Manca il codice fiscale del dichiarante dopo l'intestazione [3]")});
     FKey3.clear();
-    QList<QPair<int, QString>> Quadri;
-    {
-        const TRilascioBlocchi Rilascio{S};
-        const bool Salvato = UniDB->InTransazione([&] {
-            for (int n = 3; n <= UltimoQuadroAscii; ++n) {
-                const QList<TElementoAscii> Elementi = ElementiTabella(Blocco.Righe, n);
-                QString Key1;
-                for (const TElementoAscii& e : Elementi)
-                    Key1 = ScriviElemento(S, e);
-                if (!Elementi.isEmpty())
-                    Quadri.append({n, Key1});
-            }
-            return true;
-        });
-        if (!Salvato)
-            throw ECausaNota({QStringLiteral("Salvataggio dei dati del dichiarante non riuscito")});
-    }
-    // The compilation status follows the rows once they are there for everybody.
-    for (const auto& [IdRes, Key1] : std::as_const(Quadri))
-        UpdateStatusSQ(IdRes, Key1);
+    // The tables in ascending IdRes, whatever their order in the file.
+    QSet<int> Presenti;
+    for (const TRigaAscii& r : Blocco.Righe)
+        if (const int n = IdResIntestazione(r.Testo); n >= 3 && n <= UltimoQuadroAscii)
+            Presenti << n;
+    QList<int> Ordinati(Presenti.cbegin(), Presenti.cend());
+    std::sort(Ordinati.begin(), Ordinati.end());
+    // The compilation status is written with the rows, each section's for the return of its last
+    // row: both are there, or neither.
+    const bool Salvato = UniDB->InTransazione([&] {
+        QMap<QString, QList<int>> Stati;
+        for (const int n : std::as_const(Ordinati)) {
+            QString Key1;
+            for (const TElementoAscii& e : ElementiTabella(Blocco.Righe, n))
+                Key1 = ScriviElemento(S, e);
+            Stati[Key1] << n;
+        }
+        for (auto i = Stati.cbegin(); i != Stati.cend(); ++i)
+            if (!UpdateStatusSQ(i.value(), i.key()))
+                throw ECausaNota({QStringLiteral("Aggiornamento dello stato di compilazione non riuscito")});
+        return true;
+    });
+    if (!Salvato)
+        throw ECausaNota({QStringLiteral("Salvataggio dei dati del dichiarante non riuscito")});
 }
 
 QString TRipresaAscii::ScriviElemento(TScrittoreImportazione& S, const TElementoAscii& Elemento) {
@@ -188,7 +190,6 @@ bool TRipresaAscii::RipresaDaAsciiPerAU(const QString& FileName, int IdRes) {
         TScrittoreImportazione S(QString::fromLatin1(InfoLockRipresaAscii));
         for (qsizetype k = 0; k < Sezioni.size(); ++k) {
             Avanza(Intestazioni, int(k));
-            const TRilascioBlocchi Rilascio{S};
             ScriviSezioneRegistro(S, Sezioni[k]);
         }
         FDichiarante.clear();

@@ -3,8 +3,9 @@
 // Rows written by the imports of exchange and telematic files: a row found by its key and
 // updated, or a new one added, one statement each with bound values; the whole table is never
 // read. A run keeps each table's columns once, takes each table's lock the first time it writes
-// there and holds it until RilasciaBlocchi (the end of a taxpayer's transaction), so that the
-// number given to a new frontispiece (the highest plus one) stays unique across workstations.
+// there and holds it until RilasciaBlocchi or its end (after the transactions that wrote there),
+// so that the number given to a new frontispiece (the highest plus one) stays unique across
+// workstations.
 //
 // Every failure raises ECausaNota whose lines say, in the user's words, what could not be done.
 

@@ -75,22 +75,28 @@ QString CampoRecord(const QByteArray& Record, int Posizione, int Lunghezza) {
     return {};
 }
 
-QString CercaCodiceNelRecord(const QByteArray& Record, const QString& Codice) {
-    const QByteArray Cercato = CodificaCp1252(Codice);
-    QString Valore;
+QHash<QByteArray, QString> ValoriDelRecord(const QByteArray& Record) {
+    QHash<QByteArray, QString> Valori;
     for (int i = 0; i < NumeroCaselle; ++i) {
         const int Inizio = InizioCaselle + i * LunghezzaCasella;
         if (Record.size() < Inizio + LunghezzaCasella)
             break;
-        if (Record.mid(Inizio, LunghezzaCodice) == Cercato) {
-            // A continuation slot begins with "+"; the blanks that pad a slot are not text.
-            QString Parte = DecodificaCp1252(Record.mid(Inizio + LunghezzaCodice, LunghezzaCasella - LunghezzaCodice));
-            while (!Parte.isEmpty() && Parte.back() == QLatin1Char(' '))
-                Parte.chop(1);
-            Valore += Parte;
-        }
+        const QByteArray Codice = Record.mid(Inizio, LunghezzaCodice);
+        if (Codice.trimmed().isEmpty())
+            continue;
+        // A continuation slot begins with "+"; the blanks that pad a slot are not text.
+        QString Parte = DecodificaCp1252(Record.mid(Inizio + LunghezzaCodice, LunghezzaCasella - LunghezzaCodice));
+        while (!Parte.isEmpty() && Parte.back() == QLatin1Char(' '))
+            Parte.chop(1);
+        Valori[Codice] += Parte;
     }
-    return Valore.trimmed().remove(QLatin1Char('+'));
+    for (QString& v : Valori)
+        v = v.trimmed().remove(QLatin1Char('+'));
+    return Valori;
+}
+
+QString CercaCodiceNelRecord(const QByteArray& Record, const QString& Codice) {
+    return ValoriDelRecord(Record).value(CodificaCp1252(Codice));
 }
 
 TMappaDef LeggiMappaDef(const QByteArray& Testo, const QString& NomeFile, int IdRes) {
@@ -214,18 +220,24 @@ void TRipresaTelematico::Importa(const QString& NomeFile, const QString& cf) {
             S.Inserisci(T3, Valori);
             SalvaAnagraficaDaTelematico(S, Frontespizio, CodFisc, Attivita);
         }
-        for (const QByteArray& r : std::as_const(Dettagli))
+        for (const QByteArray& r : std::as_const(Dettagli)) {
+            const QHash<QByteArray, QString> Valori = ValoriDelRecord(r);
             for (const TMappaDef& m : std::as_const(MappeFile))
-                ApplicaMappaDef(S, m, r, cf);
+                ApplicaMappaDef(S, m, Valori, cf);
+        }
+        // The compilation status is written with the rows: the frontispiece's also for a known
+        // return, the sections' when the file has details.
+        QList<int> Quadri{IdResFrontespizio};
+        if (!Dettagli.isEmpty())
+            for (const TMappaQuadro& m : Mappe)
+                Quadri << m.IdRes;
+        if (!UpdateStatusSQ(Quadri, cf))
+            throw ECausaNota({QStringLiteral("Aggiornamento dello stato di compilazione non riuscito")});
         return true;
     });
     S.RilasciaBlocchi();
     if (!Salvato)
         throw ECausaNota({QStringLiteral("Salvataggio della dichiarazione non riuscito")});
-    UpdateStatusSQ(IdResFrontespizio, cf);
-    if (!Dettagli.isEmpty())
-        for (const TMappaQuadro& m : Mappe)
-            UpdateStatusSQ(m.IdRes, cf);
 }
 
 void TRipresaTelematico::SalvaAnagraficaDaTelematico(TScrittoreImportazione& S, const QByteArray& Frontespizio,
@@ -263,8 +275,8 @@ void TRipresaTelematico::SalvaAnagraficaDaTelematico(TScrittoreImportazione& S, 
                 {QStringLiteral("cod_region"), QString()}});
 }
 
-void TRipresaTelematico::ApplicaMappaDef(TScrittoreImportazione& S, const TMappaDef& Mappa, const QByteArray& Record,
-                                         const QString& cf) {
+void TRipresaTelematico::ApplicaMappaDef(TScrittoreImportazione& S, const TMappaDef& Mappa,
+                                         const QHash<QByteArray, QString>& Record, const QString& cf) {
     const TTabellaImportazione& T = S.Tabella(Mappa.IdRes);
     const int Key1 = T.Indice(QStringLiteral("key1"));
     const int Key2 = T.Indice(QStringLiteral("key2"));
@@ -274,7 +286,7 @@ void TRipresaTelematico::ApplicaMappaDef(TScrittoreImportazione& S, const TMappa
         const int i = v.Colonna - 1;
         if (i < 0 || i >= T.Colonne.size() || i == Key1 || i == Key2)
             continue;
-        if (const QString Valore = CercaCodiceNelRecord(Record, v.Codice); !Valore.isEmpty())
+        if (const QString Valore = Record.value(v.Codice.toLatin1()); !Valore.isEmpty())
             PerColonna.insert(i, TScrittoreImportazione::Converti(T.Colonne[i], Valore));
     }
     // A record that carries none of the map's codes adds no row.

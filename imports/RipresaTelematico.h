@@ -10,6 +10,7 @@
 // fails is kept aside with its cause, never deleted.
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -26,6 +27,9 @@ QString CampoRecord(const QByteArray& Record, int Posizione, int Lunghezza);
 // The value of a field code in a detail record: the values of every slot carrying exactly that
 // code, in slot order, joined, trimmed and without "+" (a long text continues over slots).
 QString CercaCodiceNelRecord(const QByteArray& Record, const QString& Codice);
+// The values of every code of the record at once, by the code's bytes: a record is read once
+// however many codes the maps ask of it.
+QHash<QByteArray, QString> ValoriDelRecord(const QByteArray& Record);
 
 // One field map: the (code, column number) pairs of its usable lines, and the messages of the
 // lines whose column number is no number.
@@ -57,7 +61,7 @@ private:
     void Importa(const QString& NomeFile, const QString& cf);
     void SalvaAnagraficaDaTelematico(TScrittoreImportazione& S, const QByteArray& Frontespizio,
                                      const QString& CodFisc, const QString& Attivita);
-    void ApplicaMappaDef(TScrittoreImportazione& S, const TMappaDef& Mappa, const QByteArray& Record,
+    void ApplicaMappaDef(TScrittoreImportazione& S, const TMappaDef& Mappa, const QHash<QByteArray, QString>& Record,
                          const QString& cf);
 
     QStringList FErrore;
