@@ -19,13 +19,9 @@ const QString C = QStringLiteral("BNCLCU90E45L219J");
 const QString D = QStringLiteral("NREDNC70A01F205D");
 const QString E = QStringLiteral("GLLFNC75B02F205E");
 
-QByteArray Testo(const QStringList& Righe) {
-    return CodificaCp1252(Righe.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-}
-
 class TestImportazioneContabilita : public ModelloImportazioni {
 protected:
-    void Metti(const QString& Nome, const QStringList& Righe) { File(Ombrisca + Nome, Testo(Righe)); }
+    void Metti(const QString& Nome, const QStringList& Righe) { File(Ombrisca + Nome, TestoAscii(Righe)); }
     QStringList Rimasti(const QString& Cartella) const {
         return QDir(Cartella).entryList(QDir::Files, QDir::Name);
     }

@@ -24,10 +24,6 @@ const QString CF = QStringLiteral("RSSMRA80A01H501U");
 const QString CF2 = QStringLiteral("RSSMRA80A01H501U_2");
 const QString VERDI = QStringLiteral("VRDGPP85M10F205V");
 
-QByteArray Testo(const QStringList& Righe) {
-    return CodificaCp1252(Righe.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-}
-
 QStringList Codici(const QList<TBloccoDichiarante>& Blocchi) {
     QStringList r;
     for (const TBloccoDichiarante& b : Blocchi)
@@ -37,7 +33,7 @@ QStringList Codici(const QList<TBloccoDichiarante>& Blocchi) {
 
 // The blocks, the runs of a table and the lines that mean nothing.
 TEST(TestLetturaAscii, DichiarantiElementiERighe) {
-    const TRigheAscii Righe = RigheAscii(Testo({
+    const TRigheAscii Righe = RigheAscii(TestoAscii({
         "riga prima di ogni dichiarante", "[3]", "key1=rssmra80a01h501u", "cognome=rossi", "",
         "[22]", "key1=RSSMRA80A01H501U", "key2=1", "[22]", "key2=2", "", "[22]", "key2=3",
         "[23]", "importo=1", "[22]", "key2=4", "[150]", "x=1", "[0003]", "key1=ALTRO",
@@ -96,7 +92,7 @@ class TestRipresaAscii : public ModelloImportazioni {
 protected:
     QString Scrivi(const QString& Nome, const QStringList& Righe) {
         const QString Percorso = Cartella.Percorso(Nome);
-        File(Percorso, Testo(Righe));
+        File(Percorso, TestoAscii(Righe));
         return Percorso;
     }
 };
@@ -237,12 +233,12 @@ TEST_P(TestRipresaAscii, IngressiNonValidi) {
     const QList<TCaso> Casi = {
         {"binario", QByteArray("[3]\nkey1=A\0\1\2", 13), {"non è un file di testo"}},
         {"utf-8", QStringLiteral("[3]\nkey1=%1\ncognome=NICOLÒ\n").arg(CF).toUtf8(), {"UTF-8"}},
-        {"elemento senza key1", Testo({"[3]", "key1=" + CF, "[10]", "importo=1"}), {CF, "[10] (riga 3)", "key1"}},
-        {"[3] come ultima riga", Testo({"[3]"}), {"Manca il codice fiscale"}},
-        {"quadro senza tabella", Testo({"[3]", "key1=" + CF, "[40]", "key1=" + CF}), {CF, "[40]", "tabella"}},
-        {"testo troppo lungo", Testo({"[3]", "key1=" + CF, "[10]", "key1=" + CF, "note=" + QString(5000, 'x')}),
+        {"elemento senza key1", TestoAscii({"[3]", "key1=" + CF, "[10]", "importo=1"}), {CF, "[10] (riga 3)", "key1"}},
+        {"[3] come ultima riga", TestoAscii({"[3]"}), {"Manca il codice fiscale"}},
+        {"quadro senza tabella", TestoAscii({"[3]", "key1=" + CF, "[40]", "key1=" + CF}), {CF, "[40]", "tabella"}},
+        {"testo troppo lungo", TestoAscii({"[3]", "key1=" + CF, "[10]", "key1=" + CF, "note=" + QString(5000, 'x')}),
          {"note", "più di 10 caratteri"}},
-        {"data non valida", Testo({"[3]", "key1=" + CF, "[22]", "key1=" + CF, "data=31/02/2024"}), {"data", "31/02/2024"}},
+        {"data non valida", TestoAscii({"[3]", "key1=" + CF, "[22]", "key1=" + CF, "data=31/02/2024"}), {"data", "31/02/2024"}},
     };
     for (const TCaso& c : Casi) {
         SCOPED_TRACE(c.Nome);

@@ -7,6 +7,7 @@
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibGlobals.h"
 #include "platform/Ambiente.h"
+#include "platform/Cp1252.h"
 #include "platform/IniFile.h"
 #include "tests/support/PercorsiBuild.h"
 #include "tests/support/TestSupport.h"
@@ -50,6 +51,10 @@ void ScriviDefinizione(const QString& Percorso, const TTabellaProva& t) {
 }
 
 } // namespace
+
+QByteArray TestoAscii(const QStringList& Righe) {
+    return CodificaCp1252(Righe.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
 
 void ModelloImportazioni::Prepara() {
     AzzeraPrgConf();

@@ -11,6 +11,9 @@
 #include <QStringList>
 #include <QVariant>
 
+// The lines as an exchange file holds them: Windows-1252, CR LF.
+QByteArray TestoAscii(const QStringList& Righe);
+
 class ModelloImportazioni : public DatabaseTest {
 protected:
     void Prepara() override;
