@@ -21,6 +21,7 @@
 #include "platform/Cp1252.h"
 
 #include <QFile>
+#include <QSet>
 #include <QSqlQuery>
 
 namespace {
@@ -132,11 +133,13 @@ QString Popola(TMotoreDB Motore, TAmbiente& a) {
     Record[0] = 'C';
     Record.replace(1, 16, Dichiarante(0).toLatin1());
     int Casella = 0;
+    QSet<QString> Usati;
     for (const TMappaDef& m : std::as_const(a.Mappe)) {
         const int Colonne = int(UniDB->GetListaCampiTabella(GetNomeTabellaDaIdRes(m.IdRes)).size());
         int Prese = 0;
         for (const TVoceMappa& v : m.Voci)
-            if (v.Colonna > 2 && v.Colonna <= Colonne && v.Codice.size() == 8 && Prese < 3) {
+            if (v.Colonna > 2 && v.Colonna <= Colonne && v.Codice.size() == 8 && Prese < 3 && !Usati.contains(v.Codice)) {
+                Usati << v.Codice;
                 Record.replace(89 + 24 * Casella, 24, (v.Codice + QStringLiteral("%1").arg(1, 16)).toLatin1());
                 ++Casella;
                 ++Prese;

@@ -11,13 +11,6 @@
 
 namespace {
 
-TTestoSQL TestoLegato(const QString& SQL, const QVariantList& Valori) {
-    const std::vector<TTestoSQL> Parti = AnalizzaTestoSQL(SQL);
-    TTestoSQL t = Parti.front();
-    t.Parametri = Valori;
-    return t;
-}
-
 QString CondizioneChiave(bool ConKey2) {
     return ConKey2 ? QStringLiteral(" where key1 = '' and key2 = ''") : QStringLiteral(" where key1 = ''");
 }
@@ -67,6 +60,16 @@ void TScrittoreImportazione::RilasciaBlocchi() {
     for (const QString& t : std::as_const(FBloccate))
         EndLockNomeTabella(t);
     FBloccate.clear();
+}
+
+TTestoSQL TScrittoreImportazione::TestoLegato(const QString& SQL, const QVariantList& Valori) {
+    // A run sends a few statement shapes thousands of times: each is analysed once.
+    auto i = FTesti.find(SQL);
+    if (i == FTesti.end())
+        i = FTesti.insert(SQL, AnalizzaTestoSQL(SQL).front());
+    TTestoSQL t = *i;
+    t.Parametri = Valori;
+    return t;
 }
 
 QList<QVector<QVariant>> TScrittoreImportazione::Leggi(const QString& SQL, const QVariantList& Valori) {

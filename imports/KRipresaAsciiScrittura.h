@@ -69,12 +69,14 @@ public:
     static QVariant Converti(const TCampoDef& Colonna, const QString& Testo);
 
 private:
+    TTestoSQL TestoLegato(const QString& SQL, const QVariantList& Valori);
     QList<QVector<QVariant>> Leggi(const QString& SQL, const QVariantList& Valori);
     void Esegui(const QString& SQL, const QVariantList& Valori);
 
     QString FInfoLock;
     QHash<QString, TTabellaImportazione> FTabelle; // by IdRes and index
     QStringList FBloccate;
+    QHash<QString, TTestoSQL> FTesti;
 };
 
 // Runs Corpo; when it fails, the lines of the cause (the engine's or the system's own words in
