@@ -1,12 +1,23 @@
 #include "imports/ServiziImportazioni.h"
 
+#include "imports/ImportazioneContabilita.h"
+#include "imports/KRipresaAsciiForm.h"
+#include "imports/LibDeleteDichForm.h"
+#include "imports/RipresaTelematico.h"
 #include "imports/Trasco.h"
 #include "imports/TrascoOneri.h"
 #include "program/Y317Servizi.h"
+#include "shell/LibServiziEsterni.h"
 
 void RegistraServiziImportazioni() {
+    TServiziEsterni& e = ServiziEsterni();
+    e.ComandiMenuComune.insert(9303, CreateDeleteDichForm);
+    e.ComandiMenuComune.insert(9304, CreateDeleteAnagUnicaForm);
+    e.ComandiMenuComune.insert(9600, OpenFormAscii);
     TServiziProgramma& s = ServiziProgramma();
     s.Riallineodati = Riallineodati;
     s.TrascoOneriAnnoPrecedente = TrascoOneriAnnoPrecedente;
     s.RideterminaRataRPIIIA = RideterminaRataRPIIIA;
+    s.KRipresaAsciiImportazioneFromContabilita = KRipresaAscii::ImportazioneFromContabilita;
+    s.ImportazioneFromContabilita = ImportazioneFromContabilita;
 }

@@ -259,6 +259,19 @@ void LeggiStatoERelazioni(const QString& CodFisc, QString& Stato, QString& Relaz
 
 } // namespace
 
+namespace {
+
+// Stores both texts and tells the main window.
+bool ScriviStatoERelazioni(const QString& CodFisc, const QString& Stato, const QString& Relazioni) {
+    if (!ScriviStatusSQ(CodFisc, Stato) || !ScriviRelazioniQuadri(CodFisc, Relazioni))
+        return false;
+    if (NotificaMainForm)
+        NotificaMainForm(MSG_AGGIORNA_STATO_QUADRI, WPARAM_AGGIORNA_STATO_QUADRI, 0);
+    return true;
+}
+
+} // namespace
+
 QString ReadRelazioniQuadri(const QString& CodFisc) {
     QString Stato, Relazioni;
     LeggiStatoERelazioni(CodFisc, Stato, Relazioni);
@@ -286,6 +299,8 @@ QChar GetStatusCompilazione(int IdRes, const QString& CodFisc) {
 }
 
 bool UpdateStatusSQ(int IdRes, const QString& CodFisc) {
+    if (IdRes != 0)
+        return UpdateStatusSQ(QList<int>{IdRes}, CodFisc);
     if (CodFisc.isEmpty())
         return true;
     TProgressForm* Progress = nullptr;
@@ -294,40 +309,49 @@ bool UpdateStatusSQ(int IdRes, const QString& CodFisc) {
         LeggiStatoERelazioni(CodFisc, Stato, Relazioni);
         if (Stato.isEmpty() || Relazioni.isEmpty())
             return false;
-        // A section whose rows could not be read keeps its stored state: the update then fails
-        // instead of storing "empty" for it.
-        auto Aggiorna = [&](int Id, bool MantieniAnnoPrecedente) {
+        Progress = CreateProgressForm(QStringLiteral("Aggiornamento stato compilazione"));
+        for (int Id = 3; Id <= 99; ++Id) {
+            if (!EsisteIdRes(Id))
+                continue;
+            SetProgressFormDescr(Progress, QStringLiteral(" Quadro: ") + TitoloQuadro(Id), Id);
+            // A section whose rows could not be read keeps its stored state: the update then
+            // fails instead of storing "empty" for it.
+            const auto s = StatoQuadro(Id, CodFisc);
+            if (!s) {
+                FreeProgressForm(Progress);
+                return false;
+            }
+            ApplicaStatoQuadro(Stato, Relazioni, Id, *s, false);
+        }
+        FreeProgressForm(Progress);
+        return ScriviStatoERelazioni(CodFisc, Stato, Relazioni);
+    } catch (...) {
+        FreeProgressForm(Progress);
+        SegnalaEccezione(QStringLiteral("UpdateStatusSQ"));
+        return false;
+    }
+}
+
+bool UpdateStatusSQ(const QList<int>& Quadri, const QString& CodFisc) {
+    if (CodFisc.isEmpty() || Quadri.isEmpty())
+        return true;
+    try {
+        QString Stato, Relazioni;
+        LeggiStatoERelazioni(CodFisc, Stato, Relazioni);
+        if (Stato.isEmpty() || Relazioni.isEmpty())
+            return false;
+        for (const int Id : Quadri) {
+            if (!EsisteIdRes(Id))
+                return false;
+            if (IsIdResDiSistema(Id))
+                continue;
             const auto s = StatoQuadro(Id, CodFisc);
             if (!s)
                 return false;
-            ApplicaStatoQuadro(Stato, Relazioni, Id, *s, MantieniAnnoPrecedente);
-            return true;
-        };
-        if (IdRes != 0) {
-            if (!EsisteIdRes(IdRes))
-                return false;
-            if (!IsIdResDiSistema(IdRes) && !Aggiorna(IdRes, true))
-                return false;
-        } else {
-            Progress = CreateProgressForm(QStringLiteral("Aggiornamento stato compilazione"));
-            for (int Id = 3; Id <= 99; ++Id) {
-                if (!EsisteIdRes(Id))
-                    continue;
-                SetProgressFormDescr(Progress, QStringLiteral(" Quadro: ") + TitoloQuadro(Id), Id);
-                if (!Aggiorna(Id, false)) {
-                    FreeProgressForm(Progress);
-                    return false;
-                }
-            }
-            FreeProgressForm(Progress);
+            ApplicaStatoQuadro(Stato, Relazioni, Id, *s, true);
         }
-        if (!ScriviStatusSQ(CodFisc, Stato) || !ScriviRelazioniQuadri(CodFisc, Relazioni))
-            return false;
-        if (NotificaMainForm)
-            NotificaMainForm(MSG_AGGIORNA_STATO_QUADRI, WPARAM_AGGIORNA_STATO_QUADRI, 0);
-        return true;
+        return ScriviStatoERelazioni(CodFisc, Stato, Relazioni);
     } catch (...) {
-        FreeProgressForm(Progress);
         SegnalaEccezione(QStringLiteral("UpdateStatusSQ"));
         return false;
     }

@@ -61,6 +61,9 @@ QChar GetStatusCompilazione(int IdRes, const QString& CodFisc);
 // Recomputes and stores the state of one section (IdRes 0: every loaded section 3 to 99, under
 // a progress window) and tells the main window.
 bool UpdateStatusSQ(int IdRes, const QString& CodFisc);
+// The same for several sections of one return at once (IdRes 0 not among them): one read and one
+// write of the status texts, as the imports that write many sections of a return need.
+bool UpdateStatusSQ(const QList<int>& Quadri, const QString& CodFisc);
 // After a section was saved or deleted: n marks IdRes n to be recalculated (unless it is empty),
 // -n clears its mark; empty sections are never pending.
 bool SegnaQuadriDaRivedere(const QString& CodFisc, const QList<int>& Quadri);

@@ -1,0 +1,139 @@
+#include "imports/ImportazioneContabilita.h"
+
+#include "framework/LibGlobals.h"
+#include "framework/LibMsgMemoForm.h"
+#include "framework/LibVer.h"
+#include "imports/KRipresaAscii.h"
+#include "shell/LibStatoQuadri.h"
+#include "taxpayers/LibStatoCompilazione.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+const QString TestoAttesa = QStringLiteral("...Ripresa da Contabilità in corso...");
+
+// The return files' extension: the model code, except for the program that names them otherwise.
+QString EstensioneDichiarazioni() {
+    const QString Sigla = PrgConf.AppInfo.Sigla.toUpper();
+    return Sigla == QLatin1String("77O") ? QStringLiteral("77S") : Sigla;
+}
+
+bool ConFileIva() {
+    const QString Sigla = PrgConf.AppInfo.Sigla.toUpper();
+    return Sigla == QLatin1String("ZOV") || Sigla == QLatin1String("USP") || Sigla == QLatin1String("USC");
+}
+
+// Imports one file unless Verificata, then deletes it; a failed import is set aside.
+void ImportaEdElimina(TFileNonImportati& Esito, const QString& NomeFile, bool Verificata,
+                      const std::function<bool()>& Importa, const TRipresaAscii& Ripresa) {
+    if (Verificata || Importa())
+        Esito.Elimina(NomeFile);
+    else
+        Esito.MettiDaParte(NomeFile, Ripresa.Errore().mid(1));
+}
+
+} // namespace
+
+QStringList FileDaImportare(const QString& Cartella, const QString& Estensione) {
+    // QDir matches the name filter without regard to case: "A.zov" is a return file as "A.ZOV" is.
+    const QDir d(Cartella);
+    QStringList Nomi = d.entryList({QStringLiteral("*.") + Estensione}, QDir::Files);
+    std::sort(Nomi.begin(), Nomi.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    QStringList Percorsi;
+    for (const QString& n : std::as_const(Nomi))
+        Percorsi << d.filePath(n);
+    return Percorsi;
+}
+
+void TFileNonImportati::MettiDaParte(const QString& NomeFile, const QStringList& Causa) {
+    const QFileInfo fi(NomeFile);
+    const QString Cartella = fi.absoluteDir().filePath(QLatin1String(CartellaNonImportati));
+    const QString Destinazione = Cartella + u'/' + fi.fileName();
+    const bool Spostato = QDir().mkpath(Cartella) && (!QFile::exists(Destinazione) || QFile::remove(Destinazione)) &&
+                          QFile::rename(NomeFile, Destinazione);
+    FRighe << NomeFile;
+    for (const QString& r : Causa)
+        FRighe << QStringLiteral("    ") + r;
+    if (!Spostato)
+        FRighe << QStringLiteral("    (il file non è stato spostato in \"") + QLatin1String(CartellaNonImportati) +
+                      QStringLiteral("\" ed è rimasto nella cartella)");
+}
+
+void TFileNonImportati::Elimina(const QString& NomeFile) {
+    if (!QFile::remove(NomeFile) && QFile::exists(NomeFile))
+        FRighe << NomeFile << QStringLiteral("    importato, ma non è stato possibile eliminarlo dalla cartella");
+}
+
+QStringList TFileNonImportati::Righe() const {
+    if (FRighe.isEmpty())
+        return {};
+    return QStringList{QStringLiteral("I file/s indicati non sono stati importati per errore e sono stati spostati "
+                                      "nella cartella \"") +
+                           QLatin1String(CartellaNonImportati) + QStringLiteral("\":"),
+                       QString()} +
+           FRighe;
+}
+
+bool EsisteFrontespizio(const QString& Key) {
+    return EsisteDichiarante(Key, IdResFrontespizio);
+}
+
+bool ImportazioneFromContabilita() {
+    const QString Cartella = GetDirOmbrisca();
+    if (Cartella.isEmpty() || !QDir(Cartella).exists())
+        return true;
+    QStringList SenzaFrontespizio{
+        QStringLiteral("I file/s indicati non sono stati importati per assenza del frontespizio"), QString()};
+    const qsizetype Intestazione = SenzaFrontespizio.size();
+    TFileNonImportati Esito;
+    TRipresaAscii Ripresa;
+
+    const QStringList Dichiarazioni = FileDaImportare(Cartella, EstensioneDichiarazioni());
+    if (!Dichiarazioni.isEmpty()) {
+        MostraFormAttesa(TestoAttesa);
+        for (const QString& f : Dichiarazioni) {
+            const bool Verificata = IsDichiarazioneVerificata(QFileInfo(f).completeBaseName());
+            ImportaEdElimina(Esito, f, Verificata, [&] { return Ripresa.RipresaDaAscii(f, 2); }, Ripresa);
+            for (const auto& [Estensione, IdRes] : {std::pair{QStringLiteral("aun"), 0}, {QStringLiteral("au2"), 500}}) {
+                const QString Compagno = FileCompagno(f, Estensione);
+                if (!Compagno.isEmpty())
+                    ImportaEdElimina(Esito, Compagno, Verificata,
+                                     [&, IdRes = IdRes] { return Ripresa.RipresaDaAsciiPerAU(Compagno, IdRes); }, Ripresa);
+            }
+        }
+        ChiudiFormAttesa();
+    }
+
+    if (ConFileIva()) {
+        const QStringList Iva = FileDaImportare(Cartella, QStringLiteral("IVA"));
+        if (!Iva.isEmpty()) {
+            MostraFormAttesa(TestoAttesa);
+            for (const QString& f : Iva) {
+                if (EsisteFrontespizio(QFileInfo(f).completeBaseName()))
+                    ImportaEdElimina(Esito, f, false, [&] { return Ripresa.RipresaDaAscii(f, 2); }, Ripresa);
+                else
+                    SenzaFrontespizio << f;
+            }
+            ChiudiFormAttesa();
+        }
+    }
+
+    QStringList Messaggio;
+    if (SenzaFrontespizio.size() > Intestazione)
+        Messaggio = SenzaFrontespizio;
+    const QStringList Falliti = Esito.Righe();
+    if (!Falliti.isEmpty() && !Messaggio.isEmpty())
+        Messaggio << QString();
+    Messaggio += Falliti;
+    if (!Messaggio.isEmpty())
+        ViewMsgMemoList(&Messaggio, QStringLiteral("Attenzione"));
+    return Falliti.isEmpty();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+// The start-up import of the exchange files that the accounting product leaves in its folder
+// (PrgConf.Dirs.Ombrisca): each return file with its registry companions, then the VAT files of
+// the taxpayers that have a frontispiece. A file is deleted once imported, or when its return is
+// verified and so left alone; a file that fails is moved into "Non importati/" beside it and
+// named with its cause in the one message shown at the end, so that nothing is lost silently.
+
+#include <QString>
+#include <QStringList>
+
+// The folder's files "*.<Estensione>" (extension in any case), in name order.
+QStringList FileDaImportare(const QString& Cartella, const QString& Estensione);
+
+// The files of one start-up import that were not imported, and the message that lists them.
+class TFileNonImportati {
+public:
+    // Moves the file into "<its folder>/Non importati/" (replacing an older copy there) and lists
+    // it with the lines of its cause; a file that cannot be moved stays where it is.
+    void MettiDaParte(const QString& NomeFile, const QStringList& Causa);
+    // Deletes a file that was imported or is to be left alone; one that cannot be deleted is listed.
+    void Elimina(const QString& NomeFile);
+    // The message's lines; empty when every file went well.
+    QStringList Righe() const;
+
+private:
+    QStringList FRighe;
+};
+
+// The folder name where files that could not be imported are kept.
+inline constexpr const char* CartellaNonImportati = "Non importati";
+
+// The whole start-up import; false when a file was not imported (and said so).
+bool ImportazioneFromContabilita();
+// The frontispiece table has a row keyed Key.
+bool EsisteFrontespizio(const QString& Key);

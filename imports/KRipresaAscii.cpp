@@ -1,0 +1,264 @@
+#include "imports/KRipresaAscii.h"
+
+#include "database/sessione/LibDB.h"
+#include "framework/LibEccezioni.h"
+#include "framework/LibGlobals.h"
+#include "framework/LibUtilsFile.h"
+#include "framework/LibUtilsMessaggi.h"
+#include "imports/KRipresaAsciiLettura.h"
+#include "imports/KRipresaAsciiScrittura.h"
+#include "shell/LibStatoQuadri.h"
+
+#include <QDir>
+#include <QMap>
+#include <QSet>
+#include <algorithm>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// The last IdRes whose rows an exchange file carries; sections above it are never read.
+constexpr int UltimoQuadroAscii = 100;
+const QString NessunCodice = QStringLiteral("00000000000");
+
+QString UsernameImportazione() {
+    return QStringLiteral("vlr-imp-ascii-") + PrgConf.AppInfo.Sigla;
+}
+
+// The fields of an element by lower-case name, the first line of a name winning; values upper
+// case and trimmed, as they are written.
+QHash<QString, QString> CampiElemento(const TElementoAscii& Elemento) {
+    QHash<QString, QString> Campi;
+    for (const TRigaAscii& r : Elemento.Campi) {
+        const QString Nome = NomeRigaCampo(r.Testo).trimmed().toLower();
+        if (!Campi.contains(Nome))
+            Campi.insert(Nome, ValoreRigaCampo(r.Testo).trimmed().toUpper());
+    }
+    return Campi;
+}
+
+QString Intestazione(int IdRes, int Riga) {
+    return QStringLiteral("[") + QString::number(IdRes) + QStringLiteral("] (riga ") + QString::number(Riga) + u')';
+}
+
+} // namespace
+
+QString FileCompagno(const QString& NomeFileAscii, const QString& Estensione) {
+    const QFileInfo fi(NomeFileAscii);
+    const QString Cercato = fi.completeBaseName() + u'.' + Estensione;
+    const QDir Cartella = fi.absoluteDir();
+    for (const QString& n : Cartella.entryList(QDir::Files))
+        if (n.compare(Cercato, Qt::CaseInsensitive) == 0)
+            return Cartella.filePath(n);
+    return {};
+}
+
+void ModificaAscii(const QString& NomeAscii) {
+    QFile f(NomeAscii);
+    if (!f.open(QIODevice::ReadWrite) || !f.seek(0) || f.write("[#]", 3) != 3 || !f.flush())
+        throw ECausaNota({QStringLiteral("Impossibile segnare come importato il file ") + NomeAscii},
+                         f.errorString());
+}
+
+void TRipresaAscii::Avanza(int Totale, int Fatti) {
+    if (Avanzamento)
+        Avanzamento(PercentualeSuTotale(Totale, Fatti));
+}
+
+bool TRipresaAscii::Esegui(const QString& NomeFile, const std::function<void()>& Corpo) {
+    FErrore.clear();
+    FDichiarante.clear();
+    FQuadro.clear();
+    const std::optional<QStringList> Causa = CausaFallimento(Corpo, FDettagli);
+    if (!Causa)
+        return true;
+    FErrore << QStringLiteral("File: ") + NomeFile;
+    if (!FDichiarante.isEmpty())
+        FErrore << QStringLiteral("Dichiarante: ") + FDichiarante;
+    if (!FQuadro.isEmpty())
+        FErrore << QStringLiteral("Quadro: ") + FQuadro;
+    FErrore += *Causa;
+    return false;
+}
+
+bool TRipresaAscii::RipresaDaAscii(const QString& NomefileAscii, int Tipo) {
+    return Esegui(NomefileAscii, [&] {
+        const QList<TBloccoDichiarante> Blocchi = BlocchiDichiaranti(LeggiFileAscii(NomefileAscii));
+        // The tables' locks stay taken until the file is done, given back however it ends.
+        TScrittoreImportazione S(QString::fromLatin1(InfoLockRipresaAscii));
+        for (qsizetype i = 0; i < Blocchi.size(); ++i) {
+            if (Tipo == 1)
+                Avanza(int(Blocchi.size()), int(i));
+            ScriviDichiarante(S, Blocchi[i]);
+        }
+        FDichiarante.clear();
+        FQuadro.clear();
+        if (Tipo == 2)
+            ModificaAscii(NomefileAscii);
+    });
+}
+
+void TRipresaAscii::ScriviDichiarante(TScrittoreImportazione& S, const TBloccoDichiarante& Blocco) {
+    FDichiarante = Blocco.CodFisc;
+    FQuadro = Intestazione(3, Blocco.Riga);
+    if (Blocco.CodFisc.isEmpty())
+        throw ECausaNota({QStringLiteral("Manca il codice fiscale del dichiarante dopo l'intestazione [3]")});
+    FKey3.clear();
+    // The tables in ascending IdRes, whatever their order in the file.
+    QSet<int> Presenti;
+    for (const TRigaAscii& r : Blocco.Righe)
+        if (const int n = IdResIntestazione(r.Testo); n >= 3 && n <= UltimoQuadroAscii)
+            Presenti << n;
+    QList<int> Ordinati(Presenti.cbegin(), Presenti.cend());
+    std::sort(Ordinati.begin(), Ordinati.end());
+    // The compilation status is written with the rows, each section's for the return of its last
+    // row: both are there, or neither.
+    const bool Salvato = UniDB->InTransazione([&] {
+        QMap<QString, QList<int>> Stati;
+        for (const int n : std::as_const(Ordinati)) {
+            QString Key1;
+            for (const TElementoAscii& e : ElementiTabella(Blocco.Righe, n))
+                Key1 = ScriviElemento(S, e);
+            Stati[Key1] << n;
+        }
+        for (auto i = Stati.cbegin(); i != Stati.cend(); ++i)
+            if (!UpdateStatusSQ(i.value(), i.key()))
+                throw ECausaNota({QStringLiteral("Aggiornamento dello stato di compilazione non riuscito")});
+        return true;
+    });
+    if (!Salvato)
+        throw ECausaNota({QStringLiteral("Salvataggio dei dati del dichiarante non riuscito")});
+}
+
+QString TRipresaAscii::ScriviElemento(TScrittoreImportazione& S, const TElementoAscii& Elemento) {
+    FQuadro = Intestazione(Elemento.IdRes, Elemento.Riga);
+    const TTabellaImportazione& T = S.Tabella(Elemento.IdRes);
+    const QHash<QString, QString> Campi = CampiElemento(Elemento);
+    const QString Key1 = Campi.value(QStringLiteral("key1"));
+    if (Key1.isEmpty())
+        throw ECausaNota({QStringLiteral("La riga del quadro non ha il campo key1")});
+    const QString Key2 = Campi.value(QStringLiteral("key2"));
+    S.Blocca(T);
+    const std::optional<QVariant> Trovata = S.TrovaRiga(T, Key1, Key2);
+    TValoriRiga Valori;
+    for (qsizetype i = 0; i < T.Colonne.size(); ++i) {
+        const TCampoDef& c = T.Colonne[i];
+        const QString Nome = c.Nome.toLower();
+        if (Nome == QLatin1String("username")) {
+            Valori.append({int(i), UsernameImportazione()});
+            continue;
+        }
+        // key3 numbers the taxpayer's returns: the file never sets it.
+        if (Nome == QLatin1String("key3")) {
+            if (Trovata)
+                continue;
+            QVariant Key3;
+            if (Elemento.IdRes == 3)
+                FKey3.insert(Key1, Key3 = S.NuovoKey3(T));
+            else if (const auto k = FKey3.constFind(Key1); k != FKey3.cend())
+                Key3 = *k;
+            else
+                FKey3.insert(Key1, Key3 = S.Key3Frontespizio(Key1));
+            if (!ValoreVuoto(Key3))
+                Valori.append({int(i), Key3});
+            continue;
+        }
+        // The keys found the row; a new row of a repeated section without key2 is its first.
+        if (Trovata && (Nome == QLatin1String("key1") || Nome == QLatin1String("key2")))
+            continue;
+        QString Valore = Campi.value(Nome);
+        if (Valore.isEmpty() && Nome == QLatin1String("key2"))
+            Valore = QStringLiteral("1");
+        if (!Valore.isEmpty())
+            Valori.append({int(i), TScrittoreImportazione::Converti(c, Valore)});
+    }
+    if (Trovata)
+        S.Aggiorna(T, Key1, *Trovata, Valori);
+    else
+        S.Inserisci(T, Valori);
+    return Key1;
+}
+
+bool TRipresaAscii::RipresaDaAsciiPerAU(const QString& FileName, int IdRes) {
+    return Esegui(FileName, [&] {
+        const TRigheAscii Righe = LeggiFileAscii(FileName);
+        int Intestazioni = 0;
+        for (const TRigaAscii& r : Righe)
+            Intestazioni += IdResIntestazione(r.Testo) >= 0;
+        const QList<TElementoAscii> Sezioni = SezioniRegistro(Righe, IdRes);
+        TScrittoreImportazione S(QString::fromLatin1(InfoLockRipresaAscii));
+        for (qsizetype k = 0; k < Sezioni.size(); ++k) {
+            Avanza(Intestazioni, int(k));
+            ScriviSezioneRegistro(S, Sezioni[k]);
+        }
+        FDichiarante.clear();
+        FQuadro.clear();
+    });
+}
+
+void TRipresaAscii::ScriviSezioneRegistro(TScrittoreImportazione& S, const TElementoAscii& Sezione) {
+    FQuadro = Intestazione(Sezione.IdRes, Sezione.Riga);
+    const TTabellaImportazione& T = S.Tabella(Sezione.IdRes);
+    const QString Key1 = ValoreCampoAscii(Sezione.Campi, QStringLiteral("key1")).trimmed();
+    FDichiarante = Key1;
+    if (Key1.isEmpty())
+        return;
+    S.Blocca(T);
+    const std::optional<QVariant> Trovata = S.TrovaRiga(T, Key1);
+    if (!Trovata && Key1 == NessunCodice)
+        return;
+    // Every line names a column; a later line of the same column wins, and an empty value empties it.
+    QMap<int, QVariant> PerColonna;
+    for (const TRigaAscii& r : Sezione.Campi) {
+        const int i = T.Indice(NomeRigaCampo(r.Testo).trimmed());
+        if (i < 0 || (Trovata && i == T.Indice(QStringLiteral("key1"))))
+            continue;
+        PerColonna.insert(i, TScrittoreImportazione::Converti(T.Colonne[i], ValoreRigaCampo(r.Testo).trimmed().toUpper()));
+    }
+    if (const int u = T.Indice(QStringLiteral("username")); u >= 0)
+        PerColonna.insert(u, UsernameImportazione());
+    TValoriRiga Valori;
+    for (auto i = PerColonna.cbegin(); i != PerColonna.cend(); ++i)
+        Valori.append({i.key(), i.value()});
+    if (Trovata)
+        S.Aggiorna(T, Key1, *Trovata, Valori);
+    else
+        S.Inserisci(T, Valori);
+}
+
+bool TRipresaAscii::Importa(const QString& NomeFile) {
+    const QFileInfo fi(NomeFile);
+    if (NomeFile.trimmed().isEmpty() || !fi.isFile()) {
+        ViewMessaggio({QStringLiteral("File non trovato")}, {}, mtError);
+        return false;
+    }
+    if (fi.suffix().toUpper() != PrgConf.AppInfo.Sigla.toUpper()) {
+        ViewMessaggio({QStringLiteral("File non compatibile con l'applicazione")}, {}, mtError);
+        return false;
+    }
+    const auto MostraFase = [this](const QString& Testo) {
+        if (Fase)
+            Fase(Testo);
+    };
+    MostraFase(QStringLiteral(" Elaborazione in corso : quadri               "));
+    bool Ok = RipresaDaAscii(NomeFile, 1);
+    if (Ok) {
+        MostraFase(QStringLiteral(" Elaborazione in corso : anagrafica centrale  "));
+        const QString Aun = FileCompagno(NomeFile, QStringLiteral("aun"));
+        Ok = Aun.isEmpty() || RipresaDaAsciiPerAU(Aun, 0);
+    }
+    if (Ok) {
+        MostraFase(QStringLiteral(" Elaborazione in corso : altri dati anagrafici"));
+        const QString Au2 = FileCompagno(NomeFile, QStringLiteral("au2"));
+        Ok = Au2.isEmpty() || RipresaDaAsciiPerAU(Au2, 500);
+    }
+    MostraFase({});
+    if (Avanzamento)
+        Avanzamento(0);
+    if (Ok)
+        ViewMessaggio({QStringLiteral("Elaborazione terminata")}, {}, mtInformation);
+    else
+        ViewMessaggioDettagli(QStringList{QStringLiteral("Importazione non completata")} + FErrore, FDettagli);
+    return Ok;
+}

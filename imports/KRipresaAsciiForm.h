@@ -1,0 +1,35 @@
+#pragma once
+
+// The window "Ripresa dati da file esterno" (common menu 9600): the user names an exchange file
+// and imports it. The window only copies: TRipresaAscii does the work and says the outcome.
+
+#include "imports/KRipresaAscii.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+class TFormAscii : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormAscii(QWidget* Parent = nullptr);
+
+    QLineEdit* LMDFileOpenEdit1 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QLabel* cxLabel1 = nullptr;
+    QProgressBar* cxProgressBar1 = nullptr;
+
+    // The ellipsis of the file field: the file picker "File ASCII".
+    void LMDFileOpenEdit1PropertiesButtonClick();
+    // "&Importa".
+    void Button1Click();
+
+private:
+    TRipresaAscii FRipresa;
+};
+
+// Opens the window modally; it is gone when this returns.
+void OpenFormAscii();

@@ -1,0 +1,213 @@
+#include "imports/KRipresaAsciiScrittura.h"
+
+#include "database/definizioni/LibResUtils.h"
+#include "database/dialetti/LibDBDialetto.h"
+#include "database/lock/LibLockUtils.h"
+#include "database/tabelle/LibDBTipiCampo.h"
+#include "framework/LibEccezioni.h"
+#include "framework/LibUtils.h"
+
+#include <cmath>
+
+namespace {
+
+QString CondizioneChiave(bool ConKey2) {
+    return ConKey2 ? QStringLiteral(" where key1 = '' and key2 = ''") : QStringLiteral(" where key1 = ''");
+}
+
+} // namespace
+
+int TTabellaImportazione::Indice(const QString& NomeColonna) const {
+    for (qsizetype i = 0; i < Colonne.size(); ++i)
+        if (Colonne[i].Nome.compare(NomeColonna, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+TScrittoreImportazione::TScrittoreImportazione(QString InfoLock) : FInfoLock(std::move(InfoLock)) {}
+
+TScrittoreImportazione::~TScrittoreImportazione() {
+    RilasciaBlocchi();
+}
+
+const TTabellaImportazione& TScrittoreImportazione::Tabella(int IdRes, const QString& NomeFileInf) {
+    const QString Chiave = QString::number(IdRes) + u'|' + NomeFileInf;
+    if (const auto i = FTabelle.constFind(Chiave); i != FTabelle.cend())
+        return *i;
+    const QString Quadro = QStringLiteral("[") + QString::number(IdRes) + u']';
+    const QString Nome = GetNomeTabellaDaIdRes(IdRes, 0, NomeFileInf);
+    if (Nome.isEmpty())
+        throw ECausaNota({QStringLiteral("Il quadro ") + Quadro + QStringLiteral(" non ha una tabella definita")});
+    if (!UniDB || !UniDB->EsisteTabella(Nome, false))
+        throw ECausaNota({QStringLiteral("La tabella ") + Nome + QStringLiteral(" del quadro ") + Quadro +
+                          QStringLiteral(" non esiste nel database")});
+    TTabellaImportazione t{IdRes, Nome, UniDB->GetListaCampiTabella(Nome)};
+    if (t.Indice(QStringLiteral("key1")) < 0)
+        throw ECausaNota({QStringLiteral("La tabella ") + Nome + QStringLiteral(" non ha la colonna key1")});
+    return *FTabelle.insert(Chiave, std::move(t));
+}
+
+void TScrittoreImportazione::Blocca(const TTabellaImportazione& Tabella) {
+    if (FBloccate.contains(Tabella.Nome))
+        return;
+    if (!StartLockNomeTabella(Tabella.Nome, FInfoLock, false))
+        throw ECausaNota({QStringLiteral("La tabella ") + Tabella.Nome +
+                          QStringLiteral(" è bloccata da un altro utente")});
+    FBloccate << Tabella.Nome;
+}
+
+void TScrittoreImportazione::RilasciaBlocchi() {
+    for (const QString& t : std::as_const(FBloccate))
+        EndLockNomeTabella(t);
+    FBloccate.clear();
+}
+
+TTestoSQL TScrittoreImportazione::TestoLegato(const QString& SQL, const QVariantList& Valori) {
+    // A run sends a few statement shapes thousands of times: each is analysed once.
+    auto i = FTesti.find(SQL);
+    if (i == FTesti.end())
+        i = FTesti.insert(SQL, AnalizzaTestoSQL(SQL).front());
+    TTestoSQL t = *i;
+    t.Parametri = Valori;
+    return t;
+}
+
+QList<QVector<QVariant>> TScrittoreImportazione::Leggi(const QString& SQL, const QVariantList& Valori) {
+    try {
+        return UniDB->Connessione()->Apri(TestoLegato(SQL, Valori)).Righe;
+    } catch (const EUniError& e) {
+        throw ECausaNota({QStringLiteral("Lettura del database non riuscita")}, e.Message());
+    }
+}
+
+void TScrittoreImportazione::Esegui(const QString& SQL, const QVariantList& Valori) {
+    try {
+        UniDB->Connessione()->EseguiPreparato(TestoLegato(SQL, Valori));
+    } catch (const EUniError& e) {
+        throw ECausaNota({QStringLiteral("Scrittura nel database non riuscita")}, e.Message());
+    }
+}
+
+std::optional<QVariant> TScrittoreImportazione::TrovaRiga(const TTabellaImportazione& Tabella,
+                                                          const QString& Key1, const QString& Key2) {
+    const bool HaKey2 = Tabella.HaKey2();
+    const bool PerKey2 = HaKey2 && !Key2.isEmpty();
+    QVariantList Valori{Key1};
+    if (PerKey2)
+        Valori << Converti(Tabella.Colonne[Tabella.Indice(QStringLiteral("key2"))], Key2);
+    const QString SQL = QStringLiteral("select ") + (HaKey2 ? QStringLiteral("key2") : QStringLiteral("key1")) +
+                        QStringLiteral(" from ") + Tabella.Nome + CondizioneChiave(PerKey2) +
+                        (HaKey2 ? QStringLiteral(" order by key2") : QString());
+    const QList<QVector<QVariant>> Righe = Leggi(SQL, Valori);
+    if (Righe.isEmpty())
+        return std::nullopt;
+    return HaKey2 ? Righe.front().value(0) : QVariant();
+}
+
+void TScrittoreImportazione::Aggiorna(const TTabellaImportazione& Tabella, const QString& Key1,
+                                      const QVariant& Key2, const TValoriRiga& Valori) {
+    if (Valori.isEmpty())
+        return;
+    QStringList Assegnazioni;
+    QVariantList Parametri;
+    for (const auto& [Indice, Valore] : Valori) {
+        Assegnazioni << Tabella.Colonne[Indice].Nome + QStringLiteral(" = ''");
+        Parametri << Valore;
+    }
+    const bool ConKey2 = Tabella.HaKey2();
+    Parametri << Key1;
+    if (ConKey2)
+        Parametri << Key2;
+    Esegui(QStringLiteral("update ") + Tabella.Nome + QStringLiteral(" set ") +
+               Assegnazioni.join(QStringLiteral(", ")) + CondizioneChiave(ConKey2),
+           Parametri);
+}
+
+void TScrittoreImportazione::Inserisci(const TTabellaImportazione& Tabella, const TValoriRiga& Valori) {
+    QStringList Colonne, Segnaposti;
+    QVariantList Parametri;
+    for (const auto& [Indice, Valore] : Valori) {
+        Colonne << Tabella.Colonne[Indice].Nome;
+        Segnaposti << QStringLiteral("''");
+        Parametri << Valore;
+    }
+    Esegui(QStringLiteral("insert into ") + Tabella.Nome + QStringLiteral(" (") + Colonne.join(QStringLiteral(", ")) +
+               QStringLiteral(") values (") + Segnaposti.join(QStringLiteral(", ")) + u')',
+           Parametri);
+}
+
+QVariant TScrittoreImportazione::NuovoKey3(const TTabellaImportazione& Frontespizio) {
+    const int i = Frontespizio.Indice(QStringLiteral("key3"));
+    const QList<QVector<QVariant>> Righe =
+        Leggi(QStringLiteral("select max(key3) from ") + Frontespizio.Nome, {});
+    const QVariant Massimo = Righe.isEmpty() ? QVariant() : Righe.front().value(0);
+    const double Ultimo = ValoreVuoto(Massimo) ? 0 : StrToFloatDef(TestoValore(Massimo), 0);
+    return Converti(Frontespizio.Colonne[i], QString::number(qint64(std::floor(Ultimo)) + 1));
+}
+
+QVariant TScrittoreImportazione::Key3Frontespizio(const QString& Key1) {
+    const TTabellaImportazione& f = Tabella(3);
+    if (f.Indice(QStringLiteral("key3")) < 0)
+        return {};
+    const QList<QVector<QVariant>> Righe =
+        Leggi(QStringLiteral("select key3 from ") + f.Nome + CondizioneChiave(false), {Key1});
+    return Righe.isEmpty() ? QVariant() : Righe.front().value(0);
+}
+
+QVariant TScrittoreImportazione::Converti(const TCampoDef& Colonna, const QString& Testo) {
+    const auto Rifiuta = [&](const QString& Motivo) {
+        return ECausaNota({QStringLiteral("Valore non valido per il campo ") + Colonna.Nome + QStringLiteral(": \"") +
+                           Testo + QStringLiteral("\" (") + Motivo + u')'});
+    };
+    switch (Colonna.Tipo) {
+    case tcText:
+        if (Colonna.Size > 0 && Testo.size() > Colonna.Size)
+            throw Rifiuta(QStringLiteral("più di ") + QString::number(Colonna.Size) + QStringLiteral(" caratteri"));
+        [[fallthrough]];
+    case tcMemo:
+        // The program's readers take an empty text and a null alike; the empty text is what they write.
+        return Testo.isNull() ? QStringLiteral("") : Testo;
+    case tcDate: {
+        if (Testo.isEmpty())
+            return QVariant(QMetaType::fromType<QDate>());
+        const QDate d = TestoInData(Testo);
+        if (!d.isValid())
+            throw Rifiuta(QStringLiteral("data attesa nella forma gg/mm/aaaa"));
+        return d;
+    }
+    case tcFloat:
+    case tcInteger:
+    case tcPercent:
+    case tcExtended: {
+        if (Testo.isEmpty())
+            return {};
+        double n = 0;
+        bool Ok = NumeroSemplice(Testo, u".", n);
+        if (!Ok)
+            n = StrToFloatDef(Testo, 0, &Ok);
+        if (!Ok)
+            throw Rifiuta(QStringLiteral("numero atteso, con la virgola per i decimali"));
+        const TInfoTipoCampo* Info = InfoTipoCampo(Colonna.Tipo);
+        if (std::fabs(n) >= std::pow(10.0, Info->Precisione - Info->Scala))
+            throw Rifiuta(QStringLiteral("numero troppo grande"));
+        return TestoDecimale(n, Info->Scala);
+    }
+    default:
+        return Testo;
+    }
+}
+
+std::optional<QStringList> CausaFallimento(const std::function<void()>& Corpo, QString& Dettagli) {
+    Dettagli.clear();
+    try {
+        Corpo();
+        return std::nullopt;
+    } catch (const ECausaNota& e) {
+        Dettagli = e.Dettagli();
+        return e.Righe();
+    } catch (const Exception& e) {
+        return QStringList{e.Message()};
+    } catch (const std::exception& e) {
+        return QStringList{QString::fromLocal8Bit(e.what())};
+    }
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+// Rows written by the imports of exchange and telematic files: a row found by its key and
+// updated, or a new one added, one statement each with bound values; the whole table is never
+// read. A run keeps each table's columns once, takes each table's lock the first time it writes
+// there and holds it until RilasciaBlocchi or its end (after the transactions that wrote there),
+// so that the number given to a new frontispiece (the highest plus one) stays unique across
+// workstations.
+//
+// Every failure raises ECausaNota whose lines say, in the user's words, what could not be done.
+
+#include "database/sessione/LibDBValori.h"
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+// A table as a run writes it: its columns in the table's order.
+struct TTabellaImportazione {
+    int IdRes = 0;
+    QString Nome;
+    TListaCampiDef Colonne;
+    // Position of a column by name (ignoring case); -1 when the table has none.
+    int Indice(const QString& NomeColonna) const;
+    bool HaKey2() const { return Indice(QStringLiteral("key2")) >= 0; }
+};
+
+// Values of one row by column position.
+using TValoriRiga = QList<QPair<int, QVariant>>;
+
+class TScrittoreImportazione {
+public:
+    // InfoLock: what the other workstations read on the table locks of the run.
+    explicit TScrittoreImportazione(QString InfoLock);
+    ~TScrittoreImportazione();
+    TScrittoreImportazione(const TScrittoreImportazione&) = delete;
+    TScrittoreImportazione& operator=(const TScrittoreImportazione&) = delete;
+
+    // The table of IdRes (NomeFileInf: the definition index, empty for the current one). Raises
+    // for an IdRes without definition or a table missing from the database.
+    const TTabellaImportazione& Tabella(int IdRes, const QString& NomeFileInf = {});
+    // Takes the table's lock unless the run holds it; raises when it is not obtained.
+    void Blocca(const TTabellaImportazione& Tabella);
+    void RilasciaBlocchi();
+
+    // The key2 of the row keyed Key1 and Key2 (the first such row by key2 when Key2 is empty; null
+    // for a table without key2); none when there is no such row. Keys compare as the database
+    // compares text.
+    std::optional<QVariant> TrovaRiga(const TTabellaImportazione& Tabella, const QString& Key1,
+                                      const QString& Key2 = {});
+    // Writes Valori into the row found by TrovaRiga, or adds a row of them.
+    void Aggiorna(const TTabellaImportazione& Tabella, const QString& Key1, const QVariant& Key2,
+                  const TValoriRiga& Valori);
+    void Inserisci(const TTabellaImportazione& Tabella, const TValoriRiga& Valori);
+
+    // The number of a new frontispiece: the highest key3 of the table plus one (1 for an empty
+    // table). Read under the table's lock.
+    QVariant NuovoKey3(const TTabellaImportazione& Frontespizio);
+    // The key3 of the return's frontispiece row, null when it has none.
+    QVariant Key3Frontespizio(const QString& Key1);
+
+    // The text as its column keeps it: a number with decimal comma (thousands dots passed over),
+    // a date "dd/mm/yyyy", a text within its length. Raises naming the column and the value.
+    static QVariant Converti(const TCampoDef& Colonna, const QString& Testo);
+
+private:
+    TTestoSQL TestoLegato(const QString& SQL, const QVariantList& Valori);
+    QList<QVector<QVariant>> Leggi(const QString& SQL, const QVariantList& Valori);
+    void Esegui(const QString& SQL, const QVariantList& Valori);
+
+    QString FInfoLock;
+    QHash<QString, TTabellaImportazione> FTabelle; // by IdRes and index
+    QStringList FBloccate;
+    QHash<QString, TTestoSQL> FTesti;
+};
+
+// Runs Corpo; when it fails, the lines of the cause (the engine's or the system's own words in
+// Dettagli). Nothing on success.
+std::optional<QStringList> CausaFallimento(const std::function<void()>& Corpo, QString& Dettagli);

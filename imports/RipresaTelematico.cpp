@@ -1,0 +1,337 @@
+#include "imports/RipresaTelematico.h"
+
+#include "database/definizioni/LibFileTabelle.h"
+#include "database/sessione/LibDB.h"
+#include "framework/LibEccezioni.h"
+#include "framework/LibGlobals.h"
+#include "framework/LibMsgMemoForm.h"
+#include "framework/LibUtilsMessaggi.h"
+#include "framework/LibVer.h"
+#include "imports/ImportazioneContabilita.h"
+#include "imports/KRipresaAsciiScrittura.h"
+#include "platform/Cp1252.h"
+#include "shell/LibStatoQuadri.h"
+#include "taxpayers/LibStatoCompilazione.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+
+namespace {
+
+// The detail record's 75 slots of an 8-character code and a 16-character value, from byte 90.
+constexpr int InizioCaselle = 89;
+constexpr int NumeroCaselle = 75;
+constexpr int LunghezzaCodice = 8;
+constexpr int LunghezzaCasella = 24;
+
+// The four maps, applied in this order to every detail record.
+struct TMappaQuadro {
+    const char* NomeFile;
+    int IdRes;
+};
+constexpr TMappaQuadro Mappe[] = {
+    {"zov-2025-rs.def", 34}, {"zov-2025-rf.def", 27}, {"zov-2025-rg.def", 32}, {"zov-2025-re.def", 14}};
+
+// The detail fields whose value is the activity code, the first one given winning.
+const QStringList CodiciAttivita = {QStringLiteral("RE001001"), QStringLiteral("RG001001"),
+                                    QStringLiteral("RF001001")};
+
+QString SenzaSpazi(QString Testo) {
+    Testo.remove(QLatin1Char(' '));
+    return Testo.toUpper();
+}
+
+// "ddmmyyyy" as "dd/mm/yyyy"; empty stays empty.
+QString DataRecord(const QString& Testo) {
+    if (Testo.size() != 8)
+        return Testo;
+    return Testo.left(2) + u'/' + Testo.mid(2, 2) + u'/' + Testo.mid(4);
+}
+
+// The value at the column by name, when the table has it.
+void Imposta(TValoriRiga& Valori, const TTabellaImportazione& T, const QString& Colonna, const QString& Testo) {
+    const int i = T.Indice(Colonna);
+    if (i >= 0)
+        Valori.append({i, TScrittoreImportazione::Converti(T.Colonne[i], Testo)});
+}
+
+QString TrovaInCartella(const QString& Cartella, const QString& Nome) {
+    const QDir d(Cartella);
+    for (const QString& n : d.entryList(QDir::Files))
+        if (n.compare(Nome, Qt::CaseInsensitive) == 0)
+            return d.filePath(n);
+    return {};
+}
+
+} // namespace
+
+QString CampoRecord(const QByteArray& Record, int Posizione, int Lunghezza) {
+    const QString Testo = DecodificaCp1252(Record.mid(Posizione - 1, Lunghezza)).trimmed();
+    for (const QChar c : Testo)
+        if (c != QLatin1Char('0'))
+            return Testo;
+    return {};
+}
+
+QHash<QByteArray, QString> ValoriDelRecord(const QByteArray& Record) {
+    QHash<QByteArray, QString> Valori;
+    for (int i = 0; i < NumeroCaselle; ++i) {
+        const int Inizio = InizioCaselle + i * LunghezzaCasella;
+        if (Record.size() < Inizio + LunghezzaCasella)
+            break;
+        const QByteArray Codice = Record.mid(Inizio, LunghezzaCodice);
+        if (Codice.trimmed().isEmpty())
+            continue;
+        // A continuation slot begins with "+"; the blanks that pad a slot are not text.
+        QString Parte = DecodificaCp1252(Record.mid(Inizio + LunghezzaCodice, LunghezzaCasella - LunghezzaCodice));
+        while (!Parte.isEmpty() && Parte.back() == QLatin1Char(' '))
+            Parte.chop(1);
+        Valori[Codice] += Parte;
+    }
+    for (QString& v : Valori)
+        v = v.trimmed().remove(QLatin1Char('+'));
+    return Valori;
+}
+
+QString CercaCodiceNelRecord(const QByteArray& Record, const QString& Codice) {
+    return ValoriDelRecord(Record).value(CodificaCp1252(Codice));
+}
+
+TMappaDef LeggiMappaDef(const QByteArray& Testo, const QString& NomeFile, int IdRes) {
+    TMappaDef Mappa{NomeFile, IdRes, {}, {}};
+    int Numero = 0;
+    const QString Righe = DecodificaCp1252(Testo);
+    for (QStringView Riga : QStringView(Righe).split(QLatin1Char('\n'))) {
+        ++Numero;
+        if (Riga.endsWith(QLatin1Char('\r')))
+            Riga.chop(1);
+        if (Riga.size() < 8)
+            continue;
+        const QList<QStringView> Parti = Riga.split(QLatin1Char('|'));
+        const QString Codice = Parti.value(0).toString();
+        bool Ok = false;
+        const int Colonna = Parti.value(1).trimmed().toInt(&Ok);
+        if (!Ok)
+            Mappa.Errori << QStringLiteral("Errore nella riga con id: ") + Codice + QStringLiteral(" nfile: ") +
+                                NomeFile + QStringLiteral(" riga: ") + QString::number(Numero);
+        else
+            Mappa.Voci.append({Codice, Colonna});
+    }
+    return Mappa;
+}
+
+TMappaDef CaricaMappaDef(const QString& NomeFile, int IdRes) {
+    const QString Temp = PrgConf.Dirs.Temp;
+    QString Percorso = TrovaInCartella(Temp, NomeFile);
+    if (Percorso.isEmpty() && FileTabellaToFile(NomeFile, QDir(Temp).filePath(NomeFile)))
+        Percorso = TrovaInCartella(Temp, NomeFile);
+    QFile f(Percorso);
+    if (Percorso.isEmpty() || !f.open(QIODevice::ReadOnly))
+        throw ECausaNota({QStringLiteral("Mappa ") + NomeFile + QStringLiteral(" non disponibile")}, f.errorString());
+    return LeggiMappaDef(f.readAll(), NomeFile, IdRes);
+}
+
+void testconformitatelematico(qint64 Dimensione) {
+    if (Dimensione % LunghezzaRecordTelematico != 0)
+        throw ECausaNota({QStringLiteral("Lunghezza record errata")});
+}
+
+bool TRipresaTelematico::RipresaDaMorvelant(const QString& NomeFile, const QString& siglatel, const QString& cf) {
+    Q_UNUSED(siglatel);
+    FErrore.clear();
+    if (NomeFile.isEmpty())
+        return true;
+    const std::optional<QStringList> Causa = CausaFallimento([&] { Importa(NomeFile, cf); }, FDettagli);
+    if (!Causa)
+        return true;
+    FErrore = QStringList{QStringLiteral("File: ") + NomeFile} + *Causa;
+    return false;
+}
+
+void TRipresaTelematico::Importa(const QString& NomeFile, const QString& cf) {
+    QFile f(NomeFile);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ECausaNota({QStringLiteral("Impossibile leggere il file")}, f.errorString());
+    testconformitatelematico(f.size());
+    const QByteArray Dati = f.readAll();
+    if (Dati.size() != f.size())
+        throw ECausaNota({QStringLiteral("Impossibile leggere il file")}, f.errorString());
+    const qsizetype NumeroRecord = Dati.size() / LunghezzaRecordTelematico;
+    if (NumeroRecord == 0)
+        throw ECausaNota({QStringLiteral("Il file non contiene record")});
+
+    // The frontispiece comes first: detail records before it belong to no known return.
+    QByteArray Frontespizio;
+    QList<QByteArray> Dettagli;
+    for (qsizetype n = 0; n < NumeroRecord; ++n) {
+        const QByteArray Record = Dati.mid(n * LunghezzaRecordTelematico, LunghezzaRecordTelematico);
+        const QString Posizione = QStringLiteral(" (record ") + QString::number(n + 1) + u')';
+        if (Record.front() == 'B' && Frontespizio.isEmpty())
+            Frontespizio = Record;
+        else if (Record.front() == 'C') {
+            if (Frontespizio.isEmpty())
+                throw ECausaNota({QStringLiteral("Un record C precede il record B del frontespizio") + Posizione});
+            if (SenzaSpazi(CampoRecord(Record, 2, 16)) != SenzaSpazi(CampoRecord(Frontespizio, 2, 16)))
+                throw ECausaNota({QStringLiteral("Il codice fiscale del record C non è quello del frontespizio") +
+                                  Posizione});
+            Dettagli << Record;
+        }
+    }
+    if (Frontespizio.isEmpty())
+        throw ECausaNota({QStringLiteral("Il file non contiene il record B del frontespizio")});
+    const QString CodFisc = SenzaSpazi(CampoRecord(Frontespizio, 2, 16));
+    if (CodFisc.compare(EstraiCodFiscReale(cf), Qt::CaseInsensitive) != 0)
+        throw ECausaNota({QStringLiteral("Il codice fiscale del nome del file (") + cf +
+                          QStringLiteral(") non è quello dei record (") + CodFisc + u')'});
+
+    QList<TMappaDef> MappeFile;
+    QStringList ErroriMappe;
+    for (const TMappaQuadro& m : Mappe) {
+        MappeFile << CaricaMappaDef(QLatin1String(m.NomeFile), m.IdRes);
+        ErroriMappe += MappeFile.back().Errori;
+    }
+    if (!ErroriMappe.isEmpty())
+        ViewMessaggio(ErroriMappe, {}, mtError);
+
+    // The activity code: the last value in the file of the first code given.
+    QString Attivita;
+    for (const QString& Codice : CodiciAttivita) {
+        for (const QByteArray& r : std::as_const(Dettagli))
+            if (const QString v = CercaCodiceNelRecord(r, Codice); !v.isEmpty())
+                Attivita = v;
+        if (!Attivita.isEmpty())
+            break;
+    }
+
+    TScrittoreImportazione S(QString::fromLatin1(InfoLockRipresaTelematico));
+    const bool Salvato = UniDB->InTransazione([&] {
+        const TTabellaImportazione& T3 = S.Tabella(IdResFrontespizio);
+        S.Blocca(T3);
+        // A known return keeps its frontispiece and registry data: only its sections are written.
+        if (!S.TrovaRiga(T3, cf)) {
+            TValoriRiga Valori;
+            Imposta(Valori, T3, QStringLiteral("key1"), cf);
+            if (const int k = T3.Indice(QStringLiteral("key3")); k >= 0)
+                Valori.append({k, S.NuovoKey3(T3)});
+            Imposta(Valori, T3, QStringLiteral("cognome"), CampoRecord(Frontespizio, 107, 24));
+            Imposta(Valori, T3, QStringLiteral("nome"), CampoRecord(Frontespizio, 131, 20));
+            S.Inserisci(T3, Valori);
+            SalvaAnagraficaDaTelematico(S, Frontespizio, CodFisc, Attivita);
+        }
+        for (const QByteArray& r : std::as_const(Dettagli)) {
+            const QHash<QByteArray, QString> Valori = ValoriDelRecord(r);
+            for (const TMappaDef& m : std::as_const(MappeFile))
+                ApplicaMappaDef(S, m, Valori, cf);
+        }
+        // The compilation status is written with the rows: the frontispiece's also for a known
+        // return, the sections' when the file has details.
+        QList<int> Quadri{IdResFrontespizio};
+        if (!Dettagli.isEmpty())
+            for (const TMappaQuadro& m : Mappe)
+                Quadri << m.IdRes;
+        if (!UpdateStatusSQ(Quadri, cf))
+            throw ECausaNota({QStringLiteral("Aggiornamento dello stato di compilazione non riuscito")});
+        return true;
+    });
+    S.RilasciaBlocchi();
+    if (!Salvato)
+        throw ECausaNota({QStringLiteral("Salvataggio della dichiarazione non riuscito")});
+}
+
+void TRipresaTelematico::SalvaAnagraficaDaTelematico(TScrittoreImportazione& S, const QByteArray& Frontespizio,
+                                                     const QString& CodFisc, const QString& Attivita) {
+    const auto Scrivi = [&](int IdRes, const QList<QPair<QString, QString>>& Colonne) {
+        const TTabellaImportazione& T = S.Tabella(IdRes);
+        S.Blocca(T);
+        const std::optional<QVariant> Trovata = S.TrovaRiga(T, CodFisc);
+        TValoriRiga Valori;
+        if (!Trovata)
+            Imposta(Valori, T, QStringLiteral("key1"), CodFisc);
+        for (const auto& [Colonna, Testo] : Colonne)
+            Imposta(Valori, T, Colonna, Testo);
+        if (Trovata)
+            S.Aggiorna(T, CodFisc, *Trovata, Valori);
+        else
+            S.Inserisci(T, Valori);
+    };
+    QList<QPair<QString, QString>> Registro = {
+        {QStringLiteral("cogn_rag_s"), CampoRecord(Frontespizio, 107, 24)},
+        {QStringLiteral("nome"), CampoRecord(Frontespizio, 131, 20)},
+        {QStringLiteral("luogonasci"), CampoRecord(Frontespizio, 296, 40)},
+        {QStringLiteral("prov_nasci"), CampoRecord(Frontespizio, 336, 2)},
+        {QStringLiteral("sesso"), CampoRecord(Frontespizio, 346, 1)},
+        {QStringLiteral("part_iva"), CampoRecord(Frontespizio, 211, 11)},
+    };
+    // An unknown date of birth leaves the registry's one as it is.
+    if (const QString Nascita = CampoRecord(Frontespizio, 338, 8); !Nascita.isEmpty())
+        Registro.append({QStringLiteral("datanascit"), DataRecord(Nascita)});
+    for (const char* Vuota : {"cf_estero", "res_estera", "ind_estera", "cod_estero", "cfrapprleg"})
+        Registro.append({QLatin1String(Vuota), QString()});
+    Scrivi(0, Registro);
+    Scrivi(98, {{QStringLiteral("cod_att_"), Attivita},
+                {QStringLiteral("cod_nat_gi"), QString()},
+                {QStringLiteral("cod_region"), QString()}});
+}
+
+void TRipresaTelematico::ApplicaMappaDef(TScrittoreImportazione& S, const TMappaDef& Mappa,
+                                         const QHash<QByteArray, QString>& Record, const QString& cf) {
+    const TTabellaImportazione& T = S.Tabella(Mappa.IdRes);
+    const int Key1 = T.Indice(QStringLiteral("key1"));
+    const int Key2 = T.Indice(QStringLiteral("key2"));
+    QMap<int, QVariant> PerColonna;
+    for (const TVoceMappa& v : Mappa.Voci) {
+        // A column number past the table's columns is a map of another layout: ignored.
+        const int i = v.Colonna - 1;
+        if (i < 0 || i >= T.Colonne.size() || i == Key1 || i == Key2)
+            continue;
+        if (const QString Valore = Record.value(v.Codice.toLatin1()); !Valore.isEmpty())
+            PerColonna.insert(i, TScrittoreImportazione::Converti(T.Colonne[i], Valore));
+    }
+    // A record that carries none of the map's codes adds no row.
+    if (PerColonna.isEmpty())
+        return;
+    TValoriRiga Valori;
+    for (auto i = PerColonna.cbegin(); i != PerColonna.cend(); ++i)
+        Valori.append({i.key(), i.value()});
+    S.Blocca(T);
+    const QString Primo = Key2 >= 0 ? QStringLiteral("1") : QString();
+    if (const std::optional<QVariant> Trovata = S.TrovaRiga(T, cf, Primo)) {
+        S.Aggiorna(T, cf, *Trovata, Valori);
+        return;
+    }
+    Imposta(Valori, T, QStringLiteral("key1"), cf);
+    if (Key2 >= 0)
+        Valori.append({Key2, TScrittoreImportazione::Converti(T.Colonne[Key2], Primo)});
+    if (const int k = T.Indice(QStringLiteral("key3")); k >= 0)
+        if (const QVariant Key3 = S.Key3Frontespizio(cf); !ValoreVuoto(Key3))
+            Valori.append({k, Key3});
+    S.Inserisci(T, Valori);
+}
+
+bool KRipresaAscii::ImportazioneFromContabilita() {
+    const QString Cartella = GetDirMorvelant();
+    if (Cartella.isEmpty() || !QDir(Cartella).exists())
+        return true;
+    const QStringList File = FileDaImportare(Cartella, PrgConf.AppInfo.Sigla);
+    if (File.isEmpty())
+        return true;
+    MostraFormAttesa(QStringLiteral("...Ripresa da Contabilità in corso..."));
+    TFileNonImportati Esito;
+    TRipresaTelematico Ripresa;
+    for (const QString& f : File) {
+        const QString Nome = QFileInfo(f).completeBaseName();
+        const qsizetype Trattino = Nome.indexOf(QLatin1Char('_'));
+        const QString cf = (Trattino < 0 ? Nome : Nome.mid(Trattino + 1)).toUpper();
+        if (IsDichiarazioneVerificata(cf) || Ripresa.RipresaDaMorvelant(f, PrgConf.AppInfo.Sigla, cf))
+            Esito.Elimina(f);
+        else
+            Esito.MettiDaParte(f, Ripresa.Errore().mid(1));
+    }
+    ChiudiFormAttesa();
+    QStringList Messaggio = Esito.Righe();
+    if (!Messaggio.isEmpty())
+        ViewMsgMemoList(&Messaggio, QStringLiteral("Attenzione"));
+    return Messaggio.isEmpty();
+}

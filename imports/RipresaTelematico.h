@@ -1,0 +1,79 @@
+#pragma once
+
+// The import of the telematic-layout files that the maker's other programs leave in the exchange
+// folder (PrgConf.Dirs.Morvelant), one return per file named "<prefix>_<tax code>.<model code>":
+// records of 1900 bytes; the frontispiece record "B" creates a new taxpayer (frontispiece and
+// central registry), every detail record "C" fills the first row of the sections RS, RF, RG and RE
+// through field maps (".def" files: code|column number|format).
+//
+// A file is one return and one transaction: it is written whole or not at all. A file that
+// fails is kept aside with its cause, never deleted.
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class TScrittoreImportazione;
+struct TTabellaImportazione;
+
+inline constexpr int LunghezzaRecordTelematico = 1900;
+inline constexpr const char* InfoLockRipresaTelematico = "Lock ripresa da telematico";
+
+// A positional field of a record (1-based position and length): Windows-1252 text, trimmed;
+// a field made only of "0" is empty.
+QString CampoRecord(const QByteArray& Record, int Posizione, int Lunghezza);
+// The value of a field code in a detail record: the values of every slot carrying exactly that
+// code, in slot order, joined, trimmed and without "+" (a long text continues over slots).
+QString CercaCodiceNelRecord(const QByteArray& Record, const QString& Codice);
+// The values of every code of the record at once, by the code's bytes: a record is read once
+// however many codes the maps ask of it.
+QHash<QByteArray, QString> ValoriDelRecord(const QByteArray& Record);
+
+// One field map: the (code, column number) pairs of its usable lines, and the messages of the
+// lines whose column number is no number.
+struct TVoceMappa {
+    QString Codice;
+    int Colonna = 0; // position of the column in the table, from 1
+};
+struct TMappaDef {
+    QString NomeFile;
+    int IdRes = 0;
+    QList<TVoceMappa> Voci;
+    QStringList Errori;
+};
+// Parses a map's text; NomeFile names it in the messages.
+TMappaDef LeggiMappaDef(const QByteArray& Testo, const QString& NomeFile, int IdRes);
+// The map as the temporary folder holds it (name found without regard to case), written there
+// from the database's file table first when missing. Raises ECausaNota when it cannot be had.
+TMappaDef CaricaMappaDef(const QString& NomeFile, int IdRes);
+
+class TRipresaTelematico {
+public:
+    // Imports the file as the return cf (the tax code of the file name, "_<n>" included) of the
+    // model siglatel; true when it was written whole.
+    bool RipresaDaMorvelant(const QString& NomeFile, const QString& siglatel, const QString& cf);
+    const QStringList& Errore() const { return FErrore; }
+    const QString& DettagliErrore() const { return FDettagli; }
+
+private:
+    void Importa(const QString& NomeFile, const QString& cf);
+    void SalvaAnagraficaDaTelematico(TScrittoreImportazione& S, const QByteArray& Frontespizio,
+                                     const QString& CodFisc, const QString& Attivita);
+    void ApplicaMappaDef(TScrittoreImportazione& S, const TMappaDef& Mappa, const QHash<QByteArray, QString>& Record,
+                         const QString& cf);
+
+    QStringList FErrore;
+    QString FDettagli;
+};
+
+// The size check of an open telematic file: raises ECausaNota "Lunghezza record errata" when its
+// size is not a multiple of the record length.
+void testconformitatelematico(qint64 Dimensione);
+
+namespace KRipresaAscii {
+// Every telematic file of the exchange folder, at start-up: imported unless its return is
+// verified, then deleted; a failed one set aside and listed. False when one failed.
+bool ImportazioneFromContabilita();
+} // namespace KRipresaAscii

@@ -1,0 +1,281 @@
+#include "tests/support/ImportazioniTest.h"
+
+#include "database/sessione/LibDBValori.h"
+#include "framework/LibEccezioni.h"
+#include "imports/KRipresaAscii.h"
+#include "imports/KRipresaAsciiLettura.h"
+#include "platform/Cp1252.h"
+#include "shell/LibMenuComune.h"
+#include "shell/LibStatoQuadri.h"
+#include "imports/ServiziImportazioni.h"
+#include "shell/LibServiziEsterni.h"
+#include "imports/KRipresaAsciiForm.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString CF = QStringLiteral("RSSMRA80A01H501U");
+const QString CF2 = QStringLiteral("RSSMRA80A01H501U_2");
+const QString VERDI = QStringLiteral("VRDGPP85M10F205V");
+
+QStringList Codici(const QList<TBloccoDichiarante>& Blocchi) {
+    QStringList r;
+    for (const TBloccoDichiarante& b : Blocchi)
+        r << b.CodFisc;
+    return r;
+}
+
+// The blocks, the runs of a table and the lines that mean nothing.
+TEST(TestLetturaAscii, DichiarantiElementiERighe) {
+    const TRigheAscii Righe = RigheAscii(TestoAscii({
+        "riga prima di ogni dichiarante", "[3]", "key1=rssmra80a01h501u", "cognome=rossi", "",
+        "[22]", "key1=RSSMRA80A01H501U", "key2=1", "[22]", "key2=2", "", "[22]", "key2=3",
+        "[23]", "importo=1", "[22]", "key2=4", "[150]", "x=1", "[0003]", "key1=ALTRO",
+        "[3]", "key1=RSSMRA80A01H501U", "nome=mario",
+        "[3]", "BNCLCU90E45L219J", "riga senza uguale", "[3]"}), QStringLiteral("prova.zov"));
+    const QList<TBloccoDichiarante> Blocchi = BlocchiDichiaranti(Righe);
+    EXPECT_EQ(Codici(Blocchi), (QStringList{CF, QStringLiteral("BNCLCU90E45L219J"), QString()}))
+        << "a line without \"=\" is the code; \"[3]\" as last line has none";
+    const TRigheAscii& Primo = Blocchi[0].Righe;
+    EXPECT_TRUE(std::any_of(Primo.cbegin(), Primo.cend(), [](const TRigaAscii& r) { return r.Testo == "nome=mario"; }))
+        << "\"[3]\" with the same code continues the block";
+    const QList<TElementoAscii> q22 = ElementiTabella(Primo, 22);
+    ASSERT_EQ(q22.size(), 3) << "[22] after [23] is not read";
+    EXPECT_EQ(ValoreCampoAscii(q22[2].Campi, QStringLiteral("KEY2")), QStringLiteral("3"));
+    EXPECT_EQ(q22[1].Riga, 9);
+    EXPECT_EQ(ElementiTabella(Primo, 3).size(), 1);
+    EXPECT_EQ(IdResIntestazione(QStringLiteral("[150]")), 150);
+    for (const char* NonIntestazione : {"[0003]", "[ 3]", "[3] ", "[]", "[#]", "[-3]", "3"})
+        EXPECT_EQ(IdResIntestazione(QLatin1String(NonIntestazione)), -1) << NonIntestazione;
+    EXPECT_EQ(NomeRigaCampo(QStringLiteral("riga senza uguale")), QStringLiteral("riga senza uguale"));
+    EXPECT_EQ(ValoreRigaCampo(QStringLiteral("descr=a=b")), QStringLiteral("a=b"));
+
+    // The same readings over plain lists.
+    int n = 0, Cursore = -1;
+    const QStringList Blocco = {"[3]", "key1=X", "[22]", "a=1", "[22]", "a=2", "[23]", "[22]", "a=3"};
+    const std::optional<QStringList> Run = ListExctractRes(Blocco, 22, n, Cursore);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(Cursore, 0);
+    EXPECT_EQ(Run, (QStringList{"[22]", "a=1", "[22]", "a=2"}));
+    EXPECT_EQ(ListExctractFinal(Blocco, 22, Cursore), (QStringList{"[22]", "a=1"}));
+    EXPECT_EQ(ListExctractFinal(Blocco, 22, Cursore), (QStringList{"[22]", "a=2"}));
+    EXPECT_FALSE(ListExctractRes(Blocco, 40, n, Cursore));
+    const QStringList Lista{"KEY1=abc", "vuoto="};
+    EXPECT_EQ(GetCampoTxt(&Lista, QStringLiteral("key1"), QStringLiteral("d")), QStringLiteral("abc"));
+    EXPECT_EQ(GetCampoTxt(&Lista, QStringLiteral("vuoto"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_EQ(GetCampoTxt(nullptr, QStringLiteral("key1"), QStringLiteral("d")), QStringLiteral("d"));
+}
+
+TEST(TestLetturaAscii, FileCheNonSonoTestoWindows1252) {
+    const auto Causa = [](const QByteArray& Dati) -> QString {
+        try {
+            RigheAscii(Dati, QStringLiteral("dati.zov"));
+            return {};
+        } catch (const ECausaNota& e) {
+            return e.Righe().join(u' ');
+        }
+    };
+    EXPECT_TRUE(Causa(QByteArray("[3]\r\nkey1=A\0B", 13)).contains(QStringLiteral("dati.zov non è un file di testo")));
+    EXPECT_TRUE(Causa(QStringLiteral("[3]\nnome=NICOLÒ\n").toUtf8()).contains(QStringLiteral("UTF-8")));
+    EXPECT_EQ(Causa(CodificaCp1252(QStringLiteral("[3]\nnome=NICOLÒ\n"))), QString());
+    const QByteArray Lunga = "[3]\nkey1=A\nnote=" + QByteArray(1 << 20, 'x') + "\n";
+    EXPECT_EQ(RigheAscii(Lunga, {}).back().Testo.size(), (1 << 20) + 5);
+}
+
+class TestRipresaAscii : public ModelloImportazioni {
+protected:
+    QString Scrivi(const QString& Nome, const QStringList& Righe) {
+        const QString Percorso = Cartella.Percorso(Nome);
+        File(Percorso, TestoAscii(Righe));
+        return Percorso;
+    }
+};
+
+// Rows found by key are updated, others added; key3, username and the typed values as the
+// program keeps them; the status follows the new rows.
+TEST_P(TestRipresaAscii, ScritturaDegliElementi) {
+    Riga(3, {"key1", "key3"}, {"AAAAAA00A00A000A", 2});
+    Riga(3, {"key1", "key3"}, {"BBBBBB00B00B000B", 10});
+    Riga(3, {"key1", "key3", "cognome"}, {VERDI, 7, "VERDI"});
+    Riga(10, {"key1", "importo", "note"}, {CF.toLower(), 5, "VECCHIA"});
+    Riga(22, {"key1", "key2", "descr", "importo"}, {VERDI, 1, "UNO", 1});
+    Riga(22, {"key1", "key2", "descr", "importo"}, {VERDI, 2, "DUE", 2});
+    const QString f = Scrivi("dati.zov", {
+        "[3]", "key1=rssmra80a01h501u", "cognome= rossi ", "KEY3=99", "username=pippo",
+        "[10]", "key1=RSSMRA80A01H501U", "importo=1.234,56", "note=", "key1;drop=x",
+        "[22]", "key1=RSSMRA80A01H501U", "key2=1", "descr=abc", "data=01/02/2024",
+        "[22]", "key1=RSSMRA80A01H501U", "key2=2", "descr=O\"Brien's", "importo=",
+        "[150]", "key1=RSSMRA80A01H501U",
+        "[3]", "key1=RSSMRA80A01H501U_2", "[10]", "key1=RSSMRA80A01H501U_2", "importo=3",
+        "[3]", "key1=VRDGPP85M10F205V", "key3=99", "nome=giuseppe", "[22]", "key1=VRDGPP85M10F205V", "descr=primo"});
+    TRipresaAscii r;
+    QList<int> Avanzamento;
+    r.Avanzamento = [&](int p) { Avanzamento << p; };
+    ASSERT_TRUE(r.RipresaDaAscii(f, 1)) << r.Errore().join(u'\n').toStdString();
+    EXPECT_EQ(Avanzamento, (QList<int>{0, 33, 67}));
+
+    EXPECT_EQ(Valore(3, CF, "key3"), "11") << "the highest key3 plus one, whatever the file says";
+    EXPECT_EQ(Valore(3, CF2, "key3"), "12");
+    EXPECT_EQ(Valore(3, VERDI, "key3"), "7") << "an existing row keeps its key3";
+    EXPECT_EQ(Valore(3, VERDI, "cognome"), "VERDI") << "an element that leaves a column out keeps it";
+    EXPECT_EQ(Valore(3, VERDI, "nome"), "GIUSEPPE");
+    EXPECT_EQ(Valore(3, CF, "cognome"), "ROSSI");
+    EXPECT_EQ(Valore(10, CF, "username"), "vlr-imp-ascii-ZOV");
+    EXPECT_EQ(Valore(22, CF, "username"), "vlr-imp-ascii-ZOV");
+    EXPECT_EQ(NumeroRighe(10, CF), 1) << "the row keyed in lower case is the same row";
+    EXPECT_EQ(Valore(10, CF, "importo"), "1234,56");
+    EXPECT_EQ(Valore(10, CF, "note"), "VECCHIA") << "an empty value keeps the column";
+    EXPECT_EQ(Valore(10, CF2, "importo"), "3") << "each return its own rows";
+    EXPECT_EQ(Righe(22).filter(CF).size(), 2);
+    EXPECT_EQ(Valore(22, CF, "key3"), "11") << "a new row takes its frontispiece's number";
+    EXPECT_EQ(Valore(22, CF, "descr"), "ABC");
+    EXPECT_EQ(Valore(22, CF, "data"), "01/02/2024");
+    EXPECT_TRUE(Righe(22).filter("descr=O\"BRIEN'S").size() == 1) << Righe(22).join(u'\n').toStdString();
+    EXPECT_EQ(Valore(22, VERDI, "descr"), "PRIMO") << "no key2: the first row of the key1";
+    EXPECT_EQ(Righe(22).filter("descr=DUE").size(), 1);
+    EXPECT_EQ(ReadStatusSQ(CF).mid(21, 1), "C");
+    EXPECT_FALSE(DialogoMostrato(QStringLiteral("Errore")));
+}
+
+// The registry companions: a card updated or added; no code, or the placeholder code of no
+// card, writes nothing; the status of the return is not touched.
+TEST_P(TestRipresaAscii, AnagraficheDeiFileCompagni) {
+    const QString Nessuno = QStringLiteral("00000000000");
+    const QString aun = Scrivi("dati.aun", {"[0]", "key1=" + Nessuno, "cogn_rag_s=fantasma", "[0]",
+                                            "cogn_rag_s=senza codice", "[0]", "key1=" + CF, "cogn_rag_s=rossi",
+                                            "nome=mario", "colonna_ignota=1", "username=x"});
+    TRipresaAscii r;
+    ASSERT_TRUE(r.RipresaDaAsciiPerAU(aun, 0)) << r.Errore().join(u'\n').toStdString();
+    EXPECT_EQ(NumeroRighe(0, Nessuno), 0);
+    EXPECT_EQ(Righe(0).size(), 1) << Righe(0).join(u'\n').toStdString();
+    EXPECT_EQ(Valore(0, CF, "cogn_rag_s"), "ROSSI");
+    EXPECT_EQ(Valore(0, CF, "username"), "vlr-imp-ascii-ZOV");
+
+    Riga(0, {"key1", "cogn_rag_s"}, {Nessuno, "SEGNAPOSTO"});
+    ASSERT_TRUE(r.RipresaDaAsciiPerAU(aun, 0));
+    EXPECT_EQ(Valore(0, Nessuno, "cogn_rag_s"), "FANTASMA") << "present, it is updated";
+
+    const QString au2 = Scrivi("dati.au2", {"[500]", "key1=" + CF, "cod_att_=692000"});
+    ASSERT_TRUE(r.RipresaDaAsciiPerAU(au2, 500));
+    EXPECT_EQ(Valore(500, CF, "cod_att_"), "692000");
+    EXPECT_EQ(NumeroRighe(3, CF), 0) << "no compilation status for the registry";
+}
+
+// The window's click: the file's checks, the outcome said as it is, a taxpayer written whole or
+// not at all.
+TEST_P(TestRipresaAscii, ImportaDallaFinestra) {
+    TRipresaAscii r;
+    EXPECT_FALSE(r.Importa(Cartella.Percorso("manca.zov")));
+    EXPECT_EQ(TestiDialoghi(), QStringList{"File non trovato"});
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(r.Importa(Scrivi("x.txt", {"[3]", "key1=" + CF})));
+    EXPECT_EQ(TestiDialoghi(), QStringList{"File non compatibile con l'applicazione"});
+
+    RisponditoreTest().Azzera();
+    const QString f = Scrivi("x.zov", {"[3]", "key1=" + CF, "[10]", "key1=" + CF, "importo=4"});
+    Scrivi("x.AUN", {"[0]", "key1=" + CF, "cogn_rag_s=rossi"});
+    QStringList Fasi;
+    r.Fase = [&](const QString& t) { Fasi << t; };
+    EXPECT_TRUE(r.Importa(f));
+    EXPECT_EQ(TestiDialoghi(), QStringList{"Elaborazione terminata"});
+    EXPECT_EQ(Valore(3, CF, "key3"), "1") << "the first frontispiece of an empty table";
+    EXPECT_EQ(Valore(0, CF, "cogn_rag_s"), "ROSSI");
+    EXPECT_EQ(Fasi.size(), 4);
+    EXPECT_EQ(Fasi.back(), QString());
+
+    RisponditoreTest().Azzera();
+    QList<int> Avanzamento;
+    r.Avanzamento = [&](int p) { Avanzamento << p; };
+    const QString g = Scrivi("y.ZOV", {"[3]", "key1=" + VERDI, "[10]", "key1=" + VERDI, "importo=8",
+                                       "[3]", "key1=" + CF2, "cognome=rossi", "[10]", "key1=" + CF2, "importo=12,3,4"});
+    EXPECT_FALSE(r.Importa(g));
+    EXPECT_EQ(Avanzamento, (QList<int>{0, 50, 0}));
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+    const QString Messaggio = RisponditoreTest().Dialoghi().front().Testo;
+    for (const QString& Parte : {QStringLiteral("Importazione non completata"), CF2, QStringLiteral("[10] (riga 9)"),
+                                 QStringLiteral("importo"), QStringLiteral("12,3,4")})
+        EXPECT_TRUE(Messaggio.contains(Parte)) << Messaggio.toStdString();
+    EXPECT_FALSE(Messaggio.contains(QStringLiteral("Elaborazione terminata")));
+    EXPECT_EQ(Valore(10, VERDI, "importo"), "8") << "the first taxpayer is written";
+    EXPECT_EQ(NumeroRighe(3, CF2), 0) << "the second is left as it was, its frontispiece too";
+}
+
+TEST_P(TestRipresaAscii, FileSegnatoComeImportato) {
+    const QString f = Scrivi("d.zov", {"[3]", "key1=" + CF, "[3]", "key1=" + VERDI});
+    const QByteArray Prima = LeggiFileTest(f);
+    TRipresaAscii r;
+    ASSERT_TRUE(r.RipresaDaAscii(f, 2));
+    const QByteArray Dopo = LeggiFileTest(f);
+    EXPECT_EQ(Dopo.left(3), "[#]");
+    EXPECT_EQ(Dopo.size(), Prima.size()) << "nothing truncated";
+    EXPECT_EQ(Dopo.mid(3), Prima.mid(3));
+    ASSERT_TRUE(EliminaRecords(Tabella(3), "key1", CF));
+    ASSERT_TRUE(EliminaRecords(Tabella(3), "key1", VERDI));
+    ASSERT_TRUE(r.RipresaDaAscii(f, 1));
+    EXPECT_EQ(NumeroRighe(3, CF), 0) << "the first taxpayer is passed over";
+    EXPECT_EQ(NumeroRighe(3, VERDI), 1);
+}
+
+// Files that cannot be imported say why, with file, taxpayer, section and line; nothing of the
+// taxpayer at hand is written.
+TEST_P(TestRipresaAscii, IngressiNonValidi) {
+    struct TCaso {
+        const char* Nome;
+        QByteArray Dati;
+        QStringList Parti;
+    };
+    const QList<TCaso> Casi = {
+        {"binario", QByteArray("[3]\nkey1=A\0\1\2", 13), {"non è un file di testo"}},
+        {"utf-8", QStringLiteral("[3]\nkey1=%1\ncognome=NICOLÒ\n").arg(CF).toUtf8(), {"UTF-8"}},
+        {"elemento senza key1", TestoAscii({"[3]", "key1=" + CF, "[10]", "importo=1"}), {CF, "[10] (riga 3)", "key1"}},
+        {"[3] come ultima riga", TestoAscii({"[3]"}), {"Manca il codice fiscale"}},
+        {"quadro senza tabella", TestoAscii({"[3]", "key1=" + CF, "[40]", "key1=" + CF}), {CF, "[40]", "tabella"}},
+        {"testo troppo lungo", TestoAscii({"[3]", "key1=" + CF, "[10]", "key1=" + CF, "note=" + QString(5000, 'x')}),
+         {"note", "più di 10 caratteri"}},
+        {"data non valida", TestoAscii({"[3]", "key1=" + CF, "[22]", "key1=" + CF, "data=31/02/2024"}), {"data", "31/02/2024"}},
+    };
+    for (const TCaso& c : Casi) {
+        SCOPED_TRACE(c.Nome);
+        const QString f = Cartella.Percorso("bad.zov");
+        File(f, c.Dati);
+        TRipresaAscii r;
+        EXPECT_FALSE(r.RipresaDaAscii(f, 2));
+        const QString Errore = r.Errore().join(u'\n');
+        EXPECT_TRUE(Errore.contains(f)) << Errore.toStdString();
+        for (const QString& p : c.Parti)
+            EXPECT_TRUE(Errore.contains(p)) << Errore.toStdString();
+        EXPECT_EQ(NumeroRighe(3, CF), 0);
+        EXPECT_NE(LeggiFileTest(f).left(3), "[#]") << "no done mark";
+    }
+}
+
+// The common menu's 9600 opens the window, whose button imports the file named in it.
+TEST_P(TestRipresaAscii, ComandoDelMenu) {
+    RegistraServiziImportazioni();
+    const QString f = Scrivi("m.zov", {"[3]", "key1=" + CF});
+    QString Finestra;
+    RisponditoreTest().AccodaFinestra([&](QDialog& d) {
+        auto& w = dynamic_cast<TFormAscii&>(d);
+        Finestra = w.objectName();
+        w.LMDFileOpenEdit1->setText(f);
+        w.Button1->click();
+        EXPECT_FALSE(w.cxLabel1->isVisible());
+        EXPECT_EQ(w.cxProgressBar1->value(), 0);
+        return int(QDialog::Accepted);
+    });
+    EseguiComandoMenuComune(9600);
+    RipristinaServiziEsterni();
+    EXPECT_EQ(Finestra, "FormAscii");
+    EXPECT_EQ(NumeroRighe(3, CF), 1);
+    EXPECT_EQ(TestiDialoghi(), QStringList{"Elaborazione terminata"});
+}
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestRipresaAscii);
+
+} // namespace

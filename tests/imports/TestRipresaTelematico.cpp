@@ -1,0 +1,147 @@
+#include "tests/support/FileTelematicoTest.h"
+#include "tests/support/ImportazioniTest.h"
+
+#include "imports/RipresaTelematico.h"
+#include "shell/LibStatoQuadri.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString CF = QStringLiteral("RSSMRA80A01H501U");
+const QString VERDI = QStringLiteral("VRDGPP85M10F205V");
+
+// The four maps: RS with a line whose column is no number and one past the table's columns.
+const QByteArray MappaRS = "RS001001|3|AN\r\nRS001001|x|NP\r\nRS002001|4|NU\r\nRS003001|99|NU\r\ncorta\r\n";
+const QByteArray MappaRF = "RF001001|2|AN\r\nRF002001|3|NU\r\n";
+const QByteArray MappaRG = "RG001001|2|AN\r\n";
+const QByteArray MappaRE = "RE001001|3|AN\r\nRE002001|4|NU\r\n";
+
+TFrontespizioProva Rossi(const QString& CodFisc = CF) {
+    return {CodFisc, QStringLiteral("ROSSI"), QStringLiteral("MARIO")};
+}
+
+class TestRipresaTelematico : public ModelloImportazioni {
+protected:
+    void Prepara() override {
+        ASSERT_NO_FATAL_FAILURE(ModelloImportazioni::Prepara());
+        // The model ships the maps in upper case; the import asks for them in lower case.
+        ASSERT_NO_FATAL_FAILURE(MemorizzaMappa("ZOV-2025-RS.DEF", MappaRS));
+        ASSERT_NO_FATAL_FAILURE(MemorizzaMappa("ZOV-2025-RG.DEF", MappaRG));
+        ASSERT_NO_FATAL_FAILURE(MemorizzaMappa("ZOV-2025-RE.DEF", MappaRE));
+        File(Temp + "ZOV-2025-RF.DEF", MappaRF);
+    }
+    void Metti(const QString& Nome, const QByteArray& Dati) { File(Morvelant + Nome, Dati); }
+    QStringList Rimasti(const QString& Sotto = {}) const {
+        return QDir(Morvelant + Sotto).entryList(QDir::Files, QDir::Name);
+    }
+    static QByteArray Dettaglio(const QString& CodFisc) {
+        return RecordC(CodFisc, {{"RS001001", "ABC"}, {"RS001001", "+DEF"}, {"RS001001", "+GHI"},
+                                 {"RS002001", "1500"}, {"RF001001", "111111"}, {"RE001001", "692000"}});
+    }
+};
+
+TEST(TestRecordTelematico, CodiciECampiDelRecord) {
+    const QByteArray r = RecordC(CF, {{"RS001001", "ABC"}, {"RF001001", "X"}, {"RS001001", "+DEF"},
+                                      {"RS001001", "+GHI"}, {"RS00100", "NO"}});
+    EXPECT_EQ(CercaCodiceNelRecord(r, "RS001001"), "ABCDEFGHI");
+    EXPECT_EQ(CercaCodiceNelRecord(r, "RF001001"), "X");
+    EXPECT_EQ(CercaCodiceNelRecord(r, "RG001001"), "");
+    EXPECT_EQ(CampoRecord(RecordB({CF, "ROSSI", "MARIO", "00000000"}), 338, 8), "") << "all zeros is empty";
+    EXPECT_EQ(CampoRecord(RecordB(Rossi()), 107, 24), "ROSSI");
+    const TMappaDef m = LeggiMappaDef(MappaRS, "zov-2025-rs.def", 34);
+    ASSERT_EQ(m.Voci.size(), 3);
+    EXPECT_EQ(m.Voci[1].Codice, "RS002001");
+    EXPECT_EQ(m.Errori, QStringList{"Errore nella riga con id: RS001001 nfile: zov-2025-rs.def riga: 2"});
+}
+
+// A new taxpayer: frontispiece, registry and the first rows of the four sections.
+TEST_P(TestRipresaTelematico, NuovoDichiarante) {
+    Metti("RPF_" + CF + ".ZOV",
+          FileTelematicoProva(Rossi(), {Dettaglio(CF), RecordC(CF, {{"RG001001", "RGVAL"}, {"RE002001", "250"}})}));
+    EXPECT_TRUE(KRipresaAscii::ImportazioneFromContabilita());
+    EXPECT_TRUE(Rimasti().isEmpty());
+    EXPECT_EQ(Valore(3, CF, "key3"), "1");
+    EXPECT_EQ(Valore(3, CF, "cognome"), "ROSSI");
+    EXPECT_EQ(Valore(0, CF, "nome"), "MARIO");
+    EXPECT_EQ(Valore(0, CF, "datanascit"), "15/01/1980");
+    EXPECT_EQ(Valore(0, CF, "luogonasci"), "ROMA");
+    EXPECT_EQ(Valore(0, CF, "prov_nasci"), "RM");
+    EXPECT_EQ(Valore(98, CF, "cod_att_"), "692000") << "RE before RF";
+    EXPECT_EQ(Valore(34, CF, "rs001001"), "ABCDEFGHI");
+    EXPECT_EQ(Valore(34, CF, "rs002001"), "1500");
+    EXPECT_EQ(Valore(34, CF, "key2"), "1");
+    EXPECT_EQ(Valore(27, CF, "rf001001"), "111111") << "the map found in the temporary folder";
+    EXPECT_EQ(Valore(32, CF, "rg001001"), "RGVAL");
+    EXPECT_EQ(Valore(14, CF, "re002001"), "250");
+    EXPECT_EQ(Valore(14, CF, "key3"), "1");
+    EXPECT_EQ(ReadStatusSQ(CF).mid(33, 1), "C");
+    EXPECT_EQ(TestiDialoghi(), QStringList{"Errore nella riga con id: RS001001 nfile: zov-2025-rs.def riga: 2"});
+}
+
+// A known return: only its sections; a further return "_2" of the person; a verified one deleted
+// untouched; an unknown date of birth leaves the registry's.
+TEST_P(TestRipresaTelematico, DichiarantiGiaPresenti) {
+    Riga(3, {"key1", "cognome", "statosq"}, {CF, "ROSSI ANTONIO", QString(100, 'V')});
+    Riga(0, {"key1", "cogn_rag_s"}, {CF, "ROSSI ANTONIO"});
+    Riga(3, {"key1", "key20"}, {VERDI, "X"});
+    const QString Bianchi = QStringLiteral("BNCLCU90E45L219J"); // a registry card without a return
+    Riga(0, {"key1", "datanascit", "sesso"}, QVariantList{Bianchi, QDate(1970, 1, 1), "F"});
+    Metti("RPF_" + CF + ".ZOV", FileTelematicoProva(Rossi(), {Dettaglio(CF)}));
+    Metti("RPF_" + VERDI + ".ZOV", FileTelematicoProva({VERDI, "VERDI", "GIUSEPPE"}, {Dettaglio(VERDI)}));
+    Metti("RPF_" + Bianchi + ".ZOV", FileTelematicoProva({Bianchi, "BIANCHI", "LUCIA", "00000000", "ROMA", "RM", "M"}, {}));
+    EXPECT_TRUE(KRipresaAscii::ImportazioneFromContabilita()) << TestiDialoghi().join(u'\n').toStdString();
+    EXPECT_TRUE(Rimasti().isEmpty());
+    EXPECT_EQ(Valore(3, CF, "cognome"), "ROSSI ANTONIO") << "frontispiece kept";
+    EXPECT_EQ(Valore(0, CF, "cogn_rag_s"), "ROSSI ANTONIO") << "registry kept";
+    EXPECT_EQ(Valore(34, CF, "rs001001"), "ABCDEFGHI");
+    EXPECT_EQ(ReadStatusSQ(CF).mid(33, 1), "C") << "status refreshed";
+    EXPECT_EQ(NumeroRighe(34, VERDI), 0) << "a verified return is not imported";
+    EXPECT_EQ(Valore(0, Bianchi, "datanascit"), "01/01/1970");
+    EXPECT_EQ(Valore(0, Bianchi, "sesso"), "M");
+    EXPECT_EQ(Valore(3, Bianchi, "key3"), "1");
+
+    Metti("RPF_" + CF + "_2.ZOV", FileTelematicoProva(Rossi(), {RecordC(CF, {{"RS002001", "7"}})}));
+    EXPECT_TRUE(KRipresaAscii::ImportazioneFromContabilita());
+    EXPECT_EQ(Valore(34, CF + "_2", "rs002001"), "7") << "the further return's own rows";
+    EXPECT_EQ(Valore(3, CF + "_2", "key3"), "2");
+    EXPECT_EQ(NumeroRighe(34, CF), 1);
+    EXPECT_EQ(Valore(34, CF, "rs002001"), "1500");
+}
+
+// Files that cannot be imported are set aside, named with their cause; nothing of them is written.
+TEST_P(TestRipresaTelematico, FileMessiDaParte) {
+    const QByteArray Buono = FileTelematicoProva(Rossi(), {Dettaglio(CF)});
+    struct TCaso {
+        const char* Nome;
+        QByteArray Dati;
+        const char* Causa;
+    };
+    const QList<TCaso> Casi = {
+        {"lunghezza", Buono + "x", "Lunghezza record errata"},
+        {"vuoto", {}, "non contiene record"},
+        {"solo Z", RecordZ(), "record B"},
+        {"C prima di B", RecordA() + Dettaglio(CF) + RecordB(Rossi()) + RecordZ(), "precede il record B"},
+        {"codice del nome", FileTelematicoProva(Rossi(VERDI), {Dettaglio(VERDI)}), "non è quello dei record"},
+        {"importo non numerico", FileTelematicoProva(Rossi(), {RecordC(CF, {{"RS002001", "MILLE"}})}), "MILLE"},
+    };
+    for (const TCaso& c : Casi) {
+        SCOPED_TRACE(c.Nome);
+        RisponditoreTest().Azzera();
+        const QString Nome = "RPF_" + CF + ".ZOV";
+        Metti(Nome, c.Dati);
+        EXPECT_FALSE(KRipresaAscii::ImportazioneFromContabilita());
+        EXPECT_TRUE(Rimasti().isEmpty());
+        EXPECT_EQ(Rimasti("Non importati"), QStringList{Nome});
+        EXPECT_TRUE(DialogoMostrato(Morvelant + Nome));
+        EXPECT_TRUE(DialogoMostrato(QString::fromUtf8(c.Causa))) << TestiDialoghi().join(u'\n').toStdString();
+        EXPECT_EQ(NumeroRighe(3, CF), 0);
+        EXPECT_EQ(NumeroRighe(34, CF), 0);
+        EXPECT_EQ(NumeroRighe(0, CF), 0);
+    }
+}
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestRipresaTelematico);
+
+} // namespace
