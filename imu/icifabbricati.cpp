@@ -42,7 +42,6 @@ struct TStatoFabbricati {
     QString TipoDichiarazione;
     QString TabellaAliquote;
     QString CategoriaIngresso;
-    bool CategoriaRicordata = false;
     QString PrincipaleIngresso;
     QString TipoCaricato;
     QString IdCancellato;
@@ -400,10 +399,12 @@ void UscitaCategoria() {
     const QString categoria = NormalizzaCategoriaCatastale(GetMaskString(Categoria));
     if (categoria != GetMaskString(Categoria))
         SetMaskString(Categoria, categoria);
-    if (Stato.CategoriaRicordata && categoria != Stato.CategoriaIngresso && HaTesto(S(SoggettoImu)))
+    // A category given for the first time changes nothing the user chose.
+    const QString ingresso = NormalizzaCategoriaCatastale(Stato.CategoriaIngresso);
+    if (!ingresso.isEmpty() && categoria != ingresso && HaTesto(S(SoggettoImu)))
         ViewMessaggioStr(QStringLiteral("E' stata modificata la categoria. Verificare il \"tipo fabbricato\" ai fini IMU"),
                          {}, mtInformation);
-    Stato.CategoriaRicordata = false;
+    Stato.CategoriaIngresso.clear();
 }
 
 void UscitaUtilizzo() {
@@ -519,7 +520,6 @@ int IngressoCampo(int IdMask) {
         return continuazione ? 1 : 0;
     case Categoria:
         Stato.CategoriaIngresso = S(Categoria);
-        Stato.CategoriaRicordata = true;
         return continuazione ? 1 : 0;
     case Imponibile: {
         const QString categoria = S(Categoria).toUpper();
