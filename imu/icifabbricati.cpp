@@ -307,8 +307,9 @@ void CalcoloImuCampi() {
 }
 
 void CalcoloFabbricati() {
-    // A recalculation takes up the rates changed since the building was saved.
-    if (GetMaskRicalcolo())
+    // A recalculation takes up the rates changed since the building was saved; a building subject
+    // to IMU reads them with its defaults, just before its tax.
+    if (GetMaskRicalcolo() && !HaTesto(S(SoggettoImu)))
         DeterminoAliquotaIMU();
     ImpostaSezioniFabbricati();
     CalcolaRenditaDaFattori();

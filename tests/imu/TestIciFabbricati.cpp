@@ -9,6 +9,7 @@
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibUtils.h"
+#include "framework/LibUtilsFile.h"
 #include "imu/ServiziImu.h"
 #include "imu/icifabbr.h"
 #include "masks/LibMaskFormCampi.h"
@@ -17,6 +18,7 @@
 #include "program/Y317Servizi.h"
 #include "shell/LibOperazioni.h"
 #include "taxpayers/LibDatiDichiarante.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/TerreniTest.h"
 
 #include <QRegularExpression>
@@ -226,6 +228,10 @@ TEST_P(TestIciFabbricati, TheMainHomeDeductionIsSharedAndRecomputedAfterADelete)
     EXPECT_NEAR(Importo(id[0], "sdocomune"), 530, 1e-9);
     EXPECT_EQ(Importo(id[1], "detrazione"), 0);
     EXPECT_TRUE(EsisteTraceLog(Marca(Reale, "IMU")));
+    // Recomputed as saved, each unit's own row left out of what the others use: nothing moves.
+    ASSERT_TRUE(RicalcolaMascheraFabbricati());
+    EXPECT_NEAR(Importo(id[0], "detrazione"), 200, 1e-9);
+    EXPECT_EQ(Importo(id[1], "detrazione"), 0);
 
     ASSERT_TRUE(CancellaTraceLog(Marca(Reale, "IMU")));
     ASSERT_TRUE(ScriviTraceLog(Marca(Estesa, "IMU"), QStringLiteral("01/01/2026")));
@@ -268,6 +274,56 @@ TEST_P(TestIciFabbricati, TheDeductionUpToTheTaxStaysWithItsMunicipality) {
         EXPECT_EQ(GetMaskFloat(Detrazione), 0);
         F.SetQuadroModificato(false);
     }));
+}
+
+// An appurtenance pays when the return's main home is a luxury one (A1, A8, A9), and not otherwise.
+TEST_P(TestIciFabbricati, TheAppurtenanceOfALuxuryHomePays) {
+    Tariffe();
+    for (const char* casa : {"A8", "A2"}) {
+        SCOPED_TRACE(casa);
+        ASSERT_TRUE(EseguiSQL("delete from " + Fabbricati()));
+        Fabbricato(Reale, 1, {{"idfabbrica", "FB1111111"}, {"codicecomu", "F205"}, {"categoriac", casa},
+                              {"soggici", "X"}, {"tipoutil", "1"}});
+        EXPECT_TRUE(Apri([&](TMaskForm& F, TVistaMaskFormTest&) {
+            F.NuovoElemento();
+            SoloImu("C6", 100, "2", "2");
+            Calcola(F);
+            EXPECT_EQ(IsPertinenzaDiLusso(), QLatin1String(casa) == QLatin1String("A8"));
+            if (QLatin1String(casa) == QLatin1String("A8"))
+                EXPECT_NEAR(GetMaskFloat(ImpostaComune), 160 * 105 * 0.006, 1e-9);
+            else
+                EXPECT_EQ(GetMaskFloat(ImpostaComune), 0);
+            F.SetQuadroModificato(false);
+        }));
+    }
+}
+
+// The agency's page of local offices comes from the machine's settings, and only a web address
+// is opened.
+TEST_P(TestIciFabbricati, TheOfficesPageOpensOnlyAWebAddress) {
+    PrgConf.Dirs.Configs.Configs = Cartella.Percorso(QStringLiteral("Configs/"));
+    TAperture aperte(QStringLiteral("https"));
+    TAperture file;
+    const auto premi = [&] {
+        EXPECT_TRUE(Apri([&](TMaskForm& F, TVistaMaskFormTest&) {
+            F.NuovoElemento();
+            F.DoHandleEvent(MSG_ON_CLICK_EDIT_BUTTON, Ufficio, 0);
+            F.SetQuadroModificato(false);
+        }));
+    };
+    const auto imposta = [](const char* Indirizzo) {
+        return WriteRegString(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Quorvane\\ServiziOnline"),
+                              QStringLiteral("PaginaUfficiAgenzia"), QString::fromLatin1(Indirizzo), true);
+    };
+    premi();
+    ASSERT_TRUE(imposta("file:///etc/passwd"));
+    premi();
+    ASSERT_TRUE(imposta("https://www.agenziaentrate.gov.it"));
+    premi();
+    EXPECT_EQ(aperte.Indirizzi, QList<QUrl>{QUrl(QStringLiteral("https://www.agenziaentrate.gov.it/indirizzi/agenzia/uffici_locali/"))});
+    EXPECT_TRUE(file.Indirizzi.isEmpty());
+    EXPECT_EQ(Testi(), QStringList({QStringLiteral("Indirizzo della pagina degli uffici dell'Agenzia non impostato"),
+                                    QStringLiteral("Indirizzo della pagina degli uffici dell'Agenzia non valido: file:///etc/passwd")}));
 }
 
 TEST_P(TestIciFabbricati, TheRatesTableGivesCodesAndDeductions) {
