@@ -384,8 +384,8 @@ void RicalcoloMilleDichiarazioni(benchmark::State& State) {
             break;
         }
     }
-    State.counters["ms_per_fabbricato"] =
-        benchmark::Counter(DichiarazioniMille * FabbricatiPerDichiarazione / 1000.0,
+    State.counters["s_per_fabbricato"] =
+        benchmark::Counter(DichiarazioniMille * FabbricatiPerDichiarazione,
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 

@@ -37,7 +37,8 @@ const QString X = QStringLiteral("X");
 // What the open buildings mask keeps between its events: the return type, the rates table's
 // name (read once, not for every building recomputed), the values of 116, 201 and 502 when the
 // user entered them, the kind as the element was loaded, the building being deleted, the label of
-// its main building, and the deduction context of the element on screen.
+// its main building, and the deduction context of the element on screen with what of it was read
+// since the element was loaded.
 struct TStatoFabbricati {
     QString TipoDichiarazione;
     QString TabellaAliquote;
@@ -47,6 +48,10 @@ struct TStatoFabbricati {
     QString IdCancellato;
     TMaskLabel* Etichetta = nullptr;
     TContestoDetrazione Contesto;
+    bool DetrazioneComuneLetta = false;
+    bool AltriFabbricatiLetti = false;
+    // The other main homes' shares times months, from which DetrazioneQuote follows the deduction.
+    double QuoteAltreAbitazioni = 0;
 };
 TStatoFabbricati Stato;
 
@@ -280,6 +285,16 @@ void ScriviPredefiniti(const TDatiImuFabbricato& D) {
         SetMaskFloat(PercDetrazione, D.PercDetrazione);
 }
 
+// The deduction context of the element, read the first time a kind that takes the deduction is
+// computed after the element was loaded: the other buildings' rows are those saved at that
+// moment, and a building without the deduction never reads them.
+void LeggiContestoDetrazione() {
+    if (!Stato.DetrazioneComuneLetta)
+        LeggiDetrazioneComune();
+    if (!Stato.AltriFabbricatiLetti)
+        LeggiDetrazioniAltriFabbricati();
+}
+
 void CalcoloImuCampi() {
     if (HaTesto(S(SoggettoImu))) {
         if (S(Categoria).isEmpty() && F(Rendita) > 0)
@@ -290,6 +305,8 @@ void CalcoloImuCampi() {
     }
     TDatiImuFabbricato d = LeggiDatiImu();
     d.PertinenzaDiLusso = IsPertinenzaDiLusso();
+    if (IsTipoAbitazionePrincipale(d.Tipo) || d.Tipo == QLatin1String("8"))
+        LeggiContestoDetrazione();
     const TRisultatoImuFabbricato r = CalcoloImuFabbricato(d, Stato.Contesto);
     ScriviPredefiniti(r.Dati);
     if (!HaTesto(S(Comune)))
@@ -356,10 +373,10 @@ void RipresaFabbricati() {
         SetMaskString(Identificativo, NuovoIdImmobile(TabellaFabbricati(), ChiaveDichiarazione()));
     if (!GetMaskRicalcolo())
         AggiornaEtichetta();
-    // Each element's own context: the shares of the other main homes as they are saved now.
+    // Each element's own context, read when its deduction is first computed.
     Stato.Contesto = {};
-    LeggiDetrazioneComune();
-    LeggiDetrazioniAltriFabbricati();
+    Stato.DetrazioneComuneLetta = Stato.AltriFabbricatiLetti = false;
+    Stato.QuoteAltreAbitazioni = 0;
     Stato.TipoCaricato = S(Tipo);
 }
 
@@ -981,6 +998,7 @@ void DeterminoAliquotaIMU() {
         if (aliquota != righe.end())
             SetMaskFloat(Aliquota, std::isfinite(aliquota->Aliquota) ? std::max(aliquota->Aliquota, 0.0) : 0);
         Stato.Contesto.Detrazione = DetrazioneDaRighe(righe);
+        Stato.DetrazioneComuneLetta = true;
         CalcolaDetrazioneResidua();
     } catch (const EAbort&) {
         throw;
@@ -1047,11 +1065,12 @@ void LeggiDetrazioneComune() {
         const double d = ValoreImporto(GetValoreCampo(q, QStringLiteral("d_detrazione"), QVariant()));
         Stato.Contesto.Detrazione = std::isfinite(d) ? std::max(d, 0.0) : 0;
     }
+    Stato.DetrazioneComuneLetta = true;
 }
 
 void LeggiDetrazioniAltriFabbricati() {
     Stato.Contesto.DetrazioneGiaUsata = 0;
-    Stato.Contesto.DetrazioneQuote = 0;
+    Stato.QuoteAltreAbitazioni = 0;
     // Both sums over the return's other IMU buildings in one reading: the deduction their
     // instalments use (not the cooperatives' nor the units "after the first"), and the months
     // times share of the other main homes.
@@ -1067,15 +1086,16 @@ void LeggiDetrazioniAltriFabbricati() {
         const double usata = ValoreImporto(GetValoreCampo(q, QStringLiteral("usata"), QVariant()));
         const double quote = ValoreImporto(GetValoreCampo(q, QStringLiteral("quote"), QVariant()));
         Stato.Contesto.DetrazioneGiaUsata = std::isfinite(usata) ? usata : 0;
-        Stato.Contesto.DetrazioneQuote =
-            std::isfinite(quote) ? Stato.Contesto.Detrazione * quote / 100 / 12 : 0;
+        Stato.QuoteAltreAbitazioni = std::isfinite(quote) ? quote : 0;
     }
+    Stato.AltriFabbricatiLetti = true;
     CalcolaDetrazioneResidua();
 }
 
 void CalcolaDetrazioneResidua() {
     TContestoDetrazione& c = Stato.Contesto;
     c.DetrazioneResidua = std::max(c.Detrazione - c.DetrazioneGiaUsata, 0.0);
+    c.DetrazioneQuote = c.Detrazione * Stato.QuoteAltreAbitazioni / 100 / 12;
 }
 
 const TContestoDetrazione& ContestoDetrazione() {

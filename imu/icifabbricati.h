@@ -113,7 +113,8 @@ void CaricaCodiciAliquotaFabbricati();
 bool CaricaSubCodiciAliquotaFabbricati();
 void CaricaCodiciDetrazione();
 // The deduction context of the element on screen: the municipality's deduction for its code, and
-// what the return's other saved buildings take of it and are due (one statement over them).
+// what the return's other saved buildings take of it and are due (one statement over them). The
+// mask reads them when it first computes the deduction of an element after loading it.
 void LeggiDetrazioneComune();
 void LeggiDetrazioniAltriFabbricati();
 void CalcolaDetrazioneResidua();
