@@ -13,6 +13,8 @@
 #include "masks/LibDBGridForm.h"
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskFormCampi.h"
+#include "framework/LibImporti.h"
+#include "sections/LibModuloQuadro.h"
 #include "platform/Ambiente.h"
 #include "program/Y317Prg.h"
 #include "shell/LibOperazioni.h"
@@ -462,6 +464,47 @@ bool CaricaSubCodiciAliquota(const TCampiAliquota& C, const QString& Tabella) {
     for (q->First(); !q->Eof(); q->Next())
         AddMaskItemComboBox(C.SubCodice, Testo(q, "a_subaliq"), DescrizioneAliquota(q));
     return true;
+}
+
+qint32 GestioneCampiImmobile(const TRoutineCampiImmobile& R, quint32 Msg, qint32 wParam, qint32 lParam) {
+    switch (Msg) {
+    case MSG_ON_ENTER:
+        return R.Ingresso(wParam);
+    case MSG_ON_EXIT:
+        R.Uscita(wParam);
+        break;
+    case MSG_ON_CLICK_EDIT_BUTTON:
+        R.Bottone(wParam, lParam);
+        break;
+    case MSG_ON_CLICK:
+        R.Click(wParam);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void RipresaAccontoImu(const TTabellaImmobili& T, const TCampiRateImu& C) {
+    if (!GetMaskString(C.AccontoManuale).trimmed().isEmpty() || GetMaskString(C.RipresaAcconto).trimmed().isEmpty())
+        return;
+    double comune = 0;
+    double stato = 0;
+    if (!RipresaImu(T, ChiaveDichiarazione(), GetMaskString(C.Identificativo).trimmed(), true, true, comune, stato))
+        return;
+    SetMaskFloat(C.AccontoStato, RoundAmount(1, stato / 2));
+    SetMaskFloat(C.AccontoComune, RoundAmount(1, comune / 2));
+}
+
+void RipresaEncImu(const TTabellaImmobili& T, const TCampiRateImu& C) {
+    double comune = 0;
+    double stato = 0;
+    if (!RipresaImu(T, ChiaveDichiarazione(), GetMaskString(C.Identificativo).trimmed(), true, false, comune, stato))
+        return;
+    SetMaskFloat(C.AccontoStato, stato / 2);
+    SetMaskFloat(C.AccontoComune, comune / 2);
+    SetMaskFloat(C.SaldoStato, stato / 2);
+    SetMaskFloat(C.SaldoComune, comune / 2);
 }
 
 bool SelezionaImmobilePrincipale(const TTabellaImmobili& T, QString& ValoreIngresso) {

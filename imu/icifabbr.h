@@ -132,6 +132,32 @@ void VerificaCodiciAliquota(const TCampiAliquota& C, const QString& Tabella);
 void CaricaCodiciAliquota(const TCampiAliquota& C, const QString& Tabella);
 bool CaricaSubCodiciAliquota(const TCampiAliquota& C, const QString& Tabella);
 
+// The field events of a property mask (MSG_ON_ENTER to MSG_ON_CLICK), each phase to the mask's
+// own routine: entering answers 1 to make the field read-only for this visit.
+struct TRoutineCampiImmobile {
+    int (*Ingresso)(int IdMask);
+    void (*Uscita)(int IdMask);
+    void (*Bottone)(int IdMask, int Indice);
+    void (*Click)(int IdMask);
+};
+qint32 GestioneCampiImmobile(const TRoutineCampiImmobile& R, quint32 Msg, qint32 wParam, qint32 lParam);
+
+// The instalment fields of a property mask that last year's recoveries fill.
+struct TCampiRateImu {
+    int Identificativo;
+    int AccontoManuale;
+    int RipresaAcconto;
+    int AccontoStato;
+    int AccontoComune;
+    int SaldoStato;
+    int SaldoComune;
+};
+// The click on "first instalment as half of last year's tax": the halves, to the cent, when the
+// first instalment is not typed by hand.
+void RipresaAccontoImu(const TTabellaImmobili& T, const TCampiRateImu& C);
+// The button of a non-commercial body: first instalment and balance as halves of last year's.
+void RipresaEncImu(const TTabellaImmobili& T, const TCampiRateImu& C);
+
 // The choice of the main property from the list (edit button of the main-property field); true
 // when one was taken and its values copied into the mask. ValoreIngresso: the field's value when
 // the user entered it, which becomes the chosen identifier.

@@ -56,6 +56,8 @@ struct TStatoFabbricati {
 TStatoFabbricati Stato;
 
 constexpr TCampiAliquota CampiAliquotaFabbricati = {Comune, CodiceAliquota, SubCodiceAliquota, SoggettoImu};
+constexpr TCampiRateImu CampiRate = {Identificativo, AccontoManuale, RipresaAcconto, AccontoStato,
+                                     AccontoComune,  SaldoStato,     SaldoComune};
 
 bool HaTesto(const QString& Testo) {
     return !Testo.trimmed().isEmpty();
@@ -503,28 +505,6 @@ void VerificaUfficio() {
     ApriFileConModalita(url.toString(QUrl::FullyEncoded), 1);
 }
 
-void RipresaAccontoDaAnnoPrecedente() {
-    if (HaTesto(S(AccontoManuale)) || !HaTesto(S(RipresaAcconto)))
-        return;
-    double comune = 0;
-    double stato = 0;
-    if (!RipresaImuFabbricato(ChiaveDichiarazione(), S(Identificativo), true, comune, stato))
-        return;
-    SetMaskFloat(AccontoStato, RoundAmount(1, stato / 2));
-    SetMaskFloat(AccontoComune, RoundAmount(1, comune / 2));
-}
-
-void RipresaEnc() {
-    double comune = 0;
-    double stato = 0;
-    if (!RipresaImuEncFabbricato(ChiaveDichiarazione(), S(Identificativo), true, comune, stato))
-        return;
-    SetMaskFloat(AccontoStato, stato / 2);
-    SetMaskFloat(AccontoComune, comune / 2);
-    SetMaskFloat(SaldoStato, stato / 2);
-    SetMaskFloat(SaldoComune, comune / 2);
-}
-
 int IngressoCampo(int IdMask) {
     const bool continuazione = Continuazione();
     const bool irpefOImpresa = IrpefOImpresa();
@@ -723,7 +703,7 @@ void BottoneCampo(int IdMask, int Indice) {
         VerificaUfficio();
         break;
     case TerzaRataComune:
-        RipresaEnc();
+        RipresaEncImu(TabellaFabbricati(), CampiRate);
         break;
     default:
         break;
@@ -751,7 +731,7 @@ void ClickCampo(int IdMask) {
         ImpostaSezioniFabbricati();
         break;
     case RipresaAcconto:
-        RipresaAccontoDaAnnoPrecedente();
+        RipresaAccontoImu(TabellaFabbricati(), CampiRate);
         break;
     case ContrattoAltroModo:
         if (HaTesto(S(ContrattoAltroModo)))
@@ -763,24 +743,7 @@ void ClickCampo(int IdMask) {
     }
 }
 
-int GestioneCampiFabbricati(int IdMask, int Param, TFaseCampo Fase) {
-    switch (Fase) {
-    case fcIngresso:
-        return IngressoCampo(IdMask);
-    case fcUscita:
-        UscitaCampo(IdMask);
-        break;
-    case fcBottone:
-        BottoneCampo(IdMask, Param);
-        break;
-    case fcClick:
-        ClickCampo(IdMask);
-        break;
-    default:
-        break;
-    }
-    return 0;
-}
+constexpr TRoutineCampiImmobile RoutineCampi = {IngressoCampo, UscitaCampo, BottoneCampo, ClickCampo};
 
 // ---- Save check ----
 
@@ -842,8 +805,7 @@ qint32 HandleEventFabbricati(quint32 Msg, qint32 wParam, qint32 lParam, THandleE
         InitMascheraFabbricati();
         return 0;
     case MSG_ON_ENTER: case MSG_ON_EXIT: case MSG_ON_KEY_DOWN: case MSG_ON_CLICK_EDIT_BUTTON: case MSG_ON_CLICK:
-        return GestioneCampiFabbricati(
-            wParam, Msg == MSG_ON_KEY_DOWN || Msg == MSG_ON_CLICK_EDIT_BUTTON ? lParam : 0, TFaseCampo(Msg - MSG_ON_ENTER));
+        return GestioneCampiImmobile(RoutineCampi, Msg, wParam, lParam);
     case MSG_ON_SAVE_DB:
         return ControlliFabbricati();
     case MSG_ON_DELETE_DB:

@@ -132,6 +132,8 @@ const QString& TabellaAliquote() {
 }
 
 constexpr TCampiAliquota CampiAliquotaTerreni = {Comune, CodiceAliquota, SubCodiceAliquota, SoggettoImu};
+constexpr TCampiRateImu CampiRate = {Identificativo, AccontoManuale, RipresaAcconto, AccontoStato,
+                                     AccontoComune,  SaldoStato,     SaldoComune};
 
 // ---- Sections, label and the computation ----
 
@@ -288,28 +290,6 @@ void CaricaMesi(int IdMask) {
         CaricaElencoCodici(IdMask, MesiSemestre);
 }
 
-void RipresaAccontoDaAnnoPrecedente() {
-    if (HaTesto(S(AccontoManuale)) || !HaTesto(S(RipresaAcconto)))
-        return;
-    double comune = 0;
-    double stato = 0;
-    if (!RipresaImuTerreno(PrgConf.CurrDich.CodFiscEsteso, S(Identificativo), true, comune, stato))
-        return;
-    SetMaskFloat(AccontoStato, RoundAmount(1, stato / 2));
-    SetMaskFloat(AccontoComune, RoundAmount(1, comune / 2));
-}
-
-void RipresaEnc() {
-    double comune = 0;
-    double stato = 0;
-    if (!RipresaImuEncTerreno(PrgConf.CurrDich.CodFiscEsteso, S(Identificativo), true, comune, stato))
-        return;
-    SetMaskFloat(AccontoStato, stato / 2);
-    SetMaskFloat(AccontoComune, comune / 2);
-    SetMaskFloat(SaldoStato, stato / 2);
-    SetMaskFloat(SaldoComune, comune / 2);
-}
-
 int IngressoCampo(int IdMask) {
     const bool continuazione = HaTesto(S(Principale));
     const QString titolo = S(Titolo);
@@ -423,7 +403,7 @@ void BottoneCampo(int IdMask, int Indice) {
         SetMaskInteger(Giorni, CalcolaGiorni(GetMaskInteger(Giorni)));
         break;
     case TerzaRataComune:
-        RipresaEnc();
+        RipresaEncImu(TabellaTerreni(), CampiRate);
         break;
     default:
         break;
@@ -440,31 +420,14 @@ void ClickCampo(int IdMask) {
         ImpostaSezioniTerreni();
         break;
     case RipresaAcconto:
-        RipresaAccontoDaAnnoPrecedente();
+        RipresaAccontoImu(TabellaTerreni(), CampiRate);
         break;
     default:
         break;
     }
 }
 
-int GestioneCampiTerreni(int IdMask, int Param, TFaseCampo Fase) {
-    switch (Fase) {
-    case fcIngresso:
-        return IngressoCampo(IdMask);
-    case fcUscita:
-        UscitaCampo(IdMask);
-        break;
-    case fcBottone:
-        BottoneCampo(IdMask, Param);
-        break;
-    case fcClick:
-        ClickCampo(IdMask);
-        break;
-    default:
-        break;
-    }
-    return 0;
-}
+constexpr TRoutineCampiImmobile RoutineCampi = {IngressoCampo, UscitaCampo, BottoneCampo, ClickCampo};
 
 int ControlliTerreni() {
     TTestiControllo t;
@@ -510,8 +473,7 @@ qint32 HandleEventTerreni(quint32 Msg, qint32 wParam, qint32 lParam, THandleEven
         InitMascheraTerreni();
         return 0;
     case MSG_ON_ENTER: case MSG_ON_EXIT: case MSG_ON_KEY_DOWN: case MSG_ON_CLICK_EDIT_BUTTON: case MSG_ON_CLICK:
-        return GestioneCampiTerreni(
-            wParam, Msg == MSG_ON_KEY_DOWN || Msg == MSG_ON_CLICK_EDIT_BUTTON ? lParam : 0, TFaseCampo(Msg - MSG_ON_ENTER));
+        return GestioneCampiImmobile(RoutineCampi, Msg, wParam, lParam);
     case MSG_ON_SAVE_DB:
         return ControlliTerreni();
     case MSG_ON_DELETE_DB:
