@@ -3,9 +3,15 @@
 // each, next to the same reads and writes made with plain prepared Qt queries (each run writes
 // new amounts: the municipality's rate alternates between runs). Counters: the time per parcel
 // and the statements the session sends per parcel: 3 (the row read, its rate read, the row
-// written) and 7 for the run. Then the possession periods of 1,000,000 date
-// pairs against the same arithmetic on QDate::toJulianDay. PostgreSQL runs when ZOV_PG_HOST names
-// a server.
+// written) and 7 for the run.
+// The buildings' IMU the same way: RicalcolaMascheraFabbricati on one return of 50 buildings (10
+// main homes sharing the deduction) and on one of 5, among 100,000 buildings of 10,000 other
+// returns, next to plain prepared queries making the same statements (the row read, the
+// municipality's deduction, the other buildings' deduction in one grouped reading, the
+// municipality's rates, the row written); and the recompute of 1,000 returns of 10 buildings each,
+// in ms per building.
+// Then the possession periods of 1,000,000 date pairs against the same arithmetic on
+// QDate::toJulianDay. PostgreSQL runs when ZOV_PG_HOST names a server.
 
 #include "bench/BenchComune.h"
 #include "bench/BenchModello.h"
@@ -13,6 +19,7 @@
 #include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDBValori.h"
 #include "imu/PeriodiImu.h"
+#include "imu/icifabbricati.h"
 #include "imu/iciterreni.h"
 #include "program/Y317Prg.h"
 
@@ -32,8 +39,22 @@ constexpr int RighePerComune = 20;
 const QString Dichiarazione = QStringLiteral("RSSMRA45C12F205C");
 const QString ComuneDichiarazione = QStringLiteral("F205");
 
+// The buildings: one return of 50 (the first 10 main homes), one of 5 (the first a main home),
+// and 10,000 returns of 10 each.
+constexpr int FabbricatiGrande = 50;
+constexpr int FabbricatiPiccola = 5;
+constexpr int AbitazioniGrande = 10;
+constexpr int AltreDichiarazioni = 10000;
+constexpr int FabbricatiPerDichiarazione = 10;
+constexpr int DichiarazioniMille = 1000;
+const QString DichiarazionePiccola = QStringLiteral("VRDLGU80A01H501X");
+
+QString AltraDichiarazione(int i) {
+    return QStringLiteral("CF%1").arg(i, 14, 10, QLatin1Char('0'));
+}
+
 struct TAmbiente : TAmbienteMotore {
-    QString Terreni, Aliquote;
+    QString Terreni, Aliquote, Fabbricati;
 };
 
 // Cadastral-like codes of four characters: a letter and three digits.
@@ -49,6 +70,45 @@ TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("imu"), Popola, [](TAmbiente&
     DoneLocks();
 });
 
+// Main homes of category A1 (kind 1, deduction code 1, twelve months, whole share) and A2 buildings
+// at disposal, all in the return's municipality, subject to IRPEF and IMU.
+bool PopolaFabbricati(const QSqlDatabase& Db, const TAmbiente& a) {
+    const int grandi = FabbricatiGrande + FabbricatiPiccola;
+    return Riempi(Db,
+                  QStringLiteral("insert into ") + a.Fabbricati +
+                      QStringLiteral(" (key1, key2, idfabbrica, codicecomu, categoriac, tipoutil, utilizzo, soggirpef, "
+                                     "soggici, renditair, renditariv, giorniposs, possesso, rendita, possesso1_, "
+                                     "mesi1sem, mesi2sem, tipocontr, riduzione, codaliq, coddetraz, detrbmesi, detrbperc) "
+                                     "values (?, ?, ?, ?, ?, ?, ?, 'X', 'X', 1000, 1050, 365, 100, 1000, 100, '6', '6', "
+                                     "'0', '0', '1', '1', 12, 100)"),
+                  grandi + AltreDichiarazioni * FabbricatiPerDichiarazione, [](int r) {
+                      QString key1;
+                      int key2 = 0;
+                      bool abitazione = false;
+                      if (r < FabbricatiGrande) {
+                          key1 = Dichiarazione;
+                          key2 = r + 1;
+                          abitazione = r < AbitazioniGrande;
+                      } else if (r < FabbricatiGrande + FabbricatiPiccola) {
+                          key1 = DichiarazionePiccola;
+                          key2 = r - FabbricatiGrande + 1;
+                          abitazione = key2 == 1;
+                      } else {
+                          const int i = r - FabbricatiGrande - FabbricatiPiccola;
+                          key1 = AltraDichiarazione(i / FabbricatiPerDichiarazione);
+                          key2 = i % FabbricatiPerDichiarazione + 1;
+                          abitazione = key2 <= 2;
+                      }
+                      return QVariantList{key1,
+                                          key2,
+                                          QStringLiteral("FB%1").arg(r, 7, 10, QLatin1Char('0')),
+                                          ComuneDichiarazione,
+                                          abitazione ? QStringLiteral("A1") : QStringLiteral("A2"),
+                                          abitazione ? QStringLiteral("1") : QStringLiteral("0"),
+                                          abitazione ? QStringLiteral("1") : QStringLiteral("2")};
+                  });
+}
+
 QString Popola(TMotoreDB Motore, TAmbiente& a) {
     Ambienti.Chiudi(Motore == mdSQLite ? mdPostgreSQL : mdSQLite);
     UniDB = a.Sessione.get();
@@ -60,6 +120,7 @@ QString Popola(TMotoreDB Motore, TAmbiente& a) {
         return QStringLiteral("database di prova non disponibile");
     a.Terreni = GetNomeTabellaDaIdRes(IdResTerreni);
     a.Aliquote = GetNomeTabellaDaIdRes(IdResAliquoteImu, 0, QString::fromLatin1(NomeFileResImmobili));
+    a.Fabbricati = GetNomeTabellaDaIdRes(IdResFabbricati);
     if (QString Errore = Ambienti.ApriConnessioneDiretta(Motore, a); !Errore.isEmpty())
         return Errore;
     const QSqlDatabase db = QSqlDatabase::database(a.NomeConnessioneDiretta, false);
@@ -88,7 +149,13 @@ QString Popola(TMotoreDB Motore, TAmbiente& a) {
                    return QVariantList{Comune(r / RighePerComune), codice + 1, QString::number(codice / 4 + 1),
                                        codice % 4 == 0 ? QString() : QStringLiteral("%1").arg(codice % 4, 3, 10, QLatin1Char('0')),
                                        0.76};
-               });
+               }) &&
+        Riempi(db,
+               QStringLiteral("insert into ") + a.Aliquote +
+                   QStringLiteral(" (key1, tiporec, key2, c_detrmax, d_codaliq, d_coddetraz, d_detrazione) "
+                                  "values (?, ?, ?, '', '1', '1', 200)"),
+               2, [](int r) { return QVariantList{ComuneDichiarazione, r == 0 ? "C" : "D", 1000 + r}; }) &&
+        PopolaFabbricati(db, a);
     return ok ? QString() : QStringLiteral("righe di prova non scritte");
 }
 
@@ -184,6 +251,144 @@ void RicalcoloTerreni(benchmark::State& State) {
         Particelle, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// ---- The buildings ----
+
+// The recompute of the return Key1, the current return put back after it.
+bool RicalcolaFabbricati(const QString& Key1) {
+    PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = Key1;
+    const bool ok = RicalcolaMascheraFabbricati();
+    PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = Dichiarazione;
+    return ok;
+}
+
+void ProgrammaFabbricati(benchmark::State& State, const TAmbiente& a, const QString& Key1, int Quanti) {
+    bool contato = CambiaAliquota(a);
+    const qint64 istruzioni = IstruzioniInviate([&] { contato = RicalcolaFabbricati(Key1) && contato; });
+    if (!contato) {
+        State.SkipWithError("ricalcolo non riuscito");
+        return;
+    }
+    for (auto _ : State) {
+        State.PauseTiming();
+        const bool cambiata = CambiaAliquota(a);
+        State.ResumeTiming();
+        if (!cambiata || !RicalcolaFabbricati(Key1)) {
+            State.SkipWithError("ricalcolo non riuscito");
+            break;
+        }
+    }
+    State.counters["istruzioni_per_fabbricato"] = double(istruzioni) / Quanti;
+}
+
+// The same statements with plain prepared queries, per building: the row, the municipality's
+// deduction, the other buildings' deduction (one grouped reading), the municipality's rates, and
+// the computed fields written back with the row's status.
+void QueryPreparateFabbricati(benchmark::State& State, const TAmbiente& a, const QString& Key1, int Quanti) {
+    QSqlDatabase Db = QSqlDatabase::database(a.NomeConnessioneDiretta);
+    QSqlQuery leggi(Db), detrazione(Db), altri(Db), aliquote(Db), scrivi(Db);
+    const QStringList scritte = {"renditariv", "imponimu", "aliquota", "aliqrid", "impostaimu", "impostadov",
+                                 "detrazione", "acc1detrb", "sdodetrb", "accstato", "acc1comune", "sdostato",
+                                 "sdocomune"};
+    if (!leggi.prepare(QStringLiteral("select * from ") + a.Fabbricati + QStringLiteral(" where key1 = ? and key2 = ?")) ||
+        !detrazione.prepare(QStringLiteral("select d_detrazione from ") + a.Aliquote +
+                            QStringLiteral(" where key1 = ? and tiporec = 'D' and d_coddetraz = ? order by key2")) ||
+        !altri.prepare(QStringLiteral("select sum(case when coalesce(tipoutil, '') not in ('8', '91', '92') then "
+                                      "coalesce(acc1detrb, 0) + coalesce(sdodetrb, 0) else 0 end), sum(case when "
+                                      "tipoutil = '1' then coalesce(detrbperc, 0) * coalesce(detrbmesi, 0) else 0 end) "
+                                      "from ") +
+                       a.Fabbricati + QStringLiteral(" where key1 = ? and key2 <> ? and soggici = 'X'")) ||
+        !aliquote.prepare(QStringLiteral("select tiporec, c_detrmax, a_codaliq, a_subaliq, a_aliquota, d_coddetraz, "
+                                         "d_codaliq, d_subaliq, d_detrazione from ") +
+                          a.Aliquote + QStringLiteral(" where key1 = ? order by key2, a_subaliq")) ||
+        !scrivi.prepare(QStringLiteral("update ") + a.Fabbricati + QStringLiteral(" set ") +
+                        scritte.join(QStringLiteral(" = ?, ")) +
+                        QStringLiteral(" = ?, newstatus = ?, ultmoddate = ?, username = ? where key1 = ? and key2 = ?"))) {
+        State.SkipWithError("istruzioni non preparate");
+        return;
+    }
+    const auto somma = [](QSqlQuery& Q) {
+        double s = 0;
+        while (Q.next())
+            for (int c = 0; c < Q.record().count(); ++c)
+                s += Q.value(c).toDouble();
+        return s;
+    };
+    for (auto _ : State) {
+        State.PauseTiming();
+        const bool cambiata = CambiaAliquota(a);
+        State.ResumeTiming();
+        if (!cambiata) {
+            State.SkipWithError("aliquota non cambiata");
+            break;
+        }
+        Db.transaction();
+        for (int i = 1; i <= Quanti; ++i) {
+            leggi.addBindValue(Key1);
+            leggi.addBindValue(i);
+            leggi.exec();
+            double v = somma(leggi);
+            detrazione.addBindValue(ComuneDichiarazione);
+            detrazione.addBindValue(QStringLiteral("1"));
+            detrazione.exec();
+            v += somma(detrazione);
+            altri.addBindValue(Key1);
+            altri.addBindValue(i);
+            altri.exec();
+            v += somma(altri);
+            aliquote.addBindValue(ComuneDichiarazione);
+            aliquote.exec();
+            v += somma(aliquote);
+            for (int c = 0; c < scritte.size(); ++c)
+                scrivi.addBindValue(Giro * (c + 1) + v * 0);
+            scrivi.addBindValue(QString());
+            scrivi.addBindValue(QStringLiteral("202503011015"));
+            scrivi.addBindValue(QStringLiteral("rossi"));
+            scrivi.addBindValue(Key1);
+            scrivi.addBindValue(i);
+            scrivi.exec();
+        }
+        Db.commit();
+    }
+}
+
+// Arguments: the engine; 0 the program's recompute, 1 the plain prepared queries; the buildings
+// of the return (50 or 5).
+void RicalcoloFabbricati(benchmark::State& State) {
+    const TAmbiente* a = Ambienti.Prepara(State);
+    if (!a)
+        return;
+    const int quanti = int(State.range(2));
+    const QString key1 = quanti == FabbricatiPiccola ? DichiarazionePiccola : Dichiarazione;
+    if (State.range(1) == 1)
+        QueryPreparateFabbricati(State, *a, key1, quanti);
+    else
+        ProgrammaFabbricati(State, *a, key1, quanti);
+    State.counters["s_per_fabbricato"] =
+        benchmark::Counter(quanti, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The recompute of 1,000 returns of 10 buildings each, one after the other.
+void RicalcoloMilleDichiarazioni(benchmark::State& State) {
+    const TAmbiente* a = Ambienti.Prepara(State);
+    if (!a)
+        return;
+    for (auto _ : State) {
+        State.PauseTiming();
+        const bool cambiata = CambiaAliquota(*a);
+        State.ResumeTiming();
+        bool ok = cambiata;
+        for (int d = 0; d < DichiarazioniMille && ok; ++d)
+            ok = RicalcolaFabbricati(AltraDichiarazione(d));
+        if (!ok) {
+            State.SkipWithError("ricalcolo non riuscito");
+            break;
+        }
+    }
+    State.counters["s_per_fabbricato"] =
+        benchmark::Counter(DichiarazioniMille * FabbricatiPerDichiarazione,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 // ---- The periods ----
 
 struct TCoppia {
@@ -272,6 +477,18 @@ BENCHMARK(RicalcoloTerreni)
     ->Args({mdPostgreSQL, 0})
     ->Args({mdPostgreSQL, 1})
     ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(RicalcoloFabbricati)
+    ->ArgNames({"motore", "percorso", "fabbricati"})
+    ->ArgsProduct({{mdSQLite, mdPostgreSQL}, {0, 1}, {FabbricatiGrande, FabbricatiPiccola}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(RicalcoloMilleDichiarazioni)
+    ->ArgName("motore")
+    ->Arg(mdSQLite)
+    ->Arg(mdPostgreSQL)
+    ->UseRealTime()
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(Periodi)->ArgName("percorso")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -194,6 +194,19 @@ TCampiA LeggiTerreno(const TLettoreRiga& Valore) {
     return r;
 }
 
+// The share of the contract's rent that counts by the rent code (TUIR art. 37 c. 4-bis): the
+// building rows keep the contract's rent, which section RB prints beside the code.
+double QuotaCanoneDaCodice(const QString& Codice) {
+    const QString c = Codice.trimmed();
+    if (c == QLatin1String("1"))
+        return 0.95;
+    if (c == QLatin1String("2"))
+        return 0.75;
+    if (c == QLatin1String("4"))
+        return 0.65;
+    return 1;
+}
+
 TCampiB LeggiFabbricato(const TLettoreRiga& Valore) {
     TCampiB r;
     r.Elemento = Intero(Valore("key2orig"));
@@ -201,7 +214,7 @@ TCampiB LeggiFabbricato(const TLettoreRiga& Valore) {
     r.Utilizzo = Intero(Valore("utilizzo"));
     r.GGPossesso = qMax(0, Intero(Valore("giorniposs")));
     r.PercPossesso = NonNegativo(ValoreImporto(Valore("possesso")));
-    r.CanoneAffitto = ValoreImporto(Valore("redd_effet"));
+    r.CanoneAffitto = ValoreImporto(Valore("redd_effet")) * QuotaCanoneDaCodice(Valore("percded").toString());
     r.CasiParticolari = Intero(Valore("dest_uniti"));
     r.CedolareSecca = Valore("cedsecca").toString();
     r.EsenteIMU = Valore("esenteimu").toString();

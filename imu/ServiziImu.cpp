@@ -1,5 +1,6 @@
 #include "imu/ServiziImu.h"
 
+#include "imu/icifabbricati.h"
 #include "imu/iciterreni.h"
 #include "program/Y317Servizi.h"
 #include "shell/LibComandi.h"
@@ -19,5 +20,8 @@ void RegistraServiziImu() {
     TServiziProgramma& s = ServiziProgramma();
     s.ApriMascheraTerreni = ApriMascheraTerreni;
     s.RicalcolaMascheraTerreni = RicalcolaMascheraTerreni;
+    s.ApriMascheraFabbricati = ApriMascheraFabbricati;
+    s.RicalcolaMascheraFabbricati = RicalcolaMascheraFabbricati;
+    s.RicalcolaSeImmobiliVariati = RicalcolaSeImmobiliVariati;
     ServiziImu() = {};
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-// The property data's entries in the program module's routine table (the land mask and its
-// recomputation), and the routines of the IMU rates that the land mask's buttons call: the rates
-// editor and the rates update. Those two belong to units not built yet; until they fill their
-// slot, a button says "<what>: funzione non disponibile" and does nothing else.
+// The property data's entries in the program module's routine table (the land and buildings
+// masks, their recomputation, and the buildings' after a main home changed), and the routines of
+// the IMU rates that the property masks' buttons call: the rates editor and the rates update.
+// Those two belong to units not built yet; until they fill their slot, a button says "<what>:
+// funzione non disponibile" and does nothing else.
 
 #include <QString>
 #include <QStringList>
@@ -32,6 +33,6 @@ bool EseguiServizioImu(std::function<bool(P...)> TServiziImu::*Voce, A&&... Argo
     return false;
 }
 
-// Fills the routine table's land entries and puts the IMU slots back to empty. Run once at the
+// Fills the routine table's property entries and puts the IMU slots back to empty. Run once at the
 // product's start, before Start().
 void RegistraServiziImu();

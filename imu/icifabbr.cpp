@@ -9,9 +9,12 @@
 #include "framework/LibGlobals.h"
 #include "framework/LibUtils.h"
 #include "framework/LibUtilsMessaggi.h"
+#include "imu/PeriodiImu.h"
 #include "masks/LibDBGridForm.h"
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskFormCampi.h"
+#include "framework/LibImporti.h"
+#include "sections/LibModuloQuadro.h"
 #include "platform/Ambiente.h"
 #include "program/Y317Prg.h"
 #include "shell/LibOperazioni.h"
@@ -45,6 +48,12 @@ QString RigheConValore(const QString& Key1, const QString& Campo, const QString&
 // An empty text: stored as empty or as null.
 QString CondizioneVuoto(const QString& Campo) {
     return SQLConfrontoStr(Campo, 0, QString()) + QStringLiteral("or ") + Campo + QStringLiteral(" is null");
+}
+
+const QString X = QStringLiteral("X");
+
+QString Testo(TDataSet* Q, const char* Colonna) {
+    return GetValoreCampo(Q, QLatin1String(Colonna), QString()).toString().trimmed();
 }
 
 double Importo(TDataSet* Q, const char* Colonna) {
@@ -310,6 +319,192 @@ void PulisciIdPrincipale(int IdRes, const QString& Campo, const QString& Valore,
         SegnalaEccezioneParametri(QStringLiteral("Pulisci ID principale"),
                                   {QStringLiteral("Codice fiscale: ") + PrgConf.CurrDich.CodFiscReale});
     }
+}
+
+bool UscitaImmobilePrincipale(const TTabellaImmobili& T, const QString& Ingresso, TMaskLabel* Etichetta) {
+    const auto principale = [&] { return GetMaskString(T.IdMaskPrincipale).trimmed(); };
+    if (!principale().isEmpty() && !EsisteIdUnivoco(T.IdRes, QLatin1String(T.CampoId), principale())) {
+        ViewMessaggioStr(QStringLiteral("Identificativo inesistente"), {}, mtError);
+        SetMaskString(T.IdMaskPrincipale, QString());
+    }
+    if (!principale().isEmpty() && principale() != Ingresso) {
+        ViewMessaggioStr(QStringLiteral("Non è possibile inserire l'identificativo manualmente, selezionare il ") +
+                             L(T.Nome) + QStringLiteral(" dall'elenco"),
+                         {}, mtError);
+        SetMaskString(T.IdMaskPrincipale, Ingresso);
+    }
+    const bool continuazione = !principale().isEmpty();
+    SetMaskString(T.IdMaskFlag, continuazione ? QStringLiteral("X") : QString());
+    AggiornaEtichettaPrincipale(T, Etichetta);
+    return continuazione;
+}
+
+void AggiornaEtichettaPrincipale(const TTabellaImmobili& T, TMaskLabel* Etichetta) {
+    MostraNumeroPrincipale(T.IdRes, Etichetta,
+                           LeggiNumeroPrincipale(T.IdRes, QLatin1String(T.CampoId),
+                                                 GetMaskString(T.IdMaskPrincipale).trimmed()));
+}
+
+int TotaleGiorniPossessoImmobile(const TTabellaImmobili& T, const char* ColonnaGiorni, int IdMaskIrpef,
+                                 int IdMaskGiorni, const QString& Routine) {
+    const QString proprio = GetMaskString(T.IdMaskId).trimmed();
+    const QString principale = GetMaskString(T.IdMaskPrincipale).trimmed();
+    const QString gruppo = principale.isEmpty() ? proprio : principale;
+    const QString campoId = QLatin1String(T.CampoId);
+    int totale = 0;
+    try {
+        const TQueryAperta q(EseguiQuery(
+            QStringLiteral("select sum(") + QLatin1String(ColonnaGiorni) + QStringLiteral(") as giorni ") +
+            SQLFrom(NomeTabellaImmobili(T)) + SQLWhere(SQLConfrontoStr(CampoKey1, 0, ChiaveDichiarazione())) +
+            SQLAnd(SQLConfrontoStr(campoId, 1, proprio)) + SQLAnd(SQLConfrontoStr(QStringLiteral("soggirpef"), 0, X)) +
+            SQLAnd(SQLConfrontoStr(campoId, 0, gruppo) + QStringLiteral("or ") +
+                   SQLConfrontoStr(QLatin1String(T.CampoPrincipale), 0, gruppo))));
+        if (q && !q->IsEmpty())
+            totale = qRound(ValoreImporto(GetValoreCampo(q, QStringLiteral("giorni"), QVariant())));
+    } catch (const EAbort&) {
+        throw;
+    } catch (...) {
+        SegnalaEccezione(Routine);
+    }
+    if (GetMaskString(IdMaskIrpef).trimmed() == X && !GetMaskString(IdMaskGiorni).trimmed().isEmpty())
+        totale += GetMaskInteger(IdMaskGiorni);
+    return totale;
+}
+
+bool PeriodiDaDate(int IdMaskData, int IdMaskAcquisto, int IdMaskCessione, TPeriodiImmobile& Periodi) {
+    // The tax year's periods come from the return of the year after, due by the end of April.
+    if (IsDataSuccessiva(GetMaskString(IdMaskData).trimmed(), QStringLiteral("30/04/2026"))) {
+        ViewMessaggioStr(QStringLiteral("Attenzione : data maggiore dell'anno della dichiarazione"), {}, mtInformation);
+        SetFocusMaskObj(IdMaskData);
+    }
+    return AssegnaPeriodiDaDate(GetMaskString(IdMaskAcquisto).trimmed(), GetMaskString(IdMaskCessione).trimmed(), 2025,
+                                Periodi);
+}
+
+void AllineaPercentualiImmobile(int Da, int A, int IdMaskIrpef, int IdMaskImu) {
+    if (GetMaskString(IdMaskIrpef).trimmed() != X || GetMaskString(IdMaskImu).trimmed() != X)
+        return;
+    if (IsEditModeInserimento() && GetMaskFloat(A) == 0)
+        SetMaskFloat(A, GetMaskFloat(Da));
+    if (GetMaskFloat(A) != GetMaskFloat(Da) &&
+        ViewQueryMessaggioRighe({QStringLiteral("La percentuale di possesso IMU è diversa da"),
+                                 QStringLiteral("quella Irpef"), QString(),
+                                 QStringLiteral("Vuoi la compilazione automatica del campo")},
+                                {}, mtInformation, {mbYes, mbNo}, mbYes) == mrYes)
+        SetMaskFloat(A, GetMaskFloat(Da));
+}
+
+TQueryAperta RigheAliquote(const QString& Tabella, const QString& Comune, const QString& Codice,
+                           bool SoloSenzaSubCodice) {
+    QString sql = SQLSelect({QStringLiteral("a_codaliq"), QStringLiteral("a_subaliq"), QStringLiteral("a_aliquota"),
+                             QStringLiteral("a_descraliq")}) +
+                  SQLFrom(Tabella) + SQLWhere(SQLConfrontoStr(CampoKey1, 0, Comune)) +
+                  SQLAnd(SQLConfrontoStr(QStringLiteral("tiporec"), 0, QStringLiteral("A")));
+    if (!Codice.isEmpty())
+        sql += SQLAnd(SQLConfrontoStr(QStringLiteral("a_codaliq"), 0, Codice));
+    if (SoloSenzaSubCodice)
+        sql += SQLAnd(CondizioneVuoto(QStringLiteral("a_subaliq")));
+    return TQueryAperta(EseguiQuery(sql + SQLOrderBy({CampoKey2, QStringLiteral("a_subaliq")})));
+}
+
+bool TrovaSubCodice(TDataSet* Q, const QString& SubCodice) {
+    for (Q->First(); !Q->Eof(); Q->Next())
+        if (Testo(Q, "a_subaliq").compare(SubCodice, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+double AliquotaRiga(TDataSet* Q) {
+    return Importo(Q, "a_aliquota");
+}
+
+QString DescrizioneAliquota(TDataSet* Q) {
+    return Testo(Q, "a_descraliq") + QStringLiteral(" (") + FloatToStr(AliquotaRiga(Q)) + QStringLiteral("%)");
+}
+
+void VerificaCodiciAliquota(const TCampiAliquota& C, const QString& Tabella) {
+    if (Tabella.isEmpty())
+        return;
+    const TQueryAperta q = RigheAliquote(Tabella, GetMaskString(C.Comune).trimmed(), GetMaskString(C.Codice).trimmed(), false);
+    if (!q)
+        return;
+    if (q->RecordCount() == 1 && Testo(q, "a_subaliq").isEmpty())
+        SetMaskString(C.SubCodice, QString());
+    if (!TrovaSubCodice(q, GetMaskString(C.SubCodice).trimmed()) && !GetMaskRicalcolo() &&
+        GetMaskString(C.SoggettoImu).trimmed() == X)
+        ViewMessaggioStr(QStringLiteral("Attenzione : codice e/o subcodice aliquota assenti in tabella aliquote"), {},
+                         mtInformation);
+}
+
+void CaricaCodiciAliquota(const TCampiAliquota& C, const QString& Tabella) {
+    ClearMaskItemsComboBox(C.Codice);
+    const QString comune = GetMaskString(C.Comune).trimmed();
+    if (Tabella.isEmpty() || comune.isEmpty())
+        return;
+    const TQueryAperta q = RigheAliquote(Tabella, comune, QString(), true);
+    if (!q)
+        return;
+    for (q->First(); !q->Eof(); q->Next())
+        AddMaskItemComboBox(C.Codice, Testo(q, "a_codaliq"), DescrizioneAliquota(q));
+}
+
+bool CaricaSubCodiciAliquota(const TCampiAliquota& C, const QString& Tabella) {
+    ClearMaskItemsComboBox(C.SubCodice);
+    const QString comune = GetMaskString(C.Comune).trimmed();
+    const QString codice = GetMaskString(C.Codice).trimmed();
+    if (Tabella.isEmpty() || comune.isEmpty() || codice.isEmpty())
+        return true;
+    const TQueryAperta q = RigheAliquote(Tabella, comune, codice, false);
+    if (!q || q->IsEmpty())
+        return true;
+    if (q->RecordCount() == 1 && Testo(q, "a_subaliq").isEmpty()) {
+        SetMaskString(C.SubCodice, QString());
+        return false;
+    }
+    for (q->First(); !q->Eof(); q->Next())
+        AddMaskItemComboBox(C.SubCodice, Testo(q, "a_subaliq"), DescrizioneAliquota(q));
+    return true;
+}
+
+qint32 GestioneCampiImmobile(const TRoutineCampiImmobile& R, quint32 Msg, qint32 wParam, qint32 lParam) {
+    switch (Msg) {
+    case MSG_ON_ENTER:
+        return R.Ingresso(wParam);
+    case MSG_ON_EXIT:
+        R.Uscita(wParam);
+        break;
+    case MSG_ON_CLICK_EDIT_BUTTON:
+        R.Bottone(wParam, lParam);
+        break;
+    case MSG_ON_CLICK:
+        R.Click(wParam);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void RipresaAccontoImu(const TTabellaImmobili& T, const TCampiRateImu& C) {
+    if (!GetMaskString(C.AccontoManuale).trimmed().isEmpty() || GetMaskString(C.RipresaAcconto).trimmed().isEmpty())
+        return;
+    double comune = 0;
+    double stato = 0;
+    if (!RipresaImu(T, ChiaveDichiarazione(), GetMaskString(C.Identificativo).trimmed(), true, true, comune, stato))
+        return;
+    SetMaskFloat(C.AccontoStato, RoundAmount(1, stato / 2));
+    SetMaskFloat(C.AccontoComune, RoundAmount(1, comune / 2));
+}
+
+void RipresaEncImu(const TTabellaImmobili& T, const TCampiRateImu& C) {
+    double comune = 0;
+    double stato = 0;
+    if (!RipresaImu(T, ChiaveDichiarazione(), GetMaskString(C.Identificativo).trimmed(), true, false, comune, stato))
+        return;
+    SetMaskFloat(C.AccontoStato, stato / 2);
+    SetMaskFloat(C.AccontoComune, comune / 2);
+    SetMaskFloat(C.SaldoStato, stato / 2);
+    SetMaskFloat(C.SaldoComune, comune / 2);
 }
 
 bool SelezionaImmobilePrincipale(const TTabellaImmobili& T, QString& ValoreIngresso) {

@@ -9,6 +9,8 @@
 // written are always those of the current return (PrgConf.CurrDich.CodFiscEsteso) unless a key
 // is given.
 
+#include "database/sessione/LibDB.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -81,6 +83,80 @@ int ControlloCancellazioneImmobile(int IdRes, const QString& Campo, const QStrin
 // The continuations of the deleted property Valore become main properties: Campo and CampoFlag
 // emptied in one statement under the table's lock.
 void PulisciIdPrincipale(int IdRes, const QString& Campo, const QString& Valore, const QString& CampoFlag);
+
+// Leaving the main-property field: an identifier no property of the return has is cleared
+// ("Identificativo inesistente"), a typed one is put back to Ingresso (the value when the user
+// entered the field), the continuation flag follows the field and the label shows the main
+// property's element. True when the property is now a continuation.
+bool UscitaImmobilePrincipale(const TTabellaImmobili& T, const QString& Ingresso, TMaskLabel* Etichetta);
+// The label: the element number of the main property, none on a main property.
+void AggiornaEtichettaPrincipale(const TTabellaImmobili& T, TMaskLabel* Etichetta);
+
+// The IRPEF days of the property on screen with its main property and the main property's other
+// continuations, the stored row of the property itself replaced by the days on screen (counted
+// only while its IRPEF flag IdMaskIrpef is "X"). A failed read is reported under Routine.
+int TotaleGiorniPossessoImmobile(const TTabellaImmobili& T, const char* ColonnaGiorni, int IdMaskIrpef,
+                                 int IdMaskGiorni, const QString& Routine);
+
+struct TPeriodiImmobile;
+// Leaving the purchase or sale date IdMaskData: a date past the return's deadline is pointed out
+// and the focus goes back to it; then the periods the two dates give (false when none).
+bool PeriodiDaDate(int IdMaskData, int IdMaskAcquisto, int IdMaskCessione, TPeriodiImmobile& Periodi);
+
+// The IRPEF and IMU shares are usually the same: leaving one (Da) with both flags "X", the other
+// (A) takes it on a new property when still 0, and otherwise is offered to follow it.
+void AllineaPercentualiImmobile(int Da, int A, int IdMaskIrpef, int IdMaskImu);
+
+// The fields of a property mask that the rates table's lookups read and fill.
+struct TCampiAliquota {
+    int Comune;
+    int Codice;
+    int SubCodice;
+    int SoggettoImu;
+};
+// The rate rows ("A") of the municipality in the rates table Tabella; with a code, of that code
+// only; with SoloSenzaSubCodice, only the rows without a sub-code. Empty when it cannot be read
+// (the session reports it).
+TQueryAperta RigheAliquote(const QString& Tabella, const QString& Comune, const QString& Codice,
+                           bool SoloSenzaSubCodice);
+// Moves Q to the rate row of the sub-code; false when none has it.
+bool TrovaSubCodice(TDataSet* Q, const QString& SubCodice);
+// The rate of the row Q stands on (0 when null), and its description with the rate.
+double AliquotaRiga(TDataSet* Q);
+QString DescrizioneAliquota(TDataSet* Q);
+// The check that the code and sub-code exist: a code whose only row has no sub-code empties the
+// sub-code; none found warns, unless the mask recomputes or the property pays no IMU.
+void VerificaCodiciAliquota(const TCampiAliquota& C, const QString& Tabella);
+// The pick lists of the codes (rows without sub-code) and of the sub-codes of the code; the
+// second is false when the code has only a row without sub-code (the field is then read-only).
+void CaricaCodiciAliquota(const TCampiAliquota& C, const QString& Tabella);
+bool CaricaSubCodiciAliquota(const TCampiAliquota& C, const QString& Tabella);
+
+// The field events of a property mask (MSG_ON_ENTER to MSG_ON_CLICK), each phase to the mask's
+// own routine: entering answers 1 to make the field read-only for this visit.
+struct TRoutineCampiImmobile {
+    int (*Ingresso)(int IdMask);
+    void (*Uscita)(int IdMask);
+    void (*Bottone)(int IdMask, int Indice);
+    void (*Click)(int IdMask);
+};
+qint32 GestioneCampiImmobile(const TRoutineCampiImmobile& R, quint32 Msg, qint32 wParam, qint32 lParam);
+
+// The instalment fields of a property mask that last year's recoveries fill.
+struct TCampiRateImu {
+    int Identificativo;
+    int AccontoManuale;
+    int RipresaAcconto;
+    int AccontoStato;
+    int AccontoComune;
+    int SaldoStato;
+    int SaldoComune;
+};
+// The click on "first instalment as half of last year's tax": the halves, to the cent, when the
+// first instalment is not typed by hand.
+void RipresaAccontoImu(const TTabellaImmobili& T, const TCampiRateImu& C);
+// The button of a non-commercial body: first instalment and balance as halves of last year's.
+void RipresaEncImu(const TTabellaImmobili& T, const TCampiRateImu& C);
 
 // The choice of the main property from the list (edit button of the main-property field); true
 // when one was taken and its values copied into the mask. ValoreIngresso: the field's value when

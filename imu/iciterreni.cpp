@@ -131,39 +131,9 @@ const QString& TabellaAliquote() {
     return Stato.TabellaAliquote;
 }
 
-// The rate rows ("A") of the parcel's municipality; with a code, of that code only. Empty when
-// there is no rates table or it cannot be read (the session reports it).
-TQueryAperta RigheAliquote(const QString& Tabella, const QString& Codice, bool SoloSenzaSubCodice) {
-    QString sql = SQLSelect({QStringLiteral("a_codaliq"), QStringLiteral("a_subaliq"), QStringLiteral("a_aliquota"),
-                             QStringLiteral("a_descraliq")}) +
-                  SQLFrom(Tabella) + SQLWhere(SQLConfrontoStr(CampoKey1, 0, S(Comune))) +
-                  SQLAnd(SQLConfrontoStr(QStringLiteral("tiporec"), 0, QStringLiteral("A")));
-    if (!Codice.isEmpty())
-        sql += SQLAnd(SQLConfrontoStr(QStringLiteral("a_codaliq"), 0, Codice));
-    if (SoloSenzaSubCodice)
-        sql += SQLAnd(SQLConfrontoStr(QStringLiteral("a_subaliq"), 0, QString()) + QStringLiteral("or a_subaliq is null"));
-    return TQueryAperta(EseguiQuery(sql + SQLOrderBy({CampoKey2, QStringLiteral("a_subaliq")})));
-}
-
-QString Campo(TDataSet* Q, const char* Nome) {
-    return GetValoreCampo(Q, QLatin1String(Nome), QString()).toString().trimmed();
-}
-
-double AliquotaRiga(TDataSet* Q) {
-    return ValoreImporto(GetValoreCampo(Q, QStringLiteral("a_aliquota"), QVariant()));
-}
-
-QString DescrizioneAliquota(TDataSet* Q) {
-    return Campo(Q, "a_descraliq") + QStringLiteral(" (") + FloatToStr(AliquotaRiga(Q)) + QStringLiteral("%)");
-}
-
-// The row of the sub-code, or false when the code has none of them.
-bool TrovaSubCodice(TDataSet* Q, const QString& SubCodice) {
-    for (Q->First(); !Q->Eof(); Q->Next())
-        if (Campo(Q, "a_subaliq").compare(SubCodice, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
+constexpr TCampiAliquota CampiAliquotaTerreni = {Comune, CodiceAliquota, SubCodiceAliquota, SoggettoImu};
+constexpr TCampiRateImu CampiRate = {Identificativo, AccontoManuale, RipresaAcconto, AccontoStato,
+                                     AccontoComune,  SaldoStato,     SaldoComune};
 
 // ---- Sections, label and the computation ----
 
@@ -184,8 +154,7 @@ void ImpostaSezioniTerreni() {
 }
 
 void AggiornaEtichetta() {
-    MostraNumeroPrincipale(IdResTerreni, Stato.Etichetta,
-                           LeggiNumeroPrincipale(IdResTerreni, QStringLiteral("idterreno"), S(Principale)));
+    AggiornaEtichettaPrincipale(TabellaTerreni(), Stato.Etichetta);
 }
 
 void RivalutaCampi() {
@@ -287,32 +256,14 @@ void RipresaTerreni() {
 }
 
 void UscitaPrincipale() {
-    if (HaTesto(S(Principale)) && !EsisteIdUnivoco(IdResTerreni, QStringLiteral("idterreno"), S(Principale))) {
-        ViewMessaggioStr(QStringLiteral("Identificativo inesistente"), {}, mtError);
-        SetMaskString(Principale, QString());
-    }
-    if (HaTesto(S(Principale)) && S(Principale) != Stato.PrincipaleIngresso) {
-        ViewMessaggioStr(QStringLiteral("Non è possibile inserire l'identificativo manualmente, selezionare il "
-                                        "terreno dall'elenco"),
-                         {}, mtError);
-        SetMaskString(Principale, Stato.PrincipaleIngresso);
-    }
-    if (HaTesto(S(Principale))) {
-        SetMaskString(Continuazione, X);
+    // A continuation takes the associated farming of its main parcel.
+    if (UscitaImmobilePrincipale(TabellaTerreni(), Stato.PrincipaleIngresso, Stato.Etichetta))
         SetMaskString(ConduzioneAssociata, QString());
-    } else {
-        SetMaskString(Continuazione, QString());
-    }
-    AggiornaEtichetta();
 }
 
 void UscitaDate(int IdMask) {
-    if (IsDataSuccessiva(S(IdMask), QStringLiteral("30/04/") + QString::number(AnnoImposta + 1))) {
-        ViewMessaggioStr(QStringLiteral("Attenzione : data maggiore dell'anno della dichiarazione"), {}, mtInformation);
-        SetFocusMaskObj(IdMask);
-    }
     TPeriodiImmobile p;
-    if (!AssegnaPeriodiDaDate(S(Acquisto), S(Cessione), AnnoImposta, p))
+    if (!PeriodiDaDate(IdMask, Acquisto, Cessione, p))
         return;
     SetMaskString(SoggettoIrpef, p.SoggettoIrpef);
     SetMaskString(Giorni, p.Giorni);
@@ -333,46 +284,10 @@ void UscitaTitolo() {
         SetMaskString(Giorni, p.Giorni);
 }
 
-// The IRPEF and IMU shares are usually the same: offered to follow each other.
-void AllineaPercentualiTerreno(int Da, int A) {
-    if (S(SoggettoIrpef) != X || S(SoggettoImu) != X)
-        return;
-    if (IsEditModeInserimento() && F(A) == 0)
-        SetMaskFloat(A, F(Da));
-    if (F(PossessoImu) != F(Possesso) &&
-        ViewQueryMessaggioRighe({QStringLiteral("La percentuale di possesso IMU è diversa da"),
-                                 QStringLiteral("quella Irpef"), QString(),
-                                 QStringLiteral("Vuoi la compilazione automatica del campo")},
-                                {}, mtInformation, {mbYes, mbNo}, mbYes) == mrYes)
-        SetMaskFloat(A, F(Da));
-}
-
 void CaricaMesi(int IdMask) {
     ClearMaskItemsComboBox(IdMask);
     if (!HaTesto(S(Acquisto)) && !HaTesto(S(Cessione)))
         CaricaElencoCodici(IdMask, MesiSemestre);
-}
-
-void RipresaAccontoDaAnnoPrecedente() {
-    if (HaTesto(S(AccontoManuale)) || !HaTesto(S(RipresaAcconto)))
-        return;
-    double comune = 0;
-    double stato = 0;
-    if (!RipresaImuTerreno(PrgConf.CurrDich.CodFiscEsteso, S(Identificativo), true, comune, stato))
-        return;
-    SetMaskFloat(AccontoStato, RoundAmount(1, stato / 2));
-    SetMaskFloat(AccontoComune, RoundAmount(1, comune / 2));
-}
-
-void RipresaEnc() {
-    double comune = 0;
-    double stato = 0;
-    if (!RipresaImuEncTerreno(PrgConf.CurrDich.CodFiscEsteso, S(Identificativo), true, comune, stato))
-        return;
-    SetMaskFloat(AccontoStato, stato / 2);
-    SetMaskFloat(AccontoComune, comune / 2);
-    SetMaskFloat(SaldoStato, stato / 2);
-    SetMaskFloat(SaldoComune, comune / 2);
 }
 
 int IngressoCampo(int IdMask) {
@@ -454,10 +369,10 @@ void UscitaCampo(int IdMask) {
         UscitaTitolo();
         break;
     case Possesso:
-        AllineaPercentualiTerreno(Possesso, PossessoImu);
+        AllineaPercentualiImmobile(Possesso, PossessoImu, SoggettoIrpef, SoggettoImu);
         break;
     case PossessoImu:
-        AllineaPercentualiTerreno(PossessoImu, Possesso);
+        AllineaPercentualiImmobile(PossessoImu, Possesso, SoggettoIrpef, SoggettoImu);
         break;
     case Versamento: case Esenzione:
         LeggiAliquotaTerreni();
@@ -488,7 +403,7 @@ void BottoneCampo(int IdMask, int Indice) {
         SetMaskInteger(Giorni, CalcolaGiorni(GetMaskInteger(Giorni)));
         break;
     case TerzaRataComune:
-        RipresaEnc();
+        RipresaEncImu(TabellaTerreni(), CampiRate);
         break;
     default:
         break;
@@ -505,31 +420,14 @@ void ClickCampo(int IdMask) {
         ImpostaSezioniTerreni();
         break;
     case RipresaAcconto:
-        RipresaAccontoDaAnnoPrecedente();
+        RipresaAccontoImu(TabellaTerreni(), CampiRate);
         break;
     default:
         break;
     }
 }
 
-int GestioneCampiTerreni(int IdMask, int Param, TFaseCampo Fase) {
-    switch (Fase) {
-    case fcIngresso:
-        return IngressoCampo(IdMask);
-    case fcUscita:
-        UscitaCampo(IdMask);
-        break;
-    case fcBottone:
-        BottoneCampo(IdMask, Param);
-        break;
-    case fcClick:
-        ClickCampo(IdMask);
-        break;
-    default:
-        break;
-    }
-    return 0;
-}
+constexpr TRoutineCampiImmobile RoutineCampi = {IngressoCampo, UscitaCampo, BottoneCampo, ClickCampo};
 
 int ControlliTerreni() {
     TTestiControllo t;
@@ -575,8 +473,7 @@ qint32 HandleEventTerreni(quint32 Msg, qint32 wParam, qint32 lParam, THandleEven
         InitMascheraTerreni();
         return 0;
     case MSG_ON_ENTER: case MSG_ON_EXIT: case MSG_ON_KEY_DOWN: case MSG_ON_CLICK_EDIT_BUTTON: case MSG_ON_CLICK:
-        return GestioneCampiTerreni(
-            wParam, Msg == MSG_ON_KEY_DOWN || Msg == MSG_ON_CLICK_EDIT_BUTTON ? lParam : 0, TFaseCampo(Msg - MSG_ON_ENTER));
+        return GestioneCampiImmobile(RoutineCampi, Msg, wParam, lParam);
     case MSG_ON_SAVE_DB:
         return ControlliTerreni();
     case MSG_ON_DELETE_DB:
@@ -717,76 +614,26 @@ void LeggiAliquotaTerreni() {
     const QString tabella = TabellaAliquote();
     if (tabella.isEmpty())
         return;
-    const TQueryAperta q = RigheAliquote(tabella, S(CodiceAliquota), false);
+    const TQueryAperta q = RigheAliquote(tabella, S(Comune), S(CodiceAliquota), false);
     if (q && TrovaSubCodice(q, S(SubCodiceAliquota)))
         SetMaskFloat(Aliquota, AliquotaRiga(q));
 }
 
 void VerificaCodiciAliquotaTerreni() {
-    const QString tabella = TabellaAliquote();
-    if (tabella.isEmpty())
-        return;
-    const TQueryAperta q = RigheAliquote(tabella, S(CodiceAliquota), false);
-    if (!q)
-        return;
-    if (q->RecordCount() == 1 && Campo(q, "a_subaliq").isEmpty())
-        SetMaskString(SubCodiceAliquota, QString());
-    if (!TrovaSubCodice(q, S(SubCodiceAliquota)) && !GetMaskRicalcolo() && S(SoggettoImu) == X)
-        ViewMessaggioStr(QStringLiteral("Attenzione : codice e/o subcodice aliquota assenti in tabella aliquote"), {},
-                         mtInformation);
+    VerificaCodiciAliquota(CampiAliquotaTerreni, TabellaAliquote());
 }
 
 void CaricaCodiciAliquotaTerreni() {
-    ClearMaskItemsComboBox(CodiceAliquota);
-    const QString tabella = TabellaAliquote();
-    if (tabella.isEmpty() || S(Comune).isEmpty())
-        return;
-    const TQueryAperta q = RigheAliquote(tabella, QString(), true);
-    if (!q)
-        return;
-    for (q->First(); !q->Eof(); q->Next())
-        AddMaskItemComboBox(CodiceAliquota, Campo(q, "a_codaliq"), DescrizioneAliquota(q));
+    CaricaCodiciAliquota(CampiAliquotaTerreni, TabellaAliquote());
 }
 
 bool CaricaSubCodiciAliquotaTerreni() {
-    ClearMaskItemsComboBox(SubCodiceAliquota);
-    const QString tabella = TabellaAliquote();
-    if (tabella.isEmpty() || S(Comune).isEmpty() || S(CodiceAliquota).isEmpty())
-        return true;
-    const TQueryAperta q = RigheAliquote(tabella, S(CodiceAliquota), false);
-    if (!q || q->IsEmpty())
-        return true;
-    if (q->RecordCount() == 1 && Campo(q, "a_subaliq").isEmpty()) {
-        SetMaskString(SubCodiceAliquota, QString());
-        return false;
-    }
-    for (q->First(); !q->Eof(); q->Next())
-        AddMaskItemComboBox(SubCodiceAliquota, Campo(q, "a_subaliq"), DescrizioneAliquota(q));
-    return true;
+    return CaricaSubCodiciAliquota(CampiAliquotaTerreni, TabellaAliquote());
 }
 
 int TotaleGiorniPossessoTerreno() {
-    const QString gruppo = HaTesto(S(Principale)) ? S(Principale) : S(Identificativo);
-    const QString tabella = NomeTabellaImmobili(TabellaTerreni());
-    int totale = 0;
-    try {
-        const TQueryAperta q(EseguiQuery(
-            QStringLiteral("select sum(ggpossesso) as giorni ") + SQLFrom(tabella) +
-            SQLWhere(SQLConfrontoStr(CampoKey1, 0, PrgConf.CurrDich.CodFiscEsteso)) +
-            SQLAnd(SQLConfrontoStr(QStringLiteral("idterreno"), 1, S(Identificativo))) +
-            SQLAnd(SQLConfrontoStr(QStringLiteral("soggirpef"), 0, X)) +
-            SQLAnd(SQLConfrontoStr(QStringLiteral("idterreno"), 0, gruppo) + QStringLiteral("or ") +
-                   SQLConfrontoStr(QStringLiteral("idcontinua"), 0, gruppo))));
-        if (q && !q->IsEmpty())
-            totale = qRound(ValoreImporto(GetValoreCampo(q, QStringLiteral("giorni"), QVariant())));
-    } catch (const EAbort&) {
-        throw;
-    } catch (...) {
-        SegnalaEccezione(QStringLiteral("TotaleGiorniPossessoTerreno"));
-    }
-    if (S(SoggettoIrpef) == X && HaTesto(S(Giorni)))
-        totale += GetMaskInteger(Giorni);
-    return totale;
+    return TotaleGiorniPossessoImmobile(TabellaTerreni(), "ggpossesso", SoggettoIrpef, Giorni,
+                                        QStringLiteral("TotaleGiorniPossessoTerreno"));
 }
 
 bool SelezionaTerrenoPrincipale() {

@@ -135,7 +135,7 @@ qint32 PrimaDellePartenze() {
 
 bool InstallaTabelleImmobili() {
     return InstallaTabelleImmobili(QString::fromLatin1(NomeFileResImmobili),
-                                   {IdResTerreni, IdResFabbricati, IdResAliquoteImu}) &&
+                                   {IdResTerreni, IdResFabbricati, IdResAliquoteImu, IdResImmobiliD}) &&
            InstallaTabelleImmobili(QString::fromLatin1(NomeFileResImmobiliPrecedente), {IdResTerreni, IdResFabbricati});
 }
 

@@ -20,6 +20,8 @@ inline constexpr int IdResTerreni = 50;
 inline constexpr int IdResFabbricati = 51;
 // The municipal IMU rates, in the same index.
 inline constexpr int IdResAliquoteImu = 111;
+// The book values of a return's category D buildings, which the buildings mask takes as a base.
+inline constexpr int IdResImmobiliD = 6;
 // The previous year's property archive: the same two tables, read by the recoveries of last
 // year's tax.
 inline constexpr const char* NomeFileResImmobiliPrecedente = "ICI-2024.INF";

@@ -100,6 +100,9 @@ TEST_P(TestScrittoriImmobili, FabbricatiContrattiECin) {
                          {"nregistr", QStringLiteral("N%1").arg(k)}, {"serie", "3T"}, {"annocontr", "2024"},
                          {"nordine_cin", QString::number(k)}, {"nmodello_cin", "1"},
                          {"codice_cin", k == 3 ? Cin20 : QStringLiteral("CIN%1").arg(k)}};
+        // The buildings mask keeps the flat-tax option as its code and the contract's rent.
+        if (k == 2)
+            v += TValori{{"cedsecca", "3"}, {"percded", "3"}, {"redd_effet", "10000"}};
         ASSERT_NO_FATAL_FAILURE(Immobile(IdResFabbricati, Reale, k, v));
     }
     ASSERT_NO_FATAL_FAILURE(Immobile(IdResFabbricati, Esteso, 1, {{"renditair", "900"}, {"impirpef", "900"}}));
@@ -118,6 +121,9 @@ TEST_P(TestScrittoriImmobili, FabbricatiContrattiECin) {
     EXPECT_EQ(r(1, "RB001001"), QStringLiteral("101"));
     EXPECT_EQ(r(1, "RB004001"), QStringLiteral("200"));
     EXPECT_EQ(r(1, "RB001009"), QStringLiteral("F205"));
+    EXPECT_EQ(r(1, "RB002011"), QStringLiteral("3"));
+    EXPECT_EQ(r(1, "RB002005"), QStringLiteral("3"));
+    EXPECT_EQ(r(1, "RB002006"), QStringLiteral("10000"));
     EXPECT_TRUE(r.Codici(QStringLiteral("RB00")).filter(QRegularExpression(QStringLiteral("010$"))).isEmpty());
     for (const auto& [Codice, Valore] : {std::pair{"RB011001", "11"}, {"RB011002", "12"}, {"RB011003", "13"}, {"RB011004", "14"}})
         EXPECT_EQ(r(1, Codice), QLatin1String(Valore)) << Codice;

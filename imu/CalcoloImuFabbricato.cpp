@@ -1,0 +1,308 @@
+#include "imu/CalcoloImuFabbricato.h"
+
+#include "imu/ElenchiFabbricati.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+double Finito(double Valore) {
+    return std::isfinite(Valore) ? Valore : 0;
+}
+
+double NonNegativo(double Valore) {
+    return std::max(Finito(Valore), 0.0);
+}
+
+bool HaTesto(const QString& Testo) {
+    return !Testo.trimmed().isEmpty();
+}
+
+bool UnoDi(const QString& Codice, std::initializer_list<const char*> Codici) {
+    const QString c = Codice.trimmed();
+    return std::any_of(Codici.begin(), Codici.end(), [&](const char* v) { return c == QLatin1String(v); });
+}
+
+int Mesi(const QString& Testo) {
+    return std::clamp(Testo.trimmed().toInt(), 0, 6);
+}
+
+// A plan is "0" (two instalments) also when left empty, as a number would read it.
+bool DueRate(const QString& Versamento) {
+    return Versamento.trimmed().toInt() == 0;
+}
+
+// The highest number of each category letter.
+int UltimaCategoria(QChar Lettera) {
+    switch (Lettera.unicode()) {
+    case 'A': return 11;
+    case 'B': return 8;
+    case 'C': return 7;
+    case 'D': return 10;
+    case 'E': return 9;
+    case 'F': return 7;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+QString NormalizzaCategoriaCatastale(const QString& Categoria) {
+    static const QRegularExpression forma(QStringLiteral("^([A-Za-z])\\s*/?\\s*0*([0-9]{1,2})$"));
+    const QString t = Categoria.trimmed();
+    const QRegularExpressionMatch m = forma.match(t);
+    if (!m.hasMatch())
+        return t;
+    return m.captured(1).toUpper() + QString::number(m.captured(2).toInt());
+}
+
+bool IsCategoriaCatastaleValida(const QString& Categoria) {
+    static const QRegularExpression forma(QStringLiteral("^([A-F])([1-9][0-9]?)$"));
+    const QRegularExpressionMatch m = forma.match(Categoria);
+    return m.hasMatch() && m.captured(2).toInt() <= UltimaCategoria(m.captured(1).front());
+}
+
+QString GruppoDaCategoria(const QString& Categoria) {
+    const QString c = Categoria.trimmed().toUpper();
+    if (c.isEmpty())
+        return {};
+    if (UnoDi(c, {"A10", "D5"}))
+        return QStringLiteral("2");
+    if (c == QLatin1String("C1"))
+        return QStringLiteral("4");
+    if (c.startsWith(u'A') || UnoDi(c, {"C2", "C6", "C7"}))
+        return QStringLiteral("0");
+    if (c.startsWith(u'B') || UnoDi(c, {"C3", "C4", "C5"}))
+        return QStringLiteral("1");
+    if (c.startsWith(u'D'))
+        return QStringLiteral("3");
+    return {};
+}
+
+QString TipoFabbricatoDaUtilizzo(const QString& Utilizzo) {
+    const QString u = Utilizzo.trimmed();
+    if (u == QLatin1String("1"))
+        return QStringLiteral("1");
+    if (u == QLatin1String("5"))
+        return QStringLiteral("2");
+    if (UnoDi(u, {"3", "4"}))
+        return QStringLiteral("6");
+    return QStringLiteral("0");
+}
+
+bool AliquotaBaseDaTipo(const QString& Tipo, double& Aliquota) {
+    if (UnoDi(Tipo, {"", "0", "5", "6", "7", "8"}))
+        Aliquota = 0.76;
+    else if (IsTipoAbitazionePrincipale(Tipo))
+        Aliquota = 0.4;
+    else if (UnoDi(Tipo, {"3", "4"}))
+        Aliquota = 0;
+    else
+        return false;
+    return true;
+}
+
+bool IsTipoAbitazionePrincipale(const QString& Tipo) {
+    return UnoDi(Tipo, {"1", "2", "91", "92"});
+}
+
+bool IsUtilizzoLocato(const QString& Utilizzo) {
+    return UnoDi(Utilizzo, {"3", "4", "8", "11", "12", "14"});
+}
+
+TCanoneFabbricato CalcolaCanoneImponibile(TCanoneFabbricato C) {
+    C.Canone = NonNegativo(C.Canone);
+    C.SpeseDocumentate = NonNegativo(C.SpeseDocumentate);
+    if (HaTesto(C.Cedolare))
+        C.CodiceCanone = QStringLiteral("3");
+    else if (C.Canone != 0 && C.SpeseDocumentate == 0 && !HaTesto(C.CodiceCanone) &&
+             C.TipoDichiarazione != QLatin1String("ENC") && !HaTesto(C.Impresa))
+        C.CodiceCanone = QStringLiteral("1");
+    const QString codice = C.CodiceCanone.trimmed();
+    double riduzione = 0;
+    if (codice == QLatin1String("1"))
+        riduzione = C.Canone * 0.05;
+    else if (codice == QLatin1String("2"))
+        riduzione = C.Canone * 0.25;
+    if (C.SpeseDocumentate > 0)
+        riduzione = C.SpeseDocumentate;
+    if (codice == QLatin1String("4"))
+        riduzione = C.Canone * 0.35;
+    C.CanoneImponibile = std::max(C.Canone - riduzione, 0.0);
+    if (C.Utilizzo.trimmed() == QLatin1String("1") && C.Canone == 0)
+        C.CodiceCanone.clear();
+    // The flat tax is on the whole rent.
+    if (C.CodiceCanone.trimmed() != QLatin1String("3"))
+        C.Cedolare.clear();
+    return C;
+}
+
+double CoefficienteCongruita(const QString& Categoria) {
+    if (Categoria.contains(QLatin1String("A10")) || Categoria.contains(u'D'))
+        return 60;
+    if (Categoria.contains(QLatin1String("C1")) || Categoria.contains(u'E'))
+        return 40.8;
+    return 120;
+}
+
+QString CongruitaCanone(const TCongruitaCanone& C, const QString& Attuale) {
+    if (C.Utilizzo.trimmed() != QLatin1String("3") && !HaTesto(C.Cedolare))
+        return {};
+    if (UnoDi(C.TipoDichiarazione, {"730", "USC", "ENC"}))
+        return Attuale;
+    if (HaTesto(C.Cedolare))
+        return QStringLiteral("Gli importi della cedolare secca sono riportati nel quadro Debiti");
+    // 10 % of the income the category's coefficient gives for the days held, in cents: a rent of
+    // exactly that minimum is congruous.
+    const double minimo =
+        std::round(NonNegativo(C.RenditaRivalutata) * CoefficienteCongruita(C.Categoria) * NonNegativo(C.Giorni) / 365 *
+                   10) / 100;
+    if (minimo <= 0)
+        return Attuale;
+    return Finito(C.CanoneImponibile) >= minimo
+               ? QStringLiteral("Canone di locazione congruo rispetto al redd.minimo calcolato (legge 311/2004)")
+               : QStringLiteral("Canone di locazione NON congruo rispetto al red.min. calcolato (legge 311/2004)");
+}
+
+TDatiImuFabbricato PreparaCalcoloImu(TDatiImuFabbricato D) {
+    if (!HaTesto(D.SoggettoImu))
+        return D;
+    if (!HaTesto(D.Gruppo) && HaTesto(D.Categoria))
+        D.Gruppo = GruppoDaCategoria(D.Categoria);
+    if (!HaTesto(D.Tipo))
+        D.Tipo = TipoFabbricatoDaUtilizzo(D.Utilizzo);
+    if (HaTesto(D.Categoria) && HaTesto(D.Tipo) && !HaTesto(D.Versamento))
+        D.Versamento = QStringLiteral("0");
+    const bool senzaDate = !HaTesto(D.Acquisto) && !HaTesto(D.Cessione);
+    if (senzaDate && !HaTesto(D.MesiPrimo))
+        D.MesiPrimo = QStringLiteral("6");
+    if (senzaDate && !HaTesto(D.MesiSecondo))
+        D.MesiSecondo = QStringLiteral("6");
+    if (IsTipoAbitazionePrincipale(D.Tipo) || D.Tipo.trimmed() == QLatin1String("8")) {
+        // A share or months of 0 are no deduction to compute: taken as not yet entered.
+        if (D.MesiDetrazione.trimmed().toInt() == 0)
+            D.MesiDetrazione = QString::number(Mesi(D.MesiPrimo) + Mesi(D.MesiSecondo));
+        if (NonNegativo(D.PercDetrazione) == 0)
+            D.PercDetrazione = D.Possesso;
+    } else {
+        D.MesiDetrazione.clear();
+        D.PercDetrazione = 0;
+        D.Detrazione = 0;
+    }
+    return D;
+}
+
+bool IsPertinenzaDiLusso(const QString& Categoria, const QString& Tipo, bool AbitazioneDiLusso) {
+    return UnoDi(Categoria, {"C2", "C6", "C7"}) && Tipo.trimmed() == QLatin1String("2") && AbitazioneDiLusso;
+}
+
+bool IsAbitazionePrincipaleEsente(const TDatiImuFabbricato& D) {
+    if (IsPertinenzaDiLusso(D.Categoria, D.Tipo, D.PertinenzaDiLusso))
+        return false;
+    return (IsTipoAbitazionePrincipale(D.Tipo) && !UnoDi(D.Categoria, {"A1", "A8", "A9"})) ||
+           D.Tipo.trimmed() == QLatin1String("8");
+}
+
+TRisultatoImuFabbricato CalcoloImuFabbricato(const TDatiImuFabbricato& Dati, const TContestoDetrazione& Contesto) {
+    TRisultatoImuFabbricato r;
+    r.Dati = Dati;
+    TDatiImuFabbricato& d = r.Dati;
+    if (!HaTesto(d.CodiceComune))
+        d.Aliquota = 0;
+    d = PreparaCalcoloImu(d);
+    const QString tipo = d.Tipo.trimmed();
+    const bool manuale9x = UnoDi(tipo, {"91", "92"});
+    const bool conDetrazione = IsTipoAbitazionePrincipale(tipo) || tipo == QLatin1String("8");
+    r.SenzaDetrazione = HaTesto(d.SoggettoImu) && !conDetrazione;
+    // What the user typed stays where the flags say so.
+    r.Imponibile = NonNegativo(d.Imponibile);
+    r.Detrazione = manuale9x ? NonNegativo(d.Detrazione) : 0;
+    r.AccontoStato = Finito(d.AccontoStato);
+    r.AccontoComune = Finito(d.AccontoComune);
+    r.AccontoDetrazione = Finito(d.AccontoDetrazione);
+    r.SaldoStato = Finito(d.SaldoStato);
+    r.SaldoComune = Finito(d.SaldoComune);
+    r.SaldoDetrazione = Finito(d.SaldoDetrazione);
+    r.TerzaRataStato = Finito(d.TerzaRataStato);
+    r.TerzaRataComune = Finito(d.TerzaRataComune);
+
+    const int primo = Mesi(d.MesiPrimo);
+    const int mesi = primo + Mesi(d.MesiSecondo);
+    if (mesi == 0) {
+        r.Imponibile = r.AccontoStato = r.AccontoComune = r.AccontoDetrazione = 0;
+        r.SaldoStato = r.TerzaRataStato = r.SaldoComune = r.TerzaRataComune = r.SaldoDetrazione = 0;
+        return r;
+    }
+    const QString riduzione = d.Riduzione.trimmed();
+    if (riduzione != QLatin1String("2"))
+        r.Imponibile = MoltiplicatoreGruppo(d.Gruppo) * NonNegativo(d.Rendita) * 1.05;
+    if (UnoDi(riduzione, {"1", "5", "6"}))
+        r.Imponibile /= 2;
+    const double possesso = std::clamp(Finito(d.Possesso), 0.0, 100.0) / 100;
+    const double periodo = mesi / 12.0;
+    if (d.Categoria.trimmed().toUpper().startsWith(u'D'))
+        r.ImpostaStato = NonNegativo(d.AliquotaBase) / 100 * r.Imponibile * possesso * periodo;
+    r.ImpostaComune =
+        std::max(NonNegativo(d.Aliquota) / 100 * r.Imponibile * possesso * periodo - r.ImpostaStato, 0.0);
+    if (UnoDi(riduzione, {"4", "6"}))
+        r.ImpostaComune -= r.ImpostaComune * 0.25;
+
+    // The first half's share of the year's tax and deduction.
+    const double quotaAcconto = double(primo) / mesi;
+    const bool dueRate = DueRate(d.Versamento);
+    const bool esente = IsAbitazionePrincipaleEsente(d);
+    double detrazioneAcconto = 0;
+    if (conDetrazione) {
+        double dovuta = NonNegativo(d.PercDetrazione) / 100 * Contesto.Detrazione * d.MesiDetrazione.trimmed().toInt() / 12;
+        dovuta = NonNegativo(dovuta);
+        if (tipo == QLatin1String("8"))
+            r.Detrazione = dovuta;
+        double spettante = Contesto.DetrazioneQuote + (tipo == QLatin1String("1") ? dovuta : 0);
+        spettante = std::max(spettante, Contesto.Detrazione);
+        dovuta = std::min(dovuta, std::max(spettante - Contesto.DetrazioneGiaUsata, 0.0));
+        if (UnoDi(tipo, {"1", "2"})) {
+            r.Detrazione = std::min(dovuta, Contesto.DetrazioneResidua);
+            if (Contesto.DetrazioneFinoAImposta)
+                r.Detrazione = r.ImpostaComune;
+        }
+        detrazioneAcconto = dueRate ? r.Detrazione * quotaAcconto : 0;
+    }
+    const double accontoStato = r.ImpostaStato * quotaAcconto;
+    double accontoComune = dueRate && !esente ? r.ImpostaComune * quotaAcconto : 0;
+    detrazioneAcconto = std::min(detrazioneAcconto, accontoComune);
+    accontoComune -= detrazioneAcconto;
+    if (!HaTesto(d.AccontoManuale) && !HaTesto(d.RipresaAcconto)) {
+        r.AccontoDetrazione = primo == 0 ? 0 : detrazioneAcconto;
+        r.AccontoComune = primo == 0 ? 0 : accontoComune;
+        r.AccontoStato = primo == 0 ? 0 : accontoStato;
+    }
+    if (UnoDi(tipo, {"1", "2", "8"}) && Contesto.DetrazioneFinoAImposta)
+        r.Detrazione = r.ImpostaComune;
+    if (!HaTesto(d.SaldoManuale)) {
+        r.SaldoDetrazione = r.Detrazione - r.AccontoDetrazione;
+        r.SaldoStato = r.ImpostaStato - r.AccontoStato;
+    }
+    double resto = std::max(r.ImpostaComune - r.AccontoComune - r.AccontoDetrazione, 0.0);
+    r.SaldoDetrazione = std::min(r.SaldoDetrazione, resto);
+    resto -= r.SaldoDetrazione;
+    if (!HaTesto(d.SaldoManuale))
+        r.SaldoComune = resto;
+    if (d.TipoDichiarazione == QLatin1String("ENC")) {
+        resto -= r.SaldoComune;
+        if (!HaTesto(d.TerzaRataManuale)) {
+            r.TerzaRataStato = r.ImpostaStato - r.AccontoStato - r.SaldoStato;
+            r.TerzaRataComune = resto;
+        }
+    }
+    if (!manuale9x)
+        r.Detrazione = r.AccontoDetrazione + r.SaldoDetrazione;
+    for (double* v : {&r.SaldoDetrazione, &r.SaldoStato, &r.TerzaRataStato, &r.SaldoComune, &r.TerzaRataComune})
+        *v = std::max(*v, 0.0);
+    if (esente)
+        r.ImpostaStato = r.ImpostaComune = r.Detrazione = r.AccontoDetrazione = r.SaldoDetrazione = r.AccontoStato =
+            r.AccontoComune = r.SaldoStato = r.TerzaRataStato = r.SaldoComune = r.TerzaRataComune = 0;
+    return r;
+}
