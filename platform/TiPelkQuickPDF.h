@@ -42,6 +42,9 @@ public:
     bool SelectPage(int Pagina);
     double PageWidth() const;
     double PageHeight() const;
+    // Appends a blank page the size of the last page (A4 when the document has none) and selects
+    // it: its number, 0 on failure.
+    int NewPage();
 
     void SetOrigin(int Origine) { FOrigineAlta = Origine == 1; }
     void SetMeasurementUnits(int) {} // points only
