@@ -1,6 +1,7 @@
 #include "framework/LibFileXLS.h"
 
 #include "framework/LibEccezioni.h"
+#include "framework/LibUtils.h"
 #include "framework/LibUtilsMessaggi.h"
 #include "platform/Zip.h"
 
@@ -26,7 +27,7 @@ constexpr int MassimoRighe = 1048576;
 constexpr int MassimoColonne = 16384;
 // What one part of a workbook may take once unpacked, and how many cells a workbook may hold:
 // beyond them the file is refused rather than let fill the memory.
-constexpr qint64 MassimoParte = 256LL * 1024 * 1024;
+constexpr qint64 MassimoParte = 128LL * 1024 * 1024;
 constexpr qsizetype MassimoCelle = 8 * 1024 * 1024;
 
 // Day 0 of the workbook's date numbering.
@@ -53,13 +54,6 @@ void Segnala(const QString& Tag, const QStringList& Righe, const QString& Causa)
 
 QStringList RigheCella(int Row, int Col) {
     return {QStringLiteral("Row: ") + QString::number(Row), QStringLiteral("Col: ") + QString::number(Col)};
-}
-
-// The number as the workbook's text: decimal comma, shortest form that reads back the same.
-QString TestoNumero(double v) {
-    if (v == 0)
-        return QStringLiteral("0");
-    return QString::number(v, 'f', QLocale::FloatingPointShortest).replace(u'.', u',');
 }
 
 // A text read with the decimal comma, as the program reads numbers; nullopt when it is not one.
@@ -386,7 +380,8 @@ QList<TFoglio> LeggiXls(const QString& NomeFile) {
 QString TestoCella(const TCella& c) {
     switch (c.Tipo) {
     case TTipoCella::Numero:
-        return TestoNumero(c.Numero);
+        // The workbook's numbers read as the program writes them: decimal comma, shortest form.
+        return FloatToStr(c.Numero);
     case TTipoCella::Booleano:
         return c.Numero != 0 ? QStringLiteral("VERO") : QStringLiteral("FALSO");
     default:
@@ -508,12 +503,7 @@ QString TFileXLS::ReadDate(int Row, int Col, const QString& Default) {
         t.replace(u'-', u'/');
         if (t.indexOf(u'/') == 4)
             t = t.mid(8, 2) + u'/' + t.mid(5, 2) + u'/' + t.left(4);
-        static const QRegularExpression Forma(QStringLiteral(R"(^(\d{1,2})/(\d{1,2})/(\d{4}|\d{2})$)"));
-        const QRegularExpressionMatch m = Forma.match(t);
-        int Anno = m.hasMatch() ? m.captured(3).toInt() : 0;
-        if (m.hasMatch() && m.captured(3).size() == 2)
-            Anno += Anno < 50 ? 2000 : 1900;
-        if (m.hasMatch() && QDate(Anno, m.captured(2).toInt(), m.captured(1).toInt()).isValid())
+        if (TestoInData(t).isValid())
             return t;
     } else if (const auto n = NumeroDaTesto(t); n && *n > -693594 && *n < 2958466) {
         return GiornoZero.addDays(qint64(std::floor(*n))).toString(QStringLiteral("dd/MM/yyyy"));

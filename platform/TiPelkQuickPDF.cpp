@@ -278,6 +278,24 @@ int TiPelkQuickPDF::NewPage() {
     return d->Pagina;
 }
 
+bool TiPelkQuickPDF::SetInformation(const QString& Chiave, const QString& Valore) {
+    TDocumento* d = Documento();
+    if (!d)
+        return false;
+    try {
+        QPDFObjectHandle Trailer = d->Pdf.getTrailer();
+        QPDFObjectHandle Info = Trailer.getKey("/Info");
+        if (!Info.isDictionary()) {
+            Info = d->Pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+            Trailer.replaceKey("/Info", Info);
+        }
+        Info.replaceKey("/" + Chiave.toStdString(), QPDFObjectHandle::newUnicodeString(Valore.toStdString()));
+    } catch (const std::exception& e) {
+        return Fallito(e);
+    }
+    return true;
+}
+
 double TiPelkQuickPDF::XPdf(double Left) const {
     return Riquadro(Documento()->Pagine[size_t(Documento()->Pagina - 1)]).llx + Left;
 }

@@ -252,7 +252,7 @@ TEST_F(TestLibFileXLS, FileRovinatiRifiutati) {
 // An entry that unpacks beyond the cap is refused while it is read, whatever its header says.
 TEST_F(TestLibFileXLS, ParteEnormeRifiutata) {
     QByteArray Enorme = "<worksheet><sheetData>";
-    Enorme += QByteArray(300 * 1024 * 1024, ' ');
+    Enorme += QByteArray(130 * 1024 * 1024, ' ');
     Enorme += "</sheetData></worksheet>";
     const QString f = LibroAMano(QStringLiteral("enorme.xlsx"), {});
     {
