@@ -1,9 +1,10 @@
 // A stand-in for ZuzodaZE on the local socket, for the channel's tests. It acknowledges every
 // command with the transport result asked for, logs it, and then replies with the WParam, Esito
 // and text asked for. Options: --socket PATH, --log FILE, --risultato N, --wparam N, --esito N,
-// --valore TEXT, --muori MS (ends by itself after MS milliseconds, without replying), --risposta
-// grande|rotta (a reply whose length claims 100 MB, or that is not XML). It ends when the program
-// that connected to it goes, and after a minute at most.
+// --valore TEXT, --ritardo MS (before the reply, 50 unless told), --muori MS (ends by itself after
+// MS milliseconds, without replying), --risposta grande|rotta (a reply whose length claims 100 MB,
+// or that is not XML). It ends when the program that connected to it goes, and after a minute at
+// most.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -32,6 +33,7 @@ int main(int argc, char* argv[]) {
     QCommandLineParser p;
     for (const char* o : {"socket", "log", "valore", "muori", "risposta"})
         p.addOption(QCommandLineOption(QString::fromLatin1(o), {}, QStringLiteral("v")));
+    p.addOption(QCommandLineOption(QStringLiteral("ritardo"), {}, QStringLiteral("v"), QStringLiteral("50")));
     for (const char* o : {"risultato", "wparam", "esito"})
         p.addOption(QCommandLineOption(QString::fromLatin1(o), {}, QStringLiteral("v"), QStringLiteral("0")));
     p.process(app);
@@ -72,7 +74,7 @@ int main(int argc, char* argv[]) {
                 s->write(Frame("<Consegna Risultato=\"" + p.value(QStringLiteral("risultato")).toLatin1() + "\"/>"));
                 if (p.isSet(QStringLiteral("muori")))
                     continue;
-                QTimer::singleShot(50, s, [&, s] {
+                QTimer::singleShot(p.value(QStringLiteral("ritardo")).toInt(), s, [&, s] {
                     const QString Risposta = p.value(QStringLiteral("risposta"));
                     if (Risposta == QLatin1String("grande")) {
                         QByteArray f(4, '\0');
