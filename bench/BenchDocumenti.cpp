@@ -1,7 +1,7 @@
 // The documents' own costs, each beside the bare library doing the same work:
 // - a 100,000-cell .xlsx (10,000 rows of 10 columns, half of them shared strings) opened and read
 //   cell by cell through the workbook wrapper, against one libzip + QXmlStreamReader pass that
-//   collects the values (the RSS the open workbook holds is reported as MB_in_memoria);
+//   collects the values (the heap the open workbook holds is reported as MB_in_memoria);
 // - a 60,000-cell .xls read through the wrapper against FreeXL alone;
 // - the merged file of 200 one-page PDFs in 3 copies made by the list window against UnisciPDF of
 //   the same 600 entries;
@@ -28,6 +28,7 @@
 #include <QXmlStreamReader>
 #include <benchmark/benchmark.h>
 #include <freexl.h>
+#include <malloc.h>
 #include <xlsxwriter.h>
 
 namespace {
@@ -38,12 +39,9 @@ constexpr int RigheXls = 6000;
 constexpr int FilePdf = 200;
 constexpr int Copie = 3;
 
-// Resident memory of the process, in bytes.
-qint64 Rss() {
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    return f.readAll().split(' ').value(1).toLongLong() * 4096;
+// The heap's bytes in use: what an open workbook holds is the difference.
+qint64 MemoriaInUso() {
+    return qint64(mallinfo2().uordblks);
 }
 
 const QString& FileXlsx() {
@@ -69,16 +67,16 @@ const QString& FileXls() {
     static const QString f = [] {
         const QString n = Cartella().filePath(QStringLiteral("grande.xls"));
         const QString Script = QStringLiteral(
-                                   "import xlwt,sys\n"
-                                   "w=xlwt.Workbook(encoding='utf-8');s=w.add_sheet('Dati')\n"
-                                   "for r in range(%1):\n"
-                                   "  for c in range(%2):\n"
-                                   "    s.write(r,c,('Testo %d-%d'%(r%997,c)) if c%2==0 else r*10.5+c)\n"
-                                   "w.save(sys.argv[1])\n")
-                                   .arg(RigheXls)
-                                   .arg(Colonne);
-        return QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), Script, n}) == 0 ? n
-                                                                                                         : QString();
+            "import xlwt,sys\n"
+            "righe,colonne=int(sys.argv[2]),int(sys.argv[3])\n"
+            "w=xlwt.Workbook(encoding='utf-8');s=w.add_sheet('Dati')\n"
+            "for r in range(righe):\n"
+            "  for c in range(colonne):\n"
+            "    s.write(r,c,('Testo %d-%d'%(r%997,c)) if c%2==0 else r*10.5+c)\n"
+            "w.save(sys.argv[1])\n");
+        const QStringList Argomenti = {QStringLiteral("-c"), Script, n, QString::number(RigheXls),
+                                       QString::number(Colonne)};
+        return QProcess::execute(QStringLiteral("/usr/bin/python3"), Argomenti) == 0 ? n : QString();
     }();
     return f;
 }
@@ -87,9 +85,9 @@ void LetturaXlsx(benchmark::State& Stato) {
     const QString& f = FileXlsx();
     qint64 Memoria = 0;
     for (auto _ : Stato) {
-        const qint64 Prima = Rss();
+        const qint64 Prima = MemoriaInUso();
         TFileXLS x(f);
-        Memoria = std::max(Memoria, Rss() - Prima);
+        Memoria = std::max(Memoria, MemoriaInUso() - Prima);
         qsizetype n = 0;
         for (int r = 1; r <= Righe; ++r)
             for (int c = 1; c <= Colonne; ++c)
@@ -225,7 +223,9 @@ void CreaPDFUnicoSoloUnisciPDF(benchmark::State& Stato) {
 
 // A command sent, acknowledged, answered and its outcome read.
 void AndataERitornoCanale(benchmark::State& Stato) {
-    const QString Socket = Cartella().filePath(QStringLiteral("zz.sock"));
+    // A socket per run: the stand-in of the previous run ends with its channel, not at once.
+    static int Corsa = 0;
+    const QString Socket = Cartella().filePath(QStringLiteral("zz%1.sock").arg(++Corsa));
     TCanaleLocale c(Socket, EseguibileFakeZuzodaZE(),
                     {QStringLiteral("--socket"), Socket, QStringLiteral("--log"), Cartella().filePath(QStringLiteral("log")),
                      QStringLiteral("--ritardo"), QStringLiteral("0"), QStringLiteral("--valore"), QStringLiteral("/x")});

@@ -247,7 +247,9 @@ void TCanaleLocale::LeggiFrame() {
             }
             if (!Ok || x.hasError())
                 return Interrompi(QStringLiteral("Risposta di ZuzodaZE non valida"));
-            Q_EMIT Risposta(WParam, 0);
+            // Announced from the event loop, as a posted message would be: a reply that comes
+            // with the acknowledgement reaches a waiter that is not yet waiting.
+            QMetaObject::invokeMethod(this, [this, WParam] { Q_EMIT Risposta(WParam, 0); }, Qt::QueuedConnection);
         } else
             return Interrompi(QStringLiteral("Messaggio di ZuzodaZE sconosciuto: ") + x.name().toString());
     }

@@ -235,15 +235,18 @@ private:
                     RaiseEccezione(QStringLiteral("Numero di riga non valido in ") + Voce + QStringLiteral(": ") + r);
                 Colonna = 0;
             } else if (x.name() == QLatin1String("c")) {
-                const QString Rif = x.attributes().value(QLatin1String("r")).toString();
+                // One look at the attributes: each call builds them anew.
+                const QXmlStreamAttributes a = x.attributes();
+                const QStringView Rif = a.value(QLatin1String("r"));
                 int RigaRif = Riga;
                 if (Rif.isEmpty())
                     ++Colonna;
                 else if (!RiferimentoInterno(Rif, RigaRif, Colonna))
-                    RaiseEccezione(QStringLiteral("Riferimento di cella non valido in ") + Voce + QStringLiteral(": ") + Rif);
+                    RaiseEccezione(QStringLiteral("Riferimento di cella non valido in ") + Voce + QStringLiteral(": ") +
+                                   Rif.toString());
                 if (Colonna > MassimoColonne || RigaRif < 1)
                     RaiseEccezione(QStringLiteral("Cella fuori dal foglio in ") + Voce);
-                const QString Tipo = x.attributes().value(QLatin1String("t")).toString();
+                const QString Tipo = a.value(QLatin1String("t")).toString();
                 TCella c;
                 bool Valore = false;
                 while (!x.atEnd()) {
@@ -264,7 +267,7 @@ private:
                 if (Valore || !c.Formula.isEmpty()) {
                     if (Foglio.Celle.size() >= MassimoCelle)
                         RaiseEccezione(QStringLiteral("Troppe celle nel foglio ") + Foglio.Nome);
-                    Foglio.Celle.insert(Chiave(RigaRif, Colonna), c);
+                    Foglio.Celle.insert(Chiave(RigaRif, Colonna), std::move(c));
                 }
             }
         }
@@ -333,6 +336,8 @@ QList<TFoglio> LeggiXls(const QString& NomeFile) {
         unsigned short Colonne = 0;
         if ((rc = freexl_worksheet_dimensions(h, &Righe, &Colonne)) != FREEXL_OK)
             Errore(QStringLiteral("Foglio illeggibile nel file .xls: ") + f.Nome, rc);
+        // Room for the cells the sheet declares, within reason: a declaration is only a claim.
+        f.Celle.reserve(qsizetype(std::min<quint64>(quint64(Righe) * Colonne, 1u << 16)));
         for (unsigned int r = 0; r < Righe && r < unsigned(MassimoRighe); ++r)
             for (unsigned short k = 0; k < Colonne; ++k) {
                 FreeXL_CellValue v;
@@ -368,7 +373,7 @@ QList<TFoglio> LeggiXls(const QString& NomeFile) {
                 }
                 if (++Celle > MassimoCelle)
                     RaiseEccezione(QStringLiteral("Troppe celle nel file .xls"));
-                f.Celle.insert(Chiave(int(r) + 1, int(k) + 1), c);
+                f.Celle.insert(Chiave(int(r) + 1, int(k) + 1), std::move(c));
             }
         Fogli << f;
     }
@@ -575,8 +580,10 @@ bool TFileXLS::AddSheet() {
 }
 
 int TFileXLS::GetRowCount() const {
-    const auto& c = FFogli[FAttivo].Celle;
-    return c.isEmpty() ? 0 : RigaDi(c.lastKey());
+    int n = 0;
+    for (auto i = FFogli[FAttivo].Celle.keyBegin(); i != FFogli[FAttivo].Celle.keyEnd(); ++i)
+        n = std::max(n, RigaDi(*i));
+    return n;
 }
 
 int TFileXLS::GetColCount() const {

@@ -8,7 +8,7 @@
 // (day 0 = 30 December 1899), as the workbook keeps them.
 
 #include <QList>
-#include <QMap>
+#include <QHash>
 #include <QString>
 
 class TFileXLS {
@@ -70,8 +70,8 @@ public:
     };
     struct TFoglio {
         QString Nome;
-        // Row in the high half of the key, column in the low one: ordered by row, then column.
-        QMap<quint64, TCella> Celle;
+        // Row in the high half of the key, column in the low one.
+        QHash<quint64, TCella> Celle;
     };
 
 private:

@@ -198,6 +198,11 @@ TEST_F(TestSyncroSivraUI, RiavvioSeZuzodaZESiFerma) {
     EXPECT_EQ(c.TestoAttesa, QStringLiteral("Riavvio di ZuzodaZE in corso..."));
     // Asked to restart within two intervals of the end (at 400 ms).
     EXPECT_LE(t.elapsed() - c.Ultimo.elapsed(), 400 + 2 * 200 + 150);
+    // The restarted stand-in logs its start once it listens, maybe just after the connection.
+    QElapsedTimer Log;
+    Log.start();
+    while (Righe().count(QStringLiteral("avvio")) < 2 && Log.elapsed() < 2000)
+        QThread::msleep(20);
     EXPECT_EQ(Righe().count(QStringLiteral("avvio")), 2);
     EXPECT_TRUE(f.TelemParam.Path.isEmpty());
 }
