@@ -1,6 +1,7 @@
 #include "documents/ServiziDocumenti.h"
 
 #include "documents/LibPrnPDFForm.h"
+#include "documents/PrnPDFForm.h"
 #include "program/Y317Servizi.h"
 #include "program/y317squote.h"
 
@@ -15,4 +16,6 @@ void RegistraServiziDocumenti() {
     s.DonePdfTotale = DonePdfTotale;
     // The quota print is the first print on these pages: with them it becomes available.
     s.ApriStampaModelloQuote = ApriStampaModelloQuote;
+    // A batch of prints ends in the list of what it produced.
+    OpenPrnPDF() = [](const QString& NomeFileLista) { ApriElencoPdf(NomeFileLista); };
 }

@@ -1,56 +1,637 @@
 #include "framework/LibFileXLS.h"
 
 #include "framework/LibEccezioni.h"
-#include "platform/NumeriC.h"
+#include "framework/LibUtils.h"
+#include "framework/LibUtilsMessaggi.h"
+#include "platform/Zip.h"
 
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+#include <cmath>
+#include <freexl.h>
+#include <memory>
 #include <xlsxwriter.h>
 
 namespace {
 
+using TCella = TFileXLS::TCella;
+using TFoglio = TFileXLS::TFoglio;
+using TTipoCella = TFileXLS::TTipoCella;
+
 // The limits of a sheet of the format.
 constexpr int MassimoRighe = 1048576;
 constexpr int MassimoColonne = 16384;
+// What one part of a workbook may take once unpacked, and how many cells a workbook may hold:
+// beyond them the file is refused rather than let fill the memory.
+constexpr qint64 MassimoParte = 128LL * 1024 * 1024;
+constexpr qsizetype MassimoCelle = 8 * 1024 * 1024;
+
+// Day 0 of the workbook's date numbering.
+const QDate GiornoZero(1899, 12, 30);
 
 quint64 Chiave(int Riga, int Colonna) {
     return (quint64(Riga) << 32) | quint32(Colonna);
 }
+int RigaDi(quint64 Chiave) {
+    return int(Chiave >> 32);
+}
+int ColonnaDi(quint64 Chiave) {
+    return int(Chiave & 0xffffffffu);
+}
 
-// Logs the failure under the routine's name without showing it: the caller says what failed.
-void Registra(const QString& NomeFunzione, const QString& Messaggio) {
+// Reports under the routine's name with its parameter lines, the cause as the exception's text.
+void Segnala(const QString& Tag, const QStringList& Righe, const QString& Causa) {
     try {
-        RaiseEccezione(Messaggio, NomeFunzione);
+        RaiseEccezione(Causa);
     } catch (...) {
-        DettaglioEccezione(false, NomeFunzione, {}, {}, 0);
+        SegnalaEccezioneParametri(Tag, Righe);
     }
+}
+
+QStringList RigheCella(int Row, int Col) {
+    return {QStringLiteral("Row: ") + QString::number(Row), QStringLiteral("Col: ") + QString::number(Col)};
+}
+
+// A text read with the decimal comma, as the program reads numbers; nullopt when it is not one.
+std::optional<double> NumeroDaTesto(const QString& Testo) {
+    static const QRegularExpression Forma(QStringLiteral(R"(^[+-]?(\d+(,\d*)?|,\d+)([eE][+-]?\d+)?$)"));
+    const QString t = Testo.trimmed();
+    if (!Forma.match(t).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double v = QString(t).replace(u',', u'.').toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+// "yyyy-mm-dd[ hh:mm:ss]" or "hh:mm:ss" (the legacy reader's date cells) as a day number.
+std::optional<double> NumeroDaDataIso(const QString& Testo) {
+    const QStringList Parti = Testo.split(u' ');
+    double Giorno = 0;
+    QString Ora;
+    if (Parti[0].contains(u'-')) {
+        const QDate d = QDate::fromString(Parti[0], QStringLiteral("yyyy-MM-dd"));
+        if (!d.isValid())
+            return std::nullopt;
+        Giorno = double(GiornoZero.daysTo(d));
+        Ora = Parti.value(1);
+    } else
+        Ora = Parti[0];
+    if (Ora.isEmpty())
+        return Giorno;
+    const QTime t = QTime::fromString(Ora.left(8), QStringLiteral("HH:mm:ss"));
+    if (!t.isValid())
+        return std::nullopt;
+    return Giorno + t.msecsSinceStartOfDay() / 86400000.0;
+}
+
+// "B12", "AA7": the column letters and the row of a cell reference inside a workbook file.
+bool RiferimentoInterno(QStringView Rif, int& Riga, int& Colonna) {
+    qsizetype i = 0;
+    Colonna = 0;
+    while (i < Rif.size() && Rif[i] >= u'A' && Rif[i] <= u'Z' && Colonna <= MassimoColonne)
+        Colonna = Colonna * 26 + (Rif[i++].unicode() - 'A' + 1);
+    bool ok = false;
+    Riga = Rif.mid(i).toInt(&ok);
+    return i > 0 && ok && Riga >= 1 && Riga <= MassimoRighe && Colonna >= 1 && Colonna <= MassimoColonne;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading an .xlsx: the parts through libzip, each read once with QXmlStreamReader
+// ---------------------------------------------------------------------------------------------
+
+class TLettoreXlsx {
+public:
+    explicit TLettoreXlsx(const QString& NomeFile) {
+        QString Errore;
+        if (!FZip.Apri(NomeFile, Errore))
+            RaiseEccezione(QStringLiteral("Il file non è una cartella di lavoro leggibile: ") + Errore);
+    }
+
+    QList<TFoglio> Leggi() {
+        const QString Libro = PercorsoLibro();
+        const QString Cartella = Libro.section(u'/', 0, -2);
+        const QHash<QString, QString> Relazioni = LeggiRelazioni(Cartella, Libro.section(u'/', -1));
+        for (auto r = Relazioni.cbegin(); r != Relazioni.cend(); ++r)
+            if (r.value().endsWith(QLatin1String("sharedStrings.xml")))
+                LeggiTestiCondivisi(r.value());
+        QList<TFoglio> Fogli;
+        QXmlStreamReader x(Parte(Libro));
+        while (!x.atEnd()) {
+            if (x.readNext() != QXmlStreamReader::StartElement || x.name() != QLatin1String("sheet"))
+                continue;
+            TFoglio f;
+            f.Nome = x.attributes().value(QLatin1String("name")).toString();
+            QString Id;
+            for (const QXmlStreamAttribute& a : x.attributes())
+                if (a.name() == QLatin1String("id"))
+                    Id = a.value().toString();
+            const QString Percorso = Relazioni.value(Id);
+            if (Percorso.isEmpty())
+                RaiseEccezione(QStringLiteral("Foglio senza contenuto nella cartella di lavoro: ") + f.Nome);
+            LeggiFoglio(Percorso, f);
+            Fogli << f;
+        }
+        Controlla(x, Libro);
+        if (Fogli.isEmpty())
+            RaiseEccezione(QStringLiteral("La cartella di lavoro non ha fogli"));
+        return Fogli;
+    }
+
+private:
+    QByteArray Parte(const QString& Voce) const {
+        QByteArray Dati;
+        QString Errore;
+        if (!FZip.Leggi(Voce, MassimoParte, Dati, Errore))
+            RaiseEccezione(Errore);
+        return Dati;
+    }
+
+    static void Controlla(const QXmlStreamReader& x, const QString& Voce) {
+        if (x.hasError())
+            RaiseEccezione(QStringLiteral("Contenuto non valido in ") + Voce + QStringLiteral(": ") + x.errorString());
+    }
+
+    // A relation's target as an entry of the archive.
+    static QString Risolvi(const QString& Cartella, const QString& Target) {
+        if (Target.startsWith(u'/'))
+            return Target.mid(1);
+        QStringList Parti = Cartella.isEmpty() ? QStringList() : Cartella.split(u'/');
+        for (const QString& p : Target.split(u'/')) {
+            if (p == QLatin1String(".."))
+                Parti.removeLast();
+            else if (p != QLatin1String("."))
+                Parti << p;
+        }
+        return Parti.join(u'/');
+    }
+
+    QString PercorsoLibro() const {
+        if (FZip.Esiste(QStringLiteral("_rels/.rels")))
+            for (const QString& p : LeggiRelazioni(QString(), QString()))
+                if (p.endsWith(QLatin1String(".xml")) && FZip.Esiste(p) && p.contains(QLatin1String("workbook")))
+                    return p;
+        return QStringLiteral("xl/workbook.xml");
+    }
+
+    QHash<QString, QString> LeggiRelazioni(const QString& Cartella, const QString& Nome) const {
+        const QString Voce = (Cartella.isEmpty() ? QString() : Cartella + u'/') + QStringLiteral("_rels/") + Nome +
+                             QStringLiteral(".rels");
+        QHash<QString, QString> r;
+        QXmlStreamReader x(Parte(Voce));
+        while (!x.atEnd())
+            if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("Relationship"))
+                r.insert(x.attributes().value(QLatin1String("Id")).toString(),
+                         Risolvi(Cartella, x.attributes().value(QLatin1String("Target")).toString()));
+        Controlla(x, Voce);
+        return r;
+    }
+
+    // The text of an element's <t> children, leaving out the phonetic runs.
+    static QString TestoDi(QXmlStreamReader& x, QLatin1String Fine) {
+        QString t;
+        int Fonetica = 0;
+        while (!x.atEnd()) {
+            const auto k = x.readNext();
+            if (k == QXmlStreamReader::StartElement) {
+                if (x.name() == QLatin1String("rPh"))
+                    ++Fonetica;
+                else if (x.name() == QLatin1String("t") && Fonetica == 0)
+                    t += x.readElementText();
+            } else if (k == QXmlStreamReader::EndElement) {
+                if (x.name() == QLatin1String("rPh"))
+                    --Fonetica;
+                else if (x.name() == Fine)
+                    break;
+            }
+        }
+        return t;
+    }
+
+    void LeggiTestiCondivisi(const QString& Voce) {
+        QXmlStreamReader x(Parte(Voce));
+        while (!x.atEnd())
+            if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("si"))
+                FTesti << TestoDi(x, QLatin1String("si"));
+        Controlla(x, Voce);
+    }
+
+    void LeggiFoglio(const QString& Voce, TFoglio& Foglio) {
+        QXmlStreamReader x(Parte(Voce));
+        int Riga = 0, Colonna = 0;
+        while (!x.atEnd()) {
+            if (x.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (x.name() == QLatin1String("row")) {
+                const QStringView r = x.attributes().value(QLatin1String("r"));
+                bool ok = true;
+                Riga = r.isEmpty() ? Riga + 1 : r.toInt(&ok);
+                if (!ok || Riga < 1 || Riga > MassimoRighe)
+                    RaiseEccezione(QStringLiteral("Numero di riga non valido in ") + Voce + QStringLiteral(": ") + r);
+                Colonna = 0;
+            } else if (x.name() == QLatin1String("c")) {
+                // One look at the attributes: each call builds them anew.
+                const QXmlStreamAttributes a = x.attributes();
+                const QStringView Rif = a.value(QLatin1String("r"));
+                int RigaRif = Riga;
+                if (Rif.isEmpty())
+                    ++Colonna;
+                else if (!RiferimentoInterno(Rif, RigaRif, Colonna))
+                    RaiseEccezione(QStringLiteral("Riferimento di cella non valido in ") + Voce + QStringLiteral(": ") +
+                                   Rif.toString());
+                if (Colonna > MassimoColonne || RigaRif < 1)
+                    RaiseEccezione(QStringLiteral("Cella fuori dal foglio in ") + Voce);
+                const QString Tipo = a.value(QLatin1String("t")).toString();
+                TCella c;
+                bool Valore = false;
+                while (!x.atEnd()) {
+                    const auto k = x.readNext();
+                    if (k == QXmlStreamReader::EndElement && x.name() == QLatin1String("c"))
+                        break;
+                    if (k != QXmlStreamReader::StartElement)
+                        continue;
+                    if (x.name() == QLatin1String("f"))
+                        c.Formula = x.readElementText();
+                    else if (x.name() == QLatin1String("is")) {
+                        c.Testo = TestoDi(x, QLatin1String("is"));
+                        Valore = true;
+                    } else if (x.name() == QLatin1String("v")) {
+                        Valore = ImpostaValore(c, Tipo, x.readElementText(), Voce);
+                    }
+                }
+                if (Valore || !c.Formula.isEmpty()) {
+                    if (Foglio.Celle.size() >= MassimoCelle)
+                        RaiseEccezione(QStringLiteral("Troppe celle nel foglio ") + Foglio.Nome);
+                    Foglio.Celle.insert(Chiave(RigaRif, Colonna), std::move(c));
+                }
+            }
+        }
+        Controlla(x, Voce);
+    }
+
+    bool ImpostaValore(TCella& c, const QString& Tipo, const QString& v, const QString& Voce) const {
+        if (Tipo == QLatin1String("s")) {
+            bool ok = false;
+            const qsizetype i = v.toLongLong(&ok);
+            if (!ok || i < 0 || i >= FTesti.size())
+                RaiseEccezione(QStringLiteral("Indice di testo condiviso non valido in ") + Voce + QStringLiteral(": ") + v);
+            c.Testo = FTesti[i];
+        } else if (Tipo == QLatin1String("str") || Tipo == QLatin1String("inlineStr")) {
+            c.Testo = v;
+        } else if (Tipo == QLatin1String("e")) {
+            c.Tipo = TTipoCella::Errore;
+            c.Testo = v;
+        } else {
+            bool ok = false;
+            std::optional<double> n;
+            if (Tipo == QLatin1String("d"))
+                n = NumeroDaDataIso(QString(v).replace(u'T', u' '));
+            else if (const double d = v.toDouble(&ok); ok && std::isfinite(d))
+                n = d;
+            if (!n)
+                RaiseEccezione(QStringLiteral("Numero non valido in ") + Voce + QStringLiteral(": ") + v);
+            c.Tipo = Tipo == QLatin1String("b") ? TTipoCella::Booleano : TTipoCella::Numero;
+            c.Numero = *n;
+        }
+        return true;
+    }
+
+    TLetturaZip FZip;
+    QStringList FTesti;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Reading a legacy .xls through FreeXL (values only: it gives no formulas)
+// ---------------------------------------------------------------------------------------------
+
+QList<TFoglio> LeggiXls(const QString& NomeFile) {
+    const void* h = nullptr;
+    const auto Errore = [](const QString& Testo, int Codice) {
+        RaiseEccezione(Testo + QStringLiteral(" (codice FreeXL ") + QString::number(Codice) + u')');
+    };
+    int rc = freexl_open(QFile::encodeName(NomeFile).constData(), &h);
+    std::unique_ptr<const void, int (*)(const void*)> Chiudi(h, freexl_close);
+    if (rc != FREEXL_OK)
+        Errore(QStringLiteral("Il file .xls non è leggibile"), rc);
+    unsigned int Protetto = 0, Numero = 0;
+    if (freexl_get_info(h, FREEXL_BIFF_PASSWORD, &Protetto) == FREEXL_OK && Protetto == FREEXL_BIFF_OBFUSCATED)
+        RaiseEccezione(QStringLiteral("Il file .xls è protetto da password"));
+    if ((rc = freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &Numero)) != FREEXL_OK)
+        Errore(QStringLiteral("Il file .xls non è leggibile"), rc);
+    QList<TFoglio> Fogli;
+    qsizetype Celle = 0;
+    for (unsigned short s = 0; s < Numero; ++s) {
+        TFoglio f;
+        const char* Nome = nullptr;
+        if ((rc = freexl_get_worksheet_name(h, s, &Nome)) != FREEXL_OK ||
+            (rc = freexl_select_active_worksheet(h, s)) != FREEXL_OK)
+            Errore(QStringLiteral("Foglio illeggibile nel file .xls"), rc);
+        f.Nome = QString::fromUtf8(Nome);
+        unsigned int Righe = 0;
+        unsigned short Colonne = 0;
+        if ((rc = freexl_worksheet_dimensions(h, &Righe, &Colonne)) != FREEXL_OK)
+            Errore(QStringLiteral("Foglio illeggibile nel file .xls: ") + f.Nome, rc);
+        // Room for the cells the sheet declares, within reason: a declaration is only a claim.
+        f.Celle.reserve(qsizetype(std::min<quint64>(quint64(Righe) * Colonne, 1u << 16)));
+        for (unsigned int r = 0; r < Righe && r < unsigned(MassimoRighe); ++r)
+            for (unsigned short k = 0; k < Colonne; ++k) {
+                FreeXL_CellValue v;
+                if ((rc = freexl_get_cell_value(h, r, k, &v)) != FREEXL_OK)
+                    Errore(QStringLiteral("Cella illeggibile nel file .xls: ") + f.Nome, rc);
+                TCella c;
+                switch (v.type) {
+                case FREEXL_CELL_INT:
+                    c.Tipo = TTipoCella::Numero;
+                    c.Numero = v.value.int_value;
+                    break;
+                case FREEXL_CELL_DOUBLE:
+                    c.Tipo = TTipoCella::Numero;
+                    c.Numero = v.value.double_value;
+                    break;
+                case FREEXL_CELL_TEXT:
+                case FREEXL_CELL_SST_TEXT:
+                    c.Testo = QString::fromUtf8(v.value.text_value);
+                    break;
+                case FREEXL_CELL_DATE:
+                case FREEXL_CELL_DATETIME:
+                case FREEXL_CELL_TIME: {
+                    // The workbook keeps dates as day numbers: they read as such.
+                    const auto n = NumeroDaDataIso(QString::fromUtf8(v.value.text_value));
+                    if (!n)
+                        continue;
+                    c.Tipo = TTipoCella::Numero;
+                    c.Numero = *n;
+                    break;
+                }
+                default:
+                    continue;
+                }
+                if (++Celle > MassimoCelle)
+                    RaiseEccezione(QStringLiteral("Troppe celle nel file .xls"));
+                f.Celle.insert(Chiave(int(r) + 1, int(k) + 1), std::move(c));
+            }
+        Fogli << f;
+    }
+    if (Fogli.isEmpty())
+        RaiseEccezione(QStringLiteral("La cartella di lavoro non ha fogli"));
+    return Fogli;
+}
+
+QString TestoCella(const TCella& c) {
+    switch (c.Tipo) {
+    case TTipoCella::Numero:
+        // The workbook's numbers read as the program writes them: decimal comma, shortest form.
+        return FloatToStr(c.Numero);
+    case TTipoCella::Booleano:
+        return c.Numero != 0 ? QStringLiteral("VERO") : QStringLiteral("FALSO");
+    default:
+        return c.Testo;
+    }
+}
+
+bool IsXls(const QString& NomeFile) {
+    return QFileInfo(NomeFile).suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
 
-void TFileXLS::WriteText(int Riga, int Colonna, const QString& Testo) {
-    if (Riga < 1 || Riga > MassimoRighe || Colonna < 1 || Colonna > MassimoColonne) {
-        Registra(QStringLiteral("WriteText (XLS)"), QStringLiteral("Cella fuori dal foglio: riga ") +
-                                                        QString::number(Riga) + QStringLiteral(", colonna ") +
-                                                        QString::number(Colonna));
+// ---------------------------------------------------------------------------------------------
+// The workbook
+// ---------------------------------------------------------------------------------------------
+
+TFileXLS::TFileXLS() : FFogli{TFoglio{QStringLiteral("Foglio1"), {}}} {}
+
+TFileXLS::TFileXLS(const QString& NomeFile) : TFileXLS() {
+    if (!QFileInfo::exists(NomeFile))
         return;
+    QFile f(NomeFile);
+    if (!f.open(QIODevice::ReadOnly))
+        RaiseEccezione(QStringLiteral("Impossibile aprire il file ") + NomeFile + QStringLiteral(": ") + f.errorString());
+    const QByteArray Firma = f.read(8);
+    f.close();
+    // The content tells the format, whatever the name says.
+    if (Firma.startsWith("PK\x03\x04"))
+        FFogli = TLettoreXlsx(NomeFile).Leggi();
+    else if (Firma.startsWith("\xD0\xCF\x11\xE0"))
+        FFogli = LeggiXls(NomeFile);
+    else
+        RaiseEccezione(QStringLiteral("Il file ") + NomeFile + QStringLiteral(" non è una cartella di lavoro .xlsx o .xls"));
+}
+
+bool TFileXLS::CellToRowCol(const QString& Cell, int& Row, int& Col) {
+    const QString n = Cell.toUpper();
+    Row = Col = 0;
+    if (n.size() >= 2 && ((n[0] >= u'A' && n[0] <= u'Z') || n[0] == u'_')) {
+        Col = n[0].unicode() - 64;
+        bool ok = false;
+        Row = n.mid(1).toInt(&ok);
+        if (!ok)
+            Row = 0;
+        if (Row >= 1 && Col >= 1)
+            return true;
     }
-    FCelle.insert(Chiave(Riga, Colonna), Testo);
+    ViewMessaggio({QStringLiteral("Funzione: CellToRowCol"), QStringLiteral("Parametro non valido"),
+                   QStringLiteral("Cell: ") + n},
+                  {}, mtInformation);
+    return false;
+}
+
+bool TFileXLS::Dentro(int Row, int Col) const {
+    return Row >= 1 && Row <= MassimoRighe && Col >= 1 && Col <= MassimoColonne;
+}
+
+const TFileXLS::TCella* TFileXLS::Cella(int Row, int Col) const {
+    const auto i = FFogli[FAttivo].Celle.constFind(Chiave(Row, Col));
+    return i == FFogli[FAttivo].Celle.cend() ? nullptr : &i.value();
+}
+
+void TFileXLS::WriteText(int Row, int Col, const QString& Value) {
+    if (!Dentro(Row, Col))
+        return Segnala(QStringLiteral("WriteText (XLS)"), RigheCella(Row, Col), QStringLiteral("Cella fuori dal foglio"));
+    if (Value.isEmpty())
+        FFogli[FAttivo].Celle.remove(Chiave(Row, Col));
+    else
+        FFogli[FAttivo].Celle.insert(Chiave(Row, Col), TCella{TTipoCella::Testo, Value, 0, {}});
+}
+
+void TFileXLS::WriteText(const QString& Cell, const QString& Value) {
+    int r = 0, c = 0;
+    if (CellToRowCol(Cell, r, c))
+        WriteText(r, c, Value);
+}
+
+QString TFileXLS::ReadText(int Row, int Col) {
+    if (!Dentro(Row, Col)) {
+        Segnala(QStringLiteral("ReadText (XLS)"), RigheCella(Row, Col), QStringLiteral("Cella fuori dal foglio"));
+        return {};
+    }
+    const TCella* c = Cella(Row, Col);
+    return c ? TestoCella(*c).trimmed() : QString();
+}
+
+QString TFileXLS::ReadText(const QString& Cell) {
+    int r = 0, c = 0;
+    return CellToRowCol(Cell, r, c) ? ReadText(r, c) : QString();
+}
+
+int TFileXLS::ReadInteger(int Row, int Col, int Default) {
+    bool ok = false;
+    const int v = ReadText(Row, Col).toInt(&ok);
+    return ok ? v : Default;
+}
+
+int TFileXLS::ReadInteger(const QString& Cell, int Default) {
+    int r = 0, c = 0;
+    return CellToRowCol(Cell, r, c) ? ReadInteger(r, c, Default) : Default;
+}
+
+double TFileXLS::ReadFloat(int Row, int Col, double Default) {
+    return NumeroDaTesto(ReadText(Row, Col)).value_or(Default);
+}
+
+double TFileXLS::ReadFloat(const QString& Cell, double Default) {
+    int r = 0, c = 0;
+    return CellToRowCol(Cell, r, c) ? ReadFloat(r, c, Default) : Default;
+}
+
+QString TFileXLS::ReadDate(int Row, int Col, const QString& Default) {
+    QString t = ReadText(Row, Col);
+    if (t.isEmpty())
+        return Default;
+    t = t.section(u' ', 0, 0);
+    if (t.contains(u'/') || t.contains(u'-')) {
+        t.replace(u'-', u'/');
+        if (t.indexOf(u'/') == 4)
+            t = t.mid(8, 2) + u'/' + t.mid(5, 2) + u'/' + t.left(4);
+        if (TestoInData(t).isValid())
+            return t;
+    } else if (const auto n = NumeroDaTesto(t); n && *n > -693594 && *n < 2958466) {
+        return GiornoZero.addDays(qint64(std::floor(*n))).toString(QStringLiteral("dd/MM/yyyy"));
+    }
+    Segnala(QStringLiteral("ReadDate (XLS)"), RigheCella(Row, Col), QStringLiteral("Data non valida: ") + t);
+    return Default;
+}
+
+QString TFileXLS::ReadDate(const QString& Cell, const QString& Default) {
+    int r = 0, c = 0;
+    return CellToRowCol(Cell, r, c) ? ReadDate(r, c, Default) : Default;
+}
+
+QString TFileXLS::ReadFormula(int Row, int Col) {
+    if (!Dentro(Row, Col)) {
+        Segnala(QStringLiteral("ReadFormula (XLS)"), RigheCella(Row, Col), QStringLiteral("Cella fuori dal foglio"));
+        return {};
+    }
+    const TCella* c = Cella(Row, Col);
+    return c ? c->Formula : QString();
+}
+
+QString TFileXLS::ReadFormula(const QString& Cell) {
+    int r = 0, c = 0;
+    return CellToRowCol(Cell, r, c) ? ReadFormula(r, c) : QString();
+}
+
+QString TFileXLS::GetSheetName(int SheetIndex) {
+    if (SheetIndex >= 1 && SheetIndex <= FFogli.size())
+        return FFogli[SheetIndex - 1].Nome;
+    Segnala(QStringLiteral("GetSheetName (XLS)"), {QStringLiteral("Sheet: ") + QString::number(SheetIndex)},
+            QStringLiteral("Foglio inesistente"));
+    return {};
+}
+
+void TFileXLS::SetActiveSheet(int Value) {
+    if (Value >= 1 && Value <= FFogli.size())
+        FAttivo = Value - 1;
+    else
+        Segnala(QStringLiteral("SetActiveSheet (XLS)"), {QStringLiteral("Valore: ") + QString::number(Value)},
+                QStringLiteral("Foglio inesistente"));
+}
+
+QString TFileXLS::GetActiveSheetName() const {
+    return FFogli[FAttivo].Nome;
+}
+
+void TFileXLS::SetActiveSheetName(const QString& Name) {
+    for (int i = 0; i < FFogli.size(); ++i)
+        if (FFogli[i].Nome.compare(Name, Qt::CaseInsensitive) == 0) {
+            FAttivo = i;
+            return;
+        }
+    Segnala(QStringLiteral("SetActiveSheetName (XLS)"), {QStringLiteral("Nome: ") + Name},
+            QStringLiteral("Foglio inesistente"));
+}
+
+bool TFileXLS::SheetExists(const QString& Name) const {
+    return std::any_of(FFogli.cbegin(), FFogli.cend(),
+                       [&](const TFoglio& f) { return f.Nome.compare(Name, Qt::CaseInsensitive) == 0; });
+}
+
+bool TFileXLS::AddSheet() {
+    int n = int(FFogli.size()) + 1;
+    while (SheetExists(QStringLiteral("Foglio") + QString::number(n)))
+        ++n;
+    FFogli << TFoglio{QStringLiteral("Foglio") + QString::number(n), {}};
+    return true;
+}
+
+int TFileXLS::GetRowCount() const {
+    int n = 0;
+    for (auto i = FFogli[FAttivo].Celle.keyBegin(); i != FFogli[FAttivo].Celle.keyEnd(); ++i)
+        n = std::max(n, RigaDi(*i));
+    return n;
+}
+
+int TFileXLS::GetColCount() const {
+    int n = 0;
+    for (auto i = FFogli[FAttivo].Celle.keyBegin(); i != FFogli[FAttivo].Celle.keyEnd(); ++i)
+        n = std::max(n, ColonnaDi(*i));
+    return n;
 }
 
 bool TFileXLS::Save(const QString& NomeFile) {
-    const TNumeriC NumeriC;
+    const QStringList Righe = {QStringLiteral("Nome file: ") + NomeFile};
+    if (IsXls(NomeFile)) {
+        Segnala(QStringLiteral("Save (XLS)"), Righe,
+                QStringLiteral("Il formato .xls non può essere scritto: usare .xlsx"));
+        return false;
+    }
     // Written beside the target and put in its place only when whole.
     const QString Provvisorio = NomeFile + QStringLiteral(".tmp");
     lxw_workbook* Libro = workbook_new(QFile::encodeName(Provvisorio).constData());
     lxw_error Errore = Libro ? LXW_NO_ERROR : LXW_ERROR_CREATING_XLSX_FILE;
     if (Libro) {
-        lxw_worksheet* Foglio = workbook_add_worksheet(Libro, nullptr);
-        for (auto i = FCelle.cbegin(); i != FCelle.cend() && Errore == LXW_NO_ERROR; ++i)
-            if (!i.value().isEmpty())
-                Errore = worksheet_write_string(Foglio, lxw_row_t((i.key() >> 32) - 1),
-                                                lxw_col_t((i.key() & 0xffffffffu) - 1),
-                                                i.value().toUtf8().constData(), nullptr);
+        for (const TFoglio& f : std::as_const(FFogli)) {
+            lxw_worksheet* Foglio = workbook_add_worksheet(Libro, f.Nome.toUtf8().constData());
+            if (!Foglio) {
+                Errore = LXW_ERROR_SHEETNAME_ALREADY_USED;
+                break;
+            }
+            for (auto i = f.Celle.cbegin(); i != f.Celle.cend() && Errore == LXW_NO_ERROR; ++i) {
+                const auto r = lxw_row_t(RigaDi(i.key()) - 1);
+                const auto k = lxw_col_t(ColonnaDi(i.key()) - 1);
+                const TCella& c = i.value();
+                if (!c.Formula.isEmpty()) {
+                    const QByteArray fx = (u'=' + c.Formula).toUtf8();
+                    if (c.Tipo == TTipoCella::Numero)
+                        Errore = worksheet_write_formula_num(Foglio, r, k, fx.constData(), nullptr, c.Numero);
+                    else
+                        Errore = worksheet_write_formula_str(Foglio, r, k, fx.constData(), nullptr,
+                                                             TestoCella(c).toUtf8().constData());
+                } else if (c.Tipo == TTipoCella::Numero)
+                    Errore = worksheet_write_number(Foglio, r, k, c.Numero, nullptr);
+                else if (c.Tipo == TTipoCella::Booleano)
+                    Errore = worksheet_write_boolean(Foglio, r, k, c.Numero != 0, nullptr);
+                else if (!c.Testo.isEmpty())
+                    Errore = worksheet_write_string(Foglio, r, k, c.Testo.toUtf8().constData(), nullptr);
+            }
+            if (Errore != LXW_NO_ERROR)
+                break;
+        }
         const lxw_error Chiusura = workbook_close(Libro);
         if (Errore == LXW_NO_ERROR)
             Errore = Chiusura;
@@ -59,9 +640,8 @@ bool TFileXLS::Save(const QString& NomeFile) {
         QFile::rename(Provvisorio, NomeFile))
         return true;
     QFile::remove(Provvisorio);
-    Registra(QStringLiteral("Save (XLS)"),
-             QStringLiteral("Impossibile salvare il file ") + NomeFile +
-                 (Errore == LXW_NO_ERROR ? QString()
-                                         : QStringLiteral(": ") + QString::fromUtf8(lxw_strerror(Errore))));
+    Segnala(QStringLiteral("Save (XLS)"), Righe,
+            QStringLiteral("Impossibile salvare il file ") + NomeFile +
+                (Errore == LXW_NO_ERROR ? QString() : QStringLiteral(": ") + QString::fromUtf8(lxw_strerror(Errore))));
     return false;
 }

@@ -1,19 +1,83 @@
 #pragma once
 
-// The spreadsheet wrapper: a workbook of one sheet whose cells take texts, saved in the XLSX
-// format. Rows and columns are counted from 1. An existing file is not read: saving replaces it.
+// The workbook wrapper: every sheet of a workbook in memory as a map of cells, read from an .xlsx
+// or a legacy .xls file and saved as .xlsx. Rows, columns and sheets count from 1. Cells are
+// reached by number or by name ("B12": one letter A..Z for the column, then the row). Every
+// operation but opening reports its failure under its own name and answers its neutral value.
+// Numbers read as text with the decimal comma in their shortest form; dates are day numbers
+// (day 0 = 30 December 1899), as the workbook keeps them.
 
+#include <QList>
 #include <QHash>
 #include <QString>
 
 class TFileXLS {
 public:
-    // A cell outside the sheet is logged under "WriteText (XLS)" and not written.
-    void WriteText(int Riga, int Colonna, const QString& Testo);
-    // False, with the reason logged under "Save (XLS)", when the file cannot be written; no
-    // partial file is left.
+    // A new workbook of one sheet; nothing is written until Save.
+    TFileXLS();
+    // Opens the file when it exists (.xls or .xlsx); raises, naming the cause, when it cannot be
+    // read. A missing file starts a new workbook of one sheet.
+    explicit TFileXLS(const QString& NomeFile);
+
+    // Writes the workbook as .xlsx: sheets in order, texts as texts, numbers as numbers, formulas
+    // as formulas (formatting is not kept). A ".xls" target is refused. False, reported under
+    // "Save (XLS)", when it cannot be written; no partial file is left.
     bool Save(const QString& NomeFile);
 
+    // Stores the value as a text cell, also when it looks like a number or a date.
+    void WriteText(int Row, int Col, const QString& Value);
+    void WriteText(const QString& Cell, const QString& Value);
+    // The cell as text, trimmed of blanks around it.
+    QString ReadText(int Row, int Col);
+    QString ReadText(const QString& Cell);
+    // The text as a whole number; Default when it is not one (also when empty).
+    int ReadInteger(int Row, int Col, int Default);
+    int ReadInteger(const QString& Cell, int Default);
+    // The text read with the decimal comma; Default when it is not a number.
+    double ReadFloat(int Row, int Col, double Default);
+    double ReadFloat(const QString& Cell, double Default);
+    // The cell's date as "dd/mm/yyyy" (a date text is given back as written, once checked); a
+    // day number is converted. Default when empty; reported and Default when not a date.
+    QString ReadDate(int Row, int Col, const QString& Default);
+    QString ReadDate(const QString& Cell, const QString& Default);
+    // The formula without its "=", empty when the cell holds none.
+    QString ReadFormula(int Row, int Col);
+    QString ReadFormula(const QString& Cell);
+
+    QString GetSheetName(int SheetIndex);
+    int GetActiveSheet() const { return FAttivo + 1; }
+    void SetActiveSheet(int Value);
+    QString GetActiveSheetName() const;
+    // Makes the sheet of that name active (it does not rename).
+    void SetActiveSheetName(const QString& Name);
+    bool SheetExists(const QString& Name) const;
+    // Appends a new sheet at the end.
+    bool AddSheet();
+    int GetSheetCount() const { return int(FFogli.size()); }
+    // The last used row and column of the active sheet; 0 when it is empty.
+    int GetRowCount() const;
+    int GetColCount() const;
+
+    // Cell names as row and column: false after the "Parametro non valido" message.
+    static bool CellToRowCol(const QString& Cell, int& Row, int& Col);
+
+    enum class TTipoCella { Testo, Numero, Booleano, Errore };
+    struct TCella {
+        TTipoCella Tipo = TTipoCella::Testo;
+        QString Testo;  // text, or an error's code
+        double Numero = 0; // number, boolean (0 or 1)
+        QString Formula;   // without "="
+    };
+    struct TFoglio {
+        QString Nome;
+        // Row in the high half of the key, column in the low one.
+        QHash<quint64, TCella> Celle;
+    };
+
 private:
-    QHash<quint64, QString> FCelle;
+    const TCella* Cella(int Row, int Col) const;
+    bool Dentro(int Row, int Col) const;
+
+    QList<TFoglio> FFogli;
+    int FAttivo = 0;
 };

@@ -48,13 +48,16 @@ class TDocumentoPdf {
 public:
     explicit TDocumentoPdf(const QString& NomeFile) : FNomeFile(NomeFile) {}
 
-    bool Inizia() {
+    // The title and creator go into the document information, which the writer fixes when the
+    // painting starts.
+    bool Inizia(const QString& Titolo = {}, const QString& Creatore = {}) {
         if (QFile::exists(FNomeFile) && !QFile::remove(FNomeFile))
             return false;
         FWriter = std::make_unique<QPdfWriter>(FNomeFile);
         FWriter->setResolution(Risoluzione);
         FWriter->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-        FWriter->setCreator(QStringLiteral("zov"));
+        FWriter->setCreator(Creatore.isEmpty() ? QStringLiteral("zov") : Creatore);
+        FWriter->setTitle(Titolo);
         return Painter.begin(FWriter.get());
     }
     QRectF Pagina() const { return QRectF(QPointF(0, 0), FWriter->pageLayout().fullRectPoints().size()); }
@@ -308,102 +311,149 @@ bool ConvertTextFileToPDF(const QString& NomeFileTesto, const QString& NomeFileP
     return true;
 }
 
-bool ExportComponentToPDF(const QList<QWidget*>& Componenti, const QString& NomeFile,
-                          const TExportPDFOptions& Opzioni, const QDateTime& Stampato,
-                          const std::function<void(int Indice)>& Avanzamento) {
-    TDocumentoPdf Documento(NomeFile);
-    if (!Documento.Inizia())
+namespace {
+
+// Writes Author, Subject and Keywords into the finished file's information: the writer has no
+// way to set them. False when the file cannot be read or saved again.
+bool ScriviInformazioni(const TExportPDFOptions& Opzioni) {
+    const std::pair<const char*, QString> Voci[] = {
+        {"Author", Opzioni.Author}, {"Subject", Opzioni.Subject}, {"Keywords", Opzioni.Keywords}};
+    if (std::all_of(std::begin(Voci), std::end(Voci), [](const auto& v) { return v.second.isEmpty(); }))
+        return true;
+    TiPelkQuickPDF Engine;
+    if (Engine.LoadFromFile(Opzioni.NomeFilePDF, {}) == 0)
         return false;
-    QPdfWriter& Writer = Documento.Writer();
-    QPainter& Painter = Documento.Painter;
+    for (const auto& [Chiave, Valore] : Voci)
+        if (!Valore.isEmpty() && !Engine.SetInformation(QString::fromLatin1(Chiave), Valore))
+            return false;
+    return Engine.SaveToFile(Opzioni.NomeFilePDF) == 1;
+}
 
-    const QFont FontTitolo = [] {
-        QFont f = FontProporzionale(12);
-        f.setBold(true);
-        return f;
-    }();
-    const QFont FontMargini = FontProporzionale(8);
-    const QFontMetricsF MetricheMargini(FontMargini, &Writer);
-    const QFontMetricsF MetricheTitolo(FontTitolo, &Writer);
-    const QRectF Pagina = Documento.Pagina();
-    const qreal Larghezza = Pagina.width() - 2 * MargineSinistro;
-    const qreal Sopra = MargineAlto + MetricheMargini.height() + 6;
-    const qreal Sotto = Pagina.height() - MargineBasso - MetricheMargini.height() - 6;
+} // namespace
 
-    // The widest component fills the page's width; nothing is drawn larger than on screen.
-    int LarghezzaComponenti = 1;
-    for (const QWidget* c : Componenti)
-        LarghezzaComponenti = std::max(LarghezzaComponenti, c->width());
-    const qreal Scala = std::min<qreal>(1, Larghezza / LarghezzaComponenti);
+bool ExportComponentToPDF(const TExportPDFOptions& Opzioni, const QDateTime& Stampato,
+                          const std::function<void(int Indice)>& Avanzamento) {
+    const QList<QWidget*>& Componenti = Opzioni.Component;
+    if (Componenti.isEmpty())
+        return false;
+    try {
+        TDocumentoPdf Documento(Opzioni.NomeFilePDF);
+        if (!Documento.Inizia(Opzioni.Title, Opzioni.Creator))
+            RaiseEccezione(QStringLiteral("Impossibile scrivere il file: ") + Opzioni.NomeFilePDF);
+        QPdfWriter& Writer = Documento.Writer();
+        QPainter& Painter = Documento.Painter;
 
-    // Paginate first: the footer of every page needs the page count.
-    struct TFetta {
-        int Indice;
-        int Da;      // first line of the component on this page, in pixels
-        int Altezza; // its lines on this page
-        int Pagina;
-        qreal Y;
-    };
-    QList<TFetta> Fette;
-    int Pagine = 1;
-    const qreal InizioPrimaPagina = Sopra + (Opzioni.Titolo.isEmpty() ? 0 : MetricheTitolo.height() + 8);
-    qreal y = InizioPrimaPagina;
-    const auto NuovaPagina = [&] {
-        ++Pagine;
-        y = Sopra;
-    };
-    for (int i = 0; i < Componenti.size(); ++i) {
-        const int Altezza = Componenti[i]->height();
-        const qreal InizioPagina = Pagine == 1 ? InizioPrimaPagina : Sopra;
-        if (y + Altezza * Scala > Sotto && y > InizioPagina)
-            NuovaPagina();
-        for (int Da = 0; Da < Altezza;) {
-            const int Spazio = std::max(1, int((Sotto - y) / Scala));
-            const int Parte = std::min(Altezza - Da, Spazio);
-            Fette << TFetta{i, Da, Parte, Pagine - 1, y};
-            Da += Parte;
-            y += Parte * Scala;
-            if (Da < Altezza)
+        const QFont FontTitolo = [] {
+            QFont f = FontProporzionale(12);
+            f.setBold(true);
+            return f;
+        }();
+        const QFont FontMargini = FontProporzionale(8);
+        const QFontMetricsF MetricheMargini(FontMargini, &Writer);
+        const QFontMetricsF MetricheTitolo(FontTitolo, &Writer);
+        const QRectF Pagina = Documento.Pagina();
+        const qreal Larghezza = Pagina.width() - 2 * MargineSinistro;
+        const qreal Sopra = MargineAlto + MetricheMargini.height() + 6;
+        const qreal Sotto = Pagina.height() - MargineBasso - MetricheMargini.height() - 6;
+        const qreal AltezzaNota = Opzioni.TextReportFooterTitle.isEmpty() ? 0 : MetricheMargini.height() + 8;
+
+        // The widest component fills the page's width; nothing is drawn larger than on screen.
+        int LarghezzaComponenti = 1;
+        for (const QWidget* c : Componenti)
+            LarghezzaComponenti = std::max(LarghezzaComponenti, c->width());
+        const qreal Scala = std::min<qreal>(1, Larghezza / LarghezzaComponenti);
+
+        // Paginate first: the header of every page needs the page count.
+        struct TFetta {
+            int Indice;
+            int Da;      // first line of the component on this page, in pixels
+            int Altezza; // its lines on this page
+            int Pagina;
+            qreal Y;
+        };
+        QList<TFetta> Fette;
+        int Pagine = 1;
+        const qreal InizioPrimaPagina =
+            Sopra + (Opzioni.TextReportTitle.isEmpty() ? 0 : MetricheTitolo.height() + 8);
+        qreal y = InizioPrimaPagina;
+        const auto NuovaPagina = [&] {
+            ++Pagine;
+            y = Sopra;
+        };
+        for (int i = 0; i < Componenti.size(); ++i) {
+            const int Altezza = Componenti[i]->height();
+            const qreal InizioPagina = Pagine == 1 ? InizioPrimaPagina : Sopra;
+            if (y + Altezza * Scala > Sotto && y > InizioPagina)
                 NuovaPagina();
+            for (int Da = 0; Da < Altezza;) {
+                const int Spazio = std::max(1, int((Sotto - y) / Scala));
+                const int Parte = std::min(Altezza - Da, Spazio);
+                Fette << TFetta{i, Da, Parte, Pagine - 1, y};
+                Da += Parte;
+                y += Parte * Scala;
+                if (Da < Altezza)
+                    NuovaPagina();
+            }
         }
-    }
+        // The footnote follows the content, on a page of its own when it does not fit.
+        if (AltezzaNota > 0 && y + AltezzaNota > Sotto)
+            NuovaPagina();
+        const qreal YNota = y + 8;
+        const int PaginaNota = Pagine - 1;
 
-    const QString Data = FormatoDataOra(Stampato);
-    int Disegnato = -1;
-    for (int p = 0; p < Pagine; ++p) {
-        if (p > 0)
-            Documento.NuovaPagina();
-        Painter.setFont(FontMargini);
-        const qreal BaseAlta = MargineAlto + MetricheMargini.ascent();
-        const qreal BaseBassa = Pagina.height() - MargineBasso - MetricheMargini.descent();
-        Painter.drawText(QPointF(MargineSinistro, BaseAlta), Opzioni.IntestazioneSinistra);
-        Painter.drawText(QPointF(Pagina.width() - MargineSinistro - MetricheMargini.horizontalAdvance(Data), BaseAlta),
-                         Data);
-        Painter.drawText(QPointF(MargineSinistro, BaseBassa), Opzioni.PiePaginaSinistra);
-        const QString Numero = TestoPagina(p, Pagine);
-        Painter.drawText(
-            QPointF(Pagina.width() - MargineSinistro - MetricheMargini.horizontalAdvance(Numero), BaseBassa), Numero);
-        if (p == 0 && !Opzioni.Titolo.isEmpty()) {
-            Painter.setFont(FontTitolo);
-            Painter.drawText(QRectF(MargineSinistro, Sopra, Larghezza, MetricheTitolo.height()), Qt::AlignHCenter,
-                             Opzioni.Titolo);
+        // Three texts on a line: left, centred, right.
+        const auto Riga = [&](qreal Base, const QString& Sinistra, const QString& Centro, const QString& Destra) {
+            Painter.drawText(QPointF(MargineSinistro, Base), Sinistra);
+            Painter.drawText(QPointF((Pagina.width() - MetricheMargini.horizontalAdvance(Centro)) / 2, Base), Centro);
+            Painter.drawText(
+                QPointF(Pagina.width() - MargineSinistro - MetricheMargini.horizontalAdvance(Destra), Base), Destra);
+        };
+        const QString Data = FormatoDataOra(Stampato);
+        const QWidget::RenderFlags Disegno =
+            Opzioni.Transparents ? QWidget::RenderFlags(QWidget::DrawChildren)
+                                 : QWidget::RenderFlags(QWidget::DrawChildren | QWidget::DrawWindowBackground);
+        int Disegnato = -1;
+        for (int p = 0; p < Pagine; ++p) {
+            if (p > 0)
+                Documento.NuovaPagina();
+            Painter.setFont(FontMargini);
+            Riga(MargineAlto + MetricheMargini.ascent(), Opzioni.TextHeaderLeft, Opzioni.TextHeaderCenter,
+                 Opzioni.TextHeaderRight.isEmpty() ? TestoPagina(p, Pagine) : Opzioni.TextHeaderRight);
+            Riga(Pagina.height() - MargineBasso - MetricheMargini.descent(), Opzioni.TextFooterLeft,
+                 Opzioni.TextFooterCenter, Opzioni.TextFooterRight.isEmpty() ? Data : Opzioni.TextFooterRight);
+            if (p == PaginaNota && AltezzaNota > 0)
+                Painter.drawText(QRectF(MargineSinistro, YNota, Larghezza, MetricheMargini.height()), Qt::AlignLeft,
+                                 Opzioni.TextReportFooterTitle);
+            if (p == 0 && !Opzioni.TextReportTitle.isEmpty()) {
+                Painter.setFont(FontTitolo);
+                Painter.drawText(QRectF(MargineSinistro, Sopra, Larghezza, MetricheTitolo.height()), Qt::AlignHCenter,
+                                 Opzioni.TextReportTitle);
+            }
+            for (const TFetta& f : Fette) {
+                if (f.Pagina != p)
+                    continue;
+                if (f.Indice != Disegnato && Avanzamento)
+                    Avanzamento(f.Indice);
+                Disegnato = f.Indice;
+                QWidget* c = Componenti[f.Indice];
+                Painter.save();
+                Painter.translate(MargineSinistro, f.Y);
+                Painter.scale(Scala, Scala);
+                Painter.translate(0, -f.Da);
+                const QRect Parte(0, f.Da, c->width(), f.Altezza);
+                Painter.setClipRect(Parte);
+                c->render(&Painter, Parte.topLeft(), QRegion(Parte), Disegno);
+                Painter.restore();
+            }
         }
-        for (const TFetta& f : Fette) {
-            if (f.Pagina != p)
-                continue;
-            if (f.Indice != Disegnato && Avanzamento)
-                Avanzamento(f.Indice);
-            Disegnato = f.Indice;
-            QWidget* c = Componenti[f.Indice];
-            Painter.save();
-            Painter.translate(MargineSinistro, f.Y);
-            Painter.scale(Scala, Scala);
-            Painter.translate(0, -f.Da);
-            const QRect Parte(0, f.Da, c->width(), f.Altezza);
-            Painter.setClipRect(Parte);
-            c->render(&Painter, Parte.topLeft(), QRegion(Parte), QWidget::DrawChildren);
-            Painter.restore();
-        }
+        if (!Documento.Fine())
+            RaiseEccezione(QStringLiteral("Impossibile completare il file: ") + Opzioni.NomeFilePDF);
+        if (!ScriviInformazioni(Opzioni))
+            RaiseEccezione(QStringLiteral("Impossibile scrivere le informazioni del documento: ") + Opzioni.NomeFilePDF);
+        return true;
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("ExportComponentToPDF"),
+                                  {QStringLiteral("Nome file: ") + Opzioni.NomeFilePDF});
+        return false;
     }
-    return Documento.Fine();
 }

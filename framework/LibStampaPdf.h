@@ -47,18 +47,36 @@ bool PelkImageToPDF(const QString& NomeFileImmagine, const QString& NomeFilePdf)
 // A fixed-pitch font of the given family (or the system's monospace font when it is missing).
 QFont FontMonospazio(const QString& Famiglia = QStringLiteral("Courier New"), qreal Punti = 10);
 
-// What a component's print carries besides the component: the title above it on the first page,
-// and on every page the left header and footer texts, the print date and "n di N".
+// A data-entry window printed as it looks on screen: the widgets to draw, the PDF to write, the
+// document information, and the texts of the report (title above the content, footnote below it)
+// and of every page's header and footer (left, centre, right). An empty right header shows
+// "n di N", an empty right footer the print date and time.
 struct TExportPDFOptions {
-    QString Titolo;
-    QString IntestazioneSinistra;
-    QString PiePaginaSinistra;
+    QList<QWidget*> Component;
+    QString NomeFilePDF;
+    // Carried for the caller, which opens the PDF once written.
+    bool ApriPDFDopoEsportazione = false;
+    QString Author;
+    QString Creator;
+    QString Title;
+    QString Subject;
+    QString Keywords;
+    QString TextReportTitle;
+    QString TextReportFooterTitle;
+    QString TextHeaderCenter;
+    QString TextHeaderLeft;
+    QString TextHeaderRight;
+    QString TextFooterCenter;
+    QString TextFooterLeft;
+    QString TextFooterRight;
+    // Containers and controls drawn without their window background.
+    bool Transparents = false;
 };
 
 // Draws the widgets as they paint on screen, one under the other, on A4 pages scaled to the page's
 // width: a widget that does not fit in what is left of a page starts a new one, and one taller
 // than a page is cut across pages. Avanzamento, when set, is told the index of each widget before
-// it is drawn. An existing file is replaced. False when the file cannot be written.
-bool ExportComponentToPDF(const QList<QWidget*>& Componenti, const QString& NomeFile,
-                          const TExportPDFOptions& Opzioni, const QDateTime& Stampato,
+// it is drawn. An existing file is replaced. An empty list writes nothing; false when the file
+// cannot be written (logged under "ExportComponentToPDF").
+bool ExportComponentToPDF(const TExportPDFOptions& Opzioni, const QDateTime& Stampato,
                           const std::function<void(int Indice)>& Avanzamento = {});

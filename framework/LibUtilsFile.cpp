@@ -16,13 +16,13 @@
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
-#include <QUrlQuery>
 
 #include <algorithm>
 #include <cerrno>
@@ -426,6 +426,11 @@ bool ApriFileConModalita(const QString& NomeFile, int ShowCmd) {
     return RunShellExecute(NomeFile, true, QStringLiteral("open"), QString(), QString(), ShowCmd);
 }
 
+namespace {
+// How long the mail program may take to answer before the message counts as handed over.
+constexpr int AttesaClientPosta = 5000;
+} // namespace
+
 bool MakeEmail(const QString& Indirizzo, const QString& Oggetto, const QString& Allegato,
                const QStringList& Corpo) {
     try {
@@ -453,24 +458,50 @@ bool MakeEmail(const QString& Indirizzo, const QString& Oggetto, const QString& 
                      "che ai sensi del D.Lgs.n. 196/2003. Se avete ricevuto questo messaggio per errore, vi "
                      "preghiamo di informarci immediatamente a mezzo posta elettronica e subito dopo "
                      "distruggerla. ");
-        QUrl url;
-        url.setScheme(QStringLiteral("mailto"));
-        url.setPath(Indirizzo.trimmed().toLower());
-        QUrlQuery campi;
-        // Every character of the values travels encoded: none can add a field or a recipient.
-        const auto codifica = [](const QString& v) {
-            return QString::fromLatin1(QUrl::toPercentEncoding(v));
+        const auto NessunClient = [] {
+            ViewMessaggio({QStringLiteral("Impossibile creare email"),
+                           QStringLiteral("Nessun client di posta predefinito trovato")},
+                          QString(), mtInformation);
+            return false;
         };
-        campi.addQueryItem(QStringLiteral("subject"), codifica(Oggetto.isEmpty() && !Allegato.isEmpty()
-                                                                   ? QStringLiteral("Invio: ") + nomeAllegato
-                                                                   : Oggetto));
-        campi.addQueryItem(QStringLiteral("body"), codifica(righe.join(QStringLiteral("\r\n"))));
-        url.setQuery(campi);
-        if (EseguiShell(url.toString(QUrl::FullyEncoded), QStringLiteral("open"), {}, {}) == 0)
+        const QString Programma = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
+        if (Programma.isEmpty())
+            return NessunClient();
+        QStringList Argomenti = {QStringLiteral("--utf8"), QStringLiteral("--subject"),
+                                 Oggetto.isEmpty() && !Allegato.isEmpty() ? QStringLiteral("Invio: ") + nomeAllegato
+                                                                          : Oggetto,
+                                 QStringLiteral("--body"), righe.join(u'\n')};
+        if (!Allegato.isEmpty())
+            Argomenti << QStringLiteral("--attach") << QFileInfo(Allegato).absoluteFilePath();
+        // The address is the one argument not introduced by an option: one that could be read as
+        // an option, or that names more than one recipient, is left for the user to type.
+        const QString indirizzo = Indirizzo.trimmed().toLower();
+        static const QRegularExpression Valido(
+            QStringLiteral(R"re(^[^\s,;<>"()\[\]\\:\-][^\s,;<>"()\[\]\\:]*@[^\s,;<>"()\[\]\\:@]+$)re"));
+        if (Valido.match(indirizzo).hasMatch())
+            Argomenti << indirizzo;
+        // The mail program may stay in the foreground until the user sends: a prompt answer is
+        // read, a process still running has handed the message over.
+        auto* Processo = new QProcess(qApp);
+        QObject::connect(Processo, &QProcess::finished, Processo, &QObject::deleteLater);
+        QObject::connect(Processo, &QProcess::errorOccurred, Processo, [Processo](QProcess::ProcessError e) {
+            if (e == QProcess::FailedToStart)
+                Processo->deleteLater();
+        });
+        Processo->start(Programma, Argomenti);
+        if (!Processo->waitForStarted())
+            return NessunClient();
+        if (!Processo->waitForFinished(AttesaClientPosta))
             return true;
-        ViewMessaggio({QStringLiteral("Impossibile creare email"),
-                       QStringLiteral("Nessun client di posta predefinito trovato")},
-                      QString(), mtInformation);
+        if (Processo->exitStatus() == QProcess::NormalExit && Processo->exitCode() == 0)
+            return true;
+        // xdg-email answers 3 when the desktop has no mail program.
+        if (Processo->exitCode() == 3)
+            return NessunClient();
+        ViewMessaggioDettagli({QStringLiteral("Impossibile creare email"),
+                               QStringLiteral("Il programma di posta ha risposto con il codice ") +
+                                   QString::number(Processo->exitCode())},
+                              QString::fromLocal8Bit(Processo->readAllStandardError()).trimmed());
         return false;
     } catch (...) {
         SegnalaEccezioneParametri(

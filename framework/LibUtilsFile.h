@@ -93,10 +93,10 @@ bool ApriFileConModalita(const QString& NomeFile, int ShowCmd);
 // it another way. False when it was not shown.
 bool ApriDocumentoSalvato(const QString& NomeFile);
 // A new e-mail in the desktop's mail program, shown to the user for sending: to the address (lower
-// case), with the subject ("Invio: " + the attachment's name when empty) and the body lines framed by
-// the user's e-mail text, the greeting and the confidentiality notice. The message travels as a
-// "mailto:" address, which carries no attachment: an attachment is named in the body. Without a mail
-// program the user is told and the answer is false.
+// case), with the subject ("Invio: " + the attachment's name when empty), the attachment, and the
+// body lines framed by the user's e-mail text, the greeting and the confidentiality notice. It goes
+// to xdg-email as an argument vector; an address that could pass for an option is left out. Without
+// a mail program the user is told and the answer is false.
 bool MakeEmail(const QString& Indirizzo, const QString& Oggetto, const QString& Allegato,
                const QStringList& Corpo);
 // Starts the program with the parameters (split into arguments) and does not wait.

@@ -344,11 +344,13 @@ void TMaskForm::PrintQuadro() {
         QCoreApplication::processEvents();
         nome = NomeFileStampaQuadro();
         TExportPDFOptions opzioni;
-        opzioni.Titolo = QStringLiteral("Quadro: ") + Caption;
+        opzioni.TextReportTitle = QStringLiteral("Quadro: ") + Caption;
         if (FTipoQuadro == tqElementi)
-            opzioni.Titolo += QStringLiteral(" (Elemento ") + EditSelezione.Testo + u')';
-        opzioni.PiePaginaSinistra = QStringLiteral("Programma: ") + PrgConf.AppInfo.Titolo;
-        opzioni.IntestazioneSinistra = LabelHeader;
+            opzioni.TextReportTitle += QStringLiteral(" (Elemento ") + EditSelezione.Testo + u')';
+        opzioni.TextFooterLeft = QStringLiteral("Programma: ") + PrgConf.AppInfo.Titolo;
+        opzioni.TextHeaderLeft = LabelHeader;
+        opzioni.NomeFilePDF = nome;
+        opzioni.ApriPDFDopoEsportazione = true;
         const bool scritto = FVista->EsportaPdf(nome, opzioni, [&attesa](const QString& Sezione) {
             SetTextWaitForm(attesa, 2, Sezione);
         });

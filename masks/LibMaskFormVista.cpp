@@ -510,14 +510,15 @@ bool TFinestraMaskForm::EsportaPdf(const QString& NomeFile, const TExportPDFOpti
     for (TGruppoSezioneVista* g : FGruppi)
         g->Pannello->Costruisci();
     Sincronizza();
-    QList<QWidget*> parti;
+    TExportPDFOptions Stampa = Opzioni;
+    Stampa.NomeFilePDF = NomeFile;
     QStringList titoli;
     for (TGruppoSezioneVista* g : FGruppi)
         if (g->Gruppo.Visibile) {
-            parti << g;
+            Stampa.Component << g;
             titoli << g->Gruppo.Caption;
         }
-    return ExportComponentToPDF(parti, NomeFile, Opzioni, Adesso(), [&](int i) {
+    return ExportComponentToPDF(Stampa, Adesso(), [&](int i) {
         if (Avanzamento)
             Avanzamento(titoli.value(i));
     });

@@ -254,6 +254,48 @@ double TiPelkQuickPDF::PageHeight() const {
     return r.ury - r.lly;
 }
 
+int TiPelkQuickPDF::NewPage() {
+    TDocumento* d = Documento();
+    if (!d) {
+        FUltimoErrore = QStringLiteral("Nessun documento selezionato");
+        return 0;
+    }
+    try {
+        const QPDFObjectHandle::Rectangle Formato =
+            d->Pagine.empty() ? QPDFObjectHandle::Rectangle(0, 0, 595.28, 841.89) : Riquadro(d->Pagine.back());
+        QPDFObjectHandle Pagina = QPDFObjectHandle::newDictionary();
+        Pagina.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+        Pagina.replaceKey("/MediaBox", QPDFObjectHandle::newFromRectangle(Formato));
+        Pagina.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
+        Pagina.replaceKey("/Contents", QPDFObjectHandle::newStream(&d->Pdf, std::string()));
+        QPDFPageDocumentHelper(d->Pdf).addPage(QPDFPageObjectHelper(d->Pdf.makeIndirectObject(Pagina)), false);
+        d->Pagine = QPDFPageDocumentHelper(d->Pdf).getAllPages();
+    } catch (const std::exception& e) {
+        Fallito(e);
+        return 0;
+    }
+    d->Pagina = int(d->Pagine.size());
+    return d->Pagina;
+}
+
+bool TiPelkQuickPDF::SetInformation(const QString& Chiave, const QString& Valore) {
+    TDocumento* d = Documento();
+    if (!d)
+        return false;
+    try {
+        QPDFObjectHandle Trailer = d->Pdf.getTrailer();
+        QPDFObjectHandle Info = Trailer.getKey("/Info");
+        if (!Info.isDictionary()) {
+            Info = d->Pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+            Trailer.replaceKey("/Info", Info);
+        }
+        Info.replaceKey("/" + Chiave.toStdString(), QPDFObjectHandle::newUnicodeString(Valore.toStdString()));
+    } catch (const std::exception& e) {
+        return Fallito(e);
+    }
+    return true;
+}
+
 double TiPelkQuickPDF::XPdf(double Left) const {
     return Riquadro(Documento()->Pagine[size_t(Documento()->Pagina - 1)]).llx + Left;
 }

@@ -42,6 +42,12 @@ public:
     bool SelectPage(int Pagina);
     double PageWidth() const;
     double PageHeight() const;
+    // Appends a blank page the size of the last page (A4 when the document has none) and selects
+    // it: its number, 0 on failure.
+    int NewPage();
+    // Sets an entry of the selected document's information ("Author", "Subject", "Keywords", ...);
+    // false when there is no document.
+    bool SetInformation(const QString& Chiave, const QString& Valore);
 
     void SetOrigin(int Origine) { FOrigineAlta = Origine == 1; }
     void SetMeasurementUnits(int) {} // points only

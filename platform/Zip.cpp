@@ -125,3 +125,63 @@ bool EstraiZip(const QString& NomeFileZip, const QString& Cartella, QString& Err
     }
     return true;
 }
+
+TLetturaZip::~TLetturaZip() {
+    if (FArchivio)
+        zip_discard(FArchivio);
+}
+
+bool TLetturaZip::Apri(const QString& NomeFileZip, QString& Errore) {
+    int codice = 0;
+    FArchivio = zip_open(QFile::encodeName(NomeFileZip).constData(), ZIP_RDONLY, &codice);
+    if (FArchivio)
+        return true;
+    zip_error_t e;
+    zip_error_init_with_code(&e, codice);
+    Errore = QString::fromUtf8(zip_error_strerror(&e));
+    zip_error_fini(&e);
+    return false;
+}
+
+bool TLetturaZip::Esiste(const QString& Voce) const {
+    return FArchivio && zip_name_locate(FArchivio, Voce.toUtf8().constData(), 0) >= 0;
+}
+
+bool TLetturaZip::Leggi(const QString& Voce, qint64 Massimo, QByteArray& Dati, QString& Errore) const {
+    Dati.clear();
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (!FArchivio || zip_stat(FArchivio, Voce.toUtf8().constData(), 0, &st) != 0) {
+        Errore = QStringLiteral("Voce mancante nell'archivio: ") + Voce;
+        return false;
+    }
+    const auto Troppo = [&] {
+        Errore = QStringLiteral("Voce troppo grande nell'archivio: ") + Voce;
+        return false;
+    };
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(Massimo))
+        return Troppo();
+    std::unique_ptr<zip_file_t, TChiudiVoce> f(zip_fopen_index(FArchivio, st.index, 0));
+    if (!f) {
+        Errore = QString::fromUtf8(zip_strerror(FArchivio));
+        return false;
+    }
+    // The declared size is only a claim: the reading stops at the cap whatever it says.
+    char buffer[65536];
+    for (;;) {
+        const zip_int64_t n = zip_fread(f.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            Errore = QStringLiteral("Voce illeggibile nell'archivio: ") + Voce + QStringLiteral(" (") +
+                     QString::fromUtf8(zip_file_strerror(f.get())) + u')';
+            Dati.clear();
+            return false;
+        }
+        if (n == 0)
+            return true;
+        if (Dati.size() + n > Massimo) {
+            Dati.clear();
+            return Troppo();
+        }
+        Dati.append(buffer, qsizetype(n));
+    }
+}

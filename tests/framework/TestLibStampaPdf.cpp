@@ -6,6 +6,10 @@
 #include "tests/framework/FixtureFramework.h"
 #include "tests/support/PdfTest.h"
 
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -72,6 +76,79 @@ TEST_F(TestLibStampaPdf, UnisciPDF) {
     ASSERT_TRUE(UnisciPDF({a, b}, Uscita, true));
     EXPECT_EQ(PaginePdf(Uscita), 3);
     EXPECT_FALSE(QFile::exists(a) || QFile::exists(b));
+}
+
+} // namespace
+
+namespace {
+
+// The document information as pdfinfo reads it; empty when the tool is missing.
+QMap<QString, QString> InformazioniPdf(const QString& NomeFile) {
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {NomeFile});
+    QMap<QString, QString> r;
+    if (!p.waitForFinished())
+        return r;
+    for (const QString& Riga : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
+        r.insert(Riga.section(u':', 0, 0), Riga.section(u':', 1).trimmed());
+    return r;
+}
+
+// A window printed as shown: the right header and footer fall back to the page counter and the
+// print time, the information reaches the file, and nothing is written without components.
+TEST_F(TestLibStampaPdf, ExportComponentToPDF) {
+    QWidget Alto, Basso;
+    Alto.resize(400, 1200); // taller than a page: two pages
+    Basso.resize(400, 50);
+    const QDateTime Stampato(QDate(2025, 3, 7), QTime(9, 5, 2));
+    TExportPDFOptions o;
+    o.Component = {&Alto, &Basso};
+    o.NomeFilePDF = Cartella.Percorso(QStringLiteral("quadro.pdf"));
+    o.Title = QStringLiteral("Titolo del quadro");
+    o.Creator = QStringLiteral("Persone Fisiche - 2025");
+    o.Author = QStringLiteral("Studio Rossì");
+    o.Subject = QStringLiteral("Quadro RP");
+    o.Keywords = QStringLiteral("redditi; 2025");
+    o.TextReportTitle = QStringLiteral("Quadro: Prova");
+    o.TextFooterLeft = QStringLiteral("Programma: Prova");
+    o.TextHeaderCenter = QStringLiteral("Centro");
+    ASSERT_TRUE(ExportComponentToPDF(o, Stampato));
+    ASSERT_EQ(PaginePdf(o.NomeFilePDF), 2);
+    const QList<TParolaPdf> Parole = ParolePdf(o.NomeFilePDF);
+    if (Parole.isEmpty())
+        GTEST_SKIP() << "pdftotext non installato";
+    const qreal Meta = 595.0 / 2;
+    for (int p = 1; p <= 2; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(TestoNelRiquadro(Parole, p, QRectF(Meta, 0, Meta, 40)), QString::number(p) + QStringLiteral(" di 2"));
+        EXPECT_EQ(TestoNelRiquadro(Parole, p, QRectF(Meta + 100, 800, Meta - 100, 42)),
+                  QStringLiteral("07/03/2025 09:05:02"));
+        EXPECT_EQ(TestoNelRiquadro(Parole, p, QRectF(0, 800, Meta - 100, 42)), QStringLiteral("Programma: Prova"));
+        EXPECT_EQ(TestoNelRiquadro(Parole, p, QRectF(Meta - 60, 0, 120, 40)), QStringLiteral("Centro"));
+    }
+    const QMap<QString, QString> Info = InformazioniPdf(o.NomeFilePDF);
+    EXPECT_EQ(Info.value(QStringLiteral("Title")), o.Title);
+    EXPECT_EQ(Info.value(QStringLiteral("Creator")), o.Creator);
+    EXPECT_EQ(Info.value(QStringLiteral("Author")), o.Author);
+    EXPECT_EQ(Info.value(QStringLiteral("Subject")), o.Subject);
+    EXPECT_EQ(Info.value(QStringLiteral("Keywords")), o.Keywords);
+    EXPECT_TRUE(ControlloQpdf(o.NomeFilePDF).isEmpty());
+
+    // Right texts given are printed in place of the defaults.
+    o.TextHeaderRight = QStringLiteral("Destra");
+    o.TextFooterRight = QStringLiteral("Piede");
+    o.Component = {&Basso};
+    ASSERT_TRUE(ExportComponentToPDF(o, Stampato));
+    const QList<TParolaPdf> Date = ParolePdf(o.NomeFilePDF);
+    EXPECT_EQ(TestoNelRiquadro(Date, 1, QRectF(Meta, 0, Meta, 40)), QStringLiteral("Destra"));
+    EXPECT_EQ(TestoNelRiquadro(Date, 1, QRectF(Meta + 100, 800, Meta - 100, 42)), QStringLiteral("Piede"));
+
+    // No components: no file, no message.
+    o.Component.clear();
+    o.NomeFilePDF = Cartella.Percorso(QStringLiteral("vuoto.pdf"));
+    EXPECT_FALSE(ExportComponentToPDF(o, Stampato));
+    EXPECT_FALSE(QFileInfo::exists(o.NomeFilePDF));
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "shell/LibMenuComune.h"
 #include "shell/LibServiziEsterni.h"
 #include "shell/LibSkin.h"
+#include "tests/support/ProgrammiFinti.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -132,29 +133,30 @@ TEST_F(TestMenuComune, RichiestaInformazioniPerEMail) {
     PrgConf.Impostazioni.Utente.TestoEMail =
         QStringLiteral("Studio Bianchi & Rossi\ncc=ladro@altrove.example");
     {
-        TAperture posta(QStringLiteral("mailto"));
+        TProgrammiFinti posta;
+        posta.Crea(QStringLiteral("xdg-email"));
         EseguiComandoFramework(50203, 0);
-        ASSERT_EQ(posta.Indirizzi.size(), 1);
-        const QUrl& u = posta.Indirizzi[0];
-        EXPECT_EQ(u.path(), QStringLiteral("info@velmor.example"));
-        const QUrlQuery campi(u);
-        EXPECT_EQ(campi.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
-                  QStringLiteral("Richiesta informazioni SENDORA - 2025"));
-        const QString corpo = campi.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded);
-        EXPECT_TRUE(corpo.startsWith(QStringLiteral("\r\n\r\nOggetto: Richiesta informazioni Sendora / "
-                                                    "Conservazione Sostitutiva\r\n\r\n\r\n\r\n"
-                                                    "Studio Bianchi & Rossi\ncc=ladro@altrove.example\r\n")))
-            << corpo.toStdString();
-        EXPECT_TRUE(corpo.contains(QStringLiteral("Distinti Saluti")));
-        // The user's text stays in the body: it adds no field and no recipient.
-        EXPECT_EQ(campi.queryItems().size(), 2);
+        const QList<QStringList> corse = posta.Esecuzioni(QStringLiteral("xdg-email"));
+        ASSERT_EQ(corse.size(), 1);
+        const QStringList& a = corse[0];
+        ASSERT_EQ(a.size(), 6) << a.join(u'|').toStdString();
+        EXPECT_EQ(a.mid(0, 3), (QStringList{QStringLiteral("--utf8"), QStringLiteral("--subject"),
+                                            QStringLiteral("Richiesta informazioni SENDORA - 2025")}));
+        EXPECT_EQ(a[3], QStringLiteral("--body"));
+        EXPECT_TRUE(a[4].startsWith(QStringLiteral("\n\nOggetto: Richiesta informazioni Sendora / "
+                                                   "Conservazione Sostitutiva\n\n\n\n"
+                                                   "Studio Bianchi & Rossi\ncc=ladro@altrove.example\n")))
+            << a[4].toStdString();
+        EXPECT_TRUE(a[4].contains(QStringLiteral("Distinti Saluti")));
+        // The user's text stays in the body: it adds no argument and no recipient.
+        EXPECT_EQ(a[5], QStringLiteral("info@velmor.example"));
         EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
     }
-    // No mail program: an empty search path finds no desktop opener either.
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", "/nessuna-cartella");
-    EseguiComandoFramework(50203, 0);
-    qputenv("PATH", path);
+    // No mail program on the search path.
+    {
+        TProgrammiFinti nessuno;
+        EseguiComandoFramework(50203, 0);
+    }
     ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
     EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Testo,
               QStringLiteral("Impossibile creare email\r\nNessun client di posta predefinito trovato"));

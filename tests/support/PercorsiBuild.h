@@ -15,3 +15,5 @@ QString CartellaDatiPubblici();
 // The second workstation's program and the program itself, as built.
 QString EseguibileLockPeer();
 QString EseguibileProgramma();
+// The stand-in for the desktop program ZuzodaZE.
+QString EseguibileFakeZuzodaZE();
