@@ -22,6 +22,5 @@ void RegistraServiziImu() {
     s.RicalcolaMascheraTerreni = RicalcolaMascheraTerreni;
     s.ApriMascheraFabbricati = ApriMascheraFabbricati;
     s.RicalcolaMascheraFabbricati = RicalcolaMascheraFabbricati;
-    s.RicalcolaSeImmobiliVariati = RicalcolaSeImmobiliVariati;
     ServiziImu() = {};
 }

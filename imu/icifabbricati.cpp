@@ -927,13 +927,6 @@ bool RicalcolaMascheraFabbricati() {
     return CreateMaskForm(MascheraFabbricati().IdRes, {}, QString(), HandleEventFabbricati, {}, 0, 0, true, true);
 }
 
-bool RicalcolaSeImmobiliVariati(const QString& CodiceFiscale) {
-    const QString marca = CodiceFiscale + QStringLiteral("-IMMOBILI-2025.IMU");
-    if (CodiceFiscale.isEmpty() || !EsisteTraceLog(marca))
-        return true;
-    return RicalcolaMascheraFabbricati() && CancellaTraceLog(marca);
-}
-
 void DeterminoAliquotaIMU() {
     try {
         if (S(CodiceAliquota).isEmpty())

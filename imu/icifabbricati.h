@@ -97,11 +97,6 @@ const TDescrittoreQuadro& MascheraFabbricati();
 bool ApriMascheraFabbricati();
 // Every building of the current return recomputed and saved without a window.
 bool RicalcolaMascheraFabbricati();
-// When the buildings of the return CodiceFiscale (the return's key) carry the mark of a changed
-// main home, every building is recomputed and the mark deleted; it stays when the recompute
-// failed, so that the next occasion tries again. False when it failed.
-bool RicalcolaSeImmobiliVariati(const QString& CodiceFiscale);
-
 // The lookups of the current building in the IMU rates table. DeterminoAliquotaIMU: the base
 // rate from the kind, the municipal rate of code and sub-code, and the deduction context from
 // the municipality's record and deduction code. The checks and pick lists of the codes, the

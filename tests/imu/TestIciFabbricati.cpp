@@ -5,6 +5,7 @@
 
 #include "imu/icifabbricati.h"
 
+#include "computation/LibTabelleImmobiliIrpef.h"
 #include "computation/icicalcoloirpef.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"

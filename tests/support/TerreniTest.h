@@ -5,6 +5,7 @@
 // in the program's table. Header only: the support library sits below the property layer, which
 // the land tests link themselves.
 
+#include "computation/ServiziCalcolo.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
 #include "imu/ServiziImu.h"
@@ -18,6 +19,9 @@ protected:
     void Prepara() override {
         ASSERT_NO_FATAL_FAILURE(TQuadriTest::Prepara());
         ASSERT_TRUE(InstallaTabelleImmobili()) << MessaggiMostrati();
+        // The program's table as the program fills it: the check of a changed main home belongs
+        // to the computation, the masks it recomputes to the property data.
+        RegistraServiziCalcolo();
         RegistraServiziImu();
     }
 
