@@ -6,6 +6,7 @@
 #include "taxpayers/LibCreaCodFisc.h"
 #include "taxpayers/LibCreaCodFiscForm.h"
 #include "taxpayers/LibDeleteCodFiscForm.h"
+#include "taxpayers/LibEsportaDich.h"
 #include "taxpayers/LibFormViewAnagrafica.h"
 #include "taxpayers/LibManutenzioneElementi.h"
 #include "taxpayers/LibMaskAnagrafica.h"
@@ -29,6 +30,7 @@ void RegistraServiziAnagrafica() {
     s.RicostuisciStatusCompleto = RicostuisciStatusCompleto;
     s.ComandiMenuComune.insert(9204, [] { ControlloElementi(true); });
     s.ComandiMenuComune.insert(9205, RenameDichForm);
+    s.ComandiMenuComune.insert(9406, [] { Esportazione(); });
     TServiziAmministrazione& a = ServiziAmministrazione();
     a.ControlloElementi = ControlloElementi;
     a.CancellaElementi = CancellaElementi;
