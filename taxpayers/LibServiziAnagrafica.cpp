@@ -12,6 +12,7 @@
 #include "taxpayers/LibMaskAnagrafica.h"
 #include "taxpayers/LibNuovoCodiceForm.h"
 #include "taxpayers/LibRenameDichForm.h"
+#include "taxpayers/LibStampePers.h"
 #include "taxpayers/LibStatoCompilazione.h"
 
 void RegistraServiziAnagrafica() {
@@ -31,6 +32,7 @@ void RegistraServiziAnagrafica() {
     s.ComandiMenuComune.insert(9204, [] { ControlloElementi(true); });
     s.ComandiMenuComune.insert(9205, RenameDichForm);
     s.ComandiMenuComune.insert(9406, [] { Esportazione(); });
+    s.ComandiMenuComune.insert(19906, [] { ApriStampePersForm(); });
     TServiziAmministrazione& a = ServiziAmministrazione();
     a.ControlloElementi = ControlloElementi;
     a.CancellaElementi = CancellaElementi;
