@@ -14,6 +14,7 @@
 #include "taxpayers/LibSqlManutenzione.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -82,7 +83,10 @@ TTestoFormattato FormattaStringa(int TipoInput, const QString& Testo) {
     case 7:
     case 11:
     case 50: {
-        const QString Data = NormalizzaData(Testo);
+        // A date typed without leading zeros ("5/10/1985") is one the normaliser's digit count
+        // does not read: its parts are taken as they are separated.
+        const QDate Giorno = QDate::fromString(Testo.trimmed(), QStringLiteral("d/M/yyyy"));
+        const QString Data = Giorno.isValid() ? Giorno.toString(QStringLiteral("dd/MM/yyyy")) : NormalizzaData(Testo);
         if (IsValidDateStr(Data))
             r.Testo = Data;
         r.Allineamento = alDestra;
