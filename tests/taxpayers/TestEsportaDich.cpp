@@ -6,10 +6,12 @@
 
 #include "database/backup/LibXMLTabelle.h"
 #include "database/definizioni/LibResUtils.h"
+#include "database/definizioni/LibTabelleSistema.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibCodiceFiscale.h"
 #include "framework/LibGlobals.h"
 #include "platform/Ambiente.h"
+#include "shell/LibImpostazioni.h"
 #include "shell/LibOperazioni.h"
 #include "taxpayers/LibEsportaDich.h"
 #include "taxpayers/LibEsportaDichForm.h"
@@ -139,12 +141,19 @@ TEST_P(TestEsportaDich, LaListaPrendeIDichiarantiConSchedaPerIlCodiceReale) {
 // their rows name; an earlier export's files replaced, the folder's other files kept.
 TEST_P(TestEsportaDich, LEsportazioneScriveUnFilePerTabellaEPerIlRegistro) {
     TCartellaTest Dir;
-    const QString Scambio = Dir.Percorso(QStringLiteral("2025ZOV@scambio")) + u'/';
+    QString Scambio = Dir.Percorso(QStringLiteral("2025ZOV@scambio")) + u'/';
     ASSERT_TRUE(QDir().mkpath(Scambio));
     for (const char* n : {"2025ZOV@zov_2025_rd.xml", "2025USP@x.xml", "altro.xml"})
         ScriviFileTest(Scambio + QString::fromLatin1(n), "<xml/>");
 
+    ASSERT_TRUE(CreaTabellaImpostazioni());
+    // Given without its delimiter, kept and saved with it.
+    Scambio.chop(1);
     ASSERT_EQ(Esporta(Scambio, {A, A2}), TEsportazioneDichiaranti::edCompletata) << MessaggiMostrati();
+    Scambio += u'/';
+    PrgConf.Dirs.ImpExpDich.clear();
+    ASSERT_TRUE(CaricaImpostazioni());
+    EXPECT_EQ(PrgConf.Dirs.ImpExpDich, Scambio);
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("Operazione completata")));
     const QString P = Scambio + QStringLiteral("2025ZOV@");
     EXPECT_EQ(File(Scambio), (QStringList{"2025USP@x.xml", "2025ZOV@au_2025.xml", "2025ZOV@au_2025_altro.xml",
@@ -232,6 +241,17 @@ TEST_P(TestEsportaDich, RifiutiInterruzioniEFallimentiLascianoLaCartellaComEra) 
               TEsportazioneDichiaranti::edInterrotta);
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("Operazione interrotta")));
     EXPECT_EQ(File(Cartella), Prima);
+
+    // A table the writer cannot write: the export stops, nothing of it reaches the folder.
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("create table blob_x (key1 varchar(20), dati ") +
+                          (IsPostgreSQL() ? QStringLiteral("bytea)") : QStringLiteral("blob)"))));
+    ASSERT_TRUE(InsertValoreCampo(QStringLiteral("blob_x"), {"key1"}, {A}));
+    RisponditoreTest().Azzera();
+    EXPECT_EQ(Esporta(Cartella, {A}), TEsportazioneDichiaranti::edFallita);
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("blob_x"))) << MessaggiMostrati();
+    EXPECT_FALSE(DialogoMostrato(QStringLiteral("Operazione completata")));
+    EXPECT_EQ(File(Cartella), Prima);
+    EXPECT_EQ(LeggiFileTest(Cartella + "/2025ZOV@zov_2025_rd.xml"), QByteArray("<vecchio/>"));
 
     // A folder where nothing can be written.
     RisponditoreTest().Azzera();
