@@ -249,7 +249,10 @@ TEsportazioneDichiaranti::TEsito TEsportazioneDichiaranti::Esporta(const QString
             Tabella = Nome;
             if (Avanzamento.Passo)
                 Avanzamento.Passo(QStringLiteral("Nome tabella:: ") + Tabella, PercentualeSuTotale(Tabelle->size(), i));
-            if (!NomeIdentificatoreValido(Tabella) || Tabella.startsWith(u'#')) {
+            // The session's own temporary tables are not the office's data.
+            if (Tabella.startsWith(u'#'))
+                continue;
+            if (!NomeIdentificatoreValido(Tabella)) {
                 TabelleScartate << Tabella;
                 continue;
             }
