@@ -10,9 +10,14 @@
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibGlobals.h"
 #include "taxpayers/LibStampePers.h"
+#include "taxpayers/LibStampePersForm.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -229,6 +234,41 @@ TEST_P(TestStampePers, EsportazioniDellaGriglia) {
     RisponditoreTest().Azzera();
     EXPECT_FALSE(TStampePers::EsportaGriglia(g, PrgConf.Dirs.Documenti + "stampa.rtf"));
     EXPECT_TRUE(DialogoMostrato("non disponibile"));
+}
+
+// The wizard: a ticked section ticks its fields, a ticked field its section, and the grid shown
+// is the one built; "Annulla" past the first page does not close it.
+TEST_P(TestStampePers, LaProceduraGuidata) {
+    TStampePersForm f;
+    f.LoadDichiaranti();
+    ASSERT_EQ(f.GridDich->rowCount(), 3);
+    int Rc = -1;
+    for (int i = 0; i < f.cxTreeListQuadri->topLevelItemCount(); ++i)
+        if (f.Stampe().Quadri[size_t(i)]->IdRes == IdResRC)
+            Rc = i;
+    ASSERT_GE(Rc, 0);
+    f.cxTreeListQuadri->topLevelItem(Rc)->setCheckState(0, Qt::Checked);
+    const auto& q = *f.Stampe().Quadri[size_t(Rc)];
+    EXPECT_TRUE(std::all_of(q.ListaCampi.begin(), q.ListaCampi.end(), [](const auto& c) { return c->Checked; }));
+    EXPECT_EQ(f.cxTreeListCampi->topLevelItemCount(), int(q.ListaCampi.size()));
+    f.ButtonDeselCampo->click();
+    EXPECT_EQ(f.cxTreeListQuadri->topLevelItem(Rc)->checkState(0), Qt::Unchecked);
+    f.cxTreeListCampi->topLevelItem(2)->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(f.cxTreeListQuadri->topLevelItem(Rc)->checkState(0), Qt::Checked);
+    EXPECT_TRUE(q.Checked && q.ListaCampi[2]->Checked && !q.ListaCampi[3]->Checked);
+    for (int r = 0; r < f.GridDich->rowCount(); ++r)
+        if (f.GridDich->item(r, 1)->text() == A)
+            f.GridDich->item(r, 0)->setCheckState(Qt::Checked);
+    f.Orizzontale->setChecked(true);
+    f.CostruisciGriglia();
+    EXPECT_EQ(f.AdvStringGridEsporta->rowCount(), f.Griglia().Righe.size() - 1);
+    EXPECT_EQ(Linee(f.Griglia()).value(3), "|Elemento 1|>1");
+    EXPECT_EQ(f.AdvStringGridEsporta->item(2, 2)->text(), "1");
+    f.next();
+    f.next();
+    static_cast<QDialog&>(f).reject();
+    EXPECT_TRUE(f.AbortElaborazione);
+    EXPECT_EQ(f.result(), 0);
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestStampePers);
