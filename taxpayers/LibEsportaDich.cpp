@@ -38,21 +38,19 @@ QString SelectScelti(const QString& Campi, const QString& Tabella, const QString
            Selezione + QStringLiteral(") order by ") + Ordine;
 }
 
-// A selection table of codes, each once. One statement per code keeps every value bound, and a
-// list of any length never reaches the engine's limit on an expression's depth.
+// A selection table of codes, each once: a list of any length never reaches the engine's limit
+// on an expression's depth, as a condition of one equality per code would.
 void CreaSelezione(const QString& Nome, const QStringList& Codici) {
     if (!CreaTabellaTemp(Nome, {TCampoDef{QString(CampoKey1), tcText, 20}}))
         throw EUniError(QStringLiteral("Impossibile creare la tabella temporanea ") + Nome);
     QSet<QString> Visti;
-    UniDB->InTransazione([&] {
-        for (const QString& c : Codici)
-            if (!Visti.contains(c.toUpper())) {
-                Visti.insert(c.toUpper());
-                EseguiIstruzione(QStringLiteral("insert into ") + Nome + QStringLiteral(" (key1) values (") +
-                                 Letterale(c) + u')');
-            }
-        return true;
-    });
+    QList<QStringList> Righe;
+    for (const QString& c : Codici)
+        if (!Visti.contains(c.toUpper())) {
+            Visti.insert(c.toUpper());
+            Righe << QStringList{c};
+        }
+    InserisciRighe(Nome, {QString(CampoKey1)}, Righe);
 }
 
 // A tax code or a VAT number, checked without messages; the checker's blanks-are-valid and

@@ -252,12 +252,10 @@ TGriglia TStampePers::CostruisciGriglia(bool Orizzontale, const TAvanzamentoElem
     try {
         if (!CreaTabellaTemp(TabellaDich, {TCampoDef{QString(CampoKey1), tcText, 20}, TCampoDef{QStringLiteral("codreale"), tcText, 20}}))
             return g;
-        UniDB->InTransazione([&] {
-            for (const QString& k : std::as_const(Scelti))
-                EseguiIstruzione(QStringLiteral("insert into ") + TabellaDich + QStringLiteral(" (key1, codreale) values (") +
-                                 Letterale(k) + u',' + Letterale(EstraiCodFiscReale(k)) + u')');
-            return true;
-        });
+        QList<QStringList> Righe;
+        for (const QString& k : std::as_const(Scelti))
+            Righe << QStringList{k, EstraiCodFiscReale(k)};
+        InserisciRighe(TabellaDich, {QString(CampoKey1), QStringLiteral("codreale")}, Righe);
     } catch (...) {
         SegnalaEccezione(QStringLiteral("ViewEsportaVert"));
         return g;
