@@ -66,8 +66,8 @@ QString NomeFile(const QString& Cartella, const QString& Tabella) {
 }
 
 // The rows of a selection in a table written to its file; no rows, no file.
-bool ScriviScelti(const QString& Tabella, const QString& Selezione, const QString& Cartella) {
-    const TQueryAperta Q(EseguiQuery(SelectScelti(QStringLiteral("*"), Tabella, Selezione, GetListaCampiTabella(Tabella))));
+bool ScriviScelti(const QString& Tabella, const TListaCampiDef& Campi, const QString& Selezione, const QString& Cartella) {
+    const TQueryAperta Q(EseguiQuery(SelectScelti(QStringLiteral("*"), Tabella, Selezione, Campi)));
     if (!Q)
         return false;
     Q->First();
@@ -257,7 +257,7 @@ TEsportazioneDichiaranti::TEsito TEsportazioneDichiaranti::Esporta(const QString
             const TListaCampiDef Campi = GetListaCampiTabella(Tabella);
             if (!TabellaDaEsportare(Tabella, Campi))
                 continue;
-            if (!GetCodFiscAU(Tabella, CodiciAU) || !EsportaTabella(Tabella, CartellaLavoro))
+            if (!GetCodFiscAU(Tabella, Campi, CodiciAU) || !EsportaTabella(Tabella, Campi, CartellaLavoro))
                 return edFallita;
         }
         Tabella.clear();
@@ -286,10 +286,9 @@ TEsportazioneDichiaranti::TEsito TEsportazioneDichiaranti::Esporta(const QString
     }
 }
 
-bool GetCodFiscAU(const QString& Tabella, QStringList& Codici) {
+bool GetCodFiscAU(const QString& Tabella, const TListaCampiDef& Campi, QStringList& Codici) {
     try {
         QStringList Colonne;
-        const TListaCampiDef Campi = GetListaCampiTabella(Tabella);
         for (const TCampoDef& c : Campi)
             if (c.Tipo == tcText && c.Size >= 11 && c.Size <= 20 && c.Nome.compare(QString(CampoKey1), Qt::CaseInsensitive) &&
                 c.Nome.compare(QStringLiteral("newstatus"), Qt::CaseInsensitive) && NomeIdentificatoreValido(c.Nome))
@@ -312,9 +311,9 @@ bool GetCodFiscAU(const QString& Tabella, QStringList& Codici) {
     }
 }
 
-bool EsportaTabella(const QString& Tabella, const QString& Cartella) {
+bool EsportaTabella(const QString& Tabella, const TListaCampiDef& Campi, const QString& Cartella) {
     try {
-        return ScriviScelti(Tabella, TabellaDich, Cartella);
+        return ScriviScelti(Tabella, Campi, TabellaDich, Cartella);
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("EsportaTabella"), {QStringLiteral("Nome tabella: ") + Tabella});
         return false;
@@ -323,7 +322,7 @@ bool EsportaTabella(const QString& Tabella, const QString& Cartella) {
 
 bool GoEsportaAU(const QString& NomeTabellaAU, const QString& Cartella) {
     try {
-        return ScriviScelti(NomeTabellaAU, TabellaAU, Cartella);
+        return ScriviScelti(NomeTabellaAU, GetListaCampiTabella(NomeTabellaAU), TabellaAU, Cartella);
     } catch (...) {
         SegnalaEccezione(QStringLiteral("GoEsportaAU"));
         return false;
@@ -332,7 +331,7 @@ bool GoEsportaAU(const QString& NomeTabellaAU, const QString& Cartella) {
 
 bool GoEsportaAUAltro(const QString& NomeTabellaAUAltro, const QString& Cartella) {
     try {
-        return ScriviScelti(NomeTabellaAUAltro, TabellaAU, Cartella);
+        return ScriviScelti(NomeTabellaAUAltro, GetListaCampiTabella(NomeTabellaAUAltro), TabellaAU, Cartella);
     } catch (...) {
         SegnalaEccezione(QStringLiteral("GoEsportaAUAltro"));
         return false;

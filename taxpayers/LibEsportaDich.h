@@ -43,13 +43,13 @@ private:
 };
 
 // The registry codes named in the rows of the chosen returns (those in "#esporta_dich") of a
-// table: the values of its text columns of 11 to 20 characters (key1 and newstatus aside) that
+// table of columns Campi: the values of its text columns of 11 to 20 characters (key1 and newstatus aside) that
 // are a valid tax code or VAT number, added to Codici when not there yet. False when the rows
 // cannot be read (reported).
-bool GetCodFiscAU(const QString& Tabella, QStringList& Codici);
-// The chosen returns' rows of a table written to its file in Cartella; no rows, no file. False
-// when the rows cannot be read or the file written (reported).
-bool EsportaTabella(const QString& Tabella, const QString& Cartella);
+bool GetCodFiscAU(const QString& Tabella, const TListaCampiDef& Campi, QStringList& Codici);
+// The chosen returns' rows of a table (of columns Campi) written to its file in Cartella; no rows,
+// no file. False when the rows cannot be read or the file written (reported).
+bool EsportaTabella(const QString& Tabella, const TListaCampiDef& Campi, const QString& Cartella);
 // The registry cards of the gathered codes (in "#esporta_au"), main and other data.
 bool GoEsportaAU(const QString& NomeTabellaAU, const QString& Cartella);
 bool GoEsportaAUAltro(const QString& NomeTabellaAUAltro, const QString& Cartella);
