@@ -6,11 +6,13 @@
 #include "taxpayers/LibCreaCodFisc.h"
 #include "taxpayers/LibCreaCodFiscForm.h"
 #include "taxpayers/LibDeleteCodFiscForm.h"
+#include "taxpayers/LibEsportaDich.h"
 #include "taxpayers/LibFormViewAnagrafica.h"
 #include "taxpayers/LibManutenzioneElementi.h"
 #include "taxpayers/LibMaskAnagrafica.h"
 #include "taxpayers/LibNuovoCodiceForm.h"
 #include "taxpayers/LibRenameDichForm.h"
+#include "taxpayers/LibStampePers.h"
 #include "taxpayers/LibStatoCompilazione.h"
 
 void RegistraServiziAnagrafica() {
@@ -29,6 +31,8 @@ void RegistraServiziAnagrafica() {
     s.RicostuisciStatusCompleto = RicostuisciStatusCompleto;
     s.ComandiMenuComune.insert(9204, [] { ControlloElementi(true); });
     s.ComandiMenuComune.insert(9205, RenameDichForm);
+    s.ComandiMenuComune.insert(9406, [] { Esportazione(); });
+    s.ComandiMenuComune.insert(19906, [] { ApriStampePersForm(); });
     TServiziAmministrazione& a = ServiziAmministrazione();
     a.ControlloElementi = ControlloElementi;
     a.CancellaElementi = CancellaElementi;

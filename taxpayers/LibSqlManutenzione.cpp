@@ -37,6 +37,23 @@ int EseguiIstruzione(const QString& SQL) {
     return Comando.RowsAffected;
 }
 
+void InserisciRighe(const QString& Tabella, const QStringList& Colonne, const QList<QStringList>& Righe) {
+    // Well under the engines' limit on the parameters of one statement.
+    constexpr int RighePerIstruzione = 200;
+    const QString Inizio = QStringLiteral("insert into ") + Tabella + QStringLiteral(" (") + Colonne.join(u',') +
+                           QStringLiteral(") values ");
+    for (qsizetype i = 0; i < Righe.size(); i += RighePerIstruzione) {
+        QStringList Valori;
+        for (const QStringList& r : Righe.mid(i, RighePerIstruzione)) {
+            QStringList v;
+            for (const QString& t : r)
+                v << Letterale(t);
+            Valori << u'(' + v.join(u',') + u')';
+        }
+        EseguiIstruzione(Inizio + Valori.join(u','));
+    }
+}
+
 QStringList LeggiRiga(const QString& SQL) {
     QStringList Valori;
     bool Letta = false;

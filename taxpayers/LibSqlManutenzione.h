@@ -12,6 +12,9 @@
 
 // Runs one statement on the session (waiting out a lock time-out); the rows it changed.
 int EseguiIstruzione(const QString& SQL);
+// Fills a table with rows of text values (one value per column), a few hundred rows per
+// statement: a list of thousands of codes costs a few round trips, every value still bound.
+void InserisciRighe(const QString& Tabella, const QStringList& Colonne, const QList<QStringList>& Righe);
 // The first row of a read, each value as text (empty for a null); empty without rows.
 QStringList LeggiRiga(const QString& SQL);
 // The whole numbers of the first row of a read (0 for a null).

@@ -38,6 +38,16 @@ TFormaValore FormaValore(const TInfoTipoCampo& Tipo) {
     return Tipo.Scala == 0 ? fvIntero : fvDecimale;
 }
 
+// An XML name without a prefix: a letter or "_" first, then letters, digits, "_", "-" and ".".
+bool NomeXMLValido(const QString& Nome) {
+    if (Nome.isEmpty() || !(Nome[0].isLetter() || Nome[0] == u'_'))
+        return false;
+    for (const QChar c : Nome)
+        if (!(c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.'))
+            return false;
+    return true;
+}
+
 // A value as attribute text; a null value has no attribute.
 QString TestoXML(const QVariant& Valore, const TInfoTipoCampo& Tipo) {
     switch (FormaValore(Tipo)) {
@@ -328,10 +338,18 @@ bool TUniDB::TabellaToXML(TDataSet* DataSet, const QString& NomeFileXML, bool El
         x.writeAttribute(QStringLiteral("name"), QStringLiteral("row"));
         x.writeAttribute(QStringLiteral("content"), QStringLiteral("eltOnly"));
         x.writeAttribute(NsRs, QStringLiteral("updatable"), QStringLiteral("true"));
+        // A column name that is not an XML name ("1x") is written as "c" + its number among such
+        // names, with its own name in rs:name, which the reader takes as the column's name.
+        QStringList Attributi;
+        int NonValidi = 0;
+        for (const TCampoDef& c : Campi)
+            Attributi << (NomeXMLValido(c.Nome) ? c.Nome : QStringLiteral("c") + QString::number(++NonValidi));
         for (int i = 0; i < Campi.size(); ++i) {
             const TCampoDef& c = Campi[i];
             x.writeStartElement(NsS, QStringLiteral("AttributeType"));
-            x.writeAttribute(QStringLiteral("name"), c.Nome);
+            x.writeAttribute(QStringLiteral("name"), Attributi[i]);
+            if (Attributi[i] != c.Nome)
+                x.writeAttribute(NsRs, QStringLiteral("name"), c.Nome);
             x.writeAttribute(NsRs, QStringLiteral("number"), QString::number(i + 1));
             x.writeAttribute(NsRs, QStringLiteral("nullable"), QStringLiteral("true"));
             x.writeAttribute(NsRs, QStringLiteral("writeunknown"), QStringLiteral("true"));
@@ -370,7 +388,7 @@ bool TUniDB::TabellaToXML(TDataSet* DataSet, const QString& NomeFileXML, bool El
             for (int i = 0; i < Campi.size(); ++i) {
                 const QVariant v = Sorgenti[i]->Value();
                 if (!v.isNull())
-                    x.writeAttribute(Campi[i].Nome, TestoXML(v, *Tipi[i]));
+                    x.writeAttribute(Attributi[i], TestoXML(v, *Tipi[i]));
             }
         }
         x.writeEndElement(); // data
