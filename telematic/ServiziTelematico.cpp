@@ -8,6 +8,7 @@
 #include "telematic/GeneraTelematicoupf.h"
 #include "telematic/LibAcquisizioneRicevute.h"
 #include "telematic/LibComandiTelematico.h"
+#include "telematic/LibFirmaLettere.h"
 #include "telematic/LibIntermediari.h"
 #include "telematic/LibPdfDaTelematico.h"
 #include "telematic/LibProdottoInvio.h"
@@ -52,6 +53,12 @@ bool ComandoTelematico(qint32 Comando) {
         return true;
     case 9703:
         OpenDisplayTelematicoForm();
+        return true;
+    case 9709:
+        FirmaAutomatica();
+        return true;
+    case 9710:
+        StampaLettereImpegno();
         return true;
     case 9711:
         StampaFileTelematico();
