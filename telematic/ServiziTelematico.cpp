@@ -14,6 +14,7 @@
 #include "telematic/LibProdottoInvio.h"
 #include "telematic/LibRegTelForm.h"
 #include "telematic/LibRicevute.h"
+#include "telematic/LibSendora.h"
 #include "telematic/LibStampaTelematico.h"
 #include "telematic/LibVisualizzatoreTelematico.h"
 #include "telematic/ScrittoriImmobili.h"
@@ -68,6 +69,9 @@ bool ComandoTelematico(qint32 Comando) {
         return true;
     case 9715:
         AcquisisciRicevute();
+        return true;
+    case 9729:
+        LoginSendora();
         return true;
     case 9730:
         AvviaSendora();
