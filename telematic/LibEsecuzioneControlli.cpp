@@ -17,6 +17,7 @@
 #include "telematic/LibProdottoInvio.h"
 #include "telematic/LibTelemBuffer.h"
 #include "telematic/LibRegistroTelematico.h"
+#include "telematic/LibSendora.h"
 
 #include <QDir>
 #include <QFile>
@@ -491,6 +492,5 @@ void InviaConSendora(const QString& NomeFile) {
                       QStringLiteral("Informazione"), mtInformation);
         return;
     }
-    if (ProdottoInvio().ImportForniture2_1(NomeFile))
-        MemorizzaEsportatoInSendora(NomeFile);
+    InviaInSendora(QFileInfo(NomeFile).fileName());
 }

@@ -11,6 +11,7 @@
 #include "shell/LibMainForm.h"
 #include "telematic/LibProdottoInvio.h"
 #include "telematic/LibRegistroTelematico.h"
+#include "telematic/LibSendora.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -458,8 +459,7 @@ void TRegTelForm::ButtonSendoraClick() {
                           mtInformation);
             continue;
         }
-        ProdottoInvio().ImportForniture2_1(percorso);
-        MemorizzaEsportatoInSendora(percorso);
+        EsportaInSendora(percorso);
     }
     if (FModello->rowCount() > 0)
         ViewMessaggio({QStringLiteral("Operazione completata")}, {}, mtInformation);

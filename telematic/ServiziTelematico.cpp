@@ -8,11 +8,13 @@
 #include "telematic/GeneraTelematicoupf.h"
 #include "telematic/LibAcquisizioneRicevute.h"
 #include "telematic/LibComandiTelematico.h"
+#include "telematic/LibFirmaLettere.h"
 #include "telematic/LibIntermediari.h"
 #include "telematic/LibPdfDaTelematico.h"
 #include "telematic/LibProdottoInvio.h"
 #include "telematic/LibRegTelForm.h"
 #include "telematic/LibRicevute.h"
+#include "telematic/LibSendora.h"
 #include "telematic/LibStampaTelematico.h"
 #include "telematic/LibVisualizzatoreTelematico.h"
 #include "telematic/ScrittoriImmobili.h"
@@ -53,6 +55,12 @@ bool ComandoTelematico(qint32 Comando) {
     case 9703:
         OpenDisplayTelematicoForm();
         return true;
+    case 9709:
+        FirmaAutomatica();
+        return true;
+    case 9710:
+        StampaLettereImpegno();
+        return true;
     case 9711:
         StampaFileTelematico();
         return true;
@@ -61,6 +69,9 @@ bool ComandoTelematico(qint32 Comando) {
         return true;
     case 9715:
         AcquisisciRicevute();
+        return true;
+    case 9729:
+        LoginSendora();
         return true;
     case 9730:
         AvviaSendora();

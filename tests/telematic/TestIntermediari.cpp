@@ -157,10 +157,10 @@ TEST_P(TestIntermediari, ComandiDelMenuComune) {
     EseguiComandoMenuComune(9700);
     EXPECT_TRUE(aperta);
     EseguiComandoMenuComune(9730);
-    EseguiComandoMenuComune(9709);
+    EseguiComandoMenuComune(19906);
     EXPECT_EQ(TestiDialoghi(),
               (QStringList{QStringLiteral("Sendora non disponibile"),
-                           QStringLiteral("Firma dichiarazione: funzione non disponibile in questa versione del "
+                           QStringLiteral("Stampe personalizzate: funzione non disponibile in questa versione del "
                                           "programma.")}));
 }
 

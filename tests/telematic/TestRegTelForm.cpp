@@ -5,6 +5,7 @@
 #include "framework/LibUtilsFile.h"
 #include "telematic/LibRegTelForm.h"
 #include "telematic/LibRegistroTelematico.h"
+#include "telematic/LibSendora.h"
 #include "tests/support/ProdottoInvioTest.h"
 #include "tests/telematic/TelematicoTest.h"
 
@@ -138,6 +139,8 @@ TEST_P(TestRegTelForm, EsportazioneNelProdottoDInvio) {
     ASSERT_TRUE(WriteRegString(HKEY_LOCAL_MACHINE, QStringLiteral("\\SOFTWARE\\AutoSetupInfo\\PVXQUIB"),
                                QStringLiteral("programpath"), installazione, false));
     TProdottoInvioTest* doppio = TProdottoInvioTest::Installa();
+    // Stored credentials the product accepts: each export logs in without a dialog.
+    ASSERT_TRUE(StoreParametriDatabase(QStringLiteral("mario"), QStringLiteral("segreta")));
     const QString presente = PrgConf.Dirs.Telematici + QStringLiteral("1012_0001_ZOV.tel");
     QFile file(presente);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -162,7 +165,8 @@ TEST_P(TestRegTelForm, EsportazioneNelProdottoDInvio) {
         EXPECT_EQ(m.Selezionate(), 0);
         EXPECT_FALSE(f.ButtonSendora->isEnabled());
     });
-    EXPECT_EQ(doppio->Chiamate, QStringList{QStringLiteral("ImportForniture2_1 ") + presente});
+    EXPECT_EQ(doppio->Chiamate.filter(QStringLiteral("ImportForniture2_1")),
+              QStringList{QStringLiteral("ImportForniture2_1 ") + presente});
     const QString mancante = QStringLiteral("Errore file non trovato\r\nNome file: ") + PrgConf.Dirs.Telematici;
     EXPECT_EQ(TestiDialoghi(), (QStringList{mancante + QStringLiteral("senza-numero.tel"),
                                             mancante + QStringLiteral("1012_0002_zov.tel"),

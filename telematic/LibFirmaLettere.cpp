@@ -1,0 +1,161 @@
+#include "telematic/LibFirmaLettere.h"
+
+#include "database/definizioni/LibResUtils.h"
+#include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBValori.h"
+#include "framework/LibEccezioni.h"
+#include "framework/LibGlobals.h"
+#include "framework/LibUtilsMessaggi.h"
+#include "program/Y317Servizi.h"
+#include "taxpayers/LibBatchForm.h"
+#include "taxpayers/LibUtilsAnagrafica.h"
+
+#include <QDate>
+#include <QVariantList>
+#include <optional>
+
+namespace {
+
+constexpr int IdResAnagraficaUnica = 0;
+const QString BaseLettera = QStringLiteral("2025-letteraimpegno-red.pdf");
+
+// The frontispiece's columns of the commitment: the intermediary's tax code, the date of the
+// commitment, who prepared the return ("C"/"1" the taxpayer, "A"/"2" the intermediary), and the
+// two signature boxes.
+const QString ColIntermediario = QStringLiteral("cfintermed");
+const QString ColDataImpegno = QStringLiteral("dataimpegno");
+const QString ColPredisposta = QStringLiteral("impegno");
+const QString ColFirma = QStringLiteral("firmadich");
+const QString ColFirmaIntermediario = QStringLiteral("firmaint");
+
+QString TabellaDichiaranti() {
+    return GetNomeTabellaDaIdRes(PrgConf.SelDich.IdRes);
+}
+
+QString Testo(TDataSet* Righe, const QString& Colonna) {
+    const QVariant v = GetValoreCampo(Righe, -1, Colonna, QVariant(), true, varVariant);
+    // A date column prints as the program writes dates, whatever the engine hands back.
+    if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
+        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    return v.toString().trimmed();
+}
+
+// Values at size 10, no letter spacing; Allineamento 0 left, 2 centred.
+void Scrivi(const QString& Campo, const QString& Valore, quint8 Allineamento) {
+    EseguiServizio(&TServiziProgramma::FastScrivodatopdf, Campo, Valore, false, Allineamento, 10, false,
+                   quint8(0));
+}
+
+// "surname name" of the registry card of CodFisc; nothing when the registry has no card.
+std::optional<QString> NomeInAnagrafica(const QString& CodFisc) {
+    TQueryAperta Scheda(EseguiQuery(SQLSelect({QStringLiteral("cogn_rag_s"), QStringLiteral("nome")}) +
+                                    SQLFrom(GetNomeTabellaDaIdRes(IdResAnagraficaUnica)) +
+                                    SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, CodFisc))));
+    if (!Scheda)
+        throw Exception(QStringLiteral("Anagrafica Unica non leggibile"));
+    if (Scheda->IsEmpty())
+        return std::nullopt;
+    Scheda->First();
+    return Testo(Scheda, QStringLiteral("cogn_rag_s")) + u' ' + Testo(Scheda, QStringLiteral("nome"));
+}
+
+// Field Campo with the registry name of CodFisc, or empty with Errore shown when there is no card.
+void ScriviNome(const QString& Campo, const QString& CodFisc, const QString& Errore) {
+    const std::optional<QString> Nome = NomeInAnagrafica(CodFisc);
+    if (!Nome)
+        ViewMessaggio({Errore}, {}, mtError);
+    Scrivi(Campo, Nome.value_or(QString()), 0);
+}
+
+} // namespace
+
+void FirmaAutomatica() {
+    if (ViewQueryMessaggioRighe({QStringLiteral("Con questa funzione viene barrato automaticamente"),
+                                 QStringLiteral("il flag della FIRMA della dichiarazione, inoltre"),
+                                 QStringLiteral("se il campo DATA IMPEGNO risulta compilato viene"),
+                                 QStringLiteral("barrato il flag della FIRMA dell'intermediario"),
+                                 QStringLiteral("Vuoi continuare....?")},
+                                QStringLiteral("Firma automatica"), mtConfirmation, {mbYes, mbNo},
+                                mbNo) != mrYes)
+        return;
+    ViewBatchForm(FirmaDichiarazione, true, {}, TabellaDichiaranti(), QStringLiteral("key1"), false,
+                  QStringLiteral("Selezione"), QString(), false, true, true);
+}
+
+qint32 FirmaDichiarazione(const QString& Key, bool, bool) {
+    // One keyed update: the batch window already holds this return's lock, so the table is neither
+    // opened nor locked as a whole. A failed statement is reported by the database layer under
+    // "firma" and the run goes on with the next return.
+    try {
+        UniDB->EseguiSQLValori(QStringLiteral("update ") + TabellaDichiaranti() + QStringLiteral(" set ") +
+                                   ColFirma + QStringLiteral(" = '', ") + ColFirmaIntermediario +
+                                   QStringLiteral(" = case when ") + ColDataImpegno +
+                                   QStringLiteral(" is not null then '' else ") + ColFirmaIntermediario +
+                                   QStringLiteral(" end where upper(key1) = ''"),
+                               QVariantList{QStringLiteral("X"), QStringLiteral("X"), Key.toUpper()},
+                               QStringLiteral("firma"), true);
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("firma"), {Key});
+    }
+    return 0;
+}
+
+void StampaLettereImpegno() {
+    EseguiServizio(&TServiziProgramma::InitPdfTotale);
+    const bool Ok =
+        ViewBatchForm(LetteraImpegno, true, {}, TabellaDichiaranti(), QStringLiteral("key1"), false,
+                      QStringLiteral("Selezione"), QStringLiteral("&Archivia"), false, false, true);
+    EseguiServizio(&TServiziProgramma::DonePdfTotale, Ok);
+}
+
+qint32 LetteraImpegno(const QString& Key, bool Checked, bool DocuWare) {
+    QString NomeFile;
+    bool Iniziata = false;
+    try {
+        TQueryAperta Riga(EseguiQuery(SQLSelect({ColIntermediario, ColDataImpegno, ColPredisposta}) +
+                                      SQLFrom(TabellaDichiaranti()) +
+                                      SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, Key))));
+        if (!Riga)
+            throw Exception(QStringLiteral("Dichiarazione non leggibile"));
+        if (Riga->IsEmpty())
+            return 0;
+        Riga->First();
+        const QString Intermediario = Testo(Riga, ColIntermediario);
+        if (Intermediario.isEmpty())
+            return 0;
+        const QString DataImpegno = Testo(Riga, ColDataImpegno);
+        const QString Preparata = Testo(Riga, ColPredisposta);
+        Riga.Chiudi();
+
+        // Named by the return's key: the tax code alone would let a second return overwrite the first's
+        // letter.
+        if (!EseguiServizio(&TServiziProgramma::FastInizializzaPdf, PrgConf.AppInfo.Sigla, Key,
+                            QStringLiteral("Impegno"), Checked, quint8(DocuWare ? 1 : 0), NomeFile))
+            return 0;
+        Iniziata = true;
+        EseguiServizio(&TServiziProgramma::fastInitpagepdf, BaseLettera, QStringLiteral(" "), 1, true);
+        Scrivi(QStringLiteral("1"), PrgConf.AppInfo.Titolo, 2);
+        Scrivi(QStringLiteral("2"), QStringLiteral("2025"), 2);
+        Scrivi(QStringLiteral("4"), Intermediario, 0);
+        ScriviNome(QStringLiteral("3"), Intermediario,
+                   QStringLiteral("I dati dell'intermediario non sono presenti in Anagrafica Unica"));
+        const bool DalContribuente = Preparata == QLatin1String("C") || Preparata == QLatin1String("1");
+        const bool DallIntermediario = Preparata == QLatin1String("A") || Preparata == QLatin1String("2");
+        Scrivi(QStringLiteral("5"), DalContribuente ? QStringLiteral("X") : QString(), 2);
+        Scrivi(QStringLiteral("6"), DallIntermediario ? QStringLiteral("X") : QString(), 2);
+        ScriviNome(QStringLiteral("7"), PrgConf.CurrDich.CodFiscReale,
+                   QStringLiteral("I dati del dichiarante non sono presenti in Anagrafica Unica"));
+        Scrivi(QStringLiteral("8"), PrgConf.CurrDich.CodFiscReale, 0);
+        Scrivi(QStringLiteral("9"), DataImpegno, 2);
+        EseguiServizio(&TServiziProgramma::FastDonePagePdf, NomeFile, 1, false);
+        QString Dati;
+        GetDatiAnagraficiPdf(PrgConf.CurrDich.CodFiscReale, Dati);
+        EseguiServizio(&TServiziProgramma::FastGeneraMostraPdf, NomeFile, Dati);
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("LetteraImpegno"), {Key});
+        // The letter is given up: no file, no line in the produced-PDF list.
+        if (Iniziata)
+            EseguiServizio(&TServiziProgramma::FastGeneraMostraPdf, QString(), QString());
+    }
+    return 0;
+}

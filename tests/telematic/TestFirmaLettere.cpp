@@ -1,0 +1,241 @@
+// The signature boxes ticked over many returns and the engagement letters, on both engines: the
+// question, the ticked rows only, the intermediary's box only with a date of commitment; the
+// letter's fields, the returns without an intermediary, the missing registry cards, a second
+// return's letter of its own. The page layer is replaced by a recorder of its calls.
+
+#include "database/definizioni/LibResUtils.h"
+#include "database/sessione/LibDBValori.h"
+#include "program/Y317Servizi.h"
+#include "shell/LibMenuComune.h"
+#include "shell/LibServiziEsterni.h"
+#include "taxpayers/LibBatchForm.h"
+#include "telematic/LibFirmaLettere.h"
+#include "telematic/ServiziTelematico.h"
+#include "tests/support/AnagraficaTest.h"
+#include "tests/support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QMap>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Reale = QStringLiteral("RSSMRA45C12F205C");
+const QString Secondo = QStringLiteral("RSSMRA45C12F205C_2");
+const QString Altro = QStringLiteral("VRDGPP50A01H501U");
+const QString Intermediario = QStringLiteral("BNCLRA70A41F205X");
+
+// One letter as the page layer saw it: how it was started and the values of its fields.
+struct TLettera {
+    QString Prefisso;
+    QString Suffisso;
+    bool Archivia = false;
+    QStringList Basi;
+    QMap<QString, QString> Campi;
+    int Generate = 0;
+};
+
+class TestFirmaLettere : public TAnagraficaTest {
+protected:
+    void Prepara() override {
+        ASSERT_NO_FATAL_FAILURE(TAnagraficaTest::Prepara());
+        ASSERT_NO_FATAL_FAILURE(RendiCorrente(Reale));
+        PrgConf.AppInfo.Titolo = QStringLiteral("Persone Fisiche - 2025");
+        RegistraServiziTelematico();
+        TServiziProgramma& s = ServiziProgramma();
+        s.FastInizializzaPdf = [this](const QString&, const QString& Prefisso, const QString& Suffisso,
+                                      bool Archivia, quint8, QString& NomeFile) {
+            Lettere << TLettera{Prefisso, Suffisso, Archivia, {}, {}, 0};
+            NomeFile = Prefisso + Suffisso + QStringLiteral(".PDF");
+            return true;
+        };
+        s.fastInitpagepdf = [this](const QString& Base, const QString&, int, bool) {
+            Lettere.back().Basi << Base;
+            return true;
+        };
+        s.FastScrivodatopdf = [this](const QString& Campo, const QString& Valore, bool, quint8, int, bool,
+                                     quint8) {
+            Lettere.back().Campi[Campo] = Valore;
+            return true;
+        };
+        s.FastDonePagePdf = [](const QString&, int, bool) { return true; };
+        s.FastGeneraMostraPdf = [this](const QString& NomeFile, const QString&) {
+            if (!NomeFile.isEmpty())
+                ++Lettere.back().Generate;
+            return true;
+        };
+        s.InitPdfTotale = [this] {
+            ++Raccolte;
+            return true;
+        };
+        s.DonePdfTotale = [this](bool) {
+            --Raccolte;
+            return true;
+        };
+        RisponditoreTest().Azzera();
+    }
+    void Riordina() override {
+        RipristinaServiziProgramma();
+        TAnagraficaTest::Riordina();
+    }
+
+    static QString Colonna(const QString& Key1, const QString& Nome) {
+        return SQLGetValoreCampo(GetNomeTabellaDaIdRes(3), QStringLiteral("key1"), Key1, Nome, QString(),
+                                 true, varString)
+            .toString()
+            .trimmed();
+    }
+    // The batch window answered by ticking only the rows of Chiavi and running them.
+    static void SpuntaEdElabora(const QStringList& Chiavi) {
+        RisponditoreTest().AccodaFinestra([Chiavi](QDialog& d) {
+            auto& f = dynamic_cast<TBatchForm&>(d);
+            QCoreApplication::processEvents();
+            for (int i = 0; i < f.Elaborazione->NumeroRighe(); ++i)
+                f.Elaborazione->ImpostaSpunta(i, Chiavi.contains(f.Elaborazione->Testo(i, 0)));
+            f.BtnElabora->click();
+            return f.result();
+        });
+    }
+    // The letter of Key with the current taxpayer set as the batch window sets it.
+    void Lettera(const QString& Key) {
+        PrgConf.CurrDich.CodFiscEsteso = Key;
+        PrgConf.CurrDich.CodFiscReale = Key.left(16);
+        EXPECT_EQ(LetteraImpegno(Key, true, false), 0);
+    }
+
+    QList<TLettera> Lettere;
+    int Raccolte = 0;
+};
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestFirmaLettere);
+
+TEST_P(TestFirmaLettere, FirmaSoloDopoIlSiESulleRigheSpuntate) {
+    ASSERT_TRUE(UpdateValoreCampo(GetNomeTabellaDaIdRes(3), QStringLiteral("key1"), Reale,
+                                  {QStringLiteral("dataimpegno")}, {QDate(2025, 5, 2)}));
+    ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(Secondo, {{"dataimpegno", "02/05/2025"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(Altro, {{"firmaint", "X"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(QStringLiteral("BNCLRA70A41F205X"), {}));
+
+    // "No": not even the batch window opens.
+    RisponditoreTest().AccodaRisultato(RispostaNo);
+    EseguiComandoMenuComune(9709);
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << MessaggiMostrati();
+    EXPECT_EQ(RisponditoreTest().Dialoghi().front().Titolo, QStringLiteral("Firma automatica"));
+    EXPECT_EQ(Colonna(Reale, QStringLiteral("firmadich")), QString());
+
+    RisponditoreTest().Azzera();
+    RisponditoreTest().AccodaRisultato(RispostaSi);
+    SpuntaEdElabora({Reale, Altro, QStringLiteral("bnclra70a41f205x")});
+    EseguiComandoMenuComune(9709);
+    const struct {
+        QString Key1, Firma, FirmaIntermediario;
+    } Attesi[] = {
+        {Reale, "X", "X"}, // signed, with a date of commitment
+        {Secondo, "", ""}, // not ticked: left as it was though it has a date
+        {Altro, "X", "X"}, // no date: the intermediary's box keeps its value
+        {"BNCLRA70A41F205X", "", ""},
+    };
+    for (const auto& a : Attesi) {
+        EXPECT_EQ(Colonna(a.Key1, QStringLiteral("firmadich")), a.Firma) << a.Key1.toStdString();
+        EXPECT_EQ(Colonna(a.Key1, QStringLiteral("firmaint")), a.FirmaIntermediario) << a.Key1.toStdString();
+    }
+    // The key found ignoring case is the callback's job: the window's own rows are upper case.
+    EXPECT_EQ(FirmaDichiarazione(QStringLiteral("bnclra70a41f205x"), false, false), 0);
+    EXPECT_EQ(Colonna(QStringLiteral("BNCLRA70A41F205X"), QStringLiteral("firmadich")), QStringLiteral("X"));
+    EXPECT_EQ(Colonna(QStringLiteral("BNCLRA70A41F205X"), QStringLiteral("firmaint")), QString());
+}
+
+TEST_P(TestFirmaLettere, CampiDellaLettera) {
+    ASSERT_NO_FATAL_FAILURE(InserisciScheda(Reale, {{"cogn_rag_s", "ROSSI"}, {"nome", "MARIO"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciScheda(Intermediario, {{"cogn_rag_s", "BIANCHI"}, {"nome", "LAURA"}}));
+    ASSERT_TRUE(UpdateValoreCampo(
+        GetNomeTabellaDaIdRes(3), QStringLiteral("key1"), Reale,
+        {QStringLiteral("cfintermed"), QStringLiteral("dataimpegno"), QStringLiteral("impegno")},
+        {Intermediario, QDate(2025, 5, 2), QStringLiteral("1")}));
+    Lettera(Reale);
+    ASSERT_EQ(Lettere.size(), 1);
+    const TLettera& l = Lettere.front();
+    EXPECT_EQ(l.Prefisso, Reale);
+    EXPECT_EQ(l.Suffisso, QStringLiteral("Impegno"));
+    EXPECT_TRUE(l.Archivia);
+    EXPECT_EQ(l.Basi, QStringList{QStringLiteral("2025-letteraimpegno-red.pdf")});
+    const QMap<QString, QString> Attesi{{"1", "Persone Fisiche - 2025"},
+                                        {"2", "2025"},
+                                        {"3", "BIANCHI LAURA"},
+                                        {"4", Intermediario},
+                                        {"5", "X"},
+                                        {"6", ""},
+                                        {"7", "ROSSI MARIO"},
+                                        {"8", Reale},
+                                        {"9", "02/05/2025"}};
+    EXPECT_EQ(l.Campi, Attesi);
+    EXPECT_EQ(l.Generate, 1);
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+}
+
+TEST_P(TestFirmaLettere, ChiHaPredispostoLaDichiarazione) {
+    ASSERT_NO_FATAL_FAILURE(InserisciScheda(Reale, {{"cogn_rag_s", "ROSSI"}, {"nome", "MARIO"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciScheda(Intermediario, {{"cogn_rag_s", "BIANCHI"}, {"nome", "LAURA"}}));
+    const struct {
+        const char* Predisposta;
+        const char* Campo5;
+        const char* Campo6;
+    } Casi[] = {{"1", "X", ""}, {"C", "X", ""}, {"2", "", "X"}, {"A", "", "X"}, {"B", "", ""}, {"", "", ""}};
+    for (const auto& c : Casi) {
+        Lettere.clear();
+        ASSERT_TRUE(UpdateValoreCampo(GetNomeTabellaDaIdRes(3), QStringLiteral("key1"), Reale,
+                                      {QStringLiteral("cfintermed"), QStringLiteral("impegno")},
+                                      {Intermediario, QString::fromLatin1(c.Predisposta)}));
+        Lettera(Reale);
+        ASSERT_EQ(Lettere.size(), 1) << c.Predisposta;
+        EXPECT_EQ(Lettere.front().Campi.value("5"), QLatin1String(c.Campo5)) << c.Predisposta;
+        EXPECT_EQ(Lettere.front().Campi.value("6"), QLatin1String(c.Campo6)) << c.Predisposta;
+    }
+}
+
+TEST_P(TestFirmaLettere, SenzaIntermediarioOSchedaInAnagrafica) {
+    // No intermediary: no letter, nothing said.
+    Lettera(Reale);
+    EXPECT_TRUE(Lettere.isEmpty());
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+
+    // Neither the intermediary nor the taxpayer has a registry card: both said, both names empty,
+    // the letter still made.
+    ASSERT_TRUE(UpdateValoreCampo(GetNomeTabellaDaIdRes(3), QStringLiteral("key1"), Reale,
+                                  {QStringLiteral("cfintermed")}, {Intermediario}));
+    Lettera(Reale);
+    ASSERT_EQ(Lettere.size(), 1);
+    EXPECT_EQ(Lettere.front().Campi.value("3"), QString());
+    EXPECT_EQ(Lettere.front().Campi.value("7"), QString());
+    EXPECT_EQ(Lettere.front().Campi.value("4"), Intermediario);
+    EXPECT_EQ(Lettere.front().Generate, 1);
+    EXPECT_EQ(TestiDialoghi(),
+              (QStringList{QStringLiteral("I dati dell'intermediario non sono presenti in Anagrafica Unica"),
+                           QStringLiteral("I dati del dichiarante non sono presenti in Anagrafica Unica")}));
+}
+
+// Through the command: the produced-PDF list around the run, one letter per ticked return with an
+// intermediary, the second return's letter named by its own key so that it does not overwrite the
+// first's.
+TEST_P(TestFirmaLettere, LettereDelleDichiarazioniSpuntate) {
+    ASSERT_NO_FATAL_FAILURE(InserisciScheda(Reale, {{"cogn_rag_s", "ROSSI"}, {"nome", "MARIO"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciScheda(Intermediario, {{"cogn_rag_s", "BIANCHI"}, {"nome", "LAURA"}}));
+    ASSERT_TRUE(UpdateValoreCampo(GetNomeTabellaDaIdRes(3), QStringLiteral("key1"), Reale,
+                                  {QStringLiteral("cfintermed")}, {Intermediario}));
+    ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(Secondo, {{"cfintermed", Intermediario}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(Altro, {{"cfintermed", Intermediario}}));
+    SpuntaEdElabora({Reale, Secondo});
+    EseguiComandoMenuComune(9710);
+    EXPECT_EQ(Raccolte, 0);
+    QStringList Prefissi;
+    for (const TLettera& l : Lettere) {
+        Prefissi << l.Prefisso;
+        EXPECT_EQ(l.Campi.value("8"), Reale);
+        EXPECT_EQ(l.Generate, 1);
+    }
+    EXPECT_EQ(Prefissi, (QStringList{Reale, Secondo}));
+}
+
+} // namespace
