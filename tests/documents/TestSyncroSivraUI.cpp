@@ -227,9 +227,10 @@ TEST_F(TestSyncroSivraUI, PeerDiAltroUtenteRifiutato) {
     TSivraUITelemParam p;
     EXPECT_FALSE(ApriSivraUIFormImportazioneDaTelematico(p));
     // Started, never given a command.
-    EXPECT_FALSE(Righe().isEmpty());
-    EXPECT_TRUE(std::all_of(Righe().cbegin(), Righe().cend(), [](const QString& r) { return r == QStringLiteral("avvio"); }))
-        << Righe().join(u',').toStdString();
+    const QStringList righe = Righe();
+    EXPECT_FALSE(righe.isEmpty());
+    EXPECT_TRUE(std::all_of(righe.cbegin(), righe.cend(), [](const QString& r) { return r == QStringLiteral("avvio"); }))
+        << righe.join(u',').toStdString();
 }
 
 TEST_F(TestSyncroSivraUI, CanaleNullo) {
