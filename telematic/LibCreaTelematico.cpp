@@ -65,66 +65,74 @@ void ScriviModulo(char* Record, qint32 Modulo) {
     }
 }
 
+// A record's tax code (positions 2-17) as the sort compares it: trimmed, in upper case, blank-filled.
+std::array<char, 16> CodiceDelRecord(const char* Record) {
+    const char* Inizio = Record + 1;
+    const char* Fine = Inizio + 16;
+    const auto Spazio = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (Inizio < Fine && Spazio(*Inizio))
+        ++Inizio;
+    while (Fine > Inizio && Spazio(Fine[-1]))
+        --Fine;
+    std::array<char, 16> Codice;
+    Codice.fill(' ');
+    std::transform(Inizio, Fine, Codice.begin(), [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
+    return Codice;
+}
+
 int IndiceTipo(char Tipo) {
     const char* p = std::strchr(TipiRecordContati, Tipo);
     return Tipo != 0 && p ? int(p - TipiRecordContati) : -1;
 }
 
+// The blocks in which supplies are read and written: large enough that the calls cost nothing
+// beside the copy.
+constexpr qint64 BloccoFile = 512 * LunghezzaRecord;
+
 } // namespace
+
+TPostoRecord PostoRecord(const char* Record) {
+    return {CodiceDelRecord(Record), Record[0], ModuloDelRecord(Record)};
+}
+
+bool operator<(const TPostoRecord& a, const TPostoRecord& b) {
+    if (const int c = std::memcmp(a.CodiceFiscale.data(), b.CodiceFiscale.data(), 16); c != 0)
+        return c < 0;
+    if (a.Tipo != b.Tipo)
+        return a.Tipo < b.Tipo;
+    return a.Modulo < b.Modulo;
+}
 
 namespace {
 
-// The records of a file read by their place. The work file, whose records the sort takes in any
-// order, is mapped whole; a file read in place, whose records come forward through it, is read a
-// large window at a time (no page faults per record), and a jump back or far ahead reads the one
-// record.
-class TLettoreRecord {
+// The work file mapped whole: the sort takes its records in any order.
+class TFileMappato {
 public:
-    TLettoreRecord(const QString& NomeFile, bool Mappato) : FFile(NomeFile) {
-        if (!FFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-            throw EFornituraTelematica(QStringLiteral("Impossibile leggere il file ") + NomeFile +
+    explicit TFileMappato(QFile& File) : FFile(File) {
+        const qint64 Dimensione = FFile.size();
+        if (Dimensione > 0 && !(FMappa = FFile.map(0, Dimensione)))
+            throw EFornituraTelematica(QStringLiteral("Impossibile leggere il file ") + FFile.fileName() +
                                        QStringLiteral(": ") + FFile.errorString());
-        FDimensione = FFile.size();
-        if (Mappato && FDimensione > 0 && !(FMappa = FFile.map(0, FDimensione)))
-            throw EFornituraTelematica(QStringLiteral("Impossibile leggere il file ") + NomeFile +
-                                       QStringLiteral(": ") + FFile.errorString());
+        FDimensione = FMappa ? Dimensione : 0;
     }
+    ~TFileMappato() {
+        if (FMappa)
+            FFile.unmap(FMappa);
+    }
+    TFileMappato(const TFileMappato&) = delete;
+    TFileMappato& operator=(const TFileMappato&) = delete;
     // The record at Posizione; raises EFornituraTelematica when the file does not hold it whole.
-    const char* Record(qint64 Posizione) {
-        if (FMappa) {
-            if (Posizione < 0 || Posizione + LunghezzaRecord > FDimensione)
-                throw EFornituraTelematica(QStringLiteral("Impossibile leggere il file ") + FFile.fileName() +
-                                           QStringLiteral(" (modificato durante l'elaborazione?)"));
-            return reinterpret_cast<const char*>(FMappa) + Posizione;
-        }
-        const qint64 Fine = FInizio + FFinestra.size();
-        if (Posizione >= FInizio && Posizione + LunghezzaRecord <= Fine)
-            return FFinestra.constData() + (Posizione - FInizio);
-        const bool Avanti = Posizione >= Fine && Posizione < Fine + Finestra;
-        Leggi(Posizione, Avanti ? Finestra : LunghezzaRecord);
-        return FFinestra.constData();
+    const char* Record(qint64 Posizione) const {
+        if (Posizione < 0 || Posizione + LunghezzaRecord > FDimensione)
+            throw EFornituraTelematica(QStringLiteral("Impossibile leggere il file ") + FFile.fileName() +
+                                       QStringLiteral(" (modificato durante l'elaborazione?)"));
+        return reinterpret_cast<const char*>(FMappa) + Posizione;
     }
 
 private:
-    static constexpr qint64 Finestra = 512 * LunghezzaRecord;
-
-    void Leggi(qint64 Posizione, qint64 Quanti) {
-        FFinestra.resize(Quanti);
-        qint64 Letti = -1;
-        if (FFile.seek(Posizione))
-            Letti = FFile.read(FFinestra.data(), Quanti);
-        if (Letti < LunghezzaRecord)
-            throw EFornituraTelematica(QStringLiteral("Impossibile leggere il file ") + FFile.fileName() +
-                                       QStringLiteral(" (modificato durante l'elaborazione?)"));
-        FFinestra.resize(Letti);
-        FInizio = Posizione;
-    }
-
-    QFile FFile;
-    qint64 FDimensione = 0;
+    QFile& FFile;
     uchar* FMappa = nullptr;
-    QByteArray FFinestra;
-    qint64 FInizio = 0;
+    qint64 FDimensione = 0;
 };
 
 } // namespace
@@ -289,23 +297,47 @@ void TCreaTelematico::Accoda(const QByteArray& Record) {
                                    FLavoro->fileName() + QStringLiteral(": ") + Motivo(*FLavoro));
 }
 
-quint8 TCreaTelematico::AggiungiSorgente(const QString& NomeFile) {
-    if (FSorgenti.size() >= 255)
-        throw EFornituraTelematica(QStringLiteral("Troppi file da unire"));
-    FSorgenti << NomeFile;
-    return quint8(FSorgenti.size());
+void TCreaTelematico::RiservaRecord(qsizetype Quanti) {
+    FIndice.reserve(FIndice.size() + size_t(Quanti));
+    FRecordUniti.reserve(FRecordUniti.size() + Quanti * LunghezzaRecord);
 }
 
-void TCreaTelematico::AccodaRecordFornitura(const char* Record, quint8 Sorgente, qint64 Posizione) {
+QString TCreaTelematico::LeggiFornitura(const QString& NomeFile, const std::function<bool(const char*)>& Tieni) {
     // The merged records all belong to one "return": the sort then orders them by code, type,
     // module and arrival.
     if (FChiavi.isEmpty())
         FChiavi << QString();
-    std::array<char, 16> Codice;
-    Codice.fill(' ');
-    const QByteArray Normale = QByteArray(Record + 1, 16).trimmed().toUpper();
-    std::memcpy(Codice.data(), Normale.constData(), size_t(Normale.size()));
-    FIndice.push_back({Codice, 0, ModuloDelRecord(Record), Posizione, Record[0], Sorgente});
+    QFile f(NomeFile);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return QStringLiteral("Impossibile leggere il file ") + NomeFile + QStringLiteral(": ") + f.errorString();
+    const qsizetype Inizio = FRecordUniti.size();
+    const size_t Indicizzati = FIndice.size();
+    // Each block is read straight into the memory the records are kept in; a record refused is
+    // overwritten by the next one kept.
+    for (qsizetype Tenuti = Inizio;;) {
+        FRecordUniti.resize(Tenuti + BloccoFile);
+        const char* const Blocco = FRecordUniti.constData() + Tenuti;
+        const qint64 Letti = f.read(FRecordUniti.data() + Tenuti, BloccoFile);
+        if (Letti < 0 || Letti % LunghezzaRecord != 0) {
+            FRecordUniti.resize(Inizio);
+            FIndice.resize(Indicizzati);
+            return QStringLiteral("Errore di lettura del file ") + NomeFile + QStringLiteral(": ") + f.errorString();
+        }
+        for (qint64 p = 0; p < Letti; p += LunghezzaRecord) {
+            const char* const r = Blocco + p;
+            if (!Tieni(r))
+                continue;
+            char* const Posto = FRecordUniti.data() + Tenuti;
+            if (Posto != r)
+                std::memmove(Posto, r, LunghezzaRecord);
+            FIndice.push_back({CodiceDelRecord(Posto), 0, ModuloDelRecord(Posto), Tenuti, Posto[0], true});
+            Tenuti += LunghezzaRecord;
+        }
+        if (Letti == 0) {
+            FRecordUniti.resize(Tenuti);
+            return {};
+        }
+    }
 }
 
 void TCreaTelematico::ScrivoContatoriRecordZ() {
@@ -383,13 +415,59 @@ void TCreaTelematico::ScriviRisultato(bool SettoElementi) {
     if (!FRisultato->open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw EFornituraTelematica(QStringLiteral("Impossibile creare il file ") + FRisultato->fileName() +
                                    QStringLiteral(": ") + Motivo(*FRisultato));
-    const auto Scrivi = [&](const char* Dati) {
-        if (FRisultato->write(Dati, LunghezzaRecord) != LunghezzaRecord)
-            throw EFornituraTelematica(QStringLiteral("Errore di scrittura nel file finale!! Nome file: ") +
-                                       FNomeRisultato + QStringLiteral(": ") + Motivo(*FRisultato));
+    const auto ErroreScrittura = [&] {
+        return EFornituraTelematica(QStringLiteral("Errore di scrittura nel file finale!! Nome file: ") +
+                                    FNomeRisultato + QStringLiteral(": ") + Motivo(*FRisultato));
     };
-    Scrivi(FRecordA.constData());
+    // The result goes out by large blocks.
+    QByteArray Uscita;
+    Uscita.reserve(BloccoFile);
+    const auto Svuota = [&] {
+        if (FRisultato->write(Uscita) != Uscita.size())
+            throw ErroreScrittura();
+        Uscita.resize(0);
+    };
+    const auto Accoda = [&](const char* Dati) {
+        if (Uscita.size() + LunghezzaRecord > BloccoFile)
+            Svuota();
+        Uscita.append(Dati, LunghezzaRecord);
+        return Uscita.data() + Uscita.size() - LunghezzaRecord;
+    };
+    // A record after A: counted for record Z, its module at 26 when asked.
+    const auto Scrivi = [&](const char* Dati) {
+        char* const Record = Accoda(Dati);
+        if (const int t = IndiceTipo(Dati[0]); t >= 0)
+            ++TotRecordRis[size_t(t)];
+        if (SettoElementi)
+            ScriviModulo(Record, ModuloDelRecord(Dati));
+    };
+    const auto Riparti = [&] {
+        Uscita.resize(0);
+        if (!FRisultato->seek(0) || !FRisultato->resize(0))
+            throw ErroreScrittura();
+        TotRecordRis.fill(0);
+        Accoda(FRecordA.constData());
+    };
+    Accoda(FRecordA.constData());
+    if (!ScrivoRecordInOrdine(Scrivi, Riparti))
+        ScriviIndiceOrdinato(Scrivi);
+    Svuota();
+    BufRec.PulisciBuffer();
+    ScrivoRecordZ();
+    RegistroRecordZ();
+    if (!FRisultato->flush())
+        throw ErroreScrittura();
+    FRisultato->close();
+}
 
+bool TCreaTelematico::ScrivoRecordInOrdine(const std::function<void(const char*)>& Scrivi,
+                                           const std::function<void()>& Riparti) {
+    Q_UNUSED(Scrivi);
+    Q_UNUSED(Riparti);
+    return false;
+}
+
+void TCreaTelematico::ScriviIndiceOrdinato(const std::function<void(const char*)>& Scrivi) {
     // The returns' keys in order, so that two returns of one person never interleave.
     std::vector<quint32> Rango(size_t(FChiavi.size()));
     {
@@ -414,29 +492,9 @@ void TCreaTelematico::ScriviRisultato(bool SettoElementi) {
     if (!FLavoro->flush())
         throw EFornituraTelematica(QStringLiteral("Errore di scrittura nel file ") + FLavoro->fileName() +
                                    QStringLiteral(": ") + Motivo(*FLavoro));
-    // The work file and the files read in place, for the copy in sorted order.
-    std::vector<std::unique_ptr<TLettoreRecord>> Lettori;
-    Lettori.push_back(std::make_unique<TLettoreRecord>(FLavoro->fileName(), true));
-    for (const QString& n : std::as_const(FSorgenti))
-        Lettori.push_back(std::make_unique<TLettoreRecord>(n, false));
-    std::array<char, LunghezzaRecord> Record;
-    for (const TVoceIndice& v : FIndice) {
-        if (v.Sorgente >= Lettori.size())
-            throw EFornituraTelematica(QStringLiteral("Record di un file sconosciuto"));
-        if (const int t = IndiceTipo(v.Tipo); t >= 0)
-            ++TotRecordRis[size_t(t)];
-        std::memcpy(Record.data(), Lettori[v.Sorgente]->Record(v.Posizione), LunghezzaRecord);
-        if (SettoElementi)
-            ScriviModulo(Record.data(), v.Modulo);
-        Scrivi(Record.data());
-    }
-    BufRec.PulisciBuffer();
-    ScrivoRecordZ();
-    RegistroRecordZ();
-    if (!FRisultato->flush())
-        throw EFornituraTelematica(QStringLiteral("Errore di scrittura nel file finale!! Nome file: ") +
-                                   FNomeRisultato + QStringLiteral(": ") + Motivo(*FRisultato));
-    FRisultato->close();
+    const TFileMappato Lavoro(*FLavoro);
+    for (const TVoceIndice& v : FIndice)
+        Scrivi(v.Unito ? FRecordUniti.constData() + v.Posizione : Lavoro.Record(v.Posizione));
 }
 
 bool TCreaTelematico::Dealloca(bool SettoElementi) {
