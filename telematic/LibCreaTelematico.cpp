@@ -16,6 +16,7 @@
 #include <charconv>
 #include <cstring>
 #include <numeric>
+#include <optional>
 
 namespace {
 
@@ -137,8 +138,21 @@ private:
 
 } // namespace
 
-// A map of the run: parsed once, its columns checked once against the table, its rows read once
-// per return with one statement.
+// A table that the run's maps read: the columns they select, read with one statement per return
+// for all of them.
+struct TCreaTelematico::TTabellaLetta {
+    QString Nome;
+    bool ConKey2 = false;
+    QStringList Colonne; // the selected columns, in the order of each row's values
+    // A table without rows at all has none for any return: asked once for the run (missing maps).
+    std::optional<bool> ConRighe;
+    // The rows of the return ChiaveLetta: key2 and the selected columns' values.
+    QString ChiaveLetta;
+    std::vector<std::pair<int, QStringList>> Righe;
+};
+
+// A map of the run: parsed once, its columns checked once against the table and added to the
+// table's read.
 struct TCreaTelematico::TMappaCaricata {
     QString Nome, Tabella;
     bool Disponibile = false;
@@ -146,13 +160,9 @@ struct TCreaTelematico::TMappaCaricata {
     bool Mancante = false;
     bool Segnalata = false;
     TMappa Mappa;
-    // For every line of the map, the place of its column among the selected ones (-1: none).
+    TTabellaLetta* Letta = nullptr;
+    // For every line of the map, the place of its column among the table's selected ones (-1: none).
     std::vector<int> Posto;
-    QString SQL;
-    bool ConKey2 = false;
-    // The rows of the current return: key2 and the selected columns' values.
-    QString ChiaveLetta;
-    std::vector<std::pair<int, QStringList>> Righe;
 };
 
 TCreaTelematico::TCreaTelematico(const QString& NomeRisultato, TargetTelematico ATarget)
@@ -397,8 +407,8 @@ void TCreaTelematico::ScartaDichiarazione() {
     FRecordB.clear();
     FChiave.clear();
     FCodiceReale.clear();
-    for (auto& m : FMappe)
-        m->ChiaveLetta.clear();
+    for (auto& t : FTabelle)
+        t->ChiaveLetta.clear();
 }
 
 void TCreaTelematico::RegistroRecordZ() {
@@ -570,6 +580,13 @@ void TCreaTelematico::ScriviRigaMappa(const TRigaMappa& r, const QString& Modulo
         FAvvisi << FChiave + u' ' + Codice + QStringLiteral(": ") + Valore;
 }
 
+TCreaTelematico::TTabellaLetta* TCreaTelematico::Tabella(const QString& Nome) {
+    for (auto& t : FTabelle)
+        if (t->Nome == Nome)
+            return t.get();
+    return nullptr;
+}
+
 TCreaTelematico::TMappaCaricata* TCreaTelematico::Mappa(const QString& Nome, const QString& Tabella) {
     for (auto& m : FMappe)
         if (m->Nome == Nome && m->Tabella == Tabella)
@@ -607,8 +624,13 @@ TCreaTelematico::TMappaCaricata* TCreaTelematico::Mappa(const QString& Nome, con
     for (int i = 0; i < Q->FieldCount(); ++i)
         Colonne << Q->Fields(i)->FieldName().toLower();
     Q.Chiudi();
-    Caricata->ConKey2 = Colonne.contains(QStringLiteral("key2"));
-    QStringList Selezionate;
+    TTabellaLetta* t = this->Tabella(Tabella);
+    if (!t) {
+        FTabelle.push_back(std::make_unique<TTabellaLetta>());
+        t = FTabelle.back().get();
+        t->Nome = Tabella;
+        t->ConKey2 = Colonne.contains(QStringLiteral("key2"));
+    }
     for (const TRigaMappa& r : Caricata->Mappa.Righe) {
         if (r.Colonna < 1 || r.Colonna > Colonne.size()) {
             if (r.ColonnaIntera)
@@ -620,20 +642,16 @@ TCreaTelematico::TMappaCaricata* TCreaTelematico::Mappa(const QString& Nome, con
             continue;
         }
         const QString& c = Colonne[r.Colonna - 1];
-        qsizetype p = Selezionate.indexOf(c);
+        qsizetype p = t->Colonne.indexOf(c);
         if (p < 0) {
-            p = Selezionate.size();
-            Selezionate << c;
+            p = t->Colonne.size();
+            t->Colonne << c;
+            // Rows read before this map came lack its columns.
+            t->ChiaveLetta.clear();
         }
         Caricata->Posto.push_back(int(p));
     }
-    QStringList Campi = Selezionate;
-    if (Caricata->ConKey2)
-        Campi.prepend(QStringLiteral("key2"));
-    if (Campi.isEmpty())
-        Campi << QStringLiteral("key1");
-    Caricata->SQL = QStringLiteral("select ") + Campi.join(u',') + QStringLiteral(" from ") + Tabella +
-                    QStringLiteral(" where key1 = ");
+    Caricata->Letta = t;
     Caricata->Disponibile = true;
     return Caricata;
 }
@@ -643,7 +661,7 @@ TCreaTelematico::TMappaCaricata* TCreaTelematico::MappaPronta(const QString& Nom
     if (m->Disponibile)
         return m;
     // Named only where it costs the return something: when the return has rows in the table.
-    if (m->Mancante && !m->Segnalata && NomeIdentificatoreValido(Tabella)) {
+    if (m->Mancante && !m->Segnalata && NomeIdentificatoreValido(Tabella) && TabellaConRighe(Tabella)) {
         TQueryAperta Q(EseguiQuery(SQLSelect({QStringLiteral("count(*)")}) + SQLFrom(Tabella) +
                                    SQLWhere(SQLConfrontoStr(CampoKey1, 0, FChiave))));
         if (Q && !Q->IsEmpty()) {
@@ -661,40 +679,65 @@ TCreaTelematico::TMappaCaricata* TCreaTelematico::MappaPronta(const QString& Nom
     return nullptr;
 }
 
-namespace {
+bool TCreaTelematico::TabellaConRighe(const QString& Nome) {
+    TTabellaLetta* t = Tabella(Nome);
+    if (!t) {
+        FTabelle.push_back(std::make_unique<TTabellaLetta>());
+        t = FTabelle.back().get();
+        t->Nome = Nome;
+    }
+    if (!t->ConRighe) {
+        TQueryAperta Q(EseguiQuery(QStringLiteral("select key1 from ") + Nome + QStringLiteral(" limit 1")));
+        // A table that cannot be asked is taken as having rows: each return is then asked itself.
+        t->ConRighe = !Q || !Q->IsEmpty();
+    }
+    return *t->ConRighe;
+}
 
-// The rows of the current return through the map's statement, read once per return.
-template <typename M> void LeggiRighe(M& m, const QString& Chiave) {
-    if (m.ChiaveLetta == Chiave)
+int TCreaTelematico::RigheLette(const QString& Nome) {
+    TTabellaLetta* t = Tabella(Nome);
+    if (!t || t->Colonne.isEmpty())
+        return -1;
+    LeggiRighe(*t);
+    return int(t->Righe.size());
+}
+
+void TCreaTelematico::LeggiRighe(TTabellaLetta& t) {
+    if (t.ChiaveLetta == FChiave)
         return;
-    m.Righe.clear();
-    QString SQL = m.SQL + Letterale(Chiave);
-    if (m.ConKey2)
+    t.Righe.clear();
+    QStringList Campi = t.Colonne;
+    if (t.ConKey2)
+        Campi.prepend(QStringLiteral("key2"));
+    if (Campi.isEmpty())
+        Campi << QStringLiteral("key1");
+    QString SQL = QStringLiteral("select ") + Campi.join(u',') + QStringLiteral(" from ") + t.Nome +
+                  QStringLiteral(" where key1 = ") + Letterale(FChiave);
+    if (t.ConKey2)
         SQL += QStringLiteral(" order by key2");
     TQueryAperta Q(EseguiQuery(SQL));
     if (!Q)
-        throw EFornituraTelematica(QStringLiteral("Lettura della tabella ") + m.Tabella + QStringLiteral(" non riuscita"));
-    const int Primo = m.ConKey2 ? 1 : 0;
+        throw EFornituraTelematica(QStringLiteral("Lettura della tabella ") + t.Nome + QStringLiteral(" non riuscita"));
+    const int Primo = t.ConKey2 ? 1 : 0;
     for (Q->First(); !Q->Eof(); Q->Next()) {
         QStringList Valori;
         for (int i = Primo; i < Q->FieldCount(); ++i)
             Valori << Q->Fields(i)->AsString();
-        m.Righe.emplace_back(m.ConKey2 ? Q->Fields(0)->AsInteger() : 0, std::move(Valori));
+        t.Righe.emplace_back(t.ConKey2 ? Q->Fields(0)->AsInteger() : 0, std::move(Valori));
     }
-    m.ChiaveLetta = Chiave;
+    t.ChiaveLetta = FChiave;
 }
-
-} // namespace
 
 void TCreaTelematico::Crea_Dettaglio(const QString& NomeDelDrive, const QString& NomeFilediLavoro,
                                      const QString& Num_MODELLO, int Elemento) {
     TMappaCaricata* m = MappaPronta(NomeDelDrive, NomeFilediLavoro);
     if (!m)
         return;
-    LeggiRighe(*m, FChiave);
-    const auto Riga = std::find_if(m->Righe.cbegin(), m->Righe.cend(),
+    LeggiRighe(*m->Letta);
+    const auto& Righe = m->Letta->Righe;
+    const auto Riga = std::find_if(Righe.cbegin(), Righe.cend(),
                                    [&](const auto& r) { return Elemento == 0 || r.first == Elemento; });
-    if (Riga == m->Righe.cend())
+    if (Riga == Righe.cend())
         return;
     for (size_t i = 0; i < m->Mappa.Righe.size(); ++i) {
         const TRigaMappa& r = m->Mappa.Righe[i];
@@ -706,9 +749,9 @@ int TCreaTelematico::Crea_DettaglioOgniRiga(const QString& NomeDelDrive, const Q
     TMappaCaricata* m = MappaPronta(NomeDelDrive, NomeFilediLavoro);
     if (!m)
         return 0;
-    LeggiRighe(*m, FChiave);
+    LeggiRighe(*m->Letta);
     int Modulo = 0;
-    for (const auto& Riga : m->Righe) {
+    for (const auto& Riga : m->Letta->Righe) {
         const QString Testo = QString::number(++Modulo);
         for (size_t i = 0; i < m->Mappa.Righe.size(); ++i) {
             const TRigaMappa& r = m->Mappa.Righe[i];
@@ -724,9 +767,9 @@ void TCreaTelematico::Crea_Dett_Elem(const QString& NomeDelDrive, const QString&
     TMappaCaricata* m = MappaPronta(NomeDelDrive, NomeFilediLavoro);
     if (!m || Max_MODELLO < 1)
         return;
-    LeggiRighe(*m, FChiave);
+    LeggiRighe(*m->Letta);
     int Modulo = 1, NelModulo = 0;
-    for (const auto& Riga : m->Righe) {
+    for (const auto& Riga : m->Letta->Righe) {
         if (NelModulo == Max_MODELLO) {
             ++Modulo;
             NelModulo = 0;

@@ -148,6 +148,9 @@ public:
     const QString& Cartella() const { return FCartella; }
     // The index's records so far.
     qsizetype NumeroRecord() const { return qsizetype(FIndice.size()); }
+    // The current return's rows in the table, when the run's maps read it (one read serving them
+    // all); -1 when no map of the run reads that table.
+    int RigheLette(const QString& Tabella);
 
     std::array<qint32, 19> TotRecordRis{};
     TTelemBuffer BufRec;
@@ -176,7 +179,13 @@ protected:
     void ScrivoContatoriRecordZ();
 
 private:
+    struct TTabellaLetta;
     struct TMappaCaricata;
+    TTabellaLetta* Tabella(const QString& Nome);
+    // The current return's rows of the table, read once for all the maps on it.
+    void LeggiRighe(TTabellaLetta& t);
+    // Whether the table has any row at all, asked once for the run.
+    bool TabellaConRighe(const QString& Nome);
     // The map of the run, loaded at its first use (never nullptr).
     TMappaCaricata* Mappa(const QString& Nome, const QString& Tabella);
     // The same when it can be used; nullptr otherwise, after naming a missing map once.
@@ -211,4 +220,5 @@ private:
     std::vector<TVoceIndice> FIndice;
     qint64 FDimensioneLavoro = 0;
     std::vector<std::unique_ptr<TMappaCaricata>> FMappe;
+    std::vector<std::unique_ptr<TTabellaLetta>> FTabelle;
 };
