@@ -1,4 +1,5 @@
 #include "taxpayers/LibDatiDichiarante.h"
+#include "taxpayers/LibFlagFrontespizio.h"
 
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
@@ -81,6 +82,18 @@ bool CheckFlagFrontespizio(quint8 Flag, bool Segnala, const QString& CodFisc) {
                        QString(), QStringLiteral("Verificare la sezione \"Tipo dichiarazione\"")},
                       {}, mtWarning);
     return barrato;
+}
+
+quint32 FlagFrontespizio(const QString& CodFisc) {
+    QStringList Colonne;
+    for (const TColonnaFlag& c : ColonneFlag)
+        Colonne << QLatin1String(c.Colonna);
+    TQueryAperta q = ApriRighe(Colonne.join(u','), GetNomeTabellaDaIdRes(IdResFrontespizio), CodFisc);
+    quint32 Barrati = 0;
+    for (int i = 0; q && i < Colonne.size(); ++i)
+        if (!PrimoValore(q, i + 1).isEmpty())
+            Barrati |= 1u << ColonneFlag[i].Flag;
+    return Barrati;
 }
 
 double GetSommaCampoDichiarante(const QString& NomeTabella, const QString& NomeCampo) {

@@ -6,6 +6,7 @@
 #include "framework/LibGlobals.h"
 #include "framework/LibUtilsMessaggi.h"
 #include "taxpayers/LibDatiDichiarante.h"
+#include "taxpayers/LibFlagFrontespizio.h"
 #include "taxpayers/LibStatoCompilazione.h"
 #include "telematic/LibPdfDaTelematico.h"
 
@@ -96,17 +97,23 @@ bool Selezionato(const MakeZOV_2025& w, const char* Codici) {
     return false;
 }
 
-// The table rows the step's condition asks about, counted once per return.
+// The table rows the step's condition asks about, counted once per return: those the writer's
+// maps read anyway, else by a count.
 class TConteggi {
 public:
+    explicit TConteggi(MakeZOV_2025& w) : FScrittore(w) {}
     int Righe(int IdRes) {
         auto it = FRighe.constFind(IdRes);
-        if (it == FRighe.cend())
-            it = FRighe.insert(IdRes, QuantiElementi(IdRes));
+        if (it == FRighe.cend()) {
+            int n = FScrittore.RigheLette(GetNomeTabellaDaIdRes(IdRes, 0));
+            it = FRighe.insert(IdRes, n >= 0 ? n : QuantiElementi(IdRes));
+        }
         return *it;
     }
+    bool Barrato(int Flag) const { return (FScrittore.FlagBarrati >> Flag) & 1u; }
 
 private:
+    MakeZOV_2025& FScrittore;
     QHash<int, int> FRighe;
 };
 
@@ -115,7 +122,7 @@ bool CondizioneVera(const P& p, TConteggi& Conteggi) {
     case cpSempre:
         return true;
     case cpFlagFrontespizio:
-        return CheckFlagFrontespizio(quint8(p.Valore), false, PrgConf.CurrDich.CodFiscEsteso);
+        return Conteggi.Barrato(p.Valore);
     case cpTabellaConRighe:
         return Conteggi.Righe(p.Valore) > 0;
     case cpTabellaSenzaRighe:
@@ -216,7 +223,8 @@ int GeneraDichiarazione(const QString& Key, const QString& Routine, bool SoloRW)
         w->IniziaDichiarazione(Chiave);
         if (w->Target() == STAMPA)
             EliminaFilediComodo(Chiave);
-        TConteggi Conteggi;
+        w->FlagBarrati = FlagFrontespizio(Chiave);
+        TConteggi Conteggi(*w);
         for (const P& p : Passi) {
             if (SoloRW && !PassoSoloRW(p))
                 continue;

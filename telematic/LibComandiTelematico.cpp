@@ -170,7 +170,7 @@ int TEsecuzioneFornitura::Dichiarazione(const QString& Key) {
     }
     FPersone.insert(Persona, Chiave);
     FChiavi << Chiave;
-    if (CheckFlagFrontespizio(ffISA, false, Chiave))
+    if (FScrittore->FlagBarrati & (1u << ffISA))
         FListaISA << Persona;
     return 0;
 }

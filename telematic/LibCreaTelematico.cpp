@@ -16,6 +16,7 @@
 #include <charconv>
 #include <cstring>
 #include <numeric>
+#include <optional>
 
 namespace {
 
@@ -65,72 +66,93 @@ void ScriviModulo(char* Record, qint32 Modulo) {
     }
 }
 
+// A record's tax code (positions 2-17) as the sort compares it: trimmed, in upper case, blank-filled.
+std::array<char, 16> CodiceDelRecord(const char* Record) {
+    const char* Inizio = Record + 1;
+    const char* Fine = Inizio + 16;
+    const auto Spazio = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (Inizio < Fine && Spazio(*Inizio))
+        ++Inizio;
+    while (Fine > Inizio && Spazio(Fine[-1]))
+        --Fine;
+    std::array<char, 16> Codice;
+    Codice.fill(' ');
+    std::transform(Inizio, Fine, Codice.begin(), [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
+    return Codice;
+}
+
 int IndiceTipo(char Tipo) {
     const char* p = std::strchr(TipiRecordContati, Tipo);
     return Tipo != 0 && p ? int(p - TipiRecordContati) : -1;
 }
 
+// The blocks in which supplies are read and written: large enough that the calls cost nothing
+// beside the copy.
+constexpr qint64 BloccoFile = 512 * LunghezzaRecord;
+
 } // namespace
+
+TPostoRecord PostoRecord(const char* Record) {
+    return {CodiceDelRecord(Record), Record[0], ModuloDelRecord(Record)};
+}
+
+bool operator<(const TPostoRecord& a, const TPostoRecord& b) {
+    if (const int c = std::memcmp(a.CodiceFiscale.data(), b.CodiceFiscale.data(), 16); c != 0)
+        return c < 0;
+    if (a.Tipo != b.Tipo)
+        return a.Tipo < b.Tipo;
+    return a.Modulo < b.Modulo;
+}
 
 namespace {
 
-// The records of a file read by their place. The work file, whose records the sort takes in any
-// order, is mapped whole; a file read in place, whose records come forward through it, is read a
-// large window at a time (no page faults per record), and a jump back or far ahead reads the one
-// record.
-class TLettoreRecord {
+// The work file mapped whole: the sort takes its records in any order.
+class TFileMappato {
 public:
-    TLettoreRecord(const QString& NomeFile, bool Mappato) : FFile(NomeFile) {
-        if (!FFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-            throw EFornituraTelematica(QStringLiteral("Impossibile leggere il file ") + NomeFile +
+    explicit TFileMappato(QFile& File) : FFile(File) {
+        const qint64 Dimensione = FFile.size();
+        if (Dimensione > 0 && !(FMappa = FFile.map(0, Dimensione)))
+            throw EFornituraTelematica(QStringLiteral("Impossibile leggere il file ") + FFile.fileName() +
                                        QStringLiteral(": ") + FFile.errorString());
-        FDimensione = FFile.size();
-        if (Mappato && FDimensione > 0 && !(FMappa = FFile.map(0, FDimensione)))
-            throw EFornituraTelematica(QStringLiteral("Impossibile leggere il file ") + NomeFile +
-                                       QStringLiteral(": ") + FFile.errorString());
+        FDimensione = FMappa ? Dimensione : 0;
     }
+    ~TFileMappato() {
+        if (FMappa)
+            FFile.unmap(FMappa);
+    }
+    TFileMappato(const TFileMappato&) = delete;
+    TFileMappato& operator=(const TFileMappato&) = delete;
     // The record at Posizione; raises EFornituraTelematica when the file does not hold it whole.
-    const char* Record(qint64 Posizione) {
-        if (FMappa) {
-            if (Posizione < 0 || Posizione + LunghezzaRecord > FDimensione)
-                throw EFornituraTelematica(QStringLiteral("Impossibile leggere il file ") + FFile.fileName() +
-                                           QStringLiteral(" (modificato durante l'elaborazione?)"));
-            return reinterpret_cast<const char*>(FMappa) + Posizione;
-        }
-        const qint64 Fine = FInizio + FFinestra.size();
-        if (Posizione >= FInizio && Posizione + LunghezzaRecord <= Fine)
-            return FFinestra.constData() + (Posizione - FInizio);
-        const bool Avanti = Posizione >= Fine && Posizione < Fine + Finestra;
-        Leggi(Posizione, Avanti ? Finestra : LunghezzaRecord);
-        return FFinestra.constData();
+    const char* Record(qint64 Posizione) const {
+        if (Posizione < 0 || Posizione + LunghezzaRecord > FDimensione)
+            throw EFornituraTelematica(QStringLiteral("Impossibile leggere il file ") + FFile.fileName() +
+                                       QStringLiteral(" (modificato durante l'elaborazione?)"));
+        return reinterpret_cast<const char*>(FMappa) + Posizione;
     }
 
 private:
-    static constexpr qint64 Finestra = 512 * LunghezzaRecord;
-
-    void Leggi(qint64 Posizione, qint64 Quanti) {
-        FFinestra.resize(Quanti);
-        qint64 Letti = -1;
-        if (FFile.seek(Posizione))
-            Letti = FFile.read(FFinestra.data(), Quanti);
-        if (Letti < LunghezzaRecord)
-            throw EFornituraTelematica(QStringLiteral("Impossibile leggere il file ") + FFile.fileName() +
-                                       QStringLiteral(" (modificato durante l'elaborazione?)"));
-        FFinestra.resize(Letti);
-        FInizio = Posizione;
-    }
-
-    QFile FFile;
-    qint64 FDimensione = 0;
+    QFile& FFile;
     uchar* FMappa = nullptr;
-    QByteArray FFinestra;
-    qint64 FInizio = 0;
+    qint64 FDimensione = 0;
 };
 
 } // namespace
 
-// A map of the run: parsed once, its columns checked once against the table, its rows read once
-// per return with one statement.
+// A table that the run's maps read: the columns they select, read with one statement per return
+// for all of them.
+struct TCreaTelematico::TTabellaLetta {
+    QString Nome;
+    bool ConKey2 = false;
+    QStringList Colonne; // the selected columns, in the order of each row's values
+    // A table without rows at all has none for any return: asked once for the run (missing maps).
+    std::optional<bool> ConRighe;
+    // The rows of the return ChiaveLetta: key2 and the selected columns' values.
+    QString ChiaveLetta;
+    std::vector<std::pair<int, QStringList>> Righe;
+};
+
+// A map of the run: parsed once, its columns checked once against the table and added to the
+// table's read.
 struct TCreaTelematico::TMappaCaricata {
     QString Nome, Tabella;
     bool Disponibile = false;
@@ -138,13 +160,9 @@ struct TCreaTelematico::TMappaCaricata {
     bool Mancante = false;
     bool Segnalata = false;
     TMappa Mappa;
-    // For every line of the map, the place of its column among the selected ones (-1: none).
+    TTabellaLetta* Letta = nullptr;
+    // For every line of the map, the place of its column among the table's selected ones (-1: none).
     std::vector<int> Posto;
-    QString SQL;
-    bool ConKey2 = false;
-    // The rows of the current return: key2 and the selected columns' values.
-    QString ChiaveLetta;
-    std::vector<std::pair<int, QStringList>> Righe;
 };
 
 TCreaTelematico::TCreaTelematico(const QString& NomeRisultato, TargetTelematico ATarget)
@@ -289,23 +307,47 @@ void TCreaTelematico::Accoda(const QByteArray& Record) {
                                    FLavoro->fileName() + QStringLiteral(": ") + Motivo(*FLavoro));
 }
 
-quint8 TCreaTelematico::AggiungiSorgente(const QString& NomeFile) {
-    if (FSorgenti.size() >= 255)
-        throw EFornituraTelematica(QStringLiteral("Troppi file da unire"));
-    FSorgenti << NomeFile;
-    return quint8(FSorgenti.size());
+void TCreaTelematico::RiservaRecord(qsizetype Quanti) {
+    FIndice.reserve(FIndice.size() + size_t(Quanti));
+    FRecordUniti.reserve(FRecordUniti.size() + Quanti * LunghezzaRecord);
 }
 
-void TCreaTelematico::AccodaRecordFornitura(const char* Record, quint8 Sorgente, qint64 Posizione) {
+QString TCreaTelematico::LeggiFornitura(const QString& NomeFile, const std::function<bool(const char*)>& Tieni) {
     // The merged records all belong to one "return": the sort then orders them by code, type,
     // module and arrival.
     if (FChiavi.isEmpty())
         FChiavi << QString();
-    std::array<char, 16> Codice;
-    Codice.fill(' ');
-    const QByteArray Normale = QByteArray(Record + 1, 16).trimmed().toUpper();
-    std::memcpy(Codice.data(), Normale.constData(), size_t(Normale.size()));
-    FIndice.push_back({Codice, 0, ModuloDelRecord(Record), Posizione, Record[0], Sorgente});
+    QFile f(NomeFile);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return QStringLiteral("Impossibile leggere il file ") + NomeFile + QStringLiteral(": ") + f.errorString();
+    const qsizetype Inizio = FRecordUniti.size();
+    const size_t Indicizzati = FIndice.size();
+    // Each block is read straight into the memory the records are kept in; a record refused is
+    // overwritten by the next one kept.
+    for (qsizetype Tenuti = Inizio;;) {
+        FRecordUniti.resize(Tenuti + BloccoFile);
+        const char* const Blocco = FRecordUniti.constData() + Tenuti;
+        const qint64 Letti = f.read(FRecordUniti.data() + Tenuti, BloccoFile);
+        if (Letti < 0 || Letti % LunghezzaRecord != 0) {
+            FRecordUniti.resize(Inizio);
+            FIndice.resize(Indicizzati);
+            return QStringLiteral("Errore di lettura del file ") + NomeFile + QStringLiteral(": ") + f.errorString();
+        }
+        for (qint64 p = 0; p < Letti; p += LunghezzaRecord) {
+            const char* const r = Blocco + p;
+            if (!Tieni(r))
+                continue;
+            char* const Posto = FRecordUniti.data() + Tenuti;
+            if (Posto != r)
+                std::memmove(Posto, r, LunghezzaRecord);
+            FIndice.push_back({CodiceDelRecord(Posto), 0, ModuloDelRecord(Posto), Tenuti, Posto[0], true});
+            Tenuti += LunghezzaRecord;
+        }
+        if (Letti == 0) {
+            FRecordUniti.resize(Tenuti);
+            return {};
+        }
+    }
 }
 
 void TCreaTelematico::ScrivoContatoriRecordZ() {
@@ -365,8 +407,8 @@ void TCreaTelematico::ScartaDichiarazione() {
     FRecordB.clear();
     FChiave.clear();
     FCodiceReale.clear();
-    for (auto& m : FMappe)
-        m->ChiaveLetta.clear();
+    for (auto& t : FTabelle)
+        t->ChiaveLetta.clear();
 }
 
 void TCreaTelematico::RegistroRecordZ() {
@@ -383,13 +425,59 @@ void TCreaTelematico::ScriviRisultato(bool SettoElementi) {
     if (!FRisultato->open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw EFornituraTelematica(QStringLiteral("Impossibile creare il file ") + FRisultato->fileName() +
                                    QStringLiteral(": ") + Motivo(*FRisultato));
-    const auto Scrivi = [&](const char* Dati) {
-        if (FRisultato->write(Dati, LunghezzaRecord) != LunghezzaRecord)
-            throw EFornituraTelematica(QStringLiteral("Errore di scrittura nel file finale!! Nome file: ") +
-                                       FNomeRisultato + QStringLiteral(": ") + Motivo(*FRisultato));
+    const auto ErroreScrittura = [&] {
+        return EFornituraTelematica(QStringLiteral("Errore di scrittura nel file finale!! Nome file: ") +
+                                    FNomeRisultato + QStringLiteral(": ") + Motivo(*FRisultato));
     };
-    Scrivi(FRecordA.constData());
+    // The result goes out by large blocks.
+    QByteArray Uscita;
+    Uscita.reserve(BloccoFile);
+    const auto Svuota = [&] {
+        if (FRisultato->write(Uscita) != Uscita.size())
+            throw ErroreScrittura();
+        Uscita.resize(0);
+    };
+    const auto Accoda = [&](const char* Dati) {
+        if (Uscita.size() + LunghezzaRecord > BloccoFile)
+            Svuota();
+        Uscita.append(Dati, LunghezzaRecord);
+        return Uscita.data() + Uscita.size() - LunghezzaRecord;
+    };
+    // A record after A: counted for record Z, its module at 26 when asked.
+    const auto Scrivi = [&](const char* Dati) {
+        char* const Record = Accoda(Dati);
+        if (const int t = IndiceTipo(Dati[0]); t >= 0)
+            ++TotRecordRis[size_t(t)];
+        if (SettoElementi)
+            ScriviModulo(Record, ModuloDelRecord(Dati));
+    };
+    const auto Riparti = [&] {
+        Uscita.resize(0);
+        if (!FRisultato->seek(0) || !FRisultato->resize(0))
+            throw ErroreScrittura();
+        TotRecordRis.fill(0);
+        Accoda(FRecordA.constData());
+    };
+    Accoda(FRecordA.constData());
+    if (!ScrivoRecordInOrdine(Scrivi, Riparti))
+        ScriviIndiceOrdinato(Scrivi);
+    Svuota();
+    BufRec.PulisciBuffer();
+    ScrivoRecordZ();
+    RegistroRecordZ();
+    if (!FRisultato->flush())
+        throw ErroreScrittura();
+    FRisultato->close();
+}
 
+bool TCreaTelematico::ScrivoRecordInOrdine(const std::function<void(const char*)>& Scrivi,
+                                           const std::function<void()>& Riparti) {
+    Q_UNUSED(Scrivi);
+    Q_UNUSED(Riparti);
+    return false;
+}
+
+void TCreaTelematico::ScriviIndiceOrdinato(const std::function<void(const char*)>& Scrivi) {
     // The returns' keys in order, so that two returns of one person never interleave.
     std::vector<quint32> Rango(size_t(FChiavi.size()));
     {
@@ -414,29 +502,9 @@ void TCreaTelematico::ScriviRisultato(bool SettoElementi) {
     if (!FLavoro->flush())
         throw EFornituraTelematica(QStringLiteral("Errore di scrittura nel file ") + FLavoro->fileName() +
                                    QStringLiteral(": ") + Motivo(*FLavoro));
-    // The work file and the files read in place, for the copy in sorted order.
-    std::vector<std::unique_ptr<TLettoreRecord>> Lettori;
-    Lettori.push_back(std::make_unique<TLettoreRecord>(FLavoro->fileName(), true));
-    for (const QString& n : std::as_const(FSorgenti))
-        Lettori.push_back(std::make_unique<TLettoreRecord>(n, false));
-    std::array<char, LunghezzaRecord> Record;
-    for (const TVoceIndice& v : FIndice) {
-        if (v.Sorgente >= Lettori.size())
-            throw EFornituraTelematica(QStringLiteral("Record di un file sconosciuto"));
-        if (const int t = IndiceTipo(v.Tipo); t >= 0)
-            ++TotRecordRis[size_t(t)];
-        std::memcpy(Record.data(), Lettori[v.Sorgente]->Record(v.Posizione), LunghezzaRecord);
-        if (SettoElementi)
-            ScriviModulo(Record.data(), v.Modulo);
-        Scrivi(Record.data());
-    }
-    BufRec.PulisciBuffer();
-    ScrivoRecordZ();
-    RegistroRecordZ();
-    if (!FRisultato->flush())
-        throw EFornituraTelematica(QStringLiteral("Errore di scrittura nel file finale!! Nome file: ") +
-                                   FNomeRisultato + QStringLiteral(": ") + Motivo(*FRisultato));
-    FRisultato->close();
+    const TFileMappato Lavoro(*FLavoro);
+    for (const TVoceIndice& v : FIndice)
+        Scrivi(v.Unito ? FRecordUniti.constData() + v.Posizione : Lavoro.Record(v.Posizione));
 }
 
 bool TCreaTelematico::Dealloca(bool SettoElementi) {
@@ -512,6 +580,13 @@ void TCreaTelematico::ScriviRigaMappa(const TRigaMappa& r, const QString& Modulo
         FAvvisi << FChiave + u' ' + Codice + QStringLiteral(": ") + Valore;
 }
 
+TCreaTelematico::TTabellaLetta* TCreaTelematico::Tabella(const QString& Nome) {
+    for (auto& t : FTabelle)
+        if (t->Nome == Nome)
+            return t.get();
+    return nullptr;
+}
+
 TCreaTelematico::TMappaCaricata* TCreaTelematico::Mappa(const QString& Nome, const QString& Tabella) {
     for (auto& m : FMappe)
         if (m->Nome == Nome && m->Tabella == Tabella)
@@ -549,8 +624,13 @@ TCreaTelematico::TMappaCaricata* TCreaTelematico::Mappa(const QString& Nome, con
     for (int i = 0; i < Q->FieldCount(); ++i)
         Colonne << Q->Fields(i)->FieldName().toLower();
     Q.Chiudi();
-    Caricata->ConKey2 = Colonne.contains(QStringLiteral("key2"));
-    QStringList Selezionate;
+    TTabellaLetta* t = this->Tabella(Tabella);
+    if (!t) {
+        FTabelle.push_back(std::make_unique<TTabellaLetta>());
+        t = FTabelle.back().get();
+        t->Nome = Tabella;
+        t->ConKey2 = Colonne.contains(QStringLiteral("key2"));
+    }
     for (const TRigaMappa& r : Caricata->Mappa.Righe) {
         if (r.Colonna < 1 || r.Colonna > Colonne.size()) {
             if (r.ColonnaIntera)
@@ -562,20 +642,16 @@ TCreaTelematico::TMappaCaricata* TCreaTelematico::Mappa(const QString& Nome, con
             continue;
         }
         const QString& c = Colonne[r.Colonna - 1];
-        qsizetype p = Selezionate.indexOf(c);
+        qsizetype p = t->Colonne.indexOf(c);
         if (p < 0) {
-            p = Selezionate.size();
-            Selezionate << c;
+            p = t->Colonne.size();
+            t->Colonne << c;
+            // Rows read before this map came lack its columns.
+            t->ChiaveLetta.clear();
         }
         Caricata->Posto.push_back(int(p));
     }
-    QStringList Campi = Selezionate;
-    if (Caricata->ConKey2)
-        Campi.prepend(QStringLiteral("key2"));
-    if (Campi.isEmpty())
-        Campi << QStringLiteral("key1");
-    Caricata->SQL = QStringLiteral("select ") + Campi.join(u',') + QStringLiteral(" from ") + Tabella +
-                    QStringLiteral(" where key1 = ");
+    Caricata->Letta = t;
     Caricata->Disponibile = true;
     return Caricata;
 }
@@ -585,7 +661,7 @@ TCreaTelematico::TMappaCaricata* TCreaTelematico::MappaPronta(const QString& Nom
     if (m->Disponibile)
         return m;
     // Named only where it costs the return something: when the return has rows in the table.
-    if (m->Mancante && !m->Segnalata && NomeIdentificatoreValido(Tabella)) {
+    if (m->Mancante && !m->Segnalata && NomeIdentificatoreValido(Tabella) && TabellaConRighe(Tabella)) {
         TQueryAperta Q(EseguiQuery(SQLSelect({QStringLiteral("count(*)")}) + SQLFrom(Tabella) +
                                    SQLWhere(SQLConfrontoStr(CampoKey1, 0, FChiave))));
         if (Q && !Q->IsEmpty()) {
@@ -603,40 +679,65 @@ TCreaTelematico::TMappaCaricata* TCreaTelematico::MappaPronta(const QString& Nom
     return nullptr;
 }
 
-namespace {
+bool TCreaTelematico::TabellaConRighe(const QString& Nome) {
+    TTabellaLetta* t = Tabella(Nome);
+    if (!t) {
+        FTabelle.push_back(std::make_unique<TTabellaLetta>());
+        t = FTabelle.back().get();
+        t->Nome = Nome;
+    }
+    if (!t->ConRighe) {
+        TQueryAperta Q(EseguiQuery(QStringLiteral("select key1 from ") + Nome + QStringLiteral(" limit 1")));
+        // A table that cannot be asked is taken as having rows: each return is then asked itself.
+        t->ConRighe = !Q || !Q->IsEmpty();
+    }
+    return *t->ConRighe;
+}
 
-// The rows of the current return through the map's statement, read once per return.
-template <typename M> void LeggiRighe(M& m, const QString& Chiave) {
-    if (m.ChiaveLetta == Chiave)
+int TCreaTelematico::RigheLette(const QString& Nome) {
+    TTabellaLetta* t = Tabella(Nome);
+    if (!t || t->Colonne.isEmpty())
+        return -1;
+    LeggiRighe(*t);
+    return int(t->Righe.size());
+}
+
+void TCreaTelematico::LeggiRighe(TTabellaLetta& t) {
+    if (t.ChiaveLetta == FChiave)
         return;
-    m.Righe.clear();
-    QString SQL = m.SQL + Letterale(Chiave);
-    if (m.ConKey2)
+    t.Righe.clear();
+    QStringList Campi = t.Colonne;
+    if (t.ConKey2)
+        Campi.prepend(QStringLiteral("key2"));
+    if (Campi.isEmpty())
+        Campi << QStringLiteral("key1");
+    QString SQL = QStringLiteral("select ") + Campi.join(u',') + QStringLiteral(" from ") + t.Nome +
+                  QStringLiteral(" where key1 = ") + Letterale(FChiave);
+    if (t.ConKey2)
         SQL += QStringLiteral(" order by key2");
     TQueryAperta Q(EseguiQuery(SQL));
     if (!Q)
-        throw EFornituraTelematica(QStringLiteral("Lettura della tabella ") + m.Tabella + QStringLiteral(" non riuscita"));
-    const int Primo = m.ConKey2 ? 1 : 0;
+        throw EFornituraTelematica(QStringLiteral("Lettura della tabella ") + t.Nome + QStringLiteral(" non riuscita"));
+    const int Primo = t.ConKey2 ? 1 : 0;
     for (Q->First(); !Q->Eof(); Q->Next()) {
         QStringList Valori;
         for (int i = Primo; i < Q->FieldCount(); ++i)
             Valori << Q->Fields(i)->AsString();
-        m.Righe.emplace_back(m.ConKey2 ? Q->Fields(0)->AsInteger() : 0, std::move(Valori));
+        t.Righe.emplace_back(t.ConKey2 ? Q->Fields(0)->AsInteger() : 0, std::move(Valori));
     }
-    m.ChiaveLetta = Chiave;
+    t.ChiaveLetta = FChiave;
 }
-
-} // namespace
 
 void TCreaTelematico::Crea_Dettaglio(const QString& NomeDelDrive, const QString& NomeFilediLavoro,
                                      const QString& Num_MODELLO, int Elemento) {
     TMappaCaricata* m = MappaPronta(NomeDelDrive, NomeFilediLavoro);
     if (!m)
         return;
-    LeggiRighe(*m, FChiave);
-    const auto Riga = std::find_if(m->Righe.cbegin(), m->Righe.cend(),
+    LeggiRighe(*m->Letta);
+    const auto& Righe = m->Letta->Righe;
+    const auto Riga = std::find_if(Righe.cbegin(), Righe.cend(),
                                    [&](const auto& r) { return Elemento == 0 || r.first == Elemento; });
-    if (Riga == m->Righe.cend())
+    if (Riga == Righe.cend())
         return;
     for (size_t i = 0; i < m->Mappa.Righe.size(); ++i) {
         const TRigaMappa& r = m->Mappa.Righe[i];
@@ -648,9 +749,9 @@ int TCreaTelematico::Crea_DettaglioOgniRiga(const QString& NomeDelDrive, const Q
     TMappaCaricata* m = MappaPronta(NomeDelDrive, NomeFilediLavoro);
     if (!m)
         return 0;
-    LeggiRighe(*m, FChiave);
+    LeggiRighe(*m->Letta);
     int Modulo = 0;
-    for (const auto& Riga : m->Righe) {
+    for (const auto& Riga : m->Letta->Righe) {
         const QString Testo = QString::number(++Modulo);
         for (size_t i = 0; i < m->Mappa.Righe.size(); ++i) {
             const TRigaMappa& r = m->Mappa.Righe[i];
@@ -666,9 +767,9 @@ void TCreaTelematico::Crea_Dett_Elem(const QString& NomeDelDrive, const QString&
     TMappaCaricata* m = MappaPronta(NomeDelDrive, NomeFilediLavoro);
     if (!m || Max_MODELLO < 1)
         return;
-    LeggiRighe(*m, FChiave);
+    LeggiRighe(*m->Letta);
     int Modulo = 1, NelModulo = 0;
-    for (const auto& Riga : m->Righe) {
+    for (const auto& Riga : m->Letta->Righe) {
         if (NelModulo == Max_MODELLO) {
             ++Modulo;
             NelModulo = 0;

@@ -23,6 +23,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -43,8 +44,19 @@ struct TVoceIndice {
     qint32 Modulo;
     qint64 Posizione;
     char Tipo;
-    quint8 Sorgente = 0; // 0 the work file, n the n-th file added with AggiungiSorgente
+    bool Unito = false; // in the merged records held in memory (LeggiFornitura), else in the work file
 };
+
+// Where a record goes in a supply, as the final sort orders the records of one return: by its tax
+// code (positions 2-17, trimmed, in upper case, blank-filled), its type, its module (the number at
+// positions 18-25).
+struct TPostoRecord {
+    std::array<char, 16> CodiceFiscale;
+    char Tipo;
+    qint32 Modulo;
+};
+TPostoRecord PostoRecord(const char* Record);
+bool operator<(const TPostoRecord& a, const TPostoRecord& b);
 
 class TCreaTelematico {
 public:
@@ -136,6 +148,9 @@ public:
     const QString& Cartella() const { return FCartella; }
     // The index's records so far.
     qsizetype NumeroRecord() const { return qsizetype(FIndice.size()); }
+    // The current return's rows in the table, when the run's maps read it (one read serving them
+    // all); -1 when no map of the run reads that table.
+    int RigheLette(const QString& Tabella);
 
     std::array<qint32, 19> TotRecordRis{};
     TTelemBuffer BufRec;
@@ -146,22 +161,31 @@ public:
 protected:
     // Stops the run: the cause kept, what was written removed.
     void Interrompi(const QString& Causa);
-    // A file whose records the supply takes as they are (a supply being merged), read where it
-    // lies rather than copied into the work file; its number for AccodaRecordFornitura. The file
-    // must stay unchanged until Dealloca.
-    quint8 AggiungiSorgente(const QString& NomeFile);
-    // The record at Posizione of that file joins the sort under its own tax code (positions 2-17,
-    // trimmed, in upper case), in the order of arrival among records of the same code, type and
-    // module.
-    void AccodaRecordFornitura(const char* Record, quint8 Sorgente, qint64 Posizione);
-    // Room in the sort for that many more records.
-    void RiservaRecord(qsizetype Quanti) { FIndice.reserve(FIndice.size() + size_t(Quanti)); }
+    // Reads the supply NomeFile once, front to back: each record that Tieni accepts joins the sort
+    // under its own tax code (positions 2-17, trimmed, in upper case), in the order of arrival
+    // among records of the same code, type and module, and is held in memory until Dealloca
+    // copies it. The cause when the file cannot be read whole (nothing of it then joins).
+    QString LeggiFornitura(const QString& NomeFile, const std::function<bool(const char*)>& Tieni);
+    // The records after record A in the supply's order, for a derived class whose records may come
+    // in that order already: it passes each to Scrivi and answers true. Finding them out of order
+    // once begun, it calls Riparti (the result back to its record A) and answers false, as the base
+    // does at once: the index is then sorted and its records copied.
+    virtual bool ScrivoRecordInOrdine(const std::function<void(const char*)>& Scrivi,
+                                      const std::function<void()>& Riparti);
+    // Room in the sort and in memory for that many more records read by LeggiFornitura.
+    void RiservaRecord(qsizetype Quanti);
     // "Z" at 1, zeros at 2-15, then the counts of records B, C, P, Q and R, nine digits each, at
     // 16, 25, 34, 43 and 52: the trailer of a supply of returns.
     void ScrivoContatoriRecordZ();
 
 private:
+    struct TTabellaLetta;
     struct TMappaCaricata;
+    TTabellaLetta* Tabella(const QString& Nome);
+    // The current return's rows of the table, read once for all the maps on it.
+    void LeggiRighe(TTabellaLetta& t);
+    // Whether the table has any row at all, asked once for the run.
+    bool TabellaConRighe(const QString& Nome);
     // The map of the run, loaded at its first use (never nullptr).
     TMappaCaricata* Mappa(const QString& Nome, const QString& Tabella);
     // The same when it can be used; nullptr otherwise, after naming a missing map once.
@@ -172,6 +196,8 @@ private:
     void Accoda(const QByteArray& Record);
     void RimuoviFile();
     void ScriviRisultato(bool SettoElementi);
+    // The index sorted, each record passed to Scrivi in that order.
+    void ScriviIndiceOrdinato(const std::function<void(const char*)>& Scrivi);
 
     TargetTelematico FTarget;
     QString FNomeRisultato;
@@ -190,8 +216,9 @@ private:
     QByteArray FRecordB;                      // print target: its record B
 
     QStringList FChiavi; // the run's return keys, as TVoceIndice::Dichiarazione counts them
-    QStringList FSorgenti; // files read in place, as TVoceIndice::Sorgente counts them from 1
+    QByteArray FRecordUniti; // the records that LeggiFornitura kept, one after the other
     std::vector<TVoceIndice> FIndice;
     qint64 FDimensioneLavoro = 0;
     std::vector<std::unique_ptr<TMappaCaricata>> FMappe;
+    std::vector<std::unique_ptr<TTabellaLetta>> FTabelle;
 };

@@ -13,13 +13,16 @@
 #include <QHash>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace {
 
 // Records read at a time: large enough that the reads cost nothing beside the copy.
 constexpr qint64 RecordPerBlocco = 512;
 
+// A record's taxpayer as the transfer file is searched: trimmed, in upper case.
 QByteArray CodiceDelRecord(const char* Record) {
     return QByteArray(Record + 1, 16).trimmed().toUpper();
 }
@@ -45,22 +48,48 @@ QString DifettoFornitura(const QString& NomeFile) {
     return {};
 }
 
-// Each record of the file with its place, in blocks; the cause when the file cannot be read whole.
-QString PerOgniRecord(const QString& NomeFile, const std::function<void(const char*, qint64)>& Record) {
-    QFile f(NomeFile);
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("Impossibile leggere il file ") + NomeFile + QStringLiteral(": ") + f.errorString();
-    QByteArray Blocco(RecordPerBlocco * LunghezzaRecord, Qt::Uninitialized);
-    for (qint64 Inizio = 0;;) {
-        const qint64 Letti = f.read(Blocco.data(), Blocco.size());
-        if (Letti < 0 || Letti % LunghezzaRecord != 0)
-            return QStringLiteral("Errore di lettura del file ") + NomeFile + QStringLiteral(": ") + f.errorString();
-        if (Letti == 0)
-            return {};
-        for (qint64 p = 0; p < Letti; p += LunghezzaRecord)
-            Record(Blocco.constData() + p, Inizio + p);
-        Inizio += Letti;
+// A supply read front to back by large blocks, a record at a time.
+class TLetturaFornitura {
+public:
+    explicit TLetturaFornitura(const QString& NomeFile) : FFile(NomeFile) {
+        if (!FFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            FErrore = QStringLiteral("Impossibile leggere il file ") + NomeFile + QStringLiteral(": ") + FFile.errorString();
     }
+    // The next record; nullptr at the end of the file or when it cannot be read (Errore()).
+    const char* Prossimo() {
+        if (FPosto == FLetti) {
+            if (!FErrore.isEmpty())
+                return nullptr;
+            FBlocco.resize(RecordPerBlocco * LunghezzaRecord);
+            FLetti = FFile.read(FBlocco.data(), FBlocco.size());
+            FPosto = 0;
+            if (FLetti < 0 || FLetti % LunghezzaRecord != 0) {
+                FErrore = QStringLiteral("Errore di lettura del file ") + FFile.fileName() + QStringLiteral(": ") +
+                          FFile.errorString();
+                FLetti = 0;
+            }
+            if (FLetti == 0)
+                return nullptr;
+        }
+        const char* const r = FBlocco.constData() + FPosto;
+        FPosto += LunghezzaRecord;
+        return r;
+    }
+    const QString& Errore() const { return FErrore; }
+
+private:
+    QFile FFile;
+    QString FErrore;
+    QByteArray FBlocco;
+    qint64 FLetti = 0, FPosto = 0;
+};
+
+// Each record of the file; the cause when the file cannot be read whole.
+QString PerOgniRecord(const QString& NomeFile, const std::function<void(const char*)>& Record) {
+    TLetturaFornitura f(NomeFile);
+    while (const char* r = f.Prossimo())
+        Record(r);
+    return f.Errore();
 }
 
 // A file written whole under its name, or not at all; the cause when it could not be.
@@ -104,7 +133,7 @@ std::optional<QHash<QByteArray, QByteArray>> RecordISA(const QStringList& Codici
     for (const QString& c : Codici)
         if (const QByteArray k = c.trimmed().toUpper().toLatin1(); !k.isEmpty())
             Record.insert(k, {});
-    const QString Causa = PerOgniRecord(Nome, [&](const char* r, qint64) {
+    const QString Causa = PerOgniRecord(Nome, [&](const char* r) {
         if (const auto it = Record.find(CodiceDelRecord(r)); it != Record.end())
             it->append(r, LunghezzaRecord);
     });
@@ -139,57 +168,113 @@ TUnisciTEL::TUnisciTEL(const QString& NomeRisultato, const QString& NomeFileTemp
         }
 }
 
-bool TUnisciTEL::LeggiRecord(const QString& NomeFile, const std::function<void(const char*, quint8, qint64)>& Record) {
-    QString Causa;
-    try {
-        const quint8 Sorgente = AggiungiSorgente(NomeFile);
-        Causa = PerOgniRecord(NomeFile, [&](const char* r, qint64 p) { Record(r, Sorgente, p); });
-    } catch (const EFornituraTelematica& e) {
-        Causa = e.Message();
-    }
-    if (!Causa.isEmpty())
-        Interrompi(Causa);
-    return Causa.isEmpty();
-}
-
 bool TUnisciTEL::UnisciDisk(bool ConsideroStudi) {
     if (Fallita())
         return false;
+    FConsideroStudi = ConsideroStudi;
+    // A supply opens with its record A: the two files are then merged while the result is written.
+    QFile f(FNomeFile1);
+    std::array<char, LunghezzaRecord> r;
+    if (!f.open(QIODevice::ReadOnly)) {
+        Interrompi(QStringLiteral("Impossibile leggere il file ") + FNomeFile1 + QStringLiteral(": ") + f.errorString());
+        return false;
+    }
+    if (f.read(r.data(), LunghezzaRecord) == LunghezzaRecord && r[0] == 'A') {
+        std::memcpy(BufRec.Dati(), r.data(), LunghezzaRecord);
+        ScrivoRecordHd();
+        FInOrdine = true;
+        return true;
+    }
+    if (const QString Causa = LeggiInMemoria(); !Causa.isEmpty()) {
+        Interrompi(Causa);
+        return false;
+    }
+    return true;
+}
+
+bool TUnisciTEL::DelSecondo(const char* r) const {
+    switch (r[0]) {
+    case 'A':
+    case 'B':
+    case 'Z':
+        return false;
+    case 'Q':
+    case 'R':
+    case 'S':
+    case 'T':
+        return FConsideroStudi;
+    default:
+        return true;
+    }
+}
+
+QString TUnisciTEL::LeggiInMemoria() {
     RiservaRecord((QFileInfo(FNomeFile1).size() + QFileInfo(FNomeFile2).size()) / LunghezzaRecord);
-    const bool Primo = LeggiRecord(FNomeFile1, [&](const char* r, quint8 Sorgente, qint64 Posizione) {
+    const QString Causa = LeggiFornitura(FNomeFile1, [&](const char* r) {
         if (r[0] == 'A' && !FConTesta) {
             std::memcpy(BufRec.Dati(), r, LunghezzaRecord);
             ScrivoRecordHd();
-        } else if (r[0] != 'A' && r[0] != 'Z') {
-            FCodici.insert(CodiceDelRecord(r));
-            AccodaRecordFornitura(r, Sorgente, Posizione);
         }
+        if (r[0] == 'A' || r[0] == 'Z')
+            return false;
+        FCodici.insert(Codice(r));
+        return true;
     });
-    if (!Primo)
+    if (!Causa.isEmpty())
+        return Causa;
+    return LeggiFornitura(FNomeFile2, [&](const char* r) { return DelSecondo(r) && FCodici.contains(Codice(r)); });
+}
+
+bool TUnisciTEL::ScrivoRecordInOrdine(const std::function<void(const char*)>& Scrivi,
+                                      const std::function<void()>& Riparti) {
+    if (!FInOrdine)
         return false;
-    return LeggiRecord(FNomeFile2, [&](const char* r, quint8 Sorgente, qint64 Posizione) {
-        switch (r[0]) {
-        case 'A':
-        case 'B':
-        case 'Z':
-            return;
-        case 'Q':
-        case 'R':
-        case 'S':
-        case 'T':
-            if (!ConsideroStudi)
-                return;
-            break;
-        default:
-            break;
+    TLetturaFornitura Uno(FNomeFile1), Due(FNomeFile2);
+    // The next record of each file that may join, and where it goes; false when the file goes
+    // backwards.
+    const char* r1 = nullptr;
+    const char* r2 = nullptr;
+    TPostoRecord p1{}, p2{};
+    const auto Avanza = [](TLetturaFornitura& f, const char*& r, TPostoRecord& p, const auto& Entra) {
+        while ((r = f.Prossimo()) && !Entra(r)) {
         }
-        if (FCodici.contains(CodiceDelRecord(r)))
-            AccodaRecordFornitura(r, Sorgente, Posizione);
-    });
+        if (!f.Errore().isEmpty())
+            throw EFornituraTelematica(f.Errore());
+        if (!r)
+            return true;
+        const TPostoRecord Prima = p;
+        p = PostoRecord(r);
+        return !(p < Prima);
+    };
+    const auto DelPrimo = [](const char* r) { return r[0] != 'A' && r[0] != 'Z'; };
+    const auto Secondo = [this](const char* r) { return DelSecondo(r); };
+    bool InOrdine = Avanza(Uno, r1, p1, DelPrimo) && Avanza(Due, r2, p2, Secondo);
+    // The code of the first file's record written last: with both files in order, a taxpayer of the
+    // second file is in the first when it is that or the code of the first file's next record.
+    std::optional<std::array<char, 16>> Ultimo;
+    while (InOrdine && (r1 || r2)) {
+        if (r1 && (!r2 || !(p2 < p1))) {
+            Scrivi(r1);
+            Ultimo = p1.CodiceFiscale;
+            InOrdine = Avanza(Uno, r1, p1, DelPrimo);
+        } else {
+            if (Ultimo == p2.CodiceFiscale || (r1 && p1.CodiceFiscale == p2.CodiceFiscale))
+                Scrivi(r2);
+            InOrdine = Avanza(Due, r2, p2, Secondo);
+        }
+    }
+    if (InOrdine)
+        return true;
+    // Out of order: both files kept in memory and sorted, as records of no particular order.
+    Riparti();
+    FInOrdine = false;
+    if (const QString Causa = LeggiInMemoria(); !Causa.isEmpty())
+        throw EFornituraTelematica(Causa);
+    return false;
 }
 
 void TUnisciTEL::ScrivoRecordHd() {
-    // Only the first record A is written from the buffer: the merged records are read in place.
+    // Only the first record A is written from the buffer: the merged records are kept by the reading.
     if (BufRec.Dati()[0] == 'A' && !FConTesta) {
         TCreaTelematico::ScrivoRecordHd();
         FConTesta = true;
@@ -261,21 +346,32 @@ bool generazionetelematico(const QString& NomeLavoro, const QString& NomeFinale,
     const auto Record = RecordISA(ListaISA);
     if (!Record)
         return false;
-    QByteArray Estratti;
+    // The taxpayers' records in the list's order, then sorted as the supply is (by code, type and
+    // module, each taxpayer's in the transfer file's order among equals): the merge then reads the
+    // work supply and the extract once each, in step.
+    std::vector<std::pair<TPostoRecord, const char*>> Estratti;
     for (const QString& c : ListaISA) {
-        const QByteArray r = Record->value(c.trimmed().toUpper().toLatin1());
-        if (r.isEmpty())
+        const auto r = Record->constFind(c.trimmed().toUpper().toLatin1());
+        if (r == Record->cend() || r->isEmpty()) {
             AvvisoISA({QStringLiteral("Il file ISA non è stato trovato"), QStringLiteral("Codice fiscale: ") + c,
                        QStringLiteral("possibili cause:"),
                        QStringLiteral("A) nel programma ISA non è stata inserita la posizione,"), QString(),
                        QStringLiteral("B) nel frontespizio è stata erroneamente barrata la casella \"ISA\"")});
-        Estratti += r;
+            continue;
+        }
+        for (qsizetype p = 0; p < r->size(); p += LunghezzaRecord)
+            Estratti.emplace_back(PostoRecord(r->constData() + p), r->constData() + p);
     }
-    if (Estratti.isEmpty()) {
+    if (Estratti.empty()) {
         AvvisoISA(NonTrovato);
         return false;
     }
-    if (const QString Causa = ScriviFile(ISATMP, Estratti); !Causa.isEmpty()) {
+    std::stable_sort(Estratti.begin(), Estratti.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QByteArray Ordinati;
+    Ordinati.reserve(qsizetype(Estratti.size()) * LunghezzaRecord);
+    for (const auto& e : Estratti)
+        Ordinati.append(e.second, LunghezzaRecord);
+    if (const QString Causa = ScriviFile(ISATMP, Ordinati); !Causa.isEmpty()) {
         Errore({Causa});
         return false;
     }

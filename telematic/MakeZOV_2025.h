@@ -40,6 +40,9 @@ public:
 
     // Set while the RW-only supply writes record B: five section flags are then left at zero.
     bool SoloRW = false;
+    // The frontispiece boxes of the return being written (bit 1 << TFlagFrontespizio), read once
+    // when it begins.
+    quint32 FlagBarrati = 0;
 
 private:
     void Intestazione(const QString& Tipo);

@@ -228,6 +228,34 @@ TEST_P(TestCreaTelematico, MappeDallaTabellaDeiFile) {
         << "the 4th row: module 2, line 005";
 }
 
+// Two maps on one table share its read: the second, loaded after the first has read the return's
+// rows, still finds its own columns, for that return and the next; the rows the maps read are the
+// count a step's condition asks.
+TEST_P(TestCreaTelematico, DueMappeSullaStessaTabella) {
+    ASSERT_NO_FATAL_FAILURE(Memorizza(QStringLiteral("ZOV-prima.DEF"), QStringLiteral("RC001001|4|AN|\r\n")));
+    ASSERT_NO_FATAL_FAILURE(Memorizza(QStringLiteral("ZOV-seconda.DEF"), QStringLiteral("RC001003|7|NU|\r\n")));
+    for (const QString& k : {Reale, Secondo})
+        for (int e = 1; e <= 2; ++e)
+            ASSERT_NO_FATAL_FAILURE(Inserisci(TabellaRC, {{"key1", k}, {"key2", QString::number(e)},
+                                                          {"rc001001", QString::number(e + (k == Reale ? 0 : 5))},
+                                                          {"rc001003", QString::number(e * 100)}}));
+    MakeZOV_2025 w(Risultato, STAMPA);
+    EXPECT_EQ(w.RigheLette(TabellaRC), -1) << "no map reads the table yet";
+    for (const QString& k : {Reale, Secondo}) {
+        w.IniziaDichiarazione(k);
+        EXPECT_EQ(w.Crea_DettaglioOgniRiga(QStringLiteral("ZOV-prima"), TabellaRC), 2);
+        EXPECT_EQ(w.Crea_DettaglioOgniRiga(QStringLiteral("ZOV-seconda"), TabellaRC), 2);
+        EXPECT_EQ(w.RigheLette(TabellaRC), 2);
+        w.ScrivoGenerico();
+        w.ConcludiDichiarazione();
+    }
+    QFile c(PrgConf.Dirs.Temp + Secondo + QStringLiteral(".C"));
+    ASSERT_TRUE(c.open(QIODevice::ReadOnly));
+    EXPECT_EQ(c.readAll().split('\n').mid(0, 4),
+              (QList<QByteArray>{"1|RC0010016|\r", "2|RC0010017|\r", "1|RC001003             100|\r",
+                                 "2|RC001003             200|\r"}));
+}
+
 // A map missing from the file tables is named and the return still goes on; a key that would
 // leave the work folder, a character without a byte and a control character refuse the return,
 // naming it and the field, and nothing of it is written.

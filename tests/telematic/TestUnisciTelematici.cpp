@@ -59,6 +59,69 @@ TEST_F(TestUnisciTelematici, CosaEntraNelRisultato) {
                            "C " + X + " 2 999 c2", "C " + X + " 2 999 c2", "Z B1 C4 P0 Q0 R0"}));
 }
 
+// Inputs in the supply's order are merged as they are read, others are sorted first: the result is
+// the same whichever way either file comes, a disorder found late included (the part already
+// written is not left in the result twice). Taxpayers of the second file alone, before, between and
+// after the first's, stay out; one whose records in the first file all come after the second's
+// (V) joins.
+TEST_F(TestUnisciTelematici, InOrdineOMeno) {
+    const QByteArray M = "MRNLCU80A01H501Q", V = "VRDGNN80A01H501U", x = X.toLatin1(), w = W.toLatin1();
+    const QByteArray A1 = Record('A', {}, 0, "primo"), Z1 = Record('Z', {}, 0, "primo");
+    const QByteArray A2 = Record('A', {}, 0, "secondo"), Z2 = Record('Z', {}, 0, "secondo");
+    const QByteArray Uno = Record('B', w) + Record('C', w, 1, "w1") + Record('C', w, 3, "w3") + Record('B', x) +
+                           Record('C', x, 2, "c2") + Record('D', V, 1, "dv");
+    const QByteArray Due = Record('C', "AAAAAA00A01A000A", 1, "prima") + Record('B', w) + Record('C', w, 2, "w2") +
+                           Record('C', M, 1, "m") + Record('C', x.toLower(), 1, "x1") + Record('Q', x, 1, "q") +
+                           Record('C', V, 1, "v");
+    const QStringList Atteso{"A primo",
+                             "B " + W + " 1 999",
+                             "C " + W + " 1 999 w1",
+                             "C " + W + " 2 999 w2",
+                             "C " + W + " 3 999 w3",
+                             "B " + X + " 1 999",
+                             "C " + X.toLower() + " 1 999 x1",
+                             "C " + X + " 2 999 c2",
+                             "C " + QString::fromLatin1(V) + " 1 999 v",
+                             "D " + QString::fromLatin1(V) + " 1 999 dv",
+                             "Z B2 C6 P0 Q0 R0"};
+    QStringList ConTardo = Atteso;
+    ConTardo.insert(5, "C " + W + " 9 999 tardo");
+    ConTardo.last() = "Z B2 C7 P0 Q0 R0";
+    QStringList PrimoTardo = Atteso;
+    PrimoTardo.insert(5, "C " + W + " 5 999 w5");
+    PrimoTardo.last() = "Z B2 C7 P0 Q0 R0";
+    // The second file backwards, record by record.
+    QByteArray Rovescio;
+    for (qsizetype p = Due.size() - 1900; p >= 0; p -= 1900)
+        Rovescio += Due.mid(p, 1900);
+    const struct {
+        const char* Nome;
+        QByteArray Primo, Secondo;
+        QStringList Atteso;
+    } Casi[] = {
+        {"in ordine", A1 + Uno + Z1, A2 + Due + Z2, Atteso},
+        {"il secondo al contrario", A1 + Uno + Z1, A2 + Rovescio + Z2, Atteso},
+        {"il secondo fuori ordine in fondo", A1 + Uno + Z1, A2 + Due + Record('C', w, 9, "tardo") + Z2, ConTardo},
+        {"il primo fuori ordine in fondo", A1 + Uno + Record('C', w, 5, "w5") + Z1, A2 + Due + Z2, PrimoTardo},
+        {"il primo senza A in testa", Uno + A1 + Z1, A2 + Due + Z2, Atteso},
+    };
+    for (const auto& c : Casi) {
+        SCOPED_TRACE(c.Nome);
+        QString Errore;
+        EXPECT_EQ(Unisci(c.Primo, c.Secondo, false, &Errore), c.Atteso);
+        EXPECT_EQ(Errore, QString());
+    }
+    // A disorder found after more of the result than one write went out.
+    QByteArray Lungo = A1 + Record('B', w);
+    QStringList AttesoLungo{"A primo", "B " + W + " 1 999"};
+    for (int m = 1; m <= 600; ++m) {
+        Lungo += Record('C', w, m, "l");
+        AttesoLungo << "C " + W + ' ' + QString::number(m) + " 999 l";
+    }
+    AttesoLungo << "C " + W + " 650 999 d" << "C " + W + " 700 999 u" << "Z B1 C602 P0 Q0 R0";
+    EXPECT_EQ(Unisci(Lungo + Z1, A2 + Record('C', w, 700, "u") + Record('C', w, 650, "d") + Z2, false), AttesoLungo);
+}
+
 // A result that is one of the inputs, a missing input and a file that is not whole records are
 // refused before anything is written; the inputs stay as they were.
 TEST_F(TestUnisciTelematici, IngressiRifiutati) {
