@@ -16,6 +16,8 @@
 #include <QXmlStreamWriter>
 #include <QtEndian>
 
+#include <cerrno>
+
 #include <sys/socket.h>
 
 namespace {
@@ -111,6 +113,16 @@ bool TCanaleLocale::PeerFidato() {
            c.uid == FUid;
 }
 
+bool TCanaleLocale::Connesso() {
+    if (FConnessione.state() != QLocalSocket::ConnectedState)
+        return false;
+    // The socket learns that ZuzodaZE ended only when the event loop next runs; a peek tells now,
+    // so that a restart asked just after the end really starts it.
+    char c;
+    const ssize_t n = ::recv(int(FConnessione.socketDescriptor()), &c, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+}
+
 bool TCanaleLocale::Connetti() {
     FConnessione.abort();
     FBuffer.clear();
@@ -120,7 +132,7 @@ bool TCanaleLocale::Connetti() {
 
 bool TCanaleLocale::Avvia(bool Flag) {
     Q_UNUSED(Flag);
-    if (FConnessione.state() != QLocalSocket::ConnectedState && !Connetti()) {
+    if (!Connesso() && !Connetti()) {
         if (FProgramma.isEmpty() || !QProcess::startDetached(FProgramma, FArgomenti)) {
             ViewMessaggio({QStringLiteral("Impossibile avviare ZuzodaZE"), QStringLiteral("Programma: ") + FProgramma},
                           QStringLiteral("Errore"), mtError);

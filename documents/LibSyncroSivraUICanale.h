@@ -76,6 +76,7 @@ public:
     int AttesaAvvio = 10000;
 
 private:
+    bool Connesso();
     bool Connetti();
     bool PeerFidato();
     void LeggiFrame();

@@ -207,6 +207,21 @@ TEST_F(TestSyncroSivraUI, RiavvioSeZuzodaZESiFerma) {
     EXPECT_TRUE(f.TelemParam.Path.isEmpty());
 }
 
+// ZuzodaZE ended and no event has told the socket yet: starting it again must not trust the old
+// connection.
+TEST_F(TestSyncroSivraUI, AvvioDopoFineNonNotificata) {
+    TCanaleProva& c = Canale({QStringLiteral("--risultato"), QStringLiteral("0"), QStringLiteral("--muori"),
+                              QStringLiteral("300")});
+    ASSERT_TRUE(c.Avvia(false));
+    QThread::msleep(800); // no event loop runs meanwhile
+    ASSERT_TRUE(c.Avvia(false));
+    QElapsedTimer Log;
+    Log.start();
+    while (Righe().count(QStringLiteral("avvio")) < 2 && Log.elapsed() < 5000)
+        QThread::msleep(20);
+    EXPECT_EQ(Righe().count(QStringLiteral("avvio")), 2);
+}
+
 // A tick that comes while the restart runs does nothing: one restart only.
 TEST_F(TestSyncroSivraUI, TickDuranteIlRiavvio) {
     TCanaleProva& c = Canale({QStringLiteral("--risultato"), QStringLiteral("0"), QStringLiteral("--muori"),
