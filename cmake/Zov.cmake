@@ -28,23 +28,36 @@ set(ZOV_PCH_HEADERS <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant> <QtC
                     <QtCore/QByteArray> <QtCore/QList> <QtCore/QHash> <QtCore/QMap> <functional>
                     <memory> <vector>)
 
+# zov_settings(<target> [<precompiled header target>]): zov_pch unless another is named.
 function(zov_settings target)
+  set(pch zov_pch)
+  if(ARGC GREATER 1)
+    set(pch ${ARGV1})
+  endif()
   target_compile_options(${target} PRIVATE ${ZOV_WARNINGS})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${target} PUBLIC QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER)
-  # One precompiled header for the whole tree: a copy per target costs about 140 MB of disk each
-  # and the same compile time again.
-  target_precompile_headers(${target} REUSE_FROM zov_pch)
+  # One precompiled header for the whole tree (and one for the tests): a copy per target costs
+  # about 140 MB of disk each and the same compile time again.
+  target_precompile_headers(${target} REUSE_FROM ${pch})
 endfunction()
 
-# The target that owns the precompiled header every other target reuses; it must see the same
-# compile options and Qt definitions as they do.
-file(WRITE ${CMAKE_BINARY_DIR}/zov_pch.cpp "")
-add_library(zov_pch STATIC ${CMAKE_BINARY_DIR}/zov_pch.cpp)
-target_compile_options(zov_pch PRIVATE ${ZOV_WARNINGS})
-target_compile_definitions(zov_pch PUBLIC QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER)
-target_link_libraries(zov_pch PUBLIC Qt6::Core)
-target_precompile_headers(zov_pch PRIVATE ${ZOV_PCH_HEADERS})
+# zov_add_pch(<name> HEADERS <headers...> DEPS <targets...>)
+# A target that owns a precompiled header other targets reuse (zov_settings); it must see the same
+# compile options and Qt definitions as they do, which its DEPS give it.
+function(zov_add_pch name)
+  cmake_parse_arguments(ARG "" "" "HEADERS;DEPS" ${ARGN})
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/${name}.cpp CONTENT "")
+  add_library(${name} STATIC ${CMAKE_BINARY_DIR}/${name}.cpp)
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  target_compile_options(${name} PRIVATE ${ZOV_WARNINGS})
+  target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+endfunction()
+
+# The program's targets reuse this one.
+zov_add_pch(zov_pch HEADERS ${ZOV_PCH_HEADERS} DEPS Qt6::Core)
 
 # zov_add_library(<name> SOURCES <files...> DEPS <targets...>)
 # One static library per source folder; its dependencies are declared here and nowhere else.
@@ -93,7 +106,7 @@ function(zov_add_test name)
   if(sorgenti GREATER 1)
     zov_unita_di_compilazione(${name} ${ARG_SOURCES})
   endif()
-  zov_settings(${name})
+  zov_settings(${name} zov_test_pch)
   zov_programma_senza_moc(${name})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} zov_test_support GTest::gtest)
 
