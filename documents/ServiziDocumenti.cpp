@@ -1,6 +1,7 @@
 #include "documents/ServiziDocumenti.h"
 
 #include "documents/LibPrnPDFForm.h"
+#include "documents/LibRintraccioImmobili.h"
 #include "documents/PrnPDFForm.h"
 #include "program/Y317Servizi.h"
 #include "program/y317squote.h"
@@ -18,4 +19,6 @@ void RegistraServiziDocumenti() {
     s.ApriStampaModelloQuote = ApriStampaModelloQuote;
     // A batch of prints ends in the list of what it produced.
     OpenPrnPDF() = [](const QString& NomeFileLista) { ApriElencoPdf(NomeFileLista); };
+    // The property search and the variations list, which the property masks call.
+    RegistraServiziRintraccioImmobili();
 }

@@ -1,0 +1,616 @@
+#include "documents/LibRintraccioImmobili.h"
+
+#include "database/amministrazione/LibServiziAmministrazione.h"
+#include "database/definizioni/LibResUtils.h"
+#include "database/definizioni/LibTabelleSistema.h"
+#include "database/sessione/LibDBValori.h"
+#include "documents/LibDBGridVariazImmobiliForm.h"
+#include "documents/LibElencoImmobili.h"
+#include "framework/LibDesktop.h"
+#include "framework/LibEccezioni.h"
+#include "framework/LibGlobals.h"
+#include "framework/LibUtilsMessaggi.h"
+#include "framework/LibWaitForm.h"
+#include "imu/CalcoloImuFabbricato.h"
+#include "imu/icifabbr.h"
+#include "masks/LibMaskForm.h"
+#include "masks/LibMaskFormCampi.h"
+#include "masks/LibMaskObjs.h"
+#include "platform/Ambiente.h"
+#include "program/Y317Servizi.h"
+#include "shell/LibServiziEsterni.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace {
+
+// How a cadastral value becomes the value of a property column.
+enum class TConversione {
+    Testo,
+    Importo,   // "." becomes the decimal comma
+    Categoria, // "C/6" becomes "C6", as the buildings mask writes it
+    Quota,     // the share of the title text
+};
+
+struct TCopia {
+    const char* Colonna;
+    const char* Origine;
+    TConversione Conversione;
+};
+
+const std::vector<TCopia>& CopieTerreni() {
+    static const std::vector<TCopia> c = {
+        {"codicecomu", "Codice_comune", TConversione::Testo},
+        {"sezione", "Ubicazione_sezione", TConversione::Testo},
+        {"foglio", "Foglio", TConversione::Testo},
+        {"numero", "Mappale", TConversione::Testo},
+        {"partitacat", "Partita", TConversione::Testo},
+        {"qualita", "Categoria", TConversione::Testo},
+        {"valoreagr", "Rendita_agraria", TConversione::Importo},
+        {"valoredom", "Rendita_dominicale", TConversione::Importo},
+        {"possesso", "titolarita", TConversione::Quota},
+        {"possesso1_", "titolarita", TConversione::Quota},
+    };
+    return c;
+}
+
+const std::vector<TCopia>& CopieFabbricati() {
+    static const std::vector<TCopia> c = {
+        {"codicecomu", "Codice_comune", TConversione::Testo},
+        {"indirizzo", "Ubicazione", TConversione::Testo},
+        {"sezione", "Ubicazione_sezione", TConversione::Testo},
+        {"foglio", "Foglio", TConversione::Testo},
+        {"numero", "Mappale", TConversione::Testo},
+        {"subalterno", "Sub", TConversione::Testo},
+        {"categoriac", "Categoria_codice", TConversione::Categoria},
+        {"rendita", "Rendita_catastale", TConversione::Importo},
+        {"renditair", "Rendita_catastale", TConversione::Importo},
+        {"possesso", "titolarita", TConversione::Quota},
+        {"possesso1_", "titolarita", TConversione::Quota},
+    };
+    return c;
+}
+
+// The value for the column; null when the column is left as it is (a share that cannot be read).
+std::optional<QString> Converti(const TCopia& Copia, TDataSet* Riga) {
+    const QString valore = GetValoreCampo(Riga, QString::fromLatin1(Copia.Origine), QString(), false, varString)
+                               .toString()
+                               .trimmed();
+    switch (Copia.Conversione) {
+    case TConversione::Importo:
+        return QString(valore).replace(u'.', u',');
+    case TConversione::Categoria:
+        return NormalizzaCategoriaCatastale(valore);
+    case TConversione::Quota: {
+        const QString quota = QuotaDaTitolarita(valore);
+        return quota.isEmpty() ? std::nullopt : std::optional<QString>(quota);
+    }
+    case TConversione::Testo:
+        break;
+    }
+    return valore;
+}
+
+struct TTipoImmobili {
+    bool Fabbricati;
+    const TTabellaImmobili& Tabella() const { return Fabbricati ? TabellaFabbricati() : TabellaTerreni(); }
+    const std::vector<TCopia>& Copie() const { return Fabbricati ? CopieFabbricati() : CopieTerreni(); }
+    int Elenco() const { return Fabbricati ? ElencoFabbricati : ElencoTerreni; }
+    QString Nome() const { return Fabbricati ? QStringLiteral("fabbricato") : QStringLiteral("terreno"); }
+    QString NessunoInVisura() const {
+        return Fabbricati ? QStringLiteral("Nessun fabbricato presente in visura")
+                          : QStringLiteral("Nessun terreno presente in visura");
+    }
+    // Same municipality, section, sheet and parcel, then the sub-unit or the land-register entry.
+    QStringList Corrispondenze() const {
+        return {QStringLiteral("b.codicecomu = a.codice_comune"), QStringLiteral("b.sezione = a.ubicazione_sezione"),
+                QStringLiteral("b.foglio = a.foglio"), QStringLiteral("b.numero = a.mappale"),
+                Fabbricati ? QStringLiteral("b.subalterno = a.sub") : QStringLiteral("b.partitacat = a.partita")};
+    }
+};
+
+// The table of IdRes: the property tables through the property archive when the current index
+// lacks them.
+QString NomeTabella(int IdRes) {
+    if (IdRes == TabellaTerreni().IdRes)
+        return NomeTabellaImmobili(TabellaTerreni());
+    if (IdRes == TabellaFabbricati().IdRes)
+        return NomeTabellaImmobili(TabellaFabbricati());
+    return GetNomeTabellaDaIdRes(IdRes);
+}
+
+// The provider and the return may leave an empty identifier as null or as empty text.
+QString Condizione(const QString& Uguaglianza) {
+    const QStringList lati = Uguaglianza.split(QStringLiteral(" = "));
+    return QStringLiteral("coalesce(") + lati[0] + QStringLiteral(", \"\") = coalesce(") + lati[1] +
+           QStringLiteral(", \"\")");
+}
+
+QString ComandoNuovaRichiesta() {
+    return QStringLiteral("attraverso il menù \"Nuova richiesta\"");
+}
+
+bool ElencoPresente(const QString& CodFisc, const QStringList& Righe) {
+    if (EsisteElencoImmobili(CodiceFiscaleRealeDaChiave(CodFisc)))
+        return true;
+    ViewMessaggio(Righe, {}, mtInformation);
+    return false;
+}
+
+QString TitoloRintraccio() {
+    return PrgConf.AppInfo.Titolo;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool AggiornaDaRintraccioImmobili(const TTipoImmobili& Tipo, const QString& CodFisc, int Elemento, int IdRes) {
+    if (!ElencoPresente(CodFisc, {QStringLiteral("Elenco immobili da visura non presente in tabella"),
+                                  QStringLiteral("Per popolare la tabella elenco terreni/fabbricati,"),
+                                  QStringLiteral("è necessario effettuare l'operazione di acquisto elenco immobili,"),
+                                  ComandoNuovaRichiesta()}))
+        return false;
+    const std::unique_ptr<TElencoImmobili> elenco = GetElencoImmobili(CodFisc, Tipo.Elenco());
+    if (!elenco) {
+        ViewMessaggioStr(Tipo.NessunoInVisura(), {}, mtInformation);
+        return false;
+    }
+    const TQueryAperta q(CreaElencoImmobiliConElementoCorrispondente(CodFisc, elenco->ListaImmobili, IdRes, Tipo.Elenco()));
+    if (!q)
+        return false;
+    // The grid returns its first column: the row's position, since elements repeat ("Nuovo").
+    TGrigliaSelezione griglia;
+    griglia.Caption = QStringLiteral("Aggiorna ") + Tipo.Nome() + QStringLiteral(" da elenco visura catastale - ") +
+                      QStringLiteral("Ultima visura effettuata il: ") + elenco->Info.Transazione.Data;
+    griglia.Campi = QStringList{QStringLiteral("riga")} + q->NomiCampi();
+    griglia.Didascalie = griglia.Campi;
+    QList<QStringList> righe;
+    for (q->First(); !q->Eof(); q->Next()) {
+        QStringList riga{QString::number(q->RecNo())};
+        for (int i = 0; i < q->FieldCount(); ++i)
+            riga << q->Fields(i)->AsString();
+        if (Elemento != 0 && griglia.ValoreIniziale.isEmpty() &&
+            q->FieldByName(QStringLiteral("Elemento_corrispondente"))->AsString().trimmed() == QString::number(Elemento))
+            griglia.ValoreIniziale = riga.front();
+        righe << riga;
+    }
+    QString scelta;
+    if (!ServiziEsterni().ViewDBGridFormDefWidth(griglia, righe, scelta) || scelta.isEmpty())
+        return false;
+    q->SetRecNo(scelta.toInt());
+    for (const TCopia& c : Tipo.Copie())
+        if (const std::optional<QString> valore = Converti(c, q))
+            ImpostaCampoMascheraDaNome(QString::fromLatin1(c.Colonna), *valore);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+// One ticked cadastral row ready to be written: the element it updates (0: a new one) and the
+// column values, checked against the table's columns.
+struct TRigaImport {
+    int Elemento = 0;
+    QStringList Colonne;
+    QVariantList Valori;
+};
+
+// The value as the column stores it; false (with the reason) when it does not fit.
+bool ValoreColonna(const TCampoDef& Def, const QString& Testo, QVariant& Valore, QString& Motivo) {
+    switch (Def.Tipo) {
+    case tcText:
+        if (Def.Size > 0 && Testo.size() > Def.Size) {
+            Motivo = QStringLiteral("valore troppo lungo (massimo %1 caratteri)").arg(Def.Size);
+            return false;
+        }
+        Valore = Testo;
+        return true;
+    case tcFloat:
+    case tcExtended:
+    case tcPercent:
+    case tcInteger: {
+        if (Testo.isEmpty()) {
+            Valore = QVariant();
+            return true;
+        }
+        bool ok = false;
+        const double n = QString(Testo).replace(u',', u'.').toDouble(&ok);
+        if (!ok || !std::isfinite(n)) {
+            Motivo = QStringLiteral("valore non numerico");
+            return false;
+        }
+        // The exact digits, never a binary fraction, reach the decimal column.
+        Valore = QString(Testo).replace(u',', u'.');
+        return true;
+    }
+    default:
+        Valore = Testo;
+        return true;
+    }
+}
+
+// The ticked rows, every value checked before anything is written; false after the message that
+// names the first row and column that cannot be written.
+bool PreparaRighe(const TTipoImmobili& Tipo, TDataSet* Selezione, const TListaCampiDef& Campi,
+                  std::vector<TRigaImport>& Righe) {
+    for (Selezione->First(); !Selezione->Eof(); Selezione->Next()) {
+        if (!GetValoreCampo(Selezione, QStringLiteral("camposelezione"), false, false).toBool())
+            continue;
+        TRigaImport r;
+        bool ok = false;
+        r.Elemento = GetValoreCampo(Selezione, QStringLiteral("Elemento_corrispondente"), QString(), false, varString)
+                         .toString()
+                         .trimmed()
+                         .toInt(&ok);
+        if (!ok)
+            r.Elemento = 0;
+        QList<std::pair<QString, QString>> valori;
+        for (const TCopia& c : Tipo.Copie())
+            if (const std::optional<QString> v = Converti(c, Selezione))
+                valori.append({QString::fromLatin1(c.Colonna), *v});
+        if (!Tipo.Fabbricati)
+            for (const auto& [colonna, valore] : std::as_const(valori))
+                if (colonna == QLatin1String("valoredom")) {
+                    valori.append({QStringLiteral("valorevena"), valore});
+                    break;
+                }
+        valori.append({QStringLiteral("soggirpef"), QStringLiteral("X")});
+        valori.append({QStringLiteral("soggici"), QStringLiteral("X")});
+        for (const auto& [colonna, testo] : std::as_const(valori)) {
+            const auto def = std::find_if(Campi.begin(), Campi.end(), [&](const TCampoDef& d) {
+                return d.Nome.compare(colonna, Qt::CaseInsensitive) == 0;
+            });
+            QVariant valore;
+            QString motivo;
+            if (def == Campi.end())
+                motivo = QStringLiteral("colonna assente nella tabella");
+            if (def == Campi.end() || !ValoreColonna(*def, testo, valore, motivo)) {
+                ViewMessaggio({QStringLiteral("Importazione non eseguita: nessun elemento è stato scritto."), QString(),
+                               QStringLiteral("Riga %1, colonna %2: ").arg(Selezione->RecNo()).arg(colonna) + motivo,
+                               QStringLiteral("Valore: ") + testo},
+                              {}, mtError);
+                return false;
+            }
+            r.Colonne << colonna;
+            r.Valori << valore;
+        }
+        Righe.push_back(std::move(r));
+    }
+    return true;
+}
+
+QString Segnaposti(int Numero) {
+    QStringList s;
+    for (int i = 0; i < Numero; ++i)
+        s << QStringLiteral("''");
+    return s.join(QStringLiteral(", "));
+}
+
+// Writes the rows in one transaction: all of them or, after a message, none.
+bool ScriviRighe(const TTipoImmobili& Tipo, const QString& Tabella, const QString& CodFisc, int Elemento,
+                 std::vector<TRigaImport>& Righe, int& Massimo, bool& ElementoAggiornato, TWaitForm* Attesa) {
+    const QString funzione = Tipo.Fabbricati ? QStringLiteral("AggiungiFabbricatiDaElencoImmobili")
+                                             : QStringLiteral("AggiungiTerreniDaElencoImmobili");
+    const QString campoId = QString::fromLatin1(Tipo.Tabella().CampoId);
+    int massimo = Massimo;
+    bool aggiornato = false;
+    const bool scritte = UniDB->InTransazione([&] {
+        for (TRigaImport& r : Righe) {
+            if (r.Elemento != 0) {
+                SetTextWaitForm(Attesa, 2, QStringLiteral("Aggiornamento elemento: ") + QString::number(r.Elemento));
+                QStringList set;
+                for (const QString& c : std::as_const(r.Colonne))
+                    set << c + QStringLiteral(" = ''");
+                const int n = UniDB->EseguiSQLValori(QStringLiteral("update ") + Tabella + QStringLiteral(" set ") +
+                                                         set.join(QStringLiteral(", ")) +
+                                                         QStringLiteral(" where key1 = '' and key2 = ''"),
+                                                     r.Valori + QVariantList{CodFisc, r.Elemento}, funzione, true);
+                if (n < 0)
+                    return false;
+                if (n == 0) {
+                    ViewMessaggio({QStringLiteral("Elemento non trovato in fase di aggiornamento record"),
+                                   QStringLiteral("Codice fiscale: ") + CodFisc,
+                                   QStringLiteral("Elemento: ") + QString::number(r.Elemento)},
+                                  {}, mtError);
+                    return false;
+                }
+                if (r.Elemento == Elemento)
+                    aggiornato = true;
+                continue;
+            }
+            ++massimo;
+            SetTextWaitForm(Attesa, 2, QStringLiteral("Creazione elemento: ") + QString::number(massimo));
+            const QStringList colonne = QStringList{QStringLiteral("key1"), QStringLiteral("key2"), campoId} + r.Colonne;
+            const QVariantList valori =
+                QVariantList{CodFisc, massimo, NuovoIdImmobile(Tipo.Tabella(), CodFisc)} + r.Valori;
+            if (UniDB->EseguiSQLValori(QStringLiteral("insert into ") + Tabella + QStringLiteral(" (") +
+                                           colonne.join(QStringLiteral(", ")) + QStringLiteral(") values (") +
+                                           Segnaposti(int(colonne.size())) + u')',
+                                       valori, funzione, true) != 1)
+                return false;
+        }
+        return true;
+    });
+    if (!scritte)
+        return false;
+    Massimo = massimo;
+    ElementoAggiornato = aggiornato;
+    return true;
+}
+
+// The return's rows changed: the property data and the return's computations follow, as after
+// a save in the mask. Without a mask open on this return the table is recomputed now; with one,
+// the marks make the program recompute when the mask is left.
+void DopoScrittura(const TTipoImmobili& Tipo, const QString& CodFisc) {
+    ScriviTraceRicalcoloImmobili(CodFisc);
+    if (Tipo.Fabbricati)
+        ScriviTraceVariazioneImu(CodFisc);
+    if (MaskFormCorrente || CodFisc.compare(PrgConf.CurrDich.CodFiscEsteso, Qt::CaseInsensitive) != 0)
+        return;
+    EseguiServizio(Tipo.Fabbricati ? &TServiziProgramma::RicalcolaMascheraFabbricati
+                                   : &TServiziProgramma::RicalcolaMascheraTerreni);
+}
+
+void AggiornaMaschera(int IdRes, int Massimo) {
+    TMaskForm* maschera = MaskFormCorrente;
+    if (!maschera || maschera->CurrIdRes != IdRes)
+        return;
+    maschera->LabelElementi.Testo = QStringLiteral("Totale elementi: ") + QString::number(Massimo);
+    maschera->MaxInputElemento = Massimo + 1;
+}
+
+bool AggiungiDaElencoImmobili(const TTipoImmobili& Tipo, const QString& CodFisc, int Elemento, int IdRes,
+                              bool& ElementoAggiornato) {
+    ElementoAggiornato = false;
+    if (!ElencoPresente(CodFisc, {QStringLiteral("Elenco non presente in tabella"),
+                                  QStringLiteral("Per popolare la tabella elenco terreni/fabbricati,"),
+                                  QStringLiteral("è necessario effettuare l'operazione di rintraccio immobili"),
+                                  ComandoNuovaRichiesta()}))
+        return false;
+    const QString tabella = NomeTabella(IdRes);
+    if (tabella.isEmpty())
+        return false;
+    const std::unique_ptr<TElencoImmobili> elenco = GetElencoImmobili(CodFisc, Tipo.Elenco());
+    if (!elenco) {
+        ViewMessaggioStr(Tipo.NessunoInVisura(), {}, mtInformation);
+        return false;
+    }
+    const TQueryAperta q(CreaElencoImmobiliConElementoCorrispondente(CodFisc, elenco->ListaImmobili, IdRes, Tipo.Elenco()));
+    if (!q)
+        return false;
+    const TTabellaVirtualeAperta selezione(ServiziAmministrazione().ViewSelectForm(
+        QStringLiteral("Aggiungi ") + Tipo.Nome() + QStringLiteral(" da elenco visura catastale - Ultima visura effettuata il: ") +
+            elenco->Info.Transazione.Data,
+        q));
+    if (!selezione)
+        return false;
+    const QString plurale = Tipo.Fabbricati ? QStringLiteral("I fabbricati") : QStringLiteral("I terreni");
+    if (ViewQueryMessaggioRigheEtichette({plurale + QStringLiteral(" non presenti nell'archivio verranno inseriti."), QString(),
+                                          QStringLiteral("Mentre le informazioni degli elementi già presenti saranno aggiornate."),
+                                          QString(), QStringLiteral("Si vuole proseguire?")},
+                                         TitoloRintraccio(), mtConfirmation, {mbYes, mbNo}, mbYes,
+                                         {QStringLiteral("Si"), QStringLiteral("No")}) != mrYes)
+        return false;
+    std::vector<TRigaImport> righe;
+    if (!PreparaRighe(Tipo, selezione, UniDB->GetListaCampiTabella(tabella), righe))
+        return false;
+    if (righe.empty()) {
+        ViewMessaggioStr(QStringLiteral("Nessun elemento selezionato"), {}, mtInformation);
+        return false;
+    }
+    int massimo = EseguiSQLMax(tabella, QStringLiteral("key2"), QStringLiteral("key1=") + Letterale(CodFisc), 0).toInt();
+    // The table lock that other workstations respect while the rows are written.
+    const TTabellaAperta lock(LockTabella(tabella, QStringLiteral("Aggiornamento record: ") + CodFisc, false, true, true, false));
+    if (!lock)
+        return false;
+    TWaitForm* attesa = CreateWaitForm(QStringLiteral("Creazione nuovi elementi da elenco visura"));
+    const bool scritte = ScriviRighe(Tipo, tabella, CodFisc, Elemento, righe, massimo, ElementoAggiornato, attesa);
+    FreeWaitForm(attesa);
+    if (!scritte)
+        return false;
+    DopoScrittura(Tipo, CodFisc);
+    AggiornaMaschera(IdRes, massimo);
+    ViewMessaggio({QStringLiteral("Operazione di importazione completata"),
+                   QStringLiteral("Totale elementi aggiunti: ") + QString::number(righe.size())},
+                  {}, mtInformation);
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+QString QuotaDaTitolarita(const QString& Testo) {
+    // A date in the title ("dal 01/01/2020") is no share.
+    static const QRegularExpression data(QStringLiteral("\\d{1,2}/\\d{1,2}/\\d{2,4}"));
+    static const QRegularExpression frazione(QStringLiteral("(\\d+)\\s*/\\s*(\\d+)"));
+    const QString senzaDate = QString(Testo).remove(data);
+    const QRegularExpressionMatch m = frazione.match(senzaDate);
+    if (!m.hasMatch())
+        return {};
+    const double numeratore = m.captured(1).toDouble();
+    const double denominatore = m.captured(2).toDouble();
+    if (numeratore == 0 || denominatore == 0)
+        return {};
+    double quota = numeratore / denominatore * 100;
+    if (quota > 100)
+        quota = 0;
+    return QString::number(quota, 'g', 15).replace(u'.', u',');
+}
+
+void ImpostaCampoMascheraDaNome(const QString& NomeCampo, const QString& Testo) {
+    const int idMask = GetIdMaskDaNomeCampo(NomeCampo);
+    if (idMask < 0)
+        return;
+    if (TMaskObj* campo = GetMaskObj(idMask, false))
+        campo->SetAsString(Testo);
+}
+
+bool AggiornaElencoImmobili(const QString& CodFisc) {
+    try {
+        QString codice = CodiceFiscaleRealeDaChiave(CodFisc);
+        if (codice.isEmpty()) {
+            if (ViewInputMessaggio(QStringLiteral("Inserire codice fiscale"), TitoloRintraccio(), codice, 0, {}, 2, {2, 3},
+                                   2, {}, {}) != mrOk ||
+                codice.trimmed().isEmpty() ||
+                !ServiziEsterni().ControllaCodiceFiscale(codice.trimmed(), QString(), QString(), false))
+                return false;
+        }
+        codice = CodiceFiscaleRintraccio(codice);
+        if (codice.isEmpty())
+            return false;
+        const TImpostazioniPrepagato impostazioni = LeggiImpostazioniPrepagato();
+        if (!impostazioni.Configurato() || impostazioni.ChiaveVelmor.isEmpty()) {
+            ViewMessaggioStr(QStringLiteral("Servizio rintraccio immobili non configurato"), {}, mtError);
+            return false;
+        }
+        TWaitForm* attesa = CreateWaitForm(QStringLiteral("Rintraccio immobili"));
+        const auto fine = qScopeGuard([&] { FreeWaitForm(attesa); });
+        const QString nomeFile = QDir(PrgConf.Dirs.Temp).filePath(QStringLiteral("ri_") + codice + QStringLiteral(".xml"));
+        TWebServiceElencoImmobili client(attesa);
+        SetTextWaitForm(attesa, 1, QStringLiteral("Rintraccio immobili per: ") + codice);
+        SetTextWaitForm(attesa, 2, QStringLiteral("Verifica connessione"));
+        if (!client.CheckConnection())
+            return false;
+        SetTextWaitForm(attesa, 3, QStringLiteral("Verifica versione"));
+        if (!client.CheckVersion(QStringLiteral("1.0.0.0")))
+            return false;
+        SetTextWaitForm(attesa, 4, QStringLiteral("Rintraccio immobili in corso... (tempo massimo di attesa 2 minuti)"));
+        if (!client.RintraccioImmobiliVelmor(impostazioni.CodiceCliente, codice, nomeFile))
+            return false;
+        SetTextWaitForm(attesa, 7, QString());
+        const QString dataOra = FormattaDataOraCompatta(false, Adesso());
+        QFile file(nomeFile);
+        if (!file.open(QIODevice::ReadOnly)) {
+            ViewMessaggio({QStringLiteral("Impossibile leggere il file: ") + nomeFile, file.errorString()}, {}, mtError);
+            return false;
+        }
+        const QString testo = QString::fromUtf8(file.readAll());
+        if (testo.isEmpty())
+            return false;
+        SetTextWaitForm(attesa, 5, QStringLiteral("Aggiornamento tabella elenco immobili"));
+        if (!AggiornaTabellaElencoImmobili(codice, testo, dataOra))
+            return false;
+        int terreni = 0;
+        int fabbricati = 0;
+        const bool contati = GetCountElencoImmobili(codice, terreni, fabbricati);
+        ViewMessaggio({QStringLiteral("Unità immobiliari trovate:"), QStringLiteral("Terreni ") + QString::number(terreni),
+                       QStringLiteral("Fabbricati ") + QString::number(fabbricati)},
+                      {}, mtInformation);
+        return contati;
+    } catch (const EAbort&) {
+        throw;
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("AggiornaElencoImmobili"));
+        return false;
+    }
+}
+
+TUniQuery* CreaElencoImmobiliConElementoCorrispondente(const QString& CodFisc, TDataSet* Elenco, int IdRes, int Tipo) {
+    const QString tabella = NomeTabella(IdRes);
+    if (tabella.isEmpty() || !Elenco)
+        return nullptr;
+    const QString temporanea = u'#' + FormattaDataOraCompatta(true, Adesso());
+    try {
+        // The copy carries each row's position: an engine may give updated rows back in another
+        // order, and the list is shown and imported in the provider's.
+        const TTabellaVirtualeAperta copia(CreaTabellaVirtualeDaDataSet(Elenco, false));
+        if (!copia || !UniDB->AggiungiCampoTabellaVirtuale(copia, QStringLiteral("riga_elenco"), tcInteger, 0))
+            return nullptr;
+        int riga = 0;
+        for (copia->First(); !copia->Eof(); copia->Next()) {
+            copia->Edit();
+            copia->FieldByName(QStringLiteral("riga_elenco"))->SetValue(++riga);
+            copia->Post();
+        }
+        if (!CreaTabellaTempDaDataSet(copia, temporanea))
+            return nullptr;
+        const auto elimina = qScopeGuard([&] { UniDB->EliminaTabella(temporanea); });
+        const TTipoImmobili tipo{Tipo == ElencoFabbricati};
+        QStringList condizioni{QStringLiteral("b.key1 = ") + Letterale(CodFisc)};
+        for (const QString& c : tipo.Corrispondenze())
+            condizioni << Condizione(c);
+        const QString da = QStringLiteral(" from ") + tabella + QStringLiteral(" b where ") +
+                           condizioni.join(QStringLiteral(" and "));
+        // Of two rows with the same identifiers the lowest element wins.
+        if (!EseguiSQL(QStringLiteral("update ") + temporanea +
+                       QStringLiteral(" as a set elemento_corrispondente = (select min(b.key2)") + da +
+                       QStringLiteral(") where exists (select 1") + da + u')') ||
+            !EseguiSQL(QStringLiteral("update ") + temporanea +
+                       QStringLiteral(" set elemento_corrispondente = \"Nuovo\" where coalesce(elemento_corrispondente, \"\") = \"\"")))
+            return nullptr;
+        return EseguiQuery(QStringLiteral("select ") + Elenco->NomiCampi().join(QStringLiteral(", ")) +
+                           QStringLiteral(" from ") + temporanea + QStringLiteral(" order by riga_elenco"));
+    } catch (const EAbort&) {
+        throw;
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("CreaElencoImmobiliConElementoCorrispondente"),
+                                  {QStringLiteral("Codice fiscale: ") + CodFisc, QStringLiteral("Nome tabella: ") + tabella});
+        return nullptr;
+    }
+}
+
+bool AggiornaTerrenoDaRintraccioImmobili(const QString& CodFisc, int Elemento, int IdRes) {
+    try {
+        return AggiornaDaRintraccioImmobili(TTipoImmobili{false}, CodFisc, Elemento, IdRes);
+    } catch (const EAbort&) {
+        throw;
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("AggiornaTerrenoDaRintraccioImmobili"));
+        return false;
+    }
+}
+
+bool AggiornaFabbricatoDaRintraccioImmobili(const QString& CodFisc, int Elemento, int IdRes) {
+    try {
+        return AggiornaDaRintraccioImmobili(TTipoImmobili{true}, CodFisc, Elemento, IdRes);
+    } catch (const EAbort&) {
+        throw;
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("AggiornaFabbricatoDaRintraccioImmobili"));
+        return false;
+    }
+}
+
+bool AggiungiTerreniDaElencoImmobili(const QString& CodFisc, int Elemento, int IdRes, bool& ElementoAggiornato) {
+    try {
+        return AggiungiDaElencoImmobili(TTipoImmobili{false}, CodFisc, Elemento, IdRes, ElementoAggiornato);
+    } catch (const EAbort&) {
+        throw;
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("AggiungiTerreniDaElencoImmobili"),
+                                  {QStringLiteral("Codice fiscale: ") + CodFisc, QStringLiteral("IdRes: ") + QString::number(IdRes)});
+        return false;
+    }
+}
+
+bool AggiungiFabbricatiDaElencoImmobili(const QString& CodFisc, int Elemento, int IdRes, bool& ElementoAggiornato) {
+    try {
+        return AggiungiDaElencoImmobili(TTipoImmobili{true}, CodFisc, Elemento, IdRes, ElementoAggiornato);
+    } catch (const EAbort&) {
+        throw;
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("AggiungiFabbricatiDaElencoImmobili"),
+                                  {QStringLiteral("Codice fiscale: ") + CodFisc, QStringLiteral("IdRes: ") + QString::number(IdRes)});
+        return false;
+    }
+}
+
+void RegistraServiziRintraccioImmobili() {
+    PrgConf.RintraccioImmobili.IdResTerreni = TabellaTerreni().IdRes;
+    PrgConf.RintraccioImmobili.IdResFabbricati = TabellaFabbricati().IdRes;
+    PrgConf.ElencoVariazioniImmobili.IdResTerreni = TabellaTerreni().IdRes;
+    PrgConf.ElencoVariazioniImmobili.IdResFabbricati = TabellaFabbricati().IdRes;
+    TServiziEsterni& s = ServiziEsterni();
+    s.AggiornaElencoImmobili = AggiornaElencoImmobili;
+    s.AggiornaDaRintraccioImmobili = [](bool Fabbricato, const QString& CodFisc, int Elemento, int IdRes) {
+        return Fabbricato ? AggiornaFabbricatoDaRintraccioImmobili(CodFisc, Elemento, IdRes)
+                          : AggiornaTerrenoDaRintraccioImmobili(CodFisc, Elemento, IdRes);
+    };
+    s.AggiungiDaElencoImmobili = [](bool Fabbricati, const QString& CodFisc, int Elemento, int IdRes, bool& Aggiornato) {
+        return Fabbricati ? AggiungiFabbricatiDaElencoImmobili(CodFisc, Elemento, IdRes, Aggiornato)
+                          : AggiungiTerreniDaElencoImmobili(CodFisc, Elemento, IdRes, Aggiornato);
+    };
+    s.OpenElencoVariazioniImmobiliForm = OpenElencoVariazioniImmobiliForm;
+}
