@@ -33,7 +33,7 @@ QString Documento() {
                                 "<Ubicazione sezione=\"A\">VIA ROMA %2</Ubicazione><Foglio>%3</Foglio><Mappale>%2</Mappale>"
                                 "<Sub>%4</Sub><Partita>%2</Partita><Categoria codice=\"A/2\" descrizione=\"ABITAZIONE\">A/2"
                                 "</Categoria><Classe>3</Classe><Consistenza um=\"vani\" valore=\"5\">5 vani</Consistenza>")
-                     .arg(fabbricato ? u'F' : u'T')
+                     .arg(QChar(fabbricato ? u'F' : u'T'))
                      .arg(i)
                      .arg(c + 1)
                      .arg(i % 10);
@@ -96,8 +96,10 @@ void ElencoImmobili(benchmark::State& Stato) {
         } else {
             righe = LetturaDiretta();
         }
-        if (righe != Immobili / 2)
-            Stato.SkipWithError("elenco non letto");
+        if (righe != Immobili / 2) {
+            Stato.SkipWithError(("elenco non letto: " + std::to_string(righe) + " righe").c_str());
+            break;
+        }
     }
     Stato.SetLabel(std::string(Stato.range(0) == mdSQLite ? "SQLite" : "PostgreSQL") +
                    (programma ? " GetElencoImmobili" : " QXmlStreamReader"));
