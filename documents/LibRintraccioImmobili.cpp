@@ -1,6 +1,5 @@
 #include "documents/LibRintraccioImmobili.h"
 
-#include "database/amministrazione/LibServiziAmministrazione.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/definizioni/LibTabelleSistema.h"
 #include "database/sessione/LibDBValori.h"
@@ -16,6 +15,7 @@
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskFormCampi.h"
 #include "masks/LibMaskObjs.h"
+#include "masks/LibSelectForm.h"
 #include "platform/Ambiente.h"
 #include "program/Y317Servizi.h"
 #include "shell/LibServiziEsterni.h"
@@ -379,10 +379,10 @@ bool AggiungiDaElencoImmobili(const TTipoImmobili& Tipo, const QString& CodFisc,
     const TQueryAperta q(CreaElencoImmobiliConElementoCorrispondente(CodFisc, elenco->ListaImmobili, IdRes, Tipo.Elenco()));
     if (!q)
         return false;
-    const TTabellaVirtualeAperta selezione(ServiziAmministrazione().ViewSelectForm(
-        QStringLiteral("Aggiungi ") + Tipo.Nome() + QStringLiteral(" da elenco visura catastale - Ultima visura effettuata il: ") +
-            elenco->Info.Transazione.Data,
-        q));
+    const TTabellaVirtualeAperta selezione(ViewSelectForm(
+        TitoloRintraccio(), QStringLiteral("Aggiungi ") + Tipo.Nome() + QStringLiteral(" da elenco visura catastale"), {},
+        {}, q, {}, true, QStringLiteral("Ultima visura effettuata il: ") + elenco->Info.Transazione.Data,
+        QStringLiteral("Elemento_corrispondente"), Elemento != 0 ? QString::number(Elemento) : QString()));
     if (!selezione)
         return false;
     const QString plurale = Tipo.Fabbricati ? QStringLiteral("I fabbricati") : QStringLiteral("I terreni");

@@ -5,7 +5,6 @@
 
 #include "documents/LibRintraccioImmobili.h"
 
-#include "database/amministrazione/LibServiziAmministrazione.h"
 #include "database/definizioni/LibTabelleSistema.h"
 #include "documents/LibElencoImmobili.h"
 #include "framework/LibDesktop.h"
@@ -13,7 +12,9 @@
 #include "imu/icifabbr.h"
 #include "imu/icifabbricati.h"
 #include "masks/LibMaskForm.h"
+#include "masks/LibFinestraSelect.h"
 #include "masks/LibMaskFormCampi.h"
+#include "masks/LibSelectForm.h"
 #include "platform/Ambiente.h"
 #include "shell/LibOperazioni.h"
 #include "shell/LibServiziEsterni.h"
@@ -23,6 +24,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
 
 namespace {
@@ -39,22 +41,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(TTerreniTest::Prepara());
         ASSERT_TRUE(CreaTabellaElencoImmobili());
         RegistraServiziRintraccioImmobili();
-        ServiziAmministrazione().ViewSelectForm = [this](const QString& Caption, TDataSet* DataSet) {
-            Selezioni << Caption;
-            TVirtualTable* v = CreaTabellaVirtualeDaDataSet(DataSet, false);
-            EXPECT_TRUE(UniDB->AggiungiCampoTabellaVirtuale(v, TDefCampo{QStringLiteral("camposelezione"), tdBooleano}));
-            for (v->First(); !v->Eof(); v->Next()) {
-                v->Edit();
-                v->FieldByName(QStringLiteral("camposelezione"))->SetValue(Spunta(v));
-                v->Post();
-            }
-            return v;
-        };
         Memorizza(Fixture("elenco-immobili.xml"));
         RisponditoreTest().Azzera();
     }
     void Riordina() override {
-        RipristinaServiziAmministrazione();
         RipristinaServiziEsterni();
         TTerreniTest::Riordina();
     }
@@ -93,8 +83,28 @@ protected:
                                  {"subalterno", e == 3 ? "6" : QString::number(20 + e)}, {"categoriac", "A2"}});
     }
 
+    // The multi-select window of the next import: its heading and subheading recorded, the rows
+    // Spunta says ticked, the cursor's row recorded, then confirmed.
+    void AccodaSelezione() {
+        RisponditoreTest().AccodaFinestra([this](QDialog& D) {
+            auto& f = dynamic_cast<TFinestraSelect&>(D);
+            Selezioni << f.LabelHeader->text() + u'|' + f.LabelSubHeader->text();
+            TDataSet* righe = f.Form().VT;
+            Cursore = righe->RecNo();
+            QAbstractItemModel* m = f.Grid->model();
+            for (int r = 0; r < m->rowCount(); ++r) {
+                righe->SetRecNo(r + 1);
+                if (Spunta(righe))
+                    m->setData(m->index(r, 0), Qt::Checked, Qt::CheckStateRole);
+            }
+            f.ButtonConferma->click();
+            return f.result();
+        });
+    }
+
     std::function<bool(TDataSet*)> Spunta = [](TDataSet*) { return true; };
     QStringList Selezioni;
+    int Cursore = 0;
 };
 
 TEST_P(TestRintraccioImmobili, CorrispondenzeConGliElementiDellaSolaDichiarazione) {
@@ -130,10 +140,13 @@ TEST_P(TestRintraccioImmobili, QuotaDaTitolarita) {
 TEST_P(TestRintraccioImmobili, ImportDiUnFabbricatoNuovoEAggiornamentoDellElementoCorrente) {
     CinqueFabbricati(Reale);
     Spunta = [](TDataSet* R) { return R->FieldByName(QStringLiteral("Elemento_corrispondente"))->AsString() == "Nuovo"; };
+    AccodaSelezione();
     RisponditoreTest().AccodaRisultato(RispostaSi);
     bool aggiornato = true;
     ASSERT_TRUE(AggiungiFabbricatiDaElencoImmobili(Reale, 2, IdResFabbricati, aggiornato)) << MessaggiMostrati();
     EXPECT_FALSE(aggiornato);
+    EXPECT_EQ(Selezioni, QStringList{QStringLiteral("Aggiungi fabbricato da elenco visura catastale|"
+                                                    "Ultima visura effettuata il: 2024-05-10 09:30:00")});
     EXPECT_EQ(RigheQuery("select key2 from " + Fabbricati() + " where key1 = \"" + Reale + "\" order by key2"),
               (QStringList{"1", "2", "3", "4", "5", "6"}));
     const QString id = ValoreFabbricato(Reale, 6, "idfabbrica").toString();
@@ -158,9 +171,11 @@ TEST_P(TestRintraccioImmobili, ImportDiUnFabbricatoNuovoEAggiornamentoDellElemen
     // The row of element 3, the current one: updated, and the caller told to reload.
     RisponditoreTest().Azzera();
     Spunta = [](TDataSet* R) { return R->FieldByName(QStringLiteral("Elemento_corrispondente"))->AsString() == "3"; };
+    AccodaSelezione();
     RisponditoreTest().AccodaRisultato(RispostaSi);
     ASSERT_TRUE(AggiungiFabbricatiDaElencoImmobili(Reale, 3, IdResFabbricati, aggiornato)) << MessaggiMostrati();
     EXPECT_TRUE(aggiornato);
+    EXPECT_EQ(Cursore, 1); // the row of the current element
     EXPECT_DOUBLE_EQ(ValoreImporto(ValoreFabbricato(Reale, 3, "renditair")), 1234.56);
     EXPECT_DOUBLE_EQ(ValoreImporto(ValoreFabbricato(Reale, 3, "possesso")), 50);
     EXPECT_EQ(ValoreFabbricato(Reale, 3, "indirizzo").toString(), QStringLiteral("VIA ROMA 1 piano 2"));
@@ -172,6 +187,7 @@ TEST_P(TestRintraccioImmobili, ImportDiUnFabbricatoNuovoEAggiornamentoDellElemen
 TEST_P(TestRintraccioImmobili, NienteScrittoSeRifiutatoOConUnValoreTroppoLungo) {
     CinqueFabbricati(Reale);
     const QStringList prima = RigheTabella(Fabbricati(), QStringLiteral("key1, key2"), true);
+    AccodaSelezione();
     RisponditoreTest().AccodaRisultato(RispostaNo);
     bool aggiornato = false;
     EXPECT_FALSE(AggiungiFabbricatiDaElencoImmobili(Reale, 3, IdResFabbricati, aggiornato));
@@ -183,6 +199,7 @@ TEST_P(TestRintraccioImmobili, NienteScrittoSeRifiutatoOConUnValoreTroppoLungo) 
                            QStringLiteral("<Immobile tipo-catasto=\"F\"><Ubicazione sezione=\"ABCDEFGH\">VIA LUNGA</Ubicazione>")),
               QStringLiteral("20250715113000"));
     RisponditoreTest().Azzera();
+    AccodaSelezione();
     RisponditoreTest().AccodaRisultato(RispostaSi);
     EXPECT_FALSE(AggiungiFabbricatiDaElencoImmobili(Reale, 3, IdResFabbricati, aggiornato));
     EXPECT_EQ(RigheTabella(Fabbricati(), QStringLiteral("key1, key2"), true), prima);
@@ -194,6 +211,7 @@ TEST_P(TestRintraccioImmobili, NienteScrittoSeRifiutatoOConUnValoreTroppoLungo) 
 // Lands: the amounts with the decimal comma, the share of a title with a date, the land values.
 TEST_P(TestRintraccioImmobili, ImportDeiTerreniDellaDichiarazioneUlteriore) {
     Dichiarazione(Estesa);
+    AccodaSelezione();
     RisponditoreTest().AccodaRisultato(RispostaSi);
     bool aggiornato = false;
     ASSERT_TRUE(AggiungiTerreniDaElencoImmobili(Estesa, 0, IdResTerreni, aggiornato)) << MessaggiMostrati();
@@ -251,6 +269,7 @@ TEST_P(TestRintraccioImmobili, DallaMascheraAperta) {
         EXPECT_EQ(GetMaskString(GetIdMaskDaNomeCampo(QStringLiteral("indirizzo"))), QStringLiteral("VIA ROMA 1 piano 2"));
 
         Spunta = [](TDataSet* R) { return R->FieldByName(QStringLiteral("Elemento_corrispondente"))->AsString() == "Nuovo"; };
+        AccodaSelezione();
         RisponditoreTest().AccodaRisultato(RispostaSi);
         bool aggiornato = true;
         ASSERT_TRUE(AggiungiFabbricatiDaElencoImmobili(Reale, F.CurrKey2, IdResFabbricati, aggiornato)) << MessaggiMostrati();
