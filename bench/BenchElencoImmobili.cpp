@@ -2,11 +2,20 @@
 // provider document of 2,000 properties (1,000 buildings and 1,000 lands, in 20 municipalities)
 // stored for the taxpayer, next to one QXmlStreamReader pass over the same stored text that
 // collects every value the list holds. Both read the stored text from the table first.
+// Then the matching of the 2,000 cadastral rows against the taxpayer's 200 buildings among
+// 100,000 of 500 returns: CreaElencoImmobiliConElementoCorrispondente (the list copied to a
+// temporary table, the two updates through the key1 index, the rows read back) next to the same
+// statements prepared on a plain Qt connection.
 // PostgreSQL runs when ZOV_PG_HOST names a server.
 
 #include "bench/BenchComune.h"
+#include "bench/BenchModello.h"
+#include "database/definizioni/LibResUtils.h"
 #include "database/definizioni/LibTabelleSistema.h"
+#include "database/lock/LibLockUtils.h"
 #include "documents/LibElencoImmobili.h"
+#include "documents/LibRintraccioImmobili.h"
+#include "program/Y317Prg.h"
 
 #include <QXmlStreamReader>
 
@@ -46,14 +55,59 @@ QString Documento() {
     return d + QStringLiteral("</elenco-comuni></Soggetto></Soggetti></Prodotto></RISPOSTA></TRANSAZIONE></WSRBS></R>");
 }
 
-QString Popola(TMotoreDB, TAmbienteMotore&) {
-    if (!CreaTabellaElencoImmobili() ||
-        !AggiornaTabellaElencoImmobili(CodFisc, Documento(), QStringLiteral("20250715103000")))
-        return QStringLiteral("elenco di prova non memorizzato");
-    return {};
+constexpr int FabbricatiPropri = 200;
+constexpr int FabbricatiTotali = 100000;
+constexpr int FabbricatiPerAltri = 200;
+
+struct TAmbiente : TAmbienteMotore {
+    QString Fabbricati;
+    std::unique_ptr<TElencoImmobili> Elenco;
+};
+
+// The taxpayer's buildings are the first 200 of the list: municipality H000 to H019, sheet 1 to
+// 20, parcel and sub-unit as the list writes them; the other returns' buildings alike.
+bool PopolaFabbricati(const QSqlDatabase& Db, const TAmbiente& a) {
+    return Riempi(Db,
+                  QStringLiteral("insert into ") + a.Fabbricati +
+                      QStringLiteral(" (key1, key2, idfabbrica, codicecomu, sezione, foglio, numero, subalterno) "
+                                     "values (?, ?, ?, ?, 'A', ?, ?, ?)"),
+                  FabbricatiTotali, [](int r) {
+                      const bool propria = r < FabbricatiPropri;
+                      const int i = r % FabbricatiPropri; // the i-th building of the list, in document order
+                      const int c = i / (Immobili / Comuni / 2);
+                      const int n = (i % (Immobili / Comuni / 2)) * 2;
+                      return QVariantList{propria ? CodFisc : QStringLiteral("CF%1").arg(r / FabbricatiPerAltri, 14, 10, QLatin1Char('0')),
+                                          r % FabbricatiPerAltri + 1, QStringLiteral("FB%1").arg(r, 7, 10, QLatin1Char('0')),
+                                          QStringLiteral("H%1").arg(c, 3, 10, QLatin1Char('0')), QString::number(c + 1),
+                                          QString::number(n), QString::number(n % 10)};
+                  });
 }
 
-TAmbientiMotori<> Ambienti(QStringLiteral("elencoimmobili"), Popola);
+QString Popola(TMotoreDB Motore, TAmbiente& a);
+
+TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("elencoimmobili"), Popola, [](TAmbiente& a) {
+    a.Elenco.reset();
+    FreeResInfoList();
+    DoneLocks();
+});
+
+QString Popola(TMotoreDB Motore, TAmbiente& a) {
+    Ambienti.Chiudi(Motore == mdSQLite ? mdPostgreSQL : mdSQLite);
+    UniDB = a.Sessione.get();
+    PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = CodFisc;
+    PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
+    if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore)) || !CreaResInfoList(QStringLiteral("ZOV-2025.INF")) ||
+        !InstallaTabelleImmobili() || !CreaTabellaElencoImmobili() ||
+        !AggiornaTabellaElencoImmobili(CodFisc, Documento(), QStringLiteral("20250715103000")))
+        return QStringLiteral("elenco di prova non memorizzato");
+    a.Fabbricati = GetNomeTabellaDaIdRes(IdResFabbricati);
+    if (QString Errore = Ambienti.ApriConnessioneDiretta(Motore, a); !Errore.isEmpty())
+        return Errore;
+    if (!PopolaFabbricati(QSqlDatabase::database(a.NomeConnessioneDiretta, false), a))
+        return QStringLiteral("righe di prova non scritte");
+    a.Elenco = GetElencoImmobili(CodFisc, ElencoFabbricati);
+    return a.Elenco ? QString() : QStringLiteral("elenco non letto");
+}
 
 // The reference: the stored text read, then one pass collecting every element's text and every
 // attribute of the properties' kind, as plain strings.
@@ -107,8 +161,88 @@ void ElencoImmobili(benchmark::State& Stato) {
     UniDB = nullptr;
 }
 
+// The reference of the matching: the same statements on the plain connection, each prepared.
+int CorrispondenzeDirette(const TAmbiente& a, const QString& Temporanea) {
+    QSqlDatabase db = QSqlDatabase::database(a.NomeConnessioneDiretta, false);
+    const std::vector<TColonnaElenco>& colonne = ColonneElencoImmobili(ElencoFabbricati);
+    QStringList definizioni, nomi, segnaposti;
+    for (const TColonnaElenco& c : colonne) {
+        nomi << QString::fromLatin1(c.Nome).toLower();
+        definizioni << nomi.last() + QStringLiteral(" varchar(%1)").arg(c.Larghezza);
+        segnaposti << QStringLiteral("?");
+    }
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("create temporary table ") + Temporanea + QStringLiteral(" (") + definizioni.join(u',') +
+                QStringLiteral(", riga_elenco integer)")))
+        return -1;
+    TDataSet* e = a.Elenco->ListaImmobili;
+    db.transaction();
+    q.prepare(QStringLiteral("insert into ") + Temporanea + QStringLiteral(" (") + nomi.join(u',') +
+              QStringLiteral(", riga_elenco) values (") + segnaposti.join(u',') + QStringLiteral(", ?)"));
+    for (int r = 1; r <= e->RecordCount(); ++r) {
+        for (int i = 0; i < int(colonne.size()); ++i)
+            q.bindValue(i, e->ValoreRiga(r, i));
+        q.bindValue(int(colonne.size()), r);
+        if (!q.exec())
+            return -1;
+    }
+    db.commit();
+    const QString da = QStringLiteral(" from ") + a.Fabbricati +
+                       QStringLiteral(" b where b.key1 = ? and coalesce(b.codicecomu, '') = coalesce(a.codice_comune, '') "
+                                      "and coalesce(b.sezione, '') = coalesce(a.ubicazione_sezione, '') and coalesce(b.foglio, '') = "
+                                      "coalesce(a.foglio, '') and coalesce(b.numero, '') = coalesce(a.mappale, '') and "
+                                      "coalesce(b.subalterno, '') = coalesce(a.sub, '')");
+    QSqlQuery u(db);
+    u.prepare(QStringLiteral("update ") + Temporanea + QStringLiteral(" as a set elemento_corrispondente = (select min(b.key2)") +
+              da + QStringLiteral(") where exists (select 1") + da + u')');
+    u.addBindValue(CodFisc);
+    u.addBindValue(CodFisc);
+    QSqlQuery n(db);
+    n.prepare(QStringLiteral("update ") + Temporanea +
+              QStringLiteral(" set elemento_corrispondente = ? where coalesce(elemento_corrispondente, '') = ''"));
+    n.addBindValue(QStringLiteral("Nuovo"));
+    QSqlQuery s(db);
+    if (!u.exec() || !n.exec() ||
+        !s.exec(QStringLiteral("select ") + nomi.join(u',') + QStringLiteral(" from ") + Temporanea +
+                QStringLiteral(" order by riga_elenco")))
+        return -1;
+    int trovati = 0;
+    while (s.next())
+        trovati += s.value(0).toString() != QLatin1String("Nuovo");
+    s.finish();
+    q.exec(QStringLiteral("drop table ") + Temporanea);
+    return trovati;
+}
+
+void Corrispondenze(benchmark::State& Stato) {
+    TAmbiente* a = Ambienti.Prepara(Stato);
+    if (!a)
+        return;
+    const bool programma = Stato.range(1) == 0;
+    for (auto _ : Stato) {
+        int trovati = 0;
+        if (programma) {
+            TUniQuery* q = CreaElencoImmobiliConElementoCorrispondente(CodFisc, a->Elenco->ListaImmobili, IdResFabbricati,
+                                                                       ElencoFabbricati);
+            for (q ? q->First() : void(); q && !q->Eof(); q->Next())
+                trovati += q->Fields(0)->AsString() != QLatin1String("Nuovo");
+            ChiudiQuery(q);
+        } else {
+            trovati = CorrispondenzeDirette(*a, QStringLiteral("tmp_corrispondenze"));
+        }
+        if (trovati != FabbricatiPropri) {
+            Stato.SkipWithError(("corrispondenze: " + std::to_string(trovati)).c_str());
+            break;
+        }
+    }
+    Stato.SetLabel(std::string(Stato.range(0) == mdSQLite ? "SQLite" : "PostgreSQL") +
+                   (programma ? " CreaElencoImmobiliConElementoCorrispondente" : " QSqlQuery"));
+    UniDB = nullptr;
+}
+
 } // namespace
 
+BENCHMARK(Corrispondenze)->Apply(SuiMotoriConRiferimento)->Unit(benchmark::kMillisecond);
 BENCHMARK(ElencoImmobili)->Apply(SuiMotoriConRiferimento)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

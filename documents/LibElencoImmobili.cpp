@@ -572,21 +572,28 @@ std::unique_ptr<TElencoImmobili> GetElencoImmobili(const QString& CodFisc, int T
         if (!LeggiInfo(*radice, elenco->Info))
             return nullptr;
         const QString tipoCercato = Tipo == ElencoTerreni ? QStringLiteral("T") : QStringLiteral("F");
-        const int codiceCategoria = int(std::find_if(colonne.begin(), colonne.end(), [](const C& c) {
-                                            return qstrcmp(c.Nome, "Categoria_codice") == 0;
-                                        }) - colonne.begin());
+        const auto indice = [&colonne](const char* Nome) {
+            return int(std::find_if(colonne.begin(), colonne.end(), [Nome](const C& c) { return qstrcmp(c.Nome, Nome) == 0; }) -
+                       colonne.begin());
+        };
+        const int codiceCategoria = indice("Categoria_codice");
+        const int descrizioneCategoria = indice("Categoria_descr");
+        // Codes repeat across a list: each is normalised and looked up once.
+        QHash<QString, QString> descrizioni;
         PercorriImmobili(Soggetti(*radice), [&](const TNodoXml& s, const TNodoXml& c, const TNodoXml& i) {
             if (i.Attributo(u"tipo-catasto").trimmed().compare(tipoCercato, Qt::CaseInsensitive) != 0)
                 return;
             t->Append();
             for (int k = 0; k < int(colonne.size()); ++k)
                 t->Fields(k)->SetValue(ValoreColonna(colonne[k], s, c, i));
-            if (Tipo == ElencoFabbricati) {
+            if (Tipo == ElencoFabbricati && !categorie.isEmpty()) {
                 // The provider writes "C/6" where the table keys "C6".
-                const QString descr = categorie.value(
-                    NormalizzaCategoriaCatastale(t->Fields(codiceCategoria)->AsString()).toUpper());
-                if (!descr.isEmpty())
-                    t->FieldByName(QStringLiteral("Categoria_descr"))->SetValue(descr.left(20));
+                const QString codice = t->Fields(codiceCategoria)->AsString();
+                auto d = descrizioni.constFind(codice);
+                if (d == descrizioni.constEnd())
+                    d = descrizioni.insert(codice, categorie.value(NormalizzaCategoriaCatastale(codice).toUpper()).left(20));
+                if (!d->isEmpty())
+                    t->Fields(descrizioneCategoria)->SetValue(*d);
             }
             t->Post();
         });
