@@ -121,8 +121,8 @@ QString XMLGetNodeValue(const QDomNode& Contesto, const QString& Percorso, const
                 soloTesto = false;
         if (!soloTesto && !(primo.isCDATASection()))
             return {};
-        const QString valore = n.toElement().text();
-        return valore.isNull() ? Default : valore;
+        // A DOM value is never null: the default has nothing to replace.
+        return n.toElement().text();
     } catch (...) {
         SegnalaEccezione(QStringLiteral("XMLGetNodeValue"));
         return {};
@@ -131,36 +131,34 @@ QString XMLGetNodeValue(const QDomNode& Contesto, const QString& Percorso, const
 
 namespace {
 
-QString Attributo(const QDomNode& Nodo, const QString& Nome, const QString& Default) {
+// A missing attribute reads empty, as an empty one does: a DOM value is never null, so the
+// default has nothing to replace.
+QString ValoreAttributo(const QDomNode& Nodo, const QString& Nome) {
     if (Nodo.isNull() || !Nodo.isElement())
         return {};
-    const QDomElement e = Nodo.toElement();
-    if (!e.hasAttribute(Nome))
-        return {};
-    const QString v = e.attribute(Nome);
-    return v.isNull() ? Default : v;
+    return Nodo.toElement().attribute(Nome);
 }
 
 } // namespace
 
-QString XMLGetNodeAttributeValue(const QDomNode& Nodo, const QString& Attributo_, const QString& Default) {
+QString XMLGetNodeAttributeValue(const QDomNode& Nodo, const QString& Attributo, const QString& Default) {
     try {
-        return Attributo(Nodo, Attributo_, Default);
+        return ValoreAttributo(Nodo, Attributo);
     } catch (...) {
-        SegnalaEccezione(QStringLiteral("XMLGetNodeAttributeValue"), QStringLiteral("Attributo: ") + Attributo_);
+        SegnalaEccezione(QStringLiteral("XMLGetNodeAttributeValue"), QStringLiteral("Attributo: ") + Attributo);
         return {};
     }
 }
 
-QString XMLGetNodeAttributeValue2(const QDomNode& Contesto, const QString& Percorso, const QString& Attributo_,
+QString XMLGetNodeAttributeValue2(const QDomNode& Contesto, const QString& Percorso, const QString& Attributo,
                                   const QString& Default) {
     try {
         QDomNode n;
         if (!XMLSelectNode(Contesto, Percorso, n))
             return {};
-        return Attributo(n, Attributo_, Default);
+        return ValoreAttributo(n, Attributo);
     } catch (...) {
-        SegnalaEccezione(QStringLiteral("XMLGetNodeAttributeValue2"), QStringLiteral("Attributo: ") + Attributo_);
+        SegnalaEccezione(QStringLiteral("XMLGetNodeAttributeValue2"), QStringLiteral("Attributo: ") + Attributo);
         return {};
     }
 }

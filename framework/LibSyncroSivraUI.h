@@ -27,7 +27,8 @@ bool XMLSelectNode(const QDomNode& Contesto, const QString& Percorso, QDomNode& 
 void XMLSelectNodes(const QDomNode& Contesto, const QString& Percorso, TListaNodiXML& Nodi);
 
 // The text of the first element the path reaches, when it holds only text or begins with a CDATA
-// section; empty otherwise (the default is not used when nothing matches).
+// section; empty otherwise. The defaults of these readers stand in for a null value, which a DOM
+// never gives: an empty or missing value reads empty.
 QString XMLGetNodeValue(const QDomNode& Contesto, const QString& Percorso, const QString& Default);
 // The attribute's value; empty when the node or the attribute is missing.
 QString XMLGetNodeAttributeValue(const QDomNode& Nodo, const QString& Attributo, const QString& Default);

@@ -138,7 +138,7 @@ TEsitoSoap TClientSoap::Chiama(const QString& Operazione, const TParametri& Para
     if (!risposta->isFinished())
         ciclo.exec(QEventLoop::ExcludeUserInputEvents);
 
-    const QByteArray corpo = troppoGrande ? QByteArray() : risposta->readAll();
+    const QByteArray corpo = troppoGrande || !risposta->isOpen() ? QByteArray() : risposta->readAll();
     const int stato = risposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QNetworkReply::NetworkError errore = risposta->error();
     const QString testoErrore = risposta->errorString();
