@@ -4,6 +4,8 @@
 
 #include "imu/LibAliquoteImu.h"
 
+#include "database/lock/LibLockForm.h"
+#include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibGlobals.h"
@@ -11,6 +13,7 @@
 #include "imu/ServiziImu.h"
 #include "program/Y317Prg.h"
 #include "tests/support/AnagraficaTest.h"
+#include "tests/support/LockPeerClient.h"
 #include "tests/support/ServerHttpTest.h"
 
 #include <QDir>
@@ -487,6 +490,31 @@ TEST_P(TestAliquoteImu, OnlyWellFormedCodesAreRequested) {
     ASSERT_EQ(Server.RichiesteRicevute().size(), 1u);
     EXPECT_EQ(Parametro(Server.RichiesteRicevute()[0], "Comuni"), QStringLiteral("E363"));
     EXPECT_TRUE(Testo(e).contains(QStringLiteral("Codice comune non valido, non richiesto: e363"))) << Testo(e).toStdString();
+}
+
+// Another workstation running the update holds its lock: this one waits; given up, it asks the
+// service nothing; once the other lets the lock go, the update runs.
+TEST_P(TestAliquoteImu, ASecondWorkstationWaitsForTheUpdate) {
+    TLockPeer altra({Parametri().Server, Parametri().Username, Parametri().Password, NomeDatabase()},
+                    QStringLiteral("utenteA"), QStringLiteral("pcA"), Cartella.Percorso(QStringLiteral("semaforo.txt")));
+    ASSERT_EQ(altra.Comando(QStringLiteral("init")), 1);
+    const QString lock = QString::fromLatin1(LockAggiornaAliquotaImu).toUpper();
+    ASSERT_EQ(altra.Comando(QStringLiteral("start tbl ") + lock + QStringLiteral(" Aggiornamento")), lrPreso);
+
+    EXPECT_FALSE(AggiornaAliquoteImu({QStringLiteral("E363")}));
+    EXPECT_TRUE(Server.RichiesteRicevute().empty());
+    EXPECT_TRUE(Righe(QStringLiteral("E363"), "C", QStringLiteral("key1")).isEmpty());
+
+    RisponditoreTest().AccodaAttesa<TTentativiLock>([&](TTentativiLock& t) {
+        t.EseguiTentativo();
+        EXPECT_FALSE(t.Ottenuto());
+        EXPECT_EQ(altra.Comando(QStringLiteral("end tbl ") + lock), 1);
+        t.EseguiTentativo();
+        EXPECT_TRUE(t.Ottenuto());
+    });
+    EXPECT_TRUE(AggiornaAliquoteImu({QStringLiteral("E363")})) << MessaggiMostrati();
+    EXPECT_EQ(Server.RichiesteRicevute().size(), 1u);
+    EXPECT_EQ(Righe(QStringLiteral("E363"), "C", QStringLiteral("key1")), QStringList{QStringLiteral("E363")});
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestAliquoteImu);
