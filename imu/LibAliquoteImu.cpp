@@ -51,6 +51,16 @@ QString Flag(const QString& Valore) { return UgualeTesto(Valore.trimmed(), QStri
 
 QString Testo(TDataSet* D, const QString& Campo) { return D->FieldByName(Campo)->AsString(); }
 
+// The municipality's name and province from the municipalities' query; false, both untouched,
+// when the code is not there.
+bool NomeComune(TDataSet* QCfDati, const QString& Codice, QString& Comune, QString& Provincia) {
+    if (!QCfDati || !QCfDati->Locate(QStringLiteral("key1"), Codice))
+        return false;
+    Comune = Testo(QCfDati, QStringLiteral("comune"));
+    Provincia = Testo(QCfDati, QStringLiteral("prov"));
+    return true;
+}
+
 // How a column takes the attribute that feeds it.
 enum TConversione { cvTesto, cvData, cvFlag };
 struct TColonnaEstratto {
@@ -395,10 +405,7 @@ bool CaricaFileXML(const QString& FileName, TDataSet* Table, TDataSet* QCfDati, 
             SetTextWaitForm(WaitForm, 4, QStringLiteral("Comune %1 di %2").arg(++k).arg(n));
             nome.clear();
             provincia.clear();
-            if (QCfDati->Locate(QStringLiteral("key1"), codice)) {
-                nome = Testo(QCfDati, QStringLiteral("comune"));
-                provincia = Testo(QCfDati, QStringLiteral("prov"));
-            }
+            NomeComune(QCfDati, codice, nome, provincia);
             const auto riga = [&](const char* Tipo, int Key2) {
                 Table->Append();
                 Table->FieldByName(QStringLiteral("key1"))->SetAsString(codice);
@@ -870,71 +877,62 @@ bool TEstrattoAliquoteImu::Sostituisci(TTipoRecord Tipo, const QString& CodiceCo
     return ok;
 }
 
-bool TEstrattoAliquoteImu::ReportTerreni(const QString& CodiceComune, const QString& CodiceAliquota,
-                                         const QString& SubCodiceAliquota) {
-    TDataSet* q = D->QTerreni;
+// The properties of the dataset that pass the filter, one line each under the title; false after
+// reporting a failure under the routine's name with the codes asked and the row reached.
+bool TEstrattoAliquoteImu::ElencoImmobili(TDataSet* Immobili, const QString& Titolo, const QString& Filtro,
+                                          const QString& Routine, const QStringList& Parametri) {
     QString key1, key2, nome;
     try {
-        q->SetFiltered(false);
-        QString filtro = QStringLiteral("codicecomu = ") + Quotato(CodiceComune);
-        if (!CodiceAliquota.isEmpty())
-            filtro += QStringLiteral(" and codaliq = ") + Quotato(CodiceAliquota) + QStringLiteral(" and subaliq = ") +
-                      Quotato(SubCodiceAliquota);
-        q->SetFilter(filtro);
-        q->SetFiltered(true);
-        if (q->IsEmpty())
+        Immobili->SetFiltered(false);
+        Immobili->SetFilter(Filtro);
+        Immobili->SetFiltered(true);
+        if (Immobili->IsEmpty())
             return true;
-        FReport << QString() << QStringLiteral("Elenco terreni:") << QString();
-        for (q->First(); !q->Eof(); q->Next()) {
-            key1 = Testo(q, QStringLiteral("key1"));
-            key2 = Testo(q, QStringLiteral("key2"));
+        FReport << QString() << Titolo << QString();
+        for (Immobili->First(); !Immobili->Eof(); Immobili->Next()) {
+            key1 = Testo(Immobili, QStringLiteral("key1"));
+            key2 = Testo(Immobili, QStringLiteral("key2"));
             nome = GetCognomeNome(key1);
             FReport << QStringLiteral("Elemento: ") + PadRight(key2, 5, u' ') + QStringLiteral(" - ") + PadRight(key1, 16, u' ') +
                            QStringLiteral(" - ") + nome;
         }
         return true;
     } catch (...) {
-        SegnalaEccezioneParametri(QStringLiteral("ReportTerreni"),
-                                  {QStringLiteral("Codice fiscale: ") + key1, QStringLiteral("Elemento: ") + key2,
-                                   QStringLiteral("Codice comune: ") + CodiceComune, QStringLiteral("Codice aliquota: ") + CodiceAliquota,
-                                   QStringLiteral("Sub codice aliquota: ") + SubCodiceAliquota, QStringLiteral("Valore: ") + nome});
+        SegnalaEccezioneParametri(Routine, QStringList{QStringLiteral("Codice fiscale: ") + key1, QStringLiteral("Elemento: ") + key2} +
+                                               Parametri + QStringList{QStringLiteral("Valore: ") + nome});
         return false;
     }
 }
 
+namespace {
+
+QString FiltroImmobili(const QString& CodiceComune, const QString& CodiceAliquota, const QString& SubCodiceAliquota) {
+    QString filtro = QStringLiteral("codicecomu = ") + Quotato(CodiceComune);
+    if (!CodiceAliquota.isEmpty())
+        filtro += QStringLiteral(" and codaliq = ") + Quotato(CodiceAliquota) + QStringLiteral(" and subaliq = ") +
+                  Quotato(SubCodiceAliquota);
+    return filtro;
+}
+
+} // namespace
+
+bool TEstrattoAliquoteImu::ReportTerreni(const QString& CodiceComune, const QString& CodiceAliquota,
+                                         const QString& SubCodiceAliquota) {
+    return ElencoImmobili(D->QTerreni, QStringLiteral("Elenco terreni:"),
+                          FiltroImmobili(CodiceComune, CodiceAliquota, SubCodiceAliquota), QStringLiteral("ReportTerreni"),
+                          {QStringLiteral("Codice comune: ") + CodiceComune, QStringLiteral("Codice aliquota: ") + CodiceAliquota,
+                           QStringLiteral("Sub codice aliquota: ") + SubCodiceAliquota});
+}
+
 bool TEstrattoAliquoteImu::ReportFabbricati(const QString& CodiceComune, const QString& CodiceAliquota,
                                             const QString& SubCodiceAliquota, const QString& CodiceDetrazione) {
-    TDataSet* q = D->QFabbricati;
-    QString key1, key2, nome;
-    try {
-        q->SetFiltered(false);
-        QString filtro = QStringLiteral("codicecomu = ") + Quotato(CodiceComune);
-        if (!CodiceAliquota.isEmpty())
-            filtro += QStringLiteral(" and codaliq = ") + Quotato(CodiceAliquota) + QStringLiteral(" and subaliq = ") +
-                      Quotato(SubCodiceAliquota);
-        else if (!CodiceDetrazione.isEmpty())
-            filtro += QStringLiteral(" and coddetraz = ") + Quotato(CodiceDetrazione);
-        q->SetFilter(filtro);
-        q->SetFiltered(true);
-        if (q->IsEmpty())
-            return true;
-        FReport << QString() << QStringLiteral("Elenco fabbricati:") << QString();
-        for (q->First(); !q->Eof(); q->Next()) {
-            key1 = Testo(q, QStringLiteral("key1"));
-            key2 = Testo(q, QStringLiteral("key2"));
-            nome = GetCognomeNome(key1);
-            FReport << QStringLiteral("Elemento: ") + PadRight(key2, 5, u' ') + QStringLiteral(" - ") + PadRight(key1, 16, u' ') +
-                           QStringLiteral(" - ") + nome;
-        }
-        return true;
-    } catch (...) {
-        SegnalaEccezioneParametri(QStringLiteral("ReportFabbricati"),
-                                  {QStringLiteral("Codice fiscale: ") + key1, QStringLiteral("Elemento: ") + key2,
-                                   QStringLiteral("Codice comune: ") + CodiceComune, QStringLiteral("Codice aliquota: ") + CodiceAliquota,
-                                   QStringLiteral("Sub codice aliquota: ") + SubCodiceAliquota,
-                                   QStringLiteral("Codice detrazione: ") + CodiceDetrazione, QStringLiteral("Valore: ") + nome});
-        return false;
-    }
+    QString filtro = FiltroImmobili(CodiceComune, CodiceAliquota, SubCodiceAliquota);
+    if (CodiceAliquota.isEmpty() && !CodiceDetrazione.isEmpty())
+        filtro += QStringLiteral(" and coddetraz = ") + Quotato(CodiceDetrazione);
+    return ElencoImmobili(D->QFabbricati, QStringLiteral("Elenco fabbricati:"), filtro, QStringLiteral("ReportFabbricati"),
+                          {QStringLiteral("Codice comune: ") + CodiceComune, QStringLiteral("Codice aliquota: ") + CodiceAliquota,
+                           QStringLiteral("Sub codice aliquota: ") + SubCodiceAliquota,
+                           QStringLiteral("Codice detrazione: ") + CodiceDetrazione});
 }
 
 QString TEstrattoAliquoteImu::GetCognomeNome(const QString& CodFisc) {
@@ -957,10 +955,7 @@ void TEstrattoAliquoteImu::ElaboraComuniNonTrovati(const QStringList& CodiceComu
             if (mancanti++ == 0)
                 FReport << QStringLiteral("Lista comuni non estratti") << QString();
             QString comune, prov;
-            if (D->QCfDati && D->QCfDati->Locate(QStringLiteral("key1"), c)) {
-                comune = Testo(D->QCfDati, QStringLiteral("comune"));
-                prov = Testo(D->QCfDati, QStringLiteral("prov"));
-            }
+            NomeComune(D->QCfDati, c, comune, prov);
             SetTextWaitForm(D->WaitForm, 5, QStringLiteral("Comune: ") + comune);
             FReport << c + QStringLiteral(" - ") + comune + QStringLiteral(" - ") + prov;
         }
@@ -983,10 +978,7 @@ void TEstrattoAliquoteImu::ElaboraImporti(QStringList& ReportImporti, const QStr
                 continue;
             QString comune = QStringLiteral(" Non trovato");
             QString prov;
-            if (D->QCfDati && D->QCfDati->Locate(QStringLiteral("key1"), c)) {
-                comune = Testo(D->QCfDati, QStringLiteral("comune"));
-                prov = Testo(D->QCfDati, QStringLiteral("prov"));
-            }
+            NomeComune(D->QCfDati, c, comune, prov);
             ReportImporti << QStringLiteral("Comune: ") + c + QStringLiteral(" - ") + comune + QStringLiteral(" - ") + prov << QString();
             for (q->First(); !q->Eof(); q->Next()) {
                 const QString key1 = Testo(q, QStringLiteral("key1"));

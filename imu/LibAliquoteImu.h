@@ -113,6 +113,8 @@ private:
     enum TTipoRecord { trComune, trAliquota, trDetrazione, trDocumento };
     bool CheckVariazione(TTipoRecord Tipo, const QString& CodiceComune);
     bool Sostituisci(TTipoRecord Tipo, const QString& CodiceComune);
+    bool ElencoImmobili(TDataSet* Immobili, const QString& Titolo, const QString& Filtro, const QString& Routine,
+                        const QStringList& Parametri);
     bool Esegui();
     void ScriviReport(const QDateTime& Adesso);
 
