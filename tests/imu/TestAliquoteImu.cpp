@@ -15,6 +15,7 @@
 #include "tests/support/AnagraficaTest.h"
 #include "tests/support/LockPeerClient.h"
 #include "tests/support/ServerHttpTest.h"
+#include "tests/support/ServerHttpsTest.h"
 
 #include <QDir>
 #include <QFile>
@@ -490,6 +491,27 @@ TEST_P(TestAliquoteImu, OnlyWellFormedCodesAreRequested) {
     ASSERT_EQ(Server.RichiesteRicevute().size(), 1u);
     EXPECT_EQ(Parametro(Server.RichiesteRicevute()[0], "Comuni"), QStringLiteral("E363"));
     EXPECT_TRUE(Testo(e).contains(QStringLiteral("Codice comune non valido, non richiesto: e363"))) << Testo(e).toStdString();
+}
+
+// A server whose certificate chains to a CA that no system trusts is refused before anything is
+// sent, unless the settings name that CA.
+TEST_P(TestAliquoteImu, AnUntrustedCertificateIsRefused) {
+    TServerHttpsTest https(RispostaSoap(QStringLiteral("EstrattoXmlAliquoteImu"), Uno));
+    if (!https.Disponibile())
+        GTEST_SKIP() << https.Errore().toStdString();
+    Imposta("Indirizzo", https.Url(QStringLiteral("/WS.asmx")));
+    const QString file = Cartella.Percorso(QStringLiteral("uno.xml"));
+    EXPECT_FALSE(ScaricaFileXML(file, LeggiImpostazioniAliquoteImu(), QStringLiteral("2025"), {}, QStringLiteral("E363"), nullptr));
+    EXPECT_EQ(https.Richieste(), 0);
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("ScaricaFileXML"))) << MessaggiMostrati();
+
+    Imposta("FileCA", https.FileCA());
+    RisponditoreTest().Azzera();
+    EXPECT_TRUE(ScaricaFileXML(file, LeggiImpostazioniAliquoteImu(), QStringLiteral("2025"), {}, QStringLiteral("E363"), nullptr))
+        << MessaggiMostrati();
+    EXPECT_EQ(https.Richieste(), 1);
+    EXPECT_EQ(LeggiFileTest(file), Uno.toUtf8().replace("\n", "\r\n"));
 }
 
 // Another workstation running the update holds its lock: this one waits; given up, it asks the
