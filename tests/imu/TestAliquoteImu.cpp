@@ -14,6 +14,7 @@
 #include "program/Y317Prg.h"
 #include "tests/support/AnagraficaTest.h"
 #include "tests/support/LockPeerClient.h"
+#include "tests/support/PdfTest.h"
 #include "tests/support/ServerHttpTest.h"
 #include "tests/support/ServerHttpsTest.h"
 
@@ -303,6 +304,22 @@ TEST_P(TestAliquoteImu, TheLoadTakesTheRequestedMunicipalitiesOnly) {
         EXPECT_EQ(v->RecordCount(), 0);
         EXPECT_TRUE(DialogoMostrato(QStringLiteral("CaricaFileXML"))) << MessaggiMostrati();
     }
+    // A 10 MB attribute of a municipality not asked for and 10,000 levels below one asked for are
+    // read through, never held.
+    {
+        QByteArray grande = "<estratto><comune codicecatasto=\"G315\" nota=\"" + QByteArray(10 * 1024 * 1024, 'x') +
+                            "\"/><comune codicecatasto=\"E363\"><dati>";
+        for (int i = 0; i < 10000; ++i)
+            grande += "<l>";
+        for (int i = 0; i < 10000; ++i)
+            grande += "</l>";
+        grande += "</dati></comune></estratto>";
+        ScriviFileTest(file, grande);
+        TTabellaVirtualeAperta v(CreaTabellaVirtualeDaTabella(Aliquote(), true));
+        ASSERT_TRUE(CaricaFileXML(file, v, cf, {QStringLiteral("E363")}, nullptr)) << MessaggiMostrati();
+        ASSERT_EQ(v->RecordCount(), 1);
+        EXPECT_EQ(v->FieldByName("key2")->AsString(), QStringLiteral("2"));
+    }
     RisponditoreTest().Azzera();
     EXPECT_FALSE(CaricaFileXML(Cartella.Percorso(QStringLiteral("manca.xml")), e, cf, {QStringLiteral("E363")}, nullptr));
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("File non trovato: "))) << MessaggiMostrati();
@@ -348,6 +365,10 @@ TEST_P(TestAliquoteImu, AFirstDownloadAddsAndASecondFindsNothing) {
         EXPECT_TRUE(e.Report().first().startsWith(QStringLiteral("Estratto Aliquote IMU 2025 del: ")));
         EXPECT_TRUE(QFileInfo(e.FilePdfReport()).fileName().contains(QRegularExpression(QStringLiteral("^EstrattoAliquoteImu_\\d{14}\\.pdf$"))))
             << e.FilePdfReport().toStdString();
+        const QString pdf = TestoPdf(e.FilePdfReport());
+        EXPECT_TRUE(pdf.isEmpty() || (pdf.contains(QStringLiteral("Estratto Aliquote IMU 2025 del: ")) &&
+                                      pdf.contains(QStringLiteral("Comune aggiunto: ") + E363)))
+            << pdf.toStdString();
         EXPECT_TRUE(QFile::exists(e.FilePdfReport()));
         EXPECT_TRUE(e.FilePdfImporti().isEmpty());
     }
