@@ -12,7 +12,6 @@
 #include "framework/LibUtilsMessaggi.h"
 #include "framework/LibWaitForm.h"
 #include "platform/Ambiente.h"
-#include "platform/Soap.h"
 #include "platform/Zip.h"
 #include "program/Y317Prg.h"
 #include "shell/LibOperazioni.h"
@@ -313,6 +312,54 @@ bool RispostaDiErrore(const QString& Risposta) {
 
 } // namespace
 
+TClientSoap GetServizioAliquote(const TImpostazioniAliquoteImu& Impostazioni, TClientSoap Chiamante) {
+    Chiamante.SetEndpoint(QUrl(Impostazioni.Indirizzo));
+    Chiamante.SetNamespace(Impostazioni.Namespace);
+    Chiamante.SetVersione(Impostazioni.Soap11 ? TClientSoap::Soap11 : TClientSoap::Soap12);
+    Chiamante.SetTempoMassimo(Impostazioni.TempoMassimo * 1000);
+    Chiamante.SetFileCA(Impostazioni.FileCA);
+    return Chiamante;
+}
+
+TWebServiceAliquote::TWebServiceAliquote(const TImpostazioniAliquoteImu& Impostazioni, TWaitForm* WaitForm)
+    : FWSSoap(GetServizioAliquote(Impostazioni)) {
+    if (WaitForm)
+        FWSSoap.SetProgresso([WaitForm](bool Invio, qint64 Fatti, qint64 Totale) {
+            SetTextWaitForm(WaitForm, 7,
+                            (Invio ? QStringLiteral("Inviati: %1 di %2 byte") : QStringLiteral("Ricevuti: %1 di %2 byte"))
+                                .arg(Fatti)
+                                .arg(Totale));
+        });
+}
+
+TEsitoSoap TWebServiceAliquote::EstrattoXmlAliquoteImu(const QString& Username, const QString& Password, const QString& Anno,
+                                                       const QString& Province, const QString& Comuni) const {
+    return FWSSoap.Chiama(QStringLiteral("EstrattoXmlAliquoteImu"),
+                          {{QStringLiteral("Username"), Username},
+                           {QStringLiteral("Password"), Password},
+                           {QStringLiteral("Anno"), Anno},
+                           {QStringLiteral("Province"), Province},
+                           {QStringLiteral("Comuni"), Comuni}});
+}
+
+TEsitoSoap TWebServiceAliquote::EstrattoCompletoAliquoteImu(const QString& Username, const QString& Password,
+                                                            const QString& Anno, const QString& Formato) const {
+    return FWSSoap.Chiama(QStringLiteral("EstrattoCompletoAliquoteImu"),
+                          {{QStringLiteral("Username"), Username},
+                           {QStringLiteral("Password"), Password},
+                           {QStringLiteral("Anno"), Anno},
+                           {QStringLiteral("Formato"), Formato}});
+}
+
+TEsitoSoap TWebServiceAliquote::DocumentiImu(const QString& Username, const QString& Password, const QString& Anno,
+                                             const QString& Comune) const {
+    return FWSSoap.Chiama(QStringLiteral("DocumentiImu"),
+                          {{QStringLiteral("Username"), Username},
+                           {QStringLiteral("Password"), Password},
+                           {QStringLiteral("Anno"), Anno},
+                           {QStringLiteral("Comune"), Comune}});
+}
+
 bool ScaricaFileXML(const QString& FileName, const TImpostazioniAliquoteImu& Impostazioni, const QString& Anno,
                     const QString& Province, const QString& Comuni, TWaitForm* WaitForm) {
     if (!Impostazioni.Configurato()) {
@@ -321,32 +368,11 @@ bool ScaricaFileXML(const QString& FileName, const TImpostazioniAliquoteImu& Imp
     }
     const auto svuota = qScopeGuard([WaitForm] { SetTextWaitForm(WaitForm, 7, {}); });
     try {
-        TClientSoap client;
-        client.SetEndpoint(QUrl(Impostazioni.Indirizzo));
-        client.SetNamespace(Impostazioni.Namespace);
-        client.SetVersione(Impostazioni.Soap11 ? TClientSoap::Soap11 : TClientSoap::Soap12);
-        client.SetTempoMassimo(Impostazioni.TempoMassimo * 1000);
-        client.SetFileCA(Impostazioni.FileCA);
-        if (WaitForm)
-            client.SetProgresso([WaitForm](bool Invio, qint64 Fatti, qint64 Totale) {
-                SetTextWaitForm(WaitForm, 7,
-                                (Invio ? QStringLiteral("Inviati: %1 di %2 byte") : QStringLiteral("Ricevuti: %1 di %2 byte"))
-                                    .arg(Fatti)
-                                    .arg(Totale));
-            });
+        const TWebServiceAliquote servizio(Impostazioni, WaitForm);
         const bool uno = Comuni.size() == 4;
         const TEsitoSoap esito =
-            uno ? client.Chiama(QStringLiteral("EstrattoXmlAliquoteImu"),
-                                {{QStringLiteral("Username"), Impostazioni.Utente},
-                                 {QStringLiteral("Password"), Impostazioni.Password},
-                                 {QStringLiteral("Anno"), Anno},
-                                 {QStringLiteral("Province"), Province},
-                                 {QStringLiteral("Comuni"), Comuni}})
-                : client.Chiama(QStringLiteral("EstrattoCompletoAliquoteImu"),
-                                {{QStringLiteral("Username"), Impostazioni.Utente},
-                                 {QStringLiteral("Password"), Impostazioni.Password},
-                                 {QStringLiteral("Anno"), Anno},
-                                 {QStringLiteral("Formato"), QStringLiteral("XML")}});
+            uno ? servizio.EstrattoXmlAliquoteImu(Impostazioni.Utente, Impostazioni.Password, Anno, Province, Comuni)
+                : servizio.EstrattoCompletoAliquoteImu(Impostazioni.Utente, Impostazioni.Password, Anno, QStringLiteral("XML"));
         if (!esito.Riuscito)
             RaiseEccezione(esito.Errore);
         if (RispostaDiErrore(esito.Risultato)) {
