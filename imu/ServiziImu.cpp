@@ -1,5 +1,6 @@
 #include "imu/ServiziImu.h"
 
+#include "imu/LibAliquoteImu.h"
 #include "imu/icifabbricati.h"
 #include "imu/iciterreni.h"
 #include "program/Y317Servizi.h"
@@ -23,4 +24,5 @@ void RegistraServiziImu() {
     s.ApriMascheraFabbricati = ApriMascheraFabbricati;
     s.RicalcolaMascheraFabbricati = RicalcolaMascheraFabbricati;
     ServiziImu() = {};
+    ServiziImu().AggiornaAliquoteImu = AggiornaAliquoteImu;
 }

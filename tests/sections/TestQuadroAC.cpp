@@ -180,7 +180,7 @@ TEST_P(TestQuadroAC, DalleVociDellAlberoEModello730) {
     PrgConf.AppInfo.Sigla = QStringLiteral("730");
     const TMascheraAperta aperta = ApriDalNumero(410);
     PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
-    EXPECT_EQ(aperta.IdRes, IdResAC);
+    EXPECT_EQ(aperta.IdRes, IdResAC) << MessaggiMostrati();
     EXPECT_TRUE(aperta.Avvisi.isEmpty()) << aperta.Avvisi.join(u'\n').toStdString();
     EXPECT_EQ(ReadStringRes(IdResAC, QStringLiteral("globale"), QStringLiteral("FileMSK"), {}),
               QStringLiteral("zov-2025-ac.msk"));

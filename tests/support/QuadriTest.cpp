@@ -81,9 +81,11 @@ QStringList TQuadriTest::Etichette(TMaskForm& F) {
 
 TQuadriTest::TMascheraAperta TQuadriTest::ApriDalNumero(int Numero) {
     TMascheraAperta aperta;
-    TVistaMaskFormTest::Accoda([&](TMaskForm& F, TVistaMaskFormTest&) {
+    const int copione = TVistaMaskFormTest::Accoda([&](TMaskForm& F, TVistaMaskFormTest&) {
         aperta = {F.CurrIdRes, F.VersioneQuadro, F.AvvisiLayout};
     });
     OpenMaskByNumber(Numero);
+    // Refused before any window opened: the script must not wait for the next one.
+    TVistaMaskFormTest::Ritira(copione);
     return aperta;
 }

@@ -6,8 +6,13 @@
 
 namespace {
 
-std::deque<TVistaMaskFormTest::TCopione>& Copioni() {
-    static std::deque<TVistaMaskFormTest::TCopione> c;
+struct TCopioneInCoda {
+    int Numero;
+    TVistaMaskFormTest::TCopione Copione;
+};
+
+std::deque<TCopioneInCoda>& Copioni() {
+    static std::deque<TCopioneInCoda> c;
     return c;
 }
 
@@ -22,13 +27,19 @@ void TVistaMaskFormTest::Disinstalla() {
     Copioni().clear();
 }
 
-void TVistaMaskFormTest::Accoda(TCopione Copione) {
-    Copioni().push_back(std::move(Copione));
+int TVistaMaskFormTest::Accoda(TCopione Copione) {
+    static int Ultimo = 0;
+    Copioni().push_back({++Ultimo, std::move(Copione)});
+    return Ultimo;
+}
+
+void TVistaMaskFormTest::Ritira(int Numero) {
+    std::erase_if(Copioni(), [Numero](const TCopioneInCoda& c) { return c.Numero == Numero; });
 }
 
 void TVistaMaskFormTest::EseguiModale() {
     if (!Copioni().empty()) {
-        TCopione c = std::move(Copioni().front());
+        TCopione c = std::move(Copioni().front().Copione);
         Copioni().pop_front();
         if (c)
             c(Form, *this);

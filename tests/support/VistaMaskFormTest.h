@@ -18,10 +18,13 @@ public:
     explicit TVistaMaskFormTest(TMaskForm& Form) : Form(Form) {}
 
     // Makes CreateMaskForm show its masks through this view; every window opened plays the next
-    // script queued (none: it just closes). Disinstalla empties the queue.
+    // script queued (none: it just closes). Disinstalla empties the queue. Accoda answers the
+    // script's number, for Ritira to take it back when no window played it: a script left over
+    // would play in the next test's window, writing to what it captured long gone.
     static void Installa();
     static void Disinstalla();
-    static void Accoda(TCopione Copione);
+    static int Accoda(TCopione Copione);
+    static void Ritira(int Numero);
 
     void CreaControlli() override {}
     void EseguiModale() override;
