@@ -22,14 +22,14 @@
 // The structured results of the first six and of the survey requests carry a data set's schema
 // and data as raw XML, which no part of the program reads.
 //
-// Every call is synchronous (a local event loop turns while it waits). A fault of the service,
-// an HTTP error, a refused certificate, a time-out or an oversized answer throws Exception with
-// an Italian text naming the cause; the caller reports it.
+// Every call goes through the program's SOAP caller, synchronously. A fault of the service, an
+// HTTP error, a refused certificate, a time-out or an oversized answer throws Exception with an
+// Italian text naming the cause; the caller reports it.
 
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <memory>
-#include <utility>
 
 // The endpoint and the access keys, from the machine's settings (Registro.txt, key
 // "Software\Quorvane\ServiziOnline\Prepagato"). Nothing is built in: without an address, a
@@ -50,8 +50,8 @@ struct TImpostazioniPrepagato {
 extern const QString ChiaveRegistroPrepagato;
 TImpostazioniPrepagato LeggiImpostazioniPrepagato();
 
-// Answers over this many bytes are refused unread: a cadastral list of thousands of properties
-// stays far below it.
+// Results longer than this are refused: a cadastral list of thousands of properties stays far
+// below it.
 inline constexpr qint64 DimensioneMassimaRispostaPrepagato = 32LL * 1024 * 1024;
 
 class PrepagatoSoap {
@@ -76,7 +76,7 @@ public:
                                               const QString& software, const QString& CodiceFiscale);
 
 private:
-    using TParametri = QList<std::pair<QString, QString>>;
+    using TParametri = QList<QPair<QString, QString>>;
     // The text of the operation's "<Operazione>Result" element.
     QString Chiama(const QString& Operazione, const TParametri& Parametri);
     bool ChiamaBooleano(const QString& Operazione, const TParametri& Parametri);

@@ -201,7 +201,7 @@ TEST_F(ClientElencoImmobili, InputOstiliDannoUnMessaggioENonScrivonoNulla) {
          [](const TRichiestaPrepagato& r) {
              if (r.Operazione == QLatin1String("getTimeStamp"))
                  return TServerPrepagatoTest::TRisposta{QStringLiteral("20250715103000"), {}};
-             return TServerPrepagatoTest::TRisposta{{}, QByteArray(50 * 1024 * 1024, 'x')};
+             return TServerPrepagatoTest::TRisposta{QString(50 * 1024 * 1024, u'x'), {}};
          },
          "troppo grande"},
     };
