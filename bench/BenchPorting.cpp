@@ -4,7 +4,7 @@
 // - its workbook against libxlsxwriter's own constant-memory write of the same cells from the same
 //   read, with the process's peak memory after each;
 // - the conversion of a workbook back to text against reading the same workbook alone
-//   (ZOV_BENCH_PORTING_RIGHE_LIBRO rows, 80,000 by default: the workbook reader holds at most
+//   (ZOV_BENCH_PORTING_RIGHE_LIBRO rows, 20,000 by default: the workbook reader holds at most
 //   8 Mi cells);
 // and, without an engine, a walk of ZOV_BENCH_PORTING_RIGHE_FIREBIRD rows (50,000) of a Firebird
 // archive through TFirebird against a plain QIBASE QSqlQuery walk (skipped without isql-fb or the
@@ -34,7 +34,7 @@ int NumeroRighe() {
     return n;
 }
 int RigheLibro() {
-    static const int n = Impostazione("ZOV_BENCH_PORTING_RIGHE_LIBRO", 80000);
+    static const int n = Impostazione("ZOV_BENCH_PORTING_RIGHE_LIBRO", 20000);
     return n;
 }
 int RigheFirebird() {
@@ -203,7 +203,8 @@ void Conversione(benchmark::State& Stato) {
         qsizetype Caratteri = 0;
         for (int f = 1; f <= Libro.GetSheetCount(); ++f) {
             Libro.SetActiveSheet(f);
-            for (int r = 1; r <= Libro.GetRowCount(); ++r)
+            const int Righe = Libro.GetRowCount();
+            for (int r = 1; r <= Righe; ++r)
                 for (int c = 1; c < CampiOmnAna().size(); ++c)
                     Caratteri += Libro.ReadText(r, c).size();
         }
@@ -277,7 +278,7 @@ void Firebird(benchmark::State& Stato) {
     for (auto _ : Stato) {
         qsizetype Totale = 0;
         if (Programma) {
-            std::unique_ptr<QSqlQuery> q = ArchivioFirebird.EseguiQuery(SQL, false);
+            std::unique_ptr<TQueryFirebird> q = ArchivioFirebird.EseguiQuery(SQL, false);
             for (; q && q->isValid(); q->next()) {
                 for (const QString& c : Campi)
                     Totale += ArchivioFirebird.GetValoreCampo(q.get(), c, {}).toString().size();

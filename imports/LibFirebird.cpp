@@ -68,6 +68,15 @@ bool VerificaArchivioFirebird(const QString& NomeFile, QString& Errore) {
     return true;
 }
 
+int TQueryFirebird::IndiceCampo(const QString& Nome) const {
+    if (FIndici.isEmpty()) {
+        const QSqlRecord Record = record();
+        for (int i = Record.count() - 1; i >= 0; --i)
+            FIndici.insert(Record.fieldName(i).toLower(), i);
+    }
+    return FIndici.value(Nome.toLower(), -1);
+}
+
 TFirebird::~TFirebird() {
     if (FConnesso)
         Disconnetti();
@@ -118,10 +127,10 @@ void TFirebird::Disconnetti() {
     FConnesso = false;
 }
 
-std::unique_ptr<QSqlQuery> TFirebird::EseguiQuery(const QString& SQL, bool Silenzioso) {
+std::unique_ptr<TQueryFirebird> TFirebird::EseguiQuery(const QString& SQL, bool Silenzioso) {
     if (!FConnesso)
         return nullptr;
-    auto Query = std::make_unique<QSqlQuery>(QSqlDatabase::database(FNomeConnessione, false));
+    auto Query = std::make_unique<TQueryFirebird>(QSqlDatabase::database(FNomeConnessione, false));
     if (!Query->exec(SQL)) {
         if (!Silenzioso)
             Segnala(QStringLiteral("TFirebird.EseguiQuery"), Query->lastError().text(), {QStringLiteral("SQL: ") + SQL});
@@ -131,7 +140,7 @@ std::unique_ptr<QSqlQuery> TFirebird::EseguiQuery(const QString& SQL, bool Silen
     return Query;
 }
 
-void TFirebird::ChiudiQuery(std::unique_ptr<QSqlQuery>& Query) {
+void TFirebird::ChiudiQuery(std::unique_ptr<TQueryFirebird>& Query) {
     Query.reset();
 }
 
@@ -147,21 +156,20 @@ bool TFirebird::EsisteTabella(const QString& NomeTabella, bool Silenzioso) {
                     {QStringLiteral("Nome tabella: ") + NomeTabella, QStringLiteral("SQL: ") + SQL});
         return false;
     }
-    std::unique_ptr<QSqlQuery> Query = EseguiQuery(SQL, Silenzioso);
+    std::unique_ptr<TQueryFirebird> Query = EseguiQuery(SQL, Silenzioso);
     return Query && Query->isValid();
 }
 
-QVariant TFirebird::GetValoreCampo(const QSqlQuery* Query, const QString& NomeCampo, const QVariant& Default) {
+QVariant TFirebird::GetValoreCampo(const TQueryFirebird* Query, const QString& NomeCampo, const QVariant& Default) {
     if (!Query || !Query->isValid())
         return Default;
-    const QSqlRecord Record = Query->record();
-    for (int i = 0; i < Record.count(); ++i)
-        if (Record.fieldName(i).compare(NomeCampo, Qt::CaseInsensitive) == 0)
-            return Query->isNull(i) ? Default : Query->value(i);
-    return Default;
+    const int i = Query->IndiceCampo(NomeCampo);
+    if (i < 0 || Query->isNull(i))
+        return Default;
+    return Query->value(i);
 }
 
-QVariant TFirebird::GetValoreCampoData(const QSqlQuery* Query, const QString& NomeCampo, const QVariant& Default) {
+QVariant TFirebird::GetValoreCampoData(const TQueryFirebird* Query, const QString& NomeCampo, const QVariant& Default) {
     const QVariant Valore = GetValoreCampo(Query, NomeCampo, Default);
     QString Testo;
     if (Valore.typeId() == QMetaType::QDate || Valore.typeId() == QMetaType::QDateTime)

@@ -11,12 +11,23 @@
 // on-disk structure 12 only; an older archive is recognised from its header and refused with the
 // way to convert it.
 
+#include <QHash>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 
 #include <memory>
 
-class QSqlQuery;
+// A query on an archive: its columns found by name ignoring case, the names read once.
+class TQueryFirebird : public QSqlQuery {
+public:
+    using QSqlQuery::QSqlQuery;
+    // The column's position; -1 when the query has no such column.
+    int IndiceCampo(const QString& Nome) const;
+
+private:
+    mutable QHash<QString, int> FIndici; // lower-case names, filled at the first look-up
+};
 
 class TFirebird {
 public:
@@ -32,15 +43,15 @@ public:
 
     // The statement's rows, standing on the first one (not valid when there is none); nullptr when
     // not connected or the statement fails (reported unless Silenzioso). Closed by ChiudiQuery.
-    std::unique_ptr<QSqlQuery> EseguiQuery(const QString& SQL, bool Silenzioso);
-    void ChiudiQuery(std::unique_ptr<QSqlQuery>& Query);
+    std::unique_ptr<TQueryFirebird> EseguiQuery(const QString& SQL, bool Silenzioso);
+    void ChiudiQuery(std::unique_ptr<TQueryFirebird>& Query);
     // Whether the table can be read (also when it has no rows).
     bool EsisteTabella(const QString& NomeTabella, bool Silenzioso);
     // The column of the current row (name compared ignoring case: Firebird keeps names in upper
     // case); Default when the query, the column or the value is missing.
-    QVariant GetValoreCampo(const QSqlQuery* Query, const QString& NomeCampo, const QVariant& Default);
+    QVariant GetValoreCampo(const TQueryFirebird* Query, const QString& NomeCampo, const QVariant& Default);
     // The same as a date "yyyymmdd"; empty text when the value is no date.
-    QVariant GetValoreCampoData(const QSqlQuery* Query, const QString& NomeCampo, const QVariant& Default);
+    QVariant GetValoreCampoData(const TQueryFirebird* Query, const QString& NomeCampo, const QVariant& Default);
 
 private:
     QString FNomeConnessione;

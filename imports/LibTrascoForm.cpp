@@ -32,43 +32,73 @@ QString Minuscolo(const QString& NomeTabella) {
     return NomeTabella.trimmed().toLower();
 }
 
-// The values cut to their width during one file's writing, told to the user once at its end.
-class TTroncamenti {
+// A text file of the porting being written: its lines go to a provisional name until Conferma, and
+// the values cut to their width are told once at the end.
+class TFileTrasco {
 public:
-    TTroncamenti(QString Tabella, QString NomeFile) : FTabella(std::move(Tabella)), FNomeFile(std::move(NomeFile)) {}
-    void Aggiungi(int Riga, const QString& Colonna) {
-        if (FRighe.size() < MassimoTroncateElencate)
-            FRighe << QStringLiteral("Riga ") + QString::number(Riga) + QStringLiteral(", colonna ") + Colonna;
-        ++FTotale;
+    TFileTrasco(QString Tabella, const QString& NomeFile, QString Origine, QList<int> Larghezze, QStringList Nomi,
+                QString Separatore)
+        : FTabella(std::move(Tabella)), FOrigine(std::move(Origine)), FLarghezze(std::move(Larghezze)),
+          FNomi(std::move(Nomi)), FSeparatore(std::move(Separatore)), FFile(NomeFile) {
+        if (!FFile.open(QIODevice::WriteOnly))
+            RaiseEccezione(QStringLiteral("Impossibile creare il file ") + NomeFile + QStringLiteral(": ") +
+                           FFile.errorString());
     }
-    void Mostra() const {
-        if (FTotale == 0)
+    // Writes the line of row Riga; false, after the message naming table, row and column, when a
+    // value would break the file's layout (the file is then never written).
+    bool Scrivi(int Riga, const QStringList& Valori) {
+        const TRigaTrasco r = CostruisciRigaTrasco(Valori, FLarghezze, FSeparatore);
+        if (r.NonAmmessa >= 0) {
+            ViewMessaggio({QStringLiteral("Il valore contiene un a capo") +
+                               (FSeparatore.isEmpty() ? QString()
+                                                      : QStringLiteral(" o il separatore \"") + FSeparatore + u'"') +
+                               QStringLiteral(": il file non è stato scritto."),
+                           QStringLiteral("Nome tabella: ") + FTabella, QStringLiteral("Riga: ") + QString::number(Riga),
+                           QStringLiteral("Colonna: ") + FNomi[r.NonAmmessa], QStringLiteral("Nome file: ") + FOrigine});
+            return false;
+        }
+        for (int c : r.Troncate) {
+            if (FTroncate.size() < MassimoTroncateElencate)
+                FTroncate << QStringLiteral("Riga ") + QString::number(Riga) + QStringLiteral(", colonna ") + FNomi[c];
+            ++FTotaleTroncate;
+        }
+        FFile.write(r.Testo);
+        return true;
+    }
+    // Gives the complete file its name, then tells the cut values; raises when it cannot be written.
+    void Conferma() {
+        if (!FFile.commit())
+            RaiseEccezione(QStringLiteral("Impossibile scrivere il file ") + FFile.fileName() + QStringLiteral(": ") +
+                           FFile.errorString());
+        if (FTotaleTroncate == 0)
             return;
         QStringList m{QStringLiteral("Valori più lunghi della colonna, troncati alla sua larghezza: ") +
-                          QString::number(FTotale),
-                      QStringLiteral("Nome tabella: ") + FTabella, QStringLiteral("Nome file: ") + FNomeFile};
-        m << FRighe;
-        if (FTotale > FRighe.size())
-            m << QStringLiteral("... e altri ") + QString::number(FTotale - FRighe.size());
+                          QString::number(FTotaleTroncate),
+                      QStringLiteral("Nome tabella: ") + FTabella, QStringLiteral("Nome file: ") + FFile.fileName()};
+        m << FTroncate;
+        if (FTotaleTroncate > FTroncate.size())
+            m << QStringLiteral("... e altri ") + QString::number(FTotaleTroncate - FTroncate.size());
         ViewMessaggio(m);
     }
 
 private:
-    QString FTabella, FNomeFile;
-    QStringList FRighe;
-    int FTotale = 0;
+    QString FTabella, FOrigine;
+    QList<int> FLarghezze;
+    QStringList FNomi;
+    QString FSeparatore;
+    QSaveFile FFile;
+    QStringList FTroncate;
+    int FTotaleTroncate = 0;
 };
 
-// A value that would break the file's layout: the file is not written.
-void SegnalaValoreNonAmmesso(const QString& Tabella, int Riga, const QString& Colonna, const QString& NomeFile,
-                             const QString& Separatore) {
-    QStringList m{QStringLiteral("Il valore contiene un a capo") +
-                      (Separatore.isEmpty() ? QString() : QStringLiteral(" o il separatore \"") + Separatore +
-                                                              QLatin1Char('"')) +
-                      QStringLiteral(": il file non è stato scritto."),
-                  QStringLiteral("Nome tabella: ") + Tabella, QStringLiteral("Riga: ") + QString::number(Riga),
-                  QStringLiteral("Colonna: ") + Colonna, QStringLiteral("Nome file: ") + NomeFile};
-    ViewMessaggio(m);
+// A test point every PassoAvanzamento rows: the progress shown, the events run; true when the
+// user asked to stop.
+bool Interrotto(TTrascoDati& Dati, int Riga, const std::function<QString()>& Avanzamento) {
+    if (Riga % PassoAvanzamento != 0)
+        return false;
+    Dati.ImpostaPannello(1, Avanzamento());
+    Dati.ElaboraMessaggi();
+    return Dati.Interrompi;
 }
 
 // An existing file is deleted first, unless another program holds it and the user gave up
@@ -85,20 +115,6 @@ TLiberaFile LiberaFile(const QString& NomeFile) {
         return TLiberaFile::Libero;
     ViewMessaggio({QStringLiteral("Impossibile eliminare il file: ") + NomeFile, f.errorString()});
     return TLiberaFile::NonEliminato;
-}
-
-// Opens the file under its provisional name; raises when it cannot.
-void ApriFileProvvisorio(QSaveFile& File) {
-    if (!File.open(QIODevice::WriteOnly))
-        RaiseEccezione(QStringLiteral("Impossibile creare il file ") + File.fileName() + QStringLiteral(": ") +
-                       File.errorString());
-}
-
-// Gives the complete file its name; raises when it cannot.
-void ConfermaFile(QSaveFile& File) {
-    if (!File.commit())
-        RaiseEccezione(QStringLiteral("Impossibile scrivere il file ") + File.fileName() + QStringLiteral(": ") +
-                       File.errorString());
 }
 
 // The layout's spelling of a column name the database may give in another case.
@@ -345,6 +361,10 @@ void EliminaFileEsportazione() {
 bool EsportaTabellaTrascoDVToFile(TTrascoDati& Dati, const QString& NomeTabella, const QString& Separatore) {
     const QString Tabella = Minuscolo(NomeTabella);
     const QString NomeFile = NomeFileTrasco(Tabella);
+    auto Fine = [&Dati](bool Esito) {
+        Dati.ImpostaPannello(1, {});
+        return Esito;
+    };
     try {
         // A file the user left to the program that holds it is skipped: the run goes on.
         if (const TLiberaFile l = LiberaFile(NomeFile); l != TLiberaFile::Libero)
@@ -352,59 +372,44 @@ bool EsportaTabellaTrascoDVToFile(TTrascoDati& Dati, const QString& NomeTabella,
         const QString InCorso = QStringLiteral("Esportazione ") + Tabella + QStringLiteral(" in corso...");
         Dati.ImpostaPannello(1, InCorso);
         Dati.ElaboraMessaggi();
-        QSaveFile File(NomeFile);
-        ApriFileProvvisorio(File);
-        TTroncamenti Troncate(Tabella, NomeFile);
+        TQueryAperta Q;
+        QList<int> Larghezze;
+        QStringList Nomi;
+        // A table that does not exist gives an empty file.
         if (UniDB->EsisteTabella(Tabella, false)) {
-            TQueryAperta Q(EseguiQuery(QStringLiteral("select * from ") + Tabella));
-            if (!Q) {
-                Dati.ImpostaPannello(1, {});
-                return false;
-            }
-            QList<int> Larghezze;
-            QStringList Nomi;
+            Q = TQueryAperta(EseguiQuery(QStringLiteral("select * from ") + Tabella));
+            if (!Q)
+                return Fine(false);
             for (const TDefCampo& d : Q->DefinizioniCampi()) {
                 Larghezze << (d.Tipo == tdStringa ? d.Size : 0);
                 Nomi << d.Nome;
             }
+        }
+        TFileTrasco File(Tabella, NomeFile, NomeFile, Larghezze, Nomi, Separatore);
+        if (Q) {
             const int n = Q->RecordCount();
             QStringList Valori;
             int i = 0;
             for (Q->First(); !Q->Eof(); Q->Next()) {
                 ++i;
-                if (i % PassoAvanzamento == 0) {
-                    Dati.ImpostaPannello(1, InCorso + QString::number(i) + QStringLiteral(" di ") + QString::number(n));
-                    Dati.ElaboraMessaggi();
-                    if (Dati.Interrompi) {
-                        Dati.ImpostaPannello(1, {});
-                        return false;
-                    }
-                }
+                if (Interrotto(Dati, i, [&]() -> QString { return InCorso + QString::number(i) + QStringLiteral(" di ") + QString::number(n); }))
+                    return Fine(false);
                 Valori.clear();
                 for (int c = 0; c < Nomi.size(); ++c)
                     Valori << Q->ValoreCorrente(c).toString();
-                const TRigaTrasco r = CostruisciRigaTrasco(Valori, Larghezze, Separatore);
-                if (r.NonAmmessa >= 0) {
-                    Dati.ImpostaPannello(1, {});
-                    SegnalaValoreNonAmmesso(Tabella, i, Nomi[r.NonAmmessa], NomeFile, Separatore);
-                    return false;
-                }
-                for (int c : r.Troncate)
-                    Troncate.Aggiungi(i, Nomi[c]);
-                File.write(r.Testo);
+                if (!File.Scrivi(i, Valori))
+                    return Fine(false);
             }
         }
-        ConfermaFile(File);
         Dati.ImpostaPannello(1, QStringLiteral("Esportazione ") + Tabella + QStringLiteral(" completata"));
         Dati.ElaboraMessaggi();
-        Dati.ImpostaPannello(1, {});
-        Troncate.Mostra();
+        Fine(true);
+        File.Conferma();
         return true;
     } catch (...) {
-        Dati.ImpostaPannello(1, {});
         SegnalaEccezioneParametri(QStringLiteral("EsportaTabellaTrascoDVToFile"),
                                   {QStringLiteral("Nome tabella: ") + Tabella, QStringLiteral("Nome file: ") + NomeFile});
-        return false;
+        return Fine(false);
     }
 }
 
@@ -485,12 +490,8 @@ bool EsportaTabellaTrascoDVToExcel(TTrascoDati& Dati, const QString& NomeTabella
                 NuovoFoglio();
                 Riga = 1;
             }
-            if (i % PassoAvanzamento == 0) {
-                Dati.ImpostaPannello(1, InCorso + QString::number(i) + QStringLiteral(" di ") + QString::number(n));
-                Dati.ElaboraMessaggi();
-                if (Dati.Interrompi)
-                    return Fine(false);
-            }
+            if (Interrotto(Dati, i, [&]() -> QString { return InCorso + QString::number(i) + QStringLiteral(" di ") + QString::number(n); }))
+                return Fine(false);
             for (int c = 1; c < Nomi.size(); ++c) {
                 QString v = Q->ValoreCorrente(c).toString();
                 if (c == ColonnaData && !v.trimmed().isEmpty())
@@ -549,9 +550,7 @@ bool ExcelToTrascoDV(TTrascoDati& Dati, const QString& NomeTabella) {
             Nomi << c.Nome;
         }
         const int ColonnaData = int(Nomi.indexOf(DataNascita));
-        QSaveFile File(NomeFile);
-        ApriFileProvvisorio(File);
-        TTroncamenti Troncate(Tabella, NomeFile);
+        TFileTrasco File(Tabella, NomeFile, NomeLibro, Larghezze, Nomi, {});
         QStringList Valori;
         int j = 0;
         const int m = Libro.GetSheetCount();
@@ -560,15 +559,12 @@ bool ExcelToTrascoDV(TTrascoDati& Dati, const QString& NomeTabella) {
             const int Righe = Libro.GetRowCount();
             for (int r = 2; r <= Righe; ++r) {
                 ++j;
-                if (j % PassoAvanzamento == 0) {
-                    Dati.ImpostaPannello(1, QStringLiteral("Conversione ") + Tabella + QStringLiteral("Pagina: ") +
-                                                QString::number(k) + QStringLiteral(" di ") + QString::number(m) +
-                                                QStringLiteral(" - ") + QString::number(j) + QStringLiteral(" di ") +
-                                                QString::number(Totale) + QStringLiteral(" in corso... - "));
-                    Dati.ElaboraMessaggi();
-                    if (Dati.Interrompi)
-                        return Fine(false);
-                }
+                if (Interrotto(Dati, j, [&]() -> QString {
+                        return QStringLiteral("Conversione ") + Tabella + QStringLiteral("Pagina: ") + QString::number(k) +
+                               QStringLiteral(" di ") + QString::number(m) + QStringLiteral(" - ") + QString::number(j) +
+                               QStringLiteral(" di ") + QString::number(Totale) + QStringLiteral(" in corso... - ");
+                    }))
+                    return Fine(false);
                 if (Libro.ReadText(r, 1).isEmpty())
                     continue;
                 Valori = {QString()};
@@ -576,21 +572,15 @@ bool ExcelToTrascoDV(TTrascoDati& Dati, const QString& NomeTabella) {
                     const QString v = Libro.ReadText(r, c);
                     Valori << (c == ColonnaData ? DataDaFoglio(Libro, r, c, v) : v);
                 }
-                const TRigaTrasco Linea = CostruisciRigaTrasco(Valori, Larghezze, {});
-                if (Linea.NonAmmessa >= 0) {
-                    SegnalaValoreNonAmmesso(Tabella, r, Nomi[Linea.NonAmmessa], NomeLibro, {});
+                if (!File.Scrivi(r, Valori))
                     return Fine(false);
-                }
-                for (int c : Linea.Troncate)
-                    Troncate.Aggiungi(r, Nomi[c]);
-                File.write(Linea.Testo);
             }
         }
-        ConfermaFile(File);
         Dati.ImpostaPannello(1, QStringLiteral("Conversione ") + Tabella + QStringLiteral(" completata"));
         Dati.ElaboraMessaggi();
-        Troncate.Mostra();
-        return Fine(true);
+        Fine(true);
+        File.Conferma();
+        return true;
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("ExcelToTrascoDV"),
                                   {QStringLiteral("Nome tabella: ") + Tabella, QStringLiteral("Nome file: ") + NomeFile});

@@ -134,13 +134,16 @@ TLetturaEsito LeggiEsito(const QString& NomeFile, QStringList& Righe) {
     return TLetturaEsito::Letto;
 }
 
-// One of the three imports.
+// One of the three imports, named after what it imports ("anagrafica", "telematico", "immobili").
 struct TImportazione {
-    QString Nome;     // "anagrafica", "telematico", "immobili"
-    QString Funzione; // for the exception report
+    TImportazione(const QString& Oggetto, QStringList SwitchDati)
+        : Nome(Oggetto), Switch(QStringLiteral("Import") + Oggetto.left(1).toUpper() + Oggetto.mid(1)),
+          Funzione(QStringLiteral("Importa") + Switch.mid(6) + QStringLiteral("DaDLL")), Dati(std::move(SwitchDati)) {}
+    QString Nome;
     QString Switch;   // "ImportAnagrafica", ...
+    QString Funzione; // for the exception report: "ImportaAnagraficaDaDLL", ...
     QStringList Dati; // the switches naming what to import
-    QStringList Coda; // switches after the folder
+    QStringList Coda; // switches after the installation folder
     int Riga = -1;    // the run list's row of a telematic import
     QString FileTelematico;
 };
@@ -303,21 +306,12 @@ void GetDriveInstallazioneVerificata(TTrascoDati& Dati, QString& Drive) {
 }
 
 bool ImportaAnagraficaDaDLL(TTrascoDati& Dati, const QString& Drive) {
-    TImportazione i;
-    i.Nome = QStringLiteral("anagrafica");
-    i.Funzione = QStringLiteral("ImportaAnagraficaDaDLL");
-    i.Switch = QStringLiteral("ImportAnagrafica");
-    i.Dati = {QStringLiteral("/PathFileAna=") + PrgConf.Dirs.Porting};
-    return Importa(Dati, i, Drive);
+    return Importa(Dati, {QStringLiteral("anagrafica"), {QStringLiteral("/PathFileAna=") + PrgConf.Dirs.Porting}}, Drive);
 }
 
 bool ImportaTelematicoDaDLL(TTrascoDati& Dati, const QString& Drive, int Indice, const QString& TipoFileTelematico) {
-    TImportazione i;
-    i.Nome = QStringLiteral("telematico");
-    i.Funzione = QStringLiteral("ImportaTelematicoDaDLL");
-    i.Switch = QStringLiteral("ImportTelematico");
+    TImportazione i(QStringLiteral("telematico"), {QStringLiteral("/NomeFileTelematico=") + FileTelematicoPorting(Indice)});
     i.FileTelematico = FileTelematicoPorting(Indice);
-    i.Dati = {QStringLiteral("/NomeFileTelematico=") + i.FileTelematico};
     i.Coda = {QStringLiteral("/TipoFileTelematico=") + TipoFileTelematico};
     i.Riga = Dati.AggiungiRiga(QStringLiteral("Importazione telematico: ") + QFileInfo(i.FileTelematico).fileName());
     Dati.ElaboraMessaggi();
@@ -329,12 +323,7 @@ bool ImportaTelematicoDaDLL(TTrascoDati& Dati, const QString& Drive, int Indice,
 }
 
 bool ImportaImmobiliDaDLL(TTrascoDati& Dati, const QString& Drive) {
-    TImportazione i;
-    i.Nome = QStringLiteral("immobili");
-    i.Funzione = QStringLiteral("ImportaImmobiliDaDLL");
-    i.Switch = QStringLiteral("ImportImmobili");
-    i.Dati = {QStringLiteral("/NomeFileImmobili=") + PrgConf.Dirs.Porting};
-    return Importa(Dati, i, Drive);
+    return Importa(Dati, {QStringLiteral("immobili"), {QStringLiteral("/NomeFileImmobili=") + PrgConf.Dirs.Porting}}, Drive);
 }
 
 void ButtonVerificaPrerequisitiClick(TTrascoDati& Dati) {

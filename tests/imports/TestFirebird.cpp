@@ -1,5 +1,5 @@
+#include "tests/support/DatabaseTest.h"
 #include "tests/support/PercorsiBuild.h"
-#include "tests/support/TestSupport.h"
 
 #include "imports/LibFirebird.h"
 #include "platform/Risponditore.h"
@@ -15,18 +15,8 @@
 
 namespace {
 
-bool Mostrato(const QString& Parte) {
-    for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
-        if (d.Testo.contains(Parte))
-            return true;
-    return false;
-}
-
 QString Messaggi() {
-    QStringList r;
-    for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
-        r << d.Testo;
-    return r.join(QLatin1Char('\n'));
+    return TestiDialoghi().join(QLatin1Char('\n'));
 }
 
 // One archive for the suite, made by isql-fb from the script of the test data; the embedded
@@ -96,7 +86,7 @@ protected:
 TEST_F(TestFirebird, LetturaDiUnArchivio) {
     ASSERT_TRUE(ArchivioFirebird.Connetti(QString(), Archivio)) << Messaggi().toStdString();
     EXPECT_TRUE(ArchivioFirebird.Connesso());
-    std::unique_ptr<QSqlQuery> q = ArchivioFirebird.EseguiQuery(QStringLiteral("select * from anagrafica order by codice"), false);
+    std::unique_ptr<TQueryFirebird> q = ArchivioFirebird.EseguiQuery(QStringLiteral("select * from anagrafica order by codice"), false);
     ASSERT_TRUE(q);
     EXPECT_EQ(ArchivioFirebird.GetValoreCampo(q.get(), QStringLiteral("RagSoc"), {}).toString(), QStringLiteral("Rossi Mario"));
     EXPECT_EQ(ArchivioFirebird.GetValoreCampo(q.get(), QStringLiteral("manca"), QStringLiteral("def")).toString(),
@@ -115,7 +105,7 @@ TEST_F(TestFirebird, LetturaDiUnArchivio) {
     EXPECT_FALSE(ArchivioFirebird.EsisteTabella(QStringLiteral("manca"), true));
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << Messaggi().toStdString();
     EXPECT_FALSE(ArchivioFirebird.EsisteTabella(QStringLiteral("manca"), false));
-    EXPECT_TRUE(Mostrato(QStringLiteral("TFirebird.EseguiQuery")));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("TFirebird.EseguiQuery")));
     EXPECT_FALSE(ArchivioFirebird.EsisteTabella(QStringLiteral("anagrafica; drop table vuota"), true));
 
     ArchivioFirebird.Disconnetti();
@@ -150,17 +140,17 @@ TEST_F(TestFirebird, ArchiviNonApribili) {
         RisponditoreTest().Azzera();
         EXPECT_FALSE(ArchivioFirebird.Connetti(QStringLiteral("LocalServer"), c.Archivio));
         EXPECT_FALSE(ArchivioFirebird.Connesso());
-        EXPECT_TRUE(Mostrato(c.Causa)) << Messaggi().toStdString();
-        EXPECT_TRUE(Mostrato(QStringLiteral("TFirebird.Connetti")));
-        EXPECT_TRUE(Mostrato(QStringLiteral("Server: LocalServer")));
-        EXPECT_TRUE(Mostrato(QStringLiteral("Database: ") + c.Archivio));
+        EXPECT_TRUE(DialogoMostrato(c.Causa)) << Messaggi().toStdString();
+        EXPECT_TRUE(DialogoMostrato(QStringLiteral("TFirebird.Connetti")));
+        EXPECT_TRUE(DialogoMostrato(QStringLiteral("Server: LocalServer")));
+        EXPECT_TRUE(DialogoMostrato(QStringLiteral("Database: ") + c.Archivio));
     }
 
     // A server that is not there: the client's own words, under the same names.
     RisponditoreTest().Azzera();
     EXPECT_FALSE(ArchivioFirebird.Connetti(QStringLiteral("127.0.0.1/1"), Archivio));
-    EXPECT_TRUE(Mostrato(QStringLiteral("TFirebird.Connetti"))) << Messaggi().toStdString();
-    EXPECT_TRUE(Mostrato(QStringLiteral("Server: 127.0.0.1/1")));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("TFirebird.Connetti"))) << Messaggi().toStdString();
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Server: 127.0.0.1/1")));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "tests/support/TestSupport.h"
+#include "tests/support/DatabaseTest.h"
 
 #include "framework/LibGlobals.h"
 #include "framework/LibUtilsFile.h"
@@ -15,17 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QStringList Messaggi() {
-    QStringList r;
-    for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
-        r << d.Testo;
-    return r;
-}
-
-bool Mostrato(const QString& Parte) {
-    return Messaggi().join(QLatin1Char('\n')).contains(Parte);
-}
 
 // The porting folder and the settings of a test, with the stand-in utility named in the machine's
 // registry file; the stand-in's runs are logged in the test folder.
@@ -108,7 +97,7 @@ TEST_F(TestUtilitaPorting, EsitoDellImportazione) {
         TAperture Aperture;
         Scenario(c.Esito, c.Codice);
         EXPECT_EQ(ImportaAnagraficaDaDLL(Dati, Dir.Percorso(QStringLiteral("lurvina/"))), c.Riuscita);
-        const QString Testi = Messaggi().join(QLatin1Char('\n'));
+        const QString Testi = TestiDialoghi().join(QLatin1Char('\n'));
         EXPECT_EQ(c.Messaggio ? Testi.contains(QString::fromUtf8(c.Messaggio)) : Testi.isEmpty(), true)
             << Testi.toStdString();
         ASSERT_EQ(Aperture.Percorsi.size(), c.Aperto ? 1 : 0);
@@ -170,9 +159,9 @@ TEST_F(TestUtilitaPorting, TelematicoMancanteOFallito) {
     EXPECT_TRUE(FileTelematicoPorting(1).endsWith(QLatin1String("/RSP252025")));
     TAperture Aperture;
     EXPECT_FALSE(ImportaTelematicoDaDLL(Dati, Drive, 1, TipoFileTelematicoPorting(1)));
-    EXPECT_TRUE(Mostrato(QStringLiteral("Errore in fase di importazione telematico\r\nFile telematico: ") +
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Errore in fase di importazione telematico\r\nFile telematico: ") +
                          FileTelematicoPorting(1)));
-    EXPECT_TRUE(Mostrato(QStringLiteral("Parametri: /ImportTelematico")));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Parametri: /ImportTelematico")));
     EXPECT_EQ(Aperture.Percorsi.size(), 1);
 }
 
@@ -185,7 +174,7 @@ TEST_F(TestUtilitaPorting, CartellaDiInstallazione) {
     Scenario("OK");
     GetDriveInstallazioneDaDLL(Dati, Drive);
     EXPECT_EQ(Drive, QString());
-    EXPECT_TRUE(Mostrato(QStringLiteral("Drive di installazione non assegnato (RetDriveITSProc)")));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Drive di installazione non assegnato (RetDriveITSProc)")));
     const QList<QStringList> e = Esecuzioni();
     ASSERT_EQ(e.size(), 1);
     ASSERT_EQ(e[0].size(), 2);
@@ -197,19 +186,19 @@ TEST_F(TestUtilitaPorting, CartellaDiInstallazione) {
     qputenv("ZOV_STUB_ESITO", QFile::encodeName(QStringLiteral("OK|") + Cartella + QStringLiteral("-manca")));
     GetDriveInstallazioneDaDLL(Dati, Drive);
     EXPECT_EQ(Drive, QString());
-    EXPECT_TRUE(Mostrato(QStringLiteral("Drive di installazione non trovato (RetDriveITSProc)\r\nDrive: ") + Cartella +
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Drive di installazione non trovato (RetDriveITSProc)\r\nDrive: ") + Cartella +
                          QStringLiteral("-manca")));
 
     RisponditoreTest().Azzera();
     Scenario(nullptr);
     GetDriveInstallazioneDaDLL(Dati, Drive);
-    EXPECT_TRUE(Mostrato(QStringLiteral("Funzione Dll: RetDriveITSProc\r\nFile non trovato: ")));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Funzione Dll: RetDriveITSProc\r\nFile non trovato: ")));
 
     RisponditoreTest().Azzera();
     qputenv("ZOV_STUB_ESITO", QFile::encodeName(QStringLiteral("OK|") + Cartella));
     GetDriveInstallazioneVerificata(Dati, Drive);
     EXPECT_EQ(Drive, QStringLiteral("Errore"));
-    EXPECT_TRUE(Mostrato(QStringLiteral("File non trovato.\r\n") + Cartella + QStringLiteral("/Quib-Std/ServerConfig.ini")));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("File non trovato.\r\n") + Cartella + QStringLiteral("/Quib-Std/ServerConfig.ini")));
 
     RisponditoreTest().Azzera();
     QDir().mkpath(Cartella + QStringLiteral("/Quib-Std"));
@@ -217,7 +206,7 @@ TEST_F(TestUtilitaPorting, CartellaDiInstallazione) {
     GetDriveInstallazioneVerificata(Dati, Drive);
     EXPECT_EQ(Drive, Cartella + QLatin1Char('/'));
     ButtonVerificaPrerequisitiClick(Dati);
-    EXPECT_TRUE(Mostrato(QStringLiteral("Unità di installazione Lurvina - Velmor: ") + Cartella + QLatin1Char('/')));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Unità di installazione Lurvina - Velmor: ") + Cartella + QLatin1Char('/')));
     TAperture Aperture;
     OpenFileServerConfigClick(Dati);
     EXPECT_EQ(Aperture.Percorsi, QStringList{Cartella + QStringLiteral("/Quib-Std/ServerConfig.ini")});
@@ -241,7 +230,7 @@ TEST_F(TestUtilitaPorting, InterrompiTerminaSoloIlProprioProcesso) {
     ASSERT_TRUE(Dopo.isValid());
     EXPECT_LT(Dopo.elapsed(), 1100);
     EXPECT_EQ(Altro.state(), QProcess::Running);
-    EXPECT_TRUE(Messaggi().isEmpty()) << Messaggi().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(QLatin1Char('\n')).toStdString();
     Altro.kill();
     Altro.waitForFinished();
 }
@@ -257,7 +246,7 @@ TEST_F(TestUtilitaPorting, UtilitaNonDisponibile) {
         QString Drive = QStringLiteral("x");
         GetDriveInstallazioneVerificata(Dati, Drive);
         EXPECT_EQ(Drive, QString());
-        EXPECT_TRUE(Mostrato(QStringLiteral("Utilità di porting non disponibile")));
+        EXPECT_TRUE(DialogoMostrato(QStringLiteral("Utilità di porting non disponibile")));
         EXPECT_TRUE(Esecuzioni().isEmpty());
     }
 }
@@ -274,8 +263,8 @@ TEST_F(TestUtilitaPorting, EsitoNonValido) {
         RisponditoreTest().Azzera();
         qputenv("ZOV_STUB_COPIA", QFile::encodeName(File));
         EXPECT_FALSE(ImportaAnagraficaDaDLL(Dati, Dir.Percorso(QStringLiteral("lurvina/"))));
-        EXPECT_TRUE(Mostrato(Causa)) << Messaggi().join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(Mostrato(QStringLiteral("File: ") + PrgConf.Dirs.Porting));
+        EXPECT_TRUE(DialogoMostrato(Causa)) << TestiDialoghi().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(DialogoMostrato(QStringLiteral("File: ") + PrgConf.Dirs.Porting));
     }
 }
 
