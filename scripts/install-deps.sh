@@ -10,6 +10,7 @@ packages=(
   postgresql poppler-utils fonts-dejavu-core
   python3-stdnum python3-codicefiscale
   openjdk-17-jdk-headless
+  libqt6sql6-ibase firebird3.0-server-core firebird3.0-utils
 )
 
 missing=()

@@ -1,0 +1,315 @@
+// The porting files against the plainest way to write the same bytes, on each engine:
+// - the text export of the registry table (ZOV_BENCH_PORTING_RIGHE rows, 100,000 by default, of
+//   the 94 layout columns) against a plain QSqlQuery read and a raw QFile write of the same lines;
+// - its workbook against libxlsxwriter's own constant-memory write of the same cells from the same
+//   read, with the process's peak memory after each;
+// - the conversion of a workbook back to text against reading the same workbook alone
+//   (ZOV_BENCH_PORTING_RIGHE_LIBRO rows, 20,000 by default: the workbook reader holds at most
+//   8 Mi cells);
+// and, without an engine, a walk of ZOV_BENCH_PORTING_RIGHE_FIREBIRD rows (50,000) of a Firebird
+// archive through TFirebird against a plain QIBASE QSqlQuery walk (skipped without isql-fb or the
+// driver). PostgreSQL runs when ZOV_PG_HOST names a server.
+
+#include "bench/BenchStampe.h"
+#include "framework/LibFileXLS.h"
+#include "imports/LibFirebird.h"
+#include "imports/LibTrascoDati.h"
+#include "imports/LibTrascoForm.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSqlRecord>
+#include <QStandardPaths>
+
+#include <xlsxwriter.h>
+
+namespace {
+
+int Impostazione(const char* Nome, int Default) {
+    const int n = qEnvironmentVariableIntValue(Nome);
+    return n > 0 ? n : Default;
+}
+int NumeroRighe() {
+    static const int n = Impostazione("ZOV_BENCH_PORTING_RIGHE", 100000);
+    return n;
+}
+int RigheLibro() {
+    static const int n = Impostazione("ZOV_BENCH_PORTING_RIGHE_LIBRO", 20000);
+    return n;
+}
+int RigheFirebird() {
+    static const int n = Impostazione("ZOV_BENCH_PORTING_RIGHE_FIREBIRD", 50000);
+    return n;
+}
+
+// The value of column c of record r: a text of about two thirds of the column's width.
+QString Valore(int r, int c, int Larghezza) {
+    if (c == 1)
+        return QStringLiteral("CF%1").arg(r, 14, 10, QLatin1Char('0'));
+    if (c == 19)
+        return QStringLiteral("19800115");
+    return QStringLiteral("v%1").arg(r).left(qMax(1, Larghezza * 2 / 3));
+}
+
+QString Popola(TMotoreDB Motore, TAmbienteMotore& a);
+TAmbientiMotori<> Ambienti(QStringLiteral("porting"), Popola);
+
+QString Popola(TMotoreDB Motore, TAmbienteMotore& a) {
+    PrgConf.Dirs.Porting = Cartella().filePath(QStringLiteral("porting/"));
+    QDir().mkpath(PrgConf.Dirs.Porting);
+    QStringList Colonne, Segnaposto;
+    for (const TCampoOmnAna& c : CampiOmnAna()) {
+        Colonne << c.Nome.toLower() + QStringLiteral(" varchar(") + QString::number(c.Larghezza) + u')';
+        Segnaposto << QStringLiteral("?");
+    }
+    if (!EseguiSQL(QStringLiteral("create table omn_ana (") + Colonne.join(u',') + u')'))
+        return QStringLiteral("tabella non creata");
+    if (QString Errore = Ambienti.ApriConnessioneDiretta(Motore, a); !Errore.isEmpty())
+        return Errore;
+    const bool ok = Riempi(QSqlDatabase::database(a.NomeConnessioneDiretta, false),
+                           QStringLiteral("insert into omn_ana values (") + Segnaposto.join(u',') + u')', NumeroRighe(),
+                           [](int r) {
+                               QVariantList v;
+                               for (int c = 0; c < CampiOmnAna().size(); ++c)
+                                   v << Valore(r, c, CampiOmnAna()[c].Larghezza);
+                               return v;
+                           });
+    return ok ? QString() : QStringLiteral("righe non scritte");
+}
+
+// The reference of the text export: the rows read with a plain query, each line padded to the
+// widths, written to a raw file.
+bool TestoDiretto(QSqlDatabase Db, const QString& NomeFile) {
+    QSqlQuery q(Db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("select * from omn_ana")))
+        return false;
+    QFile f(NomeFile);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    const int n = int(CampiOmnAna().size());
+    QByteArray Riga;
+    while (q.next()) {
+        Riga.clear();
+        for (int c = 0; c < n; ++c)
+            Riga += q.value(c).toString().toLatin1().leftJustified(CampiOmnAna()[c].Larghezza, ' ', true);
+        Riga += "\r\n";
+        f.write(Riga);
+    }
+    return true;
+}
+
+// The reference of the workbook: the same cells from a plain query, written by libxlsxwriter in
+// constant memory.
+bool LibroDiretto(QSqlDatabase Db, const QString& NomeFile) {
+    QSqlQuery q(Db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("select * from omn_ana order by codicefiscale asc")))
+        return false;
+    lxw_workbook_options o{};
+    o.constant_memory = LXW_TRUE;
+    lxw_workbook* w = workbook_new_opt(QFile::encodeName(NomeFile).constData(), &o);
+    lxw_worksheet* s = workbook_add_worksheet(w, nullptr);
+    const int n = int(CampiOmnAna().size());
+    for (int c = 1; c < n; ++c)
+        worksheet_write_string(s, 0, lxw_col_t(c - 1), CampiOmnAna()[c].Nome.toUtf8().constData(), nullptr);
+    int r = 1;
+    while (q.next()) {
+        if (r % 50000 == 0) {
+            s = workbook_add_worksheet(w, nullptr);
+            r = 1;
+        }
+        for (int c = 1; c < n; ++c)
+            worksheet_write_string(s, lxw_row_t(r), lxw_col_t(c - 1), q.value(c).toString().toUtf8().constData(), nullptr);
+        ++r;
+    }
+    return workbook_close(w) == LXW_NO_ERROR;
+}
+
+void Testo(benchmark::State& Stato) {
+    TAmbienteMotore* a = Ambienti.Prepara(Stato);
+    if (!a)
+        return;
+    const bool Programma = Stato.range(1) == 0;
+    TTrascoDati Dati;
+    for (auto _ : Stato) {
+        const bool ok = Programma ? EsportaTabellaTrascoDVToFile(Dati, QStringLiteral("omn_ana"), {})
+                                  : TestoDiretto(QSqlDatabase::database(a->NomeConnessioneDiretta, false),
+                                                 Cartella().filePath(QStringLiteral("diretto")));
+        if (!ok)
+            Stato.SkipWithError("esportazione non riuscita");
+    }
+    Stato.counters["us_per_riga"] =
+        benchmark::Counter(double(NumeroRighe()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
+                           benchmark::Counter::kIs1000);
+    UniDB = nullptr;
+}
+
+void Libro(benchmark::State& Stato) {
+    TAmbienteMotore* a = Ambienti.Prepara(Stato);
+    if (!a)
+        return;
+    const bool Programma = Stato.range(1) == 0;
+    TTrascoDati Dati;
+    AzzeraPiccoMemoria();
+    for (auto _ : Stato) {
+        const bool ok = Programma ? EsportaTabellaTrascoDVToExcel(Dati, QStringLiteral("omn_ana"))
+                                  : LibroDiretto(QSqlDatabase::database(a->NomeConnessioneDiretta, false),
+                                                 Cartella().filePath(QStringLiteral("diretto.xlsx")));
+        if (!ok)
+            Stato.SkipWithError("cartella di lavoro non scritta");
+    }
+    Stato.counters["picco_memoria_MB"] = PiccoMemoriaMB();
+    UniDB = nullptr;
+}
+
+// The workbook of the conversion, written once: RigheLibro records below the layout's names.
+QString PreparaLibroConversione() {
+    static const QString Errore = [] {
+        PrgConf.Dirs.Porting = Cartella().filePath(QStringLiteral("porting/"));
+        QDir().mkpath(PrgConf.Dirs.Porting);
+        lxw_workbook_options o{};
+        o.constant_memory = LXW_TRUE;
+        lxw_workbook* w = workbook_new_opt(QFile::encodeName(NomeFileXlsTrasco(QStringLiteral("#omn_ana"))).constData(), &o);
+        lxw_worksheet* s = workbook_add_worksheet(w, nullptr);
+        const int n = int(CampiOmnAna().size());
+        for (int c = 1; c < n; ++c)
+            worksheet_write_string(s, 0, lxw_col_t(c - 1), CampiOmnAna()[c].Nome.toUtf8().constData(), nullptr);
+        for (int r = 1; r <= RigheLibro(); ++r)
+            for (int c = 1; c < n; ++c) {
+                const QString v = c == 19 ? QStringLiteral("15/01/1980") : Valore(r, c, CampiOmnAna()[c].Larghezza);
+                worksheet_write_string(s, lxw_row_t(r), lxw_col_t(c - 1), v.toUtf8().constData(), nullptr);
+            }
+        return workbook_close(w) == LXW_NO_ERROR ? QString() : QStringLiteral("cartella di lavoro non scritta");
+    }();
+    return Errore;
+}
+
+void Conversione(benchmark::State& Stato) {
+    const bool Programma = Stato.range(0) == 0;
+    Stato.SetLabel(Programma ? "ExcelToTrascoDV" : "solo lettura");
+    if (const QString e = PreparaLibroConversione(); !e.isEmpty()) {
+        Stato.SkipWithError(e.toStdString().c_str());
+        return;
+    }
+    TTrascoDati Dati;
+    for (auto _ : Stato) {
+        if (Programma) {
+            if (!ExcelToTrascoDV(Dati, QStringLiteral("#omn_ana")))
+                Stato.SkipWithError("conversione non riuscita");
+            continue;
+        }
+        TFileXLS Libro(NomeFileXlsTrasco(QStringLiteral("#omn_ana")));
+        qsizetype Caratteri = 0;
+        for (int f = 1; f <= Libro.GetSheetCount(); ++f) {
+            Libro.SetActiveSheet(f);
+            const int Righe = Libro.GetRowCount();
+            for (int r = 1; r <= Righe; ++r)
+                for (int c = 1; c < CampiOmnAna().size(); ++c)
+                    Caratteri += Libro.ReadText(r, c).size();
+        }
+        benchmark::DoNotOptimize(Caratteri);
+    }
+    Stato.counters["picco_memoria_MB"] = PiccoMemoriaMB();
+}
+
+// The Firebird archive of the walk, made once by isql-fb; the reason when it cannot be.
+QString PreparaArchivio(QString& Archivio) {
+    static QString Percorso;
+    static const QString Errore = [] {
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QIBASE")))
+            return QStringLiteral("manca il driver QIBASE (libqt6sql6-ibase)");
+        const QString Isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
+        if (Isql.isEmpty())
+            return QStringLiteral("manca isql-fb (firebird3.0-utils)");
+        const QString d = Cartella().filePath(QStringLiteral("firebird"));
+        QDir().mkpath(d + QStringLiteral("/lock"));
+        qputenv("FIREBIRD_LOCK", QFile::encodeName(d + QStringLiteral("/lock")));
+        qputenv("FIREBIRD_TMP", QFile::encodeName(d));
+        Percorso = d + QStringLiteral("/archivio.fdb");
+        const QString Script = QStringLiteral(
+                                   "create database '%1' user 'SYSDBA' default character set UTF8;\n"
+                                   "create table anagrafica (codice integer, ragsoc varchar(60), nascita date, "
+                                   "comune varchar(40), cap varchar(5));\n"
+                                   "set term ^ ;\n"
+                                   "execute block as declare i integer = 0; begin while (i < %2) do begin "
+                                   "insert into anagrafica values (:i, 'Ragione sociale ' || :i, dateadd(:i day to "
+                                   "date '1950-01-01'), 'Comune', '00100'); i = i + 1; end end^\n"
+                                   "set term ; ^\ncommit;\n")
+                                   .arg(Percorso)
+                                   .arg(RigheFirebird());
+        QProcess p;
+        p.start(Isql, {QStringLiteral("-q")});
+        p.write(Script.toUtf8());
+        p.closeWriteChannel();
+        if (!p.waitForFinished(300000) || p.exitCode() != 0 || !QFile::exists(Percorso))
+            return QStringLiteral("archivio non creato");
+        return QString();
+    }();
+    Archivio = Percorso;
+    return Errore;
+}
+
+void Firebird(benchmark::State& Stato) {
+    const bool Programma = Stato.range(0) == 0;
+    Stato.SetLabel(Programma ? "TFirebird" : "QSqlQuery");
+    QString Archivio;
+    if (const QString e = PreparaArchivio(Archivio); !e.isEmpty()) {
+        Stato.SkipWithError(e.toStdString().c_str());
+        return;
+    }
+    const QStringList Campi{QStringLiteral("codice"), QStringLiteral("ragsoc"), QStringLiteral("nascita"),
+                            QStringLiteral("comune"), QStringLiteral("cap")};
+    const QString SQL = QStringLiteral("select * from anagrafica");
+    if (Programma) {
+        if (!ArchivioFirebird.Connetti({}, Archivio)) {
+            Stato.SkipWithError("archivio non aperto");
+            return;
+        }
+    } else {
+        QSqlDatabase Db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("diretta"));
+        Db.setDatabaseName(Archivio);
+        Db.setUserName(QStringLiteral("SYSDBA"));
+        if (!Db.open()) {
+            Stato.SkipWithError("archivio non aperto");
+            return;
+        }
+    }
+    for (auto _ : Stato) {
+        qsizetype Totale = 0;
+        if (Programma) {
+            std::unique_ptr<TQueryFirebird> q = ArchivioFirebird.EseguiQuery(SQL, false);
+            for (; q && q->isValid(); q->next()) {
+                for (const QString& c : Campi)
+                    Totale += ArchivioFirebird.GetValoreCampo(q.get(), c, {}).toString().size();
+                Totale += ArchivioFirebird.GetValoreCampoData(q.get(), QStringLiteral("nascita"), {}).toString().size();
+            }
+        } else {
+            QSqlQuery q(QSqlDatabase::database(QStringLiteral("diretta"), false));
+            q.exec(SQL);
+            while (q.next()) {
+                for (int i = 0; i < Campi.size(); ++i)
+                    Totale += q.value(i).toString().size();
+                Totale += q.value(2).toDate().toString(QStringLiteral("yyyyMMdd")).size();
+            }
+        }
+        benchmark::DoNotOptimize(Totale);
+    }
+    if (Programma) {
+        ArchivioFirebird.Disconnetti();
+    } else {
+        QSqlDatabase::database(QStringLiteral("diretta"), false).close();
+        QSqlDatabase::removeDatabase(QStringLiteral("diretta"));
+    }
+}
+
+BENCHMARK(Testo)->Apply(SuiMotoriConRiferimento)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(Libro)->Apply(SuiMotoriConRiferimento)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(Conversione)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(Firebird)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return EseguiBenchmark(argc, argv, [] { Ambienti.Chiudi(); });
+}
