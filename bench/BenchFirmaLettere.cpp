@@ -182,6 +182,16 @@ void ScansioneArchivio(benchmark::State& Stato) {
     if (!a)
         return;
     QSqlDatabase Db = QSqlDatabase::database(a->NomeConnessioneDiretta, false);
+    // Each pass finds the register as a first download does: without the receipts' values, which
+    // a row already holding them would not be written again.
+    const QString Azzera = QStringLiteral("update ") + GetNomeTabellaDaIdRes(IdResRegistroTelematici) +
+                           QStringLiteral(" set dtinvio = null, dtricevuta = null, protocollo = null, stato = null");
+    const auto azzera = [&] {
+        Stato.PauseTiming();
+        QSqlQuery(Db).exec(Azzera);
+        Stato.ResumeTiming();
+    };
+    QSqlQuery(Db).exec(Azzera);
     std::vector<QList<TInviata>> Inviate =
         OsservaIstruzioni(1, [](int) { return ScansioneArchivioSendora().isEmpty(); });
     if (Inviate.empty()) {
@@ -195,16 +205,20 @@ void ScansioneArchivio(benchmark::State& Stato) {
         return;
     }
     if (Stato.range(1) == 0) {
-        for (auto _ : Stato)
+        for (auto _ : Stato) {
+            azzera();
             if (!ScansioneArchivioSendora().isEmpty()) {
                 Stato.SkipWithError("archivio non elaborato");
                 return;
             }
+        }
     } else {
         TRipetizione Ripetizione(Db, Inviate);
-        for (auto _ : Stato)
+        for (auto _ : Stato) {
+            azzera();
             if (!Ripetizione.Esegui())
                 break;
+        }
         if (!Ripetizione.Errore().isEmpty())
             Stato.SkipWithError(Ripetizione.Errore().toStdString().c_str());
     }
