@@ -64,9 +64,11 @@ std::optional<QHash<QString, QString>> DichiarazioniDelFile(const QString& NomeF
 
 // ---------------------------------------------------------------------------------------------
 
-TAcquisizioneRicevute::TAcquisizioneRicevute() {
+TAcquisizioneRicevute::TAcquisizioneRicevute(TFonteRicevute Fonte) : FFonte(Fonte) {
     const QString& sigla = PrgConf.AppInfo.SiglaTel;
-    FSiglaAttesa = sigla == QLatin1String("F24A0") ? QStringLiteral("I24A0") : sigla;
+    FSiglaAttesa = sigla == QLatin1String("F24A0") && Fonte == TFonteRicevute::Importazione
+                       ? QStringLiteral("I24A0")
+                       : sigla;
 }
 
 void TAcquisizioneRicevute::Segnala(const QString& Percorso, const QString& Causa) {
@@ -150,8 +152,15 @@ void TAcquisizioneRicevute::ScansioneRicevuta(const QString& Cartella, const QFi
         return;
     const TCampoRicevuta anno = LayoutIntestazione(PrgConf.AppInfo.SiglaTel).Anno;
     const QString a = LeggiCampoRicevuta(*h, anno.Posizione, anno.Lunghezza);
-    if (a != QLatin1String(AnnoApplicazione) && a != QLatin1String(AnnoPrecedente))
+    const bool archivio = FFonte == TFonteRicevute::ArchivioSendora;
+    if (a != QLatin1String(AnnoApplicazione) && (archivio || a != QLatin1String(AnnoPrecedente)))
         return;
+    // The archive's rejected supplies are left to the import, which records them.
+    if (archivio) {
+        if (LeggiCampoRicevuta(*h, 18, 1) == QLatin1String("P"))
+            ElaboraFileRicevuta(percorso);
+        return;
+    }
     const std::optional<bool> fatta = RicevutaGiaElaborata(percorso);
     if (!fatta) {
         Segnala(percorso, QStringLiteral("archivio delle ricevute non leggibile"));
@@ -176,7 +185,8 @@ bool TAcquisizioneRicevute::ElaboraFileRicevuta(const QString& Percorso) {
             return false;
         }
         const QString& sigla = PrgConf.AppInfo.SiglaTel;
-        const int lunghezza = LunghezzaRecordRicevuta(lrAcquisizione, sigla);
+        const bool archivio = FFonte == TFonteRicevute::ArchivioSendora;
+        const int lunghezza = LunghezzaRecordRicevuta(archivio ? lrProdottoInvio : lrAcquisizione, sigla);
         if (dati.size() < lunghezza || dati.size() % lunghezza != 0) {
             Segnala(Percorso, QStringLiteral("lunghezza non conforme (%1 byte)").arg(dati.size()));
             return false;
@@ -222,14 +232,17 @@ bool TAcquisizioneRicevute::ElaboraFileRicevuta(const QString& Percorso) {
             if (!UniDB->BloccaChiaveTransazione(QStringLiteral("ricevuta ") + chiave,
                                                 QStringLiteral("AcquisisciRicevute")))
                 return rifiuta(QStringLiteral("ricevuta in uso da un'altra postazione"));
-            const std::optional<bool> fatta = RicevutaGiaElaborata(Percorso);
-            if (!fatta)
-                return rifiuta(QStringLiteral("archivio delle ricevute non leggibile"));
-            if (*fatta)
-                return true;
+            if (!archivio) {
+                const std::optional<bool> fatta = RicevutaGiaElaborata(Percorso);
+                if (!fatta)
+                    return rifiuta(QStringLiteral("archivio delle ricevute non leggibile"));
+                if (*fatta)
+                    return true;
+            }
             if (!ScriviEsitoNelRegistroTelematici(nomeFile, h.Protocollo, h.DataInvio, h.DataRicevuta,
                                                   accolta ? QStringLiteral("File accolto")
-                                                          : QStringLiteral("File respinto")))
+                                                          : QStringLiteral("File respinto"),
+                                                  !archivio))
                 return rifiuta(QStringLiteral("registro telematico non aggiornato"));
             if (accolta) {
                 for (qsizetype i = 1; i < record.size(); ++i) {
@@ -246,8 +259,8 @@ bool TAcquisizioneRicevute::ElaboraFileRicevuta(const QString& Percorso) {
                         continue;
                     }
                     const std::optional<bool> trovata = scrivofrontespizioprotocolloentratel(
-                        ritorno,
-                        TestoProtocolloRicevuta(h.Protocollo, d.Numero, {}, h.DataInvio, h.OraInvio));
+                        ritorno, TestoProtocolloRicevuta(h.Protocollo, archivio ? d.Progressivo : d.Numero, {},
+                                                         h.DataInvio, h.OraInvio));
                     if (!trovata)
                         return rifiuta(QStringLiteral("frontespizio di ") + ritorno +
                                        QStringLiteral(" non aggiornato"));
@@ -256,7 +269,7 @@ bool TAcquisizioneRicevute::ElaboraFileRicevuta(const QString& Percorso) {
             } else {
                 ++parziali.Respinte;
             }
-            if (!ScriviCacheNomeFile(Percorso))
+            if (!archivio && !ScriviCacheNomeFile(Percorso))
                 return rifiuta(QStringLiteral("archivio delle ricevute non aggiornato"));
             ++parziali.Ricevute;
             return true;

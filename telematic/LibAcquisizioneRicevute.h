@@ -48,9 +48,15 @@ struct TContatoriRicevute {
     int Respinte = 0;        // rejected supplies recorded in the register
 };
 
+// Where the receipts come from: the import's folders, each receipt remembered in the cache once
+// written; or the sending product's archive, read again at every download. The archive's reading
+// takes only accepted supplies of the program's year, the document's number at 33 and the register
+// row by its exact name.
+enum class TFonteRicevute { Importazione, ArchivioSendora };
+
 class TAcquisizioneRicevute {
 public:
-    TAcquisizioneRicevute();
+    explicit TAcquisizioneRicevute(TFonteRicevute Fonte = TFonteRicevute::Importazione);
 
     // The whole run: the question of the source, then the scan of its receipts folder. Nothing is
     // scanned when the source gives no folder (the cause is said).
@@ -84,6 +90,7 @@ private:
     void Segnala(const QString& Percorso, const QString& Causa);
     void Mostra();
 
+    TFonteRicevute FFonte;
     TContatoriRicevute FContatori;
     QStringList FErrori;
     QString FSiglaAttesa, FTabellaCache, FTabellaFrontespizio;

@@ -87,13 +87,17 @@ qint32 FirmaDichiarazione(const QString& Key, bool, bool) {
     // opened nor locked as a whole. A failed statement is reported by the database layer under
     // "firma" and the run goes on with the next return.
     try {
-        UniDB->EseguiSQLValori(QStringLiteral("update ") + TabellaDichiaranti() + QStringLiteral(" set ") +
-                                   ColFirma + QStringLiteral(" = '', ") + ColFirmaIntermediario +
-                                   QStringLiteral(" = case when ") + ColDataImpegno +
-                                   QStringLiteral(" is not null then '' else ") + ColFirmaIntermediario +
-                                   QStringLiteral(" end where upper(key1) = ''"),
-                               QVariantList{QStringLiteral("X"), QStringLiteral("X"), Key.toUpper()},
-                               QStringLiteral("firma"), true);
+        const QString Aggiorna = QStringLiteral("update ") + TabellaDichiaranti() + QStringLiteral(" set ") + ColFirma +
+                                 QStringLiteral(" = '', ") + ColFirmaIntermediario + QStringLiteral(" = case when ") +
+                                 ColDataImpegno + QStringLiteral(" is not null then '' else ") +
+                                 ColFirmaIntermediario + QStringLiteral(" end where ");
+        const QVariantList Firme{QStringLiteral("X"), QStringLiteral("X")};
+        // The window hands over the table's own keys, which the key's index finds; only a key
+        // written in another case needs the comparison that reads the whole table.
+        if (UniDB->EseguiSQLValori(Aggiorna + QStringLiteral("key1 = ''"), Firme + QVariantList{Key},
+                                   QStringLiteral("firma"), true) == 0)
+            UniDB->EseguiSQLValori(Aggiorna + QStringLiteral("upper(key1) = ''"),
+                                   Firme + QVariantList{Key.toUpper()}, QStringLiteral("firma"), true);
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("firma"), {Key});
     }

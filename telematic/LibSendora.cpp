@@ -8,6 +8,7 @@
 #include "framework/LibLoginForm.h"
 #include "framework/LibUtilsMessaggi.h"
 #include "platform/IniFile.h"
+#include "telematic/LibAcquisizioneRicevute.h"
 #include "telematic/LibIntermediari.h"
 #include "telematic/LibProdottoInvio.h"
 #include "telematic/LibRegistroTelematico.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <functional>
 
 namespace {
 
@@ -38,6 +40,10 @@ QString SenzaEstensione(const QString& Nome) {
 // on without it (receipts).
 enum class TRifiuto { Dialogo, Prosegui };
 
+// How a login ended: on with the product, no product to drive on this machine (said), or stopped
+// by the user (a dialog cancelled, typed credentials refused).
+enum class TEsitoLogin { Riuscito, NonDisponibile, Interrotto };
+
 // The login dialog; true when confirmed, with the values typed and the box's state.
 bool ChiediCredenziali(QString& Utente, QString& Password, bool& Salva) {
     Salva = true;
@@ -45,52 +51,97 @@ bool ChiediCredenziali(QString& Utente, QString& Password, bool& Salva) {
                          Password);
 }
 
-// Connects and logs in with the stored credentials, else as Rifiuto says. False stops the
-// operation: no link, a dialog cancelled, or typed credentials refused.
-bool Login(TRifiuto Rifiuto) {
+// Connects and logs in with the stored credentials, else as Rifiuto says.
+TEsitoLogin Login(TRifiuto Rifiuto) {
     if (!ConnettiSendora())
-        return false;
+        return TEsitoLogin::NonDisponibile;
     QString Utente, Password;
     const bool Memorizzate = LoadParametriDatabase(Utente, Password);
     if (Memorizzate && LoginInterfacciaSendora(Utente, Password))
-        return true;
+        return TEsitoLogin::Riuscito;
     if (Memorizzate && Rifiuto == TRifiuto::Prosegui)
-        return true;
+        return TEsitoLogin::Riuscito;
     bool Salva = true;
     // A cancelled dialog stops the operation: going on without a login would only fail later.
     if (!ChiediCredenziali(Utente, Password, Salva) || !LoginInterfacciaSendora(Utente, Password))
-        return false;
+        return TEsitoLogin::Interrotto;
     if (Salva)
         StoreParametriDatabase(Utente, Password);
-    return true;
+    return TEsitoLogin::Riuscito;
 }
 
-// The active intermediary's register rows of the model without a known sending date: their names
-// without extension, each followed by ";". A name holding ";" would split the list: it is left out
-// and named.
-QString ElencoDaSincronizzare() {
+// One register row of the active intermediary and the model: its file and its sending date.
+struct TFornituraRegistro {
+    QString NomeFile, DataInvio;
+};
+
+// The active intermediary's register rows of the model that also meet Condizione, in table order.
+QList<TFornituraRegistro> ForniturePerIntermediario(const QString& Condizione) {
     TQueryAperta Righe(
-        EseguiQuery(SQLSelect({QStringLiteral("nomefile")}) + SQLFrom(GetNomeTabellaDaIdRes(IdResRegistro)) +
+        EseguiQuery(SQLSelect({QStringLiteral("nomefile"), QStringLiteral("dtinvio")}) +
+                    SQLFrom(GetNomeTabellaDaIdRes(IdResRegistro)) +
                     SQLWhere(SQLConfrontoStr(QStringLiteral("intermed"), 0, IntermediarioAttivo().Key)) +
                     SQLAnd(SQLConfrontoStr(QStringLiteral("key1"), 0, PrgConf.AppInfo.Sigla)) +
-                    QStringLiteral(" and (dtinvio is null or dtinvio = \"\")")));
+                    SQLAnd(Condizione)));
     if (!Righe)
         throw Exception(QStringLiteral("Registro telematico non leggibile"));
+    QList<TFornituraRegistro> Forniture;
+    for (Righe->First(); !Righe->Eof(); Righe->Next())
+        Forniture.append({TestoValore(GetValoreCampo(Righe, QStringLiteral("nomefile"), QString())),
+                          TestoValore(GetValoreCampo(Righe, QStringLiteral("dtinvio"), QString())).trimmed()});
+    return Forniture;
+}
+
+// The rows sent (a sending date) that have no receipt yet (no protocol).
+QList<TFornituraRegistro> InviateSenzaRicevuta() {
+    return ForniturePerIntermediario(
+        QStringLiteral("(dtinvio is not null and dtinvio <> \"\" and (protocollo is null or protocollo = \"\"))"));
+}
+
+// The rows' names without extension, each followed by ";". A name holding ";" would split the
+// list: it is left out and named, with what the list was for.
+QString ElencoNomi(const QList<TFornituraRegistro>& Forniture, const QString& Scopo) {
     QString Elenco;
     QStringList Scartati;
-    for (Righe->First(); !Righe->Eof(); Righe->Next()) {
-        const QString Nome = SenzaEstensione(
-            GetValoreCampo(Righe, -1, QStringLiteral("nomefile"), QString(), true, varString).toString());
+    for (const TFornituraRegistro& f : Forniture) {
+        const QString Nome = SenzaEstensione(f.NomeFile);
         if (Nome.contains(u';'))
             Scartati << Nome;
         else if (!Nome.isEmpty())
             Elenco += Nome + u';';
     }
     if (!Scartati.isEmpty())
-        ViewMessaggio(QStringList{QStringLiteral("Nomi di file non sincronizzabili (contengono \";\"):")} +
+        ViewMessaggio(QStringList{QStringLiteral("Nomi di file non ") + Scopo +
+                                  QStringLiteral(" (contengono \";\"):")} +
                           Scartati,
                       {}, mtWarning);
     return Elenco;
+}
+
+QDate DataRegistro(const QString& Testo) {
+    return QDate::fromString(Testo, QStringLiteral("dd/MM/yyyy"));
+}
+
+// The earliest (Minore) or latest sending date of the rows, compared as dates: as texts
+// "10/12/2025" would come before "02/01/2025". Dates that are not dates are left out.
+QDate DataInvioEstrema(const QList<TFornituraRegistro>& Forniture, bool Minore) {
+    QDate Estrema;
+    for (const TFornituraRegistro& f : Forniture) {
+        const QDate d = DataRegistro(f.DataInvio);
+        if (d.isValid() && (!Estrema.isValid() || (Minore ? d < Estrema : d > Estrema)))
+            Estrema = d;
+    }
+    return Estrema;
+}
+
+// A register query of the download: its failure is reported under its own name and counts as none.
+template <typename T> T QueryRegistro(const QString& Routine, const std::function<T()>& Query) {
+    try {
+        return Query();
+    } catch (...) {
+        SegnalaEccezione(Routine);
+        return T();
+    }
 }
 
 // The sending date of one answer's item after the name's comma: the first "dd/mm/yyyy" in it.
@@ -190,7 +241,7 @@ void LoginSendora() {
 }
 
 bool EsportaInSendora(const QString& Percorso) {
-    if (!Login(TRifiuto::Dialogo))
+    if (Login(TRifiuto::Dialogo) != TEsitoLogin::Riuscito)
         return false;
     if (!ProdottoInvio().ImportForniture2_1(Percorso)) {
         ViewMessaggio({QStringLiteral("ERRORE NELL'IMPORTAZIONE"), Percorso}, {}, mtError);
@@ -200,7 +251,7 @@ bool EsportaInSendora(const QString& Percorso) {
 }
 
 bool InviaInSendora(const QString& NomeFile) {
-    if (!Login(TRifiuto::Dialogo))
+    if (Login(TRifiuto::Dialogo) != TEsitoLogin::Riuscito)
         return false;
     TProdottoInvio& p = ProdottoInvio();
     if (!p.ImportForniture2_1(PrgConf.Dirs.Telematici + NomeFile)) {
@@ -218,7 +269,9 @@ bool InviaInSendora(const QString& NomeFile) {
 
 void SincronizzaForniture() {
     try {
-        const QString Elenco = ElencoDaSincronizzare();
+        const QString Elenco = ElencoNomi(
+            ForniturePerIntermediario(QStringLiteral("(dtinvio is null or dtinvio = \"\")")),
+            QStringLiteral("sincronizzabili"));
         if (Elenco.isEmpty())
             return;
         for (const QString& Voce : SplitPuntoEVirgola(ProdottoInvio().GetDtInvioFornituraEx(Elenco))) {
@@ -232,4 +285,73 @@ void SincronizzaForniture() {
     } catch (...) {
         SegnalaEccezione(QStringLiteral("SincronizzaForniture"));
     }
+}
+
+QString GetStringaTelematici() {
+    return QueryRegistro<QString>(QStringLiteral("GetStringaTelematici"), [] {
+        return ElencoNomi(InviateSenzaRicevuta(), QStringLiteral("scaricabili"));
+    });
+}
+
+QDate datainvioMinore() {
+    return QueryRegistro<QDate>(QStringLiteral("datainvioMinore"),
+                                [] { return DataInvioEstrema(InviateSenzaRicevuta(), true); });
+}
+
+QDate datainvioMaggiore() {
+    return QueryRegistro<QDate>(QStringLiteral("datainvioMaggiore"),
+                                [] { return DataInvioEstrema(InviateSenzaRicevuta(), false); });
+}
+
+QString CartellaArchivioSendora() {
+    const QString Cartella = TProdottoInvio::CartellaRegistrata();
+    return Cartella.isEmpty() ? QString()
+                              : Cartella + QStringLiteral("archivi/pvxarc-1/") + QLatin1String(AnnoApplicazione) + u'/';
+}
+
+bool ElaboraFileRicevutaSendora(const QString& Percorso, QStringList* Errori) {
+    TAcquisizioneRicevute Lettura(TFonteRicevute::ArchivioSendora);
+    const bool Scritta = Lettura.ElaboraFileRicevuta(Percorso);
+    if (Errori)
+        *Errori << Lettura.Errori();
+    return Scritta;
+}
+
+QStringList ScansioneArchivioSendora() {
+    const QString Cartella = CartellaArchivioSendora();
+    if (Cartella.isEmpty())
+        return {};
+    // The product writes the year's folder with its first receipt: none yet is nothing to read.
+    if (!QFileInfo(Cartella).isDir())
+        return {};
+    TAcquisizioneRicevute Lettura(TFonteRicevute::ArchivioSendora);
+    Lettura.ScandisciRicevute(Cartella);
+    return Lettura.Errori();
+}
+
+void PrelevaRicevuteSendora() {
+    if (!IntermediarioAttivo().Presente())
+        SelezionaIntermediario();
+    if (!IntermediarioAttivo().Presente())
+        return;
+    // Without the product (this platform) its calls are skipped, said once; its archive, written
+    // by a machine that has it, is still read.
+    const TEsitoLogin Esito = Login(TRifiuto::Prosegui);
+    if (Esito == TEsitoLogin::Interrotto)
+        return;
+    if (Esito == TEsitoLogin::Riuscito) {
+        SincronizzaForniture();
+        const QDate Primo = datainvioMinore();
+        const QDate Ultimo = datainvioMaggiore();
+        const QString Elenco = GetStringaTelematici();
+        if (Elenco.isEmpty())
+            ViewMessaggio({QStringLiteral("Non ci sono ricevute da elaborare")});
+        else if (!ProdottoInvio().ScaricaRicevuteEx(IntermediarioAttivo().Key,
+                                                    TipoFornituraSendora(PrgConf.AppInfo.Sigla), Elenco, Primo,
+                                                    Ultimo))
+            ViewMessaggio({QStringLiteral("ERRORE NELLO SCARICO DELLE RICEVUTE")}, {}, mtError);
+    }
+    const QStringList Errori = ScansioneArchivioSendora();
+    if (!Errori.isEmpty())
+        ViewMessaggio(QStringList{QStringLiteral("Ricevute non elaborate:")} + Errori, {}, mtWarning);
 }

@@ -70,6 +70,9 @@ bool ComandoTelematico(qint32 Comando) {
     case 9715:
         AcquisisciRicevute();
         return true;
+    case 9728:
+        PrelevaRicevuteSendora();
+        return true;
     case 9729:
         LoginSendora();
         return true;

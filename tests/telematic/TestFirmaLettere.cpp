@@ -5,6 +5,8 @@
 
 #include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDBValori.h"
+#include "framework/LibPagineBase.h"
+#include "platform/IniFile.h"
 #include "program/Y317Servizi.h"
 #include "shell/LibMenuComune.h"
 #include "shell/LibServiziEsterni.h"
@@ -12,12 +14,14 @@
 #include "telematic/LibFirmaLettere.h"
 #include "telematic/ServiziTelematico.h"
 #include "tests/support/AnagraficaTest.h"
+#include "tests/support/PercorsiBuild.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QMap>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -236,6 +240,28 @@ TEST_P(TestFirmaLettere, LettereDelleDichiarazioniSpuntate) {
         EXPECT_EQ(l.Generate, 1);
     }
     EXPECT_EQ(Prefissi, (QStringList{Reale, Secondo}));
+}
+
+// The letter's shipped base page: one page holding the nine fields the letter writes, each with
+// room for its value.
+TEST(PaginaLetteraImpegno, UnaPaginaConINoveCampi) {
+    QTemporaryDir Cartella;
+    ASSERT_TRUE(Cartella.isValid());
+    const QString Ini = Cartella.filePath(QStringLiteral("2025-letteraimpegno-red.ini"));
+    QString Errore;
+    ASSERT_TRUE(GeneraPaginaBase(PercorsoSorgenti("/model/pdf/2025-letteraimpegno-red.layout"),
+                                 Cartella.filePath(QStringLiteral("2025-letteraimpegno-red.pdf")), Ini, Errore))
+        << Errore.toStdString();
+    const TIniFile Coordinate(Ini);
+    const QStringList Pagine = Coordinate.ReadSections();
+    ASSERT_EQ(Pagine.size(), 1);
+    EXPECT_EQ(Coordinate.ReadSection(Pagine[0]),
+              (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9"}));
+    for (const QString& Campo : Coordinate.ReadSection(Pagine[0])) {
+        const QStringList m = Coordinate.ReadString(Pagine[0], Campo).split(u';');
+        EXPECT_GE(m.value(2).toDouble(), 16) << Campo.toStdString();
+        EXPECT_GE(m.value(3).toDouble(), 10) << Campo.toStdString();
+    }
 }
 
 } // namespace

@@ -157,10 +157,11 @@ TEST_P(TestIntermediari, ComandiDelMenuComune) {
     EseguiComandoMenuComune(9700);
     EXPECT_TRUE(aperta);
     EseguiComandoMenuComune(9730);
-    EseguiComandoMenuComune(19906);
+    // Served by the imports layer, which lies above this one: here nothing has registered it.
+    EseguiComandoMenuComune(9407);
     EXPECT_EQ(TestiDialoghi(),
               (QStringList{QStringLiteral("Sendora non disponibile"),
-                           QStringLiteral("Stampe personalizzate: funzione non disponibile in questa versione del "
+                           QStringLiteral("Importazione: funzione non disponibile in questa versione del "
                                           "programma.")}));
 }
 

@@ -1,13 +1,17 @@
 // The link to the sending product with a double in its place, on both engines: the credentials
 // file, the login rules, a file handed over from the register or after a clean control run, the
-// sending dates brought back; and this platform's product, which cannot be driven.
+// sending dates brought back, the receipts downloaded and read from the product's archive; and
+// this platform's product, which cannot be driven while its archive is still read.
 
 #include "framework/LibLoginForm.h"
+#include "framework/LibUtilsFile.h"
+#include "telematic/LibComandiTelematico.h"
 #include "shell/LibMenuComune.h"
 #include "telematic/LibSendora.h"
 #include "telematic/ServiziTelematico.h"
 #include "tests/support/ProdottoInvioTest.h"
 #include "tests/support/TestSupport.h"
+#include "tests/telematic/RicevuteTest.h"
 #include "tests/telematic/TelematicoTest.h"
 
 #include <QCheckBox>
@@ -38,6 +42,7 @@ protected:
         PrgConf.AppInfo.UserName = QStringLiteral("rossi");
         InserisciIntermediario(Proprio, {{"cognome", "ROSSI"}, {"nome", "MARIO"}, {"tipo_utent", "10"}});
         ASSERT_TRUE(CaricaIntermediarioAttivo(Proprio));
+        ASSERT_TRUE(UniDB->CreaTabella(IdResRegistroDichiarazioni, {}, {}, false, true)) << MessaggiMostrati();
         RisponditoreTest().Azzera();
     }
     QString FileCredenziali() const { return PrgConf.Dirs.Configs.Configs + QStringLiteral("Sendora.txt"); }
@@ -52,6 +57,34 @@ protected:
             return f.result();
         });
     }
+    // The product's folder in the machine's registry, and its archive of the year.
+    QString RegistraArchivio() {
+        const QString Sendora = Cartella.Percorso(QStringLiteral("sendora")) + u'/';
+        EXPECT_TRUE(WriteRegString(HKEY_LOCAL_MACHINE, QStringLiteral("\\SOFTWARE\\AutoSetupInfo\\PVXQUIB"),
+                                   QStringLiteral("programpath"), Sendora, false));
+        const QString Archivio = Sendora + QStringLiteral("archivi/pvxarc-1/2025/");
+        EXPECT_TRUE(QDir().mkpath(Archivio + QStringLiteral("sotto")));
+        return Archivio;
+    }
+    // A receipt of the archive for the file Nome sent on Data, with one accepted document of
+    // CodFisc: its number at 33 differs from the one at 553 that the receipts import takes.
+    static QByteArray Ricevuta(const QString& Nome, const QByteArray& Data, const QString& CodFisc,
+                               const QByteArray& Esito = "P") {
+        return ricevute_test::Intestazione(Nome.toLatin1(), Esito, "RPF25", Data) +
+               RecordRicevuta({{1, 17, ricevute_test::Protocollo},
+                               {18, 1, "R"},
+                               {33, 6, "000033"},
+                               {39, 16, CodFisc.toLatin1()},
+                               {553, 6, "000553"}});
+    }
+    QString Key99(const QString& Chiave) const {
+        return RigheQuery(QStringLiteral("select key99 from ") + TabellaFrontespizio +
+                          QStringLiteral(" where key1 = ") + Letterale(Chiave))
+            .value(0);
+    }
+    static inline const QString Protocollato =
+        QString::fromLatin1(ricevute_test::Protocollo) + QStringLiteral(" - 000033  DEL: 15/07/2025-10:30");
+
     TProdottoSendora* Prodotto = nullptr;
 };
 
@@ -170,14 +203,89 @@ TEST_P(TestSendora, SincronizzazioneDelleDateDiInvio) {
                            "e.tel|01/07/2025", "f.tel|", "g.tel|"}));
 }
 
-// This platform's product: the commands and an export say it cannot be driven.
+// The download: stored credentials refused go on without a dialog; the product is asked for the
+// receipts of the files sent without a protocol, between their earliest and latest sending dates
+// compared as dates; its archive's accepted receipts of the year write the register and each
+// return's key99 with the document's number at 33 (the further return "_2" by the register's
+// returns of its file), a receipt of 2023 or a rejected one is left alone. Nothing is remembered:
+// the next download, with nothing left to ask for, says so and writes the archive again.
+TEST_P(TestSendora, PrelievoDelleRicevute) {
+    const QString P = Cliente, P2 = Cliente + QStringLiteral("_2");
+    ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(P, {}));
+    ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(P2, {}));
+    Registra(QStringLiteral("ZOV"), QStringLiteral("7"), QStringLiteral("1012_0007_ZOV.tel"),
+             {{"intermed", Proprio}, {"dtinvio", "10/12/2025"}});
+    Registra(QStringLiteral("ZOV"), QStringLiteral("8"), QStringLiteral("1012_0008_ZOV.tel"),
+             {{"intermed", Proprio}, {"dtinvio", "02/01/2025"}});
+    Registra(QStringLiteral("ZOV"), QStringLiteral("9"), QStringLiteral("x;y.tel"),
+             {{"intermed", Proprio}, {"dtinvio", "03/01/2025"}});
+    Registra(QStringLiteral("ZOV"), QStringLiteral("10"), QStringLiteral("1012_0010_ZOV.tel"),
+             {{"intermed", Proprio}, {"dtinvio", "01/01/2025"}, {"protocollo", "gia ricevuta"}});
+    Registra(QStringLiteral("ZOV"), QStringLiteral("11"), QStringLiteral("1012_0011_ZOV.tel"),
+             {{"intermed", Cliente}, {"dtinvio", "01/01/2024"}});
+    const QString Dichiarazioni = GetNomeTabellaDaIdRes(IdResRegistroDichiarazioni);
+    Inserisci(Dichiarazioni, {{"key1", "1012_0007_ZOV.tel"}, {"key2", P}, {"codfisc", P}});
+    Inserisci(Dichiarazioni, {{"key1", "1012_0008_ZOV.tel"}, {"key2", P2}, {"codfisc", P}});
+    const QString Archivio = RegistraArchivio();
+    ScriviFileTest(Archivio + QStringLiteral("1012_0007_ZOV.rel"),
+                   Ricevuta(QStringLiteral("1012_0007_ZOV.tel"), "20250715", P));
+    ScriviFileTest(Archivio + QStringLiteral("sotto/1012_0008_ZOV.REL"),
+                   Ricevuta(QStringLiteral("1012_0008_ZOV.tel"), "20250715", P));
+    ScriviFileTest(Archivio + QStringLiteral("vecchia.rel"),
+                   Ricevuta(QStringLiteral("1012_0007_ZOV.tel"), "20230715", P2));
+    ScriviFileTest(Archivio + QStringLiteral("respinta.rel"),
+                   Ricevuta(QStringLiteral("1012_0008_ZOV.tel"), "20250715", P2, "Z"));
+    ScriviFileTest(Archivio + QStringLiteral("estranea.rel"),
+                   Ricevuta(QStringLiteral("1012_0099_ZOV.tel"), "20250715", P));
+    ASSERT_TRUE(StoreParametriDatabase(QStringLiteral("mario"), QStringLiteral("scaduta")));
+    RegistraServiziTelematico();
+
+    EseguiComandoMenuComune(9728); // no dialog queued: a login dialog would fail the test
+    EXPECT_EQ(Prodotto->Chiamate.filter(QStringLiteral("Initialize")).size(), 1);
+    EXPECT_TRUE(Prodotto->Chiamate.contains(QStringLiteral("ScaricaRicevuteEx ") + Proprio +
+                                            QStringLiteral("|Redditi PF|1012_0007_ZOV;1012_0008_ZOV;|2025-01-02|2025-12-10")))
+        << Prodotto->Chiamate.join(u'\n').toStdString();
+    EXPECT_EQ(TestiDialoghi().size(), 2) << MessaggiMostrati();
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("x;y"))) << MessaggiMostrati();
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("estranea.rel: file 1012_0099_ZOV.tel non presente"))) << MessaggiMostrati();
+    EXPECT_EQ(Key99(P), Protocollato);
+    EXPECT_EQ(Key99(P2), Protocollato);
+    EXPECT_EQ(Registro(QStringLiteral("nomefile, protocollo, stato")).mid(0, 2),
+              (QStringList{QStringLiteral("1012_0007_ZOV.tel|") + QString::fromLatin1(ricevute_test::Protocollo) +
+                               QStringLiteral("|FILE ACCOLTO"),
+                           QStringLiteral("1012_0008_ZOV.tel|") + QString::fromLatin1(ricevute_test::Protocollo) +
+                               QStringLiteral("|FILE ACCOLTO")}));
+
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaFrontespizio + QStringLiteral(" set key99 = null")));
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaRegistro +
+                          QStringLiteral(" set protocollo = \"p\" where nomefile = \"x;y.tel\"")));
+    RisponditoreTest().Azzera();
+    Prodotto->Chiamate.clear();
+    EseguiComandoMenuComune(9728);
+    EXPECT_TRUE(Prodotto->Chiamate.filter(QStringLiteral("ScaricaRicevuteEx")).isEmpty());
+    EXPECT_EQ(TestiDialoghi().value(0), QStringLiteral("Non ci sono ricevute da elaborare")) << MessaggiMostrati();
+    EXPECT_EQ(Key99(P), Protocollato);
+    EXPECT_EQ(Key99(P2), Protocollato);
+}
+
+// This platform's product: the commands and an export say it cannot be driven; the download
+// still reads the archive that a machine with the product wrote into the registered folder.
 TEST_P(TestSendora, ProdottoDellaPiattaforma) {
     ImpostaProdottoInvio(nullptr);
     RegistraServiziTelematico();
     EseguiComandoMenuComune(9729);
     EXPECT_FALSE(EsportaInSendora(PrgConf.Dirs.Telematici + QStringLiteral("x.tel")));
-    EXPECT_EQ(TestiDialoghi(), (QStringList{QStringLiteral("Sendora non disponibile"),
-                                            QStringLiteral("Sendora non disponibile")}));
+    EseguiComandoMenuComune(9728);
+    EXPECT_EQ(TestiDialoghi(), QStringList(3, QStringLiteral("Sendora non disponibile")));
+
+    ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(Cliente, {}));
+    Registra(QStringLiteral("ZOV"), QStringLiteral("7"), QStringLiteral("1012_0007_ZOV.tel"), {{"intermed", Proprio}});
+    ScriviFileTest(RegistraArchivio() + QStringLiteral("1012_0007_ZOV.rel"),
+                   Ricevuta(QStringLiteral("1012_0007_ZOV.tel"), "20250715", Cliente));
+    RisponditoreTest().Azzera();
+    EseguiComandoMenuComune(9728);
+    EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Sendora non disponibile")});
+    EXPECT_EQ(Key99(Cliente), Protocollato);
 }
 
 } // namespace test_sendora
