@@ -1,5 +1,7 @@
 #include "imu/ServiziImu.h"
 
+#include "imu/LibFinestraAliquoteImu.h"
+
 #include "imu/icifabbricati.h"
 #include "imu/iciterreni.h"
 #include "program/Y317Servizi.h"
@@ -23,4 +25,5 @@ void RegistraServiziImu() {
     s.ApriMascheraFabbricati = ApriMascheraFabbricati;
     s.RicalcolaMascheraFabbricati = RicalcolaMascheraFabbricati;
     ServiziImu() = {};
+    ServiziImu().OpenAliquoteImuForm = OpenAliquoteImuForm;
 }

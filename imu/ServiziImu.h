@@ -3,8 +3,7 @@
 // The property data's entries in the program module's routine table (the land and buildings
 // masks, their recomputation, and the buildings' after a main home changed), and the routines of
 // the IMU rates that the property masks' buttons call: the rates editor and the rates update.
-// Those two belong to units not built yet; until they fill their slot, a button says "<what>:
-// funzione non disponibile" and does nothing else.
+// A slot still empty makes its button say "<what>: funzione non disponibile" and nothing else.
 
 #include <QString>
 #include <QStringList>
