@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QWidget>
 
 #include <algorithm>
@@ -107,6 +108,60 @@ bool SalvaDocumentoPDF(int IdDocumento, const QString& NomeFile) {
         return false;
     // The engine replaces the file only with a complete one: the old file stays until then.
     return MotorePdf->SaveToFile(NomeFile) == 1;
+}
+
+void StampaPiePaginaReport(TiPelkQuickPDF* Engine, int IdDocumento, const QString& Testo) {
+    const QString firma = Testo.isEmpty() ? QStringLiteral("Stampato il: ") + FormatoDataOra(Adesso()) : Testo;
+    if (!Engine || !Engine->SelectDocument(IdDocumento))
+        return;
+    const int pagine = Engine->PageCount();
+    for (int n = 1; n <= pagine; ++n) {
+        Engine->SelectPage(n);
+        Engine->SelectFont(Engine->AddStandardFont(4));
+        Engine->SetTextSize(6);
+        Engine->DrawText(5, Engine->PageHeight() - 5, firma);
+        Engine->SetTextSize(10);
+        const QString numero = QStringLiteral("Pagina %1 di %2").arg(n).arg(pagine);
+        Engine->DrawText(Engine->PageWidth() - Engine->GetTextWidth(numero) - 5, 10, numero);
+    }
+}
+
+void CreaFileDiReport(const QStringList& Righe, const QString& NomeFilePdf) {
+    // Courier at 10 points: the columns the callers line up with blanks stay in line.
+    constexpr double Dimensione = 10;
+    constexpr double Sinistra = 33;
+    try {
+        QFile::remove(NomeFilePdf);
+        TiPelkQuickPDF* Engine = InizializzaLibreriaPDF();
+        if (!Engine)
+            return;
+        const auto Rilascia = qScopeGuard([] { RilasciaLibreriaPDF(); });
+        const int Id = Engine->NewDocument();
+        if (Id == 0)
+            RaiseEccezione(Engine->UltimoErrore());
+        Engine->SetOrigin(1);
+        Engine->SetMeasurementUnits(0);
+        Engine->SelectFont(Engine->AddStandardFont(0));
+        Engine->SetTextSize(Dimensione);
+        const double Altezza = Engine->PageHeight();
+        const double Riga = Engine->GetTextHeight();
+        double Top = 20;
+        for (const QString& Testo : Righe) {
+            if (Top + Riga > Altezza - Riga - 40) {
+                if (Engine->NewPage() == 0)
+                    RaiseEccezione(Engine->UltimoErrore());
+                Top = 30;
+            } else {
+                Top += Riga;
+            }
+            Engine->DrawText(Sinistra, Top, Testo);
+        }
+        StampaPiePaginaReport(Engine, Id, {});
+        if (!SalvaDocumentoPDF(Id, NomeFilePdf))
+            RaiseEccezione(Engine->UltimoErrore());
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("CreaFileDiReport"), QStringLiteral("Nome file Pdf: ") + NomeFilePdf);
+    }
 }
 
 bool UnisciPDF(const QStringList& Files, const QString& NomeFileOutput, bool EliminaSorgenti) {

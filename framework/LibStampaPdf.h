@@ -27,6 +27,14 @@ bool SalvaDocumentoPDF(int IdDocumento, const QString& NomeFile);
 // then kept); an empty list answers false without a message. With EliminaSorgenti the sources go
 // after a success.
 bool UnisciPDF(const QStringList& Files, const QString& NomeFileOutput, bool EliminaSorgenti);
+// Signs every page of the engine's document: Testo (empty: "Stampato il: " and now) in small
+// type at the bottom left, "Pagina n di N" at the top right.
+void StampaPiePaginaReport(TiPelkQuickPDF* Engine, int IdDocumento, const QString& Testo);
+// The lines (already formatted, fixed-width columns included) as a PDF report in Courier on A4
+// pages of the program-wide engine, every page signed by StampaPiePaginaReport. An existing file
+// of that name goes first; a failure reaches only the exception log, so callers that need the
+// file check that it exists.
+void CreaFileDiReport(const QStringList& Righe, const QString& NomeFilePdf);
 
 // Writes text lines as an A4 PDF: 10-point lines from the top-left corner, as many pages as they
 // need, every page signed "Stampato il: " with the given time and numbered "Pagina n di N".

@@ -5,6 +5,7 @@
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtilsMessaggi.h"
+#include "imu/LibAliquoteImu.h"
 #include "platform/Risponditore.h"
 #include "program/Y317Prg.h"
 
@@ -278,7 +279,7 @@ void TAliquoteImuForm::FocusCampo(TCampoAliquoteImu Campo) {
 }
 
 bool OpenAliquoteImuForm(const QString& CodiceComune) {
-    const QString tabella = QStringLiteral("ici_2025_aliquote_imu");
+    const QString tabella = QString::fromLatin1(::NomeTabellaAliquoteImu);
     try {
         if (!UniDB || !UniDB->EsisteTabella(tabella, false)) {
             ViewMessaggio({QStringLiteral("Tabella non trovata: ") + tabella}, {}, mtInformation);

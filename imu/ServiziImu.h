@@ -3,7 +3,7 @@
 // The property data's entries in the program module's routine table (the land and buildings
 // masks, their recomputation, and the buildings' after a main home changed), and the routines of
 // the IMU rates that the property masks' buttons call: the rates editor and the rates update.
-// A slot still empty makes its button say "<what>: funzione non disponibile" and nothing else.
+// An empty slot makes a button say "<what>: funzione non disponibile" and do nothing else.
 
 #include <QString>
 #include <QStringList>
@@ -32,6 +32,6 @@ bool EseguiServizioImu(std::function<bool(P...)> TServiziImu::*Voce, A&&... Argo
     return false;
 }
 
-// Fills the routine table's property entries and puts the IMU slots back to empty. Run once at the
+// Fills the routine table's property entries and the IMU slots built so far (the rates update). Run once at the
 // product's start, before Start().
 void RegistraServiziImu();

@@ -170,6 +170,24 @@ int TiPelkQuickPDF::LoadFromFile(const QString& NomeFile, const QString& Passwor
     return Id;
 }
 
+int TiPelkQuickPDF::NewDocument() {
+    auto d = std::make_unique<TDocumento>();
+    try {
+        d->Pdf.emptyPDF();
+    } catch (const std::exception& e) {
+        Fallito(e);
+        return 0;
+    }
+    const int Id = FProssimoDocumento++;
+    FDocumenti[Id] = std::move(d);
+    FDocumentoScelto = Id;
+    if (NewPage() == 0) {
+        RemoveDocument(Id);
+        return 0;
+    }
+    return Id;
+}
+
 bool TiPelkQuickPDF::SelectDocument(int Id) {
     if (!FDocumenti.count(Id))
         return false;

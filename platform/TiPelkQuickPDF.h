@@ -29,6 +29,9 @@ public:
     // Loads the file as a new document, which becomes the selected one; its id, 0 when the file
     // cannot be read as a PDF (the reason in UltimoErrore()).
     int LoadFromFile(const QString& NomeFile, const QString& Password);
+    // A new document of one blank A4 page, which becomes the selected one with that page: its id,
+    // 0 on failure.
+    int NewDocument();
     bool SelectDocument(int Id);
     int SelectedDocument() const { return FDocumentoScelto; }
     // Forgets the document; the selection moves to none.

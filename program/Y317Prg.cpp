@@ -133,9 +133,12 @@ qint32 PrimaDellePartenze() {
 
 } // namespace
 
+// The IMU payments per taxpayer and municipality, in the property archive's index.
+constexpr int IdResVersamentiImu = 28;
+
 bool InstallaTabelleImmobili() {
     return InstallaTabelleImmobili(QString::fromLatin1(NomeFileResImmobili),
-                                   {IdResTerreni, IdResFabbricati, IdResAliquoteImu, IdResImmobiliD}) &&
+                                   {IdResTerreni, IdResFabbricati, IdResAliquoteImu, IdResImmobiliD, IdResVersamentiImu}) &&
            InstallaTabelleImmobili(QString::fromLatin1(NomeFileResImmobiliPrecedente), {IdResTerreni, IdResFabbricati});
 }
 

@@ -152,3 +152,61 @@ TEST_F(TestLibStampaPdf, ExportComponentToPDF) {
 }
 
 } // namespace
+
+namespace {
+
+// Where the report's lines land: the page and the bottom of the box of each line's one word.
+QMap<QString, std::pair<int, double>> PosizioniRighe(const QString& File) {
+    QMap<QString, std::pair<int, double>> r;
+    for (const TParolaPdf& p : ParolePdf(File))
+        if (p.Testo.startsWith(u'R'))
+            r[p.Testo] = {p.Pagina, p.Riquadro.bottom()};
+    return r;
+}
+
+} // namespace
+
+// A report starts its first line one line below 20 points and every following page's at 30; a
+// line that would pass the page height less a line and 40 points opens the next page; every page
+// is signed with the print time and "Pagina n di N", an empty report too.
+TEST_F(TestLibStampaPdf, CreaFileDiReportImpaginaLeRighe) {
+    const QString vuoto = Cartella.Percorso(QStringLiteral("vuoto.pdf"));
+    CreaFileDiReport({}, vuoto);
+    EXPECT_EQ(PaginePdf(vuoto), 1);
+    if (ParolePdf(vuoto).isEmpty())
+        GTEST_SKIP() << "pdftotext non installato";
+    EXPECT_TRUE(TestoPdf(vuoto).contains(QStringLiteral("Stampato il: "))) << TestoPdf(vuoto).toStdString();
+    EXPECT_TRUE(TestoPdf(vuoto).contains(QStringLiteral("Pagina 1 di 1")));
+
+    // The line height and page height the routine reads from the engine.
+    TiPelkQuickPDF e;
+    ASSERT_GT(e.NewDocument(), 0);
+    e.SelectFont(e.AddStandardFont(0));
+    e.SetTextSize(10);
+    const double h = e.GetTextHeight();
+    const double altezza = e.PageHeight();
+    int primaPagina = 0;
+    for (double top = 20; top + h <= altezza - h - 40; top += h)
+        ++primaPagina;
+    const int perPagina = int((altezza - h - 40 - 30) / h) + 1;
+
+    QStringList righe;
+    for (int i = 1; i <= primaPagina + perPagina + 5; ++i)
+        righe << QStringLiteral("R%1").arg(i);
+    const QString file = Cartella.Percorso(QStringLiteral("report.pdf"));
+    ScriviFile(file, "vecchio");
+    CreaFileDiReport(righe, file);
+    ASSERT_EQ(PaginePdf(file), 3);
+    const auto pos = PosizioniRighe(file);
+    ASSERT_EQ(pos.size(), righe.size());
+    // The box's bottom lies below the baseline by the font's descent, the same on every page.
+    const double discesa = pos[QStringLiteral("R1")].second - (20 + h);
+    EXPECT_NEAR(pos[QStringLiteral("R2")].second, 20 + 2 * h + discesa, 0.1);
+    EXPECT_EQ(pos[QStringLiteral("R%1").arg(primaPagina)].first, 1);
+    EXPECT_EQ(pos[QStringLiteral("R%1").arg(primaPagina + 1)].first, 2);
+    EXPECT_NEAR(pos[QStringLiteral("R%1").arg(primaPagina + 1)].second, 30 + discesa, 0.1);
+    EXPECT_EQ(pos[QStringLiteral("R%1").arg(primaPagina + perPagina + 1)].first, 3);
+    EXPECT_NEAR(pos[QStringLiteral("R%1").arg(primaPagina + perPagina + 1)].second, 30 + discesa, 0.1);
+    EXPECT_TRUE(TestoPdf(file).contains(QStringLiteral("Pagina 3 di 3")));
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+}

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
 
 namespace {
@@ -21,11 +22,22 @@ bool ScriviTutto(int Socket, const QByteArray& Dati) {
     return true;
 }
 
-// Reads up to the blank line that ends the request headers; the tests send no bodies.
-QByteArray LeggiIntestazioni(int Socket) {
+// Reads the request: up to the blank line that ends the headers, then as many body bytes as
+// Content-Length announces.
+QByteArray LeggiRichiesta(int Socket) {
     QByteArray r;
-    char buf[1024];
-    while (!r.contains("\r\n\r\n") && r.size() < 65536) {
+    char buf[16384];
+    const auto completa = [&r] {
+        const qsizetype fine = r.indexOf("\r\n\r\n");
+        if (fine < 0)
+            return false;
+        qsizetype lunghezza = 0;
+        for (const QByteArray& riga : r.left(fine).split('\n'))
+            if (riga.toLower().startsWith("content-length:"))
+                lunghezza = riga.mid(15).trimmed().toLongLong();
+        return r.size() >= fine + 4 + lunghezza;
+    };
+    while (!completa() && r.size() < 64 * 1024 * 1024) {
         pollfd p{Socket, POLLIN, 0};
         if (::poll(&p, 1, 5000) <= 0)
             break;
@@ -123,9 +135,27 @@ void TServerHttpTest::Ascolta() {
     }
 }
 
+QByteArray TServerHttpTest::TRichiesta::Intestazione(const QByteArray& Nome) const {
+    for (const auto& [nome, valore] : Intestazioni)
+        if (nome == Nome.toLower())
+            return valore;
+    return {};
+}
+
+void TServerHttpTest::AggiungiRisponditore(const QString& Percorso, TRisponditore Risponditore) {
+    std::lock_guard g(FMutex);
+    FRisponditori[Percorso.toStdString()] = std::move(Risponditore);
+}
+
+std::vector<TServerHttpTest::TRichiesta> TServerHttpTest::RichiesteRicevute() const {
+    std::lock_guard g(FMutex);
+    return FRicevute;
+}
+
 void TServerHttpTest::Servi(int Socket) {
-    const QByteArray richiesta = LeggiIntestazioni(Socket);
-    const QList<QByteArray> righe = richiesta.split('\n');
+    const QByteArray richiesta = LeggiRichiesta(Socket);
+    const qsizetype fineIntestazioni = richiesta.indexOf("\r\n\r\n");
+    const QList<QByteArray> righe = richiesta.left(fineIntestazioni < 0 ? richiesta.size() : fineIntestazioni).split('\n');
     if (righe.isEmpty())
         return;
     const QList<QByteArray> prima = righe.first().trimmed().split(' ');
@@ -134,9 +164,19 @@ void TServerHttpTest::Servi(int Socket) {
     const bool testa = prima[0] == "HEAD";
     const std::string percorso = prima[1].toStdString();
 
+    TRichiesta ricevuta{prima[0], prima[1], {}, fineIntestazioni < 0 ? QByteArray() : richiesta.mid(fineIntestazioni + 4)};
+    for (qsizetype i = 1; i < righe.size(); ++i) {
+        const qsizetype dp = righe[i].indexOf(':');
+        if (dp > 0)
+            ricevuta.Intestazioni.push_back({righe[i].left(dp).trimmed().toLower(), righe[i].mid(dp + 1).trimmed()});
+    }
     TRotta rotta{"<html><body><h1>404 Not Found</h1></body></html>", mdNormale, 404};
+    TRisponditore risponditore;
     {
         std::lock_guard g(FMutex);
+        FRicevute.push_back(ricevuta);
+        if (const auto r = FRisponditori.find(percorso); r != FRisponditori.end())
+            risponditore = r->second;
         ++FConteggi[percorso];
         FUltimaCodifica.clear();
         for (const QByteArray& r : righe) {
@@ -149,9 +189,13 @@ void TServerHttpTest::Servi(int Socket) {
         if (it != FRotte.end())
             rotta = it->second;
     }
+    if (risponditore)
+        rotta = risponditore(ricevuta);
+    for (int atteso = 0; atteso < rotta.Ritardo && !FFermo; atteso += 20)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
 
     QByteArray intestazioni = "HTTP/1.1 " + QByteArray::number(rotta.Stato) + ' ' + TestoStato(rotta.Stato) +
-                              "\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n";
+                              "\r\nContent-Type: " + rotta.TipoContenuto + "\r\nConnection: close\r\n";
     if (rotta.Modo != mdSenzaLunghezza)
         intestazioni += "Content-Length: " + QByteArray::number(rotta.Corpo.size()) + "\r\n";
     intestazioni += "\r\n";

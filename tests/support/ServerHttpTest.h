@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -24,7 +25,20 @@ public:
         QByteArray Corpo;
         TModo Modo = mdNormale;
         int Stato = 200;
+        int Ritardo = 0;        // milliseconds before the answer starts
+        QByteArray TipoContenuto = "application/octet-stream";
     };
+    // A request as it arrived: method, path, headers (names in lower case) and body.
+    struct TRichiesta {
+        QByteArray Metodo;
+        QByteArray Percorso;
+        QList<std::pair<QByteArray, QByteArray>> Intestazioni;
+        QByteArray Corpo;
+        // The header's value, empty when absent.
+        QByteArray Intestazione(const QByteArray& Nome) const;
+    };
+    // Chooses the answer from the request.
+    using TRisponditore = std::function<TRotta(const TRichiesta&)>;
 
     TServerHttpTest();
     ~TServerHttpTest();
@@ -32,6 +46,10 @@ public:
     TServerHttpTest& operator=(const TServerHttpTest&) = delete;
 
     void AggiungiRotta(const QString& Percorso, TRotta Rotta);
+    // The path answers what the function chooses for each request.
+    void AggiungiRisponditore(const QString& Percorso, TRisponditore Risponditore);
+    // Every request received so far, in order.
+    std::vector<TRichiesta> RichiesteRicevute() const;
     // Unknown paths answer 404 with an HTML page.
     QString Url(const QString& Percorso) const;
     int Porta() const { return FPorta; }
@@ -54,6 +72,8 @@ private:
     std::vector<std::thread> FConnessioni;
     mutable std::mutex FMutex;
     std::map<std::string, TRotta> FRotte;
+    std::map<std::string, TRisponditore> FRisponditori;
+    std::vector<TRichiesta> FRicevute;
     std::map<std::string, int> FConteggi;
     QString FUltimoAgente;
     QString FUltimaCodifica;

@@ -1,0 +1,1032 @@
+#include "imu/LibAliquoteImu.h"
+
+#include "database/definizioni/LibResUtils.h"
+#include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBValori.h"
+#include "framework/LibDesktop.h"
+#include "framework/LibEccezioni.h"
+#include "framework/LibGlobals.h"
+#include "framework/LibStampaPdf.h"
+#include "framework/LibUtils.h"
+#include "framework/LibUtilsFile.h"
+#include "framework/LibUtilsMessaggi.h"
+#include "framework/LibWaitForm.h"
+#include "platform/Ambiente.h"
+#include "platform/Soap.h"
+#include "platform/Zip.h"
+#include "program/Y317Prg.h"
+#include "shell/LibOperazioni.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QScopeGuard>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+namespace {
+
+const QString ChiaveImpostazioni = QStringLiteral("Software\\Quorvane\\ServiziOnline\\AliquoteImu");
+const QString NomeFileEstratto = QStringLiteral("EstrattoAliquoteImu.xml");
+const QString Asterischi = QString(40, u'*');
+// The largest extract file taken from the service's archive.
+constexpr qint64 EstrattoMassimo = 512LL * 1024 * 1024;
+
+QString Quotato(const QString& Valore) { return u'\'' + RaddoppiaApici(Valore) + u'\''; }
+
+bool UgualeTesto(const QString& A, const QString& B) { return A.compare(B, Qt::CaseInsensitive) == 0; }
+
+// A rate the update maintains: its code read as an integer is below 11. Any other text ("abc",
+// "11", empty) is the user's and never read, replaced or added.
+bool AliquotaStandard(const QString& Codice) {
+    bool ok = false;
+    const int n = Codice.trimmed().toInt(&ok);
+    return ok && n < 11;
+}
+
+QString Flag(const QString& Valore) { return UgualeTesto(Valore.trimmed(), QStringLiteral("S")) ? QStringLiteral("X") : QString(); }
+
+QString Testo(TDataSet* D, const QString& Campo) { return D->FieldByName(Campo)->AsString(); }
+
+// How a column takes the attribute that feeds it.
+enum TConversione { cvTesto, cvData, cvFlag };
+struct TColonnaEstratto {
+    const char* Colonna;
+    const char* Attributo;
+    TConversione Conversione = cvTesto;
+};
+
+const TColonnaEstratto ColonneComune[] = {
+    {"dataagg", "ultimamodifica", cvData}, {"c_minimo", "importominimo"}, {"c_delibera", "hadeliberato", cvFlag},
+    {"c_stato", "stato"}, {"c_perrata", "perrata"}, {"c_part", "part"}};
+const TColonnaEstratto ColonneStatistici[] = {
+    {"c_zona", "zona"}, {"c_superf", "superficie"}, {"c_altitud", "altitudine"}, {"c_nabitanti", "abitanti"}, {"c_tipo", "tipo"}};
+const TColonnaEstratto ColonneAliquota[] = {
+    {"dataagg", "ultimamodifica", cvData}, {"dataelimin", "dataeliminazione", cvData}, {"a_aliquota", "valore"},
+    {"a_descraliq", "descrizione"}, {"a_subaliq", "sub"}, {"a_codaliq", "codice"}, {"a_assimilato", "assimilato", cvFlag},
+    {"a_ridaliq", "riduzione"}, {"a_assim_param", "par"}, {"a_assim_opera", "ope"}, {"a_assim_importo", "imp"},
+    {"a_abit_princ", "abpri", cvFlag}, {"a_cond_dir", "condir", cvFlag}};
+const TColonnaEstratto ColonneDetrazione[] = {
+    {"dataagg", "ultimamodifica", cvData}, {"dataelimin", "dataeliminazione", cvData}, {"d_detrazione", "valore"},
+    {"d_descrdetr", "descrizione"}, {"d_coddetraz", "codice"}, {"d_subaliq", "aliquotasub"}, {"d_codaliq", "aliquotacodice"}};
+const TColonnaEstratto ColonneDocumento[] = {
+    {"p_stato", "stato"}, {"p_tipo", "tipo"}, {"dataelimin", "dataeliminazione", cvData}, {"p_ident", "id"},
+    {"p_datapub", "datapubblicazione", cvData}, {"p_ndocum", "numero"}, {"p_datadoc", "data", cvData}};
+
+using TAttributi = QHash<QString, QString>;
+
+TAttributi Attributi(const QXmlStreamReader& X) {
+    TAttributi a;
+    for (const QXmlStreamAttribute& at : X.attributes())
+        a.insert(at.name().toString(), at.value().toString());
+    return a;
+}
+
+template <size_t N>
+void Scrivi(TDataSet* T, const TColonnaEstratto (&Colonne)[N], const TAttributi& A, QString& UltimoValore) {
+    for (const TColonnaEstratto& c : Colonne) {
+        QString v = A.value(QString::fromLatin1(c.Attributo));
+        UltimoValore = v;
+        if (c.Conversione == cvData)
+            NormalizzaDataEstratto(v, v);
+        else if (c.Conversione == cvFlag)
+            v = Flag(v);
+        T->FieldByName(QString::fromLatin1(c.Colonna))->SetAsString(v);
+    }
+}
+
+// One municipality element as read from the extract, written once whole.
+struct TComuneEstratto {
+    TAttributi Comune;
+    TAttributi Statistici;
+    QList<TAttributi> Aliquote, Detrazioni, Documenti;
+};
+
+// The child elements of the current element, each one's attributes; what lies below them is
+// skipped.
+QList<TAttributi> ElementiFigli(QXmlStreamReader& X) {
+    QList<TAttributi> r;
+    while (X.readNextStartElement()) {
+        r << Attributi(X);
+        X.skipCurrentElement();
+    }
+    return r;
+}
+
+// Reads the municipality element the reader stands on, up to its end.
+TComuneEstratto LeggiComune(QXmlStreamReader& X) {
+    TComuneEstratto c;
+    c.Comune = Attributi(X);
+    bool statistici = false;
+    while (X.readNextStartElement()) {
+        const auto nome = X.name();
+        if (nome == QLatin1String("dati") && !statistici) {
+            while (X.readNextStartElement()) {
+                if (X.name() == QLatin1String("statistici") && !statistici) {
+                    c.Statistici = Attributi(X);
+                    statistici = true;
+                }
+                X.skipCurrentElement();
+            }
+        } else if (nome == QLatin1String("aliquote")) {
+            c.Aliquote << ElementiFigli(X);
+        } else if (nome == QLatin1String("detrazioni")) {
+            c.Detrazioni << ElementiFigli(X);
+        } else if (nome == QLatin1String("documenti")) {
+            c.Documenti << ElementiFigli(X);
+        } else {
+            X.skipCurrentElement();
+        }
+    }
+    return c;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Settings and codes
+
+TImpostazioniAliquoteImu LeggiImpostazioniAliquoteImu() {
+    const auto leggi = [](const char* Nome, const QString& Default = {}) {
+        return ReadRegString(HKEY_LOCAL_MACHINE, ChiaveImpostazioni, QString::fromLatin1(Nome), Default, true).trimmed();
+    };
+    TImpostazioniAliquoteImu i;
+    i.Indirizzo = leggi("Indirizzo");
+    i.Namespace = leggi("Namespace");
+    i.Utente = leggi("Utente");
+    i.Password = ReadRegString(HKEY_LOCAL_MACHINE, ChiaveImpostazioni, QStringLiteral("Password"), {}, true);
+    i.FileCA = leggi("FileCA");
+    bool ok = false;
+    const int secondi = leggi("TempoMassimo").toInt(&ok);
+    i.TempoMassimo = ok && secondi > 0 ? secondi : 120;
+    i.Soap11 = leggi("VersioneSoap") == QLatin1String("1.1");
+    return i;
+}
+
+void SeparaCodiciComuni(const QString& CodiciComuni, QStringList& Validi, QStringList& Scartati) {
+    static const QRegularExpression Codice(QStringLiteral("^[A-Z][0-9]{3}$"));
+    Validi.clear();
+    Scartati.clear();
+    for (const QString& pezzo : CodiciComuni.split(u',')) {
+        const QString c = pezzo.trimmed();
+        if (c.isEmpty())
+            continue;
+        if (!Codice.match(c).hasMatch())
+            Scartati << c;
+        else if (!Validi.contains(c))
+            Validi << c;
+    }
+}
+
+void NormalizzaDataEstratto(const QString& Attributo, QString& Data) {
+    const QString testo = Attributo.trimmed().section(u' ', 0, 0);
+    const QDate d = QDate::fromString(testo, QStringLiteral("dd/MM/yyyy"));
+    Data = d.isValid() && d.year() >= 2000 && d.year() <= 2050 ? testo : QString();
+}
+
+QString DescrizioneStatoDocumento(int Stato) {
+    switch (Stato) {
+    case 0:
+        return QStringLiteral("Da esaminare");
+    case 1:
+        return QStringLiteral("Esaminata");
+    case 3:
+        return QStringLiteral("Non valida");
+    case 4:
+        return QStringLiteral("Fuori termine");
+    default:
+        return QString::number(Stato);
+    }
+}
+
+void GetCodiceComuni(const QString& CodiceFiscale, const QString& NomeTabella, QString& Codici) {
+    Codici.clear();
+    try {
+        const QString indice = QString::fromLatin1(NomeFileResImmobili);
+        const QString terreni = GetNomeTabellaDaIdRes(IdResTerreni, 0, indice);
+        const QString fabbricati = GetNomeTabellaDaIdRes(IdResFabbricati, 0, indice);
+        if (terreni.isEmpty() || fabbricati.isEmpty() || !NomeIdentificatoreValido(NomeTabella))
+            return;
+        const QString filtro = CodiceFiscale.isEmpty() ? QString() : SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, CodiceFiscale));
+        const QString sql = QStringLiteral("select distinct codicecomu from ") + terreni + filtro +
+                            QStringLiteral(" union select distinct codicecomu from ") + fabbricati + filtro +
+                            QStringLiteral(" union select distinct key1 from ") + NomeTabella +
+                            QStringLiteral(" order by 1");
+        TQueryAperta q(EseguiQuery(sql));
+        if (!q)
+            return;
+        QStringList codici;
+        for (q->First(); !q->Eof(); q->Next()) {
+            const QString c = q->Fields(0)->AsString().trimmed();
+            if (!c.isEmpty())
+                codici << c;
+        }
+        Codici = codici.join(u',');
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("GetCodiceComuni"));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Download
+
+namespace {
+
+// The extract file taken out of the service's archive (Base64 of a ZIP) into the run's own
+// folder, then moved onto FileName. Throws with the cause.
+void EstraiArchivio(const QString& Risposta, const QString& FileName) {
+    const auto nonValido = [](const QString& Causa) {
+        throw ECausaNota({QStringLiteral("Archivio del servizio non valido")}, Causa);
+    };
+    QByteArray base64 = Risposta.toLatin1();
+    if (QString::fromLatin1(base64) != Risposta)
+        nonValido(QStringLiteral("la risposta non è testo Base64"));
+    base64.replace('\r', "").replace('\n', "").replace(' ', "").replace('\t', "");
+    const auto decodifica = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decodifica || decodifica.decoded.isEmpty())
+        nonValido(QStringLiteral("la risposta non è testo Base64"));
+
+    CreaCartellaSeManca(PrgConf.Dirs.Temp);
+    QTemporaryDir cartella(QDir(PrgConf.Dirs.Temp).filePath(QStringLiteral("AliquoteImu-XXXXXX")));
+    if (!cartella.isValid())
+        RaiseEccezione(QStringLiteral("Cartella temporanea non disponibile: ") + cartella.errorString());
+    const QString archivio = cartella.filePath(QStringLiteral("Estratto.zip"));
+    {
+        QFile f(archivio);
+        if (!f.open(QIODevice::WriteOnly) || f.write(decodifica.decoded) != decodifica.decoded.size())
+            RaiseEccezione(QStringLiteral("Impossibile scrivere ") + archivio + QStringLiteral(": ") + f.errorString());
+    }
+    TLetturaZip zip;
+    QString errore;
+    if (!zip.Apri(archivio, errore))
+        nonValido(errore);
+    const QString anno = QString::fromLatin1(AnnoAliquoteImu);
+    const QString completo = QStringLiteral("EstrattoImuCompleto.") + anno + QStringLiteral(".xml");
+    const QString parziale = QStringLiteral("EstrattoImuParziale.") + anno + QStringLiteral(".xml");
+    const QString voce = zip.Esiste(completo) ? completo : zip.Esiste(parziale) ? parziale : QString();
+    if (voce.isEmpty())
+        nonValido(QStringLiteral("nessun file ") + completo + QStringLiteral(" o ") + parziale);
+    QByteArray dati;
+    if (!zip.Leggi(voce, EstrattoMassimo, dati, errore))
+        nonValido(errore);
+    const QString estratto = cartella.filePath(voce);
+    {
+        QFile f(estratto);
+        if (!f.open(QIODevice::WriteOnly) || f.write(dati) != dati.size())
+            RaiseEccezione(QStringLiteral("Impossibile scrivere ") + estratto + QStringLiteral(": ") + f.errorString());
+    }
+    QFile::remove(FileName);
+    if (!QFile::rename(estratto, FileName))
+        RaiseEccezione(QStringLiteral("Impossibile spostare l'estratto su ") + FileName);
+}
+
+void SalvaRighe(const QString& Risposta, const QString& FileName) {
+    static const QRegularExpression FineRiga(QStringLiteral("\r\n|\r|\n"));
+    QStringList righe = Risposta.split(FineRiga);
+    if (!righe.isEmpty() && righe.last().isEmpty())
+        righe.removeLast();
+    QSaveFile f(FileName);
+    if (!f.open(QIODevice::WriteOnly))
+        RaiseEccezione(QStringLiteral("Impossibile scrivere ") + FileName + QStringLiteral(": ") + f.errorString());
+    for (const QString& r : righe)
+        f.write((r + QStringLiteral("\r\n")).toUtf8());
+    if (!f.commit())
+        RaiseEccezione(QStringLiteral("Impossibile scrivere ") + FileName + QStringLiteral(": ") + f.errorString());
+}
+
+bool RispostaDiErrore(const QString& Risposta) {
+    return Risposta.left(7).compare(QLatin1String("ERRORE:"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+bool ScaricaFileXML(const QString& FileName, const TImpostazioniAliquoteImu& Impostazioni, const QString& Anno,
+                    const QString& Province, const QString& Comuni, TWaitForm* WaitForm) {
+    if (!Impostazioni.Configurato()) {
+        ViewMessaggioStr(QStringLiteral("Servizio aliquote IMU non configurato"), {}, mtInformation);
+        return false;
+    }
+    const auto svuota = qScopeGuard([WaitForm] { SetTextWaitForm(WaitForm, 7, {}); });
+    try {
+        TClientSoap client;
+        client.SetEndpoint(QUrl(Impostazioni.Indirizzo));
+        client.SetNamespace(Impostazioni.Namespace);
+        client.SetVersione(Impostazioni.Soap11 ? TClientSoap::Soap11 : TClientSoap::Soap12);
+        client.SetTempoMassimo(Impostazioni.TempoMassimo * 1000);
+        client.SetFileCA(Impostazioni.FileCA);
+        if (WaitForm)
+            client.SetProgresso([WaitForm](bool Invio, qint64 Fatti, qint64 Totale) {
+                SetTextWaitForm(WaitForm, 7,
+                                (Invio ? QStringLiteral("Inviati: %1 di %2 byte") : QStringLiteral("Ricevuti: %1 di %2 byte"))
+                                    .arg(Fatti)
+                                    .arg(Totale));
+            });
+        const bool uno = Comuni.size() == 4;
+        const TEsitoSoap esito =
+            uno ? client.Chiama(QStringLiteral("EstrattoXmlAliquoteImu"),
+                                {{QStringLiteral("Username"), Impostazioni.Utente},
+                                 {QStringLiteral("Password"), Impostazioni.Password},
+                                 {QStringLiteral("Anno"), Anno},
+                                 {QStringLiteral("Province"), Province},
+                                 {QStringLiteral("Comuni"), Comuni}})
+                : client.Chiama(QStringLiteral("EstrattoCompletoAliquoteImu"),
+                                {{QStringLiteral("Username"), Impostazioni.Utente},
+                                 {QStringLiteral("Password"), Impostazioni.Password},
+                                 {QStringLiteral("Anno"), Anno},
+                                 {QStringLiteral("Formato"), QStringLiteral("XML")}});
+        if (!esito.Riuscito)
+            RaiseEccezione(esito.Errore);
+        if (RispostaDiErrore(esito.Risultato)) {
+            if (!uno && UgualeTesto(esito.Risultato.trimmed(), QStringLiteral("errore: file non disponibile")))
+                ViewMessaggio({QStringLiteral("Funzione non ancora disponibile."), QString(),
+                               QStringLiteral("Utilizzare il comando \"Aggiorna selezionato\"")},
+                              {}, mtInformation);
+            else
+                ViewMessaggioStr(esito.Risultato, {}, mtInformation);
+            return false;
+        }
+        if (uno)
+            SalvaRighe(esito.Risultato, FileName);
+        else
+            EstraiArchivio(esito.Risultato, FileName);
+        return true;
+    } catch (...) {
+        QFile::remove(FileName);
+        SegnalaEccezione(QStringLiteral("ScaricaFileXML"));
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading the extract
+
+bool CaricaFileXML(const QString& FileName, TDataSet* Table, TDataSet* QCfDati, const QStringList& CodiciComuni,
+                   TWaitForm* WaitForm) {
+    if (!QFile::exists(FileName)) {
+        ViewMessaggioStr(QStringLiteral("File non trovato: ") + FileName, {}, mtError);
+        return false;
+    }
+    const auto svuota = qScopeGuard([WaitForm] { SetTextWaitForm(WaitForm, 4, {}); });
+    QString codice, nome, provincia, ultimo;
+    try {
+        QFile f(FileName);
+        if (!f.open(QIODevice::ReadOnly))
+            RaiseEccezione(QStringLiteral("File non leggibile: ") + f.errorString());
+        // Exact membership: "E36" must never load "E363".
+        const QSet<QString> richiesti(CodiciComuni.cbegin(), CodiciComuni.cend());
+        const int n = int(CodiciComuni.size());
+        int k = 0;
+        QXmlStreamReader x(&f);
+        if (!x.readNextStartElement())
+            RaiseEccezione(QStringLiteral("Estratto aliquote IMU non leggibile: ") +
+                           (x.hasError() ? x.errorString() : QStringLiteral("nessun elemento")));
+        for (int i = 0; x.readNextStartElement(); ++i) {
+            codice = x.attributes().value(QStringLiteral("codicecatasto")).toString();
+            if (codice.isEmpty() || !richiesti.contains(codice)) {
+                x.skipCurrentElement();
+                continue;
+            }
+            const TComuneEstratto c = LeggiComune(x);
+            if (x.hasError())
+                break;
+            SetTextWaitForm(WaitForm, 4, QStringLiteral("Comune %1 di %2").arg(++k).arg(n));
+            nome.clear();
+            provincia.clear();
+            if (QCfDati->Locate(QStringLiteral("key1"), codice)) {
+                nome = Testo(QCfDati, QStringLiteral("comune"));
+                provincia = Testo(QCfDati, QStringLiteral("prov"));
+            }
+            const auto riga = [&](const char* Tipo, int Key2) {
+                Table->Append();
+                Table->FieldByName(QStringLiteral("key1"))->SetAsString(codice);
+                Table->FieldByName(QStringLiteral("key2"))->SetValue(Key2);
+                Table->FieldByName(QStringLiteral("tiporec"))->SetAsString(QString::fromLatin1(Tipo));
+                Table->FieldByName(QStringLiteral("comune"))->SetAsString(nome);
+                Table->FieldByName(QStringLiteral("provincia"))->SetAsString(provincia);
+            };
+            riga("C", i + 1);
+            Scrivi(Table, ColonneComune, c.Comune, ultimo);
+            Scrivi(Table, ColonneStatistici, c.Statistici, ultimo);
+            Table->Post();
+            const auto righe = [&](const char* Tipo, const QList<TAttributi>& Elementi, const auto& Colonne) {
+                for (int j = 0; j < Elementi.size(); ++j) {
+                    riga(Tipo, j + 1);
+                    Scrivi(Table, Colonne, Elementi[j], ultimo);
+                    Table->Post();
+                }
+            };
+            righe("A", c.Aliquote, ColonneAliquota);
+            righe("D", c.Detrazioni, ColonneDetrazione);
+            righe("P", c.Documenti, ColonneDocumento);
+        }
+        if (x.hasError())
+            RaiseEccezione(QStringLiteral("Estratto aliquote IMU non leggibile (riga %1): %2").arg(x.lineNumber()).arg(x.errorString()));
+        return true;
+    } catch (...) {
+        if (Table->State() == dsInserimento || Table->State() == dsModifica)
+            Table->Cancel();
+        SegnalaEccezioneParametri(QStringLiteral("CaricaFileXML"),
+                                  {QStringLiteral("Codice comune: ") + codice, QStringLiteral("Comune: ") + nome,
+                                   QStringLiteral("Provincia: ") + provincia, QStringLiteral("Valore : ") + ultimo.left(200)});
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The run
+
+struct TEstrattoAliquoteImu::TDati {
+    TQueryAperta QAnagUnica;
+    TQueryAperta QCfDati;
+    TQueryAperta QTerreni;
+    TQueryAperta QFabbricati;
+    TTabellaAperta TAliquote;
+    TTabellaVirtualeAperta TAliquoteXML;
+    TWaitForm* WaitForm = nullptr;
+    // The label of the municipality being checked.
+    QString Etichetta;
+};
+
+TEstrattoAliquoteImu::TEstrattoAliquoteImu(const QString& ACodiceComuniDaEstrarre, const QString& ANomeTabellaAliquoteImu)
+    : D(std::make_unique<TDati>()), FNomeTabellaAliquoteImu(ANomeTabellaAliquoteImu) {
+    FCodiceComuniDaEstrarre = ACodiceComuniDaEstrarre.endsWith(u',') ? ACodiceComuniDaEstrarre.chopped(1)
+                                                                    : ACodiceComuniDaEstrarre;
+    SeparaCodiciComuni(FCodiceComuniDaEstrarre, FCodiciRichiesti, FCodiciScartati);
+}
+
+TEstrattoAliquoteImu::~TEstrattoAliquoteImu() {
+    if (D)
+        FreeWaitForm(D->WaitForm);
+}
+
+bool TEstrattoAliquoteImu::ElaboraEstratto() {
+    if (!StartLockOperazione(QString::fromLatin1(LockAggiornaAliquotaImu), QStringLiteral("Aggiornamento tabella aliquota IMU"),
+                             true))
+        return false;
+    const auto fine = qScopeGuard([this] {
+        D->TAliquote.Chiudi();
+        D->TAliquoteXML.Chiudi();
+        D->QTerreni.Chiudi();
+        D->QFabbricati.Chiudi();
+        D->QCfDati.Chiudi();
+        FreeWaitForm(D->WaitForm);
+        EndLockOperazione(QString::fromLatin1(LockAggiornaAliquotaImu));
+        D->QAnagUnica.Chiudi();
+    });
+    try {
+        return Esegui();
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("ElaboraEstratto"));
+        return false;
+    }
+}
+
+bool TEstrattoAliquoteImu::Esegui() {
+    FReport.clear();
+    FReportImporti.clear();
+    FFilePdfReport.clear();
+    FFilePdfImporti.clear();
+    FImpostazioni = LeggiImpostazioniAliquoteImu();
+    const QString anno = QStringLiteral(" [Anno ") + FAnno + u']';
+    const int n = int(FCodiciRichiesti.size());
+    TWaitForm*& attesa = D->WaitForm;
+    attesa = CreateWaitForm(QStringLiteral("Aggiornamento tabelle aliquote imu in corso... [Anno ") + FAnno + u']');
+
+    const QString estratto = QDir(PrgConf.Dirs.Temp).filePath(NomeFileEstratto);
+    QFile::remove(estratto);
+    SetTextWaitForm(attesa, 1, QStringLiteral("Download aliquote IMU di %1 comuni in corso...").arg(n) + anno);
+    if (!ScaricaFileXML(estratto, FImpostazioni, FAnno, FProvince, FCodiciRichiesti.join(u','), attesa))
+        return false;
+    SetTextWaitForm(attesa, 1, QStringLiteral("Download aliquote IMU di %1 comuni completato").arg(n) + anno);
+
+    const QString indice = QString::fromLatin1(NomeFileResImmobili);
+    const auto carica = [&](const char* Titolo, TQueryAperta& Q, const QString& SQL) {
+        SetTextWaitForm(attesa, 2, QStringLiteral("Caricamento tabella: ") + QString::fromLatin1(Titolo));
+        Q = TQueryAperta(EseguiQuery(SQL));
+        if (Q)
+            Q->SetFiltroIgnoraMaiuscole(true);
+        return bool(Q);
+    };
+    const QString anagrafica = GetNomeTabellaDaIdRes(0);
+    const QString terreni = GetNomeTabellaDaIdRes(IdResTerreni, 0, indice);
+    const QString fabbricati = GetNomeTabellaDaIdRes(IdResFabbricati, 0, indice);
+    if (anagrafica.isEmpty() || terreni.isEmpty() || fabbricati.isEmpty())
+        return false;
+    if (!carica("Anagrafica unica", D->QAnagUnica,
+                QStringLiteral("select key1,cogn_rag_s,nome from ") + anagrafica + QStringLiteral(" order by key1 asc")) ||
+        !carica("Comuni", D->QCfDati, QStringLiteral("select key1,comune,prov from tbgen_cfdati15 order by key1 asc")) ||
+        !carica("Terreni", D->QTerreni, QStringLiteral("select * from ") + terreni + QStringLiteral(" order by key1 asc")) ||
+        !carica("Fabbricati", D->QFabbricati, QStringLiteral("select * from ") + fabbricati + QStringLiteral(" order by key1 asc")))
+        return false;
+    SetTextWaitForm(attesa, 2, QStringLiteral("Caricamento tabella: Aliquote"));
+    D->TAliquote = TTabellaAperta(LockTabella(FNomeTabellaAliquoteImu, {}, true, false, true, true));
+    if (!D->TAliquote)
+        return false;
+    D->TAliquote->SetRileggiScritte(false);
+    SetTextWaitForm(attesa, 2, QStringLiteral("Creazione tabella: Aliquote XML"));
+    D->TAliquoteXML = TTabellaVirtualeAperta(CreaTabellaVirtualeDaTabella(FNomeTabellaAliquoteImu, true));
+    if (!D->TAliquoteXML)
+        return false;
+    D->TAliquote->SetFiltroIgnoraMaiuscole(true);
+    D->TAliquoteXML->SetFiltroIgnoraMaiuscole(true);
+    SetTextWaitForm(attesa, 2, QStringLiteral("Caricamento tabelle di sistema completato"));
+
+    SetTextWaitForm(attesa, 3, QStringLiteral("Caricamento file XML aliquote imu in corso..."));
+    if (!CaricaFileXML(estratto, D->TAliquoteXML, D->QCfDati, FCodiciRichiesti, attesa))
+        return false;
+    SetTextWaitForm(attesa, 3, QStringLiteral("Caricamento file XML aliquote imu completato"));
+
+    TDataSet* xml = D->TAliquoteXML;
+    xml->SetFilter(QStringLiteral("tiporec = 'C'"));
+    xml->SetFiltered(true);
+    QStringList caricati;
+    for (xml->First(); !xml->Eof(); xml->Next())
+        caricati << Testo(xml, QStringLiteral("key1"));
+
+    for (const QString& c : FCodiciScartati)
+        FReport << QStringLiteral("Codice comune non valido, non richiesto: ") + c;
+    if (!FCodiciScartati.isEmpty())
+        FReport << QString();
+    SetTextWaitForm(attesa, 4, QStringLiteral("Verifica dei comuni non trovati in corso..."));
+    ElaboraComuniNonTrovati(caricati);
+    SetTextWaitForm(attesa, 4, QStringLiteral("Verifica variazioni in corso..."));
+    xml->SetFiltered(false);
+    xml->SetFilter({});
+
+    QStringList variati;
+    for (int i = 0; i < caricati.size(); ++i) {
+        const QString& c = caricati[i];
+        if (c.isEmpty())
+            continue;
+        SetTextWaitForm(attesa, 5, QStringLiteral("Comune %1 di %2").arg(i + 1).arg(caricati.size()));
+        const qsizetype prima = FReport.size();
+        FComuneBloccato = false;
+        CheckVariazioneComune(c);
+        if (!FComuneBloccato) {
+            CheckVariazioneAliquota(c);
+            CheckVariazioneDetrazione(c);
+            CheckVariazioneDocumento(c);
+        }
+        if (FReport.size() > prima) {
+            variati << c;
+            FReport << QString() << Asterischi << QString();
+        }
+    }
+    FreeWaitForm(attesa);
+
+    if (FReport.isEmpty())
+        ViewMessaggio({QStringLiteral("Aggiornamento tabella aliquote IMU completato"),
+                       QStringLiteral("Non sono state trovate variazioni")},
+                      {}, mtInformation);
+    else
+        ViewMessaggioStr(QStringLiteral("Aggiornamento tabella aliquote IMU completato"), {}, mtInformation);
+
+    const QDateTime adesso = Adesso();
+    const QString compatta = FormattaDataOraCompatta(false, adesso);
+    const QString cartella = PrgConf.Dirs.DocumentiImmobili;
+    if (!FReport.isEmpty()) {
+        CreaCartellaSeManca(cartella);
+        FFilePdfReport = QDir(cartella).filePath(QStringLiteral("EstrattoAliquoteImu_") + compatta + QStringLiteral(".pdf"));
+        FReport.prepend(QString());
+        FReport.prepend(QStringLiteral("Estratto Aliquote IMU ") + FAnno + QStringLiteral(" del: ") + FormatoDataOra(adesso));
+        CreaFileDiReport(FReport, FFilePdfReport);
+        if (QFile::exists(FFilePdfReport))
+            ApriFile(FFilePdfReport);
+        else
+            FFilePdfReport.clear();
+    }
+    if (!variati.isEmpty()) {
+        ElaboraImporti(FReportImporti, variati);
+        if (!FReportImporti.isEmpty()) {
+            CreaCartellaSeManca(cartella);
+            FFilePdfImporti = QDir(cartella).filePath(QStringLiteral("ImportiPerComuneImu_") + compatta + QStringLiteral(".pdf"));
+            FReportImporti.prepend(QString());
+            FReportImporti.prepend(QStringLiteral("Importi per Comune IMU ") + FAnno + QStringLiteral(" del: ") +
+                                   FormatoDataOra(adesso));
+            CreaFileDiReport(FReportImporti, FFilePdfImporti);
+            if (QFile::exists(FFilePdfImporti))
+                ApriFile(FFilePdfImporti);
+            else
+                FFilePdfImporti.clear();
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The checks
+
+namespace {
+
+struct TColonnaConfronto {
+    const char* Colonna;
+    const char* Didascalia;
+};
+
+struct TTipoControllo {
+    const char* Tiporec;
+    const char* Nome; // the routine's name in reports
+    const char* Intestazione; // header of a changed record
+    const char* Nuovo;        // header of a new record (none for municipalities)
+    QStringList Identita;     // columns that identify a record of the kind
+    QList<TColonnaConfronto> Confronti;
+};
+
+const TTipoControllo& Controllo(int Tipo) {
+    static const TTipoControllo tipi[] = {
+        {"C", "CheckVariazioneComune", "Comune variato: ", nullptr, {},
+         {{"dataelimin", "Data eliminazione"}, {"c_delibera", "Il comune ha deliberato"}, {"c_minimo", "Importo minimo"}}},
+        {"A", "CheckVariazioneAliquota", "Aliquota variata: ", "Nuova aliquota: ",
+         {QStringLiteral("a_codaliq"), QStringLiteral("a_subaliq")},
+         {{"a_codaliq", "Codice"}, {"a_subaliq", "Sub codice"}, {"a_aliquota", "Aliquota"}, {"dataelimin", "Data eliminazione"}}},
+        {"D", "CheckVariazioneDetrazione", "Detrazione variata: ", "Nuova detrazione: ",
+         {QStringLiteral("d_coddetraz"), QStringLiteral("d_codaliq"), QStringLiteral("d_subaliq")},
+         {{"d_coddetraz", "Codice"}, {"d_detrazione", "Detrazione"}, {"d_codaliq", "Codice aliquota"},
+          {"d_subaliq", "Sub codice aliquota"}, {"dataelimin", "Data eliminazione"}}},
+        {"P", "CheckVariazioneDocumento", "Documento variato: ", "Nuovo documento: ",
+         {QStringLiteral("p_tipo"), QStringLiteral("p_datadoc"), QStringLiteral("p_ndocum"), QStringLiteral("p_datapub"),
+          QStringLiteral("p_ident"), QStringLiteral("p_stato")},
+         {{"p_tipo", "Tipo documento"}, {"p_datadoc", "Data documento"}, {"p_ndocum", "Numero documento"},
+          {"p_datapub", "Data pubblicazione"}, {"p_ident", "Identificativo"}, {"p_stato", "Stato di elaborazione"},
+          {"dataelimin", "Data eliminazione"}}},
+    };
+    return tipi[Tipo];
+}
+
+QString RigaDocumento(TDataSet* D) {
+    const QString base = Testo(D, QStringLiteral("p_ndocum")) + QStringLiteral("; Data doc.=") + Testo(D, QStringLiteral("p_datadoc")) +
+                         QStringLiteral("; Data pubb.=") + Testo(D, QStringLiteral("p_datapub"));
+    const QString tipo = Testo(D, QStringLiteral("p_tipo")).toUpper();
+    if (tipo == QLatin1String("D"))
+        return QStringLiteral("Delibera numero: ") + base;
+    if (tipo == QLatin1String("R"))
+        return QStringLiteral("Regolamento numero: ") + base;
+    if (tipo == QLatin1String("M"))
+        return QStringLiteral("Delibera appr./modif. numero: ") + base;
+    return QStringLiteral("Numero: ") + Testo(D, QStringLiteral("p_ndocum"));
+}
+
+QString RigaIdentita(int Tipo, TDataSet* D) {
+    switch (Tipo) {
+    case 1:
+        return QStringLiteral("Codice: ") + Testo(D, QStringLiteral("a_codaliq")) + QStringLiteral(" - Sub codice: ") +
+               Testo(D, QStringLiteral("a_subaliq"));
+    case 2:
+        return QStringLiteral("Codice: ") + Testo(D, QStringLiteral("d_coddetraz")) + QStringLiteral(" Codice aliquota: ") +
+               Testo(D, QStringLiteral("d_codaliq")) + QStringLiteral(" Sub codice aliquota: ") + Testo(D, QStringLiteral("d_subaliq"));
+    case 3:
+        return RigaDocumento(D);
+    default:
+        return {};
+    }
+}
+
+QString Mostra(const QString& Colonna, const QString& Valore) {
+    if (Colonna == QLatin1String("c_delibera"))
+        return Valore.isEmpty() ? QStringLiteral("No") : QStringLiteral("Si");
+    if (Colonna == QLatin1String("p_stato"))
+        return DescrizioneStatoDocumento(Valore.trimmed().toInt());
+    return Valore;
+}
+
+// The rows of a dataset that belong to the check: for rates only the standard ones.
+QList<int> RigheDelControllo(TDataSet* D, int Tipo) {
+    QList<int> r;
+    for (D->First(); !D->Eof(); D->Next())
+        if (Tipo != 1 || AliquotaStandard(Testo(D, QStringLiteral("a_codaliq"))))
+            r << D->Segnalibro();
+    return r;
+}
+
+} // namespace
+
+bool TEstrattoAliquoteImu::CheckVariazioneComune(const QString& CodiceComune) {
+    return CheckVariazione(trComune, CodiceComune);
+}
+bool TEstrattoAliquoteImu::CheckVariazioneAliquota(const QString& CodiceComune) {
+    return CheckVariazione(trAliquota, CodiceComune);
+}
+bool TEstrattoAliquoteImu::CheckVariazioneDetrazione(const QString& CodiceComune) {
+    return CheckVariazione(trDetrazione, CodiceComune);
+}
+bool TEstrattoAliquoteImu::CheckVariazioneDocumento(const QString& CodiceComune) {
+    return CheckVariazione(trDocumento, CodiceComune);
+}
+
+bool TEstrattoAliquoteImu::CheckVariazione(TTipoRecord Tipo, const QString& CodiceComune) {
+    const TTipoControllo& k = Controllo(Tipo);
+    TDataSet* tab = D->TAliquote;
+    TDataSet* xml = D->TAliquoteXML;
+    QString etichetta = CodiceComune;
+    try {
+        const QString condizione = QStringLiteral("key1 = ") + Quotato(CodiceComune) + QStringLiteral(" and tiporec = ") +
+                                   Quotato(QString::fromLatin1(k.Tiporec));
+        tab->SetFiltroSQL(condizione);
+        tab->Refresh();
+        xml->SetFilter(condizione);
+        xml->SetFiltered(true);
+        const QList<int> nuove = RigheDelControllo(xml, Tipo);
+        if (nuove.isEmpty())
+            return true;
+        xml->VaiASegnalibro(nuove.first());
+        etichetta = CodiceComune + QStringLiteral(" - ") + Testo(xml, QStringLiteral("comune")) + QStringLiteral(" - ") +
+                    Testo(xml, QStringLiteral("provincia"));
+        D->Etichetta = etichetta;
+        const QList<int> vecchie = RigheDelControllo(tab, Tipo);
+        if (vecchie.isEmpty()) {
+            if (Tipo == trComune)
+                FReport << QString() << QStringLiteral("Comune aggiunto: ") + etichetta;
+            return Sostituisci(Tipo, CodiceComune);
+        }
+
+        bool variato = false;
+        bool reportRiusciti = true;
+        const auto confronta = [&](const QStringList& Colonne) {
+            bool diverso = false;
+            for (const TColonnaConfronto& c : k.Confronti) {
+                const QString colonna = QString::fromLatin1(c.Colonna);
+                if (!Colonne.isEmpty() && !Colonne.contains(colonna))
+                    continue;
+                const QString vecchio = Testo(tab, colonna);
+                const QString nuovo = Testo(xml, colonna);
+                if (UgualeTesto(vecchio, nuovo))
+                    continue;
+                diverso = true;
+                FReport << QString() << QString::fromLatin1(k.Intestazione) + etichetta;
+                if (Tipo != trComune)
+                    FReport << RigaIdentita(Tipo, xml);
+                FReport << QString::fromLatin1(c.Didascalia) +
+                               (Tipo == trComune ? QStringLiteral(" : precedente = ") : QStringLiteral(": precedente = ")) +
+                               Mostra(colonna, vecchio) + QStringLiteral("; attuale = ") + Mostra(colonna, nuovo);
+            }
+            return diverso;
+        };
+
+        if (Tipo == trComune) {
+            tab->VaiASegnalibro(vecchie.first());
+            FComuneBloccato = UgualeTesto(Testo(tab, QStringLiteral("c_bloccato")).trimmed(), QStringLiteral("X"));
+            if (FComuneBloccato)
+                return true;
+            if (!confronta({}))
+                return true;
+            if (!ReportTerreni(CodiceComune, {}, {}) || !ReportFabbricati(CodiceComune, {}, {}, {}))
+                return false;
+            // The user's flags survive the replacement.
+            xml->VaiASegnalibro(nuove.first());
+            xml->Edit();
+            xml->FieldByName(QStringLiteral("c_detrmax"))->SetValue(tab->FieldByName(QStringLiteral("c_detrmax"))->Value());
+            xml->FieldByName(QStringLiteral("c_checkmin"))->SetValue(tab->FieldByName(QStringLiteral("c_checkmin"))->Value());
+            xml->Post();
+            return Sostituisci(Tipo, CodiceComune);
+        }
+
+        for (const int riga : nuove) {
+            xml->VaiASegnalibro(riga);
+            QVariantList valori;
+            for (const QString& c : k.Identita)
+                valori << Testo(xml, c);
+            bool trovato = false;
+            for (const int v : vecchie) {
+                tab->VaiASegnalibro(v);
+                bool uguale = true;
+                for (int i = 0; i < k.Identita.size() && uguale; ++i)
+                    uguale = UgualeTesto(Testo(tab, k.Identita[i]), valori[i].toString());
+                if (uguale) {
+                    trovato = true;
+                    break;
+                }
+            }
+            if (!trovato) {
+                FReport << QString() << QString::fromLatin1(k.Nuovo) + etichetta << RigaIdentita(Tipo, xml);
+                variato = true;
+                continue;
+            }
+            if (!confronta({}))
+                continue;
+            variato = true;
+            const QString cod = Tipo == trAliquota ? Testo(xml, QStringLiteral("a_codaliq")) : QString();
+            const QString sub = Tipo == trAliquota ? Testo(xml, QStringLiteral("a_subaliq")) : QString();
+            if (Tipo == trAliquota)
+                reportRiusciti = ReportTerreni(CodiceComune, cod, sub) && ReportFabbricati(CodiceComune, cod, sub, {});
+            else if (Tipo == trDetrazione)
+                reportRiusciti = ReportFabbricati(CodiceComune, {}, {}, Testo(xml, QStringLiteral("d_coddetraz")));
+            else
+                reportRiusciti = ReportTerreni(CodiceComune, {}, {}) && ReportFabbricati(CodiceComune, {}, {}, {});
+            if (!reportRiusciti)
+                return false;
+        }
+        return variato ? Sostituisci(Tipo, CodiceComune) : true;
+    } catch (...) {
+        SegnalaEccezioneParametri(QString::fromLatin1(k.Nome),
+                                  {QStringLiteral("Codice comune: ") + CodiceComune, QStringLiteral("Comune: ") + etichetta});
+        return false;
+    }
+}
+
+// The municipality's rows of the kind replaced by the loaded ones in one transaction: a failure
+// leaves the old rows in place.
+bool TEstrattoAliquoteImu::Sostituisci(TTipoRecord Tipo, const QString& CodiceComune) {
+    TDataSet* tab = D->TAliquote;
+    TDataSet* xml = D->TAliquoteXML;
+    const TTipoControllo& k = Controllo(Tipo);
+    QString condizione = QStringLiteral("key1 = ") + Letterale(CodiceComune) + QStringLiteral(" and tiporec = ") +
+                         Letterale(QString::fromLatin1(k.Tiporec));
+    if (Tipo == trAliquota) {
+        // Only the standard rates go; the codes are the texts the table holds, decided here.
+        QStringList codici;
+        for (tab->First(); !tab->Eof(); tab->Next()) {
+            const QString c = Testo(tab, QStringLiteral("a_codaliq"));
+            if (AliquotaStandard(c) && !codici.contains(Letterale(c)))
+                codici << Letterale(c);
+        }
+        condizione += codici.isEmpty() ? QStringLiteral(" and 1 = 0")
+                                       : QString(QStringLiteral(" and a_codaliq in (") + codici.join(u',') + u')');
+    }
+    bool ok = false;
+    try {
+        ok = UniDB->InTransazione([&] {
+            if (!EseguiSQL(QStringLiteral("delete from ") + FNomeTabellaAliquoteImu + QStringLiteral(" where ") + condizione))
+                return false;
+            return CopiaRecords(CodiceComune, xml, CodiceComune, tab,
+                                [Tipo](const QString&, TDataSet* S, const QString&, TDataSet*) {
+                                    return Tipo == trAliquota && !AliquotaStandard(Testo(S, QStringLiteral("a_codaliq"))) ? 1 : 0;
+                                });
+        });
+    } catch (...) {
+        ok = false;
+        SegnalaEccezione(QString::fromLatin1(k.Nome), QStringLiteral("Codice comune: ") + CodiceComune);
+    }
+    if (!ok) {
+        FReport << QString() << QStringLiteral("Comune non aggiornato: ") + D->Etichetta;
+        try {
+            tab->Refresh();
+        } catch (...) {
+            SegnalaEccezione(QString::fromLatin1(k.Nome));
+        }
+    }
+    return ok;
+}
+
+bool TEstrattoAliquoteImu::ReportTerreni(const QString& CodiceComune, const QString& CodiceAliquota,
+                                         const QString& SubCodiceAliquota) {
+    TDataSet* q = D->QTerreni;
+    QString key1, key2, nome;
+    try {
+        q->SetFiltered(false);
+        QString filtro = QStringLiteral("codicecomu = ") + Quotato(CodiceComune);
+        if (!CodiceAliquota.isEmpty())
+            filtro += QStringLiteral(" and codaliq = ") + Quotato(CodiceAliquota) + QStringLiteral(" and subaliq = ") +
+                      Quotato(SubCodiceAliquota);
+        q->SetFilter(filtro);
+        q->SetFiltered(true);
+        if (q->IsEmpty())
+            return true;
+        FReport << QString() << QStringLiteral("Elenco terreni:") << QString();
+        for (q->First(); !q->Eof(); q->Next()) {
+            key1 = Testo(q, QStringLiteral("key1"));
+            key2 = Testo(q, QStringLiteral("key2"));
+            nome = GetCognomeNome(key1);
+            FReport << QStringLiteral("Elemento: ") + PadRight(key2, 5, u' ') + QStringLiteral(" - ") + PadRight(key1, 16, u' ') +
+                           QStringLiteral(" - ") + nome;
+        }
+        return true;
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("ReportTerreni"),
+                                  {QStringLiteral("Codice fiscale: ") + key1, QStringLiteral("Elemento: ") + key2,
+                                   QStringLiteral("Codice comune: ") + CodiceComune, QStringLiteral("Codice aliquota: ") + CodiceAliquota,
+                                   QStringLiteral("Sub codice aliquota: ") + SubCodiceAliquota, QStringLiteral("Valore: ") + nome});
+        return false;
+    }
+}
+
+bool TEstrattoAliquoteImu::ReportFabbricati(const QString& CodiceComune, const QString& CodiceAliquota,
+                                            const QString& SubCodiceAliquota, const QString& CodiceDetrazione) {
+    TDataSet* q = D->QFabbricati;
+    QString key1, key2, nome;
+    try {
+        q->SetFiltered(false);
+        QString filtro = QStringLiteral("codicecomu = ") + Quotato(CodiceComune);
+        if (!CodiceAliquota.isEmpty())
+            filtro += QStringLiteral(" and codaliq = ") + Quotato(CodiceAliquota) + QStringLiteral(" and subaliq = ") +
+                      Quotato(SubCodiceAliquota);
+        else if (!CodiceDetrazione.isEmpty())
+            filtro += QStringLiteral(" and coddetraz = ") + Quotato(CodiceDetrazione);
+        q->SetFilter(filtro);
+        q->SetFiltered(true);
+        if (q->IsEmpty())
+            return true;
+        FReport << QString() << QStringLiteral("Elenco fabbricati:") << QString();
+        for (q->First(); !q->Eof(); q->Next()) {
+            key1 = Testo(q, QStringLiteral("key1"));
+            key2 = Testo(q, QStringLiteral("key2"));
+            nome = GetCognomeNome(key1);
+            FReport << QStringLiteral("Elemento: ") + PadRight(key2, 5, u' ') + QStringLiteral(" - ") + PadRight(key1, 16, u' ') +
+                           QStringLiteral(" - ") + nome;
+        }
+        return true;
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("ReportFabbricati"),
+                                  {QStringLiteral("Codice fiscale: ") + key1, QStringLiteral("Elemento: ") + key2,
+                                   QStringLiteral("Codice comune: ") + CodiceComune, QStringLiteral("Codice aliquota: ") + CodiceAliquota,
+                                   QStringLiteral("Sub codice aliquota: ") + SubCodiceAliquota,
+                                   QStringLiteral("Codice detrazione: ") + CodiceDetrazione, QStringLiteral("Valore: ") + nome});
+        return false;
+    }
+}
+
+QString TEstrattoAliquoteImu::GetCognomeNome(const QString& CodFisc) {
+    // A return key carries its progressive after "_": the registry is keyed by the tax code.
+    const QString reale = CodFisc.section(u'_', 0, 0);
+    TDataSet* q = D->QAnagUnica;
+    if (!q || !q->Locate(QStringLiteral("key1"), reale))
+        return {};
+    const QString cognome = Testo(q, QStringLiteral("cogn_rag_s"));
+    const QString nome = Testo(q, QStringLiteral("nome"));
+    return nome.isEmpty() ? cognome : QString(cognome + QStringLiteral(" - ") + nome);
+}
+
+void TEstrattoAliquoteImu::ElaboraComuniNonTrovati(const QStringList& CodiceComuniEstratti) {
+    try {
+        int mancanti = 0;
+        for (const QString& c : FCodiciRichiesti) {
+            if (CodiceComuniEstratti.contains(c, Qt::CaseInsensitive))
+                continue;
+            if (mancanti++ == 0)
+                FReport << QStringLiteral("Lista comuni non estratti") << QString();
+            QString comune, prov;
+            if (D->QCfDati && D->QCfDati->Locate(QStringLiteral("key1"), c)) {
+                comune = Testo(D->QCfDati, QStringLiteral("comune"));
+                prov = Testo(D->QCfDati, QStringLiteral("prov"));
+            }
+            SetTextWaitForm(D->WaitForm, 5, QStringLiteral("Comune: ") + comune);
+            FReport << c + QStringLiteral(" - ") + comune + QStringLiteral(" - ") + prov;
+        }
+        if (mancanti > 0)
+            FReport << QString() << QStringLiteral("Totale comuni: %1").arg(FCodiciRichiesti.size())
+                    << QStringLiteral("Totale comuni non estratti: %1").arg(mancanti) << Asterischi;
+        SetTextWaitForm(D->WaitForm, 5, {});
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("ElaboraComuniNonTrovati"));
+    }
+}
+
+void TEstrattoAliquoteImu::ElaboraImporti(QStringList& ReportImporti, const QStringList& CodiceComuneImporti) {
+    try {
+        for (const QString& c : CodiceComuneImporti) {
+            TQueryAperta q(EseguiQuery(QStringLiteral("select key1 from ici_2025_bollettino_28 where codicecomu = ") + Letterale(c)));
+            if (!q)
+                return;
+            if (q->IsEmpty())
+                continue;
+            QString comune = QStringLiteral(" Non trovato");
+            QString prov;
+            if (D->QCfDati && D->QCfDati->Locate(QStringLiteral("key1"), c)) {
+                comune = Testo(D->QCfDati, QStringLiteral("comune"));
+                prov = Testo(D->QCfDati, QStringLiteral("prov"));
+            }
+            ReportImporti << QStringLiteral("Comune: ") + c + QStringLiteral(" - ") + comune + QStringLiteral(" - ") + prov << QString();
+            for (q->First(); !q->Eof(); q->Next()) {
+                const QString key1 = Testo(q, QStringLiteral("key1"));
+                ReportImporti << PadRight(key1, 16, u' ') + QStringLiteral(" - ") + GetCognomeNome(key1);
+            }
+            ReportImporti << QString();
+        }
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("ElaboraImporti"));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Entries
+
+bool EstrattoAliquoteImu(const QString& CodiciComuni, const QString& NomeTabella) {
+    try {
+        QStringList validi, scartati;
+        SeparaCodiciComuni(CodiciComuni, validi, scartati);
+        if (validi.isEmpty()) {
+            QStringList righe{QStringLiteral("Nessun comune specificato")};
+            if (!scartati.isEmpty())
+                righe << QStringLiteral("Codici comune non validi: ") + scartati.join(QStringLiteral(", "));
+            ViewMessaggio(righe, {}, mtInformation);
+            return true;
+        }
+        TEstrattoAliquoteImu estratto(CodiciComuni, NomeTabella);
+        return estratto.ElaboraEstratto();
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("EstrattoAliquoteImu"));
+        return false;
+    }
+}
+
+bool AggiornaAliquoteImu(const QStringList& Codici) {
+    const QString tabella = QString::fromLatin1(NomeTabellaAliquoteImu);
+    QString codici;
+    if (Codici.isEmpty())
+        GetCodiceComuni({}, tabella, codici);
+    else
+        codici = JoinStringArray(Codici, QStringLiteral(","));
+    return EstrattoAliquoteImu(codici, tabella);
+}
