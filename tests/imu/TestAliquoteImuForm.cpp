@@ -727,3 +727,30 @@ TEST_P(TestAliquoteImuForm, TheLandMaskOpensTheEditorOnItsMunicipality) {
     }));
     EXPECT_EQ(focalizzato, QStringLiteral("F205"));
 }
+
+// "Aggiorna selezionato" asks the update for the focused municipality, "Aggiorna tutti" for every
+// one; the window is read again only when the update says so.
+TEST_P(TestAliquoteImuForm, DownloadsRunTheUpdateAndReloadOnlyAfterIt) {
+    Riga({{"key1", "H501"}, {"tiporec", "C"}});
+    Riga({{"key1", "E363"}, {"tiporec", "C"}});
+    Carica(QStringLiteral("H501"));
+    QList<QStringList> chiesti;
+    bool riuscito = true;
+    ServiziImu().AggiornaAliquoteImu = [&](const QStringList& Codici) {
+        chiesti << Codici;
+        Riga({{"key1", QStringLiteral("G%1").arg(300 + chiesti.size())}, {"tiporec", "C"}});
+        return riuscito;
+    };
+    O.AggiornaSelezionato();
+    EXPECT_EQ(O.Lista(laComuni).Righe.size(), 3);
+    EXPECT_EQ(O.Lista(laComuni).Testo(0), QStringLiteral("H501"));
+    riuscito = false;
+    O.AggiornaTutti();
+    EXPECT_EQ(O.Lista(laComuni).Righe.size(), 3);
+    EXPECT_EQ(chiesti, QList<QStringList>({QStringList{"H501"}, QStringList{}}));
+
+    // With no municipality focused, "Aggiorna selezionato" asks nothing.
+    O.LoadInfo(QStringLiteral("Z999"));
+    O.AggiornaSelezionato();
+    EXPECT_EQ(chiesti.size(), 2);
+}
