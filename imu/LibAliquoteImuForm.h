@@ -16,7 +16,6 @@
 #include <QString>
 #include <QStringList>
 #include <array>
-#include <vector>
 
 // The four lists, by the place they hold in the window.
 enum TListaAliquoteImu { laComuni, laAliquote, laDetrazioni, laDocumenti, laNessuna };

@@ -49,7 +49,8 @@ TAliquoteImuForm::TAliquoteImuForm(QWidget* Parent) : QDialog(Parent), FOggetto(
                 FOggetto.ImpostaRigaCorrente(l, Item ? albero->indexOfTopLevelItem(Item) : -1);
         });
         connect(albero, &QTreeWidget::itemClicked, this, [this, l, albero](QTreeWidgetItem* Item) {
-            FOggetto.ImpostaRigaCorrente(l, albero->indexOfTopLevelItem(Item));
+            if (!FAggiornando)
+                FOggetto.ImpostaRigaCorrente(l, albero->indexOfTopLevelItem(Item));
         });
         FAlberi[l] = albero;
         riquadri[l] = new QGroupBox(QString::fromLatin1(gruppi[l]));
@@ -82,8 +83,10 @@ TAliquoteImuForm::TAliquoteImuForm(QWidget* Parent) : QDialog(Parent), FOggetto(
 }
 
 TAliquoteImuForm::~TAliquoteImuForm() {
-    // The trees' signals must not reach the object while the widgets go.
+    // The widgets go while the object still lives, and their last signals (a date edit losing the
+    // focus, a tree losing its current row) are not reported to it.
     FAggiornando = true;
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }
 
 void TAliquoteImuForm::CreaBarra(QVBoxLayout* Layout) {
@@ -155,7 +158,10 @@ QWidget* TAliquoteImuForm::CreaPagina(TPaginaAliquoteImu Pagina) {
                     FOggetto.ImpostaValore(campo, Testo);
             });
             if (d.Tasti == ttData)
-                connect(e, &QLineEdit::editingFinished, this, [this, campo] { FOggetto.EsciDaData(campo); });
+                connect(e, &QLineEdit::editingFinished, this, [this, campo] {
+                    if (!FAggiornando)
+                        FOggetto.EsciDaData(campo);
+                });
             if (d.Tipo == tcoPulsante)
                 connect(e->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition),
                         &QAction::triggered, this, [this] { FOggetto.SelezioneComune(); });
