@@ -1,7 +1,8 @@
 // The IMU rates editor, on each engine, over a rates table of 8,000 municipalities of 20 rows each
 // (160,000: one municipality, 12 rates, 3 deductions, 4 documents) and over a table of the first
 // 1,000 of them:
-// - LoadInfo against one plain "select *" read into a vector with a plain Qt connection;
+// - LoadInfo against one plain "select *" read into a vector with a plain Qt connection, and
+//   against the session's own read of the table (EseguiQuery);
 // - a focus change on a municipality (its three lists and its panel filled), on 1,000 and on 8,000
 //   municipalities: the index makes it cost the municipality's rows, not the table's;
 // - a rate saved, from the table lock to the reload.
@@ -91,6 +92,9 @@ void CaricaTabella(benchmark::State& State) {
         if (State.range(1) == 0) {
             o.LoadInfo(QString());
             benchmark::DoNotOptimize(o.Lista(laComuni).Righe.size());
+        } else if (State.range(1) == 2) {
+            const TQueryAperta q(EseguiQuery(QStringLiteral("select * from ") + a->Aliquote));
+            benchmark::DoNotOptimize(q ? q->RecordCount() : 0);
         } else {
             QSqlQuery q(db);
             q.setForwardOnly(true);
@@ -108,7 +112,7 @@ void CaricaTabella(benchmark::State& State) {
         }
     }
     State.SetLabel(std::string(State.range(0) == mdSQLite ? "SQLite " : "PostgreSQL ") +
-                   (State.range(1) == 0 ? "LoadInfo" : "select in un vettore"));
+                   (State.range(1) == 0 ? "LoadInfo" : State.range(1) == 1 ? "select in un vettore" : "EseguiQuery"));
 }
 
 // A municipality focused in turn: its rates, deductions and documents listed and its panel filled.
@@ -156,7 +160,11 @@ void SalvaAliquota(benchmark::State& State) {
 
 } // namespace
 
-BENCHMARK(CaricaTabella)->Apply(SuiMotoriConRiferimento)->UseRealTime()->Unit(benchmark::kMillisecond);
+// Path 2 is the session's own read of the table, the part of LoadInfo below the editor.
+BENCHMARK(CaricaTabella)
+    ->Apply([](benchmark::internal::Benchmark* b) { SuiMotori(b, {0, 1, 2}); })
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(CambioComune)
     ->ArgNames({"motore", "comuni"})
     ->ArgsProduct({{mdSQLite, mdPostgreSQL}, {ComuniPochi, Comuni}})
