@@ -12,6 +12,7 @@
 #include "framework/LibStampaPdf.h"
 #include "imu/LibAliquoteImu.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -138,21 +139,27 @@ QStringList LineeReport() {
 void ReportCreaFileDiReport(benchmark::State& State) {
     const QStringList righe = LineeReport();
     QTemporaryDir d;
-    for (auto _ : State)
+    QElapsedTimer tempo;
+    qint64 ns = 0;
+    for (auto _ : State) {
+        tempo.start();
         CreaFileDiReport(righe, d.filePath(QStringLiteral("r.pdf")));
-    State.counters["ms_per_1000_righe"] =
-        benchmark::Counter(double(State.iterations()) * RigheReport / 1e6,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        ns += tempo.nsecsElapsed();
+    }
+    State.counters["ms_per_1000_righe"] = double(ns) / 1e6 / double(State.iterations()) / (RigheReport / 1000.0);
 }
 
 void ReportCreaPdfTesto(benchmark::State& State) {
     const QStringList righe = LineeReport();
     QTemporaryDir d;
-    for (auto _ : State)
+    QElapsedTimer tempo;
+    qint64 ns = 0;
+    for (auto _ : State) {
+        tempo.start();
         CreaPdfTesto(righe, d.filePath(QStringLiteral("r.pdf")), QDateTime::currentDateTime());
-    State.counters["ms_per_1000_righe"] =
-        benchmark::Counter(double(State.iterations()) * RigheReport / 1e6,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        ns += tempo.nsecsElapsed();
+    }
+    State.counters["ms_per_1000_righe"] = double(ns) / 1e6 / double(State.iterations()) / (RigheReport / 1000.0);
 }
 
 } // namespace

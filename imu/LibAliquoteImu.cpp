@@ -12,7 +12,6 @@
 #include "framework/LibUtilsMessaggi.h"
 #include "framework/LibWaitForm.h"
 #include "platform/Ambiente.h"
-#include "platform/Soap.h"
 #include "platform/Zip.h"
 #include "program/Y317Prg.h"
 #include "shell/LibOperazioni.h"
@@ -50,6 +49,16 @@ bool AliquotaStandard(const QString& Codice) {
 QString Flag(const QString& Valore) { return UgualeTesto(Valore.trimmed(), QStringLiteral("S")) ? QStringLiteral("X") : QString(); }
 
 QString Testo(TDataSet* D, const QString& Campo) { return D->FieldByName(Campo)->AsString(); }
+
+// The municipality's name and province from the municipalities' query; false, both untouched,
+// when the code is not there.
+bool NomeComune(TDataSet* QCfDati, const QString& Codice, QString& Comune, QString& Provincia) {
+    if (!QCfDati || !QCfDati->Locate(QStringLiteral("key1"), Codice))
+        return false;
+    Comune = Testo(QCfDati, QStringLiteral("comune"));
+    Provincia = Testo(QCfDati, QStringLiteral("prov"));
+    return true;
+}
 
 // How a column takes the attribute that feeds it.
 enum TConversione { cvTesto, cvData, cvFlag };
@@ -303,6 +312,54 @@ bool RispostaDiErrore(const QString& Risposta) {
 
 } // namespace
 
+TClientSoap GetServizioAliquote(const TImpostazioniAliquoteImu& Impostazioni, TClientSoap Chiamante) {
+    Chiamante.SetEndpoint(QUrl(Impostazioni.Indirizzo));
+    Chiamante.SetNamespace(Impostazioni.Namespace);
+    Chiamante.SetVersione(Impostazioni.Soap11 ? TClientSoap::Soap11 : TClientSoap::Soap12);
+    Chiamante.SetTempoMassimo(Impostazioni.TempoMassimo * 1000);
+    Chiamante.SetFileCA(Impostazioni.FileCA);
+    return Chiamante;
+}
+
+TWebServiceAliquote::TWebServiceAliquote(const TImpostazioniAliquoteImu& Impostazioni, TWaitForm* WaitForm)
+    : FWSSoap(GetServizioAliquote(Impostazioni)) {
+    if (WaitForm)
+        FWSSoap.SetProgresso([WaitForm](bool Invio, qint64 Fatti, qint64 Totale) {
+            SetTextWaitForm(WaitForm, 7,
+                            (Invio ? QStringLiteral("Inviati: %1 di %2 byte") : QStringLiteral("Ricevuti: %1 di %2 byte"))
+                                .arg(Fatti)
+                                .arg(Totale));
+        });
+}
+
+TEsitoSoap TWebServiceAliquote::EstrattoXmlAliquoteImu(const QString& Username, const QString& Password, const QString& Anno,
+                                                       const QString& Province, const QString& Comuni) const {
+    return FWSSoap.Chiama(QStringLiteral("EstrattoXmlAliquoteImu"),
+                          {{QStringLiteral("Username"), Username},
+                           {QStringLiteral("Password"), Password},
+                           {QStringLiteral("Anno"), Anno},
+                           {QStringLiteral("Province"), Province},
+                           {QStringLiteral("Comuni"), Comuni}});
+}
+
+TEsitoSoap TWebServiceAliquote::EstrattoCompletoAliquoteImu(const QString& Username, const QString& Password,
+                                                            const QString& Anno, const QString& Formato) const {
+    return FWSSoap.Chiama(QStringLiteral("EstrattoCompletoAliquoteImu"),
+                          {{QStringLiteral("Username"), Username},
+                           {QStringLiteral("Password"), Password},
+                           {QStringLiteral("Anno"), Anno},
+                           {QStringLiteral("Formato"), Formato}});
+}
+
+TEsitoSoap TWebServiceAliquote::DocumentiImu(const QString& Username, const QString& Password, const QString& Anno,
+                                             const QString& Comune) const {
+    return FWSSoap.Chiama(QStringLiteral("DocumentiImu"),
+                          {{QStringLiteral("Username"), Username},
+                           {QStringLiteral("Password"), Password},
+                           {QStringLiteral("Anno"), Anno},
+                           {QStringLiteral("Comune"), Comune}});
+}
+
 bool ScaricaFileXML(const QString& FileName, const TImpostazioniAliquoteImu& Impostazioni, const QString& Anno,
                     const QString& Province, const QString& Comuni, TWaitForm* WaitForm) {
     if (!Impostazioni.Configurato()) {
@@ -311,32 +368,11 @@ bool ScaricaFileXML(const QString& FileName, const TImpostazioniAliquoteImu& Imp
     }
     const auto svuota = qScopeGuard([WaitForm] { SetTextWaitForm(WaitForm, 7, {}); });
     try {
-        TClientSoap client;
-        client.SetEndpoint(QUrl(Impostazioni.Indirizzo));
-        client.SetNamespace(Impostazioni.Namespace);
-        client.SetVersione(Impostazioni.Soap11 ? TClientSoap::Soap11 : TClientSoap::Soap12);
-        client.SetTempoMassimo(Impostazioni.TempoMassimo * 1000);
-        client.SetFileCA(Impostazioni.FileCA);
-        if (WaitForm)
-            client.SetProgresso([WaitForm](bool Invio, qint64 Fatti, qint64 Totale) {
-                SetTextWaitForm(WaitForm, 7,
-                                (Invio ? QStringLiteral("Inviati: %1 di %2 byte") : QStringLiteral("Ricevuti: %1 di %2 byte"))
-                                    .arg(Fatti)
-                                    .arg(Totale));
-            });
+        const TWebServiceAliquote servizio(Impostazioni, WaitForm);
         const bool uno = Comuni.size() == 4;
         const TEsitoSoap esito =
-            uno ? client.Chiama(QStringLiteral("EstrattoXmlAliquoteImu"),
-                                {{QStringLiteral("Username"), Impostazioni.Utente},
-                                 {QStringLiteral("Password"), Impostazioni.Password},
-                                 {QStringLiteral("Anno"), Anno},
-                                 {QStringLiteral("Province"), Province},
-                                 {QStringLiteral("Comuni"), Comuni}})
-                : client.Chiama(QStringLiteral("EstrattoCompletoAliquoteImu"),
-                                {{QStringLiteral("Username"), Impostazioni.Utente},
-                                 {QStringLiteral("Password"), Impostazioni.Password},
-                                 {QStringLiteral("Anno"), Anno},
-                                 {QStringLiteral("Formato"), QStringLiteral("XML")}});
+            uno ? servizio.EstrattoXmlAliquoteImu(Impostazioni.Utente, Impostazioni.Password, Anno, Province, Comuni)
+                : servizio.EstrattoCompletoAliquoteImu(Impostazioni.Utente, Impostazioni.Password, Anno, QStringLiteral("XML"));
         if (!esito.Riuscito)
             RaiseEccezione(esito.Errore);
         if (RispostaDiErrore(esito.Risultato)) {
@@ -395,10 +431,7 @@ bool CaricaFileXML(const QString& FileName, TDataSet* Table, TDataSet* QCfDati, 
             SetTextWaitForm(WaitForm, 4, QStringLiteral("Comune %1 di %2").arg(++k).arg(n));
             nome.clear();
             provincia.clear();
-            if (QCfDati->Locate(QStringLiteral("key1"), codice)) {
-                nome = Testo(QCfDati, QStringLiteral("comune"));
-                provincia = Testo(QCfDati, QStringLiteral("prov"));
-            }
+            NomeComune(QCfDati, codice, nome, provincia);
             const auto riga = [&](const char* Tipo, int Key2) {
                 Table->Append();
                 Table->FieldByName(QStringLiteral("key1"))->SetAsString(codice);
@@ -870,71 +903,62 @@ bool TEstrattoAliquoteImu::Sostituisci(TTipoRecord Tipo, const QString& CodiceCo
     return ok;
 }
 
-bool TEstrattoAliquoteImu::ReportTerreni(const QString& CodiceComune, const QString& CodiceAliquota,
-                                         const QString& SubCodiceAliquota) {
-    TDataSet* q = D->QTerreni;
+// The properties of the dataset that pass the filter, one line each under the title; false after
+// reporting a failure under the routine's name with the codes asked and the row reached.
+bool TEstrattoAliquoteImu::ElencoImmobili(TDataSet* Immobili, const QString& Titolo, const QString& Filtro,
+                                          const QString& Routine, const QStringList& Parametri) {
     QString key1, key2, nome;
     try {
-        q->SetFiltered(false);
-        QString filtro = QStringLiteral("codicecomu = ") + Quotato(CodiceComune);
-        if (!CodiceAliquota.isEmpty())
-            filtro += QStringLiteral(" and codaliq = ") + Quotato(CodiceAliquota) + QStringLiteral(" and subaliq = ") +
-                      Quotato(SubCodiceAliquota);
-        q->SetFilter(filtro);
-        q->SetFiltered(true);
-        if (q->IsEmpty())
+        Immobili->SetFiltered(false);
+        Immobili->SetFilter(Filtro);
+        Immobili->SetFiltered(true);
+        if (Immobili->IsEmpty())
             return true;
-        FReport << QString() << QStringLiteral("Elenco terreni:") << QString();
-        for (q->First(); !q->Eof(); q->Next()) {
-            key1 = Testo(q, QStringLiteral("key1"));
-            key2 = Testo(q, QStringLiteral("key2"));
+        FReport << QString() << Titolo << QString();
+        for (Immobili->First(); !Immobili->Eof(); Immobili->Next()) {
+            key1 = Testo(Immobili, QStringLiteral("key1"));
+            key2 = Testo(Immobili, QStringLiteral("key2"));
             nome = GetCognomeNome(key1);
             FReport << QStringLiteral("Elemento: ") + PadRight(key2, 5, u' ') + QStringLiteral(" - ") + PadRight(key1, 16, u' ') +
                            QStringLiteral(" - ") + nome;
         }
         return true;
     } catch (...) {
-        SegnalaEccezioneParametri(QStringLiteral("ReportTerreni"),
-                                  {QStringLiteral("Codice fiscale: ") + key1, QStringLiteral("Elemento: ") + key2,
-                                   QStringLiteral("Codice comune: ") + CodiceComune, QStringLiteral("Codice aliquota: ") + CodiceAliquota,
-                                   QStringLiteral("Sub codice aliquota: ") + SubCodiceAliquota, QStringLiteral("Valore: ") + nome});
+        SegnalaEccezioneParametri(Routine, QStringList{QStringLiteral("Codice fiscale: ") + key1, QStringLiteral("Elemento: ") + key2} +
+                                               Parametri + QStringList{QStringLiteral("Valore: ") + nome});
         return false;
     }
 }
 
+namespace {
+
+QString FiltroImmobili(const QString& CodiceComune, const QString& CodiceAliquota, const QString& SubCodiceAliquota) {
+    QString filtro = QStringLiteral("codicecomu = ") + Quotato(CodiceComune);
+    if (!CodiceAliquota.isEmpty())
+        filtro += QStringLiteral(" and codaliq = ") + Quotato(CodiceAliquota) + QStringLiteral(" and subaliq = ") +
+                  Quotato(SubCodiceAliquota);
+    return filtro;
+}
+
+} // namespace
+
+bool TEstrattoAliquoteImu::ReportTerreni(const QString& CodiceComune, const QString& CodiceAliquota,
+                                         const QString& SubCodiceAliquota) {
+    return ElencoImmobili(D->QTerreni, QStringLiteral("Elenco terreni:"),
+                          FiltroImmobili(CodiceComune, CodiceAliquota, SubCodiceAliquota), QStringLiteral("ReportTerreni"),
+                          {QStringLiteral("Codice comune: ") + CodiceComune, QStringLiteral("Codice aliquota: ") + CodiceAliquota,
+                           QStringLiteral("Sub codice aliquota: ") + SubCodiceAliquota});
+}
+
 bool TEstrattoAliquoteImu::ReportFabbricati(const QString& CodiceComune, const QString& CodiceAliquota,
                                             const QString& SubCodiceAliquota, const QString& CodiceDetrazione) {
-    TDataSet* q = D->QFabbricati;
-    QString key1, key2, nome;
-    try {
-        q->SetFiltered(false);
-        QString filtro = QStringLiteral("codicecomu = ") + Quotato(CodiceComune);
-        if (!CodiceAliquota.isEmpty())
-            filtro += QStringLiteral(" and codaliq = ") + Quotato(CodiceAliquota) + QStringLiteral(" and subaliq = ") +
-                      Quotato(SubCodiceAliquota);
-        else if (!CodiceDetrazione.isEmpty())
-            filtro += QStringLiteral(" and coddetraz = ") + Quotato(CodiceDetrazione);
-        q->SetFilter(filtro);
-        q->SetFiltered(true);
-        if (q->IsEmpty())
-            return true;
-        FReport << QString() << QStringLiteral("Elenco fabbricati:") << QString();
-        for (q->First(); !q->Eof(); q->Next()) {
-            key1 = Testo(q, QStringLiteral("key1"));
-            key2 = Testo(q, QStringLiteral("key2"));
-            nome = GetCognomeNome(key1);
-            FReport << QStringLiteral("Elemento: ") + PadRight(key2, 5, u' ') + QStringLiteral(" - ") + PadRight(key1, 16, u' ') +
-                           QStringLiteral(" - ") + nome;
-        }
-        return true;
-    } catch (...) {
-        SegnalaEccezioneParametri(QStringLiteral("ReportFabbricati"),
-                                  {QStringLiteral("Codice fiscale: ") + key1, QStringLiteral("Elemento: ") + key2,
-                                   QStringLiteral("Codice comune: ") + CodiceComune, QStringLiteral("Codice aliquota: ") + CodiceAliquota,
-                                   QStringLiteral("Sub codice aliquota: ") + SubCodiceAliquota,
-                                   QStringLiteral("Codice detrazione: ") + CodiceDetrazione, QStringLiteral("Valore: ") + nome});
-        return false;
-    }
+    QString filtro = FiltroImmobili(CodiceComune, CodiceAliquota, SubCodiceAliquota);
+    if (CodiceAliquota.isEmpty() && !CodiceDetrazione.isEmpty())
+        filtro += QStringLiteral(" and coddetraz = ") + Quotato(CodiceDetrazione);
+    return ElencoImmobili(D->QFabbricati, QStringLiteral("Elenco fabbricati:"), filtro, QStringLiteral("ReportFabbricati"),
+                          {QStringLiteral("Codice comune: ") + CodiceComune, QStringLiteral("Codice aliquota: ") + CodiceAliquota,
+                           QStringLiteral("Sub codice aliquota: ") + SubCodiceAliquota,
+                           QStringLiteral("Codice detrazione: ") + CodiceDetrazione});
 }
 
 QString TEstrattoAliquoteImu::GetCognomeNome(const QString& CodFisc) {
@@ -957,10 +981,7 @@ void TEstrattoAliquoteImu::ElaboraComuniNonTrovati(const QStringList& CodiceComu
             if (mancanti++ == 0)
                 FReport << QStringLiteral("Lista comuni non estratti") << QString();
             QString comune, prov;
-            if (D->QCfDati && D->QCfDati->Locate(QStringLiteral("key1"), c)) {
-                comune = Testo(D->QCfDati, QStringLiteral("comune"));
-                prov = Testo(D->QCfDati, QStringLiteral("prov"));
-            }
+            NomeComune(D->QCfDati, c, comune, prov);
             SetTextWaitForm(D->WaitForm, 5, QStringLiteral("Comune: ") + comune);
             FReport << c + QStringLiteral(" - ") + comune + QStringLiteral(" - ") + prov;
         }
@@ -983,10 +1004,7 @@ void TEstrattoAliquoteImu::ElaboraImporti(QStringList& ReportImporti, const QStr
                 continue;
             QString comune = QStringLiteral(" Non trovato");
             QString prov;
-            if (D->QCfDati && D->QCfDati->Locate(QStringLiteral("key1"), c)) {
-                comune = Testo(D->QCfDati, QStringLiteral("comune"));
-                prov = Testo(D->QCfDati, QStringLiteral("prov"));
-            }
+            NomeComune(D->QCfDati, c, comune, prov);
             ReportImporti << QStringLiteral("Comune: ") + c + QStringLiteral(" - ") + comune + QStringLiteral(" - ") + prov << QString();
             for (q->First(); !q->Eof(); q->Next()) {
                 const QString key1 = Testo(q, QStringLiteral("key1"));

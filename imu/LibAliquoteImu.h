@@ -9,6 +9,8 @@
 // The service account and address come from the machine's settings (key
 // Software\Quorvane\ServiziOnline\AliquoteImu): without them nothing is contacted.
 
+#include "platform/Soap.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -41,6 +43,26 @@ struct TImpostazioniAliquoteImu {
 };
 // Read from the machine's settings each time.
 TImpostazioniAliquoteImu LeggiImpostazioniAliquoteImu();
+
+// A SOAP caller bound to the rates service of the settings (address, namespace, version, time
+// allowed, CA); Chiamante, when given, is bound in place of a new one.
+TClientSoap GetServizioAliquote(const TImpostazioniAliquoteImu& Impostazioni, TClientSoap Chiamante = {});
+
+// The rates service's operations that the program calls, each one call with its outcome; the
+// bytes sent and received show on line 7 of the wait window when one is given.
+class TWebServiceAliquote {
+public:
+    TWebServiceAliquote(const TImpostazioniAliquoteImu& Impostazioni, TWaitForm* WaitForm);
+    TEsitoSoap EstrattoXmlAliquoteImu(const QString& Username, const QString& Password, const QString& Anno,
+                                      const QString& Province, const QString& Comuni) const;
+    TEsitoSoap EstrattoCompletoAliquoteImu(const QString& Username, const QString& Password, const QString& Anno,
+                                           const QString& Formato) const;
+    TEsitoSoap DocumentiImu(const QString& Username, const QString& Password, const QString& Anno,
+                            const QString& Comune) const;
+
+private:
+    TClientSoap FWSSoap;
+};
 
 // The update for the municipalities Codici (cadastral codes); an empty list means every
 // municipality that the office's properties or rates use. False when the update did not run to
@@ -113,6 +135,8 @@ private:
     enum TTipoRecord { trComune, trAliquota, trDetrazione, trDocumento };
     bool CheckVariazione(TTipoRecord Tipo, const QString& CodiceComune);
     bool Sostituisci(TTipoRecord Tipo, const QString& CodiceComune);
+    bool ElencoImmobili(TDataSet* Immobili, const QString& Titolo, const QString& Filtro, const QString& Routine,
+                        const QStringList& Parametri);
     bool Esegui();
     void ScriviReport(const QDateTime& Adesso);
 

@@ -14,7 +14,9 @@
 #include "program/Y317Prg.h"
 #include "tests/support/AnagraficaTest.h"
 #include "tests/support/LockPeerClient.h"
+#include "tests/support/PdfTest.h"
 #include "tests/support/ServerHttpTest.h"
+#include "tests/support/ServerHttpsTest.h"
 
 #include <QDir>
 #include <QFile>
@@ -302,6 +304,22 @@ TEST_P(TestAliquoteImu, TheLoadTakesTheRequestedMunicipalitiesOnly) {
         EXPECT_EQ(v->RecordCount(), 0);
         EXPECT_TRUE(DialogoMostrato(QStringLiteral("CaricaFileXML"))) << MessaggiMostrati();
     }
+    // A 10 MB attribute of a municipality not asked for and 10,000 levels below one asked for are
+    // read through, never held.
+    {
+        QByteArray grande = "<estratto><comune codicecatasto=\"G315\" nota=\"" + QByteArray(10 * 1024 * 1024, 'x') +
+                            "\"/><comune codicecatasto=\"E363\"><dati>";
+        for (int i = 0; i < 10000; ++i)
+            grande += "<l>";
+        for (int i = 0; i < 10000; ++i)
+            grande += "</l>";
+        grande += "</dati></comune></estratto>";
+        ScriviFileTest(file, grande);
+        TTabellaVirtualeAperta v(CreaTabellaVirtualeDaTabella(Aliquote(), true));
+        ASSERT_TRUE(CaricaFileXML(file, v, cf, {QStringLiteral("E363")}, nullptr)) << MessaggiMostrati();
+        ASSERT_EQ(v->RecordCount(), 1);
+        EXPECT_EQ(v->FieldByName("key2")->AsString(), QStringLiteral("2"));
+    }
     RisponditoreTest().Azzera();
     EXPECT_FALSE(CaricaFileXML(Cartella.Percorso(QStringLiteral("manca.xml")), e, cf, {QStringLiteral("E363")}, nullptr));
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("File non trovato: "))) << MessaggiMostrati();
@@ -347,6 +365,10 @@ TEST_P(TestAliquoteImu, AFirstDownloadAddsAndASecondFindsNothing) {
         EXPECT_TRUE(e.Report().first().startsWith(QStringLiteral("Estratto Aliquote IMU 2025 del: ")));
         EXPECT_TRUE(QFileInfo(e.FilePdfReport()).fileName().contains(QRegularExpression(QStringLiteral("^EstrattoAliquoteImu_\\d{14}\\.pdf$"))))
             << e.FilePdfReport().toStdString();
+        const QString pdf = TestoPdf(e.FilePdfReport());
+        EXPECT_TRUE(pdf.isEmpty() || (pdf.contains(QStringLiteral("Estratto Aliquote IMU 2025 del: ")) &&
+                                      pdf.contains(QStringLiteral("Comune aggiunto: ") + E363)))
+            << pdf.toStdString();
         EXPECT_TRUE(QFile::exists(e.FilePdfReport()));
         EXPECT_TRUE(e.FilePdfImporti().isEmpty());
     }
@@ -490,6 +512,27 @@ TEST_P(TestAliquoteImu, OnlyWellFormedCodesAreRequested) {
     ASSERT_EQ(Server.RichiesteRicevute().size(), 1u);
     EXPECT_EQ(Parametro(Server.RichiesteRicevute()[0], "Comuni"), QStringLiteral("E363"));
     EXPECT_TRUE(Testo(e).contains(QStringLiteral("Codice comune non valido, non richiesto: e363"))) << Testo(e).toStdString();
+}
+
+// A server whose certificate chains to a CA that no system trusts is refused before anything is
+// sent, unless the settings name that CA.
+TEST_P(TestAliquoteImu, AnUntrustedCertificateIsRefused) {
+    TServerHttpsTest https(RispostaSoap(QStringLiteral("EstrattoXmlAliquoteImu"), Uno));
+    if (!https.Disponibile())
+        GTEST_SKIP() << https.Errore().toStdString();
+    Imposta("Indirizzo", https.Url(QStringLiteral("/WS.asmx")));
+    const QString file = Cartella.Percorso(QStringLiteral("uno.xml"));
+    EXPECT_FALSE(ScaricaFileXML(file, LeggiImpostazioniAliquoteImu(), QStringLiteral("2025"), {}, QStringLiteral("E363"), nullptr));
+    EXPECT_EQ(https.Richieste(), 0);
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("ScaricaFileXML"))) << MessaggiMostrati();
+
+    Imposta("FileCA", https.FileCA());
+    RisponditoreTest().Azzera();
+    EXPECT_TRUE(ScaricaFileXML(file, LeggiImpostazioniAliquoteImu(), QStringLiteral("2025"), {}, QStringLiteral("E363"), nullptr))
+        << MessaggiMostrati();
+    EXPECT_EQ(https.Richieste(), 1);
+    EXPECT_EQ(LeggiFileTest(file), Uno.toUtf8().replace("\n", "\r\n"));
 }
 
 // Another workstation running the update holds its lock: this one waits; given up, it asks the
