@@ -1,6 +1,7 @@
 #include "imu/ServiziImu.h"
 
 #include "imu/LibAliquoteImu.h"
+#include "imu/LibFinestraAliquoteImu.h"
 #include "imu/icifabbricati.h"
 #include "imu/iciterreni.h"
 #include "program/Y317Servizi.h"
@@ -25,4 +26,5 @@ void RegistraServiziImu() {
     s.RicalcolaMascheraFabbricati = RicalcolaMascheraFabbricati;
     ServiziImu() = {};
     ServiziImu().AggiornaAliquoteImu = AggiornaAliquoteImu;
+    ServiziImu().OpenAliquoteImuForm = OpenAliquoteImuForm;
 }
