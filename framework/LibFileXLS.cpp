@@ -113,7 +113,10 @@ public:
             RaiseEccezione(QStringLiteral("Il file non è una cartella di lavoro leggibile: ") + Errore);
     }
 
-    QList<TFoglio> Leggi() {
+    // The sheets, and in Attivo the one the workbook opens on (its view's active tab; the first
+    // when it names none or one that is not there).
+    QList<TFoglio> Leggi(int& Attivo) {
+        Attivo = 0;
         const QString Libro = PercorsoLibro();
         const QString Cartella = Libro.section(u'/', 0, -2);
         const QHash<QString, QString> Relazioni = LeggiRelazioni(Cartella, Libro.section(u'/', -1));
@@ -123,7 +126,13 @@ public:
         QList<TFoglio> Fogli;
         QXmlStreamReader x(Parte(Libro));
         while (!x.atEnd()) {
-            if (x.readNext() != QXmlStreamReader::StartElement || x.name() != QLatin1String("sheet"))
+            if (x.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (x.name() == QLatin1String("workbookView")) {
+                Attivo = x.attributes().value(QLatin1String("activeTab")).toInt();
+                continue;
+            }
+            if (x.name() != QLatin1String("sheet"))
                 continue;
             TFoglio f;
             f.Nome = x.attributes().value(QLatin1String("name")).toString();
@@ -140,6 +149,8 @@ public:
         Controlla(x, Libro);
         if (Fogli.isEmpty())
             RaiseEccezione(QStringLiteral("La cartella di lavoro non ha fogli"));
+        if (Attivo < 0 || Attivo >= Fogli.size())
+            Attivo = 0;
         return Fogli;
     }
 
@@ -416,7 +427,7 @@ TFileXLS::TFileXLS(const QString& NomeFile) : TFileXLS() {
     f.close();
     // The content tells the format, whatever the name says.
     if (Firma.startsWith("PK\x03\x04"))
-        FFogli = TLettoreXlsx(NomeFile).Leggi();
+        FFogli = TLettoreXlsx(NomeFile).Leggi(FAttivo);
     else if (Firma.startsWith("\xD0\xCF\x11\xE0"))
         FFogli = LeggiXls(NomeFile);
     else
@@ -499,20 +510,26 @@ double TFileXLS::ReadFloat(const QString& Cell, double Default) {
     return CellToRowCol(Cell, r, c) ? ReadFloat(r, c, Default) : Default;
 }
 
-QString TFileXLS::ReadDate(int Row, int Col, const QString& Default) {
-    QString t = ReadText(Row, Col);
-    if (t.isEmpty())
-        return Default;
-    t = t.section(u' ', 0, 0);
-    if (t.contains(u'/') || t.contains(u'-')) {
-        t.replace(u'-', u'/');
-        if (t.indexOf(u'/') == 4)
-            t = t.mid(8, 2) + u'/' + t.mid(5, 2) + u'/' + t.left(4);
-        if (TestoInData(t).isValid())
-            return t;
-    } else if (const auto n = NumeroDaTesto(t); n && *n > -693594 && *n < 2958466) {
+std::optional<QString> TFileXLS::DataDaTesto(QString Testo) {
+    Testo = Testo.section(u' ', 0, 0);
+    if (Testo.contains(u'/') || Testo.contains(u'-')) {
+        Testo.replace(u'-', u'/');
+        if (Testo.indexOf(u'/') == 4)
+            Testo = Testo.mid(8, 2) + u'/' + Testo.mid(5, 2) + u'/' + Testo.left(4);
+        if (TestoInData(Testo).isValid())
+            return Testo;
+    } else if (const auto n = NumeroDaTesto(Testo); n && *n > -693594 && *n < 2958466) {
         return GiornoZero.addDays(qint64(std::floor(*n))).toString(QStringLiteral("dd/MM/yyyy"));
     }
+    return std::nullopt;
+}
+
+QString TFileXLS::ReadDate(int Row, int Col, const QString& Default) {
+    const QString t = ReadText(Row, Col);
+    if (t.isEmpty())
+        return Default;
+    if (const auto d = DataDaTesto(t))
+        return *d;
     Segnala(QStringLiteral("ReadDate (XLS)"), RigheCella(Row, Col), QStringLiteral("Data non valida: ") + t);
     return Default;
 }
@@ -611,6 +628,8 @@ bool TFileXLS::Save(const QString& NomeFile) {
                 Errore = LXW_ERROR_SHEETNAME_ALREADY_USED;
                 break;
             }
+            if (&f == &FFogli[FAttivo])
+                worksheet_activate(Foglio);
             for (auto i = f.Celle.cbegin(); i != f.Celle.cend() && Errore == LXW_NO_ERROR; ++i) {
                 const auto r = lxw_row_t(RigaDi(i.key()) - 1);
                 const auto k = lxw_col_t(ColonnaDi(i.key()) - 1);

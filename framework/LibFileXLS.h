@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QString>
 
+#include <optional>
+
 class TFileXLS {
 public:
     // A new workbook of one sheet; nothing is written until Save.
@@ -40,6 +42,8 @@ public:
     // day number is converted. Default when empty; reported and Default when not a date.
     QString ReadDate(int Row, int Col, const QString& Default);
     QString ReadDate(const QString& Cell, const QString& Default);
+    // A cell's text as ReadDate reads it (empty is no date); nothing when it is not a date.
+    static std::optional<QString> DataDaTesto(QString Testo);
     // The formula without its "=", empty when the cell holds none.
     QString ReadFormula(int Row, int Col);
     QString ReadFormula(const QString& Cell);
