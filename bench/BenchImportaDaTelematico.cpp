@@ -98,3 +98,5 @@ BENCHMARK(LetturaXmlNuda)->Unit(benchmark::kMillisecond)->Repetitions(5)->Report
 BENCHMARK(LetturaWorkbook)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
+
+BENCHMARK_MAIN();

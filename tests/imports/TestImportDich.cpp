@@ -12,7 +12,11 @@
 #include "tests/support/ImportazioniTest.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCheckBox>
 #include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QRegularExpression>
 
 class TestImportDich : public ModelloImportazioni {
@@ -202,4 +206,32 @@ TEST_P(TestImportDich, FileRifiutati) {
     EXPECT_TRUE(DialogoMostrato("tipo di documento")) << MessaggiMostrati();
     EXPECT_TRUE(DialogoMostrato("Operazione interrotta"));
     EXPECT_EQ(Codici(10), (QStringList{A, A + "_2"}));
+}
+
+// The window: the list with its marks and counters, the selection buttons, and an import from it.
+TEST_P(TestImportDich, FinestraElencoESelezione) {
+    PrgConf.Dirs.ImpExpDich = Folder;
+    TImportDichForm f;
+    EXPECT_EQ(f.windowTitle(), "Importazione");
+    EXPECT_TRUE(f.CheckBoxEraseDich->isChecked());
+    f.LoadDichiaranti();
+    ASSERT_EQ(f.cxTreeList1->topLevelItemCount(), 3);
+    EXPECT_EQ(f.cxTreeList1->topLevelItem(1)->text(1), D);
+    EXPECT_EQ(f.cxTreeList1->topLevelItem(1)->text(2), "VERDI");
+    EXPECT_EQ(f.cxTreeList1->topLevelItem(0)->text(4), "Si");
+    EXPECT_EQ(f.cxTreeList1->topLevelItem(1)->text(4), "No");
+    EXPECT_EQ(f.Pannello[0]->text(), "Totale: 3");
+    EXPECT_FALSE(f.ButtonImporta->isEnabled());
+    f.ButtonSelTuttiClick();
+    EXPECT_EQ(f.Pannello[1]->text(), "Selezionati: 3");
+    f.ButtonDeselTuttiClick();
+    EXPECT_FALSE(f.ButtonImporta->isEnabled());
+    f.cxTreeList1->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    EXPECT_TRUE(f.ButtonImporta->isEnabled());
+    EXPECT_EQ(f.Pannello[1]->text(), "Selezionati: 1");
+    f.ButtonImportaClick();
+    EXPECT_TRUE(DialogoMostrato("Operazione completata")) << MessaggiMostrati();
+    EXPECT_EQ(f.ButtonImporta->text(), "Importa");
+    EXPECT_EQ(Codici(22), (QStringList{D, D}));
+    EXPECT_EQ(Codici(10), (QStringList{A, A + "_2", D}));
 }
