@@ -51,9 +51,19 @@ QString NumeroNormalizzato(QString Testo) {
     return Testo;
 }
 
-// Saves Tabella aside as Copia and empties it.
+// The porting holds the full lock: no other workstation works on the database meanwhile, so the
+// copies take no table locks of their own.
+bool Accoda(const QString& Sorgente, const QString& Destinazione) {
+    return EseguiSQL(QStringLiteral("insert into ") + Destinazione + QStringLiteral(" select * from ") + Sorgente);
+}
+bool Svuota(const QString& Tabella) {
+    return EseguiSQL(QStringLiteral("delete from ") + Tabella);
+}
+
+// Saves Tabella aside as Copia (same columns) and empties it.
 bool SalvaESvuota(const QString& Tabella, const QString& Copia) {
-    return UniDB->EliminaTabella(Copia) && CopiaTabella(Tabella, Copia) && SvuotaTabella(Tabella, 0);
+    return UniDB->EliminaTabella(Copia) && UniDB->CreaTabella(Copia, Tabella) && Accoda(Tabella, Copia) &&
+           Svuota(Tabella);
 }
 
 } // namespace
@@ -383,7 +393,7 @@ bool TImportaDaTelematico::RestoreTabelleAnnoCorrente() {
                 continue;
             if ((!Importate.isEmpty() &&
                  !EseguiSQL(QStringLiteral("delete from ") + Copia + QStringLiteral(" where key1 in (") + Importate + u')')) ||
-                !CopiaTabella(Copia, Tabella) || !UniDB->EliminaTabella(Copia)) {
+                !Accoda(Copia, Tabella) || !UniDB->EliminaTabella(Copia)) {
                 Ok = false;
                 break;
             }
@@ -404,7 +414,7 @@ bool TImportaDaTelematico::RestoreTabelleAnnoPrecedente() {
             Riga(RigaRestorePrecedente, QStringLiteral("Restore tabelle anno precedente: ") + Tabella);
             const QString Copia = PrefissoAnnoPrecedente + Tabella;
             const bool Fatto = UniDB->EsisteTabella(Copia, false)
-                                   ? SvuotaTabella(Tabella, 0) && CopiaTabella(Copia, Tabella) && UniDB->EliminaTabella(Copia)
+                                   ? Svuota(Tabella) && Accoda(Copia, Tabella) && UniDB->EliminaTabella(Copia)
                                    : UniDB->EliminaTabella(Tabella);
             if (!Fatto) {
                 Ok = false;
