@@ -113,7 +113,10 @@ public:
             RaiseEccezione(QStringLiteral("Il file non è una cartella di lavoro leggibile: ") + Errore);
     }
 
-    QList<TFoglio> Leggi() {
+    // The sheets, and in Attivo the one the workbook opens on (its view's active tab; the first
+    // when it names none or one that is not there).
+    QList<TFoglio> Leggi(int& Attivo, QStringList& Testi) {
+        Attivo = 0;
         const QString Libro = PercorsoLibro();
         const QString Cartella = Libro.section(u'/', 0, -2);
         const QHash<QString, QString> Relazioni = LeggiRelazioni(Cartella, Libro.section(u'/', -1));
@@ -123,7 +126,13 @@ public:
         QList<TFoglio> Fogli;
         QXmlStreamReader x(Parte(Libro));
         while (!x.atEnd()) {
-            if (x.readNext() != QXmlStreamReader::StartElement || x.name() != QLatin1String("sheet"))
+            if (x.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (x.name() == QLatin1String("workbookView")) {
+                Attivo = x.attributes().value(QLatin1String("activeTab")).toInt();
+                continue;
+            }
+            if (x.name() != QLatin1String("sheet"))
                 continue;
             TFoglio f;
             f.Nome = x.attributes().value(QLatin1String("name")).toString();
@@ -140,6 +149,9 @@ public:
         Controlla(x, Libro);
         if (Fogli.isEmpty())
             RaiseEccezione(QStringLiteral("La cartella di lavoro non ha fogli"));
+        if (Attivo < 0 || Attivo >= Fogli.size())
+            Attivo = 0;
+        Testi = std::move(FTesti);
         return Fogli;
     }
 
@@ -248,6 +260,7 @@ private:
                     RaiseEccezione(QStringLiteral("Cella fuori dal foglio in ") + Voce);
                 const QString Tipo = a.value(QLatin1String("t")).toString();
                 TCella c;
+                QString Formula;
                 bool Valore = false;
                 while (!x.atEnd()) {
                     const auto k = x.readNext();
@@ -256,36 +269,43 @@ private:
                     if (k != QXmlStreamReader::StartElement)
                         continue;
                     if (x.name() == QLatin1String("f"))
-                        c.Formula = x.readElementText();
+                        Formula = x.readElementText();
                     else if (x.name() == QLatin1String("is")) {
-                        c.Testo = TestoDi(x, QLatin1String("is"));
+                        c.Testo = Aggiungi(TestoDi(x, QLatin1String("is")));
                         Valore = true;
                     } else if (x.name() == QLatin1String("v")) {
                         Valore = ImpostaValore(c, Tipo, x.readElementText(), Voce);
                     }
                 }
-                if (Valore || !c.Formula.isEmpty()) {
+                if (Valore || !Formula.isEmpty()) {
                     if (Foglio.Celle.size() >= MassimoCelle)
                         RaiseEccezione(QStringLiteral("Troppe celle nel foglio ") + Foglio.Nome);
-                    Foglio.Celle.insert(Chiave(RigaRif, Colonna), std::move(c));
+                    Foglio.Celle.insert(Chiave(RigaRif, Colonna), c);
+                    if (!Formula.isEmpty())
+                        Foglio.Formule.insert(Chiave(RigaRif, Colonna), Formula);
                 }
             }
         }
         Controlla(x, Voce);
     }
 
-    bool ImpostaValore(TCella& c, const QString& Tipo, const QString& v, const QString& Voce) const {
+    qint32 Aggiungi(const QString& Testo) {
+        FTesti << Testo;
+        return qint32(FTesti.size() - 1);
+    }
+
+    bool ImpostaValore(TCella& c, const QString& Tipo, const QString& v, const QString& Voce) {
         if (Tipo == QLatin1String("s")) {
             bool ok = false;
             const qsizetype i = v.toLongLong(&ok);
             if (!ok || i < 0 || i >= FTesti.size())
                 RaiseEccezione(QStringLiteral("Indice di testo condiviso non valido in ") + Voce + QStringLiteral(": ") + v);
-            c.Testo = FTesti[i];
+            c.Testo = qint32(i);
         } else if (Tipo == QLatin1String("str") || Tipo == QLatin1String("inlineStr")) {
-            c.Testo = v;
+            c.Testo = Aggiungi(v);
         } else if (Tipo == QLatin1String("e")) {
             c.Tipo = TTipoCella::Errore;
-            c.Testo = v;
+            c.Testo = Aggiungi(v);
         } else {
             bool ok = false;
             std::optional<double> n;
@@ -309,7 +329,7 @@ private:
 // Reading a legacy .xls through FreeXL (values only: it gives no formulas)
 // ---------------------------------------------------------------------------------------------
 
-QList<TFoglio> LeggiXls(const QString& NomeFile) {
+QList<TFoglio> LeggiXls(const QString& NomeFile, QStringList& Testi) {
     const void* h = nullptr;
     const auto Errore = [](const QString& Testo, int Codice) {
         RaiseEccezione(Testo + QStringLiteral(" (codice FreeXL ") + QString::number(Codice) + u')');
@@ -355,7 +375,8 @@ QList<TFoglio> LeggiXls(const QString& NomeFile) {
                     break;
                 case FREEXL_CELL_TEXT:
                 case FREEXL_CELL_SST_TEXT:
-                    c.Testo = QString::fromUtf8(v.value.text_value);
+                    Testi << QString::fromUtf8(v.value.text_value);
+                    c.Testo = qint32(Testi.size() - 1);
                     break;
                 case FREEXL_CELL_DATE:
                 case FREEXL_CELL_DATETIME:
@@ -373,7 +394,7 @@ QList<TFoglio> LeggiXls(const QString& NomeFile) {
                 }
                 if (++Celle > MassimoCelle)
                     RaiseEccezione(QStringLiteral("Troppe celle nel file .xls"));
-                f.Celle.insert(Chiave(int(r) + 1, int(k) + 1), std::move(c));
+                f.Celle.insert(Chiave(int(r) + 1, int(k) + 1), c);
             }
         Fogli << f;
     }
@@ -382,7 +403,7 @@ QList<TFoglio> LeggiXls(const QString& NomeFile) {
     return Fogli;
 }
 
-QString TestoCella(const TCella& c) {
+QString TestoCella(const TCella& c, const QStringList& Testi) {
     switch (c.Tipo) {
     case TTipoCella::Numero:
         // The workbook's numbers read as the program writes them: decimal comma, shortest form.
@@ -390,7 +411,7 @@ QString TestoCella(const TCella& c) {
     case TTipoCella::Booleano:
         return c.Numero != 0 ? QStringLiteral("VERO") : QStringLiteral("FALSO");
     default:
-        return c.Testo;
+        return c.Testo >= 0 ? Testi[c.Testo] : QString();
     }
 }
 
@@ -416,9 +437,9 @@ TFileXLS::TFileXLS(const QString& NomeFile) : TFileXLS() {
     f.close();
     // The content tells the format, whatever the name says.
     if (Firma.startsWith("PK\x03\x04"))
-        FFogli = TLettoreXlsx(NomeFile).Leggi();
+        FFogli = TLettoreXlsx(NomeFile).Leggi(FAttivo, FTesti);
     else if (Firma.startsWith("\xD0\xCF\x11\xE0"))
-        FFogli = LeggiXls(NomeFile);
+        FFogli = LeggiXls(NomeFile, FTesti);
     else
         RaiseEccezione(QStringLiteral("Il file ") + NomeFile + QStringLiteral(" non è una cartella di lavoro .xlsx o .xls"));
 }
@@ -453,10 +474,14 @@ const TFileXLS::TCella* TFileXLS::Cella(int Row, int Col) const {
 void TFileXLS::WriteText(int Row, int Col, const QString& Value) {
     if (!Dentro(Row, Col))
         return Segnala(QStringLiteral("WriteText (XLS)"), RigheCella(Row, Col), QStringLiteral("Cella fuori dal foglio"));
-    if (Value.isEmpty())
-        FFogli[FAttivo].Celle.remove(Chiave(Row, Col));
-    else
-        FFogli[FAttivo].Celle.insert(Chiave(Row, Col), TCella{TTipoCella::Testo, Value, 0, {}});
+    TFoglio& f = FFogli[FAttivo];
+    f.Formule.remove(Chiave(Row, Col));
+    if (Value.isEmpty()) {
+        f.Celle.remove(Chiave(Row, Col));
+        return;
+    }
+    FTesti << Value;
+    f.Celle.insert(Chiave(Row, Col), TCella{0, qint32(FTesti.size() - 1), TTipoCella::Testo});
 }
 
 void TFileXLS::WriteText(const QString& Cell, const QString& Value) {
@@ -471,7 +496,7 @@ QString TFileXLS::ReadText(int Row, int Col) {
         return {};
     }
     const TCella* c = Cella(Row, Col);
-    return c ? TestoCella(*c).trimmed() : QString();
+    return c ? TestoCella(*c, FTesti).trimmed() : QString();
 }
 
 QString TFileXLS::ReadText(const QString& Cell) {
@@ -499,20 +524,26 @@ double TFileXLS::ReadFloat(const QString& Cell, double Default) {
     return CellToRowCol(Cell, r, c) ? ReadFloat(r, c, Default) : Default;
 }
 
-QString TFileXLS::ReadDate(int Row, int Col, const QString& Default) {
-    QString t = ReadText(Row, Col);
-    if (t.isEmpty())
-        return Default;
-    t = t.section(u' ', 0, 0);
-    if (t.contains(u'/') || t.contains(u'-')) {
-        t.replace(u'-', u'/');
-        if (t.indexOf(u'/') == 4)
-            t = t.mid(8, 2) + u'/' + t.mid(5, 2) + u'/' + t.left(4);
-        if (TestoInData(t).isValid())
-            return t;
-    } else if (const auto n = NumeroDaTesto(t); n && *n > -693594 && *n < 2958466) {
+std::optional<QString> TFileXLS::DataDaTesto(QString Testo) {
+    Testo = Testo.section(u' ', 0, 0);
+    if (Testo.contains(u'/') || Testo.contains(u'-')) {
+        Testo.replace(u'-', u'/');
+        if (Testo.indexOf(u'/') == 4)
+            Testo = Testo.mid(8, 2) + u'/' + Testo.mid(5, 2) + u'/' + Testo.left(4);
+        if (TestoInData(Testo).isValid())
+            return Testo;
+    } else if (const auto n = NumeroDaTesto(Testo); n && *n > -693594 && *n < 2958466) {
         return GiornoZero.addDays(qint64(std::floor(*n))).toString(QStringLiteral("dd/MM/yyyy"));
     }
+    return std::nullopt;
+}
+
+QString TFileXLS::ReadDate(int Row, int Col, const QString& Default) {
+    const QString t = ReadText(Row, Col);
+    if (t.isEmpty())
+        return Default;
+    if (const auto d = DataDaTesto(t))
+        return *d;
     Segnala(QStringLiteral("ReadDate (XLS)"), RigheCella(Row, Col), QStringLiteral("Data non valida: ") + t);
     return Default;
 }
@@ -527,8 +558,7 @@ QString TFileXLS::ReadFormula(int Row, int Col) {
         Segnala(QStringLiteral("ReadFormula (XLS)"), RigheCella(Row, Col), QStringLiteral("Cella fuori dal foglio"));
         return {};
     }
-    const TCella* c = Cella(Row, Col);
-    return c ? c->Formula : QString();
+    return FFogli[FAttivo].Formule.value(Chiave(Row, Col));
 }
 
 QString TFileXLS::ReadFormula(const QString& Cell) {
@@ -611,23 +641,26 @@ bool TFileXLS::Save(const QString& NomeFile) {
                 Errore = LXW_ERROR_SHEETNAME_ALREADY_USED;
                 break;
             }
+            if (&f == &FFogli[FAttivo])
+                worksheet_activate(Foglio);
             for (auto i = f.Celle.cbegin(); i != f.Celle.cend() && Errore == LXW_NO_ERROR; ++i) {
                 const auto r = lxw_row_t(RigaDi(i.key()) - 1);
                 const auto k = lxw_col_t(ColonnaDi(i.key()) - 1);
                 const TCella& c = i.value();
-                if (!c.Formula.isEmpty()) {
-                    const QByteArray fx = (u'=' + c.Formula).toUtf8();
+                const QString Formula = f.Formule.value(i.key());
+                if (!Formula.isEmpty()) {
+                    const QByteArray fx = (u'=' + Formula).toUtf8();
                     if (c.Tipo == TTipoCella::Numero)
                         Errore = worksheet_write_formula_num(Foglio, r, k, fx.constData(), nullptr, c.Numero);
                     else
                         Errore = worksheet_write_formula_str(Foglio, r, k, fx.constData(), nullptr,
-                                                             TestoCella(c).toUtf8().constData());
+                                                             TestoCella(c, FTesti).toUtf8().constData());
                 } else if (c.Tipo == TTipoCella::Numero)
                     Errore = worksheet_write_number(Foglio, r, k, c.Numero, nullptr);
                 else if (c.Tipo == TTipoCella::Booleano)
                     Errore = worksheet_write_boolean(Foglio, r, k, c.Numero != 0, nullptr);
-                else if (!c.Testo.isEmpty())
-                    Errore = worksheet_write_string(Foglio, r, k, c.Testo.toUtf8().constData(), nullptr);
+                else if (const QString t = TestoCella(c, FTesti); !t.isEmpty())
+                    Errore = worksheet_write_string(Foglio, r, k, t.toUtf8().constData(), nullptr);
             }
             if (Errore != LXW_NO_ERROR)
                 break;

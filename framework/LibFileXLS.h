@@ -8,8 +8,11 @@
 // (day 0 = 30 December 1899), as the workbook keeps them.
 
 #include <QList>
+#include <QStringList>
 #include <QHash>
 #include <QString>
+
+#include <optional>
 
 class TFileXLS {
 public:
@@ -40,6 +43,8 @@ public:
     // day number is converted. Default when empty; reported and Default when not a date.
     QString ReadDate(int Row, int Col, const QString& Default);
     QString ReadDate(const QString& Cell, const QString& Default);
+    // A cell's text as ReadDate reads it (empty is no date); nothing when it is not a date.
+    static std::optional<QString> DataDaTesto(QString Testo);
     // The formula without its "=", empty when the cell holds none.
     QString ReadFormula(int Row, int Col);
     QString ReadFormula(const QString& Cell);
@@ -61,17 +66,19 @@ public:
     // Cell names as row and column: false after the "Parametro non valido" message.
     static bool CellToRowCol(const QString& Cell, int& Row, int& Col);
 
-    enum class TTipoCella { Testo, Numero, Booleano, Errore };
+    enum class TTipoCella : quint8 { Testo, Numero, Booleano, Errore };
+    // A cell in 16 bytes: its number, or where its text is in the workbook's table of texts.
     struct TCella {
+        double Numero = 0;  // number, boolean (0 or 1)
+        qint32 Testo = -1;  // text, or an error's code: its index in the table of texts; -1 none
         TTipoCella Tipo = TTipoCella::Testo;
-        QString Testo;  // text, or an error's code
-        double Numero = 0; // number, boolean (0 or 1)
-        QString Formula;   // without "="
     };
     struct TFoglio {
         QString Nome;
         // Row in the high half of the key, column in the low one.
         QHash<quint64, TCella> Celle;
+        // The formulas (without "=") of the few cells that have one, by the same key.
+        QHash<quint64, QString> Formule;
     };
 
 private:
@@ -79,5 +86,8 @@ private:
     bool Dentro(int Row, int Col) const;
 
     QList<TFoglio> FFogli;
+    // Every text of the workbook's cells once: a shared string is kept once however many cells
+    // show it.
+    QStringList FTesti;
     int FAttivo = 0;
 };

@@ -96,22 +96,38 @@ void Ricompatta(qint32 IdRes) {
 
 // A table just created or imported: last year's registry data, the realignment of its rows, its
 // compilation state for every taxpayer, then the frontispiece's marks reset for the new year.
-void TrasferisciTabella(qint32 IdRes) {
+// False when the realignment failed (reported).
+bool TrasferisciTabella(qint32 IdRes) {
     TrascoAnagraficaAltroAnnoPrecedente(IdRes);
-    EseguiServizio(&TServiziProgramma::Riallineodati, int(IdRes));
+    const bool Riallineata = EseguiServizio(&TServiziProgramma::Riallineodati, int(IdRes));
     RicostuisciStatusCompletoByIdFile(IdRes);
     ReimpostaStatoCompilazione(IdRes, {});
+    return Riallineata;
 }
 
-// The marks of last year's take-overs that an import from a telematic file clears.
+// The marks of this year's once-only take-overs that the porting of a table clears, so that the
+// take-over runs again on the ported rows.
 void CancellaMarcaImportazione(qint32 IdRes) {
     const struct {
         qint32 IdRes;
         const char* Marca;
-    } marche[] = {{72, "fromfam24"}, {71, "fromedi24"}, {74, "fromene24"}};
+    } marche[] = {{72, "fromfam25"}, {71, "fromedi25"}, {74, "fromene25"}};
     for (const auto& m : marche)
         if (m.IdRes == IdRes)
             CancellaTraceLog(QString::fromLatin1(m.Marca));
+}
+
+// A table ported from workbooks: -1 when a take-over failed, so that the porting is undone.
+qint32 ImportaTabellaDaTelematico(qint32 IdRes) {
+    try {
+        CancellaMarcaImportazione(IdRes);
+        const bool Oneri = EseguiServizio(&TServiziProgramma::TrascoOneriAnnoPrecedente);
+        return TrasferisciTabella(IdRes) && Oneri ? 0 : -1;
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("ImportaTabellaDaTelematico"),
+                                  {QStringLiteral("IdRes: ") + QString::number(IdRes)});
+        return -1;
+    }
 }
 
 // The property procedure's buildings table must exist, and its version must be the one this
@@ -255,10 +271,7 @@ qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventPar
             EseguiServizio(&TServiziProgramma::RideterminaRataRPIIIA);
         return 0;
     case MSG_IMPORTA_DA_TELEMATICO:
-        CancellaMarcaImportazione(wParam);
-        EseguiServizio(&TServiziProgramma::TrascoOneriAnnoPrecedente);
-        TrasferisciTabella(wParam);
-        return 0;
+        return ImportaTabellaDaTelematico(wParam);
     case MSG_BATCH:
         // A batch run that could not write its file has failed: the process must say so.
         return EseguiServizio(&TServiziProgramma::createlematicoDV) ? 0 : -1;

@@ -160,7 +160,10 @@ TEST_F(TestLibFileXLS, FogliScrittiERiletti) {
     RisponditoreTest().Azzera();
     TFileXLS x(nuovo);
     ASSERT_EQ(x.GetSheetCount(), 2);
-    EXPECT_EQ(x.GetActiveSheet(), 1);
+    // Saved with its second sheet active, it opens on it.
+    EXPECT_EQ(x.GetActiveSheet(), 2);
+    EXPECT_EQ(x.ReadText(1, 1), QStringLiteral("secondo"));
+    x.SetActiveSheet(1);
     EXPECT_EQ(x.ReadText(QStringLiteral("B2")), QStringLiteral("00123"));
     EXPECT_EQ(x.ReadInteger(QStringLiteral("B2"), 0), 123);
     EXPECT_EQ(x.ReadDate(3, 1, {}), QStringLiteral("15/03/2024"));

@@ -22,28 +22,7 @@ protected:
     void Prepara() override {
         ASSERT_NO_FATAL_FAILURE(TAnnoPrecedenteTest::Prepara());
         for (const QString& indice : {Corrente, Precedente})
-            ASSERT_NO_FATAL_FAILURE(Definisci(indice, Definizioni()));
-    }
-
-    static QList<TDefinizione> Definizioni() {
-        QList<TColonna> rp3;
-        for (const char* c : {"rata10", "arr_nrata", "iva_nrata"})
-            rp3.append({QLatin1String(c), 'A', 2});
-        for (const char* c : {"anno", "arr_anno", "iva_anno"})
-            rp3.append({QLatin1String(c), 'A', 4});
-        for (const char* c : {"maggsisma", "giov_cas", "pcc_cod"})
-            rp3.append({QLatin1String(c), 'A', 1});
-        rp3.append({QStringLiteral("pcc_cf"), 'A', 16});
-        for (const char* c : {"importo", "arr_rata", "giov_spesa", "giov_rata", "iva_rata", "rata_50", "rata_70"})
-            rp3.append({QLatin1String(c), 'N'});
-        rp3.append({QStringLiteral("note"), 'M'});
-        QList<TColonna> fam = {{"gd001004", 'A', 16}, {"nfigli", 'A', 2}};
-        for (int n = 2; n <= 3; ++n)
-            for (const auto& [colonna, lunghezza] : {std::pair{"004", 16}, std::pair{"005", 2}, std::pair{"010", 2}})
-                fam.append({"gd00" + QString::number(n) + QLatin1String(colonna), 'A', lunghezza});
-        const QList<TColonna> rp4 = {{"anno", 'A', 4}, {"numerorata", 'A', 2}, {"opzione", 'A', 1},
-                                     {"imp_rata", 'N'}, {"note", 'M'}};
-        return {{71, "rp3", ConTracce(rp3, true)}, {72, "familiari", ConTracce(fam, true)}, {74, "rp4", ConTracce(rp4, true)}};
+            ASSERT_NO_FATAL_FAILURE(Definisci(indice, DefinizioniOneri()));
     }
 
     static QStringList Righe71(const QString& Colonne) {
@@ -133,7 +112,7 @@ TEST_P(TestTrascoOneri, ArchivioDel730SenzaArchivioOCopiaFallita) {
     ASSERT_TRUE(TrascoOneriAnnoPrecedente());
     EXPECT_FALSE(EsisteTraceLog(QStringLiteral("fromfam25")));
 
-    Definisci(Precedente730, Definizioni());
+    Definisci(Precedente730, DefinizioniOneri());
     Righe(Tabella(Precedente730, 72), {"key1", "key2", "gd001004"}, {{Estesa, "1", "BNCLRA60A41H501X"}, {Reale, "1", "FALLISCE"}});
     Righe(Tabella(Precedente730, 74), {"key1", "key2", "numerorata"}, {{Reale, "1", "1"}});
     RifiutaInserimenti(Tabella(Corrente, 72), QStringLiteral("gd001004"));

@@ -30,8 +30,8 @@ ZOV_SU_ENTRAMBI_I_MOTORI(TestProgramma);
 // The events that reach routines of other subsystems call them in the order the hook gives, and
 // answer 0; batch mode answers -1 when the telematic file was not written.
 TEST_P(TestProgramma, GliEventiChiamanoLeLoroRoutineInOrdine) {
-    ASSERT_TRUE(ScriviTraceLog(QStringLiteral("fromedi24"), QStringLiteral("x")));
-    ASSERT_TRUE(ScriviTraceLog(QStringLiteral("fromfam24"), QStringLiteral("x")));
+    ASSERT_TRUE(ScriviTraceLog(QStringLiteral("fromedi25"), QStringLiteral("x")));
+    ASSERT_TRUE(ScriviTraceLog(QStringLiteral("fromfam25"), QStringLiteral("x")));
     // Elements 2 and 5 of RF and LM, to be packed to 1 and 2.
     for (const auto& [idRes, colonna] : {std::pair{IdResRF, "cod_att_"}, std::pair{IdResLM, "descriz"}})
         for (int k : {2, 5})
@@ -44,7 +44,7 @@ TEST_P(TestProgramma, GliEventiChiamanoLeLoroRoutineInOrdine) {
     // What Riallineodati finds when it runs: the transfer steps after it have not run yet.
     QStringList visto;
     AzioniServizi[QStringLiteral("Riallineodati")] = [&] {
-        visto << Elementi(IdResRF).join(u',') << QString(EsisteTraceLog(QStringLiteral("fromedi24")) ? "marca" : "");
+        visto << Elementi(IdResRF).join(u',') << QString(EsisteTraceLog(QStringLiteral("fromedi25")) ? "marca" : "");
     };
     const struct {
         const char* Nome;
@@ -80,12 +80,18 @@ TEST_P(TestProgramma, GliEventiChiamanoLeLoroRoutineInOrdine) {
         if (c.Msg == 180) {
             // The mark of this table goes before the take-overs run; the others stay.
             EXPECT_EQ(visto.value(1), QString());
-            EXPECT_TRUE(EsisteTraceLog(QStringLiteral("fromfam24")));
+            EXPECT_TRUE(EsisteTraceLog(QStringLiteral("fromfam25")));
         }
         if (c.Msg == 10) {
             EXPECT_EQ(PrgConf.SelDich.LabelCaption, QStringLiteral("Dichiarante"));
             EXPECT_EQ(Elementi(IdResLM), compatti);
         }
+    }
+    // A take-over that failed makes the ported table fail, whichever of the two it was.
+    for (const char* Servizio : {"Riallineodati", "TrascoOneriAnnoPrecedente"}) {
+        EsitiServizi[QLatin1String(Servizio)] = false;
+        EXPECT_EQ(Evento(180, 71), -1) << Servizio;
+        EsitiServizi.remove(QLatin1String(Servizio));
     }
     // Only a section of repeated rows of RF, RG or RX is packed on its creation.
     EXPECT_TRUE(EseguiSQL(QStringLiteral("update ") + Tabella(IdResRF) + QStringLiteral(" set key2 = 7 where key2 = 2")));

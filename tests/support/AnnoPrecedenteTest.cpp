@@ -146,3 +146,24 @@ void TAnnoPrecedenteTest::DefinisciQuadri() {
     ASSERT_NO_FATAL_FAILURE(Memorizza(QStringLiteral("ZOV-2025-DEB.TRC"), identita(12)));
     ASSERT_NO_FATAL_FAILURE(Memorizza(QStringLiteral("RW-2025.TRC"), identita(6)));
 }
+
+QList<TAnnoPrecedenteTest::TDefinizione> TAnnoPrecedenteTest::DefinizioniOneri() {
+    QList<TColonna> rp3;
+    for (const char* c : {"rata10", "arr_nrata", "iva_nrata"})
+        rp3.append({QLatin1String(c), 'A', 2});
+    for (const char* c : {"anno", "arr_anno", "iva_anno"})
+        rp3.append({QLatin1String(c), 'A', 4});
+    for (const char* c : {"maggsisma", "giov_cas", "pcc_cod"})
+        rp3.append({QLatin1String(c), 'A', 1});
+    rp3.append({QStringLiteral("pcc_cf"), 'A', 16});
+    for (const char* c : {"importo", "arr_rata", "giov_spesa", "giov_rata", "iva_rata", "rata_50", "rata_70"})
+        rp3.append({QLatin1String(c), 'N'});
+    rp3.append({QStringLiteral("note"), 'M'});
+    QList<TColonna> fam = {{"gd001004", 'A', 16}, {"nfigli", 'A', 2}};
+    for (int n = 2; n <= 3; ++n)
+        for (const auto& [colonna, lunghezza] : {std::pair{"004", 16}, std::pair{"005", 2}, std::pair{"010", 2}})
+            fam.append({"gd00" + QString::number(n) + QLatin1String(colonna), 'A', lunghezza});
+    const QList<TColonna> rp4 = {{"anno", 'A', 4}, {"numerorata", 'A', 2}, {"opzione", 'A', 1},
+                                 {"imp_rata", 'N'}, {"note", 'M'}};
+    return {{71, "rp3", ConTracce(rp3, true)}, {72, "familiari", ConTracce(fam, true)}, {74, "rp4", ConTracce(rp4, true)}};
+}

@@ -49,6 +49,11 @@ protected:
     // x1cedol, x2cedol, rb011006; CR: cr7_1, cr9_1; RW (elements): rw1 (A 10); each with the trace
     // columns last.
     void DefinisciQuadri();
+    // The tables of the once-only take-overs, alike in both years: building renovation (71: rata10,
+    // arr_nrata, iva_nrata, anno, arr_anno, iva_anno, maggsisma, giov_cas, pcc_cod, pcc_cf, the
+    // amounts importo ... rata_70, note), family (72: gd001004, nfigli, gd00n004/005/010 of members
+    // 2 and 3) and energy saving (74: anno, numerorata, opzione, imp_rata, note), with elements.
+    static QList<TDefinizione> DefinizioniOneri();
 
     static inline const QString Corrente = QStringLiteral("ZOV-2025.INF");
     static inline const QString Precedente = QStringLiteral("ZOV-2024.INF");

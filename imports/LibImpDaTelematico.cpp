@@ -1,0 +1,494 @@
+#include "imports/LibImpDaTelematico.h"
+
+#include "database/definizioni/LibFileTabelle.h"
+#include "database/definizioni/LibResUtils.h"
+#include "database/definizioni/LibStruttura.h"
+#include "database/lock/LibLockUtils.h"
+#include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBValori.h"
+#include "framework/LibDesktop.h"
+#include "framework/LibEccezioni.h"
+#include "framework/LibFileXLS.h"
+#include "framework/LibGlobals.h"
+#include "framework/LibUtilsMessaggi.h"
+#include "framework/LibWaitForm.h"
+#include "imports/Trasco.h"
+#include "platform/IniFile.h"
+#include "platform/Risponditore.h"
+#include "shell/LibInfoPC.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString PrefissoAnnoPrecedente = QStringLiteral("_2024_");
+const QString PrefissoAnnoCorrente = QStringLiteral("_2025_");
+
+// Line numbers of the wait window, one per step.
+enum : int {
+    RigaBackupPrecedente = 2,
+    RigaImportazione = 3,
+    RigaRicompatta = 4,
+    RigaBackupCorrente = 5,
+    RigaPorting = 6,
+    RigaRestoreCorrente = 7,
+    RigaRestorePrecedente = 8,
+};
+
+bool HaColonna(const TListaCampiDef& Campi, QLatin1String Nome) {
+    return std::any_of(Campi.cbegin(), Campi.cend(),
+                       [&](const TCampoDef& c) { return c.Nome.compare(Nome, Qt::CaseInsensitive) == 0; });
+}
+
+// A number as a workbook gives it: "1.234,56" (points group the thousands when a comma is the
+// decimal mark) or "1234.56".
+QString NumeroNormalizzato(QString Testo) {
+    if (Testo.contains(u',')) {
+        Testo.remove(u'.');
+        Testo.replace(u',', u'.');
+    }
+    return Testo;
+}
+
+// The porting holds the full lock: no other workstation works on the database meanwhile, so the
+// copies take no table locks of their own.
+bool Accoda(const QString& Sorgente, const QString& Destinazione) {
+    return EseguiSQL(QStringLiteral("insert into ") + Destinazione + QStringLiteral(" select * from ") + Sorgente);
+}
+bool Svuota(const QString& Tabella) {
+    return EseguiSQL(QStringLiteral("delete from ") + Tabella);
+}
+
+// Saves Tabella aside as Copia (same columns) and empties it.
+bool SalvaESvuota(const QString& Tabella, const QString& Copia) {
+    return UniDB->EliminaTabella(Copia) && UniDB->CreaTabella(Copia, Tabella) && Accoda(Tabella, Copia) &&
+           Svuota(Tabella);
+}
+
+} // namespace
+
+TImportaDaTelematico::TImportaDaTelematico(const QString& APathXLS)
+    : WaitForm(CreateWaitForm(QStringLiteral("Importazione da telematico"))), PathXLS(APathXLS) {}
+
+TImportaDaTelematico::~TImportaDaTelematico() {
+    FreeWaitForm(WaitForm);
+}
+
+void TImportaDaTelematico::Riga(int Numero, const QString& Testo) {
+    SetTextWaitForm(WaitForm, Numero, Testo);
+}
+
+QList<int> TImportaDaTelematico::IdResTabelleCorrenti() {
+    // The return's own sections: the registry's cards (98, 99) are shared by a person's returns
+    // and the program's general tables (100 and above) are no return's rows, so emptying and
+    // putting them back around the take-over would lose the imported persons' cards and
+    // registers and write the trace marks twice.
+    QList<int> r;
+    const int Ultimo = ResInfoList ? std::min(int(ResInfoList->size()) - 1, 99) : -1;
+    for (int IdRes = 3; IdRes <= Ultimo; ++IdRes)
+        if (EsisteIdRes(IdRes) &&
+            std::none_of(DefinizioniGenerali().cbegin(), DefinizioniGenerali().cend(),
+                         [&](const TDefinizioneGenerale& d) { return d.IdRes == IdRes; }))
+            r << IdRes;
+    return r;
+}
+
+bool TImportaDaTelematico::BackupTabelleAnnoPrecedente() {
+    Riga(RigaBackupPrecedente, QStringLiteral("Backup tabelle anno precedente in corso..."));
+    bool Ok = false;
+    try {
+        const QString Indice = QString(PrgConf.NomeFileRes).replace(QStringLiteral("2025"), QStringLiteral("2024"));
+        if (!EsisteFileTabella(Indice)) {
+            ViewMessaggio({QStringLiteral("File tabella non trovata: ") + Indice}, {}, mtInformation);
+        } else if (BackupTabellaAnnoPrecedente(
+                       GetNomeFileResDaIdRes(500, 0).replace(QStringLiteral("2025"), QStringLiteral("2024")))) {
+            const std::unique_ptr<TIniFile> Inf = FileTabellaToMemIni(Indice);
+            if (!Inf)
+                RaiseEccezione(QStringLiteral("File tabella illeggibile: ") + Indice);
+            Ok = true;
+            for (const QString& Sezione : Inf->ReadSections()) {
+                const QString FileRes = Inf->ReadString(Sezione, QStringLiteral("FileRes"));
+                if (!FileRes.isEmpty() && !BackupTabellaAnnoPrecedente(FileRes)) {
+                    Ok = false;
+                    break;
+                }
+            }
+        }
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("BackupTabelleAnnoPrecedente"));
+        Ok = false;
+    }
+    Riga(RigaBackupPrecedente, QStringLiteral("Backup tabelle anno precedente completato"));
+    return Ok;
+}
+
+bool TImportaDaTelematico::BackupTabellaAnnoPrecedente(const QString& NomeFileRes) {
+    QString Tabella;
+    try {
+        const std::unique_ptr<TIniFile> Res = FileTabellaToMemIni(NomeFileRes);
+        if (!Res)
+            RaiseEccezione(QStringLiteral("File tabella illeggibile: ") + NomeFileRes);
+        Tabella = Res->ReadString(QStringLiteral("globale"), QStringLiteral("FileDBF")).trimmed().toLower();
+        if (Tabella.isEmpty())
+            return true;
+        if (ListaTabelleAnnoPrecedente.contains(Tabella, Qt::CaseInsensitive))
+            return true;
+        if (!NomeIdentificatoreValido(Tabella))
+            RaiseEccezione(QStringLiteral("Nome tabella non valido"));
+        Riga(RigaBackupPrecedente, QStringLiteral("Backup tabelle anno precedente: ") + Tabella);
+        if (UniDB->EsisteTabella(Tabella, false)) {
+            if (!SalvaESvuota(Tabella, PrefissoAnnoPrecedente + Tabella))
+                return false;
+        } else {
+            const TListaCampiDef Campi = GetListaCampiDaFileRes(*Res);
+            if (Campi.isEmpty()) {
+                ViewMessaggio({QStringLiteral("Lista campi vuota!"), QStringLiteral("Nome file res: ") + NomeFileRes}, {},
+                              mtError);
+                return false;
+            }
+            if (!UniDB->CreaTabella(Tabella, Campi) || !CreaIndice(Tabella))
+                return false;
+        }
+        ListaTabelleAnnoPrecedente << Tabella;
+        return true;
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("BackupTabellaAnnoPrecedente"),
+                                  {QStringLiteral("Nome file res: ") + NomeFileRes,
+                                   QStringLiteral("Nome tabella: ") + Tabella});
+        return false;
+    }
+}
+
+bool TImportaDaTelematico::LeggiFileXls() {
+    Riga(RigaImportazione, QStringLiteral("Importazione file XLS in corso..."));
+    bool Ok = false;
+    try {
+        Ok = true;
+        for (const QString& File : GetListaFile(PathXLS)) {
+            const QString Nome = QFileInfo(File).completeBaseName();
+            const qsizetype i = ListaTabelleAnnoPrecedente.indexOf(Nome.toLower());
+            if (i < 0) {
+                // Never deleted: the user's folder is not ours to change, and a rollback could not
+                // give a deleted file back.
+                FFileNonImportati << QFileInfo(File).fileName();
+                continue;
+            }
+            const QString Testo = QStringLiteral("Importazione file XLS: ") + QFileInfo(File).fileName();
+            Riga(RigaImportazione, Testo);
+            if (!ImportaDatiXLS(File, ListaTabelleAnnoPrecedente[i], Testo)) {
+                Ok = false;
+                break;
+            }
+            FTabelleImportate << ListaTabelleAnnoPrecedente[i];
+        }
+        if (Ok && FTabelleImportate.isEmpty()) {
+            QStringList Righe{QStringLiteral("Nessun file xls valido per il porting")};
+            if (!FFileNonImportati.isEmpty())
+                Righe << QStringLiteral("File senza tabella corrispondente: ") + FFileNonImportati.join(QStringLiteral(", "));
+            ViewMessaggio(Righe, {}, mtInformation);
+            Ok = false;
+        }
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("LeggiFileXls"));
+        Ok = false;
+    }
+    Riga(RigaImportazione, QStringLiteral("Importazione file XLS completato"));
+    return Ok;
+}
+
+bool TImportaDaTelematico::ImportaDatiXLS(const QString& NomeFileXLS, const QString& NomeTabella,
+                                          const QString& WaitMsg) {
+    QString Campo;
+    QString Foglio;
+    int Riga = 0;
+    const auto Errore = [&](const QStringList& Testa) {
+        ViewMessaggio(Testa + QStringList{QStringLiteral("Nome file XLS: ") + NomeFileXLS,
+                                          QStringLiteral("Nome tabella: ") + NomeTabella,
+                                          QStringLiteral("Foglio: ") + Foglio,
+                                          QStringLiteral("Riga: ") + QString::number(Riga)},
+                      {}, mtError);
+        return false;
+    };
+    try {
+        TFileXLS Xls(NomeFileXLS);
+        Foglio = Xls.GetActiveSheetName();
+        const int Righe = Xls.GetRowCount();
+        const int Colonne = Xls.GetColCount();
+        QStringList Intestazioni;
+        for (int c = 1; c <= Colonne; ++c)
+            Intestazioni << Xls.ReadText(1, c);
+        const TListaCampiDef Campi = UniDB->GetListaCampiTabella(NomeTabella);
+        if (Campi.isEmpty())
+            RaiseEccezione(QStringLiteral("Colonne della tabella illeggibili"));
+        const bool ConKey2 = HaColonna(Campi, QLatin1String("key2"));
+        if (Righe < 2)
+            return true;
+
+        // Header columns with a name, and the table column each goes into (-1: none).
+        QList<int> ColonneXls, ColonneTabella;
+        int ColonnaKey1 = 0;
+        for (int c = 1; c <= Colonne; ++c) {
+            const QString& Nome = Intestazioni[c - 1];
+            if (Nome.isEmpty())
+                continue;
+            int t = -1;
+            for (int i = 0; i < Campi.size() && t < 0; ++i)
+                if (Campi[i].Nome.compare(Nome, Qt::CaseInsensitive) == 0)
+                    t = i;
+            if (t >= 0 && Campi[t].Nome.compare(QLatin1String("key1"), Qt::CaseInsensitive) == 0)
+                ColonnaKey1 = c;
+            ColonneXls << c;
+            ColonneTabella << t;
+        }
+        QStringList Nomi, Segnaposti;
+        for (int t : std::as_const(ColonneTabella))
+            if (t >= 0) {
+                Nomi << Campi[t].Nome;
+                Segnaposti << QStringLiteral("''");
+            }
+        const QString SQL = QStringLiteral("insert into ") + NomeTabella + QStringLiteral(" (") +
+                            Nomi.join(QStringLiteral(", ")) + QStringLiteral(") values (") +
+                            Segnaposti.join(QStringLiteral(", ")) + u')';
+
+        QSet<QString> Chiavi;
+        QStringList Testi(ColonneXls.size());
+        const QString TotaleRighe = QString::number(Righe);
+        SetTextWaitForm(WaitForm, RigaImportazione, WaitMsg + QStringLiteral(" Riga 0 di ") + TotaleRighe);
+        for (Riga = 2; Riga <= Righe; ++Riga) {
+            if (Riga % 25 == 0)
+                SetTextWaitForm(WaitForm, RigaImportazione,
+                                WaitMsg + QStringLiteral(" Riga ") + QString::number(Riga) + QStringLiteral(" di ") +
+                                    TotaleRighe);
+            bool AltriValori = false;
+            for (int i = 0; i < ColonneXls.size(); ++i) {
+                Testi[i] = Xls.ReadText(Riga, ColonneXls[i]);
+                AltriValori = AltriValori || (ColonneXls[i] != ColonnaKey1 && !Testi[i].isEmpty());
+            }
+            if (ColonnaKey1 == 0)
+                return Errore({QStringLiteral("Nome campo Key1 non presente.")});
+            const QString Key1 = Xls.ReadText(Riga, ColonnaKey1);
+            if (Key1.isEmpty())
+                return Errore({QStringLiteral("Valore campo Key1 non presente.")});
+            // One row per return in a table without elements: the first one counts.
+            if (!ConKey2 && Chiavi.contains(Key1))
+                continue;
+            if (!AltriValori)
+                continue;
+            QVariantList Valori;
+            for (int i = 0; i < ColonneXls.size(); ++i) {
+                Campo = Intestazioni[ColonneXls[i] - 1];
+                const int t = ColonneTabella[i];
+                if (t < 0)
+                    return Errore({QStringLiteral("Campo non trovato in tabella."), QStringLiteral("Nome campo: ") + Campo,
+                                   QStringLiteral("Colonna: ") + QString::number(ColonneXls[i])});
+                QString Testo = Testi[i];
+                if (!Testo.isEmpty() && Campi[t].Tipo == tcDate) {
+                    const auto Data = TFileXLS::DataDaTesto(Testo);
+                    Testo = Data.value_or(Testo);
+                } else if (Campi[t].Tipo != tcText && Campi[t].Tipo != tcMemo)
+                    Testo = NumeroNormalizzato(Testo);
+                QVariant Valore;
+                QString Causa;
+                if (!ValorePerColonna(Testo, Campi[t], Valore, Causa))
+                    return Errore({QStringLiteral("Valore non valido: ") + Causa, QStringLiteral("Nome campo: ") + Campo,
+                                   QStringLiteral("Colonna: ") + QString::number(ColonneXls[i])});
+                Valori << Valore;
+            }
+            if (UniDB->EseguiSQLValori(SQL, Valori, QStringLiteral("ImportaDatiXLS"), true) < 0)
+                return Errore({QStringLiteral("Riga non scritta.")});
+            Chiavi.insert(Key1);
+        }
+        return true;
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("ImportaDatiXLS"),
+                                  {QStringLiteral("Nome file XLS: ") + NomeFileXLS,
+                                   QStringLiteral("Nome tabella: ") + NomeTabella,
+                                   QStringLiteral("Foglio: ") + Foglio, QStringLiteral("Riga: ") + QString::number(Riga),
+                                   QStringLiteral("Nome campo: ") + Campo});
+        return false;
+    }
+}
+
+void TImportaDaTelematico::RicompattaElementiTabelleAnnoPrecedente() {
+    Riga(RigaRicompatta, QStringLiteral("Ricompatta elementi in corso..."));
+    QString Tabella;
+    try {
+        for (const QString& t : std::as_const(ListaTabelleAnnoPrecedente)) {
+            Tabella = t;
+            if (!EsisteCampo(Tabella, {QStringLiteral("key2")}))
+                continue;
+            Riga(RigaRicompatta, QStringLiteral("Ricompatta elementi: ") + Tabella);
+            RicompattaElementiTutti(Tabella);
+        }
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("RicompattaElementiInterno"), {QStringLiteral("Nome tabella: ") + Tabella});
+    }
+    Riga(RigaRicompatta, QStringLiteral("Ricompatta elementi completato"));
+}
+
+bool TImportaDaTelematico::BackupTabelleAnnoCorrente() {
+    Riga(RigaBackupCorrente, QStringLiteral("Backup tabelle anno corrente in corso..."));
+    bool Ok = true;
+    try {
+        for (int IdRes : IdResTabelleCorrenti()) {
+            const QString Tabella = GetNomeTabellaDaIdRes(IdRes);
+            Riga(RigaBackupCorrente, QStringLiteral("Backup tabelle anno corrente: ") + Tabella);
+            if (Tabella.isEmpty() || !SalvaESvuota(Tabella, PrefissoAnnoCorrente + Tabella)) {
+                Ok = false;
+                break;
+            }
+        }
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("BackupTabelleAnnoCorrente"));
+        Ok = false;
+    }
+    Riga(RigaBackupCorrente, QStringLiteral("Backup tabelle anno corrente completato"));
+    return Ok;
+}
+
+bool TImportaDaTelematico::Importa() {
+    Riga(RigaPorting, QStringLiteral("Porting in corso..."));
+    bool Ok = true;
+    try {
+        InviaEventoApp(MSG_INIZIO_IMPORTA_DA_TELEMATICO, -1, 0);
+        for (int IdRes : IdResTabelleCorrenti()) {
+            const QString Tabella = GetNomeTabellaDaIdRes(IdRes);
+            Riga(RigaPorting, QStringLiteral("Porting: ") + Tabella);
+            // The product's answer counts: a take-over it could not make fails the porting.
+            if (Tabella.isEmpty() || InviaEventoApp(MSG_IMPORTA_DA_TELEMATICO, IdRes, 0) == -1) {
+                Ok = false;
+                break;
+            }
+        }
+        if (Ok)
+            InviaEventoApp(MSG_FINE_IMPORTA_DA_TELEMATICO, -1, 0);
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("Importa"));
+        Ok = false;
+    }
+    Riga(RigaPorting, QStringLiteral("Porting completato"));
+    return Ok;
+}
+
+bool TImportaDaTelematico::RestoreTabelleAnnoCorrente() {
+    Riga(RigaRestoreCorrente, QStringLiteral("Restore tabelle anno corrente in corso..."));
+    bool Ok = true;
+    try {
+        // The imported returns: every key1 of the workbooks, whatever tables they came with. A
+        // return's old rows go also from the tables its workbooks lack.
+        QStringList Chiavi;
+        for (const QString& t : std::as_const(FTabelleImportate))
+            Chiavi << QStringLiteral("select key1 from ") + t;
+        const QString Importate = Chiavi.join(QStringLiteral(" union "));
+        for (int IdRes : IdResTabelleCorrenti()) {
+            const QString Tabella = GetNomeTabellaDaIdRes(IdRes);
+            Riga(RigaRestoreCorrente, QStringLiteral("Restore tabelle anno corrente: ") + Tabella);
+            if (Tabella.isEmpty()) {
+                Ok = false;
+                break;
+            }
+            const QString Copia = PrefissoAnnoCorrente + Tabella;
+            if (!UniDB->EsisteTabella(Copia, false))
+                continue;
+            if ((!Importate.isEmpty() &&
+                 !EseguiSQL(QStringLiteral("delete from ") + Copia + QStringLiteral(" where key1 in (") + Importate + u')')) ||
+                !Accoda(Copia, Tabella) || !UniDB->EliminaTabella(Copia)) {
+                Ok = false;
+                break;
+            }
+        }
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("RestoreTabelleAnnoCorrente"));
+        Ok = false;
+    }
+    Riga(RigaRestoreCorrente, QStringLiteral("Restore tabelle anno corrente completato"));
+    return Ok;
+}
+
+bool TImportaDaTelematico::RestoreTabelleAnnoPrecedente() {
+    Riga(RigaRestorePrecedente, QStringLiteral("Restore tabelle anno precedente in corso..."));
+    bool Ok = true;
+    try {
+        for (const QString& Tabella : std::as_const(ListaTabelleAnnoPrecedente)) {
+            Riga(RigaRestorePrecedente, QStringLiteral("Restore tabelle anno precedente: ") + Tabella);
+            const QString Copia = PrefissoAnnoPrecedente + Tabella;
+            const bool Fatto = UniDB->EsisteTabella(Copia, false)
+                                   ? Svuota(Tabella) && Accoda(Copia, Tabella) && UniDB->EliminaTabella(Copia)
+                                   : UniDB->EliminaTabella(Tabella);
+            if (!Fatto) {
+                Ok = false;
+                break;
+            }
+        }
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("RestoreTabelleAnnoPrecedente"));
+        Ok = false;
+    }
+    Riga(RigaRestorePrecedente, QStringLiteral("Restore tabelle anno precedente completato"));
+    return Ok;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The entry
+
+namespace {
+
+// What the porting takes and must give back whatever happens: the open transaction, the full
+// lock and the registry table the desktop channel reads.
+class TSessionePorting {
+public:
+    TSessionePorting() : FTabellaAU(PrgConf.NomeTabellaAUPerSivra) { PrgConf.NomeTabellaAUPerSivra.clear(); }
+    ~TSessionePorting() {
+        FineTransazione();
+        EndLock({}, ltFull);
+        PrgConf.NomeTabellaAUPerSivra = FTabellaAU;
+    }
+    TSessionePorting(const TSessionePorting&) = delete;
+    TSessionePorting& operator=(const TSessionePorting&) = delete;
+
+private:
+    QString FTabellaAU;
+};
+
+} // namespace
+
+bool ImportazioneDaTelematico(const QString& Cartella) {
+    QString Percorso = Cartella.trimmed();
+    if (Percorso.isEmpty())
+        Percorso = Risponditore().SceltaCartella(QStringLiteral("Selezione percorso file XLS"), PrgConf.Dirs.Documenti).trimmed();
+    if (Percorso.isEmpty())
+        return false;
+    if (!Percorso.endsWith(u'/'))
+        Percorso += u'/';
+    if (!QDir(Percorso).exists()) {
+        ViewMessaggio({QStringLiteral("Percorso non trovato: ") + Percorso}, {}, mtInformation);
+        return false;
+    }
+    bool Ok = false;
+    QStringList NonImportati;
+    try {
+        if (!StartLock({}, ltFull, QStringLiteral("Porting in corso..."), true))
+            return false;
+        const TSessionePorting Sessione;
+        TImportaDaTelematico Importazione(Percorso + QStringLiteral("*.xls"));
+        if (InizioTransazione() && Importazione.BackupTabelleAnnoPrecedente() && Importazione.LeggiFileXls()) {
+            Importazione.RicompattaElementiTabelleAnnoPrecedente();
+            Ok = Importazione.BackupTabelleAnnoCorrente() && Importazione.Importa() &&
+                 Importazione.RestoreTabelleAnnoCorrente() && Importazione.RestoreTabelleAnnoPrecedente() &&
+                 ConsolidaTransazione();
+        }
+        NonImportati = Importazione.FileNonImportati();
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("ImportazioneDaTelematico"), {QStringLiteral("Path XLS: ") + Percorso});
+        Ok = false;
+    }
+    if (!Ok)
+        return false;
+    QStringList Righe{QStringLiteral("Operazione di porting completata")};
+    if (!NonImportati.isEmpty())
+        Righe << QStringLiteral("File senza tabella corrispondente: ") + NonImportati.join(QStringLiteral(", "));
+    ViewMessaggio(Righe, {}, mtInformation);
+    AggiornaTabellaLookupAnagraficaUnica();
+    return true;
+}

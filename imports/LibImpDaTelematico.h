@@ -1,0 +1,66 @@
+#pragma once
+
+// The porting of returns delivered as a folder of workbooks, one per table of last year's model,
+// each named after its table: row 1 holds the table's column names, every further row one row of
+// the table. The workbooks are loaded into last year's tables, which are then taken over into
+// this year by the product exactly as it takes over its own last year (events 179, 180 per table
+// and 181). So as not to disturb the data already there, both years' tables are first saved aside
+// ("_2024_" and "_2025_" copies) and emptied; after the take-over the current tables get back the
+// rows of every return that was not imported, and last year's tables are put back as they were.
+//
+// The caller runs the steps in their order inside one transaction and rolls it back when one of
+// them answers false: a failed porting changes nothing. Each step reports its own failure.
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class TWaitForm;
+
+class TImportaDaTelematico {
+public:
+    // PathXLS: the folder followed by "*.xls".
+    explicit TImportaDaTelematico(const QString& APathXLS);
+    ~TImportaDaTelematico();
+    TImportaDaTelematico(const TImportaDaTelematico&) = delete;
+    TImportaDaTelematico& operator=(const TImportaDaTelematico&) = delete;
+
+    // Last year's tables saved aside and emptied: the registry's other data, then every table of
+    // last year's index; a table not there yet is created empty.
+    bool BackupTabelleAnnoPrecedente();
+    bool BackupTabellaAnnoPrecedente(const QString& NomeFileRes);
+    // Every workbook named after a table saved by the backup loaded into it. A workbook named
+    // after no such table is left in the folder and listed (FileNonImportati).
+    bool LeggiFileXls();
+    bool ImportaDatiXLS(const QString& NomeFileXLS, const QString& NomeTabella, const QString& WaitMsg);
+    // The element numbers of the imported returns' repeated rows made 1..n again.
+    void RicompattaElementiTabelleAnnoPrecedente();
+    // This year's return tables saved aside and emptied.
+    bool BackupTabelleAnnoCorrente();
+    // The product's take-over of every return table; false when the product answered -1.
+    bool Importa();
+    // This year's tables get back the rows of every return that was not imported.
+    bool RestoreTabelleAnnoCorrente();
+    // Last year's tables as they were before the porting; those the backup created are dropped.
+    bool RestoreTabelleAnnoPrecedente();
+
+    // The workbooks that named no table of last year, by file name.
+    const QStringList& FileNonImportati() const { return FFileNonImportati; }
+    // This year's return tables the steps walk, in order of IdRes.
+    static QList<int> IdResTabelleCorrenti();
+
+private:
+    void Riga(int Numero, const QString& Testo);
+
+    TWaitForm* WaitForm = nullptr;
+    QStringList ListaTabelleAnnoPrecedente;
+    QString PathXLS;
+    // Last year's tables that received rows from a workbook: their key1 values are the imported
+    // returns.
+    QStringList FTabelleImportate;
+    QStringList FFileNonImportati;
+};
+
+// The entry of "Porting da XLS": the folder's workbooks ported under the full lock, in one
+// transaction; without a folder one is asked. True when the porting was committed.
+bool ImportazioneDaTelematico(const QString& Cartella);

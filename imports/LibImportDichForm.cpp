@@ -1,0 +1,557 @@
+#include "imports/LibImportDichForm.h"
+
+#include "database/definizioni/LibResUtils.h"
+#include "database/definizioni/LibStruttura.h"
+#include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBValori.h"
+#include "framework/LibCodiceFiscale.h"
+#include "framework/LibDesktop.h"
+#include "framework/LibEccezioni.h"
+#include "framework/LibGlobals.h"
+#include "framework/LibUtilsMessaggi.h"
+#include "imports/LibDeleteDichForm.h"
+#include "imports/Trasco.h"
+#include "platform/Risponditore.h"
+#include "shell/LibImpostazioni.h"
+#include "shell/LibOperazioni.h"
+#include "shell/LibStatoQuadri.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QXmlStreamReader>
+
+namespace {
+
+constexpr int MessaggioCaricaElenco = 1130;
+const QString PrefissoTemporaneo = QStringLiteral("#imp_");
+
+QString PrefissoFile() {
+    return QStringLiteral("2025") + PrgConf.AppInfo.Sigla;
+}
+
+QString TabellaAnagrafica() {
+    return GetNomeTabellaDaIdRes(0);
+}
+QString TabellaAnagraficaAltro() {
+    return GetNomeTabellaDaIdRes(500);
+}
+
+// The tables a folder may bring: a return's tables and the two registry tables.
+QStringList TabelleAmmesse() {
+    QStringList t = TabelleDichiarazione();
+    for (const QString& r : {TabellaAnagrafica(), TabellaAnagraficaAltro()})
+        if (!r.isEmpty())
+            t << r;
+    for (QString& n : t)
+        n = n.toLower();
+    return t;
+}
+
+// A table file is read only when it declares no document type: its entities are never expanded.
+bool SenzaDichiarazioneTipo(const QString& NomeFile) {
+    QFile f(NomeFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QXmlStreamReader x(&f);
+    while (!x.atEnd()) {
+        const auto k = x.readNext();
+        if (k == QXmlStreamReader::DTD || k == QXmlStreamReader::EntityReference)
+            return false;
+        if (k == QXmlStreamReader::StartElement)
+            return true;
+    }
+    return !x.hasError();
+}
+
+TVirtualTable* CaricaFileXml(const QString& NomeFile, const TProgressCallBack& Progresso) {
+    if (!SenzaDichiarazioneTipo(NomeFile))
+        RaiseEccezione(QStringLiteral("Il file dichiara un tipo di documento o delle entità: non viene letto"));
+    TVirtualTable* V = UniDB->XMLToTabellaVirtuale(NomeFile, Progresso);
+    if (!V)
+        RaiseEccezione(QStringLiteral("File xml non leggibile"));
+    return V;
+}
+
+// Deletes the rows of the code from the table; raises when it cannot.
+void EliminaRighe(const QString& Tabella, const QString& CodFisc) {
+    if (UniDB->EseguiSQLValori(QStringLiteral("delete from ") + Tabella + QStringLiteral(" where key1 = ''"), {CodFisc},
+                               QStringLiteral("ImportaDati"), true) < 0)
+        RaiseEccezione(QStringLiteral("Cancellazione non riuscita dalla tabella ") + Tabella);
+}
+
+} // namespace
+
+QString TImportazioneDichiaranti::Cartella() const {
+    return FCartella;
+}
+
+void TImportazioneDichiaranti::ImpostaCartella(const QString& Cartella) {
+    FCartella = Cartella.isEmpty() || Cartella.endsWith(u'/') ? Cartella : Cartella + u'/';
+}
+
+bool TImportazioneDichiaranti::LoadDichiaranti() {
+    QCoreApplication::processEvents();
+    Elenco.Imposta({});
+    GiaPresente.clear();
+    if (FCartella.isEmpty())
+        return false;
+    const QString File = FCartella + PrefissoFile() + u'@' + GetNomeTabellaDaIdRes(PrgConf.SelDich.IdRes) + QStringLiteral(".xml");
+    if (!QFileInfo::exists(File)) {
+        ViewMessaggio({QStringLiteral("File non trovato: ") + File}, {}, mtInformation);
+        return false;
+    }
+    try {
+        const TTabellaVirtualeAperta Righe(CaricaFileXml(File, {}));
+        QSet<QString> Registro;
+        {
+            const TQueryAperta Q(EseguiQuery(QStringLiteral("select key1 from ") + TabellaAnagrafica() + u' '));
+            if (!Q)
+                RaiseEccezione(QStringLiteral("Anagrafica unica non leggibile"));
+            for (Q->First(); !Q->Eof(); Q->Next())
+                Registro << Q->Fields(0)->AsString().toUpper();
+        }
+        TCampo* Cognome = Righe->FindField(PrgConf.CurrDich.NomeCampoCognome);
+        TCampo* Nome = PrgConf.CurrDich.NomeCampoNome.isEmpty() ? nullptr : Righe->FindField(PrgConf.CurrDich.NomeCampoNome);
+        QList<TVoceElenco> Voci;
+        for (Righe->First(); !Righe->Eof(); Righe->Next()) {
+            TVoceElenco v;
+            v.CodFisc = Righe->FieldByName(QStringLiteral("key1"))->AsString();
+            v.Cognome = Cognome ? Cognome->AsString() : QString();
+            v.Nome = Nome ? Nome->AsString() : QString();
+            // A further return of a person ("…_2") is present when the person's card is.
+            GiaPresente << (Registro.contains(EstraiCodFiscReale(v.CodFisc).toUpper()) ? QStringLiteral("Si")
+                                                                                     : QStringLiteral("No"));
+            Voci << v;
+        }
+        Elenco.Imposta(Voci);
+        return true;
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("LoadDichiaranti"), {QStringLiteral("Nome file xml: ") + File});
+        Elenco.Imposta({});
+        GiaPresente.clear();
+        return false;
+    }
+}
+
+std::optional<QStringList> TImportazioneDichiaranti::CaricaTabelleXml(const QString& Cartella) {
+    static const QRegularExpression NomeTabella(QStringLiteral("^[a-z0-9_]+$"));
+    if (Avanzamento)
+        Avanzamento(0, 0);
+    if (Pannello)
+        Pannello(2, QStringLiteral("Caricamento file xml in corso..."));
+    const QStringList Ammesse = TabelleAmmesse();
+    QStringList Caricate;
+    QString File, Tabella;
+    FScartate.clear();
+    const auto Fine = [&] {
+        if (Pannello) {
+            Pannello(2, {});
+            Pannello(3, {});
+        }
+        if (Avanzamento)
+            Avanzamento(0, 0);
+    };
+    try {
+        for (const QString& f : GetListaFile(Cartella + QStringLiteral("*.xml"))) {
+            File = f;
+            const QString Base = QFileInfo(File).completeBaseName();
+            const qsizetype At = Base.indexOf(u'@');
+            if (At < 0 || Base.left(At).compare(PrefissoFile(), Qt::CaseInsensitive) != 0)
+                continue;
+            Tabella = Base.mid(At + 1).toLower();
+            if (!NomeTabella.match(Tabella).hasMatch() || !Ammesse.contains(Tabella)) {
+                FScartate << QStringLiteral("Tabella non prevista dal modello: ") + QFileInfo(File).fileName();
+                continue;
+            }
+            if (Pannello)
+                Pannello(3, QStringLiteral("File: ") + QFileInfo(File).fileName());
+            const TTabellaVirtualeAperta Righe(CaricaFileXml(File, [this](const QString&, int Posizione, int Massimo) {
+                if (Avanzamento)
+                    Avanzamento(Posizione, Massimo);
+                return 0;
+            }));
+            const QString Temporanea = PrefissoTemporaneo + Tabella;
+            if (!UniDB->EliminaTabella(Temporanea) || !CreaTabellaTempDaDataSet(Righe, Temporanea))
+                RaiseEccezione(QStringLiteral("Tabella temporanea non creata: ") + Temporanea);
+            Caricate << Tabella;
+        }
+        Fine();
+        return Caricate;
+    } catch (...) {
+        Fine();
+        SegnalaEccezioneParametri(QStringLiteral("CaricaTabelleXml"),
+                                  {QStringLiteral("Nome file xml: ") + File, QStringLiteral("Nome tabella: ") + Tabella});
+        EliminaTabelleImportate(Caricate);
+        return std::nullopt;
+    }
+}
+
+bool TImportazioneDichiaranti::ImportaDati(const QString& CodFiscSrc, const QString& TabellaSrc,
+                                           const QString& TabellaDest, const QString& CodFiscDest) {
+    const TQueryAperta Q(EseguiQuery(SQLSelect({QStringLiteral("*")}) + SQLFrom(TabellaSrc) +
+                                     SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, CodFiscSrc))));
+    if (!Q)
+        RaiseEccezione(QStringLiteral("Lettura non riuscita della tabella ") + TabellaSrc);
+    if (Q->IsEmpty())
+        return true;
+    if (Pannello)
+        Pannello(3, QStringLiteral("Tabella: ") + TabellaDest);
+    EliminaRighe(TabellaDest, CodFiscDest);
+    // The destination's columns that the file brings, each value made fit for its column.
+    const TListaCampiDef Campi = UniDB->GetListaCampiTabella(TabellaDest);
+    QList<int> Colonne;
+    QList<TCampo*> Sorgenti;
+    QStringList Nomi, Segnaposti;
+    for (int i = 0; i < Campi.size(); ++i)
+        if (TCampo* c = Q->FindField(Campi[i].Nome)) {
+            Colonne << i;
+            Sorgenti << c;
+            Nomi << Campi[i].Nome;
+            Segnaposti << QStringLiteral("''");
+        }
+    const QString SQL = QStringLiteral("insert into ") + TabellaDest + QStringLiteral(" (") + Nomi.join(QStringLiteral(", ")) +
+                        QStringLiteral(") values (") + Segnaposti.join(QStringLiteral(", ")) + u')';
+    for (Q->First(); !Q->Eof(); Q->Next()) {
+        QVariantList Valori;
+        for (int k = 0; k < Colonne.size(); ++k) {
+            const TCampoDef& Campo = Campi[Colonne[k]];
+            if (Campo.Nome.compare(QLatin1String("key1"), Qt::CaseInsensitive) == 0) {
+                Valori << CodFiscDest;
+                continue;
+            }
+            QVariant v;
+            QString Causa;
+            if (!ValorePerColonna(Sorgenti[k]->Value(), Campo, v, Causa))
+                RaiseEccezione(QStringLiteral("Colonna ") + Campo.Nome + QStringLiteral(": ") + Causa);
+            Valori << v;
+        }
+        if (UniDB->EseguiSQLValori(SQL, Valori, QStringLiteral("ImportaDati"), true) < 0)
+            RaiseEccezione(QStringLiteral("Scrittura non riuscita nella tabella ") + TabellaDest);
+    }
+    return true;
+}
+
+void TImportazioneDichiaranti::ImportaTabellaAnagrafica(const QString& Tabella, const QString& CodFisc,
+                                                        const QString& Nuovo) {
+    // The registry card belongs to the person: it is found by the real code, and kept as it is
+    // unless the taxpayer's data are being replaced.
+    const QString Reale = EstraiCodFiscReale(Nuovo);
+    if (!EliminaQuadri &&
+        EseguiSQLCount(Tabella, QStringLiteral("key1"), SQLConfrontoStr(QStringLiteral("key1"), 0, Reale), 0).toInt() > 0)
+        return;
+    ImportaDati(EstraiCodFiscReale(CodFisc), PrefissoTemporaneo + Tabella, Tabella, Reale);
+}
+
+bool TImportazioneDichiaranti::ImportaDichiarante(const QString& CodFisc, const QString& Nuovo,
+                                                  const QStringList& Tabelle) {
+    QString Tabella;
+    try {
+        if (!InizioTransazione())
+            RaiseEccezione(QStringLiteral("Transazione non avviata"));
+        if (EliminaQuadri)
+            for (const QString& t : TabelleDichiarazione()) {
+                if (Pannello)
+                    Pannello(3, QStringLiteral("Cancella records dalla tabella: ") + t);
+                Tabella = t;
+                EliminaRighe(t, Nuovo);
+            }
+        const QString Anagrafica = TabellaAnagrafica().toLower();
+        const QString Altro = TabellaAnagraficaAltro().toLower();
+        for (const QString& t : Tabelle) {
+            Tabella = t;
+            if (t == Anagrafica || t == Altro)
+                ImportaTabellaAnagrafica(t, CodFisc, Nuovo);
+            else
+                ImportaDati(CodFisc, PrefissoTemporaneo + t, t, Nuovo);
+        }
+        if (!ConsolidaTransazione())
+            RaiseEccezione(QStringLiteral("Transazione non confermata"));
+        FineTransazione();
+        return true;
+    } catch (...) {
+        FineTransazione();
+        SegnalaEccezioneParametri(QStringLiteral("Importazione dichiarante"),
+                                  {QStringLiteral("Key1 src: ") + CodFisc, QStringLiteral("Key dest: ") + Nuovo,
+                                   QStringLiteral("Nome tabella dest: ") + Tabella});
+        return false;
+    }
+}
+
+std::optional<QString> TImportazioneDichiaranti::NuovoCodice(const QString& CodFisc) {
+    if (!ModificaCodiceFiscale)
+        return CodFisc;
+    // A further return keeps its number under the new code.
+    const qsizetype Trattino = CodFisc.indexOf(u'_');
+    const QString Suffisso = Trattino < 0 ? QString() : CodFisc.mid(Trattino);
+    QString Valore = EstraiCodFiscReale(CodFisc);
+    for (;;) {
+        const std::optional<QString> r = Risponditore().Input(
+            {QStringLiteral("Rinomina codice fiscale"), QStringLiteral("Nuovo codice fiscale"), Valore, false});
+        if (!r) {
+            ViewMessaggio({QStringLiteral("Attenzione questo dichiarante non verrà elaborato")}, {}, mtInformation);
+            return std::nullopt;
+        }
+        Valore = r->trimmed().toUpper();
+        if (Valore.isEmpty()) {
+            ViewMessaggio({QStringLiteral("Attenzione codice fiscale non assegnato")}, {}, mtInformation);
+            continue;
+        }
+        if (Valore.contains(u'_'))
+            Valore = EstraiCodFiscReale(Valore);
+        if (ControllaCodiceFiscale(Valore, {}, {}, false))
+            return Valore + Suffisso;
+    }
+}
+
+bool TImportazioneDichiaranti::ImportaDichiaranti() {
+    if (TabellaAnagrafica().isEmpty() || TabellaAnagraficaAltro().isEmpty())
+        return false;
+    FInterrompi = false;
+    std::optional<QStringList> Tabelle = CaricaTabelleXml(FCartella);
+    if (!Tabelle)
+        FInterrompi = true;
+    bool SostituisciTutti = false;
+    Elenco.Avvia();
+    const int Totale = Elenco.Totale();
+    for (int i = Tabelle ? Elenco.Prossima() : -1; i >= 0 && !FInterrompi; i = Elenco.Prossima()) {
+        QCoreApplication::processEvents();
+        if (FInterrompi || Elenco.InterrompiOperazione())
+            break;
+        if (Avanzamento)
+            Avanzamento(i, Totale - 1);
+        const QString CodFisc = Elenco.Voci()[i].CodFisc;
+        const std::optional<QString> Nuovo = NuovoCodice(CodFisc);
+        if (!Nuovo)
+            continue;
+        if (Pannello)
+            Pannello(2, QStringLiteral("Codice fiscale: ") + *Nuovo);
+        const QString Reale = EstraiCodFiscReale(*Nuovo);
+        if (!SostituisciTutti &&
+            EseguiSQLCount(TabellaAnagrafica(), QStringLiteral("key1"), SQLConfrontoStr(QStringLiteral("key1"), 0, Reale), 0)
+                    .toInt() > 0) {
+            const int r = ViewQueryMessaggioRigheEtichette(
+                {QStringLiteral("Il codice ") + Reale + QStringLiteral(" è già presente all'interno dell'anagrafica unica"),
+                 QStringLiteral("Sostituirlo prima di procedere?")},
+                {}, mtConfirmation, {mbYes, mbYesToAll, mbNo, mbAbort}, mbYes,
+                {QStringLiteral("&Sostituisci"), QStringLiteral("Sostituisci &tutti"), QStringLiteral("&No"),
+                 QStringLiteral("&Interrompi")});
+            if (r == mrNo)
+                continue;
+            if (r != mrYes && r != mrYesToAll) {
+                FInterrompi = true;
+                break;
+            }
+            SostituisciTutti = r == mrYesToAll;
+        }
+        if (!ImportaDichiarante(CodFisc, *Nuovo, *Tabelle))
+            FInterrompi = true;
+    }
+    const bool Interrotto = FInterrompi || Elenco.InterrompiOperazione();
+    Elenco.Termina();
+    if (Tabelle)
+        EliminaTabelleImportate(*Tabelle);
+    ScriviTraceLog(QStringLiteral("ImportaDich_") + FormattaDataOraCompatta(false, QDateTime::currentDateTime()),
+                   PrgConf.AppInfo.Sigla + u'_' + PrgConf.AppInfo.UserName + u'_' + PrgConf.AppInfo.NomeComputer);
+    QStringList Righe{Interrotto ? QStringLiteral("Operazione interrotta") : QStringLiteral("Operazione completata")};
+    Righe << FScartate;
+    ViewMessaggio(Righe, {}, mtInformation);
+    FInterrompi = false;
+    return !Interrotto;
+}
+
+void TImportazioneDichiaranti::EliminaTabelleImportate(QStringList& Tabelle) {
+    for (const QString& t : std::as_const(Tabelle))
+        UniDB->EliminaTabella(PrefissoTemporaneo + t);
+    Tabelle.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The window
+
+TImportDichForm::TImportDichForm(QWidget* Parent) : QDialog(Parent) {
+    setObjectName(QStringLiteral("ImportDichForm"));
+    setWindowTitle(QStringLiteral("Importazione"));
+    FImportazione.ImpostaCartella(PrgConf.Dirs.ImpExpDich);
+
+    auto* LabelHeaderSelezione = new QLabel(QStringLiteral("Elenco dichiaranti"), this);
+    LabelPercorso = new QLabel(this);
+    ButtonSelTutti = new QPushButton(QStringLiteral("Seleziona tutti"), this);
+    ButtonDeselTutti = new QPushButton(QStringLiteral("Deseleziona tutti"), this);
+    CheckBoxModCF = new QCheckBox(QStringLiteral("Modifica codice fiscale"), this);
+    CheckBoxEraseDich = new QCheckBox(QStringLiteral("Elimina quadri prima dell'importazione"), this);
+    CheckBoxEraseDich->setChecked(true);
+    ButtonSelPath = new QPushButton(QStringLiteral("Seleziona percorso"), this);
+    ButtonImporta = new QPushButton(QStringLiteral("Importa"), this);
+    ButtonImporta->setEnabled(false);
+    ButtonEsportaElenco = new QPushButton(QStringLiteral("Excel"), this);
+    auto* Pulsanti = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{ButtonSelTutti, ButtonDeselTutti, CheckBoxModCF, CheckBoxEraseDich,
+                                                      ButtonSelPath, ButtonImporta, ButtonEsportaElenco})
+        Pulsanti->addWidget(w);
+
+    cxTreeList1 = new QTreeWidget(this);
+    cxTreeList1->setObjectName(QStringLiteral("cxTreeList1"));
+    cxTreeList1->setRootIsDecorated(false);
+    cxTreeList1->setUniformRowHeights(true);
+    cxTreeList1->setHeaderLabels({QStringLiteral("Seleziona"), QStringLiteral("Codice fiscale"),
+                                  QStringLiteral("Cognome / Denominazione"), QStringLiteral("Nome"),
+                                  QStringLiteral("Già presente")});
+
+    auto* Stato = new QHBoxLayout;
+    for (QLabel*& p : Pannello) {
+        p = new QLabel(this);
+        Stato->addWidget(p);
+    }
+    cxProgressBar1 = new QProgressBar(this);
+    Stato->addWidget(cxProgressBar1, 1);
+    for (int i : {2, 3})
+        Pannello[i]->hide();
+    cxProgressBar1->hide();
+
+    auto* l = new QVBoxLayout(this);
+    l->addWidget(LabelHeaderSelezione);
+    l->addWidget(LabelPercorso);
+    l->addLayout(Pulsanti);
+    l->addWidget(cxTreeList1, 1);
+    l->addLayout(Stato);
+    AdattaFormAMainForm(this, true, true);
+    LabelPercorso->setText(QStringLiteral("Percorso: ") + FImportazione.Cartella());
+
+    connect(ButtonSelTutti, &QPushButton::clicked, this, &TImportDichForm::ButtonSelTuttiClick);
+    connect(ButtonDeselTutti, &QPushButton::clicked, this, &TImportDichForm::ButtonDeselTuttiClick);
+    connect(ButtonSelPath, &QPushButton::clicked, this, &TImportDichForm::ButtonSelPathClick);
+    connect(ButtonImporta, &QPushButton::clicked, this, &TImportDichForm::ButtonImportaClick);
+    connect(ButtonEsportaElenco, &QPushButton::clicked, this, &TImportDichForm::ButtonEsportaElencoClick);
+    connect(cxTreeList1, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* Item, int Colonna) {
+        if (Colonna == 0 && !FInEsecuzione) {
+            FImportazione.Elenco.Seleziona(cxTreeList1->indexOfTopLevelItem(Item), Item->checkState(0) == Qt::Checked);
+            Contatori();
+        }
+    });
+    FImportazione.Pannello = [this](int Numero, const QString& Testo) { Pannello[Numero]->setText(Testo); };
+    FImportazione.Avanzamento = [this](int Posizione, int Massimo) {
+        cxProgressBar1->setMaximum(std::max(Massimo, 0));
+        cxProgressBar1->setValue(Posizione);
+        cxProgressBar1->repaint();
+    };
+}
+
+void TImportDichForm::showEvent(QShowEvent* Evento) {
+    QDialog::showEvent(Evento);
+    LabelPercorso->setText(QStringLiteral("Percorso: ") + FImportazione.Cartella());
+    // The list is read once the window is on screen.
+    QTimer::singleShot(0, this, [this] { LoadDichiaranti(); });
+}
+
+void TImportDichForm::LoadDichiaranti() {
+    const QSignalBlocker Blocco(cxTreeList1);
+    cxTreeList1->clear();
+    FImportazione.LoadDichiaranti();
+    const QList<TVoceElenco>& Voci = FImportazione.Elenco.Voci();
+    for (int i = 0; i < Voci.size(); ++i) {
+        auto* r = new QTreeWidgetItem(cxTreeList1, {QString(), Voci[i].CodFisc, Voci[i].Cognome, Voci[i].Nome,
+                                                    FImportazione.GiaPresente.value(i)});
+        r->setCheckState(0, Qt::Unchecked);
+    }
+    Pannello[0]->setText(FImportazione.Elenco.TestoTotale());
+    Contatori();
+}
+
+void TImportDichForm::Contatori() {
+    ButtonImporta->setEnabled(FInEsecuzione || FImportazione.Elenco.Selezionati() > 0);
+    Pannello[1]->setText(FImportazione.Elenco.TestoSelezionati());
+}
+
+void TImportDichForm::ButtonSelTuttiClick() {
+    FImportazione.Elenco.SelezionaTutti(true);
+    const QSignalBlocker Blocco(cxTreeList1);
+    for (int i = 0; i < cxTreeList1->topLevelItemCount(); ++i)
+        cxTreeList1->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    Contatori();
+}
+
+void TImportDichForm::ButtonDeselTuttiClick() {
+    FImportazione.Elenco.SelezionaTutti(false);
+    const QSignalBlocker Blocco(cxTreeList1);
+    for (int i = 0; i < cxTreeList1->topLevelItemCount(); ++i)
+        cxTreeList1->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+    Contatori();
+}
+
+void TImportDichForm::ButtonSelPathClick() {
+    const QString Scelta =
+        GetSelDirectory(FImportazione.Cartella(), QStringLiteral("Selezione percorso di importazione dichiarante"));
+    if (Scelta.isEmpty())
+        return;
+    const QString Cartella = Scelta.endsWith(u'/') ? Scelta : Scelta + u'/';
+    if (!QDir(Cartella).exists()) {
+        ViewMessaggio({QStringLiteral("Percorso non trovato"), Cartella}, {}, mtError);
+        return;
+    }
+    FImportazione.ImpostaCartella(Cartella);
+    PrgConf.Dirs.ImpExpDich = Cartella;
+    LabelPercorso->setText(QStringLiteral("Percorso: ") + Cartella);
+    LoadDichiaranti();
+}
+
+void TImportDichForm::Esecuzione(bool Attiva) {
+    FInEsecuzione = Attiva;
+    ButtonImporta->setText(Attiva ? QStringLiteral("Interrompi") : QStringLiteral("Importa"));
+    for (QWidget* w : std::initializer_list<QWidget*>{ButtonSelTutti, ButtonDeselTutti, ButtonSelPath, CheckBoxModCF,
+                                                      CheckBoxEraseDich})
+        w->setEnabled(!Attiva);
+    for (int i : {2, 3})
+        Pannello[i]->setVisible(Attiva);
+    cxProgressBar1->setVisible(Attiva);
+    Contatori();
+}
+
+void TImportDichForm::ButtonImportaClick() {
+    if (FInEsecuzione) {
+        FImportazione.Elenco.ChiediInterruzione();
+        return;
+    }
+    if (FImportazione.Cartella().isEmpty()) {
+        ViewMessaggio({QStringLiteral("Percorso non assegnato")}, {}, mtInformation);
+        return;
+    }
+    if (!QDir(FImportazione.Cartella()).exists()) {
+        ViewMessaggio({QStringLiteral("Percorso non trovato")}, {}, mtInformation);
+        return;
+    }
+    PrgConf.Dirs.ImpExpDich = FImportazione.Cartella();
+    FImportazione.ModificaCodiceFiscale = CheckBoxModCF->isChecked();
+    FImportazione.EliminaQuadri = CheckBoxEraseDich->isChecked();
+    Esecuzione(true);
+    FImportazione.ImportaDichiaranti();
+    Esecuzione(false);
+    SalvaImpostazioni();
+}
+
+void TImportDichForm::ButtonEsportaElencoClick() {
+    EsprtaInXLS(cxTreeList1, QStringLiteral("esporta.xls"));
+}
+
+bool CreateImportDichForm() {
+    try {
+        TImportDichForm Form;
+        Risponditore().EseguiFinestra(Form);
+        return true;
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("Importazione"));
+        return false;
+    }
+}

@@ -1,0 +1,237 @@
+// The import of returns from a folder of XML table files: the list with its registry marks, the
+// import with rename, replace and erase, each taxpayer all or nothing, and the files whose names
+// or contents are refused.
+
+#include "database/definizioni/LibResUtils.h"
+#include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBValori.h"
+#include "framework/LibCodiceFiscale.h"
+#include "framework/LibGlobals.h"
+#include "imports/LibImportDichForm.h"
+#include "shell/LibOperazioni.h"
+#include "tests/support/ImportazioniTest.h"
+#include "tests/support/TestSupport.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QRegularExpression>
+
+class TestImportDich : public ModelloImportazioni {
+protected:
+    void Prepara() override {
+        ASSERT_NO_FATAL_FAILURE(ModelloImportazioni::Prepara());
+        ASSERT_TRUE(UniDB->CreaTabella(495, {}, {}, false, false));
+        Folder = Cartella.Percorso(QStringLiteral("xml/"));
+        QDir().mkpath(Folder);
+        // The exporting installation: A, and D with a further return D_2.
+        Riga(3, {"key1", "cognome", "nome"}, {A, "ROSSI", "MARIO"});
+        Riga(3, {"key1", "cognome", "nome"}, {D, "VERDI", "GINO"});
+        Riga(3, {"key1", "cognome"}, {QString(D + "_2"), "VERDI"});
+        Riga(10, {"key1", "importo", "note"}, {A, 1, "cartella"});
+        Riga(10, {"key1", "importo"}, {D, 2});
+        Riga(10, {"key1", "importo"}, {QString(D + "_2"), 3});
+        Riga(22, {"key1", "key2", "descr"}, {D, 1, "uno"});
+        Riga(22, {"key1", "key2", "descr"}, {D, 2, "due"});
+        Riga(0, {"key1", "cogn_rag_s"}, {A, "ROSSI CARTELLA"});
+        Riga(0, {"key1", "cogn_rag_s"}, {D, "VERDI"});
+        for (int IdRes : {3, 10, 22, 0})
+            Esporta(Tabella(IdRes));
+        // Files of another year or model, which must not be read.
+        for (const char* altro : {"2024ZOV@", "2025USP@"})
+            ASSERT_TRUE(UniDB->TabellaToXML(Tabella(10), Folder + QLatin1String(altro) + Tabella(10) + ".xml", true));
+        for (int IdRes : {3, 10, 22, 0})
+            ASSERT_TRUE(EseguiSQL("delete from " + Tabella(IdRes)));
+        // This installation: A and its further return A_2, A's registry card.
+        Riga(3, {"key1", "cognome"}, {A, "LOCALE"});
+        Riga(10, {"key1", "importo"}, {A, 9});
+        Riga(10, {"key1", "importo"}, {QString(A + "_2"), 8});
+        Riga(0, {"key1", "cogn_rag_s"}, {A, "ROSSI LOCALE"});
+        // The other year's file differs: its rows would show.
+        ASSERT_TRUE(UniDB->TabellaToXML(Tabella(10), Folder + "2024ZOV@" + Tabella(10) + ".xml", true));
+        Importazione.ImpostaCartella(Folder);
+        RisponditoreTest().Azzera();
+    }
+
+    static std::string MessaggiMostrati() { return TestiDialoghi().join(u'\n').toStdString(); }
+
+    void Esporta(const QString& T) { ASSERT_TRUE(UniDB->TabellaToXML(T, Folder + "2025ZOV@" + T + ".xml", true)); }
+
+    // Loads the list and checks the rows of the codes given.
+    void Seleziona(const QStringList& Codici) {
+        ASSERT_TRUE(Importazione.LoadDichiaranti()) << MessaggiMostrati();
+        for (int i = 0; i < Importazione.Elenco.Totale(); ++i)
+            Importazione.Elenco.Seleziona(i, Codici.contains(Importazione.Elenco.Voci()[i].CodFisc));
+    }
+    QStringList Codici(int IdRes) const {
+        return RigheQuery("select key1 from " + Tabella(IdRes) + " order by key1");
+    }
+
+    TImportazioneDichiaranti Importazione;
+    QString Folder;
+    const QString A = QStringLiteral("RSSMRA45C12F205C");
+    const QString D = CreaCodiceFiscale(u"Verdi", u"Gino", u"M", u"02/02/1970", u"F205", false);
+    const QString X = CreaCodiceFiscale(u"Bianchi", u"Laura", u"F", u"01/01/1960", u"H501", false);
+};
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestImportDich);
+
+// The list: A present, D not; once D has a card, D_2 is present too (a person's further return).
+TEST_P(TestImportDich, ElencoConAnagraficaPresente) {
+    ASSERT_TRUE(Importazione.LoadDichiaranti()) << MessaggiMostrati();
+    ASSERT_EQ(Importazione.Elenco.Totale(), 3);
+    EXPECT_EQ(Importazione.Elenco.Voci()[0].Cognome, "ROSSI");
+    EXPECT_EQ(Importazione.Elenco.Voci()[0].Nome, "MARIO");
+    EXPECT_EQ(Importazione.GiaPresente, (QStringList{"Si", "No", "No"}));
+    Riga(0, {"key1"}, {D});
+    ASSERT_TRUE(Importazione.LoadDichiaranti());
+    EXPECT_EQ(Importazione.GiaPresente, (QStringList{"Si", "Si", "Si"}));
+
+    // A folder without the list file.
+    Importazione.ImpostaCartella(Cartella.Percorso(QStringLiteral("vuota")));
+    EXPECT_FALSE(Importazione.LoadDichiaranti());
+    EXPECT_TRUE(DialogoMostrato("File non trovato: "));
+    EXPECT_EQ(Importazione.Elenco.Totale(), 0);
+}
+
+// Everyone imported with the sections deleted first: A's rows are the folder's, A_2 is untouched
+// and A's card is replaced, never lost; D and D_2 get every table's rows and D's card. "Sostituisci
+// tutti" asks no more; only this year's model's files are read; the trace row is written.
+TEST_P(TestImportDich, ImportaConEliminazioneESostituisciTutti) {
+    Seleziona({A, D, D + "_2"});
+    RisponditoreTest().AccodaRisultato(101); // Sostituisci tutti
+    ASSERT_TRUE(Importazione.ImportaDichiaranti()) << MessaggiMostrati();
+    EXPECT_EQ(TestiDialoghi(), (QStringList{"Il codice " + A + " è già presente all'interno dell'anagrafica unica\r\n"
+                                                               "Sostituirlo prima di procedere?",
+                                            "Operazione completata"}));
+    EXPECT_EQ(RigheQuery("select key1, cognome from " + Tabella(3) + " order by key1"),
+              (QStringList{A + "|ROSSI", D + "|VERDI", D + "_2|VERDI"}));
+    EXPECT_EQ(RigheQuery("select key1, importo, note from " + Tabella(10) + " order by key1"),
+              (QStringList{A + "|1|cartella", A + "_2|8|", D + "|2|", D + "_2|3|"}));
+    EXPECT_EQ(RigheQuery("select key1, key2, descr from " + Tabella(22) + " order by key1, key2"),
+              (QStringList{D + "|1|uno", D + "|2|due"}));
+    EXPECT_EQ(RigheQuery("select key1, cogn_rag_s from " + Tabella(0) + " order by key1"),
+              (QStringList{A + "|ROSSI CARTELLA", D + "|VERDI"}));
+    EXPECT_FALSE(UniDB->EsisteTabella("#imp_" + Tabella(10), false));
+    const QStringList Tracce = RigheQuery("select key1 from " + GetNomeTabellaDaIdRes(495));
+    EXPECT_TRUE(Tracce.filter(QRegularExpression("^ImportaDich_\\d{14}$")).size() == 1) << Tracce.join(u',').toStdString();
+}
+
+// Without the deletion, a taxpayer's card stays as it is; "&No" skips the taxpayer, "&Interrompi"
+// stops the run before the next.
+TEST_P(TestImportDich, NoSaltaInterrompiFerma) {
+    Importazione.EliminaQuadri = false;
+    Seleziona({A, D});
+    RisponditoreTest().AccodaRisultato(102); // &No for A
+    ASSERT_TRUE(Importazione.ImportaDichiaranti());
+    EXPECT_EQ(RigheQuery("select key1, importo from " + Tabella(10) + " order by key1"),
+              (QStringList{A + "|9", A + "_2|8", D + "|2"}));
+    EXPECT_EQ(RigheQuery("select key1, cogn_rag_s from " + Tabella(0) + " order by key1"),
+              (QStringList{A + "|ROSSI LOCALE", D + "|VERDI"}));
+
+    RisponditoreTest().Azzera();
+    Seleziona({A, D + "_2"});
+    RisponditoreTest().AccodaRisultato(103); // &Interrompi at A
+    EXPECT_FALSE(Importazione.ImportaDichiaranti());
+    EXPECT_TRUE(DialogoMostrato("Operazione interrotta"));
+    EXPECT_EQ(Codici(10), (QStringList{A, A + "_2", D}));
+}
+
+// A rename: an empty answer and a wrong code are asked again, the code is upper-cased, D_2 keeps
+// its "_2"; the rows and the card come under the new code. A cancelled rename skips the taxpayer.
+TEST_P(TestImportDich, RinominaDelCodice) {
+    Importazione.ModificaCodiceFiscale = true;
+    Seleziona({D, D + "_2"});
+    for (const QString& r : {QString(), QStringLiteral("ABC"), X.toLower()})
+        RisponditoreTest().AccodaInput(r);
+    RisponditoreTest().AccodaInput(X);
+    RisponditoreTest().AccodaRisultato(100); // X is in the registry by then: Sostituisci
+    ASSERT_TRUE(Importazione.ImportaDichiaranti()) << MessaggiMostrati();
+    EXPECT_TRUE(DialogoMostrato("Attenzione codice fiscale non assegnato"));
+    ASSERT_GE(RisponditoreTest().Inputs().size(), 4u);
+    EXPECT_EQ(RisponditoreTest().Inputs()[0].Titolo, "Rinomina codice fiscale");
+    EXPECT_EQ(RisponditoreTest().Inputs()[0].Domanda, "Nuovo codice fiscale");
+    EXPECT_EQ(RisponditoreTest().Inputs()[0].Valore, D);
+    EXPECT_EQ(Codici(3), (QStringList{X, X + "_2", A}));
+    EXPECT_EQ(RigheQuery("select key1, key2, descr from " + Tabella(22) + " order by key2"),
+              (QStringList{X + "|1|uno", X + "|2|due"}));
+    EXPECT_EQ(Codici(0), (QStringList{X, A}));
+
+    RisponditoreTest().Azzera();
+    Seleziona({A});
+    RisponditoreTest().AccodaInput(std::nullopt);
+    ASSERT_TRUE(Importazione.ImportaDichiaranti());
+    EXPECT_TRUE(DialogoMostrato("Attenzione questo dichiarante non verrà elaborato"));
+    EXPECT_EQ(RigheQuery("select importo from " + Tabella(10) + " where key1 = \"" + A + "\""), QStringList{"9"});
+}
+
+// A taxpayer whose rows cannot all be written stays as it was, and the run stops.
+TEST_P(TestImportDich, FallimentoDiUnaTabellaAnnullaIlDichiarante) {
+    // A row the table refuses, in the folder only.
+    ASSERT_TRUE(EseguiSQL("insert into " + Tabella(22) + " (key1, key2, descr) values (\"" + D + "\", 3, \"FALLISCE\")"));
+    Esporta(Tabella(22));
+    ASSERT_TRUE(EseguiSQL("delete from " + Tabella(22)));
+    RifiutaInserimenti(Tabella(22), QStringLiteral("descr"));
+    Riga(3, {"key1", "cognome"}, {D, "PRIMA"});
+    Seleziona({D});
+    EXPECT_FALSE(Importazione.ImportaDichiaranti());
+    EXPECT_TRUE(DialogoMostrato("Operazione interrotta"));
+    EXPECT_EQ(RigheQuery("select cognome from " + Tabella(3) + " where key1 = \"" + D + "\""), QStringList{"PRIMA"});
+    EXPECT_EQ(Codici(10), (QStringList{A, A + "_2"}));
+    EXPECT_EQ(Codici(0), QStringList{A});
+    EXPECT_EQ(RigheQuery("select key1 from " + GetNomeTabellaDaIdRes(495) + " where key1 like \"ImportaDich_%\"").size(), 1);
+}
+
+// Files naming no table of the model are listed and create nothing; a file that declares a
+// document type is refused before it is read, and nothing is imported.
+TEST_P(TestImportDich, FileRifiutati) {
+    const QByteArray Tabella10 = LeggiFileTest(Folder + "2025ZOV@" + Tabella(10) + ".xml");
+    ScriviFileTest(Folder + "2025ZOV@tbl;drop.xml", Tabella10);
+    ScriviFileTest(Folder + "2025ZOV@tabella_ignota.xml", Tabella10);
+    Seleziona({D});
+    ASSERT_TRUE(Importazione.ImportaDichiaranti()) << MessaggiMostrati();
+    EXPECT_TRUE(DialogoMostrato("Tabella non prevista dal modello: 2025ZOV@tbl;drop.xml"));
+    EXPECT_TRUE(DialogoMostrato("Tabella non prevista dal modello: 2025ZOV@tabella_ignota.xml"));
+    EXPECT_FALSE(UniDB->EsisteTabella("#imp_tabella_ignota", false));
+    EXPECT_FALSE(UniDB->EsisteTabella("tabella_ignota", false));
+
+    RisponditoreTest().Azzera();
+    ASSERT_TRUE(EseguiSQL("delete from " + Tabella(10) + " where key1 = \"" + D + "\""));
+    QByteArray Entita = Tabella10;
+    Entita.replace("?>", "?><!DOCTYPE x [<!ENTITY e \"espansa\">]>");
+    ScriviFileTest(Folder + "2025ZOV@" + Tabella(23) + ".xml", Entita);
+    EXPECT_FALSE(Importazione.ImportaDichiaranti());
+    EXPECT_TRUE(DialogoMostrato("tipo di documento")) << MessaggiMostrati();
+    EXPECT_TRUE(DialogoMostrato("Operazione interrotta"));
+    EXPECT_EQ(Codici(10), (QStringList{A, A + "_2"}));
+}
+
+// The window: the list with its marks and counters, the selection buttons, and an import from it.
+TEST_P(TestImportDich, FinestraElencoESelezione) {
+    PrgConf.Dirs.ImpExpDich = Folder;
+    TImportDichForm f;
+    EXPECT_EQ(f.windowTitle(), "Importazione");
+    EXPECT_TRUE(f.CheckBoxEraseDich->isChecked());
+    f.LoadDichiaranti();
+    ASSERT_EQ(f.cxTreeList1->topLevelItemCount(), 3);
+    EXPECT_EQ(f.cxTreeList1->topLevelItem(1)->text(1), D);
+    EXPECT_EQ(f.cxTreeList1->topLevelItem(1)->text(2), "VERDI");
+    EXPECT_EQ(f.cxTreeList1->topLevelItem(0)->text(4), "Si");
+    EXPECT_EQ(f.cxTreeList1->topLevelItem(1)->text(4), "No");
+    EXPECT_EQ(f.Pannello[0]->text(), "Totale: 3");
+    EXPECT_FALSE(f.ButtonImporta->isEnabled());
+    f.ButtonSelTuttiClick();
+    EXPECT_EQ(f.Pannello[1]->text(), "Selezionati: 3");
+    f.ButtonDeselTuttiClick();
+    EXPECT_FALSE(f.ButtonImporta->isEnabled());
+    f.cxTreeList1->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    EXPECT_TRUE(f.ButtonImporta->isEnabled());
+    EXPECT_EQ(f.Pannello[1]->text(), "Selezionati: 1");
+    f.ButtonImportaClick();
+    EXPECT_TRUE(DialogoMostrato("Operazione completata")) << MessaggiMostrati();
+    EXPECT_EQ(f.ButtonImporta->text(), "Importa");
+    EXPECT_EQ(Codici(22), (QStringList{D, D}));
+    EXPECT_EQ(Codici(10), (QStringList{A, A + "_2", D}));
+}
