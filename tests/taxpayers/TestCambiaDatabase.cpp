@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -87,10 +88,13 @@ protected:
         return n;
     }
     // A database of the program: it holds tbl_app_version.
-    void CreaArchivio(const QString& Nome) {
+    void CreaArchivio(const QString& Nome, const QStringList& Altro = {}) {
         ASSERT_TRUE(CreaDatabase(Nome));
-        const auto c = ApriConnessioneDatabase(Nome);
-        Esegui(*c, "create table tbl_app_version (key1 varchar(20))");
+        Su(Nome, [&] {
+            ASSERT_TRUE(CreaTabellaVersioneApplicazione());
+            for (const QString& SQL : Altro)
+                ASSERT_TRUE(EseguiSQL(SQL)) << SQL.toStdString();
+        });
     }
     void EliminaDatabaseDelServer(const QString& Nome) {
         TUniConnection c(CreaDialetto(Motore()));
@@ -141,7 +145,10 @@ TEST_P(TestCambiaDatabase, ListaDeiDatabaseDelProgramma) {
     ASSERT_TRUE(CreaDatabase(Altro));
     ASSERT_NO_FATAL_FAILURE(CreaArchivio(Residuo));
     Cambio.CaricaListaDatabase();
-    EXPECT_EQ(Righe(), QStringList({NomeDatabase() + "|Predefinito|Attivo", Arch1 + "||"}));
+    QStringList Attese{NomeDatabase() + "|Predefinito|Attivo", Arch1 + "||"};
+    Attese.sort();
+    EXPECT_EQ(Righe(), Attese);
+    ASSERT_GE(Riga(Arch1), 0);
     const TRigaDatabase& r = Cambio.Righe()[Riga(Arch1)];
     if (IsPostgreSQL()) {
         EXPECT_TRUE(r.DataCreazione.isEmpty());
@@ -175,8 +182,9 @@ TEST_P(TestCambiaDatabase, NomiDiNuoviDatabase) {
         RispondiNome(c.Nome);
         Cambio.Aggiungi();
         EXPECT_TRUE(UltimoMessaggio().contains(c.Messaggio)) << UltimoMessaggio().toStdString();
-        if (c.Messaggio.startsWith(QLatin1String("Sono presenti")))
+        if (c.Messaggio.startsWith(QLatin1String("Sono presenti"))) {
             EXPECT_TRUE(UltimoMessaggio().contains(Ammessi));
+        }
         EXPECT_EQ(Cambio.Righe().size(), Prima);
     }
 
@@ -206,10 +214,14 @@ TEST_P(TestCambiaDatabase, CambioVersoUnArchivioEritorno) {
     ASSERT_TRUE(EseguiSQL("create table tbgen_prova (key1 varchar(10), descr varchar(20))"));
     ASSERT_TRUE(EseguiSQL("insert into tbgen_prova values (\"1\", \"uno\")"));
     ASSERT_TRUE(CreaTabellaVersioneApplicazione());
-    ASSERT_TRUE(EseguiSQL("create table tbl_accounts (key1 varchar(20), tipo integer)"));
-    ASSERT_TRUE(EseguiSQL("insert into tbl_accounts values (\"capo\", 0)"));
+    TAccountData Capo;
+    Capo.NomeAccount = QStringLiteral("capo");
+    Capo.Password = QStringLiteral("segreto1");
+    ASSERT_TRUE(SalvaAccount(Capo));
+    const QStringList Accounts = RigheDi(NomeDatabase(), "tbl_accounts");
     ASSERT_TRUE(CreaDatabase(Arch2));
     Su(Arch2, [&] {
+        ASSERT_TRUE(CreaTabellaVersioneApplicazione());
         ASSERT_TRUE(UniDB->CreaTabella(0, {}, {}, false, true));
         InserisciScheda("BBBBBB00B00B000B", {{"cogn_rag_s", "BETA CAMBIATA"}});
         ASSERT_TRUE(EseguiSQL("create table tbgen_prova (key1 varchar(10), descr varchar(20))"));
@@ -228,11 +240,12 @@ TEST_P(TestCambiaDatabase, CambioVersoUnArchivioEritorno) {
               QStringList({"AAAAAA00A00A000A|ALFA", "BBBBBB00B00B000B|BETA CAMBIATA"}));
     EXPECT_EQ(RigheQuery("select * from tbgen_prova"), QStringList{"1|uno"});
     EXPECT_EQ(RigheDi(Arch2, "tbl_file_res"), File);
-    EXPECT_EQ(RigheQuery("select * from tbl_accounts"), QStringList{"capo|0"});
+    EXPECT_EQ(RigheDi(Arch2, "tbl_accounts"), Accounts);
     EXPECT_TRUE(UniDB->EsisteTabella(GetNomeTabellaDaIdRes(3), false)) << "starting tables";
     EXPECT_EQ(EventiInit(), 1);
     EXPECT_EQ(Principale.windowTitle(), Titolo + " [ Database selezionato: " + Arch2 + " ]");
     EXPECT_EQ(UltimoMessaggio(), "Cambio database effettuato\r\nDatabase corrente: " + Arch2);
+    ASSERT_GE(Riga(Arch2), 0);
     EXPECT_EQ(Cambio.Righe()[Riga(Arch2)].Stato, QStringLiteral("Attivo"));
 
     // The lock manager follows the database: another workstation on the archive sees our locks.
@@ -262,8 +275,10 @@ TEST_P(TestCambiaDatabase, CambioNonRiuscitoTornaAlDatabasePrecedente) {
     const QString Arch2 = Nome("arch_2");
     ASSERT_TRUE(CreaDatabase(Arch2));
     Su(Arch2, [&] {
-        ASSERT_TRUE(EseguiSQL("create table tbl_accounts (key1 varchar(20))"));
-        ASSERT_TRUE(EseguiSQL("insert into tbl_accounts values (\"vecchio\")"));
+        TAccountData Vecchio;
+        Vecchio.NomeAccount = QStringLiteral("vecchio");
+        Vecchio.Password = QStringLiteral("segreto0");
+        ASSERT_TRUE(SalvaAccount(Vecchio));
     });
     const QStringList Accounts = RigheDi(Arch2, "tbl_accounts");
     const auto Verifica = [&](const QString& Causa) {
@@ -315,19 +330,16 @@ TEST_P(TestCambiaDatabase, RifiutiSenzaEffetti) {
 
 TEST_P(TestCambiaDatabase, DuplicaTuttoONiente) {
     const QString Arch1 = Nome("arch_1"), Arch3 = Nome("arch_3"), Arch4 = Nome("arch_4");
-    ASSERT_NO_FATAL_FAILURE(CreaArchivio(Arch1));
-    {
-        const auto c = ApriConnessioneDatabase(Arch1);
-        Esegui(*c, "create table dati (key1 varchar(20), importo decimal(12,2))");
-        Esegui(*c, "insert into dati values ('A', 12.50)");
-        Esegui(*c, "insert into dati values ('B', 7.00)");
-    }
+    ASSERT_NO_FATAL_FAILURE(CreaArchivio(Arch1, {"create table dati (key1 varchar(20), importo decimal(12,2))",
+                                                 "insert into dati values (\"A\", 12.50)",
+                                                 "insert into dati values (\"B\", 7.00)"}));
     PrgConf.Dirs.Temp = Cartella.Percorso(QStringLiteral("temp/"));
     Cambio.CaricaListaDatabase();
     Cambio.SetFocus(Riga(Arch1));
     RispondiNome(Arch3);
     Cambio.Duplica();
-    EXPECT_EQ(UltimoMessaggio(), "Duplica del database " + Arch1 + " in " + Arch3 + " effettuato");
+    ASSERT_EQ(UltimoMessaggio(), "Duplica del database " + Arch1 + " in " + Arch3 + " effettuato")
+        << TestiDialoghi().join("\n---\n").toStdString();
     EXPECT_EQ(RigheDi(Arch3, "dati"), RigheDi(Arch1, "dati"));
     EXPECT_GE(Riga(Arch3), 0);
     EXPECT_TRUE(QDir(PrgConf.Dirs.Temp).entryList(QDir::Files).isEmpty()) << "the copy's file is removed";
@@ -382,9 +394,11 @@ TEST_P(TestCambiaDatabase, EliminaSoloUnArchivioLiberoDopoIlBackup) {
     }
 
     // A standard user while an administrator exists.
-    TAccountData Admin{QStringLiteral("capo"), taAmministratore};
+    TAccountData Admin, Utente;
+    Admin.NomeAccount = QStringLiteral("capo");
     Admin.Password = QStringLiteral("segreto1");
-    TAccountData Utente{QStringLiteral("impiegato"), taUtenteStandard};
+    Utente.NomeAccount = QStringLiteral("impiegato");
+    Utente.Tipo = taUtenteStandard;
     Utente.Password = QStringLiteral("segreto2");
     ASSERT_TRUE(SalvaAccount(Admin));
     ASSERT_TRUE(SalvaAccount(Utente));

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableWidget>
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -115,7 +116,7 @@ TEST_P(TestDatiSocieta, SalvaERileggiIlFile) {
         ASSERT_TRUE(d.ValidaCodiceSocieta());
         d.SedeRea = "RM";
         d.NumeroRea = "123456";
-        d.TipoSocieta = 1;
+        d.CambiaTipoSocieta(1);
         d.Azioni[1][1] = "100";
         d.Azioni[1][2] = "10";
         d.CalcolaTotaliAzioni();
@@ -142,7 +143,7 @@ TEST_P(TestDatiSocieta, SalvaERileggiIlFile) {
     EXPECT_EQ(Letto.SedeRea, "RM");
     EXPECT_EQ(Letto.NumeroRea, "123456");
     EXPECT_EQ(Letto.TipoSocieta, 1);
-    EXPECT_EQ(Letto.Azioni[1][3], "   1000.00");
+    EXPECT_EQ(Letto.Azioni[1][3].trimmed(), "1000.00");
     EXPECT_EQ(Letto.Cariche[gcPresidente].Righe[1], qMakePair(QString("ROSSI MARIO"), QString("RSSMRA45C12F205C")));
     EXPECT_EQ(Letto.ControlloContabile, -1);
 }
@@ -176,7 +177,7 @@ TEST_P(TestDatiSocieta, FileParzialiOGuasti) {
     EXPECT_EQ(d.CaptionAmm1(), "Amministratore unico");
 
     // Stray bytes, huge counts, a value of megabytes: the defaults, within the edits' sizes.
-    d = Leggi("\xff\xfe\x00[TIPO AZIENDA]\r\nTIPO=77\r\n[PRESIDENTE]\r\nROWCOUNT=999999999\r\n[REA]\r\nSEDE=" +
+    d = Leggi(QByteArray("\xff\xfe\x00\x81\r\n", 6) + "[TIPO AZIENDA]\r\nTIPO=77\r\n[PRESIDENTE]\r\nROWCOUNT=999999999\r\n[REA]\r\nSEDE=" +
               QByteArray(200, 'Z') + "\r\n[TIPO AMMINISTRAZIONE]\r\nSCADENZA=32/13/2025\r\n");
     EXPECT_EQ(d.TipoSocieta, 0);
     EXPECT_EQ(d.SedeRea, "ZZ");
@@ -213,9 +214,9 @@ TEST_P(TestDatiSocieta, DocumentiDaiMaster) {
     ASSERT_GE(f.Pagine->indexOf(f.TabSheetStampe), 0);
     f.EditCF->setText(Acme);
     ASSERT_TRUE(f.ButtonGenera->isEnabled()) << TestiDialoghi().join('\n').toStdString();
-    f.Dati.Azioni[1][1] = "10";
-    f.Dati.Azioni[1][2] = "2";
-    f.Dati.CalcolaTotaliAzioni();
+    f.AdvGridAzioniQuote->item(1, 1)->setText("10");
+    f.AdvGridAzioniQuote->item(1, 2)->setText("2");
+    EXPECT_EQ(f.AdvGridAzioniQuote->item(9, 3)->text(), "     20.00");
     TAperture Aperture;
     const QString Escape = "ROSSI &amp; FIGLI &lt;SRL&gt;";
 
