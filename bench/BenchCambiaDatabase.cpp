@@ -37,7 +37,7 @@ QList<TTabella> Tabelle() {
         t << TTabella{QLatin1String(f), QStringLiteral("(key1 varchar(80), ultmod varchar(18), testo text)"), RigheFile};
     for (int i = 0; i < TabelleGenerali; ++i)
         t << TTabella{QStringLiteral("tbgen_bench_%1").arg(i, 2, 10, QLatin1Char('0')),
-                      QStringLiteral("(key1 varchar(10), descr varchar(50), valore decimal(12,2))"),
+                      QStringLiteral("(key1 varchar(10), descr varchar(50), valore decimal(15,5))"),
                       RigheGenerali / TabelleGenerali};
     return t;
 }
@@ -82,7 +82,8 @@ QString Popola(TMotoreDB Motore, TAmbienteCambio& a) {
         if (!Riempi(Db, Insert, t.Righe, [&](int r) { return Valori(t, r); }))
             return QStringLiteral("tabella non riempita: ") + t.Nome;
     }
-    if (!EseguiSQL(QStringLiteral("create table ") + Registro + u' ' + ColonneRegistro) ||
+    if (!EseguiSQL(QStringLiteral("create table ") + TabellaVersioneApp + QStringLiteral(" (key1 varchar(20))")) ||
+        !EseguiSQL(QStringLiteral("create table ") + Registro + u' ' + ColonneRegistro) ||
         !Riempi(Db, QStringLiteral("insert into ") + Registro + QStringLiteral(" values (?, ?, ?, ?)"), Schede,
                 [](int r) {
                     return QVariantList{QStringLiteral("CF%1").arg(r, 14, 10, QLatin1Char('0')),
@@ -144,13 +145,15 @@ bool Riferimento(TAmbienteCambio& a) {
     return Carica(Registro, 4, &Presenti) && Dest.commit();
 }
 
-bool Programma(TAmbienteCambio& a, TMotoreDB Motore) {
+// The program's path; the cause of a failure, else empty.
+QString Programma(TMotoreDB Motore) {
     QString Errore;
     const std::unique_ptr<TUniConnection> Sorgente = ApriConnessioneDatabase(Ambienti.NomeDatabase(Motore));
     for (const TTabella& t : Tabelle())
         if (!CopiaTabellaDaDatabase(*Sorgente, t.Nome, mcSostituisci, Errore))
-            return false;
-    return CopiaTabellaDaDatabase(*Sorgente, Registro, mcAggiungiMancanti, Errore);
+            return Errore;
+    CopiaTabellaDaDatabase(*Sorgente, Registro, mcAggiungiMancanti, Errore);
+    return Errore;
 }
 
 void PreparaArchivio(benchmark::State& Stato) {
@@ -162,8 +165,11 @@ void PreparaArchivio(benchmark::State& Stato) {
         Stato.PauseTiming();
         EseguiSQL(QStringLiteral("delete from ") + Registro);
         Stato.ResumeTiming();
-        if (!(Stato.range(1) == 0 ? Programma(*a, Motore) : Riferimento(*a)))
-            Stato.SkipWithError("copia non riuscita");
+        const QString Errore = Stato.range(1) == 0 ? Programma(Motore)
+                               : Riferimento(*a) ? QString()
+                                                 : QStringLiteral("copia di riferimento non riuscita");
+        if (!Errore.isEmpty())
+            Stato.SkipWithError(Errore.toStdString().c_str());
     }
     Stato.SetItemsProcessed(Stato.iterations() * (RigheGenerali + 4 * RigheFile + Schede));
 }
@@ -182,8 +188,9 @@ void ListaDatabase(benchmark::State& Stato) {
             return;
         }
         a->AltriDatabase << Nome;
-        ApriConnessioneDatabase(Nome)->Esegui(QStringLiteral("create table if not exists ") + TabellaVersioneApp +
-                                              QStringLiteral(" (key1 varchar(20))"));
+        // The table's presence is what counts: a plain column type needs nothing of the program's.
+        ApriConnessioneDatabase(Nome)->EseguiPreparato(
+            {QStringLiteral("create table if not exists ") + TabellaVersioneApp + QStringLiteral(" (key1 integer)"), {}});
     }
     QList<TDatabaseProgramma> Lista;
     for (auto _ : Stato)

@@ -1,5 +1,7 @@
 #include "tests/support/AnagraficaTest.h"
+#include "tests/support/LockPeerClient.h"
 
+#include "database/lock/LibLockUtils.h"
 #include "framework/LibGlobals.h"
 #include "platform/IniFile.h"
 #include "platform/Zip.h"
@@ -146,6 +148,28 @@ TEST_P(TestDatiSocieta, SalvaERileggiIlFile) {
     EXPECT_EQ(Letto.Azioni[1][3].trimmed(), "1000.00");
     EXPECT_EQ(Letto.Cariche[gcPresidente].Righe[1], qMakePair(QString("ROSSI MARIO"), QString("RSSMRA45C12F205C")));
     EXPECT_EQ(Letto.ControlloContabile, -1);
+}
+
+// Two workstations saving one company follow each other: while another holds the company's key,
+// nothing is written.
+TEST_P(TestDatiSocieta, SalvataggioSottoIlLockDellaSocieta) {
+    PrgConf.AppInfo.UserName = QStringLiteral("utenteB");
+    PrgConf.AppInfo.NomeComputer = QStringLiteral("pcB");
+    TDatiSocieta d;
+    d.CF = Acme;
+    ASSERT_TRUE(d.ValidaCodiceSocieta());
+    {
+        TLockPeer Altra({Parametri().Server, Parametri().Username, Parametri().Password, NomeDatabase()},
+                        QStringLiteral("utenteA"), QStringLiteral("pcA"), Cartella.Percorso("semaforo.txt"));
+        ASSERT_EQ(Altra.Comando(QStringLiteral("init")), 1);
+        ASSERT_EQ(Altra.Comando("start key SOC_" + Acme + " salva"), lrPreso);
+        EXPECT_FALSE(d.SalvaFileSocieta());
+        EXPECT_FALSE(QFile::exists(File()));
+        ASSERT_EQ(Altra.Comando("end key SOC_" + Acme), 1);
+    }
+    EXPECT_TRUE(d.SalvaFileSocieta());
+    EXPECT_TRUE(QFile::exists(File()));
+    EXPECT_TRUE(QDir(PrgConf.Dirs.Extra).entryList(QDir::Files).filter(".soc").size() == 1);
 }
 
 TEST_P(TestDatiSocieta, FileParzialiOGuasti) {
