@@ -38,27 +38,45 @@ QString ChiaveConfronto(const QVariant& Valore) {
 }
 
 // Writes the rows that Scrivi accepts into Tabella on the session's connection, the source
-// columns Indici into the columns of the same names, with one prepared statement.
+// columns Indici into the columns of the same names. Several rows go in one prepared statement:
+// on an engine that sets a savepoint around each statement of a transaction, a row a statement
+// would cost a savepoint and a round trip each.
 template <typename F>
 void Inserisci(const QString& Tabella, const QList<TDefCampo>& Colonne, const QList<int>& Indici,
                const QList<QVector<QVariant>>& Righe, F&& Scrivi) {
+    constexpr int ValoriPerIstruzione = 500;
+    const int RighePerIstruzione = qMax(1, ValoriPerIstruzione / int(qMax(qsizetype(1), Indici.size())));
     QStringList Nomi, Segnaposti;
     for (int i : Indici) {
         Nomi << Colonne[i].Nome;
         Segnaposti << QStringLiteral("?");
     }
-    TTestoSQL Testo{QStringLiteral("insert into ") + Tabella + QStringLiteral(" (") + Nomi.join(QStringLiteral(", ")) +
-                        QStringLiteral(") values (") + Segnaposti.join(QStringLiteral(", ")) + u')',
-                    {}};
+    const QString Testa = QStringLiteral("insert into ") + Tabella + QStringLiteral(" (") +
+                          Nomi.join(QStringLiteral(", ")) + QStringLiteral(") values ");
+    const QString Riga = u'(' + Segnaposti.join(QStringLiteral(", ")) + u')';
     TUniConnection& c = *UniDB->Connessione();
-    for (const QVector<QVariant>& Riga : Righe) {
-        if (!Scrivi(Riga))
-            continue;
-        Testo.Parametri.clear();
-        for (int i : Indici)
-            Testo.Parametri << Riga[i];
+    TTestoSQL Testo;
+    int InAttesa = 0;
+    const auto Invia = [&] {
+        if (InAttesa == 0)
+            return;
+        QStringList Tutte;
+        for (int r = 0; r < InAttesa; ++r)
+            Tutte << Riga;
+        Testo.Testo = Testa + Tutte.join(QStringLiteral(", "));
         c.EseguiPreparato(Testo);
+        Testo.Parametri.clear();
+        InAttesa = 0;
+    };
+    for (const QVector<QVariant>& Valori : Righe) {
+        if (!Scrivi(Valori))
+            continue;
+        for (int i : Indici)
+            Testo.Parametri << Valori[i];
+        if (++InAttesa == RighePerIstruzione)
+            Invia();
     }
+    Invia();
 }
 
 QList<int> TutteLeColonne(const QList<TDefCampo>& Colonne) {
