@@ -7,6 +7,7 @@
 
 #include <zip.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -131,6 +132,48 @@ TLetturaZip::~TLetturaZip() {
         zip_discard(FArchivio);
 }
 
+bool CopiaZipSostituendoVoci(const QString& Sorgente, const QString& Destinazione,
+                             const QMap<QString, QByteArray>& Sostituzioni, QString& Errore) {
+    Errore.clear();
+    const QString Temporaneo = Destinazione + QStringLiteral(".parziale");
+    QFile::remove(Temporaneo);
+    const auto Fallito = [&](const QString& Motivo) {
+        Errore = Motivo;
+        QFile::remove(Temporaneo);
+        return false;
+    };
+    if (!QFile::copy(Sorgente, Temporaneo))
+        return Fallito(QStringLiteral("Copia dell'archivio non riuscita: ") + Sorgente);
+    int codice = 0;
+    std::unique_ptr<zip_t, TChiudiArchivio> z(zip_open(QFile::encodeName(Temporaneo).constData(), 0, &codice));
+    if (!z) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, codice);
+        const QString Motivo = QString::fromUtf8(zip_error_strerror(&e));
+        zip_error_fini(&e);
+        return Fallito(QStringLiteral("Archivio non valido: ") + Sorgente + QStringLiteral(" (") + Motivo + u')');
+    }
+    // The buffers are read when the archive is closed: Sostituzioni outlives zip_close.
+    for (auto i = Sostituzioni.cbegin(); i != Sostituzioni.cend(); ++i) {
+        const zip_int64_t Indice = zip_name_locate(z.get(), i.key().toUtf8().constData(), 0);
+        if (Indice < 0)
+            return Fallito(QStringLiteral("Voce mancante nell'archivio: ") + i.key());
+        zip_source_t* Dati = zip_source_buffer(z.get(), i.value().constData(), zip_uint64_t(i.value().size()), 0);
+        if (!Dati || zip_file_replace(z.get(), zip_uint64_t(Indice), Dati, ZIP_FL_ENC_UTF_8) != 0) {
+            if (Dati)
+                zip_source_free(Dati);
+            return Fallito(QString::fromUtf8(zip_strerror(z.get())));
+        }
+    }
+    if (zip_close(z.get()) != 0)
+        return Fallito(QString::fromUtf8(zip_strerror(z.get())));
+    z.release();
+    // rename() puts the whole copy in place in one step, over the old file if there is one.
+    if (std::rename(QFile::encodeName(Temporaneo).constData(), QFile::encodeName(Destinazione).constData()) != 0)
+        return Fallito(QStringLiteral("Impossibile scrivere il file: ") + Destinazione);
+    return true;
+}
+
 bool TLetturaZip::Apri(const QString& NomeFileZip, QString& Errore) {
     int codice = 0;
     FArchivio = zip_open(QFile::encodeName(NomeFileZip).constData(), ZIP_RDONLY, &codice);
@@ -145,6 +188,15 @@ bool TLetturaZip::Apri(const QString& NomeFileZip, QString& Errore) {
 
 bool TLetturaZip::Esiste(const QString& Voce) const {
     return FArchivio && zip_name_locate(FArchivio, Voce.toUtf8().constData(), 0) >= 0;
+}
+
+QStringList TLetturaZip::Voci() const {
+    QStringList r;
+    const zip_int64_t n = FArchivio ? zip_get_num_entries(FArchivio, 0) : 0;
+    for (zip_int64_t i = 0; i < n; ++i)
+        if (const char* Nome = zip_get_name(FArchivio, zip_uint64_t(i), 0))
+            r << QString::fromUtf8(Nome);
+    return r;
 }
 
 bool TLetturaZip::Leggi(const QString& Voce, qint64 Massimo, QByteArray& Dati, QString& Errore) const {

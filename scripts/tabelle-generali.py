@@ -42,6 +42,14 @@ REGIONE_DICHIARAZIONE = {
     "05": "21",  # Veneto
 }
 PROVINCIA_AUTONOMA = {"BZ": "03", "TN": "18"}
+# The regions' names by ISTAT code, as ISTAT writes them.
+NOME_REGIONE = {
+    "01": "Piemonte", "02": "Valle d'Aosta", "03": "Lombardia", "04": "Trentino-Alto Adige",
+    "05": "Veneto", "06": "Friuli-Venezia Giulia", "07": "Liguria", "08": "Emilia-Romagna",
+    "09": "Toscana", "10": "Umbria", "11": "Marche", "12": "Lazio", "13": "Abruzzo", "14": "Molise",
+    "15": "Campania", "16": "Puglia", "17": "Basilicata", "18": "Calabria", "19": "Sicilia",
+    "20": "Sardegna",
+}
 
 MAX_FASCE = 4
 
@@ -113,6 +121,15 @@ def comuni(dati, scarti):
         ["key1:A:4", "comune:A:50", "prov:A:2", "cap:A:5", "cocre:A:2", "zonepostal:A:1", "datafineval:D",
          "capzone:M"],
         righe)
+    return len(righe)
+
+
+def province(dati):
+    """The provinces in force (those of at least one municipality in force) and their region."""
+    with open(dati / "anpr" / "ANPR_archivio_comuni.csv", encoding="utf-8-sig", newline="") as f:
+        regioni = {r["SIGLAPROVINCIA"]: r["IDREGIONE"] for r in csv.DictReader(f) if r["STATO"] == "A"}
+    righe = [[p, NOME_REGIONE[regioni[p]]] for p in sorted(regioni)]
+    scrivi_tabella("tbgen_2009_prov2reg", "Province e regioni", ["key1:A:2", "regione:A:30"], righe)
     return len(righe)
 
 
@@ -360,9 +377,11 @@ def main():
     conteggi["tbgen_2025_addiz2024"], conteggi["tbgen_2025_addiz2024_sca"] = addizionali_per_anno(
         [(2024, saldo), (2025, acconto)], scarti)
     conteggi["tbgen_paesi"] = paesi(scarti)
+    conteggi["tbgen_2009_prov2reg"] = province(dati)
     # No public data set for these offline: shipped empty (SOURCE says so).
     scrivi_tabella("tbgen_2007_atecofin", "Codici attività ATECO 2007", ["key1:A:6", "descr:A:250"], [])
     scrivi_tabella("tbgen_ateco2025", "Codici attività ATECO 2025", ["key1:A:6", "descr:A:250"], [])
+    scrivi_tabella("tbgen_2005_cct", "Tribunali e camere di commercio", ["key1:A:5", "descr:A:100"], [])
     scrivi_tabella("tbgen_2025_isa", "Codici attività soggetti agli ISA 2024", ["key1:A:6", "descr:A:250"], [])
 
     with open(OUT / "SCARTI.txt", "w", encoding="utf-8", newline="\n") as f:

@@ -51,8 +51,6 @@ const struct {
     const char* Nome;
 } ComandiNonDisponibili[] = {{9204, "Controllo elementi"},
                              {9205, "Rinomina dichiarante"},
-                             {9206, "Cambia database"},
-                             {9302, "Dati società"},
                              {9303, "Elimina dichiarante"},
                              {9304, "Elimina anagrafica unica"},
                              {9406, "Esportazione"},

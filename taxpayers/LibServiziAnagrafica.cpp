@@ -2,9 +2,11 @@
 
 #include "database/amministrazione/LibServiziAmministrazione.h"
 #include "shell/LibServiziEsterni.h"
+#include "taxpayers/LibCambiaDatabase.h"
 #include "taxpayers/LibCloneDichForm.h"
 #include "taxpayers/LibCreaCodFisc.h"
 #include "taxpayers/LibCreaCodFiscForm.h"
+#include "taxpayers/LibDatiSocieta.h"
 #include "taxpayers/LibDeleteCodFiscForm.h"
 #include "taxpayers/LibEsportaDich.h"
 #include "taxpayers/LibFormViewAnagrafica.h"
@@ -31,6 +33,8 @@ void RegistraServiziAnagrafica() {
     s.RicostuisciStatusCompleto = RicostuisciStatusCompleto;
     s.ComandiMenuComune.insert(9204, [] { ControlloElementi(true); });
     s.ComandiMenuComune.insert(9205, RenameDichForm);
+    s.ComandiMenuComune.insert(9206, CambiaDatabase);
+    s.ComandiMenuComune.insert(9302, ApriDatiSocieta);
     s.ComandiMenuComune.insert(9406, [] { Esportazione(); });
     s.ComandiMenuComune.insert(19906, [] { ApriStampePersForm(); });
     TServiziAmministrazione& a = ServiziAmministrazione();

@@ -186,6 +186,9 @@ public:
     // The folder of this machine that holds the server's database files; empty where they are
     // the server's own business.
     virtual QString CartellaFileDatabase(const QString& Server) const = 0;
+    // When the database was made, where the engine keeps that (the time of its file); invalid where
+    // it keeps none.
+    virtual QDateTime DataCreazioneDatabase(const QString& Server, const QString& Nome) const = 0;
 
     // ---- Server information (LibDBSessione.cpp, LibDBTabelleServer.cpp) ----
     virtual int IdSessione(QSqlDatabase& Db) const = 0;

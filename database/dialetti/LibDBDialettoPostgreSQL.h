@@ -49,6 +49,8 @@ public:
 
     // Catalog, sessions and backups
     QString CartellaFileDatabase(const QString&) const override { return {}; }
+    // The server keeps no creation time of a database.
+    QDateTime DataCreazioneDatabase(const QString&, const QString&) const override { return {}; }
     QDateTime DataOraServer(TUniConnection& c) const override;
     QString Piattaforma(TUniConnection& c) const override;
     bool DimensioneDatabase(TUniConnection& c, const QString& NomeDatabase, bool Log,

@@ -236,7 +236,8 @@ public:
                  {}});
         FConnessione.EseguiPreparato(
             {QStringLiteral("insert into ") + Tabella +
-                 QStringLiteral(" (database, vecchio, copia, sessione) values (?, ?, ?, ?)"),
+                 // A restore into a new name has no old database: its column holds an empty name.
+                 QStringLiteral(" (database, vecchio, copia, sessione) values (?, coalesce(?, ''), ?, ?)"),
              {Database, Vecchio, Copia, Sessione}});
     }
     void Cancella(const QString& Copia) {

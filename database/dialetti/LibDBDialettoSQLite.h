@@ -54,6 +54,7 @@ public:
 
     // Catalog, sessions, files and backups
     QString CartellaFileDatabase(const QString& Server) const override;
+    QDateTime DataCreazioneDatabase(const QString& Server, const QString& Nome) const override;
     QDateTime DataOraServer(TUniConnection& c) const override;
     QString Piattaforma(TUniConnection& c) const override;
     bool DimensioneDatabase(TUniConnection& c, const QString& NomeDatabase, bool Log,

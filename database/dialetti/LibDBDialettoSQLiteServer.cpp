@@ -162,6 +162,12 @@ QString TDialettoSQLite::CartellaFileDatabase(const QString& Server) const {
     return AnalizzaNomeServer(Server).Host;
 }
 
+QDateTime TDialettoSQLite::DataCreazioneDatabase(const QString& Server, const QString& Nome) const {
+    // A file system that keeps no birth time gives the last change instead.
+    const QFileInfo File(FileDatabase(Server, Nome));
+    return File.birthTime().isValid() ? File.birthTime() : File.lastModified();
+}
+
 QDateTime TDialettoSQLite::DataOraServer(TUniConnection&) const {
     return Adesso();
 }

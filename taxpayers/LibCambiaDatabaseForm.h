@@ -1,0 +1,37 @@
+#pragma once
+
+// The window "Selezione database": the list of the office's databases, the buttons of TCambioDatabase
+// and its status.
+
+#include "taxpayers/LibCambiaDatabase.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+
+class TCambiaDatabaseForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TCambiaDatabaseForm(QWidget* Parent = nullptr);
+
+    TCambioDatabase Cambio;
+    QLabel* LabelDatabaseCorrente;
+    QTreeWidget* cxTreeList1;
+    QPushButton* ButtonAdd;
+    QPushButton* ButtonDel;
+    QPushButton* ButtonApplica;
+    QPushButton* ButtonDuplica;
+    QCheckBox* CheckBoxAU;
+    QLabel* PannelloStato1;
+    QLabel* PannelloStato2;
+
+protected:
+    void showEvent(QShowEvent* Evento) override;
+
+private:
+    void MostraLista();
+    void AggiornaPulsanti();
+};
