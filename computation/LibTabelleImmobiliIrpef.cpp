@@ -139,6 +139,41 @@ bool GeneraTabellaImmobiliIrpefDa(int Tipo, const QString& NomeTabella, const QS
     return false;
 }
 
+namespace {
+
+// The building rows whose places one statement writes: a statement per row cost a round trip
+// each.
+constexpr qsizetype ElementiPerRiferimento = 100;
+
+constexpr const char* ColonneRiferimento[] = {"nordine", "nmodello", "nordine_cin", "nmodello_cin"};
+
+// "update <table> set <column> = case key2 when '' then '' ... end, ... where key1 = '' and key2 in
+// ('', ...)" for Elementi rows of the current return, each '' a bound value.
+QString TestoRiferimentiAffitto(const QString& Fabbricati, int Elementi) {
+    QString casi;
+    for (int e = 0; e < Elementi; ++e)
+        casi += QStringLiteral(" when '' then ''");
+    QStringList assegnazioni;
+    for (const char* c : ColonneRiferimento)
+        assegnazioni << QLatin1String(c) + QStringLiteral(" = case key2") + casi + QStringLiteral(" end");
+    return QStringLiteral("update ") + Fabbricati + QStringLiteral(" set ") + assegnazioni.join(QStringLiteral(", ")) +
+           QStringLiteral(" where key1 = '' and key2 in (") + QStringList(Elementi, QStringLiteral("''")).join(u',') + u')';
+}
+
+// The values of TestoRiferimentiAffitto for those elements, each with its four places.
+QVariantList ValoriRiferimentiAffitto(const QList<QVariant>& Elementi, const QHash<QString, QVariantList>& Posti) {
+    QVariantList valori;
+    for (int c = 0; c < int(std::size(ColonneRiferimento)); ++c)
+        for (const QVariant& e : Elementi)
+            valori << e << Posti.value(TestoValore(e)).value(c);
+    valori << PrgConf.CurrDich.CodFiscEsteso;
+    for (const QVariant& e : Elementi)
+        valori << e;
+    return valori;
+}
+
+} // namespace
+
 bool ScrivoRiferimentoAffitto(int RighePerModello) {
     const QString lavoro = QStringLiteral("#FabbricatiIrpef");
     try {
@@ -154,26 +189,33 @@ bool ScrivoRiferimentoAffitto(int RighePerModello) {
             false, {}, false));
         if (!righe)
             RaiseEccezione(QStringLiteral("Tabella non leggibile: ") + lavoro);
-        const QString update = QStringLiteral("update ") + fabbricati +
-                               QStringLiteral(" set nordine = '', nmodello = '', nordine_cin = '', nmodello_cin = '' "
-                                              "where key1 = '' and key2 = ''");
+        // Each building row's place, by its element: a later row of the same element wins, as a
+        // later update of it would.
+        QList<QVariant> elementi;
+        QHash<QString, QVariantList> posti;
         const auto vuoto = [&](int i) { return TestoValore(righe->Fields(i)->Value()).trimmed().isEmpty(); };
-        return UniDB->InTransazione([&] {
-            int pagina = 1, riga = 0;
-            for (righe->First(); !righe->Eof(); righe->Next()) {
-                if (++riga > RighePerModello) {
-                    riga = 1;
-                    ++pagina;
-                }
-                const QString r = QString::number(riga), p = QString::number(pagina);
-                const bool contratto = !(vuoto(1) && vuoto(2) && vuoto(3));
-                const bool cin = !vuoto(4);
-                if (UniDB->EseguiSQLValori(update,
-                                           {contratto ? r : QString(), contratto ? p : QString(), cin ? r : QString(),
-                                            cin ? p : QString(), PrgConf.CurrDich.CodFiscEsteso, righe->Fields(0)->Value()},
-                                           QStringLiteral("ScrivoRiferimentoAffitto"), false) < 0)
-                    RaiseEccezione(QStringLiteral("Riferimento non scritto: ") + fabbricati);
+        int pagina = 1, riga = 0;
+        for (righe->First(); !righe->Eof(); righe->Next()) {
+            if (++riga > RighePerModello) {
+                riga = 1;
+                ++pagina;
             }
+            const QString r = QString::number(riga), p = QString::number(pagina);
+            const bool contratto = !(vuoto(1) && vuoto(2) && vuoto(3));
+            const bool cin = !vuoto(4);
+            const QVariant elemento = righe->Fields(0)->Value();
+            const QString chiave = TestoValore(elemento);
+            if (!posti.contains(chiave))
+                elementi << elemento;
+            posti.insert(chiave, {contratto ? r : QString(), contratto ? p : QString(), cin ? r : QString(), cin ? p : QString()});
+        }
+        return UniDB->InTransazione([&] {
+            for (qsizetype da = 0; da < elementi.size(); da += ElementiPerRiferimento)
+                if (UniDB->EseguiSQLValori(
+                        TestoRiferimentiAffitto(fabbricati, int(std::min(ElementiPerRiferimento, elementi.size() - da))),
+                        ValoriRiferimentiAffitto(elementi.mid(da, ElementiPerRiferimento), posti),
+                        QStringLiteral("ScrivoRiferimentoAffitto"), false) < 0)
+                    RaiseEccezione(QStringLiteral("Riferimento non scritto: ") + fabbricati);
             return true;
         });
     } catch (const EAbort&) {

@@ -140,43 +140,59 @@ QString TRipresaAscii::ScriviElemento(TScrittoreImportazione& S, const TElemento
         throw ECausaNota({QStringLiteral("La riga del quadro non ha il campo key1")});
     const QString Key2 = Campi.value(QStringLiteral("key2"));
     S.Blocca(T);
-    const std::optional<QVariant> Trovata = S.TrovaRiga(T, Key1, Key2);
-    TValoriRiga Valori;
-    for (qsizetype i = 0; i < T.Colonne.size(); ++i) {
-        const TCampoDef& c = T.Colonne[i];
-        const QString Nome = c.Nome.toLower();
-        if (Nome == QLatin1String("username")) {
-            Valori.append({int(i), UsernameImportazione()});
-            continue;
-        }
-        // key3 numbers the taxpayer's returns: the file never sets it.
-        if (Nome == QLatin1String("key3")) {
-            if (Trovata)
+    // The values the element writes into its row when the row is there (Trovata), or into a new one.
+    const auto ValoriElemento = [&](bool Trovata) {
+        TValoriRiga Valori;
+        for (qsizetype i = 0; i < T.Colonne.size(); ++i) {
+            const TCampoDef& c = T.Colonne[i];
+            const QString Nome = c.Nome.toLower();
+            if (Nome == QLatin1String("username")) {
+                Valori.append({int(i), UsernameImportazione()});
                 continue;
-            QVariant Key3;
-            if (Elemento.IdRes == 3)
-                FKey3.insert(Key1, Key3 = S.NuovoKey3(T));
-            else if (const auto k = FKey3.constFind(Key1); k != FKey3.cend())
-                Key3 = *k;
-            else
-                FKey3.insert(Key1, Key3 = S.Key3Frontespizio(Key1));
-            if (!ValoreVuoto(Key3))
-                Valori.append({int(i), Key3});
-            continue;
+            }
+            // key3 numbers the taxpayer's returns: the file never sets it.
+            if (Nome == QLatin1String("key3")) {
+                if (Trovata)
+                    continue;
+                QVariant Key3;
+                if (Elemento.IdRes == 3)
+                    FKey3.insert(Key1, Key3 = S.NuovoKey3(T));
+                else if (const auto k = FKey3.constFind(Key1); k != FKey3.cend())
+                    Key3 = *k;
+                else
+                    FKey3.insert(Key1, Key3 = S.Key3Frontespizio(Key1));
+                if (!ValoreVuoto(Key3))
+                    Valori.append({int(i), Key3});
+                continue;
+            }
+            // The keys found the row; a new row of a repeated section without key2 is its first.
+            if (Trovata && (Nome == QLatin1String("key1") || Nome == QLatin1String("key2")))
+                continue;
+            QString Valore = Campi.value(Nome);
+            if (Valore.isEmpty() && Nome == QLatin1String("key2"))
+                Valore = QStringLiteral("1");
+            if (!Valore.isEmpty())
+                Valori.append({int(i), TScrittoreImportazione::Converti(c, Valore)});
         }
-        // The keys found the row; a new row of a repeated section without key2 is its first.
-        if (Trovata && (Nome == QLatin1String("key1") || Nome == QLatin1String("key2")))
-            continue;
-        QString Valore = Campi.value(Nome);
-        if (Valore.isEmpty() && Nome == QLatin1String("key2"))
-            Valore = QStringLiteral("1");
-        if (!Valore.isEmpty())
-            Valori.append({int(i), TScrittoreImportazione::Converti(c, Valore)});
+        return Valori;
+    };
+    // A row named by all its keys is written by an update, and added when the update finds none:
+    // a look-up before each write cost a statement per element. A repeated section's element
+    // without key2 writes the taxpayer's first row, which is looked up.
+    if (!T.HaKey2() || !Key2.isEmpty()) {
+        const QVariant Chiave2 =
+            T.HaKey2() ? TScrittoreImportazione::Converti(T.Colonne[T.Indice(QStringLiteral("key2"))], Key2) : QVariant();
+        const TValoriRiga Valori = ValoriElemento(true);
+        const bool Scritta = Valori.isEmpty() ? S.TrovaRiga(T, Key1, Key2).has_value() : S.Aggiorna(T, Key1, Chiave2, Valori) > 0;
+        if (!Scritta)
+            S.Inserisci(T, ValoriElemento(false));
+        return Key1;
     }
+    const std::optional<QVariant> Trovata = S.TrovaRiga(T, Key1, Key2);
     if (Trovata)
-        S.Aggiorna(T, Key1, *Trovata, Valori);
+        S.Aggiorna(T, Key1, *Trovata, ValoriElemento(true));
     else
-        S.Inserisci(T, Valori);
+        S.Inserisci(T, ValoriElemento(false));
     return Key1;
 }
 

@@ -80,9 +80,9 @@ QList<QVector<QVariant>> TScrittoreImportazione::Leggi(const QString& SQL, const
     }
 }
 
-void TScrittoreImportazione::Esegui(const QString& SQL, const QVariantList& Valori) {
+int TScrittoreImportazione::Esegui(const QString& SQL, const QVariantList& Valori) {
     try {
-        UniDB->Connessione()->EseguiPreparato(TestoLegato(SQL, Valori));
+        return UniDB->Connessione()->EseguiPreparato(TestoLegato(SQL, Valori));
     } catch (const EUniError& e) {
         throw ECausaNota({QStringLiteral("Scrittura nel database non riuscita")}, e.Message());
     }
@@ -104,10 +104,10 @@ std::optional<QVariant> TScrittoreImportazione::TrovaRiga(const TTabellaImportaz
     return HaKey2 ? Righe.front().value(0) : QVariant();
 }
 
-void TScrittoreImportazione::Aggiorna(const TTabellaImportazione& Tabella, const QString& Key1,
-                                      const QVariant& Key2, const TValoriRiga& Valori) {
+int TScrittoreImportazione::Aggiorna(const TTabellaImportazione& Tabella, const QString& Key1,
+                                     const QVariant& Key2, const TValoriRiga& Valori) {
     if (Valori.isEmpty())
-        return;
+        return 0;
     QStringList Assegnazioni;
     QVariantList Parametri;
     for (const auto& [Indice, Valore] : Valori) {
@@ -118,9 +118,9 @@ void TScrittoreImportazione::Aggiorna(const TTabellaImportazione& Tabella, const
     Parametri << Key1;
     if (ConKey2)
         Parametri << Key2;
-    Esegui(QStringLiteral("update ") + Tabella.Nome + QStringLiteral(" set ") +
-               Assegnazioni.join(QStringLiteral(", ")) + CondizioneChiave(ConKey2),
-           Parametri);
+    return Esegui(QStringLiteral("update ") + Tabella.Nome + QStringLiteral(" set ") +
+                      Assegnazioni.join(QStringLiteral(", ")) + CondizioneChiave(ConKey2),
+                  Parametri);
 }
 
 void TScrittoreImportazione::Inserisci(const TTabellaImportazione& Tabella, const TValoriRiga& Valori) {

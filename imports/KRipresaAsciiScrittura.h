@@ -53,8 +53,9 @@ public:
     // compares text.
     std::optional<QVariant> TrovaRiga(const TTabellaImportazione& Tabella, const QString& Key1,
                                       const QString& Key2 = {});
-    // Writes Valori into the row found by TrovaRiga, or adds a row of them.
-    void Aggiorna(const TTabellaImportazione& Tabella, const QString& Key1, const QVariant& Key2,
+    // Writes Valori into the row keyed Key1 and Key2 (as TrovaRiga gives it); the rows written,
+    // none when Valori is empty or no row has those keys.
+    int Aggiorna(const TTabellaImportazione& Tabella, const QString& Key1, const QVariant& Key2,
                   const TValoriRiga& Valori);
     void Inserisci(const TTabellaImportazione& Tabella, const TValoriRiga& Valori);
 
@@ -71,7 +72,8 @@ public:
 private:
     TTestoSQL TestoLegato(const QString& SQL, const QVariantList& Valori);
     QList<QVector<QVariant>> Leggi(const QString& SQL, const QVariantList& Valori);
-    void Esegui(const QString& SQL, const QVariantList& Valori);
+    // The rows the statement wrote.
+    int Esegui(const QString& SQL, const QVariantList& Valori);
 
     QString FInfoLock;
     QHash<QString, TTabellaImportazione> FTabelle; // by IdRes and index

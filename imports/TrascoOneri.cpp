@@ -80,6 +80,47 @@ QHash<QString, int> UltimiElementi(const QString& Tabella, const TListaCampiDef&
     return ultimi;
 }
 
+// The rows of a copy sent a batch at a time: consecutive rows of the same columns go in one insert
+// of many rows, since a statement per row was most of the copy's time (on PostgreSQL a round trip
+// each). Each row keeps its own columns, so that the others get their defaults as before.
+class TInserimentoARighe {
+public:
+    TInserimentoARighe(TUniConnection* Connessione, QString Tabella)
+        : FConnessione(Connessione), FTabella(std::move(Tabella)) {}
+    void Aggiungi(const QStringList& Colonne, QVariantList& Valori) {
+        if (FRighe > 0 && (Colonne != FColonne || FRighe >= RighePerIstruzione ||
+                           FValori.size() + Valori.size() > ValoriPerIstruzione))
+            Invia();
+        if (FRighe == 0)
+            FColonne = Colonne;
+        FValori += std::move(Valori);
+        ++FRighe;
+    }
+    void Invia() {
+        if (FRighe == 0)
+            return;
+        QStringList Segnaposto(FColonne.size(), QStringLiteral("?"));
+        const QString Riga = u'(' + Segnaposto.join(u',') + u')';
+        TTestoSQL Insert;
+        Insert.Testo = QStringLiteral("insert into ") + FTabella + QStringLiteral(" (") + FColonne.join(u',') +
+                       QStringLiteral(") values ") + QStringList(FRighe, Riga).join(u',');
+        Insert.Parametri = std::move(FValori);
+        FValori.clear();
+        FRighe = 0;
+        FConnessione->EseguiPreparato(Insert);
+    }
+
+private:
+    // Well within both engines' limits on a statement's parameters.
+    static constexpr int RighePerIstruzione = 100;
+    static constexpr qsizetype ValoriPerIstruzione = 5000;
+    TUniConnection* FConnessione;
+    QString FTabella;
+    QStringList FColonne;
+    QVariantList FValori;
+    int FRighe = 0;
+};
+
 // Appends a new row of NomeTabellaNew for each row of NomeTabellaOld that Componi keeps, every
 // value typed to its column. Raises on the first row the table cannot take.
 bool CopiaRighe(const QString& Archivio, int IdRes, const TComponiRiga& Componi) {
@@ -98,7 +139,16 @@ bool CopiaRighe(const QString& Archivio, int IdRes, const TComponiRiga& Componi)
         RaiseEccezione(QStringLiteral("Struttura non leggibile: ") + nuova);
     const TRigaVecchia riga(righe.get());
     const QHash<QString, int> ultimi = UltimiElementi(nuova, campi);
-    TUniConnection* c = UniDB->Connessione();
+    // The new table's columns by name in lower case, as the rows name them: looked up for every
+    // value of every row.
+    QHash<QString, const TCampoDef*> perNome;
+    for (const TCampoDef& c : campi)
+        perNome.insert(c.Nome.toLower(), &c);
+    const auto colonnaDi = [&](const QString& nome) {
+        const TCampoDef* c = perNome.value(nome);
+        return c ? c : perNome.value(nome.toLower());
+    };
+    TInserimentoARighe inserimento(UniDB->Connessione(), nuova);
     int n = 0;
     for (righe->First(); !righe->Eof(); righe->Next()) {
         ++n;
@@ -110,10 +160,10 @@ bool CopiaRighe(const QString& Archivio, int IdRes, const TComponiRiga& Componi)
         for (auto& [nome, valore] : valori)
             if (nome == CampoKey2 && !ultimi.isEmpty())
                 valore = ultimi.value(riga.Testo(CampoKey1).toUpper()) + riga.Intero(CampoKey2);
-        TTestoSQL insert;
-        QStringList colonne, segnaposto;
+        QStringList colonne;
+        QVariantList parametri;
         for (const auto& [nome, valore] : valori) {
-            const TCampoDef* colonna = Colonna(campi, nome);
+            const TCampoDef* colonna = colonnaDi(nome);
             if (!colonna)
                 continue;
             QVariant scritto;
@@ -124,13 +174,11 @@ bool CopiaRighe(const QString& Archivio, int IdRes, const TComponiRiga& Componi)
                                    .arg(n)
                                    .arg(riga.Testo(CampoKey1).left(40), nome, errore));
             colonne << colonna->Nome;
-            segnaposto << QStringLiteral("?");
-            insert.Parametri << scritto;
+            parametri << scritto;
         }
-        insert.Testo = QStringLiteral("insert into ") + nuova + QStringLiteral(" (") + colonne.join(u',') +
-                       QStringLiteral(") values (") + segnaposto.join(u',') + u')';
-        c->EseguiPreparato(insert);
+        inserimento.Aggiungi(colonne, parametri);
     }
+    inserimento.Invia();
     RicompattaElementiTabella(IdRes);
     return true;
 }

@@ -65,18 +65,45 @@ std::optional<QString> LeggiColonnaDichiarante(const QString& NomeTabella, const
     return testi ? std::optional<QString>(testi->front()) : std::nullopt;
 }
 
-// Number of the taxpayer's rows of the table matching the extra condition (empty: all of them);
-// nullopt when the query failed.
-std::optional<int> ContaRigheDichiarante(const QString& NomeTabella, const QString& CodFisc,
-                                         const QString& AltraCondizione = {}) {
-    QString SQL = QStringLiteral("select count(*) as n ") + SQLFrom(NomeTabella) + CondizioneKey1(CodFisc);
-    if (!AltraCondizione.isEmpty())
-        SQL += SQLAnd(AltraCondizione);
-    const TQueryAperta q(EseguiQuery(SQL));
+// Number of the taxpayer's rows of the table; nullopt when the query failed.
+std::optional<int> ContaRigheDichiarante(const QString& NomeTabella, const QString& CodFisc) {
+    const TQueryAperta q(EseguiQuery(QStringLiteral("select count(*) as n ") + SQLFrom(NomeTabella) + CondizioneKey1(CodFisc)));
     if (!q)
         return std::nullopt;
     q->First();
     return q->Fields(0)->AsInteger();
+}
+
+// The state of each section from the taxpayer's rows in it, all sections in one statement: a
+// status refresh touches many tables, and asking each for its rows and, apart, for those to be
+// reviewed cost two round trips per section. A section without a table is empty. nullopt when the
+// rows could not be read (already reported).
+std::optional<QHash<int, QChar>> StatiQuadri(const QList<int>& Quadri, const QString& CodFisc) {
+    QHash<int, QChar> Stati;
+    QStringList Conteggi;
+    const QString DaRivedere = QStringLiteral("sum(case when ") + CondizioneRigaDaRivedere() +
+                               QStringLiteral(" then 1 else 0 end)");
+    for (const int IdRes : Quadri) {
+        const QString Tabella = GetNomeTabellaDaIdRes(IdRes);
+        if (Tabella.isEmpty()) {
+            Stati.insert(IdRes, QLatin1Char('V'));
+            continue;
+        }
+        Conteggi << QStringLiteral("select %1 as idres, count(*) as righe, ").arg(IdRes) + DaRivedere +
+                        QStringLiteral(" as darivedere ") + SQLFrom(Tabella) + CondizioneKey1(CodFisc);
+    }
+    if (Conteggi.isEmpty())
+        return Stati;
+    const TQueryAperta q(EseguiQuery(Conteggi.join(QStringLiteral(" union all "))));
+    if (!q)
+        return std::nullopt;
+    for (q->First(); !q->Eof(); q->Next())
+        Stati.insert(q->Fields(0)->AsInteger(), StatoDaRighe(q->Fields(1)->AsInteger(), q->Fields(2)->AsInteger()));
+    // A section the answer leaves out was not read.
+    for (const int IdRes : Quadri)
+        if (!Stati.contains(IdRes))
+            return std::nullopt;
+    return Stati;
 }
 
 // Writes the named columns of the taxpayer's first row under the table's lock; a missing row is
@@ -103,17 +130,19 @@ bool ScriviCampiDichiarante(const QString& NomeTabella, const QString& CodFisc, 
     return true;
 }
 
-bool ScriviTestoStato(const QString& NomeFunzione, const QString& Colonna, const QString& CodFisc,
-                      const QString& Testo) {
+// Writes status texts of the frontispiece (Colonne and Testi pair up), with the time and user of
+// the change, in one write of the row.
+bool ScriviTestiStato(const QString& NomeFunzione, const QStringList& Colonne, const QString& CodFisc,
+                      const QStringList& Testi) {
     if (CodFisc.isEmpty())
         return true;
     try {
         const QString Tabella = GetNomeTabellaDaIdRes(IdResFrontespizio);
         if (Tabella.isEmpty())
             return false;
-        return ScriviCampiDichiarante(
-            Tabella, CodFisc, {Colonna, CampoUltModDate, CampoUserName},
-            {Testo, UltimaModificaAdesso(), PrgConf.AppInfo.UserName});
+        QVariantList Valori(Testi.cbegin(), Testi.cend());
+        Valori << UltimaModificaAdesso() << PrgConf.AppInfo.UserName;
+        return ScriviCampiDichiarante(Tabella, CodFisc, Colonne + QStringList{CampoUltModDate, CampoUserName}, Valori);
     } catch (...) {
         SegnalaEccezioneParametri(NomeFunzione, {QStringLiteral("CodFisc: ") + CodFisc});
         return false;
@@ -124,18 +153,8 @@ bool ScriviTestoStato(const QString& NomeFunzione, const QString& Colonna, const
 std::optional<QChar> StatoQuadro(int IdRes, const QString& CodFisc) {
     if (CodFisc.isEmpty())
         return QLatin1Char('V');
-    const QString Tabella = GetNomeTabellaDaIdRes(IdRes);
-    if (Tabella.isEmpty())
-        return QLatin1Char('V');
-    const auto DaRivedere = ContaRigheDichiarante(Tabella, CodFisc, CondizioneRigaDaRivedere());
-    if (!DaRivedere)
-        return std::nullopt;
-    if (*DaRivedere > 0)
-        return StatoDaRighe(1, *DaRivedere);
-    const auto Righe = ContaRigheDichiarante(Tabella, CodFisc);
-    if (!Righe)
-        return std::nullopt;
-    return StatoDaRighe(*Righe, 0);
+    const auto Stati = StatiQuadri({IdRes}, CodFisc);
+    return Stati ? std::optional<QChar>(Stati->value(IdRes)) : std::nullopt;
 }
 
 QString TitoloQuadro(int IdRes) {
@@ -263,7 +282,8 @@ namespace {
 
 // Stores both texts and tells the main window.
 bool ScriviStatoERelazioni(const QString& CodFisc, const QString& Stato, const QString& Relazioni) {
-    if (!ScriviStatusSQ(CodFisc, Stato) || !ScriviRelazioniQuadri(CodFisc, Relazioni))
+    if (!ScriviTestiStato(QStringLiteral("ScriviStatoERelazioni"), {QLatin1String(CampoStatoSQ), QLatin1String(CampoRelazSQ)},
+                          CodFisc, {Stato, Relazioni}))
         return false;
     if (NotificaMainForm)
         NotificaMainForm(MSG_AGGIORNA_STATO_QUADRI, WPARAM_AGGIORNA_STATO_QUADRI, 0);
@@ -279,12 +299,12 @@ QString ReadRelazioniQuadri(const QString& CodFisc) {
 }
 
 bool ScriviStatusSQ(const QString& CodFisc, const QString& Testo) {
-    return ScriviTestoStato(QStringLiteral("ScriviStatusSQ"), QLatin1String(CampoStatoSQ), CodFisc, Testo);
+    return ScriviTestiStato(QStringLiteral("ScriviStatusSQ"), {QLatin1String(CampoStatoSQ)}, CodFisc, {Testo});
 }
 
 bool ScriviRelazioniQuadri(const QString& CodFisc, const QString& Testo) {
-    return ScriviTestoStato(QStringLiteral("ScriviRelazioniQuadri"), QLatin1String(CampoRelazSQ), CodFisc,
-                            Testo);
+    return ScriviTestiStato(QStringLiteral("ScriviRelazioniQuadri"), {QLatin1String(CampoRelazSQ)}, CodFisc,
+                            {Testo});
 }
 
 QChar GetStatusCompilazione(int IdRes, const QString& CodFisc) {
@@ -309,19 +329,19 @@ bool UpdateStatusSQ(int IdRes, const QString& CodFisc) {
         LeggiStatoERelazioni(CodFisc, Stato, Relazioni);
         if (Stato.isEmpty() || Relazioni.isEmpty())
             return false;
+        QList<int> Quadri;
+        for (int Id = 3; Id <= 99; ++Id)
+            if (EsisteIdRes(Id))
+                Quadri << Id;
+        // A section whose rows could not be read keeps its stored state: the update then fails
+        // instead of storing "empty" for it.
+        const auto Stati = StatiQuadri(Quadri, CodFisc);
+        if (!Stati)
+            return false;
         Progress = CreateProgressForm(QStringLiteral("Aggiornamento stato compilazione"));
-        for (int Id = 3; Id <= 99; ++Id) {
-            if (!EsisteIdRes(Id))
-                continue;
+        for (const int Id : std::as_const(Quadri)) {
             SetProgressFormDescr(Progress, QStringLiteral(" Quadro: ") + TitoloQuadro(Id), Id);
-            // A section whose rows could not be read keeps its stored state: the update then
-            // fails instead of storing "empty" for it.
-            const auto s = StatoQuadro(Id, CodFisc);
-            if (!s) {
-                FreeProgressForm(Progress);
-                return false;
-            }
-            ApplicaStatoQuadro(Stato, Relazioni, Id, *s, false);
+            ApplicaStatoQuadro(Stato, Relazioni, Id, Stati->value(Id), false);
         }
         FreeProgressForm(Progress);
         return ScriviStatoERelazioni(CodFisc, Stato, Relazioni);
@@ -340,16 +360,18 @@ bool UpdateStatusSQ(const QList<int>& Quadri, const QString& CodFisc) {
         LeggiStatoERelazioni(CodFisc, Stato, Relazioni);
         if (Stato.isEmpty() || Relazioni.isEmpty())
             return false;
+        QList<int> Sezioni;
         for (const int Id : Quadri) {
             if (!EsisteIdRes(Id))
                 return false;
-            if (IsIdResDiSistema(Id))
-                continue;
-            const auto s = StatoQuadro(Id, CodFisc);
-            if (!s)
-                return false;
-            ApplicaStatoQuadro(Stato, Relazioni, Id, *s, true);
+            if (!IsIdResDiSistema(Id))
+                Sezioni << Id;
         }
+        const auto Stati = StatiQuadri(Sezioni, CodFisc);
+        if (!Stati)
+            return false;
+        for (const int Id : std::as_const(Sezioni))
+            ApplicaStatoQuadro(Stato, Relazioni, Id, Stati->value(Id), true);
         return ScriviStatoERelazioni(CodFisc, Stato, Relazioni);
     } catch (...) {
         SegnalaEccezione(QStringLiteral("UpdateStatusSQ"));

@@ -176,6 +176,16 @@ int TEsecuzioneFornitura::Dichiarazione(const QString& Key) {
 }
 
 bool TEsecuzioneFornitura::ScriviDichiarazioni(const QString& Tabella) {
+    // The batch takes the returns in key order: the writer reads their rows ahead in that order
+    // (without the list, each return alone).
+    if (const TQueryAperta Chiavi(EseguiQuery(QStringLiteral("select key1 ") + SQLFrom(Tabella) +
+                                              SQLOrderBy({QStringLiteral("key1")})));
+        Chiavi) {
+        QStringList Previste;
+        for (Chiavi->First(); !Chiavi->Eof(); Chiavi->Next())
+            Previste << Chiavi->Fields(0)->AsString();
+        FScrittore->PrevediDichiarazioni(Previste);
+    }
     FornituraCorrente = this;
     const bool Ok = ViewBatchForm(
         [](const QString& Key, bool, bool) { return FornituraCorrente ? FornituraCorrente->Dichiarazione(Key) : -1; },

@@ -149,6 +149,8 @@ struct TCreaTelematico::TTabellaLetta {
     // The rows of the return ChiaveLetta: key2 and the selected columns' values.
     QString ChiaveLetta;
     std::vector<std::pair<int, QStringList>> Righe;
+    // The rows of the foreseen returns read with the current one and not yet written, by key.
+    QHash<QString, std::vector<std::pair<int, QStringList>>> Blocco;
 };
 
 // A map of the run: parsed once, its columns checked once against the table and added to the
@@ -648,6 +650,7 @@ TCreaTelematico::TMappaCaricata* TCreaTelematico::Mappa(const QString& Nome, con
             t->Colonne << c;
             // Rows read before this map came lack its columns.
             t->ChiaveLetta.clear();
+            t->Blocco.clear();
         }
         Caricata->Posto.push_back(int(p));
     }
@@ -702,30 +705,68 @@ int TCreaTelematico::RigheLette(const QString& Nome) {
     return int(t->Righe.size());
 }
 
+void TCreaTelematico::PrevediDichiarazioni(const QStringList& Chiavi) {
+    FPreviste = Chiavi;
+    FPostoPrevista.clear();
+    for (qsizetype i = 0; i < FPreviste.size(); ++i)
+        FPostoPrevista.insert(FPreviste[i], i);
+    for (auto& t : FTabelle)
+        t->Blocco.clear();
+}
+
 void TCreaTelematico::LeggiRighe(TTabellaLetta& t) {
     if (t.ChiaveLetta == FChiave)
         return;
     t.Righe.clear();
-    QStringList Campi = t.Colonne;
+    auto b = t.Blocco.find(FChiave);
+    if (b == t.Blocco.end()) {
+        // A foreseen return brings the next ones' rows with its own, in the same statement.
+        const auto Posto = FPostoPrevista.constFind(FChiave);
+        LeggiBlocco(t, Posto == FPostoPrevista.cend() ? QStringList{FChiave}
+                                                       : FPreviste.mid(*Posto, DichiarazioniPerLettura));
+        b = t.Blocco.find(FChiave);
+    }
+    if (b != t.Blocco.end()) {
+        t.Righe = std::move(*b);
+        t.Blocco.erase(b);
+    }
+    t.ChiaveLetta = FChiave;
+}
+
+void TCreaTelematico::LeggiBlocco(TTabellaLetta& t, const QStringList& Chiavi) {
+    t.Blocco.clear();
+    QStringList Campi{QLatin1String(CampoKey1)};
     if (t.ConKey2)
-        Campi.prepend(QStringLiteral("key2"));
-    if (Campi.isEmpty())
-        Campi << QStringLiteral("key1");
-    QString SQL = QStringLiteral("select ") + Campi.join(u',') + QStringLiteral(" from ") + t.Nome +
-                  QStringLiteral(" where key1 = ") + Letterale(FChiave);
-    if (t.ConKey2)
-        SQL += QStringLiteral(" order by key2");
+        Campi << QLatin1String(CampoKey2);
+    Campi += t.Colonne;
+    QStringList Letterali;
+    for (const QString& k : Chiavi) {
+        Letterali << Letterale(k);
+        // Every return of the block is read, those without rows too.
+        t.Blocco.insert(k, {});
+    }
+    const QString SQL = QStringLiteral("select ") + Campi.join(u',') + QStringLiteral(" from ") + t.Nome +
+                        QStringLiteral(" where key1 in (") + Letterali.join(u',') + QStringLiteral(") order by key1") +
+                        (t.ConKey2 ? QStringLiteral(", key2") : QString());
     TQueryAperta Q(EseguiQuery(SQL));
     if (!Q)
         throw EFornituraTelematica(QStringLiteral("Lettura della tabella ") + t.Nome + QStringLiteral(" non riuscita"));
-    const int Primo = t.ConKey2 ? 1 : 0;
+    const int Primo = t.ConKey2 ? 2 : 1;
     for (Q->First(); !Q->Eof(); Q->Next()) {
+        // A row is its return's as the engine matched it: the same text, else the same but for
+        // case where the engine compares texts that way.
+        const QString Key1 = Q->Fields(0)->AsString();
+        auto Dove = t.Blocco.find(Key1);
+        for (auto i = t.Blocco.begin(); Dove == t.Blocco.end() && i != t.Blocco.end(); ++i)
+            if (i.key().compare(Key1, Qt::CaseInsensitive) == 0)
+                Dove = i;
+        if (Dove == t.Blocco.end())
+            continue;
         QStringList Valori;
         for (int i = Primo; i < Q->FieldCount(); ++i)
             Valori << Q->Fields(i)->AsString();
-        t.Righe.emplace_back(t.ConKey2 ? Q->Fields(0)->AsInteger() : 0, std::move(Valori));
+        Dove->emplace_back(t.ConKey2 ? Q->Fields(1)->AsInteger() : 0, std::move(Valori));
     }
-    t.ChiaveLetta = FChiave;
 }
 
 void TCreaTelematico::Crea_Dettaglio(const QString& NomeDelDrive, const QString& NomeFilediLavoro,

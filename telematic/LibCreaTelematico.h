@@ -151,6 +151,12 @@ public:
     // The current return's rows in the table, when the run's maps read it (one read serving them
     // all); -1 when no map of the run reads that table.
     int RigheLette(const QString& Tabella);
+    // The returns the run is about to write, in the order it writes them: each table the maps read
+    // is then read for a block of them in one statement, rather than once per return. A return
+    // not foreseen is read alone.
+    void PrevediDichiarazioni(const QStringList& Chiavi);
+    // The returns a block reads at most.
+    static constexpr qsizetype DichiarazioniPerLettura = 64;
 
     std::array<qint32, 19> TotRecordRis{};
     TTelemBuffer BufRec;
@@ -184,6 +190,8 @@ private:
     TTabellaLetta* Tabella(const QString& Nome);
     // The current return's rows of the table, read once for all the maps on it.
     void LeggiRighe(TTabellaLetta& t);
+    // The table's rows of the returns Chiavi (each return's in key2 order) in place of its block.
+    void LeggiBlocco(TTabellaLetta& t, const QStringList& Chiavi);
     // Whether the table has any row at all, asked once for the run.
     bool TabellaConRighe(const QString& Nome);
     // The map of the run, loaded at its first use (never nullptr).
@@ -221,4 +229,6 @@ private:
     qint64 FDimensioneLavoro = 0;
     std::vector<std::unique_ptr<TMappaCaricata>> FMappe;
     std::vector<std::unique_ptr<TTabellaLetta>> FTabelle;
+    QStringList FPreviste;                      // the returns foreseen, in the run's order
+    QHash<QString, qsizetype> FPostoPrevista;  // each one's place among them
 };

@@ -151,6 +151,28 @@ TEST_P(TestLibStatoQuadri, AggiornamentoDelloStatoDiUnQuadro) {
     NotificaMainForm = nullptr;
 }
 
+// Several sections of a return at once: each gets its own state from its own rows (another
+// return's rows count for nothing), an empty one keeps the previous year's mark; one section whose
+// rows cannot be read fails the update and leaves both texts as they were.
+TEST_P(TestLibStatoQuadri, AggiornamentoDiPiuQuadriInsieme) {
+    const QString Stato = Testo({{10, 'O'}, {20, 'C'}, {25, 'C'}}), Relazioni = Testo({{10, 'R'}, {20, 'R'}});
+    Frontespizio(CF, Stato, Relazioni);
+    Riga(20, {QStringLiteral("key1"), QStringLiteral("key2"), QStringLiteral("newstatus")}, {CF, 1, QStringLiteral("MR")});
+    Riga(20, {QStringLiteral("key1"), QStringLiteral("key2"), QStringLiteral("newstatus")}, {CF, 2, QString()});
+    Riga(25, {QStringLiteral("key1"), QStringLiteral("newstatus")}, {ALTRO, QStringLiteral("R")});
+    ASSERT_TRUE(UpdateStatusSQ(QList<int>{10, 20, 25}, CF));
+    const QString s = ReadStatusSQ(CF), r = ReadRelazioniQuadri(CF);
+    EXPECT_EQ(QString(s[9]) + s[19] + s[24], QStringLiteral("ORV"));
+    EXPECT_EQ(QString(r[9]) + r[19] + r[24], QStringLiteral("VRV"));
+
+    ASSERT_TRUE(ScriviStatusSQ(CF, Stato));
+    ASSERT_TRUE(ScriviRelazioniQuadri(CF, Relazioni));
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("drop table ") + Tabella(25)));
+    EXPECT_FALSE(UpdateStatusSQ(QList<int>{10, 20, 25}, CF));
+    EXPECT_EQ(ReadStatusSQ(CF), Stato);
+    EXPECT_EQ(ReadRelazioniQuadri(CF), Relazioni);
+}
+
 TEST_P(TestLibStatoQuadri, AggiornamentoRifiutatoSenzaScrivere) {
     Frontespizio(CF, Testo({{10, 'C'}}, 5, 'C'), Testo({}));
     EXPECT_TRUE(UpdateStatusSQ(10, {}));

@@ -256,6 +256,59 @@ TEST_P(TestCreaTelematico, DueMappeSullaStessaTabella) {
                                  "2|RC001003             200|\r"}));
 }
 
+// Returns foreseen by the run get their rows in blocks: each return still gets its own rows in key2
+// order, whichever block it falls in, a return without rows gets none, one in lower case gets the
+// row the engine matches, a return not foreseen is read alone, and a map loaded after a block was
+// read finds its columns.
+TEST_P(TestCreaTelematico, RigheLetteInAnticipo) {
+    ASSERT_NO_FATAL_FAILURE(Memorizza(QStringLiteral("ZOV-prima.DEF"), QStringLiteral("RC001001|4|AN|\r\n")));
+    ASSERT_NO_FATAL_FAILURE(Memorizza(QStringLiteral("ZOV-seconda.DEF"), QStringLiteral("RC001003|7|NU|\r\n")));
+    const QString Vuota = QStringLiteral("VRDGNN80A01H501U"), Sola = Reale + QStringLiteral("_2");
+    // Each return's rows written in reverse order of key2, interleaved with the others'.
+    // One digit per value, as the column holds.
+    const QHash<QString, int> Base{{Reale, 0}, {Secondo, 3}, {Sola, 6}};
+    for (int e = 3; e >= 1; --e)
+        for (const QString& k : {Reale, Secondo, Sola})
+            ASSERT_NO_FATAL_FAILURE(Inserisci(TabellaRC, {{"key1", k}, {"key2", QString::number(e)},
+                                                          {"rc001001", QString::number(Base[k] + e)},
+                                                          {"rc001003", QString::number(e * 100)}}));
+    // Secondo falls in the second block.
+    QStringList Previste{Reale, Vuota};
+    for (qsizetype i = Previste.size(); i < MakeZOV_2025::DichiarazioniPerLettura; ++i)
+        Previste << QStringLiteral("ALTRO%1").arg(i, 11, 10, QLatin1Char('0'));
+    Previste << Secondo;
+    const auto Righe = [&](bool Prevedi) {
+        MakeZOV_2025 w(Risultato, STAMPA);
+        if (Prevedi)
+            w.PrevediDichiarazioni(Previste);
+        QMap<QString, QList<QByteArray>> Scritte;
+        for (const QString& k : {Reale, Vuota, Secondo, Sola}) {
+            w.IniziaDichiarazione(k);
+            w.Crea_DettaglioOgniRiga(QStringLiteral("ZOV-prima"), TabellaRC);
+            // The second map comes once the first return's block is read.
+            if (k != Reale)
+                w.Crea_DettaglioOgniRiga(QStringLiteral("ZOV-seconda"), TabellaRC);
+            w.ScrivoGenerico();
+            w.ConcludiDichiarazione();
+            QFile c(PrgConf.Dirs.Temp + k + QStringLiteral(".C"));
+            Scritte[k] = c.open(QIODevice::ReadOnly) ? c.readAll().split('\n') : QList<QByteArray>();
+            c.close();
+            c.remove();
+        }
+        return Scritte;
+    };
+    const auto Anticipo = Righe(true);
+    EXPECT_EQ(Anticipo, Righe(false));
+    EXPECT_EQ(Anticipo.value(Secondo).mid(0, 6),
+              (QList<QByteArray>{"1|RC0010014|\r", "2|RC0010015|\r", "3|RC0010016|\r",
+                                 "1|RC001003             100|\r", "2|RC001003             200|\r",
+                                 "3|RC001003             300|\r"}));
+    EXPECT_EQ(Anticipo.value(Reale).mid(0, 3),
+              (QList<QByteArray>{"1|RC0010011|\r", "2|RC0010012|\r", "3|RC0010013|\r"}));
+    EXPECT_TRUE(Anticipo.value(Vuota).join().trimmed().isEmpty()) << Anticipo.value(Vuota).join().toStdString();
+    EXPECT_EQ(Anticipo.value(Sola).size(), 7) << "read alone: its three rows through both maps";
+}
+
 // A map missing from the file tables is named and the return still goes on; a key that would
 // leave the work folder, a character without a byte and a control character refuse the return,
 // naming it and the field, and nothing of it is written.
