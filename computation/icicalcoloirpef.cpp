@@ -71,11 +71,6 @@ int Intero(const QVariant& Valore) {
     return v >= INT_MIN && v <= INT_MAX ? int(v) : 0;
 }
 
-// Days and shares below 0 mean nothing.
-double NonNegativo(double Valore) {
-    return Valore > 0 ? Valore : 0;
-}
-
 // The working table's rows in order, read once: a row at a time to Leggi, which receives the
 // row's values by column name; Inizio tells whether the row starts a parcel or building.
 using TLettoreRiga = std::function<QVariant(const char*)>;
@@ -185,10 +180,10 @@ TCampiA LeggiTerreno(const TLettoreRiga& Valore) {
     r.Titolo = Intero(Valore("titolo"));
     r.ValoreAgrario = RoundAmount(0, ValoreImporto(Valore("valoreagr")));
     r.GGPossesso = qMax(0, Intero(Valore("ggpossesso")));
-    r.PercPossesso = NonNegativo(ValoreImporto(Valore("possesso")));
+    r.PercPossesso = ImportoPositivo(ValoreImporto(Valore("possesso")));
     r.CanoneAffitto = ValoreImporto(Valore("canonefitt"));
     r.CasiParticolari = Intero(Valore("condizione"));
-    r.ConduzAssociata = NonNegativo(ValoreImporto(Valore("conduz_ass")));
+    r.ConduzAssociata = ImportoPositivo(ValoreImporto(Valore("conduz_ass")));
     r.EsenteIMU = Valore("esenteimu").toString();
     r.ColtivDiretto = Valore("coltivdir").toString();
     return r;
@@ -213,7 +208,7 @@ TCampiB LeggiFabbricato(const TLettoreRiga& Valore) {
     r.Rendita = RoundAmount(0, ValoreImporto(Valore("renditair")));
     r.Utilizzo = Intero(Valore("utilizzo"));
     r.GGPossesso = qMax(0, Intero(Valore("giorniposs")));
-    r.PercPossesso = NonNegativo(ValoreImporto(Valore("possesso")));
+    r.PercPossesso = ImportoPositivo(ValoreImporto(Valore("possesso")));
     r.CanoneAffitto = ValoreImporto(Valore("redd_effet")) * QuotaCanoneDaCodice(Valore("percded").toString());
     r.CasiParticolari = Intero(Valore("dest_uniti"));
     r.CedolareSecca = Valore("cedsecca").toString();

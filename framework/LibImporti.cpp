@@ -132,6 +132,10 @@ constexpr double MinimoPrimaRata = 103;
 
 } // namespace
 
+double ImportoFinito(double Valore) {
+    return std::isfinite(Valore) ? Valore : 0;
+}
+
 double ImportoPositivo(double Valore) {
     return std::isfinite(Valore) && Valore > 0 ? Valore : 0;
 }

@@ -22,6 +22,10 @@ QString FormattaDueDecimali(const QString& Testo);
 // print unseen.
 QString ValoreNonZero(const QString& Testo);
 
+// The value, or 0 when it is not a finite number: a NaN or an infinity read from a damaged row
+// must not spread through every sum it enters.
+double ImportoFinito(double Valore);
+
 // The amount when it is a finite number above zero, else 0: the formulas that take it never hand
 // a NaN or an infinity on.
 double ImportoPositivo(double Valore);

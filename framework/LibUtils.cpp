@@ -235,6 +235,10 @@ QString ReplaceChar(const QString& Testo, QChar Vecchio, QChar Nuovo) {
     return QString(Testo).replace(Vecchio, Nuovo);
 }
 
+bool HaTesto(const QString& Testo) {
+    return !Testo.trimmed().isEmpty();
+}
+
 QString TrimLeftChar(const QString& Testo, QChar c) {
     qsizetype i = 0;
     while (i < Testo.size() && Testo[i] == c)

@@ -71,6 +71,8 @@ QString RemoveCharsInSet(const QString& Testo, const TCharSet& Insieme);
 QString KeepCharsInSet(const QString& Testo, const TCharSet& Insieme);
 QString ReplaceChar(const QString& Testo, QChar Vecchio, QChar Nuovo);
 QString TrimLeftChar(const QString& Testo, QChar c);
+// True when the text holds something besides blanks: a field of spaces counts as empty.
+bool HaTesto(const QString& Testo);
 QString PadLeft(const QString& Testo, int Lunghezza, QChar c);
 QString PadRight(const QString& Testo, int Lunghezza, QChar c);
 // Replaces the first occurrence from the start until none is left (aaaa, aa -> a gives a). When

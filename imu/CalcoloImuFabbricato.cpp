@@ -1,6 +1,8 @@
 #include "imu/CalcoloImuFabbricato.h"
 
 #include "imu/ElenchiFabbricati.h"
+#include "framework/LibImporti.h"
+#include "framework/LibUtils.h"
 
 #include <QRegularExpression>
 
@@ -8,18 +10,6 @@
 #include <cmath>
 
 namespace {
-
-double Finito(double Valore) {
-    return std::isfinite(Valore) ? Valore : 0;
-}
-
-double NonNegativo(double Valore) {
-    return std::max(Finito(Valore), 0.0);
-}
-
-bool HaTesto(const QString& Testo) {
-    return !Testo.trimmed().isEmpty();
-}
 
 bool UnoDi(const QString& Codice, std::initializer_list<const char*> Codici) {
     const QString c = Codice.trimmed();
@@ -114,8 +104,8 @@ bool IsUtilizzoLocato(const QString& Utilizzo) {
 }
 
 TCanoneFabbricato CalcolaCanoneImponibile(TCanoneFabbricato C) {
-    C.Canone = NonNegativo(C.Canone);
-    C.SpeseDocumentate = NonNegativo(C.SpeseDocumentate);
+    C.Canone = ImportoPositivo(C.Canone);
+    C.SpeseDocumentate = ImportoPositivo(C.SpeseDocumentate);
     if (HaTesto(C.Cedolare))
         C.CodiceCanone = QStringLiteral("3");
     else if (C.Canone != 0 && C.SpeseDocumentate == 0 && !HaTesto(C.CodiceCanone) &&
@@ -158,11 +148,11 @@ QString CongruitaCanone(const TCongruitaCanone& C, const QString& Attuale) {
     // 10 % of the income the category's coefficient gives for the days held, in cents: a rent of
     // exactly that minimum is congruous.
     const double minimo =
-        std::round(NonNegativo(C.RenditaRivalutata) * CoefficienteCongruita(C.Categoria) * NonNegativo(C.Giorni) / 365 *
+        std::round(ImportoPositivo(C.RenditaRivalutata) * CoefficienteCongruita(C.Categoria) * ImportoPositivo(C.Giorni) / 365 *
                    10) / 100;
     if (minimo <= 0)
         return Attuale;
-    return Finito(C.CanoneImponibile) >= minimo
+    return ImportoFinito(C.CanoneImponibile) >= minimo
                ? QStringLiteral("Canone di locazione congruo rispetto al redd.minimo calcolato (legge 311/2004)")
                : QStringLiteral("Canone di locazione NON congruo rispetto al red.min. calcolato (legge 311/2004)");
 }
@@ -185,7 +175,7 @@ TDatiImuFabbricato PreparaCalcoloImu(TDatiImuFabbricato D) {
         // A share or months of 0 are no deduction to compute: taken as not yet entered.
         if (D.MesiDetrazione.trimmed().toInt() == 0)
             D.MesiDetrazione = QString::number(Mesi(D.MesiPrimo) + Mesi(D.MesiSecondo));
-        if (NonNegativo(D.PercDetrazione) == 0)
+        if (ImportoPositivo(D.PercDetrazione) == 0)
             D.PercDetrazione = D.Possesso;
     } else {
         D.MesiDetrazione.clear();
@@ -218,16 +208,16 @@ TRisultatoImuFabbricato CalcoloImuFabbricato(const TDatiImuFabbricato& Dati, con
     const bool conDetrazione = IsTipoAbitazionePrincipale(tipo) || tipo == QLatin1String("8");
     r.SenzaDetrazione = HaTesto(d.SoggettoImu) && !conDetrazione;
     // What the user typed stays where the flags say so.
-    r.Imponibile = NonNegativo(d.Imponibile);
-    r.Detrazione = manuale9x ? NonNegativo(d.Detrazione) : 0;
-    r.AccontoStato = Finito(d.AccontoStato);
-    r.AccontoComune = Finito(d.AccontoComune);
-    r.AccontoDetrazione = Finito(d.AccontoDetrazione);
-    r.SaldoStato = Finito(d.SaldoStato);
-    r.SaldoComune = Finito(d.SaldoComune);
-    r.SaldoDetrazione = Finito(d.SaldoDetrazione);
-    r.TerzaRataStato = Finito(d.TerzaRataStato);
-    r.TerzaRataComune = Finito(d.TerzaRataComune);
+    r.Imponibile = ImportoPositivo(d.Imponibile);
+    r.Detrazione = manuale9x ? ImportoPositivo(d.Detrazione) : 0;
+    r.AccontoStato = ImportoFinito(d.AccontoStato);
+    r.AccontoComune = ImportoFinito(d.AccontoComune);
+    r.AccontoDetrazione = ImportoFinito(d.AccontoDetrazione);
+    r.SaldoStato = ImportoFinito(d.SaldoStato);
+    r.SaldoComune = ImportoFinito(d.SaldoComune);
+    r.SaldoDetrazione = ImportoFinito(d.SaldoDetrazione);
+    r.TerzaRataStato = ImportoFinito(d.TerzaRataStato);
+    r.TerzaRataComune = ImportoFinito(d.TerzaRataComune);
 
     const int primo = Mesi(d.MesiPrimo);
     const int mesi = primo + Mesi(d.MesiSecondo);
@@ -238,15 +228,15 @@ TRisultatoImuFabbricato CalcoloImuFabbricato(const TDatiImuFabbricato& Dati, con
     }
     const QString riduzione = d.Riduzione.trimmed();
     if (riduzione != QLatin1String("2"))
-        r.Imponibile = MoltiplicatoreGruppo(d.Gruppo) * NonNegativo(d.Rendita) * 1.05;
+        r.Imponibile = MoltiplicatoreGruppo(d.Gruppo) * ImportoPositivo(d.Rendita) * 1.05;
     if (UnoDi(riduzione, {"1", "5", "6"}))
         r.Imponibile /= 2;
-    const double possesso = std::clamp(Finito(d.Possesso), 0.0, 100.0) / 100;
+    const double possesso = std::clamp(ImportoFinito(d.Possesso), 0.0, 100.0) / 100;
     const double periodo = mesi / 12.0;
     if (d.Categoria.trimmed().toUpper().startsWith(u'D'))
-        r.ImpostaStato = NonNegativo(d.AliquotaBase) / 100 * r.Imponibile * possesso * periodo;
+        r.ImpostaStato = ImportoPositivo(d.AliquotaBase) / 100 * r.Imponibile * possesso * periodo;
     r.ImpostaComune =
-        std::max(NonNegativo(d.Aliquota) / 100 * r.Imponibile * possesso * periodo - r.ImpostaStato, 0.0);
+        std::max(ImportoPositivo(d.Aliquota) / 100 * r.Imponibile * possesso * periodo - r.ImpostaStato, 0.0);
     if (UnoDi(riduzione, {"4", "6"}))
         r.ImpostaComune -= r.ImpostaComune * 0.25;
 
@@ -256,8 +246,8 @@ TRisultatoImuFabbricato CalcoloImuFabbricato(const TDatiImuFabbricato& Dati, con
     const bool esente = IsAbitazionePrincipaleEsente(d);
     double detrazioneAcconto = 0;
     if (conDetrazione) {
-        double dovuta = NonNegativo(d.PercDetrazione) / 100 * Contesto.Detrazione * d.MesiDetrazione.trimmed().toInt() / 12;
-        dovuta = NonNegativo(dovuta);
+        double dovuta = ImportoPositivo(d.PercDetrazione) / 100 * Contesto.Detrazione * d.MesiDetrazione.trimmed().toInt() / 12;
+        dovuta = ImportoPositivo(dovuta);
         if (tipo == QLatin1String("8"))
             r.Detrazione = dovuta;
         double spettante = Contesto.DetrazioneQuote + (tipo == QLatin1String("1") ? dovuta : 0);

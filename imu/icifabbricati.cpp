@@ -59,10 +59,6 @@ constexpr TCampiAliquota CampiAliquotaFabbricati = {Comune, CodiceAliquota, SubC
 constexpr TCampiRateImu CampiRate = {Identificativo, AccontoManuale, RipresaAcconto, AccontoStato,
                                      AccontoComune,  SaldoStato,     SaldoComune};
 
-bool HaTesto(const QString& Testo) {
-    return !Testo.trimmed().isEmpty();
-}
-
 bool UnoDi(const QString& Codice, std::initializer_list<const char*> Codici) {
     return std::any_of(Codici.begin(), Codici.end(), [&](const char* c) { return Codice == QLatin1String(c); });
 }

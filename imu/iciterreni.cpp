@@ -43,18 +43,6 @@ struct TStatoTerreni {
 };
 TStatoTerreni Stato;
 
-double Finito(double Valore) {
-    return std::isfinite(Valore) ? Valore : 0;
-}
-
-double NonNegativo(double Valore) {
-    return std::max(Finito(Valore), 0.0);
-}
-
-bool HaTesto(const QString& Testo) {
-    return !Testo.trimmed().isEmpty();
-}
-
 // Whether the code is one of those listed.
 bool UnoDi(const QString& Codice, std::initializer_list<const char*> Codici) {
     return std::any_of(Codici.begin(), Codici.end(), [&](const char* c) { return Codice == QLatin1String(c); });
@@ -517,13 +505,13 @@ TDescrittoreQuadro CreaMascheraTerreni() {
 
 TRedditiTerreno RivalutaRedditiTerreno(TRedditiTerreno R) {
     const QString titolo = R.Titolo.trimmed();
-    R.Dominicale = NonNegativo(R.Dominicale);
-    R.Canone = NonNegativo(R.Canone);
+    R.Dominicale = ImportoPositivo(R.Dominicale);
+    R.Canone = ImportoPositivo(R.Canone);
     // The agrarian income is not the taxpayer's under these titles: it counts as 0 at once, so
     // that the revalued one written with it agrees.
     if (UnoDi(titolo, {"2", "3", "10"}))
         R.Agrario = 0;
-    R.Agrario = NonNegativo(R.Agrario);
+    R.Agrario = ImportoPositivo(R.Agrario);
     const double f = HaTesto(R.ColtivatoreDiretto) ? 1 : 1.3;
     R.DominicaleRivalutato = R.Dominicale * 1.8 * f;
     R.AgrarioRivalutato = R.Agrario * 1.7 * f;
@@ -555,7 +543,7 @@ TImuTerreno CalcoloImuTerreno(TImuTerreno I) {
         return I;
     }
     const QString tipo = I.TipoTerreno.trimmed();
-    const double valore = NonNegativo(I.Valore);
+    const double valore = ImportoPositivo(I.Valore);
     if (tipo == QLatin1String("0"))
         I.Imponibile = valore * 1.25 * 135;
     else if (tipo == QLatin1String("1"))
@@ -564,8 +552,8 @@ TImuTerreno CalcoloImuTerreno(TImuTerreno I) {
         I.Imponibile = valore;
     else
         I.Imponibile = 0;
-    const double possesso = std::clamp(Finito(I.Possesso), 0.0, 100.0);
-    I.Aliquota = NonNegativo(I.Aliquota);
+    const double possesso = std::clamp(ImportoFinito(I.Possesso), 0.0, 100.0);
+    I.Aliquota = ImportoPositivo(I.Aliquota);
     I.ImpostaStato = 0;
     I.ImpostaComune = std::max(I.Aliquota / 100 * (possesso / 100 * I.Imponibile) * mesi / 12 - I.ImpostaStato, 0.0);
     double accontoStato = I.ImpostaStato / 2;
@@ -582,9 +570,9 @@ TImuTerreno CalcoloImuTerreno(TImuTerreno I) {
     }
     if (I.TipoDichiarazione == QLatin1String("ENC") && !HaTesto(I.TerzaRataManuale))
         I.TerzaRataComune = I.ImpostaComune - I.AccontoComune - I.SaldoComune;
-    I.SaldoStato = NonNegativo(I.SaldoStato);
-    I.SaldoComune = NonNegativo(I.SaldoComune);
-    I.TerzaRataComune = NonNegativo(I.TerzaRataComune);
+    I.SaldoStato = ImportoPositivo(I.SaldoStato);
+    I.SaldoComune = ImportoPositivo(I.SaldoComune);
+    I.TerzaRataComune = ImportoPositivo(I.TerzaRataComune);
     if (IsTerrenoEsenteComune(I.CodiceComune, tipo) || tipo == QLatin1String("1") ||
         I.Esenzione.trimmed() == QLatin1String("1")) {
         I.AliquotaBase = I.Aliquota = I.ImpostaStato = I.ImpostaComune = 0;

@@ -37,10 +37,6 @@ struct TDettaglio {
 };
 constexpr TDettaglio Dettagli[] = {{Dettaglio1, 1200, 1605}, {Dettaglio2, 2200, 2605}};
 
-double Finito(double Valore) {
-    return std::isfinite(Valore) ? Valore : 0;
-}
-
 template <std::size_t N>
 bool Contiene(const int (&Elenco)[N], int IdMask) {
     return std::find(std::begin(Elenco), std::end(Elenco), IdMask) != std::end(Elenco);
@@ -197,7 +193,7 @@ TDescrittoreQuadro CreaQuadroCE() {
 TValoriCE CalcolaCE(const TValoriCE& Valori) {
     TValoriCE v = Valori;
     for (auto& [idMask, valore] : v)
-        valore = Finito(valore);
+        valore = ImportoFinito(valore);
     for (int k = 1; k <= 3; ++k)
         CalcolaRigoPrimaSezione(v, k);
     for (const int b : {600, 700, 800})

@@ -5,6 +5,7 @@
 #include "masks/LibMaskFormCampi.h"
 #include "sections/ElenchiCodici.h"
 #include "sections/LibModuloQuadro.h"
+#include "framework/LibImporti.h"
 
 #include <QList>
 #include <algorithm>
@@ -54,14 +55,6 @@ constexpr TCodiceElenco ModiControllo[] = {
     {"7", "nei casi di controllo indiretto diversi da quelli sopra elencati"},
 };
 constexpr TCodiceElenco Opzione[] = {{"1", "Opzione"}};
-
-double Finito(double Valore) {
-    return std::isfinite(Valore) ? Valore : 0;
-}
-
-double NonNegativo(double Valore) {
-    return Valore < 0 ? 0 : Valore;
-}
 
 bool CodiceDiRigo(int IdMask, int PrimoCodice) {
     return IdMask >= PrimoCodice && IdMask < PrimoCodice + 2 * CoppieRigo && (IdMask - PrimoCodice) % 2 == 0;
@@ -204,7 +197,7 @@ std::span<const int> CodiciFC31() {
 TValoriFC CalcolaFC(const TValoriFC& Valori) {
     TValoriFC v = Valori;
     for (double& valore : v.Campo)
-        valore = Finito(valore);
+        valore = ImportoFinito(valore);
     if (v[118] > 0)
         v[119] = 0;
     double fc20 = 0, fc31 = 0;
@@ -221,13 +214,13 @@ TValoriFC CalcolaFC(const TValoriFC& Valori) {
     for (const int id : AddendiDiminuzione)
         v[267] += v[id];
     v[268] = v[118] - v[119] + v[199] - v[267];
-    v[270] = NonNegativo(v[268] - v[269]);
+    v[270] = ImportoPositivo(v[268] - v[269]);
     v[271] = std::min(v[271], 0.8 * v[270]);
     v[272] = std::min(v[272], v[270] - v[271]);
     v[273] = v[271] + v[272];
     v[274] = v[270] - v[273];
     v[275] = v[268] < 0 ? -v[268] : 0;
-    const double daRipartire = NonNegativo(v[274]);
+    const double daRipartire = ImportoPositivo(v[274]);
     for (int k = 0; k < Partecipanti; ++k) {
         const int quota = PrimoPartecipante + 4 * k + 1;
         const double s = std::clamp(v[quota], 0.0, 100.0);
@@ -235,22 +228,22 @@ TValoriFC CalcolaFC(const TValoriFC& Valori) {
         v[quota + 2] = s * v[276] / 100;
     }
     v[393] = std::min(v[389] + v[390], v[391] + v[392]);
-    v[3932] = NonNegativo(v[389] + v[390] - v[391] - v[392]);
+    v[3932] = ImportoPositivo(v[389] + v[390] - v[391] - v[392]);
     const double quota3966 = QuotaCFC * v[3966];
-    v[3968] = NonNegativo(std::min(v[394] + v[395] + v[396] + v[3962] + v[3964] + quota3966, v[3932]));
-    v[397] = NonNegativo(quota3966 - v[3968]);
+    v[3968] = ImportoPositivo(std::min(v[394] + v[395] + v[396] + v[3962] + v[3964] + quota3966, v[3932]));
+    v[397] = ImportoPositivo(quota3966 - v[3968]);
     double x = v[3968] - quota3966;
     const int imputati[] = {394, 395, 396, 3962};
     const int residui[] = {3972, 3974, 3976, 3978};
     const int importi[] = {395, 396, 3962, 3964};
     for (int n = 0; n < 4; ++n) {
         x -= v[imputati[n]];
-        v[residui[n]] = NonNegativo(v[importi[n]] - NonNegativo(x));
+        v[residui[n]] = ImportoPositivo(v[importi[n]] - ImportoPositivo(x));
     }
-    v[398] = NonNegativo(v[3932] - v[3968]);
-    v[3982] = NonNegativo(v[391] + v[392] - v[389] - v[390]);
+    v[398] = ImportoPositivo(v[3932] - v[3968]);
+    v[3982] = ImportoPositivo(v[391] + v[392] - v[389] - v[390]);
     v[3990] = v[3984] - v[3988];
-    v[122] = NonNegativo(v[398] - v[390]);
+    v[122] = ImportoPositivo(v[398] - v[390]);
     return v;
 }
 

@@ -98,11 +98,8 @@ struct TStatoLM {
     TRipresaLM Ripresa;
 } Stato;
 
-double Finito(double Valore) {
-    return std::isfinite(Valore) ? Valore : 0;
-}
 double Euro(double Valore) {
-    return RoundAmount(0, Finito(Valore));
+    return RoundAmount(0, ImportoFinito(Valore));
 }
 bool Pieno(int IdMask) {
     return !GetMaskString(IdMask).trimmed().isEmpty();
@@ -172,7 +169,7 @@ bool LeggiCrediti(TCreditiLM& C) {
     double c16[6] = {}, c17[6] = {};
     recuperoCR31(16, c16[0], c16[1], c16[2], c16[3], c16[4], c16[5]);
     recuperoCR31(17, c17[0], c17[1], c17[2], c17[3], c17[4], c17[5]);
-    const auto positivo = [](double v) { return std::max(Finito(v), 0.0); };
+    const auto positivo = [](double v) { return std::max(ImportoFinito(v), 0.0); };
     C.A = positivo(cr[0] + cr[1] - cr[2] - rn[0]);
     C.B = positivo(ce[0] + rh[0] + rf[0] + rg[0] + rl[0] - rn[1]);
     // RF's own imputed credits (f61_2q_05) where the section's rule named B's column again: the
@@ -371,7 +368,7 @@ double RiprendiAnnoPrecedente(int IdRes, const QStringList& Colonne, const QStri
         double totale = 0;
         for (const QString& c : Colonne)
             totale += ValoreImporto(q->FieldByName(c)->Value());
-        return Finito(totale);
+        return ImportoFinito(totale);
     } catch (...) {
         SegnalaEccezione(Funzione);
         return 0;
@@ -396,7 +393,7 @@ TDescrittoreQuadro CreaQuadroLM() {
 
 double TValoriLM::operator[](int IdMask) const {
     const auto i = Importi.find(IdMask);
-    return i == Importi.end() ? 0 : Finito(i->second);
+    return i == Importi.end() ? 0 : ImportoFinito(i->second);
 }
 
 const std::set<int>& CampiImportoLM() {
@@ -432,7 +429,7 @@ double FattoreEta(int Eta) {
 TValoriLM CalcolaLM(const TValoriLM& Valori, const TRipresaLM& Ripresa) {
     TValoriLM v = Valori;
     for (auto& [idMask, valore] : v.Importi)
-        valore = Finito(valore);
+        valore = ImportoFinito(valore);
     // Each result as its field stores it, so that the later steps read the stored value.
     const auto scrivi = [&v](int IdMask, double Valore) { v[IdMask] = Euro(Valore); };
 

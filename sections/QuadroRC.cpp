@@ -13,10 +13,6 @@
 
 namespace {
 
-// The fields come from user input and imports: NaN or an infinity would run through every
-// comparison below unnoticed and end in the stored results.
-double Finito(double Valore) { return std::isfinite(Valore) ? Valore : 0.0; }
-
 constexpr double LimitePremiBase = 3000;
 constexpr double LimitePremiMaggiorato = 4000;
 constexpr double AliquotaSostitutiva = 0.05;
@@ -24,11 +20,11 @@ constexpr double AliquotaSostitutiva = 0.05;
 } // namespace
 
 TRisultatoPremiRisultato CalcolaPremiRisultato(const TDatiPremiRisultato& Dati) {
-    const double p902 = Finito(Dati.c902);
-    const double p903 = Finito(Dati.c903);
-    const double p904 = Finito(Dati.c904);
-    const double p905 = Finito(Dati.c905);
-    const double p1905 = Finito(Dati.c1905);
+    const double p902 = ImportoFinito(Dati.c902);
+    const double p903 = ImportoFinito(Dati.c903);
+    const double p904 = ImportoFinito(Dati.c904);
+    const double p905 = ImportoFinito(Dati.c905);
+    const double p1905 = ImportoFinito(Dati.c1905);
     const bool maggiorato = Dati.c901 == QLatin1String("2");
     const bool base = Dati.c901 == QLatin1String("1");
 
@@ -83,12 +79,12 @@ TRisultatoPremiRisultato CalcolaPremiRisultato(const TDatiPremiRisultato& Dati) 
 }
 
 TRisultatoSecondaAgevolazione CalcolaSecondaAgevolazione(const TDatiSecondaAgevolazione& Dati) {
-    const double p2410 = Finito(Dati.c2410);
-    const double p2420 = Finito(Dati.c2420);
-    const double p2430 = Finito(Dati.c2430);
+    const double p2410 = ImportoFinito(Dati.c2410);
+    const double p2420 = ImportoFinito(Dati.c2420);
+    const double p2430 = ImportoFinito(Dati.c2430);
 
     TRisultatoSecondaAgevolazione r;
-    const double massimo = RoundAmount(0, Finito(Dati.c2400) * 0.25);
+    const double massimo = RoundAmount(0, ImportoFinito(Dati.c2400) * 0.25);
     if (Dati.c2450) {
         const double importo = p2410 + p2420;
         double agevolato;

@@ -28,14 +28,6 @@ double Cent(double Valore) {
     return RoundAmount(1, Valore);
 }
 
-bool Pieno(const QString& Testo) {
-    return !Testo.trimmed().isEmpty();
-}
-
-double Finito(double Valore) {
-    return std::isfinite(Valore) ? Valore : 0.0;
-}
-
 // A month "01" to "12"; anything else counts as no month.
 int Mese(const QString& Testo) {
     bool ok = false;
@@ -102,18 +94,18 @@ TEsitoRRSez1 CalcolaRRSez1(const TRRSez1& Valori) {
           &r.AggiuntaEccedente, &r.DeduzioneEccedente1, &r.DeduzioneEccedente2, &r.CreditoPrecedente,
           &r.CreditoCompensato, &r.AggiuntaCredito, &r.CreditoParte1, &r.CreditoParte2, &r.Acconti,
           &r.PrimoAcconto, &r.SecondoAcconto})
-        *importo = Finito(*importo);
+        *importo = ImportoFinito(*importo);
 
     if (r.AttivitaParticolare.trimmed() == u"X")
         r.AttivitaParticolare = QStringLiteral("1");
-    const bool particolare = Pieno(r.AttivitaParticolare);
+    const bool particolare = HaTesto(r.AttivitaParticolare);
     e.Mesi = CalcolaMesiRR(r.MeseDal, r.MeseAl, r.RiduzioneDal, r.RiduzioneAl);
     const TMesiRR& mesi = e.Mesi;
     if (r.Gestione.startsWith(u'1'))
         r.Commerciante.clear();
     else if (r.Gestione.startsWith(u'2'))
         r.Commerciante = QStringLiteral("X");
-    const bool commerciante = Pieno(r.Commerciante);
+    const bool commerciante = HaTesto(r.Commerciante);
 
     // Rates in percent; code "B" lowers them by 3 points over the reduction months.
     e.Aliquota1 = commerciante ? 24.48 : 24;
@@ -151,7 +143,7 @@ TEsitoRRSez1 CalcolaRRSez1(const TRRSez1& Valori) {
 
     // The part above the minimal.
     const double reddito = r.RedditoSostitutivo > 0 ? r.RedditoSostitutivo : r.Reddito;
-    e.Massimale = Pieno(r.MassimaleFisso) ? MassimaleSaldoFisso : mesi.Totali * MassimaleMensile;
+    e.Massimale = HaTesto(r.MassimaleFisso) ? MassimaleSaldoFisso : mesi.Totali * MassimaleMensile;
     e.LimiteScaglione = mesi.Totali * ScaglioneMensile;
     double eccedente = std::max(std::min(reddito, e.Massimale) - minimale, 0.0);
     r.RedditoEccedente = Cent(eccedente);
@@ -176,7 +168,7 @@ TEsitoRRSez1 CalcolaRRSez1(const TRRSez1& Valori) {
         r.CreditoCompensato = r.CreditoPrecedente;
     r.CreditoPrecedenteResiduo = Cent(r.CreditoPrecedente - r.CreditoCompensato);
 
-    if (Pieno(r.AccontiBloccati))
+    if (HaTesto(r.AccontiBloccati))
         return e;
     e.AccontiCalcolati = true;
 
@@ -187,7 +179,7 @@ TEsitoRRSez1 CalcolaRRSez1(const TRRSez1& Valori) {
         return e;
     }
     base = std::min(base, r.MassimaleFisso.trimmed() == u"X" ? MassimaleAccontiFisso : MassimaleAcconti);
-    const bool seconde = Pieno(r.SecondeAliquote);
+    const bool seconde = HaTesto(r.SecondeAliquote);
     if (base > 0) {
         e.AliquotaAcconto1 = seconde ? (commerciante ? 0.2418 : 0.237) : (commerciante ? 0.2448 : 0.24);
         e.AliquotaAcconto2 = seconde ? (commerciante ? 0.2518 : 0.247) : (commerciante ? 0.2548 : 0.25);
@@ -250,7 +242,7 @@ double BaseRRSez2(const TRRSez2e3& Valori) {
     double s = 0;
     for (int i = 0; i < 5; ++i)
         if (!QuotaAltraCassa(Valori.Tipo[i]))
-            s += Finito(Valori.Importo[i]);
+            s += ImportoFinito(Valori.Importo[i]);
     return Cent(s);
 }
 
@@ -259,9 +251,9 @@ TRRSez2e3 CalcolaRRSez2e3(const TRRSez2e3& Valori) {
     for (double* importo :
          {&r.Base, &r.Confronto, &r.Deduzione, &r.BaseAcconti, &r.PrimaRata, &r.SecondaRata, &r.Reddito3,
           &r.Deduzione3, &r.DeduzioneContributi3, &r.PrimaRata3, &r.SecondaRata3})
-        *importo = Finito(*importo);
+        *importo = ImportoFinito(*importo);
     const double s = BaseRRSez2(r);
-    const bool bloccate = Pieno(r.BasiBloccate);
+    const bool bloccate = HaTesto(r.BasiBloccate);
 
     if (!bloccate)
         r.Base = std::min(s, MassimaleSez2);
@@ -286,17 +278,17 @@ TRRSez2e3 CalcolaRRSez2e3(const TRRSez2e3& Valori) {
     r.Acconti = codice == u"A"   ? Cent(r.BaseAcconti * 24 / 100 * 0.8)
                 : codice == u"B" ? Cent(r.BaseAcconti * 26.07 / 100 * 0.8)
                                  : 0.0;
-    if (!Pieno(r.PrimaRataBloccata))
+    if (!HaTesto(r.PrimaRataBloccata))
         r.PrimaRata = Cent(std::max(r.Acconti, 0.0) / 2);
-    if (!Pieno(r.SecondaRataBloccata))
+    if (!HaTesto(r.SecondaRataBloccata))
         r.SecondaRata = Cent(std::max(r.Acconti, 0.0) / 2);
 
     r.BaseAcconti3 = r.Base3;
     r.MetaBaseAcconti3 = r.MetaBase3;
     r.Acconti3 = Cent(Cent(ContributiSez3(r.CodiceAcconti3, r.BaseAcconti3, r.MetaBaseAcconti3)) * 0.8);
-    if (!Pieno(r.PrimaRata3Bloccata))
+    if (!HaTesto(r.PrimaRata3Bloccata))
         r.PrimaRata3 = Cent(std::max(r.Acconti3, 0.0) / 2);
-    if (!Pieno(r.SecondaRata3Bloccata))
+    if (!HaTesto(r.SecondaRata3Bloccata))
         r.SecondaRata3 = Cent(std::max(r.Acconti3, 0.0) / 2);
     return r;
 }

@@ -9,6 +9,7 @@
 #include "sections/ElenchiCodici.h"
 #include "sections/LibModuloQuadro.h"
 #include "taxpayers/LibDatiDichiarante.h"
+#include "framework/LibImporti.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,10 +66,6 @@ const QString RigoDistinta = QStringLiteral("RU512Altri");
 
 template <typename C> bool Contiene(const C& Campi, int IdMask) {
     return std::ranges::find(Campi, IdMask) != std::end(Campi);
-}
-
-double Finito(double Valore) {
-    return std::isfinite(Valore) ? Valore : 0;
 }
 
 // ---- The mask ----
@@ -303,7 +300,7 @@ TRisultatoRU CalcolaRU(const TDatiRU& Dati) {
     TRisultatoRU r;
     const auto v = [&Dati](int IdMask) {
         const auto i = Dati.Importi.find(IdMask);
-        return i == Dati.Importi.end() ? 0 : Finito(i->second);
+        return i == Dati.Importi.end() ? 0 : ImportoFinito(i->second);
     };
     double g = 0;
     for (const int id : AggiuntiResiduo)
@@ -323,12 +320,12 @@ TRisultatoRU CalcolaRU(const TDatiRU& Dati) {
     const bool sommato = CodiceSommatoRU(Dati.Codice);
     if (Dati.Elemento < 2) {
         const TSommeRU& s = Dati.Somme;
-        double crediti = Finito(s.A) + Finito(s.B) + Finito(s.C) + (sommato ? v(106) : 0);
+        double crediti = ImportoFinito(s.A) + ImportoFinito(s.B) + ImportoFinito(s.C) + (sommato ? v(106) : 0);
         for (const TCoppiaRU& p : Coppie)
             if (Dati.CodiciCoppie.value(p.Codice) == CodiceCoppieSommate)
                 crediti += v(p.Importo);
         const double c246 = v(AltriCrediti) + crediti;
-        const double c247 = Finito(s.D) + Finito(s.E) + (sommato ? v(107) + v(115) : 0);
+        const double c247 = ImportoFinito(s.D) + ImportoFinito(s.E) + (sommato ? v(107) + v(115) : 0);
         const double c248 = c246 + c247;
         double c249 = v(249);
         double c250 = std::max(c248 - c249, 0.0);

@@ -115,10 +115,6 @@ struct TStatoRW {
     std::optional<std::pair<double, double>> Percentuali;
 } Stato;
 
-double Finito(double Valore) {
-    return std::isfinite(Valore) ? Valore : 0;
-}
-
 bool Pieno(int IdMask) {
     return !GetMaskString(IdMask).trimmed().isEmpty();
 }
@@ -240,7 +236,7 @@ std::optional<double> SommaAnnoPrecedente(int IdRes, const QString& Colonna) {
     const QString tabella = GetNomeTabellaDaIdRes(IdRes, 0, NomeFileResAnnoPrecedente);
     if (tabella.isEmpty() || !UniDB || !UniDB->EsisteTabella(tabella, false))
         return std::nullopt;
-    return Finito(GetSommaCampoDichiarante(tabella, Colonna));
+    return ImportoFinito(GetSommaCampoDichiarante(tabella, Colonna));
 }
 
 void RiprendiAnnoPrecedente() {
@@ -266,7 +262,7 @@ void Ripresa() {
     Stato.AltriElementi.reset();
     QList<double> s;
     if (SommeDichiarazione(IdResRW, SommeNette(), s, SQLConfrontoInt(QStringLiteral("key2"), 1, 1)))
-        Stato.AltriElementi = std::array<double, 3>{Finito(s[0]), Finito(s[1]), Finito(s[2])};
+        Stato.AltriElementi = std::array<double, 3>{ImportoFinito(s[0]), ImportoFinito(s[1]), ImportoFinito(s[2])};
     if (PrgConf.AppInfo.Sigla == SiglaZOV) {
         RiprendiAnnoPrecedente();
         PercentualiAcconto();
@@ -368,7 +364,7 @@ double ImportoFissoContoCorrente(const QString& Sigla) {
 TModuloRW CalcolaModuloRW(TModuloRW M, const QString& Sigla) {
     for (double* v : {&M.Quota, &M.Valore, &M.ValoreMassimo, &M.Credito, &M.DetrazioneIVIE, &M.ImportoTitolare,
                       &M.IVAFE, &M.IVAFENetta, &M.IVIE, &M.IVIENetta, &M.Cripto, &M.CriptoNetta})
-        *v = Finito(*v);
+        *v = ImportoFinito(*v);
     const QString tipo = M.TipoContribuente.trimmed();
     if (tipo.toInt() != 2 && tipo != QLatin1String("X"))
         M.ImportoTitolare = 0;
@@ -423,7 +419,7 @@ TModuloRW CalcolaModuloRW(TModuloRW M, const QString& Sigla) {
 TTotaliRW CalcolaTotaliRW(TTotaliRW T, bool ConAcconti, double PercPrima, double PercSeconda) {
     for (TImpostaRW& i : T.Imposte) {
         const double saldo =
-            Finito(i.Totale) - Finito(i.Eccedenza) + Finito(i.Aggiunto) - Finito(i.Acconti);
+            ImportoFinito(i.Totale) - ImportoFinito(i.Eccedenza) + ImportoFinito(i.Aggiunto) - ImportoFinito(i.Acconti);
         i.Debito = saldo >= 0 ? saldo : 0;
         i.Credito = saldo >= 0 ? 0 : -saldo;
     }

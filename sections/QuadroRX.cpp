@@ -5,6 +5,7 @@
 #include "masks/LibMaskFormCampi.h"
 #include "sections/LibModuloQuadro.h"
 #include "taxpayers/LibDatiDichiarante.h"
+#include "framework/LibImporti.h"
 
 #include <QSet>
 #include <algorithm>
@@ -78,10 +79,6 @@ int IdResFonte(TFonteRX Fonte) {
     case frNessuna: break;
     }
     return 0;
-}
-
-double Finito(double Valore) {
-    return std::isfinite(Valore) ? Valore : 0;
 }
 
 // ---- Ripresa ----
@@ -237,7 +234,7 @@ std::span<const TRigoRX> RighiRX() {
 
 double TFontiRX::Somma(TFonteRX Fonte, const char* Colonna) const {
     const auto i = Somme.find({Fonte, QString::fromLatin1(Colonna).toLower()});
-    return i == Somme.end() ? 0 : Finito(i->second);
+    return i == Somme.end() ? 0 : ImportoFinito(i->second);
 }
 
 TRipresaRX RipresaRX(const TFontiRX& Fonti) {
@@ -248,7 +245,7 @@ TRipresaRX RipresaRX(const TFontiRX& Fonti) {
             if (t.Fonte != frNessuna)
                 importo += t.Segno * Fonti.Somma(t.Fonte, t.Colonna);
         if (rigo.CodiceDI)
-            importo -= Finito(Fonti.DI.value(QLatin1String(rigo.CodiceDI)));
+            importo -= ImportoFinito(Fonti.DI.value(QLatin1String(rigo.CodiceDI)));
         if (rigo.NonNegativo)
             importo = std::max(importo, 0.0);
         if (rigo.Saldo) {
@@ -266,7 +263,7 @@ TRipresaRX RipresaRX(const TFontiRX& Fonti) {
 TValoriRX CalcolaRX(const TValoriRX& Valori) {
     TValoriRX v = Valori;
     for (auto& [idMask, valore] : v)
-        valore = Finito(valore);
+        valore = ImportoFinito(valore);
     for (const TRigoRX& r : Righi)
         RegolaRigo(v, r);
     for (const int riga : Riportati)

@@ -6,6 +6,7 @@
 #include "sections/ElenchiCodici.h"
 #include "sections/LibModuloQuadro.h"
 #include "taxpayers/LibDatiDichiarante.h"
+#include "framework/LibImporti.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,10 +36,6 @@ constexpr int CampiImporto[] = {Importo1, DiCui1, Importo2, DiCui2, Totale, Aliq
                                 Imposta, Sospesa, Dovuta};
 
 TRipresaTR Stato;
-
-double Finito(double Valore) {
-    return std::isfinite(Valore) ? Valore : 0;
-}
 
 // ---- Ripresa ----
 
@@ -80,7 +77,7 @@ std::optional<double> LeggiRFRG() {
     if (!SommeDichiarazione(IdResRF, {SommaCoppie(CoppieRF(), CodiceTrasferimentoRF)}, rf) ||
         !SommeDichiarazione(IdResRG, {SommaCoppie(CoppieRG(), CodiceTrasferimentoRG)}, rg))
         return std::nullopt;
-    return Finito(rf[0]) + Finito(rg[0]);
+    return ImportoFinito(rf[0]) + ImportoFinito(rg[0]);
 }
 
 std::optional<TAltriElementiTR> LeggiAltriElementi() {
@@ -100,7 +97,7 @@ std::optional<TAltriElementiTR> LeggiAltriElementi() {
     QVariantList rn;
     if (!PrimaRigaDichiarazione(IdResRNSaldo, {QStringLiteral("n26"), QStringLiteral("n1_4")}, rn))
         return std::nullopt;
-    TAltriElementiTR a{Finito(s[0]), Finito(s[1]), Finito(s[2]), Finito(s[3]), Finito(s[4])};
+    TAltriElementiTR a{ImportoFinito(s[0]), ImportoFinito(s[1]), ImportoFinito(s[2]), ImportoFinito(s[3]), ImportoFinito(s[4])};
     if (rn.size() == 2)
         a.Aliquota = AliquotaMediaTR(ValoreImporto(rn[0]), ValoreImporto(rn[1]));
     return a;
@@ -155,13 +152,13 @@ TDescrittoreQuadro CreaQuadroTR() {
 double AliquotaMediaTR(double Imposta, double Reddito) {
     if (!std::isfinite(Imposta) || !std::isfinite(Reddito) || Reddito <= 0)
         return 0;
-    return Finito(TruncateDecimals(3, Imposta / Reddito * 100));
+    return ImportoFinito(TruncateDecimals(3, Imposta / Reddito * 100));
 }
 
 TValoriTR CalcolaTR(TValoriTR V, const TRipresaTR& R, bool PrimoElemento) {
     auto& v = V.Importi;
     for (const int id : CampiImporto)
-        v[id] = Finito(v[id]);
+        v[id] = ImportoFinito(v[id]);
     if (R.S && v[Importo1] < *R.S)
         v[Importo1] = *R.S;
     v[DiCui1] = std::min(v[DiCui1], v[Importo1]);
