@@ -5,6 +5,7 @@
 #include "platform/Processi.h"
 #include "tests/framework/FixtureFramework.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ZipTest.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -212,17 +213,6 @@ TEST(Avvio, AttesaConLimiteECartellaDiLavoro) {
 // ---------------------------------------------------------------------------------------------
 // Files
 // ---------------------------------------------------------------------------------------------
-
-void CreaZip(const QString& NomeFile, const QList<std::pair<QByteArray, QByteArray>>& Voci) {
-    int err = 0;
-    zip_t* z = zip_open(QFile::encodeName(NomeFile).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    ASSERT_NE(z, nullptr);
-    for (const auto& [nome, dati] : Voci) {
-        zip_source_t* s = zip_source_buffer(z, dati.constData(), zip_uint64_t(dati.size()), 0);
-        ASSERT_GE(zip_file_add(z, nome.constData(), s, ZIP_FL_ENC_UTF_8), 0);
-    }
-    ASSERT_EQ(zip_close(z), 0);
-}
 
 TEST(FileDesktop, DecomprimiERifiutaLeVociFuoriCartella) {
     TCartellaTest dir;

@@ -1,15 +1,14 @@
+#include "tests/support/AccountTest.h"
 #include "tests/support/ImportazioniTest.h"
 #include "tests/support/LockPeerClient.h"
 
 #include "database/lock/LibLockUtils.h"
 #include "imports/LibDeleteDichForm.h"
 #include "imports/ServiziImportazioni.h"
-#include "shell/LibAccountLoginForm.h"
 #include "shell/LibAccounts.h"
 #include "shell/LibMenuComune.h"
 #include "shell/LibServiziEsterni.h"
 
-#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -171,13 +170,7 @@ TEST_P(TestDeleteDich, SoloGliAmministratori) {
     RegistraServiziImportazioni();
     RisponditoreTest().Azzera();
     for (const qint32 Comando : {9303, 9304}) {
-        RisponditoreTest().AccodaFinestra([](QDialog& d) {
-            auto& f = dynamic_cast<TAccountLoginForm&>(d);
-            f.EditNomeAccount->setCurrentText(QStringLiteral("impiegato"));
-            f.EditPassword->setText(QStringLiteral("segreto2"));
-            f.ButtonOk->click();
-            return f.result();
-        });
+        AccodaLogin(QStringLiteral("impiegato"), QStringLiteral("segreto2"));
         EseguiComandoMenuComune(Comando);
     }
     RipristinaServiziEsterni();

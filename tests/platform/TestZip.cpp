@@ -1,29 +1,12 @@
 #include "platform/Zip.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ZipTest.h"
 
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
-#include <zip.h>
-
-#include <utility>
-#include <vector>
 
 namespace {
-
-// Writes an archive with the given (name, content) entries; names are stored as given.
-void CreaZip(const QString& NomeFile, const std::vector<std::pair<QByteArray, QByteArray>>& Voci) {
-    int err = 0;
-    zip_t* z = zip_open(QFile::encodeName(NomeFile).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    ASSERT_NE(z, nullptr);
-    for (const auto& [nome, dati] : Voci) {
-        void* copia = malloc(size_t(dati.size()) + 1);
-        memcpy(copia, dati.constData(), size_t(dati.size()));
-        zip_source_t* s = zip_source_buffer(z, copia, zip_uint64_t(dati.size()), 1);
-        ASSERT_GE(zip_file_add(z, nome.constData(), s, ZIP_FL_ENC_UTF_8), 0) << nome.constData();
-    }
-    ASSERT_EQ(zip_close(z), 0);
-}
 
 QByteArray Leggi(const QString& NomeFile) {
     QFile f(NomeFile);

@@ -1,3 +1,4 @@
+#include "tests/support/AccountTest.h"
 #include "tests/support/AnagraficaTest.h"
 #include "tests/support/LockPeerClient.h"
 
@@ -10,7 +11,6 @@
 #include "framework/LibDesktop.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtils.h"
-#include "shell/LibAccountLoginForm.h"
 #include "shell/LibAccounts.h"
 #include "taxpayers/LibCambiaDatabase.h"
 
@@ -18,8 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QWidget>
 
@@ -402,22 +400,13 @@ TEST_P(TestCambiaDatabase, EliminaSoloUnArchivioLiberoDopoIlBackup) {
     Utente.Password = QStringLiteral("segreto2");
     ASSERT_TRUE(SalvaAccount(Admin));
     ASSERT_TRUE(SalvaAccount(Utente));
-    const auto Login = [](const QString& Nome, const QString& Password) {
-        RisponditoreTest().AccodaFinestra([=](QDialog& d) {
-            auto& f = dynamic_cast<TAccountLoginForm&>(d);
-            f.EditNomeAccount->setCurrentText(Nome);
-            f.EditPassword->setText(Password);
-            f.ButtonOk->click();
-            return f.result();
-        });
-    };
-    Login(QStringLiteral("impiegato"), QStringLiteral("segreto2"));
+    AccodaLogin(QStringLiteral("impiegato"), QStringLiteral("segreto2"));
     Cambio.Elimina();
     EXPECT_EQ(UltimoMessaggio(), QStringLiteral("Operazione riservata agli amministratori"));
     EXPECT_TRUE(EsisteDatabase(Arch1));
 
     // Free, confirmed: kept in the backup folder, then dropped.
-    Login(QStringLiteral("capo"), QStringLiteral("segreto1"));
+    AccodaLogin(QStringLiteral("capo"), QStringLiteral("segreto1"));
     RisponditoreTest().AccodaRisultato(100); // &Si
     Cambio.Elimina();
     EXPECT_FALSE(EsisteDatabase(Arch1));

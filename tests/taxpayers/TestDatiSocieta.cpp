@@ -1,5 +1,6 @@
 #include "tests/support/AnagraficaTest.h"
 #include "tests/support/LockPeerClient.h"
+#include "tests/support/ZipTest.h"
 
 #include "database/lock/LibLockUtils.h"
 #include "framework/LibGlobals.h"
@@ -19,24 +20,10 @@
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 namespace {
 
 const QString Acme = QStringLiteral("00743110157");
-
-void CreaZip(const QString& NomeFile, const QList<QPair<QByteArray, QByteArray>>& Voci) {
-    int err = 0;
-    zip_t* z = zip_open(QFile::encodeName(NomeFile).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    ASSERT_NE(z, nullptr);
-    for (const auto& [nome, dati] : Voci) {
-        void* copia = malloc(size_t(dati.size()) + 1);
-        memcpy(copia, dati.constData(), size_t(dati.size()));
-        zip_source_t* s = zip_source_buffer(z, copia, zip_uint64_t(dati.size()), 1);
-        ASSERT_GE(zip_file_add(z, nome.constData(), s, ZIP_FL_ENC_UTF_8), 0);
-    }
-    ASSERT_EQ(zip_close(z), 0);
-}
 
 QByteArray Testo(const QString& Corpo) {
     return ("<x>" + Corpo + "</x>").toUtf8();

@@ -3,6 +3,7 @@
 // test's own (t1 with a spouse's code and a longer phone column, t2 with a numeric key1, t3 with a
 // 10-character column that never holds a code), a further return "…_2" beside the plain one.
 
+#include "tests/support/AccountTest.h"
 #include "tests/support/AnagraficaTest.h"
 #include "tests/support/LockPeerClient.h"
 
@@ -12,7 +13,6 @@
 #include "framework/LibCodiceFiscale.h"
 #include "framework/LibGlobals.h"
 #include "masks/LibDistinteForm.h"
-#include "shell/LibAccountLoginForm.h"
 #include "shell/LibAccounts.h"
 #include "shell/LibServiziEsterni.h"
 #include "taxpayers/LibCloneDichForm.h"
@@ -21,7 +21,6 @@
 #include "taxpayers/LibRenameDichForm.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -316,25 +315,16 @@ TEST_P(TestManutenzioneCodFisc, SoloGliAmministratori) {
     Utente.Password = QStringLiteral("segreto2");
     ASSERT_TRUE(SalvaAccount(Admin));
     ASSERT_TRUE(SalvaAccount(Utente));
-    const auto Login = [](const QString& Nome, const QString& Password) {
-        RisponditoreTest().AccodaFinestra([=](QDialog& d) {
-            auto& f = dynamic_cast<TAccountLoginForm&>(d);
-            f.EditNomeAccount->setCurrentText(Nome);
-            f.EditPassword->setText(Password);
-            f.ButtonOk->click();
-            return f.result();
-        });
-    };
     RisponditoreTest().Azzera();
     const QStringList Prima = Istantanea();
-    Login(QStringLiteral("impiegato"), QStringLiteral("segreto2"));
+    AccodaLogin(QStringLiteral("impiegato"), QStringLiteral("segreto2"));
     EXPECT_FALSE(M.Rinomina(A, N));
-    Login(QStringLiteral("impiegato"), QStringLiteral("segreto2"));
+    AccodaLogin(QStringLiteral("impiegato"), QStringLiteral("segreto2"));
     EXPECT_FALSE(M.Elimina(A));
     EXPECT_FALSE(M.Duplica(A, D)) << "a cancelled login";
     EXPECT_EQ(TestiDialoghi().filter(QStringLiteral("Operazione riservata agli amministratori")).size(), 2);
     EXPECT_EQ(Istantanea(), Prima);
-    Login(QStringLiteral("capo"), QStringLiteral("segreto1"));
+    AccodaLogin(QStringLiteral("capo"), QStringLiteral("segreto1"));
     EXPECT_TRUE(M.Duplica(A, D)) << TestiDialoghi().join(u'\n').toStdString();
 }
 
