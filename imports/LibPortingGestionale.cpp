@@ -263,7 +263,8 @@ QString ScriviReport(QStringList Righe) {
     Righe.prepend(QString());
     Righe.prepend(QStringLiteral("Le seguenti anagrafiche non verranno riportate: ") +
                   Adesso.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
-    CreaCartellaSeManca(PrgConf.Dirs.Porting);
+    // A folder that cannot be made shows in the failed write below, told with the file's name.
+    QDir().mkpath(PrgConf.Dirs.Porting);
     const QString NomeFile = ConBarra(PrgConf.Dirs.Porting) + QStringLiteral("ReportGestionale_") +
                              FormattaDataOraCompatta(false, Adesso) + QStringLiteral(".pdf");
     if (CreaPdfTesto(Righe, NomeFile, Adesso))
@@ -460,6 +461,9 @@ void EditServerGestionalePropertiesChange(TPortingGestionale& Stato, const QStri
 }
 
 void EditArchiviGestionalePropertiesButtonClick(TTrascoDati& Dati, TPortingGestionale& Stato, int Pulsante) {
+    // The folder is read by the operation running: it changes only once that has ended.
+    if (!NessunaOperazioneInCorso(Dati))
+        return;
     if (Pulsante == 0) {
         const QString Cartella = GetSelDirectory(Stato.PercorsoDati, QStringLiteral("Selezione percorso dati gestionale"));
         if (!Cartella.isEmpty())

@@ -323,10 +323,14 @@ TEST_F(TestPaginaGestionale, CaricamentoDaDatiComuni) {
             EXPECT_EQ(a.Selezione, Valore);
     }
 
-    // A second start while loading is refused.
+    // A second start while loading is refused; so is a new data folder.
     p.Dati.OperazioneInCorso = true;
     ButtonCaricaArchiviGestionaleClick(p.Dati, p.Stato);
+    RisponditoreTest().AccodaFile(Dir.Percorso());
+    EditArchiviGestionalePropertiesButtonClick(p.Dati, p.Stato, 0);
     EXPECT_EQ(p.Stato.Archivi.size(), 3);
+    EXPECT_EQ(p.Stato.PercorsoDati, ArchiviGestionale::Dati());
+    EXPECT_TRUE(RisponditoreTest().ScelteChieste().isEmpty());
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("Attendere completamento operazioni")));
 }
 
@@ -573,6 +577,25 @@ TEST_P(TestPortingGestionale, EsportazioneInterrotta) {
     EXPECT_FALSE(p.Dati.Interrompi);
     EXPECT_FALSE(p.Dati.OperazioneInCorso);
     EXPECT_EQ(p.Stato.Archivi[2].Elaborate, QString());
+}
+
+// A workbook that cannot be written is told with its cause and never called a success; the
+// report that cannot be written either is told too, and nothing is opened.
+TEST_P(TestPortingGestionale, EsportazioneNonRiuscita) {
+    Pagina p(Dir);
+    ASSERT_NO_FATAL_FAILURE(Carica(p, {0}));
+    const QString File = Dir.Percorso(QStringLiteral("file"));
+    ScriviFileTest(File, "x");
+    PrgConf.Dirs.Porting = File + QStringLiteral("/Porting/");
+    TAperture Aperture;
+    ButtonAvviaEsportazioneClick(p.Dati, p.Stato);
+    EXPECT_FALSE(DialogoMostrato(QStringLiteral("Operazione di esportazione completata"))) << Messaggi().toStdString();
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("EsportaTabellaTrascoDVToExcel"))) << Messaggi().toStdString();
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Impossibile scrivere il report delle anagrafiche non riportate.")));
+    EXPECT_TRUE(Aperture.Percorsi.isEmpty());
+    EXPECT_FALSE(TabellaPresente());
+    EXPECT_FALSE(p.Dati.OperazioneInCorso);
+    EXPECT_TRUE(p.Stato.SelezioneAbilitata);
 }
 
 // An archive name of the common archive that leads outside the data folder is refused before
