@@ -439,7 +439,9 @@ void InizializzaPortingGestionale(TPortingGestionale& Stato) {
 }
 
 void EditServerGestionalePropertiesButtonClick(TTrascoDati& Dati, TPortingGestionale& Stato, int Pulsante) {
-    Q_UNUSED(Dati);
+    // The server is used by the operation running: it changes only once that has ended.
+    if (!NessunaOperazioneInCorso(Dati))
+        return;
     QString Nome;
     if (Pulsante == 0) {
         Nome = Stato.NomeServer;
@@ -461,7 +463,7 @@ void EditServerGestionalePropertiesChange(TPortingGestionale& Stato, const QStri
 }
 
 void EditArchiviGestionalePropertiesButtonClick(TTrascoDati& Dati, TPortingGestionale& Stato, int Pulsante) {
-    // The folder is read by the operation running: it changes only once that has ended.
+    // The folder is used by the operation running: it changes only once that has ended.
     if (!NessunaOperazioneInCorso(Dati))
         return;
     if (Pulsante == 0) {
