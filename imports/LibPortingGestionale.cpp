@@ -202,10 +202,15 @@ void LeggiTabella(TTrascoDati& Dati, TPortingGestionale& Stato, TVirtualTable* T
         const QString Archivio = RigaValida(Stato) ? Stato.Archivi[Stato.ArchivioCorrente].Archivio : QString();
         const QString Avanzamento = QStringLiteral("Tabella: ") + t.Tabella + QStringLiteral(" - ");
         const TQueryFirebird* q = Q.get();
-        const TValoreSorgente Valore = [q](const QString& Campo, bool Data) {
-            return (Data ? ArchivioFirebird.GetValoreCampoData(q, Campo, QString())
-                         : ArchivioFirebird.GetValoreCampo(q, Campo, QString()))
-                .toString();
+        // The mapping asks the same few columns on every row: their positions are found once.
+        QHash<QString, int> Posizioni;
+        const TValoreSorgente Valore = [q, &Posizioni](const QString& Campo, bool Data) {
+            if (Data)
+                return ArchivioFirebird.GetValoreCampoData(q, Campo, QString()).toString();
+            auto p = Posizioni.constFind(Campo);
+            if (p == Posizioni.cend())
+                p = Posizioni.insert(Campo, q->IndiceCampo(Campo));
+            return *p < 0 || q->isNull(*p) ? QString() : q->value(*p).toString();
         };
         bool Intestato = false;
         int i = 0;
