@@ -8,11 +8,15 @@
 //   8 Mi cells);
 // and, without an engine, a walk of ZOV_BENCH_PORTING_RIGHE_FIREBIRD rows (50,000) of a Firebird
 // archive through TFirebird against a plain QIBASE QSqlQuery walk (skipped without isql-fb or the
-// driver). PostgreSQL runs when ZOV_PG_HOST names a server.
-// A fiscal run waiting on a return program that sleeps ZOV_BENCH_PORTING_ATTESA seconds (10) with
-// the event loop running, against a blocking QProcess wait on the same program: the share of a
-// core the process used meanwhile; and "Interrompi" pressed after a second of a program that never
-// ends, against a plain kill of the same program: the time until the run has returned.
+// driver). PostgreSQL runs when ZOV_PG_HOST names a server;
+// - the management product's registry read into the in-memory #OMN_ANA (ElaboraAzienda over an
+//   embedded archive of ZOV_BENCH_PORTING_SOGGETTI_GESTIONALE subjects, 50,000 by default, half in
+//   each of its two tables) against a plain forward-only QIBASE QSqlQuery walk of the same tables
+//   with the same appends to the same in-memory table; no engine is involved.
+// - a fiscal run waiting on a return program that sleeps ZOV_BENCH_PORTING_ATTESA seconds (10)
+//   with the event loop running, against a blocking QProcess wait on the same program: the share
+//   of a core the process used meanwhile; and "Interrompi" pressed after a second of a program that
+//   never ends, against a plain kill of the same program: the time until the run has returned.
 
 #include "bench/BenchStampe.h"
 #include "framework/LibFileXLS.h"
@@ -20,12 +24,14 @@
 #include "framework/LibUtilsFile.h"
 #include "imports/LibFirebird.h"
 #include "imports/LibPortingFiscali.h"
+#include "imports/LibPortingGestionale.h"
 #include "imports/LibTrascoDati.h"
 #include "imports/LibTrascoForm.h"
 #include "imports/LibUtilitaPorting.h"
 #include "platform/Ambiente.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlRecord>
 #include <QElapsedTimer>
@@ -316,6 +322,146 @@ void Firebird(benchmark::State& Stato) {
     }
 }
 
+int SoggettiGestionale() {
+    static const int n = Impostazione("ZOV_BENCH_PORTING_SOGGETTI_GESTIONALE", 50000);
+    return n;
+}
+
+// The source columns the registry's readers copy, by table: their values also fill the reference's
+// appends.
+const QStringList ColonneSocieta{
+    "codicefiscale", "partitaiva",  "persona",   "ragionesoc1", "ragionesoc2",          "statoresidenza",
+    "codstatoestero", "numeroivastatoestero", "emailxagenziaentrate", "sesso", "datanascitapf", "comunenascitapf",
+    "provnascitapf", "citta", "cap", "provincia", "indirizzo", "telperagenziaentrate", "faxperagenziaentrate",
+    "statocivile"};
+const QStringList ColonneAnagrafica{
+    "codice", "codicefiscale", "partitaiva", "statoestero", "email", "email2", "ragionesociale", "ragionesociale2",
+    "datanascita", "cittanascita", "provincianascita", "citta", "cap", "provincia", "indirizzo", "telefono", "fax",
+    "codiceiso"};
+
+// The management archive of the export, made once by isql-fb: half persons, half companies.
+QString PreparaArchivioGestionale(QString& Cartella) {
+    static QString Percorso;
+    static const QString Errore = [] {
+        QString a;
+        if (const QString e = PreparaArchivio(a); !e.isEmpty())
+            return e;
+        Percorso = QFileInfo(a).absolutePath() + QLatin1Char('/');
+        const int Meta = SoggettiGestionale() / 2;
+        const QString Script =
+            QStringLiteral(
+                "create database '%1gestionale.gdb' user 'SYSDBA' default character set UTF8;\n"
+                "create table anagraficasocieta (codicefiscale varchar(20), partitaiva varchar(20), persona char(1), "
+                "ragionesoc1 varchar(80), ragionesoc2 varchar(80), statoresidenza varchar(40), codstatoestero "
+                "varchar(5), numeroivastatoestero varchar(30), emailxagenziaentrate varchar(80), sesso char(1), "
+                "datanascitapf date, comunenascitapf varchar(60), provnascitapf varchar(5), citta varchar(60), cap "
+                "varchar(10), provincia varchar(5), indirizzo varchar(80), telperagenziaentrate varchar(20), "
+                "faxperagenziaentrate varchar(20), statocivile char(1));\n"
+                "create table anagrafica (codice varchar(10), codicefiscale varchar(20), partitaiva varchar(20), "
+                "statoestero varchar(5), email varchar(80), email2 varchar(80), ragionesociale varchar(80), "
+                "ragionesociale2 varchar(80), datanascita date, cittanascita varchar(60), provincianascita "
+                "varchar(5), citta varchar(60), cap varchar(10), provincia varchar(5), indirizzo varchar(80), "
+                "telefono varchar(20), fax varchar(20), codiceiso varchar(5));\n"
+                "set term ^ ;\n"
+                "execute block as declare i integer = 0; begin while (i < %2) do begin "
+                "insert into anagraficasocieta values ('', lpad(:i, 11, '0'), iif(mod(:i, 2) = 0, 'T', 'F'), "
+                "'Ragione ' || :i, 'Seconda', 'ITALIA', '', '', 'pec' || :i || '@pec.it', 'M', dateadd(:i day to "
+                "date '1950-01-01'), 'ROMA', 'RM', 'ROMA', '00100', 'RM', 'VIA ROMA ' || :i, '06123456', "
+                "'06654321', '1'); "
+                "insert into anagrafica values ('C' || :i, iif(mod(:i, 2) = 0, 'RSSMRA80A01' || lpad(:i, 5, '0'), "
+                "lpad(:i, 11, '1')), '', '', '', 'e' || :i || '@x.it', 'Cognome ' || :i, 'Nome', dateadd(:i day to "
+                "date '1950-01-01'), 'TORINO', 'TO', 'TORINO', '10100', 'TO', 'VIA PO ' || :i, '011123', '011456', "
+                "'IT'); i = i + 1; end end^\n"
+                "set term ; ^\ncommit;\n")
+                .arg(Percorso)
+                .arg(Meta);
+        QProcess p;
+        p.start(QStandardPaths::findExecutable(QStringLiteral("isql-fb")), {QStringLiteral("-q")});
+        p.write(Script.toUtf8());
+        p.closeWriteChannel();
+        if (!p.waitForFinished(600000) || p.exitCode() != 0 || !QFile::exists(Percorso + QStringLiteral("gestionale.gdb")))
+            return QStringLiteral("archivio gestionale non creato");
+        return QString();
+    }();
+    Cartella = Percorso;
+    return Errore;
+}
+
+// The in-memory table with the registry record's columns, as the export makes it.
+std::unique_ptr<TVirtualTable> TabellaOmnAna() {
+    auto t = std::make_unique<TVirtualTable>();
+    QList<TDefCampo> Colonne;
+    for (const TCampoOmnAna& c : CampiOmnAna())
+        Colonne.append({c.Nome, tdStringa, c.Larghezza, 0});
+    t->CreaColonne(Colonne);
+    t->SetSolaLettura(false);
+    return t;
+}
+
+// The reference: each table walked forward only, every copied column read and appended to the
+// same column of the in-memory table.
+void WalkGestionale(QSqlDatabase Db, TVirtualTable& Tabella) {
+    for (const auto& [NomeTabella, Colonne] :
+         {std::pair{QStringLiteral("anagraficasocieta"), ColonneSocieta}, std::pair{QStringLiteral("anagrafica"), ColonneAnagrafica}}) {
+        QSqlQuery q(Db);
+        q.setForwardOnly(true);
+        q.exec(QStringLiteral("select * from ") + NomeTabella + QStringLiteral(" order by codicefiscale asc"));
+        QList<int> Indici;
+        const QSqlRecord r = q.record();
+        for (const QString& c : Colonne)
+            Indici << r.indexOf(c);
+        while (q.next()) {
+            Tabella.Append();
+            for (int i = 0; i < Indici.size(); ++i)
+                Tabella.ImpostaValoreCorrente(i + 1, q.value(Indici[i]).toString());
+            Tabella.Post();
+        }
+    }
+}
+
+void Gestionale(benchmark::State& Stato) {
+    const bool Programma = Stato.range(0) == 0;
+    Stato.SetLabel(Programma ? "ElaboraAzienda" : "QSqlQuery + accodamenti");
+    QString Dati;
+    if (const QString e = PreparaArchivioGestionale(Dati); !e.isEmpty()) {
+        Stato.SkipWithError(e.toStdString().c_str());
+        return;
+    }
+    TTrascoDati Trasco;
+    TPortingGestionale Pagina;
+    Pagina.NomeServer = QStringLiteral("Localhost");
+    Pagina.PercorsoDati = Dati;
+    Pagina.Archivi.append({true, {}, QStringLiteral("gestionale.gdb"), {}, QStringLiteral("gestionale.gdb"), {}});
+    Pagina.ArchivioCorrente = 0;
+    if (!Programma) {
+        QSqlDatabase Db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("gestionale"));
+        Db.setDatabaseName(Dati + QStringLiteral("gestionale.gdb"));
+        Db.setUserName(QStringLiteral("SYSDBA"));
+        if (!Db.open()) {
+            Stato.SkipWithError("archivio non aperto");
+            return;
+        }
+    }
+    qsizetype Righe = 0;
+    for (auto _ : Stato) {
+        std::unique_ptr<TVirtualTable> Tabella = TabellaOmnAna();
+        if (Programma)
+            ElaboraAzienda(Trasco, Pagina, Tabella.get());
+        else
+            WalkGestionale(QSqlDatabase::database(QStringLiteral("gestionale"), false), *Tabella);
+        Righe = Tabella->RecordCount();
+        if (Righe != SoggettiGestionale() / 2 * 2)
+            Stato.SkipWithError("righe lette diverse dai soggetti");
+    }
+    if (!Programma) {
+        QSqlDatabase::database(QStringLiteral("gestionale"), false).close();
+        QSqlDatabase::removeDatabase(QStringLiteral("gestionale"));
+    }
+    Stato.counters["us_per_soggetto"] =
+        benchmark::Counter(double(Righe), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
+                           benchmark::Counter::kIs1000);
+}
+
 // The fiscal runs need only the operation lock of the engine.
 TAmbientiMotori<> AmbientiFiscali(
     QStringLiteral("porting_fiscali"),
@@ -428,6 +574,7 @@ BENCHMARK(Testo)->Apply(SuiMotoriConRiferimento)->Unit(benchmark::kMillisecond)-
 BENCHMARK(Libro)->Apply(SuiMotoriConRiferimento)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(Conversione)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(Firebird)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(Gestionale)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(AttesaFiscale)->Apply(SuiMotoriConRiferimento)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
 BENCHMARK(Interruzione)->Apply(SuiMotoriConRiferimento)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
 
