@@ -243,7 +243,10 @@ void TTrascoForm::CreaPortingFiscali() {
         }
         const auto Esegui = b.Esegui;
         TBarItem* i = Pulsante(b.Avanzate ? static_cast<QObject*>(Avanzate) : Bar, b.Nome, b.Caption, b.Hint,
-                               [this, Esegui] { Esegui(Dati); });
+                               [this, Esegui] {
+                                   TreeListTrascoVareduz->setFocus();
+                                   Esegui(Dati);
+                               });
         i->setEnabled(b.Abilitato);
     }
     Pulsante(Bar, QStringLiteral("ButtonVerificaPrerequisiti"), QStringLiteral("Verifica prerequisiti"), {},
