@@ -110,6 +110,20 @@ TEST_P(TestPortingFiscali, GenerazioneDelTelematico) {
     }
 }
 
+// A program that cannot start stops the run, named in its row and in the message.
+TEST_P(TestPortingFiscali, ProgrammaCheNonParte) {
+    const QString Rotto = PrgConf.Dirs.App + QStringLiteral("rotto");
+    ScriviFileTest(Rotto, QByteArray("\x7f" "ELF non un programma", 21));
+    ASSERT_TRUE(QFile::setPermissions(Rotto, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    Imposta(QStringLiteral("Programma0"), Rotto);
+    EXPECT_FALSE(PortingTelematici(Dati, mpEsportaImporta));
+    const QString Testo = QStringLiteral("Impossibile avviare l'applicazione: ") + Rotto;
+    EXPECT_EQ(Righe(), QStringList{QStringLiteral("Generazione telematici: rotto|") + Testo});
+    EXPECT_TRUE(DialogoMostrato(Testo));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Porting \"Telematici\" interrotta")));
+    EXPECT_TRUE(Passi().isEmpty());
+}
+
 // The program set is this program, also through a link: it is not started, the run goes on.
 TEST_P(TestPortingFiscali, NonEsegueSeStesso) {
     const QString Collegamento = PrgConf.Dirs.App + QStringLiteral("collegamento");
