@@ -202,10 +202,15 @@ void LeggiTabella(TTrascoDati& Dati, TPortingGestionale& Stato, TVirtualTable* T
         const QString Archivio = RigaValida(Stato) ? Stato.Archivi[Stato.ArchivioCorrente].Archivio : QString();
         const QString Avanzamento = QStringLiteral("Tabella: ") + t.Tabella + QStringLiteral(" - ");
         const TQueryFirebird* q = Q.get();
-        const TValoreSorgente Valore = [q](const QString& Campo, bool Data) {
-            return (Data ? ArchivioFirebird.GetValoreCampoData(q, Campo, QString())
-                         : ArchivioFirebird.GetValoreCampo(q, Campo, QString()))
-                .toString();
+        // The mapping asks the same few columns on every row: their positions are found once.
+        QHash<QString, int> Posizioni;
+        const TValoreSorgente Valore = [q, &Posizioni](const QString& Campo, bool Data) {
+            if (Data)
+                return ArchivioFirebird.GetValoreCampoData(q, Campo, QString()).toString();
+            auto p = Posizioni.constFind(Campo);
+            if (p == Posizioni.cend())
+                p = Posizioni.insert(Campo, q->IndiceCampo(Campo));
+            return *p < 0 || q->isNull(*p) ? QString() : q->value(*p).toString();
         };
         bool Intestato = false;
         int i = 0;
@@ -439,7 +444,9 @@ void InizializzaPortingGestionale(TPortingGestionale& Stato) {
 }
 
 void EditServerGestionalePropertiesButtonClick(TTrascoDati& Dati, TPortingGestionale& Stato, int Pulsante) {
-    Q_UNUSED(Dati);
+    // The server is used by the operation running: it changes only once that has ended.
+    if (!NessunaOperazioneInCorso(Dati))
+        return;
     QString Nome;
     if (Pulsante == 0) {
         Nome = Stato.NomeServer;
@@ -461,7 +468,7 @@ void EditServerGestionalePropertiesChange(TPortingGestionale& Stato, const QStri
 }
 
 void EditArchiviGestionalePropertiesButtonClick(TTrascoDati& Dati, TPortingGestionale& Stato, int Pulsante) {
-    // The folder is read by the operation running: it changes only once that has ended.
+    // The folder is used by the operation running: it changes only once that has ended.
     if (!NessunaOperazioneInCorso(Dati))
         return;
     if (Pulsante == 0) {

@@ -67,12 +67,12 @@ void InizializzaPortingGestionale(TPortingGestionale& Stato);
 
 // "Nome server:" buttons: 0 "Modifica nome server" asks the name (OK with a text sets it), 1 "Carica
 // nome server preimpostato" loads the registry's. A name holding control characters is refused
-// with a message naming it.
+// with a message naming it; while an operation runs, "Attendere completamento operazioni".
 void EditServerGestionalePropertiesButtonClick(TTrascoDati& Dati, TPortingGestionale& Stato, int Pulsante);
 // Typing in "Nome server:": the text becomes the value at once.
 void EditServerGestionalePropertiesChange(TPortingGestionale& Stato, const QString& Testo);
 // "Percorso dati:" buttons: 0 "Seleziona percorso dati" (the folder picker), 1 "Carica percorso dati
-// preimpostato" (the registry's); then "Carica archivi" runs.
+// preimpostato" (the registry's); then "Carica archivi" runs. Refused while an operation runs.
 void EditArchiviGestionalePropertiesButtonClick(TTrascoDati& Dati, TPortingGestionale& Stato, int Pulsante);
 // Typing in "Percorso dati:": the text becomes the value at once.
 void EditArchiviGestionalePropertiesChange(TPortingGestionale& Stato, const QString& Testo);

@@ -328,6 +328,8 @@ TEST_F(TestPaginaGestionale, CaricamentoDaDatiComuni) {
     ButtonCaricaArchiviGestionaleClick(p.Dati, p.Stato);
     RisponditoreTest().AccodaFile(Dir.Percorso());
     EditArchiviGestionalePropertiesButtonClick(p.Dati, p.Stato, 0);
+    EditServerGestionalePropertiesButtonClick(p.Dati, p.Stato, 1);
+    EXPECT_EQ(p.Stato.NomeServer, QStringLiteral("Localhost"));
     EXPECT_EQ(p.Stato.Archivi.size(), 3);
     EXPECT_EQ(p.Stato.PercorsoDati, ArchiviGestionale::Dati());
     EXPECT_TRUE(RisponditoreTest().ScelteChieste().isEmpty());
