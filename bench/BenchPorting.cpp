@@ -13,19 +13,32 @@
 //   embedded archive of ZOV_BENCH_PORTING_SOGGETTI_GESTIONALE subjects, 50,000 by default, half in
 //   each of its two tables) against a plain forward-only QIBASE QSqlQuery walk of the same tables
 //   with the same appends to the same in-memory table; no engine is involved.
+// - a fiscal run waiting on a return program that sleeps ZOV_BENCH_PORTING_ATTESA seconds (10)
+//   with the event loop running, against a blocking QProcess wait on the same program: the share
+//   of a core the process used meanwhile; and "Interrompi" pressed after a second of a program that
+//   never ends, against a plain kill of the same program: the time until the run has returned.
 
 #include "bench/BenchStampe.h"
 #include "framework/LibFileXLS.h"
+#include "database/lock/LibLockUtils.h"
+#include "framework/LibUtilsFile.h"
 #include "imports/LibFirebird.h"
+#include "imports/LibPortingFiscali.h"
 #include "imports/LibPortingGestionale.h"
 #include "imports/LibTrascoDati.h"
 #include "imports/LibTrascoForm.h"
+#include "imports/LibUtilitaPorting.h"
+#include "platform/Ambiente.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlRecord>
+#include <QElapsedTimer>
 #include <QStandardPaths>
+#include <QTimer>
+
+#include <sys/resource.h>
 
 #include <xlsxwriter.h>
 
@@ -449,14 +462,127 @@ void Gestionale(benchmark::State& Stato) {
                            benchmark::Counter::kIs1000);
 }
 
+// The fiscal runs need only the operation lock of the engine.
+TAmbientiMotori<> AmbientiFiscali(
+    QStringLiteral("porting_fiscali"),
+    [](TMotoreDB Motore, TAmbienteMotore&) {
+        PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
+        PrgConf.AppInfo.UserName = QStringLiteral("rossi");
+        PrgConf.AppInfo.NomeComputer = QStringLiteral("pc-prova");
+        PrgConf.FileSemaforo.NomeFile = Cartella().filePath(QStringLiteral("semaforo.txt"));
+        return InitLocks(AmbientiFiscali.NomeDatabase(Motore)) ? QString() : QStringLiteral("lock non disponibili");
+    },
+    [](TAmbienteMotore&) { DoneLocks(); });
+
+int SecondiAttesa() {
+    static const int n = Impostazione("ZOV_BENCH_PORTING_ATTESA", 10);
+    return n;
+}
+
+// The folders of the fiscal runs: settings, porting and program folder in the run's folder.
+void CartelleFiscali() {
+    PrgConf.Dirs.Configs.Configs = Cartella().filePath(QStringLiteral("configs/"));
+    PrgConf.Dirs.Porting = Cartella().filePath(QStringLiteral("porting/"));
+    PrgConf.Dirs.App = Cartella().filePath(QStringLiteral("app/"));
+    for (const QString& d : {PrgConf.Dirs.Configs.Configs, PrgConf.Dirs.Porting, PrgConf.Dirs.App})
+        QDir().mkpath(d);
+}
+
+// The return program of the index 0 as a script of the program folder, set in the porting
+// settings; the others are not set.
+QString ProgrammaDormiente(const QByteArray& Corpo) {
+    const QString Script = PrgConf.Dirs.App + QStringLiteral("dorme.sh");
+    QFile f(Script);
+    if (!f.open(QIODevice::WriteOnly) || f.write("#!/bin/sh\n" + Corpo) < 0)
+        return {};
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    WriteRegString(HKEY_LOCAL_MACHINE, QLatin1String(ChiaveRegistroPorting), QStringLiteral("Programma0"), Script, false);
+    return Script;
+}
+
+// Processor time of this process (not of its children), in seconds.
+double TempoProcessore() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+void AttesaFiscale(benchmark::State& Stato) {
+    if (!AmbientiFiscali.Prepara(Stato))
+        return;
+    const bool Programma = Stato.range(1) == 0;
+    Stato.SetLabel(Programma ? "PortingTelematici" : "QProcess::waitForFinished");
+    CartelleFiscali();
+    const QString Script = ProgrammaDormiente("sleep " + QByteArray::number(SecondiAttesa()) + "\nprintf RPF > \"" +
+                                              QFile::encodeName(FileTelematicoPorting(0)) + "\"\n");
+    TTrascoDati Dati;
+    double Processore = 0, Durata = 0;
+    for (auto _ : Stato) {
+        QElapsedTimer Orologio;
+        Orologio.start();
+        const double Inizio = TempoProcessore();
+        bool ok = false;
+        if (Programma) {
+            ok = PortingTelematici(Dati, mpEsporta);
+        } else {
+            QProcess p;
+            p.start(Script, {QStringLiteral("/EXPODV=true")});
+            ok = p.waitForFinished(-1);
+        }
+        Processore += TempoProcessore() - Inizio;
+        Durata += double(Orologio.nsecsElapsed()) / 1e9;
+        if (!ok)
+            Stato.SkipWithError("il programma non ha scritto la fornitura");
+    }
+    Stato.counters["cpu_percento"] = Durata > 0 ? 100.0 * Processore / Durata : 0;
+    UniDB = nullptr;
+}
+
+void Interruzione(benchmark::State& Stato) {
+    if (!AmbientiFiscali.Prepara(Stato))
+        return;
+    const bool Programma = Stato.range(1) == 0;
+    Stato.SetLabel(Programma ? "Interrompi" : "QProcess::kill");
+    CartelleFiscali();
+    const QString Script = ProgrammaDormiente("exec sleep 1000\n");
+    TTrascoDati Dati;
+    double Risposta = 0;
+    for (auto _ : Stato) {
+        QElapsedTimer DallaRichiesta;
+        if (Programma) {
+            QTimer::singleShot(1000, [&] {
+                DallaRichiesta.start();
+                Dati.Interrompere();
+            });
+            PortingTelematici(Dati, mpEsporta);
+        } else {
+            QProcess p;
+            p.start(Script, {QStringLiteral("/EXPODV=true")});
+            p.waitForFinished(1000);
+            DallaRichiesta.start();
+            p.kill();
+            p.waitForFinished(-1);
+        }
+        Risposta += DallaRichiesta.isValid() ? double(DallaRichiesta.nsecsElapsed()) / 1e6 : 0;
+    }
+    Stato.counters["risposta_ms"] = benchmark::Counter(Risposta, benchmark::Counter::kAvgIterations);
+    UniDB = nullptr;
+}
+
 BENCHMARK(Testo)->Apply(SuiMotoriConRiferimento)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(Libro)->Apply(SuiMotoriConRiferimento)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(Conversione)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(Firebird)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(Gestionale)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(AttesaFiscale)->Apply(SuiMotoriConRiferimento)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+BENCHMARK(Interruzione)->Apply(SuiMotoriConRiferimento)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
 
 } // namespace
 
 int main(int argc, char** argv) {
-    return EseguiBenchmark(argc, argv, [] { Ambienti.Chiudi(); });
+    return EseguiBenchmark(argc, argv, [] {
+        Ambienti.Chiudi();
+        AmbientiFiscali.Chiudi();
+    });
 }

@@ -3,6 +3,9 @@
 #include "framework/LibUtilsMessaggi.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
 
 void TTrascoDati::Interrompere() {
     Interrompi = true;
@@ -26,6 +29,31 @@ void TTrascoDati::ElaboraMessaggi() {
     if (Aggiorna)
         Aggiorna();
     QCoreApplication::processEvents();
+}
+
+bool TTrascoDati::AttendiProcesso(QProcess& Processo, const std::function<void()>& Passo) {
+    QEventLoop Ciclo;
+    QTimer Secondo;
+    Secondo.setInterval(1000);
+    QObject::connect(&Secondo, &QTimer::timeout, &Ciclo, [&] {
+        if (Passo)
+            Passo();
+        ElaboraMessaggi();
+        if (Interrompi)
+            Ciclo.quit();
+    });
+    QObject::connect(&Processo, &QProcess::finished, &Ciclo, &QEventLoop::quit);
+    Risveglia = [&Ciclo] { Ciclo.quit(); };
+    Secondo.start();
+    if (Processo.state() != QProcess::NotRunning && !Interrompi)
+        Ciclo.exec();
+    Secondo.stop();
+    Risveglia = nullptr;
+    if (Processo.state() == QProcess::NotRunning)
+        return true;
+    Processo.kill();
+    Processo.waitForFinished(5000);
+    return false;
 }
 
 int TTrascoDati::AggiungiRiga(const QString& Descrizione) {

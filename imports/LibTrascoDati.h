@@ -11,6 +11,8 @@
 #include <array>
 #include <functional>
 
+class QProcess;
+
 class TTrascoDati {
 public:
     // One row of the run list: what ran, its total (unused) and its note.
@@ -28,6 +30,11 @@ public:
     QString DriveInstallazione;
     // The caption that describes it.
     QString LabelInstallazione = QStringLiteral("Unità di installazione:");
+    // The caption over the run list of the tab "Porting fiscali": the step of the run.
+    QString LabelPortingFiscali = QStringLiteral("Porting fiscali");
+    // "Interrompi" can be pressed: so when the window opens; a fiscal run enables it at its start
+    // and disables it at its end.
+    bool InterrompiAbilitato = true;
 
     // The status bar: 0 totals and filter state, 1 the current step, 2 the readers' progress,
     // 3 the count of registry records.
@@ -51,6 +58,11 @@ public:
     void PulisciPannelli();
     // A test point: runs the hook and then the events of the program.
     void ElaboraMessaggi();
+
+    // Waits for a process this program started to end, with the program's events running, and
+    // calls Passo (when given) and the test point once a second. "Interrompi" ends the process at
+    // once, and only it: false then, true when it ended by itself.
+    bool AttendiProcesso(QProcess& Processo, const std::function<void()>& Passo = {});
 
     // Appends a row and gives it the focus; its index.
     int AggiungiRiga(const QString& Descrizione);

@@ -8,12 +8,10 @@
 #include "platform/Ambiente.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
-#include <QTimer>
 
 namespace {
 
@@ -76,24 +74,7 @@ TEsecuzione EseguiUtilita(TTrascoDati& Dati, const QStringList& Argomenti, const
         return e;
     }
     FiglioInCorso = &p;
-    QEventLoop Ciclo;
-    QTimer Secondo;
-    Secondo.setInterval(1000);
-    QObject::connect(&Secondo, &QTimer::timeout, &Ciclo, [&] {
-        Passo();
-        Dati.ElaboraMessaggi();
-        if (Dati.Interrompi)
-            Ciclo.quit();
-    });
-    QObject::connect(&p, &QProcess::finished, &Ciclo, &QEventLoop::quit);
-    Dati.Risveglia = [&Ciclo] { Ciclo.quit(); };
-    Secondo.start();
-    if (p.state() != QProcess::NotRunning && !Dati.Interrompi)
-        Ciclo.exec();
-    Secondo.stop();
-    Dati.Risveglia = nullptr;
-    if (p.state() != QProcess::NotRunning) {
-        TerminaFiglio(p);
+    if (!Dati.AttendiProcesso(p, Passo)) {
         e.Fine = TEsecuzione::Interrotta;
         return e;
     }
@@ -259,8 +240,8 @@ void GetDriveInstallazioneDaDLL(TTrascoDati& Dati, QString& Drive) {
         if (!VerificaFileTrasco())
             return;
         const QString Esito = FileDiPorting(QStringLiteral("Out_RetDriveITSProc_"));
-        const TEsecuzione e = EseguiUtilita(
-            Dati, {QStringLiteral("/RetDriveITSProc"), QStringLiteral("/NomeFileOut=") + Esito}, [] {});
+        const TEsecuzione e =
+            EseguiUtilita(Dati, {QStringLiteral("/RetDriveITSProc"), QStringLiteral("/NomeFileOut=") + Esito}, {});
         if (e.Fine != TEsecuzione::Terminata)
             return;
         QStringList Righe;

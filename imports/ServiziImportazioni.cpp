@@ -5,6 +5,7 @@
 #include "imports/LibImpDaTelematico.h"
 #include "imports/LibImportDichForm.h"
 #include "imports/LibDeleteDichForm.h"
+#include "imports/LibTrascoFormVista.h"
 #include "imports/RipresaTelematico.h"
 #include "imports/Trasco.h"
 #include "imports/TrascoOneri.h"
@@ -18,6 +19,8 @@ void RegistraServiziImportazioni() {
     e.ComandiMenuComune.insert(9304, CreateDeleteAnagUnicaForm);
     e.ComandiMenuComune.insert(9407, [] { CreateImportDichForm(); });
     e.ComandiMenuComune.insert(9600, OpenFormAscii);
+    // The main window's "Porting" command, served through the same table.
+    e.ComandiMenuComune.insert(50104, OpenTrascoForm);
     TServiziProgramma& s = ServiziProgramma();
     s.Riallineodati = Riallineodati;
     s.TrascoOneriAnnoPrecedente = TrascoOneriAnnoPrecedente;

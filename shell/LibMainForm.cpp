@@ -12,6 +12,7 @@
 #include "platform/Ambiente.h"
 #include "shell/LibComandi.h"
 #include "shell/LibInfoPC.h"
+#include "shell/LibServiziEsterni.h"
 #include "shell/LibStatoQuadri.h"
 
 #include <QApplication>
@@ -311,7 +312,12 @@ qint32 TMainForm::DoHandleEvent(quint32 Msg, qint32 wParam, qint32 lParam, THand
                 ApriAltroGruppo();
                 break;
             case CMD_PORTING:
-                FunzioneNonDisponibile(QStringLiteral("Porting"));
+                // The porting window lives in the imports, above this layer: they serve the
+                // command when they are part of the program.
+                if (const auto Porting = ServiziEsterni().ComandiMenuComune.value(CMD_PORTING))
+                    Porting();
+                else
+                    FunzioneNonDisponibile(QStringLiteral("Porting"));
                 break;
             default:
                 break;

@@ -6,6 +6,7 @@
 #include "framework/LibRibbon.h"
 #include "platform/Ambiente.h"
 #include "shell/LibMainForm.h"
+#include "shell/LibServiziEsterni.h"
 #include "tests/support/TestSupport.h"
 
 #include <QComboBox>
@@ -119,6 +120,20 @@ TEST_F(TestMainForm, ComandiCheNonPassanoOltre) {
     EXPECT_EQ(MainForm->InviaEvento(MSG_STATO_QUADRI, 50059, 0), 7);
     EXPECT_EQ(MainForm->InviaEvento(MSG_ON_MENU, 50319, 3), 7);
     EXPECT_EQ(Eventi, (QList<TEvento>{{MSG_STATO_QUADRI, 50059, 0}, {MSG_ON_MENU, 50319, 3}}));
+}
+
+// "Porting" (50104) opens what the imports put in its slot, and says "non disponibile" without it.
+TEST_F(TestMainForm, ComandoPortingDalloSlot) {
+    MainForm->InviaEvento(MSG_ON_MENU, 50104, 0);
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+    EXPECT_TRUE(RisponditoreTest().Dialoghi()[0].Testo.startsWith(QStringLiteral("Porting: "))) << Dialoghi();
+    int Aperture = 0;
+    ServiziEsterni().ComandiMenuComune.insert(50104, [&Aperture] { ++Aperture; });
+    RisponditoreTest().Azzera();
+    MainForm->InviaEvento(MSG_ON_MENU, 50104, 0);
+    RipristinaServiziEsterni();
+    EXPECT_EQ(Aperture, 1);
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << Dialoghi();
 }
 
 TEST_F(TestMainForm, EccezioneDelProdottoRiportata) {
