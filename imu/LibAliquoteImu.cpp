@@ -14,6 +14,7 @@
 #include "platform/Ambiente.h"
 #include "platform/Zip.h"
 #include "program/Y317Prg.h"
+#include "shell/LibImpostazioni.h"
 #include "shell/LibOperazioni.h"
 
 #include <QDir>
@@ -28,7 +29,8 @@
 
 namespace {
 
-const QString ChiaveImpostazioni = QStringLiteral("Software\\Quorvane\\ServiziOnline\\AliquoteImu");
+// Where the settings window's page "Servizi online" keeps them.
+const QString ChiaveImpostazioni = QLatin1String(ChiaveServizioAliquoteImu);
 const QString NomeFileEstratto = QStringLiteral("EstrattoAliquoteImu.xml");
 const QString Asterischi = QString(40, u'*');
 // The largest extract file taken from the service's archive.
@@ -351,15 +353,6 @@ TEsitoSoap TWebServiceAliquote::EstrattoCompletoAliquoteImu(const QString& Usern
                            {QStringLiteral("Formato"), Formato}});
 }
 
-TEsitoSoap TWebServiceAliquote::DocumentiImu(const QString& Username, const QString& Password, const QString& Anno,
-                                             const QString& Comune) const {
-    return FWSSoap.Chiama(QStringLiteral("DocumentiImu"),
-                          {{QStringLiteral("Username"), Username},
-                           {QStringLiteral("Password"), Password},
-                           {QStringLiteral("Anno"), Anno},
-                           {QStringLiteral("Comune"), Comune}});
-}
-
 bool ScaricaFileXML(const QString& FileName, const TImpostazioniAliquoteImu& Impostazioni, const QString& Anno,
                     const QString& Province, const QString& Comuni, TWaitForm* WaitForm) {
     if (!Impostazioni.Configurato()) {
@@ -399,8 +392,33 @@ bool ScaricaFileXML(const QString& FileName, const TImpostazioniAliquoteImu& Imp
 // ---------------------------------------------------------------------------------------------
 // Loading the extract
 
+namespace {
+
+// One pass over the whole file that reads every token and keeps none: an extract that is not
+// well-formed XML is refused before any of its municipalities is handed on. Throws with the cause.
+void VerificaEstratto(QFile& File) {
+    QXmlStreamReader x(&File);
+    while (!x.atEnd())
+        x.readNext();
+    if (x.hasError())
+        RaiseEccezione(QStringLiteral("Estratto aliquote IMU non leggibile (riga %1): %2").arg(x.lineNumber()).arg(x.errorString()));
+    if (!File.seek(0))
+        RaiseEccezione(QStringLiteral("File non leggibile: ") + File.errorString());
+}
+
+// Empties the in-memory table for the next municipality: closed and opened again it is empty and
+// its rows' memory is freed, where a deleted row would keep its values until the table goes.
+void SvuotaTabella(TDataSet* Table) {
+    Table->SetFiltered(false);
+    Table->SetFilter({});
+    Table->Close();
+    Table->Open();
+}
+
+} // namespace
+
 bool CaricaFileXML(const QString& FileName, TDataSet* Table, TDataSet* QCfDati, const QStringList& CodiciComuni,
-                   TWaitForm* WaitForm) {
+                   TWaitForm* WaitForm, const std::function<void(const QString&)>& PerComune) {
     if (!QFile::exists(FileName)) {
         ViewMessaggioStr(QStringLiteral("File non trovato: ") + FileName, {}, mtError);
         return false;
@@ -411,6 +429,8 @@ bool CaricaFileXML(const QString& FileName, TDataSet* Table, TDataSet* QCfDati, 
         QFile f(FileName);
         if (!f.open(QIODevice::ReadOnly))
             RaiseEccezione(QStringLiteral("File non leggibile: ") + f.errorString());
+        if (PerComune)
+            VerificaEstratto(f);
         // Exact membership: "E36" must never load "E363".
         const QSet<QString> richiesti(CodiciComuni.cbegin(), CodiciComuni.cend());
         const int n = int(CodiciComuni.size());
@@ -454,6 +474,10 @@ bool CaricaFileXML(const QString& FileName, TDataSet* Table, TDataSet* QCfDati, 
             righe("A", c.Aliquote, ColonneAliquota);
             righe("D", c.Detrazioni, ColonneDetrazione);
             righe("P", c.Documenti, ColonneDocumento);
+            if (PerComune) {
+                PerComune(codice);
+                SvuotaTabella(Table);
+            }
         }
         if (x.hasError())
             RaiseEccezione(QStringLiteral("Estratto aliquote IMU non leggibile (riga %1): %2").arg(x.lineNumber()).arg(x.errorString()));
@@ -496,6 +520,14 @@ TEstrattoAliquoteImu::~TEstrattoAliquoteImu() {
 }
 
 bool TEstrattoAliquoteImu::ElaboraEstratto() {
+    return Elabora({});
+}
+
+bool TEstrattoAliquoteImu::ElaboraFileEstratto(const QString& FileName) {
+    return Elabora(FileName);
+}
+
+bool TEstrattoAliquoteImu::Elabora(const QString& FileEstratto) {
     if (!StartLockOperazione(QString::fromLatin1(LockAggiornaAliquotaImu), QStringLiteral("Aggiornamento tabella aliquota IMU"),
                              true))
         return false;
@@ -510,14 +542,14 @@ bool TEstrattoAliquoteImu::ElaboraEstratto() {
         D->QAnagUnica.Chiudi();
     });
     try {
-        return Esegui();
+        return Esegui(FileEstratto);
     } catch (...) {
         SegnalaEccezione(QStringLiteral("ElaboraEstratto"));
         return false;
     }
 }
 
-bool TEstrattoAliquoteImu::Esegui() {
+bool TEstrattoAliquoteImu::Esegui(const QString& FileEstratto) {
     FReport.clear();
     FReportImporti.clear();
     FFilePdfReport.clear();
@@ -528,12 +560,15 @@ bool TEstrattoAliquoteImu::Esegui() {
     TWaitForm*& attesa = D->WaitForm;
     attesa = CreateWaitForm(QStringLiteral("Aggiornamento tabelle aliquote imu in corso... [Anno ") + FAnno + u']');
 
-    const QString estratto = QDir(PrgConf.Dirs.Temp).filePath(NomeFileEstratto);
-    QFile::remove(estratto);
-    SetTextWaitForm(attesa, 1, QStringLiteral("Download aliquote IMU di %1 comuni in corso...").arg(n) + anno);
-    if (!ScaricaFileXML(estratto, FImpostazioni, FAnno, FProvince, FCodiciRichiesti.join(u','), attesa))
-        return false;
-    SetTextWaitForm(attesa, 1, QStringLiteral("Download aliquote IMU di %1 comuni completato").arg(n) + anno);
+    QString estratto = FileEstratto;
+    if (estratto.isEmpty()) {
+        estratto = QDir(PrgConf.Dirs.Temp).filePath(NomeFileEstratto);
+        QFile::remove(estratto);
+        SetTextWaitForm(attesa, 1, QStringLiteral("Download aliquote IMU di %1 comuni in corso...").arg(n) + anno);
+        if (!ScaricaFileXML(estratto, FImpostazioni, FAnno, FProvince, FCodiciRichiesti.join(u','), attesa))
+            return false;
+        SetTextWaitForm(attesa, 1, QStringLiteral("Download aliquote IMU di %1 comuni completato").arg(n) + anno);
+    }
 
     const QString indice = QString::fromLatin1(NomeFileResImmobili);
     const auto carica = [&](const char* Titolo, TQueryAperta& Q, const QString& SQL) {
@@ -551,8 +586,12 @@ bool TEstrattoAliquoteImu::Esegui() {
     if (!carica("Anagrafica unica", D->QAnagUnica,
                 QStringLiteral("select key1,cogn_rag_s,nome from ") + anagrafica + QStringLiteral(" order by key1 asc")) ||
         !carica("Comuni", D->QCfDati, QStringLiteral("select key1,comune,prov from tbgen_cfdati15 order by key1 asc")) ||
-        !carica("Terreni", D->QTerreni, QStringLiteral("select * from ") + terreni + QStringLiteral(" order by key1 asc")) ||
-        !carica("Fabbricati", D->QFabbricati, QStringLiteral("select * from ") + fabbricati + QStringLiteral(" order by key1 asc")))
+        // Only the columns the property lists filter on and show: every property of the office is held.
+        !carica("Terreni", D->QTerreni,
+                QStringLiteral("select key1,key2,codicecomu,codaliq,subaliq from ") + terreni + QStringLiteral(" order by key1 asc")) ||
+        !carica("Fabbricati", D->QFabbricati,
+                QStringLiteral("select key1,key2,codicecomu,codaliq,subaliq,coddetraz from ") + fabbricati +
+                    QStringLiteral(" order by key1 asc")))
         return false;
     SetTextWaitForm(attesa, 2, QStringLiteral("Caricamento tabella: Aliquote"));
     D->TAliquote = TTabellaAperta(LockTabella(FNomeTabellaAliquoteImu, {}, true, false, true, true));
@@ -567,34 +606,19 @@ bool TEstrattoAliquoteImu::Esegui() {
     D->TAliquoteXML->SetFiltroIgnoraMaiuscole(true);
     SetTextWaitForm(attesa, 2, QStringLiteral("Caricamento tabelle di sistema completato"));
 
-    SetTextWaitForm(attesa, 3, QStringLiteral("Caricamento file XML aliquote imu in corso..."));
-    if (!CaricaFileXML(estratto, D->TAliquoteXML, D->QCfDati, FCodiciRichiesti, attesa))
-        return false;
-    SetTextWaitForm(attesa, 3, QStringLiteral("Caricamento file XML aliquote imu completato"));
-
-    TDataSet* xml = D->TAliquoteXML;
-    xml->SetFilter(QStringLiteral("tiporec = 'C'"));
-    xml->SetFiltered(true);
-    QStringList caricati;
-    for (xml->First(); !xml->Eof(); xml->Next())
-        caricati << Testo(xml, QStringLiteral("key1"));
-
     for (const QString& c : FCodiciScartati)
         FReport << QStringLiteral("Codice comune non valido, non richiesto: ") + c;
     if (!FCodiciScartati.isEmpty())
         FReport << QString();
-    SetTextWaitForm(attesa, 4, QStringLiteral("Verifica dei comuni non trovati in corso..."));
-    ElaboraComuniNonTrovati(caricati);
-    SetTextWaitForm(attesa, 4, QStringLiteral("Verifica variazioni in corso..."));
-    xml->SetFiltered(false);
-    xml->SetFilter({});
+    const qsizetype inizioVariazioni = FReport.size();
 
-    QStringList variati;
-    for (int i = 0; i < caricati.size(); ++i) {
-        const QString& c = caricati[i];
-        if (c.isEmpty())
-            continue;
-        SetTextWaitForm(attesa, 5, QStringLiteral("Comune %1 di %2").arg(i + 1).arg(caricati.size()));
+    // Each municipality is compared and merged as soon as it is loaded: the in-memory table holds
+    // one municipality's rows at a time, whatever the extract's size.
+    SetTextWaitForm(attesa, 3, QStringLiteral("Caricamento file XML aliquote imu e verifica variazioni in corso..."));
+    QStringList caricati, variati;
+    const auto verifica = [&](const QString& c) {
+        caricati << c;
+        SetTextWaitForm(attesa, 5, QStringLiteral("Comune %1 di %2").arg(caricati.size()).arg(n));
         const qsizetype prima = FReport.size();
         FComuneBloccato = false;
         CheckVariazioneComune(c);
@@ -607,7 +631,16 @@ bool TEstrattoAliquoteImu::Esegui() {
             variati << c;
             FReport << QString() << Asterischi << QString();
         }
-    }
+    };
+    if (!CaricaFileXML(estratto, D->TAliquoteXML, D->QCfDati, FCodiciRichiesti, attesa, verifica))
+        return false;
+    SetTextWaitForm(attesa, 3, QStringLiteral("Caricamento file XML aliquote imu completato"));
+
+    // The municipalities the extract lacked come first in the report, before the changes.
+    SetTextWaitForm(attesa, 4, QStringLiteral("Verifica dei comuni non trovati in corso..."));
+    const qsizetype fineVariazioni = FReport.size();
+    ElaboraComuniNonTrovati(caricati);
+    std::rotate(FReport.begin() + inizioVariazioni, FReport.begin() + fineVariazioni, FReport.end());
     FreeWaitForm(attesa);
 
     if (FReport.isEmpty())

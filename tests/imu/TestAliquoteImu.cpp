@@ -495,9 +495,23 @@ TEST_P(TestAliquoteImu, AFailedMunicipalityKeepsItsRowsAndTheOthersMerge) {
                            QString(40, u'*')))
         << r.toStdString();
     EXPECT_TRUE(r.contains(QStringLiteral("Comune non aggiornato: H501 - ROMA - RM"))) << r.toStdString();
+    // Compared as they are read, the municipalities' changes still follow the list of those missing.
+    EXPECT_LT(r.indexOf(QStringLiteral("Lista comuni non estratti")), r.indexOf(QStringLiteral("Comune non aggiornato")));
     EXPECT_EQ(Righe(QStringLiteral("H501"), "A", QStringLiteral("a_codaliq")), QStringList{QStringLiteral("1")});
     EXPECT_EQ(Righe(QStringLiteral("F205"), "C", QStringLiteral("comune")), QStringList{QStringLiteral("MILANO")});
     EXPECT_EQ(Righe(QStringLiteral("F205"), "A", QStringLiteral("a_codaliq")).size(), 10);
+}
+
+// Each municipality is compared and merged as soon as it is read, yet an extract cut short after
+// some of them is refused whole: the run stops with the cause and merges none.
+TEST_P(TestAliquoteImu, AnExtractCutShortMergesNothing) {
+    const qsizetype terzo = Completo.indexOf(QStringLiteral("codicecatasto=\"H501\""));
+    ASSERT_GT(terzo, 0);
+    ImpostaEstratti(Uno, Completo.left(terzo + 40));
+    TEstrattoAliquoteImu e(QStringLiteral("E363,G315,H501"), Aliquote());
+    EXPECT_FALSE(e.ElaboraEstratto());
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Estratto aliquote IMU non leggibile"))) << MessaggiMostrati();
+    EXPECT_TRUE(RigheTabella(Aliquote(), QStringLiteral("key1")).isEmpty());
 }
 
 // Bad codes are never sent: they are named in the report, or in the message when none is left.
