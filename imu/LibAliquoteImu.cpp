@@ -495,11 +495,43 @@ bool CaricaFileXML(const QString& FileName, TDataSet* Table, TDataSet* QCfDati, 
 // ---------------------------------------------------------------------------------------------
 // The run
 
+namespace {
+
+// A property that a change's list may name: its keys, and the codes it is chosen by as the table
+// holds them (a null code matches nothing, as in a dataset's filter).
+struct TImmobileElenco {
+    QString Key1, Key2;
+    QVariant CodiceAliquota, SubCodiceAliquota, CodiceDetrazione;
+};
+// The office's properties of one kind by municipality (its code in capitals), each municipality's
+// in the order read: a change lists the few of its municipality without going through them all.
+using TImmobiliPerComune = QHash<QString, QList<TImmobileElenco>>;
+
+bool UgualeCodice(const QVariant& Valore, const QString& Atteso) {
+    return !Valore.isNull() && UgualeTesto(Valore.toString(), Atteso);
+}
+
+// Reads the properties of the query (key1, key2, codicecomu, codaliq, subaliq and, for buildings,
+// coddetraz) into Immobili.
+void IndicizzaImmobili(TDataSet* Q, bool Detrazione, TImmobiliPerComune& Immobili) {
+    const auto valore = [Q](const char* Colonna) { return Q->FieldByName(QString::fromLatin1(Colonna))->Value(); };
+    for (Q->First(); !Q->Eof(); Q->Next()) {
+        const QVariant comune = valore("codicecomu");
+        if (comune.isNull())
+            continue;
+        Immobili[comune.toString().toUpper()] << TImmobileElenco{Testo(Q, QStringLiteral("key1")), Testo(Q, QStringLiteral("key2")),
+                                                                 valore("codaliq"), valore("subaliq"),
+                                                                 Detrazione ? valore("coddetraz") : QVariant()};
+    }
+}
+
+} // namespace
+
 struct TEstrattoAliquoteImu::TDati {
     TQueryAperta QAnagUnica;
     TQueryAperta QCfDati;
-    TQueryAperta QTerreni;
-    TQueryAperta QFabbricati;
+    TImmobiliPerComune Terreni;
+    TImmobiliPerComune Fabbricati;
     TTabellaAperta TAliquote;
     TTabellaVirtualeAperta TAliquoteXML;
     TWaitForm* WaitForm = nullptr;
@@ -534,8 +566,8 @@ bool TEstrattoAliquoteImu::Elabora(const QString& FileEstratto) {
     const auto fine = qScopeGuard([this] {
         D->TAliquote.Chiudi();
         D->TAliquoteXML.Chiudi();
-        D->QTerreni.Chiudi();
-        D->QFabbricati.Chiudi();
+        D->Terreni.clear();
+        D->Fabbricati.clear();
         D->QCfDati.Chiudi();
         FreeWaitForm(D->WaitForm);
         EndLockOperazione(QString::fromLatin1(LockAggiornaAliquotaImu));
@@ -578,6 +610,14 @@ bool TEstrattoAliquoteImu::Esegui(const QString& FileEstratto) {
             Q->SetFiltroIgnoraMaiuscole(true);
         return bool(Q);
     };
+    // Only the columns the change lists choose by and show, read once into an index by municipality.
+    const auto indicizza = [&](const char* Titolo, const QString& SQL, bool Detrazione, TImmobiliPerComune& Immobili) {
+        TQueryAperta q;
+        if (!carica(Titolo, q, SQL + QStringLiteral(" order by key1 asc")))
+            return false;
+        IndicizzaImmobili(q, Detrazione, Immobili);
+        return true;
+    };
     const QString anagrafica = GetNomeTabellaDaIdRes(0);
     const QString terreni = GetNomeTabellaDaIdRes(IdResTerreni, 0, indice);
     const QString fabbricati = GetNomeTabellaDaIdRes(IdResFabbricati, 0, indice);
@@ -586,12 +626,10 @@ bool TEstrattoAliquoteImu::Esegui(const QString& FileEstratto) {
     if (!carica("Anagrafica unica", D->QAnagUnica,
                 QStringLiteral("select key1,cogn_rag_s,nome from ") + anagrafica + QStringLiteral(" order by key1 asc")) ||
         !carica("Comuni", D->QCfDati, QStringLiteral("select key1,comune,prov from tbgen_cfdati15 order by key1 asc")) ||
-        // Only the columns the property lists filter on and show: every property of the office is held.
-        !carica("Terreni", D->QTerreni,
-                QStringLiteral("select key1,key2,codicecomu,codaliq,subaliq from ") + terreni + QStringLiteral(" order by key1 asc")) ||
-        !carica("Fabbricati", D->QFabbricati,
-                QStringLiteral("select key1,key2,codicecomu,codaliq,subaliq,coddetraz from ") + fabbricati +
-                    QStringLiteral(" order by key1 asc")))
+        !indicizza("Terreni", QStringLiteral("select key1,key2,codicecomu,codaliq,subaliq from ") + terreni, false,
+                   D->Terreni) ||
+        !indicizza("Fabbricati", QStringLiteral("select key1,key2,codicecomu,codaliq,subaliq,coddetraz from ") + fabbricati,
+                   true, D->Fabbricati))
         return false;
     SetTextWaitForm(attesa, 2, QStringLiteral("Caricamento tabella: Aliquote"));
     D->TAliquote = TTabellaAperta(LockTabella(FNomeTabellaAliquoteImu, {}, true, false, true, true));
@@ -936,62 +974,51 @@ bool TEstrattoAliquoteImu::Sostituisci(TTipoRecord Tipo, const QString& CodiceCo
     return ok;
 }
 
-// The properties of the dataset that pass the filter, one line each under the title; false after
+// The properties of the municipality of that kind with the codes asked (a rate's code and
+// sub-code, else a deduction's code, else all), one line each under the title; false after
 // reporting a failure under the routine's name with the codes asked and the row reached.
-bool TEstrattoAliquoteImu::ElencoImmobili(TDataSet* Immobili, const QString& Titolo, const QString& Filtro,
-                                          const QString& Routine, const QStringList& Parametri) {
+bool TEstrattoAliquoteImu::ElencoImmobili(bool Fabbricati, const QString& CodiceComune, const QString& CodiceAliquota,
+                                          const QString& SubCodiceAliquota, const QString& CodiceDetrazione,
+                                          const QString& Routine) {
     QString key1, key2, nome;
     try {
-        Immobili->SetFiltered(false);
-        Immobili->SetFilter(Filtro);
-        Immobili->SetFiltered(true);
-        if (Immobili->IsEmpty())
-            return true;
-        FReport << QString() << Titolo << QString();
-        for (Immobili->First(); !Immobili->Eof(); Immobili->Next()) {
-            key1 = Testo(Immobili, QStringLiteral("key1"));
-            key2 = Testo(Immobili, QStringLiteral("key2"));
+        bool titolo = false;
+        for (const TImmobileElenco& i : (Fabbricati ? D->Fabbricati : D->Terreni).value(CodiceComune.toUpper())) {
+            if (!CodiceAliquota.isEmpty() ? !UgualeCodice(i.CodiceAliquota, CodiceAliquota) ||
+                                                !UgualeCodice(i.SubCodiceAliquota, SubCodiceAliquota)
+                                          : !CodiceDetrazione.isEmpty() && !UgualeCodice(i.CodiceDetrazione, CodiceDetrazione))
+                continue;
+            if (!titolo)
+                FReport << QString() << (Fabbricati ? QStringLiteral("Elenco fabbricati:") : QStringLiteral("Elenco terreni:"))
+                        << QString();
+            titolo = true;
+            key1 = i.Key1;
+            key2 = i.Key2;
             nome = GetCognomeNome(key1);
             FReport << QStringLiteral("Elemento: ") + PadRight(key2, 5, u' ') + QStringLiteral(" - ") + PadRight(key1, 16, u' ') +
                            QStringLiteral(" - ") + nome;
         }
         return true;
     } catch (...) {
-        SegnalaEccezioneParametri(Routine, QStringList{QStringLiteral("Codice fiscale: ") + key1, QStringLiteral("Elemento: ") + key2} +
-                                               Parametri + QStringList{QStringLiteral("Valore: ") + nome});
+        QStringList parametri{QStringLiteral("Codice fiscale: ") + key1, QStringLiteral("Elemento: ") + key2,
+                              QStringLiteral("Codice comune: ") + CodiceComune, QStringLiteral("Codice aliquota: ") + CodiceAliquota,
+                              QStringLiteral("Sub codice aliquota: ") + SubCodiceAliquota};
+        if (Fabbricati)
+            parametri << QStringLiteral("Codice detrazione: ") + CodiceDetrazione;
+        SegnalaEccezioneParametri(Routine, parametri << QStringLiteral("Valore: ") + nome);
         return false;
     }
 }
 
-namespace {
-
-QString FiltroImmobili(const QString& CodiceComune, const QString& CodiceAliquota, const QString& SubCodiceAliquota) {
-    QString filtro = QStringLiteral("codicecomu = ") + Quotato(CodiceComune);
-    if (!CodiceAliquota.isEmpty())
-        filtro += QStringLiteral(" and codaliq = ") + Quotato(CodiceAliquota) + QStringLiteral(" and subaliq = ") +
-                  Quotato(SubCodiceAliquota);
-    return filtro;
-}
-
-} // namespace
-
 bool TEstrattoAliquoteImu::ReportTerreni(const QString& CodiceComune, const QString& CodiceAliquota,
                                          const QString& SubCodiceAliquota) {
-    return ElencoImmobili(D->QTerreni, QStringLiteral("Elenco terreni:"),
-                          FiltroImmobili(CodiceComune, CodiceAliquota, SubCodiceAliquota), QStringLiteral("ReportTerreni"),
-                          {QStringLiteral("Codice comune: ") + CodiceComune, QStringLiteral("Codice aliquota: ") + CodiceAliquota,
-                           QStringLiteral("Sub codice aliquota: ") + SubCodiceAliquota});
+    return ElencoImmobili(false, CodiceComune, CodiceAliquota, SubCodiceAliquota, {}, QStringLiteral("ReportTerreni"));
 }
 
 bool TEstrattoAliquoteImu::ReportFabbricati(const QString& CodiceComune, const QString& CodiceAliquota,
                                             const QString& SubCodiceAliquota, const QString& CodiceDetrazione) {
-    QString filtro = FiltroImmobili(CodiceComune, CodiceAliquota, SubCodiceAliquota);
-    if (CodiceAliquota.isEmpty() && !CodiceDetrazione.isEmpty())
-        filtro += QStringLiteral(" and coddetraz = ") + Quotato(CodiceDetrazione);
-    return ElencoImmobili(D->QFabbricati, QStringLiteral("Elenco fabbricati:"), filtro, QStringLiteral("ReportFabbricati"),
-                          {QStringLiteral("Codice comune: ") + CodiceComune, QStringLiteral("Codice aliquota: ") + CodiceAliquota,
-                           QStringLiteral("Sub codice aliquota: ") + SubCodiceAliquota,
-                           QStringLiteral("Codice detrazione: ") + CodiceDetrazione});
+    return ElencoImmobili(true, CodiceComune, CodiceAliquota, SubCodiceAliquota, CodiceDetrazione,
+                          QStringLiteral("ReportFabbricati"));
 }
 
 QString TEstrattoAliquoteImu::GetCognomeNome(const QString& CodFisc) {

@@ -139,8 +139,8 @@ private:
     enum TTipoRecord { trComune, trAliquota, trDetrazione, trDocumento };
     bool CheckVariazione(TTipoRecord Tipo, const QString& CodiceComune);
     bool Sostituisci(TTipoRecord Tipo, const QString& CodiceComune);
-    bool ElencoImmobili(TDataSet* Immobili, const QString& Titolo, const QString& Filtro, const QString& Routine,
-                        const QStringList& Parametri);
+    bool ElencoImmobili(bool Fabbricati, const QString& CodiceComune, const QString& CodiceAliquota,
+                        const QString& SubCodiceAliquota, const QString& CodiceDetrazione, const QString& Routine);
     bool Elabora(const QString& FileEstratto);
     bool Esegui(const QString& FileEstratto);
     void ScriviReport(const QDateTime& Adesso);
