@@ -670,7 +670,10 @@ bool TEstrattoAliquoteImu::Esegui(const QString& FileEstratto) {
             FReport << QString() << Asterischi << QString();
         }
     };
-    if (!CaricaFileXML(estratto, D->TAliquoteXML, D->QCfDati, FCodiciRichiesti, attesa, verifica))
+    // A value refused half-way stops the load (the user has been told): the municipalities merged
+    // before it are still reported, and the run does not count as done.
+    const bool caricato = CaricaFileXML(estratto, D->TAliquoteXML, D->QCfDati, FCodiciRichiesti, attesa, verifica);
+    if (!caricato && caricati.isEmpty())
         return false;
     SetTextWaitForm(attesa, 3, QStringLiteral("Caricamento file XML aliquote imu completato"));
 
@@ -681,11 +684,12 @@ bool TEstrattoAliquoteImu::Esegui(const QString& FileEstratto) {
     std::rotate(FReport.begin() + inizioVariazioni, FReport.begin() + fineVariazioni, FReport.end());
     FreeWaitForm(attesa);
 
-    if (FReport.isEmpty())
+    // A run the load cut short is never "completato": its failure has been said.
+    if (caricato && FReport.isEmpty())
         ViewMessaggio({QStringLiteral("Aggiornamento tabella aliquote IMU completato"),
                        QStringLiteral("Non sono state trovate variazioni")},
                       {}, mtInformation);
-    else
+    else if (caricato)
         ViewMessaggioStr(QStringLiteral("Aggiornamento tabella aliquote IMU completato"), {}, mtInformation);
 
     const QDateTime adesso = Adesso();
@@ -717,7 +721,7 @@ bool TEstrattoAliquoteImu::Esegui(const QString& FileEstratto) {
                 FFilePdfImporti.clear();
         }
     }
-    return true;
+    return caricato;
 }
 
 // ---------------------------------------------------------------------------------------------

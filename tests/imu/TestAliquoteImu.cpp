@@ -372,7 +372,7 @@ TEST_P(TestAliquoteImu, AFirstDownloadAddsAndASecondFindsNothing) {
         EXPECT_TRUE(QFile::exists(e.FilePdfReport()));
         EXPECT_TRUE(e.FilePdfImporti().isEmpty());
     }
-    EXPECT_EQ(Righe(QStringLiteral("E363"), "A", QStringLiteral("a_codaliq")).size(), 10);
+    EXPECT_EQ(Righe(QStringLiteral("E363"), "A", QStringLiteral("a_codaliq")).size(), 10) << MessaggiMostrati();
     EXPECT_FALSE(Righe(QStringLiteral("E363"), "A", QStringLiteral("a_codaliq")).contains(QStringLiteral("11")));
     EXPECT_EQ(Righe(QStringLiteral("E363"), "D", QStringLiteral("d_coddetraz")).size(), 3);
     EXPECT_EQ(Righe(QStringLiteral("E363"), "P", QStringLiteral("p_ident")).size(), 5);
@@ -512,6 +512,24 @@ TEST_P(TestAliquoteImu, AnExtractCutShortMergesNothing) {
     EXPECT_FALSE(e.ElaboraEstratto());
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("Estratto aliquote IMU non leggibile"))) << MessaggiMostrati();
     EXPECT_TRUE(RigheTabella(Aliquote(), QStringLiteral("key1")).isEmpty());
+}
+
+// A value the load refuses stops the run there: what was merged before it is still reported, and
+// the run is not said to be complete.
+TEST_P(TestAliquoteImu, ALoadStoppedHalfWayReportsWhatItMerged) {
+    QString completo = Completo;
+    const qsizetype secondo = completo.indexOf(QStringLiteral("codicecatasto=\"G315\""));
+    const qsizetype minimo = completo.indexOf(QStringLiteral("importominimo=\"12\""), secondo);
+    completo.replace(minimo, 18, QStringLiteral("importominimo=\"abc\""));
+    ImpostaEstratti(Uno, completo);
+    TEstrattoAliquoteImu e(QStringLiteral("E363,G315"), Aliquote());
+    EXPECT_FALSE(e.ElaboraEstratto());
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("CaricaFileXML"))) << MessaggiMostrati();
+    EXPECT_FALSE(DialogoMostrato(QStringLiteral("completato"))) << MessaggiMostrati();
+    EXPECT_EQ(Righe(QStringLiteral("E363"), "A", QStringLiteral("a_codaliq")).size(), 10) << MessaggiMostrati();
+    EXPECT_TRUE(Righe(QStringLiteral("G315"), "C", QStringLiteral("key1")).isEmpty());
+    EXPECT_TRUE(Testo(e).contains(QStringLiteral("Comune aggiunto: ") + E363)) << Testo(e).toStdString();
+    EXPECT_TRUE(QFile::exists(e.FilePdfReport()));
 }
 
 // Bad codes are never sent: they are named in the report, or in the message when none is left.
