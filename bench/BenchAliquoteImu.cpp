@@ -1,21 +1,31 @@
 // The IMU rates update's own work, next to the least the same work can cost:
 // - loading a complete extract of 8,000 municipalities (10 rates, 3 deductions, 5 documents each)
-//   for 500 of them into the in-memory rates table, against one QXmlStreamReader pass over the
-//   same file that reads every attribute; counters: the rows loaded and the bytes the loaded
-//   table holds (heap in use after the load less before it) beside the requested rows' text;
+//   for 500 of them, municipality by municipality as the update does, against one
+//   QXmlStreamReader pass over the same file that reads every attribute; counters: the rows
+//   loaded and the peak of heap the load holds (in use at each municipality, less before the
+//   load) beside the requested rows' text;
+// - on each engine, the update of those 500 municipalities, each with one changed rate, among
+//   100,000 property rows (land and buildings of 10,000 returns), from the extract on disk: load,
+//   comparison, the replacement of each municipality's rates in its own transaction, the lists of
+//   the properties on the changed rate and the report, against the same deletes and inserts made
+//   with plain prepared queries, one transaction per municipality; counters: the statements the
+//   session sends per municipality and the municipalities changed;
 // - the change report of 50,000 lines written with CreaFileDiReport, against the program's plain
 //   text PDF (CreaPdfTesto); counter: ms per 1,000 lines.
-// Neither touches a database.
+// PostgreSQL runs when ZOV_PG_HOST names a server.
 
-#include "bench/BenchComune.h"
+#include "bench/BenchImmobili.h"
+#include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDB.h"
 #include "framework/LibStampaPdf.h"
 #include "imu/LibAliquoteImu.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <malloc.h>
 
 namespace {
@@ -96,21 +106,26 @@ void CaricamentoEstratto(benchmark::State& State) {
     TVirtualTable cf;
     cf.CreaColonne({{QStringLiteral("key1"), tdStringa, 4, 0}, {QStringLiteral("comune"), tdStringa, 50, 0},
                     {QStringLiteral("prov"), tdStringa, 2, 0}});
-    qint64 tenuti = 0;
+    qint64 picco = 0;
     int righe = 0;
     for (auto _ : State) {
         TVirtualTable t;
         t.CreaColonne(ColonneAliquote());
-        const size_t prima = mallinfo2().uordblks;
-        if (!CaricaFileXML(e.File, &t, &cf, e.Codici, nullptr)) {
+        const qint64 prima = qint64(mallinfo2().uordblks);
+        picco = 0;
+        righe = 0;
+        // The update's load: each municipality handed on while the table holds it.
+        const auto perComune = [&](const QString&) {
+            picco = std::max(picco, qint64(mallinfo2().uordblks) - prima);
+            righe += t.RecordCount();
+        };
+        if (!CaricaFileXML(e.File, &t, &cf, e.Codici, nullptr, perComune)) {
             State.SkipWithError("caricamento non riuscito");
             return;
         }
-        tenuti = qint64(mallinfo2().uordblks) - qint64(prima);
-        righe = t.RecordCount();
     }
     State.counters["righe"] = righe;
-    State.counters["byte_tabella"] = double(tenuti);
+    State.counters["byte_picco"] = double(picco);
     State.counters["byte_testo_richiesto"] = double(e.TestoRichiesto);
 }
 
@@ -128,6 +143,157 @@ void LetturaXmlRiferimento(benchmark::State& State) {
         benchmark::DoNotOptimize(n);
     }
 }
+
+// ---- The update on a database ----
+
+constexpr int RigheImmobili = 100000;
+constexpr int ImmobiliPerDichiarazione = 10;
+const QString Dichiarazione = QStringLiteral("RSSMRA45C12F205C");
+// The rate the extract has for code 3 is 1,06: each run finds this one instead in every
+// municipality.
+const QString AliquotaCambiata = QStringLiteral("0.99");
+
+struct TAmbiente : TAmbienteMotore {
+    QString Aliquote;
+};
+
+QString Popola(TMotoreDB Motore, TAmbiente& a);
+
+TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("aliquoteimu"), Popola, [](TAmbiente&) {
+    FreeResInfoList();
+    DoneLocks();
+});
+
+// Where the update writes its extract and reports.
+void ImpostaCartelle() {
+    PrgConf.Dirs.Temp = Cartella().filePath(QStringLiteral("temp/"));
+    PrgConf.Dirs.DocumentiImmobili = Cartella().filePath(QStringLiteral("documenti/"));
+    QDir().mkpath(PrgConf.Dirs.Temp);
+    QDir().mkpath(PrgConf.Dirs.DocumentiImmobili);
+}
+
+QString Popola(TMotoreDB Motore, TAmbiente& a) {
+    if (!AvviaModelloImmobili(Ambienti, Motore, a, Dichiarazione) || !UniDB->CreaTabella(0, {}, {}, false, true))
+        return QStringLiteral("database di prova non disponibile");
+    ImpostaCartelle();
+    a.Aliquote = QString::fromLatin1(NomeTabellaAliquoteImu);
+    const QString terreni = GetNomeTabellaDaIdRes(IdResTerreni);
+    const QString fabbricati = GetNomeTabellaDaIdRes(IdResFabbricati);
+    if (QString Errore = Ambienti.ApriConnessioneDiretta(Motore, a); !Errore.isEmpty())
+        return Errore;
+    const QSqlDatabase db = QSqlDatabase::database(a.NomeConnessioneDiretta, false);
+    QSqlQuery q(db);
+    // Half land, half buildings, spread over every municipality of the extract and every code.
+    const auto immobile = [](int r) {
+        return QVariantList{QStringLiteral("CF%1").arg(r / ImmobiliPerDichiarazione, 14, 10, QLatin1Char('0')),
+                            r % ImmobiliPerDichiarazione + 1, Codice(r % Comuni), QString::number(r % 10 + 1)};
+    };
+    const bool ok =
+        q.exec(QStringLiteral("create table tbgen_cfdati15 (key1 varchar(4), comune varchar(50), prov varchar(2))")) &&
+        Riempi(db, QStringLiteral("insert into tbgen_cfdati15 (key1, comune, prov) values (?, ?, 'RM')"), Comuni,
+               [](int i) { return QVariantList{Codice(i), QStringLiteral("COMUNE %1").arg(i)}; }) &&
+        Riempi(db,
+               QStringLiteral("insert into ") + terreni +
+                   QStringLiteral(" (key1, key2, codicecomu, codaliq, subaliq, soggici) values (?, ?, ?, ?, '001', 'X')"),
+               RigheImmobili / 2, immobile) &&
+        Riempi(db,
+               QStringLiteral("insert into ") + fabbricati +
+                   QStringLiteral(" (key1, key2, codicecomu, codaliq, subaliq, soggici) values (?, ?, ?, ?, '001', 'X')"),
+               RigheImmobili / 2, [&](int r) { return immobile(r + RigheImmobili / 2); });
+    if (!ok)
+        return QStringLiteral("righe di prova non scritte");
+    // The first update adds the municipalities: from then on the table equals the extract.
+    const TEstrattoGrande& e = Estratto();
+    TEstrattoAliquoteImu primo(e.Codici.join(u','), a.Aliquote);
+    return primo.ElaboraFileEstratto(e.File) ? QString() : QStringLiteral("primo aggiornamento non riuscito");
+}
+
+bool CambiaAliquote(const TAmbiente& a) {
+    QSqlQuery q(QSqlDatabase::database(a.NomeConnessioneDiretta, false));
+    return q.exec(QStringLiteral("update ") + a.Aliquote + QStringLiteral(" set a_aliquota = ") + AliquotaCambiata +
+                  QStringLiteral(" where tiporec = 'A' and a_codaliq = '3'"));
+}
+
+bool Aggiorna(const TAmbiente& a, int* Variati = nullptr) {
+    const TEstrattoGrande& e = Estratto();
+    TEstrattoAliquoteImu aggiornamento(e.Codici.join(u','), a.Aliquote);
+    if (!aggiornamento.ElaboraFileEstratto(e.File))
+        return false;
+    if (Variati)
+        *Variati = int(std::count_if(aggiornamento.Report().cbegin(), aggiornamento.Report().cend(), [](const QString& r) {
+            return r.startsWith(QLatin1String("Aliquota variata: "));
+        }));
+    return true;
+}
+
+void ProgrammaAggiornamento(benchmark::State& State, const TAmbiente& a) {
+    int variati = 0;
+    bool ok = CambiaAliquote(a);
+    const qint64 istruzioni = IstruzioniInviate([&] { ok = Aggiorna(a, &variati) && ok; });
+    if (!ok || variati != Richiesti) {
+        State.SkipWithError("aggiornamento non riuscito");
+        return;
+    }
+    MisuraGiri(State, [&] { return CambiaAliquote(a); }, [&] { return Aggiorna(a); }, "aggiornamento non riuscito");
+    State.counters["istruzioni_per_comune"] = double(istruzioni) / Richiesti;
+    State.counters["comuni_variati"] = variati;
+}
+
+// The same replacement with plain prepared queries: for each municipality, in its own
+// transaction, its ten rates deleted and inserted again with the columns the extract fills.
+void RiferimentoAggiornamento(benchmark::State& State, const TAmbiente& a) {
+    QSqlDatabase Db = QSqlDatabase::database(a.NomeConnessioneDiretta);
+    QSqlQuery cancella(Db), inserisci(Db);
+    if (!cancella.prepare(QStringLiteral("delete from ") + a.Aliquote +
+                          QStringLiteral(" where key1 = ? and tiporec = 'A' and a_codaliq in "
+                                         "('1', '2', '3', '4', '5', '6', '7', '8', '9', '10')")) ||
+        !inserisci.prepare(QStringLiteral("insert into ") + a.Aliquote +
+                           QStringLiteral(" (key1, key2, tiporec, comune, provincia, dataagg, dataelimin, a_aliquota, "
+                                          "a_descraliq, a_subaliq, a_codaliq, a_assimilato, a_ridaliq, a_assim_param, "
+                                          "a_assim_opera, a_assim_importo, a_abit_princ, a_cond_dir) values (?, ?, 'A', ?, "
+                                          "'RM', ?, null, 1.06, 'Aliquota ordinaria degli altri fabbricati', '001', ?, '', "
+                                          "null, null, null, null, '', '')"))) {
+        State.SkipWithError("istruzioni non preparate");
+        return;
+    }
+    const TEstrattoGrande& e = Estratto();
+    const QDate data(2025, 2, 1);
+    MisuraGiri(State, [&] { return CambiaAliquote(a); }, [&] {
+        bool ok = true;
+        for (int i = 0; i < e.Codici.size() && ok; ++i) {
+            const QString& c = e.Codici[i];
+            Db.transaction();
+            cancella.addBindValue(c);
+            ok = cancella.exec();
+            for (int k = 1; k <= 10 && ok; ++k) {
+                inserisci.addBindValue(c);
+                inserisci.addBindValue(k);
+                inserisci.addBindValue(QStringLiteral("COMUNE"));
+                inserisci.addBindValue(data);
+                inserisci.addBindValue(QString::number(k));
+                ok = inserisci.exec();
+            }
+            ok = Db.commit() && ok;
+        }
+        return ok;
+    }, "riferimento non riuscito");
+}
+
+// Arguments: the engine; 0 the program's update, 1 the plain prepared queries.
+void AggiornamentoComuni(benchmark::State& State) {
+    const TAmbiente* a = Ambienti.Prepara(State);
+    if (!a)
+        return;
+    ImpostaCartelle();
+    if (State.range(1) == 1)
+        RiferimentoAggiornamento(State, *a);
+    else
+        ProgrammaAggiornamento(State, *a);
+    State.counters["s_per_comune"] =
+        benchmark::Counter(Richiesti, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// ---- The report ----
 
 QStringList LineeReport() {
     QStringList r;
@@ -166,9 +332,16 @@ void ReportCreaPdfTesto(benchmark::State& State) {
 
 BENCHMARK(LetturaXmlRiferimento)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(CaricamentoEstratto)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(AggiornamentoComuni)
+    ->ArgNames({"motore", "percorso"})
+    ->ArgsProduct({{mdSQLite, mdPostgreSQL}, {0, 1}})
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(ReportCreaPdfTesto)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(ReportCreaFileDiReport)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 int main(int argc, char** argv) {
-    return EseguiBenchmark(argc, argv, [] {});
+    return EseguiBenchmark(argc, argv, [] { Ambienti.Chiudi(); });
 }

@@ -8,8 +8,7 @@
 // statements prepared on a plain Qt connection.
 // PostgreSQL runs when ZOV_PG_HOST names a server.
 
-#include "bench/BenchComune.h"
-#include "bench/BenchModello.h"
+#include "bench/BenchImmobili.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/definizioni/LibTabelleSistema.h"
 #include "database/lock/LibLockUtils.h"
@@ -92,12 +91,7 @@ TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("elencoimmobili"), Popola, []
 });
 
 QString Popola(TMotoreDB Motore, TAmbiente& a) {
-    Ambienti.Chiudi(Motore == mdSQLite ? mdPostgreSQL : mdSQLite);
-    UniDB = a.Sessione.get();
-    PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = CodFisc;
-    PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
-    if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore)) || !CreaResInfoList(QStringLiteral("ZOV-2025.INF")) ||
-        !InstallaTabelleImmobili() || !CreaTabellaElencoImmobili() ||
+    if (!AvviaModelloImmobili(Ambienti, Motore, a, CodFisc) || !CreaTabellaElencoImmobili() ||
         !AggiornaTabellaElencoImmobili(CodFisc, Documento(), QStringLiteral("20250715103000")))
         return QStringLiteral("elenco di prova non memorizzato");
     a.Fabbricati = GetNomeTabellaDaIdRes(IdResFabbricati);

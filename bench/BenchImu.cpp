@@ -13,8 +13,7 @@
 // Then the possession periods of 1,000,000 date pairs against the same arithmetic on
 // QDate::toJulianDay. PostgreSQL runs when ZOV_PG_HOST names a server.
 
-#include "bench/BenchComune.h"
-#include "bench/BenchModello.h"
+#include "bench/BenchImmobili.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDBValori.h"
@@ -25,7 +24,6 @@
 
 #include <QRandomGenerator>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <algorithm>
 #include <limits>
 #include <vector>
@@ -110,12 +108,7 @@ bool PopolaFabbricati(const QSqlDatabase& Db, const TAmbiente& a) {
 }
 
 QString Popola(TMotoreDB Motore, TAmbiente& a) {
-    Ambienti.Chiudi(Motore == mdSQLite ? mdPostgreSQL : mdSQLite);
-    UniDB = a.Sessione.get();
-    PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = Dichiarazione;
-    PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
-    if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore)) || !CreaResInfoList(QStringLiteral("ZOV-2025.INF")) ||
-        !InstallaTabelleImmobili() || !UniDB->CreaTabella(3, {}, {}, false, true) ||
+    if (!AvviaModelloImmobili(Ambienti, Motore, a, Dichiarazione) || !UniDB->CreaTabella(3, {}, {}, false, true) ||
         !InsertValoreCampo(GetNomeTabellaDaIdRes(3), {QStringLiteral("key1")}, {Dichiarazione}))
         return QStringLiteral("database di prova non disponibile");
     a.Terreni = GetNomeTabellaDaIdRes(IdResTerreni);
@@ -167,23 +160,17 @@ bool CambiaAliquota(const TAmbiente& a) {
                   QString::number(++Giro % 2 ? 0.86 : 0.76) + QStringLiteral(" where key1 = '") + ComuneDichiarazione + u'\'');
 }
 
-void Programma(benchmark::State& State, const TAmbiente& a) {
+// The program's run: the statements it sends counted on a first run, then the runs measured.
+void MisuraProgramma(benchmark::State& State, const TAmbiente& a, int Elementi, const char* Contatore,
+                     const std::function<bool()>& Ricalcola) {
     bool contato = CambiaAliquota(a);
-    const qint64 istruzioni = IstruzioniInviate([&] { contato = RicalcolaMascheraTerreni() && contato; });
+    const qint64 istruzioni = IstruzioniInviate([&] { contato = Ricalcola() && contato; });
     if (!contato) {
         State.SkipWithError("ricalcolo non riuscito");
         return;
     }
-    for (auto _ : State) {
-        State.PauseTiming();
-        const bool cambiata = CambiaAliquota(a);
-        State.ResumeTiming();
-        if (!cambiata || !RicalcolaMascheraTerreni()) {
-            State.SkipWithError("ricalcolo non riuscito");
-            break;
-        }
-    }
-    State.counters["istruzioni_per_particella"] = double(istruzioni) / Particelle;
+    MisuraGiri(State, [&] { return CambiaAliquota(a); }, Ricalcola, "ricalcolo non riuscito");
+    State.counters[Contatore] = double(istruzioni) / Elementi;
 }
 
 // The same work with plain prepared queries: each parcel read, its rate read, its computed
@@ -201,24 +188,14 @@ void QueryPreparate(benchmark::State& State, const TAmbiente& a) {
         State.SkipWithError("istruzioni non preparate");
         return;
     }
-    for (auto _ : State) {
-        State.PauseTiming();
-        const bool cambiata = CambiaAliquota(a);
-        State.ResumeTiming();
-        if (!cambiata) {
-            State.SkipWithError("aliquota non cambiata");
-            break;
-        }
+    MisuraGiri(State, [&] { return CambiaAliquota(a); }, [&] {
         // One transaction for the run: the cheapest way the engine allows.
         Db.transaction();
         for (int i = 1; i <= Particelle; ++i) {
             leggi.addBindValue(Dichiarazione);
             leggi.addBindValue(i);
             leggi.exec();
-            double somma = 0;
-            while (leggi.next())
-                for (int c = 0; c < leggi.record().count(); ++c)
-                    somma += leggi.value(c).toDouble();
+            const double somma = SommaValori(leggi);
             aliquota.addBindValue(ComuneDichiarazione);
             aliquota.addBindValue(QStringLiteral("1"));
             aliquota.exec();
@@ -234,8 +211,8 @@ void QueryPreparate(benchmark::State& State, const TAmbiente& a) {
             scrivi.addBindValue(i);
             scrivi.exec();
         }
-        Db.commit();
-    }
+        return Db.commit();
+    }, "riferimento non riuscito");
 }
 
 // Argument 1: 0 the program's recompute, 1 the plain prepared queries.
@@ -246,7 +223,7 @@ void RicalcoloTerreni(benchmark::State& State) {
     if (State.range(1) == 1)
         QueryPreparate(State, *a);
     else
-        Programma(State, *a);
+        MisuraProgramma(State, *a, Particelle, "istruzioni_per_particella", RicalcolaMascheraTerreni);
     State.counters["s_per_particella"] = benchmark::Counter(
         Particelle, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
@@ -259,25 +236,6 @@ bool RicalcolaFabbricati(const QString& Key1) {
     const bool ok = RicalcolaMascheraFabbricati();
     PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = Dichiarazione;
     return ok;
-}
-
-void ProgrammaFabbricati(benchmark::State& State, const TAmbiente& a, const QString& Key1, int Quanti) {
-    bool contato = CambiaAliquota(a);
-    const qint64 istruzioni = IstruzioniInviate([&] { contato = RicalcolaFabbricati(Key1) && contato; });
-    if (!contato) {
-        State.SkipWithError("ricalcolo non riuscito");
-        return;
-    }
-    for (auto _ : State) {
-        State.PauseTiming();
-        const bool cambiata = CambiaAliquota(a);
-        State.ResumeTiming();
-        if (!cambiata || !RicalcolaFabbricati(Key1)) {
-            State.SkipWithError("ricalcolo non riuscito");
-            break;
-        }
-    }
-    State.counters["istruzioni_per_fabbricato"] = double(istruzioni) / Quanti;
 }
 
 // The same statements with plain prepared queries, per building: the row, the municipality's
@@ -306,38 +264,24 @@ void QueryPreparateFabbricati(benchmark::State& State, const TAmbiente& a, const
         State.SkipWithError("istruzioni non preparate");
         return;
     }
-    const auto somma = [](QSqlQuery& Q) {
-        double s = 0;
-        while (Q.next())
-            for (int c = 0; c < Q.record().count(); ++c)
-                s += Q.value(c).toDouble();
-        return s;
-    };
-    for (auto _ : State) {
-        State.PauseTiming();
-        const bool cambiata = CambiaAliquota(a);
-        State.ResumeTiming();
-        if (!cambiata) {
-            State.SkipWithError("aliquota non cambiata");
-            break;
-        }
+    MisuraGiri(State, [&] { return CambiaAliquota(a); }, [&] {
         Db.transaction();
         for (int i = 1; i <= Quanti; ++i) {
             leggi.addBindValue(Key1);
             leggi.addBindValue(i);
             leggi.exec();
-            double v = somma(leggi);
+            double v = SommaValori(leggi);
             detrazione.addBindValue(ComuneDichiarazione);
             detrazione.addBindValue(QStringLiteral("1"));
             detrazione.exec();
-            v += somma(detrazione);
+            v += SommaValori(detrazione);
             altri.addBindValue(Key1);
             altri.addBindValue(i);
             altri.exec();
-            v += somma(altri);
+            v += SommaValori(altri);
             aliquote.addBindValue(ComuneDichiarazione);
             aliquote.exec();
-            v += somma(aliquote);
+            v += SommaValori(aliquote);
             for (int c = 0; c < scritte.size(); ++c)
                 scrivi.addBindValue(Giro * (c + 1) + v * 0);
             scrivi.addBindValue(QString());
@@ -347,8 +291,8 @@ void QueryPreparateFabbricati(benchmark::State& State, const TAmbiente& a, const
             scrivi.addBindValue(i);
             scrivi.exec();
         }
-        Db.commit();
-    }
+        return Db.commit();
+    }, "riferimento non riuscito");
 }
 
 // Arguments: the engine; 0 the program's recompute, 1 the plain prepared queries; the buildings
@@ -362,7 +306,7 @@ void RicalcoloFabbricati(benchmark::State& State) {
     if (State.range(1) == 1)
         QueryPreparateFabbricati(State, *a, key1, quanti);
     else
-        ProgrammaFabbricati(State, *a, key1, quanti);
+        MisuraProgramma(State, *a, quanti, "istruzioni_per_fabbricato", [&] { return RicalcolaFabbricati(key1); });
     State.counters["s_per_fabbricato"] =
         benchmark::Counter(quanti, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
@@ -372,18 +316,12 @@ void RicalcoloMilleDichiarazioni(benchmark::State& State) {
     const TAmbiente* a = Ambienti.Prepara(State);
     if (!a)
         return;
-    for (auto _ : State) {
-        State.PauseTiming();
-        const bool cambiata = CambiaAliquota(*a);
-        State.ResumeTiming();
-        bool ok = cambiata;
+    MisuraGiri(State, [&] { return CambiaAliquota(*a); }, [] {
+        bool ok = true;
         for (int d = 0; d < DichiarazioniMille && ok; ++d)
             ok = RicalcolaFabbricati(AltraDichiarazione(d));
-        if (!ok) {
-            State.SkipWithError("ricalcolo non riuscito");
-            break;
-        }
-    }
+        return ok;
+    }, "ricalcolo non riuscito");
     State.counters["s_per_fabbricato"] =
         benchmark::Counter(DichiarazioniMille * FabbricatiPerDichiarazione,
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

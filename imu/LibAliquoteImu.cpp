@@ -14,6 +14,7 @@
 #include "platform/Ambiente.h"
 #include "platform/Zip.h"
 #include "program/Y317Prg.h"
+#include "shell/LibImpostazioni.h"
 #include "shell/LibOperazioni.h"
 
 #include <QDir>
@@ -28,7 +29,8 @@
 
 namespace {
 
-const QString ChiaveImpostazioni = QStringLiteral("Software\\Quorvane\\ServiziOnline\\AliquoteImu");
+// Where the settings window's page "Servizi online" keeps them.
+const QString ChiaveImpostazioni = QLatin1String(ChiaveServizioAliquoteImu);
 const QString NomeFileEstratto = QStringLiteral("EstrattoAliquoteImu.xml");
 const QString Asterischi = QString(40, u'*');
 // The largest extract file taken from the service's archive.
@@ -351,15 +353,6 @@ TEsitoSoap TWebServiceAliquote::EstrattoCompletoAliquoteImu(const QString& Usern
                            {QStringLiteral("Formato"), Formato}});
 }
 
-TEsitoSoap TWebServiceAliquote::DocumentiImu(const QString& Username, const QString& Password, const QString& Anno,
-                                             const QString& Comune) const {
-    return FWSSoap.Chiama(QStringLiteral("DocumentiImu"),
-                          {{QStringLiteral("Username"), Username},
-                           {QStringLiteral("Password"), Password},
-                           {QStringLiteral("Anno"), Anno},
-                           {QStringLiteral("Comune"), Comune}});
-}
-
 bool ScaricaFileXML(const QString& FileName, const TImpostazioniAliquoteImu& Impostazioni, const QString& Anno,
                     const QString& Province, const QString& Comuni, TWaitForm* WaitForm) {
     if (!Impostazioni.Configurato()) {
@@ -399,8 +392,33 @@ bool ScaricaFileXML(const QString& FileName, const TImpostazioniAliquoteImu& Imp
 // ---------------------------------------------------------------------------------------------
 // Loading the extract
 
+namespace {
+
+// One pass over the whole file that reads every token and keeps none: an extract that is not
+// well-formed XML is refused before any of its municipalities is handed on. Throws with the cause.
+void VerificaEstratto(QFile& File) {
+    QXmlStreamReader x(&File);
+    while (!x.atEnd())
+        x.readNext();
+    if (x.hasError())
+        RaiseEccezione(QStringLiteral("Estratto aliquote IMU non leggibile (riga %1): %2").arg(x.lineNumber()).arg(x.errorString()));
+    if (!File.seek(0))
+        RaiseEccezione(QStringLiteral("File non leggibile: ") + File.errorString());
+}
+
+// Empties the in-memory table for the next municipality: closed and opened again it is empty and
+// its rows' memory is freed, where a deleted row would keep its values until the table goes.
+void SvuotaTabella(TDataSet* Table) {
+    Table->SetFiltered(false);
+    Table->SetFilter({});
+    Table->Close();
+    Table->Open();
+}
+
+} // namespace
+
 bool CaricaFileXML(const QString& FileName, TDataSet* Table, TDataSet* QCfDati, const QStringList& CodiciComuni,
-                   TWaitForm* WaitForm) {
+                   TWaitForm* WaitForm, const std::function<void(const QString&)>& PerComune) {
     if (!QFile::exists(FileName)) {
         ViewMessaggioStr(QStringLiteral("File non trovato: ") + FileName, {}, mtError);
         return false;
@@ -411,6 +429,8 @@ bool CaricaFileXML(const QString& FileName, TDataSet* Table, TDataSet* QCfDati, 
         QFile f(FileName);
         if (!f.open(QIODevice::ReadOnly))
             RaiseEccezione(QStringLiteral("File non leggibile: ") + f.errorString());
+        if (PerComune)
+            VerificaEstratto(f);
         // Exact membership: "E36" must never load "E363".
         const QSet<QString> richiesti(CodiciComuni.cbegin(), CodiciComuni.cend());
         const int n = int(CodiciComuni.size());
@@ -454,6 +474,10 @@ bool CaricaFileXML(const QString& FileName, TDataSet* Table, TDataSet* QCfDati, 
             righe("A", c.Aliquote, ColonneAliquota);
             righe("D", c.Detrazioni, ColonneDetrazione);
             righe("P", c.Documenti, ColonneDocumento);
+            if (PerComune) {
+                PerComune(codice);
+                SvuotaTabella(Table);
+            }
         }
         if (x.hasError())
             RaiseEccezione(QStringLiteral("Estratto aliquote IMU non leggibile (riga %1): %2").arg(x.lineNumber()).arg(x.errorString()));
@@ -471,11 +495,43 @@ bool CaricaFileXML(const QString& FileName, TDataSet* Table, TDataSet* QCfDati, 
 // ---------------------------------------------------------------------------------------------
 // The run
 
+namespace {
+
+// A property that a change's list may name: its keys, and the codes it is chosen by as the table
+// holds them (a null code matches nothing, as in a dataset's filter).
+struct TImmobileElenco {
+    QString Key1, Key2;
+    QVariant CodiceAliquota, SubCodiceAliquota, CodiceDetrazione;
+};
+// The office's properties of one kind by municipality (its code in capitals), each municipality's
+// in the order read: a change lists the few of its municipality without going through them all.
+using TImmobiliPerComune = QHash<QString, QList<TImmobileElenco>>;
+
+bool UgualeCodice(const QVariant& Valore, const QString& Atteso) {
+    return !Valore.isNull() && UgualeTesto(Valore.toString(), Atteso);
+}
+
+// Reads the properties of the query (key1, key2, codicecomu, codaliq, subaliq and, for buildings,
+// coddetraz) into Immobili.
+void IndicizzaImmobili(TDataSet* Q, bool Detrazione, TImmobiliPerComune& Immobili) {
+    const auto valore = [Q](const char* Colonna) { return Q->FieldByName(QString::fromLatin1(Colonna))->Value(); };
+    for (Q->First(); !Q->Eof(); Q->Next()) {
+        const QVariant comune = valore("codicecomu");
+        if (comune.isNull())
+            continue;
+        Immobili[comune.toString().toUpper()] << TImmobileElenco{Testo(Q, QStringLiteral("key1")), Testo(Q, QStringLiteral("key2")),
+                                                                 valore("codaliq"), valore("subaliq"),
+                                                                 Detrazione ? valore("coddetraz") : QVariant()};
+    }
+}
+
+} // namespace
+
 struct TEstrattoAliquoteImu::TDati {
     TQueryAperta QAnagUnica;
     TQueryAperta QCfDati;
-    TQueryAperta QTerreni;
-    TQueryAperta QFabbricati;
+    TImmobiliPerComune Terreni;
+    TImmobiliPerComune Fabbricati;
     TTabellaAperta TAliquote;
     TTabellaVirtualeAperta TAliquoteXML;
     TWaitForm* WaitForm = nullptr;
@@ -496,28 +552,36 @@ TEstrattoAliquoteImu::~TEstrattoAliquoteImu() {
 }
 
 bool TEstrattoAliquoteImu::ElaboraEstratto() {
+    return Elabora({});
+}
+
+bool TEstrattoAliquoteImu::ElaboraFileEstratto(const QString& FileName) {
+    return Elabora(FileName);
+}
+
+bool TEstrattoAliquoteImu::Elabora(const QString& FileEstratto) {
     if (!StartLockOperazione(QString::fromLatin1(LockAggiornaAliquotaImu), QStringLiteral("Aggiornamento tabella aliquota IMU"),
                              true))
         return false;
     const auto fine = qScopeGuard([this] {
         D->TAliquote.Chiudi();
         D->TAliquoteXML.Chiudi();
-        D->QTerreni.Chiudi();
-        D->QFabbricati.Chiudi();
+        D->Terreni.clear();
+        D->Fabbricati.clear();
         D->QCfDati.Chiudi();
         FreeWaitForm(D->WaitForm);
         EndLockOperazione(QString::fromLatin1(LockAggiornaAliquotaImu));
         D->QAnagUnica.Chiudi();
     });
     try {
-        return Esegui();
+        return Esegui(FileEstratto);
     } catch (...) {
         SegnalaEccezione(QStringLiteral("ElaboraEstratto"));
         return false;
     }
 }
 
-bool TEstrattoAliquoteImu::Esegui() {
+bool TEstrattoAliquoteImu::Esegui(const QString& FileEstratto) {
     FReport.clear();
     FReportImporti.clear();
     FFilePdfReport.clear();
@@ -528,12 +592,15 @@ bool TEstrattoAliquoteImu::Esegui() {
     TWaitForm*& attesa = D->WaitForm;
     attesa = CreateWaitForm(QStringLiteral("Aggiornamento tabelle aliquote imu in corso... [Anno ") + FAnno + u']');
 
-    const QString estratto = QDir(PrgConf.Dirs.Temp).filePath(NomeFileEstratto);
-    QFile::remove(estratto);
-    SetTextWaitForm(attesa, 1, QStringLiteral("Download aliquote IMU di %1 comuni in corso...").arg(n) + anno);
-    if (!ScaricaFileXML(estratto, FImpostazioni, FAnno, FProvince, FCodiciRichiesti.join(u','), attesa))
-        return false;
-    SetTextWaitForm(attesa, 1, QStringLiteral("Download aliquote IMU di %1 comuni completato").arg(n) + anno);
+    QString estratto = FileEstratto;
+    if (estratto.isEmpty()) {
+        estratto = QDir(PrgConf.Dirs.Temp).filePath(NomeFileEstratto);
+        QFile::remove(estratto);
+        SetTextWaitForm(attesa, 1, QStringLiteral("Download aliquote IMU di %1 comuni in corso...").arg(n) + anno);
+        if (!ScaricaFileXML(estratto, FImpostazioni, FAnno, FProvince, FCodiciRichiesti.join(u','), attesa))
+            return false;
+        SetTextWaitForm(attesa, 1, QStringLiteral("Download aliquote IMU di %1 comuni completato").arg(n) + anno);
+    }
 
     const QString indice = QString::fromLatin1(NomeFileResImmobili);
     const auto carica = [&](const char* Titolo, TQueryAperta& Q, const QString& SQL) {
@@ -543,6 +610,14 @@ bool TEstrattoAliquoteImu::Esegui() {
             Q->SetFiltroIgnoraMaiuscole(true);
         return bool(Q);
     };
+    // Only the columns the change lists choose by and show, read once into an index by municipality.
+    const auto indicizza = [&](const char* Titolo, const QString& SQL, bool Detrazione, TImmobiliPerComune& Immobili) {
+        TQueryAperta q;
+        if (!carica(Titolo, q, SQL + QStringLiteral(" order by key1 asc")))
+            return false;
+        IndicizzaImmobili(q, Detrazione, Immobili);
+        return true;
+    };
     const QString anagrafica = GetNomeTabellaDaIdRes(0);
     const QString terreni = GetNomeTabellaDaIdRes(IdResTerreni, 0, indice);
     const QString fabbricati = GetNomeTabellaDaIdRes(IdResFabbricati, 0, indice);
@@ -551,8 +626,10 @@ bool TEstrattoAliquoteImu::Esegui() {
     if (!carica("Anagrafica unica", D->QAnagUnica,
                 QStringLiteral("select key1,cogn_rag_s,nome from ") + anagrafica + QStringLiteral(" order by key1 asc")) ||
         !carica("Comuni", D->QCfDati, QStringLiteral("select key1,comune,prov from tbgen_cfdati15 order by key1 asc")) ||
-        !carica("Terreni", D->QTerreni, QStringLiteral("select * from ") + terreni + QStringLiteral(" order by key1 asc")) ||
-        !carica("Fabbricati", D->QFabbricati, QStringLiteral("select * from ") + fabbricati + QStringLiteral(" order by key1 asc")))
+        !indicizza("Terreni", QStringLiteral("select key1,key2,codicecomu,codaliq,subaliq from ") + terreni, false,
+                   D->Terreni) ||
+        !indicizza("Fabbricati", QStringLiteral("select key1,key2,codicecomu,codaliq,subaliq,coddetraz from ") + fabbricati,
+                   true, D->Fabbricati))
         return false;
     SetTextWaitForm(attesa, 2, QStringLiteral("Caricamento tabella: Aliquote"));
     D->TAliquote = TTabellaAperta(LockTabella(FNomeTabellaAliquoteImu, {}, true, false, true, true));
@@ -567,34 +644,19 @@ bool TEstrattoAliquoteImu::Esegui() {
     D->TAliquoteXML->SetFiltroIgnoraMaiuscole(true);
     SetTextWaitForm(attesa, 2, QStringLiteral("Caricamento tabelle di sistema completato"));
 
-    SetTextWaitForm(attesa, 3, QStringLiteral("Caricamento file XML aliquote imu in corso..."));
-    if (!CaricaFileXML(estratto, D->TAliquoteXML, D->QCfDati, FCodiciRichiesti, attesa))
-        return false;
-    SetTextWaitForm(attesa, 3, QStringLiteral("Caricamento file XML aliquote imu completato"));
-
-    TDataSet* xml = D->TAliquoteXML;
-    xml->SetFilter(QStringLiteral("tiporec = 'C'"));
-    xml->SetFiltered(true);
-    QStringList caricati;
-    for (xml->First(); !xml->Eof(); xml->Next())
-        caricati << Testo(xml, QStringLiteral("key1"));
-
     for (const QString& c : FCodiciScartati)
         FReport << QStringLiteral("Codice comune non valido, non richiesto: ") + c;
     if (!FCodiciScartati.isEmpty())
         FReport << QString();
-    SetTextWaitForm(attesa, 4, QStringLiteral("Verifica dei comuni non trovati in corso..."));
-    ElaboraComuniNonTrovati(caricati);
-    SetTextWaitForm(attesa, 4, QStringLiteral("Verifica variazioni in corso..."));
-    xml->SetFiltered(false);
-    xml->SetFilter({});
+    const qsizetype inizioVariazioni = FReport.size();
 
-    QStringList variati;
-    for (int i = 0; i < caricati.size(); ++i) {
-        const QString& c = caricati[i];
-        if (c.isEmpty())
-            continue;
-        SetTextWaitForm(attesa, 5, QStringLiteral("Comune %1 di %2").arg(i + 1).arg(caricati.size()));
+    // Each municipality is compared and merged as soon as it is loaded: the in-memory table holds
+    // one municipality's rows at a time, whatever the extract's size.
+    SetTextWaitForm(attesa, 3, QStringLiteral("Caricamento file XML aliquote imu e verifica variazioni in corso..."));
+    QStringList caricati, variati;
+    const auto verifica = [&](const QString& c) {
+        caricati << c;
+        SetTextWaitForm(attesa, 5, QStringLiteral("Comune %1 di %2").arg(caricati.size()).arg(n));
         const qsizetype prima = FReport.size();
         FComuneBloccato = false;
         CheckVariazioneComune(c);
@@ -607,14 +669,27 @@ bool TEstrattoAliquoteImu::Esegui() {
             variati << c;
             FReport << QString() << Asterischi << QString();
         }
-    }
+    };
+    // A value refused half-way stops the load (the user has been told): the municipalities merged
+    // before it are still reported, and the run does not count as done.
+    const bool caricato = CaricaFileXML(estratto, D->TAliquoteXML, D->QCfDati, FCodiciRichiesti, attesa, verifica);
+    if (!caricato && caricati.isEmpty())
+        return false;
+    SetTextWaitForm(attesa, 3, QStringLiteral("Caricamento file XML aliquote imu completato"));
+
+    // The municipalities the extract lacked come first in the report, before the changes.
+    SetTextWaitForm(attesa, 4, QStringLiteral("Verifica dei comuni non trovati in corso..."));
+    const qsizetype fineVariazioni = FReport.size();
+    ElaboraComuniNonTrovati(caricati);
+    std::rotate(FReport.begin() + inizioVariazioni, FReport.begin() + fineVariazioni, FReport.end());
     FreeWaitForm(attesa);
 
-    if (FReport.isEmpty())
+    // A run the load cut short is never "completato": its failure has been said.
+    if (caricato && FReport.isEmpty())
         ViewMessaggio({QStringLiteral("Aggiornamento tabella aliquote IMU completato"),
                        QStringLiteral("Non sono state trovate variazioni")},
                       {}, mtInformation);
-    else
+    else if (caricato)
         ViewMessaggioStr(QStringLiteral("Aggiornamento tabella aliquote IMU completato"), {}, mtInformation);
 
     const QDateTime adesso = Adesso();
@@ -646,7 +721,7 @@ bool TEstrattoAliquoteImu::Esegui() {
                 FFilePdfImporti.clear();
         }
     }
-    return true;
+    return caricato;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -903,62 +978,51 @@ bool TEstrattoAliquoteImu::Sostituisci(TTipoRecord Tipo, const QString& CodiceCo
     return ok;
 }
 
-// The properties of the dataset that pass the filter, one line each under the title; false after
+// The properties of the municipality of that kind with the codes asked (a rate's code and
+// sub-code, else a deduction's code, else all), one line each under the title; false after
 // reporting a failure under the routine's name with the codes asked and the row reached.
-bool TEstrattoAliquoteImu::ElencoImmobili(TDataSet* Immobili, const QString& Titolo, const QString& Filtro,
-                                          const QString& Routine, const QStringList& Parametri) {
+bool TEstrattoAliquoteImu::ElencoImmobili(bool Fabbricati, const QString& CodiceComune, const QString& CodiceAliquota,
+                                          const QString& SubCodiceAliquota, const QString& CodiceDetrazione,
+                                          const QString& Routine) {
     QString key1, key2, nome;
     try {
-        Immobili->SetFiltered(false);
-        Immobili->SetFilter(Filtro);
-        Immobili->SetFiltered(true);
-        if (Immobili->IsEmpty())
-            return true;
-        FReport << QString() << Titolo << QString();
-        for (Immobili->First(); !Immobili->Eof(); Immobili->Next()) {
-            key1 = Testo(Immobili, QStringLiteral("key1"));
-            key2 = Testo(Immobili, QStringLiteral("key2"));
+        bool titolo = false;
+        for (const TImmobileElenco& i : (Fabbricati ? D->Fabbricati : D->Terreni).value(CodiceComune.toUpper())) {
+            if (!CodiceAliquota.isEmpty() ? !UgualeCodice(i.CodiceAliquota, CodiceAliquota) ||
+                                                !UgualeCodice(i.SubCodiceAliquota, SubCodiceAliquota)
+                                          : !CodiceDetrazione.isEmpty() && !UgualeCodice(i.CodiceDetrazione, CodiceDetrazione))
+                continue;
+            if (!titolo)
+                FReport << QString() << (Fabbricati ? QStringLiteral("Elenco fabbricati:") : QStringLiteral("Elenco terreni:"))
+                        << QString();
+            titolo = true;
+            key1 = i.Key1;
+            key2 = i.Key2;
             nome = GetCognomeNome(key1);
             FReport << QStringLiteral("Elemento: ") + PadRight(key2, 5, u' ') + QStringLiteral(" - ") + PadRight(key1, 16, u' ') +
                            QStringLiteral(" - ") + nome;
         }
         return true;
     } catch (...) {
-        SegnalaEccezioneParametri(Routine, QStringList{QStringLiteral("Codice fiscale: ") + key1, QStringLiteral("Elemento: ") + key2} +
-                                               Parametri + QStringList{QStringLiteral("Valore: ") + nome});
+        QStringList parametri{QStringLiteral("Codice fiscale: ") + key1, QStringLiteral("Elemento: ") + key2,
+                              QStringLiteral("Codice comune: ") + CodiceComune, QStringLiteral("Codice aliquota: ") + CodiceAliquota,
+                              QStringLiteral("Sub codice aliquota: ") + SubCodiceAliquota};
+        if (Fabbricati)
+            parametri << QStringLiteral("Codice detrazione: ") + CodiceDetrazione;
+        SegnalaEccezioneParametri(Routine, parametri << QStringLiteral("Valore: ") + nome);
         return false;
     }
 }
 
-namespace {
-
-QString FiltroImmobili(const QString& CodiceComune, const QString& CodiceAliquota, const QString& SubCodiceAliquota) {
-    QString filtro = QStringLiteral("codicecomu = ") + Quotato(CodiceComune);
-    if (!CodiceAliquota.isEmpty())
-        filtro += QStringLiteral(" and codaliq = ") + Quotato(CodiceAliquota) + QStringLiteral(" and subaliq = ") +
-                  Quotato(SubCodiceAliquota);
-    return filtro;
-}
-
-} // namespace
-
 bool TEstrattoAliquoteImu::ReportTerreni(const QString& CodiceComune, const QString& CodiceAliquota,
                                          const QString& SubCodiceAliquota) {
-    return ElencoImmobili(D->QTerreni, QStringLiteral("Elenco terreni:"),
-                          FiltroImmobili(CodiceComune, CodiceAliquota, SubCodiceAliquota), QStringLiteral("ReportTerreni"),
-                          {QStringLiteral("Codice comune: ") + CodiceComune, QStringLiteral("Codice aliquota: ") + CodiceAliquota,
-                           QStringLiteral("Sub codice aliquota: ") + SubCodiceAliquota});
+    return ElencoImmobili(false, CodiceComune, CodiceAliquota, SubCodiceAliquota, {}, QStringLiteral("ReportTerreni"));
 }
 
 bool TEstrattoAliquoteImu::ReportFabbricati(const QString& CodiceComune, const QString& CodiceAliquota,
                                             const QString& SubCodiceAliquota, const QString& CodiceDetrazione) {
-    QString filtro = FiltroImmobili(CodiceComune, CodiceAliquota, SubCodiceAliquota);
-    if (CodiceAliquota.isEmpty() && !CodiceDetrazione.isEmpty())
-        filtro += QStringLiteral(" and coddetraz = ") + Quotato(CodiceDetrazione);
-    return ElencoImmobili(D->QFabbricati, QStringLiteral("Elenco fabbricati:"), filtro, QStringLiteral("ReportFabbricati"),
-                          {QStringLiteral("Codice comune: ") + CodiceComune, QStringLiteral("Codice aliquota: ") + CodiceAliquota,
-                           QStringLiteral("Sub codice aliquota: ") + SubCodiceAliquota,
-                           QStringLiteral("Codice detrazione: ") + CodiceDetrazione});
+    return ElencoImmobili(true, CodiceComune, CodiceAliquota, SubCodiceAliquota, CodiceDetrazione,
+                          QStringLiteral("ReportFabbricati"));
 }
 
 QString TEstrattoAliquoteImu::GetCognomeNome(const QString& CodFisc) {

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class TDataSet;
@@ -57,8 +58,6 @@ public:
                                       const QString& Province, const QString& Comuni) const;
     TEsitoSoap EstrattoCompletoAliquoteImu(const QString& Username, const QString& Password, const QString& Anno,
                                            const QString& Formato) const;
-    TEsitoSoap DocumentiImu(const QString& Username, const QString& Password, const QString& Anno,
-                            const QString& Comune) const;
 
 private:
     TClientSoap FWSSoap;
@@ -85,8 +84,11 @@ void SeparaCodiciComuni(const QString& CodiciComuni, QStringList& Validi, QStrin
 // Loads the extract file into Table (the rates table's structure) for the requested codes only;
 // QCfDati gives the municipalities' names and provinces. False when the file is missing, is no
 // XML extract or a value is refused.
+// With PerComune the table holds one municipality at a time: the whole file is first read through
+// (an extract that is not XML hands on nothing), then each municipality's rows are loaded, handed
+// to PerComune with its code, and dropped; so an extract of any size never sits in memory whole.
 bool CaricaFileXML(const QString& FileName, TDataSet* Table, TDataSet* QCfDati, const QStringList& CodiciComuni,
-                   TWaitForm* WaitForm);
+                   TWaitForm* WaitForm, const std::function<void(const QString&)>& PerComune = {});
 
 // A date of the extract as the table keeps it: the part before the first blank when it reads as
 // "dd/mm/yyyy" with a year from 2000 to 2050, empty otherwise.
@@ -109,6 +111,8 @@ public:
     TEstrattoAliquoteImu& operator=(const TEstrattoAliquoteImu&) = delete;
 
     bool ElaboraEstratto();
+    // The same update from an extract already on disk, in place of the download.
+    bool ElaboraFileEstratto(const QString& FileName);
 
     // The checks of one municipality (each merges its own kind when anything changed).
     bool CheckVariazioneComune(const QString& CodiceComune);
@@ -135,9 +139,10 @@ private:
     enum TTipoRecord { trComune, trAliquota, trDetrazione, trDocumento };
     bool CheckVariazione(TTipoRecord Tipo, const QString& CodiceComune);
     bool Sostituisci(TTipoRecord Tipo, const QString& CodiceComune);
-    bool ElencoImmobili(TDataSet* Immobili, const QString& Titolo, const QString& Filtro, const QString& Routine,
-                        const QStringList& Parametri);
-    bool Esegui();
+    bool ElencoImmobili(bool Fabbricati, const QString& CodiceComune, const QString& CodiceAliquota,
+                        const QString& SubCodiceAliquota, const QString& CodiceDetrazione, const QString& Routine);
+    bool Elabora(const QString& FileEstratto);
+    bool Esegui(const QString& FileEstratto);
     void ScriviReport(const QDateTime& Adesso);
 
     std::unique_ptr<TDati> D;

@@ -396,93 +396,67 @@ void TAliquoteImu::ImpostaRigaCorrente(TListaAliquoteImu Lista, int Riga) {
     }
 }
 
-void TAliquoteImu::FocusPanelComune() {
-    if (FListaConFocus != laComuni)
+void TAliquoteImu::MostraPannello(TListaAliquoteImu Lista, TPaginaAliquoteImu Pagina, const QString& Totale,
+                                  const QString& Routine,
+                                  const std::function<QList<int>(const QStringList&)>& RigheDellaRiga) {
+    if (FListaConFocus != Lista)
         return;
     try {
-        ImpostaPagina(paComune);
-        ClearPanel(paComune);
-        MostraStato(QStringLiteral("Totale comuni: ") + QString::number(FListe[laComuni].Righe.size()));
-        if (const QStringList* r = FListe[laComuni].RigaCorrente()) {
-            const QString codice = r->value(0);
-            RiempiLista(laAliquote, Filtra(codice, u'A', {}));
-            RiempiLista(laDetrazioni, Filtra(codice, u'D', {}));
-            RiempiLista(laDocumenti, Filtra(codice, u'P', {}));
-            if (const QList<int> c = Filtra(codice, u'C', {}); !c.isEmpty())
-                RiempiPannello(paComune, c.first());
-        }
+        ImpostaPagina(Pagina);
+        ClearPanel(Pagina);
+        MostraStato(Totale + QString::number(FListe[Lista].Righe.size()));
+        if (const QStringList* r = FListe[Lista].RigaCorrente())
+            if (const QList<int> righe = RigheDellaRiga(*r); !righe.isEmpty())
+                RiempiPannello(Pagina, righe.first());
         FVista->PannelloCambiato();
     } catch (...) {
-        SegnalaEccezione(QStringLiteral("FocusPanelComune"));
+        SegnalaEccezione(Routine);
     }
+}
+
+void TAliquoteImu::FocusPanelComune() {
+    MostraPannello(laComuni, paComune, QStringLiteral("Totale comuni: "), QStringLiteral("FocusPanelComune"),
+                   [this](const QStringList& r) {
+                       const QString codice = r.value(0);
+                       RiempiLista(laAliquote, Filtra(codice, u'A', {}));
+                       RiempiLista(laDetrazioni, Filtra(codice, u'D', {}));
+                       RiempiLista(laDocumenti, Filtra(codice, u'P', {}));
+                       return Filtra(codice, u'C', {});
+                   });
 }
 
 void TAliquoteImu::FocusPanelAliquota() {
-    if (FListaConFocus != laAliquote)
-        return;
-    try {
-        ImpostaPagina(paAliquota);
-        ClearPanel(paAliquota);
-        MostraStato(QStringLiteral("Totale aliquote: ") + QString::number(FListe[laAliquote].Righe.size()));
-        if (const QStringList* r = FListe[laAliquote].RigaCorrente()) {
-            const QString codice = FListe[laComuni].Testo(0);
-            const QString c = r->value(0), s = r->value(1);
-            RiempiLista(laDetrazioni, Filtra(codice, u'D', {{QStringLiteral("d_codaliq"), c},
-                                                             {QStringLiteral("d_subaliq"), s}}));
-            const QList<int> a =
-                Filtra(codice, u'A', {{QStringLiteral("a_codaliq"), c}, {QStringLiteral("a_subaliq"), s}});
-            if (!a.isEmpty())
-                RiempiPannello(paAliquota, a.first());
-        }
-        FVista->PannelloCambiato();
-    } catch (...) {
-        SegnalaEccezione(QStringLiteral("FocusPanelAliquota"));
-    }
+    MostraPannello(laAliquote, paAliquota, QStringLiteral("Totale aliquote: "), QStringLiteral("FocusPanelAliquota"),
+                   [this](const QStringList& r) {
+                       const QString codice = FListe[laComuni].Testo(0);
+                       const QString c = r.value(0), s = r.value(1);
+                       RiempiLista(laDetrazioni, Filtra(codice, u'D', {{QStringLiteral("d_codaliq"), c},
+                                                                        {QStringLiteral("d_subaliq"), s}}));
+                       return Filtra(codice, u'A', {{QStringLiteral("a_codaliq"), c}, {QStringLiteral("a_subaliq"), s}});
+                   });
 }
 
 void TAliquoteImu::FocusPanelDetrazione() {
-    if (FListaConFocus != laDetrazioni)
-        return;
-    try {
-        ImpostaPagina(paDetrazione);
-        ClearPanel(paDetrazione);
-        MostraStato(QStringLiteral("Totale detrazioni: ") + QString::number(FListe[laDetrazioni].Righe.size()));
-        if (const QStringList* r = FListe[laDetrazioni].RigaCorrente()) {
-            const QList<int> d = Filtra(FListe[laComuni].Testo(0), u'D',
-                                        {{QStringLiteral("d_coddetraz"), r->value(0)},
-                                         {QStringLiteral("d_codaliq"), r->value(1)},
-                                         {QStringLiteral("d_subaliq"), r->value(2)}});
-            if (!d.isEmpty())
-                RiempiPannello(paDetrazione, d.first());
-        }
-        FVista->PannelloCambiato();
-    } catch (...) {
-        SegnalaEccezione(QStringLiteral("FocusPanelDetrazione"));
-    }
+    MostraPannello(laDetrazioni, paDetrazione, QStringLiteral("Totale detrazioni: "),
+                   QStringLiteral("FocusPanelDetrazione"), [this](const QStringList& r) {
+                       return Filtra(FListe[laComuni].Testo(0), u'D',
+                                     {{QStringLiteral("d_coddetraz"), r.value(0)},
+                                      {QStringLiteral("d_codaliq"), r.value(1)},
+                                      {QStringLiteral("d_subaliq"), r.value(2)}});
+                   });
 }
 
 void TAliquoteImu::FocusPanelDocumento() {
-    if (FListaConFocus != laDocumenti)
-        return;
-    try {
-        ImpostaPagina(paDocumento);
-        ClearPanel(paDocumento);
-        MostraStato(QStringLiteral("Totale documenti: ") + QString::number(FListe[laDocumenti].Righe.size()));
-        if (const QStringList* r = FListe[laDocumenti].RigaCorrente()) {
-            // An empty date matches a document whose date is null.
-            const QList<int> p = Filtra(FListe[laComuni].Testo(0), u'P',
-                                        {{QStringLiteral("p_tipo"), r->value(5)},
-                                         {QStringLiteral("p_ndocum"), r->value(1)},
-                                         {QStringLiteral("p_datapub"), r->value(2)},
-                                         {QStringLiteral("p_datadoc"), r->value(3)},
-                                         {QStringLiteral("p_ident"), r->value(6)}});
-            if (!p.isEmpty())
-                RiempiPannello(paDocumento, p.first());
-        }
-        FVista->PannelloCambiato();
-    } catch (...) {
-        SegnalaEccezione(QStringLiteral("FocusPanelDocumento"));
-    }
+    MostraPannello(laDocumenti, paDocumento, QStringLiteral("Totale documenti: "),
+                   QStringLiteral("FocusPanelDocumento"), [this](const QStringList& r) {
+                       // An empty date matches a document whose date is null.
+                       return Filtra(FListe[laComuni].Testo(0), u'P',
+                                     {{QStringLiteral("p_tipo"), r.value(5)},
+                                      {QStringLiteral("p_ndocum"), r.value(1)},
+                                      {QStringLiteral("p_datapub"), r.value(2)},
+                                      {QStringLiteral("p_datadoc"), r.value(3)},
+                                      {QStringLiteral("p_ident"), r.value(6)}});
+                   });
 }
 
 int TAliquoteImu::TrovaRigaLista(TListaAliquoteImu Lista, const QList<std::pair<int, QString>>& Colonne,

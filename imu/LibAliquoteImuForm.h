@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 
 // The four lists, by the place they hold in the window.
 enum TListaAliquoteImu { laComuni, laAliquote, laDetrazioni, laDocumenti, laNessuna };
@@ -144,6 +145,11 @@ public:
     void FocusPanelDetrazione();
     void FocusPanelDocumento();
     void ClearPanel(TPaginaAliquoteImu Pagina);
+    // The focus on a list shows its page: emptied, the list's total after Totale, and filled from
+    // the first table row that RigheDellaRiga gives for the list's current row (which may also
+    // refill the lists below it); a failure is reported under Routine.
+    void MostraPannello(TListaAliquoteImu Lista, TPaginaAliquoteImu Pagina, const QString& Totale,
+                        const QString& Routine, const std::function<QList<int>(const QStringList&)>& RigheDellaRiga);
 
     void SalvaComune();
     void SalvaAliquota();

@@ -485,6 +485,41 @@ qint32 GestioneCampiImmobile(const TRoutineCampiImmobile& R, quint32 Msg, qint32
     return 0;
 }
 
+qint32 GestioneEventiImmobile(const TEventiImmobile& E, quint32 Msg, qint32 wParam, qint32 lParam) {
+    switch (Msg) {
+    case MSG_INIT_MASK_FORM:
+        E.Inizializza();
+        return 0;
+    case MSG_ON_ENTER: case MSG_ON_EXIT: case MSG_ON_KEY_DOWN: case MSG_ON_CLICK_EDIT_BUTTON: case MSG_ON_CLICK:
+        return GestioneCampiImmobile(E.Campi, Msg, wParam, lParam);
+    case MSG_ON_SAVE_DB:
+        return E.Controlli();
+    case MSG_ON_DELETE_DB:
+        *E.IdCancellato = GetMaskString(E.Identificativo).trimmed();
+        return ControlloCancellazioneImmobile(E.IdRes, QStringLiteral("idcontinua"), *E.IdCancellato);
+    case MSG_ON_AFTER_SAVE_DB:
+        E.DopoSalvataggio();
+        return 0;
+    case MSG_ON_AFTER_DELETE_DB:
+        E.DopoCancellazione();
+        return 0;
+    case MSG_SETUP_CAMPI:
+        E.Predefiniti();
+        return 0;
+    case MSG_DORIPRESA:
+        E.Ripresa();
+        return 0;
+    case MSG_CALCOLO:
+        E.Calcolo();
+        return 0;
+    case MSG_AFTER_DUPLICA_ELEMENTO:
+        RigeneraIdDopoDuplica(E.Fabbricati, PrgConf.Key1Duplica);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
 void RipresaAccontoImu(const TTabellaImmobili& T, const TCampiRateImu& C) {
     if (!GetMaskString(C.AccontoManuale).trimmed().isEmpty() || GetMaskString(C.RipresaAcconto).trimmed().isEmpty())
         return;

@@ -142,6 +142,25 @@ struct TRoutineCampiImmobile {
 };
 qint32 GestioneCampiImmobile(const TRoutineCampiImmobile& R, quint32 Msg, qint32 wParam, qint32 lParam);
 
+// The events of a property mask: the dispatch is the same for land and buildings, the routines
+// are each mask's own. IdCancellato keeps the identifier (field Identificativo) of the row being
+// deleted from the question before the delete to the clean-up after it.
+struct TEventiImmobile {
+    int IdRes;
+    bool Fabbricati; // the identifiers regenerated after a duplicate are the buildings'
+    TRoutineCampiImmobile Campi;
+    int Identificativo;
+    QString* IdCancellato;
+    void (*Inizializza)();
+    int (*Controlli)();
+    void (*DopoSalvataggio)();
+    void (*DopoCancellazione)();
+    void (*Predefiniti)();
+    void (*Ripresa)();
+    void (*Calcolo)();
+};
+qint32 GestioneEventiImmobile(const TEventiImmobile& E, quint32 Msg, qint32 wParam, qint32 lParam);
+
 // The instalment fields of a property mask that last year's recoveries fill.
 struct TCampiRateImu {
     int Identificativo;

@@ -796,39 +796,23 @@ int ControlliFabbricati() {
 }
 
 qint32 HandleEventFabbricati(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventParams&) {
-    switch (Msg) {
-    case MSG_INIT_MASK_FORM:
-        InitMascheraFabbricati();
-        return 0;
-    case MSG_ON_ENTER: case MSG_ON_EXIT: case MSG_ON_KEY_DOWN: case MSG_ON_CLICK_EDIT_BUTTON: case MSG_ON_CLICK:
-        return GestioneCampiImmobile(RoutineCampi, Msg, wParam, lParam);
-    case MSG_ON_SAVE_DB:
-        return ControlliFabbricati();
-    case MSG_ON_DELETE_DB:
-        Stato.IdCancellato = S(Identificativo);
-        return ControlloCancellazioneImmobile(IdResFabbricati, QStringLiteral("idcontinua"), Stato.IdCancellato);
-    case MSG_ON_AFTER_SAVE_DB:
-        if (!GetMaskRicalcolo())
-            DopoSalvataggioFabbricato();
-        return 0;
-    case MSG_ON_AFTER_DELETE_DB:
-        DopoCancellazioneFabbricato();
-        return 0;
-    case MSG_SETUP_CAMPI:
-        ImpostaDefaultFabbricati();
-        return 0;
-    case MSG_DORIPRESA:
-        RipresaFabbricati();
-        return 0;
-    case MSG_CALCOLO:
-        CalcoloFabbricati();
-        return 0;
-    case MSG_AFTER_DUPLICA_ELEMENTO:
-        RigeneraIdDopoDuplica(true, PrgConf.Key1Duplica);
-        return 0;
-    default:
-        return 0;
-    }
+    // A save of the recompute is no user's save: its warnings and marks belong to the recompute.
+    static const TEventiImmobile Eventi = {IdResFabbricati,
+                                           true,
+                                           RoutineCampi,
+                                           Identificativo,
+                                           &Stato.IdCancellato,
+                                           InitMascheraFabbricati,
+                                           ControlliFabbricati,
+                                           [] {
+                                               if (!GetMaskRicalcolo())
+                                                   DopoSalvataggioFabbricato();
+                                           },
+                                           DopoCancellazioneFabbricato,
+                                           ImpostaDefaultFabbricati,
+                                           RipresaFabbricati,
+                                           CalcoloFabbricati};
+    return GestioneEventiImmobile(Eventi, Msg, wParam, lParam);
 }
 
 TDescrittoreQuadro CreaMascheraFabbricati() {

@@ -455,41 +455,30 @@ int ControlliTerreni() {
     return t.Mostra();
 }
 
+// The marks of the return saved: a further return of the same person has its own.
+void DopoSalvataggioTerreno() {
+    ScriviTraceRicalcoloImmobili(PrgConf.CurrDich.CodFiscEsteso);
+}
+
+void DopoCancellazioneTerreno() {
+    PulisciIdPrincipale(IdResTerreni, QStringLiteral("idcontinua"), Stato.IdCancellato, QStringLiteral("continuaz"));
+    ScriviTraceRicalcoloImmobili(PrgConf.CurrDich.CodFiscEsteso);
+}
+
 qint32 HandleEventTerreni(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventParams&) {
-    switch (Msg) {
-    case MSG_INIT_MASK_FORM:
-        InitMascheraTerreni();
-        return 0;
-    case MSG_ON_ENTER: case MSG_ON_EXIT: case MSG_ON_KEY_DOWN: case MSG_ON_CLICK_EDIT_BUTTON: case MSG_ON_CLICK:
-        return GestioneCampiImmobile(RoutineCampi, Msg, wParam, lParam);
-    case MSG_ON_SAVE_DB:
-        return ControlliTerreni();
-    case MSG_ON_DELETE_DB:
-        Stato.IdCancellato = S(Identificativo);
-        return ControlloCancellazioneImmobile(IdResTerreni, QStringLiteral("idcontinua"), Stato.IdCancellato);
-    case MSG_ON_AFTER_SAVE_DB:
-        // The mark of the return saved: a further return of the same person has its own.
-        ScriviTraceRicalcoloImmobili(PrgConf.CurrDich.CodFiscEsteso);
-        return 0;
-    case MSG_ON_AFTER_DELETE_DB:
-        PulisciIdPrincipale(IdResTerreni, QStringLiteral("idcontinua"), Stato.IdCancellato, QStringLiteral("continuaz"));
-        ScriviTraceRicalcoloImmobili(PrgConf.CurrDich.CodFiscEsteso);
-        return 0;
-    case MSG_SETUP_CAMPI:
-        ImpostaDefaultTerreni();
-        return 0;
-    case MSG_DORIPRESA:
-        RipresaTerreni();
-        return 0;
-    case MSG_CALCOLO:
-        CalcoloTerreni();
-        return 0;
-    case MSG_AFTER_DUPLICA_ELEMENTO:
-        RigeneraIdDopoDuplica(false, PrgConf.Key1Duplica);
-        return 0;
-    default:
-        return 0;
-    }
+    static const TEventiImmobile Eventi = {IdResTerreni,
+                                           false,
+                                           RoutineCampi,
+                                           Identificativo,
+                                           &Stato.IdCancellato,
+                                           InitMascheraTerreni,
+                                           ControlliTerreni,
+                                           DopoSalvataggioTerreno,
+                                           DopoCancellazioneTerreno,
+                                           ImpostaDefaultTerreni,
+                                           RipresaTerreni,
+                                           CalcoloTerreni};
+    return GestioneEventiImmobile(Eventi, Msg, wParam, lParam);
 }
 
 TDescrittoreQuadro CreaMascheraTerreni() {

@@ -152,6 +152,16 @@ TConfigForm::TConfigForm(QWidget* Parent) : QDialog(Parent) {
         l->addStretch();
     }
 
+    TabServiziOnline = NuovaPagina(QStringLiteral("TabServiziOnline"), QStringLiteral("Servizi online"));
+    {
+        auto* l = new QVBoxLayout(TabServiziOnline);
+        auto* AliquoteImu = new QGroupBox(QStringLiteral("Servizio aliquote IMU"), TabServiziOnline);
+        AliquoteImu->setObjectName(QStringLiteral("GruppoAliquoteImu"));
+        new QGridLayout(AliquoteImu);
+        l->addWidget(AliquoteImu);
+        l->addStretch();
+    }
+
     TabUtente = NuovaPagina(QStringLiteral("TabUtente"), QStringLiteral("Utente"));
     new QGridLayout(TabUtente);
 
@@ -253,6 +263,8 @@ void TConfigForm::CreaControlli() {
             } else {
                 auto* editor = new QLineEdit(contenitore);
                 editor->setReadOnly(c.Forma == TFormaControllo::Cartella);
+                if (c.Segreto)
+                    editor->setEchoMode(QLineEdit::Password);
                 w = editor;
             }
             break;
@@ -340,8 +352,10 @@ void TConfigForm::ApplicaControlli(const std::function<bool(const TImpostazione&
     for (const TImpostazione& d : Impostazioni()) {
         if (!HaControllo(d) || d.Controllo.SoloLettura || !Quali(d))
             continue;
-        // A folder or a path counts without the blanks around it, in the editor too.
-        if (auto* editor = Controllo<QLineEdit>(d.Controllo.Nome))
+        // A folder or a path counts without the blanks around it, in the editor too; a password
+        // is taken as typed.
+        auto* editor = d.Controllo.Segreto ? nullptr : Controllo<QLineEdit>(d.Controllo.Nome);
+        if (editor)
             editor->setText(editor->text().trimmed());
         d.Imposta(ValoreControllo(d));
     }
@@ -394,7 +408,7 @@ void TConfigForm::MostraLivello(QPushButton* Pulsante, const QString& Intestazio
 void TConfigForm::ButtonGeneraleClick() {
     MostraLivello(ButtonGenerale,
                   QStringLiteral("Impostazioni valide per tutte le applicazioni e per tutti gli utenti"),
-                  {TabGenerale, TabBackup, TabConnessione});
+                  {TabGenerale, TabBackup, TabConnessione, TabServiziOnline});
 }
 
 void TConfigForm::ButtonUtenteClick() {
@@ -429,7 +443,7 @@ bool TConfigForm::Modificata() const {
 QVariant TConfigForm::ValoreMostrato(const TImpostazione& d) const {
     const QVariant v = ValoreControllo(d);
     // Blanks around a folder or a path are dropped on saving: they change nothing.
-    return v.typeId() == QMetaType::QString ? QVariant(v.toString().trimmed()) : v;
+    return v.typeId() == QMetaType::QString && !d.Controllo.Segreto ? QVariant(v.toString().trimmed()) : v;
 }
 
 void TConfigForm::reject() {

@@ -41,6 +41,7 @@ public:
     QWidget* TabGenerale;
     QWidget* TabBackup;
     QWidget* TabConnessione;
+    QWidget* TabServiziOnline;
     QWidget* TabUtente;
     QWidget* TabF24;
     QWidget* TabApplicazioneUtente;

@@ -123,6 +123,91 @@ TImpostazione DichiaraCartella(const QString& Identificativo, QString& Campo,
     return d;
 }
 
+// A setting of the machine's (scope siRegistro) under the key Chiave: DaTesto reads the stored
+// text as the setting's value, InTesto gives the text to store. A value equal to the stored one is
+// not written again, so that saving the window leaves an untouched file as it was.
+TImpostazione DichiaraRegistro(const QString& Chiave, const QString& Nome, TTipoImpostazione Tipo,
+                               const QVariant& Predefinito, TControlloImpostazione Controllo,
+                               std::function<QVariant(const QString&)> DaTesto,
+                               std::function<QString(const QVariant&)> InTesto) {
+    const auto Letto = [Chiave, Nome] { return ReadRegString(HKEY_LOCAL_MACHINE, Chiave, Nome, {}, true); };
+    return {siRegistro,
+            Nome,
+            Tipo,
+            Predefinito,
+            [Letto, DaTesto] { return DaTesto(Letto()); },
+            [Letto, InTesto, Chiave, Nome](const QVariant& v) {
+                const QString Testo = InTesto(v);
+                if (Testo != Letto())
+                    WriteRegString(HKEY_LOCAL_MACHINE, Chiave, Nome, Testo, true);
+            },
+            {},
+            std::move(Controllo)};
+}
+
+// A text or integer of the machine's, stored as it reads.
+TImpostazione DichiaraRegistro(const QString& Chiave, const QString& Nome, const QVariant& Predefinito,
+                               TControlloImpostazione Controllo) {
+    const TImpostazione Forma{.Tipo = Predefinito.typeId() == QMetaType::Int ? TTipoImpostazione::Intero
+                                                                              : TTipoImpostazione::Testo,
+                              .Predefinito = Predefinito};
+    return DichiaraRegistro(
+        Chiave, Nome, Forma.Tipo, Predefinito, std::move(Controllo),
+        [Forma](const QString& Testo) { return ValoreImpostazione(Forma, Testo); },
+        [](const QVariant& v) { return v.toString(); });
+}
+
+// The page "Servizi online": the account and address of the IMU rates service, which the program
+// does not carry and the office sets once per machine.
+void DichiaraServiziOnline(std::vector<TImpostazione>& d) {
+    const QString Chiave = QLatin1String(ChiaveServizioAliquoteImu);
+    const QString Gruppo = QStringLiteral("GruppoAliquoteImu");
+    auto Riga = [&](int Numero, const QString& Nome, const QString& Didascalia) {
+        return TControlloImpostazione{.Forma = TFormaControllo::Riga,
+                                      .Contenitore = Gruppo,
+                                      .Riga = Numero,
+                                      .Colonne = 2,
+                                      .Nome = Nome,
+                                      .Didascalia = Didascalia};
+    };
+    d.push_back(DichiaraRegistro(Chiave, QStringLiteral("Indirizzo"), QString(),
+                                 Riga(0, QStringLiteral("EditIndirizzoAliquoteImu"), QStringLiteral("Indirizzo:"))));
+    d.push_back(DichiaraRegistro(Chiave, QStringLiteral("Namespace"), QString(),
+                                 Riga(1, QStringLiteral("EditNamespaceAliquoteImu"), QStringLiteral("Namespace:"))));
+    d.push_back(DichiaraRegistro(Chiave, QStringLiteral("Utente"), QString(),
+                                 Riga(2, QStringLiteral("EditUtenteAliquoteImu"), QStringLiteral("Utente:"))));
+    TControlloImpostazione Password =
+        Riga(3, QStringLiteral("EditPasswordAliquoteImu"), QStringLiteral("Password:"));
+    Password.Segreto = true;
+    d.push_back(DichiaraRegistro(Chiave, QStringLiteral("Password"), QString(), std::move(Password)));
+    TControlloImpostazione FileCA =
+        Riga(4, QStringLiteral("EditFileCAAliquoteImu"), QStringLiteral("Certificati CA (file):"));
+    FileCA.Suggerimento = QStringLiteral("Facoltativo: i certificati a cui deve risalire quello del servizio");
+    d.push_back(DichiaraRegistro(Chiave, QStringLiteral("FileCA"), QString(), std::move(FileCA)));
+    d.push_back(DichiaraRegistro(Chiave, QStringLiteral("TempoMassimo"), 120,
+                                 {.Forma = TFormaControllo::Numero,
+                                  .Contenitore = Gruppo,
+                                  .Riga = 5,
+                                  .Nome = QStringLiteral("SpinTempoMassimoAliquoteImu"),
+                                  .Didascalia = QStringLiteral("Tempo massimo per chiamata:"),
+                                  .Dopo = QStringLiteral("secondi"),
+                                  .Minimo = 1,
+                                  .Massimo = 3600}));
+    // Stored as the version's text, "1.1" or "1.2"; absent means 1.2.
+    d.push_back(DichiaraRegistro(
+        Chiave, QStringLiteral("VersioneSoap"), TTipoImpostazione::Flag, false,
+        {.Forma = TFormaControllo::Scelta,
+         .Contenitore = Gruppo,
+         .Riga = 6,
+         .Colonne = 2,
+         .Nome = QStringLiteral("RadioButtonSoap11AliquoteImu"),
+         .Didascalia = QStringLiteral("SOAP 1.1"),
+         .NomeFalso = QStringLiteral("RadioButtonSoap12AliquoteImu"),
+         .DidascaliaFalso = QStringLiteral("SOAP 1.2")},
+        [](const QString& Testo) { return QVariant(Testo.trimmed() == QLatin1String("1.1")); },
+        [](const QVariant& v) { return v.toBool() ? QStringLiteral("1.1") : QStringLiteral("1.2"); }));
+}
+
 std::vector<TImpostazione> Dichiarazioni() {
     auto& Imp = PrgConf.Impostazioni;
     auto& G = Imp.Globale;
@@ -413,6 +498,7 @@ std::vector<TImpostazione> Dichiarazioni() {
                          Imp.DisabilitaControlloLimiti, false,
                          Casella(Generale, 2, QStringLiteral("CheckBoxDisabilitaControlloLimiti"),
                                  QStringLiteral("Disabilita controllo limiti"))));
+    DichiaraServiziOnline(d);
     return d;
 }
 

@@ -31,8 +31,14 @@ enum TScopoImpostazione : quint8 {
     siApplicazione = 2,
     siApplicazioneUtente = 3,
     siFileImpostazioni = 4,
-    siMemoria = 5
+    siMemoria = 5,
+    // The machine's settings (Registro.txt, HKEY_LOCAL_MACHINE), read and written there at each
+    // use, never copied into PrgConf: what the window saves is what the next service call reads.
+    siRegistro = 6
 };
+
+// The machine's settings of the IMU rates service (Registro.txt).
+inline constexpr const char* ChiaveServizioAliquoteImu = "Software\\Quorvane\\ServiziOnline\\AliquoteImu";
 
 // The most recent taxpayers kept in the settings.
 inline constexpr int MaxDocumentiRecenti = 30;
@@ -76,6 +82,8 @@ struct TControlloImpostazione {
     bool SoloLettura = false;
     // A change reaches the setting at once, not only when the window is saved.
     bool Immediata = false;
+    // A password: the one-line editor shows dots, never the text.
+    bool Segreto = false;
 };
 
 struct TImpostazione {

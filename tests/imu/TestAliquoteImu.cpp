@@ -372,7 +372,7 @@ TEST_P(TestAliquoteImu, AFirstDownloadAddsAndASecondFindsNothing) {
         EXPECT_TRUE(QFile::exists(e.FilePdfReport()));
         EXPECT_TRUE(e.FilePdfImporti().isEmpty());
     }
-    EXPECT_EQ(Righe(QStringLiteral("E363"), "A", QStringLiteral("a_codaliq")).size(), 10);
+    EXPECT_EQ(Righe(QStringLiteral("E363"), "A", QStringLiteral("a_codaliq")).size(), 10) << MessaggiMostrati();
     EXPECT_FALSE(Righe(QStringLiteral("E363"), "A", QStringLiteral("a_codaliq")).contains(QStringLiteral("11")));
     EXPECT_EQ(Righe(QStringLiteral("E363"), "D", QStringLiteral("d_coddetraz")).size(), 3);
     EXPECT_EQ(Righe(QStringLiteral("E363"), "P", QStringLiteral("p_ident")).size(), 5);
@@ -495,9 +495,41 @@ TEST_P(TestAliquoteImu, AFailedMunicipalityKeepsItsRowsAndTheOthersMerge) {
                            QString(40, u'*')))
         << r.toStdString();
     EXPECT_TRUE(r.contains(QStringLiteral("Comune non aggiornato: H501 - ROMA - RM"))) << r.toStdString();
+    // Compared as they are read, the municipalities' changes still follow the list of those missing.
+    EXPECT_LT(r.indexOf(QStringLiteral("Lista comuni non estratti")), r.indexOf(QStringLiteral("Comune non aggiornato")));
     EXPECT_EQ(Righe(QStringLiteral("H501"), "A", QStringLiteral("a_codaliq")), QStringList{QStringLiteral("1")});
     EXPECT_EQ(Righe(QStringLiteral("F205"), "C", QStringLiteral("comune")), QStringList{QStringLiteral("MILANO")});
     EXPECT_EQ(Righe(QStringLiteral("F205"), "A", QStringLiteral("a_codaliq")).size(), 10);
+}
+
+// Each municipality is compared and merged as soon as it is read, yet an extract cut short after
+// some of them is refused whole: the run stops with the cause and merges none.
+TEST_P(TestAliquoteImu, AnExtractCutShortMergesNothing) {
+    const qsizetype terzo = Completo.indexOf(QStringLiteral("codicecatasto=\"H501\""));
+    ASSERT_GT(terzo, 0);
+    ImpostaEstratti(Uno, Completo.left(terzo + 40));
+    TEstrattoAliquoteImu e(QStringLiteral("E363,G315,H501"), Aliquote());
+    EXPECT_FALSE(e.ElaboraEstratto());
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Estratto aliquote IMU non leggibile"))) << MessaggiMostrati();
+    EXPECT_TRUE(RigheTabella(Aliquote(), QStringLiteral("key1")).isEmpty());
+}
+
+// A value the load refuses stops the run there: what was merged before it is still reported, and
+// the run is not said to be complete.
+TEST_P(TestAliquoteImu, ALoadStoppedHalfWayReportsWhatItMerged) {
+    QString completo = Completo;
+    const qsizetype secondo = completo.indexOf(QStringLiteral("codicecatasto=\"G315\""));
+    const qsizetype minimo = completo.indexOf(QStringLiteral("importominimo=\"12\""), secondo);
+    completo.replace(minimo, 18, QStringLiteral("importominimo=\"abc\""));
+    ImpostaEstratti(Uno, completo);
+    TEstrattoAliquoteImu e(QStringLiteral("E363,G315"), Aliquote());
+    EXPECT_FALSE(e.ElaboraEstratto());
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("CaricaFileXML"))) << MessaggiMostrati();
+    EXPECT_FALSE(DialogoMostrato(QStringLiteral("completato"))) << MessaggiMostrati();
+    EXPECT_EQ(Righe(QStringLiteral("E363"), "A", QStringLiteral("a_codaliq")).size(), 10) << MessaggiMostrati();
+    EXPECT_TRUE(Righe(QStringLiteral("G315"), "C", QStringLiteral("key1")).isEmpty());
+    EXPECT_TRUE(Testo(e).contains(QStringLiteral("Comune aggiunto: ") + E363)) << Testo(e).toStdString();
+    EXPECT_TRUE(QFile::exists(e.FilePdfReport()));
 }
 
 // Bad codes are never sent: they are named in the report, or in the message when none is left.

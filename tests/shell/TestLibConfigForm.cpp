@@ -6,6 +6,7 @@
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibCartelle.h"
 #include "framework/LibGlobals.h"
+#include "framework/LibUtilsFile.h"
 #include "platform/Ambiente.h"
 #include "shell/LibComandi.h"
 #include "shell/LibConfigForm.h"
@@ -61,7 +62,7 @@ TEST_F(TestConfigForm, LivelliEPagine) {
     const TCaso Casi[] = {
         {"ZOV",
          &TConfigForm::ButtonGeneraleClick,
-         {"Generale", "Backup/Restore", "Connessione database"},
+         {"Generale", "Backup/Restore", "Connessione database", "Servizi online"},
          "Generale",
          Generale},
         {"ZOV",
@@ -85,7 +86,8 @@ TEST_F(TestConfigForm, LivelliEPagine) {
         PrgConf.AppInfo.Sigla = QLatin1String(c.Sigla);
         TConfigForm f;
         f.FormShow();
-        EXPECT_EQ(PagineVisibili(f), (QStringList{"Generale", "Backup/Restore", "Connessione database"}));
+        EXPECT_EQ(PagineVisibili(f),
+                  (QStringList{"Generale", "Backup/Restore", "Connessione database", "Servizi online"}));
         // The application level has settings only in the F24 model: elsewhere it is not offered.
         EXPECT_EQ(f.ButtonApplicazione->isHidden(), PrgConf.AppInfo.Sigla != QLatin1String("F24"));
         (f.*c.Livello)();
@@ -264,6 +266,50 @@ TEST_P(TestConfigFormDatabase, OgniControlloMostraLaSuaImpostazioneELaRestituisc
         const bool Mostrata = d.Controllo.Forma != TFormaControllo::Nessuno;
         EXPECT_EQ(d.Valore(), ValoreDiProva(d, Mostrata && !d.Controllo.SoloLettura ? 0 : 1, Cartella));
     }
+}
+
+TEST_P(TestConfigFormDatabase, ServiziOnlineNelleImpostazioniDellaMacchina) {
+    // The rates service's account is the machine's: the page shows what Registro.txt holds and
+    // "Salva ed esci" writes it back there, the password masked and taken as typed.
+    const QString Chiave = QLatin1String(ChiaveServizioAliquoteImu);
+    auto Registro = [&](const char* Nome) {
+        return ReadRegString(HKEY_LOCAL_MACHINE, Chiave, QLatin1String(Nome), QStringLiteral("<assente>"), true);
+    };
+    ASSERT_TRUE(WriteRegString(HKEY_LOCAL_MACHINE, Chiave, QStringLiteral("Indirizzo"),
+                               QStringLiteral("https://127.0.0.1:8443/ws"), true));
+    ASSERT_TRUE(WriteRegString(HKEY_LOCAL_MACHINE, Chiave, QStringLiteral("Password"), QStringLiteral("vecchia"), true));
+    ASSERT_TRUE(WriteRegString(HKEY_LOCAL_MACHINE, Chiave, QStringLiteral("TempoMassimo"), QStringLiteral("abc"), true));
+    TConfigForm f;
+    f.FormShow();
+    auto* Password = f.Controllo<QLineEdit>(QStringLiteral("EditPasswordAliquoteImu"));
+    ASSERT_NE(Password, nullptr);
+    EXPECT_EQ(Password->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(Password->text(), QStringLiteral("vecchia"));
+    EXPECT_EQ(f.Controllo<QLineEdit>(QStringLiteral("EditIndirizzoAliquoteImu"))->text(),
+              QStringLiteral("https://127.0.0.1:8443/ws"));
+    EXPECT_EQ(f.Controllo<QSpinBox>(QStringLiteral("SpinTempoMassimoAliquoteImu"))->value(), 120)
+        << "a stored time that is not a number counts as the default";
+    EXPECT_TRUE(f.Controllo<QRadioButton>(QStringLiteral("RadioButtonSoap12AliquoteImu"))->isChecked());
+    EXPECT_FALSE(f.Modificata());
+
+    f.Controllo<QLineEdit>(QStringLiteral("EditUtenteAliquoteImu"))->setText(QStringLiteral(" studio "));
+    Password->setText(QStringLiteral("nuova segreta "));
+    f.Controllo<QSpinBox>(QStringLiteral("SpinTempoMassimoAliquoteImu"))->setValue(30);
+    f.Controllo<QRadioButton>(QStringLiteral("RadioButtonSoap11AliquoteImu"))->click();
+    EXPECT_TRUE(f.Modificata());
+    f.ButtonEsciClick();
+    EXPECT_EQ(f.result(), int(QDialog::Accepted));
+    EXPECT_EQ(Registro("Utente"), QStringLiteral("studio"));
+    EXPECT_EQ(Registro("Password"), QStringLiteral("nuova segreta "));
+    EXPECT_EQ(Registro("TempoMassimo"), QStringLiteral("30"));
+    EXPECT_EQ(Registro("VersioneSoap"), QStringLiteral("1.1"));
+    EXPECT_EQ(Registro("Indirizzo"), QStringLiteral("https://127.0.0.1:8443/ws"));
+    EXPECT_EQ(Registro("FileCA"), QStringLiteral("<assente>")) << "an empty setting left unwritten";
+    // Nothing of the machine's settings reaches the settings table.
+    EXPECT_TRUE(SQLGetValoreCampo(QLatin1String(TabellaImpostazioni), QStringLiteral("identificativo"),
+                                  QStringLiteral("Password"), QStringLiteral("valore"), QString(), false)
+                    .toString()
+                    .isEmpty());
 }
 
 TEST_P(TestConfigFormDatabase, SalvaEdEsciSenzaTabella) {

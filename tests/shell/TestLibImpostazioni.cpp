@@ -194,10 +194,12 @@ TEST(Impostazioni, OgniImpostazioneDichiarataUnaVoltaConUnSoloControllo) {
 }
 
 TEST_P(TestLibImpostazioni, OgniImpostazioneTornaComeEraStataSalvata) {
-    // Every stored setting takes a value of its own, is saved, changed, and loaded back.
-    auto Imposta = [this](int Variante) {
+    // Every stored setting takes a value of its own, is saved, changed, and loaded back. The
+    // machine's settings have no copy in memory to save or load: a change is stored at once.
+    const auto Caricata = [](const TImpostazione& d) { return d.Scopo != siMemoria && d.Scopo != siRegistro; };
+    auto Imposta = [&](int Variante) {
         for (const TImpostazione& d : Impostazioni())
-            if (d.Scopo != siMemoria)
+            if (Caricata(d))
                 d.Imposta(ValoreDiProva(d, Variante, Cartella));
     };
     Imposta(0);
@@ -207,7 +209,7 @@ TEST_P(TestLibImpostazioni, OgniImpostazioneTornaComeEraStataSalvata) {
     ASSERT_TRUE(CaricaImpostazioni());
     ASSERT_TRUE(CaricaImpostazioniDaDisco());
     for (const TImpostazione& d : Impostazioni()) {
-        if (d.Scopo != siMemoria)
+        if (Caricata(d))
             EXPECT_EQ(d.Valore(), ValoreDiProva(d, 0, Cartella)) << d.Identificativo.toStdString();
     }
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());

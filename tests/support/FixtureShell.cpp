@@ -188,6 +188,8 @@ void PreparaPrgConfImpostazioni(const TCartellaTest& Cartella) {
     PrgConf.AppInfo.Titolo = QStringLiteral("Persone Fisiche - 2025");
     PrgConf.AppInfo.UserName = QStringLiteral("Mario");
     PrgConf.Dirs.App = Cartella.Percorso(QStringLiteral("app/"));
+    // The machine's settings (Registro.txt) of the test, never the workstation's.
+    PrgConf.Dirs.Configs.Configs = Cartella.Percorso(QStringLiteral("configs/"));
     PrgConf.Dirs.Telematici = GetPathTelematiciPredefinito();
     PrgConf.Dirs.Documenti = GetPathDocumentiPredefinito();
     PrgConf.Impostazioni.NomeFileSuDisco = Cartella.Percorso(QStringLiteral("Impostazioni_2025.txt"));
