@@ -140,48 +140,49 @@ QString TRipresaAscii::ScriviElemento(TScrittoreImportazione& S, const TElemento
         throw ECausaNota({QStringLiteral("La riga del quadro non ha il campo key1")});
     const QString Key2 = Campi.value(QStringLiteral("key2"));
     S.Blocca(T);
-    // The values the element writes into its row when the row is there (Trovata), or into a new one.
+    // The values the element writes into its row when the row is there (Trovata), or into a new one,
+    // in the table's order.
     const auto ValoriElemento = [&](bool Trovata) {
-        TValoriRiga Valori;
-        for (qsizetype i = 0; i < T.Colonne.size(); ++i) {
-            const TCampoDef& c = T.Colonne[i];
-            const QString Nome = c.Nome.toLower();
-            if (Nome == QLatin1String("username")) {
-                Valori.append({int(i), UsernameImportazione()});
+        QList<std::pair<int, const QString*>> Testi;
+        Testi.reserve(Campi.size() + 1);
+        for (auto c = Campi.cbegin(); c != Campi.cend(); ++c) {
+            const int i = T.Indice(c.key());
+            // username and key3 are the run's own; the keys found the row.
+            if (i < 0 || c->isEmpty() || i == T.Username || i == T.Key3 || (Trovata && (i == T.Key1 || i == T.Key2)))
                 continue;
-            }
-            // key3 numbers the taxpayer's returns: the file never sets it.
-            if (Nome == QLatin1String("key3")) {
-                if (Trovata)
-                    continue;
-                QVariant Key3;
-                if (Elemento.IdRes == 3)
-                    FKey3.insert(Key1, Key3 = S.NuovoKey3(T));
-                else if (const auto k = FKey3.constFind(Key1); k != FKey3.cend())
-                    Key3 = *k;
-                else
-                    FKey3.insert(Key1, Key3 = S.Key3Frontespizio(Key1));
-                if (!ValoreVuoto(Key3))
-                    Valori.append({int(i), Key3});
-                continue;
-            }
-            // The keys found the row; a new row of a repeated section without key2 is its first.
-            if (Trovata && (Nome == QLatin1String("key1") || Nome == QLatin1String("key2")))
-                continue;
-            QString Valore = Campi.value(Nome);
-            if (Valore.isEmpty() && Nome == QLatin1String("key2"))
-                Valore = QStringLiteral("1");
-            if (!Valore.isEmpty())
-                Valori.append({int(i), TScrittoreImportazione::Converti(c, Valore)});
+            Testi.append({i, &*c});
         }
+        // A new row of a repeated section without key2 is its first.
+        static const QString Primo = QStringLiteral("1");
+        if (!Trovata && T.Key2 >= 0 && Campi.value(QStringLiteral("key2")).isEmpty())
+            Testi.append({T.Key2, &Primo});
+        std::sort(Testi.begin(), Testi.end());
+        TValoriRiga Valori;
+        Valori.reserve(Testi.size() + 2);
+        for (const auto& [i, Testo] : std::as_const(Testi))
+            Valori.append({i, TScrittoreImportazione::Converti(T.Colonne[i], *Testo)});
+        if (T.Username >= 0)
+            Valori.append({T.Username, UsernameImportazione()});
+        // key3 numbers the taxpayer's returns: the file never sets it.
+        if (T.Key3 >= 0 && !Trovata) {
+            QVariant Key3;
+            if (Elemento.IdRes == 3)
+                FKey3.insert(Key1, Key3 = S.NuovoKey3(T));
+            else if (const auto k = FKey3.constFind(Key1); k != FKey3.cend())
+                Key3 = *k;
+            else
+                FKey3.insert(Key1, Key3 = S.Key3Frontespizio(Key1));
+            if (!ValoreVuoto(Key3))
+                Valori.append({T.Key3, Key3});
+        }
+        std::sort(Valori.begin(), Valori.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         return Valori;
     };
     // A row named by all its keys is written by an update, and added when the update finds none:
     // a look-up before each write cost a statement per element. A repeated section's element
     // without key2 writes the taxpayer's first row, which is looked up.
     if (!T.HaKey2() || !Key2.isEmpty()) {
-        const QVariant Chiave2 =
-            T.HaKey2() ? TScrittoreImportazione::Converti(T.Colonne[T.Indice(QStringLiteral("key2"))], Key2) : QVariant();
+        const QVariant Chiave2 = T.HaKey2() ? TScrittoreImportazione::Converti(T.Colonne[T.Key2], Key2) : QVariant();
         const TValoriRiga Valori = ValoriElemento(true);
         const bool Scritta = Valori.isEmpty() ? S.TrovaRiga(T, Key1, Key2).has_value() : S.Aggiorna(T, Key1, Chiave2, Valori) > 0;
         if (!Scritta)
@@ -228,11 +229,11 @@ void TRipresaAscii::ScriviSezioneRegistro(TScrittoreImportazione& S, const TElem
     QMap<int, QVariant> PerColonna;
     for (const TRigaAscii& r : Sezione.Campi) {
         const int i = T.Indice(NomeRigaCampo(r.Testo).trimmed());
-        if (i < 0 || (Trovata && i == T.Indice(QStringLiteral("key1"))))
+        if (i < 0 || (Trovata && i == T.Key1))
             continue;
         PerColonna.insert(i, TScrittoreImportazione::Converti(T.Colonne[i], ValoreRigaCampo(r.Testo).trimmed().toUpper()));
     }
-    if (const int u = T.Indice(QStringLiteral("username")); u >= 0)
+    if (const int u = T.Username; u >= 0)
         PerColonna.insert(u, UsernameImportazione());
     TValoriRiga Valori;
     for (auto i = PerColonna.cbegin(); i != PerColonna.cend(); ++i)

@@ -17,11 +17,23 @@ QString CondizioneChiave(bool ConKey2) {
 
 } // namespace
 
+TTabellaImportazione::TTabellaImportazione(int IdRes, QString Nome, TListaCampiDef Colonne)
+    : IdRes(IdRes), Nome(std::move(Nome)), Colonne(std::move(Colonne)) {
+    FPerNome.reserve(this->Colonne.size());
+    for (qsizetype i = 0; i < this->Colonne.size(); ++i)
+        FPerNome.insert(this->Colonne[i].Nome.toLower(), int(i));
+    Key1 = Indice(QStringLiteral("key1"));
+    Key2 = Indice(QStringLiteral("key2"));
+    Key3 = Indice(QStringLiteral("key3"));
+    Username = Indice(QStringLiteral("username"));
+}
+
 int TTabellaImportazione::Indice(const QString& NomeColonna) const {
-    for (qsizetype i = 0; i < Colonne.size(); ++i)
-        if (Colonne[i].Nome.compare(NomeColonna, Qt::CaseInsensitive) == 0)
-            return int(i);
-    return -1;
+    // Names mostly come in lower case already: no lower-case copy for those.
+    if (const auto i = FPerNome.constFind(NomeColonna); i != FPerNome.cend())
+        return *i;
+    const auto i = FPerNome.constFind(NomeColonna.toLower());
+    return i == FPerNome.cend() ? -1 : *i;
 }
 
 TScrittoreImportazione::TScrittoreImportazione(QString InfoLock) : FInfoLock(std::move(InfoLock)) {}
@@ -42,7 +54,7 @@ const TTabellaImportazione& TScrittoreImportazione::Tabella(int IdRes, const QSt
         throw ECausaNota({QStringLiteral("La tabella ") + Nome + QStringLiteral(" del quadro ") + Quadro +
                           QStringLiteral(" non esiste nel database")});
     TTabellaImportazione t{IdRes, Nome, UniDB->GetListaCampiTabella(Nome)};
-    if (t.Indice(QStringLiteral("key1")) < 0)
+    if (t.Key1 < 0)
         throw ECausaNota({QStringLiteral("La tabella ") + Nome + QStringLiteral(" non ha la colonna key1")});
     return *FTabelle.insert(Chiave, std::move(t));
 }
@@ -94,7 +106,7 @@ std::optional<QVariant> TScrittoreImportazione::TrovaRiga(const TTabellaImportaz
     const bool PerKey2 = HaKey2 && !Key2.isEmpty();
     QVariantList Valori{Key1};
     if (PerKey2)
-        Valori << Converti(Tabella.Colonne[Tabella.Indice(QStringLiteral("key2"))], Key2);
+        Valori << Converti(Tabella.Colonne[Tabella.Key2], Key2);
     const QString SQL = QStringLiteral("select ") + (HaKey2 ? QStringLiteral("key2") : QStringLiteral("key1")) +
                         QStringLiteral(" from ") + Tabella.Nome + CondizioneChiave(PerKey2) +
                         (HaKey2 ? QStringLiteral(" order by key2") : QString());
@@ -137,7 +149,7 @@ void TScrittoreImportazione::Inserisci(const TTabellaImportazione& Tabella, cons
 }
 
 QVariant TScrittoreImportazione::NuovoKey3(const TTabellaImportazione& Frontespizio) {
-    const int i = Frontespizio.Indice(QStringLiteral("key3"));
+    const int i = Frontespizio.Key3;
     const QList<QVector<QVariant>> Righe =
         Leggi(QStringLiteral("select max(key3) from ") + Frontespizio.Nome, {});
     const QVariant Massimo = Righe.isEmpty() ? QVariant() : Righe.front().value(0);
@@ -147,7 +159,7 @@ QVariant TScrittoreImportazione::NuovoKey3(const TTabellaImportazione& Frontespi
 
 QVariant TScrittoreImportazione::Key3Frontespizio(const QString& Key1) {
     const TTabellaImportazione& f = Tabella(3);
-    if (f.Indice(QStringLiteral("key3")) < 0)
+    if (f.Key3 < 0)
         return {};
     const QList<QVector<QVariant>> Righe =
         Leggi(QStringLiteral("select key3 from ") + f.Nome + CondizioneChiave(false), {Key1});

@@ -22,12 +22,20 @@
 
 // A table as a run writes it: its columns in the table's order.
 struct TTabellaImportazione {
+    TTabellaImportazione() = default;
+    TTabellaImportazione(int IdRes, QString Nome, TListaCampiDef Colonne);
     int IdRes = 0;
     QString Nome;
     TListaCampiDef Colonne;
     // Position of a column by name (ignoring case); -1 when the table has none.
     int Indice(const QString& NomeColonna) const;
-    bool HaKey2() const { return Indice(QStringLiteral("key2")) >= 0; }
+    bool HaKey2() const { return Key2 >= 0; }
+    // The positions of the columns every element looks for; -1 when the table has none.
+    int Key1 = -1, Key2 = -1, Key3 = -1, Username = -1;
+
+private:
+    // Positions by name in lower case: every value of every element is placed by its name.
+    QHash<QString, int> FPerNome;
 };
 
 // Values of one row by column position.

@@ -117,7 +117,7 @@ TMappaDef LeggiMappaDef(const QByteArray& Testo, const QString& NomeFile, int Id
             Mappa.Errori << QStringLiteral("Errore nella riga con id: ") + Codice + QStringLiteral(" nfile: ") +
                                 NomeFile + QStringLiteral(" riga: ") + QString::number(Numero);
         else
-            Mappa.Voci.append({Codice, Colonna});
+            Mappa.Voci.append({Codice, Colonna, CodificaCp1252(Codice)});
     }
     return Mappa;
 }
@@ -213,7 +213,7 @@ void TRipresaTelematico::Importa(const QString& NomeFile, const QString& cf) {
         if (!S.TrovaRiga(T3, cf)) {
             TValoriRiga Valori;
             Imposta(Valori, T3, QStringLiteral("key1"), cf);
-            if (const int k = T3.Indice(QStringLiteral("key3")); k >= 0)
+            if (const int k = T3.Key3; k >= 0)
                 Valori.append({k, S.NuovoKey3(T3)});
             Imposta(Valori, T3, QStringLiteral("cognome"), CampoRecord(Frontespizio, 107, 24));
             Imposta(Valori, T3, QStringLiteral("nome"), CampoRecord(Frontespizio, 131, 20));
@@ -278,16 +278,16 @@ void TRipresaTelematico::SalvaAnagraficaDaTelematico(TScrittoreImportazione& S, 
 void TRipresaTelematico::ApplicaMappaDef(TScrittoreImportazione& S, const TMappaDef& Mappa,
                                          const QHash<QByteArray, QString>& Record, const QString& cf) {
     const TTabellaImportazione& T = S.Tabella(Mappa.IdRes);
-    const int Key1 = T.Indice(QStringLiteral("key1"));
-    const int Key2 = T.Indice(QStringLiteral("key2"));
+    const int Key1 = T.Key1;
+    const int Key2 = T.Key2;
     QMap<int, QVariant> PerColonna;
     for (const TVoceMappa& v : Mappa.Voci) {
         // A column number past the table's columns is a map of another layout: ignored.
         const int i = v.Colonna - 1;
         if (i < 0 || i >= T.Colonne.size() || i == Key1 || i == Key2)
             continue;
-        if (const QString Valore = Record.value(v.Codice.toLatin1()); !Valore.isEmpty())
-            PerColonna.insert(i, TScrittoreImportazione::Converti(T.Colonne[i], Valore));
+        if (const auto Valore = Record.constFind(v.CodiceRecord); Valore != Record.cend() && !Valore->isEmpty())
+            PerColonna.insert(i, TScrittoreImportazione::Converti(T.Colonne[i], *Valore));
     }
     // A record that carries none of the map's codes adds no row.
     if (PerColonna.isEmpty())
@@ -296,15 +296,16 @@ void TRipresaTelematico::ApplicaMappaDef(TScrittoreImportazione& S, const TMappa
     for (auto i = PerColonna.cbegin(); i != PerColonna.cend(); ++i)
         Valori.append({i.key(), i.value()});
     S.Blocca(T);
+    // The return's first row is written by an update, and added when the update finds none: every
+    // record after the first finds it, and a look-up before each write cost a statement.
     const QString Primo = Key2 >= 0 ? QStringLiteral("1") : QString();
-    if (const std::optional<QVariant> Trovata = S.TrovaRiga(T, cf, Primo)) {
-        S.Aggiorna(T, cf, *Trovata, Valori);
+    const QVariant Chiave2 = Key2 >= 0 ? TScrittoreImportazione::Converti(T.Colonne[Key2], Primo) : QVariant();
+    if (S.Aggiorna(T, cf, Chiave2, Valori) > 0)
         return;
-    }
     Imposta(Valori, T, QStringLiteral("key1"), cf);
     if (Key2 >= 0)
-        Valori.append({Key2, TScrittoreImportazione::Converti(T.Colonne[Key2], Primo)});
-    if (const int k = T.Indice(QStringLiteral("key3")); k >= 0)
+        Valori.append({Key2, Chiave2});
+    if (const int k = T.Key3; k >= 0)
         if (const QVariant Key3 = S.Key3Frontespizio(cf); !ValoreVuoto(Key3))
             Valori.append({k, Key3});
     S.Inserisci(T, Valori);

@@ -36,6 +36,8 @@ QHash<QByteArray, QString> ValoriDelRecord(const QByteArray& Record);
 struct TVoceMappa {
     QString Codice;
     int Colonna = 0; // position of the column in the table, from 1
+    // The code as a record's bytes carry it: looked up in every record, encoded once.
+    QByteArray CodiceRecord;
 };
 struct TMappaDef {
     QString NomeFile;

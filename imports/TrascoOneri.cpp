@@ -2,8 +2,10 @@
 
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
+#include "database/dialetti/LibDBDialetto.h"
 #include "database/sessione/LibDBNomiCampi.h"
 #include "database/sessione/LibDBValori.h"
+#include "database/tabelle/LibDBTipiCampo.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtils.h"
@@ -16,7 +18,9 @@
 #include "taxpayers/LibStatoCompilazione.h"
 
 #include <QHash>
+#include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -121,22 +125,293 @@ private:
     int FRighe = 0;
 };
 
+void Copia(const TRigaVecchia& Riga, TRigaNuova& Nuova, const QStringList& Colonne) {
+    for (const QString& c : Colonne)
+        Nuova.append({c, Riga.Valore(c)});
+}
+
+// The trace columns of a row taken over: to be reviewed, with last year's change and user.
+void Traccia(const TRigaVecchia& Riga, TRigaNuova& Nuova) {
+    Copia(Riga, Nuova, {QStringLiteral("ultmoddate"), QStringLiteral("username")});
+    Nuova.append({QStringLiteral("newstatus"), QStringLiteral("R")});
+}
+
+// ---------------------------------------------------------------------------------------------
+// The same copy as one statement
+
+// Last year's rows appended by one insert-select, the conditions and the instalment counters worked
+// out by the engine: reading every row into the program and sending it back was most of the
+// take-over's time. It stands in for the row-by-row copy only where it writes the very same rows:
+// this year's table still empty (so that no row is numbered after others), every column copied
+// between columns of the same kind, and no value of last year that the row-by-row copy would read,
+// convert or refuse otherwise (looked for by one query first). Anywhere else the copy goes row by
+// row, with its own messages.
+class TCopiaInsieme {
+public:
+    // The condition of a column last year's table lacks: its group is never taken.
+    static QString Mai() { return QStringLiteral("1 = 0"); }
+
+    TCopiaInsieme(const TListaCampiDef& Vecchie, const TListaCampiDef& Nuove, bool ConDefault)
+        : FVecchie(Vecchie), FNuove(Nuove), FConDefault(ConDefault),
+          FSQLite(UniDB->Dialetto()->Motore() == mdSQLite) {}
+
+    // The column copied as it stands when Condizione (empty: always) holds; when it does not, the
+    // column is left to its default, as a row that leaves it out. False when it cannot be copied so.
+    bool Copia(const QString& Nome, const QString& Condizione = {}) {
+        const TCampoDef* nuova = Colonna(FNuove, Nome);
+        if (!nuova)
+            return true;
+        const TCampoDef* vecchia = Colonna(FVecchie, Nome);
+        const QString v = vecchia ? QStringLiteral("v.") + vecchia->Nome : QString();
+        QString valore;
+        if (!vecchia) {
+            valore = QStringLiteral("null");
+        } else if (Testuale(*vecchia) && Testuale(*nuova)) {
+            // An empty text is written as null.
+            valore = QStringLiteral("nullif(") + v + QStringLiteral(", '')");
+            if (nuova->Tipo == tcText && nuova->Size > 0)
+                FControlli << QStringLiteral("length(%1) > %2").arg(v).arg(nuova->Size);
+        } else if (vecchia->Tipo == nuova->Tipo && ColonnaNumerica(nuova->Tipo)) {
+            valore = v;
+            ControllaNumero(v, *nuova);
+        } else {
+            return false;
+        }
+        return Aggiungi(*nuova, Se(Condizione, valore, *nuova));
+    }
+    // The element number: last year's, 0 when it has none.
+    bool Elemento() {
+        const TCampoDef* nuova = Colonna(FNuove, CampoKey2);
+        if (!nuova)
+            return true;
+        const TCampoDef* vecchia = Colonna(FVecchie, CampoKey2);
+        if (!vecchia)
+            return Aggiungi(*nuova, QStringLiteral("0"));
+        if (vecchia->Tipo != tcInteger || nuova->Tipo != tcInteger)
+            return false;
+        if (FSQLite)
+            FControlli << QStringLiteral("typeof(v.%1) not in ('integer', 'null')").arg(vecchia->Nome);
+        return Aggiungi(*nuova, QStringLiteral("coalesce(v.%1, 0)").arg(vecchia->Nome));
+    }
+    // The column written null.
+    bool Vuota(const QString& Nome) {
+        const TCampoDef* nuova = Colonna(FNuove, Nome);
+        return !nuova || Aggiungi(*nuova, QStringLiteral("null"));
+    }
+    // The column written as Testo.
+    bool Testo(const QString& Nome, QLatin1String Testo) {
+        const TCampoDef* nuova = Colonna(FNuove, Nome);
+        if (!nuova)
+            return true;
+        if (!Testuale(*nuova) || (nuova->Tipo == tcText && nuova->Size > 0 && Testo.size() > nuova->Size))
+            return false;
+        return Aggiungi(*nuova, u'\'' + Testo + u'\'');
+    }
+    // An instalment counter kept as text between 1 and 9 (a text of at most two digits; anything
+    // else is left to the row-by-row copy); none when the column is not a text.
+    std::optional<QString> RataValida(const QString& Nome) {
+        const TCampoDef* vecchia = Colonna(FVecchie, Nome);
+        if (!vecchia)
+            return Mai();
+        if (!Testuale(*vecchia))
+            return std::nullopt;
+        const QString v = QStringLiteral("v.") + vecchia->Nome;
+        FControlli << QStringLiteral("ltrim(%1, '0123456789') <> '' or length(%1) > 2").arg(v);
+        return v + QStringLiteral(" in ('1', '2', '3', '4', '5', '6', '7', '8', '9', '01', '02', '03', '04', '05', "
+                                  "'06', '07', '08', '09')");
+    }
+    // The counter one further on, written when Condizione holds.
+    bool RataSeguente(const QString& Nome, const QString& Condizione) {
+        const TCampoDef* nuova = Colonna(FNuove, Nome);
+        if (!nuova)
+            return true;
+        const TCampoDef* vecchia = Colonna(FVecchie, Nome);
+        if (!vecchia)
+            // Its condition never holds: the column keeps its default.
+            return Aggiungi(*nuova, Se(Condizione, QStringLiteral("null"), *nuova));
+        if (!Testuale(*nuova) || (nuova->Tipo == tcText && nuova->Size == 1))
+            return false;
+        return Aggiungi(*nuova, Se(Condizione, QStringLiteral("cast(cast(v.%1 as integer) + 1 as varchar(2))").arg(vecchia->Nome),
+                                   *nuova));
+    }
+    // An amount above 0; none when the column is not a number.
+    std::optional<QString> ImportoPositivo(const QString& Nome) {
+        const TCampoDef* vecchia = Colonna(FVecchie, Nome);
+        if (!vecchia)
+            return Mai();
+        if (!ColonnaNumerica(vecchia->Tipo))
+            return std::nullopt;
+        ControllaNumero(QStringLiteral("v.") + vecchia->Nome, *vecchia);
+        return QStringLiteral("v.%1 > 0").arg(vecchia->Nome);
+    }
+    // Any of the columns not empty; none when one is neither a text nor a number.
+    std::optional<QString> NonVuote(const QStringList& Nomi) {
+        QStringList condizioni;
+        for (const QString& nome : Nomi) {
+            const TCampoDef* vecchia = Colonna(FVecchie, nome);
+            if (!vecchia)
+                continue;
+            const QString v = QStringLiteral("v.") + vecchia->Nome;
+            if (Testuale(*vecchia)) {
+                // The engine trims spaces only: a text of other blanks is left to the row-by-row copy.
+                FControlli << QStringLiteral("trim(%1) <> '' and ltrim(%1, ?) = ''").arg(v);
+                FParametriControlli << Spazi();
+                condizioni << QStringLiteral("trim(%1) <> ''").arg(v);
+            } else if (ColonnaNumerica(vecchia->Tipo)) {
+                condizioni << v + QStringLiteral(" is not null");
+            } else {
+                return std::nullopt;
+            }
+        }
+        return condizioni.isEmpty() ? Mai() : u'(' + condizioni.join(QStringLiteral(" or ")) + u')';
+    }
+
+    // The statement that appends the rows of Vecchia for which Filtro holds.
+    TTestoSQL Insert(const QString& Vecchia, const QString& Nuova, const QString& Filtro) const {
+        return {QStringLiteral("insert into ") + Nuova + QStringLiteral(" (") + FColonne.join(QStringLiteral(", ")) +
+                    QStringLiteral(") select ") + FValori.join(QStringLiteral(", ")) + QStringLiteral(" from ") + Vecchia +
+                    QStringLiteral(" v where ") + Filtro,
+                {}};
+    }
+    // The query that finds a row the statement would write otherwise than the row-by-row copy; none
+    // when there is nothing to look for.
+    std::optional<TTestoSQL> Controllo(const QString& Vecchia) const {
+        if (FControlli.isEmpty())
+            return std::nullopt;
+        return TTestoSQL{QStringLiteral("select 1 from ") + Vecchia + QStringLiteral(" v where (") +
+                             FControlli.join(QStringLiteral(") or (")) + QStringLiteral(") limit 1"),
+                         FParametriControlli};
+    }
+
+private:
+    static bool Testuale(const TCampoDef& c) { return c.Tipo == tcText || c.Tipo == tcMemo; }
+    static bool ColonnaNumerica(TTipoCampo Tipo) {
+        return Tipo == tcFloat || Tipo == tcInteger || Tipo == tcPercent || Tipo == tcExtended;
+    }
+    // What QString::trimmed takes for blank, besides the space.
+    static QString Spazi() {
+        return QStringLiteral(" \t\n\v\f\r\u0085\u00a0\u1680\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008"
+                              "\u2009\u200a\u2028\u2029\u202f\u205f\u3000");
+    }
+    // SQLite keeps in a numeric column whatever it is given: a text, or more digits than the
+    // column's, would be converted or refused row by row.
+    void ControllaNumero(const QString& v, const TCampoDef& Colonna) {
+        if (!FSQLite)
+            return;
+        const TInfoTipoCampo* info = InfoTipoCampo(Colonna.Tipo);
+        FControlli << QStringLiteral("typeof(%1) not in ('integer', 'real', 'null')").arg(v)
+                   << QStringLiteral("%1 <> round(%1, %2)").arg(v).arg(info->Scala)
+                   << QStringLiteral("abs(%1) >= 1e%2").arg(v).arg(info->Precisione - info->Scala);
+    }
+    // Valore when Condizione holds (empty: always), else the column's default.
+    QString Se(const QString& Condizione, const QString& Valore, const TCampoDef& Nuova) const {
+        if (Condizione.isEmpty())
+            return Valore;
+        const QLatin1String predefinito = InfoTipoCampo(Nuova.Tipo)->Default;
+        const QString altrimenti = FConDefault && !predefinito.isEmpty() ? QString(predefinito) : QStringLiteral("null");
+        if (Condizione == Mai())
+            return altrimenti;
+        return QStringLiteral("case when ") + Condizione + QStringLiteral(" then ") + Valore + QStringLiteral(" else ") +
+               altrimenti + QStringLiteral(" end");
+    }
+    bool Aggiungi(const TCampoDef& Nuova, const QString& Valore) {
+        // A column named twice would be written twice row by row.
+        if (FColonne.contains(Nuova.Nome, Qt::CaseInsensitive))
+            return false;
+        FColonne << Nuova.Nome;
+        FValori << Valore;
+        return true;
+    }
+
+    const TListaCampiDef& FVecchie;
+    const TListaCampiDef& FNuove;
+    bool FConDefault;
+    bool FSQLite;
+    QStringList FColonne, FValori, FControlli;
+    QVariantList FParametriControlli;
+};
+
+// Describes the copy of a table to Copia: the filter of the rows taken, or none when the copy
+// cannot be made by one statement.
+using TInsiemeSQL = std::function<std::optional<QString>(TCopiaInsieme& Copia)>;
+
+// Whether the table's columns carry the defaults their types give (true) or none (false); none
+// when only some do, which a statement leaving columns out could not match.
+std::optional<bool> DefaultDelTipo(const QString& Tabella, const TListaCampiDef& Campi) {
+    int vincoli = 0;
+    if (!UniDB->GetNumeroVincoliTabella(Tabella, vincoli))
+        return std::nullopt;
+    const auto conDefault =
+        std::count_if(Campi.begin(), Campi.end(), [](const TCampoDef& c) {
+        const TInfoTipoCampo* info = InfoTipoCampo(c.Tipo);
+        return info && !info->Default.isEmpty();
+    });
+    if (vincoli == 0)
+        return false;
+    if (vincoli == conDefault)
+        return true;
+    return std::nullopt;
+}
+
+// Whether every return of the table already has its elements numbered 1..n, as a table filled by
+// one statement from a table so kept is: the re-pack, which reads the whole table, is then not
+// needed.
+bool GiaRicompattata(const QString& Tabella) {
+    return UniDB->Connessione()
+        ->Apri({QStringLiteral("select 1 from ") + Tabella + QStringLiteral(" where key1 is not null group by key1 having "
+                                                                            "min(key2) <> 1 or max(key2) <> count(*) or "
+                                                                            "count(distinct key2) <> count(*) limit 1"),
+                {}})
+        .Righe.isEmpty();
+}
+
+// The rows copied by one statement: whether last year's table held any; none when the copy must
+// go row by row.
+std::optional<bool> CopiaInsieme(const QString& Vecchia, const QString& Nuova, const TListaCampiDef& CampiNuovi,
+                                 const TInsiemeSQL& Descrivi) {
+    if (GetNumeroRecords(Nuova) != 0)
+        return std::nullopt;
+    const std::optional<bool> conDefault = DefaultDelTipo(Nuova, CampiNuovi);
+    const TListaCampiDef campiVecchi = GetListaCampiTabella(Vecchia);
+    if (!conDefault || campiVecchi.isEmpty())
+        return std::nullopt;
+    TCopiaInsieme copia(campiVecchi, CampiNuovi, *conDefault);
+    const std::optional<QString> filtro = Descrivi(copia);
+    if (!filtro)
+        return std::nullopt;
+    TUniConnection* connessione = UniDB->Connessione();
+    if (const std::optional<TTestoSQL> controllo = copia.Controllo(Vecchia);
+        controllo && !connessione->Apri(*controllo).Righe.isEmpty())
+        return std::nullopt;
+    if (connessione->Apri({QStringLiteral("select 1 from ") + Vecchia + QStringLiteral(" limit 1"), {}}).Righe.isEmpty())
+        return false;
+    connessione->EseguiPreparato(copia.Insert(Vecchia, Nuova, *filtro));
+    return true;
+}
 // Appends a new row of NomeTabellaNew for each row of NomeTabellaOld that Componi keeps, every
-// value typed to its column. Raises on the first row the table cannot take.
-bool CopiaRighe(const QString& Archivio, int IdRes, const TComponiRiga& Componi) {
+// value typed to its column. Raises on the first row the table cannot take. InsiemeSQL, when
+// given, may copy the rows by one statement instead (see TCopiaInsieme).
+bool CopiaRighe(const QString& Archivio, int IdRes, const TComponiRiga& Componi, const TInsiemeSQL& InsiemeSQL = {}) {
     const QString vecchia = GetNomeTabellaDaIdRes(IdRes, 0, Archivio);
     const QString nuova = GetNomeTabellaDaIdRes(IdRes);
     if (vecchia.isEmpty() || nuova.isEmpty() || !NomeIdentificatoreValido(vecchia) || !NomeIdentificatoreValido(nuova) ||
         !UniDB->EsisteTabella(vecchia, false))
         return false;
+    const TListaCampiDef campi = GetListaCampiTabella(nuova);
+    if (campi.isEmpty())
+        RaiseEccezione(QStringLiteral("Struttura non leggibile: ") + nuova);
+    if (InsiemeSQL) {
+        if (const std::optional<bool> copiate = CopiaInsieme(vecchia, nuova, campi, InsiemeSQL)) {
+            if (*copiate && !GiaRicompattata(nuova))
+                RicompattaElementiTabella(IdRes);
+            return *copiate;
+        }
+    }
     const TQueryAperta righe(EseguiQuery(SQLSelect({}) + SQLFrom(vecchia), false, {}, false));
     if (!righe)
         RaiseEccezione(QStringLiteral("Tabella dell'anno precedente non leggibile: ") + vecchia);
     if (righe->IsEmpty())
         return false;
-    const TListaCampiDef campi = GetListaCampiTabella(nuova);
-    if (campi.isEmpty())
-        RaiseEccezione(QStringLiteral("Struttura non leggibile: ") + nuova);
     const TRigaVecchia riga(righe.get());
     const QHash<QString, int> ultimi = UltimiElementi(nuova, campi);
     // The new table's columns by name in lower case, as the rows name them: looked up for every
@@ -183,16 +458,6 @@ bool CopiaRighe(const QString& Archivio, int IdRes, const TComponiRiga& Componi)
     return true;
 }
 
-void Copia(const TRigaVecchia& Riga, TRigaNuova& Nuova, const QStringList& Colonne) {
-    for (const QString& c : Colonne)
-        Nuova.append({c, Riga.Valore(c)});
-}
-
-// The trace columns of a row taken over: to be reviewed, with last year's change and user.
-void Traccia(const TRigaVecchia& Riga, TRigaNuova& Nuova) {
-    Copia(Riga, Nuova, {QStringLiteral("ultmoddate"), QStringLiteral("username")});
-    Nuova.append({QStringLiteral("newstatus"), QStringLiteral("R")});
-}
 
 // ---------------------------------------------------------------------------------------------
 // Family members
@@ -252,6 +517,20 @@ struct TGruppoRate {
         if (Rata)
             Nuova.append({QLatin1String(Rata), QString::number(Riga.Intero(QLatin1String(Rata)) + 1)});
     }
+    // The condition in SQL over last year's row; none when it cannot be written so.
+    std::optional<QString> Condizione(TCopiaInsieme& Copia) const {
+        if (Rata)
+            return Copia.RataValida(QLatin1String(Rata));
+        if (Importo)
+            return Copia.ImportoPositivo(QLatin1String(Importo));
+        return Copia.NonVuote(NonVuote);
+    }
+    bool Descrivi(TCopiaInsieme& Copia, const QString& Condizione) const {
+        for (const QString& c : Colonne)
+            if (!Copia.Copia(c, Condizione))
+                return false;
+        return !Rata || Copia.RataSeguente(QLatin1String(Rata), Condizione);
+    }
 };
 
 QStringList Nomi(std::initializer_list<const char*> Nomi) {
@@ -261,49 +540,92 @@ QStringList Nomi(std::initializer_list<const char*> Nomi) {
     return l;
 }
 
-const QList<TGruppoRate>& GruppiPatrimonioEdilizio() {
-    static const QList<TGruppoRate> Gruppi = {
-        {"rata10", {}, nullptr,
-         Nomi({"anno", "periodo06", "cf", "istruzioni", "rateizzato_ap", "maggsisma", "detraz110", "importo_sost",
-               "importo", "spetta60", "spetta50", "spetta65", "spetta70", "spetta75", "spetta80", "spetta85",
-               "spetta_verde", "spetta90", "spetta110"})},
-        // The other expenses, both groups as they stand (each with its code and options).
-        {nullptr, Nomi({"pcc_cod", "pcc_cod2", "pcc_cf"}), nullptr,
-         Nomi({"pcc_cod", "pcc_anno1", "pcc_spesa1", "pcc_perc1", "pcc_nrata1", "pcc_opz1", "pcc_rata1", "pcc_cf",
-               "pcc_cod2", "pcc_anno2", "pcc_spesa2", "pcc_perc2", "pcc_nrata2", "pcc_opz2", "pcc_rata2"})},
-        {"arr_nrata", {}, nullptr, Nomi({"arr_anno", "arr_sostenuto", "arr_spesa", "arr_rata"})},
-        {nullptr, {}, "giov_spesa", Nomi({"giov_cas", "giov_sostenuto", "giov_spesa", "giov_rata"})},
-        {"iva_nrata", {}, nullptr, Nomi({"iva_anno", "iva_sostenuto", "iva_rata"})},
-    };
-    return Gruppi;
-}
+// A table of instalments: a row is taken when one of its groups holds, with the columns copied
+// on every row taken and those written empty, and the trace of a row taken over.
+struct TTabellaRate {
+    QList<TGruppoRate> Gruppi;
+    QStringList Sempre;
+    QStringList Vuote;
 
-bool ComponiPatrimonioEdilizio(const TRigaVecchia& Riga, TRigaNuova& Nuova) {
-    bool presa = false;
-    Copia(Riga, Nuova, {QStringLiteral("key1"), QStringLiteral("key2")});
-    for (const TGruppoRate& g : GruppiPatrimonioEdilizio())
-        if (g.Vale(Riga)) {
-            g.Scrivi(Riga, Nuova);
-            presa = true;
+    bool Componi(const TRigaVecchia& Riga, TRigaNuova& Nuova) const {
+        bool presa = false;
+        Copia(Riga, Nuova, {QStringLiteral("key1"), QStringLiteral("key2")});
+        for (const TGruppoRate& g : Gruppi)
+            if (g.Vale(Riga)) {
+                g.Scrivi(Riga, Nuova);
+                presa = true;
+            }
+        Copia(Riga, Nuova, Sempre);
+        for (const QString& c : Vuote)
+            Nuova.append({c, QVariant()});
+        Traccia(Riga, Nuova);
+        return presa;
+    }
+    // The same in SQL: the filter of the rows taken.
+    std::optional<QString> Descrivi(TCopiaInsieme& Copia) const {
+        if (!Copia.Copia(QStringLiteral("key1")) || !Copia.Elemento())
+            return std::nullopt;
+        QStringList condizioni, filtro;
+        for (const TGruppoRate& g : Gruppi) {
+            const std::optional<QString> condizione = g.Condizione(Copia);
+            if (!condizione)
+                return std::nullopt;
+            condizioni << *condizione;
+            if (*condizione != TCopiaInsieme::Mai())
+                filtro << *condizione;
         }
-    Copia(Riga, Nuova, Nomi({"rata_50", "rata_110", "rata_90", "note"}));
-    Nuova.append({QStringLiteral("rata_70"), QVariant()});
-    Traccia(Riga, Nuova);
-    return presa;
+        for (int i = 0; i < Gruppi.size(); ++i)
+            // The one group that can hold holds on every row taken: its columns need no test.
+            if (!Gruppi[i].Descrivi(Copia, filtro.size() == 1 && condizioni[i] == filtro.front() ? QString() : condizioni[i]))
+                return std::nullopt;
+        for (const QString& c : Sempre + QStringList{QStringLiteral("ultmoddate"), QStringLiteral("username")})
+            if (!Copia.Copia(c))
+                return std::nullopt;
+        for (const QString& c : Vuote)
+            if (!Copia.Vuota(c))
+                return std::nullopt;
+        if (!Copia.Testo(QStringLiteral("newstatus"), QLatin1String("R")))
+            return std::nullopt;
+        return filtro.isEmpty() ? TCopiaInsieme::Mai() : u'(' + filtro.join(QStringLiteral(") or (")) + u')';
+    }
+    bool CopiaDa(const QString& Archivio, int IdRes) const {
+        return CopiaRighe(
+            Archivio, IdRes, [this](const TRigaVecchia& Riga, TRigaNuova& Nuova) { return Componi(Riga, Nuova); },
+            [this](TCopiaInsieme& Copia) { return Descrivi(Copia); });
+    }
+};
+
+const TTabellaRate& PatrimonioEdilizio() {
+    static const TTabellaRate Tabella = {
+        {
+            {"rata10", {}, nullptr,
+             Nomi({"anno", "periodo06", "cf", "istruzioni", "rateizzato_ap", "maggsisma", "detraz110", "importo_sost",
+                   "importo", "spetta60", "spetta50", "spetta65", "spetta70", "spetta75", "spetta80", "spetta85",
+                   "spetta_verde", "spetta90", "spetta110"})},
+            // The other expenses, both groups as they stand (each with its code and options).
+            {nullptr, Nomi({"pcc_cod", "pcc_cod2", "pcc_cf"}), nullptr,
+             Nomi({"pcc_cod", "pcc_anno1", "pcc_spesa1", "pcc_perc1", "pcc_nrata1", "pcc_opz1", "pcc_rata1", "pcc_cf",
+                   "pcc_cod2", "pcc_anno2", "pcc_spesa2", "pcc_perc2", "pcc_nrata2", "pcc_opz2", "pcc_rata2"})},
+            {"arr_nrata", {}, nullptr, Nomi({"arr_anno", "arr_sostenuto", "arr_spesa", "arr_rata"})},
+            {nullptr, {}, "giov_spesa", Nomi({"giov_cas", "giov_sostenuto", "giov_spesa", "giov_rata"})},
+            {"iva_nrata", {}, nullptr, Nomi({"iva_anno", "iva_sostenuto", "iva_rata"})},
+        },
+        Nomi({"rata_50", "rata_110", "rata_90", "note"}),
+        Nomi({"rata_70"}),
+    };
+    return Tabella;
 }
 
-bool ComponiEnergia(const TRigaVecchia& Riga, TRigaNuova& Nuova) {
-    static const TGruppoRate Rate = {
-        "numerorata", {}, nullptr,
-        Nomi({"key1", "key2", "intervento", "anno", "casi", "annoridet", "rideterm", "detraz110", "maggsisma",
-              "imp_sostenuto", "imp_spesa", "imp_rata_50", "imp_rata", "imp_rata_2", "imp_rata_3", "imp_rata_4",
-              "imp_rata_80", "imp_rata_85", "imp_rata_90", "imp_rata_110", "imp_rata_60", "note"})};
-    if (!Rate.Vale(Riga))
-        return false;
-    Rate.Scrivi(Riga, Nuova);
-    Nuova.append({QStringLiteral("opzione"), QString()});
-    Traccia(Riga, Nuova);
-    return true;
+const TTabellaRate& Energia() {
+    static const TTabellaRate Tabella = {
+        {{"numerorata", {}, nullptr,
+          Nomi({"intervento", "anno", "casi", "annoridet", "rideterm", "detraz110", "maggsisma", "imp_sostenuto",
+                "imp_spesa", "imp_rata_50", "imp_rata", "imp_rata_2", "imp_rata_3", "imp_rata_4", "imp_rata_80",
+                "imp_rata_85", "imp_rata_90", "imp_rata_110", "imp_rata_60", "note"})}},
+        {},
+        Nomi({"opzione"}),
+    };
+    return Tabella;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -370,11 +692,11 @@ bool TrascoFamiliari(const QString& Archivio, int IdRes) {
 }
 
 bool TrascoOneriPatrimonioEdilizio(const QString& Archivio, int IdRes) {
-    return CopiaRighe(Archivio, IdRes, ComponiPatrimonioEdilizio);
+    return PatrimonioEdilizio().CopiaDa(Archivio, IdRes);
 }
 
 bool TrascoOneriEnergia55(const QString& Archivio, int IdRes) {
-    return CopiaRighe(Archivio, IdRes, ComponiEnergia);
+    return Energia().CopiaDa(Archivio, IdRes);
 }
 
 void RicompattaElementiTabella(int IdRes) {

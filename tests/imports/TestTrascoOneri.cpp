@@ -50,6 +50,19 @@ TEST_P(TestTrascoOneri, RateEdilizieAncoraDaGodere) {
     EXPECT_TRUE(TestiDialoghi().isEmpty()) << MessaggiMostrati();
 }
 
+// Values written otherwise than the program writes them are read as before: counters with blanks or
+// a leading zero, a code of blanks only, element number 0.
+TEST_P(TestTrascoOneri, RateScritteAltrimentiLetteComeSempre) {
+    Righe(Tabella(Precedente, 71), {"key1", "key2", "rata10", "arr_nrata", "pcc_cod", "anno"},
+          {{Reale, "1", " 9", "", "", "2016"},
+           {Reale, "2", "3 ", "", "", "2022"},
+           {Reale, "3", "", "", "\t", "2020"},
+           {Estesa, "", "", "02", "", "2021"}});
+    ASSERT_TRUE(TrascoOneriAnnoPrecedente()) << MessaggiMostrati();
+    EXPECT_EQ(Righe71("rata10, arr_nrata, anno"),
+              (QStringList{Reale + "|1|10||2016", Reale + "|2|4||2022", Estesa + "|1||3|"}));
+}
+
 TEST_P(TestTrascoOneri, RateEnergeticheEFamiliari) {
     Righe(Tabella(Precedente, 74), {"key1", "key2", "numerorata", "opzione", "imp_rata"},
           {{Reale, "1", "0", "X", "1"}, {Reale, "2", "10", "X", "2"}, {Reale, "3", "1", "X", "3"}, {Estesa, "1", "", "X", "4"}});
