@@ -56,6 +56,19 @@ QString SezioneRegistro(TChiaveRadice Radice, const QString& Chiave, bool Vista6
     return s;
 }
 
+// The user's own registry file keeps the user's secrets (a service password): it is created
+// readable by its owner alone, and an older file is narrowed to that before it is written again
+// (the save replaces the file keeping its permissions).
+void RendiSoloDelProprietario(const QString& NomeFile) {
+    QFile f(NomeFile);
+    const auto SoloProprietario = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!f.exists() && f.open(QIODevice::WriteOnly | QIODevice::NewOnly, SoloProprietario))
+        f.close();
+    if (!f.setPermissions(SoloProprietario))
+        RaiseErroreSistemaRighe(errno ? errno : EACCES,
+                                {QStringLiteral("Impossibile proteggere il file: ") + NomeFile});
+}
+
 bool ScriviValoreRegistro(TChiaveRadice Radice, const QString& Chiave, const QString& NomeValore,
                           const QString& Valore, bool Vista64, const QString& Funzione) {
     try {
@@ -63,6 +76,8 @@ bool ScriviValoreRegistro(TChiaveRadice Radice, const QString& Chiave, const QSt
         if (file.isEmpty())
             RaiseEccezione(QStringLiteral("Cartella di configurazione non impostata"), Funzione);
         QDir().mkpath(QFileInfo(file).path());
+        if (Radice == HKEY_CURRENT_USER)
+            RendiSoloDelProprietario(file);
         TIniFile ini(file);
         ini.WriteString(SezioneRegistro(Radice, Chiave, Vista64), NomeValore, Valore);
         if (!ini.Salva())

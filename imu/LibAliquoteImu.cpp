@@ -168,7 +168,11 @@ TImpostazioniAliquoteImu LeggiImpostazioniAliquoteImu() {
     i.Indirizzo = leggi("Indirizzo");
     i.Namespace = leggi("Namespace");
     i.Utente = leggi("Utente");
-    i.Password = ReadRegString(HKEY_LOCAL_MACHINE, ChiaveImpostazioni, QStringLiteral("Password"), {}, true);
+    // The user's own password first (the settings window keeps it in the user's file, readable by
+    // its owner only); a machine's file written by another installation may still carry one.
+    i.Password = ReadRegString(HKEY_CURRENT_USER, ChiaveImpostazioni, QStringLiteral("Password"), {}, true);
+    if (i.Password.isEmpty())
+        i.Password = ReadRegString(HKEY_LOCAL_MACHINE, ChiaveImpostazioni, QStringLiteral("Password"), {}, true);
     i.FileCA = leggi("FileCA");
     bool ok = false;
     const int secondi = leggi("TempoMassimo").toInt(&ok);

@@ -123,36 +123,39 @@ TImpostazione DichiaraCartella(const QString& Identificativo, QString& Campo,
     return d;
 }
 
-// A setting of the machine's (scope siRegistro) under the key Chiave: DaTesto reads the stored
-// text as the setting's value, InTesto gives the text to store. A value equal to the stored one is
-// not written again, so that saving the window leaves an untouched file as it was.
-TImpostazione DichiaraRegistro(const QString& Chiave, const QString& Nome, TTipoImpostazione Tipo,
-                               const QVariant& Predefinito, TControlloImpostazione Controllo,
+// A setting of a registry file (scope siRegistro: the machine's, or the user's for a secret) under
+// the key Chiave: DaTesto reads the stored text as the setting's value, InTesto gives the text to
+// store. A value equal to the stored one is not written again, so that saving the window leaves an
+// untouched file as it was.
+TImpostazione DichiaraRegistro(TChiaveRadice Radice, const QString& Chiave, const QString& Nome,
+                               TTipoImpostazione Tipo, const QVariant& Predefinito,
+                               TControlloImpostazione Controllo,
                                std::function<QVariant(const QString&)> DaTesto,
                                std::function<QString(const QVariant&)> InTesto) {
-    const auto Letto = [Chiave, Nome] { return ReadRegString(HKEY_LOCAL_MACHINE, Chiave, Nome, {}, true); };
+    const auto Letto = [Radice, Chiave, Nome] { return ReadRegString(Radice, Chiave, Nome, {}, true); };
     return {siRegistro,
             Nome,
             Tipo,
             Predefinito,
             [Letto, DaTesto] { return DaTesto(Letto()); },
-            [Letto, InTesto, Chiave, Nome](const QVariant& v) {
+            [Letto, InTesto, Radice, Chiave, Nome](const QVariant& v) {
                 const QString Testo = InTesto(v);
                 if (Testo != Letto())
-                    WriteRegString(HKEY_LOCAL_MACHINE, Chiave, Nome, Testo, true);
+                    WriteRegString(Radice, Chiave, Nome, Testo, true);
             },
             {},
             std::move(Controllo)};
 }
 
-// A text or integer of the machine's, stored as it reads.
+// A text or integer, stored as it reads; the machine's unless Radice names the user's file.
 TImpostazione DichiaraRegistro(const QString& Chiave, const QString& Nome, const QVariant& Predefinito,
-                               TControlloImpostazione Controllo) {
+                               TControlloImpostazione Controllo,
+                               TChiaveRadice Radice = HKEY_LOCAL_MACHINE) {
     const TImpostazione Forma{.Tipo = Predefinito.typeId() == QMetaType::Int ? TTipoImpostazione::Intero
                                                                               : TTipoImpostazione::Testo,
                               .Predefinito = Predefinito};
     return DichiaraRegistro(
-        Chiave, Nome, Forma.Tipo, Predefinito, std::move(Controllo),
+        Radice, Chiave, Nome, Forma.Tipo, Predefinito, std::move(Controllo),
         [Forma](const QString& Testo) { return ValoreImpostazione(Forma, Testo); },
         [](const QVariant& v) { return v.toString(); });
 }
@@ -179,7 +182,10 @@ void DichiaraServiziOnline(std::vector<TImpostazione>& d) {
     TControlloImpostazione Password =
         Riga(3, QStringLiteral("EditPasswordAliquoteImu"), QStringLiteral("Password:"));
     Password.Segreto = true;
-    d.push_back(DichiaraRegistro(Chiave, QStringLiteral("Password"), QString(), std::move(Password)));
+    // The password is each user's, in the user's own registry file that only its owner reads: the
+    // machine's file is read by every user of the workstation.
+    d.push_back(DichiaraRegistro(Chiave, QStringLiteral("Password"), QString(), std::move(Password),
+                                 HKEY_CURRENT_USER));
     TControlloImpostazione FileCA =
         Riga(4, QStringLiteral("EditFileCAAliquoteImu"), QStringLiteral("Certificati CA (file):"));
     FileCA.Suggerimento = QStringLiteral("Facoltativo: i certificati a cui deve risalire quello del servizio");
@@ -195,7 +201,7 @@ void DichiaraServiziOnline(std::vector<TImpostazione>& d) {
                                   .Massimo = 3600}));
     // Stored as the version's text, "1.1" or "1.2"; absent means 1.2.
     d.push_back(DichiaraRegistro(
-        Chiave, QStringLiteral("VersioneSoap"), TTipoImpostazione::Flag, false,
+        HKEY_LOCAL_MACHINE, Chiave, QStringLiteral("VersioneSoap"), TTipoImpostazione::Flag, false,
         {.Forma = TFormaControllo::Scelta,
          .Contenitore = Gruppo,
          .Riga = 6,

@@ -162,6 +162,10 @@ TEST_P(TestAliquoteImu, RequestsFollowTheCodesAndTheSoapVersion) {
     EXPECT_TRUE(r[0].Corpo.contains("<EstrattoXmlAliquoteImu xmlns=\"http://servizio.test/\">")) << r[0].Corpo.toStdString();
     EXPECT_EQ(Parametro(r[0], "Username"), QStringLiteral("studio.prova"));
     EXPECT_EQ(Parametro(r[0], "Password"), QStringLiteral("segreta-123"));
+    // The user's own password, as the settings window keeps it, comes before the machine's.
+    ASSERT_TRUE(WriteRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Quorvane\\ServiziOnline\\AliquoteImu"),
+                               QStringLiteral("Password"), QStringLiteral("dell'utente"), true));
+    EXPECT_EQ(LeggiImpostazioniAliquoteImu().Password, QStringLiteral("dell'utente"));
     EXPECT_EQ(Parametro(r[0], "Anno"), QStringLiteral("2025"));
     EXPECT_EQ(Parametro(r[0], "Comuni"), QStringLiteral("E363"));
     EXPECT_TRUE(r[0].Corpo.contains("<Province></Province>") || r[0].Corpo.contains("<Province/>"));

@@ -270,14 +270,14 @@ TEST_P(TestConfigFormDatabase, OgniControlloMostraLaSuaImpostazioneELaRestituisc
 
 TEST_P(TestConfigFormDatabase, ServiziOnlineNelleImpostazioniDellaMacchina) {
     // The rates service's account is the machine's: the page shows what Registro.txt holds and
-    // "Salva ed esci" writes it back there, the password masked and taken as typed.
+    // "Salva ed esci" writes it back there; the password, masked and taken as typed, is the user's.
     const QString Chiave = QLatin1String(ChiaveServizioAliquoteImu);
     auto Registro = [&](const char* Nome) {
         return ReadRegString(HKEY_LOCAL_MACHINE, Chiave, QLatin1String(Nome), QStringLiteral("<assente>"), true);
     };
     ASSERT_TRUE(WriteRegString(HKEY_LOCAL_MACHINE, Chiave, QStringLiteral("Indirizzo"),
                                QStringLiteral("https://127.0.0.1:8443/ws"), true));
-    ASSERT_TRUE(WriteRegString(HKEY_LOCAL_MACHINE, Chiave, QStringLiteral("Password"), QStringLiteral("vecchia"), true));
+    ASSERT_TRUE(WriteRegString(HKEY_CURRENT_USER, Chiave, QStringLiteral("Password"), QStringLiteral("vecchia"), true));
     ASSERT_TRUE(WriteRegString(HKEY_LOCAL_MACHINE, Chiave, QStringLiteral("TempoMassimo"), QStringLiteral("abc"), true));
     TConfigForm f;
     f.FormShow();
@@ -300,7 +300,14 @@ TEST_P(TestConfigFormDatabase, ServiziOnlineNelleImpostazioniDellaMacchina) {
     f.ButtonEsciClick();
     EXPECT_EQ(f.result(), int(QDialog::Accepted));
     EXPECT_EQ(Registro("Utente"), QStringLiteral("studio"));
-    EXPECT_EQ(Registro("Password"), QStringLiteral("nuova segreta "));
+    // The password is the user's, in the user's file that no one else reads; the machine's file,
+    // which every user of the workstation reads, never holds it.
+    EXPECT_EQ(Registro("Password"), QStringLiteral("<assente>"));
+    EXPECT_EQ(ReadRegString(HKEY_CURRENT_USER, Chiave, QStringLiteral("Password"), {}, true),
+              QStringLiteral("nuova segreta "));
+    EXPECT_EQ(QFile(GetFileRegistro(HKEY_CURRENT_USER)).permissions() &
+                  (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
     EXPECT_EQ(Registro("TempoMassimo"), QStringLiteral("30"));
     EXPECT_EQ(Registro("VersioneSoap"), QStringLiteral("1.1"));
     EXPECT_EQ(Registro("Indirizzo"), QStringLiteral("https://127.0.0.1:8443/ws"));
