@@ -1,4 +1,5 @@
 #include "tests/support/DatabaseTest.h"
+#include "tests/support/FirebirdTest.h"
 #include "tests/support/PercorsiBuild.h"
 
 #include "imports/LibFirebird.h"
@@ -7,10 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,30 +23,16 @@ class TestFirebird : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         Cartella = std::make_unique<TCartellaTest>();
-        Mancante.clear();
-        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QIBASE"))) {
-            Mancante = QStringLiteral("il driver QIBASE (pacchetto libqt6sql6-ibase)");
+        Mancante = FirebirdMancante();
+        if (!Mancante.isEmpty())
             return;
-        }
-        const QString Isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
-        if (Isql.isEmpty()) {
-            Mancante = QStringLiteral("isql-fb (pacchetto firebird3.0-utils)");
-            return;
-        }
-        for (const char* v : {"lock", "tmp"})
-            QDir().mkpath(Cartella->Percorso(QString::fromLatin1(v)));
-        qputenv("FIREBIRD_LOCK", QFile::encodeName(Cartella->Percorso(QStringLiteral("lock"))));
-        qputenv("FIREBIRD_TMP", QFile::encodeName(Cartella->Percorso(QStringLiteral("tmp"))));
+        ImpostaCartelleFirebird(Cartella->Percorso());
         Archivio = Cartella->Percorso(QStringLiteral("archivio.fdb"));
         QByteArray Script = LeggiFileTest(PercorsoSorgenti("/tests/data/imports/archivio-firebird.sql"));
         Script.replace("@ARCHIVIO@", QFile::encodeName(Archivio));
         const QString NomeScript = Cartella->Percorso(QStringLiteral("archivio.sql"));
         ScriviFileTest(NomeScript, Script);
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(Isql, {QStringLiteral("-q"), QStringLiteral("-i"), NomeScript});
-        if (!p.waitForFinished(60000) || p.exitCode() != 0 || !QFile::exists(Archivio))
-            Errore = QStringLiteral("isql-fb non ha creato l'archivio: ") + QString::fromLocal8Bit(p.readAll());
+        Errore = EseguiScriptIsql(NomeScript, Archivio);
     }
     static void TearDownTestSuite() {
         ArchivioFirebird.Disconnetti();

@@ -1,4 +1,5 @@
 #include "tests/support/DatabaseTest.h"
+#include "tests/support/FirebirdTest.h"
 #include "tests/support/LockPeerClient.h"
 #include "tests/support/PdfTest.h"
 #include "tests/support/PercorsiBuild.h"
@@ -24,9 +25,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QProcess>
-#include <QSqlDatabase>
-#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,30 +43,17 @@ public:
         if (Cartella)
             return;
         Cartella = std::make_unique<TCartellaTest>();
-        Mancante.clear();
         Errore.clear();
-        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QIBASE"))) {
-            Mancante = QStringLiteral("il driver QIBASE (pacchetto libqt6sql6-ibase)");
+        Mancante = FirebirdMancante();
+        if (!Mancante.isEmpty())
             return;
-        }
-        const QString Isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
-        if (Isql.isEmpty()) {
-            Mancante = QStringLiteral("isql-fb (pacchetto firebird3.0-utils)");
-            return;
-        }
-        for (const char* v : {"lock", "tmp", "dati"})
-            QDir().mkpath(Cartella->Percorso(QString::fromLatin1(v)));
-        qputenv("FIREBIRD_LOCK", QFile::encodeName(Cartella->Percorso(QStringLiteral("lock"))));
-        qputenv("FIREBIRD_TMP", QFile::encodeName(Cartella->Percorso(QStringLiteral("tmp"))));
+        ImpostaCartelleFirebird(Cartella->Percorso());
+        QDir().mkpath(Dati());
         QByteArray Script = LeggiFileTest(PercorsoSorgenti("/tests/data/imports/archivi-gestionale.sql"));
         Script.replace("@CARTELLA@", QFile::encodeName(Dati()));
         const QString NomeScript = Cartella->Percorso(QStringLiteral("archivi.sql"));
         ScriviFileTest(NomeScript, Script);
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(Isql, {QStringLiteral("-q"), QStringLiteral("-i"), NomeScript});
-        if (!p.waitForFinished(120000) || p.exitCode() != 0 || !QFile::exists(Dati() + QStringLiteral("altro.gdb")))
-            Errore = QStringLiteral("isql-fb non ha creato gli archivi: ") + QString::fromLocal8Bit(p.readAll());
+        Errore = EseguiScriptIsql(NomeScript, Dati() + QStringLiteral("altro.gdb"));
     }
     static void Chiudi() { ArchivioFirebird.Disconnetti(); }
     // The folder of the archives, with its trailing "/".
