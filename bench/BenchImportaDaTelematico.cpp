@@ -8,7 +8,8 @@
 // the workbook wrapper and read cell by cell as the porting reads it, against a bare
 // QXmlStreamReader pass over the same sheet's XML (the unpacking of the part included in both).
 // The wrapper's memory is given per cell: the heap in use with the workbook open, less before.
-// ZOV_BENCH_XLS_RIGHE sets the rows.
+// The same sheet as a legacy .xls (written by Debian's python3-xlwt; skipped without it) read
+// through the wrapper against FreeXL's own walk over its cells. ZOV_BENCH_XLS_RIGHE sets the rows.
 
 #include "bench/BenchModello.h"
 #include "database/definizioni/LibStruttura.h"
@@ -19,8 +20,10 @@
 #include <QSqlQuery>
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <freexl.h>
 #include <malloc.h>
 #include <xlsxwriter.h>
 
@@ -60,12 +63,35 @@ const QString& Libro() {
     return File;
 }
 
+// The same rows as a legacy workbook; empty when python3-xlwt is missing.
+const QString& LibroXls() {
+    static QTemporaryDir Cartella;
+    static const QString File = [] {
+        const QString f = Cartella.filePath(QStringLiteral("porting.xls"));
+        const QString Script = QStringLiteral(
+            "import xlwt,sys\n"
+            "righe,colonne=int(sys.argv[2]),int(sys.argv[3])\n"
+            "w=xlwt.Workbook(encoding='utf-8');s=w.add_sheet('Dati')\n"
+            "for c in range(colonne): s.write(0,c,'c%d'%c)\n"
+            "for r in range(1,righe+1):\n"
+            "  for c in range(colonne):\n"
+            "    s.write(r,c,(r*0.25+c) if c%2 else 't%d-%d'%(r%97,c))\n"
+            "w.save(sys.argv[1])\n");
+        return QProcess::execute(QStringLiteral("/usr/bin/python3"),
+                                 {QStringLiteral("-c"), Script, f, QString::number(NumeroRighe()),
+                                  QString::number(NumeroColonne)}) == 0
+                   ? f
+                   : QString();
+    }();
+    return File;
+}
+
 qint64 CelleTotali() {
     return qint64(NumeroRighe() + 1) * NumeroColonne;
 }
 
-void LetturaWorkbook(benchmark::State& Stato) {
-    const QString& File = Libro();
+// The workbook opened and read as the porting reads it: its extent, then every cell's text.
+void LetturaComePorting(benchmark::State& Stato, const QString& File) {
     double Byte = 0;
     for (auto _ : Stato) {
         const size_t Prima = mallinfo2().uordblks;
@@ -79,6 +105,41 @@ void LetturaWorkbook(benchmark::State& Stato) {
         benchmark::DoNotOptimize(Lunghezza);
     }
     Stato.counters["byte_per_cella"] = Byte;
+    Stato.SetItemsProcessed(Stato.iterations() * CelleTotali());
+}
+
+void LetturaWorkbook(benchmark::State& Stato) {
+    LetturaComePorting(Stato, Libro());
+}
+
+void LetturaXls(benchmark::State& Stato) {
+    if (LibroXls().isEmpty())
+        return Stato.SkipWithError("python3-xlwt non installato");
+    LetturaComePorting(Stato, LibroXls());
+}
+
+// The reference: FreeXL opens the file and hands out every cell's value.
+void LetturaXlsSoloFreeXL(benchmark::State& Stato) {
+    if (LibroXls().isEmpty())
+        return Stato.SkipWithError("python3-xlwt non installato");
+    const QByteArray Nome = QFile::encodeName(LibroXls());
+    for (auto _ : Stato) {
+        const void* h = nullptr;
+        if (freexl_open(Nome.constData(), &h) != FREEXL_OK || freexl_select_active_worksheet(h, 0) != FREEXL_OK)
+            return Stato.SkipWithError("FreeXL non apre il file");
+        unsigned int Righe = 0;
+        unsigned short Colonne = 0;
+        freexl_worksheet_dimensions(h, &Righe, &Colonne);
+        qint64 n = 0;
+        for (unsigned int r = 0; r < Righe; ++r)
+            for (unsigned short c = 0; c < Colonne; ++c) {
+                FreeXL_CellValue v;
+                freexl_get_cell_value(h, r, c, &v);
+                n += v.type;
+            }
+        freexl_close(h);
+        benchmark::DoNotOptimize(n);
+    }
     Stato.SetItemsProcessed(Stato.iterations() * CelleTotali());
 }
 
@@ -106,6 +167,8 @@ void LetturaXmlNuda(benchmark::State& Stato) {
 
 BENCHMARK(LetturaXmlNuda)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(LetturaWorkbook)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(LetturaXlsSoloFreeXL)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(LetturaXls)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 constexpr int Contribuenti = 1000;
 constexpr int TabellePiene = 20;

@@ -21,6 +21,7 @@ namespace {
 using TCella = TFileXLS::TCella;
 using TFoglio = TFileXLS::TFoglio;
 using TTipoCella = TFileXLS::TTipoCella;
+using TRiga = TFileXLS::TRiga;
 
 // The limits of a sheet of the format.
 constexpr int MassimoRighe = 1048576;
@@ -36,11 +37,13 @@ const QDate GiornoZero(1899, 12, 30);
 quint64 Chiave(int Riga, int Colonna) {
     return (quint64(Riga) << 32) | quint32(Colonna);
 }
-int RigaDi(quint64 Chiave) {
-    return int(Chiave >> 32);
-}
-int ColonnaDi(quint64 Chiave) {
-    return int(Chiave & 0xffffffffu);
+
+// Where row Numero is or would go among the sheet's rows.
+QList<TRiga>::const_iterator PostoRiga(const QList<TRiga>& Righe, int Numero) {
+    if (Numero <= Righe.size() && Righe[Numero - 1].Numero == Numero)
+        return Righe.cbegin() + (Numero - 1);
+    return std::lower_bound(Righe.cbegin(), Righe.cend(), Numero,
+                            [](const TRiga& r, int n) { return r.Numero < n; });
 }
 
 // Reports under the routine's name with its parameter lines, the cause as the exception's text.
@@ -259,7 +262,7 @@ private:
                 if (Colonna > MassimoColonne || RigaRif < 1)
                     RaiseEccezione(QStringLiteral("Cella fuori dal foglio in ") + Voce);
                 const QString Tipo = a.value(QLatin1String("t")).toString();
-                TCella c;
+                TCella c{0, -1, TTipoCella::Testo};
                 QString Formula;
                 bool Valore = false;
                 while (!x.atEnd()) {
@@ -278,9 +281,9 @@ private:
                     }
                 }
                 if (Valore || !Formula.isEmpty()) {
-                    if (Foglio.Celle.size() >= MassimoCelle)
+                    Foglio.Poni(RigaRif, Colonna) = c;
+                    if (Foglio.Posti > MassimoCelle)
                         RaiseEccezione(QStringLiteral("Troppe celle nel foglio ") + Foglio.Nome);
-                    Foglio.Celle.insert(Chiave(RigaRif, Colonna), c);
                     if (!Formula.isEmpty())
                         Foglio.Formule.insert(Chiave(RigaRif, Colonna), Formula);
                 }
@@ -343,8 +346,11 @@ QList<TFoglio> LeggiXls(const QString& NomeFile, QStringList& Testi) {
         RaiseEccezione(QStringLiteral("Il file .xls è protetto da password"));
     if ((rc = freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &Numero)) != FREEXL_OK)
         Errore(QStringLiteral("Il file .xls non è leggibile"), rc);
+    // The library keeps each shared string once while the file is open: cells showing the same
+    // one point at the same characters, which are converted once.
+    QHash<const char*, qint32> Convertiti;
     QList<TFoglio> Fogli;
-    qsizetype Celle = 0;
+    qsizetype Posti = 0;
     for (unsigned short s = 0; s < Numero; ++s) {
         TFoglio f;
         const char* Nome = nullptr;
@@ -356,46 +362,61 @@ QList<TFoglio> LeggiXls(const QString& NomeFile, QStringList& Testi) {
         unsigned short Colonne = 0;
         if ((rc = freexl_worksheet_dimensions(h, &Righe, &Colonne)) != FREEXL_OK)
             Errore(QStringLiteral("Foglio illeggibile nel file .xls: ") + f.Nome, rc);
-        // Room for the cells the sheet declares, within reason: a declaration is only a claim.
-        f.Celle.reserve(qsizetype(std::min<quint64>(quint64(Righe) * Colonne, 1u << 16)));
-        for (unsigned int r = 0; r < Righe && r < unsigned(MassimoRighe); ++r)
+        QList<TCella> Riga;
+        for (unsigned int r = 0; r < Righe && r < unsigned(MassimoRighe); ++r) {
+            Riga.resize(Colonne);
+            TCella* Celle = Riga.data();
             for (unsigned short k = 0; k < Colonne; ++k) {
                 FreeXL_CellValue v;
                 if ((rc = freexl_get_cell_value(h, r, k, &v)) != FREEXL_OK)
                     Errore(QStringLiteral("Cella illeggibile nel file .xls: ") + f.Nome, rc);
-                TCella c;
+                TCella& c = Celle[k];
+                c = TCella{0, -1, TTipoCella::Numero};
                 switch (v.type) {
                 case FREEXL_CELL_INT:
-                    c.Tipo = TTipoCella::Numero;
                     c.Numero = v.value.int_value;
                     break;
                 case FREEXL_CELL_DOUBLE:
-                    c.Tipo = TTipoCella::Numero;
                     c.Numero = v.value.double_value;
                     break;
                 case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT:
-                    Testi << QString::fromUtf8(v.value.text_value);
-                    c.Testo = qint32(Testi.size() - 1);
+                case FREEXL_CELL_SST_TEXT: {
+                    c.Tipo = TTipoCella::Testo;
+                    const auto i = Convertiti.constFind(v.value.text_value);
+                    if (i != Convertiti.cend()) {
+                        c.Testo = i.value();
+                    } else {
+                        Testi << QString::fromUtf8(v.value.text_value);
+                        c.Testo = qint32(Testi.size() - 1);
+                        Convertiti.insert(v.value.text_value, c.Testo);
+                    }
                     break;
+                }
                 case FREEXL_CELL_DATE:
                 case FREEXL_CELL_DATETIME:
                 case FREEXL_CELL_TIME: {
                     // The workbook keeps dates as day numbers: they read as such.
                     const auto n = NumeroDaDataIso(QString::fromUtf8(v.value.text_value));
-                    if (!n)
-                        continue;
-                    c.Tipo = TTipoCella::Numero;
-                    c.Numero = *n;
+                    if (n)
+                        c.Numero = *n;
+                    else
+                        c.Tipo = TTipoCella::Vuota;
                     break;
                 }
                 default:
-                    continue;
+                    c.Tipo = TTipoCella::Vuota;
                 }
-                if (++Celle > MassimoCelle)
-                    RaiseEccezione(QStringLiteral("Troppe celle nel file .xls"));
-                f.Celle.insert(Chiave(int(r) + 1, int(k) + 1), c);
             }
+            while (!Riga.isEmpty() && Riga.last().Tipo == TTipoCella::Vuota)
+                Riga.removeLast();
+            if (Riga.isEmpty())
+                continue;
+            if ((Posti += Riga.size()) > MassimoCelle)
+                RaiseEccezione(QStringLiteral("Troppe celle nel file .xls"));
+            f.Posti += Riga.size();
+            f.Righe.append(TRiga{int(r) + 1, std::move(Riga)});
+            Riga = QList<TCella>();
+        }
         Fogli << f;
     }
     if (Fogli.isEmpty())
@@ -415,6 +436,35 @@ QString TestoCella(const TCella& c, const QStringList& Testi) {
     }
 }
 
+// The cell's text without the blanks around it. Numbers and booleans are written without any;
+// a text is shared as it is kept unless it has some.
+QString TestoPulito(const TCella& c, const QStringList& Testi) {
+    if (c.Tipo != TTipoCella::Testo || c.Testo < 0)
+        return TestoCella(c, Testi);
+    const QString& t = Testi[c.Testo];
+    return t.isEmpty() || (!t.front().isSpace() && !t.back().isSpace()) ? t : t.trimmed();
+}
+
+// One cell written as what it holds: a formula with its last value, a number, a boolean or a text.
+lxw_error ScriviCella(lxw_worksheet* Foglio, int Riga, int Colonna, const TCella& c, const QString& Formula,
+                      const QStringList& Testi) {
+    const auto r = lxw_row_t(Riga - 1);
+    const auto k = lxw_col_t(Colonna - 1);
+    if (!Formula.isEmpty()) {
+        const QByteArray fx = (u'=' + Formula).toUtf8();
+        if (c.Tipo == TTipoCella::Numero)
+            return worksheet_write_formula_num(Foglio, r, k, fx.constData(), nullptr, c.Numero);
+        return worksheet_write_formula_str(Foglio, r, k, fx.constData(), nullptr, TestoCella(c, Testi).toUtf8().constData());
+    }
+    if (c.Tipo == TTipoCella::Numero)
+        return worksheet_write_number(Foglio, r, k, c.Numero, nullptr);
+    if (c.Tipo == TTipoCella::Booleano)
+        return worksheet_write_boolean(Foglio, r, k, c.Numero != 0, nullptr);
+    if (const QString t = TestoCella(c, Testi); !t.isEmpty())
+        return worksheet_write_string(Foglio, r, k, t.toUtf8().constData(), nullptr);
+    return LXW_NO_ERROR;
+}
+
 bool IsXls(const QString& NomeFile) {
     return QFileInfo(NomeFile).suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0;
 }
@@ -425,7 +475,7 @@ bool IsXls(const QString& NomeFile) {
 // The workbook
 // ---------------------------------------------------------------------------------------------
 
-TFileXLS::TFileXLS() : FFogli{TFoglio{QStringLiteral("Foglio1"), {}}} {}
+TFileXLS::TFileXLS() : FFogli{TFoglio{QStringLiteral("Foglio1"), {}, 0, {}}} {}
 
 TFileXLS::TFileXLS(const QString& NomeFile) : TFileXLS() {
     if (!QFileInfo::exists(NomeFile))
@@ -466,22 +516,57 @@ bool TFileXLS::Dentro(int Row, int Col) const {
     return Row >= 1 && Row <= MassimoRighe && Col >= 1 && Col <= MassimoColonne;
 }
 
-const TFileXLS::TCella* TFileXLS::Cella(int Row, int Col) const {
-    const auto i = FFogli[FAttivo].Celle.constFind(Chiave(Row, Col));
-    return i == FFogli[FAttivo].Celle.cend() ? nullptr : &i.value();
+const TFileXLS::TCella* TFileXLS::TFoglio::Cella(int Row, int Col) const {
+    if (Row < 1 || Col < 1)
+        return nullptr;
+    const auto r = PostoRiga(Righe, Row);
+    if (r == Righe.cend() || r->Numero != Row || Col > r->Celle.size() || r->Celle[Col - 1].Tipo == TTipoCella::Vuota)
+        return nullptr;
+    return &r->Celle[Col - 1];
+}
+
+TFileXLS::TCella& TFileXLS::TFoglio::Poni(int Row, int Col) {
+    // Rows come in order while a file is read: the new one goes at the end.
+    qsizetype i = Righe.size();
+    if (!Righe.isEmpty() && Righe.last().Numero >= Row) {
+        i = PostoRiga(Righe, Row) - Righe.cbegin();
+        if (Righe[i].Numero != Row)
+            Righe.insert(i, TRiga{Row, {}});
+    } else
+        Righe.append(TRiga{Row, {}});
+    QList<TCella>& Celle = Righe[i].Celle;
+    if (Col > Celle.size()) {
+        Posti += Col - Celle.size();
+        Celle.resize(Col);
+    }
+    return Celle[Col - 1];
+}
+
+void TFileXLS::TFoglio::Togli(int Row, int Col) {
+    Formule.remove(Chiave(Row, Col));
+    const auto r = PostoRiga(Righe, Row);
+    if (r == Righe.cend() || r->Numero != Row || Col > r->Celle.size())
+        return;
+    const qsizetype i = r - Righe.cbegin();
+    QList<TCella>& Celle = Righe[i].Celle;
+    Celle[Col - 1] = TCella();
+    const qsizetype Prima = Celle.size();
+    while (!Celle.isEmpty() && Celle.last().Tipo == TTipoCella::Vuota)
+        Celle.removeLast();
+    Posti -= Prima - Celle.size();
+    if (Celle.isEmpty())
+        Righe.remove(i);
 }
 
 void TFileXLS::WriteText(int Row, int Col, const QString& Value) {
     if (!Dentro(Row, Col))
         return Segnala(QStringLiteral("WriteText (XLS)"), RigheCella(Row, Col), QStringLiteral("Cella fuori dal foglio"));
     TFoglio& f = FFogli[FAttivo];
+    if (Value.isEmpty())
+        return f.Togli(Row, Col);
     f.Formule.remove(Chiave(Row, Col));
-    if (Value.isEmpty()) {
-        f.Celle.remove(Chiave(Row, Col));
-        return;
-    }
     FTesti << Value;
-    f.Celle.insert(Chiave(Row, Col), TCella{0, qint32(FTesti.size() - 1), TTipoCella::Testo});
+    f.Poni(Row, Col) = TCella{0, qint32(FTesti.size() - 1), TTipoCella::Testo};
 }
 
 void TFileXLS::WriteText(const QString& Cell, const QString& Value) {
@@ -491,12 +576,12 @@ void TFileXLS::WriteText(const QString& Cell, const QString& Value) {
 }
 
 QString TFileXLS::ReadText(int Row, int Col) {
-    if (!Dentro(Row, Col)) {
+    // Cells are only ever kept inside the sheet: the bounds are looked at when there is none.
+    if (const TCella* c = FFogli[FAttivo].Cella(Row, Col))
+        return TestoPulito(*c, FTesti);
+    if (!Dentro(Row, Col))
         Segnala(QStringLiteral("ReadText (XLS)"), RigheCella(Row, Col), QStringLiteral("Cella fuori dal foglio"));
-        return {};
-    }
-    const TCella* c = Cella(Row, Col);
-    return c ? TestoCella(*c, FTesti).trimmed() : QString();
+    return {};
 }
 
 QString TFileXLS::ReadText(const QString& Cell) {
@@ -605,22 +690,20 @@ bool TFileXLS::AddSheet() {
     int n = int(FFogli.size()) + 1;
     while (SheetExists(QStringLiteral("Foglio") + QString::number(n)))
         ++n;
-    FFogli << TFoglio{QStringLiteral("Foglio") + QString::number(n), {}};
+    FFogli << TFoglio{QStringLiteral("Foglio") + QString::number(n), {}, 0, {}};
     return true;
 }
 
 int TFileXLS::GetRowCount() const {
-    int n = 0;
-    for (auto i = FFogli[FAttivo].Celle.keyBegin(); i != FFogli[FAttivo].Celle.keyEnd(); ++i)
-        n = std::max(n, RigaDi(*i));
-    return n;
+    const QList<TRiga>& Righe = FFogli[FAttivo].Righe;
+    return Righe.isEmpty() ? 0 : Righe.last().Numero;
 }
 
 int TFileXLS::GetColCount() const {
-    int n = 0;
-    for (auto i = FFogli[FAttivo].Celle.keyBegin(); i != FFogli[FAttivo].Celle.keyEnd(); ++i)
-        n = std::max(n, ColonnaDi(*i));
-    return n;
+    qsizetype n = 0;
+    for (const TRiga& r : FFogli[FAttivo].Righe)
+        n = std::max(n, r.Celle.size());
+    return int(n);
 }
 
 bool TFileXLS::Save(const QString& NomeFile) {
@@ -643,25 +726,11 @@ bool TFileXLS::Save(const QString& NomeFile) {
             }
             if (&f == &FFogli[FAttivo])
                 worksheet_activate(Foglio);
-            for (auto i = f.Celle.cbegin(); i != f.Celle.cend() && Errore == LXW_NO_ERROR; ++i) {
-                const auto r = lxw_row_t(RigaDi(i.key()) - 1);
-                const auto k = lxw_col_t(ColonnaDi(i.key()) - 1);
-                const TCella& c = i.value();
-                const QString Formula = f.Formule.value(i.key());
-                if (!Formula.isEmpty()) {
-                    const QByteArray fx = (u'=' + Formula).toUtf8();
-                    if (c.Tipo == TTipoCella::Numero)
-                        Errore = worksheet_write_formula_num(Foglio, r, k, fx.constData(), nullptr, c.Numero);
-                    else
-                        Errore = worksheet_write_formula_str(Foglio, r, k, fx.constData(), nullptr,
-                                                             TestoCella(c, FTesti).toUtf8().constData());
-                } else if (c.Tipo == TTipoCella::Numero)
-                    Errore = worksheet_write_number(Foglio, r, k, c.Numero, nullptr);
-                else if (c.Tipo == TTipoCella::Booleano)
-                    Errore = worksheet_write_boolean(Foglio, r, k, c.Numero != 0, nullptr);
-                else if (const QString t = TestoCella(c, FTesti); !t.isEmpty())
-                    Errore = worksheet_write_string(Foglio, r, k, t.toUtf8().constData(), nullptr);
-            }
+            for (const TRiga& Riga : f.Righe)
+                for (qsizetype j = 0; j < Riga.Celle.size() && Errore == LXW_NO_ERROR; ++j)
+                    if (Riga.Celle[j].Tipo != TTipoCella::Vuota)
+                        Errore = ScriviCella(Foglio, Riga.Numero, int(j) + 1, Riga.Celle[j],
+                                             f.Formule.value(Chiave(Riga.Numero, int(j) + 1)), FTesti);
             if (Errore != LXW_NO_ERROR)
                 break;
         }

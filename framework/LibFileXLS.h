@@ -66,23 +66,39 @@ public:
     // Cell names as row and column: false after the "Parametro non valido" message.
     static bool CellToRowCol(const QString& Cell, int& Row, int& Col);
 
-    enum class TTipoCella : quint8 { Testo, Numero, Booleano, Errore };
+    // Vuota marks the columns a row holds between its cells.
+    enum class TTipoCella : quint8 { Vuota, Testo, Numero, Booleano, Errore };
     // A cell in 16 bytes: its number, or where its text is in the workbook's table of texts.
     struct TCella {
         double Numero = 0;  // number, boolean (0 or 1)
         qint32 Testo = -1;  // text, or an error's code: its index in the table of texts; -1 none
-        TTipoCella Tipo = TTipoCella::Testo;
+        TTipoCella Tipo = TTipoCella::Vuota;
+    };
+    // A row that holds cells: its cells by column from column 1 to its last used one. Rows and
+    // their cells are reached by position, not hashed: a workbook is read row by row, and a
+    // sheet's rows are most often all there, so row n is found at place n - 1.
+    struct TRiga {
+        int Numero = 0;
+        QList<TCella> Celle;
     };
     struct TFoglio {
         QString Nome;
-        // Row in the high half of the key, column in the low one.
-        QHash<quint64, TCella> Celle;
-        // The formulas (without "=") of the few cells that have one, by the same key.
+        // The rows holding a cell, in order of their number; the last cell of each is used.
+        QList<TRiga> Righe;
+        // The cells the rows hold room for, the empty ones between included.
+        qsizetype Posti = 0;
+        // The formulas (without "=") of the few cells that have one; row in the high half of the
+        // key, column in the low one.
         QHash<quint64, QString> Formule;
+
+        const TCella* Cella(int Row, int Col) const;
+        // The cell's place, made (empty) when the sheet has none there.
+        TCella& Poni(int Row, int Col);
+        // Empties the cell; a row left without cells goes.
+        void Togli(int Row, int Col);
     };
 
 private:
-    const TCella* Cella(int Row, int Col) const;
     bool Dentro(int Row, int Col) const;
 
     QList<TFoglio> FFogli;

@@ -12,7 +12,9 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
+#include <optional>
 
 // ---------------------------------------------------------------------------------------------
 // Fixed formats
@@ -47,10 +49,54 @@ QDate TestoInData(const QString& Testo) {
     return QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
 }
 
+namespace {
+
+// Most amounts are whole or have few decimals: their text is n / 10^k for the first k that makes
+// the number whole, written digit by digit, where the general 15-digit form costs a thousand
+// instructions (big-number arithmetic for most fractions). A decimal of at most 15 digits that
+// close to the number is nearer to it than any other of 15 digits, so it is the very text of the
+// general form. Nothing for other numbers and for those written with an exponent.
+std::optional<QString> TestoDecimaleBreve(double Valore) {
+    const double Assoluto = std::fabs(Valore);
+    if (Valore != 0 && (Assoluto < 1e-4 || Assoluto >= 1e15))
+        return std::nullopt;
+    static constexpr double Potenze[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    for (int k = 0; k < int(std::size(Potenze)); ++k) {
+        const double Intero = Assoluto * Potenze[k];
+        if (Intero >= 1e15)
+            return std::nullopt;
+        auto n = quint64(Intero);
+        if (double(n) != Intero)
+            continue;
+        int Decimali = k;
+        while (Decimali > 0 && n % 10 == 0) {
+            n /= 10;
+            --Decimali;
+        }
+        char16_t Testo[24];
+        qsizetype i = std::size(Testo);
+        for (int d = 0; d < Decimali; ++d, n /= 10)
+            Testo[--i] = char16_t(u'0' + n % 10);
+        if (Decimali > 0)
+            Testo[--i] = u',';
+        do
+            Testo[--i] = char16_t(u'0' + n % 10);
+        while (n /= 10);
+        if (Valore < 0)
+            Testo[--i] = u'-';
+        return QString(reinterpret_cast<const QChar*>(Testo + i), qsizetype(std::size(Testo)) - i);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 QString FloatToStr(double Valore) {
     if (!std::isfinite(Valore))
         return Valore != Valore ? QStringLiteral("NAN")
                                 : (Valore > 0 ? QStringLiteral("INF") : QStringLiteral("-INF"));
+    if (auto Breve = TestoDecimaleBreve(Valore))
+        return *std::move(Breve);
     QString s = QString::number(Valore, 'g', 15);
     const qsizetype e = s.indexOf(QLatin1Char('e'));
     if (e >= 0) {

@@ -60,9 +60,16 @@ bool Svuota(const QString& Tabella) {
     return EseguiSQL(QStringLiteral("delete from ") + Tabella);
 }
 
-// Saves Tabella aside as Copia (same columns) and empties it.
+bool Elimina(const QString& Tabella) {
+    return EseguiSQL(QStringLiteral("drop table ") + Tabella);
+}
+
+// Saves Tabella aside as Copia and empties it. The copy is made by the statement that fills it:
+// it takes the table's columns in their order and the types its rows keep on either engine, all
+// the restore needs. Each statement more per table is felt over a hundred tables, and on a
+// server each is a round trip.
 bool SalvaESvuota(const QString& Tabella, const QString& Copia) {
-    return UniDB->EliminaTabella(Copia) && UniDB->CreaTabella(Copia, Tabella) && Accoda(Tabella, Copia) &&
+    return EseguiSQL(QStringLiteral("create table ") + Copia + QStringLiteral(" as select * from ") + Tabella) &&
            Svuota(Tabella);
 }
 
@@ -70,6 +77,29 @@ bool SalvaESvuota(const QString& Tabella, const QString& Copia) {
 
 TImportaDaTelematico::TImportaDaTelematico(const QString& APathXLS)
     : WaitForm(CreateWaitForm(QStringLiteral("Importazione da telematico"))), PathXLS(APathXLS) {}
+
+bool TImportaDaTelematico::EsisteTabella(const QString& Tabella) {
+    if (!FTabelleDatabase) {
+        const std::unique_ptr<QStringList> Lista = UniDB->GetListaTabelle({}, false);
+        if (!Lista)
+            RaiseEccezione(QStringLiteral("Elenco delle tabelle del database illeggibile"));
+        FTabelleDatabase.emplace();
+        for (const QString& t : *Lista)
+            FTabelleDatabase->insert(t.toLower());
+    }
+    return FTabelleDatabase->contains(Tabella.toLower());
+}
+
+bool TImportaDaTelematico::SalvaCopia(const QString& Tabella, const QString& Copia) {
+    // A copy left by a porting of old is not ours to restore from.
+    if (EsisteTabella(Copia) && !Elimina(Copia))
+        return false;
+    FTabelleDatabase->remove(Copia.toLower());
+    if (!SalvaESvuota(Tabella, Copia))
+        return false;
+    FTabelleDatabase->insert(Copia.toLower());
+    return true;
+}
 
 TImportaDaTelematico::~TImportaDaTelematico() {
     FreeWaitForm(WaitForm);
@@ -137,9 +167,10 @@ bool TImportaDaTelematico::BackupTabellaAnnoPrecedente(const QString& NomeFileRe
         if (!NomeIdentificatoreValido(Tabella))
             RaiseEccezione(QStringLiteral("Nome tabella non valido"));
         Riga(RigaBackupPrecedente, QStringLiteral("Backup tabelle anno precedente: ") + Tabella);
-        if (UniDB->EsisteTabella(Tabella, false)) {
-            if (!SalvaESvuota(Tabella, PrefissoAnnoPrecedente + Tabella))
+        if (EsisteTabella(Tabella)) {
+            if (!SalvaCopia(Tabella, PrefissoAnnoPrecedente + Tabella))
                 return false;
+            FCopiePrecedenti << Tabella;
         } else {
             const TListaCampiDef Campi = GetListaCampiDaFileRes(*Res);
             if (Campi.isEmpty()) {
@@ -149,6 +180,7 @@ bool TImportaDaTelematico::BackupTabellaAnnoPrecedente(const QString& NomeFileRe
             }
             if (!UniDB->CreaTabella(Tabella, Campi) || !CreaIndice(Tabella))
                 return false;
+            FTabelleDatabase->insert(Tabella);
         }
         ListaTabelleAnnoPrecedente << Tabella;
         return true;
@@ -334,10 +366,11 @@ bool TImportaDaTelematico::BackupTabelleAnnoCorrente() {
         for (int IdRes : IdResTabelleCorrenti()) {
             const QString Tabella = GetNomeTabellaDaIdRes(IdRes);
             Riga(RigaBackupCorrente, QStringLiteral("Backup tabelle anno corrente: ") + Tabella);
-            if (Tabella.isEmpty() || !SalvaESvuota(Tabella, PrefissoAnnoCorrente + Tabella)) {
+            if (Tabella.isEmpty() || !SalvaCopia(Tabella, PrefissoAnnoCorrente + Tabella)) {
                 Ok = false;
                 break;
             }
+            FCopieCorrenti << Tabella;
         }
     } catch (...) {
         SegnalaEccezione(QStringLiteral("BackupTabelleAnnoCorrente"));
@@ -381,23 +414,18 @@ bool TImportaDaTelematico::RestoreTabelleAnnoCorrente() {
         for (const QString& t : std::as_const(FTabelleImportate))
             Chiavi << QStringLiteral("select key1 from ") + t;
         const QString Importate = Chiavi.join(QStringLiteral(" union "));
-        for (int IdRes : IdResTabelleCorrenti()) {
-            const QString Tabella = GetNomeTabellaDaIdRes(IdRes);
+        // The copies the backup made, and only those.
+        for (const QString& Tabella : std::as_const(FCopieCorrenti)) {
             Riga(RigaRestoreCorrente, QStringLiteral("Restore tabelle anno corrente: ") + Tabella);
-            if (Tabella.isEmpty()) {
-                Ok = false;
-                break;
-            }
             const QString Copia = PrefissoAnnoCorrente + Tabella;
-            if (!UniDB->EsisteTabella(Copia, false))
-                continue;
             if ((!Importate.isEmpty() &&
                  !EseguiSQL(QStringLiteral("delete from ") + Copia + QStringLiteral(" where key1 in (") + Importate + u')')) ||
-                !Accoda(Copia, Tabella) || !UniDB->EliminaTabella(Copia)) {
+                !Accoda(Copia, Tabella) || !Elimina(Copia)) {
                 Ok = false;
                 break;
             }
         }
+        FCopieCorrenti.clear();
     } catch (...) {
         SegnalaEccezione(QStringLiteral("RestoreTabelleAnnoCorrente"));
         Ok = false;
@@ -413,9 +441,9 @@ bool TImportaDaTelematico::RestoreTabelleAnnoPrecedente() {
         for (const QString& Tabella : std::as_const(ListaTabelleAnnoPrecedente)) {
             Riga(RigaRestorePrecedente, QStringLiteral("Restore tabelle anno precedente: ") + Tabella);
             const QString Copia = PrefissoAnnoPrecedente + Tabella;
-            const bool Fatto = UniDB->EsisteTabella(Copia, false)
-                                   ? Svuota(Tabella) && Accoda(Copia, Tabella) && UniDB->EliminaTabella(Copia)
-                                   : UniDB->EliminaTabella(Tabella);
+            const bool Fatto = FCopiePrecedenti.contains(Tabella)
+                                   ? Svuota(Tabella) && Accoda(Copia, Tabella) && Elimina(Copia)
+                                   : Elimina(Tabella);
             if (!Fatto) {
                 Ok = false;
                 break;

@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class TWaitForm;
 
 class TImportaDaTelematico {
@@ -51,6 +53,11 @@ public:
 
 private:
     void Riga(int Numero, const QString& Testo);
+    // Whether the database holds the table: its tables are read once, then kept up to date by
+    // the steps (they hold the full lock, nobody else makes or drops one meanwhile).
+    bool EsisteTabella(const QString& Tabella);
+    // Tabella saved aside as Copia and emptied.
+    bool SalvaCopia(const QString& Tabella, const QString& Copia);
 
     TWaitForm* WaitForm = nullptr;
     QStringList ListaTabelleAnnoPrecedente;
@@ -59,6 +66,10 @@ private:
     // returns.
     QStringList FTabelleImportate;
     QStringList FFileNonImportati;
+    // The tables saved aside by the backups: last year's that existed, this year's.
+    QSet<QString> FCopiePrecedenti;
+    QStringList FCopieCorrenti;
+    std::optional<QSet<QString>> FTabelleDatabase;
 };
 
 // The entry of "Porting da XLS": the folder's workbooks ported under the full lock, in one

@@ -157,10 +157,15 @@ auto TUniConnection::ConRiconnessione(const QString& Componente, int Causa, F&& 
             if (e.Tipo() != teConnessionePersa)
                 throw;
             // Inside a transaction the work done so far is gone with the connection: repeating
-            // only the last statement would commit half of it.
-            const bool InTransazione = FInTransazione;
-            FInTransazione = false;
-            if (InTransazione || !FConnessionePersa || !FConnessionePersa(Componente, Causa))
+            // only the last statement would commit half of it, and so would any later statement
+            // run on a new connection, outside the transaction its caller believes open. The
+            // connection stays closed, in its lost transaction, until the caller ends it.
+            if (FInTransazione) {
+                Disconnetti();
+                FInTransazione = true;
+                throw ConnessionePersa(e);
+            }
+            if (!FConnessionePersa || !FConnessionePersa(Componente, Causa))
                 throw ConnessionePersa(e);
             for (;;) {
                 Attendi(e);
@@ -488,6 +493,10 @@ void TUniConnection::Commit() {
     if (!FInTransazione)
         throw EUniError(QStringLiteral("Nessuna transazione aperta"));
     FInTransazione = false;
+    // Lost with the connection: a commit on a new one would confirm nothing and say it did.
+    if (!Connesso())
+        throw EUniError(QStringLiteral("Connessione al server persa: la transazione è stata annullata"),
+                        teConnessionePersa);
     try {
         EseguiSingolo({QStringLiteral("commit"), {}}, nullptr);
     } catch (const EUniError& e) {
@@ -502,6 +511,9 @@ void TUniConnection::Rollback() {
     if (!FInTransazione)
         throw EUniError(QStringLiteral("Nessuna transazione aperta"));
     FInTransazione = false;
+    // Lost with the connection, the server has undone it already; the next statement connects.
+    if (!Connesso())
+        return;
     EseguiSingolo({QStringLiteral("rollback"), {}}, nullptr);
 }
 

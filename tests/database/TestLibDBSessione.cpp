@@ -329,9 +329,15 @@ TEST_P(TestLibDBSessione, ConnessionePersaInTransazioneNonRipeteMezzoLavoro) {
     // No question: the transaction is gone, repeating only the last statement would be wrong.
     RisponditoreTest().Azzera();
     EXPECT_FALSE(EseguiSQL(QStringLiteral("insert into t (a) values (\"2\")")));
-    EXPECT_FALSE(UniDB->Connessione()->InTransaction());
     ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
     EXPECT_TRUE(RisponditoreTest().Dialoghi()[0].Testo.contains(QStringLiteral("EseguiSQL")));
+    // Nor does any later statement run on a new connection, outside the transaction its caller
+    // still believes open: until the caller ends it, every one fails, and a commit says so.
+    EXPECT_TRUE(UniDB->Connessione()->InTransaction());
+    EXPECT_FALSE(EseguiSQL(QStringLiteral("insert into t (a) values (\"3\")")));
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().back().Testo.contains(QStringLiteral("Connessione al server persa")));
+    EXPECT_THROW(UniDB->Connessione()->Commit(), EUniError);
+    EXPECT_FALSE(UniDB->Connessione()->InTransaction());
     RisponditoreTest().AccodaRisultato(100);
     TUniQuery* q = EseguiQuery(QStringLiteral("select * from t"));
     ASSERT_NE(q, nullptr);

@@ -219,6 +219,49 @@ TEST_F(TestLibFileXLS, StringheInlineAMano) {
     EXPECT_EQ(x.ReadText(QStringLiteral("B2")), QStringLiteral("due parti"));
 }
 
+// Cells are kept row by row: whatever the order they come in, written or read, each stays at its
+// own place, emptied cells leave the counts, and the last row and column of the sheet count.
+TEST_F(TestLibFileXLS, CelleInOgniOrdine) {
+    TFileXLS x;
+    const struct {
+        int Riga, Colonna;
+        const char* Testo;
+    } Scritte[] = {{5, 3, "c5"}, {2, 7, "g2"}, {2, 1, "a2"}, {9, 2, "b9"}, {1, 4, "d1"}, {5, 1, "a5"},
+                   {1048576, 16384, "ultima"}, {1048576, 16384, ""}, {9, 2, ""}, {2, 7, "G2"}};
+    for (const auto& s : Scritte)
+        x.WriteText(s.Riga, s.Colonna, QString::fromLatin1(s.Testo));
+    const auto Controlla = [](TFileXLS& f, const char* Dove) {
+        EXPECT_EQ(std::pair(f.GetRowCount(), f.GetColCount()), std::pair(5, 7)) << Dove;
+        const struct {
+            const char* Cella;
+            const char* Testo;
+        } Attese[] = {{"C5", "c5"}, {"G2", "G2"}, {"A2", "a2"}, {"D1", "d1"}, {"A5", "a5"}, {"B9", ""},
+                      {"B2", ""},   {"A3", ""},   {"H2", ""},   {"A1", ""}};
+        for (const auto& a : Attese)
+            EXPECT_EQ(f.ReadText(QString::fromLatin1(a.Cella)), QString::fromLatin1(a.Testo)) << Dove << " " << a.Cella;
+    };
+    Controlla(x, "in memoria");
+    const QString Salvato = Dir.Percorso(QStringLiteral("ordine.xlsx"));
+    ASSERT_TRUE(x.Save(Salvato));
+    TFileXLS Riletto(Salvato);
+    Controlla(Riletto, "riletto");
+    // The farthest cell of a sheet is kept and counted like any other.
+    x.WriteText(1048576, 16384, QStringLiteral("ultima"));
+    EXPECT_EQ(x.ReadText(1048576, 16384), QStringLiteral("ultima"));
+    EXPECT_EQ(std::pair(x.GetRowCount(), x.GetColCount()), std::pair(1048576, 16384));
+
+    // A sheet whose rows come out of order, one of them twice, the later cell winning.
+    TFileXLS Mano(LibroAMano(QStringLiteral("disordine.xlsx"),
+                             "<row r=\"7\"><c r=\"B7\"><v>7</v></c></row>"
+                             "<row r=\"3\"><c r=\"C3\"><v>3</v></c><c r=\"A3\"><v>1</v></c></row>"
+                             "<row r=\"7\"><c r=\"B7\"><v>8</v></c></row>"));
+    EXPECT_EQ(Mano.ReadText(QStringLiteral("B7")), QStringLiteral("8"));
+    EXPECT_EQ(Mano.ReadText(QStringLiteral("C3")), QStringLiteral("3"));
+    EXPECT_EQ(Mano.ReadText(QStringLiteral("A3")), QStringLiteral("1"));
+    EXPECT_EQ(std::pair(Mano.GetRowCount(), Mano.GetColCount()), std::pair(7, 3));
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << Messaggi().toStdString();
+}
+
 TEST_F(TestLibFileXLS, FileRovinatiRifiutati) {
     const QByteArray xls = LeggiFileTest(PercorsoDatiTest(QStringLiteral("documents/porting.xls")));
     const QString troncato = Dir.Percorso(QStringLiteral("troncato.xls"));

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QPoint>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <random>
@@ -212,6 +213,35 @@ TEST(LibUtilsNumeri, FixedFormatsIgnoreTheLocale) {
 // dots away, a decimal point) is the oracle: the very same double, the sign of zero included, for
 // digits of every length up to 15 and the comma anywhere among them. Any other text is refused
 // and left to the general reading.
+// Qt's own 15-digit general form, exponent and decimal mark written the program's way: the text
+// FloatToStr has always given, whichever path it takes.
+QString Forma15Cifre(double v) {
+    QString s = QString::number(v, 'g', 15);
+    if (const qsizetype e = s.indexOf(u'e'); e >= 0)
+        s = s.left(e) + u'E' + QString::number(s.mid(e + 1).toInt());
+    return s.replace(u'.', u',');
+}
+
+TEST(LibUtilsNumeri, FloatToStrKeepsFifteenSignificantDigitsOnEveryPath) {
+    const double Casi[] = {0.0, -0.0, 1, -1, 0.1, 0.1 + 0.2, 0.0001, 0.00012, 0.00009999, 1e-5, 123.456,
+                           1051.5, -0.05, 999999999999999.0, 999999999999999.9, 1e15, 1e14, 123456789012345.0,
+                           12345678901234.56, 0.123456789, 1.0 / 3, 2.0 / 3, 5e-324, 1.7976931348623157e308,
+                           4503599627370496.5, 9007199254740993.0, 1e22, 0.3e-3};
+    for (double v : Casi)
+        EXPECT_EQ(FloatToStr(v), Forma15Cifre(v)) << v;
+    std::mt19937_64 g(78);
+    for (int i = 0; i < 200000; ++i) {
+        // Amounts with a few decimals, as stored, and any finite number.
+        const double Scala = std::pow(10.0, double(g() % 11));
+        const double Importo = double(g() % (quint64(1) << (g() % 54))) / Scala * (g() % 2 ? 1 : -1);
+        double Qualsiasi = std::bit_cast<double>(g());
+        if (!std::isfinite(Qualsiasi))
+            Qualsiasi = 0;
+        ASSERT_EQ(FloatToStr(Importo), Forma15Cifre(Importo)) << Importo;
+        ASSERT_EQ(FloatToStr(Qualsiasi), Forma15Cifre(Qualsiasi)) << Qualsiasi;
+    }
+}
+
 TEST(LibUtilsNumeri, PlainAmountsReadAsTheGeneralReadingDoes) {
     const auto Generale = [](QString Testo) { return Testo.remove(u'.').replace(u',', u'.').toDouble(); };
     QStringList testi = {"0",     "-0",    "-0,00",          "007,50",          "999,96",

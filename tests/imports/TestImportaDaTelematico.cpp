@@ -271,6 +271,36 @@ TEST_P(TestImportaDaTelematico, PortingFallitoNonCambiaNulla) {
     ASSERT_EQ(Altra.Comando("end key " + B), 1);
 }
 
+// The server's connection cut while the product takes the tables over: the porting stops saying
+// the connection was lost, and every table is as before, no copy is left, the workbooks stay and
+// the full lock is free.
+TEST_P(TestImportaDaTelematico, ConnessionePersaAMetaNonCambiaNulla) {
+    if (!IsPostgreSQL())
+        GTEST_SKIP() << "SQLite non ha una connessione che il server possa chiudere";
+    Libro("zov_2024_rn.xls", {{"key1", "n1"}, {A, "4"}, {C, "5"}});
+    const QStringList Prima = Fotografia();
+    const auto Altra = NuovaConnessione();
+    bool Tagliata = false;
+    HandleEventApp = [&](quint32 Msg, qint32 wParam, qint32 lParam, THandleEventParams& p) -> qint32 {
+        if (Msg == MSG_IMPORTA_DA_TELEMATICO && wParam == 19 && !Tagliata) {
+            Tagliata = true;
+            Esegui(*Altra, QStringLiteral("select pg_terminate_backend(") + QString::number(UniDB->GetSPID()) + u')');
+        }
+        return OnProgramEvent(Msg, wParam, lParam, p);
+    };
+    EXPECT_FALSE(ImportazioneDaTelematico(Workbook));
+    EXPECT_TRUE(Tagliata);
+    EXPECT_TRUE(DialogoMostrato("Connessione al server persa")) << MessaggiMostrati();
+    EXPECT_FALSE(DialogoMostrato("Operazione di porting completata"));
+    HandleEventApp = OnProgramEvent;
+    RisponditoreTest().Azzera();
+    EXPECT_EQ(Fotografia(), Prima);
+    EXPECT_EQ(Copie(), QStringList());
+    EXPECT_TRUE(QFileInfo::exists(Workbook + "/zov_2024_rn.xls"));
+    ASSERT_TRUE(StartLock({}, ltFull, QStringLiteral("prova"), false)) << MessaggiMostrati();
+    EndLock({}, ltFull);
+}
+
 // Without a folder one is asked; a cancelled choice ends quietly, a missing folder is said.
 TEST_P(TestImportaDaTelematico, CartellaChiestaOMancante) {
     EXPECT_FALSE(ImportazioneDaTelematico(QString()));
