@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <cmath>
 
 namespace {
@@ -287,9 +288,44 @@ QString Segnaposti(int Numero) {
     return s.join(QStringLiteral(", "));
 }
 
+// The new identifiers of the rows an import adds to a return, drawn as NuovoIdImmobile draws
+// them: never one the return holds in this year's or last year's table. Those are read once, not
+// counted twice per new row.
+class TNuoviIdImmobili {
+public:
+    // Raises when a table that is there cannot be read.
+    TNuoviIdImmobili(const TTabellaImmobili& Tabella, const QString& Key1) : FFabbricati(Tabella.IdRes == TabellaFabbricati().IdRes) {
+        const QString Campo = QString::fromLatin1(Tabella.CampoId);
+        for (const QString& t : {NomeTabellaImmobili(Tabella), NomeTabellaImmobiliPrecedente(Tabella)}) {
+            if (t.isEmpty() || !UniDB->EsisteTabella(t, false))
+                continue;
+            const TQueryAperta q(EseguiQuery(QStringLiteral("select ") + Campo + QStringLiteral(" from ") + t +
+                                             QStringLiteral(" where key1 = ") + Letterale(Key1)));
+            if (!q)
+                throw EUniError(QStringLiteral("Identificativi non leggibili dalla tabella ") + t);
+            for (q->First(); !q->Eof(); q->Next())
+                FUsati.insert(q->Fields(0)->AsString().trimmed().toUpper());
+        }
+    }
+    QString Nuovo() {
+        for (;;) {
+            const QString id = FFabbricati ? GeneraIdFabbricato() : GeneraIdTerreno();
+            if (!FUsati.contains(id.toUpper())) {
+                FUsati.insert(id.toUpper());
+                return id;
+            }
+        }
+    }
+
+private:
+    bool FFabbricati;
+    QSet<QString> FUsati;
+};
+
 // Writes the rows in one transaction: all of them or, after a message, none.
 bool ScriviRighe(const TTipoImmobili& Tipo, const QString& Tabella, const QString& CodFisc, int Elemento,
-                 std::vector<TRigaImport>& Righe, int& Massimo, bool& ElementoAggiornato, TWaitForm* Attesa) {
+                 std::vector<TRigaImport>& Righe, TNuoviIdImmobili& NuoviId, int& Massimo, bool& ElementoAggiornato,
+                 TWaitForm* Attesa) {
     const QString funzione = Tipo.Fabbricati ? QStringLiteral("AggiungiFabbricatiDaElencoImmobili")
                                              : QStringLiteral("AggiungiTerreniDaElencoImmobili");
     const QString campoId = QString::fromLatin1(Tipo.Tabella().CampoId);
@@ -323,7 +359,7 @@ bool ScriviRighe(const TTipoImmobili& Tipo, const QString& Tabella, const QStrin
             SetTextWaitForm(Attesa, 2, QStringLiteral("Creazione elemento: ") + QString::number(massimo));
             const QStringList colonne = QStringList{QStringLiteral("key1"), QStringLiteral("key2"), campoId} + r.Colonne;
             const QVariantList valori =
-                QVariantList{CodFisc, massimo, NuovoIdImmobile(Tipo.Tabella(), CodFisc)} + r.Valori;
+                QVariantList{CodFisc, massimo, NuoviId.Nuovo()} + r.Valori;
             if (UniDB->EseguiSQLValori(QStringLiteral("insert into ") + Tabella + QStringLiteral(" (") +
                                            colonne.join(QStringLiteral(", ")) + QStringLiteral(") values (") +
                                            Segnaposti(int(colonne.size())) + u')',
@@ -404,8 +440,10 @@ bool AggiungiDaElencoImmobili(const TTipoImmobili& Tipo, const QString& CodFisc,
     const TTabellaAperta lock(LockTabella(tabella, QStringLiteral("Aggiornamento record: ") + CodFisc, false, true, true, false));
     if (!lock)
         return false;
+    // Read under the lock: no other workstation adds an identifier meanwhile.
+    TNuoviIdImmobili nuoviId(Tipo.Tabella(), CodFisc);
     TWaitForm* attesa = CreateWaitForm(QStringLiteral("Creazione nuovi elementi da elenco visura"));
-    const bool scritte = ScriviRighe(Tipo, tabella, CodFisc, Elemento, righe, massimo, ElementoAggiornato, attesa);
+    const bool scritte = ScriviRighe(Tipo, tabella, CodFisc, Elemento, righe, nuoviId, massimo, ElementoAggiornato, attesa);
     FreeWaitForm(attesa);
     if (!scritte)
         return false;
