@@ -27,6 +27,7 @@
 #include "program/Y317Prg.h"
 
 #include <QAbstractItemModel>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QXmlStreamReader>
 
@@ -262,10 +263,29 @@ bool RipristinaFabbricati(const TAmbiente& a) {
     return q.exec();
 }
 
+// Notes when each message is asked for: the import asks its question just before it checks and
+// writes the ticked rows, and says it is done just after.
+class TRisponditoreCronometrato : public TRisponditoreScritto {
+public:
+    TRisponditoreCronometrato(QElapsedTimer& Orologio, std::vector<qint64>& Istanti)
+        : FOrologio(Orologio), FIstanti(Istanti) {}
+    TRispostaDialogo Dialogo(const TRichiestaDialogo& Richiesta) override {
+        FIstanti.push_back(FOrologio.nsecsElapsed());
+        return TRisponditoreScritto::Dialogo(Richiesta);
+    }
+
+private:
+    QElapsedTimer& FOrologio;
+    std::vector<qint64>& FIstanti;
+};
+
 // The program's import: the select window ticks the first Importati rows and confirms, the
-// question is answered yes.
-bool ImportaProgramma(int Risposta = 100) {
-    auto Risponditore = std::make_unique<TRisponditoreScritto>();
+// question is answered Risposta (100: yes). Istanti, when given, receives when each message came.
+bool ImportaProgramma(int Risposta = 100, std::vector<qint64>* Istanti = nullptr) {
+    QElapsedTimer Orologio;
+    Orologio.start();
+    std::vector<qint64> Ignorati;
+    auto Risponditore = std::make_unique<TRisponditoreCronometrato>(Orologio, Istanti ? *Istanti : Ignorati);
     Risponditore->AccodaFinestra([](QDialog& D) {
         auto& f = dynamic_cast<TFinestraSelect&>(D);
         QAbstractItemModel* m = f.Grid->model();
@@ -364,6 +384,41 @@ void Importazione(benchmark::State& Stato) {
 
 } // namespace
 
+// The import's writing alone, on manual time: path 0 the program from its question answered to
+// its closing message (the ticked rows checked, the table locked, the identifiers read, the rows
+// written in one transaction, the marks), path 1 the reference's updates and inserts.
+void ScritturaImportazione(benchmark::State& Stato) {
+    TAmbiente* a = Ambienti.Prepara(Stato);
+    if (!a)
+        return;
+    const bool Programma = Stato.range(1) == 0;
+    RegistraServiziRintraccioImmobili();
+    PrgConf.CurrDich.CodFiscEsteso = QStringLiteral("ALTRO");
+    for (auto _ : Stato) {
+        if (!RipristinaFabbricati(*a)) {
+            Stato.SkipWithError("fabbricati non ripristinati");
+            break;
+        }
+        std::vector<qint64> Istanti;
+        QElapsedTimer Orologio;
+        Orologio.start();
+        const bool Ok = Programma ? ImportaProgramma(100, &Istanti) && Istanti.size() >= 2 : ImportaDiretto(*a);
+        const qint64 Durata = Orologio.nsecsElapsed();
+        if (!Ok) {
+            Stato.SkipWithError("importazione non riuscita");
+            break;
+        }
+        Stato.SetIterationTime(double(Programma ? Istanti[1] - Istanti[0] : Durata) / 1e9);
+    }
+    PrgConf.CurrDich.CodFiscEsteso = CodFisc;
+    RipristinaFabbricati(*a);
+    Stato.SetLabel(std::string(Stato.range(0) == mdSQLite ? "SQLite" : "PostgreSQL") +
+                   (Programma ? " scrittura di AggiungiFabbricati" : " QSqlQuery"));
+    Stato.SetItemsProcessed(Stato.iterations() * Importati);
+    UniDB = nullptr;
+}
+
+BENCHMARK(ScritturaImportazione)->Apply(SuiMotoriConRiferimento)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Importazione)
     ->Apply([](benchmark::internal::Benchmark* b) { SuiMotori(b, {0, 1, 2, 3}); })
     ->Unit(benchmark::kMillisecond);
