@@ -287,28 +287,33 @@ void AzzeraPicco() {
         f.write("5");
 }
 
-// Path 0: the "Duplica" command (its new name answered); 1: the backup into the temporary folder
-// and the restore under the new name, as the command makes them.
-bool Duplica(int Percorso, const QString& Sorgente, const QString& Nuovo) {
-    if (Percorso == 1) {
+// The window's list loaded and the source focused, as the user finds them before "Duplica".
+std::unique_ptr<TCambioDatabase> FinestraSu(const QString& Sorgente) {
+    auto Cambio = std::make_unique<TCambioDatabase>();
+    Cambio->CaricaListaDatabase();
+    for (int i = 0; i < Cambio->Righe().size(); ++i)
+        if (Cambio->Righe()[i].Nome.compare(Sorgente, Qt::CaseInsensitive) == 0)
+            Cambio->SetFocus(i);
+    return Cambio;
+}
+
+// Path 0: the "Duplica" command of the window (its new name answered); 1: the backup into the
+// temporary folder and the restore under the new name, as the command makes them.
+bool Duplica(TCambioDatabase* Cambio, const QString& Sorgente, const QString& Nuovo) {
+    if (!Cambio) {
         const QString File = QDir(PrgConf.Dirs.Temp).filePath(QStringLiteral("duplica.bak"));
         const bool Ok = BackupDatabase(Sorgente, File, Sorgente, QStringLiteral("Duplica"), true) &&
                         RestoreDatabase(Nuovo, File);
         QFile::remove(File);
         return Ok;
     }
-    TCambioDatabase Cambio;
-    Cambio.CaricaListaDatabase();
-    for (int i = 0; i < Cambio.Righe().size(); ++i)
-        if (Cambio.Righe()[i].Nome.compare(Sorgente, Qt::CaseInsensitive) == 0)
-            Cambio.SetFocus(i);
     auto Risponditore = std::make_unique<TRisponditoreScritto>();
     Risponditore->AccodaFinestra([Nuovo](QDialog& d) {
         dynamic_cast<TInputMessaggioForm&>(d).EditInput->setCurrentText(Nuovo);
         return int(mrOk);
     });
     auto Precedente = ImpostaRisponditore(std::move(Risponditore));
-    Cambio.Duplica();
+    Cambio->Duplica();
     ImpostaRisponditore(std::move(Precedente));
     return EsisteDatabase(Nuovo);
 }
@@ -331,10 +336,11 @@ void DuplicaDatabase(benchmark::State& Stato) {
         Stato.PauseTiming();
         if (EsisteDatabase(Nuovo))
             EliminaDatabase(Nuovo);
+        const std::unique_ptr<TCambioDatabase> Cambio = Stato.range(1) == 0 ? FinestraSu(Sorgente) : nullptr;
         const double Base = MemoriaMB("VmRSS:");
         AzzeraPicco();
         Stato.ResumeTiming();
-        if (!Duplica(int(Stato.range(1)), Sorgente, Nuovo)) {
+        if (!Duplica(Cambio.get(), Sorgente, Nuovo)) {
             Stato.SkipWithError("duplica non riuscita");
             break;
         }
