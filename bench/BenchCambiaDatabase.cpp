@@ -3,15 +3,25 @@
 // every table replaced) and the 20,000 registry cards the archive lacks, against the same reads
 // and inserts as plain prepared QSqlQuery statements over two connections, each table in one
 // transaction. Also timed: the list of the program's databases among 20, and a 1 MB .docx master
-// filled with a company's data. PostgreSQL runs when ZOV_PG_HOST names a server.
+// filled with a company's data. Then "Duplica" of a database of 200 MB: the program's command next
+// to the landed backup and restore it goes through, with the process's peak resident memory
+// during the copy (and, on PostgreSQL, the peak of the dump and restore programs it runs).
+// PostgreSQL runs when ZOV_PG_HOST names a server.
 
 #include "bench/BenchComune.h"
 #include "database/tabelle/LibCopiaTabellaDaDatabase.h"
 #include "framework/LibGlobals.h"
+#include "database/backup/LibBackup.h"
+#include "framework/LibDesktop.h"
+#include "framework/LibUtilsMessaggi.h"
+#include "taxpayers/LibCambiaDatabase.h"
 #include "taxpayers/LibDatiSocieta.h"
 
 #include <QFile>
+#include <QComboBox>
+#include <QRandomGenerator>
 #include <QSet>
+#include <sys/resource.h>
 #include <zip.h>
 
 namespace {
@@ -226,9 +236,136 @@ void GeneraDocx(benchmark::State& Stato) {
     Stato.SetBytesProcessed(Stato.iterations() * Corpo.size());
 }
 
+
+constexpr int RigheDuplica = 100000;
+constexpr int TestoDuplica = 2000; // 100,000 rows of 2 KB: 200 MB
+
+// The database Duplica copies, made once per engine beside the run's default: a program's database
+// (its version table) holding 200 MB of text that compresses about as an office's data do.
+QString DatabaseDaDuplicare(TMotoreDB Motore, TAmbienteCambio& a) {
+    const QString Nome = Ambienti.NomeDatabase(Motore) + QStringLiteral("_dup");
+    if (a.AltriDatabase.contains(Nome))
+        return Nome;
+    const QString Connessione = Nome + QStringLiteral("_diretta");
+    const auto Chiudi = qScopeGuard([&] { ChiudiConnessioneDiretta(Connessione); });
+    if (!CreaDatabase(Nome))
+        return {};
+    a.AltriDatabase << Nome;
+    if (!::ApriConnessioneDiretta(Motore, ParametriServer(Motore), Nome, Connessione).isEmpty())
+        return {};
+    QSqlDatabase Db = QSqlDatabase::database(Connessione, false);
+    QSqlQuery q(Db);
+    if (!q.exec(QStringLiteral("create table ") + TabellaVersioneApp + QStringLiteral(" (key1 varchar(20))")) ||
+        !q.exec(QStringLiteral("create table dati (key1 varchar(20), testo text)")))
+        return {};
+    QRandomGenerator Caso(89);
+    if (!Riempi(Db, QStringLiteral("insert into dati values (?, ?)"), RigheDuplica, [&](int r) {
+            QByteArray b(TestoDuplica / 4, Qt::Uninitialized);
+            for (char& c : b)
+                c = char(Caso.bounded(256));
+            return QVariantList{QStringLiteral("R%1").arg(r), QString::fromLatin1(b.toHex() + b.toBase64().left(TestoDuplica / 2))};
+        }))
+        return {};
+    return Nome;
+}
+
+// The process's resident memory, peak (VmHWM) or current (VmRSS), in MB.
+double MemoriaMB(const char* Voce) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& r : f.readAll().split('\n'))
+        if (r.startsWith(Voce))
+            return r.mid(qstrlen(Voce)).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+
+// Starts the peak of resident memory afresh (Linux: "5" to clear_refs).
+void AzzeraPicco() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// The window's list loaded and the source focused, as the user finds them before "Duplica".
+std::unique_ptr<TCambioDatabase> FinestraSu(const QString& Sorgente) {
+    auto Cambio = std::make_unique<TCambioDatabase>();
+    Cambio->CaricaListaDatabase();
+    for (int i = 0; i < Cambio->Righe().size(); ++i)
+        if (Cambio->Righe()[i].Nome.compare(Sorgente, Qt::CaseInsensitive) == 0)
+            Cambio->SetFocus(i);
+    return Cambio;
+}
+
+// Path 0: the "Duplica" command of the window (its new name answered); 1: the backup into the
+// temporary folder and the restore under the new name, as the command makes them.
+bool Duplica(TCambioDatabase* Cambio, const QString& Sorgente, const QString& Nuovo) {
+    if (!Cambio) {
+        const QString File = QDir(PrgConf.Dirs.Temp).filePath(QStringLiteral("duplica.bak"));
+        const bool Ok = BackupDatabase(Sorgente, File, Sorgente, QStringLiteral("Duplica"), true) &&
+                        RestoreDatabase(Nuovo, File);
+        QFile::remove(File);
+        return Ok;
+    }
+    auto Risponditore = std::make_unique<TRisponditoreScritto>();
+    Risponditore->AccodaFinestra([Nuovo](QDialog& d) {
+        dynamic_cast<TInputMessaggioForm&>(d).EditInput->setCurrentText(Nuovo);
+        return int(mrOk);
+    });
+    auto Precedente = ImpostaRisponditore(std::move(Risponditore));
+    Cambio->Duplica();
+    ImpostaRisponditore(std::move(Precedente));
+    return EsisteDatabase(Nuovo);
+}
+
+void DuplicaDatabase(benchmark::State& Stato) {
+    TAmbienteCambio* a = Ambienti.Prepara(Stato);
+    if (!a)
+        return;
+    const TMotoreDB Motore = TMotoreDB(Stato.range(0));
+    const QString Sorgente = DatabaseDaDuplicare(Motore, *a);
+    if (Sorgente.isEmpty()) {
+        Stato.SkipWithError("database da duplicare non creato");
+        return;
+    }
+    PrgConf.Dirs.Temp = Cartella().filePath(QStringLiteral("temp/"));
+    QDir().mkpath(PrgConf.Dirs.Temp);
+    const QString Nuovo = Sorgente + QStringLiteral("_copia");
+    double Picco = 0, Crescita = 0;
+    for (auto _ : Stato) {
+        Stato.PauseTiming();
+        if (EsisteDatabase(Nuovo))
+            EliminaDatabase(Nuovo);
+        const std::unique_ptr<TCambioDatabase> Cambio = Stato.range(1) == 0 ? FinestraSu(Sorgente) : nullptr;
+        const double Base = MemoriaMB("VmRSS:");
+        AzzeraPicco();
+        Stato.ResumeTiming();
+        if (!Duplica(Cambio.get(), Sorgente, Nuovo)) {
+            Stato.SkipWithError("duplica non riuscita");
+            break;
+        }
+        Stato.PauseTiming();
+        const double p = MemoriaMB("VmHWM:");
+        Picco = qMax(Picco, p);
+        Crescita = qMax(Crescita, p - Base);
+        Stato.ResumeTiming();
+    }
+    if (EsisteDatabase(Nuovo))
+        EliminaDatabase(Nuovo);
+    rusage Figli{};
+    getrusage(RUSAGE_CHILDREN, &Figli);
+    Stato.counters["picco_MB"] = Picco;
+    Stato.counters["crescita_MB"] = Crescita;
+    Stato.counters["picco_figli_MB"] = double(Figli.ru_maxrss) / 1024.0;
+    Stato.SetLabel(std::string(Motore == mdSQLite ? "SQLite" : "PostgreSQL") +
+                   (Stato.range(1) == 0 ? " Duplica" : " BackupDatabase + RestoreDatabase"));
+    Stato.SetBytesProcessed(Stato.iterations() * qint64(RigheDuplica) * TestoDuplica);
+}
+
 BENCHMARK(PreparaArchivio)->Apply(SuiMotoriConRiferimento)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(ListaDatabase)->ArgNames({"motore"})->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(GeneraDocx)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(DuplicaDatabase)->Apply(SuiMotoriConRiferimento)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 } // namespace
 

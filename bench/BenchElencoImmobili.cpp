@@ -6,6 +6,11 @@
 // 100,000 of 500 returns: CreaElencoImmobiliConElementoCorrispondente (the list copied to a
 // temporary table, the two updates through the key1 index, the rows read back) next to the same
 // statements prepared on a plain Qt connection.
+// Then the import of 500 ticked buildings of the list, the taxpayer's 200 updated and 300 added:
+// AggiungiFabbricatiDaElencoImmobili (the list read and matched, the window's ticks, every value
+// checked, the writes in one transaction under the table's lock) next to the same updates and
+// inserts prepared on the plain connection in one transaction; the recompute of the return's
+// buildings that follows the import when the return is the current one is measured apart.
 // PostgreSQL runs when ZOV_PG_HOST names a server.
 
 #include "bench/BenchImmobili.h"
@@ -14,8 +19,15 @@
 #include "database/lock/LibLockUtils.h"
 #include "documents/LibElencoImmobili.h"
 #include "documents/LibRintraccioImmobili.h"
+#include "imu/CalcoloImuFabbricato.h"
+#include "imu/ServiziImu.h"
+#include "masks/LibFinestraSelect.h"
+#include "masks/LibSelectForm.h"
 #include "program/Y317Prg.h"
 
+#include <QAbstractItemModel>
+#include <QElapsedTimer>
+#include <QPushButton>
 #include <QXmlStreamReader>
 
 namespace {
@@ -234,8 +246,176 @@ void Corrispondenze(benchmark::State& Stato) {
     UniDB = nullptr;
 }
 
+constexpr int Importati = 500;
+
+// Leaves the taxpayer's buildings as the set-up wrote them: the import's additions removed.
+bool RipristinaFabbricati(const TAmbiente& a) {
+    QSqlQuery q(QSqlDatabase::database(a.NomeConnessioneDiretta, false));
+    q.prepare(QStringLiteral("delete from ") + a.Fabbricati + QStringLiteral(" where key1 = ? and key2 > ?"));
+    q.addBindValue(CodFisc);
+    q.addBindValue(FabbricatiPropri);
+    return q.exec();
+}
+
+// Notes when each message is asked for: the import asks its question just before it checks and
+// writes the ticked rows, and says it is done just after.
+class TRisponditoreCronometrato : public TRisponditoreScritto {
+public:
+    TRisponditoreCronometrato(QElapsedTimer& Orologio, std::vector<qint64>& Istanti)
+        : FOrologio(Orologio), FIstanti(Istanti) {}
+    TRispostaDialogo Dialogo(const TRichiestaDialogo& Richiesta) override {
+        FIstanti.push_back(FOrologio.nsecsElapsed());
+        return TRisponditoreScritto::Dialogo(Richiesta);
+    }
+
+private:
+    QElapsedTimer& FOrologio;
+    std::vector<qint64>& FIstanti;
+};
+
+// The program's import: the select window ticks the first Importati rows and confirms, the
+// question is answered Risposta (100: yes). Istanti, when given, receives when each message came.
+bool ImportaProgramma(int Risposta = 100, std::vector<qint64>* Istanti = nullptr) {
+    QElapsedTimer Orologio;
+    Orologio.start();
+    std::vector<qint64> Ignorati;
+    auto Risponditore = std::make_unique<TRisponditoreCronometrato>(Orologio, Istanti ? *Istanti : Ignorati);
+    Risponditore->AccodaFinestra([](QDialog& D) {
+        auto& f = dynamic_cast<TFinestraSelect&>(D);
+        QAbstractItemModel* m = f.Grid->model();
+        for (int r = 0; r < Importati && r < m->rowCount(); ++r)
+            m->setData(m->index(r, 0), Qt::Checked, Qt::CheckStateRole);
+        f.ButtonConferma->click();
+        return f.result();
+    });
+    Risponditore->AccodaRisultato(Risposta);
+    auto Precedente = ImpostaRisponditore(std::move(Risponditore));
+    bool Aggiornato = false;
+    const bool Ok = AggiungiFabbricatiDaElencoImmobili(CodFisc, 0, IdResFabbricati, Aggiornato);
+    ImpostaRisponditore(std::move(Precedente));
+    return Ok;
+}
+
+// The reference: the same values of the first Importati rows of the list written by one
+// prepared update (the rows already there) and one prepared insert (the others, each with the
+// identifier it gets), in one transaction on the plain connection.
+bool ImportaDiretto(const TAmbiente& a) {
+    QSqlDatabase Db = QSqlDatabase::database(a.NomeConnessioneDiretta, false);
+    const QStringList Colonne{"codicecomu", "indirizzo", "sezione", "foglio", "numero", "subalterno", "categoriac",
+                              "rendita", "renditair", "possesso", "possesso1_", "soggirpef", "soggici"};
+    QStringList Set, Segnaposti;
+    for (const QString& c : Colonne) {
+        Set << c + QStringLiteral(" = ?");
+        Segnaposti << QStringLiteral("?");
+    }
+    QSqlQuery Update(Db), Insert(Db);
+    if (!Update.prepare(QStringLiteral("update ") + a.Fabbricati + QStringLiteral(" set ") + Set.join(u',') +
+                        QStringLiteral(" where key1 = ? and key2 = ?")) ||
+        !Insert.prepare(QStringLiteral("insert into ") + a.Fabbricati + QStringLiteral(" (key1, key2, idfabbrica, ") +
+                        Colonne.join(u',') + QStringLiteral(") values (?, ?, ?, ") + Segnaposti.join(u',') + u')'))
+        return false;
+    TDataSet* e = a.Elenco->ListaImmobili;
+    const auto Testo = [e](const char* Campo) { return e->FieldByName(QLatin1String(Campo))->AsString().trimmed(); };
+    Db.transaction();
+    int Nuovo = FabbricatiPropri;
+    e->First();
+    for (int r = 0; r < Importati && !e->Eof(); ++r, e->Next()) {
+        const QString Rendita = Testo("Rendita_catastale").replace(u'.', u',');
+        const QString Quota = QuotaDaTitolarita(Testo("titolarita"));
+        const QVariantList Valori{Testo("Codice_comune"), Testo("Ubicazione"), Testo("Ubicazione_sezione"),
+                                  Testo("Foglio"), Testo("Mappale"), Testo("Sub"),
+                                  NormalizzaCategoriaCatastale(Testo("Categoria_codice")), QString(Rendita).replace(u',', u'.'),
+                                  QString(Rendita).replace(u',', u'.'), QString(Quota).replace(u',', u'.'),
+                                  QString(Quota).replace(u',', u'.'), QStringLiteral("X"), QStringLiteral("X")};
+        QSqlQuery& q = r < FabbricatiPropri ? Update : Insert;
+        int i = 0;
+        if (&q == &Insert) {
+            q.bindValue(i++, CodFisc);
+            q.bindValue(i++, ++Nuovo);
+            q.bindValue(i++, QStringLiteral("FB%1").arg(9000000 + Nuovo));
+        }
+        for (const QVariant& v : Valori)
+            q.bindValue(i++, v);
+        if (&q == &Update) {
+            q.bindValue(i++, CodFisc);
+            q.bindValue(i++, r + 1);
+        }
+        if (!q.exec())
+            return false;
+    }
+    return Db.commit();
+}
+
+// Path 0: the program's import, the return not the current one (no recompute); 1: the reference;
+// 2: the program's import of the current return, its buildings recomputed after the writes; 3:
+// the program's import up to its question, answered no (the list read and matched, the window,
+// nothing written): path 0 less path 3 is what the import's writes cost.
+void Importazione(benchmark::State& Stato) {
+    TAmbiente* a = Ambienti.Prepara(Stato);
+    if (!a)
+        return;
+    const int Percorso = int(Stato.range(1));
+    RegistraServiziRintraccioImmobili();
+    RegistraServiziImu();
+    PrgConf.CurrDich.CodFiscEsteso = Percorso == 2 ? CodFisc : QStringLiteral("ALTRO");
+    for (auto _ : Stato) {
+        Stato.PauseTiming();
+        const bool Pronto = RipristinaFabbricati(*a);
+        Stato.ResumeTiming();
+        if (!Pronto || !(Percorso == 1 ? ImportaDiretto(*a) : Percorso == 3 ? !ImportaProgramma(101) : ImportaProgramma())) {
+            Stato.SkipWithError("importazione non riuscita");
+            break;
+        }
+    }
+    PrgConf.CurrDich.CodFiscEsteso = CodFisc;
+    // The matching measured after this finds the taxpayer's own buildings only.
+    RipristinaFabbricati(*a);
+    Stato.SetLabel(std::string(Stato.range(0) == mdSQLite ? "SQLite" : "PostgreSQL") +
+                   (Percorso == 1 ? " QSqlQuery" : Percorso == 2 ? " AggiungiFabbricati + ricalcolo" : " AggiungiFabbricati"));
+    Stato.SetItemsProcessed(Stato.iterations() * Importati);
+    UniDB = nullptr;
+}
+
 } // namespace
 
+// The import's writing alone, on manual time: path 0 the program from its question answered to
+// its closing message (the ticked rows checked, the table locked, the identifiers read, the rows
+// written in one transaction, the marks), path 1 the reference's updates and inserts.
+void ScritturaImportazione(benchmark::State& Stato) {
+    TAmbiente* a = Ambienti.Prepara(Stato);
+    if (!a)
+        return;
+    const bool Programma = Stato.range(1) == 0;
+    RegistraServiziRintraccioImmobili();
+    PrgConf.CurrDich.CodFiscEsteso = QStringLiteral("ALTRO");
+    for (auto _ : Stato) {
+        if (!RipristinaFabbricati(*a)) {
+            Stato.SkipWithError("fabbricati non ripristinati");
+            break;
+        }
+        std::vector<qint64> Istanti;
+        QElapsedTimer Orologio;
+        Orologio.start();
+        const bool Ok = Programma ? ImportaProgramma(100, &Istanti) && Istanti.size() >= 2 : ImportaDiretto(*a);
+        const qint64 Durata = Orologio.nsecsElapsed();
+        if (!Ok) {
+            Stato.SkipWithError("importazione non riuscita");
+            break;
+        }
+        Stato.SetIterationTime(double(Programma ? Istanti[1] - Istanti[0] : Durata) / 1e9);
+    }
+    PrgConf.CurrDich.CodFiscEsteso = CodFisc;
+    RipristinaFabbricati(*a);
+    Stato.SetLabel(std::string(Stato.range(0) == mdSQLite ? "SQLite" : "PostgreSQL") +
+                   (Programma ? " scrittura di AggiungiFabbricati" : " QSqlQuery"));
+    Stato.SetItemsProcessed(Stato.iterations() * Importati);
+    UniDB = nullptr;
+}
+
+BENCHMARK(ScritturaImportazione)->Apply(SuiMotoriConRiferimento)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Importazione)
+    ->Apply([](benchmark::internal::Benchmark* b) { SuiMotori(b, {0, 1, 2, 3}); })
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(Corrispondenze)->Apply(SuiMotoriConRiferimento)->Unit(benchmark::kMillisecond);
 BENCHMARK(ElencoImmobili)->Apply(SuiMotoriConRiferimento)->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,8 @@
 // The export of chosen returns to XML table files on each engine: 20,000 taxpayers with a row in
 // each of 40 tables, 2,000 of them ticked. The program's export next to the same reads as plain
 // statements prepared once on a connection of their own, over the same kind of temporary table of
-// keys, each table's rows written by a bare QXmlStreamWriter. Counters: time per ticked taxpayer and
+// keys (its column typed by the engine's dialect as the program's are), each table's rows written
+// by a bare QXmlStreamWriter. Counters: time per ticked taxpayer and
 // the process's peak resident memory. PostgreSQL runs when ZOV_PG_HOST names a server.
 
 #include "bench/BenchComune.h"
@@ -102,7 +103,11 @@ void EsportazioneDiretta(benchmark::State& Stato, TAmbiente* a) {
     for (auto _ : Stato) {
         QSqlQuery q(Db);
         q.exec(QStringLiteral("drop table if exists ") + Temp);
-        q.exec(QStringLiteral("create temporary table scelti (key1 varchar(20))"));
+        // The keys' column as the program's own temporary table has it: the same case-blind
+        // comparison of the codes (a plain column would compare them byte by byte, a cheaper join
+        // that is not the export's).
+        q.exec(CreaDialetto(TMotoreDB(Stato.range(0)))
+                   ->AdattaDefinizione(Db, QStringLiteral("create temporary table scelti (key1 varchar(20))")));
         Riempi(Db, QStringLiteral("insert into scelti values (?)"), int(a->Codici.size()),
                [a](int r) { return QVariantList{a->Codici[r]}; });
         for (int t = 0; t < Tabelle; ++t) {

@@ -21,8 +21,10 @@
 #include "shell/LibServiziEsterni.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <cmath>
 
 namespace {
@@ -75,7 +77,9 @@ const std::vector<TCopia>& CopieFabbricati() {
 }
 
 // The value for the column; null when the column is left as it is (a share that cannot be read).
-std::optional<QString> Converti(const TCopia& Copia, TDataSet* Riga) {
+// Quote, when given, keeps the shares of the title texts already read: a list repeats a few titles
+// over all its rows.
+std::optional<QString> Converti(const TCopia& Copia, TDataSet* Riga, QHash<QString, QString>* Quote = nullptr) {
     const QString valore = GetValoreCampo(Riga, QString::fromLatin1(Copia.Origine), QString(), false, varString)
                                .toString()
                                .trimmed();
@@ -85,7 +89,10 @@ std::optional<QString> Converti(const TCopia& Copia, TDataSet* Riga) {
     case TConversione::Categoria:
         return NormalizzaCategoriaCatastale(valore);
     case TConversione::Quota: {
-        const QString quota = QuotaDaTitolarita(valore);
+        const auto letta = Quote ? Quote->constFind(valore) : QHash<QString, QString>::const_iterator();
+        const QString quota = Quote && letta != Quote->constEnd() ? *letta : QuotaDaTitolarita(valore);
+        if (Quote)
+            Quote->insert(valore, quota);
         return quota.isEmpty() ? std::nullopt : std::optional<QString>(quota);
     }
     case TConversione::Testo:
@@ -234,6 +241,10 @@ bool ValoreColonna(const TCampoDef& Def, const QString& Testo, QVariant& Valore,
 // names the first row and column that cannot be written.
 bool PreparaRighe(const TTipoImmobili& Tipo, TDataSet* Selezione, const TListaCampiDef& Campi,
                   std::vector<TRigaImport>& Righe) {
+    QHash<QString, const TCampoDef*> definizioni;
+    for (const TCampoDef& d : Campi)
+        definizioni.insert(d.Nome.toLower(), &d);
+    QHash<QString, QString> quote;
     for (Selezione->First(); !Selezione->Eof(); Selezione->Next()) {
         if (!GetValoreCampo(Selezione, QStringLiteral("camposelezione"), false, false).toBool())
             continue;
@@ -247,7 +258,7 @@ bool PreparaRighe(const TTipoImmobili& Tipo, TDataSet* Selezione, const TListaCa
             r.Elemento = 0;
         QList<std::pair<QString, QString>> valori;
         for (const TCopia& c : Tipo.Copie())
-            if (const std::optional<QString> v = Converti(c, Selezione))
+            if (const std::optional<QString> v = Converti(c, Selezione, &quote))
                 valori.append({QString::fromLatin1(c.Colonna), *v});
         if (!Tipo.Fabbricati)
             for (const auto& [colonna, valore] : std::as_const(valori))
@@ -258,14 +269,12 @@ bool PreparaRighe(const TTipoImmobili& Tipo, TDataSet* Selezione, const TListaCa
         valori.append({QStringLiteral("soggirpef"), QStringLiteral("X")});
         valori.append({QStringLiteral("soggici"), QStringLiteral("X")});
         for (const auto& [colonna, testo] : std::as_const(valori)) {
-            const auto def = std::find_if(Campi.begin(), Campi.end(), [&](const TCampoDef& d) {
-                return d.Nome.compare(colonna, Qt::CaseInsensitive) == 0;
-            });
+            const TCampoDef* def = definizioni.value(colonna.toLower());
             QVariant valore;
             QString motivo;
-            if (def == Campi.end())
+            if (!def)
                 motivo = QStringLiteral("colonna assente nella tabella");
-            if (def == Campi.end() || !ValoreColonna(*def, testo, valore, motivo)) {
+            if (!def || !ValoreColonna(*def, testo, valore, motivo)) {
                 ViewMessaggio({QStringLiteral("Importazione non eseguita: nessun elemento è stato scritto."), QString(),
                                QStringLiteral("Riga %1, colonna %2: ").arg(Selezione->RecNo()).arg(colonna) + motivo,
                                QStringLiteral("Valore: ") + testo},
@@ -287,14 +296,80 @@ QString Segnaposti(int Numero) {
     return s.join(QStringLiteral(", "));
 }
 
+// The new identifiers of the rows an import adds to a return, drawn as NuovoIdImmobile draws
+// them: never one the return holds in this year's or last year's table. Those are read once, not
+// counted twice per new row.
+class TNuoviIdImmobili {
+public:
+    // Raises when a table that is there cannot be read.
+    TNuoviIdImmobili(const TTabellaImmobili& Tabella, const QString& Key1) : FFabbricati(Tabella.IdRes == TabellaFabbricati().IdRes) {
+        const QString Campo = QString::fromLatin1(Tabella.CampoId);
+        for (const QString& t : {NomeTabellaImmobili(Tabella), NomeTabellaImmobiliPrecedente(Tabella)}) {
+            if (t.isEmpty() || !UniDB->EsisteTabella(t, false))
+                continue;
+            const TQueryAperta q(EseguiQuery(QStringLiteral("select ") + Campo + QStringLiteral(" from ") + t +
+                                             QStringLiteral(" where key1 = ") + Letterale(Key1)));
+            if (!q)
+                throw EUniError(QStringLiteral("Identificativi non leggibili dalla tabella ") + t);
+            for (q->First(); !q->Eof(); q->Next())
+                FUsati.insert(q->Fields(0)->AsString().trimmed().toUpper());
+        }
+    }
+    QString Nuovo() {
+        for (;;) {
+            const QString id = FFabbricati ? GeneraIdFabbricato() : GeneraIdTerreno();
+            if (!FUsati.contains(id.toUpper())) {
+                FUsati.insert(id.toUpper());
+                return id;
+            }
+        }
+    }
+
+private:
+    bool FFabbricati;
+    QSet<QString> FUsati;
+};
+
+// New rows go several to a statement: each statement costs a preparation, on PostgreSQL a round
+// trip too.
+constexpr int RighePerInsert = 100;
+
+// The new rows of the same columns waiting for their insert.
+struct TNuoveRighe {
+    QString Tabella;
+    QString Funzione;
+    QStringList Colonne;
+    QVariantList Valori;
+    int Righe = 0;
+
+    // Writes the waiting rows; false when not all of them were written (reported).
+    bool Scrivi() {
+        if (Righe == 0)
+            return true;
+        QStringList righe;
+        for (int i = 0; i < Righe; ++i)
+            righe << u'(' + Segnaposti(int(Colonne.size())) + u')';
+        const int scritte = UniDB->EseguiSQLValori(QStringLiteral("insert into ") + Tabella + QStringLiteral(" (") +
+                                                       Colonne.join(QStringLiteral(", ")) + QStringLiteral(") values ") +
+                                                       righe.join(QStringLiteral(", ")),
+                                                   Valori, Funzione, true);
+        const bool ok = scritte == Righe;
+        Valori.clear();
+        Righe = 0;
+        return ok;
+    }
+};
+
 // Writes the rows in one transaction: all of them or, after a message, none.
 bool ScriviRighe(const TTipoImmobili& Tipo, const QString& Tabella, const QString& CodFisc, int Elemento,
-                 std::vector<TRigaImport>& Righe, int& Massimo, bool& ElementoAggiornato, TWaitForm* Attesa) {
+                 std::vector<TRigaImport>& Righe, TNuoviIdImmobili& NuoviId, int& Massimo, bool& ElementoAggiornato,
+                 TWaitForm* Attesa) {
     const QString funzione = Tipo.Fabbricati ? QStringLiteral("AggiungiFabbricatiDaElencoImmobili")
                                              : QStringLiteral("AggiungiTerreniDaElencoImmobili");
     const QString campoId = QString::fromLatin1(Tipo.Tabella().CampoId);
     int massimo = Massimo;
     bool aggiornato = false;
+    TNuoveRighe nuove{Tabella, funzione};
     const bool scritte = UniDB->InTransazione([&] {
         for (TRigaImport& r : Righe) {
             if (r.Elemento != 0) {
@@ -322,15 +397,13 @@ bool ScriviRighe(const TTipoImmobili& Tipo, const QString& Tabella, const QStrin
             ++massimo;
             SetTextWaitForm(Attesa, 2, QStringLiteral("Creazione elemento: ") + QString::number(massimo));
             const QStringList colonne = QStringList{QStringLiteral("key1"), QStringLiteral("key2"), campoId} + r.Colonne;
-            const QVariantList valori =
-                QVariantList{CodFisc, massimo, NuovoIdImmobile(Tipo.Tabella(), CodFisc)} + r.Valori;
-            if (UniDB->EseguiSQLValori(QStringLiteral("insert into ") + Tabella + QStringLiteral(" (") +
-                                           colonne.join(QStringLiteral(", ")) + QStringLiteral(") values (") +
-                                           Segnaposti(int(colonne.size())) + u')',
-                                       valori, funzione, true) != 1)
+            if ((colonne != nuove.Colonne || nuove.Righe == RighePerInsert) && !nuove.Scrivi())
                 return false;
+            nuove.Colonne = colonne;
+            nuove.Valori += QVariantList{CodFisc, massimo, NuoviId.Nuovo()} + r.Valori;
+            ++nuove.Righe;
         }
-        return true;
+        return nuove.Scrivi();
     });
     if (!scritte)
         return false;
@@ -404,8 +477,10 @@ bool AggiungiDaElencoImmobili(const TTipoImmobili& Tipo, const QString& CodFisc,
     const TTabellaAperta lock(LockTabella(tabella, QStringLiteral("Aggiornamento record: ") + CodFisc, false, true, true, false));
     if (!lock)
         return false;
+    // Read under the lock: no other workstation adds an identifier meanwhile.
+    TNuoviIdImmobili nuoviId(Tipo.Tabella(), CodFisc);
     TWaitForm* attesa = CreateWaitForm(QStringLiteral("Creazione nuovi elementi da elenco visura"));
-    const bool scritte = ScriviRighe(Tipo, tabella, CodFisc, Elemento, righe, massimo, ElementoAggiornato, attesa);
+    const bool scritte = ScriviRighe(Tipo, tabella, CodFisc, Elemento, righe, nuoviId, massimo, ElementoAggiornato, attesa);
     FreeWaitForm(attesa);
     if (!scritte)
         return false;

@@ -4,6 +4,7 @@
 #include "database/definizioni/LibStruttura.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
+#include "computation/EF24Nomi.h"
 #include "framework/LibCodiceFiscale.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
@@ -49,11 +50,13 @@ QString TabellaAnagraficaAltro() {
     return GetNomeTabellaDaIdRes(500);
 }
 
-// The tables a folder may bring: a return's tables and the two registry tables.
+// The tables a folder may bring: a return's tables, the F24 archive's taxpayers and credits (an
+// export writes them with the return's rows) and the two registry tables.
 QStringList TabelleAmmesse() {
     QStringList t = TabelleDichiarazione();
-    for (const QString& r : {TabellaAnagrafica(), TabellaAnagraficaAltro()})
-        if (!r.isEmpty())
+    for (const QString& r : {NomeTabellaF24(IdResF24Contribuenti), NomeTabellaF24(IdResF24Crediti), TabellaAnagrafica(),
+                             TabellaAnagraficaAltro()})
+        if (!r.isEmpty() && !t.contains(r, Qt::CaseInsensitive))
             t << r;
     for (QString& n : t)
         n = n.toLower();
@@ -236,6 +239,10 @@ bool TImportazioneDichiaranti::ImportaDati(const QString& CodFiscSrc, const QStr
             QString Causa;
             if (!ValorePerColonna(Sorgenti[k]->Value(), Campo, v, Causa))
                 RaiseEccezione(QStringLiteral("Colonna ") + Campo.Nome + QStringLiteral(": ") + Causa);
+            // An empty text the file holds stays an empty text, as it was exported: only a value
+            // the file leaves out is null.
+            if (v.isNull() && (Campo.Tipo == tcText || Campo.Tipo == tcMemo) && !Sorgenti[k]->IsNull())
+                v = QStringLiteral("");
             Valori << v;
         }
         if (UniDB->EseguiSQLValori(SQL, Valori, QStringLiteral("ImportaDati"), true) < 0)

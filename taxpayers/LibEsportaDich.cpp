@@ -65,13 +65,15 @@ QString NomeFile(const QString& Cartella, const QString& Tabella) {
     return Cartella + TEsportazioneDichiaranti::PrefissoFile() + Tabella + QStringLiteral(".xml");
 }
 
-// The rows of a selection in a table written to its file; no rows, no file.
-bool ScriviScelti(const QString& Tabella, const TListaCampiDef& Campi, const QString& Selezione, const QString& Cartella) {
+// The rows of a selection in a table written to its file (no rows, no file) in one read;
+// PerRiga, when given, sees each row written.
+bool ScriviScelti(const QString& Tabella, const TListaCampiDef& Campi, const QString& Selezione, const QString& Cartella,
+                  const std::function<void(TDataSet&)>& PerRiga = {}) {
     const TQueryAperta Q(EseguiQuery(SelectScelti(QStringLiteral("*"), Tabella, Selezione, Campi)));
     if (!Q)
         return false;
     Q->First();
-    return Q->Eof() || DataSetToXML(static_cast<TDataSet*>(Q), NomeFile(Cartella, Tabella), true);
+    return Q->Eof() || DataSetToXML(static_cast<TDataSet*>(Q), NomeFile(Cartella, Tabella), true, PerRiga);
 }
 
 bool Fermato(const TAvanzamentoElementi& Avanzamento) {
@@ -234,10 +236,9 @@ TEsportazioneDichiaranti::TEsito TEsportazioneDichiaranti::Esporta(const QString
         }
         const QString CartellaLavoro = Lavoro.path() + u'/';
         CreaSelezione(TabellaDich, Codici);
-        QStringList CodiciAU;
+        TCodiciAU CodiciAU;
         for (const QString& c : Codici)
-            if (!CodiciAU.contains(EstraiCodFiscReale(c), Qt::CaseInsensitive))
-                CodiciAU << EstraiCodFiscReale(c);
+            CodiciAU.Aggiungi(EstraiCodFiscReale(c));
         bool Interrotto = false;
         int i = 0;
         for (const QString& Nome : *Tabelle) {
@@ -257,12 +258,12 @@ TEsportazioneDichiaranti::TEsito TEsportazioneDichiaranti::Esporta(const QString
             const TListaCampiDef Campi = GetListaCampiTabella(Tabella);
             if (!TabellaDaEsportare(Tabella, Campi))
                 continue;
-            if (!GetCodFiscAU(Tabella, Campi, CodiciAU) || !EsportaTabella(Tabella, Campi, CartellaLavoro))
+            if (!EsportaTabella(Tabella, Campi, CartellaLavoro, CodiciAU))
                 return edFallita;
         }
         Tabella.clear();
         if (!Interrotto) {
-            CreaSelezione(TabellaAU, CodiciAU);
+            CreaSelezione(TabellaAU, CodiciAU.Codici);
             if (Avanzamento.Passo)
                 Avanzamento.Passo(QStringLiteral("Nome tabella:: ") + NomeTabellaAU, 100);
             GoEsportaAU(NomeTabellaAU, CartellaLavoro);
@@ -286,34 +287,35 @@ TEsportazioneDichiaranti::TEsito TEsportazioneDichiaranti::Esporta(const QString
     }
 }
 
-bool GetCodFiscAU(const QString& Tabella, const TListaCampiDef& Campi, QStringList& Codici) {
-    try {
-        QStringList Colonne;
-        for (const TCampoDef& c : Campi)
-            if (c.Tipo == tcText && c.Size >= 11 && c.Size <= 20 && c.Nome.compare(QString(CampoKey1), Qt::CaseInsensitive) &&
-                c.Nome.compare(QStringLiteral("newstatus"), Qt::CaseInsensitive) && NomeIdentificatoreValido(c.Nome))
-                Colonne << c.Nome;
-        if (Colonne.isEmpty())
-            return true;
-        const TQueryAperta Q(EseguiQuery(SelectScelti(Colonne.join(u','), Tabella, TabellaDich, Campi)));
-        if (!Q)
-            return false;
-        for (Q->First(); !Q->Eof(); Q->Next())
-            for (const QString& c : std::as_const(Colonne)) {
-                const QString v = Q->FieldByName(c)->AsString().trimmed().toUpper();
-                if (CodiceAnagrafico(v) && !Codici.contains(v, Qt::CaseInsensitive))
-                    Codici << v;
-            }
-        return true;
-    } catch (...) {
-        SegnalaEccezioneParametri(QStringLiteral("GetCodFiscAU"), {QStringLiteral("Nome tabella: ") + Tabella});
-        return false;
+void TCodiciAU::Aggiungi(const QString& Codice) {
+    const QString Chiave = Codice.toUpper();
+    if (Visti.contains(Chiave))
+        return;
+    Visti.insert(Chiave);
+    Codici << Codice;
+}
+
+QStringList ColonneCodiciAU(const TListaCampiDef& Campi) {
+    QStringList Colonne;
+    for (const TCampoDef& c : Campi)
+        if (c.Tipo == tcText && c.Size >= 11 && c.Size <= 20 && c.Nome.compare(QString(CampoKey1), Qt::CaseInsensitive) &&
+            c.Nome.compare(QStringLiteral("newstatus"), Qt::CaseInsensitive) && NomeIdentificatoreValido(c.Nome))
+            Colonne << c.Nome;
+    return Colonne;
+}
+
+void GetCodFiscAU(TDataSet& Riga, const QStringList& Colonne, TCodiciAU& Codici) {
+    for (const QString& c : Colonne) {
+        const QString v = Riga.FieldByName(c)->AsString().trimmed().toUpper();
+        if (CodiceAnagrafico(v))
+            Codici.Aggiungi(v);
     }
 }
 
-bool EsportaTabella(const QString& Tabella, const TListaCampiDef& Campi, const QString& Cartella) {
+bool EsportaTabella(const QString& Tabella, const TListaCampiDef& Campi, const QString& Cartella, TCodiciAU& Codici) {
     try {
-        return ScriviScelti(Tabella, Campi, TabellaDich, Cartella);
+        const QStringList Colonne = ColonneCodiciAU(Campi);
+        return ScriviScelti(Tabella, Campi, TabellaDich, Cartella, [&](TDataSet& Riga) { GetCodFiscAU(Riga, Colonne, Codici); });
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("EsportaTabella"), {QStringLiteral("Nome tabella: ") + Tabella});
         return false;

@@ -10,6 +10,7 @@
 #include "taxpayers/LibManutenzioneElementi.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -42,14 +43,25 @@ private:
     QString NomeTabellaAU, NomeTabellaAUAltro;
 };
 
-// The registry codes named in the rows of the chosen returns (those in "#esporta_dich") of a
-// table of columns Campi: the values of its text columns of 11 to 20 characters (key1 and newstatus aside) that
-// are a valid tax code or VAT number, added to Codici when not there yet. False when the rows
-// cannot be read (reported).
-bool GetCodFiscAU(const QString& Tabella, const TListaCampiDef& Campi, QStringList& Codici);
-// The chosen returns' rows of a table (of columns Campi) written to its file in Cartella; no rows,
-// no file. False when the rows cannot be read or the file written (reported).
-bool EsportaTabella(const QString& Tabella, const TListaCampiDef& Campi, const QString& Cartella);
+// The registry codes an export gathers, each once whatever its case, in the order met.
+struct TCodiciAU {
+    QStringList Codici;
+    void Aggiungi(const QString& Codice);
+
+private:
+    QSet<QString> Visti;
+};
+
+// The columns of a table (of columns Campi) that may name a registry code: its text columns of 11
+// to 20 characters, key1 and newstatus aside.
+QStringList ColonneCodiciAU(const TListaCampiDef& Campi);
+// The registry codes the dataset's current row names in Colonne: the values that are a valid tax
+// code or VAT number, added to Codici.
+void GetCodFiscAU(TDataSet& Riga, const QStringList& Colonne, TCodiciAU& Codici);
+// The chosen returns' rows (those in "#esporta_dich") of a table of columns Campi written to its
+// file in Cartella, the registry codes they name gathered in Codici in the same read; no rows, no
+// file. False when the rows cannot be read or the file written (reported).
+bool EsportaTabella(const QString& Tabella, const TListaCampiDef& Campi, const QString& Cartella, TCodiciAU& Codici);
 // The registry cards of the gathered codes (in "#esporta_au"), main and other data.
 bool GoEsportaAU(const QString& NomeTabellaAU, const QString& Cartella);
 bool GoEsportaAUAltro(const QString& NomeTabellaAUAltro, const QString& Cartella);

@@ -302,14 +302,18 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-bool TUniDB::TabellaToXML(TDataSet* DataSet, const QString& NomeFileXML, bool EliminaSeEsiste) {
-    if (!FConnesso || !DataSet)
+namespace {
+
+// The writer of a connected session, PerRiga (when given) called on each row written.
+bool ScriviDataSetXML(TUniDB& Db, TDataSet* DataSet, const QString& NomeFileXML, bool EliminaSeEsiste,
+                      const std::function<void(TDataSet&)>& PerRiga) {
+    if (!DataSet)
         return false;
     try {
         // An existing file is replaced only by the complete new one (QSaveFile's commit).
         if (QFileInfo::exists(NomeFileXML) && !EliminaSeEsiste)
             return false;
-        TListaCampiDef Campi = GetListaCampiTabella(DataSet);
+        TUniDB::TListaCampiDef Campi = Db.GetListaCampiTabella(DataSet);
         if (Campi.isEmpty())
             return false;
         // A text column without a length holds text of any length: it is written as a memo.
@@ -390,6 +394,8 @@ bool TUniDB::TabellaToXML(TDataSet* DataSet, const QString& NomeFileXML, bool El
                 if (!v.isNull())
                     x.writeAttribute(Attributi[i], TestoXML(v, *Tipi[i]));
             }
+            if (PerRiga)
+                PerRiga(*DataSet);
         }
         x.writeEndElement(); // data
         x.writeEndElement(); // xml
@@ -403,6 +409,12 @@ bool TUniDB::TabellaToXML(TDataSet* DataSet, const QString& NomeFileXML, bool El
                                    QStringLiteral("Nome tabella: ") + NomeTabellaDataSet(DataSet)});
         return false;
     }
+}
+
+} // namespace
+
+bool TUniDB::TabellaToXML(TDataSet* DataSet, const QString& NomeFileXML, bool EliminaSeEsiste) {
+    return FConnesso && ScriviDataSetXML(*this, DataSet, NomeFileXML, EliminaSeEsiste, {});
 }
 
 bool TUniDB::TabellaToXML(const QString& NomeTabella, const QString& NomeFileXML, bool EliminaSeEsiste) {
@@ -539,8 +551,9 @@ bool TUniDB::XMLToTabella(const QString& NomeFileXML, const QString& NomeTabella
 // ---------------------------------------------------------------------------------------------
 // Global forms
 
-bool DataSetToXML(TDataSet* DataSet, const QString& NomeFileXML, bool EliminaSeEsiste) {
-    return SessioneConnessa() && UniDB->TabellaToXML(DataSet, NomeFileXML, EliminaSeEsiste);
+bool DataSetToXML(TDataSet* DataSet, const QString& NomeFileXML, bool EliminaSeEsiste,
+                  const std::function<void(TDataSet&)>& PerRiga) {
+    return SessioneConnessa() && ScriviDataSetXML(*UniDB, DataSet, NomeFileXML, EliminaSeEsiste, PerRiga);
 }
 
 bool TabellaToXML(const QString& NomeTabella, const QString& NomeFileXML, bool EliminaSeEsiste) {

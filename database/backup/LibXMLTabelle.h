@@ -3,6 +3,7 @@
 #include "database/sessione/LibDBValori.h"
 
 #include <QString>
+#include <functional>
 
 // XML table files: one table (or the rows of an open dataset) per file, in the rowset format of
 // the program's in-memory tables, so that files of older installations and the reference-table
@@ -17,7 +18,10 @@
 // A file is written under a temporary name and takes its own name only when complete; a table
 // or dataset that cannot be written whole leaves no file and gives false.
 
-bool DataSetToXML(TDataSet* DataSet, const QString& NomeFileXML, bool EliminaSeEsiste);
+// PerRiga, when given, sees the dataset on each row just written: a caller that needs more of the
+// rows than the file takes it in the same pass, never reading them twice.
+bool DataSetToXML(TDataSet* DataSet, const QString& NomeFileXML, bool EliminaSeEsiste,
+                  const std::function<void(TDataSet&)>& PerRiga = {});
 bool TabellaToXML(const QString& NomeTabella, const QString& NomeFileXML, bool EliminaSeEsiste);
 // A new in-memory table with the file's columns and rows (close it with UnlockTabella), or
 // nullptr after a message.
