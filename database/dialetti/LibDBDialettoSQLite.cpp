@@ -216,29 +216,156 @@ QVariant ValoreColonna(const TDialettoDB& Dialetto, sqlite3_stmt* s, int c, cons
     return Dialetto.ValoreLetto(t, Def);
 }
 
-// The rows of a read, every value converted as it was stepped, kept in one buffer row after row:
-// one allocation for the whole result instead of one per row, freed in one step.
-class TSorgenteSQLite : public TSorgenteRighe {
+} // namespace
+
+// The rows of a read, each value converted as it is stepped. A result of up to RigheSubito rows is
+// read whole when the statement runs, leaving no lock held; a longer one keeps its statement, out
+// of the connection's kept statements, and steps it as the reader asks for rows, letting go those
+// it has passed, until the last row gives the statement back.
+class TDialettoSQLite::TLettura final : public TSorgenteFlusso {
 public:
-    explicit TSorgenteSQLite(int Colonne) : FColonne(Colonne) {}
-    QVector<QVariant>& Valori() { return FValori; }
-    int NumeroRighe() const override { return FColonne > 0 ? int(FValori.size() / FColonne) : 0; }
+    static constexpr int RigheSubito = 256;
+
+    TLettura(TDialettoSQLite& Dialetto, sqlite3* Handle, TTestoSQL Testo, const QList<TDefCampo>& Colonne)
+        : FDialetto(&Dialetto), FHandle(Handle), FTesto(std::move(Testo)), FColonne(Colonne) {}
+    ~TLettura() override { Chiudi(); }
+    TLettura(const TLettura&) = delete;
+    TLettura& operator=(const TLettura&) = delete;
+
+    // Reads the rows of the statement just stepped to its first result (Codice) up to RigheSubito;
+    // when more follow, the read keeps the statement and stays open on the connection.
+    void Inizia(sqlite3_stmt* s, int Codice) {
+        FStmt = s;
+        for (; Codice == SQLITE_ROW; Codice = sqlite3_step(s)) {
+            Aggiungi();
+            if (Tenute() > RigheSubito) {
+                FIstruzione = FDialetto->PrendiIstruzione(FTesto.Testo);
+                FDialetto->FLetture.push_back(this);
+                return;
+            }
+        }
+        FStmt = nullptr;
+        FDialetto = nullptr;
+        if (Codice != SQLITE_DONE)
+            throw ErroreSQLite(FHandle, Codice);
+        FNumero = Tenute();
+    }
+
+    int NumeroRighe() const override {
+        if (FNumero < 0)
+            FNumero = Conta();
+        return FNumero;
+    }
     QVariant Valore(int Riga, int Colonna) const override {
         const QVariant* v = ValoreInPosto(Riga, Colonna);
         return v ? *v : QVariant();
     }
     const QVariant* ValoreInPosto(int Riga, int Colonna) const override {
-        if (Riga < 0 || Riga >= NumeroRighe() || Colonna < 0 || Colonna >= FColonne)
+        if (Riga < FPrimo || Riga >= FPrimo + Tenute() || Colonna < 0 || Colonna >= FColonne.size())
             return nullptr;
-        return &FValori[qsizetype(Riga) * FColonne + Colonna];
+        return &FValori[qsizetype(Riga - FPrimo) * FColonne.size() + Colonna];
+    }
+
+    bool Completo() const override { return !FStmt; }
+    bool Presente(int Riga) override {
+        while (FStmt && Riga >= FPrimo + Tenute())
+            Passo();
+        if (FErrore)
+            throw *FErrore;
+        return Riga >= FPrimo && Riga < FPrimo + Tenute();
+    }
+    void Rilascia(int Riga) override { FRilascio = qMax(FRilascio, Riga); }
+    int Primo() const override { return FPrimo; }
+    void Completa() override {
+        while (FStmt)
+            Passo();
+        if (FErrore)
+            throw *FErrore;
+    }
+
+    // The connection closes: the read ends where it is, and says so to a reader that goes on.
+    void Interrompi() {
+        FErrore = EUniError(QStringLiteral("Lettura interrotta: la connessione al database è stata chiusa"));
+        Chiudi();
     }
 
 private:
-    int FColonne;
-    QVector<QVariant> FValori;
-};
+    int Tenute() const { return FColonne.isEmpty() ? 0 : int(FValori.size() / FColonne.size()); }
 
-} // namespace
+    void Aggiungi() {
+        // Each value made in its place: no empty value first.
+        for (int c = 0; c < FColonne.size(); ++c)
+            FValori.emplaceBack(ValoreColonna(*FDialetto, FStmt, c, FColonne[c]));
+    }
+
+    // One more row, after the rows let go have gone.
+    void Passo() {
+        if (FRilascio > FPrimo) {
+            const int Via = qMin(FRilascio - FPrimo, Tenute());
+            FValori.remove(0, qsizetype(Via) * FColonne.size());
+            FPrimo += Via;
+        }
+        const int Codice = sqlite3_step(FStmt);
+        if (Codice == SQLITE_ROW) {
+            Aggiungi();
+            return;
+        }
+        if (Codice != SQLITE_DONE)
+            FErrore = ErroreSQLite(FHandle, Codice);
+        else
+            FNumero = FPrimo + Tenute();
+        Chiudi();
+    }
+
+    // The statement made ready for its next run and given back to the connection.
+    void Chiudi() {
+        if (!FStmt)
+            return;
+        sqlite3_reset(FStmt);
+        sqlite3_clear_bindings(FStmt);
+        FStmt = nullptr;
+        auto& Letture = FDialetto->FLetture;
+        Letture.erase(std::remove(Letture.begin(), Letture.end(), this), Letture.end());
+        FDialetto->RestituisciIstruzione(FTesto.Testo, std::move(FIstruzione));
+        FDialetto = nullptr;
+    }
+
+    // The rows of the whole result, counted by the engine in the snapshot the open statement
+    // reads; where it cannot count them, the rows are read.
+    int Conta() const {
+        if (!FStmt)
+            return FPrimo + Tenute();
+        const QString Testo = QStringLiteral("select count(*) from (") + FTesto.Testo + u')';
+        sqlite3_stmt* s = nullptr;
+        qlonglong n = -1;
+        if (sqlite3_prepare16_v2(FHandle, Testo.utf16(), int(Testo.size() * sizeof(QChar)), &s, nullptr) ==
+            SQLITE_OK) {
+            bool Legati = true;
+            for (int k = 0; k < FTesto.Parametri.size() && Legati; ++k)
+                Legati = Lega(s, k + 1, FTesto.Parametri[k]);
+            if (Legati && sqlite3_step(s) == SQLITE_ROW)
+                n = sqlite3_column_int64(s, 0);
+        }
+        sqlite3_finalize(s);
+        if (n >= 0)
+            return int(n);
+        const_cast<TLettura*>(this)->Completa();
+        return FPrimo + Tenute();
+    }
+
+    TDialettoSQLite* FDialetto; // while the statement is open
+    sqlite3* FHandle;
+    // The statement's text and values: its texts are bound in place, and live as long as it runs.
+    TTestoSQL FTesto;
+    QList<TDefCampo> FColonne;
+    sqlite3_stmt* FStmt = nullptr;
+    TIstruzione FIstruzione;
+    QVector<QVariant> FValori; // the rows held, from FPrimo, one after the other
+    int FPrimo = 0;
+    int FRilascio = 0;
+    mutable int FNumero = -1;
+    std::optional<EUniError> FErrore;
+};
 
 TDialettoSQLite::TDialettoSQLite() : TDialettoDB(FattiSQLite()) {}
 
@@ -462,12 +589,48 @@ QList<TDefCampo> TDialettoSQLite::DescriviColonne(QSqlDatabase&, QSqlQuery& Q) c
     return r;
 }
 
+void TDialettoSQLite::CompletaLetture() {
+    while (!FLetture.empty())
+        FLetture.back()->Completa();
+}
+
 void TDialettoSQLite::DimenticaIstruzioni() {
+    // The reads still open keep their rows: the connection is about to close under them.
+    while (!FLetture.empty()) {
+        TLettura* l = FLetture.back();
+        try {
+            l->Completa();
+        } catch (const EUniError&) {
+            l->Interrompi();
+        }
+    }
     for (const TIstruzione& i : std::as_const(FIstruzioni))
         sqlite3_finalize(i.Stmt);
     FIstruzioni.clear();
     FOrdine.clear();
     FHandle = nullptr;
+}
+
+TDialettoSQLite::TIstruzione TDialettoSQLite::PrendiIstruzione(const QString& Testo) {
+    FOrdine.removeOne(Testo);
+    return FIstruzioni.take(Testo);
+}
+
+void TDialettoSQLite::RestituisciIstruzione(const QString& Testo, TIstruzione Istruzione) {
+    // Another read of the same text, prepared while this one was open, may hold its place.
+    if (FIstruzioni.contains(Testo))
+        sqlite3_finalize(Istruzione.Stmt);
+    else
+        Tieni(Testo, std::move(Istruzione));
+}
+
+void TDialettoSQLite::Tieni(const QString& Testo, TIstruzione Istruzione) {
+    if (FOrdine.size() >= IstruzioniTenute) {
+        const QString Vecchia = FOrdine.takeFirst();
+        sqlite3_finalize(FIstruzioni.take(Vecchia).Stmt);
+    }
+    FOrdine.push_back(Testo);
+    FIstruzioni.insert(Testo, std::move(Istruzione));
 }
 
 TDialettoSQLite::TIstruzione& TDialettoSQLite::Istruzione(QSqlDatabase& Db, sqlite3* Handle, const QString& Testo,
@@ -488,12 +651,8 @@ TDialettoSQLite::TIstruzione& TDialettoSQLite::Istruzione(QSqlDatabase& Db, sqli
         sqlite3_finalize(Stmt);
         throw ErroreSQLite(Handle, Esito);
     }
-    if (FOrdine.size() >= IstruzioniTenute) {
-        const QString Vecchia = FOrdine.takeFirst();
-        sqlite3_finalize(FIstruzioni.take(Vecchia).Stmt);
-    }
-    FOrdine.push_back(Testo);
-    return *FIstruzioni.insert(Testo, TIstruzione{Stmt, -1, {}});
+    Tieni(Testo, TIstruzione{Stmt, -1, {}});
+    return FIstruzioni[Testo];
 }
 
 // The columns as Qt's driver names them and as their declared types make them: described again
@@ -518,12 +677,18 @@ bool TDialettoSQLite::EseguiDiretto(QSqlDatabase& Db, const TTestoSQL& Testo, bo
     sqlite3* h = Handle(Db);
     if (!h)
         return false;
+    // Rows must not change under a read still being stepped.
+    if (!Lettura)
+        CompletaLetture();
     TIstruzione& i = Istruzione(Db, h, Testo.Testo, Lettura);
     sqlite3_stmt* s = i.Stmt;
-    // Left ready for the next run however this one ends: no read lock held, no value bound.
+    // Left ready for the next run however this one ends: no read lock held, no value bound. A
+    // read left open takes the statement with it.
     struct TRiordino {
         sqlite3_stmt* s;
         ~TRiordino() {
+            if (!s)
+                return;
             sqlite3_reset(s);
             sqlite3_clear_bindings(s);
         }
@@ -538,26 +703,23 @@ bool TDialettoSQLite::EseguiDiretto(QSqlDatabase& Db, const TTestoSQL& Testo, bo
         DescriviColonne(i);
         TUniConnection::TRisultato& r = Esito.Letto;
         r.Colonne = i.Colonne;
-        const int n = int(r.Colonne.size());
-        auto Sorgente = std::make_shared<TSorgenteSQLite>(n);
-        QVector<QVariant>& Valori = Sorgente->Valori();
-        for (; Codice == SQLITE_ROW; Codice = sqlite3_step(s))
-            // Each value made in its place: no empty value first.
-            for (int c = 0; c < n; ++c)
-                Valori.emplaceBack(ValoreColonna(*this, s, c, r.Colonne[c]));
-        r.Sorgente = std::move(Sorgente);
-    } else {
-        while (Codice == SQLITE_ROW)
-            Codice = sqlite3_step(s);
+        // The read keeps its own copy of the values: texts are bound in place, and a read left
+        // open outlives the caller's.
+        auto Letti = std::make_shared<TLettura>(*this, h, Testo, r.Colonne);
+        Letti->Inizia(s, Codice);
+        if (!Letti->Completo())
+            Riordino.s = nullptr;
+        r.Sorgente = std::move(Letti);
+        return true;
     }
+    while (Codice == SQLITE_ROW)
+        Codice = sqlite3_step(s);
     if (Codice != SQLITE_DONE)
         throw ErroreSQLite(h, Codice);
-    if (!Lettura) {
-        Esito.Righe = sqlite3_changes(h);
-        // As Qt's driver gives it: no id when no row was ever inserted.
-        if (const qlonglong Id = sqlite3_last_insert_rowid(h); ConId && Id != 0)
-            Esito.IdInserito = Id;
-    }
+    Esito.Righe = sqlite3_changes(h);
+    // As Qt's driver gives it: no id when no row was ever inserted.
+    if (const qlonglong Id = sqlite3_last_insert_rowid(h); ConId && Id != 0)
+        Esito.IdInserito = Id;
     return true;
 }
 
