@@ -14,6 +14,7 @@
 #include <QSqlResult>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -168,15 +169,52 @@ EUniError ErroreSQLite(sqlite3* h, int Codice) {
                      QString::number(sqlite3_extended_errcode(h)));
 }
 
-// Column c of the current row as the column's type keeps it, converted once: what Qt's driver
-// reads (an integer, a double, a text, bytes) taken by the dialect's reading rules, with the
-// common cases done here without an intermediate value.
-QVariant ValoreColonna(const TDialettoDB& Dialetto, sqlite3_stmt* s, int c, const TDefCampo& Def) {
-    switch (sqlite3_column_type(s, c)) {
-    case SQLITE_NULL:
-        return {};
+// A value of a row as the engine gave it, kept in a read's buffer until it is asked for: its type
+// (a byte), then an integer or a double (8 bytes), or the length (4 bytes) and bytes of a text.
+template <typename T> void Accoda(std::vector<char>& Dati, const T& v) {
+    const auto p = reinterpret_cast<const char*>(&v);
+    Dati.insert(Dati.end(), p, p + sizeof v);
+}
+
+void AccodaCella(std::vector<char>& Dati, sqlite3_stmt* s, int c) {
+    const int Tipo = sqlite3_column_type(s, c);
+    Dati.push_back(char(Tipo));
+    switch (Tipo) {
+    case SQLITE_INTEGER:
+        Accoda(Dati, qint64(sqlite3_column_int64(s, c)));
+        break;
+    case SQLITE_FLOAT:
+        Accoda(Dati, sqlite3_column_double(s, c));
+        break;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        // The text first: its length is then that of its UTF-8.
+        const auto Byte = Tipo == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_column_text(s, c))
+                                              : static_cast<const char*>(sqlite3_column_blob(s, c));
+        const qint32 n = sqlite3_column_bytes(s, c);
+        Accoda(Dati, n);
+        Dati.insert(Dati.end(), Byte, Byte + n);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+template <typename T> T Leggi(const char* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// A value kept by AccodaCella as the column's type keeps it: what Qt's driver reads (an integer,
+// a double, a text, bytes) taken by the dialect's reading rules, with the common cases done here
+// without an intermediate value.
+QVariant ValoreCella(const TDialettoDB& Dialetto, const char* Cella, const TDefCampo& Def) {
+    const char* p = Cella + 1;
+    switch (*Cella) {
     case SQLITE_INTEGER: {
-        const qlonglong v = sqlite3_column_int64(s, c);
+        const qlonglong v = Leggi<qint64>(p);
         switch (Def.Tipo) {
         case tdIntero:
         case tdSconosciuto:
@@ -190,26 +228,26 @@ QVariant ValoreColonna(const TDialettoDB& Dialetto, sqlite3_stmt* s, int c, cons
         }
     }
     case SQLITE_FLOAT: {
-        const double v = sqlite3_column_double(s, c);
+        const double v = Leggi<double>(p);
         return Def.Tipo == tdFloat || Def.Tipo == tdBCD || Def.Tipo == tdFMTBcd ? QVariant(v)
                                                                                : Dialetto.ValoreLetto(v, Def);
     }
     case SQLITE_BLOB:
-        return Dialetto.ValoreLetto(QByteArray(static_cast<const char*>(sqlite3_column_blob(s, c)),
-                                               sqlite3_column_bytes(s, c)),
-                                    Def);
-    default:
+        return Dialetto.ValoreLetto(QByteArray(p + sizeof(qint32), Leggi<qint32>(p)), Def);
+    case SQLITE_TEXT:
         break;
+    default:
+        return {};
     }
+    const qint32 n = Leggi<qint32>(p);
+    const char* Testo = p + sizeof n;
     if (Def.Tipo == tdData) {
-        const QDate d = DataIsoGrezza(reinterpret_cast<const char*>(sqlite3_column_text(s, c)),
-                                      sqlite3_column_bytes(s, c));
+        const QDate d = DataIsoGrezza(Testo, n);
         if (d.isValid())
             return d;
     }
     // Straight from the engine's UTF-8, without its own UTF-16 copy.
-    const auto Testo = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
-    QString t = QString::fromUtf8(Testo, sqlite3_column_bytes(s, c));
+    QString t = QString::fromUtf8(Testo, n);
     // An expression without a declared type (min or max of a date) is left to the dialect's rule.
     if (Def.Tipo == tdStringa || Def.Tipo == tdMemo)
         return t;
@@ -218,10 +256,12 @@ QVariant ValoreColonna(const TDialettoDB& Dialetto, sqlite3_stmt* s, int c, cons
 
 } // namespace
 
-// The rows of a read, each value converted as it is stepped. A result of up to RigheSubito rows is
-// read whole when the statement runs, leaving no lock held; a longer one keeps its statement, out
-// of the connection's kept statements, and steps it as the reader asks for rows, letting go those
-// it has passed, until the last row gives the statement back.
+// The rows of a read. A result of up to RigheSubito rows is read whole when the statement runs,
+// leaving no lock held, and its values converted at once, for readers that come back to them. A
+// longer one keeps its statement, out of the connection's kept statements, and steps it as the
+// reader asks for rows, letting go those it has passed, until the last row gives the statement
+// back; its rows stay as the engine gave them (AccodaCella), each value converted when it is read:
+// a reader that looks at two columns of 100,000 rows pays for those.
 class TDialettoSQLite::TLettura final : public TSorgenteFlusso {
 public:
     static constexpr int RigheSubito = 256;
@@ -245,10 +285,10 @@ public:
             }
         }
         FStmt = nullptr;
-        FDialetto = nullptr;
         if (Codice != SQLITE_DONE)
             throw ErroreSQLite(FHandle, Codice);
         FNumero = Tenute();
+        Converti();
     }
 
     int NumeroRighe() const override {
@@ -257,13 +297,14 @@ public:
         return FNumero;
     }
     QVariant Valore(int Riga, int Colonna) const override {
-        const QVariant* v = ValoreInPosto(Riga, Colonna);
-        return v ? *v : QVariant();
+        if (!Tenuta(Riga, Colonna))
+            return {};
+        if (FConvertite)
+            return FValori[Cella(Riga, Colonna)];
+        return ValoreCella(*FDialetto, FDati.data() + FCelle[Cella(Riga, Colonna)], FColonne[Colonna]);
     }
     const QVariant* ValoreInPosto(int Riga, int Colonna) const override {
-        if (Riga < FPrimo || Riga >= FPrimo + Tenute() || Colonna < 0 || Colonna >= FColonne.size())
-            return nullptr;
-        return &FValori[qsizetype(Riga - FPrimo) * FColonne.size() + Colonna];
+        return FConvertite && Tenuta(Riga, Colonna) ? &FValori[Cella(Riga, Colonna)] : nullptr;
     }
 
     bool Completo() const override { return !FStmt; }
@@ -276,13 +317,20 @@ public:
     }
     void Rilascia(int Riga) override { FRilascio = qMax(FRilascio, Riga); }
     int Primo() const override { return FPrimo; }
+    // The rows a reader comes back to are converted once: searches and filters compare them many
+    // times.
     void Completa() override {
+        LeggiResto();
+        Converti();
+    }
+
+    // Steps the statement to its end, keeping the rows not let go as they come.
+    void LeggiResto() {
         while (FStmt)
             Passo();
         if (FErrore)
             throw *FErrore;
     }
-
     // The connection closes: the read ends where it is, and says so to a reader that goes on.
     void Interrompi() {
         FErrore = EUniError(QStringLiteral("Lettura interrotta: la connessione al database è stata chiusa"));
@@ -290,19 +338,45 @@ public:
     }
 
 private:
-    int Tenute() const { return FColonne.isEmpty() ? 0 : int(FValori.size() / FColonne.size()); }
+    int Tenute() const {
+        if (FColonne.isEmpty())
+            return 0;
+        return int((FConvertite ? qsizetype(FValori.size()) : qsizetype(FCelle.size())) / FColonne.size());
+    }
+    bool Tenuta(int Riga, int Colonna) const {
+        return Riga >= FPrimo && Riga < FPrimo + Tenute() && Colonna >= 0 && Colonna < FColonne.size();
+    }
+    qsizetype Cella(int Riga, int Colonna) const { return qsizetype(Riga - FPrimo) * FColonne.size() + Colonna; }
 
     void Aggiungi() {
-        // Each value made in its place: no empty value first.
-        for (int c = 0; c < FColonne.size(); ++c)
-            FValori.emplaceBack(ValoreColonna(*FDialetto, FStmt, c, FColonne[c]));
+        for (int c = 0; c < FColonne.size(); ++c) {
+            FCelle.push_back(qsizetype(FDati.size()));
+            AccodaCella(FDati, FStmt, c);
+        }
+    }
+
+    void Converti() {
+        if (FConvertite)
+            return;
+        FValori.reserve(qsizetype(FCelle.size()));
+        for (size_t i = 0; i < FCelle.size(); ++i)
+            FValori.emplaceBack(ValoreCella(*FDialetto, FDati.data() + FCelle[i],
+                                            FColonne[int(i % size_t(FColonne.size()))]));
+        FDati = {};
+        FCelle = {};
+        FConvertite = true;
     }
 
     // One more row, after the rows let go have gone.
     void Passo() {
         if (FRilascio > FPrimo) {
             const int Via = qMin(FRilascio - FPrimo, Tenute());
-            FValori.remove(0, qsizetype(Via) * FColonne.size());
+            const size_t Celle = size_t(Via) * size_t(FColonne.size());
+            const qsizetype Byte = Celle < FCelle.size() ? FCelle[Celle] : qsizetype(FDati.size());
+            FDati.erase(FDati.begin(), FDati.begin() + Byte);
+            FCelle.erase(FCelle.begin(), FCelle.begin() + qsizetype(Celle));
+            for (qsizetype& c : FCelle)
+                c -= Byte;
             FPrimo += Via;
         }
         const int Codice = sqlite3_step(FStmt);
@@ -327,7 +401,6 @@ private:
         auto& Letture = FDialetto->FLetture;
         Letture.erase(std::remove(Letture.begin(), Letture.end(), this), Letture.end());
         FDialetto->RestituisciIstruzione(FTesto.Testo, std::move(FIstruzione));
-        FDialetto = nullptr;
     }
 
     // The rows of the whole result, counted by the engine in the snapshot the open statement
@@ -349,18 +422,24 @@ private:
         sqlite3_finalize(s);
         if (n >= 0)
             return int(n);
-        const_cast<TLettura*>(this)->Completa();
+        const_cast<TLettura*>(this)->LeggiResto();
         return FPrimo + Tenute();
     }
 
-    TDialettoSQLite* FDialetto; // while the statement is open
+    // The dialect that converts the values; it outlives every dataset of its connection.
+    TDialettoSQLite* FDialetto;
     sqlite3* FHandle;
     // The statement's text and values: its texts are bound in place, and live as long as it runs.
     TTestoSQL FTesto;
     QList<TDefCampo> FColonne;
-    sqlite3_stmt* FStmt = nullptr;
+    sqlite3_stmt* FStmt = nullptr; // while the read is open
     TIstruzione FIstruzione;
-    QVector<QVariant> FValori; // the rows held, from FPrimo, one after the other
+    // The rows held, from FPrimo: as the engine gave them (each value's start in FDati), or
+    // converted.
+    std::vector<char> FDati;
+    std::vector<qsizetype> FCelle;
+    QVector<QVariant> FValori;
+    bool FConvertite = false;
     int FPrimo = 0;
     int FRilascio = 0;
     mutable int FNumero = -1;
@@ -591,7 +670,7 @@ QList<TDefCampo> TDialettoSQLite::DescriviColonne(QSqlDatabase&, QSqlQuery& Q) c
 
 void TDialettoSQLite::CompletaLetture() {
     while (!FLetture.empty())
-        FLetture.back()->Completa();
+        FLetture.back()->LeggiResto();
 }
 
 void TDialettoSQLite::DimenticaIstruzioni() {
@@ -599,7 +678,7 @@ void TDialettoSQLite::DimenticaIstruzioni() {
     while (!FLetture.empty()) {
         TLettura* l = FLetture.back();
         try {
-            l->Completa();
+            l->LeggiResto();
         } catch (const EUniError&) {
             l->Interrompi();
         }
