@@ -256,6 +256,15 @@ QVariant ValoreCella(const TDialettoDB& Dialetto, const char* Cella, const TDefC
 
 } // namespace
 
+// The rules that convert what the engine gave, the same for every connection: a read converts
+// its values by them even after its connection has gone.
+namespace {
+const TDialettoDB& RegoleLettura() {
+    static const TDialettoSQLite Regole;
+    return Regole;
+}
+} // namespace
+
 // The rows of a read. A result of up to RigheSubito rows is read whole when the statement runs,
 // leaving no lock held, and its values converted at once, for readers that come back to them. A
 // longer one keeps its statement, out of the connection's kept statements, and steps it as the
@@ -301,7 +310,7 @@ public:
             return {};
         if (FConvertite)
             return FValori[Cella(Riga, Colonna)];
-        return ValoreCella(*FDialetto, FDati.data() + FCelle[Cella(Riga, Colonna)], FColonne[Colonna]);
+        return ValoreCella(RegoleLettura(), FDati.data() + FCelle[Cella(Riga, Colonna)], FColonne[Colonna]);
     }
     const QVariant* ValoreInPosto(int Riga, int Colonna) const override {
         return FConvertite && Tenuta(Riga, Colonna) ? &FValori[Cella(Riga, Colonna)] : nullptr;
@@ -360,7 +369,7 @@ private:
             return;
         FValori.reserve(qsizetype(FCelle.size()));
         for (size_t i = 0; i < FCelle.size(); ++i)
-            FValori.emplaceBack(ValoreCella(*FDialetto, FDati.data() + FCelle[i],
+            FValori.emplaceBack(ValoreCella(RegoleLettura(), FDati.data() + FCelle[i],
                                             FColonne[int(i % size_t(FColonne.size()))]));
         FDati = {};
         FCelle = {};
@@ -426,8 +435,7 @@ private:
         return FPrimo + Tenute();
     }
 
-    // The dialect that converts the values; it outlives every dataset of its connection.
-    TDialettoSQLite* FDialetto;
+    TDialettoSQLite* FDialetto; // that keeps the statement while the read is open
     sqlite3* FHandle;
     // The statement's text and values: its texts are bound in place, and live as long as it runs.
     TTestoSQL FTesto;
