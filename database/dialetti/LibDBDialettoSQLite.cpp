@@ -254,11 +254,8 @@ QVariant ValoreCella(const TDialettoDB& Dialetto, const char* Cella, const TDefC
     return Dialetto.ValoreLetto(t, Def);
 }
 
-} // namespace
-
 // The rules that convert what the engine gave, the same for every connection: a read converts
 // its values by them even after its connection has gone.
-namespace {
 const TDialettoDB& RegoleLettura() {
     static const TDialettoSQLite Regole;
     return Regole;
