@@ -144,4 +144,15 @@ TEST_P(TestLibDBLettura, LetturaChiusaOFinitaNonTieneBlocchi) {
     EXPECT_EQ(N(*Finita), RigheLettura);
 }
 
+// A connection that selects its database again, as it does after it was lost, keeps the rows its
+// open reads had still to give.
+TEST_P(TestLibDBLettura, ConnessioneRiapertaDuranteLaLettura) {
+    auto c = NuovaConnessione();
+    const TUniConnection::TRisultato r = c->Apri({QStringLiteral("select n from righe order by n"), {}}, true);
+    ASSERT_TRUE(r.Sorgente);
+    c->ImpostaDatabase(NomeDatabase());
+    ASSERT_EQ(r.Sorgente->NumeroRighe(), RigheLettura);
+    EXPECT_EQ(r.Sorgente->Valore(RigheLettura - 1, 0).toInt(), RigheLettura);
+}
+
 ZOV_SU_ENTRAMBI_I_MOTORI(TestLibDBLettura);
