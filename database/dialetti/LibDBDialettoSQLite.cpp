@@ -298,8 +298,16 @@ public:
     }
 
     int NumeroRighe() const override {
-        if (FNumero < 0)
+        if (FNumero < 0) {
             FNumero = Conta();
+            // A reader that asks for the count mostly reads that many rows: their room is made
+            // once, rather than grown and copied on the way.
+            if (FStmt && Tenute() > 0) {
+                const qsizetype Righe = FNumero - FPrimo;
+                FCelle.reserve(size_t(Righe * FColonne.size()));
+                FDati.reserve(size_t(Righe * qsizetype(FDati.size()) / Tenute()));
+            }
+        }
         return FNumero;
     }
     QVariant Valore(int Riga, int Colonna) const override {
@@ -441,8 +449,8 @@ private:
     TIstruzione FIstruzione;
     // The rows held, from FPrimo: as the engine gave them (each value's start in FDati), or
     // converted.
-    std::vector<char> FDati;
-    std::vector<qsizetype> FCelle;
+    mutable std::vector<char> FDati;
+    mutable std::vector<qsizetype> FCelle;
     QVector<QVariant> FValori;
     bool FConvertite = false;
     int FPrimo = 0;
