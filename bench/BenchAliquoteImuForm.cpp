@@ -93,8 +93,14 @@ void CaricaTabella(benchmark::State& State) {
             o.LoadInfo(QString());
             benchmark::DoNotOptimize(o.Lista(laComuni).Righe.size());
         } else if (State.range(1) == 2) {
+            // Every value read: a dataset reads its rows as they are walked.
             const TQueryAperta q(EseguiQuery(QStringLiteral("select * from ") + a->Aliquote));
-            benchmark::DoNotOptimize(q ? q->RecordCount() : 0);
+            qint64 valori = 0;
+            if (q)
+                for (q->First(); !q->Eof(); q->Next())
+                    for (int c = 0; c < q->FieldCount(); ++c)
+                        valori += q->ValoreCorrente(c).isNull() ? 0 : 1;
+            benchmark::DoNotOptimize(valori);
         } else {
             QSqlQuery q(db);
             q.setForwardOnly(true);

@@ -14,6 +14,7 @@
 #include <QSqlResult>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -168,15 +169,52 @@ EUniError ErroreSQLite(sqlite3* h, int Codice) {
                      QString::number(sqlite3_extended_errcode(h)));
 }
 
-// Column c of the current row as the column's type keeps it, converted once: what Qt's driver
-// reads (an integer, a double, a text, bytes) taken by the dialect's reading rules, with the
-// common cases done here without an intermediate value.
-QVariant ValoreColonna(const TDialettoDB& Dialetto, sqlite3_stmt* s, int c, const TDefCampo& Def) {
-    switch (sqlite3_column_type(s, c)) {
-    case SQLITE_NULL:
-        return {};
+// A value of a row as the engine gave it, kept in a read's buffer until it is asked for: its type
+// (a byte), then an integer or a double (8 bytes), or the length (4 bytes) and bytes of a text.
+template <typename T> void Accoda(std::vector<char>& Dati, const T& v) {
+    const auto p = reinterpret_cast<const char*>(&v);
+    Dati.insert(Dati.end(), p, p + sizeof v);
+}
+
+void AccodaCella(std::vector<char>& Dati, sqlite3_stmt* s, int c) {
+    const int Tipo = sqlite3_column_type(s, c);
+    Dati.push_back(char(Tipo));
+    switch (Tipo) {
+    case SQLITE_INTEGER:
+        Accoda(Dati, qint64(sqlite3_column_int64(s, c)));
+        break;
+    case SQLITE_FLOAT:
+        Accoda(Dati, sqlite3_column_double(s, c));
+        break;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        // The text first: its length is then that of its UTF-8.
+        const auto Byte = Tipo == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_column_text(s, c))
+                                              : static_cast<const char*>(sqlite3_column_blob(s, c));
+        const qint32 n = sqlite3_column_bytes(s, c);
+        Accoda(Dati, n);
+        Dati.insert(Dati.end(), Byte, Byte + n);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+template <typename T> T Leggi(const char* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// A value kept by AccodaCella as the column's type keeps it: what Qt's driver reads (an integer,
+// a double, a text, bytes) taken by the dialect's reading rules, with the common cases done here
+// without an intermediate value.
+QVariant ValoreCella(const TDialettoDB& Dialetto, const char* Cella, const TDefCampo& Def) {
+    const char* p = Cella + 1;
+    switch (*Cella) {
     case SQLITE_INTEGER: {
-        const qlonglong v = sqlite3_column_int64(s, c);
+        const qlonglong v = Leggi<qint64>(p);
         switch (Def.Tipo) {
         case tdIntero:
         case tdSconosciuto:
@@ -190,55 +228,236 @@ QVariant ValoreColonna(const TDialettoDB& Dialetto, sqlite3_stmt* s, int c, cons
         }
     }
     case SQLITE_FLOAT: {
-        const double v = sqlite3_column_double(s, c);
+        const double v = Leggi<double>(p);
         return Def.Tipo == tdFloat || Def.Tipo == tdBCD || Def.Tipo == tdFMTBcd ? QVariant(v)
                                                                                : Dialetto.ValoreLetto(v, Def);
     }
     case SQLITE_BLOB:
-        return Dialetto.ValoreLetto(QByteArray(static_cast<const char*>(sqlite3_column_blob(s, c)),
-                                               sqlite3_column_bytes(s, c)),
-                                    Def);
-    default:
+        return Dialetto.ValoreLetto(QByteArray(p + sizeof(qint32), Leggi<qint32>(p)), Def);
+    case SQLITE_TEXT:
         break;
+    default:
+        return {};
     }
+    const qint32 n = Leggi<qint32>(p);
+    const char* Testo = p + sizeof n;
     if (Def.Tipo == tdData) {
-        const QDate d = DataIsoGrezza(reinterpret_cast<const char*>(sqlite3_column_text(s, c)),
-                                      sqlite3_column_bytes(s, c));
+        const QDate d = DataIsoGrezza(Testo, n);
         if (d.isValid())
             return d;
     }
     // Straight from the engine's UTF-8, without its own UTF-16 copy.
-    const auto Testo = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
-    QString t = QString::fromUtf8(Testo, sqlite3_column_bytes(s, c));
+    QString t = QString::fromUtf8(Testo, n);
     // An expression without a declared type (min or max of a date) is left to the dialect's rule.
     if (Def.Tipo == tdStringa || Def.Tipo == tdMemo)
         return t;
     return Dialetto.ValoreLetto(t, Def);
 }
 
-// The rows of a read, every value converted as it was stepped, kept in one buffer row after row:
-// one allocation for the whole result instead of one per row, freed in one step.
-class TSorgenteSQLite : public TSorgenteRighe {
+// The rules that convert what the engine gave, the same for every connection: a read converts
+// its values by them even after its connection has gone.
+const TDialettoDB& RegoleLettura() {
+    static const TDialettoSQLite Regole;
+    return Regole;
+}
+} // namespace
+
+// The rows of a read. A result of up to RigheSubito rows is read whole when the statement runs,
+// leaving no lock held, and its values converted at once, for readers that come back to them. A
+// longer one keeps its statement, out of the connection's kept statements, and steps it as the
+// reader asks for rows, letting go those it has passed, until the last row gives the statement
+// back; its rows stay as the engine gave them (AccodaCella), each value converted when it is read:
+// a reader that looks at two columns of 100,000 rows pays for those.
+class TDialettoSQLite::TLettura final : public TSorgenteFlusso {
 public:
-    explicit TSorgenteSQLite(int Colonne) : FColonne(Colonne) {}
-    QVector<QVariant>& Valori() { return FValori; }
-    int NumeroRighe() const override { return FColonne > 0 ? int(FValori.size() / FColonne) : 0; }
+    static constexpr int RigheSubito = 256;
+
+    TLettura(TDialettoSQLite& Dialetto, sqlite3* Handle, TTestoSQL Testo, const QList<TDefCampo>& Colonne)
+        : FDialetto(&Dialetto), FHandle(Handle), FTesto(std::move(Testo)), FColonne(Colonne) {}
+    ~TLettura() override { Chiudi(); }
+    TLettura(const TLettura&) = delete;
+    TLettura& operator=(const TLettura&) = delete;
+
+    // Reads the rows of the statement just stepped to its first result (Codice) up to RigheSubito;
+    // when more follow, the read keeps the statement and stays open on the connection.
+    void Inizia(sqlite3_stmt* s, int Codice) {
+        FStmt = s;
+        for (; Codice == SQLITE_ROW; Codice = sqlite3_step(s)) {
+            Aggiungi();
+            if (Tenute() > RigheSubito) {
+                FIstruzione = FDialetto->PrendiIstruzione(FTesto.Testo);
+                FDialetto->FLetture.push_back(this);
+                return;
+            }
+        }
+        FStmt = nullptr;
+        if (Codice != SQLITE_DONE)
+            throw ErroreSQLite(FHandle, Codice);
+        FNumero = Tenute();
+        Converti();
+    }
+
+    int NumeroRighe() const override {
+        if (FNumero < 0) {
+            FNumero = Conta();
+            // A reader that asks for the count mostly reads that many rows: their room is made
+            // once, rather than grown and copied on the way.
+            if (FStmt && Tenute() > 0) {
+                const qsizetype Righe = FNumero - FPrimo;
+                FCelle.reserve(size_t(Righe * FColonne.size()));
+                FDati.reserve(size_t(Righe * qsizetype(FDati.size()) / Tenute()));
+            }
+        }
+        return FNumero;
+    }
     QVariant Valore(int Riga, int Colonna) const override {
-        const QVariant* v = ValoreInPosto(Riga, Colonna);
-        return v ? *v : QVariant();
+        if (!Tenuta(Riga, Colonna))
+            return {};
+        if (FConvertite)
+            return FValori[Cella(Riga, Colonna)];
+        return ValoreCella(RegoleLettura(), FDati.data() + FCelle[Cella(Riga, Colonna)], FColonne[Colonna]);
     }
     const QVariant* ValoreInPosto(int Riga, int Colonna) const override {
-        if (Riga < 0 || Riga >= NumeroRighe() || Colonna < 0 || Colonna >= FColonne)
-            return nullptr;
-        return &FValori[qsizetype(Riga) * FColonne + Colonna];
+        return FConvertite && Tenuta(Riga, Colonna) ? &FValori[Cella(Riga, Colonna)] : nullptr;
+    }
+
+    bool Completo() const override { return !FStmt; }
+    bool Presente(int Riga) override {
+        while (FStmt && Riga >= FPrimo + Tenute())
+            Passo();
+        if (FErrore)
+            throw *FErrore;
+        return Riga >= FPrimo && Riga < FPrimo + Tenute();
+    }
+    void Rilascia(int Riga) override { FRilascio = qMax(FRilascio, Riga); }
+    int Primo() const override { return FPrimo; }
+    // The rows a reader comes back to are converted once: searches and filters compare them many
+    // times.
+    void Completa() override {
+        LeggiResto();
+        Converti();
+    }
+
+    // Steps the statement to its end, keeping the rows not let go as they come.
+    void LeggiResto() {
+        while (FStmt)
+            Passo();
+        if (FErrore)
+            throw *FErrore;
+    }
+    // The connection closes: the read ends where it is, and says so to a reader that goes on.
+    void Interrompi() {
+        FErrore = EUniError(QStringLiteral("Lettura interrotta: la connessione al database è stata chiusa"));
+        Chiudi();
     }
 
 private:
-    int FColonne;
-    QVector<QVariant> FValori;
-};
+    int Tenute() const {
+        if (FColonne.isEmpty())
+            return 0;
+        return int((FConvertite ? qsizetype(FValori.size()) : qsizetype(FCelle.size())) / FColonne.size());
+    }
+    bool Tenuta(int Riga, int Colonna) const {
+        return Riga >= FPrimo && Riga < FPrimo + Tenute() && Colonna >= 0 && Colonna < FColonne.size();
+    }
+    qsizetype Cella(int Riga, int Colonna) const { return qsizetype(Riga - FPrimo) * FColonne.size() + Colonna; }
 
-} // namespace
+    void Aggiungi() {
+        for (int c = 0; c < FColonne.size(); ++c) {
+            FCelle.push_back(qsizetype(FDati.size()));
+            AccodaCella(FDati, FStmt, c);
+        }
+    }
+
+    void Converti() {
+        if (FConvertite)
+            return;
+        FValori.reserve(qsizetype(FCelle.size()));
+        for (size_t i = 0; i < FCelle.size(); ++i)
+            FValori.emplaceBack(ValoreCella(RegoleLettura(), FDati.data() + FCelle[i],
+                                            FColonne[int(i % size_t(FColonne.size()))]));
+        FDati = {};
+        FCelle = {};
+        FConvertite = true;
+    }
+
+    // One more row, after the rows let go have gone.
+    void Passo() {
+        if (FRilascio > FPrimo) {
+            const int Via = qMin(FRilascio - FPrimo, Tenute());
+            const size_t Celle = size_t(Via) * size_t(FColonne.size());
+            const qsizetype Byte = Celle < FCelle.size() ? FCelle[Celle] : qsizetype(FDati.size());
+            FDati.erase(FDati.begin(), FDati.begin() + Byte);
+            FCelle.erase(FCelle.begin(), FCelle.begin() + qsizetype(Celle));
+            for (qsizetype& c : FCelle)
+                c -= Byte;
+            FPrimo += Via;
+        }
+        const int Codice = sqlite3_step(FStmt);
+        if (Codice == SQLITE_ROW) {
+            Aggiungi();
+            return;
+        }
+        if (Codice != SQLITE_DONE)
+            FErrore = ErroreSQLite(FHandle, Codice);
+        else
+            FNumero = FPrimo + Tenute();
+        Chiudi();
+    }
+
+    // The statement made ready for its next run and given back to the connection.
+    void Chiudi() {
+        if (!FStmt)
+            return;
+        sqlite3_reset(FStmt);
+        sqlite3_clear_bindings(FStmt);
+        FStmt = nullptr;
+        auto& Letture = FDialetto->FLetture;
+        Letture.erase(std::remove(Letture.begin(), Letture.end(), this), Letture.end());
+        FDialetto->RestituisciIstruzione(FTesto.Testo, std::move(FIstruzione));
+    }
+
+    // The rows of the whole result, counted by the engine in the snapshot the open statement
+    // reads; where it cannot count them, the rows are read.
+    int Conta() const {
+        if (!FStmt)
+            return FPrimo + Tenute();
+        const QString Testo = QStringLiteral("select count(*) from (") + FTesto.Testo + u')';
+        sqlite3_stmt* s = nullptr;
+        qlonglong n = -1;
+        if (sqlite3_prepare16_v2(FHandle, Testo.utf16(), int(Testo.size() * sizeof(QChar)), &s, nullptr) ==
+            SQLITE_OK) {
+            bool Legati = true;
+            for (int k = 0; k < FTesto.Parametri.size() && Legati; ++k)
+                Legati = Lega(s, k + 1, FTesto.Parametri[k]);
+            if (Legati && sqlite3_step(s) == SQLITE_ROW)
+                n = sqlite3_column_int64(s, 0);
+        }
+        sqlite3_finalize(s);
+        if (n >= 0)
+            return int(n);
+        const_cast<TLettura*>(this)->LeggiResto();
+        return FPrimo + Tenute();
+    }
+
+    TDialettoSQLite* FDialetto; // that keeps the statement while the read is open
+    sqlite3* FHandle;
+    // The statement's text and values: its texts are bound in place, and live as long as it runs.
+    TTestoSQL FTesto;
+    QList<TDefCampo> FColonne;
+    sqlite3_stmt* FStmt = nullptr; // while the read is open
+    TIstruzione FIstruzione;
+    // The rows held, from FPrimo: as the engine gave them (each value's start in FDati), or
+    // converted.
+    mutable std::vector<char> FDati;
+    mutable std::vector<qsizetype> FCelle;
+    QVector<QVariant> FValori;
+    bool FConvertite = false;
+    int FPrimo = 0;
+    int FRilascio = 0;
+    mutable int FNumero = -1;
+    std::optional<EUniError> FErrore;
+};
 
 TDialettoSQLite::TDialettoSQLite() : TDialettoDB(FattiSQLite()) {}
 
@@ -462,12 +681,48 @@ QList<TDefCampo> TDialettoSQLite::DescriviColonne(QSqlDatabase&, QSqlQuery& Q) c
     return r;
 }
 
+void TDialettoSQLite::CompletaLetture() {
+    while (!FLetture.empty())
+        FLetture.back()->LeggiResto();
+}
+
 void TDialettoSQLite::DimenticaIstruzioni() {
+    // The reads still open keep their rows: the connection is about to close under them.
+    while (!FLetture.empty()) {
+        TLettura* l = FLetture.back();
+        try {
+            l->LeggiResto();
+        } catch (const EUniError&) {
+            l->Interrompi();
+        }
+    }
     for (const TIstruzione& i : std::as_const(FIstruzioni))
         sqlite3_finalize(i.Stmt);
     FIstruzioni.clear();
     FOrdine.clear();
     FHandle = nullptr;
+}
+
+TDialettoSQLite::TIstruzione TDialettoSQLite::PrendiIstruzione(const QString& Testo) {
+    FOrdine.removeOne(Testo);
+    return FIstruzioni.take(Testo);
+}
+
+void TDialettoSQLite::RestituisciIstruzione(const QString& Testo, TIstruzione Istruzione) {
+    // Another read of the same text, prepared while this one was open, may hold its place.
+    if (FIstruzioni.contains(Testo))
+        sqlite3_finalize(Istruzione.Stmt);
+    else
+        Tieni(Testo, std::move(Istruzione));
+}
+
+void TDialettoSQLite::Tieni(const QString& Testo, TIstruzione Istruzione) {
+    if (FOrdine.size() >= IstruzioniTenute) {
+        const QString Vecchia = FOrdine.takeFirst();
+        sqlite3_finalize(FIstruzioni.take(Vecchia).Stmt);
+    }
+    FOrdine.push_back(Testo);
+    FIstruzioni.insert(Testo, std::move(Istruzione));
 }
 
 TDialettoSQLite::TIstruzione& TDialettoSQLite::Istruzione(QSqlDatabase& Db, sqlite3* Handle, const QString& Testo,
@@ -488,12 +743,8 @@ TDialettoSQLite::TIstruzione& TDialettoSQLite::Istruzione(QSqlDatabase& Db, sqli
         sqlite3_finalize(Stmt);
         throw ErroreSQLite(Handle, Esito);
     }
-    if (FOrdine.size() >= IstruzioniTenute) {
-        const QString Vecchia = FOrdine.takeFirst();
-        sqlite3_finalize(FIstruzioni.take(Vecchia).Stmt);
-    }
-    FOrdine.push_back(Testo);
-    return *FIstruzioni.insert(Testo, TIstruzione{Stmt, -1, {}});
+    Tieni(Testo, TIstruzione{Stmt, -1, {}});
+    return FIstruzioni[Testo];
 }
 
 // The columns as Qt's driver names them and as their declared types make them: described again
@@ -518,12 +769,18 @@ bool TDialettoSQLite::EseguiDiretto(QSqlDatabase& Db, const TTestoSQL& Testo, bo
     sqlite3* h = Handle(Db);
     if (!h)
         return false;
+    // Rows must not change under a read still being stepped.
+    if (!Lettura)
+        CompletaLetture();
     TIstruzione& i = Istruzione(Db, h, Testo.Testo, Lettura);
     sqlite3_stmt* s = i.Stmt;
-    // Left ready for the next run however this one ends: no read lock held, no value bound.
+    // Left ready for the next run however this one ends: no read lock held, no value bound. A
+    // read left open takes the statement with it.
     struct TRiordino {
         sqlite3_stmt* s;
         ~TRiordino() {
+            if (!s)
+                return;
             sqlite3_reset(s);
             sqlite3_clear_bindings(s);
         }
@@ -538,26 +795,23 @@ bool TDialettoSQLite::EseguiDiretto(QSqlDatabase& Db, const TTestoSQL& Testo, bo
         DescriviColonne(i);
         TUniConnection::TRisultato& r = Esito.Letto;
         r.Colonne = i.Colonne;
-        const int n = int(r.Colonne.size());
-        auto Sorgente = std::make_shared<TSorgenteSQLite>(n);
-        QVector<QVariant>& Valori = Sorgente->Valori();
-        for (; Codice == SQLITE_ROW; Codice = sqlite3_step(s))
-            // Each value made in its place: no empty value first.
-            for (int c = 0; c < n; ++c)
-                Valori.emplaceBack(ValoreColonna(*this, s, c, r.Colonne[c]));
-        r.Sorgente = std::move(Sorgente);
-    } else {
-        while (Codice == SQLITE_ROW)
-            Codice = sqlite3_step(s);
+        // The read keeps its own copy of the values: texts are bound in place, and a read left
+        // open outlives the caller's.
+        auto Letti = std::make_shared<TLettura>(*this, h, Testo, r.Colonne);
+        Letti->Inizia(s, Codice);
+        if (!Letti->Completo())
+            Riordino.s = nullptr;
+        r.Sorgente = std::move(Letti);
+        return true;
     }
+    while (Codice == SQLITE_ROW)
+        Codice = sqlite3_step(s);
     if (Codice != SQLITE_DONE)
         throw ErroreSQLite(h, Codice);
-    if (!Lettura) {
-        Esito.Righe = sqlite3_changes(h);
-        // As Qt's driver gives it: no id when no row was ever inserted.
-        if (const qlonglong Id = sqlite3_last_insert_rowid(h); ConId && Id != 0)
-            Esito.IdInserito = Id;
-    }
+    Esito.Righe = sqlite3_changes(h);
+    // As Qt's driver gives it: no id when no row was ever inserted.
+    if (const qlonglong Id = sqlite3_last_insert_rowid(h); ConId && Id != 0)
+        Esito.IdInserito = Id;
     return true;
 }
 

@@ -10,13 +10,15 @@
 // backups in LibDBDialettoSQLiteServer.cpp.
 
 #include "database/dialetti/LibDBDialetto.h"
+#include "database/sessione/LibDBFlusso.h"
 
 #include <QHash>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
-class TDialettoSQLite : public TDialettoDB {
+class TDialettoSQLite : public TDialettoDB, public TLettureAperte {
 public:
     TDialettoSQLite();
     ~TDialettoSQLite() override;
@@ -46,6 +48,7 @@ public:
     bool EseguiDiretto(QSqlDatabase& Db, const TTestoSQL& Testo, bool Lettura, TSavepoint Savepoint, bool ConId,
                        TEsitoDiretto& Esito) override;
     void DimenticaIstruzioni() override;
+    void CompletaLetture() override;
     QVariant ValoreLetto(const QVariant& Grezzo, const TDefCampo& Def) const override;
     QString AdattaScrittura(QSqlDatabase& Db, const QString& Testo) const override;
     bool EsisteTabella(QSqlDatabase& Db, const QString& Nome) const override;
@@ -104,9 +107,16 @@ private:
     };
     TIstruzione& Istruzione(QSqlDatabase& Db, sqlite3* Handle, const QString& Testo, bool Lettura);
     void DescriviColonne(TIstruzione& Istruzione) const;
+    // A statement kept under Testo, taken for a read left open, given back when it ends.
+    TIstruzione PrendiIstruzione(const QString& Testo);
+    void RestituisciIstruzione(const QString& Testo, TIstruzione Istruzione);
+    void Tieni(const QString& Testo, TIstruzione Istruzione);
 
     // The statements of the connection FHandle, the last IstruzioniTenute prepared.
     sqlite3* FHandle = nullptr;
     QHash<QString, TIstruzione> FIstruzioni;
     QStringList FOrdine;
+    // The reads of the connection still open, each holding its own statement (LibDBDialettoSQLite.cpp).
+    class TLettura;
+    std::vector<TLettura*> FLetture;
 };

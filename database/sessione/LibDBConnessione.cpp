@@ -3,6 +3,7 @@
 
 #include "database/dialetti/LibDBDialetto.h"
 #include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBFlusso.h"
 #include "database/sessione/LibDBOsservatoreValori.h"
 #include "platform/Risponditore.h"
 
@@ -341,6 +342,10 @@ void TUniConnection::ChiudiIstruzione(QSqlQuery& q, bool) {
 }
 
 int TUniConnection::EseguiSingolo(const TTestoSQL& Originale, QVariant* IdInserito) {
+    // Whatever is not a read (a write, a definition, the start or end of a transaction) must
+    // neither change rows under a read still being stepped nor wait on that read's lock.
+    if (auto* Letture = dynamic_cast<TLettureAperte*>(FDialetto.get()))
+        Letture->CompletaLetture();
     // Only statements on rows report rows: SQLite gives a definition the count of the last insert.
     const bool Preparata = !Originale.Definizione && IstruzionePreparabile(Originale.Testo);
     if (Preparata) {
@@ -374,6 +379,8 @@ namespace {
 void LeggiSorgente(TUniConnection::TRisultato& r) {
     if (!r.Sorgente)
         return;
+    if (auto Flusso = std::dynamic_pointer_cast<const TSorgenteFlusso>(r.Sorgente))
+        std::const_pointer_cast<TSorgenteFlusso>(Flusso)->Completa();
     const int n = r.Sorgente->NumeroRighe();
     const int nc = int(r.Colonne.size());
     r.Righe.reserve(n);

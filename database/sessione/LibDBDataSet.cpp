@@ -3,6 +3,7 @@
 
 #include "database/dialetti/LibDBDialetto.h"
 #include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBFlusso.h"
 #include "framework/LibEccezioni.h"
 
 #include <QRegularExpression>
@@ -505,6 +506,9 @@ private:
 // The rows read stay in their source; the dataset keeps its own copy only of a row it changed,
 // added or found the id of. Until the first such change row i is the source's row i; from then
 // on a list says where each row is.
+// A long read comes as a stream (Flusso): while the reader only walks forward, row i is the
+// stream's row i, stepped when reached, and the rows passed are let go. Whatever needs the rows
+// as a whole (going back, a search, a filter, an edit) has them all read first (Tutte).
 struct TDataSet::TRighe {
     struct TPropria {
         QVector<QVariant> Valori;
@@ -512,6 +516,7 @@ struct TDataSet::TRighe {
     };
 
     std::shared_ptr<const TSorgenteRighe> Sorgente;
+    std::shared_ptr<TSorgenteFlusso> Flusso; // the source, while it is walked as a stream
     int Scarto = 0;   // source columns before the fields (the row id)
     int Colonne = 0;  // fields of a row
     int Numero = 0;   // rows
@@ -528,7 +533,39 @@ struct TDataSet::TRighe {
         Colonne = NumeroCampi;
         Scarto = r.ColonnaId ? 1 : 0;
         Sorgente = r.Sorgente ? std::move(r.Sorgente) : std::make_shared<TSorgenteValori>(std::move(r.Righe));
-        Numero = Sorgente->NumeroRighe();
+        auto f = std::dynamic_pointer_cast<TSorgenteFlusso>(std::const_pointer_cast<TSorgenteRighe>(Sorgente));
+        if (f && !f->Completo())
+            Flusso = std::move(f);
+        else
+            Numero = Sorgente->NumeroRighe();
+    }
+    // Row Riga is there to be read (a stream steps to it).
+    bool Tenuta(int Riga) const { return Flusso ? Flusso->Presente(Riga) : Riga < Numero; }
+
+    // Every row of the dataset held, for a reader that needs them as a whole: the rest of the
+    // stream read or, when rows were let go, the whole read again. The position stays.
+    static void Tutte(TDataSet& d) {
+        TRighe& r = *d.FRighe;
+        if (!r.Flusso)
+            return;
+        if (r.Flusso->Primo() > 0) {
+            // The read let go stays open until the new one holds its rows: both read the same
+            // state of the database.
+            const std::shared_ptr<TSorgenteFlusso> Lasciata = r.Flusso;
+            TRisultato Di_nuovo = d.LeggiRighe();
+            if (size_t(Di_nuovo.Colonne.size()) != d.FCampi.size())
+                throw EUniError(QStringLiteral("Le colonne del dataset sono cambiate durante la lettura"));
+            r.Carica(std::move(Di_nuovo), int(d.FCampi.size()));
+        }
+        if (r.Flusso)
+            r.Flusso->Completa();
+        r.Numero = r.Sorgente->NumeroRighe();
+        r.Flusso.reset();
+        d.FVisibili.resize(r.Numero);
+        for (int i = 0; i < r.Numero; ++i)
+            d.FVisibili[i] = i;
+        if (d.FCorrente >= r.Numero)
+            d.FCorrente = r.Numero - 1;
     }
     int Posizione(int Riga) const { return Indicizzate ? Posizioni[Riga] : Riga; }
     void Indicizza() {
@@ -541,7 +578,7 @@ struct TDataSet::TRighe {
     }
 
     QVariant Valore(int Riga, int Colonna) const {
-        if (Riga < 0 || Riga >= Numero || Colonna < 0 || Colonna >= Colonne)
+        if (Riga < 0 || Colonna < 0 || Colonna >= Colonne || !Tenuta(Riga))
             return {};
         const int p = Posizione(Riga);
         if (p < 0)
@@ -553,7 +590,7 @@ struct TDataSet::TRighe {
     // In place: valid until another row is read this way or the rows change.
     const QVariant& ValoreInPosto(int Riga, int Colonna) const {
         static const QVariant Nessuno;
-        if (Riga < 0 || Riga >= Numero || Colonna < 0 || Colonna >= Colonne)
+        if (Riga < 0 || Colonna < 0 || Colonna >= Colonne || !Tenuta(Riga))
             return Nessuno;
         const int p = Posizione(Riga);
         if (p < 0) {
@@ -665,8 +702,17 @@ void TDataSet::Refresh() {
 }
 
 void TDataSet::ApplicaFiltro() {
+    const bool Filtro = FFiltrato && !FFiltro.trimmed().isEmpty() && FAttivo;
+    if (FRighe->Flusso && (Filtro || FRighe->Flusso->Primo() > 0))
+        TRighe::Tutte(*this);
     FVisibili.clear();
-    if (FFiltrato && !FFiltro.trimmed().isEmpty() && FAttivo) {
+    if (FRighe->Flusso) {
+        FCorrente = FRighe->Tenuta(0) ? 0 : -1;
+        FEof = FBof = FCorrente < 0;
+        FBof = true;
+        return;
+    }
+    if (Filtro) {
         if (!FFiltroCompilato) {
             auto c = std::make_shared<TFiltroCompilato>();
             try {
@@ -776,10 +822,14 @@ void TDataSet::PosizionaSuVisibile(int Visibile) {
 }
 
 int TDataSet::RecordCount() const {
+    if (FRighe->Flusso)
+        return FRighe->Flusso->NumeroRighe();
     return int(FVisibili.size());
 }
 
 int TDataSet::RecNo() const {
+    if (FRighe->Flusso)
+        return FCorrente + 1;
     return FVisibili.isEmpty() || FCorrente < 0 ? 0 : FCorrente + 1;
 }
 
@@ -792,6 +842,7 @@ void ControllaNavigazione(TDataSet& d) {
 
 void TDataSet::SetRecNo(int Numero) {
     ControllaNavigazione(*this);
+    TRighe::Tutte(*this);
     if (Numero >= 1 && Numero <= RecordCount()) {
         FCorrente = Numero - 1;
         FEof = FBof = false;
@@ -800,18 +851,33 @@ void TDataSet::SetRecNo(int Numero) {
 
 void TDataSet::First() {
     ControllaNavigazione(*this);
+    if (FRighe->Flusso) {
+        ApplicaFiltro();
+        return;
+    }
     PosizionaSuVisibile(FVisibili.isEmpty() ? -1 : 0);
     FBof = true;
 }
 
 void TDataSet::Last() {
     ControllaNavigazione(*this);
+    TRighe::Tutte(*this);
     PosizionaSuVisibile(int(FVisibili.size()) - 1);
     FEof = true;
 }
 
 void TDataSet::Next() {
     ControllaNavigazione(*this);
+    if (const auto& Flusso = FRighe->Flusso) {
+        if (FCorrente >= 0 && Flusso->Presente(FCorrente + 1)) {
+            Flusso->Rilascia(++FCorrente);
+            FEof = false;
+        } else {
+            FEof = true;
+        }
+        FBof = false;
+        return;
+    }
     if (FCorrente + 1 < FVisibili.size()) {
         ++FCorrente;
         FEof = false;
@@ -823,6 +889,7 @@ void TDataSet::Next() {
 
 void TDataSet::Prior() {
     ControllaNavigazione(*this);
+    TRighe::Tutte(*this);
     if (FCorrente > 0) {
         --FCorrente;
         FBof = false;
@@ -833,6 +900,7 @@ void TDataSet::Prior() {
 }
 
 int TDataSet::MoveBy(int Distanza) {
+    TRighe::Tutte(*this);
     int Fatti = 0;
     for (; Distanza > 0 && FCorrente + 1 < FVisibili.size(); --Distanza, ++Fatti)
         Next();
@@ -846,10 +914,13 @@ int TDataSet::MoveBy(int Distanza) {
 }
 
 int TDataSet::Segnalibro() const {
+    if (FRighe->Flusso)
+        return FCorrente;
     return FCorrente >= 0 && FCorrente < FVisibili.size() ? FVisibili[FCorrente] : -1;
 }
 
 bool TDataSet::VaiASegnalibro(int Segnalibro) {
+    TRighe::Tutte(*this);
     const int Visibile = int(FVisibili.indexOf(Segnalibro));
     if (Segnalibro < 0 || Visibile < 0)
         return false;
@@ -860,6 +931,14 @@ bool TDataSet::VaiASegnalibro(int Segnalibro) {
 }
 
 QVariant TDataSet::ValoreRiga(int Numero, int Indice) const {
+    if (FRighe->Flusso) {
+        if (Numero < 1)
+            return {};
+        if (Numero - 1 >= FRighe->Flusso->Primo())
+            return FRighe->Valore(Numero - 1, Indice);
+        // A row behind a forward walk: from now on the dataset holds them all.
+        TRighe::Tutte(const_cast<TDataSet&>(*this));
+    }
     if (Numero < 1 || Numero > FVisibili.size())
         return {};
     return FRighe->Valore(FVisibili[Numero - 1], Indice);
@@ -909,6 +988,8 @@ const QVariant& TDataSet::ValoreCorrente(int Indice) const {
     static const QVariant Nessuno;
     if (FStato == dsModifica || FStato == dsInserimento)
         return Indice >= 0 && Indice < FBuffer.size() ? FBuffer[Indice] : Nessuno;
+    if (FRighe->Flusso)
+        return FCorrente >= 0 ? FRighe->ValoreInPosto(FCorrente, Indice) : Nessuno;
     if (FCorrente >= 0 && FCorrente < FVisibili.size())
         return FRighe->ValoreInPosto(FVisibili[FCorrente], Indice);
     return Nessuno;
@@ -924,6 +1005,7 @@ void TDataSet::ImpostaValoreCorrente(int Indice, const QVariant& Valore) {
 bool TDataSet::Locate(const QStringList& Campi, const QVariantList& Valori, bool IgnoraMaiuscole,
                       bool Parziale) {
     ControllaNavigazione(*this);
+    TRighe::Tutte(*this);
     if (Campi.size() != Valori.size() || Campi.isEmpty())
         return false;
     std::vector<int> Indici;
@@ -963,6 +1045,7 @@ void TDataSet::Edit() {
         throw EUniError(QStringLiteral("Cannot perform this operation on a closed dataset"));
     if (FStato == dsModifica || FStato == dsInserimento)
         return;
+    TRighe::Tutte(*this);
     if (FVisibili.isEmpty()) {
         Append();
         return;
@@ -975,6 +1058,7 @@ void TDataSet::Append() {
     if (!FAttivo)
         throw EUniError(QStringLiteral("Cannot perform this operation on a closed dataset"));
     ControllaNavigazione(*this);
+    TRighe::Tutte(*this);
     FBuffer = QVector<QVariant>(int(FCampi.size()));
     FStato = dsInserimento;
     if (FOnNewRecord)
@@ -1018,6 +1102,7 @@ void TDataSet::Delete() {
         return;
     }
     Cancel();
+    TRighe::Tutte(*this);
     if (FVisibili.isEmpty())
         throw EUniError(QStringLiteral("Cannot perform this operation on an empty dataset"));
     const int Riga = FVisibili[FCorrente];
@@ -1049,6 +1134,7 @@ TVirtualTable* TUniDB::CreaTabellaVirtuale(TDataSet* DataSet, bool SoloStruttura
     try {
         V->CreaColonne(DataSet->DefinizioniCampi());
         V->SetSolaLettura(false);
+        TDataSet::TRighe::Tutte(*DataSet);
         const TDataSet& Origine = *DataSet;
         const bool Tutte = Origine.FVisibili.size() == Origine.FRighe->Numero &&
                            std::is_sorted(Origine.FVisibili.begin(), Origine.FVisibili.end());
