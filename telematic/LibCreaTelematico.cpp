@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <numeric>
 #include <optional>
@@ -64,6 +65,22 @@ void ScriviModulo(char* Record, qint32 Modulo) {
         std::memset(Campo, '0', size_t(3 - Lung));
         std::memcpy(Campo + 3 - Lung, Cifre, size_t(Lung));
     }
+}
+
+// A column's value as the maps read it, the text of TCampo::AsString. Most of a return's columns
+// hold whole numbers, mostly 0: those are written here without the general number formatting,
+// which would cost more than the rest of the read.
+QString TestoColonna(const TCampo& Campo) {
+    const QVariant& v = Campo.Valore();
+    if (v.typeId() == QMetaType::Double && !v.isNull()) {
+        const double n = v.toDouble();
+        // -0 keeps its sign in the general text; beyond 15 digits that text changes form.
+        if (n == 0 && !std::signbit(n))
+            return QStringLiteral("0");
+        if (n != 0 && std::trunc(n) == n && std::fabs(n) < 1e15)
+            return QString::number(qint64(n));
+    }
+    return Campo.AsString();
 }
 
 // A record's tax code (positions 2-17) as the sort compares it: trimmed, in upper case, blank-filled.
@@ -163,8 +180,10 @@ struct TCreaTelematico::TMappaCaricata {
     bool Segnalata = false;
     TMappa Mappa;
     TTabellaLetta* Letta = nullptr;
-    // For every line of the map, the place of its column among the table's selected ones (-1: none).
+    // For every line of the map, the place of its column among the table's selected ones (-1: none)
+    // and its format, looked up once for the run's every row.
     std::vector<int> Posto;
+    std::vector<TFormatoVoce> Formati;
 };
 
 TCreaTelematico::TCreaTelematico(const QString& NomeRisultato, TargetTelematico ATarget)
@@ -574,10 +593,12 @@ void TCreaTelematico::ScrividettaglioSTR(const QString& Num_mod, const QString& 
         Scrividettaglio(Num_mod, Id, Dettaglio.mid(i, LunghezzaValoreVoce - 1), QString(), true);
 }
 
-void TCreaTelematico::ScriviRigaMappa(const TRigaMappa& r, const QString& Modulo, const QString& Codice,
+void TCreaTelematico::ScriviRigaMappa(const TFormatoVoce& Formato, const QString& Modulo, const QString& Codice,
                                       const QString& Valore) {
+    if (VoceVuotaOmessa(Valore, Formato))
+        return;
     bool Decimali = false;
-    AggiungiRighe(RigheVoce(Modulo, Codice, Valore, r.Formato, r.Campo4, r.Campo5, r.Campo6, &Decimali), Codice);
+    AggiungiRighe(RigheVoce(Modulo, Codice, Valore, Formato, &Decimali), Codice);
     if (Decimali)
         FAvvisi << FChiave + u' ' + Codice + QStringLiteral(": ") + Valore;
 }
@@ -641,6 +662,7 @@ TCreaTelematico::TMappaCaricata* TCreaTelematico::Mappa(const QString& Nome, con
                                    QStringLiteral(", campo ") + r.Codice + QStringLiteral(", tabella ") + Tabella},
                               {}, mtError);
             Caricata->Posto.push_back(-1);
+            Caricata->Formati.push_back(FormatoVoce(r.Formato, r.Campo4, r.Campo5, r.Campo6));
             continue;
         }
         const QString& c = Colonne[r.Colonna - 1];
@@ -653,6 +675,7 @@ TCreaTelematico::TMappaCaricata* TCreaTelematico::Mappa(const QString& Nome, con
             t->Blocco.clear();
         }
         Caricata->Posto.push_back(int(p));
+        Caricata->Formati.push_back(FormatoVoce(r.Formato, r.Campo4, r.Campo5, r.Campo6));
     }
     Caricata->Letta = t;
     Caricata->Disponibile = true;
@@ -763,8 +786,9 @@ void TCreaTelematico::LeggiBlocco(TTabellaLetta& t, const QStringList& Chiavi) {
         if (Dove == t.Blocco.end())
             continue;
         QStringList Valori;
+        Valori.reserve(Q->FieldCount() - Primo);
         for (int i = Primo; i < Q->FieldCount(); ++i)
-            Valori << Q->Fields(i)->AsString();
+            Valori << TestoColonna(*Q->Fields(i));
         Dove->emplace_back(t.ConKey2 ? Q->Fields(1)->AsInteger() : 0, std::move(Valori));
     }
 }
@@ -782,7 +806,7 @@ void TCreaTelematico::Crea_Dettaglio(const QString& NomeDelDrive, const QString&
         return;
     for (size_t i = 0; i < m->Mappa.Righe.size(); ++i) {
         const TRigaMappa& r = m->Mappa.Righe[i];
-        ScriviRigaMappa(r, Num_MODELLO, r.Codice, m->Posto[i] < 0 ? QString() : Riga->second[m->Posto[i]]);
+        ScriviRigaMappa(m->Formati[i], Num_MODELLO, r.Codice, m->Posto[i] < 0 ? QString() : Riga->second[m->Posto[i]]);
     }
 }
 
@@ -796,7 +820,7 @@ int TCreaTelematico::Crea_DettaglioOgniRiga(const QString& NomeDelDrive, const Q
         const QString Testo = QString::number(++Modulo);
         for (size_t i = 0; i < m->Mappa.Righe.size(); ++i) {
             const TRigaMappa& r = m->Mappa.Righe[i];
-            ScriviRigaMappa(r, Testo, r.Codice, m->Posto[i] < 0 ? QString() : Riga.second[m->Posto[i]]);
+            ScriviRigaMappa(m->Formati[i], Testo, r.Codice, m->Posto[i] < 0 ? QString() : Riga.second[m->Posto[i]]);
         }
     }
     return Modulo;
@@ -820,8 +844,10 @@ void TCreaTelematico::Crea_Dett_Elem(const QString& NomeDelDrive, const QString&
         const QString Linea = AddZeri(Riga_Start + NelModulo - 1, 3);
         for (size_t i = 0; i < m->Mappa.Righe.size(); ++i) {
             const TRigaMappa& r = m->Mappa.Righe[i];
-            const QString Codice = r.Codice.left(2) + Linea + r.Codice.mid(5);
-            ScriviRigaMappa(r, Testo, Codice, m->Posto[i] < 0 ? QString() : Riga.second[m->Posto[i]]);
+            const QString Valore = m->Posto[i] < 0 ? QString() : Riga.second[m->Posto[i]];
+            // The line's code is built only for a value that is written.
+            if (!VoceVuotaOmessa(Valore, m->Formati[i]))
+                ScriviRigaMappa(m->Formati[i], Testo, r.Codice.left(2) + Linea + r.Codice.mid(5), Valore);
         }
     }
 }

@@ -198,7 +198,7 @@ private:
     TMappaCaricata* Mappa(const QString& Nome, const QString& Tabella);
     // The same when it can be used; nullptr otherwise, after naming a missing map once.
     TMappaCaricata* MappaPronta(const QString& Nome, const QString& Tabella);
-    void ScriviRigaMappa(const TRigaMappa& r, const QString& Modulo, const QString& Codice, const QString& Valore);
+    void ScriviRigaMappa(const TFormatoVoce& Formato, const QString& Modulo, const QString& Codice, const QString& Valore);
     // Adds item lines of the field Codice, refusing a character without a byte.
     void AggiungiRighe(const QStringList& Righe, const QString& Codice);
     void Accoda(const QByteArray& Record);
