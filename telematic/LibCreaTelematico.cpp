@@ -163,6 +163,8 @@ struct TCreaTelematico::TTabellaLetta {
     QStringList Colonne; // the selected columns, in the order of each row's values
     // A table without rows at all has none for any return: asked once for the run (missing maps).
     std::optional<bool> ConRighe;
+    // Read for its rows' count alone (no map reads it): whether it exists, asked once for the run.
+    std::optional<bool> Contata;
     // The rows of the return ChiaveLetta: key2 and the selected columns' values.
     QString ChiaveLetta;
     std::vector<std::pair<int, QStringList>> Righe;
@@ -652,8 +654,10 @@ TCreaTelematico::TMappaCaricata* TCreaTelematico::Mappa(const QString& Nome, con
         FTabelle.push_back(std::make_unique<TTabellaLetta>());
         t = FTabelle.back().get();
         t->Nome = Tabella;
-        t->ConKey2 = Colonne.contains(QStringLiteral("key2"));
     }
+    // A table read so far for its count alone gets its rows' order with its first map.
+    if (t->Colonne.isEmpty())
+        t->ConKey2 = Colonne.contains(QStringLiteral("key2"));
     for (const TRigaMappa& r : Caricata->Mappa.Righe) {
         if (r.Colonna < 1 || r.Colonna > Colonne.size()) {
             if (r.ColonnaIntera)
@@ -718,6 +722,22 @@ bool TCreaTelematico::TabellaConRighe(const QString& Nome) {
         t->ConRighe = !Q || !Q->IsEmpty();
     }
     return *t->ConRighe;
+}
+
+int TCreaTelematico::ContaRighe(const QString& Nome) {
+    TTabellaLetta* t = Tabella(Nome);
+    if (!t || (t->Colonne.isEmpty() && !t->Contata)) {
+        if (!t) {
+            FTabelle.push_back(std::make_unique<TTabellaLetta>());
+            t = FTabelle.back().get();
+            t->Nome = Nome;
+        }
+        t->Contata = NomeIdentificatoreValido(Nome) && UniDB && UniDB->EsisteTabella(Nome, false);
+    }
+    if (t->Colonne.isEmpty() && !*t->Contata)
+        return -1;
+    LeggiRighe(*t);
+    return int(t->Righe.size());
 }
 
 int TCreaTelematico::RigheLette(const QString& Nome) {
