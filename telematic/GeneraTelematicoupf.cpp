@@ -97,15 +97,15 @@ bool Selezionato(const MakeZOV_2025& w, const char* Codici) {
     return false;
 }
 
-// The table rows the step's condition asks about, counted once per return: those the writer's
-// maps read anyway, else by a count.
+// The table rows the step's condition asks about, counted once per return with the writer's reads
+// ahead, else (a table the writer cannot read) by a count.
 class TConteggi {
 public:
     explicit TConteggi(MakeZOV_2025& w) : FScrittore(w) {}
     int Righe(int IdRes) {
         auto it = FRighe.constFind(IdRes);
         if (it == FRighe.cend()) {
-            int n = FScrittore.RigheLette(GetNomeTabellaDaIdRes(IdRes, 0));
+            int n = FScrittore.ContaRighe(GetNomeTabellaDaIdRes(IdRes, 0));
             it = FRighe.insert(IdRes, n >= 0 ? n : QuantiElementi(IdRes));
         }
         return *it;

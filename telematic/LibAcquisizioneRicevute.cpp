@@ -46,9 +46,11 @@ QString TestoProtocolloRicevuta(const QString& Protocollo, const QString& Numero
            DataInvio + u'-' + OraInvio;
 }
 
-std::optional<QHash<QString, QString>> DichiarazioniDelFile(const QString& NomeFile) {
+namespace {
+
+// DichiarazioniDelFile on the register's table of returns already found (empty: none).
+std::optional<QHash<QString, QString>> DichiarazioniInTabella(const QString& tabella, const QString& NomeFile) {
     QHash<QString, QString> r;
-    const QString tabella = TabellaEsistente(IdResRegistroDichiarazioni);
     if (tabella.isEmpty())
         return r;
     const TQueryAperta q(EseguiQuery(SQLSelect({QStringLiteral("key2"), QStringLiteral("codfisc")}) +
@@ -60,6 +62,12 @@ std::optional<QHash<QString, QString>> DichiarazioniDelFile(const QString& NomeF
         r.insert(TestoValore(GetValoreCampo(q, QStringLiteral("codfisc"), QString())).trimmed().toUpper(),
                  TestoValore(GetValoreCampo(q, QStringLiteral("key2"), QString())).trimmed());
     return r;
+}
+
+} // namespace
+
+std::optional<QHash<QString, QString>> DichiarazioniDelFile(const QString& NomeFile) {
+    return DichiarazioniInTabella(TabellaEsistente(IdResRegistroDichiarazioni), NomeFile);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -119,9 +127,13 @@ void TAcquisizioneRicevute::ScandisciRicevute(const QString& Cartella) {
     if (Cartella.isEmpty())
         return;
     const QString c = Cartella.endsWith(u'/') ? Cartella : Cartella + u'/';
+    FInScansione = true;
     ScandisciCartella(c, 1, [this](const QString& Dove, const QFileInfo& Voce, qint64, qint64) {
         ScansioneRicevuta(Dove, Voce);
     });
+    FInScansione = false;
+    // The register is given back to the other workstations as soon as the scan ends.
+    FRegistro.reset();
 }
 
 void TAcquisizioneRicevute::ScansioneRicevuta(const QString& Cartella, const QFileInfo& Voce) {
@@ -141,24 +153,24 @@ void TAcquisizioneRicevute::ScansioneRicevuta(const QString& Cartella, const QFi
         Segnala(percorso, QStringLiteral("ricevuta incompleta (%1 byte)").arg(Voce.size()));
         return;
     }
-    QString errore;
-    const std::optional<QByteArray> h = LeggiIntestazioneRicevuta(percorso, &errore);
-    if (!h) {
-        Segnala(percorso, errore);
+    // The file is read once: its header says whether it is a receipt of ours, the rest is its
+    // documents.
+    const std::optional<QByteArray> dati = LeggiRicevuta(percorso);
+    if (!dati)
         return;
-    }
+    const QByteArray& h = *dati;
     // Receipts of other supplies, and of years this program does not keep, are not its own.
-    if (LeggiCampoRicevuta(*h, 28, 5) != FSiglaAttesa)
+    if (LeggiCampoRicevuta(h, 28, 5) != FSiglaAttesa)
         return;
     const TCampoRicevuta anno = LayoutIntestazione(PrgConf.AppInfo.SiglaTel).Anno;
-    const QString a = LeggiCampoRicevuta(*h, anno.Posizione, anno.Lunghezza);
+    const QString a = LeggiCampoRicevuta(h, anno.Posizione, anno.Lunghezza);
     const bool archivio = FFonte == TFonteRicevute::ArchivioSendora;
     if (a != QLatin1String(AnnoApplicazione) && (archivio || a != QLatin1String(AnnoPrecedente)))
         return;
     // The archive's rejected supplies are left to the import, which records them.
     if (archivio) {
-        if (LeggiCampoRicevuta(*h, 18, 1) == QLatin1String("P"))
-            ElaboraFileRicevuta(percorso);
+        if (LeggiCampoRicevuta(h, 18, 1) == QLatin1String("P"))
+            ElaboraDatiRicevuta(percorso, *dati);
         return;
     }
     const std::optional<bool> fatta = RicevutaGiaElaborata(percorso);
@@ -168,22 +180,41 @@ void TAcquisizioneRicevute::ScansioneRicevuta(const QString& Cartella, const QFi
     }
     if (*fatta)
         return;
-    ElaboraFileRicevuta(percorso);
+    ElaboraDatiRicevuta(percorso, *dati);
+}
+
+std::optional<QByteArray> TAcquisizioneRicevute::LeggiRicevuta(const QString& Percorso) {
+    QFile f(Percorso);
+    if (!f.open(QIODevice::ReadOnly)) {
+        Segnala(Percorso, f.errorString());
+        return std::nullopt;
+    }
+    QByteArray dati = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        Segnala(Percorso, f.errorString());
+        return std::nullopt;
+    }
+    return dati;
 }
 
 bool TAcquisizioneRicevute::ElaboraFileRicevuta(const QString& Percorso) {
+    FileCorrente = Percorso;
+    const std::optional<QByteArray> dati = LeggiRicevuta(Percorso);
+    const bool scritta = dati && ElaboraDatiRicevuta(Percorso, *dati);
+    if (!FInScansione)
+        FRegistro.reset();
+    return scritta;
+}
+
+TRegistroBloccato* TAcquisizioneRicevute::Registro() {
+    if (!FRegistro || !FRegistro->Valido())
+        FRegistro.emplace();
+    return FRegistro->Valido() ? &*FRegistro : nullptr;
+}
+
+bool TAcquisizioneRicevute::ElaboraDatiRicevuta(const QString& Percorso, const QByteArray& dati) {
     try {
         FileCorrente = Percorso;
-        QFile f(Percorso);
-        if (!f.open(QIODevice::ReadOnly)) {
-            Segnala(Percorso, f.errorString());
-            return false;
-        }
-        const QByteArray dati = f.readAll();
-        if (f.error() != QFileDevice::NoError) {
-            Segnala(Percorso, f.errorString());
-            return false;
-        }
         const QString& sigla = PrgConf.AppInfo.SiglaTel;
         const bool archivio = FFonte == TFonteRicevute::ArchivioSendora;
         const int lunghezza = LunghezzaRecordRicevuta(archivio ? lrProdottoInvio : lrAcquisizione, sigla);
@@ -208,12 +239,10 @@ bool TAcquisizioneRicevute::ElaboraFileRicevuta(const QString& Percorso) {
             return false;
         }
         const QString nomeFile = base + QStringLiteral(".tel");
-        if (!EsisteFileNelRegistroTelematici(nomeFile)) {
-            Segnala(Percorso, QStringLiteral("file ") + nomeFile +
-                                  QStringLiteral(" non presente nel registro telematico"));
-            return false;
-        }
-        const std::optional<QHash<QString, QString>> dichiarazioni = DichiarazioniDelFile(nomeFile);
+        if (!FTabellaDichiarazioni)
+            FTabellaDichiarazioni = TabellaEsistente(IdResRegistroDichiarazioni);
+        const std::optional<QHash<QString, QString>> dichiarazioni =
+            DichiarazioniInTabella(*FTabellaDichiarazioni, nomeFile);
         if (!dichiarazioni) {
             Segnala(Percorso,
                     QStringLiteral("dichiarazioni del file ") + nomeFile + QStringLiteral(" non leggibili"));
@@ -239,11 +268,18 @@ bool TAcquisizioneRicevute::ElaboraFileRicevuta(const QString& Percorso) {
                 if (*fatta)
                     return true;
             }
-            if (!ScriviEsitoNelRegistroTelematici(nomeFile, h.Protocollo, h.DataInvio, h.DataRicevuta,
-                                                  accolta ? QStringLiteral("File accolto")
-                                                          : QStringLiteral("File respinto"),
-                                                  !archivio))
+            // The register's row found and written in one go: a file it does not know writes nothing.
+            TRegistroBloccato* registro = Registro();
+            if (!registro)
                 return rifiuta(QStringLiteral("registro telematico non aggiornato"));
+            const std::optional<bool> registrata = registro->ScriviEsito(
+                nomeFile, h.Protocollo, h.DataInvio, h.DataRicevuta,
+                accolta ? QStringLiteral("File accolto") : QStringLiteral("File respinto"), !archivio);
+            if (!registrata)
+                return rifiuta(QStringLiteral("registro telematico non aggiornato"));
+            if (!*registrata)
+                return rifiuta(QStringLiteral("file ") + nomeFile +
+                               QStringLiteral(" non presente nel registro telematico"));
             if (accolta) {
                 for (qsizetype i = 1; i < record.size(); ++i) {
                     const TDocumentoRicevuta d = DocumentoRicevuta(record[i]);

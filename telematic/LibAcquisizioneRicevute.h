@@ -14,6 +14,8 @@
 // receipt that cannot be read or written leaves nothing behind, is named in Errori() and the scan
 // goes on with the next file.
 
+#include "telematic/LibRegistroTelematico.h"
+
 #include <QByteArray>
 #include <QFileInfo>
 #include <QHash>
@@ -87,6 +89,13 @@ public:
     std::function<void()> Avanzamento;
 
 private:
+    // The receipt's bytes, read once; empty, with the cause in Errori(), when it cannot be read.
+    std::optional<QByteArray> LeggiRicevuta(const QString& Percorso);
+    // ElaboraFileRicevuta on the bytes already read.
+    bool ElaboraDatiRicevuta(const QString& Percorso, const QByteArray& Dati);
+    // The register, locked once for a scan's receipts (again after a failed attempt); nullptr when
+    // it cannot be had.
+    TRegistroBloccato* Registro();
     void Segnala(const QString& Percorso, const QString& Causa);
     void Mostra();
 
@@ -94,6 +103,9 @@ private:
     TContatoriRicevute FContatori;
     QStringList FErrori;
     QString FSiglaAttesa, FTabellaCache, FTabellaFrontespizio;
+    std::optional<QString> FTabellaDichiarazioni; // found once; empty: the register keeps no returns
+    std::optional<TRegistroBloccato> FRegistro;
+    bool FInScansione = false;
 };
 
 // The command "Acquisisci ricevute" (9715): the run under the wait window, then its summary.

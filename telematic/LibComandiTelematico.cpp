@@ -8,6 +8,7 @@
 #include "shell/LibStatoQuadri.h"
 #include "taxpayers/LibBatchForm.h"
 #include "taxpayers/LibDatiDichiarante.h"
+#include "taxpayers/LibStatoCompilazione.h"
 #include "telematic/GeneraTelematicoupf.h"
 #include "telematic/LibEsecuzioneControlli.h"
 #include "telematic/LibIntermediari.h"
@@ -187,8 +188,25 @@ bool TEsecuzioneFornitura::ScriviDichiarazioni(const QString& Tabella) {
         FScrittore->PrevediDichiarazioni(Previste);
     }
     FornituraCorrente = this;
+    // One wait window for the run's returns, opened by the first (once the selection is made) and
+    // closed here: one window per return would cost more than most returns' items.
+    struct TAttesa {
+        bool Propria = false;
+        ~TAttesa() {
+            if (Propria)
+                ChiudiFormAttesa();
+        }
+    } Attesa;
     const bool Ok = ViewBatchForm(
-        [](const QString& Key, bool, bool) { return FornituraCorrente ? FornituraCorrente->Dichiarazione(Key) : -1; },
+        [&Attesa](const QString& Key, bool, bool) {
+            if (!FornituraCorrente)
+                return -1;
+            if (!FormAttesa()) {
+                MostraFormAttesa(QStringLiteral("elaborazione dati: ") + PrgConf.AppInfo.Titolo);
+                Attesa.Propria = true;
+            }
+            return FornituraCorrente->Dichiarazione(Key);
+        },
         true, {}, Tabella, QStringLiteral("key1"), false, QStringLiteral("Selezione"), QString(), false, false, true);
     FornituraCorrente = nullptr;
     if (!Ok || FScrittore->Fallita()) {

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <numeric>
 #include <optional>
@@ -64,6 +65,22 @@ void ScriviModulo(char* Record, qint32 Modulo) {
         std::memset(Campo, '0', size_t(3 - Lung));
         std::memcpy(Campo + 3 - Lung, Cifre, size_t(Lung));
     }
+}
+
+// A column's value as the maps read it, the text of TCampo::AsString. Most of a return's columns
+// hold whole numbers, mostly 0: those are written here without the general number formatting,
+// which would cost more than the rest of the read.
+QString TestoColonna(const TCampo& Campo) {
+    const QVariant& v = Campo.Valore();
+    if (v.typeId() == QMetaType::Double && !v.isNull()) {
+        const double n = v.toDouble();
+        // -0 keeps its sign in the general text; beyond 15 digits that text changes form.
+        if (n == 0 && !std::signbit(n))
+            return QStringLiteral("0");
+        if (n != 0 && std::trunc(n) == n && std::fabs(n) < 1e15)
+            return QString::number(qint64(n));
+    }
+    return Campo.AsString();
 }
 
 // A record's tax code (positions 2-17) as the sort compares it: trimmed, in upper case, blank-filled.
@@ -146,6 +163,8 @@ struct TCreaTelematico::TTabellaLetta {
     QStringList Colonne; // the selected columns, in the order of each row's values
     // A table without rows at all has none for any return: asked once for the run (missing maps).
     std::optional<bool> ConRighe;
+    // Read for its rows' count alone (no map reads it): whether it exists, asked once for the run.
+    std::optional<bool> Contata;
     // The rows of the return ChiaveLetta: key2 and the selected columns' values.
     QString ChiaveLetta;
     std::vector<std::pair<int, QStringList>> Righe;
@@ -163,8 +182,10 @@ struct TCreaTelematico::TMappaCaricata {
     bool Segnalata = false;
     TMappa Mappa;
     TTabellaLetta* Letta = nullptr;
-    // For every line of the map, the place of its column among the table's selected ones (-1: none).
+    // For every line of the map, the place of its column among the table's selected ones (-1: none)
+    // and its format, looked up once for the run's every row.
     std::vector<int> Posto;
+    std::vector<TFormatoVoce> Formati;
 };
 
 TCreaTelematico::TCreaTelematico(const QString& NomeRisultato, TargetTelematico ATarget)
@@ -574,10 +595,12 @@ void TCreaTelematico::ScrividettaglioSTR(const QString& Num_mod, const QString& 
         Scrividettaglio(Num_mod, Id, Dettaglio.mid(i, LunghezzaValoreVoce - 1), QString(), true);
 }
 
-void TCreaTelematico::ScriviRigaMappa(const TRigaMappa& r, const QString& Modulo, const QString& Codice,
+void TCreaTelematico::ScriviRigaMappa(const TFormatoVoce& Formato, const QString& Modulo, const QString& Codice,
                                       const QString& Valore) {
+    if (VoceVuotaOmessa(Valore, Formato))
+        return;
     bool Decimali = false;
-    AggiungiRighe(RigheVoce(Modulo, Codice, Valore, r.Formato, r.Campo4, r.Campo5, r.Campo6, &Decimali), Codice);
+    AggiungiRighe(RigheVoce(Modulo, Codice, Valore, Formato, &Decimali), Codice);
     if (Decimali)
         FAvvisi << FChiave + u' ' + Codice + QStringLiteral(": ") + Valore;
 }
@@ -631,8 +654,10 @@ TCreaTelematico::TMappaCaricata* TCreaTelematico::Mappa(const QString& Nome, con
         FTabelle.push_back(std::make_unique<TTabellaLetta>());
         t = FTabelle.back().get();
         t->Nome = Tabella;
-        t->ConKey2 = Colonne.contains(QStringLiteral("key2"));
     }
+    // A table read so far for its count alone gets its rows' order with its first map.
+    if (t->Colonne.isEmpty())
+        t->ConKey2 = Colonne.contains(QStringLiteral("key2"));
     for (const TRigaMappa& r : Caricata->Mappa.Righe) {
         if (r.Colonna < 1 || r.Colonna > Colonne.size()) {
             if (r.ColonnaIntera)
@@ -641,6 +666,7 @@ TCreaTelematico::TMappaCaricata* TCreaTelematico::Mappa(const QString& Nome, con
                                    QStringLiteral(", campo ") + r.Codice + QStringLiteral(", tabella ") + Tabella},
                               {}, mtError);
             Caricata->Posto.push_back(-1);
+            Caricata->Formati.push_back(FormatoVoce(r.Formato, r.Campo4, r.Campo5, r.Campo6));
             continue;
         }
         const QString& c = Colonne[r.Colonna - 1];
@@ -653,6 +679,7 @@ TCreaTelematico::TMappaCaricata* TCreaTelematico::Mappa(const QString& Nome, con
             t->Blocco.clear();
         }
         Caricata->Posto.push_back(int(p));
+        Caricata->Formati.push_back(FormatoVoce(r.Formato, r.Campo4, r.Campo5, r.Campo6));
     }
     Caricata->Letta = t;
     Caricata->Disponibile = true;
@@ -695,6 +722,22 @@ bool TCreaTelematico::TabellaConRighe(const QString& Nome) {
         t->ConRighe = !Q || !Q->IsEmpty();
     }
     return *t->ConRighe;
+}
+
+int TCreaTelematico::ContaRighe(const QString& Nome) {
+    TTabellaLetta* t = Tabella(Nome);
+    if (!t || (t->Colonne.isEmpty() && !t->Contata)) {
+        if (!t) {
+            FTabelle.push_back(std::make_unique<TTabellaLetta>());
+            t = FTabelle.back().get();
+            t->Nome = Nome;
+        }
+        t->Contata = NomeIdentificatoreValido(Nome) && UniDB && UniDB->EsisteTabella(Nome, false);
+    }
+    if (t->Colonne.isEmpty() && !*t->Contata)
+        return -1;
+    LeggiRighe(*t);
+    return int(t->Righe.size());
 }
 
 int TCreaTelematico::RigheLette(const QString& Nome) {
@@ -763,8 +806,9 @@ void TCreaTelematico::LeggiBlocco(TTabellaLetta& t, const QStringList& Chiavi) {
         if (Dove == t.Blocco.end())
             continue;
         QStringList Valori;
+        Valori.reserve(Q->FieldCount() - Primo);
         for (int i = Primo; i < Q->FieldCount(); ++i)
-            Valori << Q->Fields(i)->AsString();
+            Valori << TestoColonna(*Q->Fields(i));
         Dove->emplace_back(t.ConKey2 ? Q->Fields(1)->AsInteger() : 0, std::move(Valori));
     }
 }
@@ -782,7 +826,7 @@ void TCreaTelematico::Crea_Dettaglio(const QString& NomeDelDrive, const QString&
         return;
     for (size_t i = 0; i < m->Mappa.Righe.size(); ++i) {
         const TRigaMappa& r = m->Mappa.Righe[i];
-        ScriviRigaMappa(r, Num_MODELLO, r.Codice, m->Posto[i] < 0 ? QString() : Riga->second[m->Posto[i]]);
+        ScriviRigaMappa(m->Formati[i], Num_MODELLO, r.Codice, m->Posto[i] < 0 ? QString() : Riga->second[m->Posto[i]]);
     }
 }
 
@@ -796,7 +840,7 @@ int TCreaTelematico::Crea_DettaglioOgniRiga(const QString& NomeDelDrive, const Q
         const QString Testo = QString::number(++Modulo);
         for (size_t i = 0; i < m->Mappa.Righe.size(); ++i) {
             const TRigaMappa& r = m->Mappa.Righe[i];
-            ScriviRigaMappa(r, Testo, r.Codice, m->Posto[i] < 0 ? QString() : Riga.second[m->Posto[i]]);
+            ScriviRigaMappa(m->Formati[i], Testo, r.Codice, m->Posto[i] < 0 ? QString() : Riga.second[m->Posto[i]]);
         }
     }
     return Modulo;
@@ -820,8 +864,10 @@ void TCreaTelematico::Crea_Dett_Elem(const QString& NomeDelDrive, const QString&
         const QString Linea = AddZeri(Riga_Start + NelModulo - 1, 3);
         for (size_t i = 0; i < m->Mappa.Righe.size(); ++i) {
             const TRigaMappa& r = m->Mappa.Righe[i];
-            const QString Codice = r.Codice.left(2) + Linea + r.Codice.mid(5);
-            ScriviRigaMappa(r, Testo, Codice, m->Posto[i] < 0 ? QString() : Riga.second[m->Posto[i]]);
+            const QString Valore = m->Posto[i] < 0 ? QString() : Riga.second[m->Posto[i]];
+            // The line's code is built only for a value that is written.
+            if (!VoceVuotaOmessa(Valore, m->Formati[i]))
+                ScriviRigaMappa(m->Formati[i], Testo, r.Codice.left(2) + Linea + r.Codice.mid(5), Valore);
         }
     }
 }

@@ -151,6 +151,10 @@ public:
     // The current return's rows in the table, when the run's maps read it (one read serving them
     // all); -1 when no map of the run reads that table.
     int RigheLette(const QString& Tabella);
+    // The same for any table of the model: one no map reads is read for its key alone, with the
+    // same reads ahead (one statement for a block of returns rather than a count for each); -1
+    // when the table is missing.
+    int ContaRighe(const QString& Tabella);
     // The returns the run is about to write, in the order it writes them: each table the maps read
     // is then read for a block of them in one statement, rather than once per return. A return
     // not foreseen is read alone.
@@ -198,7 +202,7 @@ private:
     TMappaCaricata* Mappa(const QString& Nome, const QString& Tabella);
     // The same when it can be used; nullptr otherwise, after naming a missing map once.
     TMappaCaricata* MappaPronta(const QString& Nome, const QString& Tabella);
-    void ScriviRigaMappa(const TRigaMappa& r, const QString& Modulo, const QString& Codice, const QString& Valore);
+    void ScriviRigaMappa(const TFormatoVoce& Formato, const QString& Modulo, const QString& Codice, const QString& Valore);
     // Adds item lines of the field Codice, refusing a character without a byte.
     void AggiungiRighe(const QStringList& Righe, const QString& Codice);
     void Accoda(const QByteArray& Record);

@@ -43,17 +43,17 @@ TMappa LeggiMappa(const QString& Nome, const QString& Testo) {
     return m;
 }
 
-namespace {
-
 enum TAllineamento { Sinistra, Destra };
 
 // A format: its value and its alignment; SX the field whose "SX" means left ("C": 5, "UG": 6).
-struct TFormato {
+struct TRegolaFormato {
     std::initializer_list<const char*> Codici;
     TAllineamento Allineamento;
     QString (*Valore)(const QString& Valore, const QString& Campo4, const QString& Campo5);
     int CampoSX = 0;
 };
+
+namespace {
 
 QString Intero(const QString& v, const QString&, const QString&) {
     return v.section(u',', 0, 0);
@@ -65,7 +65,7 @@ QString Invariato(const QString& v, const QString&, const QString&) {
     return v;
 }
 
-const TFormato Formati[] = {
+const TRegolaFormato Formati[] = {
     {{"NU", "NP"}, Destra, Intero},
     {{"VP", "VN", "NV", "QU"}, Destra, Quota},
     {{"D4"}, Destra, [](const QString& v, const QString&, const QString&) { return TrasformoData(v).left(4); }},
@@ -90,8 +90,8 @@ const TFormato Formati[] = {
     {{"AN", "CF", ""}, Sinistra, Invariato},
 };
 
-const TFormato* TrovaFormato(const QString& Formato) {
-    for (const TFormato& f : Formati)
+const TRegolaFormato* TrovaFormato(const QString& Formato) {
+    for (const TRegolaFormato& f : Formati)
         for (const char* c : f.Codici)
             if (Formato == QLatin1String(c))
                 return &f;
@@ -105,37 +105,53 @@ bool FormatoConosciuto(const QString& Formato) {
     return f == QStringLiteral("O") || f == QStringLiteral("FZ") || TrovaFormato(f);
 }
 
-std::optional<TVoceFormattata> FormattaVoce(const QString& Codice, const QString& Valore, const QString& Formato,
-                                            const QString& Campo4, const QString& Campo5, const QString& Campo6) {
+TFormatoVoce FormatoVoce(const QString& Formato, const QString& Campo4, const QString& Campo5, const QString& Campo6) {
+    TFormatoVoce r;
     QString Tipo = Formato.trimmed();
-    QString v = Valore;
-    const bool Sempre = Tipo == QStringLiteral("O") || Tipo == QStringLiteral("FZ");
-    if (Tipo == QStringLiteral("O") && v == QStringLiteral("0"))
-        v = QStringLiteral("0000");
-    if (Sempre)
+    r.ZeroInQuattro = Tipo == QStringLiteral("O");
+    r.Sempre = r.ZeroInQuattro || Tipo == QStringLiteral("FZ");
+    if (r.Sempre)
         Tipo = QStringLiteral("NU");
-    else if (v.isEmpty() || v == QStringLiteral("0") || v == QStringLiteral("0,000"))
-        return std::nullopt;
-    if (Tipo == QStringLiteral("UG") && v != Campo4)
-        return std::nullopt;
+    r.SoloCampo4 = Tipo == QStringLiteral("UG");
+    r.Intero = Tipo == QStringLiteral("NU") || Tipo == QStringLiteral("NP");
     // Any other code is an alphanumeric one: the text as it is, left-aligned.
-    const TFormato* f = TrovaFormato(Tipo);
-    const TAllineamento Allineamento =
-        f ? (f->CampoSX == 5 ? (Campo5 == QStringLiteral("SX") ? Sinistra : Destra)
-                             : f->CampoSX == 6 ? (Campo6 == QStringLiteral("SX") ? Sinistra : Destra) : f->Allineamento)
-          : Sinistra;
-    TVoceFormattata r;
-    const QString Scritto = f ? f->Valore(v, Campo4, Campo5) : v;
-    r.DecimaliTroncati = Tipo == QStringLiteral("NU") || Tipo == QStringLiteral("NP") ? v.contains(u',') : false;
-    r.Voce = Codice + (Allineamento == Destra ? Scritto.rightJustified(LunghezzaVoce - Codice.size(), u' ') : Scritto);
+    r.Regola = TrovaFormato(Tipo);
+    if (const TRegolaFormato* f = r.Regola)
+        r.Destra = (f->CampoSX == 5   ? (Campo5 == QStringLiteral("SX") ? Sinistra : Destra)
+                    : f->CampoSX == 6 ? (Campo6 == QStringLiteral("SX") ? Sinistra : Destra)
+                                      : f->Allineamento) == Destra;
+    r.Campo4 = Campo4;
+    r.Campo5 = Campo5;
     return r;
 }
 
-QStringList RigheVoce(const QString& Modulo, const QString& Codice, const QString& Valore, const QString& Formato,
-                      const QString& Campo4, const QString& Campo5, const QString& Campo6, bool* Decimali) {
+bool VoceVuotaOmessa(const QString& Valore, const TFormatoVoce& Formato) {
+    return !Formato.Sempre && (Valore.isEmpty() || Valore == u"0" || Valore == u"0,000");
+}
+
+std::optional<TVoceFormattata> FormattaVoce(const QString& Codice, const QString& Valore, const TFormatoVoce& Formato) {
+    if (VoceVuotaOmessa(Valore, Formato))
+        return std::nullopt;
+    const QString v = Formato.ZeroInQuattro && Valore == u"0" ? QStringLiteral("0000") : Valore;
+    if (Formato.SoloCampo4 && v != Formato.Campo4)
+        return std::nullopt;
+    TVoceFormattata r;
+    const QString Scritto = Formato.Regola ? Formato.Regola->Valore(v, Formato.Campo4, Formato.Campo5) : v;
+    r.DecimaliTroncati = Formato.Intero && v.contains(u',');
+    r.Voce = Codice + (Formato.Destra ? Scritto.rightJustified(LunghezzaVoce - Codice.size(), u' ') : Scritto);
+    return r;
+}
+
+std::optional<TVoceFormattata> FormattaVoce(const QString& Codice, const QString& Valore, const QString& Formato,
+                                            const QString& Campo4, const QString& Campo5, const QString& Campo6) {
+    return FormattaVoce(Codice, Valore, FormatoVoce(Formato, Campo4, Campo5, Campo6));
+}
+
+QStringList RigheVoce(const QString& Modulo, const QString& Codice, const QString& Valore, const TFormatoVoce& Formato,
+                      bool* Decimali) {
     QStringList Righe;
     const auto Riga = [&](const QString& Voce) { Righe << Modulo + u'|' + Voce + u'|'; };
-    if (const auto v = FormattaVoce(Codice, Valore.left(LunghezzaValoreVoce), Formato, Campo4, Campo5, Campo6)) {
+    if (const auto v = FormattaVoce(Codice, Valore.left(LunghezzaValoreVoce), Formato)) {
         Riga(v->Voce);
         if (Decimali && v->DecimaliTroncati)
             *Decimali = true;
@@ -145,6 +161,11 @@ QStringList RigheVoce(const QString& Modulo, const QString& Codice, const QStrin
     for (qsizetype i = LunghezzaValoreVoce; i < Valore.size(); i += LunghezzaValoreVoce - 1)
         Riga(Codice + u'+' + Valore.mid(i, LunghezzaValoreVoce - 1));
     return Righe;
+}
+
+QStringList RigheVoce(const QString& Modulo, const QString& Codice, const QString& Valore, const QString& Formato,
+                      const QString& Campo4, const QString& Campo5, const QString& Campo6, bool* Decimali) {
+    return RigheVoce(Modulo, Codice, Valore, FormatoVoce(Formato, Campo4, Campo5, Campo6), Decimali);
 }
 
 QString AddZeri(qint64 Valore, int QuantiCaratteri) {

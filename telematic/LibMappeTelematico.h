@@ -49,11 +49,32 @@ std::optional<TVoceFormattata> FormattaVoce(const QString& Codice, const QString
 // The formats a map may use.
 bool FormatoConosciuto(const QString& Formato);
 
+// A map line's format looked up once, for a run that formats the line's value for every row of
+// every return: what FormattaVoce reads of the format and of fields 4 to 6.
+struct TRegolaFormato;
+struct TFormatoVoce {
+    const TRegolaFormato* Regola = nullptr; // nullptr: alphanumeric, the text as it is
+    bool Sempre = false;        // "O"/"FZ": written even when empty or zero, as "NU"
+    bool ZeroInQuattro = false; // "O": a "0" is written "0000"
+    bool SoloCampo4 = false;    // "UG": only a value equal to field 4 is written
+    bool Destra = false;        // right-aligned in the item
+    bool Intero = false;        // the integer part only: decimals dropped are noted
+    QString Campo4, Campo5;
+};
+TFormatoVoce FormatoVoce(const QString& Formato, const QString& Campo4 = {}, const QString& Campo5 = {},
+                         const QString& Campo6 = {});
+std::optional<TVoceFormattata> FormattaVoce(const QString& Codice, const QString& Valore, const TFormatoVoce& Formato);
+// Whether the format drops the value for being empty or zero, as FormattaVoce would: most of a
+// return's columns are, and are passed over without building anything.
+bool VoceVuotaOmessa(const QString& Valore, const TFormatoVoce& Formato);
+
 // The item lines ("module|item|") of one field: a value of at most 16 characters is one item of
 // the format; a longer one is its first 16 characters through the format, then pieces of 15 as
 // "module|code+piece|". Decimali is set when "NU"/"NP" dropped decimals.
 QStringList RigheVoce(const QString& Modulo, const QString& Codice, const QString& Valore, const QString& Formato,
                       const QString& Campo4 = {}, const QString& Campo5 = {}, const QString& Campo6 = {},
+                      bool* Decimali = nullptr);
+QStringList RigheVoce(const QString& Modulo, const QString& Codice, const QString& Valore, const TFormatoVoce& Formato,
                       bool* Decimali = nullptr);
 
 // Value routines.

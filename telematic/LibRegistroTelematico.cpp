@@ -10,7 +10,8 @@
 #include "telematic/LibIntermediari.h"
 
 #include <QFileInfo>
-#include <functional>
+#include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -20,41 +21,88 @@ QString OggiTesto() {
     return Oggi().toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-// The first row (in register order) whose nomefile is Nome, under the register's lock, changed by
-// Modifica and written back. Exactly: the case of the name counts too. A name without a row
-// changes nothing and answers false; a failure is reported under Routine.
-bool AggiornaRiga(const QString& Routine, const QString& Nome, bool Esatto, const QString& InfoLock,
-                  const std::function<void(TDataSet*)>& Modifica) {
+// A column of the register row and the value it takes.
+using TValoriRiga = std::initializer_list<std::pair<const char*, QString>>;
+
+// The key (key1, key2, nomefile) of every row read, in register order, by its name in lower case.
+QHash<QString, QList<QVariantList>> ChiaviPerNome(const TDataSet& Righe) {
+    QHash<QString, QList<QVariantList>> r;
+    for (int n = 1; n <= Righe.RecordCount(); ++n) {
+        const QVariant nome = Righe.ValoreRiga(n, 2);
+        r[TestoValore(nome).toLower()] << QVariantList{Righe.ValoreRiga(n, 0), Righe.ValoreRiga(n, 1), nome};
+    }
+    return r;
+}
+
+// The key of the first row, in register order, whose name is Nome; empty when none is.
+QVariantList PrimaRiga(const QHash<QString, QList<QVariantList>>& Chiavi, const QString& Nome, bool Esatto) {
+    for (const QVariantList& c : Chiavi.value(Nome.toLower()))
+        if (TestoValore(c[2]).compare(Nome, Esatto ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0)
+            return c;
+    return {};
+}
+
+// The rows' keys and names, in register order, of the rows named Nome (all rows: empty Nome).
+TQueryAperta LeggiChiavi(const QString& Tabella, const QString& Nome) {
+    return TQueryAperta(
+        EseguiQuery(SQLSelect({QStringLiteral("key1"), QStringLiteral("key2"), QStringLiteral("nomefile")}) +
+                    SQLFrom(Tabella) +
+                    (Nome.isEmpty() ? QString() : SQLWhere(SQLConfrontoStr(QStringLiteral("nomefile"), 0, Nome))) +
+                    SQLOrderBy({QStringLiteral("key1"), QStringLiteral("key2")})));
+}
+
+// The row of key Chiave (PrimaRiga's) given Valori. False when it is no longer there; empty, with
+// the failure reported under Routine, when it could not be written.
+std::optional<bool> ScriviRiga(const QString& Routine, const QString& Tabella, const QVariantList& Chiave,
+                               TValoriRiga Valori) {
+    QStringList assegnazioni;
+    QVariantList parametri;
+    for (const auto& [colonna, valore] : Valori) {
+        assegnazioni << QLatin1String(colonna) + QStringLiteral(" = ''");
+        parametri << valore;
+    }
+    parametri += Chiave;
+    const int righe = UniDB->EseguiSQLValori(QStringLiteral("update ") + Tabella + QStringLiteral(" set ") +
+                                                 assegnazioni.join(QStringLiteral(", ")) +
+                                                 QStringLiteral(" where key1 = '' and key2 = '' and nomefile = ''"),
+                                             parametri, Routine, true);
+    if (righe < 0)
+        return std::nullopt;
+    return righe > 0;
+}
+
+// The first row (in register order) of Tabella whose nomefile is Nome, given Valori: its key read,
+// then one update by that key. The caller holds the register's lock. False when no row has the
+// name; empty, with the failure reported under Routine, when the register could not be read or
+// written.
+std::optional<bool> AggiornaRiga(const QString& Routine, const QString& Tabella, const QString& Nome,
+                                 TValoriRiga Valori) {
     try {
-        const QString tabella = TabellaRegistroTelematici();
-        if (tabella.isEmpty() || Nome.isEmpty())
+        if (Nome.isEmpty())
             return false;
-        const TTabellaAperta blocco(LockTabella(tabella, InfoLock, false, true));
-        if (!blocco)
-            return false;
-        const TQueryAperta q(EseguiQuery(QStringLiteral("select * ") + SQLFrom(tabella) +
-                                         SQLWhere(SQLConfrontoStr(QStringLiteral("nomefile"), 0, Nome)) +
-                                         SQLOrderBy({QStringLiteral("key1"), QStringLiteral("key2")})));
-        if (!q)
-            return false;
-        for (q->First(); !q->Eof(); q->Next()) {
-            const QString n = TestoValore(GetValoreCampo(q, QStringLiteral("nomefile"), QString()));
-            if (n.compare(Nome, Esatto ? Qt::CaseSensitive : Qt::CaseInsensitive) != 0)
-                continue;
-            q->Edit();
-            Modifica(q);
-            q->Post();
-            return true;
+        QVariantList chiave;
+        {
+            const TQueryAperta q = LeggiChiavi(Tabella, Nome);
+            if (!q)
+                return std::nullopt;
+            chiave = PrimaRiga(ChiaviPerNome(*q), Nome, false);
         }
-        return false;
+        return chiave.isEmpty() ? std::optional<bool>(false) : ScriviRiga(Routine, Tabella, chiave, Valori);
+    } catch (...) {
+        SegnalaEccezioneParametri(Routine, {QStringLiteral("Nome file: ") + Nome});
+        return std::nullopt;
+    }
+}
+
+// AggiornaRiga under a lock of its own; false when nothing was written.
+bool AggiornaRigaBloccata(const QString& Routine, const QString& Nome, TValoriRiga Valori) {
+    try {
+        const TRegistroBloccato registro;
+        return registro.Valido() && AggiornaRiga(Routine, registro.Tabella(), Nome, Valori).value_or(false);
     } catch (...) {
         SegnalaEccezioneParametri(Routine, {QStringLiteral("Nome file: ") + Nome});
         return false;
     }
-}
-
-void Scrivi(TDataSet* d, const QString& Campo, const QString& Valore) {
-    d->FieldByName(Campo)->SetAsString(Valore);
 }
 
 } // namespace
@@ -116,33 +164,67 @@ bool MemorizzaRegistroTelematici(const QString& Percorso) {
 }
 
 bool MemorizzaDataControlloNelRegistroTelematici(const QString& Percorso, const QString& Stato) {
-    return AggiornaRiga(QStringLiteral("MemorizzaDataControlloNelRegistroTelematici"), QFileInfo(Percorso).fileName(),
-                        false, {}, [&](TDataSet* d) { Scrivi(d, QStringLiteral("stcontroll"), Stato); });
+    return AggiornaRigaBloccata(QStringLiteral("MemorizzaDataControlloNelRegistroTelematici"),
+                                QFileInfo(Percorso).fileName(), {{"stcontroll", Stato}});
 }
 
 bool MemorizzaEsportatoInSendora(const QString& Percorso) {
-    return AggiornaRiga(QStringLiteral("MemorizzaEsportatoInSendora"), QFileInfo(Percorso).fileName(), false, {},
-                        [](TDataSet* d) {
-                            Scrivi(d, QStringLiteral("dtinvio"), OggiTesto());
-                            Scrivi(d, QStringLiteral("stcontroll"), StatoEsportatoInSendora);
-                        });
+    return AggiornaRigaBloccata(QStringLiteral("MemorizzaEsportatoInSendora"), QFileInfo(Percorso).fileName(),
+                                {{"dtinvio", OggiTesto()}, {"stcontroll", StatoEsportatoInSendora}});
 }
 
 bool MemorizzaDataInvioNelRegistroTelematici(const QString& Nome, const QString& Data) {
-    return AggiornaRiga(QStringLiteral("MemorizzaDataInvioNelRegistroTelematici"), Nome + QStringLiteral(".tel"),
-                        false, {}, [&](TDataSet* d) { Scrivi(d, QStringLiteral("dtinvio"), Data); });
+    return AggiornaRigaBloccata(QStringLiteral("MemorizzaDataInvioNelRegistroTelematici"), Nome + QStringLiteral(".tel"),
+                                {{"dtinvio", Data}});
+}
+
+TRegistroBloccato::TRegistroBloccato() : FTabella(TabellaRegistroTelematici()) {
+    if (!FTabella.isEmpty())
+        FBlocco = TTabellaAperta(LockTabella(FTabella, {}, false, true));
+}
+
+bool TRegistroBloccato::Valido() const {
+    return !FTabella.isEmpty() && FBlocco;
+}
+
+std::optional<bool> TRegistroBloccato::ScriviEsito(const QString& Nome, const QString& Protocollo,
+                                                   const QString& DataInvio, const QString& DataRicevuta,
+                                                   const QString& Esito, bool IgnoraMaiuscole) {
+    const QString Routine = QStringLiteral("scrivo nel registro ricevute");
+    if (!Valido())
+        return std::nullopt;
+    const QString base = QFileInfo(Nome.trimmed()).completeBaseName();
+    if (base.isEmpty())
+        return false;
+    const QString nome = base + QStringLiteral(".tel");
+    try {
+        // While the lock is held no workstation adds, renames or removes a row: the keys and names
+        // are read once for all the receipts.
+        if (!FRighe) {
+            const TQueryAperta q = LeggiChiavi(FTabella, {});
+            if (!q)
+                return std::nullopt;
+            FRighe = ChiaviPerNome(*q);
+        }
+        const QVariantList chiave = PrimaRiga(*FRighe, nome, !IgnoraMaiuscole);
+        if (chiave.isEmpty())
+            return false;
+        return ScriviRiga(Routine, FTabella, chiave,
+                          {{"dtinvio", DataInvio}, {"dtricevuta", DataRicevuta}, {"protocollo", Protocollo},
+                           {"stato", Esito.toUpper()}});
+    } catch (...) {
+        SegnalaEccezioneParametri(Routine, {QStringLiteral("Nome file: ") + nome});
+        return std::nullopt;
+    }
 }
 
 bool ScriviEsitoNelRegistroTelematici(const QString& Nome, const QString& Protocollo, const QString& DataInvio,
                                       const QString& DataRicevuta, const QString& Esito, bool IgnoraMaiuscole) {
-    const QString base = QFileInfo(Nome.trimmed()).completeBaseName();
-    if (base.isEmpty())
+    try {
+        return TRegistroBloccato().ScriviEsito(Nome, Protocollo, DataInvio, DataRicevuta, Esito, IgnoraMaiuscole)
+            .value_or(false);
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("scrivo nel registro ricevute"), {QStringLiteral("Nome file: ") + Nome});
         return false;
-    return AggiornaRiga(QStringLiteral("scrivo nel registro ricevute"), base + QStringLiteral(".tel"),
-                        !IgnoraMaiuscole, {}, [&](TDataSet* d) {
-                            Scrivi(d, QStringLiteral("dtinvio"), DataInvio);
-                            Scrivi(d, QStringLiteral("dtricevuta"), DataRicevuta);
-                            Scrivi(d, QStringLiteral("protocollo"), Protocollo);
-                            Scrivi(d, QStringLiteral("stato"), Esito.toUpper());
-                        });
+    }
 }

@@ -7,7 +7,13 @@
 //
 // Dates are "dd/mm/yyyy" texts. A NULL and an empty sending date both mean "not sent".
 
+#include "database/sessione/LibDB.h"
+
+#include <QHash>
+#include <QList>
 #include <QString>
+#include <QVariantList>
+#include <optional>
 
 inline constexpr int IdResRegistroTelematici = 496;
 
@@ -40,3 +46,24 @@ bool MemorizzaDataInvioNelRegistroTelematici(const QString& Nome, const QString&
 bool ScriviEsitoNelRegistroTelematici(const QString& Nome, const QString& Protocollo, const QString& DataInvio,
                                       const QString& DataRicevuta, const QString& Esito,
                                       bool IgnoraMaiuscole = true);
+
+// The register held for a run of receipts: its table found and locked once, then each receipt's
+// row found and written with one read and one update, rather than the table looked up and locked
+// again for each. Not Valido() when the register is missing or another workstation holds it (the
+// cause said); the lock is given back when it goes.
+class TRegistroBloccato {
+public:
+    TRegistroBloccato();
+    bool Valido() const;
+    const QString& Tabella() const { return FTabella; }
+    // ScriviEsitoNelRegistroTelematici's writing: false when the register has no row of the file,
+    // empty when it could not be read or written (reported).
+    std::optional<bool> ScriviEsito(const QString& Nome, const QString& Protocollo, const QString& DataInvio,
+                                    const QString& DataRicevuta, const QString& Esito, bool IgnoraMaiuscole);
+
+private:
+    QString FTabella;
+    TTabellaAperta FBlocco;
+    // Every row's key and name by the name in lower case, read at the first receipt.
+    std::optional<QHash<QString, QList<QVariantList>>> FRighe;
+};

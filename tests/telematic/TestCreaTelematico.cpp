@@ -256,6 +256,63 @@ TEST_P(TestCreaTelematico, DueMappeSullaStessaTabella) {
                                  "2|RC001003             200|\r"}));
 }
 
+// A number goes into the items as the database layer gives its text, whatever its size, sign or
+// decimals: the whole numbers (most of a return's) are read by a shorter way to the same text.
+TEST_P(TestCreaTelematico, NumeriComeIlTestoDelDatabase) {
+    ASSERT_NO_FATAL_FAILURE(Memorizza(QStringLiteral("ZOV-numeri.DEF"), QStringLiteral("RC001003|7|AN|\r\n")));
+    // Within the column's digits, none zero: one item line per value.
+    const QStringList Valori{"-7", "1234.5", "100", "12345678", "-0.5", "1234567.25", "-99999"};
+    for (qsizetype e = 0; e < Valori.size(); ++e)
+        ASSERT_TRUE(EseguiSQL(QStringLiteral("insert into ") + TabellaRC + QStringLiteral(" (key1, key2, rc001003) values (") +
+                              Letterale(Reale) + QStringLiteral(", ") + QString::number(e + 1) + QStringLiteral(", ") +
+                              Valori[e] + u')'))
+            << Valori[e].toStdString();
+    QList<QByteArray> Attese;
+    {
+        TQueryAperta Q(EseguiQuery(QStringLiteral("select rc001003 from ") + TabellaRC +
+                                   QStringLiteral(" where key1 = ") + Letterale(Reale) + QStringLiteral(" order by key2")));
+        ASSERT_TRUE(Q);
+        int Modulo = 0;
+        for (Q->First(); !Q->Eof(); Q->Next())
+            Attese << QByteArray::number(++Modulo) + "|RC001003" + Q->Fields(0)->AsString().left(16).toLatin1() + "|\r";
+    }
+    ASSERT_EQ(Attese.size(), Valori.size());
+    MakeZOV_2025 w(Risultato, STAMPA);
+    w.IniziaDichiarazione(Reale);
+    EXPECT_EQ(w.Crea_DettaglioOgniRiga(QStringLiteral("ZOV-numeri"), TabellaRC), Valori.size());
+    w.ScrivoGenerico();
+    w.ConcludiDichiarazione();
+    QFile c(PrgConf.Dirs.Temp + Reale + QStringLiteral(".C"));
+    ASSERT_TRUE(c.open(QIODevice::ReadOnly));
+    EXPECT_EQ(c.readAll().split('\n').mid(0, Attese.size()), Attese);
+}
+
+// A step's count of a table that no map reads comes with the reads ahead: each return its own
+// rows, none for a return without; a map that comes after the count still finds its rows by key2;
+// a missing table is no count (-1), left to the caller.
+TEST_P(TestCreaTelematico, ConteggiConLeLettureInAnticipo) {
+    ASSERT_NO_FATAL_FAILURE(Memorizza(QStringLiteral("ZOV-prima.DEF"), QStringLiteral("RC001001|4|AN|\r\n")));
+    for (int e = 3; e >= 1; --e)
+        ASSERT_NO_FATAL_FAILURE(Inserisci(TabellaRC, {{"key1", Reale}, {"key2", QString::number(e)},
+                                                      {"rc001001", QString::number(e)}}));
+    MakeZOV_2025 w(Risultato, STAMPA);
+    w.PrevediDichiarazioni({Reale, Secondo});
+    EXPECT_EQ(w.ContaRighe(QStringLiteral("tabella_assente")), -1);
+    w.IniziaDichiarazione(Reale);
+    EXPECT_EQ(w.ContaRighe(TabellaRC), 3);
+    EXPECT_EQ(w.RigheLette(TabellaRC), -1) << "counted, not read by a map";
+    w.Crea_Dettaglio(QStringLiteral("ZOV-prima"), TabellaRC, QStringLiteral("1"), 2);
+    EXPECT_EQ(w.ContaRighe(TabellaRC), 3);
+    w.ScrivoGenerico();
+    w.ConcludiDichiarazione();
+    w.IniziaDichiarazione(Secondo);
+    EXPECT_EQ(w.ContaRighe(TabellaRC), 0);
+    w.ConcludiDichiarazione();
+    QFile c(PrgConf.Dirs.Temp + Reale + QStringLiteral(".C"));
+    ASSERT_TRUE(c.open(QIODevice::ReadOnly));
+    EXPECT_EQ(c.readAll().split('\n').front(), QByteArray("1|RC0010012|\r")) << "the row of key2 2";
+}
+
 // Returns foreseen by the run get their rows in blocks: each return still gets its own rows in key2
 // order, whichever block it falls in, a return without rows gets none, one in lower case gets the
 // row the engine matches, a return not foreseen is read alone, and a map loaded after a block was
