@@ -186,6 +186,13 @@ std::optional<QStringList> TImportazioneDichiaranti::CaricaTabelleXml(const QStr
             const QString Temporanea = PrefissoTemporaneo + Tabella;
             if (!UniDB->EliminaTabella(Temporanea) || !CreaTabellaTempDaDataSet(Righe, Temporanea))
                 RaiseEccezione(QStringLiteral("Tabella temporanea non creata: ") + Temporanea);
+            // Every taxpayer's rows are looked up by code: without an index each look-up reads the
+            // whole file's rows.
+            if (Righe->FindField(QStringLiteral("key1")) &&
+                !UniDB->EseguiSQL(QStringLiteral("create index ") + Temporanea + QStringLiteral("_key1 on ") + Temporanea +
+                                      QStringLiteral(" (key1)"),
+                                  QStringLiteral("CaricaTabelleXml"), false))
+                RaiseEccezione(QStringLiteral("Indice non creato sulla tabella temporanea: ") + Temporanea);
             Caricate << Tabella;
         }
         Fine();
