@@ -207,11 +207,13 @@ std::optional<QStringList> TImportazioneDichiaranti::CaricaTabelleXml(const QStr
 }
 
 struct TImportazioneDichiaranti::TCopia {
-    // The destination's columns, those of them the source brings (by position and name) and the
-    // insert that writes them.
+    // The destination's columns, those of them the source brings (by their positions in the
+    // destination and in the source's "select *"), the one that takes the destination code, and
+    // the insert that writes them.
     TListaCampiDef Campi;
     QList<int> Colonne;
-    QStringList Nomi;
+    QList<int> Sorgenti;
+    qsizetype Codice = -1;
     QString SQL;
 };
 
@@ -234,13 +236,20 @@ TImportazioneDichiaranti::TCopia TImportazioneDichiaranti::Copia(const QString& 
     TCopia c;
     c.Campi = UniDB->GetListaCampiTabella(TabellaDest);
     QStringList Segnaposti;
+    QStringList Nomi;
     for (int i = 0; i < c.Campi.size(); ++i)
-        if (Sorgente->FindField(c.Campi[i].Nome)) {
+        if (const TCampo* f = Sorgente->FindField(c.Campi[i].Nome)) {
+            if (c.Campi[i].Nome.compare(QLatin1String("key1"), Qt::CaseInsensitive) == 0)
+                c.Codice = c.Colonne.size();
             c.Colonne << i;
-            c.Nomi << c.Campi[i].Nome;
+            int j = 0;
+            while (Sorgente->Fields(j) != f)
+                ++j;
+            c.Sorgenti << j;
+            Nomi << c.Campi[i].Nome;
             Segnaposti << QStringLiteral("''");
         }
-    c.SQL = QStringLiteral("insert into ") + TabellaDest + QStringLiteral(" (") + c.Nomi.join(QStringLiteral(", ")) +
+    c.SQL = QStringLiteral("insert into ") + TabellaDest + QStringLiteral(" (") + Nomi.join(QStringLiteral(", ")) +
             QStringLiteral(") values (") + Segnaposti.join(QStringLiteral(", ")) + u')';
     // A catalog that could not be read is asked again next time rather than remembered.
     if (FCorsa && !c.Campi.isEmpty())
@@ -266,20 +275,18 @@ bool TImportazioneDichiaranti::CopiaDati(const QString& CodFiscSrc, const QStrin
     if (!Eliminate)
         EliminaRighe(TabellaDest, CodFiscDest);
     const TCopia c = Copia(TabellaSrc, TabellaDest, Q);
-    QList<TCampo*> Sorgenti;
-    for (const QString& n : c.Nomi)
-        Sorgenti << Q->FindField(n);
     for (Q->First(); !Q->Eof(); Q->Next()) {
         QVariantList Valori;
+        Valori.reserve(c.Colonne.size());
         for (int k = 0; k < c.Colonne.size(); ++k) {
-            const TCampoDef& Campo = c.Campi[c.Colonne[k]];
-            if (Campo.Nome.compare(QLatin1String("key1"), Qt::CaseInsensitive) == 0) {
+            if (k == c.Codice) {
                 Valori << CodFiscDest;
                 continue;
             }
+            const TCampoDef& Campo = c.Campi[c.Colonne[k]];
             QVariant v;
             QString Causa;
-            if (!ValorePerColonna(Sorgenti[k]->Value(), Campo, v, Causa))
+            if (!ValorePerColonna(Q->Fields(c.Sorgenti[k])->Value(), Campo, v, Causa))
                 RaiseEccezione(QStringLiteral("Colonna ") + Campo.Nome + QStringLiteral(": ") + Causa);
             Valori << v;
         }
