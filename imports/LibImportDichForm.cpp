@@ -189,6 +189,13 @@ std::optional<QStringList> TImportazioneDichiaranti::CaricaTabelleXml(const QStr
             const QString Temporanea = PrefissoTemporaneo + Tabella;
             if (!UniDB->EliminaTabella(Temporanea) || !CreaTabellaTempDaDataSet(Righe, Temporanea))
                 RaiseEccezione(QStringLiteral("Tabella temporanea non creata: ") + Temporanea);
+            // Every taxpayer's rows are looked up by code: without an index each look-up reads the
+            // whole file's rows.
+            if (Righe->FindField(QStringLiteral("key1")) &&
+                !UniDB->EseguiSQL(QStringLiteral("create index ") + Temporanea + QStringLiteral("_key1 on ") + Temporanea +
+                                      QStringLiteral(" (key1)"),
+                                  QStringLiteral("CaricaTabelleXml"), false))
+                RaiseEccezione(QStringLiteral("Indice non creato sulla tabella temporanea: ") + Temporanea);
             Caricate << Tabella;
         }
         Fine();
@@ -202,8 +209,64 @@ std::optional<QStringList> TImportazioneDichiaranti::CaricaTabelleXml(const QStr
     }
 }
 
+struct TImportazioneDichiaranti::TCopia {
+    // The destination's columns, those of them the source brings (by their positions in the
+    // destination and in the source's "select *"), the one that takes the destination code, and
+    // the insert that writes them.
+    TListaCampiDef Campi;
+    QList<int> Colonne;
+    QList<int> Sorgenti;
+    qsizetype Codice = -1;
+    QString SQL;
+};
+
+struct TImportazioneDichiaranti::TCorsa {
+    // The return tables whose rows "Elimina quadri" deletes.
+    QStringList Quadri;
+    QHash<QString, TCopia> Copie;
+};
+
+TImportazioneDichiaranti::TImportazioneDichiaranti() = default;
+TImportazioneDichiaranti::~TImportazioneDichiaranti() = default;
+
+TImportazioneDichiaranti::TCopia TImportazioneDichiaranti::Copia(const QString& TabellaSrc, const QString& TabellaDest,
+                                                                 TDataSet* Sorgente) {
+    const QString Chiave = TabellaSrc.toLower() + u'\n' + TabellaDest.toLower();
+    if (FCorsa)
+        if (const auto it = FCorsa->Copie.constFind(Chiave); it != FCorsa->Copie.constEnd())
+            return *it;
+    // The destination's columns that the file brings, each value made fit for its column.
+    TCopia c;
+    c.Campi = UniDB->GetListaCampiTabella(TabellaDest);
+    QStringList Segnaposti;
+    QStringList Nomi;
+    for (int i = 0; i < c.Campi.size(); ++i)
+        if (const TCampo* f = Sorgente->FindField(c.Campi[i].Nome)) {
+            if (c.Campi[i].Nome.compare(QLatin1String("key1"), Qt::CaseInsensitive) == 0)
+                c.Codice = c.Colonne.size();
+            c.Colonne << i;
+            int j = 0;
+            while (Sorgente->Fields(j) != f)
+                ++j;
+            c.Sorgenti << j;
+            Nomi << c.Campi[i].Nome;
+            Segnaposti << QStringLiteral("''");
+        }
+    c.SQL = QStringLiteral("insert into ") + TabellaDest + QStringLiteral(" (") + Nomi.join(QStringLiteral(", ")) +
+            QStringLiteral(") values (") + Segnaposti.join(QStringLiteral(", ")) + u')';
+    // A catalog that could not be read is asked again next time rather than remembered.
+    if (FCorsa && !c.Campi.isEmpty())
+        FCorsa->Copie.insert(Chiave, c);
+    return c;
+}
+
 bool TImportazioneDichiaranti::ImportaDati(const QString& CodFiscSrc, const QString& TabellaSrc,
                                            const QString& TabellaDest, const QString& CodFiscDest) {
+    return CopiaDati(CodFiscSrc, TabellaSrc, TabellaDest, CodFiscDest, false);
+}
+
+bool TImportazioneDichiaranti::CopiaDati(const QString& CodFiscSrc, const QString& TabellaSrc,
+                                         const QString& TabellaDest, const QString& CodFiscDest, bool Eliminate) {
     const TQueryAperta Q(EseguiQuery(SQLSelect({QStringLiteral("*")}) + SQLFrom(TabellaSrc) +
                                      SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, CodFiscSrc))));
     if (!Q)
@@ -212,32 +275,21 @@ bool TImportazioneDichiaranti::ImportaDati(const QString& CodFiscSrc, const QStr
         return true;
     if (Pannello)
         Pannello(3, QStringLiteral("Tabella: ") + TabellaDest);
-    EliminaRighe(TabellaDest, CodFiscDest);
-    // The destination's columns that the file brings, each value made fit for its column.
-    const TListaCampiDef Campi = UniDB->GetListaCampiTabella(TabellaDest);
-    QList<int> Colonne;
-    QList<TCampo*> Sorgenti;
-    QStringList Nomi, Segnaposti;
-    for (int i = 0; i < Campi.size(); ++i)
-        if (TCampo* c = Q->FindField(Campi[i].Nome)) {
-            Colonne << i;
-            Sorgenti << c;
-            Nomi << Campi[i].Nome;
-            Segnaposti << QStringLiteral("''");
-        }
-    const QString SQL = QStringLiteral("insert into ") + TabellaDest + QStringLiteral(" (") + Nomi.join(QStringLiteral(", ")) +
-                        QStringLiteral(") values (") + Segnaposti.join(QStringLiteral(", ")) + u')';
+    if (!Eliminate)
+        EliminaRighe(TabellaDest, CodFiscDest);
+    const TCopia c = Copia(TabellaSrc, TabellaDest, Q);
     for (Q->First(); !Q->Eof(); Q->Next()) {
         QVariantList Valori;
-        for (int k = 0; k < Colonne.size(); ++k) {
-            const TCampoDef& Campo = Campi[Colonne[k]];
-            if (Campo.Nome.compare(QLatin1String("key1"), Qt::CaseInsensitive) == 0) {
+        Valori.reserve(c.Colonne.size());
+        for (int k = 0; k < c.Colonne.size(); ++k) {
+            if (k == c.Codice) {
                 Valori << CodFiscDest;
                 continue;
             }
+            const TCampoDef& Campo = c.Campi[c.Colonne[k]];
             QVariant v;
             QString Causa;
-            if (!ValorePerColonna(Sorgenti[k]->Value(), Campo, v, Causa))
+            if (!ValorePerColonna(Q->Fields(c.Sorgenti[k])->Value(), Campo, v, Causa))
                 RaiseEccezione(QStringLiteral("Colonna ") + Campo.Nome + QStringLiteral(": ") + Causa);
             // An empty text the file holds stays an empty text, as it was exported: only a value
             // the file leaves out is null.
@@ -245,7 +297,7 @@ bool TImportazioneDichiaranti::ImportaDati(const QString& CodFiscSrc, const QStr
                 v = QStringLiteral("");
             Valori << v;
         }
-        if (UniDB->EseguiSQLValori(SQL, Valori, QStringLiteral("ImportaDati"), true) < 0)
+        if (UniDB->EseguiSQLValori(c.SQL, Valori, QStringLiteral("ImportaDati"), true) < 0)
             RaiseEccezione(QStringLiteral("Scrittura non riuscita nella tabella ") + TabellaDest);
     }
     return true;
@@ -268,12 +320,15 @@ bool TImportazioneDichiaranti::ImportaDichiarante(const QString& CodFisc, const 
     try {
         if (!InizioTransazione())
             RaiseEccezione(QStringLiteral("Transazione non avviata"));
+        // The tables emptied here need no second delete before their copy.
+        QSet<QString> Eliminate;
         if (EliminaQuadri)
-            for (const QString& t : TabelleDichiarazione()) {
+            for (const QString& t : std::as_const(FCorsa->Quadri)) {
                 if (Pannello)
                     Pannello(3, QStringLiteral("Cancella records dalla tabella: ") + t);
                 Tabella = t;
                 EliminaRighe(t, Nuovo);
+                Eliminate << t.toLower();
             }
         const QString Anagrafica = TabellaAnagrafica().toLower();
         const QString Altro = TabellaAnagraficaAltro().toLower();
@@ -282,7 +337,9 @@ bool TImportazioneDichiaranti::ImportaDichiarante(const QString& CodFisc, const 
             if (t == Anagrafica || t == Altro)
                 ImportaTabellaAnagrafica(t, CodFisc, Nuovo);
             else
-                ImportaDati(CodFisc, PrefissoTemporaneo + t, t, Nuovo);
+                // Only the first copy into a table finds it emptied: another file naming the same
+                // table replaces what the first one wrote.
+                CopiaDati(CodFisc, PrefissoTemporaneo + t, t, Nuovo, Eliminate.remove(t));
         }
         if (!ConsolidaTransazione())
             RaiseEccezione(QStringLiteral("Transazione non confermata"));
@@ -330,6 +387,14 @@ bool TImportazioneDichiaranti::ImportaDichiaranti() {
     std::optional<QStringList> Tabelle = CaricaTabelleXml(FCartella);
     if (!Tabelle)
         FInterrompi = true;
+    // Which tables exist and how each is made is read once for the whole run.
+    FCorsa = std::make_unique<TCorsa>();
+    struct TFineCorsa {
+        std::unique_ptr<TCorsa>& Corsa;
+        ~TFineCorsa() { Corsa.reset(); }
+    } FineCorsa{FCorsa};
+    if (Tabelle && EliminaQuadri)
+        FCorsa->Quadri = TabelleDichiarazione();
     bool SostituisciTutti = false;
     Elenco.Avvia();
     const int Totale = Elenco.Totale();

@@ -16,9 +16,11 @@
 #include <QSet>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
+class TDataSet;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -26,6 +28,9 @@ class QTreeWidget;
 
 class TImportazioneDichiaranti {
 public:
+    TImportazioneDichiaranti();
+    ~TImportazioneDichiaranti();
+
     TElencoSelezione Elenco;
     // Whether each row's taxpayer has a central-registry card ("Si" or "No"), by row.
     QStringList GiaPresente;
@@ -61,6 +66,15 @@ public:
     void Interrompi() { FInterrompi = true; }
 
 private:
+    struct TCorsa;
+    struct TCopia;
+
+    // One table's copy as ImportaDati makes it; Eliminate when the taxpayer's rows there are
+    // already gone in this transaction.
+    bool CopiaDati(const QString& CodFiscSrc, const QString& TabellaSrc, const QString& TabellaDest,
+                   const QString& CodFiscDest, bool Eliminate);
+    // How the rows of one source table go into one destination table: learnt once per run.
+    TCopia Copia(const QString& TabellaSrc, const QString& TabellaDest, TDataSet* Sorgente);
     // The code the checked row is imported under: asked when the user renames; nothing to skip
     // the row.
     std::optional<QString> NuovoCodice(const QString& CodFisc);
@@ -72,6 +86,9 @@ private:
 
     QString FCartella;
     QStringList FScartate;
+    // What a run learns once of the destination tables (their shapes do not change meanwhile);
+    // none outside a run.
+    std::unique_ptr<TCorsa> FCorsa;
     bool FInterrompi = false;
 };
 

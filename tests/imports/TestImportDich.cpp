@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -117,6 +118,18 @@ TEST_P(TestImportDich, ImportaConEliminazioneESostituisciTutti) {
     EXPECT_FALSE(UniDB->EsisteTabella("#imp_" + Tabella(10), false));
     const QStringList Tracce = RigheQuery("select key1 from " + GetNomeTabellaDaIdRes(495));
     EXPECT_TRUE(Tracce.filter(QRegularExpression("^ImportaDich_\\d{14}$")).size() == 1) << Tracce.join(u',').toStdString();
+}
+
+// A table the folder brings twice (names differing only in case) holds the taxpayer's rows once:
+// the second copy replaces what the first one wrote.
+TEST_P(TestImportDich, TabellaPortataDueVolte) {
+    ASSERT_TRUE(QFile::copy(Folder + "2025ZOV@" + Tabella(22) + ".xml", Folder + "2025ZOV@" + Tabella(22).toUpper() + ".xml"));
+    Seleziona({D});
+    ASSERT_TRUE(Importazione.ImportaDichiaranti()) << MessaggiMostrati();
+    EXPECT_EQ(RigheQuery("select key1, key2, descr from " + Tabella(22) + " order by key1, key2"),
+              (QStringList{D + "|1|uno", D + "|2|due"}));
+    EXPECT_EQ(RigheQuery("select key1, importo from " + Tabella(10) + " order by key1"),
+              (QStringList{A + "|9", A + "_2|8", D + "|2"}));
 }
 
 // Without the deletion, a taxpayer's card stays as it is; "&No" skips the taxpayer, "&Interrompi"
