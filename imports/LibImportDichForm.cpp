@@ -287,13 +287,14 @@ bool TImportazioneDichiaranti::CopiaDati(const QString& CodFiscSrc, const QStrin
                 continue;
             }
             const TCampoDef& Campo = c.Campi[c.Colonne[k]];
+            const auto* Sorgente = Q->Fields(c.Sorgenti[k]);
             QVariant v;
             QString Causa;
-            if (!ValorePerColonna(Q->Fields(c.Sorgenti[k])->Value(), Campo, v, Causa))
+            if (!ValorePerColonna(Sorgente->Value(), Campo, v, Causa))
                 RaiseEccezione(QStringLiteral("Colonna ") + Campo.Nome + QStringLiteral(": ") + Causa);
             // An empty text the file holds stays an empty text, as it was exported: only a value
             // the file leaves out is null.
-            if (v.isNull() && (Campo.Tipo == tcText || Campo.Tipo == tcMemo) && !Sorgenti[k]->IsNull())
+            if (v.isNull() && (Campo.Tipo == tcText || Campo.Tipo == tcMemo) && !Sorgente->IsNull())
                 v = QStringLiteral("");
             Valori << v;
         }
