@@ -8,6 +8,7 @@
 // - a command's round trip to the ZuzodaZE stand-in over the local socket.
 
 #include "bench/BenchComune.h"
+#include "bench/BenchFreeXL.h"
 #include "documents/LibSyncroSivraUICanale.h"
 #include "documents/PrnPDFForm.h"
 #include "framework/LibFileXLS.h"
@@ -27,7 +28,6 @@
 #include <QTimer>
 #include <QXmlStreamReader>
 #include <benchmark/benchmark.h>
-#include <freexl.h>
 #include <malloc.h>
 #include <xlsxwriter.h>
 
@@ -159,20 +159,9 @@ void LetturaXlsSoloFreeXL(benchmark::State& Stato) {
         return Stato.SkipWithError("python3-xlwt non installato");
     const QByteArray Nome = QFile::encodeName(f);
     for (auto _ : Stato) {
-        const void* h = nullptr;
-        if (freexl_open(Nome.constData(), &h) != FREEXL_OK || freexl_select_active_worksheet(h, 0) != FREEXL_OK)
+        const long long n = LeggiCelleConFreeXL(Nome);
+        if (n < 0)
             return Stato.SkipWithError("FreeXL non apre il file");
-        unsigned int r = 0;
-        unsigned short c = 0;
-        freexl_worksheet_dimensions(h, &r, &c);
-        qsizetype n = 0;
-        for (unsigned int i = 0; i < r; ++i)
-            for (unsigned short k = 0; k < c; ++k) {
-                FreeXL_CellValue v;
-                freexl_get_cell_value(h, i, k, &v);
-                n += v.type;
-            }
-        freexl_close(h);
         benchmark::DoNotOptimize(n);
     }
     Stato.SetItemsProcessed(Stato.iterations() * RigheXls * Colonne);

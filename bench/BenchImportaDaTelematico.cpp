@@ -12,6 +12,7 @@
 // through the wrapper against FreeXL's own walk over its cells. ZOV_BENCH_XLS_RIGHE sets the rows.
 
 #include "bench/BenchModello.h"
+#include "bench/BenchFreeXL.h"
 #include "database/definizioni/LibStruttura.h"
 #include "framework/LibFileXLS.h"
 #include "imports/LibImpDaTelematico.h"
@@ -23,7 +24,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
-#include <freexl.h>
 #include <malloc.h>
 #include <xlsxwriter.h>
 
@@ -124,20 +124,9 @@ void LetturaXlsSoloFreeXL(benchmark::State& Stato) {
         return Stato.SkipWithError("python3-xlwt non installato");
     const QByteArray Nome = QFile::encodeName(LibroXls());
     for (auto _ : Stato) {
-        const void* h = nullptr;
-        if (freexl_open(Nome.constData(), &h) != FREEXL_OK || freexl_select_active_worksheet(h, 0) != FREEXL_OK)
+        const long long n = LeggiCelleConFreeXL(Nome);
+        if (n < 0)
             return Stato.SkipWithError("FreeXL non apre il file");
-        unsigned int Righe = 0;
-        unsigned short Colonne = 0;
-        freexl_worksheet_dimensions(h, &Righe, &Colonne);
-        qint64 n = 0;
-        for (unsigned int r = 0; r < Righe; ++r)
-            for (unsigned short c = 0; c < Colonne; ++c) {
-                FreeXL_CellValue v;
-                freexl_get_cell_value(h, r, c, &v);
-                n += v.type;
-            }
-        freexl_close(h);
         benchmark::DoNotOptimize(n);
     }
     Stato.SetItemsProcessed(Stato.iterations() * CelleTotali());
