@@ -2,7 +2,7 @@
 
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
-#include "database/dialetti/LibDBDialetto.h"
+#include "database/dialetti/LibDBValoriFuoriTipo.h"
 #include "database/sessione/LibDBNomiCampi.h"
 #include "database/sessione/LibDBValori.h"
 #include "database/tabelle/LibDBTipiCampo.h"
@@ -152,8 +152,7 @@ public:
     static QString Mai() { return QStringLiteral("1 = 0"); }
 
     TCopiaInsieme(const TListaCampiDef& Vecchie, const TListaCampiDef& Nuove, bool ConDefault)
-        : FVecchie(Vecchie), FNuove(Nuove), FConDefault(ConDefault),
-          FSQLite(UniDB->Dialetto()->Motore() == mdSQLite) {}
+        : FVecchie(Vecchie), FNuove(Nuove), FConDefault(ConDefault) {}
 
     // The column copied as it stands when Condizione (empty: always) holds; when it does not, the
     // column is left to its default, as a row that leaves it out. False when it cannot be copied so.
@@ -189,8 +188,8 @@ public:
             return Aggiungi(*nuova, QStringLiteral("0"));
         if (vecchia->Tipo != tcInteger || nuova->Tipo != tcInteger)
             return false;
-        if (FSQLite)
-            FControlli << QStringLiteral("typeof(v.%1) not in ('integer', 'null')").arg(vecchia->Nome);
+        if (const QString NonIntero = CondizioneNonIntero(QStringLiteral("v.") + vecchia->Nome); !NonIntero.isEmpty())
+            FControlli << NonIntero;
         return Aggiungi(*nuova, QStringLiteral("coalesce(v.%1, 0)").arg(vecchia->Nome));
     }
     // The column written null.
@@ -293,15 +292,10 @@ private:
         return QStringLiteral(" \t\n\v\f\r\u0085\u00a0\u1680\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008"
                               "\u2009\u200a\u2028\u2029\u202f\u205f\u3000");
     }
-    // SQLite keeps in a numeric column whatever it is given: a text, or more digits than the
-    // column's, would be converted or refused row by row.
+    // A value the column keeps although it is not of its kind (a text, more digits than the
+    // column's) would be converted or refused row by row.
     void ControllaNumero(const QString& v, const TCampoDef& Colonna) {
-        if (!FSQLite)
-            return;
-        const TInfoTipoCampo* info = InfoTipoCampo(Colonna.Tipo);
-        FControlli << QStringLiteral("typeof(%1) not in ('integer', 'real', 'null')").arg(v)
-                   << QStringLiteral("%1 <> round(%1, %2)").arg(v).arg(info->Scala)
-                   << QStringLiteral("abs(%1) >= 1e%2").arg(v).arg(info->Precisione - info->Scala);
+        FControlli << CondizioniNumeroFuoriTipo(v, Colonna.Tipo);
     }
     // Valore when Condizione holds (empty: always), else the column's default.
     QString Se(const QString& Condizione, const QString& Valore, const TCampoDef& Nuova) const {
@@ -326,7 +320,6 @@ private:
     const TListaCampiDef& FVecchie;
     const TListaCampiDef& FNuove;
     bool FConDefault;
-    bool FSQLite;
     QStringList FColonne, FValori, FControlli;
     QVariantList FParametriControlli;
 };
