@@ -4,12 +4,14 @@
 //   QXmlStreamReader pass over the same file that reads every attribute; counters: the rows
 //   loaded and the peak of heap the load holds (in use at each municipality, less before the
 //   load) beside the requested rows' text;
-// - on each engine, the update of those 500 municipalities, each with one changed rate, among
-//   100,000 property rows (land and buildings of 10,000 returns), from the extract on disk: load,
-//   comparison, the replacement of each municipality's rates in its own transaction, the lists of
-//   the properties on the changed rate and the report, against the same deletes and inserts made
-//   with plain prepared queries, one transaction per municipality; counters: the statements the
-//   session sends per municipality and the municipalities changed;
+// - on each engine, the merge of those 500 municipalities, each with one changed rate, among
+//   100,000 property rows (land and buildings of 10,000 returns): the update run from an extract
+//   that holds just those 500 (the complete extract's read is the load's own measure above), so
+//   that what it times is their rows read, compared and replaced, each municipality in its own
+//   transaction, with the lists of the properties on the changed rate and the report; against the
+//   same deletes and inserts made with plain prepared queries, one transaction per municipality;
+//   counters: the statements the session sends per municipality and the municipalities changed.
+//   The same update from the complete extract of 8,000 municipalities is timed beside them;
 // - the change report of 50,000 lines written with CreaFileDiReport, against the program's plain
 //   text PDF (CreaPdfTesto); counter: ms per 1,000 lines.
 // PostgreSQL runs when ZOV_PG_HOST names a server.
@@ -39,14 +41,19 @@ QString Codice(int i) { return QStringLiteral("%1%2").arg(QChar(u'A' + i / 1000)
 struct TEstrattoGrande {
     QTemporaryDir Cartella;
     QString File;
+    QString FileRichiesti; // the requested municipalities alone, as the complete extract has them
     QStringList Codici;
     qint64 TestoRichiesto = 0; // bytes of the attribute values of the requested municipalities
 
     TEstrattoGrande() {
         File = Cartella.filePath(QStringLiteral("estratto.xml"));
-        QFile f(File);
+        FileRichiesti = Cartella.filePath(QStringLiteral("richiesti.xml"));
+        QFile f(File), r(FileRichiesti);
         f.open(QIODevice::WriteOnly);
-        f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<estratto>\n");
+        r.open(QIODevice::WriteOnly);
+        const QByteArray inizio = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<estratto>\n";
+        f.write(inizio);
+        r.write(inizio);
         for (int i = 0; i < Comuni; ++i) {
             const QString c = Codice(i);
             QByteArray b = "<comune codicecatasto=\"" + c.toLatin1() +
@@ -72,10 +79,12 @@ struct TEstrattoGrande {
                     if (x.readNext() == QXmlStreamReader::StartElement)
                         for (const auto& a : x.attributes())
                             TestoRichiesto += a.value().size() * qint64(sizeof(QChar));
+                r.write(b);
             }
             f.write(b);
         }
         f.write("</estratto>\n");
+        r.write("</estratto>\n");
     }
 };
 
@@ -214,10 +223,10 @@ bool CambiaAliquote(const TAmbiente& a) {
                   QStringLiteral(" where tiporec = 'A' and a_codaliq = '3'"));
 }
 
-bool Aggiorna(const TAmbiente& a, int* Variati = nullptr) {
+bool Aggiorna(const TAmbiente& a, const QString& File, int* Variati = nullptr) {
     const TEstrattoGrande& e = Estratto();
     TEstrattoAliquoteImu aggiornamento(e.Codici.join(u','), a.Aliquote);
-    if (!aggiornamento.ElaboraFileEstratto(e.File))
+    if (!aggiornamento.ElaboraFileEstratto(File))
         return false;
     if (Variati)
         *Variati = int(std::count_if(aggiornamento.Report().cbegin(), aggiornamento.Report().cend(), [](const QString& r) {
@@ -226,15 +235,15 @@ bool Aggiorna(const TAmbiente& a, int* Variati = nullptr) {
     return true;
 }
 
-void ProgrammaAggiornamento(benchmark::State& State, const TAmbiente& a) {
+void ProgrammaAggiornamento(benchmark::State& State, const TAmbiente& a, const QString& File) {
     int variati = 0;
     bool ok = CambiaAliquote(a);
-    const qint64 istruzioni = IstruzioniInviate([&] { ok = Aggiorna(a, &variati) && ok; });
+    const qint64 istruzioni = IstruzioniInviate([&] { ok = Aggiorna(a, File, &variati) && ok; });
     if (!ok || variati != Richiesti) {
         State.SkipWithError("aggiornamento non riuscito");
         return;
     }
-    MisuraGiri(State, [&] { return CambiaAliquote(a); }, [&] { return Aggiorna(a); }, "aggiornamento non riuscito");
+    MisuraGiri(State, [&] { return CambiaAliquote(a); }, [&] { return Aggiorna(a, File); }, "aggiornamento non riuscito");
     State.counters["istruzioni_per_comune"] = double(istruzioni) / Richiesti;
     State.counters["comuni_variati"] = variati;
 }
@@ -279,7 +288,8 @@ void RiferimentoAggiornamento(benchmark::State& State, const TAmbiente& a) {
     }, "riferimento non riuscito");
 }
 
-// Arguments: the engine; 0 the program's update, 1 the plain prepared queries.
+// Arguments: the engine; 0 the program's update from the requested municipalities' extract, 1 the
+// plain prepared queries, 2 the program's update from the complete extract.
 void AggiornamentoComuni(benchmark::State& State) {
     const TAmbiente* a = Ambienti.Prepara(State);
     if (!a)
@@ -288,7 +298,7 @@ void AggiornamentoComuni(benchmark::State& State) {
     if (State.range(1) == 1)
         RiferimentoAggiornamento(State, *a);
     else
-        ProgrammaAggiornamento(State, *a);
+        ProgrammaAggiornamento(State, *a, State.range(1) == 0 ? Estratto().FileRichiesti : Estratto().File);
     State.counters["s_per_comune"] =
         benchmark::Counter(Richiesti, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
@@ -334,7 +344,7 @@ BENCHMARK(LetturaXmlRiferimento)->Unit(benchmark::kMillisecond)->Iterations(1)->
 BENCHMARK(CaricamentoEstratto)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(AggiornamentoComuni)
     ->ArgNames({"motore", "percorso"})
-    ->ArgsProduct({{mdSQLite, mdPostgreSQL}, {0, 1}})
+    ->ArgsProduct({{mdSQLite, mdPostgreSQL}, {0, 1, 2}})
     ->UseRealTime()
     ->Iterations(1)
     ->Repetitions(5)

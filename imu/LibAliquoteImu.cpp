@@ -1,6 +1,7 @@
 #include "imu/LibAliquoteImu.h"
 
 #include "database/definizioni/LibResUtils.h"
+#include "database/dialetti/LibDBDialetto.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibDesktop.h"
@@ -62,6 +63,28 @@ bool NomeComune(TDataSet* QCfDati, const QString& Codice, QString& Comune, QStri
     return true;
 }
 
+// A date of the extract, "dd/mm/yyyy" before the first blank with a year from 2000 to 2050; an
+// invalid date otherwise. Testo is the part read. The usual form is read digit by digit, the
+// general parser kept for any other.
+QDate DataEstratto(const QString& Attributo, QString& Testo) {
+    Testo = Attributo.trimmed().section(u' ', 0, 0);
+    const auto cifre = [&](int Da, int Quante) {
+        int n = 0;
+        for (int i = Da; i < Da + Quante; ++i) {
+            if (!Testo[i].isDigit() || Testo[i].unicode() > u'9')
+                return -1;
+            n = n * 10 + (Testo[i].unicode() - u'0');
+        }
+        return n;
+    };
+    QDate d;
+    if (Testo.size() == 10 && Testo[2] == u'/' && Testo[5] == u'/' && cifre(0, 2) >= 0 && cifre(3, 2) >= 0 && cifre(6, 4) >= 0)
+        d = QDate(cifre(6, 4), cifre(3, 2), cifre(0, 2));
+    else
+        d = QDate::fromString(Testo, QStringLiteral("dd/MM/yyyy"));
+    return d.isValid() && d.year() >= 2000 && d.year() <= 2050 ? d : QDate();
+}
+
 // How a column takes the attribute that feeds it.
 enum TConversione { cvTesto, cvData, cvFlag };
 struct TColonnaEstratto {
@@ -87,72 +110,127 @@ const TColonnaEstratto ColonneDocumento[] = {
     {"p_stato", "stato"}, {"p_tipo", "tipo"}, {"dataelimin", "dataeliminazione", cvData}, {"p_ident", "id"},
     {"p_datapub", "datapubblicazione", cvData}, {"p_ndocum", "numero"}, {"p_datadoc", "data", cvData}};
 
-using TAttributi = QHash<QString, QString>;
+// Each column a row of the kind fills, in the order written, and the attribute that feeds it.
+template <size_t N> constexpr int Colonne(const TColonnaEstratto (&)[N]) { return int(N); }
 
-TAttributi Attributi(const QXmlStreamReader& X) {
-    TAttributi a;
-    for (const QXmlStreamAttribute& at : X.attributes())
-        a.insert(at.name().toString(), at.value().toString());
-    return a;
-}
-
-template <size_t N>
-void Scrivi(TDataSet* T, const TColonnaEstratto (&Colonne)[N], const TAttributi& A, QString& UltimoValore) {
-    for (const TColonnaEstratto& c : Colonne) {
-        QString v = A.value(QString::fromLatin1(c.Attributo));
-        UltimoValore = v;
-        if (c.Conversione == cvData)
-            NormalizzaDataEstratto(v, v);
-        else if (c.Conversione == cvFlag)
-            v = Flag(v);
-        T->FieldByName(QString::fromLatin1(c.Colonna))->SetAsString(v);
-    }
-}
-
-// One municipality element as read from the extract, written once whole.
-struct TComuneEstratto {
-    TAttributi Comune;
-    TAttributi Statistici;
-    QList<TAttributi> Aliquote, Detrazioni, Documenti;
+// A requested municipality as read from the extract, kept until the whole file has been read: the
+// values of its rows in the order they are written, each as UTF-8 behind its length, so that a
+// large request costs about its text and not a string per value.
+struct TComuneLetto {
+    QString Codice;
+    int Posizione = 0; // its place among the extract's municipalities: the key2 of its row
+    int Aliquote = 0, Detrazioni = 0, Documenti = 0;
+    QByteArray Valori;
 };
 
-// The child elements of the current element, each one's attributes; what lies below them is
-// skipped.
-QList<TAttributi> ElementiFigli(QXmlStreamReader& X) {
-    QList<TAttributi> r;
-    while (X.readNextStartElement()) {
-        r << Attributi(X);
-        X.skipCurrentElement();
+void Accoda(QByteArray& Valori, QStringView Valore) {
+    const QByteArray u = Valore.toUtf8();
+    // The length in groups of seven bits, lowest first: one byte for most values.
+    for (quint64 n = quint64(u.size());; n >>= 7) {
+        Valori.append(char((n & 0x7F) | (n > 0x7F ? 0x80 : 0)));
+        if (n <= 0x7F)
+            break;
     }
-    return r;
+    Valori.append(u);
 }
 
-// Reads the municipality element the reader stands on, up to its end.
-TComuneEstratto LeggiComune(QXmlStreamReader& X) {
-    TComuneEstratto c;
-    c.Comune = Attributi(X);
+// Reads back the values in the order Accoda wrote them.
+class TLettoreValori {
+public:
+    explicit TLettoreValori(const QByteArray& Valori) : FValori(Valori) {}
+    QString Prossimo() {
+        quint64 n = 0;
+        for (int spostamento = 0;; spostamento += 7) {
+            const auto b = quint8(FValori.at(FPosizione++));
+            n |= quint64(b & 0x7F) << spostamento;
+            if (!(b & 0x80))
+                break;
+        }
+        const QString v = QString::fromUtf8(FValori.constData() + FPosizione, qsizetype(n));
+        FPosizione += qsizetype(n);
+        return v;
+    }
+
+private:
+    const QByteArray& FValori;
+    qsizetype FPosizione = 0;
+};
+
+// The attributes of the element the reader stands on that feed the columns, in their order.
+template <size_t N> void AccodaAttributi(const QXmlStreamReader& X, const TColonnaEstratto (&Colonne)[N], QByteArray& Valori) {
+    const QXmlStreamAttributes a = X.attributes();
+    for (const TColonnaEstratto& c : Colonne)
+        Accoda(Valori, a.value(QLatin1String(c.Attributo)));
+}
+
+// The child elements of the current element, each one's attributes kept; what lies below them is
+// skipped. Their number.
+template <size_t N> int ElementiFigli(QXmlStreamReader& X, const TColonnaEstratto (&Colonne)[N], QByteArray& Valori) {
+    int n = 0;
+    while (X.readNextStartElement()) {
+        AccodaAttributi(X, Colonne, Valori);
+        ++n;
+        X.skipCurrentElement();
+    }
+    return n;
+}
+
+// Reads the municipality element the reader stands on, up to its end: the municipality's row
+// first, then its rates, deductions and documents, each kind's rows together.
+TComuneLetto LeggiComune(QXmlStreamReader& X, const QString& Codice, int Posizione) {
+    TComuneLetto c;
+    c.Codice = Codice;
+    c.Posizione = Posizione;
+    QByteArray comune, aliquote, detrazioni, documenti;
+    AccodaAttributi(X, ColonneComune, comune);
     bool statistici = false;
     while (X.readNextStartElement()) {
         const auto nome = X.name();
         if (nome == QLatin1String("dati") && !statistici) {
             while (X.readNextStartElement()) {
                 if (X.name() == QLatin1String("statistici") && !statistici) {
-                    c.Statistici = Attributi(X);
+                    AccodaAttributi(X, ColonneStatistici, comune);
                     statistici = true;
                 }
                 X.skipCurrentElement();
             }
         } else if (nome == QLatin1String("aliquote")) {
-            c.Aliquote << ElementiFigli(X);
+            c.Aliquote += ElementiFigli(X, ColonneAliquota, aliquote);
         } else if (nome == QLatin1String("detrazioni")) {
-            c.Detrazioni << ElementiFigli(X);
+            c.Detrazioni += ElementiFigli(X, ColonneDetrazione, detrazioni);
         } else if (nome == QLatin1String("documenti")) {
-            c.Documenti << ElementiFigli(X);
+            c.Documenti += ElementiFigli(X, ColonneDocumento, documenti);
         } else {
             X.skipCurrentElement();
         }
     }
+    // A municipality without statistics still has their columns, empty.
+    if (!statistici)
+        for (int i = 0; i < Colonne(ColonneStatistici); ++i)
+            Accoda(comune, {});
+    c.Valori = comune + aliquote + detrazioni + documenti;
     return c;
+}
+
+// Writes the next row's values into the current record of T, each converted as its column takes
+// it; UltimoValore is the last value read, for a report.
+template <size_t N>
+void Scrivi(TDataSet* T, const TColonnaEstratto (&Colonne)[N], TLettoreValori& Valori, QString& UltimoValore) {
+    for (const TColonnaEstratto& c : Colonne) {
+        const QString v = Valori.Prossimo();
+        UltimoValore = v;
+        TCampo* campo = T->FieldByName(QString::fromLatin1(c.Colonna));
+        if (c.Conversione == cvData) {
+            QString testo;
+            const QDate d = DataEstratto(v, testo);
+            if (d.isValid())
+                campo->SetValue(d);
+            else
+                campo->SetAsString({});
+        } else {
+            campo->SetAsString(c.Conversione == cvFlag ? Flag(v) : v);
+        }
+    }
 }
 
 } // namespace
@@ -197,9 +275,8 @@ void SeparaCodiciComuni(const QString& CodiciComuni, QStringList& Validi, QStrin
 }
 
 void NormalizzaDataEstratto(const QString& Attributo, QString& Data) {
-    const QString testo = Attributo.trimmed().section(u' ', 0, 0);
-    const QDate d = QDate::fromString(testo, QStringLiteral("dd/MM/yyyy"));
-    Data = d.isValid() && d.year() >= 2000 && d.year() <= 2050 ? testo : QString();
+    QString testo;
+    Data = DataEstratto(Attributo, testo).isValid() ? testo : QString();
 }
 
 QString DescrizioneStatoDocumento(int Stato) {
@@ -398,18 +475,6 @@ bool ScaricaFileXML(const QString& FileName, const TImpostazioniAliquoteImu& Imp
 
 namespace {
 
-// One pass over the whole file that reads every token and keeps none: an extract that is not
-// well-formed XML is refused before any of its municipalities is handed on. Throws with the cause.
-void VerificaEstratto(QFile& File) {
-    QXmlStreamReader x(&File);
-    while (!x.atEnd())
-        x.readNext();
-    if (x.hasError())
-        RaiseEccezione(QStringLiteral("Estratto aliquote IMU non leggibile (riga %1): %2").arg(x.lineNumber()).arg(x.errorString()));
-    if (!File.seek(0))
-        RaiseEccezione(QStringLiteral("File non leggibile: ") + File.errorString());
-}
-
 // Empties the in-memory table for the next municipality: closed and opened again it is empty and
 // its rows' memory is freed, where a deleted row would keep its values until the table goes.
 void SvuotaTabella(TDataSet* Table) {
@@ -417,6 +482,63 @@ void SvuotaTabella(TDataSet* Table) {
     Table->SetFilter({});
     Table->Close();
     Table->Open();
+}
+
+// The municipalities' names and provinces by code, read once from the municipalities' query: a
+// lookup per municipality loaded, where a search would walk the list each time.
+class TNomiComuni {
+public:
+    explicit TNomiComuni(TDataSet* QCfDati) {
+        if (!QCfDati)
+            return;
+        TCampo* codice = QCfDati->FieldByName(QStringLiteral("key1"));
+        TCampo* comune = QCfDati->FieldByName(QStringLiteral("comune"));
+        TCampo* prov = QCfDati->FieldByName(QStringLiteral("prov"));
+        // The first row of a code wins, as a search from the first would find it.
+        for (QCfDati->First(); !QCfDati->Eof(); QCfDati->Next())
+            FNomi.insert(codice->AsString().toUpper(), {comune->AsString(), prov->AsString()});
+    }
+    void Nome(const QString& Codice, QString& Comune, QString& Provincia) const {
+        const auto i = FNomi.constFind(Codice.toUpper());
+        if (i != FNomi.cend())
+            std::tie(Comune, Provincia) = *i;
+    }
+
+private:
+    QHash<QString, std::pair<QString, QString>> FNomi;
+};
+
+// Writes a municipality read from the extract into Table: its row, then its rates, deductions and
+// documents, each kind numbered from 1 in key2.
+void ScriviComune(TDataSet* Table, const TComuneLetto& C, const QString& Nome, const QString& Provincia, QString& Ultimo) {
+    TCampo* key1 = Table->FieldByName(QStringLiteral("key1"));
+    TCampo* key2 = Table->FieldByName(QStringLiteral("key2"));
+    TCampo* tiporec = Table->FieldByName(QStringLiteral("tiporec"));
+    TCampo* comune = Table->FieldByName(QStringLiteral("comune"));
+    TCampo* provincia = Table->FieldByName(QStringLiteral("provincia"));
+    const auto riga = [&](const char* Tipo, int Key2) {
+        Table->Append();
+        key1->SetAsString(C.Codice);
+        key2->SetValue(Key2);
+        tiporec->SetAsString(QString::fromLatin1(Tipo));
+        comune->SetAsString(Nome);
+        provincia->SetAsString(Provincia);
+    };
+    TLettoreValori valori(C.Valori);
+    riga("C", C.Posizione);
+    Scrivi(Table, ColonneComune, valori, Ultimo);
+    Scrivi(Table, ColonneStatistici, valori, Ultimo);
+    Table->Post();
+    const auto righe = [&](const char* Tipo, int Quante, const auto& Colonne) {
+        for (int j = 1; j <= Quante; ++j) {
+            riga(Tipo, j);
+            Scrivi(Table, Colonne, valori, Ultimo);
+            Table->Post();
+        }
+    };
+    righe("A", C.Aliquote, ColonneAliquota);
+    righe("D", C.Detrazioni, ColonneDetrazione);
+    righe("P", C.Documenti, ColonneDocumento);
 }
 
 } // namespace
@@ -433,58 +555,38 @@ bool CaricaFileXML(const QString& FileName, TDataSet* Table, TDataSet* QCfDati, 
         QFile f(FileName);
         if (!f.open(QIODevice::ReadOnly))
             RaiseEccezione(QStringLiteral("File non leggibile: ") + f.errorString());
-        if (PerComune)
-            VerificaEstratto(f);
         // Exact membership: "E36" must never load "E363".
         const QSet<QString> richiesti(CodiciComuni.cbegin(), CodiciComuni.cend());
-        const int n = int(CodiciComuni.size());
-        int k = 0;
+        // One pass over the whole file keeps the requested municipalities; none is written before
+        // the file has proved well-formed to its end, so an extract cut short changes nothing.
+        QList<TComuneLetto> letti;
         QXmlStreamReader x(&f);
         if (!x.readNextStartElement())
             RaiseEccezione(QStringLiteral("Estratto aliquote IMU non leggibile: ") +
                            (x.hasError() ? x.errorString() : QStringLiteral("nessun elemento")));
-        for (int i = 0; x.readNextStartElement(); ++i) {
+        for (int i = 1; x.readNextStartElement(); ++i) {
             codice = x.attributes().value(QStringLiteral("codicecatasto")).toString();
-            if (codice.isEmpty() || !richiesti.contains(codice)) {
+            if (codice.isEmpty() || !richiesti.contains(codice))
                 x.skipCurrentElement();
-                continue;
-            }
-            const TComuneEstratto c = LeggiComune(x);
-            if (x.hasError())
-                break;
-            SetTextWaitForm(WaitForm, 4, QStringLiteral("Comune %1 di %2").arg(++k).arg(n));
+            else
+                letti << LeggiComune(x, codice, i);
+        }
+        if (x.hasError())
+            RaiseEccezione(QStringLiteral("Estratto aliquote IMU non leggibile (riga %1): %2").arg(x.lineNumber()).arg(x.errorString()));
+        const TNomiComuni nomi(QCfDati);
+        for (qsizetype k = 0; k < letti.size(); ++k) {
+            TComuneLetto c = std::exchange(letti[k], {});
+            codice = c.Codice;
+            SetTextWaitForm(WaitForm, 4, QStringLiteral("Comune %1 di %2").arg(k + 1).arg(CodiciComuni.size()));
             nome.clear();
             provincia.clear();
-            NomeComune(QCfDati, codice, nome, provincia);
-            const auto riga = [&](const char* Tipo, int Key2) {
-                Table->Append();
-                Table->FieldByName(QStringLiteral("key1"))->SetAsString(codice);
-                Table->FieldByName(QStringLiteral("key2"))->SetValue(Key2);
-                Table->FieldByName(QStringLiteral("tiporec"))->SetAsString(QString::fromLatin1(Tipo));
-                Table->FieldByName(QStringLiteral("comune"))->SetAsString(nome);
-                Table->FieldByName(QStringLiteral("provincia"))->SetAsString(provincia);
-            };
-            riga("C", i + 1);
-            Scrivi(Table, ColonneComune, c.Comune, ultimo);
-            Scrivi(Table, ColonneStatistici, c.Statistici, ultimo);
-            Table->Post();
-            const auto righe = [&](const char* Tipo, const QList<TAttributi>& Elementi, const auto& Colonne) {
-                for (int j = 0; j < Elementi.size(); ++j) {
-                    riga(Tipo, j + 1);
-                    Scrivi(Table, Colonne, Elementi[j], ultimo);
-                    Table->Post();
-                }
-            };
-            righe("A", c.Aliquote, ColonneAliquota);
-            righe("D", c.Detrazioni, ColonneDetrazione);
-            righe("P", c.Documenti, ColonneDocumento);
+            nomi.Nome(codice, nome, provincia);
+            ScriviComune(Table, c, nome, provincia, ultimo);
             if (PerComune) {
                 PerComune(codice);
                 SvuotaTabella(Table);
             }
         }
-        if (x.hasError())
-            RaiseEccezione(QStringLiteral("Estratto aliquote IMU non leggibile (riga %1): %2").arg(x.lineNumber()).arg(x.errorString()));
         return true;
     } catch (...) {
         if (Table->State() == dsInserimento || Table->State() == dsModifica)
@@ -518,21 +620,37 @@ bool UgualeCodice(const QVariant& Valore, const QString& Atteso) {
 // Reads the properties of the query (key1, key2, codicecomu, codaliq, subaliq and, for buildings,
 // coddetraz) into Immobili.
 void IndicizzaImmobili(TDataSet* Q, bool Detrazione, TImmobiliPerComune& Immobili) {
-    const auto valore = [Q](const char* Colonna) { return Q->FieldByName(QString::fromLatin1(Colonna))->Value(); };
+    const auto campo = [Q](const char* Colonna) { return Q->FieldByName(QString::fromLatin1(Colonna)); };
+    TCampo *key1 = campo("key1"), *key2 = campo("key2"), *comune = campo("codicecomu"), *codice = campo("codaliq"),
+           *sub = campo("subaliq"), *detrazione = Detrazione ? campo("coddetraz") : nullptr;
     for (Q->First(); !Q->Eof(); Q->Next()) {
-        const QVariant comune = valore("codicecomu");
-        if (comune.isNull())
+        const QVariant c = comune->Value();
+        if (c.isNull())
             continue;
-        Immobili[comune.toString().toUpper()] << TImmobileElenco{Testo(Q, QStringLiteral("key1")), Testo(Q, QStringLiteral("key2")),
-                                                                 valore("codaliq"), valore("subaliq"),
-                                                                 Detrazione ? valore("coddetraz") : QVariant()};
+        Immobili[c.toString().toUpper()] << TImmobileElenco{key1->AsString(), key2->AsString(), codice->Value(), sub->Value(),
+                                                            detrazione ? detrazione->Value() : QVariant()};
     }
+}
+
+// The codes as lists for "in (...)", each of a few hundred, so that a set of any size is read in
+// few statements that no engine refuses for their number of values.
+QStringList ListeInCodici(const QStringList& Codici) {
+    constexpr qsizetype PerIstruzione = 500;
+    QStringList r;
+    for (qsizetype i = 0; i < Codici.size(); i += PerIstruzione) {
+        QStringList l;
+        for (const QString& c : Codici.mid(i, PerIstruzione))
+            l << Letterale(c);
+        r << QStringLiteral(" in (") + l.join(u',') + u')';
+    }
+    return r;
 }
 
 } // namespace
 
 struct TEstrattoAliquoteImu::TDati {
-    TQueryAperta QAnagUnica;
+    // The taxpayers' names by tax code in capitals, "surname - name" (the first row of a code).
+    QHash<QString, QString> Nomi;
     TQueryAperta QCfDati;
     TImmobiliPerComune Terreni;
     TImmobiliPerComune Fabbricati;
@@ -541,6 +659,8 @@ struct TEstrattoAliquoteImu::TDati {
     TWaitForm* WaitForm = nullptr;
     // The label of the municipality being checked.
     QString Etichetta;
+    // The kinds of records of the municipality being checked that its merge replaces.
+    QList<TTipoRecord> DaSostituire;
 };
 
 TEstrattoAliquoteImu::TEstrattoAliquoteImu(const QString& ACodiceComuniDaEstrarre, const QString& ANomeTabellaAliquoteImu)
@@ -575,7 +695,7 @@ bool TEstrattoAliquoteImu::Elabora(const QString& FileEstratto) {
         D->QCfDati.Chiudi();
         FreeWaitForm(D->WaitForm);
         EndLockOperazione(QString::fromLatin1(LockAggiornaAliquotaImu));
-        D->QAnagUnica.Chiudi();
+        D->Nomi.clear();
     });
     try {
         return Esegui(FileEstratto);
@@ -614,12 +734,31 @@ bool TEstrattoAliquoteImu::Esegui(const QString& FileEstratto) {
             Q->SetFiltroIgnoraMaiuscole(true);
         return bool(Q);
     };
-    // Only the columns the change lists choose by and show, read once into an index by municipality.
+    // Only the columns the change lists choose by and show, of the requested municipalities only,
+    // read once into an index by municipality.
+    const QStringList liste = ListeInCodici(FCodiciRichiesti);
     const auto indicizza = [&](const char* Titolo, const QString& SQL, bool Detrazione, TImmobiliPerComune& Immobili) {
+        for (const QString& in : liste) {
+            TQueryAperta q;
+            if (!carica(Titolo, q, SQL + QStringLiteral(" where codicecomu") + in + QStringLiteral(" order by key1 asc")))
+                return false;
+            IndicizzaImmobili(q, Detrazione, Immobili);
+        }
+        return true;
+    };
+    const auto nomi = [&](const QString& Anagrafica) {
         TQueryAperta q;
-        if (!carica(Titolo, q, SQL + QStringLiteral(" order by key1 asc")))
+        if (!carica("Anagrafica unica", q,
+                    QStringLiteral("select key1,cogn_rag_s,nome from ") + Anagrafica + QStringLiteral(" order by key1 asc")))
             return false;
-        IndicizzaImmobili(q, Detrazione, Immobili);
+        TCampo *key1 = q->FieldByName(QStringLiteral("key1")), *cognome = q->FieldByName(QStringLiteral("cogn_rag_s")),
+               *nome = q->FieldByName(QStringLiteral("nome"));
+        for (q->First(); !q->Eof(); q->Next()) {
+            const QString codice = key1->AsString().toUpper();
+            const QString n = nome->AsString();
+            if (!D->Nomi.contains(codice))
+                D->Nomi.insert(codice, n.isEmpty() ? cognome->AsString() : cognome->AsString() + QStringLiteral(" - ") + n);
+        }
         return true;
     };
     const QString anagrafica = GetNomeTabellaDaIdRes(0);
@@ -627,8 +766,7 @@ bool TEstrattoAliquoteImu::Esegui(const QString& FileEstratto) {
     const QString fabbricati = GetNomeTabellaDaIdRes(IdResFabbricati, 0, indice);
     if (anagrafica.isEmpty() || terreni.isEmpty() || fabbricati.isEmpty())
         return false;
-    if (!carica("Anagrafica unica", D->QAnagUnica,
-                QStringLiteral("select key1,cogn_rag_s,nome from ") + anagrafica + QStringLiteral(" order by key1 asc")) ||
+    if (!nomi(anagrafica) ||
         !carica("Comuni", D->QCfDati, QStringLiteral("select key1,comune,prov from tbgen_cfdati15 order by key1 asc")) ||
         !indicizza("Terreni", QStringLiteral("select key1,key2,codicecomu,codaliq,subaliq from ") + terreni, false,
                    D->Terreni) ||
@@ -636,7 +774,8 @@ bool TEstrattoAliquoteImu::Esegui(const QString& FileEstratto) {
                    true, D->Fabbricati))
         return false;
     SetTextWaitForm(attesa, 2, QStringLiteral("Caricamento tabella: Aliquote"));
-    D->TAliquote = TTabellaAperta(LockTabella(FNomeTabellaAliquoteImu, {}, true, false, true, true));
+    // Opened on each municipality's rows as it is checked, never on the whole table.
+    D->TAliquote = TTabellaAperta(LockTabella(FNomeTabellaAliquoteImu, {}, false, false, true, true));
     if (!D->TAliquote)
         return false;
     D->TAliquote->SetRileggiScritte(false);
@@ -655,7 +794,8 @@ bool TEstrattoAliquoteImu::Esegui(const QString& FileEstratto) {
     const qsizetype inizioVariazioni = FReport.size();
 
     // Each municipality is compared and merged as soon as it is loaded: the in-memory table holds
-    // one municipality's rows at a time, whatever the extract's size.
+    // one municipality's rows at a time, whatever the extract's size. Its rows in the table are
+    // read once for the four checks, and every kind that changed is replaced in one transaction.
     SetTextWaitForm(attesa, 3, QStringLiteral("Caricamento file XML aliquote imu e verifica variazioni in corso..."));
     QStringList caricati, variati;
     const auto verifica = [&](const QString& c) {
@@ -663,11 +803,19 @@ bool TEstrattoAliquoteImu::Esegui(const QString& FileEstratto) {
         SetTextWaitForm(attesa, 5, QStringLiteral("Comune %1 di %2").arg(caricati.size()).arg(n));
         const qsizetype prima = FReport.size();
         FComuneBloccato = false;
-        CheckVariazioneComune(c);
-        if (!FComuneBloccato) {
-            CheckVariazioneAliquota(c);
-            CheckVariazioneDetrazione(c);
-            CheckVariazioneDocumento(c);
+        D->Etichetta = c;
+        D->DaSostituire.clear();
+        if (!LeggiComuneTabella(c)) {
+            FReport << QString() << QStringLiteral("Comune non aggiornato: ") + c;
+        } else {
+            CheckVariazioneComune(c);
+            if (!FComuneBloccato) {
+                CheckVariazioneAliquota(c);
+                CheckVariazioneDetrazione(c);
+                CheckVariazioneDocumento(c);
+            }
+            if (!D->DaSostituire.isEmpty())
+                Sostituisci(c);
         }
         if (FReport.size() > prima) {
             variati << c;
@@ -804,13 +952,38 @@ QString Mostra(const QString& Colonna, const QString& Valore) {
     return Valore;
 }
 
-// The rows of a dataset that belong to the check: for rates only the standard ones.
+// The rows of the municipality's records of the kind that belong to the check (for rates only the
+// standard ones), picked in one walk of the dataset, which holds that municipality only.
 QList<int> RigheDelControllo(TDataSet* D, int Tipo) {
+    const QString tiporec = QString::fromLatin1(Controllo(Tipo).Tiporec);
+    TCampo* tipo = D->FieldByName(QStringLiteral("tiporec"));
+    TCampo* codice = D->FieldByName(QStringLiteral("a_codaliq"));
     QList<int> r;
     for (D->First(); !D->Eof(); D->Next())
-        if (Tipo != 1 || AliquotaStandard(Testo(D, QStringLiteral("a_codaliq"))))
+        if (UgualeTesto(tipo->AsString(), tiporec) && (Tipo != 1 || AliquotaStandard(codice->AsString())))
             r << D->Segnalibro();
     return r;
+}
+
+// Writes the current row of Righe into the table NomeTabella with one prepared statement (the same
+// text for every row that fills the same columns): its columns with a value, each bound as the
+// table keeps it.
+bool InserisciRiga(TDataSet* Righe, const QString& NomeTabella) {
+    QStringList colonne, valori;
+    QVariantList parametri;
+    for (int i = 0; i < Righe->FieldCount(); ++i) {
+        const TCampo* f = Righe->Fields(i);
+        const QVariant v = f->Value();
+        if (v.isNull())
+            continue;
+        const TDefCampo def = f->Definizione();
+        colonne << f->FieldName();
+        valori << QStringLiteral("''");
+        parametri << (def.Tipo == tdBCD || def.Tipo == tdFMTBcd ? QVariant(TestoDecimale(v.toDouble(), def.Size)) : v);
+    }
+    return UniDB->EseguiSQLValori(QStringLiteral("insert into ") + NomeTabella + QStringLiteral(" (") + colonne.join(u',') +
+                                      QStringLiteral(") values (") + valori.join(u',') + u')',
+                                  parametri, QStringLiteral("Sostituisci"), true) >= 0;
 }
 
 } // namespace
@@ -828,18 +1001,24 @@ bool TEstrattoAliquoteImu::CheckVariazioneDocumento(const QString& CodiceComune)
     return CheckVariazione(trDocumento, CodiceComune);
 }
 
+bool TEstrattoAliquoteImu::LeggiComuneTabella(const QString& CodiceComune) {
+    TDataSet* tab = D->TAliquote;
+    try {
+        tab->SetFiltroSQL(QStringLiteral("key1 = ") + Quotato(CodiceComune));
+        tab->Refresh();
+        return true;
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("CheckVariazioneComune"), QStringLiteral("Codice comune: ") + CodiceComune);
+        return false;
+    }
+}
+
 bool TEstrattoAliquoteImu::CheckVariazione(TTipoRecord Tipo, const QString& CodiceComune) {
     const TTipoControllo& k = Controllo(Tipo);
     TDataSet* tab = D->TAliquote;
     TDataSet* xml = D->TAliquoteXML;
     QString etichetta = CodiceComune;
     try {
-        const QString condizione = QStringLiteral("key1 = ") + Quotato(CodiceComune) + QStringLiteral(" and tiporec = ") +
-                                   Quotato(QString::fromLatin1(k.Tiporec));
-        tab->SetFiltroSQL(condizione);
-        tab->Refresh();
-        xml->SetFilter(condizione);
-        xml->SetFiltered(true);
         const QList<int> nuove = RigheDelControllo(xml, Tipo);
         if (nuove.isEmpty())
             return true;
@@ -851,7 +1030,8 @@ bool TEstrattoAliquoteImu::CheckVariazione(TTipoRecord Tipo, const QString& Codi
         if (vecchie.isEmpty()) {
             if (Tipo == trComune)
                 FReport << QString() << QStringLiteral("Comune aggiunto: ") + etichetta;
-            return Sostituisci(Tipo, CodiceComune);
+            D->DaSostituire << Tipo;
+            return true;
         }
 
         bool variato = false;
@@ -892,7 +1072,8 @@ bool TEstrattoAliquoteImu::CheckVariazione(TTipoRecord Tipo, const QString& Codi
             xml->FieldByName(QStringLiteral("c_detrmax"))->SetValue(tab->FieldByName(QStringLiteral("c_detrmax"))->Value());
             xml->FieldByName(QStringLiteral("c_checkmin"))->SetValue(tab->FieldByName(QStringLiteral("c_checkmin"))->Value());
             xml->Post();
-            return Sostituisci(Tipo, CodiceComune);
+            D->DaSostituire << Tipo;
+            return true;
         }
 
         for (const int riga : nuove) {
@@ -930,7 +1111,9 @@ bool TEstrattoAliquoteImu::CheckVariazione(TTipoRecord Tipo, const QString& Codi
             if (!reportRiusciti)
                 return false;
         }
-        return variato ? Sostituisci(Tipo, CodiceComune) : true;
+        if (variato)
+            D->DaSostituire << Tipo;
+        return true;
     } catch (...) {
         SegnalaEccezioneParametri(QString::fromLatin1(k.Nome),
                                   {QStringLiteral("Codice comune: ") + CodiceComune, QStringLiteral("Comune: ") + etichetta});
@@ -938,47 +1121,58 @@ bool TEstrattoAliquoteImu::CheckVariazione(TTipoRecord Tipo, const QString& Codi
     }
 }
 
-// The municipality's rows of the kind replaced by the loaded ones in one transaction: a failure
-// leaves the old rows in place.
-bool TEstrattoAliquoteImu::Sostituisci(TTipoRecord Tipo, const QString& CodiceComune) {
+// The municipality's rows of every kind its checks found changed replaced by the loaded ones, all in
+// one transaction: a failure leaves all its old rows in place and is reported, and the run goes on.
+bool TEstrattoAliquoteImu::Sostituisci(const QString& CodiceComune) {
     TDataSet* tab = D->TAliquote;
     TDataSet* xml = D->TAliquoteXML;
-    const TTipoControllo& k = Controllo(Tipo);
-    QString condizione = QStringLiteral("key1 = ") + Letterale(CodiceComune) + QStringLiteral(" and tiporec = ") +
-                         Letterale(QString::fromLatin1(k.Tiporec));
-    if (Tipo == trAliquota) {
-        // Only the standard rates go; the codes are the texts the table holds, decided here.
-        QStringList codici;
-        for (tab->First(); !tab->Eof(); tab->Next()) {
-            const QString c = Testo(tab, QStringLiteral("a_codaliq"));
-            if (AliquotaStandard(c) && !codici.contains(Letterale(c)))
-                codici << Letterale(c);
+    QString routine = QString::fromLatin1(Controllo(D->DaSostituire.first()).Nome);
+    // The rows of one kind: its old ones deleted (of the rates only the standard ones, their codes
+    // decided here on the texts the table holds), the loaded ones written (of the rates only the
+    // standard ones).
+    const auto sostituisciTipo = [&](TTipoRecord Tipo) {
+        const TTipoControllo& k = Controllo(Tipo);
+        routine = QString::fromLatin1(k.Nome);
+        QString condizione = QStringLiteral("key1 = ") + Letterale(CodiceComune) + QStringLiteral(" and tiporec = ") +
+                             Letterale(QString::fromLatin1(k.Tiporec));
+        if (Tipo == trAliquota) {
+            QStringList codici;
+            for (const int riga : RigheDelControllo(tab, Tipo)) {
+                tab->VaiASegnalibro(riga);
+                const QString c = Letterale(Testo(tab, QStringLiteral("a_codaliq")));
+                if (!codici.contains(c))
+                    codici << c;
+            }
+            // No standard rate stored: nothing to delete.
+            if (codici.isEmpty())
+                condizione.clear();
+            else
+                condizione += QStringLiteral(" and a_codaliq in (") + codici.join(u',') + u')';
         }
-        condizione += codici.isEmpty() ? QStringLiteral(" and 1 = 0")
-                                       : QString(QStringLiteral(" and a_codaliq in (") + codici.join(u',') + u')');
-    }
+        if (!condizione.isEmpty() &&
+            !EseguiSQL(QStringLiteral("delete from ") + FNomeTabellaAliquoteImu + QStringLiteral(" where ") + condizione))
+            return false;
+        for (const int riga : RigheDelControllo(xml, Tipo)) {
+            xml->VaiASegnalibro(riga);
+            if (!InserisciRiga(xml, FNomeTabellaAliquoteImu))
+                return false;
+        }
+        return true;
+    };
     bool ok = false;
     try {
         ok = UniDB->InTransazione([&] {
-            if (!EseguiSQL(QStringLiteral("delete from ") + FNomeTabellaAliquoteImu + QStringLiteral(" where ") + condizione))
-                return false;
-            return CopiaRecords(CodiceComune, xml, CodiceComune, tab,
-                                [Tipo](const QString&, TDataSet* S, const QString&, TDataSet*) {
-                                    return Tipo == trAliquota && !AliquotaStandard(Testo(S, QStringLiteral("a_codaliq"))) ? 1 : 0;
-                                });
+            for (const TTipoRecord t : std::as_const(D->DaSostituire))
+                if (!sostituisciTipo(t))
+                    return false;
+            return true;
         });
     } catch (...) {
         ok = false;
-        SegnalaEccezione(QString::fromLatin1(k.Nome), QStringLiteral("Codice comune: ") + CodiceComune);
+        SegnalaEccezione(routine, QStringLiteral("Codice comune: ") + CodiceComune);
     }
-    if (!ok) {
+    if (!ok)
         FReport << QString() << QStringLiteral("Comune non aggiornato: ") + D->Etichetta;
-        try {
-            tab->Refresh();
-        } catch (...) {
-            SegnalaEccezione(QString::fromLatin1(k.Nome));
-        }
-    }
     return ok;
 }
 
@@ -1031,13 +1225,7 @@ bool TEstrattoAliquoteImu::ReportFabbricati(const QString& CodiceComune, const Q
 
 QString TEstrattoAliquoteImu::GetCognomeNome(const QString& CodFisc) {
     // A return key carries its progressive after "_": the registry is keyed by the tax code.
-    const QString reale = CodFisc.section(u'_', 0, 0);
-    TDataSet* q = D->QAnagUnica;
-    if (!q || !q->Locate(QStringLiteral("key1"), reale))
-        return {};
-    const QString cognome = Testo(q, QStringLiteral("cogn_rag_s"));
-    const QString nome = Testo(q, QStringLiteral("nome"));
-    return nome.isEmpty() ? cognome : QString(cognome + QStringLiteral(" - ") + nome);
+    return D->Nomi.value(CodFisc.section(u'_', 0, 0).toUpper());
 }
 
 void TEstrattoAliquoteImu::ElaboraComuniNonTrovati(const QStringList& CodiceComuniEstratti) {
@@ -1064,20 +1252,27 @@ void TEstrattoAliquoteImu::ElaboraComuniNonTrovati(const QStringList& CodiceComu
 
 void TEstrattoAliquoteImu::ElaboraImporti(QStringList& ReportImporti, const QStringList& CodiceComuneImporti) {
     try {
-        for (const QString& c : CodiceComuneImporti) {
-            TQueryAperta q(EseguiQuery(QStringLiteral("select key1 from ici_2025_bollettino_28 where codicecomu = ") + Letterale(c)));
+        // The payments of all the municipalities read in few statements, then listed municipality
+        // by municipality in the order asked, each one's in the order the table gave them.
+        QHash<QString, QStringList> pagatori;
+        for (const QString& in : ListeInCodici(CodiceComuneImporti)) {
+            TQueryAperta q(EseguiQuery(QStringLiteral("select codicecomu,key1 from ici_2025_bollettino_28 where codicecomu") + in));
             if (!q)
                 return;
-            if (q->IsEmpty())
+            TCampo *comune = q->FieldByName(QStringLiteral("codicecomu")), *key1 = q->FieldByName(QStringLiteral("key1"));
+            for (q->First(); !q->Eof(); q->Next())
+                pagatori[comune->AsString().toUpper()] << key1->AsString();
+        }
+        for (const QString& c : CodiceComuneImporti) {
+            const QStringList chi = pagatori.value(c.toUpper());
+            if (chi.isEmpty())
                 continue;
             QString comune = QStringLiteral(" Non trovato");
             QString prov;
             NomeComune(D->QCfDati, c, comune, prov);
             ReportImporti << QStringLiteral("Comune: ") + c + QStringLiteral(" - ") + comune + QStringLiteral(" - ") + prov << QString();
-            for (q->First(); !q->Eof(); q->Next()) {
-                const QString key1 = Testo(q, QStringLiteral("key1"));
+            for (const QString& key1 : chi)
                 ReportImporti << PadRight(key1, 16, u' ') + QStringLiteral(" - ") + GetCognomeNome(key1);
-            }
             ReportImporti << QString();
         }
     } catch (...) {

@@ -114,7 +114,9 @@ public:
     // The same update from an extract already on disk, in place of the download.
     bool ElaboraFileEstratto(const QString& FileName);
 
-    // The checks of one municipality (each merges its own kind when anything changed).
+    // The checks of one municipality, on its rows in the table as last read: each reports its kind's
+    // changes and marks the kind for the municipality's merge, which replaces every kind marked
+    // in one transaction.
     bool CheckVariazioneComune(const QString& CodiceComune);
     bool CheckVariazioneAliquota(const QString& CodiceComune);
     bool CheckVariazioneDetrazione(const QString& CodiceComune);
@@ -137,8 +139,9 @@ public:
 private:
     struct TDati;
     enum TTipoRecord { trComune, trAliquota, trDetrazione, trDocumento };
+    bool LeggiComuneTabella(const QString& CodiceComune);
     bool CheckVariazione(TTipoRecord Tipo, const QString& CodiceComune);
-    bool Sostituisci(TTipoRecord Tipo, const QString& CodiceComune);
+    bool Sostituisci(const QString& CodiceComune);
     bool ElencoImmobili(bool Fabbricati, const QString& CodiceComune, const QString& CodiceAliquota,
                         const QString& SubCodiceAliquota, const QString& CodiceDetrazione, const QString& Routine);
     bool Elabora(const QString& FileEstratto);
