@@ -502,8 +502,40 @@ TEST_P(TestAliquoteImu, AFailedMunicipalityKeepsItsRowsAndTheOthersMerge) {
     // Compared as they are read, the municipalities' changes still follow the list of those missing.
     EXPECT_LT(r.indexOf(QStringLiteral("Lista comuni non estratti")), r.indexOf(QStringLiteral("Comune non aggiornato")));
     EXPECT_EQ(Righe(QStringLiteral("H501"), "A", QStringLiteral("a_codaliq")), QStringList{QStringLiteral("1")});
+    // Its other kinds, new as well, went back with the refused rate: one transaction per municipality.
+    EXPECT_TRUE(Righe(QStringLiteral("H501"), "C", QStringLiteral("key1")).isEmpty());
+    EXPECT_TRUE(Righe(QStringLiteral("H501"), "P", QStringLiteral("key1")).isEmpty());
     EXPECT_EQ(Righe(QStringLiteral("F205"), "C", QStringLiteral("comune")), QStringList{QStringLiteral("MILANO")});
     EXPECT_EQ(Righe(QStringLiteral("F205"), "A", QStringLiteral("a_codaliq")).size(), 10);
+    EXPECT_EQ(Righe(QStringLiteral("F205"), "P", QStringLiteral("key1")).size(), 5);
+}
+
+// A municipality whose records did not change is neither rewritten nor reported, beside one whose
+// rate changed and whose ten rates are all rewritten.
+TEST_P(TestAliquoteImu, AnUnchangedMunicipalityIsLeftAsItIs) {
+    {
+        TEstrattoAliquoteImu e(QStringLiteral("H501,F205"), Aliquote());
+        ASSERT_TRUE(e.ElaboraEstratto()) << MessaggiMostrati();
+    }
+    // A column the checks do not compare: a rewrite brings back the extract's text.
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + Aliquote() + QStringLiteral(" set a_descraliq = \"Mia\" where tiporec = \"A\"")));
+    QString completo = Completo;
+    const qsizetype milano = completo.indexOf(QStringLiteral("codicecatasto=\"F205\""));
+    const qsizetype terza = completo.indexOf(QStringLiteral("codice=\"3\" sub=\"001\" valore=\"0,70\""), milano);
+    ASSERT_GT(terza, milano);
+    completo.replace(terza, 34, QStringLiteral("codice=\"3\" sub=\"001\" valore=\"0,75\""));
+    ImpostaEstratti(Uno, completo);
+    TEstrattoAliquoteImu e(QStringLiteral("H501,F205"), Aliquote());
+    ASSERT_TRUE(e.ElaboraEstratto()) << MessaggiMostrati();
+    const QString r = Testo(e);
+    EXPECT_TRUE(r.contains(QStringLiteral("Aliquota variata: F205 - MILANO - MI\nCodice: 3 - Sub codice: 001\n"
+                                          "Aliquota: precedente = 0,7; attuale = 0,75")))
+        << r.toStdString();
+    EXPECT_FALSE(r.contains(QStringLiteral("H501"))) << r.toStdString();
+    EXPECT_EQ(Righe(QStringLiteral("H501"), "A", QStringLiteral("a_descraliq")), QStringList(10, QStringLiteral("Mia")));
+    const QStringList milanoDopo = Righe(QStringLiteral("F205"), "A", QStringLiteral("a_descraliq"));
+    EXPECT_EQ(milanoDopo.size(), 10);
+    EXPECT_FALSE(milanoDopo.contains(QStringLiteral("Mia"))) << milanoDopo.join(u',').toStdString();
 }
 
 // Each municipality is compared and merged as soon as it is read, yet an extract cut short after
