@@ -965,25 +965,48 @@ QList<int> RigheDelControllo(TDataSet* D, int Tipo) {
     return r;
 }
 
-// Writes the current row of Righe into the table NomeTabella with one prepared statement (the same
-// text for every row that fills the same columns): its columns with a value, each bound as the
-// table keeps it.
-bool InserisciRiga(TDataSet* Righe, const QString& NomeTabella) {
-    QStringList colonne, valori;
+// Writes the rows of Righe at those bookmarks into the table NomeTabella: each row with its
+// columns that hold a value, each bound as the table keeps it; the rows that fill the same columns
+// one after the other go in one statement (within the engines' limit on bound values), so a
+// municipality's ten rates are one insert, prepared once for every municipality.
+bool InserisciRighe(TDataSet* Righe, const QList<int>& Segnalibri, const QString& NomeTabella) {
+    constexpr qsizetype ValoriPerIstruzione = 900;
+    QStringList colonne, gruppo;
+    QString segnaposti;
     QVariantList parametri;
-    for (int i = 0; i < Righe->FieldCount(); ++i) {
-        const TCampo* f = Righe->Fields(i);
-        const QVariant v = f->Value();
-        if (v.isNull())
-            continue;
-        const TDefCampo def = f->Definizione();
-        colonne << f->FieldName();
-        valori << QStringLiteral("''");
-        parametri << (def.Tipo == tdBCD || def.Tipo == tdFMTBcd ? QVariant(TestoDecimale(v.toDouble(), def.Size)) : v);
+    const auto scrivi = [&] {
+        if (gruppo.isEmpty())
+            return true;
+        const bool ok = UniDB->EseguiSQLValori(QStringLiteral("insert into ") + NomeTabella + QStringLiteral(" (") +
+                                                   colonne.join(u',') + QStringLiteral(") values ") + gruppo.join(u','),
+                                               parametri, QStringLiteral("Sostituisci"), true) >= 0;
+        gruppo.clear();
+        parametri.clear();
+        return ok;
+    };
+    for (const int segnalibro : Segnalibri) {
+        Righe->VaiASegnalibro(segnalibro);
+        QStringList riga;
+        QVariantList valori;
+        for (int i = 0; i < Righe->FieldCount(); ++i) {
+            const TCampo* f = Righe->Fields(i);
+            const QVariant v = f->Value();
+            if (v.isNull())
+                continue;
+            const TDefCampo& def = f->Definizione();
+            riga << f->FieldName();
+            valori << (def.Tipo == tdBCD || def.Tipo == tdFMTBcd ? QVariant(TestoDecimale(v.toDouble(), def.Size)) : v);
+        }
+        if (riga != colonne || parametri.size() + valori.size() > ValoriPerIstruzione) {
+            if (!scrivi())
+                return false;
+            colonne = riga;
+            segnaposti = u'(' + QStringList(riga.size(), QStringLiteral("''")).join(u',') + u')';
+        }
+        gruppo << segnaposti;
+        parametri << valori;
     }
-    return UniDB->EseguiSQLValori(QStringLiteral("insert into ") + NomeTabella + QStringLiteral(" (") + colonne.join(u',') +
-                                      QStringLiteral(") values (") + valori.join(u',') + u')',
-                                  parametri, QStringLiteral("Sostituisci"), true) >= 0;
+    return scrivi();
 }
 
 } // namespace
@@ -1152,12 +1175,7 @@ bool TEstrattoAliquoteImu::Sostituisci(const QString& CodiceComune) {
         if (!condizione.isEmpty() &&
             !EseguiSQL(QStringLiteral("delete from ") + FNomeTabellaAliquoteImu + QStringLiteral(" where ") + condizione))
             return false;
-        for (const int riga : RigheDelControllo(xml, Tipo)) {
-            xml->VaiASegnalibro(riga);
-            if (!InserisciRiga(xml, FNomeTabellaAliquoteImu))
-                return false;
-        }
-        return true;
+        return InserisciRighe(xml, RigheDelControllo(xml, Tipo), FNomeTabellaAliquoteImu);
     };
     bool ok = false;
     try {
