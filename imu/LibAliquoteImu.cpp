@@ -783,8 +783,6 @@ bool TEstrattoAliquoteImu::Esegui(const QString& FileEstratto) {
     D->TAliquoteXML = TTabellaVirtualeAperta(CreaTabellaVirtualeDaTabella(FNomeTabellaAliquoteImu, true));
     if (!D->TAliquoteXML)
         return false;
-    D->TAliquote->SetFiltroIgnoraMaiuscole(true);
-    D->TAliquoteXML->SetFiltroIgnoraMaiuscole(true);
     SetTextWaitForm(attesa, 2, QStringLiteral("Caricamento tabelle di sistema completato"));
 
     for (const QString& c : FCodiciScartati)

@@ -84,9 +84,10 @@ void SeparaCodiciComuni(const QString& CodiciComuni, QStringList& Validi, QStrin
 // Loads the extract file into Table (the rates table's structure) for the requested codes only;
 // QCfDati gives the municipalities' names and provinces. False when the file is missing, is no
 // XML extract or a value is refused.
-// With PerComune the table holds one municipality at a time: the whole file is first read through
-// (an extract that is not XML hands on nothing), then each municipality's rows are loaded, handed
-// to PerComune with its code, and dropped; so an extract of any size never sits in memory whole.
+// The file is read through once, the requested municipalities' values kept compact; nothing is
+// written before it has proved well-formed to its end (an extract that is not XML loads nothing).
+// With PerComune the table then holds one municipality at a time: its rows are loaded, handed to
+// PerComune with its code, and dropped; so an extract of any size never sits in memory whole.
 bool CaricaFileXML(const QString& FileName, TDataSet* Table, TDataSet* QCfDati, const QStringList& CodiciComuni,
                    TWaitForm* WaitForm, const std::function<void(const QString&)>& PerComune = {});
 
