@@ -295,6 +295,9 @@ TImportazioneDichiaranti::TCopia TImportazioneDichiaranti::Copia(const QString& 
         Valori << (Codice ? QStringLiteral("''") : Sorgente[j].Nome);
         Segnaposti << QStringLiteral("''");
     }
+    // Without a column in common (or a destination to read) nothing is copied unless the source
+    // has rows, which the row by row copy finds out first.
+    c.Diretta = c.Diretta && !c.Colonne.isEmpty();
     const QString Insert = QStringLiteral("insert into ") + TabellaDest + QStringLiteral(" (") + Nomi.join(QStringLiteral(", ")) + u')';
     c.Inserimento = Istruzione(Insert + QStringLiteral(" values (") + Segnaposti.join(QStringLiteral(", ")) + u')');
     c.CopiaDiretta = Istruzione(Insert + QStringLiteral(" select ") + Valori.join(QStringLiteral(", ")) + QStringLiteral(" from ") +
