@@ -79,20 +79,28 @@ bool SenzaDichiarazioneTipo(const QString& NomeFile) {
     return !x.hasError();
 }
 
-TVirtualTable* CaricaFileXml(const QString& NomeFile, const TProgressCallBack& Progresso) {
+void VerificaSenzaDichiarazioneTipo(const QString& NomeFile) {
     if (!SenzaDichiarazioneTipo(NomeFile))
         RaiseEccezione(QStringLiteral("Il file dichiara un tipo di documento o delle entità: non viene letto"));
-    TVirtualTable* V = UniDB->XMLToTabellaVirtuale(NomeFile, Progresso);
+}
+
+TVirtualTable* CaricaFileXml(const QString& NomeFile) {
+    VerificaSenzaDichiarazioneTipo(NomeFile);
+    TVirtualTable* V = UniDB->XMLToTabellaVirtuale(NomeFile, {});
     if (!V)
         RaiseEccezione(QStringLiteral("File xml non leggibile"));
     return V;
 }
 
-// Deletes the rows of the code from the table; raises when it cannot.
-void EliminaRighe(const QString& Tabella, const QString& CodFisc) {
-    if (UniDB->EseguiSQLValori(QStringLiteral("delete from ") + Tabella + QStringLiteral(" where key1 = ''"), {CodFisc},
-                               QStringLiteral("ImportaDati"), true) < 0)
-        RaiseEccezione(QStringLiteral("Cancellazione non riuscita dalla tabella ") + Tabella);
+// Runs a statement of the import with its values; raises when it fails (reported).
+void Esegui(TTestoSQL& Testo, QVariantList Valori, const QString& Errore) {
+    Testo.Parametri = std::move(Valori);
+    if (!UniDB->EseguiSQL(Testo, [&Testo] { return Testo.Testo; }, {}, true))
+        RaiseEccezione(Errore);
+}
+
+TTestoSQL Istruzione(const QString& SQL) {
+    return AnalizzaTestoSQL(SQL).front();
 }
 
 } // namespace
@@ -117,7 +125,7 @@ bool TImportazioneDichiaranti::LoadDichiaranti() {
         return false;
     }
     try {
-        const TTabellaVirtualeAperta Righe(CaricaFileXml(File, {}));
+        const TTabellaVirtualeAperta Righe(CaricaFileXml(File));
         QSet<QString> Registro;
         {
             const TQueryAperta Q(EseguiQuery(QStringLiteral("select key1 from ") + TabellaAnagrafica() + u' '));
@@ -181,17 +189,20 @@ std::optional<QStringList> TImportazioneDichiaranti::CaricaTabelleXml(const QStr
             }
             if (Pannello)
                 Pannello(3, QStringLiteral("File: ") + QFileInfo(File).fileName());
-            const TTabellaVirtualeAperta Righe(CaricaFileXml(File, [this](const QString&, int Posizione, int Massimo) {
-                if (Avanzamento)
-                    Avanzamento(Posizione, Massimo);
-                return 0;
-            }));
+            VerificaSenzaDichiarazioneTipo(File);
             const QString Temporanea = PrefissoTemporaneo + Tabella;
-            if (!UniDB->EliminaTabella(Temporanea) || !CreaTabellaTempDaDataSet(Righe, Temporanea))
-                RaiseEccezione(QStringLiteral("Tabella temporanea non creata: ") + Temporanea);
+            // Dropped first, so that a failed load leaves nothing to drop.
+            if (!UniDB->EliminaTabella(Temporanea))
+                RaiseEccezione(QStringLiteral("Tabella temporanea non eliminata: ") + Temporanea);
+            if (!UniDB->XMLToTabella(File, Temporanea, [this](const QString&, int Posizione, int Massimo) {
+                    if (Avanzamento)
+                        Avanzamento(Posizione, Massimo);
+                    return 0;
+                }))
+                RaiseEccezione(QStringLiteral("File xml non caricato nella tabella temporanea: ") + Temporanea);
             // Every taxpayer's rows are looked up by code: without an index each look-up reads the
             // whole file's rows.
-            if (Righe->FindField(QStringLiteral("key1")) &&
+            if (EsisteCampo(Temporanea, {QStringLiteral("key1")}) &&
                 !UniDB->EseguiSQL(QStringLiteral("create index ") + Temporanea + QStringLiteral("_key1 on ") + Temporanea +
                                       QStringLiteral(" (key1)"),
                                   QStringLiteral("CaricaTabelleXml"), false))
@@ -212,25 +223,53 @@ std::optional<QStringList> TImportazioneDichiaranti::CaricaTabelleXml(const QStr
 struct TImportazioneDichiaranti::TCopia {
     // The destination's columns, those of them the source brings (by their positions in the
     // destination and in the source's "select *"), the one that takes the destination code, and
-    // the insert that writes them.
+    // the statements that write them.
     TListaCampiDef Campi;
     QList<int> Colonne;
     QList<int> Sorgenti;
     qsizetype Codice = -1;
-    QString SQL;
+    // When every column the source brings has its destination's kind (a text no longer than the
+    // destination's), the rows need no conversion: one statement copies a taxpayer's rows, and
+    // one deletes the old ones only when the source has any. Otherwise each row is read,
+    // converted and inserted.
+    bool Diretta = false;
+    TTestoSQL CopiaDiretta;       // values: the destination code (when key1 is copied), the source code
+    TTestoSQL EliminaSePresenti;  // values: the destination code, the source code
+    TTestoSQL Inserimento;        // one row's values
 };
 
 struct TImportazioneDichiaranti::TCorsa {
     // The return tables whose rows "Elimina quadri" deletes.
     QStringList Quadri;
     QHash<QString, TCopia> Copie;
+    QHash<QString, TTestoSQL> Eliminazioni;
 };
 
 TImportazioneDichiaranti::TImportazioneDichiaranti() = default;
 TImportazioneDichiaranti::~TImportazioneDichiaranti() = default;
 
-TImportazioneDichiaranti::TCopia TImportazioneDichiaranti::Copia(const QString& TabellaSrc, const QString& TabellaDest,
-                                                                 TDataSet* Sorgente) {
+namespace {
+
+int IndiceCampo(const TListaCampiDef& Campi, const QString& Nome) {
+    for (int i = 0; i < Campi.size(); ++i)
+        if (Campi[i].Nome.compare(Nome, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+// Whether every value of the source column fits the destination column as it is.
+bool StessoTipo(const TCampoDef& Sorgente, const TCampoDef& Destinazione) {
+    if (Destinazione.Tipo == tcMemo)
+        return Sorgente.Tipo == tcMemo || Sorgente.Tipo == tcText;
+    if (Sorgente.Tipo != Destinazione.Tipo)
+        return false;
+    return Destinazione.Tipo != tcText || Destinazione.Size <= 0 ||
+           (Sorgente.Size > 0 && Sorgente.Size <= Destinazione.Size);
+}
+
+} // namespace
+
+TImportazioneDichiaranti::TCopia TImportazioneDichiaranti::Copia(const QString& TabellaSrc, const QString& TabellaDest) {
     const QString Chiave = TabellaSrc.toLower() + u'\n' + TabellaDest.toLower();
     if (FCorsa)
         if (const auto it = FCorsa->Copie.constFind(Chiave); it != FCorsa->Copie.constEnd())
@@ -238,26 +277,48 @@ TImportazioneDichiaranti::TCopia TImportazioneDichiaranti::Copia(const QString& 
     // The destination's columns that the file brings, each value made fit for its column.
     TCopia c;
     c.Campi = UniDB->GetListaCampiTabella(TabellaDest);
-    QStringList Segnaposti;
-    QStringList Nomi;
-    for (int i = 0; i < c.Campi.size(); ++i)
-        if (const TCampo* f = Sorgente->FindField(c.Campi[i].Nome)) {
-            if (c.Campi[i].Nome.compare(QLatin1String("key1"), Qt::CaseInsensitive) == 0)
-                c.Codice = c.Colonne.size();
-            c.Colonne << i;
-            int j = 0;
-            while (Sorgente->Fields(j) != f)
-                ++j;
-            c.Sorgenti << j;
-            Nomi << c.Campi[i].Nome;
-            Segnaposti << QStringLiteral("''");
-        }
-    c.SQL = QStringLiteral("insert into ") + TabellaDest + QStringLiteral(" (") + Nomi.join(QStringLiteral(", ")) +
-            QStringLiteral(") values (") + Segnaposti.join(QStringLiteral(", ")) + u')';
+    const TListaCampiDef Sorgente = UniDB->GetListaCampiTabella(TabellaSrc);
+    QStringList Nomi, Valori, Segnaposti;
+    c.Diretta = true;
+    for (int i = 0; i < c.Campi.size(); ++i) {
+        const int j = IndiceCampo(Sorgente, c.Campi[i].Nome);
+        if (j < 0)
+            continue;
+        const bool Codice = c.Campi[i].Nome.compare(QLatin1String("key1"), Qt::CaseInsensitive) == 0;
+        if (Codice)
+            c.Codice = c.Colonne.size();
+        else
+            c.Diretta = c.Diretta && StessoTipo(Sorgente[j], c.Campi[i]);
+        c.Colonne << i;
+        c.Sorgenti << j;
+        Nomi << c.Campi[i].Nome;
+        Valori << (Codice ? QStringLiteral("''") : Sorgente[j].Nome);
+        Segnaposti << QStringLiteral("''");
+    }
+    // Without a column in common (or a destination to read) nothing is copied unless the source
+    // has rows, which the row by row copy finds out first.
+    c.Diretta = c.Diretta && !c.Colonne.isEmpty();
+    const QString Insert = QStringLiteral("insert into ") + TabellaDest + QStringLiteral(" (") + Nomi.join(QStringLiteral(", ")) + u')';
+    c.Inserimento = Istruzione(Insert + QStringLiteral(" values (") + Segnaposti.join(QStringLiteral(", ")) + u')');
+    c.CopiaDiretta = Istruzione(Insert + QStringLiteral(" select ") + Valori.join(QStringLiteral(", ")) + QStringLiteral(" from ") +
+                                TabellaSrc + QStringLiteral(" where key1 = ''"));
+    c.EliminaSePresenti = Istruzione(QStringLiteral("delete from ") + TabellaDest +
+                                     QStringLiteral(" where key1 = '' and exists (select 1 from ") + TabellaSrc +
+                                     QStringLiteral(" where key1 = '')"));
     // A catalog that could not be read is asked again next time rather than remembered.
     if (FCorsa && !c.Campi.isEmpty())
         FCorsa->Copie.insert(Chiave, c);
     return c;
+}
+
+void TImportazioneDichiaranti::EliminaRighe(const QString& Tabella, const QString& CodFisc) {
+    const QString Chiave = Tabella.toLower();
+    TTestoSQL Testo = FCorsa && FCorsa->Eliminazioni.contains(Chiave)
+                          ? FCorsa->Eliminazioni.value(Chiave)
+                          : Istruzione(QStringLiteral("delete from ") + Tabella + QStringLiteral(" where key1 = ''"));
+    if (FCorsa)
+        FCorsa->Eliminazioni.insert(Chiave, Testo);
+    Esegui(Testo, {CodFisc}, QStringLiteral("Cancellazione non riuscita dalla tabella ") + Tabella);
 }
 
 bool TImportazioneDichiaranti::ImportaDati(const QString& CodFiscSrc, const QString& TabellaSrc,
@@ -267,6 +328,17 @@ bool TImportazioneDichiaranti::ImportaDati(const QString& CodFiscSrc, const QStr
 
 bool TImportazioneDichiaranti::CopiaDati(const QString& CodFiscSrc, const QString& TabellaSrc,
                                          const QString& TabellaDest, const QString& CodFiscDest, bool Eliminate) {
+    TCopia c = Copia(TabellaSrc, TabellaDest);
+    if (c.Diretta) {
+        if (Pannello)
+            Pannello(3, QStringLiteral("Tabella: ") + TabellaDest);
+        if (!Eliminate)
+            Esegui(c.EliminaSePresenti, {CodFiscDest, CodFiscSrc},
+                   QStringLiteral("Cancellazione non riuscita dalla tabella ") + TabellaDest);
+        Esegui(c.CopiaDiretta, c.Codice >= 0 ? QVariantList{CodFiscDest, CodFiscSrc} : QVariantList{CodFiscSrc},
+               QStringLiteral("Scrittura non riuscita nella tabella ") + TabellaDest);
+        return true;
+    }
     const TQueryAperta Q(EseguiQuery(SQLSelect({QStringLiteral("*")}) + SQLFrom(TabellaSrc) +
                                      SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, CodFiscSrc))));
     if (!Q)
@@ -277,7 +349,6 @@ bool TImportazioneDichiaranti::CopiaDati(const QString& CodFiscSrc, const QStrin
         Pannello(3, QStringLiteral("Tabella: ") + TabellaDest);
     if (!Eliminate)
         EliminaRighe(TabellaDest, CodFiscDest);
-    const TCopia c = Copia(TabellaSrc, TabellaDest, Q);
     for (Q->First(); !Q->Eof(); Q->Next()) {
         QVariantList Valori;
         Valori.reserve(c.Colonne.size());
@@ -298,8 +369,7 @@ bool TImportazioneDichiaranti::CopiaDati(const QString& CodFiscSrc, const QStrin
                 v = QStringLiteral("");
             Valori << v;
         }
-        if (UniDB->EseguiSQLValori(c.SQL, Valori, QStringLiteral("ImportaDati"), true) < 0)
-            RaiseEccezione(QStringLiteral("Scrittura non riuscita nella tabella ") + TabellaDest);
+        Esegui(c.Inserimento, Valori, QStringLiteral("Scrittura non riuscita nella tabella ") + TabellaDest);
     }
     return true;
 }

@@ -20,7 +20,6 @@
 #include <optional>
 
 class QCheckBox;
-class TDataSet;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -74,7 +73,9 @@ private:
     bool CopiaDati(const QString& CodFiscSrc, const QString& TabellaSrc, const QString& TabellaDest,
                    const QString& CodFiscDest, bool Eliminate);
     // How the rows of one source table go into one destination table: learnt once per run.
-    TCopia Copia(const QString& TabellaSrc, const QString& TabellaDest, TDataSet* Sorgente);
+    TCopia Copia(const QString& TabellaSrc, const QString& TabellaDest);
+    // Deletes the rows of the code from the table; raises when it cannot.
+    void EliminaRighe(const QString& Tabella, const QString& CodFisc);
     // The code the checked row is imported under: asked when the user renames; nothing to skip
     // the row.
     std::optional<QString> NuovoCodice(const QString& CodFisc);

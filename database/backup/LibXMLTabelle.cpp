@@ -14,6 +14,7 @@
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -25,6 +26,8 @@ const QString NsZ = QStringLiteral("#RowsetSchema");
 
 // Rows reported to the progress callback once every so many.
 constexpr int PassoProgresso = 50;
+// Values bound to one statement at most: what every SQLite build takes.
+constexpr int MassimoValoriLegati = 999;
 
 // How the values of a column are written and read: as text, as a date, as a whole number or as
 // a decimal with its scale; from the column type's in-memory field.
@@ -72,27 +75,39 @@ QString TestoXML(const QVariant& Valore, const TInfoTipoCampo& Tipo) {
     return Valore.toString();
 }
 
-// A value read from the file, converted to its column's type; false when it does not convert.
-bool ValoreDaXML(const QString& Testo, const TInfoTipoCampo& Tipo, QVariant& Valore) {
-    bool Ok = true;
+// A value read from the file, converted to its column's type; false when it does not convert or
+// does not fit the column as the file declares it (a text beyond its length, a number beyond its
+// digits, which one engine refuses and the other would keep): both engines take the same rows.
+bool ValoreDaXML(QStringView Testo, const TCampoDef& Campo, const TInfoTipoCampo& Tipo, QVariant& Valore) {
     switch (FormaValore(Tipo)) {
     case fvTesto:
-        Valore = Testo;
-        break;
+        if (Campo.Tipo == tcText && Campo.Size > 0 && Testo.size() > Campo.Size)
+            return false;
+        Valore = Testo.toString();
+        return true;
     case fvData: {
         const QDate d = QDate::fromString(Testo.left(10), Qt::ISODate);
-        Ok = d.isValid();
         Valore = d;
-        break;
+        return d.isValid();
     }
     case fvIntero:
-        Valore = qlonglong(std::llround(Testo.toDouble(&Ok)));
-        break;
     case fvDecimale:
-        Valore = Testo.toDouble(&Ok);
         break;
     }
-    return Ok;
+    bool Ok = false;
+    const double Numero = Testo.toDouble(&Ok);
+    if (!Ok || !std::isfinite(Numero))
+        return false;
+    // Half away from zero, as the program rounds its amounts.
+    const double Scala = std::pow(10.0, Tipo.Scala);
+    const double Arrotondato = std::round(Numero * Scala) / Scala;
+    if (std::fabs(Arrotondato) >= std::pow(10.0, Tipo.Precisione - Tipo.Scala))
+        return false;
+    if (FormaValore(Tipo) == fvIntero)
+        Valore = qlonglong(Arrotondato);
+    else
+        Valore = Numero;
+    return true;
 }
 
 // A null value of the column's type, so that the engines bind it with the right type.
@@ -151,6 +166,24 @@ void Progresso(const TProgressCallBack& CallBack, const QString& Testo, int Posi
         CallBack(Testo, Posizione, Massimo);
 }
 
+// The column a row attribute holds, looked for from Da on and then from the first; -1 for none.
+int IndiceColonna(const QList<TColonnaXML>& Colonne, QStringView Nome, int Da) {
+    const int n = int(Colonne.size());
+    for (int k = 0; k < n; ++k) {
+        const int i = (Da + k) % n;
+        if (Colonne[i].Attributo == Nome)
+            return i;
+    }
+    return -1;
+}
+
+// How much of a refused value a message shows: a field may hold megabytes.
+constexpr int LunghezzaMostrata = 60;
+
+QString PosizioneNelFile(const QString& NomeFile, qint64 Riga) {
+    return QStringLiteral("File: ") + NomeFile + QStringLiteral(", riga ") + QString::number(Riga);
+}
+
 void LeggiAttributiTipo(const QXmlStreamAttributes& a, TColonnaXML& c) {
     if (a.hasAttribute(NsDt, QStringLiteral("type")))
         c.TipoDt = a.value(NsDt, QStringLiteral("type")).toString();
@@ -177,6 +210,7 @@ bool LeggiContenutoXML(const QString& NomeFile, TContenutoXML& Contenuto, TError
     QXmlStreamReader x(&f);
     QList<TColonnaXML> Colonne;
     QList<const TInfoTipoCampo*> Tipi; // of the columns, once the schema is read
+    QVector<QVariant> Nulli;           // a row of nulls, each of its column's type
     bool InDati = false, SchemaLetto = false, InCancellazioni = false;
     while (!x.atEnd()) {
         if (x.readNext() == QXmlStreamReader::EndElement) {
@@ -221,6 +255,7 @@ bool LeggiContenutoXML(const QString& NomeFile, TContenutoXML& Contenuto, TError
                     }
                     Contenuto.Campi.append(TCampoDef{c.Nome, Tipo, Tipo == tcText ? int(c.MaxLength) : 0});
                     Tipi.append(InfoTipoCampo(Tipo));
+                    Nulli.append(NulloDi(*Tipi.back()));
                 }
                 SchemaLetto = true;
             }
@@ -229,23 +264,26 @@ bool LeggiContenutoXML(const QString& NomeFile, TContenutoXML& Contenuto, TError
             InCancellazioni = true;
         } else if (InDati && !InCancellazioni && x.namespaceUri() == NsZ &&
                    x.name() == QLatin1String("row")) {
-            QVector<QVariant> Riga(Colonne.size());
-            for (int i = 0; i < Colonne.size(); ++i) {
-                const TInfoTipoCampo& Tipo = *Tipi[i];
-                if (!a.hasAttribute(Colonne[i].Attributo)) {
-                    Riga[i] = NulloDi(Tipo);
+            // A column the row leaves out is null; the others are found among its attributes in
+            // one pass, each looked for from the column after the last one found (a file lists
+            // them in column order).
+            QVector<QVariant> Riga = Nulli;
+            int Prossima = 0;
+            for (const QXmlStreamAttribute& Attributo : a) {
+                const int i = IndiceColonna(Colonne, Attributo.qualifiedName(), Prossima);
+                if (i < 0)
                     continue;
-                }
-                const QString Testo = a.value(Colonne[i].Attributo).toString();
-                if (!ValoreDaXML(Testo, Tipo, Riga[i])) {
+                Prossima = i + 1;
+                if (!ValoreDaXML(Attributo.value(), Contenuto.Campi[i], *Tipi[i], Riga[i])) {
                     Errore.Righe = {QStringLiteral("Valore non valido alla riga ") +
                                         QString::number(Contenuto.Righe.size() + 1),
                                     QStringLiteral("Nome campo: ") + Colonne[i].Nome,
-                                    QStringLiteral("Valore: ") + Testo};
+                                    QStringLiteral("Valore: ") + Attributo.value().left(LunghezzaMostrata).toString(),
+                                    PosizioneNelFile(NomeFile, x.lineNumber())};
                     return false;
                 }
             }
-            Contenuto.Righe.append(Riga);
+            Contenuto.Righe.append(std::move(Riga));
             if (Contenuto.Righe.size() % PassoProgresso == 0)
                 Progresso(CallBack, QStringLiteral("Caricamento dati in corso: "),
                           int(Contenuto.Righe.size()), -1);
@@ -254,8 +292,7 @@ bool LeggiContenutoXML(const QString& NomeFile, TContenutoXML& Contenuto, TError
     if (x.hasError() || !SchemaLetto || Contenuto.Campi.isEmpty()) {
         Errore.Righe = {QStringLiteral("Il file non è un file XML di tabella valido: ") + NomeFile};
         if (x.hasError())
-            Errore.Righe << x.errorString() + QStringLiteral(" (riga ") + QString::number(x.lineNumber()) +
-                                u')';
+            Errore.Righe << x.errorString() << PosizioneNelFile(NomeFile, x.lineNumber());
         return false;
     }
     return true;
@@ -503,7 +540,8 @@ bool TUniDB::XMLToTabella(const QString& NomeFileXML, const QString& NomeTabella
         for (const TCampoDef& c : Contenuto.Campi)
             if (!NomeIdentificatoreValido(c.Nome) || c.Nome.startsWith(u'#'))
                 throw EUniError(QStringLiteral("Nome di colonna non valido: ") + c.Nome);
-        if (TGestoreLockTabelle* g = GestoreLockTabelle()) {
+        // A session's own temporary table is no one else's business: nobody else needs to wait.
+        if (TGestoreLockTabelle* g = GestoreLockTabelle(); g && !IsTabellaTempLocale(NomeTabella)) {
             if (!g->StartLockNomeTabella(NomeTabella, QStringLiteral("Caricamento tabella da XML"), false))
                 return false;
             Bloccata = true;
@@ -511,11 +549,18 @@ bool TUniDB::XMLToTabella(const QString& NomeFileXML, const QString& NomeTabella
         QStringList Nomi, Segnaposto;
         for (const TCampoDef& c : Contenuto.Campi)
             Nomi << c.Nome, Segnaposto << QStringLiteral("''");
-        // The statement is read once; each row then binds its own values to its placeholders.
-        const std::vector<TTestoSQL> Parti =
-            AnalizzaTestoSQL(QStringLiteral("insert into ") + NomeTabella + QStringLiteral(" (") +
-                             Nomi.join(u',') + QStringLiteral(") values (") + Segnaposto.join(u',') + u')');
-        TTestoSQL Insert = Parti.front();
+        const int nc = int(Contenuto.Campi.size());
+        // Several rows to a statement, as many as every engine takes bound values for (never more
+        // than a progress step, so that each step is reported after its own statement). Each
+        // statement is read once; the rows then bind their values to its placeholders.
+        const int PerIstruzione = std::clamp(MassimoValoriLegati / nc, 1, PassoProgresso);
+        const QString Tupla = u'(' + Segnaposto.join(u',') + u')';
+        const auto Istruzione = [&](int Righe) {
+            return AnalizzaTestoSQL(QStringLiteral("insert into ") + NomeTabella + QStringLiteral(" (") +
+                                    Nomi.join(u',') + QStringLiteral(") values ") +
+                                    QStringList(Righe, Tupla).join(u','))
+                .front();
+        };
         const QString Copia = QStringLiteral("Copia dati in corso...: da ") +
                               QFileInfo(NomeFileXML).fileName() + QStringLiteral(" a ") + NomeTabella;
         const int n = int(Contenuto.Righe.size());
@@ -524,13 +569,19 @@ bool TUniDB::XMLToTabella(const QString& NomeFileXML, const QString& NomeTabella
             if (!CreaTabella(NomeTabella, Contenuto.Campi))
                 return false;
             TUniConnection* c = FConnessione.get();
-            for (int k = 1; k <= n; ++k) {
-                if (k % PassoProgresso == 0)
-                    Progresso(ProgressCallBack, Copia, k, n);
-                Insert.Parametri =
-                    QVariantList(Contenuto.Righe[k - 1].cbegin(), Contenuto.Righe[k - 1].cend());
+            TTestoSQL Insert;
+            int RigheInsert = 0; // the rows Insert takes
+            for (int k = 0; k < n; k += PerIstruzione) {
+                const int m = std::min(PerIstruzione, n - k);
+                if (m != RigheInsert)
+                    Insert = Istruzione(RigheInsert = m); // the first group, then a shorter last one
+                Insert.Parametri.clear();
+                for (int r = k; r < k + m; ++r)
+                    Insert.Parametri.append(Contenuto.Righe[r].cbegin(), Contenuto.Righe[r].cend());
                 TAzione Azione([&] { c->EseguiPreparato(Insert); });
                 ReExecuteDataSetOnError(&Azione);
+                for (int Passo = (k / PassoProgresso + 1) * PassoProgresso; Passo <= k + m; Passo += PassoProgresso)
+                    Progresso(ProgressCallBack, Copia, Passo, n);
             }
             return true;
         });

@@ -135,9 +135,17 @@ TEST_P(TestLibXMLTabelle, FileNonCaricabiliSonoRifiutati) {
     ASSERT_TRUE(TabellaToXML(QStringLiteral("origine"), Buono, false));
     const QByteArray Testo = LeggiFileTest(Buono);
     const QByteArray Intero = QByteArray(Testo).replace("rs:dbtype=\"currency\"", "rs:dbtype=\"i4\"");
-    const QByteArray ValoreErrato =
-        QByteArray(Testo).replace("nascita=\"1980-02-29\"", "nascita=\"29/02/1980\"");
-    ASSERT_NE(ValoreErrato, Testo);
+    // A value that does not fit its column as the file declares it: one engine would refuse it,
+    // the other keep it; both refuse it, naming the file's line.
+    const auto Sostituito = [&](const char* Da, const char* A) {
+        const QByteArray r = QByteArray(Testo).replace(Da, A);
+        EXPECT_NE(r, Testo) << Da;
+        return r;
+    };
+    const QString Posizione =
+        QStringLiteral("File: ") + Cartella.Percorso(QStringLiteral("rotto.xml")) + QStringLiteral(", riga ") +
+        QString::number(Testo.left(Testo.indexOf("key1=\"AAA\"")).count('\n') + 1);
+    const QByteArray ValoreErrato = Sostituito("nascita=\"1980-02-29\"", "nascita=\"29/02/1980\"");
     struct TCaso {
         const char* Nome;
         QByteArray Contenuto;
@@ -149,7 +157,14 @@ TEST_P(TestLibXMLTabelle, FileNonCaricabiliSonoRifiutati) {
          {QStringLiteral("Tipo non trovato:"), QStringLiteral("Nome campo: figli"),
           QStringLiteral("DataType: number/i4")}},
         {"troncato", Testo.left(Testo.size() - 60), {QStringLiteral("non è un file XML di tabella valido")}},
-        {"valore non valido", ValoreErrato, {QStringLiteral("Nome campo: nascita")}},
+        {"valore non valido", ValoreErrato, {QStringLiteral("Nome campo: nascita"), Posizione}},
+        {"testo oltre la lunghezza",
+         Sostituito("key1=\"AAA\"", "key1=\"AAAAAAAAAAAAAAAAA\""),
+         {QStringLiteral("Nome campo: key1"), Posizione}},
+        {"cifre intere oltre la colonna",
+         Sostituito("importo=\"12345.67891\"", "importo=\"12345678901\""),
+         {QStringLiteral("Nome campo: importo"), Posizione}},
+        {"numero non finito", Sostituito("figli=\"3\"", "figli=\"inf\""), {QStringLiteral("Nome campo: figli"), Posizione}},
         {"estraneo",
          "<html><body>pagina</body></html>",
          {QStringLiteral("non è un file XML di tabella valido")}},
@@ -220,6 +235,43 @@ TEST_P(TestLibXMLTabelle, UnFileLungoRiportaIlProgresso) {
                            QStringLiteral("Copia dati in corso...: da lunga.xml a copia@100/120"),
                            QStringLiteral("@0/0")}));
     EXPECT_EQ(Righe(QStringLiteral("copia")).size(), 120);
+}
+
+// A table of many columns goes into the database several rows to a statement, the last statement
+// shorter: every row arrives as it was, and the progress still comes every 50 rows.
+TEST_P(TestLibXMLTabelle, RigheInPiuIstruzioniArrivanoTutte) {
+    TListaCampiDef Campi{{QStringLiteral("key1"), tcText, 8}};
+    for (int c = 1; c < 30; ++c)
+        Campi.append({QStringLiteral("c%1").arg(c), c % 2 ? tcFloat : tcText, c % 2 ? 0 : 12});
+    ASSERT_TRUE(UniDB->CreaTabella(QStringLiteral("larga"), Campi));
+    ASSERT_TRUE(UniDB->InTransazione([&] {
+        for (int i = 1; i <= 101; ++i) {
+            QStringList Nomi{QStringLiteral("key1")};
+            QVariantList Valori{QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'))};
+            for (int c = 1; c < 30; ++c) {
+                Nomi << Campi[c].Nome;
+                // Some values left null, so that rows differ in their attributes.
+                Valori << ((i + c) % 7 == 0 ? QVariant()
+                           : c % 2       ? QVariant(i * 1000.0 + c + 0.125)
+                                         : QVariant(QStringLiteral("r%1c%2").arg(i).arg(c)));
+            }
+            if (!InsertValoreCampo(QStringLiteral("larga"), Nomi, Valori))
+                return false;
+        }
+        return true;
+    }));
+    const QString File = Cartella.Percorso(QStringLiteral("larga.xml"));
+    ASSERT_TRUE(TabellaToXML(QStringLiteral("larga"), File, false));
+    QStringList Passi;
+    ASSERT_TRUE(XMLToTabella(File, QStringLiteral("copia"), [&](const QString& Testo, int Posizione, int) {
+        if (Testo.startsWith(QStringLiteral("Copia")))
+            Passi << QString::number(Posizione);
+        return 0;
+    }));
+    EXPECT_EQ(Passi, (QStringList{QStringLiteral("50"), QStringLiteral("100")}));
+    const QStringList Attese = Righe(QStringLiteral("larga"));
+    ASSERT_EQ(Attese.size(), 101);
+    EXPECT_EQ(Righe(QStringLiteral("copia")), Attese);
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestLibXMLTabelle);

@@ -221,6 +221,47 @@ TEST_P(TestImportDich, FileRifiutati) {
     EXPECT_EQ(Codici(10), (QStringList{A, A + "_2"}));
 }
 
+// A file damaged on its last row stops the run before anything is imported: the message names
+// the file and its line, and no temporary table is left.
+TEST_P(TestImportDich, FileDanneggiatoNonImportaNulla) {
+    const QString File = Folder + "2025ZOV@" + Tabella(22) + ".xml";
+    const QByteArray Testo = LeggiFileTest(File);
+    ScriviFileTest(File, Testo.left(Testo.lastIndexOf("<z:row") + 10));
+    Seleziona({D});
+    EXPECT_FALSE(Importazione.ImportaDichiaranti());
+    EXPECT_TRUE(DialogoMostrato("Operazione interrotta"));
+    EXPECT_TRUE(DialogoMostrato("File: " + File + ", riga ")) << MessaggiMostrati();
+    EXPECT_EQ(Codici(10), (QStringList{A, A + "_2"}));
+    EXPECT_EQ(Codici(0), QStringList{A});
+    for (int IdRes : {3, 10, 22, 0})
+        EXPECT_FALSE(UniDB->EsisteTabella("#imp_" + Tabella(IdRes), false)) << IdRes;
+}
+
+// A column the file declares of another kind than the table's is converted value by value; a
+// value that does not convert leaves the taxpayer as it was.
+TEST_P(TestImportDich, ColonnaDiAltroTipoConvertitaPerValore) {
+    const QString File = Folder + "2025ZOV@" + Tabella(10) + ".xml";
+    QString Testo = QString::fromUtf8(LeggiFileTest(File));
+    const QString Numerica = Testo;
+    Testo.replace(QRegularExpression(R"((<s:AttributeType name="importo"[^>]*>\s*<s:datatype )[^/]*/>)"),
+                  R"(\1dt:type="string" dt:maxLength="20"/>)");
+    ASSERT_NE(Testo, Numerica);
+    ScriviFileTest(File, Testo.toUtf8());
+    Seleziona({D});
+    ASSERT_TRUE(Importazione.ImportaDichiaranti()) << MessaggiMostrati();
+    EXPECT_EQ(RigheQuery("select key1, importo from " + Tabella(10) + " order by key1"),
+              (QStringList{A + "|9", A + "_2|8", D + "|2"}));
+
+    ASSERT_TRUE(EseguiSQL("delete from " + Tabella(10) + " where key1 = \"" + D + "\""));
+    ScriviFileTest(File, Testo.replace(R"(importo="2")", R"(importo="due")").toUtf8());
+    RisponditoreTest().Azzera();
+    Seleziona({D});
+    EXPECT_FALSE(Importazione.ImportaDichiaranti());
+    EXPECT_TRUE(DialogoMostrato("Operazione interrotta"));
+    EXPECT_TRUE(DialogoMostrato("Colonna importo")) << MessaggiMostrati();
+    EXPECT_EQ(Codici(10), (QStringList{A, A + "_2"}));
+}
+
 // The window: the list with its marks and counters, the selection buttons, and an import from it.
 TEST_P(TestImportDich, FinestraElencoESelezione) {
     PrgConf.Dirs.ImpExpDich = Folder;
