@@ -192,15 +192,22 @@ void ScansioneArchivio(benchmark::State& Stato) {
         Stato.ResumeTiming();
     };
     QSqlQuery(Db).exec(Azzera);
-    std::vector<QList<TInviata>> Inviate =
+    const std::vector<QList<TInviata>> Inviate =
         OsservaIstruzioni(1, [](int) { return ScansioneArchivioSendora().isEmpty(); });
     if (Inviate.empty()) {
         Stato.SkipWithError("archivio non elaborato");
         return;
     }
     const qsizetype Tutte = Inviate.front().size();
-    Inviate.front().removeIf([](const TInviata& i) { return !i.Testo.startsWith(QLatin1String("update ")); });
-    if (Inviate.front().size() != Ricevute * (1 + DocumentiPerRicevuta)) {
+    // The replay commits where the scan does: each receipt's updates in a transaction of their
+    // own, begun by the session's "begin".
+    std::vector<QList<TInviata>> PerRicevuta;
+    for (const TInviata& i : std::as_const(Inviate.front()))
+        if (i.Testo.startsWith(QLatin1String("begin")))
+            PerRicevuta.emplace_back();
+        else if (i.Testo.startsWith(QLatin1String("update ")) && !PerRicevuta.empty())
+            PerRicevuta.back() << i;
+    if (PerRicevuta.size() != Ricevute || IstruzioniPerDichiarazione(PerRicevuta) != 1 + DocumentiPerRicevuta) {
         Stato.SkipWithError("aggiornamenti diversi dal previsto");
         return;
     }
@@ -213,7 +220,7 @@ void ScansioneArchivio(benchmark::State& Stato) {
             }
         }
     } else {
-        TRipetizione Ripetizione(Db, Inviate);
+        TRipetizione Ripetizione(Db, PerRicevuta);
         for (auto _ : Stato) {
             azzera();
             if (!Ripetizione.Esegui())

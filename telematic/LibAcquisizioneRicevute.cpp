@@ -48,19 +48,55 @@ QString TestoProtocolloRicevuta(const QString& Protocollo, const QString& Numero
 
 namespace {
 
+// One row of the register's returns added to the returns of its file.
+void AggiungiDichiarazione(QHash<QString, QString>& Dichiarazioni, const TQueryAperta& q) {
+    Dichiarazioni.insert(TestoValore(GetValoreCampo(q, QStringLiteral("codfisc"), QString())).trimmed().toUpper(),
+                         TestoValore(GetValoreCampo(q, QStringLiteral("key2"), QString())).trimmed());
+}
+
+QString SelezioneDichiarazioni(const QString& tabella) {
+    return SQLSelect({QStringLiteral("key1"), QStringLiteral("key2"), QStringLiteral("codfisc")}) + SQLFrom(tabella);
+}
+
 // DichiarazioniDelFile on the register's table of returns already found (empty: none).
 std::optional<QHash<QString, QString>> DichiarazioniInTabella(const QString& tabella, const QString& NomeFile) {
     QHash<QString, QString> r;
     if (tabella.isEmpty())
         return r;
-    const TQueryAperta q(EseguiQuery(SQLSelect({QStringLiteral("key2"), QStringLiteral("codfisc")}) +
-                                     SQLFrom(tabella) +
+    const TQueryAperta q(EseguiQuery(SelezioneDichiarazioni(tabella) +
                                      SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, NomeFile))));
     if (!q)
         return std::nullopt;
     for (q->First(); !q->Eof(); q->Next())
-        r.insert(TestoValore(GetValoreCampo(q, QStringLiteral("codfisc"), QString())).trimmed().toUpper(),
-                 TestoValore(GetValoreCampo(q, QStringLiteral("key2"), QString())).trimmed());
+        AggiungiDichiarazione(r, q);
+    return r;
+}
+
+// The engines compare a file's name without regard to case: so does the register read whole.
+QString ChiaveFile(const QString& NomeFile) {
+    return NomeFile.toLower();
+}
+
+// Every file's returns, by the file's name as ChiaveFile gives it (empty: no table of returns).
+std::optional<TDichiarazioniPerFile> TutteLeDichiarazioni(const QString& tabella) {
+    TDichiarazioniPerFile r;
+    if (tabella.isEmpty())
+        return r;
+    const TQueryAperta q(EseguiQuery(SelezioneDichiarazioni(tabella)));
+    if (!q)
+        return std::nullopt;
+    // A file's returns were written together: a row of the same file as the one before is added
+    // where that one went, without looking its file up again.
+    QString file;
+    QHash<QString, QString>* delFile = nullptr;
+    for (q->First(); !q->Eof(); q->Next()) {
+        const QString f = TestoValore(GetValoreCampo(q, QStringLiteral("key1"), QString()));
+        if (!delFile || f != file) {
+            file = f;
+            delFile = &r[ChiaveFile(f)];
+        }
+        AggiungiDichiarazione(*delFile, q);
+    }
     return r;
 }
 
@@ -132,8 +168,10 @@ void TAcquisizioneRicevute::ScandisciRicevute(const QString& Cartella) {
         ScansioneRicevuta(Dove, Voce);
     });
     FInScansione = false;
-    // The register is given back to the other workstations as soon as the scan ends.
+    // The register is given back to the other workstations as soon as the scan ends; the next
+    // scan reads the returns again.
     FRegistro.reset();
+    FDichiarazioni.reset();
 }
 
 void TAcquisizioneRicevute::ScansioneRicevuta(const QString& Cartella, const QFileInfo& Voce) {
@@ -148,17 +186,17 @@ void TAcquisizioneRicevute::ScansioneRicevuta(const QString& Cartella, const QFi
         Segnala(percorso, QStringLiteral("non è un file"));
         return;
     }
+    // The file is read once: its header says whether it is a receipt of ours, the rest is its
+    // documents. Its length is taken from the bytes read: the folder's listing does not hold it,
+    // and asking the file system for it again costs as much as the reading.
+    if (!LeggiRicevuta(percorso))
+        return;
+    const QByteArray& h = FDati;
     // Too short to hold a header: no supply code tells whose it is.
-    if (Voce.size() < LunghezzaRecordRicevuta(lrIntestazione, PrgConf.AppInfo.SiglaTel)) {
-        Segnala(percorso, QStringLiteral("ricevuta incompleta (%1 byte)").arg(Voce.size()));
+    if (h.size() < LunghezzaRecordRicevuta(lrIntestazione, PrgConf.AppInfo.SiglaTel)) {
+        Segnala(percorso, QStringLiteral("ricevuta incompleta (%1 byte)").arg(h.size()));
         return;
     }
-    // The file is read once: its header says whether it is a receipt of ours, the rest is its
-    // documents.
-    const std::optional<QByteArray> dati = LeggiRicevuta(percorso);
-    if (!dati)
-        return;
-    const QByteArray& h = *dati;
     // Receipts of other supplies, and of years this program does not keep, are not its own.
     if (LeggiCampoRicevuta(h, 28, 5) != FSiglaAttesa)
         return;
@@ -170,7 +208,7 @@ void TAcquisizioneRicevute::ScansioneRicevuta(const QString& Cartella, const QFi
     // The archive's rejected supplies are left to the import, which records them.
     if (archivio) {
         if (LeggiCampoRicevuta(h, 18, 1) == QLatin1String("P"))
-            ElaboraDatiRicevuta(percorso, *dati);
+            ElaboraDatiRicevuta(percorso, h);
         return;
     }
     const std::optional<bool> fatta = RicevutaGiaElaborata(percorso);
@@ -180,30 +218,49 @@ void TAcquisizioneRicevute::ScansioneRicevuta(const QString& Cartella, const QFi
     }
     if (*fatta)
         return;
-    ElaboraDatiRicevuta(percorso, *dati);
+    ElaboraDatiRicevuta(percorso, h);
 }
 
-std::optional<QByteArray> TAcquisizioneRicevute::LeggiRicevuta(const QString& Percorso) {
+bool TAcquisizioneRicevute::LeggiRicevuta(const QString& Percorso) {
+    // Unbuffered, into the buffer of the previous receipt: the bytes go once from the file to
+    // where they are read, and a scan does not allocate a buffer per receipt.
     QFile f(Percorso);
-    if (!f.open(QIODevice::ReadOnly)) {
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         Segnala(Percorso, f.errorString());
-        return std::nullopt;
+        return false;
     }
-    QByteArray dati = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
+    FDati.resize(f.size());
+    const qint64 letti = f.read(FDati.data(), FDati.size());
+    if (letti < 0 || f.error() != QFileDevice::NoError) {
         Segnala(Percorso, f.errorString());
-        return std::nullopt;
+        return false;
     }
-    return dati;
+    // A file cut short while it was read is what it now holds.
+    FDati.truncate(letti);
+    return true;
 }
 
 bool TAcquisizioneRicevute::ElaboraFileRicevuta(const QString& Percorso) {
     FileCorrente = Percorso;
-    const std::optional<QByteArray> dati = LeggiRicevuta(Percorso);
-    const bool scritta = dati && ElaboraDatiRicevuta(Percorso, *dati);
+    const bool scritta = LeggiRicevuta(Percorso) && ElaboraDatiRicevuta(Percorso, FDati);
     if (!FInScansione)
         FRegistro.reset();
     return scritta;
+}
+
+std::optional<QHash<QString, QString>> TAcquisizioneRicevute::DichiarazioniFornitura(const QString& NomeFile) {
+    if (!FTabellaDichiarazioni)
+        FTabellaDichiarazioni = TabellaEsistente(IdResRegistroDichiarazioni);
+    if (!FInScansione)
+        return DichiarazioniInTabella(*FTabellaDichiarazioni, NomeFile);
+    // A file's returns are written when the file is made, before it is sent: those its receipts
+    // name stay as they are while a scan runs, so one read serves every receipt of the scan. A
+    // failed read is tried again at the next receipt.
+    if (!FDichiarazioni)
+        FDichiarazioni = TutteLeDichiarazioni(*FTabellaDichiarazioni);
+    if (!FDichiarazioni)
+        return std::nullopt;
+    return FDichiarazioni->value(ChiaveFile(NomeFile));
 }
 
 TRegistroBloccato* TAcquisizioneRicevute::Registro() {
@@ -239,10 +296,7 @@ bool TAcquisizioneRicevute::ElaboraDatiRicevuta(const QString& Percorso, const Q
             return false;
         }
         const QString nomeFile = base + QStringLiteral(".tel");
-        if (!FTabellaDichiarazioni)
-            FTabellaDichiarazioni = TabellaEsistente(IdResRegistroDichiarazioni);
-        const std::optional<QHash<QString, QString>> dichiarazioni =
-            DichiarazioniInTabella(*FTabellaDichiarazioni, nomeFile);
+        const std::optional<QHash<QString, QString>> dichiarazioni = DichiarazioniFornitura(nomeFile);
         if (!dichiarazioni) {
             Segnala(Percorso,
                     QStringLiteral("dichiarazioni del file ") + nomeFile + QStringLiteral(" non leggibili"));
@@ -256,12 +310,13 @@ bool TAcquisizioneRicevute::ElaboraDatiRicevuta(const QString& Percorso, const Q
             return false;
         };
         const bool scritta = UniDB->InTransazione([&] {
-            // Two workstations importing the same folder: the second waits, then finds the row.
-            const QString chiave = ChiaveCache(Percorso);
-            if (!UniDB->BloccaChiaveTransazione(QStringLiteral("ricevuta ") + chiave,
-                                                QStringLiteral("AcquisisciRicevute")))
-                return rifiuta(QStringLiteral("ricevuta in uso da un'altra postazione"));
+            // Two workstations importing the same folder: the second waits, then finds the row. The
+            // archive keeps no cache row to wait for: its receipts are written under the register's
+            // lock alone, which the scan holds.
             if (!archivio) {
+                if (!UniDB->BloccaChiaveTransazione(QStringLiteral("ricevuta ") + ChiaveCache(Percorso),
+                                                    QStringLiteral("AcquisisciRicevute")))
+                    return rifiuta(QStringLiteral("ricevuta in uso da un'altra postazione"));
                 const std::optional<bool> fatta = RicevutaGiaElaborata(Percorso);
                 if (!fatta)
                     return rifiuta(QStringLiteral("archivio delle ricevute non leggibile"));

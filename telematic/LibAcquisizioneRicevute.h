@@ -40,6 +40,8 @@ QString TestoProtocolloRicevuta(const QString& Protocollo, const QString& Numero
 // optional when the register's table cannot be read; an empty map when it has no row of that
 // file (or no table of returns at all: a register older than it).
 std::optional<QHash<QString, QString>> DichiarazioniDelFile(const QString& NomeFile);
+// Every supply file's returns as DichiarazioniDelFile gives them, by the file's name in lower case.
+using TDichiarazioniPerFile = QHash<QString, QHash<QString, QString>>;
 
 // The counters of one run.
 struct TContatoriRicevute {
@@ -89,10 +91,14 @@ public:
     std::function<void()> Avanzamento;
 
 private:
-    // The receipt's bytes, read once; empty, with the cause in Errori(), when it cannot be read.
-    std::optional<QByteArray> LeggiRicevuta(const QString& Percorso);
+    // Reads the receipt's bytes into FDati; false, with the cause in Errori(), when it cannot be
+    // read.
+    bool LeggiRicevuta(const QString& Percorso);
     // ElaboraFileRicevuta on the bytes already read.
     bool ElaboraDatiRicevuta(const QString& Percorso, const QByteArray& Dati);
+    // DichiarazioniDelFile of the supply file NomeFile: in a scan every file's are read at its
+    // first receipt and kept to its end, a single receipt reads its file's alone.
+    std::optional<QHash<QString, QString>> DichiarazioniFornitura(const QString& NomeFile);
     // The register, locked once for a scan's receipts (again after a failed attempt); nullptr when
     // it cannot be had.
     TRegistroBloccato* Registro();
@@ -104,6 +110,8 @@ private:
     QStringList FErrori;
     QString FSiglaAttesa, FTabellaCache, FTabellaFrontespizio;
     std::optional<QString> FTabellaDichiarazioni; // found once; empty: the register keeps no returns
+    std::optional<TDichiarazioniPerFile> FDichiarazioni; // the scan's, read once
+    QByteArray FDati; // the bytes of the receipt being worked on
     std::optional<TRegistroBloccato> FRegistro;
     bool FInScansione = false;
 };

@@ -221,6 +221,7 @@ TEST_P(TestAcquisizioneRicevute, FileCattiviSegnalati) {
     EXPECT_EQ(Nomi, Attesi);
     EXPECT_TRUE(
         Messaggi[0].contains(QStringLiteral("ignota.rel: file 9999_0001_ZOV.tel non presente nel registro")));
+    EXPECT_TRUE(Messaggi[0].contains(QStringLiteral("cento.rel: ricevuta incompleta (100 byte)")));
     EXPECT_EQ(Messaggi[1], Riepilogo(1, 1, 0));
     EXPECT_EQ(Key99(P), Testo(Protocollo, "000001"));
     EXPECT_EQ(Key99(V), QStringLiteral("VECCHIO"));
@@ -253,6 +254,45 @@ TEST_P(TestAcquisizioneRicevute, FileSenzaDichiarazioniEScritturaFallita) {
     EXPECT_EQ(Esito(9), QStringLiteral("|||"));
     EXPECT_EQ(Cache(), QStringList{QStringLiteral("vecchia.rel|Elaborato il: 10/12/2025 09:00:00")});
     EXPECT_EQ(b.Contatori().Ricevute, 0);
+}
+
+// One reader takes receipt after receipt into the same buffer: a shorter receipt after a longer
+// one is its own documents only.
+TEST_P(TestAcquisizioneRicevute, RicevutaCortaDopoUnaLunga) {
+    Ricevuta(QStringLiteral("lunga.rel"), Intestazione(Nome(7).toLatin1()) + Documento("R", P.toLatin1(), "000001") +
+                                              Documento("R", V.toLatin1(), "000002"));
+    Ricevuta(QStringLiteral("corta.rel"), Intestazione(Nome(9).toLatin1(), "P", "RPF25", "20250715", Protocollo2) +
+                                              Documento("R", V.toLatin1(), "000001", "VERDI GIOVANNI", Protocollo2));
+    TAcquisizioneRicevute a;
+    EXPECT_TRUE(a.ElaboraFileRicevuta(Ricevute + QStringLiteral("lunga.rel")));
+    EXPECT_TRUE(a.ElaboraFileRicevuta(Ricevute + QStringLiteral("corta.rel")));
+    EXPECT_TRUE(a.Errori().isEmpty()) << a.Errori().join(u'\n').toStdString();
+    EXPECT_EQ(a.Contatori().Trovate, 3);
+    EXPECT_EQ(a.Contatori().Perse, 0);
+    EXPECT_EQ(Key99(P), Testo(Protocollo, "000001"));
+    EXPECT_EQ(Key99(V), Testo(Protocollo2, "000001"));
+}
+
+// A register whose returns cannot be read names every receipt of the scan and writes nothing for
+// any: no receipt falls back to the return keyed by the code, which would give file 8's protocol
+// to the plain return instead of its "_2".
+TEST_P(TestAcquisizioneRicevute, DichiarazioniNonLeggibili) {
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("alter table ") + TabellaDichiarazioni + QStringLiteral(" drop column codfisc")));
+    Ricevuta(QStringLiteral("1012_0007_ZOV.rel"), Intestazione(Nome(7).toLatin1()) + Documento("R", V.toLatin1()));
+    Ricevuta(QStringLiteral("1012_0008_ZOV.rel"), Intestazione(Nome(8).toLatin1()) + Documento("R", P.toLatin1()));
+    TAcquisizioneRicevute a;
+    a.ScandisciRicevute(Ricevute);
+    QStringList Errori = a.Errori();
+    Errori.sort();
+    EXPECT_EQ(Errori, (QStringList{QStringLiteral("1012_0007_ZOV.rel: dichiarazioni del file ") + Nome(7) +
+                                       QStringLiteral(" non leggibili"),
+                                   QStringLiteral("1012_0008_ZOV.rel: dichiarazioni del file ") + Nome(8) +
+                                       QStringLiteral(" non leggibili")}));
+    EXPECT_EQ(Key99(P), QString());
+    EXPECT_EQ(Key99(V), QStringLiteral("VECCHIO"));
+    EXPECT_EQ(Esito(7), QStringLiteral("|||"));
+    EXPECT_EQ(Esito(8), QStringLiteral("|||"));
+    EXPECT_TRUE(Cache().isEmpty());
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestAcquisizioneRicevute);
