@@ -478,7 +478,9 @@ public:
             TCella* Celle = Riga.Celle.data();
             for (unsigned short k = 0; k < FColonne; ++k) {
                 FreeXL_CellValue v;
-                Verifica(QStringLiteral("Cella illeggibile nel file .xls"), freexl_get_cell_value(FLibro.get(), r, k, &v));
+                // The message is built only on failure: this runs once per cell.
+                if (const int rc = freexl_get_cell_value(FLibro.get(), r, k, &v); rc != FREEXL_OK)
+                    Verifica(QStringLiteral("Cella illeggibile nel file .xls"), rc);
                 Celle[k] = Cella(v, Riga);
             }
             while (!Riga.Celle.isEmpty() && Riga.Celle.last().Tipo == TTipoCella::Vuota)
@@ -606,6 +608,8 @@ TFileXLS::TFileXLS(const QString& NomeFile) : TFileXLS() {
     for (int s = 1; s <= Righe.GetSheetCount(); ++s) {
         TFoglio f{Righe.GetSheetName(s), {}, 0, {}};
         Righe.SetActiveSheet(s);
+        // Room for the rows the sheet declares, within what the workbook may hold.
+        f.Righe.reserve(std::min<qsizetype>(Righe.GetRowCount(), MassimoCelle - Posti));
         while (Righe.ProssimaRiga()) {
             Conserva(Righe, f);
             if (Posti + f.Posti > MassimoCelle)
@@ -781,7 +785,7 @@ void TFileXLS::WriteText(const QString& Cell, const QString& Value) {
 
 QString TFileXLS::ReadText(int Row, int Col) {
     // Cells are only ever kept inside the sheet: the bounds are looked at when there is none.
-    if (const TCella* c = FFogli[FAttivo].Cella(Row, Col))
+    if (const TCella* c = std::as_const(FFogli)[FAttivo].Cella(Row, Col))
         return TestoPulito(*c, FTesti);
     if (!Dentro(Row, Col))
         Segnala(QStringLiteral("ReadText (XLS)"), RigheCella(Row, Col), QStringLiteral("Cella fuori dal foglio"));
