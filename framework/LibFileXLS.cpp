@@ -625,7 +625,8 @@ TFileXLS::TFileXLS(const QString& NomeFile) : TFileXLS() {
 
 void TFileXLS::Conserva(const TRigheXLS& Righe, TFoglio& Foglio) {
     const TRigheXLS::TRigaLetta& r = Righe.RigaLetta();
-    QList<TCella> Celle = r.Celle;
+    // A copy of its own: the reader keeps its row's room for the next row.
+    QList<TCella> Celle(r.Celle.cbegin(), r.Celle.cend());
     // The row's own texts join the workbook's, its cells pointing at their new places.
     if (r.Testi.size() > r.Condivisi) {
         const qint32 Spostamento = qint32(FTesti.size() - r.Condivisi);
