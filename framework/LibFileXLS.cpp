@@ -600,8 +600,6 @@ TFileXLS::TFileXLS(const QString& NomeFile) : TFileXLS() {
     if (!QFileInfo::exists(NomeFile))
         return;
     TRigheXLS Righe(NomeFile);
-    if (Righe.GetSheetCount() == 0)
-        RaiseEccezione(QStringLiteral("La cartella di lavoro non ha fogli"));
     FFogli.clear();
     FTesti = Righe.RigaLetta().Testi;
     qsizetype Posti = 0;
@@ -665,6 +663,8 @@ TRigheXLS::TRigheXLS(const QString& NomeFile) {
         FSorgente = std::make_unique<TSorgenteXls>(NomeFile, FNomi, FRiga.Testi);
     else
         RaiseEccezione(QStringLiteral("Il file ") + NomeFile + QStringLiteral(" non è una cartella di lavoro .xlsx o .xls"));
+    if (FNomi.isEmpty())
+        RaiseEccezione(QStringLiteral("La cartella di lavoro non ha fogli"));
     FRiga.Condivisi = FRiga.Testi.size();
     if (FIniziale < 0 || FIniziale >= FNomi.size())
         FIniziale = 0;

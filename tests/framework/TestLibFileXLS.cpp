@@ -281,6 +281,9 @@ TEST_F(TestLibFileXLS, FileRovinatiRifiutati) {
          "Riferimento di cella non valido"},
         {LibroAMano(QStringLiteral("xml.xlsx"), "<row r=\"1\"><c r=\"A1\"><v>1</v></row>"), "Contenuto non valido"},
         {Archivio(QStringLiteral("senza.xlsx"), {{"altro.txt", "x"}}), "Voce mancante nell'archivio"},
+        {Archivio(QStringLiteral("senzafogli.xlsx"),
+                  {{"xl/workbook.xml", "<workbook><sheets/></workbook>"}, {"xl/_rels/workbook.xml.rels", "<Relationships/>"}}),
+         "La cartella di lavoro non ha fogli"},
         {troncato, "Il file .xls non è leggibile"},
         {testo, "non è una cartella di lavoro .xlsx o .xls"},
     };
