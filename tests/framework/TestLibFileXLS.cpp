@@ -262,6 +262,32 @@ TEST_F(TestLibFileXLS, CelleInOgniOrdine) {
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << Messaggi().toStdString();
 }
 
+// Written column by column, every row grows while it is not the last one written: the cells move
+// and the room they leave is taken back, and each cell stays where it was written.
+TEST_F(TestLibFileXLS, ScritturaPerColonne) {
+    TFileXLS x;
+    constexpr int Righe = 300, Colonne = 30;
+    for (int c = 1; c <= Colonne; ++c)
+        for (int r = 1; r <= Righe; ++r)
+            x.WriteText(r, c, QStringLiteral("%1-%2").arg(r).arg(c));
+    for (int r = 1; r <= Righe; r += 7)
+        x.WriteText(r, Colonne, QString());
+    const auto Controlla = [&](TFileXLS& f) {
+        int Errate = 0;
+        for (int r = 1; r <= Righe; ++r)
+            for (int c = 1; c <= Colonne; ++c)
+                Errate += f.ReadText(r, c) !=
+                          ((c == Colonne && (r - 1) % 7 == 0) ? QString() : QStringLiteral("%1-%2").arg(r).arg(c));
+        EXPECT_EQ(Errate, 0);
+        EXPECT_EQ(std::pair(f.GetRowCount(), f.GetColCount()), std::pair(Righe, Colonne));
+    };
+    Controlla(x);
+    const QString Salvato = Dir.Percorso(QStringLiteral("colonne.xlsx"));
+    ASSERT_TRUE(x.Save(Salvato));
+    TFileXLS Riletto(Salvato);
+    Controlla(Riletto);
+}
+
 TEST_F(TestLibFileXLS, FileRovinatiRifiutati) {
     const QByteArray xls = LeggiFileTest(PercorsoDatiTest(QStringLiteral("documents/porting.xls")));
     const QString troncato = Dir.Percorso(QStringLiteral("troncato.xls"));
