@@ -3,9 +3,9 @@
 //   the 94 layout columns) against a plain QSqlQuery read and a raw QFile write of the same lines;
 // - its workbook against libxlsxwriter's own constant-memory write of the same cells from the same
 //   read, with the process's peak memory after each;
-// - the conversion of a workbook back to text against reading the same workbook alone
-//   (ZOV_BENCH_PORTING_RIGHE_LIBRO rows, 20,000 by default: the workbook reader holds at most
-//   8 Mi cells);
+// - the conversion of a workbook back to text against reading the same workbook alone, every
+//   cell's text row by row (ZOV_BENCH_PORTING_RIGHE_LIBRO records of 93 cells, 100,000 by default,
+//   in sheets of 50,000 as the export writes them), with the process's peak memory after each;
 // and, without an engine, a walk of ZOV_BENCH_PORTING_RIGHE_FIREBIRD rows (50,000) of a Firebird
 // archive through TFirebird against a plain QIBASE QSqlQuery walk (skipped without isql-fb or the
 // driver). PostgreSQL runs when ZOV_PG_HOST names a server;
@@ -53,7 +53,7 @@ int NumeroRighe() {
     return n;
 }
 int RigheLibro() {
-    static const int n = Impostazione("ZOV_BENCH_PORTING_RIGHE_LIBRO", 20000);
+    static const int n = Impostazione("ZOV_BENCH_PORTING_RIGHE_LIBRO", 100000);
     return n;
 }
 int RigheFirebird() {
@@ -182,7 +182,8 @@ void Libro(benchmark::State& Stato) {
     UniDB = nullptr;
 }
 
-// The workbook of the conversion, written once: RigheLibro records below the layout's names.
+// The workbook of the conversion, written once: RigheLibro records below the layout's names, a
+// new sheet at every 50,000th record as the export starts one.
 QString PreparaLibroConversione() {
     static const QString Errore = [] {
         PrgConf.Dirs.Porting = Cartella().filePath(QStringLiteral("porting/"));
@@ -190,15 +191,24 @@ QString PreparaLibroConversione() {
         lxw_workbook_options o{};
         o.constant_memory = LXW_TRUE;
         lxw_workbook* w = workbook_new_opt(QFile::encodeName(NomeFileXlsTrasco(QStringLiteral("#omn_ana"))).constData(), &o);
-        lxw_worksheet* s = workbook_add_worksheet(w, nullptr);
         const int n = int(CampiOmnAna().size());
-        for (int c = 1; c < n; ++c)
-            worksheet_write_string(s, 0, lxw_col_t(c - 1), CampiOmnAna()[c].Nome.toUtf8().constData(), nullptr);
-        for (int r = 1; r <= RigheLibro(); ++r)
+        lxw_worksheet* s = nullptr;
+        auto NuovoFoglio = [&] {
+            s = workbook_add_worksheet(w, nullptr);
+            for (int c = 1; c < n; ++c)
+                worksheet_write_string(s, 0, lxw_col_t(c - 1), CampiOmnAna()[c].Nome.toUtf8().constData(), nullptr);
+        };
+        NuovoFoglio();
+        for (int i = 1, r = 1; i <= RigheLibro(); ++i, ++r) {
+            if (i % 50000 == 0) {
+                NuovoFoglio();
+                r = 1;
+            }
             for (int c = 1; c < n; ++c) {
-                const QString v = c == 19 ? QStringLiteral("15/01/1980") : Valore(r, c, CampiOmnAna()[c].Larghezza);
+                const QString v = c == 19 ? QStringLiteral("15/01/1980") : Valore(i, c, CampiOmnAna()[c].Larghezza);
                 worksheet_write_string(s, lxw_row_t(r), lxw_col_t(c - 1), v.toUtf8().constData(), nullptr);
             }
+        }
         return workbook_close(w) == LXW_NO_ERROR ? QString() : QStringLiteral("cartella di lavoro non scritta");
     }();
     return Errore;
@@ -212,20 +222,20 @@ void Conversione(benchmark::State& Stato) {
         return;
     }
     TTrascoDati Dati;
+    AzzeraPiccoMemoria();
     for (auto _ : Stato) {
         if (Programma) {
             if (!ExcelToTrascoDV(Dati, QStringLiteral("#omn_ana")))
                 Stato.SkipWithError("conversione non riuscita");
             continue;
         }
-        TFileXLS Libro(NomeFileXlsTrasco(QStringLiteral("#omn_ana")));
+        TRigheXLS Libro(NomeFileXlsTrasco(QStringLiteral("#omn_ana")));
         qsizetype Caratteri = 0;
         for (int f = 1; f <= Libro.GetSheetCount(); ++f) {
             Libro.SetActiveSheet(f);
-            const int Righe = Libro.GetRowCount();
-            for (int r = 1; r <= Righe; ++r)
+            while (Libro.ProssimaRiga())
                 for (int c = 1; c < CampiOmnAna().size(); ++c)
-                    Caratteri += Libro.ReadText(r, c).size();
+                    Caratteri += Libro.ReadText(c).size();
         }
         benchmark::DoNotOptimize(Caratteri);
     }

@@ -12,6 +12,7 @@
 #include <QXmlStreamReader>
 
 #include <cmath>
+#include <cstring>
 #include <freexl.h>
 #include <memory>
 #include <xlsxwriter.h>
@@ -105,57 +106,129 @@ bool RiferimentoInterno(QStringView Rif, int& Riga, int& Colonna) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Reading an .xlsx: the parts through libzip, each read once with QXmlStreamReader
+// Reading an .xlsx: the small parts through libzip into memory, each sheet as it unpacks, all
+// with QXmlStreamReader
 // ---------------------------------------------------------------------------------------------
 
-class TLettoreXlsx {
+// A sheet's part is walked, never held: its cap bounds the time and what a conversion writes.
+constexpr qint64 MassimoFoglio = 4LL * 1024 * 1024 * 1024;
+// The longest stretch of a part between two "<": a cell holds at most 32767 characters, so no
+// sound text or tag comes near it, and the XML reader never holds more than this of one token.
+constexpr qint64 MassimoTratto = 1024 * 1024;
+
+// The sheet's part as the XML reader sees it, refused as soon as a stretch without markup grows
+// beyond the cap.
+class TParteFoglio : public QIODevice {
 public:
-    explicit TLettoreXlsx(const QString& NomeFile) {
+    explicit TParteFoglio(std::unique_ptr<TVoceZip> Voce, const QString& Nome) : FVoce(std::move(Voce)), FNome(Nome) {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    const QString& Errore() const { return FErrore.isEmpty() ? FVoce->Errore() : FErrore; }
+
+protected:
+    qint64 readData(char* Dati, qint64 Massimo) override {
+        const qint64 n = FVoce->read(Dati, Massimo);
+        for (qint64 i = 0; i < n;) {
+            const void* p = std::memchr(Dati + i, '<', size_t(n - i));
+            const qint64 Fine = p ? static_cast<const char*>(p) - Dati : n;
+            FTratto += Fine - i;
+            if (FTratto > MassimoTratto) {
+                FErrore = QStringLiteral("Contenuto non valido in ") + FNome +
+                          QStringLiteral(": più di 1048576 byte senza marcatori");
+                return -1;
+            }
+            if (p)
+                FTratto = 0;
+            i = Fine + 1;
+        }
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    std::unique_ptr<TVoceZip> FVoce;
+    QString FNome, FErrore;
+    qint64 FTratto = 0;
+};
+
+class TSorgenteXlsx : public TRigheXLS::TSorgente {
+public:
+    TSorgenteXlsx(const QString& NomeFile, QStringList& Nomi, int& Iniziale, QStringList& Testi) {
         QString Errore;
         if (!FZip.Apri(NomeFile, Errore))
             RaiseEccezione(QStringLiteral("Il file non è una cartella di lavoro leggibile: ") + Errore);
-    }
-
-    // The sheets, and in Attivo the one the workbook opens on (its view's active tab; the first
-    // when it names none or one that is not there).
-    QList<TFoglio> Leggi(int& Attivo, QStringList& Testi) {
-        Attivo = 0;
         const QString Libro = PercorsoLibro();
         const QString Cartella = Libro.section(u'/', 0, -2);
         const QHash<QString, QString> Relazioni = LeggiRelazioni(Cartella, Libro.section(u'/', -1));
         for (auto r = Relazioni.cbegin(); r != Relazioni.cend(); ++r)
             if (r.value().endsWith(QLatin1String("sharedStrings.xml")))
-                LeggiTestiCondivisi(r.value());
-        QList<TFoglio> Fogli;
+                LeggiTestiCondivisi(r.value(), Testi);
         QXmlStreamReader x(Parte(Libro));
         while (!x.atEnd()) {
             if (x.readNext() != QXmlStreamReader::StartElement)
                 continue;
             if (x.name() == QLatin1String("workbookView")) {
-                Attivo = x.attributes().value(QLatin1String("activeTab")).toInt();
+                Iniziale = x.attributes().value(QLatin1String("activeTab")).toInt();
                 continue;
             }
             if (x.name() != QLatin1String("sheet"))
                 continue;
-            TFoglio f;
-            f.Nome = x.attributes().value(QLatin1String("name")).toString();
+            const QString Nome = x.attributes().value(QLatin1String("name")).toString();
             QString Id;
             for (const QXmlStreamAttribute& a : x.attributes())
                 if (a.name() == QLatin1String("id"))
                     Id = a.value().toString();
             const QString Percorso = Relazioni.value(Id);
             if (Percorso.isEmpty())
-                RaiseEccezione(QStringLiteral("Foglio senza contenuto nella cartella di lavoro: ") + f.Nome);
-            LeggiFoglio(Percorso, f);
-            Fogli << f;
+                RaiseEccezione(QStringLiteral("Foglio senza contenuto nella cartella di lavoro: ") + Nome);
+            Nomi << Nome;
+            FFogli << Percorso;
         }
         Controlla(x, Libro);
-        if (Fogli.isEmpty())
-            RaiseEccezione(QStringLiteral("La cartella di lavoro non ha fogli"));
-        if (Attivo < 0 || Attivo >= Fogli.size())
-            Attivo = 0;
-        Testi = std::move(FTesti);
-        return Fogli;
+    }
+
+    int Apri(int Indice) override {
+        FVoce = FFogli[Indice];
+        QString Errore;
+        std::unique_ptr<TVoceZip> v = FZip.ApriVoce(FVoce, MassimoFoglio, Errore);
+        if (!v)
+            RaiseEccezione(Errore);
+        FX.reset();
+        FParte = std::make_unique<TParteFoglio>(std::move(v), FVoce);
+        FX = std::make_unique<QXmlStreamReader>(FParte.get());
+        FNumero = 0;
+        // What comes before the cells: the used range's last row, when the sheet tells it.
+        int Dichiarate = 0;
+        while (!FX->atEnd()) {
+            if (FX->readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (FX->name() == QLatin1String("sheetData"))
+                break;
+            if (FX->name() == QLatin1String("dimension")) {
+                int Colonna = 0;
+                if (!RiferimentoInterno(FX->attributes().value(QLatin1String("ref")).split(u':').last(), Dichiarate,
+                                        Colonna))
+                    Dichiarate = 0;
+            }
+        }
+        Controlla(*FX, FVoce);
+        return Dichiarate;
+    }
+
+    bool Prossima(TRigheXLS::TRigaLetta& Riga) override {
+        while (FX && !FX->atEnd()) {
+            if (FX->readNext() != QXmlStreamReader::StartElement || FX->name() != QLatin1String("row"))
+                continue;
+            const bool Celle = LeggiRiga(Riga);
+            // A row cut short by bad data is never handed out.
+            Controlla(*FX, FVoce);
+            if (Celle)
+                return true;
+        }
+        if (FX)
+            Controlla(*FX, FVoce);
+        return false;
     }
 
 private:
@@ -167,7 +240,10 @@ private:
         return Dati;
     }
 
-    static void Controlla(const QXmlStreamReader& x, const QString& Voce) {
+    // A part read as it unpacks fails as its device: its reason goes before the XML reader's.
+    void Controlla(const QXmlStreamReader& x, const QString& Voce) const {
+        if (FParte && &x == FX.get() && !FParte->Errore().isEmpty())
+            RaiseEccezione(FParte->Errore());
         if (x.hasError())
             RaiseEccezione(QStringLiteral("Contenuto non valido in ") + Voce + QStringLiteral(": ") + x.errorString());
     }
@@ -228,87 +304,105 @@ private:
         return t;
     }
 
-    void LeggiTestiCondivisi(const QString& Voce) {
+    void LeggiTestiCondivisi(const QString& Voce, QStringList& Testi) {
         QXmlStreamReader x(Parte(Voce));
         while (!x.atEnd())
             if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("si"))
-                FTesti << TestoDi(x, QLatin1String("si"));
+                Testi << TestoDi(x, QLatin1String("si"));
         Controlla(x, Voce);
     }
 
-    void LeggiFoglio(const QString& Voce, TFoglio& Foglio) {
-        QXmlStreamReader x(Parte(Voce));
-        int Riga = 0, Colonna = 0;
+    // The <row> the reader stands on, up to its end; false when it holds no cell with a value.
+    bool LeggiRiga(TRigheXLS::TRigaLetta& Riga) {
+        QXmlStreamReader& x = *FX;
+        const QStringView r = x.attributes().value(QLatin1String("r"));
+        bool ok = true;
+        const bool Numerata = !r.isEmpty();
+        FNumero = Numerata ? r.toInt(&ok) : FNumero + 1;
+        if (!ok || FNumero < 1 || FNumero > MassimoRighe)
+            RaiseEccezione(QStringLiteral("Numero di riga non valido in ") + FVoce + QStringLiteral(": ") + r);
+        Riga.Numero = FNumero;
+        int Colonna = 0;
+        bool Prima = true;
         while (!x.atEnd()) {
-            if (x.readNext() != QXmlStreamReader::StartElement)
+            const auto k = x.readNext();
+            if (k == QXmlStreamReader::EndElement && x.name() == QLatin1String("row"))
+                break;
+            if (k != QXmlStreamReader::StartElement || x.name() != QLatin1String("c"))
                 continue;
-            if (x.name() == QLatin1String("row")) {
-                const QStringView r = x.attributes().value(QLatin1String("r"));
-                bool ok = true;
-                Riga = r.isEmpty() ? Riga + 1 : r.toInt(&ok);
-                if (!ok || Riga < 1 || Riga > MassimoRighe)
-                    RaiseEccezione(QStringLiteral("Numero di riga non valido in ") + Voce + QStringLiteral(": ") + r);
-                Colonna = 0;
-            } else if (x.name() == QLatin1String("c")) {
-                // One look at the attributes: each call builds them anew.
-                const QXmlStreamAttributes a = x.attributes();
-                const QStringView Rif = a.value(QLatin1String("r"));
-                int RigaRif = Riga;
-                if (Rif.isEmpty())
-                    ++Colonna;
-                else if (!RiferimentoInterno(Rif, RigaRif, Colonna))
-                    RaiseEccezione(QStringLiteral("Riferimento di cella non valido in ") + Voce + QStringLiteral(": ") +
+            // One look at the attributes: each call builds them anew.
+            const QXmlStreamAttributes a = x.attributes();
+            const QStringView Rif = a.value(QLatin1String("r"));
+            int RigaRif = FNumero;
+            if (Rif.isEmpty())
+                ++Colonna;
+            else if (!RiferimentoInterno(Rif, RigaRif, Colonna))
+                RaiseEccezione(QStringLiteral("Riferimento di cella non valido in ") + FVoce + QStringLiteral(": ") +
+                               Rif.toString());
+            // A row without its number takes it from its first cell; any other cell must be in it.
+            if (RigaRif != FNumero) {
+                if (Numerata || !Prima)
+                    RaiseEccezione(QStringLiteral("Cella fuori dalla sua riga in ") + FVoce + QStringLiteral(": ") +
                                    Rif.toString());
-                if (Colonna > MassimoColonne || RigaRif < 1)
-                    RaiseEccezione(QStringLiteral("Cella fuori dal foglio in ") + Voce);
-                const QString Tipo = a.value(QLatin1String("t")).toString();
-                TCella c{0, -1, TTipoCella::Testo};
-                QString Formula;
-                bool Valore = false;
-                while (!x.atEnd()) {
-                    const auto k = x.readNext();
-                    if (k == QXmlStreamReader::EndElement && x.name() == QLatin1String("c"))
-                        break;
-                    if (k != QXmlStreamReader::StartElement)
-                        continue;
-                    if (x.name() == QLatin1String("f"))
-                        Formula = x.readElementText();
-                    else if (x.name() == QLatin1String("is")) {
-                        c.Testo = Aggiungi(TestoDi(x, QLatin1String("is")));
-                        Valore = true;
-                    } else if (x.name() == QLatin1String("v")) {
-                        Valore = ImpostaValore(c, Tipo, x.readElementText(), Voce);
-                    }
-                }
-                if (Valore || !Formula.isEmpty()) {
-                    Foglio.Poni(RigaRif, Colonna) = c;
-                    if (Foglio.Posti > MassimoCelle)
-                        RaiseEccezione(QStringLiteral("Troppe celle nel foglio ") + Foglio.Nome);
-                    if (!Formula.isEmpty())
-                        Foglio.Formule.insert(Chiave(RigaRif, Colonna), Formula);
-                }
+                FNumero = Riga.Numero = RigaRif;
+            }
+            Prima = false;
+            if (Colonna > MassimoColonne)
+                RaiseEccezione(QStringLiteral("Cella fuori dal foglio in ") + FVoce);
+            LeggiCella(a.value(QLatin1String("t")).toString(), Colonna, Riga);
+        }
+        while (!Riga.Celle.isEmpty() && Riga.Celle.last().Tipo == TTipoCella::Vuota)
+            Riga.Celle.removeLast();
+        return !Riga.Celle.isEmpty();
+    }
+
+    // The <c> the reader stands on, up to its end, into column Colonna of the row.
+    void LeggiCella(const QString& Tipo, int Colonna, TRigheXLS::TRigaLetta& Riga) {
+        QXmlStreamReader& x = *FX;
+        TCella c{0, -1, TTipoCella::Testo};
+        QString Formula;
+        bool Valore = false;
+        while (!x.atEnd()) {
+            const auto k = x.readNext();
+            if (k == QXmlStreamReader::EndElement && x.name() == QLatin1String("c"))
+                break;
+            if (k != QXmlStreamReader::StartElement)
+                continue;
+            if (x.name() == QLatin1String("f"))
+                Formula = x.readElementText();
+            else if (x.name() == QLatin1String("is")) {
+                c.Testo = Aggiungi(Riga, TestoDi(x, QLatin1String("is")));
+                Valore = true;
+            } else if (x.name() == QLatin1String("v")) {
+                Valore = ImpostaValore(c, Tipo, x.readElementText(), Riga);
             }
         }
-        Controlla(x, Voce);
+        if (!Valore && Formula.isEmpty())
+            return;
+        if (Colonna > Riga.Celle.size())
+            Riga.Celle.resize(Colonna);
+        Riga.Celle[Colonna - 1] = c;
+        if (!Formula.isEmpty())
+            Riga.Formule.append({Colonna, Formula});
     }
 
-    qint32 Aggiungi(const QString& Testo) {
-        FTesti << Testo;
-        return qint32(FTesti.size() - 1);
+    static qint32 Aggiungi(TRigheXLS::TRigaLetta& Riga, const QString& Testo) {
+        Riga.Testi << Testo;
+        return qint32(Riga.Testi.size() - 1);
     }
 
-    bool ImpostaValore(TCella& c, const QString& Tipo, const QString& v, const QString& Voce) {
+    bool ImpostaValore(TCella& c, const QString& Tipo, const QString& v, TRigheXLS::TRigaLetta& Riga) {
         if (Tipo == QLatin1String("s")) {
             bool ok = false;
             const qsizetype i = v.toLongLong(&ok);
-            if (!ok || i < 0 || i >= FTesti.size())
-                RaiseEccezione(QStringLiteral("Indice di testo condiviso non valido in ") + Voce + QStringLiteral(": ") + v);
+            if (!ok || i < 0 || i >= Riga.Condivisi)
+                RaiseEccezione(QStringLiteral("Indice di testo condiviso non valido in ") + FVoce + QStringLiteral(": ") + v);
             c.Testo = qint32(i);
         } else if (Tipo == QLatin1String("str") || Tipo == QLatin1String("inlineStr")) {
-            c.Testo = Aggiungi(v);
+            c.Testo = Aggiungi(Riga, v);
         } else if (Tipo == QLatin1String("e")) {
             c.Tipo = TTipoCella::Errore;
-            c.Testo = Aggiungi(v);
+            c.Testo = Aggiungi(Riga, v);
         } else {
             bool ok = false;
             std::optional<double> n;
@@ -317,7 +411,7 @@ private:
             else if (const double d = v.toDouble(&ok); ok && std::isfinite(d))
                 n = d;
             if (!n)
-                RaiseEccezione(QStringLiteral("Numero non valido in ") + Voce + QStringLiteral(": ") + v);
+                RaiseEccezione(QStringLiteral("Numero non valido in ") + FVoce + QStringLiteral(": ") + v);
             c.Tipo = Tipo == QLatin1String("b") ? TTipoCella::Booleano : TTipoCella::Numero;
             c.Numero = *n;
         }
@@ -325,104 +419,119 @@ private:
     }
 
     TLetturaZip FZip;
-    QStringList FTesti;
+    QStringList FFogli;
+    // The sheet being read.
+    QString FVoce;
+    std::unique_ptr<TParteFoglio> FParte;
+    std::unique_ptr<QXmlStreamReader> FX;
+    int FNumero = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
 // Reading a legacy .xls through FreeXL (values only: it gives no formulas)
 // ---------------------------------------------------------------------------------------------
 
-QList<TFoglio> LeggiXls(const QString& NomeFile, QStringList& Testi) {
-    const void* h = nullptr;
-    const auto Errore = [](const QString& Testo, int Codice) {
-        RaiseEccezione(Testo + QStringLiteral(" (codice FreeXL ") + QString::number(Codice) + u')');
-    };
-    int rc = freexl_open(QFile::encodeName(NomeFile).constData(), &h);
-    std::unique_ptr<const void, int (*)(const void*)> Chiudi(h, freexl_close);
-    if (rc != FREEXL_OK)
-        Errore(QStringLiteral("Il file .xls non è leggibile"), rc);
-    unsigned int Protetto = 0, Numero = 0;
-    if (freexl_get_info(h, FREEXL_BIFF_PASSWORD, &Protetto) == FREEXL_OK && Protetto == FREEXL_BIFF_OBFUSCATED)
-        RaiseEccezione(QStringLiteral("Il file .xls è protetto da password"));
-    if ((rc = freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &Numero)) != FREEXL_OK)
-        Errore(QStringLiteral("Il file .xls non è leggibile"), rc);
-    // The library keeps each shared string once while the file is open: cells showing the same
-    // one point at the same characters, which are converted once.
-    QHash<const char*, qint32> Convertiti;
-    QList<TFoglio> Fogli;
-    qsizetype Posti = 0;
-    for (unsigned short s = 0; s < Numero; ++s) {
-        TFoglio f;
-        const char* Nome = nullptr;
-        if ((rc = freexl_get_worksheet_name(h, s, &Nome)) != FREEXL_OK ||
-            (rc = freexl_select_active_worksheet(h, s)) != FREEXL_OK)
-            Errore(QStringLiteral("Foglio illeggibile nel file .xls"), rc);
-        f.Nome = QString::fromUtf8(Nome);
-        unsigned int Righe = 0;
-        unsigned short Colonne = 0;
-        if ((rc = freexl_worksheet_dimensions(h, &Righe, &Colonne)) != FREEXL_OK)
-            Errore(QStringLiteral("Foglio illeggibile nel file .xls: ") + f.Nome, rc);
-        QList<TCella> Riga;
-        for (unsigned int r = 0; r < Righe && r < unsigned(MassimoRighe); ++r) {
-            Riga.resize(Colonne);
-            TCella* Celle = Riga.data();
-            for (unsigned short k = 0; k < Colonne; ++k) {
-                FreeXL_CellValue v;
-                if ((rc = freexl_get_cell_value(h, r, k, &v)) != FREEXL_OK)
-                    Errore(QStringLiteral("Cella illeggibile nel file .xls: ") + f.Nome, rc);
-                TCella& c = Celle[k];
-                c = TCella{0, -1, TTipoCella::Numero};
-                switch (v.type) {
-                case FREEXL_CELL_INT:
-                    c.Numero = v.value.int_value;
-                    break;
-                case FREEXL_CELL_DOUBLE:
-                    c.Numero = v.value.double_value;
-                    break;
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT: {
-                    c.Tipo = TTipoCella::Testo;
-                    const auto i = Convertiti.constFind(v.value.text_value);
-                    if (i != Convertiti.cend()) {
-                        c.Testo = i.value();
-                    } else {
-                        Testi << QString::fromUtf8(v.value.text_value);
-                        c.Testo = qint32(Testi.size() - 1);
-                        Convertiti.insert(v.value.text_value, c.Testo);
-                    }
-                    break;
-                }
-                case FREEXL_CELL_DATE:
-                case FREEXL_CELL_DATETIME:
-                case FREEXL_CELL_TIME: {
-                    // The workbook keeps dates as day numbers: they read as such.
-                    const auto n = NumeroDaDataIso(QString::fromUtf8(v.value.text_value));
-                    if (n)
-                        c.Numero = *n;
-                    else
-                        c.Tipo = TTipoCella::Vuota;
-                    break;
-                }
-                default:
-                    c.Tipo = TTipoCella::Vuota;
-                }
-            }
-            while (!Riga.isEmpty() && Riga.last().Tipo == TTipoCella::Vuota)
-                Riga.removeLast();
-            if (Riga.isEmpty())
-                continue;
-            if ((Posti += Riga.size()) > MassimoCelle)
-                RaiseEccezione(QStringLiteral("Troppe celle nel file .xls"));
-            f.Posti += Riga.size();
-            f.Righe.append(TRiga{int(r) + 1, std::move(Riga)});
-            Riga = QList<TCella>();
+class TSorgenteXls : public TRigheXLS::TSorgente {
+public:
+    TSorgenteXls(const QString& NomeFile, QStringList& Nomi, QStringList& Testi) {
+        const void* h = nullptr;
+        const int rc = freexl_open(QFile::encodeName(NomeFile).constData(), &h);
+        FLibro.reset(h);
+        Verifica(QStringLiteral("Il file .xls non è leggibile"), rc);
+        unsigned int Protetto = 0, Numero = 0, Condivisi = 0;
+        if (freexl_get_info(h, FREEXL_BIFF_PASSWORD, &Protetto) == FREEXL_OK && Protetto == FREEXL_BIFF_OBFUSCATED)
+            RaiseEccezione(QStringLiteral("Il file .xls è protetto da password"));
+        Verifica(QStringLiteral("Il file .xls non è leggibile"), freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &Numero));
+        for (unsigned short s = 0; s < Numero; ++s) {
+            const char* Nome = nullptr;
+            Verifica(QStringLiteral("Foglio illeggibile nel file .xls"), freexl_get_worksheet_name(h, s, &Nome));
+            Nomi << QString::fromUtf8(Nome);
         }
-        Fogli << f;
+        // The workbook's shared strings are converted once: cells showing one point at the same
+        // characters, which tell its place.
+        if (freexl_get_info(h, FREEXL_BIFF_STRING_COUNT, &Condivisi) != FREEXL_OK)
+            Condivisi = 0;
+        FIndici.reserve(Condivisi);
+        Testi.reserve(Condivisi);
+        for (unsigned int i = 0; i < Condivisi; ++i) {
+            const char* t = nullptr;
+            Verifica(QStringLiteral("Testo illeggibile nel file .xls"), freexl_get_SST_string(h, unsigned(i), &t));
+            FIndici.insert(t, qint32(Testi.size()));
+            Testi << QString::fromUtf8(t);
+        }
     }
-    if (Fogli.isEmpty())
-        RaiseEccezione(QStringLiteral("La cartella di lavoro non ha fogli"));
-    return Fogli;
-}
+
+    int Apri(int Indice) override {
+        Verifica(QStringLiteral("Foglio illeggibile nel file .xls"),
+                 freexl_select_active_worksheet(FLibro.get(), static_cast<unsigned short>(Indice)));
+        Verifica(QStringLiteral("Foglio illeggibile nel file .xls"),
+                 freexl_worksheet_dimensions(FLibro.get(), &FRighe, &FColonne));
+        FRighe = std::min(FRighe, unsigned(MassimoRighe));
+        FProssima = 0;
+        return int(FRighe);
+    }
+
+    bool Prossima(TRigheXLS::TRigaLetta& Riga) override {
+        while (FProssima < FRighe) {
+            const unsigned int r = FProssima++;
+            Riga.Celle.resize(FColonne);
+            TCella* Celle = Riga.Celle.data();
+            for (unsigned short k = 0; k < FColonne; ++k) {
+                FreeXL_CellValue v;
+                // The message is built only on failure: this runs once per cell.
+                if (const int rc = freexl_get_cell_value(FLibro.get(), r, k, &v); rc != FREEXL_OK)
+                    Verifica(QStringLiteral("Cella illeggibile nel file .xls"), rc);
+                Celle[k] = Cella(v, Riga);
+            }
+            while (!Riga.Celle.isEmpty() && Riga.Celle.last().Tipo == TTipoCella::Vuota)
+                Riga.Celle.removeLast();
+            if (!Riga.Celle.isEmpty()) {
+                Riga.Numero = int(r) + 1;
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    static void Verifica(const QString& Testo, int Codice) {
+        if (Codice != FREEXL_OK)
+            RaiseEccezione(Testo + QStringLiteral(" (codice FreeXL ") + QString::number(Codice) + u')');
+    }
+
+    TCella Cella(const FreeXL_CellValue& v, TRigheXLS::TRigaLetta& Riga) const {
+        switch (v.type) {
+        case FREEXL_CELL_INT:
+            return TCella{double(v.value.int_value), -1, TTipoCella::Numero};
+        case FREEXL_CELL_DOUBLE:
+            return TCella{v.value.double_value, -1, TTipoCella::Numero};
+        case FREEXL_CELL_SST_TEXT:
+            if (const auto i = FIndici.constFind(v.value.text_value); i != FIndici.cend())
+                return TCella{0, i.value(), TTipoCella::Testo};
+            [[fallthrough]];
+        case FREEXL_CELL_TEXT:
+            Riga.Testi << QString::fromUtf8(v.value.text_value);
+            return TCella{0, qint32(Riga.Testi.size() - 1), TTipoCella::Testo};
+        case FREEXL_CELL_DATE:
+        case FREEXL_CELL_DATETIME:
+        case FREEXL_CELL_TIME:
+            // The workbook keeps dates as day numbers: they read as such.
+            if (const auto n = NumeroDaDataIso(QString::fromUtf8(v.value.text_value)))
+                return TCella{*n, -1, TTipoCella::Numero};
+            return TCella();
+        default:
+            return TCella();
+        }
+    }
+
+    struct TChiudi {
+        void operator()(const void* h) const { freexl_close(h); }
+    };
+    std::unique_ptr<const void, TChiudi> FLibro;
+    QHash<const char*, qint32> FIndici;
+    unsigned int FRighe = 0, FProssima = 0;
+    unsigned short FColonne = 0;
+};
 
 QString TestoCella(const TCella& c, const QStringList& Testi) {
     switch (c.Tipo) {
@@ -465,6 +574,16 @@ lxw_error ScriviCella(lxw_worksheet* Foglio, int Riga, int Colonna, const TCella
     return LXW_NO_ERROR;
 }
 
+// A cell's text read as a date: Default when empty; reported, and Default, when not a date.
+QString DataDellaCella(const QString& Testo, int Row, int Col, const QString& Default) {
+    if (Testo.isEmpty())
+        return Default;
+    if (const auto d = TFileXLS::DataDaTesto(Testo))
+        return *d;
+    Segnala(QStringLiteral("ReadDate (XLS)"), RigheCella(Row, Col), QStringLiteral("Data non valida: ") + Testo);
+    return Default;
+}
+
 bool IsXls(const QString& NomeFile) {
     return QFileInfo(NomeFile).suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0;
 }
@@ -480,6 +599,58 @@ TFileXLS::TFileXLS() : FFogli{TFoglio{QStringLiteral("Foglio1"), {}, 0, {}}} {}
 TFileXLS::TFileXLS(const QString& NomeFile) : TFileXLS() {
     if (!QFileInfo::exists(NomeFile))
         return;
+    TRigheXLS Righe(NomeFile);
+    FFogli.clear();
+    FTesti = Righe.RigaLetta().Testi;
+    qsizetype Posti = 0;
+    for (int s = 1; s <= Righe.GetSheetCount(); ++s) {
+        TFoglio f{Righe.GetSheetName(s), {}, 0, {}};
+        Righe.SetActiveSheet(s);
+        // Room for the rows the sheet declares, within what the workbook may hold.
+        f.Righe.reserve(std::min<qsizetype>(Righe.GetRowCount(), MassimoCelle - Posti));
+        while (Righe.ProssimaRiga()) {
+            Conserva(Righe, f);
+            if (Posti + f.Posti > MassimoCelle)
+                RaiseEccezione(QStringLiteral("La cartella di lavoro ha più di ") + QString::number(MassimoCelle) +
+                               QStringLiteral(" celle: troppe per tenerla in memoria (foglio ") + f.Nome +
+                               QStringLiteral(", riga ") + QString::number(Righe.Riga()) + u')');
+        }
+        Posti += f.Posti;
+        FFogli << f;
+    }
+    FAttivo = Righe.FoglioIniziale() - 1;
+}
+
+void TFileXLS::Conserva(const TRigheXLS& Righe, TFoglio& Foglio) {
+    const TRigheXLS::TRigaLetta& r = Righe.RigaLetta();
+    // A copy of its own: the reader keeps its row's room for the next row.
+    QList<TCella> Celle(r.Celle.cbegin(), r.Celle.cend());
+    // The row's own texts join the workbook's, its cells pointing at their new places.
+    if (r.Testi.size() > r.Condivisi) {
+        const qint32 Spostamento = qint32(FTesti.size() - r.Condivisi);
+        FTesti.append(r.Testi.mid(r.Condivisi));
+        for (TCella& c : Celle)
+            if (c.Testo >= r.Condivisi)
+                c.Testo += Spostamento;
+    }
+    for (const auto& [Colonna, Formula] : r.Formule)
+        Foglio.Formule.insert(Chiave(r.Numero, Colonna), Formula);
+    // Rows most often come in order and whole: the row goes at the end as it is.
+    if (Foglio.Righe.isEmpty() || Foglio.Righe.last().Numero < r.Numero) {
+        Foglio.Posti += Celle.size();
+        Foglio.Righe.append(TRiga{r.Numero, std::move(Celle)});
+        return;
+    }
+    for (qsizetype j = 0; j < Celle.size(); ++j)
+        if (Celle[j].Tipo != TTipoCella::Vuota)
+            Foglio.Poni(r.Numero, int(j) + 1) = Celle[j];
+}
+
+// ---------------------------------------------------------------------------------------------
+// The workbook row by row
+// ---------------------------------------------------------------------------------------------
+
+TRigheXLS::TRigheXLS(const QString& NomeFile) {
     QFile f(NomeFile);
     if (!f.open(QIODevice::ReadOnly))
         RaiseEccezione(QStringLiteral("Impossibile aprire il file ") + NomeFile + QStringLiteral(": ") + f.errorString());
@@ -487,11 +658,49 @@ TFileXLS::TFileXLS(const QString& NomeFile) : TFileXLS() {
     f.close();
     // The content tells the format, whatever the name says.
     if (Firma.startsWith("PK\x03\x04"))
-        FFogli = TLettoreXlsx(NomeFile).Leggi(FAttivo, FTesti);
+        FSorgente = std::make_unique<TSorgenteXlsx>(NomeFile, FNomi, FIniziale, FRiga.Testi);
     else if (Firma.startsWith("\xD0\xCF\x11\xE0"))
-        FFogli = LeggiXls(NomeFile, FTesti);
+        FSorgente = std::make_unique<TSorgenteXls>(NomeFile, FNomi, FRiga.Testi);
     else
         RaiseEccezione(QStringLiteral("Il file ") + NomeFile + QStringLiteral(" non è una cartella di lavoro .xlsx o .xls"));
+    if (FNomi.isEmpty())
+        RaiseEccezione(QStringLiteral("La cartella di lavoro non ha fogli"));
+    FRiga.Condivisi = FRiga.Testi.size();
+    if (FIniziale < 0 || FIniziale >= FNomi.size())
+        FIniziale = 0;
+}
+
+TRigheXLS::~TRigheXLS() = default;
+
+void TRigheXLS::SetActiveSheet(int Value) {
+    if (Value < 1 || Value > FNomi.size())
+        RaiseEccezione(QStringLiteral("Foglio inesistente: ") + QString::number(Value));
+    FDichiarate = FSorgente->Apri(Value - 1);
+    FAperto = true;
+    FRiga.Numero = 0;
+    FRiga.Celle.clear();
+}
+
+bool TRigheXLS::ProssimaRiga() {
+    if (!FAperto)
+        SetActiveSheet(1);
+    FRiga.Testi.resize(FRiga.Condivisi);
+    FRiga.Formule.clear();
+    FRiga.Celle.resize(0);
+    if (FSorgente->Prossima(FRiga))
+        return true;
+    FRiga.Celle.clear();
+    return false;
+}
+
+QString TRigheXLS::ReadText(int Col) const {
+    if (Col < 1 || Col > FRiga.Celle.size())
+        return {};
+    return TestoPulito(FRiga.Celle[Col - 1], FRiga.Testi);
+}
+
+QString TRigheXLS::ReadDate(int Col, const QString& Default) const {
+    return DataDellaCella(ReadText(Col), FRiga.Numero, Col, Default);
 }
 
 bool TFileXLS::CellToRowCol(const QString& Cell, int& Row, int& Col) {
@@ -577,7 +786,7 @@ void TFileXLS::WriteText(const QString& Cell, const QString& Value) {
 
 QString TFileXLS::ReadText(int Row, int Col) {
     // Cells are only ever kept inside the sheet: the bounds are looked at when there is none.
-    if (const TCella* c = FFogli[FAttivo].Cella(Row, Col))
+    if (const TCella* c = std::as_const(FFogli)[FAttivo].Cella(Row, Col))
         return TestoPulito(*c, FTesti);
     if (!Dentro(Row, Col))
         Segnala(QStringLiteral("ReadText (XLS)"), RigheCella(Row, Col), QStringLiteral("Cella fuori dal foglio"));
@@ -624,13 +833,7 @@ std::optional<QString> TFileXLS::DataDaTesto(QString Testo) {
 }
 
 QString TFileXLS::ReadDate(int Row, int Col, const QString& Default) {
-    const QString t = ReadText(Row, Col);
-    if (t.isEmpty())
-        return Default;
-    if (const auto d = DataDaTesto(t))
-        return *d;
-    Segnala(QStringLiteral("ReadDate (XLS)"), RigheCella(Row, Col), QStringLiteral("Data non valida: ") + t);
-    return Default;
+    return DataDellaCella(ReadText(Row, Col), Row, Col, Default);
 }
 
 QString TFileXLS::ReadDate(const QString& Cell, const QString& Default) {

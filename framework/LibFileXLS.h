@@ -12,7 +12,11 @@
 #include <QHash>
 #include <QString>
 
+#include <memory>
 #include <optional>
+#include <utility>
+
+class TRigheXLS;
 
 class TFileXLS {
 public:
@@ -100,10 +104,74 @@ public:
 
 private:
     bool Dentro(int Row, int Col) const;
+    // Keeps the row the reader holds, its texts joining the workbook's.
+    void Conserva(const TRigheXLS& Righe, TFoglio& Foglio);
 
     QList<TFoglio> FFogli;
     // Every text of the workbook's cells once: a shared string is kept once however many cells
     // show it.
     QStringList FTesti;
     int FAttivo = 0;
+};
+
+// A workbook read one row at a time, holding only the row in hand and the workbook's shared
+// texts: the way through a file too large to keep whole (a registry of 100,000 records), and the
+// reading TFileXLS itself is built on. Sheets and columns count from 1; the content tells .xlsx
+// from .xls, as for TFileXLS. Raises, naming the cause, when the file cannot be read.
+class TRigheXLS {
+public:
+    explicit TRigheXLS(const QString& NomeFile);
+    ~TRigheXLS();
+    TRigheXLS(const TRigheXLS&) = delete;
+    TRigheXLS& operator=(const TRigheXLS&) = delete;
+
+    // The row in hand as it is kept: its cells, whose texts are in Testi, the first Condivisi of
+    // them the workbook's shared ones, the others the row's own; its formulas (without "=") by
+    // column.
+    struct TRigaLetta {
+        int Numero = 0;
+        QList<TFileXLS::TCella> Celle;
+        QStringList Testi;
+        qsizetype Condivisi = 0;
+        QList<std::pair<int, QString>> Formule;
+    };
+
+    int GetSheetCount() const { return int(FNomi.size()); }
+    QString GetSheetName(int SheetIndex) const { return FNomi.value(SheetIndex - 1); }
+    // The sheet the workbook opens on, from 1.
+    int FoglioIniziale() const { return FIniziale + 1; }
+    // Starts the sheet over from its first row.
+    void SetActiveSheet(int Value);
+    // The last row the active sheet declares it uses; 0 when it declares none.
+    int GetRowCount() const { return FDichiarate; }
+
+    // Moves to the active sheet's next row holding a cell, in the order of the file; false after
+    // its last one.
+    bool ProssimaRiga();
+    int Riga() const { return FRiga.Numero; }
+    // The row's last used column.
+    int GetColCount() const { return int(FRiga.Celle.size()); }
+    // As TFileXLS reads them, from the row in hand.
+    QString ReadText(int Col) const;
+    QString ReadDate(int Col, const QString& Default) const;
+    const TRigaLetta& RigaLetta() const { return FRiga; }
+
+    // Where the rows come from: the parts of an .xlsx, or FreeXL's walk of an .xls.
+    class TSorgente {
+    public:
+        virtual ~TSorgente() = default;
+        // Starts sheet Indice (from 0); the last row it declares, 0 when none.
+        virtual int Apri(int Indice) = 0;
+        // The sheet's next row holding a cell into Riga (its texts after the shared ones);
+        // false after the last.
+        virtual bool Prossima(TRigaLetta& Riga) = 0;
+    };
+
+private:
+    std::unique_ptr<TSorgente> FSorgente;
+    QStringList FNomi;
+    int FIniziale = 0;
+    int FDichiarate = 0;
+    bool FAperto = false;
+    TRigaLetta FRiga;
 };

@@ -127,7 +127,7 @@ QString NomeLayout(const QString& Nome) {
 
 // A date of the workbook (dd/mm/yyyy, or the day number a spreadsheet made of it) as yyyymmdd;
 // any other text keeps only its digits.
-QString DataDaFoglio(TFileXLS& Libro, int Riga, int Colonna, const QString& Testo) {
+QString DataDaFoglio(const TRigheXLS& Libro, int Colonna, const QString& Testo) {
     if (Testo.isEmpty())
         return Testo;
     if (IsValidDateStr(Testo))
@@ -135,7 +135,7 @@ QString DataDaFoglio(TFileXLS& Libro, int Riga, int Colonna, const QString& Test
     bool Numero = false;
     Testo.toInt(&Numero);
     if (Numero && Testo.size() <= 6) {
-        const QString d = Libro.ReadDate(Riga, Colonna, {});
+        const QString d = Libro.ReadDate(Colonna, {});
         if (IsValidDateStr(d))
             return DateToYYYYMMDD(d);
     }
@@ -162,13 +162,28 @@ QString LibroDaConvertire(const QString& NomeTabella) {
     return xls.exists() ? xls.filePath() : QString();
 }
 
+// Columns past the layout would be dropped without a word: the sheet is refused instead.
+bool ColonneInPiu(const TRigheXLS& Libro, const QString& Tabella, int Foglio) {
+    if (Libro.GetColCount() <= CampiOmnAna().size() - 1)
+        return false;
+    ViewMessaggio({QStringLiteral("Formato file xls non valido."), QStringLiteral("Il foglio ha più colonne del formato tabella."),
+                   QStringLiteral("Nome tabella: ") + Tabella,
+                   QStringLiteral("Numero colonne: ") + QString::number(Libro.GetColCount()),
+                   QStringLiteral("Numero foglio: ") + QString::number(Foglio)});
+    return true;
+}
+
 // Row 1 of every sheet holds the layout's names (letter case aside); false after the message.
-bool VerificaIntestazioni(TFileXLS& Libro, const QString& Tabella) {
+// Totale gathers the rows the sheets declare, for the progress.
+bool VerificaIntestazioni(TRigheXLS& Libro, const QString& Tabella, int& Totale) {
     const QStringList Nomi = NomiFoglio();
+    Totale = 0;
     for (int f = 1; f <= Libro.GetSheetCount(); ++f) {
         Libro.SetActiveSheet(f);
+        Totale += Libro.GetRowCount();
+        const bool Intestazione = Libro.ProssimaRiga() && Libro.Riga() == 1;
         for (int c = 1; c <= Nomi.size(); ++c) {
-            if (Libro.ReadText(1, c).compare(Nomi[c - 1], Qt::CaseInsensitive) == 0)
+            if ((Intestazione ? Libro.ReadText(c) : QString()).compare(Nomi[c - 1], Qt::CaseInsensitive) == 0)
                 continue;
             ViewMessaggio({QStringLiteral("Formato file xls non valido."),
                            QStringLiteral("Il nome dei campi non corrisponde al formato tabella."),
@@ -177,15 +192,8 @@ bool VerificaIntestazioni(TFileXLS& Libro, const QString& Tabella) {
                            QStringLiteral("Numero foglio: ") + QString::number(f)});
             return false;
         }
-        // Columns past the layout would be dropped without a word: the sheet is refused instead.
-        if (Libro.GetColCount() > Nomi.size()) {
-            ViewMessaggio({QStringLiteral("Formato file xls non valido."),
-                           QStringLiteral("Il foglio ha più colonne del formato tabella."),
-                           QStringLiteral("Nome tabella: ") + Tabella,
-                           QStringLiteral("Numero colonne: ") + QString::number(Libro.GetColCount()),
-                           QStringLiteral("Numero foglio: ") + QString::number(f)});
+        if (ColonneInPiu(Libro, Tabella, f))
             return false;
-        }
     }
     return true;
 }
@@ -535,14 +543,11 @@ bool ExcelToTrascoDV(TTrascoDati& Dati, const QString& NomeTabella) {
             return false;
         Dati.ImpostaPannello(1, QStringLiteral("Conversione ") + NomeLibro + QStringLiteral(" in corso..."));
         Dati.ElaboraMessaggi();
-        TFileXLS Libro(NomeLibro);
-        if (!VerificaIntestazioni(Libro, Tabella))
-            return Fine(false);
+        // Read row by row: a registry of 100,000 records never sits whole in memory.
+        TRigheXLS Libro(NomeLibro);
         int Totale = 0;
-        for (int f = 1; f <= Libro.GetSheetCount(); ++f) {
-            Libro.SetActiveSheet(f);
-            Totale += Libro.GetRowCount();
-        }
+        if (!VerificaIntestazioni(Libro, Tabella, Totale))
+            return Fine(false);
         QList<int> Larghezze;
         QStringList Nomi;
         for (const TCampoOmnAna& c : CampiOmnAna()) {
@@ -556,8 +561,11 @@ bool ExcelToTrascoDV(TTrascoDati& Dati, const QString& NomeTabella) {
         const int m = Libro.GetSheetCount();
         for (int k = 1; k <= m; ++k) {
             Libro.SetActiveSheet(k);
-            const int Righe = Libro.GetRowCount();
-            for (int r = 2; r <= Righe; ++r) {
+            while (Libro.ProssimaRiga()) {
+                const int r = Libro.Riga();
+                // Row 1, the names, was checked above.
+                if (r == 1)
+                    continue;
                 ++j;
                 if (Interrotto(Dati, j, [&]() -> QString {
                         return QStringLiteral("Conversione ") + Tabella + QStringLiteral("Pagina: ") + QString::number(k) +
@@ -565,12 +573,14 @@ bool ExcelToTrascoDV(TTrascoDati& Dati, const QString& NomeTabella) {
                                QStringLiteral(" di ") + QString::number(Totale) + QStringLiteral(" in corso... - ");
                     }))
                     return Fine(false);
-                if (Libro.ReadText(r, 1).isEmpty())
+                if (ColonneInPiu(Libro, Tabella, k))
+                    return Fine(false);
+                if (Libro.ReadText(1).isEmpty())
                     continue;
                 Valori = {QString()};
                 for (int c = 1; c < Nomi.size(); ++c) {
-                    const QString v = Libro.ReadText(r, c);
-                    Valori << (c == ColonnaData ? DataDaFoglio(Libro, r, c, v) : v);
+                    const QString v = Libro.ReadText(c);
+                    Valori << (c == ColonnaData ? DataDaFoglio(Libro, c, v) : v);
                 }
                 if (!File.Scrivi(r, Valori))
                     return Fine(false);

@@ -199,41 +199,65 @@ QStringList TLetturaZip::Voci() const {
     return r;
 }
 
-bool TLetturaZip::Leggi(const QString& Voce, qint64 Massimo, QByteArray& Dati, QString& Errore) const {
-    Dati.clear();
+TVoceZip::TVoceZip(zip_file* Voce, const QString& Nome, qint64 Massimo)
+    : FVoce(Voce), FNome(Nome), FMassimo(Massimo) {
+    open(QIODevice::ReadOnly);
+}
+
+TVoceZip::~TVoceZip() {
+    zip_fclose(FVoce);
+}
+
+qint64 TVoceZip::readData(char* Dati, qint64 Massimo) {
+    if (!FErrore.isEmpty())
+        return -1;
+    const zip_int64_t n = zip_fread(FVoce, Dati, zip_uint64_t(Massimo));
+    if (n < 0)
+        FErrore = QStringLiteral("Voce illeggibile nell'archivio: ") + FNome + QStringLiteral(" (") +
+                  QString::fromUtf8(zip_file_strerror(FVoce)) + u')';
+    // The declared size is only a claim: the reading stops at the cap whatever it says.
+    else if ((FLetti += n) > FMassimo)
+        FErrore = QStringLiteral("Voce troppo grande nell'archivio: ") + FNome;
+    if (FErrore.isEmpty())
+        return n;
+    setErrorString(FErrore);
+    return -1;
+}
+
+std::unique_ptr<TVoceZip> TLetturaZip::ApriVoce(const QString& Voce, qint64 Massimo, QString& Errore) const {
     zip_stat_t st;
     zip_stat_init(&st);
     if (!FArchivio || zip_stat(FArchivio, Voce.toUtf8().constData(), 0, &st) != 0) {
         Errore = QStringLiteral("Voce mancante nell'archivio: ") + Voce;
-        return false;
+        return nullptr;
     }
-    const auto Troppo = [&] {
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(Massimo)) {
         Errore = QStringLiteral("Voce troppo grande nell'archivio: ") + Voce;
-        return false;
-    };
-    if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(Massimo))
-        return Troppo();
-    std::unique_ptr<zip_file_t, TChiudiVoce> f(zip_fopen_index(FArchivio, st.index, 0));
+        return nullptr;
+    }
+    zip_file_t* f = zip_fopen_index(FArchivio, st.index, 0);
     if (!f) {
         Errore = QString::fromUtf8(zip_strerror(FArchivio));
-        return false;
+        return nullptr;
     }
-    // The declared size is only a claim: the reading stops at the cap whatever it says.
+    return std::make_unique<TVoceZip>(f, Voce, Massimo);
+}
+
+bool TLetturaZip::Leggi(const QString& Voce, qint64 Massimo, QByteArray& Dati, QString& Errore) const {
+    Dati.clear();
+    const std::unique_ptr<TVoceZip> v = ApriVoce(Voce, Massimo, Errore);
+    if (!v)
+        return false;
     char buffer[65536];
     for (;;) {
-        const zip_int64_t n = zip_fread(f.get(), buffer, sizeof buffer);
+        const qint64 n = v->read(buffer, sizeof buffer);
         if (n < 0) {
-            Errore = QStringLiteral("Voce illeggibile nell'archivio: ") + Voce + QStringLiteral(" (") +
-                     QString::fromUtf8(zip_file_strerror(f.get())) + u')';
+            Errore = v->Errore();
             Dati.clear();
             return false;
         }
         if (n == 0)
             return true;
-        if (Dati.size() + n > Massimo) {
-            Dati.clear();
-            return Troppo();
-        }
         Dati.append(buffer, qsizetype(n));
     }
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QMap>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 // ZIP archives through libzip. Extraction refuses every entry whose name would land outside the
 // target folder (absolute names, ".." steps, links), so an archive can never write elsewhere.
@@ -19,6 +22,27 @@ bool CopiaZipSostituendoVoci(const QString& Sorgente, const QString& Destinazion
                              const QMap<QString, QByteArray>& Sostituzioni, QString& Errore);
 
 struct zip;
+struct zip_file;
+
+// One entry of an archive read as it unpacks, for parts too large to hold whole. Reading more
+// than the cap fails: read() answers -1 and Errore() names the cause, as it does for damaged data.
+class TVoceZip : public QIODevice {
+public:
+    TVoceZip(zip_file* Voce, const QString& Nome, qint64 Massimo);
+    ~TVoceZip() override;
+    bool isSequential() const override { return true; }
+    // Why the reading stopped early; empty while it has not.
+    const QString& Errore() const { return FErrore; }
+
+protected:
+    qint64 readData(char* Dati, qint64 Massimo) override;
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    zip_file* FVoce;
+    QString FNome, FErrore;
+    qint64 FMassimo, FLetti = 0;
+};
 
 // An archive open for reading its entries into memory (a workbook's parts). Each read is capped:
 // an entry that declares or yields more bytes than the cap is refused, so a small archive cannot
@@ -36,6 +60,9 @@ public:
     QStringList Voci() const;
     // The entry's bytes; false with the reason when it is missing, unreadable or over Massimo.
     bool Leggi(const QString& Voce, qint64 Massimo, QByteArray& Dati, QString& Errore) const;
+    // The entry open for reading as it unpacks, capped at Massimo; null with the reason when it is
+    // missing, declares more than the cap or cannot be opened. It must not outlive the archive.
+    std::unique_ptr<TVoceZip> ApriVoce(const QString& Voce, qint64 Massimo, QString& Errore) const;
 
 private:
     zip* FArchivio = nullptr;

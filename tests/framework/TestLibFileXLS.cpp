@@ -262,6 +262,32 @@ TEST_F(TestLibFileXLS, CelleInOgniOrdine) {
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << Messaggi().toStdString();
 }
 
+// Written column by column, every row grows while it is not the last one written: the cells move
+// and the room they leave is taken back, and each cell stays where it was written.
+TEST_F(TestLibFileXLS, ScritturaPerColonne) {
+    TFileXLS x;
+    constexpr int Righe = 300, Colonne = 30;
+    for (int c = 1; c <= Colonne; ++c)
+        for (int r = 1; r <= Righe; ++r)
+            x.WriteText(r, c, QStringLiteral("%1-%2").arg(r).arg(c));
+    for (int r = 1; r <= Righe; r += 7)
+        x.WriteText(r, Colonne, QString());
+    const auto Controlla = [&](TFileXLS& f) {
+        int Errate = 0;
+        for (int r = 1; r <= Righe; ++r)
+            for (int c = 1; c <= Colonne; ++c)
+                Errate += f.ReadText(r, c) !=
+                          ((c == Colonne && (r - 1) % 7 == 0) ? QString() : QStringLiteral("%1-%2").arg(r).arg(c));
+        EXPECT_EQ(Errate, 0);
+        EXPECT_EQ(std::pair(f.GetRowCount(), f.GetColCount()), std::pair(Righe, Colonne));
+    };
+    Controlla(x);
+    const QString Salvato = Dir.Percorso(QStringLiteral("colonne.xlsx"));
+    ASSERT_TRUE(x.Save(Salvato));
+    TFileXLS Riletto(Salvato);
+    Controlla(Riletto);
+}
+
 TEST_F(TestLibFileXLS, FileRovinatiRifiutati) {
     const QByteArray xls = LeggiFileTest(PercorsoDatiTest(QStringLiteral("documents/porting.xls")));
     const QString troncato = Dir.Percorso(QStringLiteral("troncato.xls"));
@@ -281,6 +307,9 @@ TEST_F(TestLibFileXLS, FileRovinatiRifiutati) {
          "Riferimento di cella non valido"},
         {LibroAMano(QStringLiteral("xml.xlsx"), "<row r=\"1\"><c r=\"A1\"><v>1</v></row>"), "Contenuto non valido"},
         {Archivio(QStringLiteral("senza.xlsx"), {{"altro.txt", "x"}}), "Voce mancante nell'archivio"},
+        {Archivio(QStringLiteral("senzafogli.xlsx"),
+                  {{"xl/workbook.xml", "<workbook><sheets/></workbook>"}, {"xl/_rels/workbook.xml.rels", "<Relationships/>"}}),
+         "La cartella di lavoro non ha fogli"},
         {troncato, "Il file .xls non è leggibile"},
         {testo, "non è una cartella di lavoro .xlsx o .xls"},
     };
@@ -295,28 +324,99 @@ TEST_F(TestLibFileXLS, FileRovinatiRifiutati) {
     }
 }
 
-// An entry that unpacks beyond the cap is refused while it is read, whatever its header says.
+// A part held whole that unpacks beyond its cap is refused while it is read, whatever its header
+// says; a sheet, walked as it unpacks, is refused at a stretch no cell could hold.
 TEST_F(TestLibFileXLS, ParteEnormeRifiutata) {
-    QByteArray Enorme = "<worksheet><sheetData>";
-    Enorme += QByteArray(130 * 1024 * 1024, ' ');
-    Enorme += "</sheetData></worksheet>";
-    const QString f = LibroAMano(QStringLiteral("enorme.xlsx"), {});
-    {
-        int e = 0;
-        zip_t* z = zip_open(QFile::encodeName(f).constData(), 0, &e);
-        ASSERT_NE(z, nullptr);
-        zip_file_add(z, "xl/worksheets/sheet1.xml", zip_source_buffer(z, Enorme.constData(), zip_uint64_t(Enorme.size()), 0),
-                     ZIP_FL_OVERWRITE);
-        zip_set_file_compression(z, zip_name_locate(z, "xl/worksheets/sheet1.xml", 0), ZIP_CM_DEFLATE, 1);
-        ASSERT_EQ(zip_close(z), 0);
+    const struct {
+        const char* Voce;
+        QByteArray Inizio, Fine;
+        qsizetype Vuoti;
+        const char* Causa;
+    } casi[] = {
+        {"xl/sharedStrings.xml", "<sst><si><t>", "</t></si></sst>", 130 * 1024 * 1024, "Voce troppo grande"},
+        {"xl/worksheets/sheet1.xml", "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>",
+         "</t></is></c></row></sheetData></worksheet>", 2 * 1024 * 1024, "byte senza marcatori"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.Voce);
+        const QString f = LibroAMano(QStringLiteral("enorme.xlsx"), {}, "<si><t>x</t></si>");
+        {
+            QByteArray Enorme = c.Inizio + QByteArray(c.Vuoti, ' ') + c.Fine;
+            int e = 0;
+            zip_t* z = zip_open(QFile::encodeName(f).constData(), 0, &e);
+            ASSERT_NE(z, nullptr);
+            zip_file_add(z, c.Voce, zip_source_buffer(z, Enorme.constData(), zip_uint64_t(Enorme.size()), 0),
+                         ZIP_FL_OVERWRITE);
+            zip_set_file_compression(z, zip_name_locate(z, c.Voce, 0), ZIP_CM_DEFLATE, 1);
+            ASSERT_EQ(zip_close(z), 0);
+        }
+        EXPECT_LT(QFileInfo(f).size(), 2 * 1024 * 1024);
+        for (const bool Righe : {false, true})
+            try {
+                if (Righe)
+                    TRigheXLS(f).ProssimaRiga();
+                else
+                    TFileXLS x(f);
+                ADD_FAILURE() << "aperto";
+            } catch (const Exception& e) {
+                EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.Causa))) << e.Message().toStdString();
+            }
     }
-    Enorme.clear();
-    EXPECT_LT(QFileInfo(f).size(), 2 * 1024 * 1024);
+}
+
+// Row by row the workbook reads as it does whole, sheet after sheet, with the used range the sheet
+// declares; a sheet too large to keep in memory is read row by row, while the whole workbook is
+// refused naming the cause.
+TEST_F(TestLibFileXLS, RigaPerRiga) {
+    TRigheXLS r(Fixture());
+    ASSERT_EQ(r.GetSheetCount(), 1);
+    r.SetActiveSheet(1);
+    EXPECT_EQ(r.GetRowCount(), 7);
+    QStringList Lette;
+    while (r.ProssimaRiga()) {
+        QStringList Celle;
+        for (int c = 1; c <= r.GetColCount(); ++c)
+            Celle << r.ReadText(c);
+        Lette << QString::number(r.Riga()) + u':' + Celle.join(u'|');
+        if (r.Riga() == 3) {
+            EXPECT_EQ(r.ReadDate(1, {}), QStringLiteral("15/03/2024"));
+            EXPECT_EQ(r.ReadDate(2, QStringLiteral("x")), QStringLiteral("x"));
+        }
+    }
+    EXPECT_EQ(Lette, QStringList({QStringLiteral("1:2024-03-15|12,5"), QStringLiteral("2:15-03-2024 10:30|12,5"),
+                                  QStringLiteral("3:45366|con blank"), QStringLiteral("4:|12,5"),
+                                  QStringLiteral("5:31/02/2024|VERO"), QStringLiteral("6:15/3/2024"),
+                                  QStringLiteral("7:|||1000000")}));
+    EXPECT_TRUE(Messaggi().contains(QStringLiteral("ReadDate (XLS)")));
+    // Started over, the sheet gives its rows again.
+    r.SetActiveSheet(1);
+    ASSERT_TRUE(r.ProssimaRiga());
+    EXPECT_EQ(r.Riga(), 1);
+
+    TRigheXLS Legacy(PercorsoDatiTest(QStringLiteral("documents/porting.xls")));
+    Legacy.SetActiveSheet(2);
+    ASSERT_TRUE(Legacy.ProssimaRiga());
+    EXPECT_EQ(Legacy.ReadText(1), QStringLiteral("00123"));
+
+    // 600 rows reaching the last column: few cells, but more places than a workbook kept whole
+    // may take.
+    const QString Largo = Dir.Percorso(QStringLiteral("largo.xlsx"));
+    lxw_workbook* w = workbook_new(QFile::encodeName(Largo).constData());
+    lxw_worksheet* s = workbook_add_worksheet(w, "Largo");
+    for (int i = 0; i < 600; ++i)
+        worksheet_write_number(s, lxw_row_t(i), 16383, i, nullptr);
+    ASSERT_EQ(workbook_close(w), LXW_NO_ERROR);
+    TRigheXLS Righe(Largo);
+    int n = 0;
+    while (Righe.ProssimaRiga())
+        n += Righe.ReadText(16384) == QString::number(n);
+    EXPECT_EQ(n, 600);
     try {
-        TFileXLS x(f);
+        TFileXLS x(Largo);
         ADD_FAILURE() << "aperto";
     } catch (const Exception& e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("Voce troppo grande"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("celle: troppe per tenerla in memoria (foglio Largo, riga 513)")))
+            << e.Message().toStdString();
     }
 }
 

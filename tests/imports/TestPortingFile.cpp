@@ -320,6 +320,26 @@ TEST_P(TestPortingFile, LibroNonValido) {
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("Il foglio ha più colonne del formato tabella.")));
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("Numero colonne: 200")));
 
+    // Read row by row, a data row past the layout is refused as the names are, and a workbook cut
+    // short stops the conversion naming the cause: no text file either way.
+    ScriviLibro({{RigaLibro(CF, {}, {})}});
+    {
+        TFileXLS Libro(NomeFileXlsTrasco(QStringLiteral("#OMN_ANA")));
+        Libro.WriteText(2, 120, QStringLiteral("oltre"));
+        ASSERT_TRUE(Libro.Save(NomeFileXlsTrasco(QStringLiteral("#OMN_ANA"))));
+    }
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(ExcelToTrascoDV(Dati, QStringLiteral("#OMN_ANA")));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Numero colonne: 120")));
+    EXPECT_FALSE(QFileInfo::exists(File(QStringLiteral("omn-ana"))));
+    const QByteArray Intero = LeggiFileTest(NomeFileXlsTrasco(QStringLiteral("#OMN_ANA")));
+    ScriviFileTest(NomeFileXlsTrasco(QStringLiteral("#OMN_ANA")), Intero.left(Intero.size() / 2));
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(ExcelToTrascoDV(Dati, QStringLiteral("#OMN_ANA")));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("ExcelToTrascoDV"))) << TestiDialoghi().join(u'\n').toStdString();
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("cartella di lavoro"))) << TestiDialoghi().join(u'\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(File(QStringLiteral("omn-ana"))));
+
     // A cell longer than its column is cut to it, and noted.
     ScriviLibro({{RigaLibro(CF, QString(300, QLatin1Char('x')), {})}});
     RisponditoreTest().Azzera();
