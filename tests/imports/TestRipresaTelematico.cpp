@@ -80,6 +80,20 @@ TEST_P(TestRipresaTelematico, NuovoDichiarante) {
     EXPECT_EQ(TestiDialoghi(), QStringList{"Errore nella riga con id: RS001001 nfile: zov-2025-rs.def riga: 2"});
 }
 
+// The frontispiece's lock is held until the return is stored: the status write inside its
+// transaction does not give it back.
+TEST_P(TestRipresaTelematico, LockDelFrontespizioFinoAlSalvataggio) {
+    Metti("RPF_" + CF + ".ZOV", FileTelematicoProva(Rossi(), {Dettaglio(CF)}));
+    QList<bool> Bloccata;
+    NotificaMainForm = [&](quint32, qint32, qint32) { Bloccata << TabellaBloccata(Tabella(3)); };
+    const bool Ok = KRipresaAscii::ImportazioneFromContabilita();
+    NotificaMainForm = nullptr;
+    EXPECT_TRUE(Ok);
+    EXPECT_EQ(Bloccata, QList<bool>{true});
+    EXPECT_FALSE(TabellaBloccata(Tabella(3)));
+    EXPECT_EQ(ReadStatusSQ(CF).mid(33, 1), "C");
+}
+
 // A known return: only its sections; a further return "_2" of the person; a verified one deleted
 // untouched; an unknown date of birth leaves the registry's.
 TEST_P(TestRipresaTelematico, DichiarantiGiaPresenti) {
