@@ -152,7 +152,8 @@ private:
 // Writes the named columns of the taxpayer's first row (the one the readers above read) under the
 // table's lock: one update of that row by its key, and the row added only when the update finds
 // none. The whole row is never read: every status refresh comes here, and the frontispiece row
-// is wide. False when the lock was refused or a statement failed (reported).
+// is wide. False when the lock was refused or a statement failed (reported); raises when the row
+// kept changing under the write.
 bool ScriviCampiDichiarante(const QString& NomeTabella, const QString& CodFisc, const QStringList& NomiCampi,
                             const QVariantList& Valori, bool LockTenuto) {
     const TLockScrittura Lock(NomeTabella, LockTenuto);
@@ -169,14 +170,25 @@ bool ScriviCampiDichiarante(const QString& NomeTabella, const QString& CodFisc, 
                              Assegnazioni.join(QStringLiteral(", ")) + QStringLiteral(" where ") + IdRiga +
                              QStringLiteral(" = (select ") + IdRiga + QStringLiteral(" from ") + NomeTabella +
                              QStringLiteral(" where ") + CampoKey1 + QStringLiteral(" = '' limit 1)");
-    const QString Funzione = QStringLiteral("ScriviCampiDichiarante");
-    const int Scritte = UniDB->EseguiSQLValori(Aggiorna, Valori + QVariantList{CodFisc}, Funzione, true);
-    if (Scritte != 0)
-        return Scritte > 0;
     const QString Aggiungi = QStringLiteral("insert into ") + NomeTabella + QStringLiteral(" (") + CampoKey1 +
                              QStringLiteral(", ") + NomiCampi.join(QStringLiteral(", ")) +
                              QStringLiteral(") values (") + Segnaposti.join(QStringLiteral(", ")) + u')';
-    return UniDB->EseguiSQLValori(Aggiungi, QVariantList{CodFisc} + Valori, Funzione, true) > 0;
+    const QString Funzione = QStringLiteral("ScriviCampiDichiarante");
+    // An update that finds no row adds one only when the key really has none: on PostgreSQL a row
+    // another workstation rewrote between the two halves of the update is missed, and is then
+    // updated once more instead of doubled.
+    for (int Tentativo = 0; Tentativo < 2; ++Tentativo) {
+        const int Scritte = UniDB->EseguiSQLValori(Aggiorna, Valori + QVariantList{CodFisc}, Funzione, true);
+        if (Scritte != 0)
+            return Scritte > 0;
+        const std::optional<int> Righe = ContaRigheDichiarante(NomeTabella, CodFisc);
+        if (!Righe)
+            return false;
+        if (*Righe == 0)
+            return UniDB->EseguiSQLValori(Aggiungi, QVariantList{CodFisc} + Valori, Funzione, true) > 0;
+    }
+    throw EUniError(QStringLiteral("Record non trovato: modificato o eliminato da un altro utente (tabella ") +
+                    NomeTabella + u')');
 }
 
 // Writes status texts of the frontispiece (Colonne and Testi pair up), with the time and user of

@@ -1,4 +1,5 @@
 #include "tests/support/ImportazioniTest.h"
+#include "tests/support/ListaLockTest.h"
 
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibEccezioni.h"

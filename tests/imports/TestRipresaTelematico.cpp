@@ -1,5 +1,6 @@
 #include "tests/support/FileTelematicoTest.h"
 #include "tests/support/ImportazioniTest.h"
+#include "tests/support/ListaLockTest.h"
 
 #include "imports/RipresaTelematico.h"
 #include "shell/LibStatoQuadri.h"

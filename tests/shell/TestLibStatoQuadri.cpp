@@ -1,4 +1,5 @@
 #include "tests/support/FixtureShell.h"
+#include "tests/support/ListaLockTest.h"
 
 #include "database/sessione/LibDBValori.h"
 #include "database/lock/LibLockUtils.h"

@@ -1,7 +1,5 @@
 #include "tests/support/DatabaseTest.h"
 
-#include "database/lock/LibLockUtils.h"
-
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QSqlError>
@@ -132,14 +130,6 @@ QStringList TestiDialoghi() {
     for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
         r << d.Testo;
     return r;
-}
-
-bool TabellaBloccata(const QString& NomeTabella) {
-    if (!Locks || !Locks->CreaSemaforo(3000))
-        return false;
-    const bool Letta = Locks->LeggiTabellaLocks();
-    Locks->EliminaSemaforo(3000);
-    return Letta && Locks->FileLocks().SectionExists(QStringLiteral("TBL_") + NomeTabella.toUpper());
 }
 
 bool DialogoMostrato(const QString& Parte) {

@@ -74,10 +74,6 @@ QString ConnettiDatabaseDelPadre();
 
 std::string NomeMotoreTest(const testing::TestParamInfo<TMotoreDB>& Info);
 
-// Whether the lock list holds a lock of the table (read under the semaphore as the lock manager
-// reads it).
-bool TabellaBloccata(const QString& NomeTabella);
-
 // The text of every message shown so far, one per entry.
 QStringList TestiDialoghi();
 // Whether a message shown so far contains Parte.
