@@ -122,8 +122,10 @@ void TRipresaAscii::ScriviDichiarante(TScrittoreImportazione& S, const TBloccoDi
                 Key1 = ScriviElemento(S, e);
             Stati[Key1] << n;
         }
+        // The texts are written under the frontispiece's lock the run holds till its end.
+        S.Blocca(S.Tabella(IdResFrontespizio));
         for (auto i = Stati.cbegin(); i != Stati.cend(); ++i)
-            if (!UpdateStatusSQ(i.value(), i.key()))
+            if (!UpdateStatusSQ(i.value(), i.key(), true))
                 throw ECausaNota({QStringLiteral("Aggiornamento dello stato di compilazione non riuscito")});
         return true;
     });

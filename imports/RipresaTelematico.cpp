@@ -231,7 +231,7 @@ void TRipresaTelematico::Importa(const QString& NomeFile, const QString& cf) {
         if (!Dettagli.isEmpty())
             for (const TMappaQuadro& m : Mappe)
                 Quadri << m.IdRes;
-        if (!UpdateStatusSQ(Quadri, cf))
+        if (!UpdateStatusSQ(Quadri, cf, true))
             throw ECausaNota({QStringLiteral("Aggiornamento dello stato di compilazione non riuscito")});
         return true;
     });

@@ -1,5 +1,6 @@
 #include "shell/LibStatoQuadri.h"
 
+#include "database/dialetti/LibDBDialetto.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBNomiCampi.h"
 #include "database/lock/LibLockUtils.h"
@@ -106,34 +107,94 @@ std::optional<QHash<int, QChar>> StatiQuadri(const QList<int>& Quadri, const QSt
     return Stati;
 }
 
-// Writes the named columns of the taxpayer's first row under the table's lock; a missing row is
-// added when AggiungiSeManca, else nothing is written. False when the row could not be read or
-// written.
-bool ScriviCampiDichiarante(const QString& NomeTabella, const QString& CodFisc, const QStringList& NomiCampi,
-                            const QVariantList& Valori, bool AggiungiSeManca = true) {
+// Writes the named columns of the taxpayer's first row through a locked dataset; a code without a
+// row gets nothing written. False when the row could not be read or written.
+bool ScriviCampiRigaEsistente(const QString& NomeTabella, const QString& CodFisc, const QStringList& NomiCampi,
+                              const QVariantList& Valori) {
     // A failure leaves no half-written row: closing the query drops the record being edited.
     const TQueryAperta q(EseguiQuery(SelectRigheDichiarante(NomeTabella, CodFisc), true));
     if (!q)
         return false;
-    if (q->IsEmpty()) {
-        if (!AggiungiSeManca)
-            return true;
-        q->Append();
-        q->FieldByName(CampoKey1)->SetAsString(CodFisc);
-    } else {
-        q->First();
-        q->Edit();
-    }
+    if (q->IsEmpty())
+        return true;
+    q->First();
+    q->Edit();
     for (int i = 0; i < NomiCampi.size(); ++i)
         q->FieldByName(NomiCampi[i])->SetValue(Valori.value(i));
     q->Post();
     return true;
 }
 
+// The table's lock around one write, taken through the lock manager the locked datasets use. A
+// caller that holds the lock for a whole run (an import) has it neither taken nor given back
+// here: the lock manager keeps one entry per table, and giving it back would end the caller's
+// hold in the middle of its run.
+class TLockScrittura {
+public:
+    TLockScrittura(QString Tabella, bool GiaTenuto) : FTabella(std::move(Tabella)) {
+        TGestoreLockTabelle* g = GiaTenuto ? nullptr : GestoreLockTabelle();
+        FPreso = !g || g->StartLockNomeTabella(FTabella, {}, false);
+        FDaRilasciare = g && FPreso;
+    }
+    ~TLockScrittura() {
+        if (TGestoreLockTabelle* g = GestoreLockTabelle(); g && FDaRilasciare)
+            g->EndLockNomeTabella(FTabella);
+    }
+    TLockScrittura(const TLockScrittura&) = delete;
+    TLockScrittura& operator=(const TLockScrittura&) = delete;
+    bool Preso() const { return FPreso; }
+
+private:
+    QString FTabella;
+    bool FPreso = false, FDaRilasciare = false;
+};
+
+// Writes the named columns of the taxpayer's first row (the one the readers above read) under the
+// table's lock: one update of that row by its key, and the row added only when the update finds
+// none. The whole row is never read: every status refresh comes here, and the frontispiece row
+// is wide. False when the lock was refused or a statement failed (reported); raises when the row
+// kept changing under the write.
+bool ScriviCampiDichiarante(const QString& NomeTabella, const QString& CodFisc, const QStringList& NomiCampi,
+                            const QVariantList& Valori, bool LockTenuto) {
+    const TLockScrittura Lock(NomeTabella, LockTenuto);
+    if (!Lock.Preso())
+        return false;
+    QStringList Assegnazioni, Segnaposti{QStringLiteral("''")};
+    for (const QString& Nome : NomiCampi) {
+        Assegnazioni << Nome + QStringLiteral(" = ''");
+        Segnaposti << QStringLiteral("''");
+    }
+    // A key may have several rows: only the first one is the taxpayer's, as for the readers.
+    const QString IdRiga = UniDB->Dialetto()->EspressioneIdRiga();
+    const QString Aggiorna = QStringLiteral("update ") + NomeTabella + QStringLiteral(" set ") +
+                             Assegnazioni.join(QStringLiteral(", ")) + QStringLiteral(" where ") + IdRiga +
+                             QStringLiteral(" = (select ") + IdRiga + QStringLiteral(" from ") + NomeTabella +
+                             QStringLiteral(" where ") + CampoKey1 + QStringLiteral(" = '' limit 1)");
+    const QString Aggiungi = QStringLiteral("insert into ") + NomeTabella + QStringLiteral(" (") + CampoKey1 +
+                             QStringLiteral(", ") + NomiCampi.join(QStringLiteral(", ")) +
+                             QStringLiteral(") values (") + Segnaposti.join(QStringLiteral(", ")) + u')';
+    const QString Funzione = QStringLiteral("ScriviCampiDichiarante");
+    // An update that finds no row adds one only when the key really has none: on PostgreSQL a row
+    // another workstation rewrote between the two halves of the update is missed, and is then
+    // updated once more instead of doubled.
+    for (int Tentativo = 0; Tentativo < 2; ++Tentativo) {
+        const int Scritte = UniDB->EseguiSQLValori(Aggiorna, Valori + QVariantList{CodFisc}, Funzione, true);
+        if (Scritte != 0)
+            return Scritte > 0;
+        const std::optional<int> Righe = ContaRigheDichiarante(NomeTabella, CodFisc);
+        if (!Righe)
+            return false;
+        if (*Righe == 0)
+            return UniDB->EseguiSQLValori(Aggiungi, QVariantList{CodFisc} + Valori, Funzione, true) > 0;
+    }
+    throw EUniError(QStringLiteral("Record non trovato: modificato o eliminato da un altro utente (tabella ") +
+                    NomeTabella + u')');
+}
+
 // Writes status texts of the frontispiece (Colonne and Testi pair up), with the time and user of
 // the change, in one write of the row.
 bool ScriviTestiStato(const QString& NomeFunzione, const QStringList& Colonne, const QString& CodFisc,
-                      const QStringList& Testi) {
+                      const QStringList& Testi, bool LockTenuto = false) {
     if (CodFisc.isEmpty())
         return true;
     try {
@@ -142,7 +203,8 @@ bool ScriviTestiStato(const QString& NomeFunzione, const QStringList& Colonne, c
             return false;
         QVariantList Valori(Testi.cbegin(), Testi.cend());
         Valori << UltimaModificaAdesso() << PrgConf.AppInfo.UserName;
-        return ScriviCampiDichiarante(Tabella, CodFisc, Colonne + QStringList{CampoUltModDate, CampoUserName}, Valori);
+        return ScriviCampiDichiarante(Tabella, CodFisc, Colonne + QStringList{CampoUltModDate, CampoUserName}, Valori,
+                                      LockTenuto);
     } catch (...) {
         SegnalaEccezioneParametri(NomeFunzione, {QStringLiteral("CodFisc: ") + CodFisc});
         return false;
@@ -281,9 +343,10 @@ void LeggiStatoERelazioni(const QString& CodFisc, QString& Stato, QString& Relaz
 namespace {
 
 // Stores both texts and tells the main window.
-bool ScriviStatoERelazioni(const QString& CodFisc, const QString& Stato, const QString& Relazioni) {
+bool ScriviStatoERelazioni(const QString& CodFisc, const QString& Stato, const QString& Relazioni,
+                           bool LockTenuto = false) {
     if (!ScriviTestiStato(QStringLiteral("ScriviStatoERelazioni"), {QLatin1String(CampoStatoSQ), QLatin1String(CampoRelazSQ)},
-                          CodFisc, {Stato, Relazioni}))
+                          CodFisc, {Stato, Relazioni}, LockTenuto))
         return false;
     if (NotificaMainForm)
         NotificaMainForm(MSG_AGGIORNA_STATO_QUADRI, WPARAM_AGGIORNA_STATO_QUADRI, 0);
@@ -352,7 +415,7 @@ bool UpdateStatusSQ(int IdRes, const QString& CodFisc) {
     }
 }
 
-bool UpdateStatusSQ(const QList<int>& Quadri, const QString& CodFisc) {
+bool UpdateStatusSQ(const QList<int>& Quadri, const QString& CodFisc, bool LockTenuto) {
     if (CodFisc.isEmpty() || Quadri.isEmpty())
         return true;
     try {
@@ -372,7 +435,7 @@ bool UpdateStatusSQ(const QList<int>& Quadri, const QString& CodFisc) {
             return false;
         for (const int Id : std::as_const(Sezioni))
             ApplicaStatoQuadro(Stato, Relazioni, Id, Stati->value(Id), true);
-        return ScriviStatoERelazioni(CodFisc, Stato, Relazioni);
+        return ScriviStatoERelazioni(CodFisc, Stato, Relazioni, LockTenuto);
     } catch (...) {
         SegnalaEccezione(QStringLiteral("UpdateStatusSQ"));
         return false;
@@ -575,7 +638,7 @@ bool SetValoriAnagraficaUnica(const QString& CodFisc, const QStringList& NomiCam
     try {
         // A card is made in the registry, never by a field that names a code: a code without
         // one gets nothing written.
-        return ScriviCampiDichiarante(Tabella, CodFisc, NomiCampi, Valori, false);
+        return ScriviCampiRigaEsistente(Tabella, CodFisc, NomiCampi, Valori);
     } catch (...) {
         SegnalaEccezioneParametri(
             QStringLiteral("SetValoriAnagraficaUnica"),

@@ -62,8 +62,10 @@ QChar GetStatusCompilazione(int IdRes, const QString& CodFisc);
 // a progress window) and tells the main window.
 bool UpdateStatusSQ(int IdRes, const QString& CodFisc);
 // The same for several sections of one return at once (IdRes 0 not among them): one read and one
-// write of the status texts, as the imports that write many sections of a return need.
-bool UpdateStatusSQ(const QList<int>& Quadri, const QString& CodFisc);
+// write of the status texts, as the imports that write many sections of a return need. The write
+// takes the frontispiece table's lock unless LockTenuto: the caller holds it for its whole run,
+// and it is then neither taken nor given back.
+bool UpdateStatusSQ(const QList<int>& Quadri, const QString& CodFisc, bool LockTenuto = false);
 // After a section was saved or deleted: n marks IdRes n to be recalculated (unless it is empty),
 // -n clears its mark; empty sections are never pending.
 bool SegnaQuadriDaRivedere(const QString& CodFisc, const QList<int>& Quadri);

@@ -1,4 +1,5 @@
 #include "tests/support/ImportazioniTest.h"
+#include "tests/support/ListaLockTest.h"
 
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibEccezioni.h"
@@ -141,6 +142,22 @@ TEST_P(TestRipresaAscii, ScritturaDegliElementi) {
     EXPECT_EQ(Righe(22).filter("descr=DUE").size(), 1);
     EXPECT_EQ(ReadStatusSQ(CF).mid(21, 1), "C");
     EXPECT_FALSE(DialogoMostrato(QStringLiteral("Errore")));
+}
+
+// The frontispiece's lock, which keeps a new key3 unique among workstations, stays held from the
+// first taxpayer to the end of the file: a taxpayer's status write does not give it back.
+TEST_P(TestRipresaAscii, LockDelFrontespizioPerTuttoIlFile) {
+    const QString f = Scrivi("dati.zov", {"[3]", "key1=" + CF, "[10]", "key1=" + CF, "importo=1",
+                                          "[3]", "key1=" + VERDI, "[10]", "key1=" + VERDI, "importo=2"});
+    QList<bool> Bloccata;
+    NotificaMainForm = [&](quint32, qint32, qint32) { Bloccata << TabellaBloccata(Tabella(3)); };
+    TRipresaAscii r;
+    const bool Ok = r.RipresaDaAscii(f, 1);
+    NotificaMainForm = nullptr;
+    ASSERT_TRUE(Ok) << r.Errore().join(u'\n').toStdString();
+    EXPECT_EQ(Bloccata, (QList<bool>{true, true})) << "after each taxpayer's status write";
+    EXPECT_FALSE(TabellaBloccata(Tabella(3))) << "given back at the end of the file";
+    EXPECT_EQ(ReadStatusSQ(VERDI).mid(9, 1), "C");
 }
 
 // The registry companions: a card updated or added; no code, or the placeholder code of no

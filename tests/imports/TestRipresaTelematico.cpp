@@ -1,5 +1,6 @@
 #include "tests/support/FileTelematicoTest.h"
 #include "tests/support/ImportazioniTest.h"
+#include "tests/support/ListaLockTest.h"
 
 #include "imports/RipresaTelematico.h"
 #include "shell/LibStatoQuadri.h"
@@ -78,6 +79,20 @@ TEST_P(TestRipresaTelematico, NuovoDichiarante) {
     EXPECT_EQ(Valore(14, CF, "key3"), "1");
     EXPECT_EQ(ReadStatusSQ(CF).mid(33, 1), "C");
     EXPECT_EQ(TestiDialoghi(), QStringList{"Errore nella riga con id: RS001001 nfile: zov-2025-rs.def riga: 2"});
+}
+
+// The frontispiece's lock is held until the return is stored: the status write inside its
+// transaction does not give it back.
+TEST_P(TestRipresaTelematico, LockDelFrontespizioFinoAlSalvataggio) {
+    Metti("RPF_" + CF + ".ZOV", FileTelematicoProva(Rossi(), {Dettaglio(CF)}));
+    QList<bool> Bloccata;
+    NotificaMainForm = [&](quint32, qint32, qint32) { Bloccata << TabellaBloccata(Tabella(3)); };
+    const bool Ok = KRipresaAscii::ImportazioneFromContabilita();
+    NotificaMainForm = nullptr;
+    EXPECT_TRUE(Ok);
+    EXPECT_EQ(Bloccata, QList<bool>{true});
+    EXPECT_FALSE(TabellaBloccata(Tabella(3)));
+    EXPECT_EQ(ReadStatusSQ(CF).mid(33, 1), "C");
 }
 
 // A known return: only its sections; a further return "_2" of the person; a verified one deleted

@@ -1,4 +1,5 @@
 #include "tests/support/FixtureShell.h"
+#include "tests/support/ListaLockTest.h"
 
 #include "database/sessione/LibDBValori.h"
 #include "database/lock/LibLockUtils.h"
@@ -171,6 +172,72 @@ TEST_P(TestLibStatoQuadri, AggiornamentoDiPiuQuadriInsieme) {
     EXPECT_FALSE(UpdateStatusSQ(QList<int>{10, 20, 25}, CF));
     EXPECT_EQ(ReadStatusSQ(CF), Stato);
     EXPECT_EQ(ReadRelazioniQuadri(CF), Relazioni);
+}
+
+// The texts are written by one statement on the taxpayer's key; the table must end as the
+// program's general write through a locked dataset (the first row of the key changed, or a row
+// added) leaves it: a key with two rows, a key without a row, a key in another case, quotes in
+// the key and in the values.
+TEST_P(TestLibStatoQuadri, ScritturaDelloStatoComeQuellaDelDatasetBloccato) {
+    // A damaged or older database may hold two rows of one key.
+    ASSERT_TRUE(UniDB->EliminaIndice(Tabella(3)));
+    PrgConf.AppInfo.UserName = QStringLiteral("d'Angelo \"Gino\"");
+    const QString Ostile = QStringLiteral("O'NEIL \"X\" or 1=1");
+    const QStringList Colonne{QStringLiteral("key1"), QStringLiteral("statosq"), QStringLiteral("cognome")};
+    struct TCaso {
+        const char* Nome;
+        QString CodFisc;
+        QList<QVariantList> Righe; // key1, statosq, cognome (tells the rows apart)
+    };
+    const QList<TCaso> Casi = {
+        {"due righe della stessa chiave", CF, {{CF, "CCC", "PRIMA"}, {CF, "RRR", "SECONDA"}, {ALTRO, "OOO", "ALTRO"}}},
+        {"nessuna riga della chiave", CF, {{ALTRO, "OOO", "ALTRO"}}},
+        {"chiave scritta in minuscolo", CF, {{CF.toLower(), "CCC", "MINUSCOLO"}}},
+        {"virgolette e apici", Ostile, {{Ostile, "CCC", "OSTILE"}, {ALTRO, "OOO", "ALTRO"}}},
+    };
+    const QString Nuovo = QStringLiteral("V'C\"R");
+    const auto Tabella3 = [] {
+        QStringList r;
+        const TQueryAperta q(EseguiQuery(QStringLiteral("select key1, statosq, relazsq, ultmoddate, username, cognome from ") +
+                                         Tabella(3) + QStringLiteral(" order by cognome, statosq")));
+        for (q->First(); !q->Eof(); q->Next()) {
+            QStringList Campi;
+            for (int i = 0; i < q->FieldCount(); ++i)
+                Campi << (q->Fields(i)->IsNull() ? QStringLiteral("<null>") : q->Fields(i)->AsString());
+            r << Campi.join(u'|');
+        }
+        return r;
+    };
+    const auto Prepara = [&](const TCaso& c) {
+        ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from ") + Tabella(3)));
+        for (const QVariantList& v : c.Righe)
+            Riga(3, Colonne, v);
+    };
+    for (const TCaso& c : Casi) {
+        SCOPED_TRACE(c.Nome);
+        ASSERT_NO_FATAL_FAILURE(Prepara(c));
+        ASSERT_TRUE(SetValoreCampo(Tabella(3), {QStringLiteral("key1")}, {c.CodFisc},
+                                   {QStringLiteral("statosq"), QStringLiteral("ultmoddate"), QStringLiteral("username")},
+                                   {Nuovo, UltimaModificaAdesso(), PrgConf.AppInfo.UserName}, 2));
+        const QStringList Atteso = Tabella3();
+        ASSERT_NO_FATAL_FAILURE(Prepara(c));
+        ASSERT_TRUE(ScriviStatusSQ(c.CodFisc, Nuovo));
+        EXPECT_EQ(Tabella3(), Atteso);
+    }
+    EXPECT_EQ(ReadStatusSQ(Ostile), Nuovo);
+    EXPECT_EQ(Valore(3, Ostile, QStringLiteral("username")), PrgConf.AppInfo.UserName);
+}
+
+// The write takes the frontispiece table's lock and gives it back; a caller that holds the lock for
+// its run (an import) keeps it after the write.
+TEST_P(TestLibStatoQuadri, LockDellaTabellaNellaScritturaDelloStato) {
+    Frontespizio(CF, Testo({}), Testo({}));
+    ASSERT_TRUE(UpdateStatusSQ(QList<int>{10}, CF));
+    EXPECT_FALSE(TabellaBloccata(Tabella(3)));
+    ASSERT_TRUE(StartLockNomeTabella(Tabella(3), QStringLiteral("Importazione"), false));
+    ASSERT_TRUE(UpdateStatusSQ(QList<int>{10}, CF, true));
+    EXPECT_TRUE(TabellaBloccata(Tabella(3)));
+    EXPECT_TRUE(EndLockNomeTabella(Tabella(3)));
 }
 
 TEST_P(TestLibStatoQuadri, AggiornamentoRifiutatoSenzaScrivere) {
