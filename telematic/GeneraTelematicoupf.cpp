@@ -223,7 +223,7 @@ int GeneraDichiarazione(const QString& Key, const QString& Routine, bool SoloRW)
         w->IniziaDichiarazione(Chiave);
         if (w->Target() == STAMPA)
             EliminaFilediComodo(Chiave);
-        w->FlagBarrati = FlagFrontespizio(Chiave);
+        w->FlagBarrati = w->FlagFrontespizio();
         TConteggi Conteggi(*w);
         for (const P& p : Passi) {
             if (SoloRW && !PassoSoloRW(p))
