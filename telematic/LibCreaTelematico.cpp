@@ -633,6 +633,7 @@ int TCreaTelematico::AggiungiColonna(TTabellaLetta& t, const QString& Colonna) {
     if (p < 0) {
         p = t.Colonne.size();
         t.Colonne << Colonna;
+        // Rows read before the column came lack it.
         t.ChiaveLetta.clear();
         t.Blocco.clear();
     }
