@@ -6,7 +6,6 @@
 #include "framework/LibGlobals.h"
 #include "framework/LibUtilsMessaggi.h"
 #include "taxpayers/LibDatiDichiarante.h"
-#include "taxpayers/LibFlagFrontespizio.h"
 #include "taxpayers/LibStatoCompilazione.h"
 #include "telematic/LibPdfDaTelematico.h"
 
