@@ -6,6 +6,8 @@
 #include "framework/LibGlobals.h"
 #include "framework/LibUtils.h"
 
+#include <QSet>
+
 #include <array>
 
 TAUdati AUdati;
@@ -103,8 +105,9 @@ constexpr std::array<TCampoScheda, 13> CampiAltriDati = {{{&TAUdati::Cod_regione
 
 // The column of the card's row as text (dates dd/mm/yyyy); a missing column is reported and
 // reads empty.
+// The current row's column: a read ahead walks the cards of many codes.
 QString Valore(TDataSet* Scheda, const char* Colonna) {
-    return GetValoreCampo(Scheda, 1, QLatin1String(Colonna), QString(), true, varString).toString();
+    return GetValoreCampo(Scheda, QLatin1String(Colonna), QString(), true, varString).toString();
 }
 
 template <std::size_t N> void LeggiCampi(TDataSet* Scheda, TAUdati& Dati, const std::array<TCampoScheda, N>& Campi) {
@@ -165,6 +168,13 @@ QString SelezioneScheda(const QString& Tabella, const QString& CodFisc) {
     return SQLSelect({}) + SQLFrom(Tabella) + SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, CodFisc));
 }
 
+QString SelezioneSchede(const QString& Tabella, const QStringList& Codici) {
+    QStringList Letterali;
+    for (const QString& c : Codici)
+        Letterali << Letterale(c);
+    return SQLSelect({}) + SQLFrom(Tabella) + QStringLiteral(" where key1 in (") + Letterali.join(u',') + u')';
+}
+
 void AvvisaSchedaMancante(const QString& CodFisc) {
     if (PrgConf.CommandLine.ExpoDV || PrgConf.Impostazioni.Globale.DisabilitaSchedaAC)
         return;
@@ -216,6 +226,95 @@ TAUdati LeggiAnagraficaUnica(const QString& CodFisc, bool& Trovata) {
         SegnalaEccezioneParametri(QStringLiteral("GetAnagraficaUnica"), {});
     }
     return dati;
+}
+
+void TAnagraficheAnticipate::Prevedi(const QStringList& Codici) {
+    FPrevisti.clear();
+    FPosto.clear();
+    FBlocco.clear();
+    for (const QString& c : Codici)
+        if (!c.isEmpty() && !FPosto.contains(c)) {
+            FPosto.insert(c, FPrevisti.size());
+            FPrevisti << c;
+        }
+}
+
+TAUdati TAnagraficheAnticipate::Leggi(const QString& CodFisc, bool& Trovata) {
+    auto s = FBlocco.constFind(CodFisc);
+    if (s == FBlocco.cend()) {
+        const auto Posto = FPosto.constFind(CodFisc);
+        if (Posto == FPosto.cend() || !SessioneConnessa() || !LeggiBlocco(FPrevisti.mid(*Posto, CodiciPerLettura)))
+            return LeggiAnagraficaUnica(CodFisc, Trovata);
+        s = FBlocco.constFind(CodFisc);
+    }
+    Trovata = s->Trovata;
+    if (!Trovata)
+        AvvisaSchedaMancante(CodFisc);
+    return s->Dati;
+}
+
+bool TAnagraficheAnticipate::LeggiBlocco(const QStringList& Codici) {
+    FBlocco.clear();
+    try {
+        return LeggiBloccoDaTabelle(Codici);
+    } catch (...) {
+        // The single read of each code meets the same fault and reports it.
+        FBlocco.clear();
+        return false;
+    }
+}
+
+bool TAnagraficheAnticipate::LeggiBloccoDaTabelle(const QStringList& Codici) {
+    const QString principale = GetNomeTabellaDaIdRes(IdResSchedaPrincipale);
+    if (principale.isEmpty())
+        return false;
+    QHash<QString, TScheda> Blocco;
+    for (const QString& c : Codici)
+        Blocco.insert(c, {});
+    // A row is its code's as the engine matched it: the same text, else the same but for case
+    // where the engine compares texts that way.
+    const auto SchedaDi = [&Blocco](const QString& Chiave) -> TScheda* {
+        if (const auto i = Blocco.find(Chiave); i != Blocco.end())
+            return &*i;
+        for (auto i = Blocco.begin(); i != Blocco.end(); ++i)
+            if (i.key().compare(Chiave, Qt::CaseInsensitive) == 0)
+                return &*i;
+        return nullptr;
+    };
+    // The first row of a code counts, as in the single read.
+    QSet<QString> Lette;
+    const auto Leggi = [&](TDataSet& Q, bool Principale) {
+        Lette.clear();
+        for (Q.First(); !Q.Eof(); Q.Next()) {
+            const QString Chiave = Q.FieldByName(QStringLiteral("key1"))->AsString();
+            TScheda* s = SchedaDi(Chiave);
+            if (!s || Lette.contains(Chiave))
+                continue;
+            Lette.insert(Chiave);
+            if (Principale) {
+                s->Trovata = true;
+                LeggiSchedaPrincipale(&Q, s->Dati);
+            } else {
+                LeggiAltriDati(&Q, s->Dati);
+            }
+        }
+    };
+    {
+        TQueryAperta q(EseguiQuery(SelezioneSchede(principale, Codici), false, {}, false));
+        if (!q)
+            return false;
+        Leggi(*q, true);
+    }
+    // The other data are optional: a missing table adds nothing, as in the single read.
+    if (const QString altri = GetNomeTabellaDaIdRes(IdResAltriDati); !altri.isEmpty()) {
+        TQueryAperta q(EseguiQuery(SelezioneSchede(altri, Codici), false, {}, false));
+        if (q)
+            Leggi(*q, false);
+        else if (UniDB->EsisteTabella(altri, false))
+            return false;
+    }
+    FBlocco = std::move(Blocco);
+    return true;
 }
 
 bool GetAnagraficaUnica(const QString& CodFisc) {

@@ -8,7 +8,9 @@
 // The sections, the computations, the telematic writers and the prints read one card at a time
 // through the process-wide AUdati, right after GetAnagraficaUnica has filled it.
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // One taxpayer's registry data. A card whose first name is empty is a company's: then the
@@ -137,6 +139,31 @@ bool GetAnagraficaUnica(const QString& CodFisc);
 // The same read into a record of the caller's own (for code that needs several cards at once);
 // Trovata tells whether the main table has the card.
 TAUdati LeggiAnagraficaUnica(const QString& CodFisc, bool& Trovata);
+
+// The cards of codes asked for in a known order (the returns of a supply): each block of them is
+// read with one statement per table instead of one per code, the same reads LeggiAnagraficaUnica
+// makes. A code not foreseen, or a block whose read fails (the single read then says why), is read
+// alone. The cards are read at most one block ahead of their use.
+class TAnagraficheAnticipate {
+public:
+    // The codes in the order they will be asked for; duplicates are read once.
+    void Prevedi(const QStringList& Codici);
+    TAUdati Leggi(const QString& CodFisc, bool& Trovata);
+    static constexpr qsizetype CodiciPerLettura = 64;
+
+private:
+    struct TScheda {
+        bool Trovata = false;
+        TAUdati Dati;
+    };
+    // False when a table's read failed: nothing of the block is kept.
+    bool LeggiBlocco(const QStringList& Codici);
+    bool LeggiBloccoDaTabelle(const QStringList& Codici);
+
+    QStringList FPrevisti;
+    QHash<QString, qsizetype> FPosto;
+    QHash<QString, TScheda> FBlocco;
+};
 
 // The region code of a municipality (its cadastral code) from the general table of municipalities;
 // nothing when the municipality is unknown or the table cannot be read.

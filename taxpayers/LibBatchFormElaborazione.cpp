@@ -406,14 +406,17 @@ bool TElaborazioneBatch::ElaboraRiga(int Riga) {
     FTV->SetRecNo(Riga + 1);
 
     int Risultato = 0;
-    // Workstations lock a taxpayer by the real code: a further return of the same person
-    // ("…_2") is guarded by the same lock as the first.
-    const QString ChiaveLock = c.CodFiscReale;
-    if (!FParametri.EnableLock) {
+    const QString Lock = ChiaveLock(Riga);
+    if (FParametri.EnableLock)
+        PrendiBloccoLock(Riga);
+    // The lock manager names keys in upper case.
+    if (!FParametri.EnableLock || FLockBlocco.contains(Lock.toUpper())) {
         Risultato = CallBatchEvent(Chiave, Principale, Documentale);
-    } else if (StartLock(ChiaveLock, ltKey, FParametri.Caption, true)) {
+    } else if (StartLock(Lock, ltKey, FParametri.Caption, true)) {
+        // A key the block could not take (in use elsewhere when it was taken) waits here, in the
+        // lock window, like any other.
         Risultato = CallBatchEvent(Chiave, Principale, Documentale);
-        EndLock(ChiaveLock, ltKey);
+        EndLock(Lock, ltKey);
     } else {
         // In use elsewhere: not processed, and said at the end rather than dropped in silence.
         FChiaviEscluse << Chiave;
@@ -423,6 +426,62 @@ bool TElaborazioneBatch::ElaboraRiga(int Riga) {
         return false;
     ++FElaborati;
     return true;
+}
+
+QString TElaborazioneBatch::ChiaveLock(int Riga) const {
+    TSuRiga Su(*FTV, Riga);
+    const QString Chiave = FTV->Fields(0)->AsString();
+    // Workstations lock a taxpayer by the real code: a further return of the same person
+    // ("…_2") is guarded by the same lock as the first.
+    return FParametri.Key1IsCodFisc ? EstraiCodFiscReale(Chiave) : Chiave;
+}
+
+// One key lock per row would cost four round trips to the lock store for each return: a block of
+// rows takes its keys, and lets the previous block's go, in one hold of the lock list. Keys are
+// thus held from their block's start to the next block's, never while another workstation holds
+// them: one in use when its block starts is left to the row's own lock, as before.
+void TElaborazioneBatch::PrendiBloccoLock(int Riga) {
+    if (Riga <= FFineBloccoLock)
+        return;
+    QStringList Chiavi;
+    int Spuntate = 0;
+    int r = Riga;
+    for (; r < FTV->RecordCount() && Spuntate < RighePerBloccoLock; ++r)
+        if (Spuntata(r)) {
+            ++Spuntate;
+            if (const QString k = ChiaveLock(r).toUpper(); !k.isEmpty() && !Chiavi.contains(k))
+                Chiavi << k;
+        }
+    FFineBloccoLock = r - 1;
+    QStringList Rilascia, Prendi;
+    for (const QString& k : FLockBlocco)
+        if (!Chiavi.contains(k))
+            Rilascia << k;
+    for (const QString& k : Chiavi)
+        if (!FLockBlocco.contains(k))
+            Prendi << k;
+    const std::optional<QStringList> Presi = ScambiaLockChiavi(Rilascia, Prendi, FParametri.Caption);
+    if (!Presi) {
+        // Each row then takes its own lock, where a failure is reported.
+        RilasciaBloccoLock();
+        FFineBloccoLock = r - 1;
+        return;
+    }
+    QStringList Tenute;
+    for (const QString& k : FLockBlocco)
+        if (Chiavi.contains(k))
+            Tenute << k;
+    FLockBlocco = Tenute + *Presi;
+}
+
+void TElaborazioneBatch::RilasciaBloccoLock() {
+    FFineBloccoLock = -1;
+    if (FLockBlocco.isEmpty())
+        return;
+    if (!ScambiaLockChiavi(FLockBlocco, {}, FParametri.Caption))
+        for (const QString& k : std::as_const(FLockBlocco))
+            EndLock(k, ltKey);
+    FLockBlocco.clear();
 }
 
 TElaborazioneBatch::TEsito TElaborazioneBatch::Elabora() {
@@ -445,6 +504,12 @@ TElaborazioneBatch::TEsito TElaborazioneBatch::Elabora() {
                 break;
             }
         }
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("BtnElaboraClick"), {});
+        Esito = esAnnullato;
+    }
+    try {
+        RilasciaBloccoLock();
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("BtnElaboraClick"), {});
         Esito = esAnnullato;

@@ -152,6 +152,15 @@ private:
     void ScriviSpunta(int Riga, bool Valore);
     // False when the run must stop.
     bool ElaboraRiga(int Riga);
+    // The key lock of a row: its real code when the key is a taxpayer code.
+    QString ChiaveLock(int Riga) const;
+    // Before row Riga runs, when it is not in the block of keys held: the keys of the next ticked
+    // rows from Riga on are taken in one go, those of the rows done released in the same go.
+    void PrendiBloccoLock(int Riga);
+    // Every key the block holds, released at the end of the run however it ends.
+    void RilasciaBloccoLock();
+    // The ticked rows whose keys a block takes at most.
+    static constexpr int RighePerBloccoLock = 8;
     void ImpostaInElaborazione(bool Valore);
     void SegnalaEscluse() const;
 
@@ -164,4 +173,7 @@ private:
     bool FInterrompiElabora = false;
     int FElaborati = 0;
     QStringList FChiaviEscluse;
+    // The keys the block holds (as the lock manager names them) and the last row it covers.
+    QStringList FLockBlocco;
+    int FFineBloccoLock = -1;
 };

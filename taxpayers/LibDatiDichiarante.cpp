@@ -84,14 +84,17 @@ bool CheckFlagFrontespizio(quint8 Flag, bool Segnala, const QString& CodFisc) {
     return barrato;
 }
 
-quint32 FlagFrontespizio(const QString& CodFisc) {
+QStringList ColonneFlagFrontespizio() {
     QStringList Colonne;
     for (const TColonnaFlag& c : ColonneFlag)
         Colonne << QLatin1String(c.Colonna);
-    TQueryAperta q = ApriRighe(Colonne.join(u','), GetNomeTabellaDaIdRes(IdResFrontespizio), CodFisc);
+    return Colonne;
+}
+
+quint32 FlagFrontespizio(const std::function<QString(int)>& Valore) {
     quint32 Barrati = 0;
-    for (int i = 0; q && i < Colonne.size(); ++i)
-        if (!PrimoValore(q, i + 1).isEmpty())
+    for (int i = 0; i < int(std::size(ColonneFlag)); ++i)
+        if (!Valore(i).isEmpty())
             Barrati |= 1u << ColonneFlag[i].Flag;
     return Barrati;
 }

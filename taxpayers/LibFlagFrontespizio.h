@@ -1,10 +1,16 @@
 #pragma once
 
-// Every box of a return's frontispiece with one read, for who asks about several boxes of each of
-// many returns (the supply's steps); one box alone is CheckFlagFrontespizio (LibDatiDichiarante.h).
+// Every box of a return's frontispiece from one read of its row, for who asks about several boxes
+// of each of many returns (the supply's steps, which read the row ahead with other returns'); one
+// box alone is CheckFlagFrontespizio (LibDatiDichiarante.h).
 
 #include <QString>
+#include <QStringList>
 
-// The boxes of the frontispiece of CodFisc: bit (1 << TFlagFrontespizio) set for each ticked box.
-// None for a return without a frontispiece or a read that failed (the database layer said why).
-quint32 FlagFrontespizio(const QString& CodFisc);
+#include <functional>
+
+// The frontispiece columns of the boxes, in the order Valore below is asked.
+QStringList ColonneFlagFrontespizio();
+// Bit (1 << TFlagFrontespizio) set for each ticked box: Valore(i) is the text of the i-th column of
+// ColonneFlagFrontespizio() in the return's row (empty for none).
+quint32 FlagFrontespizio(const std::function<QString(int)>& Valore);

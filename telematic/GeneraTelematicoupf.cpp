@@ -6,7 +6,6 @@
 #include "framework/LibGlobals.h"
 #include "framework/LibUtilsMessaggi.h"
 #include "taxpayers/LibDatiDichiarante.h"
-#include "taxpayers/LibFlagFrontespizio.h"
 #include "taxpayers/LibStatoCompilazione.h"
 #include "telematic/LibPdfDaTelematico.h"
 
@@ -223,7 +222,7 @@ int GeneraDichiarazione(const QString& Key, const QString& Routine, bool SoloRW)
         w->IniziaDichiarazione(Chiave);
         if (w->Target() == STAMPA)
             EliminaFilediComodo(Chiave);
-        w->FlagBarrati = FlagFrontespizio(Chiave);
+        w->FlagBarrati = w->FlagFrontespizio();
         TConteggi Conteggi(*w);
         for (const P& p : Passi) {
             if (SoloRW && !PassoSoloRW(p))

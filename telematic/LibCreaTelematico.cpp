@@ -612,6 +612,60 @@ TCreaTelematico::TTabellaLetta* TCreaTelematico::Tabella(const QString& Nome) {
     return nullptr;
 }
 
+TCreaTelematico::TTabellaLetta& TCreaTelematico::TabellaOCrea(const QString& Nome) {
+    if (TTabellaLetta* t = Tabella(Nome))
+        return *t;
+    FTabelle.push_back(std::make_unique<TTabellaLetta>());
+    FTabelle.back()->Nome = Nome;
+    return *FTabelle.back();
+}
+
+QStringList TCreaTelematico::ColonneDellaTabella(const QString& Nome) {
+    TQueryAperta Q(EseguiQuery(QStringLiteral("select * from ") + Nome + QStringLiteral(" where 1 = 0")));
+    QStringList Colonne;
+    for (int i = 0; Q && i < Q->FieldCount(); ++i)
+        Colonne << Q->Fields(i)->FieldName().toLower();
+    return Colonne;
+}
+
+int TCreaTelematico::AggiungiColonna(TTabellaLetta& t, const QString& Colonna) {
+    qsizetype p = t.Colonne.indexOf(Colonna);
+    if (p < 0) {
+        p = t.Colonne.size();
+        t.Colonne << Colonna;
+        // Rows read before the column came lack it.
+        t.ChiaveLetta.clear();
+        t.Blocco.clear();
+    }
+    return int(p);
+}
+
+std::vector<int> TCreaTelematico::ColonneLette(const QString& Nome, const QStringList& Colonne) {
+    const QStringList Presenti = NomeIdentificatoreValido(Nome) ? ColonneDellaTabella(Nome) : QStringList();
+    if (Presenti.isEmpty())
+        return {};
+    std::vector<int> Posti(size_t(Colonne.size()), -1);
+    TTabellaLetta& t = TabellaOCrea(Nome);
+    if (t.Colonne.isEmpty())
+        t.ConKey2 = Presenti.contains(QStringLiteral("key2"));
+    for (qsizetype i = 0; i < Colonne.size(); ++i)
+        if (Presenti.contains(Colonne[i]))
+            Posti[size_t(i)] = AggiungiColonna(t, Colonne[i]);
+    return Posti;
+}
+
+const QStringList* TCreaTelematico::PrimaRiga(const QString& Nome) {
+    TTabellaLetta* t = Tabella(Nome);
+    if (!t || t->Colonne.isEmpty())
+        return nullptr;
+    LeggiRighe(*t);
+    return t->Righe.empty() ? nullptr : &t->Righe.front().second;
+}
+
+TAUdati TCreaTelematico::LeggiAnagrafica(const QString& CodFisc, bool& Trovata) {
+    return FAnagrafiche.Leggi(CodFisc, Trovata);
+}
+
 TCreaTelematico::TMappaCaricata* TCreaTelematico::Mappa(const QString& Nome, const QString& Tabella) {
     for (auto& m : FMappe)
         if (m->Nome == Nome && m->Tabella == Tabella)
@@ -641,20 +695,10 @@ TCreaTelematico::TMappaCaricata* TCreaTelematico::Mappa(const QString& Nome, con
     for (const QString& e : Caricata->Mappa.Errori)
         ViewMessaggio({e}, {}, mtError);
 
-    // The table's columns, in its order.
-    TQueryAperta Q(EseguiQuery(QStringLiteral("select * from ") + Tabella + QStringLiteral(" where 1 = 0")));
-    if (!Q)
+    const QStringList Colonne = ColonneDellaTabella(Tabella);
+    if (Colonne.isEmpty())
         return Caricata;
-    QStringList Colonne;
-    for (int i = 0; i < Q->FieldCount(); ++i)
-        Colonne << Q->Fields(i)->FieldName().toLower();
-    Q.Chiudi();
-    TTabellaLetta* t = this->Tabella(Tabella);
-    if (!t) {
-        FTabelle.push_back(std::make_unique<TTabellaLetta>());
-        t = FTabelle.back().get();
-        t->Nome = Tabella;
-    }
+    TTabellaLetta* t = &TabellaOCrea(Tabella);
     // A table read so far for its count alone gets its rows' order with its first map.
     if (t->Colonne.isEmpty())
         t->ConKey2 = Colonne.contains(QStringLiteral("key2"));
@@ -669,16 +713,7 @@ TCreaTelematico::TMappaCaricata* TCreaTelematico::Mappa(const QString& Nome, con
             Caricata->Formati.push_back(FormatoVoce(r.Formato, r.Campo4, r.Campo5, r.Campo6));
             continue;
         }
-        const QString& c = Colonne[r.Colonna - 1];
-        qsizetype p = t->Colonne.indexOf(c);
-        if (p < 0) {
-            p = t->Colonne.size();
-            t->Colonne << c;
-            // Rows read before this map came lack its columns.
-            t->ChiaveLetta.clear();
-            t->Blocco.clear();
-        }
-        Caricata->Posto.push_back(int(p));
+        Caricata->Posto.push_back(AggiungiColonna(*t, Colonne[r.Colonna - 1]));
         Caricata->Formati.push_back(FormatoVoce(r.Formato, r.Campo4, r.Campo5, r.Campo6));
     }
     Caricata->Letta = t;
@@ -710,12 +745,7 @@ TCreaTelematico::TMappaCaricata* TCreaTelematico::MappaPronta(const QString& Nom
 }
 
 bool TCreaTelematico::TabellaConRighe(const QString& Nome) {
-    TTabellaLetta* t = Tabella(Nome);
-    if (!t) {
-        FTabelle.push_back(std::make_unique<TTabellaLetta>());
-        t = FTabelle.back().get();
-        t->Nome = Nome;
-    }
+    TTabellaLetta* t = &TabellaOCrea(Nome);
     if (!t->ConRighe) {
         TQueryAperta Q(EseguiQuery(QStringLiteral("select key1 from ") + Nome + QStringLiteral(" limit 1")));
         // A table that cannot be asked is taken as having rows: each return is then asked itself.
@@ -727,11 +757,7 @@ bool TCreaTelematico::TabellaConRighe(const QString& Nome) {
 int TCreaTelematico::ContaRighe(const QString& Nome) {
     TTabellaLetta* t = Tabella(Nome);
     if (!t || (t->Colonne.isEmpty() && !t->Contata)) {
-        if (!t) {
-            FTabelle.push_back(std::make_unique<TTabellaLetta>());
-            t = FTabelle.back().get();
-            t->Nome = Nome;
-        }
+        t = &TabellaOCrea(Nome);
         t->Contata = NomeIdentificatoreValido(Nome) && UniDB && UniDB->EsisteTabella(Nome, false);
     }
     if (t->Colonne.isEmpty() && !*t->Contata)
@@ -755,6 +781,10 @@ void TCreaTelematico::PrevediDichiarazioni(const QStringList& Chiavi) {
         FPostoPrevista.insert(FPreviste[i], i);
     for (auto& t : FTabelle)
         t->Blocco.clear();
+    QStringList Codici;
+    for (const QString& c : Chiavi)
+        Codici << CodiceDellaChiave(c);
+    FAnagrafiche.Prevedi(Codici);
 }
 
 void TCreaTelematico::LeggiRighe(TTabellaLetta& t) {

@@ -15,6 +15,7 @@
 // A failure of the run itself (a write refused, a full disk) stops it: every later call does
 // nothing, and Dealloca answers false with the cause and removes what was written.
 
+#include "taxpayers/LibAnagraficaUnica.h"
 #include "telematic/LibMappeTelematico.h"
 #include "telematic/LibTelemBuffer.h"
 
@@ -161,6 +162,16 @@ public:
     void PrevediDichiarazioni(const QStringList& Chiavi);
     // The returns a block reads at most.
     static constexpr qsizetype DichiarazioniPerLettura = 64;
+    // The columns Colonne (lower case) join the table's reads; each one's place among a row's
+    // values, -1 for a column the table lacks; nothing when the table cannot be read. Asked once
+    // per run for each table.
+    std::vector<int> ColonneLette(const QString& Tabella, const QStringList& Colonne);
+    // The current return's first row of a table ColonneLette named, with the same reads ahead:
+    // nullptr when the return has no row there. Throws EFornituraTelematica when the read fails.
+    const QStringList* PrimaRiga(const QString& Tabella);
+    // The central registry card of a taxpayer: those of the foreseen returns' taxpayers come with
+    // the same reads ahead.
+    TAUdati LeggiAnagrafica(const QString& CodFisc, bool& Trovata);
 
     std::array<qint32, 19> TotRecordRis{};
     TTelemBuffer BufRec;
@@ -192,6 +203,11 @@ private:
     struct TTabellaLetta;
     struct TMappaCaricata;
     TTabellaLetta* Tabella(const QString& Nome);
+    TTabellaLetta& TabellaOCrea(const QString& Nome);
+    // The table's columns in its order, in lower case; empty when it cannot be read.
+    static QStringList ColonneDellaTabella(const QString& Nome);
+    // The column joins the table's read (its rows read so far lack it); its place among the values.
+    static int AggiungiColonna(TTabellaLetta& t, const QString& Colonna);
     // The current return's rows of the table, read once for all the maps on it.
     void LeggiRighe(TTabellaLetta& t);
     // The table's rows of the returns Chiavi (each return's in key2 order) in place of its block.
@@ -235,4 +251,5 @@ private:
     std::vector<std::unique_ptr<TTabellaLetta>> FTabelle;
     QStringList FPreviste;                      // the returns foreseen, in the run's order
     QHash<QString, qsizetype> FPostoPrevista;  // each one's place among them
+    TAnagraficheAnticipate FAnagrafiche;       // the cards of their taxpayers
 };

@@ -7,6 +7,7 @@
 #include "framework/LibGlobals.h"
 #include "shell/LibStatoQuadri.h"
 #include "taxpayers/LibAnagraficaUnica.h"
+#include "taxpayers/LibFlagFrontespizio.h"
 
 #include <QDate>
 
@@ -149,24 +150,24 @@ constexpr TCasellaQuadro CaselleQuadri[] = {
     {"x28", 1021, true}, {"x27", 1023, false}, {"x29", 1024, false}, {"x30", 1025, false},
 };
 
-// The frontispiece row of the return, read by the layout's names.
+// The frontispiece row of the return, read by the layout's names: Posti gives each name's place
+// among the row's values, in the order of Legami.
 class TFrontespizio {
 public:
-    explicit TFrontespizio(TDataSet* Riga) : FRiga(Riga && !Riga->IsEmpty() ? Riga : nullptr) {}
+    TFrontespizio(const QStringList* Riga, const std::vector<int>& Posti) : FRiga(Riga), FPosti(Posti) {}
     bool Presente() const { return FRiga; }
     QString operator()(const char* Nome) const {
         if (!FRiga)
             return {};
-        for (const TLegameRecordB& l : Legami)
-            if (qstrcmp(l.Nome, Nome) == 0) {
-                const TCampo* c = FRiga->FindField(QLatin1String(l.Colonna));
-                return c ? c->AsString().trimmed() : QString();
-            }
+        for (size_t i = 0; i < std::size(Legami); ++i)
+            if (qstrcmp(Legami[i].Nome, Nome) == 0)
+                return FPosti[i] < 0 ? QString() : FRiga->at(FPosti[i]).trimmed();
         return {};
     }
 
 private:
-    TDataSet* FRiga;
+    const QStringList* FRiga;
+    const std::vector<int>& FPosti;
 };
 
 // The checked writes of record B: each names its field when the value cannot go in.
@@ -266,14 +267,9 @@ void MakeZOV_2025::Intestazione(const QString& Tipo) {
 void MakeZOV_2025::ScrivoRecordB() {
     TCreaTelematico::ScrivoRecordB();
     Azzeranumerici();
-    const QString Tabella = GetNomeTabellaDaIdRes(IdResFrontespizio, 0);
-    if (Tabella.isEmpty())
+    if (TabellaFrontespizio().isEmpty())
         return;
-    TQueryAperta Q(EseguiQuery(SQLSelect({}) + SQLFrom(Tabella) + SQLWhere(SQLConfrontoStr(CampoKey1, 0, Chiave()))));
-    if (!Q)
-        return;
-    Q->First();
-    const TFrontespizio F(Q);
+    const TFrontespizio F(RigaFrontespizio(), FPostiFrontespizio);
     TScritturaB W(BufRec);
     if (F.Presente()) {
         Intestazione(QStringLiteral("B"));
@@ -298,7 +294,7 @@ void MakeZOV_2025::ScrivoRecordB() {
             W.N(347, 1, StatoCivile, "statocivil");
 
         bool Trovata = false;
-        const TAUdati Au = LeggiAnagraficaUnica(CodiceReale(), Trovata);
+        const TAUdati Au = LeggiAnagrafica(CodiceReale(), Trovata);
         if (Trovata) {
             W.A(107, 24, Au.Cognome_denominazione, "Cognome_denominazione");
             W.A(131, 20, Au.Nome, "Nome");
@@ -401,7 +397,7 @@ void MakeZOV_2025::ScrivoRecordB() {
         }
 
         const QString Firmatario = F("cferede_ra");
-        const TAUdati Fi = Firmatario.isEmpty() ? TAUdati() : LeggiAnagraficaUnica(Firmatario, Trovata);
+        const TAUdati Fi = Firmatario.isEmpty() ? TAUdati() : LeggiAnagrafica(Firmatario, Trovata);
         if (!Firmatario.isEmpty() && Trovata) {
             const QString Carica = F("cferede_ca");
             W.A(1430, 16, Fi.Codice_Fiscale, "cferede_ra");
@@ -429,7 +425,7 @@ void MakeZOV_2025::ScrivoRecordB() {
         }
 
         const QString Intermediario = F("key4");
-        const TAUdati In = Intermediario.isEmpty() ? TAUdati() : LeggiAnagraficaUnica(Intermediario, Trovata);
+        const TAUdati In = Intermediario.isEmpty() ? TAUdati() : LeggiAnagrafica(Intermediario, Trovata);
         if (!Intermediario.isEmpty() && Trovata) {
             W.A(1674, 16, In.Codice_Fiscale, "key4");
             W.N(1690, 1, F("key6"), "key6");
@@ -447,8 +443,41 @@ void MakeZOV_2025::ScrivoRecordB() {
         W.A(1763, 16, F("cf2_2006"), "cf2_2006");
         W.C(1779, F("firma_2006"));
     }
-    Q.Chiudi();
     ScrivoRecordHd();
+}
+
+const QString& MakeZOV_2025::TabellaFrontespizio() {
+    if (!FTabellaFrontespizio)
+        FTabellaFrontespizio = GetNomeTabellaDaIdRes(IdResFrontespizio, 0);
+    return *FTabellaFrontespizio;
+}
+
+const QStringList* MakeZOV_2025::RigaFrontespizio() {
+    if (TabellaFrontespizio().isEmpty())
+        return nullptr;
+    if (FPostiFrontespizio.empty()) {
+        // Record B's columns, then the boxes': one read for both.
+        QStringList Colonne;
+        for (const TLegameRecordB& l : Legami)
+            Colonne << QString::fromLatin1(l.Colonna).toLower();
+        Colonne += ColonneFlagFrontespizio();
+        FPostiFrontespizio = ColonneLette(*FTabellaFrontespizio, Colonne);
+        if (FPostiFrontespizio.empty())
+            throw EFornituraTelematica(QStringLiteral("Lettura della tabella ") + *FTabellaFrontespizio +
+                                       QStringLiteral(" non riuscita"));
+    }
+    return PrimaRiga(*FTabellaFrontespizio);
+}
+
+quint32 MakeZOV_2025::FlagFrontespizio() {
+    const QStringList* Riga = RigaFrontespizio();
+    if (!Riga)
+        return 0;
+    const size_t Primo = std::size(Legami);
+    return ::FlagFrontespizio([&](int i) {
+        const int p = FPostiFrontespizio[Primo + size_t(i)];
+        return p < 0 ? QString() : Riga->at(p);
+    });
 }
 
 void MakeZOV_2025::ScrivoGenerico_Posizionale(const QString& N_Quadro) {

@@ -12,7 +12,9 @@
 
 #include "telematic/LibCreaTelematico.h"
 
+#include <optional>
 #include <span>
+#include <vector>
 
 // A name of record B's layout and the frontispiece column it reads.
 struct TLegameRecordB {
@@ -43,9 +45,18 @@ public:
     // The frontispiece boxes of the return being written (bit 1 << TFlagFrontespizio), read once
     // when it begins.
     quint32 FlagBarrati = 0;
+    // The boxes of the current return's frontispiece, from the row record B reads (read ahead
+    // with the other returns'). Throws EFornituraTelematica when the table cannot be read.
+    quint32 FlagFrontespizio();
 
 private:
     void Intestazione(const QString& Tipo);
+    const QString& TabellaFrontespizio();
+    // The current return's frontispiece row (nullptr: none): record B's columns in the order of
+    // LegamiRecordB, then the boxes' in the order of ColonneFlagFrontespizio.
+    const QStringList* RigaFrontespizio();
+    std::optional<QString> FTabellaFrontespizio;
+    std::vector<int> FPostiFrontespizio;
     QString FPartitaIva;
     // The last detail header written (positions 1-89) and the type and code it was written for.
     QByteArray FIntestazione;

@@ -607,6 +607,57 @@ bool TLocks::EndLockSezione(TLockType Tipo, const QString& Item, int TimeOut, co
     return EliminaSemaforo(TimeOutRilascio) && Result;
 }
 
+std::optional<QStringList> TLocks::ScambiaLockKey(const QStringList& Rilascia, const QStringList& Prendi,
+                                                  const QString& Info, int TimeOut) {
+    if (!CreaSemaforo(TimeOut))
+        return std::nullopt;
+    QStringList Presi;
+    bool Scritta = true;
+    try {
+        if (!LeggiTabellaLocks()) {
+            EliminaSemaforo(TimeOutRilascio);
+            return std::nullopt;
+        }
+        bool Cambiata = false;
+        for (const QString& Item : Rilascia) {
+            const QString sez = Sezione(ltKey, Item);
+            if (FFileLocks.SectionExists(sez) && Nostro(FFileLocks, sez, ltKey)) {
+                FFileLocks.EraseSection(sez);
+                Cambiata = true;
+            }
+        }
+        // A full lock of someone else keeps every key, as StartLockKey says.
+        const bool FullAltrui = FFileLocks.SectionExists(SezioneFull) && !StessoTitolare(FFileLocks, SezioneFull);
+        for (const QString& Item : Prendi) {
+            if (FullAltrui)
+                break;
+            const QString sez = Sezione(ltKey, Item);
+            if (FFileLocks.SectionExists(sez)) {
+                if (StessoUtenteComputer(FFileLocks, sez))
+                    Presi << Item;
+                continue;
+            }
+            ScriviSezione(sez, Info, false);
+            if (FFileLocks.Testo().size() > LunghezzaMassimaLista / 2) {
+                FFileLocks.EraseSection(sez);
+                break;
+            }
+            Presi << Item;
+            Cambiata = true;
+        }
+        Scritta = !Cambiata || ScriviTabellaLocks();
+    } catch (const EAbort&) {
+        EliminaSemaforo(TimeOutRilascio);
+        throw;
+    } catch (...) {
+        AbbandonaSemaforo(QStringLiteral("ScambiaLockKey"), {});
+        return std::nullopt;
+    }
+    if (!EliminaSemaforo(TimeOutRilascio) || !Scritta)
+        return std::nullopt;
+    return Presi;
+}
+
 int TLocks::StartLockKey(const QString& Item, const QString& Info, int TimeOut) {
     return StartLockSezione(ltKey, Item, Info, TimeOut, "StartLockKey");
 }
@@ -913,6 +964,20 @@ bool EndLock(const QString& Item, TLockType Tipo) {
         return false;
     return AttendiRilascio(item, DescrizioneItem(Tipo, item) + CRLF + DettaglioAttesa(*Locks), Tipo,
                            [&] { return EndSecondoTipo(Tipo, item, 0); });
+}
+
+std::optional<QStringList> ScambiaLockChiavi(const QStringList& Rilascia, const QStringList& Prendi,
+                                             const QString& Info) {
+    if (!Disponibile())
+        return std::nullopt;
+    const auto Normalizzati = [](const QStringList& Items) {
+        QStringList r;
+        for (const QString& i : Items)
+            if (!i.isEmpty())
+                r << ItemNormalizzato(i, ltKey);
+        return r;
+    };
+    return Locks->ScambiaLockKey(Normalizzati(Rilascia), Normalizzati(Prendi), Info, 1000);
 }
 
 bool StartLockNomeTabella(const QString& NomeTabella, const QString& Info, bool ShowAbort) {

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 // Multi-user locks. Workstations (and processes on one workstation) that share a database exclude
 // each other from the same taxpayer, table or the whole database through a list of lock entries
@@ -51,6 +52,12 @@ public:
     bool EndLockTabella(const QString& Item, int TimeOut);
     bool EndLockFull(int TimeOut);
     bool RimuoviUser(int TimeOut);
+    // Key locks of a run over many keys, in one hold of the semaphore: this workstation's locks of
+    // Rilascia are released, then each key of Prendi that is free or already this workstation's
+    // is taken while the list stays within half its length (the rest is left to the other
+    // workstations). The keys taken; nullopt when the hold failed, and then nothing changed.
+    std::optional<QStringList> ScambiaLockKey(const QStringList& Rilascia, const QStringList& Prendi,
+                                              const QString& Info, int TimeOut);
     bool RimuoviUserLocks();
 
     // False at once, without waiting out TimeOut, when the store refuses (ErroreStore).
@@ -111,6 +118,11 @@ bool StartLock(const QString& Item, TLockType Tipo, const QString& Info, bool Sh
 // True when the lock is released on return. Only this workstation's own entry is removed: a
 // release after a refused StartLock leaves the other holder's lock alone.
 bool EndLock(const QString& Item, TLockType Tipo);
+// TLocks::ScambiaLockKey on the process's lock manager, the items as StartLock takes them: nullopt
+// without a lock manager or when the hold failed (the caller then locks key by key, where a
+// failure is reported).
+std::optional<QStringList> ScambiaLockChiavi(const QStringList& Rilascia, const QStringList& Prendi,
+                                             const QString& Info);
 // Table locks; true without doing anything while the lock manager is missing or inactive.
 bool StartLockNomeTabella(const QString& NomeTabella, const QString& Info, bool ShowAbort);
 bool EndLockNomeTabella(const QString& NomeTabella);

@@ -189,4 +189,43 @@ TEST_P(TestLibAnagraficaUnica, SeveralCardsCanBeHeldAtOnce) {
     EXPECT_EQ(AUdati.Cognome_denominazione, QStringLiteral("INVARIATO"));
 }
 
+// Cards read ahead for a block of codes are those read one by one: each row goes to its own code
+// (a person, a company, other data without a card), a code asked twice or not foreseen reads the
+// same, and a missing card is still named.
+TEST_P(TestLibAnagraficaUnica, CardsReadAheadAreThoseReadOneByOne) {
+    const QString SenzaScheda = QStringLiteral("VRDLGU80A01H501X");
+    const QString NonPrevisto = QStringLiteral("BNCLCU75B02F205X");
+    ASSERT_NO_FATAL_FAILURE(InserisciScheda(
+        Persona, {{"cogn_rag_s", "ROSSI"}, {"nome", "MARIO"}, {"comune_r", "MILANO"}, {"cap_r", "20100"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciAltriDati(Persona, {{"codcom3112", "F205"}, {"cod_region", "03"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciScheda(Societa, {{"cogn_rag_s", "ALFA SRL"}, {"comune_sl", "ROMA"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciAltriDati(SenzaScheda, {{"codcom3112", "H501"}, {"cod_region", "08"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciScheda(NonPrevisto, {{"cogn_rag_s", "BIANCHI"}, {"nome", "LUCA"}}));
+    const auto Testi = [](const TAUdati& d, bool Trovata) {
+        return QStringList{Trovata ? QStringLiteral("trovata") : QStringLiteral("mancante"), d.Codice_Fiscale,
+                           d.Cognome_denominazione, d.Nome, d.Cod_regione, d.Cod_com0101_saldo,
+                           d.Cod_com0101_acconto} +
+               Gruppo(d, 1) + Gruppo(d, 2);
+    };
+    const QStringList Codici{Persona, SenzaScheda, Societa, Persona, NonPrevisto};
+    QList<QStringList> UnoAUno;
+    for (const QString& c : Codici) {
+        bool Trovata = false;
+        const TAUdati d = LeggiAnagraficaUnica(c, Trovata);
+        UnoAUno << Testi(d, Trovata);
+    }
+    const qsizetype Avvisi = RisponditoreTest().Dialoghi().size();
+    ASSERT_EQ(Avvisi, 1) << "the card missing for the code with other data only";
+
+    TAnagraficheAnticipate Anticipate;
+    Anticipate.Prevedi(Codici.mid(0, 4));
+    for (qsizetype i = 0; i < Codici.size(); ++i) {
+        bool Trovata = false;
+        const TAUdati d = Anticipate.Leggi(Codici[i], Trovata);
+        EXPECT_EQ(Testi(d, Trovata), UnoAUno[i]) << Codici[i].toStdString();
+    }
+    EXPECT_EQ(RisponditoreTest().Dialoghi().size(), 2 * Avvisi);
+    EXPECT_EQ(UnoAUno[2][2], QStringLiteral("ALFA SRL"));
+}
+
 ZOV_SU_ENTRAMBI_I_MOTORI(TestLibAnagraficaUnica);

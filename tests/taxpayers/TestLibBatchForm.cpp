@@ -256,6 +256,57 @@ TEST_P(TestLibBatchForm, IlLockEQuelloDelCodiceReale) {
     EXPECT_EQ(AltraDurante.value(QStringLiteral("RSSMRA45C12F205C_2")), lrOccupato);
 }
 
+// A run over more keys than a block takes at once: a key another workstation holds in the middle
+// of the first block, and one it takes during the run further on, are both left out and named;
+// every other row runs under its lock, and a run that ends early or late leaves no key held.
+TEST_P(TestLibBatchForm, LeChiaviInUsoAltroveNeiBlocchiDiLockSonoEscluse) {
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("create table molte (key1 varchar(20))")));
+    QStringList Chiavi;
+    for (int i = 1; i <= 20; ++i) {
+        Chiavi << QStringLiteral("K%1").arg(i, 2, 10, QLatin1Char('0'));
+        ASSERT_TRUE(InsertValoreCampo(QStringLiteral("molte"), {QStringLiteral("key1")}, {Chiavi.last()}));
+    }
+    TLockPeer Altra({Parametri().Server, Parametri().Username, Parametri().Password, NomeDatabase()},
+                    QStringLiteral("utenteA"), QStringLiteral("pcA"), PrgConf.FileSemaforo.NomeFile);
+    ASSERT_EQ(Altra.Comando(QStringLiteral("init")), 1);
+    ASSERT_EQ(Altra.Comando(QStringLiteral("start key K05 Modifica dichiarazione")), lrPreso);
+    PrgConf.CommandLine.ExpoDV = true;
+
+    TPassi Passi;
+    QList<long long> AltraDurante;
+    Passi.Durante = [&] {
+        AltraDurante << Altra.Comando(QStringLiteral("start key ") + Passi.Chiavi.last() + " x");
+        if (Passi.Chiavi.size() == 2)
+            AltraDurante << Altra.Comando(QStringLiteral("start key K15 Modifica dichiarazione"));
+    };
+    EXPECT_TRUE(ViewBatchForm(Passi.Passo(), true, {}, QStringLiteral("molte"), QStringLiteral("key1"), false,
+                              QStringLiteral("Selezione"), {}, false, true, true, &Escluse));
+    QStringList Attese = Chiavi;
+    Attese.removeAll(QStringLiteral("K05"));
+    Attese.removeAll(QStringLiteral("K15"));
+    EXPECT_EQ(Passi.Chiavi, Attese);
+    EXPECT_EQ(Escluse, (QStringList{QStringLiteral("K05"), QStringLiteral("K15")}));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Identificativi non elaborati perché in uso:\r\nK05\r\nK15")))
+        << TestiDialoghi().join(u'\n').toStdString();
+    QList<long long> Attesi(Attese.size(), lrOccupato);
+    Attesi.insert(2, lrPreso);
+    EXPECT_EQ(AltraDurante, Attesi) << "each row held while its step runs; K15 free until its block";
+    for (const QString& k : Attese)
+        EXPECT_EQ(Altra.Comando(QStringLiteral("start key ") + k + " x"), lrPreso) << k.toStdString();
+
+    // A step that stops the run in the first block: the keys taken ahead are let go too.
+    for (const QString& k : Chiavi)
+        Altra.Comando(QStringLiteral("end key ") + k);
+    Passi = {};
+    Passi.Ferma = 3;
+    Escluse.clear();
+    EXPECT_FALSE(ViewBatchForm(Passi.Passo(), true, {}, QStringLiteral("molte"), QStringLiteral("key1"), false,
+                               QStringLiteral("Selezione"), {}, false, true, true, &Escluse));
+    EXPECT_EQ(Passi.Chiavi.size(), 3);
+    for (const QString& k : Chiavi)
+        EXPECT_EQ(Altra.Comando(QStringLiteral("start key ") + k + " x"), lrPreso) << k.toStdString();
+}
+
 TEST_P(TestLibBatchForm, ModalitaBatchSenzaFinestreESenzaPassi) {
     PrgConf.CommandLine.ExpoDV = true;
     TPassi Passi;
