@@ -59,13 +59,65 @@ endfunction()
 # The program's targets reuse this one.
 zov_add_pch(zov_pch HEADERS ${ZOV_PCH_HEADERS} DEPS Qt6::Core)
 
-# zov_add_library(<name> SOURCES <files...> DEPS <targets...>)
+# zov_add_library(<name> SOURCES <files...> DEPS <targets...> [A_PARTE <files...>])
 # One static library per source folder; its dependencies are declared here and nowhere else.
+# Its sources compile in units of ZOV_SORGENTI_PER_UNITA, in the order listed (see
+# zov_unita_della_libreria); A_PARTE names the sources that compile alone, whose file-local names
+# (anonymous namespace, static, macros) a neighbour in the list also defines.
 function(zov_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;A_PARTE" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   zov_settings(${name})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  set_target_properties(${name} PROPERTIES ZOV_A_PARTE "${ARG_A_PARTE}")
+  # At the end of the folder's list, when every source has the properties the list gives it (a
+  # deferred call reads its variables when it runs: the name goes in as text).
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL zov_unita_della_libreria [[${name}]])")
+endfunction()
+
+# Each source of a library parsed Qt's, the framework's and the database's headers again and
+# loaded the precompiled header: that was most of its compile time. Sources compiled together
+# share it. Larger units leave the two cores of a CI run fewer steps to share; 1 compiles every
+# source alone (a developer's quicker rebuild of one file).
+set(ZOV_SORGENTI_PER_UNITA 8 CACHE STRING "Library sources compiled together in one unit (1: each alone)")
+
+# zov_unita_della_libreria(<target>): the library's sources, in their order, as units of
+# ZOV_SORGENTI_PER_UNITA; a source named A_PARTE, or with settings of its own, compiles alone.
+function(zov_unita_della_libreria target)
+  if(ZOV_SORGENTI_PER_UNITA LESS_EQUAL 1)
+    return()
+  endif()
+  get_target_property(sorgenti ${target} SOURCES)
+  get_target_property(a_parte ${target} ZOV_A_PARTE)
+  set(gruppo "")
+  set(numero 0)
+  foreach(sorgente IN LISTS sorgenti)
+    if(NOT sorgente MATCHES "\\.cpp$" OR sorgente IN_LIST a_parte)
+      continue()
+    endif()
+    set(proprie "")
+    foreach(proprieta INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS)
+      get_source_file_property(valore ${sorgente} ${proprieta})
+      if(valore)
+        set(proprie ON)
+      endif()
+    endforeach()
+    if(proprie)
+      continue()
+    endif()
+    list(APPEND gruppo ${sorgente})
+    list(LENGTH gruppo quanti)
+    if(quanti EQUAL ZOV_SORGENTI_PER_UNITA)
+      math(EXPR numero "${numero} + 1")
+      zov_unita_di_compilazione(${target} ${gruppo} NOME ${target}_unita_${numero})
+      set(gruppo "")
+    endif()
+  endforeach()
+  list(LENGTH gruppo quanti)
+  if(quanti GREATER 1)
+    math(EXPR numero "${numero} + 1")
+    zov_unita_di_compilazione(${target} ${gruppo} NOME ${target}_unita_${numero})
+  endif()
 endfunction()
 
 # Test and benchmark programs declare no Qt objects of their own (the fixtures that do are in the
@@ -74,19 +126,25 @@ function(zov_programma_senza_moc target)
   set_target_properties(${target} PROPERTIES AUTOMOC OFF)
 endfunction()
 
-# One source including the given ones, named from the source root. CMake's own unity files name
-# them by absolute path, so a clone in another folder (every CI run) missed ccache on each unit,
-# the largest compiles of the build.
+# zov_unita_di_compilazione(<target> <sources...> [NOME <unit>]): one source, <unit>.cpp
+# (<target>_unita.cpp unless named), including the given ones, named from the source root. CMake's
+# own unity files name them by absolute path, so a clone in another folder (every CI run) missed
+# ccache on each unit, the largest compiles of the build.
 function(zov_unita_di_compilazione target)
+  cmake_parse_arguments(ARG "" "NOME" "" ${ARGN})
+  set(nome ${target}_unita)
+  if(ARG_NOME)
+    set(nome ${ARG_NOME})
+  endif()
   set(righe "")
-  foreach(sorgente IN LISTS ARGN)
+  foreach(sorgente IN LISTS ARG_UNPARSED_ARGUMENTS)
     cmake_path(ABSOLUTE_PATH sorgente BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" OUTPUT_VARIABLE assoluto)
     file(RELATIVE_PATH relativo "${PROJECT_SOURCE_DIR}" "${assoluto}")
     string(APPEND righe "#include \"${relativo}\"\n")
   endforeach()
-  set(unita "${CMAKE_CURRENT_BINARY_DIR}/${target}_unita.cpp")
+  set(unita "${CMAKE_CURRENT_BINARY_DIR}/${nome}.cpp")
   file(CONFIGURE OUTPUT "${unita}" CONTENT "${righe}")
-  set_source_files_properties(${ARGN} PROPERTIES HEADER_FILE_ONLY ON)
+  set_source_files_properties(${ARG_UNPARSED_ARGUMENTS} PROPERTIES HEADER_FILE_ONLY ON)
   target_sources(${target} PRIVATE "${unita}")
 endfunction()
 
