@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config mold
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev qt6-translations-l10n
-  libsqlite3-dev libpq-dev libqpdf-dev libxlsxwriter-dev libfreexl-dev libzip-dev zlib1g-dev
+  libsqlite3-dev libpq-dev libqpdf-dev libxlsxwriter-dev libfreexl-dev libzip-dev zlib1g-dev libssl-dev
   libgtest-dev libbenchmark-dev
   postgresql poppler-utils fonts-dejavu-core
   python3-stdnum python3-codicefiscale

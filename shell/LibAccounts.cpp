@@ -13,10 +13,10 @@
 #include "platform/Ambiente.h"
 #include "platform/Cp1252.h"
 
-#include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <algorithm>
+#include <openssl/evp.h>
 #include <optional>
 
 namespace {
@@ -58,9 +58,16 @@ TListaCampiDef CampiAccounts() {
             {RESERVED, tcText, LunghezzaNote}};
 }
 
+// PBKDF2 with HMAC-SHA-256, as the stored forms were always derived. OpenSSL's derivation: with
+// Qt's, the 600,000 rounds kept every login waiting over a second.
 QByteArray Deriva(const QString& Password, const QByteArray& Sale, int Iterazioni, int Lunghezza) {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, Password.toUpper().toUtf8(), Sale,
-                                              Iterazioni, quint64(Lunghezza));
+    const QByteArray Testo = Password.toUpper().toUtf8();
+    QByteArray Chiave(Lunghezza, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(Testo.constData(), int(Testo.size()), reinterpret_cast<const unsigned char*>(Sale.constData()),
+                          int(Sale.size()), Iterazioni, EVP_sha256(), Lunghezza,
+                          reinterpret_cast<unsigned char*>(Chiave.data())) != 1)
+        RaiseEccezione(QStringLiteral("Calcolo dell'impronta della password non riuscito"));
+    return Chiave;
 }
 
 bool UgualiATempoCostante(const QByteArray& a, const QByteArray& b) {

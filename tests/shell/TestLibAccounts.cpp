@@ -10,6 +10,7 @@
 
 #include "platform/Cp1252.h"
 
+#include <QPasswordDigestor>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -338,6 +339,26 @@ TEST(DigestPassword, SoloUnaFormaIntegraConfermaLaPassword) {
           Con(1, QStringLiteral("1")), Con(2, QString()), Con(2, QStringLiteral("!!")),
           Con(3, QStringLiteral("AAAA")), Con(3, QStringLiteral("!!"))})
         EXPECT_FALSE(VerificaDigestPassword(QStringLiteral("Segreto1"), Forma)) << Forma.toStdString();
+}
+
+// The forms already stored were derived by Qt's PBKDF2: each must still confirm its password (in
+// upper case, as UTF-8) and no other, at any count of rounds.
+TEST(DigestPassword, LeFormeGiaSalvateConfermanoLaPassword) {
+    const QByteArray Sale("sale-di-prova-16");
+    const auto Forma = [&](const QString& Password, int Iterazioni) {
+        const QByteArray Digest =
+            QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, Password.toUtf8(), Sale, Iterazioni, 32);
+        return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
+            .arg(Iterazioni)
+            .arg(QString::fromLatin1(Sale.toBase64()), QString::fromLatin1(Digest.toBase64()));
+    };
+    for (const int Iterazioni : {1, 1000, 600000}) {
+        const QString d = Forma(QStringLiteral("SEGRETO1"), Iterazioni);
+        EXPECT_TRUE(VerificaDigestPassword(QStringLiteral("segreto1"), d)) << Iterazioni;
+        EXPECT_FALSE(VerificaDigestPassword(QStringLiteral("segreto2"), d)) << Iterazioni;
+    }
+    EXPECT_TRUE(VerificaDigestPassword(QStringLiteral("perché1"), Forma(QStringLiteral("PERCHÉ1"), 1000)));
+    EXPECT_FALSE(VerificaDigestPassword(QStringLiteral("perche1"), Forma(QStringLiteral("PERCHÉ1"), 1000)));
 }
 
 } // namespace
