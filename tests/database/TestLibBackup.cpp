@@ -227,7 +227,14 @@ TEST_P(TestLibBackup, RestoreFermatoAOgniPassoLasciaIlDatabase) {
     QStringList Passi;
     for (int Fermata = 1; Fermata <= 20; ++Fermata) {
         const QStringList Vecchie = Danneggia();
+        // The restore refuses while another session is on the database. Where leaving the
+        // database ends this test's session (a server's), the server ends it a moment after the
+        // client lets it go: the child starts once it has.
+        const auto Identita = [] { return UniDB->Dialetto()->IdentitaSessione(*UniDB->Connessione()); };
+        const QString Propria = Identita();
         ASSERT_TRUE(DisconnettiDatabase());
+        if (Identita() != Propria)
+            ASSERT_TRUE(AttendiFineSessione(Propria));
         QProcess Figlio;
         QProcessEnvironment Ambiente = AmbienteFiglio();
         Ambiente.insert(QStringLiteral("ZOV_FIGLIO_BACKUP"), File);
