@@ -79,7 +79,20 @@ endfunction()
 # loaded the precompiled header: that was most of its compile time. Sources compiled together
 # share it. Larger units leave the two cores of a CI run fewer steps to share; 1 compiles every
 # source alone (a developer's quicker rebuild of one file).
-set(ZOV_SORGENTI_PER_UNITA 8 CACHE STRING "Library sources compiled together in one unit (1: each alone)")
+set(ZOV_SORGENTI_PER_UNITA 8 CACHE STRING "Library and test sources compiled together in one unit (1: each alone)")
+
+# zov_sorgente_con_impostazioni_proprie(<source> <variable>): whether the source has a definition,
+# an include or an option of its own, which a unit would give its neighbours.
+function(zov_sorgente_con_impostazioni_proprie sorgente variabile)
+  set(proprie OFF)
+  foreach(proprieta INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS)
+    get_source_file_property(valore ${sorgente} ${proprieta})
+    if(valore)
+      set(proprie ON)
+    endif()
+  endforeach()
+  set(${variabile} ${proprie} PARENT_SCOPE)
+endfunction()
 
 # zov_unita_della_libreria(<target>): the library's sources, in their order, as units of
 # ZOV_SORGENTI_PER_UNITA; a source named A_PARTE, or with settings of its own, compiles alone.
@@ -95,13 +108,7 @@ function(zov_unita_della_libreria target)
     if(NOT sorgente MATCHES "\\.cpp$" OR sorgente IN_LIST a_parte)
       continue()
     endif()
-    set(proprie "")
-    foreach(proprieta INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS)
-      get_source_file_property(valore ${sorgente} ${proprieta})
-      if(valore)
-        set(proprie ON)
-      endif()
-    endforeach()
+    zov_sorgente_con_impostazioni_proprie(${sorgente} proprie)
     if(proprie)
       continue()
     endif()
@@ -148,25 +155,27 @@ function(zov_unita_di_compilazione target)
   target_sources(${target} PRIVATE "${unita}")
 endfunction()
 
-# zov_add_test(<name> SOURCES <files...> DEPS <targets...> [LABELS <labels...>] [RESOURCE_LOCK <names...>])
+# zov_add_test(<name> SOURCES <files...> DEPS <targets...> [LABELS <labels...>] [RESOURCE_LOCK <names...>]
+#              [A_PARTE])
 # A group of GoogleTest cases, run by CTest as the test <name>; it starts headless (offscreen
-# platform). Tests naming the same resource lock never run at the same time.
+# platform). Tests naming the same resource lock never run at the same time. A_PARTE: the group's
+# sources compile in its own target, apart from the folder's units (zov_unita_dei_test), when a
+# neighbour's names would clash with theirs.
 # The groups of one tests/ folder are linked into one program, zov_tests_<folder>: each program
 # links the whole tree statically, so a program per group spent most of the build linking. CTest
 # runs each group as a test of its own, in parallel, by naming the group's sources to the program.
 function(zov_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS;RESOURCE_LOCK" ${ARGN})
-  # The group keeps a target of its own (the folder's settings for one group, e.g. a definition,
-  # still apply to it); its sources compile as one unit: each would otherwise parse GoogleTest, Qt
-  # and the fixtures again (six sources: 66 s of processor time instead of 144).
+  cmake_parse_arguments(ARG "A_PARTE" "" "SOURCES;DEPS;LABELS;RESOURCE_LOCK" ${ARGN})
+  # The group keeps a target of its own: its DEPS reach the folder's program through it, and a
+  # setting the folder gives it after this call (a definition, an include) keeps its sources
+  # compiling in it (zov_unita_dei_test).
   add_library(${name} OBJECT ${ARG_SOURCES})
-  list(LENGTH ARG_SOURCES sorgenti)
-  if(sorgenti GREATER 1)
-    zov_unita_di_compilazione(${name} ${ARG_SOURCES})
-  endif()
   zov_settings(${name} zov_test_pch)
   zov_programma_senza_moc(${name})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} zov_test_support GTest::gtest)
+  zov_impostazioni_di_compilazione(${name} impostazioni)
+  set_target_properties(${name} PROPERTIES ZOV_DEPS "${ARG_DEPS}" ZOV_IMPOSTAZIONI "${impostazioni}"
+                                           ZOV_A_PARTE ${ARG_A_PARTE})
 
   zov_programma_di_test(programma)
   if(NOT TARGET ${programma})
@@ -175,8 +184,12 @@ function(zov_add_test name)
     file(CONFIGURE OUTPUT "${vuoto}" CONTENT "")
     add_executable(${programma} "${vuoto}")
     zov_programma_senza_moc(${programma})
+    # At the end of the folder's list, when every group has the settings the list gives it (a
+    # deferred call reads its variables when it runs: the name goes in as text).
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL zov_unita_dei_test [[${programma}]])")
   endif()
   target_link_libraries(${programma} PRIVATE ${name})
+  set_property(TARGET ${programma} APPEND PROPERTY ZOV_GRUPPI ${name})
 
   # The program runs the cases written in these files (by their names, unique in a folder).
   set(nomi "")
@@ -192,6 +205,84 @@ function(zov_add_test name)
   if(ARG_RESOURCE_LOCK)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
   endif()
+endfunction()
+
+# zov_impostazioni_di_compilazione(<target> <variable>): a digest of what the target's own
+# settings give its sources' compile, to tell whether the folder's list added any.
+function(zov_impostazioni_di_compilazione target variabile)
+  set(impostazioni "")
+  foreach(proprieta COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FEATURES INCLUDE_DIRECTORIES
+                    LINK_LIBRARIES PRECOMPILE_HEADERS PRECOMPILE_HEADERS_REUSE_FROM COMPILE_FLAGS)
+    get_target_property(valore ${target} ${proprieta})
+    string(APPEND impostazioni "${proprieta}=${valore}\n")
+  endforeach()
+  string(SHA1 impostazioni "${impostazioni}")
+  set(${variabile} ${impostazioni} PARENT_SCOPE)
+endfunction()
+
+# Each test source parsed GoogleTest, Qt and the fixtures again and loaded the precompiled header:
+# a test folder spent most of its compile time there, a step per group. Its sources now compile
+# in units of ZOV_SORGENTI_PER_UNITA, in the order the folder lists them, whatever group each
+# belongs to: the group's cases still run by the name of the file they are written in.
+# zov_unita_dei_test(<program>): the units of the folder's groups. A group named A_PARTE, or whose
+# settings the folder changed after zov_add_test, or a source with settings of its own, compiles in
+# its group's target; so does the whole folder with ZOV_SORGENTI_PER_UNITA at 1, a group's sources
+# together. A source's file-local names (anonymous namespace, statics, a namespace it opens with
+# "using namespace") reach the sources after it in its unit.
+function(zov_unita_dei_test programma)
+  get_target_property(gruppi ${programma} ZOV_GRUPPI)
+  set(unita "")
+  set(dipendenze "")
+  set(numero 0)
+  foreach(gruppo IN LISTS gruppi)
+    get_target_property(sorgenti ${gruppo} SOURCES)
+    list(FILTER sorgenti INCLUDE REGEX "\\.cpp$")
+    zov_impostazioni_di_compilazione(${gruppo} adesso)
+    get_target_property(prima ${gruppo} ZOV_IMPOSTAZIONI)
+    get_target_property(a_parte ${gruppo} ZOV_A_PARTE)
+    if(ZOV_SORGENTI_PER_UNITA LESS_EQUAL 1 OR a_parte OR NOT adesso STREQUAL prima)
+      list(LENGTH sorgenti quanti)
+      if(quanti GREATER 1)
+        zov_unita_di_compilazione(${gruppo} ${sorgenti})
+      endif()
+      continue()
+    endif()
+    get_target_property(dipendenze_del_gruppo ${gruppo} ZOV_DEPS)
+    foreach(sorgente IN LISTS sorgenti)
+      zov_sorgente_con_impostazioni_proprie(${sorgente} proprie)
+      if(proprie)
+        continue()
+      endif()
+      list(APPEND unita ${sorgente})
+      list(APPEND dipendenze ${dipendenze_del_gruppo})
+      list(LENGTH unita quanti)
+      if(quanti EQUAL ZOV_SORGENTI_PER_UNITA)
+        math(EXPR numero "${numero} + 1")
+        zov_unita_di_test(${programma}_unita_${numero} ${programma} "${unita}" "${dipendenze}")
+        set(unita "")
+        set(dipendenze "")
+      endif()
+    endforeach()
+  endforeach()
+  # A source left alone compiles in its group's target.
+  list(LENGTH unita quanti)
+  if(quanti GREATER 1)
+    math(EXPR numero "${numero} + 1")
+    zov_unita_di_test(${programma}_unita_${numero} ${programma} "${unita}" "${dipendenze}")
+  endif()
+endfunction()
+
+# zov_unita_di_test(<unit> <program> <sources> <deps>): a target compiling the sources as one unit
+# with what their groups see (the tree libraries differ only in the Qt modules they bring), linked
+# into the program.
+function(zov_unita_di_test unita programma sorgenti dipendenze)
+  add_library(${unita} OBJECT)
+  zov_unita_di_compilazione(${unita} ${sorgenti} NOME ${unita})
+  zov_settings(${unita} zov_test_pch)
+  zov_programma_senza_moc(${unita})
+  list(REMOVE_DUPLICATES dipendenze)
+  target_link_libraries(${unita} PUBLIC ${dipendenze} zov_test_support GTest::gtest)
+  target_link_libraries(${programma} PRIVATE ${unita})
 endfunction()
 
 # zov_programma_di_test(<variable>): the name of the test program of the current tests/ folder.

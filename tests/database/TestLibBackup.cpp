@@ -22,11 +22,11 @@
 
 namespace {
 
-QStringList Righe(const QString& Tabella) {
+QStringList RigheBackup(const QString& Tabella) {
     return RigheTabella(Tabella, QStringLiteral("key1"));
 }
 
-QString TestiMostrati() {
+QString TestiMostratiBackup() {
     return TestiDialoghi().join(u'\n');
 }
 
@@ -62,7 +62,7 @@ protected:
                                       {"AAA", "Rossi", 12.5, "prima\r\nseconda"}));
         ASSERT_TRUE(InsertValoreCampo(QStringLiteral("dichiaranti"), {"key1", "cognome", "importo"},
                                       {"BBB", "Verdi d'Arco", 0}));
-        ASSERT_EQ(Righe(QStringLiteral("dichiaranti")), RigheDichiaranti);
+        ASSERT_EQ(RigheBackup(QStringLiteral("dichiaranti")), RigheDichiaranti);
         File = Cartella.Percorso(QStringLiteral("backup_prova.bak"));
     }
     void Riordina() override {
@@ -72,7 +72,7 @@ protected:
     // Changes a row, so that the database differs from the backup; its rows as they then are.
     QStringList Danneggia() {
         EXPECT_TRUE(EseguiSQL(QStringLiteral("update dichiaranti set cognome = \"X\" where key1 = \"AAA\"")));
-        return Righe(QStringLiteral("dichiaranti"));
+        return RigheBackup(QStringLiteral("dichiaranti"));
     }
     bool Backup(const QString& NomeFile) {
         return BackupDatabase(NomeDatabase(), NomeFile, QStringLiteral("Backup prova"),
@@ -83,7 +83,7 @@ protected:
 };
 
 TEST_P(TestLibBackup, DopoUnDannoIlRestoreRiportaOgniRiga) {
-    ASSERT_TRUE(Backup(File)) << TestiMostrati().toStdString();
+    ASSERT_TRUE(Backup(File)) << TestiMostratiBackup().toStdString();
     TInfoBackup Info;
     QString Errore;
     ASSERT_TRUE(LeggiInfoBackup(File, Info, Errore, true)) << Errore.toStdString();
@@ -100,9 +100,9 @@ TEST_P(TestLibBackup, DopoUnDannoIlRestoreRiportaOgniRiga) {
     ASSERT_TRUE(UniDB->CreaTabella(QStringLiteral("estranea"), {{QStringLiteral("key1"), tcText, 5}}));
 
     RisponditoreTest().Azzera();
-    ASSERT_TRUE(RestoreDatabase(NomeDatabase(), File)) << TestiMostrati().toStdString();
+    ASSERT_TRUE(RestoreDatabase(NomeDatabase(), File)) << TestiMostratiBackup().toStdString();
     EXPECT_EQ(GetNomeDatabase(), NomeDatabase());
-    EXPECT_EQ(Righe(QStringLiteral("dichiaranti")), RigheDichiaranti);
+    EXPECT_EQ(RigheBackup(QStringLiteral("dichiaranti")), RigheDichiaranti);
     EXPECT_FALSE(UniDB->EsisteTabella(QStringLiteral("estranea"), false));
     // The database works as before: it can be written to.
     EXPECT_TRUE(InsertValoreCampo(QStringLiteral("dichiaranti"), {"key1"}, {"CCC"}));
@@ -132,20 +132,20 @@ TEST_P(TestLibBackup, UnBackupTroncatoOEstraneoERifiutato) {
         {"altro motore", AltroMotore, "server di altro tipo"},
     };
     ASSERT_TRUE(EseguiSQL(QStringLiteral("update dichiaranti set cognome = \"Dopo\" where key1 = \"AAA\"")));
-    const QStringList Correnti = Righe(QStringLiteral("dichiaranti"));
+    const QStringList Correnti = RigheBackup(QStringLiteral("dichiaranti"));
     for (const TCaso& c : Casi) {
         SCOPED_TRACE(c.Nome);
         const QString Rotto = Cartella.Percorso(QStringLiteral("rotto.bak"));
         ScriviFileTest(Rotto, c.Contenuto);
         RisponditoreTest().Azzera();
         EXPECT_FALSE(RestoreDatabase(NomeDatabase(), Rotto));
-        EXPECT_TRUE(TestiMostrati().contains(QString::fromUtf8(c.Motivo))) << TestiMostrati().toStdString();
+        EXPECT_TRUE(TestiMostratiBackup().contains(QString::fromUtf8(c.Motivo))) << TestiMostratiBackup().toStdString();
         EXPECT_EQ(GetNomeDatabase(), NomeDatabase());
-        EXPECT_EQ(Righe(QStringLiteral("dichiaranti")), Correnti);
+        EXPECT_EQ(RigheBackup(QStringLiteral("dichiaranti")), Correnti);
     }
     RisponditoreTest().Azzera();
     EXPECT_FALSE(RestoreDatabase(NomeDatabase(), Cartella.Percorso(QStringLiteral("manca.bak"))));
-    EXPECT_EQ(Righe(QStringLiteral("dichiaranti")), Correnti);
+    EXPECT_EQ(RigheBackup(QStringLiteral("dichiaranti")), Correnti);
 }
 
 TEST_P(TestLibBackup, RestoreRifiutatoConAltraPostazioneCollegata) {
@@ -164,8 +164,8 @@ TEST_P(TestLibBackup, RestoreRifiutatoConAltraPostazioneCollegata) {
     }
     RisponditoreTest().Azzera();
     EXPECT_FALSE(RestoreDatabase(NomeDatabase(), File));
-    EXPECT_TRUE(TestiMostrati().contains(QStringLiteral("Altre postazioni sono collegate al database")));
-    EXPECT_EQ(Righe(QStringLiteral("dichiaranti")).size(), 1);
+    EXPECT_TRUE(TestiMostratiBackup().contains(QStringLiteral("Altre postazioni sono collegate al database")));
+    EXPECT_EQ(RigheBackup(QStringLiteral("dichiaranti")).size(), 1);
     EXPECT_EQ(GetNomeDatabase(), NomeDatabase());
 }
 
@@ -181,9 +181,9 @@ TEST_P(TestLibBackup, SpostamentoDellaCopiaFallitoRidaIlDatabaseOriginale) {
     RisponditoreTest().Azzera();
     EXPECT_FALSE(RestoreDatabase(NomeDatabase(), File));
     PassoSostituzioneDatabase = nullptr;
-    EXPECT_TRUE(DialogoMostrato(QStringLiteral("spostamento non riuscito"))) << TestiMostrati().toStdString();
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("spostamento non riuscito"))) << TestiMostratiBackup().toStdString();
     EXPECT_EQ(GetNomeDatabase(), NomeDatabase());
-    EXPECT_EQ(Righe(QStringLiteral("dichiaranti")), Originali);
+    EXPECT_EQ(RigheBackup(QStringLiteral("dichiaranti")), Originali);
     EXPECT_TRUE(InsertValoreCampo(QStringLiteral("dichiaranti"), {"key1"}, {"CCC"}));
     EXPECT_EQ(UniDB->GetListaDatabase().filter(NomeDatabase(), Qt::CaseInsensitive).size(), 1);
     EXPECT_EQ(QDir(Cartella.Percorso()).entryList(QDir::Files),
@@ -210,9 +210,9 @@ TEST_P(TestLibBackup, CopiaDanneggiataAlPostoDelDatabaseRidaIlVecchio) {
     EXPECT_FALSE(RestoreDatabase(NomeDatabase(), File));
     PassoSostituzioneDatabase = nullptr;
     ASSERT_TRUE(Danneggiato);
-    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Verifica del database non riuscita"))) << TestiMostrati().toStdString();
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Verifica del database non riuscita"))) << TestiMostratiBackup().toStdString();
     EXPECT_EQ(GetNomeDatabase(), NomeDatabase());
-    EXPECT_EQ(Righe(QStringLiteral("dichiaranti")), Originali);
+    EXPECT_EQ(RigheBackup(QStringLiteral("dichiaranti")), Originali);
     EXPECT_TRUE(InsertValoreCampo(QStringLiteral("dichiaranti"), {"key1"}, {"CCC"}));
     const QFileInfo Info(FileDatabase);
     const QStringList Resti = Info.dir().entryList({Info.fileName() + QStringLiteral(".*")}, QDir::Files);
@@ -263,9 +263,9 @@ TEST_P(TestLibBackup, RestoreFermatoAOgniPassoLasciaIlDatabase) {
         FreeConnessioneSQLServer(UniDB);
         RisponditoreTest().Azzera();
         UniDB = CreaConnessioneSQLServer(Parametri());
-        ASSERT_NE(UniDB, nullptr) << TestiMostrati().toStdString();
-        ASSERT_TRUE(ConnettiDatabase(NomeDatabase())) << TestiMostrati().toStdString();
-        const QStringList Dopo = Righe(QStringLiteral("dichiaranti"));
+        ASSERT_NE(UniDB, nullptr) << TestiMostratiBackup().toStdString();
+        ASSERT_TRUE(ConnettiDatabase(NomeDatabase())) << TestiMostratiBackup().toStdString();
+        const QStringList Dopo = RigheBackup(QStringLiteral("dichiaranti"));
         EXPECT_TRUE(Dopo == Vecchie || Dopo == RigheDichiaranti) << Dopo.join(u',').toStdString();
         EXPECT_EQ(UniDB->GetListaDatabase().filter(NomeDatabase(), Qt::CaseInsensitive).size(), 1);
         EXPECT_TRUE(InsertValoreCampo(QStringLiteral("dichiaranti"), {"key1"}, {QString::number(Fermata)}));
@@ -283,13 +283,13 @@ TEST_P(TestLibBackup, RestoreFermatoAOgniPassoLasciaIlDatabase) {
 TEST_P(TestLibBackup, BackupSenzaFileONomeNonInviaNulla) {
     RisponditoreTest().Azzera();
     EXPECT_FALSE(BackupDatabase(NomeDatabase(), QString(), QStringLiteral("N"), QStringLiteral("D"), false));
-    EXPECT_EQ(TestiMostrati(),
+    EXPECT_EQ(TestiMostratiBackup(),
               QStringLiteral("Funzione BackupDatabase: Backup file non assegnato\r\nNome database : ") +
                   NomeDatabase() + QStringLiteral("\r\nNome: N\r\nDescrizione: D"));
     RisponditoreTest().Azzera();
     EXPECT_FALSE(BackupDatabase(QString(), File, QStringLiteral("N"), QStringLiteral("D"), false));
     EXPECT_TRUE(
-        TestiMostrati().startsWith(QStringLiteral("Funzione BackupDatabase: Nome database non assegnato")));
+        TestiMostratiBackup().startsWith(QStringLiteral("Funzione BackupDatabase: Nome database non assegnato")));
     EXPECT_FALSE(QFileInfo::exists(File));
     // A database that does not exist leaves no file either.
     EXPECT_FALSE(BackupDatabase(QStringLiteral("non_esiste_db"), File, QStringLiteral("N"),
@@ -340,7 +340,7 @@ TEST_P(TestLibBackup, UnVecchioBackupNonEliminatoESegnalato) {
     if (!Prova)
         GTEST_SKIP() << "nessun modo di rendere la cartella non modificabile";
     EXPECT_FALSE(Eliminati);
-    EXPECT_TRUE(DialogoMostrato(QStringLiteral("vecchio.bak"))) << TestiMostrati().toStdString();
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("vecchio.bak"))) << TestiMostratiBackup().toStdString();
     EXPECT_TRUE(QFileInfo::exists(Cartella.Percorso(QStringLiteral("vecchio.bak"))));
 }
 
@@ -349,11 +349,11 @@ TEST_P(TestLibBackup, DumpDiUnaTabellaLaRicreaERiempie) {
     ASSERT_TRUE(UniDB->DumpBackupTabella(QStringLiteral("dichiaranti"), Dump));
     ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from dichiaranti")));
     ASSERT_TRUE(UniDB->DumpRestoreTabella(QStringLiteral("dichiaranti"), Dump));
-    EXPECT_EQ(Righe(QStringLiteral("dichiaranti")), RigheDichiaranti);
+    EXPECT_EQ(RigheBackup(QStringLiteral("dichiaranti")), RigheDichiaranti);
     // A dump that cannot be loaded keeps the table.
     ScriviFileTest(Dump, "rotto");
     EXPECT_FALSE(UniDB->DumpRestoreTabella(QStringLiteral("dichiaranti"), Dump));
-    EXPECT_EQ(Righe(QStringLiteral("dichiaranti")), RigheDichiaranti);
+    EXPECT_EQ(RigheBackup(QStringLiteral("dichiaranti")), RigheDichiaranti);
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestLibBackup);
@@ -379,5 +379,5 @@ TEST(TestLibBackupFiglio, RestoreFermatoAlPasso) {
     const bool Ok = RestoreDatabase(Database, qEnvironmentVariable("ZOV_FIGLIO_BACKUP"));
     PassoSostituzioneDatabase = nullptr;
     FreeConnessioneSQLServer(UniDB);
-    EXPECT_TRUE(Ok) << TestiMostrati().toStdString();
+    EXPECT_TRUE(Ok) << TestiMostratiBackup().toStdString();
 }

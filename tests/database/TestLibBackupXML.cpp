@@ -13,11 +13,11 @@
 
 namespace {
 
-QStringList Righe(const QString& Tabella) {
+QStringList RigheBackupXml(const QString& Tabella) {
     return RigheTabella(Tabella, QStringLiteral("1, 2"), true);
 }
 
-QString TestiMostrati() {
+QString TestiMostratiBackupXml() {
     return TestiDialoghi().join(u'\n');
 }
 
@@ -61,7 +61,7 @@ protected:
         QMap<QString, QStringList> r;
         const std::unique_ptr<QStringList> Tabelle = UniDB->GetListaTabelle({}, false);
         for (const QString& t : *Tabelle)
-            r.insert(t.toLower(), Righe(t));
+            r.insert(t.toLower(), RigheBackupXml(t));
         return r;
     }
     bool Backup() {
@@ -75,12 +75,12 @@ protected:
 };
 
 TEST_P(TestLibBackupXML, BackupDropDelDatabaseERestoreRidannoLeStesseRighe) {
-    ASSERT_TRUE(Backup()) << TestiMostrati().toStdString();
+    ASSERT_TRUE(Backup()) << TestiMostratiBackupXml().toStdString();
     const QString Radice = NomeDatabase() + QStringLiteral("@20250407090503@");
     for (const QString& t : Prima.keys())
         EXPECT_TRUE(FileCartella().contains(Radice + t + QStringLiteral(".xml"))) << t.toStdString();
     EXPECT_EQ(FileCartella().size(), Prima.size());
-    EXPECT_TRUE(TestiMostrati().contains(QStringLiteral("in formato XML completato")));
+    EXPECT_TRUE(TestiMostratiBackupXml().contains(QStringLiteral("in formato XML completato")));
 
     // The database is dropped and made again empty.
     DoneLocks();
@@ -94,8 +94,8 @@ TEST_P(TestLibBackupXML, BackupDropDelDatabaseERestoreRidannoLeStesseRighe) {
     RisponditoreTest().Azzera();
     RisponditoreTest().AccodaFile(Cartella.Percorso());
     RisponditoreTest().AccodaRisultato(RispostaSi);
-    ASSERT_TRUE(RestoreDatabaseInXML()) << TestiMostrati().toStdString();
-    EXPECT_TRUE(TestiMostrati().contains(QStringLiteral("Continuare con il restore del database ") +
+    ASSERT_TRUE(RestoreDatabaseInXML()) << TestiMostratiBackupXml().toStdString();
+    EXPECT_TRUE(TestiMostratiBackupXml().contains(QStringLiteral("Continuare con il restore del database ") +
                                          NomeDatabase() + QStringLiteral(" del 07/04/2025 09:05:03")));
     EXPECT_EQ(Fotografia(), Prima);
 }
@@ -119,7 +119,7 @@ TEST_P(TestLibBackupXML, CartelleNonValideORispostaNoNonCambianoNulla) {
     RisponditoreTest().AccodaFile(Cartella.Percorso());
     RisponditoreTest().AccodaRisultato(RispostaSi);
     EXPECT_FALSE(RestoreDatabaseInXML());
-    EXPECT_TRUE(TestiMostrati().contains(QStringLiteral("Il formato dei file xml non è valido")));
+    EXPECT_TRUE(TestiMostratiBackupXml().contains(QStringLiteral("Il formato dei file xml non è valido")));
     EXPECT_EQ(Fotografia(), Ora);
 
     // A folder whose files are no backup's: nothing is dropped.
@@ -134,7 +134,7 @@ TEST_P(TestLibBackupXML, CartelleNonValideORispostaNoNonCambianoNulla) {
         EXPECT_FALSE(RestoreDatabaseInXML());
         EXPECT_EQ(Fotografia(), Ora);
     }
-    EXPECT_TRUE(TestiMostrati().contains(QStringLiteral("Percorso non trovato")));
+    EXPECT_TRUE(TestiMostratiBackupXml().contains(QStringLiteral("Percorso non trovato")));
 }
 
 TEST_P(TestLibBackupXML, ImportaAggiungeSoloLeRigheMancantiPerNomeDiColonna) {
@@ -157,12 +157,12 @@ TEST_P(TestLibBackupXML, ImportaAggiungeSoloLeRigheMancantiPerNomeDiColonna) {
     RisponditoreTest().Azzera();
     RisponditoreTest().AccodaFile(Cartella.Percorso());
     RisponditoreTest().AccodaRisultato(RispostaSi);
-    ASSERT_TRUE(ImportaDatabaseInXML()) << TestiMostrati().toStdString();
-    EXPECT_EQ(Righe(QStringLiteral("anagrafica")), (QStringList{QStringLiteral("key1=AAA|cognome=Locale"),
+    ASSERT_TRUE(ImportaDatabaseInXML()) << TestiMostratiBackupXml().toStdString();
+    EXPECT_EQ(RigheBackupXml(QStringLiteral("anagrafica")), (QStringList{QStringLiteral("key1=AAA|cognome=Locale"),
                                                                 QStringLiteral("key1=BBB|cognome=Bianchi")}));
-    EXPECT_EQ(Righe(QStringLiteral("quadro_rp")), Prima.value(QStringLiteral("quadro_rp")));
-    EXPECT_EQ(Righe(QStringLiteral("ordine")), QStringList{QStringLiteral("key1=NUOVO|a=va|b=vb")});
-    EXPECT_FALSE(TestiMostrati().contains(QStringLiteral("Lista file xml non importati")));
+    EXPECT_EQ(RigheBackupXml(QStringLiteral("quadro_rp")), Prima.value(QStringLiteral("quadro_rp")));
+    EXPECT_EQ(RigheBackupXml(QStringLiteral("ordine")), QStringList{QStringLiteral("key1=NUOVO|a=va|b=vb")});
+    EXPECT_FALSE(TestiMostratiBackupXml().contains(QStringLiteral("Lista file xml non importati")));
 
     // Importing the same backup again adds nothing.
     const auto Ora = Fotografia();
@@ -179,9 +179,9 @@ TEST_P(TestLibBackupXML, UnBackupIncompletoNonESuccessoENominaLeTabelle) {
         Cartella.Percorso(NomeDatabase() + QStringLiteral("@20250407090503@anagrafica.xml/x"))));
     RisponditoreTest().Azzera();
     EXPECT_FALSE(Backup());
-    EXPECT_TRUE(TestiMostrati().contains(QStringLiteral("Tabelle non salvate:\r\nanagrafica")))
-        << TestiMostrati().toStdString();
-    EXPECT_FALSE(TestiMostrati().contains(QStringLiteral("in formato XML completato")));
+    EXPECT_TRUE(TestiMostratiBackupXml().contains(QStringLiteral("Tabelle non salvate:\r\nanagrafica")))
+        << TestiMostratiBackupXml().toStdString();
+    EXPECT_FALSE(TestiMostratiBackupXml().contains(QStringLiteral("in formato XML completato")));
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestLibBackupXML);

@@ -192,7 +192,7 @@ QStringList Converti(const QString& Dati, const TCartellaTest& Uscita) {
     return convertiti;
 }
 
-QList<QByteArray> Righe(const QString& NomeFile) {
+QList<QByteArray> RigheDelFile(const QString& NomeFile) {
     return LeggiFileTest(NomeFile).split('\n');
 }
 
@@ -290,8 +290,8 @@ TEST(TabelleGeneraliSpedite, HoldTheConversionOfTheSample) {
     int righe = 0;
     for (const QString& nome : Converti(CampioneDatiPubblici(), uscita)) {
         SCOPED_TRACE(nome.toStdString());
-        const QList<QByteArray> spedite = Righe(CartellaTabelle + nome);
-        for (const QByteArray& riga : Righe(uscita.Percorso(nome))) {
+        const QList<QByteArray> spedite = RigheDelFile(CartellaTabelle + nome);
+        for (const QByteArray& riga : RigheDelFile(uscita.Percorso(nome))) {
             EXPECT_TRUE(spedite.contains(riga)) << riga.toStdString();
             ++righe;
         }

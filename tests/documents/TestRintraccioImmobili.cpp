@@ -29,7 +29,7 @@
 
 namespace {
 
-QString Fixture(const char* Nome) {
+QString FixtureRintraccio(const char* Nome) {
     return QString::fromUtf8(LeggiFileTest(PercorsoDatiTest(QStringLiteral("documents/") + QLatin1String(Nome))));
 }
 
@@ -41,7 +41,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(TTerreniTest::Prepara());
         ASSERT_TRUE(CreaTabellaElencoImmobili());
         RegistraServiziRintraccioImmobili();
-        Memorizza(Fixture("elenco-immobili.xml"));
+        Memorizza(FixtureRintraccio("elenco-immobili.xml"));
         RisponditoreTest().Azzera();
     }
     void Riordina() override {
@@ -194,7 +194,7 @@ TEST_P(TestRintraccioImmobili, NienteScrittoSeRifiutatoOConUnValoreTroppoLungo) 
     EXPECT_EQ(RigheTabella(Fabbricati(), QStringLiteral("key1, key2"), true), prima);
 
     // A third building with a section longer than the column: the first two are not written either.
-    Memorizza(Fixture("elenco-immobili.xml")
+    Memorizza(FixtureRintraccio("elenco-immobili.xml")
                   .replace(QStringLiteral("<Immobile tipo-catasto=\"U\">"),
                            QStringLiteral("<Immobile tipo-catasto=\"F\"><Ubicazione sezione=\"ABCDEFGH\">VIA LUNGA</Ubicazione>")),
               QStringLiteral("20250715113000"));
@@ -285,7 +285,7 @@ TEST_P(TestRintraccioImmobili, DallaMascheraAperta) {
 TEST_P(TestRintraccioImmobili, NuovaRichiesta) {
     TServerPrepagatoTest server;
     TCartellaTest cartella;
-    server.Documento = Fixture("elenco-immobili.xml");
+    server.Documento = FixtureRintraccio("elenco-immobili.xml");
     server.Configura(cartella.Percorso(QStringLiteral("Configs/")));
     PrgConf.Dirs.Temp = cartella.Percorso();
     PrgConf.AppInfo.IdApplicazioneCaf = 3301;

@@ -21,11 +21,11 @@
 
 namespace {
 
-QString S(const char* Testo) {
+QString SEcc(const char* Testo) {
     return QString::fromUtf8(Testo);
 }
 
-QByteArray LeggiFile(const QString& Nome) {
+QByteArray LeggiFileEcc(const QString& Nome) {
     QFile f(Nome);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -35,12 +35,12 @@ class Eccezioni : public testing::Test {
 protected:
     void SetUp() override {
         AzzeraPrgConf();
-        PrgConf.AppInfo.Titolo = S("Persone Fisiche - 2025");
-        PrgConf.AppInfo.UserName = S("mrossi");
-        PrgConf.AppInfo.NomeComputer = S("PC-UFFICIO");
-        PrgConf.AppInfo.Build = S("25.1.0.0");
+        PrgConf.AppInfo.Titolo = SEcc("Persone Fisiche - 2025");
+        PrgConf.AppInfo.UserName = SEcc("mrossi");
+        PrgConf.AppInfo.NomeComputer = SEcc("PC-UFFICIO");
+        PrgConf.AppInfo.Build = SEcc("25.1.0.0");
         PrgConf.AppInfo.Windows64 = true;
-        PrgConf.Dirs.Temp = S("/tmp/ZOV2025/");
+        PrgConf.Dirs.Temp = SEcc("/tmp/ZOV2025/");
         PrgConf.NomeFileLogEccezioni = Log;
         FissaAdesso(QDateTime(QDate(2025, 3, 7), QTime(8, 5, 9)));
         InterfacciaPronta = true;
@@ -58,21 +58,21 @@ protected:
     }
 
     TCartellaTest Cartella;
-    const QString Log = Cartella.Percorso(S("ErrorLog_ZOV_2025.txt"));
+    const QString Log = Cartella.Percorso(SEcc("ErrorLog_ZOV_2025.txt"));
     QStringList Memo;
     QString MemoIntestazione;
 };
 
 class TDistruttoreRotto {
 public:
-    ~TDistruttoreRotto() noexcept(false) { RaiseEccezione(S("distruttore")); }
+    ~TDistruttoreRotto() noexcept(false) { RaiseEccezione(SEcc("distruttore")); }
 };
 
 // A database-layer error as the session raises it: the report takes its number.
 class TErroreSessione : public EDatabaseError {
 public:
     using EDatabaseError::EDatabaseError;
-    QString ClassName() const override { return S("EUniError"); }
+    QString ClassName() const override { return SEcc("EUniError"); }
     qint32 NumeroErrore() const override { return 1222; }
 };
 
@@ -88,9 +88,9 @@ TEST_F(Eccezioni, LogEntriesMatchTheGoldenFileByteForByte) {
     // The first report comes from inside a product event, the second from outside.
     HandleEventProdotto = [](quint32, qint32, qint32, THandleEventParams&) {
         try {
-            throw EFCreateError(S("  Impossibile creare il file /dati/perché.txt  "));
+            throw EFCreateError(SEcc("  Impossibile creare il file /dati/perché.txt  "));
         } catch (...) {
-            SegnalaEccezioneParametri(S("SalvaFile"), {S("Nome file: /dati/perché.txt")});
+            SegnalaEccezioneParametri(SEcc("SalvaFile"), {SEcc("Nome file: /dati/perché.txt")});
         }
         return 0;
     };
@@ -98,17 +98,17 @@ TEST_F(Eccezioni, LogEntriesMatchTheGoldenFileByteForByte) {
     InviaEventoApp(MSG_ON_MENU, 50004, -1);
     HandleEventApp = nullptr;
     try {
-        throw EDBEngineError(S("Errore del motore"),
-                             {{S("Tabella bloccata"), 3, 1, 2, 0}, {S("Accesso negato"), 11846, 43, 6, 5}});
+        throw EDBEngineError(SEcc("Errore del motore"),
+                             {{SEcc("Tabella bloccata"), 3, 1, 2, 0}, {SEcc("Accesso negato"), 11846, 43, 6, 5}});
     } catch (...) {
-        SegnalaEccezioneParametri(S("ApriTabellaBDE"), {S("Nome tabella: anagrafe.db"), S("IdRes: 3")});
+        SegnalaEccezioneParametri(SEcc("ApriTabellaBDE"), {SEcc("Nome tabella: anagrafe.db"), SEcc("IdRes: 3")});
     }
 
-    QByteArray atteso = LeggiFile(PercorsoDatiTest(S("framework/ErrorLog_golden.txt")));
+    QByteArray atteso = LeggiFileEcc(PercorsoDatiTest(SEcc("framework/ErrorLog_golden.txt")));
     ASSERT_FALSE(atteso.isEmpty());
     atteso.replace("@SISTEMA@", CodificaCp1252(QSysInfo::prettyProductName()));
     atteso.replace("@ESEGUIBILE@", CodificaCp1252(QCoreApplication::applicationFilePath().toLower()));
-    EXPECT_EQ(LeggiFile(Log), atteso);
+    EXPECT_EQ(LeggiFileEcc(Log), atteso);
     EXPECT_EQ(RisponditoreTest().FinestreMostrate().size(), 2);
 }
 
@@ -136,59 +136,59 @@ TEST_F(Eccezioni, ReportDialogShowsTheDetailAndDettaglioOpensTheLoggedLines) {
         return 0;
     });
     try {
-        throw TErroreSessione(S(" lock scaduto "));
+        throw TErroreSessione(SEcc(" lock scaduto "));
     } catch (...) {
-        SegnalaEccezioneParametri(S("EseguiSQL"), {S("SQL: select 1"), S("IdRes: 4")});
+        SegnalaEccezioneParametri(SEcc("EseguiSQL"), {SEcc("SQL: select 1"), SEcc("IdRes: 4")});
     }
-    EXPECT_EQ(titolo, S("Persone Fisiche - 2025"));
-    EXPECT_EQ(intestazione, S("Errore"));
-    EXPECT_EQ(contenuto, S("lock scaduto"));
-    EXPECT_EQ(pulsanti, QStringList({S("Dettaglio")}));
-    EXPECT_EQ(chiuso, S("Più informazioni"));
-    EXPECT_EQ(aperto, S("Meno informazioni"));
-    EXPECT_EQ(espandibile, S("Tipo eccezione: EUniError\r\n\r\n"
+    EXPECT_EQ(titolo, SEcc("Persone Fisiche - 2025"));
+    EXPECT_EQ(intestazione, SEcc("Errore"));
+    EXPECT_EQ(contenuto, SEcc("lock scaduto"));
+    EXPECT_EQ(pulsanti, QStringList({SEcc("Dettaglio")}));
+    EXPECT_EQ(chiuso, SEcc("Più informazioni"));
+    EXPECT_EQ(aperto, SEcc("Meno informazioni"));
+    EXPECT_EQ(espandibile, SEcc("Tipo eccezione: EUniError\r\n\r\n"
                              "Eccezione catturata dalla funzione: EseguiSQL\r\n\r\n"
                              "Messaggio: lock scaduto\r\n\r\n"
                              "ErrorCode: 1222\r\n\r\n"
                              "Parametro: SQL: select 1\r\nIdRes: 4"));
     // The memo shows exactly the lines that reach the log.
-    EXPECT_EQ(MemoIntestazione, S("Errore"));
-    const QString log = DecodificaCp1252(LeggiFile(Log));
-    EXPECT_EQ(log, QString(50, QLatin1Char('#')) + S("\r\n\r\n") + Memo.join(S("\r\n")) + S("\r\n\r\n\r\n"));
-    EXPECT_TRUE(Memo.contains(S("ErrorCode: 1222")));
+    EXPECT_EQ(MemoIntestazione, SEcc("Errore"));
+    const QString log = DecodificaCp1252(LeggiFileEcc(Log));
+    EXPECT_EQ(log, QString(50, QLatin1Char('#')) + SEcc("\r\n\r\n") + Memo.join(SEcc("\r\n")) + SEcc("\r\n\r\n\r\n"));
+    EXPECT_TRUE(Memo.contains(SEcc("ErrorCode: 1222")));
 }
 
 TEST_F(Eccezioni, NothingIsReportedForAbortOrOutsideAHandler) {
-    SegnalaEccezione(S("Nessuna"), S("x"));
+    SegnalaEccezione(SEcc("Nessuna"), SEcc("x"));
     try {
-        throw EAbort(S("annullato"));
+        throw EAbort(SEcc("annullato"));
     } catch (...) {
-        SegnalaEccezione(S("Annulla"));
+        SegnalaEccezione(SEcc("Annulla"));
     }
     try {
         TerminaApplicazione(false);
     } catch (const EAbort&) {
-        SegnalaEccezione(S("DopoTermina"));
+        SegnalaEccezione(SEcc("DopoTermina"));
     }
     EXPECT_TRUE(RisponditoreTest().FinestreMostrate().isEmpty());
     ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << "only the \"Applicazione terminata\" message";
-    EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Testo, S("Applicazione terminata"));
+    EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Testo, SEcc("Applicazione terminata"));
     EXPECT_FALSE(QFile::exists(Log));
 }
 
 TEST_F(Eccezioni, BeforeTheInterfaceIsReadyASixLineBoxAndNoLog) {
     InterfacciaPronta = false;
     try {
-        RaiseEccezione(S("manca"), S("LeggiCfg"));
+        RaiseEccezione(SEcc("manca"), SEcc("LeggiCfg"));
     } catch (...) {
-        SegnalaEccezioneParametri(S("InitApplication"), {S("a"), S("b")});
+        SegnalaEccezioneParametri(SEcc("InitApplication"), {SEcc("a"), SEcc("b")});
     }
     ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
     const TRichiestaDialogo& r = RisponditoreTest().Dialoghi()[0];
     EXPECT_FALSE(r.TaskDialog);
     EXPECT_EQ(r.Icona, TIconaDialogo::Informazione);
-    EXPECT_EQ(r.Titolo, S("Persone Fisiche - 2025"));
-    EXPECT_EQ(r.Testo, S("Tipo eccezione: Exception\r\n"
+    EXPECT_EQ(r.Titolo, SEcc("Persone Fisiche - 2025"));
+    EXPECT_EQ(r.Testo, SEcc("Tipo eccezione: Exception\r\n"
                          "Eccezione catturata dalla funzione: InitApplication\r\n"
                          "Messaggio: Eccezione generata dalla funzione: LeggiCfg\r\nmanca\r\n"
                          "Messaggio supp.: a\r\nb\r\n"
@@ -211,16 +211,16 @@ TEST_F(Eccezioni, EngineErrorCodesChooseCodeAndSuggestions) {
         RisponditoreTest().Azzera();
         QList<TErroreDBEngine> errori;
         for (quint16 codice : c.Codici)
-            errori << TErroreDBEngine{S("e"), codice, 0, 0, 0};
+            errori << TErroreDBEngine{SEcc("e"), codice, 0, 0, 0};
         try {
-            throw EDBEngineError(S("bde"), errori);
+            throw EDBEngineError(SEcc("bde"), errori);
         } catch (...) {
-            SegnalaEccezione(S("Bde"));
+            SegnalaEccezione(SEcc("Bde"));
         }
         ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
         const QString testo = RisponditoreTest().Dialoghi()[0].Testo;
-        EXPECT_TRUE(testo.endsWith(S(c.Codice))) << testo.toStdString();
-        EXPECT_EQ(testo.contains(S("Suggerimento: Questo errore si verifica per i seguenti motivi\r\n"
+        EXPECT_TRUE(testo.endsWith(SEcc(c.Codice))) << testo.toStdString();
+        EXPECT_EQ(testo.contains(SEcc("Suggerimento: Questo errore si verifica per i seguenti motivi\r\n"
                                    "Attributo del file impostato a sola lettura")),
                   c.Suggerimenti)
             << testo.toStdString();
@@ -232,43 +232,43 @@ TEST_F(Eccezioni, ForeignExceptionsAreDescribedWithinTheLimit) {
     try {
         throw std::runtime_error(std::string(300, 'x'));
     } catch (...) {
-        EXPECT_EQ(GetTipoEccezione(), S("std::runtime_error"));
+        EXPECT_EQ(GetTipoEccezione(), SEcc("std::runtime_error"));
         EXPECT_EQ(GetMessaggioEccezione(), QString(255, QLatin1Char('x')));
     }
     try {
         throw 42;
     } catch (...) {
-        SegnalaEccezione(S("Strano"));
+        SegnalaEccezione(SEcc("Strano"));
     }
     ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
     EXPECT_TRUE(
-        RisponditoreTest().Dialoghi()[0].Testo.contains(S("Eccezione catturata dalla funzione: Strano")));
+        RisponditoreTest().Dialoghi()[0].Testo.contains(SEcc("Eccezione catturata dalla funzione: Strano")));
     EXPECT_TRUE(GetMessaggioEccezione().isEmpty()) << "no exception is being handled";
 }
 
 TEST_F(Eccezioni, EmptyLogNameStillShowsTheDialog) {
     PrgConf.NomeFileLogEccezioni.clear();
     try {
-        RaiseEccezione(S("x"));
+        RaiseEccezione(SEcc("x"));
     } catch (...) {
-        SegnalaEccezione(S("Funzione"));
+        SegnalaEccezione(SEcc("Funzione"));
     }
     EXPECT_EQ(RisponditoreTest().FinestreMostrate().size(), 1);
     EXPECT_FALSE(QFile::exists(Log));
 }
 
 TEST_F(Eccezioni, UnwritableLogEndsInTheLastResortBox) {
-    PrgConf.NomeFileLogEccezioni = Cartella.Percorso(S("manca/ErrorLog.txt"));
+    PrgConf.NomeFileLogEccezioni = Cartella.Percorso(SEcc("manca/ErrorLog.txt"));
     try {
-        RaiseEccezione(S("x"));
+        RaiseEccezione(SEcc("x"));
     } catch (...) {
-        SegnalaEccezione(S("Funzione"));
+        SegnalaEccezione(SEcc("Funzione"));
     }
     ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
     const TRichiestaDialogo& r = RisponditoreTest().Dialoghi()[0];
-    EXPECT_EQ(r.Titolo, S("Errore"));
+    EXPECT_EQ(r.Titolo, SEcc("Errore"));
     EXPECT_EQ(r.Icona, TIconaDialogo::Errore);
-    EXPECT_EQ(r.Testo, S("Doppia eccezione in *DettaglioEccezione*: (Funzione)"));
+    EXPECT_EQ(r.Testo, SEcc("Doppia eccezione in *DettaglioEccezione*: (Funzione)"));
 }
 
 TEST_F(Eccezioni, EntriesOfConcurrentProcessesNeverInterleave) {
@@ -300,43 +300,43 @@ TEST_F(Eccezioni, EntriesOfConcurrentProcessesNeverInterleave) {
         waitpid(pid, &stato, 0);
         EXPECT_TRUE(WIFEXITED(stato) && WEXITSTATUS(stato) == 0);
     }
-    const QString testo = DecodificaCp1252(LeggiFile(Log));
-    const QStringList voci = testo.split(QString(50, QLatin1Char('#')) + S("\r\n"), Qt::SkipEmptyParts);
+    const QString testo = DecodificaCp1252(LeggiFileEcc(Log));
+    const QStringList voci = testo.split(QString(50, QLatin1Char('#')) + SEcc("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(voci.size(), Processi * Voci);
     for (const QString& voce : voci) {
-        const qsizetype p = voce.indexOf(S("Nome utente: processo"));
+        const qsizetype p = voce.indexOf(SEcc("Nome utente: processo"));
         ASSERT_GE(p, 0);
         const QString chi = voce.mid(p + 21, 1);
-        ASSERT_TRUE(voce.contains(S("Eccezione catturata dalla funzione: Processo") + chi + S("\r\n")));
-        ASSERT_TRUE(voce.contains(S(" del processo ") + chi + S("\r\n")));
+        ASSERT_TRUE(voce.contains(SEcc("Eccezione catturata dalla funzione: Processo") + chi + SEcc("\r\n")));
+        ASSERT_TRUE(voce.contains(SEcc(" del processo ") + chi + SEcc("\r\n")));
         ASSERT_EQ(voce.count(QString(60, QLatin1Char('r'))), 60);
-        ASSERT_TRUE(voce.endsWith(S("\r\n\r\n\r\n")));
+        ASSERT_TRUE(voce.endsWith(SEcc("\r\n\r\n\r\n")));
     }
 }
 
 TEST_F(Eccezioni, RaiseRoutinesBuildTheirMessages) {
     try {
-        RaiseEccezione(S("testo"), S("Funz"));
+        RaiseEccezione(SEcc("testo"), SEcc("Funz"));
         FAIL();
     } catch (const Exception& e) {
-        EXPECT_EQ(e.ClassName(), S("Exception"));
-        EXPECT_EQ(e.Message(), S("Eccezione generata dalla funzione: Funz\r\ntesto"));
+        EXPECT_EQ(e.ClassName(), SEcc("Exception"));
+        EXPECT_EQ(e.Message(), SEcc("Eccezione generata dalla funzione: Funz\r\ntesto"));
     }
     try {
-        RaiseEccezioneRighe({S("a"), S("b")});
+        RaiseEccezioneRighe({SEcc("a"), SEcc("b")});
         FAIL();
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), S("a\r\nb"));
+        EXPECT_EQ(e.Message(), SEcc("a\r\nb"));
     }
     try {
-        RaiseErroreSistema(ENOENT, S("file.txt"), S("ApriFile"));
+        RaiseErroreSistema(ENOENT, SEcc("file.txt"), SEcc("ApriFile"));
         FAIL();
     } catch (const EOSError& e) {
-        EXPECT_EQ(e.ClassName(), S("EOSError"));
+        EXPECT_EQ(e.ClassName(), SEcc("EOSError"));
         EXPECT_EQ(e.ErrorCode, quint32(ENOENT));
-        EXPECT_EQ(e.Message(), S("System Error.  Code: 2.\r\n") +
+        EXPECT_EQ(e.Message(), SEcc("System Error.  Code: 2.\r\n") +
                                    QString::fromLocal8Bit(std::strerror(ENOENT)) +
-                                   S(" Eccezione generata dalla funzione: ApriFile\r\n file.txt\r\n"));
+                                   SEcc(" Eccezione generata dalla funzione: ApriFile\r\n file.txt\r\n"));
     }
     try {
         errno = 0;
@@ -344,48 +344,48 @@ TEST_F(Eccezioni, RaiseRoutinesBuildTheirMessages) {
         FAIL();
     } catch (const EOSError& e) {
         EXPECT_EQ(e.ErrorCode, 0u);
-        EXPECT_EQ(e.Message(), S("A call to an OS function failed"));
+        EXPECT_EQ(e.Message(), SEcc("A call to an OS function failed"));
     }
     try {
         errno = EACCES;
-        RaiseErroreSistemaRighe(0, {S("x"), S("y")}, QString());
+        RaiseErroreSistemaRighe(0, {SEcc("x"), SEcc("y")}, QString());
         FAIL();
     } catch (const EOSError& e) {
         EXPECT_EQ(e.ErrorCode, quint32(EACCES)) << "0 takes the calling thread's last error";
-        EXPECT_TRUE(e.Message().endsWith(S(" x\r\ny\r\n")));
+        EXPECT_TRUE(e.Message().endsWith(SEcc(" x\r\ny\r\n")));
     }
 }
 
 TEST_F(Eccezioni, SegnalaErroreModes) {
-    SegnalaErrore(0, {S("a")}, S("F"));
+    SegnalaErrore(0, {SEcc("a")}, SEcc("F"));
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
-    SegnalaErrore(1, {S("a"), S("b")}, S("F"));
-    SegnalaErrore(1, {S("c")});
+    SegnalaErrore(1, {SEcc("a"), SEcc("b")}, SEcc("F"));
+    SegnalaErrore(1, {SEcc("c")});
     ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 2u);
-    EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Testo, S("Nome funzione : F\r\na\r\nb"));
-    EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Intestazione, S("Errore"));
-    EXPECT_EQ(RisponditoreTest().Dialoghi()[1].Testo, S("c"));
+    EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Testo, SEcc("Nome funzione : F\r\na\r\nb"));
+    EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Intestazione, SEcc("Errore"));
+    EXPECT_EQ(RisponditoreTest().Dialoghi()[1].Testo, SEcc("c"));
     for (quint8 modo : {quint8(2), quint8(255)}) {
         try {
-            SegnalaErrore(modo, {S("a")}, S("F"));
+            SegnalaErrore(modo, {SEcc("a")}, SEcc("F"));
             FAIL();
         } catch (const Exception& e) {
-            EXPECT_EQ(e.Message(), S("Eccezione generata dalla funzione: F\r\na"));
+            EXPECT_EQ(e.Message(), SEcc("Eccezione generata dalla funzione: F\r\na"));
         }
     }
 }
 
 TEST_F(Eccezioni, TerminaApplicazioneAsksStopsOnceAndUnwindsSilently) {
     RisponditoreTest().AccodaRisultato(101); // "&No"
-    EXPECT_NO_THROW(TerminaApplicazione(true, S("Chiudere l'applicazione?")));
+    EXPECT_NO_THROW(TerminaApplicazione(true, SEcc("Chiudere l'applicazione?")));
     EXPECT_FALSE(TerminazioneForzata);
     const TRichiestaDialogo& domanda = RisponditoreTest().Dialoghi().back();
-    EXPECT_EQ(domanda.Testo, S("Chiudere l'applicazione?"));
-    EXPECT_EQ(domanda.Pulsanti, QStringList({S("&Si"), S("&No")}));
+    EXPECT_EQ(domanda.Testo, SEcc("Chiudere l'applicazione?"));
+    EXPECT_EQ(domanda.Pulsanti, QStringList({SEcc("&Si"), SEcc("&No")}));
     EXPECT_EQ(domanda.PulsantePredefinito, 0);
 
     RisponditoreTest().AccodaRisultato(100); // "&Si"
-    EXPECT_THROW(TerminaApplicazione(true, S("Chiudere l'applicazione?")), EAbort);
+    EXPECT_THROW(TerminaApplicazione(true, SEcc("Chiudere l'applicazione?")), EAbort);
     EXPECT_TRUE(TerminazioneForzata);
     const size_t chiesti = RisponditoreTest().Dialoghi().size();
     EXPECT_NO_THROW(TerminaApplicazione(false));
@@ -403,9 +403,9 @@ TEST_F(Eccezioni, FreeObjectAlwaysClearsTheVariable) {
     EXPECT_EQ(rotto, nullptr);
     ASSERT_EQ(RisponditoreTest().FinestreMostrate().size(), 1);
     EXPECT_TRUE(
-        DecodificaCp1252(LeggiFile(Log)).contains(S("Eccezione catturata dalla funzione: FreeObject\r\n")));
+        DecodificaCp1252(LeggiFileEcc(Log)).contains(SEcc("Eccezione catturata dalla funzione: FreeObject\r\n")));
 
-    auto unico = std::make_unique<QString>(S("x"));
+    auto unico = std::make_unique<QString>(SEcc("x"));
     FreeObject(unico);
     EXPECT_EQ(unico, nullptr);
 }
@@ -413,15 +413,15 @@ TEST_F(Eccezioni, FreeObjectAlwaysClearsTheVariable) {
 TEST_F(Eccezioni, FailingDialogGivesTheLastResortBoxAndStillLogs) {
     auto precedente = ImpostaRisponditore(std::make_unique<TSenzaFinestre>());
     try {
-        RaiseEccezione(S("primo guasto"));
+        RaiseEccezione(SEcc("primo guasto"));
     } catch (...) {
-        SegnalaEccezione(S("Funzione"));
+        SegnalaEccezione(SEcc("Funzione"));
     }
     const auto dialoghi = static_cast<TRisponditoreScritto&>(Risponditore()).Dialoghi();
     ImpostaRisponditore(std::move(precedente));
     ASSERT_EQ(dialoghi.size(), 1u);
-    EXPECT_EQ(dialoghi[0].Titolo, S("Errore"));
-    EXPECT_EQ(dialoghi[0].Testo, S("Doppia eccezione: (Funzione)"));
-    const QString log = DecodificaCp1252(LeggiFile(Log));
-    EXPECT_TRUE(log.contains(S("Messaggio: primo guasto\r\n"))) << log.toStdString();
+    EXPECT_EQ(dialoghi[0].Titolo, SEcc("Errore"));
+    EXPECT_EQ(dialoghi[0].Testo, SEcc("Doppia eccezione: (Funzione)"));
+    const QString log = DecodificaCp1252(LeggiFileEcc(Log));
+    EXPECT_TRUE(log.contains(SEcc("Messaggio: primo guasto\r\n"))) << log.toStdString();
 }

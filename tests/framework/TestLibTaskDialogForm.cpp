@@ -10,20 +10,20 @@
 
 namespace {
 
-QString S(const char* Testo) {
+QString STask(const char* Testo) {
     return QString::fromUtf8(Testo);
 }
 
 TRichiestaDialogo Domanda() {
     TRichiestaDialogo r;
-    r.Titolo = S("Persone Fisiche - 2025");
-    r.Intestazione = S("Conferma");
-    r.Testo = S("Salvare le modifiche?");
+    r.Titolo = STask("Persone Fisiche - 2025");
+    r.Intestazione = STask("Conferma");
+    r.Testo = STask("Salvare le modifiche?");
     r.Icona = TIconaDialogo::Domanda;
-    r.Pulsanti = {S("&Si"), S("&No"), S("&Annulla")};
+    r.Pulsanti = {STask("&Si"), STask("&No"), STask("&Annulla")};
     r.PulsantePredefinito = 1;
-    r.PieDiPagina = S("piede");
-    r.TestoCasella = S("Non chiedere più");
+    r.PieDiPagina = STask("piede");
+    r.TestoCasella = STask("Non chiedere più");
     return r;
 }
 
@@ -54,10 +54,10 @@ TEST(TaskDialogForm, EscapeAnswersZero) {
 
 TEST(TaskDialogForm, ContentDefaultFooterAndCheckBox) {
     TTaskDialogForm f(Domanda());
-    EXPECT_EQ(f.windowTitle(), S("Persone Fisiche - 2025"));
-    EXPECT_EQ(f.Intestazione(), S("Conferma"));
-    EXPECT_EQ(f.Contenuto(), S("Salvare le modifiche?"));
-    EXPECT_EQ(f.PieDiPagina(), S("piede"));
+    EXPECT_EQ(f.windowTitle(), STask("Persone Fisiche - 2025"));
+    EXPECT_EQ(f.Intestazione(), STask("Conferma"));
+    EXPECT_EQ(f.Contenuto(), STask("Salvare le modifiche?"));
+    EXPECT_EQ(f.PieDiPagina(), STask("piede"));
     EXPECT_TRUE(f.PulsantiPersonalizzati()[1]->isDefault());
     EXPECT_FALSE(f.PulsantiPersonalizzati()[0]->isDefault());
     EXPECT_EQ(f.PulsanteOk(), nullptr);
@@ -77,16 +77,16 @@ TEST(TaskDialogForm, ContentDefaultFooterAndCheckBox) {
 
 TEST(TaskDialogForm, ExpandableDetailToggles) {
     TRichiestaDialogo r = Domanda();
-    r.Dettagli = S("riga 1\r\nriga 2");
+    r.Dettagli = STask("riga 1\r\nriga 2");
     TTaskDialogForm f(r);
-    EXPECT_EQ(f.TestoEspandibile(), S("riga 1\r\nriga 2"));
+    EXPECT_EQ(f.TestoEspandibile(), STask("riga 1\r\nriga 2"));
     EXPECT_FALSE(f.DettaglioEspanso());
-    EXPECT_EQ(f.CaptionEspansione(), S("Più informazioni"));
+    EXPECT_EQ(f.CaptionEspansione(), STask("Più informazioni"));
     f.EspandiDettaglio(true);
     EXPECT_TRUE(f.DettaglioEspanso());
-    EXPECT_EQ(f.CaptionEspansione(), S("Meno informazioni"));
+    EXPECT_EQ(f.CaptionEspansione(), STask("Meno informazioni"));
     f.EspandiDettaglio(false);
-    EXPECT_EQ(f.CaptionEspansione(), S("Più informazioni"));
+    EXPECT_EQ(f.CaptionEspansione(), STask("Più informazioni"));
 }
 
 // A dialog is as wide as its title and its text's lines need (a long line wraps at a limit), and as

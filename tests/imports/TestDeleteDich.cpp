@@ -17,9 +17,9 @@
 
 namespace {
 
-const QString CF = QStringLiteral("RSSMRA80A01H501U");
-const QString CF2 = QStringLiteral("RSSMRA80A01H501U_2");
-const QString VERDI = QStringLiteral("VRDGPP85M10F205V");
+const QString CFCanc = QStringLiteral("RSSMRA80A01H501U");
+const QString CF2Canc = QStringLiteral("RSSMRA80A01H501U_2");
+const QString VERDICanc = QStringLiteral("VRDGPP85M10F205V");
 const QString BIANCHI = QStringLiteral("BNCLCU90E45L219J");
 constexpr int RispostaFine = 101; // "Riprendi", "Fine"
 
@@ -44,17 +44,17 @@ protected:
 
 // A return goes whole, in every table; the person's further return and registry card stay.
 TEST_P(TestDeleteDich, EliminazioneDiUnaDichiarazione) {
-    Dichiarazione(CF);
-    Dichiarazione(CF2);
-    Riga(0, {"key1", "cogn_rag_s"}, {CF, "ROSSI"});
+    Dichiarazione(CFCanc);
+    Dichiarazione(CF2Canc);
+    Riga(0, {"key1", "cogn_rag_s"}, {CFCanc, "ROSSI"});
     const QStringList Tabelle = TabelleDichiarazione();
     for (int IdRes : {3, 10, 14, 22, 23, 27, 32, 34, 50, 51})
         EXPECT_TRUE(Tabelle.contains(Tabella(IdRes))) << IdRes;
     EXPECT_FALSE(Tabelle.contains(Tabella(0)));
-    EXPECT_EQ(EliminaDichiarazione(CF, Tabelle), std::nullopt);
-    EXPECT_EQ(RigheDi(CF), 0);
-    EXPECT_EQ(RigheDi(CF2), 6);
-    EXPECT_EQ(NumeroRighe(0, CF), 1);
+    EXPECT_EQ(EliminaDichiarazione(CFCanc, Tabelle), std::nullopt);
+    EXPECT_EQ(RigheDi(CFCanc), 0);
+    EXPECT_EQ(RigheDi(CF2Canc), 6);
+    EXPECT_EQ(NumeroRighe(0, CFCanc), 1);
 
     // The registry deletion takes the card only.
     TCancellazioneDichiaranti c(TTipoCancellazione::AnagraficaUnica);
@@ -67,19 +67,19 @@ TEST_P(TestDeleteDich, EliminazioneDiUnaDichiarazione) {
     while (c.Passo()) {
     }
     EXPECT_FALSE(c.Termina());
-    EXPECT_EQ(NumeroRighe(0, CF), 0);
-    EXPECT_EQ(RigheDi(CF2), 6);
+    EXPECT_EQ(NumeroRighe(0, CFCanc), 0);
+    EXPECT_EQ(RigheDi(CF2Canc), 6);
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("Operazione completata: 1 eliminato, 0 non eliminati")));
 }
 
 // A return another workstation holds is not deleted: it is named, and the count says so.
 TEST_P(TestDeleteDich, DichiarazioneInUsoAltrove) {
-    for (const QString& k : {CF, VERDI, BIANCHI})
+    for (const QString& k : {CFCanc, VERDICanc, BIANCHI})
         Dichiarazione(k);
     TLockPeer Altra({Parametri().Server, Parametri().Username, Parametri().Password, NomeDatabase()},
                     QStringLiteral("utenteA"), QStringLiteral("pcA"), Cartella.Percorso(QStringLiteral("sem.txt")));
     ASSERT_EQ(Altra.Comando(QStringLiteral("init")), 1);
-    ASSERT_EQ(Altra.Comando("start key " + VERDI + " Modifica dichiarazione"), lrPreso);
+    ASSERT_EQ(Altra.Comando("start key " + VERDICanc + " Modifica dichiarazione"), lrPreso);
     TCancellazioneDichiaranti c(TTipoCancellazione::Dichiarazioni);
     ASSERT_TRUE(c.BuildForm());
     c.Elenco.SelezionaTutti(true);
@@ -91,16 +91,16 @@ TEST_P(TestDeleteDich, DichiarazioneInUsoAltrove) {
     EXPECT_EQ(c.Elenco.Selezionati(), 2) << "the one not deleted is unchecked";
     EXPECT_FALSE(c.Termina());
     EXPECT_TRUE(DialogoMostrato("Operazione completata: 2 eliminati, 1 non eliminato"));
-    EXPECT_TRUE(DialogoMostrato(VERDI + ": in uso da un altro utente"));
-    EXPECT_EQ(RigheDi(CF) + RigheDi(BIANCHI), 0);
-    EXPECT_EQ(RigheDi(VERDI), 6);
+    EXPECT_TRUE(DialogoMostrato(VERDICanc + ": in uso da un altro utente"));
+    EXPECT_EQ(RigheDi(CFCanc) + RigheDi(BIANCHI), 0);
+    EXPECT_EQ(RigheDi(VERDICanc), 6);
     EXPECT_EQ(c.Elenco.Totale(), 1) << "the list is read again";
 
     // Nothing checked: nothing asked, nothing run.
     RisponditoreTest().Azzera();
     EXPECT_FALSE(c.Avvia());
     EXPECT_EQ(TestiDialoghi(), QStringList{"Nessun dichiarante selezionato!"});
-    ASSERT_EQ(Altra.Comando("end key " + VERDI), 1);
+    ASSERT_EQ(Altra.Comando("end key " + VERDICanc), 1);
 }
 
 // Loading 120 taxpayers says where it is at rows 50 and 100; "Fine" to the stop question ends
@@ -160,7 +160,7 @@ TEST_P(TestDeleteDich, CaricamentoEInterruzione) {
 
 // While an administrator exists, a standard user's login does not open the deletions.
 TEST_P(TestDeleteDich, SoloGliAmministratori) {
-    Dichiarazione(CF);
+    Dichiarazione(CFCanc);
     TAccountData Admin{QStringLiteral("capo"), taAmministratore};
     Admin.Password = QStringLiteral("segreto1");
     TAccountData Utente{QStringLiteral("impiegato"), taUtenteStandard};
@@ -176,7 +176,7 @@ TEST_P(TestDeleteDich, SoloGliAmministratori) {
     RipristinaServiziEsterni();
     EXPECT_EQ(TestiDialoghi().filter(QStringLiteral("Operazione riservata agli amministratori")).size(), 2);
     EXPECT_EQ(RisponditoreTest().FinestreMostrate().filter(QStringLiteral("Delete")).size(), 0);
-    EXPECT_EQ(RigheDi(CF), 6);
+    EXPECT_EQ(RigheDi(CFCanc), 6);
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestDeleteDich);

@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString CF = QStringLiteral("RSSMRA80A01H501U");
+const QString CFPorting = QStringLiteral("RSSMRA80A01H501U");
 
 // The porting tables as temporary tables of the test's connection, the porting folder in the
 // test's own folder; on each engine.
@@ -105,13 +105,13 @@ TEST_P(TestPortingFile, TestoOmnAna) {
     Inserisci(QStringLiteral("#OMN_ANA"),
               {QStringLiteral("codicefiscale"), QStringLiteral("cognome"), QStringLiteral("nome"),
                QStringLiteral("datanascita"), QStringLiteral("pi_estero")},
-              {CF, QStringLiteral("NÉRI"), QStringLiteral("Renée"), QStringLiteral("19800115"), QStringLiteral("X")});
+              {CFPorting, QStringLiteral("NÉRI"), QStringLiteral("Renée"), QStringLiteral("19800115"), QStringLiteral("X")});
     ASSERT_TRUE(EsportaTabellaTrascoDVToFile(Dati, QStringLiteral("#OMN_ANA"), {}));
     const QByteArray t = LeggiFileTest(File(QStringLiteral("omn-ana")));
     ASSERT_EQ(t.size(), 1395);
     EXPECT_TRUE(t.endsWith("X           \r\n"));
     EXPECT_EQ(t.left(3), QByteArray("   "));
-    EXPECT_EQ(t.mid(3, 16), CF.toLatin1());
+    EXPECT_EQ(t.mid(3, 16), CFPorting.toLatin1());
     EXPECT_EQ(t.mid(281, 20), QByteArray("N\xC9RI                "));
     EXPECT_EQ(t.mid(301, 6), QByteArray("Ren\xE9" "e "));
     EXPECT_EQ(t.mid(322, 8), QByteArray("19800115"));
@@ -256,7 +256,7 @@ TEST_P(TestPortingFile, ConversioneDelLibro) {
     QStringList Minuscole;
     for (qsizetype i = 1; i < CampiOmnAna().size(); ++i)
         Minuscole << CampiOmnAna()[i].Nome.toLower();
-    ScriviLibro({{RigaLibro(CF, QStringLiteral("Rossi"), QStringLiteral("15/01/1980")),
+    ScriviLibro({{RigaLibro(CFPorting, QStringLiteral("Rossi"), QStringLiteral("15/01/1980")),
                   RigaLibro({}, QStringLiteral("Senza codice"), {})},
                  {RigaLibro(QStringLiteral("VRDGPP85M10F205V"), QStringLiteral("Ò"), {})}},
                 Minuscole);
@@ -264,7 +264,7 @@ TEST_P(TestPortingFile, ConversioneDelLibro) {
     const QList<QByteArray> Righe = LeggiFileTest(File(QStringLiteral("omn-ana"))).split('\n');
     ASSERT_EQ(Righe.size(), 3);
     EXPECT_EQ(Righe[0].size(), 1394);
-    EXPECT_TRUE(Righe[0].startsWith(QByteArray(QByteArray("   ") + CF.toLatin1() + ' ')));
+    EXPECT_TRUE(Righe[0].startsWith(QByteArray(QByteArray("   ") + CFPorting.toLatin1() + ' ')));
     EXPECT_EQ(Righe[0].mid(281, 20), QByteArray("Rossi               "));
     EXPECT_EQ(Righe[0].mid(322, 8), QByteArray("19800115"));
     EXPECT_EQ(Righe[1].mid(281, 2), QByteArray("\xD2 "));
@@ -274,7 +274,7 @@ TEST_P(TestPortingFile, ConversioneDelLibro) {
     CreaOmnAna();
     Inserisci(QStringLiteral("#OMN_ANA"), {QStringLiteral("codicefiscale"), QStringLiteral("cognome"),
                                            QStringLiteral("datanascita"), QStringLiteral("pi_estero")},
-              {CF, QStringLiteral("NÉRI"), QStringLiteral("19800115"), QStringLiteral("X")});
+              {CFPorting, QStringLiteral("NÉRI"), QStringLiteral("19800115"), QStringLiteral("X")});
     ASSERT_TRUE(EsportaTabellaTrascoDVToFile(Dati, QStringLiteral("#OMN_ANA"), {}));
     const QByteArray Testo = LeggiFileTest(File(QStringLiteral("omn-ana")));
     ASSERT_TRUE(EsportaTrascoAnagraficaDVToExcel(Dati));
@@ -292,7 +292,7 @@ TEST_P(TestPortingFile, LibroNonValido) {
         Fuori << CampiOmnAna()[i].Nome;
     Fuori[15] = QStringLiteral("Nome");
     Fuori[16] = QStringLiteral("Cognome");
-    ScriviLibro({{RigaLibro(CF, {}, {})}, {}});
+    ScriviLibro({{RigaLibro(CFPorting, {}, {})}, {}});
     {
         TFileXLS Libro(NomeFileXlsTrasco(QStringLiteral("#OMN_ANA")));
         Libro.SetActiveSheet(2);
@@ -314,7 +314,7 @@ TEST_P(TestPortingFile, LibroNonValido) {
     Larga[16] = QStringLiteral("Nome");
     for (int c = 94; c <= 200; ++c)
         Larga << QStringLiteral("Extra%1").arg(c);
-    ScriviLibro({{RigaLibro(CF, {}, {})}}, Larga);
+    ScriviLibro({{RigaLibro(CFPorting, {}, {})}}, Larga);
     RisponditoreTest().Azzera();
     EXPECT_FALSE(ExcelToTrascoDV(Dati, QStringLiteral("#OMN_ANA")));
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("Il foglio ha più colonne del formato tabella.")));
@@ -322,7 +322,7 @@ TEST_P(TestPortingFile, LibroNonValido) {
 
     // Read row by row, a data row past the layout is refused as the names are, and a workbook cut
     // short stops the conversion naming the cause: no text file either way.
-    ScriviLibro({{RigaLibro(CF, {}, {})}});
+    ScriviLibro({{RigaLibro(CFPorting, {}, {})}});
     {
         TFileXLS Libro(NomeFileXlsTrasco(QStringLiteral("#OMN_ANA")));
         Libro.WriteText(2, 120, QStringLiteral("oltre"));
@@ -341,7 +341,7 @@ TEST_P(TestPortingFile, LibroNonValido) {
     EXPECT_FALSE(QFileInfo::exists(File(QStringLiteral("omn-ana"))));
 
     // A cell longer than its column is cut to it, and noted.
-    ScriviLibro({{RigaLibro(CF, QString(300, QLatin1Char('x')), {})}});
+    ScriviLibro({{RigaLibro(CFPorting, QString(300, QLatin1Char('x')), {})}});
     RisponditoreTest().Azzera();
     EXPECT_TRUE(ExcelToTrascoDV(Dati, QStringLiteral("#OMN_ANA")));
     EXPECT_EQ(QFileInfo(File(QStringLiteral("omn-ana"))).size(), 1395);

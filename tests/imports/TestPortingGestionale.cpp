@@ -29,7 +29,7 @@
 
 namespace {
 
-QString Messaggi() {
+QString MessaggiGestionale() {
     return TestiDialoghi().join(QLatin1Char('\n'));
 }
 
@@ -264,7 +264,7 @@ TEST_F(TestPaginaGestionale, ServerEPercorsoDalRegistro) {
     EditArchiviGestionalePropertiesChange(p.Stato, QStringLiteral("/x"));
     EXPECT_EQ(p.Stato.NomeServer, QStringLiteral("altro"));
     EXPECT_EQ(p.Stato.PercorsoDati, QStringLiteral("/x"));
-    EXPECT_TRUE(TestiDialoghi().isEmpty()) << Messaggi().toStdString();
+    EXPECT_TRUE(TestiDialoghi().isEmpty()) << MessaggiGestionale().toStdString();
 }
 
 // A server name of control characters is refused wherever it comes from, with its value shown,
@@ -275,12 +275,12 @@ TEST_F(TestPaginaGestionale, NomeServerConCaratteriDiControllo) {
     Registro(ChiaveConfigurazioneGestionale, QStringLiteral("NomeServer"), Cattivo);
     EditServerGestionalePropertiesButtonClick(p.Dati, p.Stato, 1);
     EXPECT_EQ(p.Stato.NomeServer, QStringLiteral("Localhost"));
-    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Nome server: srv\\x01\\x02cmd"))) << Messaggi().toStdString();
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Nome server: srv\\x01\\x02cmd"))) << MessaggiGestionale().toStdString();
 
     RisponditoreTest().Azzera();
     EditServerGestionalePropertiesChange(p.Stato, Cattivo);
     ButtonCaricaArchiviGestionaleClick(p.Dati, p.Stato);
-    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Nome server non valido"))) << Messaggi().toStdString();
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Nome server non valido"))) << MessaggiGestionale().toStdString();
     EXPECT_TRUE(RisponditoreTest().ScelteChieste().isEmpty());
     EXPECT_FALSE(p.Dati.OperazioneInCorso);
 }
@@ -300,7 +300,7 @@ TEST_F(TestPaginaGestionale, CaricamentoDaDatiComuni) {
     EXPECT_EQ(p.Stato.ArchivioCorrente, 0);
     EXPECT_FALSE(p.Dati.OperazioneInCorso);
     EXPECT_FALSE(ArchivioFirebird.Connesso());
-    EXPECT_TRUE(TestiDialoghi().isEmpty()) << Messaggi().toStdString();
+    EXPECT_TRUE(TestiDialoghi().isEmpty()) << MessaggiGestionale().toStdString();
 
     for (bool Valore : {true, false}) {
         SelDeselArchivi(p.Stato, Valore);
@@ -339,7 +339,7 @@ TEST_F(TestPaginaGestionale, CaricamentoDaCartella) {
     EXPECT_EQ(RisponditoreTest().ScelteChieste(),
               (QStringList{QStringLiteral("Selezione percorso dati gestionale"),
                            QStringLiteral("Selezione percorso dati archivi gestionale")}));
-    EXPECT_TRUE(DialogoMostrato(QStringLiteral("DatiComuni.gdb"))) << Messaggi().toStdString();
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("DatiComuni.gdb"))) << MessaggiGestionale().toStdString();
     QStringList Attese;
     const QStringList Nomi{"a1.gdb", "b2.gdb", "c3.gdb", "d4.GDB", "e5.gdb"};
     for (int k = 1; k <= 5; ++k)
@@ -371,7 +371,7 @@ TEST_F(TestPaginaGestionale, ArchivioCheNonSiApre) {
         ButtonCaricaArchiviGestionaleClick(p.Dati, p.Stato);
         EXPECT_TRUE(DialogoMostrato(QStringLiteral("Il file non è un archivio Firebird: ") + Cartella +
                                     QStringLiteral("b2.gdb")))
-            << Messaggi().toStdString();
+            << MessaggiGestionale().toStdString();
         EXPECT_TRUE(DialogoMostrato(QStringLiteral("Interrompere l'operazione corrente?")));
         EXPECT_EQ(p.Stato.Archivi.size(), Righe);
         EXPECT_EQ(p.Dati.Pannelli[0], Totale);
@@ -415,7 +415,7 @@ protected:
     // The page with the common archive's three companies loaded, those of Spunte ticked.
     void Carica(Pagina& p, const QList<int>& Spunte) {
         ButtonCaricaArchiviGestionaleClick(p.Dati, p.Stato);
-        ASSERT_EQ(p.Stato.Archivi.size(), 3) << Messaggi().toStdString();
+        ASSERT_EQ(p.Stato.Archivi.size(), 3) << MessaggiGestionale().toStdString();
         for (int i : Spunte)
             p.Stato.Archivi[i].Selezione = true;
     }
@@ -467,14 +467,14 @@ TEST_P(TestPortingGestionale, EsportazioneConScarti) {
                           "NREGNN70C03A662Y||7|NERI||||||BARI",
                           "VRDGPP80A01H501X||7|VERDI|GIUSEPPE||verdi@x.it|19800115||TORINO",
                       }))
-        << Messaggi().toStdString();
+        << MessaggiGestionale().toStdString();
     // ditta3 was not ticked: its subject is not there.
     EXPECT_EQ(Libro().size(), 8);
     EXPECT_FALSE(Libro().join(u'\n').contains(QLatin1String("33333333333")));
     EXPECT_EQ(p.Stato.Archivi[0].Elaborate, QStringLiteral("Anagrafiche: 8"));
     EXPECT_EQ(p.Stato.Archivi[1].Elaborate, QStringLiteral("Anagrafiche: 2"));
     EXPECT_EQ(p.Stato.Archivi[2].Elaborate, QString());
-    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Operazione di esportazione completata"))) << Messaggi().toStdString();
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Operazione di esportazione completata"))) << MessaggiGestionale().toStdString();
 
     ASSERT_EQ(Report().size(), 1);
     const QString File = PrgConf.Dirs.Porting + Report()[0];
@@ -521,7 +521,7 @@ TEST_P(TestPortingGestionale, EsportazioneSenzaScarti) {
     ButtonAvviaEsportazioneClick(p.Dati, p.Stato);
     EXPECT_EQ(Libro(), (QStringList{"22222222222|22222222222||BETA SPA", "33333333333|33333333333||ZETA SRL",
                                     "NREGNN70C03A662Y||NERI|"}))
-        << Messaggi().toStdString();
+        << MessaggiGestionale().toStdString();
     EXPECT_TRUE(Report().isEmpty());
     EXPECT_TRUE(p.Stato.FileReport.isEmpty());
     EXPECT_TRUE(Aperture.Percorsi.isEmpty());
@@ -553,7 +553,7 @@ TEST_P(TestPortingGestionale, EsportazioneInterrotta) {
     };
     TAperture Aperture;
     ButtonAvviaEsportazioneClick(p.Dati, p.Stato);
-    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Operazione di esportazione interrotta dall'utente"))) << Messaggi().toStdString();
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Operazione di esportazione interrotta dall'utente"))) << MessaggiGestionale().toStdString();
     EXPECT_FALSE(DialogoMostrato(QStringLiteral("Operazione di esportazione completata")));
     const QStringList Righe = Libro();
     EXPECT_EQ(Righe.size(), 6);
@@ -576,8 +576,8 @@ TEST_P(TestPortingGestionale, EsportazioneNonRiuscita) {
     PrgConf.Dirs.Porting = File + QStringLiteral("/Porting/");
     TAperture Aperture;
     ButtonAvviaEsportazioneClick(p.Dati, p.Stato);
-    EXPECT_FALSE(DialogoMostrato(QStringLiteral("Operazione di esportazione completata"))) << Messaggi().toStdString();
-    EXPECT_TRUE(DialogoMostrato(QStringLiteral("EsportaTabellaTrascoDVToExcel"))) << Messaggi().toStdString();
+    EXPECT_FALSE(DialogoMostrato(QStringLiteral("Operazione di esportazione completata"))) << MessaggiGestionale().toStdString();
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("EsportaTabellaTrascoDVToExcel"))) << MessaggiGestionale().toStdString();
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("Impossibile scrivere il report delle anagrafiche non riportate.")));
     EXPECT_TRUE(Aperture.Percorsi.isEmpty());
     EXPECT_FALSE(TabellaPresente());
@@ -599,7 +599,7 @@ TEST_P(TestPortingGestionale, ArchivioFuoriDallaCartellaDati) {
         RisponditoreTest().Azzera();
         p.Stato.Archivi[1].Archivio = Archivio;
         ButtonAvviaEsportazioneClick(p.Dati, p.Stato);
-        EXPECT_TRUE(DialogoMostrato(QStringLiteral("Archivio non ammesso"))) << Messaggi().toStdString();
+        EXPECT_TRUE(DialogoMostrato(QStringLiteral("Archivio non ammesso"))) << MessaggiGestionale().toStdString();
         EXPECT_TRUE(DialogoMostrato(QStringLiteral("Archivio: ") + Archivio));
         EXPECT_FALSE(QFileInfo::exists(NomeFileXlsTrasco(QStringLiteral("#OMN_ANA"))));
         EXPECT_EQ(p.Stato.Archivi[0].Elaborate, QString());
@@ -609,7 +609,7 @@ TEST_P(TestPortingGestionale, ArchivioFuoriDallaCartellaDati) {
     RisponditoreTest().Azzera();
     p.Stato.Archivi[1].Archivio = QStringLiteral("sub/../ditta2.gdb");
     ButtonAvviaEsportazioneClick(p.Dati, p.Stato);
-    EXPECT_EQ(p.Stato.Archivi[1].Elaborate, QStringLiteral("Anagrafiche: 2")) << Messaggi().toStdString();
+    EXPECT_EQ(p.Stato.Archivi[1].Elaborate, QStringLiteral("Anagrafiche: 2")) << MessaggiGestionale().toStdString();
 }
 
 // The import converts the reviewed workbook and hands the text file to the utility under the
@@ -618,7 +618,7 @@ TEST_P(TestPortingGestionale, Importazione) {
     Pagina p(Dir);
     ASSERT_NO_FATAL_FAILURE(Carica(p, {1}));
     ButtonAvviaEsportazioneClick(p.Dati, p.Stato);
-    ASSERT_TRUE(QFileInfo::exists(NomeFileXlsTrasco(QStringLiteral("#OMN_ANA")))) << Messaggi().toStdString();
+    ASSERT_TRUE(QFileInfo::exists(NomeFileXlsTrasco(QStringLiteral("#OMN_ANA")))) << MessaggiGestionale().toStdString();
 
     const QString Utilita = QCoreApplication::applicationDirPath() + QStringLiteral("/zov_stub_trascodv");
     ASSERT_TRUE(WriteRegString(HKEY_LOCAL_MACHINE, QLatin1String(ChiaveRegistroPorting), QStringLiteral("Utilita"), Utilita, false));
@@ -670,7 +670,7 @@ TEST_P(TestPortingGestionale, Importazione) {
     ButtonAvviaImportazioneClick(p.Dati, p.Stato);
     const QByteArray Righe = LeggiFileTest(Log);
     const QStringList Esecuzioni = QString::fromUtf8(Righe).split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(Esecuzioni.size(), 2) << Righe.toStdString() << Messaggi().toStdString();
+    ASSERT_EQ(Esecuzioni.size(), 2) << Righe.toStdString() << MessaggiGestionale().toStdString();
     EXPECT_TRUE(Esecuzioni[0].startsWith(QLatin1String("/RetDriveITSProc")));
     const QStringList Import = Esecuzioni[1].split(u'\t');
     EXPECT_EQ(Import.value(0), QStringLiteral("/ImportAnagrafica"));

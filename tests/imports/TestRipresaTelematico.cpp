@@ -10,8 +10,8 @@
 
 namespace {
 
-const QString CF = QStringLiteral("RSSMRA80A01H501U");
-const QString VERDI = QStringLiteral("VRDGPP85M10F205V");
+const QString CFTel = QStringLiteral("RSSMRA80A01H501U");
+const QString VERDITel = QStringLiteral("VRDGPP85M10F205V");
 
 // The four maps: RS with a line whose column is no number and one past the table's columns.
 const QByteArray MappaRS = "RS001001|3|AN\r\nRS001001|x|NP\r\nRS002001|4|NU\r\nRS003001|99|NU\r\ncorta\r\n";
@@ -19,7 +19,7 @@ const QByteArray MappaRF = "RF001001|2|AN\r\nRF002001|3|NU\r\n";
 const QByteArray MappaRG = "RG001001|2|AN\r\n";
 const QByteArray MappaRE = "RE001001|3|AN\r\nRE002001|4|NU\r\n";
 
-TFrontespizioProva Rossi(const QString& CodFisc = CF) {
+TFrontespizioProva Rossi(const QString& CodFisc = CFTel) {
     return {CodFisc, QStringLiteral("ROSSI"), QStringLiteral("MARIO")};
 }
 
@@ -44,12 +44,12 @@ protected:
 };
 
 TEST(TestRecordTelematico, CodiciECampiDelRecord) {
-    const QByteArray r = RecordC(CF, {{"RS001001", "ABC"}, {"RF001001", "X"}, {"RS001001", "+DEF"},
+    const QByteArray r = RecordC(CFTel, {{"RS001001", "ABC"}, {"RF001001", "X"}, {"RS001001", "+DEF"},
                                       {"RS001001", "+GHI"}, {"RS00100", "NO"}});
     EXPECT_EQ(CercaCodiceNelRecord(r, "RS001001"), "ABCDEFGHI");
     EXPECT_EQ(CercaCodiceNelRecord(r, "RF001001"), "X");
     EXPECT_EQ(CercaCodiceNelRecord(r, "RG001001"), "");
-    EXPECT_EQ(CampoRecord(RecordB({CF, "ROSSI", "MARIO", "00000000"}), 338, 8), "") << "all zeros is empty";
+    EXPECT_EQ(CampoRecord(RecordB({CFTel, "ROSSI", "MARIO", "00000000"}), 338, 8), "") << "all zeros is empty";
     EXPECT_EQ(CampoRecord(RecordB(Rossi()), 107, 24), "ROSSI");
     const TMappaDef m = LeggiMappaDef(MappaRS, "zov-2025-rs.def", 34);
     ASSERT_EQ(m.Voci.size(), 3);
@@ -59,32 +59,32 @@ TEST(TestRecordTelematico, CodiciECampiDelRecord) {
 
 // A new taxpayer: frontispiece, registry and the first rows of the four sections.
 TEST_P(TestRipresaTelematico, NuovoDichiarante) {
-    Metti("RPF_" + CF + ".ZOV",
-          FileTelematicoProva(Rossi(), {Dettaglio(CF), RecordC(CF, {{"RG001001", "RGVAL"}, {"RE002001", "250"}})}));
+    Metti("RPF_" + CFTel + ".ZOV",
+          FileTelematicoProva(Rossi(), {Dettaglio(CFTel), RecordC(CFTel, {{"RG001001", "RGVAL"}, {"RE002001", "250"}})}));
     EXPECT_TRUE(KRipresaAscii::ImportazioneFromContabilita());
     EXPECT_TRUE(Rimasti().isEmpty());
-    EXPECT_EQ(Valore(3, CF, "key3"), "1");
-    EXPECT_EQ(Valore(3, CF, "cognome"), "ROSSI");
-    EXPECT_EQ(Valore(0, CF, "nome"), "MARIO");
-    EXPECT_EQ(Valore(0, CF, "datanascit"), "15/01/1980");
-    EXPECT_EQ(Valore(0, CF, "luogonasci"), "ROMA");
-    EXPECT_EQ(Valore(0, CF, "prov_nasci"), "RM");
-    EXPECT_EQ(Valore(98, CF, "cod_att_"), "692000") << "RE before RF";
-    EXPECT_EQ(Valore(34, CF, "rs001001"), "ABCDEFGHI");
-    EXPECT_EQ(Valore(34, CF, "rs002001"), "1500");
-    EXPECT_EQ(Valore(34, CF, "key2"), "1");
-    EXPECT_EQ(Valore(27, CF, "rf001001"), "111111") << "the map found in the temporary folder";
-    EXPECT_EQ(Valore(32, CF, "rg001001"), "RGVAL");
-    EXPECT_EQ(Valore(14, CF, "re002001"), "250");
-    EXPECT_EQ(Valore(14, CF, "key3"), "1");
-    EXPECT_EQ(ReadStatusSQ(CF).mid(33, 1), "C");
+    EXPECT_EQ(Valore(3, CFTel, "key3"), "1");
+    EXPECT_EQ(Valore(3, CFTel, "cognome"), "ROSSI");
+    EXPECT_EQ(Valore(0, CFTel, "nome"), "MARIO");
+    EXPECT_EQ(Valore(0, CFTel, "datanascit"), "15/01/1980");
+    EXPECT_EQ(Valore(0, CFTel, "luogonasci"), "ROMA");
+    EXPECT_EQ(Valore(0, CFTel, "prov_nasci"), "RM");
+    EXPECT_EQ(Valore(98, CFTel, "cod_att_"), "692000") << "RE before RF";
+    EXPECT_EQ(Valore(34, CFTel, "rs001001"), "ABCDEFGHI");
+    EXPECT_EQ(Valore(34, CFTel, "rs002001"), "1500");
+    EXPECT_EQ(Valore(34, CFTel, "key2"), "1");
+    EXPECT_EQ(Valore(27, CFTel, "rf001001"), "111111") << "the map found in the temporary folder";
+    EXPECT_EQ(Valore(32, CFTel, "rg001001"), "RGVAL");
+    EXPECT_EQ(Valore(14, CFTel, "re002001"), "250");
+    EXPECT_EQ(Valore(14, CFTel, "key3"), "1");
+    EXPECT_EQ(ReadStatusSQ(CFTel).mid(33, 1), "C");
     EXPECT_EQ(TestiDialoghi(), QStringList{"Errore nella riga con id: RS001001 nfile: zov-2025-rs.def riga: 2"});
 }
 
 // The frontispiece's lock is held until the return is stored: the status write inside its
 // transaction does not give it back.
 TEST_P(TestRipresaTelematico, LockDelFrontespizioFinoAlSalvataggio) {
-    Metti("RPF_" + CF + ".ZOV", FileTelematicoProva(Rossi(), {Dettaglio(CF)}));
+    Metti("RPF_" + CFTel + ".ZOV", FileTelematicoProva(Rossi(), {Dettaglio(CFTel)}));
     QList<bool> Bloccata;
     NotificaMainForm = [&](quint32, qint32, qint32) { Bloccata << TabellaBloccata(Tabella(3)); };
     const bool Ok = KRipresaAscii::ImportazioneFromContabilita();
@@ -92,42 +92,42 @@ TEST_P(TestRipresaTelematico, LockDelFrontespizioFinoAlSalvataggio) {
     EXPECT_TRUE(Ok);
     EXPECT_EQ(Bloccata, QList<bool>{true});
     EXPECT_FALSE(TabellaBloccata(Tabella(3)));
-    EXPECT_EQ(ReadStatusSQ(CF).mid(33, 1), "C");
+    EXPECT_EQ(ReadStatusSQ(CFTel).mid(33, 1), "C");
 }
 
 // A known return: only its sections; a further return "_2" of the person; a verified one deleted
 // untouched; an unknown date of birth leaves the registry's.
 TEST_P(TestRipresaTelematico, DichiarantiGiaPresenti) {
-    Riga(3, {"key1", "cognome", "statosq"}, {CF, "ROSSI ANTONIO", QString(100, 'V')});
-    Riga(0, {"key1", "cogn_rag_s"}, {CF, "ROSSI ANTONIO"});
-    Riga(3, {"key1", "key20"}, {VERDI, "X"});
+    Riga(3, {"key1", "cognome", "statosq"}, {CFTel, "ROSSI ANTONIO", QString(100, 'V')});
+    Riga(0, {"key1", "cogn_rag_s"}, {CFTel, "ROSSI ANTONIO"});
+    Riga(3, {"key1", "key20"}, {VERDITel, "X"});
     const QString Bianchi = QStringLiteral("BNCLCU90E45L219J"); // a registry card without a return
     Riga(0, {"key1", "datanascit", "sesso"}, QVariantList{Bianchi, QDate(1970, 1, 1), "F"});
-    Metti("RPF_" + CF + ".ZOV", FileTelematicoProva(Rossi(), {Dettaglio(CF)}));
-    Metti("RPF_" + VERDI + ".ZOV", FileTelematicoProva({VERDI, "VERDI", "GIUSEPPE"}, {Dettaglio(VERDI)}));
+    Metti("RPF_" + CFTel + ".ZOV", FileTelematicoProva(Rossi(), {Dettaglio(CFTel)}));
+    Metti("RPF_" + VERDITel + ".ZOV", FileTelematicoProva({VERDITel, "VERDI", "GIUSEPPE"}, {Dettaglio(VERDITel)}));
     Metti("RPF_" + Bianchi + ".ZOV", FileTelematicoProva({Bianchi, "BIANCHI", "LUCIA", "00000000", "ROMA", "RM", "M"}, {}));
     EXPECT_TRUE(KRipresaAscii::ImportazioneFromContabilita()) << TestiDialoghi().join(u'\n').toStdString();
     EXPECT_TRUE(Rimasti().isEmpty());
-    EXPECT_EQ(Valore(3, CF, "cognome"), "ROSSI ANTONIO") << "frontispiece kept";
-    EXPECT_EQ(Valore(0, CF, "cogn_rag_s"), "ROSSI ANTONIO") << "registry kept";
-    EXPECT_EQ(Valore(34, CF, "rs001001"), "ABCDEFGHI");
-    EXPECT_EQ(ReadStatusSQ(CF).mid(33, 1), "C") << "status refreshed";
-    EXPECT_EQ(NumeroRighe(34, VERDI), 0) << "a verified return is not imported";
+    EXPECT_EQ(Valore(3, CFTel, "cognome"), "ROSSI ANTONIO") << "frontispiece kept";
+    EXPECT_EQ(Valore(0, CFTel, "cogn_rag_s"), "ROSSI ANTONIO") << "registry kept";
+    EXPECT_EQ(Valore(34, CFTel, "rs001001"), "ABCDEFGHI");
+    EXPECT_EQ(ReadStatusSQ(CFTel).mid(33, 1), "C") << "status refreshed";
+    EXPECT_EQ(NumeroRighe(34, VERDITel), 0) << "a verified return is not imported";
     EXPECT_EQ(Valore(0, Bianchi, "datanascit"), "01/01/1970");
     EXPECT_EQ(Valore(0, Bianchi, "sesso"), "M");
     EXPECT_EQ(Valore(3, Bianchi, "key3"), "1");
 
-    Metti("RPF_" + CF + "_2.ZOV", FileTelematicoProva(Rossi(), {RecordC(CF, {{"RS002001", "7"}})}));
+    Metti("RPF_" + CFTel + "_2.ZOV", FileTelematicoProva(Rossi(), {RecordC(CFTel, {{"RS002001", "7"}})}));
     EXPECT_TRUE(KRipresaAscii::ImportazioneFromContabilita());
-    EXPECT_EQ(Valore(34, CF + "_2", "rs002001"), "7") << "the further return's own rows";
-    EXPECT_EQ(Valore(3, CF + "_2", "key3"), "2");
-    EXPECT_EQ(NumeroRighe(34, CF), 1);
-    EXPECT_EQ(Valore(34, CF, "rs002001"), "1500");
+    EXPECT_EQ(Valore(34, CFTel + "_2", "rs002001"), "7") << "the further return's own rows";
+    EXPECT_EQ(Valore(3, CFTel + "_2", "key3"), "2");
+    EXPECT_EQ(NumeroRighe(34, CFTel), 1);
+    EXPECT_EQ(Valore(34, CFTel, "rs002001"), "1500");
 }
 
 // Files that cannot be imported are set aside, named with their cause; nothing of them is written.
 TEST_P(TestRipresaTelematico, FileMessiDaParte) {
-    const QByteArray Buono = FileTelematicoProva(Rossi(), {Dettaglio(CF)});
+    const QByteArray Buono = FileTelematicoProva(Rossi(), {Dettaglio(CFTel)});
     struct TCaso {
         const char* Nome;
         QByteArray Dati;
@@ -137,23 +137,23 @@ TEST_P(TestRipresaTelematico, FileMessiDaParte) {
         {"lunghezza", Buono + "x", "Lunghezza record errata"},
         {"vuoto", {}, "non contiene record"},
         {"solo Z", RecordZ(), "record B"},
-        {"C prima di B", RecordA() + Dettaglio(CF) + RecordB(Rossi()) + RecordZ(), "precede il record B"},
-        {"codice del nome", FileTelematicoProva(Rossi(VERDI), {Dettaglio(VERDI)}), "non è quello dei record"},
-        {"importo non numerico", FileTelematicoProva(Rossi(), {RecordC(CF, {{"RS002001", "MILLE"}})}), "MILLE"},
+        {"C prima di B", RecordA() + Dettaglio(CFTel) + RecordB(Rossi()) + RecordZ(), "precede il record B"},
+        {"codice del nome", FileTelematicoProva(Rossi(VERDITel), {Dettaglio(VERDITel)}), "non è quello dei record"},
+        {"importo non numerico", FileTelematicoProva(Rossi(), {RecordC(CFTel, {{"RS002001", "MILLE"}})}), "MILLE"},
     };
     for (const TCaso& c : Casi) {
         SCOPED_TRACE(c.Nome);
         RisponditoreTest().Azzera();
-        const QString Nome = "RPF_" + CF + ".ZOV";
+        const QString Nome = "RPF_" + CFTel + ".ZOV";
         Metti(Nome, c.Dati);
         EXPECT_FALSE(KRipresaAscii::ImportazioneFromContabilita());
         EXPECT_TRUE(Rimasti().isEmpty());
         EXPECT_EQ(Rimasti("Non importati"), QStringList{Nome});
         EXPECT_TRUE(DialogoMostrato(Morvelant + Nome));
         EXPECT_TRUE(DialogoMostrato(QString::fromUtf8(c.Causa))) << TestiDialoghi().join(u'\n').toStdString();
-        EXPECT_EQ(NumeroRighe(3, CF), 0);
-        EXPECT_EQ(NumeroRighe(34, CF), 0);
-        EXPECT_EQ(NumeroRighe(0, CF), 0);
+        EXPECT_EQ(NumeroRighe(3, CFTel), 0);
+        EXPECT_EQ(NumeroRighe(34, CFTel), 0);
+        EXPECT_EQ(NumeroRighe(0, CFTel), 0);
     }
 }
 

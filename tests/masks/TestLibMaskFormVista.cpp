@@ -38,11 +38,11 @@
 
 namespace {
 
-constexpr int PulsanteSi = 100;
+constexpr int PulsanteSiVista = 100;
 constexpr int PulsanteNo = 101;
 constexpr int PulsanteAnnulla = 102;
 
-using TCodici = QList<qint32>;
+using TCodiciVista = QList<qint32>;
 
 QColor Sfondo(const QWidget* Controllo) {
     return Controllo->palette().color(QPalette::Active, QPalette::Base);
@@ -191,7 +191,7 @@ TEST(BottoniMaskForm, PerTipoStatoIstruzioniETabelleImmobili) {
 }
 
 TEST_P(TestMaskFormVista, IlRibbonSegueIBottoniELaVoceDellaSezione) {
-    TCodici menu;
+    TCodiciVista menu;
     Azione = [&](const TEvento& e) {
         if (e.Msg == MSG_ON_MENU)
             menu << e.wParam << e.lParam;
@@ -217,7 +217,7 @@ TEST_P(TestMaskFormVista, IlRibbonSegueIBottoniELaVoceDellaSezione) {
         EXPECT_EQ(voce->text(), QStringLiteral("Ricalcola"));
         EXPECT_EQ(voce->toolTip(), QStringLiteral("Ricalcola la sezione"));
         voce->trigger();
-        EXPECT_EQ(menu, TCodici({7001, 0}));
+        EXPECT_EQ(menu, TCodiciVista({7001, 0}));
         F.Form().SetStatoBottoneMenu(7001, true, false);
         F.Sincronizza();
         EXPECT_FALSE(voce->isEnabled());
@@ -286,8 +286,8 @@ TEST_P(TestMaskFormVista, TastiDellaFinestra) {
         {"F2 Nuovo", 11, 101, Qt::Key_F2, {}, 0, elemento("4")},
         {"F5 Precedente", 11, 101, Qt::Key_F5, {}, 0, elemento("1")},
         {"F6 Successivo", 11, 101, Qt::Key_F6, {}, 0, elemento("3")},
-        {"F7 Duplica", 11, 101, Qt::Key_F7, {}, PulsanteSi, evento(MSG_BEFORE_DUPLICA_ELEMENTO)},
-        {"F9 Cancella", 11, 101, Qt::Key_F9, {}, PulsanteSi, evento(MSG_ON_DELETE_DB)},
+        {"F7 Duplica", 11, 101, Qt::Key_F7, {}, PulsanteSiVista, evento(MSG_BEFORE_DUPLICA_ELEMENTO)},
+        {"F9 Cancella", 11, 101, Qt::Key_F9, {}, PulsanteSiVista, evento(MSG_ON_DELETE_DB)},
         {"F10 Salva", 11, 101, Qt::Key_F10, {}, 0,
          [&](TFinestraMaskForm& F, const TPrima& Prima) {
              evento(MSG_ON_SAVE_DB)(F, Prima);
@@ -357,7 +357,7 @@ TEST_P(TestMaskFormVista, ChiusuraDiUnaMascheraModificata) {
 
         // The section refuses the save: the window stays.
         Risposte.insert(MSG_ON_SAVE_DB, 2);
-        RisponditoreTest().AccodaRisultato(PulsanteSi);
+        RisponditoreTest().AccodaRisultato(PulsanteSiVista);
         Premi(F, Qt::Key_Escape);
         EXPECT_TRUE(F.Finestra()->isVisible());
         Risposte.remove(MSG_ON_SAVE_DB);
@@ -429,7 +429,7 @@ TEST_P(TestMaskFormVista, PassareTraICampiSenzaDigitareNonModifica) {
         EXPECT_FALSE(F.Finestra()->isVisible());
         EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
     });
-    EXPECT_EQ(WParamEventi(MSG_CALCOLO, prima), TCodici({101, 102}));
+    EXPECT_EQ(WParamEventi(MSG_CALCOLO, prima), TCodiciVista({101, 102}));
 }
 
 // The list behind an amount opens from its field with F5, which there is not "Precedente"; a
@@ -455,7 +455,7 @@ TEST_P(TestMaskFormVista, LaDistintaDiUnImportoSiApreConF5) {
         EXPECT_EQ(F.EditSelezione->text(), QStringLiteral("2"));
         EXPECT_EQ(F.Form().CurrKey2, 2);
     });
-    EXPECT_EQ(WParamEventi(MSG_ON_CLICK_EDIT_BUTTON, prima), TCodici({109}));
+    EXPECT_EQ(WParamEventi(MSG_ON_CLICK_EDIT_BUTTON, prima), TCodiciVista({109}));
     EXPECT_TRUE(RisponditoreTest().FinestreMostrate().contains(QStringLiteral("DistinteForm")));
 }
 

@@ -219,12 +219,12 @@ TEST_P(TestComandiProgramma, TelematicoSoloRWAvvisaPrima) {
 namespace {
 
 // "caption command image" of the items, a sub-menu followed by its links in brackets.
-QStringList Descrivi(const QList<TBarItem*>& Items) {
+QStringList DescriviVoci(const QList<TBarItem*>& Items) {
     QStringList r;
     for (const TBarItem* i : Items) {
         QString d = i->text() + u' ' + QString::number(i->Comando()) + u' ' + QString::number(i->ImageIndex());
         if (i->Tipo() == tbiSottoMenu)
-            d += QStringLiteral(" [") + Descrivi(i->Links()).join(QStringLiteral(", ")) + u']';
+            d += QStringLiteral(" [") + DescriviVoci(i->Links()).join(QStringLiteral(", ")) + u']';
         r << d;
     }
     return r;
@@ -235,7 +235,7 @@ QStringList Gruppi(const QString& Tab) {
     QStringList r;
     if (const TRibbonTab* t = TrovaRibbonTab(Tab))
         for (const TRibbonToolbar* g : t->Gruppi())
-            r << g->Caption() + QStringLiteral(": ") + Descrivi(g->Links()).join(QStringLiteral(", "));
+            r << g->Caption() + QStringLiteral(": ") + DescriviVoci(g->Links()).join(QStringLiteral(", "));
     return r;
 }
 
@@ -270,7 +270,7 @@ TEST_P(TestComandiProgramma, NastroDelProgramma) {
               QStringLiteral("Telematico: Generazione 304 82, Telematico SOLO RW 306 82"));
 
     const QList<TBarItem*> avanzate = MainForm->BarAvanzate->Links().mid(MainForm->BarAvanzate->Links().size() - 5);
-    EXPECT_EQ(Descrivi(avanzate), QStringList({"Ricalcolo RP III-A/III-C 205 52", "Ricalcolo 202 52", "Passaggio F24 203 227",
+    EXPECT_EQ(DescriviVoci(avanzate), QStringList({"Ricalcolo RP III-A/III-C 205 52", "Ricalcolo 202 52", "Passaggio F24 203 227",
                                                "Controllo Entratel 1305 2", "Stampa modelli 998 106"}));
     QStringList suggerimenti;
     for (const TBarItem* i : avanzate.mid(0, 3))

@@ -29,8 +29,8 @@
 
 namespace {
 
-const QString Titolare = QStringLiteral("RSSMRA45C12F205C");
-const QString Esteso = QStringLiteral("RSSMRA45C12F205C_2");
+const QString TitolareSelezione = QStringLiteral("RSSMRA45C12F205C");
+const QString EstesoSelezione = QStringLiteral("RSSMRA45C12F205C_2");
 const QString Terzo = QStringLiteral("BNCLGU70A01F205X");
 
 // Where the build put the model's shipped files.
@@ -58,13 +58,13 @@ protected:
         ASSERT_NO_FATAL_FAILURE(TAnagraficaTest::Prepara());
         ASSERT_NO_FATAL_FAILURE(
             CaricaIndiceConFixture(QStringLiteral("program/"), QStringLiteral("RIEPILOGO-TEST.INF")));
-        ASSERT_NO_FATAL_FAILURE(RendiCorrente(Esteso));
-        PrgConf.CurrDich.CodFiscReale = Titolare;
+        ASSERT_NO_FATAL_FAILURE(RendiCorrente(EstesoSelezione));
+        PrgConf.CurrDich.CodFiscReale = TitolareSelezione;
         PrgConf.Dirs.Documenti = Cartella.Percorso(QStringLiteral("documenti/"));
         QDir().mkpath(PrgConf.Dirs.Documenti);
         PrgConf.Copyright.Azienda = QStringLiteral("Produttore Srl");
-        ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(Titolare, {}));
-        ASSERT_NO_FATAL_FAILURE(InserisciScheda(Titolare, {{"cogn_rag_s", "ROSSI"}, {"nome", "MARIO"}}));
+        ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(TitolareSelezione, {}));
+        ASSERT_NO_FATAL_FAILURE(InserisciScheda(TitolareSelezione, {{"cogn_rag_s", "ROSSI"}, {"nome", "MARIO"}}));
         ASSERT_NO_FATAL_FAILURE(CaricaTabellaSpedita(QStringLiteral("tbgen_f24_2025_rtupf")));
         RisponditoreTest().Azzera();
 
@@ -111,7 +111,7 @@ protected:
             return Inizio();
         };
         OpenPrnPDF() = [this](const QString& Lista) { ListeAperte << Lista; };
-        Record[Esteso] = {RecordB(Titolare, "ROSSI"),
+        Record[EstesoSelezione] = {RecordB(TitolareSelezione, "ROSSI"),
                           "1|RB001001uno|\r\n2|RB001001due|\r\n3|RB001001tre|\r\n1|RN001001x|\r\n"};
     }
     void Riordina() override {
@@ -130,7 +130,7 @@ protected:
         ModelliSelezionati = Scelta;
         Pagine.clear();
         InitPdfTotale();
-        EXPECT_EQ(GeneraStampaZOV2025(Esteso, false, false), 0);
+        EXPECT_EQ(GeneraStampaZOV2025(EstesoSelezione, false, false), 0);
         DonePdfTotale(false);
         return Copie(PrgConf.Dirs.Temp + QStringLiteral("RSSMRA45C12F205C_2-ZOV-2025.PDF"));
     }
@@ -276,7 +276,7 @@ TEST_P(TestY317selezionemodelli, PagineDellaDichiarazione) {
                                    QStringLiteral("ZOV-2025-rb|zov-2025-rb|3"), QStringLiteral("ZOV-2025-RN|ZOV-2025-RN|1")}));
     EXPECT_EQ(Produttori.value(0),
               QStringLiteral("Produttore Srl - Conforme al provvedimento del 17/03/2025 e successive modificazioni"));
-    EXPECT_EQ(Scrittore, QStringList{Esteso}) << "the return's own key";
+    EXPECT_EQ(Scrittore, QStringList{EstesoSelezione}) << "the return's own key";
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << TestiDialoghi().join(u'\n').toStdString();
     const QList<TParolaPdf> Parole = ParolePdf(PrgConf.Dirs.Temp + QStringLiteral("RSSMRA45C12F205C_2-ZOV-2025.PDF"));
     if (!Parole.isEmpty()) {
@@ -286,12 +286,12 @@ TEST_P(TestY317selezionemodelli, PagineDellaDichiarazione) {
     }
 
     // A module without RB items gives no page, and its number goes to the next one.
-    Record[Esteso].second = "1|RB001001uno|\r\n3|RB001001tre|\r\n1|RN001001x|\r\n";
+    Record[EstesoSelezione].second = "1|RB001001uno|\r\n3|RB001001tre|\r\n1|RN001001x|\r\n";
     EXPECT_EQ(StampaCorrente(QStringLiteral("RN#FR#RB#**#")),
               (QStringList{QStringLiteral("1__1@1"), QStringLiteral("CF__2@2"), QStringLiteral("CF__3@3"),
                            QStringLiteral("CF__4@4"), QStringLiteral("CF__5@5")}));
     // No modules: no RB page; RN counts nothing and is left out too.
-    Record[Esteso].second.clear();
+    Record[EstesoSelezione].second.clear();
     EXPECT_EQ(StampaCorrente(QStringLiteral("RN#FR#RB#")), (QStringList{QStringLiteral("CF__1@1")}));
     EXPECT_EQ(Pagine, (QStringList{QStringLiteral("ZOV-2025-copertina|ZOV-2025-copertina|1"),
                                    QStringLiteral("ZOV-2025-RN|ZOV-2025-RN|1")}));
@@ -322,10 +322,10 @@ TEST_P(TestY317selezionemodelli, StampaDellaDichiarazioneCorrente) {
     EXPECT_EQ(Aperture.Percorsi, QStringList{Uscita});
     EXPECT_EQ(Copie(Uscita), (QStringList{QStringLiteral("1__1@1"), QStringLiteral("CF__2@2")}));
     EXPECT_TRUE(ListeAperte.isEmpty());
-    EXPECT_EQ(Scrittore, (QStringList{QStringLiteral("crea FR#**#"), Esteso, QStringLiteral("dealloca")}));
-    EXPECT_EQ(SQLGetValoreCampo(TabellaFrontespizio, QStringLiteral("key1"), Esteso, QStringLiteral("key98"), {}).toString(),
+    EXPECT_EQ(Scrittore, (QStringList{QStringLiteral("crea FR#**#"), EstesoSelezione, QStringLiteral("dealloca")}));
+    EXPECT_EQ(SQLGetValoreCampo(TabellaFrontespizio, QStringLiteral("key1"), EstesoSelezione, QStringLiteral("key98"), {}).toString(),
               QStringLiteral("15/05/2025"));
-    EXPECT_EQ(SQLGetValoreCampo(TabellaFrontespizio, QStringLiteral("key1"), Titolare, QStringLiteral("key98"), {}).toString(),
+    EXPECT_EQ(SQLGetValoreCampo(TabellaFrontespizio, QStringLiteral("key1"), TitolareSelezione, QStringLiteral("key98"), {}).toString(),
               QString());
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << TestiDialoghi().join(u'\n').toStdString();
 
@@ -338,7 +338,7 @@ TEST_P(TestY317selezionemodelli, StampaDellaDichiarazioneCorrente) {
 // and the batch going on, the list of what was produced.
 TEST_P(TestY317selezionemodelli, StampaDiUnLotto) {
     ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(Terzo, {}));
-    Guasto = Titolare;
+    Guasto = TitolareSelezione;
     const auto Scegli = [](TFormSelezioneModelli& f) {
         f.Button2->click();
         f.CheckBoxFrd->setChecked(true);
@@ -346,13 +346,13 @@ TEST_P(TestY317selezionemodelli, StampaDiUnLotto) {
     };
     TAperture Aperture;
     ApriFinestra(true, Scegli);
-    EXPECT_EQ(Scrittore, (QStringList{QStringLiteral("crea FR#"), Terzo, Titolare, Esteso, QStringLiteral("dealloca")}));
+    EXPECT_EQ(Scrittore, (QStringList{QStringLiteral("crea FR#"), Terzo, TitolareSelezione, EstesoSelezione, QStringLiteral("dealloca")}));
     ASSERT_EQ(TestiDialoghi().size(), 1) << TestiDialoghi().join(u'\n').toStdString();
     EXPECT_TRUE(TestiDialoghi()[0].contains(QStringLiteral("GeneraStampaZOV2025")));
-    EXPECT_TRUE(TestiDialoghi()[0].contains(Titolare));
+    EXPECT_TRUE(TestiDialoghi()[0].contains(TitolareSelezione));
     EXPECT_TRUE(QFileInfo::exists(PrgConf.Dirs.Documenti + Terzo + QStringLiteral("-ZOV-2025.PDF")));
-    EXPECT_TRUE(QFileInfo::exists(PrgConf.Dirs.Documenti + Esteso + QStringLiteral("-ZOV-2025.PDF")));
-    EXPECT_FALSE(QFileInfo::exists(PrgConf.Dirs.Documenti + Titolare + QStringLiteral("-ZOV-2025.PDF")));
+    EXPECT_TRUE(QFileInfo::exists(PrgConf.Dirs.Documenti + EstesoSelezione + QStringLiteral("-ZOV-2025.PDF")));
+    EXPECT_FALSE(QFileInfo::exists(PrgConf.Dirs.Documenti + TitolareSelezione + QStringLiteral("-ZOV-2025.PDF")));
     ASSERT_EQ(ListeAperte.size(), 1);
     EXPECT_EQ(QString::fromLatin1(LeggiFileTest(ListeAperte[0])).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size(), 2);
     EXPECT_TRUE(Aperture.Percorsi.isEmpty()) << "a batch opens no document";

@@ -24,8 +24,8 @@
 
 namespace {
 
-const QString Titolare = QStringLiteral("RSSMRA45C12F205C");
-const QString Esteso = QStringLiteral("RSSMRA45C12F205C_2");
+const QString TitolareRiepilogo = QStringLiteral("RSSMRA45C12F205C");
+const QString EstesoRiepilogo = QStringLiteral("RSSMRA45C12F205C_2");
 
 // The shipped plan "1" as the schedule reads it, and a plan "3" of its own.
 const QByteArray Piani =
@@ -40,8 +40,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(TAnagraficaTest::Prepara());
         ASSERT_NO_FATAL_FAILURE(
             CaricaIndiceConFixture(QStringLiteral("program/"), QStringLiteral("RIEPILOGO-TEST.INF")));
-        ASSERT_NO_FATAL_FAILURE(RendiCorrente(Esteso));
-        PrgConf.CurrDich.CodFiscReale = Titolare;
+        ASSERT_NO_FATAL_FAILURE(RendiCorrente(EstesoRiepilogo));
+        PrgConf.CurrDich.CodFiscReale = TitolareRiepilogo;
         // The watermark is on: the summary never carries it.
         PrgConf.GestioneVerificata = true;
         RegistraServiziDocumenti();
@@ -53,33 +53,33 @@ protected:
         Coordinate = std::make_unique<TIniFile>(PrgConf.Dirs.Temp + QStringLiteral("zov-2025-riepilogo.ini"));
         ASSERT_NO_FATAL_FAILURE(CaricaTabella(QStringLiteral("tbgen_f24_2025_rtupf"), Piani));
 
-        ASSERT_NO_FATAL_FAILURE(InserisciScheda(Titolare, {{"cogn_rag_s", "ROSSI"}, {"nome", "MARIO"},
+        ASSERT_NO_FATAL_FAILURE(InserisciScheda(TitolareRiepilogo, {{"cogn_rag_s", "ROSSI"}, {"nome", "MARIO"},
                                                            {"telefono", "0212345"}}));
-        ASSERT_NO_FATAL_FAILURE(InserisciAltriDati(Titolare, {{"cod_region", "09"}, {"codcom3112", "F205"},
+        ASSERT_NO_FATAL_FAILURE(InserisciAltriDati(TitolareRiepilogo, {{"cod_region", "09"}, {"codcom3112", "F205"},
                                                               {"com0101ac", "H501"}}));
         ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaFrontespizio +
                               QStringLiteral(" set key4 = \"INTRMD80A01F205X\", key11 = \"X\", "
                                              "key99 = \"25061012345678901\" where key1 = \"RSSMRA45C12F205C_2\"")));
-        ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(Titolare, {}));
+        ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(TitolareRiepilogo, {}));
         TabellaDebiti = GetNomeTabellaDaIdRes(28);
-        ASSERT_NO_FATAL_FAILURE(Inserisci(TabellaDebiti, {{"key1", Esteso}, {"flag", "1"}, {"x1irpef", "1000"},
+        ASSERT_NO_FATAL_FAILURE(Inserisci(TabellaDebiti, {{"key1", EstesoRiepilogo}, {"flag", "1"}, {"x1irpef", "1000"},
                                                           {"x2irpef", "0"}, {"rrsez_2", "10"}, {"rrsez_3", "5"}}));
-        ASSERT_NO_FATAL_FAILURE(Inserisci(TabellaDebiti, {{"key1", Titolare}, {"flag", "1"}, {"x1irpef", "777"}}));
-        ASSERT_NO_FATAL_FAILURE(Inserisci(GetNomeTabellaDaIdRes(36), {{"key1", Esteso}, {"key2", "1"},
+        ASSERT_NO_FATAL_FAILURE(Inserisci(TabellaDebiti, {{"key1", TitolareRiepilogo}, {"flag", "1"}, {"x1irpef", "777"}}));
+        ASSERT_NO_FATAL_FAILURE(Inserisci(GetNomeTabellaDaIdRes(36), {{"key1", EstesoRiepilogo}, {"key2", "1"},
                                                                        {"rx001001", "0"}, {"rx052001", "ABC"}}));
         TabellaRR = GetNomeTabellaDaIdRes(37);
-        ASSERT_NO_FATAL_FAILURE(Inserisci(TabellaRR, {{"key1", Esteso}, {"key2", "1"}, {"r1", "A"}, {"r2_21", "100,5"}}));
-        ASSERT_NO_FATAL_FAILURE(Inserisci(TabellaRR, {{"key1", Esteso}, {"key2", "2"}, {"r1", "B"}, {"r2_33", "50"}}));
+        ASSERT_NO_FATAL_FAILURE(Inserisci(TabellaRR, {{"key1", EstesoRiepilogo}, {"key2", "1"}, {"r1", "A"}, {"r2_21", "100,5"}}));
+        ASSERT_NO_FATAL_FAILURE(Inserisci(TabellaRR, {{"key1", EstesoRiepilogo}, {"key2", "2"}, {"r1", "B"}, {"r2_33", "50"}}));
         // The archive keeps the debts under the plain code; a row of another provenance and one
         // under the return's key are not the schedule's.
         TabellaF24 = GetNomeTabellaDaIdRes(86);
-        ASSERT_NO_FATAL_FAILURE(Inserisci(TabellaF24, {{"key1", Titolare}, {"key2", "1"}, {"provenienz", "1"},
+        ASSERT_NO_FATAL_FAILURE(Inserisci(TabellaF24, {{"key1", TitolareRiepilogo}, {"key2", "1"}, {"provenienz", "1"},
                                                        {"scad1", "30/06/2025"}, {"rata1", "1000"},
                                                        {"scad2", "31/07/2025"}, {"rata2", "500"},
                                                        {"int_2n", "1,65"}}));
-        ASSERT_NO_FATAL_FAILURE(Inserisci(TabellaF24, {{"key1", Titolare}, {"key2", "2"}, {"provenienz", "2"},
+        ASSERT_NO_FATAL_FAILURE(Inserisci(TabellaF24, {{"key1", TitolareRiepilogo}, {"key2", "2"}, {"provenienz", "2"},
                                                        {"scad1", "30/06/2025"}, {"rata1", "9"}}));
-        ASSERT_NO_FATAL_FAILURE(Inserisci(TabellaF24, {{"key1", Esteso}, {"key2", "1"}, {"provenienz", "1"},
+        ASSERT_NO_FATAL_FAILURE(Inserisci(TabellaF24, {{"key1", EstesoRiepilogo}, {"key2", "1"}, {"provenienz", "1"},
                                                        {"scad1", "30/06/2025"}, {"rata1", "7"}}));
         RisponditoreTest().Azzera();
     }
@@ -104,9 +104,9 @@ protected:
     QList<TParolaPdf> StampaPiano(const QString& Piano) {
         InitPdfTotale();
         QString Uscita;
-        EXPECT_TRUE(FastInizializzaPdf(QStringLiteral("ZOV"), Esteso, QStringLiteral("piano"), false, 0, Uscita));
+        EXPECT_TRUE(FastInizializzaPdf(QStringLiteral("ZOV"), EstesoRiepilogo, QStringLiteral("piano"), false, 0, Uscita));
         EXPECT_TRUE(fastInitpagepdf(QStringLiteral("zov-2025-riepilogo.pdf"), {}, 1, true));
-        StampaPianoRate(Titolare, QStringLiteral("1"), Piano);
+        StampaPianoRate(TitolareRiepilogo, QStringLiteral("1"), Piano);
         EXPECT_TRUE(FastDonePagePdf({}, 1, false));
         FastGeneraMostraPdf(Uscita, {});
         DonePdfTotale(false);
@@ -144,7 +144,7 @@ ZOV_SU_ENTRAMBI_I_MOTORI(TestY317sriepilogo);
 
 // Every value of the return "…_2" where and how the page prints it.
 TEST_P(TestY317sriepilogo, ValoriDellaDichiarazione) {
-    const QList<TParolaPdf> Parole = Stampa(Esteso);
+    const QList<TParolaPdf> Parole = Stampa(EstesoRiepilogo);
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << TestiDialoghi().join(u'\n').toStdString();
     ASSERT_EQ(PaginePdf(Documento), 1);
     EXPECT_EQ(ControlloQpdf(Documento), QString());
@@ -160,7 +160,7 @@ TEST_P(TestY317sriepilogo, ValoriDellaDichiarazione) {
 
     // Field, text, alignment (0 left, 1 centred, 2 right), size.
     const QList<std::tuple<int, QString, int, int>> Attesi = {
-        {1, Titolare, 0, 10},
+        {1, TitolareRiepilogo, 0, 10},
         {2, QStringLiteral("ROSSI"), 0, 10},
         {3, QStringLiteral("MARIO"), 0, 10},
         {4, QStringLiteral("0212345"), 0, 10},
@@ -213,27 +213,27 @@ TEST_P(TestY317sriepilogo, ValoriDellaDichiarazione) {
 // The base return and the further one read their own rows; without RR section I rows its
 // totals stay blank.
 TEST_P(TestY317sriepilogo, OgniDichiarazioneLeSueRighe) {
-    PrgConf.CurrDich.CodFiscEsteso = Titolare;
-    const QList<TParolaPdf> Parole = Stampa(Titolare);
+    PrgConf.CurrDich.CodFiscEsteso = TitolareRiepilogo;
+    const QList<TParolaPdf> Parole = Stampa(TitolareRiepilogo);
     if (Parole.isEmpty())
         GTEST_SKIP() << "pdftotext non installato";
     EXPECT_EQ(Campo(Parole, 130), QStringLiteral("777"));
     for (const int c : {5, 7, 113, 149, 150, 151, 152, 153})
         EXPECT_EQ(Campo(Parole, c), QString()) << c;
     EXPECT_EQ(Campo(Parole, 200), QStringLiteral("1000,00")) << "the archive's debts are the person's";
-    EXPECT_EQ(Campo(Parole, 1), Titolare);
+    EXPECT_EQ(Campo(Parole, 1), TitolareRiepilogo);
 }
 
 // The schedule's plan: the return's, "1" without a Debiti row, none for a code that names no plan.
 TEST_P(TestY317sriepilogo, PianoDelleRate) {
-    if (Stampa(Esteso).isEmpty())
+    if (Stampa(EstesoRiepilogo).isEmpty())
         GTEST_SKIP() << "pdftotext non installato";
     {
         SCOPED_TRACE("plan 3 of the Debiti row");
         ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaDebiti +
                               QStringLiteral(" set flag = 3 where key1 = \"RSSMRA45C12F205C_2\"")));
         ASSERT_TRUE(EseguiSQL(QStringLiteral("update tbgen_f24_2025_rtupf set interessi3 = null where key1 = 3")));
-        const QList<TParolaPdf> Parole = Stampa(Esteso);
+        const QList<TParolaPdf> Parole = Stampa(EstesoRiepilogo);
         EXPECT_EQ(Campo(Parole, 11), QStringLiteral("3"));
         EXPECT_EQ(Campo(Parole, 193), QStringLiteral("16/07/2025"));
         EXPECT_EQ(Campo(Parole, 207), QString()) << "the first instalment bears no interest";
@@ -244,7 +244,7 @@ TEST_P(TestY317sriepilogo, PianoDelleRate) {
     {
         SCOPED_TRACE("no Debiti row: plan 1");
         ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from ") + TabellaDebiti));
-        const QList<TParolaPdf> Parole = Stampa(Esteso);
+        const QList<TParolaPdf> Parole = Stampa(EstesoRiepilogo);
         EXPECT_EQ(Campo(Parole, 11), QString());
         EXPECT_EQ(Campo(Parole, 130), QString());
         EXPECT_EQ(Campo(Parole, 193), QStringLiteral("30/06/2025"));
@@ -284,13 +284,13 @@ TEST_P(TestY317sriepilogo, PianoConPrimaScadenzaRipetuta) {
 TEST_P(TestY317sriepilogo, QuadriRFeRGDelModello) {
     ASSERT_FALSE(GetNomeTabellaDaIdRes(27).isEmpty());
     ASSERT_FALSE(GetNomeTabellaDaIdRes(32).isEmpty());
-    ASSERT_NO_FATAL_FAILURE(Inserisci(GetNomeTabellaDaIdRes(14), {{"key1", Esteso}, {"key81", "100"}, {"key84", "200"},
+    ASSERT_NO_FATAL_FAILURE(Inserisci(GetNomeTabellaDaIdRes(14), {{"key1", EstesoRiepilogo}, {"key81", "100"}, {"key84", "200"},
                                                                    {"key85", "ESITO"}, {"key86", "300"}}));
-    ASSERT_NO_FATAL_FAILURE(Inserisci(GetNomeTabellaDaIdRes(27), {{"key1", Esteso}, {"key2", "1"}, {"key84", "321"},
+    ASSERT_NO_FATAL_FAILURE(Inserisci(GetNomeTabellaDaIdRes(27), {{"key1", EstesoRiepilogo}, {"key2", "1"}, {"key84", "321"},
                                                                    {"key86", "654"}}));
-    ASSERT_NO_FATAL_FAILURE(Inserisci(GetNomeTabellaDaIdRes(32), {{"key1", Esteso}, {"key2", "1"}, {"key84", "111"},
+    ASSERT_NO_FATAL_FAILURE(Inserisci(GetNomeTabellaDaIdRes(32), {{"key1", EstesoRiepilogo}, {"key2", "1"}, {"key84", "111"},
                                                                    {"key86", "222"}}));
-    const QList<TParolaPdf> Parole = Stampa(Esteso);
+    const QList<TParolaPdf> Parole = Stampa(EstesoRiepilogo);
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << TestiDialoghi().join(u'\n').toStdString();
     ASSERT_TRUE(QFileInfo::exists(Documento)) << "the page is saved";
     ASSERT_EQ(PaginePdf(Documento), 1);
@@ -333,9 +333,9 @@ TEST_P(TestY317sriepilogo, ColonneRRMancantiContanoZero) {
     ASSERT_TRUE(CreaResInfoList(QStringLiteral("RIEPILOGO-TEST.INF"))) << MessaggiMostrati();
     ASSERT_TRUE(EseguiSQL(QStringLiteral("drop table ") + TabellaRR));
     ASSERT_TRUE(UniDB->CreaTabella(37, {}, {}, false, true)) << MessaggiMostrati();
-    ASSERT_NO_FATAL_FAILURE(Inserisci(TabellaRR, {{"key1", Esteso}, {"key2", "1"}, {"r2_21", "100,5"},
+    ASSERT_NO_FATAL_FAILURE(Inserisci(TabellaRR, {{"key1", EstesoRiepilogo}, {"key2", "1"}, {"r2_21", "100,5"},
                                                   {"r2_18_17", "7"}, {"r2_19_17", "8"}, {"r2_33_17", "9"}}));
-    const QList<TParolaPdf> Parole = Stampa(Esteso);
+    const QList<TParolaPdf> Parole = Stampa(EstesoRiepilogo);
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << TestiDialoghi().join(u'\n').toStdString();
     ASSERT_TRUE(QFileInfo::exists(Documento));
     if (Parole.isEmpty())
@@ -349,7 +349,7 @@ TEST_P(TestY317sriepilogo, ColonneRRMancantiContanoZero) {
 // A section whose read fails stops the page: nothing is saved, the document has no file.
 TEST_P(TestY317sriepilogo, LetturaFallitaNessunaPagina) {
     ASSERT_TRUE(EseguiSQL(QStringLiteral("drop table ") + GetNomeTabellaDaIdRes(36)));
-    Stampa(Esteso);
+    Stampa(EstesoRiepilogo);
     EXPECT_FALSE(RisponditoreTest().Dialoghi().empty()) << "the failed read is shown";
     EXPECT_FALSE(QFileInfo::exists(Documento));
     EXPECT_FALSE(QFileInfo::exists(PrgConf.Dirs.Temp + QStringLiteral("1.PDF")));

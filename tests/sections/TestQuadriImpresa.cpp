@@ -18,7 +18,7 @@ namespace {
 
 constexpr int IdResRF = 27;
 constexpr int IdResRG = 32;
-constexpr int IdResPerdite = 4;
+constexpr int IdResPerditeImpresa = 4;
 constexpr int IdResCP = 48;
 constexpr int IdResRS = 34;
 using TCampi = QList<std::pair<int, QString>>;
@@ -32,7 +32,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(InserisciAltriDati(Reale, {{"cod_quadro", "RF"}, {"cod_att_", "471100"}}));
         ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(Estesa, {{"cognome", "ROSSI"}}));
         // The first return's rows, which no computation of the further return may read.
-        ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResPerdite, Reale, {{"util_f_02", "900"}, {"util_g_02", "900"}}));
+        ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResPerditeImpresa, Reale, {{"util_f_02", "900"}, {"util_g_02", "900"}}));
         ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResCP, Reale, {{"cp001003", "100"}, {"cp007005", "99"}}));
         ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRS, Reale, {{"key2", "1"}, {"quadrodico", "RF"}, {"rs003001", "9"}}));
         Dichiarazione(Estesa);
@@ -124,10 +124,10 @@ TEST_P(TestQuadriImpresa, TheRecomputeGivesTheIncome) {
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.Caso);
-        for (const int idRes : {IdResPerdite, IdResCP})
+        for (const int idRes : {IdResPerditeImpresa, IdResCP})
             ASSERT_TRUE(EseguiSQL("delete from " + Tabella(idRes) + " where key1 = \"" + Estesa + "\""));
         if (!c.Perdite.isEmpty()) {
-            ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResPerdite, Estesa, c.Perdite));
+            ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResPerditeImpresa, Estesa, c.Perdite));
         }
         if (!c.CP.isEmpty()) {
             ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResCP, Estesa, c.CP));

@@ -23,13 +23,13 @@ namespace {
 
 using TCoppie = std::initializer_list<std::pair<int, double>>;
 
-TValoriCE Valori(TCoppie Coppie) {
+TValoriCE ValoriCE(TCoppie Coppie) {
     TValoriCE v;
     for (const auto& [idMask, valore] : Coppie) v[idMask] = valore;
     return v;
 }
 
-double Letto(const TValoriCE& V, int IdMask) {
+double LettoCE(const TValoriCE& V, int IdMask) {
     const auto i = V.find(IdMask);
     return i == V.end() ? 0 : i->second;
 }
@@ -42,34 +42,34 @@ TEST(CalcoloCE, QuoteCreditiETotali) {
         TValoriCE Dati;
         TCoppie Attesi;
     } casi[] = {
-        {"quota", Valori({{103, 10000}, {105, 40000}, {106, 9000}}), {{110, 2250}}},
-        {"quota intera", Valori({{103, 50000}, {105, 40000}, {106, 9000}}), {{110, 9000}}},
-        {"imposta oltre il reddito", Valori({{103, 10000}, {105, 4000}, {106, 9000}}), {{106, 4000}, {110, 4000}}},
-        {"reddito zero", Valori({{103, 10000}, {104, 500}, {106, 9000}}), {{110, 0}, {111, 0}}},
-        {"credito", Valori({{103, 10000}, {105, 40000}, {106, 9000}, {104, 3000}, {108, 250}, {109, 250}}),
+        {"quota", ValoriCE({{103, 10000}, {105, 40000}, {106, 9000}}), {{110, 2250}}},
+        {"quota intera", ValoriCE({{103, 50000}, {105, 40000}, {106, 9000}}), {{110, 9000}}},
+        {"imposta oltre il reddito", ValoriCE({{103, 10000}, {105, 4000}, {106, 9000}}), {{106, 4000}, {110, 4000}}},
+        {"reddito zero", ValoriCE({{103, 10000}, {104, 500}, {106, 9000}}), {{110, 0}, {111, 0}}},
+        {"credito", ValoriCE({{103, 10000}, {105, 40000}, {106, 9000}, {104, 3000}, {108, 250}, {109, 250}}),
          {{111, 2000}}},
-        {"credito nullo", Valori({{103, 10000}, {105, 40000}, {106, 9000}, {104, 3000}, {108, 3000}, {109, 3000}}),
+        {"credito nullo", ValoriCE({{103, 10000}, {105, 40000}, {106, 9000}, {104, 3000}, {108, 3000}, {109, 3000}}),
          {{111, 0}}},
-        {"residuo", Valori({{103, 10000}, {105, 40000}, {106, 9000}, {104, 3000}, {1111, 500}, {112, 5000}}),
+        {"residuo", ValoriCE({{103, 10000}, {105, 40000}, {106, 9000}, {104, 3000}, {1111, 500}, {112, 5000}}),
          {{111, 2250}, {1112, 1750}, {112, 3000}}},
         // Lines 2 and 3 round the share as line 1 does.
-        {"rigo 2 arrotondato", Valori({{203, 1000}, {205, 3000}, {206, 1000}}), {{210, 333}}},
-        {"rigo 3 arrotondato", Valori({{303, 2000}, {305, 3000}, {306, 1000}}), {{310, 667}}},
-        {"rigo 6 negativo", Valori({{603, -500}, {605, 1000}, {607, 800}, {604, 70}}),
+        {"rigo 2 arrotondato", ValoriCE({{203, 1000}, {205, 3000}, {206, 1000}}), {{210, 333}}},
+        {"rigo 3 arrotondato", ValoriCE({{303, 2000}, {305, 3000}, {306, 1000}}), {{310, 667}}},
+        {"rigo 6 negativo", ValoriCE({{603, -500}, {605, 1000}, {607, 800}, {604, 70}}),
          {{608, -400}, {609, 70}, {614, -400}}},
-        {"rigo 7", Valori({{703, 500}, {705, 1000}, {707, 800}, {704, 100}, {706, 50}, {711, 100}}),
+        {"rigo 7", ValoriCE({{703, 500}, {705, 1000}, {707, 800}, {704, 100}, {706, 50}, {711, 100}}),
          {{708, 300}, {709, 50}, {714, 200}, {716, 0}}},
-        {"rigo 8 sotto", Valori({{803, 500}, {805, 1000}, {807, 800}, {804, 500}, {806, 50}, {811, 100}}),
+        {"rigo 8 sotto", ValoriCE({{803, 500}, {805, 1000}, {807, 800}, {804, 500}, {806, 50}, {811, 100}}),
          {{808, 0}, {809, 150}, {814, 0}, {816, 100}}},
-        {"totali", Valori({{404, 10}, {504, 20}, {904, 1}, {1004, 2}, {1603, 3}, {2603, 4}, {1200, 5}, {1208, 6}}),
+        {"totali", ValoriCE({{404, 10}, {504, 20}, {904, 1}, {1004, 2}, {1603, 3}, {2603, 4}, {1200, 5}, {1208, 6}}),
          {{TotaleCE4CE5, 30}, {TotaleAltri, 10}, {1601, 11}, {CreditoTotale, 40}}},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.Nome);
         const TValoriCE r = CalcolaCE(c.Dati);
-        for (const auto& [idMask, atteso] : c.Attesi) EXPECT_DOUBLE_EQ(Letto(r, idMask), atteso) << idMask;
+        for (const auto& [idMask, atteso] : c.Attesi) EXPECT_DOUBLE_EQ(LettoCE(r, idMask), atteso) << idMask;
     }
-    const TValoriCE r = CalcolaCE(Valori({{103, std::numeric_limits<double>::quiet_NaN()},
+    const TValoriCE r = CalcolaCE(ValoriCE({{103, std::numeric_limits<double>::quiet_NaN()},
                                           {105, std::numeric_limits<double>::infinity()},
                                           {603, -1e9},
                                           {605, 1e12}}));

@@ -23,7 +23,7 @@ namespace {
 
 using TCoppie = std::initializer_list<std::pair<int, double>>;
 
-TValoriFC Valori(TCoppie Coppie) {
+TValoriFC ValoriFC(TCoppie Coppie) {
     TValoriFC v;
     for (const auto& [id, valore] : Coppie)
         v[id] = valore;
@@ -38,20 +38,20 @@ TEST(CalcoloFC, CatenaRipartoEImposta) {
         TValoriFC Dati;
         TCoppie Attesi;
     } casi[] = {
-        {"quote limitate", Valori({{118, 1000}, {271, 900}, {272, 500}}),
+        {"quote limitate", ValoriFC({{118, 1000}, {271, 900}, {272, 500}}),
          {{268, 1000}, {270, 1000}, {271, 800}, {272, 200}, {273, 1000}, {274, 0}}},
-        {"perdita", Valori({{119, 500}, {118, 0}, {350, 25}, {354, 75}}),
+        {"perdita", ValoriFC({{119, 500}, {118, 0}, {350, 25}, {354, 75}}),
          {{268, -500}, {270, 0}, {274, 0}, {275, 500}, {351, 0}, {355, 0}}},
-        {"utile azzera la perdita", Valori({{118, 100}, {119, 500}}), {{119, 0}, {268, 100}}},
-        {"riparto", Valori({{118, 10000}, {271, 1000}, {272, 1000}, {350, 25}, {276, 4000}}),
+        {"utile azzera la perdita", ValoriFC({{118, 100}, {119, 500}}), {{119, 0}, {268, 100}}},
+        {"riparto", ValoriFC({{118, 10000}, {271, 1000}, {272, 1000}, {350, 25}, {276, 4000}}),
          {{274, 8000}, {351, 2000}, {352, 1000}}},
-        {"quote fuori dai limiti", Valori({{118, 1000}, {350, -10}, {354, 250}}), {{351, 0}, {355, 1000}}},
-        {"variazioni", Valori({{118, 1000}, {145, 10}, {197, 20}, {120, 5}, {143, 1}, {122, 999}, {213, 7}, {265, 3},
+        {"quote fuori dai limiti", ValoriFC({{118, 1000}, {350, -10}, {354, 250}}), {{351, 0}, {355, 1000}}},
+        {"variazioni", ValoriFC({{118, 1000}, {145, 10}, {197, 20}, {120, 5}, {143, 1}, {122, 999}, {213, 7}, {265, 3},
                                {200, 2}, {211, 4}, {202, 1000}}),
          {{198, 30}, {199, 36}, {266, 10}, {267, 16}, {268, 1020}}},
-        {"imposta", Valori({{389, 300}, {390, 200}, {391, 400}, {392, 300}}),
+        {"imposta", ValoriFC({{389, 300}, {390, 200}, {391, 400}, {392, 300}}),
          {{393, 500}, {3932, 0}, {3968, 0}, {398, 0}, {3982, 200}, {122, 0}}},
-        {"imposta con credito", Valori({{389, 1000}, {390, 200}, {391, 100}, {392, 100}, {394, 100}, {395, 50},
+        {"imposta con credito", ValoriFC({{389, 1000}, {390, 200}, {391, 100}, {392, 100}, {394, 100}, {395, 50},
                                         {3966, 100}, {3984, 9}, {3988, 4}}),
          {{3932, 1000}, {3968, 180}, {397, 0}, {398, 820}, {122, 620}, {3972, 0}, {3990, 5}}},
     };
@@ -61,7 +61,7 @@ TEST(CalcoloFC, CatenaRipartoEImposta) {
         for (const auto& [id, atteso] : c.Attesi)
             EXPECT_DOUBLE_EQ(r[id], atteso) << id;
     }
-    const TValoriFC r = CalcolaFC(Valori({{118, std::numeric_limits<double>::quiet_NaN()},
+    const TValoriFC r = CalcolaFC(ValoriFC({{118, std::numeric_limits<double>::quiet_NaN()},
                                           {350, std::numeric_limits<double>::infinity()}, {276, 1e12}}));
     for (const double v : r.Campo)
         EXPECT_TRUE(std::isfinite(v));

@@ -16,11 +16,11 @@
 
 namespace {
 
-constexpr int IdResRS = 34;
-constexpr int IdResRF = 27;
-constexpr int IdResRG = 32;
-constexpr int IdResRD = 30;
-constexpr int IdResPerdite = 4;
+constexpr int IdResQuadroRS = 34;
+constexpr int IdResQuadroRF = 27;
+constexpr int IdResQuadroRG = 32;
+constexpr int IdResQuadroRD = 30;
+constexpr int IdResPerditeRS = 4;
 constexpr int IdResQuadroRN = 19;
 using TCampi = QList<std::pair<int, QString>>;
 using namespace CampiRS;
@@ -38,24 +38,24 @@ protected:
         ASSERT_NO_FATAL_FAILURE(InserisciAltriDati(Reale, {{"cod_quadro", "RF"}}));
         ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(Estesa, {{"cognome", "ROSSI"}}));
         // The first return's rows, which no ripresa of the further return may read.
-        ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRF, Reale, {{"key2", "1"}, {"f43_2", "99999"}, {"f61_4t_05", "999"},
+        ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResQuadroRF, Reale, {{"key2", "1"}, {"f43_2", "99999"}, {"f61_4t_05", "999"},
                                                              {"tot_famili", "10"}, {"flag_ace", "X"}, {"f52_2", "999"}}));
-        ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRG, Reale, {{"key2", "1"}, {"tot", "88888"}, {"tot_famili", "10"}}));
+        ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResQuadroRG, Reale, {{"key2", "1"}, {"tot", "88888"}, {"tot_famili", "10"}}));
         ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResQuadroRN, Reale, {{"n1_4", "-5"}}));
-        ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResPerdite, Reale, {{"rf_p_xx", "999"}, {"rf_i_xx", "999"}}));
-        ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRS, Reale, {{"key2", "2"}, {"rs037006", "999"}, {"ace1", "999"}}));
+        ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResPerditeRS, Reale, {{"rf_p_xx", "999"}, {"rf_i_xx", "999"}}));
+        ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResQuadroRS, Reale, {{"key2", "2"}, {"rs037006", "999"}, {"ace1", "999"}}));
         Dichiarazione(Estesa);
     }
 
     // Element Numero of the further return stored with the values by field (in place of any
     // stored one of that number).
     void Modulo(int Numero, const TCampi& Valori) {
-        ASSERT_TRUE(EseguiSQL("delete from " + Tabella(IdResRS) + " where key1 = \"" + Estesa + "\" and key2 = " +
+        ASSERT_TRUE(EseguiSQL("delete from " + Tabella(IdResQuadroRS) + " where key1 = \"" + Estesa + "\" and key2 = " +
                               QString::number(Numero)));
         TValori riga = {{QStringLiteral("key2"), QString::number(Numero)}};
         for (const auto& [idMask, valore] : Valori)
-            riga << std::pair{Colonna(IdResRS, idMask), valore};
-        ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRS, Estesa, riga));
+            riga << std::pair{Colonna(IdResQuadroRS, idMask), valore};
+        ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResQuadroRS, Estesa, riga));
     }
     // Opens RS on the further return, its first element shown, and plays the script.
     bool Apri(TVistaMaskFormTest::TCopione Copione) {
@@ -131,9 +131,9 @@ TEST_P(TestQuadroRS, TheCalcoloGivesSharesZonesAndACE) {
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.Caso);
-        for (const int idRes : {IdResQuadroRN, IdResRD, IdResPerdite, IdResRS})
+        for (const int idRes : {IdResQuadroRN, IdResQuadroRD, IdResPerditeRS, IdResQuadroRS})
             ASSERT_TRUE(EseguiSQL("delete from " + Tabella(idRes) + " where key1 = \"" + Estesa + "\""));
-        for (const auto& [idRes, valori] : {std::pair{IdResQuadroRN, c.RN}, std::pair{IdResRD, c.RD}, std::pair{IdResPerdite, c.Perdite}})
+        for (const auto& [idRes, valori] : {std::pair{IdResQuadroRN, c.RN}, std::pair{IdResQuadroRD, c.RD}, std::pair{IdResPerditeRS, c.Perdite}})
             if (!valori.isEmpty()) {
                 ASSERT_NO_FATAL_FAILURE(InserisciRiga(idRes, Estesa, valori));
             }
@@ -150,7 +150,7 @@ TEST_P(TestQuadroRS, TheCalcoloGivesSharesZonesAndACE) {
 // the regime and the label; quotas beyond its total are pointed out; without a row, or with the
 // ripresa blocked, the stored figures stay.
 TEST_P(TestQuadroRS, TheReferredBusinessSectionGivesItsFigures) {
-    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRF, Estesa, {{"key2", "1"}, {"f43_2", "50000"}, {"f61_4t_05", "2000"},
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResQuadroRF, Estesa, {{"key2", "1"}, {"f43_2", "50000"}, {"f61_4t_05", "2000"},
                                                             {"tot_famili", "49"}}));
     ASSERT_NO_FATAL_FAILURE(Modulo(1, {{QuadroRiferimento, "RF"}, {Familiare1.Quota, "30"}}));
     EXPECT_TRUE(Apri([](TMaskForm& F, TVistaMaskFormTest&) {

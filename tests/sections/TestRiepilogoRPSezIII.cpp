@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int IdResRPSezIII = 71;
+constexpr int IdResRiepilogoRPSezIII = 71;
 
 } // namespace
 
@@ -30,7 +30,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(TQuadriTest::Prepara());
         ASSERT_NO_FATAL_FAILURE(CaricaTabellaSpedita(QStringLiteral("tbgen_2025_eseziii")));
         ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(Estesa, {}));
-        ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRPSezIII, Reale, {{"key2", "1"}, {"anno", "1999"}, {"spetta50", "777"}}));
+        ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRiepilogoRPSezIII, Reale, {{"key2", "1"}, {"anno", "1999"}, {"spetta50", "777"}}));
         Dichiarazione(Estesa);
         PrgConf.Dirs.Documenti = Cartella.Percorso(QStringLiteral("documenti/"));
         QDir().mkpath(PrgConf.Dirs.Documenti);
@@ -71,10 +71,10 @@ protected:
 // Two elements: the 50% row of the first, then the 110% rows of both, in the order of the
 // percentages; the totals of the ten columns.
 TEST_P(TestRiepilogoRPSezIII, TheRowsByPercentageAndTheTotals) {
-    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRPSezIII, Estesa,
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRiepilogoRPSezIII, Estesa,
                                           {{"key2", "1"}, {"anno", "2024"}, {"rata10", "1"}, {"spetta50", "9600"},
                                            {"spetta110", "100"}}));
-    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRPSezIII, Estesa,
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRiepilogoRPSezIII, Estesa,
                                           {{"key2", "2"}, {"anno", "2022"}, {"periodo06", "5"}, {"detraz110", "1"},
                                            {"rata10", "3"}, {"spetta110", "24000"}}));
     const QString uscita = Stampa();
@@ -103,7 +103,7 @@ TEST_P(TestRiepilogoRPSezIII, TheRowsByPercentageAndTheTotals) {
 TEST_P(TestRiepilogoRPSezIII, RowsBeyondAPageGoOnAFurtherCopy) {
     ASSERT_TRUE(UniDB->InTransazione([&] {
         for (int i = 1; i <= 41; ++i)
-            if (!EseguiSQL("insert into " + Tabella(IdResRPSezIII) + " (key1, key2, anno, spetta50) values (" +
+            if (!EseguiSQL("insert into " + Tabella(IdResRiepilogoRPSezIII) + " (key1, key2, anno, spetta50) values (" +
                            Letterale(Estesa) + ", " + QString::number(i) + ", \"2024\", " + QString::number(i) + ")"))
                 return false;
         return true;

@@ -23,12 +23,12 @@
 
 namespace {
 
-const QString A = QStringLiteral("RSSMRA45C12F205C");
-const QString A2 = A + QStringLiteral("_2");
-const QString B = QStringLiteral("BNCLCU75B02F205A");
+const QString AEsp = QStringLiteral("RSSMRA45C12F205C");
+const QString A2Esp = AEsp + QStringLiteral("_2");
+const QString BEsp = QStringLiteral("BNCLCU75B02F205A");
 const QString C = CreaCodiceFiscale(u"NERI", u"CARLO", u"M", u"03/04/1960", u"F205", false);
-const QString S = CreaCodiceFiscale(u"VERDI", u"ANNA", u"F", u"01/02/1950", u"F205", false);
-constexpr int IdResRC = 7, IdResFamiliari = 72;
+const QString SEsp = CreaCodiceFiscale(u"VERDI", u"ANNA", u"F", u"01/02/1950", u"F205", false);
+constexpr int IdResRCEsp = 7, IdResFamiliariEsp = 72;
 
 // Every row of a dataset, each value as the program writes it, "<null>" for a null.
 QStringList RigheDataSet(TDataSet* d) {
@@ -62,10 +62,10 @@ class TestEsportaDich : public TAnagraficaTest {
 protected:
     void Prepara() override {
         ASSERT_NO_FATAL_FAILURE(TAnagraficaTest::Prepara());
-        for (const int IdRes : {IdResRC, IdResFamiliari})
+        for (const int IdRes : {IdResRCEsp, IdResFamiliariEsp})
             ASSERT_TRUE(UniDB->CreaTabella(IdRes, {}, {}, false, true)) << MessaggiMostrati();
-        Rc = GetNomeTabellaDaIdRes(IdResRC);
-        Familiari = GetNomeTabellaDaIdRes(IdResFamiliari);
+        Rc = GetNomeTabellaDaIdRes(IdResRCEsp);
+        Familiari = GetNomeTabellaDaIdRes(IdResFamiliariEsp);
         ASSERT_TRUE(UniDB->CreaTabella(QStringLiteral("note_x"), {{"key1", tcText, 20}, {"testo", tcMemo, 0}}));
         ASSERT_TRUE(UniDB->CreaTabella(QStringLiteral("zov_2024_fr"), {{"key1", tcText, 20}, {"nome", tcText, 20}}));
         PrgConf.SelDich.IdRes = 3;
@@ -75,21 +75,21 @@ protected:
         PrgConf.AppInfo.UserName = QStringLiteral("rossi");
         PrgConf.AppInfo.NomeComputer = QStringLiteral("pc-prova");
         FissaAdesso(QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5)));
-        ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(A, {{"cognome", "ROSSI"}, {"nome", "MARIO"}, {"cfrapp", "RSSMRA' OR 1=1"}}));
+        ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(AEsp, {{"cognome", "ROSSI"}, {"nome", "MARIO"}, {"cfrapp", "RSSMRA' OR 1=1"}}));
         ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(
-            A2, {{"cognome", "ROSSI"}, {"nome", "MARIA ANTONIETTA"}, {"ultmoddate", "202503151030"}}));
-        ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(B, {{"cognome", "BIANCHI"}, {"nome", "LUCA"}}));
+            A2Esp, {{"cognome", "ROSSI"}, {"nome", "MARIA ANTONIETTA"}, {"ultmoddate", "202503151030"}}));
+        ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(BEsp, {{"cognome", "BIANCHI"}, {"nome", "LUCA"}}));
         ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(C, {{"cognome", "NERI"}, {"nome", "CARLO"}}));
-        for (const QString& k : {A, C, S})
+        for (const QString& k : {AEsp, C, SEsp})
             ASSERT_NO_FATAL_FAILURE(InserisciScheda(k, {}));
-        for (const QString& k : {A, C})
+        for (const QString& k : {AEsp, C})
             ASSERT_NO_FATAL_FAILURE(InserisciAltriDati(k, {}));
         for (int n = 1; n <= 3; ++n)
-            ASSERT_NO_FATAL_FAILURE(Inserisci(Rc, {{"key1", A}, {"key2", QString::number(n)}}));
+            ASSERT_NO_FATAL_FAILURE(Inserisci(Rc, {{"key1", AEsp}, {"key2", QString::number(n)}}));
         ASSERT_NO_FATAL_FAILURE(Inserisci(Rc, {{"key1", C}, {"key2", "1"}}));
-        ASSERT_NO_FATAL_FAILURE(Inserisci(Familiari, {{"key1", A}, {"gd001004", S}}));
-        ASSERT_NO_FATAL_FAILURE(Inserisci(QStringLiteral("note_x"), {{"key1", A2}, {"testo", "nota"}}));
-        ASSERT_NO_FATAL_FAILURE(Inserisci(QStringLiteral("zov_2024_fr"), {{"key1", A}, {"nome", "MARIO"}}));
+        ASSERT_NO_FATAL_FAILURE(Inserisci(Familiari, {{"key1", AEsp}, {"gd001004", SEsp}}));
+        ASSERT_NO_FATAL_FAILURE(Inserisci(QStringLiteral("note_x"), {{"key1", A2Esp}, {"testo", "nota"}}));
+        ASSERT_NO_FATAL_FAILURE(Inserisci(QStringLiteral("zov_2024_fr"), {{"key1", AEsp}, {"nome", "MARIO"}}));
         RisponditoreTest().Azzera();
     }
     void Riordina() override {
@@ -119,8 +119,8 @@ TEST_P(TestEsportaDich, LaListaPrendeIDichiarantiConSchedaPerIlCodiceReale) {
         Codici << d.Codice;
     ASSERT_EQ(Codici.size(), 3);
     EXPECT_EQ(Codici[0], C) << "by surname";
-    EXPECT_TRUE(Codici.contains(A) && Codici.contains(A2)) << Codici.join(u',').toStdString();
-    const QString Riga = B + QStringLiteral("   (BIANCHI LUCA)");
+    EXPECT_TRUE(Codici.contains(AEsp) && Codici.contains(A2Esp)) << Codici.join(u',').toStdString();
+    const QString Riga = BEsp + QStringLiteral("   (BIANCHI LUCA)");
     EXPECT_EQ(e.Mancanti, QStringList{Riga});
     EXPECT_TRUE(DialogoMostrato(
         QStringLiteral("I seguenti codici fiscali non saranno elaborati in quanto non presenti in ANAGRAFICA UNICA")));
@@ -149,7 +149,7 @@ TEST_P(TestEsportaDich, LEsportazioneScriveUnFilePerTabellaEPerIlRegistro) {
     ASSERT_TRUE(CreaTabellaImpostazioni());
     // Given without its delimiter, kept and saved with it.
     Scambio.chop(1);
-    ASSERT_EQ(Esporta(Scambio, {A, A2}), TEsportazioneDichiaranti::edCompletata) << MessaggiMostrati();
+    ASSERT_EQ(Esporta(Scambio, {AEsp, A2Esp}), TEsportazioneDichiaranti::edCompletata) << MessaggiMostrati();
     Scambio += u'/';
     PrgConf.Dirs.ImpExpDich.clear();
     ASSERT_TRUE(CaricaImpostazioni());
@@ -166,11 +166,11 @@ TEST_P(TestEsportaDich, LEsportazioneScriveUnFilePerTabellaEPerIlRegistro) {
             k << r.section(u'|', 0, 0);
         return k;
     };
-    EXPECT_EQ(Chiavi(RigheFile(P + TabellaFrontespizio + ".xml")), (QStringList{"key1=" + A, "key1=" + A2}));
-    EXPECT_EQ(Chiavi(RigheFile(P + Rc + ".xml")), (QStringList(3, "key1=" + A)));
-    EXPECT_EQ(Chiavi(RigheFile(P + "au_2025.xml")), (QStringList{"key1=" + A, "key1=" + S}))
+    EXPECT_EQ(Chiavi(RigheFile(P + TabellaFrontespizio + ".xml")), (QStringList{"key1=" + AEsp, "key1=" + A2Esp}));
+    EXPECT_EQ(Chiavi(RigheFile(P + Rc + ".xml")), (QStringList(3, "key1=" + AEsp)));
+    EXPECT_EQ(Chiavi(RigheFile(P + "au_2025.xml")), (QStringList{"key1=" + AEsp, "key1=" + SEsp}))
         << "the spouse named in A's return, not the name, the time or the quoted text";
-    EXPECT_EQ(Chiavi(RigheFile(P + "au_2025_altro.xml")), (QStringList{"key1=" + A}));
+    EXPECT_EQ(Chiavi(RigheFile(P + "au_2025_altro.xml")), (QStringList{"key1=" + AEsp}));
     EXPECT_EQ(LeggiFileTest(Scambio + "altro.xml"), QByteArray("<xml/>"));
 
     QString Traccia;
@@ -187,14 +187,14 @@ TEST_P(TestEsportaDich, IFileRilettiUguaglianoLeRighe) {
     const QString Speciale = QStringLiteral("& < ' \" a\r\nb €");
     const QString Lungo = QString(70000, u'x');
     ASSERT_TRUE(InsertValoreCampo(QStringLiteral("valori_x"), {"key1", "testo", "nota", "importo", "data"},
-                                  {A, Speciale, Lungo, 1234.5, QDate(2024, 2, 29)}))
+                                  {AEsp, Speciale, Lungo, 1234.5, QDate(2024, 2, 29)}))
         << MessaggiMostrati();
-    ASSERT_TRUE(InsertValoreCampo(QStringLiteral("valori_x"), {"key1", "importo"}, {A2, -0.01}));
+    ASSERT_TRUE(InsertValoreCampo(QStringLiteral("valori_x"), {"key1", "importo"}, {A2Esp, -0.01}));
     TCartellaTest Dir;
     const QString Cartella = Dir.Percorso() + u'/';
-    ASSERT_EQ(Esporta(Cartella, {A, A2}), TEsportazioneDichiaranti::edCompletata) << MessaggiMostrati();
+    ASSERT_EQ(Esporta(Cartella, {AEsp, A2Esp}), TEsportazioneDichiaranti::edCompletata) << MessaggiMostrati();
     for (const QString& t : {QStringLiteral("valori_x"), TabellaFrontespizio, QStringLiteral("au_2025")}) {
-        const QStringList Db = RigheDB("select * from " + t + " where key1 in (\"" + A + "\",\"" + A2 + "\",\"" + S +
+        const QStringList Db = RigheDB("select * from " + t + " where key1 in (\"" + AEsp + "\",\"" + A2Esp + "\",\"" + SEsp +
                                        "\") order by key1");
         EXPECT_EQ(RigheFile(Cartella + "2025ZOV@" + t + ".xml"), Db) << t.toStdString();
     }
@@ -209,7 +209,7 @@ TEST_P(TestEsportaDich, IFileRilettiUguaglianoLeRighe) {
     TVirtualTable* t = CreaTabellaVirtuale({{"key1", tcText, 20}, {"1x", tcText, 5}});
     ASSERT_TRUE(t);
     t->Append();
-    t->FieldByName("key1")->SetAsString(A);
+    t->FieldByName("key1")->SetAsString(AEsp);
     t->FieldByName("1x")->SetAsString("uno");
     t->Post();
     const QString Nome = Cartella + "colonne.xml";
@@ -217,15 +217,15 @@ TEST_P(TestEsportaDich, IFileRilettiUguaglianoLeRighe) {
     UnlockTabella(t);
     const QByteArray Xml = LeggiFileTest(Nome);
     EXPECT_TRUE(Xml.contains("name=\"c1\"") && Xml.contains("rs:name=\"1x\"") && Xml.contains("c1=\"uno\"")) << Xml.constData();
-    EXPECT_EQ(RigheFile(Nome), QStringList{"key1=" + A + "|1x=uno"});
+    EXPECT_EQ(RigheFile(Nome), QStringList{"key1=" + AEsp + "|1x=uno"});
 }
 
 // Refusals before anything is written, a stop and a failed write: the folder as it was.
 TEST_P(TestEsportaDich, RifiutiInterruzioniEFallimentiLascianoLaCartellaComEra) {
-    EXPECT_EQ(Esporta({}, {A}), TEsportazioneDichiaranti::edNulla);
+    EXPECT_EQ(Esporta({}, {AEsp}), TEsportazioneDichiaranti::edNulla);
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("Percorso non assegnato")));
     TCartellaTest Dir;
-    EXPECT_EQ(Esporta(Dir.Percorso("manca"), {A}), TEsportazioneDichiaranti::edNulla);
+    EXPECT_EQ(Esporta(Dir.Percorso("manca"), {AEsp}), TEsportazioneDichiaranti::edNulla);
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("Percorso non trovato")));
 
     const QString Cartella = Dir.Percorso();
@@ -237,7 +237,7 @@ TEST_P(TestEsportaDich, RifiutiInterruzioniEFallimentiLascianoLaCartellaComEra) 
     EXPECT_EQ(PrgConf.Dirs.ImpExpDich, Cartella + u'/') << "kept with its delimiter";
 
     int Passi = 0;
-    EXPECT_EQ(Esporta(Cartella, {A}, {[&](const QString&, int) { ++Passi; }, [&] { return Passi >= 3; }}),
+    EXPECT_EQ(Esporta(Cartella, {AEsp}, {[&](const QString&, int) { ++Passi; }, [&] { return Passi >= 3; }}),
               TEsportazioneDichiaranti::edInterrotta);
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("Operazione interrotta")));
     EXPECT_EQ(File(Cartella), Prima);
@@ -245,9 +245,9 @@ TEST_P(TestEsportaDich, RifiutiInterruzioniEFallimentiLascianoLaCartellaComEra) 
     // A table the writer cannot write: the export stops, nothing of it reaches the folder.
     ASSERT_TRUE(EseguiSQL(QStringLiteral("create table blob_x (key1 varchar(20), dati ") +
                           (IsPostgreSQL() ? QStringLiteral("bytea)") : QStringLiteral("blob)"))));
-    ASSERT_TRUE(InsertValoreCampo(QStringLiteral("blob_x"), {"key1"}, {A}));
+    ASSERT_TRUE(InsertValoreCampo(QStringLiteral("blob_x"), {"key1"}, {AEsp}));
     RisponditoreTest().Azzera();
-    EXPECT_EQ(Esporta(Cartella, {A}), TEsportazioneDichiaranti::edFallita);
+    EXPECT_EQ(Esporta(Cartella, {AEsp}), TEsportazioneDichiaranti::edFallita);
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("blob_x"))) << MessaggiMostrati();
     EXPECT_FALSE(DialogoMostrato(QStringLiteral("Operazione completata")));
     EXPECT_EQ(File(Cartella), Prima);
@@ -255,7 +255,7 @@ TEST_P(TestEsportaDich, RifiutiInterruzioniEFallimentiLascianoLaCartellaComEra) 
 
     // A folder where nothing can be written.
     RisponditoreTest().Azzera();
-    EXPECT_EQ(Esporta(QStringLiteral("/proc/"), {A}), TEsportazioneDichiaranti::edFallita);
+    EXPECT_EQ(Esporta(QStringLiteral("/proc/"), {AEsp}), TEsportazioneDichiaranti::edFallita);
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("Impossibile scrivere nella cartella: /proc/")));
     EXPECT_EQ(LeggiFileTest(Cartella + "/2025ZOV@zov_2025_rd.xml"), QByteArray("<vecchio/>"));
 }

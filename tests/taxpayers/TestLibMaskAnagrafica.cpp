@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString Societa = QStringLiteral("12345678903");
+const QString SocietaMaschera = QStringLiteral("12345678903");
 
 // The text of the label a callback placed at Left on line Riga of the section; "(nessuna)" when
 // there is none.
@@ -166,10 +166,10 @@ TEST_P(TestMaskAnagrafica, EachKindOfCardKeepsOnlyItsOwnFields) {
     const TValori sedeEDomicilio = {{"cap_sl", "15020"},     {"comune_sl", "CERESETO"}, {"prov_sl", "AL"},
                                     {"ind_sl", "PIAZZA 2"},   {"cap_df", "10011"},       {"comune_df", "AGLIÈ"},
                                     {"prov_df", "TO"},        {"ind_df", "CORSO 3"}};
-    ASSERT_NO_FATAL_FAILURE(InserisciScheda(Societa, TValori{{"cogn_rag_s", "ROSSI SRL"}} + nascitaEResidenza +
+    ASSERT_NO_FATAL_FAILURE(InserisciScheda(SocietaMaschera, TValori{{"cogn_rag_s", "ROSSI SRL"}} + nascitaEResidenza +
                                                          sedeEDomicilio));
     const QList<int> nonDellaSocieta = Intervallo(104, 107) + Intervallo(112, 115) + Intervallo(118, 121);
-    ASSERT_TRUE(ApriScheda(Societa, [&](TMaskForm& F, TVistaMaskFormTest& V) {
+    ASSERT_TRUE(ApriScheda(SocietaMaschera, [&](TMaskForm& F, TVistaMaskFormTest& V) {
         EXPECT_EQ(Risposte(nonDellaSocieta), QList<int>(nonDellaSocieta.size(), 1));
         EXPECT_EQ(Risposte(Intervallo(122, 129)), QList<int>(8, 0));
         ASSERT_TRUE(V.ImpostaFocus(cmCampo, F.TrovaMaskObj(caDataNascita)));
@@ -187,8 +187,8 @@ TEST_P(TestMaskAnagrafica, EachKindOfCardKeepsOnlyItsOwnFields) {
     const QStringList colonneNascita = {"datanascit", "luogonasci", "prov_nasci", "sesso",
                                         "cap_r",      "comune_r",   "prov_r",     "ind_r"};
     const QStringList colonneSede = {"cap_sl", "comune_sl", "prov_sl", "ind_sl", "cap_df", "comune_df", "prov_df", "ind_df"};
-    EXPECT_EQ(Scheda(TabellaScheda, Societa, colonneNascita), QStringLiteral("|||||||"));
-    EXPECT_EQ(Scheda(TabellaScheda, Societa, colonneSede),
+    EXPECT_EQ(Scheda(TabellaScheda, SocietaMaschera, colonneNascita), QStringLiteral("|||||||"));
+    EXPECT_EQ(Scheda(TabellaScheda, SocietaMaschera, colonneSede),
               QStringLiteral("15020|CERESETO|AL|PIAZZA 2|10011|AGLIÈ|TO|CORSO 3"));
 
     // A person: the registered office and the tax domicile go.
@@ -207,15 +207,15 @@ TEST_P(TestMaskAnagrafica, EachKindOfCardKeepsOnlyItsOwnFields) {
 }
 
 TEST_P(TestMaskAnagrafica, TheStreetPartsMakeTheAddressLine) {
-    ASSERT_NO_FATAL_FAILURE(InserisciScheda(Societa, {{"cogn_rag_s", "ROSSI SRL"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciScheda(SocietaMaschera, {{"cogn_rag_s", "ROSSI SRL"}}));
     const struct {
         QString Codice;
         int Riga, AltraRiga;
         int Tipo, Via, Civico;
     } casi[] = {{Reale, caIndResidenza, caIndSedeLegale, caTipoVia1, caVia1, caCivico1},
                 {Reale, caIndAttivita, caIndDomicilio, caTipoVia2, caVia2, caCivico2},
-                {Societa, caIndSedeLegale, caIndResidenza, caTipoVia1, caVia1, caCivico1},
-                {Societa, caIndDomicilio, caIndAttivita, caTipoVia2, caVia2, caCivico2}};
+                {SocietaMaschera, caIndSedeLegale, caIndResidenza, caTipoVia1, caVia1, caCivico1},
+                {SocietaMaschera, caIndDomicilio, caIndAttivita, caTipoVia2, caVia2, caCivico2}};
     for (const auto& c : casi) {
         SCOPED_TRACE(c.Codice.toStdString() + " " + std::to_string(c.Riga));
         ASSERT_TRUE(ApriScheda(c.Codice, [&](TMaskForm&, TVistaMaskFormTest& V) {
@@ -274,7 +274,7 @@ TEST_P(TestMaskAnagrafica, TheTaxCodeIsCheckedOnSaveAndWhenTheSelectorIsLeft) {
 }
 
 TEST_P(TestMaskAnagrafica, TheMunicipalityAndItsCapAgree) {
-    ASSERT_NO_FATAL_FAILURE(InserisciScheda(Societa, {{"cogn_rag_s", "ROSSI SRL"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciScheda(SocietaMaschera, {{"cogn_rag_s", "ROSSI SRL"}}));
     GrigliaSceglie({});
     ASSERT_TRUE(ApriScheda(Reale, [&](TMaskForm& F, TVistaMaskFormTest& V) {
         // The municipality left with the CAP empty fills it; a CAP typed stays.
@@ -323,7 +323,7 @@ TEST_P(TestMaskAnagrafica, TheMunicipalityAndItsCapAgree) {
         EXPECT_EQ(GetMaskString(caCapResidenza), QStringLiteral("15020"));
     }));
     // A company's municipality fills the registered office's CAP.
-    ASSERT_TRUE(ApriScheda(Societa, [&](TMaskForm&, TVistaMaskFormTest& V) {
+    ASSERT_TRUE(ApriScheda(SocietaMaschera, [&](TMaskForm&, TVistaMaskFormTest& V) {
         ASSERT_TRUE(V.Digita(caCodComune, QStringLiteral("C503")));
         V.Esci();
         EXPECT_EQ(GetMaskString(caCapSedeLegale), QStringLiteral("15020"));
@@ -429,9 +429,9 @@ TEST_P(TestMaskAnagrafica, TheActivityAndTheNameAreShown) {
         EXPECT_EQ(GetMaskString(cdAttivita), QStringLiteral("011100"));
         EXPECT_EQ(attivita(), QStringLiteral("COLTIVAZIONE DI CEREALI"));
         // A card without a main card has no name.
-        ASSERT_NO_FATAL_FAILURE(InserisciAltriDati(Societa, {}));
+        ASSERT_NO_FATAL_FAILURE(InserisciAltriDati(SocietaMaschera, {}));
         PrgConf.Impostazioni.Globale.DisabilitaSchedaAC = true;
-        V.DigitaSelezione(Societa);
+        V.DigitaSelezione(SocietaMaschera);
         EXPECT_EQ(Etichetta(F, 1, 275, 3), QString());
     }));
 }
@@ -440,21 +440,21 @@ TEST_P(TestMaskAnagrafica, TheActivityAndTheNameAreShown) {
 // column comes twice.
 TEST_P(TestMaskAnagrafica, TheOtherDataListHasEveryCardOnce) {
     ASSERT_NO_FATAL_FAILURE(InserisciAltriDati(Reale, {{"cod_region", "13"}}));
-    ASSERT_NO_FATAL_FAILURE(InserisciAltriDati(Societa, {{"cod_region", "10"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciAltriDati(SocietaMaschera, {{"cod_region", "10"}}));
     ASSERT_NO_FATAL_FAILURE(InserisciScheda(QStringLiteral("BNCLCU90E45L219J"), {{"cogn_rag_s", "BIANCHI"}}));
     TGrigliaSelezione mostrata;
     QStringList righe;
     ServiziEsterni().ViewDBGridFormBySQLDefWidth = [&](const TGrigliaSelezione& g, QString& Scelta) {
         mostrata = g;
         righe = RigheQuery(g.SQL, true);
-        Scelta = Societa;
+        Scelta = SocietaMaschera;
         return true;
     };
     PrgConf.Impostazioni.Globale.DisabilitaSchedaAC = true;
     ASSERT_TRUE(Apri(ApriMaskAnagraficaAltro500, [&](TMaskForm& F, TVistaMaskFormTest& V) {
         V.DigitaSelezione(Reale);
         F.ApriElenco();
-        EXPECT_EQ(F.CurrKey1, Societa);
+        EXPECT_EQ(F.CurrKey1, SocietaMaschera);
         EXPECT_EQ(GetMaskString(cdRegione), QStringLiteral("10"));
     }));
     EXPECT_EQ(mostrata.Caption, QStringLiteral("Elenco"));
@@ -462,7 +462,7 @@ TEST_P(TestMaskAnagrafica, TheOtherDataListHasEveryCardOnce) {
     EXPECT_EQ(mostrata.IdResDidascalie, 500);
     EXPECT_EQ(mostrata.ValoreIniziale, Reale);
     ASSERT_EQ(righe.size(), 2) << righe.join(u'\n').toStdString();
-    EXPECT_TRUE(righe[0].startsWith(QStringLiteral("key1=") + Societa + QStringLiteral("|cogn_rag_s=<null>|nome=<null>|")));
+    EXPECT_TRUE(righe[0].startsWith(QStringLiteral("key1=") + SocietaMaschera + QStringLiteral("|cogn_rag_s=<null>|nome=<null>|")));
     EXPECT_TRUE(righe[1].startsWith(QStringLiteral("key1=") + Reale + QStringLiteral("|cogn_rag_s=ROSSI|nome=MARIO|")));
     const QStringList colonne = righe[0].split(u'|').replaceInStrings(QRegularExpression(QStringLiteral("=.*")), {});
     EXPECT_EQ(colonne.size(), QSet<QString>(colonne.begin(), colonne.end()).size()) << righe[0].toStdString();
@@ -548,7 +548,7 @@ TEST_P(TestMaskAnagrafica, LastYearsOtherDataAreCarriedOverOnce) {
                                          "vecchia varchar(10))")));
     ASSERT_NO_FATAL_FAILURE(Inserisci(vecchia, {{"key1", Reale}, {"codcom3112", "C503"}, {"cod_region", "13"},
                                                 {"vecchia", "x"}}));
-    ASSERT_NO_FATAL_FAILURE(Inserisci(vecchia, {{"key1", Societa}, {"codcom3112", "F205"}}));
+    ASSERT_NO_FATAL_FAILURE(Inserisci(vecchia, {{"key1", SocietaMaschera}, {"codcom3112", "F205"}}));
     // Another table, and this table again, leave it alone: it is no longer empty.
     THandleEventParams p{};
     OnProgramEvent(MSG_AFTER_CREATE_FILE_DBF, 3, 0, p);
@@ -558,7 +558,7 @@ TEST_P(TestMaskAnagrafica, LastYearsOtherDataAreCarriedOverOnce) {
     TrascoAnagraficaAltroAnnoPrecedente(IdResAnagraficaAltroQuadro);
     EXPECT_EQ(RigheQuery(QStringLiteral("select key1, codcom3112, cod_region, com0101ac from ") + TabellaAltriDati +
                          QStringLiteral(" order by key1")),
-              (QStringList{Societa + QStringLiteral("|F205||"), Reale + QStringLiteral("|C503|13|")}));
+              (QStringList{SocietaMaschera + QStringLiteral("|F205||"), Reale + QStringLiteral("|C503|13|")}));
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
 }
 

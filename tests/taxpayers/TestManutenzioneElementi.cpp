@@ -25,24 +25,24 @@
 
 namespace {
 
-const QString A = QStringLiteral("RSSMRA45C12F205C");
-const QString A2 = A + QStringLiteral("_2");
-const QString B = QStringLiteral("BNCLCU75B02F205A");
-constexpr int IdResRC = 7;
+const QString AElem = QStringLiteral("RSSMRA45C12F205C");
+const QString A2Elem = AElem + QStringLiteral("_2");
+const QString BElem = QStringLiteral("BNCLCU75B02F205A");
+constexpr int IdResRCElem = 7;
 
 class TestManutenzioneElementi : public TAnagraficaTest {
 protected:
     void Prepara() override {
         ASSERT_NO_FATAL_FAILURE(TAnagraficaTest::Prepara());
-        ASSERT_TRUE(UniDB->CreaTabella(IdResRC, {}, {}, false, true)) << MessaggiMostrati();
-        Rc = GetNomeTabellaDaIdRes(IdResRC);
+        ASSERT_TRUE(UniDB->CreaTabella(IdResRCElem, {}, {}, false, true)) << MessaggiMostrati();
+        Rc = GetNomeTabellaDaIdRes(IdResRCElem);
         PrgConf.SelDich.IdRes = 3;
         PrgConf.SelDich.LabelCaption = QStringLiteral("Dichiarante");
         PrgConf.CurrDich.NomeCampoCognome = QStringLiteral("cognome");
         PrgConf.CurrDich.NomeCampoNome = QStringLiteral("nome");
-        ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(A, {{"cognome", "ROSSI"}, {"nome", "MARIO"}}));
-        ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(A2, {{"cognome", "ROSSI"}, {"nome", "MARIO"}}));
-        ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(B, {{"cognome", "BIANCHI"}, {"nome", "LUCA"}}));
+        ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(AElem, {{"cognome", "ROSSI"}, {"nome", "MARIO"}}));
+        ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(A2Elem, {{"cognome", "ROSSI"}, {"nome", "MARIO"}}));
+        ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(BElem, {{"cognome", "BIANCHI"}, {"nome", "LUCA"}}));
         ASSERT_EQ(GetNumeroAmministratori(), 0);
         RisponditoreTest().Azzera();
     }
@@ -68,28 +68,28 @@ protected:
 };
 
 TEST_P(TestManutenzioneElementi, IlControlloRinumeraSoloIDichiarantiEGliElementiScelti) {
-    ASSERT_NO_FATAL_FAILURE(Elementi(A, {{1, "a", {}}, {2, "b", {}}, {4, "c", {}}, {7, "d", {}}}));
-    ASSERT_NO_FATAL_FAILURE(Elementi(A2, {{1, "x", {}}, {3, "y", {}}}));
-    ASSERT_NO_FATAL_FAILURE(Elementi(B, {{1, "p", {}}, {2, "q", {}}}));
+    ASSERT_NO_FATAL_FAILURE(Elementi(AElem, {{1, "a", {}}, {2, "b", {}}, {4, "c", {}}, {7, "d", {}}}));
+    ASSERT_NO_FATAL_FAILURE(Elementi(A2Elem, {{1, "x", {}}, {3, "y", {}}}));
+    ASSERT_NO_FATAL_FAILURE(Elementi(BElem, {{1, "p", {}}, {2, "q", {}}}));
 
     TControlloElementi c;
     ASSERT_TRUE(c.BuildListView());
     EXPECT_TRUE(std::any_of(c.Tabelle.begin(), c.Tabelle.end(),
-                            [&](const TTabellaElementi& t) { return t.Nome == Rc && t.IdRes == IdResRC; }));
+                            [&](const TTabellaElementi& t) { return t.Nome == Rc && t.IdRes == IdResRCElem; }));
     EXPECT_FALSE(std::any_of(c.Tabelle.begin(), c.Tabelle.end(),
                              [&](const TTabellaElementi& t) { return t.IdRes == 3; }));
     ASSERT_EQ(c.Dichiaranti.size(), 3);
-    EXPECT_EQ(c.Dichiaranti[0].Codice, B);
+    EXPECT_EQ(c.Dichiaranti[0].Codice, BElem);
     EXPECT_EQ(c.Dichiaranti[0].Cognome, QStringLiteral("BIANCHI"));
 
     {
         TRegistroSQL Registro;
-        EXPECT_TRUE(c.Elabora({B}, {Rc}, {}));
+        EXPECT_TRUE(c.Elabora({BElem}, {Rc}, {}));
         EXPECT_TRUE(Registro.Scritture().isEmpty()) << "1..n is left alone";
     }
-    EXPECT_TRUE(c.Elabora({A}, {Rc}, {}));
-    EXPECT_EQ(Righe(A), (QStringList{"1|a", "2|b", "3|c", "4|d"}));
-    EXPECT_EQ(Righe(A2), (QStringList{"1|x", "3|y"})) << "the further return is another taxpayer";
+    EXPECT_TRUE(c.Elabora({AElem}, {Rc}, {}));
+    EXPECT_EQ(Righe(AElem), (QStringList{"1|a", "2|b", "3|c", "4|d"}));
+    EXPECT_EQ(Righe(A2Elem), (QStringList{"1|x", "3|y"})) << "the further return is another taxpayer";
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("Operazione completata")));
     EXPECT_TRUE(c.NonRicompattati.isEmpty());
 }
@@ -97,27 +97,27 @@ TEST_P(TestManutenzioneElementi, IlControlloRinumeraSoloIDichiarantiEGliElementi
 // "Fine" after the first taxpayer: the second is not reached, and the closing text says so; a
 // table that cannot be renumbered is named.
 TEST_P(TestManutenzioneElementi, InterruzioneEFallimentiDelControllo) {
-    ASSERT_NO_FATAL_FAILURE(Elementi(A, {{2, "a", {}}}));
-    ASSERT_NO_FATAL_FAILURE(Elementi(B, {{5, "p", {}}}));
+    ASSERT_NO_FATAL_FAILURE(Elementi(AElem, {{2, "a", {}}}));
+    ASSERT_NO_FATAL_FAILURE(Elementi(BElem, {{5, "p", {}}}));
     TControlloElementi c;
     QStringList Passi;
     bool Fine = false;
-    EXPECT_FALSE(c.Elabora({A, B}, {Rc},
+    EXPECT_FALSE(c.Elabora({AElem, BElem}, {Rc},
                            {[&](const QString& Testo, int) {
                                 Passi << Testo;
                                 if (Testo == "Nome tabella: " + Rc)
                                     Fine = true;
                             },
                             [&] { return Fine; }}));
-    EXPECT_EQ(Righe(A), QStringList{"1|a"});
-    EXPECT_EQ(Righe(B), QStringList{"5|p"});
-    EXPECT_EQ(Passi, (QStringList{"Codice fiscale: " + A, "Nome tabella: " + Rc}));
+    EXPECT_EQ(Righe(AElem), QStringList{"1|a"});
+    EXPECT_EQ(Righe(BElem), QStringList{"5|p"});
+    EXPECT_EQ(Passi, (QStringList{"Codice fiscale: " + AElem, "Nome tabella: " + Rc}));
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("Operazione interrotta")));
 
     RisponditoreTest().Azzera();
-    EXPECT_TRUE(c.Elabora({B}, {QStringLiteral("tabella_che_non_c_e")}, {}));
-    EXPECT_EQ(c.NonRicompattati, QStringList{B + " - tabella_che_non_c_e"});
-    EXPECT_TRUE(DialogoMostrato("Elementi non ricompattati: " + B + " - tabella_che_non_c_e"));
+    EXPECT_TRUE(c.Elabora({BElem}, {QStringLiteral("tabella_che_non_c_e")}, {}));
+    EXPECT_EQ(c.NonRicompattati, QStringList{BElem + " - tabella_che_non_c_e"});
+    EXPECT_TRUE(DialogoMostrato("Elementi non ricompattati: " + BElem + " - tabella_che_non_c_e"));
 }
 
 // From the common menu the window opens only after the warning; the table maintenance opens it
@@ -156,10 +156,10 @@ TEST_P(TestManutenzioneElementi, ComandiDelMenuComune) {
 
 TEST_P(TestManutenzioneElementi, CancellazioneDiElementiScelti) {
     ASSERT_NO_FATAL_FAILURE(
-        Elementi(A, {{1, "a", "202401010000"}, {2, "b", "202503151030"}, {3, "c", "202402020000"}}));
-    ASSERT_NO_FATAL_FAILURE(Elementi(A2, {{1, "x", "202601010000"}}));
+        Elementi(AElem, {{1, "a", "202401010000"}, {2, "b", "202503151030"}, {3, "c", "202402020000"}}));
+    ASSERT_NO_FATAL_FAILURE(Elementi(A2Elem, {{1, "x", "202601010000"}}));
     TDeleteElemForm f;
-    f.EditCF->setText(A);
+    f.EditCF->setText(AElem);
     f.BuildListQuadri();
     ASSERT_EQ(f.cxTreeListQuadri->topLevelItemCount(), 1);
     EXPECT_EQ(f.cxTreeListQuadri->topLevelItem(0)->text(1), Rc);
@@ -172,14 +172,14 @@ TEST_P(TestManutenzioneElementi, CancellazioneDiElementiScelti) {
     EXPECT_FALSE(f.ButtonElimina->isEnabled());
     f.Elimina();
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("Nessun elemento selezionato!")));
-    EXPECT_EQ(Righe(A).size(), 3);
+    EXPECT_EQ(Righe(AElem).size(), 3);
 
     f.cxTreeListElem->topLevelItem(1)->setCheckState(0, Qt::Checked);
     EXPECT_TRUE(f.ButtonElimina->isEnabled());
     RisponditoreTest().Azzera();
     f.ButtonElimina->click();
-    EXPECT_EQ(Righe(A), (QStringList{"1|a", "2|c"}));
-    EXPECT_EQ(Righe(A2), QStringList{"1|x"});
+    EXPECT_EQ(Righe(AElem), (QStringList{"1|a", "2|c"}));
+    EXPECT_EQ(Righe(A2Elem), QStringList{"1|x"});
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("Operazione completata")));
     ASSERT_EQ(f.cxTreeListElem->topLevelItemCount(), 2);
     EXPECT_EQ(f.cxTreeListElem->topLevelItem(1)->text(1), QStringLiteral("2"));
@@ -190,16 +190,16 @@ TEST_P(TestManutenzioneElementi, CancellazioneDiElementiScelti) {
 // A stop after the first of two ticked elements: what was deleted stays deleted, the rest is
 // renumbered, and the window closes after "Operazione interrotta".
 TEST_P(TestManutenzioneElementi, CancellazioneInterrotta) {
-    ASSERT_NO_FATAL_FAILURE(Elementi(A, {{1, "a", {}}, {2, "b", {}}, {3, "c", {}}}));
+    ASSERT_NO_FATAL_FAILURE(Elementi(AElem, {{1, "a", {}}, {2, "b", {}}, {3, "c", {}}}));
     TDeleteElemForm f;
-    f.EditCF->setText(A);
+    f.EditCF->setText(AElem);
     f.BuildListQuadri();
     f.cxTreeListElem->topLevelItem(0)->setCheckState(0, Qt::Checked);
     f.cxTreeListElem->topLevelItem(2)->setCheckState(0, Qt::Checked);
     // The click on "Interrompi" arrives while the first element is being deleted.
     QTimer::singleShot(0, &f, [&f] { f.InterrompiOperazione = true; });
     f.ButtonElimina->click();
-    EXPECT_EQ(Righe(A), (QStringList{"1|b", "2|c"}));
+    EXPECT_EQ(Righe(AElem), (QStringList{"1|b", "2|c"}));
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("Operazione interrotta")));
     EXPECT_EQ(f.result(), int(TDeleteElemForm::RisultatoInterrotta));
     EXPECT_FALSE(f.InterrompiOperazione);
@@ -207,42 +207,42 @@ TEST_P(TestManutenzioneElementi, CancellazioneInterrotta) {
 
 // Another workstation holds the taxpayer, or this one has it selected: nothing is deleted.
 TEST_P(TestManutenzioneElementi, CancellazioneDiUnDichiaranteInUso) {
-    ASSERT_NO_FATAL_FAILURE(Elementi(A, {{1, "a", {}}, {2, "b", {}}}));
+    ASSERT_NO_FATAL_FAILURE(Elementi(AElem, {{1, "a", {}}, {2, "b", {}}}));
     TLockPeer Altra({Parametri().Server, Parametri().Username, Parametri().Password, NomeDatabase()},
                     QStringLiteral("utenteA"), QStringLiteral("pcA"), Cartella.Percorso(QStringLiteral("sem.txt")));
     ASSERT_EQ(Altra.Comando(QStringLiteral("init")), 1);
-    ASSERT_EQ(Altra.Comando("start key " + A + " Modifica dichiarazione"), lrPreso);
+    ASSERT_EQ(Altra.Comando("start key " + AElem + " Modifica dichiarazione"), lrPreso);
     TCancellaElementi c;
-    EXPECT_EQ(c.Elimina(Rc, A2, {1}, {}), TCancellaElementi::ceNulla) << "the further return is locked by the person";
-    EXPECT_EQ(c.Elimina(Rc, A, {1}, {}), TCancellaElementi::ceNulla);
-    EXPECT_EQ(Righe(A).size(), 2);
+    EXPECT_EQ(c.Elimina(Rc, A2Elem, {1}, {}), TCancellaElementi::ceNulla) << "the further return is locked by the person";
+    EXPECT_EQ(c.Elimina(Rc, AElem, {1}, {}), TCancellaElementi::ceNulla);
+    EXPECT_EQ(Righe(AElem).size(), 2);
     EXPECT_EQ(RisponditoreTest().FinestreMostrate().size(), 2);
-    ASSERT_EQ(Altra.Comando("end key " + A), 1);
+    ASSERT_EQ(Altra.Comando("end key " + AElem), 1);
 
-    PrgConf.CurrDich.CodFiscReale = A;
-    EXPECT_EQ(c.Elimina(Rc, A, {1}, {}), TCancellaElementi::ceNulla);
+    PrgConf.CurrDich.CodFiscReale = AElem;
+    EXPECT_EQ(c.Elimina(Rc, AElem, {1}, {}), TCancellaElementi::ceNulla);
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("Per effettuare questa operazione, chiudere prima lo stato quadri")));
-    EXPECT_EQ(Righe(A).size(), 2);
+    EXPECT_EQ(Righe(AElem).size(), 2);
 }
 
 // "Elenco": the selection table in the order of its first list column, positioned on the typed
 // code; the chosen taxpayer's sections are listed.
 TEST_P(TestManutenzioneElementi, ElencoDeiDichiaranti) {
-    ASSERT_NO_FATAL_FAILURE(Elementi(B, {{1, "p", "202501010900"}}));
+    ASSERT_NO_FATAL_FAILURE(Elementi(BElem, {{1, "p", "202501010900"}}));
     PrgConf.SelDich.View.ListaNomeCampi = QStringLiteral("cognome,nome,key1");
     TGrigliaSelezione Chiesta;
     ServiziEsterni().ViewDBGridFormBySQLDefWidth = [&](const TGrigliaSelezione& g, QString& Scelta) {
         Chiesta = g;
-        Scelta = B;
+        Scelta = BElem;
         return true;
     };
     TDeleteElemForm f;
-    f.EditCF->setText(A);
+    f.EditCF->setText(AElem);
     f.ButtonElenco->click();
     EXPECT_EQ(Chiesta.SQL, "select * from " + TabellaFrontespizio + " order by cognome ASC");
     EXPECT_EQ(Chiesta.MessaggioVuota, QStringLiteral("Nessuna anagrafica trovata"));
-    EXPECT_EQ(Chiesta.ValoreIniziale, A);
-    EXPECT_EQ(f.EditCF->text(), B);
+    EXPECT_EQ(Chiesta.ValoreIniziale, AElem);
+    EXPECT_EQ(f.EditCF->text(), BElem);
     ASSERT_EQ(f.cxTreeListQuadri->topLevelItemCount(), 1);
     EXPECT_EQ(f.cxTreeListQuadri->topLevelItem(0)->text(2), QStringLiteral("01/01/2025 09:00"));
     EXPECT_EQ(f.cxTreeListElem->topLevelItemCount(), 1);

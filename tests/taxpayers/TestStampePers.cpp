@@ -22,10 +22,10 @@
 
 namespace {
 
-const QString A = QStringLiteral("RSSMRA45C12F205C");
-const QString A2 = A + QStringLiteral("_2");
-const QString B = QStringLiteral("BNCLCU75B02F205A");
-constexpr int IdResRC = 7, IdResFamiliari = 72, IdResAU = 99;
+const QString AStampe = QStringLiteral("RSSMRA45C12F205C");
+const QString A2Stampe = AStampe + QStringLiteral("_2");
+const QString BStampe = QStringLiteral("BNCLCU75B02F205A");
+constexpr int IdResRCStampe = 7, IdResFamiliariStampe = 72, IdResAU = 99;
 
 TEST(TestFormattaStringa, TestoEAllineamentoPerTipoDiInput) {
     const struct {
@@ -69,21 +69,21 @@ class TestStampePers : public TAnagraficaTest {
 protected:
     void Prepara() override {
         ASSERT_NO_FATAL_FAILURE(TAnagraficaTest::Prepara());
-        for (const int IdRes : {IdResRC, IdResFamiliari})
+        for (const int IdRes : {IdResRCStampe, IdResFamiliariStampe})
             ASSERT_TRUE(UniDB->CreaTabella(IdRes, {}, {}, false, true)) << MessaggiMostrati();
         PrgConf.SelDich.IdRes = 3;
         PrgConf.SelDich.View.ListaNomeCampi = QStringLiteral("cognome,nome,key1");
         PrgConf.Dirs.Documenti = Cartella.Percorso() + u'/';
-        ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(A, {{"cognome", "ROSSI"}, {"nome", "MARIO"}}));
-        ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(A2, {{"cognome", "ROSSI"}, {"nome", "MARIO"}}));
-        ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(B, {{"cognome", "BIANCHI"}, {"nome", "LUCA"}}));
-        ASSERT_NO_FATAL_FAILURE(InserisciScheda(A, {{"cogn_rag_s", "ROSSI"}}));
-        const QString Rc = GetNomeTabellaDaIdRes(IdResRC);
-        ASSERT_NO_FATAL_FAILURE(Inserisci(Rc, {{"key1", A}, {"key2", "1"}, {"rccasipart", "1"}, {"rc001003", "1000"}}));
-        ASSERT_NO_FATAL_FAILURE(Inserisci(Rc, {{"key1", A}, {"key2", "2"}, {"rccasipart", "2"}, {"rc001003", "2500"}}));
-        ASSERT_NO_FATAL_FAILURE(Inserisci(Rc, {{"key1", A2}, {"key2", "1"}, {"rccasipart", "3"}, {"rc001003", "7"}}));
-        ASSERT_TRUE(InsertValoreCampo(GetNomeTabellaDaIdRes(IdResFamiliari), {"key1", "key2", "gd001001", "dconiuge", "det_r2"},
-                                      {A, 1, "X", 1234.567, 1234.5}))
+        ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(AStampe, {{"cognome", "ROSSI"}, {"nome", "MARIO"}}));
+        ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(A2Stampe, {{"cognome", "ROSSI"}, {"nome", "MARIO"}}));
+        ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(BStampe, {{"cognome", "BIANCHI"}, {"nome", "LUCA"}}));
+        ASSERT_NO_FATAL_FAILURE(InserisciScheda(AStampe, {{"cogn_rag_s", "ROSSI"}}));
+        const QString Rc = GetNomeTabellaDaIdRes(IdResRCStampe);
+        ASSERT_NO_FATAL_FAILURE(Inserisci(Rc, {{"key1", AStampe}, {"key2", "1"}, {"rccasipart", "1"}, {"rc001003", "1000"}}));
+        ASSERT_NO_FATAL_FAILURE(Inserisci(Rc, {{"key1", AStampe}, {"key2", "2"}, {"rccasipart", "2"}, {"rc001003", "2500"}}));
+        ASSERT_NO_FATAL_FAILURE(Inserisci(Rc, {{"key1", A2Stampe}, {"key2", "1"}, {"rccasipart", "3"}, {"rc001003", "7"}}));
+        ASSERT_TRUE(InsertValoreCampo(GetNomeTabellaDaIdRes(IdResFamiliariStampe), {"key1", "key2", "gd001001", "dconiuge", "det_r2"},
+                                      {AStampe, 1, "X", 1234.567, 1234.5}))
             << MessaggiMostrati();
         RisponditoreTest().Azzera();
     }
@@ -107,7 +107,7 @@ protected:
                 return q.get();
         return nullptr;
     }
-    QString TitoloRC() const { return ReadStringRes(IdResRC, "globale", "Titolo", {}); }
+    QString TitoloRC() const { return ReadStringRes(IdResRCStampe, "globale", "Titolo", {}); }
 };
 
 TEST_P(TestStampePers, SezioniECampiDaElencare) {
@@ -127,9 +127,9 @@ TEST_P(TestStampePers, SezioniECampiDaElencare) {
     QList<int> Id;
     for (const auto& q : s.Quadri)
         Id << q->IdRes;
-    EXPECT_TRUE(Id.contains(3) && Id.contains(IdResRC) && Id.contains(98) && Id.contains(99));
+    EXPECT_TRUE(Id.contains(3) && Id.contains(IdResRCStampe) && Id.contains(98) && Id.contains(99));
     EXPECT_TRUE(std::none_of(Id.begin(), Id.end(), [](int i) { return i < 3 || i > 99; }));
-    const TStampePers::TQuadro* q = Quadro(s, IdResFamiliari);
+    const TStampePers::TQuadro* q = Quadro(s, IdResFamiliariStampe);
     ASSERT_TRUE(q);
     EXPECT_TRUE(std::any_of(q->ListaCampi.begin(), q->ListaCampi.end(),
                             [](const auto& c) { return c->NomeCampo == "gd001001" && c->DescrCampo == "gd001001"; }));
@@ -144,23 +144,23 @@ TEST_P(TestStampePers, SezioniECampiDaElencare) {
 
 TEST_P(TestStampePers, GrigliaVerticale) {
     TStampePers s;
-    ASSERT_NO_FATAL_FAILURE(Scegli(s, {A, A2, B}, {{IdResRC, {"rccasipart", "rc001003"}}, {IdResAU, {"cogn_rag_s"}}}));
+    ASSERT_NO_FATAL_FAILURE(Scegli(s, {AStampe, A2Stampe, BStampe}, {{IdResRCStampe, {"rccasipart", "rc001003"}}, {IdResAU, {"cogn_rag_s"}}}));
     const QString Rc = TitoloRC();
     const QString Au = ReadStringRes(IdResAU, "globale", "Titolo", {});
-    const QString Casi = ReadStringRes(IdResRC, "rccasipart", "Descrizione", {});
-    const QString Reddito = ReadStringRes(IdResRC, "rc001003", "Descrizione", {});
+    const QString Casi = ReadStringRes(IdResRCStampe, "rccasipart", "Descrizione", {});
+    const QString Reddito = ReadStringRes(IdResRCStampe, "rc001003", "Descrizione", {});
     const QString Cognome = ReadStringRes(IdResAU, "cogn_rag_s", "Descrizione", {});
     QStringList Attese{"*Dichiarante*|*Quadro*|*Campo*|*Valore*"};
-    const QString Ordine[] = {B, A, A2};
+    const QString Ordine[] = {BStampe, AStampe, A2Stampe};
     QStringList Codici;
     for (const auto& r : s.Righe)
         Codici << r.value(0);
     for (const QString& k : Codici) {
         Attese << '*' + k + '*';
-        if (k == B)
+        if (k == BStampe)
             continue;
         const QList<std::pair<QString, QString>> Rc_ =
-            k == A ? QList<std::pair<QString, QString>>{{"1", "1.000,00"}, {"2", "2.500,00"}}
+            k == AStampe ? QList<std::pair<QString, QString>>{{"1", "1.000,00"}, {"2", "2.500,00"}}
                    : QList<std::pair<QString, QString>>{{"3", "7,00"}};
         int n = 0;
         for (const auto& [c, v] : Rc_) {
@@ -174,8 +174,8 @@ TEST_P(TestStampePers, GrigliaVerticale) {
 
 TEST_P(TestStampePers, GrigliaOrizzontaleEInterruzione) {
     TStampePers s;
-    ASSERT_NO_FATAL_FAILURE(Scegli(s, {A, A2},
-                                   {{IdResRC, {"rccasipart", "rc001003"}}, {IdResFamiliari, {"gd001001", "dconiuge", "det_r2"}}}));
+    ASSERT_NO_FATAL_FAILURE(Scegli(s, {AStampe, A2Stampe},
+                                   {{IdResRCStampe, {"rccasipart", "rc001003"}}, {IdResFamiliariStampe, {"gd001001", "dconiuge", "det_r2"}}}));
     const TGriglia g = s.ViewEsportaHorz();
     EXPECT_EQ(g.Colonne, 5) << "the most ticked fields + 2";
     const QStringList l = Linee(g);
@@ -196,7 +196,7 @@ TEST_P(TestStampePers, GrigliaOrizzontaleEInterruzione) {
 
 TEST_P(TestStampePers, EsportazioniDellaGriglia) {
     TStampePers s;
-    ASSERT_NO_FATAL_FAILURE(Scegli(s, {A}, {{IdResFamiliari, {"gd001001", "dconiuge"}}}));
+    ASSERT_NO_FATAL_FAILURE(Scegli(s, {AStampe}, {{IdResFamiliariStampe, {"gd001001", "dconiuge"}}}));
     const TGriglia g = s.ViewEsportaVert();
     TAperture Aperture;
     ASSERT_TRUE(TStampePers::ButtonExcelClick(g)) << MessaggiMostrati();
@@ -227,7 +227,7 @@ TEST_P(TestStampePers, EsportazioniDellaGriglia) {
     const QString Txt = PrgConf.Dirs.Documenti + "stampa.txt";
     ASSERT_TRUE(TStampePers::EsportaGriglia(g, Txt));
     const QByteArray Riga =
-        QByteArray(";;") + ReadStringRes(IdResFamiliari, "dconiuge", "Descrizione", {}).toUtf8() + ";1.234,57\r\n";
+        QByteArray(";;") + ReadStringRes(IdResFamiliariStampe, "dconiuge", "Descrizione", {}).toUtf8() + ";1.234,57\r\n";
     EXPECT_TRUE(LeggiFileTest(Txt).contains(Riga));
     for (const char* e : {"stampa.odt", "stampa.html", "stampa.xml"})
         EXPECT_TRUE(TStampePers::EsportaGriglia(g, PrgConf.Dirs.Documenti + e)) << e;
@@ -244,7 +244,7 @@ TEST_P(TestStampePers, LaProceduraGuidata) {
     ASSERT_EQ(f.GridDich->rowCount(), 3);
     int Rc = -1;
     for (int i = 0; i < f.cxTreeListQuadri->topLevelItemCount(); ++i)
-        if (f.Stampe().Quadri[size_t(i)]->IdRes == IdResRC)
+        if (f.Stampe().Quadri[size_t(i)]->IdRes == IdResRCStampe)
             Rc = i;
     ASSERT_GE(Rc, 0);
     f.cxTreeListQuadri->topLevelItem(Rc)->setCheckState(0, Qt::Checked);
@@ -257,7 +257,7 @@ TEST_P(TestStampePers, LaProceduraGuidata) {
     EXPECT_EQ(f.cxTreeListQuadri->topLevelItem(Rc)->checkState(0), Qt::Checked);
     EXPECT_TRUE(q.Checked && q.ListaCampi[2]->Checked && !q.ListaCampi[3]->Checked);
     for (int r = 0; r < f.GridDich->rowCount(); ++r)
-        if (f.GridDich->item(r, 1)->text() == A)
+        if (f.GridDich->item(r, 1)->text() == AStampe)
             f.GridDich->item(r, 0)->setCheckState(Qt::Checked);
     f.Orizzontale->setChecked(true);
     f.CostruisciGriglia();
