@@ -62,8 +62,10 @@ bool LeggiSommeIVA(double& IVA, double& Volume) {
 TAliquotaMedia::TAliquotaMedia()
     : IVAOperazioniImponibili(LocaliAdAliquotaMedia::TestoImporto(0)),
       IVACessioniBeniAmmortizzabili(LocaliAdAliquotaMedia::TestoImporto(0)),
-      VolumeDAffari(LocaliAdAliquotaMedia::TestoImporto(0)), AltreOpNoIva(LocaliAdAliquotaMedia::TestoImporto(0)),
-      AltreOpNoDich(LocaliAdAliquotaMedia::TestoImporto(0)), AliquotaMedia(LocaliAdAliquotaMedia::TestoImporto(0)) {}
+      VolumeDAffari(LocaliAdAliquotaMedia::TestoImporto(0)),
+      AltreOpNoIva(LocaliAdAliquotaMedia::TestoImporto(0)),
+      AltreOpNoDich(LocaliAdAliquotaMedia::TestoImporto(0)),
+      AliquotaMedia(LocaliAdAliquotaMedia::TestoImporto(0)) {}
 
 QString TAliquotaMedia::NomeFileIni() {
     QString codice;

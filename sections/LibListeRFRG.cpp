@@ -482,9 +482,12 @@ const std::span<const TCodiceElenco> ListaPartecipazioniCPB(LocaliLibListeRFRG::
 const std::span<const TCodiceElenco> ListaCFCQuadroRF(LocaliLibListeRFRG::CFCQuadroRF);
 const std::span<const TCodiceElenco> ListaCFCQuadroRG(LocaliLibListeRFRG::CFCQuadroRG);
 const std::span<const TCodiceElenco> ListaAltreVariazioniAumento(LocaliLibListeRFRG::AltreVariazioniAumento);
-const std::span<const TCodiceElenco> ListaAltreVariazioniDiminuzione(LocaliLibListeRFRG::AltreVariazioniDiminuzione);
-const std::span<const TCodiceElenco> ListaAltriComponentiPositivi(LocaliLibListeRFRG::AltriComponentiPositivi);
-const std::span<const TCodiceElenco> ListaAltriComponentiNegativi(LocaliLibListeRFRG::AltriComponentiNegativi);
+const std::span<const TCodiceElenco>
+    ListaAltreVariazioniDiminuzione(LocaliLibListeRFRG::AltreVariazioniDiminuzione);
+const std::span<const TCodiceElenco>
+    ListaAltriComponentiPositivi(LocaliLibListeRFRG::AltriComponentiPositivi);
+const std::span<const TCodiceElenco>
+    ListaAltriComponentiNegativi(LocaliLibListeRFRG::AltriComponentiNegativi);
 
 double CoefficienteRiduzioneReddito(const QString& Codice) {
     using namespace LocaliLibListeRFRG;
