@@ -20,7 +20,7 @@ const QString Globale = QStringLiteral("Globale");
 const QString DriveUnivoco = QStringLiteral("DriveUnivoco");
 const QString EtichettaInstallazione = QStringLiteral("Unità di installazione:");
 
-void NonDisponibile(const QString& Comando) {
+void NonDisponibileInstallazione(const QString& Comando) {
     ViewMessaggio({Comando + QStringLiteral(": non disponibile")});
 }
 
@@ -93,15 +93,15 @@ void OpenFileInfoSetupDVClick() {
 }
 
 void ButtonMappaUnitaClick() {
-    NonDisponibile(QStringLiteral("Mappa unità"));
+    NonDisponibileInstallazione(QStringLiteral("Mappa unità"));
 }
 
 void ButtonFixMappaturaDischiClick() {
-    NonDisponibile(QStringLiteral("Fix mappatura dischi"));
+    NonDisponibileInstallazione(QStringLiteral("Fix mappatura dischi"));
 }
 
 void ButtonRegEditClick() {
-    NonDisponibile(QStringLiteral("Regedit"));
+    NonDisponibileInstallazione(QStringLiteral("Regedit"));
 }
 
 void ButtonInstallazioneClick(TTrascoDati& Dati) {

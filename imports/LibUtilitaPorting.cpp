@@ -22,7 +22,7 @@ const QStringList CodiciTelematici{QStringLiteral("RPF18"), QStringLiteral("RSP1
 const QStringList TipiTelematici{QStringLiteral("IMPTEL740"), QStringLiteral("IMPTEL750"), QStringLiteral("IMPTEL760"),
                                  QStringLiteral("IMPTEL760"), QStringLiteral("IMPTEL770")};
 // How long the utility may take to start.
-constexpr int AttesaAvvio = 10000;
+constexpr int AttesaAvvioPorting = 10000;
 // An outcome file is a few lines: a larger one is not the utility's answer.
 constexpr qint64 MassimoEsito = 1024 * 1024;
 
@@ -30,7 +30,7 @@ QString Impostazione(const QString& Nome, const QString& Default) {
     return ReadRegString(HKEY_LOCAL_MACHINE, QLatin1String(ChiaveRegistroPorting), Nome, Default, false).trimmed();
 }
 
-QString ConBarra(const QString& Cartella) {
+QString ConBarraPorting(const QString& Cartella) {
     return Cartella.endsWith(QLatin1Char('/')) ? Cartella : Cartella + QLatin1Char('/');
 }
 
@@ -69,7 +69,7 @@ TEsecuzione EseguiUtilita(TTrascoDati& Dati, const QStringList& Argomenti, const
     p.setWorkingDirectory(PrgConf.Dirs.Porting);
     p.setProcessChannelMode(QProcess::ForwardedChannels);
     p.start();
-    if (!p.waitForStarted(AttesaAvvio)) {
+    if (!p.waitForStarted(AttesaAvvioPorting)) {
         ViewMessaggio({QStringLiteral("Impossibile avviare l'utilità di porting: ") + p.program(), p.errorString()});
         return e;
     }
@@ -214,7 +214,7 @@ QString TipoFileTelematicoPorting(int Indice) {
 }
 
 QString FileServerConfig(const QString& Drive) {
-    return ConBarra(Drive) + QStringLiteral("Quib-Std/ServerConfig.ini");
+    return ConBarraPorting(Drive) + QStringLiteral("Quib-Std/ServerConfig.ini");
 }
 
 QString AvanzaPuntini(const QString& Puntini) {
@@ -257,7 +257,7 @@ void GetDriveInstallazioneDaDLL(TTrascoDati& Dati, QString& Drive) {
         const QString Cartella = Righe.value(1).trimmed();
         if (Cartella.isEmpty())
             ViewMessaggio({QStringLiteral("Drive di installazione non assegnato (RetDriveITSProc)")});
-        else if (!QFileInfo(ConBarra(Cartella)).isDir())
+        else if (!QFileInfo(ConBarraPorting(Cartella)).isDir())
             ViewMessaggio({QStringLiteral("Drive di installazione non trovato (RetDriveITSProc)"),
                            QStringLiteral("Drive: ") + Cartella});
         else
@@ -276,7 +276,7 @@ void GetDriveInstallazioneVerificata(TTrascoDati& Dati, QString& Drive) {
     GetDriveInstallazioneDaDLL(Dati, Cartella);
     if (Cartella.isEmpty())
         return;
-    Cartella = ConBarra(Cartella);
+    Cartella = ConBarraPorting(Cartella);
     const QString Configurazione = FileServerConfig(Cartella);
     if (QFileInfo::exists(Configurazione)) {
         Drive = Cartella;

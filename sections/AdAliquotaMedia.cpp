@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace LocaliAdAliquotaMedia {
 namespace {
 
 const QString IndiceIVA = QStringLiteral("IVA-2025.INF");
@@ -56,11 +57,15 @@ bool LeggiSommeIVA(double& IVA, double& Volume) {
 }
 
 } // namespace
+} // namespace LocaliAdAliquotaMedia
 
 TAliquotaMedia::TAliquotaMedia()
-    : IVAOperazioniImponibili(TestoImporto(0)), IVACessioniBeniAmmortizzabili(TestoImporto(0)),
-      VolumeDAffari(TestoImporto(0)), AltreOpNoIva(TestoImporto(0)), AltreOpNoDich(TestoImporto(0)),
-      AliquotaMedia(TestoImporto(0)) {}
+    : IVAOperazioniImponibili(LocaliAdAliquotaMedia::TestoImporto(0)),
+      IVACessioniBeniAmmortizzabili(LocaliAdAliquotaMedia::TestoImporto(0)),
+      VolumeDAffari(LocaliAdAliquotaMedia::TestoImporto(0)),
+      AltreOpNoIva(LocaliAdAliquotaMedia::TestoImporto(0)),
+      AltreOpNoDich(LocaliAdAliquotaMedia::TestoImporto(0)),
+      AliquotaMedia(LocaliAdAliquotaMedia::TestoImporto(0)) {}
 
 QString TAliquotaMedia::NomeFileIni() {
     QString codice;
@@ -72,6 +77,7 @@ QString TAliquotaMedia::NomeFileIni() {
 }
 
 void TAliquotaMedia::Carica() {
+    using namespace LocaliAdAliquotaMedia;
     double iva = 0, volume = 0;
     if (LeggiSommeIVA(iva, volume)) {
         IVAOperazioniImponibili = TestoImporto(iva);
@@ -86,6 +92,7 @@ void TAliquotaMedia::Carica() {
 }
 
 void TAliquotaMedia::Calcola() {
+    using namespace LocaliAdAliquotaMedia;
     const double numeratore = ImportoDaTesto(IVAOperazioniImponibili) - ImportoDaTesto(IVACessioniBeniAmmortizzabili);
     const double denominatore =
         ImportoDaTesto(VolumeDAffari) + ImportoDaTesto(AltreOpNoIva) + ImportoDaTesto(AltreOpNoDich);
@@ -93,6 +100,7 @@ void TAliquotaMedia::Calcola() {
 }
 
 void TAliquotaMedia::Salva() {
+    using namespace LocaliAdAliquotaMedia;
     Calcola();
     TIniFile ini(NomeFileIni());
     ini.WriteString(SezioneIni, QStringLiteral("VE41"), IVAOperazioniImponibili);
@@ -111,6 +119,7 @@ TfrmAliquotaMedia::TfrmAliquotaMedia(TAliquotaMedia& Dati, QWidget* Parent)
     : QDialog(Parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
       FDati(Dati) {
+    using namespace LocaliAdAliquotaMedia;
     setObjectName(QStringLiteral("frmAliquotaMedia"));
     setWindowTitle(PrgConf.AppInfo.Titolo);
     setFixedSize(691, 216);

@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 #include <numeric>
 
+namespace LocaliAddistinta_mutui {
 namespace {
 
 const QString Colonne[] = {QStringLiteral("descriz"), QStringLiteral("costoimm"), QStringLiteral("interessi"),
@@ -239,6 +240,7 @@ private:
 };
 
 } // namespace
+} // namespace LocaliAddistinta_mutui
 
 // ---------------------------------------------------------------------------------------------
 // The routines of the current mask
@@ -258,6 +260,7 @@ void AggiornaBottoneDistintaMutui(int IdMask, const QString& IdRigo, int IdMaskK
 
 void ApriDistintaMutui(int IdMask, const QString& IdRigo, bool LimiteDaRapportare, double LimiteDeducibile,
                        int IdMaskKey42) {
+    using namespace LocaliAddistinta_mutui;
     try {
         const QString key42 =
             ChiaveAperturaDistinta(IdResDistinteMutui, IdMask, IdRigo, IdMaskKey42, QStringLiteral("ApriDistintaMutui"),
@@ -301,6 +304,7 @@ TDistinteMutuiForm::TDistinteMutuiForm(int AIdMask, const QString& AIdRigo, int 
           ReadIntegerRes(IdResDistinteMutui, QStringLiteral("descriz"), QStringLiteral("LenCampo"), 100)) {}
 
 bool TDistinteMutuiForm::BuildDistinteForm() {
+    using namespace LocaliAddistinta_mutui;
     FRighe.clear();
     bool ok = false;
     try {
@@ -342,6 +346,7 @@ void TDistinteMutuiForm::AggiornaInteressi() {
 }
 
 bool TDistinteMutuiForm::SalvaDistinteMutui() {
+    using namespace LocaliAddistinta_mutui;
     try {
         FVista->PostaCella();
         AggiornaInteressi();
@@ -361,6 +366,7 @@ bool TDistinteMutuiForm::SalvaDistinteMutui() {
 }
 
 void TDistinteMutuiForm::ImpostaCella(int Riga, TColonnaMutui Colonna, const QString& Testo) {
+    using namespace LocaliAddistinta_mutui;
     if (Riga < 0 || Riga >= FRighe.size() || Colonna == cmDeducibile)
         return;
     if (Colonna == cmDescrizione)
@@ -412,6 +418,7 @@ void TDistinteMutuiForm::SalvaEdEsci() {
 }
 
 bool TDistinteMutuiForm::Stampa() {
+    using namespace LocaliAddistinta_mutui;
     QString nome;
     try {
         FVista->PostaCella();

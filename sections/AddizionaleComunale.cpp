@@ -16,6 +16,7 @@
 #include <cmath>
 #include <functional>
 
+namespace LocaliAddizionaleComunale {
 namespace {
 
 const QString AnnoSaldo = QStringLiteral("2024");
@@ -313,6 +314,7 @@ bool EsenteRegolaComune(const QString& Comune, const TContesto& c) {
 }
 
 } // namespace
+} // namespace LocaliAddizionaleComunale
 
 bool CodiceCatastaleValido(const QString& Codice) {
     static const QRegularExpression Re(QStringLiteral("^[A-Z][0-9]{3}$"));
@@ -326,6 +328,7 @@ QString ComuneAddizionale(const TAUdati& Scheda, bool Saldo) {
     return comune.trimmed();
 }
 
+namespace LocaliAddizionaleComunale {
 namespace {
 
 // The rates asked for: the rows read once, the brackets of each year asked for read once.
@@ -372,17 +375,21 @@ TTariffeComunali LeggiTariffe(const QString& Comune, bool Saldo, bool Acconto) {
 }
 
 } // namespace
+} // namespace LocaliAddizionaleComunale
 
 std::optional<TTariffaComunale> LeggiTariffaComunale(const QString& Comune, bool Saldo) {
+    using namespace LocaliAddizionaleComunale;
     TTariffeComunali t = LeggiTariffe(Comune, Saldo, !Saldo);
     return Saldo ? t.Saldo : t.Acconto;
 }
 
 TTariffeComunali LeggiTariffeComunali(const QString& Comune) {
+    using namespace LocaliAddizionaleComunale;
     return LeggiTariffe(Comune, true, true);
 }
 
 double ComputeBracketSurcharge(const QList<TScaglioneComunale>& Scaglioni, double x) {
+    using namespace LocaliAddizionaleComunale;
     if (Scaglioni.isEmpty() || !Sotto(Scaglioni.front().Minimo, x))
         return 0;
     double totale = 0;
@@ -401,6 +408,7 @@ double ComputeBracketSurcharge(const QList<TScaglioneComunale>& Scaglioni, doubl
 
 double CalcolaSuTariffa(const QString& Comune, const TTariffaComunale& Tariffa, const TDatiAddizionaleComunale& Dati,
                         QString& Testo, double& Aliquota) {
+    using namespace LocaliAddizionaleComunale;
     double risultato = 0;
     if (Tariffa.Scaglioni) {
         risultato = ComputeBracketSurcharge(Tariffa.ListaScaglioni, Dati.TI);

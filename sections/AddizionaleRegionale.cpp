@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 
+namespace LocaliAddizionaleRegionale {
 namespace {
 
 constexpr double Oltre = std::numeric_limits<double>::infinity();
@@ -217,8 +218,10 @@ bool Minore(const TFamiliareAddizionale& f) {
 }
 
 } // namespace
+} // namespace LocaliAddizionaleRegionale
 
 double ImportoFamiliariMesi(const QList<TFamiliareAddizionale>& Familiari, double a, double b, bool SoloMinori) {
+    using namespace LocaliAddizionaleRegionale;
     double totale = 0;
     for (const TFamiliareAddizionale& f : Familiari) {
         if (!Conta(f) || (SoloMinori && !Minore(f)))
@@ -230,6 +233,7 @@ double ImportoFamiliariMesi(const QList<TFamiliareAddizionale>& Familiari, doubl
 }
 
 bool NeEsisteUnAltro(const QList<TFamiliareAddizionale>& Familiari, qsizetype Indice) {
+    using namespace LocaliAddizionaleRegionale;
     const TFamiliareAddizionale& f = Familiari.at(Indice);
     for (qsizetype i = 0; i < Familiari.size(); ++i)
         if (i != Indice && Familiari.at(i).CodFisc == f.CodFisc && Quota(Familiari.at(i)) > Quota(f))
@@ -238,6 +242,7 @@ bool NeEsisteUnAltro(const QList<TFamiliareAddizionale>& Familiari, qsizetype In
 }
 
 double ImportoFamiliariQuota(const QList<TFamiliareAddizionale>& Familiari, double a, double b) {
+    using namespace LocaliAddizionaleRegionale;
     double totale = 0;
     for (qsizetype i = 0; i < Familiari.size(); ++i) {
         const TFamiliareAddizionale& f = Familiari.at(i);
@@ -249,6 +254,7 @@ double ImportoFamiliariQuota(const QList<TFamiliareAddizionale>& Familiari, doub
 }
 
 int ContaFigliDisabili(const QList<TFamiliareAddizionale>& Familiari) {
+    using namespace LocaliAddizionaleRegionale;
     QSet<QString> codici;
     int senzaCodice = 0;
     for (const TFamiliareAddizionale& f : Familiari) {
@@ -277,10 +283,12 @@ double CoefficienteDetrazione(int Figli, double DeductionIncome) {
 }
 
 std::span<const TTariffaRegionale> TariffeRegionali() {
+    using namespace LocaliAddizionaleRegionale;
     return Tariffe;
 }
 
 double ComputeRegionalSurcharge(const TDatiAddizionaleRegionale& Dati, IFamiliariAddizionale& Familiari) {
+    using namespace LocaliAddizionaleRegionale;
     if (Dati.Taxable == 0)
         return 0;
     bool numero = false;
@@ -313,6 +321,7 @@ std::optional<QList<TFamiliareAddizionale>> TFamiliariAddizionaleArchivio::Famil
 }
 
 std::optional<double> TFamiliariAddizionaleArchivio::RedditoL25() {
+    using namespace LocaliAddizionaleRegionale;
     QVariantList somma{QVariant()};
     if (!EseguiSQLSum(GetNomeTabellaDaIdRes(IdResRL), {QStringLiteral("l25col1")}, somma,
                       SQLConfrontoStr(QStringLiteral("key1"), 0, FKey1)))

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 
+namespace LocaliCascataCodici {
 namespace {
 
 const QString Zero = QStringLiteral("0");
@@ -180,6 +181,7 @@ void AggiornaAnello(const TCatenaCascata& C, const TAnelloCascata& A) {
 }
 
 } // namespace
+} // namespace LocaliCascataCodici
 
 bool CodiceIntero(const QString& Testo) {
     static constexpr qsizetype MassimaLunghezza = 9;
@@ -188,6 +190,7 @@ bool CodiceIntero(const QString& Testo) {
 }
 
 int CodiceNumerico(int IdMask) {
+    using namespace LocaliCascataCodici;
     const QString s = Testo(IdMask);
     if (s.isEmpty())
         return 0;
@@ -197,6 +200,7 @@ int CodiceNumerico(int IdMask) {
 }
 
 void EseguiCascata(const TCatenaCascata& Catena, int IdMask) {
+    using namespace LocaliCascataCodici;
     for (const auto& [idMask, colonna] : Catena.Base)
         if (Testo(idMask).isEmpty())
             return;

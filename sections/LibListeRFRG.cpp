@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+namespace LocaliLibListeRFRG {
 namespace {
 
 constexpr TCodiceElenco CauseEsclusioneISA[] = {
@@ -472,19 +473,24 @@ constexpr double CoefficientiRiduzione[] = {0.5, 0.3, 0.1};
 static_assert(std::size(CoefficientiRiduzione) == std::size(RiduzioneReddito));
 
 } // namespace
+} // namespace LocaliLibListeRFRG
 
-const std::span<const TCodiceElenco> ListaCauseEsclusioneISA(CauseEsclusioneISA);
-const std::span<const TCodiceElenco> ListaRiduzioneReddito(RiduzioneReddito);
-const std::span<const TCodiceElenco> ListaProvenienzaTrasparenza(ProvenienzaTrasparenza);
-const std::span<const TCodiceElenco> ListaPartecipazioniCPB(PartecipazioniCPB);
-const std::span<const TCodiceElenco> ListaCFCQuadroRF(CFCQuadroRF);
-const std::span<const TCodiceElenco> ListaCFCQuadroRG(CFCQuadroRG);
-const std::span<const TCodiceElenco> ListaAltreVariazioniAumento(AltreVariazioniAumento);
-const std::span<const TCodiceElenco> ListaAltreVariazioniDiminuzione(AltreVariazioniDiminuzione);
-const std::span<const TCodiceElenco> ListaAltriComponentiPositivi(AltriComponentiPositivi);
-const std::span<const TCodiceElenco> ListaAltriComponentiNegativi(AltriComponentiNegativi);
+const std::span<const TCodiceElenco> ListaCauseEsclusioneISA(LocaliLibListeRFRG::CauseEsclusioneISA);
+const std::span<const TCodiceElenco> ListaRiduzioneReddito(LocaliLibListeRFRG::RiduzioneReddito);
+const std::span<const TCodiceElenco> ListaProvenienzaTrasparenza(LocaliLibListeRFRG::ProvenienzaTrasparenza);
+const std::span<const TCodiceElenco> ListaPartecipazioniCPB(LocaliLibListeRFRG::PartecipazioniCPB);
+const std::span<const TCodiceElenco> ListaCFCQuadroRF(LocaliLibListeRFRG::CFCQuadroRF);
+const std::span<const TCodiceElenco> ListaCFCQuadroRG(LocaliLibListeRFRG::CFCQuadroRG);
+const std::span<const TCodiceElenco> ListaAltreVariazioniAumento(LocaliLibListeRFRG::AltreVariazioniAumento);
+const std::span<const TCodiceElenco>
+    ListaAltreVariazioniDiminuzione(LocaliLibListeRFRG::AltreVariazioniDiminuzione);
+const std::span<const TCodiceElenco>
+    ListaAltriComponentiPositivi(LocaliLibListeRFRG::AltriComponentiPositivi);
+const std::span<const TCodiceElenco>
+    ListaAltriComponentiNegativi(LocaliLibListeRFRG::AltriComponentiNegativi);
 
 double CoefficienteRiduzioneReddito(const QString& Codice) {
+    using namespace LocaliLibListeRFRG;
     const auto v = std::find_if(std::begin(RiduzioneReddito), std::end(RiduzioneReddito),
                                 [&](const TCodiceElenco& c) { return Codice == QLatin1String(c.Codice); });
     return v == std::end(RiduzioneReddito) ? 1 : CoefficientiRiduzione[v - std::begin(RiduzioneReddito)];

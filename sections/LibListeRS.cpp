@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+namespace LocaliLibListeRS {
 namespace {
 
 constexpr TCodiceElenco RegimeContabile[] = {
@@ -247,10 +248,12 @@ const TElencoCampi ElenchiCampi[] = {
 };
 
 } // namespace
+} // namespace LocaliLibListeRS
 
-const std::span<const TCodiceElenco> ListaQuadriRiferimentoRS = QuadriRiferimento;
+const std::span<const TCodiceElenco> ListaQuadriRiferimentoRS = LocaliLibListeRS::QuadriRiferimento;
 
 std::span<const TCodiceElenco> ElencoCampoRS(int IdMask) {
+    using namespace LocaliLibListeRS;
     if (IdMask == 0)
         return {};
     for (const TElencoCampi& e : ElenchiCampi)

@@ -19,6 +19,7 @@ const TVarianteQuadro& TDescrittoreQuadro::Variante() const {
     return Varianti.front();
 }
 
+namespace LocaliLibModuloQuadro {
 namespace {
 
 // A failed ripresa leaves what it had written and skips the rest; a run the user stopped goes on
@@ -105,14 +106,17 @@ bool ConsentitoDalCodiceQuadroImpresa(const QString& Codice) {
 }
 
 } // namespace
+} // namespace LocaliLibModuloQuadro
 
 THandleEventCallBack CallbackQuadro(const TDescrittoreQuadro& Quadro) {
+    using namespace LocaliLibModuloQuadro;
     return [&Quadro](quint32 Msg, qint32 wParam, qint32 lParam, THandleEventParams&) {
         return InstradaEvento(Quadro, Msg, wParam, lParam);
     };
 }
 
 bool ApriQuadro(const TDescrittoreQuadro& Quadro) {
+    using namespace LocaliLibModuloQuadro;
     if (!Quadro.CodiceQuadroImpresa.isEmpty() && !ConsentitoDalCodiceQuadroImpresa(Quadro.CodiceQuadroImpresa))
         return false;
     if (Quadro.PrePassi && !Quadro.PrePassi())

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+namespace LocaliLibQuadriImpresa {
 using namespace CampiImpresa;
 
 namespace {
@@ -336,9 +337,11 @@ int ControlloSalvataggio(const TQuadroImpresa& Q) {
 }
 
 } // namespace
+} // namespace LocaliLibQuadriImpresa
 
 TDescrittoreQuadro CreaQuadroImpresa(const TQuadroImpresa& Q, int IdRes, const QString& Versione,
                                      int NumeroDispatcher) {
+    using namespace LocaliLibQuadriImpresa;
     TDescrittoreQuadro d;
     d.IdRes = IdRes;
     d.Varianti = {{QStringLiteral("ZOV"), Versione, {19, 37}, 12}};

@@ -14,6 +14,7 @@
 
 #include <QSet>
 
+namespace LocaliPassaggioQuadroH {
 namespace {
 
 constexpr int IdResFrontespizio = 3;
@@ -216,8 +217,10 @@ void Trasferisci(QList<TMembro>& Familiari) {
 }
 
 } // namespace
+} // namespace LocaliPassaggioQuadroH
 
 void PassaggioQuadroH() {
+    using namespace LocaliPassaggioQuadroH;
     QList<TMembro> familiari;
     try {
         Trasferisci(familiari);

@@ -12,6 +12,7 @@
 #include "taxpayers/LibDatiDichiarante.h"
 #include "taxpayers/LibLookupMaschere.h"
 
+namespace LocaliQuadroAC {
 using namespace CampoAC;
 
 namespace {
@@ -154,13 +155,16 @@ TDescrittoreQuadro CreaQuadroACDettaglio() {
 }
 
 } // namespace
+} // namespace LocaliQuadroAC
 
 const TDescrittoreQuadro& QuadroAC() {
+    using namespace LocaliQuadroAC;
     static const TDescrittoreQuadro quadro = CreaQuadroAC();
     return quadro;
 }
 
 const TDescrittoreQuadro& QuadroACDettaglio() {
+    using namespace LocaliQuadroAC;
     static const TDescrittoreQuadro quadro = CreaQuadroACDettaglio();
     return quadro;
 }

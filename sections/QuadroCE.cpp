@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+namespace LocaliQuadroCE {
 using namespace CampoCE;
 
 namespace {
@@ -189,8 +190,10 @@ TDescrittoreQuadro CreaQuadroCE() {
 }
 
 } // namespace
+} // namespace LocaliQuadroCE
 
 TValoriCE CalcolaCE(const TValoriCE& Valori) {
+    using namespace LocaliQuadroCE;
     TValoriCE v = Valori;
     for (auto& [idMask, valore] : v)
         valore = ImportoFinito(valore);
@@ -210,6 +213,7 @@ TValoriCE CalcolaCE(const TValoriCE& Valori) {
 }
 
 bool RecuperaDaSezioneUno(const QString& Anno, double& S11, double& C07, double& S08) {
+    using namespace LocaliQuadroCE;
     S11 = C07 = S08 = 0;
     try {
         QStringList espressioni;
@@ -248,6 +252,7 @@ bool RecuperaDaSezioneUno(const QString& Anno, double& S11, double& C07, double&
 }
 
 const TDescrittoreQuadro& QuadroCE() {
+    using namespace LocaliQuadroCE;
     static const TDescrittoreQuadro quadro = CreaQuadroCE();
     return quadro;
 }

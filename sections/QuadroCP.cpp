@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+namespace LocaliQuadroCP {
 using namespace CampoCP;
 
 namespace {
@@ -144,8 +145,10 @@ TDescrittoreQuadro CreaQuadroCP() {
 }
 
 } // namespace
+} // namespace LocaliQuadroCP
 
 TValoriCP CalcolaCP(TValoriCP Valori) {
+    using namespace LocaliQuadroCP;
     auto& v = Valori.Importi;
     for (const int id : CampiImporto())
         v[id] = std::isfinite(v[id]) ? v[id] : 0;
@@ -182,6 +185,7 @@ TValoriCP CalcolaCP(TValoriCP Valori) {
 }
 
 const TDescrittoreQuadro& QuadroCP() {
+    using namespace LocaliQuadroCP;
     static const TDescrittoreQuadro quadro = CreaQuadroCP();
     return quadro;
 }

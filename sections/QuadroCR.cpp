@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+namespace LocaliQuadroCR {
 using namespace CampiCR;
 
 namespace {
@@ -172,8 +173,10 @@ TDescrittoreQuadro CreaQuadroCR() {
 }
 
 } // namespace
+} // namespace LocaliQuadroCR
 
 const TDescrittoreQuadro& QuadroCR() {
+    using namespace LocaliQuadroCR;
     static const TDescrittoreQuadro quadro = CreaQuadroCR();
     return quadro;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+namespace LocaliQuadroDIVO {
 namespace {
 
 // ---- DI ----
@@ -117,8 +118,10 @@ TDescrittoreQuadro CreaQuadroVO() {
 }
 
 } // namespace
+} // namespace LocaliQuadroDIVO
 
 QStringList CodiciTributoDI(const QString& Sigla) {
+    using namespace LocaliQuadroDIVO;
     for (const TCodiciModello& m : CodiciPerModello)
         if (Sigla == QLatin1String(m.Sigla))
             return QString::fromLatin1(m.Codici).split(u' ');
@@ -137,6 +140,7 @@ double CalcolaCreditoDI(double Credito, double Importo) {
 }
 
 std::span<const TCodiceElenco> VociVO(int IdMask) {
+    using namespace LocaliQuadroDIVO;
     if (IdMask == 1402)
         return RinunciaRevoca;
     if (std::ranges::find(ConSoloOpzione, IdMask) != std::end(ConSoloOpzione))
@@ -147,11 +151,13 @@ std::span<const TCodiceElenco> VociVO(int IdMask) {
 }
 
 const TDescrittoreQuadro& QuadroDI() {
+    using namespace LocaliQuadroDIVO;
     static const TDescrittoreQuadro quadro = CreaQuadroDI();
     return quadro;
 }
 
 const TDescrittoreQuadro& QuadroVO() {
+    using namespace LocaliQuadroDIVO;
     static const TDescrittoreQuadro quadro = CreaQuadroVO();
     return quadro;
 }

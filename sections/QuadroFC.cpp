@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+namespace LocaliQuadroFC {
 using namespace CampoFC;
 
 namespace {
@@ -185,16 +186,20 @@ TDescrittoreQuadro CreaQuadroFC() {
 }
 
 } // namespace
+} // namespace LocaliQuadroFC
 
 std::span<const int> CodiciFC20() {
+    using namespace LocaliQuadroFC;
     return Codici20;
 }
 
 std::span<const int> CodiciFC31() {
+    using namespace LocaliQuadroFC;
     return Codici31;
 }
 
 TValoriFC CalcolaFC(const TValoriFC& Valori) {
+    using namespace LocaliQuadroFC;
     TValoriFC v = Valori;
     for (double& valore : v.Campo)
         valore = ImportoFinito(valore);
@@ -258,6 +263,7 @@ QString AvvisoCoppieFC(std::span<const TCoppiaIncompletaFC> Coppie) {
 }
 
 const TDescrittoreQuadro& QuadroFC() {
+    using namespace LocaliQuadroFC;
     static const TDescrittoreQuadro quadro = CreaQuadroFC();
     return quadro;
 }

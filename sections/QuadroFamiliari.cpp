@@ -18,6 +18,7 @@
 #include <QSet>
 #include <cmath>
 
+namespace LocaliQuadroFamiliari {
 namespace {
 
 constexpr int MesiAnno = 12;
@@ -77,8 +78,10 @@ double MaggiorazioneConiuge(double Reddito) {
 }
 
 } // namespace
+} // namespace LocaliQuadroFamiliari
 
 std::optional<int> LeggiMesi(QStringView Testo) {
+    using namespace LocaliQuadroFamiliari;
     const QStringView t = Testo.trimmed();
     if (t.isEmpty())
         return 0;
@@ -102,6 +105,7 @@ std::optional<double> LeggiPercentuale(QStringView Testo) {
 }
 
 QString CalcolaMesiOltre21Anni(QStringView CodiceFiscale) {
+    using namespace LocaliQuadroFamiliari;
     const TNascitaCodiceFiscale nascita = LeggiNascitaCodiceFiscale(CodiceFiscale);
     if (nascita.Anno < 0)
         return TestoMesi(0);
@@ -117,6 +121,7 @@ QString CalcolaMesiOltre21Anni(QStringView CodiceFiscale) {
 }
 
 QString CalcolaMesiDallaNascita(QStringView CodiceFiscale) {
+    using namespace LocaliQuadroFamiliari;
     if (CodiceFiscale.size() != 16)
         return TestoMesi(0);
     const TNascitaCodiceFiscale nascita = LeggiNascitaCodiceFiscale(CodiceFiscale);
@@ -125,6 +130,7 @@ QString CalcolaMesiDallaNascita(QStringView CodiceFiscale) {
 }
 
 double CalcolaDetrazioneConiuge(int Mesi, double Reddito) {
+    using namespace LocaliQuadroFamiliari;
     if (Mesi <= 0 || Mesi > MesiAnno || Reddito <= 0 || Reddito > 80000)
         return 0;
     const double mesi = Mesi;
@@ -137,6 +143,7 @@ double CalcolaDetrazioneConiuge(int Mesi, double Reddito) {
 }
 
 TDetrazioneRigo CalcolaDetrazioneFamiliare(const TRigoFamiliare& Rigo, double Reddito, int FigliMag21) {
+    using namespace LocaliQuadroFamiliari;
     TDetrazioneRigo d;
     if (!MesiValidi(Rigo.Mesi) || !MesiValidi(Rigo.MesiMag21) || !(Rigo.Percentuale >= 0 && Rigo.Percentuale <= 100))
         return d;
@@ -162,6 +169,7 @@ TDetrazioneRigo CalcolaDetrazioneFamiliare(const TRigoFamiliare& Rigo, double Re
 
 // ---- The dependants of a return as stored ----
 
+namespace LocaliQuadroFamiliari {
 namespace {
 
 constexpr int PrimoRigo = 2;
@@ -197,8 +205,10 @@ QString Testo(TDataSet* Q, const QString& Colonna) {
 }
 
 } // namespace
+} // namespace LocaliQuadroFamiliari
 
 TConteggioFigli ContaFigli(const QList<TElementoFamiliari>& Elementi) {
+    using namespace LocaliQuadroFamiliari;
     QSet<QString> figli, figliMag21;
     int senzaCodiceMag21 = 0;
     for (const TElementoFamiliari& e : Elementi)
@@ -218,6 +228,7 @@ TConteggioFigli ContaFigli(const QList<TElementoFamiliari>& Elementi) {
 }
 
 std::optional<QList<TElementoFamiliari>> LeggiElementiFamiliari(const QString& Key1) {
+    using namespace LocaliQuadroFamiliari;
     QStringList colonne = {QStringLiteral("key2"), QStringLiteral("gd001001"), QStringLiteral("gd001004"),
                            QStringLiteral("gd001005"), QStringLiteral("nfigliaff")};
     for (int rigo = PrimoRigo; rigo <= UltimoRigo; ++rigo)
@@ -253,6 +264,7 @@ std::optional<QList<TElementoFamiliari>> LeggiElementiFamiliari(const QString& K
 }
 
 std::optional<TMediaPonderata> LeggiMediaPonderata(const QString& CodFisc) {
+    using namespace LocaliQuadroFamiliari;
     QStringList colonne = {QStringLiteral("key1")};
     QStringList condizioni;
     for (int rigo = PrimoRigo; rigo <= UltimoRigo; ++rigo) {
@@ -282,6 +294,7 @@ std::optional<TMediaPonderata> LeggiMediaPonderata(const QString& CodFisc) {
 }
 
 void ControllaMediaPonderata(const QString& CodFisc) {
+    using namespace LocaliQuadroFamiliari;
     if (CodFisc.isEmpty())
         return;
     const std::optional<TMediaPonderata> m = LeggiMediaPonderata(CodFisc);
@@ -299,6 +312,7 @@ void ControllaMediaPonderata(const QString& CodFisc) {
 
 // ---- The mask ----
 
+namespace LocaliQuadroFamiliari {
 namespace {
 
 // The mask's command button that would copy an element: an element holds one spouse line.
@@ -762,10 +776,12 @@ const TDescrittoreQuadro& QuadroFamiliari() {
 }
 
 } // namespace
+} // namespace LocaliQuadroFamiliari
 
 // The foster children of the first element must match the children without a code: at least half
 // of those dependent for part of the year, at most all of them.
 int ControllaFamiliari() {
+    using namespace LocaliQuadroFamiliari;
     const std::optional<QList<TElementoFamiliari>> elementi = LeggiElementiFamiliari(PrgConf.CurrDich.CodFiscEsteso);
     if (!elementi || elementi->isEmpty())
         return 0;
@@ -789,6 +805,7 @@ int ControllaFamiliari() {
 }
 
 bool CreaTemporaneaFamiliari(const QString& Key1, bool ConMaschera, const QString& NomeTabella) {
+    using namespace LocaliQuadroFamiliari;
     try {
         QList<TElementoFamiliari> elementi;
         if (ConMaschera)
@@ -836,9 +853,11 @@ bool CreaTemporaneaFamiliari(const QString& Key1, bool ConMaschera, const QStrin
 }
 
 bool ApriMascheraFamiliari() {
+    using namespace LocaliQuadroFamiliari;
     return ApriQuadro(QuadroFamiliari());
 }
 
 bool RicalcolaMascheraFamiliari() {
+    using namespace LocaliQuadroFamiliari;
     return RicalcolaQuadro(QuadroFamiliari());
 }

@@ -39,6 +39,7 @@ bool CasellaDaStato(const QString& StatoSQ, const TCasellaQuadri& Casella) {
     return false;
 }
 
+namespace LocaliQuadroFrontespizio {
 namespace {
 
 constexpr int IdResDebiti = 28;
@@ -482,11 +483,14 @@ const TDescrittoreQuadro& QuadroFrontespizio() {
 }
 
 } // namespace
+} // namespace LocaliQuadroFrontespizio
 
 bool ApriMascheraFrontespizio() {
+    using namespace LocaliQuadroFrontespizio;
     return ApriQuadro(QuadroFrontespizio());
 }
 
 bool RicalcolaMascheraFrontespizio() {
+    using namespace LocaliQuadroFrontespizio;
     return RicalcolaQuadro(QuadroFrontespizio());
 }

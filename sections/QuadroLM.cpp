@@ -23,6 +23,7 @@
 #include <cmath>
 #include <optional>
 
+namespace LocaliQuadroLM {
 using namespace CampoLM;
 
 namespace {
@@ -390,6 +391,7 @@ TDescrittoreQuadro CreaQuadroLM() {
 }
 
 } // namespace
+} // namespace LocaliQuadroLM
 
 double TValoriLM::operator[](int IdMask) const {
     const auto i = Importi.find(IdMask);
@@ -397,6 +399,7 @@ double TValoriLM::operator[](int IdMask) const {
 }
 
 const std::set<int>& CampiImportoLM() {
+    using namespace LocaliQuadroLM;
     static const std::set<int> campi = [] {
         std::set<int> c = {Ricavi,          Costi,           Differenza,      Componente1,     Componente2,
                            Componente3,     Componente4,     Dedotto,         Reddito,         PerditeDisponibili,
@@ -418,6 +421,7 @@ const std::set<int>& CampiImportoLM() {
 }
 
 const std::set<int>& CampiTestoLM() {
+    using namespace LocaliQuadroLM;
     static const std::set<int> campi = {Impresa, Autonomo, AliquoteRidotte, SenzaConcordatoIndicato};
     return campi;
 }
@@ -427,6 +431,7 @@ double FattoreEta(int Eta) {
 }
 
 TValoriLM CalcolaLM(const TValoriLM& Valori, const TRipresaLM& Ripresa) {
+    using namespace LocaliQuadroLM;
     TValoriLM v = Valori;
     for (auto& [idMask, valore] : v.Importi)
         valore = ImportoFinito(valore);
@@ -516,6 +521,7 @@ TValoriLM CalcolaLM(const TValoriLM& Valori, const TRipresaLM& Ripresa) {
 }
 
 bool CoefficienteAttivita(const QString& Codice, int& Coefficiente) {
+    using namespace LocaliQuadroLM;
     Coefficiente = 0;
     static const QRegularExpression formato(QStringLiteral("^\\d{2}(\\.\\d{1,2}){0,2}$"));
     const QString codice = Codice.trimmed();
@@ -545,6 +551,7 @@ bool CoefficienteAttivita(const QString& Codice, int& Coefficiente) {
 }
 
 const TDescrittoreQuadro& QuadroLM() {
+    using namespace LocaliQuadroLM;
     static const TDescrittoreQuadro quadro = CreaQuadroLM();
     return quadro;
 }
@@ -558,10 +565,12 @@ bool RicalcolaQuadroLM() {
 }
 
 double RiprendoAccontoCM() {
+    using namespace LocaliQuadroLM;
     return RiprendiAnnoPrecedente(IdResDebiti, {QStringLiteral("x1_cm"), QStringLiteral("x2_cm")},
                                   QStringLiteral("RiprendoAccontoCM"));
 }
 
 double RiprendoEccedenzaCM() {
+    using namespace LocaliQuadroLM;
     return RiprendiAnnoPrecedente(IdResRX, {QStringLiteral("rx031005")}, QStringLiteral("RiprendoEccedenzaCM"));
 }

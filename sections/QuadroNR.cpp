@@ -7,6 +7,7 @@
 
 #include <array>
 
+namespace LocaliQuadroNR {
 using namespace CampoNR;
 
 namespace {
@@ -85,12 +86,15 @@ TDescrittoreQuadro CreaQuadroNR() {
 }
 
 } // namespace
+} // namespace LocaliQuadroNR
 
 std::span<const std::pair<int, int>> CoppieEsclusiveNR() {
+    using namespace LocaliQuadroNR;
     return Coppie;
 }
 
 int CompagnoNR(int IdMask) {
+    using namespace LocaliQuadroNR;
     for (const auto& [a, b] : Coppie) {
         if (IdMask == a)
             return b;
@@ -101,6 +105,7 @@ int CompagnoNR(int IdMask) {
 }
 
 const TDescrittoreQuadro& QuadroNR() {
+    using namespace LocaliQuadroNR;
     static const TDescrittoreQuadro quadro = CreaQuadroNR();
     return quadro;
 }

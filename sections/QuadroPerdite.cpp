@@ -21,6 +21,7 @@
 #include <cmath>
 #include <functional>
 
+namespace LocaliQuadroPerdite {
 namespace {
 
 QList<TRigaPerdite> Blocco(int Disponibile, int Ulteriore, int Flag, int RF, int LM, int RG, int RH, int RD,
@@ -73,6 +74,7 @@ const QString TestoReddito =
     QStringLiteral("Quota delle perdite indicate da utilizzare, superiore al reddito del quadro ");
 
 } // namespace
+} // namespace LocaliQuadroPerdite
 
 const QList<TRigaPerdite>& RighePerditeProfessionali() {
     static const QList<TRigaPerdite> righe = {{103, 0, 0, 0, 1106, 0, 109, 0, 106, 112},
@@ -81,17 +83,20 @@ const QList<TRigaPerdite>& RighePerditeProfessionali() {
 }
 
 const QList<TRigaPerdite>& RighePerditeBlocco1() {
+    using namespace LocaliQuadroPerdite;
     static const QList<TRigaPerdite> righe = Blocco(114, 1118, 0, 121, 1142, 128, 135, 142, 0, 149);
     return righe;
 }
 
 const QList<TRigaPerdite>& RighePerditeBlocco2() {
+    using namespace LocaliQuadroPerdite;
     static const QList<TRigaPerdite> righe =
         Blocco(3114, 31118, 3107, 3121, 31142, 3128, 3135, 3142, 32142, 3149);
     return righe;
 }
 
 QStringList CalcolaPerdite(TValoriPerdite& V, const TRedditiPerdite& Redditi) {
+    using namespace LocaliQuadroPerdite;
     for (auto i = V.Importi.begin(); i != V.Importi.end(); ++i)
         if (!std::isfinite(i.value()))
             i.value() = 0;
@@ -161,6 +166,7 @@ bool CampoPerditeBloccato(int IdMask, const TValoriPerdite& V) {
     return false;
 }
 
+namespace LocaliQuadroPerdite {
 namespace {
 
 // LM's step: nothing to recompute in a model without the LM section.
@@ -169,8 +175,10 @@ bool RicalcolaLM() {
 }
 
 } // namespace
+} // namespace LocaliQuadroPerdite
 
 bool RicalcolaQuadriDaPerdite() {
+    using namespace LocaliQuadroPerdite;
     const struct {
         const char* Quadro;
         bool (*Ricalcola)();
@@ -195,6 +203,7 @@ bool RicalcolaQuadriDaPerdite() {
 
 // ---- The mask ----
 
+namespace LocaliQuadroPerdite {
 namespace {
 
 // The labels the ripresa fills: where each one is, in mask section and top.
@@ -400,8 +409,10 @@ TDescrittoreQuadro DescrittorePerdite() {
 }
 
 } // namespace
+} // namespace LocaliQuadroPerdite
 
 const TDescrittoreQuadro& MascheraPerdite() {
+    using namespace LocaliQuadroPerdite;
     static const TDescrittoreQuadro quadro = DescrittorePerdite();
     return quadro;
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+namespace LocaliQuadroPrevidenza {
 using namespace CampoPrevidenza;
 
 namespace {
@@ -85,8 +86,10 @@ TDescrittoreQuadro CreaQuadroPrevidenza() {
 }
 
 } // namespace
+} // namespace LocaliQuadroPrevidenza
 
 TImportiPrevidenza CalcolaPrevidenza(TImportiPrevidenza V, int Codice, bool SenzaLimiteReddito) {
+    using namespace LocaliQuadroPrevidenza;
     for (const int id : Importi)
         V[id] = std::isfinite(V[id]) ? V[id] : 0;
     const double p = std::max(V[RedditoComplessivo] * QuotaReddito - V[Esclusi], 0.0);
@@ -123,6 +126,7 @@ TImportiPrevidenza CalcolaPrevidenza(TImportiPrevidenza V, int Codice, bool Senz
 }
 
 const TDescrittoreQuadro& QuadroPrevidenza() {
+    using namespace LocaliQuadroPrevidenza;
     static const TDescrittoreQuadro quadro = CreaQuadroPrevidenza();
     return quadro;
 }

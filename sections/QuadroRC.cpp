@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+namespace LocaliQuadroRC {
 namespace {
 
 constexpr double LimitePremiBase = 3000;
@@ -18,8 +19,10 @@ constexpr double LimitePremiMaggiorato = 4000;
 constexpr double AliquotaSostitutiva = 0.05;
 
 } // namespace
+} // namespace LocaliQuadroRC
 
 TRisultatoPremiRisultato CalcolaPremiRisultato(const TDatiPremiRisultato& Dati) {
+    using namespace LocaliQuadroRC;
     const double p902 = ImportoFinito(Dati.c902);
     const double p903 = ImportoFinito(Dati.c903);
     const double p904 = ImportoFinito(Dati.c904);
@@ -79,6 +82,7 @@ TRisultatoPremiRisultato CalcolaPremiRisultato(const TDatiPremiRisultato& Dati) 
 }
 
 TRisultatoSecondaAgevolazione CalcolaSecondaAgevolazione(const TDatiSecondaAgevolazione& Dati) {
+    using namespace LocaliQuadroRC;
     const double p2410 = ImportoFinito(Dati.c2410);
     const double p2420 = ImportoFinito(Dati.c2420);
     const double p2430 = ImportoFinito(Dati.c2430);
@@ -115,6 +119,7 @@ TRisultatoSecondaAgevolazione CalcolaSecondaAgevolazione(const TDatiSecondaAgevo
 
 // ---- The mask ----
 
+namespace LocaliQuadroRC {
 namespace {
 
 const TCodiceElenco TipiReddito[] = {
@@ -413,8 +418,10 @@ TDescrittoreQuadro CreaQuadroRC() {
 }
 
 } // namespace
+} // namespace LocaliQuadroRC
 
 const TDescrittoreQuadro& QuadroRC() {
+    using namespace LocaliQuadroRC;
     static const TDescrittoreQuadro quadro = CreaQuadroRC();
     return quadro;
 }

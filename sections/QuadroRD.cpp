@@ -14,6 +14,7 @@
 #include <iterator>
 #include <span>
 
+namespace LocaliQuadroRD {
 using namespace CampiRD;
 
 namespace {
@@ -180,8 +181,10 @@ TDescrittoreQuadro CreaQuadroRD() {
 }
 
 } // namespace
+} // namespace LocaliQuadroRD
 
 const TDescrittoreQuadro& QuadroRD() {
+    using namespace LocaliQuadroRD;
     static const TDescrittoreQuadro quadro = CreaQuadroRD();
     return quadro;
 }

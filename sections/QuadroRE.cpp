@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <iterator>
 
+namespace LocaliQuadroRE {
 namespace {
 
 constexpr int IdResCP = 48;
@@ -287,14 +288,17 @@ TDescrittoreQuadro CreaQuadroRE() {
 }
 
 } // namespace
+} // namespace LocaliQuadroRE
 
 double CoefficienteRegimeParziale(const QString& Codice) {
+    using namespace LocaliQuadroRE;
     const auto r = std::find_if(std::begin(RegimiParziali), std::end(RegimiParziali),
                                 [&](const TRegimeParziale& v) { return Codice == QLatin1String(v.Codice); });
     return r != std::end(RegimiParziali) ? r->Coefficiente : 1;
 }
 
 const TDescrittoreQuadro& QuadroRE() {
+    using namespace LocaliQuadroRE;
     static const TDescrittoreQuadro quadro = CreaQuadroRE();
     return quadro;
 }

@@ -6,6 +6,7 @@
 #include "sections/LibQuadriImpresa.h"
 #include "taxpayers/LibDatiDichiarante.h"
 
+namespace LocaliQuadroRF {
 using namespace CampiRF;
 using namespace CampiImpresa;
 
@@ -167,8 +168,10 @@ const TQuadroImpresa& DescrizioneRF() {
 }
 
 } // namespace
+} // namespace LocaliQuadroRF
 
 const TDescrittoreQuadro& QuadroRF() {
+    using namespace LocaliQuadroRF;
     static const TDescrittoreQuadro d = CreaQuadroImpresa(DescrizioneRF(), 27, QStringLiteral("25.4.7"), 115);
     return d;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <iterator>
 
+namespace LocaliQuadroRG {
 using namespace CampiRG;
 using namespace CampiImpresa;
 
@@ -143,8 +144,10 @@ const TQuadroImpresa& DescrizioneRG() {
 }
 
 } // namespace
+} // namespace LocaliQuadroRG
 
 const TDescrittoreQuadro& QuadroRG() {
+    using namespace LocaliQuadroRG;
     static const TDescrittoreQuadro d = CreaQuadroImpresa(DescrizioneRG(), 32, QStringLiteral("25.4.4"), 116);
     return d;
 }

@@ -13,6 +13,7 @@
 #include <optional>
 #include <utility>
 
+namespace LocaliQuadroRH {
 using namespace CampiRH;
 
 namespace {
@@ -461,22 +462,26 @@ TDescrittoreQuadro CreaQuadroRHSez3() {
 }
 
 } // namespace
+} // namespace LocaliQuadroRH
 
 QString MarcaRicompattaRH(const QString& Key1) {
     return Key1 + QStringLiteral(".RH");
 }
 
 const TDescrittoreQuadro& QuadroRH() {
+    using namespace LocaliQuadroRH;
     static const TDescrittoreQuadro q = CreaQuadroRH();
     return q;
 }
 
 const TDescrittoreQuadro& QuadroRHSez2() {
+    using namespace LocaliQuadroRH;
     static const TDescrittoreQuadro q = CreaQuadroRHSez2();
     return q;
 }
 
 const TDescrittoreQuadro& QuadroRHSez3() {
+    using namespace LocaliQuadroRH;
     static const TDescrittoreQuadro q = CreaQuadroRHSez3();
     return q;
 }

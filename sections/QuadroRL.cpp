@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+namespace LocaliQuadroRL {
 using namespace CampiRL;
 
 namespace {
@@ -245,8 +246,10 @@ TDescrittoreQuadro CreaDescrittore() {
 }
 
 } // namespace
+} // namespace LocaliQuadroRL
 
 const TDescrittoreQuadro& DescrittoreQuadroRL() {
+    using namespace LocaliQuadroRL;
     static const TDescrittoreQuadro d = CreaDescrittore();
     return d;
 }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+namespace LocaliQuadroRM {
 using namespace CampiRM;
 
 namespace {
@@ -383,8 +384,10 @@ TDescrittoreQuadro CreaDescrittore() {
 }
 
 } // namespace
+} // namespace LocaliQuadroRM
 
 const TDescrittoreQuadro& DescrittoreQuadroRM() {
+    using namespace LocaliQuadroRM;
     static const TDescrittoreQuadro d = CreaDescrittore();
     return d;
 }

@@ -25,6 +25,7 @@
 #include <functional>
 #include <optional>
 
+namespace LocaliQuadroRP {
 using namespace CampiRP;
 
 namespace {
@@ -1480,8 +1481,10 @@ const TDescrittoreQuadro& DescrittoreRicalcolo() {
 }
 
 } // namespace
+} // namespace LocaliQuadroRP
 
 const TDescrittoreQuadro& DescrittoreQuadroRP() {
+    using namespace LocaliQuadroRP;
     static const TDescrittoreQuadro d = CreaDescrittore(false);
     return d;
 }
@@ -1491,6 +1494,7 @@ bool ApriQuadroRP() {
 }
 
 bool RicalcolaQuadroRP(double A, double B, double C, double D, double E) {
+    using namespace LocaliQuadroRP;
     ValoriRN = {PrgConf.CurrDich.CodFiscEsteso, A, B, C, D, E};
     return ImpostaLayout() && RicalcolaQuadro(DescrittoreRicalcolo());
 }

@@ -17,6 +17,7 @@
 #include <array>
 #include <optional>
 
+namespace LocaliQuadroRPSezIII {
 using namespace CampiRPSezIII;
 
 namespace {
@@ -851,8 +852,10 @@ TDescrittoreQuadro CreaDescrittore() {
 }
 
 } // namespace
+} // namespace LocaliQuadroRPSezIII
 
 const TCatenaCascata& CatenaRPSezIII() {
+    using namespace LocaliQuadroRPSezIII;
     static const TCatenaCascata c = [] {
         TCatenaCascata k;
         k.Tabella = TabellaCodici;
@@ -874,6 +877,7 @@ const TCatenaCascata& CatenaRPSezIII() {
 }
 
 const TDescrittoreQuadro& DescrittoreQuadroRPSezIII() {
+    using namespace LocaliQuadroRPSezIII;
     static const TDescrittoreQuadro d = CreaDescrittore();
     return d;
 }

@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 
+namespace LocaliQuadroRPSezIV {
 using namespace CampiRPSezIV;
 
 namespace {
@@ -274,8 +275,10 @@ TDescrittoreQuadro CreaDescrittore() {
 }
 
 } // namespace
+} // namespace LocaliQuadroRPSezIV
 
 const TCatenaCascata& CatenaRPSezIV() {
+    using namespace LocaliQuadroRPSezIV;
     static const TCatenaCascata c = [] {
         TCatenaCascata k;
         k.Tabella = TabellaCodici;
@@ -299,6 +302,7 @@ const TCatenaCascata& CatenaRPSezIV() {
 }
 
 const TDescrittoreQuadro& DescrittoreQuadroRPSezIV() {
+    using namespace LocaliQuadroRPSezIV;
     static const TDescrittoreQuadro d = CreaDescrittore();
     return d;
 }

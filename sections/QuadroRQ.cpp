@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+namespace LocaliQuadroRQ {
 using namespace CampiRQ;
 
 namespace {
@@ -143,8 +144,10 @@ TDescrittoreQuadro CreaQuadroRQ() {
 }
 
 } // namespace
+} // namespace LocaliQuadroRQ
 
 const TDescrittoreQuadro& QuadroRQ() {
+    using namespace LocaliQuadroRQ;
     static const TDescrittoreQuadro quadro = CreaQuadroRQ();
     return quadro;
 }

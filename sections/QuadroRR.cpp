@@ -21,6 +21,7 @@
 #include <cmath>
 #include <vector>
 
+namespace LocaliQuadroRR {
 namespace {
 
 // An amount as a cents field stores it.
@@ -71,9 +72,11 @@ void Ripartisci(double Saldo, double& Debito, double& Credito) {
 }
 
 } // namespace
+} // namespace LocaliQuadroRR
 
 TMesiRR CalcolaMesiRR(const QString& Dal, const QString& Al, const QString& RiduzioneDal,
                       const QString& RiduzioneAl) {
+    using namespace LocaliQuadroRR;
     TMesiRR m;
     const int al = Mese(Al), alRiduzione = Mese(RiduzioneAl);
     // A period whose "al" comes before its "dal" is only warned about on the field: it must not
@@ -85,6 +88,7 @@ TMesiRR CalcolaMesiRR(const QString& Dal, const QString& Al, const QString& Ridu
 }
 
 TEsitoRRSez1 CalcolaRRSez1(const TRRSez1& Valori) {
+    using namespace LocaliQuadroRR;
     TEsitoRRSez1 e;
     TRRSez1& r = e.Riga;
     r = Valori;
@@ -202,6 +206,7 @@ TEsitoRRSez1 CalcolaRRSez1(const TRRSez1& Valori) {
 
 // ---- Sections II and III ----
 
+namespace LocaliQuadroRR {
 namespace {
 
 constexpr double MassimaleSez2 = 119650;
@@ -237,8 +242,10 @@ double ContributiSez3(const QString& Codice, double Base, double Meta) {
 }
 
 } // namespace
+} // namespace LocaliQuadroRR
 
 double BaseRRSez2(const TRRSez2e3& Valori) {
+    using namespace LocaliQuadroRR;
     double s = 0;
     for (int i = 0; i < 5; ++i)
         if (!QuotaAltraCassa(Valori.Tipo[i]))
@@ -247,6 +254,7 @@ double BaseRRSez2(const TRRSez2e3& Valori) {
 }
 
 TRRSez2e3 CalcolaRRSez2e3(const TRRSez2e3& Valori) {
+    using namespace LocaliQuadroRR;
     TRRSez2e3 r = Valori;
     for (double* importo :
          {&r.Base, &r.Confronto, &r.Deduzione, &r.BaseAcconti, &r.PrimaRata, &r.SecondaRata, &r.Reddito3,
@@ -295,6 +303,7 @@ TRRSez2e3 CalcolaRRSez2e3(const TRRSez2e3& Valori) {
 
 QStringList ControlliRRSez2e3(double RR8Colonna1, double RR8Colonna2, double RR8Colonna3, double RR11Colonna1,
                               double RR11Colonna2, double RR11Colonna3) {
+    using namespace LocaliQuadroRR;
     QStringList avvisi;
     // Cents, as stored: 30.30 is the sum of 10.10 and 20.20 even where the binary sums differ.
     if (Cent(RR8Colonna1) != Cent(RR8Colonna2 + RR8Colonna3))
@@ -306,6 +315,7 @@ QStringList ControlliRRSez2e3(double RR8Colonna1, double RR8Colonna2, double RR8
 
 // ---- The masks ----
 
+namespace LocaliQuadroRR {
 namespace {
 
 using namespace CampiRR1;
@@ -986,13 +996,16 @@ TDescrittoreQuadro DescrittoreRR23() {
 }
 
 } // namespace
+} // namespace LocaliQuadroRR
 
 const TDescrittoreQuadro& QuadroRRSez1() {
+    using namespace LocaliQuadroRR;
     static const TDescrittoreQuadro quadro = DescrittoreRR1();
     return quadro;
 }
 
 const TDescrittoreQuadro& QuadroRRSez2() {
+    using namespace LocaliQuadroRR;
     static const TDescrittoreQuadro quadro = DescrittoreRR23();
     return quadro;
 }

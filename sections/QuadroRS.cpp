@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <optional>
 
+namespace LocaliQuadroRS {
 using namespace CampiRS;
 
 namespace {
@@ -389,8 +390,10 @@ TDescrittoreQuadro CreaQuadroRS() {
 }
 
 } // namespace
+} // namespace LocaliQuadroRS
 
 const TDescrittoreQuadro& QuadroRS() {
+    using namespace LocaliQuadroRS;
     static const TDescrittoreQuadro quadro = CreaQuadroRS();
     return quadro;
 }

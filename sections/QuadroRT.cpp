@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+namespace LocaliQuadroRT {
 namespace {
 
 // A gain or loss of one group of lines: A - B is the realised difference (a negative one counts
@@ -101,8 +102,10 @@ constexpr TControlloRT ControlliColonne[] = {
 };
 
 } // namespace
+} // namespace LocaliQuadroRT
 
 const QList<int>& CampiRisultatoRT() {
+    using namespace LocaliQuadroRT;
     static const QList<int> Campi = [] {
         QList<int> c;
         for (const TRigaRT& riga : RigheRT) c << riga.Positivo << riga.Negativo;
@@ -113,6 +116,7 @@ const QList<int>& CampiRisultatoRT() {
 }
 
 TValoriRT CalcolaQuadroRT(const TValoriRT& Valori) {
+    using namespace LocaliQuadroRT;
     TValoriRT v = Valori;
     // User input and imports reach these fields: NaN or an infinity would pass every comparison
     // below unnoticed and end in the stored results.
@@ -131,6 +135,7 @@ TValoriRT CalcolaQuadroRT(const TValoriRT& Valori) {
 }
 
 QStringList ControlliRT(const TValoriRT& Valori) {
+    using namespace LocaliQuadroRT;
     QStringList errori;
     // The fields hold cents: a difference below the cent that a stored value no longer has must
     // not refuse the save.
@@ -142,6 +147,7 @@ QStringList ControlliRT(const TValoriRT& Valori) {
 
 // ---- The mask ----
 
+namespace LocaliQuadroRT {
 namespace {
 
 // The model codes the section serves, and what each leaves editable.
@@ -222,8 +228,10 @@ TDescrittoreQuadro DescrittoreRT() {
 }
 
 } // namespace
+} // namespace LocaliQuadroRT
 
 const TDescrittoreQuadro& QuadroRT() {
+    using namespace LocaliQuadroRT;
     static const TDescrittoreQuadro Quadro = DescrittoreRT();
     return Quadro;
 }

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+namespace LocaliQuadroRU {
 using namespace CampoRU;
 
 namespace {
@@ -269,10 +270,12 @@ TDescrittoreQuadro CreaQuadroRU() {
 }
 
 } // namespace
+} // namespace LocaliQuadroRU
 
 // One read of the credit codes serves every code field: each gets a copy as its check table.
 // Without the table the fields get none.
 void SelezionaCodiceTributo() {
+    using namespace LocaliQuadroRU;
     try {
         if (!UniDB || !UniDB->EsisteTabella(TabellaCodiciRU, false))
             return;
@@ -289,14 +292,17 @@ void SelezionaCodiceTributo() {
 }
 
 std::span<const char* const> CodiciSommatiRU() {
+    using namespace LocaliQuadroRU;
     return CodiciSommati;
 }
 
 bool CodiceSommatoRU(const QString& Codice) {
+    using namespace LocaliQuadroRU;
     return std::ranges::any_of(CodiciSommati, [&Codice](const char* c) { return Codice == QLatin1String(c); });
 }
 
 TRisultatoRU CalcolaRU(const TDatiRU& Dati) {
+    using namespace LocaliQuadroRU;
     TRisultatoRU r;
     const auto v = [&Dati](int IdMask) {
         const auto i = Dati.Importi.find(IdMask);
@@ -366,6 +372,7 @@ QString AvvisoAzzeratiRU(const QString& Azzerati) {
 }
 
 const TDescrittoreQuadro& QuadroRU() {
+    using namespace LocaliQuadroRU;
     static const TDescrittoreQuadro quadro = CreaQuadroRU();
     return quadro;
 }

@@ -31,6 +31,7 @@
 #include <functional>
 #include <optional>
 
+namespace LocaliQuadroRV {
 using namespace CampoRV;
 
 namespace {
@@ -515,8 +516,10 @@ QString HostAddizionali() {
 }
 
 } // namespace
+} // namespace LocaliQuadroRV
 
 QUrl IndirizzoAliquoteComunali(const QString& CodiceCatastale, int Anno) {
+    using namespace LocaliQuadroRV;
     if (!CodiceCatastaleValido(CodiceCatastale))
         return {};
     QUrl indirizzo(HostAddizionali() +
@@ -533,6 +536,7 @@ QUrl IndirizzoAliquoteComunali(const QString& CodiceCatastale, int Anno) {
 }
 
 void RiprendiRXPrecedenti() {
+    using namespace LocaliQuadroRV;
     try {
         if (NomeFileResAnnoPrecedente.isEmpty() || !EsisteFileTabella(NomeFileResAnnoPrecedente))
             return;
@@ -553,6 +557,7 @@ void RiprendiRXPrecedenti() {
 }
 
 const TDescrittoreQuadro& QuadroRV() {
+    using namespace LocaliQuadroRV;
     static const TDescrittoreQuadro Quadro = DescrittoreRV();
     return Quadro;
 }

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
+namespace LocaliQuadroRW {
 using namespace CampoRW;
 
 namespace {
@@ -356,12 +357,15 @@ TDescrittoreQuadro CreaQuadroRW() {
 }
 
 } // namespace
+} // namespace LocaliQuadroRW
 
 double ImportoFissoContoCorrente(const QString& Sigla) {
+    using namespace LocaliQuadroRW;
     return Sigla == SiglaZOV ? 34.2 : 100;
 }
 
 TModuloRW CalcolaModuloRW(TModuloRW M, const QString& Sigla) {
+    using namespace LocaliQuadroRW;
     for (double* v : {&M.Quota, &M.Valore, &M.ValoreMassimo, &M.Credito, &M.DetrazioneIVIE, &M.ImportoTitolare,
                       &M.IVAFE, &M.IVAFENetta, &M.IVIE, &M.IVIENetta, &M.Cripto, &M.CriptoNetta})
         *v = ImportoFinito(*v);
@@ -431,6 +435,7 @@ TTotaliRW CalcolaTotaliRW(TTotaliRW T, bool ConAcconti, double PercPrima, double
 }
 
 bool AggiornaTotaliSuPrimoElemento() {
+    using namespace LocaliQuadroRW;
     try {
         // One read: every element's nets, and the first element's own amounts and presence.
         QStringList espressioni = SommeNette();
@@ -475,6 +480,7 @@ bool AggiornaTotaliSuPrimoElemento() {
 }
 
 const TDescrittoreQuadro& QuadroRW() {
+    using namespace LocaliQuadroRW;
     static const TDescrittoreQuadro quadro = CreaQuadroRW();
     return quadro;
 }

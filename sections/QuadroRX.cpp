@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 
+namespace LocaliQuadroRX {
 using namespace CampoRX;
 
 namespace {
@@ -227,8 +228,10 @@ void Minimo(TValoriRX& V, int IdMask) {
 }
 
 } // namespace
+} // namespace LocaliQuadroRX
 
 std::span<const TRigoRX> RighiRX() {
+    using namespace LocaliQuadroRX;
     return Righi;
 }
 
@@ -238,6 +241,7 @@ double TFontiRX::Somma(TFonteRX Fonte, const char* Colonna) const {
 }
 
 TRipresaRX RipresaRX(const TFontiRX& Fonti) {
+    using namespace LocaliQuadroRX;
     TRipresaRX r;
     for (const TRigoRX& rigo : Righi) {
         double importo = 0;
@@ -261,6 +265,7 @@ TRipresaRX RipresaRX(const TFontiRX& Fonti) {
 }
 
 TValoriRX CalcolaRX(const TValoriRX& Valori) {
+    using namespace LocaliQuadroRX;
     TValoriRX v = Valori;
     for (auto& [idMask, valore] : v)
         valore = ImportoFinito(valore);
@@ -294,6 +299,7 @@ TValoriRX CalcolaRX(const TValoriRX& Valori) {
 }
 
 const TDescrittoreQuadro& QuadroRX() {
+    using namespace LocaliQuadroRX;
     static const TDescrittoreQuadro quadro = CreaQuadroRX();
     return quadro;
 }
@@ -303,6 +309,7 @@ bool ApriQuadroRX() {
 }
 
 bool RicalcolaQuadroRX() {
+    using namespace LocaliQuadroRX;
     LetturaFallita = false;
     const bool riuscito = RicalcolaQuadro(QuadroRX());
     return riuscito && !LetturaFallita;

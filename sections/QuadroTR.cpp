@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+namespace LocaliQuadroTR {
 using namespace CampoTR;
 
 namespace {
@@ -148,6 +149,7 @@ TDescrittoreQuadro CreaQuadroTR() {
 }
 
 } // namespace
+} // namespace LocaliQuadroTR
 
 double AliquotaMediaTR(double Imposta, double Reddito) {
     if (!std::isfinite(Imposta) || !std::isfinite(Reddito) || Reddito <= 0)
@@ -156,6 +158,7 @@ double AliquotaMediaTR(double Imposta, double Reddito) {
 }
 
 TValoriTR CalcolaTR(TValoriTR V, const TRipresaTR& R, bool PrimoElemento) {
+    using namespace LocaliQuadroTR;
     auto& v = V.Importi;
     for (const int id : CampiImporto)
         v[id] = ImportoFinito(v[id]);
@@ -188,6 +191,7 @@ TValoriTR CalcolaTR(TValoriTR V, const TRipresaTR& R, bool PrimoElemento) {
 }
 
 const TDescrittoreQuadro& QuadroTR() {
+    using namespace LocaliQuadroTR;
     static const TDescrittoreQuadro quadro = CreaQuadroTR();
     return quadro;
 }

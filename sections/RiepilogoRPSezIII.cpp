@@ -14,6 +14,7 @@
 
 #include <array>
 
+namespace LocaliRiepilogoRPSezIII {
 namespace {
 
 constexpr int IdResRPSezIII = 71;
@@ -108,6 +109,7 @@ private:
 };
 
 } // namespace
+} // namespace LocaliRiepilogoRPSezIII
 
 QString NomeFilePdfSicuro(const QString& Testo) {
     QString r;
@@ -118,6 +120,7 @@ QString NomeFilePdfSicuro(const QString& Testo) {
 }
 
 void StampaRiepilogoRPSezIII() {
+    using namespace LocaliRiepilogoRPSezIII;
     QString nomeFile;
     try {
         if (!EseguiServizio(&TServiziProgramma::FastInizializzaPdf, PrgConf.AppInfo.Sigla,

@@ -35,7 +35,7 @@ namespace {
 
 enum TColonnaLista { clTabella, clDataCreazione, clDataModifica, clNumeroRecord };
 // The list says where it has got to once every so many tables.
-constexpr int PassoAvanzamento = 50;
+constexpr int PassoAvanzamentoGriglia = 50;
 
 QString TestoData(const QDateTime& Data) {
     return Data.isValid() ? FormatoData(Data.date()) : QString();
@@ -137,7 +137,7 @@ QList<TInfoTabella> CaricaListaTabelle(TFiltroTabelle Filtro, const QString& Tes
                 (Filtro == ftAnnoApplicazione && !Nome.contains(QLatin1String(AnnoApplicazione))) ||
                 (!Testo.isEmpty() && !Nome.contains(Testo, Qt::CaseSensitive)))
                 continue;
-            if ((i + 1) % PassoAvanzamento == 0 && Stato) {
+            if ((i + 1) % PassoAvanzamentoGriglia == 0 && Stato) {
                 Stato(2, QStringLiteral("Tabella: ") + Nome);
                 Stato(3, QString::number(i + 1) + QStringLiteral(" di ") + QString::number(Totale));
             }

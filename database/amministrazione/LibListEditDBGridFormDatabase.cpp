@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int PassoAvanzamento = 50;
+constexpr int PassoAvanzamentoDatabase = 50;
 
 QString MB(double Valore) {
     return FloatToStr(qRound(Valore * 100) / 100.0);
@@ -263,7 +263,7 @@ bool ImportaDBF(const QString& NomeTabella, const TStatoCallBack& Stato) {
         const int Totale = Scelta->RecordCount();
         int Posizione = 0;
         for (Scelta->First(); !Scelta->Eof(); Scelta->Next()) {
-            if (++Posizione % PassoAvanzamento == 0 && Stato) {
+            if (++Posizione % PassoAvanzamentoDatabase == 0 && Stato) {
                 Stato(2, QStringLiteral("Importazione tabella da: ") + File + QStringLiteral("a ") +
                              NomeTabella);
                 Stato(3, QString::number(Posizione) + QStringLiteral(" di ") + QString::number(Totale));

@@ -14,7 +14,8 @@
 
 namespace {
 
-void Progresso(const TProgressCallBack& CallBack, const QString& Testo, int Posizione = 0, int Massimo = 0) {
+void ProgressoStruttura(const TProgressCallBack& CallBack, const QString& Testo, int Posizione = 0,
+                        int Massimo = 0) {
     if (CallBack)
         CallBack(Testo, Posizione, Massimo);
 }
@@ -173,8 +174,8 @@ bool RicostruisciTabella(const QString& nome, const std::function<bool()>& Crea,
     bool locksSpenti = false;
     try {
         TQueryAperta righe;
-        Progresso(CallBack,
-                  QStringLiteral("Ristrutturazione tabella ") + nome + QStringLiteral(" in corso..."));
+        ProgressoStruttura(CallBack, QStringLiteral("Ristrutturazione tabella ") + nome +
+                                         QStringLiteral(" in corso..."));
         lockPreso = StartLockNomeTabella(nome, QStringLiteral("Ristrutturazione tabella"), false);
         if (lockPreso) {
             SetLocksAttivi(false);
@@ -182,14 +183,15 @@ bool RicostruisciTabella(const QString& nome, const std::function<bool()>& Crea,
             righe = TQueryAperta(EseguiQuery(QStringLiteral("select * from ") + nome));
         }
         if (righe) {
-            Progresso(CallBack, QStringLiteral("Backup tabella ") + nome);
+            ProgressoStruttura(CallBack, QStringLiteral("Backup tabella ") + nome);
             // Drop and re-create inside the transaction: a failure at any step rolls back to the old
             // table with its rows.
             if (UniDB->EliminaTabella(nome) && Crea() && UniDB->ImportaTabella(nome, righe, CallBack) &&
                 UniDB->CreaIndice(nome)) {
-                Progresso(CallBack,
-                          QStringLiteral("Ristrutturazione tabella ") + nome + QStringLiteral(" completata"),
-                          100, 100);
+                ProgressoStruttura(CallBack,
+                                   QStringLiteral("Ristrutturazione tabella ") + nome +
+                                       QStringLiteral(" completata"),
+                                   100, 100);
                 risultato = Completata() && ConsolidaTransazione();
             }
         }
@@ -203,7 +205,7 @@ bool RicostruisciTabella(const QString& nome, const std::function<bool()>& Crea,
     if (lockPreso)
         EndLockNomeTabella(nome);
     FineTransazione();
-    Progresso(CallBack, QString());
+    ProgressoStruttura(CallBack, QString());
     return risultato;
 }
 
@@ -254,8 +256,8 @@ bool AggiornaTabella(const QString& NomeTabella, TDataSet* Sorgente, const QStri
         const QString backup = QStringLiteral("imp_") + FormattaDataOraCompatta(true, Adesso());
         UniDB->EliminaTabella(backup);
         if (esiste) {
-            Progresso(CallBack, QStringLiteral("Backup tabella imp: ") + NomeTabella +
-                                    QStringLiteral(" in ") + backup + QStringLiteral(" corso..."));
+            ProgressoStruttura(CallBack, QStringLiteral("Backup tabella imp: ") + NomeTabella +
+                                             QStringLiteral(" in ") + backup + QStringLiteral(" corso..."));
             if (!UniDB->CopiaTabella(NomeTabella, backup))
                 return false;
             if (ContaRighe(NomeTabella) != ContaRighe(backup)) {
@@ -266,8 +268,8 @@ bool AggiornaTabella(const QString& NomeTabella, TDataSet* Sorgente, const QStri
                 return false;
             }
         }
-        Progresso(CallBack,
-                  QStringLiteral("Aggiornamento tabella: ") + NomeTabella + QStringLiteral(" in corso..."));
+        ProgressoStruttura(CallBack, QStringLiteral("Aggiornamento tabella: ") + NomeTabella +
+                                         QStringLiteral(" in corso..."));
         if (esiste) {
             bool ok;
             if (GetIdResDaNomeTabella(NomeTabella) == -1)
@@ -277,22 +279,22 @@ bool AggiornaTabella(const QString& NomeTabella, TDataSet* Sorgente, const QStri
                 ok = SvuotaTabella(NomeTabella, 0) && UniDB->ImportaTabella(NomeTabella, Sorgente, CallBack);
             if (ok) {
                 UniDB->EliminaTabella(backup);
-                Progresso(CallBack, QString());
+                ProgressoStruttura(CallBack, QString());
                 risultato = true;
             } else {
                 // Put the old rows back from the backup, which is kept; the update itself failed, so
                 // the result stays false and the file is imported again next time.
-                Progresso(CallBack,
-                          QStringLiteral("Recupero tabella ") + NomeTabella + QStringLiteral(" in corso..."));
+                ProgressoStruttura(CallBack, QStringLiteral("Recupero tabella ") + NomeTabella +
+                                                 QStringLiteral(" in corso..."));
                 UniDB->EliminaTabella(NomeTabella);
                 if (UniDB->EsisteTabella(backup, false) && UniDB->CopiaTabella(backup, NomeTabella))
                     UniDB->CreaIndice(NomeTabella);
-                Progresso(CallBack, QString());
+                ProgressoStruttura(CallBack, QString());
             }
         } else {
             risultato = UniDB->CopiaTabella(Sorgente, NomeTabella, batCopy) && UniDB->CreaIndice(NomeTabella);
             if (risultato)
-                Progresso(CallBack, QString());
+                ProgressoStruttura(CallBack, QString());
         }
         if (risultato)
             ScriviMarcaImportazione(NomeTabella, DataFile);

@@ -20,7 +20,7 @@ namespace {
 
 const QString TBL_ELENCOIMM = QStringLiteral("tbl_elencoimm");
 
-bool Connesso() {
+bool ConnessoSistema() {
     return UniDB && UniDB->Connesso();
 }
 
@@ -52,7 +52,7 @@ void MostraVincoli(TWaitForm* Attesa, const QString& Testo) {
 } // namespace
 
 bool CreaTabellaDiSistema(const QString& NomeTabella, TListaCampiDef Campi, const QString& NomeRoutine) {
-    if (!Connesso())
+    if (!ConnessoSistema())
         return false;
     try {
         if (UniDB->EsisteTabella(NomeTabella, false))
@@ -135,7 +135,7 @@ bool EsisteElencoImmobili(const QString& Key1) {
 }
 
 bool VerificaIndici() {
-    if (!Connesso())
+    if (!ConnessoSistema())
         return false;
     const QString db = UniDB->Database();
     TWaitForm* attesa =
@@ -185,7 +185,7 @@ bool VerificaIndici() {
 }
 
 bool RebuildIndici() {
-    if (!Connesso())
+    if (!ConnessoSistema())
         return false;
     TWaitForm* attesa = CreateWaitForm(QStringLiteral("Rebuild indici database ") + UniDB->Database() +
                                        QStringLiteral(" in corso..."));
@@ -254,7 +254,7 @@ void VerificaVincoliTabelle() {
 }
 
 bool RistrutturaVincoliTabella(const QString& NomeTabella) {
-    if (!Connesso())
+    if (!ConnessoSistema())
         return false;
     if (!StartLockNomeTabella(NomeTabella, QStringLiteral("Ristrutturazione vincoli tabella"), false))
         return false;
@@ -305,7 +305,7 @@ bool RistrutturaVincoliTabella(const QString& NomeTabella) {
 }
 
 bool CompattaDatabase() {
-    if (!Connesso())
+    if (!ConnessoSistema())
         return false;
     // Both engines give the free pages back with the same statement.
     return EseguiSQL(QStringLiteral("vacuum"), {}, QString(), true);
@@ -322,48 +322,48 @@ bool ConfrontaListaCampi(const TListaCampiDef& Lista1, const TListaCampiDef& Lis
 }
 
 QString GetNomeServer() {
-    return Connesso() ? UniDB->Server() : QString();
+    return ConnessoSistema() ? UniDB->Server() : QString();
 }
 QString GetAuthentication() {
-    return Connesso() ? UniDB->Authentication() : QString();
+    return ConnessoSistema() ? UniDB->Authentication() : QString();
 }
 QString GetNomeUtenteDB() {
-    return Connesso() ? UniDB->Utente() : QString();
+    return ConnessoSistema() ? UniDB->Utente() : QString();
 }
 QString GetPasswordDB() {
-    return Connesso() ? UniDB->Password() : QString();
+    return ConnessoSistema() ? UniDB->Password() : QString();
 }
 
 std::unique_ptr<QStringList> GetListaTabelle(const QString& NomeDatabase, bool Ordinata) {
-    if (!Connesso())
+    if (!ConnessoSistema())
         return nullptr;
     return UniDB->GetListaTabelle(NomeDatabase, Ordinata);
 }
 
 TTipoCampo GetTipoCampo(const QString& NomeTabella, const QString& NomeCampo) {
-    return Connesso() ? UniDB->GetTipoCampo(NomeTabella, NomeCampo) : tcUnknown;
+    return ConnessoSistema() ? UniDB->GetTipoCampo(NomeTabella, NomeCampo) : tcUnknown;
 }
 
 QString GetNomeIstanza() {
-    return Connesso() ? UniDB->GetNomeIstanza() : QString();
+    return ConnessoSistema() ? UniDB->GetNomeIstanza() : QString();
 }
 QDateTime GetDataOraServer() {
-    return Connesso() ? UniDB->GetDataOraServer() : QDateTime();
+    return ConnessoSistema() ? UniDB->GetDataOraServer() : QDateTime();
 }
 
 std::unique_ptr<QStringList> GetListaDatabase() {
-    return Connesso() ? std::make_unique<QStringList>(UniDB->GetListaDatabase()) : nullptr;
+    return ConnessoSistema() ? std::make_unique<QStringList>(UniDB->GetListaDatabase()) : nullptr;
 }
 
 bool AggiungiCampoTabellaVirtuale(TDataSet* DataSet, const QString& NomeCampo, TTipoCampo TipoCampo,
                                   int Len) {
-    return Connesso() && UniDB->AggiungiCampoTabellaVirtuale(DataSet, NomeCampo, TipoCampo, Len);
+    return ConnessoSistema() && UniDB->AggiungiCampoTabellaVirtuale(DataSet, NomeCampo, TipoCampo, Len);
 }
 
 bool FilterSQL(TDataSet* DataSet, const QString& Filtro) {
-    return Connesso() && UniDB->FilterSQL(DataSet, Filtro);
+    return ConnessoSistema() && UniDB->FilterSQL(DataSet, Filtro);
 }
 
 double GetSizeDatabaseFile(const QString& NomeDatabase, const QString& NomeFile) {
-    return Connesso() ? UniDB->GetSizeDatabaseFile(NomeDatabase, NomeFile) : 0;
+    return ConnessoSistema() ? UniDB->GetSizeDatabaseFile(NomeDatabase, NomeFile) : 0;
 }

@@ -20,14 +20,14 @@
 
 namespace {
 
-PGconn* Handle(const QSqlDatabase& Db) {
+PGconn* HandlePostgreSQL(const QSqlDatabase& Db) {
     const QVariant h = Db.driver()->handle();
     if (h.isValid() && qstrcmp(h.typeName(), "pg_conn*") == 0)
         return *static_cast<PGconn* const*>(h.data());
     return nullptr;
 }
 
-QSqlQuery Esegui(QSqlDatabase& Db, const QString& Testo, const QVariantList& Valori = {}) {
+QSqlQuery EseguiPostgreSQL(QSqlDatabase& Db, const QString& Testo, const QVariantList& Valori = {}) {
     QSqlQuery q(Db);
     bool Ok;
     if (Valori.isEmpty()) {
@@ -165,13 +165,13 @@ void TDialettoPostgreSQL::ConfiguraConnessione(QSqlDatabase& Db, const QString& 
 
 void TDialettoPostgreSQL::DopoConnessione(QSqlDatabase& Db, int TimeoutLockMs) const {
     FTipiColonne.clear();
-    Esegui(Db, QStringLiteral("set standard_conforming_strings = on"));
-    Esegui(Db, QStringLiteral("set datestyle = 'ISO, YMD'"));
+    EseguiPostgreSQL(Db, QStringLiteral("set standard_conforming_strings = on"));
+    EseguiPostgreSQL(Db, QStringLiteral("set datestyle = 'ISO, YMD'"));
     ImpostaTimeoutLock(Db, TimeoutLockMs);
 }
 
 void TDialettoPostgreSQL::ImpostaTimeoutLock(QSqlDatabase& Db, int TimeoutLockMs) const {
-    Esegui(Db, QStringLiteral("set lock_timeout = ") + QString::number(qMax(1, TimeoutLockMs)));
+    EseguiPostgreSQL(Db, QStringLiteral("set lock_timeout = ") + QString::number(qMax(1, TimeoutLockMs)));
 }
 
 TTipoErroreDB TDialettoPostgreSQL::ClassificaErrore(const QSqlDatabase& Db, const QSqlError& Errore) const {
@@ -181,7 +181,7 @@ TTipoErroreDB TDialettoPostgreSQL::ClassificaErrore(const QSqlDatabase& Db, cons
     if (Codice.startsWith(QLatin1String("08")) || Codice == QLatin1String("57P01") ||
         Codice == QLatin1String("57P02") || Codice == QLatin1String("57P03"))
         return teConnessionePersa;
-    PGconn* h = Handle(Db);
+    PGconn* h = HandlePostgreSQL(Db);
     if (h && PQstatus(h) == CONNECTION_BAD)
         return teConnessionePersa;
     return teGenerico;
@@ -254,21 +254,24 @@ QString TDialettoPostgreSQL::PosizioneDatabase(const QString& Server, const QStr
 }
 
 bool TDialettoPostgreSQL::EsisteDatabase(const QString&, QSqlDatabase& Db, const QString& Nome) const {
-    return Esegui(Db, QStringLiteral("select 1 from pg_database where datname = ?"), {Nome.toLower()}).next();
+    return EseguiPostgreSQL(Db, QStringLiteral("select 1 from pg_database where datname = ?"),
+                            {Nome.toLower()})
+        .next();
 }
 
 void TDialettoPostgreSQL::CreaDatabase(const QString&, QSqlDatabase& Db, const QString& Nome) const {
-    Esegui(Db, QStringLiteral("create database ") + IdentificatoreQuotato(Nome.toLower()) +
-                   QStringLiteral(" template template0 encoding 'UTF8'"));
+    EseguiPostgreSQL(Db, QStringLiteral("create database ") + IdentificatoreQuotato(Nome.toLower()) +
+                             QStringLiteral(" template template0 encoding 'UTF8'"));
 }
 
 void TDialettoPostgreSQL::EliminaDatabase(const QString&, QSqlDatabase& Db, const QString& Nome) const {
-    Esegui(Db, QStringLiteral("drop database ") + IdentificatoreQuotato(Nome.toLower()));
+    EseguiPostgreSQL(Db, QStringLiteral("drop database ") + IdentificatoreQuotato(Nome.toLower()));
 }
 
 QStringList TDialettoPostgreSQL::ListaDatabase(const QString&, QSqlDatabase& Db) const {
     QStringList r;
-    QSqlQuery q = Esegui(Db, QStringLiteral("select datname from pg_database where not datistemplate and "
+    QSqlQuery q =
+        EseguiPostgreSQL(Db, QStringLiteral("select datname from pg_database where not datistemplate and "
                                             "datname <> 'postgres' order by datname"));
     while (q.next())
         r << q.value(0).toString();
@@ -276,15 +279,16 @@ QStringList TDialettoPostgreSQL::ListaDatabase(const QString&, QSqlDatabase& Db)
 }
 
 bool TDialettoPostgreSQL::ConfrontoSenzaMaiuscole(QSqlDatabase& Db) const {
-    return Esegui(Db, QStringLiteral("select 1 from pg_extension where extname = ?"), {TipoTesto}).next();
+    return EseguiPostgreSQL(Db, QStringLiteral("select 1 from pg_extension where extname = ?"), {TipoTesto})
+        .next();
 }
 
 void TDialettoPostgreSQL::AttivaConfrontoSenzaMaiuscole(QSqlDatabase& Db) const {
-    Esegui(Db, QStringLiteral("create extension if not exists ") + TipoTesto);
+    EseguiPostgreSQL(Db, QStringLiteral("create extension if not exists ") + TipoTesto);
 }
 
 int TDialettoPostgreSQL::IdSessione(QSqlDatabase& Db) const {
-    QSqlQuery q = Esegui(Db, QStringLiteral("select pg_backend_pid()"));
+    QSqlQuery q = EseguiPostgreSQL(Db, QStringLiteral("select pg_backend_pid()"));
     return q.next() ? q.value(0).toInt() : 0;
 }
 
@@ -294,7 +298,7 @@ QString TDialettoPostgreSQL::VersioneClient() const {
 }
 
 QString TDialettoPostgreSQL::VersioneServer(QSqlDatabase& Db) const {
-    QSqlQuery q = Esegui(Db, QStringLiteral("show server_version"));
+    QSqlQuery q = EseguiPostgreSQL(Db, QStringLiteral("show server_version"));
     return q.next() ? q.value(0).toString().section(u' ', 0, 0) : QString();
 }
 
@@ -415,7 +419,7 @@ void TDialettoPostgreSQL::CreaDominiTesto(QSqlDatabase& Db, const QList<int>& Lu
                                   "create domain %1 as %3 check (%4(value) <= %2); end if; exception when "
                                   "duplicate_object or unique_violation then null; end; ")
                        .arg(PrefissoDominioTesto + QString::number(n), QString::number(n), TipoTesto, FunzioneLunghezza());
-    Esegui(Db, QStringLiteral("do $$ begin ") + Blocchi + QStringLiteral("end $$"));
+    EseguiPostgreSQL(Db, QStringLiteral("do $$ begin ") + Blocchi + QStringLiteral("end $$"));
 }
 
 // A text column of a table: its length from the domain it was created with, or a memo. The
@@ -664,7 +668,7 @@ void TDialettoPostgreSQL::DimenticaIstruzioni() {
 // exchange.
 bool TDialettoPostgreSQL::EseguiDiretto(QSqlDatabase& Db, const TTestoSQL& Testo, bool Lettura,
                                         TSavepoint Savepoint, bool ConId, TEsitoDiretto& Esito) {
-    PGconn* c = Handle(Db);
+    PGconn* c = HandlePostgreSQL(Db);
     if (!c || PQstatus(c) != CONNECTION_OK || PQtransactionStatus(c) == PQTRANS_ACTIVE)
         return false;
     const int n = int(Testo.Parametri.size());
@@ -824,11 +828,12 @@ std::optional<bool> EsisteTabellaInUnoScambio(PGconn* c, PGconn*& Preparata, con
 } // namespace
 
 bool TDialettoPostgreSQL::EsisteTabella(QSqlDatabase& Db, const QString& Nome) const {
-    if (const std::optional<bool> Esiste = EsisteTabellaInUnoScambio(Handle(Db), FEsistenzaPreparata, Nome))
+    if (const std::optional<bool> Esiste =
+            EsisteTabellaInUnoScambio(HandlePostgreSQL(Db), FEsistenzaPreparata, Nome))
         return *Esiste;
     QString Sql = QString::fromLatin1(SqlEsisteTabella);
     Sql.replace(QLatin1String("$1"), QLatin1String("?"));
-    return Esegui(Db, Sql, {Nome}).next();
+    return EseguiPostgreSQL(Db, Sql, {Nome}).next();
 }
 
 namespace {
@@ -888,7 +893,7 @@ QString ErroreDi(PGconn* c, const PGresult* r) {
 } // namespace
 
 bool TDialettoPostgreSQL::ProvaSemaforoLocks(QSqlDatabase& Db, const QString& Nome) const {
-    if (const std::optional<bool> Preso = ProvaSemaforoInUnoScambio(Handle(Db), Nome))
+    if (const std::optional<bool> Preso = ProvaSemaforoInUnoScambio(HandlePostgreSQL(Db), Nome))
         return *Preso;
     QSqlQuery q(Db);
     if (!q.exec(QStringLiteral("BEGIN"))) {
@@ -916,7 +921,7 @@ bool TDialettoPostgreSQL::ProvaSemaforoLocks(QSqlDatabase& Db, const QString& No
 std::optional<TPresaLocks> TDialettoPostgreSQL::ProvaSemaforoELeggiLocks(QSqlDatabase& Db, const QString& Nome,
                                                                          const QString& Savepoint,
                                                                          const QString& Lettura) const {
-    PGconn* c = Handle(Db);
+    PGconn* c = HandlePostgreSQL(Db);
     if (!c || PQstatus(c) != CONNECTION_OK || PQtransactionStatus(c) != PQTRANS_IDLE)
         return std::nullopt;
     const std::optional<QByteArray> Semaforo = TestoSemaforo(c, Nome);
@@ -951,7 +956,7 @@ std::optional<TPresaLocks> TDialettoPostgreSQL::ProvaSemaforoELeggiLocks(QSqlDat
 // commit, leaving the transaction at its savepoint.
 std::optional<TConfermaLocks> TDialettoPostgreSQL::EseguiEConfermaLocks(QSqlDatabase& Db, const QString& SQL,
                                                                         const QVariantList& Valori) const {
-    PGconn* c = Handle(Db);
+    PGconn* c = HandlePostgreSQL(Db);
     if (!c || PQstatus(c) != CONNECTION_OK || PQtransactionStatus(c) != PQTRANS_INTRANS)
         return std::nullopt;
     const int n = int(Valori.size());

@@ -16,7 +16,8 @@
 
 namespace {
 
-QList<QVector<QVariant>> Leggi(TUniConnection& c, const QString& SQL, const QVariantList& Valori = {}) {
+QList<QVector<QVariant>> LeggiPostgreSQLServer(TUniConnection& c, const QString& SQL,
+                                               const QVariantList& Valori = {}) {
     return c.Apri({SQL, Valori}).Righe;
 }
 
@@ -84,12 +85,12 @@ void EseguiProgramma(const TUniConnection& c, const QString& Nome, QStringList A
 // Server information
 
 QDateTime TDialettoPostgreSQL::DataOraServer(TUniConnection& c) const {
-    const auto r = Leggi(c, QStringLiteral("select localtimestamp(3)"));
+    const auto r = LeggiPostgreSQLServer(c, QStringLiteral("select localtimestamp(3)"));
     return r.isEmpty() ? QDateTime() : r[0][0].toDateTime();
 }
 
 QString TDialettoPostgreSQL::Piattaforma(TUniConnection& c) const {
-    const auto r = Leggi(c, QStringLiteral("select version()"));
+    const auto r = LeggiPostgreSQLServer(c, QStringLiteral("select version()"));
     return r.isEmpty() ? QString() : r[0][0].toString();
 }
 
@@ -98,11 +99,11 @@ bool TDialettoPostgreSQL::DimensioneDatabase(TUniConnection& c, const QString& N
     // The write-ahead log belongs to the whole server, not to one database.
     if (Log)
         return false;
-    const auto r =
-        Leggi(c,
-              QStringLiteral("select pg_database_size(datname) from pg_database where lower(datname) "
-                             "= lower(?)"),
-              {NomeDatabase});
+    const auto r = LeggiPostgreSQLServer(
+        c,
+        QStringLiteral("select pg_database_size(datname) from pg_database where lower(datname) "
+                       "= lower(?)"),
+        {NomeDatabase});
     if (r.isEmpty())
         return false;
     MB = r[0][0].toDouble() / (1024.0 * 1024.0);
@@ -121,16 +122,18 @@ QString TDialettoPostgreSQL::IdentitaSessione(TUniConnection& c) const {
 bool TDialettoPostgreSQL::SessioneAttiva(TUniConnection& c, const QString& Identita) const {
     bool Ok = false;
     const int Pid = Identita.toInt(&Ok);
-    return Ok && !Leggi(c, QStringLiteral("select 1 from pg_stat_activity where pid = ?"), {Pid}).isEmpty();
+    return Ok &&
+           !LeggiPostgreSQLServer(c, QStringLiteral("select 1 from pg_stat_activity where pid = ?"), {Pid})
+                .isEmpty();
 }
 
 TUniDB::TListaUtentiConnessi TDialettoPostgreSQL::UtentiConnessi(TUniConnection& c, const QString&) const {
     TUniDB::TListaUtentiConnessi Lista;
-    const auto Righe =
-        Leggi(c, QStringLiteral("select coalesce(client_hostname, host(client_addr), ''), "
-                                "coalesce(application_name, ''), pid, coalesce(usename, '') from "
-                                "pg_stat_activity where datname = current_database() and "
-                                "backend_type = 'client backend' order by backend_start"));
+    const auto Righe = LeggiPostgreSQLServer(
+        c, QStringLiteral("select coalesce(client_hostname, host(client_addr), ''), "
+                          "coalesce(application_name, ''), pid, coalesce(usename, '') from "
+                          "pg_stat_activity where datname = current_database() and "
+                          "backend_type = 'client backend' order by backend_start"));
     for (const auto& r : Righe) {
         // The program's sessions name themselves "program@computer"; others (a console, a
         // maintenance tool) are known by the address they come from.
@@ -247,13 +250,14 @@ public:
     QList<QVector<QVariant>> Righe() {
         if (!Esiste())
             return {};
-        return Leggi(FConnessione,
-                     QStringLiteral("select database, vecchio, copia, sessione from ") + Tabella);
+        return LeggiPostgreSQLServer(
+            FConnessione, QStringLiteral("select database, vecchio, copia, sessione from ") + Tabella);
     }
 
 private:
     bool Esiste() {
-        return !Leggi(FConnessione, QStringLiteral("select 1 where to_regclass(?) is not null"), {Tabella})
+        return !LeggiPostgreSQLServer(FConnessione,
+                                      QStringLiteral("select 1 where to_regclass(?) is not null"), {Tabella})
                     .isEmpty();
     }
 

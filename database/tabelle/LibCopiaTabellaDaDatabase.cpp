@@ -21,7 +21,7 @@ void ControllaNome(const QString& Nome, const char* Cosa) {
         throw EUniError(QStringLiteral("Nome ") + QLatin1String(Cosa) + QStringLiteral(" non valido: ") + Nome);
 }
 
-TUniConnection::TRisultato Leggi(TUniConnection& c, const QString& SQL) {
+TUniConnection::TRisultato LeggiCopia(TUniConnection& c, const QString& SQL) {
     return c.Apri(AnalizzaTestoSQL(SQL).front());
 }
 
@@ -110,15 +110,14 @@ void AggiungiMancanti(const QString& Tabella, const TUniConnection::TRisultato& 
     if (Chiave < 0)
         throw EUniError(QStringLiteral("La tabella ") + Tabella + QStringLiteral(" non ha la colonna key1"));
     TUniConnection& c = *UniDB->Connessione();
-    const QList<TDefCampo> Destinazione = Leggi(c, QStringLiteral("select * from ") + Tabella +
-                                                       QStringLiteral(" where 1=0"))
-                                              .Colonne;
+    const QList<TDefCampo> Destinazione =
+        LeggiCopia(c, QStringLiteral("select * from ") + Tabella + QStringLiteral(" where 1=0")).Colonne;
     QList<int> Comuni;
     for (int i = 0; i < Letto.Colonne.size(); ++i)
         if (IndiceColonna(Destinazione, Letto.Colonne[i].Nome) >= 0)
             Comuni << i;
     QSet<QString> Presenti;
-    for (const QVector<QVariant>& r : Leggi(c, QStringLiteral("select key1 from ") + Tabella).Righe)
+    for (const QVector<QVariant>& r : LeggiCopia(c, QStringLiteral("select key1 from ") + Tabella).Righe)
         Presenti.insert(ChiaveConfronto(r.value(0)));
     // A key that the source repeats is added once, as the table's own key allows.
     Inserisci(Tabella, Letto.Colonne, Comuni, Letto.Righe, [&](const QVector<QVariant>& Riga) {
@@ -163,7 +162,8 @@ bool CopiaTabellaDaDatabase(TUniConnection& Sorgente, const QString& Tabella, TM
         if (!EsisteTabellaDatabase(Sorgente, Tabella))
             throw EUniError(QStringLiteral("Tabella ") + Tabella + QStringLiteral(" non trovata nel database ") +
                             Sorgente.Database());
-        const TUniConnection::TRisultato Letto = Leggi(Sorgente, QStringLiteral("select * from ") + Tabella);
+        const TUniConnection::TRisultato Letto =
+            LeggiCopia(Sorgente, QStringLiteral("select * from ") + Tabella);
         const bool Esiste = UniDB->EsisteTabella(Tabella, false);
         // The old table goes only together with the new rows coming in.
         const bool Ok = UniDB->InTransazione([&] {

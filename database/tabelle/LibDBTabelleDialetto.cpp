@@ -20,17 +20,18 @@
 namespace {
 
 // Engine text with "?" placeholders, sent as it stands.
-QList<QVector<QVariant>> Leggi(TUniConnection& c, const QString& SQL, const QVariantList& Valori = {}) {
+QList<QVector<QVariant>> LeggiDialetto(TUniConnection& c, const QString& SQL,
+                                       const QVariantList& Valori = {}) {
     return c.Apri({SQL, Valori}).Righe;
 }
-void Esegui(TUniConnection& c, const QString& SQL, const QVariantList& Valori = {}) {
+void EseguiDialetto(TUniConnection& c, const QString& SQL, const QVariantList& Valori = {}) {
     c.EseguiPreparato({SQL, Valori});
 }
 
 // The first column of every row of a catalog statement.
 QStringList Nomi(TUniConnection& c, const QString& SQL, const QVariantList& Valori) {
     QStringList r;
-    for (const auto& Riga : Leggi(c, SQL, Valori))
+    for (const auto& Riga : LeggiDialetto(c, SQL, Valori))
         r << Riga[0].toString();
     return r;
 }
@@ -60,14 +61,14 @@ void TUniDB::DopoCreaTabella(const QString& NomeTabella) {
     if (!IsTabellaTempGlobale(NomeTabella))
         return;
     TUniConnection& c = *FConnessione;
-    Esegui(c, QStringLiteral("create table if not exists ") + TabellaGlobali +
-                  QStringLiteral(" (nome varchar(80) primary key, sessione varchar(200))"));
-    Esegui(c, QStringLiteral("delete from ") + TabellaGlobali + QStringLiteral(" where nome = ?"),
-           {NomeCatalogo(NomeTabella)});
-    Esegui(c,
-           QStringLiteral("insert into ") + TabellaGlobali +
-               QStringLiteral(" (nome, sessione) values (?, ?)"),
-           {NomeCatalogo(NomeTabella), DialettoSessione().IdentitaSessione(c)});
+    EseguiDialetto(c, QStringLiteral("create table if not exists ") + TabellaGlobali +
+                          QStringLiteral(" (nome varchar(80) primary key, sessione varchar(200))"));
+    EseguiDialetto(c, QStringLiteral("delete from ") + TabellaGlobali + QStringLiteral(" where nome = ?"),
+                   {NomeCatalogo(NomeTabella)});
+    EseguiDialetto(c,
+                   QStringLiteral("insert into ") + TabellaGlobali +
+                       QStringLiteral(" (nome, sessione) values (?, ?)"),
+                   {NomeCatalogo(NomeTabella), DialettoSessione().IdentitaSessione(c)});
 }
 
 void TUniDB::EliminaTabelleGlobaliOrfane() {
@@ -76,15 +77,15 @@ void TUniDB::EliminaTabelleGlobaliOrfane() {
     QSqlDatabase Db = c.Db();
     if (!d.EsisteTabella(Db, TabellaGlobali))
         return;
-    for (const auto& r : Leggi(c, QStringLiteral("select nome, sessione from ") + TabellaGlobali)) {
+    for (const auto& r : LeggiDialetto(c, QStringLiteral("select nome, sessione from ") + TabellaGlobali)) {
         const QString Nome = r[0].toString();
         const bool Esiste = d.EsisteTabella(Db, Nome);
         if (Esiste && d.SessioneAttiva(c, r[1].toString()))
             continue;
         if (Esiste)
-            Esegui(c, QStringLiteral("drop table ") + IdentificatoreQuotato(Nome));
-        Esegui(c, QStringLiteral("delete from ") + TabellaGlobali + QStringLiteral(" where nome = ?"),
-               {Nome});
+            EseguiDialetto(c, QStringLiteral("drop table ") + IdentificatoreQuotato(Nome));
+        EseguiDialetto(c, QStringLiteral("delete from ") + TabellaGlobali + QStringLiteral(" where nome = ?"),
+                       {Nome});
     }
 }
 

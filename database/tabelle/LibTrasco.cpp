@@ -17,10 +17,9 @@ const QString Funzione = QStringLiteral("Trascofileaggiungendouncampo");
 const QString NonAssegnato = QStringLiteral("Non assegnato");
 
 // Rows of the table; -1 when they cannot be counted (a table that cannot be read is no empty one).
-int ContaRighe(const QString& Tabella) {
+int ContaRigheTrasco(const QString& Tabella) {
     return EseguiSQLCount(Tabella, QStringLiteral("*"), {}, -1).toInt();
 }
-
 
 class TCopia {
 public:
@@ -76,7 +75,7 @@ private:
 } // namespace
 
 // The progress moves every 50 rows, as every long copy of the program does.
-constexpr int PassoAvanzamento = 50;
+constexpr int PassoAvanzamentoTrasco = 50;
 
 TFinestraTrasco::TFinestraTrasco(const QString& NomeTabellaOld, const QString& NomeTabellaNew, int Righe)
     : FFinestra(std::make_unique<TSplashTrasco>()) {
@@ -90,7 +89,7 @@ TFinestraTrasco::TFinestraTrasco(const QString& NomeTabellaOld, const QString& N
 TFinestraTrasco::~TFinestraTrasco() = default;
 
 void TFinestraTrasco::Riga(int Posizione) const {
-    if (Posizione % PassoAvanzamento != 0)
+    if (Posizione % PassoAvanzamentoTrasco != 0)
         return;
     FFinestra->ProgressBar1->setValue(Posizione);
     FFinestra->ProgressBar1->repaint();
@@ -98,7 +97,7 @@ void TFinestraTrasco::Riga(int Posizione) const {
 
 void Trascofileaggiungendouncampo(const QString& NomeTabellaOld, const QString& NomeTabellaNew) {
     if (!SessioneConnessa() || !UniDB->EsisteTabella(NomeTabellaOld, false) ||
-        !UniDB->EsisteTabella(NomeTabellaNew, false) || ContaRighe(NomeTabellaNew) != 0)
+        !UniDB->EsisteTabella(NomeTabellaNew, false) || ContaRigheTrasco(NomeTabellaNew) != 0)
         return;
     TCopia copia(NomeTabellaOld, NomeTabellaNew);
     try {
