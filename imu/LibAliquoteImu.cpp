@@ -69,6 +69,9 @@ bool NomeComune(TDataSet* QCfDati, const QString& Codice, QString& Comune, QStri
 // general parser kept for any other.
 QDate DataEstratto(const QString& Attributo, QString& Testo) {
     Testo = Attributo.trimmed().section(u' ', 0, 0);
+    // Most dates of an extract are absent: no parser for those.
+    if (Testo.isEmpty())
+        return {};
     const auto cifre = [&](int Da, int Quante) {
         int n = 0;
         for (int i = Da; i < Da + Quante; ++i) {
@@ -760,9 +763,19 @@ public:
 
     int Numero() const { return int(FRighe.size()); }
     const TRiga& Riga(int Riga) const { return FRighe[Riga]; }
-    QVariant Valore(int Riga, TColonnaLetta Colonna) const {
+    const QVariant& Valore(int Riga, TColonnaLetta Colonna) const {
+        static const QVariant Nullo;
         const int p = FPosizioni[size_t(Colonna)];
-        return p < 0 ? QVariant() : FRighe[Riga][p];
+        return p < 0 ? Nullo : FRighe[Riga][p];
+    }
+    // The column's values in two rows compared as their texts, without regard to case; two dates
+    // without their texts, which would say the same at a cost.
+    bool Uguale(int Riga, const TRigheComune& Altre, int AltraRiga, TColonnaLetta Colonna) const {
+        const QVariant& a = Valore(Riga, Colonna);
+        const QVariant& b = Altre.Valore(AltraRiga, Colonna);
+        if (a.typeId() == QMetaType::QDate && b.typeId() == QMetaType::QDate)
+            return a.toDate() == b.toDate();
+        return UgualeTesto(Testo(Riga, Colonna), Altre.Testo(AltraRiga, Colonna));
     }
     const QString& Testo(int Riga, TColonnaLetta Colonna) const {
         if (FTesti.isEmpty()) {
@@ -1321,10 +1334,10 @@ bool TEstrattoAliquoteImu::CheckVariazione(TTipoRecord Tipo, const QString& Codi
         const auto confronta = [&](int Vecchia, int Nuova) {
             bool diverso = false;
             for (const TColonnaConfronto& c : k.Confronti) {
+                if (tab.Uguale(Vecchia, xml, Nuova, c.Colonna))
+                    continue;
                 const QString& vecchio = tab.Testo(Vecchia, c.Colonna);
                 const QString& nuovo = xml.Testo(Nuova, c.Colonna);
-                if (UgualeTesto(vecchio, nuovo))
-                    continue;
                 diverso = true;
                 FReport << QString() << QString::fromLatin1(k.Intestazione) + etichetta;
                 if (Tipo != trComune)
@@ -1354,7 +1367,7 @@ bool TEstrattoAliquoteImu::CheckVariazione(TTipoRecord Tipo, const QString& Codi
         for (const int riga : nuove) {
             const auto stessa = [&](int Vecchia) {
                 return std::all_of(k.Identita.cbegin(), k.Identita.cend(),
-                                   [&](TColonnaLetta c) { return UgualeTesto(tab.Testo(Vecchia, c), xml.Testo(riga, c)); });
+                                   [&](TColonnaLetta c) { return tab.Uguale(Vecchia, xml, riga, c); });
             };
             const auto trovata = std::find_if(vecchie.cbegin(), vecchie.cend(), stessa);
             if (trovata == vecchie.cend()) {
