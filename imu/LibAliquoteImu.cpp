@@ -675,7 +675,6 @@ QStringList ListeInCodici(const QStringList& Codici) {
     return r;
 }
 
-
 // The columns of the rates table that the checks read, in the order the stored rows are read.
 enum TColonnaLetta {
     clKey1, clTiporec, clComune, clProvincia, clBloccato, clDetrmax, clCheckmin, clDataelimin, clDelibera, clMinimo,
@@ -700,12 +699,12 @@ QVariant ValoreColonna(const QString& Valore, TConversione Conversione, const TD
         const QDate d = DataEstratto(Valore, parte);
         if (!d.isValid())
             return {};
-        if (Def.Tipo == tdData)
+        if (Def.Tipo == tdData || Def.Tipo == tdSconosciuto)
             return d;
         if (Def.Tipo == tdDataOra)
             return d.startOfDay();
         if (colonnaTesto)
-            return parte;
+            return FormatoData(d);
     } else {
         const QString testo = Conversione == cvFlag ? Flag(Valore) : Valore;
         if (colonnaTesto)
