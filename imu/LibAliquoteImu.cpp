@@ -884,27 +884,8 @@ private:
     int FKey2 = -1;
 };
 
-// The stored rows of the codes, by code in capitals, each with the columns the checks read. False
-// when the table could not be read (the user has been told).
-bool LeggiRigheSalvate(const QString& Tabella, const QStringList& Codici, QHash<QString, QList<TRiga>>& Righe) {
-    QStringList colonne;
-    for (const char* c : NomiColonneLette)
-        colonne << QString::fromLatin1(c);
-    const QString select = QStringLiteral("select ") + colonne.join(u',') + QStringLiteral(" from ") + Tabella +
-                           QStringLiteral(" where key1");
-    for (const QString& in : ListeInCodici(Codici)) {
-        TQueryAperta q(EseguiQuery(select + in));
-        if (!q)
-            return false;
-        for (q->First(); !q->Eof(); q->Next()) {
-            TRiga r(clNumeroColonne);
-            for (int c = 0; c < clNumeroColonne; ++c)
-                r[c] = q->Fields(c)->Value();
-            Righe[r[clKey1].toString().toUpper()] << std::move(r);
-        }
-    }
-    return true;
-}
+// The stored rows of the codes, by code in capitals (defined with the checks).
+bool LeggiRigheSalvate(const QString& Tabella, const QStringList& Codici, QHash<QString, QList<TRiga>>& Righe);
 
 } // namespace
 
@@ -1293,6 +1274,46 @@ bool InserisciRighe(const QList<TDefCampo>& Colonne, const TRigheComune& Righe, 
         ++righe;
     }
     return scrivi();
+}
+
+// The stored rows of the codes, by code in capitals: of each row its key, its kind and the columns
+// its kind's check reads (those it compares and, for the municipality's row, the user's flags), the
+// others left null, so that a row costs what its check needs. False when the table could not be
+// read (the user has been told).
+bool LeggiRigheSalvate(const QString& Tabella, const QStringList& Codici, QHash<QString, QList<TRiga>>& Righe) {
+    static const auto PerTipo = [] {
+        std::array<QList<TColonnaLetta>, 4> r;
+        for (int t = 0; t < int(r.size()); ++t)
+            for (const TColonnaConfronto& c : Controllo(t).Confronti)
+                r[size_t(t)] << c.Colonna;
+        r[0] << clBloccato << clDetrmax << clCheckmin; // kind 0: the municipality
+        return r;
+    }();
+    QStringList colonne;
+    for (const char* c : NomiColonneLette)
+        colonne << QString::fromLatin1(c);
+    const QString select = QStringLiteral("select ") + colonne.join(u',') + QStringLiteral(" from ") + Tabella +
+                           QStringLiteral(" where key1");
+    for (const QString& in : ListeInCodici(Codici)) {
+        TQueryAperta q(EseguiQuery(select + in));
+        if (!q)
+            return false;
+        for (q->First(); !q->Eof(); q->Next()) {
+            TRiga r(clNumeroColonne);
+            r[clKey1] = q->Fields(clKey1)->Value();
+            r[clTiporec] = q->Fields(clTiporec)->Value();
+            const QString tipo = TestoValore(r[clTiporec]);
+            for (int t = 0; t < int(PerTipo.size()); ++t) {
+                if (!UgualeTesto(tipo, QString::fromLatin1(Controllo(t).Tiporec)))
+                    continue;
+                for (const TColonnaLetta c : PerTipo[size_t(t)])
+                    r[c] = q->Fields(c)->Value();
+                break;
+            }
+            Righe[r[clKey1].toString().toUpper()] << std::move(r);
+        }
+    }
+    return true;
 }
 
 } // namespace
