@@ -28,6 +28,9 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include <array>
+#include <cmath>
+
 namespace {
 
 // Where the settings window's page "Servizi online" keeps them.
@@ -36,8 +39,6 @@ const QString NomeFileEstratto = QStringLiteral("EstrattoAliquoteImu.xml");
 const QString Asterischi = QString(40, u'*');
 // The largest extract file taken from the service's archive.
 constexpr qint64 EstrattoMassimo = 512LL * 1024 * 1024;
-
-QString Quotato(const QString& Valore) { return u'\'' + RaddoppiaApici(Valore) + u'\''; }
 
 bool UgualeTesto(const QString& A, const QString& B) { return A.compare(B, Qt::CaseInsensitive) == 0; }
 
@@ -68,6 +69,9 @@ bool NomeComune(TDataSet* QCfDati, const QString& Codice, QString& Comune, QStri
 // general parser kept for any other.
 QDate DataEstratto(const QString& Attributo, QString& Testo) {
     Testo = Attributo.trimmed().section(u' ', 0, 0);
+    // Most dates of an extract are absent: no parser for those.
+    if (Testo.isEmpty())
+        return {};
     const auto cifre = [&](int Da, int Quante) {
         int n = 0;
         for (int i = Da; i < Da + Quante; ++i) {
@@ -543,23 +547,32 @@ void ScriviComune(TDataSet* Table, const TComuneLetto& C, const QString& Nome, c
 
 } // namespace
 
-bool CaricaFileXML(const QString& FileName, TDataSet* Table, TDataSet* QCfDati, const QStringList& CodiciComuni,
-                   TWaitForm* WaitForm, const std::function<void(const QString&)>& PerComune) {
+namespace {
+
+// A failure of the load, under its routine's name with the municipality reached and the last
+// value read.
+void SegnalaCaricamento(const QString& Codice, const QString& Nome, const QString& Provincia, const QString& Ultimo) {
+    SegnalaEccezioneParametri(QStringLiteral("CaricaFileXML"),
+                              {QStringLiteral("Codice comune: ") + Codice, QStringLiteral("Comune: ") + Nome,
+                               QStringLiteral("Provincia: ") + Provincia, QStringLiteral("Valore : ") + Ultimo.left(200)});
+}
+
+// The requested municipalities of the extract, in the file's order, read in one pass over the
+// whole file: none is handed on before the file has proved well-formed to its end, so an extract
+// cut short changes nothing. False after telling the user why.
+bool LeggiEstratto(const QString& FileName, const QStringList& CodiciComuni, QList<TComuneLetto>& Letti) {
+    Letti.clear();
     if (!QFile::exists(FileName)) {
         ViewMessaggioStr(QStringLiteral("File non trovato: ") + FileName, {}, mtError);
         return false;
     }
-    const auto svuota = qScopeGuard([WaitForm] { SetTextWaitForm(WaitForm, 4, {}); });
-    QString codice, nome, provincia, ultimo;
+    QString codice;
     try {
         QFile f(FileName);
         if (!f.open(QIODevice::ReadOnly))
             RaiseEccezione(QStringLiteral("File non leggibile: ") + f.errorString());
         // Exact membership: "E36" must never load "E363".
         const QSet<QString> richiesti(CodiciComuni.cbegin(), CodiciComuni.cend());
-        // One pass over the whole file keeps the requested municipalities; none is written before
-        // the file has proved well-formed to its end, so an extract cut short changes nothing.
-        QList<TComuneLetto> letti;
         QXmlStreamReader x(&f);
         if (!x.readNextStartElement())
             RaiseEccezione(QStringLiteral("Estratto aliquote IMU non leggibile: ") +
@@ -569,10 +582,28 @@ bool CaricaFileXML(const QString& FileName, TDataSet* Table, TDataSet* QCfDati, 
             if (codice.isEmpty() || !richiesti.contains(codice))
                 x.skipCurrentElement();
             else
-                letti << LeggiComune(x, codice, i);
+                Letti << LeggiComune(x, codice, i);
         }
         if (x.hasError())
             RaiseEccezione(QStringLiteral("Estratto aliquote IMU non leggibile (riga %1): %2").arg(x.lineNumber()).arg(x.errorString()));
+        return true;
+    } catch (...) {
+        Letti.clear();
+        SegnalaCaricamento(codice, {}, {}, {});
+        return false;
+    }
+}
+
+} // namespace
+
+bool CaricaFileXML(const QString& FileName, TDataSet* Table, TDataSet* QCfDati, const QStringList& CodiciComuni,
+                   TWaitForm* WaitForm, const std::function<void(const QString&)>& PerComune) {
+    const auto svuota = qScopeGuard([WaitForm] { SetTextWaitForm(WaitForm, 4, {}); });
+    QList<TComuneLetto> letti;
+    if (!LeggiEstratto(FileName, CodiciComuni, letti))
+        return false;
+    QString codice, nome, provincia, ultimo;
+    try {
         const TNomiComuni nomi(QCfDati);
         for (qsizetype k = 0; k < letti.size(); ++k) {
             TComuneLetto c = std::exchange(letti[k], {});
@@ -591,9 +622,7 @@ bool CaricaFileXML(const QString& FileName, TDataSet* Table, TDataSet* QCfDati, 
     } catch (...) {
         if (Table->State() == dsInserimento || Table->State() == dsModifica)
             Table->Cancel();
-        SegnalaEccezioneParametri(QStringLiteral("CaricaFileXML"),
-                                  {QStringLiteral("Codice comune: ") + codice, QStringLiteral("Comune: ") + nome,
-                                   QStringLiteral("Provincia: ") + provincia, QStringLiteral("Valore : ") + ultimo.left(200)});
+        SegnalaCaricamento(codice, nome, provincia, ultimo);
         return false;
     }
 }
@@ -646,6 +675,218 @@ QStringList ListeInCodici(const QStringList& Codici) {
     return r;
 }
 
+// The columns of the rates table that the checks read, in the order the stored rows are read.
+enum TColonnaLetta {
+    clKey1, clTiporec, clComune, clProvincia, clBloccato, clDetrmax, clCheckmin, clDataelimin, clDelibera, clMinimo,
+    clCodaliq, clSubaliq, clAliquota, clCoddetraz, clDetrazione, clDCodaliq, clDSubaliq, clPTipo, clPDatadoc,
+    clPNdocum, clPDatapub, clPIdent, clPStato, clNumeroColonne
+};
+const char* const NomiColonneLette[clNumeroColonne] = {
+    "key1", "tiporec", "comune", "provincia", "c_bloccato", "c_detrmax", "c_checkmin", "dataelimin", "c_delibera",
+    "c_minimo", "a_codaliq", "a_subaliq", "a_aliquota", "d_coddetraz", "d_detrazione", "d_codaliq", "d_subaliq",
+    "p_tipo", "p_datadoc", "p_ndocum", "p_datapub", "p_ident", "p_stato"};
+
+// A row of the rates table as the run holds it: one value per column of its layout.
+using TRiga = QVector<QVariant>;
+
+// A value of the extract as the column keeps it, by the datasets' rules: a text column takes the
+// text as it is; in any other a blank is null, a number has "," as its decimal separator and a
+// decimal is rounded to the column's scale. Throws when the column cannot take it.
+QVariant ValoreColonna(const QString& Valore, TConversione Conversione, const TDefCampo& Def) {
+    const bool colonnaTesto = Def.Tipo == tdStringa || Def.Tipo == tdMemo || Def.Tipo == tdSconosciuto;
+    if (Conversione == cvData) {
+        QString parte;
+        const QDate d = DataEstratto(Valore, parte);
+        if (!d.isValid())
+            return {};
+        if (Def.Tipo == tdData || Def.Tipo == tdSconosciuto)
+            return d;
+        if (Def.Tipo == tdDataOra)
+            return d.startOfDay();
+        if (colonnaTesto)
+            return FormatoData(d);
+    } else {
+        const QString testo = Conversione == cvFlag ? Flag(Valore) : Valore;
+        if (colonnaTesto)
+            return testo;
+        const QString t = testo.trimmed();
+        if (t.isEmpty())
+            return {};
+        bool ok = false;
+        switch (Def.Tipo) {
+        case tdIntero:
+        case tdFloat:
+        case tdBCD:
+        case tdFMTBcd: {
+            const double n = QString(t).replace(u',', u'.').toDouble(&ok);
+            if (!ok)
+                break;
+            if (Def.Tipo == tdIntero)
+                return qlonglong(std::llround(n));
+            if (Def.Tipo == tdFloat)
+                return n;
+            const double f = std::pow(10.0, Def.Size);
+            return std::round(n * f) / f;
+        }
+        case tdData:
+        case tdDataOra: {
+            QDate d = QDate::fromString(t.left(10), QStringLiteral("d/M/yyyy"));
+            if (!d.isValid())
+                d = QDate::fromString(t.left(10), Qt::ISODate);
+            if (d.isValid())
+                return Def.Tipo == tdData ? QVariant(d) : QVariant(d.startOfDay());
+            break;
+        }
+        case tdBooleano:
+            return QVariant(testo).toBool();
+        default:
+            return testo;
+        }
+    }
+    throw EUniError(u'\'' + Valore + QStringLiteral("' non è un valore valido per il campo ") + Def.Nome);
+}
+
+// The rows of one municipality, as loaded or as stored, with the place in a row of each column the
+// checks read; their texts (as the program writes values: the checks compare them and the report
+// shows them) are made once, when first asked for.
+class TRigheComune {
+public:
+    TRigheComune() { FPosizioni.fill(-1); }
+    // Rows holding the columns the checks read, in their order.
+    explicit TRigheComune(QList<TRiga> Righe) : FRighe(std::move(Righe)) {
+        for (int c = 0; c < clNumeroColonne; ++c)
+            FPosizioni[size_t(c)] = c;
+    }
+    TRigheComune(QList<TRiga> Righe, const std::array<int, clNumeroColonne>& Posizioni)
+        : FRighe(std::move(Righe)), FPosizioni(Posizioni) {}
+
+    int Numero() const { return int(FRighe.size()); }
+    const TRiga& Riga(int Riga) const { return FRighe[Riga]; }
+    const QVariant& Valore(int Riga, TColonnaLetta Colonna) const {
+        static const QVariant Nullo;
+        const int p = FPosizioni[size_t(Colonna)];
+        return p < 0 ? Nullo : FRighe[Riga][p];
+    }
+    // The column's values in two rows compared as their texts, without regard to case; two dates
+    // without their texts, which would say the same at a cost.
+    bool Uguale(int Riga, const TRigheComune& Altre, int AltraRiga, TColonnaLetta Colonna) const {
+        const QVariant& a = Valore(Riga, Colonna);
+        const QVariant& b = Altre.Valore(AltraRiga, Colonna);
+        if (a.typeId() == QMetaType::QDate && b.typeId() == QMetaType::QDate)
+            return a.toDate() == b.toDate();
+        return UgualeTesto(Testo(Riga, Colonna), Altre.Testo(AltraRiga, Colonna));
+    }
+    const QString& Testo(int Riga, TColonnaLetta Colonna) const {
+        if (FTesti.isEmpty()) {
+            FTesti.resize(FRighe.size() * clNumeroColonne);
+            FFatti.resize(FTesti.size());
+        }
+        const qsizetype i = qsizetype(Riga) * clNumeroColonne + Colonna;
+        if (!FFatti[i]) {
+            FTesti[i] = TestoValore(Valore(Riga, Colonna));
+            FFatti[i] = true;
+        }
+        return FTesti[i];
+    }
+    void Imposta(int Riga, TColonnaLetta Colonna, const QVariant& Valore) {
+        const int p = FPosizioni[size_t(Colonna)];
+        if (p < 0)
+            return;
+        FRighe[Riga][p] = Valore;
+        if (!FFatti.isEmpty())
+            FFatti[qsizetype(Riga) * clNumeroColonne + Colonna] = false;
+    }
+
+private:
+    QList<TRiga> FRighe;
+    std::array<int, clNumeroColonne> FPosizioni;
+    mutable QList<QString> FTesti;
+    mutable QList<bool> FFatti;
+};
+
+// The rates table's columns as the run writes the loaded rows: their definitions and the place of
+// each column the extract feeds (-1 where the table lacks it).
+class TColonneAliquote {
+public:
+    TColonneAliquote() = default;
+    explicit TColonneAliquote(QList<TDefCampo> Definizioni) : FDefinizioni(std::move(Definizioni)) {
+        QHash<QString, int> indici;
+        for (int i = 0; i < FDefinizioni.size(); ++i)
+            indici.insert(FDefinizioni[i].Nome.toLower(), i);
+        const auto indice = [&](const char* Nome) { return indici.value(QString::fromLatin1(Nome), -1); };
+        for (int c = 0; c < clNumeroColonne; ++c)
+            FLette[size_t(c)] = indice(NomiColonneLette[c]);
+        const auto posizioni = [&](const auto& Colonne, QList<int>& Posizioni) {
+            for (const TColonnaEstratto& c : Colonne)
+                Posizioni << indice(c.Colonna);
+        };
+        posizioni(ColonneComune, FComune);
+        posizioni(ColonneStatistici, FStatistici);
+        posizioni(ColonneAliquota, FAliquota);
+        posizioni(ColonneDetrazione, FDetrazione);
+        posizioni(ColonneDocumento, FDocumento);
+        FKey2 = indice("key2");
+    }
+    const QList<TDefCampo>& Definizioni() const { return FDefinizioni; }
+
+    // The municipality's rows as the table would keep them, in the load's order: its row, then its
+    // rates, deductions and documents, each kind numbered from 1 in key2. False after reporting a
+    // value that a column refuses.
+    bool RigheComune(const TComuneLetto& C, const QString& Nome, const QString& Provincia, TRigheComune& Righe) const {
+        QString ultimo;
+        try {
+            QList<TRiga> righe;
+            righe.reserve(1 + C.Aliquote + C.Detrazioni + C.Documenti);
+            TLettoreValori valori(C.Valori);
+            const auto imposta = [&](TRiga& R, int Posizione, const QString& Valore, TConversione Conversione,
+                                     const char* Colonna) {
+                if (Posizione < 0)
+                    throw EUniError(QStringLiteral("Campo non trovato: ") + QString::fromLatin1(Colonna));
+                R[Posizione] = ValoreColonna(Valore, Conversione, FDefinizioni[Posizione]);
+            };
+            const auto riga = [&](const char* Tipo, int Key2) -> TRiga& {
+                TRiga& r = righe.emplaceBack(FDefinizioni.size());
+                imposta(r, FLette[clKey1], C.Codice, cvTesto, "key1");
+                imposta(r, FKey2, QString::number(Key2), cvTesto, "key2");
+                imposta(r, FLette[clTiporec], QString::fromLatin1(Tipo), cvTesto, "tiporec");
+                imposta(r, FLette[clComune], Nome, cvTesto, "comune");
+                imposta(r, FLette[clProvincia], Provincia, cvTesto, "provincia");
+                return r;
+            };
+            const auto scrivi = [&](TRiga& R, const auto& Colonne, const QList<int>& Posizioni) {
+                for (qsizetype i = 0; i < Posizioni.size(); ++i) {
+                    ultimo = valori.Prossimo();
+                    imposta(R, Posizioni[i], ultimo, Colonne[i].Conversione, Colonne[i].Colonna);
+                }
+            };
+            TRiga& comune = riga("C", C.Posizione);
+            scrivi(comune, ColonneComune, FComune);
+            scrivi(comune, ColonneStatistici, FStatistici);
+            const auto tipo = [&](const char* Tipo, int Quante, const auto& Colonne, const QList<int>& Posizioni) {
+                for (int j = 1; j <= Quante; ++j)
+                    scrivi(riga(Tipo, j), Colonne, Posizioni);
+            };
+            tipo("A", C.Aliquote, ColonneAliquota, FAliquota);
+            tipo("D", C.Detrazioni, ColonneDetrazione, FDetrazione);
+            tipo("P", C.Documenti, ColonneDocumento, FDocumento);
+            Righe = TRigheComune(std::move(righe), FLette);
+            return true;
+        } catch (...) {
+            SegnalaCaricamento(C.Codice, Nome, Provincia, ultimo);
+            return false;
+        }
+    }
+
+private:
+    QList<TDefCampo> FDefinizioni;
+    std::array<int, clNumeroColonne> FLette{};
+    QList<int> FComune, FStatistici, FAliquota, FDetrazione, FDocumento;
+    int FKey2 = -1;
+};
+
+// The stored rows of the codes, by code in capitals (defined with the checks).
+bool LeggiRigheSalvate(const QString& Tabella, const QStringList& Codici, QHash<QString, QList<TRiga>>& Righe);
+
 } // namespace
 
 struct TEstrattoAliquoteImu::TDati {
@@ -655,11 +896,14 @@ struct TEstrattoAliquoteImu::TDati {
     TImmobiliPerComune Terreni;
     TImmobiliPerComune Fabbricati;
     TTabellaAperta TAliquote;
-    TTabellaVirtualeAperta TAliquoteXML;
+    // The rates table's columns, as the loaded rows are written.
+    TColonneAliquote Colonne;
     TWaitForm* WaitForm = nullptr;
-    // The label of the municipality being checked.
+    // The municipality being checked: its rows as loaded from the extract and as the table holds
+    // them, its label, and the kinds of records its merge replaces.
+    TRigheComune Caricate;
+    TRigheComune Salvate;
     QString Etichetta;
-    // The kinds of records of the municipality being checked that its merge replaces.
     QList<TTipoRecord> DaSostituire;
 };
 
@@ -689,7 +933,8 @@ bool TEstrattoAliquoteImu::Elabora(const QString& FileEstratto) {
         return false;
     const auto fine = qScopeGuard([this] {
         D->TAliquote.Chiudi();
-        D->TAliquoteXML.Chiudi();
+        D->Caricate = {};
+        D->Salvate = {};
         D->Terreni.clear();
         D->Fabbricati.clear();
         D->QCfDati.Chiudi();
@@ -735,12 +980,16 @@ bool TEstrattoAliquoteImu::Esegui(const QString& FileEstratto) {
         return bool(Q);
     };
     // Only the columns the change lists choose by and show, of the requested municipalities only,
-    // read once into an index by municipality.
+    // read once into an index by municipality. The requested codes are capitals: matched against
+    // the codes in capitals and ordered by the tax codes in small letters, as the columns' own
+    // comparison without regard to case would, the engine compares plain texts, where the
+    // columns' comparison would cost it most of the read and could lead it to walk the table in
+    // the order of its index on key1.
     const QStringList liste = ListeInCodici(FCodiciRichiesti);
     const auto indicizza = [&](const char* Titolo, const QString& SQL, bool Detrazione, TImmobiliPerComune& Immobili) {
         for (const QString& in : liste) {
             TQueryAperta q;
-            if (!carica(Titolo, q, SQL + QStringLiteral(" where codicecomu") + in + QStringLiteral(" order by key1 asc")))
+            if (!carica(Titolo, q, SQL + QStringLiteral(" where upper(codicecomu)") + in + QStringLiteral(" order by lower(key1)")))
                 return false;
             IndicizzaImmobili(q, Detrazione, Immobili);
         }
@@ -774,15 +1023,18 @@ bool TEstrattoAliquoteImu::Esegui(const QString& FileEstratto) {
                    true, D->Fabbricati))
         return false;
     SetTextWaitForm(attesa, 2, QStringLiteral("Caricamento tabella: Aliquote"));
-    // Opened on each municipality's rows as it is checked, never on the whole table.
+    // Held for the whole merge; the rows are read municipality by municipality, never the whole
+    // table.
     D->TAliquote = TTabellaAperta(LockTabella(FNomeTabellaAliquoteImu, {}, false, false, true, true));
     if (!D->TAliquote)
         return false;
-    D->TAliquote->SetRileggiScritte(false);
     SetTextWaitForm(attesa, 2, QStringLiteral("Creazione tabella: Aliquote XML"));
-    D->TAliquoteXML = TTabellaVirtualeAperta(CreaTabellaVirtualeDaTabella(FNomeTabellaAliquoteImu, true));
-    if (!D->TAliquoteXML)
-        return false;
+    {
+        TTabellaVirtualeAperta struttura(CreaTabellaVirtualeDaTabella(FNomeTabellaAliquoteImu, true));
+        if (!struttura)
+            return false;
+        D->Colonne = TColonneAliquote(struttura->DefinizioniCampi());
+    }
     SetTextWaitForm(attesa, 2, QStringLiteral("Caricamento tabelle di sistema completato"));
 
     for (const QString& c : FCodiciScartati)
@@ -791,38 +1043,60 @@ bool TEstrattoAliquoteImu::Esegui(const QString& FileEstratto) {
         FReport << QString();
     const qsizetype inizioVariazioni = FReport.size();
 
-    // Each municipality is compared and merged as soon as it is loaded: the in-memory table holds
-    // one municipality's rows at a time, whatever the extract's size. Its rows in the table are
-    // read once for the four checks, and every kind that changed is replaced in one transaction.
     SetTextWaitForm(attesa, 3, QStringLiteral("Caricamento file XML aliquote imu e verifica variazioni in corso..."));
+    QList<TComuneLetto> letti;
+    if (!LeggiEstratto(estratto, FCodiciRichiesti, letti))
+        return false;
+    // The municipalities are compared and merged block by block: the table's rows of a block are
+    // read in one statement, and every kind of a municipality that changed is replaced in one
+    // transaction.
+    constexpr qsizetype ComuniPerBlocco = 200;
+    const TNomiComuni nomiComuni(D->QCfDati);
     QStringList caricati, variati;
-    const auto verifica = [&](const QString& c) {
-        caricati << c;
-        SetTextWaitForm(attesa, 5, QStringLiteral("Comune %1 di %2").arg(caricati.size()).arg(n));
-        const qsizetype prima = FReport.size();
-        FComuneBloccato = false;
-        D->Etichetta = c;
-        D->DaSostituire.clear();
-        if (!LeggiComuneTabella(c)) {
-            FReport << QString() << QStringLiteral("Comune non aggiornato: ") + c;
-        } else {
-            CheckVariazioneComune(c);
-            if (!FComuneBloccato) {
-                CheckVariazioneAliquota(c);
-                CheckVariazioneDetrazione(c);
-                CheckVariazioneDocumento(c);
+    bool caricato = true;
+    for (qsizetype inizio = 0; inizio < letti.size() && caricato; inizio += ComuniPerBlocco) {
+        const qsizetype fine = qMin(letti.size(), inizio + ComuniPerBlocco);
+        QStringList blocco;
+        for (qsizetype k = inizio; k < fine; ++k)
+            blocco << letti[k].Codice;
+        QHash<QString, QList<TRiga>> salvate;
+        const bool letto = LeggiRigheSalvate(FNomeTabellaAliquoteImu, blocco, salvate);
+        for (qsizetype k = inizio; k < fine && caricato; ++k) {
+            TComuneLetto comune = std::exchange(letti[k], {});
+            const QString& c = comune.Codice;
+            SetTextWaitForm(attesa, 5, QStringLiteral("Comune %1 di %2").arg(k + 1).arg(n));
+            // A value refused stops the load (the user has been told): the municipalities merged
+            // before it are still reported, and the run does not count as done.
+            QString nome, provincia;
+            nomiComuni.Nome(c, nome, provincia);
+            if (!D->Colonne.RigheComune(comune, nome, provincia, D->Caricate)) {
+                caricato = false;
+                break;
             }
-            if (!D->DaSostituire.isEmpty())
-                Sostituisci(c);
+            caricati << c;
+            const qsizetype prima = FReport.size();
+            FComuneBloccato = false;
+            D->Etichetta = c;
+            D->DaSostituire.clear();
+            if (!letto) {
+                FReport << QString() << QStringLiteral("Comune non aggiornato: ") + c;
+            } else {
+                D->Salvate = TRigheComune(salvate.take(c.toUpper()));
+                CheckVariazioneComune(c);
+                if (!FComuneBloccato) {
+                    CheckVariazioneAliquota(c);
+                    CheckVariazioneDetrazione(c);
+                    CheckVariazioneDocumento(c);
+                }
+                if (!D->DaSostituire.isEmpty())
+                    Sostituisci(c);
+            }
+            if (FReport.size() > prima) {
+                variati << c;
+                FReport << QString() << Asterischi << QString();
+            }
         }
-        if (FReport.size() > prima) {
-            variati << c;
-            FReport << QString() << Asterischi << QString();
-        }
-    };
-    // A value refused half-way stops the load (the user has been told): the municipalities merged
-    // before it are still reported, and the run does not count as done.
-    const bool caricato = CaricaFileXML(estratto, D->TAliquoteXML, D->QCfDati, FCodiciRichiesti, attesa, verifica);
+    }
     if (!caricato && caricati.isEmpty())
         return false;
     SetTextWaitForm(attesa, 3, QStringLiteral("Caricamento file XML aliquote imu completato"));
@@ -880,7 +1154,7 @@ bool TEstrattoAliquoteImu::Esegui(const QString& FileEstratto) {
 namespace {
 
 struct TColonnaConfronto {
-    const char* Colonna;
+    TColonnaLetta Colonna;
     const char* Didascalia;
 };
 
@@ -889,122 +1163,157 @@ struct TTipoControllo {
     const char* Nome; // the routine's name in reports
     const char* Intestazione; // header of a changed record
     const char* Nuovo;        // header of a new record (none for municipalities)
-    QStringList Identita;     // columns that identify a record of the kind
+    QList<TColonnaLetta> Identita; // columns that identify a record of the kind
     QList<TColonnaConfronto> Confronti;
 };
 
 const TTipoControllo& Controllo(int Tipo) {
     static const TTipoControllo tipi[] = {
         {"C", "CheckVariazioneComune", "Comune variato: ", nullptr, {},
-         {{"dataelimin", "Data eliminazione"}, {"c_delibera", "Il comune ha deliberato"}, {"c_minimo", "Importo minimo"}}},
-        {"A", "CheckVariazioneAliquota", "Aliquota variata: ", "Nuova aliquota: ",
-         {QStringLiteral("a_codaliq"), QStringLiteral("a_subaliq")},
-         {{"a_codaliq", "Codice"}, {"a_subaliq", "Sub codice"}, {"a_aliquota", "Aliquota"}, {"dataelimin", "Data eliminazione"}}},
-        {"D", "CheckVariazioneDetrazione", "Detrazione variata: ", "Nuova detrazione: ",
-         {QStringLiteral("d_coddetraz"), QStringLiteral("d_codaliq"), QStringLiteral("d_subaliq")},
-         {{"d_coddetraz", "Codice"}, {"d_detrazione", "Detrazione"}, {"d_codaliq", "Codice aliquota"},
-          {"d_subaliq", "Sub codice aliquota"}, {"dataelimin", "Data eliminazione"}}},
+         {{clDataelimin, "Data eliminazione"}, {clDelibera, "Il comune ha deliberato"}, {clMinimo, "Importo minimo"}}},
+        {"A", "CheckVariazioneAliquota", "Aliquota variata: ", "Nuova aliquota: ", {clCodaliq, clSubaliq},
+         {{clCodaliq, "Codice"}, {clSubaliq, "Sub codice"}, {clAliquota, "Aliquota"}, {clDataelimin, "Data eliminazione"}}},
+        {"D", "CheckVariazioneDetrazione", "Detrazione variata: ", "Nuova detrazione: ", {clCoddetraz, clDCodaliq, clDSubaliq},
+         {{clCoddetraz, "Codice"}, {clDetrazione, "Detrazione"}, {clDCodaliq, "Codice aliquota"},
+          {clDSubaliq, "Sub codice aliquota"}, {clDataelimin, "Data eliminazione"}}},
         {"P", "CheckVariazioneDocumento", "Documento variato: ", "Nuovo documento: ",
-         {QStringLiteral("p_tipo"), QStringLiteral("p_datadoc"), QStringLiteral("p_ndocum"), QStringLiteral("p_datapub"),
-          QStringLiteral("p_ident"), QStringLiteral("p_stato")},
-         {{"p_tipo", "Tipo documento"}, {"p_datadoc", "Data documento"}, {"p_ndocum", "Numero documento"},
-          {"p_datapub", "Data pubblicazione"}, {"p_ident", "Identificativo"}, {"p_stato", "Stato di elaborazione"},
-          {"dataelimin", "Data eliminazione"}}},
+         {clPTipo, clPDatadoc, clPNdocum, clPDatapub, clPIdent, clPStato},
+         {{clPTipo, "Tipo documento"}, {clPDatadoc, "Data documento"}, {clPNdocum, "Numero documento"},
+          {clPDatapub, "Data pubblicazione"}, {clPIdent, "Identificativo"}, {clPStato, "Stato di elaborazione"},
+          {clDataelimin, "Data eliminazione"}}},
     };
     return tipi[Tipo];
 }
 
-QString RigaDocumento(TDataSet* D) {
-    const QString base = Testo(D, QStringLiteral("p_ndocum")) + QStringLiteral("; Data doc.=") + Testo(D, QStringLiteral("p_datadoc")) +
-                         QStringLiteral("; Data pubb.=") + Testo(D, QStringLiteral("p_datapub"));
-    const QString tipo = Testo(D, QStringLiteral("p_tipo")).toUpper();
+QString RigaDocumento(const TRigheComune& R, int Riga) {
+    const QString base = R.Testo(Riga, clPNdocum) + QStringLiteral("; Data doc.=") + R.Testo(Riga, clPDatadoc) +
+                         QStringLiteral("; Data pubb.=") + R.Testo(Riga, clPDatapub);
+    const QString tipo = R.Testo(Riga, clPTipo).toUpper();
     if (tipo == QLatin1String("D"))
         return QStringLiteral("Delibera numero: ") + base;
     if (tipo == QLatin1String("R"))
         return QStringLiteral("Regolamento numero: ") + base;
     if (tipo == QLatin1String("M"))
         return QStringLiteral("Delibera appr./modif. numero: ") + base;
-    return QStringLiteral("Numero: ") + Testo(D, QStringLiteral("p_ndocum"));
+    return QStringLiteral("Numero: ") + R.Testo(Riga, clPNdocum);
 }
 
-QString RigaIdentita(int Tipo, TDataSet* D) {
+QString RigaIdentita(int Tipo, const TRigheComune& R, int Riga) {
     switch (Tipo) {
     case 1:
-        return QStringLiteral("Codice: ") + Testo(D, QStringLiteral("a_codaliq")) + QStringLiteral(" - Sub codice: ") +
-               Testo(D, QStringLiteral("a_subaliq"));
+        return QStringLiteral("Codice: ") + R.Testo(Riga, clCodaliq) + QStringLiteral(" - Sub codice: ") + R.Testo(Riga, clSubaliq);
     case 2:
-        return QStringLiteral("Codice: ") + Testo(D, QStringLiteral("d_coddetraz")) + QStringLiteral(" Codice aliquota: ") +
-               Testo(D, QStringLiteral("d_codaliq")) + QStringLiteral(" Sub codice aliquota: ") + Testo(D, QStringLiteral("d_subaliq"));
+        return QStringLiteral("Codice: ") + R.Testo(Riga, clCoddetraz) + QStringLiteral(" Codice aliquota: ") +
+               R.Testo(Riga, clDCodaliq) + QStringLiteral(" Sub codice aliquota: ") + R.Testo(Riga, clDSubaliq);
     case 3:
-        return RigaDocumento(D);
+        return RigaDocumento(R, Riga);
     default:
         return {};
     }
 }
 
-QString Mostra(const QString& Colonna, const QString& Valore) {
-    if (Colonna == QLatin1String("c_delibera"))
+QString Mostra(TColonnaLetta Colonna, const QString& Valore) {
+    if (Colonna == clDelibera)
         return Valore.isEmpty() ? QStringLiteral("No") : QStringLiteral("Si");
-    if (Colonna == QLatin1String("p_stato"))
+    if (Colonna == clPStato)
         return DescrizioneStatoDocumento(Valore.trimmed().toInt());
     return Valore;
 }
 
-// The rows of the municipality's records of the kind that belong to the check (for rates only the
-// standard ones), picked in one walk of the dataset, which holds that municipality only.
-QList<int> RigheDelControllo(TDataSet* D, int Tipo) {
+// The municipality's rows of the kind that belong to the check (for rates only the standard ones).
+QList<int> RigheDelControllo(const TRigheComune& R, int Tipo) {
     const QString tiporec = QString::fromLatin1(Controllo(Tipo).Tiporec);
-    TCampo* tipo = D->FieldByName(QStringLiteral("tiporec"));
-    TCampo* codice = D->FieldByName(QStringLiteral("a_codaliq"));
     QList<int> r;
-    for (D->First(); !D->Eof(); D->Next())
-        if (UgualeTesto(tipo->AsString(), tiporec) && (Tipo != 1 || AliquotaStandard(codice->AsString())))
-            r << D->Segnalibro();
+    for (int i = 0; i < R.Numero(); ++i)
+        if (UgualeTesto(R.Testo(i, clTiporec), tiporec) && (Tipo != 1 || AliquotaStandard(R.Testo(i, clCodaliq))))
+            r << i;
     return r;
 }
 
-// Writes the rows of Righe at those bookmarks into the table NomeTabella: each row with its
-// columns that hold a value, each bound as the table keeps it; the rows that fill the same columns
-// one after the other go in one statement (within the engines' limit on bound values), so a
-// municipality's ten rates are one insert, prepared once for every municipality.
-bool InserisciRighe(TDataSet* Righe, const QList<int>& Segnalibri, const QString& NomeTabella) {
+// Writes the rows Quali of Righe (laid out as Colonne) into the table NomeTabella: each row with
+// its columns that hold a value, each bound as the table keeps it; the rows that fill the same
+// columns one after the other go in one statement (within the engines' limit on bound values), so
+// a municipality's ten rates are one insert, prepared once for every municipality.
+bool InserisciRighe(const QList<TDefCampo>& Colonne, const TRigheComune& Righe, const QList<int>& Quali,
+                    const QString& NomeTabella) {
     constexpr qsizetype ValoriPerIstruzione = 900;
-    QStringList colonne, gruppo;
+    QList<int> colonne, presenti;
     QString segnaposti;
-    QVariantList parametri;
+    TTestoSQL istruzione;
+    int righe = 0;
     const auto scrivi = [&] {
-        if (gruppo.isEmpty())
+        if (righe == 0)
             return true;
-        const bool ok = UniDB->EseguiSQLValori(QStringLiteral("insert into ") + NomeTabella + QStringLiteral(" (") +
-                                                   colonne.join(u',') + QStringLiteral(") values ") + gruppo.join(u','),
-                                               parametri, QStringLiteral("Sostituisci"), true) >= 0;
-        gruppo.clear();
-        parametri.clear();
+        QStringList nomi;
+        for (const int c : std::as_const(colonne))
+            nomi << Colonne[c].Nome;
+        istruzione.Testo = QStringLiteral("insert into ") + NomeTabella + QStringLiteral(" (") + nomi.join(u',') +
+                           QStringLiteral(") values ") + QStringList(righe, segnaposti).join(u',');
+        const bool ok = UniDB->EseguiSQL(istruzione, [&] { return istruzione.Testo; }, {}, true);
+        istruzione.Parametri.clear();
+        righe = 0;
         return ok;
     };
-    for (const int segnalibro : Segnalibri) {
-        Righe->VaiASegnalibro(segnalibro);
-        QStringList riga;
-        QVariantList valori;
-        for (int i = 0; i < Righe->FieldCount(); ++i) {
-            const TCampo* f = Righe->Fields(i);
-            const QVariant v = f->Value();
-            if (v.isNull())
-                continue;
-            const TDefCampo& def = f->Definizione();
-            riga << f->FieldName();
-            valori << (def.Tipo == tdBCD || def.Tipo == tdFMTBcd ? QVariant(TestoDecimale(v.toDouble(), def.Size)) : v);
-        }
-        if (riga != colonne || parametri.size() + valori.size() > ValoriPerIstruzione) {
+    for (const int i : Quali) {
+        const TRiga& riga = Righe.Riga(i);
+        presenti.clear();
+        for (int c = 0; c < riga.size(); ++c)
+            if (!riga[c].isNull())
+                presenti << c;
+        if (presenti != colonne || istruzione.Parametri.size() + presenti.size() > ValoriPerIstruzione) {
             if (!scrivi())
                 return false;
-            colonne = riga;
-            segnaposti = u'(' + QStringList(riga.size(), QStringLiteral("''")).join(u',') + u')';
+            colonne = presenti;
+            segnaposti = u'(' + QStringList(presenti.size(), QStringLiteral("?")).join(u',') + u')';
         }
-        gruppo << segnaposti;
-        parametri << valori;
+        for (const int c : std::as_const(presenti)) {
+            const TDefCampo& def = Colonne[c];
+            istruzione.Parametri << (def.Tipo == tdBCD || def.Tipo == tdFMTBcd ? QVariant(TestoDecimale(riga[c].toDouble(), def.Size))
+                                                                                : riga[c]);
+        }
+        ++righe;
     }
     return scrivi();
+}
+
+// The stored rows of the codes, by code in capitals: of each row its key, its kind and the columns
+// its kind's check reads (those it compares and, for the municipality's row, the user's flags), the
+// others left null, so that a row costs what its check needs. False when the table could not be
+// read (the user has been told).
+bool LeggiRigheSalvate(const QString& Tabella, const QStringList& Codici, QHash<QString, QList<TRiga>>& Righe) {
+    static const auto PerTipo = [] {
+        std::array<QList<TColonnaLetta>, 4> r;
+        for (int t = 0; t < int(r.size()); ++t)
+            for (const TColonnaConfronto& c : Controllo(t).Confronti)
+                r[size_t(t)] << c.Colonna;
+        r[0] << clBloccato << clDetrmax << clCheckmin; // kind 0: the municipality
+        return r;
+    }();
+    QStringList colonne;
+    for (const char* c : NomiColonneLette)
+        colonne << QString::fromLatin1(c);
+    const QString select = QStringLiteral("select ") + colonne.join(u',') + QStringLiteral(" from ") + Tabella +
+                           QStringLiteral(" where key1");
+    for (const QString& in : ListeInCodici(Codici)) {
+        TQueryAperta q(EseguiQuery(select + in));
+        if (!q)
+            return false;
+        for (q->First(); !q->Eof(); q->Next()) {
+            TRiga r(clNumeroColonne);
+            r[clKey1] = q->Fields(clKey1)->Value();
+            r[clTiporec] = q->Fields(clTiporec)->Value();
+            const QString tipo = TestoValore(r[clTiporec]);
+            for (int t = 0; t < int(PerTipo.size()); ++t) {
+                if (!UgualeTesto(tipo, QString::fromLatin1(Controllo(t).Tiporec)))
+                    continue;
+                for (const TColonnaLetta c : PerTipo[size_t(t)])
+                    r[c] = q->Fields(c)->Value();
+                break;
+            }
+            Righe[r[clKey1].toString().toUpper()] << std::move(r);
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -1022,30 +1331,17 @@ bool TEstrattoAliquoteImu::CheckVariazioneDocumento(const QString& CodiceComune)
     return CheckVariazione(trDocumento, CodiceComune);
 }
 
-bool TEstrattoAliquoteImu::LeggiComuneTabella(const QString& CodiceComune) {
-    TDataSet* tab = D->TAliquote;
-    try {
-        tab->SetFiltroSQL(QStringLiteral("key1 = ") + Quotato(CodiceComune));
-        tab->Refresh();
-        return true;
-    } catch (...) {
-        SegnalaEccezione(QStringLiteral("CheckVariazioneComune"), QStringLiteral("Codice comune: ") + CodiceComune);
-        return false;
-    }
-}
-
 bool TEstrattoAliquoteImu::CheckVariazione(TTipoRecord Tipo, const QString& CodiceComune) {
     const TTipoControllo& k = Controllo(Tipo);
-    TDataSet* tab = D->TAliquote;
-    TDataSet* xml = D->TAliquoteXML;
+    TRigheComune& xml = D->Caricate;
+    const TRigheComune& tab = D->Salvate;
     QString etichetta = CodiceComune;
     try {
         const QList<int> nuove = RigheDelControllo(xml, Tipo);
         if (nuove.isEmpty())
             return true;
-        xml->VaiASegnalibro(nuove.first());
-        etichetta = CodiceComune + QStringLiteral(" - ") + Testo(xml, QStringLiteral("comune")) + QStringLiteral(" - ") +
-                    Testo(xml, QStringLiteral("provincia"));
+        etichetta = CodiceComune + QStringLiteral(" - ") + xml.Testo(nuove.first(), clComune) + QStringLiteral(" - ") +
+                    xml.Testo(nuove.first(), clProvincia);
         D->Etichetta = etichetta;
         const QList<int> vecchie = RigheDelControllo(tab, Tipo);
         if (vecchie.isEmpty()) {
@@ -1055,80 +1351,63 @@ bool TEstrattoAliquoteImu::CheckVariazione(TTipoRecord Tipo, const QString& Codi
             return true;
         }
 
-        bool variato = false;
-        bool reportRiusciti = true;
-        const auto confronta = [&](const QStringList& Colonne) {
+        const auto confronta = [&](int Vecchia, int Nuova) {
             bool diverso = false;
             for (const TColonnaConfronto& c : k.Confronti) {
-                const QString colonna = QString::fromLatin1(c.Colonna);
-                if (!Colonne.isEmpty() && !Colonne.contains(colonna))
+                if (tab.Uguale(Vecchia, xml, Nuova, c.Colonna))
                     continue;
-                const QString vecchio = Testo(tab, colonna);
-                const QString nuovo = Testo(xml, colonna);
-                if (UgualeTesto(vecchio, nuovo))
-                    continue;
+                const QString& vecchio = tab.Testo(Vecchia, c.Colonna);
+                const QString& nuovo = xml.Testo(Nuova, c.Colonna);
                 diverso = true;
                 FReport << QString() << QString::fromLatin1(k.Intestazione) + etichetta;
                 if (Tipo != trComune)
-                    FReport << RigaIdentita(Tipo, xml);
+                    FReport << RigaIdentita(Tipo, xml, Nuova);
                 FReport << QString::fromLatin1(c.Didascalia) +
                                (Tipo == trComune ? QStringLiteral(" : precedente = ") : QStringLiteral(": precedente = ")) +
-                               Mostra(colonna, vecchio) + QStringLiteral("; attuale = ") + Mostra(colonna, nuovo);
+                               Mostra(c.Colonna, vecchio) + QStringLiteral("; attuale = ") + Mostra(c.Colonna, nuovo);
             }
             return diverso;
         };
 
         if (Tipo == trComune) {
-            tab->VaiASegnalibro(vecchie.first());
-            FComuneBloccato = UgualeTesto(Testo(tab, QStringLiteral("c_bloccato")).trimmed(), QStringLiteral("X"));
-            if (FComuneBloccato)
-                return true;
-            if (!confronta({}))
+            const int vecchia = vecchie.first();
+            FComuneBloccato = UgualeTesto(tab.Testo(vecchia, clBloccato).trimmed(), QStringLiteral("X"));
+            if (FComuneBloccato || !confronta(vecchia, nuove.first()))
                 return true;
             if (!ReportTerreni(CodiceComune, {}, {}) || !ReportFabbricati(CodiceComune, {}, {}, {}))
                 return false;
             // The user's flags survive the replacement.
-            xml->VaiASegnalibro(nuove.first());
-            xml->Edit();
-            xml->FieldByName(QStringLiteral("c_detrmax"))->SetValue(tab->FieldByName(QStringLiteral("c_detrmax"))->Value());
-            xml->FieldByName(QStringLiteral("c_checkmin"))->SetValue(tab->FieldByName(QStringLiteral("c_checkmin"))->Value());
-            xml->Post();
+            xml.Imposta(nuove.first(), clDetrmax, tab.Valore(vecchia, clDetrmax));
+            xml.Imposta(nuove.first(), clCheckmin, tab.Valore(vecchia, clCheckmin));
             D->DaSostituire << Tipo;
             return true;
         }
 
+        bool variato = false;
         for (const int riga : nuove) {
-            xml->VaiASegnalibro(riga);
-            QVariantList valori;
-            for (const QString& c : k.Identita)
-                valori << Testo(xml, c);
-            bool trovato = false;
-            for (const int v : vecchie) {
-                tab->VaiASegnalibro(v);
-                bool uguale = true;
-                for (int i = 0; i < k.Identita.size() && uguale; ++i)
-                    uguale = UgualeTesto(Testo(tab, k.Identita[i]), valori[i].toString());
-                if (uguale) {
-                    trovato = true;
-                    break;
-                }
-            }
-            if (!trovato) {
-                FReport << QString() << QString::fromLatin1(k.Nuovo) + etichetta << RigaIdentita(Tipo, xml);
+            const auto stessa = [&](int Vecchia) {
+                return std::all_of(k.Identita.cbegin(), k.Identita.cend(),
+                                   [&](TColonnaLetta c) { return tab.Uguale(Vecchia, xml, riga, c); });
+            };
+            const auto trovata = std::find_if(vecchie.cbegin(), vecchie.cend(), stessa);
+            if (trovata == vecchie.cend()) {
+                FReport << QString() << QString::fromLatin1(k.Nuovo) + etichetta << RigaIdentita(Tipo, xml, riga);
                 variato = true;
                 continue;
             }
-            if (!confronta({}))
+            if (!confronta(*trovata, riga))
                 continue;
             variato = true;
-            const QString cod = Tipo == trAliquota ? Testo(xml, QStringLiteral("a_codaliq")) : QString();
-            const QString sub = Tipo == trAliquota ? Testo(xml, QStringLiteral("a_subaliq")) : QString();
-            if (Tipo == trAliquota)
+            bool reportRiusciti = true;
+            if (Tipo == trAliquota) {
+                const QString& cod = xml.Testo(riga, clCodaliq);
+                const QString& sub = xml.Testo(riga, clSubaliq);
                 reportRiusciti = ReportTerreni(CodiceComune, cod, sub) && ReportFabbricati(CodiceComune, cod, sub, {});
-            else if (Tipo == trDetrazione)
-                reportRiusciti = ReportFabbricati(CodiceComune, {}, {}, Testo(xml, QStringLiteral("d_coddetraz")));
-            else
+            } else if (Tipo == trDetrazione) {
+                reportRiusciti = ReportFabbricati(CodiceComune, {}, {}, xml.Testo(riga, clCoddetraz));
+            } else {
                 reportRiusciti = ReportTerreni(CodiceComune, {}, {}) && ReportFabbricati(CodiceComune, {}, {}, {});
+            }
             if (!reportRiusciti)
                 return false;
         }
@@ -1145,8 +1424,6 @@ bool TEstrattoAliquoteImu::CheckVariazione(TTipoRecord Tipo, const QString& Codi
 // The municipality's rows of every kind its checks found changed replaced by the loaded ones, all in
 // one transaction: a failure leaves all its old rows in place and is reported, and the run goes on.
 bool TEstrattoAliquoteImu::Sostituisci(const QString& CodiceComune) {
-    TDataSet* tab = D->TAliquote;
-    TDataSet* xml = D->TAliquoteXML;
     QString routine = QString::fromLatin1(Controllo(D->DaSostituire.first()).Nome);
     // The rows of one kind: its old ones deleted (of the rates only the standard ones, their codes
     // decided here on the texts the table holds), the loaded ones written (of the rates only the
@@ -1154,26 +1431,25 @@ bool TEstrattoAliquoteImu::Sostituisci(const QString& CodiceComune) {
     const auto sostituisciTipo = [&](TTipoRecord Tipo) {
         const TTipoControllo& k = Controllo(Tipo);
         routine = QString::fromLatin1(k.Nome);
-        QString condizione = QStringLiteral("key1 = ") + Letterale(CodiceComune) + QStringLiteral(" and tiporec = ") +
-                             Letterale(QString::fromLatin1(k.Tiporec));
+        TTestoSQL cancella{QStringLiteral("delete from ") + FNomeTabellaAliquoteImu + QStringLiteral(" where key1 = ? and tiporec = ?"),
+                           {CodiceComune, QString::fromLatin1(k.Tiporec)}};
         if (Tipo == trAliquota) {
             QStringList codici;
-            for (const int riga : RigheDelControllo(tab, Tipo)) {
-                tab->VaiASegnalibro(riga);
-                const QString c = Letterale(Testo(tab, QStringLiteral("a_codaliq")));
-                if (!codici.contains(c))
+            for (const int riga : RigheDelControllo(D->Salvate, Tipo))
+                if (const QString& c = D->Salvate.Testo(riga, clCodaliq); !codici.contains(c))
                     codici << c;
-            }
             // No standard rate stored: nothing to delete.
             if (codici.isEmpty())
-                condizione.clear();
+                cancella.Testo.clear();
             else
-                condizione += QStringLiteral(" and a_codaliq in (") + codici.join(u',') + u')';
+                cancella.Testo += QStringLiteral(" and a_codaliq in (") + QStringList(codici.size(), QStringLiteral("?")).join(u',') + u')';
+            for (const QString& c : std::as_const(codici))
+                cancella.Parametri << c;
         }
-        if (!condizione.isEmpty() &&
-            !EseguiSQL(QStringLiteral("delete from ") + FNomeTabellaAliquoteImu + QStringLiteral(" where ") + condizione))
+        if (!cancella.Testo.isEmpty() && !UniDB->EseguiSQL(cancella, [&] { return cancella.Testo; }, {}, true))
             return false;
-        return InserisciRighe(xml, RigheDelControllo(xml, Tipo), FNomeTabellaAliquoteImu);
+        return InserisciRighe(D->Colonne.Definizioni(), D->Caricate, RigheDelControllo(D->Caricate, Tipo),
+                              FNomeTabellaAliquoteImu);
     };
     bool ok = false;
     try {

@@ -1,9 +1,8 @@
 #pragma once
 
 // The update of the IMU rates table from the rates service: the extract of the requested
-// municipalities is downloaded, loaded into an in-memory copy of the table, compared with the
-// table kind by kind (municipality, rates, deductions, documents) and merged into it municipality
-// by municipality; two PDF reports list the changes with the properties they touch and the
+// municipalities is downloaded, read, compared with the table kind by kind (municipality, rates,
+// deductions, documents) and merged into it municipality by municipality; two PDF reports list the changes with the properties they touch and the
 // taxpayers who paid there.
 //
 // The service account and address come from the machine's settings (key
@@ -115,9 +114,10 @@ public:
     // The same update from an extract already on disk, in place of the download.
     bool ElaboraFileEstratto(const QString& FileName);
 
-    // The checks of one municipality, on its rows in the table as last read: each reports its kind's
-    // changes and marks the kind for the municipality's merge, which replaces every kind marked
-    // in one transaction.
+    // The checks of one municipality, on its rows as loaded from the extract and as the table
+    // holds them (read for a block of municipalities at a time): each reports its kind's changes
+    // and marks the kind for the municipality's merge, which replaces every kind marked in one
+    // transaction.
     bool CheckVariazioneComune(const QString& CodiceComune);
     bool CheckVariazioneAliquota(const QString& CodiceComune);
     bool CheckVariazioneDetrazione(const QString& CodiceComune);
@@ -140,7 +140,6 @@ public:
 private:
     struct TDati;
     enum TTipoRecord { trComune, trAliquota, trDetrazione, trDocumento };
-    bool LeggiComuneTabella(const QString& CodiceComune);
     bool CheckVariazione(TTipoRecord Tipo, const QString& CodiceComune);
     bool Sostituisci(const QString& CodiceComune);
     bool ElencoImmobili(bool Fabbricati, const QString& CodiceComune, const QString& CodiceAliquota,

@@ -538,6 +538,47 @@ TEST_P(TestAliquoteImu, AnUnchangedMunicipalityIsLeftAsItIs) {
     EXPECT_FALSE(milanoDopo.contains(QStringLiteral("Mia"))) << milanoDopo.join(u',').toStdString();
 }
 
+// The table's rows are read for a block of municipalities at a time: past the first block each
+// municipality is still compared with its own rows, its dates as well, and only the changed one is
+// reported and rewritten.
+TEST_P(TestAliquoteImu, EveryBlockOfMunicipalitiesIsComparedWithItsOwnRows) {
+    constexpr int Comuni = 205;
+    const auto estratto = [](const QString& ValoreCambiato) {
+        QString x = QStringLiteral("<estratto>");
+        for (int i = 0; i < Comuni; ++i)
+            x += QStringLiteral("<comune codicecatasto=\"Z%1\" importominimo=\"12\" hadeliberato=\"s\"><aliquote>"
+                                "<aliquota codice=\"3\" sub=\"001\" valore=\"%2\" dataeliminazione=\"\"/></aliquote>"
+                                "<documenti><documento tipo=\"D\" numero=\"1\" data=\"01/01/2025\" datapubblicazione=\"11/01/2025\" "
+                                "id=\"Z%1-1\" stato=\"1\"/></documenti></comune>")
+                     .arg(i, 3, 10, QChar(u'0'))
+                     .arg(i == Comuni - 2 ? ValoreCambiato : QStringLiteral("0,70"));
+        return (x + QStringLiteral("</estratto>")).toUtf8();
+    };
+    QStringList codici;
+    for (int i = 0; i < Comuni; ++i)
+        codici << QStringLiteral("Z%1").arg(i, 3, 10, QChar(u'0'));
+    const QString file = Cartella.Percorso(QStringLiteral("blocchi.xml"));
+    ScriviFileTest(file, estratto(QStringLiteral("0,70")));
+    {
+        TEstrattoAliquoteImu e(codici.join(u','), Aliquote());
+        ASSERT_TRUE(e.ElaboraFileEstratto(file)) << MessaggiMostrati();
+        EXPECT_EQ(Testo(e).count(QStringLiteral("Comune aggiunto: ")), Comuni);
+    }
+    ScriviFileTest(file, estratto(QStringLiteral("0,76")));
+    TEstrattoAliquoteImu e(codici.join(u','), Aliquote());
+    ASSERT_TRUE(e.ElaboraFileEstratto(file)) << MessaggiMostrati();
+    const QString r = Testo(e);
+    EXPECT_EQ(r.count(QStringLiteral("Aliquota variata: ")), 1) << r.toStdString();
+    EXPECT_TRUE(r.contains(QStringLiteral("Aliquota variata: Z203 -  - \nCodice: 3 - Sub codice: 001\n"
+                                          "Aliquota: precedente = 0,7; attuale = 0,76")))
+        << r.toStdString();
+    EXPECT_FALSE(r.contains(QStringLiteral("aggiunto"))) << r.toStdString();
+    EXPECT_FALSE(r.contains(QStringLiteral("documento"))) << r.toStdString();
+    EXPECT_EQ(Righe(QStringLiteral("Z203"), "A", QStringLiteral("a_aliquota")), QStringList{QStringLiteral("0,76")});
+    EXPECT_EQ(Righe(QStringLiteral("Z204"), "A", QStringLiteral("a_aliquota")), QStringList{QStringLiteral("0,7")});
+    EXPECT_EQ(RigheTabella(Aliquote(), QStringLiteral("key1")).size(), Comuni * 3);
+}
+
 // Each municipality is compared and merged as soon as it is read, yet an extract cut short after
 // some of them is refused whole: the run stops with the cause and merges none.
 TEST_P(TestAliquoteImu, AnExtractCutShortMergesNothing) {
