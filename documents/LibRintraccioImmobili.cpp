@@ -331,8 +331,11 @@ private:
 };
 
 // New rows go several to a statement: each statement costs a preparation, on PostgreSQL a round
-// trip too.
-constexpr int RighePerInsert = 100;
+// trip too. But few: PostgreSQL plans a many-row insert into a table as wide as the property
+// tables anew at each run, in a time that grows faster than its rows (into the buildings table a
+// hundred rows took some 27 ms to plan, ten rows a quarter of a millisecond), far more than the
+// round trips the larger statements save.
+constexpr int RighePerInsert = 10;
 
 // The new rows of the same columns waiting for their insert.
 struct TNuoveRighe {
@@ -369,7 +372,7 @@ bool ScriviRighe(const TTipoImmobili& Tipo, const QString& Tabella, const QStrin
     const QString campoId = QString::fromLatin1(Tipo.Tabella().CampoId);
     int massimo = Massimo;
     bool aggiornato = false;
-    TNuoveRighe nuove{Tabella, funzione};
+    TNuoveRighe nuove{Tabella, funzione, {}, {}};
     const bool scritte = UniDB->InTransazione([&] {
         for (TRigaImport& r : Righe) {
             if (r.Elemento != 0) {
