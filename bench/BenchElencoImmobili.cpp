@@ -380,7 +380,8 @@ void Importazione(benchmark::State& Stato) {
 
 // The import's writing alone, on manual time: path 0 the program from its question answered to
 // its closing message (the ticked rows checked, the table locked, the identifiers read, the rows
-// written in one transaction, the marks), path 1 the reference's updates and inserts.
+// written in one transaction, the marks), path 1 the reference's updates and inserts. The import
+// must ask those two messages and no other, or the window would not be the writing's.
 void ScritturaImportazione(benchmark::State& Stato) {
     TAmbiente* a = Ambienti.Prepara(Stato);
     if (!a)
@@ -396,7 +397,7 @@ void ScritturaImportazione(benchmark::State& Stato) {
         std::vector<qint64> Istanti;
         QElapsedTimer Orologio;
         Orologio.start();
-        const bool Ok = Programma ? ImportaProgramma(100, &Istanti) && Istanti.size() >= 2 : ImportaDiretto(*a);
+        const bool Ok = Programma ? ImportaProgramma(100, &Istanti) && Istanti.size() == 2 : ImportaDiretto(*a);
         const qint64 Durata = Orologio.nsecsElapsed();
         if (!Ok) {
             Stato.SkipWithError("importazione non riuscita");
