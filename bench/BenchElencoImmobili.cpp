@@ -103,8 +103,10 @@ TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("elencoimmobili"), Popola, []
 });
 
 QString Popola(TMotoreDB Motore, TAmbiente& a) {
-    // The trace table takes the marks the import leaves for the return.
+    // The trace table takes the marks the import leaves for the return; the recompute reads the
+    // return's compilation state from its first section.
     if (!AvviaModelloImmobili(Ambienti, Motore, a, CodFisc) || !UniDB->CreaTabella(495, {}, {}, false, true) ||
+        !UniDB->CreaTabella(3, {}, {}, false, true) ||
         !CreaTabellaElencoImmobili() ||
         !AggiornaTabellaElencoImmobili(CodFisc, Documento(), QStringLiteral("20250715103000")))
         return QStringLiteral("elenco di prova non memorizzato");
