@@ -103,7 +103,11 @@ TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("elencoimmobili"), Popola, []
 });
 
 QString Popola(TMotoreDB Motore, TAmbiente& a) {
-    if (!AvviaModelloImmobili(Ambienti, Motore, a, CodFisc) || !CreaTabellaElencoImmobili() ||
+    // The trace table takes the marks the import leaves for the return; the recompute reads the
+    // return's compilation state from its first section.
+    if (!AvviaModelloImmobili(Ambienti, Motore, a, CodFisc) || !UniDB->CreaTabella(495, {}, {}, false, true) ||
+        !UniDB->CreaTabella(3, {}, {}, false, true) ||
+        !CreaTabellaElencoImmobili() ||
         !AggiornaTabellaElencoImmobili(CodFisc, Documento(), QStringLiteral("20250715103000")))
         return QStringLiteral("elenco di prova non memorizzato");
     a.Fabbricati = GetNomeTabellaDaIdRes(IdResFabbricati);
@@ -275,11 +279,16 @@ private:
 
 // The program's import: the select window ticks the first Importati rows and confirms, the
 // question is answered Risposta (100: yes). Istanti, when given, receives when each message came.
+// True when the import says it wrote the rows (answered no: when it wrote nothing) and asked no
+// message besides its question and, after the rows written, its closing one: an error report on
+// the way would make the run measure less than the import's work.
 bool ImportaProgramma(int Risposta = 100, std::vector<qint64>* Istanti = nullptr) {
     QElapsedTimer Orologio;
     Orologio.start();
-    std::vector<qint64> Ignorati;
-    auto Risponditore = std::make_unique<TRisponditoreCronometrato>(Orologio, Istanti ? *Istanti : Ignorati);
+    std::vector<qint64> Propri;
+    if (!Istanti)
+        Istanti = &Propri;
+    auto Risponditore = std::make_unique<TRisponditoreCronometrato>(Orologio, *Istanti);
     Risponditore->AccodaFinestra([](QDialog& D) {
         auto& f = dynamic_cast<TFinestraSelect&>(D);
         QAbstractItemModel* m = f.Grid->model();
@@ -293,7 +302,7 @@ bool ImportaProgramma(int Risposta = 100, std::vector<qint64>* Istanti = nullptr
     bool Aggiornato = false;
     const bool Ok = AggiungiFabbricatiDaElencoImmobili(CodFisc, 0, IdResFabbricati, Aggiornato);
     ImpostaRisponditore(std::move(Precedente));
-    return Ok;
+    return Ok == (Risposta == 100) && Istanti->size() == (Ok ? 2u : 1u);
 }
 
 // The reference: the same values of the first Importati rows of the list written by one
@@ -362,7 +371,7 @@ void Importazione(benchmark::State& Stato) {
         Stato.PauseTiming();
         const bool Pronto = RipristinaFabbricati(*a);
         Stato.ResumeTiming();
-        if (!Pronto || !(Percorso == 1 ? ImportaDiretto(*a) : Percorso == 3 ? !ImportaProgramma(101) : ImportaProgramma())) {
+        if (!Pronto || !(Percorso == 1 ? ImportaDiretto(*a) : ImportaProgramma(Percorso == 3 ? 101 : 100))) {
             Stato.SkipWithError("importazione non riuscita");
             break;
         }
@@ -396,7 +405,7 @@ void ScritturaImportazione(benchmark::State& Stato) {
         std::vector<qint64> Istanti;
         QElapsedTimer Orologio;
         Orologio.start();
-        const bool Ok = Programma ? ImportaProgramma(100, &Istanti) && Istanti.size() >= 2 : ImportaDiretto(*a);
+        const bool Ok = Programma ? ImportaProgramma(100, &Istanti) : ImportaDiretto(*a);
         const qint64 Durata = Orologio.nsecsElapsed();
         if (!Ok) {
             Stato.SkipWithError("importazione non riuscita");

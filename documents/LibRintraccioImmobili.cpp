@@ -38,40 +38,40 @@ enum class TConversione {
 };
 
 struct TCopia {
-    const char* Colonna;
-    const char* Origine;
+    QString Colonna;
+    QString Origine;
     TConversione Conversione;
 };
 
 const std::vector<TCopia>& CopieTerreni() {
     static const std::vector<TCopia> c = {
-        {"codicecomu", "Codice_comune", TConversione::Testo},
-        {"sezione", "Ubicazione_sezione", TConversione::Testo},
-        {"foglio", "Foglio", TConversione::Testo},
-        {"numero", "Mappale", TConversione::Testo},
-        {"partitacat", "Partita", TConversione::Testo},
-        {"qualita", "Categoria", TConversione::Testo},
-        {"valoreagr", "Rendita_agraria", TConversione::Importo},
-        {"valoredom", "Rendita_dominicale", TConversione::Importo},
-        {"possesso", "titolarita", TConversione::Quota},
-        {"possesso1_", "titolarita", TConversione::Quota},
+        {QStringLiteral("codicecomu"), QStringLiteral("Codice_comune"), TConversione::Testo},
+        {QStringLiteral("sezione"), QStringLiteral("Ubicazione_sezione"), TConversione::Testo},
+        {QStringLiteral("foglio"), QStringLiteral("Foglio"), TConversione::Testo},
+        {QStringLiteral("numero"), QStringLiteral("Mappale"), TConversione::Testo},
+        {QStringLiteral("partitacat"), QStringLiteral("Partita"), TConversione::Testo},
+        {QStringLiteral("qualita"), QStringLiteral("Categoria"), TConversione::Testo},
+        {QStringLiteral("valoreagr"), QStringLiteral("Rendita_agraria"), TConversione::Importo},
+        {QStringLiteral("valoredom"), QStringLiteral("Rendita_dominicale"), TConversione::Importo},
+        {QStringLiteral("possesso"), QStringLiteral("titolarita"), TConversione::Quota},
+        {QStringLiteral("possesso1_"), QStringLiteral("titolarita"), TConversione::Quota},
     };
     return c;
 }
 
 const std::vector<TCopia>& CopieFabbricati() {
     static const std::vector<TCopia> c = {
-        {"codicecomu", "Codice_comune", TConversione::Testo},
-        {"indirizzo", "Ubicazione", TConversione::Testo},
-        {"sezione", "Ubicazione_sezione", TConversione::Testo},
-        {"foglio", "Foglio", TConversione::Testo},
-        {"numero", "Mappale", TConversione::Testo},
-        {"subalterno", "Sub", TConversione::Testo},
-        {"categoriac", "Categoria_codice", TConversione::Categoria},
-        {"rendita", "Rendita_catastale", TConversione::Importo},
-        {"renditair", "Rendita_catastale", TConversione::Importo},
-        {"possesso", "titolarita", TConversione::Quota},
-        {"possesso1_", "titolarita", TConversione::Quota},
+        {QStringLiteral("codicecomu"), QStringLiteral("Codice_comune"), TConversione::Testo},
+        {QStringLiteral("indirizzo"), QStringLiteral("Ubicazione"), TConversione::Testo},
+        {QStringLiteral("sezione"), QStringLiteral("Ubicazione_sezione"), TConversione::Testo},
+        {QStringLiteral("foglio"), QStringLiteral("Foglio"), TConversione::Testo},
+        {QStringLiteral("numero"), QStringLiteral("Mappale"), TConversione::Testo},
+        {QStringLiteral("subalterno"), QStringLiteral("Sub"), TConversione::Testo},
+        {QStringLiteral("categoriac"), QStringLiteral("Categoria_codice"), TConversione::Categoria},
+        {QStringLiteral("rendita"), QStringLiteral("Rendita_catastale"), TConversione::Importo},
+        {QStringLiteral("renditair"), QStringLiteral("Rendita_catastale"), TConversione::Importo},
+        {QStringLiteral("possesso"), QStringLiteral("titolarita"), TConversione::Quota},
+        {QStringLiteral("possesso1_"), QStringLiteral("titolarita"), TConversione::Quota},
     };
     return c;
 }
@@ -80,7 +80,7 @@ const std::vector<TCopia>& CopieFabbricati() {
 // Quote, when given, keeps the shares of the title texts already read: a list repeats a few titles
 // over all its rows.
 std::optional<QString> Converti(const TCopia& Copia, TDataSet* Riga, QHash<QString, QString>* Quote = nullptr) {
-    const QString valore = GetValoreCampo(Riga, QString::fromLatin1(Copia.Origine), QString(), false, varString)
+    const QString valore = GetValoreCampo(Riga, Copia.Origine, QString(), false, varString)
                                .toString()
                                .trimmed();
     switch (Copia.Conversione) {
@@ -189,7 +189,7 @@ bool AggiornaDaRintraccioImmobili(const TTipoImmobili& Tipo, const QString& CodF
     q->SetRecNo(scelta.toInt());
     for (const TCopia& c : Tipo.Copie())
         if (const std::optional<QString> valore = Converti(c, q))
-            ImpostaCampoMascheraDaNome(QString::fromLatin1(c.Colonna), *valore);
+            ImpostaCampoMascheraDaNome(c.Colonna, *valore);
     return true;
 }
 
@@ -257,9 +257,10 @@ bool PreparaRighe(const TTipoImmobili& Tipo, TDataSet* Selezione, const TListaCa
         if (!ok)
             r.Elemento = 0;
         QList<std::pair<QString, QString>> valori;
+        valori.reserve(Tipo.Copie().size() + 3);
         for (const TCopia& c : Tipo.Copie())
             if (const std::optional<QString> v = Converti(c, Selezione, &quote))
-                valori.append({QString::fromLatin1(c.Colonna), *v});
+                valori.append({c.Colonna, *v});
         if (!Tipo.Fabbricati)
             for (const auto& [colonna, valore] : std::as_const(valori))
                 if (colonna == QLatin1String("valoredom")) {
@@ -268,6 +269,8 @@ bool PreparaRighe(const TTipoImmobili& Tipo, TDataSet* Selezione, const TListaCa
                 }
         valori.append({QStringLiteral("soggirpef"), QStringLiteral("X")});
         valori.append({QStringLiteral("soggici"), QStringLiteral("X")});
+        r.Colonne.reserve(valori.size());
+        r.Valori.reserve(valori.size());
         for (const auto& [colonna, testo] : std::as_const(valori)) {
             const TCampoDef* def = definizioni.value(colonna.toLower());
             QVariant valore;
@@ -331,8 +334,11 @@ private:
 };
 
 // New rows go several to a statement: each statement costs a preparation, on PostgreSQL a round
-// trip too.
-constexpr int RighePerInsert = 100;
+// trip too. But few: PostgreSQL plans a many-row insert into a table as wide as the property
+// tables anew at each run, in a time that grows faster than its rows (into the buildings table a
+// hundred rows took some 27 ms to plan, ten rows a quarter of a millisecond), far more than the
+// round trips the larger statements save.
+constexpr int RighePerInsert = 10;
 
 // The new rows of the same columns waiting for their insert.
 struct TNuoveRighe {
@@ -369,7 +375,7 @@ bool ScriviRighe(const TTipoImmobili& Tipo, const QString& Tabella, const QStrin
     const QString campoId = QString::fromLatin1(Tipo.Tabella().CampoId);
     int massimo = Massimo;
     bool aggiornato = false;
-    TNuoveRighe nuove{Tabella, funzione};
+    TNuoveRighe nuove{Tabella, funzione, {}, {}};
     const bool scritte = UniDB->InTransazione([&] {
         for (TRigaImport& r : Righe) {
             if (r.Elemento != 0) {

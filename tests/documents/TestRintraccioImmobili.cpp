@@ -183,6 +183,48 @@ TEST_P(TestRintraccioImmobili, ImportDiUnFabbricatoNuovoEAggiornamentoDellElemen
     EXPECT_EQ(GetNumeroRecords(Fabbricati()), 6);
 }
 
+// New rows more than one insert holds, their columns changing between rows (a title without a
+// share leaves the share's columns out): every row written, in list order, each with its own
+// values and an identifier of its own.
+TEST_P(TestRintraccioImmobili, ImportDiMoltiFabbricatiNuovi) {
+    constexpr int Nuovi = 23;
+    QString aggiunti;
+    for (int i = 1; i <= Nuovi; ++i)
+        aggiunti += QStringLiteral("<Immobile tipo-catasto=\"F\"><Titolarita>%1</Titolarita><Ubicazione>VIA NUOVA</Ubicazione>"
+                                   "<Foglio>900</Foglio><Mappale>1</Mappale><Sub>%2</Sub><Categoria codice=\"A/3\">A/3</Categoria>"
+                                   "<RenditaCatastale divisa=\"EUR\">%2.50</RenditaCatastale></Immobile>")
+                        .arg(i % 3 == 0 ? QStringLiteral("Usufrutto") : QStringLiteral("Proprieta' per 1/4"))
+                        .arg(i);
+    QString documento = Fixture("elenco-immobili.xml");
+    documento.insert(documento.indexOf(QStringLiteral("</elenco-immobili>")), aggiunti);
+    Memorizza(documento, QStringLiteral("20250715113000"));
+    CinqueFabbricati(Reale);
+    Spunta = [](TDataSet* R) { return R->FieldByName(QStringLiteral("Foglio"))->AsString() == "900"; };
+    AccodaSelezione();
+    RisponditoreTest().AccodaRisultato(RispostaSi);
+    bool aggiornato = false;
+    ASSERT_TRUE(AggiungiFabbricatiDaElencoImmobili(Reale, 0, IdResFabbricati, aggiornato)) << MessaggiMostrati();
+
+    QStringList attese;
+    for (int i = 1; i <= Nuovi; ++i)
+        attese << QStringLiteral("%1|%2|A3").arg(5 + i).arg(i);
+    EXPECT_EQ(RigheQuery("select key2, subalterno, categoriac from " + Fabbricati() + " where key1 = \"" + Reale +
+                         "\" and foglio = \"900\" order by key2"),
+              attese);
+    for (int i = 1; i <= Nuovi; ++i) {
+        EXPECT_DOUBLE_EQ(ValoreImporto(ValoreFabbricato(Reale, 5 + i, "rendita")), i + 0.5) << i;
+        const QVariant quota = ValoreFabbricato(Reale, 5 + i, "possesso");
+        if (i % 3 == 0)
+            EXPECT_TRUE(quota.toString().isEmpty() || ValoreImporto(quota) == 0) << i; // "Usufrutto": no share
+        else
+            EXPECT_DOUBLE_EQ(ValoreImporto(quota), 25) << i;
+    }
+    EXPECT_EQ(RigheQuery("select count(distinct idfabbrica) from " + Fabbricati() + " where key1 = \"" + Reale + "\""),
+              QStringList{QString::number(5 + Nuovi)});
+    EXPECT_EQ(TestiDialoghi().last(), QStringLiteral("Operazione di importazione completata") + Riga +
+                                          QStringLiteral("Totale elementi aggiunti: ") + QString::number(Nuovi));
+}
+
 // "No" to the question, a value too long in the third row: nothing is written.
 TEST_P(TestRintraccioImmobili, NienteScrittoSeRifiutatoOConUnValoreTroppoLungo) {
     CinqueFabbricati(Reale);
