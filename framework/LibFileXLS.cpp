@@ -31,6 +31,9 @@ constexpr int MassimoColonne = 16384;
 // beyond them the file is refused rather than let fill the memory.
 constexpr qint64 MassimoParte = 128LL * 1024 * 1024;
 constexpr qsizetype MassimoCelle = 8 * 1024 * 1024;
+// The cells of a block of a sheet: 64 KB, below the size from which the C library maps each
+// allocation afresh.
+constexpr qint32 CelleBlocco = 4096;
 
 // Day 0 of the workbook's date numbering.
 const QDate GiornoZero(1899, 12, 30);
@@ -45,6 +48,14 @@ QList<TRiga>::const_iterator PostoRiga(const QList<TRiga>& Righe, int Numero) {
         return Righe.cbegin() + (Numero - 1);
     return std::lower_bound(Righe.cbegin(), Righe.cend(), Numero,
                             [](const TRiga& r, int n) { return r.Numero < n; });
+}
+
+// The row is the last of the sheet's last block, whose room lets it grow to column Col.
+bool CresceSulPosto(const TFoglio& Foglio, const TRiga& Riga, int Col) {
+    if (Riga.Posti == 0 || Riga.Blocco != Foglio.Blocchi.size() - 1)
+        return false;
+    const QList<TCella>& b = Foglio.Blocchi.constLast();
+    return Riga.Inizio + Riga.Posti == b.size() && Riga.Inizio + Col <= b.capacity();
 }
 
 // Reports under the routine's name with its parameter lines, the cause as the exception's text.
@@ -594,7 +605,7 @@ bool IsXls(const QString& NomeFile) {
 // The workbook
 // ---------------------------------------------------------------------------------------------
 
-TFileXLS::TFileXLS() : FFogli{TFoglio{QStringLiteral("Foglio1"), {}, 0, {}}} {}
+TFileXLS::TFileXLS() : FFogli{TFoglio(QStringLiteral("Foglio1"))} {}
 
 TFileXLS::TFileXLS(const QString& NomeFile) : TFileXLS() {
     if (!QFileInfo::exists(NomeFile))
@@ -604,7 +615,7 @@ TFileXLS::TFileXLS(const QString& NomeFile) : TFileXLS() {
     FTesti = Righe.RigaLetta().Testi;
     qsizetype Posti = 0;
     for (int s = 1; s <= Righe.GetSheetCount(); ++s) {
-        TFoglio f{Righe.GetSheetName(s), {}, 0, {}};
+        TFoglio f(Righe.GetSheetName(s));
         Righe.SetActiveSheet(s);
         // Room for the rows the sheet declares, within what the workbook may hold.
         f.Righe.reserve(std::min<qsizetype>(Righe.GetRowCount(), MassimoCelle - Posti));
@@ -616,34 +627,36 @@ TFileXLS::TFileXLS(const QString& NomeFile) : TFileXLS() {
                                QStringLiteral(", riga ") + QString::number(Righe.Riga()) + u')');
         }
         Posti += f.Posti;
-        FFogli << f;
+        FFogli << std::move(f);
     }
     FAttivo = Righe.FoglioIniziale() - 1;
 }
 
 void TFileXLS::Conserva(const TRigheXLS& Righe, TFoglio& Foglio) {
     const TRigheXLS::TRigaLetta& r = Righe.RigaLetta();
-    // A copy of its own: the reader keeps its row's room for the next row.
-    QList<TCella> Celle(r.Celle.cbegin(), r.Celle.cend());
-    // The row's own texts join the workbook's, its cells pointing at their new places.
-    if (r.Testi.size() > r.Condivisi) {
-        const qint32 Spostamento = qint32(FTesti.size() - r.Condivisi);
-        FTesti.append(r.Testi.mid(r.Condivisi));
-        for (TCella& c : Celle)
-            if (c.Testo >= r.Condivisi)
-                c.Testo += Spostamento;
-    }
     for (const auto& [Colonna, Formula] : r.Formule)
         Foglio.Formule.insert(Chiave(r.Numero, Colonna), Formula);
-    // Rows most often come in order and whole: the row goes at the end as it is.
+    // The row's own texts join the workbook's, its cells pointing at their new places.
+    const qint32 Spostamento = qint32(FTesti.size() - r.Condivisi);
+    if (r.Testi.size() > r.Condivisi)
+        FTesti.append(r.Testi.mid(r.Condivisi));
+    const auto Spostata = [&](TCella c) {
+        if (c.Testo >= r.Condivisi)
+            c.Testo += Spostamento;
+        return c;
+    };
+    // Rows most often come in order and whole: the row goes at the end of the sheet's cells as it
+    // is, a copy of its own (the reader keeps its row's room for the next row).
     if (Foglio.Righe.isEmpty() || Foglio.Righe.last().Numero < r.Numero) {
-        Foglio.Posti += Celle.size();
-        Foglio.Righe.append(TRiga{r.Numero, std::move(Celle)});
+        const qint32 Quante = qint32(r.Celle.size());
+        const auto [Blocco, Inizio] = Foglio.Spazio(Quante);
+        std::transform(r.Celle.cbegin(), r.Celle.cend(), Foglio.Blocchi[Blocco].begin() + Inizio, Spostata);
+        Foglio.Righe.append(TRiga{r.Numero, Quante, Quante, Blocco, Inizio});
         return;
     }
-    for (qsizetype j = 0; j < Celle.size(); ++j)
-        if (Celle[j].Tipo != TTipoCella::Vuota)
-            Foglio.Poni(r.Numero, int(j) + 1) = Celle[j];
+    for (qsizetype j = 0; j < r.Celle.size(); ++j)
+        if (r.Celle[j].Tipo != TTipoCella::Vuota)
+            Foglio.Poni(r.Numero, int(j) + 1) = Spostata(r.Celle[j]);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -684,7 +697,10 @@ void TRigheXLS::SetActiveSheet(int Value) {
 bool TRigheXLS::ProssimaRiga() {
     if (!FAperto)
         SetActiveSheet(1);
-    FRiga.Testi.resize(FRiga.Condivisi);
+    // Only when the row had texts of its own: the shared ones are the workbook's too, and
+    // resizing would copy them.
+    if (FRiga.Testi.size() > FRiga.Condivisi)
+        FRiga.Testi.resize(FRiga.Condivisi);
     FRiga.Formule.clear();
     FRiga.Celle.resize(0);
     if (FSorgente->Prossima(FRiga))
@@ -729,9 +745,10 @@ const TFileXLS::TCella* TFileXLS::TFoglio::Cella(int Row, int Col) const {
     if (Row < 1 || Col < 1)
         return nullptr;
     const auto r = PostoRiga(Righe, Row);
-    if (r == Righe.cend() || r->Numero != Row || Col > r->Celle.size() || r->Celle[Col - 1].Tipo == TTipoCella::Vuota)
+    if (r == Righe.cend() || r->Numero != Row || Col > r->Quante)
         return nullptr;
-    return &r->Celle[Col - 1];
+    const TCella* c = CelleDi(*r) + (Col - 1);
+    return c->Tipo == TTipoCella::Vuota ? nullptr : c;
 }
 
 TFileXLS::TCella& TFileXLS::TFoglio::Poni(int Row, int Col) {
@@ -740,31 +757,75 @@ TFileXLS::TCella& TFileXLS::TFoglio::Poni(int Row, int Col) {
     if (!Righe.isEmpty() && Righe.last().Numero >= Row) {
         i = PostoRiga(Righe, Row) - Righe.cbegin();
         if (Righe[i].Numero != Row)
-            Righe.insert(i, TRiga{Row, {}});
+            Righe.insert(i, TRiga{Row});
     } else
-        Righe.append(TRiga{Row, {}});
-    QList<TCella>& Celle = Righe[i].Celle;
-    if (Col > Celle.size()) {
-        Posti += Col - Celle.size();
-        Celle.resize(Col);
+        Righe.append(TRiga{Row});
+    if (Col > Righe[i].Quante)
+        Allarga(i, Col);
+    return Blocchi[Righe[i].Blocco][Righe[i].Inizio + Col - 1];
+}
+
+std::pair<qint32, qint32> TFileXLS::TFoglio::Spazio(qint32 Quante) {
+    if (Blocchi.isEmpty() || Blocchi.last().capacity() - Blocchi.last().size() < Quante)
+        Blocchi.emplaceBack().reserve(std::max(Quante, CelleBlocco));
+    QList<TCella>& b = Blocchi.last();
+    const auto Inizio = qint32(b.size());
+    b.resize(Inizio + Quante);
+    Posti += Quante;
+    return {qint32(Blocchi.size() - 1), Inizio};
+}
+
+void TFileXLS::TFoglio::Allarga(qsizetype i, int Col) {
+    TRiga& r = Righe[i];
+    // The places past a row's cells are always empty: it grows into them as they are.
+    if (Col > r.Posti && CresceSulPosto(*this, r, Col)) {
+        Posti += Col - r.Posti;
+        Blocchi.last().resize(r.Inizio + Col);
+        r.Posti = Col;
+    } else if (Col > r.Posti) {
+        // Twice the room: a row growing cell by cell, not the last, moves a few times only.
+        const qint32 Nuovi = std::max(Col, std::min(2 * r.Posti, MassimoColonne));
+        const auto [Blocco, Inizio] = Spazio(Nuovi);
+        if (r.Quante > 0)
+            std::copy_n(CelleDi(r), r.Quante, Blocchi[Blocco].begin() + Inizio);
+        Lasciati += r.Posti;
+        r.Blocco = Blocco;
+        r.Inizio = Inizio;
+        r.Posti = Nuovi;
     }
-    return Celle[Col - 1];
+    r.Quante = Col;
+    if (Lasciati > Posti / 2)
+        Compatta();
+}
+
+void TFileXLS::TFoglio::Compatta() {
+    const QList<QList<TCella>> Vecchi = std::exchange(Blocchi, {});
+    Posti = Lasciati = 0;
+    for (TRiga& r : Righe) {
+        const auto [Blocco, Inizio] = Spazio(r.Posti);
+        std::copy_n(Vecchi[r.Blocco].constData() + r.Inizio, r.Posti, Blocchi[Blocco].begin() + Inizio);
+        r.Blocco = Blocco;
+        r.Inizio = Inizio;
+    }
 }
 
 void TFileXLS::TFoglio::Togli(int Row, int Col) {
     Formule.remove(Chiave(Row, Col));
     const auto r = PostoRiga(Righe, Row);
-    if (r == Righe.cend() || r->Numero != Row || Col > r->Celle.size())
+    if (r == Righe.cend() || r->Numero != Row || Col > r->Quante)
         return;
     const qsizetype i = r - Righe.cbegin();
-    QList<TCella>& Celle = Righe[i].Celle;
-    Celle[Col - 1] = TCella();
-    const qsizetype Prima = Celle.size();
-    while (!Celle.isEmpty() && Celle.last().Tipo == TTipoCella::Vuota)
-        Celle.removeLast();
-    Posti -= Prima - Celle.size();
-    if (Celle.isEmpty())
-        Righe.remove(i);
+    TRiga& Riga = Righe[i];
+    TCella* c = Blocchi[Riga.Blocco].data() + Riga.Inizio;
+    c[Col - 1] = TCella();
+    while (Riga.Quante > 0 && c[Riga.Quante - 1].Tipo == TTipoCella::Vuota)
+        --Riga.Quante;
+    if (Riga.Quante > 0)
+        return;
+    Lasciati += Riga.Posti;
+    Righe.remove(i);
+    if (Lasciati > Posti / 2)
+        Compatta();
 }
 
 void TFileXLS::WriteText(int Row, int Col, const QString& Value) {
@@ -893,7 +954,7 @@ bool TFileXLS::AddSheet() {
     int n = int(FFogli.size()) + 1;
     while (SheetExists(QStringLiteral("Foglio") + QString::number(n)))
         ++n;
-    FFogli << TFoglio{QStringLiteral("Foglio") + QString::number(n), {}, 0, {}};
+    FFogli << TFoglio(QStringLiteral("Foglio") + QString::number(n));
     return true;
 }
 
@@ -903,10 +964,10 @@ int TFileXLS::GetRowCount() const {
 }
 
 int TFileXLS::GetColCount() const {
-    qsizetype n = 0;
+    qint32 n = 0;
     for (const TRiga& r : FFogli[FAttivo].Righe)
-        n = std::max(n, r.Celle.size());
-    return int(n);
+        n = std::max(n, r.Quante);
+    return n;
 }
 
 bool TFileXLS::Save(const QString& NomeFile) {
@@ -930,10 +991,10 @@ bool TFileXLS::Save(const QString& NomeFile) {
             if (&f == &FFogli[FAttivo])
                 worksheet_activate(Foglio);
             for (const TRiga& Riga : f.Righe)
-                for (qsizetype j = 0; j < Riga.Celle.size() && Errore == LXW_NO_ERROR; ++j)
-                    if (Riga.Celle[j].Tipo != TTipoCella::Vuota)
-                        Errore = ScriviCella(Foglio, Riga.Numero, int(j) + 1, Riga.Celle[j],
-                                             f.Formule.value(Chiave(Riga.Numero, int(j) + 1)), FTesti);
+                for (int j = 0; j < Riga.Quante && Errore == LXW_NO_ERROR; ++j)
+                    if (const TCella& c = f.CelleDi(Riga)[j]; c.Tipo != TTipoCella::Vuota)
+                        Errore = ScriviCella(Foglio, Riga.Numero, j + 1, c,
+                                             f.Formule.value(Chiave(Riga.Numero, j + 1)), FTesti);
             if (Errore != LXW_NO_ERROR)
                 break;
         }
