@@ -438,6 +438,43 @@ private:
     int FNumero = 0;
 };
 
+// FreeXL hands out a cell showing a shared text as the address of its copy of that text: the
+// text's place by that address, looked up once per text cell. An open-addressing table of places,
+// at most half full, finds it in a slot or two of one small block.
+class TPostiPerIndirizzo {
+public:
+    explicit TPostiPerIndirizzo(qsizetype Quanti) {
+        int Bit = 4;
+        while ((qsizetype(1) << Bit) < 2 * Quanti)
+            ++Bit;
+        FScarto = 64 - Bit;
+        FSlot.resize(qsizetype(1) << Bit);
+        FIndirizzi.reserve(Quanti);
+    }
+    // The next place, at that address; a repeated address takes the later place.
+    void Aggiungi(const char* Indirizzo) {
+        FIndirizzi << Indirizzo;
+        FSlot[Slot(Indirizzo)] = qint32(FIndirizzi.size());
+    }
+    // -1 when the address is none of them.
+    qint32 Posto(const char* Indirizzo) const {
+        return FSlot[Slot(Indirizzo)] - 1;
+    }
+
+private:
+    // The address's slot: its first free one from its hash, or the one holding it.
+    qsizetype Slot(const char* Indirizzo) const {
+        auto i = qsizetype((quint64(quintptr(Indirizzo)) * 0x9E3779B97F4A7C15ULL) >> FScarto);
+        while (FSlot[i] != 0 && FIndirizzi[FSlot[i] - 1] != Indirizzo)
+            i = (i + 1) & (FSlot.size() - 1);
+        return i;
+    }
+
+    int FScarto = 60;
+    QList<qint32> FSlot;  // a place + 1; 0 when free
+    QList<const char*> FIndirizzi;
+};
+
 // ---------------------------------------------------------------------------------------------
 // Reading a legacy .xls through FreeXL (values only: it gives no formulas)
 // ---------------------------------------------------------------------------------------------
@@ -462,12 +499,12 @@ public:
         // characters, which tell its place.
         if (freexl_get_info(h, FREEXL_BIFF_STRING_COUNT, &Condivisi) != FREEXL_OK)
             Condivisi = 0;
-        FIndici.reserve(Condivisi);
+        FIndici = TPostiPerIndirizzo(Condivisi);
         Testi.reserve(Condivisi);
         for (unsigned int i = 0; i < Condivisi; ++i) {
             const char* t = nullptr;
             Verifica(QStringLiteral("Testo illeggibile nel file .xls"), freexl_get_SST_string(h, unsigned(i), &t));
-            FIndici.insert(t, qint32(Testi.size()));
+            FIndici.Aggiungi(t);
             Testi << QString::fromUtf8(t);
         }
     }
@@ -517,8 +554,8 @@ private:
         case FREEXL_CELL_DOUBLE:
             return TCella{v.value.double_value, -1, TTipoCella::Numero};
         case FREEXL_CELL_SST_TEXT:
-            if (const auto i = FIndici.constFind(v.value.text_value); i != FIndici.cend())
-                return TCella{0, i.value(), TTipoCella::Testo};
+            if (const qint32 i = FIndici.Posto(v.value.text_value); i >= 0)
+                return TCella{0, i, TTipoCella::Testo};
             [[fallthrough]];
         case FREEXL_CELL_TEXT:
             Riga.Testi << QString::fromUtf8(v.value.text_value);
@@ -539,7 +576,7 @@ private:
         void operator()(const void* h) const { freexl_close(h); }
     };
     std::unique_ptr<const void, TChiudi> FLibro;
-    QHash<const char*, qint32> FIndici;
+    TPostiPerIndirizzo FIndici{0};
     unsigned int FRighe = 0, FProssima = 0;
     unsigned short FColonne = 0;
 };
@@ -649,8 +686,11 @@ void TFileXLS::Conserva(const TRigheXLS& Righe, TFoglio& Foglio) {
     // is, a copy of its own (the reader keeps its row's room for the next row).
     if (Foglio.Righe.isEmpty() || Foglio.Righe.last().Numero < r.Numero) {
         const qint32 Quante = qint32(r.Celle.size());
-        const auto [Blocco, Inizio] = Foglio.Spazio(Quante);
-        std::transform(r.Celle.cbegin(), r.Celle.cend(), Foglio.Blocchi[Blocco].begin() + Inizio, Spostata);
+        const auto [Blocco, Inizio] = Foglio.Spazio(r.Celle.constData(), Quante, Quante);
+        if (r.Testi.size() > r.Condivisi) {
+            TCella* Nuove = Foglio.Blocchi[Blocco].data() + Inizio;
+            std::transform(Nuove, Nuove + Quante, Nuove, Spostata);
+        }
         Foglio.Righe.append(TRiga{r.Numero, Quante, Quante, Blocco, Inizio});
         return;
     }
@@ -765,13 +805,16 @@ TFileXLS::TCella& TFileXLS::TFoglio::Poni(int Row, int Col) {
     return Blocchi[Righe[i].Blocco][Righe[i].Inizio + Col - 1];
 }
 
-std::pair<qint32, qint32> TFileXLS::TFoglio::Spazio(qint32 Quante) {
-    if (Blocchi.isEmpty() || Blocchi.last().capacity() - Blocchi.last().size() < Quante)
-        Blocchi.emplaceBack().reserve(std::max(Quante, CelleBlocco));
+std::pair<qint32, qint32> TFileXLS::TFoglio::Spazio(const TCella* Celle, qint32 Quante, qint32 Posti) {
+    if (Blocchi.isEmpty() || Blocchi.last().capacity() - Blocchi.last().size() < Posti)
+        Blocchi.emplaceBack().reserve(std::max(Posti, CelleBlocco));
     QList<TCella>& b = Blocchi.last();
     const auto Inizio = qint32(b.size());
-    b.resize(Inizio + Quante);
-    Posti += Quante;
+    // Copied once, not emptied first: the block has the room, so the cells copied, even from
+    // the same block, stay where they are.
+    b.append(QList<TCella>::const_iterator(Celle), QList<TCella>::const_iterator(Celle + Quante));
+    b.resize(Inizio + Posti);
+    this->Posti += Posti;
     return {qint32(Blocchi.size() - 1), Inizio};
 }
 
@@ -785,9 +828,7 @@ void TFileXLS::TFoglio::Allarga(qsizetype i, int Col) {
     } else if (Col > r.Posti) {
         // Twice the room: a row growing cell by cell, not the last, moves a few times only.
         const qint32 Nuovi = std::max(Col, std::min(2 * r.Posti, MassimoColonne));
-        const auto [Blocco, Inizio] = Spazio(Nuovi);
-        if (r.Quante > 0)
-            std::copy_n(CelleDi(r), r.Quante, Blocchi[Blocco].begin() + Inizio);
+        const auto [Blocco, Inizio] = Spazio(r.Posti > 0 ? CelleDi(r) : nullptr, r.Quante, Nuovi);
         Lasciati += r.Posti;
         r.Blocco = Blocco;
         r.Inizio = Inizio;
@@ -802,8 +843,7 @@ void TFileXLS::TFoglio::Compatta() {
     const QList<QList<TCella>> Vecchi = std::exchange(Blocchi, {});
     Posti = Lasciati = 0;
     for (TRiga& r : Righe) {
-        const auto [Blocco, Inizio] = Spazio(r.Posti);
-        std::copy_n(Vecchi[r.Blocco].constData() + r.Inizio, r.Posti, Blocchi[Blocco].begin() + Inizio);
+        const auto [Blocco, Inizio] = Spazio(Vecchi[r.Blocco].constData() + r.Inizio, r.Quante, r.Posti);
         r.Blocco = Blocco;
         r.Inizio = Inizio;
     }

@@ -112,8 +112,9 @@ public:
         void Togli(int Row, int Col);
         // The row's cells, Quante of them.
         const TCella* CelleDi(const TRiga& Riga) const { return Blocchi[Riga.Blocco].constData() + Riga.Inizio; }
-        // Quante empty places at the end: their block and where they start in it.
-        std::pair<qint32, qint32> Spazio(qint32 Quante);
+        // Posti places at the end, the first Quante of them copies of Celle and the others empty:
+        // their block and where they start in it.
+        std::pair<qint32, qint32> Spazio(const TCella* Celle, qint32 Quante, qint32 Posti);
         // Gives the row at place i its cells up to column Col.
         void Allarga(qsizetype i, int Col);
         // Closes up the places rows have left.
