@@ -529,7 +529,7 @@ public:
                 // The message is built only on failure: this runs once per cell.
                 if (const int rc = freexl_get_cell_value(FLibro.get(), r, k, &v); rc != FREEXL_OK)
                     Verifica(QStringLiteral("Cella illeggibile nel file .xls"), rc);
-                Celle[k] = Cella(v, Riga);
+                Leggi(v, Riga, Celle[k]);
             }
             while (!Riga.Celle.isEmpty() && Riga.Celle.last().Tipo == TTipoCella::Vuota)
                 Riga.Celle.removeLast();
@@ -547,28 +547,42 @@ private:
             RaiseEccezione(Testo + QStringLiteral(" (codice FreeXL ") + QString::number(Codice) + u')');
     }
 
-    TCella Cella(const FreeXL_CellValue& v, TRigheXLS::TRigaLetta& Riga) const {
+    // The cell FreeXL hands out, written field by field where it goes: built apart and copied, it
+    // was read back in pieces other than those it was written in, which stalls once per cell.
+    void Leggi(const FreeXL_CellValue& v, TRigheXLS::TRigaLetta& Riga, TCella& c) const {
+        c.Numero = 0;
+        c.Testo = -1;
+        c.Tipo = TTipoCella::Vuota;
         switch (v.type) {
         case FREEXL_CELL_INT:
-            return TCella{double(v.value.int_value), -1, TTipoCella::Numero};
+            c.Numero = double(v.value.int_value);
+            c.Tipo = TTipoCella::Numero;
+            return;
         case FREEXL_CELL_DOUBLE:
-            return TCella{v.value.double_value, -1, TTipoCella::Numero};
+            c.Numero = v.value.double_value;
+            c.Tipo = TTipoCella::Numero;
+            return;
         case FREEXL_CELL_SST_TEXT:
-            if (const qint32 i = FIndici.Posto(v.value.text_value); i >= 0)
-                return TCella{0, i, TTipoCella::Testo};
+            c.Tipo = TTipoCella::Testo;
+            if ((c.Testo = FIndici.Posto(v.value.text_value)) >= 0)
+                return;
             [[fallthrough]];
         case FREEXL_CELL_TEXT:
             Riga.Testi << QString::fromUtf8(v.value.text_value);
-            return TCella{0, qint32(Riga.Testi.size() - 1), TTipoCella::Testo};
+            c.Testo = qint32(Riga.Testi.size() - 1);
+            c.Tipo = TTipoCella::Testo;
+            return;
         case FREEXL_CELL_DATE:
         case FREEXL_CELL_DATETIME:
         case FREEXL_CELL_TIME:
             // The workbook keeps dates as day numbers: they read as such.
-            if (const auto n = NumeroDaDataIso(QString::fromUtf8(v.value.text_value)))
-                return TCella{*n, -1, TTipoCella::Numero};
-            return TCella();
+            if (const auto n = NumeroDaDataIso(QString::fromUtf8(v.value.text_value))) {
+                c.Numero = *n;
+                c.Tipo = TTipoCella::Numero;
+            }
+            return;
         default:
-            return TCella();
+            return;
         }
     }
 
