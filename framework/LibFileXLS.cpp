@@ -595,7 +595,7 @@ private:
     unsigned short FColonne = 0;
 };
 
-QString TestoCella(const TCella& c, const QStringList& Testi) {
+inline QString TestoCella(const TCella& c, const QStringList& Testi) {
     switch (c.Tipo) {
     case TTipoCella::Numero:
         // The workbook's numbers read as the program writes them: decimal comma, shortest form.
@@ -609,7 +609,7 @@ QString TestoCella(const TCella& c, const QStringList& Testi) {
 
 // The cell's text without the blanks around it. Numbers and booleans are written without any;
 // a text is shared as it is kept unless it has some.
-QString TestoPulito(const TCella& c, const QStringList& Testi) {
+inline QString TestoPulito(const TCella& c, const QStringList& Testi) {
     if (c.Tipo != TTipoCella::Testo || c.Testo < 0)
         return TestoCella(c, Testi);
     const QString& t = Testi[c.Testo];
@@ -795,7 +795,7 @@ bool TFileXLS::Dentro(int Row, int Col) const {
     return Row >= 1 && Row <= MassimoRighe && Col >= 1 && Col <= MassimoColonne;
 }
 
-const TFileXLS::TCella* TFileXLS::TFoglio::Cella(int Row, int Col) const {
+inline const TFileXLS::TCella* TFileXLS::TFoglio::Cella(int Row, int Col) const {
     if (Row < 1 || Col < 1)
         return nullptr;
     const auto r = PostoRiga(Righe, Row);
