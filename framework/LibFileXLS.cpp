@@ -462,9 +462,13 @@ public:
     }
 
 private:
-    // The address's slot: its first free one from its hash, or the one holding it.
+    // The address's slot: its first free one from its hash, or the one holding it. The bits are
+    // mixed before the top ones are taken: addresses a fixed step apart, as the texts of one
+    // length are, would otherwise crowd together.
     qsizetype Slot(const char* Indirizzo) const {
-        auto i = qsizetype((quint64(quintptr(Indirizzo)) * 0x9E3779B97F4A7C15ULL) >> FScarto);
+        quint64 h = quintptr(Indirizzo);
+        h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDULL;
+        auto i = qsizetype((h ^ (h >> 33)) >> FScarto);
         while (FSlot[i] != 0 && FIndirizzi[FSlot[i] - 1] != Indirizzo)
             i = (i + 1) & (FSlot.size() - 1);
         return i;
