@@ -31,6 +31,9 @@ constexpr int MassimoColonne = 16384;
 // beyond them the file is refused rather than let fill the memory.
 constexpr qint64 MassimoParte = 128LL * 1024 * 1024;
 constexpr qsizetype MassimoCelle = 8 * 1024 * 1024;
+// The cells of a block of a sheet: 64 KB, below the size from which the C library maps each
+// allocation afresh.
+constexpr qint32 CelleBlocco = 4096;
 
 // Day 0 of the workbook's date numbering.
 const QDate GiornoZero(1899, 12, 30);
@@ -45,6 +48,14 @@ QList<TRiga>::const_iterator PostoRiga(const QList<TRiga>& Righe, int Numero) {
         return Righe.cbegin() + (Numero - 1);
     return std::lower_bound(Righe.cbegin(), Righe.cend(), Numero,
                             [](const TRiga& r, int n) { return r.Numero < n; });
+}
+
+// The row is the last of the sheet's last block, whose room lets it grow to column Col.
+bool CresceSulPosto(const TFoglio& Foglio, const TRiga& Riga, int Col) {
+    if (Riga.Posti == 0 || Riga.Blocco != Foglio.Blocchi.size() - 1)
+        return false;
+    const QList<TCella>& b = Foglio.Blocchi.constLast();
+    return Riga.Inizio + Riga.Posti == b.size() && Riga.Inizio + Col <= b.capacity();
 }
 
 // Reports under the routine's name with its parameter lines, the cause as the exception's text.
@@ -427,6 +438,47 @@ private:
     int FNumero = 0;
 };
 
+// FreeXL hands out a cell showing a shared text as the address of its copy of that text: the
+// text's place by that address, looked up once per text cell. An open-addressing table of places,
+// at most half full, finds it in a slot or two of one small block.
+class TPostiPerIndirizzo {
+public:
+    explicit TPostiPerIndirizzo(qsizetype Quanti) {
+        int Bit = 4;
+        while ((qsizetype(1) << Bit) < 2 * Quanti)
+            ++Bit;
+        FScarto = 64 - Bit;
+        FSlot.resize(qsizetype(1) << Bit);
+        FIndirizzi.reserve(Quanti);
+    }
+    // The next place, at that address; a repeated address takes the later place.
+    void Aggiungi(const char* Indirizzo) {
+        FIndirizzi << Indirizzo;
+        FSlot[Slot(Indirizzo)] = qint32(FIndirizzi.size());
+    }
+    // -1 when the address is none of them.
+    qint32 Posto(const char* Indirizzo) const {
+        return FSlot[Slot(Indirizzo)] - 1;
+    }
+
+private:
+    // The address's slot: its first free one from its hash, or the one holding it. The bits are
+    // mixed before the top ones are taken: addresses a fixed step apart, as the texts of one
+    // length are, would otherwise crowd together.
+    qsizetype Slot(const char* Indirizzo) const {
+        quint64 h = quintptr(Indirizzo);
+        h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDULL;
+        auto i = qsizetype((h ^ (h >> 33)) >> FScarto);
+        while (FSlot[i] != 0 && FIndirizzi[FSlot[i] - 1] != Indirizzo)
+            i = (i + 1) & (FSlot.size() - 1);
+        return i;
+    }
+
+    int FScarto = 60;
+    QList<qint32> FSlot;  // a place + 1; 0 when free
+    QList<const char*> FIndirizzi;
+};
+
 // ---------------------------------------------------------------------------------------------
 // Reading a legacy .xls through FreeXL (values only: it gives no formulas)
 // ---------------------------------------------------------------------------------------------
@@ -451,12 +503,12 @@ public:
         // characters, which tell its place.
         if (freexl_get_info(h, FREEXL_BIFF_STRING_COUNT, &Condivisi) != FREEXL_OK)
             Condivisi = 0;
-        FIndici.reserve(Condivisi);
+        FIndici = TPostiPerIndirizzo(Condivisi);
         Testi.reserve(Condivisi);
         for (unsigned int i = 0; i < Condivisi; ++i) {
             const char* t = nullptr;
             Verifica(QStringLiteral("Testo illeggibile nel file .xls"), freexl_get_SST_string(h, unsigned(i), &t));
-            FIndici.insert(t, qint32(Testi.size()));
+            FIndici.Aggiungi(t);
             Testi << QString::fromUtf8(t);
         }
     }
@@ -481,7 +533,7 @@ public:
                 // The message is built only on failure: this runs once per cell.
                 if (const int rc = freexl_get_cell_value(FLibro.get(), r, k, &v); rc != FREEXL_OK)
                     Verifica(QStringLiteral("Cella illeggibile nel file .xls"), rc);
-                Celle[k] = Cella(v, Riga);
+                Leggi(v, Riga, Celle[k]);
             }
             while (!Riga.Celle.isEmpty() && Riga.Celle.last().Tipo == TTipoCella::Vuota)
                 Riga.Celle.removeLast();
@@ -499,28 +551,42 @@ private:
             RaiseEccezione(Testo + QStringLiteral(" (codice FreeXL ") + QString::number(Codice) + u')');
     }
 
-    TCella Cella(const FreeXL_CellValue& v, TRigheXLS::TRigaLetta& Riga) const {
+    // The cell FreeXL hands out, written field by field where it goes: built apart and copied, it
+    // was read back in pieces other than those it was written in, which stalls once per cell.
+    void Leggi(const FreeXL_CellValue& v, TRigheXLS::TRigaLetta& Riga, TCella& c) const {
+        c.Numero = 0;
+        c.Testo = -1;
+        c.Tipo = TTipoCella::Vuota;
         switch (v.type) {
         case FREEXL_CELL_INT:
-            return TCella{double(v.value.int_value), -1, TTipoCella::Numero};
+            c.Numero = double(v.value.int_value);
+            c.Tipo = TTipoCella::Numero;
+            return;
         case FREEXL_CELL_DOUBLE:
-            return TCella{v.value.double_value, -1, TTipoCella::Numero};
+            c.Numero = v.value.double_value;
+            c.Tipo = TTipoCella::Numero;
+            return;
         case FREEXL_CELL_SST_TEXT:
-            if (const auto i = FIndici.constFind(v.value.text_value); i != FIndici.cend())
-                return TCella{0, i.value(), TTipoCella::Testo};
+            c.Tipo = TTipoCella::Testo;
+            if ((c.Testo = FIndici.Posto(v.value.text_value)) >= 0)
+                return;
             [[fallthrough]];
         case FREEXL_CELL_TEXT:
             Riga.Testi << QString::fromUtf8(v.value.text_value);
-            return TCella{0, qint32(Riga.Testi.size() - 1), TTipoCella::Testo};
+            c.Testo = qint32(Riga.Testi.size() - 1);
+            c.Tipo = TTipoCella::Testo;
+            return;
         case FREEXL_CELL_DATE:
         case FREEXL_CELL_DATETIME:
         case FREEXL_CELL_TIME:
             // The workbook keeps dates as day numbers: they read as such.
-            if (const auto n = NumeroDaDataIso(QString::fromUtf8(v.value.text_value)))
-                return TCella{*n, -1, TTipoCella::Numero};
-            return TCella();
+            if (const auto n = NumeroDaDataIso(QString::fromUtf8(v.value.text_value))) {
+                c.Numero = *n;
+                c.Tipo = TTipoCella::Numero;
+            }
+            return;
         default:
-            return TCella();
+            return;
         }
     }
 
@@ -528,12 +594,12 @@ private:
         void operator()(const void* h) const { freexl_close(h); }
     };
     std::unique_ptr<const void, TChiudi> FLibro;
-    QHash<const char*, qint32> FIndici;
+    TPostiPerIndirizzo FIndici{0};
     unsigned int FRighe = 0, FProssima = 0;
     unsigned short FColonne = 0;
 };
 
-QString TestoCella(const TCella& c, const QStringList& Testi) {
+inline QString TestoCella(const TCella& c, const QStringList& Testi) {
     switch (c.Tipo) {
     case TTipoCella::Numero:
         // The workbook's numbers read as the program writes them: decimal comma, shortest form.
@@ -547,7 +613,7 @@ QString TestoCella(const TCella& c, const QStringList& Testi) {
 
 // The cell's text without the blanks around it. Numbers and booleans are written without any;
 // a text is shared as it is kept unless it has some.
-QString TestoPulito(const TCella& c, const QStringList& Testi) {
+inline QString TestoPulito(const TCella& c, const QStringList& Testi) {
     if (c.Tipo != TTipoCella::Testo || c.Testo < 0)
         return TestoCella(c, Testi);
     const QString& t = Testi[c.Testo];
@@ -594,7 +660,7 @@ bool IsXls(const QString& NomeFile) {
 // The workbook
 // ---------------------------------------------------------------------------------------------
 
-TFileXLS::TFileXLS() : FFogli{TFoglio{QStringLiteral("Foglio1"), {}, 0, {}}} {}
+TFileXLS::TFileXLS() : FFogli{TFoglio(QStringLiteral("Foglio1"))} {}
 
 TFileXLS::TFileXLS(const QString& NomeFile) : TFileXLS() {
     if (!QFileInfo::exists(NomeFile))
@@ -604,7 +670,7 @@ TFileXLS::TFileXLS(const QString& NomeFile) : TFileXLS() {
     FTesti = Righe.RigaLetta().Testi;
     qsizetype Posti = 0;
     for (int s = 1; s <= Righe.GetSheetCount(); ++s) {
-        TFoglio f{Righe.GetSheetName(s), {}, 0, {}};
+        TFoglio f(Righe.GetSheetName(s));
         Righe.SetActiveSheet(s);
         // Room for the rows the sheet declares, within what the workbook may hold.
         f.Righe.reserve(std::min<qsizetype>(Righe.GetRowCount(), MassimoCelle - Posti));
@@ -616,34 +682,39 @@ TFileXLS::TFileXLS(const QString& NomeFile) : TFileXLS() {
                                QStringLiteral(", riga ") + QString::number(Righe.Riga()) + u')');
         }
         Posti += f.Posti;
-        FFogli << f;
+        FFogli << std::move(f);
     }
     FAttivo = Righe.FoglioIniziale() - 1;
 }
 
 void TFileXLS::Conserva(const TRigheXLS& Righe, TFoglio& Foglio) {
     const TRigheXLS::TRigaLetta& r = Righe.RigaLetta();
-    // A copy of its own: the reader keeps its row's room for the next row.
-    QList<TCella> Celle(r.Celle.cbegin(), r.Celle.cend());
-    // The row's own texts join the workbook's, its cells pointing at their new places.
-    if (r.Testi.size() > r.Condivisi) {
-        const qint32 Spostamento = qint32(FTesti.size() - r.Condivisi);
-        FTesti.append(r.Testi.mid(r.Condivisi));
-        for (TCella& c : Celle)
-            if (c.Testo >= r.Condivisi)
-                c.Testo += Spostamento;
-    }
     for (const auto& [Colonna, Formula] : r.Formule)
         Foglio.Formule.insert(Chiave(r.Numero, Colonna), Formula);
-    // Rows most often come in order and whole: the row goes at the end as it is.
+    // The row's own texts join the workbook's, its cells pointing at their new places.
+    const qint32 Spostamento = qint32(FTesti.size() - r.Condivisi);
+    if (r.Testi.size() > r.Condivisi)
+        FTesti.append(r.Testi.mid(r.Condivisi));
+    const auto Spostata = [&](TCella c) {
+        if (c.Testo >= r.Condivisi)
+            c.Testo += Spostamento;
+        return c;
+    };
+    // Rows most often come in order and whole: the row goes at the end of the sheet's cells as it
+    // is, a copy of its own (the reader keeps its row's room for the next row).
     if (Foglio.Righe.isEmpty() || Foglio.Righe.last().Numero < r.Numero) {
-        Foglio.Posti += Celle.size();
-        Foglio.Righe.append(TRiga{r.Numero, std::move(Celle)});
+        const qint32 Quante = qint32(r.Celle.size());
+        const auto [Blocco, Inizio] = Foglio.Spazio(r.Celle.constData(), Quante, Quante);
+        if (r.Testi.size() > r.Condivisi) {
+            TCella* Nuove = Foglio.Blocchi[Blocco].data() + Inizio;
+            std::transform(Nuove, Nuove + Quante, Nuove, Spostata);
+        }
+        Foglio.Righe.append(TRiga{r.Numero, Quante, Quante, Blocco, Inizio});
         return;
     }
-    for (qsizetype j = 0; j < Celle.size(); ++j)
-        if (Celle[j].Tipo != TTipoCella::Vuota)
-            Foglio.Poni(r.Numero, int(j) + 1) = Celle[j];
+    for (qsizetype j = 0; j < r.Celle.size(); ++j)
+        if (r.Celle[j].Tipo != TTipoCella::Vuota)
+            Foglio.Poni(r.Numero, int(j) + 1) = Spostata(r.Celle[j]);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -684,7 +755,10 @@ void TRigheXLS::SetActiveSheet(int Value) {
 bool TRigheXLS::ProssimaRiga() {
     if (!FAperto)
         SetActiveSheet(1);
-    FRiga.Testi.resize(FRiga.Condivisi);
+    // Only when the row had texts of its own: the shared ones are the workbook's too, and
+    // resizing would copy them.
+    if (FRiga.Testi.size() > FRiga.Condivisi)
+        FRiga.Testi.resize(FRiga.Condivisi);
     FRiga.Formule.clear();
     FRiga.Celle.resize(0);
     if (FSorgente->Prossima(FRiga))
@@ -725,13 +799,14 @@ bool TFileXLS::Dentro(int Row, int Col) const {
     return Row >= 1 && Row <= MassimoRighe && Col >= 1 && Col <= MassimoColonne;
 }
 
-const TFileXLS::TCella* TFileXLS::TFoglio::Cella(int Row, int Col) const {
+inline const TFileXLS::TCella* TFileXLS::TFoglio::Cella(int Row, int Col) const {
     if (Row < 1 || Col < 1)
         return nullptr;
     const auto r = PostoRiga(Righe, Row);
-    if (r == Righe.cend() || r->Numero != Row || Col > r->Celle.size() || r->Celle[Col - 1].Tipo == TTipoCella::Vuota)
+    if (r == Righe.cend() || r->Numero != Row || Col > r->Quante)
         return nullptr;
-    return &r->Celle[Col - 1];
+    const TCella* c = CelleDi(*r) + (Col - 1);
+    return c->Tipo == TTipoCella::Vuota ? nullptr : c;
 }
 
 TFileXLS::TCella& TFileXLS::TFoglio::Poni(int Row, int Col) {
@@ -740,31 +815,75 @@ TFileXLS::TCella& TFileXLS::TFoglio::Poni(int Row, int Col) {
     if (!Righe.isEmpty() && Righe.last().Numero >= Row) {
         i = PostoRiga(Righe, Row) - Righe.cbegin();
         if (Righe[i].Numero != Row)
-            Righe.insert(i, TRiga{Row, {}});
+            Righe.insert(i, TRiga{Row});
     } else
-        Righe.append(TRiga{Row, {}});
-    QList<TCella>& Celle = Righe[i].Celle;
-    if (Col > Celle.size()) {
-        Posti += Col - Celle.size();
-        Celle.resize(Col);
+        Righe.append(TRiga{Row});
+    if (Col > Righe[i].Quante)
+        Allarga(i, Col);
+    return Blocchi[Righe[i].Blocco][Righe[i].Inizio + Col - 1];
+}
+
+std::pair<qint32, qint32> TFileXLS::TFoglio::Spazio(const TCella* Celle, qint32 Quante, qint32 Posti) {
+    if (Blocchi.isEmpty() || Blocchi.last().capacity() - Blocchi.last().size() < Posti)
+        Blocchi.emplaceBack().reserve(std::max(Posti, CelleBlocco));
+    QList<TCella>& b = Blocchi.last();
+    const auto Inizio = qint32(b.size());
+    // Copied once, not emptied first: the block has the room, so the cells copied, even from
+    // the same block, stay where they are.
+    b.append(QList<TCella>::const_iterator(Celle), QList<TCella>::const_iterator(Celle + Quante));
+    b.resize(Inizio + Posti);
+    this->Posti += Posti;
+    return {qint32(Blocchi.size() - 1), Inizio};
+}
+
+void TFileXLS::TFoglio::Allarga(qsizetype i, int Col) {
+    TRiga& r = Righe[i];
+    // The places past a row's cells are always empty: it grows into them as they are.
+    if (Col > r.Posti && CresceSulPosto(*this, r, Col)) {
+        Posti += Col - r.Posti;
+        Blocchi.last().resize(r.Inizio + Col);
+        r.Posti = Col;
+    } else if (Col > r.Posti) {
+        // Twice the room: a row growing cell by cell, not the last, moves a few times only.
+        const qint32 Nuovi = std::max(Col, std::min(2 * r.Posti, MassimoColonne));
+        const auto [Blocco, Inizio] = Spazio(r.Posti > 0 ? CelleDi(r) : nullptr, r.Quante, Nuovi);
+        Lasciati += r.Posti;
+        r.Blocco = Blocco;
+        r.Inizio = Inizio;
+        r.Posti = Nuovi;
     }
-    return Celle[Col - 1];
+    r.Quante = Col;
+    if (Lasciati > Posti / 2)
+        Compatta();
+}
+
+void TFileXLS::TFoglio::Compatta() {
+    const QList<QList<TCella>> Vecchi = std::exchange(Blocchi, {});
+    Posti = Lasciati = 0;
+    for (TRiga& r : Righe) {
+        const auto [Blocco, Inizio] = Spazio(Vecchi[r.Blocco].constData() + r.Inizio, r.Quante, r.Posti);
+        r.Blocco = Blocco;
+        r.Inizio = Inizio;
+    }
 }
 
 void TFileXLS::TFoglio::Togli(int Row, int Col) {
     Formule.remove(Chiave(Row, Col));
     const auto r = PostoRiga(Righe, Row);
-    if (r == Righe.cend() || r->Numero != Row || Col > r->Celle.size())
+    if (r == Righe.cend() || r->Numero != Row || Col > r->Quante)
         return;
     const qsizetype i = r - Righe.cbegin();
-    QList<TCella>& Celle = Righe[i].Celle;
-    Celle[Col - 1] = TCella();
-    const qsizetype Prima = Celle.size();
-    while (!Celle.isEmpty() && Celle.last().Tipo == TTipoCella::Vuota)
-        Celle.removeLast();
-    Posti -= Prima - Celle.size();
-    if (Celle.isEmpty())
-        Righe.remove(i);
+    TRiga& Riga = Righe[i];
+    TCella* c = Blocchi[Riga.Blocco].data() + Riga.Inizio;
+    c[Col - 1] = TCella();
+    while (Riga.Quante > 0 && c[Riga.Quante - 1].Tipo == TTipoCella::Vuota)
+        --Riga.Quante;
+    if (Riga.Quante > 0)
+        return;
+    Lasciati += Riga.Posti;
+    Righe.remove(i);
+    if (Lasciati > Posti / 2)
+        Compatta();
 }
 
 void TFileXLS::WriteText(int Row, int Col, const QString& Value) {
@@ -893,7 +1012,7 @@ bool TFileXLS::AddSheet() {
     int n = int(FFogli.size()) + 1;
     while (SheetExists(QStringLiteral("Foglio") + QString::number(n)))
         ++n;
-    FFogli << TFoglio{QStringLiteral("Foglio") + QString::number(n), {}, 0, {}};
+    FFogli << TFoglio(QStringLiteral("Foglio") + QString::number(n));
     return true;
 }
 
@@ -903,10 +1022,10 @@ int TFileXLS::GetRowCount() const {
 }
 
 int TFileXLS::GetColCount() const {
-    qsizetype n = 0;
+    qint32 n = 0;
     for (const TRiga& r : FFogli[FAttivo].Righe)
-        n = std::max(n, r.Celle.size());
-    return int(n);
+        n = std::max(n, r.Quante);
+    return n;
 }
 
 bool TFileXLS::Save(const QString& NomeFile) {
@@ -930,10 +1049,10 @@ bool TFileXLS::Save(const QString& NomeFile) {
             if (&f == &FFogli[FAttivo])
                 worksheet_activate(Foglio);
             for (const TRiga& Riga : f.Righe)
-                for (qsizetype j = 0; j < Riga.Celle.size() && Errore == LXW_NO_ERROR; ++j)
-                    if (Riga.Celle[j].Tipo != TTipoCella::Vuota)
-                        Errore = ScriviCella(Foglio, Riga.Numero, int(j) + 1, Riga.Celle[j],
-                                             f.Formule.value(Chiave(Riga.Numero, int(j) + 1)), FTesti);
+                for (int j = 0; j < Riga.Quante && Errore == LXW_NO_ERROR; ++j)
+                    if (const TCella& c = f.CelleDi(Riga)[j]; c.Tipo != TTipoCella::Vuota)
+                        Errore = ScriviCella(Foglio, Riga.Numero, j + 1, c,
+                                             f.Formule.value(Chiave(Riga.Numero, j + 1)), FTesti);
             if (Errore != LXW_NO_ERROR)
                 break;
         }

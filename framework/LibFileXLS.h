@@ -78,19 +78,29 @@ public:
         qint32 Testo = -1;  // text, or an error's code: its index in the table of texts; -1 none
         TTipoCella Tipo = TTipoCella::Vuota;
     };
-    // A row that holds cells: its cells by column from column 1 to its last used one. Rows and
-    // their cells are reached by position, not hashed: a workbook is read row by row, and a
-    // sheet's rows are most often all there, so row n is found at place n - 1.
+    // A row that holds cells: its cells, by column from column 1 to its last used one, are a
+    // stretch of one of the sheet's blocks. Rows are reached by position, not hashed: a workbook is
+    // read row by row, and a sheet's rows are most often all there, so row n is found at place n - 1.
     struct TRiga {
         int Numero = 0;
-        QList<TCella> Celle;
+        qint32 Quante = 0;  // its last used column
+        qint32 Posti = 0;   // the room it has, its cells and the empty places after them
+        qint32 Blocco = 0;  // the block its cells are in, and where they start there
+        qint32 Inizio = 0;
     };
     struct TFoglio {
+        explicit TFoglio(const QString& Nome) : Nome(Nome) {}
         QString Nome;
         // The rows holding a cell, in order of their number; the last cell of each is used.
         QList<TRiga> Righe;
-        // The cells the rows hold room for, the empty ones between included.
-        qsizetype Posti = 0;
+        // The rows' cells in blocks of a few thousand: not an allocation per row, and not one the
+        // size of the sheet, which the C library maps afresh for every workbook where blocks are
+        // taken from the memory it keeps. A row read goes at the end; a row that outgrows its room
+        // moves to the end with twice the room, and the places rows leave are taken back once they
+        // are half of all.
+        QList<QList<TCella>> Blocchi;
+        qsizetype Posti = 0;     // the places given to rows, left ones included
+        qsizetype Lasciati = 0;  // the places left
         // The formulas (without "=") of the few cells that have one; row in the high half of the
         // key, column in the low one.
         QHash<quint64, QString> Formule;
@@ -100,6 +110,15 @@ public:
         TCella& Poni(int Row, int Col);
         // Empties the cell; a row left without cells goes.
         void Togli(int Row, int Col);
+        // The row's cells, Quante of them.
+        const TCella* CelleDi(const TRiga& Riga) const { return Blocchi[Riga.Blocco].constData() + Riga.Inizio; }
+        // Posti places at the end, the first Quante of them copies of Celle and the others empty:
+        // their block and where they start in it.
+        std::pair<qint32, qint32> Spazio(const TCella* Celle, qint32 Quante, qint32 Posti);
+        // Gives the row at place i its cells up to column Col.
+        void Allarga(qsizetype i, int Col);
+        // Closes up the places rows have left.
+        void Compatta();
     };
 
 private:

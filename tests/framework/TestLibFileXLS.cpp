@@ -210,6 +210,37 @@ TEST_F(TestLibFileXLS, FileXlsLegacy) {
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << Messaggi().toStdString();
 }
 
+// A legacy sheet of more cells than a block of the wrapper holds, its 2,500 texts shared and all
+// different: every cell read back at its own place, whole in memory and row by row.
+TEST_F(TestLibFileXLS, FileXlsGriglia) {
+    const QString File = PercorsoDatiTest(QStringLiteral("documents/griglia.xls"));
+    // As genera-xls.py writes it, rows and columns from 0; beyond it, empty places.
+    const auto Atteso = [](int r, int c) {
+        if (r >= 500 || r == 100 || c > 9 || (c == 9 && r % 7 != 0))
+            return QString();
+        return (c % 2 == 0 ? QStringLiteral("t%1-%2") : QStringLiteral("%1,%2")).arg(r).arg(c);
+    };
+    TFileXLS x(File);
+    int Errate = 0;
+    for (int r = 0; r <= 500; ++r)
+        for (int c = 0; c <= 10; ++c)
+            Errate += x.ReadText(r + 1, c + 1) != Atteso(r, c);
+    EXPECT_EQ(Errate, 0);
+    EXPECT_EQ(std::pair(x.GetRowCount(), x.GetColCount()), std::pair(500, 10));
+
+    TRigheXLS Righe(File);
+    int Lette = 0;
+    Errate = 0;
+    while (Righe.ProssimaRiga()) {
+        ++Lette;
+        for (int c = 0; c <= 10; ++c)
+            Errate += Righe.ReadText(c + 1) != Atteso(Righe.Riga() - 1, c);
+    }
+    EXPECT_EQ(Errate, 0);
+    EXPECT_EQ(Lette, 499);
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << Messaggi().toStdString();
+}
+
 TEST_F(TestLibFileXLS, StringheInlineAMano) {
     TFileXLS x(LibroAMano(QStringLiteral("inline.xlsx"),
                           "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Ciao</t></is></c>"

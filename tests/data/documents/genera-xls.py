@@ -1,6 +1,8 @@
 #!/usr/bin/python3
-# Writes porting.xls beside this script: a legacy (BIFF8) workbook of two sheets with texts,
-# numbers, dates and an empty cell, to test the workbook reader. Needs Debian's python3-xlwt.
+# Writes beside this script, to test the workbook reader: porting.xls, a legacy (BIFF8) workbook
+# of two sheets with texts, numbers, dates and an empty cell; griglia.xls, one sheet of 500 rows of
+# up to 10 cells, its texts all different, one row empty and the last column every seventh row
+# only. Needs Debian's python3-xlwt.
 import datetime
 import os
 
@@ -27,4 +29,14 @@ importi = libro.add_sheet("Importi 2024")
 importi.write(0, 0, "00123")
 importi.write(4, 2, -0.25)
 
-libro.save(os.path.join(os.path.dirname(os.path.abspath(__file__)), "porting.xls"))
+cartella = os.path.dirname(os.path.abspath(__file__))
+libro.save(os.path.join(cartella, "porting.xls"))
+
+griglia = xlwt.Workbook(encoding="utf-8")
+foglio = griglia.add_sheet("Griglia")
+for r in range(500):
+    if r == 100:
+        continue
+    for c in range(10 if r % 7 == 0 else 9):
+        foglio.write(r, c, "t%d-%d" % (r, c) if c % 2 == 0 else r + c / 10)
+griglia.save(os.path.join(cartella, "griglia.xls"))
