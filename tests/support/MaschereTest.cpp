@@ -1,4 +1,5 @@
 #include "tests/support/MaschereTest.h"
+#include "tests/support/CaricamentoCartelle.h"
 #include "tests/support/PercorsiBuild.h"
 
 #include "database/definizioni/LibFileTabelle.h"
@@ -22,9 +23,9 @@ QStringList Intestazioni(const QList<TColonnaGriglia>& Colonne) {
 
 void TMaschereTest::Prepara() {
     ASSERT_NO_FATAL_FAILURE(TModelloTest::Prepara());
-    ASSERT_TRUE(CopiaFileModello(PercorsoSorgenti("/model/"), CartellaImporta));
-    ASSERT_TRUE(CopiaFileModello(PercorsoDatiTest(QStringLiteral("masks/")), CartellaImporta));
-    ASSERT_TRUE(CreaTabelleDiSistema());
+    ASSERT_TRUE(CaricaCartelle({PercorsoSorgenti("/model/"), PercorsoDatiTest(QStringLiteral("masks/"))},
+                               CartellaImporta))
+        << MessaggiMostrati();
     ASSERT_TRUE(CreaResInfoList(QStringLiteral("MASCHERE-TEST.INF"))) << MessaggiMostrati();
     RisponditoreTest().Azzera();
 }

@@ -1,4 +1,5 @@
 #include "tests/support/ModelloTest.h"
+#include "tests/support/CaricamentoCartelle.h"
 #include "tests/support/PercorsiBuild.h"
 
 #include "database/sessione/LibDB.h"
@@ -37,8 +38,7 @@ void TModelloTest::Memorizza(const QString& NomeFile, const QString& Testo, cons
 }
 
 bool TModelloTest::CaricaModello() {
-    return CopiaFileModello(PercorsoSorgenti("/model/"), CartellaImporta) &&
-           CreaTabelleDiSistema() && CreaResInfoList(QStringLiteral("ZOV-2025.INF"));
+    return CaricaCartelle({PercorsoSorgenti("/model/")}, CartellaImporta) && CreaResInfoList(QStringLiteral("ZOV-2025.INF"));
 }
 
 bool TModelloTest::CambiaDefinizione(const QString& NomeFile, const QString& Testo) {

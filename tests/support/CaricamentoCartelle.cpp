@@ -1,0 +1,125 @@
+#include "tests/support/CaricamentoCartelle.h"
+
+#include "database/definizioni/LibFileTabelle.h"
+#include "database/dialetti/LibDBDialetto.h"
+#include "database/sessione/LibDB.h"
+#include "framework/LibGlobals.h"
+#include "framework/LibSplashForm.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QList>
+#include <QVariant>
+#include <array>
+#include <optional>
+
+namespace {
+
+const std::array<QString, 4> TabelleFile = {QStringLiteral("tbl_file_inf"), QStringLiteral("tbl_file_res"),
+                                            QStringLiteral("tbl_file_msk"), QStringLiteral("tbl_file_gen")};
+
+struct TRigaFileCaricata {
+    QString Tabella, Key1, Testo, UltMod;
+};
+
+struct TFileLasciato {
+    QString Nome;
+    QByteArray Dati;
+    QDateTime UltimaModifica;
+};
+
+struct TCaricamentoFatto {
+    QList<TRigaFileCaricata> Righe;
+    QList<TFileLasciato> Lasciati;
+};
+
+QHash<QString, TCaricamentoFatto>& CaricamentiFatti() {
+    static QHash<QString, TCaricamentoFatto> c;
+    return c;
+}
+
+QStringList FileDellaCartella(const QString& Cartella) {
+    return QDir(Cartella).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// The rows the real load would find before it stores anything: none, in tables that may not be
+// there yet. A failed read answers false, so that the real load runs and reports it.
+bool TabelleFileVuote() {
+    for (const QString& t : TabelleFile) {
+        if (!UniDB->EsisteTabella(t, false))
+            continue;
+        const TQueryAperta q(EseguiQuery(QStringLiteral("select count(*) as righe from ") + t));
+        if (!q || q->IsEmpty() || q->FieldByName(QStringLiteral("righe"))->AsInteger() != 0)
+            return false;
+    }
+    return true;
+}
+
+std::optional<TCaricamentoFatto> LeggiCaricamento(const QString& CartellaImporta) {
+    TCaricamentoFatto fatto;
+    for (const QString& t : TabelleFile) {
+        const TQueryAperta q(EseguiQuery(QStringLiteral("select key1, testofile, ultmod from ") + t));
+        if (!q)
+            return std::nullopt;
+        for (; !q->Eof(); q->Next())
+            fatto.Righe.append({t, q->FieldByName(QStringLiteral("key1"))->AsString(),
+                                q->FieldByName(QStringLiteral("testofile"))->AsString(),
+                                q->FieldByName(QStringLiteral("ultmod"))->AsString()});
+    }
+    for (const QString& nome : FileDellaCartella(CartellaImporta)) {
+        QFile f(CartellaImporta + nome);
+        if (!f.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        fatto.Lasciati.append({nome, f.readAll(), f.fileTime(QFileDevice::FileModificationTime)});
+    }
+    return fatto;
+}
+
+bool RipetiCaricamento(const TCaricamentoFatto& Fatto, const QString& CartellaImporta) {
+    for (const QString& t : TabelleFile)
+        if (!CreaFileTabella(t))
+            return false;
+    const bool scritte = UniDB->InTransazione([&] {
+        for (const TRigaFileCaricata& r : Fatto.Righe)
+            if (UniDB->EseguiSQLValori(QStringLiteral("insert into ") + r.Tabella +
+                                           QStringLiteral(" (key1, testofile, ultmod) values('', '', '')"),
+                                       {r.Key1, r.Testo, r.UltMod}, QStringLiteral("RipetiCaricamento"),
+                                       true) < 0)
+                return false;
+        return true;
+    });
+    if (!scritte)
+        return false;
+    for (const TFileLasciato& l : Fatto.Lasciati) {
+        QFile f(CartellaImporta + l.Nome);
+        if (!f.open(QIODevice::WriteOnly) || f.write(l.Dati) != l.Dati.size() ||
+            !f.setFileTime(l.UltimaModifica, QFileDevice::FileModificationTime))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool CaricaCartelle(const QStringList& Cartelle, const QString& CartellaImporta) {
+    const QString chiave = QString::number(UniDB->Dialetto()->Motore()) + u'|' + Cartelle.join(u'|');
+    // The load reads the program's import folder; a splash shown, or files already waiting, would
+    // make it differ from the kept one.
+    const bool ripetibile = !SplashForm && CartellaImporta == PrgConf.Dirs.ImportaDati &&
+                            QDir(CartellaImporta).exists() &&
+                            FileDellaCartella(CartellaImporta).isEmpty() && TabelleFileVuote();
+    const auto fatto = CaricamentiFatti().constFind(chiave);
+    if (ripetibile && fatto != CaricamentiFatti().constEnd())
+        return RipetiCaricamento(*fatto, CartellaImporta);
+    for (const QString& c : Cartelle)
+        if (!CopiaFileModello(c, CartellaImporta))
+            return false;
+    if (!CreaTabelleDiSistema())
+        return false;
+    if (ripetibile)
+        if (const std::optional<TCaricamentoFatto> letto = LeggiCaricamento(CartellaImporta))
+            CaricamentiFatti().insert(chiave, *letto);
+    return true;
+}

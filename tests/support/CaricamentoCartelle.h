@@ -1,0 +1,17 @@
+#pragma once
+
+// The start-up load of the program's file tables from source folders, as the fixtures need it
+// before nearly every database test. The real load stores some 500 files one by one, each under
+// a lock and with commits of its own: about a second a test on SQLite and two on PostgreSQL.
+
+#include <QString>
+#include <QStringList>
+
+// Copies the files of Cartelle, in order, into CartellaImporta and runs the start-up load
+// (CreaTabelleDiSistema); true when both succeeded.
+// The first call of a test process for a set of folders on an engine goes the real way and keeps
+// what it left: the rows of the four file tables and the files left in the import folder. A
+// later call with the same folders, on file tables without rows and an empty import folder (so
+// that the real load would store the same), creates the tables with the program's own routine,
+// writes those rows in one transaction and leaves the import folder as the real load left it.
+bool CaricaCartelle(const QStringList& Cartelle, const QString& CartellaImporta);
