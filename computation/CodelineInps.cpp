@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace LocaliCodelineInps {
 namespace {
 
 // The check pair reads the amount part and the head in groups of 8 digits from these positions;
@@ -74,6 +75,7 @@ char CifraControllo(const TCaratteri& G) {
 }
 
 } // namespace
+} // namespace LocaliCodelineInps
 
 bool VerificaParametriCodelineInps(const QString& Matricola, const QString& Codice, const QString& Sede) {
     return Matricola.size() == 8 && Codice.size() == 2 && Sede.size() == 4;
@@ -81,6 +83,7 @@ bool VerificaParametriCodelineInps(const QString& Matricola, const QString& Codi
 
 void CalcolaCodelineInps(const QString& Matricola, const QString& Codice, const QString& Tipo, const QString& Anno,
                          const QString& Sede, bool PrimoPrefisso, double Importo, QString& Risultato) {
+    using namespace LocaliCodelineInps;
     Risultato.clear();
     const char* prefisso = Prefisso(Anno, PrimoPrefisso);
     // A year without a second prefix would give a line two digits short: no line at all.

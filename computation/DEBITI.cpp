@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 
+namespace LocaliDEBITI {
 using namespace CampiDebiti;
 
 namespace {
@@ -226,6 +227,7 @@ void Init() {
 }
 
 } // namespace
+} // namespace LocaliDEBITI
 
 double BaseAccontoForfetario(const TRigaLMForfetario& R) {
     if (!(R.cm5_16 > 0))
@@ -239,6 +241,7 @@ double BaseAccontoForfetario(const TRigaLMForfetario& R) {
 }
 
 TValoriDebiti RipresaDebiti() {
+    using namespace LocaliDEBITI;
     TValoriDebiti v;
     bool parametri = false;
     CosaHoBarratoParametriOStudiFRD(PrgConf.CurrDich.CodFiscEsteso, v.ISA, parametri);
@@ -289,6 +292,7 @@ TValoriDebiti RipresaDebiti() {
 }
 
 void CalcoloDebiti(const TValoriDebiti& V) {
+    using namespace LocaliDEBITI;
     CalcolaPiano();
     ScriviValoriRaccolti(V);
     CalcolaCedolare();
@@ -318,6 +322,7 @@ void CalcoloDebiti(const TValoriDebiti& V) {
 }
 
 void RiprendiCreditoAP() {
+    using namespace LocaliDEBITI;
     try {
         if (NomeFileResAnnoPrecedente.isEmpty() || !EsisteFileTabella(NomeFileResAnnoPrecedente))
             return;
@@ -337,6 +342,7 @@ void RiprendiCreditoAP() {
 }
 
 qint32 HandleEventDebiti(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventParams& Params) {
+    using namespace LocaliDEBITI;
     Q_UNUSED(lParam);
     Q_UNUSED(Params);
     switch (Msg) {

@@ -14,6 +14,7 @@
 
 TNomiF24Correnti NomiF24Correnti;
 
+namespace LocaliEF24Nomi {
 namespace {
 
 constexpr int OpUguale = 0;
@@ -79,6 +80,7 @@ QString Nome(const char* Suffisso) {
 }
 
 } // namespace
+} // namespace LocaliEF24Nomi
 
 QString NomeTabellaF24(int IdRes) {
     // Resolving a name reads the index and the definition from the database: once per database
@@ -95,6 +97,7 @@ QString NomeTabellaF24(int IdRes) {
 }
 
 bool InizializzaAnnoF24(const QString& Anno) {
+    using namespace LocaliEF24Nomi;
     if (!AnnoValido(Anno))
         return false;
     Stato().AnnoPredefinito = Anno.toInt();
@@ -102,10 +105,12 @@ bool InizializzaAnnoF24(const QString& Anno) {
 }
 
 int AnnoF24Predefinito() {
+    using namespace LocaliEF24Nomi;
     return Stato().AnnoPredefinito;
 }
 
 bool ImpostaNomiTabelleF24(const QString& Anno) {
+    using namespace LocaliEF24Nomi;
     TStatoNomi& s = Stato();
     s.Nomi.clear();
     if (!AnnoValido(Anno))
@@ -115,10 +120,12 @@ bool ImpostaNomiTabelleF24(const QString& Anno) {
 }
 
 QString NomeTabellaAnnoF24(const QString& Suffisso) {
+    using namespace LocaliEF24Nomi;
     return Stato().Nomi.value(Suffisso);
 }
 
 bool DeterminaNomiF24(int Provenienza, const QString& Anno) {
+    using namespace LocaliEF24Nomi;
     if (Provenienza == 0 || (Provenienza >= 45 && Provenienza <= 56))
         return true;
     NomiF24Correnti = {};
@@ -136,10 +143,12 @@ bool DeterminaNomiF24(int Provenienza, const QString& Anno) {
 }
 
 bool DeterminaNomiF24() {
+    using namespace LocaliEF24Nomi;
     return DeterminaNomiF24(GetMaskInteger(IdMaskProvenienza), GetMaskString(IdMaskAnno));
 }
 
 bool Get_CT_versamenti(const QString& CodiceTributo, QString& Sezione, QString& FormatoRata, double& Minimo) {
+    using namespace LocaliEF24Nomi;
     Sezione.clear();
     FormatoRata.clear();
     Minimo = 0;
@@ -169,6 +178,7 @@ bool Get_CT_versamenti(const QString& CodiceTributo, QString& Sezione, QString& 
 }
 
 void SelezionaPianoRate(const QString& Tabella, int IdMaskCodice, int IdMaskDescrizione, int IdMaskNumero) {
+    using namespace LocaliEF24Nomi;
     if (!NomeIdentificatoreValido(Tabella))
         return;
     const QStringList colonne = {QStringLiteral("key1"), QStringLiteral("descrizion"), QStringLiteral("numerorate")};

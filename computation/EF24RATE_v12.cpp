@@ -24,6 +24,7 @@
 #include <optional>
 #include <utility>
 
+namespace LocaliEF24RATE_v12 {
 namespace {
 
 // Fields of mask 86.
@@ -447,8 +448,10 @@ QString ChiaveArchivio() {
 }
 
 } // namespace
+} // namespace LocaliEF24RATE_v12
 
 void ImpostaSezioniMaschera() {
+    using namespace LocaliEF24RATE_v12;
     SetStatoSezioni({4, 6, 7, 8, 9, 10, 11}, csCompressa, vsVisibile, tsTitoloNascosto);
     RimuoviMaskObbligatori();
     SetMaskObbligatorio({fCodiceTributo, fSezione, fScadenza1, fImporto}, true);
@@ -496,6 +499,7 @@ void ImpostaSezioniMaschera() {
 }
 
 void Tabella_CT_versamenti(const QString& Codice, bool Rinnova) {
+    using namespace LocaliEF24RATE_v12;
     try {
         Stato.FlagAtto.clear();
         Stato.FlagUfficio.clear();
@@ -538,6 +542,7 @@ void Tabella_CT_versamenti(const QString& Codice, bool Rinnova) {
 }
 
 void LeggiTipologiaImposta() {
+    using namespace LocaliEF24RATE_v12;
     const int tipo = GetMaskInteger(fTipologia);
     if (tipo != 0 && !NomiF24Correnti.TipologiaImposta.isEmpty()) {
         const auto v = RigaTabella(NomiF24Correnti.TipologiaImposta, tipo,
@@ -568,12 +573,14 @@ void LeggiTipologiaImposta() {
 }
 
 void AggiornaPianoRate() {
+    using namespace LocaliEF24RATE_v12;
     const int anno = GetMaskInteger(fAnno);
     if (GetMaskInteger(fPiano) != 0 && !NomiF24Correnti.PianoRate.isEmpty() && anno > AnnoSenzaCalcolo)
         CaricaPianoRate(anno > AnnoConDecimaRata ? 10 : 9);
 }
 
 void CaricaPianoRate(int NumeroRate) {
+    using namespace LocaliEF24RATE_v12;
     QStringList colonne = {QStringLiteral("descrizion"), QStringLiteral("maggiorazi"), QStringLiteral("numerorate")};
     for (int k = 1; k <= NumeroRate; ++k)
         colonne << QStringLiteral("scadenza") + QString::number(k);
@@ -596,6 +603,7 @@ void CaricaPianoRate(int NumeroRate) {
 }
 
 void CalcoloRateDebitiF24() {
+    using namespace LocaliEF24RATE_v12;
     if (GetMaskRicalcolo() && Stato.RigaSaltata)
         return;
     if (GetMaskInteger(fAnno) == 0)
@@ -682,6 +690,7 @@ void CalcoloRateDebitiF24() {
 // The states of the row's forms. A recalculation meets every debt of the person, whose forms it
 // reads once; a window reads them at each row, as they stand when it is shown.
 void LeggiStatiRiga(const QStringList& Id, TStatiF24& Stati) {
+    using namespace LocaliEF24RATE_v12;
     const QString funzione = QStringLiteral("RipresaStatoDeleghe");
     if (!GetMaskRicalcolo()) {
         LeggiStatiF24(Id, Stati, funzione);
@@ -697,6 +706,7 @@ void LeggiStatiRiga(const QStringList& Id, TStatiF24& Stati) {
 }
 
 void RipresaStatoDeleghe() {
+    using namespace LocaliEF24RATE_v12;
     AggiornaBottoneDistinta(fImporto, IdRigoDistinta, fAncoraDistinta);
     Stato.RateEntrate = -1;
     ImpostaSezioniMaschera();
@@ -730,6 +740,7 @@ void RipresaStatoDeleghe() {
 }
 
 int CheckInputMaschera() {
+    using namespace LocaliEF24RATE_v12;
     try {
         const QString tabella = NomeTabellaF24(IdResF24Debiti);
         if (tabella.isEmpty())
@@ -765,6 +776,7 @@ int CheckInputMaschera() {
 }
 
 int ControlloCancellazioneDebitoF24() {
+    using namespace LocaliEF24RATE_v12;
     const QStringList id = Identificativi();
     TStatiF24 stati;
     if (!LeggiStatiF24(id, stati, QStringLiteral("ControlloCancellazioneDebitoF24")) || !stati.Bloccate.isEmpty()) {
@@ -787,6 +799,7 @@ int ControlloCancellazioneDebitoF24() {
 }
 
 void PuliscoCampiDuplicato(int Elemento) {
+    using namespace LocaliEF24RATE_v12;
     try {
         const QString tabella = NomeTabellaF24(IdResF24Debiti);
         if (tabella.isEmpty())
@@ -820,6 +833,7 @@ void PuliscoCampiDuplicato(int Elemento) {
 }
 
 qint32 HandleEventDebitiF24(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventParams& Params) {
+    using namespace LocaliEF24RATE_v12;
     Q_UNUSED(lParam);
     Q_UNUSED(Params);
     switch (Msg) {
@@ -860,6 +874,7 @@ qint32 HandleEventDebitiF24(quint32 Msg, qint32 wParam, qint32 lParam, THandleEv
     }
 }
 
+namespace LocaliEF24RATE_v12 {
 namespace {
 
 bool MascheraDebitiF24(bool Ricalcolo) {
@@ -870,11 +885,14 @@ bool MascheraDebitiF24(bool Ricalcolo) {
 }
 
 } // namespace
+} // namespace LocaliEF24RATE_v12
 
 bool RicalcolaMascheraDebitiF24() {
+    using namespace LocaliEF24RATE_v12;
     return MascheraDebitiF24(true);
 }
 
 bool ApriMascheraDebitiF24() {
+    using namespace LocaliEF24RATE_v12;
     return MascheraDebitiF24(false);
 }

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <optional>
 
+namespace LocaliF24pass_2025 {
 namespace {
 
 constexpr int OpUguale = 0;
@@ -387,8 +388,10 @@ bool ScriviCredito(const QString& Tabella, const TCreditoF24& C, double N, const
 }
 
 } // namespace
+} // namespace LocaliF24pass_2025
 
 void Esiste_FRD(const QString& Key1) {
+    using namespace LocaliF24pass_2025;
     const QString tabella = Tabella(IdResF24Contribuenti, "Esiste_FRD");
     {
         const TQueryAperta q(EseguiQuery(SQLSelect({QStringLiteral("key1")}) + SQLFrom(tabella) +
@@ -408,6 +411,7 @@ void Esiste_FRD(const QString& Key1) {
 }
 
 bool PassaDebito_V12_x2025(const TDebitoF24& D) {
+    using namespace LocaliF24pass_2025;
     const double importo = ImportoValido(D.Importo);
     try {
         if (D.Key1.isEmpty())
@@ -456,6 +460,7 @@ bool PassaDebito_V12_x2025(const TDebitoF24& D) {
 }
 
 bool PassaCredito_V12_x2025(const TCreditoF24& C) {
+    using namespace LocaliF24pass_2025;
     if (C.Key1.isEmpty())
         return false;
     const double n = ImportoValido(C.Importo);
@@ -502,6 +507,7 @@ double RipresaTributoF24(const QString& Key1, const QString& CodiceTributo, int 
 }
 
 std::optional<double> TributoF24Utilizzato(const QString& Key1, const QString& CodiceTributo, int Anno) {
+    using namespace LocaliF24pass_2025;
     const QString crediti = NomeTabellaF24(IdResF24Crediti);
     const QString utilizzi = NomeTabellaF24(IdResF24Utilizzi);
     const QString deleghe = NomeTabellaF24(IdResF24Deleghe);
@@ -539,6 +545,7 @@ std::optional<double> TributoF24Utilizzato(const QString& Key1, const QString& C
     return totale;
 }
 
+namespace LocaliF24pass_2025 {
 namespace {
 
 // Leggi's answer; a failure it throws is reported under NomeFunzione and reads false.
@@ -554,8 +561,10 @@ template <typename F> bool LetturaSegnalata(const QString& NomeFunzione, F&& Leg
 }
 
 } // namespace
+} // namespace LocaliF24pass_2025
 
 bool LeggiStatiF24(const QStringList& Id, TStatiF24& Stati, const QString& NomeFunzione) {
+    using namespace LocaliF24pass_2025;
     return LetturaSegnalata(NomeFunzione, [&] {
         const auto s = StatiForme(Id, nullptr);
         if (s)
@@ -565,6 +574,7 @@ bool LeggiStatiF24(const QStringList& Id, TStatiF24& Stati, const QString& NomeF
 }
 
 bool TStatiFormePersona::Leggi(const QString& NomeFunzione) {
+    using namespace LocaliF24pass_2025;
     return LetturaSegnalata(NomeFunzione, [&] {
         const auto forme = LeggiForme({});
         if (!forme)
@@ -577,6 +587,7 @@ bool TStatiFormePersona::Leggi(const QString& NomeFunzione) {
 }
 
 TStatiF24 TStatiFormePersona::Di(const QStringList& Id) const {
+    using namespace LocaliF24pass_2025;
     TStatiF24 s;
     QStringList piegati;
     for (const QString& i : IdentificativiDistinti(Id))
@@ -599,6 +610,7 @@ bool Check_F24byID_Bloccato(const QString& Id) {
 }
 
 bool Check_F24byID_Esiste(const QString& Id) {
+    using namespace LocaliF24pass_2025;
     // A form that cannot be read is not known to be gone: nothing that points to it is removed.
     try {
         return Esiste(Id).value_or(true);
@@ -611,6 +623,7 @@ bool Check_F24byID_Esiste(const QString& Id) {
 }
 
 void RimuovoF24_byID(const QString& Id) {
+    using namespace LocaliF24pass_2025;
     try {
         const QString tabella = NomeTabellaF24(IdResF24Deleghe);
         if (Id.isEmpty() || tabella.isEmpty() || ChiaveArchivio().isEmpty())
@@ -629,6 +642,7 @@ void RimuovoF24_byID(const QString& Id) {
 }
 
 void RimuovoUtilizzoCrediti_byID(const QString& IdUnico) {
+    using namespace LocaliF24pass_2025;
     try {
         const QString tabella = NomeTabellaF24(IdResF24Utilizzi);
         if (IdUnico.isEmpty() || tabella.isEmpty() || ChiaveArchivio().isEmpty())
@@ -645,6 +659,7 @@ void RimuovoUtilizzoCrediti_byID(const QString& IdUnico) {
 }
 
 void PuliscoStringa_IDf24_inRate(const std::function<void(const QString&)>& Progresso) {
+    using namespace LocaliF24pass_2025;
     try {
         const QString tabella = NomeTabellaF24(IdResF24Debiti);
         const QString key1 = ChiaveArchivio();

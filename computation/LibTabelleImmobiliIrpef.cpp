@@ -12,6 +12,7 @@
 #include <QHash>
 #include <algorithm>
 
+namespace LocaliLibTabelleImmobiliIrpef {
 namespace {
 
 struct TTipoImmobili {
@@ -103,12 +104,14 @@ bool PreparaTabella(const QString& NomeTabella, const TUniDB::TListaCampiDef& Ca
 }
 
 } // namespace
+} // namespace LocaliLibTabelleImmobiliIrpef
 
 bool GeneraTabellaImmobiliIrpef(int Tipo, const QString& NomeTabella) {
     return GeneraTabellaImmobiliIrpefDa(Tipo, NomeTabella, {});
 }
 
 bool GeneraTabellaImmobiliIrpefDa(int Tipo, const QString& NomeTabella, const QString& Sorgente) {
+    using namespace LocaliLibTabelleImmobiliIrpef;
     const TTipoImmobili tipo = TipoImmobili(Tipo);
     const QString indice = QString::fromLatin1(NomeFileResImmobili);
     bool nomeValido = false;
@@ -139,6 +142,7 @@ bool GeneraTabellaImmobiliIrpefDa(int Tipo, const QString& NomeTabella, const QS
     return false;
 }
 
+namespace LocaliLibTabelleImmobiliIrpef {
 namespace {
 
 // The building rows whose places one statement writes: a statement per row cost a round trip
@@ -173,8 +177,10 @@ QVariantList ValoriRiferimentiAffitto(const QList<QVariant>& Elementi, const QHa
 }
 
 } // namespace
+} // namespace LocaliLibTabelleImmobiliIrpef
 
 bool ScrivoRiferimentoAffitto(int RighePerModello) {
+    using namespace LocaliLibTabelleImmobiliIrpef;
     const QString lavoro = QStringLiteral("#FabbricatiIrpef");
     try {
         if (RighePerModello < 1 || !GeneraTabellaImmobiliIrpef(ttiFabbricati, lavoro))

@@ -7,6 +7,7 @@
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 
+namespace LocaliLibUtilizzoCrediti {
 namespace {
 
 constexpr int OpUguale = 0;
@@ -16,8 +17,10 @@ QString CondizionePersona() {
 }
 
 } // namespace
+} // namespace LocaliLibUtilizzoCrediti
 
 void PulisciUtilizzoCrediti_ByIDF24(const QString& IdF24) {
+    using namespace LocaliLibUtilizzoCrediti;
     try {
         const QString tabella = NomeTabellaF24(IdResF24Utilizzi);
         if (tabella.isEmpty() || PrgConf.CurrDich.CodFiscReale.isEmpty())
@@ -35,6 +38,7 @@ void PulisciUtilizzoCrediti_ByIDF24(const QString& IdF24) {
 }
 
 void EliminaUtilizzoCrediti_SenzaF24(QStringList* Log) {
+    using namespace LocaliLibUtilizzoCrediti;
     const QString tabella = NomeTabellaF24(IdResF24Utilizzi);
     if (tabella.isEmpty() || PrgConf.CurrDich.CodFiscReale.isEmpty())
         return;

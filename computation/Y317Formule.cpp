@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
+namespace LocaliY317Formule {
 namespace {
 
 // Brackets of the gross tax: the limits and the tax already due at each.
@@ -46,8 +47,10 @@ double Rapporta(double Importo, int Giorni) {
 }
 
 } // namespace
+} // namespace LocaliY317Formule
 
 double CalcolaImpostaLorda(int D, int N, double R) {
+    using namespace LocaliY317Formule;
     D = GiorniValidi(D);
     if (!std::isfinite(R) || R <= 0 || D == 0)
         return 0;
@@ -68,6 +71,7 @@ double CalcolaImpostaLorda(int D, int N, double R) {
 
 double CalcolaDetrazioneLavoroDipendente(int Giorni, bool TempoDeterminato, bool, double R, double& Minimo,
                                          double& BaseRapportata) {
+    using namespace LocaliY317Formule;
     Minimo = 0;
     BaseRapportata = 0;
     Giorni = GiorniValidi(Giorni);
@@ -86,6 +90,7 @@ double CalcolaDetrazioneLavoroDipendente(int Giorni, bool TempoDeterminato, bool
 }
 
 double CalcolaDetrazionePensioneGiorni(int Giorni, int, double& Minimo, double R, double& BaseRapportata) {
+    using namespace LocaliY317Formule;
     Minimo = 0;
     BaseRapportata = 0;
     Giorni = GiorniValidi(Giorni);
@@ -104,6 +109,7 @@ double CalcolaDetrazionePensioneGiorni(int Giorni, int, double& Minimo, double R
 }
 
 double CalcolaDetrazionePensione(bool Spetta, double R) {
+    using namespace LocaliY317Formule;
     if (!Spetta || !std::isfinite(R))
         return 0;
     if (R <= 8500)
@@ -116,6 +122,7 @@ double CalcolaDetrazionePensione(bool Spetta, double R) {
 }
 
 double CalcolaDetrazioneAltriRedditi(bool Spetta, double R) {
+    using namespace LocaliY317Formule;
     if (!Spetta || !std::isfinite(R))
         return 0;
     if (R <= 5500)

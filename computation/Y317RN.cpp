@@ -66,6 +66,7 @@ QStringList ColonneLette(int IdRes, const QStringList& Colonne) {
     return lette;
 }
 
+namespace LocaliY317RN {
 namespace {
 
 inline constexpr int IdResCP = 48;
@@ -174,12 +175,15 @@ void DopoSalvataggio() {
 }
 
 } // namespace
+} // namespace LocaliY317RN
 
 bool RedditiAutomatici() {
+    using namespace LocaliY317RN;
     return !(MascheraAcconti() && GetMaskString(cRedditiDigitati, false) == QStringLiteral("X"));
 }
 
 qint32 HandleEventRN(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventParams& Params) {
+    using namespace LocaliY317RN;
     Q_UNUSED(lParam);
     Q_UNUSED(Params);
     switch (Msg) {
@@ -222,17 +226,20 @@ qint32 HandleEventRN(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventPara
 }
 
 bool ApriQuadroRN() {
+    using namespace LocaliY317RN;
     FlagRNAcconti = false;
     return CreateMaskForm(IdResRNSaldo, {}, VersioneRN, HandleEventRN, DipendenzeRN, IstruzioniRN, 0, true, false);
 }
 
 bool ApriQuadroRNAcconti() {
+    using namespace LocaliY317RN;
     const TGuardiaRNAcconti guardia;
     return CreateMaskForm(IdResRNAcconti, {}, VersioneRN, HandleEventRN, DipendenzeRNAcconti, IstruzioniRN, 0, true,
                           false);
 }
 
 bool RicalcolaQuadroRN() {
+    using namespace LocaliY317RN;
     RipresaInterrotta = false;
     // A new return is computed without its RN having been opened first.
     if (!AggiungiRigaDichiarazione(IdResRNSaldo))
@@ -244,6 +251,7 @@ bool RicalcolaQuadroRN() {
 }
 
 bool ScriviEffettiCPB() {
+    using namespace LocaliY317RN;
     const TResInfo* res = GetResInfo(IdResCP, 0);
     if (!res)
         return true;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+namespace LocaliY317RNBonus {
 namespace {
 
 using namespace CampiRN;
@@ -83,8 +84,10 @@ void ResiduiOneri(const TTotaliRN& T) {
 }
 
 } // namespace
+} // namespace LocaliY317RNBonus
 
 void CalcoloBonusLavoro() {
+    using namespace LocaliY317RNBonus;
     const TTotaliRN& t = TotaliRN();
     const double a = RedditoBonus(t);
     const double b = F(cEsenteNetto) > LimiteRedditoEsente ? F(cEsenteLavoro) : 0;
@@ -115,6 +118,7 @@ void CalcoloBonusLavoro() {
 }
 
 void CalcoloSecondoBonus() {
+    using namespace LocaliY317RNBonus;
     const TTotaliRN& t = TotaliRN();
     Scrivi(cBonus2Spettante, 0);
     Scrivi(cBonus2DaRicevere, 0);
@@ -130,6 +134,7 @@ void CalcoloSecondoBonus() {
 }
 
 void CalcoloResiduiCrediti() {
+    using namespace LocaliY317RNBonus;
     const TTotaliRN& t = TotaliRN();
     for (const int c : {cResiduoE1, cResiduoPrimaCasa, cResiduoErogazioni, cResiduoCanoni, cResiduoMediazioni,
                         cResiduoCodice16, cResiduoCodice17, cResiduoCodice18})

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+namespace LocaliY317RNCalcolo {
 namespace {
 
 using namespace CampiRN;
@@ -433,6 +434,7 @@ void Acconti(const TTotaliRN& T) {
 }
 
 } // namespace
+} // namespace LocaliY317RNCalcolo
 
 double CoefficienteSpese(double R) {
     if (R <= 120000)
@@ -444,6 +446,7 @@ double CoefficienteSpese(double R) {
 }
 
 void CalcoloRN() {
+    using namespace LocaliY317RNCalcolo;
     TTotaliRN& t = TotaliRN();
     Scrivi(cTotaleRedditi, Somma({cTerreni, cFabbricati, cRedditiRC, cRedditoRE, cRedditoRF, cRedditoRG, cRedditoRH,
                                   cRedditoRT, cRedditoRL, cRedditoRD, cRedditoRM}) +

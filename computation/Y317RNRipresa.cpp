@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <optional>
 
+namespace LocaliY317RNRipresa {
 namespace {
 
 using namespace CampiRN;
@@ -584,8 +585,10 @@ std::optional<double> SommaAnnoPrecedente(int IdRes, const QStringList& Nomi) {
 }
 
 } // namespace
+} // namespace LocaliY317RNRipresa
 
 void RiprendiCreditoPrecedente() {
+    using namespace LocaliY317RNRipresa;
     try {
         if (NomeFileResAnnoPrecedente.isEmpty() || !EsisteFileTabella(NomeFileResAnnoPrecedente) ||
             !IsEditModeInserimento())
@@ -594,10 +597,10 @@ void RiprendiCreditoPrecedente() {
         if (!rx)
             return;
         Scrivi(cEccedenzaPrecedente, *rx + recuperoDI(QStringLiteral("4001")));
-        if (TabellaAnnoPrecedente(IdResDebiti).isEmpty())
+        if (TabellaAnnoPrecedente(LocaliY317RNRipresa::IdResDebiti).isEmpty())
             return;
-        const std::optional<double> acconti =
-            SommaAnnoPrecedente(IdResDebiti, Colonne({"x1irpef", "x2irpef", "magg_cpb", "magg_cpb_forf"}));
+        const std::optional<double> acconti = SommaAnnoPrecedente(
+            LocaliY317RNRipresa::IdResDebiti, Colonne({"x1irpef", "x2irpef", "magg_cpb", "magg_cpb_forf"}));
         if (acconti)
             Scrivi(cAccontiVersati, *acconti);
     } catch (const EAbort&) {
@@ -608,12 +611,13 @@ void RiprendiCreditoPrecedente() {
 }
 
 bool doripresa() {
+    using namespace LocaliY317RNRipresa;
     TTotaliRN& t = TotaliRN();
     t = TTotaliRN{};
     LeggiConcordato(t);
     {
         QString stato;
-        GetValoreCampoDichiarante(GetNomeTabellaDaIdRes(IdResFrontespizio), QStringLiteral("statociv"), stato);
+        GetValoreCampoDichiarante(GetNomeTabellaDaIdRes(LocaliY317RNRipresa::IdResFrontespizio), QStringLiteral("statociv"), stato);
         t.StatoCivile = stato.trimmed();
     }
     LeggiEta(t);

@@ -10,6 +10,7 @@
 
 #include <QHash>
 
+namespace LocaliY317RNSpese {
 namespace {
 
 using namespace CampiRN;
@@ -106,8 +107,10 @@ struct TCanoni {
 };
 
 } // namespace
+} // namespace LocaliY317RNSpese
 
 bool LetturaRigheRP() {
+    using namespace LocaliY317RNSpese;
     TTotaliRN& t = TotaliRN();
     TTotaliRP& rp = t.RP;
     for (const int c : {cDetrazioneCanoni, cDetrazioneE82E83, cOneriDeducibili, cRPOneriDeducibili})
@@ -210,6 +213,7 @@ bool LetturaRigheRP() {
     return true;
 }
 
+namespace LocaliY317RNSpese {
 namespace {
 
 // The ten "spetta" columns of section III and their rates, each product rounded to whole euro.
@@ -240,8 +244,10 @@ QString FinoAl2021() {
 }
 
 } // namespace
+} // namespace LocaliY317RNSpese
 
 bool LetturaRPSezIII() {
+    using namespace LocaliY317RNSpese;
     TTotaliRP& rp = TotaliRN().RP;
     SetMaskFloat(cDetrazioneRecupero, 0);
     SetMaskFloat(cDetrazioneSezIII, 0);
@@ -282,6 +288,7 @@ bool LetturaRPSezIII() {
 }
 
 bool LetturaRPSezIV() {
+    using namespace LocaliY317RNSpese;
     SetMaskFloat(cDetrazioneSezIV, 0);
     QList<double> v;
     if (!SommeDichiarazione(IdResRPSezIV, ColonneLette(IdResRPSezIV, Somme(RateSezIV, 10)), v))

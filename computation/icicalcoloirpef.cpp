@@ -19,6 +19,7 @@
 #include <functional>
 #include <tuple>
 
+namespace Localiicicalcoloirpef {
 namespace {
 
 // Every rule divides by 365, leap year or not.
@@ -253,10 +254,12 @@ void AggiungiScritture(const std::vector<TRiga>& Righe, const std::array<double,
 }
 
 } // namespace
+} // namespace Localiicicalcoloirpef
 
 // ---- Land ----
 
 void CalcoloDominicale(TCampiA& R) {
+    using namespace Localiicicalcoloirpef;
     const double f = Fattore(R);
     const double giorni = R.GGPossesso / GiorniAnno;
     double d = R.CasiParticolari == 4 ? giorni * (R.ValoreDominicale * f) * R.PercPossesso / 100
@@ -276,6 +279,7 @@ void CalcoloDominicale(TCampiA& R) {
 }
 
 void CalcoloAgrario(TCampiA& R) {
+    using namespace Localiicicalcoloirpef;
     const double f = Fattore(R);
     const double giorni = R.GGPossesso / GiorniAnno;
     const double quota = R.ConduzAssociata != 0 ? R.ConduzAssociata : R.PercPossesso;
@@ -295,6 +299,7 @@ void CalcoloAgrario(TCampiA& R) {
 }
 
 TTotaliParticella CalcoloParticella(std::vector<TCampiA>& Righe) {
+    using namespace Localiicicalcoloirpef;
     double sd = 0, sa = 0, si = 0, sn = 0, sx = 0;
     TTotaliParticella t;
     for (TCampiA& r : Righe) {
@@ -320,9 +325,10 @@ TTotaliParticella CalcoloParticella(std::vector<TCampiA>& Righe) {
     return t;
 }
 
-TImpTer::TImpTer() : NomeFile(TabellaImmobili(IdResTerreni)) {}
+TImpTer::TImpTer() : NomeFile(Localiicicalcoloirpef::TabellaImmobili(IdResTerreni)) {}
 
 void TImpTer::Calcolo() {
+    using namespace Localiicicalcoloirpef;
     const TTotaliParticella t = CalcoloParticella(CampiA);
     Accumula(Imp_Dominicale, t.QuotaDominicale + t.Affitto);
     Accumula(Imp_DominicaleIAP, t.QuotaDominicaleIAP);
@@ -340,12 +346,14 @@ void TImpTer::Calcolo() {
 }
 
 bool TImpTer::Run() {
+    using namespace Localiicicalcoloirpef;
     return EseguiRun(Terreni, NomeFile, CampiA, LeggiTerreno, [this] { Calcolo(); }, Scritture);
 }
 
 // ---- Buildings ----
 
 void CalcoloFabbricato(TCampiB& R) {
+    using namespace Localiicicalcoloirpef;
     R.QuotaAffitto = R.CasiParticolari == 5 || R.CasiParticolari == 8 ? R.CanoneAffitto
                                                                      : R.PercPossesso / 100 * R.CanoneAffitto;
     R.QuotaRendita = R.Utilizzo == 16 || R.Utilizzo == 17
@@ -353,6 +361,7 @@ void CalcoloFabbricato(TCampiB& R) {
                          : R.GGPossesso / GiorniAnno * (RivalutazioneRendita * R.Rendita) * R.PercPossesso / 100;
 }
 
+namespace Localiicicalcoloirpef {
 namespace {
 
 // The use codes that take part in the rules.
@@ -463,8 +472,10 @@ void AggiungiRiga(TSommeUtilizzo& S, const TCampiB& R) {
 }
 
 } // namespace
+} // namespace Localiicicalcoloirpef
 
 TTotaliFabbricato CalcoloEdificio(std::vector<TCampiB>& Righe) {
+    using namespace Localiicicalcoloirpef;
     // Indexed by use code; codes outside 1..17 take no part.
     std::array<TSommeUtilizzo, UltimoUtilizzo + 1> s{};
     QString imuAbitazione; // the IMU case of the last row of code 11 or 12
@@ -554,9 +565,10 @@ TTotaliFabbricato CalcoloEdificio(std::vector<TCampiB>& Righe) {
     return t;
 }
 
-TImpFab::TImpFab() : NomeFile(TabellaImmobili(IdResFabbricati)) {}
+TImpFab::TImpFab() : NomeFile(Localiicicalcoloirpef::TabellaImmobili(IdResFabbricati)) {}
 
 void TImpFab::Calcolo() {
+    using namespace Localiicicalcoloirpef;
     const TTotaliFabbricato t = CalcoloEdificio(CampiB);
     Accumula(Imponibile_Fabbricati, t.Imponibile);
     Accumula(Imponibile_AbitPrinc, t.ImpAbitPrinc);
@@ -572,6 +584,7 @@ void TImpFab::Calcolo() {
 }
 
 bool TImpFab::Run() {
+    using namespace Localiicicalcoloirpef;
     return EseguiRun(Fabbricati, NomeFile, CampiB, LeggiFabbricato, [this] { Calcolo(); }, Scritture);
 }
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+namespace Localiy317AggiornaRighe {
 namespace {
 
 // The amount columns keep five decimals: values equal there are the same stored value.
@@ -24,9 +25,11 @@ bool DaScrivere(const TRigaDaAggiornare& Riga) {
 }
 
 } // namespace
+} // namespace Localiy317AggiornaRighe
 
 bool AggiornaRigheDichiarazione(const QString& Tabella, const QStringList& Colonne,
                                 const std::vector<TRigaDaAggiornare>& Righe, const QString& NomeFunzione) {
+    using namespace Localiy317AggiornaRighe;
     std::vector<const TRigaDaAggiornare*> cambiate;
     for (const TRigaDaAggiornare& r : Righe)
         if (DaScrivere(r))

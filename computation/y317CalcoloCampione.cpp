@@ -6,6 +6,7 @@
 
 #include <numeric>
 
+namespace Localiy317CalcoloCampione {
 namespace {
 
 constexpr int IdResRC = 7;
@@ -148,8 +149,10 @@ double Somma(const TTabCampione& C, std::initializer_list<TCategoriaCampione> Ca
 }
 
 } // namespace
+} // namespace Localiy317CalcoloCampione
 
 void CalcolaAbbattimentiCampione(TTabCampione& C) {
+    using namespace Localiy317CalcoloCampione;
     C.AgevolabileTot = std::accumulate(C.Agevolabile.begin(), C.Agevolabile.end(), 0.0);
     for (int c = 0; c < ccNumeroCategorie; ++c)
         C.Abbattimento[c] = RoundAmount(0, C.Agevolabile[c] * QuotaAbbattimento);
@@ -164,6 +167,7 @@ void CalcolaAbbattimentiCampione(TTabCampione& C) {
 }
 
 bool LetturaRedditiCampione(TTabCampione& Campione) {
+    using namespace Localiy317CalcoloCampione;
     Campione = {};
     try {
         TTabCampione c;
@@ -180,6 +184,7 @@ bool LetturaRedditiCampione(TTabCampione& Campione) {
 }
 
 double AbbattimentoReddito(const TTabCampione& C, const QString& Codice) {
+    using namespace Localiy317CalcoloCampione;
     for (const TCodiceAbbattimento& a : CodiciAbbattimento)
         if (Codice == QLatin1String(a.Codice))
             return C.Abbattimento[a.Prima] + (a.Seconda == ccNumeroCategorie ? 0 : C.Abbattimento[a.Seconda]);
@@ -192,6 +197,7 @@ double AbbattimentoImpostaNetta(const TTabCampione& C) {
 }
 
 double AbbattimentoDifferenza(const TTabCampione& C) {
+    using namespace Localiy317CalcoloCampione;
     return Somma(C, {ccDom, ccAgr, ccFabbr, ccAssCon, ccAssimil, ccRL, ccAltri, ccRM, ccRT, ccRE, ccRH});
 }
 

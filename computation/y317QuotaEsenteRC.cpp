@@ -9,6 +9,7 @@
 #include "framework/LibGlobals.h"
 #include "taxpayers/LibDatiDichiarante.h"
 
+namespace Localiy317QuotaEsenteRC {
 namespace {
 
 constexpr int IdResRC = 7;
@@ -23,9 +24,11 @@ const QStringList ColonneLette = {"key2",        "rc001001",    "rc001003",    "
                                   "rc016010_24", "rc016011_24", "rc017001_25", "rc017002_25"};
 
 } // namespace
+} // namespace Localiy317QuotaEsenteRC
 
 TQuoteEsentiRC CalcolaQuoteEsentiRC(const std::vector<TRigaRC>& Righe, double AbbattimentoPensioni,
                                     double EsenzioneTipo9, double QuotaFranchigiaRC) {
+    using namespace Localiy317QuotaEsenteRC;
     double a = 0, p3 = 0, p4 = 0, p7 = 0, s16 = 0, s8 = 0, s9 = 0, s10 = 0, s11 = 0;
     double f1 = 0, f2 = 0, f1Bassi = 0, f2Bassi = 0, f1Alti = 0;
     for (const TRigaRC& r : Righe) {
@@ -64,6 +67,7 @@ TQuoteEsentiRC CalcolaQuoteEsentiRC(const std::vector<TRigaRC>& Righe, double Ab
 }
 
 bool RicalcoloQuotaEsenteRC() {
+    using namespace Localiy317QuotaEsenteRC;
     try {
         const QString tabella = GetNomeTabellaDaIdRes(IdResRC);
         if (tabella.isEmpty() || PrgConf.CurrDich.CodFiscEsteso.isEmpty())

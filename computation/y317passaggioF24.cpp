@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <optional>
 
+namespace Localiy317passaggioF24 {
 namespace {
 
 constexpr int IdResRX = 36;
@@ -540,8 +541,10 @@ void TPassaggio::Riepilogo() {
 }
 
 } // namespace
+} // namespace Localiy317passaggioF24
 
 bool PassaggioF24(TLogForm* Log) {
+    using namespace Localiy317passaggioF24;
     TPassaggio p(Log);
     return p.Esegui();
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int CourierGrassetto = 1;
+constexpr int CourierGrassettoTimbri = 1;
 constexpr int Helvetica = 4;
 
 // Draws the text on every page of the selected document in Helvetica 6.
@@ -83,7 +83,7 @@ void StampaDichiarazioneNonVerificata(TiPelkQuickPDF* Engine) {
     try {
         if (!Engine)
             return;
-        const int Grassetto = Engine->AddStandardFont(CourierGrassetto);
+        const int Grassetto = Engine->AddStandardFont(CourierGrassettoTimbri);
         const QString Nota = QStringLiteral("NOTA: Per eliminare la dicitura \"Dichiarazione non verificata\" barrare "
                                             "il flag \"dichiarazione verificata\"");
         for (int p = 1, n = Engine->PageCount(); p <= n; ++p) {

@@ -21,7 +21,7 @@ QString Anno() {
     return QString::fromLatin1(AnnoApplicazione);
 }
 
-QString ConSeparatore(const QString& Cartella) {
+QString ConSeparatoreCartelle(const QString& Cartella) {
     return Cartella.endsWith(QLatin1Char('/')) ? Cartella : Cartella + QLatin1Char('/');
 }
 
@@ -266,7 +266,7 @@ void ImpostaPathUtente(const QString& Cartella, const QString& Oggetto, QString&
     }
     if (Cartella.compare(Principale, Qt::CaseInsensitive) == 0)
         return;
-    const QString cartella = ConSeparatore(Cartella);
+    const QString cartella = ConSeparatoreCartelle(Cartella);
     const QString sotto = cartella + SottoCartella;
     for (const QString& c : {cartella, sotto})
         if (!CreaConGenitori(c)) {

@@ -43,7 +43,7 @@
 
 namespace {
 
-QString ConSeparatore(const QString& Cartella) {
+QString ConSeparatoreDesktop(const QString& Cartella) {
     return Cartella.endsWith(QLatin1Char('/')) ? Cartella : Cartella + QLatin1Char('/');
 }
 
@@ -282,7 +282,7 @@ QString GetSelDirectory(const QString& Cartella, const QString& Titolo) {
             return {};
         while (r.size() > 1 && r.endsWith(QLatin1Char('/')))
             r.chop(1);
-        return ConSeparatore(r);
+        return ConSeparatoreDesktop(r);
     } catch (...) {
         SegnalaEccezione(QStringLiteral("GetSelDirectory"));
         return {};
@@ -548,7 +548,7 @@ QDateTime GetDataFile(const QString& NomeFile) {
 
 QStringList GetListaFile(const QString& Maschera) {
     const QFileInfo fi(Maschera);
-    const QString cartella = ConSeparatore(fi.path());
+    const QString cartella = ConSeparatoreDesktop(fi.path());
     QStringList r;
     for (const QString& n : QDir(cartella).entryList({fi.fileName()}, QDir::Files, QDir::NoSort))
         r << cartella + n;

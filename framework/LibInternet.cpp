@@ -147,7 +147,7 @@ void MostraErroreDownload(const QString& Testo, const QString& Errore, const QSt
     ViewMessaggio(righe, QString(), mtError);
 }
 
-quint16 ProssimaChiave(quint8 ByteCifrato, quint16 K) {
+quint16 ProssimaChiaveInternet(quint8 ByteCifrato, quint16 K) {
     return quint16((quint32(ByteCifrato) + K) * 65476u + 79461u);
 }
 
@@ -428,7 +428,7 @@ QByteArray CriptaByte(const QByteArray& Dati) {
     for (qsizetype i = 0; i < Dati.size(); ++i) {
         const quint8 out = quint8(Dati[i]) ^ quint8(k >> 8);
         r[i] = char(out);
-        k = ProssimaChiave(out, k);
+        k = ProssimaChiaveInternet(out, k);
     }
     return r;
 }
@@ -439,7 +439,7 @@ QByteArray DecriptaByte(const QByteArray& Dati) {
     for (qsizetype i = 0; i < Dati.size(); ++i) {
         const quint8 in = quint8(Dati[i]);
         r[i] = char(in ^ quint8(k >> 8));
-        k = ProssimaChiave(in, k);
+        k = ProssimaChiaveInternet(in, k);
     }
     return r;
 }

@@ -19,7 +19,7 @@ TLogForm* LogForm = nullptr;
 
 namespace {
 
-QProgressBar* NuovaBarra(QWidget* Padre, QLayout* Layout, const QString& Nome) {
+QProgressBar* NuovaBarraLog(QWidget* Padre, QLayout* Layout, const QString& Nome) {
     auto* Barra = new QProgressBar(Padre);
     Barra->setObjectName(Nome);
     Barra->setRange(0, 100);
@@ -53,10 +53,10 @@ TLogForm::TLogForm(QWidget* Parent) : QDialog(Parent) {
         NuovaEtichetta(this, Layout, QStringLiteral("cxLabel1"), QStringLiteral("Stato di avanzamento"));
     Label1 = NuovaEtichetta(this, Layout, QStringLiteral("Label1"));
     Label2 = NuovaEtichetta(this, Layout, QStringLiteral("Label2"));
-    ProgressBar1 = NuovaBarra(this, Layout, QStringLiteral("ProgressBar1"));
+    ProgressBar1 = NuovaBarraLog(this, Layout, QStringLiteral("ProgressBar1"));
     Label3 = NuovaEtichetta(this, Layout, QStringLiteral("Label3"));
     Label4 = NuovaEtichetta(this, Layout, QStringLiteral("Label4"));
-    ProgressBar2 = NuovaBarra(this, Layout, QStringLiteral("ProgressBar2"));
+    ProgressBar2 = NuovaBarraLog(this, Layout, QStringLiteral("ProgressBar2"));
     Label5 = NuovaEtichetta(this, Layout, QStringLiteral("Label5"));
     RichEdit1 = new QTextEdit(this);
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));

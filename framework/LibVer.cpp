@@ -16,7 +16,7 @@
 
 namespace {
 
-QString ConSeparatore(const QString& Cartella) {
+QString ConSeparatoreVer(const QString& Cartella) {
     return Cartella.endsWith(QLatin1Char('/')) ? Cartella : Cartella + QLatin1Char('/');
 }
 
@@ -28,7 +28,7 @@ int ParteVersione(const QStringList& Parti, int i) {
 
 bool ContieneProgrammaDT(const QString& Cartella) {
     return !Cartella.isEmpty() &&
-           QFileInfo(ConSeparatore(Cartella) + QLatin1String(ProgrammaDesktopTelematico)).isFile();
+           QFileInfo(ConSeparatoreVer(Cartella) + QLatin1String(ProgrammaDesktopTelematico)).isFile();
 }
 
 QString NomeDesktopTelematico() {
@@ -124,11 +124,11 @@ QString GetPathJava() {
                                  QStringLiteral("JavaHome"), {}, true);
         QString cartella;
         if (!home.isEmpty())
-            cartella = ConSeparatore(home) + QStringLiteral("bin/");
+            cartella = ConSeparatoreVer(home) + QStringLiteral("bin/");
         else {
             const QString java = QStandardPaths::findExecutable(QStringLiteral("java"));
             if (!java.isEmpty())
-                cartella = ConSeparatore(QFileInfo(QFileInfo(java).canonicalFilePath()).path());
+                cartella = ConSeparatoreVer(QFileInfo(QFileInfo(java).canonicalFilePath()).path());
         }
         return !cartella.isEmpty() && QFileInfo(cartella + QStringLiteral("java")).isFile() ? cartella
                                                                                             : QString();
@@ -209,7 +209,7 @@ QString GetPathDesktopTelematico() {
     try {
         QString& impostato = PrgConf.Impostazioni.SuDisco.PathDesktopTelematico;
         if (ContieneProgrammaDT(impostato))
-            return ConSeparatore(impostato);
+            return ConSeparatoreVer(impostato);
         const QString scelta = GetSelDirectory(
             QStringLiteral("/"),
             QStringLiteral("Selezionare il percorso di installazione di ") + NomeDesktopTelematico());
@@ -291,7 +291,7 @@ bool GetPathDaDesktopTelematico(QString& Utente, QString& Percorso) {
         }
         const qsizetype trattino = scelta.indexOf(QLatin1Char('-'));
         Utente = (trattino < 0 ? scelta : scelta.left(trattino)).trimmed();
-        Percorso = trattino < 0 ? QString() : ConSeparatore(scelta.mid(trattino + 1).trimmed());
+        Percorso = trattino < 0 ? QString() : ConSeparatoreVer(scelta.mid(trattino + 1).trimmed());
         return true;
     } catch (...) {
         SegnalaEccezione(QStringLiteral("GetPathDaDesktopTelematico"));

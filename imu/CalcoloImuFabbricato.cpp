@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+namespace LocaliCalcoloImuFabbricato {
 namespace {
 
 bool UnoDi(const QString& Codice, std::initializer_list<const char*> Codici) {
@@ -39,6 +40,7 @@ int UltimaCategoria(QChar Lettera) {
 }
 
 } // namespace
+} // namespace LocaliCalcoloImuFabbricato
 
 QString NormalizzaCategoriaCatastale(const QString& Categoria) {
     static const QRegularExpression forma(QStringLiteral("^([A-Za-z])\\s*/?\\s*0*([0-9]{1,2})$"));
@@ -50,12 +52,14 @@ QString NormalizzaCategoriaCatastale(const QString& Categoria) {
 }
 
 bool IsCategoriaCatastaleValida(const QString& Categoria) {
+    using namespace LocaliCalcoloImuFabbricato;
     static const QRegularExpression forma(QStringLiteral("^([A-F])([1-9][0-9]?)$"));
     const QRegularExpressionMatch m = forma.match(Categoria);
     return m.hasMatch() && m.captured(2).toInt() <= UltimaCategoria(m.captured(1).front());
 }
 
 QString GruppoDaCategoria(const QString& Categoria) {
+    using namespace LocaliCalcoloImuFabbricato;
     const QString c = Categoria.trimmed().toUpper();
     if (c.isEmpty())
         return {};
@@ -73,6 +77,7 @@ QString GruppoDaCategoria(const QString& Categoria) {
 }
 
 QString TipoFabbricatoDaUtilizzo(const QString& Utilizzo) {
+    using namespace LocaliCalcoloImuFabbricato;
     const QString u = Utilizzo.trimmed();
     if (u == QLatin1String("1"))
         return QStringLiteral("1");
@@ -84,6 +89,7 @@ QString TipoFabbricatoDaUtilizzo(const QString& Utilizzo) {
 }
 
 bool AliquotaBaseDaTipo(const QString& Tipo, double& Aliquota) {
+    using namespace LocaliCalcoloImuFabbricato;
     if (UnoDi(Tipo, {"", "0", "5", "6", "7", "8"}))
         Aliquota = 0.76;
     else if (IsTipoAbitazionePrincipale(Tipo))
@@ -96,10 +102,12 @@ bool AliquotaBaseDaTipo(const QString& Tipo, double& Aliquota) {
 }
 
 bool IsTipoAbitazionePrincipale(const QString& Tipo) {
+    using namespace LocaliCalcoloImuFabbricato;
     return UnoDi(Tipo, {"1", "2", "91", "92"});
 }
 
 bool IsUtilizzoLocato(const QString& Utilizzo) {
+    using namespace LocaliCalcoloImuFabbricato;
     return UnoDi(Utilizzo, {"3", "4", "8", "11", "12", "14"});
 }
 
@@ -139,6 +147,7 @@ double CoefficienteCongruita(const QString& Categoria) {
 }
 
 QString CongruitaCanone(const TCongruitaCanone& C, const QString& Attuale) {
+    using namespace LocaliCalcoloImuFabbricato;
     if (C.Utilizzo.trimmed() != QLatin1String("3") && !HaTesto(C.Cedolare))
         return {};
     if (UnoDi(C.TipoDichiarazione, {"730", "USC", "ENC"}))
@@ -158,6 +167,7 @@ QString CongruitaCanone(const TCongruitaCanone& C, const QString& Attuale) {
 }
 
 TDatiImuFabbricato PreparaCalcoloImu(TDatiImuFabbricato D) {
+    using namespace LocaliCalcoloImuFabbricato;
     if (!HaTesto(D.SoggettoImu))
         return D;
     if (!HaTesto(D.Gruppo) && HaTesto(D.Categoria))
@@ -186,10 +196,12 @@ TDatiImuFabbricato PreparaCalcoloImu(TDatiImuFabbricato D) {
 }
 
 bool IsPertinenzaDiLusso(const QString& Categoria, const QString& Tipo, bool AbitazioneDiLusso) {
+    using namespace LocaliCalcoloImuFabbricato;
     return UnoDi(Categoria, {"C2", "C6", "C7"}) && Tipo.trimmed() == QLatin1String("2") && AbitazioneDiLusso;
 }
 
 bool IsAbitazionePrincipaleEsente(const TDatiImuFabbricato& D) {
+    using namespace LocaliCalcoloImuFabbricato;
     if (IsPertinenzaDiLusso(D.Categoria, D.Tipo, D.PertinenzaDiLusso))
         return false;
     return (IsTipoAbitazionePrincipale(D.Tipo) && !UnoDi(D.Categoria, {"A1", "A8", "A9"})) ||
@@ -197,6 +209,7 @@ bool IsAbitazionePrincipaleEsente(const TDatiImuFabbricato& D) {
 }
 
 TRisultatoImuFabbricato CalcoloImuFabbricato(const TDatiImuFabbricato& Dati, const TContestoDetrazione& Contesto) {
+    using namespace LocaliCalcoloImuFabbricato;
     TRisultatoImuFabbricato r;
     r.Dati = Dati;
     TDatiImuFabbricato& d = r.Dati;

@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+namespace LocaliElenchiFabbricati {
 namespace {
 
 const TCodiceTipi Utilizzi[] = {
@@ -105,39 +106,51 @@ constexpr TCodiceElenco CasiImu[] = {
 };
 
 } // namespace
+} // namespace LocaliElenchiFabbricati
 
 std::span<const TCodiceTipi> UtilizziFabbricato() {
+    using namespace LocaliElenchiFabbricati;
     return Utilizzi;
 }
 std::span<const TCodiceElenco> CasiParticolariCanone() {
+    using namespace LocaliElenchiFabbricati;
     return CasiCanone;
 }
 std::span<const TCodiceElenco> CodiciCanone() {
+    using namespace LocaliElenchiFabbricati;
     return CodiciCanoneElenco;
 }
 std::span<const TCodiceElenco> OpzioniCedolareSecca() {
+    using namespace LocaliElenchiFabbricati;
     return Cedolare;
 }
 std::span<const TCodiceElenco> CanoniConcordatiCalamita() {
+    using namespace LocaliElenchiFabbricati;
     return Calamita;
 }
 std::span<const TCodiceElenco> SerieContratto() {
+    using namespace LocaliElenchiFabbricati;
     return Serie;
 }
 std::span<const TCodiceElenco> GruppiMoltiplicatore() {
+    using namespace LocaliElenchiFabbricati;
     return Gruppi;
 }
 std::span<const TCodiceElenco> TipiFabbricatoImu() {
+    using namespace LocaliElenchiFabbricati;
     return TipiImu;
 }
 std::span<const TCodiceElenco> ModalitaVersamento() {
+    using namespace LocaliElenchiFabbricati;
     return Versamenti;
 }
 std::span<const TCodiceElenco> RiduzioniImponibile() {
+    using namespace LocaliElenchiFabbricati;
     return Riduzioni;
 }
 
 QList<TCodiceElenco> CasiParticolariImu(const QString& TipoDichiarazione, const QString& Utilizzo) {
+    using namespace LocaliElenchiFabbricati;
     if (TipoDichiarazione == QLatin1String("USP"))
         return {std::begin(CasiImuUsp), std::end(CasiImuUsp)};
     QList<TCodiceElenco> casi;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 
+namespace LocaliPeriodiImu {
 namespace {
 
 QString TestoNumero(int Numero) {
@@ -71,8 +72,10 @@ int MesiTenuti(const TCalendario& C, qint64 Da, qint64 A, int Primo, int Ultimo,
 }
 
 } // namespace
+} // namespace LocaliPeriodiImu
 
 int GiorniPossesso(const QDate& Acquisto, const QDate& Cessione, int Anno) {
+    using namespace LocaliPeriodiImu;
     const TCalendario& c = Calendario(Anno);
     const qint64 da = std::max(Giorno(Acquisto, Sempre), c.Mese[1]);
     const qint64 a = std::min(Giorno(Cessione, Mai), c.Mese[13]);
@@ -84,6 +87,7 @@ int GiorniPossesso(const QDate& Acquisto, const QDate& Cessione, int Anno) {
 }
 
 int MesiTraDate(const QDate& Inizio, const QDate& Fine, bool IniziaNelMese) {
+    using namespace LocaliPeriodiImu;
     if (!Inizio.isValid() || !Fine.isValid() || Fine <= Inizio)
         return 0;
     const qint64 da = Inizio.toJulianDay();
@@ -91,6 +95,7 @@ int MesiTraDate(const QDate& Inizio, const QDate& Fine, bool IniziaNelMese) {
 }
 
 int MesiSemestre(const QDate& Acquisto, const QDate& Cessione, int Anno, int Semestre) {
+    using namespace LocaliPeriodiImu;
     const TCalendario& c = Calendario(Anno);
     const int primo = Semestre == 1 ? 1 : 7;
     const qint64 acquisto = Giorno(Acquisto, Sempre);
@@ -100,22 +105,27 @@ int MesiSemestre(const QDate& Acquisto, const QDate& Cessione, int Anno, int Sem
 }
 
 QString CalcolaGiorniPossesso(const QString& Acquisto, const QString& Cessione, int Anno) {
+    using namespace LocaliPeriodiImu;
     return TestoNumero(GiorniPossesso(DataOVuota(Acquisto), DataOVuota(Cessione), Anno));
 }
 
 QString CalcolaMesiPossesso(const QDate& Inizio, const QDate& Fine) {
+    using namespace LocaliPeriodiImu;
     return TestoNumero(MesiTraDate(Inizio, Fine, true));
 }
 
 QString MesiPrimoSemestre(const QString& Acquisto, const QString& Cessione, int Anno) {
+    using namespace LocaliPeriodiImu;
     return TestoNumero(MesiSemestre(DataOVuota(Acquisto), DataOVuota(Cessione), Anno, 1));
 }
 
 QString MesiSecondoSemestre(const QString& Acquisto, const QString& Cessione, int Anno) {
+    using namespace LocaliPeriodiImu;
     return TestoNumero(MesiSemestre(DataOVuota(Acquisto), DataOVuota(Cessione), Anno, 2));
 }
 
 bool AssegnaPeriodiDaDate(const QString& Acquisto, const QString& Cessione, int Anno, TPeriodiImmobile& Periodi) {
+    using namespace LocaliPeriodiImu;
     if (Acquisto.trimmed().isEmpty() && Cessione.trimmed().isEmpty())
         return false;
     const std::optional<QDate> acquisto = LeggiData(Acquisto);

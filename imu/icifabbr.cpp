@@ -22,6 +22,7 @@
 
 #include <QSet>
 
+namespace Localiicifabbr {
 namespace {
 
 QString L(const char* Testo) {
@@ -160,6 +161,7 @@ bool RipresaImu(const TTabellaImmobili& T, const QString& Key1, const QString& I
 }
 
 } // namespace
+} // namespace Localiicifabbr
 
 const TTabellaImmobili& TabellaTerreni() {
     static const TTabellaImmobili t = {
@@ -220,6 +222,7 @@ QString GetTipoDichiarazione(const QString& Key1) {
 }
 
 bool EsisteIdUnivoco(int IdRes, const QString& Campo, const QString& Valore) {
+    using namespace Localiicifabbr;
     const TTabellaImmobili* t = TabellaDaIdRes(IdRes);
     if (!t || Campo.isEmpty() || Valore.trimmed().isEmpty())
         return false;
@@ -236,6 +239,7 @@ bool EsisteIdUnivoco(int IdRes, const QString& Campo, const QString& Valore) {
 }
 
 QString LeggiNumeroPrincipale(int IdRes, const QString& Campo, const QString& Valore) {
+    using namespace Localiicifabbr;
     const TTabellaImmobili* t = TabellaDaIdRes(IdRes);
     if (!t || Valore.trimmed().isEmpty())
         return {};
@@ -254,16 +258,19 @@ QString LeggiNumeroPrincipale(int IdRes, const QString& Campo, const QString& Va
 }
 
 void MostraNumeroPrincipale(int IdRes, TMaskLabel* Etichetta, const QString& Numero) {
+    using namespace Localiicifabbr;
     if (const TTabellaImmobili* t = TabellaDaIdRes(IdRes))
         SetMaskLabelCaption(Etichetta, L(t->Etichetta) + Numero);
 }
 
 int ContaIdUnivoco(const QString& Valore, bool Fabbricati, const QString& Key1) {
+    using namespace Localiicifabbr;
     const TTabellaImmobili& t = Fabbricati ? TabellaFabbricati() : TabellaTerreni();
     return ContaRighe(NomeTabellaImmobili(t), QLatin1String(t.CampoId), Valore, Key1);
 }
 
 QString NuovoIdImmobile(const TTabellaImmobili& T, const QString& Key1) {
+    using namespace Localiicifabbr;
     const bool fabbricati = T.IdRes == IdResFabbricati;
     const QString precedente = NomeTabellaImmobiliPrecedente(T);
     for (;;) {
@@ -274,6 +281,7 @@ QString NuovoIdImmobile(const TTabellaImmobili& T, const QString& Key1) {
 }
 
 void RigeneraIdDopoDuplica(bool Fabbricati, const QString& Key1) {
+    using namespace Localiicifabbr;
     const TTabellaImmobili& t = Fabbricati ? TabellaFabbricati() : TabellaTerreni();
     const QString tabella = NomeTabellaImmobili(t);
     const QString campoId = QLatin1String(t.CampoId);
@@ -305,6 +313,7 @@ int ControlloCancellazioneImmobile(int IdRes, const QString& Campo, const QStrin
 }
 
 void PulisciIdPrincipale(int IdRes, const QString& Campo, const QString& Valore, const QString& CampoFlag) {
+    using namespace Localiicifabbr;
     const TTabellaImmobili* t = TabellaDaIdRes(IdRes);
     if (!t || Valore.trimmed().isEmpty())
         return;
@@ -322,6 +331,7 @@ void PulisciIdPrincipale(int IdRes, const QString& Campo, const QString& Valore,
 }
 
 bool UscitaImmobilePrincipale(const TTabellaImmobili& T, const QString& Ingresso, TMaskLabel* Etichetta) {
+    using namespace Localiicifabbr;
     const auto principale = [&] { return GetMaskString(T.IdMaskPrincipale).trimmed(); };
     if (!principale().isEmpty() && !EsisteIdUnivoco(T.IdRes, QLatin1String(T.CampoId), principale())) {
         ViewMessaggioStr(QStringLiteral("Identificativo inesistente"), {}, mtError);
@@ -347,6 +357,7 @@ void AggiornaEtichettaPrincipale(const TTabellaImmobili& T, TMaskLabel* Etichett
 
 int TotaleGiorniPossessoImmobile(const TTabellaImmobili& T, const char* ColonnaGiorni, int IdMaskIrpef,
                                  int IdMaskGiorni, const QString& Routine) {
+    using namespace Localiicifabbr;
     const QString proprio = GetMaskString(T.IdMaskId).trimmed();
     const QString principale = GetMaskString(T.IdMaskPrincipale).trimmed();
     const QString gruppo = principale.isEmpty() ? proprio : principale;
@@ -382,6 +393,7 @@ bool PeriodiDaDate(int IdMaskData, int IdMaskAcquisto, int IdMaskCessione, TPeri
 }
 
 void AllineaPercentualiImmobile(int Da, int A, int IdMaskIrpef, int IdMaskImu) {
+    using namespace Localiicifabbr;
     if (GetMaskString(IdMaskIrpef).trimmed() != X || GetMaskString(IdMaskImu).trimmed() != X)
         return;
     if (IsEditModeInserimento() && GetMaskFloat(A) == 0)
@@ -396,6 +408,7 @@ void AllineaPercentualiImmobile(int Da, int A, int IdMaskIrpef, int IdMaskImu) {
 
 TQueryAperta RigheAliquote(const QString& Tabella, const QString& Comune, const QString& Codice,
                            bool SoloSenzaSubCodice) {
+    using namespace Localiicifabbr;
     QString sql = SQLSelect({QStringLiteral("a_codaliq"), QStringLiteral("a_subaliq"), QStringLiteral("a_aliquota"),
                              QStringLiteral("a_descraliq")}) +
                   SQLFrom(Tabella) + SQLWhere(SQLConfrontoStr(CampoKey1, 0, Comune)) +
@@ -408,6 +421,7 @@ TQueryAperta RigheAliquote(const QString& Tabella, const QString& Comune, const 
 }
 
 bool TrovaSubCodice(TDataSet* Q, const QString& SubCodice) {
+    using namespace Localiicifabbr;
     for (Q->First(); !Q->Eof(); Q->Next())
         if (Testo(Q, "a_subaliq").compare(SubCodice, Qt::CaseInsensitive) == 0)
             return true;
@@ -415,14 +429,17 @@ bool TrovaSubCodice(TDataSet* Q, const QString& SubCodice) {
 }
 
 double AliquotaRiga(TDataSet* Q) {
+    using namespace Localiicifabbr;
     return Importo(Q, "a_aliquota");
 }
 
 QString DescrizioneAliquota(TDataSet* Q) {
+    using namespace Localiicifabbr;
     return Testo(Q, "a_descraliq") + QStringLiteral(" (") + FloatToStr(AliquotaRiga(Q)) + QStringLiteral("%)");
 }
 
 void VerificaCodiciAliquota(const TCampiAliquota& C, const QString& Tabella) {
+    using namespace Localiicifabbr;
     if (Tabella.isEmpty())
         return;
     const TQueryAperta q = RigheAliquote(Tabella, GetMaskString(C.Comune).trimmed(), GetMaskString(C.Codice).trimmed(), false);
@@ -437,6 +454,7 @@ void VerificaCodiciAliquota(const TCampiAliquota& C, const QString& Tabella) {
 }
 
 void CaricaCodiciAliquota(const TCampiAliquota& C, const QString& Tabella) {
+    using namespace Localiicifabbr;
     ClearMaskItemsComboBox(C.Codice);
     const QString comune = GetMaskString(C.Comune).trimmed();
     if (Tabella.isEmpty() || comune.isEmpty())
@@ -449,6 +467,7 @@ void CaricaCodiciAliquota(const TCampiAliquota& C, const QString& Tabella) {
 }
 
 bool CaricaSubCodiciAliquota(const TCampiAliquota& C, const QString& Tabella) {
+    using namespace Localiicifabbr;
     ClearMaskItemsComboBox(C.SubCodice);
     const QString comune = GetMaskString(C.Comune).trimmed();
     const QString codice = GetMaskString(C.Codice).trimmed();
@@ -521,6 +540,7 @@ qint32 GestioneEventiImmobile(const TEventiImmobile& E, quint32 Msg, qint32 wPar
 }
 
 void RipresaAccontoImu(const TTabellaImmobili& T, const TCampiRateImu& C) {
+    using namespace Localiicifabbr;
     if (!GetMaskString(C.AccontoManuale).trimmed().isEmpty() || GetMaskString(C.RipresaAcconto).trimmed().isEmpty())
         return;
     double comune = 0;
@@ -532,6 +552,7 @@ void RipresaAccontoImu(const TTabellaImmobili& T, const TCampiRateImu& C) {
 }
 
 void RipresaEncImu(const TTabellaImmobili& T, const TCampiRateImu& C) {
+    using namespace Localiicifabbr;
     double comune = 0;
     double stato = 0;
     if (!RipresaImu(T, ChiaveDichiarazione(), GetMaskString(C.Identificativo).trimmed(), true, false, comune, stato))
@@ -543,6 +564,7 @@ void RipresaEncImu(const TTabellaImmobili& T, const TCampiRateImu& C) {
 }
 
 bool SelezionaImmobilePrincipale(const TTabellaImmobili& T, QString& ValoreIngresso) {
+    using namespace Localiicifabbr;
     try {
         const QString tabella = NomeTabellaImmobili(T);
         const QString campoId = QLatin1String(T.CampoId);
@@ -598,20 +620,24 @@ bool ScriviTraceVariazioneImu(const QString& CodiceFiscale) {
 
 bool RipresaImuTerreno(const QString& Key1, const QString& Id, bool MostraElenco, double& TotaleComune,
                        double& TotaleStato) {
+    using namespace Localiicifabbr;
     return RipresaImu(TabellaTerreni(), Key1, Id, MostraElenco, true, TotaleComune, TotaleStato);
 }
 
 bool RipresaImuFabbricato(const QString& Key1, const QString& Id, bool MostraElenco, double& TotaleComune,
                           double& TotaleStato) {
+    using namespace Localiicifabbr;
     return RipresaImu(TabellaFabbricati(), Key1, Id, MostraElenco, true, TotaleComune, TotaleStato);
 }
 
 bool RipresaImuEncTerreno(const QString& Key1, const QString& Id, bool MostraElenco, double& TotaleComune,
                           double& TotaleStato) {
+    using namespace Localiicifabbr;
     return RipresaImu(TabellaTerreni(), Key1, Id, MostraElenco, false, TotaleComune, TotaleStato);
 }
 
 bool RipresaImuEncFabbricato(const QString& Key1, const QString& Id, bool MostraElenco, double& TotaleComune,
                              double& TotaleStato) {
+    using namespace Localiicifabbr;
     return RipresaImu(TabellaFabbricati(), Key1, Id, MostraElenco, false, TotaleComune, TotaleStato);
 }

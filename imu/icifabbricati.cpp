@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 
+namespace Localiicifabbricati {
 using namespace CampiFabbricati;
 
 namespace {
@@ -892,22 +893,27 @@ TQueryAperta RigheDetrazione(const QString& CodiceDetrazione) {
 }
 
 } // namespace
+} // namespace Localiicifabbricati
 
 const TDescrittoreQuadro& MascheraFabbricati() {
+    using namespace Localiicifabbricati;
     static const TDescrittoreQuadro d = CreaMascheraFabbricati();
     return d;
 }
 
 bool ApriMascheraFabbricati() {
+    using namespace Localiicifabbricati;
     const TDescrittoreQuadro& d = MascheraFabbricati();
     return CreateMaskForm(d.IdRes, {}, d.Variante().Versione, HandleEventFabbricati, {}, 0, 0, true, false);
 }
 
 bool RicalcolaMascheraFabbricati() {
+    using namespace Localiicifabbricati;
     return CreateMaskForm(MascheraFabbricati().IdRes, {}, QString(), HandleEventFabbricati, {}, 0, 0, true, true);
 }
 
 void DeterminoAliquotaIMU() {
+    using namespace Localiicifabbricati;
     try {
         if (S(CodiceAliquota).isEmpty())
             SetMaskString(CodiceAliquota, QStringLiteral("1"));
@@ -943,6 +949,7 @@ void DeterminoAliquotaIMU() {
 }
 
 void VerificaCodiciAliquotaFabbricati() {
+    using namespace Localiicifabbricati;
     const QString& tabella = Stato.TabellaAliquote;
     VerificaCodiciAliquota(CampiAliquotaFabbricati, tabella);
     if (tabella.isEmpty())
@@ -965,14 +972,17 @@ void VerificaCodiciAliquotaFabbricati() {
 }
 
 void CaricaCodiciAliquotaFabbricati() {
+    using namespace Localiicifabbricati;
     CaricaCodiciAliquota(CampiAliquotaFabbricati, Stato.TabellaAliquote);
 }
 
 bool CaricaSubCodiciAliquotaFabbricati() {
+    using namespace Localiicifabbricati;
     return CaricaSubCodiciAliquota(CampiAliquotaFabbricati, Stato.TabellaAliquote);
 }
 
 void CaricaCodiciDetrazione() {
+    using namespace Localiicifabbricati;
     ClearMaskItemsComboBox(CodiceDetrazione);
     if (Stato.TabellaAliquote.isEmpty() || S(Comune).isEmpty() || S(CodiceAliquota).isEmpty())
         return;
@@ -988,6 +998,7 @@ void CaricaCodiciDetrazione() {
 }
 
 void LeggiDetrazioneComune() {
+    using namespace Localiicifabbricati;
     if (Stato.TabellaAliquote.isEmpty())
         return;
     Stato.Contesto.Detrazione = 0;
@@ -1004,6 +1015,7 @@ void LeggiDetrazioneComune() {
 }
 
 void LeggiDetrazioniAltriFabbricati() {
+    using namespace Localiicifabbricati;
     Stato.Contesto.DetrazioneGiaUsata = 0;
     Stato.QuoteAltreAbitazioni = 0;
     // Both sums over the return's other IMU buildings in one reading: the deduction their
@@ -1028,16 +1040,19 @@ void LeggiDetrazioniAltriFabbricati() {
 }
 
 void CalcolaDetrazioneResidua() {
+    using namespace Localiicifabbricati;
     TContestoDetrazione& c = Stato.Contesto;
     c.DetrazioneResidua = std::max(c.Detrazione - c.DetrazioneGiaUsata, 0.0);
     c.DetrazioneQuote = c.Detrazione * Stato.QuoteAltreAbitazioni / 100 / 12;
 }
 
 const TContestoDetrazione& ContestoDetrazione() {
+    using namespace Localiicifabbricati;
     return Stato.Contesto;
 }
 
 bool IsPertinenzaDiLusso() {
+    using namespace Localiicifabbricati;
     if (!::IsPertinenzaDiLusso(S(Categoria), S(Tipo), true))
         return false;
     const TQueryAperta q(EseguiQuery(
@@ -1049,11 +1064,13 @@ bool IsPertinenzaDiLusso() {
 }
 
 int TotaleGiorniPossessoFabbricato() {
+    using namespace Localiicifabbricati;
     return TotaleGiorniPossessoImmobile(TabellaFabbricati(), "giorniposs", SoggettoIrpef, Giorni,
                                         QStringLiteral("TotaleGiorniPossessoFabbricato"));
 }
 
 int VerificaFabbricatiADisposizione() {
+    using namespace Localiicifabbricati;
     const QString tabella = NomeTabellaFabbricati();
     const QString chiave = SQLWhere(SQLConfrontoStr(CampoKey1, 0, ChiaveDichiarazione())) +
                            SQLAnd(SQLConfrontoStr(QStringLiteral("soggirpef"), 0, X));
@@ -1074,6 +1091,7 @@ int VerificaFabbricatiADisposizione() {
 }
 
 bool DatiLocazioneCompleti() {
+    using namespace Localiicifabbricati;
     if (!Irpef() || S(Utilizzo) != QLatin1String("14"))
         return true;
     const auto tutti = [](std::initializer_list<int> Campi, bool Pieni) {
@@ -1087,5 +1105,6 @@ bool DatiLocazioneCompleti() {
 }
 
 bool SelezionaFabbricatoPrincipale() {
+    using namespace Localiicifabbricati;
     return SelezionaImmobilePrincipale(TabellaFabbricati(), Stato.PrincipaleIngresso);
 }

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 
+namespace Localiiciterreni {
 using namespace CampiTerreni;
 
 namespace {
@@ -491,8 +492,10 @@ TDescrittoreQuadro CreaMascheraTerreni() {
 }
 
 } // namespace
+} // namespace Localiiciterreni
 
 TRedditiTerreno RivalutaRedditiTerreno(TRedditiTerreno R) {
+    using namespace Localiiciterreni;
     const QString titolo = R.Titolo.trimmed();
     R.Dominicale = ImportoPositivo(R.Dominicale);
     R.Canone = ImportoPositivo(R.Canone);
@@ -516,6 +519,7 @@ TRedditiTerreno RivalutaRedditiTerreno(TRedditiTerreno R) {
 }
 
 TImuTerreno CalcoloImuTerreno(TImuTerreno I) {
+    using namespace Localiiciterreni;
     if (!HaTesto(I.CodiceComune))
         I.Aliquota = 0;
     if (I.SoggettoImu.trimmed() == X && !HaTesto(I.Acquisto) && !HaTesto(I.Cessione)) {
@@ -571,20 +575,24 @@ TImuTerreno CalcoloImuTerreno(TImuTerreno I) {
 }
 
 const TDescrittoreQuadro& MascheraTerreni() {
+    using namespace Localiiciterreni;
     static const TDescrittoreQuadro d = CreaMascheraTerreni();
     return d;
 }
 
 bool ApriMascheraTerreni() {
+    using namespace Localiiciterreni;
     const TDescrittoreQuadro& d = MascheraTerreni();
     return CreateMaskForm(d.IdRes, {}, d.Variante().Versione, HandleEventTerreni, {}, 0, 0, true, false);
 }
 
 bool RicalcolaMascheraTerreni() {
+    using namespace Localiiciterreni;
     return CreateMaskForm(MascheraTerreni().IdRes, {}, QString(), HandleEventTerreni, {}, 0, 0, true, true);
 }
 
 void LeggiAliquotaTerreni() {
+    using namespace Localiiciterreni;
     if (S(CodiceAliquota).isEmpty())
         SetMaskString(CodiceAliquota, QStringLiteral("1"));
     SetMaskFloat(AliquotaBase, AliquotaBaseTerreni);
@@ -597,22 +605,27 @@ void LeggiAliquotaTerreni() {
 }
 
 void VerificaCodiciAliquotaTerreni() {
+    using namespace Localiiciterreni;
     VerificaCodiciAliquota(CampiAliquotaTerreni, TabellaAliquote());
 }
 
 void CaricaCodiciAliquotaTerreni() {
+    using namespace Localiiciterreni;
     CaricaCodiciAliquota(CampiAliquotaTerreni, TabellaAliquote());
 }
 
 bool CaricaSubCodiciAliquotaTerreni() {
+    using namespace Localiiciterreni;
     return CaricaSubCodiciAliquota(CampiAliquotaTerreni, TabellaAliquote());
 }
 
 int TotaleGiorniPossessoTerreno() {
+    using namespace Localiiciterreni;
     return TotaleGiorniPossessoImmobile(TabellaTerreni(), "ggpossesso", SoggettoIrpef, Giorni,
                                         QStringLiteral("TotaleGiorniPossessoTerreno"));
 }
 
 bool SelezionaTerrenoPrincipale() {
+    using namespace Localiiciterreni;
     return SelezionaImmobilePrincipale(TabellaTerreni(), Stato.PrincipaleIngresso);
 }

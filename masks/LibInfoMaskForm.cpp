@@ -52,7 +52,7 @@ QString TestoBooleano(bool Valore) {
     return Valore ? QStringLiteral("True") : QStringLiteral("False");
 }
 
-QString Elenco(const QList<int>& Numeri) {
+QString ElencoInfo(const QList<int>& Numeri) {
     QStringList t;
     for (int n : Numeri)
         t << QString::number(n);
@@ -95,7 +95,7 @@ QStringList RigheLinkAnagrafica(const TMaskObj& Campo, bool Spaziate) {
     voce({QStringLiteral("Link anagr. unica: ") + TestoBooleano(Campo.LinkAnagrUnica)});
     if (Campo.LinkAnagrUnica) {
         voce({QStringLiteral("Nome campi anagr. unica:"), Campo.NomeCampiAU.join(QStringLiteral(", "))});
-        voce({QStringLiteral("IdMaskDest: "), Elenco(Campo.IdMaskDestAU)});
+        voce({QStringLiteral("IdMaskDest: "), ElencoInfo(Campo.IdMaskDestAU)});
     }
     return r;
 }

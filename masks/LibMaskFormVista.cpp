@@ -47,7 +47,7 @@ constexpr int SpazioSezioni = 4;
 constexpr int MargineCostruzione = 300;
 
 // Dates as the field objects count them: days from 30/12/1899.
-const QDate OrigineDate(1899, 12, 30);
+const QDate OrigineDateVista(1899, 12, 30);
 
 } // namespace
 
@@ -180,7 +180,7 @@ public:
             Campo = nullptr;
             hide();
             if (c)
-                FGestore.Esegui([c, Data] { c->ScegliDataDropDown(double(OrigineDate.daysTo(Data))); });
+                FGestore.Esegui([c, Data] { c->ScegliDataDropDown(double(OrigineDateVista.daysTo(Data))); });
         });
     }
 
@@ -192,7 +192,7 @@ public:
         Calendario->setVisible(data);
         if (data) {
             const double giorni = DelCampo.AsFloat();
-            Calendario->setSelectedDate(giorni > 0 ? OrigineDate.addDays(qint64(giorni)) : Oggi());
+            Calendario->setSelectedDate(giorni > 0 ? OrigineDateVista.addDays(qint64(giorni)) : Oggi());
             resize(std::max(e.Larghezza, Calendario->sizeHint().width()), Calendario->sizeHint().height());
         } else {
             Lista->clear();

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int IdResFrontespizio = 3;
+constexpr int IdResFrontespizioElenchi = 3;
 constexpr int IdResDebiti = 28;
 constexpr int LarghezzaColonnaImmobili = 13;
 
@@ -62,8 +62,9 @@ const QStringList DidascalieFabbricati = {"Elemento",
 // regard to case on both engines; the return's key orders equal surnames the same way each time.
 void RiepilogoDebiti(const QString& Colonne, const QStringList& Didascalie, const QString& Caption) {
     const QString sql = QStringLiteral("select ") + Colonne + QStringLiteral(" FROM ") +
-                        GetNomeTabellaDaIdRes(IdResFrontespizio) + QStringLiteral(" A ") + QStringLiteral("LEFT JOIN ") +
-                        GetNomeTabellaDaIdRes(IdResDebiti) + QStringLiteral(" B ON A.KEY1 = B.KEY1 ") +
+                        GetNomeTabellaDaIdRes(IdResFrontespizioElenchi) + QStringLiteral(" A ") +
+                        QStringLiteral("LEFT JOIN ") + GetNomeTabellaDaIdRes(IdResDebiti) +
+                        QStringLiteral(" B ON A.KEY1 = B.KEY1 ") +
                         QStringLiteral("ORDER BY A.cognome, A.key1");
     const TQueryAperta q(EseguiQuery(sql));
     if (q && !q->IsEmpty())

@@ -22,7 +22,7 @@ const QString TabellaPiani = QStringLiteral("tbgen_f24_2025_rtupf");
 constexpr int IdResRE = 14;
 constexpr int IdResRN = 19;
 constexpr int IdResRF = 27;
-constexpr int IdResDebiti = 28;
+constexpr int IdResDebitiRiepilogo = 28;
 constexpr int IdResRG = 32;
 constexpr int IdResRX = 36;
 constexpr int IdResRRSez1 = 37;
@@ -109,7 +109,7 @@ bool ScriviFrontespizio(const QString& CodFisc) {
 // The balances and advances; Piano becomes the return's instalment plan ("1" without a row).
 bool ScriviDebiti(const QString& CodFisc, QString& Piano) {
     TRigaSezione Debiti;
-    if (!Debiti.Leggi(IdResDebiti, CodFisc))
+    if (!Debiti.Leggi(IdResDebitiRiepilogo, CodFisc))
         return false;
     Piano = Debiti.Presente() ? Debiti.Testo(QStringLiteral("flag")) : QStringLiteral("1");
     Scrivi(11, Debiti.Testo(QStringLiteral("flag")), Destra);

@@ -34,7 +34,7 @@ constexpr int IterazioniMassime = 10000000;
 
 constexpr int LunghezzaNote = 50;
 
-const QString KEY1 = CampoKey1;
+const QString KEY1Accounts = CampoKey1;
 const QString TIPO = QStringLiteral("tipoaccount");
 const QString SCADENZA_ACCOUNT = QStringLiteral("scadenzaaccount");
 const QString SCADENZA_PSW = QStringLiteral("scadenzapsw");
@@ -46,7 +46,7 @@ const QString INFO = QStringLiteral("info");
 const QString RESERVED = QStringLiteral("reserved");
 
 TListaCampiDef CampiAccounts() {
-    return {{KEY1, tcText, LunghezzaMassimaNomeAccount},
+    return {{KEY1Accounts, tcText, LunghezzaMassimaNomeAccount},
             {TIPO, tcInteger, 0},
             {SCADENZA_ACCOUNT, tcDate, 0},
             {SCADENZA_PSW, tcDate, 0},
@@ -105,11 +105,12 @@ QString PasswordFormaPrecedente(const QString& Psw) {
 bool ConvertiPasswordPrecedenti(QStringList& Illeggibili) {
     QList<QPair<QString, QString>> Righe;
     {
-        const TQueryAperta Q(EseguiQuery(SQLSelect({KEY1, PSW}) + SQLFrom(Tabella)));
+        const TQueryAperta Q(EseguiQuery(SQLSelect({KEY1Accounts, PSW}) + SQLFrom(Tabella)));
         if (!Q)
             return false;
         for (Q->First(); !Q->Eof(); Q->Next())
-            Righe.append({GetValoreCampo(Q, KEY1, QString()).toString(), GetValoreCampo(Q, PSW, QString()).toString()});
+            Righe.append({GetValoreCampo(Q, KEY1Accounts, QString()).toString(),
+                          GetValoreCampo(Q, PSW, QString()).toString()});
     }
     for (const auto& [Nome, Psw] : Righe) {
         if (Psw.isEmpty() || Psw.startsWith(AlgoritmoDigest + u'$'))
@@ -117,7 +118,7 @@ bool ConvertiPasswordPrecedenti(QStringList& Illeggibili) {
         const QString Password = PasswordFormaPrecedente(Psw);
         if (Password.isEmpty())
             Illeggibili << Nome.trimmed();
-        if (!UpdateValoreCampo(Tabella, KEY1, Nome, {PSW},
+        if (!UpdateValoreCampo(Tabella, KEY1Accounts, Nome, {PSW},
                                {Password.isEmpty() ? QString() : CalcolaDigestPassword(Password)}))
             return false;
     }
@@ -129,8 +130,8 @@ bool ConvertiPasswordPrecedenti(QStringList& Illeggibili) {
 template <typename F> bool SuRigaAccount(const QString& Nome, F&& Leggi) {
     if (Nome.trimmed().isEmpty() || !VerificaTabellaAccounts())
         return false;
-    const TQueryAperta Q(
-        EseguiQuery(SQLSelect({}) + SQLFrom(Tabella) + SQLWhere(SQLConfrontoStr(KEY1, 0, Nome.trimmed()))));
+    const TQueryAperta Q(EseguiQuery(SQLSelect({}) + SQLFrom(Tabella) +
+                                     SQLWhere(SQLConfrontoStr(KEY1Accounts, 0, Nome.trimmed()))));
     const bool Trovato = Q && !Q->IsEmpty();
     if (Trovato)
         Leggi(Q.get());
@@ -144,7 +145,7 @@ QString TestoData(TDataSet* Q, const QString& Campo) {
 // The account of the dataset's current row; the password is never read back.
 TAccountData AccountDaRiga(TDataSet* Q) {
     TAccountData a;
-    a.NomeAccount = GetValoreCampo(Q, KEY1, QString()).toString().trimmed();
+    a.NomeAccount = GetValoreCampo(Q, KEY1Accounts, QString()).toString().trimmed();
     a.Tipo = GetValoreCampo(Q, TIPO, -1, true, varInteger).toInt();
     a.DataScadenzaAccount = TestoData(Q, SCADENZA_ACCOUNT);
     a.DataScadenzaPassword = TestoData(Q, SCADENZA_PSW);
@@ -169,7 +170,7 @@ void ControllaLunghezza(const QString& Campo, const QString& Testo, int Massimo)
 void ControllaNomeAccount(const QString& Nome) {
     if (Nome.isEmpty())
         throw Exception(QStringLiteral("Nome account non inserito"));
-    ControllaLunghezza(KEY1, Nome, LunghezzaMassimaNomeAccount);
+    ControllaLunghezza(KEY1Accounts, Nome, LunghezzaMassimaNomeAccount);
 }
 
 // The record as it is stored: trimmed, with the rules of the account's type applied.
@@ -320,7 +321,8 @@ int GetNumeroAmministratori() {
     if (!VerificaTabellaAccounts())
         return -1;
     bool Ok = false;
-    const int n = EseguiSQLCount(Tabella, KEY1, SQLConfrontoInt(TIPO, 0, taAmministratore), -1).toInt(&Ok);
+    const int n =
+        EseguiSQLCount(Tabella, KEY1Accounts, SQLConfrontoInt(TIPO, 0, taAmministratore), -1).toInt(&Ok);
     return Ok ? n : -1;
 }
 
@@ -351,12 +353,13 @@ bool VerificaPasswordAccount(const QString& Nome, const QString& Password) {
 std::unique_ptr<QStringList> GetListaAccounts() {
     if (!VerificaTabellaAccounts())
         return nullptr;
-    const TQueryAperta Q(EseguiQuery(SQLSelect({KEY1}) + SQLFrom(Tabella) + SQLOrderBy({KEY1})));
+    const TQueryAperta Q(
+        EseguiQuery(SQLSelect({KEY1Accounts}) + SQLFrom(Tabella) + SQLOrderBy({KEY1Accounts})));
     if (!Q)
         return nullptr;
     auto Lista = std::make_unique<QStringList>();
     for (Q->First(); !Q->Eof(); Q->Next()) {
-        const QString Nome = GetValoreCampo(Q, KEY1, QString()).toString().trimmed();
+        const QString Nome = GetValoreCampo(Q, KEY1Accounts, QString()).toString().trimmed();
         if (!Nome.isEmpty())
             Lista->append(Nome);
     }
@@ -405,13 +408,13 @@ bool SalvaAccount(const TAccountData& Account) {
         return false;
     }
     return SuTabellaAccounts(QStringLiteral("SalvaAccount"), [&](TUniTable* T) {
-        const bool Esiste = T->Locate(KEY1, a.NomeAccount);
+        const bool Esiste = T->Locate(KEY1Accounts, a.NomeAccount);
         if (!Esiste && Digest.isEmpty())
             throw Exception(QStringLiteral("Password non inserita"));
         Esiste ? T->Edit() : T->Append();
         QStringList Campi{
-            KEY1,        TIPO, SCADENZA_ACCOUNT, SCADENZA_PSW, DISABILITA_SCADENZA_PSW, DIRITTI_STAMPA,
-            DESCRIZIONE, INFO, RESERVED};
+            KEY1Accounts, TIPO, SCADENZA_ACCOUNT, SCADENZA_PSW, DISABILITA_SCADENZA_PSW, DIRITTI_STAMPA,
+            DESCRIZIONE,  INFO, RESERVED};
         QVariantList Valori{a.NomeAccount,
                             a.Tipo,
                             a.DataScadenzaAccount,
@@ -439,12 +442,12 @@ bool RinominaAccount(const QString& NomeVecchio, const QString& NomeNuovo) {
     return SuTabellaAccounts(QStringLiteral("RinominaAccount"), [&](TUniTable* T) {
         ControllaNomeAccount(Nuovo);
         // Another account of that name: only a change of case of the same account goes on.
-        if (T->Locate(KEY1, Nuovo) && Nuovo.compare(NomeVecchio.trimmed(), Qt::CaseInsensitive) != 0)
+        if (T->Locate(KEY1Accounts, Nuovo) && Nuovo.compare(NomeVecchio.trimmed(), Qt::CaseInsensitive) != 0)
             throw Exception(QStringLiteral("Esiste già un account con questo nome: ") + Nuovo);
-        if (!T->Locate(KEY1, NomeVecchio.trimmed()))
+        if (!T->Locate(KEY1Accounts, NomeVecchio.trimmed()))
             throw Exception(QStringLiteral("Nome account non trovato: ") + NomeVecchio);
         T->Edit();
-        if (!SetValoreCampo(T, {KEY1}, {Nuovo})) {
+        if (!SetValoreCampo(T, {KEY1Accounts}, {Nuovo})) {
             T->Cancel();
             return false;
         }
@@ -455,7 +458,7 @@ bool RinominaAccount(const QString& NomeVecchio, const QString& NomeNuovo) {
 
 bool CancellaAccount(const QString& Nome) {
     return !Nome.trimmed().isEmpty() && VerificaTabellaAccounts() &&
-           EliminaRecords(Tabella, KEY1, Nome.trimmed());
+           EliminaRecords(Tabella, KEY1Accounts, Nome.trimmed());
 }
 
 TEsitoLoginAccount VerificaLoginAccount(const QString& Nome, const QString& Password) {

@@ -79,7 +79,7 @@ void ImpostaVoceLegenda(QLabel* Label, int Immagine, const QString& Caption, int
 }
 
 // The taxpayer's rows: "where" with key1 bound to the code.
-QString CondizioneKey1(const QString& CodFisc) {
+QString CondizioneKey1Albero(const QString& CodFisc) {
     return SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, CodFisc));
 }
 
@@ -194,7 +194,7 @@ TUniQuery* ApriQueryConteggioElementi(QTreeWidget* Albero, const QString& CodFis
         if (tabella.isEmpty())
             return;
         colonne << QStringLiteral("(select count(*) from ") + tabella + QLatin1Char(' ') +
-                       CondizioneKey1(CodFisc) + QStringLiteral(") as ID") + QString::number(idRes);
+                       CondizioneKey1Albero(CodFisc) + QStringLiteral(") as ID") + QString::number(idRes);
     });
     if (colonne.isEmpty())
         return nullptr;
@@ -294,7 +294,7 @@ TElencoElementi ElencoElementiNodo(int IdRes, const QString& CodFisc) {
         ordinamento = adElementi ? QStringLiteral("ORDER BY key2") : QStringLiteral("order by key1");
     }
     elenco.SQL = QStringLiteral("select ") + campi + QStringLiteral(" from ") + tabella + QLatin1Char(' ') +
-                 CondizioneKey1(CodFisc) + ordinamento;
+                 CondizioneKey1Albero(CodFisc) + ordinamento;
     elenco.CampoChiave = adElementi ? QStringLiteral("key2") : QStringLiteral("key1");
     elenco.Caption = adElementi ? QStringLiteral("Lista elementi") : QStringLiteral("Elenco");
     return elenco;

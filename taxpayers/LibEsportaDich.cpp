@@ -76,7 +76,7 @@ bool ScriviScelti(const QString& Tabella, const TListaCampiDef& Campi, const QSt
     return Q->Eof() || DataSetToXML(static_cast<TDataSet*>(Q), NomeFile(Cartella, Tabella), true, PerRiga);
 }
 
-bool Fermato(const TAvanzamentoElementi& Avanzamento) {
+bool FermatoEsporta(const TAvanzamentoElementi& Avanzamento) {
     return Avanzamento.Interrotto && Avanzamento.Interrotto();
 }
 
@@ -243,7 +243,7 @@ TEsportazioneDichiaranti::TEsito TEsportazioneDichiaranti::Esporta(const QString
         int i = 0;
         for (const QString& Nome : *Tabelle) {
             ++i;
-            if ((Interrotto = Fermato(Avanzamento)))
+            if ((Interrotto = FermatoEsporta(Avanzamento)))
                 break;
             Tabella = Nome;
             if (Avanzamento.Passo)

@@ -25,7 +25,7 @@
 namespace {
 
 // An edit of the card, the column it shows and its caption.
-struct TCampoScheda {
+struct TCampoVista {
     QLineEdit* TFormViewAnagrafica::*Edit;
     const char* Nome;
     const char* Colonna;
@@ -34,7 +34,7 @@ struct TCampoScheda {
 
 using E = TFormViewAnagrafica;
 
-const TCampoScheda InfoGenerali[] = {
+const TCampoVista InfoGenerali[] = {
     {&E::EditCodFisc, "EditCodFisc", "key1", "Codice fiscale:"},
     {&E::EditPartIva, "EditPartIva", "part_iva", "Partita I.v.a.:"},
     {&E::EditCognDenom, "EditCognDenom", "cogn_rag_s", "Cognome/Denominazione:"},
@@ -46,23 +46,23 @@ const TCampoScheda InfoGenerali[] = {
     {&E::EditTelefono, "EditTelefono", "telefono", "Telefono:"},
     {&E::EditFax, "EditFax", "fax", "Fax:"},
     {&E::EditEMail, "EditEMail", "email", "E@mail:"}};
-const TCampoScheda Residenza[] = {{&E::EditCodComune, "EditCodComune", "codcom", "Codice comune:"},
-                                  {&E::EditCap, "EditCap", "cap_r", "C.a.p.:"},
-                                  {&E::EditComune, "EditComune", "comune_r", "Comune:"},
-                                  {&E::EditProv, "EditProv", "prov_r", "Provincia:"},
-                                  {&E::EditIndirizzo, "EditIndirizzo", "ind_r", "Indirizzo:"}};
-const TCampoScheda LuogoAttivita[] = {{&E::EditCapAtt, "EditCapAtt", "cap_la", "C.a.p.:"},
-                                      {&E::EditComuneAtt, "EditComuneAtt", "comune_la", "Comune:"},
-                                      {&E::EditProvAtt, "EditProvAtt", "prov_la", "Provincia:"},
-                                      {&E::EditIndAtt, "EditIndAtt", "ind_la", "Indirizzo:"}};
-const TCampoScheda SedeLegale[] = {{&E::EditCapLeg, "EditCapLeg", "cap_sl", "C.a.p.:"},
-                                   {&E::EditComuneLeg, "EditComuneLeg", "comune_sl", "Comune:"},
-                                   {&E::EditProvLeg, "EditProvLeg", "prov_sl", "Provincia:"},
-                                   {&E::EditIndLeg, "EditIndLeg", "ind_sl", "Indirizzo:"}};
-const TCampoScheda DomicilioFiscale[] = {{&E::EditCapFisc, "EditCapFisc", "cap_df", "C.a.p.:"},
-                                         {&E::EditComuneFisc, "EditComuneFisc", "comune_df", "Comune:"},
-                                         {&E::EditProvFisc, "EditProvFisc", "prov_df", "Provincia:"},
-                                         {&E::EditIndFisc, "EditIndFisc", "ind_df", "Indirizzo:"}};
+const TCampoVista CampiResidenza[] = {{&E::EditCodComune, "EditCodComune", "codcom", "Codice comune:"},
+                                      {&E::EditCap, "EditCap", "cap_r", "C.a.p.:"},
+                                      {&E::EditComune, "EditComune", "comune_r", "Comune:"},
+                                      {&E::EditProv, "EditProv", "prov_r", "Provincia:"},
+                                      {&E::EditIndirizzo, "EditIndirizzo", "ind_r", "Indirizzo:"}};
+const TCampoVista CampiLuogoAttivita[] = {{&E::EditCapAtt, "EditCapAtt", "cap_la", "C.a.p.:"},
+                                          {&E::EditComuneAtt, "EditComuneAtt", "comune_la", "Comune:"},
+                                          {&E::EditProvAtt, "EditProvAtt", "prov_la", "Provincia:"},
+                                          {&E::EditIndAtt, "EditIndAtt", "ind_la", "Indirizzo:"}};
+const TCampoVista CampiSedeLegale[] = {{&E::EditCapLeg, "EditCapLeg", "cap_sl", "C.a.p.:"},
+                                       {&E::EditComuneLeg, "EditComuneLeg", "comune_sl", "Comune:"},
+                                       {&E::EditProvLeg, "EditProvLeg", "prov_sl", "Provincia:"},
+                                       {&E::EditIndLeg, "EditIndLeg", "ind_sl", "Indirizzo:"}};
+const TCampoVista CampiDomicilioFiscale[] = {{&E::EditCapFisc, "EditCapFisc", "cap_df", "C.a.p.:"},
+                                             {&E::EditComuneFisc, "EditComuneFisc", "comune_df", "Comune:"},
+                                             {&E::EditProvFisc, "EditProvFisc", "prov_df", "Provincia:"},
+                                             {&E::EditIndFisc, "EditIndFisc", "ind_df", "Indirizzo:"}};
 
 // Which cards show a group: every card, a person's (first name given) or a company's.
 enum TSoggettoGruppo : quint8 { sgTutti, sgPersona, sgSocieta };
@@ -74,20 +74,20 @@ struct TGruppoScheda {
     const char* NomeIntestazione;
     const char* NomeGruppo;
     const char* Caption;
-    std::span<const TCampoScheda> Campi;
+    std::span<const TCampoVista> Campi;
 };
 
 // The groups as the window shows them; the captions keep their blanks.
-const TGruppoScheda Gruppi[] = {
-    {sgTutti, &E::LabelInfoGen, &E::GroupBoxInfoGen, "LabelInfoGen", "GroupBoxInfoGen", "  Informazioni generali",
-     InfoGenerali},
-    {sgPersona, &E::LabelResidenza, &E::GroupBoxResidenza, "LabelResidenza", "GroupBoxResidenza", "  Residenza ",
-     Residenza},
-    {sgPersona, &E::LabelAttivita, &E::GroupBoxAttivita, "LabelAttivita", "GroupBoxAttivita", "  Luogo attività ",
-     LuogoAttivita},
-    {sgSocieta, &E::LabelLegale, &E::GroupBoxLegale, "LabelLegale", "GroupBoxLegale", "  Sede legale", SedeLegale},
-    {sgSocieta, &E::LabelFiscale, &E::GroupBoxFiscale, "LabelFiscale", "GroupBoxFiscale", "  Domicilio fiscale ",
-     DomicilioFiscale}};
+const TGruppoScheda Gruppi[] = {{sgTutti, &E::LabelInfoGen, &E::GroupBoxInfoGen, "LabelInfoGen",
+                                 "GroupBoxInfoGen", "  Informazioni generali", InfoGenerali},
+                                {sgPersona, &E::LabelResidenza, &E::GroupBoxResidenza, "LabelResidenza",
+                                 "GroupBoxResidenza", "  Residenza ", CampiResidenza},
+                                {sgPersona, &E::LabelAttivita, &E::GroupBoxAttivita, "LabelAttivita",
+                                 "GroupBoxAttivita", "  Luogo attività ", CampiLuogoAttivita},
+                                {sgSocieta, &E::LabelLegale, &E::GroupBoxLegale, "LabelLegale",
+                                 "GroupBoxLegale", "  Sede legale", CampiSedeLegale},
+                                {sgSocieta, &E::LabelFiscale, &E::GroupBoxFiscale, "LabelFiscale",
+                                 "GroupBoxFiscale", "  Domicilio fiscale ", CampiDomicilioFiscale}};
 
 // The request to edit a card reaches the product through the main window: at once, so that the
 // mask opens before the caller goes on, or once the current window has closed.
@@ -115,7 +115,7 @@ TFormViewAnagrafica::TFormViewAnagrafica(QWidget* Parent) : QDialog(Parent) {
         auto* gruppo = NuovoControllo<QGroupBox>(this, QLatin1String(g.NomeGruppo));
         this->*g.Gruppo = gruppo;
         auto* campi = new QFormLayout(gruppo);
-        for (const TCampoScheda& c : g.Campi) {
+        for (const TCampoVista& c : g.Campi) {
             auto* edit = NuovoControllo<QLineEdit>(gruppo, QLatin1String(c.Nome));
             edit->setReadOnly(true);
             edit->setMinimumWidth(300);
@@ -149,7 +149,7 @@ bool TFormViewAnagrafica::LoadDati() {
                     RichiediModificaAU(CurrCodFisc, true);
             } else {
                 for (const TGruppoScheda& g : Gruppi)
-                    for (const TCampoScheda& c : g.Campi)
+                    for (const TCampoVista& c : g.Campi)
                         (this->*c.Edit)
                             ->setText(GetValoreCampo(q, 1, QLatin1String(c.Colonna), QString(), true, varString)
                                           .toString());

@@ -24,7 +24,7 @@ namespace {
 constexpr int LunghezzaMinimaCodice = 11;
 constexpr int LunghezzaMassimaCodice = 20;
 
-const QString OperazioneCompletata = QStringLiteral("Operazione completata");
+const QString OperazioneCompletataCodFisc = QStringLiteral("Operazione completata");
 const QString OperazioneAnnullata = QStringLiteral("Operazione annullata: nessuna tabella modificata");
 
 QString ElaborazioneInCorso(int i, int n, const QString& Tabella) {
@@ -50,7 +50,7 @@ bool Conferma(const QStringList& Righe) {
     return ViewQueryMessaggioRighe(Righe, {}, mtConfirmation, {mbYes, mbNo}, mbYes) != mrNo;
 }
 
-void Informa(const QStringList& Righe) {
+void InformaCodFisc(const QStringList& Righe) {
     ViewMessaggio(Righe, {}, mtInformation);
 }
 
@@ -331,23 +331,24 @@ bool TManutenzioneCodFisc::LoopDeleteCodFisc(const QList<TTabellaCodici>& Tabell
 bool TManutenzioneCodFisc::Valida(const QString& Primo, const QString& Secondo, const TTestiValidazione& Testi) {
     FCampo = fcPrimo;
     if (Primo.isEmpty()) {
-        Informa({Testi.PrimoVuoto});
+        InformaCodFisc({Testi.PrimoVuoto});
         return false;
     }
     FCampo = fcSecondo;
     if (Secondo.isEmpty()) {
-        Informa({Testi.SecondoVuoto});
+        InformaCodFisc({Testi.SecondoVuoto});
         return false;
     }
     if (Primo.compare(Secondo, Qt::CaseInsensitive) == 0) {
-        Informa({Testi.Coincidono});
+        InformaCodFisc({Testi.Coincidono});
         return false;
     }
     if (!ControllaCodiceFiscale(Secondo, {}, {}, false))
         return false;
     // A new code is a person's or a company's own: its further returns follow from it.
     if (!CodiceReale(Secondo)) {
-        Informa({QStringLiteral("Codice fiscale errato: indicare il codice senza \"_\" e numero della dichiarazione")});
+        InformaCodFisc({QStringLiteral(
+            "Codice fiscale errato: indicare il codice senza \"_\" e numero della dichiarazione")});
         return false;
     }
     FCampo = fcNessuno;
@@ -367,7 +368,7 @@ bool TManutenzioneCodFisc::NuovoLibero(const QList<TTabellaCodici>& Tabelle, con
         return true;
     const QString Riga = QStringLiteral("Codice fiscale: ") + Codice + QStringLiteral(" già presente in una o più tabella");
     Memo(Riga);
-    Informa({QStringLiteral("Impossibile completare l'operazione"), Riga});
+    InformaCodFisc({QStringLiteral("Impossibile completare l'operazione"), Riga});
     return false;
 }
 
@@ -386,8 +387,8 @@ bool TManutenzioneCodFisc::DueCodici(const QString& PrimoDato, const QString& Se
         Memo({});
     if (!NuovoLibero(*Tabelle, Secondo) || !(this->*Testi.Esecuzione)(*Tabelle, Primo, Secondo))
         return false;
-    Memo(OperazioneCompletata);
-    Informa({QStringLiteral("Operazione completata con successo")});
+    Memo(OperazioneCompletataCodFisc);
+    InformaCodFisc({QStringLiteral("Operazione completata con successo")});
     return true;
 }
 
@@ -414,7 +415,7 @@ bool TManutenzioneCodFisc::Duplica(const QString& Origine, const QString& Destin
 bool TManutenzioneCodFisc::Cerca(const QString& CodiceDato) {
     const QString Codice = CodiceDato.trimmed();
     if (Codice.isEmpty()) {
-        Informa({QStringLiteral("Codice fiscale non assegnato")});
+        InformaCodFisc({QStringLiteral("Codice fiscale non assegnato")});
         return false;
     }
     Memo({});
@@ -427,18 +428,19 @@ bool TManutenzioneCodFisc::Cerca(const QString& CodiceDato) {
         return false;
     }
     if (!Trovate->isEmpty()) {
-        Informa({QStringLiteral("Codice fiscale: ") + Codice + QStringLiteral(" presente in una o più tabella")});
+        InformaCodFisc(
+            {QStringLiteral("Codice fiscale: ") + Codice + QStringLiteral(" presente in una o più tabella")});
         return true;
     }
     Memo(QStringLiteral("Codice fiscale: ") + Codice + QStringLiteral(" non trovato"));
-    Informa({QStringLiteral("Codice fiscale: non trovato")});
+    InformaCodFisc({QStringLiteral("Codice fiscale: non trovato")});
     return false;
 }
 
 bool TManutenzioneCodFisc::Elimina(const QString& CodiceDato) {
     const QString Codice = CodiceDato.trimmed();
     if (Codice.isEmpty()) {
-        Informa({QStringLiteral("Codice fiscale non assegnato")});
+        InformaCodFisc({QStringLiteral("Codice fiscale non assegnato")});
         return false;
     }
     if (!Conferma({QStringLiteral("Il codice fiscale selezionato verrà eliminato"),
@@ -470,8 +472,8 @@ bool TManutenzioneCodFisc::Elimina(const QString& CodiceDato) {
     }
     if (!LoopDeleteCodFisc(*Tabelle, Codice, Reale))
         return false;
-    Memo(OperazioneCompletata);
-    Informa({QStringLiteral("Operazione completata con successo")});
+    Memo(OperazioneCompletataCodFisc);
+    InformaCodFisc({QStringLiteral("Operazione completata con successo")});
     return true;
 }
 
@@ -507,7 +509,7 @@ bool AccessoAmministratore() {
     if (Nome.isEmpty())
         return false;
     if (GetTipoAccount(Nome) != taAmministratore) {
-        Informa({QStringLiteral("Operazione riservata agli amministratori")});
+        InformaCodFisc({QStringLiteral("Operazione riservata agli amministratori")});
         return false;
     }
     return true;
@@ -519,7 +521,8 @@ bool DichiarantiNonSelezionati(const QStringList& Codici) {
         return true;
     for (const QString& c : Codici)
         if (EstraiCodFiscReale(c).compare(Corrente, Qt::CaseInsensitive) == 0) {
-            Informa({QStringLiteral("Per effettuare questa operazione, chiudere prima lo stato quadri")});
+            InformaCodFisc(
+                {QStringLiteral("Per effettuare questa operazione, chiudere prima lo stato quadri")});
             return false;
         }
     return true;

@@ -22,7 +22,7 @@ namespace {
 
 const QString VersioneSchedaPrincipale = QStringLiteral("13.11.5");
 const QString VersioneAltriDati = QStringLiteral("13.11.4");
-const QString TabellaComuni = QStringLiteral("tbgen_cfdati15");
+const QString TabellaComuniAnagrafica = QStringLiteral("tbgen_cfdati15");
 const QString TabellaPaesi = QStringLiteral("tbgen_paesi");
 const QString TabellaAtecoVecchia = QStringLiteral("tbgen_2007_atecofin");
 const QString TabellaAtecoNuova = QStringLiteral("tbgen_ateco2025");
@@ -138,7 +138,8 @@ void UscitaComune(const TIndirizzoComune& Indirizzo) {
     MostraMultiCap(Indirizzo);
     const int cap = Persona() ? Indirizzo.CapPersona : Indirizzo.CapSocieta;
     if (GetMaskString(cap).isEmpty())
-        GetValoriCampiInMaschera(TabellaComuni, CampoKey1, comune, {QStringLiteral("cap")}, {cap}, false);
+        GetValoriCampiInMaschera(TabellaComuniAnagrafica, CampoKey1, comune, {QStringLiteral("cap")}, {cap},
+                                 false);
 }
 
 // A CAP, its municipality and province fields, and the municipality code of its address.

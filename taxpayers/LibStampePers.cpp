@@ -29,7 +29,7 @@
 
 namespace {
 
-const QString TabellaDich = QStringLiteral("#stampe_dich");
+const QString TabellaDichStampe = QStringLiteral("#stampe_dich");
 constexpr int IdResAUAltro = 98, IdResAU = 99;
 // Progress of the workbook's writing, in rows.
 constexpr int PassoExcel = 50;
@@ -56,7 +56,7 @@ const QString CifreSegniVirgola = QStringLiteral("+,-0123456789");
 const QString CifreSegni = QStringLiteral("+-0123456789");
 const QString Cifre = QStringLiteral("0123456789");
 
-bool Fermato(const TAvanzamentoElementi& Avanzamento) {
+bool FermatoStampe(const TAvanzamentoElementi& Avanzamento) {
     return Avanzamento.Interrotto && Avanzamento.Interrotto();
 }
 
@@ -250,12 +250,13 @@ TGriglia TStampePers::CostruisciGriglia(bool Orizzontale, const TAvanzamentoElem
     QHash<int, TRigheQuadro> Dati;
     QHash<int, QString> NonTrovati;
     try {
-        if (!CreaTabellaTemp(TabellaDich, {TCampoDef{QString(CampoKey1), tcText, 20}, TCampoDef{QStringLiteral("codreale"), tcText, 20}}))
+        if (!CreaTabellaTemp(TabellaDichStampe, {TCampoDef{QString(CampoKey1), tcText, 20},
+                                                 TCampoDef{QStringLiteral("codreale"), tcText, 20}}))
             return g;
         QList<QStringList> Righe;
         for (const QString& k : std::as_const(Scelti))
             Righe << QStringList{k, EstraiCodFiscReale(k)};
-        InserisciRighe(TabellaDich, {QString(CampoKey1), QStringLiteral("codreale")}, Righe);
+        InserisciRighe(TabellaDichStampe, {QString(CampoKey1), QStringLiteral("codreale")}, Righe);
     } catch (...) {
         SegnalaEccezione(QStringLiteral("ViewEsportaVert"));
         return g;
@@ -269,11 +270,11 @@ TGriglia TStampePers::CostruisciGriglia(bool Orizzontale, const TAvanzamentoElem
             if (!NomeIdentificatoreValido(Tabella))
                 throw EUniError(QStringLiteral("Tabella non valida"));
             const bool ConKey2 = EsisteCampoLista(GetListaCampiTabella(Tabella), {QString(CampoKey2)});
-            const TQueryAperta Q(EseguiQuery(QStringLiteral("select * from ") + Tabella +
-                                             QStringLiteral(" where key1 in (select ") +
-                                             (Registro ? QStringLiteral("codreale") : QStringLiteral("key1")) +
-                                             QStringLiteral(" from ") + TabellaDich + QStringLiteral(") order by key1") +
-                                             (ConKey2 ? QStringLiteral(",key2") : QString())));
+            const TQueryAperta Q(EseguiQuery(
+                QStringLiteral("select * from ") + Tabella + QStringLiteral(" where key1 in (select ") +
+                (Registro ? QStringLiteral("codreale") : QStringLiteral("key1")) + QStringLiteral(" from ") +
+                TabellaDichStampe + QStringLiteral(") order by key1") +
+                (ConKey2 ? QStringLiteral(",key2") : QString())));
             if (!Q) {
                 NonTrovati.insert(q->IdRes, Tabella);
                 continue;
@@ -295,7 +296,7 @@ TGriglia TStampePers::CostruisciGriglia(bool Orizzontale, const TAvanzamentoElem
                                       : QStringLiteral("Attendere creazione griglia verticale in corso... ");
     int Riga = 0, n = 0;
     for (const QString& Key1 : std::as_const(Scelti)) {
-        if (Fermato(Avanzamento))
+        if (FermatoStampe(Avanzamento))
             break;
         ++n;
         if (Avanzamento.Passo)
@@ -304,7 +305,7 @@ TGriglia TStampePers::CostruisciGriglia(bool Orizzontale, const TAvanzamentoElem
                               PercentualeSuTotale(Scelti.size(), n));
         g.Scrivi(++Riga, 0, {Key1, true, alSinistra});
         for (const auto& q : Quadri) {
-            if (!q->Checked || Fermato(Avanzamento))
+            if (!q->Checked || FermatoStampe(Avanzamento))
                 continue;
             if (NonTrovati.contains(q->IdRes)) {
                 g.Scrivi(Riga, 1, {QStringLiteral("Quadro non trovato"), false, alSinistra});
@@ -325,7 +326,7 @@ TGriglia TStampePers::CostruisciGriglia(bool Orizzontale, const TAvanzamentoElem
             }
             int Elemento = 0;
             for (const auto& Valori : RigheQuadro) {
-                if (Fermato(Avanzamento))
+                if (FermatoStampe(Avanzamento))
                     break;
                 ++Elemento;
                 const QString Etichetta = QStringLiteral("Elemento ") + QString::number(Elemento);
@@ -336,7 +337,7 @@ TGriglia TStampePers::CostruisciGriglia(bool Orizzontale, const TAvanzamentoElem
                              {AdElementi ? q->DescrQuadro + QStringLiteral(" - ") + Etichetta : q->DescrQuadro, true,
                               alSinistra});
                 for (int k = 0; k < Spuntati.size(); ++k) {
-                    if (Fermato(Avanzamento))
+                    if (FermatoStampe(Avanzamento))
                         break;
                     const TStampePers::TCampo* c = Spuntati[k];
                     TTestoFormattato v;
@@ -408,7 +409,7 @@ bool ScriviXLSX(const TGriglia& g, const QString& NomeFile, bool Formati, const 
                 Avanzamento.Passo(QStringLiteral("Esportazione in corso... ") + QString::number(n + 1) +
                                       QStringLiteral(" di ") + QString::number(g.Righe.size()),
                                   PercentualeSuTotale(g.Righe.size(), n));
-            if ((Interrotto = Fermato(Avanzamento)))
+            if ((Interrotto = FermatoStampe(Avanzamento)))
                 break;
         }
         for (int c = 0; c < g.Colonne; ++c) {

@@ -21,7 +21,7 @@ namespace {
 constexpr int PrimoQuadro = 3;
 constexpr int UltimoQuadro = 99;
 // The central registry as a section of the return.
-constexpr int IdResAnagraficaUnica = 99;
+constexpr int IdResAnagraficaUnicaStato = 99;
 // The model code whose frontispiece has no registry section.
 const QString SiglaSenzaAnagrafica = QStringLiteral("FDF");
 // How often a rebuild writes its progress.
@@ -318,8 +318,8 @@ bool RicostuisciStatusCompletoByIdFile(int IdRes) {
         if (Ok) {
             Ok = AggiornaStatoSezione(IdRes, Avanzamento, Interrotto);
             if (IdRes == IdResFrontespizio && PrgConf.AppInfo.Sigla != SiglaSenzaAnagrafica)
-                Ok = TabellaEsistente(GetNomeTabellaDaIdRes(IdResAnagraficaUnica)) &&
-                     AggiornaStatoSezione(IdResAnagraficaUnica, Avanzamento, Interrotto) && Ok;
+                Ok = TabellaEsistente(GetNomeTabellaDaIdRes(IdResAnagraficaUnicaStato)) &&
+                     AggiornaStatoSezione(IdResAnagraficaUnicaStato, Avanzamento, Interrotto) && Ok;
         }
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("RicostuisciStatusCompletoByIdFile"), {});

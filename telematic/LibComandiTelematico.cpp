@@ -28,7 +28,7 @@ const QString TabellaVerificate = QStringLiteral("#tempupf");
 // The run that the batch runner's step writes into (one at a time).
 TEsecuzioneFornitura* FornituraCorrente = nullptr;
 
-void Errore(const QStringList& Righe) {
+void ErroreComandi(const QStringList& Righe) {
     ViewMessaggio(Righe, QStringLiteral("Errore"), mtError);
 }
 
@@ -129,21 +129,22 @@ TEsecuzioneFornitura::~TEsecuzioneFornitura() {
 
 bool TEsecuzioneFornitura::Inizia(bool RecordAFittizio) {
     if (!FCartella.isValid()) {
-        Errore({QStringLiteral("Impossibile creare la cartella di lavoro del file telematico in ") +
-                    PrgConf.Dirs.Temp,
-                FCartella.errorString()});
+        ErroreComandi({QStringLiteral("Impossibile creare la cartella di lavoro del file telematico in ") +
+                           PrgConf.Dirs.Temp,
+                       FCartella.errorString()});
         return false;
     }
     try {
         FScrittore = std::make_unique<MakeZOV_2025>(FCartella.filePath(QStringLiteral("REDTMP")), TELEMATICO);
     } catch (const EFornituraTelematica& e) {
-        Errore({QStringLiteral("Generazione del file telematico non eseguita:"), e.Message()});
+        ErroreComandi({QStringLiteral("Generazione del file telematico non eseguita:"), e.Message()});
         return false;
     }
     if (RecordAFittizio) {
         FScrittore->ScrivoRecordA_Fittizio(PrgConf.AppInfo.SiglaTel);
     } else if (!FScrittore->ScrivoRecordA(PrgConf.AppInfo.SiglaTel, LIGHT)) {
-        Errore({QStringLiteral("Generazione del file telematico non eseguita:"), FScrittore->Errore()});
+        ErroreComandi(
+            {QStringLiteral("Generazione del file telematico non eseguita:"), FScrittore->Errore()});
         return false;
     }
     if (!FScrittore->Avvisi().isEmpty())
@@ -211,7 +212,8 @@ bool TEsecuzioneFornitura::ScriviDichiarazioni(const QString& Tabella) {
     FornituraCorrente = nullptr;
     if (!Ok || FScrittore->Fallita()) {
         if (FScrittore->Fallita())
-            Errore({QStringLiteral("Generazione del file telematico interrotta:"), FScrittore->Errore()});
+            ErroreComandi(
+                {QStringLiteral("Generazione del file telematico interrotta:"), FScrittore->Errore()});
         return false;
     }
     return true;
@@ -228,7 +230,7 @@ bool TEsecuzioneFornitura::Concludi() {
     ImpostaScrittoreCorrente(nullptr);
     FScrittore.reset();
     if (!Scritta) {
-        Errore({QStringLiteral("Generazione del file telematico non eseguita:"), Causa});
+        ErroreComandi({QStringLiteral("Generazione del file telematico non eseguita:"), Causa});
         return false;
     }
     return generazionetelematico(FCartella.filePath(QStringLiteral("REDTMP")), FNomeFinale, FListaISA);
@@ -246,8 +248,8 @@ void TEsecuzioneFornitura::MostraEscluse() const {
 bool MemorizzaDichiarazioniRegistro(const QString& NomeFile, const QStringList& Chiavi) {
     const QString Tabella = GetNomeTabellaDaIdRes(IdResRegistroDichiarazioni, 0);
     if (Tabella.isEmpty() || !UniDB || !UniDB->EsisteTabella(Tabella, false)) {
-        Errore({QStringLiteral("Registro telematici non disponibile:"),
-                QStringLiteral("tabella delle dichiarazioni dei file mancante")});
+        ErroreComandi({QStringLiteral("Registro telematici non disponibile:"),
+                       QStringLiteral("tabella delle dichiarazioni dei file mancante")});
         return false;
     }
     const QString Nome = QFileInfo(NomeFile).fileName();

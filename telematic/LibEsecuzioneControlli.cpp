@@ -35,7 +35,7 @@ const QString SuppTelem = QStringLiteral("SuppTelem.jar");
 const QStringList OpzioniJava{QStringLiteral("-Xms30M"), QStringLiteral("-Xmx800M")};
 constexpr int IntervalloAttesaMs = 200;
 
-void Errore(const QStringList& Righe, const QString& Dettagli = {}) {
+void ErroreControlli(const QStringList& Righe, const QString& Dettagli = {}) {
     if (Dettagli.isEmpty())
         ViewMessaggio(Righe, QStringLiteral("Errore"), mtError);
     else
@@ -99,9 +99,10 @@ QStringList ClassPathVerificato(const TProgrammaControllo& p) {
         else if (!VerificaSHA256File(Percorso, Impronte.value(j)))
             Difetto = QStringLiteral("impronta SHA-256 diversa da quella registrata all'installazione");
         if (!Difetto.isEmpty()) {
-            Errore({QStringLiteral("Controllo telematico non eseguito: il modulo di controllo non è integro."),
-                    QStringLiteral("File: ") + Percorso, Difetto,
-                    QStringLiteral("Aggiornare i controlli telematici.")});
+            ErroreControlli(
+                {QStringLiteral("Controllo telematico non eseguito: il modulo di controllo non è integro."),
+                 QStringLiteral("File: ") + Percorso, Difetto,
+                 QStringLiteral("Aggiornare i controlli telematici.")});
             return {};
         }
         Percorsi << Percorso;
@@ -184,16 +185,18 @@ std::optional<int> EseguiJava(const QStringList& Comando, const QString& Cartell
     case TTentativi::RisultatoOttenuto:
         if (e.Processo().exitStatus() == QProcess::NormalExit)
             return e.Processo().exitCode();
-        Errore({QStringLiteral("Il programma di controllo si è interrotto in modo anomalo."), Riga}, e.Messaggi());
+        ErroreControlli({QStringLiteral("Il programma di controllo si è interrotto in modo anomalo."), Riga},
+                        e.Messaggi());
         return std::nullopt;
     case TEsecuzioneJava::RisultatoNonAvviato:
-        Errore({QStringLiteral("Impossibile eseguire il programma"), Comando.first(), e.Processo().errorString()});
+        ErroreControlli({QStringLiteral("Impossibile eseguire il programma"), Comando.first(),
+                         e.Processo().errorString()});
         return std::nullopt;
     case TEsecuzioneJava::RisultatoTempoScaduto:
-        Errore({QStringLiteral("Il programma di controllo non è terminato entro ") +
-                    QString::number(ImpostazioniControlliTelematici().TempoMassimoControlli) +
-                    QStringLiteral(" minuti ed è stato fermato."),
-                Riga, QStringLiteral("Impostazione: TempoMassimoControlli")});
+        ErroreControlli({QStringLiteral("Il programma di controllo non è terminato entro ") +
+                             QString::number(ImpostazioniControlliTelematici().TempoMassimoControlli) +
+                             QStringLiteral(" minuti ed è stato fermato."),
+                         Riga, QStringLiteral("Impostazione: TempoMassimoControlli")});
         return std::nullopt;
     default:
         ViewMessaggio({QStringLiteral("Controllo telematico interrotto.")}, QStringLiteral("Attenzione"), mtWarning);
@@ -225,8 +228,8 @@ bool EliminaUscite(const QString& Nome) {
     for (const char* e : {".DGN", ".DCM", ".WRI", "_LogSchema.xml"}) {
         const QString f = Nome + QLatin1String(e);
         if (QFileInfo::exists(f) && !QFile::remove(f)) {
-            Errore({QStringLiteral("Controllo telematico non eseguito:"),
-                    QStringLiteral("impossibile eliminare il file del controllo precedente ") + f});
+            ErroreControlli({QStringLiteral("Controllo telematico non eseguito:"),
+                             QStringLiteral("impossibile eliminare il file del controllo precedente ") + f});
             return false;
         }
     }
@@ -356,9 +359,10 @@ int EseguiControlliTelematici(const QString& NomeFile, const QString& CodiceForn
         return 0;
     const QString Java = ProgrammaJava();
     if (Java.isEmpty()) {
-        Errore({QStringLiteral("Controllo telematico non eseguito: Java non trovato."),
-                QStringLiteral("Indicare il programma Java nell'impostazione \"PercorsoJava\" (Impostazioni - "
-                               "Generale), oppure impostare JAVA_HOME.")});
+        ErroreControlli(
+            {QStringLiteral("Controllo telematico non eseguito: Java non trovato."),
+             QStringLiteral("Indicare il programma Java nell'impostazione \"PercorsoJava\" (Impostazioni - "
+                            "Generale), oppure impostare JAVA_HOME.")});
         return -1;
     }
     TProgrammaControllo p;
@@ -368,8 +372,9 @@ int EseguiControlliTelematici(const QString& NomeFile, const QString& CodiceForn
         return -1;
     }
     if (!NomeClasseValido(p.ClasseControllo) || !NomeClasseValido(p.ClasseVisualizza)) {
-        Errore({QStringLiteral("Controllo telematico non eseguito: classe del modulo di controllo non valida."),
-                QStringLiteral("Codice fornitura: ") + CodiceFornitura});
+        ErroreControlli(
+            {QStringLiteral("Controllo telematico non eseguito: classe del modulo di controllo non valida."),
+             QStringLiteral("Codice fornitura: ") + CodiceFornitura});
         return -1;
     }
     const QStringList Jar = ClassPathVerificato(p);
@@ -393,9 +398,10 @@ int EseguiControlliTelematici(const QString& NomeFile, const QString& CodiceForn
     if (!UscitaControllo)
         return -1;
     if (*UscitaControllo != 0 && !QFileInfo::exists(Nome + QStringLiteral(".DGN"))) {
-        Errore({QStringLiteral("Il programma di controllo è terminato con il codice ") +
-                    QString::number(*UscitaControllo) + QStringLiteral(" senza scrivere il diagnostico."),
-                QStringLiteral("Nome File: ") + File.fileName()});
+        ErroreControlli({QStringLiteral("Il programma di controllo è terminato con il codice ") +
+                             QString::number(*UscitaControllo) +
+                             QStringLiteral(" senza scrivere il diagnostico."),
+                         QStringLiteral("Nome File: ") + File.fileName()});
         return -1;
     }
     const std::optional<int> UscitaReport = EseguiJava(Report, Cartella);
@@ -414,13 +420,13 @@ int EseguiControlliTelematici(const QString& NomeFile, const QString& CodiceForn
         if (*UscitaReport != 0)
             Righe.prepend(QStringLiteral("Il programma di visualizzazione è terminato con il codice ") +
                           QString::number(*UscitaReport) + u'.');
-        Errore(Righe);
+        ErroreControlli(Righe);
         return -1;
     }
     const int Esito = EsitoControlli(Wri, CodiceFornitura);
     if (Esito < 0)
-        Errore({QStringLiteral("Il report dei controlli non riporta l'esito dei controlli."),
-                QStringLiteral("Nome File: ") + Wri});
+        ErroreControlli({QStringLiteral("Il report dei controlli non riporta l'esito dei controlli."),
+                         QStringLiteral("Nome File: ") + Wri});
     if (ModelloXml() && QFileInfo::exists(Nome + QStringLiteral("_LogSchema.xml")))
         ApriFile(Nome + QStringLiteral("_LogSchema.xml"));
     return Esito;
@@ -436,8 +442,9 @@ bool FileControllatoProntoInvio(const QString& NomeFile, bool Controllato) {
         (QFileInfo::exists(Destinazione) && !QFile::remove(Destinazione)) ||
         !QFile::rename(Destinazione + QStringLiteral(".nuovo"), Destinazione)) {
         QFile::remove(Destinazione + QStringLiteral(".nuovo"));
-        Errore({QStringLiteral("Impossibile spostare il file controllato nella cartella dei file controllati:"),
-                Destinazione, QStringLiteral("Il file resta in: ") + NomeFile});
+        ErroreControlli(
+            {QStringLiteral("Impossibile spostare il file controllato nella cartella dei file controllati:"),
+             Destinazione, QStringLiteral("Il file resta in: ") + NomeFile});
         return false;
     }
     QFile::remove(NomeFile);
@@ -475,12 +482,13 @@ void InviaConDesktopTelematico(const QString& NomeFile) {
     const QString Cartella = QDir(Percorso).filePath(QStringLiteral("entratel/documenti/controllati"));
     const QString Destinazione = QDir(Cartella).filePath(QFileInfo(Nome).fileName() + QStringLiteral(".dcm"));
     if (!QFileInfo::exists(Origine)) {
-        Errore({QStringLiteral("File controllato non trovato: ") + Origine});
+        ErroreControlli({QStringLiteral("File controllato non trovato: ") + Origine});
         return;
     }
     if (!QDir().mkpath(Cartella) || (QFileInfo::exists(Destinazione) && !QFile::remove(Destinazione)) ||
         !QFile::copy(Origine, Destinazione)) {
-        Errore({QStringLiteral("Impossibile copiare il file controllato per Desktop Telematico:"), Destinazione});
+        ErroreControlli({QStringLiteral("Impossibile copiare il file controllato per Desktop Telematico:"),
+                         Destinazione});
         return;
     }
     AvviaDesktopTelematico();

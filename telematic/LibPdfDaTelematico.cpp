@@ -108,7 +108,7 @@ QString ChiaveVoce(int Modulo, const QString& Codice) {
     return QString::number(Modulo) + u'|' + Codice;
 }
 
-QString Posizioni(const QByteArray& Record, int Inizio, int Lunghezza) {
+QString PosizioniPdf(const QByteArray& Record, int Inizio, int Lunghezza) {
     if (Inizio < 1 || Lunghezza <= 0)
         return {};
     QString t = DecodificaCp1252(Record.left(LunghezzaRecordB).mid(Inizio - 1, Lunghezza));
@@ -127,7 +127,7 @@ public:
         return Voci(Estensione).value(ChiaveVoce(Modulo, Codice));
     }
     QString Posizionale(const QString& Estensione, int Inizio, int Lunghezza) {
-        return Posizioni(Record(Estensione), Inizio, Lunghezza);
+        return PosizioniPdf(Record(Estensione), Inizio, Lunghezza);
     }
 
 private:
@@ -200,7 +200,7 @@ TFilpdf LeggiSezione(const TIniFile::TSezione& s) {
     return f;
 }
 
-enum TAllineamento : quint8 { Sinistra = 0, Centro = 1, Destra = 2 };
+enum TAllineamentoPdf : quint8 { SinistraPdf = 0, CentroPdf = 1, DestraPdf = 2 };
 
 void Scrivi(const QString& Campo, const QString& Valore, bool Spaziato, quint8 Allineamento, int Dimensione,
             bool Adatta) {
@@ -234,7 +234,7 @@ void StampaTesto(const TFilpdf& f, const QString& Valore, int Dimensione) {
     const qsizetype Minore = v.indexOf(u'<');
     if (Minore >= 0)
         v[Minore] = u' ';
-    Scrivi(f.NomeCampoPdf, v, f.Spazi > 0, v.size() < 3 ? Centro : Sinistra, Dimensione, false);
+    Scrivi(f.NomeCampoPdf, v, f.Spazi > 0, v.size() < 3 ? CentroPdf : SinistraPdf, Dimensione, false);
 }
 
 void StampaValore(const TFilpdf& f, const QString& Valore) {
@@ -245,7 +245,7 @@ void StampaValore(const TFilpdf& f, const QString& Valore) {
         if (v.startsWith(u','))
             v.prepend(u'0');
         if (!v.isEmpty())
-            Scrivi(f.NomeCampoPdf, v, Spaziato, Destra, 10, true);
+            Scrivi(f.NomeCampoPdf, v, Spaziato, DestraPdf, 10, true);
         break;
     }
     case 1:
@@ -253,32 +253,34 @@ void StampaValore(const TFilpdf& f, const QString& Valore) {
         break;
     case 2:
         if (!SoloZeri(Valore))
-            Scrivi(f.NomeCampoPdf, Valore.size() == 8 ? DataSpaziata(Valore) : Valore, false, Centro, 12, false);
+            Scrivi(f.NomeCampoPdf, Valore.size() == 8 ? DataSpaziata(Valore) : Valore, false, CentroPdf, 12,
+                   false);
         break;
     case 3:
         for (size_t n = 0; n < f.Confronto.Valore.size(); ++n) {
             const QString& Cercato = f.Confronto.Valore[n];
             if (!Cercato.isEmpty() && Valore.contains(Cercato))
-                Scrivi(f.Confronto.NomeCampoPdf[n], f.Confronto.Tipo == 0 ? QStringLiteral("X") : Valore, false, Destra,
-                       10, false);
+                Scrivi(f.Confronto.NomeCampoPdf[n], f.Confronto.Tipo == 0 ? QStringLiteral("X") : Valore,
+                       false, DestraPdf, 10, false);
         }
         break;
     case 4: {
         const QString v = Valore.trimmed();
         if (v == QStringLiteral("1") || v == QStringLiteral("2") || v == QStringLiteral("3"))
-            Scrivi(f.NomeCampoPdf, QStringLiteral("X"), false, Destra, 10, false);
+            Scrivi(f.NomeCampoPdf, QStringLiteral("X"), false, DestraPdf, 10, false);
         break;
     }
     case 5:
         if (const std::optional<QString> d = DataRigorosa(Valore))
-            Scrivi(f.NomeCampoPdf, DataSpaziata(*d), false, Centro, 12, false);
+            Scrivi(f.NomeCampoPdf, DataSpaziata(*d), false, CentroPdf, 12, false);
         break;
     case 6:
         StampaTesto(f, Valore, 8);
         break;
     case 7:
         if (const std::optional<QString> d = DataRigorosa(Valore))
-            Scrivi(f.NomeCampoPdf, d->left(2) + u'/' + d->mid(2, 2) + u'/' + d->mid(4), false, Centro, 10, false);
+            Scrivi(f.NomeCampoPdf, d->left(2) + u'/' + d->mid(2, 2) + u'/' + d->mid(4), false, CentroPdf, 10,
+                   false);
         break;
     default:
         break;
@@ -393,7 +395,7 @@ QString LeggiID(const QString& CodFisc, const QString& Estensione, const QString
 QString LeggiPosizionale(const QString& CodFisc, const QString& Estensione, int Inizio, int Lunghezza) {
     try {
         if (const std::optional<QByteArray> Dati = LeggiComodo(CodFisc, Estensione))
-            return Posizioni(*Dati, Inizio, Lunghezza);
+            return PosizioniPdf(*Dati, Inizio, Lunghezza);
     } catch (...) {
         SegnalaEccezione(QStringLiteral("LeggiPosizionale"));
     }

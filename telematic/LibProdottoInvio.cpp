@@ -39,7 +39,7 @@ private:
     }
 };
 
-std::unique_ptr<TProdottoInvio>& Corrente() {
+std::unique_ptr<TProdottoInvio>& ProdottoCorrente() {
     static std::unique_ptr<TProdottoInvio> p = CreaProdottoInvioPiattaforma();
     return p;
 }
@@ -54,12 +54,12 @@ QString TProdottoInvio::CartellaRegistrata() {
 }
 
 TProdottoInvio& ProdottoInvio() {
-    return *Corrente();
+    return *ProdottoCorrente();
 }
 
 std::unique_ptr<TProdottoInvio> ImpostaProdottoInvio(std::unique_ptr<TProdottoInvio> Nuovo) {
-    auto vecchio = std::move(Corrente());
-    Corrente() = Nuovo ? std::move(Nuovo) : CreaProdottoInvioPiattaforma();
+    auto vecchio = std::move(ProdottoCorrente());
+    ProdottoCorrente() = Nuovo ? std::move(Nuovo) : CreaProdottoInvioPiattaforma();
     return vecchio;
 }
 

@@ -20,10 +20,10 @@
 namespace {
 
 // Records read at a time: large enough that the reads cost nothing beside the copy.
-constexpr qint64 RecordPerBlocco = 512;
+constexpr qint64 RecordPerBloccoUnione = 512;
 
 // A record's taxpayer as the transfer file is searched: trimmed, in upper case.
-QByteArray CodiceDelRecord(const char* Record) {
+QByteArray CodiceDelRecordUnione(const char* Record) {
     return QByteArray(Record + 1, 16).trimmed().toUpper();
 }
 
@@ -60,7 +60,7 @@ public:
         if (FPosto == FLetti) {
             if (!FErrore.isEmpty())
                 return nullptr;
-            FBlocco.resize(RecordPerBlocco * LunghezzaRecord);
+            FBlocco.resize(RecordPerBloccoUnione * LunghezzaRecord);
             FLetti = FFile.read(FBlocco.data(), FBlocco.size());
             FPosto = 0;
             if (FLetti < 0 || FLetti % LunghezzaRecord != 0) {
@@ -107,7 +107,7 @@ QString CopiaFile(const QString& Da, const QString& A) {
     QSaveFile s(A);
     if (!s.open(QIODevice::WriteOnly))
         return QStringLiteral("Impossibile scrivere il file ") + A + QStringLiteral(": ") + s.errorString();
-    QByteArray Blocco(RecordPerBlocco * LunghezzaRecord, Qt::Uninitialized);
+    QByteArray Blocco(RecordPerBloccoUnione * LunghezzaRecord, Qt::Uninitialized);
     for (qint64 n; (n = f.read(Blocco.data(), Blocco.size())) != 0;)
         if (n < 0 || s.write(Blocco.constData(), n) != n)
             return QStringLiteral("Impossibile copiare il file ") + Da + QStringLiteral(" in ") + A;
@@ -134,7 +134,7 @@ std::optional<QHash<QByteArray, QByteArray>> RecordISA(const QStringList& Codici
         if (const QByteArray k = c.trimmed().toUpper().toLatin1(); !k.isEmpty())
             Record.insert(k, {});
     const QString Causa = PerOgniRecord(Nome, [&](const char* r) {
-        if (const auto it = Record.find(CodiceDelRecord(r)); it != Record.end())
+        if (const auto it = Record.find(CodiceDelRecordUnione(r)); it != Record.end())
             it->append(r, LunghezzaRecord);
     });
     if (!Causa.isEmpty()) {

@@ -7,7 +7,7 @@
 namespace {
 
 constexpr int IdResRP = 11;
-constexpr int IdResRN = 19;
+constexpr int IdResRNScrittoriRP = 19;
 constexpr int IdResRPIII = 71;
 constexpr int IdResRPIV = 74;
 
@@ -173,7 +173,7 @@ void ScriviSpeseRP(TCreaTelematico& w) {
 }
 
 void ScriviTotaliRPDaRN(TCreaTelematico& w) {
-    TRigheSezione Rn = RigheSezione(TabellaSezione(IdResRN), w.Chiave(), {}, false);
+    TRigheSezione Rn = RigheSezione(TabellaSezione(IdResRNScrittoriRP), w.Chiave(), {}, false);
     if (Rn.Quante() == 0)
         return;
     Rn.Vai(1);
@@ -258,7 +258,7 @@ void RegistraScrittoriRP() {
 QList<TColonneLette> ColonneLetteRP() {
     return {
         {IdResRP, "", NomiSorgenti({VociAltreSpese}) + SommeRP},
-        {IdResRN, "", NomiSorgenti({VociRPDaRN})},
+        {IdResRNScrittoriRP, "", NomiSorgenti({VociRPDaRN})},
         {IdResRPIII, "",
          NomiSorgenti({VociRP41, VociRP56, VociRP57Prima, VociRP58, VociRP59}) + SommeRPIII +
              QStringList{QStringLiteral("dc_nimmob"), QStringLiteral("al_nimmob"), QStringLiteral("pcc_cf")}},
