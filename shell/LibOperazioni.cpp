@@ -7,6 +7,8 @@
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibEccezioni.h"
 
+#include <optional>
+
 namespace {
 
 constexpr int IdResTraceLog = 495;
@@ -19,6 +21,23 @@ QString NomeTabellaTraceLog() {
 // the session binds as a value.
 QString CondizioneChiave(const QString& Identificativo) {
     return SQLWhere(SQLConfrontoStr(CampoKey1, 0, Identificativo));
+}
+
+// Whether the marker's row is there; nothing when the read failed (reported here), so that a
+// writer never takes a failed read for an absent row and inserts a second one.
+std::optional<bool> TraceLogPresente(const QString& Tabella, const QString& Identificativo) {
+    const QString sql = SQLSelect({}) + SQLFrom(Tabella) + CondizioneChiave(Identificativo);
+    try {
+        const TQueryAperta q(EseguiQuery(sql));
+        if (!q)
+            return std::nullopt;
+        return !q->IsEmpty();
+    } catch (...) {
+        SegnalaEccezioneParametri(
+            QStringLiteral("EsisteTraceLog"),
+            {QStringLiteral("Identificativo: ") + Identificativo, QStringLiteral("SQL : ") + sql});
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -35,7 +54,10 @@ bool ScriviTraceLog(const QString& Identificativo, const QString& Descrizione) {
     const QString tabella = NomeTabellaTraceLog();
     if (tabella.isEmpty())
         return false;
-    if (EsisteTraceLog(Identificativo))
+    const std::optional<bool> presente = TraceLogPresente(tabella, Identificativo);
+    if (!presente)
+        return false;
+    if (*presente)
         return EseguiSQL(QStringLiteral("update ") + tabella + QStringLiteral(" set ") + CampoKey1 +
                          QStringLiteral(" = ") + Letterale(Identificativo) + QStringLiteral(", ") +
                          CampoDescriz + QStringLiteral(" = ") + Letterale(Descrizione) + QLatin1Char(' ') +
@@ -59,18 +81,7 @@ void LeggiTraceLog(const QString& Identificativo, QString& Result) {
 
 bool EsisteTraceLog(const QString& Identificativo) {
     const QString tabella = NomeTabellaTraceLog();
-    if (tabella.isEmpty())
-        return false;
-    const QString sql = SQLSelect({}) + SQLFrom(tabella) + CondizioneChiave(Identificativo);
-    try {
-        const TQueryAperta q(EseguiQuery(sql));
-        return q && !q->IsEmpty();
-    } catch (...) {
-        SegnalaEccezioneParametri(
-            QStringLiteral("EsisteTraceLog"),
-            {QStringLiteral("Identificativo: ") + Identificativo, QStringLiteral("SQL : ") + sql});
-        return false;
-    }
+    return !tabella.isEmpty() && TraceLogPresente(tabella, Identificativo).value_or(false);
 }
 
 bool CancellaTraceLog(const QString& Identificativo) {

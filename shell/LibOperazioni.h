@@ -18,10 +18,11 @@ bool StartLockOperazione(const QString& NomeLock, const QString& Info, bool Show
 bool EndLockOperazione(const QString& NomeLock);
 
 // Stores the marker: updates the row with that key1, or inserts it. False when the trace table is
-// not defined or the statement failed.
+// not defined, or reading whether the row is there or the statement failed.
 bool ScriviTraceLog(const QString& Identificativo, const QString& Descrizione);
 // The marker's text; empty when there is none.
 void LeggiTraceLog(const QString& Identificativo, QString& Result);
+// False also when the read failed (the failure is reported).
 bool EsisteTraceLog(const QString& Identificativo);
 // Deletes the rows of that marker; true also when there were none.
 bool CancellaTraceLog(const QString& Identificativo);

@@ -5,6 +5,8 @@
 #include "shell/LibOperazioni.h"
 #include "tests/support/ModelloTest.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 // The trace log on the model's own definition of its table, on both engines.
@@ -67,6 +69,35 @@ TEST_P(TestTraceLog, IdentifiersAndTextsWithQuotesStayValues) {
     EXPECT_FALSE(EsisteTraceLog(QStringLiteral("D'ANGELO")));
     EXPECT_TRUE(CancellaTraceLog(id));
     EXPECT_EQ(Righe(id), 0);
+}
+
+TEST_P(TestTraceLog, AFailedReadIsNotTakenForAnAbsentMarker) {
+    // The trace table becomes a view whose reads fail at run time while inserts still reach the
+    // rows beneath: a writer that took the failed read for "absent" would add a row.
+    const QString righe = FTabella + QStringLiteral("_righe");
+    ASSERT_TRUE(UniDB->EliminaTabella(FTabella));
+    QStringList istruzioni{QStringLiteral("create table ") + righe +
+                           QStringLiteral(" (key1 varchar(100), descriz varchar(250))")};
+    if (IsPostgreSQL()) {
+        istruzioni << QStringLiteral("create view ") + FTabella + QStringLiteral(" as select * from ") + righe +
+                          QStringLiteral(" where 1 / 0 = 1");
+    } else {
+        istruzioni << QStringLiteral("create view ") + FTabella + QStringLiteral(" as select * from ") + righe +
+                          QStringLiteral(" where abs(-9223372036854775808) > 0")
+                   << QStringLiteral("create trigger scrivi_traccia instead of insert on ") + FTabella +
+                          QStringLiteral(" begin insert into ") + righe +
+                          QStringLiteral(" values (new.key1, new.descriz); end");
+    }
+    QSqlQuery q(UniDB->Connessione()->Db());
+    for (const QString& sql : istruzioni)
+        ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+    RisponditoreTest().Azzera();
+
+    EXPECT_FALSE(ScriviTraceLog(QStringLiteral("k"), QStringLiteral("v")));
+    EXPECT_FALSE(MessaggiMostrati().empty());
+    EXPECT_FALSE(EsisteTraceLog(QStringLiteral("k")));
+    ASSERT_TRUE(q.exec(QStringLiteral("select count(*) from ") + righe) && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 0);
 }
 
 TEST_P(TestTraceLog, WithoutTheTableDefinitionNothingIsDone) {
