@@ -122,18 +122,6 @@ protected:
     }
 };
 
-TEST_P(TestFinestre, LaFinestraPrincipaleELElencoDeiDichiaranti) {
-    NelProgramma([] {
-        EntraNelloSchermo(*MainForm);
-        // The group and taxpayer boxes are not covered by their list buttons.
-        NessunaSovrapposizione(*MainForm->EditDich->parentWidget());
-        const QStringList colonne = ColonneDellaGriglia([] { MainForm->ApriDichiarante(); });
-        ASSERT_FALSE(colonne.isEmpty()) << "the taxpayer list did not open";
-        for (const QString& c : colonne)
-            EXPECT_FALSE(c.contains(QLatin1Char('_'))) << c.toStdString();
-    });
-}
-
 namespace {
 
 // Every text a window carries: its title, the captions of its labels, buttons, boxes and pages.
@@ -155,76 +143,137 @@ QStringList TestiDellaFinestra(const QWidget& Finestra) {
     return t;
 }
 
-} // namespace
+// The main window fits the screen, and the taxpayer list it opens names its columns as the user
+// reads them.
+void LaFinestraPrincipaleELElencoDeiDichiaranti() {
+    EntraNelloSchermo(*MainForm);
+    // The group and taxpayer boxes are not covered by their list buttons.
+    NessunaSovrapposizione(*MainForm->EditDich->parentWidget());
+    const QStringList colonne = ColonneDellaGriglia([] { MainForm->ApriDichiarante(); });
+    ASSERT_FALSE(colonne.isEmpty()) << "the taxpayer list did not open";
+    for (const QString& c : colonne)
+        EXPECT_FALSE(c.contains(QLatin1Char('_'))) << c.toStdString();
+}
 
 // The windows of the settings, the accounts and the table administration speak Italian: each has
 // its Italian title and captions, and none of the English or Windows texts they once showed comes
 // back.
-TEST_P(TestFinestre, DidascalieInItaliano) {
-    NelProgramma([] {
-        struct TFinestraAttesa {
-            const char* Nome;
-            std::function<std::unique_ptr<QWidget>()> Crea;
-            QString Titolo;
-            QStringList Testi;
-        };
-        const TFinestraAttesa Finestre[] = {
-            {"impostazioni",
-             [] {
-                 auto f = std::make_unique<TConfigForm>();
-                 f->FormShow();
-                 return f;
-             },
-             QStringLiteral("Impostazioni"),
-             {QStringLiteral("Account"), QStringLiteral("Percorsi supplementari di backup (Lato server; Es. /mnt/backup)")}},
-            {"gestione account", [] { return std::make_unique<TAccountsManagerForm>(); },
-             QStringLiteral("Gestione account"), {QStringLiteral("Account")}},
-            {"accesso con account", [] { return std::make_unique<TAccountLoginForm>(); },
-             QStringLiteral("Accesso con account"), {}},
-            {"amministrazione delle tabelle", [] { return std::make_unique<TListEditDBGridForm>(); }, {},
-             {QStringLiteral("Debug SQL")}},
-        };
-        const QStringList inglesi{QStringLiteral("Accounts"), QStringLiteral("Account login"),
-                                  QStringLiteral("Manager"), QStringLiteral("SQL Debug"), QStringLiteral("f:\\"),
-                                  // Another product's database, drives this system has not.
-                                  QStringLiteral("Bilanci_XBRL"), QStringLiteral("mappatura dischi"),
-                                  QStringLiteral("database(")};
-        for (const TFinestraAttesa& f : Finestre) {
-            SCOPED_TRACE(f.Nome);
-            const std::unique_ptr<QWidget> finestra = f.Crea();
-            EntraNelloSchermo(*finestra);
-            const QStringList testi = TestiDellaFinestra(*finestra);
-            if (!f.Titolo.isEmpty())
-                EXPECT_EQ(finestra->windowTitle(), f.Titolo);
-            for (const QString& atteso : f.Testi)
-                EXPECT_TRUE(testi.contains(atteso)) << atteso.toStdString() << " in " << testi.join(u'|').toStdString();
-            for (const QString& testo : testi)
-                for (const QString& inglese : inglesi)
-                    EXPECT_FALSE(testo.contains(inglese)) << testo.toStdString();
+void DidascalieInItaliano() {
+    struct TFinestraAttesa {
+        const char* Nome;
+        std::function<std::unique_ptr<QWidget>()> Crea;
+        QString Titolo;
+        QStringList Testi;
+    };
+    const TFinestraAttesa Finestre[] = {
+        {"impostazioni",
+         [] {
+             auto f = std::make_unique<TConfigForm>();
+             f->FormShow();
+             return f;
+         },
+         QStringLiteral("Impostazioni"),
+         {QStringLiteral("Account"), QStringLiteral("Percorsi supplementari di backup (Lato server; Es. /mnt/backup)")}},
+        {"gestione account", [] { return std::make_unique<TAccountsManagerForm>(); },
+         QStringLiteral("Gestione account"), {QStringLiteral("Account")}},
+        {"accesso con account", [] { return std::make_unique<TAccountLoginForm>(); },
+         QStringLiteral("Accesso con account"), {}},
+        {"amministrazione delle tabelle", [] { return std::make_unique<TListEditDBGridForm>(); }, {},
+         {QStringLiteral("Debug SQL")}},
+    };
+    const QStringList inglesi{QStringLiteral("Accounts"), QStringLiteral("Account login"),
+                              QStringLiteral("Manager"), QStringLiteral("SQL Debug"), QStringLiteral("f:\\"),
+                              // Another product's database, drives this system has not.
+                              QStringLiteral("Bilanci_XBRL"), QStringLiteral("mappatura dischi"),
+                              QStringLiteral("database(")};
+    for (const TFinestraAttesa& f : Finestre) {
+        SCOPED_TRACE(f.Nome);
+        const std::unique_ptr<QWidget> finestra = f.Crea();
+        EntraNelloSchermo(*finestra);
+        const QStringList testi = TestiDellaFinestra(*finestra);
+        if (!f.Titolo.isEmpty()) {
+            EXPECT_EQ(finestra->windowTitle(), f.Titolo);
         }
-    });
+        for (const QString& atteso : f.Testi)
+            EXPECT_TRUE(testi.contains(atteso)) << atteso.toStdString() << " in " << testi.join(u'|').toStdString();
+        for (const QString& testo : testi)
+            for (const QString& inglese : inglesi)
+                EXPECT_FALSE(testo.contains(inglese)) << testo.toStdString();
+    }
 }
 
-TEST_P(TestFinestre, LAmministrazioneDelleTabelle) {
-    NelProgramma([] {
-        TListEditDBGridForm elenco;
-        EntraNelloSchermo(elenco);
+void LAmministrazioneDelleTabelle() {
+    TListEditDBGridForm elenco;
+    EntraNelloSchermo(elenco);
 
-        const QStringList colonne = ColonneDellaGriglia([] { ViewEditDBGridForm(GetNomeTabellaDaIdRes(0)); });
-        // The registry's columns by the names its definition gives them.
-        EXPECT_TRUE(colonne.contains(QStringLiteral("Cognome o denominazione"))) << colonne.join(u'|').toStdString();
-        EXPECT_FALSE(colonne.contains(QStringLiteral("cogn_rag_s"))) << colonne.join(u'|').toStdString();
-    });
+    const QStringList colonne = ColonneDellaGriglia([] { ViewEditDBGridForm(GetNomeTabellaDaIdRes(0)); });
+    // The registry's columns by the names its definition gives them.
+    EXPECT_TRUE(colonne.contains(QStringLiteral("Cognome o denominazione"))) << colonne.join(u'|').toStdString();
+    EXPECT_FALSE(colonne.contains(QStringLiteral("cogn_rag_s"))) << colonne.join(u'|').toStdString();
 }
 
 // The settings page "Generale": no caption or control covers another.
-TEST_P(TestFinestre, ImpostazioniGenerali) {
-    NelProgramma([] {
-        TConfigForm impostazioni;
-        EntraNelloSchermo(impostazioni);
-        impostazioni.PageControlImpostazioni->setCurrentWidget(impostazioni.TabGenerale);
-        QCoreApplication::processEvents();
-        NessunaSovrapposizione(*impostazioni.TabGenerale);
+void ImpostazioniGenerali() {
+    TConfigForm impostazioni;
+    EntraNelloSchermo(impostazioni);
+    impostazioni.PageControlImpostazioni->setCurrentWidget(impostazioni.TabGenerale);
+    QCoreApplication::processEvents();
+    NessunaSovrapposizione(*impostazioni.TabGenerale);
+}
+
+// The selection of "Prospetto quote Imp.Fam." fits the screen: its command groups go on to a new
+// line where the screen is narrow.
+void LaSelezioneDelProspettoQuote() {
+    bool mostrata = false;
+    RisponditoreTest().AccodaFinestra([&mostrata](QDialog& d) {
+        mostrata = true;
+        EntraNelloSchermo(d);
+        return int(QDialog::Rejected);
+    });
+    ApriStampaModelloQuote();
+    EXPECT_TRUE(mostrata);
+}
+
+// "Programmi installati" names each program as the user knows it.
+void ProgrammiInstallatiPerNome() {
+    QToolButton* programmi = nullptr;
+    for (QToolButton* b : MainForm->findChildren<QToolButton*>())
+        if (b->text() == QStringLiteral("Programmi installati"))
+            programmi = b;
+    ASSERT_NE(programmi, nullptr);
+    TIniFile ini;
+    ini.WriteString(QStringLiteral("*Dichiarativi"), QStringLiteral("1"), QStringLiteral("ZOV"));
+    ini.WriteString(QStringLiteral("ZOV"), QStringLiteral("Descr"), QStringLiteral("Persone Fisiche - 2025"));
+    ini.WriteString(QStringLiteral("ZOV"), QStringLiteral("ExeName"), QStringLiteral("zov"));
+    ASSERT_TRUE(ini.SalvaSuFile(PrgConf.Apps.FileNameMenu));
+    Q_EMIT programmi->menu()->aboutToShow();
+    QStringList voci;
+    for (const QAction* a : programmi->menu()->actions())
+        if (!a->isSeparator())
+            voci << a->text();
+    EXPECT_EQ(voci, QStringList{QStringLiteral("Persone Fisiche - 2025")});
+}
+
+} // namespace
+
+// The windows above are only looked at and closed: none writes what another one shows (the menu
+// file of the installed programs, written last, is read by no other), so one start of the program
+// serves them all, each in its own step with a fresh answerer.
+TEST_P(TestFinestre, FinestreSoloGuardate) {
+    const std::pair<const char*, void (*)()> Passi[] = {
+        {"finestra principale ed elenco dei dichiaranti", LaFinestraPrincipaleELElencoDeiDichiaranti},
+        {"didascalie in italiano", DidascalieInItaliano},
+        {"amministrazione delle tabelle", LAmministrazioneDelleTabelle},
+        {"impostazioni generali", ImpostazioniGenerali},
+        {"selezione del prospetto quote", LaSelezioneDelProspettoQuote},
+        {"programmi installati", ProgrammiInstallatiPerNome},
+    };
+    NelProgramma([&Passi] {
+        for (const auto& [Nome, Passo] : Passi) {
+            SCOPED_TRACE(Nome);
+            RisponditoreTest().Azzera();
+            Passo();
+        }
     });
 }
 
@@ -340,41 +389,6 @@ TEST_P(TestFinestre, LAlberoDeiQuadriDopoUnAltraScheda) {
     });
 }
 
-// The selection of "Prospetto quote Imp.Fam." fits the screen: its command groups go on to a new
-// line where the screen is narrow.
-TEST_P(TestFinestre, LaSelezioneDelProspettoQuote) {
-    NelProgramma([] {
-        bool mostrata = false;
-        RisponditoreTest().AccodaFinestra([&mostrata](QDialog& d) {
-            mostrata = true;
-            EntraNelloSchermo(d);
-            return int(QDialog::Rejected);
-        });
-        ApriStampaModelloQuote();
-        EXPECT_TRUE(mostrata);
-    });
-}
 
-// "Programmi installati" names each program as the user knows it.
-TEST_P(TestFinestre, ProgrammiInstallatiPerNome) {
-    NelProgramma([] {
-        QToolButton* programmi = nullptr;
-        for (QToolButton* b : MainForm->findChildren<QToolButton*>())
-            if (b->text() == QStringLiteral("Programmi installati"))
-                programmi = b;
-        ASSERT_NE(programmi, nullptr);
-        TIniFile ini;
-        ini.WriteString(QStringLiteral("*Dichiarativi"), QStringLiteral("1"), QStringLiteral("ZOV"));
-        ini.WriteString(QStringLiteral("ZOV"), QStringLiteral("Descr"), QStringLiteral("Persone Fisiche - 2025"));
-        ini.WriteString(QStringLiteral("ZOV"), QStringLiteral("ExeName"), QStringLiteral("zov"));
-        ASSERT_TRUE(ini.SalvaSuFile(PrgConf.Apps.FileNameMenu));
-        Q_EMIT programmi->menu()->aboutToShow();
-        QStringList voci;
-        for (const QAction* a : programmi->menu()->actions())
-            if (!a->isSeparator())
-                voci << a->text();
-        EXPECT_EQ(voci, QStringList{QStringLiteral("Persone Fisiche - 2025")});
-    });
-}
 
 INSTANTIATE_TEST_SUITE_P(Motori, TestFinestre, testing::Values(mdSQLite, mdPostgreSQL), NomeMotoreTest);
