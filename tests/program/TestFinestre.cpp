@@ -254,6 +254,81 @@ void ProgrammiInstallatiPerNome() {
     EXPECT_EQ(voci, QStringList{QStringLiteral("Persone Fisiche - 2025")});
 }
 
+// The lists a newcomer meets name their columns as their definitions describe them, never by the
+// columns' own names: the selection window of a print over the returns (as "Prospetto quote
+// Imp.Fam." opens it) and the recent taxpayers.
+void ColonneDalleDescrizioniDelleDefinizioni(const QString& Reale) {
+    const QStringList grezzi{QStringLiteral("Integr8ter"), QStringLiteral("Integrvar"), QStringLiteral("Eventi2002"),
+                             QStringLiteral("Rettvisto"),  QStringLiteral("Lastaccess"), QStringLiteral("Zonepostal")};
+    const auto colonneDi = [](const std::function<void()>& Apri) {
+        QStringList colonne;
+        RisponditoreTest().AccodaFinestra([&colonne](QDialog& d) {
+            // The window loads its rows once shown.
+            QCoreApplication::processEvents();
+            if (const auto* g = d.findChild<QTableView*>())
+                colonne = Intestazioni(*g);
+            return int(QDialog::Rejected);
+        });
+        Apri();
+        return colonne;
+    };
+    const QStringList selezione = colonneDi([] {
+        ViewBatchForm([](const QString&, bool, bool) { return 0; }, true, {}, GetNomeTabellaDaIdRes(3),
+                      QStringLiteral("key1"), false, QStringLiteral("Selezione"), QStringLiteral("&Archivia stampa"),
+                      false, true, true);
+    });
+    EXPECT_TRUE(selezione.contains(QStringLiteral("Dichiarazione integrativa art. 2, comma 8-ter")))
+        << selezione.join(u'|').toStdString();
+    MainForm->EditDich->setEditText(Reale);
+    ASSERT_TRUE(MainForm->ConvalidaDichiarante(false, true));
+    QToolButton* recenti = nullptr;
+    for (QToolButton* b : MainForm->findChildren<QToolButton*>())
+        if (b->text() == QStringLiteral("Dichiaranti recenti"))
+            recenti = b;
+    ASSERT_NE(recenti, nullptr);
+    const QStringList ultimi = colonneDi([recenti] { recenti->click(); });
+    EXPECT_TRUE(ultimi.contains(QStringLiteral("Ultimo accesso"))) << ultimi.join(u'|').toStdString();
+    for (const QString& colonna : selezione + ultimi)
+        for (const QString& grezzo : grezzi)
+            EXPECT_NE(colonna.compare(grezzo, Qt::CaseInsensitive), 0) << colonna.toStdString();
+}
+
+// The section tree of the selected return shows the same states and counts after the user has
+// looked at another tab and come back: the return is still the one selected.
+void LAlberoDeiQuadriDopoUnAltraScheda(const QString& Reale) {
+    MainForm->EditDich->setEditText(Reale);
+    ASSERT_TRUE(MainForm->ConvalidaDichiarante(false, true)) << TestiDialoghi().join(u'|').toStdString();
+    const auto stato = [] {
+        QStringList righe;
+        for (int g = 0; g < MainForm->TreeListQuadri->topLevelItemCount(); ++g) {
+            const QTreeWidgetItem* gruppo = MainForm->TreeListQuadri->topLevelItem(g);
+            for (int i = 0; i < gruppo->childCount(); ++i)
+                righe << gruppo->child(i)->text(colDescrizione) + u'|' +
+                             QString::number(ImmagineNodo(gruppo->child(i))) + u'|' +
+                             gruppo->child(i)->text(colElementi);
+        }
+        return righe;
+    };
+    const QStringList prima = stato();
+    ASSERT_FALSE(prima.isEmpty());
+    EXPECT_TRUE(std::any_of(prima.cbegin(), prima.cend(), [](const QString& r) { return !r.endsWith(u'|'); }))
+        << "no section of the return shows a count: " << prima.join(u'\n').toStdString();
+    TRibbonTab* altra = nullptr;
+    for (TRibbonTab* t : MainForm->Ribbon()->Tabs())
+        if (t != MainForm->RibbonTabStatoQuadri && t->Visibile())
+            altra = t;
+    ASSERT_NE(altra, nullptr);
+    MainForm->Ribbon()->SetActiveTab(altra);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(MainForm->PannelloSQVisibile());
+    MainForm->RibbonMainFormApplicationMenuClick();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(MainForm->PannelloSQVisibile());
+    EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, Reale);
+    EXPECT_EQ(stato(), prima);
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << TestiDialoghi().join(u'|').toStdString();
+}
+
 } // namespace
 
 // The windows above are only looked at and closed: none writes what another one shows (the menu
@@ -274,6 +349,21 @@ TEST_P(TestFinestre, FinestreSoloGuardate) {
             RisponditoreTest().Azzera();
             Passo();
         }
+    });
+}
+
+// The lists and the section tree of a selected return share a start as well: the tree's step
+// selects the return again (nothing changes for a return already selected) and goes last, since
+// it moves to another tab of the ribbon.
+TEST_P(TestFinestre, ColonneEAlberoDelDichiaranteSelezionato) {
+    NelProgramma([] {
+        {
+            SCOPED_TRACE("colonne dalle descrizioni delle definizioni");
+            ColonneDalleDescrizioniDelleDefinizioni(Reale);
+        }
+        SCOPED_TRACE("albero dei quadri dopo un'altra scheda");
+        RisponditoreTest().Azzera();
+        LAlberoDeiQuadriDopoUnAltraScheda(Reale);
     });
 }
 
@@ -309,86 +399,5 @@ TEST_P(TestFinestre, LaSchedaAnagrafica) {
         },
         true);
 }
-
-// The lists a newcomer meets name their columns as their definitions describe them, never by the
-// columns' own names: the selection window of a print over the returns (as "Prospetto quote
-// Imp.Fam." opens it) and the recent taxpayers.
-TEST_P(TestFinestre, ColonneDalleDescrizioniDelleDefinizioni) {
-    NelProgramma([] {
-        const QStringList grezzi{QStringLiteral("Integr8ter"), QStringLiteral("Integrvar"), QStringLiteral("Eventi2002"),
-                                 QStringLiteral("Rettvisto"),  QStringLiteral("Lastaccess"), QStringLiteral("Zonepostal")};
-        const auto colonneDi = [](const std::function<void()>& Apri) {
-            QStringList colonne;
-            RisponditoreTest().AccodaFinestra([&colonne](QDialog& d) {
-                // The window loads its rows once shown.
-                QCoreApplication::processEvents();
-                if (const auto* g = d.findChild<QTableView*>())
-                    colonne = Intestazioni(*g);
-                return int(QDialog::Rejected);
-            });
-            Apri();
-            return colonne;
-        };
-        const QStringList selezione = colonneDi([] {
-            ViewBatchForm([](const QString&, bool, bool) { return 0; }, true, {}, GetNomeTabellaDaIdRes(3),
-                          QStringLiteral("key1"), false, QStringLiteral("Selezione"), QStringLiteral("&Archivia stampa"),
-                          false, true, true);
-        });
-        EXPECT_TRUE(selezione.contains(QStringLiteral("Dichiarazione integrativa art. 2, comma 8-ter")))
-            << selezione.join(u'|').toStdString();
-        MainForm->EditDich->setEditText(Reale);
-        ASSERT_TRUE(MainForm->ConvalidaDichiarante(false, true));
-        QToolButton* recenti = nullptr;
-        for (QToolButton* b : MainForm->findChildren<QToolButton*>())
-            if (b->text() == QStringLiteral("Dichiaranti recenti"))
-                recenti = b;
-        ASSERT_NE(recenti, nullptr);
-        const QStringList ultimi = colonneDi([recenti] { recenti->click(); });
-        EXPECT_TRUE(ultimi.contains(QStringLiteral("Ultimo accesso"))) << ultimi.join(u'|').toStdString();
-        for (const QString& colonna : selezione + ultimi)
-            for (const QString& grezzo : grezzi)
-                EXPECT_NE(colonna.compare(grezzo, Qt::CaseInsensitive), 0) << colonna.toStdString();
-    });
-}
-
-// The section tree of the selected return shows the same states and counts after the user has
-// looked at another tab and come back: the return is still the one selected.
-TEST_P(TestFinestre, LAlberoDeiQuadriDopoUnAltraScheda) {
-    NelProgramma([] {
-        MainForm->EditDich->setEditText(Reale);
-        ASSERT_TRUE(MainForm->ConvalidaDichiarante(false, true)) << TestiDialoghi().join(u'|').toStdString();
-        const auto stato = [] {
-            QStringList righe;
-            for (int g = 0; g < MainForm->TreeListQuadri->topLevelItemCount(); ++g) {
-                const QTreeWidgetItem* gruppo = MainForm->TreeListQuadri->topLevelItem(g);
-                for (int i = 0; i < gruppo->childCount(); ++i)
-                    righe << gruppo->child(i)->text(colDescrizione) + u'|' +
-                                 QString::number(ImmagineNodo(gruppo->child(i))) + u'|' +
-                                 gruppo->child(i)->text(colElementi);
-            }
-            return righe;
-        };
-        const QStringList prima = stato();
-        ASSERT_FALSE(prima.isEmpty());
-        EXPECT_TRUE(std::any_of(prima.cbegin(), prima.cend(), [](const QString& r) { return !r.endsWith(u'|'); }))
-            << "no section of the return shows a count: " << prima.join(u'\n').toStdString();
-        TRibbonTab* altra = nullptr;
-        for (TRibbonTab* t : MainForm->Ribbon()->Tabs())
-            if (t != MainForm->RibbonTabStatoQuadri && t->Visibile())
-                altra = t;
-        ASSERT_NE(altra, nullptr);
-        MainForm->Ribbon()->SetActiveTab(altra);
-        QCoreApplication::processEvents();
-        EXPECT_FALSE(MainForm->PannelloSQVisibile());
-        MainForm->RibbonMainFormApplicationMenuClick();
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(MainForm->PannelloSQVisibile());
-        EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, Reale);
-        EXPECT_EQ(stato(), prima);
-        EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << TestiDialoghi().join(u'|').toStdString();
-    });
-}
-
-
 
 INSTANTIATE_TEST_SUITE_P(Motori, TestFinestre, testing::Values(mdSQLite, mdPostgreSQL), NomeMotoreTest);
