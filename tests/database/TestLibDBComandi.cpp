@@ -132,8 +132,11 @@ TEST_P(TestLibDBComandi, AttesaDelBloccoDiUnAltraConnessione) {
     auto Altra = NuovaConnessione();
     Altra->StartTransaction();
     Esegui(*Altra, QStringLiteral("update anagrafica set cognome = 'Altro' where key1 = 'RSSMRA80A01H501U'"));
-    // The other workstation ends its transaction after three seconds.
-    QTimer::singleShot(3000, [&] { Altra->Commit(); });
+    // The other workstation runs on this thread: it commits only while the wait before the retry
+    // lets messages run, after the statement has run into the lock time-out (a short one: its
+    // length is not what this case checks).
+    UniDB->Connessione()->ImpostaTimeoutLock(200);
+    QTimer::singleShot(300, [&] { Altra->Commit(); });
 
     const bool InTransazione = IsPostgreSQL();
     if (InTransazione) {

@@ -5,21 +5,6 @@
 #include "tests/support/DatabaseTest.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QThread>
-#include <QTimer>
-
-namespace {
-
-void AttendiEventi(int Ms) {
-    QDeadlineTimer Fine(Ms);
-    while (!Fine.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-}
-
-} // namespace
 
 class TestLibDBDataSet : public DatabaseTest {
 protected:
@@ -206,13 +191,13 @@ TEST_P(TestLibDBDataSet, ModificheDaQueryEDaTabella) {
 // A row another workstation changed since it was read is neither overwritten nor deleted, whether
 // a query or a whole table read it (the engine's row id may outlive the change).
 TEST_P(TestLibDBDataSet, RigaCambiataDaAltriNonVieneSovrascritta) {
+    auto Altra = NuovaConnessione();
     for (const bool DaTabella : {false, true})
         for (const bool Cancella : {false, true}) {
             SCOPED_TRACE(std::string(DaTabella ? "tabella" : "query") + (Cancella ? ", delete" : ", post"));
             TDataSet* d = ApriDataSet(DaTabella, QStringLiteral("BBB"));
             ASSERT_NE(d, nullptr);
             ASSERT_TRUE(d->Locate(QStringLiteral("key1"), QStringLiteral("BBB")));
-            auto Altra = NuovaConnessione();
             Esegui(*Altra, QStringLiteral("update quadro set importo = importo + 1 where key1 = 'BBB'"));
             if (Cancella) {
                 EXPECT_THROW(d->Delete(), EUniError);
@@ -432,16 +417,19 @@ TEST_P(TestLibDBDataSet, FinestraDiAttesaDelBlocco) {
     auto Altra = NuovaConnessione();
     Altra->StartTransaction();
     Esegui(*Altra, QStringLiteral("update quadro set cognome = 'Altro' where key1 = 'DDD'"));
-    QTimer::singleShot(2500, [&] { Altra->Commit(); });
+    // The lock time-out's length is not what this case checks.
+    UniDB->Connessione()->ImpostaTimeoutLock(200);
 
     QString TestoRighe;
     QList<int> Conteggi;
+    // The window's ticks: the other workstation commits once the first retry has met its lock.
     RisponditoreTest().AccodaAttesa<TTentativiTimeoutLock>([&](TTentativiTimeoutLock& t) {
         TestoRighe = t.Didascalia;
         for (int i = 0; i < 10 && !t.Esito(); ++i) {
-            AttendiEventi(1000);
             t.EseguiTentativo();
             Conteggi << t.Count();
+            if (i == 0)
+                Altra->Commit();
         }
     });
     EXPECT_TRUE(EseguiSQL(QStringLiteral("update quadro set importo = 1 where key1 = \"DDD\"")));
@@ -461,6 +449,7 @@ TEST_P(TestLibDBDataSet, InterrompiOperazione) {
     auto Altra = NuovaConnessione();
     Altra->StartTransaction();
     Esegui(*Altra, QStringLiteral("update quadro set cognome = 'Altro' where key1 = 'DDD'"));
+    UniDB->Connessione()->ImpostaTimeoutLock(200);
     RisponditoreTest().AccodaAttesa<TTentativiTimeoutLock>([&](TTentativiTimeoutLock& t) {
         t.EseguiTentativo();
         EXPECT_FALSE(t.Interrompi(TTentativi::RisultatoAnnullato)); // closing the window is not giving up

@@ -122,18 +122,6 @@ protected:
     }
 };
 
-TEST_P(TestFinestre, LaFinestraPrincipaleELElencoDeiDichiaranti) {
-    NelProgramma([] {
-        EntraNelloSchermo(*MainForm);
-        // The group and taxpayer boxes are not covered by their list buttons.
-        NessunaSovrapposizione(*MainForm->EditDich->parentWidget());
-        const QStringList colonne = ColonneDellaGriglia([] { MainForm->ApriDichiarante(); });
-        ASSERT_FALSE(colonne.isEmpty()) << "the taxpayer list did not open";
-        for (const QString& c : colonne)
-            EXPECT_FALSE(c.contains(QLatin1Char('_'))) << c.toStdString();
-    });
-}
-
 namespace {
 
 // Every text a window carries: its title, the captions of its labels, buttons, boxes and pages.
@@ -155,76 +143,227 @@ QStringList TestiDellaFinestra(const QWidget& Finestra) {
     return t;
 }
 
-} // namespace
+// The main window fits the screen, and the taxpayer list it opens names its columns as the user
+// reads them.
+void LaFinestraPrincipaleELElencoDeiDichiaranti() {
+    EntraNelloSchermo(*MainForm);
+    // The group and taxpayer boxes are not covered by their list buttons.
+    NessunaSovrapposizione(*MainForm->EditDich->parentWidget());
+    const QStringList colonne = ColonneDellaGriglia([] { MainForm->ApriDichiarante(); });
+    ASSERT_FALSE(colonne.isEmpty()) << "the taxpayer list did not open";
+    for (const QString& c : colonne)
+        EXPECT_FALSE(c.contains(QLatin1Char('_'))) << c.toStdString();
+}
 
 // The windows of the settings, the accounts and the table administration speak Italian: each has
 // its Italian title and captions, and none of the English or Windows texts they once showed comes
 // back.
-TEST_P(TestFinestre, DidascalieInItaliano) {
-    NelProgramma([] {
-        struct TFinestraAttesa {
-            const char* Nome;
-            std::function<std::unique_ptr<QWidget>()> Crea;
-            QString Titolo;
-            QStringList Testi;
-        };
-        const TFinestraAttesa Finestre[] = {
-            {"impostazioni",
-             [] {
-                 auto f = std::make_unique<TConfigForm>();
-                 f->FormShow();
-                 return f;
-             },
-             QStringLiteral("Impostazioni"),
-             {QStringLiteral("Account"), QStringLiteral("Percorsi supplementari di backup (Lato server; Es. /mnt/backup)")}},
-            {"gestione account", [] { return std::make_unique<TAccountsManagerForm>(); },
-             QStringLiteral("Gestione account"), {QStringLiteral("Account")}},
-            {"accesso con account", [] { return std::make_unique<TAccountLoginForm>(); },
-             QStringLiteral("Accesso con account"), {}},
-            {"amministrazione delle tabelle", [] { return std::make_unique<TListEditDBGridForm>(); }, {},
-             {QStringLiteral("Debug SQL")}},
-        };
-        const QStringList inglesi{QStringLiteral("Accounts"), QStringLiteral("Account login"),
-                                  QStringLiteral("Manager"), QStringLiteral("SQL Debug"), QStringLiteral("f:\\"),
-                                  // Another product's database, drives this system has not.
-                                  QStringLiteral("Bilanci_XBRL"), QStringLiteral("mappatura dischi"),
-                                  QStringLiteral("database(")};
-        for (const TFinestraAttesa& f : Finestre) {
-            SCOPED_TRACE(f.Nome);
-            const std::unique_ptr<QWidget> finestra = f.Crea();
-            EntraNelloSchermo(*finestra);
-            const QStringList testi = TestiDellaFinestra(*finestra);
-            if (!f.Titolo.isEmpty())
-                EXPECT_EQ(finestra->windowTitle(), f.Titolo);
-            for (const QString& atteso : f.Testi)
-                EXPECT_TRUE(testi.contains(atteso)) << atteso.toStdString() << " in " << testi.join(u'|').toStdString();
-            for (const QString& testo : testi)
-                for (const QString& inglese : inglesi)
-                    EXPECT_FALSE(testo.contains(inglese)) << testo.toStdString();
+void DidascalieInItaliano() {
+    struct TFinestraAttesa {
+        const char* Nome;
+        std::function<std::unique_ptr<QWidget>()> Crea;
+        QString Titolo;
+        QStringList Testi;
+    };
+    const TFinestraAttesa Finestre[] = {
+        {"impostazioni",
+         [] {
+             auto f = std::make_unique<TConfigForm>();
+             f->FormShow();
+             return f;
+         },
+         QStringLiteral("Impostazioni"),
+         {QStringLiteral("Account"), QStringLiteral("Percorsi supplementari di backup (Lato server; Es. /mnt/backup)")}},
+        {"gestione account", [] { return std::make_unique<TAccountsManagerForm>(); },
+         QStringLiteral("Gestione account"), {QStringLiteral("Account")}},
+        {"accesso con account", [] { return std::make_unique<TAccountLoginForm>(); },
+         QStringLiteral("Accesso con account"), {}},
+        {"amministrazione delle tabelle", [] { return std::make_unique<TListEditDBGridForm>(); }, {},
+         {QStringLiteral("Debug SQL")}},
+    };
+    const QStringList inglesi{QStringLiteral("Accounts"), QStringLiteral("Account login"),
+                              QStringLiteral("Manager"), QStringLiteral("SQL Debug"), QStringLiteral("f:\\"),
+                              // Another product's database, drives this system has not.
+                              QStringLiteral("Bilanci_XBRL"), QStringLiteral("mappatura dischi"),
+                              QStringLiteral("database(")};
+    for (const TFinestraAttesa& f : Finestre) {
+        SCOPED_TRACE(f.Nome);
+        const std::unique_ptr<QWidget> finestra = f.Crea();
+        EntraNelloSchermo(*finestra);
+        const QStringList testi = TestiDellaFinestra(*finestra);
+        if (!f.Titolo.isEmpty()) {
+            EXPECT_EQ(finestra->windowTitle(), f.Titolo);
+        }
+        for (const QString& atteso : f.Testi)
+            EXPECT_TRUE(testi.contains(atteso)) << atteso.toStdString() << " in " << testi.join(u'|').toStdString();
+        for (const QString& testo : testi)
+            for (const QString& inglese : inglesi)
+                EXPECT_FALSE(testo.contains(inglese)) << testo.toStdString();
+    }
+}
+
+void LAmministrazioneDelleTabelle() {
+    TListEditDBGridForm elenco;
+    EntraNelloSchermo(elenco);
+
+    const QStringList colonne = ColonneDellaGriglia([] { ViewEditDBGridForm(GetNomeTabellaDaIdRes(0)); });
+    // The registry's columns by the names its definition gives them.
+    EXPECT_TRUE(colonne.contains(QStringLiteral("Cognome o denominazione"))) << colonne.join(u'|').toStdString();
+    EXPECT_FALSE(colonne.contains(QStringLiteral("cogn_rag_s"))) << colonne.join(u'|').toStdString();
+}
+
+// The settings page "Generale": no caption or control covers another.
+void ImpostazioniGenerali() {
+    TConfigForm impostazioni;
+    EntraNelloSchermo(impostazioni);
+    impostazioni.PageControlImpostazioni->setCurrentWidget(impostazioni.TabGenerale);
+    QCoreApplication::processEvents();
+    NessunaSovrapposizione(*impostazioni.TabGenerale);
+}
+
+// The selection of "Prospetto quote Imp.Fam." fits the screen: its command groups go on to a new
+// line where the screen is narrow.
+void LaSelezioneDelProspettoQuote() {
+    bool mostrata = false;
+    RisponditoreTest().AccodaFinestra([&mostrata](QDialog& d) {
+        mostrata = true;
+        EntraNelloSchermo(d);
+        return int(QDialog::Rejected);
+    });
+    ApriStampaModelloQuote();
+    EXPECT_TRUE(mostrata);
+}
+
+// "Programmi installati" names each program as the user knows it.
+void ProgrammiInstallatiPerNome() {
+    QToolButton* programmi = nullptr;
+    for (QToolButton* b : MainForm->findChildren<QToolButton*>())
+        if (b->text() == QStringLiteral("Programmi installati"))
+            programmi = b;
+    ASSERT_NE(programmi, nullptr);
+    TIniFile ini;
+    ini.WriteString(QStringLiteral("*Dichiarativi"), QStringLiteral("1"), QStringLiteral("ZOV"));
+    ini.WriteString(QStringLiteral("ZOV"), QStringLiteral("Descr"), QStringLiteral("Persone Fisiche - 2025"));
+    ini.WriteString(QStringLiteral("ZOV"), QStringLiteral("ExeName"), QStringLiteral("zov"));
+    ASSERT_TRUE(ini.SalvaSuFile(PrgConf.Apps.FileNameMenu));
+    Q_EMIT programmi->menu()->aboutToShow();
+    QStringList voci;
+    for (const QAction* a : programmi->menu()->actions())
+        if (!a->isSeparator())
+            voci << a->text();
+    EXPECT_EQ(voci, QStringList{QStringLiteral("Persone Fisiche - 2025")});
+}
+
+// The lists a newcomer meets name their columns as their definitions describe them, never by the
+// columns' own names: the selection window of a print over the returns (as "Prospetto quote
+// Imp.Fam." opens it) and the recent taxpayers.
+void ColonneDalleDescrizioniDelleDefinizioni(const QString& Reale) {
+    const QStringList grezzi{QStringLiteral("Integr8ter"), QStringLiteral("Integrvar"), QStringLiteral("Eventi2002"),
+                             QStringLiteral("Rettvisto"),  QStringLiteral("Lastaccess"), QStringLiteral("Zonepostal")};
+    const auto colonneDi = [](const std::function<void()>& Apri) {
+        QStringList colonne;
+        RisponditoreTest().AccodaFinestra([&colonne](QDialog& d) {
+            // The window loads its rows once shown.
+            QCoreApplication::processEvents();
+            if (const auto* g = d.findChild<QTableView*>())
+                colonne = Intestazioni(*g);
+            return int(QDialog::Rejected);
+        });
+        Apri();
+        return colonne;
+    };
+    const QStringList selezione = colonneDi([] {
+        ViewBatchForm([](const QString&, bool, bool) { return 0; }, true, {}, GetNomeTabellaDaIdRes(3),
+                      QStringLiteral("key1"), false, QStringLiteral("Selezione"), QStringLiteral("&Archivia stampa"),
+                      false, true, true);
+    });
+    EXPECT_TRUE(selezione.contains(QStringLiteral("Dichiarazione integrativa art. 2, comma 8-ter")))
+        << selezione.join(u'|').toStdString();
+    MainForm->EditDich->setEditText(Reale);
+    ASSERT_TRUE(MainForm->ConvalidaDichiarante(false, true));
+    QToolButton* recenti = nullptr;
+    for (QToolButton* b : MainForm->findChildren<QToolButton*>())
+        if (b->text() == QStringLiteral("Dichiaranti recenti"))
+            recenti = b;
+    ASSERT_NE(recenti, nullptr);
+    const QStringList ultimi = colonneDi([recenti] { recenti->click(); });
+    EXPECT_TRUE(ultimi.contains(QStringLiteral("Ultimo accesso"))) << ultimi.join(u'|').toStdString();
+    for (const QString& colonna : selezione + ultimi)
+        for (const QString& grezzo : grezzi)
+            EXPECT_NE(colonna.compare(grezzo, Qt::CaseInsensitive), 0) << colonna.toStdString();
+}
+
+// The section tree of the selected return shows the same states and counts after the user has
+// looked at another tab and come back: the return is still the one selected.
+void LAlberoDeiQuadriDopoUnAltraScheda(const QString& Reale) {
+    MainForm->EditDich->setEditText(Reale);
+    ASSERT_TRUE(MainForm->ConvalidaDichiarante(false, true)) << TestiDialoghi().join(u'|').toStdString();
+    const auto stato = [] {
+        QStringList righe;
+        for (int g = 0; g < MainForm->TreeListQuadri->topLevelItemCount(); ++g) {
+            const QTreeWidgetItem* gruppo = MainForm->TreeListQuadri->topLevelItem(g);
+            for (int i = 0; i < gruppo->childCount(); ++i)
+                righe << gruppo->child(i)->text(colDescrizione) + u'|' +
+                             QString::number(ImmagineNodo(gruppo->child(i))) + u'|' +
+                             gruppo->child(i)->text(colElementi);
+        }
+        return righe;
+    };
+    const QStringList prima = stato();
+    ASSERT_FALSE(prima.isEmpty());
+    EXPECT_TRUE(std::any_of(prima.cbegin(), prima.cend(), [](const QString& r) { return !r.endsWith(u'|'); }))
+        << "no section of the return shows a count: " << prima.join(u'\n').toStdString();
+    TRibbonTab* altra = nullptr;
+    for (TRibbonTab* t : MainForm->Ribbon()->Tabs())
+        if (t != MainForm->RibbonTabStatoQuadri && t->Visibile())
+            altra = t;
+    ASSERT_NE(altra, nullptr);
+    MainForm->Ribbon()->SetActiveTab(altra);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(MainForm->PannelloSQVisibile());
+    MainForm->RibbonMainFormApplicationMenuClick();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(MainForm->PannelloSQVisibile());
+    EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, Reale);
+    EXPECT_EQ(stato(), prima);
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << TestiDialoghi().join(u'|').toStdString();
+}
+
+} // namespace
+
+// The windows above are only looked at and closed: none writes what another one shows (the menu
+// file of the installed programs, written last, is read by no other), so one start of the program
+// serves them all, each in its own step with a fresh answerer.
+TEST_P(TestFinestre, FinestreSoloGuardate) {
+    const std::pair<const char*, void (*)()> Passi[] = {
+        {"finestra principale ed elenco dei dichiaranti", LaFinestraPrincipaleELElencoDeiDichiaranti},
+        {"didascalie in italiano", DidascalieInItaliano},
+        {"amministrazione delle tabelle", LAmministrazioneDelleTabelle},
+        {"impostazioni generali", ImpostazioniGenerali},
+        {"selezione del prospetto quote", LaSelezioneDelProspettoQuote},
+        {"programmi installati", ProgrammiInstallatiPerNome},
+    };
+    NelProgramma([&Passi] {
+        for (const auto& [Nome, Passo] : Passi) {
+            SCOPED_TRACE(Nome);
+            RisponditoreTest().Azzera();
+            Passo();
         }
     });
 }
 
-TEST_P(TestFinestre, LAmministrazioneDelleTabelle) {
+// The lists and the section tree of a selected return share a start as well: the tree's step
+// selects the return again (nothing changes for a return already selected) and goes last, since
+// it moves to another tab of the ribbon.
+TEST_P(TestFinestre, ColonneEAlberoDelDichiaranteSelezionato) {
     NelProgramma([] {
-        TListEditDBGridForm elenco;
-        EntraNelloSchermo(elenco);
-
-        const QStringList colonne = ColonneDellaGriglia([] { ViewEditDBGridForm(GetNomeTabellaDaIdRes(0)); });
-        // The registry's columns by the names its definition gives them.
-        EXPECT_TRUE(colonne.contains(QStringLiteral("Cognome o denominazione"))) << colonne.join(u'|').toStdString();
-        EXPECT_FALSE(colonne.contains(QStringLiteral("cogn_rag_s"))) << colonne.join(u'|').toStdString();
-    });
-}
-
-// The settings page "Generale": no caption or control covers another.
-TEST_P(TestFinestre, ImpostazioniGenerali) {
-    NelProgramma([] {
-        TConfigForm impostazioni;
-        EntraNelloSchermo(impostazioni);
-        impostazioni.PageControlImpostazioni->setCurrentWidget(impostazioni.TabGenerale);
-        QCoreApplication::processEvents();
-        NessunaSovrapposizione(*impostazioni.TabGenerale);
+        {
+            SCOPED_TRACE("colonne dalle descrizioni delle definizioni");
+            ColonneDalleDescrizioniDelleDefinizioni(Reale);
+        }
+        SCOPED_TRACE("albero dei quadri dopo un'altra scheda");
+        RisponditoreTest().Azzera();
+        LAlberoDeiQuadriDopoUnAltraScheda(Reale);
     });
 }
 
@@ -259,122 +398,6 @@ TEST_P(TestFinestre, LaSchedaAnagrafica) {
                 EXPECT_TRUE(tutti.contains(QLatin1String(didascalia))) << didascalia;
         },
         true);
-}
-
-// The lists a newcomer meets name their columns as their definitions describe them, never by the
-// columns' own names: the selection window of a print over the returns (as "Prospetto quote
-// Imp.Fam." opens it) and the recent taxpayers.
-TEST_P(TestFinestre, ColonneDalleDescrizioniDelleDefinizioni) {
-    NelProgramma([] {
-        const QStringList grezzi{QStringLiteral("Integr8ter"), QStringLiteral("Integrvar"), QStringLiteral("Eventi2002"),
-                                 QStringLiteral("Rettvisto"),  QStringLiteral("Lastaccess"), QStringLiteral("Zonepostal")};
-        const auto colonneDi = [](const std::function<void()>& Apri) {
-            QStringList colonne;
-            RisponditoreTest().AccodaFinestra([&colonne](QDialog& d) {
-                // The window loads its rows once shown.
-                QCoreApplication::processEvents();
-                if (const auto* g = d.findChild<QTableView*>())
-                    colonne = Intestazioni(*g);
-                return int(QDialog::Rejected);
-            });
-            Apri();
-            return colonne;
-        };
-        const QStringList selezione = colonneDi([] {
-            ViewBatchForm([](const QString&, bool, bool) { return 0; }, true, {}, GetNomeTabellaDaIdRes(3),
-                          QStringLiteral("key1"), false, QStringLiteral("Selezione"), QStringLiteral("&Archivia stampa"),
-                          false, true, true);
-        });
-        EXPECT_TRUE(selezione.contains(QStringLiteral("Dichiarazione integrativa art. 2, comma 8-ter")))
-            << selezione.join(u'|').toStdString();
-        MainForm->EditDich->setEditText(Reale);
-        ASSERT_TRUE(MainForm->ConvalidaDichiarante(false, true));
-        QToolButton* recenti = nullptr;
-        for (QToolButton* b : MainForm->findChildren<QToolButton*>())
-            if (b->text() == QStringLiteral("Dichiaranti recenti"))
-                recenti = b;
-        ASSERT_NE(recenti, nullptr);
-        const QStringList ultimi = colonneDi([recenti] { recenti->click(); });
-        EXPECT_TRUE(ultimi.contains(QStringLiteral("Ultimo accesso"))) << ultimi.join(u'|').toStdString();
-        for (const QString& colonna : selezione + ultimi)
-            for (const QString& grezzo : grezzi)
-                EXPECT_NE(colonna.compare(grezzo, Qt::CaseInsensitive), 0) << colonna.toStdString();
-    });
-}
-
-// The section tree of the selected return shows the same states and counts after the user has
-// looked at another tab and come back: the return is still the one selected.
-TEST_P(TestFinestre, LAlberoDeiQuadriDopoUnAltraScheda) {
-    NelProgramma([] {
-        MainForm->EditDich->setEditText(Reale);
-        ASSERT_TRUE(MainForm->ConvalidaDichiarante(false, true)) << TestiDialoghi().join(u'|').toStdString();
-        const auto stato = [] {
-            QStringList righe;
-            for (int g = 0; g < MainForm->TreeListQuadri->topLevelItemCount(); ++g) {
-                const QTreeWidgetItem* gruppo = MainForm->TreeListQuadri->topLevelItem(g);
-                for (int i = 0; i < gruppo->childCount(); ++i)
-                    righe << gruppo->child(i)->text(colDescrizione) + u'|' +
-                                 QString::number(ImmagineNodo(gruppo->child(i))) + u'|' +
-                                 gruppo->child(i)->text(colElementi);
-            }
-            return righe;
-        };
-        const QStringList prima = stato();
-        ASSERT_FALSE(prima.isEmpty());
-        EXPECT_TRUE(std::any_of(prima.cbegin(), prima.cend(), [](const QString& r) { return !r.endsWith(u'|'); }))
-            << "no section of the return shows a count: " << prima.join(u'\n').toStdString();
-        TRibbonTab* altra = nullptr;
-        for (TRibbonTab* t : MainForm->Ribbon()->Tabs())
-            if (t != MainForm->RibbonTabStatoQuadri && t->Visibile())
-                altra = t;
-        ASSERT_NE(altra, nullptr);
-        MainForm->Ribbon()->SetActiveTab(altra);
-        QCoreApplication::processEvents();
-        EXPECT_FALSE(MainForm->PannelloSQVisibile());
-        MainForm->RibbonMainFormApplicationMenuClick();
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(MainForm->PannelloSQVisibile());
-        EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, Reale);
-        EXPECT_EQ(stato(), prima);
-        EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << TestiDialoghi().join(u'|').toStdString();
-    });
-}
-
-// The selection of "Prospetto quote Imp.Fam." fits the screen: its command groups go on to a new
-// line where the screen is narrow.
-TEST_P(TestFinestre, LaSelezioneDelProspettoQuote) {
-    NelProgramma([] {
-        bool mostrata = false;
-        RisponditoreTest().AccodaFinestra([&mostrata](QDialog& d) {
-            mostrata = true;
-            EntraNelloSchermo(d);
-            return int(QDialog::Rejected);
-        });
-        ApriStampaModelloQuote();
-        EXPECT_TRUE(mostrata);
-    });
-}
-
-// "Programmi installati" names each program as the user knows it.
-TEST_P(TestFinestre, ProgrammiInstallatiPerNome) {
-    NelProgramma([] {
-        QToolButton* programmi = nullptr;
-        for (QToolButton* b : MainForm->findChildren<QToolButton*>())
-            if (b->text() == QStringLiteral("Programmi installati"))
-                programmi = b;
-        ASSERT_NE(programmi, nullptr);
-        TIniFile ini;
-        ini.WriteString(QStringLiteral("*Dichiarativi"), QStringLiteral("1"), QStringLiteral("ZOV"));
-        ini.WriteString(QStringLiteral("ZOV"), QStringLiteral("Descr"), QStringLiteral("Persone Fisiche - 2025"));
-        ini.WriteString(QStringLiteral("ZOV"), QStringLiteral("ExeName"), QStringLiteral("zov"));
-        ASSERT_TRUE(ini.SalvaSuFile(PrgConf.Apps.FileNameMenu));
-        Q_EMIT programmi->menu()->aboutToShow();
-        QStringList voci;
-        for (const QAction* a : programmi->menu()->actions())
-            if (!a->isSeparator())
-                voci << a->text();
-        EXPECT_EQ(voci, QStringList{QStringLiteral("Persone Fisiche - 2025")});
-    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Motori, TestFinestre, testing::Values(mdSQLite, mdPostgreSQL), NomeMotoreTest);
