@@ -89,9 +89,23 @@ std::string NomeFileLocale(const QString& NomeFile) {
     return QFile::encodeName(NomeFile).toStdString();
 }
 
+// A file's bytes, for qpdf to parse from memory: from a file it seeks and reads a few bytes per
+// object, and a merge of a thousand page files spent a third of its time in those reads.
+QByteArray ContenutoFile(const QString& NomeFile) {
+    QFile f(NomeFile);
+    QByteArray Dati;
+    if (f.open(QIODevice::ReadOnly))
+        Dati = f.readAll();
+    if (!f.isOpen() || f.error() != QFileDevice::NoError)
+        throw std::runtime_error((NomeFile + QStringLiteral(": ") + f.errorString()).toLocal8Bit().toStdString());
+    return Dati;
+}
+
 } // namespace
 
 struct TiPelkQuickPDF::TDocumento {
+    // The loaded file's bytes, which the document reads in place: declared first, to go last.
+    QByteArray Dati;
     QPDF Pdf;
     std::vector<QPDFPageObjectHelper> Pagine;
     // What was drawn on each page (index 0-based) and not yet written into it, and the fonts that
@@ -152,8 +166,9 @@ int TiPelkQuickPDF::LoadFromFile(const QString& NomeFile, const QString& Passwor
     auto d = std::make_unique<TDocumento>();
     try {
         d->Pdf.setSuppressWarnings(true);
-        d->Pdf.processFile(NomeFileLocale(NomeFile).c_str(),
-                           Password.isEmpty() ? nullptr : Password.toStdString().c_str());
+        d->Dati = ContenutoFile(NomeFile);
+        d->Pdf.processMemoryFile(NomeFileLocale(NomeFile).c_str(), d->Dati.constData(), size_t(d->Dati.size()),
+                                 Password.isEmpty() ? nullptr : Password.toStdString().c_str());
         QPDFPageDocumentHelper Pagine(d->Pdf);
         // Every page carries its resources itself, so that adding our fonts touches no other page.
         Pagine.pushInheritedAttributesToPage();
@@ -641,12 +656,14 @@ public:
         FModulo.emplace(FUscita);
     }
 
-    void Aggiungi(const std::string& File) {
+    void Aggiungi(const QString& File) {
+        // Outlives the parse below: qpdf reads the bytes in place.
+        const QByteArray Dati = ContenutoFile(File);
         QPDF Ingresso;
         Ingresso.setSuppressWarnings(true);
-        // Its streams are copied as they are reached: the file is closed before the output is written.
+        // Its streams are copied as they are reached: the bytes are let go before the output is written.
         Ingresso.setImmediateCopyFrom(true);
-        Ingresso.processFile(File.c_str());
+        Ingresso.processMemoryFile(NomeFileLocale(File).c_str(), Dati.constData(), size_t(Dati.size()));
         FVersioni.emplace(Ingresso.getPDFVersion(), Ingresso.getExtensionLevel());
         QPDFPageDocumentHelper Pagine(Ingresso);
         Pagine.pushInheritedAttributesToPage();
@@ -807,7 +824,7 @@ int TiPelkQuickPDF::MergeFileListFast(const QString& Lista, const QString& NomeF
     try {
         TUnione Unione;
         for (const QString& f : l->second)
-            Unione.Aggiungi(NomeFileLocale(f));
+            Unione.Aggiungi(f);
         Unione.Scrivi(NomeFileLocale(Provvisorio));
     } catch (const std::exception& e) {
         QFile::remove(Provvisorio);
