@@ -117,7 +117,8 @@ bool RipetiCaricamento(const TCaricamentoFatto& Fatto, const QString& CartellaIm
             return false;
     for (const TFileLasciato& l : Fatto.Lasciati) {
         QFile f(CartellaImporta + l.Nome);
-        if (!f.open(QIODevice::WriteOnly) || f.write(l.Dati) != l.Dati.size() ||
+        // Flushed before the time is set: a write still buffered would stamp it again on closing.
+        if (!f.open(QIODevice::WriteOnly) || f.write(l.Dati) != l.Dati.size() || !f.flush() ||
             !f.setFileTime(l.UltimaModifica, QFileDevice::FileModificationTime))
             return false;
     }
