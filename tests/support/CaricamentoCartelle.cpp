@@ -6,6 +6,7 @@
 #include "framework/LibGlobals.h"
 #include "framework/LibSplashForm.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -42,6 +43,24 @@ QHash<QString, TCaricamentoFatto>& CaricamentiFatti() {
 
 QStringList FileDellaCartella(const QString& Cartella) {
     return QDir(Cartella).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// What the load would read of the files waiting in the import folder: each one's name, size,
+// time and a digest of its contents. Nothing when one cannot be read, since then the real load
+// must run and meet it.
+std::optional<QString> ImprontaFileInAttesa(const QString& CartellaImporta) {
+    QString impronta;
+    for (const QString& nome : FileDellaCartella(CartellaImporta)) {
+        QFile f(CartellaImporta + nome);
+        if (!f.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const QByteArray dati = f.readAll();
+        impronta += u'|' + nome + u':' + QString::number(dati.size()) + u':' +
+                    QString::number(f.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch()) +
+                    u':' +
+                    QString::fromLatin1(QCryptographicHash::hash(dati, QCryptographicHash::Sha1).toHex());
+    }
+    return impronta;
 }
 
 // The rows the real load would find before it stores anything: none, in tables that may not be
@@ -92,9 +111,14 @@ bool RipetiCaricamento(const TCaricamentoFatto& Fatto, const QString& CartellaIm
     });
     if (!scritte)
         return false;
+    // The real load takes the waiting files in and deletes them; what it leaves is written below.
+    for (const QString& nome : FileDellaCartella(CartellaImporta))
+        if (!QFile::remove(CartellaImporta + nome))
+            return false;
     for (const TFileLasciato& l : Fatto.Lasciati) {
         QFile f(CartellaImporta + l.Nome);
-        if (!f.open(QIODevice::WriteOnly) || f.write(l.Dati) != l.Dati.size() ||
+        // Flushed before the time is set: a write still buffered would stamp it again on closing.
+        if (!f.open(QIODevice::WriteOnly) || f.write(l.Dati) != l.Dati.size() || !f.flush() ||
             !f.setFileTime(l.UltimaModifica, QFileDevice::FileModificationTime))
             return false;
     }
@@ -104,22 +128,33 @@ bool RipetiCaricamento(const TCaricamentoFatto& Fatto, const QString& CartellaIm
 } // namespace
 
 bool CaricaCartelle(const QStringList& Cartelle, const QString& CartellaImporta) {
-    const QString chiave = QString::number(UniDB->Dialetto()->Motore()) + u'|' + Cartelle.join(u'|');
-    // The load reads the program's import folder; a splash shown, or files already waiting, would
+    // The load reads the program's import folder; a splash shown, or rows already stored, would
     // make it differ from the kept one.
     const bool ripetibile = !SplashForm && CartellaImporta == PrgConf.Dirs.ImportaDati &&
-                            QDir(CartellaImporta).exists() &&
-                            FileDellaCartella(CartellaImporta).isEmpty() && TabelleFileVuote();
+                            QDir(CartellaImporta).exists() && TabelleFileVuote();
+    const std::optional<QString> inAttesa = ripetibile ? ImprontaFileInAttesa(CartellaImporta) : std::nullopt;
+    const QString chiave = QString::number(UniDB->Dialetto()->Motore()) + u'|' + Cartelle.join(u'|') +
+                           inAttesa.value_or(QString());
     const auto fatto = CaricamentiFatti().constFind(chiave);
-    if (ripetibile && fatto != CaricamentiFatti().constEnd())
+    if (inAttesa && fatto != CaricamentiFatti().constEnd())
         return RipetiCaricamento(*fatto, CartellaImporta);
     for (const QString& c : Cartelle)
         if (!CopiaFileModello(c, CartellaImporta))
             return false;
     if (!CreaTabelleDiSistema())
         return false;
-    if (ripetibile)
+    if (inAttesa)
         if (const std::optional<TCaricamentoFatto> letto = LeggiCaricamento(CartellaImporta))
             CaricamentiFatti().insert(chiave, *letto);
+    return true;
+}
+
+bool FissaUltimaModifica(const QString& Cartella) {
+    const QDateTime fissa(QDate(2025, 1, 1), QTime(0, 0));
+    for (const QString& nome : FileDellaCartella(Cartella)) {
+        QFile f(Cartella + nome);
+        if (!f.open(QIODevice::Append) || !f.setFileTime(fissa, QFileDevice::FileModificationTime))
+            return false;
+    }
     return true;
 }

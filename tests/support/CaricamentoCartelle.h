@@ -8,10 +8,17 @@
 #include <QStringList>
 
 // Copies the files of Cartelle, in order, into CartellaImporta and runs the start-up load
-// (CreaTabelleDiSistema); true when both succeeded.
-// The first call of a test process for a set of folders on an engine goes the real way and keeps
-// what it left: the rows of the four file tables and the files left in the import folder. A
-// later call with the same folders, on file tables without rows and an empty import folder (so
-// that the real load would store the same), creates the tables with the program's own routine,
-// writes those rows in one transaction and leaves the import folder as the real load left it.
+// (CreaTabelleDiSistema) on the folder as it then stands: files the caller wrote there before
+// (definitions of its own) are loaded along. True when both succeeded.
+// The first call of a test process for a set of folders and of waiting files on an engine goes
+// the real way and keeps what it left: the rows of the four file tables and the files left in the
+// import folder. A later call with the same folders and waiting files of the same names, sizes,
+// modification times and contents, on file tables without rows (so that the real load would
+// store the same), creates the tables with the program's own routine, writes those rows in one
+// transaction and leaves the import folder as the real load left it.
 bool CaricaCartelle(const QStringList& Cartelle, const QString& CartellaImporta);
+
+// Gives every file in Cartella one fixed modification time. The load stores each file's time, so
+// files a fixture writes into the import folder at every case would otherwise make every load a
+// new one; the time lies in the past, so that a file a test writes later is newer.
+bool FissaUltimaModifica(const QString& Cartella);

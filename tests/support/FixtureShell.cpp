@@ -1,4 +1,5 @@
 #include "tests/support/FixtureShell.h"
+#include "tests/support/CaricamentoCartelle.h"
 #include "tests/support/PercorsiBuild.h"
 
 #include "database/definizioni/LibFileTabelle.h"
@@ -60,10 +61,11 @@ void ModelloStatoQuadri::Prepara() {
     PrgConf.Dirs.ImportaDati = Importa;
     PrgConf.Dirs.Temp = Cartella.Percorso(QStringLiteral("temp/"));
     QDir().mkpath(PrgConf.Dirs.Temp);
+    QDir().mkpath(Importa);
     for (const char* t : {"tbl_file_inf", "tbl_file_res", "tbl_file_msk", "tbl_file_gen"})
         ASSERT_TRUE(CreaFileTabella(QLatin1String(t)));
-    ASSERT_TRUE(CopiaFileModello(PercorsoSorgenti("/model/"), Importa));
 
+    // The model's definitions come in with the load below, alongside these.
     TIniFile Indice;
     for (const auto& [IdRes, File] :
          {std::pair{3, "st_fr.res"}, {10, "st_q10.res"}, {20, "st_q20.res"}, {25, "st_q25.res"}})
@@ -85,9 +87,11 @@ void ModelloStatoQuadri::Prepara() {
     ScriviRes(Importa + QStringLiteral("st_q25.res"), QStringLiteral("st_q25"),
               QStringLiteral("Quadro venticinque"),
               ConColonneQuadro({{"key1", "A", 20}, {"importo", "N", 0}}));
+    ASSERT_TRUE(FissaUltimaModifica(Importa));
     // Loading the model files takes an operation lock: the lock manager must be there.
     ASSERT_TRUE(InitLocks(NomeDatabase()));
-    ASSERT_TRUE(CreaTabelleDiSistema());
+    ASSERT_TRUE(CaricaCartelle({PercorsoSorgenti("/model/")}, Importa))
+        << TestiDialoghi().join(u'\n').toStdString();
     ASSERT_TRUE(CreaResInfoList(QStringLiteral("stato.inf")));
     // Every return section, central registry included (99 shares the table of 0).
     for (int IdRes : {0, 3, 10, 20, 25, 98, 99}) {

@@ -1,4 +1,5 @@
 #include "tests/support/ImportazioniTest.h"
+#include "tests/support/CaricamentoCartelle.h"
 
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
@@ -71,11 +72,11 @@ void ModelloImportazioni::Prepara() {
     Temp = PrgConf.Dirs.Temp = Cartella.Percorso(QStringLiteral("temp/"));
     Ombrisca = PrgConf.Dirs.Ombrisca = Cartella.Percorso(QStringLiteral("ombrisca/"));
     Morvelant = PrgConf.Dirs.Morvelant = Cartella.Percorso(QStringLiteral("morvelant/"));
-    for (const QString& d : {Temp, Ombrisca, Morvelant})
+    for (const QString& d : {Importa, Temp, Ombrisca, Morvelant})
         QDir().mkpath(d);
     for (const char* t : {"tbl_file_inf", "tbl_file_res", "tbl_file_msk", "tbl_file_gen"})
         ASSERT_TRUE(CreaFileTabella(QLatin1String(t)));
-    ASSERT_TRUE(CopiaFileModello(PercorsoSorgenti("/model/"), Importa));
+    // The model's definitions come in with the load below, alongside these.
     TIniFile Indice;
     for (const TTabellaProva& t : Tabelle) {
         const QString File = QLatin1String(t.Nome) + QStringLiteral(".res");
@@ -83,8 +84,10 @@ void ModelloImportazioni::Prepara() {
         ASSERT_NO_FATAL_FAILURE(ScriviDefinizione(Importa + File, t));
     }
     ASSERT_TRUE(Indice.SalvaSuFile(Importa + QStringLiteral("imp.inf")));
+    ASSERT_TRUE(FissaUltimaModifica(Importa));
     ASSERT_TRUE(InitLocks(NomeDatabase()));
-    ASSERT_TRUE(CreaTabelleDiSistema());
+    ASSERT_TRUE(CaricaCartelle({PercorsoSorgenti("/model/")}, Importa))
+        << TestiDialoghi().join(u'\n').toStdString();
     ASSERT_TRUE(CreaResInfoList(QStringLiteral("imp.inf")));
     for (int IdRes : {0, 98}) // 99 and 500 share their tables
         ASSERT_TRUE(UniDB->CreaTabella(IdRes, {}, {}, false, false)) << IdRes;
