@@ -491,19 +491,24 @@ void SvuotaTabella(TDataSet* Table) {
     Table->Open();
 }
 
-// The municipalities' names and provinces by code, read once from the municipalities' query: a
-// lookup per municipality loaded, where a search would walk the list each time.
+// The names and provinces of the municipalities Codici by code, read once from the
+// municipalities' query: a lookup per municipality loaded, where a search would walk the list
+// each time; the others' names are never read.
 class TNomiComuni {
 public:
-    explicit TNomiComuni(TDataSet* QCfDati) {
+    TNomiComuni(TDataSet* QCfDati, const QStringList& Codici) {
         if (!QCfDati)
             return;
+        QSet<QString> richiesti;
+        for (const QString& c : Codici)
+            richiesti.insert(c.toUpper());
         TCampo* codice = QCfDati->FieldByName(QStringLiteral("key1"));
         TCampo* comune = QCfDati->FieldByName(QStringLiteral("comune"));
         TCampo* prov = QCfDati->FieldByName(QStringLiteral("prov"));
         // The first row of a code wins, as a search from the first would find it.
         for (QCfDati->First(); !QCfDati->Eof(); QCfDati->Next())
-            FNomi.insert(codice->AsString().toUpper(), {comune->AsString(), prov->AsString()});
+            if (const QString c = codice->AsString().toUpper(); richiesti.contains(c) && !FNomi.contains(c))
+                FNomi.insert(c, {comune->AsString(), prov->AsString()});
     }
     void Nome(const QString& Codice, QString& Comune, QString& Provincia) const {
         const auto i = FNomi.constFind(Codice.toUpper());
@@ -607,7 +612,7 @@ bool CaricaFileXML(const QString& FileName, TDataSet* Table, TDataSet* QCfDati, 
         return false;
     QString codice, nome, provincia, ultimo;
     try {
-        const TNomiComuni nomi(QCfDati);
+        const TNomiComuni nomi(QCfDati, CodiciComuni);
         for (qsizetype k = 0; k < letti.size(); ++k) {
             TComuneLetto c = std::exchange(letti[k], {});
             codice = c.Codice;
@@ -824,6 +829,9 @@ public:
         return UgualeTesto(Testo(Riga, Colonna), Altre.Testo(AltraRiga, Colonna));
     }
     const QString& Testo(int Riga, TColonnaLetta Colonna) const {
+        // A text is its own text: nothing to make or keep.
+        if (const QVariant& v = Valore(Riga, Colonna); v.typeId() == QMetaType::QString)
+            return *static_cast<const QString*>(v.constData());
         if (FTesti.isEmpty()) {
             FTesti.resize(FRighe.size() * clNumeroColonne);
             FFatti.resize(FTesti.size());
@@ -1109,7 +1117,7 @@ bool TEstrattoAliquoteImu::Esegui(const QString& FileEstratto) {
     // read in one statement, and every kind of a municipality that changed is replaced in one
     // transaction.
     constexpr qsizetype ComuniPerBlocco = 200;
-    const TNomiComuni nomiComuni(D->QCfDati);
+    const TNomiComuni nomiComuni(D->QCfDati, FCodiciRichiesti);
     QStringList caricati, variati;
     bool caricato = true;
     for (qsizetype inizio = 0; inizio < letti.size() && caricato; inizio += ComuniPerBlocco) {
@@ -1280,10 +1288,11 @@ QString Mostra(TColonnaLetta Colonna, const QString& Valore) {
 
 // The municipality's rows of the kind that belong to the check (for rates only the standard ones).
 QList<int> RigheDelControllo(const TRigheComune& R, int Tipo) {
-    const QString tiporec = QString::fromLatin1(Controllo(Tipo).Tiporec);
+    const QLatin1StringView tiporec(Controllo(Tipo).Tiporec);
     QList<int> r;
     for (int i = 0; i < R.Numero(); ++i)
-        if (UgualeTesto(R.Testo(i, clTiporec), tiporec) && (Tipo != 1 || AliquotaStandard(R.Testo(i, clCodaliq))))
+        if (R.Testo(i, clTiporec).compare(tiporec, Qt::CaseInsensitive) == 0 &&
+            (Tipo != 1 || AliquotaStandard(R.Testo(i, clCodaliq))))
             r << i;
     return r;
 }
@@ -1581,8 +1590,11 @@ QString TEstrattoAliquoteImu::GetCognomeNome(const QString& CodFisc) {
 void TEstrattoAliquoteImu::ElaboraComuniNonTrovati(const QStringList& CodiceComuniEstratti) {
     try {
         int mancanti = 0;
+        QSet<QString> estratti;
+        for (const QString& c : CodiceComuniEstratti)
+            estratti.insert(c.toUpper());
         for (const QString& c : FCodiciRichiesti) {
-            if (CodiceComuniEstratti.contains(c, Qt::CaseInsensitive))
+            if (estratti.contains(c.toUpper()))
                 continue;
             if (mancanti++ == 0)
                 FReport << QStringLiteral("Lista comuni non estratti") << QString();
