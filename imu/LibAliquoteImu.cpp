@@ -29,6 +29,7 @@
 #include <QXmlStreamReader>
 
 #include <array>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -142,7 +143,9 @@ void Accoda(QByteArray& Valori, QStringView Valore) {
 class TLettoreValori {
 public:
     explicit TLettoreValori(const QByteArray& Valori) : FValori(Valori) {}
-    QString Prossimo() {
+    QString Prossimo() { return QString::fromUtf8(ProssimoUtf8()); }
+    // The next value's bytes, valid while the values are.
+    QByteArrayView ProssimoUtf8() {
         quint64 n = 0;
         for (int spostamento = 0;; spostamento += 7) {
             const auto b = quint8(FValori.at(FPosizione++));
@@ -150,7 +153,7 @@ public:
             if (!(b & 0x80))
                 break;
         }
-        const QString v = QString::fromUtf8(FValori.constData() + FPosizione, qsizetype(n));
+        const QByteArrayView v(FValori.constData() + FPosizione, qsizetype(n));
         FPosizione += qsizetype(n);
         return v;
     }
@@ -488,19 +491,24 @@ void SvuotaTabella(TDataSet* Table) {
     Table->Open();
 }
 
-// The municipalities' names and provinces by code, read once from the municipalities' query: a
-// lookup per municipality loaded, where a search would walk the list each time.
+// The names and provinces of the municipalities Codici by code, read once from the
+// municipalities' query: a lookup per municipality loaded, where a search would walk the list
+// each time; the others' names are never read.
 class TNomiComuni {
 public:
-    explicit TNomiComuni(TDataSet* QCfDati) {
+    TNomiComuni(TDataSet* QCfDati, const QStringList& Codici) {
         if (!QCfDati)
             return;
+        QSet<QString> richiesti;
+        for (const QString& c : Codici)
+            richiesti.insert(c.toUpper());
         TCampo* codice = QCfDati->FieldByName(QStringLiteral("key1"));
         TCampo* comune = QCfDati->FieldByName(QStringLiteral("comune"));
         TCampo* prov = QCfDati->FieldByName(QStringLiteral("prov"));
         // The first row of a code wins, as a search from the first would find it.
         for (QCfDati->First(); !QCfDati->Eof(); QCfDati->Next())
-            FNomi.insert(codice->AsString().toUpper(), {comune->AsString(), prov->AsString()});
+            if (const QString c = codice->AsString().toUpper(); richiesti.contains(c) && !FNomi.contains(c))
+                FNomi.insert(c, {comune->AsString(), prov->AsString()});
     }
     void Nome(const QString& Codice, QString& Comune, QString& Provincia) const {
         const auto i = FNomi.constFind(Codice.toUpper());
@@ -604,7 +612,7 @@ bool CaricaFileXML(const QString& FileName, TDataSet* Table, TDataSet* QCfDati, 
         return false;
     QString codice, nome, provincia, ultimo;
     try {
-        const TNomiComuni nomi(QCfDati);
+        const TNomiComuni nomi(QCfDati, CodiciComuni);
         for (qsizetype k = 0; k < letti.size(); ++k) {
             TComuneLetto c = std::exchange(letti[k], {});
             codice = c.Codice;
@@ -746,6 +754,50 @@ QVariant ValoreColonna(const QString& Valore, TConversione Conversione, const TD
     throw EUniError(u'\'' + Valore + QStringLiteral("' non è un valore valido per il campo ") + Def.Nome);
 }
 
+// A plain number as the extract writes most of them ("-12", "1,06"): digits with an optional sign
+// and one decimal separator, "," or ".". False for anything else, which the general reading takes.
+bool NumeroSemplice(QByteArrayView Testo, double& Numero) {
+    char cifre[32];
+    qsizetype n = 0, separatori = 0, numeriche = 0;
+    for (const char c : Testo) {
+        if (n == qsizetype(sizeof(cifre)))
+            return false;
+        if (c >= '0' && c <= '9')
+            ++numeriche;
+        else if (c == ',' || c == '.')
+            ++separatori;
+        else if (c != '-' || n > 0)
+            return false;
+        cifre[n++] = c == ',' ? '.' : c;
+    }
+    if (numeriche == 0 || separatori > 1 || cifre[n - 1] == '.' || cifre[n - 1] == '-' ||
+        (cifre[0] == '-' ? n > 1 && cifre[1] == '.' : cifre[0] == '.'))
+        return false;
+    return std::from_chars(cifre, cifre + n, Numero).ec == std::errc();
+}
+
+// The same for a value of the extract as its UTF-8 bytes: the values most rows carry (texts,
+// absent dates, plain numbers) are taken without the general reading's conversions.
+QVariant ValoreColonna(QByteArrayView Utf8, TConversione Conversione, const TDefCampo& Def) {
+    if (Conversione == cvData) {
+        if (Utf8.trimmed().isEmpty())
+            return {};
+    } else if (Def.Tipo == tdStringa || Def.Tipo == tdMemo || Def.Tipo == tdSconosciuto) {
+        const QString testo = QString::fromUtf8(Utf8);
+        return Conversione == cvFlag ? Flag(testo) : testo;
+    } else if (double n = 0; Conversione == cvTesto && (Def.Tipo == tdIntero || Def.Tipo == tdFloat || Def.Tipo == tdBCD ||
+                                                          Def.Tipo == tdFMTBcd) &&
+                             NumeroSemplice(Utf8, n)) {
+        if (Def.Tipo == tdIntero)
+            return qlonglong(std::llround(n));
+        if (Def.Tipo == tdFloat)
+            return n;
+        const double f = std::pow(10.0, Def.Size);
+        return std::round(n * f) / f;
+    }
+    return ValoreColonna(QString::fromUtf8(Utf8), Conversione, Def);
+}
+
 // The rows of one municipality, as loaded or as stored, with the place in a row of each column the
 // checks read; their texts (as the program writes values: the checks compare them and the report
 // shows them) are made once, when first asked for.
@@ -777,6 +829,9 @@ public:
         return UgualeTesto(Testo(Riga, Colonna), Altre.Testo(AltraRiga, Colonna));
     }
     const QString& Testo(int Riga, TColonnaLetta Colonna) const {
+        // A text is its own text: nothing to make or keep.
+        if (const QVariant& v = Valore(Riga, Colonna); v.typeId() == QMetaType::QString)
+            return *static_cast<const QString*>(v.constData());
         if (FTesti.isEmpty()) {
             FTesti.resize(FRighe.size() * clNumeroColonne);
             FFatti.resize(FTesti.size());
@@ -833,38 +888,49 @@ public:
     // rates, deductions and documents, each kind numbered from 1 in key2. False after reporting a
     // value that a column refuses.
     bool RigheComune(const TComuneLetto& C, const QString& Nome, const QString& Provincia, TRigheComune& Righe) const {
-        QString ultimo;
+        QByteArrayView ultimo;
         try {
             QList<TRiga> righe;
             righe.reserve(1 + C.Aliquote + C.Detrazioni + C.Documenti);
             TLettoreValori valori(C.Valori);
-            const auto imposta = [&](TRiga& R, int Posizione, const QString& Valore, TConversione Conversione,
-                                     const char* Colonna) {
+            const auto posizione = [](int Posizione, const char* Colonna) {
                 if (Posizione < 0)
                     throw EUniError(QStringLiteral("Campo non trovato: ") + QString::fromLatin1(Colonna));
-                R[Posizione] = ValoreColonna(Valore, Conversione, FDefinizioni[Posizione]);
+                return Posizione;
             };
-            const auto riga = [&](const char* Tipo, int Key2) -> TRiga& {
+            const auto valore = [&](int Posizione, QByteArrayView Utf8, TConversione Conversione, const char* Colonna) {
+                return ValoreColonna(Utf8, Conversione, FDefinizioni[posizione(Posizione, Colonna)]);
+            };
+            // What every row of the municipality repeats, converted once.
+            const QVariant key1 = valore(FLette[clKey1], C.Codice.toUtf8(), cvTesto, "key1");
+            const QVariant comune = valore(FLette[clComune], Nome.toUtf8(), cvTesto, "comune");
+            const QVariant provincia = valore(FLette[clProvincia], Provincia.toUtf8(), cvTesto, "provincia");
+            const auto riga = [&](const QVariant& Tiporec, int Key2) -> TRiga& {
                 TRiga& r = righe.emplaceBack(FDefinizioni.size());
-                imposta(r, FLette[clKey1], C.Codice, cvTesto, "key1");
-                imposta(r, FKey2, QString::number(Key2), cvTesto, "key2");
-                imposta(r, FLette[clTiporec], QString::fromLatin1(Tipo), cvTesto, "tiporec");
-                imposta(r, FLette[clComune], Nome, cvTesto, "comune");
-                imposta(r, FLette[clProvincia], Provincia, cvTesto, "provincia");
+                r[FLette[clKey1]] = key1;
+                r[posizione(FKey2, "key2")] = valore(FKey2, QByteArray::number(Key2), cvTesto, "key2");
+                r[posizione(FLette[clTiporec], "tiporec")] = Tiporec;
+                r[FLette[clComune]] = comune;
+                r[FLette[clProvincia]] = provincia;
                 return r;
             };
             const auto scrivi = [&](TRiga& R, const auto& Colonne, const QList<int>& Posizioni) {
                 for (qsizetype i = 0; i < Posizioni.size(); ++i) {
-                    ultimo = valori.Prossimo();
-                    imposta(R, Posizioni[i], ultimo, Colonne[i].Conversione, Colonne[i].Colonna);
+                    ultimo = valori.ProssimoUtf8();
+                    R[posizione(Posizioni[i], Colonne[i].Colonna)] =
+                        ValoreColonna(ultimo, Colonne[i].Conversione, FDefinizioni[Posizioni[i]]);
                 }
             };
-            TRiga& comune = riga("C", C.Posizione);
-            scrivi(comune, ColonneComune, FComune);
-            scrivi(comune, ColonneStatistici, FStatistici);
+            const auto tiporec = [&](const char* Tipo) {
+                return valore(FLette[clTiporec], QByteArrayView(Tipo), cvTesto, "tiporec");
+            };
+            TRiga& riga0 = riga(tiporec("C"), C.Posizione);
+            scrivi(riga0, ColonneComune, FComune);
+            scrivi(riga0, ColonneStatistici, FStatistici);
             const auto tipo = [&](const char* Tipo, int Quante, const auto& Colonne, const QList<int>& Posizioni) {
+                const QVariant t = tiporec(Tipo);
                 for (int j = 1; j <= Quante; ++j)
-                    scrivi(riga(Tipo, j), Colonne, Posizioni);
+                    scrivi(riga(t, j), Colonne, Posizioni);
             };
             tipo("A", C.Aliquote, ColonneAliquota, FAliquota);
             tipo("D", C.Detrazioni, ColonneDetrazione, FDetrazione);
@@ -872,7 +938,7 @@ public:
             Righe = TRigheComune(std::move(righe), FLette);
             return true;
         } catch (...) {
-            SegnalaCaricamento(C.Codice, Nome, Provincia, ultimo);
+            SegnalaCaricamento(C.Codice, Nome, Provincia, QString::fromUtf8(ultimo));
             return false;
         }
     }
@@ -980,16 +1046,16 @@ bool TEstrattoAliquoteImu::Esegui(const QString& FileEstratto) {
         return bool(Q);
     };
     // Only the columns the change lists choose by and show, of the requested municipalities only,
-    // read once into an index by municipality. The requested codes are capitals: matched against
-    // the codes in capitals and ordered by the tax codes in small letters, as the columns' own
-    // comparison without regard to case would, the engine compares plain texts, where the
-    // columns' comparison would cost it most of the read and could lead it to walk the table in
-    // the order of its index on key1.
+    // read once into an index by municipality. The definitions index codicecomu, so the engine
+    // reaches the requested municipalities' rows through it (the column compares without regard
+    // to case, as the filter of the lists did). Ordered by the tax codes in small letters, the
+    // order of the column's own comparison, so that the engine sorts the few rows it found
+    // instead of walking the whole table in the order of its index on key1.
     const QStringList liste = ListeInCodici(FCodiciRichiesti);
     const auto indicizza = [&](const char* Titolo, const QString& SQL, bool Detrazione, TImmobiliPerComune& Immobili) {
         for (const QString& in : liste) {
             TQueryAperta q;
-            if (!carica(Titolo, q, SQL + QStringLiteral(" where upper(codicecomu)") + in + QStringLiteral(" order by lower(key1)")))
+            if (!carica(Titolo, q, SQL + QStringLiteral(" where codicecomu") + in + QStringLiteral(" order by lower(key1)")))
                 return false;
             IndicizzaImmobili(q, Detrazione, Immobili);
         }
@@ -1051,7 +1117,7 @@ bool TEstrattoAliquoteImu::Esegui(const QString& FileEstratto) {
     // read in one statement, and every kind of a municipality that changed is replaced in one
     // transaction.
     constexpr qsizetype ComuniPerBlocco = 200;
-    const TNomiComuni nomiComuni(D->QCfDati);
+    const TNomiComuni nomiComuni(D->QCfDati, FCodiciRichiesti);
     QStringList caricati, variati;
     bool caricato = true;
     for (qsizetype inizio = 0; inizio < letti.size() && caricato; inizio += ComuniPerBlocco) {
@@ -1222,10 +1288,11 @@ QString Mostra(TColonnaLetta Colonna, const QString& Valore) {
 
 // The municipality's rows of the kind that belong to the check (for rates only the standard ones).
 QList<int> RigheDelControllo(const TRigheComune& R, int Tipo) {
-    const QString tiporec = QString::fromLatin1(Controllo(Tipo).Tiporec);
+    const QLatin1StringView tiporec(Controllo(Tipo).Tiporec);
     QList<int> r;
     for (int i = 0; i < R.Numero(); ++i)
-        if (UgualeTesto(R.Testo(i, clTiporec), tiporec) && (Tipo != 1 || AliquotaStandard(R.Testo(i, clCodaliq))))
+        if (R.Testo(i, clTiporec).compare(tiporec, Qt::CaseInsensitive) == 0 &&
+            (Tipo != 1 || AliquotaStandard(R.Testo(i, clCodaliq))))
             r << i;
     return r;
 }
@@ -1523,8 +1590,11 @@ QString TEstrattoAliquoteImu::GetCognomeNome(const QString& CodFisc) {
 void TEstrattoAliquoteImu::ElaboraComuniNonTrovati(const QStringList& CodiceComuniEstratti) {
     try {
         int mancanti = 0;
+        QSet<QString> estratti;
+        for (const QString& c : CodiceComuniEstratti)
+            estratti.insert(c.toUpper());
         for (const QString& c : FCodiciRichiesti) {
-            if (CodiceComuniEstratti.contains(c, Qt::CaseInsensitive))
+            if (estratti.contains(c.toUpper()))
                 continue;
             if (mancanti++ == 0)
                 FReport << QStringLiteral("Lista comuni non estratti") << QString();

@@ -579,6 +579,31 @@ TEST_P(TestAliquoteImu, EveryBlockOfMunicipalitiesIsComparedWithItsOwnRows) {
     EXPECT_EQ(RigheTabella(Aliquote(), QStringLiteral("key1")).size(), Comuni * 3);
 }
 
+// A rate is kept as the number the extract writes, whichever form it takes: a comma or a point,
+// a sign, blanks around it, leading zeros, an exponent, more decimals than the column keeps.
+TEST_P(TestAliquoteImu, RatesAreStoredAsTheExtractWritesThem) {
+    const struct {
+        const char* Scritto;
+        const char* Tenuto;
+    } Casi[] = {{"0,76", "0,76"}, {"1.5", "1,5"},  {"-2", "-2"},         {" 0,5 ", "0,5"},
+                {"007", "7"},     {"1e1", "10"},   {"0,123456", "0,12346"}, {"-0,000004", "0"}};
+    QString x = QStringLiteral("<estratto>");
+    QStringList codici;
+    for (int i = 0; i < int(std::size(Casi)); ++i) {
+        codici << QStringLiteral("Z%1").arg(i, 3, 10, QChar(u'0'));
+        x += QStringLiteral("<comune codicecatasto=\"%1\"><aliquote><aliquota codice=\"3\" sub=\"001\" valore=\"%2\"/>"
+                            "</aliquote></comune>")
+                 .arg(codici.last(), QString::fromLatin1(Casi[i].Scritto));
+    }
+    const QString file = Cartella.Percorso(QStringLiteral("valori.xml"));
+    ScriviFileTest(file, (x + QStringLiteral("</estratto>")).toUtf8());
+    TEstrattoAliquoteImu e(codici.join(u','), Aliquote());
+    ASSERT_TRUE(e.ElaboraFileEstratto(file)) << MessaggiMostrati();
+    for (int i = 0; i < int(std::size(Casi)); ++i)
+        EXPECT_EQ(Righe(codici[i], "A", QStringLiteral("a_aliquota")), QStringList{QString::fromLatin1(Casi[i].Tenuto)})
+            << Casi[i].Scritto;
+}
+
 // Each municipality is compared and merged as soon as it is read, yet an extract cut short after
 // some of them is refused whole: the run stops with the cause and merges none.
 TEST_P(TestAliquoteImu, AnExtractCutShortMergesNothing) {
