@@ -253,9 +253,18 @@ void Corrispondenze(benchmark::State& Stato) {
 constexpr int Importati = 500;
 
 // Leaves the taxpayer's buildings as the set-up wrote them: the import's additions removed.
-bool RipristinaFabbricati(const TAmbiente& a) {
+// Through the program's session when Sessione, else on the plain connection: each run restores
+// through the connection it then writes with, as a write by another connection makes SQLite drop
+// the pages a connection keeps, and the run would read them again where the other does not.
+bool RipristinaFabbricati(const TAmbiente& a, bool Sessione = false) {
+    const QString Testo = QStringLiteral("delete from ") + a.Fabbricati + QStringLiteral(" where key1 = ? and key2 > ?");
+    if (Sessione) {
+        const TTestoSQL t{Testo, {CodFisc, FabbricatiPropri}};
+        int Righe = 0;
+        return UniDB->EseguiSQL(t, [&Testo] { return Testo; }, Righe, QString(), true);
+    }
     QSqlQuery q(QSqlDatabase::database(a.NomeConnessioneDiretta, false));
-    q.prepare(QStringLiteral("delete from ") + a.Fabbricati + QStringLiteral(" where key1 = ? and key2 > ?"));
+    q.prepare(Testo);
     q.addBindValue(CodFisc);
     q.addBindValue(FabbricatiPropri);
     return q.exec();
@@ -398,7 +407,7 @@ void ScritturaImportazione(benchmark::State& Stato) {
     RegistraServiziRintraccioImmobili();
     PrgConf.CurrDich.CodFiscEsteso = QStringLiteral("ALTRO");
     for (auto _ : Stato) {
-        if (!RipristinaFabbricati(*a)) {
+        if (!RipristinaFabbricati(*a, Programma)) {
             Stato.SkipWithError("fabbricati non ripristinati");
             break;
         }

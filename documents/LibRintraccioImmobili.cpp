@@ -76,29 +76,43 @@ const std::vector<TCopia>& CopieFabbricati() {
     return c;
 }
 
-// The value for the column; null when the column is left as it is (a share that cannot be read).
-// Quote, when given, keeps the shares of the title texts already read: a list repeats a few titles
-// over all its rows.
-std::optional<QString> Converti(const TCopia& Copia, TDataSet* Riga, QHash<QString, QString>* Quote = nullptr) {
-    const QString valore = GetValoreCampo(Riga, Copia.Origine, QString(), false, varString)
-                               .toString()
-                               .trimmed();
+// The text of a list's field in the current row, trimmed; empty when the list lacks the field.
+QString TestoCampo(const TCampo* Campo) {
+    return Campo ? TestoValore(Campo->Valore()).trimmed() : QString();
+}
+
+// The shares and categories already converted: a list repeats a few titles and categories over
+// all its rows.
+struct TConversioniFatte {
+    QHash<QString, QString> Quote;
+    QHash<QString, QString> Categorie;
+};
+
+QString Memorizzata(QHash<QString, QString>* Fatte, const QString& Valore, QString (*Conversione)(const QString&)) {
+    if (!Fatte)
+        return Conversione(Valore);
+    auto letta = Fatte->constFind(Valore);
+    if (letta == Fatte->constEnd())
+        letta = Fatte->insert(Valore, Conversione(Valore));
+    return *letta;
+}
+
+// The value for the column of the cadastral value Valore; null when the column is left as it is
+// (a share that cannot be read).
+std::optional<QString> Converti(const TCopia& Copia, const QString& Valore, TConversioniFatte* Fatte = nullptr) {
     switch (Copia.Conversione) {
     case TConversione::Importo:
-        return QString(valore).replace(u'.', u',');
+        return QString(Valore).replace(u'.', u',');
     case TConversione::Categoria:
-        return NormalizzaCategoriaCatastale(valore);
+        return Memorizzata(Fatte ? &Fatte->Categorie : nullptr, Valore, NormalizzaCategoriaCatastale);
     case TConversione::Quota: {
-        const auto letta = Quote ? Quote->constFind(valore) : QHash<QString, QString>::const_iterator();
-        const QString quota = Quote && letta != Quote->constEnd() ? *letta : QuotaDaTitolarita(valore);
-        if (Quote)
-            Quote->insert(valore, quota);
+        const QString quota = Memorizzata(Fatte ? &Fatte->Quote : nullptr, Valore, QuotaDaTitolarita);
         return quota.isEmpty() ? std::nullopt : std::optional<QString>(quota);
     }
     case TConversione::Testo:
         break;
     }
-    return valore;
+    return Valore;
 }
 
 struct TTipoImmobili {
@@ -188,20 +202,80 @@ bool AggiornaDaRintraccioImmobili(const TTipoImmobili& Tipo, const QString& CodF
         return false;
     q->SetRecNo(scelta.toInt());
     for (const TCopia& c : Tipo.Copie())
-        if (const std::optional<QString> valore = Converti(c, q))
+        if (const std::optional<QString> valore = Converti(c, TestoCampo(q->FindField(c.Origine))))
             ImpostaCampoMascheraDaNome(c.Colonna, *valore);
     return true;
 }
 
 // ---------------------------------------------------------------------------------------------
 
-// One ticked cadastral row ready to be written: the element it updates (0: a new one) and the
-// column values, checked against the table's columns.
+// The columns an import fills, in order: the kind's copies, for lands the market value (the
+// owner's income again), the two flags; each with its definition in the table (null: the table
+// lacks it). Looked up once, not at every row.
+struct TColonneImport {
+    QStringList Nomi;
+    std::vector<const TCampoDef*> Definizioni;
+    int ValoreVenale = -1; // the market value's place, and the copy it repeats
+    int OrigineValoreVenale = -1;
+    int Flag = 0;          // the place of the first flag
+
+    TColonneImport(const TTipoImmobili& Tipo, const TListaCampiDef& Campi) {
+        const std::vector<TCopia>& copie = Tipo.Copie();
+        for (const TCopia& c : copie) {
+            if (c.Colonna == QLatin1String("valoredom"))
+                OrigineValoreVenale = int(Nomi.size());
+            Nomi << c.Colonna;
+        }
+        if (!Tipo.Fabbricati) {
+            ValoreVenale = int(Nomi.size());
+            Nomi << QStringLiteral("valorevena");
+        }
+        Flag = int(Nomi.size());
+        Nomi << QStringLiteral("soggirpef") << QStringLiteral("soggici");
+        for (const QString& n : std::as_const(Nomi)) {
+            const auto def = std::find_if(Campi.cbegin(), Campi.cend(), [&n](const TCampoDef& d) {
+                return d.Nome.compare(n, Qt::CaseInsensitive) == 0;
+            });
+            Definizioni.push_back(def == Campi.cend() ? nullptr : &*def);
+        }
+    }
+    // The names of the columns whose bits Presenti sets.
+    QStringList Di(quint32 Presenti) const {
+        QStringList n;
+        for (int i = 0; i < Nomi.size(); ++i)
+            if (Presenti & (1u << i))
+                n << Nomi[i];
+        return n;
+    }
+};
+
+// One ticked cadastral row ready to be written: the element it updates (0: a new one), the
+// columns it fills (a bit for each of the import's columns: a share that cannot be read leaves
+// its columns out) and their values, checked against the table's columns.
 struct TRigaImport {
     int Elemento = 0;
-    QStringList Colonne;
+    quint32 Colonne = 0;
     QVariantList Valori;
 };
+
+// Digits with an optional sign and one decimal separator between digits ("-12", "1234,56"), short
+// enough to be finite.
+bool DecimaleSemplice(const QString& Testo) {
+    if (Testo.size() > 300)
+        return false;
+    qsizetype i = Testo.startsWith(u'-') ? 1 : 0;
+    const qsizetype inizio = i;
+    bool separatore = false;
+    for (; i < Testo.size(); ++i) {
+        const QChar c = Testo[i];
+        if (c.unicode() >= u'0' && c.unicode() <= u'9')
+            continue;
+        if (separatore || (c != u',' && c != u'.') || i == inizio || i + 1 == Testo.size())
+            return false;
+        separatore = true;
+    }
+    return i > inizio;
+}
 
 // The value as the column stores it; false (with the reason) when it does not fit.
 bool ValoreColonna(const TCampoDef& Def, const QString& Testo, QVariant& Valore, QString& Motivo) {
@@ -221,13 +295,17 @@ bool ValoreColonna(const TCampoDef& Def, const QString& Testo, QVariant& Valore,
             Valore = QVariant();
             return true;
         }
-        bool ok = false;
-        const double n = QString(Testo).replace(u',', u'.').toDouble(&ok);
-        if (!ok || !std::isfinite(n)) {
-            Motivo = QStringLiteral("valore non numerico");
-            return false;
+        // Nearly every value is plain digits, told at once; any other text goes through the
+        // general conversion.
+        if (!DecimaleSemplice(Testo)) {
+            bool ok = false;
+            const double n = QString(Testo).replace(u',', u'.').toDouble(&ok);
+            if (!ok || !std::isfinite(n)) {
+                Motivo = QStringLiteral("valore non numerico");
+                return false;
+            }
         }
-        // The exact digits, never a binary fraction, reach the decimal column.
+        // The exact digits        // The exact digits, never a binary fraction, reach the decimal column.
         Valore = QString(Testo).replace(u',', u'.');
         return true;
     }
@@ -239,64 +317,60 @@ bool ValoreColonna(const TCampoDef& Def, const QString& Testo, QVariant& Valore,
 
 // The ticked rows, every value checked before anything is written; false after the message that
 // names the first row and column that cannot be written.
-bool PreparaRighe(const TTipoImmobili& Tipo, TDataSet* Selezione, const TListaCampiDef& Campi,
+bool PreparaRighe(const TTipoImmobili& Tipo, TDataSet* Selezione, const TColonneImport& Colonne,
                   std::vector<TRigaImport>& Righe) {
-    QHash<QString, const TCampoDef*> definizioni;
-    for (const TCampoDef& d : Campi)
-        definizioni.insert(d.Nome.toLower(), &d);
-    QHash<QString, QString> quote;
+    // The list's fields, found once: every row has the same.
+    const std::vector<TCopia>& copie = Tipo.Copie();
+    std::vector<const TCampo*> origini;
+    origini.reserve(copie.size());
+    for (const TCopia& c : copie)
+        origini.push_back(Selezione->FindField(c.Origine));
+    const TCampo* spunta = Selezione->FindField(QStringLiteral("camposelezione"));
+    const TCampo* corrispondente = Selezione->FindField(QStringLiteral("Elemento_corrispondente"));
+    TConversioniFatte fatte;
+    std::vector<QString> testi(Colonne.Nomi.size());
     for (Selezione->First(); !Selezione->Eof(); Selezione->Next()) {
-        if (!GetValoreCampo(Selezione, QStringLiteral("camposelezione"), false, false).toBool())
+        if (!spunta || !spunta->Valore().toBool())
             continue;
         TRigaImport r;
         bool ok = false;
-        r.Elemento = GetValoreCampo(Selezione, QStringLiteral("Elemento_corrispondente"), QString(), false, varString)
-                         .toString()
-                         .trimmed()
-                         .toInt(&ok);
+        r.Elemento = TestoCampo(corrispondente).toInt(&ok);
         if (!ok)
             r.Elemento = 0;
-        QList<std::pair<QString, QString>> valori;
-        valori.reserve(Tipo.Copie().size() + 3);
-        for (const TCopia& c : Tipo.Copie())
-            if (const std::optional<QString> v = Converti(c, Selezione, &quote))
-                valori.append({c.Colonna, *v});
-        if (!Tipo.Fabbricati)
-            for (const auto& [colonna, valore] : std::as_const(valori))
-                if (colonna == QLatin1String("valoredom")) {
-                    valori.append({QStringLiteral("valorevena"), valore});
-                    break;
-                }
-        valori.append({QStringLiteral("soggirpef"), QStringLiteral("X")});
-        valori.append({QStringLiteral("soggici"), QStringLiteral("X")});
-        r.Colonne.reserve(valori.size());
-        r.Valori.reserve(valori.size());
-        for (const auto& [colonna, testo] : std::as_const(valori)) {
-            const TCampoDef* def = definizioni.value(colonna.toLower());
+        for (size_t i = 0; i < copie.size(); ++i)
+            if (std::optional<QString> v = Converti(copie[i], TestoCampo(origini[i]), &fatte)) {
+                testi[i] = std::move(*v);
+                r.Colonne |= 1u << i;
+            }
+        if (Colonne.ValoreVenale >= 0) {
+            testi[Colonne.ValoreVenale] = testi[Colonne.OrigineValoreVenale];
+            r.Colonne |= 1u << Colonne.ValoreVenale;
+        }
+        for (const int f : {Colonne.Flag, Colonne.Flag + 1}) {
+            testi[f] = QStringLiteral("X");
+            r.Colonne |= 1u << f;
+        }
+        r.Valori.reserve(Colonne.Nomi.size());
+        for (int i = 0; i < Colonne.Nomi.size(); ++i) {
+            if (!(r.Colonne & (1u << i)))
+                continue;
+            const TCampoDef* def = Colonne.Definizioni[i];
             QVariant valore;
             QString motivo;
             if (!def)
                 motivo = QStringLiteral("colonna assente nella tabella");
-            if (!def || !ValoreColonna(*def, testo, valore, motivo)) {
+            if (!def || !ValoreColonna(*def, testi[i], valore, motivo)) {
                 ViewMessaggio({QStringLiteral("Importazione non eseguita: nessun elemento è stato scritto."), QString(),
-                               QStringLiteral("Riga %1, colonna %2: ").arg(Selezione->RecNo()).arg(colonna) + motivo,
-                               QStringLiteral("Valore: ") + testo},
+                               QStringLiteral("Riga %1, colonna %2: ").arg(Selezione->RecNo()).arg(Colonne.Nomi[i]) + motivo,
+                               QStringLiteral("Valore: ") + testi[i]},
                               {}, mtError);
                 return false;
             }
-            r.Colonne << colonna;
-            r.Valori << valore;
+            r.Valori << std::move(valore);
         }
         Righe.push_back(std::move(r));
     }
     return true;
-}
-
-QString Segnaposti(int Numero) {
-    QStringList s;
-    for (int i = 0; i < Numero; ++i)
-        s << QStringLiteral("''");
-    return s.join(QStringLiteral(", "));
 }
 
 // The new identifiers of the rows an import adds to a return, drawn as NuovoIdImmobile draws
@@ -340,11 +414,56 @@ private:
 // round trips the larger statements save.
 constexpr int RighePerInsert = 10;
 
+// The statements of an import, in the engine's text with "?" for every value: made once for each
+// set of columns (and of rows, for an insert), not written and split again at every row.
+class TIstruzioniImport {
+public:
+    TIstruzioniImport(const QString& Tabella, const QString& CampoId, const TColonneImport& Colonne)
+        : FTabella(Tabella), FCampoId(CampoId), FColonne(Colonne) {}
+
+    // "update <table> set a = ?, b = ? where key1 = ? and key2 = ?"
+    const QString& Aggiornamento(quint32 Presenti) {
+        auto fatta = FAggiornamenti.constFind(Presenti);
+        if (fatta == FAggiornamenti.constEnd())
+            fatta = FAggiornamenti.insert(Presenti, QStringLiteral("update ") + FTabella + QStringLiteral(" set ") +
+                                                        FColonne.Di(Presenti).join(QStringLiteral(" = ?, ")) +
+                                                        QStringLiteral(" = ? where key1 = ? and key2 = ?"));
+        return *fatta;
+    }
+    // "insert into <table> (key1, key2, <id>, a, b) values (?, ?, ?, ?, ?), ..." of Righe rows.
+    const QString& Inserimento(quint32 Presenti, int Righe) {
+        const quint64 chiave = quint64(Presenti) << 32 | quint32(Righe);
+        auto fatta = FInserimenti.constFind(chiave);
+        if (fatta == FInserimenti.constEnd()) {
+            const QStringList colonne = QStringList{QStringLiteral("key1"), QStringLiteral("key2"), FCampoId} + FColonne.Di(Presenti);
+            const QString riga = u'(' + QStringList(colonne.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + u')';
+            fatta = FInserimenti.insert(chiave, QStringLiteral("insert into ") + FTabella + QStringLiteral(" (") +
+                                                    colonne.join(QStringLiteral(", ")) + QStringLiteral(") values ") +
+                                                    QStringList(Righe, riga).join(QStringLiteral(", ")));
+        }
+        return *fatta;
+    }
+
+private:
+    QString FTabella;
+    QString FCampoId;
+    const TColonneImport& FColonne;
+    QHash<quint32, QString> FAggiornamenti;
+    QHash<quint64, QString> FInserimenti;
+};
+
+// Runs one statement of the import; the rows it touched, -1 after the report.
+int EseguiImport(const QString& Testo, const QVariantList& Valori, const QString& Funzione) {
+    const TTestoSQL istruzione{Testo, Valori};
+    int righe = 0;
+    return UniDB->EseguiSQL(istruzione, [&Testo] { return Testo; }, righe, Funzione, true) ? righe : -1;
+}
+
 // The new rows of the same columns waiting for their insert.
 struct TNuoveRighe {
-    QString Tabella;
+    TIstruzioniImport& Istruzioni;
     QString Funzione;
-    QStringList Colonne;
+    quint32 Colonne = 0;
     QVariantList Valori;
     int Righe = 0;
 
@@ -352,14 +471,7 @@ struct TNuoveRighe {
     bool Scrivi() {
         if (Righe == 0)
             return true;
-        QStringList righe;
-        for (int i = 0; i < Righe; ++i)
-            righe << u'(' + Segnaposti(int(Colonne.size())) + u')';
-        const int scritte = UniDB->EseguiSQLValori(QStringLiteral("insert into ") + Tabella + QStringLiteral(" (") +
-                                                       Colonne.join(QStringLiteral(", ")) + QStringLiteral(") values ") +
-                                                       righe.join(QStringLiteral(", ")),
-                                                   Valori, Funzione, true);
-        const bool ok = scritte == Righe;
+        const bool ok = EseguiImport(Istruzioni.Inserimento(Colonne, Righe), Valori, Funzione) == Righe;
         Valori.clear();
         Righe = 0;
         return ok;
@@ -367,26 +479,21 @@ struct TNuoveRighe {
 };
 
 // Writes the rows in one transaction: all of them or, after a message, none.
-bool ScriviRighe(const TTipoImmobili& Tipo, const QString& Tabella, const QString& CodFisc, int Elemento,
-                 std::vector<TRigaImport>& Righe, TNuoviIdImmobili& NuoviId, int& Massimo, bool& ElementoAggiornato,
-                 TWaitForm* Attesa) {
+bool ScriviRighe(const TTipoImmobili& Tipo, const QString& Tabella, const TColonneImport& Colonne, const QString& CodFisc,
+                 int Elemento, std::vector<TRigaImport>& Righe, TNuoviIdImmobili& NuoviId, int& Massimo,
+                 bool& ElementoAggiornato, TWaitForm* Attesa) {
     const QString funzione = Tipo.Fabbricati ? QStringLiteral("AggiungiFabbricatiDaElencoImmobili")
                                              : QStringLiteral("AggiungiTerreniDaElencoImmobili");
-    const QString campoId = QString::fromLatin1(Tipo.Tabella().CampoId);
+    TIstruzioniImport istruzioni(Tabella, QString::fromLatin1(Tipo.Tabella().CampoId), Colonne);
     int massimo = Massimo;
     bool aggiornato = false;
-    TNuoveRighe nuove{Tabella, funzione, {}, {}};
+    TNuoveRighe nuove{istruzioni, funzione, 0, {}, 0};
     const bool scritte = UniDB->InTransazione([&] {
         for (TRigaImport& r : Righe) {
             if (r.Elemento != 0) {
                 SetTextWaitForm(Attesa, 2, QStringLiteral("Aggiornamento elemento: ") + QString::number(r.Elemento));
-                QStringList set;
-                for (const QString& c : std::as_const(r.Colonne))
-                    set << c + QStringLiteral(" = ''");
-                const int n = UniDB->EseguiSQLValori(QStringLiteral("update ") + Tabella + QStringLiteral(" set ") +
-                                                         set.join(QStringLiteral(", ")) +
-                                                         QStringLiteral(" where key1 = '' and key2 = ''"),
-                                                     r.Valori + QVariantList{CodFisc, r.Elemento}, funzione, true);
+                const int n = EseguiImport(istruzioni.Aggiornamento(r.Colonne), r.Valori + QVariantList{CodFisc, r.Elemento},
+                                           funzione);
                 if (n < 0)
                     return false;
                 if (n == 0) {
@@ -402,11 +509,11 @@ bool ScriviRighe(const TTipoImmobili& Tipo, const QString& Tabella, const QStrin
             }
             ++massimo;
             SetTextWaitForm(Attesa, 2, QStringLiteral("Creazione elemento: ") + QString::number(massimo));
-            const QStringList colonne = QStringList{QStringLiteral("key1"), QStringLiteral("key2"), campoId} + r.Colonne;
-            if ((colonne != nuove.Colonne || nuove.Righe == RighePerInsert) && !nuove.Scrivi())
+            if ((r.Colonne != nuove.Colonne || nuove.Righe == RighePerInsert) && !nuove.Scrivi())
                 return false;
-            nuove.Colonne = colonne;
-            nuove.Valori += QVariantList{CodFisc, massimo, NuoviId.Nuovo()} + r.Valori;
+            nuove.Colonne = r.Colonne;
+            nuove.Valori << CodFisc << massimo << NuoviId.Nuovo();
+            nuove.Valori += r.Valori;
             ++nuove.Righe;
         }
         return nuove.Scrivi();
@@ -471,8 +578,10 @@ bool AggiungiDaElencoImmobili(const TTipoImmobili& Tipo, const QString& CodFisc,
                                          TitoloRintraccio(), mtConfirmation, {mbYes, mbNo}, mbYes,
                                          {QStringLiteral("Si"), QStringLiteral("No")}) != mrYes)
         return false;
+    const TListaCampiDef campi = UniDB->GetListaCampiTabella(tabella);
+    const TColonneImport colonne(Tipo, campi);
     std::vector<TRigaImport> righe;
-    if (!PreparaRighe(Tipo, selezione, UniDB->GetListaCampiTabella(tabella), righe))
+    if (!PreparaRighe(Tipo, selezione, colonne, righe))
         return false;
     if (righe.empty()) {
         ViewMessaggioStr(QStringLiteral("Nessun elemento selezionato"), {}, mtInformation);
@@ -486,7 +595,7 @@ bool AggiungiDaElencoImmobili(const TTipoImmobili& Tipo, const QString& CodFisc,
     // Read under the lock: no other workstation adds an identifier meanwhile.
     TNuoviIdImmobili nuoviId(Tipo.Tabella(), CodFisc);
     TWaitForm* attesa = CreateWaitForm(QStringLiteral("Creazione nuovi elementi da elenco visura"));
-    const bool scritte = ScriviRighe(Tipo, tabella, CodFisc, Elemento, righe, nuoviId, massimo, ElementoAggiornato, attesa);
+    const bool scritte = ScriviRighe(Tipo, tabella, colonne, CodFisc, Elemento, righe, nuoviId, massimo, ElementoAggiornato, attesa);
     FreeWaitForm(attesa);
     if (!scritte)
         return false;

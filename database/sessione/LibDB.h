@@ -622,6 +622,9 @@ public:
     // report.
     bool EseguiSQL(const TTestoSQL& Testo, const std::function<QString()>& SQL, const QString& InfoLock,
                    bool ViewError);
+    // The same giving the rows the statement touched; a report names NomeFunzione.
+    bool EseguiSQL(const TTestoSQL& Testo, const std::function<QString()>& SQL, int& RowsAffected,
+                   const QString& NomeFunzione, bool ViewError);
     bool EseguiScript(const QString& Script, int& RowsAffected, bool Preconnetti,
                       const QString& NomeFunzione);
     bool EseguiScript(const QString& Script, bool Preconnetti, const QString& NomeFunzione);

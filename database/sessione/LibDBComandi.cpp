@@ -152,6 +152,13 @@ bool TUniDB::EseguiSQL(const TTestoSQL& Testo, const std::function<QString()>& S
     return EseguiComando(Comando, SQL, Righe, InfoLock, {}, ViewError);
 }
 
+bool TUniDB::EseguiSQL(const TTestoSQL& Testo, const std::function<QString()>& SQL, int& RowsAffected,
+                       const QString& NomeFunzione, bool ViewError) {
+    TUniSQL Comando(FConnessione.get());
+    Comando.Analizzato = &Testo;
+    return EseguiComando(Comando, SQL, RowsAffected, {}, NomeFunzione, ViewError);
+}
+
 bool TUniDB::EseguiSQL(const QString& SQL, int& RowsAffected, const QString& NomeFunzione, bool ViewError) {
     return EseguiSQL(SQL, {}, RowsAffected, {}, NomeFunzione, ViewError);
 }

@@ -250,6 +250,27 @@ TEST_P(TestRintraccioImmobili, NienteScrittoSeRifiutatoOConUnValoreTroppoLungo) 
     EXPECT_FALSE(EsisteTraceLog(Reale + QStringLiteral("-IMMOBILI-2025.RIC")));
 }
 
+// An income that is no number, however near one: nothing is written, the message names its row
+// and column.
+TEST_P(TestRintraccioImmobili, NienteScrittoConUnImportoNonNumerico) {
+    CinqueFabbricati(Reale);
+    const QStringList prima = RigheTabella(Fabbricati(), QStringLiteral("key1, key2"), true);
+    for (const char* importo : {"12.34.56", "-", "1234.56 EUR", ".5.", "1e400"}) {
+        Memorizza(FixtureRintraccio("elenco-immobili.xml")
+                      .replace(QStringLiteral(">1234.56</RenditaCatastale>"),
+                               QStringLiteral(">%1</RenditaCatastale>").arg(QLatin1String(importo))),
+                  QStringLiteral("20250715113000"));
+        RisponditoreTest().Azzera();
+        AccodaSelezione();
+        RisponditoreTest().AccodaRisultato(RispostaSi);
+        bool aggiornato = false;
+        EXPECT_FALSE(AggiungiFabbricatiDaElencoImmobili(Reale, 0, IdResFabbricati, aggiornato)) << importo;
+        EXPECT_EQ(RigheTabella(Fabbricati(), QStringLiteral("key1, key2"), true), prima) << importo;
+        EXPECT_TRUE(TestiDialoghi().last().contains(QStringLiteral("Riga 1, colonna rendita: valore non numerico")))
+            << importo << MessaggiMostrati();
+    }
+}
+
 // Lands: the amounts with the decimal comma, the share of a title with a date, the land values.
 TEST_P(TestRintraccioImmobili, ImportDeiTerreniDellaDichiarazioneUlteriore) {
     Dichiarazione(Estesa);
