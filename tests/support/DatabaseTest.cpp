@@ -13,14 +13,65 @@ QString VariabileAmbiente(const char* Nome) {
     return qEnvironmentVariable(Nome);
 }
 
-// Drops a leftover test database through a connection of its own.
-void EliminaDatabaseServer(const TDBParams& Parametri, const QString& Nome) {
-    TUniConnection c(CreaDialetto(AnalizzaNomeServer(Parametri.Server).Motore));
-    c.Connetti(Parametri.Server, Parametri.Username, Parametri.Password);
-    if (c.Dialetto().Motore() == mdPostgreSQL)
-        c.EseguiPreparato(
-            {QStringLiteral("drop database if exists \"") + Nome + QStringLiteral("\" with (force)"), {}});
+QString Quotato(const QString& Nome) {
+    return u'"' + Nome + u'"';
 }
+
+// The PostgreSQL server as this process's tests use it. A new server process pays several times
+// over for its first CREATE DATABASE, so dropping and copying the test databases goes through one
+// connection kept for the whole run. Every database after the process's first is a copy of a
+// model the program made with its own CreaDatabase and ConnettiDatabase, with what they add (the
+// case-insensitive text type): a copy is the same fresh database for a fraction of the cost.
+class TServerDiProva : public testing::Environment {
+public:
+    // The model's name; empty until the program has made it.
+    const QString& Modello() const { return FModello; }
+    QString NomeModello() const {
+        return QStringLiteral("zovtest_%1_modello").arg(QCoreApplication::applicationPid());
+    }
+    void ModelloPronto() { FModello = NomeModello(); }
+
+    // Each fails the test with the server's message when the statement does not run.
+    void Elimina(const TDBParams& Parametri, const QString& Nome) {
+        Esegui(Parametri,
+               QStringLiteral("drop database if exists ") + Quotato(Nome) + QStringLiteral(" with (force)"));
+    }
+    void CopiaModello(const TDBParams& Parametri, const QString& Nome) {
+        Esegui(Parametri, QStringLiteral("create database ") + Quotato(Nome) + QStringLiteral(" template ") +
+                              Quotato(FModello));
+    }
+
+    // The model goes with the run; a database that stays behind on the server is a failure.
+    void TearDown() override {
+        if (!FModello.isEmpty())
+            Elimina(FParametri, FModello);
+        FModello.clear();
+        FConnessione.reset();
+    }
+
+private:
+    void Esegui(const TDBParams& Parametri, const QString& SQL) {
+        try {
+            if (!FConnessione) {
+                FParametri = Parametri;
+                auto c = std::make_unique<TUniConnection>(CreaDialetto(mdPostgreSQL));
+                c->Connetti(Parametri.Server, Parametri.Username, Parametri.Password);
+                FConnessione = std::move(c);
+            }
+            FConnessione->EseguiPreparato({SQL, {}});
+        } catch (const EUniError& e) {
+            FAIL() << SQL.toStdString() << ": " << e.Messaggio().toStdString();
+        }
+    }
+
+    std::unique_ptr<TUniConnection> FConnessione;
+    TDBParams FParametri;
+    QString FModello;
+};
+
+// GoogleTest owns it and tears it down once the tests have run, while Qt still works.
+TServerDiProva& ServerDiProva =
+    *static_cast<TServerDiProva*>(testing::AddGlobalTestEnvironment(new TServerDiProva));
 
 } // namespace
 
@@ -62,27 +113,43 @@ void DatabaseTest::CreaDatabaseDiProva() {
                         .arg(QCoreApplication::applicationPid())
                         .arg(ContatoreDatabase.fetchAndAddRelaxed(1) + 1);
     FParametri.Database = FNomeDatabase;
-    if (IsPostgreSQL())
-        EliminaDatabaseServer(FParametri, FNomeDatabase);
     ASSERT_EQ(UniDB, nullptr) << "una sessione precedente non è stata chiusa";
+    if (!IsPostgreSQL()) {
+        ASSERT_NO_FATAL_FAILURE(CreaConLaSessione());
+    } else {
+        // A database of a process that ended before dropping it may carry the same name.
+        ASSERT_NO_FATAL_FAILURE(ServerDiProva.Elimina(FParametri, FNomeDatabase));
+        if (ServerDiProva.Modello().isEmpty()) {
+            ASSERT_NO_FATAL_FAILURE(ServerDiProva.Elimina(FParametri, ServerDiProva.NomeModello()));
+            ASSERT_NO_FATAL_FAILURE(CreaConLaSessione(ServerDiProva.NomeModello()));
+            ServerDiProva.ModelloPronto();
+        } else {
+            ASSERT_NO_FATAL_FAILURE(ServerDiProva.CopiaModello(FParametri, FNomeDatabase));
+            UniDB = CreaConnessioneSQLServer(FParametri);
+            ASSERT_NE(UniDB, nullptr) << "connessione al server di prova non riuscita";
+        }
+    }
+    ASSERT_TRUE(ConnettiDatabase(FNomeDatabase));
+    RisponditoreTest().Azzera();
+}
+
+void DatabaseTest::CreaConLaSessione(const QString& Modello) {
     UniDB = CreaConnessioneSQLServer(FParametri);
     ASSERT_NE(UniDB, nullptr) << "connessione al server di prova non riuscita";
     ASSERT_TRUE(CreaDatabase(FNomeDatabase));
-    ASSERT_TRUE(ConnettiDatabase(FNomeDatabase));
-    RisponditoreTest().Azzera();
+    if (Modello.isEmpty())
+        return;
+    // The model is made the same way, and left for the next database to be copied from.
+    ASSERT_TRUE(CreaDatabase(Modello));
+    ASSERT_TRUE(ConnettiDatabase(Modello));
 }
 
 void DatabaseTest::TearDown() {
     if (FPreparato)
         Riordina();
     FreeConnessioneSQLServer(UniDB);
-    if (IsPostgreSQL() && !FNomeDatabase.isEmpty()) {
-        try {
-            EliminaDatabaseServer(FParametri, FNomeDatabase);
-        } catch (const EUniError& e) {
-            ADD_FAILURE() << "database di prova non eliminato: " << e.Messaggio().toStdString();
-        }
-    }
+    if (IsPostgreSQL() && !FNomeDatabase.isEmpty())
+        ServerDiProva.Elimina(FParametri, FNomeDatabase);
     FCartella.reset();
 }
 

@@ -61,6 +61,10 @@ protected:
 
 private:
     void CreaDatabaseDiProva();
+    // The test's database made by the program's own session (UniDB), as on a new installation;
+    // with Modello the same session then makes that database too and connects to it, so that it
+    // holds what connecting adds, and the later databases can be copied from it.
+    void CreaConLaSessione(const QString& Modello = {});
 
     std::unique_ptr<TCartellaTest> FCartella;
     bool FPreparato = false;
