@@ -133,6 +133,50 @@ TEST_F(TestTiPelkQuickPDF, IlTestoStaNelRiquadroDallAngoloInAlto) {
     EXPECT_TRUE(Contenuto.contains(QStringLiteral("10.000 827.000 20.000 5.000 re S")));
 }
 
+// The operators and numbers written for texts and boxes, byte for byte: rounding of halves away
+// from zero, tiny values as 0, escapes, the code page, rotation, colour, outline, several pages.
+TEST_F(TestTiPelkQuickPDF, OperatoriScrittiPerTestiERiquadri) {
+    TiPelkQuickPDF e;
+    ASSERT_GT(e.NewDocument(), 0);
+    e.SetOrigin(1);
+    ASSERT_TRUE(e.SelectFont(e.AddStandardFont(0)));
+    e.SetTextSize(10);
+    ASSERT_TRUE(e.DrawText(20, 30.5, QStringLiteral("Riga (1) \\ citt\u00e0 \u20ac\t\u0101")));
+    ASSERT_EQ(e.NewPage(), 2);
+    ASSERT_TRUE(e.DrawText(1, 2, QStringLiteral("seconda")));
+    ASSERT_TRUE(e.SelectPage(1));
+    e.SetOrigin(0);
+    ASSERT_TRUE(e.SelectFont(e.AddStandardFont(4)));
+    e.SetTextSize(7.25);
+    e.SetTextColor(0.5, 0, 1);
+    e.SetTextMode(1);
+    ASSERT_TRUE(e.DrawText(0.0625, 0.1875, QStringLiteral("a")));
+    ASSERT_TRUE(e.DrawText(-0.0625, 1234.5625, QStringLiteral("b")));
+    ASSERT_TRUE(e.DrawText(-0.0004, 2.0004, QString()));
+    ASSERT_TRUE(e.DrawRotatedText(10, 20, 30, QStringLiteral("r")));
+    e.SetTextMode(0);
+    e.SetOrigin(1);
+    e.SetTextAlign(1);
+    ASSERT_TRUE(e.DrawTextBox(100, 100, 40, 30, QStringLiteral("uno due tre"), 1));
+    e.SetLineColor(0.25, 0.75, 0);
+    ASSERT_TRUE(e.DrawBox(10.0625, 10, 20, 5, 1));
+    const QString Uscita = Cartella.Percorso(QStringLiteral("operatori.pdf"));
+    ASSERT_EQ(e.SaveToFile(Uscita), 1);
+    const std::string Nero = " Tf 0 Tr 0.000 0.000 0.000 rg 0.000 0.000 0.000 RG 1.000 0.000 0.000 1.000 ";
+    const std::string Viola = "BT /ZovF2 7.250 Tf 1 Tr 0.500 0.000 1.000 rg 0.500 0.000 1.000 RG ";
+    EXPECT_EQ(ContenutoPagina(Uscita, 1).toLatin1().toStdString(),
+              "q\n\nQ\n"
+              "BT /ZovF1 10.000" + Nero + "20.000 811.390 Tm (Riga \\(1\\) \\\\ citt\xe0 \x80\\011?) Tj ET\n" +
+              Viola + "1.000 0.000 0.000 1.000 0.063 0.188 Tm (a) Tj ET\n" +
+              Viola + "1.000 0.000 0.000 1.000 -0.063 1234.563 Tm (b) Tj ET\n" +
+              Viola + "1.000 0.000 0.000 1.000 0.000 2.000 Tm () Tj ET\n" +
+              Viola + "0.866 0.500 -0.500 0.866 10.000 20.000 Tm (r) Tj ET\n"
+              "BT /ZovF2 7.250 Tf 0 Tr 0.500 0.000 1.000 rg 0.500 0.000 1.000 RG 1.000 0.000 0.000 1.000 101.661 725.038 Tm (uno due tre) Tj ET\n"
+              "q 0.250 0.750 0.000 RG 0.250 0.750 0.000 rg 0.5 w 10.063 826.890 20.000 5.000 re f Q\n");
+    EXPECT_EQ(ContenutoPagina(Uscita, 2).toLatin1().toStdString(),
+              "q\n\nQ\nBT /ZovF1 10.000" + Nero + "1.000 839.890 Tm (seconda) Tj ET\n");
+}
+
 // A text wider than its box shrinks to fit when asked.
 TEST_F(TestTiPelkQuickPDF, AdattaRiduceIlTestoAlRiquadro) {
     const QString f = Base();
