@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -175,6 +178,30 @@ TEST_F(TestTiPelkQuickPDF, OperatoriScrittiPerTestiERiquadri) {
               "q 0.250 0.750 0.000 RG 0.250 0.750 0.000 rg 0.5 w 10.063 826.890 20.000 5.000 re f Q\n");
     EXPECT_EQ(ContenutoPagina(Uscita, 2).toLatin1().toStdString(),
               "q\n\nQ\nBT /ZovF1 10.000" + Nero + "1.000 839.890 Tm (seconda) Tj ET\n");
+}
+
+// Every number is written as Qt writes it with three decimals (an exact half away from zero, what
+// rounds to zero as 0): halves, thousandths, sixteenths and arbitrary values of both signs.
+TEST_F(TestTiPelkQuickPDF, INumeriScrittiComeLiScriveQt) {
+    std::vector<double> Valori = {0, -0.0004999, 0.0005, -0.0005, 0.0625, -0.1875, 841.89, 595.28, 1e-7, 123456.7895};
+    std::mt19937_64 Caso(83);
+    for (int i = 0; i < 2000; ++i) {
+        Valori.push_back(double(std::int64_t(Caso() % 200000) - 100000) / 16);
+        Valori.push_back(double(std::int64_t(Caso() % 2000000) - 1000000) / 1000);
+        Valori.push_back(std::uniform_real_distribution<double>(-2000, 2000)(Caso));
+    }
+    TiPelkQuickPDF e;
+    ASSERT_GT(e.NewDocument(), 0);
+    QByteArray Attesi = "q\n\nQ\n";
+    const auto Numero = [](double v) { return QByteArray::number(std::abs(v) < 0.0005 ? 0 : v, 'f', 3); };
+    for (size_t i = 0; i + 1 < Valori.size(); i += 2) {
+        ASSERT_TRUE(e.DrawBox(Valori[i], Valori[i + 1], 1, 2, 0));
+        Attesi += "q 0.000 0.000 0.000 RG 0.000 0.000 0.000 rg 0.5 w " + Numero(Valori[i]) + ' ' +
+                  Numero(Valori[i + 1]) + " 1.000 2.000 re S Q\n";
+    }
+    const QString Uscita = Cartella.Percorso(QStringLiteral("numeri.pdf"));
+    ASSERT_EQ(e.SaveToFile(Uscita), 1);
+    EXPECT_EQ(ContenutoPagina(Uscita, 1).toLatin1(), Attesi);
 }
 
 // A text wider than its box shrinks to fit when asked.
