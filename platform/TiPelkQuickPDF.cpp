@@ -15,7 +15,6 @@
 #include <qpdf/Pl_Buffer.hh>
 
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -60,20 +59,32 @@ int LarghezzaCarattere(const TMetricaFont& Font, unsigned char c) {
 }
 
 // Appends v with three decimals, a value that rounds to zero as 0, as QByteArray::number(v, 'f', 3)
-// writes it: every line of a report passes here several times, and std::to_chars neither allocates
-// nor goes through the locale. The two round alike but for an exact half, which is an odd number of
-// sixteenths (to_chars rounds it to even, Qt away from zero), and what is not finite: those go to Qt.
+// writes it: every line of a report passes here twice, and Qt's formatting costs more than the
+// rest of the line. The thousandths are v * 1000 rounded, which differs from the exact value's
+// rounding only within the product's error of a half (an exact half Qt rounds away from zero):
+// values that near a half, and those too large for the integer, go to Qt.
 void AggiungiNumero(QByteArray& r, double v) {
     if (std::abs(v) < 0.0005)
         v = 0;
-    const double Sedicesimi = v * 16;
-    if (!std::isfinite(Sedicesimi) || (Sedicesimi == std::trunc(Sedicesimi) && std::fmod(Sedicesimi, 2) != 0)) {
+    const double Millesimi = std::abs(v) * 1000;
+    const double Frazione = Millesimi - std::floor(Millesimi);
+    if (!(Millesimi < 1e12) || std::abs(Frazione - 0.5) < 1e-3) {
         r += QByteArray::number(v, 'f', 3);
         return;
     }
-    char Cifre[32];
-    const auto Fine = std::to_chars(Cifre, Cifre + sizeof Cifre, v, std::chars_format::fixed, 3);
-    r.append(Cifre, Fine.ptr - Cifre);
+    auto n = static_cast<unsigned long long>(Millesimi + 0.5);
+    char Cifre[24];
+    char* p = std::end(Cifre);
+    for (int i = 0; i < 3; ++i, n /= 10)
+        *--p = char('0' + n % 10);
+    *--p = '.';
+    do {
+        *--p = char('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    if (v < 0)
+        *--p = '-';
+    r.append(p, std::end(Cifre) - p);
 }
 
 QByteArray Numero(double v) {

@@ -181,9 +181,11 @@ TEST_F(TestTiPelkQuickPDF, OperatoriScrittiPerTestiERiquadri) {
 }
 
 // Every number is written as Qt writes it with three decimals (an exact half away from zero, what
-// rounds to zero as 0): halves, thousandths, sixteenths and arbitrary values of both signs.
+// rounds to zero as 0): halves, thousandths, sixteenths, values past a billion, not a number and
+// arbitrary values of both signs.
 TEST_F(TestTiPelkQuickPDF, INumeriScrittiComeLiScriveQt) {
-    std::vector<double> Valori = {0, -0.0004999, 0.0005, -0.0005, 0.0625, -0.1875, 841.89, 595.28, 1e-7, 123456.7895};
+    std::vector<double> Valori = {0, -0.0004999, 0.0005, -0.0005, 0.0625, -0.1875, 841.89, 595.28, 1e-7, 123456.7895,
+                                  999999999.9994, -1e9, 3e15, 12.3455, 0.0015, std::nan("")};
     std::mt19937_64 Caso(83);
     for (int i = 0; i < 2000; ++i) {
         Valori.push_back(double(std::int64_t(Caso() % 200000) - 100000) / 16);
