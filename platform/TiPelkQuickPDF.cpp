@@ -60,9 +60,9 @@ int LarghezzaCarattere(const TMetricaFont& Font, unsigned char c) {
 
 // Appends v with three decimals, a value that rounds to zero as 0, as QByteArray::number(v, 'f', 3)
 // writes it: every line of a report passes here twice, and Qt's formatting costs more than the
-// rest of the line. The thousandths are v * 1000 rounded, which differs from the exact value's
-// rounding only within the product's error of a half (an exact half Qt rounds away from zero):
-// values that near a half, and those too large for the integer, go to Qt.
+// rest of the line. The thousandths are the product v * 1000 rounded, which rounds as the exact
+// value does unless the product lies within its own error of a half (and Qt rounds an exact half
+// away from zero): values that near a half, and those too large for the integer, go to Qt.
 void AggiungiNumero(QByteArray& r, double v) {
     if (std::abs(v) < 0.0005)
         v = 0;
@@ -440,17 +440,12 @@ QByteArray& TiPelkQuickPDF::Disegno() {
     return d->Disegnato[d->Pagina - 1];
 }
 
-bool TiPelkQuickPDF::TStatoTesto::operator==(const TStatoTesto& Altro) const {
-    return Font == Altro.Font && Dimensione == Altro.Dimensione && Modo == Altro.Modo &&
-           std::equal(std::begin(Colore), std::end(Colore), std::begin(Altro.Colore)) && Angolo == Altro.Angolo;
-}
-
 void TiPelkQuickPDF::ScriviTesto(double X, double Y, double Angolo, const QString& Testo) {
     // Font, size, mode, colour and turn are the same from one line to the next: their operators
     // are written once and copied.
     const TStatoTesto Stato{FFontScelto, FDimensione, FModoTesto == 1 ? 1 : 0,
                             {FColoreTesto[0], FColoreTesto[1], FColoreTesto[2]}, Angolo};
-    if (FApertura.isEmpty() || !(Stato == FStatoApertura)) {
+    if (FApertura.isEmpty() || Stato != FStatoApertura) {
         const double Rad = Angolo * M_PI / 180.0;
         const double c = std::cos(Rad), s = std::sin(Rad);
         QByteArray Colore = Numero(FColoreTesto[0]) + ' ' + Numero(FColoreTesto[1]) + ' ' + Numero(FColoreTesto[2]);
@@ -550,8 +545,8 @@ bool TiPelkQuickPDF::DrawBox(double Left, double Top, double Width, double Heigh
         return false;
     const double Basso = FOrigineAlta ? YPdf(Top + Height) : YPdf(Top);
     const QByteArray Colore = Numero(FColoreLinea[0]) + ' ' + Numero(FColoreLinea[1]) + ' ' + Numero(FColoreLinea[2]);
-    Disegno() += ("q " + Colore + " RG " + Colore + " rg 0.5 w " + Numero(XPdf(Left)) + ' ' + Numero(Basso) + ' ' +
-           Numero(Width) + ' ' + Numero(Height) + (Opzioni == 1 ? " re f Q\n" : " re S Q\n"));
+    Disegno() += "q " + Colore + " RG " + Colore + " rg 0.5 w " + Numero(XPdf(Left)) + ' ' + Numero(Basso) + ' ' +
+                 Numero(Width) + ' ' + Numero(Height) + (Opzioni == 1 ? " re f Q\n" : " re S Q\n");
     return true;
 }
 

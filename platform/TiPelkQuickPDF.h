@@ -138,7 +138,7 @@ private:
         int Modo;
         double Colore[3];
         double Angolo;
-        bool operator==(const TStatoTesto& Altro) const;
+        bool operator==(const TStatoTesto&) const = default;
     };
     TStatoTesto FStatoApertura{};
     QByteArray FApertura;
