@@ -58,27 +58,68 @@ int LarghezzaCarattere(const TMetricaFont& Font, unsigned char c) {
     return 556;
 }
 
-QByteArray Numero(double v) {
+// Appends v with three decimals, a value that rounds to zero as 0, as QByteArray::number(v, 'f', 3)
+// writes it: every line of a report passes here twice, and Qt's formatting costs more than the
+// rest of the line. The thousandths are the product v * 1000 rounded, which rounds as the exact
+// value does unless the product lies within its own error of a half (and Qt rounds an exact half
+// away from zero): values that near a half, and those too large for the integer, go to Qt.
+void AggiungiNumero(QByteArray& r, double v) {
     if (std::abs(v) < 0.0005)
         v = 0;
-    return QByteArray::number(v, 'f', 3);
+    const double Millesimi = std::abs(v) * 1000;
+    const double Frazione = Millesimi - std::floor(Millesimi);
+    if (!(Millesimi < 1e12) || std::abs(Frazione - 0.5) < 1e-3) {
+        r += QByteArray::number(v, 'f', 3);
+        return;
+    }
+    auto n = static_cast<unsigned long long>(Millesimi + 0.5);
+    char Cifre[24];
+    char* p = std::end(Cifre);
+    for (int i = 0; i < 3; ++i, n /= 10)
+        *--p = char('0' + n % 10);
+    *--p = '.';
+    do {
+        *--p = char('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    if (v < 0)
+        *--p = '-';
+    r.append(p, std::end(Cifre) - p);
 }
 
-// A PDF literal string of Windows-1252 bytes.
-QByteArray Letterale(const QByteArray& Byte) {
-    QByteArray r = "(";
-    for (const char c : Byte) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '(' || c == ')' || c == '\\') {
-            r += '\\';
-            r += c;
-        } else if (u < 32) {
-            r += '\\' + QByteArray::number(u, 8).rightJustified(3, '0');
+QByteArray Numero(double v) {
+    QByteArray r;
+    AggiungiNumero(r, v);
+    return r;
+}
+
+// Appends the text as a PDF literal string of Windows-1252 bytes. The buffer is grown once for the
+// longest escape of every character and cut back after.
+void AggiungiLetterale(QByteArray& r, const QString& Testo) {
+    const qsizetype Inizio = r.size();
+    r.resize(Inizio + 4 * Testo.size() + 2);
+    char* p = r.data() + Inizio;
+    *p++ = '(';
+    for (const QChar Carattere : Testo) {
+        const char16_t u = Carattere.unicode();
+        // The characters of Latin-1's printable half are their own byte; the code page's table
+        // places the others.
+        const auto b = static_cast<unsigned char>(u < 0x80 || (u >= 0xA0 && u <= 0xFF) ? char(u)
+                                                                                      : CodificaCp1252(QString(Carattere))[0]);
+        if (b == '(' || b == ')' || b == '\\') {
+            *p++ = '\\';
+            *p++ = char(b);
+        } else if (b < 32) {
+            *p++ = '\\';
+            *p++ = char('0' + (b >> 6));
+            *p++ = char('0' + ((b >> 3) & 7));
+            *p++ = char('0' + (b & 7));
         } else {
-            r += c;
+            *p++ = char(b);
         }
     }
-    return r + ')';
+    *p++ = ')';
+    r.truncate(p - r.data());
 }
 
 QString Testo(const std::exception& e) {
@@ -114,6 +155,20 @@ struct TiPelkQuickPDF::TDocumento {
     std::map<int, std::map<int, int>> FontUsati;
     std::vector<QPDFFormFieldObjectHelper> Campi;
     int Pagina = 0; // selected, 1-based
+    // The pages' media boxes, read once: qpdf parses a box's numbers from their text on every
+    // read, and each line drawn needs its page's box. Pages are only appended, and nothing here
+    // changes a box.
+    std::vector<std::optional<QPDFObjectHandle::Rectangle>> Riquadri;
+
+    const QPDFObjectHandle::Rectangle& Riquadro(int Indice) {
+        if (Riquadri.size() < Pagine.size())
+            Riquadri.resize(Pagine.size());
+        std::optional<QPDFObjectHandle::Rectangle>& r = Riquadri[size_t(Indice)];
+        if (!r)
+            r = Pagine[size_t(Indice)].getMediaBox().getArrayAsRectangle();
+        return *r;
+    }
+    const QPDFObjectHandle::Rectangle& RiquadroScelto() { return Riquadro(Pagina - 1); }
 
     // The drawing goes into the pages: their own content in q/Q, then ours, and our fonts in
     // their resources.
@@ -267,23 +322,17 @@ bool TiPelkQuickPDF::PaginaPronta() const {
     return d && d->Pagina >= 1;
 }
 
-namespace {
-QPDFObjectHandle::Rectangle Riquadro(QPDFPageObjectHelper& Pagina) {
-    return Pagina.getMediaBox().getArrayAsRectangle();
-}
-} // namespace
-
 double TiPelkQuickPDF::PageWidth() const {
     if (!PaginaPronta())
         return 0;
-    const auto r = Riquadro(Documento()->Pagine[size_t(Documento()->Pagina - 1)]);
+    const auto& r = Documento()->RiquadroScelto();
     return r.urx - r.llx;
 }
 
 double TiPelkQuickPDF::PageHeight() const {
     if (!PaginaPronta())
         return 0;
-    const auto r = Riquadro(Documento()->Pagine[size_t(Documento()->Pagina - 1)]);
+    const auto& r = Documento()->RiquadroScelto();
     return r.ury - r.lly;
 }
 
@@ -295,7 +344,7 @@ int TiPelkQuickPDF::NewPage() {
     }
     try {
         const QPDFObjectHandle::Rectangle Formato =
-            d->Pagine.empty() ? QPDFObjectHandle::Rectangle(0, 0, 595.28, 841.89) : Riquadro(d->Pagine.back());
+            d->Pagine.empty() ? QPDFObjectHandle::Rectangle(0, 0, 595.28, 841.89) : d->Riquadro(int(d->Pagine.size()) - 1);
         QPDFObjectHandle Pagina = QPDFObjectHandle::newDictionary();
         Pagina.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
         Pagina.replaceKey("/MediaBox", QPDFObjectHandle::newFromRectangle(Formato));
@@ -330,11 +379,11 @@ bool TiPelkQuickPDF::SetInformation(const QString& Chiave, const QString& Valore
 }
 
 double TiPelkQuickPDF::XPdf(double Left) const {
-    return Riquadro(Documento()->Pagine[size_t(Documento()->Pagina - 1)]).llx + Left;
+    return Documento()->RiquadroScelto().llx + Left;
 }
 
 double TiPelkQuickPDF::YPdf(double Top) const {
-    const auto r = Riquadro(Documento()->Pagine[size_t(Documento()->Pagina - 1)]);
+    const auto& r = Documento()->RiquadroScelto();
     return FOrigineAlta ? r.ury - Top : r.lly + Top;
 }
 
@@ -384,22 +433,35 @@ double TiPelkQuickPDF::GetTextHeight() const {
     return double(Metrica.Ascendente - Metrica.Discendente) * FDimensione / 1000.0;
 }
 
-void TiPelkQuickPDF::Scrivi(const QByteArray& Operazioni) {
+QByteArray& TiPelkQuickPDF::Disegno() {
     TDocumento* d = Documento();
-    d->Disegnato[d->Pagina - 1] += Operazioni;
-    if (FFont.count(FFontScelto))
-        d->FontUsati[d->Pagina - 1][FFontScelto] = FFont[FFontScelto];
+    if (const auto f = FFont.find(FFontScelto); f != FFont.end())
+        d->FontUsati[d->Pagina - 1][f->first] = f->second;
+    return d->Disegnato[d->Pagina - 1];
 }
 
-QByteArray TiPelkQuickPDF::OperazioniTesto(double X, double Y, double Angolo, const QString& Testo) const {
-    const double Rad = Angolo * M_PI / 180.0;
-    const double c = std::cos(Rad), s = std::sin(Rad);
-    return "BT /ZovF" + QByteArray::number(FFontScelto) + ' ' + Numero(FDimensione) + " Tf " +
-           QByteArray::number(FModoTesto == 1 ? 1 : 0) + " Tr " + Numero(FColoreTesto[0]) + ' ' +
-           Numero(FColoreTesto[1]) + ' ' + Numero(FColoreTesto[2]) + " rg " + Numero(FColoreTesto[0]) + ' ' +
-           Numero(FColoreTesto[1]) + ' ' + Numero(FColoreTesto[2]) + " RG " + Numero(c) + ' ' + Numero(s) + ' ' +
-           Numero(-s) + ' ' + Numero(c) + ' ' + Numero(X) + ' ' + Numero(Y) + " Tm " +
-           Letterale(CodificaCp1252(Testo)) + " Tj ET\n";
+void TiPelkQuickPDF::ScriviTesto(double X, double Y, double Angolo, const QString& Testo) {
+    // Font, size, mode, colour and turn are the same from one line to the next: their operators
+    // are written once and copied.
+    const TStatoTesto Stato{FFontScelto, FDimensione, FModoTesto == 1 ? 1 : 0,
+                            {FColoreTesto[0], FColoreTesto[1], FColoreTesto[2]}, Angolo};
+    if (FApertura.isEmpty() || Stato != FStatoApertura) {
+        const double Rad = Angolo * M_PI / 180.0;
+        const double c = std::cos(Rad), s = std::sin(Rad);
+        QByteArray Colore = Numero(FColoreTesto[0]) + ' ' + Numero(FColoreTesto[1]) + ' ' + Numero(FColoreTesto[2]);
+        FApertura = "BT /ZovF" + QByteArray::number(Stato.Font) + ' ' + Numero(FDimensione) + " Tf " +
+                    QByteArray::number(Stato.Modo) + " Tr " + Colore + " rg " + Colore + " RG " + Numero(c) + ' ' +
+                    Numero(s) + ' ' + Numero(-s) + ' ' + Numero(c) + ' ';
+        FStatoApertura = Stato;
+    }
+    QByteArray& r = Disegno();
+    r += FApertura;
+    AggiungiNumero(r, X);
+    r += ' ';
+    AggiungiNumero(r, Y);
+    r += " Tm ";
+    AggiungiLetterale(r, Testo);
+    r += " Tj ET\n";
 }
 
 bool TiPelkQuickPDF::DrawText(double Left, double Top, const QString& Testo) {
@@ -410,7 +472,7 @@ bool TiPelkQuickPDF::DrawRotatedText(double Left, double Top, double Angolo, con
     if (!PaginaPronta() || !FFont.count(FFontScelto))
         return false;
     // Turning counter-clockwise on the page is the same angle in PDF space, whose y runs upwards.
-    Scrivi(OperazioniTesto(XPdf(Left), YPdf(Top), Angolo, Testo));
+    ScriviTesto(XPdf(Left), YPdf(Top), Angolo, Testo);
     return true;
 }
 
@@ -434,7 +496,7 @@ void TiPelkQuickPDF::RigheNelBox(double Left, double Top, double Width, double H
             x = Left + Width - GetTextWidth(Riga);
         // With the top-left origin the baseline lies an ascender below the line's top.
         const double Base = FOrigineAlta ? Alto + Ascendente : Alto + AltezzaRiga - Ascendente;
-        Scrivi(OperazioniTesto(XPdf(x), YPdf(Base), 0, Riga));
+        ScriviTesto(XPdf(x), YPdf(Base), 0, Riga);
         Alto += AltezzaRiga;
     }
 }
@@ -483,8 +545,8 @@ bool TiPelkQuickPDF::DrawBox(double Left, double Top, double Width, double Heigh
         return false;
     const double Basso = FOrigineAlta ? YPdf(Top + Height) : YPdf(Top);
     const QByteArray Colore = Numero(FColoreLinea[0]) + ' ' + Numero(FColoreLinea[1]) + ' ' + Numero(FColoreLinea[2]);
-    Scrivi("q " + Colore + " RG " + Colore + " rg 0.5 w " + Numero(XPdf(Left)) + ' ' + Numero(Basso) + ' ' +
-           Numero(Width) + ' ' + Numero(Height) + (Opzioni == 1 ? " re f Q\n" : " re S Q\n"));
+    Disegno() += "q " + Colore + " RG " + Colore + " rg 0.5 w " + Numero(XPdf(Left)) + ' ' + Numero(Basso) + ' ' +
+                 Numero(Width) + ' ' + Numero(Height) + (Opzioni == 1 ? " re f Q\n" : " re S Q\n");
     return true;
 }
 

@@ -113,8 +113,9 @@ private:
     // PDF coordinates of a point given in the caller's origin.
     double XPdf(double Left) const;
     double YPdf(double Top) const;
-    void Scrivi(const QByteArray& Operazioni);
-    QByteArray OperazioniTesto(double X, double Y, double Angolo, const QString& Testo) const;
+    // The selected page's drawing, to append to; the selected font becomes one the page uses.
+    QByteArray& Disegno();
+    void ScriviTesto(double X, double Y, double Angolo, const QString& Testo);
     bool Fallito(const std::exception& e);
     void RigheNelBox(double Left, double Top, double Width, double Height, const QStringList& Righe, int Opzioni);
 
@@ -129,6 +130,18 @@ private:
     double FColoreTesto[3] = {0, 0, 0};
     double FColoreLinea[3] = {0, 0, 0};
     bool FOrigineAlta = false;
+    // What a text's operators open with (font, size, mode, colour, turn), for the state it was
+    // written for.
+    struct TStatoTesto {
+        int Font;
+        double Dimensione;
+        int Modo;
+        double Colore[3];
+        double Angolo;
+        bool operator==(const TStatoTesto&) const = default;
+    };
+    TStatoTesto FStatoApertura{};
+    QByteArray FApertura;
     std::map<QString, QStringList> FListe;
     QString FUltimoErrore;
 };

@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -131,6 +134,76 @@ TEST_F(TestTiPelkQuickPDF, IlTestoStaNelRiquadroDallAngoloInAlto) {
     EXPECT_TRUE(Contenuto.contains(QStringLiteral("Q\nBT /ZovF1 10.000 Tf")));
     EXPECT_TRUE(Contenuto.contains(QStringLiteral("0.000 1.000 -1.000 0.000 13.000")));
     EXPECT_TRUE(Contenuto.contains(QStringLiteral("10.000 827.000 20.000 5.000 re S")));
+}
+
+// The operators and numbers written for texts and boxes, byte for byte: rounding of halves away
+// from zero, tiny values as 0, escapes, the code page, rotation, colour, outline, several pages.
+TEST_F(TestTiPelkQuickPDF, OperatoriScrittiPerTestiERiquadri) {
+    TiPelkQuickPDF e;
+    ASSERT_GT(e.NewDocument(), 0);
+    e.SetOrigin(1);
+    ASSERT_TRUE(e.SelectFont(e.AddStandardFont(0)));
+    e.SetTextSize(10);
+    ASSERT_TRUE(e.DrawText(20, 30.5, QStringLiteral("Riga (1) \\ citt\u00e0 \u20ac\t\u0101")));
+    ASSERT_EQ(e.NewPage(), 2);
+    ASSERT_TRUE(e.DrawText(1, 2, QStringLiteral("seconda")));
+    ASSERT_TRUE(e.SelectPage(1));
+    e.SetOrigin(0);
+    ASSERT_TRUE(e.SelectFont(e.AddStandardFont(4)));
+    e.SetTextSize(7.25);
+    e.SetTextColor(0.5, 0, 1);
+    e.SetTextMode(1);
+    ASSERT_TRUE(e.DrawText(0.0625, 0.1875, QStringLiteral("a")));
+    ASSERT_TRUE(e.DrawText(-0.0625, 1234.5625, QStringLiteral("b")));
+    ASSERT_TRUE(e.DrawText(-0.0004, 2.0004, QString()));
+    ASSERT_TRUE(e.DrawRotatedText(10, 20, 30, QStringLiteral("r")));
+    e.SetTextMode(0);
+    e.SetOrigin(1);
+    e.SetTextAlign(1);
+    ASSERT_TRUE(e.DrawTextBox(100, 100, 40, 30, QStringLiteral("uno due tre"), 1));
+    e.SetLineColor(0.25, 0.75, 0);
+    ASSERT_TRUE(e.DrawBox(10.0625, 10, 20, 5, 1));
+    const QString Uscita = Cartella.Percorso(QStringLiteral("operatori.pdf"));
+    ASSERT_EQ(e.SaveToFile(Uscita), 1);
+    const std::string Nero = " Tf 0 Tr 0.000 0.000 0.000 rg 0.000 0.000 0.000 RG 1.000 0.000 0.000 1.000 ";
+    const std::string Viola = "BT /ZovF2 7.250 Tf 1 Tr 0.500 0.000 1.000 rg 0.500 0.000 1.000 RG ";
+    EXPECT_EQ(ContenutoPagina(Uscita, 1).toLatin1().toStdString(),
+              "q\n\nQ\n"
+              "BT /ZovF1 10.000" + Nero + "20.000 811.390 Tm (Riga \\(1\\) \\\\ citt\xe0 \x80\\011?) Tj ET\n" +
+              Viola + "1.000 0.000 0.000 1.000 0.063 0.188 Tm (a) Tj ET\n" +
+              Viola + "1.000 0.000 0.000 1.000 -0.063 1234.563 Tm (b) Tj ET\n" +
+              Viola + "1.000 0.000 0.000 1.000 0.000 2.000 Tm () Tj ET\n" +
+              Viola + "0.866 0.500 -0.500 0.866 10.000 20.000 Tm (r) Tj ET\n"
+              "BT /ZovF2 7.250 Tf 0 Tr 0.500 0.000 1.000 rg 0.500 0.000 1.000 RG 1.000 0.000 0.000 1.000 101.661 725.038 Tm (uno due tre) Tj ET\n"
+              "q 0.250 0.750 0.000 RG 0.250 0.750 0.000 rg 0.5 w 10.063 826.890 20.000 5.000 re f Q\n");
+    EXPECT_EQ(ContenutoPagina(Uscita, 2).toLatin1().toStdString(),
+              "q\n\nQ\nBT /ZovF1 10.000" + Nero + "1.000 839.890 Tm (seconda) Tj ET\n");
+}
+
+// Every number is written as Qt writes it with three decimals (an exact half away from zero, what
+// rounds to zero as 0): halves, thousandths, sixteenths, values past a billion, not a number and
+// arbitrary values of both signs.
+TEST_F(TestTiPelkQuickPDF, INumeriScrittiComeLiScriveQt) {
+    std::vector<double> Valori = {0, -0.0004999, 0.0005, -0.0005, 0.0625, -0.1875, 841.89, 595.28, 1e-7, 123456.7895,
+                                  999999999.9994, -1e9, 3e15, 12.3455, 0.0015, std::nan("")};
+    std::mt19937_64 Caso(83);
+    for (int i = 0; i < 2000; ++i) {
+        Valori.push_back(double(std::int64_t(Caso() % 200000) - 100000) / 16);
+        Valori.push_back(double(std::int64_t(Caso() % 2000000) - 1000000) / 1000);
+        Valori.push_back(std::uniform_real_distribution<double>(-2000, 2000)(Caso));
+    }
+    TiPelkQuickPDF e;
+    ASSERT_GT(e.NewDocument(), 0);
+    QByteArray Attesi = "q\n\nQ\n";
+    const auto Numero = [](double v) { return QByteArray::number(std::abs(v) < 0.0005 ? 0 : v, 'f', 3); };
+    for (size_t i = 0; i + 1 < Valori.size(); i += 2) {
+        ASSERT_TRUE(e.DrawBox(Valori[i], Valori[i + 1], 1, 2, 0));
+        Attesi += "q 0.000 0.000 0.000 RG 0.000 0.000 0.000 rg 0.5 w " + Numero(Valori[i]) + ' ' +
+                  Numero(Valori[i + 1]) + " 1.000 2.000 re S Q\n";
+    }
+    const QString Uscita = Cartella.Percorso(QStringLiteral("numeri.pdf"));
+    ASSERT_EQ(e.SaveToFile(Uscita), 1);
+    EXPECT_EQ(ContenutoPagina(Uscita, 1).toLatin1(), Attesi);
 }
 
 // A text wider than its box shrinks to fit when asked.
