@@ -523,9 +523,10 @@ struct TDataSet::TRighe {
     bool Indicizzate = false;
     QList<int> Posizioni; // when Indicizzate: >= 0 a source row, < 0 own row -(p + 1)
     QList<TPropria> Proprie;
-    // The values of one source row, converted once for the reads of the current record, which
-    // take them in place.
-    mutable int RigaConvertita = -1;
+    // The values of the current record's source row, each converted once, when it is first read,
+    // for the reads that take them in place: a reader of a few columns of a wide row pays for
+    // those alone. RigaConvertita[c] is the source row whose value Convertita[c] holds (-1: none).
+    mutable QVector<int> RigaConvertita;
     mutable QVector<QVariant> Convertita;
 
     void Carica(TRisultato&& r, int NumeroCampi) {
@@ -583,7 +584,7 @@ struct TDataSet::TRighe {
         const int p = Posizione(Riga);
         if (p < 0)
             return Proprie[-p - 1].Valori.value(Colonna);
-        if (p == RigaConvertita)
+        if (Colonna < RigaConvertita.size() && RigaConvertita[Colonna] == p)
             return Convertita[Colonna];
         return Sorgente->Valore(p, Colonna + Scarto);
     }
@@ -599,11 +600,13 @@ struct TDataSet::TRighe {
         }
         if (const QVariant* v = Sorgente->ValoreInPosto(p, Colonna + Scarto))
             return *v;
-        if (p != RigaConvertita) {
+        if (RigaConvertita.size() != Colonne) {
+            RigaConvertita.fill(-1, Colonne);
             Convertita.resize(Colonne);
-            for (int c = 0; c < Colonne; ++c)
-                Convertita[c] = Sorgente->Valore(p, c + Scarto);
-            RigaConvertita = p;
+        }
+        if (RigaConvertita[Colonna] != p) {
+            Convertita[Colonna] = Sorgente->Valore(p, Colonna + Scarto);
+            RigaConvertita[Colonna] = p;
         }
         return Convertita[Colonna];
     }
@@ -1142,7 +1145,7 @@ TVirtualTable* TUniDB::CreaTabellaVirtuale(TDataSet* DataSet, bool SoloStruttura
             // Another in-memory table's rows hold nothing of a connection: they are shared, and each
             // table makes its own copy of a row only when it changes it.
             *V->FRighe = *Origine.FRighe;
-            V->FRighe->RigaConvertita = -1;
+            V->FRighe->RigaConvertita.clear();
         } else {
             // The rows the dataset shows, in its order, read once into a list of the copy's own.
             QList<QVector<QVariant>> Righe;

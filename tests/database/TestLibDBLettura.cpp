@@ -76,6 +76,28 @@ TEST_P(TestLibDBLettura, IndietroERicercaDopoUnaLetturaInAvanti) {
     ASSERT_NO_FATAL_FAILURE(ControllaResto(*Altra, 401));
 }
 
+// A walk that reads a different column at each row, and at every third row a column read on an
+// earlier row: each read gives its own row's value, never one kept from a row passed.
+TEST_P(TestLibDBLettura, ColonneDiverseAOgniRiga) {
+    TQueryAperta q(Apri());
+    ASSERT_TRUE(q);
+    TCampo *n = q->FieldByName(QStringLiteral("n")), *testo = q->FieldByName(QStringLiteral("testo"));
+    int Atteso = 1;
+    for (q->First(); !q->Eof(); q->Next(), ++Atteso) {
+        const QString Testo = QStringLiteral("r%1").arg(Atteso);
+        if (Atteso % 3 == 0) {
+            ASSERT_EQ(testo->AsString(), Testo);
+            ASSERT_EQ(n->AsInteger(), Atteso);
+            ASSERT_EQ(testo->Value().toString(), Testo);
+        } else if (Atteso % 2 == 0) {
+            ASSERT_EQ(n->Value().toInt(), Atteso);
+        } else {
+            ASSERT_EQ(testo->AsString(), Testo);
+        }
+    }
+    EXPECT_EQ(Atteso, RigheLettura + 1);
+}
+
 // Writes, a definition and a transaction of the same session while a read is open: each runs,
 // and the read goes on with the rows as they were when it began.
 TEST_P(TestLibDBLettura, ScrittureDellaStessaSessioneDuranteLaLettura) {
