@@ -697,6 +697,16 @@ const char* const NomiColonneLette[clNumeroColonne] = {
 // A row of the rates table as the run holds it: one value per column of its layout.
 using TRiga = QVector<QVariant>;
 
+// A number as a numeric column keeps it: an integer rounded, a decimal rounded to the column's scale.
+QVariant NumeroDelCampo(double Numero, const TDefCampo& Def) {
+    if (Def.Tipo == tdIntero)
+        return qlonglong(std::llround(Numero));
+    if (Def.Tipo == tdFloat)
+        return Numero;
+    const double f = std::pow(10.0, Def.Size);
+    return std::round(Numero * f) / f;
+}
+
 // A value of the extract as the column keeps it, by the datasets' rules: a text column takes the
 // text as it is; in any other a blank is null, a number has "," as its decimal separator and a
 // decimal is rounded to the column's scale. Throws when the column cannot take it.
@@ -729,12 +739,7 @@ QVariant ValoreColonna(const QString& Valore, TConversione Conversione, const TD
             const double n = QString(t).replace(u',', u'.').toDouble(&ok);
             if (!ok)
                 break;
-            if (Def.Tipo == tdIntero)
-                return qlonglong(std::llround(n));
-            if (Def.Tipo == tdFloat)
-                return n;
-            const double f = std::pow(10.0, Def.Size);
-            return std::round(n * f) / f;
+            return NumeroDelCampo(n, Def);
         }
         case tdData:
         case tdDataOra: {
@@ -788,12 +793,7 @@ QVariant ValoreColonna(QByteArrayView Utf8, TConversione Conversione, const TDef
     } else if (double n = 0; Conversione == cvTesto && (Def.Tipo == tdIntero || Def.Tipo == tdFloat || Def.Tipo == tdBCD ||
                                                           Def.Tipo == tdFMTBcd) &&
                              NumeroSemplice(Utf8, n)) {
-        if (Def.Tipo == tdIntero)
-            return qlonglong(std::llround(n));
-        if (Def.Tipo == tdFloat)
-            return n;
-        const double f = std::pow(10.0, Def.Size);
-        return std::round(n * f) / f;
+        return NumeroDelCampo(n, Def);
     }
     return ValoreColonna(QString::fromUtf8(Utf8), Conversione, Def);
 }
