@@ -305,7 +305,7 @@ bool ValoreColonna(const TCampoDef& Def, const QString& Testo, QVariant& Valore,
                 return false;
             }
         }
-        // The exact digits        // The exact digits, never a binary fraction, reach the decimal column.
+        // The exact digits, never a binary fraction, reach the decimal column.
         Valore = QString(Testo).replace(u',', u'.');
         return true;
     }
