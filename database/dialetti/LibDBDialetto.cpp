@@ -3,8 +3,12 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QVarLengthArray>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <limits>
+#include <string_view>
 
 TIndirizzoServer AnalizzaNomeServer(const QString& Server) {
     TIndirizzoServer r;
@@ -34,47 +38,79 @@ QString ComponiNomeServer(const TIndirizzoServer& Indirizzo) {
            (Porta ? u':' + QString::number(Indirizzo.Porta) : QString());
 }
 
+namespace {
+
+// Cifre (decimal digits, the first maybe "0") times 10^Spostamento, in steps of the scale: rounded
+// half away from zero to whole steps, and written with Scala decimals.
+QString TestoDaCifre(QVarLengthArray<char, 64>& Cifre, int Spostamento, int Scala, bool Negativo) {
+    if (Spostamento >= 0) {
+        Cifre.insert(Cifre.end(), Spostamento, '0');
+    } else {
+        const qsizetype Tenute = qMax<qsizetype>(0, Cifre.size() + Spostamento);
+        const bool Su = Tenute < Cifre.size() && -Spostamento <= Cifre.size() && Cifre[Tenute] >= '5';
+        Cifre.resize(Tenute);
+        if (Su) {
+            qsizetype i = Cifre.size() - 1;
+            for (; i >= 0 && Cifre[i] == '9'; --i)
+                Cifre[i] = '0';
+            if (i < 0)
+                Cifre.insert(Cifre.begin(), '1');
+            else
+                ++Cifre[i];
+        }
+    }
+    qsizetype Zeri = 0;
+    while (Zeri < Cifre.size() - 1 && Cifre[Zeri] == '0')
+        ++Zeri;
+    Cifre.remove(0, Zeri);
+    if (Cifre.size() <= Scala)
+        Cifre.insert(Cifre.begin(), Scala + 1 - Cifre.size(), '0');
+    if (Scala > 0)
+        Cifre.insert(Cifre.end() - Scala, '.');
+    const bool Zero = std::all_of(Cifre.cbegin(), Cifre.cend(), [](char c) { return c == '0' || c == '.'; });
+    if (Negativo && !Zero)
+        Cifre.insert(Cifre.begin(), '-');
+    return QString::fromLatin1(Cifre.constData(), Cifre.size());
+}
+
+// "d.ddd…e±XX" as the digits without the point, and the power of ten of the last one.
+int CifreScientifiche(std::string_view Testo, QVarLengthArray<char, 64>& Cifre) {
+    const size_t e = Testo.find('e');
+    Cifre.clear();
+    for (const char c : Testo.substr(0, e))
+        if (c != '.')
+            Cifre.append(c);
+    const std::string_view Esponente = Testo.substr(e + 1);
+    int x = 0;
+    std::from_chars(Esponente.data() + (Esponente.front() == '+'), Esponente.data() + Esponente.size(), x);
+    return x - int(Cifre.size() - 1);
+}
+
+} // namespace
+
 QString TestoDecimale(double Valore, int Scala) {
     if (!std::isfinite(Valore) || Scala < 0)
         return QString::number(Valore, 'g', 15);
-    // "d.ddd…e±XX": the value is the digits times 10^(XX - decimals). Fifteen digits, unless the
-    // scale reaches beyond them (a long decimal column): then as many as the value holds.
-    const auto Forma = [&](int Precisione, QString& Cifre) {
-        const QString e = QString::number(std::fabs(Valore), 'e', Precisione);
-        const qsizetype Esponente = e.indexOf(u'e');
-        Cifre = e.left(Esponente).remove(u'.');
-        return e.mid(Esponente + 1).toInt() - int(Cifre.size() - 1) + Scala;
+    const double Assoluto = std::fabs(Valore);
+    const bool Negativo = Valore < 0;
+    QVarLengthArray<char, 64> Cifre;
+    // The value is the digits times 10^(power + scale) steps of the scale. Fifteen digits, unless
+    // the scale reaches beyond them (a long decimal column): then as many as the value holds.
+    // The shortest digits that read back as the value are its 15 digits whenever they are no
+    // more than 15 of a normal number (the next 15-digit value lies farther than its binary
+    // neighbours): they are found without the engine of Qt's exact printing.
+    char Breve[32];
+    const auto Fine = std::to_chars(Breve, Breve + sizeof Breve, Assoluto, std::chars_format::scientific).ptr;
+    int Potenza = CifreScientifiche({Breve, size_t(Fine - Breve)}, Cifre);
+    if (Cifre.size() <= 15 && (Assoluto == 0 || Assoluto >= std::numeric_limits<double>::min()))
+        return TestoDaCifre(Cifre, Potenza + Scala, Scala, Negativo);
+    const auto Forma = [&](int Precisione) {
+        return CifreScientifiche(QString::number(Assoluto, 'e', Precisione).toStdString(), Cifre) + Scala;
     };
-    QString Cifre;
-    int Spostamento = Forma(14, Cifre);
+    int Spostamento = Forma(14);
     if (Spostamento > 0)
-        Spostamento = Forma(QLocale::FloatingPointShortest, Cifre);
-    // The value in steps of the scale, as the digits of a whole number.
-    if (Spostamento >= 0) {
-        Cifre += QString(Spostamento, u'0');
-    } else {
-        const qsizetype Tenute = qMax<qsizetype>(0, Cifre.size() + Spostamento);
-        const bool Su = Tenute < Cifre.size() && -Spostamento <= Cifre.size() && Cifre[Tenute] >= u'5';
-        Cifre.truncate(Tenute);
-        if (Su) {
-            qsizetype i = Cifre.size() - 1;
-            for (; i >= 0 && Cifre[i] == u'9'; --i)
-                Cifre[i] = u'0';
-            if (i < 0)
-                Cifre.prepend(u'1');
-            else
-                Cifre[i] = QChar(Cifre[i].unicode() + 1);
-        }
-    }
-    while (Cifre.size() > 1 && Cifre.front() == u'0')
-        Cifre.remove(0, 1);
-    if (Cifre.size() <= Scala)
-        Cifre.prepend(QString(Scala + 1 - Cifre.size(), u'0'));
-    if (Scala > 0)
-        Cifre.insert(Cifre.size() - Scala, u'.');
-    const bool Zero =
-        std::all_of(Cifre.cbegin(), Cifre.cend(), [](QChar c) { return c == u'0' || c == u'.'; });
-    return Valore < 0 && !Zero ? u'-' + Cifre : Cifre;
+        Spostamento = Forma(QLocale::FloatingPointShortest);
+    return TestoDaCifre(Cifre, Spostamento, Scala, Negativo);
 }
 
 namespace {

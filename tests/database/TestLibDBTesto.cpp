@@ -6,6 +6,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -189,6 +190,39 @@ TEST(TestLibDBTesto, TestoDecimaleAllaScala) {
         {0.0005, 3, "0.001"},
         {12345678901.234567, 5, "12345678901.23457"},
         {12345678901234.123456, 6, "12345678901234.123000"},
+        // zero of either sign, halves in decimal that are not halves in binary
+        {0.0, 2, "0.00"},
+        {-0.0, 0, "0"},
+        {-0.005, 2, "-0.01"},
+        {0.005, 2, "0.01"},
+        {-0.015, 2, "-0.02"},
+        {2.675, 2, "2.68"},
+        {1.005, 2, "1.01"},
+        {-0.125, 2, "-0.13"},
+        {-1.06, 4, "-1.0600"},
+        {5e-5, 4, "0.0001"},
+        {1e-5, 4, "0.0000"},
+        {1e-15, 15, "0.000000000000001"},
+        {1e-16, 15, "0.000000000000000"},
+        {9999999999.995, 2, "10000000000.00"},
+        {-9999999999.995, 2, "-10000000000.00"},
+        // 18 digits and more: the value's first 15 or, past them, its shortest digits
+        {123456789012345678.0, 0, "123456789012345680"},
+        {-999999999999999999.0, 2, "-1000000000000000000.00"},
+        {999999999999999.5, 0, "1000000000000000"},
+        {100000000000000.05, 1, "100000000000000.1"},
+        // the binary tail of a sum or a quotient, kept only where the scale reaches it
+        {0.1 + 0.2, 2, "0.30"},
+        {0.1 + 0.2, 17, "0.30000000000000004"},
+        {1.0 / 3, 5, "0.33333"},
+        {-2.0 / 3, 0, "-1"},
+        // the smallest numbers, one below the normal range, and what is no number for a column
+        {5e-324, 2, "0.00"},
+        {2.2250738585072014e-308, 2, "0.00"},
+        {std::numeric_limits<double>::quiet_NaN(), 2, "nan"},
+        {std::numeric_limits<double>::infinity(), 2, "inf"},
+        {-std::numeric_limits<double>::infinity(), 0, "-inf"},
+        {1.5, -1, "1.5"},
     };
     for (const auto& c : Casi)
         EXPECT_EQ(TestoDecimale(c.Valore, c.Scala), QString::fromLatin1(c.Atteso))
