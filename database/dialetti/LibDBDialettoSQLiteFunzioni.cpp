@@ -52,6 +52,14 @@ int ConfrontaTesti(void*, int n1, const void* a, int n2, const void* b) {
     const auto* s2 = static_cast<const unsigned char*>(b);
     int i = 0, j = 0;
     while (i < n1 && j < n2) {
+        // Two ASCII characters, as keys and codes mostly are, compared here a byte at a time.
+        if (const unsigned char x = s1[i], y = s2[j]; (x | y) < 0x80) {
+            if (x != y && Piegato(x) != Piegato(y))
+                return Piegato(x) < Piegato(y) ? -1 : 1;
+            ++i;
+            ++j;
+            continue;
+        }
         const char32_t c1 = Piegato(Prossimo(s1, n1, i));
         const char32_t c2 = Piegato(Prossimo(s2, n2, j));
         if (c1 != c2)
