@@ -122,9 +122,9 @@ TFattiMotore FattiSQLite() {
     return f;
 }
 
-// Binds a value as Qt's driver does; false for a value this path leaves to Qt's driver. Texts are
-// bound in place: the values outlive the statement's execution, and their binding is cleared
-// after it.
+// Binds a value as Qt's driver does; false for a value this path leaves to Qt's driver. Texts
+// other than short ASCII ones are bound in place: the values outlive the statement's execution,
+// and their binding is cleared after it.
 bool Lega(sqlite3_stmt* s, int i, const QVariant& v) {
     if (ValoreLegatoNullo(v))
         return sqlite3_bind_null(s, i) == SQLITE_OK;
@@ -132,6 +132,24 @@ bool Lega(sqlite3_stmt* s, int i, const QVariant& v) {
     switch (v.typeId()) {
     case QMetaType::QString: {
         const QString& t = *static_cast<const QString*>(v.constData());
+        // A short ASCII text (a code, a key, a name) is narrowed here to the engine's own UTF-8,
+        // cheaper than its conversion of each UTF-16 unit; any other goes as it is. The engine
+        // is given the text with its terminator, as its conversion leaves it: the length checks
+        // of the columns read it as a C string, and would otherwise have it copied to end it.
+        char Ascii[256];
+        if (t.size() < qsizetype(sizeof Ascii)) {
+            const char16_t* u = reinterpret_cast<const char16_t*>(t.utf16());
+            char16_t Bit = 0;
+            for (qsizetype k = 0; k < t.size(); ++k) {
+                Bit |= u[k];
+                Ascii[k] = char(u[k]);
+            }
+            Ascii[t.size()] = 0;
+            if (Bit < 0x80 && !std::memchr(Ascii, 0, size_t(t.size()))) {
+                Esito = sqlite3_bind_text(s, i, Ascii, -1, SQLITE_TRANSIENT);
+                break;
+            }
+        }
         Esito = sqlite3_bind_text16(s, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_STATIC);
         break;
     }
@@ -147,11 +165,20 @@ bool Lega(sqlite3_stmt* s, int i, const QVariant& v) {
         Esito = sqlite3_bind_double(s, i, *static_cast<const double*>(v.constData()));
         break;
     case QMetaType::QDate: {
-        const QDate d = *static_cast<const QDate*>(v.constData());
-        if (d.year() < 1 || d.year() > 9999)
+        // "yyyy-mm-dd", as Qt writes an ISO date of the years it writes so.
+        int Anno, Mese, Giorno;
+        static_cast<const QDate*>(v.constData())->getDate(&Anno, &Mese, &Giorno);
+        if (Anno < 1 || Anno > 9999)
             return false;
-        const QByteArray t = d.toString(Qt::ISODate).toLatin1();
-        Esito = sqlite3_bind_text(s, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        char t[] = {'0', '0', '0', '0', '-', '0', '0', '-', '0', '0'};
+        const auto Cifre = [&t](int Da, int Quante, int Valore) {
+            for (int k = Da + Quante - 1; k >= Da; --k, Valore /= 10)
+                t[k] = char('0' + Valore % 10);
+        };
+        Cifre(0, 4, Anno);
+        Cifre(5, 2, Mese);
+        Cifre(8, 2, Giorno);
+        Esito = sqlite3_bind_text(s, i, t, sizeof t, SQLITE_TRANSIENT);
         break;
     }
     default:
@@ -162,43 +189,18 @@ bool Lega(sqlite3_stmt* s, int i, const QVariant& v) {
     return true;
 }
 
+// The engine could not give a row's value: its own words for the cause, which it does not keep
+// for the statement.
+EUniError ErroreMemoria() {
+    return EUniError(QString::fromUtf8(sqlite3_errstr(SQLITE_NOMEM)), teGenerico,
+                     QString::number(SQLITE_NOMEM));
+}
+
 EUniError ErroreSQLite(sqlite3* h, int Codice) {
     const int Primario = Codice & 0xff;
     return EUniError(QString::fromUtf8(sqlite3_errmsg(h)),
                      Primario == SQLITE_BUSY || Primario == SQLITE_LOCKED ? teTimeoutLock : teGenerico,
                      QString::number(sqlite3_extended_errcode(h)));
-}
-
-// A value of a row as the engine gave it, kept in a read's buffer until it is asked for: its type
-// (a byte), then an integer or a double (8 bytes), or the length (4 bytes) and bytes of a text.
-template <typename T> void Accoda(std::vector<char>& Dati, const T& v) {
-    const auto p = reinterpret_cast<const char*>(&v);
-    Dati.insert(Dati.end(), p, p + sizeof v);
-}
-
-void AccodaCella(std::vector<char>& Dati, sqlite3_stmt* s, int c) {
-    const int Tipo = sqlite3_column_type(s, c);
-    Dati.push_back(char(Tipo));
-    switch (Tipo) {
-    case SQLITE_INTEGER:
-        Accoda(Dati, qint64(sqlite3_column_int64(s, c)));
-        break;
-    case SQLITE_FLOAT:
-        Accoda(Dati, sqlite3_column_double(s, c));
-        break;
-    case SQLITE_TEXT:
-    case SQLITE_BLOB: {
-        // The text first: its length is then that of its UTF-8.
-        const auto Byte = Tipo == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_column_text(s, c))
-                                              : static_cast<const char*>(sqlite3_column_blob(s, c));
-        const qint32 n = sqlite3_column_bytes(s, c);
-        Accoda(Dati, n);
-        Dati.insert(Dati.end(), Byte, Byte + n);
-        break;
-    }
-    default:
-        break;
-    }
 }
 
 template <typename T> T Leggi(const char* p) {
@@ -207,7 +209,7 @@ template <typename T> T Leggi(const char* p) {
     return v;
 }
 
-// A value kept by AccodaCella as the column's type keeps it: what Qt's driver reads (an integer,
+// A value kept by TCellaGrezza as the column's type keeps it: what Qt's driver reads (an integer,
 // a double, a text, bytes) taken by the dialect's reading rules, with the common cases done here
 // without an intermediate value.
 QVariant ValoreCella(const TDialettoDB& Dialetto, const char* Cella, const TDefCampo& Def) {
@@ -266,7 +268,7 @@ const TDialettoDB& RegoleLettura() {
 // leaving no lock held, and its values converted at once, for readers that come back to them. A
 // longer one keeps its statement, out of the connection's kept statements, and steps it as the
 // reader asks for rows, letting go those it has passed, until the last row gives the statement
-// back; its rows stay as the engine gave them (AccodaCella), each value converted when it is read:
+// back; its rows stay as the engine gave them (TCellaGrezza), each value converted when it is read:
 // a reader that looks at two columns of 100,000 rows pays for those.
 class TDialettoSQLite::TLettura final : public TSorgenteFlusso {
 public:
@@ -283,7 +285,10 @@ public:
     void Inizia(sqlite3_stmt* s, int Codice) {
         FStmt = s;
         for (; Codice == SQLITE_ROW; Codice = sqlite3_step(s)) {
-            Aggiungi();
+            if (!Aggiungi()) {
+                FStmt = nullptr;
+                throw ErroreMemoria();
+            }
             if (Tenute() > RigheSubito) {
                 FIstruzione = FDialetto->PrendiIstruzione(FTesto.Testo);
                 FDialetto->FLetture.push_back(this);
@@ -352,6 +357,76 @@ public:
     }
 
 private:
+    // A value of a row as the engine gave it, kept in a read's buffer until it is asked for: its type
+    // (a byte), then an integer or a double (8 bytes), or the length (4 bytes) and bytes of a text.
+    struct TCellaGrezza {
+        int Tipo = SQLITE_NULL;
+        qint64 Intero = 0;
+        double Reale = 0;
+        const char* Byte = nullptr;
+        qint32 Lunghezza = 0;
+
+        // The cell's value, taken from the column's own value: the connection and its statements are
+        // used by one thread only, and one call to the engine per cell rather than three costs less
+        // than the values themselves. False when the engine had no memory left to give a text.
+        bool Prendi(sqlite3_value* v) {
+            Tipo = sqlite3_value_type(v);
+            switch (Tipo) {
+            case SQLITE_INTEGER:
+                Intero = sqlite3_value_int64(v);
+                return true;
+            case SQLITE_FLOAT:
+                Reale = sqlite3_value_double(v);
+                return true;
+            case SQLITE_TEXT:
+            case SQLITE_BLOB:
+                // The text first: its length is then that of its UTF-8.
+                Byte = Tipo == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_value_text(v))
+                                           : static_cast<const char*>(sqlite3_value_blob(v));
+                Lunghezza = sqlite3_value_bytes(v);
+                return Byte || (Tipo == SQLITE_BLOB && Lunghezza == 0);
+            default:
+                return true;
+            }
+        }
+        size_t Dimensione() const {
+            switch (Tipo) {
+            case SQLITE_INTEGER:
+            case SQLITE_FLOAT:
+                return 1 + sizeof(qint64);
+            case SQLITE_TEXT:
+            case SQLITE_BLOB:
+                return 1 + sizeof(qint32) + size_t(Lunghezza);
+            default:
+                return 1;
+            }
+        }
+        char* Scrivi(char* p) const {
+            *p++ = char(Tipo);
+            const auto Copia = [&](const void* Da, size_t n) {
+                std::memcpy(p, Da, n);
+                p += n;
+            };
+            switch (Tipo) {
+            case SQLITE_INTEGER:
+                Copia(&Intero, sizeof Intero);
+                break;
+            case SQLITE_FLOAT:
+                Copia(&Reale, sizeof Reale);
+                break;
+            case SQLITE_TEXT:
+            case SQLITE_BLOB:
+                Copia(&Lunghezza, sizeof Lunghezza);
+                if (Lunghezza > 0)
+                    Copia(Byte, size_t(Lunghezza));
+                break;
+            default:
+                break;
+            }
+            return p;
+        }
+    };
+
     int Tenute() const {
         if (FColonne.isEmpty())
             return 0;
@@ -362,11 +437,27 @@ private:
     }
     qsizetype Cella(int Riga, int Colonna) const { return qsizetype(Riga - FPrimo) * FColonne.size() + Colonna; }
 
-    void Aggiungi() {
-        for (int c = 0; c < FColonne.size(); ++c) {
-            FCelle.push_back(qsizetype(FDati.size()));
-            AccodaCella(FDati, FStmt, c);
+    // The row the statement stands on, after those held: its cells are taken first and then
+    // written in one piece, the buffer grown once a row. False when the engine could not give a
+    // value.
+    bool Aggiungi() {
+        const int n = int(FColonne.size());
+        FRiga.resize(size_t(n));
+        size_t Byte = 0;
+        for (int c = 0; c < n; ++c) {
+            if (!FRiga[size_t(c)].Prendi(sqlite3_column_value(FStmt, c)))
+                return false;
+            Byte += FRiga[size_t(c)].Dimensione();
         }
+        const size_t Inizio = FDati.size(), PrimaCella = FCelle.size();
+        FDati.resize(Inizio + Byte);
+        FCelle.resize(PrimaCella + size_t(n));
+        char* p = FDati.data() + Inizio;
+        for (int c = 0; c < n; ++c) {
+            FCelle[PrimaCella + size_t(c)] = qsizetype(p - FDati.data());
+            p = FRiga[size_t(c)].Scrivi(p);
+        }
+        return true;
     }
 
     void Converti() {
@@ -395,13 +486,14 @@ private:
         }
         const int Codice = sqlite3_step(FStmt);
         if (Codice == SQLITE_ROW) {
-            Aggiungi();
-            return;
-        }
-        if (Codice != SQLITE_DONE)
+            if (Aggiungi())
+                return;
+            FErrore = ErroreMemoria();
+        } else if (Codice != SQLITE_DONE) {
             FErrore = ErroreSQLite(FHandle, Codice);
-        else
+        } else {
             FNumero = FPrimo + Tenute();
+        }
         Chiudi();
     }
 
@@ -457,6 +549,8 @@ private:
     int FRilascio = 0;
     mutable int FNumero = -1;
     std::optional<EUniError> FErrore;
+    // The cells of the row being taken, kept for the next row.
+    std::vector<TCellaGrezza> FRiga;
 };
 
 TDialettoSQLite::TDialettoSQLite() : TDialettoDB(FattiSQLite()) {}

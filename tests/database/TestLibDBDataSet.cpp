@@ -188,6 +188,33 @@ TEST_P(TestLibDBDataSet, ModificheDaQueryEDaTabella) {
     EXPECT_EQ(Visti, (QStringList{"BBB/Bianchi", "CCC/Verdi", "DDD/Neri", "Q/Nuovo", "T/Nuovo"}));
 }
 
+// A date a dataset writes is kept as the engine's ISO text of it, as Qt writes it, from the first
+// year to the last: the engine compares and sorts those texts.
+TEST_P(TestLibDBDataSet, DateScritteComeTestoIso) {
+    const QDate Date[] = {QDate(1, 1, 1),    QDate(999, 12, 31), QDate(1000, 1, 1),
+                          QDate(1980, 1, 1), QDate(2024, 2, 29), QDate(9999, 12, 31)};
+    TDataSet* d = ApriDataSet(true, {});
+    ASSERT_NE(d, nullptr);
+    for (int i = 0; i < int(std::size(Date)); ++i) {
+        d->Append();
+        d->FieldByName(QStringLiteral("key1"))->SetValue(QStringLiteral("DATE"));
+        d->FieldByName(QStringLiteral("key2"))->SetValue(i + 1);
+        d->FieldByName(QStringLiteral("nascita"))->SetValue(Date[i]);
+        d->Post();
+    }
+    ChiudiDataSet(d, true);
+    auto c = NuovaConnessione();
+    const auto r =
+        c->Apri({QStringLiteral("select 'x' || nascita, nascita from quadro where key1 = ? order by key2"),
+                 {QStringLiteral("DATE")}})
+            .Righe;
+    ASSERT_EQ(r.size(), qsizetype(std::size(Date)));
+    for (int i = 0; i < int(std::size(Date)); ++i) {
+        EXPECT_EQ(r[i][0].toString(), u'x' + Date[i].toString(Qt::ISODate)) << i;
+        EXPECT_EQ(r[i][1].toDate(), Date[i]) << i;
+    }
+}
+
 // A row another workstation changed since it was read is neither overwritten nor deleted, whether
 // a query or a whole table read it (the engine's row id may outlive the change).
 TEST_P(TestLibDBDataSet, RigaCambiataDaAltriNonVieneSovrascritta) {

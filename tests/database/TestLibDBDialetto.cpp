@@ -146,6 +146,20 @@ std::vector<TCaso> Casi() {
           Leggi("select k from ci_prefissi where nome = \"NICOLÒ\"", {"1"}),
           Leggi("select k from ci_prefissi where nome > \"nicolz\"", {"1"}),
           Leggi("select k from ci_prefissi where nome < \"NICOLA\"", {"3"})}},
+        // Texts of every length the engine is given, each kept whole and its length checked.
+        {QStringLiteral("testi lunghi e corti"),
+         {Esegui("create table lunghezze (k varchar(5), v varchar(300), c varchar(3))"),
+          Esegui(QStringLiteral("insert into lunghezze (k, v, c) values (\"a\", \"%1\", \"abc\")")
+                     .arg(QString(255, u'x'))),
+          Esegui(QStringLiteral("insert into lunghezze (k, v, c) values (\"b\", \"%1\", \"àèì\")")
+                     .arg(QString(256, u'y'))),
+          Esegui(QStringLiteral("insert into lunghezze (k, v, c) values (\"c\", \"%1\", \"\")")
+                     .arg(QString(299, u'z') + u'ò')),
+          Rifiuta("insert into lunghezze (k, v, c) values (\"d\", \"\", \"abcd\")"),
+          Rifiuta(QStringLiteral("insert into lunghezze (k, v, c) values (\"e\", \"%1\", \"\")")
+                      .arg(QString(301, u'x'))),
+          Leggi("select k, length(v), c from lunghezze order by k", {"a|255|abc", "b|256|àèì", "c|300|"}),
+          Leggi(QStringLiteral("select k from lunghezze where v = \"%1\"").arg(QString(256, u'Y')), {"b"})}},
         {QStringLiteral("chiavi uniche senza maiuscole"),
          {Esegui("create table ci_chiave (k varchar(16), n varchar(5))"),
           Esegui("create unique index ci_chiave_idx on ci_chiave (k)"),
