@@ -122,35 +122,58 @@ TFattiMotore FattiSQLite() {
     return f;
 }
 
-// Binds a value as Qt's driver does; false for a value this path leaves to Qt's driver. Texts
-// other than short ASCII ones are bound in place: the values outlive the statement's execution,
-// and their binding is cleared after it.
-bool Lega(sqlite3_stmt* s, int i, const QVariant& v) {
+// The UTF-8 copies of a run's short ASCII texts, each with its terminator, bound in place: they
+// live as long as the statement's bindings, and the room for all of them is made before the
+// first is bound, so that none moves.
+using TTestiLegati = std::vector<char>;
+constexpr qsizetype TestoCorto = 255;
+
+void RiservaTesti(TTestiLegati& Testi, const QVariantList& Valori) {
+    size_t n = 0;
+    for (const QVariant& v : Valori)
+        if (v.typeId() == QMetaType::QString)
+            if (const qsizetype l = static_cast<const QString*>(v.constData())->size(); l <= TestoCorto)
+                n += size_t(l) + 1;
+    Testi.reserve(n);
+}
+
+// A short ASCII text (a code, a key, a name) narrowed into Testi, where room was made for it,
+// with its terminator: the engine's own UTF-8, given to it as its conversion would leave it (the
+// length checks of the columns read it as a C string). Null for any other text.
+const char* TestoAscii(const QString& t, TTestiLegati& Testi) {
+    const size_t Inizio = Testi.size();
+    if (t.size() > TestoCorto || Testi.capacity() - Inizio < size_t(t.size()) + 1)
+        return nullptr;
+    Testi.resize(Inizio + size_t(t.size()) + 1);
+    char* Ascii = Testi.data() + Inizio;
+    const char16_t* u = reinterpret_cast<const char16_t*>(t.utf16());
+    char16_t Bit = 0;
+    for (qsizetype k = 0; k < t.size(); ++k) {
+        Bit |= u[k];
+        Ascii[k] = char(u[k]);
+    }
+    Ascii[t.size()] = 0;
+    if (Bit < 0x80 && !std::memchr(Ascii, 0, size_t(t.size())))
+        return Ascii;
+    Testi.resize(Inizio);
+    return nullptr;
+}
+
+// Binds a value as Qt's driver does; false for a value this path leaves to Qt's driver. Texts are
+// bound in place, short ASCII ones from their copies in Testi: the values outlive the statement's
+// execution, and their binding is cleared after it.
+bool Lega(sqlite3_stmt* s, int i, const QVariant& v, TTestiLegati& Testi) {
     if (ValoreLegatoNullo(v))
         return sqlite3_bind_null(s, i) == SQLITE_OK;
     int Esito;
     switch (v.typeId()) {
     case QMetaType::QString: {
         const QString& t = *static_cast<const QString*>(v.constData());
-        // A short ASCII text (a code, a key, a name) is narrowed here to the engine's own UTF-8,
-        // cheaper than its conversion of each UTF-16 unit; any other goes as it is. The engine
-        // is given the text with its terminator, as its conversion leaves it: the length checks
-        // of the columns read it as a C string, and would otherwise have it copied to end it.
-        char Ascii[256];
-        if (t.size() < qsizetype(sizeof Ascii)) {
-            const char16_t* u = reinterpret_cast<const char16_t*>(t.utf16());
-            char16_t Bit = 0;
-            for (qsizetype k = 0; k < t.size(); ++k) {
-                Bit |= u[k];
-                Ascii[k] = char(u[k]);
-            }
-            Ascii[t.size()] = 0;
-            if (Bit < 0x80 && !std::memchr(Ascii, 0, size_t(t.size()))) {
-                Esito = sqlite3_bind_text(s, i, Ascii, -1, SQLITE_TRANSIENT);
-                break;
-            }
-        }
-        Esito = sqlite3_bind_text16(s, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_STATIC);
+        // Narrowed here, the engine neither converts nor copies it.
+        if (const char* Ascii = TestoAscii(t, Testi))
+            Esito = sqlite3_bind_text(s, i, Ascii, -1, SQLITE_STATIC);
+        else
+            Esito = sqlite3_bind_text16(s, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_STATIC);
         break;
     }
     case QMetaType::LongLong:
@@ -350,6 +373,8 @@ public:
         if (FErrore)
             throw *FErrore;
     }
+    // The copies of the short texts bound to the statement, kept while it is open.
+    void TieniTesti(TTestiLegati Testi) { FTesti = std::move(Testi); }
     // The connection closes: the read ends where it is, and says so to a reader that goes on.
     void Interrompi() {
         FErrore = EUniError(QStringLiteral("Lettura interrotta: la connessione al database è stata chiusa"));
@@ -519,9 +544,11 @@ private:
         qlonglong n = -1;
         if (sqlite3_prepare16_v2(FHandle, Testo.utf16(), int(Testo.size() * sizeof(QChar)), &s, nullptr) ==
             SQLITE_OK) {
+            TTestiLegati Testi;
+            RiservaTesti(Testi, FTesto.Parametri);
             bool Legati = true;
             for (int k = 0; k < FTesto.Parametri.size() && Legati; ++k)
-                Legati = Lega(s, k + 1, FTesto.Parametri[k]);
+                Legati = Lega(s, k + 1, FTesto.Parametri[k], Testi);
             if (Legati && sqlite3_step(s) == SQLITE_ROW)
                 n = sqlite3_column_int64(s, 0);
         }
@@ -534,8 +561,10 @@ private:
 
     TDialettoSQLite* FDialetto; // that keeps the statement while the read is open
     sqlite3* FHandle;
-    // The statement's text and values: its texts are bound in place, and live as long as it runs.
+    // The statement's text and values: its texts are bound in place, and live as long as it runs;
+    // so do the copies of the short ones.
     TTestoSQL FTesto;
+    TTestiLegati FTesti;
     QList<TDefCampo> FColonne;
     sqlite3_stmt* FStmt = nullptr; // while the read is open
     TIstruzione FIstruzione;
@@ -868,6 +897,9 @@ bool TDialettoSQLite::EseguiDiretto(QSqlDatabase& Db, const TTestoSQL& Testo, bo
         CompletaLetture();
     TIstruzione& i = Istruzione(Db, h, Testo.Testo, Lettura);
     sqlite3_stmt* s = i.Stmt;
+    // Made before the bindings' clearing below, so that it outlives them.
+    TTestiLegati Testi;
+    RiservaTesti(Testi, Testo.Parametri);
     // Left ready for the next run however this one ends: no read lock held, no value bound. A
     // read left open takes the statement with it.
     struct TRiordino {
@@ -882,7 +914,7 @@ bool TDialettoSQLite::EseguiDiretto(QSqlDatabase& Db, const TTestoSQL& Testo, bo
     if (sqlite3_bind_parameter_count(s) != Testo.Parametri.size())
         return false;
     for (int k = 0; k < Testo.Parametri.size(); ++k)
-        if (!Lega(s, k + 1, ValoreParametro(Testo.Parametri[k])))
+        if (!Lega(s, k + 1, ValoreParametro(Testo.Parametri[k]), Testi))
             return false;
     int Codice = sqlite3_step(s);
     if (Lettura) {
@@ -890,11 +922,13 @@ bool TDialettoSQLite::EseguiDiretto(QSqlDatabase& Db, const TTestoSQL& Testo, bo
         TUniConnection::TRisultato& r = Esito.Letto;
         r.Colonne = i.Colonne;
         // The read keeps its own copy of the values: texts are bound in place, and a read left
-        // open outlives the caller's.
+        // open outlives the caller's; it takes the copies of the short ones along.
         auto Letti = std::make_shared<TLettura>(*this, h, Testo, r.Colonne);
         Letti->Inizia(s, Codice);
-        if (!Letti->Completo())
+        if (!Letti->Completo()) {
             Riordino.s = nullptr;
+            Letti->TieniTesti(std::move(Testi));
+        }
         r.Sorgente = std::move(Letti);
         return true;
     }
