@@ -1,12 +1,27 @@
 // The F24 archive's table names by provenance and year, the refused years, and the tax codes.
 
 #include "tests/computation/F24Test.h"
+#include "tests/support/ModelloTest.h"
+
+// The names are built from the provenance and the year alone: these cases need a session (to see
+// that a refused year sends no statement) but none of the archive's tables.
+class TestF24NomiSenzaArchivio : public TModelloTest {
+protected:
+    void Riordina() override {
+        NomiF24Correnti = {};
+        // The cases switch the yearly names to other years: the next test finds the program's.
+        ImpostaNomiTabelleF24(QString::fromLatin1(AnnoF24Modello));
+        TModelloTest::Riordina();
+    }
+};
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestF24NomiSenzaArchivio);
 
 class TestF24Nomi : public TF24Test {};
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestF24Nomi);
 
-TEST_P(TestF24Nomi, NomiPerProvenienzaEAnno) {
+TEST_P(TestF24NomiSenzaArchivio, NomiPerProvenienzaEAnno) {
     const struct {
         int Provenienza;
         const char* Anno;
@@ -42,7 +57,7 @@ TEST_P(TestF24Nomi, NomiPerProvenienzaEAnno) {
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
 }
 
-TEST_P(TestF24Nomi, AnnoNonDiQuattroCifreRiferitoSenzaSQLNeChiusura) {
+TEST_P(TestF24NomiSenzaArchivio, AnnoNonDiQuattroCifreRiferitoSenzaSQLNeChiusura) {
     for (const char* anno : {"20a4", "225", "2025 ", "", "2025\"; drop table x"}) {
         RisponditoreTest().Azzera();
         NomiF24Correnti = {QStringLiteral("prima"), QStringLiteral("prima")};

@@ -135,7 +135,7 @@ TEST_P(TestLibDBComandi, AttesaDelBloccoDiUnAltraConnessione) {
     // The other workstation runs on this thread: it commits only while the wait before the retry
     // lets messages run, after the statement has run into the lock time-out (a short one: its
     // length is not what this case checks).
-    UniDB->Connessione()->ImpostaTimeoutLock(200);
+    UniDB->Connessione()->ImpostaTimeoutLock(50);
     QTimer::singleShot(300, [&] { Altra->Commit(); });
 
     const bool InTransazione = IsPostgreSQL();

@@ -445,7 +445,7 @@ TEST_P(TestLibDBDataSet, FinestraDiAttesaDelBlocco) {
     Altra->StartTransaction();
     Esegui(*Altra, QStringLiteral("update quadro set cognome = 'Altro' where key1 = 'DDD'"));
     // The lock time-out's length is not what this case checks.
-    UniDB->Connessione()->ImpostaTimeoutLock(200);
+    UniDB->Connessione()->ImpostaTimeoutLock(50);
 
     QString TestoRighe;
     QList<int> Conteggi;
@@ -476,7 +476,7 @@ TEST_P(TestLibDBDataSet, InterrompiOperazione) {
     auto Altra = NuovaConnessione();
     Altra->StartTransaction();
     Esegui(*Altra, QStringLiteral("update quadro set cognome = 'Altro' where key1 = 'DDD'"));
-    UniDB->Connessione()->ImpostaTimeoutLock(200);
+    UniDB->Connessione()->ImpostaTimeoutLock(50);
     RisponditoreTest().AccodaAttesa<TTentativiTimeoutLock>([&](TTentativiTimeoutLock& t) {
         t.EseguiTentativo();
         EXPECT_FALSE(t.Interrompi(TTentativi::RisultatoAnnullato)); // closing the window is not giving up

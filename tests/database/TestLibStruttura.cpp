@@ -51,6 +51,11 @@ protected:
             return 0;
         });
     }
+    // Loads the model and creates, as the start-up does, the trace table and the table of IdRes
+    // alone: for the cases about one table, the model's other tables are only cost.
+    bool AvviaSolo(int IdRes) {
+        return CaricaModello() && CreaTabelleSpeciali() && CreaTabellaDiPartenza(IdRes, true, nullptr, 0);
+    }
     QList<quint32> EventiDi(int IdRes) const {
         QList<quint32> r;
         for (const auto& e : Eventi)
@@ -174,8 +179,7 @@ TEST_P(TestLibStruttura, RicostruzioneFallitaRipristinaTabellaERighe) {
 }
 
 TEST_P(TestLibStruttura, RicostruzioneRifiutataDalLockDiUnAltraPostazione) {
-    ASSERT_TRUE(CaricaModello());
-    ASSERT_TRUE(Avvia());
+    ASSERT_TRUE(AvviaSolo(498)) << MessaggiMostrati();
     ASSERT_TRUE(EseguiSQL("insert into appunti (key1, descriz) values (\"A\", \"x\")"));
     ASSERT_TRUE(CambiaDefinizione("appunti.res", "[globale]\nFileDBF=appunti\n" + Col("key1", 1, "A", 30) +
                                                      Col("descriz", 2, "M")));
@@ -201,8 +205,7 @@ TEST_P(TestLibStruttura, RicostruzioneRifiutataDalLockDiUnAltraPostazione) {
 }
 
 TEST_P(TestLibStruttura, TabellaMancanteESenzaMessaggi) {
-    ASSERT_TRUE(CaricaModello());
-    ASSERT_TRUE(Avvia());
+    ASSERT_TRUE(AvviaSolo(498)) << MessaggiMostrati();
     ASSERT_TRUE(EseguiSQL("drop table appunti"));
     EXPECT_EQ(VerificaStruttura(498), -1);
     EXPECT_TRUE(RisponditoreTest().Dialoghi().back().Testo.contains("Tabella non trovata: appunti"));
@@ -233,8 +236,7 @@ TEST_P(TestLibStruttura, TransazioniAnnidateEAnnullate) {
 }
 
 TEST_P(TestLibStruttura, AggiornaTabellaUnaVoltaPerDataERecuperoNonESuccesso) {
-    ASSERT_TRUE(CaricaModello());
-    ASSERT_TRUE(Avvia());
+    ASSERT_TRUE(AvviaSolo(498)) << MessaggiMostrati();
     ASSERT_TRUE(EseguiSQL("insert into appunti (key1, descriz) values (\"VECCHIO\", \"v\")"));
     ASSERT_TRUE(EseguiSQL("create table sorgente (key1 varchar(20), descriz text)"));
     ASSERT_TRUE(EseguiSQL("insert into sorgente (key1, descriz) values (\"NUOVO\", \"n\")"));
@@ -269,8 +271,8 @@ TEST_P(TestLibStruttura, AggiornaTabellaUnaVoltaPerDataERecuperoNonESuccesso) {
 }
 
 TEST_P(TestLibStruttura, AggiornaTabellaSenzaDefinizionePrendeLaStrutturaDellaSorgente) {
-    ASSERT_TRUE(CaricaModello());
-    ASSERT_TRUE(Avvia());
+    // The trace table alone: the target has no definition in the model.
+    ASSERT_TRUE(CaricaModello() && CreaTabelleSpeciali()) << MessaggiMostrati();
     ASSERT_TRUE(EseguiSQL("create table riferimento (key1 varchar(5))"));
     ASSERT_TRUE(EseguiSQL("insert into riferimento (key1) values (\"OLD\")"));
     ASSERT_TRUE(EseguiSQL("create table consegnata (key1 varchar(10), valore decimal(15,5))"));
@@ -324,14 +326,6 @@ TEST_P(TestLibStruttura, TabelleSpeciali) {
     EXPECT_FALSE(UniDB->EsisteTabella(QStringLiteral("appunti"), false));
 }
 
-TEST_P(TestLibStruttura, ConfrontaListaCampi) {
-    const TListaCampiDef a{{"Key1", tcText, 20}, {"imp", tcFloat, 0}};
-    EXPECT_TRUE(ConfrontaListaCampi(a, TListaCampiDef{{"key1", tcText, 20}, {"IMP", tcFloat, 0}}));
-    EXPECT_FALSE(ConfrontaListaCampi(a, TListaCampiDef{{"key1", tcText, 21}, {"imp", tcFloat, 0}}));
-    EXPECT_FALSE(ConfrontaListaCampi(a, TListaCampiDef{{"key1", tcText, 20}, {"imp", tcExtended, 0}}));
-    EXPECT_FALSE(ConfrontaListaCampi(a, TListaCampiDef{{"key1", tcText, 20}}));
-}
-
 TEST_P(TestLibStruttura, VerificaIndiciRicreaSoloQuelloPerso) {
     ASSERT_TRUE(CaricaModello());
     ASSERT_TRUE(Avvia());
@@ -372,8 +366,6 @@ TEST_P(TestLibStruttura, VincoliGiaPresentiNessunaLista) {
 // The table is emptied and reloaded in one transaction: a reload that fails (here a trigger
 // refuses every insert) leaves every row where it was, and no copy beside it.
 TEST_P(TestLibStruttura, RistrutturaVincoliConRicaricaFallitaLasciaLeRighe) {
-    ASSERT_TRUE(CaricaModello());
-    ASSERT_TRUE(Avvia());
     ASSERT_TRUE(EseguiSQL("create table senzadefault (key1 varchar(5), imp decimal(15,5))"));
     ASSERT_TRUE(EseguiSQL("insert into senzadefault (key1, imp) values (\"A\", 1.5)"));
     ASSERT_TRUE(EseguiSQL("insert into senzadefault (key1, imp) values (\"B\", 2)"));
@@ -393,6 +385,9 @@ TEST_P(TestLibStruttura, RistrutturaVincoliConRicaricaFallitaLasciaLeRighe) {
     }
     RisponditoreTest().Azzera();
     EXPECT_FALSE(RistrutturaVincoliTabella(QStringLiteral("senzadefault")));
+    // Refused by the reload, not before it.
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Impossibile ristrutturare vincoli tabella: senzadefault")))
+        << MessaggiMostrati();
     EXPECT_EQ(RigheTabella(QStringLiteral("senzadefault"), QStringLiteral("key1")),
               (QStringList{QStringLiteral("A|1,5"), QStringLiteral("B|2")}));
     EXPECT_FALSE(UniDB->Connessione()->InTransaction());
@@ -401,7 +396,18 @@ TEST_P(TestLibStruttura, RistrutturaVincoliConRicaricaFallitaLasciaLeRighe) {
     EXPECT_TRUE(tabelle->filter(QStringLiteral("_bck_")).isEmpty());
 }
 
-TEST_P(TestLibStruttura, ProgressoDellaRistrutturazioneNelloSplash) {
+ZOV_SU_ENTRAMBI_I_MOTORI(TestLibStruttura);
+
+// Neither reads a database: they run once, without one.
+TEST(TestLibStrutturaSenzaDatabase, ConfrontaListaCampi) {
+    const TListaCampiDef a{{"Key1", tcText, 20}, {"imp", tcFloat, 0}};
+    EXPECT_TRUE(ConfrontaListaCampi(a, TListaCampiDef{{"key1", tcText, 20}, {"IMP", tcFloat, 0}}));
+    EXPECT_FALSE(ConfrontaListaCampi(a, TListaCampiDef{{"key1", tcText, 21}, {"imp", tcFloat, 0}}));
+    EXPECT_FALSE(ConfrontaListaCampi(a, TListaCampiDef{{"key1", tcText, 20}, {"imp", tcExtended, 0}}));
+    EXPECT_FALSE(ConfrontaListaCampi(a, TListaCampiDef{{"key1", tcText, 20}}));
+}
+
+TEST(TestLibStrutturaSenzaDatabase, ProgressoDellaRistrutturazioneNelloSplash) {
     MostraSplash();
     ProgressRistrutturazione(QStringLiteral("Copia"), 1, 3);
     EXPECT_EQ(SplashForm->LabelDescr->text(), QStringLiteral("Copia 33%"));
@@ -409,8 +415,6 @@ TEST_P(TestLibStruttura, ProgressoDellaRistrutturazioneNelloSplash) {
     EXPECT_EQ(SplashForm->LabelDescr->text(), QStringLiteral("Copia"));
     ChiudiSplash();
 }
-
-ZOV_SU_ENTRAMBI_I_MOTORI(TestLibStruttura);
 
 // Before the start-up connection and after shutdown every routine gives its neutral result.
 TEST(TestLibStrutturaSenzaSessione, RisultatiNeutri) {
