@@ -28,9 +28,11 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -129,14 +131,23 @@ struct TComuneLetto {
 };
 
 void Accoda(QByteArray& Valori, QStringView Valore) {
-    const QByteArray u = Valore.toUtf8();
+    // Nearly every value is ASCII, its UTF-8 its own characters: copied without a conversion.
+    const bool ascii = std::all_of(Valore.cbegin(), Valore.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    const QByteArray u = ascii ? QByteArray() : Valore.toUtf8();
+    const qsizetype lunghezza = ascii ? Valore.size() : u.size();
     // The length in groups of seven bits, lowest first: one byte for most values.
-    for (quint64 n = quint64(u.size());; n >>= 7) {
+    for (quint64 n = quint64(lunghezza);; n >>= 7) {
         Valori.append(char((n & 0x7F) | (n > 0x7F ? 0x80 : 0)));
         if (n <= 0x7F)
             break;
     }
-    Valori.append(u);
+    if (!ascii) {
+        Valori.append(u);
+        return;
+    }
+    const qsizetype inizio = Valori.size();
+    Valori.resize(inizio + lunghezza);
+    std::transform(Valore.cbegin(), Valore.cend(), Valori.data() + inizio, [](QChar c) { return char(c.unicode()); });
 }
 
 // Reads back the values in the order Accoda wrote them.
@@ -820,12 +831,30 @@ public:
         return p < 0 ? Nullo : FRighe[Riga][p];
     }
     // The column's values in two rows compared as their texts, without regard to case; two dates
-    // without their texts, which would say the same at a cost.
+    // without their texts, which would say the same at a cost, and so two equal texts or two equal
+    // numbers (of one sign: "-0" is not "0").
     bool Uguale(int Riga, const TRigheComune& Altre, int AltraRiga, TColonnaLetta Colonna) const {
         const QVariant& a = Valore(Riga, Colonna);
         const QVariant& b = Altre.Valore(AltraRiga, Colonna);
-        if (a.typeId() == QMetaType::QDate && b.typeId() == QMetaType::QDate)
-            return a.toDate() == b.toDate();
+        if (a.typeId() == b.typeId()) {
+            switch (a.typeId()) {
+            case QMetaType::QDate:
+                return *static_cast<const QDate*>(a.constData()) == *static_cast<const QDate*>(b.constData());
+            case QMetaType::QString:
+                if (*static_cast<const QString*>(a.constData()) == *static_cast<const QString*>(b.constData()))
+                    return true;
+                break;
+            case QMetaType::Double: {
+                const double x = *static_cast<const double*>(a.constData());
+                const double y = *static_cast<const double*>(b.constData());
+                if (x == y && std::signbit(x) == std::signbit(y))
+                    return true;
+                break;
+            }
+            default:
+                break;
+            }
+        }
         return UgualeTesto(Testo(Riga, Colonna), Altre.Testo(AltraRiga, Colonna));
     }
     const QString& Testo(int Riga, TColonnaLetta Colonna) const {
@@ -850,13 +879,18 @@ public:
         FRighe[Riga][p] = Valore;
         if (!FFatti.isEmpty())
             FFatti[qsizetype(Riga) * clNumeroColonne + Colonna] = false;
+        if (Colonna == clTiporec || Colonna == clCodaliq)
+            FDelTipo = {};
     }
+    // The rows of a check's kind once found (RigheDelControllo): each check and the merge ask again.
+    std::optional<QList<int>>& DelTipo(int Tipo) const { return FDelTipo[size_t(Tipo)]; }
 
 private:
     QList<TRiga> FRighe;
     std::array<int, clNumeroColonne> FPosizioni;
     mutable QList<QString> FTesti;
     mutable QList<bool> FFatti;
+    mutable std::array<std::optional<QList<int>>, 4> FDelTipo;
 };
 
 // The rates table's columns as the run writes the loaded rows: their definitions and the place of
@@ -1287,9 +1321,12 @@ QString Mostra(TColonnaLetta Colonna, const QString& Valore) {
 }
 
 // The municipality's rows of the kind that belong to the check (for rates only the standard ones).
-QList<int> RigheDelControllo(const TRigheComune& R, int Tipo) {
+const QList<int>& RigheDelControllo(const TRigheComune& R, int Tipo) {
+    std::optional<QList<int>>& fatte = R.DelTipo(Tipo);
+    if (fatte)
+        return *fatte;
     const QLatin1StringView tiporec(Controllo(Tipo).Tiporec);
-    QList<int> r;
+    QList<int>& r = fatte.emplace();
     for (int i = 0; i < R.Numero(); ++i)
         if (R.Testo(i, clTiporec).compare(tiporec, Qt::CaseInsensitive) == 0 &&
             (Tipo != 1 || AliquotaStandard(R.Testo(i, clCodaliq))))
@@ -1345,8 +1382,10 @@ bool InserisciRighe(const QList<TDefCampo>& Colonne, const TRigheComune& Righe, 
 
 // The stored rows of the codes, by code in capitals: of each row its key, its kind and the columns
 // its kind's check reads (those it compares and, for the municipality's row, the user's flags), the
-// others left null, so that a row costs what its check needs. False when the table could not be
-// read (the user has been told).
+// others left null, so that a row costs what its check needs. Each kind is read by its own
+// statement, of its own columns: the definition indexes key1 and tiporec, so each statement reaches
+// just its kind's rows. A kind is its letter in either case, as the checks take it. False when the
+// table could not be read (the user has been told).
 bool LeggiRigheSalvate(const QString& Tabella, const QStringList& Codici, QHash<QString, QList<TRiga>>& Righe) {
     static const auto PerTipo = [] {
         std::array<QList<TColonnaLetta>, 4> r;
@@ -1356,28 +1395,40 @@ bool LeggiRigheSalvate(const QString& Tabella, const QStringList& Codici, QHash<
         r[0] << clBloccato << clDetrmax << clCheckmin; // kind 0: the municipality
         return r;
     }();
-    QStringList colonne;
-    for (const char* c : NomiColonneLette)
-        colonne << QString::fromLatin1(c);
-    const QString select = QStringLiteral("select ") + colonne.join(u',') + QStringLiteral(" from ") + Tabella +
-                           QStringLiteral(" where key1");
-    for (const QString& in : ListeInCodici(Codici)) {
-        TQueryAperta q(EseguiQuery(select + in));
-        if (!q)
-            return false;
-        for (q->First(); !q->Eof(); q->Next()) {
-            TRiga r(clNumeroColonne);
-            r[clKey1] = q->Fields(clKey1)->Value();
-            r[clTiporec] = q->Fields(clTiporec)->Value();
-            const QString tipo = TestoValore(r[clTiporec]);
-            for (int t = 0; t < int(PerTipo.size()); ++t) {
-                if (!UgualeTesto(tipo, QString::fromLatin1(Controllo(t).Tiporec)))
-                    continue;
-                for (const TColonnaLetta c : PerTipo[size_t(t)])
-                    r[c] = q->Fields(c)->Value();
-                break;
+    const QStringList liste = ListeInCodici(Codici);
+    for (int t = 0; t < int(PerTipo.size()); ++t) {
+        const QList<TColonnaLetta>& lette = PerTipo[size_t(t)];
+        QStringList colonne{QString::fromLatin1(NomiColonneLette[clKey1]), QString::fromLatin1(NomiColonneLette[clTiporec])};
+        for (const TColonnaLetta c : lette)
+            colonne << QString::fromLatin1(NomiColonneLette[c]);
+        const QString tipo = QString::fromLatin1(Controllo(t).Tiporec);
+        const QString select = QStringLiteral("select ") + colonne.join(u',') + QStringLiteral(" from ") + Tabella +
+                               QStringLiteral(" where tiporec in (") + Letterale(tipo.toUpper()) + u',' +
+                               Letterale(tipo.toLower()) + QStringLiteral(") and key1");
+        for (const QString& in : liste) {
+            TQueryAperta q(EseguiQuery(select + in));
+            if (!q)
+                return false;
+            TCampo* key1 = q->Fields(0);
+            TCampo* tiporec = q->Fields(1);
+            QList<TCampo*> campi;
+            for (int i = 0; i < lette.size(); ++i)
+                campi << q->Fields(2 + i);
+            // The rows of a municipality come together: its list is looked up when the code changes.
+            QVariant codice;
+            QList<TRiga>* righe = nullptr;
+            for (q->First(); !q->Eof(); q->Next()) {
+                TRiga r(clNumeroColonne);
+                r[clKey1] = key1->Value();
+                r[clTiporec] = tiporec->Value();
+                for (int i = 0; i < lette.size(); ++i)
+                    r[lette[i]] = campi[i]->Value();
+                if (!righe || r[clKey1] != codice) {
+                    codice = r[clKey1];
+                    righe = &Righe[codice.toString().toUpper()];
+                }
+                *righe << std::move(r);
             }
-            Righe[r[clKey1].toString().toUpper()] << std::move(r);
         }
     }
     return true;
