@@ -33,6 +33,8 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -705,8 +707,10 @@ const char* const NomiColonneLette[clNumeroColonne] = {
     "c_minimo", "a_codaliq", "a_subaliq", "a_aliquota", "d_coddetraz", "d_detrazione", "d_codaliq", "d_subaliq",
     "p_tipo", "p_datadoc", "p_ndocum", "p_datapub", "p_ident", "p_stato"};
 
-// A row of the rates table as the run holds it: one value per column of its layout.
-using TRiga = QVector<QVariant>;
+// A row of the rates table as the run holds it: one value per column of its layout. A
+// municipality's rows lie one after the other in one vector, which costs few allocations for them
+// all and moves its values when it grows.
+using TRiga = std::span<const QVariant>;
 
 // A number as a numeric column keeps it: an integer rounded, a decimal rounded to the column's scale.
 QVariant NumeroDelCampo(double Numero, const TDefCampo& Def) {
@@ -815,20 +819,21 @@ QVariant ValoreColonna(QByteArrayView Utf8, TConversione Conversione, const TDef
 class TRigheComune {
 public:
     TRigheComune() { FPosizioni.fill(-1); }
-    // Rows holding the columns the checks read, in their order.
-    explicit TRigheComune(QList<TRiga> Righe) : FRighe(std::move(Righe)) {
+    // Rows of the columns the checks read, in their order, one after the other.
+    explicit TRigheComune(std::vector<QVariant> Valori) : FValori(std::move(Valori)), FLarghezza(clNumeroColonne) {
         for (int c = 0; c < clNumeroColonne; ++c)
             FPosizioni[size_t(c)] = c;
     }
-    TRigheComune(QList<TRiga> Righe, const std::array<int, clNumeroColonne>& Posizioni)
-        : FRighe(std::move(Righe)), FPosizioni(Posizioni) {}
+    // Rows of Larghezza values one after the other.
+    TRigheComune(std::vector<QVariant> Valori, int Larghezza, const std::array<int, clNumeroColonne>& Posizioni)
+        : FValori(std::move(Valori)), FLarghezza(Larghezza), FPosizioni(Posizioni) {}
 
-    int Numero() const { return int(FRighe.size()); }
-    const TRiga& Riga(int Riga) const { return FRighe[Riga]; }
+    int Numero() const { return FLarghezza > 0 ? int(FValori.size() / size_t(FLarghezza)) : 0; }
+    TRiga Riga(int Riga) const { return {FValori.data() + size_t(Riga) * size_t(FLarghezza), size_t(FLarghezza)}; }
     const QVariant& Valore(int Riga, TColonnaLetta Colonna) const {
         static const QVariant Nullo;
         const int p = FPosizioni[size_t(Colonna)];
-        return p < 0 ? Nullo : FRighe[Riga][p];
+        return p < 0 ? Nullo : FValori[size_t(Riga) * size_t(FLarghezza) + size_t(p)];
     }
     // The column's values in two rows compared as their texts, without regard to case; two dates
     // without their texts, which would say the same at a cost, and so two equal texts or two equal
@@ -862,7 +867,7 @@ public:
         if (const QVariant& v = Valore(Riga, Colonna); v.typeId() == QMetaType::QString)
             return *static_cast<const QString*>(v.constData());
         if (FTesti.isEmpty()) {
-            FTesti.resize(FRighe.size() * clNumeroColonne);
+            FTesti.resize(qsizetype(Numero()) * clNumeroColonne);
             FFatti.resize(FTesti.size());
         }
         const qsizetype i = qsizetype(Riga) * clNumeroColonne + Colonna;
@@ -876,7 +881,7 @@ public:
         const int p = FPosizioni[size_t(Colonna)];
         if (p < 0)
             return;
-        FRighe[Riga][p] = Valore;
+        FValori[size_t(Riga) * size_t(FLarghezza) + size_t(p)] = Valore;
         if (!FFatti.isEmpty())
             FFatti[qsizetype(Riga) * clNumeroColonne + Colonna] = false;
         if (Colonna == clTiporec || Colonna == clCodaliq)
@@ -886,7 +891,8 @@ public:
     std::optional<QList<int>>& DelTipo(int Tipo) const { return FDelTipo[size_t(Tipo)]; }
 
 private:
-    QList<TRiga> FRighe;
+    std::vector<QVariant> FValori;
+    int FLarghezza = 0;
     std::array<int, clNumeroColonne> FPosizioni;
     mutable QList<QString> FTesti;
     mutable QList<bool> FFatti;
@@ -924,8 +930,9 @@ public:
     bool RigheComune(const TComuneLetto& C, const QString& Nome, const QString& Provincia, TRigheComune& Righe) const {
         QByteArrayView ultimo;
         try {
-            QList<TRiga> righe;
-            righe.reserve(1 + C.Aliquote + C.Detrazioni + C.Documenti);
+            const size_t larghezza = size_t(FDefinizioni.size());
+            std::vector<QVariant> righe(size_t(1 + C.Aliquote + C.Detrazioni + C.Documenti) * larghezza);
+            size_t prossima = 0;
             TLettoreValori valori(C.Valori);
             const auto posizione = [](int Posizione, const char* Colonna) {
                 if (Posizione < 0)
@@ -939,26 +946,28 @@ public:
             const QVariant key1 = valore(FLette[clKey1], C.Codice.toUtf8(), cvTesto, "key1");
             const QVariant comune = valore(FLette[clComune], Nome.toUtf8(), cvTesto, "comune");
             const QVariant provincia = valore(FLette[clProvincia], Provincia.toUtf8(), cvTesto, "provincia");
-            const auto riga = [&](const QVariant& Tiporec, int Key2) -> TRiga& {
-                TRiga& r = righe.emplaceBack(FDefinizioni.size());
+            posizione(FKey2, "key2");
+            const auto riga = [&](const QVariant& Tiporec, int Key2) {
+                QVariant* r = righe.data() + larghezza * prossima++;
                 r[FLette[clKey1]] = key1;
-                r[posizione(FKey2, "key2")] = valore(FKey2, QByteArray::number(Key2), cvTesto, "key2");
+                r[posizione(FKey2, "key2")] = Key2Colonna(Key2);
                 r[posizione(FLette[clTiporec], "tiporec")] = Tiporec;
                 r[FLette[clComune]] = comune;
                 r[FLette[clProvincia]] = provincia;
                 return r;
             };
-            const auto scrivi = [&](TRiga& R, const auto& Colonne, const QList<int>& Posizioni) {
-                for (qsizetype i = 0; i < Posizioni.size(); ++i) {
+            const auto scrivi = [&](QVariant* R, const auto& Colonne, const QList<int>& Posizioni) {
+                for (qsizetype i = 0; i < qsizetype(std::size(Colonne)); ++i) {
                     ultimo = valori.ProssimoUtf8();
-                    R[posizione(Posizioni[i], Colonne[i].Colonna)] =
-                        ValoreColonna(ultimo, Colonne[i].Conversione, FDefinizioni[Posizioni[i]]);
+                    // The place first: a column the table lacks is reported, never looked up.
+                    const int p = posizione(Posizioni[i], Colonne[i].Colonna);
+                    R[p] = ValoreColonna(ultimo, Colonne[i].Conversione, FDefinizioni[p]);
                 }
             };
             const auto tiporec = [&](const char* Tipo) {
                 return valore(FLette[clTiporec], QByteArrayView(Tipo), cvTesto, "tiporec");
             };
-            TRiga& riga0 = riga(tiporec("C"), C.Posizione);
+            QVariant* riga0 = riga(tiporec("C"), C.Posizione);
             scrivi(riga0, ColonneComune, FComune);
             scrivi(riga0, ColonneStatistici, FStatistici);
             const auto tipo = [&](const char* Tipo, int Quante, const auto& Colonne, const QList<int>& Posizioni) {
@@ -969,7 +978,7 @@ public:
             tipo("A", C.Aliquote, ColonneAliquota, FAliquota);
             tipo("D", C.Detrazioni, ColonneDetrazione, FDetrazione);
             tipo("P", C.Documenti, ColonneDocumento, FDocumento);
-            Righe = TRigheComune(std::move(righe), FLette);
+            Righe = TRigheComune(std::move(righe), int(larghezza), FLette);
             return true;
         } catch (...) {
             SegnalaCaricamento(C.Codice, Nome, Provincia, QString::fromUtf8(ultimo));
@@ -978,14 +987,33 @@ public:
     }
 
 private:
+    // A row's key2 as its column keeps it: the same few numbers on every municipality's rows,
+    // converted once each.
+    QVariant Key2Colonna(int Key2) const {
+        constexpr int Tenuti = 64;
+        const auto converti = [&] { return ValoreColonna(QByteArrayView(QByteArray::number(Key2)), cvTesto, FDefinizioni[FKey2]); };
+        if (Key2 < 0 || Key2 >= Tenuti)
+            return converti();
+        if (FKey2Convertiti.isEmpty())
+            FKey2Convertiti.resize(Tenuti);
+        QVariant& v = FKey2Convertiti[Key2];
+        if (!v.isValid())
+            v = converti();
+        return v;
+    }
+
     QList<TDefCampo> FDefinizioni;
+    mutable QList<QVariant> FKey2Convertiti;
     std::array<int, clNumeroColonne> FLette{};
     QList<int> FComune, FStatistici, FAliquota, FDetrazione, FDocumento;
     int FKey2 = -1;
 };
 
+// A municipality's stored rows, kind by kind in the order of the checks.
+using TRigheSalvate = std::array<TRigheComune, 4>;
+
 // The stored rows of the codes, by code in capitals (defined with the checks).
-bool LeggiRigheSalvate(const QString& Tabella, const QStringList& Codici, QHash<QString, QList<TRiga>>& Righe);
+bool LeggiRigheSalvate(const QString& Tabella, const QStringList& Codici, QHash<QString, TRigheSalvate>& Righe);
 
 } // namespace
 
@@ -1002,7 +1030,7 @@ struct TEstrattoAliquoteImu::TDati {
     // The municipality being checked: its rows as loaded from the extract and as the table holds
     // them, its label, and the kinds of records its merge replaces.
     TRigheComune Caricate;
-    TRigheComune Salvate;
+    TRigheSalvate Salvate;
     QString Etichetta;
     QList<TTipoRecord> DaSostituire;
 };
@@ -1159,7 +1187,7 @@ bool TEstrattoAliquoteImu::Esegui(const QString& FileEstratto) {
         QStringList blocco;
         for (qsizetype k = inizio; k < fine; ++k)
             blocco << letti[k].Codice;
-        QHash<QString, QList<TRiga>> salvate;
+        QHash<QString, TRigheSalvate> salvate;
         const bool letto = LeggiRigheSalvate(FNomeTabellaAliquoteImu, blocco, salvate);
         for (qsizetype k = inizio; k < fine && caricato; ++k) {
             TComuneLetto comune = std::exchange(letti[k], {});
@@ -1181,7 +1209,7 @@ bool TEstrattoAliquoteImu::Esegui(const QString& FileEstratto) {
             if (!letto) {
                 FReport << QString() << QStringLiteral("Comune non aggiornato: ") + c;
             } else {
-                D->Salvate = TRigheComune(salvate.take(c.toUpper()));
+                D->Salvate = salvate.take(c.toUpper());
                 CheckVariazioneComune(c);
                 if (!FComuneBloccato) {
                     CheckVariazioneAliquota(c);
@@ -1359,9 +1387,9 @@ bool InserisciRighe(const QList<TDefCampo>& Colonne, const TRigheComune& Righe, 
         return ok;
     };
     for (const int i : Quali) {
-        const TRiga& riga = Righe.Riga(i);
+        const TRiga riga = Righe.Riga(i);
         presenti.clear();
-        for (int c = 0; c < riga.size(); ++c)
+        for (int c = 0; c < int(riga.size()); ++c)
             if (!riga[c].isNull())
                 presenti << c;
         if (presenti != colonne || istruzione.Parametri.size() + presenti.size() > ValoriPerIstruzione) {
@@ -1380,24 +1408,38 @@ bool InserisciRighe(const QList<TDefCampo>& Colonne, const TRigheComune& Righe, 
     return scrivi();
 }
 
-// The stored rows of the codes, by code in capitals: of each row its key, its kind and the columns
-// its kind's check reads (those it compares and, for the municipality's row, the user's flags), the
-// others left null, so that a row costs what its check needs. Each kind is read by its own
-// statement, of its own columns: the definition indexes key1 and tiporec, so each statement reaches
-// just its kind's rows. A kind is its letter in either case, as the checks take it. False when the
-// table could not be read (the user has been told).
-bool LeggiRigheSalvate(const QString& Tabella, const QStringList& Codici, QHash<QString, QList<TRiga>>& Righe) {
+// The stored rows of the codes, by code in capitals and kind: of each row its key, its kind and the
+// columns its kind's check reads (those it compares and, for the municipality's row, the user's
+// flags), so that a row costs what its check needs. Each kind is read by its own statement, of its
+// own columns: the definition indexes key1 and tiporec, so each statement reaches just its kind's
+// rows. A kind is its letter in either case, as the checks take it. False when the table could
+// not be read (the user has been told).
+bool LeggiRigheSalvate(const QString& Tabella, const QStringList& Codici, QHash<QString, TRigheSalvate>& Righe) {
+    struct TLettura {
+        QList<TColonnaLetta> Colonne; // after key1 and tiporec
+        std::array<int, clNumeroColonne> Posizioni;
+    };
     static const auto PerTipo = [] {
-        std::array<QList<TColonnaLetta>, 4> r;
-        for (int t = 0; t < int(r.size()); ++t)
+        std::array<TLettura, std::tuple_size_v<TRigheSalvate>> r;
+        for (int t = 0; t < int(r.size()); ++t) {
+            TLettura& l = r[size_t(t)];
             for (const TColonnaConfronto& c : Controllo(t).Confronti)
-                r[size_t(t)] << c.Colonna;
-        r[0] << clBloccato << clDetrmax << clCheckmin; // kind 0: the municipality
+                l.Colonne << c.Colonna;
+            if (t == 0) // the municipality's own row
+                l.Colonne << clBloccato << clDetrmax << clCheckmin;
+            l.Posizioni.fill(-1);
+            l.Posizioni[clKey1] = 0;
+            l.Posizioni[clTiporec] = 1;
+            for (int i = 0; i < l.Colonne.size(); ++i)
+                l.Posizioni[l.Colonne[i]] = 2 + i;
+        }
         return r;
     }();
     const QStringList liste = ListeInCodici(Codici);
+    QHash<QString, std::array<std::vector<QVariant>, std::tuple_size_v<TRigheSalvate>>> valori;
     for (int t = 0; t < int(PerTipo.size()); ++t) {
-        const QList<TColonnaLetta>& lette = PerTipo[size_t(t)];
+        const QList<TColonnaLetta>& lette = PerTipo[size_t(t)].Colonne;
+        const size_t larghezza = size_t(2 + lette.size());
         QStringList colonne{QString::fromLatin1(NomiColonneLette[clKey1]), QString::fromLatin1(NomiColonneLette[clTiporec])};
         for (const TColonnaLetta c : lette)
             colonne << QString::fromLatin1(NomiColonneLette[c]);
@@ -1409,27 +1451,28 @@ bool LeggiRigheSalvate(const QString& Tabella, const QStringList& Codici, QHash<
             TQueryAperta q(EseguiQuery(select + in));
             if (!q)
                 return false;
-            TCampo* key1 = q->Fields(0);
-            TCampo* tiporec = q->Fields(1);
             QList<TCampo*> campi;
-            for (int i = 0; i < lette.size(); ++i)
-                campi << q->Fields(2 + i);
+            for (int i = 0; i < int(larghezza); ++i)
+                campi << q->Fields(i);
             // The rows of a municipality come together: its list is looked up when the code changes.
             QVariant codice;
-            QList<TRiga>* righe = nullptr;
+            std::vector<QVariant>* righe = nullptr;
             for (q->First(); !q->Eof(); q->Next()) {
-                TRiga r(clNumeroColonne);
-                r[clKey1] = key1->Value();
-                r[clTiporec] = tiporec->Value();
-                for (int i = 0; i < lette.size(); ++i)
-                    r[lette[i]] = campi[i]->Value();
-                if (!righe || r[clKey1] != codice) {
-                    codice = r[clKey1];
-                    righe = &Righe[codice.toString().toUpper()];
+                QVariant k = campi[0]->Value();
+                if (!righe || k != codice) {
+                    righe = &valori[k.toString().toUpper()][size_t(t)];
+                    codice = k;
                 }
-                *righe << std::move(r);
+                righe->push_back(std::move(k));
+                for (size_t i = 1; i < larghezza; ++i)
+                    righe->push_back(campi[qsizetype(i)]->Value());
             }
         }
+    }
+    for (auto i = valori.begin(); i != valori.end(); ++i) {
+        TRigheSalvate& r = Righe[i.key()];
+        for (size_t t = 0; t < r.size(); ++t)
+            r[t] = TRigheComune(std::move((*i)[t]), int(2 + PerTipo[t].Colonne.size()), PerTipo[t].Posizioni);
     }
     return true;
 }
@@ -1452,7 +1495,7 @@ bool TEstrattoAliquoteImu::CheckVariazioneDocumento(const QString& CodiceComune)
 bool TEstrattoAliquoteImu::CheckVariazione(TTipoRecord Tipo, const QString& CodiceComune) {
     const TTipoControllo& k = Controllo(Tipo);
     TRigheComune& xml = D->Caricate;
-    const TRigheComune& tab = D->Salvate;
+    const TRigheComune& tab = D->Salvate[size_t(Tipo)];
     QString etichetta = CodiceComune;
     try {
         const QList<int> nuove = RigheDelControllo(xml, Tipo);
@@ -1553,8 +1596,9 @@ bool TEstrattoAliquoteImu::Sostituisci(const QString& CodiceComune) {
                            {CodiceComune, QString::fromLatin1(k.Tiporec)}};
         if (Tipo == trAliquota) {
             QStringList codici;
-            for (const int riga : RigheDelControllo(D->Salvate, Tipo))
-                if (const QString& c = D->Salvate.Testo(riga, clCodaliq); !codici.contains(c))
+            const TRigheComune& salvate = D->Salvate[size_t(Tipo)];
+            for (const int riga : RigheDelControllo(salvate, Tipo))
+                if (const QString& c = salvate.Testo(riga, clCodaliq); !codici.contains(c))
                     codici << c;
             // No standard rate stored: nothing to delete.
             if (codici.isEmpty())
