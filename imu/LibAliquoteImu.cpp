@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -924,6 +925,23 @@ public:
     }
     const QList<TDefCampo>& Definizioni() const { return FDefinizioni; }
 
+    // A value of the column Colonna as the statements bind it: a decimal as its digits at the
+    // column's scale. The few rates and amounts an extract repeats are written out once each.
+    QVariant Parametro(int Colonna, const QVariant& Valore) const {
+        const TDefCampo& def = FDefinizioni[Colonna];
+        if (def.Tipo != tdBCD && def.Tipo != tdFMTBcd)
+            return Valore;
+        constexpr qsizetype Tenuti = 4096;
+        const double n = Valore.toDouble();
+        const std::pair<quint64, int> chiave(std::bit_cast<quint64>(n), def.Size);
+        if (const auto i = FDecimali.constFind(chiave); i != FDecimali.cend())
+            return *i;
+        const QString testo = TestoDecimale(n, def.Size);
+        if (FDecimali.size() < Tenuti)
+            FDecimali.insert(chiave, testo);
+        return testo;
+    }
+
     // The municipality's rows as the table would keep them, in the load's order: its row, then its
     // rates, deductions and documents, each kind numbered from 1 in key2. False after reporting a
     // value that a column refuses.
@@ -1004,6 +1022,7 @@ private:
 
     QList<TDefCampo> FDefinizioni;
     mutable QList<QVariant> FKey2Convertiti;
+    mutable QHash<std::pair<quint64, int>, QString> FDecimali;
     std::array<int, clNumeroColonne> FLette{};
     QList<int> FComune, FStatistici, FAliquota, FDetrazione, FDocumento;
     int FKey2 = -1;
@@ -1366,7 +1385,7 @@ const QList<int>& RigheDelControllo(const TRigheComune& R, int Tipo) {
 // its columns that hold a value, each bound as the table keeps it; the rows that fill the same
 // columns one after the other go in one statement (within the engines' limit on bound values), so
 // a municipality's ten rates are one insert, prepared once for every municipality.
-bool InserisciRighe(const QList<TDefCampo>& Colonne, const TRigheComune& Righe, const QList<int>& Quali,
+bool InserisciRighe(const TColonneAliquote& Colonne, const TRigheComune& Righe, const QList<int>& Quali,
                     const QString& NomeTabella) {
     constexpr qsizetype ValoriPerIstruzione = 900;
     QList<int> colonne, presenti;
@@ -1378,7 +1397,7 @@ bool InserisciRighe(const QList<TDefCampo>& Colonne, const TRigheComune& Righe, 
             return true;
         QStringList nomi;
         for (const int c : std::as_const(colonne))
-            nomi << Colonne[c].Nome;
+            nomi << Colonne.Definizioni()[c].Nome;
         istruzione.Testo = QStringLiteral("insert into ") + NomeTabella + QStringLiteral(" (") + nomi.join(u',') +
                            QStringLiteral(") values ") + QStringList(righe, segnaposti).join(u',');
         const bool ok = UniDB->EseguiSQL(istruzione, [&] { return istruzione.Testo; }, {}, true);
@@ -1398,11 +1417,8 @@ bool InserisciRighe(const QList<TDefCampo>& Colonne, const TRigheComune& Righe, 
             colonne = presenti;
             segnaposti = u'(' + QStringList(presenti.size(), QStringLiteral("?")).join(u',') + u')';
         }
-        for (const int c : std::as_const(presenti)) {
-            const TDefCampo& def = Colonne[c];
-            istruzione.Parametri << (def.Tipo == tdBCD || def.Tipo == tdFMTBcd ? QVariant(TestoDecimale(riga[c].toDouble(), def.Size))
-                                                                                : riga[c]);
-        }
+        for (const int c : std::as_const(presenti))
+            istruzione.Parametri << Colonne.Parametro(c, riga[c]);
         ++righe;
     }
     return scrivi();
@@ -1610,7 +1626,7 @@ bool TEstrattoAliquoteImu::Sostituisci(const QString& CodiceComune) {
         }
         if (!cancella.Testo.isEmpty() && !UniDB->EseguiSQL(cancella, [&] { return cancella.Testo; }, {}, true))
             return false;
-        return InserisciRighe(D->Colonne.Definizioni(), D->Caricate, RigheDelControllo(D->Caricate, Tipo),
+        return InserisciRighe(D->Colonne, D->Caricate, RigheDelControllo(D->Caricate, Tipo),
                               FNomeTabellaAliquoteImu);
     };
     bool ok = false;
