@@ -797,12 +797,36 @@ bool NumeroSemplice(QByteArrayView Testo, double& Numero) {
     return std::from_chars(cifre, cifre + n, Numero).ec == std::errc();
 }
 
+// A date of the extract as it writes nearly all of them, "dd/mm/yyyy" alone, read from its bytes;
+// false for anything else, which the general reading takes (DataEstratto, which reads these the
+// same way).
+bool DataSemplice(QByteArrayView Testo, QDate& Data) {
+    if (Testo.size() != 10 || Testo[2] != '/' || Testo[5] != '/')
+        return false;
+    const auto cifre = [&](int Da, int Quante) {
+        int n = 0;
+        for (int i = Da; i < Da + Quante; ++i) {
+            if (Testo[i] < '0' || Testo[i] > '9')
+                return -1;
+            n = n * 10 + (Testo[i] - '0');
+        }
+        return n;
+    };
+    const int giorno = cifre(0, 2), mese = cifre(3, 2), anno = cifre(6, 4);
+    if (giorno < 0 || mese < 0 || anno < 0)
+        return false;
+    Data = QDate(anno, mese, giorno);
+    return Data.isValid() && Data.year() >= 2000 && Data.year() <= 2050;
+}
+
 // The same for a value of the extract as its UTF-8 bytes: the values most rows carry (texts,
-// absent dates, plain numbers) are taken without the general reading's conversions.
+// absent or plain dates, plain numbers) are taken without the general reading's conversions.
 QVariant ValoreColonna(QByteArrayView Utf8, TConversione Conversione, const TDefCampo& Def) {
     if (Conversione == cvData) {
         if (Utf8.trimmed().isEmpty())
             return {};
+        if (QDate d; Def.Tipo == tdData && DataSemplice(Utf8, d))
+            return d;
     } else if (Def.Tipo == tdStringa || Def.Tipo == tdMemo || Def.Tipo == tdSconosciuto) {
         const QString testo = QString::fromUtf8(Utf8);
         return Conversione == cvFlag ? Flag(testo) : testo;
