@@ -1450,10 +1450,9 @@ bool InserisciRighe(const TColonneAliquote& Colonne, const TRigheComune& Righe, 
 
 // The stored rows of the codes, by code in capitals and kind: of each row its key, its kind and the
 // columns its kind's check reads (those it compares and, for the municipality's row, the user's
-// flags), so that a row costs what its check needs. Each kind is read by its own statement, of its
-// own columns: the definition indexes key1 and tiporec, so each statement reaches just its kind's
-// rows. A kind is its letter in either case, as the checks take it. False when the table could
-// not be read (the user has been told).
+// flags), so that a row costs what its check needs. A kind is its letter in either case, as the
+// checks take it; rows of no kind are left. False when the table could not be read (the user has
+// been told).
 bool LeggiRigheSalvate(const QString& Tabella, const QStringList& Codici, QHash<QString, TRigheSalvate>& Righe) {
     struct TLettura {
         QList<TColonnaLetta> Colonne; // after key1 and tiporec
@@ -1475,37 +1474,31 @@ bool LeggiRigheSalvate(const QString& Tabella, const QStringList& Codici, QHash<
         }
         return r;
     }();
-    const QStringList liste = ListeInCodici(Codici);
+    QStringList colonne;
+    for (const char* c : NomiColonneLette)
+        colonne << QString::fromLatin1(c);
+    const QString select = QStringLiteral("select ") + colonne.join(u',') + QStringLiteral(" from ") + Tabella +
+                           QStringLiteral(" where key1");
     QHash<QString, std::array<std::vector<QVariant>, std::tuple_size_v<TRigheSalvate>>> valori;
-    for (int t = 0; t < int(PerTipo.size()); ++t) {
-        const QList<TColonnaLetta>& lette = PerTipo[size_t(t)].Colonne;
-        const size_t larghezza = size_t(2 + lette.size());
-        QStringList colonne{QString::fromLatin1(NomiColonneLette[clKey1]), QString::fromLatin1(NomiColonneLette[clTiporec])};
-        for (const TColonnaLetta c : lette)
-            colonne << QString::fromLatin1(NomiColonneLette[c]);
-        const QString tipo = QString::fromLatin1(Controllo(t).Tiporec);
-        const QString select = QStringLiteral("select ") + colonne.join(u',') + QStringLiteral(" from ") + Tabella +
-                               QStringLiteral(" where tiporec in (") + Letterale(tipo.toUpper()) + u',' +
-                               Letterale(tipo.toLower()) + QStringLiteral(") and key1");
-        for (const QString& in : liste) {
-            TQueryAperta q(EseguiQuery(select + in));
-            if (!q)
-                return false;
-            QList<TCampo*> campi;
-            for (int i = 0; i < int(larghezza); ++i)
-                campi << q->Fields(i);
-            // The rows of a municipality come together: its list is looked up when the code changes.
-            QVariant codice;
-            std::vector<QVariant>* righe = nullptr;
-            for (q->First(); !q->Eof(); q->Next()) {
-                QVariant k = campi[0]->Value();
-                if (!righe || k != codice) {
-                    righe = &valori[k.toString().toUpper()][size_t(t)];
-                    codice = k;
-                }
-                righe->push_back(std::move(k));
-                for (size_t i = 1; i < larghezza; ++i)
-                    righe->push_back(campi[qsizetype(i)]->Value());
+    for (const QString& in : ListeInCodici(Codici)) {
+        TQueryAperta q(EseguiQuery(select + in));
+        if (!q)
+            return false;
+        TCampo* key1 = q->Fields(clKey1);
+        TCampo* tiporec = q->Fields(clTiporec);
+        for (q->First(); !q->Eof(); q->Next()) {
+            QVariant k = key1->Value();
+            QVariant tipo = tiporec->Value();
+            const QString testo = TestoValore(tipo);
+            for (int t = 0; t < int(PerTipo.size()); ++t) {
+                if (testo.compare(QLatin1StringView(Controllo(t).Tiporec), Qt::CaseInsensitive) != 0)
+                    continue;
+                std::vector<QVariant>& righe = valori[k.toString().toUpper()][size_t(t)];
+                righe.push_back(std::move(k));
+                righe.push_back(std::move(tipo));
+                for (const TColonnaLetta c : PerTipo[size_t(t)].Colonne)
+                    righe.push_back(q->Fields(c)->Value());
+                break;
             }
         }
     }
