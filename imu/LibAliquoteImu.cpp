@@ -861,11 +861,13 @@ public:
         return p < 0 ? Nullo : FValori[size_t(Riga) * size_t(FLarghezza) + size_t(p)];
     }
     // The column's values in two rows compared as their texts, without regard to case; two dates
-    // without their texts, which would say the same at a cost, and so two equal texts or two equal
-    // numbers (of one sign: "-0" is not "0").
+    // without their texts, which would say the same at a cost, and so two equal texts, two equal
+    // numbers (of one sign: "-0" is not "0") and two values whose texts are plainly empty.
     bool Uguale(int Riga, const TRigheComune& Altre, int AltraRiga, TColonnaLetta Colonna) const {
         const QVariant& a = Valore(Riga, Colonna);
         const QVariant& b = Altre.Valore(AltraRiga, Colonna);
+        if (TestoVuoto(a) && TestoVuoto(b))
+            return true;
         if (a.typeId() == b.typeId()) {
             switch (a.typeId()) {
             case QMetaType::QDate:
@@ -916,6 +918,13 @@ public:
     std::optional<QList<int>>& DelTipo(int Tipo) const { return FDelTipo[size_t(Tipo)]; }
 
 private:
+    // Whether the value's text is empty, told without making it: a null value or an empty text.
+    static bool TestoVuoto(const QVariant& V) {
+        if (V.isNull())
+            return true;
+        return V.typeId() == QMetaType::QString && static_cast<const QString*>(V.constData())->isEmpty();
+    }
+
     std::vector<QVariant> FValori;
     int FLarghezza = 0;
     std::array<int, clNumeroColonne> FPosizioni;
