@@ -674,11 +674,24 @@ void IndicizzaImmobili(TDataSet* Q, bool Detrazione, TImmobiliPerComune& Immobil
     const auto campo = [Q](const char* Colonna) { return Q->FieldByName(QString::fromLatin1(Colonna)); };
     TCampo *key1 = campo("key1"), *key2 = campo("key2"), *comune = campo("codicecomu"), *codice = campo("codaliq"),
            *sub = campo("subaliq"), *detrazione = Detrazione ? campo("coddetraz") : nullptr;
+    // A property's number as its text, the same few numbers on every return's properties: the text
+    // of each number made once.
+    QHash<quint64, QString> numeri;
+    const auto testoKey2 = [&] {
+        const QVariant& v = key2->Valore();
+        if (v.typeId() != QMetaType::Double)
+            return key2->AsString();
+        const auto bit = std::bit_cast<quint64>(*static_cast<const double*>(v.constData()));
+        auto i = numeri.constFind(bit);
+        if (i == numeri.cend())
+            i = numeri.insert(bit, key2->AsString());
+        return *i;
+    };
     for (Q->First(); !Q->Eof(); Q->Next()) {
         const QVariant c = comune->Value();
         if (c.isNull())
             continue;
-        Immobili[c.toString().toUpper()] << TImmobileElenco{key1->AsString(), key2->AsString(), codice->Value(), sub->Value(),
+        Immobili[c.toString().toUpper()] << TImmobileElenco{key1->AsString(), testoKey2(), codice->Value(), sub->Value(),
                                                             detrazione ? detrazione->Value() : QVariant()};
     }
 }
