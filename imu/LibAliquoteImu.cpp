@@ -885,10 +885,12 @@ public:
             switch (a.typeId()) {
             case QMetaType::QDate:
                 return *static_cast<const QDate*>(a.constData()) == *static_cast<const QDate*>(b.constData());
-            case QMetaType::QString:
-                if (*static_cast<const QString*>(a.constData()) == *static_cast<const QString*>(b.constData()))
-                    return true;
-                break;
+            case QMetaType::QString: {
+                // A text is its own text.
+                const QString& x = *static_cast<const QString*>(a.constData());
+                const QString& y = *static_cast<const QString*>(b.constData());
+                return x == y || UgualeTesto(x, y);
+            }
             case QMetaType::Double: {
                 const double x = *static_cast<const double*>(a.constData());
                 const double y = *static_cast<const double*>(b.constData());
