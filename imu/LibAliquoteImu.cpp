@@ -519,10 +519,16 @@ public:
         TCampo* codice = QCfDati->FieldByName(QStringLiteral("key1"));
         TCampo* comune = QCfDati->FieldByName(QStringLiteral("comune"));
         TCampo* prov = QCfDati->FieldByName(QStringLiteral("prov"));
-        // The first row of a code wins, as a search from the first would find it.
-        for (QCfDati->First(); !QCfDati->Eof(); QCfDati->Next())
-            if (const QString c = codice->AsString().toUpper(); richiesti.contains(c) && !FNomi.contains(c))
+        // The first row of a code wins, as a search from the first would find it. A code held as
+        // text is read in place: most rows are of municipalities not asked for.
+        for (QCfDati->First(); !QCfDati->Eof(); QCfDati->Next()) {
+            const QVariant& v = codice->Valore();
+            const QString c = (v.typeId() == QMetaType::QString ? *static_cast<const QString*>(v.constData())
+                                                                 : codice->AsString())
+                                  .toUpper();
+            if (richiesti.contains(c) && !FNomi.contains(c))
                 FNomi.insert(c, {comune->AsString(), prov->AsString()});
+        }
     }
     void Nome(const QString& Codice, QString& Comune, QString& Provincia) const {
         const auto i = FNomi.constFind(Codice.toUpper());
