@@ -863,12 +863,7 @@ QVariant ValoreColonna(QByteArrayView Utf8, TConversione Conversione, const TDef
 class TRigheComune {
 public:
     TRigheComune() { FPosizioni.fill(-1); }
-    // Rows of the columns the checks read, in their order, one after the other.
-    explicit TRigheComune(std::vector<QVariant> Valori) : FValori(std::move(Valori)), FLarghezza(clNumeroColonne) {
-        for (int c = 0; c < clNumeroColonne; ++c)
-            FPosizioni[size_t(c)] = c;
-    }
-    // Rows of Larghezza values one after the other.
+    // Rows of Larghezza values one after the other, Posizioni giving each column's place in a row.
     TRigheComune(std::vector<QVariant> Valori, int Larghezza, const std::array<int, clNumeroColonne>& Posizioni)
         : FValori(std::move(Valori)), FLarghezza(Larghezza), FPosizioni(Posizioni) {}
 
@@ -1018,11 +1013,12 @@ public:
             const QVariant key1 = valore(FLette[clKey1], C.Codice.toUtf8(), cvTesto, "key1");
             const QVariant comune = valore(FLette[clComune], Nome.toUtf8(), cvTesto, "comune");
             const QVariant provincia = valore(FLette[clProvincia], Provincia.toUtf8(), cvTesto, "provincia");
-            posizione(FKey2, "key2");
             const auto riga = [&](const QVariant& Tiporec, int Key2) {
                 QVariant* r = righe.data() + larghezza * prossima++;
                 r[FLette[clKey1]] = key1;
-                r[posizione(FKey2, "key2")] = Key2Colonna(Key2);
+                // The place first: a column the table lacks is reported, never looked up.
+                const int key2 = posizione(FKey2, "key2");
+                r[key2] = Key2Colonna(Key2);
                 r[posizione(FLette[clTiporec], "tiporec")] = Tiporec;
                 r[FLette[clComune]] = comune;
                 r[FLette[clProvincia]] = provincia;
