@@ -28,9 +28,14 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <optional>
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -129,14 +134,23 @@ struct TComuneLetto {
 };
 
 void Accoda(QByteArray& Valori, QStringView Valore) {
-    const QByteArray u = Valore.toUtf8();
+    // Nearly every value is ASCII, its UTF-8 its own characters: copied without a conversion.
+    const bool ascii = std::all_of(Valore.cbegin(), Valore.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    const QByteArray u = ascii ? QByteArray() : Valore.toUtf8();
+    const qsizetype lunghezza = ascii ? Valore.size() : u.size();
     // The length in groups of seven bits, lowest first: one byte for most values.
-    for (quint64 n = quint64(u.size());; n >>= 7) {
+    for (quint64 n = quint64(lunghezza);; n >>= 7) {
         Valori.append(char((n & 0x7F) | (n > 0x7F ? 0x80 : 0)));
         if (n <= 0x7F)
             break;
     }
-    Valori.append(u);
+    if (!ascii) {
+        Valori.append(u);
+        return;
+    }
+    const qsizetype inizio = Valori.size();
+    Valori.resize(inizio + lunghezza);
+    std::transform(Valore.cbegin(), Valore.cend(), Valori.data() + inizio, [](QChar c) { return char(c.unicode()); });
 }
 
 // Reads back the values in the order Accoda wrote them.
@@ -505,10 +519,16 @@ public:
         TCampo* codice = QCfDati->FieldByName(QStringLiteral("key1"));
         TCampo* comune = QCfDati->FieldByName(QStringLiteral("comune"));
         TCampo* prov = QCfDati->FieldByName(QStringLiteral("prov"));
-        // The first row of a code wins, as a search from the first would find it.
-        for (QCfDati->First(); !QCfDati->Eof(); QCfDati->Next())
-            if (const QString c = codice->AsString().toUpper(); richiesti.contains(c) && !FNomi.contains(c))
+        // The first row of a code wins, as a search from the first would find it. A code held as
+        // text is read in place: most rows are of municipalities not asked for.
+        for (QCfDati->First(); !QCfDati->Eof(); QCfDati->Next()) {
+            const QVariant& v = codice->Valore();
+            const QString c = (v.typeId() == QMetaType::QString ? *static_cast<const QString*>(v.constData())
+                                                                 : codice->AsString())
+                                  .toUpper();
+            if (richiesti.contains(c) && !FNomi.contains(c))
                 FNomi.insert(c, {comune->AsString(), prov->AsString()});
+        }
     }
     void Nome(const QString& Codice, QString& Comune, QString& Provincia) const {
         const auto i = FNomi.constFind(Codice.toUpper());
@@ -660,11 +680,24 @@ void IndicizzaImmobili(TDataSet* Q, bool Detrazione, TImmobiliPerComune& Immobil
     const auto campo = [Q](const char* Colonna) { return Q->FieldByName(QString::fromLatin1(Colonna)); };
     TCampo *key1 = campo("key1"), *key2 = campo("key2"), *comune = campo("codicecomu"), *codice = campo("codaliq"),
            *sub = campo("subaliq"), *detrazione = Detrazione ? campo("coddetraz") : nullptr;
+    // A property's number as its text, the same few numbers on every return's properties: the text
+    // of each number made once.
+    QHash<quint64, QString> numeri;
+    const auto testoKey2 = [&] {
+        const QVariant& v = key2->Valore();
+        if (v.typeId() != QMetaType::Double)
+            return key2->AsString();
+        const auto bit = std::bit_cast<quint64>(*static_cast<const double*>(v.constData()));
+        auto i = numeri.constFind(bit);
+        if (i == numeri.cend())
+            i = numeri.insert(bit, key2->AsString());
+        return *i;
+    };
     for (Q->First(); !Q->Eof(); Q->Next()) {
         const QVariant c = comune->Value();
         if (c.isNull())
             continue;
-        Immobili[c.toString().toUpper()] << TImmobileElenco{key1->AsString(), key2->AsString(), codice->Value(), sub->Value(),
+        Immobili[c.toString().toUpper()] << TImmobileElenco{key1->AsString(), testoKey2(), codice->Value(), sub->Value(),
                                                             detrazione ? detrazione->Value() : QVariant()};
     }
 }
@@ -694,8 +727,10 @@ const char* const NomiColonneLette[clNumeroColonne] = {
     "c_minimo", "a_codaliq", "a_subaliq", "a_aliquota", "d_coddetraz", "d_detrazione", "d_codaliq", "d_subaliq",
     "p_tipo", "p_datadoc", "p_ndocum", "p_datapub", "p_ident", "p_stato"};
 
-// A row of the rates table as the run holds it: one value per column of its layout.
-using TRiga = QVector<QVariant>;
+// A row of the rates table as the run holds it: one value per column of its layout. A
+// municipality's rows lie one after the other in one vector, which costs few allocations for them
+// all and moves its values when it grows.
+using TRiga = std::span<const QVariant>;
 
 // A number as a numeric column keeps it: an integer rounded, a decimal rounded to the column's scale.
 QVariant NumeroDelCampo(double Numero, const TDefCampo& Def) {
@@ -781,12 +816,36 @@ bool NumeroSemplice(QByteArrayView Testo, double& Numero) {
     return std::from_chars(cifre, cifre + n, Numero).ec == std::errc();
 }
 
+// A date of the extract as it writes nearly all of them, "dd/mm/yyyy" alone, read from its bytes;
+// false for anything else, which the general reading takes (DataEstratto, which reads these the
+// same way).
+bool DataSemplice(QByteArrayView Testo, QDate& Data) {
+    if (Testo.size() != 10 || Testo[2] != '/' || Testo[5] != '/')
+        return false;
+    const auto cifre = [&](int Da, int Quante) {
+        int n = 0;
+        for (int i = Da; i < Da + Quante; ++i) {
+            if (Testo[i] < '0' || Testo[i] > '9')
+                return -1;
+            n = n * 10 + (Testo[i] - '0');
+        }
+        return n;
+    };
+    const int giorno = cifre(0, 2), mese = cifre(3, 2), anno = cifre(6, 4);
+    if (giorno < 0 || mese < 0 || anno < 0)
+        return false;
+    Data = QDate(anno, mese, giorno);
+    return Data.isValid() && Data.year() >= 2000 && Data.year() <= 2050;
+}
+
 // The same for a value of the extract as its UTF-8 bytes: the values most rows carry (texts,
-// absent dates, plain numbers) are taken without the general reading's conversions.
+// absent or plain dates, plain numbers) are taken without the general reading's conversions.
 QVariant ValoreColonna(QByteArrayView Utf8, TConversione Conversione, const TDefCampo& Def) {
     if (Conversione == cvData) {
         if (Utf8.trimmed().isEmpty())
             return {};
+        if (QDate d; Def.Tipo == tdData && DataSemplice(Utf8, d))
+            return d;
     } else if (Def.Tipo == tdStringa || Def.Tipo == tdMemo || Def.Tipo == tdSconosciuto) {
         const QString testo = QString::fromUtf8(Utf8);
         return Conversione == cvFlag ? Flag(testo) : testo;
@@ -804,28 +863,46 @@ QVariant ValoreColonna(QByteArrayView Utf8, TConversione Conversione, const TDef
 class TRigheComune {
 public:
     TRigheComune() { FPosizioni.fill(-1); }
-    // Rows holding the columns the checks read, in their order.
-    explicit TRigheComune(QList<TRiga> Righe) : FRighe(std::move(Righe)) {
-        for (int c = 0; c < clNumeroColonne; ++c)
-            FPosizioni[size_t(c)] = c;
-    }
-    TRigheComune(QList<TRiga> Righe, const std::array<int, clNumeroColonne>& Posizioni)
-        : FRighe(std::move(Righe)), FPosizioni(Posizioni) {}
+    // Rows of Larghezza values one after the other, Posizioni giving each column's place in a row.
+    TRigheComune(std::vector<QVariant> Valori, int Larghezza, const std::array<int, clNumeroColonne>& Posizioni)
+        : FValori(std::move(Valori)), FLarghezza(Larghezza), FPosizioni(Posizioni) {}
 
-    int Numero() const { return int(FRighe.size()); }
-    const TRiga& Riga(int Riga) const { return FRighe[Riga]; }
+    int Numero() const { return FLarghezza > 0 ? int(FValori.size() / size_t(FLarghezza)) : 0; }
+    TRiga Riga(int Riga) const { return {FValori.data() + size_t(Riga) * size_t(FLarghezza), size_t(FLarghezza)}; }
     const QVariant& Valore(int Riga, TColonnaLetta Colonna) const {
         static const QVariant Nullo;
         const int p = FPosizioni[size_t(Colonna)];
-        return p < 0 ? Nullo : FRighe[Riga][p];
+        return p < 0 ? Nullo : FValori[size_t(Riga) * size_t(FLarghezza) + size_t(p)];
     }
     // The column's values in two rows compared as their texts, without regard to case; two dates
-    // without their texts, which would say the same at a cost.
+    // without their texts, which would say the same at a cost, and so two equal texts, two equal
+    // numbers (of one sign: "-0" is not "0") and two values whose texts are plainly empty.
     bool Uguale(int Riga, const TRigheComune& Altre, int AltraRiga, TColonnaLetta Colonna) const {
         const QVariant& a = Valore(Riga, Colonna);
         const QVariant& b = Altre.Valore(AltraRiga, Colonna);
-        if (a.typeId() == QMetaType::QDate && b.typeId() == QMetaType::QDate)
-            return a.toDate() == b.toDate();
+        if (TestoVuoto(a) && TestoVuoto(b))
+            return true;
+        if (a.typeId() == b.typeId()) {
+            switch (a.typeId()) {
+            case QMetaType::QDate:
+                return *static_cast<const QDate*>(a.constData()) == *static_cast<const QDate*>(b.constData());
+            case QMetaType::QString: {
+                // A text is its own text.
+                const QString& x = *static_cast<const QString*>(a.constData());
+                const QString& y = *static_cast<const QString*>(b.constData());
+                return x == y || UgualeTesto(x, y);
+            }
+            case QMetaType::Double: {
+                const double x = *static_cast<const double*>(a.constData());
+                const double y = *static_cast<const double*>(b.constData());
+                if (x == y && std::signbit(x) == std::signbit(y))
+                    return true;
+                break;
+            }
+            default:
+                break;
+            }
+        }
         return UgualeTesto(Testo(Riga, Colonna), Altre.Testo(AltraRiga, Colonna));
     }
     const QString& Testo(int Riga, TColonnaLetta Colonna) const {
@@ -833,7 +910,7 @@ public:
         if (const QVariant& v = Valore(Riga, Colonna); v.typeId() == QMetaType::QString)
             return *static_cast<const QString*>(v.constData());
         if (FTesti.isEmpty()) {
-            FTesti.resize(FRighe.size() * clNumeroColonne);
+            FTesti.resize(qsizetype(Numero()) * clNumeroColonne);
             FFatti.resize(FTesti.size());
         }
         const qsizetype i = qsizetype(Riga) * clNumeroColonne + Colonna;
@@ -847,16 +924,29 @@ public:
         const int p = FPosizioni[size_t(Colonna)];
         if (p < 0)
             return;
-        FRighe[Riga][p] = Valore;
+        FValori[size_t(Riga) * size_t(FLarghezza) + size_t(p)] = Valore;
         if (!FFatti.isEmpty())
             FFatti[qsizetype(Riga) * clNumeroColonne + Colonna] = false;
+        if (Colonna == clTiporec || Colonna == clCodaliq)
+            FDelTipo = {};
     }
+    // The rows of a check's kind once found (RigheDelControllo): each check and the merge ask again.
+    std::optional<QList<int>>& DelTipo(int Tipo) const { return FDelTipo[size_t(Tipo)]; }
 
 private:
-    QList<TRiga> FRighe;
+    // Whether the value's text is empty, told without making it: a null value or an empty text.
+    static bool TestoVuoto(const QVariant& V) {
+        if (V.isNull())
+            return true;
+        return V.typeId() == QMetaType::QString && static_cast<const QString*>(V.constData())->isEmpty();
+    }
+
+    std::vector<QVariant> FValori;
+    int FLarghezza = 0;
     std::array<int, clNumeroColonne> FPosizioni;
     mutable QList<QString> FTesti;
     mutable QList<bool> FFatti;
+    mutable std::array<std::optional<QList<int>>, 4> FDelTipo;
 };
 
 // The rates table's columns as the run writes the loaded rows: their definitions and the place of
@@ -884,14 +974,32 @@ public:
     }
     const QList<TDefCampo>& Definizioni() const { return FDefinizioni; }
 
+    // A value of the column Colonna as the statements bind it: a decimal as its digits at the
+    // column's scale. The few rates and amounts an extract repeats are written out once each.
+    QVariant Parametro(int Colonna, const QVariant& Valore) const {
+        const TDefCampo& def = FDefinizioni[Colonna];
+        if (def.Tipo != tdBCD && def.Tipo != tdFMTBcd)
+            return Valore;
+        constexpr qsizetype Tenuti = 4096;
+        const double n = Valore.toDouble();
+        const std::pair<quint64, int> chiave(std::bit_cast<quint64>(n), def.Size);
+        if (const auto i = FDecimali.constFind(chiave); i != FDecimali.cend())
+            return *i;
+        const QString testo = TestoDecimale(n, def.Size);
+        if (FDecimali.size() < Tenuti)
+            FDecimali.insert(chiave, testo);
+        return testo;
+    }
+
     // The municipality's rows as the table would keep them, in the load's order: its row, then its
     // rates, deductions and documents, each kind numbered from 1 in key2. False after reporting a
     // value that a column refuses.
     bool RigheComune(const TComuneLetto& C, const QString& Nome, const QString& Provincia, TRigheComune& Righe) const {
         QByteArrayView ultimo;
         try {
-            QList<TRiga> righe;
-            righe.reserve(1 + C.Aliquote + C.Detrazioni + C.Documenti);
+            const size_t larghezza = size_t(FDefinizioni.size());
+            std::vector<QVariant> righe(size_t(1 + C.Aliquote + C.Detrazioni + C.Documenti) * larghezza);
+            size_t prossima = 0;
             TLettoreValori valori(C.Valori);
             const auto posizione = [](int Posizione, const char* Colonna) {
                 if (Posizione < 0)
@@ -905,26 +1013,29 @@ public:
             const QVariant key1 = valore(FLette[clKey1], C.Codice.toUtf8(), cvTesto, "key1");
             const QVariant comune = valore(FLette[clComune], Nome.toUtf8(), cvTesto, "comune");
             const QVariant provincia = valore(FLette[clProvincia], Provincia.toUtf8(), cvTesto, "provincia");
-            const auto riga = [&](const QVariant& Tiporec, int Key2) -> TRiga& {
-                TRiga& r = righe.emplaceBack(FDefinizioni.size());
+            const auto riga = [&](const QVariant& Tiporec, int Key2) {
+                QVariant* r = righe.data() + larghezza * prossima++;
                 r[FLette[clKey1]] = key1;
-                r[posizione(FKey2, "key2")] = valore(FKey2, QByteArray::number(Key2), cvTesto, "key2");
+                // The place first: a column the table lacks is reported, never looked up.
+                const int key2 = posizione(FKey2, "key2");
+                r[key2] = Key2Colonna(Key2);
                 r[posizione(FLette[clTiporec], "tiporec")] = Tiporec;
                 r[FLette[clComune]] = comune;
                 r[FLette[clProvincia]] = provincia;
                 return r;
             };
-            const auto scrivi = [&](TRiga& R, const auto& Colonne, const QList<int>& Posizioni) {
-                for (qsizetype i = 0; i < Posizioni.size(); ++i) {
+            const auto scrivi = [&](QVariant* R, const auto& Colonne, const QList<int>& Posizioni) {
+                for (qsizetype i = 0; i < qsizetype(std::size(Colonne)); ++i) {
                     ultimo = valori.ProssimoUtf8();
-                    R[posizione(Posizioni[i], Colonne[i].Colonna)] =
-                        ValoreColonna(ultimo, Colonne[i].Conversione, FDefinizioni[Posizioni[i]]);
+                    // The place first: a column the table lacks is reported, never looked up.
+                    const int p = posizione(Posizioni[i], Colonne[i].Colonna);
+                    R[p] = ValoreColonna(ultimo, Colonne[i].Conversione, FDefinizioni[p]);
                 }
             };
             const auto tiporec = [&](const char* Tipo) {
                 return valore(FLette[clTiporec], QByteArrayView(Tipo), cvTesto, "tiporec");
             };
-            TRiga& riga0 = riga(tiporec("C"), C.Posizione);
+            QVariant* riga0 = riga(tiporec("C"), C.Posizione);
             scrivi(riga0, ColonneComune, FComune);
             scrivi(riga0, ColonneStatistici, FStatistici);
             const auto tipo = [&](const char* Tipo, int Quante, const auto& Colonne, const QList<int>& Posizioni) {
@@ -935,7 +1046,7 @@ public:
             tipo("A", C.Aliquote, ColonneAliquota, FAliquota);
             tipo("D", C.Detrazioni, ColonneDetrazione, FDetrazione);
             tipo("P", C.Documenti, ColonneDocumento, FDocumento);
-            Righe = TRigheComune(std::move(righe), FLette);
+            Righe = TRigheComune(std::move(righe), int(larghezza), FLette);
             return true;
         } catch (...) {
             SegnalaCaricamento(C.Codice, Nome, Provincia, QString::fromUtf8(ultimo));
@@ -944,14 +1055,34 @@ public:
     }
 
 private:
+    // A row's key2 as its column keeps it: the same few numbers on every municipality's rows,
+    // converted once each.
+    QVariant Key2Colonna(int Key2) const {
+        constexpr int Tenuti = 64;
+        const auto converti = [&] { return ValoreColonna(QByteArrayView(QByteArray::number(Key2)), cvTesto, FDefinizioni[FKey2]); };
+        if (Key2 < 0 || Key2 >= Tenuti)
+            return converti();
+        if (FKey2Convertiti.isEmpty())
+            FKey2Convertiti.resize(Tenuti);
+        QVariant& v = FKey2Convertiti[Key2];
+        if (!v.isValid())
+            v = converti();
+        return v;
+    }
+
     QList<TDefCampo> FDefinizioni;
+    mutable QList<QVariant> FKey2Convertiti;
+    mutable QHash<std::pair<quint64, int>, QString> FDecimali;
     std::array<int, clNumeroColonne> FLette{};
     QList<int> FComune, FStatistici, FAliquota, FDetrazione, FDocumento;
     int FKey2 = -1;
 };
 
+// A municipality's stored rows, kind by kind in the order of the checks.
+using TRigheSalvate = std::array<TRigheComune, 4>;
+
 // The stored rows of the codes, by code in capitals (defined with the checks).
-bool LeggiRigheSalvate(const QString& Tabella, const QStringList& Codici, QHash<QString, QList<TRiga>>& Righe);
+bool LeggiRigheSalvate(const QString& Tabella, const QStringList& Codici, QHash<QString, TRigheSalvate>& Righe);
 
 } // namespace
 
@@ -968,7 +1099,7 @@ struct TEstrattoAliquoteImu::TDati {
     // The municipality being checked: its rows as loaded from the extract and as the table holds
     // them, its label, and the kinds of records its merge replaces.
     TRigheComune Caricate;
-    TRigheComune Salvate;
+    TRigheSalvate Salvate;
     QString Etichetta;
     QList<TTipoRecord> DaSostituire;
 };
@@ -1125,7 +1256,7 @@ bool TEstrattoAliquoteImu::Esegui(const QString& FileEstratto) {
         QStringList blocco;
         for (qsizetype k = inizio; k < fine; ++k)
             blocco << letti[k].Codice;
-        QHash<QString, QList<TRiga>> salvate;
+        QHash<QString, TRigheSalvate> salvate;
         const bool letto = LeggiRigheSalvate(FNomeTabellaAliquoteImu, blocco, salvate);
         for (qsizetype k = inizio; k < fine && caricato; ++k) {
             TComuneLetto comune = std::exchange(letti[k], {});
@@ -1147,7 +1278,7 @@ bool TEstrattoAliquoteImu::Esegui(const QString& FileEstratto) {
             if (!letto) {
                 FReport << QString() << QStringLiteral("Comune non aggiornato: ") + c;
             } else {
-                D->Salvate = TRigheComune(salvate.take(c.toUpper()));
+                D->Salvate = salvate.take(c.toUpper());
                 CheckVariazioneComune(c);
                 if (!FComuneBloccato) {
                     CheckVariazioneAliquota(c);
@@ -1287,9 +1418,12 @@ QString Mostra(TColonnaLetta Colonna, const QString& Valore) {
 }
 
 // The municipality's rows of the kind that belong to the check (for rates only the standard ones).
-QList<int> RigheDelControllo(const TRigheComune& R, int Tipo) {
+const QList<int>& RigheDelControllo(const TRigheComune& R, int Tipo) {
+    std::optional<QList<int>>& fatte = R.DelTipo(Tipo);
+    if (fatte)
+        return *fatte;
     const QLatin1StringView tiporec(Controllo(Tipo).Tiporec);
-    QList<int> r;
+    QList<int>& r = fatte.emplace();
     for (int i = 0; i < R.Numero(); ++i)
         if (R.Testo(i, clTiporec).compare(tiporec, Qt::CaseInsensitive) == 0 &&
             (Tipo != 1 || AliquotaStandard(R.Testo(i, clCodaliq))))
@@ -1301,7 +1435,7 @@ QList<int> RigheDelControllo(const TRigheComune& R, int Tipo) {
 // its columns that hold a value, each bound as the table keeps it; the rows that fill the same
 // columns one after the other go in one statement (within the engines' limit on bound values), so
 // a municipality's ten rates are one insert, prepared once for every municipality.
-bool InserisciRighe(const QList<TDefCampo>& Colonne, const TRigheComune& Righe, const QList<int>& Quali,
+bool InserisciRighe(const TColonneAliquote& Colonne, const TRigheComune& Righe, const QList<int>& Quali,
                     const QString& NomeTabella) {
     constexpr qsizetype ValoriPerIstruzione = 900;
     QList<int> colonne, presenti;
@@ -1313,7 +1447,7 @@ bool InserisciRighe(const QList<TDefCampo>& Colonne, const TRigheComune& Righe, 
             return true;
         QStringList nomi;
         for (const int c : std::as_const(colonne))
-            nomi << Colonne[c].Nome;
+            nomi << Colonne.Definizioni()[c].Nome;
         istruzione.Testo = QStringLiteral("insert into ") + NomeTabella + QStringLiteral(" (") + nomi.join(u',') +
                            QStringLiteral(") values ") + QStringList(righe, segnaposti).join(u',');
         const bool ok = UniDB->EseguiSQL(istruzione, [&] { return istruzione.Testo; }, {}, true);
@@ -1322,9 +1456,9 @@ bool InserisciRighe(const QList<TDefCampo>& Colonne, const TRigheComune& Righe, 
         return ok;
     };
     for (const int i : Quali) {
-        const TRiga& riga = Righe.Riga(i);
+        const TRiga riga = Righe.Riga(i);
         presenti.clear();
-        for (int c = 0; c < riga.size(); ++c)
+        for (int c = 0; c < int(riga.size()); ++c)
             if (!riga[c].isNull())
                 presenti << c;
         if (presenti != colonne || istruzione.Parametri.size() + presenti.size() > ValoriPerIstruzione) {
@@ -1333,27 +1467,37 @@ bool InserisciRighe(const QList<TDefCampo>& Colonne, const TRigheComune& Righe, 
             colonne = presenti;
             segnaposti = u'(' + QStringList(presenti.size(), QStringLiteral("?")).join(u',') + u')';
         }
-        for (const int c : std::as_const(presenti)) {
-            const TDefCampo& def = Colonne[c];
-            istruzione.Parametri << (def.Tipo == tdBCD || def.Tipo == tdFMTBcd ? QVariant(TestoDecimale(riga[c].toDouble(), def.Size))
-                                                                                : riga[c]);
-        }
+        for (const int c : std::as_const(presenti))
+            istruzione.Parametri << Colonne.Parametro(c, riga[c]);
         ++righe;
     }
     return scrivi();
 }
 
-// The stored rows of the codes, by code in capitals: of each row its key, its kind and the columns
-// its kind's check reads (those it compares and, for the municipality's row, the user's flags), the
-// others left null, so that a row costs what its check needs. False when the table could not be
-// read (the user has been told).
-bool LeggiRigheSalvate(const QString& Tabella, const QStringList& Codici, QHash<QString, QList<TRiga>>& Righe) {
+// The stored rows of the codes, by code in capitals and kind: of each row its key, its kind and the
+// columns its kind's check reads (those it compares and, for the municipality's row, the user's
+// flags), so that a row costs what its check needs. A kind is its letter in either case, as the
+// checks take it; rows of no kind are left. False when the table could not be read (the user has
+// been told).
+bool LeggiRigheSalvate(const QString& Tabella, const QStringList& Codici, QHash<QString, TRigheSalvate>& Righe) {
+    struct TLettura {
+        QList<TColonnaLetta> Colonne; // after key1 and tiporec
+        std::array<int, clNumeroColonne> Posizioni;
+    };
     static const auto PerTipo = [] {
-        std::array<QList<TColonnaLetta>, 4> r;
-        for (int t = 0; t < int(r.size()); ++t)
+        std::array<TLettura, std::tuple_size_v<TRigheSalvate>> r;
+        for (int t = 0; t < int(r.size()); ++t) {
+            TLettura& l = r[size_t(t)];
             for (const TColonnaConfronto& c : Controllo(t).Confronti)
-                r[size_t(t)] << c.Colonna;
-        r[0] << clBloccato << clDetrmax << clCheckmin; // kind 0: the municipality
+                l.Colonne << c.Colonna;
+            if (t == 0) // the municipality's own row
+                l.Colonne << clBloccato << clDetrmax << clCheckmin;
+            l.Posizioni.fill(-1);
+            l.Posizioni[clKey1] = 0;
+            l.Posizioni[clTiporec] = 1;
+            for (int i = 0; i < l.Colonne.size(); ++i)
+                l.Posizioni[l.Colonne[i]] = 2 + i;
+        }
         return r;
     }();
     QStringList colonne;
@@ -1361,24 +1505,33 @@ bool LeggiRigheSalvate(const QString& Tabella, const QStringList& Codici, QHash<
         colonne << QString::fromLatin1(c);
     const QString select = QStringLiteral("select ") + colonne.join(u',') + QStringLiteral(" from ") + Tabella +
                            QStringLiteral(" where key1");
+    QHash<QString, std::array<std::vector<QVariant>, std::tuple_size_v<TRigheSalvate>>> valori;
     for (const QString& in : ListeInCodici(Codici)) {
         TQueryAperta q(EseguiQuery(select + in));
         if (!q)
             return false;
+        TCampo* key1 = q->Fields(clKey1);
+        TCampo* tiporec = q->Fields(clTiporec);
         for (q->First(); !q->Eof(); q->Next()) {
-            TRiga r(clNumeroColonne);
-            r[clKey1] = q->Fields(clKey1)->Value();
-            r[clTiporec] = q->Fields(clTiporec)->Value();
-            const QString tipo = TestoValore(r[clTiporec]);
+            QVariant k = key1->Value();
+            QVariant tipo = tiporec->Value();
+            const QString testo = TestoValore(tipo);
             for (int t = 0; t < int(PerTipo.size()); ++t) {
-                if (!UgualeTesto(tipo, QString::fromLatin1(Controllo(t).Tiporec)))
+                if (testo.compare(QLatin1StringView(Controllo(t).Tiporec), Qt::CaseInsensitive) != 0)
                     continue;
-                for (const TColonnaLetta c : PerTipo[size_t(t)])
-                    r[c] = q->Fields(c)->Value();
+                std::vector<QVariant>& righe = valori[k.toString().toUpper()][size_t(t)];
+                righe.push_back(std::move(k));
+                righe.push_back(std::move(tipo));
+                for (const TColonnaLetta c : PerTipo[size_t(t)].Colonne)
+                    righe.push_back(q->Fields(c)->Value());
                 break;
             }
-            Righe[r[clKey1].toString().toUpper()] << std::move(r);
         }
+    }
+    for (auto i = valori.begin(); i != valori.end(); ++i) {
+        TRigheSalvate& r = Righe[i.key()];
+        for (size_t t = 0; t < r.size(); ++t)
+            r[t] = TRigheComune(std::move((*i)[t]), int(2 + PerTipo[t].Colonne.size()), PerTipo[t].Posizioni);
     }
     return true;
 }
@@ -1401,7 +1554,7 @@ bool TEstrattoAliquoteImu::CheckVariazioneDocumento(const QString& CodiceComune)
 bool TEstrattoAliquoteImu::CheckVariazione(TTipoRecord Tipo, const QString& CodiceComune) {
     const TTipoControllo& k = Controllo(Tipo);
     TRigheComune& xml = D->Caricate;
-    const TRigheComune& tab = D->Salvate;
+    const TRigheComune& tab = D->Salvate[size_t(Tipo)];
     QString etichetta = CodiceComune;
     try {
         const QList<int> nuove = RigheDelControllo(xml, Tipo);
@@ -1502,8 +1655,9 @@ bool TEstrattoAliquoteImu::Sostituisci(const QString& CodiceComune) {
                            {CodiceComune, QString::fromLatin1(k.Tiporec)}};
         if (Tipo == trAliquota) {
             QStringList codici;
-            for (const int riga : RigheDelControllo(D->Salvate, Tipo))
-                if (const QString& c = D->Salvate.Testo(riga, clCodaliq); !codici.contains(c))
+            const TRigheComune& salvate = D->Salvate[size_t(Tipo)];
+            for (const int riga : RigheDelControllo(salvate, Tipo))
+                if (const QString& c = salvate.Testo(riga, clCodaliq); !codici.contains(c))
                     codici << c;
             // No standard rate stored: nothing to delete.
             if (codici.isEmpty())
@@ -1515,7 +1669,7 @@ bool TEstrattoAliquoteImu::Sostituisci(const QString& CodiceComune) {
         }
         if (!cancella.Testo.isEmpty() && !UniDB->EseguiSQL(cancella, [&] { return cancella.Testo; }, {}, true))
             return false;
-        return InserisciRighe(D->Colonne.Definizioni(), D->Caricate, RigheDelControllo(D->Caricate, Tipo),
+        return InserisciRighe(D->Colonne, D->Caricate, RigheDelControllo(D->Caricate, Tipo),
                               FNomeTabellaAliquoteImu);
     };
     bool ok = false;

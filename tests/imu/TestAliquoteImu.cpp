@@ -634,6 +634,16 @@ TEST_P(TestAliquoteImu, ALoadStoppedHalfWayReportsWhatItMerged) {
     EXPECT_TRUE(QFile::exists(e.FilePdfReport()));
 }
 
+// A rates table of an older layout, without a column the extract feeds: the load names the
+// column and merges nothing.
+TEST_P(TestAliquoteImu, AColumnTheTableLacksIsNamed) {
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("alter table ") + Aliquote() + QStringLiteral(" drop column a_ridaliq")));
+    TEstrattoAliquoteImu e(QStringLiteral("E363"), Aliquote());
+    EXPECT_FALSE(e.ElaboraEstratto());
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("a_ridaliq"))) << MessaggiMostrati();
+    EXPECT_TRUE(RigheTabella(Aliquote(), QStringLiteral("key1")).isEmpty());
+}
+
 // Bad codes are never sent: they are named in the report, or in the message when none is left.
 TEST_P(TestAliquoteImu, OnlyWellFormedCodesAreRequested) {
     EXPECT_TRUE(AggiornaAliquoteImu({QStringLiteral("E363'--"), QStringLiteral("e363")}));
