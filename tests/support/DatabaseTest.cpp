@@ -4,11 +4,13 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 namespace {
 
@@ -38,6 +40,7 @@ public:
 
     // Each fails the test with the server's message when the statement does not run.
     void Elimina(const TDBParams& Parametri, const QString& Nome) {
+        TerminaSessioni(Parametri, Nome);
         Esegui(Parametri,
                QStringLiteral("drop database if exists ") + Quotato(Nome) + QStringLiteral(" with (force)"));
     }
@@ -77,17 +80,55 @@ public:
     }
 
 private:
-    void Esegui(const TDBParams& Parametri, const QString& SQL) {
-        try {
-            if (!FConnessione) {
+    // The kept connection, made on first use; null, with the test failed, when it cannot be.
+    TUniConnection* Connessione(const TDBParams& Parametri) {
+        if (!FConnessione) {
+            try {
                 FParametri = Parametri;
                 auto c = std::make_unique<TUniConnection>(CreaDialetto(mdPostgreSQL));
                 c->Connetti(Parametri.Server, Parametri.Username, Parametri.Password);
                 FConnessione = std::move(c);
+            } catch (const EUniError& e) {
+                ADD_FAILURE() << "connessione al server di prova: " << e.Messaggio().toStdString();
             }
-            FConnessione->EseguiPreparato({SQL, {}});
+        }
+        return FConnessione.get();
+    }
+
+    void Esegui(const TDBParams& Parametri, const QString& SQL) {
+        TUniConnection* c = Connessione(Parametri);
+        if (!c)
+            return;
+        try {
+            c->EseguiPreparato({SQL, {}});
         } catch (const EUniError& e) {
             FAIL() << SQL.toStdString() << ": " << e.Messaggio().toStdString();
+        }
+    }
+
+    // A drop with "force" ends the sessions on the database and waits for them to go, looking
+    // again only every tenth of a second; the test's session, closed just before, is nearly
+    // always still on its way out at the first look. Ending them here and waiting in steps of a
+    // millisecond saves that tenth per test. The wait is bounded, and a failed statement ends it:
+    // the drop still ends what is left and reports its own failure.
+    void TerminaSessioni(const TDBParams& Parametri, const QString& Nome) {
+        TUniConnection* c = Connessione(Parametri);
+        if (!c)
+            return;
+        QSqlQuery termina(c->Db());
+        termina.prepare(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
+                                       "where datname = ? and pid <> pg_backend_pid()"));
+        termina.addBindValue(Nome);
+        if (!termina.exec())
+            return;
+        termina.finish();
+        QSqlQuery rimaste(c->Db());
+        rimaste.prepare(QStringLiteral("select count(*) from pg_stat_activity where datname = ?"));
+        rimaste.addBindValue(Nome);
+        const QDeadlineTimer limite(5000);
+        while (rimaste.exec() && rimaste.next() && rimaste.value(0).toInt() > 0 && !limite.hasExpired()) {
+            rimaste.finish();
+            QThread::msleep(1);
         }
     }
 
