@@ -74,13 +74,24 @@ bool RipetiCaricamento(const TCaricamentoFatto& Fatto, const QString& CartellaIm
     for (const QString& t : TabelleFile)
         if (!CreaFileTabella(t))
             return false;
+    // One statement a table: a statement a row was some four hundred round trips a test, each
+    // with the savepoint the session sets around it.
     const bool scritte = UniDB->InTransazione([&] {
-        for (const TRigaFileCaricata& r : Fatto.Righe)
-            if (UniDB->EseguiSQLValori(QStringLiteral("insert into ") + r.Tabella +
-                                           QStringLiteral(" (key1, testofile, ultmod) values('', '', '')"),
-                                       {r.Key1, r.Testo, r.UltMod}, QStringLiteral("RipetiCaricamento"),
-                                       true) < 0)
+        for (const QString& t : TabelleFile) {
+            QStringList righe;
+            QVariantList valori;
+            for (const TRigaFileCaricata& r : Fatto.Righe) {
+                if (r.Tabella != t)
+                    continue;
+                righe << QStringLiteral("('', '', '')");
+                valori << r.Key1 << r.Testo << r.UltMod;
+            }
+            if (!righe.isEmpty() &&
+                UniDB->EseguiSQLValori(QStringLiteral("insert into ") + t +
+                                           QStringLiteral(" (key1, testofile, ultmod) values ") + righe.join(u','),
+                                       valori, QStringLiteral("RipetiCaricamento"), true) < 0)
                 return false;
+        }
         return true;
     });
     // The real load takes the waiting files in and deletes them; what it leaves is put back.
