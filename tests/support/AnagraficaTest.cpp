@@ -1,4 +1,5 @@
 #include "tests/support/AnagraficaTest.h"
+#include "tests/support/CaricamentoCartelle.h"
 #include "tests/support/IndiceCompletato.h"
 #include "tests/support/PercorsiBuild.h"
 
@@ -13,6 +14,8 @@
 #include "taxpayers/LibAnagraficaUnica.h"
 
 #include <QFile>
+#include <QHash>
+#include <optional>
 
 void TAnagraficaTest::Prepara() {
     ASSERT_NO_FATAL_FAILURE(TModelloTest::Prepara());
@@ -76,7 +79,52 @@ void TAnagraficaTest::CaricaTabellaSpedita(const QString& Tabella) {
         << MessaggiMostrati();
 }
 
+namespace {
+
+// The files the fixture's load left in the import folder, by the key of the database kept with them.
+QHash<QString, QList<TFileCartella>>& FileLasciatiDalCaricamento() {
+    static QHash<QString, QList<TFileCartella>> f;
+    return f;
+}
+
+// What the fixture's load starts from: the database's tables with their rows counted, the file
+// tables' entries with their times and sizes, the files waiting in the import folder. Nothing when
+// a part cannot be read: the load then goes the real way and meets it.
+std::optional<QString> StatoDiPartenza(const QString& NomeDatabase, const QString& CartellaImporta) {
+    const std::unique_ptr<QStringList> tabelle = UniDB->GetListaTabelle(NomeDatabase, true);
+    if (!tabelle)
+        return std::nullopt;
+    QString stato;
+    for (const QString& t : *tabelle) {
+        const QStringList righe = RigheQuery(
+            t.startsWith(QLatin1String("tbl_file_"))
+                ? QString(QStringLiteral("select key1, ultmod, length(testofile) from ") + t + QStringLiteral(" order by key1"))
+                : QString(QStringLiteral("select count(*) from ") + t));
+        if (righe == QStringList{QStringLiteral("(illeggibile)")})
+            return std::nullopt;
+        stato += u'|' + t + u':' + righe.join(u',');
+    }
+    const std::optional<QString> inAttesa = ImprontaFileCartella(CartellaImporta);
+    if (!inAttesa)
+        return std::nullopt;
+    return stato + *inAttesa;
+}
+
+} // namespace
+
 void TAnagraficaTest::CaricaIndiceConFixture(const QString& Fixture, const QString& Indice) {
+    // From the same start the load and its fifty-odd tables come out the same every time: the
+    // first test of a process builds them and keeps its database, later tests get a copy of it.
+    const std::optional<QString> partenza = StatoDiPartenza(NomeDatabase(), CartellaImporta);
+    const QString chiave =
+        QString::number(Motore()) + u'|' + Fixture + u'|' + Indice + partenza.value_or(QString());
+    if (partenza && CopiaConservata(chiave)) {
+        ASSERT_NO_FATAL_FAILURE(RipristinaCopia(chiave));
+        ASSERT_TRUE(RimettiFileCartella(FileLasciatiDalCaricamento().value(chiave), CartellaImporta));
+        FreeResInfoList();
+        ASSERT_TRUE(CreaResInfoList(Indice)) << MessaggiMostrati();
+        return;
+    }
     ASSERT_TRUE(CopiaFileModello(PercorsoDatiTest(Fixture), CartellaImporta));
     ASSERT_TRUE(CreaTabelleDiSistema()) << MessaggiMostrati();
     const std::unique_ptr<TIniFile> indice = IndiceCompletato(Indice);
@@ -89,6 +137,12 @@ void TAnagraficaTest::CaricaIndiceConFixture(const QString& Fixture, const QStri
             continue;
         ASSERT_TRUE(UniDB->CreaTabella(idRes.toInt(), {}, {}, false, true)) << MessaggiMostrati();
     }
+    if (!partenza)
+        return;
+    const std::optional<QList<TFileCartella>> lasciati = LeggiFileCartella(CartellaImporta);
+    ASSERT_TRUE(lasciati) << "cartella di importazione illeggibile";
+    ASSERT_NO_FATAL_FAILURE(ConservaCopia(chiave));
+    FileLasciatiDalCaricamento().insert(chiave, *lasciati);
 }
 
 void TAnagraficaTest::RendiCorrente(const QString& CodFisc) {

@@ -25,15 +25,9 @@ struct TRigaFileCaricata {
     QString Tabella, Key1, Testo, UltMod;
 };
 
-struct TFileLasciato {
-    QString Nome;
-    QByteArray Dati;
-    QDateTime UltimaModifica;
-};
-
 struct TCaricamentoFatto {
     QList<TRigaFileCaricata> Righe;
-    QList<TFileLasciato> Lasciati;
+    QList<TFileCartella> Lasciati;
 };
 
 QHash<QString, TCaricamentoFatto>& CaricamentiFatti() {
@@ -43,24 +37,6 @@ QHash<QString, TCaricamentoFatto>& CaricamentiFatti() {
 
 QStringList FileDellaCartella(const QString& Cartella) {
     return QDir(Cartella).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
-
-// What the load would read of the files waiting in the import folder: each one's name, size,
-// time and a digest of its contents. Nothing when one cannot be read, since then the real load
-// must run and meet it.
-std::optional<QString> ImprontaFileInAttesa(const QString& CartellaImporta) {
-    QString impronta;
-    for (const QString& nome : FileDellaCartella(CartellaImporta)) {
-        QFile f(CartellaImporta + nome);
-        if (!f.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        const QByteArray dati = f.readAll();
-        impronta += u'|' + nome + u':' + QString::number(dati.size()) + u':' +
-                    QString::number(f.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch()) +
-                    u':' +
-                    QString::fromLatin1(QCryptographicHash::hash(dati, QCryptographicHash::Sha1).toHex());
-    }
-    return impronta;
 }
 
 // The rows the real load would find before it stores anything: none, in tables that may not be
@@ -87,12 +63,10 @@ std::optional<TCaricamentoFatto> LeggiCaricamento(const QString& CartellaImporta
                                 q->FieldByName(QStringLiteral("testofile"))->AsString(),
                                 q->FieldByName(QStringLiteral("ultmod"))->AsString()});
     }
-    for (const QString& nome : FileDellaCartella(CartellaImporta)) {
-        QFile f(CartellaImporta + nome);
-        if (!f.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        fatto.Lasciati.append({nome, f.readAll(), f.fileTime(QFileDevice::FileModificationTime)});
-    }
+    std::optional<QList<TFileCartella>> lasciati = LeggiFileCartella(CartellaImporta);
+    if (!lasciati)
+        return std::nullopt;
+    fatto.Lasciati = std::move(*lasciati);
     return fatto;
 }
 
@@ -100,23 +74,64 @@ bool RipetiCaricamento(const TCaricamentoFatto& Fatto, const QString& CartellaIm
     for (const QString& t : TabelleFile)
         if (!CreaFileTabella(t))
             return false;
+    // One statement a table: a statement a row was some four hundred round trips a test, each
+    // with the savepoint the session sets around it.
     const bool scritte = UniDB->InTransazione([&] {
-        for (const TRigaFileCaricata& r : Fatto.Righe)
-            if (UniDB->EseguiSQLValori(QStringLiteral("insert into ") + r.Tabella +
-                                           QStringLiteral(" (key1, testofile, ultmod) values('', '', '')"),
-                                       {r.Key1, r.Testo, r.UltMod}, QStringLiteral("RipetiCaricamento"),
-                                       true) < 0)
+        for (const QString& t : TabelleFile) {
+            QStringList righe;
+            QVariantList valori;
+            for (const TRigaFileCaricata& r : Fatto.Righe) {
+                if (r.Tabella != t)
+                    continue;
+                righe << QStringLiteral("('', '', '')");
+                valori << r.Key1 << r.Testo << r.UltMod;
+            }
+            if (!righe.isEmpty() &&
+                UniDB->EseguiSQLValori(QStringLiteral("insert into ") + t +
+                                           QStringLiteral(" (key1, testofile, ultmod) values ") + righe.join(u','),
+                                       valori, QStringLiteral("RipetiCaricamento"), true) < 0)
                 return false;
+        }
         return true;
     });
-    if (!scritte)
-        return false;
-    // The real load takes the waiting files in and deletes them; what it leaves is written below.
-    for (const QString& nome : FileDellaCartella(CartellaImporta))
-        if (!QFile::remove(CartellaImporta + nome))
+    // The real load takes the waiting files in and deletes them; what it leaves is put back.
+    return scritte && RimettiFileCartella(Fatto.Lasciati, CartellaImporta);
+}
+
+} // namespace
+
+std::optional<QString> ImprontaFileCartella(const QString& Cartella) {
+    QString impronta;
+    for (const QString& nome : FileDellaCartella(Cartella)) {
+        QFile f(Cartella + nome);
+        if (!f.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const QByteArray dati = f.readAll();
+        impronta += u'|' + nome + u':' + QString::number(dati.size()) + u':' +
+                    QString::number(f.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch()) +
+                    u':' +
+                    QString::fromLatin1(QCryptographicHash::hash(dati, QCryptographicHash::Sha1).toHex());
+    }
+    return impronta;
+}
+
+std::optional<QList<TFileCartella>> LeggiFileCartella(const QString& Cartella) {
+    QList<TFileCartella> r;
+    for (const QString& nome : FileDellaCartella(Cartella)) {
+        QFile f(Cartella + nome);
+        if (!f.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        r.append({nome, f.readAll(), f.fileTime(QFileDevice::FileModificationTime)});
+    }
+    return r;
+}
+
+bool RimettiFileCartella(const QList<TFileCartella>& File, const QString& Cartella) {
+    for (const QString& nome : FileDellaCartella(Cartella))
+        if (!QFile::remove(Cartella + nome))
             return false;
-    for (const TFileLasciato& l : Fatto.Lasciati) {
-        QFile f(CartellaImporta + l.Nome);
+    for (const TFileCartella& l : File) {
+        QFile f(Cartella + l.Nome);
         // Flushed before the time is set: a write still buffered would stamp it again on closing.
         if (!f.open(QIODevice::WriteOnly) || f.write(l.Dati) != l.Dati.size() || !f.flush() ||
             !f.setFileTime(l.UltimaModifica, QFileDevice::FileModificationTime))
@@ -125,14 +140,12 @@ bool RipetiCaricamento(const TCaricamentoFatto& Fatto, const QString& CartellaIm
     return true;
 }
 
-} // namespace
-
 bool CaricaCartelle(const QStringList& Cartelle, const QString& CartellaImporta) {
     // The load reads the program's import folder; a splash shown, or rows already stored, would
     // make it differ from the kept one.
     const bool ripetibile = !SplashForm && CartellaImporta == PrgConf.Dirs.ImportaDati &&
                             QDir(CartellaImporta).exists() && TabelleFileVuote();
-    const std::optional<QString> inAttesa = ripetibile ? ImprontaFileInAttesa(CartellaImporta) : std::nullopt;
+    const std::optional<QString> inAttesa = ripetibile ? ImprontaFileCartella(CartellaImporta) : std::nullopt;
     const QString chiave = QString::number(UniDB->Dialetto()->Motore()) + u'|' + Cartelle.join(u'|') +
                            inAttesa.value_or(QString());
     const auto fatto = CaricamentiFatti().constFind(chiave);

@@ -1,9 +1,16 @@
 #include "tests/support/DatabaseTest.h"
 
+#include "database/dialetti/LibDBDialettoSQLite.h"
+
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 namespace {
 
@@ -33,40 +40,104 @@ public:
 
     // Each fails the test with the server's message when the statement does not run.
     void Elimina(const TDBParams& Parametri, const QString& Nome) {
+        TerminaSessioni(Parametri, Nome);
         Esegui(Parametri,
                QStringLiteral("drop database if exists ") + Quotato(Nome) + QStringLiteral(" with (force)"));
     }
-    void CopiaModello(const TDBParams& Parametri, const QString& Nome) {
+    void CopiaModello(const TDBParams& Parametri, const QString& Nome) { Copia(Parametri, FModello, Nome); }
+    void Copia(const TDBParams& Parametri, const QString& Origine, const QString& Nome) {
         Esegui(Parametri, QStringLiteral("create database ") + Quotato(Nome) + QStringLiteral(" template ") +
-                              Quotato(FModello));
+                              Quotato(Origine));
     }
 
-    // The model goes with the run; a database that stays behind on the server is a failure.
+    // The copies kept for the run (DatabaseTest::ConservaCopia), by key: a database's name on
+    // PostgreSQL, a file's path on SQLite; empty for a key without one.
+    QString Conservata(const QString& Chiave) const { return FCopie.value(Chiave); }
+    void AggiungiCopia(const QString& Chiave, const QString& NomeOFile) { FCopie.insert(Chiave, NomeOFile); }
+    QString NuovoNomeCopia() {
+        return QStringLiteral("zovtest_%1_copia_%2").arg(QCoreApplication::applicationPid()).arg(++FNumeroCopie);
+    }
+    // The folder of the SQLite copies; empty when it cannot be made.
+    QString CartellaCopie() {
+        if (!FCartellaCopie)
+            FCartellaCopie = std::make_unique<QTemporaryDir>();
+        return FCartellaCopie->isValid() ? FCartellaCopie->path() + u'/' : QString();
+    }
+
+    // The model and the copies go with the run; a database that stays behind on the server is a
+    // failure.
     void TearDown() override {
         if (!FModello.isEmpty())
             Elimina(FParametri, FModello);
         FModello.clear();
+        // A SQLite copy is a path, and goes with its folder.
+        for (const QString& nome : std::as_const(FCopie))
+            if (!nome.contains(u'/'))
+                Elimina(FParametri, nome);
+        FCopie.clear();
+        FCartellaCopie.reset();
         FConnessione.reset();
     }
 
 private:
-    void Esegui(const TDBParams& Parametri, const QString& SQL) {
-        try {
-            if (!FConnessione) {
+    // The kept connection, made on first use; null, with the test failed, when it cannot be.
+    TUniConnection* Connessione(const TDBParams& Parametri) {
+        if (!FConnessione) {
+            try {
                 FParametri = Parametri;
                 auto c = std::make_unique<TUniConnection>(CreaDialetto(mdPostgreSQL));
                 c->Connetti(Parametri.Server, Parametri.Username, Parametri.Password);
                 FConnessione = std::move(c);
+            } catch (const EUniError& e) {
+                ADD_FAILURE() << "connessione al server di prova: " << e.Messaggio().toStdString();
             }
-            FConnessione->EseguiPreparato({SQL, {}});
+        }
+        return FConnessione.get();
+    }
+
+    void Esegui(const TDBParams& Parametri, const QString& SQL) {
+        TUniConnection* c = Connessione(Parametri);
+        if (!c)
+            return;
+        try {
+            c->EseguiPreparato({SQL, {}});
         } catch (const EUniError& e) {
             FAIL() << SQL.toStdString() << ": " << e.Messaggio().toStdString();
+        }
+    }
+
+    // A drop with "force" ends the sessions on the database and waits for them to go, looking
+    // again only every tenth of a second; the test's session, closed just before, is nearly
+    // always still on its way out at the first look. Ending them here and waiting in steps of a
+    // millisecond saves that tenth per test. The wait is bounded, and a failed statement ends it:
+    // the drop still ends what is left and reports its own failure.
+    void TerminaSessioni(const TDBParams& Parametri, const QString& Nome) {
+        TUniConnection* c = Connessione(Parametri);
+        if (!c)
+            return;
+        QSqlQuery termina(c->Db());
+        termina.prepare(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
+                                       "where datname = ? and pid <> pg_backend_pid()"));
+        termina.addBindValue(Nome);
+        if (!termina.exec())
+            return;
+        termina.finish();
+        QSqlQuery rimaste(c->Db());
+        rimaste.prepare(QStringLiteral("select count(*) from pg_stat_activity where datname = ?"));
+        rimaste.addBindValue(Nome);
+        const QDeadlineTimer limite(5000);
+        while (rimaste.exec() && rimaste.next() && rimaste.value(0).toInt() > 0 && !limite.hasExpired()) {
+            rimaste.finish();
+            QThread::msleep(1);
         }
     }
 
     std::unique_ptr<TUniConnection> FConnessione;
     TDBParams FParametri;
     QString FModello;
+    QHash<QString, QString> FCopie;
+    int FNumeroCopie = 0;
+    std::unique_ptr<QTemporaryDir> FCartellaCopie;
 };
 
 // GoogleTest owns it and tears it down once the tests have run, while Qt still works.
@@ -151,6 +222,63 @@ void DatabaseTest::TearDown() {
     if (IsPostgreSQL() && !FNomeDatabase.isEmpty())
         ServerDiProva.Elimina(FParametri, FNomeDatabase);
     FCartella.reset();
+}
+
+QString DatabaseTest::ChiaveCopia(const QString& Chiave) const {
+    return QString::fromStdString(NomeMotoreTest({Motore(), 0})) + u'|' + Chiave;
+}
+
+bool DatabaseTest::CopiaConservata(const QString& Chiave) const {
+    return !ServerDiProva.Conservata(ChiaveCopia(Chiave)).isEmpty();
+}
+
+void DatabaseTest::ConservaCopia(const QString& Chiave) {
+    ASSERT_FALSE(CopiaConservata(Chiave)) << "copia già conservata: " << Chiave.toStdString();
+    QString copia;
+    if (IsPostgreSQL()) {
+        copia = ServerDiProva.NuovoNomeCopia();
+        ASSERT_NO_FATAL_FAILURE(FuoriDalDatabase([&] {
+            // A copy of a process that ended before dropping it may carry the same name.
+            ASSERT_NO_FATAL_FAILURE(ServerDiProva.Elimina(FParametri, copia));
+            ASSERT_NO_FATAL_FAILURE(ServerDiProva.Copia(FParametri, FNomeDatabase, copia));
+        }));
+    } else {
+        const QString cartella = ServerDiProva.CartellaCopie();
+        ASSERT_FALSE(cartella.isEmpty()) << "cartella delle copie non creata";
+        copia = cartella + ServerDiProva.NuovoNomeCopia() + QStringLiteral(".db");
+        const QString file = TDialettoSQLite::FileDatabase(FParametri.Server, FNomeDatabase);
+        ASSERT_NO_FATAL_FAILURE(FuoriDalDatabase([&] {
+            // With the session gone the engine has folded its log into the file.
+            ASSERT_FALSE(QFile::exists(file + QStringLiteral("-wal"))) << "log del database ancora aperto";
+            ASSERT_TRUE(QFile::copy(file, copia)) << "copia del database non riuscita: " << copia.toStdString();
+        }));
+    }
+    ServerDiProva.AggiungiCopia(ChiaveCopia(Chiave), copia);
+}
+
+void DatabaseTest::RipristinaCopia(const QString& Chiave) {
+    const QString copia = ServerDiProva.Conservata(ChiaveCopia(Chiave));
+    ASSERT_FALSE(copia.isEmpty()) << "nessuna copia conservata: " << Chiave.toStdString();
+    ASSERT_NO_FATAL_FAILURE(FuoriDalDatabase([&] {
+        if (IsPostgreSQL()) {
+            ASSERT_NO_FATAL_FAILURE(ServerDiProva.Elimina(FParametri, FNomeDatabase));
+            ASSERT_NO_FATAL_FAILURE(ServerDiProva.Copia(FParametri, copia, FNomeDatabase));
+            return;
+        }
+        const QString file = TDialettoSQLite::FileDatabase(FParametri.Server, FNomeDatabase);
+        for (const char* s : {"", "-wal", "-shm", "-journal"}) {
+            const QString f = file + QLatin1String(s);
+            ASSERT_TRUE(!QFile::exists(f) || QFile::remove(f)) << "file non eliminato: " << f.toStdString();
+        }
+        ASSERT_TRUE(QFile::copy(copia, file)) << "copia del database non riuscita: " << file.toStdString();
+    }));
+}
+
+void DatabaseTest::FuoriDalDatabase(const std::function<void()>& Copia) {
+    ASSERT_TRUE(DisconnettiDatabase()) << "sessione non staccata dal database di prova";
+    Copia();
+    // Back on the test's database also after a failed step, for the test's own tear-down.
+    ASSERT_TRUE(ConnettiDatabase(FNomeDatabase)) << "sessione non riconnessa al database di prova";
 }
 
 std::unique_ptr<TUniConnection> DatabaseTest::NuovaConnessione() const {

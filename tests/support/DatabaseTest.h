@@ -24,6 +24,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QProcessEnvironment>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -59,12 +60,25 @@ protected:
     // server and database, which the process connects to with ConnettiDatabaseDelPadre.
     QProcessEnvironment AmbienteFiglio() const;
 
+    // Copies of a test's database kept for the rest of the process, one per key and engine, for
+    // set-ups that take long to build and always build the same. ConservaCopia keeps the test's
+    // database as it stands; RipristinaCopia replaces the test's database with a new copy of the
+    // kept one, so each test still gets a database of its own. Both leave UniDB connected to the
+    // test's database, and fail the test when a step does not succeed.
+    bool CopiaConservata(const QString& Chiave) const;
+    void ConservaCopia(const QString& Chiave);
+    void RipristinaCopia(const QString& Chiave);
+
 private:
     void CreaDatabaseDiProva();
     // The test's database made by the program's own session (UniDB), as on a new installation;
     // with Modello the same session then makes that database too and connects to it, so that it
     // holds what connecting adds, and the later databases can be copied from it.
     void CreaConLaSessione(const QString& Modello = {});
+    // Runs Copia with the session off the test's database (a database in use cannot be copied,
+    // nor a file in use replaced), then connects it again.
+    void FuoriDalDatabase(const std::function<void()>& Copia);
+    QString ChiaveCopia(const QString& Chiave) const;
 
     std::unique_ptr<TCartellaTest> FCartella;
     bool FPreparato = false;

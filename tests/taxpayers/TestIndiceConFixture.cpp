@@ -1,0 +1,109 @@
+// The fixture index's load gives the later tests of a process a copy of the database the first
+// one built: a copy that differed from a fresh build would run every test standing on it on a
+// database the program never makes, and a copy shared between tests would let one test's rows
+// reach the next. On both engines.
+
+#include "database/definizioni/LibFileTabelle.h"
+#include "database/definizioni/LibResUtils.h"
+#include "database/sessione/LibDB.h"
+#include "platform/IniFile.h"
+#include "tests/support/AnagraficaTest.h"
+#include "tests/support/CaricamentoCartelle.h"
+
+#include <QUuid>
+#include <algorithm>
+
+namespace {
+
+// A fixture folder with files the load leaves in the import folder (tables and scripts of its
+// own cases), and an index that takes every section from the model.
+const QString Fixture = QStringLiteral("computation/");
+const QString Indice = QStringLiteral("CALCOLO-TEST.INF");
+
+// Whether the load created a table (the engine's own bookkeeping creates its tables "if not exists").
+bool CreataUnaTabella(const TRegistroSQL& Registro) {
+    return std::any_of(Registro.Testi.begin(), Registro.Testi.end(), [](const QString& t) {
+        return t.startsWith(QLatin1String("create table "), Qt::CaseInsensitive) &&
+               !t.startsWith(QLatin1String("create table if not exists"), Qt::CaseInsensitive);
+    });
+}
+
+} // namespace
+
+class TestIndiceConFixture : public TAnagraficaTest {
+protected:
+    // Everything a test can read of what the load leaves: the catalogue (columns, indexes), the
+    // sequences, every row of every table, the files left in the import folder, the tables the
+    // loaded index names.
+    QStringList Stato() {
+        QStringList stato;
+        if (IsPostgreSQL()) {
+            stato += RigheQuery(QStringLiteral(
+                "select table_name, column_name, data_type, character_maximum_length, numeric_precision, "
+                "numeric_scale, is_nullable, column_default from information_schema.columns "
+                "where table_schema = 'public' order by table_name, ordinal_position"));
+            stato += RigheQuery(QStringLiteral("select indexdef from pg_indexes where schemaname = 'public' order by 1"));
+            stato += RigheQuery(QStringLiteral("select sequencename, last_value from pg_sequences order by 1"));
+        } else {
+            stato += RigheQuery(QStringLiteral("select type, name, tbl_name, sql from sqlite_master order by name"));
+            if (UniDB->EsisteTabella(QStringLiteral("sqlite_sequence"), false))
+                stato += RigheQuery(QStringLiteral("select name, seq from sqlite_sequence order by name"));
+        }
+        const std::unique_ptr<QStringList> tabelle = UniDB->GetListaTabelle(NomeDatabase(), true);
+        EXPECT_TRUE(tabelle);
+        for (const QString& t : tabelle ? *tabelle : QStringList()) {
+            QStringList righe = RigheQuery(QStringLiteral("select * from ") + t, true);
+            std::sort(righe.begin(), righe.end());
+            stato << t + u':' + righe.join(u'\n');
+        }
+        const std::optional<QList<TFileCartella>> file = LeggiFileCartella(CartellaImporta);
+        EXPECT_TRUE(file);
+        for (const TFileCartella& f : file.value_or(QList<TFileCartella>()))
+            stato << f.Nome + u' ' + f.UltimaModifica.toString(Qt::ISODateWithMs) + u' ' + QString::fromLatin1(f.Dati);
+        const std::unique_ptr<TIniFile> indice = FileTabellaToMemIni(Indice);
+        EXPECT_TRUE(indice);
+        for (const QString& idRes : indice ? indice->ReadSections() : QStringList())
+            stato << idRes + u'=' + GetNomeTabellaDaIdRes(idRes.toInt());
+        return stato;
+    }
+
+    // Back to the start the fixture left, kept under Partenza with the import folder's files.
+    void TornaAllaPartenza() {
+        ASSERT_NO_FATAL_FAILURE(RipristinaCopia(Partenza));
+        ASSERT_TRUE(RimettiFileCartella(FilePartenza, CartellaImporta));
+        FreeResInfoList();
+        ASSERT_TRUE(CreaResInfoList(QStringLiteral("ZOV-2025.INF"))) << MessaggiMostrati();
+    }
+
+    const QString Partenza = QUuid::createUuid().toString();
+    QList<TFileCartella> FilePartenza;
+};
+
+TEST_P(TestIndiceConFixture, UnaCopiaEUgualeAUnCaricamentoNuovoEOgniTestHaLaSua) {
+    ASSERT_NO_FATAL_FAILURE(ConservaCopia(Partenza));
+    const std::optional<QList<TFileCartella>> file = LeggiFileCartella(CartellaImporta);
+    ASSERT_TRUE(file);
+    FilePartenza = *file;
+
+    QStringList nuovo;
+    {
+        const TRegistroSQL registro;
+        ASSERT_NO_FATAL_FAILURE(CaricaIndiceConFixture(Fixture, Indice));
+        ASSERT_TRUE(CreataUnaTabella(registro)) << "il primo caricamento del processo non ha creato le tabelle";
+        nuovo = Stato();
+    }
+    ASSERT_GT(nuovo.size(), 50);
+
+    for (int volta = 1; volta <= 2; ++volta) {
+        SCOPED_TRACE(volta);
+        ASSERT_NO_FATAL_FAILURE(TornaAllaPartenza());
+        const TRegistroSQL registro;
+        ASSERT_NO_FATAL_FAILURE(CaricaIndiceConFixture(Fixture, Indice));
+        EXPECT_FALSE(CreataUnaTabella(registro)) << "la copia non è stata usata";
+        EXPECT_EQ(Stato(), nuovo);
+        // A row this test writes must not reach the next copy.
+        ASSERT_NO_FATAL_FAILURE(InserisciScheda(QStringLiteral("RSSMRA45C12F205C"), {{"cogn_rag_s", "ROSSI"}}));
+    }
+}
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestIndiceConFixture);
