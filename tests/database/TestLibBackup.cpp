@@ -368,6 +368,13 @@ TEST(TestLibBackupFiglio, RestoreFermatoAlPasso) {
     ASSERT_FALSE(Database.isEmpty());
     std::printf("SESSIONE=%s\n", qPrintable(UniDB->Dialetto()->IdentitaSessione(*UniDB->Connessione())));
     std::fflush(stdout);
+    // The process stopped at the previous step may have had a session beside the one it named,
+    // which a loaded server ends a while after the process died: the restore rightly refuses
+    // while it lasts, so it starts once this session is alone (a session that never ends still
+    // fails the restore below).
+    const QDeadlineTimer Limite(10000);
+    while (GetNumeroUtentiConnessi(QString()) > 1 && !Limite.hasExpired())
+        QThread::msleep(20);
     int Contati = 0;
     PassoSostituzioneDatabase = [&](const char* Passo) {
         if (++Contati < Fermata)
