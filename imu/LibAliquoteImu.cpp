@@ -33,6 +33,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <future>
 #include <optional>
 #include <span>
 #include <vector>
@@ -587,40 +588,65 @@ void SegnalaCaricamento(const QString& Codice, const QString& Nome, const QStrin
 
 // The requested municipalities of the extract, in the file's order, read in one pass over the
 // whole file: none is handed on before the file has proved well-formed to its end, so an extract
-// cut short changes nothing. False after telling the user why.
-bool LeggiEstratto(const QString& FileName, const QStringList& CodiciComuni, QList<TComuneLetto>& Letti) {
-    Letti.clear();
-    if (!QFile::exists(FileName)) {
-        ViewMessaggioStr(QStringLiteral("File non trovato: ") + FileName, {}, mtError);
-        return false;
+// cut short changes nothing. Throws what stopped the read, Codice naming the municipality it was
+// in. Touches neither the session nor the user, so that it may run on a thread of its own.
+QList<TComuneLetto> LeggiComuniRichiesti(const QString& FileName, const QStringList& CodiciComuni, QString& Codice) {
+    QFile f(FileName);
+    if (!f.open(QIODevice::ReadOnly))
+        RaiseEccezione(QStringLiteral("File non leggibile: ") + f.errorString());
+    // Exact membership: "E36" must never load "E363".
+    const QSet<QString> richiesti(CodiciComuni.cbegin(), CodiciComuni.cend());
+    QXmlStreamReader x(&f);
+    if (!x.readNextStartElement())
+        RaiseEccezione(QStringLiteral("Estratto aliquote IMU non leggibile: ") +
+                       (x.hasError() ? x.errorString() : QStringLiteral("nessun elemento")));
+    QList<TComuneLetto> letti;
+    for (int i = 1; x.readNextStartElement(); ++i) {
+        Codice = x.attributes().value(QStringLiteral("codicecatasto")).toString();
+        if (Codice.isEmpty() || !richiesti.contains(Codice))
+            x.skipCurrentElement();
+        else
+            letti << LeggiComune(x, Codice, i);
     }
-    QString codice;
-    try {
-        QFile f(FileName);
-        if (!f.open(QIODevice::ReadOnly))
-            RaiseEccezione(QStringLiteral("File non leggibile: ") + f.errorString());
-        // Exact membership: "E36" must never load "E363".
-        const QSet<QString> richiesti(CodiciComuni.cbegin(), CodiciComuni.cend());
-        QXmlStreamReader x(&f);
-        if (!x.readNextStartElement())
-            RaiseEccezione(QStringLiteral("Estratto aliquote IMU non leggibile: ") +
-                           (x.hasError() ? x.errorString() : QStringLiteral("nessun elemento")));
-        for (int i = 1; x.readNextStartElement(); ++i) {
-            codice = x.attributes().value(QStringLiteral("codicecatasto")).toString();
-            if (codice.isEmpty() || !richiesti.contains(codice))
-                x.skipCurrentElement();
-            else
-                Letti << LeggiComune(x, codice, i);
-        }
-        if (x.hasError())
-            RaiseEccezione(QStringLiteral("Estratto aliquote IMU non leggibile (riga %1): %2").arg(x.lineNumber()).arg(x.errorString()));
-        return true;
-    } catch (...) {
-        Letti.clear();
-        SegnalaCaricamento(codice, {}, {}, {});
-        return false;
-    }
+    if (x.hasError())
+        RaiseEccezione(QStringLiteral("Estratto aliquote IMU non leggibile (riga %1): %2").arg(x.lineNumber()).arg(x.errorString()));
+    return letti;
 }
+
+// A read of the extract, on a thread of its own (std::launch::async) while the caller does other
+// work, or in the caller's thread when its outcome is taken (std::launch::deferred). The outcome is
+// told to the user in the caller's thread.
+class TLetturaEstratto {
+public:
+    TLetturaEstratto(const QString& FileName, const QStringList& CodiciComuni, std::launch Modo)
+        : FFileName(FileName),
+          FLettura(std::async(Modo, [this, CodiciComuni] { return LeggiComuniRichiesti(FFileName, CodiciComuni, FCodice); })) {}
+    TLetturaEstratto(const TLetturaEstratto&) = delete;
+    TLetturaEstratto& operator=(const TLetturaEstratto&) = delete;
+
+    // The municipalities read; false after telling the user why there are none.
+    bool Letti(QList<TComuneLetto>& Letti) {
+        Letti.clear();
+        if (!QFile::exists(FFileName)) {
+            ViewMessaggioStr(QStringLiteral("File non trovato: ") + FFileName, {}, mtError);
+            return false;
+        }
+        try {
+            Letti = FLettura.get();
+            return true;
+        } catch (...) {
+            SegnalaCaricamento(FCodice, {}, {}, {});
+            return false;
+        }
+    }
+
+private:
+    const QString FFileName;
+    QString FCodice; // written by the read, read once it has ended
+    // Last, so that it goes first: a read left running is waited for (std::async's future) before
+    // what it writes to goes.
+    std::future<QList<TComuneLetto>> FLettura;
+};
 
 } // namespace
 
@@ -628,7 +654,7 @@ bool CaricaFileXML(const QString& FileName, TDataSet* Table, TDataSet* QCfDati, 
                    TWaitForm* WaitForm, const std::function<void(const QString&)>& PerComune) {
     const auto svuota = qScopeGuard([WaitForm] { SetTextWaitForm(WaitForm, 4, {}); });
     QList<TComuneLetto> letti;
-    if (!LeggiEstratto(FileName, CodiciComuni, letti))
+    if (!TLetturaEstratto(FileName, CodiciComuni, std::launch::deferred).Letti(letti))
         return false;
     QString codice, nome, provincia, ultimo;
     try {
@@ -1168,6 +1194,9 @@ bool TEstrattoAliquoteImu::Esegui(const QString& FileEstratto) {
         SetTextWaitForm(attesa, 1, QStringLiteral("Download aliquote IMU di %1 comuni completato").arg(n) + anno);
     }
 
+    // The extract is read while the tables below load.
+    TLetturaEstratto lettura(estratto, FCodiciRichiesti, std::launch::async);
+
     const QString indice = QString::fromLatin1(NomeFileResImmobili);
     const auto carica = [&](const char* Titolo, TQueryAperta& Q, const QString& SQL) {
         SetTextWaitForm(attesa, 2, QStringLiteral("Caricamento tabella: ") + QString::fromLatin1(Titolo));
@@ -1242,7 +1271,7 @@ bool TEstrattoAliquoteImu::Esegui(const QString& FileEstratto) {
 
     SetTextWaitForm(attesa, 3, QStringLiteral("Caricamento file XML aliquote imu e verifica variazioni in corso..."));
     QList<TComuneLetto> letti;
-    if (!LeggiEstratto(estratto, FCodiciRichiesti, letti))
+    if (!lettura.Letti(letti))
         return false;
     // The municipalities are compared and merged block by block: the table's rows of a block are
     // read in one statement, and every kind of a municipality that changed is replaced in one

@@ -626,6 +626,10 @@ void TDialettoSQLite::DopoConnessione(QSqlDatabase& Db, int TimeoutLockMs) const
     Esegui(Db, QStringLiteral("select count(*) from sqlite_master"));
     if (sqlite3_db_readonly(h, "main") == 1)
         throw EUniError(QStringLiteral("Database in sola lettura: ") + Db.databaseName());
+    // The engine's own cache of pages (2 MB unless told) is far smaller than an office's tables
+    // of returns and properties: a list read through an index would fetch most pages from the
+    // file again at every statement. Memory is taken as pages are read.
+    Esegui(Db, QStringLiteral("pragma cache_size=-65536"));
 }
 
 void TDialettoSQLite::ImpostaTimeoutLock(QSqlDatabase& Db, int TimeoutLockMs) const {
