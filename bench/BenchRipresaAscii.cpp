@@ -40,7 +40,7 @@ struct TQuadro {
     int IdRes = 0;
     QString Tabella;
     bool Key2 = false;
-    QStringList Colonne;
+    QStringList Colonne = {};
 };
 
 struct TAmbiente : TAmbienteMotore {

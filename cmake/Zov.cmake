@@ -1,6 +1,8 @@
 # Common settings of every target of the program.
 
-set(ZOV_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter -Winvalid-pch)
+# Sources compiled together in one unit are included files to the compiler, which then takes a
+# test's fixture in its file's anonymous namespace for one a header would share.
+set(ZOV_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter -Winvalid-pch -Wno-subobject-linkage)
 
 # Every test and benchmark program links the whole tree statically: the system's default linker
 # spent most of a build that the compiler cache had made quick. The fastest one installed is taken

@@ -355,7 +355,7 @@ private:
                 etichette.push_back(l.get());
                 p->Etichette.push_back(std::move(l));
             }
-            EtichetteRighe.push_back({N, numero, std::move(etichette)});
+            EtichetteRighe.push_back({N, numero, std::move(etichette), {}});
             y += altezza + STACCO_RIGHE;
         }
         p->TopRighe.push_back(y);

@@ -826,13 +826,13 @@ private:
                 if (!Voci.isDictionary())
                     continue;
                 for (const std::string& Nome : Voci.getKeys())
-                    if (QPDFObjectHandle o = Voci.getKey(Nome); o.isIndirect() && Posto({Categoria, Nome}, o))
+                    if (QPDFObjectHandle o = Voci.getKey(Nome); o.isIndirect() && Posto({Categoria, Nome, -1, {}, {}}, o))
                         Voci.removeKey(Nome);
             }
         QPDFObjectHandle Contenuto = Pagina.getKey("/Contents");
         if (Contenuto.isArray()) {
             for (int i = 0, n = Contenuto.getArrayNItems(); i < n; ++i)
-                if (QPDFObjectHandle o = Contenuto.getArrayItem(i); o.isIndirect() && o.isStream() && Posto({{}, {}, i}, o))
+                if (QPDFObjectHandle o = Contenuto.getArrayItem(i); o.isIndirect() && o.isStream() && Posto({{}, {}, i, {}, {}}, o))
                     Contenuto.setArrayItem(i, QPDFObjectHandle::newNull());
         } else if (Contenuto.isIndirect() && Contenuto.isStream() && Posto({}, Contenuto)) {
             Pagina.removeKey("/Contents");

@@ -62,7 +62,7 @@ int SelezionaDichiarazioniIntermediario(const QString& CampiSelezione) {
     for (const QString& c : CampiSelezione.split(u',', Qt::SkipEmptyParts))
         colonne << c.trimmed();
     // key5 and key4 go along where the returns' table has them (this model's has no key5).
-    for (const QString c : {QStringLiteral("key5"), QStringLiteral("key4")})
+    for (const QString& c : {QStringLiteral("key5"), QStringLiteral("key4")})
         if (!colonne.contains(c, Qt::CaseInsensitive) && EsisteCampo(tabella, {c}))
             colonne << c;
     for (const QString& c : colonne)

@@ -74,8 +74,9 @@ protected:
     void Ricalcola() {
         if (RigheQuery("select key1 from " + Tabella(IdResRNSaldo) + " where key1 = " +
                        Letterale(PrgConf.CurrDich.CodFiscEsteso))
-                .isEmpty())
+                .isEmpty()) {
             ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRNSaldo, {}));
+        }
         ASSERT_TRUE(RicalcolaQuadroRN()) << MessaggiMostrati();
     }
     // Removes the return's rows of the sections a case filled.
@@ -265,9 +266,10 @@ TEST_P(TestQuadroRN, RedditiInferioriAiLimiti) {
     };
     for (const TCaso& c : casi) {
         SCOPED_TRACE(c.Nome);
-        if (*c.Pensione)
+        if (*c.Pensione) {
             ASSERT_NO_FATAL_FAILURE(InserisciRiga(
                 IdResRC, RigaRC("1", "", c.Pensione, {{"rc005002", c.Pensione}, {"rc006002", "365"}})));
+        }
         ASSERT_NO_FATAL_FAILURE(InserisciRiga(50, TerrenoAffittato(c.Terreni)));
         ASSERT_NO_FATAL_FAILURE(Ricalcola());
         EXPECT_EQ(RN(cTerreni), QString(c.Terreni).toDouble());

@@ -161,9 +161,12 @@ TEST_P(TestDeleteDich, CaricamentoEInterruzione) {
 // While an administrator exists, a standard user's login does not open the deletions.
 TEST_P(TestDeleteDich, SoloGliAmministratori) {
     Dichiarazione(CFCanc);
-    TAccountData Admin{QStringLiteral("capo"), taAmministratore};
+    TAccountData Admin;
+    Admin.NomeAccount = QStringLiteral("capo");
     Admin.Password = QStringLiteral("segreto1");
-    TAccountData Utente{QStringLiteral("impiegato"), taUtenteStandard};
+    TAccountData Utente;
+    Utente.NomeAccount = QStringLiteral("impiegato");
+    Utente.Tipo = taUtenteStandard;
     Utente.Password = QStringLiteral("segreto2");
     ASSERT_TRUE(SalvaAccount(Admin));
     ASSERT_TRUE(SalvaAccount(Utente));

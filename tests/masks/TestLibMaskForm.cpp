@@ -382,8 +382,9 @@ TEST_P(TestMaskForm, RicalcoloDiRigheManualiBuchiENessunaRiga) {
 
     // A read that fails is one: the table gone after the first element.
     Azione = [](const TEvento& e) {
-        if (e.Msg == MSG_ON_AFTER_SAVE_DB_RICALCOLO && GetMaskInteger(15) == 1)
+        if (e.Msg == MSG_ON_AFTER_SAVE_DB_RICALCOLO && GetMaskInteger(15) == 1) {
             EXPECT_TRUE(EseguiSQL(QStringLiteral("drop table ") + Tabella(11)));
+        }
     };
     RisponditoreTest().Azzera();
     EXPECT_FALSE(Ricalcola(11));

@@ -171,8 +171,9 @@ TEST_P(TestMaskFormRecord, SalvataggiFallitiLoDiconoETengonoLaModifica) {
         EXPECT_FALSE(Codici().contains(MSG_ON_AFTER_SAVE_DB)) << c.Nome;
         EXPECT_EQ(relazioni, QStringLiteral("RV")) << c.Nome;
         EXPECT_TRUE(domande.contains(QStringLiteral("Salvare il quadro prima di uscire?"))) << c.Nome;
-        if (!c.Messaggio.isEmpty())
+        if (!c.Messaggio.isEmpty()) {
             EXPECT_TRUE(DialogoMostrato(c.Messaggio)) << c.Nome << "\n" << MessaggiMostrati();
+        }
         c.Riordina();
     }
     EXPECT_TRUE(Righe(14, QStringLiteral("testo")).isEmpty());

@@ -167,9 +167,10 @@ TEST_P(TestPassaggioQuadroH, BadMemberCodesWriteNothingElsewhere) {
         ASSERT_NO_FATAL_FAILURE(Salva({{Codice1, codice}, {Quota1, "30"}, {ACE1, "5"}, {Codice2, {}}}));
         EXPECT_TRUE(RigheQuery("select key1 from " + Tabella(IdResRH)).isEmpty());
         EXPECT_EQ(RigheQuery("select key1 from " + Tabella(IdResRS) + " order by key1"), QStringList{Reale});
-        if (!codice.isEmpty())
+        if (!codice.isEmpty()) {
             EXPECT_TRUE(DialogoMostrato(QStringLiteral("Quadro RH dei familiari non aggiornato per:")))
                 << MessaggiMostrati();
+        }
     }
     EXPECT_EQ(ReadRelazioniQuadri(A).mid(18, 1), QStringLiteral("V"));
 }

@@ -402,8 +402,9 @@ TEST_P(TestQuadroRPSezIII, TheSaveChecks) {
         });
         EXPECT_EQ(salvato, c.Salvato) << MessaggiMostrati();
         EXPECT_EQ(Righe().size(), c.Salvato ? 1 : 0);
-        if (!c.Messaggio.isEmpty())
+        if (!c.Messaggio.isEmpty()) {
             EXPECT_TRUE(DialogoMostrato(c.Messaggio)) << MessaggiMostrati();
+        }
     }
     PrimaIntatta();
 }
@@ -451,8 +452,9 @@ TEST_P(TestQuadroRPSezIII, TheOrderNumbersAcrossElements) {
         EXPECT_EQ(std::count_if(registro.Testi.begin(), registro.Testi.end(),
                                 [](const QString& s) { return s.contains(QLatin1String("nimmobile,dc_nimmob,al_nimmob")); }),
                   c.LettureDopo);
-        if (!c.Salvato)
+        if (!c.Salvato) {
             EXPECT_EQ(Righe(), prima);
+        }
     }
     PrimaIntatta();
 }

@@ -209,8 +209,9 @@ TEST_P(TestLibImpostazioni, OgniImpostazioneTornaComeEraStataSalvata) {
     ASSERT_TRUE(CaricaImpostazioni());
     ASSERT_TRUE(CaricaImpostazioniDaDisco());
     for (const TImpostazione& d : Impostazioni()) {
-        if (Caricata(d))
+        if (Caricata(d)) {
             EXPECT_EQ(d.Valore(), ValoreDiProva(d, 0, Cartella)) << d.Identificativo.toStdString();
+        }
     }
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
 }

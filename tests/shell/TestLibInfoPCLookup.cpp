@@ -25,8 +25,9 @@ TEST_P(TestLookupAnagrafica, RicostruitaAOgniChiamata) {
     auto righe = [&] {
         TUniQuery* q = EseguiQuery(QStringLiteral("select key1, cogn_rag_s from ") + atteso);
         int n = q ? q->RecordCount() : -1;
-        if (q && n > 0)
+        if (q && n > 0) {
             EXPECT_EQ(q->FieldByName(QStringLiteral("cogn_rag_s"))->AsString(), QStringLiteral("Rossi"));
+        }
         ChiudiQuery(q);
         return n;
     };

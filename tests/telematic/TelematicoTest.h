@@ -55,9 +55,10 @@ protected:
             v << std::pair{QStringLiteral("key2"), Key2};
         Inserisci(TabellaRegistro, v + Altri);
         // The column has a default: a row without a number is made so.
-        if (Key2.isEmpty())
+        if (Key2.isEmpty()) {
             ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaRegistro +
                                   QStringLiteral(" set key2 = null where nomefile = \"") + NomeFile + u'"'));
+        }
     }
     // The register's rows, "key1|key2|nomefile|..." in number order, with the columns asked.
     QStringList Registro(const QString& Colonne = QStringLiteral("key1, key2, nomefile")) const {

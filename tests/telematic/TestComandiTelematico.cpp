@@ -47,8 +47,9 @@ protected:
                 Tabelle << p.Valore;
         }
         for (const int IdRes : Tabelle)
-            if (!GetNomeTabellaDaIdRes(IdRes, 0).isEmpty())
+            if (!GetNomeTabellaDaIdRes(IdRes, 0).isEmpty()) {
                 ASSERT_TRUE(UniDB->CreaTabella(IdRes, {}, {}, false, true)) << IdRes << MessaggiMostrati();
+            }
         TPrgConfDirs& d = PrgConf.Dirs;
         d.ControlliTelematici = Cartella.Percorso(QStringLiteral("controlli")) + u'/';
         ASSERT_NO_FATAL_FAILURE(InstallaControlli(Java));

@@ -189,8 +189,9 @@ TEST_P(TestEsecuzioneControlli, NienteAvviato) {
         c.Prepara();
         EXPECT_EQ(EseguiControlliTelematici(Fornitura, QStringLiteral("RPF25")), c.Atteso);
         EXPECT_TRUE(Java.Esecuzioni().isEmpty());
-        if (c.Messaggio)
+        if (c.Messaggio) {
             EXPECT_TRUE(DialogoMostrato(QLatin1String(c.Messaggio))) << TestiDialoghi().join(u'\n').toStdString();
+        }
     }
 }
 

@@ -34,8 +34,9 @@ TEST_P(TestScrittoriACRR, CondominiEFornitori) {
     ASSERT_NO_FATAL_FAILURE(Condominio(Reale, 1, QStringLiteral("90000000001"), QStringLiteral("11")));
     ASSERT_NO_FATAL_FAILURE(Condominio(Reale, 2, QStringLiteral("90000000002"), QStringLiteral("22")));
     for (int n = 1; n <= 11; ++n)
-        if (n != 5)
+        if (n != 5) {
             ASSERT_NO_FATAL_FAILURE(Persona(Fornitore(n), QStringLiteral("FORNITORE %1").arg(n)));
+        }
     int Elemento = 0;
     // Condominium 1: three suppliers, the second typed in lower case; two without an amount.
     for (const auto& [n, Importo] : QList<std::pair<int, const char*>>{{1, "100"}, {2, "200"}, {20, "0"}, {21, ""}, {3, "300"}})
@@ -178,8 +179,9 @@ TEST_P(TestScrittoriACRR, RigheETotaliRR) {
 
     const TVoci r = Scrivi(Reale, QStringLiteral("RR#"));
     for (const auto& c : Colonne)
-        if (c.Codice)
+        if (c.Codice) {
             EXPECT_EQ(r.Valori.value(QStringLiteral("1|") + QLatin1String(c.Codice)), QLatin1String(c.Scritto)) << c.Codice;
+        }
     for (const QString& k : r.Codici(QStringLiteral("RR")))
         EXPECT_FALSE(k.endsWith(QStringLiteral("023"))) << k.toStdString();
     const QStringList Modulo1Riga2 = r.Codici(QStringLiteral("RR002")).filter(QStringLiteral("1|"));

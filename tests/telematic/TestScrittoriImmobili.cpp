@@ -189,8 +189,9 @@ TEST_P(TestScrittoriImmobili, ValoriRifiutati) {
             ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from ") + TabellaImmobili(IdRes)));
         RisponditoreTest().Azzera();
         const auto Generazione = ServiziProgramma().GeneraTabellaImmobiliIrpef;
-        if (c.IdRes)
+        if (c.IdRes) {
             ASSERT_NO_FATAL_FAILURE(Immobile(c.IdRes, Reale, 1, c.Valori));
+        }
         if (!c.IdRes)
             ServiziProgramma().GeneraTabellaImmobiliIrpef = [](int, const QString&) { return false; };
         ASSERT_NO_FATAL_FAILURE(Immobile(IdResTerreni, Esteso, 1, {{"valoredom", "700"}}));
