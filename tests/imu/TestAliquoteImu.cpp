@@ -644,6 +644,16 @@ TEST_P(TestAliquoteImu, AColumnTheTableLacksIsNamed) {
     EXPECT_TRUE(RigheTabella(Aliquote(), QStringLiteral("key1")).isEmpty());
 }
 
+// A rates table that cannot be opened stops the run before the merge, the cause said; the
+// extract's read, begun beside the tables' load, ends with the run.
+TEST_P(TestAliquoteImu, ARatesTableThatCannotBeOpenedStopsTheRun) {
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("drop table ") + Aliquote()));
+    TEstrattoAliquoteImu e(QStringLiteral("E363"), Aliquote());
+    EXPECT_FALSE(e.ElaboraEstratto());
+    EXPECT_TRUE(DialogoMostrato(Aliquote())) << MessaggiMostrati();
+    EXPECT_FALSE(DialogoMostrato(QStringLiteral("completato"))) << MessaggiMostrati();
+}
+
 // Bad codes are never sent: they are named in the report, or in the message when none is left.
 TEST_P(TestAliquoteImu, OnlyWellFormedCodesAreRequested) {
     EXPECT_TRUE(AggiornaAliquoteImu({QStringLiteral("E363'--"), QStringLiteral("e363")}));
