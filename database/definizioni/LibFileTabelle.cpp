@@ -270,12 +270,32 @@ std::optional<QString> UltimaModificaFileTabella(const QString& NomeFile) {
     return q->FieldByName(CampoUltMod)->AsString();
 }
 
-std::optional<QString> TestoFileTabella(const QString& NomeFile) {
+namespace {
+
+// The stored text, nothing when the file is not stored; Letta false when the tables could not be
+// read (the database layer has reported it).
+std::optional<QString> LeggiTesto(const QString& NomeFile, bool& Letta) {
     const QString chiave = QFileInfo(NomeFile).fileName().toLower();
     const TQueryAperta q(EseguiQuery(SelectFile(GetNomeTabellaFile(chiave), CampoTestoFile, chiave)));
+    Letta = q != nullptr;
     if (!q || q->IsEmpty())
         return std::nullopt;
     return q->FieldByName(CampoTestoFile)->AsString();
+}
+
+} // namespace
+
+std::optional<QString> LeggiFileTabella(const QString& NomeFile) {
+    bool letta = false;
+    std::optional<QString> testo = LeggiTesto(NomeFile, letta);
+    if (!letta)
+        throw Exception(QStringLiteral("Lettura delle tabelle dei file non riuscita: ") + NomeFile);
+    return testo;
+}
+
+std::optional<QString> TestoFileTabella(const QString& NomeFile) {
+    bool letta = false;
+    return LeggiTesto(NomeFile, letta);
 }
 
 QString FileTabellaToString(const QString& NomeFile) {

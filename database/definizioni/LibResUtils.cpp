@@ -358,11 +358,12 @@ QString LeggiResEsterna(const QString& NomeFileInf, int ModoErrore, int IdRes, c
 } // namespace
 
 TResInfo::TResInfo(const QString& NomeFile) : NomeFileRes(NomeFile) {
-    if (!EsisteFileTabella(NomeFile))
+    const std::optional<QString> testo = LeggiFileTabella(NomeFile);
+    if (!testo)
         RaiseEccezione(QStringLiteral("File \"res\" non trovato: ") + NomeFile, QStringLiteral("TResInfo"));
-    MemIniFile = FileTabellaToMemIni(NomeFile);
-    if (MemIniFile)
-        Sezioni = MemIniFile->ReadSections();
+    MemIniFile = std::make_unique<TIniFile>();
+    MemIniFile->CaricaDaTesto(*testo);
+    Sezioni = MemIniFile->ReadSections();
 }
 
 QString TResInfo::GetSection(int Indice) const {
