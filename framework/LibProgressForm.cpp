@@ -98,38 +98,37 @@ void FreeProgressForm(TProgressForm*& Form) {
 void SetProgressFormCaption(TProgressForm* Form, const QString& Testo) {
     if (!Form)
         return;
-    Form->setWindowTitle(Testo);
-    Form->repaint();
+    Form->Ridisegno.Mostra(true, [&] { Form->setWindowTitle(Testo); });
     MantieniAttiva(Form);
 }
 
 void SetProgressFormTitolo(TProgressForm* Form, const QString& Testo) {
     if (!Form)
         return;
-    Form->LabelTitolo->setText(Testo);
-    Form->LabelTitolo->repaint();
+    Form->Ridisegno.Mostra(true, [&] { Form->LabelTitolo->setText(Testo); });
     MantieniAttiva(Form);
 }
 
 void SetProgressFormDescr(TProgressForm* Form, const QString& Testo, int Position) {
     if (!Form)
         return;
-    Form->LabelDescr->setText(Testo);
-    Form->ProgressBar->setValue(qBound(0, Position, 100));
-    Form->LabelDescr->repaint();
-    Form->ProgressBar->repaint();
+    const int Barra = qBound(0, Position, 100);
+    Form->Ridisegno.Mostra(Barra == 100, [&] {
+        Form->LabelDescr->setText(Testo);
+        Form->ProgressBar->setValue(Barra);
+    });
     MantieniAttiva(Form);
 }
 
 void SetProgressFormFooter(TProgressForm* Form, const QString& Testo, int Position) {
     if (!Form)
         return;
-    Form->LabelFooter->setText(Testo);
-    Form->LabelFooter->repaint();
-    if (Position >= 0) {
-        Form->ProgressBar->setValue(qMin(Position, 100));
-        Form->ProgressBar->repaint();
-    }
+    const int Barra = qMin(Position, 100);
+    Form->Ridisegno.Mostra(Barra == 100, [&] {
+        Form->LabelFooter->setText(Testo);
+        if (Barra >= 0)
+            Form->ProgressBar->setValue(Barra);
+    });
     MantieniAttiva(Form);
 }
 

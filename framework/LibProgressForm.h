@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/LibRidisegno.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -28,6 +30,9 @@ public:
     // The "Interrompi" button: asks whether to go on and sets InterrompiOperazione on "Fine".
     void ChiediInterruzione();
 
+    // How the setters' changes are drawn.
+    TRidisegnoCadenzato Ridisegno{*this};
+
 private:
     bool FInterrompibile;
 };
@@ -39,7 +44,9 @@ TProgressForm* CreateProgressForm(const QString& Header = {}, bool Interrompibil
 // Frees the window and clears the reference; nullptr is ignored.
 void FreeProgressForm(TProgressForm*& Form);
 
-// Setters: a null window is ignored; each repaints what it changed.
+// Setters: a null window is ignored. A caption or a title is drawn at once, as are the first
+// state and a bar that reaches its end; other changes at most every
+// TRidisegnoCadenzato::IntervalloMs, the latest state always.
 void SetProgressFormCaption(TProgressForm* Form, const QString& Testo);
 void SetProgressFormTitolo(TProgressForm* Form, const QString& Testo);
 // Description and bar position (0 to 100).

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -116,8 +117,12 @@ bool CreaTabelleDiSistema() {
     return true;
 }
 
-bool AggiornaFileTabella(const QString& NomeTabella, const QString& NomeFile, const QString& Testo,
-                         const QString& UltimaModifica) {
+namespace {
+
+// The one-file store. BloccaTabella takes the file table's lock for the row it changes; a caller
+// that stores many files holds that lock itself, around all of them.
+bool MemorizzaFile(const QString& NomeTabella, const QString& NomeFile, const QString& Testo,
+                   const QString& UltimaModifica, bool BloccaTabella) {
     if (NomeFile.size() > LUNGHEZZA_MAX_NOME_FILE) {
         ViewMessaggio({QStringLiteral("Funzione: AggiornaFileTabella"),
                        QStringLiteral("Lunghezza nome file ") + NomeFile + QStringLiteral(" > di ") +
@@ -127,7 +132,7 @@ bool AggiornaFileTabella(const QString& NomeTabella, const QString& NomeFile, co
     }
     QString memorizzata;
     try {
-        const TQueryAperta q(EseguiQuery(SelectFile(NomeTabella, QStringLiteral("*"), NomeFile), true,
+        const TQueryAperta q(EseguiQuery(SelectFile(NomeTabella, QStringLiteral("*"), NomeFile), BloccaTabella,
                                          QStringLiteral("aggiornamento file tabella: ") + NomeTabella +
                                              QStringLiteral(" - ") + NomeFile));
         if (!q)
@@ -158,6 +163,44 @@ bool AggiornaFileTabella(const QString& NomeTabella, const QString& NomeFile, co
     return false;
 }
 
+// The file table's lock of a folder load, taken before its first store and kept to the end of
+// the load: each lock and release is a write of the lock list that every workstation shares, two
+// per file stored otherwise. The other workstations are kept out of the table all the same, from
+// the first store to the last; a load with nothing to store takes no lock at all.
+class TBloccoTabellaCaricamento {
+public:
+    TBloccoTabellaCaricamento(const QString& NomeTabella, const QString& PathMaschera)
+        : FNomeTabella(NomeTabella),
+          FInfo(QStringLiteral("aggiornamento file tabella: ") + NomeTabella + QStringLiteral(" - ") +
+                QFileInfo(PathMaschera).fileName()) {}
+
+    // True once the lock is held. A lock refused is asked for again at the next file, as the
+    // store of each file would ask for its own.
+    bool Prendi() {
+        if (!FPreso)
+            FPreso = StartLockNomeTabella(FNomeTabella, FInfo, false);
+        return FPreso;
+    }
+    // At the end of the load, also after a failure. Not in a destructor: a release that cannot be
+    // done may end the program through an exception.
+    void Rilascia() {
+        if (std::exchange(FPreso, false))
+            EndLockNomeTabella(FNomeTabella);
+    }
+
+private:
+    QString FNomeTabella;
+    QString FInfo;
+    bool FPreso = false;
+};
+
+} // namespace
+
+bool AggiornaFileTabella(const QString& NomeTabella, const QString& NomeFile, const QString& Testo,
+                         const QString& UltimaModifica) {
+    return MemorizzaFile(NomeTabella, NomeFile, Testo, UltimaModifica, true);
+}
+
 bool AggiornaFileTabella(const QString& NomeTabella, const QString& PathMaschera) {
     SetSplashProgress(QStringLiteral("Verifica tabella di sistema ") + NomeTabella +
                           QStringLiteral(" da aggiornare in corso... "),
@@ -167,6 +210,7 @@ bool AggiornaFileTabella(const QString& NomeTabella, const QString& PathMaschera
         return false;
     bool risultato = false;
     QString corrente;
+    TBloccoTabellaCaricamento blocco(NomeTabella, PathMaschera);
     try {
         const QFileInfoList file = FileDellaMaschera(PathMaschera);
         for (int i = 0; i < file.size(); ++i) {
@@ -180,9 +224,8 @@ bool AggiornaFileTabella(const QString& NomeTabella, const QString& PathMaschera
                                QString::number(i + 1) + QStringLiteral(" di ") +
                                QString::number(file.size()));
             const QString ultMod = FormattaDataOraCompatta(false, fi.lastModified());
-            if (ultMod > UltimaModificaMemorizzata(NomeTabella, chiave)) {
-                AggiornaFileTabella(NomeTabella, chiave, TestoFileDaByte(FileToAnsiString(corrente)), ultMod);
-            }
+            if (ultMod > UltimaModificaMemorizzata(NomeTabella, chiave) && blocco.Prendi())
+                MemorizzaFile(NomeTabella, chiave, TestoFileDaByte(FileToAnsiString(corrente)), ultMod, false);
             EliminaFileSciolto(corrente);
         }
         if (!file.isEmpty())
@@ -196,6 +239,7 @@ bool AggiornaFileTabella(const QString& NomeTabella, const QString& PathMaschera
                                    QStringLiteral("Path: ") + PathMaschera,
                                    QStringLiteral("Nome file: ") + corrente});
     }
+    blocco.Rilascia();
     EndLock(LOCK_AGGIORNA, ltTabella);
     SetSplashFormDescr(QString());
     SetSplashFormFooter(QString());
@@ -226,12 +270,32 @@ std::optional<QString> UltimaModificaFileTabella(const QString& NomeFile) {
     return q->FieldByName(CampoUltMod)->AsString();
 }
 
-std::optional<QString> TestoFileTabella(const QString& NomeFile) {
+namespace {
+
+// The stored text, nothing when the file is not stored; Letta false when the tables could not be
+// read (the database layer has reported it).
+std::optional<QString> LeggiTesto(const QString& NomeFile, bool& Letta) {
     const QString chiave = QFileInfo(NomeFile).fileName().toLower();
     const TQueryAperta q(EseguiQuery(SelectFile(GetNomeTabellaFile(chiave), CampoTestoFile, chiave)));
+    Letta = q != nullptr;
     if (!q || q->IsEmpty())
         return std::nullopt;
     return q->FieldByName(CampoTestoFile)->AsString();
+}
+
+} // namespace
+
+std::optional<QString> LeggiFileTabella(const QString& NomeFile) {
+    bool letta = false;
+    std::optional<QString> testo = LeggiTesto(NomeFile, letta);
+    if (!letta)
+        throw Exception(QStringLiteral("Lettura delle tabelle dei file non riuscita: ") + NomeFile);
+    return testo;
+}
+
+std::optional<QString> TestoFileTabella(const QString& NomeFile) {
+    bool letta = false;
+    return LeggiTesto(NomeFile, letta);
 }
 
 QString FileTabellaToString(const QString& NomeFile) {

@@ -35,6 +35,9 @@ std::optional<QString> UltimaModificaFileTabella(const QString& NomeFile);
 // The stored text of a file; nothing when it is not stored or could not be read (the read's
 // failure is reported by the database layer).
 std::optional<QString> TestoFileTabella(const QString& NomeFile);
+// The stored text of a file, nothing when it is not stored, in one read. Raises when the tables
+// cannot be read, as UltimaModificaFileTabella.
+std::optional<QString> LeggiFileTabella(const QString& NomeFile);
 QString FileTabellaToString(const QString& NomeFile);
 // Empty (but present) when the file is not stored; null after a failure.
 std::unique_ptr<TIniFile> FileTabellaToMemIni(const QString& NomeFile);

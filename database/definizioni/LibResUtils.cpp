@@ -9,6 +9,7 @@
 #include "framework/LibUtils.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -96,9 +97,17 @@ public:
                                          QStringLiteral("Nome file res: ") + FFileRes,
                                          QStringLiteral("Nome file Inf: ") + FFileInf},
                                         QString());
+        // Each column's checks read its own section: found once here, not by name at every
+        // read (a search through all the sections, for every read of every column).
+        QHash<QString, int> primaPosizione;
+        for (int i = 0; i < R.SectionCount(); ++i) {
+            const QString nome = R.GetSection(i).toCaseFolded();
+            if (!primaPosizione.contains(nome))
+                primaPosizione.insert(nome, i);
+        }
         QList<int> idMaskUsati;
         for (int i = 1; i < R.SectionCount(); ++i)
-            VerificaColonna(i, idMaskUsati);
+            VerificaColonna(i, primaPosizione.value(R.GetSection(i).toCaseFolded()), idMaskUsati);
     }
 
 private:
@@ -161,10 +170,16 @@ private:
         Ini.WriteString(GLOBALE, QStringLiteral("FileMSK"), msk);
     }
 
-    void VerificaColonna(int i, QList<int>& IdMaskUsati) const {
+    // PrimaPosizione: where the first section of this name is.
+    void VerificaColonna(int i, int PrimaPosizione, QList<int>& IdMaskUsati) const {
         const QString sez = R.GetSection(i);
-        if (R.IndexOfSection(sez) != i)
+        if (PrimaPosizione != i)
             ErroreR(sez, QStringLiteral("Sezione duplicata"));
+        const TIniFile::TSezione& s = Ini.Sezioni()[size_t(i)];
+        const auto esiste = [&s](const QString& Chiave) { return s.Trova(Chiave) != nullptr; };
+        const auto intero = [&s](const QString& Chiave, int Default) {
+            return IniValoreIntero(s.ReadString(Chiave), Default);
+        };
 
         QString resto;
         for (QChar c : sez)
@@ -179,38 +194,38 @@ private:
 
         const QString nonTrovato = QStringLiteral("Identificativo non trovato");
         const QString nonValido = QStringLiteral("Valore non valido");
-        if (Ini.ValueExists(sez, QStringLiteral("Indicizzato")))
+        if (esiste(QStringLiteral("Indicizzato")))
             ErroreC(sez, QStringLiteral("Indicizzato"),
                     QStringLiteral("Togliere l'identificato Indicizzato"));
 
-        if (!Ini.ValueExists(sez, QStringLiteral("Posizione")))
+        if (!esiste(QStringLiteral("Posizione")))
             ErroreC(sez, QStringLiteral("Posizione"), nonTrovato);
-        if (LeggiIntero(Ini, sez, QStringLiteral("Posizione"), -1) != i)
+        if (intero(QStringLiteral("Posizione"), -1) != i)
             ErroreC(sez, QStringLiteral("Posizione"), nonValido);
 
-        if (!Ini.ValueExists(sez, QStringLiteral("TipoCampo")))
+        if (!esiste(QStringLiteral("TipoCampo")))
             ErroreC(sez, QStringLiteral("TipoCampo"), nonTrovato);
-        const QString tipo = Ini.ReadString(sez, QStringLiteral("TipoCampo")).toUpper();
+        const QString tipo = s.ReadString(QStringLiteral("TipoCampo")).toUpper();
         if (tipo == QStringLiteral("X") || tipo.isEmpty() || LunghezzaFissa(tipo.front()) == -2)
             ErroreC(sez, QStringLiteral("TipoCampo"), nonValido);
 
         const int fissa = LunghezzaFissa(tipo.front());
         if (fissa == -1) {
             const int minimo = TipoCampoDaLettera(tipo.front()) == tcText ? 1 : 0;
-            if (!Ini.ValueExists(sez, QStringLiteral("LenCampo")))
+            if (!esiste(QStringLiteral("LenCampo")))
                 ErroreC(sez, QStringLiteral("LenCampo"), nonTrovato);
-            if (LeggiIntero(Ini, sez, QStringLiteral("LenCampo"), -1) < minimo)
+            if (intero(QStringLiteral("LenCampo"), -1) < minimo)
                 ErroreC(sez, QStringLiteral("LenCampo"), nonValido);
         } else {
             Ini.WriteInteger(sez, QStringLiteral("LenCampo"), fissa);
         }
 
-        if (Ini.ValueExists(sez, QStringLiteral("TipoInput")) &&
-            !TipoInputValido(LeggiIntero(Ini, sez, QStringLiteral("TipoInput"), -2)))
+        if (esiste(QStringLiteral("TipoInput")) &&
+            !TipoInputValido(intero(QStringLiteral("TipoInput"), -2)))
             ErroreC(sez, QStringLiteral("TipoInput"), nonValido);
 
-        if (Ini.ValueExists(sez, QStringLiteral("IdMask"))) {
-            const int idMask = LeggiIntero(Ini, sez, QStringLiteral("IdMask"), 0);
+        if (esiste(QStringLiteral("IdMask"))) {
+            const int idMask = intero(QStringLiteral("IdMask"), 0);
             if (idMask < 0)
                 ErroreC(sez, QStringLiteral("IdMask"), nonValido);
             if (idMask > 0 && IdMaskUsati.contains(idMask))
@@ -343,11 +358,12 @@ QString LeggiResEsterna(const QString& NomeFileInf, int ModoErrore, int IdRes, c
 } // namespace
 
 TResInfo::TResInfo(const QString& NomeFile) : NomeFileRes(NomeFile) {
-    if (!EsisteFileTabella(NomeFile))
+    const std::optional<QString> testo = LeggiFileTabella(NomeFile);
+    if (!testo)
         RaiseEccezione(QStringLiteral("File \"res\" non trovato: ") + NomeFile, QStringLiteral("TResInfo"));
-    MemIniFile = FileTabellaToMemIni(NomeFile);
-    if (MemIniFile)
-        Sezioni = MemIniFile->ReadSections();
+    MemIniFile = std::make_unique<TIniFile>();
+    MemIniFile->CaricaDaTesto(*testo);
+    Sezioni = MemIniFile->ReadSections();
 }
 
 QString TResInfo::GetSection(int Indice) const {

@@ -293,8 +293,9 @@ TEST_P(TestLibDBSessione, EsistenzaTabellaDopoRiconnessione) {
 }
 
 // A server that does not come back: with nobody to answer, "Riprova" ends after a bounded number of
-// attempts with a clear error, for statements and catalog look-ups alike; a table look-up that
-// failed is never reported as a missing table.
+// attempts with a clear error. A catalog look-up goes through the same attempts (asked here to
+// stop at the second question, sparing the attempts' pauses already sat through above), and a
+// table look-up that failed is never reported as a missing table.
 TEST_P(TestLibDBSessione, ConnessionePersaSenzaUtenteTentativiLimitati) {
     if (!IsPostgreSQL())
         GTEST_SKIP() << "SQLite non ha una connessione che il server possa chiudere";
@@ -311,9 +312,14 @@ TEST_P(TestLibDBSessione, ConnessionePersaSenzaUtenteTentativiLimitati) {
         DialogoMostrato(QStringLiteral("Connessione al server persa: nessuna risposta dopo 5 tentativi")))
         << TestiDialoghi().join(u'\n').toStdString();
     RisponditoreTest().Azzera();
+    RisponditoreTest().AccodaRisultato(100); // "Riprova"
+    RisponditoreTest().AccodaRisultato(101); // "Annulla" once the new connection failed too
     EXPECT_FALSE(UniDB->EsisteTabella(QStringLiteral("t"), true));
-    EXPECT_TRUE(DialogoMostrato(QStringLiteral("nessuna risposta dopo 5 tentativi")))
-        << TestiDialoghi().join(u'\n').toStdString();
+    const QStringList Testi = TestiDialoghi();
+    ASSERT_EQ(Testi.size(), 3) << Testi.join(u'\n').toStdString();
+    EXPECT_TRUE(Testi[0].contains(QStringLiteral("Tipo operazione: ServiceQuery"))) << Testi[0].toStdString();
+    EXPECT_TRUE(Testi[1].contains(QStringLiteral("Tipo operazione: Connect"))) << Testi[1].toStdString();
+    EXPECT_TRUE(Testi[2].contains(QStringLiteral("Connessione al server persa"))) << Testi[2].toStdString();
     EXPECT_FALSE(DialogoMostrato(QStringLiteral("Tabella non trovata")));
     ASSERT_TRUE(ConnettiDatabase(NomeDatabase())) << TestiDialoghi().join(u'\n').toStdString();
 }

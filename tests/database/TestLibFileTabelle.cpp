@@ -1,7 +1,11 @@
+#include "tests/support/LockPeerClient.h"
 #include "tests/support/ModelloTest.h"
 
-#include "database/sessione/LibDB.h"
 #include "database/definizioni/LibFileTabelle.h"
+#include "database/lock/LibLockForm.h"
+#include "database/lock/LibLockUtils.h"
+#include "database/sessione/LibDB.h"
+#include "framework/LibGlobals.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -126,6 +130,42 @@ TEST_P(TestLibFileTabelle, ModelloCopiatoSoloSePiuRecente) {
     // Already stored with the same time: not copied again.
     ASSERT_TRUE(CopiaFileModello(modello.Percorso() + "/", CartellaImporta));
     EXPECT_FALSE(QFile::exists(CartellaImporta + "trace.res"));
+}
+
+// Another workstation (LockPeer) holds the file table: the folder load waits for it and stores
+// nothing meanwhile; once the load has the table, the other workstation is refused; at the end
+// the load leaves no lock behind, neither the table's nor its operation lock.
+TEST_P(TestLibFileTabelle, CaricamentoEUnAltraPostazioneNonScrivonoInsiemeLaTabella) {
+    PrgConf.AppInfo.UserName = QStringLiteral("utenteB");
+    PrgConf.AppInfo.NomeComputer = QStringLiteral("pcB");
+    PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
+    ASSERT_TRUE(InitLocks(NomeDatabase()));
+    TLockPeer altra({Parametri().Server, Parametri().Username, Parametri().Password, NomeDatabase()},
+                    QStringLiteral("utenteA"), QStringLiteral("pcA"), Cartella.Percorso("semaforo.txt"));
+    ASSERT_EQ(altra.Comando(QStringLiteral("init")), 1);
+    ASSERT_EQ(altra.Comando(QStringLiteral("start tbl TBL_FILE_RES modifica")), lrPreso);
+    for (const char* nome : {"a.res", "b.res", "c.res"})
+        ScriviFile(CartellaImporta + nome, "[globale]\r\n", GENNAIO);
+
+    int attese = 0;
+    RisponditoreTest().AccodaAttesa<TTentativiLock>([&](TTentativiLock& t) {
+        ++attese;
+        t.EseguiTentativo();
+        EXPECT_FALSE(t.Esito());
+        EXPECT_EQ(UltMod("tbl_file_res", "a.res"), QStringLiteral("(nessuna riga)"));
+        EXPECT_EQ(altra.Comando(QStringLiteral("end tbl TBL_FILE_RES")), 1);
+        t.EseguiTentativo();
+        ASSERT_TRUE(t.Ottenuto());
+        EXPECT_EQ(altra.Comando(QStringLiteral("start tbl TBL_FILE_RES modifica")), lrOccupato);
+    });
+    ASSERT_TRUE(AggiornaFileTabella(QStringLiteral("tbl_file_res"), CartellaImporta + "*.res"));
+    EXPECT_EQ(attese, 1);
+    for (const char* nome : {"a.res", "b.res", "c.res"})
+        EXPECT_EQ(UltMod("tbl_file_res", nome), QStringLiteral("20250110083005")) << nome;
+    EXPECT_TRUE(QDir(CartellaImporta).entryList(QDir::Files).isEmpty());
+
+    EXPECT_EQ(altra.Comando(QStringLiteral("start tbl TBL_FILE_RES modifica")), lrPreso);
+    EXPECT_EQ(altra.Comando(QStringLiteral("start tbl LOCK_AGGIORNA_FILE_TABELLA caricamento")), lrPreso);
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestLibFileTabelle);

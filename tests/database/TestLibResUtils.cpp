@@ -131,6 +131,17 @@ TEST_P(TestLibResUtils, OgniRegolaRifiutaConIlSuoMessaggio) {
     }
 }
 
+// A definition that is not stored is said to be missing; one whose file table cannot be read is not.
+TEST_P(TestLibResUtils, DefinizioneMancanteOIlleggibile) {
+    const QString mancante = MessaggioDi(150);
+    EXPECT_TRUE(mancante.contains(QStringLiteral("File \"res\" non trovato: c.res"))) << mancante.toStdString();
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("drop table tbl_file_res")));
+    const QString illeggibile = MessaggioDi(150);
+    EXPECT_TRUE(illeggibile.contains(QStringLiteral("Lettura delle tabelle dei file non riuscita: c.res")))
+        << illeggibile.toStdString();
+    EXPECT_FALSE(illeggibile.contains(QStringLiteral("non trovato"))) << illeggibile.toStdString();
+}
+
 TEST_P(TestLibResUtils, DefinizioniAccettateConLeCorrezioniInMemoria) {
     Memorizza(QStringLiteral("m.msk"), QStringLiteral("[x]\n"));
     Memorizza(QStringLiteral("c.res"), "[globale]\nFileDBF=ANAG.DBF\nFileMSK=M.MSK\n" +

@@ -4,10 +4,12 @@
 #include "framework/LibWaitForm.h"
 #include "tests/support/TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -119,6 +121,60 @@ TEST_F(FinestreAttesa, AvanzamentoInterrompiRiprendiFine) {
     Form->ButtonInterrompi->click();
     EXPECT_TRUE(ProgressFormInterrotta(Form));
     FreeProgressForm(Form);
+}
+
+// Counts the drawings of a label and keeps the text it drew last.
+class TDisegniEtichetta : public QObject {
+public:
+    explicit TDisegniEtichetta(QLabel* Etichetta) : FEtichetta(Etichetta) { Etichetta->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* Evento) override {
+        if (Evento->type() == QEvent::Paint) {
+            ++Disegni;
+            Disegnato = FEtichetta->text();
+        }
+        return false;
+    }
+    int Disegni = 0;
+    QString Disegnato;
+
+private:
+    QLabel* FEtichetta;
+};
+
+// A loop that updates the window at every one of many steps draws it a bounded number of times,
+// whether or not the window lets events run; the latest state is drawn once its interval ends,
+// and the end of the bar and a title at once.
+TEST_F(FinestreAttesa, AvanzamentoDisegnaAlPiuUnoStatoPerIntervalloEInFineLUltimo) {
+    for (const bool Interrompibile : {false, true}) {
+        SCOPED_TRACE(Interrompibile ? "interrompibile" : "non interrompibile");
+        TProgressForm* Form = CreateProgressForm({}, Interrompibile);
+        ASSERT_NE(Form, nullptr);
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
+        QCoreApplication::processEvents();
+        TDisegniEtichetta Descr(Form->LabelDescr);
+        TDisegniEtichetta Titolo(Form->LabelTitolo);
+
+        constexpr int Passi = 3000;
+        QElapsedTimer Durata;
+        Durata.start();
+        for (int i = 1; i <= Passi; ++i)
+            SetProgressFormDescr(Form, QStringLiteral("Riga %1").arg(i), i * 99 / Passi);
+        const qint64 Ms = Durata.elapsed();
+        EXPECT_GE(Descr.Disegni, 1);
+        EXPECT_LE(Descr.Disegni, 2 + Ms / TRidisegnoCadenzato::IntervalloMs) << Ms << " ms";
+        EXPECT_EQ(Form->LabelDescr->text(), QStringLiteral("Riga 3000"));
+        EXPECT_EQ(Form->ProgressBar->value(), 99);
+
+        QTest::qWait(3 * TRidisegnoCadenzato::IntervalloMs);
+        EXPECT_EQ(Descr.Disegnato, QStringLiteral("Riga 3000"));
+
+        SetProgressFormTitolo(Form, QStringLiteral("Stampa"));
+        EXPECT_EQ(Titolo.Disegnato, QStringLiteral("Stampa"));
+        SetProgressFormDescr(Form, QStringLiteral("Completato"), 100);
+        EXPECT_EQ(Descr.Disegnato, QStringLiteral("Completato"));
+        FreeProgressForm(Form);
+    }
 }
 
 TEST_F(FinestreAttesa, SplashUnaSolaEAggiornataSoloSeEsiste) {
