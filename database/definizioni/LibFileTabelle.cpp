@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <optional>
 #include <utility>
 
@@ -37,10 +38,33 @@ QString SelectFile(const QString& NomeTabella, const QString& Colonne, const QSt
     return SQLSelect({Colonne}) + SQLFrom(NomeTabella) + SQLWhere(SQLConfrontoStr(CampoKey1, 0, Chiave));
 }
 
-QString UltimaModificaMemorizzata(const QString& NomeTabella, const QString& Chiave) {
-    const TQueryAperta q(EseguiQuery(SelectFile(NomeTabella, CampoUltMod, Chiave)));
-    return q && !q->IsEmpty() ? q->FieldByName(CampoUltMod)->AsString() : QString();
-}
+// The last changes of the stored copies, read once per file table for a whole folder instead of
+// once per file. A copy is only ever replaced by a newer one, so a value read earlier can only
+// make a file look newer than it is, and the store checks again under the table's lock.
+class TUltimeModifiche {
+public:
+    // Empty when the file is not stored; raises when the table cannot be read.
+    QString Di(const QString& NomeTabella, const QString& Chiave) { return Tabella(NomeTabella).value(Chiave); }
+    void Memorizzata(const QString& NomeTabella, const QString& Chiave, const QString& UltimaModifica) {
+        Tabella(NomeTabella).insert(Chiave, UltimaModifica);
+    }
+
+private:
+    QHash<QString, QString>& Tabella(const QString& NomeTabella) {
+        auto t = FTabelle.find(NomeTabella);
+        if (t != FTabelle.end())
+            return *t;
+        const TQueryAperta q(EseguiQuery(SQLSelect({CampoKey1, CampoUltMod}) + SQLFrom(NomeTabella)));
+        if (!q)
+            throw Exception(QStringLiteral("Lettura della tabella dei file non riuscita: ") + NomeTabella);
+        QHash<QString, QString> letti;
+        for (q->First(); !q->Eof(); q->Next())
+            letti.insert(q->FieldByName(CampoKey1)->AsString(), q->FieldByName(CampoUltMod)->AsString());
+        return *FTabelle.insert(NomeTabella, letti);
+    }
+
+    QHash<QString, QHash<QString, QString>> FTabelle;
+};
 
 QFileInfoList FileDellaMaschera(const QString& PathMaschera) {
     const QFileInfo fi(PathMaschera);
@@ -212,6 +236,7 @@ bool AggiornaFileTabella(const QString& NomeTabella, const QString& PathMaschera
     QString corrente;
     TBloccoTabellaCaricamento blocco(NomeTabella, PathMaschera);
     try {
+        TUltimeModifiche memorizzate;
         const QFileInfoList file = FileDellaMaschera(PathMaschera);
         for (int i = 0; i < file.size(); ++i) {
             const QFileInfo& fi = file[i];
@@ -224,8 +249,9 @@ bool AggiornaFileTabella(const QString& NomeTabella, const QString& PathMaschera
                                QString::number(i + 1) + QStringLiteral(" di ") +
                                QString::number(file.size()));
             const QString ultMod = FormattaDataOraCompatta(false, fi.lastModified());
-            if (ultMod > UltimaModificaMemorizzata(NomeTabella, chiave) && blocco.Prendi())
-                MemorizzaFile(NomeTabella, chiave, TestoFileDaByte(FileToAnsiString(corrente)), ultMod, false);
+            if (ultMod > memorizzate.Di(NomeTabella, chiave) && blocco.Prendi() &&
+                MemorizzaFile(NomeTabella, chiave, TestoFileDaByte(FileToAnsiString(corrente)), ultMod, false))
+                memorizzate.Memorizzata(NomeTabella, chiave, ultMod);
             EliminaFileSciolto(corrente);
         }
         if (!file.isEmpty())
@@ -377,17 +403,24 @@ bool CopiaFileModello(const QString& CartellaOrigine, const QString& CartellaImp
         return false;
     QDir().mkpath(CartellaImporta);
     bool ok = true;
-    for (const QFileInfo& fi : QDir(CartellaOrigine).entryInfoList(QDir::Files, QDir::Name)) {
-        const QString chiave = fi.fileName().toLower();
-        const QString ultMod = FormattaDataOraCompatta(false, fi.lastModified());
-        if (ultMod <= UltimaModificaMemorizzata(GetNomeTabellaFile(chiave), chiave))
-            continue;
-        const QString dest = CartellaImporta + fi.fileName();
-        QFile::remove(dest);
-        // The copy keeps the original's time: that is what decides whether it is newer.
-        QFile copia(dest);
-        ok = QFile::copy(fi.absoluteFilePath(), dest) && copia.open(QIODevice::Append) &&
-             copia.setFileTime(fi.lastModified(), QFileDevice::FileModificationTime) && ok;
+    try {
+        TUltimeModifiche memorizzate;
+        for (const QFileInfo& fi : QDir(CartellaOrigine).entryInfoList(QDir::Files, QDir::Name)) {
+            const QString chiave = fi.fileName().toLower();
+            const QString ultMod = FormattaDataOraCompatta(false, fi.lastModified());
+            if (ultMod <= memorizzate.Di(GetNomeTabellaFile(chiave), chiave))
+                continue;
+            const QString dest = CartellaImporta + fi.fileName();
+            QFile::remove(dest);
+            // The copy keeps the original's time: that is what decides whether it is newer.
+            QFile copia(dest);
+            ok = QFile::copy(fi.absoluteFilePath(), dest) && copia.open(QIODevice::Append) &&
+                 copia.setFileTime(fi.lastModified(), QFileDevice::FileModificationTime) && ok;
+        }
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("CopiaFileModello"),
+                                  {QStringLiteral("Cartella modello: ") + CartellaOrigine});
+        return false;
     }
     return ok;
 }

@@ -55,4 +55,6 @@ QString CartellaModello();
 // The lines of a message that says a model file is missing: its name and where it was looked for
 // (the file tables, the import folder, the model folder of the installation).
 QStringList RigheFileModelloMancante(const QString& NomeFile);
+// False when a copy failed, or when the file tables could not be read (reported; nothing copied
+// after that).
 bool CopiaFileModello(const QString& CartellaOrigine, const QString& CartellaImporta);

@@ -132,6 +132,19 @@ TEST_P(TestLibFileTabelle, ModelloCopiatoSoloSePiuRecente) {
     EXPECT_FALSE(QFile::exists(CartellaImporta + "trace.res"));
 }
 
+// A file table that cannot be read is not an empty one: the load fails and the loose file stays
+// for the next start; the model is not copied over it either.
+TEST_P(TestLibFileTabelle, TabellaIllegibileNonEVuota) {
+    ScriviFile(CartellaImporta + "a.res", "[globale]\r\n", GENNAIO);
+    TCartellaTest modello;
+    ScriviFile(modello.Percorso("b.res"), "[globale]\r\n", GENNAIO);
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("drop table tbl_file_res")));
+    EXPECT_FALSE(AggiornaFileTabella(QStringLiteral("tbl_file_res"), CartellaImporta + "*.res"));
+    EXPECT_TRUE(QFile::exists(CartellaImporta + "a.res"));
+    EXPECT_FALSE(CopiaFileModello(modello.Percorso() + "/", CartellaImporta));
+    EXPECT_FALSE(QFile::exists(CartellaImporta + "b.res"));
+}
+
 // Another workstation (LockPeer) holds the file table: the folder load waits for it and stores
 // nothing meanwhile; once the load has the table, the other workstation is refused; at the end
 // the load leaves no lock behind, neither the table's nor its operation lock.
