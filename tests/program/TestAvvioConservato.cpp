@@ -48,6 +48,12 @@ protected:
              it.hasNext();) {
             const QString voce = it.next();
             QString riga = voce.mid(Radice().size());
+            // A start backs up every database of its server, the tests' own databases that come
+            // and go meanwhile too, and logs the ones gone before it got to them: that differs
+            // from start to start whatever the start stood on.
+            if ((riga.contains(QLatin1String("/Backup/backup_")) && !riga.contains(QLatin1String("_vareduz_"))) ||
+                riga.contains(QLatin1String("/ErrorLog_")))
+                continue;
             if (voce.endsWith(QLatin1String(".txt"))) {
                 QFile f(voce);
                 EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << voce.toStdString();
