@@ -82,32 +82,30 @@ protected:
 };
 
 TEST_P(TestAvvioConservato, UnaCopiaEUgualeAUnAvvioNuovoEOgniTestHaLaSua) {
-    QStringList nuovo;
-    Registrazione.AlCiclo = [&] { nuovo = Stato(); };
-    Avvia({});
-    ASSERT_TRUE(Registrazione.CicloEseguito);
-    ASSERT_TRUE(Registrazione.Eventi.contains(MSG_AFTER_CREATE_FILE_DBF)) << "il primo avvio non ha creato le tabelle";
-    ASSERT_GT(nuovo.size(), 100);
-
+    // The first time the process makes the plain start on the new installation, reads it and keeps
+    // it, and puts a copy of it in place; the second time it only puts a copy in place, which must
+    // read as the new installation did, without the row the first test wrote on its own copy.
+    QStringList nuovo, stato;
     for (int volta = 1; volta <= 2; ++volta) {
         SCOPED_TRACE(volta);
         ASSERT_NO_FATAL_FAILURE(NuovaInstallazione());
-        ASSERT_NO_FATAL_FAILURE(PartiDaUnAvvio());
-        // The first time the process keeps the plain start; the second one takes its copy.
-        if (volta == 2)
-            EXPECT_TRUE(AvvioDaCopia) << "la copia non è stata usata";
-        QStringList stato;
+        ASSERT_NO_FATAL_FAILURE(PartiDaUnAvvio([&] {
+            nuovo = Stato();
+            EXPECT_TRUE(Registrazione.Eventi.contains(MSG_AFTER_CREATE_FILE_DBF)) << "l'avvio nuovo non ha creato le tabelle";
+        }));
+        EXPECT_EQ(AvvioDaCopia, volta == 2);
         Registrazione.AlCiclo = [&] {
-            stato = Stato();
-            // A row this test writes must not reach the next copy.
+            if (volta == 2)
+                stato = Stato();
             ASSERT_TRUE(InsertValoreCampo(GetNomeTabellaDaIdRes(0), {"key1", "cogn_rag_s"},
                                           {Reale, QStringLiteral("ROSSI")}));
         };
         Avvia({});
         ASSERT_TRUE(Registrazione.CicloEseguito);
         EXPECT_FALSE(Registrazione.Eventi.contains(MSG_BEFORE_CREATE_FILE_DBF)) << "l'avvio ha creato tabelle";
-        EXPECT_EQ(stato, nuovo);
     }
+    ASSERT_GT(nuovo.size(), 100);
+    EXPECT_EQ(stato, nuovo);
 }
 
 INSTANTIATE_TEST_SUITE_P(Motori, TestAvvioConservato, testing::Values(mdSQLite, mdPostgreSQL), NomeMotoreTest);

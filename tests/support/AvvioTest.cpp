@@ -190,7 +190,7 @@ void AvvioTest::UsaCartellaDelProcesso() {
     qputenv("XDG_DATA_HOME", QFile::encodeName(FRadice));
 }
 
-void AvvioTest::PartiDaUnAvvio() {
+void AvvioTest::PartiDaUnAvvio(const std::function<void()>& NelPrimoAvvio) {
     AvvioDaCopia = false;
     const std::optional<QString> partenza = ImprontaRadice(FRadice);
     if (!partenza)
@@ -199,7 +199,7 @@ void AvvioTest::PartiDaUnAvvio() {
                            QString::fromUtf8(testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
                            u'|' + Modello.join(u',') + *partenza;
     if (!AvviiConservati().contains(chiave)) {
-        ASSERT_NO_FATAL_FAILURE(ConservaAvvio(chiave));
+        ASSERT_NO_FATAL_FAILURE(ConservaAvvio(chiave, NelPrimoAvvio));
     } else {
         AvvioDaCopia = true;
     }
@@ -208,13 +208,15 @@ void AvvioTest::PartiDaUnAvvio() {
         ASSERT_NO_FATAL_FAILURE(DatabaseTest::RipristinaDatabase(chiave, DatabaseDelProgramma));
 }
 
-void AvvioTest::ConservaAvvio(const QString& Chiave) {
+void AvvioTest::ConservaAvvio(const QString& Chiave, const std::function<void()>& NelPrimoAvvio) {
     // What is kept is what a test finds in the loop: what the start wrote, not what the end of the
     // program then writes (the settings it saves on leaving).
     std::optional<QList<TVoceRadice>> lasciate;
     bool conservato = false;
     const TRegistrazioneAvvio delTest = std::exchange(Registrazione, TRegistrazioneAvvio{});
     Registrazione.AlCiclo = [&] {
+        if (NelPrimoAvvio)
+            NelPrimoAvvio();
         const QString server = PrgConf.DBParams.Server;
         const QString database = GetNomeDatabase();
         // Off the database while it is copied: a database in use cannot be copied, and an

@@ -66,8 +66,8 @@ protected:
     // stand, the model and the test's suite: the first call of a process for that start state
     // makes the start and keeps what it left, every call puts a copy of that in place (AvvioDaCopia:
     // no start was made). A data root that cannot be read is left as it is, and nothing is kept.
-    // Before queuing answers.
-    void PartiDaUnAvvio();
+    // NelPrimoAvvio runs in the loop of the plain start, when one is made. Before queuing answers.
+    void PartiDaUnAvvio(const std::function<void()>& NelPrimoAvvio = {});
     bool AvvioDaCopia = false;
     // The data root of the program's starts.
     const QString& Radice() const { return FRadice; }
@@ -78,7 +78,7 @@ protected:
 private:
     QString CartellaImporta() const;
     // The plain start of PartiDaUnAvvio, kept under Chiave.
-    void ConservaAvvio(const QString& Chiave);
+    void ConservaAvvio(const QString& Chiave, const std::function<void()>& NelPrimoAvvio);
     QStringList Modello;
     QByteArray FXdgPrecedente;
     QString FRadice;
