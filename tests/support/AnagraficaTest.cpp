@@ -81,10 +81,16 @@ void TAnagraficaTest::CaricaTabellaSpedita(const QString& Tabella) {
 
 namespace {
 
-// The files the fixture's load left in the import folder, by the key of the database kept with them.
-QHash<QString, QList<TFileCartella>>& FileLasciatiDalCaricamento() {
-    static QHash<QString, QList<TFileCartella>> f;
-    return f;
+// What the fixture's load left beside the database kept under a key: the files in the import
+// folder, and whether the index it loaded reads the same definitions as the model's index.
+struct TCaricamentoConservato {
+    QList<TFileCartella> FileLasciati;
+    bool DefinizioniDelModello = false;
+};
+
+QHash<QString, TCaricamentoConservato>& CaricamentiConservati() {
+    static QHash<QString, TCaricamentoConservato> c;
+    return c;
 }
 
 // What the fixture's load starts from: the database's tables with their rows counted, the file
@@ -119,12 +125,20 @@ void TAnagraficaTest::CaricaIndiceConFixture(const QString& Fixture, const QStri
     const QString chiave =
         QString::number(Motore()) + u'|' + Fixture + u'|' + Indice + partenza.value_or(QString());
     if (partenza && CopiaConservata(chiave)) {
+        const TCaricamentoConservato conservato = CaricamentiConservati().value(chiave);
+        // An index that adds no section to the model's, on definitions the load left as they were,
+        // reads again what the fixture's set-up read from the model's index: that list, still in
+        // memory on the same stored definitions, stays.
+        const bool rileggi = !conservato.DefinizioniDelModello || !DefinizioniDelModelloInMemoria();
         ASSERT_NO_FATAL_FAILURE(RipristinaCopia(chiave));
-        ASSERT_TRUE(RimettiFileCartella(FileLasciatiDalCaricamento().value(chiave), CartellaImporta));
-        FreeResInfoList();
-        ASSERT_TRUE(CreaResInfoList(Indice)) << MessaggiMostrati();
+        ASSERT_TRUE(RimettiFileCartella(conservato.FileLasciati, CartellaImporta));
+        if (rileggi) {
+            FreeResInfoList();
+            ASSERT_TRUE(CreaResInfoList(Indice)) << MessaggiMostrati();
+        }
         return;
     }
+    const std::optional<QString> definizioni = ImprontaDefinizioni();
     ASSERT_TRUE(CopiaFileModello(PercorsoDatiTest(Fixture), CartellaImporta));
     ASSERT_TRUE(CreaTabelleDiSistema()) << MessaggiMostrati();
     const std::unique_ptr<TIniFile> indice = IndiceCompletato(Indice);
@@ -141,8 +155,12 @@ void TAnagraficaTest::CaricaIndiceConFixture(const QString& Fixture, const QStri
         return;
     const std::optional<QList<TFileCartella>> lasciati = LeggiFileCartella(CartellaImporta);
     ASSERT_TRUE(lasciati) << "cartella di importazione illeggibile";
+    const std::unique_ptr<TIniFile> modello = FileTabellaToMemIni(QStringLiteral("ZOV-2025.INF"));
+    ASSERT_TRUE(modello) << "indice del modello illeggibile";
+    const bool delModello = definizioni && ImprontaDefinizioni() == definizioni &&
+                            indice->ReadSections().size() == modello->ReadSections().size();
     ASSERT_NO_FATAL_FAILURE(ConservaCopia(chiave));
-    FileLasciatiDalCaricamento().insert(chiave, *lasciati);
+    CaricamentiConservati().insert(chiave, {*lasciati, delModello});
 }
 
 void TAnagraficaTest::RendiCorrente(const QString& CodFisc) {

@@ -2,6 +2,7 @@
 #include "tests/support/PercorsiBuild.h"
 
 #include "database/dialetti/LibDBDialetto.h"
+#include "database/dialetti/LibDBDialettoSQLite.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
 #include "platform/IniFile.h"
@@ -14,7 +15,13 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QCryptographicHash>
+#include <QHash>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <optional>
+#include <utility>
 #include <grp.h>
 #include <pwd.h>
 #include <stdexcept>
@@ -23,6 +30,22 @@
 namespace {
 
 TDBParams UltimiParametri;
+
+// The database the program makes on a server.
+const QString DatabaseDelProgramma = QStringLiteral("vareduz");
+
+// Removes everything in the folder; false when an entry stays, or no folder is named (the
+// current one is never meant).
+bool SvuotaCartella(const QString& Cartella) {
+    if (Cartella.isEmpty())
+        return false;
+    bool svuotata = true;
+    for (const QFileInfo& f :
+         QDir(Cartella).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+        svuotata = (f.isDir() && !f.isSymLink() ? QDir(f.filePath()).removeRecursively() : QFile::remove(f.filePath())) &&
+                   svuotata;
+    return svuotata;
+}
 
 TDBParams ParametriPostgreSQL() {
     return DatabaseTest::ParametriServer(mdPostgreSQL, {});
@@ -33,7 +56,82 @@ void EliminaDatabasePostgreSQL() {
     const TDBParams p = ParametriPostgreSQL();
     TUniConnection c(CreaDialetto(mdPostgreSQL));
     c.Connetti(p.Server, p.Username, p.Password);
-    c.EseguiPreparato({QStringLiteral("drop database if exists \"vareduz\" with (force)"), {}});
+    c.EseguiPreparato({QStringLiteral("drop database if exists \"") + DatabaseDelProgramma + QStringLiteral("\" with (force)"), {}});
+}
+
+// An entry below a data root as it stood: a folder (no data), or a file with its time.
+struct TVoceRadice {
+    QString Relativo;
+    bool Cartella = false;
+    QByteArray Dati;
+    QDateTime UltimaModifica;
+};
+
+QDirIterator VociRadice(const QString& Radice) {
+    return QDirIterator(Radice, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+}
+
+// Every folder and file below Radice, in the order of their paths; nothing when one cannot be read.
+std::optional<QList<TVoceRadice>> LeggiRadice(const QString& Radice) {
+    QList<TVoceRadice> r;
+    for (QDirIterator it = VociRadice(Radice); it.hasNext();) {
+        const QFileInfo f(it.next());
+        TVoceRadice v{QDir(Radice).relativeFilePath(f.filePath()), f.isDir(), {}, {}};
+        if (!v.Cartella) {
+            QFile file(f.filePath());
+            if (!file.open(QIODevice::ReadOnly))
+                return std::nullopt;
+            v.Dati = file.readAll();
+            v.UltimaModifica = file.fileTime(QFileDevice::FileModificationTime);
+        }
+        r << v;
+    }
+    std::sort(r.begin(), r.end(), [](const TVoceRadice& a, const TVoceRadice& b) { return a.Relativo < b.Relativo; });
+    return r;
+}
+
+// What a start would read below Radice: each folder, each file's size, time and a digest of its
+// contents.
+std::optional<QString> ImprontaRadice(const QString& Radice) {
+    const std::optional<QList<TVoceRadice>> voci = LeggiRadice(Radice);
+    if (!voci)
+        return std::nullopt;
+    QString impronta;
+    for (const TVoceRadice& v : *voci)
+        impronta += u'|' + v.Relativo +
+                    (v.Cartella ? QStringLiteral("/")
+                                : u':' + QString::number(v.Dati.size()) + u':' +
+                                      QString::number(v.UltimaModifica.toMSecsSinceEpoch()) + u':' +
+                                      QString::fromLatin1(QCryptographicHash::hash(v.Dati, QCryptographicHash::Sha1).toHex()));
+    return impronta;
+}
+
+// Leaves Radice holding exactly Voci, files with their times. False when an entry cannot be
+// removed or written.
+bool RimettiRadice(const QList<TVoceRadice>& Voci, const QString& Radice) {
+    if (!SvuotaCartella(Radice))
+        return false;
+    for (const TVoceRadice& v : Voci) {
+        const QString percorso = Radice + u'/' + v.Relativo;
+        if (v.Cartella) {
+            if (!QDir().mkpath(percorso))
+                return false;
+            continue;
+        }
+        QFile f(percorso);
+        // Flushed before the time is set: a write still buffered would stamp it again on closing.
+        if (!f.open(QIODevice::WriteOnly) || f.write(v.Dati) != v.Dati.size() || !f.flush() ||
+            !f.setFileTime(v.UltimaModifica, QFileDevice::FileModificationTime))
+            return false;
+    }
+    return true;
+}
+
+// What plain starts left, by the start state they were made from.
+QHash<QString, QList<TVoceRadice>>& AvviiConservati() {
+    static QHash<QString, QList<TVoceRadice>> a;
+    return a;
 }
 
 // Runs Azione on a session of its own to the last start's database.
@@ -52,7 +150,8 @@ template <typename F> auto ConSessione(F Azione) {
 
 void AvvioTest::SetUp() {
     FXdgPrecedente = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(Dati.Percorso()));
+    FRadice = Dati.Percorso();
+    qputenv("XDG_DATA_HOME", QFile::encodeName(FRadice));
     qputenv("ZOV_HOST_AGGIORNAMENTI", QByteArray(""));
     for (const QFileInfo& f : QDir(PercorsoSorgenti("/model")).entryInfoList(QDir::Files))
         if (f.suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) != 0)
@@ -64,6 +163,9 @@ void AvvioTest::TearDown() {
     OpzioniRunner() = TOpzioniRunner();
     if (FPostgreSQL)
         EliminaDatabasePostgreSQL();
+    // What this test left must not reach the next one's start.
+    if (FCartellaDelProcesso)
+        EXPECT_TRUE(SvuotaCartella(FRadice)) << "cartella dei dati non svuotata: " << FRadice.toStdString();
     if (FXdgPrecedente.isNull())
         qunsetenv("XDG_DATA_HOME");
     else
@@ -72,18 +174,91 @@ void AvvioTest::TearDown() {
 }
 
 QString AvvioTest::CartellaImporta() const {
-    return Dati.Percorso() + QStringLiteral("/Quorvane/Vareduz/ImportaDati/");
+    return FRadice + QStringLiteral("/Quorvane/Vareduz/ImportaDati/");
 }
 
 void AvvioTest::RimuoviDalModello(const QString& NomeFile) {
     Modello.removeIf([&](const QString& f) { return QFileInfo(f).fileName() == NomeFile; });
 }
 
+void AvvioTest::UsaCartellaDelProcesso() {
+    static const QTemporaryDir cartella;
+    ASSERT_TRUE(cartella.isValid()) << "cartella dei dati del processo non creata";
+    ASSERT_TRUE(SvuotaCartella(cartella.path())) << "cartella dei dati non svuotata: " << cartella.path().toStdString();
+    FRadice = cartella.path();
+    FCartellaDelProcesso = true;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(FRadice));
+}
+
+void AvvioTest::PartiDaUnAvvio(const std::function<void()>& NelPrimoAvvio) {
+    AvvioDaCopia = false;
+    const std::optional<QString> partenza = ImprontaRadice(FRadice);
+    if (!partenza)
+        return;
+    const QString chiave = (FPostgreSQL ? QStringLiteral("PostgreSQL|") : QStringLiteral("SQLite|")) +
+                           QString::fromUtf8(testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
+                           u'|' + Modello.join(u',') + *partenza;
+    if (!AvviiConservati().contains(chiave)) {
+        ASSERT_NO_FATAL_FAILURE(ConservaAvvio(chiave, NelPrimoAvvio));
+    } else {
+        AvvioDaCopia = true;
+    }
+    ASSERT_TRUE(RimettiRadice(AvviiConservati().value(chiave), FRadice)) << "cartella dei dati non ripristinata";
+    if (FPostgreSQL)
+        ASSERT_NO_FATAL_FAILURE(DatabaseTest::RipristinaDatabase(chiave, DatabaseDelProgramma));
+}
+
+void AvvioTest::ConservaAvvio(const QString& Chiave, const std::function<void()>& NelPrimoAvvio) {
+    // What is kept is what a test finds in the loop: what the start wrote, not what the end of the
+    // program then writes (the settings it saves on leaving).
+    std::optional<QList<TVoceRadice>> lasciate;
+    bool conservato = false;
+    const TRegistrazioneAvvio delTest = std::exchange(Registrazione, TRegistrazioneAvvio{});
+    Registrazione.AlCiclo = [&] {
+        if (NelPrimoAvvio)
+            NelPrimoAvvio();
+        const QString server = PrgConf.DBParams.Server;
+        const QString database = GetNomeDatabase();
+        // Off the database while it is copied: a database in use cannot be copied, and an
+        // embedded one folds its log into its file only once closed.
+        ASSERT_TRUE(DisconnettiDatabase()) << "sessione non staccata dal database del programma";
+        // Back on it also after a failed step, for the program's own end.
+        const struct TRiconnetti {
+            const QString& Database;
+            ~TRiconnetti() { EXPECT_TRUE(ConnettiDatabase(Database)) << "sessione non riconnessa al database del programma"; }
+        } riconnetti{database};
+        lasciate = LeggiRadice(FRadice);
+        ASSERT_TRUE(lasciate) << "cartella dei dati illeggibile dopo l'avvio";
+        if (FPostgreSQL) {
+            ASSERT_NO_FATAL_FAILURE(DatabaseTest::ConservaDatabase(Chiave, DatabaseDelProgramma));
+        } else {
+            // The lock store is not the program's data, and holds the running session: a new
+            // installation has none, and the start makes it.
+            const QString store =
+                QDir(FRadice).relativeFilePath(TDialettoSQLite::FileDatabase(server, DatabaseStoreLocks));
+            lasciate->removeIf([&](const TVoceRadice& v) { return v.Relativo.startsWith(store); });
+            const QString log = QDir(FRadice).relativeFilePath(TDialettoSQLite::FileDatabase(server, database)) +
+                                QStringLiteral("-wal");
+            ASSERT_TRUE(std::none_of(lasciate->begin(), lasciate->end(),
+                                     [&](const TVoceRadice& v) { return v.Relativo == log; }))
+                << "log del database ancora aperto";
+        }
+        conservato = true;
+    };
+    Avvia({});
+    const bool riuscito = Registrazione.Riuscito && Registrazione.CicloEseguito;
+    Registrazione = delTest;
+    ASSERT_TRUE(riuscito) << "avvio non riuscito: " << TestiDialoghi().join(u'|').toStdString();
+    RisponditoreTest().Azzera();
+    ASSERT_TRUE(conservato) << "avvio non conservato";
+    AvviiConservati().insert(Chiave, *lasciate);
+}
+
 void AvvioTest::UsaPostgreSQL() {
     FPostgreSQL = true;
     EliminaDatabasePostgreSQL();
     const TDBParams p = ParametriPostgreSQL();
-    const QString configs = Dati.Percorso() + QStringLiteral("/Quorvane/Vareduz/Configs/");
+    const QString configs = FRadice + QStringLiteral("/Quorvane/Vareduz/Configs/");
     QDir().mkpath(configs);
     TIniFile ini(configs + QStringLiteral("Impostazioni_2025.txt"));
     ini.WriteString(QStringLiteral("Database"), QStringLiteral("Server"), p.Server);
@@ -92,6 +267,11 @@ void AvvioTest::UsaPostgreSQL() {
     ini.WriteString(QStringLiteral("Database"), QStringLiteral("Username"), p.Username);
     ini.WriteString(QStringLiteral("Database"), QStringLiteral("SalvaPassword"), QStringLiteral("0"));
     ASSERT_TRUE(ini.Salva());
+    // One time for every test's file, so that the tests of a process share one start state
+    // (PartiDaUnAvvio).
+    QFile file(configs + QStringLiteral("Impostazioni_2025.txt"));
+    ASSERT_TRUE(file.open(QIODevice::Append) &&
+                file.setFileTime(QDateTime(QDate(2025, 1, 1), QTime(0, 0)), QFileDevice::FileModificationTime));
 }
 
 namespace {

@@ -56,12 +56,32 @@ protected:
     static TEsitoProgramma AvviaProgramma(const QString& CartellaDati, bool AltroUtente = false,
                                           const QString& Eseguibile = {});
 
+    // The data root of this test is one folder for the whole process, emptied now and after the
+    // test, in place of Dati: a start writes the paths below the root into its settings (the
+    // embedded server's folder), so that a start kept by PartiDaUnAvvio holds the same paths as
+    // the start of any later test of the process. Before UsaPostgreSQL.
+    void UsaCartellaDelProcesso();
+    // Leaves the data root and the program's database as a plain start of the program (no
+    // arguments) leaves them when its loop begins, from the data root and the engine as they now
+    // stand, the model and the test's suite: the first call of a process for that start state
+    // makes the start and keeps what it left, every call puts a copy of that in place (AvvioDaCopia:
+    // no start was made). A data root that cannot be read is left as it is, and nothing is kept.
+    // NelPrimoAvvio runs in the loop of the plain start, when one is made. Before queuing answers.
+    void PartiDaUnAvvio(const std::function<void()>& NelPrimoAvvio = {});
+    bool AvvioDaCopia = false;
+    // The data root of the program's starts.
+    const QString& Radice() const { return FRadice; }
+
     TRegistrazioneAvvio Registrazione;
     TCartellaTest Dati;
 
 private:
     QString CartellaImporta() const;
+    // The plain start of PartiDaUnAvvio, kept under Chiave.
+    void ConservaAvvio(const QString& Chiave, const std::function<void()>& NelPrimoAvvio);
     QStringList Modello;
     QByteArray FXdgPrecedente;
+    QString FRadice;
+    bool FCartellaDelProcesso = false;
     bool FPostgreSQL = false;
 };

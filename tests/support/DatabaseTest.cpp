@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <optional>
 
 namespace {
 
@@ -36,18 +37,35 @@ public:
     QString NomeModello() const {
         return QStringLiteral("zovtest_%1_modello").arg(QCoreApplication::applicationPid());
     }
-    void ModelloPronto() { FModello = NomeModello(); }
+    void ModelloPronto(const TDBParams& Parametri) {
+        FModello = NomeModello();
+        Esegui(Parametri, QStringLiteral("alter database ") + Quotato(FModello) + QStringLiteral(" is_template true"));
+    }
 
     // Each fails the test with the server's message when the statement does not run.
+    // The model and the kept copies are templates, as they are used: a start of the program backs
+    // up every database of its server but templates, and a start of a test that shares the server
+    // would otherwise spend seconds dumping them, once a copy at every start of a kept one. The
+    // server drops a template only once it is no longer one.
     void Elimina(const TDBParams& Parametri, const QString& Nome) {
         TerminaSessioni(Parametri, Nome);
+        const std::optional<bool> modello = EModello(Parametri, Nome);
+        if (!modello)
+            return;
+        if (*modello)
+            Esegui(Parametri, QStringLiteral("alter database ") + Quotato(Nome) + QStringLiteral(" is_template false"));
         Esegui(Parametri,
                QStringLiteral("drop database if exists ") + Quotato(Nome) + QStringLiteral(" with (force)"));
     }
     void CopiaModello(const TDBParams& Parametri, const QString& Nome) { Copia(Parametri, FModello, Nome); }
-    void Copia(const TDBParams& Parametri, const QString& Origine, const QString& Nome) {
+    // Conservata: the copy is kept, a template.
+    void Copia(const TDBParams& Parametri, const QString& Origine, const QString& Nome, bool Conservata = false) {
+        const std::optional<QString> strategia = StrategiaCopia(Parametri);
+        if (!strategia)
+            return;
         Esegui(Parametri, QStringLiteral("create database ") + Quotato(Nome) + QStringLiteral(" template ") +
-                              Quotato(Origine));
+                              Quotato(Origine) + *strategia +
+                              (Conservata ? QStringLiteral(" is_template true") : QString()));
     }
 
     // The copies kept for the run (DatabaseTest::ConservaCopia), by key: a database's name on
@@ -95,6 +113,41 @@ private:
         return FConnessione.get();
     }
 
+    // The test databases are small and the test server runs without fsync: copied file by file
+    // they are made in about two thirds of the time the default copy through the log takes (a
+    // database of the program's start: 25 ms against 40). The clause exists from version 15 on;
+    // nothing, with the test failed, when the server's version cannot be read.
+    std::optional<QString> StrategiaCopia(const TDBParams& Parametri) {
+        if (FStrategiaCopia)
+            return FStrategiaCopia;
+        TUniConnection* c = Connessione(Parametri);
+        if (!c)
+            return std::nullopt;
+        QSqlQuery versione(c->Db());
+        if (!versione.exec(QStringLiteral("show server_version_num")) || !versione.next()) {
+            ADD_FAILURE() << "versione del server di prova illeggibile: " << versione.lastError().text().toStdString();
+            return std::nullopt;
+        }
+        FStrategiaCopia = versione.value(0).toInt() >= 150000 ? QStringLiteral(" strategy file_copy") : QString();
+        return FStrategiaCopia;
+    }
+
+    // Whether the database is a template (false when there is none); nothing, with the test
+    // failed, when the server does not answer.
+    std::optional<bool> EModello(const TDBParams& Parametri, const QString& Nome) {
+        TUniConnection* c = Connessione(Parametri);
+        if (!c)
+            return std::nullopt;
+        QSqlQuery q(c->Db());
+        q.prepare(QStringLiteral("select datistemplate from pg_database where datname = ?"));
+        q.addBindValue(Nome);
+        if (!q.exec()) {
+            ADD_FAILURE() << "catalogo del server di prova illeggibile: " << q.lastError().text().toStdString();
+            return std::nullopt;
+        }
+        return q.next() && q.value(0).toBool();
+    }
+
     void Esegui(const TDBParams& Parametri, const QString& SQL) {
         TUniConnection* c = Connessione(Parametri);
         if (!c)
@@ -133,6 +186,7 @@ private:
     }
 
     std::unique_ptr<TUniConnection> FConnessione;
+    std::optional<QString> FStrategiaCopia;
     TDBParams FParametri;
     QString FModello;
     QHash<QString, QString> FCopie;
@@ -193,7 +247,7 @@ void DatabaseTest::CreaDatabaseDiProva() {
         if (ServerDiProva.Modello().isEmpty()) {
             ASSERT_NO_FATAL_FAILURE(ServerDiProva.Elimina(FParametri, ServerDiProva.NomeModello()));
             ASSERT_NO_FATAL_FAILURE(CreaConLaSessione(ServerDiProva.NomeModello()));
-            ServerDiProva.ModelloPronto();
+            ASSERT_NO_FATAL_FAILURE(ServerDiProva.ModelloPronto(FParametri));
         } else {
             ASSERT_NO_FATAL_FAILURE(ServerDiProva.CopiaModello(FParametri, FNomeDatabase));
             UniDB = CreaConnessioneSQLServer(FParametri);
@@ -240,7 +294,7 @@ void DatabaseTest::ConservaCopia(const QString& Chiave) {
         ASSERT_NO_FATAL_FAILURE(FuoriDalDatabase([&] {
             // A copy of a process that ended before dropping it may carry the same name.
             ASSERT_NO_FATAL_FAILURE(ServerDiProva.Elimina(FParametri, copia));
-            ASSERT_NO_FATAL_FAILURE(ServerDiProva.Copia(FParametri, FNomeDatabase, copia));
+            ASSERT_NO_FATAL_FAILURE(ServerDiProva.Copia(FParametri, FNomeDatabase, copia, true));
         }));
     } else {
         const QString cartella = ServerDiProva.CartellaCopie();
@@ -272,6 +326,25 @@ void DatabaseTest::RipristinaCopia(const QString& Chiave) {
         }
         ASSERT_TRUE(QFile::copy(copia, file)) << "copia del database non riuscita: " << file.toStdString();
     }));
+}
+
+void DatabaseTest::ConservaDatabase(const QString& Chiave, const QString& Nome) {
+    const TDBParams server = ParametriServer(mdPostgreSQL, {});
+    const QString chiave = QStringLiteral("database|") + Chiave;
+    ASSERT_TRUE(ServerDiProva.Conservata(chiave).isEmpty()) << "copia già conservata: " << Chiave.toStdString();
+    const QString copia = ServerDiProva.NuovoNomeCopia();
+    // A copy of a process that ended before dropping it may carry the same name.
+    ASSERT_NO_FATAL_FAILURE(ServerDiProva.Elimina(server, copia));
+    ASSERT_NO_FATAL_FAILURE(ServerDiProva.Copia(server, Nome, copia, true));
+    ServerDiProva.AggiungiCopia(chiave, copia);
+}
+
+void DatabaseTest::RipristinaDatabase(const QString& Chiave, const QString& Nome) {
+    const TDBParams server = ParametriServer(mdPostgreSQL, {});
+    const QString copia = ServerDiProva.Conservata(QStringLiteral("database|") + Chiave);
+    ASSERT_FALSE(copia.isEmpty()) << "nessuna copia conservata: " << Chiave.toStdString();
+    ASSERT_NO_FATAL_FAILURE(ServerDiProva.Elimina(server, Nome));
+    ASSERT_NO_FATAL_FAILURE(ServerDiProva.Copia(server, copia, Nome));
 }
 
 void DatabaseTest::FuoriDalDatabase(const std::function<void()>& Copia) {

@@ -69,6 +69,14 @@ protected:
     void ConservaCopia(const QString& Chiave);
     void RipristinaCopia(const QString& Chiave);
 
+public:
+    // The same for a database of the PostgreSQL test server that is not a fixture's (the
+    // program's own, made by a whole start): ConservaDatabase keeps a copy of Nome under Chiave,
+    // RipristinaDatabase replaces Nome with a new copy of the kept one. No session may be on
+    // either database meanwhile; each fails the test when a step does not succeed.
+    static void ConservaDatabase(const QString& Chiave, const QString& Nome);
+    static void RipristinaDatabase(const QString& Chiave, const QString& Nome);
+
 private:
     void CreaDatabaseDiProva();
     // The test's database made by the program's own session (UniDB), as on a new installation;

@@ -37,8 +37,44 @@ void TModelloTest::Memorizza(const QString& NomeFile, const QString& Testo, cons
     ASSERT_TRUE(AggiornaFileTabella(GetNomeTabellaFile(NomeFile), NomeFile.toLower(), Testo, UltMod));
 }
 
+namespace {
+
+// The entries of the definitions' list in memory, by address: a list read again has new ones.
+std::vector<const void*> VociListaRes() {
+    std::vector<const void*> voci;
+    if (ResInfoList)
+        for (const auto& r : *ResInfoList)
+            voci.push_back(r.get());
+    return voci;
+}
+
+} // namespace
+
 bool TModelloTest::CaricaModello() {
-    return CaricaCartelle({PercorsoSorgenti("/model/")}, CartellaImporta) && CreaResInfoList(QStringLiteral("ZOV-2025.INF"));
+    FDefinizioniDelModello.reset();
+    if (!CaricaCartelle({PercorsoSorgenti("/model/")}, CartellaImporta) || !CreaResInfoList(QStringLiteral("ZOV-2025.INF")))
+        return false;
+    FListaDelModello = VociListaRes();
+    FDefinizioniDelModello = ImprontaDefinizioni();
+    return true;
+}
+
+bool TModelloTest::DefinizioniDelModelloInMemoria() const {
+    return ResInfoList && FDefinizioniDelModello && VociListaRes() == FListaDelModello &&
+           ImprontaDefinizioni() == FDefinizioniDelModello;
+}
+
+std::optional<QString> TModelloTest::ImprontaDefinizioni() {
+    QString impronta;
+    for (const QString& tabella : {QStringLiteral("tbl_file_inf where key1 = \"zov-2025.inf\""),
+                                   QStringLiteral("tbl_file_res")}) {
+        const QStringList righe =
+            RigheQuery(QStringLiteral("select key1, ultmod, length(testofile) from ") + tabella + QStringLiteral(" order by key1"));
+        if (righe == QStringList{QStringLiteral("(illeggibile)")})
+            return std::nullopt;
+        impronta += u'|' + righe.join(u',');
+    }
+    return impronta;
 }
 
 bool TModelloTest::CambiaDefinizione(const QString& NomeFile, const QString& Testo) {

@@ -8,8 +8,10 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 class TModelloTest : public DatabaseTest {
 protected:
@@ -26,8 +28,21 @@ protected:
     // Replaces a stored definition with a newer text and reloads the index.
     bool CambiaDefinizione(const QString& NomeFile, const QString& Testo);
 
+    // Whether the definitions in memory are the ones the last CaricaModello read from the model's
+    // index, on the stored index and definitions as they now stand: none read again, none stored
+    // anew since. False also when they cannot be read.
+    bool DefinizioniDelModelloInMemoria() const;
+    // The stored model's index and definitions: each one's name, time and length. Nothing when
+    // they cannot be read.
+    static std::optional<QString> ImprontaDefinizioni();
+
     // Product events received since SetUp: (code, wParam).
     QList<std::pair<quint32, qint32>> Eventi;
     TCartellaTest Cartella;
     QString CartellaImporta;
+
+private:
+    // What the last CaricaModello read: the entries of the list, the stored definitions.
+    std::vector<const void*> FListaDelModello;
+    std::optional<QString> FDefinizioniDelModello;
 };

@@ -1,7 +1,10 @@
 #pragma once
 
 // The running program on each engine: a whole start on the test's data folder, a registry card and
-// a return for one taxpayer, then the test's own steps inside the message loop.
+// a return for one taxpayer, then the test's own steps inside the message loop. A start on a new
+// installation takes seconds (every table made, the general tables loaded): the first test of a
+// process makes it and keeps what it left, and every test then starts the program on its own copy
+// of that (AvvioTest::PartiDaUnAvvio).
 
 #include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDBValori.h"
@@ -21,11 +24,11 @@ protected:
     void SetUp() override {
         AvvioTest::SetUp();
         InstallaServiziProdotto();
-        if (GetParam() != mdPostgreSQL)
-            return;
-        if (!DatabaseTest::PostgreSQLDisponibile())
+        if (GetParam() == mdPostgreSQL && !DatabaseTest::PostgreSQLDisponibile())
             GTEST_SKIP() << "PostgreSQL non disponibile (ZOV_PG_HOST non impostato)";
-        UsaPostgreSQL();
+        ASSERT_NO_FATAL_FAILURE(UsaCartellaDelProcesso());
+        if (GetParam() == mdPostgreSQL)
+            UsaPostgreSQL();
     }
     void TearDown() override {
         RipristinaServiziEsterni();
@@ -35,6 +38,7 @@ protected:
     // Starts the program and runs Prova in its message loop, with the return of Reale and its
     // registry card; masks are shown headless unless MaschereInFinestra.
     void NelProgramma(const std::function<void()>& Prova, bool MaschereInFinestra = false) {
+        ASSERT_NO_FATAL_FAILURE(PartiDaUnAvvio());
         Registrazione.AlCiclo = [&Prova, MaschereInFinestra] {
             if (!MaschereInFinestra)
                 TVistaMaskFormTest::Installa();

@@ -41,8 +41,8 @@ protected:
             stato += RigheQuery(QStringLiteral(
                 "select table_name, column_name, data_type, character_maximum_length, numeric_precision, "
                 "numeric_scale, is_nullable, column_default from information_schema.columns "
-                "where table_schema = 'public' order by table_name, ordinal_position"));
-            stato += RigheQuery(QStringLiteral("select indexdef from pg_indexes where schemaname = 'public' order by 1"));
+                "where table_schema = current_schema() order by table_name, ordinal_position"));
+            stato += RigheQuery(QStringLiteral("select indexdef from pg_indexes where schemaname = current_schema() order by 1"));
             stato += RigheQuery(QStringLiteral("select sequencename, last_value from pg_sequences order by 1"));
         } else {
             stato += RigheQuery(QStringLiteral("select type, name, tbl_name, sql from sqlite_master order by name"));
@@ -64,6 +64,8 @@ protected:
         EXPECT_TRUE(indice);
         for (const QString& idRes : indice ? indice->ReadSections() : QStringList())
             stato << idRes + u'=' + GetNomeTabellaDaIdRes(idRes.toInt());
+        // A part that cannot be read would read the same on both sides.
+        EXPECT_FALSE(stato.contains(QStringLiteral("(illeggibile)")));
         return stato;
     }
 
@@ -73,6 +75,17 @@ protected:
         ASSERT_TRUE(RimettiFileCartella(FilePartenza, CartellaImporta));
         FreeResInfoList();
         ASSERT_TRUE(CreaResInfoList(QStringLiteral("ZOV-2025.INF"))) << MessaggiMostrati();
+    }
+
+    // Every definition in memory: its section, file and text as the loader left it.
+    static QStringList Definizioni() {
+        QStringList r;
+        if (!ResInfoList)
+            return r;
+        for (const auto& res : *ResInfoList)
+            if (res)
+                r << QString::number(res->IdRes) + u' ' + res->NomeFileRes + u'\n' + res->MemIniFile->Testo();
+        return r;
     }
 
     const QString Partenza = QUuid::createUuid().toString();
@@ -104,6 +117,32 @@ TEST_P(TestIndiceConFixture, UnaCopiaEUgualeAUnCaricamentoNuovoEOgniTestHaLaSua)
         // A row this test writes must not reach the next copy.
         ASSERT_NO_FATAL_FAILURE(InserisciScheda(QStringLiteral("RSSMRA45C12F205C"), {{"cogn_rag_s", "ROSSI"}}));
     }
+}
+
+// The fixture's set-up reads the model's index before the fixture's index is loaded: an index that
+// adds no section to the model's, on definitions the load leaves as they were, keeps that list,
+// the same a new reading makes.
+TEST_P(TestIndiceConFixture, UnIndiceCheNonAggiungeSezioniTieneLeDefinizioniGiaLette) {
+    ASSERT_NO_FATAL_FAILURE(ConservaCopia(Partenza));
+    const std::optional<QList<TFileCartella>> file = LeggiFileCartella(CartellaImporta);
+    ASSERT_TRUE(file);
+    FilePartenza = *file;
+    // The first load of the process keeps its copy; the one after reads it.
+    ASSERT_NO_FATAL_FAILURE(CaricaIndiceConFixture(Fixture, Indice));
+    ASSERT_NO_FATAL_FAILURE(RipristinaCopia(Partenza));
+    ASSERT_TRUE(RimettiFileCartella(FilePartenza, CartellaImporta));
+    ASSERT_TRUE(CaricaModello()) << MessaggiMostrati();
+    const TResInfoList* letta = ResInfoList.get();
+
+    const TRegistroSQL registro;
+    ASSERT_NO_FATAL_FAILURE(CaricaIndiceConFixture(Fixture, Indice));
+    ASSERT_FALSE(CreataUnaTabella(registro)) << "la copia non è stata usata";
+    EXPECT_EQ(ResInfoList.get(), letta) << "definizioni lette di nuovo";
+    const QStringList tenute = Definizioni();
+    ASSERT_GT(tenute.size(), 40);
+    FreeResInfoList();
+    ASSERT_TRUE(CreaResInfoList(Indice)) << MessaggiMostrati();
+    EXPECT_EQ(Definizioni(), tenute);
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestIndiceConFixture);
