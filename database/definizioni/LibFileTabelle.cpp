@@ -249,9 +249,18 @@ bool AggiornaFileTabella(const QString& NomeTabella, const QString& PathMaschera
                                QString::number(i + 1) + QStringLiteral(" di ") +
                                QString::number(file.size()));
             const QString ultMod = FormattaDataOraCompatta(false, fi.lastModified());
-            if (ultMod > memorizzate.Di(NomeTabella, chiave) && blocco.Prendi() &&
-                MemorizzaFile(NomeTabella, chiave, TestoFileDaByte(FileToAnsiString(corrente)), ultMod, false))
-                memorizzate.Memorizzata(NomeTabella, chiave, ultMod);
+            if (ultMod > memorizzate.Di(NomeTabella, chiave)) {
+                const bool memorizzato =
+                    blocco.Prendi() &&
+                    MemorizzaFile(NomeTabella, chiave, TestoFileDaByte(FileToAnsiString(corrente)), ultMod, false);
+                // A newer file left unstored by a cause that may pass (its table held by another
+                // workstation and the wait given up, a store that failed) stays for the next load:
+                // deleted, it would be lost. One whose name no table holds goes, as the others do.
+                if (!memorizzato && chiave.size() <= LUNGHEZZA_MAX_NOME_FILE)
+                    continue;
+                if (memorizzato)
+                    memorizzate.Memorizzata(NomeTabella, chiave, ultMod);
+            }
             EliminaFileSciolto(corrente);
         }
         if (!file.isEmpty())

@@ -233,8 +233,9 @@ TEST_P(TestLibBackup, RestoreFermatoAOgniPassoLasciaIlDatabase) {
         const auto Identita = [] { return UniDB->Dialetto()->IdentitaSessione(*UniDB->Connessione()); };
         const QString Propria = Identita();
         ASSERT_TRUE(DisconnettiDatabase());
-        if (Identita() != Propria)
+        if (Identita() != Propria) {
             ASSERT_TRUE(AttendiFineSessione(Propria));
+        }
         QProcess Figlio;
         QProcessEnvironment Ambiente = AmbienteFiglio();
         Ambiente.insert(QStringLiteral("ZOV_FIGLIO_BACKUP"), File);

@@ -136,8 +136,9 @@ TEST_P(TestLibDBDataSet, TabellaDiLavoroRifattaDescrittaDiNuovo) {
         EXPECT_EQ(q->FieldByName(QStringLiteral("codice"))->DataType(), tdStringa);
         EXPECT_EQ(q->FieldByName(QStringLiteral("codice"))->Size(), v.SizeCodice);
         EXPECT_EQ(q->FieldByName(QStringLiteral("nota"))->DataType(), v.TipoNota);
-        if (v.TipoNota == tdStringa)
+        if (v.TipoNota == tdStringa) {
             EXPECT_EQ(q->FieldByName(QStringLiteral("nota"))->Size(), v.SizeNota);
+        }
         EXPECT_EQ(q->FieldByName(QStringLiteral("codice"))->AsString(), QStringLiteral("B"));
         ChiudiQuery(q);
     }

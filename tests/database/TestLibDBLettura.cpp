@@ -151,8 +151,9 @@ TEST_P(TestLibDBLettura, LetturaChiusaOFinitaNonTieneBlocchi) {
     TQueryAperta q(Apri());
     ASSERT_TRUE(q);
     ASSERT_NO_FATAL_FAILURE(VaiA(*q, 300));
-    if (Motore() == mdSQLite)
+    if (Motore() == mdSQLite) {
         EXPECT_FALSE(LogSvuotato());
+    }
     q.Chiudi();
     EXPECT_TRUE(LogSvuotato());
 

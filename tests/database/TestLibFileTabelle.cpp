@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -38,7 +39,21 @@ const QDateTime GENNAIO = QDateTime(QDate(2025, 1, 10), QTime(8, 30, 5));
 
 } // namespace
 
-class TestLibFileTabelle : public TModelloTest {};
+class TestLibFileTabelle : public TModelloTest {
+protected:
+    // This workstation's locks, and another one (LockPeer) that holds the table of the .res files.
+    void AltraPostazioneConLaTabella(std::unique_ptr<TLockPeer>& Altra) {
+        PrgConf.AppInfo.UserName = QStringLiteral("utenteB");
+        PrgConf.AppInfo.NomeComputer = QStringLiteral("pcB");
+        PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
+        ASSERT_TRUE(InitLocks(NomeDatabase()));
+        Altra = std::make_unique<TLockPeer>(
+            QStringList{Parametri().Server, Parametri().Username, Parametri().Password, NomeDatabase()},
+            QStringLiteral("utenteA"), QStringLiteral("pcA"), Cartella.Percorso("semaforo.txt"));
+        ASSERT_EQ(Altra->Comando(QStringLiteral("init")), 1);
+        ASSERT_EQ(Altra->Comando(QStringLiteral("start tbl TBL_FILE_RES modifica")), lrPreso);
+    }
+};
 
 TEST_P(TestLibFileTabelle, OgniValoreDiByteSopravviveAllaTabella) {
     QByteArray tutti;
@@ -149,14 +164,8 @@ TEST_P(TestLibFileTabelle, TabellaIllegibileNonEVuota) {
 // nothing meanwhile; once the load has the table, the other workstation is refused; at the end
 // the load leaves no lock behind, neither the table's nor its operation lock.
 TEST_P(TestLibFileTabelle, CaricamentoEUnAltraPostazioneNonScrivonoInsiemeLaTabella) {
-    PrgConf.AppInfo.UserName = QStringLiteral("utenteB");
-    PrgConf.AppInfo.NomeComputer = QStringLiteral("pcB");
-    PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
-    ASSERT_TRUE(InitLocks(NomeDatabase()));
-    TLockPeer altra({Parametri().Server, Parametri().Username, Parametri().Password, NomeDatabase()},
-                    QStringLiteral("utenteA"), QStringLiteral("pcA"), Cartella.Percorso("semaforo.txt"));
-    ASSERT_EQ(altra.Comando(QStringLiteral("init")), 1);
-    ASSERT_EQ(altra.Comando(QStringLiteral("start tbl TBL_FILE_RES modifica")), lrPreso);
+    std::unique_ptr<TLockPeer> altra;
+    ASSERT_NO_FATAL_FAILURE(AltraPostazioneConLaTabella(altra));
     for (const char* nome : {"a.res", "b.res", "c.res"})
         ScriviFile(CartellaImporta + nome, "[globale]\r\n", GENNAIO);
 
@@ -166,10 +175,10 @@ TEST_P(TestLibFileTabelle, CaricamentoEUnAltraPostazioneNonScrivonoInsiemeLaTabe
         t.EseguiTentativo();
         EXPECT_FALSE(t.Esito());
         EXPECT_EQ(UltMod("tbl_file_res", "a.res"), QStringLiteral("(nessuna riga)"));
-        EXPECT_EQ(altra.Comando(QStringLiteral("end tbl TBL_FILE_RES")), 1);
+        EXPECT_EQ(altra->Comando(QStringLiteral("end tbl TBL_FILE_RES")), 1);
         t.EseguiTentativo();
         ASSERT_TRUE(t.Ottenuto());
-        EXPECT_EQ(altra.Comando(QStringLiteral("start tbl TBL_FILE_RES modifica")), lrOccupato);
+        EXPECT_EQ(altra->Comando(QStringLiteral("start tbl TBL_FILE_RES modifica")), lrOccupato);
     });
     ASSERT_TRUE(AggiornaFileTabella(QStringLiteral("tbl_file_res"), CartellaImporta + "*.res"));
     EXPECT_EQ(attese, 1);
@@ -177,8 +186,21 @@ TEST_P(TestLibFileTabelle, CaricamentoEUnAltraPostazioneNonScrivonoInsiemeLaTabe
         EXPECT_EQ(UltMod("tbl_file_res", nome), QStringLiteral("20250110083005")) << nome;
     EXPECT_TRUE(QDir(CartellaImporta).entryList(QDir::Files).isEmpty());
 
-    EXPECT_EQ(altra.Comando(QStringLiteral("start tbl TBL_FILE_RES modifica")), lrPreso);
-    EXPECT_EQ(altra.Comando(QStringLiteral("start tbl LOCK_AGGIORNA_FILE_TABELLA caricamento")), lrPreso);
+    EXPECT_EQ(altra->Comando(QStringLiteral("start tbl TBL_FILE_RES modifica")), lrPreso);
+    EXPECT_EQ(altra->Comando(QStringLiteral("start tbl LOCK_AGGIORNA_FILE_TABELLA caricamento")), lrPreso);
+}
+
+// A newer file whose store fails (here the table refuses its text) is not stored and stays in the
+// folder for the next load; a file beside it that is stored goes.
+TEST_P(TestLibFileTabelle, UnFileNonMemorizzatoRestaPerIlCaricamentoSeguente) {
+    ASSERT_NO_FATAL_FAILURE(RifiutaInserimenti(QStringLiteral("tbl_file_res"), QStringLiteral("testofile")));
+    ScriviFile(CartellaImporta + "a.res", "FALLISCE", GENNAIO);
+    ScriviFile(CartellaImporta + "b.res", "[globale]\r\n", GENNAIO);
+    EXPECT_TRUE(AggiornaFileTabella(QStringLiteral("tbl_file_res"), CartellaImporta + "*.res"));
+    EXPECT_EQ(UltMod("tbl_file_res", "a.res"), QStringLiteral("(nessuna riga)"));
+    EXPECT_TRUE(QFile::exists(CartellaImporta + "a.res"));
+    EXPECT_EQ(UltMod("tbl_file_res", "b.res"), QStringLiteral("20250110083005"));
+    EXPECT_FALSE(QFile::exists(CartellaImporta + "b.res"));
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestLibFileTabelle);

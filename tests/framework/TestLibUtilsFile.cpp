@@ -460,8 +460,9 @@ TEST(Varie, CronometroSenzaLeOre) {
 }
 
 TEST(Varie, AmministratoreEFinestreAperte) {
-    if (::geteuid() == 0)
+    if (::geteuid() == 0) {
         EXPECT_TRUE(IsUtenteAmministratore());
+    }
 
     QWidget f;
     f.setObjectName(QStringLiteral("NoteForm"));

@@ -76,8 +76,9 @@ protected:
     // program's database gone.
     void NuovaInstallazione() {
         ASSERT_NO_FATAL_FAILURE(UsaCartellaDelProcesso());
-        if (GetParam() == mdPostgreSQL)
+        if (GetParam() == mdPostgreSQL) {
             ASSERT_NO_FATAL_FAILURE(UsaPostgreSQL());
+        }
     }
 };
 

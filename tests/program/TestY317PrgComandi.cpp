@@ -164,7 +164,7 @@ TEST_P(TestComandiProgramma, OgniComandoEsegueLaSuaAzione) {
         qint32 Comando;
         QStringList Chiamate;
         QString FileAperto;
-        QString Finestra;
+        QString Finestra = {};
     } casi[] = {
         {101, {}, QStringLiteral("ZOV-2025-istr-1.pdf")},
         {102, {}, QStringLiteral("ZOV-2025-istr-2.pdf")},
@@ -191,8 +191,9 @@ TEST_P(TestComandiProgramma, OgniComandoEsegueLaSuaAzione) {
         EXPECT_EQ(Chiamate, c.Chiamate);
         EXPECT_EQ(aperture.Percorsi,
                   c.FileAperto.isEmpty() ? QStringList{} : QStringList{PrgConf.Dirs.PdfManuali + c.FileAperto});
-        if (!c.Finestra.isEmpty())
+        if (!c.Finestra.isEmpty()) {
             EXPECT_EQ(RisponditoreTest().FinestreMostrate(), QStringList{c.Finestra});
+        }
         if (c.Comando == 202) {
             EXPECT_TRUE(DialogoMostrato(QStringLiteral("Ricalcolo terminato."))) << MessaggiMostrati();
         } else if (c.Comando != 306) {

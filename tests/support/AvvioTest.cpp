@@ -164,8 +164,9 @@ void AvvioTest::TearDown() {
     if (FPostgreSQL)
         EliminaDatabasePostgreSQL();
     // What this test left must not reach the next one's start.
-    if (FCartellaDelProcesso)
+    if (FCartellaDelProcesso) {
         EXPECT_TRUE(SvuotaCartella(FRadice)) << "cartella dei dati non svuotata: " << FRadice.toStdString();
+    }
     if (FXdgPrecedente.isNull())
         qunsetenv("XDG_DATA_HOME");
     else
@@ -204,8 +205,9 @@ void AvvioTest::PartiDaUnAvvio(const std::function<void()>& NelPrimoAvvio) {
         AvvioDaCopia = true;
     }
     ASSERT_TRUE(RimettiRadice(AvviiConservati().value(chiave), FRadice)) << "cartella dei dati non ripristinata";
-    if (FPostgreSQL)
+    if (FPostgreSQL) {
         ASSERT_NO_FATAL_FAILURE(DatabaseTest::RipristinaDatabase(chiave, DatabaseDelProgramma));
+    }
 }
 
 void AvvioTest::ConservaAvvio(const QString& Chiave, const std::function<void()>& NelPrimoAvvio) {

@@ -16,7 +16,7 @@ struct TFrontespizioProva {
     QString Comune = QStringLiteral("ROMA");
     QString Provincia = QStringLiteral("RM");
     QString Sesso = QStringLiteral("M");
-    QString PartitaIva;
+    QString PartitaIva = {};
 };
 
 QByteArray RecordA();

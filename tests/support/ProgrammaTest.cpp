@@ -40,8 +40,9 @@ void TProgrammaTest::Prepara() {
     ASSERT_TRUE(CreaResInfoList(QStringLiteral("MASCHERE-TEST.INF"))) << MessaggiMostrati();
     // Every section of the index has its table: the return's compilation state reads them all.
     for (int idRes = 3; idRes <= 99; ++idRes)
-        if (EsisteIdRes(idRes) && !UniDB->EsisteTabella(GetNomeTabellaDaIdRes(idRes), false))
+        if (EsisteIdRes(idRes) && !UniDB->EsisteTabella(GetNomeTabellaDaIdRes(idRes), false)) {
             ASSERT_TRUE(UniDB->CreaTabella(idRes, {}, {}, false, false)) << idRes;
+        }
     ASSERT_TRUE(UniDB->CreaTabella(495, {}, {}, false, false));
 
     PerOgniServizioProgramma(ServiziProgramma(), [this](auto& Voce, const char* Nome, const TServizioAssente&) {

@@ -162,12 +162,13 @@ TEST_P(TestManutenzioneCodFisc, RifiutiPrimaDiOgniScrittura) {
 // and the returns have been rewritten (a table that sorts last).
 TEST_P(TestManutenzioneCodFisc, UnErroreAnnullaOgniTabella) {
     ASSERT_TRUE(EseguiSQL("create table zz_ultima (key1 varchar(20), coniuge varchar(16))"));
-    for (const QString Tabella : {QStringLiteral("t1"), QStringLiteral("zz_ultima")}) {
+    for (const QString& Tabella : {QStringLiteral("t1"), QStringLiteral("zz_ultima")}) {
         SCOPED_TRACE(Tabella.toStdString());
         ASSERT_NO_FATAL_FAILURE(Inserisci(Tabella, {{"key1", S}, {"coniuge", N}}));
         ASSERT_TRUE(EseguiSQL("create unique index uq_coniuge on " + Tabella + " (coniuge)"));
-        if (Tabella != QStringLiteral("t1"))
+        if (Tabella != QStringLiteral("t1")) {
             ASSERT_NO_FATAL_FAILURE(Inserisci(Tabella, {{"key1", B}, {"coniuge", A}}));
+        }
         RisponditoreTest().Azzera();
         Memo.clear();
         const QStringList Prima = Istantanea();
@@ -292,7 +293,7 @@ TEST_P(TestManutenzioneCodFisc, CercaEdEliminaConLeUlterioriDichiarazioni) {
 TEST_P(TestManutenzioneCodFisc, CodiciOstiliETabelleDalNomeNonValido) {
     ASSERT_TRUE(UniDB->EseguiSQL(QStringLiteral("create table \"t-4; x\" (key1 varchar(20))")));
     const QStringList Prima = Istantanea();
-    for (const QString Codice : {QStringLiteral("A\"B"), QStringLiteral("A'B"), QStringLiteral("x; drop table t1"),
+    for (const QString& Codice : {QStringLiteral("A\"B"), QStringLiteral("A'B"), QStringLiteral("x; drop table t1"),
                                  QStringLiteral("x -- y"), QString(200, u'Q'), QStringLiteral("%_"),
                                  QStringLiteral("[x]=y\r\nz")}) {
         SCOPED_TRACE(Codice.toStdString());
@@ -309,9 +310,12 @@ TEST_P(TestManutenzioneCodFisc, CodiciOstiliETabelleDalNomeNonValido) {
 
 // With an administrator only an administrator's login lets a run go on.
 TEST_P(TestManutenzioneCodFisc, SoloGliAmministratori) {
-    TAccountData Admin{QStringLiteral("capo"), taAmministratore};
+    TAccountData Admin;
+    Admin.NomeAccount = QStringLiteral("capo");
     Admin.Password = QStringLiteral("segreto1");
-    TAccountData Utente{QStringLiteral("impiegato"), taUtenteStandard};
+    TAccountData Utente;
+    Utente.NomeAccount = QStringLiteral("impiegato");
+    Utente.Tipo = taUtenteStandard;
     Utente.Password = QStringLiteral("segreto2");
     ASSERT_TRUE(SalvaAccount(Admin));
     ASSERT_TRUE(SalvaAccount(Utente));

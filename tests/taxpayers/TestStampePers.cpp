@@ -205,8 +205,9 @@ TEST_P(TestStampePers, EsportazioniDellaGriglia) {
     const QByteArray Stringhe = VoceZip(Xlsx, "xl/sharedStrings.xml");
     for (const auto& r : g.Righe)
         for (const TCella& c : r)
-            if (!c.Testo.isEmpty())
+            if (!c.Testo.isEmpty()) {
                 EXPECT_TRUE(Stringhe.contains(c.Testo.toUtf8())) << c.Testo.toStdString();
+            }
     const QByteArray Stili = VoceZip(Xlsx, "xl/styles.xml");
     EXPECT_TRUE(Stili.contains("FFD2B48C") && Stili.contains("FFFFFFE0") && Stili.contains("<b/>")) << Stili.constData();
     const QByteArray Foglio = VoceZip(Xlsx, "xl/worksheets/sheet1.xml");
@@ -222,8 +223,9 @@ TEST_P(TestStampePers, EsportazioniDellaGriglia) {
 
     const QString Pdf = PrgConf.Dirs.Documenti + "stampa.pdf";
     ASSERT_TRUE(TStampePers::EsportaGriglia(g, Pdf));
-    if (const QString t = TestoPdf(Pdf); !t.isEmpty())
+    if (const QString t = TestoPdf(Pdf); !t.isEmpty()) {
         EXPECT_TRUE(t.contains("1.234,57")) << t.toStdString();
+    }
     const QString Txt = PrgConf.Dirs.Documenti + "stampa.txt";
     ASSERT_TRUE(TStampePers::EsportaGriglia(g, Txt));
     const QByteArray Riga =
