@@ -57,13 +57,13 @@ QString CartellaConSeparatore(const QString& Cartella) {
 }
 
 
-// Sets a label of the splash, when there is one, and repaints it.
-void Splash(QLabel* TAdSplashCrea_PDF::*Etichetta, const QString& Testo) {
+// Sets a label of the splash, when there is one; drawn at once when Subito, otherwise as the
+// pacing of its drawing allows.
+void Splash(QLabel* TAdSplashCrea_PDF::*Etichetta, const QString& Testo, bool Subito = false) {
     TAdSplashCrea_PDF* s = Stato().Splash;
     if (!s)
         return;
-    (s->*Etichetta)->setText(Testo);
-    s->repaint();
+    s->Ridisegno.Mostra(Subito, [&] { (s->*Etichetta)->setText(Testo); });
 }
 
 QString Elaborato() {
@@ -384,7 +384,7 @@ bool FastGeneraMostraPdf(const QString& NomeFileOutput, const QString& DatiAnagr
             s.Engine->ClearFileList(ListaPagine);
             s.Engine.reset();
             Splash(&TAdSplashCrea_PDF::LMDLabel2, Elaborato());
-            Splash(&TAdSplashCrea_PDF::LMDLabel3, QStringLiteral("Salvataggio del PDF finale su disco"));
+            Splash(&TAdSplashCrea_PDF::LMDLabel3, QStringLiteral("Salvataggio del PDF finale su disco"), true);
             if (Scritto) {
                 if (s.Collezione)
                     *s.Collezione << DatiAnagrafici + NomeFileOutput;

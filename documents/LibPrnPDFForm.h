@@ -7,6 +7,8 @@
 // was produced (InitPdfTotale ... DonePdfTotale) instead of opening each file. One document at a
 // time, on the main thread.
 
+#include "framework/LibRidisegno.h"
+
 #include <QLabel>
 #include <QProgressBar>
 #include <QString>
@@ -62,6 +64,8 @@ public:
     QLabel* LMDLabel2;
     QLabel* LMDLabel3;
     QProgressBar* SbMeter;
+    // A document of many pages changes the labels at every page.
+    TRidisegnoCadenzato Ridisegno{*this};
 };
 // Creates and shows the splash and lets pending events run; none in batch mode (nullptr).
 TAdSplashCrea_PDF* CreaSplashPDF();
