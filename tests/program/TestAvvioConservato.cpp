@@ -25,23 +25,7 @@ protected:
         for (const quint32 e : Registrazione.Eventi)
             if (e < MSG_BEFORE_CREATE_FILE_DBF || e > MSG_AFTER_CHECK_FILE_DBF)
                 stato << QString::number(e);
-        if (GetParam() == mdPostgreSQL) {
-            stato += RigheQuery(QStringLiteral(
-                "select table_name, column_name, data_type, character_maximum_length, numeric_precision, "
-                "numeric_scale, is_nullable, column_default from information_schema.columns "
-                "where table_schema = current_schema() order by table_name, ordinal_position"));
-            stato += RigheQuery(QStringLiteral("select indexdef from pg_indexes where schemaname = current_schema() order by 1"));
-            stato += RigheQuery(QStringLiteral("select sequencename, last_value from pg_sequences order by 1"));
-        } else {
-            stato += RigheQuery(QStringLiteral("select type, name, tbl_name, sql from sqlite_master order by name"));
-        }
-        const std::unique_ptr<QStringList> tabelle = UniDB->GetListaTabelle(GetNomeDatabase(), true);
-        EXPECT_TRUE(tabelle);
-        for (const QString& t : tabelle ? *tabelle : QStringList()) {
-            QStringList righe = RigheQuery(QStringLiteral("select * from ") + t, true);
-            std::sort(righe.begin(), righe.end());
-            stato << t + u':' + righe.join(u'\n');
-        }
+        stato += StatoDatabase(GetNomeDatabase());
         QStringList voci;
         for (QDirIterator it(Radice(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
                              QDirIterator::Subdirectories);

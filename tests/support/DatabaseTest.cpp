@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -430,6 +431,30 @@ QStringList TRegistroSQL::Scritture() const {
 QStringList RigheTabella(const QString& Tabella, const QString& Ordine, bool ConNomi) {
     return RigheQuery(QStringLiteral("select * from ") + Tabella + QStringLiteral(" order by ") + Ordine,
                       ConNomi);
+}
+
+QStringList StatoDatabase(const QString& NomeDatabase) {
+    QStringList stato;
+    if (UniDB->Connessione()->Dialetto().Motore() == mdPostgreSQL) {
+        stato += RigheQuery(QStringLiteral(
+            "select table_name, column_name, data_type, character_maximum_length, numeric_precision, "
+            "numeric_scale, is_nullable, column_default from information_schema.columns "
+            "where table_schema = current_schema() order by table_name, ordinal_position"));
+        stato += RigheQuery(QStringLiteral("select indexdef from pg_indexes where schemaname = current_schema() order by 1"));
+        stato += RigheQuery(QStringLiteral("select sequencename, last_value from pg_sequences order by 1"));
+    } else {
+        stato += RigheQuery(QStringLiteral("select type, name, tbl_name, sql from sqlite_master order by name"));
+        if (UniDB->EsisteTabella(QStringLiteral("sqlite_sequence"), false))
+            stato += RigheQuery(QStringLiteral("select name, seq from sqlite_sequence order by name"));
+    }
+    const std::unique_ptr<QStringList> tabelle = UniDB->GetListaTabelle(NomeDatabase, true);
+    EXPECT_TRUE(tabelle);
+    for (const QString& t : tabelle ? *tabelle : QStringList()) {
+        QStringList righe = RigheQuery(QStringLiteral("select * from ") + t, true);
+        std::sort(righe.begin(), righe.end());
+        stato << t + u':' + righe.join(u'\n');
+    }
+    return stato;
 }
 
 QStringList RigheQuery(const QString& SQL, bool ConNomi) {

@@ -122,6 +122,9 @@ public:
 QStringList RigheQuery(const QString& SQL, bool ConNomi = false);
 // The same for every row of a table in the order given.
 QStringList RigheTabella(const QString& Tabella, const QString& Ordine, bool ConNomi = false);
+// Everything a test can read of the session's database NomeDatabase: the catalogue (columns,
+// indexes), the sequences, every row of every table (sorted, under the table's name).
+QStringList StatoDatabase(const QString& NomeDatabase);
 
 #define ZOV_SU_ENTRAMBI_I_MOTORI(Suite)                                                                      \
     INSTANTIATE_TEST_SUITE_P(Motori, Suite, testing::Values(mdSQLite, mdPostgreSQL), NomeMotoreTest)

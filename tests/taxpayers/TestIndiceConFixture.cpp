@@ -36,26 +36,7 @@ protected:
     // sequences, every row of every table, the files left in the import folder, the tables the
     // loaded index names.
     QStringList Stato() {
-        QStringList stato;
-        if (IsPostgreSQL()) {
-            stato += RigheQuery(QStringLiteral(
-                "select table_name, column_name, data_type, character_maximum_length, numeric_precision, "
-                "numeric_scale, is_nullable, column_default from information_schema.columns "
-                "where table_schema = current_schema() order by table_name, ordinal_position"));
-            stato += RigheQuery(QStringLiteral("select indexdef from pg_indexes where schemaname = current_schema() order by 1"));
-            stato += RigheQuery(QStringLiteral("select sequencename, last_value from pg_sequences order by 1"));
-        } else {
-            stato += RigheQuery(QStringLiteral("select type, name, tbl_name, sql from sqlite_master order by name"));
-            if (UniDB->EsisteTabella(QStringLiteral("sqlite_sequence"), false))
-                stato += RigheQuery(QStringLiteral("select name, seq from sqlite_sequence order by name"));
-        }
-        const std::unique_ptr<QStringList> tabelle = UniDB->GetListaTabelle(NomeDatabase(), true);
-        EXPECT_TRUE(tabelle);
-        for (const QString& t : tabelle ? *tabelle : QStringList()) {
-            QStringList righe = RigheQuery(QStringLiteral("select * from ") + t, true);
-            std::sort(righe.begin(), righe.end());
-            stato << t + u':' + righe.join(u'\n');
-        }
+        QStringList stato = StatoDatabase(NomeDatabase());
         const std::optional<QList<TFileCartella>> file = LeggiFileCartella(CartellaImporta);
         EXPECT_TRUE(file);
         for (const TFileCartella& f : file.value_or(QList<TFileCartella>()))
