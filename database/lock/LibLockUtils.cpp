@@ -301,7 +301,18 @@ std::unique_ptr<TConnessioneLocks> CreaConnessioneLocks(const QString& NomeSemaf
         return nullptr;
     const TDialettoDB& dialetto = sessione->Dialetto();
     const QString nome = QStringLiteral("locks_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    {
+    // The store is looked for through the session's own connection, a read that any state of the
+    // session allows: a connection to the server only for that cost as much as the rest of the
+    // start of the locks. Only a store not found (or a look that failed) opens one, to make it
+    // outside any transaction of the session.
+    bool esiste = false;
+    try {
+        QSqlDatabase sessioneDb = sessione->Db();
+        esiste = dialetto.EsisteDatabase(sessione->Server(), sessioneDb, NomeStoreLocks);
+    } catch (...) {
+        // The server connection below looks again.
+    }
+    if (!esiste) {
         const QString nomeServer = nome + QStringLiteral("_server");
         {
             QSqlDatabase server = QSqlDatabase::addDatabase(dialetto.NomeDriver(), nomeServer);
