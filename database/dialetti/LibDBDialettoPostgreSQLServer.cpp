@@ -224,8 +224,7 @@ public:
                 // Another workstation may have created it meanwhile: connecting tells.
             }
         }
-        FConnessione.Connetti(s.Server(), s.Utente(), s.Password());
-        FConnessione.ImpostaDatabase(DatabaseStoreLocks);
+        FConnessione.Connetti(s.Server(), s.Utente(), s.Password(), DatabaseStoreLocks);
     }
 
     void Scrivi(const QString& Database, const QString& Vecchio, const QString& Copia,

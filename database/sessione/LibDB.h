@@ -441,8 +441,10 @@ public:
     ~TUniConnection();
 
     TDialettoDB& Dialetto() const { return *FDialetto; }
-    // Connects to the server (no database selected). Throws EUniError.
-    void Connetti(const QString& Server, const QString& Utente, const QString& Password);
+    // Connects to the server, onto the database named (empty: none selected), in one connection.
+    // Throws EUniError.
+    void Connetti(const QString& Server, const QString& Utente, const QString& Password,
+                  const QString& Database = {});
     void Disconnetti();
     bool Connesso() const;
     const QString& Server() const { return FServer; }

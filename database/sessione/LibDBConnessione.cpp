@@ -71,13 +71,15 @@ void TUniConnection::Apri_(const QString& Database) {
     throw EUniError(Errore, teGenerico, Codice);
 }
 
-void TUniConnection::Connetti(const QString& Server, const QString& Utente, const QString& Password) {
+void TUniConnection::Connetti(const QString& Server, const QString& Utente, const QString& Password,
+                              const QString& Database) {
     Disconnetti();
     FServer = Server;
     FUtente = Utente;
     FPassword = Password;
     FDatabase.clear();
-    Apri_({});
+    Apri_(Database);
+    FDatabase = Database.toLower();
 }
 
 void TUniConnection::Disconnetti() {

@@ -135,8 +135,7 @@ std::unique_ptr<TUniConnection> ApriConnessioneDatabase(const QString& NomeDatab
     ControllaSessione();
     ControllaNome(NomeDatabase, "database");
     auto c = std::make_unique<TUniConnection>(UniDB->Dialetto()->Nuovo());
-    c->Connetti(UniDB->Server(), UniDB->Utente(), UniDB->Password());
-    c->ImpostaDatabase(NomeDatabase);
+    c->Connetti(UniDB->Server(), UniDB->Utente(), UniDB->Password(), NomeDatabase);
     return c;
 }
 

@@ -3,6 +3,7 @@
 #include "tests/support/DatabaseTest.h"
 
 #include "database/backup/LibBackup.h"
+#include "database/tabelle/LibCopiaTabellaDaDatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -374,6 +375,22 @@ TEST_P(TestLibDBSessione, DatabaseInesistenteLasciaQuelloInUso) {
         EXPECT_EQ(RigheQuery(QStringLiteral("select count(*) from zov_presenze where processo = \"") +
                              QString::number(QCoreApplication::applicationPid()) + u'"'),
                   QStringList{QStringLiteral("1")});
+}
+
+// A connection made straight onto a database works there; onto one that does not exist it fails
+// and makes none.
+TEST_P(TestLibDBSessione, ConnessioneDirettaAlDatabase) {
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("create table diretta (a varchar(2))")));
+    auto c = NuovaConnessione();
+    EXPECT_EQ(c->Database(), NomeDatabase().toLower());
+    EXPECT_TRUE(EsisteTabellaDatabase(*c, QStringLiteral("diretta")));
+
+    TUniConnection altra(CreaDialetto(Motore()));
+    EXPECT_THROW(altra.Connetti(Parametri().Server, Parametri().Username, Parametri().Password,
+                                QStringLiteral("zov_nessun_database")),
+                 EUniError);
+    EXPECT_FALSE(altra.Connesso());
+    EXPECT_FALSE(EsisteDatabase(QStringLiteral("zov_nessun_database")));
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestLibDBSessione);

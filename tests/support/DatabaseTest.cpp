@@ -357,8 +357,7 @@ void DatabaseTest::FuoriDalDatabase(const std::function<void()>& Copia) {
 
 std::unique_ptr<TUniConnection> DatabaseTest::NuovaConnessione() const {
     auto c = std::make_unique<TUniConnection>(CreaDialetto(Motore()));
-    c->Connetti(FParametri.Server, FParametri.Username, FParametri.Password);
-    c->ImpostaDatabase(FNomeDatabase);
+    c->Connetti(FParametri.Server, FParametri.Username, FParametri.Password, FNomeDatabase);
     return c;
 }
 
