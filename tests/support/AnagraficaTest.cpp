@@ -18,11 +18,17 @@
 #include <optional>
 
 void TAnagraficaTest::Prepara() {
-    ASSERT_NO_FATAL_FAILURE(TModelloTest::Prepara());
-    ASSERT_TRUE(CaricaModello()) << MessaggiMostrati();
-    // The trace table keeps the date of the copy each general table was loaded from.
-    for (const int idRes : {0, 500, 3, 495})
-        ASSERT_TRUE(UniDB->CreaTabella(idRes, {}, {}, false, true)) << MessaggiMostrati();
+    if (DatabaseDallaPartenza()) {
+        ASSERT_NO_FATAL_FAILURE(PreparaSessione());
+        ASSERT_TRUE(RiprendiModello()) << MessaggiMostrati();
+    } else {
+        ASSERT_NO_FATAL_FAILURE(TModelloTest::Prepara());
+        ASSERT_TRUE(CaricaModello()) << MessaggiMostrati();
+        // The trace table keeps the date of the copy each general table was loaded from.
+        for (const int idRes : {0, 500, 3, 495})
+            ASSERT_TRUE(UniDB->CreaTabella(idRes, {}, {}, false, true)) << MessaggiMostrati();
+        ASSERT_NO_FATAL_FAILURE(ConservaPartenzaModello());
+    }
     TabellaScheda = GetNomeTabellaDaIdRes(0);
     TabellaAltriDati = GetNomeTabellaDaIdRes(500);
     TabellaFrontespizio = GetNomeTabellaDaIdRes(3);

@@ -17,6 +17,9 @@ class TAnagraficaTest : public TModelloTest {
 protected:
     using TValori = QList<std::pair<QString, QString>>;
 
+    // Every case builds the same start: the fixture's database as Prepara leaves it before a
+    // derived fixture's own set-up, which comes after it.
+    QString ChiavePartenza() const override { return QStringLiteral("anagrafica"); }
     void Prepara() override;
     // Also takes away the masks' view.
     void Riordina() override;

@@ -9,8 +9,15 @@
 #include "framework/LibGlobals.h"
 
 #include <QDir>
+#include <QHash>
 
 void TModelloTest::Prepara() {
+    ASSERT_NO_FATAL_FAILURE(PreparaSessione());
+    for (const char* t : {"tbl_file_inf", "tbl_file_res", "tbl_file_msk", "tbl_file_gen"})
+        ASSERT_TRUE(CreaFileTabella(QLatin1String(t)));
+}
+
+void TModelloTest::PreparaSessione() {
     CartellaImporta = Cartella.Percorso(QStringLiteral("importa/"));
     QDir().mkpath(CartellaImporta);
     QDir().mkpath(Cartella.Percorso(QStringLiteral("temp/")));
@@ -21,8 +28,6 @@ void TModelloTest::Prepara() {
         return 0;
     };
     ASSERT_TRUE(InitLocks(NomeDatabase()));
-    for (const char* t : {"tbl_file_inf", "tbl_file_res", "tbl_file_msk", "tbl_file_gen"})
-        ASSERT_TRUE(CreaFileTabella(QLatin1String(t)));
 }
 
 void TModelloTest::Riordina() {
@@ -48,15 +53,49 @@ std::vector<const void*> VociListaRes() {
     return voci;
 }
 
+// The files the model's load left in the import folder, by engine and start, beside the start's
+// kept database.
+QHash<QString, QList<TFileCartella>>& FileDellePartenze() {
+    static QHash<QString, QList<TFileCartella>> f;
+    return f;
+}
+
 } // namespace
 
 bool TModelloTest::CaricaModello() {
     FDefinizioniDelModello.reset();
-    if (!CaricaCartelle({PercorsoSorgenti("/model/")}, CartellaImporta) || !CreaResInfoList(QStringLiteral("ZOV-2025.INF")))
+    if (!CaricaCartelle({PercorsoSorgenti("/model/")}, CartellaImporta))
+        return false;
+    return RicordaIndiceDelModello();
+}
+
+bool TModelloTest::RicordaIndiceDelModello() {
+    if (!CreaResInfoList(QStringLiteral("ZOV-2025.INF")))
         return false;
     FListaDelModello = VociListaRes();
     FDefinizioniDelModello = ImprontaDefinizioni();
     return true;
+}
+
+QString TModelloTest::ChiaveFilePartenza() const {
+    return QString::number(Motore()) + u'|' + ChiavePartenza();
+}
+
+void TModelloTest::ConservaPartenzaModello() {
+    // A fixture that answers no start keeps none.
+    if (ChiavePartenza().isEmpty() || FileDellePartenze().contains(ChiaveFilePartenza()))
+        return;
+    const std::optional<QList<TFileCartella>> lasciati = LeggiFileCartella(CartellaImporta);
+    ASSERT_TRUE(lasciati) << "cartella di importazione illeggibile";
+    ASSERT_NO_FATAL_FAILURE(ConservaPartenza());
+    FileDellePartenze().insert(ChiaveFilePartenza(), *lasciati);
+}
+
+bool TModelloTest::RiprendiModello() {
+    FDefinizioniDelModello.reset();
+    const auto lasciati = FileDellePartenze().constFind(ChiaveFilePartenza());
+    return lasciati != FileDellePartenze().constEnd() && RimettiFileCartella(*lasciati, CartellaImporta) &&
+           RicordaIndiceDelModello();
 }
 
 bool TModelloTest::DefinizioniDelModelloInMemoria() const {
