@@ -9,7 +9,6 @@
 #include "framework/LibGlobals.h"
 
 #include <QDir>
-#include <QHash>
 
 void TModelloTest::Prepara() {
     ASSERT_NO_FATAL_FAILURE(PreparaSessione());
@@ -53,49 +52,22 @@ std::vector<const void*> VociListaRes() {
     return voci;
 }
 
-// The files the model's load left in the import folder, by engine and start, beside the start's
-// kept database.
-QHash<QString, QList<TFileCartella>>& FileDellePartenze() {
-    static QHash<QString, QList<TFileCartella>> f;
-    return f;
-}
-
 } // namespace
 
 bool TModelloTest::CaricaModello() {
     FDefinizioniDelModello.reset();
     if (!CaricaCartelle({PercorsoSorgenti("/model/")}, CartellaImporta))
         return false;
-    return RicordaIndiceDelModello();
+    return RicaricaIndiceDelModello(ImprontaDefinizioni());
 }
 
-bool TModelloTest::RicordaIndiceDelModello() {
+bool TModelloTest::RicaricaIndiceDelModello(const std::optional<QString>& Definizioni) {
+    FDefinizioniDelModello.reset();
     if (!CreaResInfoList(QStringLiteral("ZOV-2025.INF")))
         return false;
     FListaDelModello = VociListaRes();
-    FDefinizioniDelModello = ImprontaDefinizioni();
+    FDefinizioniDelModello = Definizioni;
     return true;
-}
-
-QString TModelloTest::ChiaveFilePartenza() const {
-    return QString::number(Motore()) + u'|' + ChiavePartenza();
-}
-
-void TModelloTest::ConservaPartenzaModello() {
-    // A fixture that answers no start keeps none.
-    if (ChiavePartenza().isEmpty() || FileDellePartenze().contains(ChiaveFilePartenza()))
-        return;
-    const std::optional<QList<TFileCartella>> lasciati = LeggiFileCartella(CartellaImporta);
-    ASSERT_TRUE(lasciati) << "cartella di importazione illeggibile";
-    ASSERT_NO_FATAL_FAILURE(ConservaPartenza());
-    FileDellePartenze().insert(ChiaveFilePartenza(), *lasciati);
-}
-
-bool TModelloTest::RiprendiModello() {
-    FDefinizioniDelModello.reset();
-    const auto lasciati = FileDellePartenze().constFind(ChiaveFilePartenza());
-    return lasciati != FileDellePartenze().constEnd() && RimettiFileCartella(*lasciati, CartellaImporta) &&
-           RicordaIndiceDelModello();
 }
 
 bool TModelloTest::DefinizioniDelModelloInMemoria() const {

@@ -26,13 +26,11 @@ protected:
                    const QString& UltMod = QStringLiteral("20250101000000"));
     // Stores the model folder of the repository and loads its index.
     bool CaricaModello();
-    // For a start (DatabaseTest::ChiavePartenza) that ends with the model loaded: keeps the
-    // database and what the load left in the import folder, unless kept already or the fixture
-    // answers no start.
-    void ConservaPartenzaModello();
-    // On a database made from that start: puts back the import folder's files and loads the
-    // model's index, as CaricaModello left them. False when a step does not succeed.
-    bool RiprendiModello();
+    // On a database that holds the model stored by an earlier CaricaModello (a kept start, see
+    // DatabaseTest::ChiavePartenza): loads the model's index as CaricaModello did, which read then
+    // the stored definitions Definizioni (DefinizioniLette).
+    bool RicaricaIndiceDelModello(const std::optional<QString>& Definizioni);
+    const std::optional<QString>& DefinizioniLette() const { return FDefinizioniDelModello; }
     // Every message shown so far, for failure reports.
     static std::string MessaggiMostrati();
     // Replaces a stored definition with a newer text and reloads the index.
@@ -52,11 +50,6 @@ protected:
     QString CartellaImporta;
 
 private:
-    // Loads the model's index and notes what it read, for DefinizioniDelModelloInMemoria.
-    bool RicordaIndiceDelModello();
-    // The key of the start's import-folder files: the engine and ChiavePartenza.
-    QString ChiaveFilePartenza() const;
-
     // What the last CaricaModello read: the entries of the list, the stored definitions.
     std::vector<const void*> FListaDelModello;
     std::optional<QString> FDefinizioniDelModello;
