@@ -15,18 +15,67 @@
 
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <optional>
 
+namespace {
+
+// A start kept for the rest of the process (DatabaseTest::ChiavePartenza), beside its database:
+// the files the loads left in the import folder, the stored definitions the model's load read,
+// the fixture loads it holds (see TAnagraficaTest::FCaricamenti).
+struct TPartenzaConservata {
+    QList<TFileCartella> File;
+    std::optional<QString> Definizioni;
+    QSet<QString> Caricamenti;
+};
+
+// By engine and key.
+QHash<QString, TPartenzaConservata>& PartenzeConservate() {
+    static QHash<QString, TPartenzaConservata> p;
+    return p;
+}
+
+} // namespace
+
 void TAnagraficaTest::Prepara() {
-    ASSERT_NO_FATAL_FAILURE(TModelloTest::Prepara());
-    ASSERT_TRUE(CaricaModello()) << MessaggiMostrati();
-    // The trace table keeps the date of the copy each general table was loaded from.
-    for (const int idRes : {0, 500, 3, 495})
-        ASSERT_TRUE(UniDB->CreaTabella(idRes, {}, {}, false, true)) << MessaggiMostrati();
+    if (DatabaseDallaPartenza()) {
+        ASSERT_NO_FATAL_FAILURE(PreparaSessione());
+        ASSERT_NO_FATAL_FAILURE(RiprendiPartenza());
+    } else {
+        FCaricamenti.clear();
+        FCaricamentiDaRileggere.clear();
+        ASSERT_NO_FATAL_FAILURE(TModelloTest::Prepara());
+        ASSERT_TRUE(CaricaModello()) << MessaggiMostrati();
+        // The trace table keeps the date of the copy each general table was loaded from.
+        for (const int idRes : {0, 500, 3, 495})
+            ASSERT_TRUE(UniDB->CreaTabella(idRes, {}, {}, false, true)) << MessaggiMostrati();
+        ASSERT_NO_FATAL_FAILURE(FinePartenza(PartenzaAnagrafica));
+    }
     TabellaScheda = GetNomeTabellaDaIdRes(0);
     TabellaAltriDati = GetNomeTabellaDaIdRes(500);
     TabellaFrontespizio = GetNomeTabellaDaIdRes(3);
     RisponditoreTest().Azzera();
+}
+
+QString TAnagraficaTest::ChiavePartenzaDelMotore() const {
+    return QString::number(Motore()) + u'|' + ChiavePartenza();
+}
+
+void TAnagraficaTest::FinePartenza(const QString& Chiave) {
+    if (ChiavePartenza() != Chiave || PartenzeConservate().contains(ChiavePartenzaDelMotore()))
+        return;
+    const std::optional<QList<TFileCartella>> lasciati = LeggiFileCartella(CartellaImporta);
+    ASSERT_TRUE(lasciati) << "cartella di importazione illeggibile";
+    ASSERT_NO_FATAL_FAILURE(ConservaPartenza());
+    PartenzeConservate().insert(ChiavePartenzaDelMotore(), {*lasciati, DefinizioniLette(), FCaricamenti});
+}
+
+void TAnagraficaTest::RiprendiPartenza() {
+    const auto partenza = PartenzeConservate().constFind(ChiavePartenzaDelMotore());
+    ASSERT_NE(partenza, PartenzeConservate().constEnd()) << "partenza conservata senza i suoi file";
+    ASSERT_TRUE(RimettiFileCartella(partenza->File, CartellaImporta));
+    ASSERT_TRUE(RicaricaIndiceDelModello(partenza->Definizioni)) << MessaggiMostrati();
+    FCaricamentiDaRileggere = partenza->Caricamenti;
 }
 
 void TAnagraficaTest::Riordina() {
@@ -119,6 +168,14 @@ std::optional<QString> StatoDiPartenza(const QString& NomeDatabase, const QStrin
 } // namespace
 
 void TAnagraficaTest::CaricaIndiceConFixture(const QString& Fixture, const QString& Indice) {
+    const QString caricamento = Fixture + u'|' + Indice;
+    // A database made from a kept start that holds this load: only the definitions are left to
+    // read into memory, as the start's own load read them.
+    if (FCaricamentiDaRileggere.remove(caricamento)) {
+        FreeResInfoList();
+        ASSERT_TRUE(CreaResInfoList(Indice)) << MessaggiMostrati();
+        return;
+    }
     // From the same start the load and its fifty-odd tables come out the same every time: the
     // first test of a process builds them and keeps its database, later tests get a copy of it.
     const std::optional<QString> partenza = StatoDiPartenza(NomeDatabase(), CartellaImporta);
@@ -136,6 +193,7 @@ void TAnagraficaTest::CaricaIndiceConFixture(const QString& Fixture, const QStri
             FreeResInfoList();
             ASSERT_TRUE(CreaResInfoList(Indice)) << MessaggiMostrati();
         }
+        FCaricamenti.insert(caricamento);
         return;
     }
     const std::optional<QString> definizioni = ImprontaDefinizioni();
@@ -151,6 +209,7 @@ void TAnagraficaTest::CaricaIndiceConFixture(const QString& Fixture, const QStri
             continue;
         ASSERT_TRUE(UniDB->CreaTabella(idRes.toInt(), {}, {}, false, true)) << MessaggiMostrati();
     }
+    FCaricamenti.insert(caricamento);
     if (!partenza)
         return;
     const std::optional<QList<TFileCartella>> lasciati = LeggiFileCartella(CartellaImporta);

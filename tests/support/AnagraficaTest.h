@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <utility>
@@ -17,6 +18,10 @@ class TAnagraficaTest : public TModelloTest {
 protected:
     using TValori = QList<std::pair<QString, QString>>;
 
+    // Every case builds the same start: the fixture's database as Prepara leaves it before a
+    // derived fixture's own set-up, which comes after it. A derived fixture that builds a longer
+    // start of its own answers its own key and ends it with FinePartenza.
+    QString ChiavePartenza() const override { return PartenzaAnagrafica; }
     void Prepara() override;
     // Also takes away the masks' view.
     void Riordina() override;
@@ -38,7 +43,15 @@ protected:
     // Stores the definitions of the test data folder Fixture and, under the name Indice, the
     // model's index completed with the entries of the fixture's index of that name that it does
     // not hold (a shipped entry wins); loads it and creates every table of it, empty.
+    // On a database made from a kept start that holds this load, only reads the definitions into
+    // memory as the load leaves them.
     void CaricaIndiceConFixture(const QString& Fixture, const QString& Indice);
+
+    // Called where the start named Chiave ends, on a database built in full: when it is the
+    // fixture's start (ChiavePartenza), the first case of the process keeps it, with what it left
+    // in the import folder and in memory. Fails the test when a step does not succeed.
+    void FinePartenza(const QString& Chiave);
+    static inline const QString PartenzaAnagrafica = QStringLiteral("anagrafica");
 
     QString TabellaScheda, TabellaAltriDati, TabellaFrontespizio;
 
@@ -51,6 +64,18 @@ protected:
         "A074;AGLIÈ;TO;10011;13;;;\n"
         "B001;PRIMO;TO;10020;13;;;\n"
         "B002;SECONDO;TO;10020;13;;;\n";
+
+private:
+    // On a database made from the kept start: its import-folder files, the model's index in memory.
+    void RiprendiPartenza();
+    QString ChiavePartenzaDelMotore() const;
+
+    // The fixture loads (CaricaIndiceConFixture: folder|index) made on the test's database since
+    // its start was built, for FinePartenza.
+    QSet<QString> FCaricamenti;
+    // On a database made from a kept start, the loads it holds whose definitions Prepara has not
+    // read yet: each is taken once, the first time it is asked for.
+    QSet<QString> FCaricamentiDaRileggere;
 };
 
 // A mask to run the lookups in: the test index "ANAGRAFICA-TEST.INF" (tests/data/taxpayers) in

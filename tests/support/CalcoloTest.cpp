@@ -13,8 +13,12 @@ void TCalcoloTest::Prepara() {
     ASSERT_NO_FATAL_FAILURE(TAnagraficaTest::Prepara());
     // The model's index, completed with the fixtures of the sections it does not hold yet.
     ASSERT_NO_FATAL_FAILURE(CaricaIndiceConFixture(QStringLiteral("computation/"), IndiceCalcolo));
-    ASSERT_TRUE(InstallaTabelleImmobili()) << MessaggiMostrati();
-    ASSERT_TRUE(InstallaTabelleF24()) << MessaggiMostrati();
+    // A database made from the kept start holds the tables already.
+    if (!DatabaseDallaPartenza()) {
+        ASSERT_TRUE(InstallaTabelleImmobili()) << MessaggiMostrati();
+        ASSERT_TRUE(InstallaTabelleF24()) << MessaggiMostrati();
+        ASSERT_NO_FATAL_FAILURE(FinePartenza(PartenzaCalcolo));
+    }
     ASSERT_NO_FATAL_FAILURE(RendiCorrente(Reale));
     RisponditoreTest().Azzera();
 }

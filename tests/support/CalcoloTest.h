@@ -13,6 +13,8 @@
 
 class TCalcoloTest : public TAnagraficaTest {
 protected:
+    // The start every case builds: the registry's, the index loaded, the archives' tables made.
+    QString ChiavePartenza() const override { return PartenzaCalcolo; }
     void Prepara() override;
 
     // The table of IdRes in the test's index; of the property archive for 50 and 51.
@@ -26,4 +28,5 @@ protected:
     const QString Reale = QStringLiteral("RSSMRA45C12F205C");
     const QString Estesa = QStringLiteral("RSSMRA45C12F205C_2");
     static inline const QString IndiceCalcolo = QStringLiteral("CALCOLO-TEST.INF");
+    static inline const QString PartenzaCalcolo = QStringLiteral("calcolo");
 };

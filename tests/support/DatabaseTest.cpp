@@ -228,6 +228,9 @@ void DatabaseTest::SetUp() {
         return;
     FPreparato = true;
     Prepara();
+    if (FDallaPartenza && !FPartenzaChiesta && !IsSkipped() && !HasFatalFailure())
+        ADD_FAILURE() << "database fatto dalla partenza conservata \"" << ChiavePartenza().toStdString()
+                      << "\", che Prepara non ha chiesto";
 }
 
 void DatabaseTest::CreaDatabaseDiProva() {
@@ -240,8 +243,10 @@ void DatabaseTest::CreaDatabaseDiProva() {
                         .arg(ContatoreDatabase.fetchAndAddRelaxed(1) + 1);
     FParametri.Database = FNomeDatabase;
     ASSERT_EQ(UniDB, nullptr) << "una sessione precedente non è stata chiusa";
+    FDallaPartenza = FPartenzaChiesta = false;
+    const QString partenza = CopiaPartenza();
     if (!IsPostgreSQL()) {
-        ASSERT_NO_FATAL_FAILURE(CreaConLaSessione());
+        ASSERT_NO_FATAL_FAILURE(partenza.isEmpty() ? CreaConLaSessione() : CopiaFileDatabase(partenza));
     } else {
         // A database of a process that ended before dropping it may carry the same name.
         ASSERT_NO_FATAL_FAILURE(ServerDiProva.Elimina(FParametri, FNomeDatabase));
@@ -250,12 +255,15 @@ void DatabaseTest::CreaDatabaseDiProva() {
             ASSERT_NO_FATAL_FAILURE(CreaConLaSessione(ServerDiProva.NomeModello()));
             ASSERT_NO_FATAL_FAILURE(ServerDiProva.ModelloPronto(FParametri));
         } else {
-            ASSERT_NO_FATAL_FAILURE(ServerDiProva.CopiaModello(FParametri, FNomeDatabase));
+            // A kept start is itself a copy of the model, with the start built on it.
+            ASSERT_NO_FATAL_FAILURE(partenza.isEmpty() ? ServerDiProva.CopiaModello(FParametri, FNomeDatabase)
+                                                       : ServerDiProva.Copia(FParametri, partenza, FNomeDatabase));
             UniDB = CreaConnessioneSQLServer(FParametri);
             ASSERT_NE(UniDB, nullptr) << "connessione al server di prova non riuscita";
         }
     }
     ASSERT_TRUE(ConnettiDatabase(FNomeDatabase));
+    FDallaPartenza = !partenza.isEmpty();
     RisponditoreTest().Azzera();
 }
 
@@ -268,6 +276,13 @@ void DatabaseTest::CreaConLaSessione(const QString& Modello) {
     // The model is made the same way, and left for the next database to be copied from.
     ASSERT_TRUE(CreaDatabase(Modello));
     ASSERT_TRUE(ConnettiDatabase(Modello));
+}
+
+void DatabaseTest::CopiaFileDatabase(const QString& Copia) {
+    const QString file = TDialettoSQLite::FileDatabase(FParametri.Server, FNomeDatabase);
+    ASSERT_TRUE(QFile::copy(Copia, file)) << "copia del database non riuscita: " << file.toStdString();
+    UniDB = CreaConnessioneSQLServer(FParametri);
+    ASSERT_NE(UniDB, nullptr) << "connessione al server di prova non riuscita";
 }
 
 void DatabaseTest::TearDown() {
@@ -285,6 +300,24 @@ QString DatabaseTest::ChiaveCopia(const QString& Chiave) const {
 
 bool DatabaseTest::CopiaConservata(const QString& Chiave) const {
     return !ServerDiProva.Conservata(ChiaveCopia(Chiave)).isEmpty();
+}
+
+QString DatabaseTest::CopiaPartenza() const {
+    const QString chiave = ChiavePartenza();
+    return chiave.isEmpty() ? QString() : ServerDiProva.Conservata(ChiaveCopia(QStringLiteral("partenza|") + chiave));
+}
+
+bool DatabaseTest::DatabaseDallaPartenza() {
+    FPartenzaChiesta = true;
+    return FDallaPartenza;
+}
+
+void DatabaseTest::ConservaPartenza() {
+    const QString chiave = ChiavePartenza();
+    ASSERT_FALSE(chiave.isEmpty()) << "partenza senza chiave";
+    if (!CopiaConservata(QStringLiteral("partenza|") + chiave)) {
+        ASSERT_NO_FATAL_FAILURE(ConservaCopia(QStringLiteral("partenza|") + chiave));
+    }
 }
 
 void DatabaseTest::ConservaCopia(const QString& Chiave) {

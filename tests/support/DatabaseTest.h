@@ -69,6 +69,22 @@ protected:
     void ConservaCopia(const QString& Chiave);
     void RipristinaCopia(const QString& Chiave);
 
+    // The start a fixture's Prepara builds first and builds the same at every case (the model
+    // stored, tables created), named by a key; empty, the default, for a fixture without one. The
+    // first case of a process that builds it keeps its database with ConservaPartenza; every later
+    // case of a fixture with the same key gets its database made from that copy in place of an
+    // empty one, with no further drop, copy or reconnection, and its Prepara skips what the
+    // database already holds. The key must change with whatever changes that start: a fixture
+    // whose set-up differs before or within it answers a key of its own, or none.
+    virtual QString ChiavePartenza() const { return {}; }
+    // Whether this case's database was made from the kept start. Prepara asks before building the
+    // start; a case whose database was made from it and whose Prepara never asked fails, since its
+    // set-up ran on tables it did not expect.
+    bool DatabaseDallaPartenza();
+    // Keeps the test's database as the start of ChiavePartenza, unless one is kept already; fails
+    // the test when a step does not succeed.
+    void ConservaPartenza();
+
 public:
     // The same for a database of the PostgreSQL test server that is not a fixture's (the
     // program's own, made by a whole start): ConservaDatabase keeps a copy of Nome under Chiave,
@@ -87,9 +103,16 @@ private:
     // nor a file in use replaced), then connects it again.
     void FuoriDalDatabase(const std::function<void()>& Copia);
     QString ChiaveCopia(const QString& Chiave) const;
+    // Where the kept start of ChiavePartenza lies (see TServerDiProva::Conservata); empty when the
+    // fixture has none or none is kept yet.
+    QString CopiaPartenza() const;
+    // The test's database as a copy of the file Copia (SQLite), with the session on the server.
+    void CopiaFileDatabase(const QString& Copia);
 
     std::unique_ptr<TCartellaTest> FCartella;
     bool FPreparato = false;
+    bool FDallaPartenza = false;
+    bool FPartenzaChiesta = false;
     TDBParams FParametri;
     QString FNomeDatabase;
 };

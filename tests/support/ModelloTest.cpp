@@ -11,6 +11,12 @@
 #include <QDir>
 
 void TModelloTest::Prepara() {
+    ASSERT_NO_FATAL_FAILURE(PreparaSessione());
+    for (const char* t : {"tbl_file_inf", "tbl_file_res", "tbl_file_msk", "tbl_file_gen"})
+        ASSERT_TRUE(CreaFileTabella(QLatin1String(t)));
+}
+
+void TModelloTest::PreparaSessione() {
     CartellaImporta = Cartella.Percorso(QStringLiteral("importa/"));
     QDir().mkpath(CartellaImporta);
     QDir().mkpath(Cartella.Percorso(QStringLiteral("temp/")));
@@ -21,8 +27,6 @@ void TModelloTest::Prepara() {
         return 0;
     };
     ASSERT_TRUE(InitLocks(NomeDatabase()));
-    for (const char* t : {"tbl_file_inf", "tbl_file_res", "tbl_file_msk", "tbl_file_gen"})
-        ASSERT_TRUE(CreaFileTabella(QLatin1String(t)));
 }
 
 void TModelloTest::Riordina() {
@@ -52,10 +56,17 @@ std::vector<const void*> VociListaRes() {
 
 bool TModelloTest::CaricaModello() {
     FDefinizioniDelModello.reset();
-    if (!CaricaCartelle({PercorsoSorgenti("/model/")}, CartellaImporta) || !CreaResInfoList(QStringLiteral("ZOV-2025.INF")))
+    if (!CaricaCartelle({PercorsoSorgenti("/model/")}, CartellaImporta))
+        return false;
+    return RicaricaIndiceDelModello(ImprontaDefinizioni());
+}
+
+bool TModelloTest::RicaricaIndiceDelModello(const std::optional<QString>& Definizioni) {
+    FDefinizioniDelModello.reset();
+    if (!CreaResInfoList(QStringLiteral("ZOV-2025.INF")))
         return false;
     FListaDelModello = VociListaRes();
-    FDefinizioniDelModello = ImprontaDefinizioni();
+    FDefinizioniDelModello = Definizioni;
     return true;
 }
 

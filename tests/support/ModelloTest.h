@@ -18,11 +18,19 @@ protected:
     void Prepara() override;
     void Riordina() override;
 
+    // The part of Prepara outside the database: the program's folders, the events, the locks.
+    void PreparaSessione();
+
     // Stores one file in the file table of its extension (in place of any stored copy).
     void Memorizza(const QString& NomeFile, const QString& Testo,
                    const QString& UltMod = QStringLiteral("20250101000000"));
     // Stores the model folder of the repository and loads its index.
     bool CaricaModello();
+    // On a database that holds the model stored by an earlier CaricaModello (a kept start, see
+    // DatabaseTest::ChiavePartenza): loads the model's index as CaricaModello did, which read then
+    // the stored definitions Definizioni (DefinizioniLette).
+    bool RicaricaIndiceDelModello(const std::optional<QString>& Definizioni);
+    const std::optional<QString>& DefinizioniLette() const { return FDefinizioniDelModello; }
     // Every message shown so far, for failure reports.
     static std::string MessaggiMostrati();
     // Replaces a stored definition with a newer text and reloads the index.

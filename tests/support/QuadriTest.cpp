@@ -14,8 +14,12 @@
 void TQuadriTest::Prepara() {
     ASSERT_NO_FATAL_FAILURE(TAnagraficaTest::Prepara());
     ASSERT_NO_FATAL_FAILURE(CaricaIndiceConFixture(QStringLiteral("sections/"), IndiceQuadri));
-    // The table of the itemized lists behind the sections' amount fields, as the program's start creates them.
-    ASSERT_TRUE(UniDB->CreaTabella(IdResDistinte, {}, {}, false, true)) << MessaggiMostrati();
+    // The table of the itemized lists behind the sections' amount fields, as the program's start
+    // creates them; a database made from the kept start holds it already.
+    if (!DatabaseDallaPartenza()) {
+        ASSERT_TRUE(UniDB->CreaTabella(IdResDistinte, {}, {}, false, true)) << MessaggiMostrati();
+        ASSERT_NO_FATAL_FAILURE(FinePartenza(PartenzaQuadri));
+    }
     ServiziProgramma().RicalcolaQuadroRN = [this] {
         ++RicalcoliRN;
         return true;

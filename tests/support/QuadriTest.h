@@ -15,6 +15,8 @@ class TMaskForm;
 
 class TQuadriTest : public TCalcoloTest {
 protected:
+    // The start every case builds: the registry's, the index loaded, the lists' table made.
+    QString ChiavePartenza() const override { return PartenzaQuadri; }
     void Prepara() override;
     void Riordina() override;
 
@@ -46,4 +48,5 @@ protected:
 
     int RicalcoliRN = 0;
     static inline const QString IndiceQuadri = QStringLiteral("QUADRI-TEST.INF");
+    static inline const QString PartenzaQuadri = QStringLiteral("quadri");
 };
