@@ -301,10 +301,11 @@ std::unique_ptr<TConnessioneLocks> CreaConnessioneLocks(const QString& NomeSemaf
         return nullptr;
     const TDialettoDB& dialetto = sessione->Dialetto();
     const QString nome = QStringLiteral("locks_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    // The store is looked for through the session's own connection, a read that any state of the
-    // session allows: a connection to the server only for that cost as much as the rest of the
-    // start of the locks. Only a store not found (or a look that failed) opens one, to make it
-    // outside any transaction of the session.
+    // The store is looked for through the session's own connection, with a read that changes
+    // nothing there: a connection to the server only for that cost as much as the rest of the
+    // start of the locks. Only a store not found, or a look that failed (a session whose
+    // transaction has failed cannot read), opens one, which makes the store outside any
+    // transaction of the session.
     bool esiste = false;
     try {
         QSqlDatabase sessioneDb = sessione->Db();
