@@ -58,6 +58,8 @@ TEST_P(TestCalcoloCampione, TrentaPerCentoEAlmeno26000) {
         {{{"1", "3000"}, {"1", "2000"}}, {{"1", 5000}}, 5000, 0, 1500},
         // RF, RG and RD are not in the difference; unknown codes are ignored.
         {{{"10", "100000"}, {"11", "10000"}, {"99", "5000"}, {"x", "5"}}, {{"10", 30000}, {"11", 3000}}, 0, 77000, 33000},
+        // RH is in the difference.
+        {{{"13", "10000"}}, {{"13", 10000}}, 10000, 0, 3000},
     };
     for (const auto& c : casi) {
         ASSERT_NO_FATAL_FAILURE(Svuota());
@@ -113,6 +115,10 @@ TEST_P(TestCalcoloCampione, RedditiDiRCeRL) {
         EXPECT_EQ(c.Agevolabile[ccAltri], QString::fromLatin1(altri).toDouble());
         EXPECT_EQ(c.Agevolabile[ccRL], atteso) << altri;
     }
+    // Line 14 counts code 7 too; the other lines only Campione's code 5.
+    ASSERT_NO_FATAL_FAILURE(Svuota());
+    InserisciRiga(15, {{"l13_cod", "7"}, {"l13_1", "200"}, {"l14_cod", "7"}, {"l14_1", "500"}});
+    EXPECT_EQ(Leggi().Agevolabile[ccAltri], 500);
 }
 
 TEST_P(TestCalcoloCampione, SezioneIlleggibile) {

@@ -126,6 +126,11 @@ TEST_P(TestDebiti, SaldoECreditoDellaCedolare) {
     Debiti({{"rb011004", "150"}});
     ASSERT_TRUE(RicalcolaQuadroDebiti()) << MessaggiMostrati();
     EXPECT_EQ(Riga("rb011011, rb011012"), QStringList{"0|150"});
+    // RN's excess above the cedolare due leaves nothing due, and no credit of its own.
+    ASSERT_TRUE(EseguiSQL("delete from " + Tabella(IdResDebiti)));
+    Debiti({{"rb011004_18", "500"}});
+    ASSERT_TRUE(RicalcolaQuadroDebiti()) << MessaggiMostrati();
+    EXPECT_EQ(Riga("rb011005_18, rb011011, rb011012"), QStringList{"0|0|0"});
 }
 
 TEST_P(TestDebiti, AccontiDelRegimeForfetario) {
@@ -222,12 +227,15 @@ TEST_P(TestDebiti, ValoriRaccolti) {
     InserisciRiga(37, {{"key2", "2"}, {"r2_32", "10"}});
     InserisciRiga(33, {{"key2", "1"}, {"r10", "200"}, {"primarata", "60"}, {"s3_rata1", "70"}, {"rr010001", "9"}});
     InserisciRiga(33, Estesa, {{"key2", "1"}, {"r10", "999"}});
-    InserisciRiga(17, {{"v17_5", "80"}});
+    InserisciRiga(17, {{"v17_5", "80"}, {"v7", "300"}, {"v8", "100"}, {"v15", "90"}, {"v16", "30"}});
     InserisciRiga(23, {{"q80_2_15", "300"}, {"q21_2_10", "1000"}});
     InserisciRiga(92, {{"key2", "1"}, {"rw0601", "500"}, {"rw0701", "2000"}});
     InserisciRiga(20, {{"n61_1_14", "400"}, {"n61_2_14", "600"}});
-    InserisciRiga(19, {{"n61_1_14", "1"}, {"n61_2_14", "2"}});
+    InserisciRiga(19, {{"n61_1_14", "1"}, {"n61_2_14", "2"}, {"n40", "500"}, {"n41_2", "100"}});
     ASSERT_TRUE(RicalcolaQuadroDebiti()) << MessaggiMostrati();
+    // The balances the summary of the main balances shows: RN's IRPEF due less its credit, the
+    // regional and municipal surcharges due less what was withheld.
+    EXPECT_EQ(Riga("rn, rvregional, rvcomunale"), QStringList{"400|200|60"});
     EXPECT_EQ(Riga("rrsez_1, x1ivs, x2ivs, rrsez_2, x1_1013per, x1_rrsez3, rrsez_3, x1comun, ivastudi, x1irpef, x2irpef"),
               QStringList{"110|50|5|200|60|70|9|80|0|400|600"});
     // IVAFE 500, IVIE 2000, ethics tax 1000 at 40 and 60 %.

@@ -53,6 +53,11 @@ TCampiB Fabbricato(double Rendita, int Utilizzo, double Canone = 0, const char* 
     return r;
 }
 
+TCampiB ConCaso(TCampiB R, int Caso) {
+    R.CasiParticolari = Caso;
+    return R;
+}
+
 // impirpef, impabpr, impabprns, impnonsogg, cedsecca21, cedsecca19, cedsecca26, rounded.
 QList<double> Totali(std::vector<TCampiB> Righe) {
     const TTotaliFabbricato t = CalcoloEdificio(Righe);
@@ -76,6 +81,8 @@ TEST(CalcoloTerreni, RegoleDellaRigaEDellaParticella) {
         {"coltivatore diretto", {Terreno(100, 100, 1, 0, "X")}, {0, 0, 180, 0, 170}},
         {"coltivatore minuscolo", {Terreno(100, 100, 1, 0, "x")}, {0, 0, 180, 0, 170}},
         {"titolo 4", {Terreno(100, 100, 4)}, {0, 0, 0, 221, 0}},
+        // A tenant farmer's title: the owner's income stays, the farming income is not his.
+        {"titolo 3", {Terreno(100, 100, 3)}, {234, 0, 0, 0, 0}},
         {"caso 3 su titolo 2", {Terreno(100, 100, 2, 3)}, {234, 0, 0, 221, 0}},
         {"caso 4 senza conduzione associata", {Terreno(100, 100, 1, 4)}, {130, 0, 0, 0, 0}},
         // 0.8 x 1170 = 936: a lower rent replaces the owner's income, an equal one does not.
@@ -117,6 +124,12 @@ TEST(CalcoloFabbricati, RegoleDelleDestinazioni) {
         {"utilizzo 4 senza canone", {Fabbricato(1000, 4)}, {0, 0, 0, 0, 0, 0, 0}},
         {"utilizzo 16", {Fabbricato(1000, 16, 0, "", "", 50)}, {1000, 0, 0, 0, 0, 0, 0}},
         {"utilizzo 17", {Fabbricato(1000, 17, 0, "", "", 50)}, {0, 0, 0, 1000, 0, 0, 0}},
+        // Half taxed and half main home, or half each of the IMU cases.
+        {"utilizzo 6", {Fabbricato(1000, 6)}, {525, 525, 0, 0, 0, 0, 0}},
+        {"utilizzo 6 IMU 2", {Fabbricato(1000, 6, 0, "", "2")}, {0, 0, 525, 525, 0, 0, 0}},
+        {"utilizzo 9", {Fabbricato(1000, 9)}, {0, 0, 0, 1050, 0, 0, 0}},
+        {"utilizzo 9 caso 1", {ConCaso(Fabbricato(1000, 9), 1)}, {0, 0, 0, 0, 0, 0, 0}},
+        {"utilizzo 15", {Fabbricato(1000, 15)}, {0, 0, 0, 735, 0, 0, 0}},
         {"abitazione principale", {Fabbricato(800, 1, 0, "", "", 50)}, {0, 420, 0, 0, 0, 0, 0}},
         {"abitazione principale IMU 2", {Fabbricato(800, 1, 0, "", "2", 50)}, {0, 0, 420, 0, 0, 0, 0}},
         {"abitazione principale IMU 1", {Fabbricato(800, 1, 0, "", "1", 50)}, {0, 0, 0, 0, 0, 0, 0}},

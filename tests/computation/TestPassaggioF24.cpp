@@ -102,6 +102,10 @@ TEST_P(TestPassaggioF24, DebitiInRateEAcconti) {
     ASSERT_TRUE(EseguiSQL("update " + Tabella(IdResDebiti) + " set man1_cm = \"\""));
     Passaggio();
     EXPECT_EQ(Archivio(), (QStringList{"50|600|3|1", "70|900|1|9", "78|200|3|1", "79|300|1|9"}));
+    // Option "3" pays them under 81 and 82 as "2" does.
+    ASSERT_TRUE(EseguiSQL("update " + Tabella(IdResDebiti) + " set man1_cm = \"3\""));
+    Passaggio();
+    EXPECT_EQ(Archivio(), (QStringList{"50|600|3|1", "70|900|1|9", "81|200|3|1", "82|300|1|9"}));
 }
 
 TEST_P(TestPassaggioF24, SenzaQuadroDebiti) {
@@ -136,12 +140,20 @@ TEST_P(TestPassaggioF24, QuadroRRERW) {
     EXPECT_TRUE(righe.contains(
         QStringLiteral("R• Trovato credito AF/CF - il programma non lo passerà nel quadro crediti F24")));
     EXPECT_TRUE(righe.contains(QStringLiteral("R• credito rr sez.1 commerciante (extra minimale) - cp - € 50,00 - M1")));
+    // Without months the balances' period is the whole year.
+    EXPECT_EQ(Archivio("tipoimpost, periodo").filter(QRegularExpression("^(5|9|14)\\|")),
+              (QStringList{"5|01122024", "9|01122024", "14|01122024"}));
 
     // Four instalments: the trader's balance moves to 7, 5 is removed; section II to 11.
     ASSERT_TRUE(EseguiSQL("update " + Tabella(IdResDebiti) + " set nrate = 4"));
     Passaggio();
     EXPECT_EQ(Archivio("tipoimpost, impostadeb, rate"),
               (QStringList{"7|1000|4", "11|400|4", "24|300|4", "91|500|4", "92|700|1"}));
+    // Two are instalments as well.
+    ASSERT_TRUE(EseguiSQL("update " + Tabella(IdResDebiti) + " set nrate = 2"));
+    Passaggio();
+    EXPECT_EQ(Archivio("tipoimpost, impostadeb, rate"),
+              (QStringList{"7|1000|2", "11|400|2", "24|300|2", "91|500|2", "92|700|1"}));
 
     // Any other mark passes nothing for the balance.
     ASSERT_TRUE(EseguiSQL("delete from " + Tabella(37)));
@@ -179,6 +191,23 @@ TEST_P(TestPassaggioF24, QuadroRX) {
     EXPECT_TRUE(righe.contains(QStringLiteral(
         "R• Dati anagrafici non trovati: riferimento \"???\" per rx02 addizionale regionale all'irpef - 3801")))
         << righe.join(u'\n').toStdString();
+}
+
+// The period, the instalments and the reference of each line: RX5 and RX8 in the period of their
+// income, RX8 never in instalments, the municipal surcharge's advance under the municipality of
+// the advance, RX3's credit under the balance's.
+TEST_P(TestPassaggioF24, PeriodiRateERiferimenti) {
+    Debiti({{"nrate", "3"}, {"x1comun", "40"}});
+    InserisciRiga(36, {{"rx001001", "50"}, {"rx005001", "100"}, {"rx008001", "200"}, {"rx003005", "30"}});
+    Passaggio();
+    EXPECT_EQ(Archivio("tipoimpost, impostadeb, rate, periodo, codiceregi"),
+              (QStringList{"1|50|3|2024|", "13|100|3|122024|", "20|200|1|122024|", "80|40|3|2025|H501"}));
+    EXPECT_EQ(Crediti("c_t_, importo, comune"), QStringList{"3844|30|F205"});
+
+    // A row saved without instalments passes in one.
+    ASSERT_TRUE(EseguiSQL("update " + Tabella(IdResDebiti) + " set nrate = 0"));
+    Passaggio();
+    EXPECT_EQ(Archivio("tipoimpost, rate").filter(QRegularExpression("^(1|80)\\|")), (QStringList{"1|1", "80|1"}));
 }
 
 TEST_P(TestPassaggioF24, TuttoAZeroETabellaIlleggibile) {

@@ -140,7 +140,14 @@ TEST_P(TestQuadroRN, RipresaDegliAltriQuadri) {
         EXPECT_EQ(RN(cPerditaRE), 300);
         EXPECT_EQ(RN(cRedditoRE), 0);
         EXPECT_EQ(RN(cTotalePerdite), 300);
-        ASSERT_NO_FATAL_FAILURE(Svuota({IdResRE}));
+        // The losses beyond the incomes offset at most the amounts added to the income: none here,
+        // then RL's 100.
+        EXPECT_EQ(RN(cPerditeCompensabili), 0);
+        ASSERT_NO_FATAL_FAILURE(InserisciRiga(15, {{"l4_08_5", "100"}}));
+        ASSERT_NO_FATAL_FAILURE(Ricalcola());
+        EXPECT_EQ(RN(cImportiAggiunti), 100);
+        EXPECT_EQ(RN(cPerditeCompensabili), 100);
+        ASSERT_NO_FATAL_FAILURE(Svuota({IdResRE, 15}));
     }
     {
         SCOPED_TRACE("the minimum income of RF");
@@ -233,6 +240,10 @@ TEST_P(TestQuadroRN, LavoroDipendenteFinoAgliAcconti) {
     EXPECT_EQ(RicalcoliFamiliari, 1);
     ASSERT_EQ(ChiamateRP.size(), 1);
     EXPECT_EQ(ChiamateRP[0], (QList<double>{0, 0, 40000, 0, 10640}));
+    // The TR amount shown is at most the balance due.
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(38, {{"tr004003", "5000"}}));
+    ASSERT_NO_FATAL_FAILURE(Ricalcola());
+    EXPECT_EQ(RN(cDiCuiTR), 1772);
 
     // A deceased taxpayer pays no advances.
     ASSERT_TRUE(EseguiSQL("update " + Tabella(3) + " set statociv = \"6\" where key1 = " + Letterale(Reale)));
@@ -257,6 +268,7 @@ TEST_P(TestQuadroRN, RedditiInferioriAiLimiti) {
     };
     const TCaso casi[] = {
         {"pension 7000 and land 150", "7000", "150", true},
+        {"pension 7500, the limit", "7500", "150", true},
         {"pension 7600", "7600", "150", false},
         {"land 185", "7000", "185", true},
         // 185.92 is the limit (art. 11 c. 2 TUIR): 186 is above it.
@@ -306,6 +318,8 @@ TEST_P(TestQuadroRN, DetrazioniPerSpese) {
         // 179 of medical expenses less the franchise of 129.11, as RP stores them: 19 % of 49.89.
         {"the franchise of 129.11", "30000", {{"totale", "49,89"}, {"e1_sp", "179"}}, 9},
         {"income 40000", "40000", {{"totale", "1500"}, {"totale_19_redd", "800"}, {"e4", "1000"}}, 437},
+        // 50000 is not above the limit: nothing is taken off.
+        {"income 50000", "50000", {{"totale", "1500"}, {"totale_19_redd", "800"}, {"e4", "1000"}}, 437},
         {"income 60000", "60000", {{"totale", "1500"}, {"totale_19_redd", "800"}, {"e4", "1000"}}, 190},
     };
     for (const TCaso& c : casi) {
@@ -331,6 +345,16 @@ TEST_P(TestQuadroRN, DetrazioniPerSpese) {
     ASSERT_NO_FATAL_FAILURE(Ricalcola());
     EXPECT_EQ(RN(cDetrazioneCanoni), 300);
     EXPECT_EQ(RN(cCanoniFruiti), 300);
+    ASSERT_NO_FATAL_FAILURE(Svuota({IdResRP}));
+
+    // At 180000 the E82 deduction is 1000 x (240000 - 180000) / 120000; E1's amount gives a
+    // credit of 19 %.
+    ASSERT_NO_FATAL_FAILURE(
+        InserisciRiga(IdResRC, RigaRC("2", "1", "180000", {{"rc005002", "180000"}, {"rc006001", "365"}})));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRP, {{"key2", "1"}, {"e82", "X"}, {"e1dicui_1", "1000"}}));
+    ASSERT_NO_FATAL_FAILURE(Ricalcola());
+    EXPECT_EQ(RN(cDetrazioneE82E83), 500);
+    EXPECT_EQ(RN(cCreditoE1), 190);
 }
 
 TEST_P(TestQuadroRN, LettureDelQuadroRP) {
@@ -381,9 +405,13 @@ TEST_P(TestQuadroRN, TrattamentoIntegrativo) {
         const char* Reddito;
         const char* Ricevuto;
         double Spettante, DaRicevere, DaRestituire;
+        const char* DetrazioneFigli = "";
     };
     const TCaso casi[] = {
         {"14000", "14000", "", 1200, 1200, 0},
+        {"15000, the limit of the whole bonus", "15000", "", 1200, 1200, 0},
+        // Up to 28000 the deductions above the gross tax: 5000 + 1975 - 6440.
+        {"28000 with deductions above the tax", "28000", "", 535, 535, 0, "5000"},
         {"300 received", "14000", "300", 1200, 900, 0},
         {"1300 received", "14000", "1300", 1200, 0, 100},
         // The tax 1840 does not exceed the deduction 1955 less 75.
@@ -401,16 +429,26 @@ TEST_P(TestQuadroRN, TrattamentoIntegrativo) {
         ASSERT_NO_FATAL_FAILURE(InserisciRiga(
             IdResRC, RigaRC("2", "1", c.Reddito,
                             {{"rc005002", c.Reddito}, {"rc006001", "365"}, {"rc014_4_21", c.Ricevuto}})));
+        if (*c.DetrazioneFigli) {
+            ASSERT_NO_FATAL_FAILURE(InserisciRiga(72, {{"key2", "1"}, {"dfigli", c.DetrazioneFigli}}));
+        }
         ASSERT_NO_FATAL_FAILURE(Ricalcola());
         EXPECT_EQ(RN(cBonusSpettante), c.Spettante);
         EXPECT_EQ(RN(cBonusDaRicevere), c.DaRicevere);
         EXPECT_EQ(RN(cBonusDaRestituire), c.DaRestituire);
-        ASSERT_NO_FATAL_FAILURE(Svuota({IdResRC}));
+        ASSERT_NO_FATAL_FAILURE(Svuota({IdResRC, 72}));
     }
     ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRC, {{"key2", "1"}, {"rc014_8_25", "365"}, {"rc014_5_25", "20000"}}));
     ASSERT_NO_FATAL_FAILURE(Ricalcola());
     EXPECT_EQ(RN(cBonus2Spettante), 100);
     EXPECT_EQ(RN(cBonus2DaRicevere), 100);
+    // An income of 28000 still has it.
+    ASSERT_NO_FATAL_FAILURE(Svuota({IdResRC}));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(
+        IdResRC, RigaRC("2", "1", "28000",
+                        {{"rc005002", "28000"}, {"rc006001", "365"}, {"rc014_8_25", "365"}, {"rc014_5_25", "20000"}})));
+    ASSERT_NO_FATAL_FAILURE(Ricalcola());
+    EXPECT_EQ(RN(cBonus2Spettante), 100);
 }
 
 TEST_P(TestQuadroRN, CreditiEOneriResidui) {
@@ -440,6 +478,109 @@ TEST_P(TestQuadroRN, CreditiEOneriResidui) {
     EXPECT_EQ(RN(cOneriDeducibili), 500);
     EXPECT_EQ(RN(cRedditoImponibile), 0);
     EXPECT_EQ(RN(cOnereE33), 100);
+}
+
+// The credits set against the net tax in their order, each taking what the earlier ones left;
+// what does not fit is residual. Employment income of 40000 gives a net tax of 9772; 70000 gives
+// 22740 (14140 + 43 % of 20000, no employment deduction above 50000).
+TEST_P(TestQuadroRN, CreditiControLImpostaNetta) {
+    struct TCaso {
+        const char* Nome;
+        const char* Reddito;
+        TValori CR;
+        QList<std::pair<int, double>> Attesi;
+    };
+    const TCaso casi[] = {
+        // Code 10 of the credits then finds the 6740 left and keeps what it was due.
+        {"the credit of line CR11 stops at 16000", "70000", {{"cr11_5_10", "20000"}, {"cr10_5_10", "8000"}},
+         {{cCreditoCR11, 16000}, {cCreditoCR10, 6740}, {cCreditoCR10Spettante, 8000}}},
+        {"CR14 beyond the tax", "40000", {{"cr14_2_16", "10000"}},
+         {{cCR14, 10000}, {cCR14Fruito, 9772}, {cCR14Residuo, 228}}},
+        {"CR15 beyond the tax", "40000", {{"cr15_2_18", "10000"}}, {{cCR15Fruito, 9772}, {cCR15Residuo, 228}}},
+        // 65 % of 3000 is 1950, below 15 % of the taxable income (6000): a third of it.
+        {"code 11 at 65 %", "40000", {{"cr31_1_20", "11"}, {"cr31_2_20", "3000"}},
+         {{cCodice11Rata, 650}, {cCodice11, 650}, {cCodice11Fruito, 650}, {cCodice11Residuo, 0}}},
+        // 30 % and 60 % of 3000, a third of each.
+        {"code 14 at 30 %", "40000", {{"cr31_1_20", "14"}, {"cr31_2_20", "3000"}},
+         {{cCodice14Fruito, 300}, {cCodice14Residuo, 0}}},
+        {"code 15 at 60 %", "40000", {{"cr31_1_20", "15"}, {"cr31_2_20", "3000"}},
+         {{cCodice15Fruito, 600}, {cCodice15Residuo, 0}}},
+    };
+    for (const TCaso& c : casi) {
+        SCOPED_TRACE(c.Nome);
+        ASSERT_NO_FATAL_FAILURE(
+            InserisciRiga(IdResRC, RigaRC("2", "1", c.Reddito, {{"rc005002", c.Reddito}, {"rc006001", "365"}})));
+        ASSERT_NO_FATAL_FAILURE(InserisciRiga(42, c.CR));
+        ASSERT_NO_FATAL_FAILURE(Ricalcola());
+        for (const auto& [campo, atteso] : c.Attesi)
+            EXPECT_EQ(RN(campo), atteso) << campo;
+        ASSERT_NO_FATAL_FAILURE(Svuota({IdResRC, 42}));
+    }
+}
+
+// The further deductions typed in the record, each taking what the tax left after the earlier
+// ones: with a net room of 9772 (40000 of employment), 5000 fit whole and 6000 leave 1228.
+TEST_P(TestQuadroRN, DetrazioniUlterioriInCatena) {
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRNSaldo, {{Colonna(cUlteriore2), "5000"}, {Colonna(cUlteriore3), "6000"}}));
+    ASSERT_NO_FATAL_FAILURE(
+        InserisciRiga(IdResRC, RigaRC("2", "1", "40000", {{"rc005002", "40000"}, {"rc006001", "365"}})));
+    ASSERT_NO_FATAL_FAILURE(Ricalcola());
+    EXPECT_EQ(RN(cUlteriore2Fruita), 5000);
+    EXPECT_EQ(RN(cUlteriore2Residua), 0);
+    EXPECT_EQ(RN(cUlteriore3Fruita), 4772);
+    EXPECT_EQ(RN(cUlteriore3Residua), 1228);
+}
+
+// Suspended withholdings are limited to the withholdings and stay while the balance is not due;
+// a balance due clears them. 40000 of employment: a net tax of 9772.
+TEST_P(TestQuadroRN, RitenuteSospeseNelSaldo) {
+    struct TCaso {
+        const char* Nome;
+        const char* Ritenute;
+        const char* Sospese;
+        const char* Versamenti;
+        double SospeseDopo, Debito, Credito;
+    };
+    const TCaso casi[] = {
+        // 20000 limited to 8000: 9772 due less 20000 paid leaves a credit.
+        {"above the withholdings", "8000", "20000", "20000", 8000, 0, 10228},
+        // 9772 + 100 - 9872: nothing due, nothing to clear.
+        {"a balance of 0", "9872", "100", "", 100, 0, 0},
+        {"a balance due", "8000", "100", "", 0, 1872, 0},
+    };
+    for (const TCaso& c : casi) {
+        SCOPED_TRACE(c.Nome);
+        ASSERT_NO_FATAL_FAILURE(InserisciRiga(
+            IdResRNSaldo, {{Colonna(cRitenuteSospese), c.Sospese}, {Colonna(cAltriVersamenti1), c.Versamenti}}));
+        ASSERT_NO_FATAL_FAILURE(InserisciRiga(
+            IdResRC, RigaRC("2", "1", "40000", {{"rc005002", "40000"}, {"rc006001", "365"}, {"rc010001", c.Ritenute}})));
+        ASSERT_NO_FATAL_FAILURE(Ricalcola());
+        EXPECT_EQ(RN(cRitenuteSospese), c.SospeseDopo);
+        EXPECT_EQ(RN(cImpostaDebito), c.Debito);
+        EXPECT_EQ(RN(cImpostaCredito), c.Credito);
+        ASSERT_NO_FATAL_FAILURE(Svuota({IdResRC, IdResRNSaldo}));
+    }
+}
+
+// Amateur-sports pay is taxed at the rates of the income above it without adding to the taxable
+// income: with 40000 of employment the tax on 50000 less the tax on 10000.
+TEST_P(TestQuadroRN, CompensiSportiviAlleAliquoteDelReddito) {
+    ASSERT_NO_FATAL_FAILURE(
+        InserisciRiga(IdResRC, RigaRC("2", "1", "40000", {{"rc005002", "40000"}, {"rc006001", "365"}})));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(15, {{"l25col1", "10000"}}));
+    ASSERT_NO_FATAL_FAILURE(Ricalcola());
+    EXPECT_EQ(RN(cRedditoImponibile), 40000);
+    EXPECT_EQ(RN(cImpostaLorda), 11840);
+}
+
+// RP's E91 amounts take half of the net tax in their share of the total income: 4000 of 40000
+// takes 5 % of 9772, 9283.40 in a field of whole euro.
+TEST_P(TestQuadroRN, QuotaE91DellImpostaNetta) {
+    ASSERT_NO_FATAL_FAILURE(
+        InserisciRiga(IdResRC, RigaRC("2", "1", "40000", {{"rc005002", "40000"}, {"rc006001", "365"}})));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRP, {{"key2", "1"}, {"e91_1", "4000"}}));
+    ASSERT_NO_FATAL_FAILURE(Ricalcola());
+    EXPECT_EQ(RN(cImpostaNetta), 9283);
 }
 
 TEST_P(TestQuadroRN, LetturaFallitaNonSalvaNulla) {

@@ -40,6 +40,9 @@ TEST(CalcolaQuoteEsentiRC, MancePensioniEReddito) {
         {{Mance(1500, 0)}, 0, 0},
         {{Mance(1200, 500)}, 0, 1200},
         {{Mance(900, 0)}, 0, 0},
+        // 1000 alone is not above the threshold; beside other tips it is one of the low ones.
+        {{Mance(1000, 0)}, 0, 0},
+        {{Mance(1000, 0), Mance(500, 0)}, 1500, 0},
         {{Mance(900, 2500), Mance(300, 0)}, 1200, 0},
     };
     for (const auto& m : mance) {
@@ -60,6 +63,12 @@ TEST(CalcolaQuoteEsentiRC, MancePensioniEReddito) {
     // 13900 + 100 - 10000 - 1250 - 5300 is below 0: nothing is left.
     r.Importo[0] = 30000;
     EXPECT_EQ(CalcolaQuoteEsentiRC({r}, 250, 300, 5000).Z, 31900 + 100 - 10000 - 1250 - 5300);
+    // The other sums of the rows, each with its own sign.
+    r.S9 = 40;
+    r.S10 = 30;
+    r.S11 = 20;
+    r.S16 = 10;
+    EXPECT_EQ(CalcolaQuoteEsentiRC({r}, 250, 300, 5000).Z, 31900 + 100 - 40 + 30 - 20 - 10000 - 10 - 1250 - 5300);
 }
 
 TEST_P(TestQuotaEsenteRC, PrimaRigaLeQuoteLeAltreZero) {

@@ -312,6 +312,7 @@ TEST(FormuleIrpef, TheLargerMinimumIsGrantedOnceAndOnlyWhenItBeatsBothBases) {
         {690, 600, 713, 300, TDetrazioniRipartite{600, 300}},
         {1380, 500, 713, 150, TDetrazioniRipartite{1380, 0}},
         {713, 300, 713, 300, TDetrazioniRipartite{713, 0}}, // equal: the employment one
+        {690, 400, 713, 313, TDetrazioniRipartite{400, 313}}, // the minimum only equals the bases
         {690, 500, 0, 150, std::nullopt},
         {0, 500, 713, 150, std::nullopt},
         {-690, 500, 713, 150, std::nullopt},
