@@ -186,13 +186,17 @@ TEST_P(TestAcquisizioneRicevute, FontiSenzaCartella) {
     EXPECT_TRUE(Cache().isEmpty());
 }
 
-// Files that are no receipt, a receipt of a file the register does not know and one that cannot
-// be read are each named, with nothing written for them; a receipt in a sub-folder named like a
-// receipt is read, and its file name and tax code in lower case still find their row and return.
+// Files that are no receipt (one ending in part of a record among them), a receipt of an outcome
+// that is neither accepted nor rejected, a receipt of a file the register does not know and one
+// that cannot be read are each named, with nothing written for them; a receipt in a sub-folder
+// named like a receipt is read, and its file name and tax code in lower case still find their row
+// and return.
 TEST_P(TestAcquisizioneRicevute, FileCattiviSegnalati) {
     Ricevuta(QStringLiteral("vuota.rel"), {});
     Ricevuta(QStringLiteral("cento.rel"), QByteArray(100, 'P'));
     Ricevuta(QStringLiteral("quasi.rel"), Intestazione(Nome(8).toLatin1()).left(2501));
+    Ricevuta(QStringLiteral("strana.rel"), Intestazione(Nome(9).toLatin1(), "X") + Documento("R", V.toLatin1()));
+    Ricevuta(QStringLiteral("mezza.rel"), Intestazione(Nome(8).toLatin1()) + Documento("R", V.toLatin1()).left(100));
     Ricevuta(QStringLiteral("ignota.rel"), Intestazione("9999_0001_ZOV.tel") + Documento("R", V.toLatin1()));
     QDir().mkpath(Cartella.Percorso(QStringLiteral("altrove")));
     ASSERT_TRUE(QFile::link(Cartella.Percorso(QStringLiteral("altrove")),
@@ -214,7 +218,7 @@ TEST_P(TestAcquisizioneRicevute, FileCattiviSegnalati) {
     for (const QString& s : Segnalate)
         Nomi << s.section(u':', 0, 0);
     Nomi.sort();
-    QStringList Attesi{"cento.rel", "collegata.rel", "ignota.rel", "quasi.rel", "vuota.rel"};
+    QStringList Attesi{"cento.rel", "collegata.rel", "ignota.rel", "mezza.rel", "quasi.rel", "strana.rel", "vuota.rel"};
     if (!Amministratore)
         Attesi << QStringLiteral("chiusa.rel");
     Attesi.sort();
@@ -222,6 +226,8 @@ TEST_P(TestAcquisizioneRicevute, FileCattiviSegnalati) {
     EXPECT_TRUE(
         Messaggi[0].contains(QStringLiteral("ignota.rel: file 9999_0001_ZOV.tel non presente nel registro")));
     EXPECT_TRUE(Messaggi[0].contains(QStringLiteral("cento.rel: ricevuta incompleta (100 byte)")));
+    EXPECT_TRUE(Messaggi[0].contains(QStringLiteral("mezza.rel: lunghezza non conforme (2602 byte)")));
+    EXPECT_TRUE(Messaggi[0].contains(QStringLiteral("strana.rel: esito della fornitura non riconosciuto: \"X\"")));
     EXPECT_EQ(Messaggi[1], Riepilogo(1, 1, 0));
     EXPECT_EQ(Key99(P), Testo(Protocollo, "000001"));
     EXPECT_EQ(Key99(V), QStringLiteral("VECCHIO"));

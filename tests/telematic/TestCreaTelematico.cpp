@@ -156,9 +156,30 @@ TEST_P(TestCreaTelematico, RecordDiCodaEOrdinamento) {
                                                    {61, 10, ""}}));
     EXPECT_EQ(RecordDelFile(f, 2).mid(1, 16), Secondo.toLatin1()) << "sorted by tax code";
 
-    // Two returns of one person never interleave: each one's B and C records stay together.
+    // Each type is counted at its own place: a return of one B, one P, two Q and three R records.
+    const QByteArray PerTipo = Fornitura([&](MakeZOV_2025& w) {
+        w.IniziaDichiarazione(Reale);
+        w.ScrivoRecordB();
+        for (const auto& [Tipo, Voci] : {std::pair<const char*, int>{"P", 1}, {"Q", 76}, {"R", 151}}) {
+            for (int i = 0; i < Voci; ++i)
+                w.Scrividettaglio(QStringLiteral("1"), QStringLiteral("RN001001"), QString::number(i + 1),
+                                  QStringLiteral("NU"), false);
+            w.Tipo_Record = QLatin1String(Tipo);
+            w.ScrivoGenerico();
+        }
+        w.ConcludiDichiarazione();
+    });
+    ASSERT_EQ(PerTipo.size(), 9 * 1900);
+    EXPECT_TRUE(CampiRecord(RecordDelFile(PerTipo, 9), {{16, 9, "000000001"},
+                                                        {25, 9, "000000000"},
+                                                        {34, 9, "000000001"},
+                                                        {43, 9, "000000002"},
+                                                        {52, 9, "000000003"}}));
+
+    // Two returns of one person never interleave: each one's B and C records stay together, in the
+    // order of their keys whatever the order of writing.
     const QByteArray Stessa = Fornitura([&](MakeZOV_2025& w) {
-        Dichiarazione(w, Reale + QStringLiteral("_2"), 1);
+        Dichiarazione(w, Reale + QStringLiteral("_2"), 76);
         Dichiarazione(w, Reale, 1);
     });
     QStringList Tipi;
@@ -166,7 +187,7 @@ TEST_P(TestCreaTelematico, RecordDiCodaEOrdinamento) {
         const QByteArray r = RecordDelFile(Stessa, n);
         Tipi << QString(QLatin1Char(r[0])) + (r[0] == 'C' ? QString::fromLatin1(r.mid(89 + 8, 16)).trimmed() : QString());
     }
-    EXPECT_EQ(Tipi, (QStringList{"A", "B", "C1", "B", "C1", "Z"}));
+    EXPECT_EQ(Tipi, (QStringList{"A", "B", "C1", "B", "C1", "C76", "Z"}));
     EXPECT_EQ(RecordDelFile(Stessa, 4).mid(1, 16), Reale.toLatin1()) << "the real code at 2-17";
 
     const QByteArray Segnaposto = Fornitura([&](MakeZOV_2025& w) { Dichiarazione(w, Reale, 1); }, false);
@@ -193,6 +214,27 @@ TEST_P(TestCreaTelematico, IntestazioneDelDettaglio) {
     // A partita IVA that is not one refuses the run.
     ImpostaPartitaIvaProduttore(QStringLiteral("12345678901"));
     EXPECT_THROW({ MakeZOV_2025 w(Risultato, TELEMATICO); }, EFornituraTelematica);
+}
+
+// A text longer than one item goes on in pieces of 15 after "+", the last one shorter; an empty or
+// "0" text writes nothing.
+TEST_P(TestCreaTelematico, TestoLungoInPiuVoci) {
+    const QByteArray f = Fornitura([&](MakeZOV_2025& w) {
+        w.IniziaDichiarazione(Reale);
+        w.ScrividettaglioSTR(QStringLiteral("1"), QStringLiteral("AC001001"),
+                             QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd"));
+        w.ScrividettaglioSTR(QStringLiteral("1"), QStringLiteral("AC001002"), QStringLiteral("0"));
+        w.ScrividettaglioSTR(QStringLiteral("1"), QStringLiteral("AC001003"), QString());
+        w.Tipo_Record = QStringLiteral("C");
+        w.ScrivoGenerico();
+        w.ConcludiDichiarazione();
+    });
+    ASSERT_EQ(f.size(), 3 * 1900);
+    const QByteArray r = RecordDelFile(f, 2);
+    EXPECT_EQ(Voce(r, 1), QStringLiteral("AC001001ABCDEFGHIJKLMNOP"));
+    EXPECT_EQ(Voce(r, 2), QStringLiteral("AC001001+QRSTUVWXYZ01234"));
+    EXPECT_EQ(Voce(r, 3), QStringLiteral("AC001001+56789abcd      "));
+    EXPECT_EQ(Voce(r, 4), QString(24, u' '));
 }
 
 // A map from the file tables: its lines' errors shown once per run, short lines skipped, a column

@@ -106,6 +106,10 @@ TEST_F(TestRicevute, LunghezzeEVariantiPerCodice) {
 
     // The general header and the variants' header, each read by the programs' layouts.
     const QByteArray Generale = Intestazione("gen.tel");
+    // The same with the bytes just outside the file name's 524-573 written: nothing of them is read.
+    QByteArray Vicini = Generale;
+    Vicini[522] = 'X';
+    Vicini[573] = 'Y';
     const QByteArray Variante = RecordRicevuta({{1, 17, Protocollo},
                                                 {18, 1, "P"},
                                                 {28, 5, "IRI12"},
@@ -119,6 +123,7 @@ TEST_F(TestRicevute, LunghezzeEVariantiPerCodice) {
         bool Registro;
     } Layout[] = {
         {"RPF25", Generale, "gen.tel", "15/07/2025", "10:30", "16/07/2025", "2025", true},
+        {"RPF25", Vicini, "gen.tel", "15/07/2025", "10:30", "16/07/2025", "2025", true},
         {"IRI12", Variante, "iri.tel", "01/03/2024", "09:15", "01/03/2024", "2024", true},
         {"NSP00", Variante, "iri.tel", "01/03/2024", "09:15", "01/03/2024", "2024", true},
         {"F24A0", Variante, "", "01/03/2024", "", "01/03/2024", "2024", false},

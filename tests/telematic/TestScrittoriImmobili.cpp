@@ -179,6 +179,9 @@ TEST_P(TestScrittoriImmobili, ValoriRifiutati) {
         // A numeric column refuses a text itself: a text column read as an amount.
         {"importo non numerico", "RB#", IdResFabbricati, {{"altridati", "abc"}}, "quadro RB: campo RB001020: \"abc\" non"},
         {"reddito negativo", "RA#", IdResTerreni, {{"valoredom", "-5"}}, "quadro RA: campo RA001001: importo negativo"},
+        {"reddito di -1 euro", "RA#", IdResTerreni, {{"valoredom", "-1"}}, "quadro RA: campo RA001001: importo negativo"},
+        {"data senza gli zeri", "RB#", IdResFabbricati, {{"nordine", "1"}, {"dataregist", "1/2/2024"}},
+         "quadro RB: campo RB021003: data non valida"},
         {"data impossibile", "RB#", IdResFabbricati, {{"nordine", "1"}, {"dataregist", "31/02/2024"}},
          "quadro RB: campo RB021003: data non valida"},
         {"tabella non generata", "RA#", 0, {}, "quadro RA: tabella dei terreni non generata"},

@@ -233,6 +233,9 @@ TEST_P(TestSendora, PrelievoDelleRicevute) {
                    Ricevuta(QStringLiteral("1012_0008_ZOV.tel"), "20250715", P));
     ScriviFileTest(Archivio + QStringLiteral("vecchia.rel"),
                    Ricevuta(QStringLiteral("1012_0007_ZOV.tel"), "20230715", P2));
+    // The archive of the year holds the receipts of the year only: one of the year before is left.
+    ScriviFileTest(Archivio + QStringLiteral("precedente.rel"),
+                   Ricevuta(QStringLiteral("1012_0010_ZOV.tel"), "20240715", P));
     ScriviFileTest(Archivio + QStringLiteral("respinta.rel"),
                    Ricevuta(QStringLiteral("1012_0008_ZOV.tel"), "20250715", P2, "Z"));
     ScriviFileTest(Archivio + QStringLiteral("estranea.rel"),
@@ -255,6 +258,8 @@ TEST_P(TestSendora, PrelievoDelleRicevute) {
                                QStringLiteral("|FILE ACCOLTO"),
                            QStringLiteral("1012_0008_ZOV.tel|") + QString::fromLatin1(ricevute_test::Protocollo) +
                                QStringLiteral("|FILE ACCOLTO")}));
+    EXPECT_TRUE(Registro(QStringLiteral("nomefile, protocollo")).contains(QStringLiteral("1012_0010_ZOV.tel|gia ricevuta")))
+        << Registro(QStringLiteral("nomefile, protocollo")).join(u'\n').toStdString();
 
     ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaFrontespizio + QStringLiteral(" set key99 = null")));
     ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaRegistro +

@@ -59,8 +59,9 @@ TEST(TestTelemBuffer, ScritturaDeiCampi) {
 // A character without a byte, or one that would break the record, fails the write naming it; a
 // field the layout cannot hold stops the run.
 TEST(TestTelemBuffer, CaratteriEFaltiRifiutati) {
+    // DEL and the C1 controls (U+0085 ends a line for some readers) are control characters too.
     for (const QString& Testo : {QStringLiteral("10 €"), QStringLiteral("a\nb"), QStringLiteral("a\x01"),
-                                 QStringLiteral("中")}) {
+                                 QStringLiteral("中"), QStringLiteral("a\x7f"), QStringLiteral("a\u0085")}) {
         TTelemBuffer b;
         try {
             b.ScrivoBufferA(1, 10, Testo);
@@ -82,7 +83,7 @@ TEST(TestTelemBuffer, LetturaDiUnNumero) {
         const char* Campo;
         int Atteso;
         bool Messaggio;
-    } Casi[] = {{"  12", 12, false}, {"    ", 0, false}, {"12x ", 12, true}, {"x   ", 0, true}, {"0007", 7, false}};
+    } Casi[] = {{"  12", 12, false}, {"    ", 0, false}, {"12x ", 12, true}, {"x   ", 0, true}, {"0007", 7, false}, {" -12", -12, false}, {"+012", 12, false}};
     for (const auto& c : Casi) {
         RisponditoreTest().Azzera();
         TTelemBuffer b;
