@@ -98,9 +98,11 @@ int SelezionaDichiarazioniIntermediario(const QString& CampiSelezione) {
 }
 
 QString PropostaNomeFileTelematico(const QString& Suffisso) {
-    return Oggi().toString(QStringLiteral("ddMM")) + u'_' +
-           QString::number(GetUltimoNumeroRegistroTelematici() + 1).rightJustified(4, u'0') + u'_' + Suffisso +
-           QStringLiteral(".tel");
+    const std::optional<int> ultimo = GetUltimoNumeroRegistroTelematici();
+    if (!ultimo)
+        return {};
+    return Oggi().toString(QStringLiteral("ddMM")) + u'_' + QString::number(*ultimo + 1).rightJustified(4, u'0') + u'_' +
+           Suffisso + QStringLiteral(".tel");
 }
 
 void NomeFileTelematico(bool Nuovo, const QString& Suffisso, QString& NomeFile) {
@@ -110,7 +112,10 @@ void NomeFileTelematico(bool Nuovo, const QString& Suffisso, QString& NomeFile) 
     if (PrgConf.CommandLine.ExpoDV) {
         percorso = d.Porting + PrgConf.AppInfo.SiglaTel + QStringLiteral("2025");
     } else {
+        // Without the register no name can be proposed nor checked (the cause said).
         const QString proposta = PropostaNomeFileTelematico(Suffisso);
+        if (proposta.isEmpty())
+            return;
         for (;;) {
             const std::optional<QString> risposta = Risponditore().Input(
                 {QStringLiteral("Salva file telematico..."), QStringLiteral("Nome del file telematico"), proposta});
@@ -126,7 +131,10 @@ void NomeFileTelematico(bool Nuovo, const QString& Suffisso, QString& NomeFile) 
                 continue;
             }
             percorso = d.TelematiciTemp + nome;
-            if (EsisteFileNelRegistroTelematici(percorso)) {
+            const std::optional<bool> usato = EsisteFileNelRegistroTelematici(percorso);
+            if (!usato)
+                return;
+            if (*usato) {
                 ViewMessaggio({QStringLiteral("Il nome del file è già stato utilizzato: ") + nome},
                               QStringLiteral("Attenzione"), mtError);
                 continue;

@@ -13,7 +13,8 @@ inline const QString TabellaSelezione = QStringLiteral("#Selezione");
 // supplier type without a rule.
 int SelezionaDichiarazioniIntermediario(const QString& CampiSelezione);
 
-// The name proposed for the next supply file of the model: ddmm_NNNN_<Suffisso>.tel.
+// The name proposed for the next supply file of the model: ddmm_NNNN_<Suffisso>.tel; empty when
+// the register could not be read (the cause said).
 QString PropostaNomeFileTelematico(const QString& Suffisso);
 
 // Proposes, asks and checks the name of a supply file and creates it (Nuovo: empty); NomeFile is

@@ -118,25 +118,29 @@ QString TabellaRegistroTelematici() {
     return {};
 }
 
-int GetUltimoNumeroRegistroTelematici() {
+std::optional<int> GetUltimoNumeroRegistroTelematici() {
     const QString tabella = TabellaRegistroTelematici();
     if (tabella.isEmpty())
-        return 0;
+        return std::nullopt;
     const TQueryAperta q(EseguiQuery(QStringLiteral("select max(key2) as ultimo ") + SQLFrom(tabella) +
                                      SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, PrgConf.AppInfo.Sigla))));
-    if (!q || q->IsEmpty())
-        return 0;
-    return GetValoreCampo(q, QStringLiteral("ultimo"), 0).toInt();
+    if (!q)
+        return std::nullopt;
+    return q->IsEmpty() ? 0 : GetValoreCampo(q, QStringLiteral("ultimo"), 0).toInt();
 }
 
-bool EsisteFileNelRegistroTelematici(const QString& Percorso) {
+std::optional<bool> EsisteFileNelRegistroTelematici(const QString& Percorso) {
     const QString tabella = TabellaRegistroTelematici();
+    if (tabella.isEmpty())
+        return std::nullopt;
     const QString nome = QFileInfo(Percorso).fileName();
-    if (tabella.isEmpty() || nome.isEmpty())
+    if (nome.isEmpty())
         return false;
     const TQueryAperta q(EseguiQuery(SQLSelect({QStringLiteral("key1")}) + SQLFrom(tabella) +
                                      SQLWhere(SQLConfrontoStr(QStringLiteral("nomefile"), 0, nome))));
-    return q && !q->IsEmpty();
+    if (!q)
+        return std::nullopt;
+    return !q->IsEmpty();
 }
 
 bool MemorizzaRegistroTelematici(const QString& Percorso) {
@@ -150,7 +154,10 @@ bool MemorizzaRegistroTelematici(const QString& Percorso) {
         const TTabellaAperta blocco(LockTabella(tabella, InfoAggiornamento, false, true));
         if (!blocco)
             return false;
-        const int numero = GetUltimoNumeroRegistroTelematici() + 1;
+        const std::optional<int> ultimo = GetUltimoNumeroRegistroTelematici();
+        if (!ultimo)
+            return false;
+        const int numero = *ultimo + 1;
         return InsertValoreCampo(tabella,
                                  {QStringLiteral("key1"), QStringLiteral("key2"), QStringLiteral("nomefile"),
                                   QStringLiteral("intermed"), QStringLiteral("dtcreazion"), QStringLiteral("stcontroll"),

@@ -26,11 +26,12 @@ inline const QString StatoEsportatoInSendora = QStringLiteral("ESPORTATO IN SEND
 // The register's table; empty, after saying so, when its definition or its table is missing.
 QString TabellaRegistroTelematici();
 
-// The highest number of the model's files; 0 when there is none or the register cannot be read.
-int GetUltimoNumeroRegistroTelematici();
+// The highest number of the model's files, 0 when there is none; nothing when the register could
+// not be read (the cause said), which is never "no file yet".
+std::optional<int> GetUltimoNumeroRegistroTelematici();
 // Whether a file of that name (the folder of Percorso left out) is registered under any model
-// code, ignoring case.
-bool EsisteFileNelRegistroTelematici(const QString& Percorso);
+// code, ignoring case; nothing when the register could not be read (the cause said).
+std::optional<bool> EsisteFileNelRegistroTelematici(const QString& Percorso);
 // Registers a new file of the model: the next number, read under the register's lock so that two
 // workstations never share one. False when nothing was written (the cause said).
 bool MemorizzaRegistroTelematici(const QString& Percorso);

@@ -147,6 +147,19 @@ TEST_P(TestPreparazioneFornitura, NomeDelFileTelematico) {
     Registra(QStringLiteral("ZOV"), QStringLiteral("11"), QStringLiteral("undici.tel"));
     FissaAdesso(QDateTime(QDate(2026, 1, 3), QTime(8, 0)));
     EXPECT_EQ(PropostaNomeFileTelematico(QStringLiteral("ZOV")), QStringLiteral("0301_0012_ZOV.tel"));
+
+    // A register that cannot be read proposes no number (never the first again) and asks nothing:
+    // the cause is said and no file is made.
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("alter table ") + TabellaRegistro + QStringLiteral(" rename column key2 to numero")));
+    RisponditoreTest().Azzera();
+    EXPECT_EQ(PropostaNomeFileTelematico(QStringLiteral("ZOV")), QString());
+    EXPECT_EQ(TestiDialoghi().size(), 1) << MessaggiMostrati();
+    RisponditoreTest().Azzera();
+    NomeFileTelematico(true, QStringLiteral("ZOV"), nome);
+    EXPECT_EQ(nome, QString());
+    EXPECT_TRUE(RisponditoreTest().Inputs().empty());
+    EXPECT_EQ(TestiDialoghi().size(), 1) << MessaggiMostrati();
+    EXPECT_FALSE(MemorizzaRegistroTelematici(QStringLiteral("nuovo.tel")));
 }
 
 } // namespace test_preparazione_fornitura

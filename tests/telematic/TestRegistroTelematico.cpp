@@ -38,8 +38,8 @@ TEST_P(TestRegistroTelematico, NumerazioneDeiFileDelModello) {
               (QStringList{QStringLiteral("10"), QStringLiteral("11")}));
 
     // A name used under another model code, in other letters, is used all the same.
-    EXPECT_TRUE(EsisteFileNelRegistroTelematici(QStringLiteral("/x/ALTRO.TEL")));
-    EXPECT_FALSE(EsisteFileNelRegistroTelematici(QStringLiteral("/x/nuovo.tel")));
+    EXPECT_EQ(EsisteFileNelRegistroTelematici(QStringLiteral("/x/ALTRO.TEL")), true);
+    EXPECT_EQ(EsisteFileNelRegistroTelematici(QStringLiteral("/x/nuovo.tel")), false);
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
 }
 
@@ -121,8 +121,9 @@ TEST_P(TestRegistroTelematico, RegistroMancante) {
         const char* Nome;
         std::function<bool()> Operazione;
     } Casi[] = {
-        {"ultimo numero", [] { return GetUltimoNumeroRegistroTelematici() != 0; }},
-        {"esiste", [] { return EsisteFileNelRegistroTelematici(QStringLiteral("a.tel")); }},
+        // Nothing read is never "no file yet" nor "not used".
+        {"ultimo numero", [] { return GetUltimoNumeroRegistroTelematici().has_value(); }},
+        {"esiste", [] { return EsisteFileNelRegistroTelematici(QStringLiteral("a.tel")).has_value(); }},
         {"memorizza", [] { return MemorizzaRegistroTelematici(QStringLiteral("a.tel")); }},
         {"controllo", [] { return MemorizzaDataControlloNelRegistroTelematici(QStringLiteral("a.tel"), StatoControllato); }},
         {"sendora", [] { return MemorizzaEsportatoInSendora(QStringLiteral("a.tel")); }},
