@@ -349,13 +349,16 @@ TEST_P(TestIciTerreni, TheSaveChecksGatherTheirMessages) {
 }
 
 // The days of a main parcel and its continuations add up, the stored row of the parcel on
-// screen replaced by what it shows: 200 and 200 are refused from either.
+// screen replaced by what it shows, only those subject to IRPEF counted: 200 and 200 are
+// refused from either.
 TEST_P(TestIciTerreni, TheDaysOfAParcelAndItsContinuationsAddUp) {
     const TValori comuni = {{"codicecomu", "F205"}, {"soggirpef", "X"}, {"titolo", "1"}, {"valoredom", "100"},
                             {"possesso", "50"}, {"ggpossesso", "200"}};
     Terreno(Reale, 1, Con(comuni, {{"idterreno", "TE1111111"}}));
     Terreno(Reale, 2, Con(comuni, {{"idterreno", "TE2222222"}, {"idcontinua", "TE1111111"}, {"continuaz", "X"}}));
     Terreno(Estesa, 1, Con(comuni, {{"idterreno", "TE3333333"}, {"idcontinua", "TE1111111"}, {"continuaz", "X"}}));
+    Terreno(Reale, 3, Con(comuni, {{"idterreno", "TE4444444"}, {"idcontinua", "TE1111111"}, {"continuaz", "X"},
+                                   {"soggirpef", ""}}));
     for (const int elemento : {1, 2}) {
         SCOPED_TRACE(elemento);
         RisponditoreTest().Azzera();
@@ -365,6 +368,9 @@ TEST_P(TestIciTerreni, TheDaysOfAParcelAndItsContinuationsAddUp) {
             EXPECT_EQ(TotaleGiorniPossessoTerreno(), 400);
             SetMaskInteger(Giorni, 100);
             EXPECT_EQ(TotaleGiorniPossessoTerreno(), 300);
+            SetMaskString(SoggettoIrpef, QString());
+            EXPECT_EQ(TotaleGiorniPossessoTerreno(), 200);
+            SetMaskString(SoggettoIrpef, QStringLiteral("X"));
             SetMaskInteger(Giorni, 200);
             EXPECT_FALSE(F.SalvaQuadro());
             F.SetQuadroModificato(false);
