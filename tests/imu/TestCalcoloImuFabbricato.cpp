@@ -231,12 +231,15 @@ TEST(CalcoloImuFabbricato, NonCommercialBodiesAndHandEnteredInstalments) {
     EXPECT_NEAR(r.TerzaRataStato, 518.70 - 259.35 - 100, 1e-9);
     EXPECT_NEAR(r.TerzaRataComune, 204.75 - 102.375 - 50, 1e-9);
 
-    TDatiImuFabbricato manuale = Fabbricato("A2", 1000, "0", 1.06);
-    manuale.AccontoManuale = QStringLiteral("X");
-    manuale.AccontoComune = 1000;
-    const TRisultatoImuFabbricato m = CalcoloImuFabbricato(manuale, {});
-    EXPECT_EQ(m.AccontoComune, 1000);
-    EXPECT_NEAR(m.SaldoComune, 780.80, 1e-9);
+    // A first instalment typed, or taken from last year, stays; the balance is the rest.
+    for (const bool ripresa : {false, true}) {
+        TDatiImuFabbricato manuale = Fabbricato("A2", 1000, "0", 1.06);
+        (ripresa ? manuale.RipresaAcconto : manuale.AccontoManuale) = QStringLiteral("X");
+        manuale.AccontoComune = 1000;
+        const TRisultatoImuFabbricato m = CalcoloImuFabbricato(manuale, {});
+        EXPECT_EQ(m.AccontoComune, 1000) << ripresa;
+        EXPECT_NEAR(m.SaldoComune, 780.80, 1e-9) << ripresa;
+    }
 }
 
 TEST(CalcoloImuFabbricato, HostileAmountsGiveFiniteResults) {
@@ -390,12 +393,20 @@ TEST(CongruitaCanone, TheRentAgainstTheMinimumIncome) {
     c.Cedolare = QStringLiteral("1");
     EXPECT_EQ(CongruitaCanone(c, {}), QStringLiteral("Gli importi della cedolare secca sono riportati nel quadro Debiti"));
     c.Cedolare.clear();
-    c.TipoDichiarazione = QStringLiteral("ENC");
-    EXPECT_EQ(CongruitaCanone(c, QStringLiteral("prima")), QStringLiteral("prima"));
+    for (const char* tipo : {"730", "USC", "ENC"}) {
+        c.TipoDichiarazione = QString::fromLatin1(tipo);
+        EXPECT_EQ(CongruitaCanone(c, QStringLiteral("prima")), QStringLiteral("prima")) << tipo;
+    }
     c.TipoDichiarazione = QStringLiteral("ZOV");
     c.Utilizzo = QStringLiteral("2");
     EXPECT_TRUE(CongruitaCanone(c, QStringLiteral("prima")).isEmpty());
     c.Utilizzo = QStringLiteral("3");
+    // Held 200 days: 1050 x 120 x 200 / 365 x 0.1 = 6904.1096, so 6904.10 is not enough.
+    c.Giorni = 200;
+    c.CanoneImponibile = 6904.10;
+    EXPECT_EQ(CongruitaCanone(c, {}), nonCongruo);
+    c.CanoneImponibile = 6904.11;
+    EXPECT_EQ(CongruitaCanone(c, {}), congruo);
     c.RenditaRivalutata = 0;
     EXPECT_EQ(CongruitaCanone(c, QStringLiteral("prima")), QStringLiteral("prima"));
 
