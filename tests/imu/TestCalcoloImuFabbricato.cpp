@@ -56,6 +56,19 @@ TEST(CalcoloImuFabbricato, BaseTaxDeductionAndInstalmentsByCase) {
     TDatiImuFabbricato d1 = Fabbricato("D1", 1000, "", 1.06);
     TDatiImuFabbricato a1 = Fabbricato("A1", 1250, "1", 0.6);
     a1.Utilizzo = QStringLiteral("1");
+    // Variations of one field each on the cases above.
+    const auto con = [](TDatiImuFabbricato D, auto Cambia) {
+        Cambia(D);
+        return D;
+    };
+    const TDatiImuFabbricato oltreSemestre = con(a2, [](auto& D) { D.MesiPrimo = QStringLiteral("9"); });
+    const TDatiImuFabbricato senzaComune = con(a2, [](auto& D) { D.CodiceComune.clear(); });
+    const TDatiImuFabbricato d1Meta = con(d1, [](auto& D) { D.Possesso = 50; });
+    const TDatiImuFabbricato d1Oltre = con(d1, [](auto& D) { D.Possesso = 250; });
+    const TDatiImuFabbricato d1Ridotta = con(d1, [](auto& D) { D.Aliquota = 0.5; });
+    const TDatiImuFabbricato d1Semestre = con(d1, [](auto& D) { D.MesiSecondo = QStringLiteral("0"); });
+    const TDatiImuFabbricato a1Semestre = con(a1, [](auto& D) { D.MesiSecondo = QStringLiteral("0"); });
+    const TDatiImuFabbricato pertinenza = con(Fabbricato("C6", 100, "2", 0.6), [](auto& D) { D.PertinenzaDiLusso = true; });
     const struct {
         const char* Caso;
         TDatiImuFabbricato Dati;
@@ -65,9 +78,20 @@ TEST(CalcoloImuFabbricato, BaseTaxDeductionAndInstalmentsByCase) {
     } casi[] = {
         {"A2 at disposal", a2, {}, 168000, 0, 1780.80, 0, 0, 0, 890.40, 0, 890.40},
         {"first half only", semestre, {}, 168000, 0, 890.40, 0, 0, 0, 890.40, 0, 0},
+        {"months past a half count as six", oltreSemestre, {}, 168000, 0, 1780.80, 0, 0, 0, 890.40, 0, 890.40},
+        {"no municipality, no municipal rate", senzaComune, {}, 168000, 0, 0, 0, 0, 0, 0, 0, 0},
         {"group D", d1, {}, 68250, 518.70, 204.75, 0, 0, 259.35, 102.375, 0, 102.375},
+        {"group D, half share", d1Meta, {}, 68250, 259.35, 102.375, 0, 0, 129.675, 51.1875, 0, 51.1875},
+        {"group D, a share past the whole is the whole", d1Oltre, {}, 68250, 518.70, 204.75, 0, 0, 259.35, 102.375, 0, 102.375},
+        {"group D, municipal rate below the State's", d1Ridotta, {}, 68250, 518.70, 0, 0, 0, 259.35, 0, 0, 0},
+        {"group D, first half only", d1Semestre, {}, 68250, 259.35, 102.375, 0, 0, 259.35, 102.375, 0, 0},
         {"A1 main home", a1, Contesto(200), 210000, 0, 1260, 200, 100, 0, 530, 100, 530},
         {"A1 main home, deduction used elsewhere", a1, Contesto(200, 200), 210000, 0, 1260, 0, 0, 0, 630, 0, 630},
+        // Six months of deduction, all in the first instalment with the tax of the half.
+        {"A1 main home, first half only", a1Semestre, Contesto(200), 210000, 0, 630, 100, 100, 0, 530, 0, 0},
+        // 160 x 105 x 0.6 % = 100.80: the deduction takes the whole tax and no more.
+        {"luxury appurtenance, deduction above its tax", pertinenza, Contesto(200), 16800, 0, 100.8, 100.8, 50.4, 0, 0,
+         50.4, 0},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.Caso);
@@ -83,6 +107,14 @@ TEST(CalcoloImuFabbricato, BaseTaxDeductionAndInstalmentsByCase) {
         EXPECT_NEAR(r.SaldoComune, c.SaldoComune, 1e-9);
         EXPECT_NEAR(r.SaldoStato, c.Stato - c.AccontoStato, 1e-9);
     }
+    // The base is the revalued income times the multiplier of the category's group.
+    const struct {
+        const char* Categoria;
+        double Imponibile;
+    } basi[] = {{"A2", 160 * 1050}, {"B1", 140 * 1050}, {"A10", 80 * 1050}, {"D1", 65 * 1050}, {"C1", 55 * 1050}};
+    for (const auto& b : basi)
+        EXPECT_NEAR(CalcoloImuFabbricato(Fabbricato(b.Categoria, 1000, "", 1.06), {}).Imponibile, b.Imponibile, 1e-9)
+            << b.Categoria;
     // The defaults: group of the category, kind of the use, two instalments.
     const TRisultatoImuFabbricato r = CalcoloImuFabbricato(a2, {});
     EXPECT_EQ(r.Dati.Gruppo, QStringLiteral("0"));
@@ -107,10 +139,18 @@ TEST(CalcoloImuFabbricato, MainHomesAreExemptUnlessLuxury) {
     c6.PertinenzaDiLusso = true;
     EXPECT_FALSE(IsAbitazionePrincipaleEsente(c6));
     EXPECT_GT(CalcoloImuFabbricato(c6, Contesto(200)).ImpostaComune, 0);
-    EXPECT_FALSE(IsAbitazionePrincipaleEsente(Fabbricato("A8", 1000, "1", 0.6)));
-    EXPECT_TRUE(IsPertinenzaDiLusso(QStringLiteral("C6"), QStringLiteral("2"), true));
-    EXPECT_FALSE(IsPertinenzaDiLusso(QStringLiteral("C6"), QStringLiteral("1"), true));
-    EXPECT_FALSE(IsPertinenzaDiLusso(QStringLiteral("C1"), QStringLiteral("2"), true));
+    for (const char* lusso : {"A1", "A8", "A9"})
+        EXPECT_FALSE(IsAbitazionePrincipaleEsente(Fabbricato(lusso, 1000, "1", 0.6))) << lusso;
+    const struct {
+        const char* Categoria;
+        const char* Tipo;
+        bool Lusso;
+    } pertinenze[] = {{"C2", "2", true}, {"C6", "2", true}, {"C7", "2", true}, {"C6", "1", false}, {"C1", "2", false}};
+    for (const auto& p : pertinenze) {
+        EXPECT_EQ(IsPertinenzaDiLusso(QString::fromLatin1(p.Categoria), QString::fromLatin1(p.Tipo), true), p.Lusso)
+            << p.Categoria << " " << p.Tipo;
+        EXPECT_FALSE(IsPertinenzaDiLusso(QString::fromLatin1(p.Categoria), QString::fromLatin1(p.Tipo), false));
+    }
 }
 
 TEST(CalcoloImuFabbricato, ReductionsPlanAndNoMonths) {
@@ -191,12 +231,15 @@ TEST(CalcoloImuFabbricato, NonCommercialBodiesAndHandEnteredInstalments) {
     EXPECT_NEAR(r.TerzaRataStato, 518.70 - 259.35 - 100, 1e-9);
     EXPECT_NEAR(r.TerzaRataComune, 204.75 - 102.375 - 50, 1e-9);
 
-    TDatiImuFabbricato manuale = Fabbricato("A2", 1000, "0", 1.06);
-    manuale.AccontoManuale = QStringLiteral("X");
-    manuale.AccontoComune = 1000;
-    const TRisultatoImuFabbricato m = CalcoloImuFabbricato(manuale, {});
-    EXPECT_EQ(m.AccontoComune, 1000);
-    EXPECT_NEAR(m.SaldoComune, 780.80, 1e-9);
+    // A first instalment typed, or taken from last year, stays; the balance is the rest.
+    for (const bool ripresa : {false, true}) {
+        TDatiImuFabbricato manuale = Fabbricato("A2", 1000, "0", 1.06);
+        (ripresa ? manuale.RipresaAcconto : manuale.AccontoManuale) = QStringLiteral("X");
+        manuale.AccontoComune = 1000;
+        const TRisultatoImuFabbricato m = CalcoloImuFabbricato(manuale, {});
+        EXPECT_EQ(m.AccontoComune, 1000) << ripresa;
+        EXPECT_NEAR(m.SaldoComune, 780.80, 1e-9) << ripresa;
+    }
 }
 
 TEST(CalcoloImuFabbricato, HostileAmountsGiveFiniteResults) {
@@ -218,8 +261,9 @@ TEST(PreparaCalcoloImu, FillsWhatIsEmpty) {
     const struct {
         const char* Categoria;
         const char* Gruppo;
-    } gruppi[] = {{"A2", "0"}, {"A10", "2"}, {"C2", "0"}, {"C6", "0"}, {"B1", "1"}, {"C3", "1"},
-                  {"D5", "2"}, {"D1", "3"}, {"C1", "4"}, {"Z9", ""},  {"", ""}};
+    } gruppi[] = {{"A2", "0"}, {"A10", "2"}, {"C2", "0"}, {"C6", "0"}, {"C7", "0"}, {"B1", "1"},
+                  {"C3", "1"}, {"C4", "1"}, {"C5", "1"}, {"D5", "2"}, {"D1", "3"}, {"C1", "4"},
+                  {"Z9", ""},  {"", ""}};
     for (const auto& g : gruppi)
         EXPECT_EQ(GruppoDaCategoria(QString::fromLatin1(g.Categoria)), QString::fromLatin1(g.Gruppo)) << g.Categoria;
     const struct {
@@ -247,13 +291,20 @@ TEST(PreparaCalcoloImu, FillsWhatIsEmpty) {
     esclusa.SoggettoImu.clear();
     EXPECT_TRUE(PreparaCalcoloImu(esclusa).Gruppo.isEmpty());
 
+    // The base rate of each kind; a kind of no rule leaves the rate as it is.
+    const struct {
+        const char* Tipo;
+        double Base;
+    } basi[] = {{"", 0.76},  {"0", 0.76}, {"5", 0.76},  {"6", 0.76},  {"7", 0.76}, {"8", 0.76},
+                {"1", 0.4},  {"2", 0.4},  {"91", 0.4},  {"92", 0.4},  {"3", 0},    {"4", 0}};
+    for (const auto& b : basi) {
+        double base = 9;
+        EXPECT_TRUE(AliquotaBaseDaTipo(QString::fromLatin1(b.Tipo), base)) << b.Tipo;
+        EXPECT_EQ(base, b.Base) << b.Tipo;
+    }
     double base = 9;
-    EXPECT_TRUE(AliquotaBaseDaTipo(QStringLiteral("2"), base));
-    EXPECT_EQ(base, 0.4);
-    EXPECT_TRUE(AliquotaBaseDaTipo(QStringLiteral("3"), base));
-    EXPECT_EQ(base, 0);
     EXPECT_FALSE(AliquotaBaseDaTipo(QStringLiteral("9"), base));
-    EXPECT_EQ(base, 0);
+    EXPECT_EQ(base, 9);
 }
 
 TEST(NormalizzaCategoriaCatastale, WritesTheCategoryOneWay) {
@@ -294,6 +345,15 @@ TEST(CalcolaCanoneImponibile, TheCodeDecidesWhatCounts) {
     // No code: "1" for this model, none for a non-commercial body.
     EXPECT_EQ(canone("").CodiceCanone, QStringLiteral("1"));
     EXPECT_TRUE(canone("", 0, "ENC").CodiceCanone.isEmpty());
+    // Nor for a building of a business income: its whole rent counts.
+    TCanoneFabbricato impresa;
+    impresa.Canone = 10000;
+    impresa.Impresa = QStringLiteral("X");
+    impresa.Utilizzo = QStringLiteral("3");
+    impresa.TipoDichiarazione = QStringLiteral("ZOV");
+    impresa = CalcolaCanoneImponibile(impresa);
+    EXPECT_TRUE(impresa.CodiceCanone.isEmpty());
+    EXPECT_EQ(impresa.CanoneImponibile, 10000);
     const TCanoneFabbricato cedolare = canone("1", 0, "ZOV", "2");
     EXPECT_EQ(cedolare.CodiceCanone, QStringLiteral("3"));
     EXPECT_EQ(cedolare.CanoneImponibile, 10000);
@@ -333,12 +393,20 @@ TEST(CongruitaCanone, TheRentAgainstTheMinimumIncome) {
     c.Cedolare = QStringLiteral("1");
     EXPECT_EQ(CongruitaCanone(c, {}), QStringLiteral("Gli importi della cedolare secca sono riportati nel quadro Debiti"));
     c.Cedolare.clear();
-    c.TipoDichiarazione = QStringLiteral("ENC");
-    EXPECT_EQ(CongruitaCanone(c, QStringLiteral("prima")), QStringLiteral("prima"));
+    for (const char* tipo : {"730", "USC", "ENC"}) {
+        c.TipoDichiarazione = QString::fromLatin1(tipo);
+        EXPECT_EQ(CongruitaCanone(c, QStringLiteral("prima")), QStringLiteral("prima")) << tipo;
+    }
     c.TipoDichiarazione = QStringLiteral("ZOV");
     c.Utilizzo = QStringLiteral("2");
     EXPECT_TRUE(CongruitaCanone(c, QStringLiteral("prima")).isEmpty());
     c.Utilizzo = QStringLiteral("3");
+    // Held 200 days: 1050 x 120 x 200 / 365 x 0.1 = 6904.1096, so 6904.10 is not enough.
+    c.Giorni = 200;
+    c.CanoneImponibile = 6904.10;
+    EXPECT_EQ(CongruitaCanone(c, {}), nonCongruo);
+    c.CanoneImponibile = 6904.11;
+    EXPECT_EQ(CongruitaCanone(c, {}), congruo);
     c.RenditaRivalutata = 0;
     EXPECT_EQ(CongruitaCanone(c, QStringLiteral("prima")), QStringLiteral("prima"));
 

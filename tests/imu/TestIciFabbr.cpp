@@ -177,15 +177,20 @@ TEST_P(TestIciFabbr, DeletingAMainParcelFreesItsContinuations) {
     EXPECT_EQ(Testi().size(), 1) << MessaggiMostrati();
 }
 
-// Half of last year's tax of the same parcel as this year's first instalment: one row subject to
-// IMU gives its totals, one not subject gives 0, two let the user choose.
+// Half of last year's tax of the same parcel as this year's first instalment, to the cent: one
+// row subject to IMU gives its totals, third instalment included, one not subject gives 0, two
+// let the user choose; a first instalment typed by hand is left alone.
 TEST_P(TestIciFabbr, LastYearsTaxGivesTheFirstInstalment) {
-    const TValori riga = {{"idterreno", "TE1111111"}, {"accstato", "0"}, {"sdostato", "0"}, {"acccomune", "60"},
-                          {"sdocomune", "60"},        {"sdocom_as", "0"}, {"soggici", "X"}};
+    const TValori riga = {{"idterreno", "TE1111111"}, {"accstato", "0"}, {"sdostato", "0"}, {"acccomune", "60,25"},
+                          {"sdocomune", "50"},        {"sdocom_as", "10"}, {"soggici", "X"}};
     Terreno(Reale, 1, riga, Terreni2024());
     Terreno(Reale, 1, {{"idterreno", "TE1111111"}, {"codicecomu", "F205"}, {"soggici", "X"}});
-    const auto ripresa = [&](double& Stato, double& Comune) {
+    const auto ripresa = [&](double& Stato, double& Comune, bool Manuale = false) {
         EXPECT_TRUE(Apri([&](TMaskForm& F, TVistaMaskFormTest&) {
+            if (Manuale) {
+                SetMaskString(AccontoManuale, QStringLiteral("X"));
+                SetMaskFloat(AccontoComune, 5);
+            }
             SetMaskString(RipresaAcconto, QStringLiteral("X"));
             F.DoHandleEvent(MSG_ON_CLICK, RipresaAcconto, 0);
             Stato = GetMaskFloat(AccontoStato);
@@ -197,7 +202,9 @@ TEST_P(TestIciFabbr, LastYearsTaxGivesTheFirstInstalment) {
     double comune = -1;
     ripresa(stato, comune);
     EXPECT_EQ(stato, 0);
-    EXPECT_EQ(comune, 60);
+    EXPECT_DOUBLE_EQ(comune, 60.13);
+    ripresa(stato, comune, true);
+    EXPECT_EQ(comune, 5);
 
     ASSERT_TRUE(EseguiSQL("update " + Terreni2024() + " set soggici = \"\""));
     ripresa(stato, comune);
@@ -211,9 +218,18 @@ TEST_P(TestIciFabbr, LastYearsTaxGivesTheFirstInstalment) {
     EXPECT_EQ(mostrate.size(), 2);
     EXPECT_EQ(comune, 80);
 
-    // The recovery of non-commercial bodies does nothing on this model.
+    // A building's totals count the State's third instalment too.
+    const QString fabbricati2024 = NomeTabellaImmobiliPrecedente(TabellaFabbricati());
+    Terreno(Reale, 1, {{"idfabbrica", "FB1111111"}, {"accstato", "10"}, {"sdostato", "20"}, {"sdosta_as", "5"},
+                       {"acc1comune", "30"}, {"sdocomune", "40"}, {"sdocom_as", "7"}, {"soggici", "X"}},
+            fabbricati2024);
     double totaleComune = -1;
     double totaleStato = -1;
+    EXPECT_TRUE(RipresaImuFabbricato(Reale, QStringLiteral("FB1111111"), false, totaleComune, totaleStato));
+    EXPECT_DOUBLE_EQ(totaleStato, 35);
+    EXPECT_DOUBLE_EQ(totaleComune, 77);
+
+    // The recovery of non-commercial bodies does nothing on this model.
     EXPECT_FALSE(RipresaImuEncTerreno(Reale, QStringLiteral("TE1111111"), true, totaleComune, totaleStato));
     EXPECT_EQ(totaleComune, 0);
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();

@@ -55,8 +55,9 @@ protected:
         return SQLGetValoreCampo(Fabbricati(), {QStringLiteral("idfabbrica")}, {Id}, Nome, QVariant());
     }
     static double Importo(const QString& Id, const QString& Nome) { return ValoreImporto(Valore(Id, Nome)); }
-    // The rates of two municipalities: Milan (F205) with a rate for other buildings (code 1) and one
-    // for main homes (code 2) with a deduction of 200; Rome (H501) whose deduction reaches the tax.
+    // The rates of two municipalities: Milan (F205) with a rate for other buildings (code 1), one
+    // for main homes (code 2) with a deduction of 200 and one by sub-code (code 3); Rome (H501)
+    // whose deduction reaches the tax.
     static void Tariffe() {
         const struct {
             const char* Comune;
@@ -68,6 +69,8 @@ protected:
             {"F205", "A", {{"a_codaliq", "2"}, {"a_aliquota", "0,6"}, {"a_descraliq", "Abitazione principale"}}},
             {"F205", "D", {{"d_codaliq", "2"}, {"d_coddetraz", "1"}, {"d_detrazione", "200"}, {"d_descrdetr", "Base"}}},
             {"F205", "D", {{"d_codaliq", "2"}, {"d_coddetraz", "9"}, {"d_descrdetr", "Senza importo"}}},
+            {"F205", "A", {{"a_codaliq", "3"}, {"a_subaliq", "001"}, {"a_aliquota", "1,06"}, {"a_descraliq", "Negozi"}}},
+            {"F205", "A", {{"a_codaliq", "3"}, {"a_subaliq", "002"}, {"a_aliquota", "0,96"}, {"a_descraliq", "Botteghe"}}},
             {"H501", "C", {{"c_detrmax", "X"}}},
             {"H501", "A", {{"a_codaliq", "2"}, {"a_aliquota", "0,6"}, {"a_descraliq", "Abitazione principale"}}},
             {"H501", "D", {{"d_codaliq", "2"}, {"d_coddetraz", "1"}, {"d_detrazione", "200"}, {"d_descrdetr", "Base"}}},
@@ -251,6 +254,31 @@ TEST_P(TestIciFabbricati, TheMainHomeDeductionIsSharedAndRecomputedAfterADelete)
     EXPECT_TRUE(RicalcolaSeImmobiliVariati(Reale));
 }
 
+// What the return's other buildings already use of the deduction: that of the main homes and
+// appurtenances subject to IMU, not that of the units "after the first" (91, 92), of the
+// cooperatives (8) nor of a building not subject to IMU.
+TEST_P(TestIciFabbricati, TheDeductionUsedElsewhereIsThatOfTheMainHomesSubjectToImu) {
+    Tariffe();
+    const struct {
+        const char* Tipo;
+        const char* Imu;
+        double Detrazione;
+    } casi[] = {{"2", "X", 150}, {"91", "X", 200}, {"92", "X", 200}, {"8", "X", 200}, {"1", "", 200}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(std::string(c.Tipo) + " subject " + c.Imu);
+        ASSERT_TRUE(EseguiSQL("delete from " + Fabbricati()));
+        Fabbricato(Reale, 1, {{"idfabbrica", "FB1111111"}, {"codicecomu", "F205"}, {"categoriac", "C6"},
+                              {"soggici", c.Imu}, {"tipoutil", c.Tipo}, {"acc1detrb", "30"}, {"sdodetrb", "20"}});
+        EXPECT_TRUE(Apri([&](TMaskForm& F, TVistaMaskFormTest&) {
+            F.NuovoElemento();
+            SoloImu("A1", 1250, "1", "2");
+            Calcola(F);
+            EXPECT_NEAR(GetMaskFloat(Detrazione), c.Detrazione, 1e-9);
+            F.SetQuadroModificato(false);
+        }));
+    }
+}
+
 // A municipality whose deduction reaches the tax lends that rule to no building of another: the
 // building moved from Rome to Milan takes Milan's deduction of 200, not the whole tax.
 TEST_P(TestIciFabbricati, TheDeductionUpToTheTaxStaysWithItsMunicipality) {
@@ -277,20 +305,26 @@ TEST_P(TestIciFabbricati, TheDeductionUpToTheTaxStaysWithItsMunicipality) {
     }));
 }
 
-// An appurtenance pays when the return's main home is a luxury one (A1, A8, A9), and not otherwise.
+// An appurtenance pays when the return's main home is a luxury one (A1, A8, A9), and not otherwise:
+// a luxury building that is not the main home makes no luxury appurtenance.
 TEST_P(TestIciFabbricati, TheAppurtenanceOfALuxuryHomePays) {
     Tariffe();
-    for (const char* casa : {"A8", "A2"}) {
-        SCOPED_TRACE(casa);
+    const struct {
+        const char* Casa;
+        const char* Tipo;
+        bool Lusso;
+    } casi[] = {{"A8", "1", true}, {"A2", "1", false}, {"A8", "0", false}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(std::string(c.Casa) + " kind " + c.Tipo);
         ASSERT_TRUE(EseguiSQL("delete from " + Fabbricati()));
-        Fabbricato(Reale, 1, {{"idfabbrica", "FB1111111"}, {"codicecomu", "F205"}, {"categoriac", casa},
-                              {"soggici", "X"}, {"tipoutil", "1"}});
+        Fabbricato(Reale, 1, {{"idfabbrica", "FB1111111"}, {"codicecomu", "F205"}, {"categoriac", c.Casa},
+                              {"soggici", "X"}, {"tipoutil", c.Tipo}});
         EXPECT_TRUE(Apri([&](TMaskForm& F, TVistaMaskFormTest&) {
             F.NuovoElemento();
             SoloImu("C6", 100, "2", "2");
             Calcola(F);
-            EXPECT_EQ(IsPertinenzaDiLusso(), QLatin1String(casa) == QLatin1String("A8"));
-            if (QLatin1String(casa) == QLatin1String("A8"))
+            EXPECT_EQ(IsPertinenzaDiLusso(), c.Lusso);
+            if (c.Lusso)
                 EXPECT_NEAR(GetMaskFloat(ImpostaComune), 160 * 105 * 0.006, 1e-9);
             else
                 EXPECT_EQ(GetMaskFloat(ImpostaComune), 0);
@@ -346,6 +380,11 @@ TEST_P(TestIciFabbricati, TheRatesTableGivesCodesAndDeductions) {
         SetMaskString(CodiceAliquota, QStringLiteral("1"));
         VerificaCodiciAliquotaFabbricati();
         EXPECT_TRUE(GetMaskString(CodiceDetrazione).isEmpty());
+        // The rate is the sub-code's.
+        SetMaskString(CodiceAliquota, QStringLiteral("3"));
+        SetMaskString(SubCodiceAliquota, QStringLiteral("002"));
+        DeterminoAliquotaIMU();
+        EXPECT_DOUBLE_EQ(GetMaskFloat(Aliquota), 0.96);
         // A hostile municipality code is a value like any other.
         SetMaskString(Comune, QStringLiteral("F2'05"));
         DeterminoAliquotaIMU();
@@ -480,24 +519,26 @@ TEST_P(TestIciFabbricati, ContractDataAreCheckedAtSave) {
 }
 
 // After a save: a building at disposal in the municipality of the main home held all year is
-// pointed out, unless its IMU case says it pays or is exempt, or the main homes are in two
-// municipalities.
+// pointed out, unless its IMU case says it pays or is exempt, the main home is held for part of
+// the year only, or the main homes are in two municipalities.
 TEST_P(TestIciFabbricati, ABuildingAtDisposalBesideTheMainHomeIsPointedOut) {
     const TValori casa = {{"soggirpef", "X"}, {"utilizzo", "1"}, {"giorniposs", "365"}, {"codicecomu", "F205"}};
     const struct {
         const char* Caso;
         const char* CasoImu;
+        const char* Giorni;
         bool SecondaCasa;
         bool Avviso;
-    } casi[] = {{"no IMU case", "", false, true},
-                {"exempt", "1", false, false},
-                {"same municipality, pays", "3", false, false},
-                {"main homes in two municipalities", "", true, false}};
+    } casi[] = {{"no IMU case", "", "365", false, true},
+                {"exempt", "1", "365", false, false},
+                {"same municipality, pays", "3", "365", false, false},
+                {"main home held 200 days", "", "200", false, false},
+                {"main homes in two municipalities", "", "200", true, false}};
     for (const auto& c : casi) {
         SCOPED_TRACE(c.Caso);
         ASSERT_TRUE(EseguiSQL("delete from " + Fabbricati()));
         RisponditoreTest().Azzera();
-        Fabbricato(Reale, 1, Con(casa, {{"idfabbrica", "FB1111111"}, {"giorniposs", c.SecondaCasa ? "200" : "365"}}));
+        Fabbricato(Reale, 1, Con(casa, {{"idfabbrica", "FB1111111"}, {"giorniposs", c.Giorni}}));
         if (c.SecondaCasa)
             Fabbricato(Reale, 2, Con(casa, {{"idfabbrica", "FB2222222"}, {"codicecomu", "H501"}, {"giorniposs", "165"}}));
         EXPECT_TRUE(Apri([&](TMaskForm& F, TVistaMaskFormTest&) {

@@ -78,24 +78,50 @@ TEST(CalcoloImuTerreno, PlanExemptionsAndAmountsTypedByHand) {
     EXPECT_EQ(r.AccontoComune, 0);
     EXPECT_DOUBLE_EQ(r.SaldoComune, r.ImpostaComune);
 
+    // The exempt keep their base: 100 x 1.25 x 75 for a direct farmer's land.
     TImuTerreno comuneEsente = Imu("0", 100, 0.76, "6", "6");
     comuneEsente.CodiceComune = QStringLiteral("E363");
     TImuTerreno dichiarato = Imu("0", 100, 0.76, "6", "6");
     dichiarato.Esenzione = QStringLiteral("1");
-    for (const TImuTerreno& esente : {Imu("1", 100, 0.76, "6", "6"), comuneEsente, dichiarato}) {
+    for (const auto& [esente, imponibile] : {std::pair{Imu("1", 100, 0.76, "6", "6"), 9375.0}, std::pair{comuneEsente, 16875.0},
+                                             std::pair{dichiarato, 16875.0}}) {
         r = CalcoloImuTerreno(esente);
-        EXPECT_GT(r.Imponibile, 0);
+        EXPECT_DOUBLE_EQ(r.Imponibile, imponibile);
         for (const double v : {r.AliquotaBase, r.Aliquota, r.ImpostaStato, r.ImpostaComune, r.AccontoStato,
                                r.AccontoComune, r.SaldoStato, r.SaldoComune, r.TerzaRataComune})
             EXPECT_EQ(v, 0);
     }
+    // The municipalities' exemption is of farm land: a building area there pays.
+    TImuTerreno area = Imu("2", 50000, 1.06, "6", "6");
+    area.CodiceComune = QStringLiteral("E363");
+    EXPECT_DOUBLE_EQ(CalcoloImuTerreno(area).ImpostaComune, 530);
 
-    TImuTerreno manuale = Imu("0", 100, 0.76, "6", "6");
-    manuale.AccontoManuale = QStringLiteral("X");
-    manuale.AccontoComune = 100;
-    r = CalcoloImuTerreno(manuale);
-    EXPECT_EQ(r.AccontoComune, 100);
-    EXPECT_DOUBLE_EQ(r.SaldoComune, 28.25);
+    // A first instalment typed, or taken from last year, stays; the balance is the rest, never
+    // below 0.
+    const struct {
+        const char* Caso;
+        const char* Manuale;
+        const char* Ripresa;
+        double Acconto, Saldo;
+    } acconti[] = {{"typed", "X", "", 100, 28.25}, {"taken from last year", "", "X", 60, 68.25}, {"above the tax", "X", "", 200, 0}};
+    for (const auto& a : acconti) {
+        TImuTerreno manuale = Imu("0", 100, 0.76, "6", "6");
+        manuale.AccontoManuale = QString::fromLatin1(a.Manuale);
+        manuale.RipresaAcconto = QString::fromLatin1(a.Ripresa);
+        manuale.AccontoComune = a.Acconto;
+        r = CalcoloImuTerreno(manuale);
+        EXPECT_EQ(r.AccontoComune, a.Acconto) << a.Caso;
+        EXPECT_DOUBLE_EQ(r.SaldoComune, a.Saldo) << a.Caso;
+    }
+
+    // A non-commercial body with a balance typed: the third instalment is what is left of 128.25.
+    TImuTerreno enc = Imu("0", 100, 0.76, "6", "6");
+    enc.TipoDichiarazione = QStringLiteral("ENC");
+    enc.SaldoManuale = QStringLiteral("X");
+    enc.SaldoComune = 20;
+    r = CalcoloImuTerreno(enc);
+    EXPECT_EQ(r.SaldoComune, 20);
+    EXPECT_DOUBLE_EQ(r.TerzaRataComune, 128.25 - 64.125 - 20);
 
     TImuTerreno senzaComune = Imu("0", 100, 0.76, "6", "6");
     senzaComune.CodiceComune.clear();
@@ -133,9 +159,11 @@ TEST(RivalutaRedditiTerreno, RevaluesByFarmerTitleAndCase) {
         {"owner", "1", "", "", 100, 234, 50, 110.5, 0},
         {"direct farmer", "1", "", "X", 100, 180, 50, 85, 0},
         {"land given to the young", "1", "4", "", 100, 100, 50, 110.5, 0},
+        {"land given to the young with a lost product", "7", "6", "", 100, 100, 50, 110.5, 0},
         {"tenant", "4", "", "", 0, 0, 50, 110.5, 0},
         {"partner of a simple company", "5", "", "", 101, 101, 50, 110.5, 0},
         {"leased under the legal regime", "2", "", "", 100, 234, 0, 0, 300},
+        {"leased on the free market", "3", "", "", 100, 234, 0, 0, 0},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.Caso);
@@ -321,13 +349,16 @@ TEST_P(TestIciTerreni, TheSaveChecksGatherTheirMessages) {
 }
 
 // The days of a main parcel and its continuations add up, the stored row of the parcel on
-// screen replaced by what it shows: 200 and 200 are refused from either.
+// screen replaced by what it shows, only those subject to IRPEF counted: 200 and 200 are
+// refused from either.
 TEST_P(TestIciTerreni, TheDaysOfAParcelAndItsContinuationsAddUp) {
     const TValori comuni = {{"codicecomu", "F205"}, {"soggirpef", "X"}, {"titolo", "1"}, {"valoredom", "100"},
                             {"possesso", "50"}, {"ggpossesso", "200"}};
     Terreno(Reale, 1, Con(comuni, {{"idterreno", "TE1111111"}}));
     Terreno(Reale, 2, Con(comuni, {{"idterreno", "TE2222222"}, {"idcontinua", "TE1111111"}, {"continuaz", "X"}}));
     Terreno(Estesa, 1, Con(comuni, {{"idterreno", "TE3333333"}, {"idcontinua", "TE1111111"}, {"continuaz", "X"}}));
+    Terreno(Reale, 3, Con(comuni, {{"idterreno", "TE4444444"}, {"idcontinua", "TE1111111"}, {"continuaz", "X"},
+                                   {"soggirpef", ""}}));
     for (const int elemento : {1, 2}) {
         SCOPED_TRACE(elemento);
         RisponditoreTest().Azzera();
@@ -337,6 +368,9 @@ TEST_P(TestIciTerreni, TheDaysOfAParcelAndItsContinuationsAddUp) {
             EXPECT_EQ(TotaleGiorniPossessoTerreno(), 400);
             SetMaskInteger(Giorni, 100);
             EXPECT_EQ(TotaleGiorniPossessoTerreno(), 300);
+            SetMaskString(SoggettoIrpef, QString());
+            EXPECT_EQ(TotaleGiorniPossessoTerreno(), 200);
+            SetMaskString(SoggettoIrpef, QStringLiteral("X"));
             SetMaskInteger(Giorni, 200);
             EXPECT_FALSE(F.SalvaQuadro());
             F.SetQuadroModificato(false);

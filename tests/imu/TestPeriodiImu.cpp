@@ -34,6 +34,8 @@ TEST(PeriodiImu, GiveTheDaysOf2024AndTheMonthsOfEachHalfOf2025) {
         {"purchase in 2024", "02/01/2024", "", "364", "6", "6"},
         {"sale in July 2024", "", "01/07/2024", "181", "", ""},
         {"sale in 2023", "", "10/10/2023", "", "", ""},
+        {"sale 1 March 2024, 29 February held and not counted", "", "01/03/2024", "59", "", ""},
+        {"purchase in the first year of the fields", "01/01/1900", "", "365", "6", "6"},
         // IMU 2025: purchases.
         {"purchase 16 March", "16/03/2025", "", "", "4", "6"},
         {"purchase 17 March", "17/03/2025", "", "", "3", "6"},
@@ -47,6 +49,7 @@ TEST(PeriodiImu, GiveTheDaysOf2024AndTheMonthsOfEachHalfOf2025) {
         {"sale 16 September, equal days not the seller's", "", "16/09/2025", "365", "6", "2"},
         {"held 1 to 15 March", "01/03/2025", "16/03/2025", "", "", ""},
         {"held 1 to 16 March", "01/03/2025", "17/03/2025", "", "1", ""},
+        {"held 1 to 14 February, equal days to the buyer", "01/02/2025", "15/02/2025", "", "1", ""},
         {"bought and sold the same day", "01/03/2025", "01/03/2025", "", "", ""},
     };
     for (const TCasoPeriodi& c : casi) {
