@@ -88,6 +88,10 @@ protected:
                           const TValori& Altri = {}) {
         return Con({{"key2", "1"}, {"rc001001", Tipo}, {"rc001002", Contratto}, {"rc001003", Importo}}, Altri);
     }
+    // A year of employment income (type 2, contract 1) with its days, as a line of RC.
+    static TValori LavoroAnnuo(const QString& Reddito, const TValori& Altri = {}) {
+        return RigaRC("2", "1", Reddito, Con({{"rc005002", Reddito}, {"rc006001", "365"}}, Altri));
+    }
 
     // The labels of section 1 that explain field 102.
     static int EtichetteRedditiDigitati(TMaskForm& F) {
@@ -221,8 +225,7 @@ TEST_P(TestQuadroRN, TerreniDiUnImprenditoreAgricolo) {
 }
 
 TEST_P(TestQuadroRN, LavoroDipendenteFinoAgliAcconti) {
-    ASSERT_NO_FATAL_FAILURE(InserisciRiga(
-        IdResRC, RigaRC("2", "1", "40000", {{"rc005002", "40000"}, {"rc006001", "365"}, {"rc010001", "8000"}})));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRC, LavoroAnnuo("40000", {{"rc010001", "8000"}})));
     ASSERT_NO_FATAL_FAILURE(Ricalcola());
     EXPECT_EQ(RN(cRedditiRC), 40000);
     EXPECT_EQ(RN(cRedditoComplessivo), 40000);
@@ -324,8 +327,7 @@ TEST_P(TestQuadroRN, DetrazioniPerSpese) {
     };
     for (const TCaso& c : casi) {
         SCOPED_TRACE(c.Nome);
-        ASSERT_NO_FATAL_FAILURE(
-            InserisciRiga(IdResRC, RigaRC("2", "1", c.Reddito, {{"rc005002", c.Reddito}, {"rc006001", "365"}})));
+        ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRC, LavoroAnnuo(c.Reddito)));
         ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRP, Con({{"key2", "1"}}, c.RP)));
         ASSERT_NO_FATAL_FAILURE(Ricalcola());
         EXPECT_EQ(RN(cDetrazioneOneri), c.Detrazione);
@@ -349,8 +351,7 @@ TEST_P(TestQuadroRN, DetrazioniPerSpese) {
 
     // At 180000 the E82 deduction is 1000 x (240000 - 180000) / 120000; E1's amount gives a
     // credit of 19 %.
-    ASSERT_NO_FATAL_FAILURE(
-        InserisciRiga(IdResRC, RigaRC("2", "1", "180000", {{"rc005002", "180000"}, {"rc006001", "365"}})));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRC, LavoroAnnuo("180000")));
     ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRP, {{"key2", "1"}, {"e82", "X"}, {"e1dicui_1", "1000"}}));
     ASSERT_NO_FATAL_FAILURE(Ricalcola());
     EXPECT_EQ(RN(cDetrazioneE82E83), 500);
@@ -508,8 +509,7 @@ TEST_P(TestQuadroRN, CreditiControLImpostaNetta) {
     };
     for (const TCaso& c : casi) {
         SCOPED_TRACE(c.Nome);
-        ASSERT_NO_FATAL_FAILURE(
-            InserisciRiga(IdResRC, RigaRC("2", "1", c.Reddito, {{"rc005002", c.Reddito}, {"rc006001", "365"}})));
+        ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRC, LavoroAnnuo(c.Reddito)));
         ASSERT_NO_FATAL_FAILURE(InserisciRiga(42, c.CR));
         ASSERT_NO_FATAL_FAILURE(Ricalcola());
         for (const auto& [campo, atteso] : c.Attesi)
@@ -522,8 +522,7 @@ TEST_P(TestQuadroRN, CreditiControLImpostaNetta) {
 // ones: with a net room of 9772 (40000 of employment), 5000 fit whole and 6000 leave 1228.
 TEST_P(TestQuadroRN, DetrazioniUlterioriInCatena) {
     ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRNSaldo, {{Colonna(cUlteriore2), "5000"}, {Colonna(cUlteriore3), "6000"}}));
-    ASSERT_NO_FATAL_FAILURE(
-        InserisciRiga(IdResRC, RigaRC("2", "1", "40000", {{"rc005002", "40000"}, {"rc006001", "365"}})));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRC, LavoroAnnuo("40000")));
     ASSERT_NO_FATAL_FAILURE(Ricalcola());
     EXPECT_EQ(RN(cUlteriore2Fruita), 5000);
     EXPECT_EQ(RN(cUlteriore2Residua), 0);
@@ -552,8 +551,7 @@ TEST_P(TestQuadroRN, RitenuteSospeseNelSaldo) {
         SCOPED_TRACE(c.Nome);
         ASSERT_NO_FATAL_FAILURE(InserisciRiga(
             IdResRNSaldo, {{Colonna(cRitenuteSospese), c.Sospese}, {Colonna(cAltriVersamenti1), c.Versamenti}}));
-        ASSERT_NO_FATAL_FAILURE(InserisciRiga(
-            IdResRC, RigaRC("2", "1", "40000", {{"rc005002", "40000"}, {"rc006001", "365"}, {"rc010001", c.Ritenute}})));
+        ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRC, LavoroAnnuo("40000", {{"rc010001", c.Ritenute}})));
         ASSERT_NO_FATAL_FAILURE(Ricalcola());
         EXPECT_EQ(RN(cRitenuteSospese), c.SospeseDopo);
         EXPECT_EQ(RN(cImpostaDebito), c.Debito);
@@ -565,8 +563,7 @@ TEST_P(TestQuadroRN, RitenuteSospeseNelSaldo) {
 // Amateur-sports pay is taxed at the rates of the income above it without adding to the taxable
 // income: with 40000 of employment the tax on 50000 less the tax on 10000.
 TEST_P(TestQuadroRN, CompensiSportiviAlleAliquoteDelReddito) {
-    ASSERT_NO_FATAL_FAILURE(
-        InserisciRiga(IdResRC, RigaRC("2", "1", "40000", {{"rc005002", "40000"}, {"rc006001", "365"}})));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRC, LavoroAnnuo("40000")));
     ASSERT_NO_FATAL_FAILURE(InserisciRiga(15, {{"l25col1", "10000"}}));
     ASSERT_NO_FATAL_FAILURE(Ricalcola());
     EXPECT_EQ(RN(cRedditoImponibile), 40000);
@@ -576,8 +573,7 @@ TEST_P(TestQuadroRN, CompensiSportiviAlleAliquoteDelReddito) {
 // RP's E91 amounts take half of the net tax in their share of the total income: 4000 of 40000
 // takes 5 % of 9772, 9283.40 in a field of whole euro.
 TEST_P(TestQuadroRN, QuotaE91DellImpostaNetta) {
-    ASSERT_NO_FATAL_FAILURE(
-        InserisciRiga(IdResRC, RigaRC("2", "1", "40000", {{"rc005002", "40000"}, {"rc006001", "365"}})));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRC, LavoroAnnuo("40000")));
     ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRP, {{"key2", "1"}, {"e91_1", "4000"}}));
     ASSERT_NO_FATAL_FAILURE(Ricalcola());
     EXPECT_EQ(RN(cImpostaNetta), 9283);
@@ -627,7 +623,7 @@ TEST_P(TestQuadroRN, ConcordatoScrittoSoloSullaPropriaRigaCP) {
 // The credit of code 14 is capped at 15 % of the taxable income, of the arrangement's one when the
 // arrangement applies; the effects then reach CP on a save in the window.
 TEST_P(TestQuadroRN, LimiteDelCreditoCR14ConIlConcordato) {
-    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRC, RigaRC("2", "1", "40000", {{"rc005002", "40000"}, {"rc006001", "365"}})));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRC, LavoroAnnuo("40000")));
     ASSERT_NO_FATAL_FAILURE(InserisciRiga(42, {{"cr14_1_16", "1"}}));
     // RF's arrangement effect lowers the arrangement income to 30000.
     ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRF, {{"f101_eff_cpb", "-10000"}}));
