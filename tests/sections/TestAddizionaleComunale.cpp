@@ -112,6 +112,32 @@ TEST(AddizionaleComunale, AliquotaScaglioniEdEsenzioni) {
          Cambia(Reddito(14000), [](auto& d) { d.E = 10000; }), 112, TestoAliquotaOrdinaria},
         {"L339 pensionato oltre 65", "L339", Unica(0.8, "", 12000),
          Cambia(Reddito(12000), [](auto& d) { d.E = 12000; d.Eta = 66; }), 0, TestoEsenzione},
+        // "1C" and "2C" test the overall income, the arrangement's one under the arrangement.
+        {"1C sul reddito complessivo", "A001", Unica(0.8, "1C", 10000),
+         Cambia(Reddito(9000), [](auto& d) { d.TOT = 12000; }), 72, TestoAliquotaOrdinaria},
+        {"1C sul complessivo del concordato", "A001", Unica(0.8, "1C", 10000),
+         Cambia(Reddito(5000), [](auto& d) { d.Concordato = true; d.AltIncome = 5000; d.CPB = 11000; }), 40,
+         TestoAliquotaOrdinaria},
+        // "D": a main home exempts only where the municipality allows it.
+        {"D con l'abitazione principale non ammessa", "A001",
+         [] { auto t = Unica(0.8, "D", 10000); t.LimiteTerreni = 1000; return t; }(),
+         Cambia(Reddito(9000), [](auto& d) { d.E = 8000; d.A = 500; d.H = 500; }), 72, TestoAliquotaOrdinaria},
+        {"D con l'abitazione principale ammessa", "A001",
+         [] { auto t = Unica(0.8, "D", 10000); t.LimiteTerreni = 1000; t.PrimaCasa = true; return t; }(),
+         Cambia(Reddito(9000), [](auto& d) { d.E = 8000; d.A = 500; d.H = 500; }), 0, TestoEsenzione},
+        {"E L109 al limite", "L109", Unica(0.8, "E"), Cambia(Reddito(9499), [](auto& d) { d.Eta = 66; }), 0,
+         TestoEsenzione},
+        {"E L109 un centesimo sopra", "L109", Unica(0.8, "E"), Cambia(Reddito(9499.01), [](auto& d) { d.Eta = 66; }),
+         75.99208, TestoAliquotaOrdinaria},
+        {"B939 pensione all'80 %", "B939", Unica(0.8, "", 12000), Cambia(Reddito(10000), [](auto& d) { d.P = 8000; }),
+         80, TestoAliquotaOrdinaria},
+        {"H010 lavoro al 70 %", "H010", Unica(0.8, "", 12000), Cambia(Reddito(10000), [](auto& d) { d.E = 7000; }), 0,
+         TestoEsenzione},
+        {"F930 lavoro sotto 12000", "F930", Unica(0.8, "", 5000), Cambia(Reddito(11000), [](auto& d) { d.E = 11000; }),
+         0, TestoEsenzione},
+        // The capped part of the type-4 income is no income from work.
+        {"M327 reddito di tipo 4 sotto t2", "M327", Unica(0.8, ""),
+         Cambia(Reddito(14000), [](auto& d) { d.U = 14000; d.Uc = 6700; }), 112, TestoAliquotaOrdinaria},
     };
     for (const TCasoComunale& c : casi) {
         QString testo;
@@ -155,13 +181,18 @@ const QByteArray AliquoteDiProva =
     "A100;2025;20/12/2024;0;0,9;;;;0\n"
     "A200;2024;01/03/2024;0;0,5;;;;0\n"
     "A200;2025;23/12/2024;0;0,9;;;;0\n"
-    "A300;2025;01/12/2024;0;0,4;;;;0\n";
+    "A300;2025;01/12/2024;0;0,4;;;;0\n"
+    "B002;2025;01/12/2024;1;0,9;0;;;0\n"
+    "B002;2024;01/03/2024;1;0,8;0;;;0\n";
 const QByteArray ScaglioniDiProva =
     "key1:A:4;anno:A:4;key2:S;importomin:N;importomax:N;aliquota:$\n"
     "B001;2024;2;15000;28000;0,7\n"
     "B001;2024;1;0;15000;0,6\n"
     "B001;2024;3;28000;999999999;0,8\n"
-    "B001;2025;1;0;999999999;0,1\n";
+    "B001;2025;1;0;999999999;0,1\n"
+    "B002;2024;1;0;999999999;0,5\n"
+    "B002;2025;1;0;10000;0,6\n"
+    "B002;2025;2;10000;999999999;0,7\n";
 
 class TestAddizionaleComunale : public TAnagraficaTest {
 protected:
@@ -212,7 +243,7 @@ TEST_P(TestAddizionaleComunale, AccontoSulleAliquotePubblicateInTempo) {
         EXPECT_DOUBLE_EQ(t->Aliquota, c.Aliquota) << c.Comune << (c.Saldo ? " saldo" : " acconto");
     }
     // Both read at once for one municipality are the two read apart, brackets and all.
-    for (const char* c : {"A100", "A200", "B001"}) {
+    for (const char* c : {"A100", "A200", "B001", "B002"}) {
         const QString comune = QString::fromLatin1(c);
         const TTariffeComunali t = LeggiTariffeComunali(comune);
         for (const bool saldo : {true, false}) {
@@ -225,6 +256,13 @@ TEST_P(TestAddizionaleComunale, AccontoSulleAliquotePubblicateInTempo) {
         }
     }
     EXPECT_EQ(LeggiTariffeComunali(QStringLiteral("B001")).Acconto->ListaScaglioni.size(), 3);
+    // An advance of its own year has brackets of its own.
+    const TTariffeComunali b002 = LeggiTariffeComunali(QStringLiteral("B002"));
+    ASSERT_TRUE(b002.Saldo && b002.Acconto);
+    EXPECT_EQ(b002.Saldo->Anno, u"2024");
+    EXPECT_EQ(b002.Saldo->ListaScaglioni.size(), 1);
+    EXPECT_EQ(b002.Acconto->Anno, u"2025");
+    EXPECT_EQ(b002.Acconto->ListaScaglioni.size(), 2);
 }
 
 // A municipality without rates, a code that is no cadastral code or tables that are missing: no

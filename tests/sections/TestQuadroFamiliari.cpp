@@ -81,6 +81,8 @@ TEST(QuadroFamiliari, SpouseDeductionByIncomeAndMonths) {
         {12, 15000, 690},     {12, 40000, 690},  {12, 34800, 720},     {12, 80000, 0},
         {12, 80001, 0},       {12, 0, 0},        {12, -5, 0},          {12, 1e9, 0},
         {0, 20000, 0},        {13, 20000, 0},    {-5, 20000, 0},
+        // The added amounts' bands: each from just above its lower end up to its upper end.
+        {12, 29000, 690},     {12, 35000, 720},  {12, 35200, 700},     {12, 35300, 690},
     };
     for (const TCaso& c : casi)
         EXPECT_NEAR(CalcolaDetrazioneConiuge(c.Mesi, c.Reddito), c.Detrazione, 1e-9)
@@ -106,6 +108,7 @@ TEST(QuadroFamiliari, DependantLineNominalAndShare) {
         {{QStringLiteral("F"), 12, 12, false, 100}, 50000, 0, {950, 0, 0}},        // none over 21
         {{QStringLiteral("A"), 12, 0, false, 50}, 40000, 0, {375, 0, 187.5}},      // q 0.5
         {{QStringLiteral("A"), 12, 0, false, 100}, 10000, 0, {750, 0, 656.25}},    // q 0.875
+        {{QStringLiteral("A"), 12, 0, false, 100}, 33333, 0, {750, 0, 437.475}},   // q 0.5833375, rounded
         {{QStringLiteral("A"), 6, 0, false, 16.5}, 30000, 0, {61.875, 0, 61.875 * 0.625}},
         {{QStringLiteral("F"), 12, 12, false, 100}, 0, 1, {950, 0, 0}},            // no income
         {{QStringLiteral("F"), 12, 12, true, 0}, 0, 1, {950, 0, 0}},

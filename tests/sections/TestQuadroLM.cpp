@@ -73,6 +73,16 @@ TEST(CalcoloLM, RegimiConcordatoCreditiESaldo) {
                  {RicaviForfetario(0), 5000}, {PerditeForfetario, 4000}}),
          Ripresa(), {{RedditoNettoForfetario, 2500}, {PerditeForfetario, 1000}, {ImponibileForfetario, 1500},
                      {SenzaConcordato, 4000}, {ImpostaForfetario, 225}}},
+        // The floor of 1500 (2000 less the increment of 500) stays out of reach of the
+        // contributions and of the losses.
+        {"concordato e contributi", Valori({{RedditoConcordato, 3000}, {RedditoConfronto, 2500}, {Contributi, 2000}}),
+         Ripresa(), {{ContributiUtilizzati, 1000}, {RedditoNettoForfetario, 1500}}},
+        {"concordato e perdite sotto il reddito",
+         Valori({{RedditoConcordato, 3000}, {RedditoConfronto, 2500}, {PerditeForfetario, 2000}}), Ripresa(),
+         {{PerditeForfetario, 1000}, {ImponibileForfetario, 1500}}},
+        // Only the coefficient's integer part counts.
+        {"coefficiente con decimali", Valori({{Coefficiente(0), 78.9}, {RicaviForfetario(0), 10000}}), Ripresa(40),
+         {{RedditoForfetario(0), 7800}}},
         {"3630 indicato", Valori({{RedditoConcordato, 3000}, {SenzaConcordato, 77}}, {SenzaConcordatoIndicato}),
          Ripresa(), {{SenzaConcordato, 77}}},
         {"costi oltre i ricavi", Valori({{Ricavi, 20000}, {Costi, 25000}}), Ripresa(),

@@ -79,6 +79,25 @@ TEST(CalcolaPerdite, SeveralFailedChecksMakeOneLineEach) {
                 "Quota delle perdite indicate da utilizzare, superiore al reddito del quadro RG: 0")}));
 }
 
+// A share may use the whole available loss and the whole income; a cent more of either is warned.
+// The second block's RE column counts against RE.
+TEST(CalcolaPerdite, SharesUpToTheirLimitsPass) {
+    TValoriPerdite v;
+    v.Importi = {{114, 100}, {121, 100}, {3114, 50}, {32142, 40}};
+    TRedditiPerdite r;
+    r.RF = 100;
+    r.RE = 40;
+    EXPECT_EQ(CalcolaPerdite(v, r), QStringList());
+    EXPECT_EQ(v[149], 0);
+
+    v.Importi = {{114, 100}, {121, 100.01}, {3114, 50}, {32142, 40.01}};
+    EXPECT_EQ(CalcolaPerdite(v, r),
+              (QStringList{
+                  QStringLiteral("Quota delle perdite indicate da utilizzare, superiore alla perdita disponibile"),
+                  QStringLiteral("Quota delle perdite indicate da utilizzare, superiore al reddito del quadro RF: 100"),
+                  QStringLiteral("Quota delle perdite indicate da utilizzare, superiore al reddito del quadro RE: 40")}));
+}
+
 TEST(CampoPerditeBloccato, TheRowFlagOpensTheRowToTheBusinessSections) {
     TValoriPerdite v;
     v.Flag[3109] = QStringLiteral("X");

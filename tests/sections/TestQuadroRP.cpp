@@ -150,6 +150,22 @@ TEST_P(TestQuadroRP, TheCalcoloGivesTheAdmittedAmounts) {
         {"spese veterinarie", {{123, "29"}, {124, "600"}}, {{124, 550}, {125, 421}, {1474, 421}}},
         {"assicurazioni 36 e 38", {{123, "36"}, {124, "600"}, {126, "38"}, {127, "600"}}, {{125, 530}, {128, 220}}},
         {"mutui 46 e 10", {{123, "46"}, {124, "1000"}, {126, "10"}, {127, "3000"}}, {{125, 1000}, {128, 1582}, {147, 2582}}},
+        // The expenses without franchise join the first group whole, beside the net of RP1.
+        {"spese senza franchigia", {{106, "1000"}, {110, "500"}}, {{107, 870.89}, {111, 500}, {147, 1370.89}}},
+        {"terzo importo oltre il massimo", {{108, "6198"}}, {{108, 6197}, {109, 6067.89}}},
+        {"interessi oltre il limite", {{1214, "5000"}, {121, "1000"}}, {{1216, 4000}, {122, 0}}},
+        // Line 6 admits nothing below 15366, and a quarter rounded to the euro from it on.
+        {"rigo 6 sotto il minimo", {{119, "15365"}}, {{120, 0}}},
+        {"rigo 6 al minimo", {{119, "15366"}}, {{120, 3842}}},
+        {"limiti fissi", {{123, "12"}, {124, "50000"}, {126, "14"}, {127, "50000"}, {129, "15"}, {130, "50000"},
+                          {132, "16"}, {133, "50000"}, {135, "17"}, {136, "50000"}, {138, "18"}, {139, "50000"}},
+         {{125, 800}, {128, 1550}, {131, 2100}, {134, 210}, {137, 1000}, {140, 2633}}},
+        {"altri limiti fissi", {{123, "21"}, {124, "50000"}, {126, "22"}, {127, "50000"}, {129, "33"}, {130, "50000"},
+                                {132, "40"}, {133, "50000"}, {135, "45"}, {136, "50000"}, {138, "71"}, {139, "50000"}},
+         {{125, 1500}, {128, 1300}, {131, 632}, {134, 250}, {137, 1000}, {140, 30000}}},
+        // Start-ups: the kinds of company 1, 2 and 5 give 30%, 3 and 4 give 50%.
+        {"start-up società 5", {{196, "1"}, {198, "1000"}, {199, "5"}}, {{200, 300}, {2004, 0}, {201, 300}}},
+        {"start-up società 4", {{196, "1"}, {198, "1000"}, {199, "4"}}, {{200, 0}, {2004, 500}}},
     };
     for (const TCaso& c : casi) {
         SCOPED_TRACE(c.Nome);
@@ -171,6 +187,22 @@ TEST_P(TestQuadroRP, OtherElementsOfTheReturnShareTheLimits) {
     ASSERT_TRUE(RicalcolaQuadroRP(9999999, 0, 0, 0, 0)) << MessaggiMostrati();
     EXPECT_EQ(Letto(125), 566);
     EXPECT_EQ(Letto(1216, 2), 1500);
+    PrimaIntatta();
+}
+
+// The first element holds the totals of RP34 and of the start-up deductions over every element;
+// RP35's second amount counts up to a tenth of RN's total income.
+TEST_P(TestQuadroRP, TheFirstElementHoldsTheTotalsOfTheReturn) {
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(19, Estesa, {{"n1_1_12", "2000"}}));
+    ASSERT_NO_FATAL_FAILURE(Elemento(1, {{185, "50"}, {1892, "100"}, {1894, "500"}, {196, "1"}, {198, "1000"}, {199, "1"}}));
+    ASSERT_NO_FATAL_FAILURE(Elemento(2, {{185, "100"}, {1892, "7"}, {196, "1"}, {198, "2000"}, {199, "3"}, {2004, "1000"}}));
+    ASSERT_TRUE(RicalcolaQuadroRP(9999999, 0, 0, 0, 0)) << MessaggiMostrati();
+    EXPECT_EQ(Letto(186), 150);
+    EXPECT_EQ(Letto(1896), 300);
+    EXPECT_EQ(Letto(201), 300);
+    EXPECT_EQ(Letto(2014), 1000);
+    for (const int totale : {186, 1896, 201, 2014})
+        EXPECT_EQ(Letto(totale, 2), 0) << totale;
     PrimaIntatta();
 }
 

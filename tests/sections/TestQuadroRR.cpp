@@ -140,6 +140,35 @@ TEST(CalcolaRRSez1, CasesFromTheTable) {
         {"advance cut at the maximum",
          [](TRRSez1& r) { r.Reddito = 100000; },
          {{&TRRSez1::Acconti, 18095.57}}},
+        // 0.24 x (55448 - 18555) + 0.25 x (120607 - 55448).
+        {"advance cut at the fixed maximum",
+         [](TRRSez1& r) {
+             r.Reddito = 150000;
+             r.MassimaleFisso = "X";
+         },
+         {{&TRRSez1::Acconti, 25144.07}}},
+        {"advance at the second rates",
+         [](TRRSez1& r) {
+             r.Reddito = 30000;
+             r.SecondeAliquote = "X";
+         },
+         {{&TEsitoRRSez1::AliquotaAcconto1, 0.237}, {&TEsitoRRSez1::AliquotaAcconto2, 0.247}}},
+        {"the substitute income before the income",
+         [](TRRSez1& r) {
+             FullYear(r);
+             r.Reddito = 10000;
+             r.RedditoSostitutivo = 30000;
+         },
+         {{&TRRSez1::RedditoEccedente, 11585}}},
+        // 18415 x 24 % = 4419.60, less 35 % over the whole year: 2872.74, in whole euro.
+        {"reduction D over the year",
+         [](TRRSez1& r) {
+             FullYear(r);
+             r.Riduzione = "D";
+             r.RiduzioneDal = "01";
+             r.RiduzioneAl = "12";
+         },
+         {{&TRRSez1::ContributiMinimale, 2873}}},
         {"special activity",
          [](TRRSez1& r) {
              FullYear(r);
@@ -242,6 +271,13 @@ TEST(CalcolaRRSez2e3, CasesFromTheTable) {
              r.Aliquota = "C";
          },
          {{&TRRSez2e3::Base, 10000}, {&TRRSez2e3::Contributi, 2607}}},
+        {"a share of type 5D is left out",
+         [](TRRSez2e3& r) {
+             r.Importo[0] = 10000;
+             r.Tipo[1] = "5D";
+             r.Importo[1] = 5000;
+         },
+         {{&TRRSez2e3::Base, 10000}}},
         {"the maximums",
          [](TRRSez2e3& r) { r.Importo[0] = 150000; },
          {{&TRRSez2e3::Base, 119650}, {&TRRSez2e3::BaseAcconti, 120607}}},
@@ -284,6 +320,13 @@ TEST(CalcolaRRSez2e3, CasesFromTheTable) {
              r.AliquotaAcconti = "A";
          },
          {{&TRRSez2e3::Acconti, 1920}, {&TRRSez2e3::PrimaRata, 960}, {&TRRSez2e3::SecondaRata, 960}}},
+        {"advances at code B",
+         [](TRRSez2e3& r) {
+             r.BasiBloccate = "X";
+             r.BaseAcconti = 10000;
+             r.AliquotaAcconti = "B";
+         },
+         {{&TRRSez2e3::Acconti, 2085.60}}},
         {"a first instalment kept",
          [](TRRSez2e3& r) {
              r.BasiBloccate = "X";
