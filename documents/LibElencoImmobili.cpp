@@ -213,10 +213,7 @@ bool ScriviDocumento(const QString& NomeFile, const QString& Documento) {
 } // namespace
 
 TWebServiceElencoImmobili::TWebServiceElencoImmobili(TWaitForm* WaitForm)
-    : FPrepagato(CreaProxyPrepagato()), FWaitForm(WaitForm) {
-    if (FPrepagato)
-        FPrepagato->ImpostaTimeout(std::min(FPrepagato->Impostazioni().TempoMassimo, 120) * 1000);
-}
+    : FPrepagato(CreaProxyPrepagato()), FWaitForm(WaitForm) {}
 
 TWebServiceElencoImmobili::~TWebServiceElencoImmobili() = default;
 

@@ -9,6 +9,7 @@
 
 #include "database/sessione/LibDB.h"
 #include "documents/LibPrepagato.h"
+#include "framework/LibLimitiXml.h"
 
 #include <QString>
 #include <QStringList>
@@ -33,12 +34,9 @@ struct TNodoXml {
     QString TestoFiglio(QAnyStringView NomeFiglio) const;
 };
 
-// Documents deeper than this are refused: no cadastral list comes near it, and a hostile one
-// must not exhaust the stack of whoever walks it.
-inline constexpr int ProfonditaMassimaXml = 64;
-
 // The root element of the text; null with the reason in Errore when the text is not a
-// well-formed document, is too deep or is larger than the prepaid service may answer.
+// well-formed document, is deeper than ProfonditaMassimaXml or is larger than the prepaid
+// service may answer.
 std::unique_ptr<TNodoXml> XMLLoadData(const QString& Testo, QString* Errore = nullptr);
 
 // The tax code of a search: trimmed and upper-cased; empty (after a message) when it is not 11

@@ -6,6 +6,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 const QString ChiaveRegistroPrepagato = QStringLiteral("Software\\Quorvane\\ServiziOnline\\Prepagato");
 
 TImpostazioniPrepagato LeggiImpostazioniPrepagato() {
@@ -22,13 +24,14 @@ TImpostazioniPrepagato LeggiImpostazioniPrepagato() {
     i.FileCA = valore("FileCA").trimmed();
     bool ok = false;
     const int secondi = valore("TempoMassimo").trimmed().toInt(&ok);
+    // At most two minutes: a longer wait would hold the search's window for nothing.
     if (ok && secondi > 0)
-        i.TempoMassimo = secondi;
+        i.TempoMassimo = std::min(secondi, TempoMassimoPrepagato);
     return i;
 }
 
 PrepagatoSoap::PrepagatoSoap(TImpostazioniPrepagato Impostazioni)
-    : FImpostazioni(std::move(Impostazioni)), FTimeout(FImpostazioni.TempoMassimo * 1000) {}
+    : FImpostazioni(std::move(Impostazioni)) {}
 
 PrepagatoSoap::~PrepagatoSoap() = default;
 
@@ -37,14 +40,14 @@ QString PrepagatoSoap::Chiama(const QString& Operazione, const TParametri& Param
     client.SetEndpoint(QUrl(FImpostazioni.Indirizzo, QUrl::StrictMode));
     client.SetNamespace(FImpostazioni.Namespace);
     client.SetVersione(FImpostazioni.VersioneSoap == QLatin1String("1.2") ? TClientSoap::Soap12 : TClientSoap::Soap11);
-    client.SetTempoMassimo(FTimeout);
+    client.SetTempoMassimo(FImpostazioni.TempoMassimo * 1000);
     client.SetFileCA(FImpostazioni.FileCA);
+    // The answer is refused as it passes the cap, not after the whole of it has arrived; its
+    // result, a part of it, is then within the cap too.
+    client.SetRispostaMassima(DimensioneMassimaRispostaPrepagato);
     const TEsitoSoap esito = client.Chiama(Operazione, Parametri);
     if (!esito.Riuscito)
         throw Exception(esito.Errore);
-    if (esito.Risultato.size() > DimensioneMassimaRispostaPrepagato)
-        throw Exception(QStringLiteral("Risposta del servizio troppo grande (oltre %1 MB)")
-                            .arg(DimensioneMassimaRispostaPrepagato / (1024 * 1024)));
     return esito.Risultato;
 }
 

@@ -31,6 +31,9 @@
 #include <QStringList>
 #include <memory>
 
+// The longest wait for a call allowed by the settings, in seconds.
+inline constexpr int TempoMassimoPrepagato = 120;
+
 // The endpoint and the access keys, from the machine's settings (Registro.txt, key
 // "Software\Quorvane\ServiziOnline\Prepagato"). Nothing is built in: without an address, a
 // namespace or the key of a request, the service is not contacted.
@@ -42,7 +45,7 @@ struct TImpostazioniPrepagato {
     QString ChiaveVelmor;
     QString CodiceCliente; // the customer code the searches pass (empty unless set)
     QString FileCA;        // extra certificate authorities (PEM), for a private endpoint
-    int TempoMassimo = 120; // seconds of silence before a call is given up
+    int TempoMassimo = 120; // seconds of silence before a call is given up, at most TempoMassimoPrepagato
 
     bool Configurato() const { return !Indirizzo.trimmed().isEmpty() && !Namespace.trimmed().isEmpty(); }
 };
@@ -62,8 +65,6 @@ public:
     PrepagatoSoap& operator=(const PrepagatoSoap&) = delete;
 
     const TImpostazioniPrepagato& Impostazioni() const { return FImpostazioni; }
-    // Time-out of every call, in milliseconds of silence.
-    void ImpostaTimeout(int Millisecondi) { FTimeout = Millisecondi; }
 
     bool checkConnection();
     bool checkVersion(const QString& clientVersion);
@@ -82,7 +83,6 @@ private:
     bool ChiamaBooleano(const QString& Operazione, const TParametri& Parametri);
 
     TImpostazioniPrepagato FImpostazioni;
-    int FTimeout;
 };
 
 // The proxy over the configured service; Indirizzo, when given, replaces the configured address.

@@ -4,6 +4,7 @@
 
 #include <QDomElement>
 #include <QFile>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -39,7 +40,24 @@ void Cerca(const QDomNode& Contesto, const QStringList& Passi, int Da, bool Prim
     }
 }
 
+// Throws when an element lies deeper than the cap; a stream reader walks the text in one pass and
+// stops there. Malformed text is left to the parser, which says where.
+void VerificaProfondita(const QByteArray& Dati) {
+    QXmlStreamReader x(Dati);
+    int livello = 0;
+    while (!x.atEnd()) {
+        const QXmlStreamReader::TokenType t = x.readNext();
+        if (t == QXmlStreamReader::StartElement && ++livello > ProfonditaMassimaXml)
+            RaiseEccezione(QStringLiteral("Documento XML con più di %1 livelli (riga %2)")
+                               .arg(ProfonditaMassimaXml)
+                               .arg(x.lineNumber()));
+        else if (t == QXmlStreamReader::EndElement)
+            --livello;
+    }
+}
+
 bool Carica(const QByteArray& Dati, QDomDocument& Documento) {
+    VerificaProfondita(Dati);
     QString errore;
     int riga = 0;
     int colonna = 0;

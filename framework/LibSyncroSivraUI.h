@@ -7,6 +7,8 @@
 // reported under the routine's own name and gives an empty result, so that callers test for the
 // empty result and stop.
 
+#include "framework/LibLimitiXml.h"
+
 #include <QDomDocument>
 #include <QDomNode>
 #include <QList>
@@ -16,7 +18,8 @@
 
 using TListaNodiXML = std::optional<QList<QDomNode>>;
 
-// The parsed document, or a null one (reported) when the file cannot be read or parsed.
+// The parsed document, or a null one (reported) when the file cannot be read or parsed or is
+// nested deeper than ProfonditaMassimaXml (checked before the DOM parses it).
 bool XMLLoadDocument(const QString& NomeFile, QDomDocument& Documento);
 bool XMLLoadData(const QString& Testo, QDomDocument& Documento);
 

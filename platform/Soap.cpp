@@ -17,7 +17,8 @@ const QString Envelope11 = QStringLiteral("http://schemas.xmlsoap.org/soap/envel
 const QString Envelope12 = QStringLiteral("http://www.w3.org/2003/05/soap-envelope");
 
 // The text of <Operazione>Result, or of the fault, from the answer's body. Nothing found leaves
-// both empty; Trovato says whether the result element was there at all.
+// both empty; Trovato says whether the result element was there at all. A result the reader
+// cannot take whole (malformed or cut inside it) leaves ErroreXml set: its text is only a part.
 struct TLetturaRisposta {
     bool Trovato = false;
     QString Risultato;
@@ -37,6 +38,10 @@ TLetturaRisposta LeggiRisposta(const QByteArray& Corpo, const QString& Operazion
         if (nome == elementoRisultato) {
             r.Trovato = true;
             r.Risultato = x.readElementText(QXmlStreamReader::IncludeChildElements);
+            if (x.hasError()) {
+                r.Risultato.clear();
+                r.ErroreXml = x.errorString();
+            }
             return r;
         }
         if (nome == QLatin1String("Fault"))
@@ -125,7 +130,7 @@ TEsitoSoap TClientSoap::Chiama(const QString& Operazione, const TParametri& Para
     });
     QObject::connect(risposta, &QNetworkReply::downloadProgress, risposta,
                      [this, risposta, &troppoGrande](qint64 Fatti, qint64 Totale) {
-                         if (Fatti > RispostaMassima || Totale > RispostaMassima) {
+                         if (Fatti > FRispostaMassima || Totale > FRispostaMassima) {
                              troppoGrande = true;
                              risposta->abort();
                              return;
@@ -145,7 +150,7 @@ TEsitoSoap TClientSoap::Chiama(const QString& Operazione, const TParametri& Para
     risposta->deleteLater();
 
     if (troppoGrande) {
-        esito.Errore = QStringLiteral("Risposta del servizio oltre %1 MB: rifiutata").arg(RispostaMassima / (1024 * 1024));
+        esito.Errore = QStringLiteral("Risposta del servizio oltre %1 MB: rifiutata").arg(FRispostaMassima / (1024 * 1024));
         return esito;
     }
     if (errore == QNetworkReply::OperationCanceledError) {
@@ -162,10 +167,12 @@ TEsitoSoap TClientSoap::Chiama(const QString& Operazione, const TParametri& Para
                                     : QString(QStringLiteral("Collegamento al servizio non riuscito: ") + testoErrore);
         return esito;
     }
+    if (!letta.ErroreXml.isEmpty()) {
+        esito.Errore = QStringLiteral("Risposta del servizio non leggibile (%1): %2").arg(Operazione, letta.ErroreXml);
+        return esito;
+    }
     if (!letta.Trovato) {
-        esito.Errore = letta.ErroreXml.isEmpty()
-                           ? QString(QStringLiteral("Risposta del servizio senza l'elemento ") + Operazione + QStringLiteral("Result"))
-                           : QString(QStringLiteral("Risposta del servizio non leggibile: ") + letta.ErroreXml);
+        esito.Errore = QStringLiteral("Risposta del servizio senza l'elemento ") + Operazione + QStringLiteral("Result");
         return esito;
     }
     esito.Riuscito = true;

@@ -26,7 +26,7 @@ public:
     using TProgresso = std::function<void(bool Invio, qint64 Fatti, qint64 Totale)>;
     using TParametri = QList<QPair<QString, QString>>;
 
-    // The largest answer read: a bigger one is refused.
+    // The largest answer read unless the caller sets its own: a bigger one is refused.
     static constexpr qint64 RispostaMassima = 256LL * 1024 * 1024;
 
     void SetEndpoint(const QUrl& Indirizzo) { FEndpoint = Indirizzo; }
@@ -35,6 +35,8 @@ public:
     void SetTempoMassimo(int Millisecondi) { FTempoMassimo = Millisecondi; }
     void SetFileCA(const QString& NomeFile) { FFileCA = NomeFile; }
     void SetProgresso(TProgresso Progresso) { FProgresso = std::move(Progresso); }
+    // The reading stops as soon as the answer passes Byte (or announces more), and the call fails.
+    void SetRispostaMassima(qint64 Byte) { FRispostaMassima = Byte; }
 
     // The SOAPAction of an operation: the namespace followed by the operation, with a "/" between
     // them unless the namespace ends with one.
@@ -52,6 +54,7 @@ private:
     QString FNamespace;
     TVersione FVersione = Soap12;
     int FTempoMassimo = 120000;
+    qint64 FRispostaMassima = RispostaMassima;
     QString FFileCA;
     TProgresso FProgresso;
 };

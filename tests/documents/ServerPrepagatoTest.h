@@ -29,9 +29,12 @@ struct TRichiestaPrepagato {
 class TServerPrepagatoTest : public QObject {
 public:
     // The result text of an operation; Grezza, when set, is sent as the whole HTTP body instead.
+    // LunghezzaDichiarata, when not negative, is the length the header announces, and the
+    // connection then stays open after the body, as a server still sending would keep it.
     struct TRisposta {
         QString Risultato;
         QByteArray Grezza;
+        qint64 LunghezzaDichiarata = -1;
     };
     std::function<TRisposta(const TRichiestaPrepagato&)> Rispondi;
     QList<TRichiestaPrepagato> Richieste;
@@ -123,10 +126,12 @@ private:
             const TRisposta risposta = Rispondi(richiesta);
             const QByteArray corpo = risposta.Grezza.isNull() ? Busta(richiesta.Operazione, risposta.Risultato)
                                                               : risposta.Grezza;
+            const bool aperta = risposta.LunghezzaDichiarata >= 0;
             Socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nConnection: close\r\n"
                           "Content-Length: " +
-                          QByteArray::number(corpo.size()) + "\r\n\r\n" + corpo);
-            Socket->disconnectFromHost();
+                          QByteArray::number(aperta ? risposta.LunghezzaDichiarata : corpo.size()) + "\r\n\r\n" + corpo);
+            if (!aperta)
+                Socket->disconnectFromHost();
         });
     }
 

@@ -203,8 +203,19 @@ TEST_F(ClientElencoImmobili, InputOstiliDannoUnMessaggioENonScrivonoNulla) {
                  return TServerPrepagatoTest::TRisposta{QStringLiteral("20250715103000"), {}};
              return TServerPrepagatoTest::TRisposta{QString(50 * 1024 * 1024, u'x'), {}};
          },
-         "troppo grande"},
+         "oltre 32 MB"},
+        // 33 MB announced, a first part sent and the rest held back: refused on the announcement,
+        // not after a wait for the whole.
+        {"33 MB annunciati",
+         [](const TRichiestaPrepagato& r) {
+             if (r.Operazione == QLatin1String("getTimeStamp"))
+                 return TServerPrepagatoTest::TRisposta{QStringLiteral("20250715103000"), {}};
+             return TServerPrepagatoTest::TRisposta{{}, QByteArray(1024, 'x'), 33LL * 1024 * 1024};
+         },
+         "oltre 32 MB"},
     };
+    // A wait for the whole answer would end in the time-out.
+    WriteRegString(HKEY_LOCAL_MACHINE, ChiaveRegistroPrepagato, QStringLiteral("TempoMassimo"), QStringLiteral("3"), true);
     for (const TCaso& c : casi) {
         SCOPED_TRACE(c.Nome);
         RisponditoreTest().Azzera();
@@ -218,6 +229,19 @@ TEST_F(ClientElencoImmobili, InputOstiliDannoUnMessaggioENonScrivonoNulla) {
     Server.Rispondi = [this](const TRichiestaPrepagato& r) { return Server.Predefinita(r); };
     Server.Documento = zeroSuZero;
     EXPECT_TRUE(Cerca());
+}
+
+// The wait allowed for a call is read from the settings, two minutes at most.
+TEST_F(ClientElencoImmobili, IlTempoMassimoNonSuperaDueMinuti) {
+    const struct {
+        const char* Scritto;
+        int Letto;
+    } casi[] = {{"30", 30}, {"120", 120}, {"121", 120}, {"100000", 120}, {"0", 120}, {"-5", 120}, {"abc", 120}, {"", 120}};
+    for (const auto& c : casi) {
+        WriteRegString(HKEY_LOCAL_MACHINE, ChiaveRegistroPrepagato, QStringLiteral("TempoMassimo"),
+                       QString::fromLatin1(c.Scritto), true);
+        EXPECT_EQ(LeggiImpostazioniPrepagato().TempoMassimo, c.Letto) << c.Scritto;
+    }
 }
 
 TEST_F(ClientElencoImmobili, SenzaChiaveNessunContatto) {

@@ -93,4 +93,34 @@ TEST_F(TestLibSyncroSivraUI, FailuresAreReportedUnderTheRoutine) {
     EXPECT_TRUE(Mostrati().contains(QStringLiteral("XMLLoadData")));
 }
 
+// Nesting up to the cap is read; one level more, or a hostile 200,000, is refused whole, from text
+// and from a file alike, before the DOM would spend minutes on it.
+TEST_F(TestLibSyncroSivraUI, DocumentsDeeperThanTheCapAreRefused) {
+    const auto annidato = [](int Livelli) -> QString {
+        return QString(QStringLiteral("<a>")).repeated(Livelli) + QStringLiteral("x") +
+               QString(QStringLiteral("</a>")).repeated(Livelli);
+    };
+    QDomDocument d;
+    RisponditoreTest().Azzera();
+    ASSERT_TRUE(XMLLoadData(annidato(ProfonditaMassimaXml), d)) << Mostrati().toStdString();
+    EXPECT_EQ(XMLGetNodeValue(d.documentElement(), QString(QStringLiteral("a/")).repeated(ProfonditaMassimaXml - 2) +
+                                                       QStringLiteral("a"),
+                              {}),
+              QStringLiteral("x"));
+    for (const int livelli : {ProfonditaMassimaXml + 1, 200000}) {
+        RisponditoreTest().Azzera();
+        EXPECT_FALSE(XMLLoadData(annidato(livelli), d)) << livelli;
+        EXPECT_TRUE(d.isNull());
+        EXPECT_TRUE(Mostrati().contains(QStringLiteral("XMLLoadData"))) << Mostrati().toStdString();
+        EXPECT_TRUE(Mostrati().contains(QStringLiteral("più di 64 livelli"))) << Mostrati().toStdString();
+    }
+    TCartellaTest cartella;
+    const QString file = cartella.Percorso(QStringLiteral("profondo.xml"));
+    ScriviFileTest(file, annidato(ProfonditaMassimaXml + 1).toUtf8());
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(XMLLoadDocument(file, d));
+    EXPECT_TRUE(d.isNull());
+    EXPECT_TRUE(Mostrati().contains(QStringLiteral("più di 64 livelli"))) << Mostrati().toStdString();
+}
+
 } // namespace

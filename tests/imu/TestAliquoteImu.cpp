@@ -202,8 +202,8 @@ TEST_P(TestAliquoteImu, RequestsFollowTheCodesAndTheSoapVersion) {
 
 // The service's error texts are shown as they came, the missing complete extract with the fixed
 // advice; an archive that is not Base64, holds no extract or declares a huge entry, a fault, a
-// stall past the time allowed or a cut connection each end in a message that names the cause,
-// without a file. Nothing is contacted without settings.
+// result that is malformed or cut short, a stall past the time allowed or a cut connection each
+// end in a message that names the cause, without a file. Nothing is contacted without settings.
 TEST_P(TestAliquoteImu, ABadReplyWritesNoFileAndSaysWhy) {
     const QString file = Cartella.Percorso(QStringLiteral("estratto.xml"));
     QByteArray enorme = Zip({{QStringLiteral("EstrattoImuCompleto.2025.xml"), QByteArray("<estratto/>")}});
@@ -231,6 +231,16 @@ TEST_P(TestAliquoteImu, ABadReplyWritesNoFileAndSaysWhy) {
           "<soap:Text>Utente non abilitato</soap:Text></soap:Reason></soap:Fault></soap:Body></soap:Envelope>",
           TServerHttpTest::mdNormale, 500},
          "Utente non abilitato"},
+        // A result the reader cannot take whole: a tag closed by another, a text cut short.
+        {"E363",
+         {"<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><EstrattoXmlAliquoteImuResponse>"
+          "<EstrattoXmlAliquoteImuResult>E363;<a>0,86</b></EstrattoXmlAliquoteImuResult></EstrattoXmlAliquoteImuResponse>"
+          "</soap:Body></soap:Envelope>"},
+         "Risposta del servizio non leggibile (EstrattoXmlAliquoteImu)"},
+        {"E363",
+         {"<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><EstrattoXmlAliquoteImuResponse>"
+          "<EstrattoXmlAliquoteImuResult>E363;A;0,86"},
+         "Risposta del servizio non leggibile (EstrattoXmlAliquoteImu)"},
         {"E363", {RispostaSoap("EstrattoXmlAliquoteImu", Uno), TServerHttpTest::mdBlocca}, "entro 1 secondi"},
         {"E363", {RispostaSoap("EstrattoXmlAliquoteImu", Uno), TServerHttpTest::mdTronca}, "ScaricaFileXML"},
     };
