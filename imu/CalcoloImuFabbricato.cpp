@@ -60,7 +60,7 @@ bool IsCategoriaCatastaleValida(const QString& Categoria) {
 
 QString GruppoDaCategoria(const QString& Categoria) {
     using namespace LocaliCalcoloImuFabbricato;
-    const QString c = Categoria.trimmed().toUpper();
+    const QString c = NormalizzaCategoriaCatastale(Categoria);
     if (c.isEmpty())
         return {};
     if (UnoDi(c, {"A10", "D5"}))
@@ -182,30 +182,34 @@ TDatiImuFabbricato PreparaCalcoloImu(TDatiImuFabbricato D) {
     if (senzaDate && !HaTesto(D.MesiSecondo))
         D.MesiSecondo = QStringLiteral("6");
     if (IsTipoAbitazionePrincipale(D.Tipo) || D.Tipo.trimmed() == QLatin1String("8")) {
-        // A share or months of 0 are no deduction to compute: taken as not yet entered.
-        if (D.MesiDetrazione.trimmed().toInt() == 0)
+        // Only a field left empty takes the default: 0 months or 0 % is a choice of no deduction.
+        if (!HaTesto(D.MesiDetrazione))
             D.MesiDetrazione = QString::number(Mesi(D.MesiPrimo) + Mesi(D.MesiSecondo));
-        if (ImportoPositivo(D.PercDetrazione) == 0)
+        if (!D.PercDetrazione)
             D.PercDetrazione = D.Possesso;
     } else {
         D.MesiDetrazione.clear();
-        D.PercDetrazione = 0;
+        D.PercDetrazione.reset();
         D.Detrazione = 0;
     }
     return D;
 }
 
+bool IsCategoriaDiLusso(const QString& Categoria) {
+    using namespace LocaliCalcoloImuFabbricato;
+    return UnoDi(NormalizzaCategoriaCatastale(Categoria), {"A1", "A8", "A9"});
+}
+
 bool IsPertinenzaDiLusso(const QString& Categoria, const QString& Tipo, bool AbitazioneDiLusso) {
     using namespace LocaliCalcoloImuFabbricato;
-    return UnoDi(Categoria, {"C2", "C6", "C7"}) && Tipo.trimmed() == QLatin1String("2") && AbitazioneDiLusso;
+    return UnoDi(NormalizzaCategoriaCatastale(Categoria), {"C2", "C6", "C7"}) && Tipo.trimmed() == QLatin1String("2") &&
+           AbitazioneDiLusso;
 }
 
 bool IsAbitazionePrincipaleEsente(const TDatiImuFabbricato& D) {
-    using namespace LocaliCalcoloImuFabbricato;
     if (IsPertinenzaDiLusso(D.Categoria, D.Tipo, D.PertinenzaDiLusso))
         return false;
-    return (IsTipoAbitazionePrincipale(D.Tipo) && !UnoDi(D.Categoria, {"A1", "A8", "A9"})) ||
-           D.Tipo.trimmed() == QLatin1String("8");
+    return (IsTipoAbitazionePrincipale(D.Tipo) && !IsCategoriaDiLusso(D.Categoria)) || D.Tipo.trimmed() == QLatin1String("8");
 }
 
 TRisultatoImuFabbricato CalcoloImuFabbricato(const TDatiImuFabbricato& Dati, const TContestoDetrazione& Contesto) {
@@ -246,7 +250,7 @@ TRisultatoImuFabbricato CalcoloImuFabbricato(const TDatiImuFabbricato& Dati, con
         r.Imponibile /= 2;
     const double possesso = std::clamp(ImportoFinito(d.Possesso), 0.0, 100.0) / 100;
     const double periodo = mesi / 12.0;
-    if (d.Categoria.trimmed().toUpper().startsWith(u'D'))
+    if (NormalizzaCategoriaCatastale(d.Categoria).startsWith(u'D'))
         r.ImpostaStato = ImportoPositivo(d.AliquotaBase) / 100 * r.Imponibile * possesso * periodo;
     r.ImpostaComune =
         std::max(ImportoPositivo(d.Aliquota) / 100 * r.Imponibile * possesso * periodo - r.ImpostaStato, 0.0);
@@ -259,7 +263,8 @@ TRisultatoImuFabbricato CalcoloImuFabbricato(const TDatiImuFabbricato& Dati, con
     const bool esente = IsAbitazionePrincipaleEsente(d);
     double detrazioneAcconto = 0;
     if (conDetrazione) {
-        double dovuta = ImportoPositivo(d.PercDetrazione) / 100 * Contesto.Detrazione * d.MesiDetrazione.trimmed().toInt() / 12;
+        double dovuta =
+            ImportoPositivo(d.PercDetrazione.value_or(0)) / 100 * Contesto.Detrazione * d.MesiDetrazione.trimmed().toInt() / 12;
         dovuta = ImportoPositivo(dovuta);
         if (tipo == QLatin1String("8"))
             r.Detrazione = dovuta;

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // "c/6", "C06", " C6 " -> "C6"; "A/10" -> "A10". A text that is no letter followed by a number
 // is kept as it is (trimmed), and refused at save by IsCategoriaCatastaleValida.
 QString NormalizzaCategoriaCatastale(const QString& Categoria);
@@ -78,7 +80,7 @@ struct TDatiImuFabbricato {
     QString RipresaAcconto;    // 1518
     QString SaldoManuale;      // 518
     QString MesiDetrazione;    // 520
-    double PercDetrazione = 0; // 525
+    std::optional<double> PercDetrazione; // 525, none while the field is empty
     double Aliquota = 0;       // 730
     QString TerzaRataManuale;  // 810
     QString TipoDichiarazione;
@@ -109,14 +111,17 @@ struct TContestoDetrazione {
 };
 
 // The defaults of a building subject to IMU: group from the category, kind from the use, plan
-// "0", six months of each half without dates, deduction months and share of a main home (or none
-// for another kind). Nothing for a building not subject to IMU.
+// "0", six months of each half without dates, deduction months and share of a main home while
+// they are empty (or none for another kind). Nothing for a building not subject to IMU.
 TDatiImuFabbricato PreparaCalcoloImu(TDatiImuFabbricato D);
 
 // A main home, or its appurtenance, that pays no IMU: not of categories A1, A8, A9, nor the
-// appurtenance of such a home; also the cooperatives' housing (kind 8).
+// appurtenance of such a home; also the cooperatives' housing (kind 8). Categories are read as
+// NormalizzaCategoriaCatastale writes them, whatever form an import or a port stored.
 bool IsAbitazionePrincipaleEsente(const TDatiImuFabbricato& D);
 bool IsPertinenzaDiLusso(const QString& Categoria, const QString& Tipo, bool AbitazioneDiLusso);
+// A1, A8 or A9, in any form NormalizzaCategoriaCatastale reads.
+bool IsCategoriaDiLusso(const QString& Categoria);
 
 // The IMU 2025 of one building: the defaults, then base, State and municipal tax, the deduction,
 // the instalments. Amounts are not rounded. The first instalment is the tax of the first

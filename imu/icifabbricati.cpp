@@ -255,7 +255,8 @@ TDatiImuFabbricato LeggiDatiImu() {
     d.RipresaAcconto = S(RipresaAcconto);
     d.SaldoManuale = S(SaldoManuale);
     d.MesiDetrazione = S(MesiDetrazione);
-    d.PercDetrazione = F(PercDetrazione);
+    if (HaTesto(S(PercDetrazione)))
+        d.PercDetrazione = F(PercDetrazione);
     d.Aliquota = F(Aliquota);
     d.TerzaRataManuale = S(TerzaRataManuale);
     d.TipoDichiarazione = Stato.TipoDichiarazione;
@@ -280,8 +281,8 @@ void ScriviPredefiniti(const TDatiImuFabbricato& D) {
     for (const auto& [idMask, valore] : testi)
         if (S(idMask) != valore)
             SetMaskString(idMask, valore);
-    if (F(PercDetrazione) != D.PercDetrazione)
-        SetMaskFloat(PercDetrazione, D.PercDetrazione);
+    if (D.PercDetrazione && (!HaTesto(S(PercDetrazione)) || F(PercDetrazione) != *D.PercDetrazione))
+        SetMaskFloat(PercDetrazione, *D.PercDetrazione);
 }
 
 // The deduction context of the element, read the first time a kind that takes the deduction is
@@ -1055,12 +1056,18 @@ bool IsPertinenzaDiLusso() {
     using namespace Localiicifabbricati;
     if (!::IsPertinenzaDiLusso(S(Categoria), S(Tipo), true))
         return false;
-    const TQueryAperta q(EseguiQuery(
-        SQLSelect({CampoKey2}) + SQLFrom(NomeTabellaFabbricati()) +
-        SQLWhere(SQLConfrontoStr(CampoKey1, 0, ChiaveDichiarazione())) +
-        SQLAnd(QStringLiteral("categoriac in (\"A1\", \"A8\", \"A9\")")) +
-        SQLAnd(SQLConfrontoStr(QStringLiteral("tipoutil"), 0, QStringLiteral("1")))));
-    return q && !q->IsEmpty();
+    // The categories of the return's main homes are read as stored and normalised here: an import
+    // or a port may have written "A/1" or "A01", which a comparison in the query would miss.
+    const TQueryAperta q(EseguiQuery(SQLSelect({QStringLiteral("categoriac")}) + SQLFrom(NomeTabellaFabbricati()) +
+                                     SQLWhere(SQLConfrontoStr(CampoKey1, 0, ChiaveDichiarazione())) +
+                                     SQLAnd(SQLConfrontoStr(QStringLiteral("tipoutil"), 0, QStringLiteral("1")))));
+    if (!q)
+        return false;
+    TCampo* categoria = q->FieldByName(QStringLiteral("categoriac"));
+    for (q->First(); !q->Eof(); q->Next())
+        if (IsCategoriaDiLusso(categoria->AsString()))
+            return true;
+    return false;
 }
 
 int TotaleGiorniPossessoFabbricato() {

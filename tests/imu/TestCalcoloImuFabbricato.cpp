@@ -153,6 +153,55 @@ TEST(CalcoloImuFabbricato, MainHomesAreExemptUnlessLuxury) {
     }
 }
 
+// A category stored as an import or a port wrote it ("A/1", "A01", " a9 ") is the category it
+// names: a luxury main home pays, and so does the appurtenance of one; the group follows too.
+TEST(CalcoloImuFabbricato, CategoriesAreReadInAnyStoredForm) {
+    const double dovuta = CalcoloImuFabbricato(Fabbricato("A1", 1000, "1", 0.6), Contesto(0)).ImpostaComune;
+    ASSERT_NEAR(dovuta, 1008, 1e-9);
+    for (const char* lusso : {"A/1", "A01", " a1 ", "a/8", "A08", "A 9", "A/09"}) {
+        SCOPED_TRACE(lusso);
+        const TDatiImuFabbricato d = Fabbricato(lusso, 1000, "1", 0.6);
+        EXPECT_TRUE(IsCategoriaDiLusso(d.Categoria));
+        EXPECT_FALSE(IsAbitazionePrincipaleEsente(d));
+        EXPECT_NEAR(CalcoloImuFabbricato(d, Contesto(0)).ImpostaComune, dovuta, 1e-9);
+    }
+    for (const char* pertinenza : {"C/6", "c06", "C/2", "C 7"}) {
+        SCOPED_TRACE(pertinenza);
+        TDatiImuFabbricato d = Fabbricato(pertinenza, 100, "2", 0.6);
+        EXPECT_TRUE(IsPertinenzaDiLusso(d.Categoria, d.Tipo, true));
+        d.PertinenzaDiLusso = true;
+        EXPECT_FALSE(IsAbitazionePrincipaleEsente(d));
+    }
+    EXPECT_FALSE(IsCategoriaDiLusso(QStringLiteral("A/10")));
+    EXPECT_TRUE(IsAbitazionePrincipaleEsente(Fabbricato("A/2", 1000, "1", 0.6)));
+    EXPECT_EQ(GruppoDaCategoria(QStringLiteral("A/10")), QStringLiteral("2"));
+    EXPECT_EQ(GruppoDaCategoria(QStringLiteral("d/05")), QStringLiteral("2"));
+    EXPECT_EQ(GruppoDaCategoria(QStringLiteral("C/1")), QStringLiteral("4"));
+    // The State's share of group D by the category as stored.
+    EXPECT_NEAR(CalcoloImuFabbricato(Fabbricato("d/1", 1000, "", 1.06), {}).ImpostaStato, 518.70, 1e-9);
+}
+
+// Months or share of the deduction chosen as 0 give no deduction; only an empty field takes the
+// months held and the IMU share.
+TEST(CalcoloImuFabbricato, ADeductionOfNoMonthsOrNoShareIsNone) {
+    TDatiImuFabbricato mesi = Fabbricato("A1", 1000, "1", 0.6);
+    mesi.MesiDetrazione = QStringLiteral("0");
+    TDatiImuFabbricato quota = Fabbricato("A1", 1000, "1", 0.6);
+    quota.PercDetrazione = 0;
+    for (const TDatiImuFabbricato& d : {mesi, quota}) {
+        const TRisultatoImuFabbricato r = CalcoloImuFabbricato(d, Contesto(200));
+        EXPECT_EQ(r.Detrazione, 0);
+        EXPECT_NEAR(r.AccontoComune, 504, 1e-9);
+        EXPECT_NEAR(r.SaldoComune, 504, 1e-9);
+        EXPECT_EQ(r.Dati.MesiDetrazione, d.MesiDetrazione.isEmpty() ? QStringLiteral("12") : QStringLiteral("0"));
+        EXPECT_EQ(r.Dati.PercDetrazione, d.PercDetrazione ? 0.0 : 100.0);
+    }
+    const TRisultatoImuFabbricato vuoti = CalcoloImuFabbricato(Fabbricato("A1", 1000, "1", 0.6), Contesto(200));
+    EXPECT_NEAR(vuoti.Detrazione, 200, 1e-9);
+    EXPECT_NEAR(vuoti.AccontoComune, 404, 1e-9);
+    EXPECT_NEAR(vuoti.SaldoComune, 404, 1e-9);
+}
+
 TEST(CalcoloImuFabbricato, ReductionsPlanAndNoMonths) {
     const TRisultatoImuFabbricato intero = CalcoloImuFabbricato(Fabbricato("A2", 1000, "0", 1.06), {});
     for (const char* riduzione : {"1", "5", "6"}) {

@@ -305,15 +305,18 @@ TEST_P(TestIciFabbricati, TheDeductionUpToTheTaxStaysWithItsMunicipality) {
     }));
 }
 
-// An appurtenance pays when the return's main home is a luxury one (A1, A8, A9), and not otherwise:
-// a luxury building that is not the main home makes no luxury appurtenance.
+// An appurtenance pays when the return's main home is a luxury one (A1, A8, A9, in whatever form
+// stored), and not otherwise: a luxury building that is not the main home makes no luxury
+// appurtenance.
 TEST_P(TestIciFabbricati, TheAppurtenanceOfALuxuryHomePays) {
     Tariffe();
     const struct {
         const char* Casa;
         const char* Tipo;
         bool Lusso;
-    } casi[] = {{"A8", "1", true}, {"A2", "1", false}, {"A8", "0", false}};
+    } casi[] = {{"A8", "1", true}, {"A2", "1", false}, {"A8", "0", false},
+                // As an import or a port may have stored them.
+                {"A/8", "1", true}, {"a09", "1", true}, {" A/1 ", "1", true}, {"A/2", "1", false}};
     for (const auto& c : casi) {
         SCOPED_TRACE(std::string(c.Casa) + " kind " + c.Tipo);
         ASSERT_TRUE(EseguiSQL("delete from " + Fabbricati()));
@@ -331,6 +334,42 @@ TEST_P(TestIciFabbricati, TheAppurtenanceOfALuxuryHomePays) {
             F.SetQuadroModificato(false);
         }));
     }
+}
+
+// A main home's deduction chosen for 0 months is none, also once saved and recomputed; the field
+// emptied takes the months held again.
+TEST_P(TestIciFabbricati, ADeductionOfNoMonthsIsNone) {
+    Tariffe();
+    QString id;
+    EXPECT_TRUE(Apri([&](TMaskForm& F, TVistaMaskFormTest& V) {
+        F.NuovoElemento();
+        SoloImu("A1", 1000, "1", "2");
+        Calcola(F);
+        EXPECT_NEAR(GetMaskFloat(Detrazione), 200, 1e-9);
+        ASSERT_TRUE(V.Digita(MesiDetrazione, QStringLiteral("0")));
+        V.Esci();
+        Calcola(F);
+        EXPECT_EQ(GetMaskFloat(Detrazione), 0);
+        EXPECT_NEAR(GetMaskFloat(AccontoComune), 504, 1e-9);
+        EXPECT_NEAR(GetMaskFloat(SaldoComune), 504, 1e-9);
+        id = GetMaskString(Identificativo);
+        EXPECT_TRUE(F.SalvaQuadro()) << MessaggiMostrati();
+    }));
+    EXPECT_EQ(Importo(id, "detrazione"), 0);
+    EXPECT_NEAR(Importo(id, "acc1comune"), 504, 1e-9);
+    EXPECT_NEAR(Importo(id, "sdocomune"), 504, 1e-9);
+    ASSERT_TRUE(RicalcolaMascheraFabbricati());
+    EXPECT_EQ(Importo(id, "detrazione"), 0);
+    EXPECT_NEAR(Importo(id, "sdocomune"), 504, 1e-9);
+    EXPECT_TRUE(Apri([&](TMaskForm& F, TVistaMaskFormTest& V) {
+        V.DigitaSelezione(QStringLiteral("1"));
+        ASSERT_TRUE(V.Digita(MesiDetrazione, QString()));
+        V.Esci();
+        Calcola(F);
+        EXPECT_EQ(GetMaskString(MesiDetrazione), QStringLiteral("12"));
+        EXPECT_NEAR(GetMaskFloat(Detrazione), 200, 1e-9);
+        F.SetQuadroModificato(false);
+    }));
 }
 
 // The agency's page of local offices comes from the machine's settings, and only a web address
