@@ -155,7 +155,10 @@ TValoriCP CalcolaCP(TValoriCP Valori) {
     CalcolaParte(v, 0, Valori.Codice1);
     CalcolaParte(v, Parte2, Valori.Codice2);
 
-    v[Netto1] = v[Concordato] > 0 ? v[Concordato] - v[Incremento] : 0;
+    // Without an agreed income the net income keeps what the field holds (typed, or of the last
+    // calculation).
+    if (v[Concordato] > 0)
+        v[Netto1] = v[Concordato] - v[Incremento];
     v[Rettifiche1] = Somma(v, {121, 122, 123, 124}) - Somma(v, {125, 126, 127, 128});
     double rilevante = 0;
     if (v[Netto1] != 0 || v[Rettifiche1] != 0 || v[Minimo1a] != 0 || v[Minimo1b] != 0) {
@@ -170,7 +173,8 @@ TValoriCP CalcolaCP(TValoriCP Valori) {
     v[Differenza1] = Euro(std::max(v[Rilevante1] - (v[Netto1] + v[Rettifiche1]), 0.0));
 
     const double concordato2 = v[Concordato + Parte2];
-    v[Netto2] = concordato2 > 0 ? concordato2 - v[Incremento + Parte2] : 0;
+    if (concordato2 > 0)
+        v[Netto2] = concordato2 - v[Incremento + Parte2];
     v[Rettifiche2] = Somma(v, {135, 136}) - Somma(v, {137, 138});
     rilevante = 0;
     if (v[Netto2] != 0 || v[Rettifiche2] != 0) {

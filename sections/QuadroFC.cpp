@@ -167,8 +167,7 @@ int ControlloSalvataggio() {
                 incomplete << TCoppiaIncompletaFC{rigo, false};
         }
     }
-    const QString avviso = AvvisoCoppieFC(incomplete);
-    if (!avviso.isEmpty())
+    for (const QString& avviso : AvvisiCoppieFC(incomplete))
         ViewMessaggioStr(avviso, {}, mtWarning);
     return 0;
 }
@@ -252,14 +251,14 @@ TValoriFC CalcolaFC(const TValoriFC& Valori) {
     return v;
 }
 
-QString AvvisoCoppieFC(std::span<const TCoppiaIncompletaFC> Coppie) {
-    QStringList righe;
+QStringList AvvisiCoppieFC(std::span<const TCoppiaIncompletaFC> Coppie) {
+    QStringList avvisi;
     for (const TCoppiaIncompletaFC& c : Coppie)
-        righe << QStringLiteral("Attenzione : nel rigo FC%1\n\r%2")
-                     .arg(c.Rigo)
-                     .arg(c.SenzaCodice ? QStringLiteral("è presente un importo in assenza del codice")
-                                        : QStringLiteral("è presente un codice in assenza dell'importo"));
-    return righe.join(QStringLiteral("\n\r"));
+        avvisi << QStringLiteral("Attenzione : nel rigo FC%1\n\r%2")
+                      .arg(c.Rigo)
+                      .arg(c.SenzaCodice ? QStringLiteral("è presente un importo in assenza del codice")
+                                         : QStringLiteral("è presente un codice in assenza dell'importo"));
+    return avvisi;
 }
 
 const TDescrittoreQuadro& QuadroFC() {

@@ -58,8 +58,8 @@ struct TCoppiaIncompletaFC {
     int Rigo;
     bool SenzaCodice;
 };
-// The save's one warning for the half-filled pairs, a line for each; empty when there is none.
-QString AvvisoCoppieFC(std::span<const TCoppiaIncompletaFC> Coppie);
+// The save's warnings for the half-filled pairs, one for each, shown one after the other.
+QStringList AvvisiCoppieFC(std::span<const TCoppiaIncompletaFC> Coppie);
 
 const TDescrittoreQuadro& QuadroFC();
 // Opens the section (dispatcher number 112).

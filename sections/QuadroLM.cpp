@@ -222,7 +222,7 @@ void Ripresa() {
         ScriviImporto(ColonnePerditeCampi[i].second, l.Perdite[i]);
     if (!l.Eta && ConUlterioreImporto())
         ViewMessaggioStr(QStringLiteral("Quadro LM: data di nascita del contribuente non indicata nell'anagrafica "
-                                        "centrale: il reddito delle attività con un ulteriore importo non è ricalcolato"),
+                                        "centrale: l'ulteriore importo delle attività è calcolato con il fattore 0,6"),
                          {}, mtInformation);
 }
 
@@ -454,13 +454,10 @@ TValoriLM CalcolaLM(const TValoriLM& Valori, const TRipresaLM& Ripresa) {
     scrivi(Imponibile, v[RedditoNetto] - v[TotaleDedotto]);
     scrivi(ImpostaVantaggio, std::max(v[Imponibile] * 0.05, 0.0));
 
-    const bool etaNota = Ripresa.Eta >= 0;
-    for (int k = 0; k < NumeroAttivita; ++k) {
-        if (!etaNota && v[UlterioreImporto(k)] != 0)
-            continue;
+    // An unknown age counts as 0, the factor of the youngest: the ripresa has said so.
+    for (int k = 0; k < NumeroAttivita; ++k)
         scrivi(RedditoForfetario(k), std::trunc(v[Coefficiente(k)]) * v[RicaviForfetario(k)] / 100 +
                                          v[UlterioreImporto(k)] * FattoreEta(std::max(Ripresa.Eta, 0)));
-    }
 
     scrivi(Incremento, std::max(v[RedditoConcordato] - v[RedditoConfronto], 0.0));
     const double minimo = std::max(MinimoConcordato - v[Incremento], 0.0);

@@ -107,8 +107,8 @@ struct TCreditiLM {
 // What the calcolo takes from the last ripresa.
 struct TRipresaLM {
     TCreditiLM Crediti;
-    // The taxpayer's age in the income year; none when the registry card or its birth date is
-    // missing: the incomes of the activities with a further amount then keep what they hold.
+    // The taxpayer's age in the income year; -1 when the registry card or its birth date is
+    // missing, which counts as age 0 (the further amounts at the factor 0.6).
     int Eta = -1;
     // The frontispiece's exceptional-events code as a number (0 when it is none).
     int Eventi = 0;

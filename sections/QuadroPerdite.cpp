@@ -114,19 +114,17 @@ QStringList CalcolaPerdite(TValoriPerdite& V, const TRedditiPerdite& Redditi) {
     V.Importi[3120] = flagLM ? Redditi.PerditaLM : 0;
     V.Importi[3119] = flagLM ? 0 : Redditi.PerditaLM;
 
+    // Each row over-used is a warning of its own.
     QStringList avvisi;
-    bool sforamento = false;
     for (const auto* righe : {&RighePerditeProfessionali(), &RighePerditeBlocco1(), &RighePerditeBlocco2()})
         for (const TRigaPerdite& r : *righe) {
             double residuo = Disponibile(r, V);
             for (const int c : Quote(r))
                 residuo -= V[c];
             V.Importi[r.Residuo] = residuo;
-            sforamento = sforamento || residuo < 0;
+            if (residuo < 0)
+                avvisi << QStringLiteral("Quota delle perdite indicate da utilizzare, superiore alla perdita disponibile");
         }
-    if (sforamento)
-        avvisi << QStringLiteral(
-            "Quota delle perdite indicate da utilizzare, superiore alla perdita disponibile");
 
     const auto& p = RighePerditeProfessionali();
     const auto& b1 = RighePerditeBlocco1();
@@ -376,8 +374,8 @@ void Calcolo() {
     for (auto i = v.Importi.cbegin(); i != v.Importi.cend(); ++i)
         if (GetMaskFloat(i.key()) != i.value())
             SetMaskFloat(i.key(), i.value());
-    if (!avvisi.isEmpty())
-        ViewMessaggioStr(avvisi.join(QStringLiteral("\n\r")), {}, mtInformation);
+    for (const QString& avviso : avvisi)
+        ViewMessaggioStr(avviso, {}, mtInformation);
 }
 
 int GestioneCampo(int IdMask, int, TFaseCampo Fase) {

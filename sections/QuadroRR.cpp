@@ -218,8 +218,10 @@ bool QuotaAltraCassa(const QString& Tipo) {
     return t == u"5A" || t == u"5B" || t == u"5C" || t == u"5D";
 }
 
-// Section II's rates by code, in percent. "C" is the rate of professionals without other cover,
-// 25 % plus 0.72 % plus the 0.35 % of the 2024 budget law: 26.07, as its description says.
+// Section II's rates by code, in percent. "C" is INPS's 2024 rate of professionals without other
+// cover, 25 % plus 0.72 % plus the 0.35 % of the 2024 budget law: 26.07, as its description says
+// (26.23 was the rate of 2022 and 2023). "B" is 25 % plus 0.72 % without that share, as the
+// section has always computed it.
 double AliquotaSez2(const QString& Codice) {
     const QString c = Codice.trimmed();
     if (c == u"A")

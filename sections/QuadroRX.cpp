@@ -84,9 +84,9 @@ int IdResFonte(TFonteRX Fonte) {
 
 // ---- Ripresa ----
 
-// RM's two filtered sums, as expressions of the same read as its columns.
-const QString EspressioneX7 =
-    QStringLiteral("case when coalesce(rm008005, \"\") = \"\" then rm008006 else 0 end");
+// RM's two filtered sums, as expressions of the same read as its columns. RX7 takes line RM31's
+// credits where nothing was paid on that line: an amount left empty is stored as 0.
+const QString EspressioneX7 = QStringLiteral("case when coalesce(rm031007, 0) = 0 then rm031008 else 0 end");
 const QString EspressioneX16 =
     QStringLiteral("case when coalesce(rm082003, \"\") <> \"3\" then rm082008 else 0 end");
 

@@ -17,7 +17,7 @@ struct TDescrittoreQuadro;
 inline constexpr int IdResRX = 36;
 
 // Where the amount of a line comes from: a section's column, or one of RM's two filtered sums
-// (frX7: the foreign capital tax of the lines without the option; frX16: the amounts of the
+// (frX7: line RM31's credits where nothing was paid on it; frX16: the amounts of the
 // attachment lines of a type other than "3").
 enum TFonteRX : quint8 { frNessuna, frRN, frRQ, frRV, frDebiti, frRC, frRM, frRT, frRW, frLM, frCP, frRS, frX7, frX16 };
 

@@ -32,8 +32,9 @@ TEST(CalcoloCP, IncrementiImposteEMinimo) {
         {"nulla da tenere", {}, "", {{133, 0}, {134, 0}}},
         {"minimo dai due importi", {{103, 10000}, {104, 9000}, {131, 5000}, {132, 6000}}, "",
          {{129, 9000}, {133, 11000}, {134, 2000}}},
-        // An agreed income of 0 takes the stored net income with it (not kept as it was).
-        {"concordato a zero", {{103, 0}, {129, 5000}, {139, 4000}}, "", {{105, 0}, {129, 0}, {133, 0}, {139, 0}}},
+        // Without an agreed income the net incomes keep what they hold, and count.
+        {"concordato a zero", {{103, 0}, {129, 5000}, {139, 4000}}, "",
+         {{105, 0}, {129, 5000}, {133, 5000}, {134, 0}, {139, 4000}, {141, 4000}}},
         {"seconda parte", {{109, 3000}, {110, 2500}, {135, 100}, {137, 50}}, "",
          {{111, 500}, {139, 2500}, {140, 50}, {141, 2550}, {142, 0}}},
         {"seconda parte al minimo", {{109, 1500}, {110, 1000}}, "", {{139, 1000}, {141, 1500}, {142, 500}}},
@@ -70,7 +71,7 @@ protected:
 };
 
 // The calcolo in the window and its save on the return's own row; the agreed income set to 0
-// empties the net income stored before; the cessation list without code "4", the year list.
+// leaves the net income as it was; the cessation list without code "4", the year list.
 TEST_P(TestQuadroCP, LaMascheraCalcolaESalva) {
     ASSERT_NO_FATAL_FAILURE(SostituisciRiga(IdResCP, Estesa, {{Concordato, "50000"}, {Netto1, "5000"}}));
     RegistraServiziQuadri();
@@ -86,8 +87,8 @@ TEST_P(TestQuadroCP, LaMascheraCalcolaESalva) {
         ASSERT_TRUE(V.Digita(Concordato, QStringLiteral("0")));
         V.Esci();
         EXPECT_DOUBLE_EQ(GetMaskFloat(Incremento), 0);
-        EXPECT_DOUBLE_EQ(GetMaskFloat(Netto1), 0);
-        EXPECT_DOUBLE_EQ(GetMaskFloat(Rilevante1), 0);
+        EXPECT_DOUBLE_EQ(GetMaskFloat(Netto1), 40000);
+        EXPECT_DOUBLE_EQ(GetMaskFloat(Rilevante1), 40000);
         ASSERT_TRUE(V.Digita(Concordato, QStringLiteral("50000")));
         V.Esci();
 

@@ -71,13 +71,13 @@ TEST(CalcoloFC, CatenaRipartoEImposta) {
     EXPECT_EQ(CodiciFC31().size(), 76u);
 }
 
-TEST(CalcoloFC, UnSoloAvvisoPerLeCoppieIncomplete) {
-    EXPECT_EQ(AvvisoCoppieFC({}), QString());
+TEST(CalcoloFC, UnAvvisoPerOgniCoppiaIncompleta) {
+    EXPECT_EQ(AvvisiCoppieFC({}), QStringList());
     const TCoppiaIncompletaFC coppie[] = {{20, false}, {20, true}, {31, true}};
-    EXPECT_EQ(AvvisoCoppieFC(coppie),
-              QStringLiteral("Attenzione : nel rigo FC20\n\rè presente un codice in assenza dell'importo\n\r"
-                             "Attenzione : nel rigo FC20\n\rè presente un importo in assenza del codice\n\r"
-                             "Attenzione : nel rigo FC31\n\rè presente un importo in assenza del codice"));
+    EXPECT_EQ(AvvisiCoppieFC(coppie),
+              (QStringList{QStringLiteral("Attenzione : nel rigo FC20\n\rè presente un codice in assenza dell'importo"),
+                           QStringLiteral("Attenzione : nel rigo FC20\n\rè presente un importo in assenza del codice"),
+                           QStringLiteral("Attenzione : nel rigo FC31\n\rè presente un importo in assenza del codice")}));
 }
 
 class TestQuadroFC : public TQuadriTest {
@@ -90,7 +90,8 @@ protected:
     }
 };
 
-// Two half-filled FC20 pairs: one warning of two lines, and the row saved; the calcolo on exit;
+// Two half-filled FC20 pairs: a warning for each, one after the other, and the row saved; the
+// calcolo on exit;
 // the first return's row untouched.
 TEST_P(TestQuadroFC, SalvataggioConCoppieIncomplete) {
     TVistaMaskFormTest::Accoda([](TMaskForm& F, TVistaMaskFormTest& V) {
@@ -105,10 +106,11 @@ TEST_P(TestQuadroFC, SalvataggioConCoppieIncomplete) {
         EXPECT_TRUE(F.SalvaMaschera(false, true)) << MessaggiMostrati();
     });
     EXPECT_TRUE(ApriQuadroFC());
-    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << MessaggiMostrati();
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 2u) << MessaggiMostrati();
     EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Testo,
-              QStringLiteral("Attenzione : nel rigo FC20\n\rè presente un codice in assenza dell'importo\n\r"
-                             "Attenzione : nel rigo FC20\n\rè presente un importo in assenza del codice"));
+              QStringLiteral("Attenzione : nel rigo FC20\n\rè presente un codice in assenza dell'importo"));
+    EXPECT_EQ(RisponditoreTest().Dialoghi()[1].Testo,
+              QStringLiteral("Attenzione : nel rigo FC20\n\rè presente un importo in assenza del codice"));
     EXPECT_DOUBLE_EQ(ValoreRiga(IdResFC, Estesa, 268), 1100);
     EXPECT_DOUBLE_EQ(ValoreRiga(IdResFC, Reale, 118), 55555);
 

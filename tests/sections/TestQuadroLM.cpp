@@ -55,11 +55,10 @@ TEST(CalcoloLM, RegimiConcordatoCreditiESaldo) {
          Ripresa(34), {{RedditoForfetario(0), 8400}, {RedditoLordo, 8400}}},
         {"35 anni", Valori({{Coefficiente(0), 78}, {RicaviForfetario(0), 10000}, {UlterioreImporto(0), 1000}}),
          Ripresa(35), {{RedditoForfetario(0), 8550}}},
-        // An unknown age keeps the stored income of an activity with a further amount, not of one
-        // without.
+        // An unknown age takes the further amount at 0.6, whatever the stored income.
         {"età ignota", Valori({{Coefficiente(0), 78}, {RicaviForfetario(0), 10000}, {UlterioreImporto(0), 1000},
                                {RedditoForfetario(0), 123}, {Coefficiente(1), 40}, {RicaviForfetario(1), 1000}}),
-         Ripresa(-1), {{RedditoForfetario(0), 123}, {RedditoForfetario(1), 400}, {RedditoLordo, 523}}},
+         Ripresa(-1), {{RedditoForfetario(0), 8400}, {RedditoForfetario(1), 400}, {RedditoLordo, 8800}}},
         {"concordato", Valori({{RedditoConcordato, 3000}, {RedditoConfronto, 2500}}), Ripresa(),
          {{Incremento, 500}, {RedditoRilevante, 2500}, {ImpostaConcordato, 50}}},
         {"concordato ridotto", Valori({{RedditoConcordato, 3000}, {RedditoConfronto, 2500}}, {AliquoteRidotte}),
@@ -196,16 +195,18 @@ TEST_P(TestQuadroLM, LaRipresaLeggeCreditiPerditeEdEventi) {
     EXPECT_TRUE(TestiDialoghi().isEmpty()) << MessaggiMostrati();
 }
 
-// A registry card without a birth date keeps the income of an activity with a further amount and
-// says why; with the date the age factor applies.
+// A registry card without a birth date takes the further amount at 0.6 and says that the birth
+// date is missing; with the date the age factor applies.
 TEST_P(TestQuadroLM, LEtaDecideLUlterioreImporto) {
     const QList<std::pair<int, QString>> valori = {{Coefficiente(0), "78"},
                                                    {RicaviForfetario(0), "10000"},
                                                    {UlterioreImporto(0), "1000"},
                                                    {RedditoForfetario(0), "5"}};
     ASSERT_NO_FATAL_FAILURE(Ricalcola(valori));
-    EXPECT_DOUBLE_EQ(Letto(RedditoForfetario(0)), 5);
-    EXPECT_TRUE(DialogoMostrato(QStringLiteral("data di nascita del contribuente non indicata"))) << MessaggiMostrati();
+    EXPECT_DOUBLE_EQ(Letto(RedditoForfetario(0)), 8400);
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Quadro LM: data di nascita del contribuente non indicata nell'anagrafica "
+                                               "centrale: l'ulteriore importo delle attività è calcolato con il fattore 0,6")))
+        << MessaggiMostrati();
     for (const auto& [data, reddito] : {std::pair{"01/01/1990", 8400.0}, std::pair{"31/12/1989", 8550.0}}) {
         ASSERT_NO_FATAL_FAILURE(Nascita(data));
         ASSERT_NO_FATAL_FAILURE(Ricalcola(valori));

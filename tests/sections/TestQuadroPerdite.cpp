@@ -79,6 +79,16 @@ TEST(CalcolaPerdite, SeveralFailedChecksMakeOneLineEach) {
                 "Quota delle perdite indicate da utilizzare, superiore al reddito del quadro RG: 0")}));
 }
 
+// Every over-used row is a warning of its own, before the incomes' warnings.
+TEST(CalcolaPerdite, EachOverUsedRowIsAWarning) {
+    TValoriPerdite v;
+    v.Importi = {{114, 100}, {121, 300}, {115, 50}, {122, 80}, {3114, 60}, {3121, 10}};
+    TRedditiPerdite r;
+    r.RF = 1000;
+    const QString disponibile = QStringLiteral("Quota delle perdite indicate da utilizzare, superiore alla perdita disponibile");
+    EXPECT_EQ(CalcolaPerdite(v, r), (QStringList{disponibile, disponibile}));
+}
+
 // A share may use the whole available loss and the whole income; a cent more of either is warned.
 // The second block's RE column counts against RE.
 TEST(CalcolaPerdite, SharesUpToTheirLimitsPass) {
@@ -145,6 +155,22 @@ TEST_P(TestQuadroPerdite, TheYearsLossesComeFromRHAndRF) {
         EXPECT_DOUBLE_EQ(GetMaskFloat(120), 1400);
         EXPECT_TRUE(Etichette(F).contains(QStringLiteral("RF Perdite non compensate: 1000,00")))
             << Etichette(F).join(u'|').toStdString();
+    })) << MessaggiMostrati();
+}
+
+// The calcolo's warnings come one message at a time, in their order.
+TEST_P(TestQuadroPerdite, TheWarningsAreShownOneByOne) {
+    EXPECT_TRUE(Apri([](TMaskForm& F, TVistaMaskFormTest&) {
+        for (const auto& [idMask, valore] : {std::pair{114, 100.0}, {121, 300.0}, {115, 50.0}, {122, 80.0}})
+            SetMaskFloat(idMask, valore);
+        RisponditoreTest().Azzera();
+        F.DoHandleEvent(MSG_CALCOLO);
+        const QString disponibile =
+            QStringLiteral("Quota delle perdite indicate da utilizzare, superiore alla perdita disponibile");
+        EXPECT_EQ(TestiDialoghi(),
+                  (QStringList{disponibile, disponibile,
+                               QStringLiteral("Quota delle perdite indicate da utilizzare, superiore al reddito del quadro RF: 0")}));
+        F.SetQuadroModificato(false);
     })) << MessaggiMostrati();
 }
 

@@ -271,6 +271,12 @@ TEST(CalcolaRRSez2e3, CasesFromTheTable) {
              r.Aliquota = "C";
          },
          {{&TRRSez2e3::Base, 10000}, {&TRRSez2e3::Contributi, 2607}}},
+        {"rate B is 25.72",
+         [](TRRSez2e3& r) {
+             r.Importo[0] = 10000;
+             r.Aliquota = "B";
+         },
+         {{&TRRSez2e3::Contributi, 2572}}},
         {"a share of type 5D is left out",
          [](TRRSez2e3& r) {
              r.Importo[0] = 10000;

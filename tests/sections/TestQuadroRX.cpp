@@ -10,6 +10,7 @@
 #include "masks/LibMaskFormCampi.h"
 #include "program/Y317Servizi.h"
 #include "sections/LibModuloQuadro.h"
+#include "sections/QuadroRM.h"
 #include "sections/ServiziQuadri.h"
 #include "tests/support/QuadriTest.h"
 
@@ -154,6 +155,31 @@ TEST_P(TestQuadroRX, IlRicalcoloRiprendeESuddivide) {
     EXPECT_DOUBLE_EQ(Letto(106, 2), 0);
     EXPECT_DOUBLE_EQ(Letto(107, 2), 100);
     EXPECT_FALSE(DialogoMostrato(QStringLiteral("Errore interno"))) << MessaggiMostrati();
+}
+
+// Line 7 takes line RM31's credits as the RM window stores them, only where nothing was paid on
+// that line; RM's other lines (the foreign income's tax) do not reach it.
+TEST_P(TestQuadroRX, IlRigo7PrendeICreditiDelRigoRM31) {
+    constexpr int VersatoRM31 = 281;
+    constexpr int CreditiRM31 = 282;
+    constexpr int ImpostaEstero = 144;
+    const struct {
+        int Campo;
+        const char* Valore;
+        double Atteso;
+    } passi[] = {{CreditiRM31, "150", 150}, {ImpostaEstero, "70", 150}, {VersatoRM31, "40", 0}, {VersatoRM31, "", 150}};
+    ASSERT_NO_FATAL_FAILURE(SostituisciRiga(IdResRX, Estesa, {{Elemento, "1"}}));
+    for (const auto& p : passi) {
+        SCOPED_TRACE(std::to_string(p.Campo) + "=" + p.Valore);
+        TVistaMaskFormTest::Accoda([&p](TMaskForm& F, TVistaMaskFormTest& V) {
+            ASSERT_TRUE(V.Digita(p.Campo, QString::fromLatin1(p.Valore)));
+            V.Esci();
+            EXPECT_TRUE(F.SalvaMaschera(false, true)) << MessaggiMostrati();
+        });
+        EXPECT_TRUE(ApriQuadroRM());
+        ASSERT_TRUE(RicalcolaQuadroRX()) << MessaggiMostrati();
+        EXPECT_DOUBLE_EQ(Letto(131), p.Atteso);
+    }
 }
 
 // A source that cannot be read: the recompute answers false and the section keeps what it held.
