@@ -43,6 +43,12 @@ int UltimaCategoria(QChar Lettera) {
 } // namespace LocaliCalcoloImuFabbricato
 
 QString NormalizzaCategoriaCatastale(const QString& Categoria) {
+    // Most categories are stored as written on entry ("A2", "C6", "A10"): the computation reads
+    // them several times for each building, so they are taken as they are.
+    const auto cifra = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    if ((Categoria.size() == 2 || Categoria.size() == 3) && Categoria[0] >= u'A' && Categoria[0] <= u'Z' &&
+        Categoria[1] >= u'1' && Categoria[1] <= u'9' && (Categoria.size() == 2 || cifra(Categoria[2])))
+        return Categoria;
     static const QRegularExpression forma(QStringLiteral("^([A-Za-z])\\s*/?\\s*0*([0-9]{1,2})$"));
     const QString t = Categoria.trimmed();
     const QRegularExpressionMatch m = forma.match(t);
