@@ -321,8 +321,11 @@ TEST_P(TestComandiTelematico, SenzaControlliEInterrotta) {
 // is no file, no register row and no control run.
 TEST_P(TestComandiTelematico, FaseFinaleFallita) {
     PrgConf.Dirs.ISA = Cartella.Percorso(QStringLiteral("isa")) + u'/';
-    ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaFrontespizio + QStringLiteral(" set key14 = \"X\" where key1 = \"") +
-                          B + u'"'));
+    // The ISA box ticked: the verified mark taken away to edit the frontispiece, then given again.
+    ASSERT_TRUE(SetDichiarazioneVerificata(B, false, true));
+    TFrontespizioUtente Isa = Impegno();
+    Isa.Campi = {{frQuadroISA, QStringLiteral("X")}};
+    ASSERT_NO_FATAL_FAILURE(Compila(B, true, Isa));
     Selezione();
     EXPECT_FALSE(createlematicoupf());
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("Il file ISA non è stato trovato o elaborato")));
@@ -337,9 +340,22 @@ TEST_P(TestComandiTelematico, FaseFinaleFallita) {
 // the sections only RW and RX.
 TEST_P(TestComandiTelematico, SoloRW) {
     PrgConf.Impostazioni.Globale.ControlloTelematico = false;
-    ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaFrontespizio +
-                          QStringLiteral(" set qc_ra = \"X\", qc_rb = \"X\", qc_rp = \"X\", qc_fam = \"X\", "
-                                         "qc_nr = \"X\", key11 = \"X\" where key1 = \"") + A + u'"'));
+    // The frontispiece ticks RA and RB from land and a building subject to IRPEF, RP, the
+    // dependants and NR from the status of the sections, and the user ticks the RW box (116).
+    const QString Immobili = QString::fromLatin1(NomeFileResImmobili);
+    Inserisci(GetNomeTabellaDaIdRes(50, 0, Immobili), {{"key1", A}, {"key2", "1"}, {"idterreno", "T1"}, {"soggirpef", "X"}});
+    Inserisci(GetNomeTabellaDaIdRes(51, 0, Immobili), {{"key1", A}, {"key2", "1"}, {"idfabbrica", "F1"}, {"soggirpef", "X"}});
+    QString Stato = ReadStatusSQ(A);
+    for (const int IdRes : {11, 72, 39})
+        Stato[IdRes - 1] = u'C';
+    ASSERT_TRUE(ScriviStatusSQ(A, Stato));
+    ASSERT_TRUE(SetDichiarazioneVerificata(A, false, true));
+    TFrontespizioUtente Rw = Impegno();
+    Rw.Campi = {{116, QStringLiteral("X")}};
+    ASSERT_NO_FATAL_FAILURE(Compila(A, true, Rw));
+    EXPECT_EQ(RigheQuery(QStringLiteral("select qc_ra, qc_rb, qc_rp, qc_fam, qc_nr, key11 from ") + TabellaFrontespizio +
+                         QStringLiteral(" where key1 = \"") + A + u'"'),
+              QStringList{QStringLiteral("X|X|X|X|X|X")});
     ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from ") + TabellaFrontespizio + QStringLiteral(" where key1 <> \"") +
                           A + u'"'));
     Inserisci(GetNomeTabellaDaIdRes(92), {{"key1", A}, {"key2", "1"}, {"rw0101", "1"}});
