@@ -80,10 +80,10 @@ qint32 FirmaDichiarazione(const QString& Key, bool, bool) {
     // "firma" and the run goes on with the next return.
     try {
         const QString Aggiorna = QStringLiteral("update ") + TabellaDichiaranti() + QStringLiteral(" set ") +
-                                 ColonnaFirmaDichiarante + QStringLiteral(" = '', ") + ColonnaFirmaIntermediario +
-                                 QStringLiteral(" = case when ") + ColonnaDataImpegno +
-                                 QStringLiteral(" is not null then '' else ") + ColonnaFirmaIntermediario +
-                                 QStringLiteral(" end where ");
+                                 ColonnaFirmaDichiarante + QStringLiteral(" = '', ") +
+                                 ColonnaFirmaIntermediario + QStringLiteral(" = case when ") +
+                                 ColonnaDataImpegno + QStringLiteral(" is not null then '' else ") +
+                                 ColonnaFirmaIntermediario + QStringLiteral(" end where ");
         const QVariantList Firme{QStringLiteral("X"), QStringLiteral("X")};
         // The window hands over the table's own keys, which the key's index finds; only a key
         // written in another case needs the comparison that reads the whole table.
@@ -109,9 +109,9 @@ qint32 LetteraImpegno(const QString& Key, bool Checked, bool DocuWare) {
     QString NomeFile;
     bool Iniziata = false;
     try {
-        TQueryAperta Riga(EseguiQuery(SQLSelect({ColonnaIntermediario, ColonnaDataImpegno, ColonnaPredispostaDa}) +
-                                      SQLFrom(TabellaDichiaranti()) +
-                                      SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, Key))));
+        TQueryAperta Riga(EseguiQuery(
+            SQLSelect({ColonnaIntermediario, ColonnaDataImpegno, ColonnaPredispostaDa}) +
+            SQLFrom(TabellaDichiaranti()) + SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, Key))));
         if (!Riga)
             throw Exception(QStringLiteral("Dichiarazione non leggibile"));
         if (Riga->IsEmpty())

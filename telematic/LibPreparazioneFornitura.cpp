@@ -7,8 +7,8 @@
 #include "framework/LibUtilsFile.h"
 #include "framework/LibUtilsMessaggi.h"
 #include "platform/Ambiente.h"
-#include "program/ColonneFrontespizio.h"
 #include "platform/Risponditore.h"
+#include "program/ColonneFrontespizio.h"
 #include "telematic/LibIntermediari.h"
 #include "telematic/LibRegistroTelematico.h"
 
@@ -27,12 +27,14 @@ TRegolaFornitore RegolaFornitore(const QString& Tipo) {
         return {QStringLiteral("key1"),
                 QStringLiteral(" - il dichiarante deve essere uguale al fornitore (Tipo fornitore 01 - 02)")};
     if (Tipo == QLatin1String("03") || Tipo == QLatin1String("05"))
-        return {ColonnaIntermediario,
-                QStringLiteral(" - l'intermediario deve essere uguale al fornitore (Tipo fornitore 03 - 05)")};
+        return {
+            ColonnaIntermediario,
+            QStringLiteral(" - l'intermediario deve essere uguale al fornitore (Tipo fornitore 03 - 05)")};
     // A stored "99" is sent as "10" (record A writes it so): it follows the rule of "10".
     if (Tipo == QLatin1String("10") || Tipo == QLatin1String("09") || Tipo == QLatin1String("99"))
-        return {ColonnaIntermediario,
-                QStringLiteral(" - l'intermediario deve essere uguale al fornitore (Tipo fornitore 10 - 09)")};
+        return {
+            ColonnaIntermediario,
+            QStringLiteral(" - l'intermediario deve essere uguale al fornitore (Tipo fornitore 10 - 09)")};
     return {};
 }
 

@@ -250,11 +250,13 @@ void LeggiDatiComune(const QString& Codice, QString& Comune, QString& Cap, QStri
 
 QString ErrorePartitaIvaProduttore() {
     const QString& PartitaIva = PrgConf.Copyright.PartitaIva;
-    const QString Impostazione = QStringLiteral(" nella configurazione (file .cfg, sezione Prodotto, chiave PartitaIva)");
+    const QString Impostazione =
+        QStringLiteral(" nella configurazione (file .cfg, sezione Prodotto, chiave PartitaIva)");
     if (PartitaIva.isEmpty())
         return QStringLiteral("Partita IVA del produttore mancante") + Impostazione;
     if (!ControllaPartitaIva(PartitaIva, true))
-        return QStringLiteral("Partita IVA del produttore non valida") + Impostazione + QStringLiteral(": ") + PartitaIva;
+        return QStringLiteral("Partita IVA del produttore non valida") + Impostazione + QStringLiteral(": ") +
+               PartitaIva;
     return {};
 }
 
@@ -440,7 +442,8 @@ void MakeZOV_2025::ScrivoRecordB() {
         }
 
         const QString Intermediario = F("key4");
-        const QString CodiceIntermediario = Intermediario.isEmpty() ? QString() : CodiceIntermediarioNoto(Intermediario);
+        const QString CodiceIntermediario =
+            Intermediario.isEmpty() ? QString() : CodiceIntermediarioNoto(Intermediario);
         if (!CodiceIntermediario.isEmpty()) {
             W.A(1674, 16, CodiceIntermediario, "key4");
             W.N(1690, 1, F("key6"), "key6");
@@ -473,9 +476,10 @@ QString MakeZOV_2025::CodiceIntermediarioNoto(const QString& Codice) {
         throw EFornituraTelematica(QStringLiteral("Lettura della tabella degli intermediari non riuscita"));
     if (*Intermediario)
         return Codice;
-    Avvisa(QStringLiteral("key4"), QStringLiteral("l'intermediario ") + Codice +
-                                       QStringLiteral(" non è né in Anagrafica Unica né tra gli intermediari: "
-                                                      "impegno alla trasmissione non scritto"));
+    Avvisa(QStringLiteral("key4"),
+           QStringLiteral("l'intermediario ") + Codice +
+               QStringLiteral(" non è né in Anagrafica Unica né tra gli intermediari: "
+                              "impegno alla trasmissione non scritto"));
     return {};
 }
 

@@ -68,8 +68,9 @@ protected:
         Fr.DataImpegno = QStringLiteral("02/05/2025");
         Fr.Campi = {{116, QStringLiteral("X")}};
         ASSERT_TRUE(compilazione_utente::CompilaFrontespizio(Fr)) << MessaggiMostrati();
-        ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaFrontespizio +
-                              QStringLiteral(" set key99 = \"25061012345678901\" where key1 = \"RSSMRA45C12F205C_2\"")));
+        ASSERT_TRUE(EseguiSQL(
+            QStringLiteral("update ") + TabellaFrontespizio +
+            QStringLiteral(" set key99 = \"25061012345678901\" where key1 = \"RSSMRA45C12F205C_2\"")));
         ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(TitolareRiepilogo, {}));
         TabellaDebiti = GetNomeTabellaDaIdRes(28);
         ASSERT_NO_FATAL_FAILURE(Inserisci(TabellaDebiti, {{"key1", EstesoRiepilogo}, {"flag", "1"}, {"x1irpef", "1000"},

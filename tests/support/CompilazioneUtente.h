@@ -27,9 +27,10 @@ namespace compilazione_utente {
 class TGriglieScelgono {
 public:
     explicit TGriglieScelgono(const QString& Scelta)
-        : FPerTabella(ServiziEsterni().ViewDBGridFormDefWidth), FPerSQL(ServiziEsterni().ViewDBGridFormBySQLDefWidth) {
-        ServiziEsterni().ViewDBGridFormDefWidth = [Scelta](const TGrigliaSelezione&, const QList<QStringList>&,
-                                                           QString& s) {
+        : FPerTabella(ServiziEsterni().ViewDBGridFormDefWidth),
+          FPerSQL(ServiziEsterni().ViewDBGridFormBySQLDefWidth) {
+        ServiziEsterni().ViewDBGridFormDefWidth = [Scelta](const TGrigliaSelezione&,
+                                                           const QList<QStringList>&, QString& s) {
             s = Scelta;
             return true;
         };
@@ -74,8 +75,8 @@ inline bool RegistraIntermediarioDiTipo(const QString& Codice, const QString& Ti
         Offerto |= Tipo == QLatin1String(t.Codice);
     if (!RegistraIntermediario(Codice, Offerto ? Tipo : QString::fromLatin1(Offerti.front().Codice), Cognome))
         return false;
-    return Offerto || UpdateValoreCampo(GetNomeTabellaDaIdRes(IdResIntermediari), QStringLiteral("key1"), Codice,
-                                        {QStringLiteral("tipo_utent")}, {Tipo});
+    return Offerto || UpdateValoreCampo(GetNomeTabellaDaIdRes(IdResIntermediari), QStringLiteral("key1"),
+                                        Codice, {QStringLiteral("tipo_utent")}, {Tipo});
 }
 
 // The intermediary chosen from the pick list "Elenco Intermediari".
@@ -138,7 +139,8 @@ inline bool CompilaFrontespizio(const TFrontespizioUtente& Dati) {
         V.Esci();
         // The question comes only when a signature is missing.
         if (GetMaskString(frFirmaDichiarante) != u"X" ||
-            (!GetMaskString(frCodFiscIntermediario).trimmed().isEmpty() && GetMaskString(frFirmaIntermediario) != u"X"))
+            (!GetMaskString(frCodFiscIntermediario).trimmed().isEmpty() &&
+             GetMaskString(frFirmaIntermediario) != u"X"))
             RisponditoreTest().AccodaRisultato(Dati.FirmeAutomatiche ? RispostaSi : RispostaNo);
         Salvato = F.SalvaMaschera(false, true);
     });
@@ -148,7 +150,8 @@ inline bool CompilaFrontespizio(const TFrontespizioUtente& Dati) {
 // The current return's frontispiece filled as Dati says and marked verified, as the taxpayer
 // panel's "Verificata" box does.
 inline bool CompilaEVerifica(const TFrontespizioUtente& Dati) {
-    return CompilaFrontespizio(Dati) && SetDichiarazioneVerificata(PrgConf.CurrDich.CodFiscEsteso, true, true);
+    return CompilaFrontespizio(Dati) &&
+           SetDichiarazioneVerificata(PrgConf.CurrDich.CodFiscEsteso, true, true);
 }
 
 } // namespace compilazione_utente

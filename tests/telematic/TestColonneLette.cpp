@@ -31,26 +31,30 @@ struct TScrittaAltrove {
 };
 
 // Record B's fields for which the frontispiece has no box: the mask never offers them, and they
-// come only with a return imported from another program's tables ("Importa dichiarazioni").
+// come only with a return imported from another program's tables.
 const char* const SoloDaImportazione = "solo da una dichiarazione importata da un altro programma";
+// clang-format off
 const char* const CampiRecordBSenzaCasella[] = {
-    "key30",      "key35",      "comunicacpb", "quadriper730", "rettif730",  "casipart_1", "casipart_2",
-    "dal_period", "al_period",  "stato",       "situazione",   "liq_volon",  "imm_seques", "cessata_att",
-    "flag1_2006", "fir5mille",  "piva5mille",  "x30",          "key23",      "key37",      "italiana",
-    "codimpatriati", "situaz_par", "vistosbonus", "key41",     "key39",      "datanomina", "cfsocdich",
-    "liq_ocurat", "rapp_ester", "key19",       "key38",        "cfcaf_1",    "cfcaf_2",    "cfcaf_3",
-    "firmacaf",   "cf1_2006",   "cf2_2006",    "firma_2006",   "estera",
+    "key30", "key35", "comunicacpb", "quadriper730", "rettif730", "casipart_1", "casipart_2", "dal_period",
+    "al_period", "stato", "situazione", "liq_volon", "imm_seques", "cessata_att", "flag1_2006", "fir5mille",
+    "piva5mille", "x30", "key23", "key37", "italiana", "codimpatriati", "situaz_par", "vistosbonus", "key41",
+    "key39", "datanomina", "cfsocdich", "liq_ocurat", "rapp_ester", "key19", "key38", "cfcaf_1", "cfcaf_2",
+    "cfcaf_3", "firmacaf", "cf1_2006", "cf2_2006", "firma_2006", "estera",
     // The box of a return filed with the VAT one, which this model's frontispiece does not offer.
     "key9",
 };
+// clang-format on
 
 const TScrittaAltrove ScritteDaRoutine[] = {
     // The return's key, given when the return is created.
     {IdResFrontespizio, "key1", "creazione della dichiarazione"},
     // The effects of the two-year arrangement, written by the computation of section CP.
-    {48, "cp010001", "ScriviEffettiCPB"}, {48, "cp010002", "ScriviEffettiCPB"},
-    {48, "cp010003", "ScriviEffettiCPB"}, {48, "cp010004", "ScriviEffettiCPB"},
-    {48, "cp010005", "ScriviEffettiCPB"}, {48, "cp010006", "ScriviEffettiCPB"},
+    {48, "cp010001", "ScriviEffettiCPB"},
+    {48, "cp010002", "ScriviEffettiCPB"},
+    {48, "cp010003", "ScriviEffettiCPB"},
+    {48, "cp010004", "ScriviEffettiCPB"},
+    {48, "cp010005", "ScriviEffettiCPB"},
+    {48, "cp010006", "ScriviEffettiCPB"},
 };
 
 // A column some routine reads, and which one.
@@ -90,7 +94,8 @@ QHash<int, QHash<QString, bool>> Definizioni() {
 QList<TLettura> LettureDelCodice() {
     QList<TLettura> l;
     for (const TLegameRecordB& b : LegamiRecordB())
-        l << TLettura{IdResFrontespizio, QString::fromLatin1(b.Colonna), QStringLiteral("record B, ") + QLatin1String(b.Nome)};
+        l << TLettura{IdResFrontespizio, QString::fromLatin1(b.Colonna),
+                      QStringLiteral("record B, ") + QLatin1String(b.Nome)};
     for (const QString& c : ColonneFlagFrontespizio())
         l << TLettura{IdResFrontespizio, c, QStringLiteral("caselle del frontespizio della fornitura")};
     for (const QLatin1String c : {ColonnaIntermediario, ColonnaDataImpegno, ColonnaPredispostaDa,
@@ -144,8 +149,8 @@ TEST(ColonneLette, OgniColonnaLettaHaChiLaScrive) {
         Lette.insert(Chiave);
         const QHash<QString, bool> Colonne = Def.value(l.IdRes);
         if (!Colonne.contains(Chiave.second)) {
-            ADD_FAILURE() << l.Lettore.toStdString() << " reads " << l.Colonna.toStdString() << ", which IdRes "
-                          << l.IdRes << " does not define";
+            ADD_FAILURE() << l.Lettore.toStdString() << " reads " << l.Colonna.toStdString()
+                          << ", which IdRes " << l.IdRes << " does not define";
             continue;
         }
         EXPECT_TRUE(Colonne.value(Chiave.second) || Altrove.contains(Chiave))
@@ -156,6 +161,7 @@ TEST(ColonneLette, OgniColonnaLettaHaChiLaScrive) {
         EXPECT_TRUE(Lette.contains(i.key())) << i.key().second.toStdString() << " of IdRes " << i.key().first
                                              << " is listed but nothing reads it";
         EXPECT_FALSE(Def.value(i.key().first).value(i.key().second))
-            << i.key().second.toStdString() << " of IdRes " << i.key().first << " has a mask field: not to be listed";
+            << i.key().second.toStdString() << " of IdRes " << i.key().first
+            << " has a mask field: not to be listed";
     }
 }

@@ -3,6 +3,7 @@
 // states, the RW-only supply, the batch supply without a user and the check of the current return.
 
 #include "database/definizioni/LibResUtils.h"
+#include "database/sessione/LibDBValori.h"
 #include "platform/Tentativi.h"
 #include "program/Y317Prg.h"
 #include "shell/LibAggCtrlTelem.h"
@@ -11,7 +12,6 @@
 #include "telematic/LibComandiTelematico.h"
 #include "telematic/LibFirmaLettere.h"
 #include "telematic/LibRegistroTelematico.h"
-#include "database/sessione/LibDBValori.h"
 #include "tests/support/AvvioTest.h"
 #include "tests/support/CompilazioneUtente.h"
 #include "tests/support/PercorsiBuild.h"
@@ -68,7 +68,8 @@ protected:
         ASSERT_TRUE(InstallaTabelleImmobili()) << MessaggiMostrati();
         // The office's intermediary as the user enters and activates it; each return's frontispiece
         // names it, signed and verified, as the user fills it.
-        ASSERT_TRUE(RegistraIntermediario(Proprio, QStringLiteral("10"), QStringLiteral("ROSSI"))) << MessaggiMostrati();
+        ASSERT_TRUE(RegistraIntermediario(Proprio, QStringLiteral("10"), QStringLiteral("ROSSI")))
+            << MessaggiMostrati();
         AttivaIntermediario(Proprio);
         ASSERT_TRUE(IntermediarioAttivo().Presente());
         for (const QString& k : {A, B, NonVerificata, Inviata})
@@ -80,7 +81,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Compila(NonVerificata, false));
         // The protocol of a return already sent, as the receipts of the agency's channel leave it.
         ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaFrontespizio +
-                              QStringLiteral(" set key99 = \"25121009301234567\" where key1 = \"") + Inviata + u'"'));
+                              QStringLiteral(" set key99 = \"25121009301234567\" where key1 = \"") + Inviata +
+                              u'"'));
         PrgConf.CurrDich.CodFiscReale = PrgConf.CurrDich.CodFiscEsteso = Proprio;
         for (const QString& k : QStringList{A, A + QStringLiteral("_2"), B})
             Inserisci(GetNomeTabellaDaIdRes(19), {{"key1", k}, {"n4", "1000"}});
@@ -96,7 +98,8 @@ protected:
     static void Compila(const QString& Key, bool Verificata, const TFrontespizioUtente& Dati) {
         PrgConf.CurrDich.CodFiscReale = Key.section(u'_', 0, 0);
         PrgConf.CurrDich.CodFiscEsteso = Key;
-        ASSERT_TRUE(Verificata ? CompilaEVerifica(Dati) : CompilaFrontespizio(Dati)) << Key.toStdString() << MessaggiMostrati();
+        ASSERT_TRUE(Verificata ? CompilaEVerifica(Dati) : CompilaFrontespizio(Dati))
+            << Key.toStdString() << MessaggiMostrati();
     }
     TFrontespizioUtente Impegno() const {
         TFrontespizioUtente f;
@@ -198,8 +201,11 @@ TEST_P(TestComandiTelematico, TipiFornitore) {
     Inserisci(GetNomeTabellaDaIdRes(19), {{"key1", Proprio}, {"n4", "1000"}});
     ASSERT_NO_FATAL_FAILURE(Compila(Proprio, true, TFrontespizioUtente{}));
     const QList<TCampoRecord> Firmata{{1038, 1, "1"}, {1674, 16, ""}, {1690, 1, "0"}, {1701, 1, "0"}};
-    const QList<TCampoRecord> ConImpegno{
-        {1038, 1, "1"}, {1674, 16, Proprio.toLatin1()}, {1690, 1, "2"}, {1693, 8, "02052025"}, {1701, 1, "1"}};
+    const QList<TCampoRecord> ConImpegno{{1038, 1, "1"},
+                                         {1674, 16, Proprio.toLatin1()},
+                                         {1690, 1, "2"},
+                                         {1693, 8, "02052025"},
+                                         {1701, 1, "1"}};
     const struct {
         const char* Tipo;
         QStringList Fornitura;
@@ -211,13 +217,15 @@ TEST_P(TestComandiTelematico, TipiFornitore) {
     for (const auto& c : Casi) {
         SCOPED_TRACE(c.Tipo);
         RisponditoreTest().Azzera();
-        ASSERT_TRUE(RegistraIntermediarioDiTipo(Proprio, QString::fromLatin1(c.Tipo), QStringLiteral("ROSSI")))
+        ASSERT_TRUE(
+            RegistraIntermediarioDiTipo(Proprio, QString::fromLatin1(c.Tipo), QStringLiteral("ROSSI")))
             << MessaggiMostrati();
         AttivaIntermediario(Proprio);
         ASSERT_EQ(IntermediarioAttivo().TipoUtente, QString::fromLatin1(c.Tipo));
         if (c.Fornitura.isEmpty()) {
             EXPECT_TRUE(createlematicoupf());
-            EXPECT_TRUE(DialogoMostrato(QStringLiteral("Tipo fornitore non previsto: 04\r\nNessuna dichiarazione selezionata.")))
+            EXPECT_TRUE(DialogoMostrato(
+                QStringLiteral("Tipo fornitore non previsto: 04\r\nNessuna dichiarazione selezionata.")))
                 << MessaggiMostrati();
             EXPECT_EQ(Registro().size(), Numero - 1);
             continue;
@@ -231,7 +239,8 @@ TEST_P(TestComandiTelematico, TipiFornitore) {
                 Codici << r.section(u' ', 1, 1);
         EXPECT_EQ(Codici, c.Fornitura);
         for (const QString& k : Codici)
-            EXPECT_TRUE(CampiRecord(RecordB(File, k), k == Proprio ? Firmata : ConImpegno)) << k.toStdString();
+            EXPECT_TRUE(CampiRecord(RecordB(File, k), k == Proprio ? Firmata : ConImpegno))
+                << k.toStdString();
     }
 }
 
@@ -251,8 +260,9 @@ TEST_P(TestComandiTelematico, FirmaDalComando) {
     ASSERT_NO_FATAL_FAILURE(Compila(Nuova, true, Dati));
     Selezione();
     ASSERT_TRUE(createlematicoupf()) << MessaggiMostrati();
-    EXPECT_TRUE(CampiRecord(RecordB(Fornitura(7), Nuova),
-                            {{1038, 1, "0"}, {1674, 16, Proprio.toLatin1()}, {1693, 8, "02052025"}, {1701, 1, "0"}}));
+    EXPECT_TRUE(
+        CampiRecord(RecordB(Fornitura(7), Nuova),
+                    {{1038, 1, "0"}, {1674, 16, Proprio.toLatin1()}, {1693, 8, "02052025"}, {1701, 1, "0"}}));
 
     RisponditoreTest().Azzera();
     RisponditoreTest().AccodaRisultato(RispostaSi);
@@ -260,27 +270,32 @@ TEST_P(TestComandiTelematico, FirmaDalComando) {
     FirmaAutomatica();
     Selezione();
     ASSERT_TRUE(createlematicoupf()) << MessaggiMostrati();
-    EXPECT_TRUE(CampiRecord(RecordB(Fornitura(8), Nuova), {{1038, 1, "1"}, {1674, 16, Proprio.toLatin1()}, {1701, 1, "1"}}));
+    EXPECT_TRUE(CampiRecord(RecordB(Fornitura(8), Nuova),
+                            {{1038, 1, "1"}, {1674, 16, Proprio.toLatin1()}, {1701, 1, "1"}}));
 }
 
 // A producer's partita IVA missing, short or wrong refuses "Generazione" before anything is
 // asked or made, naming the setting: no file, no register row.
 TEST_P(TestComandiTelematico, PartitaIvaProduttoreRifiutata) {
-    const QString Impostazione = QStringLiteral(" nella configurazione (file .cfg, sezione Prodotto, chiave PartitaIva)");
+    const QString Impostazione =
+        QStringLiteral(" nella configurazione (file .cfg, sezione Prodotto, chiave PartitaIva)");
     const struct {
         QString PartitaIva;
         QString Causa;
     } Casi[] = {
         {{}, QStringLiteral("Partita IVA del produttore mancante") + Impostazione},
-        {QStringLiteral("1234567890"), QStringLiteral("Partita IVA del produttore non valida") + Impostazione + QStringLiteral(": 1234567890")},
-        {QStringLiteral("12345678901"), QStringLiteral("Partita IVA del produttore non valida") + Impostazione + QStringLiteral(": 12345678901")},
+        {QStringLiteral("1234567890"), QStringLiteral("Partita IVA del produttore non valida") +
+                                           Impostazione + QStringLiteral(": 1234567890")},
+        {QStringLiteral("12345678901"), QStringLiteral("Partita IVA del produttore non valida") +
+                                            Impostazione + QStringLiteral(": 12345678901")},
     };
     for (const auto& c : Casi) {
         SCOPED_TRACE(c.PartitaIva.toStdString());
         ImpostaPartitaIvaProduttore(c.PartitaIva);
         RisponditoreTest().Azzera();
         EXPECT_FALSE(createlematicoupf());
-        EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Generazione del file telematico non eseguita:\r\n") + c.Causa});
+        EXPECT_EQ(TestiDialoghi(),
+                  QStringList{QStringLiteral("Generazione del file telematico non eseguita:\r\n") + c.Causa});
         EXPECT_TRUE(RisponditoreTest().Inputs().empty());
         EXPECT_TRUE(RisponditoreTest().FinestreMostrate().isEmpty());
         for (const QString& Cartella : {PrgConf.Dirs.TelematiciTemp, PrgConf.Dirs.Telematici})
@@ -343,8 +358,10 @@ TEST_P(TestComandiTelematico, SoloRW) {
     // The frontispiece ticks RA and RB from land and a building subject to IRPEF, RP, the
     // dependants and NR from the status of the sections, and the user ticks the RW box (116).
     const QString Immobili = QString::fromLatin1(NomeFileResImmobili);
-    Inserisci(GetNomeTabellaDaIdRes(50, 0, Immobili), {{"key1", A}, {"key2", "1"}, {"idterreno", "T1"}, {"soggirpef", "X"}});
-    Inserisci(GetNomeTabellaDaIdRes(51, 0, Immobili), {{"key1", A}, {"key2", "1"}, {"idfabbrica", "F1"}, {"soggirpef", "X"}});
+    Inserisci(GetNomeTabellaDaIdRes(50, 0, Immobili),
+              {{"key1", A}, {"key2", "1"}, {"idterreno", "T1"}, {"soggirpef", "X"}});
+    Inserisci(GetNomeTabellaDaIdRes(51, 0, Immobili),
+              {{"key1", A}, {"key2", "1"}, {"idfabbrica", "F1"}, {"soggirpef", "X"}});
     QString Stato = ReadStatusSQ(A);
     for (const int IdRes : {11, 72, 39})
         Stato[IdRes - 1] = u'C';
@@ -353,8 +370,8 @@ TEST_P(TestComandiTelematico, SoloRW) {
     TFrontespizioUtente Rw = Impegno();
     Rw.Campi = {{116, QStringLiteral("X")}};
     ASSERT_NO_FATAL_FAILURE(Compila(A, true, Rw));
-    EXPECT_EQ(RigheQuery(QStringLiteral("select qc_ra, qc_rb, qc_rp, qc_fam, qc_nr, key11 from ") + TabellaFrontespizio +
-                         QStringLiteral(" where key1 = \"") + A + u'"'),
+    EXPECT_EQ(RigheQuery(QStringLiteral("select qc_ra, qc_rb, qc_rp, qc_fam, qc_nr, key11 from ") +
+                         TabellaFrontespizio + QStringLiteral(" where key1 = \"") + A + u'"'),
               QStringList{QStringLiteral("X|X|X|X|X|X")});
     ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from ") + TabellaFrontespizio + QStringLiteral(" where key1 <> \"") +
                           A + u'"'));
@@ -435,7 +452,8 @@ TEST_F(TestFornituraBatch, ProgrammaAvviatoInBatch) {
     ASSERT_TRUE(QFile::copy(EseguibileProgramma(), Programma));
     ASSERT_TRUE(QFile::link(QFileInfo(EseguibileProgramma()).path() + QStringLiteral("/model"),
                             Installazione.Percorso(QStringLiteral("model"))));
-    ScriviFileTest(Installazione.Percorso(QStringLiteral("zov.cfg")), "[Prodotto]\r\nPartitaIva=12345678903\r\n");
+    ScriviFileTest(Installazione.Percorso(QStringLiteral("zov.cfg")),
+                   "[Prodotto]\r\nPartitaIva=12345678903\r\n");
     const TEsitoProgramma e = AvviaProgramma(Dati.Percorso(), false, Programma);
     EXPECT_EQ(e.Stato, 0) << e.Messaggi.toStdString();
     EXPECT_TRUE(e.Messaggi.contains(A + QStringLiteral("_2: già nella fornitura con la dichiarazione ") + A))

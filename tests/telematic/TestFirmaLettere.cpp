@@ -177,7 +177,8 @@ TEST_P(TestFirmaLettere, FirmaSoloDopoIlSiESulleRigheSpuntate) {
 TEST_P(TestFirmaLettere, CampiDellaLettera) {
     ASSERT_NO_FATAL_FAILURE(InserisciScheda(Reale, {{"cogn_rag_s", "ROSSI"}, {"nome", "MARIO"}}));
     ASSERT_NO_FATAL_FAILURE(InserisciScheda(Intermediario, {{"cogn_rag_s", "BIANCHI"}, {"nome", "LAURA"}}));
-    ASSERT_NO_FATAL_FAILURE(Frontespizio(Reale, Intermediario, QStringLiteral("02/05/2025"), QStringLiteral("1"), true));
+    ASSERT_NO_FATAL_FAILURE(
+        Frontespizio(Reale, Intermediario, QStringLiteral("02/05/2025"), QStringLiteral("1"), true));
     Lettera(Reale);
     ASSERT_EQ(Lettere.size(), 1);
     const TLettera& l = Lettere.front();
@@ -214,7 +215,8 @@ TEST_P(TestFirmaLettere, ChiHaPredispostoLaDichiarazione) {
     for (const auto& c : Casi) {
         Lettere.clear();
         if (c.DallaMaschera) {
-            ASSERT_NO_FATAL_FAILURE(Frontespizio(Reale, Intermediario, {}, QString::fromLatin1(c.Predisposta)));
+            ASSERT_NO_FATAL_FAILURE(
+                Frontespizio(Reale, Intermediario, {}, QString::fromLatin1(c.Predisposta)));
         } else {
             ASSERT_TRUE(UpdateValoreCampo(GetNomeTabellaDaIdRes(3), QStringLiteral("key1"), Reale,
                                           {QStringLiteral("impegno")}, {QString::fromLatin1(c.Predisposta)}));

@@ -3,10 +3,10 @@
 // real code, and the values refused naming the field.
 
 #include "database/definizioni/LibResUtils.h"
-#include "telematic/MakeZOV_2025.h"
 #include "database/sessione/LibDBValori.h"
 #include "program/Y317Prg.h"
 #include "shell/LibStatoQuadri.h"
+#include "telematic/MakeZOV_2025.h"
 #include "tests/support/AnagraficaTest.h"
 #include "tests/support/CompilazioneUtente.h"
 #include "tests/support/RecordTelematicoTest.h"
@@ -77,7 +77,8 @@ protected:
                 Valori << v;
             }
             if (!Colonne.isEmpty())
-                ASSERT_TRUE_OR_EMPTY(UpdateValoreCampo(TabellaFrontespizio, QStringLiteral("key1"), Chiave, Colonne, Valori));
+                ASSERT_TRUE_OR_EMPTY(
+                    UpdateValoreCampo(TabellaFrontespizio, QStringLiteral("key1"), Chiave, Colonne, Valori));
         }
         MakeZOV_2025 w(QString(), STAMPA);
         Errore.clear();
@@ -126,7 +127,9 @@ TEST_P(TestMakeZOV2025, RecordB) {
         {"chiesa 10", {{{147, "10"}}}, {{688, 15, "000000000100000"}}},
         {"chiesa vuota", {}, {{688, 15, "000000000000001"}}},
         {"cinque per mille vuoto", {}, {{704, 1, "0"}, {752, 1, "0"}, {778, 1, "1"}}},
-        {"cinque per mille 5", {{{1153, "5"}}, {{"fir5mille", "X"}}}, {{704, 1, "0"}, {752, 1, "1"}, {753, 1, "0"}, {778, 1, "0"}}},
+        {"cinque per mille 5",
+         {{{1153, "5"}}, {{"fir5mille", "X"}}},
+         {{704, 1, "0"}, {752, 1, "1"}, {753, 1, "0"}, {778, 1, "0"}}},
         {"cinque per mille 2",
          {{{1153, "2"}}, {{"fir5mille", "X"}, {"piva5mille", "01234567897"}}},
          {{704, 12, "000000000000"}, {716, 12, "101234567897"}, {778, 1, "0"}}},
@@ -136,26 +139,50 @@ TEST_P(TestMakeZOV2025, RecordB) {
         {"due per mille vuoto", {}, {{780, 5, "   10"}}},
         {"caselle di RC e RN", {{}, {}, RCeRN}, {{989, 1, "1"}, {999, 1, "1"}, {987, 1, "0"}}},
         {"casella 2 di un'altra procedura", {{}, {{"qc_rn", "2"}}}, {{999, 1, "2"}}},
-        {"stato civile 6", {Firmatario(Erede, "5") + QList<std::pair<int, QString>>{{109, "6"}}}, {{347, 1, "6"}}},
-        {"stato civile 7", {Firmatario(Erede, "5") + QList<std::pair<int, QString>>{{109, "7"}}}, {{347, 1, "7"}}},
-        {"stato civile 8", {Firmatario(Erede, "5") + QList<std::pair<int, QString>>{{109, "8"}}}, {{347, 1, "8"}}},
-        {"casi particolari 2 senza data", {{}, {{"casipart_2", "X"}}}, {{499, 8, "00000000"}, {507, 2, "01"}}},
+        {"stato civile 6",
+         {Firmatario(Erede, "5") + QList<std::pair<int, QString>>{{109, "6"}}},
+         {{347, 1, "6"}}},
+        {"stato civile 7",
+         {Firmatario(Erede, "5") + QList<std::pair<int, QString>>{{109, "7"}}},
+         {{347, 1, "7"}}},
+        {"stato civile 8",
+         {Firmatario(Erede, "5") + QList<std::pair<int, QString>>{{109, "8"}}},
+         {{347, 1, "8"}}},
+        {"casi particolari 2 senza data",
+         {{}, {{"casipart_2", "X"}}},
+         {{499, 8, "00000000"}, {507, 2, "01"}}},
         {"senza casi particolari", {{}, {{"casipart_1", "X"}}}, {{507, 2, "00"}}},
         {"stato civile 2", {{{109, "2"}}}, {{347, 1, "0"}}},
         {"contribuente",
          {},
-         {{107, 24, "ROSSI"}, {131, 20, "MARIO"}, {338, 8, "12031945"}, {346, 1, "M"}, {515, 40, "MILANO"}, {557, 4, "F205"},
+         {{107, 24, "ROSSI"},
+          {131, 20, "MARIO"},
+          {338, 8, "12031945"},
+          {346, 1, "M"},
+          {515, 40, "MILANO"},
+          {557, 4, "F205"},
           // The municipality of 1 January for the advance is written only when it is another one.
           {565, 50, ""}}},
         {"erede carica 11",
          {Firmatario(Erede, "11")},
-         {{1430, 16, Erede.toLatin1()}, {1446, 2, "11"}, {1467, 7, "BIANCHI"}, {1562, 6, "MILANO"}, {1604, 5, "20121"}, {1609, 10, "VIA ROMA 1"}}},
+         {{1430, 16, Erede.toLatin1()},
+          {1446, 2, "11"},
+          {1467, 7, "BIANCHI"},
+          {1562, 6, "MILANO"},
+          {1604, 5, "20121"},
+          {1609, 10, "VIA ROMA 1"}}},
         {"erede carica 5 all'estero",
          {Firmatario(Erede, "5"), {{"rapp_ester", "X"}}},
          {{1446, 2, "05"}, {1562, 6, "MILANO"}, {1604, 5, "20121"}, {1673, 1, "1"}}},
         {"erede carica 5", {Firmatario(Erede, "5")}, {{1562, 42, ""}, {1604, 5, "00000"}, {1609, 35, ""}}},
         {"erede sconosciuto", {Firmatario("XXXXXX00X00X000X", "11")}, {{1430, 16, ""}, {1446, 2, "00"}}},
-        {"intestazione", {}, {{1, 1, "B"}, {2, 16, Reale.toLatin1()}, {18, 11, "00000001001"}, {54, 20, "ROSSI"}, {74, 16, "12345678903"}}},
+        {"intestazione",
+         {},
+         {{1, 1, "B"},
+          {2, 16, Reale.toLatin1()},
+          {18, 11, "00000001001"},
+          {54, 20, "ROSSI"},
+          {74, 16, "12345678903"}}},
     };
     for (const auto& c : Casi) {
         const QByteArray b = RecordB(Reale, c.Fr);

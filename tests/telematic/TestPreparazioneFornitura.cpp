@@ -19,7 +19,8 @@ protected:
         // The property and debts' tables, which the frontispiece reads for its boxes.
         ASSERT_TRUE(InstallaTabelleImmobili()) << MessaggiMostrati();
         ASSERT_TRUE(UniDB->CreaTabella(28, {}, {}, false, true)) << MessaggiMostrati();
-        ASSERT_TRUE(RegistraIntermediario(Proprio, QStringLiteral("10"), QStringLiteral("ROSSI"))) << MessaggiMostrati();
+        ASSERT_TRUE(RegistraIntermediario(Proprio, QStringLiteral("10"), QStringLiteral("ROSSI")))
+            << MessaggiMostrati();
         // The intermediary's own returns, its clients' (verified or not, sent or not) and another
         // intermediary's client, whose code was typed with blanks and small letters; each
         // frontispiece filled as the user fills it.
@@ -60,7 +61,8 @@ protected:
     // selected, in order.
     QStringList Seleziona(const QString& Tipo, const QString& Codice = {}) {
         const QString Intermediario = Codice.isEmpty() ? Proprio : Codice;
-        EXPECT_TRUE(RegistraIntermediarioDiTipo(Intermediario, Tipo, QStringLiteral("ROSSI"))) << MessaggiMostrati();
+        EXPECT_TRUE(RegistraIntermediarioDiTipo(Intermediario, Tipo, QStringLiteral("ROSSI")))
+            << MessaggiMostrati();
         AzzeraIntermediarioAttivo();
         AttivaIntermediario(Intermediario);
         EXPECT_EQ(IntermediarioAttivo().TipoUtente, Tipo);
