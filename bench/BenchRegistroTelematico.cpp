@@ -53,7 +53,7 @@ QString Popola(TMotoreDB Motore, TAmbienteMotore& a) {
                 return QStringLiteral("registro non scritto: ") + q.lastError().text();
         }
     q.prepare(QStringLiteral("insert into ") + GetNomeTabellaDaIdRes(3) +
-              QStringLiteral(" (key1, cognome, nome, key4, key20) values (?, 'ROSSI', 'MARIO', ?, ?)"));
+              QStringLiteral(" (key1, cognome, nome, cfintermed, key20) values (?, 'ROSSI', 'MARIO', ?, ?)"));
     for (int i = 0; i < 2 * Dichiarazioni; ++i) {
         q.addBindValue(QStringLiteral("BNCLGU70A01%1").arg(i, 5, 10, QLatin1Char('0')));
         q.addBindValue(i % 2 == 0 ? Intermediario : QStringLiteral("VRDGNN80A01H501U"));
@@ -178,8 +178,8 @@ void Selezione(benchmark::State& State) {
     } else {
         QSqlQuery q(QSqlDatabase::database(a->NomeConnessioneDiretta, false));
         q.setForwardOnly(true);
-        q.prepare(QStringLiteral("select key1, cognome, nome, key4 from ") + GetNomeTabellaDaIdRes(3) +
-                  QStringLiteral(" where key4 = ? and key20 = 'X' and (key99 is null or key99 = '')"));
+        q.prepare(QStringLiteral("select key1, cognome, nome, cfintermed from ") + GetNomeTabellaDaIdRes(3) +
+                  QStringLiteral(" where cfintermed = ? and key20 = 'X' and (key99 is null or key99 = '')"));
         for (auto _ : State) {
             q.addBindValue(Intermediario);
             if (!q.exec()) {

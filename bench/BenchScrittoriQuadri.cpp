@@ -52,6 +52,8 @@ int ElementoRiga(int r, int Propri, int Per) {
 
 QString Popola(TMotoreDB Motore, TAmbiente& a) {
     ImpostaUtente();
+    // A supply is written only with the producer's partita IVA.
+    PrgConf.Copyright.PartitaIva = QStringLiteral("12345678903");
     PrgConf.Dirs.Temp = Cartella().filePath(QStringLiteral("temp%1/").arg(int(Motore)));
     QDir().mkpath(PrgConf.Dirs.Temp);
     if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore)) || !CreaResInfoList(QStringLiteral("ZOV-2025.INF")))

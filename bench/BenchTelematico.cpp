@@ -115,6 +115,8 @@ bool Fornitura(benchmark::State& State, bool Pausa, qsizetype& Indice) {
 void PreparaScrittore() {
     PrgConf.Dirs.Temp = Cartella().filePath(QStringLiteral("temp/"));
     PrgConf.AppInfo.UserName = QStringLiteral("rossi");
+    // A supply is written only with the producer's partita IVA.
+    PrgConf.Copyright.PartitaIva = QStringLiteral("12345678903");
 }
 
 // The packing and the final copy: each return begun, its record B, its item lines packed into
@@ -427,6 +429,7 @@ void ScrittoriElementi(benchmark::State& State) {
 // folder, and the run's writer with its maps read by a first pass.
 QString Popola(TMotoreDB Motore, TAmbiente& a) {
     PrgConf.AppInfo.UserName = QStringLiteral("rossi");
+    PrgConf.Copyright.PartitaIva = QStringLiteral("12345678903");
     PrgConf.SelDich.IdRes = 3;
     PrgConf.Dirs.Temp = Cartella().filePath(QStringLiteral("temp%1/").arg(int(Motore)));
     QDir().mkpath(PrgConf.Dirs.Temp);

@@ -7,6 +7,7 @@
 #include "framework/LibGlobals.h"
 #include "framework/LibImporti.h"
 #include "framework/LibUtils.h"
+#include "program/ColonneFrontespizio.h"
 #include "program/Y317Servizi.h"
 #include "shell/LibStatoQuadri.h"
 #include "taxpayers/LibAnagraficaUnica.h"
@@ -99,7 +100,7 @@ bool ScriviFrontespizio(const QString& CodFisc) {
     TRigaSezione Fr;
     if (!Fr.Leggi(IdResFrontespizio, CodFisc))
         return false;
-    Scrivi(5, Fr.Testo(QStringLiteral("key4")), Sinistra);
+    Scrivi(5, Fr.Testo(ColonnaIntermediario), Sinistra);
     Scrivi(6, Fr.Testo(QStringLiteral("key99")), Sinistra, 8);
     for (int i = 0; i < 4; ++i)
         Scrivi(7 + i, Fr.Testo(QStringLiteral("key1") + QString::number(1 + i)), Destra);

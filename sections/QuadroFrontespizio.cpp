@@ -353,6 +353,19 @@ int Ingresso(int IdMask) {
     return 0;
 }
 
+// A tax code has no blanks and no small letters. One pasted with them, or with small letters
+// (only keys typed into the field become capitals), is kept as the intermediaries' table and the
+// registry hold it: otherwise the supply would not find the return nor its intermediary.
+void NormalizzaIntermediario() {
+    const QString Scritto = GetMaskString(frCodFiscIntermediario);
+    QString Codice;
+    for (const QChar c : Scritto)
+        if (!c.isSpace())
+            Codice += c.toUpper();
+    if (Codice != Scritto)
+        SetMaskString(frCodFiscIntermediario, Codice);
+}
+
 void Uscita(int IdMask) {
     switch (IdMask) {
     case frStatoCivile: {
@@ -366,6 +379,7 @@ void Uscita(int IdMask) {
         ControllaDate();
         break;
     case frCodFiscIntermediario:
+        NormalizzaIntermediario();
         ControllaCodiceFiscale(GetMaskString(frCodFiscIntermediario), {}, {}, false);
         break;
     case frScelta8x1000:
@@ -415,6 +429,8 @@ int Rifiuta(const QString& Testo, int IdMask) {
 }
 
 int ControlloSalvataggio() {
+    // The field may be saved without being left.
+    NormalizzaIntermediario();
     ControllaFirme();
     if (Compilato(frCodFiscFirmatario) && !Compilato(frCodiceCarica))
         return Rifiuta(QStringLiteral("Non e' stato indicata la CODICE CARICA "), frCodiceCarica);

@@ -93,6 +93,11 @@ void RegistraEControlla(const TEsecuzioneFornitura& f, const QString& NomeFile) 
 
 // Commands 304 and 306.
 bool ComandoFornitura(bool SoloRW) {
+    // Said before anything is asked or created: the file could not be sent without it.
+    if (const QString Errore = ErrorePartitaIvaProduttore(); !Errore.isEmpty()) {
+        ErroreComandi({QStringLiteral("Generazione del file telematico non eseguita:"), Errore});
+        return false;
+    }
     if (!IntermediarioAttivo().Presente())
         SelezionaIntermediario();
     if (!IntermediarioAttivo().Presente())

@@ -6,6 +6,7 @@
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtilsMessaggi.h"
+#include "program/ColonneFrontespizio.h"
 #include "program/Y317Servizi.h"
 #include "taxpayers/LibBatchForm.h"
 #include "taxpayers/LibUtilsAnagrafica.h"
@@ -18,15 +19,6 @@ namespace {
 
 constexpr int IdResAnagraficaUnica = 0;
 const QString BaseLettera = QStringLiteral("2025-letteraimpegno-red.pdf");
-
-// The frontispiece's columns of the commitment: the intermediary's tax code, the date of the
-// commitment, who prepared the return ("C"/"1" the taxpayer, "A"/"2" the intermediary), and the
-// two signature boxes.
-const QString ColIntermediario = QStringLiteral("cfintermed");
-const QString ColDataImpegno = QStringLiteral("dataimpegno");
-const QString ColPredisposta = QStringLiteral("impegno");
-const QString ColFirma = QStringLiteral("firmadich");
-const QString ColFirmaIntermediario = QStringLiteral("firmaint");
 
 QString TabellaDichiaranti() {
     return GetNomeTabellaDaIdRes(PrgConf.SelDich.IdRes);
@@ -87,10 +79,11 @@ qint32 FirmaDichiarazione(const QString& Key, bool, bool) {
     // opened nor locked as a whole. A failed statement is reported by the database layer under
     // "firma" and the run goes on with the next return.
     try {
-        const QString Aggiorna = QStringLiteral("update ") + TabellaDichiaranti() + QStringLiteral(" set ") + ColFirma +
-                                 QStringLiteral(" = '', ") + ColFirmaIntermediario + QStringLiteral(" = case when ") +
-                                 ColDataImpegno + QStringLiteral(" is not null then '' else ") +
-                                 ColFirmaIntermediario + QStringLiteral(" end where ");
+        const QString Aggiorna = QStringLiteral("update ") + TabellaDichiaranti() + QStringLiteral(" set ") +
+                                 ColonnaFirmaDichiarante + QStringLiteral(" = '', ") +
+                                 ColonnaFirmaIntermediario + QStringLiteral(" = case when ") +
+                                 ColonnaDataImpegno + QStringLiteral(" is not null then '' else ") +
+                                 ColonnaFirmaIntermediario + QStringLiteral(" end where ");
         const QVariantList Firme{QStringLiteral("X"), QStringLiteral("X")};
         // The window hands over the table's own keys, which the key's index finds; only a key
         // written in another case needs the comparison that reads the whole table.
@@ -116,19 +109,19 @@ qint32 LetteraImpegno(const QString& Key, bool Checked, bool DocuWare) {
     QString NomeFile;
     bool Iniziata = false;
     try {
-        TQueryAperta Riga(EseguiQuery(SQLSelect({ColIntermediario, ColDataImpegno, ColPredisposta}) +
-                                      SQLFrom(TabellaDichiaranti()) +
-                                      SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, Key))));
+        TQueryAperta Riga(EseguiQuery(
+            SQLSelect({ColonnaIntermediario, ColonnaDataImpegno, ColonnaPredispostaDa}) +
+            SQLFrom(TabellaDichiaranti()) + SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, Key))));
         if (!Riga)
             throw Exception(QStringLiteral("Dichiarazione non leggibile"));
         if (Riga->IsEmpty())
             return 0;
         Riga->First();
-        const QString Intermediario = Testo(Riga, ColIntermediario);
+        const QString Intermediario = Testo(Riga, ColonnaIntermediario);
         if (Intermediario.isEmpty())
             return 0;
-        const QString DataImpegno = Testo(Riga, ColDataImpegno);
-        const QString Preparata = Testo(Riga, ColPredisposta);
+        const QString DataImpegno = Testo(Riga, ColonnaDataImpegno);
+        const QString Preparata = Testo(Riga, ColonnaPredispostaDa);
         Riga.Chiudi();
 
         // Named by the return's key: the tax code alone would let a second return overwrite the first's

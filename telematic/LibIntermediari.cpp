@@ -128,6 +128,15 @@ bool CaricaIntermediarioAttivo(const QString& Key) {
     return true;
 }
 
+std::optional<bool> EsisteIntermediario(const QString& Key) {
+    if (Key.isEmpty())
+        return false;
+    const TQueryAperta q(LeggiIntermediari(Key));
+    if (!q)
+        return std::nullopt;
+    return !q->IsEmpty();
+}
+
 void SelezionaIntermediario() {
     bool righe = false;
     {

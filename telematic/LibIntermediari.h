@@ -7,6 +7,7 @@
 #include "framework/LibGlobals.h"
 
 #include <QString>
+#include <optional>
 
 inline constexpr int IdResIntermediari = 201;
 inline const QString VersioneMascheraIntermediario = QStringLiteral("5.2.1");
@@ -44,6 +45,8 @@ QString CaptionIntermediarioAttivo();
 // Loads the row of Key (the first row when Key is empty) as the active intermediary and names it
 // in the main window's caption; false, after "Nessun Intermediario trovato!!!", without a row.
 bool CaricaIntermediarioAttivo(const QString& Key);
+// Whether the intermediaries' table holds Key; nothing when the table cannot be read.
+std::optional<bool> EsisteIntermediario(const QString& Key);
 // The pick list "Elenco Intermediari"; the mask opens when the table cannot be read or is empty.
 void SelezionaIntermediario();
 // The first intermediary of the table becomes active, without a question (runs without a user).

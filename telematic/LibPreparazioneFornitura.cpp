@@ -8,6 +8,7 @@
 #include "framework/LibUtilsMessaggi.h"
 #include "platform/Ambiente.h"
 #include "platform/Risponditore.h"
+#include "program/ColonneFrontespizio.h"
 #include "telematic/LibIntermediari.h"
 #include "telematic/LibRegistroTelematico.h"
 
@@ -19,28 +20,23 @@ namespace {
 // Longest name a file system of this platform takes.
 constexpr int LunghezzaMassimaNome = 255;
 
-// The rule of a supplier type: the column that must hold the intermediary's key and the line that
-// explains it; an empty column for a type without a rule.
-struct TRegolaFornitore {
-    QString Colonna;
-    QString Spiegazione;
-};
+} // namespace
 
 TRegolaFornitore RegolaFornitore(const QString& Tipo) {
     if (Tipo == QLatin1String("01") || Tipo == QLatin1String("02"))
         return {QStringLiteral("key1"),
                 QStringLiteral(" - il dichiarante deve essere uguale al fornitore (Tipo fornitore 01 - 02)")};
     if (Tipo == QLatin1String("03") || Tipo == QLatin1String("05"))
-        return {QStringLiteral("key4"),
-                QStringLiteral(" - l'intermediario deve essere uguale al fornitore (Tipo fornitore 03 - 05)")};
+        return {
+            ColonnaIntermediario,
+            QStringLiteral(" - l'intermediario deve essere uguale al fornitore (Tipo fornitore 03 - 05)")};
     // A stored "99" is sent as "10" (record A writes it so): it follows the rule of "10".
     if (Tipo == QLatin1String("10") || Tipo == QLatin1String("09") || Tipo == QLatin1String("99"))
-        return {QStringLiteral("key4"),
-                QStringLiteral(" - l'intermediario deve essere uguale al fornitore (Tipo fornitore 10 - 09)")};
+        return {
+            ColonnaIntermediario,
+            QStringLiteral(" - l'intermediario deve essere uguale al fornitore (Tipo fornitore 10 - 09)")};
     return {};
 }
-
-} // namespace
 
 int SelezionaDichiarazioniIntermediario(const QString& CampiSelezione) {
     const TIntermediarioAttivo& a = IntermediarioAttivo();
@@ -61,8 +57,9 @@ int SelezionaDichiarazioniIntermediario(const QString& CampiSelezione) {
     QStringList colonne;
     for (const QString& c : CampiSelezione.split(u',', Qt::SkipEmptyParts))
         colonne << c.trimmed();
-    // key5 and key4 go along where the returns' table has them (this model's has no key5).
-    for (const QString& c : {QStringLiteral("key5"), QStringLiteral("key4")})
+    // The engagement's key5 and the return's intermediary go along where the returns' table has
+    // them (this model's has no key5).
+    for (const QString& c : {QStringLiteral("key5"), QString(ColonnaIntermediario)})
         if (!colonne.contains(c, Qt::CaseInsensitive) && EsisteCampo(tabella, {c}))
             colonne << c;
     for (const QString& c : colonne)

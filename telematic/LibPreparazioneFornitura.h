@@ -7,10 +7,18 @@
 
 inline const QString TabellaSelezione = QStringLiteral("#Selezione");
 
-// Fills "#Selezione" with the columns CampiSelezione (comma-separated) and key5, key4 of the
-// verified returns that the active intermediary may send, after showing the rules it used; the
-// number of returns selected. 0, after saying why, without an active intermediary or for a
-// supplier type without a rule.
+// The rule of a supplier type: the column of the returns' table that must hold the active
+// intermediary's key and the line that explains it; an empty column for a type without a rule.
+struct TRegolaFornitore {
+    QString Colonna;
+    QString Spiegazione;
+};
+TRegolaFornitore RegolaFornitore(const QString& Tipo);
+
+// Fills "#Selezione" with the columns CampiSelezione (comma-separated), key5 and the return's
+// intermediary (ColonnaIntermediario) of the verified returns that the active intermediary may
+// send, after showing the rules it used; the number of returns selected. 0, after saying why,
+// without an active intermediary or for a supplier type without a rule.
 int SelezionaDichiarazioniIntermediario(const QString& CampiSelezione);
 
 // The name proposed for the next supply file of the model: ddmm_NNNN_<Suffisso>.tel; empty when

@@ -5,9 +5,11 @@
 #include "database/sessione/LibDBNomiCampi.h"
 #include "framework/LibCodiceFiscale.h"
 #include "framework/LibGlobals.h"
+#include "program/ColonneFrontespizio.h"
 #include "shell/LibStatoQuadri.h"
 #include "taxpayers/LibAnagraficaUnica.h"
 #include "taxpayers/LibFlagFrontespizio.h"
+#include "telematic/LibIntermediari.h"
 
 #include <QDate>
 
@@ -84,7 +86,8 @@ constexpr TLegameRecordB Legami[] = {
     {"x30", "x30"},
     {"key23", "key23"},
     {"key37", "key37"},
-    {"key16", "key16"},
+    // The taxpayer's signature, as the frontispiece or the signature command gives it.
+    {"key16", ColonnaFirmaDichiarante.data()},
     {"estera", "estera"},
     {"italiana", "italiana"},
     {"codimpatriati", "codimpatriati"},
@@ -101,10 +104,11 @@ constexpr TLegameRecordB Legami[] = {
     {"liq_ocurat", "liq_ocurat"},
     {"fine", "datafine"},
     {"rapp_ester", "rapp_ester"},
-    {"key4", "cfintermed"},
-    {"key5", "dataimpegno"},
-    {"key6", "impegno"},
-    {"key17", "firmaint"},
+    // The intermediary and the engagement as the frontispiece keeps them.
+    {"key4", ColonnaIntermediario.data()},
+    {"key5", ColonnaDataImpegno.data()},
+    {"key6", ColonnaPredispostaDa.data()},
+    {"key17", ColonnaFirmaIntermediario.data()},
     {"key19", "key19"},
     {"key38", "key38"},
     {"cfcaf_1", "cfcaf_1"},
@@ -244,12 +248,25 @@ void LeggiDatiComune(const QString& Codice, QString& Comune, QString& Cap, QStri
     Provincia = Q->Fields(2)->AsString().trimmed();
 }
 
+QString ErrorePartitaIvaProduttore() {
+    const QString& PartitaIva = PrgConf.Copyright.PartitaIva;
+    const QString Impostazione =
+        QStringLiteral(" nella configurazione (file .cfg, sezione Prodotto, chiave PartitaIva)");
+    if (PartitaIva.isEmpty())
+        return QStringLiteral("Partita IVA del produttore mancante") + Impostazione;
+    if (!ControllaPartitaIva(PartitaIva, true))
+        return QStringLiteral("Partita IVA del produttore non valida") + Impostazione + QStringLiteral(": ") +
+               PartitaIva;
+    return {};
+}
+
 MakeZOV_2025::MakeZOV_2025(const QString& NomeRisultato, TargetTelematico ATarget)
     : TCreaTelematico(NomeRisultato, ATarget), FPartitaIva(PrgConf.Copyright.PartitaIva) {
-    if (!FPartitaIva.isEmpty() && !ControllaPartitaIva(FPartitaIva, true))
-        throw EFornituraTelematica(QStringLiteral("Partita IVA del produttore non valida nella configurazione "
-                                                  "(sezione Prodotto, chiave PartitaIva): ") +
-                                   FPartitaIva);
+    // A supply is refused by the agency without the producer's number; the model print only
+    // shows the records and is made without it.
+    const QString Errore = ErrorePartitaIvaProduttore();
+    if (!Errore.isEmpty() && (ATarget == TELEMATICO || !FPartitaIva.isEmpty()))
+        throw EFornituraTelematica(Errore);
 }
 
 void MakeZOV_2025::Azzeranumerici() {
@@ -425,9 +442,10 @@ void MakeZOV_2025::ScrivoRecordB() {
         }
 
         const QString Intermediario = F("key4");
-        const TAUdati In = Intermediario.isEmpty() ? TAUdati() : LeggiAnagrafica(Intermediario, Trovata);
-        if (!Intermediario.isEmpty() && Trovata) {
-            W.A(1674, 16, In.Codice_Fiscale, "key4");
+        const QString CodiceIntermediario =
+            Intermediario.isEmpty() ? QString() : CodiceIntermediarioNoto(Intermediario);
+        if (!CodiceIntermediario.isEmpty()) {
+            W.A(1674, 16, CodiceIntermediario, "key4");
             W.N(1690, 1, F("key6"), "key6");
             W.C(1691, F("key19"));
             W.C(1692, F("key38"));
@@ -444,6 +462,25 @@ void MakeZOV_2025::ScrivoRecordB() {
         W.C(1779, F("firma_2006"));
     }
     ScrivoRecordHd();
+}
+
+QString MakeZOV_2025::CodiceIntermediarioNoto(const QString& Codice) {
+    bool Trovata = false;
+    const TAUdati In = LeggiAnagrafica(Codice, Trovata);
+    if (Trovata)
+        return In.Codice_Fiscale;
+    // The office's own intermediary is entered among the intermediaries and need not have a
+    // registry card: without this its returns would go out with no intermediary and no engagement.
+    const std::optional<bool> Intermediario = EsisteIntermediario(Codice);
+    if (!Intermediario)
+        throw EFornituraTelematica(QStringLiteral("Lettura della tabella degli intermediari non riuscita"));
+    if (*Intermediario)
+        return Codice;
+    Avvisa(QStringLiteral("key4"),
+           QStringLiteral("l'intermediario ") + Codice +
+               QStringLiteral(" non è né in Anagrafica Unica né tra gli intermediari: "
+                              "impegno alla trasmissione non scritto"));
+    return {};
 }
 
 const QString& MakeZOV_2025::TabellaFrontespizio() {

@@ -27,11 +27,15 @@ std::span<const TLegameRecordB> LegamiRecordB();
 // empty or unknown code.
 void LeggiDatiComune(const QString& Codice, QString& Comune, QString& Cap, QString& Provincia);
 
+// Why the producer's partita IVA (PrgConf.Copyright.PartitaIva, from the .cfg file) cannot go in a
+// supply: missing, or not a valid partita IVA; empty when it can.
+QString ErrorePartitaIvaProduttore();
+
 class MakeZOV_2025 : public TCreaTelematico {
 public:
     // The producer's partita IVA at 74 of every record is PrgConf.Copyright.PartitaIva, read once
-    // here. Raises EFornituraTelematica when it is set but is not a valid one (the supply would be
-    // refused for it).
+    // here. Raises EFornituraTelematica, with ErrorePartitaIvaProduttore, when it is not a valid
+    // one, and for a supply (target TELEMATICO) also when it is missing.
     MakeZOV_2025(const QString& NomeRisultato, TargetTelematico ATarget);
 
     void ScrivoRecordB() override;
@@ -51,6 +55,9 @@ public:
 
 private:
     void Intestazione(const QString& Tipo);
+    // The intermediary's tax code for record B: from the registry card of Codice, else Codice
+    // itself when the intermediaries' table holds it; empty, with a warning, when neither does.
+    QString CodiceIntermediarioNoto(const QString& Codice);
     const QString& TabellaFrontespizio();
     // The current return's frontispiece row (nullptr: none): record B's columns in the order of
     // LegamiRecordB, then the boxes' in the order of ColonneFlagFrontespizio.

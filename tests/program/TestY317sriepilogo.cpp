@@ -8,9 +8,11 @@
 #include "documents/ServiziDocumenti.h"
 #include "framework/LibPagineBase.h"
 #include "platform/IniFile.h"
+#include "program/Y317Prg.h"
 #include "program/Y317Servizi.h"
 #include "program/y317sriepilogo.h"
 #include "tests/support/AnagraficaTest.h"
+#include "tests/support/CompilazioneUtente.h"
 #include "tests/support/PdfTest.h"
 #include "tests/support/PercorsiBuild.h"
 
@@ -57,9 +59,18 @@ protected:
                                                            {"telefono", "0212345"}}));
         ASSERT_NO_FATAL_FAILURE(InserisciAltriDati(TitolareRiepilogo, {{"cod_region", "09"}, {"codcom3112", "F205"},
                                                               {"com0101ac", "H501"}}));
-        ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaFrontespizio +
-                              QStringLiteral(" set key4 = \"INTRMD80A01F205X\", key11 = \"X\", "
-                                             "key99 = \"25061012345678901\" where key1 = \"RSSMRA45C12F205C_2\"")));
+        // The further return's frontispiece as the user fills it: the intermediary typed, the box of
+        // section RW (field 116) ticked; its protocol as the agency's receipts leave it.
+        ASSERT_TRUE(InstallaTabelleImmobili()) << MessaggiMostrati();
+        compilazione_utente::TFrontespizioUtente Fr;
+        Fr.Intermediario = QStringLiteral("INTRMD80A01F205X");
+        Fr.DallaTabella = false;
+        Fr.DataImpegno = QStringLiteral("02/05/2025");
+        Fr.Campi = {{116, QStringLiteral("X")}};
+        ASSERT_TRUE(compilazione_utente::CompilaFrontespizio(Fr)) << MessaggiMostrati();
+        ASSERT_TRUE(EseguiSQL(
+            QStringLiteral("update ") + TabellaFrontespizio +
+            QStringLiteral(" set key99 = \"25061012345678901\" where key1 = \"RSSMRA45C12F205C_2\"")));
         ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(TitolareRiepilogo, {}));
         TabellaDebiti = GetNomeTabellaDaIdRes(28);
         ASSERT_NO_FATAL_FAILURE(Inserisci(TabellaDebiti, {{"key1", EstesoRiepilogo}, {"flag", "1"}, {"x1irpef", "1000"},

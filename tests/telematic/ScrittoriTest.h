@@ -53,9 +53,12 @@ protected:
         RegistraServiziCalcolo();
         RegistraServiziTelematico();
         ASSERT_NO_FATAL_FAILURE(RendiCorrente(Reale));
+        // A supply is written only with the producer's partita IVA.
+        PrgConf.Copyright.PartitaIva = QStringLiteral("12345678903");
         RisponditoreTest().Azzera();
     }
     void Riordina() override {
+        PrgConf.Copyright.PartitaIva.clear();
         ImpostaScrittoreCorrente(nullptr);
         RipristinaServiziProgramma();
         TAnagraficaTest::Riordina();

@@ -3,14 +3,17 @@
 // states, the RW-only supply, the batch supply without a user and the check of the current return.
 
 #include "database/definizioni/LibResUtils.h"
+#include "database/sessione/LibDBValori.h"
 #include "platform/Tentativi.h"
+#include "program/Y317Prg.h"
 #include "shell/LibAggCtrlTelem.h"
 #include "taxpayers/LibBatchForm.h"
 #include "telematic/GeneraTelematicoupf.h"
 #include "telematic/LibComandiTelematico.h"
+#include "telematic/LibFirmaLettere.h"
 #include "telematic/LibRegistroTelematico.h"
-#include "database/sessione/LibDBValori.h"
 #include "tests/support/AvvioTest.h"
+#include "tests/support/CompilazioneUtente.h"
 #include "tests/support/PercorsiBuild.h"
 #include "tests/support/RecordTelematicoTest.h"
 #include "tests/support/TestSupport.h"
@@ -25,6 +28,7 @@
 
 namespace test_comandi_telematico {
 
+using namespace compilazione_utente;
 using namespace fornitura_test;
 
 const QString A = QStringLiteral("BNCLGU70A01F205X");
@@ -39,7 +43,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(TTelematicoTest::Prepara());
         ImpostaPartitaIvaProduttore(QStringLiteral("12345678903"));
         // Every table a step of the supply reads, the control table and the register's returns.
-        QSet<int> Tabelle{int(IdResControlliTelematici), int(IdResRegistroDichiarazioni)};
+        // The debts' record too, which the frontispiece reads for its box.
+        QSet<int> Tabelle{int(IdResControlliTelematici), int(IdResRegistroDichiarazioni), 28};
         for (const TPassoTelematico& p : GeneraTelematicoupfPassi()) {
             if (p.IdRes > 0)
                 Tabelle << p.IdRes;
@@ -60,23 +65,49 @@ protected:
         ScriviFileTest(d.Temp + QStringLiteral("ZOV-2025-RW.DEF"), "RW001001|3|AN||||\r\n");
         ScriviFileTest(d.Temp + QStringLiteral("ZOV-2025-rX.DEF"), "RX001001|3|NU||||\r\n");
 
-        InserisciIntermediario(Proprio, {{"cognome", "ROSSI"}, {"nome", "MARIO"}, {"tipo_utent", "10"}});
-        ASSERT_TRUE(CaricaIntermediarioAttivo(Proprio));
+        ASSERT_TRUE(InstallaTabelleImmobili()) << MessaggiMostrati();
+        // The office's intermediary as the user enters and activates it; each return's frontispiece
+        // names it, signed and verified, as the user fills it.
+        ASSERT_TRUE(RegistraIntermediario(Proprio, QStringLiteral("10"), QStringLiteral("ROSSI")))
+            << MessaggiMostrati();
+        AttivaIntermediario(Proprio);
+        ASSERT_TRUE(IntermediarioAttivo().Presente());
         for (const QString& k : {A, B, NonVerificata, Inviata})
             ASSERT_NO_FATAL_FAILURE(InserisciScheda(k, {{"cogn_rag_s", "BIANCHI"}, {"nome", "LUIGI"}}));
         // A name that has no byte in the supply: that return cannot be written.
         ASSERT_NO_FATAL_FAILURE(InserisciScheda(Rifiutata, {{"cogn_rag_s", QStringLiteral("GALL\u03A9")}}));
-        const TValori Verificata{{"key4", Proprio}, {"key20", "X"}};
-        for (const QString& k : QStringList{A, A + QStringLiteral("_2"), B, Rifiutata})
-            ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(k, Verificata));
-        ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(NonVerificata, {{"key4", Proprio}}));
-        ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(Inviata, Verificata + TValori{{"key99", "25121009301234567"}}));
+        for (const QString& k : QStringList{A, A + QStringLiteral("_2"), B, Rifiutata, Inviata})
+            ASSERT_NO_FATAL_FAILURE(Compila(k, true));
+        ASSERT_NO_FATAL_FAILURE(Compila(NonVerificata, false));
+        // The protocol of a return already sent, as the receipts of the agency's channel leave it.
+        ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaFrontespizio +
+                              QStringLiteral(" set key99 = \"25121009301234567\" where key1 = \"") + Inviata +
+                              u'"'));
+        PrgConf.CurrDich.CodFiscReale = PrgConf.CurrDich.CodFiscEsteso = Proprio;
         for (const QString& k : QStringList{A, A + QStringLiteral("_2"), B})
             Inserisci(GetNomeTabellaDaIdRes(19), {{"key1", k}, {"n4", "1000"}});
         // Six files already registered: the next is number 7.
         for (int n = 1; n <= 6; ++n)
             Registra(QStringLiteral("ZOV"), QString::number(n), QStringLiteral("f%1.tel").arg(n));
         RisponditoreTest().Azzera();
+    }
+
+    // The frontispiece of the return Key filled as the user fills it for the office's
+    // intermediary, and marked verified when Verificata.
+    void Compila(const QString& Key, bool Verificata) { Compila(Key, Verificata, Impegno()); }
+    static void Compila(const QString& Key, bool Verificata, const TFrontespizioUtente& Dati) {
+        PrgConf.CurrDich.CodFiscReale = Key.section(u'_', 0, 0);
+        PrgConf.CurrDich.CodFiscEsteso = Key;
+        ASSERT_TRUE(Verificata ? CompilaEVerifica(Dati) : CompilaFrontespizio(Dati))
+            << Key.toStdString() << MessaggiMostrati();
+    }
+    TFrontespizioUtente Impegno() const {
+        TFrontespizioUtente f;
+        f.Intermediario = Proprio;
+        f.DataImpegno = QStringLiteral("02/05/2025");
+        f.PredispostaDa = QStringLiteral("2");
+        f.FirmaIntermediario = true;
+        return f;
     }
 
     // The batch window: every row ticked and run; the keys it listed.
@@ -106,6 +137,18 @@ protected:
             .value(0);
     }
     QString FileNonControllato(const QString& Nome) const { return PrgConf.Dirs.TelematiciTemp + Nome; }
+    // The checked supply of that number, written today.
+    static QByteArray Fornitura(int Numero) {
+        return LeggiFileTest(PrgConf.Dirs.Telematici +
+                             QStringLiteral("1012_%1_ZOV.tel").arg(Numero, 4, 10, QLatin1Char('0')));
+    }
+    // Record B of the return Key in a supply; empty when it has none.
+    static QByteArray RecordB(const QByteArray& File, const QString& Key) {
+        for (qsizetype p = 0; p + 1900 <= File.size(); p += 1900)
+            if (File[p] == 'B' && QString::fromLatin1(File.mid(p + 1, 16)).trimmed() == Key)
+                return File.mid(p, 1900);
+        return {};
+    }
 
     TJavaFinto Java;
     TAperture Aperture;
@@ -148,6 +191,119 @@ TEST_P(TestComandiTelematico, Generazione) {
     EXPECT_EQ(Stato(Secondo), StatoControllato);
 }
 
+// Each supplier type, given in the intermediaries' window: "Generazione" takes the verified
+// returns the type allows (the intermediary's own, or those whose frontispiece names it), and
+// record B of a client's return carries the intermediary, the engagement and both signatures as
+// the frontispiece gave them. A type without a rule selects nothing and says so.
+TEST_P(TestComandiTelematico, TipiFornitore) {
+    PrgConf.Impostazioni.Globale.ControlloTelematico = false;
+    ASSERT_NO_FATAL_FAILURE(InserisciScheda(Proprio, {{"cogn_rag_s", "ROSSI"}, {"nome", "MARIO"}}));
+    Inserisci(GetNomeTabellaDaIdRes(19), {{"key1", Proprio}, {"n4", "1000"}});
+    ASSERT_NO_FATAL_FAILURE(Compila(Proprio, true, TFrontespizioUtente{}));
+    const QList<TCampoRecord> Firmata{{1038, 1, "1"}, {1674, 16, ""}, {1690, 1, "0"}, {1701, 1, "0"}};
+    const QList<TCampoRecord> ConImpegno{{1038, 1, "1"},
+                                         {1674, 16, Proprio.toLatin1()},
+                                         {1690, 1, "2"},
+                                         {1693, 8, "02052025"},
+                                         {1701, 1, "1"}};
+    const struct {
+        const char* Tipo;
+        QStringList Fornitura;
+    } Casi[] = {
+        {"01", {Proprio}}, {"02", {Proprio}}, {"03", {A, B}}, {"05", {A, B}},
+        {"09", {A, B}},    {"10", {A, B}},    {"99", {A, B}}, {"04", {}},
+    };
+    int Numero = 7;
+    for (const auto& c : Casi) {
+        SCOPED_TRACE(c.Tipo);
+        RisponditoreTest().Azzera();
+        ASSERT_TRUE(
+            RegistraIntermediarioDiTipo(Proprio, QString::fromLatin1(c.Tipo), QStringLiteral("ROSSI")))
+            << MessaggiMostrati();
+        AttivaIntermediario(Proprio);
+        ASSERT_EQ(IntermediarioAttivo().TipoUtente, QString::fromLatin1(c.Tipo));
+        if (c.Fornitura.isEmpty()) {
+            EXPECT_TRUE(createlematicoupf());
+            EXPECT_TRUE(DialogoMostrato(
+                QStringLiteral("Tipo fornitore non previsto: 04\r\nNessuna dichiarazione selezionata.")))
+                << MessaggiMostrati();
+            EXPECT_EQ(Registro().size(), Numero - 1);
+            continue;
+        }
+        Selezione();
+        ASSERT_TRUE(createlematicoupf()) << MessaggiMostrati();
+        const QByteArray File = Fornitura(Numero++);
+        QStringList Codici;
+        for (const QString& r : Sommario(File))
+            if (r.startsWith(u'B'))
+                Codici << r.section(u' ', 1, 1);
+        EXPECT_EQ(Codici, c.Fornitura);
+        for (const QString& k : Codici)
+            EXPECT_TRUE(CampiRecord(RecordB(File, k), k == Proprio ? Firmata : ConImpegno))
+                << k.toStdString();
+    }
+}
+
+// "Firma dichiarazione" on a return left unsigned: begun from a section (its frontispiece row made
+// by the section's save), its frontispiece then given the intermediary and the engagement, the
+// question about the missing signatures answered "No". Record B says it is unsigned until the
+// command signs it for both.
+TEST_P(TestComandiTelematico, FirmaDalComando) {
+    PrgConf.Impostazioni.Globale.ControlloTelematico = false;
+    const QString Nuova = QStringLiteral("VRDLCU85C03F205T");
+    ASSERT_NO_FATAL_FAILURE(InserisciScheda(Nuova, {{"cogn_rag_s", "VERDI"}, {"nome", "LUCA"}}));
+    Inserisci(GetNomeTabellaDaIdRes(19), {{"key1", Nuova}, {"n4", "1000"}});
+    ASSERT_TRUE(UpdateStatusSQ(19, Nuova));
+    TFrontespizioUtente Dati = Impegno();
+    Dati.FirmaIntermediario = false;
+    Dati.FirmeAutomatiche = false;
+    ASSERT_NO_FATAL_FAILURE(Compila(Nuova, true, Dati));
+    Selezione();
+    ASSERT_TRUE(createlematicoupf()) << MessaggiMostrati();
+    EXPECT_TRUE(
+        CampiRecord(RecordB(Fornitura(7), Nuova),
+                    {{1038, 1, "0"}, {1674, 16, Proprio.toLatin1()}, {1693, 8, "02052025"}, {1701, 1, "0"}}));
+
+    RisponditoreTest().Azzera();
+    RisponditoreTest().AccodaRisultato(RispostaSi);
+    Selezione();
+    FirmaAutomatica();
+    Selezione();
+    ASSERT_TRUE(createlematicoupf()) << MessaggiMostrati();
+    EXPECT_TRUE(CampiRecord(RecordB(Fornitura(8), Nuova),
+                            {{1038, 1, "1"}, {1674, 16, Proprio.toLatin1()}, {1701, 1, "1"}}));
+}
+
+// A producer's partita IVA missing, short or wrong refuses "Generazione" before anything is
+// asked or made, naming the setting: no file, no register row.
+TEST_P(TestComandiTelematico, PartitaIvaProduttoreRifiutata) {
+    const QString Impostazione =
+        QStringLiteral(" nella configurazione (file .cfg, sezione Prodotto, chiave PartitaIva)");
+    const struct {
+        QString PartitaIva;
+        QString Causa;
+    } Casi[] = {
+        {{}, QStringLiteral("Partita IVA del produttore mancante") + Impostazione},
+        {QStringLiteral("1234567890"), QStringLiteral("Partita IVA del produttore non valida") +
+                                           Impostazione + QStringLiteral(": 1234567890")},
+        {QStringLiteral("12345678901"), QStringLiteral("Partita IVA del produttore non valida") +
+                                            Impostazione + QStringLiteral(": 12345678901")},
+    };
+    for (const auto& c : Casi) {
+        SCOPED_TRACE(c.PartitaIva.toStdString());
+        ImpostaPartitaIvaProduttore(c.PartitaIva);
+        RisponditoreTest().Azzera();
+        EXPECT_FALSE(createlematicoupf());
+        EXPECT_EQ(TestiDialoghi(),
+                  QStringList{QStringLiteral("Generazione del file telematico non eseguita:\r\n") + c.Causa});
+        EXPECT_TRUE(RisponditoreTest().Inputs().empty());
+        EXPECT_TRUE(RisponditoreTest().FinestreMostrate().isEmpty());
+        for (const QString& Cartella : {PrgConf.Dirs.TelematiciTemp, PrgConf.Dirs.Telematici})
+            EXPECT_TRUE(QDir(Cartella).isEmpty(QDir::Files)) << Cartella.toStdString();
+        EXPECT_EQ(Registro().size(), 6);
+    }
+}
+
 // With the controls off the supply still moves to the checked folder, but its row stays "DA
 // CONTROLLARE"; a run stopped with "Interrompi" leaves no file and no row.
 TEST_P(TestComandiTelematico, SenzaControlliEInterrotta) {
@@ -180,8 +336,11 @@ TEST_P(TestComandiTelematico, SenzaControlliEInterrotta) {
 // is no file, no register row and no control run.
 TEST_P(TestComandiTelematico, FaseFinaleFallita) {
     PrgConf.Dirs.ISA = Cartella.Percorso(QStringLiteral("isa")) + u'/';
-    ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaFrontespizio + QStringLiteral(" set key14 = \"X\" where key1 = \"") +
-                          B + u'"'));
+    // The ISA box ticked: the verified mark taken away to edit the frontispiece, then given again.
+    ASSERT_TRUE(SetDichiarazioneVerificata(B, false, true));
+    TFrontespizioUtente Isa = Impegno();
+    Isa.Campi = {{frQuadroISA, QStringLiteral("X")}};
+    ASSERT_NO_FATAL_FAILURE(Compila(B, true, Isa));
     Selezione();
     EXPECT_FALSE(createlematicoupf());
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("Il file ISA non è stato trovato o elaborato")));
@@ -196,9 +355,24 @@ TEST_P(TestComandiTelematico, FaseFinaleFallita) {
 // the sections only RW and RX.
 TEST_P(TestComandiTelematico, SoloRW) {
     PrgConf.Impostazioni.Globale.ControlloTelematico = false;
-    ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaFrontespizio +
-                          QStringLiteral(" set qc_ra = \"X\", qc_rb = \"X\", qc_rp = \"X\", qc_fam = \"X\", "
-                                         "qc_nr = \"X\", key11 = \"X\" where key1 = \"") + A + u'"'));
+    // The frontispiece ticks RA and RB from land and a building subject to IRPEF, RP, the
+    // dependants and NR from the status of the sections, and the user ticks the RW box (116).
+    const QString Immobili = QString::fromLatin1(NomeFileResImmobili);
+    Inserisci(GetNomeTabellaDaIdRes(50, 0, Immobili),
+              {{"key1", A}, {"key2", "1"}, {"idterreno", "T1"}, {"soggirpef", "X"}});
+    Inserisci(GetNomeTabellaDaIdRes(51, 0, Immobili),
+              {{"key1", A}, {"key2", "1"}, {"idfabbrica", "F1"}, {"soggirpef", "X"}});
+    QString Stato = ReadStatusSQ(A);
+    for (const int IdRes : {11, 72, 39})
+        Stato[IdRes - 1] = u'C';
+    ASSERT_TRUE(ScriviStatusSQ(A, Stato));
+    ASSERT_TRUE(SetDichiarazioneVerificata(A, false, true));
+    TFrontespizioUtente Rw = Impegno();
+    Rw.Campi = {{116, QStringLiteral("X")}};
+    ASSERT_NO_FATAL_FAILURE(Compila(A, true, Rw));
+    EXPECT_EQ(RigheQuery(QStringLiteral("select qc_ra, qc_rb, qc_rp, qc_fam, qc_nr, key11 from ") +
+                         TabellaFrontespizio + QStringLiteral(" where key1 = \"") + A + u'"'),
+              QStringList{QStringLiteral("X|X|X|X|X|X")});
     ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from ") + TabellaFrontespizio + QStringLiteral(" where key1 <> \"") +
                           A + u'"'));
     Inserisci(GetNomeTabellaDaIdRes(92), {{"key1", A}, {"key2", "1"}, {"rw0101", "1"}});
@@ -271,7 +445,16 @@ TEST_F(TestFornituraBatch, ProgrammaAvviatoInBatch) {
     };
     Avvia({});
     ASSERT_TRUE(Registrazione.CicloEseguito);
-    const TEsitoProgramma e = AvviaProgramma(Dati.Percorso());
+    // The program as an office installs it: the model beside it, and the producer's partita IVA
+    // in its .cfg file, without which no supply is written.
+    const TCartellaTest Installazione;
+    const QString Programma = Installazione.Percorso(QStringLiteral("zov"));
+    ASSERT_TRUE(QFile::copy(EseguibileProgramma(), Programma));
+    ASSERT_TRUE(QFile::link(QFileInfo(EseguibileProgramma()).path() + QStringLiteral("/model"),
+                            Installazione.Percorso(QStringLiteral("model"))));
+    ScriviFileTest(Installazione.Percorso(QStringLiteral("zov.cfg")),
+                   "[Prodotto]\r\nPartitaIva=12345678903\r\n");
+    const TEsitoProgramma e = AvviaProgramma(Dati.Percorso(), false, Programma);
     EXPECT_EQ(e.Stato, 0) << e.Messaggi.toStdString();
     EXPECT_TRUE(e.Messaggi.contains(A + QStringLiteral("_2: già nella fornitura con la dichiarazione ") + A))
         << e.Messaggi.toStdString();

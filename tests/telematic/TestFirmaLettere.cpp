@@ -7,6 +7,7 @@
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibPagineBase.h"
 #include "platform/IniFile.h"
+#include "program/Y317Prg.h"
 #include "program/Y317Servizi.h"
 #include "shell/LibMenuComune.h"
 #include "shell/LibServiziEsterni.h"
@@ -14,6 +15,7 @@
 #include "telematic/LibFirmaLettere.h"
 #include "telematic/ServiziTelematico.h"
 #include "tests/support/AnagraficaTest.h"
+#include "tests/support/CompilazioneUtente.h"
 #include "tests/support/PercorsiBuild.h"
 #include "tests/support/TestSupport.h"
 
@@ -46,6 +48,8 @@ protected:
     void Prepara() override {
         ASSERT_NO_FATAL_FAILURE(TAnagraficaTest::Prepara());
         ASSERT_NO_FATAL_FAILURE(RendiCorrente(Reale));
+        // The property tables, which the frontispiece reads for its boxes.
+        ASSERT_TRUE(InstallaTabelleImmobili()) << MessaggiMostrati();
         PrgConf.AppInfo.Titolo = QStringLiteral("Persone Fisiche - 2025");
         RegistraServiziTelematico();
         TServiziProgramma& s = ServiziProgramma();
@@ -102,6 +106,22 @@ protected:
             return f.result();
         });
     }
+    // The frontispiece of the return Key (a new one when it has no row) as the user fills it: the
+    // intermediary typed, the date of the engagement, who prepared it; the question about missing
+    // signatures answered "No" unless Firme.
+    static void Frontespizio(const QString& Key, const QString& CodIntermediario, const QString& Data = {},
+                             const QString& Predisposta = {}, bool Firme = false) {
+        PrgConf.CurrDich.CodFiscEsteso = Key;
+        PrgConf.CurrDich.CodFiscReale = Key.left(16);
+        compilazione_utente::TFrontespizioUtente f;
+        f.Intermediario = CodIntermediario;
+        f.DallaTabella = false;
+        f.DataImpegno = Data;
+        f.PredispostaDa = Predisposta;
+        f.FirmeAutomatiche = Firme;
+        ASSERT_TRUE(compilazione_utente::CompilaFrontespizio(f)) << Key.toStdString() << MessaggiMostrati();
+        RisponditoreTest().Azzera();
+    }
     // The letter of Key with the current taxpayer set as the batch window sets it.
     void Lettera(const QString& Key) {
         PrgConf.CurrDich.CodFiscEsteso = Key;
@@ -116,9 +136,12 @@ protected:
 ZOV_SU_ENTRAMBI_I_MOTORI(TestFirmaLettere);
 
 TEST_P(TestFirmaLettere, FirmaSoloDopoIlSiESulleRigheSpuntate) {
-    ASSERT_TRUE(UpdateValoreCampo(GetNomeTabellaDaIdRes(3), QStringLiteral("key1"), Reale,
-                                  {QStringLiteral("dataimpegno")}, {QDate(2025, 5, 2)}));
-    ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(Secondo, {{"dataimpegno", "02/05/2025"}}));
+    // Two returns given a date of engagement, their signatures refused; a row as created, and one
+    // signed by the intermediary without a date, as only a return imported from another program
+    // can be.
+    ASSERT_NO_FATAL_FAILURE(Frontespizio(Reale, {}, QStringLiteral("02/05/2025")));
+    ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(Secondo, {}));
+    ASSERT_NO_FATAL_FAILURE(Frontespizio(Secondo, {}, QStringLiteral("02/05/2025")));
     ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(Altro, {{"firmaint", "X"}}));
     ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(QStringLiteral("BNCLRA70A41F205X"), {}));
 
@@ -154,10 +177,8 @@ TEST_P(TestFirmaLettere, FirmaSoloDopoIlSiESulleRigheSpuntate) {
 TEST_P(TestFirmaLettere, CampiDellaLettera) {
     ASSERT_NO_FATAL_FAILURE(InserisciScheda(Reale, {{"cogn_rag_s", "ROSSI"}, {"nome", "MARIO"}}));
     ASSERT_NO_FATAL_FAILURE(InserisciScheda(Intermediario, {{"cogn_rag_s", "BIANCHI"}, {"nome", "LAURA"}}));
-    ASSERT_TRUE(UpdateValoreCampo(
-        GetNomeTabellaDaIdRes(3), QStringLiteral("key1"), Reale,
-        {QStringLiteral("cfintermed"), QStringLiteral("dataimpegno"), QStringLiteral("impegno")},
-        {Intermediario, QDate(2025, 5, 2), QStringLiteral("1")}));
+    ASSERT_NO_FATAL_FAILURE(
+        Frontespizio(Reale, Intermediario, QStringLiteral("02/05/2025"), QStringLiteral("1"), true));
     Lettera(Reale);
     ASSERT_EQ(Lettere.size(), 1);
     const TLettera& l = Lettere.front();
@@ -182,16 +203,24 @@ TEST_P(TestFirmaLettere, CampiDellaLettera) {
 TEST_P(TestFirmaLettere, ChiHaPredispostoLaDichiarazione) {
     ASSERT_NO_FATAL_FAILURE(InserisciScheda(Reale, {{"cogn_rag_s", "ROSSI"}, {"nome", "MARIO"}}));
     ASSERT_NO_FATAL_FAILURE(InserisciScheda(Intermediario, {{"cogn_rag_s", "BIANCHI"}, {"nome", "LAURA"}}));
+    // The mask offers "1" and "2"; "C", "A" and any other code come only with a return imported
+    // from another program, written here as it leaves them.
     const struct {
         const char* Predisposta;
         const char* Campo5;
         const char* Campo6;
-    } Casi[] = {{"1", "X", ""}, {"C", "X", ""}, {"2", "", "X"}, {"A", "", "X"}, {"B", "", ""}, {"", "", ""}};
+        bool DallaMaschera;
+    } Casi[] = {{"", "", "", true},    {"1", "X", "", true},  {"2", "", "X", true},
+                {"C", "X", "", false}, {"A", "", "X", false}, {"B", "", "", false}};
     for (const auto& c : Casi) {
         Lettere.clear();
-        ASSERT_TRUE(UpdateValoreCampo(GetNomeTabellaDaIdRes(3), QStringLiteral("key1"), Reale,
-                                      {QStringLiteral("cfintermed"), QStringLiteral("impegno")},
-                                      {Intermediario, QString::fromLatin1(c.Predisposta)}));
+        if (c.DallaMaschera) {
+            ASSERT_NO_FATAL_FAILURE(
+                Frontespizio(Reale, Intermediario, {}, QString::fromLatin1(c.Predisposta)));
+        } else {
+            ASSERT_TRUE(UpdateValoreCampo(GetNomeTabellaDaIdRes(3), QStringLiteral("key1"), Reale,
+                                          {QStringLiteral("impegno")}, {QString::fromLatin1(c.Predisposta)}));
+        }
         Lettera(Reale);
         ASSERT_EQ(Lettere.size(), 1) << c.Predisposta;
         EXPECT_EQ(Lettere.front().Campi.value("5"), QLatin1String(c.Campo5)) << c.Predisposta;
@@ -207,8 +236,7 @@ TEST_P(TestFirmaLettere, SenzaIntermediarioOSchedaInAnagrafica) {
 
     // Neither the intermediary nor the taxpayer has a registry card: both said, both names empty,
     // the letter still made.
-    ASSERT_TRUE(UpdateValoreCampo(GetNomeTabellaDaIdRes(3), QStringLiteral("key1"), Reale,
-                                  {QStringLiteral("cfintermed")}, {Intermediario}));
+    ASSERT_NO_FATAL_FAILURE(Frontespizio(Reale, Intermediario));
     Lettera(Reale);
     ASSERT_EQ(Lettere.size(), 1);
     EXPECT_EQ(Lettere.front().Campi.value("3"), QString());
@@ -226,10 +254,8 @@ TEST_P(TestFirmaLettere, SenzaIntermediarioOSchedaInAnagrafica) {
 TEST_P(TestFirmaLettere, LettereDelleDichiarazioniSpuntate) {
     ASSERT_NO_FATAL_FAILURE(InserisciScheda(Reale, {{"cogn_rag_s", "ROSSI"}, {"nome", "MARIO"}}));
     ASSERT_NO_FATAL_FAILURE(InserisciScheda(Intermediario, {{"cogn_rag_s", "BIANCHI"}, {"nome", "LAURA"}}));
-    ASSERT_TRUE(UpdateValoreCampo(GetNomeTabellaDaIdRes(3), QStringLiteral("key1"), Reale,
-                                  {QStringLiteral("cfintermed")}, {Intermediario}));
-    ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(Secondo, {{"cfintermed", Intermediario}}));
-    ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(Altro, {{"cfintermed", Intermediario}}));
+    for (const QString& k : {Reale, Secondo, Altro})
+        ASSERT_NO_FATAL_FAILURE(Frontespizio(k, Intermediario));
     SpuntaEdElabora({Reale, Secondo});
     EseguiComandoMenuComune(9710);
     EXPECT_EQ(Raccolte, 0);

@@ -3,8 +3,12 @@
 // real code, and the values refused naming the field.
 
 #include "database/definizioni/LibResUtils.h"
+#include "database/sessione/LibDBValori.h"
+#include "program/Y317Prg.h"
+#include "shell/LibStatoQuadri.h"
 #include "telematic/MakeZOV_2025.h"
 #include "tests/support/AnagraficaTest.h"
+#include "tests/support/CompilazioneUtente.h"
 #include "tests/support/RecordTelematicoTest.h"
 
 #include <QFile>
@@ -27,6 +31,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(TAnagraficaTest::Prepara());
         ASSERT_NO_FATAL_FAILURE(RendiCorrente(Reale));
         ImpostaPartitaIvaProduttore(QStringLiteral("12345678903"));
+        // The property and debts' tables, which the frontispiece reads for its boxes.
+        ASSERT_TRUE(InstallaTabelleImmobili()) << MessaggiMostrati();
+        ASSERT_TRUE(UniDB->CreaTabella(28, {}, {}, false, true)) << MessaggiMostrati();
         ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from ") + TabellaFrontespizio));
         ASSERT_NO_FATAL_FAILURE(CaricaTabella(QStringLiteral("tbgen_cfdati15"), ComuniDiProva));
         ASSERT_NO_FATAL_FAILURE(InserisciScheda(Reale, {{"cogn_rag_s", "ROSSI"}, {"nome", "MARIO"}, {"sesso", "M"},
@@ -42,12 +49,37 @@ protected:
         TAnagraficaTest::Riordina();
     }
 
-    // Record B of the return Chiave whose frontispiece row holds Valori (no row: Riga false), as
-    // the print target leaves it; empty when the return was refused (Errore says why).
-    QByteArray RecordB(const QString& Chiave, const TValori& Valori, bool Riga = true) {
+    // What a case puts in the frontispiece: the fields typed in its mask, the status text of the
+    // sections filled (which ticks the mask's boxes when it opens), and record B's fields that
+    // the mask has no box for, which only a return imported from another program carries
+    // (written here as it leaves them).
+    struct TFrontespizio {
+        QList<std::pair<int, QString>> Campi;
+        TValori Importati;
+        QString StatoSQ;
+    };
+    // Record B of the return Chiave with that frontispiece (no row: Riga false), as the print
+    // target leaves it; empty when the return was refused (Errore says why).
+    QByteArray RecordB(const QString& Chiave, const TFrontespizio& Fr, bool Riga = true) {
         ASSERT_TRUE_OR_EMPTY(EseguiSQL(QStringLiteral("delete from ") + TabellaFrontespizio));
-        if (Riga)
-            InserisciFrontespizio(Chiave, Valori);
+        if (Riga) {
+            PrgConf.CurrDich.CodFiscReale = Chiave.section(u'_', 0, 0);
+            PrgConf.CurrDich.CodFiscEsteso = Chiave;
+            if (!Fr.StatoSQ.isEmpty())
+                ASSERT_TRUE_OR_EMPTY(ScriviStatusSQ(Chiave, Fr.StatoSQ));
+            compilazione_utente::TFrontespizioUtente Dati;
+            Dati.Campi = Fr.Campi;
+            ASSERT_TRUE_OR_EMPTY(compilazione_utente::CompilaFrontespizio(Dati));
+            QStringList Colonne;
+            QVariantList Valori;
+            for (const auto& [c, v] : Fr.Importati) {
+                Colonne << c;
+                Valori << v;
+            }
+            if (!Colonne.isEmpty())
+                ASSERT_TRUE_OR_EMPTY(
+                    UpdateValoreCampo(TabellaFrontespizio, QStringLiteral("key1"), Chiave, Colonne, Valori));
+        }
         MakeZOV_2025 w(QString(), STAMPA);
         Errore.clear();
         try {
@@ -81,53 +113,86 @@ TEST_P(TestMakeZOV2025, RecordB) {
     EXPECT_TRUE(CampiRecord(Vuoto, {{2, 16, ""}, {705, 11, "00000000000"}, {1864, 15, QByteArray(15, '0')}, {1879, 1, ""}, {1880, 5, "00000"}}));
 
     const QByteArray Vuote14(14, '0');
+    // The status text of a return whose RC and RN are filled.
+    QString RCeRN(99, u'V');
+    RCeRN[7 - 1] = RCeRN[19 - 1] = u'C';
+    const auto Firmatario = [](const QString& Codice, const char* Carica) {
+        return QList<std::pair<int, QString>>{{130, Codice}, {131, QString::fromLatin1(Carica)}};
+    };
     const struct {
         const char* Nome;
-        TValori Valori;
+        TFrontespizio Fr;
         QList<TCampoRecord> Campi;
     } Casi[] = {
-        {"chiesa 10", {{"scelta8x1000", "10"}}, {{688, 15, "000000000100000"}}},
+        {"chiesa 10", {{{147, "10"}}}, {{688, 15, "000000000100000"}}},
         {"chiesa vuota", {}, {{688, 15, "000000000000001"}}},
         {"cinque per mille vuoto", {}, {{704, 1, "0"}, {752, 1, "0"}, {778, 1, "1"}}},
-        {"cinque per mille 5", {{"scelta5x1000", "5"}, {"fir5mille", "X"}}, {{704, 1, "0"}, {752, 1, "1"}, {753, 1, "0"}, {778, 1, "0"}}},
+        {"cinque per mille 5",
+         {{{1153, "5"}}, {{"fir5mille", "X"}}},
+         {{704, 1, "0"}, {752, 1, "1"}, {753, 1, "0"}, {778, 1, "0"}}},
         {"cinque per mille 2",
-         {{"scelta5x1000", "2"}, {"fir5mille", "X"}, {"piva5mille", "01234567897"}},
+         {{{1153, "2"}}, {{"fir5mille", "X"}, {"piva5mille", "01234567897"}}},
          {{704, 12, "000000000000"}, {716, 12, "101234567897"}, {778, 1, "0"}}},
-        {"italiana 3", {{"italiana", "3"}}, {{1182, 2, "11"}}},
-        {"italiana 2", {{"italiana", "2"}}, {{1182, 2, "01"}}},
-        {"due per mille AB", {{"partito2x1000", "AB"}}, {{780, 5, "AB 01"}}},
+        {"italiana 3", {{}, {{"italiana", "3"}}}, {{1182, 2, "11"}}},
+        {"italiana 2", {{}, {{"italiana", "2"}}}, {{1182, 2, "01"}}},
+        {"due per mille S48", {{{1421, "S48"}}}, {{780, 5, "S4801"}}},
         {"due per mille vuoto", {}, {{780, 5, "   10"}}},
-        {"casella X e 2", {{"qc_rc", "X"}, {"qc_rn", "2"}}, {{989, 1, "1"}, {999, 1, "2"}, {987, 1, "0"}}},
-        {"stato civile 6", {{"statociv", "6"}}, {{347, 1, "6"}}},
-        {"stato civile 7", {{"statociv", "7"}}, {{347, 1, "7"}}},
-        {"stato civile 8", {{"statociv", "8"}}, {{347, 1, "8"}}},
-        {"casi particolari 2 senza data", {{"casipart_2", "X"}}, {{499, 8, "00000000"}, {507, 2, "01"}}},
-        {"senza casi particolari", {{"casipart_1", "X"}}, {{507, 2, "00"}}},
-        {"stato civile 2", {{"statociv", "2"}}, {{347, 1, "0"}}},
+        {"caselle di RC e RN", {{}, {}, RCeRN}, {{989, 1, "1"}, {999, 1, "1"}, {987, 1, "0"}}},
+        {"casella 2 di un'altra procedura", {{}, {{"qc_rn", "2"}}}, {{999, 1, "2"}}},
+        {"stato civile 6",
+         {Firmatario(Erede, "5") + QList<std::pair<int, QString>>{{109, "6"}}},
+         {{347, 1, "6"}}},
+        {"stato civile 7",
+         {Firmatario(Erede, "5") + QList<std::pair<int, QString>>{{109, "7"}}},
+         {{347, 1, "7"}}},
+        {"stato civile 8",
+         {Firmatario(Erede, "5") + QList<std::pair<int, QString>>{{109, "8"}}},
+         {{347, 1, "8"}}},
+        {"casi particolari 2 senza data",
+         {{}, {{"casipart_2", "X"}}},
+         {{499, 8, "00000000"}, {507, 2, "01"}}},
+        {"senza casi particolari", {{}, {{"casipart_1", "X"}}}, {{507, 2, "00"}}},
+        {"stato civile 2", {{{109, "2"}}}, {{347, 1, "0"}}},
         {"contribuente",
          {},
-         {{107, 24, "ROSSI"}, {131, 20, "MARIO"}, {338, 8, "12031945"}, {346, 1, "M"}, {515, 40, "MILANO"}, {557, 4, "F205"},
+         {{107, 24, "ROSSI"},
+          {131, 20, "MARIO"},
+          {338, 8, "12031945"},
+          {346, 1, "M"},
+          {515, 40, "MILANO"},
+          {557, 4, "F205"},
           // The municipality of 1 January for the advance is written only when it is another one.
           {565, 50, ""}}},
         {"erede carica 11",
-         {{"cfrapp", Erede}, {"codcarica", "11"}},
-         {{1430, 16, Erede.toLatin1()}, {1446, 2, "11"}, {1467, 7, "BIANCHI"}, {1562, 6, "MILANO"}, {1604, 5, "20121"}, {1609, 10, "VIA ROMA 1"}}},
+         {Firmatario(Erede, "11")},
+         {{1430, 16, Erede.toLatin1()},
+          {1446, 2, "11"},
+          {1467, 7, "BIANCHI"},
+          {1562, 6, "MILANO"},
+          {1604, 5, "20121"},
+          {1609, 10, "VIA ROMA 1"}}},
         {"erede carica 5 all'estero",
-         {{"cfrapp", Erede}, {"codcarica", "5"}, {"rapp_ester", "X"}},
+         {Firmatario(Erede, "5"), {{"rapp_ester", "X"}}},
          {{1446, 2, "05"}, {1562, 6, "MILANO"}, {1604, 5, "20121"}, {1673, 1, "1"}}},
-        {"erede carica 5", {{"cfrapp", Erede}, {"codcarica", "5"}}, {{1562, 42, ""}, {1604, 5, "00000"}, {1609, 35, ""}}},
-        {"erede sconosciuto", {{"cfrapp", "XXXXXX00X00X000X"}, {"codcarica", "11"}}, {{1430, 16, ""}, {1446, 2, "00"}}},
-        {"intestazione", {}, {{1, 1, "B"}, {2, 16, Reale.toLatin1()}, {18, 11, "00000001001"}, {54, 20, "ROSSI"}, {74, 16, "12345678903"}}},
+        {"erede carica 5", {Firmatario(Erede, "5")}, {{1562, 42, ""}, {1604, 5, "00000"}, {1609, 35, ""}}},
+        {"erede sconosciuto", {Firmatario("XXXXXX00X00X000X", "11")}, {{1430, 16, ""}, {1446, 2, "00"}}},
+        {"intestazione",
+         {},
+         {{1, 1, "B"},
+          {2, 16, Reale.toLatin1()},
+          {18, 11, "00000001001"},
+          {54, 20, "ROSSI"},
+          {74, 16, "12345678903"}}},
     };
     for (const auto& c : Casi) {
-        const QByteArray b = RecordB(Reale, c.Valori);
+        const QByteArray b = RecordB(Reale, c.Fr);
         EXPECT_TRUE(CampiRecord(b, c.Campi)) << c.Nome << ": " << Errore.toStdString();
     }
 
     // A further return: its own row, the real code at 2.
     ASSERT_NO_FATAL_FAILURE(InserisciScheda(QStringLiteral("12345678901"), {{"cogn_rag_s", "SOCIETA"}}));
     for (const QString& Chiave : QStringList{Reale + QStringLiteral("_2"), QStringLiteral("12345678901_2")}) {
-        const QByteArray b = RecordB(Chiave, {{"scelta8x1000", "3"}});
+        const QByteArray b = RecordB(Chiave, {{{147, "3"}}});
         EXPECT_TRUE(CampiRecord(b, {{2, 16, Chiave.section(u'_', 0, 0).toLatin1()}, {690, 1, "1"}})) << Chiave.toStdString();
     }
 }
@@ -135,15 +200,15 @@ TEST_P(TestMakeZOV2025, RecordB) {
 // Values the layout cannot hold refuse the return, naming the field.
 TEST_P(TestMakeZOV2025, ValoriRifiutati) {
     const struct {
-        TValori Valori;
+        TFrontespizio Fr;
         const char* Campo;
     } Casi[] = {
-        {{{"scelta5x1000", "1"}, {"piva5mille", "1234567"}}, "piva5mille"},
-        {{{"datavar", ""}, {"casipart_2", "X"}, {"cfsocdich", "123"}}, ""},
-        {{{"cfrapp", Erede}, {"cfsocdich", "123"}}, "cfsocdich"},
+        {{{{1153, "1"}}, {{"piva5mille", "1234567"}}}, "piva5mille"},
+        {{{}, {{"casipart_2", "X"}, {"cfsocdich", "123"}}}, ""},
+        {{{{130, Erede}, {131, "5"}}, {{"cfsocdich", "123"}}}, "cfsocdich"},
     };
     for (const auto& c : Casi) {
-        const QByteArray b = RecordB(Reale, c.Valori);
+        const QByteArray b = RecordB(Reale, c.Fr);
         if (*c.Campo) {
             EXPECT_TRUE(b.isEmpty()) << c.Campo;
             EXPECT_TRUE(Errore.contains(QLatin1String(c.Campo))) << Errore.toStdString();

@@ -94,6 +94,8 @@ protected:
         for (const int IdRes : Tabelle)
             ASSERT_TRUE(UniDB->CreaTabella(IdRes, {}, {}, false, true)) << IdRes << MessaggiMostrati();
         ASSERT_TRUE(InstallaTabelleImmobili()) << MessaggiMostrati();
+        // A supply is written only with the producer's partita IVA.
+        PrgConf.Copyright.PartitaIva = QStringLiteral("12345678903");
         ASSERT_NO_FATAL_FAILURE(InserisciScheda(Reale, {{"cogn_rag_s", "ROSSI"}, {"nome", "MARIO"}}));
         const struct {
             QString Chiave;
@@ -144,6 +146,7 @@ protected:
         RisponditoreTest().Azzera();
     }
     void Riordina() override {
+        PrgConf.Copyright.PartitaIva.clear();
         ModelliSelezionati.clear();
         RipristinaServiziProgramma();
         TAnagraficaTest::Riordina();

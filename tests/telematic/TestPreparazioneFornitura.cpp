@@ -1,44 +1,77 @@
 // The returns that the active intermediary may send and the name of a supply file, on both
 // engines.
 
+#include "program/Y317Prg.h"
 #include "telematic/LibPreparazioneFornitura.h"
+#include "tests/support/CompilazioneUtente.h"
 #include "tests/telematic/TelematicoTest.h"
 
 #include <QFile>
 
 namespace test_preparazione_fornitura {
 
+using namespace compilazione_utente;
+
 class TestPreparazioneFornitura : public TTelematicoTest {
 protected:
     void Prepara() override {
         ASSERT_NO_FATAL_FAILURE(TTelematicoTest::Prepara());
+        // The property and debts' tables, which the frontispiece reads for its boxes.
+        ASSERT_TRUE(InstallaTabelleImmobili()) << MessaggiMostrati();
+        ASSERT_TRUE(UniDB->CreaTabella(28, {}, {}, false, true)) << MessaggiMostrati();
+        ASSERT_TRUE(RegistraIntermediario(Proprio, QStringLiteral("10"), QStringLiteral("ROSSI")))
+            << MessaggiMostrati();
         // The intermediary's own returns, its clients' (verified or not, sent or not) and another
-        // intermediary's client.
-        ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaFrontespizio + QStringLiteral(" set key20 = \"X\"")));
-        InserisciFrontespizio(Proprio + QStringLiteral("_2"), {{"key20", "X"}});
-        InserisciFrontespizio(Cliente, {{"key4", Proprio}, {"key20", "X"}});
-        InserisciFrontespizio(Cliente + QStringLiteral("_2"), {{"key4", Proprio}, {"key20", "X"}, {"key99", "25121009301234567"}});
-        InserisciFrontespizio(NonVerificato, {{"key4", Proprio}});
-        InserisciFrontespizio(AltroCliente, {{"key4", Cliente}, {"key20", "X"}});
+        // intermediary's client, whose code was typed with blanks and small letters; each
+        // frontispiece filled as the user fills it.
+        TFrontespizioUtente PerProprio;
+        PerProprio.Intermediario = Proprio;
+        PerProprio.DataImpegno = QStringLiteral("02/05/2025");
+        TFrontespizioUtente PerCliente;
+        PerCliente.Intermediario = QStringLiteral(" bnclgu70a01 f205x ");
+        PerCliente.DallaTabella = false;
+        PerCliente.DataImpegno = QStringLiteral("02/05/2025");
+        const struct {
+            QString Key;
+            TFrontespizioUtente Dati;
+            bool Verificata;
+        } Dichiarazioni[] = {
+            {Proprio, {}, true},
+            {Proprio + QStringLiteral("_2"), {}, true},
+            {Cliente, PerProprio, true},
+            {Cliente + QStringLiteral("_2"), PerProprio, true},
+            {NonVerificato, PerProprio, false},
+            {AltroCliente, PerCliente, true},
+        };
+        for (const auto& d : Dichiarazioni) {
+            PrgConf.CurrDich.CodFiscReale = d.Key.section(u'_', 0, 0);
+            PrgConf.CurrDich.CodFiscEsteso = d.Key;
+            ASSERT_TRUE(d.Verificata ? CompilaEVerifica(d.Dati) : CompilaFrontespizio(d.Dati))
+                << d.Key.toStdString() << MessaggiMostrati();
+        }
+        // A return already sent, as the receipts of the agency's channel leave it.
+        ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaFrontespizio +
+                              QStringLiteral(" set key99 = \"25121009301234567\" where key1 = \"") + Cliente +
+                              QStringLiteral("_2\"")));
+        PrgConf.CurrDich.CodFiscReale = PrgConf.CurrDich.CodFiscEsteso = Proprio;
         RisponditoreTest().Azzera();
     }
 
-    // The active intermediary of that type; the keys selected, in order.
-    QStringList Seleziona(const QString& Tipo) {
-        ASSERT_TRUE_OR(EseguiSQL(QStringLiteral("delete from ") + TabellaIntermediari));
-        InserisciIntermediario(Proprio, {{"cognome", "ROSSI"}, {"nome", "MARIO"}, {"tipo_utent", Tipo}});
+    // The intermediary Codice of that type, as its window saves it, made active; the keys
+    // selected, in order.
+    QStringList Seleziona(const QString& Tipo, const QString& Codice = {}) {
+        const QString Intermediario = Codice.isEmpty() ? Proprio : Codice;
+        EXPECT_TRUE(RegistraIntermediarioDiTipo(Intermediario, Tipo, QStringLiteral("ROSSI")))
+            << MessaggiMostrati();
         AzzeraIntermediarioAttivo();
-        EXPECT_TRUE(CaricaIntermediarioAttivo(Proprio));
+        AttivaIntermediario(Intermediario);
+        EXPECT_EQ(IntermediarioAttivo().TipoUtente, Tipo);
         RisponditoreTest().Azzera();
         const int n = SelezionaDichiarazioniIntermediario(QStringLiteral("key1,cognome,nome"));
         const QStringList chiavi = n > 0 ? RigheQuery(QStringLiteral("select key1 from #Selezione order by key1"))
                                          : QStringList();
         EXPECT_EQ(n, chiavi.size());
         return chiavi;
-    }
-    static bool ASSERT_TRUE_OR(bool v) {
-        EXPECT_TRUE(v);
-        return v;
     }
 
     const QString NonVerificato = QStringLiteral("VRDGNN80A01H501U");
@@ -70,10 +103,12 @@ TEST_P(TestPreparazioneFornitura, DichiarazioniDellIntermediario) {
         EXPECT_EQ(Seleziona(QString::fromLatin1(c.Tipo)), c.Chiavi);
         EXPECT_EQ(TestiDialoghi(), QStringList{c.Spiegazione});
     }
-    // The returns' columns asked for, and key4, go along.
+    // The returns' columns asked for, and the return's intermediary, go along.
     Seleziona(QStringLiteral("10"));
-    EXPECT_EQ(RigheQuery(QStringLiteral("select key1, cognome, nome, key4 from #Selezione")),
-              QStringList{Cliente + QStringLiteral("|||") + Proprio});
+    EXPECT_EQ(RigheQuery(QStringLiteral("select key1, cfintermed from #Selezione")),
+              QStringList{Cliente + u'|' + Proprio});
+    // A code typed with blanks and small letters is the intermediary's all the same.
+    EXPECT_EQ(Seleziona(QStringLiteral("10"), Cliente), QStringList{AltroCliente});
 
     // A table without the protocol column also selects the returns already sent.
     ASSERT_TRUE(EseguiSQL(QStringLiteral("alter table ") + TabellaFrontespizio + QStringLiteral(" drop column key99")));
