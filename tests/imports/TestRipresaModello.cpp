@@ -4,15 +4,14 @@
 
 #include "tests/support/AnagraficaTest.h"
 #include "tests/support/FileTelematicoTest.h"
+#include "tests/support/ImportazioniTest.h"
 
 #include "database/definizioni/LibResUtils.h"
 #include "framework/LibGlobals.h"
 #include "imports/KRipresaAscii.h"
 #include "imports/RipresaTelematico.h"
-#include "platform/Cp1252.h"
 
 #include <QDir>
-#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -41,9 +40,7 @@ protected:
     }
     QString Scrivi(const QString& Nome, const QStringList& Righe) {
         const QString Percorso = Cartella.Percorso(Nome);
-        QFile f(Percorso);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(CodificaCp1252(Righe.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+        ScriviFileTest(Percorso, TestoAscii(Righe));
         return Percorso;
     }
 
@@ -91,10 +88,8 @@ TEST_P(TestRipresaModello, ImportiDelFileDiScambio) {
 TEST_P(TestRipresaModello, DateDeiRecordDiDettaglio) {
     const QString Nome = "RPF_" + CFModello + ".ZOV";
     const TFrontespizioProva Rossi{CFModello, QStringLiteral("ROSSI"), QStringLiteral("MARIO")};
-    QFile f(Morvelant + Nome);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(FileTelematicoProva(Rossi, {RecordC(CFModello, {{"RS065002", "15062024"}, {"RS008001", "1500"}})}));
-    f.close();
+    ScriviFileTest(Morvelant + Nome,
+                   FileTelematicoProva(Rossi, {RecordC(CFModello, {{"RS065002", "15062024"}, {"RS008001", "1500"}})}));
     EXPECT_TRUE(KRipresaAscii::ImportazioneFromContabilita()) << TestiDialoghi().join(u'\n').toStdString();
     EXPECT_EQ(RigheRS(), QStringList{CFModello + "|1|1500|15/06/2024"});
     EXPECT_TRUE(QDir(Morvelant).entryList(QDir::Files).isEmpty());
@@ -102,9 +97,8 @@ TEST_P(TestRipresaModello, DateDeiRecordDiDettaglio) {
     ASSERT_TRUE(EseguiSQL("delete from " + GetNomeTabellaDaIdRes(IdResRSModello)));
     ASSERT_TRUE(EseguiSQL("delete from " + TabellaFrontespizio));
     RisponditoreTest().Azzera();
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(FileTelematicoProva(Rossi, {RecordC(CFModello, {{"RS065002", "31022024"}, {"RS008001", "1500"}})}));
-    f.close();
+    ScriviFileTest(Morvelant + Nome,
+                   FileTelematicoProva(Rossi, {RecordC(CFModello, {{"RS065002", "31022024"}, {"RS008001", "1500"}})}));
     EXPECT_FALSE(KRipresaAscii::ImportazioneFromContabilita());
     EXPECT_EQ(QDir(Morvelant + "Non importati").entryList(QDir::Files), QStringList{Nome});
     for (const char* Parte : {"RS065002", "31022024", "rs_4002"})
