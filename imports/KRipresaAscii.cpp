@@ -26,16 +26,30 @@ QString UsernameImportazione() {
     return QStringLiteral("vlr-imp-ascii-") + PrgConf.AppInfo.Sigla;
 }
 
-// The fields of an element by lower-case name, the first line of a name winning; values upper
-// case and trimmed, as they are written.
-QHash<QString, QString> CampiElemento(const TElementoAscii& Elemento) {
-    QHash<QString, QString> Campi;
+// A field of an element: its value, upper case and trimmed as it is written, and its line.
+struct TCampoAscii {
+    QString Valore;
+    int Riga = 0;
+};
+
+// The fields of an element by lower-case name, the first line of a name winning.
+QHash<QString, TCampoAscii> CampiElemento(const TElementoAscii& Elemento) {
+    QHash<QString, TCampoAscii> Campi;
     for (const TRigaAscii& r : Elemento.Campi) {
         const QString Nome = NomeRigaCampo(r.Testo).trimmed().toLower();
         if (!Campi.contains(Nome))
-            Campi.insert(Nome, ValoreRigaCampo(r.Testo).trimmed().toUpper());
+            Campi.insert(Nome, {ValoreRigaCampo(r.Testo).trimmed().toUpper(), r.Numero});
     }
     return Campi;
+}
+
+// The value as its column keeps it; a refusal names the field's line of the file too.
+QVariant ConvertiCampo(const TCampoDef& Colonna, const QString& Valore, int Riga) {
+    try {
+        return TScrittoreImportazione::Converti(Colonna, Valore);
+    } catch (const ECausaNota& e) {
+        throw ECausaNota(QStringList{QStringLiteral("Riga: ") + QString::number(Riga)} + e.Righe(), e.Dettagli());
+    }
 }
 
 QString Intestazione(int IdRes, int Riga) {
@@ -136,33 +150,35 @@ void TRipresaAscii::ScriviDichiarante(TScrittoreImportazione& S, const TBloccoDi
 QString TRipresaAscii::ScriviElemento(TScrittoreImportazione& S, const TElementoAscii& Elemento) {
     FQuadro = Intestazione(Elemento.IdRes, Elemento.Riga);
     const TTabellaImportazione& T = S.Tabella(Elemento.IdRes);
-    const QHash<QString, QString> Campi = CampiElemento(Elemento);
-    const QString Key1 = Campi.value(QStringLiteral("key1"));
+    const QHash<QString, TCampoAscii> Campi = CampiElemento(Elemento);
+    const QString Key1 = Campi.value(QStringLiteral("key1")).Valore;
     if (Key1.isEmpty())
         throw ECausaNota({QStringLiteral("La riga del quadro non ha il campo key1")});
-    const QString Key2 = Campi.value(QStringLiteral("key2"));
+    const TCampoAscii CampoKey2 = Campi.value(QStringLiteral("key2"));
+    const QString& Key2 = CampoKey2.Valore;
     S.Blocca(T);
     // The values the element writes into its row when the row is there (Trovata), or into a new one,
     // in the table's order.
     const auto ValoriElemento = [&](bool Trovata) {
-        QList<std::pair<int, const QString*>> Testi;
+        QList<std::pair<int, const TCampoAscii*>> Testi;
         Testi.reserve(Campi.size() + 1);
         for (auto c = Campi.cbegin(); c != Campi.cend(); ++c) {
             const int i = T.Indice(c.key());
             // username and key3 are the run's own; the keys found the row.
-            if (i < 0 || c->isEmpty() || i == T.Username || i == T.Key3 || (Trovata && (i == T.Key1 || i == T.Key2)))
+            if (i < 0 || c->Valore.isEmpty() || i == T.Username || i == T.Key3 ||
+                (Trovata && (i == T.Key1 || i == T.Key2)))
                 continue;
             Testi.append({i, &*c});
         }
         // A new row of a repeated section without key2 is its first.
-        static const QString Primo = QStringLiteral("1");
-        if (!Trovata && T.Key2 >= 0 && Campi.value(QStringLiteral("key2")).isEmpty())
+        static const TCampoAscii Primo{QStringLiteral("1"), 0};
+        if (!Trovata && T.Key2 >= 0 && Key2.isEmpty())
             Testi.append({T.Key2, &Primo});
         std::sort(Testi.begin(), Testi.end());
         TValoriRiga Valori;
         Valori.reserve(Testi.size() + 2);
-        for (const auto& [i, Testo] : std::as_const(Testi))
-            Valori.append({i, TScrittoreImportazione::Converti(T.Colonne[i], *Testo)});
+        for (const auto& [i, Campo] : std::as_const(Testi))
+            Valori.append({i, ConvertiCampo(T.Colonne[i], Campo->Valore, Campo->Riga)});
         if (T.Username >= 0)
             Valori.append({T.Username, UsernameImportazione()});
         // key3 numbers the taxpayer's returns: the file never sets it.
@@ -184,7 +200,7 @@ QString TRipresaAscii::ScriviElemento(TScrittoreImportazione& S, const TElemento
     // a look-up before each write cost a statement per element. A repeated section's element
     // without key2 writes the taxpayer's first row, which is looked up.
     if (!T.HaKey2() || !Key2.isEmpty()) {
-        const QVariant Chiave2 = T.HaKey2() ? TScrittoreImportazione::Converti(T.Colonne[T.Key2], Key2) : QVariant();
+        const QVariant Chiave2 = T.HaKey2() ? ConvertiCampo(T.Colonne[T.Key2], Key2, CampoKey2.Riga) : QVariant();
         const TValoriRiga Valori = ValoriElemento(true);
         const bool Scritta = Valori.isEmpty() ? S.TrovaRiga(T, Key1, Key2).has_value() : S.Aggiorna(T, Key1, Chiave2, Valori) > 0;
         if (!Scritta)
@@ -233,7 +249,7 @@ void TRipresaAscii::ScriviSezioneRegistro(TScrittoreImportazione& S, const TElem
         const int i = T.Indice(NomeRigaCampo(r.Testo).trimmed());
         if (i < 0 || (Trovata && i == T.Key1))
             continue;
-        PerColonna.insert(i, TScrittoreImportazione::Converti(T.Colonne[i], ValoreRigaCampo(r.Testo).trimmed().toUpper()));
+        PerColonna.insert(i, ConvertiCampo(T.Colonne[i], ValoreRigaCampo(r.Testo).trimmed().toUpper(), r.Numero));
     }
     if (const int u = T.Username; u >= 0)
         PerColonna.insert(u, UsernameImportazione());

@@ -11,6 +11,28 @@
 
 namespace {
 
+// The dots of a number stand only between groups of three digits of its whole part ("1.234,56"):
+// "1234.56" or "1.5" are a decimal point the exchange format does not have, and read as
+// thousands they would store the amount 100 or 10 times too large.
+bool PuntiDelleMigliaia(QStringView Testo) {
+    qsizetype Fine = Testo.indexOf(u',');
+    if (Fine < 0)
+        Fine = Testo.size();
+    if (Testo.indexOf(u'.', Fine) >= 0)
+        return false;
+    const QStringView Intera = Testo.left(Fine);
+    const qsizetype Primo = Intera.indexOf(u'.');
+    if (Primo < 0)
+        return true;
+    const qsizetype Inizio = Intera.startsWith(u'-') || Intera.startsWith(u'+') ? 1 : 0;
+    if (Primo - Inizio < 1 || Primo - Inizio > 3)
+        return false;
+    for (qsizetype i = Primo; i < Intera.size(); i += 4)
+        if (Intera[i] != u'.' || i + 4 > Intera.size())
+            return false;
+    return true;
+}
+
 QString CondizioneChiave(bool ConKey2) {
     return ConKey2 ? QStringLiteral(" where key1 = '' and key2 = ''") : QStringLiteral(" where key1 = ''");
 }
@@ -193,10 +215,12 @@ QVariant TScrittoreImportazione::Converti(const TCampoDef& Colonna, const QStrin
     case tcExtended: {
         if (Testo.isEmpty())
             return {};
+        if (!PuntiDelleMigliaia(Testo))
+            throw Rifiuta(QStringLiteral("numero atteso, con la virgola per i decimali e il punto solo per le migliaia"));
         double n = 0;
         bool Ok = NumeroSemplice(Testo, u".", n);
         if (!Ok)
-            n = StrToFloatDef(Testo, 0, &Ok);
+            n = StrToFloatDef(QString(Testo).remove(u'.'), 0, &Ok);
         if (!Ok)
             throw Rifiuta(QStringLiteral("numero atteso, con la virgola per i decimali"));
         const TInfoTipoCampo* Info = InfoTipoCampo(Colonna.Tipo);

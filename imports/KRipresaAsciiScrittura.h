@@ -73,7 +73,8 @@ public:
     // The key3 of the return's frontispiece row, null when it has none.
     QVariant Key3Frontespizio(const QString& Key1);
 
-    // The text as its column keeps it: a number with decimal comma (thousands dots passed over),
+    // The text as its column keeps it: a number with decimal comma (dots only between
+    // groups of three digits of the whole part),
     // a date "dd/mm/yyyy", a text within its length. Raises naming the column and the value.
     static QVariant Converti(const TCampoDef& Colonna, const QString& Testo);
 

@@ -77,6 +77,13 @@ int TQueryFirebird::IndiceCampo(const QString& Nome) const {
     return FIndici.value(Nome.toLower(), -1);
 }
 
+QString PasswordFirebird() {
+    // The management product's archives are made with this password: without the setting they open
+    // as they come, and an office that changed it says so in the setting.
+    return ReadRegString(HKEY_LOCAL_MACHINE, QLatin1String(ChiaveRegistroPorting), QStringLiteral("FirebirdPassword"),
+                         QStringLiteral("K7t_R2mix"), false);
+}
+
 TFirebird::~TFirebird() {
     if (FConnesso)
         Disconnetti();
@@ -104,8 +111,7 @@ bool TFirebird::Connetti(const QString& Server, const QString& Database) {
         Db.setDatabaseName(Database);
         Db.setUserName(ReadRegString(HKEY_LOCAL_MACHINE, QLatin1String(ChiaveRegistroPorting),
                                      QStringLiteral("FirebirdUtente"), QStringLiteral("SYSDBA"), false));
-        Db.setPassword(ReadRegString(HKEY_LOCAL_MACHINE, QLatin1String(ChiaveRegistroPorting),
-                                     QStringLiteral("FirebirdPassword"), {}, false));
+        Db.setPassword(PasswordFirebird());
         if (Db.open()) {
             FConnesso = true;
             return true;

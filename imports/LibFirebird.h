@@ -7,9 +7,9 @@
 // "localhost" or "LocalServer" opens the archive file through the embedded engine; another name
 // is a Firebird server, the archive a path on it. User and password are settings of the machine's
 // registry file (section "Software\Quorvane\Porting": "FirebirdUtente", default SYSDBA;
-// "FirebirdPassword", default empty): none is built in. The embedded engine of Firebird 3 opens
-// on-disk structure 12 only; an older archive is recognised from its header and refused with the
-// way to convert it.
+// "FirebirdPassword", default the password the management product gives its archives). The
+// embedded engine of Firebird 3 opens on-disk structure 12 only; an older archive is recognised
+// from its header and refused with the way to convert it.
 
 #include <QHash>
 #include <QSqlQuery>
@@ -17,6 +17,9 @@
 #include <QVariant>
 
 #include <memory>
+
+// The password the archives are opened with: the setting "FirebirdPassword", or its default.
+QString PasswordFirebird();
 
 // A query on an archive: its columns found by name ignoring case, the names read once.
 class TQueryFirebird : public QSqlQuery {

@@ -384,11 +384,11 @@ bool TImportaDaTelematico::Importa() {
     Riga(RigaPorting, QStringLiteral("Porting in corso..."));
     bool Ok = true;
     try {
-        InviaEventoApp(MSG_INIZIO_IMPORTA_DA_TELEMATICO, -1, 0);
-        for (int IdRes : IdResTabelleCorrenti()) {
+        // The product's answers count: a take-over it could not prepare or make fails the porting.
+        Ok = InviaEventoApp(MSG_INIZIO_IMPORTA_DA_TELEMATICO, -1, 0) != -1;
+        for (int IdRes : Ok ? IdResTabelleCorrenti() : QList<int>{}) {
             const QString Tabella = GetNomeTabellaDaIdRes(IdRes);
             Riga(RigaPorting, QStringLiteral("Porting: ") + Tabella);
-            // The product's answer counts: a take-over it could not make fails the porting.
             if (Tabella.isEmpty() || InviaEventoApp(MSG_IMPORTA_DA_TELEMATICO, IdRes, 0) == -1) {
                 Ok = false;
                 break;

@@ -16,6 +16,7 @@
 #include "shell/LibImpostazioni.h"
 #include "shell/LibOperazioni.h"
 #include "shell/LibStatoQuadri.h"
+#include "taxpayers/LibEsportaDich.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -50,12 +51,14 @@ QString TabellaAnagraficaAltro() {
     return GetNomeTabellaDaIdRes(500);
 }
 
-// The tables a folder may bring: a return's tables, the F24 archive's taxpayers and credits (an
-// export writes them with the return's rows) and the two registry tables.
+// The tables a folder may bring: a return's tables, the general tables of each return's own rows,
+// the F24 archive's taxpayers and credits (an export writes them with the return's rows) and the
+// two registry tables.
 QStringList TabelleAmmesse() {
     QStringList t = TabelleDichiarazione();
-    for (const QString& r : {NomeTabellaF24(IdResF24Contribuenti), NomeTabellaF24(IdResF24Crediti), TabellaAnagrafica(),
-                             TabellaAnagraficaAltro()})
+    for (const QString& r : TabelleGeneraliDellaDichiarazione() +
+                                QStringList{NomeTabellaF24(IdResF24Contribuenti), NomeTabellaF24(IdResF24Crediti),
+                                            TabellaAnagrafica(), TabellaAnagraficaAltro()})
         if (!r.isEmpty() && !t.contains(r, Qt::CaseInsensitive))
             t << r;
     for (QString& n : t)

@@ -125,21 +125,21 @@ QString NomeLayout(const QString& Nome) {
     return Nome;
 }
 
-// A date of the workbook (dd/mm/yyyy, or the day number a spreadsheet made of it) as yyyymmdd;
-// any other text keeps only its digits.
+// A date of the workbook (dd/mm/yyyy, or the day number a spreadsheet made of it) as ddmmyyyy,
+// the form the porting utility reads in the converted line; any other text keeps only its digits.
 QString DataDaFoglio(const TRigheXLS& Libro, int Colonna, const QString& Testo) {
     if (Testo.isEmpty())
         return Testo;
-    if (IsValidDateStr(Testo))
-        return DateToYYYYMMDD(Testo);
+    QString Data = Testo;
     bool Numero = false;
     Testo.toInt(&Numero);
-    if (Numero && Testo.size() <= 6) {
-        const QString d = Libro.ReadDate(Colonna, {});
-        if (IsValidDateStr(d))
-            return DateToYYYYMMDD(d);
-    }
-    return KeepCharsInSet(Testo, TCharSet(u"0123456789"));
+    if (!IsValidDateStr(Testo) && Numero && Testo.size() <= 6)
+        Data = Libro.ReadDate(Colonna, {});
+    if (IsValidDateStr(Data))
+        Data = NormalizzaData(Data);
+    else
+        Data = Testo;
+    return KeepCharsInSet(Data, TCharSet(u"0123456789"));
 }
 
 // The names of layout columns 2 to 94: the workbook's header.

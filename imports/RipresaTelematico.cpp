@@ -50,6 +50,17 @@ QString DataRecord(const QString& Testo) {
     return Testo.left(2) + u'/' + Testo.mid(2, 2) + u'/' + Testo.mid(4);
 }
 
+// A detail value as its column takes it: a date column's ddmmyyyy as "dd/mm/yyyy", eight zeros
+// as no date.
+QString ValoreDettaglio(const TCampoDef& Colonna, const QString& Testo) {
+    if (Colonna.Tipo != tcDate || Testo.size() != 8)
+        return Testo;
+    for (const QChar c : Testo)
+        if (!c.isDigit())
+            return Testo;
+    return Testo == QLatin1String("00000000") ? QString() : DataRecord(Testo);
+}
+
 // The value at the column by name, when the table has it.
 void Imposta(TValoriRiga& Valori, const TTabellaImportazione& T, const QString& Colonna, const QString& Testo) {
     const int i = T.Indice(Colonna);
@@ -286,8 +297,19 @@ void TRipresaTelematico::ApplicaMappaDef(TScrittoreImportazione& S, const TMappa
         const int i = v.Colonna - 1;
         if (i < 0 || i >= T.Colonne.size() || i == Key1 || i == Key2)
             continue;
-        if (const auto Valore = Record.constFind(v.CodiceRecord); Valore != Record.cend() && !Valore->isEmpty())
-            PerColonna.insert(i, TScrittoreImportazione::Converti(T.Colonne[i], *Valore));
+        const auto Valore = Record.constFind(v.CodiceRecord);
+        if (Valore == Record.cend())
+            continue;
+        const QString Testo = ValoreDettaglio(T.Colonne[i], *Valore);
+        if (Testo.isEmpty())
+            continue;
+        try {
+            PerColonna.insert(i, TScrittoreImportazione::Converti(T.Colonne[i], Testo));
+        } catch (const ECausaNota& e) {
+            throw ECausaNota(QStringList{QStringLiteral("Campo ") + v.Codice + QStringLiteral(": \"") + *Valore + u'"'} +
+                                 e.Righe(),
+                             e.Dettagli());
+        }
     }
     // A record that carries none of the map's codes adds no row.
     if (PerColonna.isEmpty())

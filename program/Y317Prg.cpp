@@ -105,22 +105,20 @@ bool TrasferisciTabella(qint32 IdRes) {
     return Riallineata;
 }
 
-// The marks of this year's once-only take-overs that the porting of a table clears, so that the
-// take-over runs again on the ported rows.
-void CancellaMarcaImportazione(qint32 IdRes) {
-    const struct {
-        qint32 IdRes;
-        const char* Marca;
-    } marche[] = {{72, "fromfam25"}, {71, "fromedi25"}, {74, "fromene25"}};
-    for (const auto& m : marche)
-        if (m.IdRes == IdRes)
-            CancellaTraceLog(QString::fromLatin1(m.Marca));
+// A porting from workbooks begins: this year's once-only take-overs of family members and
+// instalments are to run again, once, on the ported rows; their marks are cleared here, before the
+// first table, so that no later table clears a mark the porting's own take-over has just written
+// and copies its rows a second time. -1 when a mark could not be cleared: the porting is undone.
+qint32 InizioImportazioneDaTelematico() {
+    for (const char* Marca : {"fromfam25", "fromedi25", "fromene25"})
+        if (!CancellaTraceLog(QString::fromLatin1(Marca)))
+            return -1;
+    return 0;
 }
 
 // A table ported from workbooks: -1 when a take-over failed, so that the porting is undone.
 qint32 ImportaTabellaDaTelematico(qint32 IdRes) {
     try {
-        CancellaMarcaImportazione(IdRes);
         const bool Oneri = EseguiServizio(&TServiziProgramma::TrascoOneriAnnoPrecedente);
         return TrasferisciTabella(IdRes) && Oneri ? 0 : -1;
     } catch (...) {
@@ -270,6 +268,8 @@ qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventPar
         if (wParam == 19)
             EseguiServizio(&TServiziProgramma::RideterminaRataRPIIIA);
         return 0;
+    case MSG_INIZIO_IMPORTA_DA_TELEMATICO:
+        return InizioImportazioneDaTelematico();
     case MSG_IMPORTA_DA_TELEMATICO:
         return ImportaTabellaDaTelematico(wParam);
     case MSG_BATCH:

@@ -388,11 +388,12 @@ void TCambioDatabase::SwitchRiuscito(const QString& NomeDatabase) {
 bool TCambioDatabase::ApplicaDatabase(const QString& NomeDatabase) {
     WriteStatusBar({}, {});
     const QString Precedente = GetNomeDatabase();
-    if (Uguali(NomeDatabase, Precedente)) {
+    const bool Predefinito = Uguali(NomeDatabase, DatabasePredefinito());
+    // Another database in use is prepared again from the default, as a switch to it would.
+    if (Predefinito && Uguali(NomeDatabase, Precedente)) {
         Informa({QStringLiteral("Database già in uso")});
         return false;
     }
-    const bool Predefinito = Uguali(NomeDatabase, DatabasePredefinito());
     bool Creato = false;
     if (!Predefinito) {
         WriteStatusBar(QStringLiteral("Creazione database: ") + NomeDatabase, {});

@@ -13,7 +13,9 @@
 #include "framework/LibUtilsFile.h"
 #include "framework/LibUtilsMessaggi.h"
 #include "platform/Ambiente.h"
+#include "masks/LibDistinteForm.h"
 #include "shell/LibImpostazioni.h"
+#include "shell/LibNoteForm.h"
 #include "shell/LibOperazioni.h"
 #include "shell/LibStatoQuadri.h"
 #include "taxpayers/LibSqlManutenzione.h"
@@ -198,9 +200,18 @@ TEsportazioneDichiaranti::TEsito TEsportazioneDichiaranti::ButtonEsportaClick(co
     return Esito;
 }
 
+QStringList TabelleGeneraliDellaDichiarazione() {
+    QStringList Tabelle;
+    for (const int IdRes : {IdResDistinte, IdResAppunti})
+        if (const QString t = GetNomeTabellaDaIdRes(IdRes); !t.isEmpty())
+            Tabelle << t;
+    return Tabelle;
+}
+
 bool TEsportazioneDichiaranti::TabellaDaEsportare(const QString& Tabella, const TListaCampiDef& Campi) const {
     if (Tabella.compare(NomeTabellaAU, Qt::CaseInsensitive) == 0 ||
-        Tabella.compare(NomeTabellaAUAltro, Qt::CaseInsensitive) == 0 || IsFileTabella(Tabella))
+        Tabella.compare(NomeTabellaAUAltro, Qt::CaseInsensitive) == 0 || IsFileTabella(Tabella) ||
+        TabelleUfficio.contains(Tabella.toLower()))
         return false;
     if (!Tabella.contains(QStringLiteral("2025")))
         for (int Anno = 2024; Anno >= 2002; --Anno)
@@ -219,6 +230,11 @@ TEsportazioneDichiaranti::TEsito TEsportazioneDichiaranti::Esporta(const QString
     try {
         NomeTabellaAU = GetNomeTabellaDaIdRes(0, 2);
         NomeTabellaAUAltro = GetNomeTabellaDaIdRes(500, 2);
+        TabelleUfficio.clear();
+        const QStringList DellaDichiarazione = TabelleGeneraliDellaDichiarazione();
+        for (const TDefinizioneGenerale& d : DefinizioniGenerali())
+            if (const QString t = GetNomeTabellaDaIdRes(d.IdRes); !t.isEmpty() && !DellaDichiarazione.contains(t, Qt::CaseInsensitive))
+                TabelleUfficio.insert(t.toLower());
         const std::unique_ptr<QStringList> Tabelle = GetListaTabelle(GetNomeDatabase(), false);
         if (!Tabelle)
             return edFallita;

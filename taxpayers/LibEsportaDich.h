@@ -41,7 +41,14 @@ private:
     TEsito Esporta(const QString& Cartella, const QStringList& Codici, const TAvanzamentoElementi& Avanzamento);
     bool TabellaDaEsportare(const QString& Tabella, const TListaCampiDef& Campi) const;
     QString NomeTabellaAU, NomeTabellaAUAltro;
+    // The office's own tables among the general ones, never a return's (lower case).
+    QSet<QString> TabelleUfficio;
 };
+
+// The general tables that hold each return's own rows (its notes, its itemized lists): an export
+// writes them with the return and the import of returns takes them back. The other general tables
+// (intermediaries, banks, images, the telematic registers, the trace) are the office's own.
+QStringList TabelleGeneraliDellaDichiarazione();
 
 // The registry codes an export gathers, each once whatever its case, in the order met.
 struct TCodiciAU {

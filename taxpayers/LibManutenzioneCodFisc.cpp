@@ -19,10 +19,10 @@
 
 namespace {
 
-// The text columns that can hold a code: the shortest code is a VAT number (11), the longest key
-// a return's extended code (20).
+// The text columns that can hold a code: the shortest code is a VAT number (11). A longer column
+// holds one too (the property payments keep theirs in 30 characters, the supply register a
+// return's key in 20), and a text without a length holds any.
 constexpr int LunghezzaMinimaCodice = 11;
-constexpr int LunghezzaMassimaCodice = 20;
 
 const QString OperazioneCompletataCodFisc = QStringLiteral("Operazione completata");
 const QString OperazioneAnnullata = QStringLiteral("Operazione annullata: nessuna tabella modificata");
@@ -35,9 +35,10 @@ bool CodiceReale(const QString& Codice) {
     return !Codice.contains(u'_');
 }
 
-// The rows of a real code's further returns ("<code>_<n>"), found as typed whatever the code holds.
-QString CondizioneUlteriori(const QString& Codice) {
-    return SQLLike(QString(CampoKey1), 0, Codice + u'_');
+// The values of a real code's further returns ("<code>_<n>") in a column, found as typed whatever
+// the code holds.
+QString CondizioneUlteriori(const QString& Codice, const QString& Colonna = QString(CampoKey1)) {
+    return SQLLike(Colonna, 0, Codice + u'_');
 }
 
 // Rows keyed by Codice, and by its further returns when asked.
@@ -103,7 +104,7 @@ std::optional<QList<TTabellaCodici>> TManutenzioneCodFisc::LeggiTabelle() {
             const bool Testo = TipoCampoDaDefinizione(c) == tcText;
             NomiValidi = NomiValidi && NomeIdentificatoreValido(c.Nome);
             t.Colonne << c.Nome;
-            if (Testo && c.Size >= LunghezzaMinimaCodice && c.Size <= LunghezzaMassimaCodice)
+            if (Testo && (c.Size <= 0 || c.Size >= LunghezzaMinimaCodice))
                 t.Candidate << c.Nome;
             if (c.Nome.compare(CampoKey1, Qt::CaseInsensitive) == 0)
                 t.Key1Testo = Testo;
@@ -223,18 +224,18 @@ void TManutenzioneCodFisc::RenameCodFisc(const TTabellaCodici& Tabella, const QS
                                          const QString& Nuovo, bool ConUlteriori) {
     if (Tabella.Candidate.isEmpty())
         return;
-    // One count per column, and for the further returns in a text key1, in one read: only the
-    // columns that hold the code are rewritten.
-    const bool Ulteriori = ConUlteriori && Tabella.Key1Testo;
+    // Every column that holds the code, or the key of one of its further returns, whichever
+    // column it is: the return's rows and every reference to them move together. One count per
+    // column and kind, in one read: only what holds the code is rewritten.
     QStringList Conteggi, Condizioni;
     for (const QString& c : Tabella.Candidate) {
-        const QString Uguale = c + QStringLiteral(" = ") + Letterale(Vecchio);
-        Conteggi << QStringLiteral("count(case when ") + Uguale + QStringLiteral(" then 1 end)");
-        Condizioni << u'(' + Uguale + u')';
-    }
-    if (Ulteriori) {
-        Conteggi << QStringLiteral("count(case when ") + CondizioneUlteriori(Vecchio) + QStringLiteral(" then 1 end)");
-        Condizioni << CondizioneUlteriori(Vecchio);
+        QStringList Casi{c + QStringLiteral(" = ") + Letterale(Vecchio)};
+        if (ConUlteriori)
+            Casi << CondizioneUlteriori(Vecchio, c);
+        for (const QString& Caso : std::as_const(Casi)) {
+            Conteggi << QStringLiteral("count(case when ") + Caso + QStringLiteral(" then 1 end)");
+            Condizioni << u'(' + Caso + u')';
+        }
     }
     const QList<qint64> Righe = LeggiConteggi(QStringLiteral("select ") + Conteggi.join(QStringLiteral(", ")) +
                                               QStringLiteral(" from ") + Tabella.Nome + QStringLiteral(" where ") +
@@ -242,21 +243,21 @@ void TManutenzioneCodFisc::RenameCodFisc(const TTabellaCodici& Tabella, const QS
     const auto Riga = [&](const QString& Campo, int Record) {
         Memo(QStringLiteral("Tabella: %1; Campo: %2; Record: %3").arg(Tabella.Nome, Campo.toLower()).arg(Record));
     };
+    const int Passo = ConUlteriori ? 2 : 1;
     for (int i = 0; i < Tabella.Candidate.size(); ++i) {
-        if (Righe.value(i) <= 0)
-            continue;
         const QString& c = Tabella.Candidate[i];
-        Riga(c, EseguiIstruzione(QStringLiteral("update ") + Tabella.Nome + QStringLiteral(" set ") + c +
-                                 QStringLiteral(" = ") + Letterale(Nuovo) + QStringLiteral(" where ") + c +
-                                 QStringLiteral(" = ") + Letterale(Vecchio)));
-    }
-    if (Ulteriori && Righe.value(Tabella.Candidate.size()) > 0) {
-        // "<old>_<n>" becomes "<new>_<n>": the new code followed by what came after the old one.
-        const QString Resto = QStringLiteral("substr(%1, %2)").arg(QString(CampoKey1)).arg(Vecchio.size() + 1);
-        Riga(QString(CampoKey1) + QStringLiteral(" (ulteriori dichiarazioni)"),
-             EseguiIstruzione(QStringLiteral("update ") + Tabella.Nome + QStringLiteral(" set ") + QString(CampoKey1) +
-                              QStringLiteral(" = ") + Letterale(Nuovo) + QStringLiteral(" || ") + Resto +
-                              QStringLiteral(" where ") + CondizioneUlteriori(Vecchio)));
+        if (Righe.value(i * Passo) > 0)
+            Riga(c, EseguiIstruzione(QStringLiteral("update ") + Tabella.Nome + QStringLiteral(" set ") + c +
+                                     QStringLiteral(" = ") + Letterale(Nuovo) + QStringLiteral(" where ") + c +
+                                     QStringLiteral(" = ") + Letterale(Vecchio)));
+        if (ConUlteriori && Righe.value(i * Passo + 1) > 0) {
+            // "<old>_<n>" becomes "<new>_<n>": the new code followed by what came after the old one.
+            const QString Resto = QStringLiteral("substr(%1, %2)").arg(c).arg(Vecchio.size() + 1);
+            Riga(c + QStringLiteral(" (ulteriori dichiarazioni)"),
+                 EseguiIstruzione(QStringLiteral("update ") + Tabella.Nome + QStringLiteral(" set ") + c +
+                                  QStringLiteral(" = ") + Letterale(Nuovo) + QStringLiteral(" || ") + Resto +
+                                  QStringLiteral(" where ") + CondizioneUlteriori(Vecchio, c)));
+        }
     }
 }
 

@@ -30,7 +30,7 @@ struct TUscitaManutenzione {
 struct TTabellaCodici {
     QString Nome;
     QStringList Colonne;
-    // Text columns of 11 to 20 characters: where a code may be stored.
+    // Text columns of 11 characters or more, or of no length: where a code may be stored.
     QStringList Candidate;
     // The table's key1 is a text column: a table of returns or registry cards.
     bool Key1Testo = false;

@@ -7,6 +7,7 @@
 #include "framework/LibGlobals.h"
 #include "framework/LibUtilsFile.h"
 #include "framework/LibUtilsMessaggi.h"
+#include "shell/LibStatoQuadri.h"
 #include "taxpayers/LibManutenzioneCodFisc.h"
 #include "taxpayers/LibSqlManutenzione.h"
 
@@ -85,6 +86,7 @@ bool TControlloElementi::BuildListView() {
 bool TControlloElementi::Elabora(const QStringList& Codici, const QStringList& NomiTabelle,
                                  const TAvanzamentoElementi& Avanzamento) {
     NonRicompattati.clear();
+    InUso.clear();
     bool Interrotto = false;
     int i = 0;
     for (const QString& Codice : Codici) {
@@ -92,6 +94,17 @@ bool TControlloElementi::Elabora(const QStringList& Codici, const QStringList& N
             break;
         const int Percentuale = PercentualeSuTotale(Codici.size(), ++i);
         Passo(Avanzamento, QStringLiteral("Codice fiscale: ") + Codice, Percentuale);
+        // Rows are never renumbered under a mask that shows them: the return selected here, or
+        // the person's returns open at another workstation, are left and named.
+        if (EstraiCodFiscReale(Codice).compare(PrgConf.CurrDich.CodFiscReale, Qt::CaseInsensitive) == 0) {
+            InUso << Codice + QStringLiteral(": selezionato in questa postazione");
+            continue;
+        }
+        const TChiaviBloccate Chiave({Codice}, QStringLiteral("Controllo elementi (") + Codice + u')');
+        if (!Chiave.Prese()) {
+            InUso << Codice + QStringLiteral(": in uso da un altro utente");
+            continue;
+        }
         for (const QString& Tabella : NomiTabelle) {
             if ((Interrotto = Fermato(Avanzamento)))
                 break;
@@ -103,9 +116,11 @@ bool TControlloElementi::Elabora(const QStringList& Codici, const QStringList& N
             break;
     }
     QStringList Chiusura{Interrotto ? OperazioneInterrotta : OperazioneCompletata};
+    for (const QString& f : std::as_const(InUso))
+        Chiusura << QStringLiteral("Dichiarante non controllato: ") + f;
     for (const QString& f : std::as_const(NonRicompattati))
         Chiusura << QStringLiteral("Elementi non ricompattati: ") + f;
-    ViewMessaggio(Chiusura, {}, NonRicompattati.isEmpty() ? mtInformation : mtWarning);
+    ViewMessaggio(Chiusura, {}, NonRicompattati.isEmpty() && InUso.isEmpty() ? mtInformation : mtWarning);
     return !Interrotto;
 }
 

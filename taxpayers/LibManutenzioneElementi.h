@@ -41,14 +41,17 @@ public:
     // taxpayers cannot be read (reported).
     bool BuildListView();
     // Renumbers the elements of every chosen taxpayer in every chosen table, each return and table
-    // on its own (a renumbering is all or nothing); shows the closing text, with the returns that
-    // could not be renumbered. False when stopped.
+    // on its own (a renumbering is all or nothing), under the taxpayer's key lock; a return
+    // selected here or in use at another workstation is left. Shows the closing text, with the
+    // returns left and those that could not be renumbered. False when stopped.
     bool Elabora(const QStringList& Codici, const QStringList& NomiTabelle, const TAvanzamentoElementi& Avanzamento);
 
     QList<TTabellaElementi> Tabelle;
     QList<TDichiarante> Dichiaranti;
     // The failures of the last run: "<code> - <table>".
     QStringList NonRicompattati;
+    // The returns the last run left because they were in use: "<code>: <where>".
+    QStringList InUso;
 };
 
 class TCancellaElementi {

@@ -51,6 +51,63 @@ bool NomeXMLValido(const QString& Nome) {
     return true;
 }
 
+// A text holds characters that XML cannot carry (the control characters other than tab, line
+// feed and carriage return; U+FFFE and U+FFFF): each is written as a mark followed by a character
+// that stands for it, and the mark itself likewise, so that the text reads back as it was. The
+// mark and its stand-ins are private-use characters, which no text the program handles uses.
+constexpr char16_t MarcaXML = 0xE000;
+constexpr char16_t SostitutoMarca = 0xE020;
+constexpr char16_t SostitutoFFFE = 0xE021;
+constexpr char16_t SostitutoFFFF = 0xE022;
+
+bool CarattereDaSostituire(char16_t c) {
+    return (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == MarcaXML || c == 0xFFFE || c == 0xFFFF;
+}
+
+QString TestoPerXML(const QString& Testo) {
+    qsizetype i = 0;
+    while (i < Testo.size() && !CarattereDaSostituire(Testo[i].unicode()))
+        ++i;
+    if (i == Testo.size())
+        return Testo;
+    QString Scritto = Testo.left(i);
+    for (; i < Testo.size(); ++i) {
+        const char16_t c = Testo[i].unicode();
+        if (!CarattereDaSostituire(c)) {
+            Scritto += QChar(c);
+            continue;
+        }
+        Scritto += QChar(MarcaXML);
+        Scritto += QChar(c == MarcaXML ? SostitutoMarca
+                         : c == 0xFFFE ? SostitutoFFFE
+                         : c == 0xFFFF ? SostitutoFFFF
+                                       : char16_t(MarcaXML + c));
+    }
+    return Scritto;
+}
+
+// The text as it was before TestoPerXML; a mark not followed by a stand-in is text of its own.
+QString TestoDaXML(QStringView Scritto) {
+    if (!Scritto.contains(QChar(MarcaXML)))
+        return Scritto.toString();
+    QString Testo;
+    Testo.reserve(Scritto.size());
+    for (qsizetype i = 0; i < Scritto.size(); ++i) {
+        const char16_t c = Scritto[i].unicode();
+        const char16_t d = i + 1 < Scritto.size() ? Scritto[i + 1].unicode() : 0;
+        if (c != MarcaXML || d < MarcaXML || d > SostitutoFFFF) {
+            Testo += QChar(c);
+            continue;
+        }
+        ++i;
+        Testo += QChar(d == SostitutoMarca ? MarcaXML
+                       : d == SostitutoFFFE ? char16_t(0xFFFE)
+                       : d == SostitutoFFFF ? char16_t(0xFFFF)
+                                            : char16_t(d - MarcaXML));
+    }
+    return Testo;
+}
+
 // A value as attribute text; a null value has no attribute.
 QString TestoXML(const QVariant& Valore, const TInfoTipoCampo& Tipo) {
     switch (FormaValore(Tipo)) {
@@ -72,7 +129,7 @@ QString TestoXML(const QVariant& Valore, const TInfoTipoCampo& Tipo) {
     case fvTesto:
         break;
     }
-    return Valore.toString();
+    return TestoPerXML(Valore.toString());
 }
 
 // A value read from the file, converted to its column's type; false when it does not convert or
@@ -80,11 +137,13 @@ QString TestoXML(const QVariant& Valore, const TInfoTipoCampo& Tipo) {
 // digits, which one engine refuses and the other would keep): both engines take the same rows.
 bool ValoreDaXML(QStringView Testo, const TCampoDef& Campo, const TInfoTipoCampo& Tipo, QVariant& Valore) {
     switch (FormaValore(Tipo)) {
-    case fvTesto:
-        if (Campo.Tipo == tcText && Campo.Size > 0 && Testo.size() > Campo.Size)
+    case fvTesto: {
+        QString t = TestoDaXML(Testo);
+        if (Campo.Tipo == tcText && Campo.Size > 0 && t.size() > Campo.Size)
             return false;
-        Valore = Testo.toString();
+        Valore = std::move(t);
         return true;
+    }
     case fvData: {
         const QDate d = QDate::fromString(Testo.left(10), Qt::ISODate);
         Valore = d;

@@ -15,6 +15,9 @@
 //   integer dt:type "number", rs:dbtype "currency"        date    dt:type "date"
 //   float, percent, extended: dt:type "number", rs:dbtype "numeric", rs:scale 5, 3, 6
 //
+// A text's characters that XML cannot carry (control characters but tab and line breaks) are
+// written as a private-use mark and a stand-in, which the reader turns back into them.
+//
 // A file is written under a temporary name and takes its own name only when complete; a table
 // or dataset that cannot be written whole leaves no file and gives false.
 

@@ -13,6 +13,7 @@
 #include "taxpayers/LibEsportaDich.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,7 +21,8 @@ namespace {
 const QString A = QStringLiteral("RSSMRA45C12F205C");
 const QString A2 = A + QStringLiteral("_2");
 const QString C = CreaCodiceFiscale(u"NERI", u"CARLO", u"M", u"03/04/1960", u"F205", false);
-constexpr int IdResRC = 7, IdResDeleghe = 85;
+constexpr int IdResRC = 7, IdResDeleghe = 85, IdResRPIIIA = 71, IdResFornitori = 201, IdResDistinte = 497,
+              IdResAppunti = 498;
 
 class TestEsportaImportaDich : public TAnagraficaTest {
 protected:
@@ -28,8 +30,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(TAnagraficaTest::Prepara());
         ASSERT_TRUE(InstallaTabelleImmobili()) << MessaggiMostrati();
         ASSERT_TRUE(InstallaTabelleF24()) << MessaggiMostrati();
-        for (const int IdRes : {IdResRC, IdResDeleghe})
-            ASSERT_TRUE(UniDB->CreaTabella(IdRes, {}, {}, false, true)) << IdRes << MessaggiMostrati();
+        for (const int IdRes : {IdResRC, IdResDeleghe, IdResRPIIIA, IdResFornitori, IdResDistinte, IdResAppunti})
+            if (!UniDB->EsisteTabella(GetNomeTabellaDaIdRes(IdRes), false))
+                ASSERT_TRUE(UniDB->CreaTabella(IdRes, {}, {}, false, true)) << IdRes << MessaggiMostrati();
         PrgConf.SelDich.IdRes = 3;
         PrgConf.CurrDich.NomeCampoCognome = QStringLiteral("cognome");
         PrgConf.CurrDich.NomeCampoNome = QStringLiteral("nome");
@@ -42,7 +45,10 @@ protected:
                    GetNomeTabellaDaIdRes(IdResFabbricati, 0, QString::fromLatin1(NomeFileResImmobili)),
                    GetNomeTabellaDaIdRes(IdResTerreni, 0, QString::fromLatin1(NomeFileResImmobili)),
                    GetNomeTabellaDaIdRes(3, 0, QString::fromLatin1(NomeFileResF24)),
-                   GetNomeTabellaDaIdRes(75, 0, QString::fromLatin1(NomeFileResF24))};
+                   GetNomeTabellaDaIdRes(75, 0, QString::fromLatin1(NomeFileResF24)),
+                   GetNomeTabellaDaIdRes(IdResRPIIIA),
+                   GetNomeTabellaDaIdRes(IdResDistinte),
+                   GetNomeTabellaDaIdRes(IdResAppunti)};
         for (const QString& t : std::as_const(Tabelle))
             ASSERT_FALSE(t.isEmpty()) << Tabelle.join(u',').toStdString();
 
@@ -65,6 +71,14 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Inserisci(Tabelle[7], {{"key1", A}, {"cognome", "ROSSI"}}));
         ASSERT_NO_FATAL_FAILURE(Inserisci(Tabelle[8], {{"key1", A}, {"key2", "1"}, {"anno", "2024"}}));
         ASSERT_NO_FATAL_FAILURE(Inserisci(Tabelle[8], {{"key1", C}, {"key2", "1"}, {"anno", "2023"}}));
+        // A note with a form feed and one with the mark the files use for such characters.
+        ASSERT_NO_FATAL_FAILURE(Inserisci(Tabelle[9], {{"key1", A}, {"key2", "1"}, {"anno", "2022"},
+                                                       {"note", QStringLiteral("prima\fdopo\x01\uE000\uE001")}}));
+        ASSERT_NO_FATAL_FAILURE(Inserisci(Tabelle[10], {{"key1", A}, {"key2", "E8"}}));
+        ASSERT_NO_FATAL_FAILURE(Inserisci(Tabelle[11], {{"key1", A}, {"descriz", "Telefonare\vprima di maggio"}}));
+        // An intermediary whose code is the taxpayer's: the office's data, not the return's.
+        Fornitori = GetNomeTabellaDaIdRes(IdResFornitori);
+        ASSERT_NO_FATAL_FAILURE(Inserisci(Fornitori, {{"key1", A}, {"nome", "MARIO"}}));
         RisponditoreTest().Azzera();
     }
 
@@ -89,6 +103,7 @@ protected:
     }
 
     QStringList Tabelle;
+    QString Fornitori;
 };
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestEsportaImportaDich);
@@ -103,6 +118,8 @@ TEST_P(TestEsportaImportaDich, LaCartellaEsportataReimportataRidaLeRighe) {
     PrgConf.Dirs.ImpExpDich = Scambio;
     TEsportazioneDichiaranti Esportazione;
     ASSERT_EQ(Esportazione.ButtonEsportaClick({A, A2}, {}), TEsportazioneDichiaranti::edCompletata) << MessaggiMostrati();
+    EXPECT_FALSE(QFileInfo::exists(Scambio + TEsportazioneDichiaranti::PrefissoFile() + Fornitori + ".xml"));
+    const QStringList FornitoriPrima = RigheQuery("select * from " + Fornitori);
 
     for (const QString& t : std::as_const(Tabelle))
         ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from ") + t + QStringLiteral(" where key1 in (") + Letterale(A) +
@@ -121,6 +138,7 @@ TEST_P(TestEsportaImportaDich, LaCartellaEsportataReimportataRidaLeRighe) {
     EXPECT_EQ(Elencati, (QStringList{A, A2}));
     ASSERT_TRUE(Importazione.ImportaDichiaranti()) << MessaggiMostrati();
     EXPECT_EQ(Importazione.TabelleScartate(), QStringList{});
+    EXPECT_EQ(RigheQuery("select * from " + Fornitori), FornitoriPrima);
 
     const QStringList Dopo = Contenuto();
     EXPECT_EQ(Dopo, Prima) << "prima:\n" << Prima.join(u'\n').toStdString() << "\ndopo:\n" << Dopo.join(u'\n').toStdString();

@@ -2,7 +2,10 @@
 #include "tests/support/FirebirdTest.h"
 #include "tests/support/PercorsiBuild.h"
 
+#include "framework/LibGlobals.h"
+#include "framework/LibUtilsFile.h"
 #include "imports/LibFirebird.h"
+#include "imports/LibUtilitaPorting.h"
 #include "platform/Risponditore.h"
 
 #include <QCoreApplication>
@@ -15,6 +18,19 @@ namespace {
 
 QString Messaggi() {
     return TestiDialoghi().join(QLatin1Char('\n'));
+}
+
+// The archives' password is a setting whose default is the one the management product gives
+// them: without set-up an archive opens, and an office that changed it writes its own.
+TEST(TestPasswordFirebird, ImpostazioneConIlSuoPredefinito) {
+    TCartellaTest Cartella;
+    const QString Prima = PrgConf.Dirs.Configs.Configs;
+    PrgConf.Dirs.Configs.Configs = Cartella.Percorso();
+    EXPECT_EQ(PasswordFirebird(), QStringLiteral("K7t_R2mix"));
+    ASSERT_TRUE(WriteRegString(HKEY_LOCAL_MACHINE, QLatin1String(ChiaveRegistroPorting), QStringLiteral("FirebirdPassword"),
+                               QStringLiteral("Altra#1"), false));
+    EXPECT_EQ(PasswordFirebird(), QStringLiteral("Altra#1"));
+    PrgConf.Dirs.Configs.Configs = Prima;
 }
 
 // One archive for the suite, made by isql-fb from the script of the test data; the embedded

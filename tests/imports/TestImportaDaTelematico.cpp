@@ -167,6 +167,27 @@ TEST_P(TestImportaDaTelematico, PortingDeiSoliRitornatiImportati) {
     EndLock({}, ltFull);
 }
 
+// Without the once-only marks (the start-up take-over never completed) the porting takes the
+// instalments and the family over once: one row of last year gives one row of this year, each
+// one instalment further on, and the marks are there afterwards.
+TEST_P(TestImportaDaTelematico, SenzaMarcheRateEFamiliariUnaVolta) {
+    for (const char* marca : {"fromfam25", "fromedi25", "fromene25"})
+        ASSERT_TRUE(CancellaTraceLog(QLatin1String(marca)));
+    Libro(Tabella(Precedente, 71) + ".xls", {{"key1", "key2", "anno", "rata10", "importo"}, {A, 1.0, "2022", "3", "100"}});
+    Libro(Tabella(Precedente, 72) + ".xls", {{"key1", "key2", "gd001004", "nfigli"}, {A, 1.0, B, "1"}});
+    Libro(Tabella(Precedente, 74) + ".xls", {{"key1", "key2", "anno", "numerorata", "imp_rata"}, {A, 1.0, "2024", "1", "50"}});
+
+    ASSERT_TRUE(ImportazioneDaTelematico(Workbook)) << MessaggiMostrati();
+    EXPECT_EQ(RigheQuery("select key2, rata10 from " + Tabella(Corrente, 71) + " where key1 = \"" + A + "\""),
+              QStringList{"1|4"});
+    EXPECT_EQ(RigheQuery("select key2, gd001004 from " + Tabella(Corrente, 72) + " where key1 = \"" + A + "\""),
+              QStringList{"1|" + B});
+    EXPECT_EQ(RigheQuery("select key2, numerorata from " + Tabella(Corrente, 74) + " where key1 = \"" + A + "\""),
+              QStringList{"1|2"});
+    for (const char* marca : {"fromfam25", "fromedi25", "fromene25"})
+        EXPECT_TRUE(EsisteTraceLog(QLatin1String(marca))) << marca;
+}
+
 // What a workbook must be: each case on a folder of its own; a failed porting changes nothing.
 TEST_P(TestImportaDaTelematico, ControlliDeiWorkbook) {
     const struct {

@@ -251,7 +251,8 @@ TEST_P(TestPortingFile, LibroDiTabellaMancante) {
     EXPECT_EQ(QDir(PrgConf.Dirs.Porting).entryList(QDir::Files), QStringList());
 }
 
-// The workbook back to text: the layout's line, dates as yyyymmdd, rows without a tax code left out.
+// The workbook back to text: the layout's line, the birth date as ddmmyyyy (the porting utility's
+// form; the direct table export keeps the table's yyyymmdd), rows without a tax code left out.
 TEST_P(TestPortingFile, ConversioneDelLibro) {
     QStringList Minuscole;
     for (qsizetype i = 1; i < CampiOmnAna().size(); ++i)
@@ -266,20 +267,21 @@ TEST_P(TestPortingFile, ConversioneDelLibro) {
     EXPECT_EQ(Righe[0].size(), 1394);
     EXPECT_TRUE(Righe[0].startsWith(QByteArray(QByteArray("   ") + CFPorting.toLatin1() + ' ')));
     EXPECT_EQ(Righe[0].mid(281, 20), QByteArray("Rossi               "));
-    EXPECT_EQ(Righe[0].mid(322, 8), QByteArray("19800115"));
+    EXPECT_EQ(Righe[0].mid(322, 8), QByteArray("15011980"));
     EXPECT_EQ(Righe[1].mid(281, 2), QByteArray("\xD2 "));
     EXPECT_TRUE(QFileInfo::exists(NomeFileXlsTrasco(QStringLiteral("#OMN_ANA"))));
 
-    // Round trip: the export's workbook converts to the text export's line.
+    // Round trip: the export's workbook converts to the text export's line, but for the date.
     CreaOmnAna();
     Inserisci(QStringLiteral("#OMN_ANA"), {QStringLiteral("codicefiscale"), QStringLiteral("cognome"),
                                            QStringLiteral("datanascita"), QStringLiteral("pi_estero")},
               {CFPorting, QStringLiteral("NÉRI"), QStringLiteral("19800115"), QStringLiteral("X")});
     ASSERT_TRUE(EsportaTabellaTrascoDVToFile(Dati, QStringLiteral("#OMN_ANA"), {}));
-    const QByteArray Testo = LeggiFileTest(File(QStringLiteral("omn-ana")));
+    QByteArray Testo = LeggiFileTest(File(QStringLiteral("omn-ana")));
+    ASSERT_EQ(Testo.mid(322, 8), QByteArray("19800115"));
     ASSERT_TRUE(EsportaTrascoAnagraficaDVToExcel(Dati));
     ASSERT_TRUE(ExcelToAnagraficaGestionaleDV(Dati));
-    EXPECT_EQ(LeggiFileTest(File(QStringLiteral("omn-ana"))), Testo);
+    EXPECT_EQ(LeggiFileTest(File(QStringLiteral("omn-ana"))), Testo.replace(322, 8, "15011980"));
 }
 
 // A workbook that is not the layout, or missing, gives no text file and says why.

@@ -78,8 +78,9 @@ TEST_P(TestProgramma, GliEventiChiamanoLeLoroRoutineInOrdine) {
             EXPECT_EQ(StatoSQ().mid(IdResRF - 1, 1), QStringLiteral("C"));
         }
         if (c.Msg == 180) {
-            // The mark of this table goes before the take-overs run; the others stay.
-            EXPECT_EQ(visto.value(1), QString());
+            // A table's porting clears no mark: a take-over the porting already made is not made
+            // again.
+            EXPECT_EQ(visto.value(1), QStringLiteral("marca"));
             EXPECT_TRUE(EsisteTraceLog(QStringLiteral("fromfam25")));
         }
         if (c.Msg == 10) {
@@ -87,6 +88,10 @@ TEST_P(TestProgramma, GliEventiChiamanoLeLoroRoutineInOrdine) {
             EXPECT_EQ(Elementi(IdResLM), compatti);
         }
     }
+    // The porting's start clears the three marks, so that its take-overs run once on its rows.
+    EXPECT_EQ(Evento(179, -1), 0);
+    for (const char* Marca : {"fromfam25", "fromedi25", "fromene25"})
+        EXPECT_FALSE(EsisteTraceLog(QLatin1String(Marca))) << Marca;
     // A take-over that failed makes the ported table fail, whichever of the two it was.
     for (const char* Servizio : {"Riallineodati", "TrascoOneriAnnoPrecedente"}) {
         EsitiServizi[QLatin1String(Servizio)] = false;

@@ -246,6 +246,22 @@ TEST_P(TestCambiaDatabase, CambioVersoUnArchivioEritorno) {
     ASSERT_GE(Riga(Arch2), 0);
     EXPECT_EQ(Cambio.Righe()[Riga(Arch2)].Stato, QStringLiteral("Attivo"));
 
+    // "Attiva" on the archive in use prepares it again from the default as it now stands.
+    {
+        const auto Predefinito = ApriConnessioneDatabase(NomeDatabase());
+        TTestoSQL Riga = AnalizzaTestoSQL("insert into tbgen_prova values ('', '')").front();
+        Riga.Parametri = {QStringLiteral("2"), QStringLiteral("due")};
+        Predefinito->EseguiPreparato(Riga);
+    }
+    Eventi.clear();
+    RisponditoreTest().Azzera();
+    ASSERT_TRUE(Cambio.ApplicaDatabase(Arch2)) << TestiDialoghi().join("\n---\n").toStdString();
+    EXPECT_TRUE(Uguali(GetNomeDatabase(), Arch2));
+    EXPECT_EQ(RigheQuery("select * from tbgen_prova order by key1"), (QStringList{"1|uno", "2|due"}));
+    EXPECT_EQ(RigheDi(Arch2, "tbl_file_res"), File);
+    EXPECT_EQ(EventiInit(), 1);
+    EXPECT_EQ(UltimoMessaggio(), "Cambio database effettuato\r\nDatabase corrente: " + Arch2);
+
     // The lock manager follows the database: another workstation on the archive sees our locks.
     ASSERT_TRUE(StartLock(QStringLiteral("PROVA"), ltKey, QStringLiteral("prova"), false));
     {

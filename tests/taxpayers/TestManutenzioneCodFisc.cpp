@@ -1,5 +1,6 @@
 // A taxpayer's code renamed, duplicated and deleted across every table of the database, on both
-// engines: the shipped registry, frontispiece, dependants and itemized lists, plus tables of the
+// engines: the shipped registry, frontispiece, dependants, itemized lists, IMU payments (a
+// 30-character code) and supply register (a further return's key in key2), plus tables of the
 // test's own (t1 with a spouse's code and a longer phone column, t2 with a numeric key1, t3 with a
 // 10-character column that never holds a code), a further return "…_2" beside the plain one.
 
@@ -8,6 +9,7 @@
 #include "tests/support/LockPeerClient.h"
 
 #include "database/definizioni/LibResUtils.h"
+#include "database/definizioni/LibTabelleSistema.h"
 #include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibCodiceFiscale.h"
@@ -60,6 +62,15 @@ protected:
             Inserisci(GetNomeTabellaDaIdRes(IdResFamiliari), {{"key1", B}, {"key2", "1"}, {"gd001004", A}}));
         ASSERT_NO_FATAL_FAILURE(Inserisci(GetNomeTabellaDaIdRes(IdResDistinte),
                                           {{"key1", A}, {"key2", "E8"}, {"key42", "20250101101010000"}}));
+        const auto Versamenti = CreaResInfo(QStringLiteral("ici-2025-bollettino.res"), 28, QStringLiteral("ICI-2025.INF"));
+        ASSERT_TRUE(Versamenti);
+        TabellaVersamenti = Versamenti->GetNomeTabella();
+        ASSERT_TRUE(UniDB->CreaTabella(TabellaVersamenti, UniDB->GetListaCampiTabella(*Versamenti->MemIniFile)));
+        ASSERT_TRUE(UniDB->CreaTabella(IdResRegistroDichiarazioni, {}, {}, false, true)) << MessaggiMostrati();
+        for (const QString& k : {A, A2})
+            ASSERT_NO_FATAL_FAILURE(Inserisci(TabellaVersamenti, {{"key1", k}, {"key2", "1"}, {"codicecomu", "F205"}}));
+        ASSERT_NO_FATAL_FAILURE(Inserisci(GetNomeTabellaDaIdRes(IdResRegistroDichiarazioni),
+                                          {{"key1", "RPF25_0001.RPF"}, {"key2", A2}, {"codfisc", A}}));
         // The accounts table made now, so that the runs find it in place.
         ASSERT_EQ(GetNumeroAmministratori(), 0);
         RisponditoreTest().Azzera();
@@ -85,6 +96,21 @@ protected:
         return RigheQuery(QStringLiteral("select key1 from ") + Tabella + QStringLiteral(" order by key1"));
     }
 
+    // Every text value of every table of the database that is Codice or a further return's key.
+    static QStringList DoveCompare(const QString& Codice) {
+        QStringList Trovati;
+        const std::unique_ptr<QStringList> Tabelle = GetListaTabelle({}, false);
+        for (const QString& t : *Tabelle)
+            for (const TCampoDef& c : UniDB->GetListaCampiTabella(t))
+                if (c.Tipo == tcText || c.Tipo == tcMemo)
+                    for (const QString& v : RigheQuery("select " + c.Nome + " from " + t))
+                        if (v == Codice || v.startsWith(Codice + "_"))
+                            Trovati << t + "." + c.Nome + "=" + v;
+        return Trovati;
+    }
+
+    static constexpr int IdResRegistroDichiarazioni = 492;
+    QString TabellaVersamenti;
     QStringList Memo;
     TManutenzioneCodFisc M{{[this](const QString& Riga) { Memo << Riga; }, {}}};
 };
@@ -98,9 +124,14 @@ TEST_P(TestManutenzioneCodFisc, RinominaOgniColonnaCheContieneIlCodiceEAncheLeUl
     EXPECT_EQ(Chiavi(TabellaScheda), (QStringList{B, N}));
     EXPECT_EQ(AggiornaLabelInfoDich(N), QStringLiteral(" ROSSI MARIO"));
     EXPECT_TRUE(AggiornaLabelInfoDich(A).isEmpty());
-    // The spouse's code changes; a 25-character column and a 10-character one never do.
+    // The spouse's code changes, and so does a longer column holding the code; a 10-character one
+    // never holds it.
     EXPECT_EQ(RigheQuery("select key1, coniuge, telefono from t1 order by key1"),
-              (QStringList{S + "|" + N + "|" + A, N + "|" + S + "|" + A}));
+              (QStringList{S + "|" + N + "|" + N, N + "|" + S + "|" + N}));
+    EXPECT_EQ(RigheQuery("select key1 from " + TabellaVersamenti + " order by key1"), (QStringList{N, N + "_2"}));
+    EXPECT_EQ(RigheQuery("select key2, codfisc from " + GetNomeTabellaDaIdRes(IdResRegistroDichiarazioni)),
+              QStringList{N + "_2|" + N});
+    EXPECT_EQ(DoveCompare(A), QStringList{}) << "no table keeps the old code or a further return's key";
     EXPECT_EQ(RigheQuery("select key1, nota from t2"), QStringList{"1|" + N});
     EXPECT_EQ(RigheQuery("select c10 from t3"), QStringList{A.left(10)});
     EXPECT_EQ(RigheQuery("select key1, gd001004 from " + GetNomeTabellaDaIdRes(IdResFamiliari)),
@@ -111,7 +142,7 @@ TEST_P(TestManutenzioneCodFisc, RinominaOgniColonnaCheContieneIlCodiceEAncheLeUl
     EXPECT_TRUE(Memo.contains(QStringLiteral("Tabella: t1; Campo: key1; Record: 1")));
     EXPECT_TRUE(Memo.contains(QStringLiteral("Tabella: t2; Campo: nota; Record: 1")));
     EXPECT_TRUE(Memo.contains("Tabella: " + Fr() + "; Campo: key1 (ulteriori dichiarazioni); Record: 1"));
-    EXPECT_FALSE(Memo.join(u'\n').contains(QStringLiteral("telefono")));
+    EXPECT_TRUE(Memo.contains("Tabella: " + TabellaVersamenti + "; Campo: key1 (ulteriori dichiarazioni); Record: 1"));
     EXPECT_EQ(Memo.last(), QStringLiteral("Operazione completata"));
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("Operazione completata con successo")));
     // The taxpayer's lock was given back.

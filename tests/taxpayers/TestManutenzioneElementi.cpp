@@ -120,6 +120,38 @@ TEST_P(TestManutenzioneElementi, InterruzioneEFallimentiDelControllo) {
     EXPECT_TRUE(DialogoMostrato("Elementi non ricompattati: " + BElem + " - tabella_che_non_c_e"));
 }
 
+// The check renumbers nobody's rows under a mask: a return open at another workstation (the
+// person's key held there) and the return selected here are left and named; the others are done.
+TEST_P(TestManutenzioneElementi, IlControlloLasciaIDichiarantiInUso) {
+    ASSERT_NO_FATAL_FAILURE(Elementi(AElem, {{2, "a", {}}}));
+    ASSERT_NO_FATAL_FAILURE(Elementi(A2Elem, {{3, "x", {}}}));
+    ASSERT_NO_FATAL_FAILURE(Elementi(BElem, {{5, "p", {}}}));
+    TLockPeer Altra({Parametri().Server, Parametri().Username, Parametri().Password, NomeDatabase()},
+                    QStringLiteral("utenteA"), QStringLiteral("pcA"), Cartella.Percorso(QStringLiteral("sem.txt")));
+    ASSERT_EQ(Altra.Comando(QStringLiteral("init")), 1);
+    ASSERT_EQ(Altra.Comando("start key " + AElem + " Modifica dichiarazione"), lrPreso);
+    TControlloElementi c;
+    EXPECT_TRUE(c.Elabora({AElem, A2Elem, BElem}, {Rc}, {}));
+    EXPECT_EQ(Righe(AElem), QStringList{"2|a"});
+    EXPECT_EQ(Righe(A2Elem), QStringList{"3|x"}) << "the further return is locked by the person";
+    EXPECT_EQ(Righe(BElem), QStringList{"1|p"});
+    EXPECT_EQ(c.InUso, (QStringList{AElem + ": in uso da un altro utente", A2Elem + ": in uso da un altro utente"}));
+    EXPECT_TRUE(DialogoMostrato("Dichiarante non controllato: " + AElem + ": in uso da un altro utente"))
+        << TestiDialoghi().join(u'\n').toStdString();
+    ASSERT_EQ(Altra.Comando("end key " + AElem), 1);
+
+    RisponditoreTest().Azzera();
+    PrgConf.CurrDich.CodFiscReale = AElem;
+    EXPECT_TRUE(c.Elabora({A2Elem, BElem}, {Rc}, {}));
+    EXPECT_EQ(Righe(A2Elem), QStringList{"3|x"});
+    EXPECT_EQ(c.InUso, QStringList{A2Elem + ": selezionato in questa postazione"});
+    EXPECT_TRUE(RisponditoreTest().FinestreMostrate().isEmpty()) << "no lock window for the one selected here";
+    PrgConf.CurrDich.CodFiscReale.clear();
+    EXPECT_TRUE(c.Elabora({A2Elem}, {Rc}, {}));
+    EXPECT_EQ(Righe(A2Elem), QStringList{"1|x"});
+    EXPECT_TRUE(Locks->FileLocks().Sezioni().empty()) << "every key given back";
+}
+
 // From the common menu the window opens only after the warning; the table maintenance opens it
 // at once. Its lists come ticked by nobody.
 TEST_P(TestManutenzioneElementi, ComandiDelMenuComune) {

@@ -1,0 +1,112 @@
+// The exchange-file and telematic-file imports on the model the program ships, on both engines:
+// amounts with the decimal comma and thousands dots only in groups of three, the telematic detail
+// dates of section RS (ddmmyyyy in the record, a date column in the table).
+
+#include "tests/support/AnagraficaTest.h"
+#include "tests/support/FileTelematicoTest.h"
+#include "tests/support/ImportazioniTest.h"
+
+#include "database/definizioni/LibResUtils.h"
+#include "framework/LibGlobals.h"
+#include "imports/KRipresaAscii.h"
+#include "imports/RipresaTelematico.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString CFModello = QStringLiteral("RSSMRA80A01H501U");
+// Section RS: rs_903 an amount (field RS008001), rs_4002 a date (field RS065002).
+constexpr int IdResRSModello = 34;
+
+class TestRipresaModello : public TAnagraficaTest {
+protected:
+    void Prepara() override {
+        ASSERT_NO_FATAL_FAILURE(TAnagraficaTest::Prepara());
+        // The four sections the telematic maps write, and the registry's second table.
+        for (const int IdRes : {IdResRSModello, 27, 32, 14, 98})
+            if (!UniDB->EsisteTabella(GetNomeTabellaDaIdRes(IdRes), false))
+                ASSERT_TRUE(UniDB->CreaTabella(IdRes, {}, {}, false, true)) << IdRes << MessaggiMostrati();
+        PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
+        Morvelant = PrgConf.Dirs.Morvelant = Cartella.Percorso(QStringLiteral("morvelant/"));
+        ASSERT_TRUE(QDir().mkpath(Morvelant));
+        RisponditoreTest().Azzera();
+    }
+
+    static QStringList RigheRS() {
+        return RigheQuery(QStringLiteral("select key1, key2, rs_903, rs_4002 from ") + GetNomeTabellaDaIdRes(IdResRSModello) +
+                          QStringLiteral(" order by key1, key2"));
+    }
+    QString Scrivi(const QString& Nome, const QStringList& Righe) {
+        const QString Percorso = Cartella.Percorso(Nome);
+        ScriviFileTest(Percorso, TestoAscii(Righe));
+        return Percorso;
+    }
+
+    QString Morvelant;
+};
+
+// The comma is the decimal separator; a dot only separates groups of three digits of the whole
+// part. Any other dot is refused with file, line, field and value, and nothing of the taxpayer is
+// written: never an amount 10 or 100 times too large.
+TEST_P(TestRipresaModello, ImportiDelFileDiScambio) {
+    const struct {
+        const char* Testo;
+        const char* Salvato; // null: refused
+    } Casi[] = {
+        {"1.234,56", "1234,56"}, {"1234,56", "1234,56"},  {"1.234.567", "1234567"}, {"-1.234,5", "-1234,5"},
+        {"1234.56", nullptr},    {"1.5", nullptr},        {"0.75", nullptr},        {"1.23", nullptr},
+        {"12.3456,7", nullptr},  {"1234.567", nullptr},   {"1.234.56", nullptr},    {"1,234.56", nullptr},
+        {".5", nullptr},
+    };
+    for (const auto& c : Casi) {
+        SCOPED_TRACE(c.Testo);
+        const QString f = Scrivi(QStringLiteral("importi.zov"),
+                                 {"[3]", "key1=" + CFModello, "cognome=ROSSI", "[34]", "key1=" + CFModello, "key2=1",
+                                  "rs_903=" + QString::fromLatin1(c.Testo)});
+        TRipresaAscii r;
+        const bool Ok = r.RipresaDaAscii(f, 1);
+        const QString Errore = r.Errore().join(u'\n');
+        if (c.Salvato) {
+            ASSERT_TRUE(Ok) << Errore.toStdString();
+            EXPECT_EQ(RigheRS(), QStringList{CFModello + "|1|" + c.Salvato + "|"});
+        } else {
+            EXPECT_FALSE(Ok);
+            for (const QString& Parte : {f, QStringLiteral("Riga: 7"), QStringLiteral("rs_903"), QString::fromLatin1(c.Testo)})
+                EXPECT_TRUE(Errore.contains(Parte)) << Errore.toStdString();
+            EXPECT_TRUE(RigheRS().isEmpty()) << RigheRS().join(u'\n').toStdString();
+            EXPECT_TRUE(RigheQuery("select key1 from " + TabellaFrontespizio).isEmpty()) << "nothing of the taxpayer";
+        }
+        ASSERT_TRUE(EseguiSQL("delete from " + GetNomeTabellaDaIdRes(IdResRSModello)));
+        ASSERT_TRUE(EseguiSQL("delete from " + TabellaFrontespizio));
+    }
+}
+
+// A date of the detail records (ddmmyyyy) reaches its date column as a date; an impossible one
+// sets the file aside naming the field, and nothing of it is written.
+TEST_P(TestRipresaModello, DateDeiRecordDiDettaglio) {
+    const QString Nome = "RPF_" + CFModello + ".ZOV";
+    const TFrontespizioProva Rossi{CFModello, QStringLiteral("ROSSI"), QStringLiteral("MARIO")};
+    ScriviFileTest(Morvelant + Nome,
+                   FileTelematicoProva(Rossi, {RecordC(CFModello, {{"RS065002", "15062024"}, {"RS008001", "1500"}})}));
+    EXPECT_TRUE(KRipresaAscii::ImportazioneFromContabilita()) << TestiDialoghi().join(u'\n').toStdString();
+    EXPECT_EQ(RigheRS(), QStringList{CFModello + "|1|1500|15/06/2024"});
+    EXPECT_TRUE(QDir(Morvelant).entryList(QDir::Files).isEmpty());
+
+    ASSERT_TRUE(EseguiSQL("delete from " + GetNomeTabellaDaIdRes(IdResRSModello)));
+    ASSERT_TRUE(EseguiSQL("delete from " + TabellaFrontespizio));
+    RisponditoreTest().Azzera();
+    ScriviFileTest(Morvelant + Nome,
+                   FileTelematicoProva(Rossi, {RecordC(CFModello, {{"RS065002", "31022024"}, {"RS008001", "1500"}})}));
+    EXPECT_FALSE(KRipresaAscii::ImportazioneFromContabilita());
+    EXPECT_EQ(QDir(Morvelant + "Non importati").entryList(QDir::Files), QStringList{Nome});
+    for (const char* Parte : {"RS065002", "31022024", "rs_4002"})
+        EXPECT_TRUE(TestiDialoghi().join(u'\n').contains(QLatin1String(Parte))) << TestiDialoghi().join(u'\n').toStdString();
+    EXPECT_TRUE(RigheRS().isEmpty());
+    EXPECT_TRUE(RigheQuery("select key1 from " + TabellaFrontespizio).isEmpty());
+}
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestRipresaModello);
+
+} // namespace
