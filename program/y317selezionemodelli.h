@@ -85,7 +85,8 @@ extern TFormSelezioneModelli* FormSelezioneModelli;
 extern QString ModelliSelezionati;
 
 // The pages of the chosen sections, in print order: the section's code, its layout (".DPD"), its
-// base page (".PDF"), and whether every module of the return gets one (else module 1 only).
+// base page (".PDF"), and whether every module of the return gets one (else module 1 only). A page
+// goes on in the further sheets "<layout>-2" on "<base>-2" and so on that the model holds.
 struct TPaginaModello {
     const char* Codice;
     const char* Layout;
