@@ -92,13 +92,13 @@ void PianoRate(benchmark::State& Stato) {
     });
     for (auto _ : Stato)
         for (int i = 0; i < Campione; ++i)
-            StampaPianoRate(Codice(i * (Contribuenti / Campione)), QStringLiteral("1"), QStringLiteral("1"));
+            StampaPianoRate(Codice(i * (Contribuenti / Campione)), QStringLiteral("1"), QStringLiteral("1"), 7);
     if (Capitale != QStringLiteral("1000,00"))
         Stato.SkipWithError(QString(QStringLiteral("rate non trovate: ") + Capitale).toStdString().c_str());
     Stato.SetItemsProcessed(Stato.iterations() * Campione);
     // The statements of one schedule.
     Stato.counters["istruzioni"] = double(IstruzioniInviate(
-        [] { StampaPianoRate(Codice(0), QStringLiteral("1"), QStringLiteral("1")); }));
+        [] { StampaPianoRate(Codice(0), QStringLiteral("1"), QStringLiteral("1"), 7); }));
     RipristinaServiziProgramma();
 }
 

@@ -262,7 +262,9 @@ bool StampaModelliElenco(const QString& NomeTabella) {
 
 bool StampaModelliCorrente() {
     // The return's own key: a further return "…_2" prints its own records and stamps its own row.
-    ConScrittore([] { return GeneraStampaZOV2025(PrgConf.CurrDich.CodFiscEsteso, false, true) == 0; });
+    // The document is kept in the documents folder, as the batch keeps it, not in the work folder
+    // that the next print clears.
+    ConScrittore([] { return GeneraStampaZOV2025(PrgConf.CurrDich.CodFiscEsteso, true, true) == 0; });
     return false;
 }
 
@@ -303,8 +305,9 @@ qint32 GeneraStampaZOV2025(const QString& Key, bool Checked, bool DocuWare) {
         QString Dati;
         GetDatiAnagraficiPdf(PrgConf.CurrDich.CodFiscReale, Dati);
         EseguiServizio(&TServiziProgramma::FastGeneraMostraPdf, NomeFile, Dati);
+        // Without a viewer the message says where the document is.
         if (FormSelezioneModelli && !FormSelezioneModelli->E_stata_richiamata_da_menu && QFileInfo::exists(NomeFile))
-            ApriFile(NomeFile);
+            ApriDocumentoSalvato(NomeFile);
     } catch (...) {
         SegnalaEccezione(QStringLiteral("GeneraStampaZOV2025"), Key);
         // The document is given up: no file, no line in the collection.

@@ -102,7 +102,8 @@ bool ContieneModello(const QString& Codice);
 // The print over the returns ticked in the batch window on NomeTabella; true when that window
 // closed with OK. False, with nothing printed, when the writer is not available.
 bool StampaModelliElenco(const QString& NomeTabella);
-// The print of the current return; always false (the list of produced PDFs does not open).
+// The print of the current return into the documents folder, then shown; always false (the list
+// of produced PDFs does not open).
 bool StampaModelliCorrente();
 // The batch step of one return (the current one): its document. Always 0, so that a batch goes on
 // with the next return; a failure is reported with the return's key.
