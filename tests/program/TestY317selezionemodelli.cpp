@@ -310,6 +310,17 @@ TEST_P(TestY317selezionemodelli, PagineDellaDichiarazione) {
     EXPECT_TRUE(Produttori.last().endsWith(QStringLiteral(" - Conforme al provvedimento del 15/01/2025")));
 }
 
+// A page whose base is missing is named in a message; the other pages are printed.
+TEST_P(TestY317selezionemodelli, PaginaMancante) {
+    ASSERT_TRUE(QFile::remove(PrgConf.Dirs.Temp + QStringLiteral("ZOV-2025-copertina.pdf")));
+    EXPECT_EQ(StampaCorrente(QStringLiteral("FR#RN#RB#**#")),
+              (QStringList{QStringLiteral("1__1@1"), QStringLiteral("CF__2@2"), QStringLiteral("CF__3@3"),
+                           QStringLiteral("CF__4@4"), QStringLiteral("CF__5@5")}));
+    ASSERT_EQ(TestiDialoghi().size(), 1);
+    EXPECT_TRUE(TestiDialoghi()[0].contains(QStringLiteral("File non trovato... ZOV-2025-copertina.PDF")))
+        << TestiDialoghi()[0].toStdString();
+}
+
 // Command 998: the current return's document in the documents folder, opened, in the collection's
 // list but with no list window; a definitive print of a verified return stamps its own row.
 // Without a viewer the message says where the document is.
