@@ -232,7 +232,7 @@ def fogli_layout(voci):
     fogli, riga, cella = [[]], 0, 0
     for _, campi in righi:
         posti, righe = disponi(campi)
-        if righe == 1 and cella + posti[0][4] + sum(p[4] for p in posti[1:]) <= CELLE:
+        if righe == 1 and cella + sum(p[4] for p in posti) <= CELLE:
             inizio, scarto = riga, cella
         else:
             inizio, scarto = riga + (1 if cella else 0), 0
@@ -259,7 +259,7 @@ INTESTAZIONE_DPD = ["[CF]", "Tipo Record=2", "Tipo Campo=1", "Nome Campo PDF=CF"
 INTESTAZIONE_LAYOUT = ["CF=40;60;160;14;Codice fiscale", "NMOD=480;60;40;14;Mod. N."]
 
 
-def foglio_seguente(pagina, base, titolo, n, dpd, layout):
+def foglio_seguente(base, titolo, n, dpd, layout):
     """The whole files of sheet n (from 2) of a page: its layout (.DPD) and its base page."""
     nota = "; (Windows-1252 text.) Sheet %d of the page %s of the model print, written by scripts/mappe-telematico.py."
     testo_dpd = "\r\n".join([nota % (n, base), "; The tax code and module number never make a sheet count as filled."] +
@@ -319,7 +319,7 @@ def main():
         attesi[layout] = sostituisci(attuale, fogli[0])
         titolo = re.search(r"^\[(.+)\]", attuale, re.M).group(1)
         for n in range(2, len(fogli) + 1):
-            testo_dpd, testo_layout = foglio_seguente(pagina, base, titolo, n,
+            testo_dpd, testo_layout = foglio_seguente(base, titolo, n,
                                                       sezioni_dpd([voce[c] for c in codici_foglio[n - 1]]),
                                                       fogli[n - 1])
             attesi[os.path.join(RADICE, nome_foglio(pagina, n) + ".DPD")] = testo_dpd
