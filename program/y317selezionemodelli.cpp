@@ -84,9 +84,13 @@ QString NomeFoglio(const char* Nome, int Foglio) {
     const QString n = QLatin1String(Nome);
     return Foglio == 1 ? n : n + u'-' + QString::number(Foglio);
 }
+// The model stored in the file tables says which sheets a page has: a sheet left in the work folder
+// by an earlier model is not one of them. Without a stored layout the work folder's files count.
 bool EsisteFoglio(const TPaginaModello& p, int Foglio) {
     const QString Layout = NomeFoglio(p.Layout, Foglio) + QStringLiteral(".DPD");
-    return EsisteFileTabella(Layout) || QFileInfo::exists(QDir(PrgConf.Dirs.Temp).filePath(Layout));
+    if (EsisteFileTabella(QLatin1String(p.Layout) + QStringLiteral(".DPD")))
+        return EsisteFileTabella(Layout);
+    return QFileInfo::exists(QDir(PrgConf.Dirs.Temp).filePath(Layout));
 }
 
 // One print run: the writer exists only around Corpo; false without it.

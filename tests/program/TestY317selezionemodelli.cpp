@@ -272,7 +272,8 @@ TEST_P(TestY317selezionemodelli, PagineDellaDichiarazione) {
     EXPECT_EQ(StampaCorrente(QStringLiteral("RN#FR#RB#**#")),
               (QStringList{QStringLiteral("1__1@1"), QStringLiteral("CF__2@2"), QStringLiteral("CF__3@3"),
                            QStringLiteral("CF__4@4"), QStringLiteral("CF__5@5"), QStringLiteral("CF__6@6")}));
-    // RB's second sheet, which shows nothing of the test's records, follows each module's first.
+    // RB's second sheet, as the model stores it, shows nothing of the test's records: it follows
+    // each module's first and is dropped.
     EXPECT_EQ(Pagine, (QStringList{QStringLiteral("ZOV-2025-copertina|ZOV-2025-copertina|1"),
                                    QStringLiteral("ZOV-2025-rb|zov-2025-rb|1"), QStringLiteral("ZOV-2025-rb-2|zov-2025-rb-2|1"),
                                    QStringLiteral("ZOV-2025-rb|zov-2025-rb|2"), QStringLiteral("ZOV-2025-rb-2|zov-2025-rb-2|2"),
@@ -288,6 +289,21 @@ TEST_P(TestY317selezionemodelli, PagineDellaDichiarazione) {
         EXPECT_EQ(ParoleUguali(Parole, 4, QStringLiteral("due")).size(), 1) << "module 2";
         EXPECT_EQ(ParoleUguali(Parole, 5, QStringLiteral("tre")).size(), 1);
     }
+
+    // A second sheet that shows an item prints where its module has one.
+    ASSERT_NO_FATAL_FAILURE(Memorizza(QStringLiteral("ZOV-2025-rb-2.DPD"), QString::fromLatin1(LayoutVoce("RB002001"))));
+    Record[EstesoSelezione].second += "2|RB002001bis|\r\n";
+    EXPECT_EQ(StampaCorrente(QStringLiteral("RB#")),
+              (QStringList{QStringLiteral("CF__1@1"), QStringLiteral("CF__2@2"), QStringLiteral("CF__3@3"),
+                           QStringLiteral("CF__4@4")}));
+    EXPECT_EQ(Pagine, (QStringList{QStringLiteral("ZOV-2025-rb|zov-2025-rb|1"), QStringLiteral("ZOV-2025-rb-2|zov-2025-rb-2|1"),
+                                   QStringLiteral("ZOV-2025-rb|zov-2025-rb|2"), QStringLiteral("ZOV-2025-rb-2|zov-2025-rb-2|2"),
+                                   QStringLiteral("ZOV-2025-rb|zov-2025-rb|3"), QStringLiteral("ZOV-2025-rb-2|zov-2025-rb-2|3")}));
+
+    // A sheet left in the work folder that the stored model does not have is no sheet of its page.
+    ScriviFileTest(PrgConf.Dirs.Temp + QStringLiteral("ZOV-2025-RN-2.DPD"), LayoutVoce("RN001001"));
+    StampaCorrente(QStringLiteral("RN#"));
+    EXPECT_EQ(Pagine, QStringList{QStringLiteral("ZOV-2025-RN|ZOV-2025-RN|1")});
 
     // A module without RB items gives no page, and its number goes to the next one.
     Record[EstesoSelezione].second = "1|RB001001uno|\r\n3|RB001001tre|\r\n1|RN001001x|\r\n";
