@@ -6,7 +6,10 @@
 //   (counted: the same number);
 // - 100 returns of 30 pages each from a stand-in writer's records through the layouts, against
 //   the page layer filling the same pages with the same values without layouts: pages per second
-//   and the peak memory.
+//   and the peak memory;
+// - the employee return (summary, frontispiece, RC, RN, RV and RX on the shipped pages, from the
+//   records a stand-in writer leaves): pages per second over 100 returns (goal: at least 10 on
+//   one core), and the peak memory of a print of 1,000 returns.
 // PostgreSQL runs when ZOV_PG_HOST names a server.
 
 #include "bench/BenchModello.h"
@@ -20,8 +23,13 @@
 #include "program/Y317Servizi.h"
 #include "program/y317selezionemodelli.h"
 #include "program/y317sriepilogo.h"
+#include "platform/IniFile.h"
+#include "telematic/LibPdfDaTelematico.h"
 #include "telematic/ServiziTelematico.h"
+#include "tests/support/PercorsiBuild.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSqlQuery>
 
@@ -92,13 +100,13 @@ void PianoRate(benchmark::State& Stato) {
     });
     for (auto _ : Stato)
         for (int i = 0; i < Campione; ++i)
-            StampaPianoRate(Codice(i * (Contribuenti / Campione)), QStringLiteral("1"), QStringLiteral("1"));
+            StampaPianoRate(Codice(i * (Contribuenti / Campione)), QStringLiteral("1"), QStringLiteral("1"), 7);
     if (Capitale != QStringLiteral("1000,00"))
         Stato.SkipWithError(QString(QStringLiteral("rate non trovate: ") + Capitale).toStdString().c_str());
     Stato.SetItemsProcessed(Stato.iterations() * Campione);
     // The statements of one schedule.
     Stato.counters["istruzioni"] = double(IstruzioniInviate(
-        [] { StampaPianoRate(Codice(0), QStringLiteral("1"), QStringLiteral("1")); }));
+        [] { StampaPianoRate(Codice(0), QStringLiteral("1"), QStringLiteral("1"), 7); }));
     RipristinaServiziProgramma();
 }
 
@@ -292,8 +300,108 @@ void StampaModelliSenzaLayout(benchmark::State& Stato) {
     Risultato(Stato, Picco);
 }
 
+// ---- The employee return on the shipped pages ----
+
+// The model files as the build put them beside the program, base pages included.
+QString CartellaModelloSpedito() {
+    return QFileInfo(EseguibileProgramma()).path() + QStringLiteral("/model/");
+}
+
+// The items of the first fields of each page's layout (as an employee return fills RC, RN, RV
+// and RX), and its record B: tax code, surname and name, birth data.
+const QByteArray& RecordDipendente() {
+    static const QByteArray c = [] {
+        QByteArray r;
+        const std::pair<const char*, int> Pagine[] = {
+            {"zov-2025-rc-cr.DPD", 9}, {"ZOV-2025-RN.DPD", 20}, {"ZOV-2025-RV.DPD", 5}, {"zov-2025-rx.DPD", 6}};
+        for (const auto& [Layout, Voci] : Pagine) {
+            const TIniFile Ini(CartellaModelloSpedito() + QLatin1String(Layout));
+            int n = 0;
+            for (const TIniFile::TSezione& v : Ini.Sezioni())
+                if (v.ReadInteger(QStringLiteral("Tipo Record"), -1) == 0 && n++ < Voci)
+                    r += QStringLiteral("1|%1%2|\r\n").arg(v.Nome).arg(1000 + 37 * n, 16, 10, QLatin1Char('0')).toLatin1();
+        }
+        return r;
+    }();
+    return c;
+}
+QByteArray RecordBDipendente(const QString& CodFisc) {
+    QByteArray b(1900, ' ');
+    const auto Metti = [&b](int Pos, const QByteArray& v) { b.replace(Pos - 1, v.size(), v); };
+    Metti(1, "B");
+    Metti(2, CodFisc.toLatin1());
+    Metti(107, "ROSSI");
+    Metti(131, "MARIO");
+    Metti(296, "MILANO");
+    Metti(336, "MI");
+    Metti(338, "12031945");
+    Metti(346, "M");
+    return b;
+}
+
+// The shipped layouts and pages in the work folder (the file tables hold none of them).
+bool PreparaPagineSpedite() {
+    static const bool Pronte = [] {
+        const QDir Modello(CartellaModelloSpedito());
+        for (const QString& f :
+             Modello.entryList({QStringLiteral("*.DPD"), QStringLiteral("*.pdf"), QStringLiteral("*.ini")}, QDir::Files)) {
+            if (f.startsWith(QStringLiteral("zov-2025-rb"), Qt::CaseInsensitive))
+                continue; // the 30-page print keeps its own RB
+            QFile::remove(CartellaStampe() + f);
+            if (!QFile::copy(Modello.filePath(f), CartellaStampe() + f))
+                return false;
+        }
+        return true;
+    }();
+    PrgConf.Dirs.Temp = CartellaStampe();
+    return Pronte;
+}
+
+void StampaDipendente(benchmark::State& Stato, int Quante) {
+    if (!Ambienti.Prepara(Stato))
+        return;
+    if (!PreparaPagineSpedite()) {
+        Stato.SkipWithError("pagine del modello non trovate");
+        return;
+    }
+    RegistraServiziDocumenti();
+    RegistraServiziTelematico();
+    TServiziProgramma& s = ServiziProgramma();
+    s.CreaTelematicoStampa = [](const QString&) { return true; };
+    s.DeallocaTelematicoStampa = [] { return true; };
+    s.GeneraTelematicoupf = [](const QString& Key, bool, bool) {
+        QFile b(CartellaStampe() + Key + QStringLiteral(".B")), c(CartellaStampe() + Key + QStringLiteral(".C"));
+        return b.open(QIODevice::WriteOnly) && b.write(RecordBDipendente(Key)) == 1900 &&
+               c.open(QIODevice::WriteOnly) && c.write(RecordDipendente()) == RecordDipendente().size();
+    };
+    ModelliSelezionati = QStringLiteral("FR#RN#RV#RC#RX#**#");
+    PrgConf.Dirs.Documenti = CartellaStampe();
+    double Picco = 0;
+    qint64 Pagine = 0;
+    for (auto _ : Stato) {
+        AzzeraPiccoMemoria();
+        InitPdfTotale();
+        for (int i = 0; i < Quante; ++i) {
+            PrgConf.CurrDich.CodFiscReale = PrgConf.CurrDich.CodFiscEsteso = Codice(i);
+            GeneraStampaZOV2025(Codice(i), false, false);
+            Pagine += ContatorePagine;
+        }
+        DonePdfTotale(false);
+        Picco = std::max(Picco, PiccoMemoriaMB());
+    }
+    if (Pagine != qint64(Stato.iterations()) * Quante * 6)
+        Stato.SkipWithError(QStringLiteral("pagine stampate: %1").arg(Pagine).toStdString().c_str());
+    Stato.SetItemsProcessed(Pagine);
+    Stato.counters["pagine/s"] = benchmark::Counter(double(Pagine), benchmark::Counter::kIsRate);
+    Stato.counters["pagine_per_dichiarazione"] = double(Pagine) / double(Stato.iterations()) / Quante;
+    Stato.counters["picco_MB"] = Picco;
+    RipristinaServiziProgramma();
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(StampaDipendente, cento, 100)->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(StampaDipendente, mille, 1000)->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(PianoRate)->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::kMillisecond);
 BENCHMARK(PianoRateRiferimento)->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::kMillisecond);
 BENCHMARK(IstruzioniRiepilogo)->Arg(mdSQLite)->Arg(mdPostgreSQL)->Iterations(1);

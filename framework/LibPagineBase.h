@@ -2,12 +2,38 @@
 
 // The program's own base pages. A layout file describes them: one section per page, named by the
 // page's title, and one key per field, "left;top;width;height;caption" in points from the page's
-// top-left corner. From it come the base PDF (A4 pages showing the titles, the captions and a
-// light frame per field, each field a borderless form field named by its key) and its ".ini" of
-// coordinates (a section per page, in page order, with "left;top;width;height;" per key), which
-// the prints fill. An office may put the official pages with a matching ".ini" in their place.
+// top-left corner; a key that starts with "@" is no field but a line of text (a heading, a row's or
+// a column's name) drawn left-aligned in its box. From it come the base PDF (A4 pages showing the
+// titles, the captions above their fields, the texts and a light frame per field, each field a
+// borderless form field named by its key) and its ".ini" of coordinates (a section per page, in page
+// order, with "left;top;width;height;" per field), which the prints fill. An office may put the
+// official pages with a matching ".ini" in their place.
 
+#include <QRectF>
 #include <QString>
+
+#include <vector>
+
+// What a base page shows, where its drawing puts it: the boxes of its fields and of its texts
+// (the title, every caption and every line of text, each as wide and high as the words drawn).
+struct TTestoPaginaBase {
+    QString Testo;
+    QRectF Riquadro;
+};
+struct TCampoPaginaBase {
+    QString Chiave;
+    QRectF Riquadro; // normalised: positive width and height
+};
+struct TPaginaBase {
+    QString Titolo;
+    std::vector<TCampoPaginaBase> Campi;
+    std::vector<TTestoPaginaBase> Testi;
+};
+// The size of the pages, in points (A4).
+QRectF RiquadroPaginaBase();
+
+// The pages of the layout; false, with the reason in Errore, when it cannot be read.
+bool LeggiPagineBase(const QString& NomeFileLayout, std::vector<TPaginaBase>& Pagine, QString& Errore);
 
 // False, with the reason in Errore, when the layout cannot be read or a file cannot be written;
 // nothing is left half written.

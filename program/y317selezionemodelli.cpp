@@ -1,5 +1,6 @@
 #include "program/y317selezionemodelli.h"
 
+#include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
@@ -14,6 +15,7 @@
 #include "taxpayers/LibUtilsAnagrafica.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -73,6 +75,22 @@ QString Produttore(const QString& Codice) {
            (Codice == QStringLiteral("IV#")
                 ? QStringLiteral(" - Conforme al provvedimento del 15/01/2025")
                 : QStringLiteral(" - Conforme al provvedimento del 17/03/2025 e successive modificazioni"));
+}
+
+// The sheets of a page: its own layout and base, then "-2", "-3" ... while the model holds them (a
+// page whose fields do not fit one sheet goes on in further ones, each filled and dropped on its
+// own).
+QString NomeFoglio(const char* Nome, int Foglio) {
+    const QString n = QLatin1String(Nome);
+    return Foglio == 1 ? n : n + u'-' + QString::number(Foglio);
+}
+// The model stored in the file tables says which sheets a page has: a sheet left in the work folder
+// by an earlier model is not one of them. Without a stored layout the work folder's files count.
+bool EsisteFoglio(const TPaginaModello& p, int Foglio) {
+    const QString Layout = NomeFoglio(p.Layout, Foglio) + QStringLiteral(".DPD");
+    if (EsisteFileTabella(QLatin1String(p.Layout) + QStringLiteral(".DPD")))
+        return EsisteFileTabella(Layout);
+    return QFileInfo::exists(QDir(PrgConf.Dirs.Temp).filePath(Layout));
 }
 
 // One print run: the writer exists only around Corpo; false without it.
@@ -248,7 +266,9 @@ bool StampaModelliElenco(const QString& NomeTabella) {
 
 bool StampaModelliCorrente() {
     // The return's own key: a further return "…_2" prints its own records and stamps its own row.
-    ConScrittore([] { return GeneraStampaZOV2025(PrgConf.CurrDich.CodFiscEsteso, false, true) == 0; });
+    // The document is kept in the documents folder, as the batch keeps it, not in the work folder
+    // that the next print clears.
+    ConScrittore([] { return GeneraStampaZOV2025(PrgConf.CurrDich.CodFiscEsteso, true, true) == 0; });
     return false;
 }
 
@@ -276,17 +296,22 @@ qint32 GeneraStampaZOV2025(const QString& Key, bool Checked, bool DocuWare) {
             const QString Codice = QLatin1String(p.Codice);
             if (!ContieneModello(Codice))
                 continue;
+            int Fogli = 1;
+            while (EsisteFoglio(p, Fogli + 1))
+                ++Fogli;
             const int Ultimo = p.TuttiIModuli ? Moduli : 1;
             for (int m = 1; m <= Ultimo; ++m)
-                EseguiServizio(&TServiziProgramma::GeneraPdfDaTelematico, CodFisc, QLatin1String(p.Layout),
-                               QLatin1String(p.Base), NomeFile, Produttore(Codice), m);
+                for (int f = 1; f <= Fogli; ++f)
+                    EseguiServizio(&TServiziProgramma::GeneraPdfDaTelematico, CodFisc, NomeFoglio(p.Layout, f),
+                                   NomeFoglio(p.Base, f), NomeFile, Produttore(Codice), m);
         }
         MemorizzaTarga(Key, false, FormatoData(Oggi()));
         QString Dati;
         GetDatiAnagraficiPdf(PrgConf.CurrDich.CodFiscReale, Dati);
         EseguiServizio(&TServiziProgramma::FastGeneraMostraPdf, NomeFile, Dati);
+        // Without a viewer the message says where the document is.
         if (FormSelezioneModelli && !FormSelezioneModelli->E_stata_richiamata_da_menu && QFileInfo::exists(NomeFile))
-            ApriFile(NomeFile);
+            ApriDocumentoSalvato(NomeFile);
     } catch (...) {
         SegnalaEccezione(QStringLiteral("GeneraStampaZOV2025"), Key);
         // The document is given up: no file, no line in the collection.

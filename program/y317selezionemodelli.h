@@ -85,7 +85,8 @@ extern TFormSelezioneModelli* FormSelezioneModelli;
 extern QString ModelliSelezionati;
 
 // The pages of the chosen sections, in print order: the section's code, its layout (".DPD"), its
-// base page (".PDF"), and whether every module of the return gets one (else module 1 only).
+// base page (".PDF"), and whether every module of the return gets one (else module 1 only). A page
+// goes on in the further sheets "<layout>-2" on "<base>-2" and so on that the model holds.
 struct TPaginaModello {
     const char* Codice;
     const char* Layout;
@@ -101,7 +102,8 @@ bool ContieneModello(const QString& Codice);
 // The print over the returns ticked in the batch window on NomeTabella; true when that window
 // closed with OK. False, with nothing printed, when the writer is not available.
 bool StampaModelliElenco(const QString& NomeTabella);
-// The print of the current return; always false (the list of produced PDFs does not open).
+// The print of the current return into the documents folder, then shown; always false (the list
+// of produced PDFs does not open).
 bool StampaModelliCorrente();
 // The batch step of one return (the current one): its document. Always 0, so that a batch goes on
 // with the next return; a failure is reported with the return's key.

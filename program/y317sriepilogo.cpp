@@ -14,6 +14,7 @@
 #include "taxpayers/LibDatiDichiarante.h"
 #include "taxpayers/LibUtilsAnagrafica.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -107,12 +108,14 @@ bool ScriviFrontespizio(const QString& CodFisc) {
     return true;
 }
 
-// The balances and advances; Piano becomes the return's instalment plan ("1" without a row).
-bool ScriviDebiti(const QString& CodFisc, QString& Piano) {
+// The balances and advances; Piano becomes the return's instalment plan ("1" without a row), Rate
+// the instalments chosen (at least one, as the debts are handed over to the F24 archive).
+bool ScriviDebiti(const QString& CodFisc, QString& Piano, int& Rate) {
     TRigaSezione Debiti;
     if (!Debiti.Leggi(IdResDebitiRiepilogo, CodFisc))
         return false;
     Piano = Debiti.Presente() ? Debiti.Testo(QStringLiteral("flag")) : QStringLiteral("1");
+    Rate = std::max(1, int(Debiti.Numero(QStringLiteral("nrate"))));
     Scrivi(11, Debiti.Testo(QStringLiteral("flag")), Destra);
     Scrivi(12, Debiti.Testo(QStringLiteral("descflag")), Sinistra);
     Scrivi(13, Debiti.Testo(QStringLiteral("nratemax")), Destra);
@@ -251,7 +254,7 @@ void StampaRRSez1() {
     ScriviImporto(153, FloatToStr(Somma(Colonne[5]) + Somma(Colonne[6])));
 }
 
-void StampaPianoRate(const QString& CodFisc, const QString& Provenienza, const QString& Piano) {
+void StampaPianoRate(const QString& CodFisc, const QString& Provenienza, const QString& Piano, int RateScelte) {
     // The plans are numbered: any other code names no plan, and never reaches the SQL.
     bool Numerico = false;
     const int NumeroPiano = Piano.trimmed().toInt(&Numerico);
@@ -306,8 +309,12 @@ void StampaPianoRate(const QString& CodFisc, const QString& Provenienza, const Q
                 }
         }
     }
-    for (int r = PrimaRipetuta ? 1 : 0; r < RateStampate; ++r) {
+    const int Prima = PrimaRipetuta ? 1 : 0;
+    for (int r = Prima; r < RateStampate; ++r) {
         const size_t i = size_t(r);
+        // An instalment the return did not choose has no date or rate to show, unless debts fall due then.
+        if (r - Prima >= RateScelte && Capitale[i] + Interessi[i] == 0)
+            continue;
         Scrivi(193 + r, Scadenze[i], Centro, 8);
         Scrivi(200 + r, ImportoRata(Capitale[i]), Destra, 8);
         if (Tassi[i] != QStringLiteral("0"))
@@ -324,13 +331,14 @@ void StampaRiepilogo(const QString& CodFisc, qint32 Copia) {
         return;
     ScriviAnagrafica();
     QString Piano;
-    if (!ScriviFrontespizio(CodFisc) || !ScriviDebiti(CodFisc, Piano) || !ScriviAccontoIVA(CodFisc))
+    int Rate = 1;
+    if (!ScriviFrontespizio(CodFisc) || !ScriviDebiti(CodFisc, Piano, Rate) || !ScriviAccontoIVA(CodFisc))
         return;
     StampaRRSez1();
     if (!ScriviRX(CodFisc) || !ScriviQuadriReddito(CodFisc) || !ScriviRN(CodFisc))
         return;
     // The F24 archive keeps the debts under the person's plain code, whichever return they
     // came from.
-    StampaPianoRate(PrgConf.CurrDich.CodFiscReale, QStringLiteral("1"), Piano);
+    StampaPianoRate(PrgConf.CurrDich.CodFiscReale, QStringLiteral("1"), Piano, Rate);
     EseguiServizio(&TServiziProgramma::FastDonePagePdf, QString(), int(Copia), false);
 }

@@ -14,8 +14,10 @@ void StampaRiepilogo(const QString& CodFisc, qint32 Copia);
 
 // Fields 193 to 227 of the current page: for the first seven due dates of plan Piano, the
 // capital, the interest and their total of the F24 debts of CodFisc (the archive's key: the
-// person's plain code) of provenance Provenienza. Nothing without the plan, or when a read fails.
-void StampaPianoRate(const QString& CodFisc, const QString& Provenienza, const QString& Piano);
+// person's plain code) of provenance Provenienza. Only the RateScelte instalments the return chose
+// are shown, and a later one only when the archive holds debts due then. Nothing without the plan,
+// or when a read fails.
+void StampaPianoRate(const QString& CodFisc, const QString& Provenienza, const QString& Piano, int RateScelte);
 
 // Fields 150 to 153 of the current page: RR section I's totals of the current return, written
 // only when it has rows there.

@@ -8,6 +8,9 @@ model/telematico/mappe.tsv:
   section and one field per code (field named by the code: kind 0 amounts, 5 dates, 4 boxes,
   1 texts): the maps' codes, then those of the element writers that the file's page part lists
   ("@page", code, format, caption; a line range in brackets, RA[001-022]005, stands for each line).
+  The fields go on a grid, caption above field; a page whose fields do not fit one A4 sheet goes on
+  in further sheets, model/<page>-2.DPD with model/pdf/<base>-2.layout and so on, each filled and
+  dropped on its own by the model print; model/pdf/fogli.txt lists the sheets of every page.
 
 Refuses (exit 1) a code twice in a map, a code outside [A-Z]{2}[0-9]{3}[0-9A-Z]{3}, a column the
 definition does not have, an unknown format, "NU"/"NP" on a column that is not a whole-euro
@@ -177,20 +180,93 @@ def sezioni_dpd(voci):
     return r
 
 
-def campi_layout(voci):
-    """Columns of fields down the page, under the heading fields: two of 250 points, more and
-    narrower ones for a section with more fields than two columns hold, never overlapping."""
-    r = []
-    righe = 45
-    colonne = max(2, -(-len(voci) // righe))
-    passo = 515 // colonne
-    for i, v in enumerate(voci):
-        colonna, riga = divmod(i, righe)
-        sinistra = 40 + colonna * passo
-        alto = 100 + riga * 16
-        didascalia = v[6][:60] if v[6] else v[0]
-        r.append("%s=%d;%d;%d;13;%s" % (v[0], sinistra, alto, passo - 10, didascalia.replace(";", ",")))
-    return r
+# The item fields' grid on the model print's pages: cells of CELLA points from the left margin, a
+# field RIGHE rows down from PRIMA, its caption above it. A field takes as many cells as its caption
+# needs; a line of the form goes on the row begun when it fits there whole, else it starts a row of
+# its own, and a line that does not fit the sheet's rows left goes to the next sheet of the page.
+SINISTRA, CELLE, CELLA, STACCO = 40, 4, 130, 8
+PRIMA, PASSO, ALTEZZA, RIGHE = 100, 22, 12, 32
+# Advance widths of the captions' font (6 points) in thousandths of the size, a little over the
+# widest face a desktop gives for Helvetica; what is not listed counts as the widest letter.
+LARGHEZZE = {}
+for lettere, larghezza in (("il.,:;'|!", 300), ("fjtI ", 400), ("r()[]/-", 420), ("sz\"", 540),
+                           ("cekvxy", 610), ("abdghnopqu0123456789", 650), ("FLTJ", 620),
+                           ("ABEKPRSVXYZ", 700), ("CDGHNOQU", 790), ("w%", 960), ("mMW", 1000)):
+    for c in lettere:
+        LARGHEZZE[c] = larghezza
+
+
+def didascalia(v):
+    """The field's caption: its description, led by the form's line when it does not name it."""
+    testo = (v[6] or v[0]).replace(";", ",")
+    if re.match(r"^[A-Z]{2}[0-9]", testo):
+        return testo
+    return "%s%d - %s" % (v[0][:2], int(v[0][2:5]), testo)
+
+
+def celle(testo):
+    larghezza = sum(LARGHEZZE.get(c, 1000) for c in testo) * 6 / 1000.0
+    return min(CELLE, max(1, -(-int(larghezza + STACCO) // CELLA)))
+
+
+def disponi(voci):
+    """Each line's fields placed from cell 0 of a row: (code, caption, row, cell, cells) and rows used."""
+    posti, riga, cella = [], 0, 0
+    for v in voci:
+        testo = didascalia(v)
+        n = celle(testo)
+        if cella + n > CELLE:
+            riga, cella = riga + 1, 0
+        posti.append((v[0], testo, riga, cella, n))
+        cella += n
+    return posti, riga + 1
+
+
+def fogli_layout(voci):
+    """The fields in sheets: each sheet a list of layout lines."""
+    righi = []
+    for v in voci:
+        if not righi or righi[-1][0] != v[0][:5]:
+            righi.append((v[0][:5], []))
+        righi[-1][1].append(v)
+    fogli, riga, cella = [[]], 0, 0
+    for _, campi in righi:
+        posti, righe = disponi(campi)
+        if righe == 1 and cella + sum(p[4] for p in posti) <= CELLE:
+            inizio, scarto = riga, cella
+        else:
+            inizio, scarto = riga + (1 if cella else 0), 0
+        if inizio + righe > RIGHE and (inizio > 0 or fogli[-1]):
+            fogli.append([])
+            inizio, scarto = 0, 0
+        for codice, testo, r, c, n in posti:
+            sinistra = SINISTRA + (scarto + c) * CELLA
+            alto = PRIMA + (inizio + r) * PASSO
+            fogli[-1].append("%s=%d;%d;%d;%d;%s" % (codice, sinistra, alto, n * CELLA - STACCO, ALTEZZA, testo))
+        riga = inizio + righe - 1
+        cella = (scarto + posti[-1][3] + posti[-1][4]) if righe == 1 else (posti[-1][3] + posti[-1][4])
+        if cella >= CELLE:
+            riga, cella = riga + 1, 0
+    return fogli
+
+
+def nome_foglio(nome, n):
+    return nome if n == 1 else "%s-%d" % (nome, n)
+
+
+INTESTAZIONE_DPD = ["[CF]", "Tipo Record=2", "Tipo Campo=1", "Nome Campo PDF=CF", "Test=S", "",
+                    "[NMOD]", "Tipo Record=2", "Tipo Campo=1", "Nome Campo PDF=NMOD", "Test=S"]
+INTESTAZIONE_LAYOUT = ["CF=40;60;160;14;Codice fiscale", "NMOD=480;60;40;14;Mod. N."]
+
+
+def foglio_seguente(base, titolo, n, dpd, layout):
+    """The whole files of sheet n (from 2) of a page: its layout (.DPD) and its base page."""
+    nota = "; (Windows-1252 text.) Sheet %d of the page %s of the model print, written by scripts/mappe-telematico.py."
+    testo_dpd = "\r\n".join([nota % (n, base), "; The tax code and module number never make a sheet count as filled."] +
+                             INTESTAZIONE_DPD + [INIZIO] + dpd + [FINE]) + "\r\n"
+    testo_layout = "\r\n".join([nota % (n, base), "[%s (segue)]" % titolo] + INTESTAZIONE_LAYOUT +
+                                [INIZIO] + layout + [FINE]) + "\r\n"
+    return testo_dpd, testo_layout
 
 
 def sostituisci(testo, nuove):
@@ -229,11 +305,33 @@ def main():
     if errori:
         print("\n".join(errori), file=sys.stderr)
         return 1
+    fogli_pagine, righe_fogli = {}, []
     for (pagina, base), voci in sorted(pagine.items()):
         dpd = os.path.join(RADICE, pagina + ".DPD")
         layout = os.path.join(RADICE, "pdf", base + ".layout")
-        attesi[dpd] = sostituisci(leggi(dpd), sezioni_dpd(voci))
-        attesi[layout] = sostituisci(leggi(layout), campi_layout(voci))
+        fogli = fogli_layout(voci)
+        fogli_pagine[base] = len(fogli)
+        righe_fogli.append("%s\t%s\t%d\n" % (pagina, base, len(fogli)))
+        codici_foglio = [[riga.split("=", 1)[0] for riga in f] for f in fogli]
+        voce = {v[0]: v for v in voci}
+        attesi[dpd] = sostituisci(leggi(dpd), sezioni_dpd([voce[c] for c in codici_foglio[0]]))
+        attuale = leggi(layout)
+        attesi[layout] = sostituisci(attuale, fogli[0])
+        titolo = re.search(r"^\[(.+)\]", attuale, re.M).group(1)
+        for n in range(2, len(fogli) + 1):
+            testo_dpd, testo_layout = foglio_seguente(base, titolo, n,
+                                                      sezioni_dpd([voce[c] for c in codici_foglio[n - 1]]),
+                                                      fogli[n - 1])
+            attesi[os.path.join(RADICE, nome_foglio(pagina, n) + ".DPD")] = testo_dpd
+            attesi[os.path.join(RADICE, "pdf", nome_foglio(base, n) + ".layout")] = testo_layout
+    # The sheets a page no longer has.
+    superflui = [os.path.join(RADICE, d, nome_foglio(nome, n) + est)
+                 for (pagina, base) in pagine for d, nome, est in (("", pagina, ".DPD"), ("pdf", base, ".layout"))
+                 for n in range(fogli_pagine[base] + 1, 100)]
+    superflui = [f for f in superflui if os.path.exists(f)]
+    attesi[os.path.join(RADICE, "pdf", "fogli.txt")] = (
+        "# The sheets of the model print's pages (layout, base page, sheets), written by scripts/mappe-telematico.py.\n"
+        + "".join(righe_fogli))
     diversi = []
     for percorso, testo in sorted(attesi.items()):
         attuale = leggi(percorso) if os.path.exists(percorso) else None
@@ -243,6 +341,10 @@ def main():
         if not verifica:
             with open(percorso, "w", encoding="cp1252", newline="") as f:
                 f.write(testo)
+    for percorso in superflui:
+        diversi.append(os.path.relpath(percorso, os.path.join(RADICE, "..")))
+        if not verifica:
+            os.remove(percorso)
     if verifica and diversi:
         print("Non aggiornati (python3 scripts/mappe-telematico.py):\n  " + "\n  ".join(diversi), file=sys.stderr)
         return 1

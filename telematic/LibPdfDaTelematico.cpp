@@ -4,6 +4,7 @@
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtils.h"
+#include "framework/LibUtilsMessaggi.h"
 #include "platform/Cp1252.h"
 #include "platform/IniFile.h"
 #include "program/Y317Servizi.h"
@@ -16,6 +17,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <optional>
 
@@ -227,17 +229,46 @@ std::optional<QString> DataRigorosa(const QString& Valore) {
     return v;
 }
 
-void StampaTesto(const TFilpdf& f, const QString& Valore, int Dimensione) {
+// The widths of the page's fields, from the coordinates beside its base, and the texts that were
+// wider than their field.
+struct TCampiPagina {
+    QHash<QString, double> Larghezze;
+    QStringList TroppoLunghi;
+};
+
+TCampiPagina LeggiCampiPagina(const QString& FilePdf) {
+    TCampiPagina c;
+    const QFileInfo Pdf(FilePdf);
+    const TIniFile Coordinate(Pdf.dir().filePath(Pdf.completeBaseName() + QStringLiteral(".ini")));
+    for (const TIniFile::TSezione& s : Coordinate.Sezioni())
+        for (const TIniFile::TVoce& v : s.Voci) {
+            const QStringList m = v.Valore.split(u';');
+            if (m.size() > 2 && !c.Larghezze.contains(v.Chiave.toUpper()))
+                c.Larghezze.insert(v.Chiave.toUpper(), std::abs(StrToFloatDef(m[2].trimmed(), 0)));
+        }
+    return c;
+}
+
+// A text wider than its field is shrunk into it, and named, instead of running into its neighbours.
+// The values' font is Courier: every character is 0.6 of the size wide, the page layer leaves 2
+// points at the side the text starts from.
+void StampaTesto(const TFilpdf& f, const QString& Valore, int Dimensione, TCampiPagina& Campi) {
     if (SoloZeri(Valore))
         return;
     QString v = Valore;
     const qsizetype Minore = v.indexOf(u'<');
     if (Minore >= 0)
         v[Minore] = u' ';
-    Scrivi(f.NomeCampoPdf, v, f.Spazi > 0, v.size() < 3 ? CentroPdf : SinistraPdf, Dimensione, false);
+    const bool Spaziato = f.Spazi > 0;
+    const double Larghezza = Spaziato ? 0.6 * 12 * 2 * double(v.size()) : 0.6 * Dimensione * double(v.size());
+    const auto Campo = Campi.Larghezze.constFind(f.NomeCampoPdf.toUpper());
+    const bool Lungo = Campo != Campi.Larghezze.cend() && Larghezza + 2 > *Campo;
+    if (Lungo)
+        Campi.TroppoLunghi << f.NomeCampoPdf + QStringLiteral(": ") + v;
+    Scrivi(f.NomeCampoPdf, v, Spaziato, v.size() < 3 ? CentroPdf : SinistraPdf, Dimensione, Lungo);
 }
 
-void StampaValore(const TFilpdf& f, const QString& Valore) {
+void StampaValore(const TFilpdf& f, const QString& Valore, TCampiPagina& Campi) {
     const bool Spaziato = f.Spazi > 0;
     switch (f.TipoCampo) {
     case 0: {
@@ -249,7 +280,7 @@ void StampaValore(const TFilpdf& f, const QString& Valore) {
         break;
     }
     case 1:
-        StampaTesto(f, Valore, 10);
+        StampaTesto(f, Valore, 10, Campi);
         break;
     case 2:
         if (!SoloZeri(Valore))
@@ -275,7 +306,7 @@ void StampaValore(const TFilpdf& f, const QString& Valore) {
             Scrivi(f.NomeCampoPdf, DataSpaziata(*d), false, CentroPdf, 12, false);
         break;
     case 6:
-        StampaTesto(f, Valore, 8);
+        StampaTesto(f, Valore, 8, Campi);
         break;
     case 7:
         if (const std::optional<QString> d = DataRigorosa(Valore))
@@ -452,6 +483,7 @@ void GeneraPdfDaTelematico(const QString& CodFisc, const QString& Layout, const 
         EseguiServizio(&TServiziProgramma::fastInitpagepdf, QFileInfo(FilePdf).fileName(), Produttore, ContatorePagine,
                        Verificata);
         TFileComodo File(CodFisc);
+        TCampiPagina Campi = LeggiCampiPagina(FilePdf);
         bool Compilata = false;
         QString v;
         for (const TIniFile::TSezione& s : Ini.Sezioni()) {
@@ -461,12 +493,18 @@ void GeneraPdfDaTelematico(const QString& CodFisc, const QString& Layout, const 
                 continue;
             if (f.NonTestareSeCompilato.isEmpty())
                 Compilata = true;
-            StampaValore(f, f.Filtro.isEmpty() ? v : ApplicaFiltro(f.Filtro, v));
+            StampaValore(f, f.Filtro.isEmpty() ? v : ApplicaFiltro(f.Filtro, v), Campi);
         }
         EseguiServizio(&TServiziProgramma::FastDonePagePdf, NomeUscita, ContatorePagine, !Compilata);
         // A page left out gives its number to the next one.
         if (!Compilata)
             --ContatorePagine;
+        if (!Campi.TroppoLunghi.isEmpty())
+            ViewMessaggio(QStringList{QStringLiteral("Pagina ") + Layout + QStringLiteral(" del modulo ") +
+                                      QString::number(Modulo) +
+                                      QStringLiteral(": valori più lunghi del loro campo, stampati ridotti per starci:")} +
+                              Campi.TroppoLunghi,
+                          {}, mtWarning);
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("Generazione PDF da telematico"), {});
     }

@@ -1,5 +1,6 @@
 // Our base pages from their layouts: the pages, their fields by key and the coordinates in page
-// order; and the shipped pages, every coordinate a field of its PDF.
+// order; the shipped pages, every coordinate a field of its PDF, and every one readable: no text
+// over another text or a field, no field over another, every field on the page.
 
 #include "framework/LibPagineBase.h"
 #include "platform/IniFile.h"
@@ -7,6 +8,7 @@
 #include "tests/support/PercorsiBuild.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -64,6 +66,53 @@ TEST(TestLibPagineBase, PagineSpediteConICampiDelleCoordinate) {
                 Attesi << QStringLiteral("%1@%2").arg(v.Chiave).arg(p + 1);
         EXPECT_EQ(Campi, Attesi);
         EXPECT_EQ(PaginePdf(Pdf), int(Ini.Sezioni().size()));
+    }
+}
+
+// Every page of every shipped layout as its drawing places it: each field on the page, no two
+// boxes (fields, captions, texts, the title) over each other; the words the PDF shows lie in the
+// boxes the layout gives them.
+TEST(TestLibPagineBase, PagineSpediteLeggibili) {
+    const QDir Sorgenti(PercorsoSorgenti("/model/pdf/"));
+    const QStringList Layout = Sorgenti.entryList({QStringLiteral("*.layout")}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(Layout.isEmpty());
+    const QString Costruiti = QFileInfo(EseguibileProgramma()).path() + QStringLiteral("/model/");
+    const QRectF Foglio = RiquadroPaginaBase();
+    for (const QString& l : Layout) {
+        SCOPED_TRACE(l.toStdString());
+        std::vector<TPaginaBase> Pagine;
+        QString Errore;
+        ASSERT_TRUE(LeggiPagineBase(Sorgenti.filePath(l), Pagine, Errore)) << Errore.toStdString();
+        for (size_t n = 0; n < Pagine.size(); ++n) {
+            const TPaginaBase& p = Pagine[n];
+            QList<std::pair<QString, QRectF>> Riquadri;
+            for (const TCampoPaginaBase& c : p.Campi) {
+                EXPECT_TRUE(Foglio.contains(c.Riquadro)) << "pagina " << n + 1 << ": campo fuori pagina " << c.Chiave.toStdString();
+                Riquadri << std::pair(QStringLiteral("campo ") + c.Chiave, c.Riquadro);
+            }
+            for (const TTestoPaginaBase& t : p.Testi) {
+                EXPECT_TRUE(Foglio.contains(t.Riquadro)) << "pagina " << n + 1 << ": testo fuori pagina " << t.Testo.toStdString();
+                Riquadri << std::pair(QStringLiteral("testo \"") + t.Testo + u'"', t.Riquadro);
+            }
+            QStringList Sovrapposti;
+            for (qsizetype i = 0; i < Riquadri.size(); ++i)
+                for (qsizetype j = i + 1; j < Riquadri.size(); ++j)
+                    if (Riquadri[i].second.intersects(Riquadri[j].second))
+                        Sovrapposti << Riquadri[i].first + QStringLiteral(" / ") + Riquadri[j].first;
+            EXPECT_TRUE(Sovrapposti.isEmpty()) << "pagina " << n + 1 << ", " << Sovrapposti.size() << " sovrapposti: "
+                                               << Sovrapposti.mid(0, 8).join(QStringLiteral("; ")).toStdString();
+        }
+        // What the built page shows is where the layout says.
+        QStringList Fuori;
+        for (const TParolaPdf& w : ParolePdf(Costruiti + QFileInfo(l).completeBaseName() + QStringLiteral(".pdf"))) {
+            bool Dentro = false;
+            if (size_t(w.Pagina) <= Pagine.size())
+                for (const TTestoPaginaBase& t : Pagine[size_t(w.Pagina - 1)].Testi)
+                    Dentro = Dentro || t.Riquadro.adjusted(-1, -1, 1, 1).contains(w.Riquadro);
+            if (!Dentro)
+                Fuori << QStringLiteral("%1@%2").arg(w.Testo).arg(w.Pagina);
+        }
+        EXPECT_TRUE(Fuori.isEmpty()) << "parole fuori dai testi: " << Fuori.mid(0, 8).join(u' ').toStdString();
     }
 }
 

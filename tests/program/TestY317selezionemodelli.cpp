@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -271,9 +272,13 @@ TEST_P(TestY317selezionemodelli, PagineDellaDichiarazione) {
     EXPECT_EQ(StampaCorrente(QStringLiteral("RN#FR#RB#**#")),
               (QStringList{QStringLiteral("1__1@1"), QStringLiteral("CF__2@2"), QStringLiteral("CF__3@3"),
                            QStringLiteral("CF__4@4"), QStringLiteral("CF__5@5"), QStringLiteral("CF__6@6")}));
+    // RB's second sheet, as the model stores it, shows nothing of the test's records: it follows
+    // each module's first and is dropped.
     EXPECT_EQ(Pagine, (QStringList{QStringLiteral("ZOV-2025-copertina|ZOV-2025-copertina|1"),
-                                   QStringLiteral("ZOV-2025-rb|zov-2025-rb|1"), QStringLiteral("ZOV-2025-rb|zov-2025-rb|2"),
-                                   QStringLiteral("ZOV-2025-rb|zov-2025-rb|3"), QStringLiteral("ZOV-2025-RN|ZOV-2025-RN|1")}));
+                                   QStringLiteral("ZOV-2025-rb|zov-2025-rb|1"), QStringLiteral("ZOV-2025-rb-2|zov-2025-rb-2|1"),
+                                   QStringLiteral("ZOV-2025-rb|zov-2025-rb|2"), QStringLiteral("ZOV-2025-rb-2|zov-2025-rb-2|2"),
+                                   QStringLiteral("ZOV-2025-rb|zov-2025-rb|3"), QStringLiteral("ZOV-2025-rb-2|zov-2025-rb-2|3"),
+                                   QStringLiteral("ZOV-2025-RN|ZOV-2025-RN|1")}));
     EXPECT_EQ(Produttori.value(0),
               QStringLiteral("Produttore Srl - Conforme al provvedimento del 17/03/2025 e successive modificazioni"));
     EXPECT_EQ(Scrittore, QStringList{EstesoSelezione}) << "the return's own key";
@@ -284,6 +289,21 @@ TEST_P(TestY317selezionemodelli, PagineDellaDichiarazione) {
         EXPECT_EQ(ParoleUguali(Parole, 4, QStringLiteral("due")).size(), 1) << "module 2";
         EXPECT_EQ(ParoleUguali(Parole, 5, QStringLiteral("tre")).size(), 1);
     }
+
+    // A second sheet that shows an item prints where its module has one.
+    ASSERT_NO_FATAL_FAILURE(Memorizza(QStringLiteral("ZOV-2025-rb-2.DPD"), QString::fromLatin1(LayoutVoce("RB002001"))));
+    Record[EstesoSelezione].second += "2|RB002001bis|\r\n";
+    EXPECT_EQ(StampaCorrente(QStringLiteral("RB#")),
+              (QStringList{QStringLiteral("CF__1@1"), QStringLiteral("CF__2@2"), QStringLiteral("CF__3@3"),
+                           QStringLiteral("CF__4@4")}));
+    EXPECT_EQ(Pagine, (QStringList{QStringLiteral("ZOV-2025-rb|zov-2025-rb|1"), QStringLiteral("ZOV-2025-rb-2|zov-2025-rb-2|1"),
+                                   QStringLiteral("ZOV-2025-rb|zov-2025-rb|2"), QStringLiteral("ZOV-2025-rb-2|zov-2025-rb-2|2"),
+                                   QStringLiteral("ZOV-2025-rb|zov-2025-rb|3"), QStringLiteral("ZOV-2025-rb-2|zov-2025-rb-2|3")}));
+
+    // A sheet left in the work folder that the stored model does not have is no sheet of its page.
+    ScriviFileTest(PrgConf.Dirs.Temp + QStringLiteral("ZOV-2025-RN-2.DPD"), LayoutVoce("RN001001"));
+    StampaCorrente(QStringLiteral("RN#"));
+    EXPECT_EQ(Pagine, QStringList{QStringLiteral("ZOV-2025-RN|ZOV-2025-RN|1")});
 
     // A module without RB items gives no page, and its number goes to the next one.
     Record[EstesoSelezione].second = "1|RB001001uno|\r\n3|RB001001tre|\r\n1|RN001001x|\r\n";
@@ -301,33 +321,66 @@ TEST_P(TestY317selezionemodelli, PagineDellaDichiarazione) {
     EXPECT_EQ(Pagine, QStringList{QStringLiteral("ZOV-2025-scelte|ZOV-2025-scelte|1")});
     StampaCorrente(QStringLiteral("SC2#IV#"));
     EXPECT_EQ(Pagine, (QStringList{QStringLiteral("ZOV-2025-scelte2|ZOV-2025-scelte|1"),
-                                   QStringLiteral("IVA-2025-U-vo|IVA-2025-vo|1")}));
+                                   QStringLiteral("IVA-2025-U-vo|IVA-2025-vo|1"),
+                                   QStringLiteral("IVA-2025-U-vo-2|IVA-2025-vo-2|1")}));
     EXPECT_TRUE(Produttori.last().endsWith(QStringLiteral(" - Conforme al provvedimento del 15/01/2025")));
 }
 
-// Command 998: the current return's document in the work folder, opened, no list; a definitive
-// print of a verified return stamps its own row.
+// A page whose base is missing is named in a message; the other pages are printed.
+TEST_P(TestY317selezionemodelli, PaginaMancante) {
+    ASSERT_TRUE(QFile::remove(PrgConf.Dirs.Temp + QStringLiteral("ZOV-2025-copertina.pdf")));
+    EXPECT_EQ(StampaCorrente(QStringLiteral("FR#RN#RB#**#")),
+              (QStringList{QStringLiteral("1__1@1"), QStringLiteral("CF__2@2"), QStringLiteral("CF__3@3"),
+                           QStringLiteral("CF__4@4"), QStringLiteral("CF__5@5")}));
+    ASSERT_EQ(TestiDialoghi().size(), 1);
+    EXPECT_TRUE(TestiDialoghi()[0].contains(QStringLiteral("File non trovato... ZOV-2025-copertina.PDF")))
+        << TestiDialoghi()[0].toStdString();
+}
+
+// Command 998: the current return's document in the documents folder, opened, in the collection's
+// list but with no list window; a definitive print of a verified return stamps its own row.
+// Without a viewer the message says where the document is.
 TEST_P(TestY317selezionemodelli, StampaDellaDichiarazioneCorrente) {
     PrgConf.Definitiva.Valore = true;
     FissaAdesso(QDateTime(QDate(2025, 5, 15), QTime(10, 0)));
     ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaFrontespizio + QStringLiteral(" set key20 = \"X\"")));
-    TAperture Aperture;
+    auto Aperture = std::make_unique<TAperture>();
     ApriFinestra(false, [](TFormSelezioneModelli& f) {
         f.Button2->click();
         f.CheckBoxFrd->setChecked(true);
         f.cxCheckBoxRiepilogo->setChecked(true);
         f.Button3->click();
     });
-    const QString Uscita = PrgConf.Dirs.Temp + QStringLiteral("RSSMRA45C12F205C_2-ZOV-2025.PDF");
-    EXPECT_EQ(Aperture.Percorsi, QStringList{Uscita});
+    const QString Uscita = PrgConf.Dirs.Documenti + QStringLiteral("RSSMRA45C12F205C_2-ZOV-2025.PDF");
+    EXPECT_EQ(Aperture->Percorsi, QStringList{Uscita});
     EXPECT_EQ(Copie(Uscita), (QStringList{QStringLiteral("1__1@1"), QStringLiteral("CF__2@2")}));
+    EXPECT_FALSE(QFileInfo::exists(PrgConf.Dirs.Temp + QStringLiteral("RSSMRA45C12F205C_2-ZOV-2025.PDF")));
     EXPECT_TRUE(ListeAperte.isEmpty());
+    const QStringList Elenchi = QDir(PrgConf.Dirs.Temp).entryList({QStringLiteral("2*.txt")}, QDir::Files);
+    ASSERT_EQ(Elenchi.size(), 1);
+    EXPECT_TRUE(QString::fromLatin1(LeggiFileTest(PrgConf.Dirs.Temp + Elenchi[0])).contains(Uscita))
+        << "the produced-PDF list names the document";
     EXPECT_EQ(Scrittore, (QStringList{QStringLiteral("crea FR#**#"), EstesoSelezione, QStringLiteral("dealloca")}));
     EXPECT_EQ(SQLGetValoreCampo(TabellaFrontespizio, QStringLiteral("key1"), EstesoSelezione, QStringLiteral("key98"), {}).toString(),
               QStringLiteral("15/05/2025"));
     EXPECT_EQ(SQLGetValoreCampo(TabellaFrontespizio, QStringLiteral("key1"), TitolareSelezione, QStringLiteral("key98"), {}).toString(),
               QString());
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << TestiDialoghi().join(u'\n').toStdString();
+
+    {
+        SCOPED_TRACE("no viewer");
+        Aperture.reset();
+        ApriFinestra(false, [](TFormSelezioneModelli& f) {
+            f.Button2->click();
+            f.CheckBoxFrd->setChecked(true);
+            f.Button3->click();
+        });
+        ASSERT_EQ(TestiDialoghi().size(), 1);
+        EXPECT_TRUE(TestiDialoghi()[0].contains(QStringLiteral("RSSMRA45C12F205C_2-ZOV-2025.PDF"))) << TestiDialoghi()[0].toStdString();
+        EXPECT_TRUE(TestiDialoghi()[0].contains(QDir::toNativeSeparators(QDir(PrgConf.Dirs.Documenti).absolutePath())))
+            << TestiDialoghi()[0].toStdString();
+        RisponditoreTest().Azzera();
+    }
 
     // Without RX's table the summary is not printed; the rest is.
     ASSERT_TRUE(EseguiSQL(QStringLiteral("drop table ") + GetNomeTabellaDaIdRes(36)));
@@ -363,29 +416,44 @@ TEST_P(TestY317selezionemodelli, StampaDiUnLotto) {
     EXPECT_TRUE(ListeAperte.isEmpty());
 }
 
-// Every layout and page of the table ships, and every field a layout names is on its page.
+// Every layout and page of the table ships with all its sheets, and every field a layout names is
+// on its page.
 TEST_P(TestY317selezionemodelli, LayoutSpediti) {
     const QString Cartella = CartellaModelloBuild();
     ASSERT_EQ(PagineModello().size(), 32u);
+    // The sheets the pages have, as the script that lays them out lists them.
+    std::map<QString, int> Fogli;
+    for (const QString& Riga : QString::fromLatin1(LeggiFileTest(PercorsoSorgenti("/model/pdf/fogli.txt"))).split(u'\n'))
+        if (const QStringList c = Riga.split(u'\t'); c.size() == 3 && !Riga.startsWith(u'#'))
+            Fogli[c[0]] = c[2].toInt();
     for (const TPaginaModello& p : PagineModello()) {
-        SCOPED_TRACE(p.Layout);
-        const QString Dpd = Cartella + QLatin1String(p.Layout) + QStringLiteral(".DPD");
-        const QString Pdf = Cartella + QLatin1String(p.Base) + QStringLiteral(".pdf");
-        const QString Ini = Cartella + QLatin1String(p.Base) + QStringLiteral(".ini");
-        ASSERT_TRUE(QFileInfo::exists(Dpd) && QFileInfo::exists(Pdf) && QFileInfo::exists(Ini));
-        QStringList CampiPagina;
-        for (const TCampoPdf& c : CampiPdf(Pdf))
-            CampiPagina << c.Nome;
-        const TIniFile Coordinate(Ini);
-        ASSERT_EQ(Coordinate.Sezioni().size(), 1u);
-        const TIniFile Layout(Dpd);
-        ASSERT_FALSE(Layout.Sezioni().empty());
-        for (const TIniFile::TSezione& s : Layout.Sezioni())
-            for (const TIniFile::TVoce& v : s.Voci)
-                if (v.Chiave.startsWith(QStringLiteral("Nome Campo PDF"), Qt::CaseInsensitive) && !v.Valore.isEmpty()) {
-                    EXPECT_TRUE(Coordinate.Sezioni()[0].Trova(v.Valore)) << v.Valore.toStdString();
-                    EXPECT_TRUE(CampiPagina.contains(v.Valore)) << v.Valore.toStdString();
-                }
+        const QString Layout = QLatin1String(p.Layout);
+        const int Attesi = Fogli.count(Layout) ? Fogli[Layout] : 1;
+        for (int f = 1; f <= Attesi + 1; ++f) {
+            const QString Suffisso = f == 1 ? QString() : QStringLiteral("-%1").arg(f);
+            SCOPED_TRACE(QString(Layout + Suffisso).toStdString());
+            const QString Dpd = Cartella + Layout + Suffisso + QStringLiteral(".DPD");
+            const QString Base = Cartella + QLatin1String(p.Base) + Suffisso;
+            if (f > Attesi) {
+                EXPECT_FALSE(QFileInfo::exists(Dpd)) << "no sheet beyond the last";
+                continue;
+            }
+            ASSERT_TRUE(QFileInfo::exists(Dpd) && QFileInfo::exists(Base + QStringLiteral(".pdf")) &&
+                        QFileInfo::exists(Base + QStringLiteral(".ini")));
+            QStringList CampiPagina;
+            for (const TCampoPdf& c : CampiPdf(Base + QStringLiteral(".pdf")))
+                CampiPagina << c.Nome;
+            const TIniFile Coordinate(Base + QStringLiteral(".ini"));
+            ASSERT_EQ(Coordinate.Sezioni().size(), 1u);
+            const TIniFile Sezioni(Dpd);
+            ASSERT_FALSE(Sezioni.Sezioni().empty());
+            for (const TIniFile::TSezione& s : Sezioni.Sezioni())
+                for (const TIniFile::TVoce& v : s.Voci)
+                    if (v.Chiave.startsWith(QStringLiteral("Nome Campo PDF"), Qt::CaseInsensitive) && !v.Valore.isEmpty()) {
+                        EXPECT_TRUE(Coordinate.Sezioni()[0].Trova(v.Valore)) << v.Valore.toStdString();
+                        EXPECT_TRUE(CampiPagina.contains(v.Valore)) << v.Valore.toStdString();
+                    }
+        }
     }
 }
 

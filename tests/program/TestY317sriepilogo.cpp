@@ -6,22 +6,26 @@
 #include "database/sessione/LibDB.h"
 #include "documents/LibPrnPDFForm.h"
 #include "documents/ServiziDocumenti.h"
+#include "framework/LibUtils.h"
 #include "framework/LibPagineBase.h"
 #include "platform/IniFile.h"
 #include "program/Y317Prg.h"
 #include "program/Y317Servizi.h"
 #include "program/y317sriepilogo.h"
+#include "shell/LibStatoQuadri.h"
 #include "tests/support/AnagraficaTest.h"
 #include "tests/support/CompilazioneUtente.h"
 #include "tests/support/PdfTest.h"
 #include "tests/support/PercorsiBuild.h"
 
 #include <QDir>
+#include <QSet>
 #include <QFile>
 #include <QRegularExpression>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <tuple>
 
 namespace {
@@ -111,13 +115,13 @@ protected:
         Documento = Uscita;
         return ParolePdf(Uscita);
     }
-    // A page of the schedule alone, on the summary's base page.
+    // A page of the schedule alone, on the summary's base page, every instalment chosen.
     QList<TParolaPdf> StampaPiano(const QString& Piano) {
         InitPdfTotale();
         QString Uscita;
         EXPECT_TRUE(FastInizializzaPdf(QStringLiteral("ZOV"), EstesoRiepilogo, QStringLiteral("piano"), false, 0, Uscita));
         EXPECT_TRUE(fastInitpagepdf(QStringLiteral("zov-2025-riepilogo.pdf"), {}, 1, true));
-        StampaPianoRate(TitolareRiepilogo, QStringLiteral("1"), Piano);
+        StampaPianoRate(TitolareRiepilogo, QStringLiteral("1"), Piano, 7);
         EXPECT_TRUE(FastDonePagePdf({}, 1, false));
         FastGeneraMostraPdf(Uscita, {});
         DonePdfTotale(false);
@@ -126,7 +130,7 @@ protected:
 
     QRectF Riquadro(int Campo) const {
         const QStringList m = Coordinate->Sezioni()[0].ReadString(QString::number(Campo)).split(u';');
-        return QRectF(m[0].toDouble(), m[1].toDouble(), m[2].toDouble(), m[3].toDouble());
+        return QRectF(StrToFloatDef(m[0], 0), StrToFloatDef(m[1], 0), StrToFloatDef(m[2], 0), StrToFloatDef(m[3], 0));
     }
     QString Campo(const QList<TParolaPdf>& Parole, int Numero) const {
         return TestoNelRiquadro(Parole, 1, Riquadro(Numero));
@@ -206,11 +210,12 @@ TEST_P(TestY317sriepilogo, ValoriDellaDichiarazione) {
     for (const int c : {18, 131, 147, 151, 152, 153, 182, 183, 185, 186, 188, 189, 191, 192})
         EXPECT_EQ(Campo(Parole, c), QString()) << c;
 
-    // The schedule of the plain code's debts of provenance 1.
+    // The schedule of the plain code's debts of provenance 1: one instalment chosen, and the
+    // second due date, on which the archive holds debts; nothing of the due dates after.
     const QList<std::pair<int, QString>> Piano = {
-        {193, QStringLiteral("30/06/2025")}, {194, QStringLiteral("31/07/2025")}, {199, QStringLiteral("16/12/2025")},
+        {193, QStringLiteral("30/06/2025")}, {194, QStringLiteral("31/07/2025")}, {195, {}}, {199, {}},
         {200, QStringLiteral("1000,00")},    {201, QStringLiteral("500,00")},     {202, {}},
-        {207, {}},                           {208, QStringLiteral("0,33%")},      {213, QStringLiteral("1,98%")},
+        {207, {}},                           {208, QStringLiteral("0,33%")},      {209, {}}, {213, {}},
         {214, {}},                           {215, QStringLiteral("1,65")},       {221, QStringLiteral("1000,00")},
         {222, QStringLiteral("501,65")},     {223, {}},
     };
@@ -219,6 +224,87 @@ TEST_P(TestY317sriepilogo, ValoriDellaDichiarazione) {
     const TParolaPdf Data = Parola(Parole, 193);
     EXPECT_NEAR(Data.Riquadro.center().x(), Riquadro(193).center().x(), 1);
     EXPECT_NEAR(Data.Riquadro.width(), 0.6 * 8 * 10, 0.5) << "size 8";
+}
+
+// What names a field of the page: the text on its row to its left (a table's row) and the nearest
+// text above it (its caption, or a table's column), joined by " | ".
+QString TitoloCampo(const TPaginaBase& p, const QRectF& Campo) {
+    const TTestoPaginaBase* Riga = nullptr;
+    const TTestoPaginaBase* Sopra = nullptr;
+    for (const TTestoPaginaBase& t : p.Testi) {
+        const QPointF c = t.Riquadro.center();
+        if (c.y() > Campo.top() && c.y() < Campo.bottom() && t.Riquadro.right() <= Campo.left() &&
+            (!Riga || t.Riquadro.right() > Riga->Riquadro.right()))
+            Riga = &t;
+        if (t.Riquadro.bottom() <= Campo.top() && t.Riquadro.left() < Campo.right() && t.Riquadro.right() > Campo.left() &&
+            (!Sopra || t.Riquadro.bottom() > Sopra->Riquadro.bottom()))
+            Sopra = &t;
+    }
+    QStringList r;
+    for (const TTestoPaginaBase* t : {Riga, Sopra})
+        if (t)
+            r << t->Testo;
+    return r.join(QStringLiteral(" | "));
+}
+
+// Every field of the page is named in the form's words: the line and its description, never a
+// column of the definitions the page reads.
+TEST_P(TestY317sriepilogo, DidascalieNelleParoleDelModulo) {
+    std::vector<TPaginaBase> Pagine;
+    QString Errore;
+    ASSERT_TRUE(LeggiPagineBase(PercorsoSorgenti("/model/pdf/zov-2025-riepilogo.layout"), Pagine, Errore))
+        << Errore.toStdString();
+    ASSERT_EQ(Pagine.size(), 1u);
+    const TPaginaBase& p = Pagine[0];
+    QSet<QString> Colonne;
+    for (const int IdRes : {IdResFrontespizio, 14, 19, 27, 28, 32, 36, 37})
+        for (const QString& c : GetResInfo(IdRes, 0)->Sezioni)
+            Colonne.insert(c.toLower());
+    static const QRegularExpression Separatori(QStringLiteral("[^A-Za-z0-9_]+"));
+    // A column's name is told from a word of the form by its digits or underscores ("key81",
+    // "rx001001", "tot_rit").
+    static const QRegularExpression NomeColonna(QStringLiteral("[0-9_]"));
+    for (const TTestoPaginaBase& t : p.Testi)
+        for (const QString& Parola : t.Testo.split(Separatori, Qt::SkipEmptyParts))
+            EXPECT_FALSE(Colonne.contains(Parola.toLower()) && Parola.contains(NomeColonna))
+                << Parola.toStdString() << " in " << t.Testo.toStdString();
+
+    std::map<int, QString> Titoli;
+    for (const TCampoPaginaBase& c : p.Campi)
+        Titoli[c.Chiave.toInt()] = TitoloCampo(p, c.Riquadro);
+    ASSERT_EQ(Titoli.size(), 227u);
+    for (const auto& [Numero, Titolo] : Titoli)
+        EXPECT_FALSE(Titolo.isEmpty()) << Numero;
+    const std::map<int, QString> Attesi = {
+        {1, QStringLiteral("Codice fiscale")},
+        {14, QStringLiteral("Numero di rate scelto")},
+        {18, QStringLiteral("RX1 - IRPEF | Debito")},
+        {19, QStringLiteral("RX1 - IRPEF | Rimborso")},
+        {24, QStringLiteral("RX3 - Addizionale comunale | Debito")},
+        {113, QStringLiteral("RX52 - Credito anno precedente | Cod./importo")},
+        {130, QStringLiteral("IRPEF - primo acconto")},
+        {157, QStringLiteral("RC - Ritenute")},
+        {181, QStringLiteral("Importo al calcolo ISA | Quadro RE")},
+        {185, QStringLiteral("Componenti positivi ISA | Quadro RF")},
+        {193, QStringLiteral("Rata 1 | Scadenza")},
+        {227, QStringLiteral("Rata 7 | Totale")},
+    };
+    for (const auto& [Numero, Titolo] : Attesi)
+        EXPECT_EQ(Titoli[Numero], Titolo) << Numero;
+}
+
+// The instalments the return chose: six show their due dates and rates, the seventh does not.
+TEST_P(TestY317sriepilogo, RateScelte) {
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaDebiti +
+                          QStringLiteral(" set nrate = 6 where key1 = \"RSSMRA45C12F205C_2\"")));
+    const QList<TParolaPdf> Parole = Stampa(EstesoRiepilogo);
+    if (Parole.isEmpty())
+        GTEST_SKIP() << "pdftotext non installato";
+    EXPECT_EQ(Campo(Parole, 14), QStringLiteral("6"));
+    EXPECT_EQ(Campo(Parole, 198), QStringLiteral("01/12/2025"));
+    EXPECT_EQ(Campo(Parole, 212), QStringLiteral("1,65%"));
+    EXPECT_EQ(Campo(Parole, 199), QString());
+    EXPECT_EQ(Campo(Parole, 213), QString());
 }
 
 // The base return and the further one read their own rows; without RR section I rows its
@@ -242,7 +328,7 @@ TEST_P(TestY317sriepilogo, PianoDelleRate) {
     {
         SCOPED_TRACE("plan 3 of the Debiti row");
         ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaDebiti +
-                              QStringLiteral(" set flag = 3 where key1 = \"RSSMRA45C12F205C_2\"")));
+                              QStringLiteral(" set flag = 3, nrate = 3 where key1 = \"RSSMRA45C12F205C_2\"")));
         ASSERT_TRUE(EseguiSQL(QStringLiteral("update tbgen_f24_2025_rtupf set interessi3 = null where key1 = 3")));
         const QList<TParolaPdf> Parole = Stampa(EstesoRiepilogo);
         EXPECT_EQ(Campo(Parole, 11), QStringLiteral("3"));

@@ -138,6 +138,23 @@ TEST_P(TestLibPdfDaTelematico, TipiDiStampa) {
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << TestiDialoghi().join(u'\n').toStdString();
 }
 
+// A text wider than its field (Courier, 0.6 of the size a character, 2 points of margin) is
+// shrunk into it and named, page and field, in one message for the page; one that fits is not.
+TEST_P(TestLibPdfDaTelematico, TestoPiuLungoDelCampo) {
+    ScriviFileTest(PrgConf.Dirs.Temp + QStringLiteral("P.ini"), "[Pagina]\r\nF=10;10;62;12;\r\nG=10;40;62;12;\r\n");
+    const QByteArray Layout = "[AA000001]\nTipo Record=0\nPos Tipo=C\nTipo Campo=1\nNome Campo PDF=F\n"
+                              "[AA000002]\nTipo Record=0\nPos Tipo=C\nTipo Campo=1\nNome Campo PDF=G\n";
+    Comodo(QStringLiteral("C"), "1|AA000001ABCDEFGHIJ|\r\n1|AA000002ABCDEFGHIJK|\r\n");
+    EXPECT_EQ(Pagina(Layout), (QList<TScrittura>{{QStringLiteral("F"), QStringLiteral("ABCDEFGHIJ"), false, 0, 10, false},
+                                                 {QStringLiteral("G"), QStringLiteral("ABCDEFGHIJK"), false, 0, 10, true}}));
+    ASSERT_EQ(Rapporti(), 1);
+    const QString Messaggio = LogRapporti();
+    EXPECT_TRUE(Messaggio.contains(QStringLiteral("Pagina T del modulo 1"))) << Messaggio.toStdString();
+    EXPECT_TRUE(Messaggio.contains(QStringLiteral("G: ABCDEFGHIJK"))) << Messaggio.toStdString();
+    EXPECT_FALSE(Messaggio.contains(QStringLiteral("F: "))) << Messaggio.toStdString();
+    EXPECT_EQ(Salvate, (QList<std::pair<int, bool>>{{1, false}})) << "the page is printed";
+}
+
 // Items, positions and computed values as the layouts read them; the bad lines of a scratch file.
 TEST_P(TestLibPdfDaTelematico, LetturaDeiFileDiComodo) {
     Comodo(QStringLiteral("C"),
@@ -245,11 +262,11 @@ TEST_P(TestLibPdfDaTelematico, LayoutEPaginaDalleTabelleDeiFile) {
     const auto Modello = [this, &Layout](const char* Campo, const char* Versione, const QString& UltMod) {
         Memorizza(QStringLiteral("T.DPD"), Layout(Campo), UltMod);
         Memorizza(QStringLiteral("P.PDF"), QStringLiteral("%PDF-1.4 ") + QLatin1String(Versione), UltMod);
-        Memorizza(QStringLiteral("P.ini"), QStringLiteral("[Pagina]\n") + QLatin1String(Campo) + QStringLiteral("=1;2;3;4;\n"), UltMod);
+        Memorizza(QStringLiteral("P.ini"), QStringLiteral("[Pagina]\n") + QLatin1String(Campo) + QStringLiteral("=1;2;300;4;\n"), UltMod);
     };
     // Left by an earlier run ("%PDF-1.4" too).
     ScriviFileTest(PrgConf.Dirs.Temp + QStringLiteral("t.dpd"), Layout("VECCHIO").toLatin1());
-    ScriviFileTest(PrgConf.Dirs.Temp + QStringLiteral("P.ini"), "[Pagina]\nVECCHIO=1;2;3;4;\n");
+    ScriviFileTest(PrgConf.Dirs.Temp + QStringLiteral("P.ini"), "[Pagina]\nVECCHIO=1;2;300;4;\n");
 
     Modello("NUOVO", "nuova", QStringLiteral("20250101000000"));
     EXPECT_EQ(Stampata(), QStringLiteral("NUOVO"));
@@ -259,10 +276,10 @@ TEST_P(TestLibPdfDaTelematico, LayoutEPaginaDalleTabelleDeiFile) {
     // A copy changed in the work folder after it was fetched.
     ScriviFileTest(PrgConf.Dirs.Temp + QStringLiteral("t.dpd"), Layout("VECCHIO").toLatin1());
     EXPECT_EQ(Stampata(), QStringLiteral("AGGIORNATO"));
-    EXPECT_EQ(PagineLette, (QList<QByteArray>{"%PDF-1.4 nuova | [Pagina]\nNUOVO=1;2;3;4;\n",
-                                              "%PDF-1.4 nuova | [Pagina]\nNUOVO=1;2;3;4;\n",
-                                              "%PDF-1.4 aggiornata | [Pagina]\nAGGIORNATO=1;2;3;4;\n",
-                                              "%PDF-1.4 aggiornata | [Pagina]\nAGGIORNATO=1;2;3;4;\n"}));
+    EXPECT_EQ(PagineLette, (QList<QByteArray>{"%PDF-1.4 nuova | [Pagina]\nNUOVO=1;2;300;4;\n",
+                                              "%PDF-1.4 nuova | [Pagina]\nNUOVO=1;2;300;4;\n",
+                                              "%PDF-1.4 aggiornata | [Pagina]\nAGGIORNATO=1;2;300;4;\n",
+                                              "%PDF-1.4 aggiornata | [Pagina]\nAGGIORNATO=1;2;300;4;\n"}));
     EXPECT_EQ(Basi, QStringList(4, QStringLiteral("P.PDF")));
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << TestiDialoghi().join(u'\n').toStdString();
 }

@@ -401,10 +401,18 @@ TEST_P(TestModelloTelematico, StampaDegliScrittori) {
                   {"zov-2025-rb", "RB024003=IT015146C2ABCDEFGH"}, {"ZOV-2025-rp-lc", "RP041010=400"},
                   {"ZOV-2025-rp-lc", "RP049002=200"}, {"ZOV-2025-rp-lc", "LC002001=201"},
                   {"ZOV-2025-RH", "RH001001=SOCIETA"}, {"ZOV-2025-rL", "RL003002=150"}, {"ZOV-2025-DI", "DI001001=1668"}};
+    // Each value on one of the page's sheets.
     for (const auto& a : Attesi) {
-        const QList<QStringList> Pagine = Valori(Documento, QLatin1String(a.Pagina));
-        ASSERT_EQ(Pagine.size(), 1) << a.Pagina;
-        EXPECT_TRUE(Pagine[0].contains(QLatin1String(a.Valore))) << a.Valore << ": " << Pagine[0].join(u' ').toStdString();
+        QStringList Fogli;
+        for (int f = 1; f <= 9; ++f)
+            for (const QStringList& p : Valori(Documento, QLatin1String(a.Pagina) + (f == 1 ? QString() : QStringLiteral("-%1").arg(f))))
+                Fogli << p.join(u' ');
+        ASSERT_FALSE(Fogli.isEmpty()) << a.Pagina;
+        EXPECT_EQ(Fogli.filter(QRegularExpression(QStringLiteral("(^| )") + QRegularExpression::escape(QLatin1String(a.Valore)) +
+                                                  QStringLiteral("( |$)")))
+                      .size(),
+                  1)
+            << a.Valore << ": " << Fogli.join(QStringLiteral(" / ")).toStdString();
     }
 }
 
