@@ -96,14 +96,13 @@ def colonne(file_res):
 
 
 def formato_del_tipo(formato, tipo, input_):
-    """Whether the format writes the column as the form carries it: an amount in whole euros (an
-    input in whole units, an integer, or a number no mask shows) as "NU"/"NP" or a format of whole
-    numbers, a rate or a percentage with its decimals right-aligned, a box, a date, a text as it is.
-    An amount in cents has no place on the form, which is in whole euros."""
+    """Whether the format writes the column as the form carries it: an amount (in whole units, or
+    kept in cents for the computations and written rounded) and an integer as a whole number, a
+    rate or a percentage with its decimals right-aligned, a box, a date, a text as it is."""
     if tipo == "$" or (tipo == "N" and input_ in ("6", "16")):
         return formato in ALIQUOTE
     if tipo == "N":
-        return input_ in ("4", "5", "24", "25", "") and formato in INTERI
+        return input_ in ("2", "3", "4", "5", "24", "25", "") and formato in INTERI
     if tipo == "S":
         return formato in INTERI | {"N", "N1", "N2", "N3", "N4", "N5", "N6", "N10", "N11"}
     if tipo == "D":

@@ -6,6 +6,7 @@
 
 #include "computation/ServiziCalcolo.h"
 #include "database/definizioni/LibResUtils.h"
+#include "framework/LibImporti.h"
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskFormCampi.h"
 #include "masks/LibMaskObjs.h"
@@ -117,11 +118,10 @@ QString VoceAttesa(const QString& Mostrato, const QString& Formato) {
     if (Formato == QStringLiteral("CB"))
         return t.isEmpty() ? QString() : QStringLiteral("1");
     if (Formato == QStringLiteral("NU") || Formato == QStringLiteral("NP")) {
-        // The form's amounts are whole euros: the mask shows none with cents.
-        QString n = QString(t).remove(u'.');
-        if (n.endsWith(QStringLiteral(",00")))
-            n.chop(3);
-        return n == QStringLiteral("0") ? QString() : n;
+        // The form's amounts are whole euros, 50 cents up.
+        const double d = QString(t).remove(u'.').replace(u',', u'.').toDouble();
+        const qint64 n = qint64(RoundAmount(0, d));
+        return n == 0 ? QString() : QString::number(n);
     }
     if (Formato == QStringLiteral("$") || Formato == QStringLiteral("VP")) {
         QString n = QString(t).remove(u'%').remove(u'.').trimmed();

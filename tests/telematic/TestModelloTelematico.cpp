@@ -349,15 +349,15 @@ QString SezioneDellaMappa(const QString& Mappa) {
 }
 
 // Whether the format writes a column of the definition's type as the form carries it: an amount
-// in whole euros (an input in whole units, an integer, a number no mask shows) as a whole number,
-// a rate or a percentage with its decimals right-aligned, a box as a box, a date as a date, a text
-// or a code as it is. An amount in cents has no place: the form is in whole euros.
+// (in whole units, or kept in cents for the computations and written rounded) and an integer as a
+// whole number, a rate or a percentage with its decimals right-aligned, a box as a box, a date as
+// a date, a text or a code as it is.
 bool FormatoDelTipo(const QString& Formato, const QString& TipoCampo, const QString& TipoInput) {
     const QStringList Interi{"NU", "NP", "O", "FZ"}, Aliquote{"$", "PC", "VP", "VN", "NV", "QU"};
     if (TipoCampo == u"$" || (TipoCampo == u"N" && (TipoInput == u"6" || TipoInput == u"16")))
         return Aliquote.contains(Formato);
     if (TipoCampo == u"N")
-        return QStringList{"4", "5", "24", "25", ""}.contains(TipoInput) && Interi.contains(Formato);
+        return QStringList{"2", "3", "4", "5", "24", "25", ""}.contains(TipoInput) && Interi.contains(Formato);
     if (TipoCampo == u"S")
         return Interi.contains(Formato) || QRegularExpression(QStringLiteral("^N[0-9]*$")).match(Formato).hasMatch();
     if (TipoCampo == u"D")
