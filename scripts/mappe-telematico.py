@@ -13,8 +13,8 @@ model/telematico/mappe.tsv:
   dropped on its own by the model print; model/pdf/fogli.txt lists the sheets of every page.
 
 Refuses (exit 1) a code twice in a map, a code outside [A-Z]{2}[0-9]{3}[0-9A-Z]{3}, a column the
-definition does not have, an unknown format, "NU"/"NP" on a column that is not a whole-euro
-amount or an integer. With --verifica nothing is written: exit 1 when a file is not current.
+definition does not have, an unknown format, a format that does not fit the
+column's type (formato_del_tipo). With --verifica nothing is written: exit 1 when a file is not current.
 
     python3 scripts/mappe-telematico.py [--verifica]
 """
@@ -25,6 +25,8 @@ import sys
 RADICE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "model")
 FORMATI = {"O", "FZ", "NU", "NP", "VP", "VN", "NV", "D4", "D6", "D", "DT", "CB", "$", "PC", "Q", "QU",
            "P", "L", "C", "UG", "N1", "N2", "N3", "N5", "N6", "N10", "N11", "N4", "N", "DA", "AN", "CF", ""}
+INTERI = {"NU", "NP", "O", "FZ"}
+ALIQUOTE = {"$", "PC", "VP", "VN", "NV", "QU"}
 CODICE = re.compile(r"^[A-Z]{2}[0-9]{3}[0-9A-Z]{3}$")
 # The page of the model print that shows each map's items: its layout (.DPD) and its base page
 # (pdf/<base>.layout), as the model print pairs them.
@@ -96,8 +98,21 @@ def colonne(file_res):
             for n, s in enumerate(sezioni)}
 
 
-def intero(tipo, input_):
-    return tipo == "S" or (tipo == "N" and input_ in ("4", "5"))
+def formato_del_tipo(formato, tipo, input_):
+    """Whether the format writes the column as the form carries it: an amount (in whole units, or
+    kept in cents for the computations and written rounded) and an integer as a whole number, a
+    rate or a percentage with its decimals right-aligned, a box, a date, a text as it is."""
+    if tipo == "$" or (tipo == "N" and input_ in ("6", "16")):
+        return formato in ALIQUOTE
+    if tipo == "N":
+        return input_ in ("2", "3", "4", "5", "24", "25", "") and formato in INTERI
+    if tipo == "S":
+        return formato in INTERI | {"N", "N1", "N2", "N3", "N4", "N5", "N6", "N10", "N11"}
+    if tipo == "D":
+        return formato in ("D", "DT", "D4", "D6")
+    if input_ == "12":
+        return formato in ("CB", "UG")
+    return formato not in INTERI | ALIQUOTE
 
 
 def tipo_campo(formato):
@@ -159,8 +174,8 @@ def carica():
         if not col:
             errori.append("%s: colonna %r assente in %s" % (dove, colonna, res))
             continue
-        if formato in ("NU", "NP") and not intero(col[1], col[2]):
-            errori.append("%s: %s su %s, che non e' un importo in euro interi" % (dove, formato, colonna))
+        if not formato_del_tipo(formato, col[1], col[2]):
+            errori.append("%s: formato %r su %s (TipoCampo %s, TipoInput %s)" % (dove, formato, colonna, col[1], col[2]))
         voci = mappe.setdefault(mappa, [])
         if any(v[0] == codice for v in voci):
             errori.append("%s: codice %s due volte in %s" % (dove, codice, mappa))

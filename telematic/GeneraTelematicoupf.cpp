@@ -39,7 +39,10 @@ const P Passi[] = {
     Mappa(5, "RN#", "ZOV-2025-rN", 19, false),
     Mappa(5, "RN#", "ZOV-2025-rN-debiti", 20, false, cpTabellaConRighe, 20),
     Mappa(5, "RN#", "ZOV-2025-rN-debiti", 19, false, cpTabellaSenzaRighe, 20),
-    Mappa(5, "RN#", "ZOV-2025-rN-acconti", 20, false),
+    // The advances too come from the saved RN when no advance-payment record was made: they are
+    // the ones Debiti hands to the F24, and the form declares what is paid.
+    Mappa(5, "RN#", "ZOV-2025-rN-acconti", 20, false, cpTabellaConRighe, 20),
+    Mappa(5, "RN#", "ZOV-2025-rN-acconti", 19, false, cpTabellaSenzaRighe, 20),
     Mappa(6, "RV#", "ZOV-2025-RV", 17, false),
     Mappa(7, "RC#", "ZOV-2025-rc", 7, true),
     Slot(7, "RC#", "ScriviTotaleRC"),

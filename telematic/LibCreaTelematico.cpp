@@ -564,16 +564,11 @@ QString TCreaTelematico::VersioneTelematico() const {
 void TCreaTelematico::Scrividettaglio(const QString& Num_Mod, const QString& Id, const QString& Dettaglio,
                                       const QString& Tipo, bool ACapo) {
     QStringList Righe;
-    bool Decimali = false;
-    if (ACapo) {
+    if (ACapo)
         Righe << Num_Mod + u'|' + Id + u'+' + Dettaglio + u'|';
-    } else if (const auto v = FormattaVoce(Id, Dettaglio, Tipo)) {
+    else if (const auto v = FormattaVoce(Id, Dettaglio, Tipo))
         Righe << Num_Mod + u'|' + v->Voce + u'|';
-        Decimali = v->DecimaliTroncati;
-    }
     AggiungiRighe(Righe, Id);
-    if (Decimali)
-        FAvvisi << FChiave + u' ' + Id + QStringLiteral(": ") + Dettaglio;
 }
 
 void TCreaTelematico::AggiungiRighe(const QStringList& Righe, const QString& Codice) {
@@ -599,10 +594,7 @@ void TCreaTelematico::ScriviRigaMappa(const TFormatoVoce& Formato, const QString
                                       const QString& Valore) {
     if (VoceVuotaOmessa(Valore, Formato))
         return;
-    bool Decimali = false;
-    AggiungiRighe(RigheVoce(Modulo, Codice, Valore, Formato, &Decimali), Codice);
-    if (Decimali)
-        FAvvisi << FChiave + u' ' + Codice + QStringLiteral(": ") + Valore;
+    AggiungiRighe(RigheVoce(Modulo, Codice, Valore, Formato), Codice);
 }
 
 TCreaTelematico::TTabellaLetta* TCreaTelematico::Tabella(const QString& Nome) {

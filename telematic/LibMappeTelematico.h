@@ -37,8 +37,6 @@ TMappa LeggiMappa(const QString& Nome, const QString& Testo);
 // An item as its format writes it: the 8-character code and the value, already aligned.
 struct TVoceFormattata {
     QString Voce;
-    // "NU"/"NP" kept only the integer part of a value with decimals.
-    bool DecimaliTroncati = false;
 };
 // The item of the map line's format for Valore (the program's text: "1234,5", "dd/mm/yyyy");
 // nothing when the format drops it (an empty, "0" or "0,000" value for every format except "O"
@@ -58,7 +56,7 @@ struct TFormatoVoce {
     bool ZeroInQuattro = false; // "O": a "0" is written "0000"
     bool SoloCampo4 = false;    // "UG": only a value equal to field 4 is written
     bool Destra = false;        // right-aligned in the item
-    bool Intero = false;        // the integer part only: decimals dropped are noted
+    bool Intero = false;        // "NU"/"NP": whole euros
     QString Campo4, Campo5;
 };
 TFormatoVoce FormatoVoce(const QString& Formato, const QString& Campo4 = {}, const QString& Campo5 = {},
@@ -70,12 +68,10 @@ bool VoceVuotaOmessa(const QString& Valore, const TFormatoVoce& Formato);
 
 // The item lines ("module|item|") of one field: a value of at most 16 characters is one item of
 // the format; a longer one is its first 16 characters through the format, then pieces of 15 as
-// "module|code+piece|". Decimali is set when "NU"/"NP" dropped decimals.
+// "module|code+piece|".
 QStringList RigheVoce(const QString& Modulo, const QString& Codice, const QString& Valore, const QString& Formato,
-                      const QString& Campo4 = {}, const QString& Campo5 = {}, const QString& Campo6 = {},
-                      bool* Decimali = nullptr);
-QStringList RigheVoce(const QString& Modulo, const QString& Codice, const QString& Valore, const TFormatoVoce& Formato,
-                      bool* Decimali = nullptr);
+                      const QString& Campo4 = {}, const QString& Campo5 = {}, const QString& Campo6 = {});
+QStringList RigheVoce(const QString& Modulo, const QString& Codice, const QString& Valore, const TFormatoVoce& Formato);
 
 // Value routines.
 QString AddZeri(qint64 Valore, int QuantiCaratteri);

@@ -42,7 +42,7 @@ const std::map<QString, QList<int>>& TabelleDelleMappe() {
     static const std::map<QString, QList<int>> Tabelle = {
         {QStringLiteral("ZOV-2025-fa"), {72}},  {QStringLiteral("ZOV-2025-rp"), {11}},
         {QStringLiteral("ZOV-2025-rN"), {19}},  {QStringLiteral("ZOV-2025-rN-debiti"), {20, 19}},
-        {QStringLiteral("ZOV-2025-rN-acconti"), {20}}, {QStringLiteral("ZOV-2025-RV"), {17}},
+        {QStringLiteral("ZOV-2025-rN-acconti"), {20, 19}}, {QStringLiteral("ZOV-2025-RV"), {17}},
         {QStringLiteral("ZOV-2025-rc"), {7}},   {QStringLiteral("ZOV-2025-CR"), {42}},
         {QStringLiteral("ZOV-2025-re"), {14}},  {QStringLiteral("ZOV-2025-RH3"), {26}},
         {QStringLiteral("ZOV-2025-rL"), {15}},  {QStringLiteral("ZOV-2025-rT"), {73}},
@@ -239,9 +239,10 @@ TEST_P(TestModelloTelematico, OgniMappaScriveLaSuaTabella) {
         const TMappa m = LeggiMappa(Nome, DecodificaCp1252(f.readAll()));
         // A whole number, else an amount with cents; a map of one-character codes only (NR's, VO's
         // boxes) is tried by the element writers' tests.
-        auto r = std::find_if(m.Righe.cbegin(), m.Righe.cend(), [](const TRigaMappa& r) {
-            return r.Formato == QStringLiteral("NU") || r.Formato == QStringLiteral("N");
-        });
+        // An amount first: a code of a list ("N") may stand in a column of one character.
+        auto r = std::find_if(m.Righe.cbegin(), m.Righe.cend(), [](const TRigaMappa& r) { return r.Formato == QStringLiteral("NU"); });
+        if (r == m.Righe.cend())
+            r = std::find_if(m.Righe.cbegin(), m.Righe.cend(), [](const TRigaMappa& r) { return r.Formato == QStringLiteral("N"); });
         if (r == m.Righe.cend())
             r = std::find_if(m.Righe.cbegin(), m.Righe.cend(), [](const TRigaMappa& r) { return r.Formato == QStringLiteral("VP"); });
         if (r == m.Righe.cend() && (Nome == QStringLiteral("ZOV-2025-nr") || Nome == QStringLiteral("iva-2025-U-VO")))
@@ -340,6 +341,111 @@ TEST_P(TestModelloTelematico, MappeSpedite) {
                     Colonna = c->FieldName();
                 EXPECT_EQ(c->FieldName(), Colonna) << "the same column in every table the map reads";
             }
+        }
+    }
+}
+
+// The section letters of a map's items: "ZOV-2025-rN-debiti" writes RN, "iva-2025-U-VO" VO.
+QString SezioneDellaMappa(const QString& Mappa) {
+    static const QRegularExpression Sezione(QStringLiteral("-2025-(?:U-)?([A-Za-z]{2})"));
+    return Sezione.match(Mappa).captured(1).toUpper();
+}
+
+// Whether the format writes a column of the definition's type as the form carries it: an amount
+// (in whole units, or kept in cents for the computations and written rounded) and an integer as a
+// whole number, a rate or a percentage with its decimals right-aligned, a box as a box, a date as
+// a date, a text or a code as it is.
+bool FormatoDelTipo(const QString& Formato, const QString& TipoCampo, const QString& TipoInput) {
+    const QStringList Interi{"NU", "NP", "O", "FZ"}, Aliquote{"$", "PC", "VP", "VN", "NV", "QU"};
+    if (TipoCampo == u"$" || (TipoCampo == u"N" && (TipoInput == u"6" || TipoInput == u"16")))
+        return Aliquote.contains(Formato);
+    if (TipoCampo == u"N")
+        return QStringList{"2", "3", "4", "5", "24", "25", ""}.contains(TipoInput) && Interi.contains(Formato);
+    if (TipoCampo == u"S")
+        return Interi.contains(Formato) || QRegularExpression(QStringLiteral("^N[0-9]*$")).match(Formato).hasMatch();
+    if (TipoCampo == u"D")
+        return QStringList{"D", "DT", "D4", "D6"}.contains(Formato);
+    if (TipoInput == u"12")
+        return Formato == u"CB" || Formato == u"UG";
+    return !Interi.contains(Formato) && !Aliquote.contains(Formato);
+}
+
+// Every line of model/telematico/mappe.tsv: its code is the section's letters, a line of three
+// digits and a column of three characters; its format is known and fits the column's type; and
+// every column of a mapped table that the form prints (its description names a line of the
+// section) is mapped once, or left to an element writer (a column it reads, a line its items
+// show). LM's, RU's and CE's own columns wait for their layouts to give them codes.
+TEST_P(TestModelloTelematico, RigheDelFileDelleMappe) {
+    QFile f(PercorsoSorgenti("/model/telematico/mappe.tsv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QRegularExpression Codice(QStringLiteral("^([A-Z]{2})[0-9]{3}(?:[0-9]{3}|[0-9]{2}[A-Z]|[A-Z][0-9]{2})$"));
+    std::map<std::pair<int, QString>, int> Mappate; // (IdRes, column) -> lines
+    std::map<int, QString> Sezioni;                 // IdRes -> its section's letters
+    QSet<QString> RighiDegliScrittori; // "RP080": the lines the element writers' pages show
+    static const QRegularExpression RigoDiPagina(QStringLiteral("^([A-Z]{2})(?:\\[([0-9]{3})-([0-9]{3})\\]|([0-9]{3}))"));
+    int Righe = 0;
+    for (const QString& Riga : DecodificaCp1252(f.readAll()).split(u'\n')) {
+        if (Riga.startsWith(u'@')) {
+            const QRegularExpressionMatch m = RigoDiPagina.match(Riga.section(u'\t', 1, 1));
+            const int Da = (m.captured(2).isEmpty() ? m.captured(4) : m.captured(2)).toInt();
+            const int A = m.captured(3).isEmpty() ? Da : m.captured(3).toInt();
+            for (int n = Da; m.hasMatch() && n <= A; ++n)
+                RighiDegliScrittori << m.captured(1) + QString::number(n);
+            continue;
+        }
+        if (Riga.isEmpty() || Riga.startsWith(u'#'))
+            continue;
+        const QStringList c = Riga.split(u'\t');
+        ASSERT_GE(c.size(), 5) << Riga.toStdString();
+        SCOPED_TRACE(Riga.toStdString());
+        ++Righe;
+        const QString Sezione = SezioneDellaMappa(c[0]);
+        const QRegularExpressionMatch m = Codice.match(c[1]);
+        EXPECT_TRUE(m.hasMatch());
+        EXPECT_EQ(m.captured(1), Sezione);
+        const int IdRes = c[2].toInt();
+        const TResInfo* Res = GetResInfo(IdRes, 0);
+        ASSERT_NE(Res, nullptr);
+        const QString Colonna = c[3].toLower();
+        EXPECT_TRUE(Res->MemIniFile->SectionExists(Colonna));
+        const QString Tipo = Res->MemIniFile->ReadString(Colonna, QStringLiteral("TipoCampo"), QString()).toUpper();
+        const QString Input = Res->MemIniFile->ReadString(Colonna, QStringLiteral("TipoInput"), QString());
+        EXPECT_TRUE(FormatoConosciuto(c[4]));
+        EXPECT_TRUE(FormatoDelTipo(c[4], Tipo, Input)) << "TipoCampo " << Tipo.toStdString() << ", TipoInput "
+                                                       << Input.toStdString();
+        // The advance-payment record (20) and RN (19) have the same columns: RN's debts and
+        // advances come from either.
+        ++Mappate[{IdRes == 20 ? 19 : IdRes, Colonna}];
+        Sezioni.try_emplace(IdRes, Sezione);
+    }
+    EXPECT_GT(Righe, 2000);
+
+    std::map<int, QSet<QString>> LetteDagliScrittori;
+    for (const TColonneLette& t : ColonneLetteImmobili() + ColonneLetteRP() + ColonneLetteACRR() + ColonneLetteRHRS() +
+                                      ColonneLetteRUDI())
+        for (const QString& c : t.Colonne)
+            LetteDagliScrittori[t.IdRes] << c.toLower();
+    // Table 20 repeats RN's columns for the advance-payment record: its debts and advances only.
+    const QSet<int> InAttesa{9, 89, 10, 20};
+    const QRegularExpression Rigo(QStringLiteral("^([A-Z]{2})([0-9]{1,3})\\b"));
+    for (const auto& [IdRes, Sezione] : Sezioni) {
+        if (InAttesa.contains(IdRes))
+            continue;
+        const TResInfo* Res = GetResInfo(IdRes, 0);
+        for (int i = 1; i < Res->SectionCount(); ++i) {
+            const QString Colonna = Res->GetSection(i).toLower();
+            const QString Descrizione = Res->MemIniFile->ReadString(Colonna, QStringLiteral("Descrizione"), QString());
+            const QRegularExpressionMatch m = Rigo.match(Descrizione);
+            if (m.captured(1) != Sezione ||
+                Res->MemIniFile->ReadString(Colonna, QStringLiteral("TipoInput"), QString()).isEmpty())
+                continue;
+            const auto n = Mappate.find({IdRes, Colonna});
+            const int Volte = n == Mappate.end() ? 0 : n->second;
+            const bool DaUnoScrittore = LetteDagliScrittori[IdRes].contains(Colonna) ||
+                                        RighiDegliScrittori.contains(Sezione + m.captured(2));
+            EXPECT_TRUE(Volte == 1 || (Volte == 0 && DaUnoScrittore))
+                << IdRes << ' ' << Colonna.toStdString() << " (" << Descrizione.toStdString() << ") mapped " << Volte
+                << " times";
         }
     }
 }

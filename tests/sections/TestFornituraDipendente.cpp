@@ -1,0 +1,356 @@
+// An employee's return made as a new user makes it, on the shipped model and both engines: the
+// dependants, RC and RP typed into their masks, RN, RV, RX and Debiti computed by opening and saving
+// them. Every item of its supply's C records is compared with the value its mask shows, every
+// value a mask shows for a mapped column must be in the supply, and the model print shows each
+// item as it stands in the supply.
+
+#include "computation/ServiziCalcolo.h"
+#include "database/definizioni/LibResUtils.h"
+#include "framework/LibImporti.h"
+#include "masks/LibMaskForm.h"
+#include "masks/LibMaskFormCampi.h"
+#include "masks/LibMaskObjs.h"
+#include "platform/Ambiente.h"
+#include "platform/Cp1252.h"
+#include "program/Y317Prg.h"
+#include "program/Y317Servizi.h"
+#include "program/y317selezionemodelli.h"
+#include "sections/AddizionaleComunale.h"
+#include "sections/ServiziQuadri.h"
+#include "telematic/GeneraTelematicoupf.h"
+#include "telematic/MakeZOV_2025.h"
+#include "telematic/ServiziTelematico.h"
+#include "tests/support/PercorsiBuild.h"
+#include "tests/support/QuadriTest.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/VistaMaskFormTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace test_fornitura_dipendente {
+
+const QByteArray AliquoteComunali = "key1:A:4;key2:A:4;data_pubbl:D;flagmultialiquota:S;aliquota:$;codesenzione:A:4;"
+                                    "limiteesenzione:N;limiteterreni:N;flagprimacasa:S\n"
+                                    "F205;2024;01/03/2024;0;0,8;0;;;0\n";
+
+// One line of the shipped maps.
+struct TRigaMappa {
+    QString Mappa, Codice;
+    int IdRes = 0;
+    QString Colonna, Formato;
+};
+
+std::vector<TRigaMappa> RigheMappe() {
+    QFile f(PercorsoSorgenti("/model/telematico/mappe.tsv"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    std::vector<TRigaMappa> r;
+    for (const QString& Riga : DecodificaCp1252(f.readAll()).split(u'\n')) {
+        if (Riga.isEmpty() || Riga.startsWith(u'#') || Riga.startsWith(u'@'))
+            continue;
+        const QStringList c = Riga.split(u'\t');
+        if (c.size() >= 5)
+            r.push_back({c[0], c[1], c[2].toInt(), c[3].toLower(), c[4]});
+    }
+    return r;
+}
+
+// An item of the supply: its module, code and the 16 characters of its value.
+struct TVoce {
+    int Modulo = 0;
+    QString Codice, Valore;
+};
+
+std::vector<TVoce> VociC(const QByteArray& Fornitura) {
+    std::vector<TVoce> r;
+    for (qsizetype p = 0; p + 1900 <= Fornitura.size(); p += 1900) {
+        const QByteArray Record = Fornitura.mid(p, 1900);
+        if (Record[0] != 'C')
+            continue;
+        const int Modulo = Record.mid(17, 8).trimmed().toInt();
+        for (int n = 0; n < 75; ++n) {
+            const QByteArray v = Record.mid(89 + n * 24, 24);
+            if (!v.trimmed().isEmpty())
+                r.push_back({Modulo, QString::fromLatin1(v.left(8)), QString::fromLatin1(v.mid(8))});
+        }
+    }
+    return r;
+}
+
+// The sections of the return by their number in the section tree, with their tables.
+struct TQuadro {
+    const char* Nome;
+    int Numero;
+    int IdRes;
+};
+const TQuadro Quadri[] = {{"FA", 108, 72}, {"RC", 406, 7}, {"RP", 109, 11}, {"RN", 122, 19},
+                          {"RV", 123, 17}, {"RX", 408, 36}, {"Debiti", 409, 28}};
+
+// What the definition says of a column: a number (an amount, a rate, a count, a box), of those a
+// rate or a percentage, or a code of a list (a number when its code is digits).
+struct TTipoColonna {
+    bool Numero = false;
+    bool Aliquota = false;
+    bool Codice = false;
+};
+TTipoColonna TipoColonna(int IdRes, const QString& Colonna) {
+    const TResInfo* Res = GetResInfo(IdRes, 0);
+    if (!Res)
+        return {};
+    const QString Tipo = Res->MemIniFile->ReadString(Colonna, QStringLiteral("TipoCampo"), QString()).toUpper();
+    const QString Input = Res->MemIniFile->ReadString(Colonna, QStringLiteral("TipoInput"), QString());
+    TTipoColonna t;
+    t.Aliquota = Tipo == u"$" || (Tipo == u"N" && (Input == u"6" || Input == u"16"));
+    t.Numero = Tipo != u"A" || Input == u"12";
+    t.Codice = Tipo == u"A" && Input == u"23";
+    return t;
+}
+
+// What the mask's text becomes in the item of that format, "" when the item is left out.
+QString VoceAttesa(const QString& Mostrato, const QString& Formato) {
+    const QString t = Mostrato.trimmed();
+    if (Formato == QStringLiteral("CB"))
+        return t.isEmpty() ? QString() : QStringLiteral("1");
+    if (Formato == QStringLiteral("NU") || Formato == QStringLiteral("NP")) {
+        // The form's amounts are whole euros, 50 cents up.
+        const double d = QString(t).remove(u'.').replace(u',', u'.').toDouble();
+        const qint64 n = qint64(RoundAmount(0, d));
+        return n == 0 ? QString() : QString::number(n);
+    }
+    if (Formato == QStringLiteral("$") || Formato == QStringLiteral("VP")) {
+        QString n = QString(t).remove(u'%').remove(u'.').trimmed();
+        if (n.contains(u','))
+            while (n.endsWith(u'0') || n.endsWith(u','))
+                if (n.endsWith(u',')) {
+                    n.chop(1);
+                    break;
+                } else {
+                    n.chop(1);
+                }
+        return n == QStringLiteral("0") ? QString() : n;
+    }
+    return t == QStringLiteral("0") ? QString() : t;
+}
+
+// The item's value as a number's text, to compare with VoceAttesa ("0,90" and "0,9" alike).
+QString ValoreVoce(const TVoce& v, const QString& Formato) {
+    QString n = v.Valore.trimmed();
+    if ((Formato == QStringLiteral("$") || Formato == QStringLiteral("VP")) && n.contains(u','))
+        while (n.endsWith(u'0') || n.endsWith(u','))
+            if (n.endsWith(u',')) {
+                n.chop(1);
+                break;
+            } else {
+                n.chop(1);
+            }
+    return n;
+}
+
+class TestFornituraDipendente : public TQuadriTest {
+protected:
+    void Prepara() override {
+        ASSERT_NO_FATAL_FAILURE(TQuadriTest::Prepara());
+        FissaAdesso(QDateTime(QDate(2025, 6, 15), QTime(10, 30)));
+        RegistraServiziCalcolo();
+        RegistraServiziQuadri();
+        RegistraServiziTelematico();
+        ASSERT_TRUE(InstallaTabelleImmobili()) << MessaggiMostrati();
+        ASSERT_TRUE(InstallaTabelleF24()) << MessaggiMostrati();
+        for (const char* t : {"tbgen_f24_codici_tributo", "tbgen_f24_2025_tdupf", "tbgen_f24_2025_rtupf",
+                              "tbgen_2014_addizionali2013", "tbgen_2014_addizionali2014", "tbgen_cfdati15"})
+            ASSERT_NO_FATAL_FAILURE(CaricaTabellaSpedita(QLatin1String(t)));
+        ASSERT_NO_FATAL_FAILURE(CaricaTabella(QLatin1String(TabellaAddizionaliComunali), AliquoteComunali));
+        ASSERT_NO_FATAL_FAILURE(InserisciAltriDati(Reale, {{"cod_region", "10"}, {"codcom3112", "F205"}, {"com0101ac", "F205"}}));
+        // The shipped maps, layouts and pages as the file tables hand them over.
+        const QDir Modello(QFileInfo(EseguibileProgramma()).path() + QStringLiteral("/model/"));
+        for (const QString& f : Modello.entryList({QStringLiteral("*.pdf"), QStringLiteral("*.ini"),
+                                                   QStringLiteral("*.DPD"), QStringLiteral("*.DEF")},
+                                                  QDir::Files))
+            ASSERT_TRUE(QFile::copy(Modello.filePath(f), PrgConf.Dirs.Temp + f)) << f.toStdString();
+        RisponditoreTest().Azzera();
+    }
+    void Riordina() override {
+        ModelliSelezionati.clear();
+        FissaAdesso(std::nullopt);
+        TQuadriTest::Riordina();
+    }
+
+    // Opens the section from the tree, plays Copione in it and saves it as the user does.
+    static void ApriESalva(int Numero, std::function<void(TVistaMaskFormTest&)> Copione = {}) {
+        bool salvato = false;
+        TVistaMaskFormTest::Accoda([&](TMaskForm& F, TVistaMaskFormTest& V) {
+            if (Copione)
+                Copione(V);
+            V.Esci();
+            salvato = F.SalvaMaschera(false, true);
+        });
+        OpenMaskByNumber(Numero);
+        EXPECT_TRUE(salvato) << Numero << MessaggiMostrati();
+    }
+    // The employee of the whole year with a spouse, withholdings, the integrative treatment's code
+    // and medical expenses, as typed; the computed sections opened and saved.
+    void CompilaDichiarazione() {
+        ApriESalva(108, [](TVistaMaskFormTest& V) {
+            SetMaskString(103, QStringLiteral("X"));
+            ASSERT_TRUE(V.Digita(104, QStringLiteral("BNCLRA50A41F205A")));
+            V.Esci();
+            ASSERT_TRUE(V.Digita(105, QStringLiteral("12")));
+        });
+        ApriESalva(406, [](TVistaMaskFormTest& V) {
+            const std::pair<int, const char*> Digitati[] = {
+                {101, "2"}, {102, "1"}, {103, "32000"}, {115, "365"}, {2132, "2"}, {1121, "3000"},
+                {122, "380"}, {123, "150"}, {124, "40"}, {126, "45"}};
+            for (const auto& [IdMask, Testo] : Digitati) {
+                ASSERT_TRUE(V.Digita(IdMask, QLatin1String(Testo))) << IdMask;
+                V.Esci();
+            }
+        });
+        ApriESalva(109, [](TVistaMaskFormTest& V) { ASSERT_TRUE(V.Digita(106, QStringLiteral("1200"))); });
+        for (const int Numero : {122, 123, 409, 408})
+            ApriESalva(Numero);
+        ASSERT_TRUE(RicalcoloGenerale()) << MessaggiMostrati();
+    }
+
+    // What every mask of the return shows, by table and column: the texts of its fields.
+    std::map<int, std::map<QString, QString>> Mostrati() {
+        std::map<int, std::map<QString, QString>> r;
+        for (const TQuadro& q : Quadri) {
+            TVistaMaskFormTest::Accoda([&](TMaskForm&, TVistaMaskFormTest&) {
+                const TResInfo* res = GetResInfo(q.IdRes, 0);
+                for (int i = 1; res && i < res->SectionCount(); ++i) {
+                    const int IdMask = res->MemIniFile->ReadInteger(res->GetSection(i), QStringLiteral("IdMask"), 0);
+                    if (const TMaskObj* c = IdMask ? GetMaskObj(IdMask, false) : nullptr)
+                        r[q.IdRes][res->GetSection(i).toLower()] = c->TestoControllo();
+                }
+            });
+            OpenMaskByNumber(q.Numero);
+        }
+        return r;
+    }
+
+    QByteArray Fornitura() {
+        const QString Risultato = PrgConf.Dirs.Temp + QStringLiteral("uscita.tel");
+        {
+            MakeZOV_2025 w(Risultato, TELEMATICO);
+            w.ScrivoBufferA(1, 1, QStringLiteral("A"));
+            w.ScrivoRecordHd();
+            ImpostaScrittoreCorrente(&w);
+            EXPECT_EQ(GeneraTelematicoupf(Reale, false, false), 0) << MessaggiMostrati();
+            ImpostaScrittoreCorrente(nullptr);
+            EXPECT_TRUE(w.Dealloca(true)) << w.Errore().toStdString();
+        }
+        QFile f(Risultato);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestFornituraDipendente);
+
+// Each item of record C holds, in the form's whole euros and alignment, what the mask of its
+// column shows; each mapped column the masks show filled is in the supply; the sections follow
+// one another in the order of the writer's steps.
+TEST_P(TestFornituraDipendente, OgniVoceComeLaMostraLaMaschera) {
+    ASSERT_NO_FATAL_FAILURE(CompilaDichiarazione());
+    const auto Mostrato = Mostrati();
+    const std::vector<TVoce> Voci = VociC(Fornitura());
+    ASSERT_FALSE(Voci.empty());
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+
+    // The maps by code; RN's debts and advances read the saved RN when there is no advance record.
+    std::map<QString, TRigaMappa> PerCodice;
+    for (const TRigaMappa& r : RigheMappe())
+        PerCodice.try_emplace(r.Codice, r);
+    const auto Colonna = [&](const TRigaMappa& r) -> QString {
+        const int IdRes = r.IdRes == 20 ? 19 : r.IdRes;
+        const auto t = Mostrato.find(IdRes);
+        if (t == Mostrato.end())
+            return QStringLiteral("<tabella non aperta>");
+        const auto c = t->second.find(r.Colonna);
+        return c == t->second.end() ? QStringLiteral("<campo senza maschera>") : c->second;
+    };
+
+    QStringList Sezioni;
+    QSet<QString> Scritte;
+    for (const TVoce& v : Voci) {
+        SCOPED_TRACE(QString(v.Codice + u'=' + v.Valore).toStdString());
+        if (!Sezioni.contains(v.Codice.left(2)))
+            Sezioni << v.Codice.left(2);
+        Scritte << v.Codice;
+        const auto r = PerCodice.find(v.Codice);
+        if (r == PerCodice.end())
+            continue; // an element writer's item, compared by the element writers' tests
+        const QString& Formato = r->second.Formato;
+        // A number, a code of a list, a box right-aligned; a text from the item's left. Only a
+        // rate keeps decimals: the form's amounts are whole euros.
+        const TTipoColonna Tipo = TipoColonna(r->second.IdRes, r->second.Colonna);
+        static const QRegularExpression Cifre(QStringLiteral("^[0-9]+$"));
+        if (Tipo.Numero || (Tipo.Codice && Cifre.match(v.Valore.trimmed()).hasMatch()))
+            EXPECT_FALSE(v.Valore.back().isSpace()) << "right-aligned";
+        else
+            EXPECT_FALSE(v.Valore.front().isSpace()) << "left-aligned";
+        if (!Tipo.Aliquota)
+            EXPECT_FALSE(v.Valore.contains(u',')) << "whole euros";
+        EXPECT_EQ(ValoreVoce(v, Formato), VoceAttesa(Colonna(r->second), Formato))
+            << r->second.Colonna.toStdString() << " shows \"" << Colonna(r->second).toStdString() << '"';
+    }
+    for (const auto& [Codice, r] : PerCodice) {
+        const int IdRes = r.IdRes == 20 ? 19 : r.IdRes;
+        if (!Mostrato.count(IdRes) || Scritte.contains(Codice))
+            continue;
+        EXPECT_EQ(VoceAttesa(Colonna(r), r.Formato), QString())
+            << Codice.toStdString() << " (" << r.Colonna.toStdString() << ") is shown but not in the supply";
+    }
+    EXPECT_TRUE(Scritte.contains(QStringLiteral("RC014001"))) << "the integrative treatment's code";
+    EXPECT_TRUE(Scritte.contains(QStringLiteral("RN061001")) || Scritte.contains(QStringLiteral("RN061002")))
+        << "the advances";
+    EXPECT_EQ(Sezioni, (QStringList{"FA", "RP", "RN", "RV", "RC", "RX"}));
+}
+
+// The model print of the return shows each item of the supply on its page, as the item stands.
+TEST_P(TestFornituraDipendente, LaStampaMostraOgniVoce) {
+    ASSERT_NO_FATAL_FAILURE(CompilaDichiarazione());
+    const std::vector<TVoce> Voci = VociC(Fornitura());
+    ASSERT_FALSE(Voci.empty());
+
+    QStringList Stampati; // "field=value" of every page
+    TServiziProgramma& s = ServiziProgramma();
+    s.FastInizializzaPdf = [](const QString&, const QString& Prefisso, const QString&, bool, quint8, QString& Nome) {
+        Nome = Prefisso + QStringLiteral(".PDF");
+        return true;
+    };
+    s.fastInitpagepdf = [](const QString&, const QString&, int, bool) { return true; };
+    s.FastScrivodatopdf = [&](const QString& Campo, const QString& Valore, bool, quint8, int, bool, quint8) {
+        Stampati << Campo + u'=' + Valore;
+        return true;
+    };
+    s.FastDonePagePdf = [](const QString&, int, bool) { return true; };
+    s.FastGeneraMostraPdf = [](const QString&, const QString&) { return true; };
+    s.InitPdfTotale = [] { return true; };
+    s.DonePdfTotale = [](bool) { return true; };
+    ModelliSelezionati = QStringLiteral("RA#RP#RN#RV#RC#RX#");
+    StampaModelliCorrente();
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+
+    for (const TVoce& v : Voci) {
+        // Numbers print without their leading zeros ("0,8" keeps its zero), boxes as "X".
+        QString Atteso = v.Valore.trimmed();
+        if (!v.Valore.back().isSpace() && v.Valore.front().isSpace()) {
+            while (Atteso.startsWith(u'0'))
+                Atteso.remove(0, 1);
+            if (Atteso.startsWith(u','))
+                Atteso.prepend(u'0');
+        }
+        const QString Casella = v.Codice + QStringLiteral("=X");
+        EXPECT_TRUE(Stampati.contains(v.Codice + u'=' + Atteso) || (Atteso == u"1" && Stampati.contains(Casella)))
+            << QString(v.Codice + u'=' + Atteso).toStdString() << " not printed";
+    }
+    EXPECT_TRUE(Stampati.contains(QStringLiteral("RN005001=7840"))) << Stampati.join(u' ').toStdString();
+}
+
+} // namespace test_fornitura_dipendente
