@@ -564,11 +564,16 @@ QString TCreaTelematico::VersioneTelematico() const {
 void TCreaTelematico::Scrividettaglio(const QString& Num_Mod, const QString& Id, const QString& Dettaglio,
                                       const QString& Tipo, bool ACapo) {
     QStringList Righe;
-    if (ACapo)
+    bool Decimali = false;
+    if (ACapo) {
         Righe << Num_Mod + u'|' + Id + u'+' + Dettaglio + u'|';
-    else if (const auto v = FormattaVoce(Id, Dettaglio, Tipo))
+    } else if (const auto v = FormattaVoce(Id, Dettaglio, Tipo)) {
         Righe << Num_Mod + u'|' + v->Voce + u'|';
+        Decimali = v->DecimaliTroncati;
+    }
     AggiungiRighe(Righe, Id);
+    if (Decimali)
+        FAvvisi << FChiave + u' ' + Id + QStringLiteral(": ") + Dettaglio;
 }
 
 void TCreaTelematico::AggiungiRighe(const QStringList& Righe, const QString& Codice) {
@@ -594,7 +599,10 @@ void TCreaTelematico::ScriviRigaMappa(const TFormatoVoce& Formato, const QString
                                       const QString& Valore) {
     if (VoceVuotaOmessa(Valore, Formato))
         return;
-    AggiungiRighe(RigheVoce(Modulo, Codice, Valore, Formato), Codice);
+    bool Decimali = false;
+    AggiungiRighe(RigheVoce(Modulo, Codice, Valore, Formato, &Decimali), Codice);
+    if (Decimali)
+        FAvvisi << FChiave + u' ' + Codice + QStringLiteral(": ") + Valore;
 }
 
 TCreaTelematico::TTabellaLetta* TCreaTelematico::Tabella(const QString& Nome) {

@@ -1,6 +1,5 @@
 #include "telematic/LibMappeTelematico.h"
 
-#include "framework/LibImporti.h"
 #include "telematic/LibTelemBuffer.h"
 
 #include <QStringView>
@@ -56,14 +55,8 @@ struct TRegolaFormato {
 
 namespace {
 
-// The form carries amounts in whole euros, rounded as it rounds them (50 cents up): a column that
-// keeps its cents for the computations that read it is written rounded, never cut.
 QString Intero(const QString& v, const QString&, const QString&) {
-    if (!v.contains(u','))
-        return v;
-    bool Numero = false;
-    const double d = QString(v).replace(u',', u'.').toDouble(&Numero);
-    return Numero ? QString::number(qint64(RoundAmount(0, d))) : v.section(u',', 0, 0);
+    return v.section(u',', 0, 0);
 }
 QString Quota(const QString& v, const QString&, const QString&) {
     return CheckQuota(v);
@@ -144,6 +137,7 @@ std::optional<TVoceFormattata> FormattaVoce(const QString& Codice, const QString
         return std::nullopt;
     TVoceFormattata r;
     const QString Scritto = Formato.Regola ? Formato.Regola->Valore(v, Formato.Campo4, Formato.Campo5) : v;
+    r.DecimaliTroncati = Formato.Intero && v.contains(u',');
     r.Voce = Codice + (Formato.Destra ? Scritto.rightJustified(LunghezzaVoce - Codice.size(), u' ') : Scritto);
     return r;
 }
@@ -153,11 +147,14 @@ std::optional<TVoceFormattata> FormattaVoce(const QString& Codice, const QString
     return FormattaVoce(Codice, Valore, FormatoVoce(Formato, Campo4, Campo5, Campo6));
 }
 
-QStringList RigheVoce(const QString& Modulo, const QString& Codice, const QString& Valore, const TFormatoVoce& Formato) {
+QStringList RigheVoce(const QString& Modulo, const QString& Codice, const QString& Valore, const TFormatoVoce& Formato,
+                      bool* Decimali) {
     QStringList Righe;
     const auto Riga = [&](const QString& Voce) { Righe << Modulo + u'|' + Voce + u'|'; };
     if (const auto v = FormattaVoce(Codice, Valore.left(LunghezzaValoreVoce), Formato)) {
         Riga(v->Voce);
+        if (Decimali && v->DecimaliTroncati)
+            *Decimali = true;
     } else {
         return Righe;
     }
@@ -167,8 +164,8 @@ QStringList RigheVoce(const QString& Modulo, const QString& Codice, const QStrin
 }
 
 QStringList RigheVoce(const QString& Modulo, const QString& Codice, const QString& Valore, const QString& Formato,
-                      const QString& Campo4, const QString& Campo5, const QString& Campo6) {
-    return RigheVoce(Modulo, Codice, Valore, FormatoVoce(Formato, Campo4, Campo5, Campo6));
+                      const QString& Campo4, const QString& Campo5, const QString& Campo6, bool* Decimali) {
+    return RigheVoce(Modulo, Codice, Valore, FormatoVoce(Formato, Campo4, Campo5, Campo6), Decimali);
 }
 
 QString AddZeri(qint64 Valore, int QuantiCaratteri) {

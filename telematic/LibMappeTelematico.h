@@ -37,6 +37,8 @@ TMappa LeggiMappa(const QString& Nome, const QString& Testo);
 // An item as its format writes it: the 8-character code and the value, already aligned.
 struct TVoceFormattata {
     QString Voce;
+    // "NU"/"NP" kept only the integer part of a value with decimals.
+    bool DecimaliTroncati = false;
 };
 // The item of the map line's format for Valore (the program's text: "1234,5", "dd/mm/yyyy");
 // nothing when the format drops it (an empty, "0" or "0,000" value for every format except "O"
@@ -56,7 +58,7 @@ struct TFormatoVoce {
     bool ZeroInQuattro = false; // "O": a "0" is written "0000"
     bool SoloCampo4 = false;    // "UG": only a value equal to field 4 is written
     bool Destra = false;        // right-aligned in the item
-    bool Intero = false;        // "NU"/"NP": whole euros
+    bool Intero = false;        // the integer part only: decimals dropped are noted
     QString Campo4, Campo5;
 };
 TFormatoVoce FormatoVoce(const QString& Formato, const QString& Campo4 = {}, const QString& Campo5 = {},
@@ -68,10 +70,12 @@ bool VoceVuotaOmessa(const QString& Valore, const TFormatoVoce& Formato);
 
 // The item lines ("module|item|") of one field: a value of at most 16 characters is one item of
 // the format; a longer one is its first 16 characters through the format, then pieces of 15 as
-// "module|code+piece|".
+// "module|code+piece|". Decimali is set when "NU"/"NP" dropped decimals.
 QStringList RigheVoce(const QString& Modulo, const QString& Codice, const QString& Valore, const QString& Formato,
-                      const QString& Campo4 = {}, const QString& Campo5 = {}, const QString& Campo6 = {});
-QStringList RigheVoce(const QString& Modulo, const QString& Codice, const QString& Valore, const TFormatoVoce& Formato);
+                      const QString& Campo4 = {}, const QString& Campo5 = {}, const QString& Campo6 = {},
+                      bool* Decimali = nullptr);
+QStringList RigheVoce(const QString& Modulo, const QString& Codice, const QString& Valore, const TFormatoVoce& Formato,
+                      bool* Decimali = nullptr);
 
 // Value routines.
 QString AddZeri(qint64 Valore, int QuantiCaratteri);

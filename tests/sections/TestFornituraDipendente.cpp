@@ -6,7 +6,6 @@
 
 #include "computation/ServiziCalcolo.h"
 #include "database/definizioni/LibResUtils.h"
-#include "framework/LibImporti.h"
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskFormCampi.h"
 #include "masks/LibMaskObjs.h"
@@ -118,10 +117,11 @@ QString VoceAttesa(const QString& Mostrato, const QString& Formato) {
     if (Formato == QStringLiteral("CB"))
         return t.isEmpty() ? QString() : QStringLiteral("1");
     if (Formato == QStringLiteral("NU") || Formato == QStringLiteral("NP")) {
-        // The form's amounts are whole euros, 50 cents up.
-        const double d = QString(t).remove(u'.').replace(u',', u'.').toDouble();
-        const qint64 n = qint64(RoundAmount(0, d));
-        return n == 0 ? QString() : QString::number(n);
+        // The form's amounts are whole euros: the writer keeps the integer part (and warns of the
+        // decimals it cut); a zero amount is no item.
+        const QString n = QString(t).remove(u'.');
+        const bool zero = QString(n).replace(u',', u'.').toDouble() == 0;
+        return zero ? QString() : n.section(u',', 0, 0);
     }
     if (Formato == QStringLiteral("$") || Formato == QStringLiteral("VP")) {
         QString n = QString(t).remove(u'%').remove(u'.').trimmed();

@@ -25,10 +25,7 @@ TEST(TestMappeTelematico, FormatiDelleVoci) {
         QString Atteso;
         const char *c4 = "", *c5 = "", *c6 = "";
     } Casi[] = {
-        // Whole euros as the form rounds them, never cut.
-        {"NU", "1234,56", QStringLiteral("RP001001            1235")},
-        {"NP", "1234,49", Destra("1234")},
-        {"NU", "0,50", Destra("1")},
+        {"NU", "1234,56", QStringLiteral("RP001001            1234")},
         {"NP", "1234", Destra("1234")},
         {"NU", "0", Nessuna},
         {"NU", "", Nessuna},
@@ -73,6 +70,8 @@ TEST(TestMappeTelematico, FormatiDelleVoci) {
     for (const auto& c : Casi)
         EXPECT_EQ(Voce("RP001001", c.Valore, c.Formato, c.c4, c.c5, c.c6), c.Atteso)
             << c.Formato << " on \"" << c.Valore << "\"";
+    EXPECT_TRUE(FormattaVoce(QStringLiteral("RP001001"), QStringLiteral("1234,56"), QStringLiteral("NU"))->DecimaliTroncati);
+    EXPECT_FALSE(FormattaVoce(QStringLiteral("RP001001"), QStringLiteral("1234"), QStringLiteral("NU"))->DecimaliTroncati);
     for (const char* f : {"NU", "O", "FZ", "UG", "N11", "AN", ""})
         EXPECT_TRUE(FormatoConosciuto(QLatin1String(f))) << f;
     EXPECT_FALSE(FormatoConosciuto(QStringLiteral("XY")));
