@@ -430,9 +430,16 @@ TEST_F(AvvioTest, AvvioFallitoFinisceConErroreELaCausa) {
           QStringLiteral("\"Restore database\" in Strumenti › Impostazioni › Backup/Restore"),
           QStringLiteral("Nessun backup trovato nella cartella: %1/Quorvane/Vareduz/Database/Backup/")}},
     };
+    // The cases run as another user are left out, and said, where that user cannot run the program.
+    const QString altroUtente = AltroUtenteImpossibile();
+    QStringList saltati;
     for (const auto& c : casi) {
         SCOPED_TRACE(c.Nome);
-        TCartellaTest dati;
+        if (c.AltroUtente && !altroUtente.isEmpty()) {
+            saltati << QString::fromLatin1(c.Nome);
+            continue;
+        }
+        TCartellaTest dati(c.AltroUtente ? CartellaAltroUtente() : QDir::tempPath());
         const QString programma = c.Prepara(dati.Percorso());
         const TEsitoProgramma e = AvviaProgramma(dati.Percorso(), c.AltroUtente, programma);
         EXPECT_NE(e.Stato, 0);
@@ -444,6 +451,9 @@ TEST_F(AvvioTest, AvvioFallitoFinisceConErroreELaCausa) {
         // The data folder goes with the test whatever the case did to it.
         QFile::setPermissions(dati.Percorso(), SolaLettura | QFileDevice::WriteOwner);
     }
+    if (!saltati.isEmpty())
+        GTEST_SKIP() << "Casi non eseguiti (" << saltati.join(QStringLiteral(", ")).toStdString()
+                     << "): " << altroUtente.toStdString();
 }
 
 // A login the server refuses is told with the server's reason in the user's words, its own text

@@ -20,10 +20,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/wait.h>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -287,7 +289,112 @@ void CedeCartella(const QString& Cartella, uid_t Utente, gid_t Gruppo) {
         ::lchown(QFile::encodeName(it.next()).constData(), Utente, Gruppo);
 }
 
+struct TAltroUtente {
+    uid_t Utente;
+    gid_t Gruppo;
+};
+
+// The user a test runs the program as, when it runs as root.
+std::optional<TAltroUtente> Nobody() {
+    const passwd* pw = ::getpwnam("nobody");
+    if (!pw)
+        return std::nullopt;
+    return TAltroUtente{pw->pw_uid, pw->pw_gid};
+}
+
+// Whether the user may reach the path with the access Modo (access(2)'s bits). Asked of the system
+// as that user, in a child process: the modes of every folder above it, and whatever else decides,
+// are not guessed here.
+bool Raggiungibile(const QString& Percorso, const TAltroUtente& U, int Modo) {
+    const QByteArray percorso = QFile::encodeName(Percorso);
+    const pid_t figlio = ::fork();
+    if (figlio == 0) {
+        // Only system calls in the child of a program with threads.
+        if (::setgroups(0, nullptr) != 0 || ::setgid(U.Gruppo) != 0 || ::setuid(U.Utente) != 0)
+            ::_exit(2);
+        ::_exit(::access(percorso.constData(), Modo) == 0 ? 0 : 1);
+    }
+    int stato = 0;
+    return figlio > 0 && ::waitpid(figlio, &stato, 0) == figlio && WIFEXITED(stato) && WEXITSTATUS(stato) == 0;
+}
+
+// A folder of this test program that the other user can enter, in the first temporary folder it
+// can reach: a clone, or the temporary folder named for the tests, may lie below a folder closed
+// to other users. Empty when there is none.
+QString CartellaPerAltroUtente() {
+    static std::unique_ptr<QTemporaryDir> cartella;
+    static const QString percorso = [] {
+        const std::optional<TAltroUtente> u = Nobody();
+        if (!u)
+            return QString();
+        for (const QString& base : {QDir::tempPath(), QStringLiteral("/tmp"), QStringLiteral("/var/tmp"),
+                                    QStringLiteral("/dev/shm")}) {
+            auto d = std::make_unique<QTemporaryDir>(base + QStringLiteral("/zovtest-XXXXXX"));
+            if (!d->isValid() ||
+                !QFile::setPermissions(d->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ExeOwner | QFileDevice::ExeGroup |
+                                                      QFileDevice::ExeOther) ||
+                !Raggiungibile(d->path(), *u, X_OK))
+                continue;
+            // The program's own temporary folder, which that user must be able to write.
+            const QString temporanea = d->path() + QStringLiteral("/tmp");
+            if (!QDir().mkpath(temporanea) || ::chown(QFile::encodeName(temporanea).constData(), u->Utente, u->Gruppo) != 0)
+                continue;
+            cartella = std::move(d);
+            return cartella->path();
+        }
+        return QString();
+    }();
+    return percorso;
+}
+
+// The program as the other user runs it: the built one when that user can run it and read its
+// model, else a copy of both, laid out as installed, in a folder that user can reach. Empty when
+// neither can be had.
+QString ProgrammaPerAltroUtente() {
+    static const QString programma = []() -> QString {
+        const std::optional<TAltroUtente> u = Nobody();
+        if (!u)
+            return {};
+        const QFileInfo costruito(EseguibileProgramma());
+        const QString modello = costruito.path() + QStringLiteral("/model");
+        if (Raggiungibile(costruito.filePath(), *u, X_OK) && Raggiungibile(modello, *u, R_OK | X_OK))
+            return costruito.filePath();
+        const QString base = CartellaPerAltroUtente();
+        const std::optional<QList<TVoceRadice>> voci = LeggiRadice(modello);
+        if (base.isEmpty() || !voci)
+            return {};
+        const QString cartella = base + QStringLiteral("/programma");
+        const QString copia = cartella + u'/' + costruito.fileName();
+        if (!QDir().mkpath(cartella + QStringLiteral("/model")) || !RimettiRadice(*voci, cartella + QStringLiteral("/model")) ||
+            !QFile::copy(costruito.filePath(), copia) || !QFile::setPermissions(copia, costruito.permissions()))
+            return {};
+        CedeCartella(cartella, u->Utente, u->Gruppo);
+        return Raggiungibile(copia, *u, X_OK) ? copia : QString();
+    }();
+    return programma;
+}
+
 } // namespace
+
+QString AvvioTest::AltroUtenteImpossibile() {
+    if (::geteuid() != 0)
+        return {};
+    if (!Nobody())
+        return QStringLiteral("nessun utente \"nobody\" con cui avviare il programma");
+    if (CartellaPerAltroUtente().isEmpty())
+        return QStringLiteral("nessuna cartella temporanea raggiungibile dall'utente \"nobody\" (") + QDir::tempPath() +
+               QStringLiteral(", /tmp, /var/tmp, /dev/shm)");
+    if (ProgrammaPerAltroUtente().isEmpty())
+        return QStringLiteral("il programma e il suo modello non si possono copiare dove l'utente \"nobody\" li "
+                              "raggiunge: ") +
+               CartellaPerAltroUtente();
+    return {};
+}
+
+QString AvvioTest::CartellaAltroUtente() {
+    return ::geteuid() == 0 ? CartellaPerAltroUtente() : QDir::tempPath();
+}
 
 TEsitoProgramma AvvioTest::AvviaProgramma(const QString& CartellaDati, bool AltroUtente,
                                           const QString& Eseguibile) {
@@ -296,24 +403,26 @@ TEsitoProgramma AvvioTest::AvviaProgramma(const QString& CartellaDati, bool Altr
     env.insert(QStringLiteral("XDG_DATA_HOME"), CartellaDati);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("ZOV_HOST_AGGIORNAMENTI"), QString());
-    p.setProcessEnvironment(env);
-    if (AltroUtente && ::geteuid() == 0) {
-        const passwd* pw = ::getpwnam("nobody");
-        if (!pw)
-            ADD_FAILURE() << "no user \"nobody\" to run the program as";
-        else {
-            const uid_t u = pw->pw_uid;
-            const gid_t g = pw->pw_gid;
-            CedeCartella(CartellaDati, u, g);
-            p.setChildProcessModifier([u, g] {
-                if (::setgroups(0, nullptr) != 0 || ::setgid(g) != 0 || ::setuid(u) != 0)
-                    ::_exit(127);
-            });
-        }
-    }
-    p.start(Eseguibile.isEmpty() ? EseguibileProgramma() : Eseguibile,
-            {QStringLiteral("/EXPODV=true")});
+    QString programma = Eseguibile.isEmpty() ? EseguibileProgramma() : Eseguibile;
     TEsitoProgramma r;
+    if (AltroUtente && ::geteuid() == 0) {
+        const QString impossibile = AltroUtenteImpossibile();
+        if (!impossibile.isEmpty()) {
+            ADD_FAILURE() << impossibile.toStdString();
+            return r;
+        }
+        const TAltroUtente u = *Nobody();
+        if (Eseguibile.isEmpty())
+            programma = ProgrammaPerAltroUtente();
+        CedeCartella(CartellaDati, u.Utente, u.Gruppo);
+        env.insert(QStringLiteral("TMPDIR"), CartellaPerAltroUtente() + QStringLiteral("/tmp"));
+        p.setChildProcessModifier([u] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(u.Gruppo) != 0 || ::setuid(u.Utente) != 0)
+                ::_exit(127);
+        });
+    }
+    p.setProcessEnvironment(env);
+    p.start(programma, {QStringLiteral("/EXPODV=true")});
     if (!p.waitForFinished(120000)) {
         p.kill();
         p.waitForFinished();

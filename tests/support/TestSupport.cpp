@@ -14,7 +14,9 @@ TRisponditoreScritto& RisponditoreTest() {
     return static_cast<TRisponditoreScritto&>(Risponditore());
 }
 
-TCartellaTest::TCartellaTest() : FDir(QDir::tempPath() + QLatin1String("/zovtest-XXXXXX")) {}
+TCartellaTest::TCartellaTest() : TCartellaTest(QDir::tempPath()) {}
+
+TCartellaTest::TCartellaTest(const QString& Dentro) : FDir(Dentro + QLatin1String("/zovtest-XXXXXX")) {}
 
 QString TCartellaTest::Percorso(const QString& Nome) const {
     return Nome.isEmpty() ? FDir.path() : FDir.filePath(Nome);

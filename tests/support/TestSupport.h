@@ -25,10 +25,11 @@ TRisponditoreScritto& RisponditoreTest();
 inline constexpr int RispostaSi = 100;
 inline constexpr int RispostaNo = 101;
 
-// A folder of the test's own, removed at the end of the test.
+// A folder of the test's own, removed at the end of the test: in the temporary folder, or in Dentro.
 class TCartellaTest {
 public:
     TCartellaTest();
+    explicit TCartellaTest(const QString& Dentro);
     QString Percorso(const QString& Nome = {}) const;
 
 private:
