@@ -103,7 +103,9 @@ protected:
             QThread::msleep(10);
         return pid_t(pid);
     }
-    TCartellaTest Dir;
+    // Where the other user can reach the copy, when there is such a folder: a case runs it as that
+    // user, and the temporary folder may be closed to others.
+    TCartellaTest Dir{CartellaPerNobody().isEmpty() ? QDir::tempPath() : CartellaPerNobody()};
     QString Nome;
     QString Programma;
 };
@@ -155,6 +157,9 @@ TEST_F(Processi, IProcessiDiAltriUtentiNonSonoToccati) {
             }
         GTEST_SKIP() << "nessun processo di un altro utente";
     }
+    if (!RaggiungibileDaNobody(Programma, X_OK))
+        GTEST_SKIP() << "l'utente \"nobody\" non raggiunge " << Programma.toStdString()
+                     << ": nessuna cartella temporanea gli è accessibile";
     const pid_t altro = ::fork();
     ASSERT_GE(altro, 0);
     if (altro == 0) {

@@ -20,12 +20,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <memory>
 #include <optional>
 #include <utility>
 #include <grp.h>
-#include <pwd.h>
-#include <sys/wait.h>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -289,63 +286,20 @@ void CedeCartella(const QString& Cartella, uid_t Utente, gid_t Gruppo) {
         ::lchown(QFile::encodeName(it.next()).constData(), Utente, Gruppo);
 }
 
-struct TAltroUtente {
-    uid_t Utente;
-    gid_t Gruppo;
-};
-
-// The user a test runs the program as, when it runs as root.
-std::optional<TAltroUtente> Nobody() {
-    const passwd* pw = ::getpwnam("nobody");
-    if (!pw)
-        return std::nullopt;
-    return TAltroUtente{pw->pw_uid, pw->pw_gid};
-}
-
-// Whether the user may reach the path with the access Modo (access(2)'s bits). Asked of the system
-// as that user, in a child process: the modes of every folder above it, and whatever else decides,
-// are not guessed here.
-bool Raggiungibile(const QString& Percorso, const TAltroUtente& U, int Modo) {
-    const QByteArray percorso = QFile::encodeName(Percorso);
-    const pid_t figlio = ::fork();
-    if (figlio == 0) {
-        // Only system calls in the child of a program with threads.
-        if (::setgroups(0, nullptr) != 0 || ::setgid(U.Gruppo) != 0 || ::setuid(U.Utente) != 0)
-            ::_exit(2);
-        ::_exit(::access(percorso.constData(), Modo) == 0 ? 0 : 1);
-    }
-    int stato = 0;
-    return figlio > 0 && ::waitpid(figlio, &stato, 0) == figlio && WIFEXITED(stato) && WEXITSTATUS(stato) == 0;
-}
-
-// A folder of this test program that the other user can enter, in the first temporary folder it
-// can reach: a clone, or the temporary folder named for the tests, may lie below a folder closed
-// to other users. Empty when there is none.
-QString CartellaPerAltroUtente() {
-    static std::unique_ptr<QTemporaryDir> cartella;
-    static const QString percorso = [] {
-        const std::optional<TAltroUtente> u = Nobody();
-        if (!u)
-            return QString();
-        for (const QString& base : {QDir::tempPath(), QStringLiteral("/tmp"), QStringLiteral("/var/tmp"),
-                                    QStringLiteral("/dev/shm")}) {
-            auto d = std::make_unique<QTemporaryDir>(base + QStringLiteral("/zovtest-XXXXXX"));
-            if (!d->isValid() ||
-                !QFile::setPermissions(d->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                      QFileDevice::ExeOwner | QFileDevice::ExeGroup |
-                                                      QFileDevice::ExeOther) ||
-                !Raggiungibile(d->path(), *u, X_OK))
-                continue;
-            // The program's own temporary folder, which that user must be able to write.
-            const QString temporanea = d->path() + QStringLiteral("/tmp");
-            if (!QDir().mkpath(temporanea) || ::chown(QFile::encodeName(temporanea).constData(), u->Utente, u->Gruppo) != 0)
-                continue;
-            cartella = std::move(d);
-            return cartella->path();
-        }
-        return QString();
+// The program's own temporary folder when it runs as the other user, which that user must be able
+// to write; empty when there is none.
+QString TemporaneaPerNobody() {
+    static const QString temporanea = []() -> QString {
+        const std::optional<TUtenteNobody> u = UtenteNobody();
+        const QString base = CartellaPerNobody();
+        if (!u || base.isEmpty())
+            return {};
+        const QString t = base + QStringLiteral("/tmp");
+        if (!QDir().mkpath(t) || ::chown(QFile::encodeName(t).constData(), u->Utente, u->Gruppo) != 0)
+            return {};
+        return t;
     }();
-    return percorso;
+    return temporanea;
 }
 
 // The program as the other user runs it: the built one when that user can run it and read its
@@ -353,24 +307,25 @@ QString CartellaPerAltroUtente() {
 // neither can be had.
 QString ProgrammaPerAltroUtente() {
     static const QString programma = []() -> QString {
-        const std::optional<TAltroUtente> u = Nobody();
+        const std::optional<TUtenteNobody> u = UtenteNobody();
         if (!u)
             return {};
         const QFileInfo costruito(EseguibileProgramma());
         const QString modello = costruito.path() + QStringLiteral("/model");
-        if (Raggiungibile(costruito.filePath(), *u, X_OK) && Raggiungibile(modello, *u, R_OK | X_OK))
+        if (RaggiungibileDaNobody(costruito.filePath(), X_OK) && RaggiungibileDaNobody(modello, R_OK | X_OK))
             return costruito.filePath();
-        const QString base = CartellaPerAltroUtente();
+        const QString base = CartellaPerNobody();
         const std::optional<QList<TVoceRadice>> voci = LeggiRadice(modello);
         if (base.isEmpty() || !voci)
             return {};
         const QString cartella = base + QStringLiteral("/programma");
         const QString copia = cartella + u'/' + costruito.fileName();
-        if (!QDir().mkpath(cartella + QStringLiteral("/model")) || !RimettiRadice(*voci, cartella + QStringLiteral("/model")) ||
-            !QFile::copy(costruito.filePath(), copia) || !QFile::setPermissions(copia, costruito.permissions()))
+        if (!QDir().mkpath(cartella + QStringLiteral("/model")) ||
+            !RimettiRadice(*voci, cartella + QStringLiteral("/model")) || !QFile::copy(costruito.filePath(), copia) ||
+            !QFile::setPermissions(copia, costruito.permissions()))
             return {};
         CedeCartella(cartella, u->Utente, u->Gruppo);
-        return Raggiungibile(copia, *u, X_OK) ? copia : QString();
+        return RaggiungibileDaNobody(copia, X_OK) ? copia : QString();
     }();
     return programma;
 }
@@ -380,20 +335,23 @@ QString ProgrammaPerAltroUtente() {
 QString AvvioTest::AltroUtenteImpossibile() {
     if (::geteuid() != 0)
         return {};
-    if (!Nobody())
+    if (!UtenteNobody())
         return QStringLiteral("nessun utente \"nobody\" con cui avviare il programma");
-    if (CartellaPerAltroUtente().isEmpty())
+    if (CartellaPerNobody().isEmpty())
         return QStringLiteral("nessuna cartella temporanea raggiungibile dall'utente \"nobody\" (") + QDir::tempPath() +
                QStringLiteral(", /tmp, /var/tmp, /dev/shm)");
     if (ProgrammaPerAltroUtente().isEmpty())
         return QStringLiteral("il programma e il suo modello non si possono copiare dove l'utente \"nobody\" li "
                               "raggiunge: ") +
-               CartellaPerAltroUtente();
+               CartellaPerNobody();
+    if (TemporaneaPerNobody().isEmpty())
+        return QStringLiteral("la cartella temporanea del programma non si può cedere all'utente \"nobody\" in ") +
+               CartellaPerNobody();
     return {};
 }
 
 QString AvvioTest::CartellaAltroUtente() {
-    return ::geteuid() == 0 ? CartellaPerAltroUtente() : QDir::tempPath();
+    return ::geteuid() == 0 ? CartellaPerNobody() : QDir::tempPath();
 }
 
 TEsitoProgramma AvvioTest::AvviaProgramma(const QString& CartellaDati, bool AltroUtente,
@@ -411,11 +369,11 @@ TEsitoProgramma AvvioTest::AvviaProgramma(const QString& CartellaDati, bool Altr
             ADD_FAILURE() << impossibile.toStdString();
             return r;
         }
-        const TAltroUtente u = *Nobody();
+        const TUtenteNobody u = *UtenteNobody();
         if (Eseguibile.isEmpty())
             programma = ProgrammaPerAltroUtente();
         CedeCartella(CartellaDati, u.Utente, u.Gruppo);
-        env.insert(QStringLiteral("TMPDIR"), CartellaPerAltroUtente() + QStringLiteral("/tmp"));
+        env.insert(QStringLiteral("TMPDIR"), TemporaneaPerNobody());
         p.setChildProcessModifier([u] {
             if (::setgroups(0, nullptr) != 0 || ::setgid(u.Gruppo) != 0 || ::setuid(u.Utente) != 0)
                 ::_exit(127);
