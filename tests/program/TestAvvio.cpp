@@ -26,6 +26,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -439,17 +440,19 @@ TEST_F(AvvioTest, AvvioFallitoFinisceConErroreELaCausa) {
             saltati << QString::fromLatin1(c.Nome);
             continue;
         }
-        TCartellaTest dati(c.AltroUtente ? CartellaAltroUtente() : QDir::tempPath());
-        const QString programma = c.Prepara(dati.Percorso());
-        const TEsitoProgramma e = AvviaProgramma(dati.Percorso(), c.AltroUtente, programma);
+        const QTemporaryDir dati((c.AltroUtente ? CartellaAltroUtente() : QDir::tempPath()) +
+                                 QStringLiteral("/zovtest-XXXXXX"));
+        ASSERT_TRUE(dati.isValid());
+        const QString programma = c.Prepara(dati.path());
+        const TEsitoProgramma e = AvviaProgramma(dati.path(), c.AltroUtente, programma);
         EXPECT_NE(e.Stato, 0);
         for (const QString& a : c.Attesi)
-            EXPECT_TRUE(e.Messaggi.contains(QString(a).replace(QStringLiteral("%1"), dati.Percorso())))
+            EXPECT_TRUE(e.Messaggi.contains(QString(a).replace(QStringLiteral("%1"), dati.path())))
                 << e.Messaggi.toStdString();
         // The engine's words come after the message, never in its place.
         EXPECT_FALSE(e.Messaggi.contains(QStringLiteral("System Error"))) << e.Messaggi.toStdString();
         // The data folder goes with the test whatever the case did to it.
-        QFile::setPermissions(dati.Percorso(), SolaLettura | QFileDevice::WriteOwner);
+        QFile::setPermissions(dati.path(), SolaLettura | QFileDevice::WriteOwner);
     }
     if (!saltati.isEmpty())
         GTEST_SKIP() << "Casi non eseguiti (" << saltati.join(QStringLiteral(", ")).toStdString()

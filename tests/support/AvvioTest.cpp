@@ -10,6 +10,7 @@
 #include "shell/LibMainForm.h"
 #include "shell/LibRunner.h"
 #include "tests/support/DatabaseTest.h"
+#include "tests/support/UtenteNobody.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -10,9 +10,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
-#include <optional>
 #include <ostream>
-#include <sys/types.h>
 
 class QDialog;
 
@@ -27,32 +25,15 @@ TRisponditoreScritto& RisponditoreTest();
 inline constexpr int RispostaSi = 100;
 inline constexpr int RispostaNo = 101;
 
-// A folder of the test's own, removed at the end of the test: in the temporary folder, or in Dentro.
+// A folder of the test's own, removed at the end of the test.
 class TCartellaTest {
 public:
     TCartellaTest();
-    explicit TCartellaTest(const QString& Dentro);
     QString Percorso(const QString& Nome = {}) const;
 
 private:
     QTemporaryDir FDir;
 };
-
-// The system's user "nobody", as which tests run a program of their own when they run as root.
-struct TUtenteNobody {
-    uid_t Utente;
-    gid_t Gruppo;
-};
-std::optional<TUtenteNobody> UtenteNobody();
-// Whether that user may reach the path with the access Modo (access(2)'s bits): asked of the
-// system as that user, so that the modes of every folder above it, and whatever else decides,
-// are not guessed.
-bool RaggiungibileDaNobody(const QString& Percorso, int Modo);
-// A folder of this test program that user can enter, made at the first call in the first
-// temporary folder it can reach (TMPDIR, /tmp, /var/tmp, /dev/shm): a clone, or the temporary
-// folder named for the tests, may lie below a folder closed to other users. Empty when there is
-// none, or no such user.
-QString CartellaPerNobody();
 
 // A file's bytes; empty when it cannot be read.
 QByteArray LeggiFileTest(const QString& NomeFile);
