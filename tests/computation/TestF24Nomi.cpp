@@ -22,30 +22,50 @@ class TestF24Nomi : public TF24Test {};
 ZOV_SU_ENTRAMBI_I_MOTORI(TestF24Nomi);
 
 TEST_P(TestF24NomiSenzaArchivio, NomiPerProvenienzaEAnno) {
+    const auto da = [](int Primo, int Ultimo) {
+        QList<int> r;
+        for (int p = Primo; p <= Ultimo; ++p)
+            r << p;
+        return r;
+    };
+    // The provenances of the debts' list with their pair of tables; any other names none.
     const struct {
-        int Provenienza;
-        const char* Anno;
+        QList<int> Provenienze;
         const char* Tipologie;
         const char* Rate;
-    } casi[] = {
-        {1, "2025", "tbgen_f24_2025_tdupf", "tbgen_f24_2025_rtupf"},
-        {61, "2025", "tbgen_f24_2025_tdupf", "tbgen_f24_2025_rtupf"},
-        {30, "2025", "", "tbgen_f24_2025_rtsk"},
-        {42, "2025", "", "tbgen_f24_2025_rtsk"},
-        {90, "2025", "tbgen_f24_2025_tdced", "tbgen_f24_2025_rtupf"},
-        {7, "2025", "tbgen_f24_2025_tdinps", "tbgen_f24_2025_rtinps"},
-        {11, "2025", "tbgen_f24_2025_tdper", "tbgen_f24_2025_rtper"},
-        {44, "2025", "", ""},
-        {57, "2025", "", ""},
-        // The row's year, not the program's.
-        {1, "2024", "tbgen_f24_2024_tdupf", "tbgen_f24_2024_rtupf"},
+    } tabella[] = {
+        {{1, 61}, "_tdupf", "_rtupf"},
+        {{2, 62}, "_tdusp", "_rtusp"},
+        {{3, 6, 63}, "_tdusc", "_rtusc"},
+        {{4, 64}, "_tdenc", "_rtenc"},
+        {{5}, "_tdiva", "_rtiva"},
+        {{7}, "_tdinps", "_rtinps"},
+        {{8, 9, 95, 58, 59, 60}, "_tdici", "_rtici"},
+        {{10}, "_tdirap", "_rtirap"},
+        // The monthly and quarterly VAT settlements, the fourth quarter's (26) among them.
+        {da(11, 26), "_tdper", "_rtper"},
+        {da(30, 42), "", "_rtsk"},
+        {{90}, "_tdced", "_rtupf"},
     };
-    for (const auto& c : casi) {
-        NomiF24Correnti = {QStringLiteral("prima"), QStringLiteral("prima")};
-        EXPECT_TRUE(DeterminaNomiF24(c.Provenienza, QString::fromLatin1(c.Anno))) << c.Provenienza;
-        EXPECT_EQ(NomiF24Correnti.TipologiaImposta, QString::fromLatin1(c.Tipologie)) << c.Provenienza;
-        EXPECT_EQ(NomiF24Correnti.PianoRate, QString::fromLatin1(c.Rate)) << c.Provenienza;
-    }
+    const auto nome = [](const char* Anno, const char* Suffisso) {
+        return *Suffisso ? QStringLiteral("tbgen_f24_") + QLatin1String(Anno) + QLatin1String(Suffisso) : QString();
+    };
+    for (const char* anno : {"2025", "2024"}) // the row's year, not the program's
+        for (int p = -1; p <= 100; ++p) {
+            if (p == 0 || (p >= 45 && p <= 56))
+                continue;
+            const char* tipologie = "";
+            const char* rate = "";
+            for (const auto& r : tabella)
+                if (r.Provenienze.contains(p)) {
+                    tipologie = r.Tipologie;
+                    rate = r.Rate;
+                }
+            NomiF24Correnti = {QStringLiteral("prima"), QStringLiteral("prima")};
+            EXPECT_TRUE(DeterminaNomiF24(p, QString::fromLatin1(anno))) << p;
+            EXPECT_EQ(NomiF24Correnti.TipologiaImposta, nome(anno, tipologie)) << p << ' ' << anno;
+            EXPECT_EQ(NomiF24Correnti.PianoRate, nome(anno, rate)) << p << ' ' << anno;
+        }
     // A debt the user manages, and 45 to 56, keep the names of the row before.
     for (const int p : {0, 45, 50, 56}) {
         NomiF24Correnti = {QStringLiteral("prima"), QStringLiteral("dopo")};

@@ -618,6 +618,17 @@ TEST_P(TestQuadroRN, ConcordatoScrittoSoloSullaPropriaRigaCP) {
               QStringList{"20000"});
     EXPECT_EQ(RigheQuery("select cp010006 from " + Tabella(48) + " where key1 = " + Letterale(Estesa)),
               QStringList{"7"});
+
+    // The further return's save writes its own row, and leaves the first return's as it was.
+    PrgConf.CurrDich.CodFiscEsteso = Estesa;
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRC, RigaRC("2", "1", "30000", {{"rc005002", "30000"}})));
+    ASSERT_NO_FATAL_FAILURE(Ricalcola());
+    TVistaMaskFormTest::Accoda([](TMaskForm& F, TVistaMaskFormTest&) { F.SalvaMaschera(true, true); });
+    ASSERT_TRUE(ApriQuadroRN()) << MessaggiMostrati();
+    EXPECT_EQ(RigheQuery("select cp010006 from " + Tabella(48) + " where key1 = " + Letterale(Estesa)),
+              QStringList{"30000"});
+    EXPECT_EQ(RigheQuery("select cp010006 from " + Tabella(48) + " where key1 = " + Letterale(Reale)),
+              QStringList{"20000"});
 }
 
 // The credit of code 14 is capped at 15 % of the taxable income, of the arrangement's one when the

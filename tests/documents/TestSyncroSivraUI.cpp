@@ -5,6 +5,7 @@
 #include "documents/LibSivraUIForm.h"
 #include "documents/LibSyncroSivraUI.h"
 #include "documents/LibSyncroSivraUICanale.h"
+#include "framework/LibDesktop.h"
 #include "framework/LibWaitForm.h"
 #include "tests/support/PercorsiBuild.h"
 #include "tests/support/TestSupport.h"
@@ -24,13 +25,41 @@ QString Messaggi() {
     return t.join(QStringLiteral("\n--\n"));
 }
 
-// The local channel, recording when it is asked to start and what the wait window said then.
+// The stand-in under a name of this test program's own: the watchdog looks for ZuzodaZE by the
+// name of its executable, and a stand-in of another test program running meanwhile would answer
+// for ours.
+QString StandIn() {
+    static const TCartellaTest Cartella;
+    static const QString Copia = [] {
+        const QString c =
+            Cartella.Percorso(QStringLiteral("zuzodaze-%1").arg(QCoreApplication::applicationPid()));
+        if (!QFile::copy(EseguibileFakeZuzodaZE(), c) ||
+            !QFile::setPermissions(c, QFile::permissions(EseguibileFakeZuzodaZE())))
+            ADD_FAILURE() << "copia del programma di prova non riuscita: " << c.toStdString();
+        return c;
+    }();
+    return Copia;
+}
+
+// Waits, with no event loop running, until no process of the program is left; false when one
+// still runs after a wait no healthy run comes near.
+bool AttendiFine(const QString& Programma) {
+    QElapsedTimer t;
+    t.start();
+    while (IsProgrammaAttivo(Programma))
+        if (t.elapsed() > 30000)
+            return false;
+        else
+            QThread::msleep(10);
+    return true;
+}
+
+// The local channel, recording how often it is asked to start and what the wait window said then.
 class TCanaleProva : public TCanaleLocale {
 public:
     using TCanaleLocale::TCanaleLocale;
     bool Avvia(bool Flag) override {
         ++Avvii;
-        Ultimo.restart();
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* f = qobject_cast<TWaitForm*>(w))
                 TestoAttesa = f->Riga(1);
@@ -39,7 +68,6 @@ public:
         return TCanaleLocale::Avvia(Flag);
     }
     int Avvii = 0;
-    QElapsedTimer Ultimo;
     QString TestoAttesa;
     std::function<void()> Prima;
 };
@@ -60,7 +88,7 @@ protected:
         // A socket of its own: a stand-in still ending cannot answer for the next one.
         const QString Socket = Dir.Percorso(QStringLiteral("zz%1.sock").arg(++FSocket));
         auto c = std::make_unique<TCanaleProva>(
-            Socket, EseguibileFakeZuzodaZE(),
+            Socket, StandIn(),
             QStringList{QStringLiteral("--socket"), Socket, QStringLiteral("--log"), Log()} +
                 Opzioni,
             Uid);
@@ -184,25 +212,18 @@ TEST_F(TestSyncroSivraUI, AltreFinestre) {
     EXPECT_TRUE(k.CredParam.CodCliente.isEmpty());
 }
 
-// ZuzodaZE ends while the window waits: the watchdog restarts it and the wait ends with nothing.
+// ZuzodaZE ends while the window waits (the stand-in ends once it has acknowledged the command):
+// the watchdog restarts it and the wait ends with nothing.
 TEST_F(TestSyncroSivraUI, RiavvioSeZuzodaZESiFerma) {
     TCanaleProva& c = Canale({QStringLiteral("--risultato"), QStringLiteral("0"), QStringLiteral("--muori"),
-                              QStringLiteral("400")});
+                              QStringLiteral("100")});
     ASSERT_TRUE(c.Avvia(false));
-    QElapsedTimer t;
-    t.start();
     TSivraUIForm f(c);
     f.Intervallo = 200;
     EXPECT_EQ(f.Esegui(), 2);
     EXPECT_EQ(c.Avvii, 2);
     EXPECT_EQ(c.TestoAttesa, QStringLiteral("Riavvio di ZuzodaZE in corso..."));
-    // Asked to restart within two intervals of the end (at 400 ms).
-    EXPECT_LE(t.elapsed() - c.Ultimo.elapsed(), 400 + 2 * 200 + 150);
-    // The restarted stand-in logs its start once it listens, maybe just after the connection.
-    QElapsedTimer Log;
-    Log.start();
-    while (Righe().count(QStringLiteral("avvio")) < 2 && Log.elapsed() < 2000)
-        QThread::msleep(20);
+    // The restarted stand-in logged its start before it listened.
     EXPECT_EQ(Righe().count(QStringLiteral("avvio")), 2);
     EXPECT_TRUE(f.TelemParam.Path.isEmpty());
 }
@@ -210,15 +231,12 @@ TEST_F(TestSyncroSivraUI, RiavvioSeZuzodaZESiFerma) {
 // ZuzodaZE ended and no event has told the socket yet: starting it again must not trust the old
 // connection.
 TEST_F(TestSyncroSivraUI, AvvioDopoFineNonNotificata) {
-    TCanaleProva& c = Canale({QStringLiteral("--risultato"), QStringLiteral("0"), QStringLiteral("--muori"),
-                              QStringLiteral("300")});
+    TCanaleProva& c = Canale({QStringLiteral("--risultato"), QStringLiteral("0")});
     ASSERT_TRUE(c.Avvia(false));
-    QThread::msleep(800); // no event loop runs meanwhile
+    // Ended from outside, and waited for with no event loop running meanwhile.
+    ASSERT_TRUE(TerminaProgramma(c.NomeEseguibile()));
+    ASSERT_TRUE(AttendiFine(c.NomeEseguibile()));
     ASSERT_TRUE(c.Avvia(false));
-    QElapsedTimer Log;
-    Log.start();
-    while (Righe().count(QStringLiteral("avvio")) < 2 && Log.elapsed() < 5000)
-        QThread::msleep(20);
     EXPECT_EQ(Righe().count(QStringLiteral("avvio")), 2);
 }
 

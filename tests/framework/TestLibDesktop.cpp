@@ -5,6 +5,7 @@
 #include "platform/Processi.h"
 #include "tests/framework/FixtureFramework.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/UtenteNobody.h"
 #include "tests/support/ZipTest.h"
 
 #include <QComboBox>
@@ -25,6 +26,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -90,11 +92,11 @@ class Processi : public testing::Test {
 protected:
     void SetUp() override {
         Nome = QStringLiteral("zovdormi%1").arg(::getpid());
-        Programma = Dir.Percorso(Nome);
+        Programma = Dir.filePath(Nome);
         ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), Programma));
         QFile::setPermissions(Programma,
                               QFile::permissions(Programma) | QFileDevice::ExeOther | QFileDevice::ReadOther);
-        QFile::setPermissions(Dir.Percorso(), QFile::permissions(Dir.Percorso()) | QFileDevice::ExeOther);
+        QFile::setPermissions(Dir.path(), QFile::permissions(Dir.path()) | QFileDevice::ExeOther);
     }
     pid_t Avvia() {
         qint64 pid = 0;
@@ -103,7 +105,10 @@ protected:
             QThread::msleep(10);
         return pid_t(pid);
     }
-    TCartellaTest Dir;
+    // Where the other user can reach the copy, when there is such a folder: a case runs it as that
+    // user, and the temporary folder may be closed to others.
+    QTemporaryDir Dir{(CartellaPerNobody().isEmpty() ? QDir::tempPath() : CartellaPerNobody()) +
+                      QStringLiteral("/zovtest-XXXXXX")};
     QString Nome;
     QString Programma;
 };
@@ -155,6 +160,9 @@ TEST_F(Processi, IProcessiDiAltriUtentiNonSonoToccati) {
             }
         GTEST_SKIP() << "nessun processo di un altro utente";
     }
+    if (!RaggiungibileDaNobody(Programma, X_OK))
+        GTEST_SKIP() << "l'utente \"nobody\" non raggiunge " << Programma.toStdString()
+                     << ": nessuna cartella temporanea gli è accessibile";
     const pid_t altro = ::fork();
     ASSERT_GE(altro, 0);
     if (altro == 0) {

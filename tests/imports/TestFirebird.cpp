@@ -34,7 +34,7 @@ TEST(TestPasswordFirebird, ImpostazioneConIlSuoPredefinito) {
 }
 
 // One archive for the suite, made by isql-fb from the script of the test data; the embedded
-// engine's lock and temporary files stay in the suite's folder.
+// engine's lock and temporary files stay in the test program's folder for them.
 class TestFirebird : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -42,7 +42,7 @@ protected:
         Mancante = FirebirdMancante();
         if (!Mancante.isEmpty())
             return;
-        ImpostaCartelleFirebird(Cartella->Percorso());
+        ImpostaCartelleFirebird();
         Archivio = Cartella->Percorso(QStringLiteral("archivio.fdb"));
         QByteArray Script = LeggiFileTest(PercorsoSorgenti("/tests/data/imports/archivio-firebird.sql"));
         Script.replace("@ARCHIVIO@", QFile::encodeName(Archivio));

@@ -35,8 +35,7 @@ QString MessaggiGestionale() {
 
 // The management product's archives, made once by isql-fb from the script of the test data:
 // the common archive with three companies, three company archives and one of another product.
-// They live as long as the test program: the embedded engine reads the folder of its lock files
-// once, at its first use.
+// They live as long as the test program, made once for all its suites.
 class ArchiviGestionale {
 public:
     static void Crea() {
@@ -47,7 +46,7 @@ public:
         Mancante = FirebirdMancante();
         if (!Mancante.isEmpty())
             return;
-        ImpostaCartelleFirebird(Cartella->Percorso());
+        ImpostaCartelleFirebird();
         QDir().mkpath(Dati());
         QByteArray Script = LeggiFileTest(PercorsoSorgenti("/tests/data/imports/archivi-gestionale.sql"));
         Script.replace("@CARTELLA@", QFile::encodeName(Dati()));

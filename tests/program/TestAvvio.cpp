@@ -26,6 +26,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -430,20 +431,32 @@ TEST_F(AvvioTest, AvvioFallitoFinisceConErroreELaCausa) {
           QStringLiteral("\"Restore database\" in Strumenti › Impostazioni › Backup/Restore"),
           QStringLiteral("Nessun backup trovato nella cartella: %1/Quorvane/Vareduz/Database/Backup/")}},
     };
+    // The cases run as another user are left out, and said, where that user cannot run the program.
+    const QString altroUtente = AltroUtenteImpossibile();
+    QStringList saltati;
     for (const auto& c : casi) {
         SCOPED_TRACE(c.Nome);
-        TCartellaTest dati;
-        const QString programma = c.Prepara(dati.Percorso());
-        const TEsitoProgramma e = AvviaProgramma(dati.Percorso(), c.AltroUtente, programma);
+        if (c.AltroUtente && !altroUtente.isEmpty()) {
+            saltati << QString::fromLatin1(c.Nome);
+            continue;
+        }
+        const QTemporaryDir dati((c.AltroUtente ? CartellaAltroUtente() : QDir::tempPath()) +
+                                 QStringLiteral("/zovtest-XXXXXX"));
+        ASSERT_TRUE(dati.isValid());
+        const QString programma = c.Prepara(dati.path());
+        const TEsitoProgramma e = AvviaProgramma(dati.path(), c.AltroUtente, programma);
         EXPECT_NE(e.Stato, 0);
         for (const QString& a : c.Attesi)
-            EXPECT_TRUE(e.Messaggi.contains(QString(a).replace(QStringLiteral("%1"), dati.Percorso())))
+            EXPECT_TRUE(e.Messaggi.contains(QString(a).replace(QStringLiteral("%1"), dati.path())))
                 << e.Messaggi.toStdString();
         // The engine's words come after the message, never in its place.
         EXPECT_FALSE(e.Messaggi.contains(QStringLiteral("System Error"))) << e.Messaggi.toStdString();
         // The data folder goes with the test whatever the case did to it.
-        QFile::setPermissions(dati.Percorso(), SolaLettura | QFileDevice::WriteOwner);
+        QFile::setPermissions(dati.path(), SolaLettura | QFileDevice::WriteOwner);
     }
+    if (!saltati.isEmpty())
+        GTEST_SKIP() << "Casi non eseguiti (" << saltati.join(QStringLiteral(", ")).toStdString()
+                     << "): " << altroUtente.toStdString();
 }
 
 // A login the server refuses is told with the server's reason in the user's words, its own text

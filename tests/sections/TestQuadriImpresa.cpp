@@ -147,6 +147,35 @@ TEST_P(TestQuadriImpresa, TheRecomputeSavesAModuleWithoutActivityCode) {
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
 }
 
+// Each of RG's coded rows of other positive components, typed alone in the window with an amount
+// of its own, reaches their total and the total of the positive components.
+TEST_P(TestQuadriImpresa, EachOtherPositiveRowOfRGReachesTheTotal) {
+    // Code and amount fields of the rows.
+    const std::pair<int, int> righe[] = {
+        {8143, 8144}, {8145, 8146}, {8147, 8148}, {8149, 8150}, {8151, 8152}, {8153, 8154}, {8155, 8156},
+        {8157, 8158}, {8160, 8162}, {8164, 8166}, {9143, 9144}, {9145, 9146}, {9147, 9148}, {9149, 9150},
+        {9151, 9152}, {9153, 9154}, {9155, 9156}, {9157, 9158}, {9159, 9160}};
+    ASSERT_NO_FATAL_FAILURE(Scheda(QStringLiteral("RG")));
+    EXPECT_TRUE(Apri(IdResRG, [&](TMaskForm& F, TVistaMaskFormTest& V) {
+        int importo = 1000;
+        for (const auto& [codice, campoImporto] : righe) {
+            SCOPED_TRACE(campoImporto);
+            ++importo;
+            ASSERT_TRUE(V.Digita(codice, QStringLiteral("1")));
+            ASSERT_TRUE(V.Digita(campoImporto, QString::number(importo)));
+            V.Esci();
+            ASSERT_TRUE(F.SalvaMaschera(false, true)) << MessaggiMostrati();
+            EXPECT_DOUBLE_EQ(Letto(IdResRG, CampiRG::AltriPositivi), importo);
+            EXPECT_DOUBLE_EQ(Letto(IdResRG, CampiRG::TotalePositivi), importo);
+            // Emptied before the next row, which counts alone.
+            ASSERT_TRUE(V.Digita(campoImporto, QStringLiteral("0")));
+            ASSERT_TRUE(V.Digita(codice, QString()));
+            V.Esci();
+        }
+    }));
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+}
+
 // RS amounts are taken over while the box is empty; ticked, what the user typed stays.
 TEST_P(TestQuadriImpresa, TheRSAmountsAreTakenOverUnlessTheBoxIsTicked) {
     ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRS, Estesa, {{"key2", "1"}, {"quadrodico", "RF"}, {"rs003001", "300"},

@@ -110,6 +110,57 @@ TEST_P(TestQuadroRH, TheTotalsOfBothLists) {
     PrimaIntatta();
 }
 
+// Every column of a participation row holds an amount of its own (powers of two, never the sum of
+// others), typed in the lists' windows: a column read from another's place changes a total.
+TEST_P(TestQuadroRH, EachColumnReachesItsOwnTotal) {
+    const struct {
+        const char* Caso;
+        TCampi Lista, Lista2;
+        TCampi Attesi;
+    } casi[] = {
+        {"ordinary rows",
+         // c4, c8, c9, c10, c12, c13
+         {{TipoPartecipazione, "1"}, {QuotaReddito, "1"}, {121, "2"}, {122, "4"}, {123, "8"}, {125, "16"}, {126, "32"}},
+         // c4, c8, c9, c10, c11, c12, c13, c14
+         {{QuotaReddito, "64"}, {121, "128"}, {122, "256"}, {123, "512"}, {124, "1024"}, {125, "2048"}, {126, "4096"},
+          {1127, "8192"}},
+         {{TotaleRedditoMinimo, "130"}, {TotaleRedditi, "65"}, {TotalePerdite, "0"}, {TotaleC9, "260"},
+          {TotaleC10, "520"}, {TotaleC11, "1024"}, {TotaleC12, "2064"}, {TotaleC13, "32"}, {TotaleC13Lista2, "4096"},
+          {TotaleC14Lista2, "8192"}}},
+        {"special rows",
+         // c4, c13a, c14, c15, c16
+         {{TipoPartecipazione, "1"}, {QuotaReddito, "1"}, {127, "A"}, {128, "2"}, {129, "4"}, {130, "8"}},
+         // c4, c14a, c15, c16, c17
+         {{QuotaReddito, "16"}, {127, "B"}, {128, "32"}, {129, "64"}, {130, "128"}},
+         // The special amount, c16 and c17, is the minimum income of 106.
+         {{TotaleRedditi, "34"}, {TotalePerdite, "68"}, {Reddito, "136"}, {RedditoNetto, "136"}}},
+    };
+    const auto digita = [](const TCampi& Campi) {
+        return [Campi](TMaskForm& F, TVistaMaskFormTest& V) {
+            for (const auto& [idMask, testo] : Campi) {
+                ASSERT_TRUE(V.Digita(idMask, testo)) << idMask;
+                V.Esci();
+            }
+            EXPECT_TRUE(F.SalvaMaschera(false, true)) << MessaggiMostrati();
+        };
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.Caso);
+        for (const int id : {IdResLista, IdResLista2, IdResTotali})
+            ASSERT_TRUE(EseguiSQL("delete from " + Tabella(id) + " where key1 = \"" + Estesa + "\""));
+        TVistaMaskFormTest::Accoda(digita(c.Lista));
+        EXPECT_TRUE(ApriQuadroRH());
+        TVistaMaskFormTest::Accoda(digita(c.Lista2));
+        EXPECT_TRUE(ApriQuadroRHSez2());
+        TVistaMaskFormTest::Accoda(digita({}));
+        EXPECT_TRUE(ApriQuadroRHSez3());
+        for (const auto& [idMask, atteso] : c.Attesi)
+            EXPECT_DOUBLE_EQ(Letto(idMask), atteso.toDouble()) << idMask;
+    }
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+    PrimaIntatta();
+}
+
 // The losses of previous years of the return's own row: used against the income, and set against
 // RH15 at most up to it, with the error shown by both runs of the rule.
 TEST_P(TestQuadroRH, LossesOfTheReturnsOwnRow) {

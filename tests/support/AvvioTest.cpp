@@ -10,6 +10,7 @@
 #include "shell/LibMainForm.h"
 #include "shell/LibRunner.h"
 #include "tests/support/DatabaseTest.h"
+#include "tests/support/UtenteNobody.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -23,7 +24,6 @@
 #include <optional>
 #include <utility>
 #include <grp.h>
-#include <pwd.h>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -287,7 +287,73 @@ void CedeCartella(const QString& Cartella, uid_t Utente, gid_t Gruppo) {
         ::lchown(QFile::encodeName(it.next()).constData(), Utente, Gruppo);
 }
 
+// The program's own temporary folder when it runs as the other user, which that user must be able
+// to write; empty when there is none.
+QString TemporaneaPerNobody() {
+    static const QString temporanea = []() -> QString {
+        const std::optional<TUtenteNobody> u = UtenteNobody();
+        const QString base = CartellaPerNobody();
+        if (!u || base.isEmpty())
+            return {};
+        const QString t = base + QStringLiteral("/tmp");
+        if (!QDir().mkpath(t) || ::chown(QFile::encodeName(t).constData(), u->Utente, u->Gruppo) != 0)
+            return {};
+        return t;
+    }();
+    return temporanea;
+}
+
+// The program as the other user runs it: the built one when that user can run it and read its
+// model, else a copy of both, laid out as installed, in a folder that user can reach. Empty when
+// neither can be had.
+QString ProgrammaPerAltroUtente() {
+    static const QString programma = []() -> QString {
+        const std::optional<TUtenteNobody> u = UtenteNobody();
+        if (!u)
+            return {};
+        const QFileInfo costruito(EseguibileProgramma());
+        const QString modello = costruito.path() + QStringLiteral("/model");
+        if (RaggiungibileDaNobody(costruito.filePath(), X_OK) && RaggiungibileDaNobody(modello, R_OK | X_OK))
+            return costruito.filePath();
+        const QString base = CartellaPerNobody();
+        const std::optional<QList<TVoceRadice>> voci = LeggiRadice(modello);
+        if (base.isEmpty() || !voci)
+            return {};
+        const QString cartella = base + QStringLiteral("/programma");
+        const QString copia = cartella + u'/' + costruito.fileName();
+        if (!QDir().mkpath(cartella + QStringLiteral("/model")) ||
+            !RimettiRadice(*voci, cartella + QStringLiteral("/model")) || !QFile::copy(costruito.filePath(), copia) ||
+            !QFile::setPermissions(copia, costruito.permissions()))
+            return {};
+        CedeCartella(cartella, u->Utente, u->Gruppo);
+        return RaggiungibileDaNobody(copia, X_OK) ? copia : QString();
+    }();
+    return programma;
+}
+
 } // namespace
+
+QString AvvioTest::AltroUtenteImpossibile() {
+    if (::geteuid() != 0)
+        return {};
+    if (!UtenteNobody())
+        return QStringLiteral("nessun utente \"nobody\" con cui avviare il programma");
+    if (CartellaPerNobody().isEmpty())
+        return QStringLiteral("nessuna cartella temporanea raggiungibile dall'utente \"nobody\" (") + QDir::tempPath() +
+               QStringLiteral(", /tmp, /var/tmp, /dev/shm)");
+    if (ProgrammaPerAltroUtente().isEmpty())
+        return QStringLiteral("il programma e il suo modello non si possono copiare dove l'utente \"nobody\" li "
+                              "raggiunge: ") +
+               CartellaPerNobody();
+    if (TemporaneaPerNobody().isEmpty())
+        return QStringLiteral("la cartella temporanea del programma non si può cedere all'utente \"nobody\" in ") +
+               CartellaPerNobody();
+    return {};
+}
+
+QString AvvioTest::CartellaAltroUtente() {
+    return ::geteuid() == 0 ? CartellaPerNobody() : QDir::tempPath();
+}
 
 TEsitoProgramma AvvioTest::AvviaProgramma(const QString& CartellaDati, bool AltroUtente,
                                           const QString& Eseguibile) {
@@ -296,24 +362,26 @@ TEsitoProgramma AvvioTest::AvviaProgramma(const QString& CartellaDati, bool Altr
     env.insert(QStringLiteral("XDG_DATA_HOME"), CartellaDati);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("ZOV_HOST_AGGIORNAMENTI"), QString());
-    p.setProcessEnvironment(env);
-    if (AltroUtente && ::geteuid() == 0) {
-        const passwd* pw = ::getpwnam("nobody");
-        if (!pw)
-            ADD_FAILURE() << "no user \"nobody\" to run the program as";
-        else {
-            const uid_t u = pw->pw_uid;
-            const gid_t g = pw->pw_gid;
-            CedeCartella(CartellaDati, u, g);
-            p.setChildProcessModifier([u, g] {
-                if (::setgroups(0, nullptr) != 0 || ::setgid(g) != 0 || ::setuid(u) != 0)
-                    ::_exit(127);
-            });
-        }
-    }
-    p.start(Eseguibile.isEmpty() ? EseguibileProgramma() : Eseguibile,
-            {QStringLiteral("/EXPODV=true")});
+    QString programma = Eseguibile.isEmpty() ? EseguibileProgramma() : Eseguibile;
     TEsitoProgramma r;
+    if (AltroUtente && ::geteuid() == 0) {
+        const QString impossibile = AltroUtenteImpossibile();
+        if (!impossibile.isEmpty()) {
+            ADD_FAILURE() << impossibile.toStdString();
+            return r;
+        }
+        const TUtenteNobody u = *UtenteNobody();
+        if (Eseguibile.isEmpty())
+            programma = ProgrammaPerAltroUtente();
+        CedeCartella(CartellaDati, u.Utente, u.Gruppo);
+        env.insert(QStringLiteral("TMPDIR"), TemporaneaPerNobody());
+        p.setChildProcessModifier([u] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(u.Gruppo) != 0 || ::setuid(u.Utente) != 0)
+                ::_exit(127);
+        });
+    }
+    p.setProcessEnvironment(env);
+    p.start(programma, {QStringLiteral("/EXPODV=true")});
     if (!p.waitForFinished(120000)) {
         p.kill();
         p.waitForFinished();

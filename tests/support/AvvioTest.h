@@ -52,9 +52,17 @@ protected:
     // The real program (the executable, offscreen) in batch mode on the data folder, with the
     // model beside it as installed (Eseguibile: a copy of it elsewhere, empty for the built one).
     // AltroUtente: run as the system's user "nobody" when the test runs as root, whose rights no
-    // folder's mode limits (the data folder is then handed over to that user).
+    // folder's mode limits (the data folder is then handed over to that user). That user runs the
+    // built program where it can reach it, else a copy of it and its model in a folder it can
+    // reach; the data folder must lie there too (CartellaAltroUtente).
     static TEsitoProgramma AvviaProgramma(const QString& CartellaDati, bool AltroUtente = false,
                                           const QString& Eseguibile = {});
+    // Why the program cannot run as the other user on this machine, for the skip message; empty
+    // when it can, and when the test does not run as root (no other user is needed then).
+    static QString AltroUtenteImpossibile();
+    // Where the data folders of runs as the other user go: a folder that user can enter (the
+    // temporary folder when the test does not run as root).
+    static QString CartellaAltroUtente();
 
     // The data root of this test is one folder for the whole process, emptied now and after the
     // test, in place of Dati: a start writes the paths below the root into its settings (the

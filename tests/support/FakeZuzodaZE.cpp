@@ -1,10 +1,10 @@
 // A stand-in for ZuzodaZE on the local socket, for the channel's tests. It acknowledges every
 // command with the transport result asked for, logs it, and then replies with the WParam, Esito
 // and text asked for. Options: --socket PATH, --log FILE, --risultato N, --wparam N, --esito N,
-// --valore TEXT, --ritardo MS (before the reply, 50 unless told), --muori MS (ends by itself after
-// MS milliseconds, without replying), --risposta grande|rotta (a reply whose length claims 100 MB,
-// or that is not XML). It ends when the program that connected to it goes, and after a minute at
-// most.
+// --valore TEXT, --ritardo MS (before the reply, 50 unless told), --muori MS (ends by itself MS
+// milliseconds after acknowledging its first command, without replying), --risposta grande|rotta (a
+// reply whose length claims 100 MB, or that is not XML). It ends when the program that connected
+// to it goes, and after a minute at most.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -17,6 +17,7 @@
 #include <QtEndian>
 
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -39,17 +40,17 @@ int main(int argc, char* argv[]) {
     p.process(app);
     const QString Socket = p.value(QStringLiteral("socket"));
     // Never outlives a test by much, whatever happens to it.
-    const int Muori = p.value(QStringLiteral("muori")).toInt();
-    QTimer::singleShot(Muori > 0 ? Muori : 60000, &app, [] { ::_exit(0); });
+    QTimer::singleShot(60000, &app, [] { ::_exit(0); });
 
+    // Each start is logged, so that a test sees a restart; before listening, so that the line is
+    // there as soon as a program could connect.
+    if (QFile Log(p.value(QStringLiteral("log"))); Log.open(QIODevice::Append))
+        Log.write("avvio\n");
     QLocalServer::removeServer(Socket);
     QLocalServer Server;
     Server.setSocketOptions(QLocalServer::UserAccessOption);
     if (!Server.listen(Socket))
         return 2;
-    // Each start is logged, so that a test sees a restart.
-    if (QFile Log(p.value(QStringLiteral("log"))); Log.open(QIODevice::Append))
-        Log.write("avvio\n");
     QObject::connect(&Server, &QLocalServer::newConnection, &app, [&] {
         QLocalSocket* s = Server.nextPendingConnection();
         auto* Buffer = new QByteArray; // lives as long as the process
@@ -72,8 +73,14 @@ int main(int argc, char* argv[]) {
                 if (Log.open(QIODevice::Append))
                     Log.write((Riga.join(u'|') + u'\n').toUtf8());
                 s->write(Frame("<Consegna Risultato=\"" + p.value(QStringLiteral("risultato")).toLatin1() + "\"/>"));
-                if (p.isSet(QStringLiteral("muori")))
+                if (p.isSet(QStringLiteral("muori"))) {
+                    // Ends on the command, not on a time from its start: the program has sent it
+                    // and waits, however slowly the machine ran until then.
+                    static bool Armato = false;
+                    if (!std::exchange(Armato, true))
+                        QTimer::singleShot(p.value(QStringLiteral("muori")).toInt(), &app, [] { ::_exit(0); });
                     continue;
+                }
                 QTimer::singleShot(p.value(QStringLiteral("ritardo")).toInt(), s, [&, s] {
                     const QString Risposta = p.value(QStringLiteral("risposta"));
                     if (Risposta == QLatin1String("grande")) {

@@ -1,4 +1,5 @@
 #include "tests/support/FirebirdTest.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,9 +23,10 @@ QString FirebirdMancante() {
     return {};
 }
 
-void ImpostaCartelleFirebird(const QString& Cartella) {
-    const QString Lock = QDir(Cartella).filePath(QStringLiteral("lock"));
-    const QString Tmp = QDir(Cartella).filePath(QStringLiteral("tmp"));
+void ImpostaCartelleFirebird() {
+    static const TCartellaTest Cartella;
+    const QString Lock = Cartella.Percorso(QStringLiteral("lock"));
+    const QString Tmp = Cartella.Percorso(QStringLiteral("tmp"));
     QDir().mkpath(Lock);
     QDir().mkpath(Tmp);
     qputenv("FIREBIRD_LOCK", QFile::encodeName(Lock));

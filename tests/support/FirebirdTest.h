@@ -9,9 +9,11 @@
 // message; empty when nothing is missing.
 QString FirebirdMancante();
 
-// Points the embedded engine's lock and temporary files into Cartella ("lock", "tmp"): the engine
-// reads these once, at its first use, so the folder must live as long as the test program.
-void ImpostaCartelleFirebird(const QString& Cartella);
+// Points the embedded engine's lock and temporary files into one folder of the test program
+// ("lock", "tmp"), made at the first call. The engine reads these once, at its first use: every
+// fixture of the program shares that folder, which lives as long as the program, so that an
+// archive opens whatever fixture ran before.
+void ImpostaCartelleFirebird();
 
 // Runs the isql-fb script NomeScript; empty when it ended well and FileAtteso exists, else what
 // isql-fb said.

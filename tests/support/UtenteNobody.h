@@ -1,0 +1,23 @@
+#pragma once
+
+// The system's user "nobody", as which the tests that run as root start a program of their own,
+// and the folders that user can reach.
+
+#include <QString>
+#include <optional>
+#include <sys/types.h>
+
+struct TUtenteNobody {
+    uid_t Utente;
+    gid_t Gruppo;
+};
+std::optional<TUtenteNobody> UtenteNobody();
+// Whether that user may reach the path with the access Modo (access(2)'s bits): asked of the
+// system as that user, so that the modes of every folder above it, and whatever else decides,
+// are not guessed.
+bool RaggiungibileDaNobody(const QString& Percorso, int Modo);
+// A folder of this test program that user can enter, made at the first call in the first
+// temporary folder it can reach (TMPDIR, /tmp, /var/tmp, /dev/shm): a clone, or the temporary
+// folder named for the tests, may lie below a folder closed to other users. Empty when there is
+// none, or no such user.
+QString CartellaPerNobody();
