@@ -21,6 +21,7 @@
 #include "telematic/ServiziTelematico.h"
 #include "tests/support/PercorsiBuild.h"
 #include "tests/support/QuadriTest.h"
+#include "tests/support/RecordTelematicoTest.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/VistaMaskFormTest.h"
 
@@ -160,6 +161,8 @@ protected:
         RegistraServiziCalcolo();
         RegistraServiziQuadri();
         RegistraServiziTelematico();
+        // The office's own supply: the producer's number from its configuration.
+        ImpostaPartitaIvaProduttore(QStringLiteral("12345678903"));
         ASSERT_TRUE(InstallaTabelleImmobili()) << MessaggiMostrati();
         ASSERT_TRUE(InstallaTabelleF24()) << MessaggiMostrati();
         for (const char* t : {"tbgen_f24_codici_tributo", "tbgen_f24_2025_tdupf", "tbgen_f24_2025_rtupf",
@@ -177,6 +180,7 @@ protected:
     }
     void Riordina() override {
         ModelliSelezionati.clear();
+        ImpostaPartitaIvaProduttore({});
         FissaAdesso(std::nullopt);
         TQuadriTest::Riordina();
     }
