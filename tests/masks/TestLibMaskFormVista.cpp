@@ -228,7 +228,8 @@ TEST_P(TestMaskFormVista, IlRibbonSegueIBottoniELaVoceDellaSezione) {
     ApriFinestra(
         10,
         [&](TFinestraMaskForm& F) {
-            EXPECT_EQ(BottoniVisibili(F), QList<int>({4, 9}));
+            // A read-only section offers no save.
+            EXPECT_EQ(BottoniVisibili(F), QList<int>({9}));
             AggiungiComandoMaskForm(7001, QStringLiteral("Ricalcola"));
             F.Sincronizza();
             EXPECT_TRUE(F.BarAvanzate->isHidden());

@@ -1,6 +1,7 @@
 // The returns that the active intermediary may send and the name of a supply file, on both
 // engines.
 
+#include "taxpayers/LibBatchFormElaborazione.h"
 #include "telematic/LibPreparazioneFornitura.h"
 #include "tests/telematic/TelematicoTest.h"
 
@@ -74,6 +75,17 @@ TEST_P(TestPreparazioneFornitura, DichiarazioniDellIntermediario) {
     Seleziona(QStringLiteral("10"));
     EXPECT_EQ(RigheQuery(QStringLiteral("select key1, cognome, nome, key4 from #Selezione")),
               QStringList{Cliente + QStringLiteral("|||") + Proprio});
+    // The selection's grid, as the supply shows it, names key4 as the returns' definition does.
+    {
+        TParametriBatch p;
+        p.Key1IsCodFisc = true;
+        p.NomeTabella = QStringLiteral("#Selezione");
+        p.NomeCampo = QStringLiteral("key1");
+        TElaborazioneBatch e(p);
+        ASSERT_TRUE(e.CreateBatchQuery(true));
+        EXPECT_EQ(e.Didascalie().value(3), QStringLiteral("Codice fiscale dell'intermediario"))
+            << e.Didascalie().join(u'|').toStdString();
+    }
 
     // A table without the protocol column also selects the returns already sent.
     ASSERT_TRUE(EseguiSQL(QStringLiteral("alter table ") + TabellaFrontespizio + QStringLiteral(" drop column key99")));
