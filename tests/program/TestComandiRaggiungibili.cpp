@@ -21,6 +21,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QMenu>
@@ -49,9 +50,10 @@ const struct {
     {9728, "the sending product's receipts: its group shows only where the product is installed"},
     {9729, "the sending product's login: asked by the export to the product"},
     {9730, "the sending product's start: its group shows only where the product is installed"},
+    {50104, "the porting window: no item of this model carries it, a sender of the menu event raises it"},
 };
 
-// The buttons with a command on the ribbon's visible tabs and groups, drop-downs included.
+// The buttons with a command in the ribbon's visible groups, drop-downs included.
 QList<TBarItem*> VociSulNastro() {
     QList<TBarItem*> r;
     std::function<void(TBarItem*)> voce = [&](TBarItem* i) {
@@ -62,9 +64,8 @@ QList<TBarItem*> VociSulNastro() {
         for (TBarItem* l : i->Links())
             voce(l);
     };
+    // Every tab counts: the return's tab is reached through the application button.
     for (const TRibbonTab* t : MainForm->Ribbon()->Tabs()) {
-        if (!t->Visibile())
-            continue;
         for (const TRibbonToolbar* g : t->Gruppi())
             if (!g->isHidden())
                 for (TBarItem* i : g->Links())
@@ -126,10 +127,13 @@ protected:
     }
 };
 
-// Each command served, common or the product's, has a way in; the list of the others holds only
-// commands that are served and that no button carries.
+// Each command served, common or the product's, has a way in once a return is selected (the
+// buttons of "Avanzate" serve the selected return); the list of the others holds only commands
+// that are served and that no button carries.
 TEST_P(TestComandiRaggiungibili, OgniComandoHaUnaVia) {
     NelProgramma([] {
+        MainForm->EditDich->setEditText(Reale);
+        ASSERT_TRUE(MainForm->ConvalidaDichiarante(false, true));
         const QSet<qint32> nastro = ComandiSulNastro();
         const QSet<qint32> impostazioni = ComandiDelleImpostazioni();
         EXPECT_TRUE(impostazioni.contains(9206)) << "\"Selezione database\" of the settings";

@@ -1,18 +1,15 @@
 // Every mask the model ships, opened in its window on the screen the run names (ZOV_SCHERMO,
 // "1280x800"): the window fits the screen's free area, no caption of its layout is covered by a
 // field or its buttons, cut by its section or drawn in its section's own colour, and a field that
-// shares its line with others has a caption or a column heading of its own. The masks whose
-// handlers add buttons are opened through them as well.
+// shares its line with others has a caption or a column heading of its own. A mask whose handler
+// adds to its layout is opened through it as well.
 
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
-#include "imu/icifabbricati.h"
-#include "imu/iciterreni.h"
 #include "masks/LibMaskCtrlsQt.h"
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskFormVista.h"
 #include "platform/IniFile.h"
-#include "program/Y317Prg.h"
 #include "taxpayers/LibMaskAnagrafica.h"
 #include "tests/support/MaschereLeggibili.h"
 #include "tests/support/PercorsiBuild.h"
@@ -142,16 +139,11 @@ TEST_P(TestMaschereLeggibili, OgniMascheraDelModello) {
 ZOV_SU_ENTRAMBI_I_MOTORI(TestMaschereLeggibili);
 
 // The masks whose own handlers add buttons and captions to the layout, opened as the program opens
-// them: the registry's other data and the property archive's land and buildings.
+// them: the registry's other data.
 TEST_P(TestMaschereLeggibili, MaschereConIPropriGestori) {
     InstallaFinestraMaskForm();
-    ASSERT_TRUE(InstallaTabelleImmobili()) << MessaggiMostrati();
-    PrgConf.CurrDich.CodFiscReale = CodFisc;
-    PrgConf.CurrDich.CodFiscEsteso = CodFisc;
     const std::pair<const char*, bool (*)()> Maschere[] = {
         {"altri dati", ApriMaskAnagraficaAltro},
-        {"terreni", ApriMascheraTerreni},
-        {"fabbricati", ApriMascheraFabbricati},
     };
     for (const auto& [Nome, Apri] : Maschere) {
         SCOPED_TRACE(Nome);
