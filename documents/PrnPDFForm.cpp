@@ -374,13 +374,19 @@ TPrnPDFForm::TPrnPDFForm(TElencoPdf& Elenco, const QString& NomeFileInfo, QWidge
     ButtonViewPDFUnico = new QPushButton(QStringLiteral("Visualizza PDF file unico"), this);
     ButtonCreaEMail = new QPushButton(QStringLiteral("Crea E-Mail"), this);
     ButtonApriCartella = new QPushButton(QStringLiteral("Apri cartella file PDF"), this);
+    // The choices on one line and the actions on the next: on one line alone they would be wider
+    // than a small screen.
     for (QWidget* w : std::initializer_list<QWidget*>{ButtonSelTutti, ButtonDeselTutti, CheckBoxMerge,
-                                                      CheckBoxSelStampante, EtichettaCopie, SpinCopie, ButtonStampa,
-                                                      ButtonViewPDF, ButtonViewPDFUnico, ButtonCreaEMail,
-                                                      ButtonApriCartella})
+                                                      CheckBoxSelStampante, EtichettaCopie, SpinCopie})
         Barra->addWidget(w);
     Barra->addStretch();
     Layout->addLayout(Barra);
+    auto* Azioni = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{ButtonStampa, ButtonViewPDF, ButtonViewPDFUnico,
+                                                      ButtonCreaEMail, ButtonApriCartella})
+        Azioni->addWidget(w);
+    Azioni->addStretch();
+    Layout->addLayout(Azioni);
 
     ListaFile = new QTreeWidget(this);
     ListaFile->setAccessibleName(QStringLiteral("Lista file PDF"));

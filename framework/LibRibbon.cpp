@@ -32,8 +32,12 @@ QIcon IconaDaIndice(int Indice) {
     }
     const int n = Indice % Numero;
     auto i = caricate->find(n);
+    // The title bar's menu icon is the toolkit's own logo, which tells the user nothing of a
+    // command: a list's icon takes its place.
+    const auto immagine = n == QStyle::SP_TitleBarMenuButton ? QStyle::SP_FileDialogContentsView
+                                                             : static_cast<QStyle::StandardPixmap>(n);
     if (i == caricate->end())
-        i = caricate->insert(n, corrente->standardIcon(static_cast<QStyle::StandardPixmap>(n)));
+        i = caricate->insert(n, corrente->standardIcon(immagine));
     return *i;
 }
 

@@ -392,6 +392,12 @@ bool Richiesto(const TRiallineamento& R) {
                                             {mbYes, mbNo}, mbNo, {QStringLiteral("Si"), QStringLiteral("No")}) == mrYes;
 }
 
+// Last year's table has rows and this year's none.
+bool DaRiportare(const QString& Vecchia, const QString& Nuova) {
+    return !Vecchia.isEmpty() && !Nuova.isEmpty() && NomeIdentificatoreValido(Vecchia) &&
+           UniDB->EsisteTabella(Vecchia, false) && GetNumeroRecords(Vecchia) > 0 && GetNumeroRecords(Nuova) == 0;
+}
+
 // Closes the shared wait window however the take-over ends.
 struct TAttesaRiallineamento {
     TAttesaRiallineamento() { MostraFormAttesa({}); }
@@ -415,10 +421,14 @@ bool Riallineodati(int IdRes) {
             r->Seguito();
             return true;
         }
-        if (!Richiesto(*r))
-            return true;
         const QString vecchia = GetNomeTabellaDaIdRes(IdRes, 0, NomeFileResAnnoPrecedente);
         const QString nuova = GetNomeTabellaDaIdRes(IdRes);
+        // A new office has no archive of last year, and the take-over never writes into a table
+        // that holds rows: with nothing to carry over the question would only puzzle the user.
+        if (r->Domanda && !DaRiportare(vecchia, nuova))
+            return true;
+        if (!Richiesto(*r))
+            return true;
         // The follow-ups read what the transfer wrote: after a failed or empty one there is
         // nothing of last year's to complete.
         if (!vecchia.isEmpty() && !nuova.isEmpty() &&

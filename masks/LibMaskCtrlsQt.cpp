@@ -519,6 +519,10 @@ QColor TPannelloSezioneVista::ColoreEtichetta(const TMaskLabel& Etichetta) const
     return ColoreQt(Etichetta.Font.Colore, palette(), palette().color(QPalette::WindowText));
 }
 
+bool TPannelloSezioneVista::Disegnata(const TMaskLabel& Etichetta) {
+    return !Etichetta.Caption.isEmpty() && !(Etichetta.Trasparente && Etichetta.Font.Colore == clFacciaPulsante);
+}
+
 void TPannelloSezioneVista::paintEvent(QPaintEvent* Evento) {
     QPainter p(this);
     const QRect area = Evento->rect();
@@ -526,7 +530,7 @@ void TPannelloSezioneVista::paintEvent(QPaintEvent* Evento) {
         if (r.Geometria.intersects(area))
             p.fillRect(r.Geometria, ColoreQt(r.Colore, palette()));
     for (const auto& e : FPannello.Etichette) {
-        if (!e->Geometria.intersects(area) || e->Caption.isEmpty())
+        if (!e->Geometria.intersects(area) || !Disegnata(*e))
             continue;
         if (!e->Trasparente)
             p.fillRect(e->Geometria, ColoreQt(e->Colore, palette(), palette().color(QPalette::Button)));

@@ -216,6 +216,10 @@ public:
     void Mostra();
     // The colour in which a label is drawn: green on the line of the field being edited.
     QColor ColoreEtichetta(const TMaskLabel& Etichetta) const;
+    // Whether a label is drawn at all: a text in the buttons' face colour on no face of its own was
+    // laid out to vanish into a face-coloured section, so it is left out rather than shown faintly
+    // on the window's colour.
+    static bool Disegnata(const TMaskLabel& Etichetta);
 
     std::function<void(int Spostamento)> OnTrascina;
 

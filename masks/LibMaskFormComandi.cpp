@@ -58,8 +58,8 @@ void TMaskForm::ImpostaBottoni() {
     Bottoni[bmCreaCodFisc].Visibile = ShowButtonCreaCodFisc;
     BarreVisibili[bbAvanzate] = !FQuadroSolaConsultazione;
     if (FQuadroSolaConsultazione) {
-        // "Salva" stays: in a read-only mask it does nothing.
-        nascondi({bmNuovo, bmElenco, bmSalvaEdEsci, bmCancella, bmDuplica, bmCalcolatrice, bmCreaCodFisc});
+        // Nothing can be changed, so nothing is offered to save.
+        nascondi({bmNuovo, bmElenco, bmSalva, bmSalvaEdEsci, bmCancella, bmDuplica, bmCalcolatrice, bmCreaCodFisc});
         if (FTipoQuadro == tqSingolo)
             nascondi({bmPrecedente, bmSuccessivo});
     }

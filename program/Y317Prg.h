@@ -42,6 +42,8 @@ qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventPar
 void OpenMaskByNumber(qint32 Numero);
 // Runs the product's ribbon command; other numbers do nothing.
 void ExecuteMenuCommand(qint32 Comando);
+// The numbers ExecuteMenuCommand serves, in ascending order.
+QList<qint32> ComandiProgrammaServiti();
 
 // The product's ribbon: its "Home" tab, the common tabs, and its groups on them.
 void CreaMenuProgramma();

@@ -18,6 +18,8 @@
 #include "shell/LibStatoQuadri.h"
 #include "taxpayers/LibDatiDichiarante.h"
 
+#include <algorithm>
+
 namespace {
 
 using TApriQuadro = std::function<bool()> TServiziProgramma::*;
@@ -197,6 +199,14 @@ void ExecuteMenuCommand(qint32 Comando) {
             c.Esegui();
             return;
         }
+}
+
+QList<qint32> ComandiProgrammaServiti() {
+    QList<qint32> r;
+    for (const auto& c : ComandiProgramma)
+        r << c.Comando;
+    std::sort(r.begin(), r.end());
+    return r;
 }
 
 void CreaGruppoDocumentazione(TRibbonToolbar* Bar) {

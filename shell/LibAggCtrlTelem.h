@@ -44,7 +44,7 @@ struct TRigaControllo {
     QString Stato;
 };
 
-// One panel of the detail of a module ("Locale" from the catalogue, "Dsiponibile" from the lists).
+// One panel of the detail of a module ("Locale" from the catalogue, "Disponibile" from the lists).
 struct TDettaglioControllo {
     QString Descrizione;
     QString Classe;

@@ -98,7 +98,7 @@ TAggCtrlTelemForm::TAggCtrlTelemForm(TDataSet* TabellaControlli, QWidget* Parent
     auto* dettaglio = new QGroupBox(QStringLiteral("Dettaglio controllo telematico"), this);
     auto* ld = new QHBoxLayout(dettaglio);
     ld->addWidget(NuovoPannello(dettaglio, QStringLiteral("Locale"), CampiLocale));
-    ld->addWidget(NuovoPannello(dettaglio, QStringLiteral("Dsiponibile"), CampiDisponibile));
+    ld->addWidget(NuovoPannello(dettaglio, QStringLiteral("Disponibile"), CampiDisponibile));
     l->addWidget(dettaglio);
 
     LabelStato = new QLabel(this);

@@ -15,6 +15,7 @@
 #include "shell/LibBackupGiornaliero.h"
 #include "shell/LibImpostazioni.h"
 #include "shell/LibLoginSQLForm.h"
+#include "shell/LibMenuComune.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -143,7 +144,10 @@ TConfigForm::TConfigForm(QWidget* Parent) : QDialog(Parent) {
         LabelDatabase->setObjectName(QStringLiteral("LabelDatabase"));
         ButtonAccounts =
             NuovoPulsante(QStringLiteral("ButtonAccounts"), QStringLiteral("Account"), TabConnessione);
+        ButtonSelezioneDatabase = NuovoPulsante(QStringLiteral("ButtonSelezioneDatabase"),
+                                                QStringLiteral("Selezione database"), TabConnessione);
         l->addWidget(ButtonLoginSQL);
+        l->addWidget(ButtonSelezioneDatabase);
         l->addWidget(
             new QLabel(QStringLiteral("Informazioni sulla connessione attualmente in uso"), TabConnessione));
         l->addWidget(LabelServer);
@@ -198,6 +202,8 @@ TConfigForm::TConfigForm(QWidget* Parent) : QDialog(Parent) {
     connect(ButtonRestoreBackup, &QPushButton::clicked, this, &TConfigForm::ButtonRestoreBackupClick);
     connect(ButtonLoginSQL, &QPushButton::clicked, this, &TConfigForm::ButtonLoginSQLClick);
     connect(ButtonAccounts, &QPushButton::clicked, this, &TConfigForm::ButtonAccountsClick);
+    // The office's other databases, as the common menu opens them.
+    connect(ButtonSelezioneDatabase, &QPushButton::clicked, this, [] { EseguiComandoMenuComune(9206); });
     connect(ButtonModificaPathDocumenti, &QPushButton::clicked, this,
             &TConfigForm::ButtonModificaPathDocumentiClick);
     connect(ButtonPercorsoPathDocumenti, &QPushButton::clicked, this,

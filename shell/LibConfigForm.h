@@ -55,6 +55,8 @@ public:
     QLabel* LabelDatabase;
     // The accounts manager (an administrator's login first, while one exists).
     QPushButton* ButtonAccounts;
+    // "Selezione database": the window that lists and switches the office's databases.
+    QPushButton* ButtonSelezioneDatabase;
     QPushButton* ButtonModificaPathDocumenti;
     QPushButton* ButtonPercorsoPathDocumenti;
     QPushButton* ButtonModificaPathTelematici;

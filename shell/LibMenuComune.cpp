@@ -14,9 +14,12 @@
 #include "shell/LibServiziEsterni.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TRibbonTab* TabMenuComune = nullptr;
 TRibbonToolbar* BarMenuComune = nullptr;
@@ -51,6 +54,8 @@ const struct {
     const char* Nome;
 } ComandiNonDisponibili[] = {{9204, "Controllo elementi"},
                              {9205, "Rinomina dichiarante"},
+                             {9206, "Selezione database"},
+                             {9302, "Dati Società"},
                              {9303, "Elimina dichiarante"},
                              {9304, "Elimina anagrafica unica"},
                              {9406, "Esportazione"},
@@ -140,6 +145,10 @@ void CreaMenuArchivi() {
     g = Gruppo(QStringLiteral("Manutenzione"));
     TBarItem* archivi = AddBarSubItem(g, QStringLiteral("Archivi"), 0, 125, true, true, {});
     Piccolo(archivi, "Controllo elementi", 9204, 52);
+    // The other databases of the office and the companies' data have no other way in.
+    Piccolo(archivi, "Selezione database", 9206, 125);
+    g = Gruppo(QStringLiteral("Società"));
+    Grande(g, "Dati Società", 9302, 9);
     g = Gruppo(QStringLiteral("Stampe personalizzate"));
     Grande(g, "Generazione", 19906, 114);
 }
@@ -182,63 +191,58 @@ void ElencoAnagraficheInserite(qint32 Ordine) {
     Risponditore().EseguiFinestra(finestra);
 }
 
+namespace {
+
+// The commands the common menu serves itself.
+const QHash<qint32, std::function<void()>>& ComandiPropri() {
+    static const QHash<qint32, std::function<void()>> Comandi = [] {
+        const auto cartella = [](QString TPrgConfDirs::*Cartella) {
+            return [Cartella] { ApriCartella(PrgConf.Dirs.*Cartella); };
+        };
+        const auto guida = [](const char* Nome) {
+            return [Nome] { ApriFile(PrgConf.Dirs.Help + QString::fromUtf8(Nome)); };
+        };
+        return QHash<qint32, std::function<void()>>{
+            {9009, [] { ViewEditDBGridForm(QStringLiteral("tbgen_2014_addizionali2013"), {QStringLiteral("Codice")}); }},
+            {9350, [] { ViewEditDBGridForm(QStringLiteral("tbgen_2014_addizionali2014"), {QStringLiteral("Codice")}); }},
+            {9100, [] { ElencoAnagraficheInserite(1); }},
+            {9102, [] { ElencoAnagraficheInserite(3); }},
+            {9503, guida("Note sul funzionamento in rete.pdf")},
+            {9504, guida("Supporto Clienti.pdf")},
+            {9505, guida("Note sul Sistema Operativo.pdf")},
+            {9706, cartella(&TPrgConfDirs::Telematici)},
+            {9707, cartella(&TPrgConfDirs::TelematiciTemp)},
+            {9745, AvviaDesktopTelematico},
+            {9300, [] { ServiziEsterni().ApriMaskAnagraficaUnica(); }},
+            {9301, [] { ServiziEsterni().ApriMaskAnagraficaAltro500(); }},
+            {9307, [] { ServiziEsterni().RicostuisciStatusCompleto(); }},
+            {19907, cartella(&TPrgConfDirs::Documenti)},
+        };
+    }();
+    return Comandi;
+}
+
+} // namespace
+
 void EseguiComandoMenuComune(qint32 Comando) {
     if (const auto Servito = ServiziEsterni().ComandiMenuComune.value(Comando)) {
         Servito();
         return;
     }
-    const TPrgConfDirs& d = PrgConf.Dirs;
-    switch (Comando) {
-    case 9009:
-        ViewEditDBGridForm(QStringLiteral("tbgen_2014_addizionali2013"), {QStringLiteral("Codice")});
+    if (const auto Proprio = ComandiPropri().value(Comando)) {
+        Proprio();
         return;
-    case 9350:
-        ViewEditDBGridForm(QStringLiteral("tbgen_2014_addizionali2014"), {QStringLiteral("Codice")});
-        return;
-    case 9100:
-        ElencoAnagraficheInserite(1);
-        return;
-    case 9102:
-        ElencoAnagraficheInserite(3);
-        return;
-    case 9503:
-        ApriFile(d.Help + QStringLiteral("Note sul funzionamento in rete.pdf"));
-        return;
-    case 9504:
-        ApriFile(d.Help + QStringLiteral("Supporto Clienti.pdf"));
-        return;
-    case 9505:
-        ApriFile(d.Help + QStringLiteral("Note sul Sistema Operativo.pdf"));
-        return;
-    case 9706:
-        ApriCartella(d.Telematici);
-        return;
-    case 9707:
-        ApriCartella(d.TelematiciTemp);
-        return;
-    case 9745:
-        AvviaDesktopTelematico();
-        return;
-    case 9300:
-        ServiziEsterni().ApriMaskAnagraficaUnica();
-        return;
-    case 9301:
-        ServiziEsterni().ApriMaskAnagraficaAltro500();
-        return;
-    case 9307:
-        ServiziEsterni().RicostuisciStatusCompleto();
-        return;
-    case 19907:
-        ApriCartella(d.Documenti);
-        return;
-    default:
-        break;
     }
-    if (ServiziEsterni().ComandoTelematico(Comando))
-        return;
     for (const auto& c : ComandiNonDisponibili)
         if (c.Comando == Comando) {
             FunzioneNonDisponibile(QString::fromUtf8(c.Nome));
             return;
         }
+}
+
+QList<qint32> ComandiMenuComuneServiti() {
+    QList<qint32> c = ComandiPropri().keys() + ServiziEsterni().ComandiMenuComune.keys();
+    std::sort(c.begin(), c.end());
+    c.erase(std::unique(c.begin(), c.end()), c.end());
+    return c;
 }

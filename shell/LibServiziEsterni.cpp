@@ -72,7 +72,6 @@ TServiziEsterni ServiziNonDisponibili() {
         NonDisponibile(QStringLiteral("Elenco continuazioni"));
         return false;
     };
-    s.ComandoTelematico = [](qint32) { return false; };
     s.PathSendora = [] { return QString(); };
     s.VersioneSendora = [] { return QString(); };
     return s;

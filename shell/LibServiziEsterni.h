@@ -74,9 +74,6 @@ struct TServiziEsterni {
     // Commands of the common menu that the subsystems above serve, by number; the common menu runs
     // them before its own. Each subsystem adds its own numbers when it starts.
     QHash<qint32, std::function<void()>> ComandiMenuComune;
-    // Telematic file: one command of the common menu; false when the number is not served there,
-    // so that the common menu still says "non disponibile".
-    std::function<bool(qint32 Comando)> ComandoTelematico;
     // Telematic file: the sending product's installation folder and its version text; empty while
     // the product is not installed.
     std::function<QString()> PathSendora;

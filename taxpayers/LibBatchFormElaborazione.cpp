@@ -88,7 +88,11 @@ int TElaborazioneBatch::NumeroCampi() const {
 // A column without a caption of the caller's is captioned by the description its table's
 // definition gives it; only a column no definition describes shows its own name.
 QStringList TElaborazioneBatch::Didascalie() const {
-    const int IdRes = ModalitaDichiaranti() ? PrgConf.SelDich.IdRes : GetIdResDaNomeTabella(Tabella());
+    int IdRes = ModalitaDichiaranti() ? PrgConf.SelDich.IdRes : GetIdResDaNomeTabella(Tabella());
+    // A selection of returns copied into a work table has no definition of its own: its columns
+    // are those of the returns' table.
+    if (IdRes < 0 && FParametri.Key1IsCodFisc)
+        IdRes = PrgConf.SelDich.IdRes;
     QStringList r;
     for (int i = 0; i < NumeroCampi(); ++i) {
         const QString Nome = FTV->Fields(i)->FieldName();

@@ -263,7 +263,7 @@ TEsportazioneDichiaranti::TEsito TEsportazioneDichiaranti::Esporta(const QString
                 break;
             Tabella = Nome;
             if (Avanzamento.Passo)
-                Avanzamento.Passo(QStringLiteral("Nome tabella:: ") + Tabella, PercentualeSuTotale(Tabelle->size(), i));
+                Avanzamento.Passo(QStringLiteral("Nome tabella: ") + Tabella, PercentualeSuTotale(Tabelle->size(), i));
             // The session's own temporary tables are not the office's data.
             if (Tabella.startsWith(u'#'))
                 continue;
@@ -281,7 +281,7 @@ TEsportazioneDichiaranti::TEsito TEsportazioneDichiaranti::Esporta(const QString
         if (!Interrotto) {
             CreaSelezione(TabellaAU, CodiciAU.Codici);
             if (Avanzamento.Passo)
-                Avanzamento.Passo(QStringLiteral("Nome tabella:: ") + NomeTabellaAU, 100);
+                Avanzamento.Passo(QStringLiteral("Nome tabella: ") + NomeTabellaAU, 100);
             GoEsportaAU(NomeTabellaAU, CartellaLavoro);
             GoEsportaAUAltro(NomeTabellaAUAltro, CartellaLavoro);
             QString Motivo;

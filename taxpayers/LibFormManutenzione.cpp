@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -98,6 +99,10 @@ QTreeWidget* CreaLista(QWidget* Parent, const QStringList& Colonne) {
     t->setHeaderLabels(Colonne);
     t->setRootIsDecorated(false);
     t->setUniformRowHeights(true);
+    // Each column as wide as its texts, descriptions whole: a narrow list scrolls sideways
+    // rather than cut them.
+    t->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    t->header()->setStretchLastSection(false);
     return t;
 }
 

@@ -163,8 +163,9 @@ void TStampePersForm::showEvent(QShowEvent* Evento) {
 }
 
 void TStampePersForm::reject() {
-    // "Annulla" stops a running build or export; the window closes only by "&Fine".
-    if (currentId() != PaginaSelezione) {
+    // "Annulla" (and Escape) stops a running build or export, which then ends by itself; with
+    // nothing running it closes the window on any page.
+    if (ElaborazioneInCorso) {
         AbortElaborazione = true;
         return;
     }

@@ -124,39 +124,42 @@ void TAcquisizioneRicevute::Mostra() {
         Avanzamento();
 }
 
-void TAcquisizioneRicevute::ElaboraRicevute() {
+bool TAcquisizioneRicevute::ElaboraRicevute() {
     FContatori = {};
     FErrori.clear();
     FileCorrente.clear();
     CodiceCorrente.clear();
-    const int r =
-        ViewQueryMessaggio(QStringLiteral("Vuoi importare le ricevute da DeskTop Telematico o da Sendora?"),
-                           QStringLiteral("Attenzione"), mtConfirmation, {mbYes, mbNo, mbCancel}, mbYes,
-                           {QStringLiteral("DeskTop Telematico"), QStringLiteral("Sendora")});
+    // Only a source that exists is offered: without the sending product there is nothing to ask.
+    const QString sendora = GetPathSendora();
+    bool daSendora = false;
+    if (!sendora.isEmpty()) {
+        const int r =
+            ViewQueryMessaggio(QStringLiteral("Vuoi importare le ricevute da DeskTop Telematico o da Sendora?"),
+                               QStringLiteral("Attenzione"), mtConfirmation, {mbYes, mbNo, mbCancel}, mbYes,
+                               {QStringLiteral("DeskTop Telematico"), QStringLiteral("Sendora")});
+        if (r != mrYes && r != mrNo)
+            return false;
+        daSendora = r == mrNo;
+    }
     QString cartella;
-    if (r == mrYes) {
-        QString utente, percorso;
-        if (GetPathDaDesktopTelematico(utente, percorso) && !percorso.isEmpty())
-            cartella = percorso + QStringLiteral("entratel/documenti/ricevute/");
-    } else if (r == mrNo) {
-        const QString sendora = GetPathSendora();
-        if (sendora.isEmpty()) {
-            ViewMessaggio({QStringLiteral("Sendora non disponibile")}, {}, mtInformation);
-            return;
-        }
+    if (daSendora) {
         cartella = sendora + QStringLiteral("archivi/pvxarc-1/") + QLatin1String(AnnoApplicazione) + u'/';
     } else {
-        return;
+        // The lookup of Desktop Telematico says itself what it misses (its program, its log, the
+        // user's choice), or the user cancelled it: one message is enough.
+        QString utente, percorso;
+        if (!GetPathDaDesktopTelematico(utente, percorso) || percorso.isEmpty())
+            return false;
+        cartella = percorso + QStringLiteral("entratel/documenti/ricevute/");
     }
-    // Without a folder the scan would start wherever the process stands: nothing is scanned.
-    if (cartella.isEmpty() || !QFileInfo(cartella).isDir()) {
-        QStringList righe{QStringLiteral("Cartella delle ricevute non disponibile")};
-        if (!cartella.isEmpty())
-            righe << cartella;
-        ViewMessaggio(righe, {}, mtInformation);
-        return;
+    if (!QFileInfo(cartella).isDir()) {
+        ViewMessaggio({QStringLiteral("Cartella delle ricevute non disponibile"),
+                       QStringLiteral("Le ricevute sono cercate in: ") + cartella},
+                      {}, mtInformation);
+        return false;
     }
     ScandisciRicevute(cartella);
+    return true;
 }
 
 void TAcquisizioneRicevute::ScandisciRicevute(const QString& Cartella) {
@@ -445,8 +448,11 @@ void AcquisisciRicevute() {
             SetTextWaitForm(attesa, 3, QStringLiteral("Codice fiscale ") + a.CodiceCorrente);
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         };
-        a.ElaboraRicevute();
+        const bool scansione = a.ElaboraRicevute();
         FreeWaitForm(attesa);
+        // Without a scan the cause was said already: a summary of nothing would only repeat it.
+        if (!scansione)
+            return;
         if (!a.Errori().isEmpty())
             ViewMessaggio(QStringList{QStringLiteral("Ricevute non elaborate:")} + a.Errori(), {}, mtWarning);
         ViewMessaggio(a.Riepilogo(), {}, mtInformation);

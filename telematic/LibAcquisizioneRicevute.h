@@ -62,9 +62,10 @@ class TAcquisizioneRicevute {
 public:
     explicit TAcquisizioneRicevute(TFonteRicevute Fonte = TFonteRicevute::Importazione);
 
-    // The whole run: the question of the source, then the scan of its receipts folder. Nothing is
-    // scanned when the source gives no folder (the cause is said).
-    void ElaboraRicevute();
+    // The whole run: the source (the sending product only where it is installed, then asked), then
+    // the scan of its receipts folder. Nothing is scanned when the source gives no folder (the
+    // cause is said once) or the user cancels; true when a folder was scanned.
+    bool ElaboraRicevute();
     // Scans a folder and its sub-folders (links to folders are not followed).
     void ScandisciRicevute(const QString& Cartella);
     // The step for one entry of the scan.

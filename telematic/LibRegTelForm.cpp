@@ -1,5 +1,6 @@
 #include "telematic/LibRegTelForm.h"
 
+#include "database/amministrazione/LibEditDbGridForm.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibDesktop.h"
@@ -38,7 +39,7 @@ const char* const ColonneRegistro[crNumeroColonne] = {nullptr,     "nomefile", "
                                                       "key2",       "protocollo", "stato"};
 const char* const Didascalie[crNumeroColonne] = {
     "Selezione", "Nome file telematico", "Intermediario", "Data creazione",    "Stato controllo", "Data invio",
-    "Data produzione ricevuta", "Key1", "Key2", "Protocollo invio", "Esito dell'invio"};
+    "Data produzione ricevuta", nullptr, nullptr, "Protocollo invio", "Esito dell'invio"};
 // The columns that Salva writes back.
 constexpr TColonnaRegistro ColonneSalvate[] = {crNomeFile,  crIntermediario, crDataCreazione, crStatoControllo,
                                                crDataInvio, crDataRicevuta,  crProtocollo,    crEsito};
@@ -126,7 +127,12 @@ private:
 // ---------------------------------------------------------------------------------------------
 // The rows
 
-TModelloRegistroTelematico::TModelloRegistroTelematico(QObject* Parent) : QAbstractTableModel(Parent) {}
+TModelloRegistroTelematico::TModelloRegistroTelematico(QObject* Parent) : QAbstractTableModel(Parent) {
+    // The keys have no fixed caption: the register's definition describes them.
+    for (int c = 0; c < crNumeroColonne; ++c)
+        FDidascalie << (Didascalie[c] ? QString::fromUtf8(Didascalie[c])
+                                      : DidascaliaColonna(IdResRegistroTelematici, QString::fromLatin1(ColonneRegistro[c])));
+}
 
 int TModelloRegistroTelematico::rowCount(const QModelIndex& Parent) const {
     return Parent.isValid() ? 0 : int(FRighe.size());
@@ -183,7 +189,7 @@ Qt::ItemFlags TModelloRegistroTelematico::flags(const QModelIndex& Indice) const
 
 QVariant TModelloRegistroTelematico::headerData(int Sezione, Qt::Orientation Orientamento, int Ruolo) const {
     if (Orientamento == Qt::Horizontal && Ruolo == Qt::DisplayRole && Sezione >= 0 && Sezione < crNumeroColonne)
-        return QString::fromUtf8(Didascalie[Sezione]);
+        return FDidascalie.value(Sezione);
     return {};
 }
 
@@ -410,6 +416,8 @@ void TRegTelForm::LoadRegistroTelematico() {
     cxProgressBar1->show();
     ImpostaCursore(Qt::WaitCursor);
     FModello->Carica([this](const QString& t, int p) { Avanzamento(t, p); });
+    // File names and dates read whole: each column as wide as its texts.
+    TreeListReg->header()->resizeSections(QHeaderView::ResizeToContents);
     RipristinaCursore();
     cxProgressBar1->hide();
 }

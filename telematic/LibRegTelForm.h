@@ -79,6 +79,7 @@ private:
         QString Identita; // the register columns as read, to find the row again
     };
     std::vector<TRiga> FRighe;
+    QStringList FDidascalie;
     bool FProdottoInstallato = false;
 };
 

@@ -324,7 +324,8 @@ void TDisplayTelematicoForm::FormShow() {
     QFont carattere(QStringLiteral("Tahoma"), 8);
     carattere.setFixedPitch(true);
     const QFontMetrics metrica(carattere);
-    const int larghezzaX = metrica.horizontalAdvance(u'X');
+    // The widest capital: the font asked for may stand in for a proportional one.
+    const int larghezzaX = metrica.horizontalAdvance(u'W');
     for (QTableView* g : {RecordTipoB, Record_C, Record_z}) {
         g->setFont(carattere);
         g->verticalHeader()->setDefaultSectionSize(14);
@@ -335,10 +336,10 @@ void TDisplayTelematicoForm::FormShow() {
         for (int c = 0; c < m->columnCount(); ++c) {
             if (PosizioneColonna(m->Pagina(), c).second == 0)
                 continue;
-            const QString t = TitoloColonna(m->Pagina(), c);
-            // A title's width in "X" plus a margin; a value column holds 16 characters.
-            const int extra = t == QLatin1String("Valore") ? 120 : 10;
-            g->horizontalHeader()->resizeSection(c, larghezzaX * int(t.size()) + extra);
+            // As wide as its title or its field, whichever is longer, plus the cell's margins.
+            const int caratteri = std::max(int(TitoloColonna(m->Pagina(), c).size()),
+                                           PosizioneColonna(m->Pagina(), c).second);
+            g->horizontalHeader()->resizeSection(c, larghezzaX * caratteri + 12);
         }
         static_cast<TGrigliaColonneFisse*>(g)->Allinea();
     }

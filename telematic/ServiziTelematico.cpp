@@ -40,61 +40,29 @@ void LiberaScrittoreStampa() {
     ScrittoreStampa().reset();
 }
 
-// The common menu's commands of the telematic file; false for the numbers served elsewhere.
-bool ComandoTelematico(qint32 Comando) {
-    switch (Comando) {
-    case 9700:
-        ApriMascheraIntermediario();
-        return true;
-    case 9701:
-        SelezionaIntermediario();
-        return true;
-    case 9702:
-        RegistroTelematico();
-        return true;
-    case 9703:
-        OpenDisplayTelematicoForm();
-        return true;
-    case 9709:
-        FirmaAutomatica();
-        return true;
-    case 9710:
-        StampaLettereImpegno();
-        return true;
-    case 9711:
-        StampaFileTelematico();
-        return true;
-    case 9712:
-        OpenFormInvii();
-        return true;
-    case 9715:
-        AcquisisciRicevute();
-        return true;
-    case 9728:
-        PrelevaRicevuteSendora();
-        return true;
-    case 9729:
-        LoginSendora();
-        return true;
-    case 9730:
-        AvviaSendora();
-        return true;
-    case 9740:
-        OpenAggiornamentoControlliTelematiciForm();
-        return true;
-    case 9878:
-        UnisciFileTelematici();
-        return true;
-    default:
-        return false;
-    }
+// The common menu's commands of the telematic file.
+void RegistraComandiTelematico(QHash<qint32, std::function<void()>>& Comandi) {
+    Comandi.insert(9700, [] { ApriMascheraIntermediario(); });
+    Comandi.insert(9701, [] { SelezionaIntermediario(); });
+    Comandi.insert(9702, [] { RegistroTelematico(); });
+    Comandi.insert(9703, [] { OpenDisplayTelematicoForm(); });
+    Comandi.insert(9709, [] { FirmaAutomatica(); });
+    Comandi.insert(9710, [] { StampaLettereImpegno(); });
+    Comandi.insert(9711, [] { StampaFileTelematico(); });
+    Comandi.insert(9712, [] { OpenFormInvii(); });
+    Comandi.insert(9715, [] { AcquisisciRicevute(); });
+    Comandi.insert(9728, [] { PrelevaRicevuteSendora(); });
+    Comandi.insert(9729, [] { LoginSendora(); });
+    Comandi.insert(9730, [] { AvviaSendora(); });
+    Comandi.insert(9740, [] { OpenAggiornamentoControlliTelematiciForm(); });
+    Comandi.insert(9878, [] { UnisciFileTelematici(); });
 }
 
 } // namespace
 
 void RegistraServiziTelematico() {
     TServiziEsterni& e = ServiziEsterni();
-    e.ComandoTelematico = ComandoTelematico;
+    RegistraComandiTelematico(e.ComandiMenuComune);
     e.PathSendora = [] { return GetPathSendora(); };
     e.VersioneSendora = [] { return GetVersioneSendora(); };
     TServiziProgramma& s = ServiziProgramma();

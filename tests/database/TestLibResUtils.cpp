@@ -271,7 +271,7 @@ TEST_P(TestLibResUtils, IndiceAlMassimoENumeriNonCanonici) {
 TEST_P(TestLibResUtils, IndiceMancanteEFrontespizioIncompleto) {
     EXPECT_FALSE(CreaResInfoList(QStringLiteral("manca.inf")));
     EXPECT_TRUE(DialogoContiene(QStringLiteral("Nome file Inf manca.inf non trovato")));
-    EXPECT_TRUE(DialogoContiene(QStringLiteral("Nome tabella:: tbl_file_inf")));
+    EXPECT_TRUE(DialogoContiene(QStringLiteral("Nome tabella: tbl_file_inf")));
 
     ASSERT_TRUE(CaricaModello());
     RisponditoreTest().Azzera();

@@ -126,6 +126,8 @@ TEST_F(TestElencoPdf, FinestraConteEAbilita) {
     EXPECT_EQ(f.LabelHeaderDescr->text(),
               QStringLiteral("Stampante predefinita(modalità fronte/retro): Ufficio"));
     EXPECT_EQ(f.ButtonStampa->toolTip(), QStringLiteral("Stampa su Ufficio"));
+    // Its buttons fit a screen 1280 wide, frame included.
+    EXPECT_LE(f.minimumSizeHint().width() + 20, 1280) << f.minimumSizeHint().width();
 
     f.ButtonDeselTutti->click();
     EXPECT_FALSE(f.ButtonStampa->isEnabled());

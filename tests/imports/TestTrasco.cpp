@@ -198,6 +198,13 @@ TEST_P(TestTrasco, RiallineodatiCreditiSoloEDomande) {
     EXPECT_EQ(GetNumeroRecords(NuovaRN()), 0);
 
     const QString rw = Tabella(Corrente, 92);
+    // Last year's RW without rows, then without its table, as on a new office: nothing to carry,
+    // nothing asked.
+    RisponditoreTest().Azzera();
+    ASSERT_TRUE(Riallineodati(92));
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+    ASSERT_TRUE(Riallineodati(96));
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
     Righe(Tabella(Precedente, 92), {"key1", "key2", "rw1"}, {{Reale, "1", "conto"}, {Estesa, "1", "casa"}});
     RisponditoreTest().Azzera();
     RisponditoreTest().AccodaRisultato(RispostaNo);

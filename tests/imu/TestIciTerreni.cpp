@@ -8,9 +8,13 @@
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibUtils.h"
+#include "imu/LibAliquoteImuForm.h"
+#include "imu/LibFinestraAliquoteImu.h"
 #include "imu/ServiziImu.h"
 #include "imu/icifabbr.h"
 #include "masks/LibMaskFormCampi.h"
+#include "masks/LibMaskCtrlsQt.h"
+#include "masks/LibMaskFormVista.h"
 #include "masks/LibMaskObjs.h"
 #include "platform/Ambiente.h"
 #include "program/Y317Prg.h"
@@ -19,7 +23,11 @@
 #include "tests/support/TerreniTest.h"
 #include "taxpayers/LibDatiDichiarante.h"
 
+#include <QCoreApplication>
+#include <QDialog>
 #include <QRegularExpression>
+#include <QTest>
+#include <QToolButton>
 
 using namespace CampiTerreni;
 
@@ -468,3 +476,57 @@ TEST_P(TestIciTerreni, ASaveMarksItsOwnReturnAndClosingRecomputesIt) {
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestIciTerreni);
+
+// In the window, "Modifica comuni IMU" opens the rates editor on the parcel's municipality, also
+// when the field left for it holds a rate code the municipality lacks: no warning comes before
+// the editor or in its place.
+TEST_P(TestIciTerreni, ModificaComuniApreLEditorPrimaDellAvviso) {
+    Aliquote();
+    const QString tabella = GetNomeTabellaDaIdRes(IdResAliquoteImu, 0, QString::fromLatin1(NomeFileResImmobili));
+    Inserisci(tabella, {{"key1", "H501"}, {"key2", "10"}, {"tiporec", "C"}, {"comune", "ROMA"}});
+    Inserisci(tabella, {{"key1", "F205"}, {"key2", "11"}, {"tiporec", "C"}, {"comune", "MILANO"}});
+    Terreno(Reale, 1, {{"idterreno", "TE1111111"}, {"codicecomu", "F205"}, {"soggici", "X"}, {"codaliq", "1"}});
+    InstallaFinestraMaskForm();
+    const QString avviso = QStringLiteral("Attenzione : codice e/o subcodice aliquota assenti in tabella aliquote");
+    QString comuneDellEditor;
+    QStringList primaDellEditor;
+    bool maschera = false;
+    RisponditoreTest().AccodaFinestra([&](QDialog& d) {
+        d.show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        QCoreApplication::processEvents();
+        auto* f = d.findChild<TFinestraMaskForm*>();
+        if (!f)
+            return int(QDialog::Rejected);
+        maschera = true;
+        // The rate code the user has typed, still in its field.
+        QWidget* codice = f->ControlloCampo(CodiceAliquota)->Widget();
+        codice->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+        SetMaskString(CodiceAliquota, QStringLiteral("7"));
+        QToolButton* modifica = nullptr;
+        for (QToolButton* b : d.findChildren<QToolButton*>())
+            if (b->toolTip() == QStringLiteral("Modifica comuni IMU"))
+                modifica = b;
+        if (!modifica) {
+            ADD_FAILURE() << "no button \"Modifica comuni IMU\"";
+            return int(QDialog::Rejected);
+        }
+        RisponditoreTest().AccodaFinestra([&](QDialog& e) {
+            primaDellEditor = Testi();
+            if (auto* editor = dynamic_cast<TAliquoteImuForm*>(&e)) {
+                editor->Oggetto().LoadInfo(QString());
+                comuneDellEditor = editor->Oggetto().Lista(laComuni).Testo(0);
+            }
+            return 0;
+        });
+        modifica->click();
+        QCoreApplication::processEvents();
+        f->Form().SetQuadroModificato(false);
+        return int(QDialog::Rejected);
+    });
+    ApriMascheraTerreni();
+    ASSERT_TRUE(maschera) << MessaggiMostrati();
+    EXPECT_EQ(comuneDellEditor, QStringLiteral("F205"));
+    EXPECT_FALSE(primaDellEditor.contains(avviso)) << primaDellEditor.join(u'|').toStdString();
+}

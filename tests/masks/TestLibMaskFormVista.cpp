@@ -157,14 +157,14 @@ TEST(BottoniMaskForm, PerTipoStatoIstruzioniETabelleImmobili) {
     const QList<TCaso> casi = {
         {"singolo", tqSingolo, 14, false, false, false, {4, 5, 6, 9, 10}, true, true, ""},
         {"singolo con codice fiscale", tqSingolo, 14, false, true, true, {4, 5, 6, 8, 9, 10, 12}, true, true, ""},
-        {"singolo in sola lettura", tqSingolo, 14, true, true, true, {4, 8, 9}, false, true, ""},
+        {"singolo in sola lettura", tqSingolo, 14, true, true, true, {8, 9}, false, true, ""},
         {"IdRes 99", tqSingolo, 99, false, false, false, {4, 5, 9, 10}, true, false, ""},
         {"IdRes 98", tqSingolo, 98, false, false, false, {4, 5, 6, 9, 10}, true, false, ""},
         {"elementi", tqElementi, 11, false, true, false, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, true, true, ""},
-        {"elementi in sola lettura", tqElementi, 11, true, true, false, {2, 3, 4, 8, 9}, false, true, ""},
+        {"elementi in sola lettura", tqElementi, 11, true, true, false, {2, 3, 8, 9}, false, true, ""},
         {"terreni", tqElementi, 50, false, false, false, {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11}, true, true,
          "Elenco terreni da visura"},
-        {"fabbricati in sola lettura", tqElementi, 51, true, false, false, {2, 3, 4, 9, 11}, false, true, ""},
+        {"fabbricati in sola lettura", tqElementi, 51, true, false, false, {2, 3, 9, 11}, false, true, ""},
         {"fuori SQ", tqFuoriSQ, 160, false, false, false, {0, 1, 4, 5, 6, 9, 10}, true, false, ""},
     };
     for (const TCaso& c : casi) {
@@ -228,7 +228,8 @@ TEST_P(TestMaskFormVista, IlRibbonSegueIBottoniELaVoceDellaSezione) {
     ApriFinestra(
         10,
         [&](TFinestraMaskForm& F) {
-            EXPECT_EQ(BottoniVisibili(F), QList<int>({4, 9}));
+            // A read-only section offers no save.
+            EXPECT_EQ(BottoniVisibili(F), QList<int>({9}));
             AggiungiComandoMaskForm(7001, QStringLiteral("Ricalcola"));
             F.Sincronizza();
             EXPECT_TRUE(F.BarAvanzate->isHidden());

@@ -9,7 +9,10 @@
 #include "shell/LibStatoQuadri.h"
 #include "tests/support/ProgrammaTest.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QImage>
+#include <QStyle>
 #include <climits>
 #include <gtest/gtest.h>
 
@@ -269,6 +272,11 @@ TEST_P(TestComandiProgramma, NastroDelProgramma) {
                            "Riepiloghi: Acconti 301 70, Saldi principali 1301 70"}));
     EXPECT_EQ(Gruppi(QStringLiteral("Telematico")).last(),
               QStringLiteral("Telematico: Generazione 304 82, Telematico SOLO RW 306 82"));
+    // No button shows the toolkit's logo for an image.
+    const QImage logo = QApplication::style()->standardIcon(QStyle::SP_TitleBarMenuButton).pixmap(16).toImage();
+    for (const TBarItem* i : MainForm->BarManager()->Items())
+        if (!i->icon().isNull())
+            EXPECT_NE(i->icon().pixmap(16).toImage(), logo) << i->text().toStdString();
 
     const QList<TBarItem*> avanzate = MainForm->BarAvanzate->Links().mid(MainForm->BarAvanzate->Links().size() - 5);
     EXPECT_EQ(DescriviVoci(avanzate), QStringList({"Ricalcolo RP III-A/III-C 205 52", "Ricalcolo 202 52", "Passaggio F24 203 227",

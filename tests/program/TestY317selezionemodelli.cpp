@@ -11,6 +11,7 @@
 #include "platform/Ambiente.h"
 #include "platform/IniFile.h"
 #include "program/Y317Servizi.h"
+#include "shell/LibStatoQuadri.h"
 #include "program/y317selezionemodelli.h"
 #include "taxpayers/LibBatchForm.h"
 #include "telematic/ServiziTelematico.h"
@@ -343,7 +344,8 @@ TEST_P(TestY317selezionemodelli, PaginaMancante) {
 TEST_P(TestY317selezionemodelli, StampaDellaDichiarazioneCorrente) {
     PrgConf.Definitiva.Valore = true;
     FissaAdesso(QDateTime(QDate(2025, 5, 15), QTime(10, 0)));
-    ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaFrontespizio + QStringLiteral(" set key20 = \"X\"")));
+    // Verified as the taxpayer panel's box marks it.
+    ASSERT_TRUE(SetDichiarazioneVerificata(EstesoSelezione, true, true));
     auto Aperture = std::make_unique<TAperture>();
     ApriFinestra(false, [](TFormSelezioneModelli& f) {
         f.Button2->click();

@@ -1,13 +1,16 @@
 // Every mask the model ships, opened in its window on the screen the run names (ZOV_SCHERMO,
 // "1280x800"): the window fits the screen's free area, no caption of its layout is covered by a
-// field or cut by its section, and a field that shares its line with others has a caption or a
-// column heading of its own.
+// field or its buttons, cut by its section or drawn in its section's own colour, and a field that
+// shares its line with others has a caption or a column heading of its own. A mask whose handler
+// adds to its layout is opened through it as well.
 
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
+#include "masks/LibMaskCtrlsQt.h"
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskFormVista.h"
 #include "platform/IniFile.h"
+#include "taxpayers/LibMaskAnagrafica.h"
 #include "tests/support/MaschereLeggibili.h"
 #include "tests/support/PercorsiBuild.h"
 #include "tests/support/QuadriTest.h"
@@ -15,8 +18,12 @@
 #include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QScreen>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
 
 namespace {
 
@@ -40,6 +47,50 @@ qint32 SezioneSenzaCalcoli(quint32, qint32, qint32, THandleEventParams&) {
 
 QString Descrivi(const QRect& r) {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// The captions a window's sections draw in a colour too close to the section's background to be
+// read (markers and blanks aside).
+QStringList DidascalieNelColoreDelFondo(const QWidget& Finestra) {
+    static const QRegularExpression Marcatore(QStringLiteral("#\\d+"));
+    QStringList r;
+    for (const TPannelloSezioneVista* v : Finestra.findChildren<TPannelloSezioneVista*>()) {
+        const QColor fondo = v->palette().color(v->backgroundRole());
+        for (const auto& l : v->Pannello().Etichette) {
+            if (!TPannelloSezioneVista::Disegnata(*l) || QString(l->Caption).remove(Marcatore).trimmed().isEmpty())
+                continue;
+            const QColor testo = v->ColoreEtichetta(*l);
+            if (std::abs(testo.lightness() - fondo.lightness()) < 60)
+                r << QStringLiteral("sezione %1: \"%2\" in %3 su %4")
+                         .arg(v->Pannello().Sezione)
+                         .arg(l->Caption.simplified(), testo.name(), fondo.name());
+        }
+    }
+    return r;
+}
+
+// What the user cannot read in the next mask window Apri opens: the window out of the screen's
+// free area, a caption covered or cut, a field without a caption; "nessuna maschera" when no mask
+// window opened.
+QStringList DifettiDellaMaschera(const std::function<void()>& Apri) {
+    QStringList difetti{QStringLiteral("nessuna maschera")};
+    RisponditoreTest().AccodaFinestra([&](QDialog& d) {
+        d.show();
+        QCoreApplication::processEvents();
+        const auto* f = d.findChild<TFinestraMaskForm*>();
+        if (!f)
+            return int(QDialog::Rejected);
+        difetti.clear();
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        if (!area.contains(d.frameGeometry()))
+            difetti << QStringLiteral("finestra ") + Descrivi(d.frameGeometry()) + QStringLiteral(" fuori da ") +
+                           Descrivi(area);
+        difetti << ParoleCoperte(f->Form()) << CampiSenzaDidascalia(f->Form())
+                << DidascalieNelColoreDelFondo(d);
+        return int(QDialog::Rejected);
+    });
+    Apri();
+    return difetti;
 }
 
 } // namespace
@@ -72,24 +123,11 @@ TEST_P(TestMaschereLeggibili, OgniMascheraDelModello) {
         if (!attese.contains(layout) || aperte.contains(layout))
             continue;
         SCOPED_TRACE(layout.toStdString());
-        QStringList difetti;
-        bool mostrata = false;
-        RisponditoreTest().AccodaFinestra([&](QDialog& d) {
-            d.show();
-            QCoreApplication::processEvents();
-            const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-            if (!area.contains(d.frameGeometry()))
-                difetti << QStringLiteral("finestra ") + Descrivi(d.frameGeometry()) + QStringLiteral(" fuori da ") +
-                               Descrivi(area);
-            if (const auto* f = d.findChild<TFinestraMaskForm*>()) {
-                mostrata = true;
-                difetti << ParoleCoperte(f->Form()) << CampiSenzaDidascalia(f->Form());
-            }
-            return int(QDialog::Rejected);
-        });
-        CreateMaskForm(id, {}, QStringLiteral("25.4.15"), SezioneSenzaCalcoli, {}, 0, 0, true, false);
-        EXPECT_TRUE(mostrata) << MessaggiMostrati();
-        EXPECT_EQ(difetti, QStringList());
+        EXPECT_EQ(DifettiDellaMaschera([id] {
+                      CreateMaskForm(id, {}, QStringLiteral("25.4.15"), SezioneSenzaCalcoli, {}, 0, 0, true, false);
+                  }),
+                  QStringList())
+            << MessaggiMostrati();
         aperte << layout;
     }
     QStringList mancanti = attese;
@@ -99,3 +137,17 @@ TEST_P(TestMaschereLeggibili, OgniMascheraDelModello) {
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestMaschereLeggibili);
+
+// The masks whose own handlers add buttons and captions to the layout, opened as the program opens
+// them: the registry's other data.
+TEST_P(TestMaschereLeggibili, MaschereConIPropriGestori) {
+    InstallaFinestraMaskForm();
+    const std::pair<const char*, bool (*)()> Maschere[] = {
+        {"altri dati", ApriMaskAnagraficaAltro},
+    };
+    for (const auto& [Nome, Apri] : Maschere) {
+        SCOPED_TRACE(Nome);
+        RisponditoreTest().Azzera();
+        EXPECT_EQ(DifettiDellaMaschera([Apri] { Apri(); }), QStringList()) << MessaggiMostrati();
+    }
+}

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -354,6 +355,10 @@ TEST_P(TestAggCtrlTelem, AvvioChiedeEApreLaFinestra) {
             albero << v->text(0) + u'|' + v->text(2) + u'|' + v->text(3);
         }
         EXPECT_EQ(f.ButtonAggiorna->text(), QStringLiteral("Aggiorna"));
+        QStringList pannelli;
+        for (const QGroupBox* g : f.findChildren<QGroupBox*>())
+            pannelli << g->title();
+        EXPECT_TRUE(pannelli.contains(QStringLiteral("Disponibile"))) << pannelli.join(u'|').toStdString();
         return int(QDialog::Accepted);
     });
     CheckAggiornamentoControlliTelematici(); // the default answer opens the window

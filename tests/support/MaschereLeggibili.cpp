@@ -3,7 +3,10 @@
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskObjs.h"
 
+#include <QHeaderView>
 #include <QRegularExpression>
+#include <QTableView>
+#include <QTreeView>
 #include <algorithm>
 #include <map>
 
@@ -125,4 +128,26 @@ QStringList CampiSenzaDidascalia(const TMaskForm& Form) {
         }
     }
     return senza;
+}
+
+QStringList ColonneTagliate(const QAbstractItemView& Vista) {
+    QStringList r;
+    const QHeaderView* h = nullptr;
+    if (const auto* t = qobject_cast<const QTableView*>(&Vista))
+        h = t->horizontalHeader();
+    else if (const auto* t = qobject_cast<const QTreeView*>(&Vista))
+        h = t->header();
+    if (!h || !Vista.model())
+        return r;
+    for (int c = 0; c < Vista.model()->columnCount(); ++c) {
+        if (h->isSectionHidden(c))
+            continue;
+        const int serve = Vista.sizeHintForColumn(c);
+        if (h->sectionSize(c) < serve)
+            r << QStringLiteral("%1: %2 < %3")
+                     .arg(Vista.model()->headerData(c, Qt::Horizontal).toString())
+                     .arg(h->sectionSize(c))
+                     .arg(serve);
+    }
+    return r;
 }

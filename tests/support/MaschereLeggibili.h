@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QStringList>
 
+class QAbstractItemView;
 class TMaskForm;
 
 // The screen a run of the windows' tests was started with (ZOV_SCHERMO, "1024x600" or
@@ -22,3 +23,7 @@ QStringList ParoleCoperte(const TMaskForm& Form);
 // between the field before and this one) nor a column heading (a word above the field on the line
 // just above, a line without fields).
 QStringList CampiSenzaDidascalia(const TMaskForm& Form);
+
+// The columns of a grid or list narrower than the widest of their cells in sight (header text,
+// width shown and width needed): a text cut there is not read whole.
+QStringList ColonneTagliate(const QAbstractItemView& Vista);

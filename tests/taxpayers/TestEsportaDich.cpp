@@ -149,7 +149,12 @@ TEST_P(TestEsportaDich, LEsportazioneScriveUnFilePerTabellaEPerIlRegistro) {
     ASSERT_TRUE(CreaTabellaImpostazioni());
     // Given without its delimiter, kept and saved with it.
     Scambio.chop(1);
-    ASSERT_EQ(Esporta(Scambio, {AEsp, A2Esp}), TEsportazioneDichiaranti::edCompletata) << MessaggiMostrati();
+    QStringList Stato;
+    const TAvanzamentoElementi Avanzamento{[&Stato](const QString& Testo, int) { Stato << Testo; }, {}};
+    ASSERT_EQ(Esporta(Scambio, {AEsp, A2Esp}, Avanzamento), TEsportazioneDichiaranti::edCompletata)
+        << MessaggiMostrati();
+    // The status names each table as the user reads it.
+    EXPECT_TRUE(Stato.contains(QStringLiteral("Nome tabella: au_2025"))) << Stato.join(u'|').toStdString();
     Scambio += u'/';
     PrgConf.Dirs.ImpExpDich.clear();
     ASSERT_TRUE(CaricaImpostazioni());

@@ -3,6 +3,7 @@
 // A, its further return "…_2" and B on both engines, and the grid's exports.
 
 #include "tests/support/AnagraficaTest.h"
+#include "tests/support/MaschereLeggibili.h"
 #include "tests/support/PdfTest.h"
 #include "tests/support/PercorsiBuild.h"
 
@@ -12,11 +13,14 @@
 #include "taxpayers/LibStampePers.h"
 #include "taxpayers/LibStampePersForm.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -257,6 +261,11 @@ TEST_P(TestStampePers, LaProceduraGuidata) {
     EXPECT_EQ(f.cxTreeListQuadri->topLevelItem(Rc)->checkState(0), Qt::Unchecked);
     f.cxTreeListCampi->topLevelItem(2)->setCheckState(0, Qt::Checked);
     EXPECT_EQ(f.cxTreeListQuadri->topLevelItem(Rc)->checkState(0), Qt::Checked);
+    // The sections' and the fields' names are read whole.
+    f.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ColonneTagliate(*f.cxTreeListQuadri), QStringList());
+    EXPECT_EQ(ColonneTagliate(*f.cxTreeListCampi), QStringList());
     EXPECT_TRUE(q.Checked && q.ListaCampi[2]->Checked && !q.ListaCampi[3]->Checked);
     for (int r = 0; r < f.GridDich->rowCount(); ++r)
         if (f.GridDich->item(r, 1)->text() == AStampe)
@@ -268,9 +277,35 @@ TEST_P(TestStampePers, LaProceduraGuidata) {
     EXPECT_EQ(f.AdvStringGridEsporta->item(2, 2)->text(), "1");
     f.next();
     f.next();
+    // While a build runs, "Annulla" stops it and the window stays.
+    f.show();
+    f.ElaborazioneInCorso = true;
     static_cast<QDialog&>(f).reject();
     EXPECT_TRUE(f.AbortElaborazione);
-    EXPECT_EQ(f.result(), 0);
+    EXPECT_TRUE(f.isVisible());
+    f.ElaborazioneInCorso = false;
+    f.AbortElaborazione = false;
+}
+
+// With nothing running, "Annulla" and Escape close the wizard on every page, the last included.
+TEST_P(TestStampePers, AnnullaEdEscChiudonoOgniPagina) {
+    for (const bool Esc : {false, true})
+        for (int Pagina = 0; Pagina < 3; ++Pagina) {
+            SCOPED_TRACE((Esc ? "Esc, pagina " : "Annulla, pagina ") + std::to_string(Pagina + 1));
+            TStampePersForm f;
+            f.show();
+            for (int i = 0; i < Pagina; ++i)
+                f.next();
+            QCoreApplication::processEvents();
+            ASSERT_EQ(f.currentId(), Pagina);
+            if (Esc)
+                QTest::keyClick(&f, Qt::Key_Escape);
+            else
+                f.button(QWizard::CancelButton)->click();
+            EXPECT_FALSE(f.isVisible());
+            EXPECT_EQ(f.result(), int(QDialog::Rejected));
+            EXPECT_FALSE(f.AbortElaborazione);
+        }
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestStampePers);

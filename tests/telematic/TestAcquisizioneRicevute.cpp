@@ -5,9 +5,11 @@
 
 #include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDB.h"
+#include "framework/LibUtilsFile.h"
 #include "telematic/LibAcquisizioneRicevute.h"
 #include "telematic/LibComandiTelematico.h"
 #include "tests/support/DatabaseTest.h"
+#include "tests/support/ProdottoInvioTest.h"
 #include "tests/support/TestSupport.h"
 #include "tests/telematic/RicevuteTest.h"
 #include "tests/telematic/TelematicoTest.h"
@@ -60,21 +62,22 @@ protected:
         ScriviFileTest(Ricevute + NomeFile, Dati);
     }
 
-    // The command with the answers given: the source (first button Desktop Telematico, second
-    // Sendora, 0 cancel) and, for Desktop Telematico, its only user chosen or the choice closed.
-    // The messages shown.
-    QStringList Importa(int Fonte = RispostaSi, bool SceltaUtente = true) {
+    // The command with the answers given: the source when the sending product is installed and
+    // asks for it (first button Desktop Telematico, second Sendora, 0 cancel; nothing queued
+    // otherwise) and, for Desktop Telematico, its only user chosen or the choice closed. The
+    // messages shown after the question.
+    QStringList Importa(std::optional<int> Fonte = std::nullopt, bool SceltaUtente = true) {
         RisponditoreTest().Azzera();
-        RisponditoreTest().AccodaRisultato(Fonte);
-        if (Fonte == RispostaSi)
+        if (Fonte)
+            RisponditoreTest().AccodaRisultato(*Fonte);
+        if (Fonte.value_or(RispostaSi) == RispostaSi)
             RisponditoreTest().AccodaFinestra([SceltaUtente](QDialog& d) {
                 if (auto* u = d.findChild<QComboBox*>(); u && SceltaUtente)
                     u->setCurrentIndex(0);
                 return SceltaUtente ? 1 : 0;
             });
         AcquisisciRicevute();
-        // The question of the source first.
-        return TestiDialoghi().mid(1);
+        return TestiDialoghi().mid(Fonte ? 1 : 0);
     }
     static QString Riepilogo(int Ricevute, int Trovate, int Perse, int Respinte = 0) {
         return QStringLiteral(
@@ -165,25 +168,47 @@ TEST_P(TestAcquisizioneRicevute, RicevuteSaltateEContate) {
     EXPECT_EQ(Cache().size(), 2);
 }
 
-// Cancelling the question, Sendora without a folder and Desktop Telematico without a user scan
-// nothing and end with the summary at zero.
+// Without the sending product nothing is asked: the receipts come from Desktop Telematico. A
+// source that gives no folder, or a choice cancelled, scans nothing and says at most once why,
+// with no summary after it. With the product installed both sources are offered, and a cancelled
+// question does nothing.
 TEST_P(TestAcquisizioneRicevute, FontiSenzaCartella) {
     Ricevuta(QStringLiteral("1012_0007_ZOV.rel"),
              Intestazione(Nome(7).toLatin1()) + Documento("R", P.toLatin1()));
-    const QString Zero = Riepilogo(0, 0, 0);
-    EXPECT_EQ(Importa(0), QStringList{Zero});
-    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 2u);
+    EXPECT_EQ(Importa(std::nullopt, false), QStringList());
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+
+    ASSERT_TRUE(QDir(Ricevute).removeRecursively());
+    EXPECT_EQ(Importa(), QStringList{QStringLiteral("Cartella delle ricevute non disponibile\r\nLe ricevute sono "
+                                                    "cercate in: ") +
+                                     Ricevute});
+
+    // Desktop Telematico's program missing where the settings put it and where the user points.
+    PrgConf.Impostazioni.SuDisco.PathDesktopTelematico = Cartella.Percorso(QStringLiteral("dati")) + u'/';
+    RisponditoreTest().Azzera();
+    RisponditoreTest().AccodaFile(Cartella.Percorso(QStringLiteral("dati")));
+    AcquisisciRicevute();
+    ASSERT_EQ(TestiDialoghi().size(), 1) << MessaggiMostrati();
+    EXPECT_TRUE(TestiDialoghi()[0].endsWith(QStringLiteral(" non trovato"))) << MessaggiMostrati();
+    EXPECT_EQ(Key99(P), QString());
+    EXPECT_TRUE(Cache().isEmpty());
+
+    TProdottoInvioTest::Installa();
+    const QString Sendora = Cartella.Percorso(QStringLiteral("sendora")) + u'/';
+    ASSERT_TRUE(WriteRegString(HKEY_LOCAL_MACHINE, QStringLiteral("\\SOFTWARE\\AutoSetupInfo\\PVXQUIB"),
+                               QStringLiteral("programpath"), Sendora, false));
+    EXPECT_EQ(Importa(0), QStringList());
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
     EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Testo,
               QStringLiteral("Vuoi importare le ricevute da DeskTop Telematico o da Sendora?"));
     EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Pulsanti.mid(0, 2),
               (QStringList{QStringLiteral("DeskTop Telematico"), QStringLiteral("Sendora")}));
-    EXPECT_EQ(Importa(RispostaNo), (QStringList{QStringLiteral("Sendora non disponibile"), Zero}));
-    const QStringList SenzaUtente = Importa(RispostaSi, false);
-    ASSERT_EQ(SenzaUtente.size(), 2);
-    EXPECT_TRUE(SenzaUtente[0].startsWith(QStringLiteral("Cartella delle ricevute non disponibile")));
-    EXPECT_EQ(SenzaUtente[1], Zero);
-    EXPECT_EQ(Key99(P), QString());
-    EXPECT_TRUE(Cache().isEmpty());
+    const QString Archivio = Sendora + QStringLiteral("archivi/pvxarc-1/2025/");
+    EXPECT_EQ(Importa(RispostaNo), QStringList{QStringLiteral("Cartella delle ricevute non disponibile\r\nLe "
+                                                              "ricevute sono cercate in: ") +
+                                               Archivio});
+    QDir().mkpath(Archivio);
+    EXPECT_EQ(Importa(RispostaNo), QStringList{Riepilogo(0, 0, 0)});
 }
 
 // Files that are no receipt (one ending in part of a record among them), a receipt of an outcome

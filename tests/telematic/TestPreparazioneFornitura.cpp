@@ -2,6 +2,7 @@
 // engines.
 
 #include "program/Y317Prg.h"
+#include "taxpayers/LibBatchFormElaborazione.h"
 #include "telematic/LibPreparazioneFornitura.h"
 #include "tests/support/CompilazioneUtente.h"
 #include "tests/telematic/TelematicoTest.h"
@@ -107,6 +108,20 @@ TEST_P(TestPreparazioneFornitura, DichiarazioniDellIntermediario) {
     Seleziona(QStringLiteral("10"));
     EXPECT_EQ(RigheQuery(QStringLiteral("select key1, cfintermed from #Selezione")),
               QStringList{Cliente + u'|' + Proprio});
+    // The selection's grid, as the supply shows it, names the intermediary's column as the
+    // returns' definition does.
+    {
+        TParametriBatch p;
+        p.Key1IsCodFisc = true;
+        p.NomeTabella = QStringLiteral("#Selezione");
+        p.NomeCampo = QStringLiteral("key1");
+        TElaborazioneBatch e(p);
+        ASSERT_TRUE(e.CreateBatchQuery(true));
+        EXPECT_TRUE(e.Didascalie().contains(QStringLiteral("Codice fiscale dell'intermediario")))
+            << e.Didascalie().join(u'|').toStdString();
+        EXPECT_FALSE(e.Didascalie().contains(QStringLiteral("Cfintermed"), Qt::CaseInsensitive))
+            << e.Didascalie().join(u'|').toStdString();
+    }
     // A code typed with blanks and small letters is the intermediary's all the same.
     EXPECT_EQ(Seleziona(QStringLiteral("10"), Cliente), QStringList{AltroCliente});
 

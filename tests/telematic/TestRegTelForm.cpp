@@ -6,6 +6,7 @@
 #include "telematic/LibRegTelForm.h"
 #include "telematic/LibRegistroTelematico.h"
 #include "telematic/LibSendora.h"
+#include "tests/support/MaschereLeggibili.h"
 #include "tests/support/ProdottoInvioTest.h"
 #include "tests/telematic/TelematicoTest.h"
 
@@ -60,6 +61,9 @@ TEST_P(TestRegTelForm, CorrezioniSalvateNelleRigheDiOrigine) {
                                                    QStringLiteral("1012_0002_zov.tel")}));
     EXPECT_EQ(Colonna(m, crKey2), (QStringList{QString(), QStringLiteral("1"), QStringLiteral("2")}));
     EXPECT_EQ(m.headerData(crDataInvio, Qt::Horizontal).toString(), QStringLiteral("Data invio"));
+    // The keys by the register definition's descriptions, never by their raw names.
+    EXPECT_EQ(m.headerData(crKey1, Qt::Horizontal).toString(), QStringLiteral("Modello"));
+    EXPECT_EQ(m.headerData(crKey2, Qt::Horizontal).toString(), QStringLiteral("Progressivo"));
     EXPECT_FALSE(m.flags(m.index(1, crKey1)) & Qt::ItemIsEditable);
     EXPECT_FALSE(m.setData(m.index(1, crKey2), QStringLiteral("5")));
 
@@ -112,6 +116,8 @@ TEST_P(TestRegTelForm, FinestraSenzaProdottoDInvio) {
     Finestra([&](TRegTelForm& f) {
         EXPECT_EQ(f.Modello()->rowCount(), 3);
         EXPECT_EQ(f.PannelloTesto->text(), QStringLiteral("Totale: 3"));
+        // File names and dates are read whole.
+        EXPECT_EQ(ColonneTagliate(*f.TreeListReg), QStringList());
         EXPECT_TRUE(f.TreeListReg->isColumnHidden(crSelezione));
         EXPECT_TRUE(f.ButtonSendora->isHidden());
         EXPECT_TRUE(f.BarSelezione->isHidden());

@@ -7,9 +7,11 @@
 #include "telematic/LibVisualizzatoreTelematico.h"
 #include "telematic/ServiziTelematico.h"
 #include "tests/support/DatabaseTest.h"
+#include "tests/support/MaschereLeggibili.h"
 #include "tests/support/TestSupport.h"
 #include "tests/telematic/FornituraTest.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QTabWidget>
@@ -100,6 +102,11 @@ TEST_F(TestVisualizzatoreTelematico, RecordSullePagine) {
               QStringLiteral("RP001001|           12345"));
     EXPECT_EQ(Cella(f, ptDettaglio, 1, 155) + u'|' + Cella(f, ptDettaglio, 1, 156),
               QStringLiteral("RP075001|ULTIMO          "));
+    // Every code and value is read whole.
+    f.show();
+    f.JvPageControl1->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ColonneTagliate(*f.Record_C), QStringList());
 }
 
 // An empty file shows no record; a file of 1901 bytes, or one that cannot be opened, is refused
