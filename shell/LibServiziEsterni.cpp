@@ -75,6 +75,8 @@ TServiziEsterni ServiziNonDisponibili() {
     s.ComandoTelematico = [](qint32) { return false; };
     s.PathSendora = [] { return QString(); };
     s.VersioneSendora = [] { return QString(); };
+    // Without the program module no section is made by a computation.
+    s.QuadriNonCalcolati = [](const QString&) { return std::optional<QStringList>(QStringList{}); };
     return s;
 }
 

@@ -352,6 +352,7 @@ TEST_P(TestAggCtrlTelem, SenzaHostDiceComeImpostarlo) {
         a.AggiornaControlliTelematici();
         EXPECT_TRUE(a.Righe().empty());
     });
+    EXPECT_EQ(PercorsoControllo(QStringLiteral("a.jar")), Moduli + QStringLiteral("/a.jar"));
     ImpostazioniControlliTelematici().PathControlliTelematici.clear();
     EXPECT_EQ(TestiDialoghi(),
               QStringList{QStringLiteral(
@@ -361,7 +362,6 @@ TEST_P(TestAggCtrlTelem, SenzaHostDiceComeImpostarlo) {
                   "ZOV_HOST_AGGIORNAMENTI (host[:porta]) oppure nel file .cfg accanto al programma (sezione "
                   "Upgrade, chiave Url).\r\nI moduli di controllo sono cercati nella cartella: ") +
                           Moduli + u'/'});
-    EXPECT_EQ(PercorsoControllo(QStringLiteral("a.jar")), Moduli + QStringLiteral("/a.jar"));
 }
 
 TEST_P(TestAggCtrlTelem, AvvioChiedeEApreLaFinestra) {
