@@ -260,6 +260,25 @@ TEST_P(TestCatenaRicalcolo, IlRicalcoloFaRXEIlPassaggioF24NePassaISaldi) {
     EXPECT_EQ(voci.value(QStringLiteral("RX003001")), saldi[2]);
 }
 
+// A recomputation that fails hands nothing over: the debts it would have left out are not passed
+// without them, the user is told, and the return is left unverified.
+TEST_P(TestCatenaRicalcolo, IlPassaggioF24NonPassaDebitiNonCalcolati) {
+    ASSERT_NO_FATAL_FAILURE(Inizio());
+    for (const TQuadroSalvato& q : {RP, RN, RV, DE})
+        ASSERT_TRUE(ApriESalva(q)) << q.Nome << MessaggiMostrati();
+    ASSERT_TRUE(RicalcoloGenerale()) << MessaggiMostrati();
+    ASSERT_TRUE(SetDichiarazioneVerificata(Reale, true, false));
+    ServiziProgramma().RicalcolaQuadroRX = [] { return false; };
+    RisponditoreTest().Azzera();
+    ExecuteMenuCommand(203);
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Passaggio all'F24 non eseguito: i debiti della dichiarazione non "
+                                               "sono stati calcolati tutti.\r\nIl ricalcolo della dichiarazione non "
+                                               "è riuscito.")))
+        << MessaggiMostrati();
+    EXPECT_EQ(RigheQuery("select count(*) from " + NomeTabellaF24(IdResF24Debiti)), QStringList{QStringLiteral("0")});
+    EXPECT_FALSE(IsDichiarazioneVerificata(Reale));
+}
+
 // "Ricalcolo" says that it is done, which sections could not be recomputed and which are still to
 // be recalculated; without a return it says that none is selected.
 TEST_P(TestCatenaRicalcolo, IlRicalcoloDiceCosaHaFatto) {
