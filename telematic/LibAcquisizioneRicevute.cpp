@@ -375,8 +375,14 @@ bool TAcquisizioneRicevute::ElaboraDatiRicevuta(const QString& Percorso, const Q
             Segnala(Percorso, nonScritti.isEmpty() ? QStringLiteral("scrittura non riuscita") : nonScritti.join(QStringLiteral("; ")));
             return false;
         }
-        if (nonRegistrato)
+        if (nonRegistrato) {
             FNonRegistrati << nomeFile;
+            // The archive's reading has no summary: the file is named with the receipt.
+            if (archivio)
+                Segnala(Percorso, QStringLiteral("file ") + nomeFile +
+                                      QStringLiteral(" non presente nel registro telematico (protocolli scritti nelle "
+                                                     "dichiarazioni per codice fiscale)"));
+        }
         if (!nonScritti.isEmpty() && !archivio)
             nonScritti << QStringLiteral("la ricevuta sarà elaborata di nuovo alla prossima acquisizione");
         if (!nonScritti.isEmpty())
