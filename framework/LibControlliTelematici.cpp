@@ -85,11 +85,26 @@ QString NomeFileElenco(const QString& Link) {
     if (!IsNomeFileSemplice(nome))
         return {};
     const qsizetype punto = nome.lastIndexOf(QLatin1Char('.'));
-    return PrgConf.Dirs.ControlliTelematici + (punto > 0 ? nome.left(punto) : nome) + QStringLiteral(".txt");
+    return CartellaControlliTelematici() + (punto > 0 ? nome.left(punto) : nome) + QStringLiteral(".txt");
+}
+
+QString CartellaControlliTelematici() {
+    const QString c = ImpostazioniControlliTelematici().PathControlliTelematici.trimmed();
+    if (c.isEmpty())
+        return PrgConf.Dirs.ControlliTelematici;
+    return c.endsWith(u'/') ? c : c + u'/';
+}
+
+QStringList RigheComeOttenereControlli() {
+    return {QStringLiteral("I moduli di controllo si installano con \"Aggiorna Controlli\", che li scarica "
+                           "dall'host degli aggiornamenti:"),
+            QStringLiteral("impostarlo nella variabile d'ambiente ZOV_HOST_AGGIORNAMENTI (host[:porta]) oppure nel "
+                           "file .cfg accanto al programma (sezione Upgrade, chiave Url)."),
+            QStringLiteral("I moduli di controllo sono cercati nella cartella: ") + CartellaControlliTelematici()};
 }
 
 QString PercorsoControllo(const QString& NomeFileJar) {
-    return IsNomeFileSemplice(NomeFileJar) ? PrgConf.Dirs.ControlliTelematici + NomeFileJar : QString();
+    return IsNomeFileSemplice(NomeFileJar) ? CartellaControlliTelematici() + NomeFileJar : QString();
 }
 
 QStringList NomiJar(const QString& NomeJar) {

@@ -60,6 +60,14 @@ bool ControlloEscluso(const QString& Codice, const QStringList& DaEscludere);
 // The SHA-256 published for a module file (section "SHA256", key the file name); empty when none.
 QString SHA256Controllo(const TIniFile& Gestione, const QString& NomeFileJar);
 
+// The folder of the modules' jars (with '/'): the setting PathControlliTelematici, else
+// PrgConf.Dirs.ControlliTelematici. The update installs them there and the control run looks for
+// them there.
+QString CartellaControlliTelematici();
+// What a user without control modules is told to do: the update host's settings and the folder
+// where the modules are looked for.
+QStringList RigheComeOttenereControlli();
+
 // Where a list of that address is kept: the control-modules folder, the address's file name with
 // the extension ".txt". Empty when the address ends in no plain file name.
 QString NomeFileElenco(const QString& Link);

@@ -16,6 +16,7 @@
 #include "shell/LibMenuComune.h"
 #include "shell/LibOperazioni.h"
 #include "shell/LibRunner.h"
+#include "shell/LibServiziEsterni.h"
 #include "taxpayers/LibMaskAnagrafica.h"
 #include "taxpayers/LibServiziAnagrafica.h"
 #include "taxpayers/LibStatoCompilazione.h"
@@ -284,6 +285,7 @@ void InstallaServiziProdotto() {
     RegistraServiziAnagrafica();
     InstallaFinestraMaskForm();
     InstallaServiziMaschere();
+    ServiziEsterni().QuadriNonCalcolati = QuadriCalcolatiMancanti;
 }
 
 bool Start() {

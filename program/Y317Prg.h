@@ -8,6 +8,8 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 class TRibbonToolbar;
 
@@ -58,6 +60,10 @@ bool AbilitaBottonePassaggioF24();
 // The recomputation of the current return's sections, in the order their totals feed each other;
 // false when a step failed (each step reports its own failure) or there is no current return.
 bool RicalcoloGenerale();
+// The sections that the recomputation makes for a return whose tax is computed (RN exists) and
+// that the return lacks: their titles; nothing when they could not be counted (the database
+// layer has said why).
+std::optional<QStringList> QuadriCalcolatiMancanti(const QString& CodFisc);
 // The command "Ricalcolo": the recomputation, then a message that says it is done, which sections
 // could not be recomputed and which are still to be recalculated.
 void ComandoRicalcolo();

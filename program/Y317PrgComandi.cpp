@@ -112,8 +112,21 @@ void PassaggioF24() {
     if (!SetDichiarazioneVerificata(codFisc, false, false))
         return;
     const bool ricalcolata = RicalcoloGenerale();
-    const bool passata = EseguiServizio(&TServiziProgramma::EseguiPassaggioF24);
-    if (ricalcolata && passata)
+    // Debts not all computed are never handed over: the F24 forms made of them would lack the
+    // rest, with nothing to say so.
+    const std::optional<QStringList> mancanti = QuadriCalcolatiMancanti(codFisc);
+    if (!ricalcolata || !mancanti || !mancanti->isEmpty()) {
+        QStringList righe{QStringLiteral("Passaggio all'F24 non eseguito: i debiti della dichiarazione non sono "
+                                         "stati calcolati tutti.")};
+        if (!ricalcolata)
+            righe << QStringLiteral("Il ricalcolo della dichiarazione non è riuscito.");
+        if (mancanti && !mancanti->isEmpty())
+            righe << QStringLiteral("Quadri non calcolati:") << *mancanti;
+        righe << QStringLiteral("Correggere quanto segnalato e ripetere il \"Passaggio F24\".");
+        ViewMessaggio(righe, {}, mtWarning);
+        return;
+    }
+    if (EseguiServizio(&TServiziProgramma::EseguiPassaggioF24))
         SetDichiarazioneVerificata(codFisc, true, false);
 }
 

@@ -65,6 +65,22 @@ bool RicalcoloGenerale() {
     return EseguiPassiRicalcolo().isEmpty();
 }
 
+std::optional<QStringList> QuadriCalcolatiMancanti(const QString& CodFisc) {
+    // RX carries the balances of RN and RV to the F24 hand-over and to the supply.
+    constexpr int IdResRN = 19, IdResRX = 36;
+    if (!EsisteIdRes(IdResRN) || !EsisteIdRes(IdResRX))
+        return QStringList{};
+    const std::optional<int> rn = RigheDichiarante(CodFisc, IdResRN);
+    if (!rn)
+        return std::nullopt;
+    if (*rn == 0)
+        return QStringList{};
+    const std::optional<int> rx = RigheDichiarante(CodFisc, IdResRX);
+    if (!rx)
+        return std::nullopt;
+    return *rx == 0 ? QStringList{Titolo(IdResRX)} : QStringList{};
+}
+
 void ComandoRicalcolo() {
     const QString codFisc = PrgConf.CurrDich.CodFiscEsteso;
     if (codFisc.isEmpty()) {

@@ -311,6 +311,8 @@ bool ApriQuadroRX() {
 bool RicalcolaQuadroRX() {
     using namespace LocaliQuadroRX;
     LetturaFallita = false;
-    const bool riuscito = RicalcolaQuadro(QuadroRX());
+    // A new return is computed without its RX having been opened first: the balances that the F24
+    // hand-over and the supply take from it would be missing.
+    const bool riuscito = AggiungiRigaDichiarazione(IdResRX) && RicalcolaQuadro(QuadroRX());
     return riuscito && !LetturaFallita;
 }

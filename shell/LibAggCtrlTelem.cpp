@@ -254,16 +254,26 @@ TAggiornamentoControlli::TElenco TAggiornamentoControlli::CaricaElenco(const QSt
 bool TAggiornamentoControlli::CaricaElenchi() {
     FileControlli.clear();
     FileIndice.clear();
+    const QString indirizzo = IndirizzoGestioneControlli();
+    // Without an update host there is nothing to ask: the user is told which setting names it.
+    if (indirizzo.isEmpty()) {
+        ViewMessaggio(QStringList{QStringLiteral("Host degli aggiornamenti non impostato: impossibile scaricare il "
+                                                 "file ") +
+                                  QString::fromLatin1(NomeFileGestioneControlli) + u'.'} +
+                          RigheComeOttenereControlli(),
+                      QString(), mtInformation);
+        return false;
+    }
     Q_EMIT TestoStato(QStringLiteral("Download file gestione controlli telematici in corso..."));
-    FileGestione.CaricaDaTesto(HTTPReadString(IndirizzoGestioneControlli()));
+    FileGestione.CaricaDaTesto(HTTPReadString(indirizzo));
     const QString linkControlli = LinkControlli(FileGestione);
     const QString linkIndice = LinkIndice(FileGestione);
-    const QString nonScaricato = QStringLiteral("Impossibile scaricare il file: ") +
-                                 QString::fromLatin1(NomeFileGestioneControlli);
     if (linkControlli.isEmpty() || linkIndice.isEmpty()) {
-        ViewMessaggio({linkControlli.isEmpty() ? QStringLiteral("Url controlli telematici non trovato")
-                                               : QStringLiteral("Url indice controlli telematici non trovato"),
-                       nonScaricato},
+        ViewMessaggio(QStringList{linkControlli.isEmpty()
+                                      ? QStringLiteral("Url controlli telematici non trovato")
+                                      : QStringLiteral("Url indice controlli telematici non trovato"),
+                                  QStringLiteral("Impossibile scaricare il file: ") + indirizzo} +
+                          RigheComeOttenereControlli(),
                       QString(), mtInformation);
         return false;
     }

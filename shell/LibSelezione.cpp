@@ -835,6 +835,27 @@ void TSelezioneSQ::LeggiStatoVerificata() {
     Evento(MSG_DICHIARAZIONE_VERIFICATA, stato.Verificata ? 1 : 0);
 }
 
+namespace {
+
+// A return whose computation has not made all its sections is not verified: the supply and the
+// F24 hand-over would lack what those sections carry (RX's balances). Says which are missing and
+// how to make them.
+bool QuadriCalcolatiPresenti(const QString& CodFisc) {
+    const std::optional<QStringList> mancanti = ServiziEsterni().QuadriNonCalcolati(CodFisc);
+    if (mancanti && mancanti->isEmpty())
+        return true;
+    QStringList righe{QStringLiteral("Impossibile eseguire l'operazione richiesta:")};
+    if (!mancanti)
+        righe << QStringLiteral("In quanto non è stato possibile leggere i quadri della dichiarazione");
+    else
+        righe << QStringLiteral("In quanto non sono stati calcolati i quadri:") << *mancanti
+              << QStringLiteral("Eseguire il \"Ricalcolo\" della dichiarazione.");
+    ViewMessaggio(righe, {}, mtInformation);
+    return false;
+}
+
+} // namespace
+
 void TSelezioneSQ::CambiaStatoVerificata(bool Spuntata) {
     if (!PrgConf.GestioneVerificata || PrgConf.CurrDich.CodFiscEsteso.isEmpty())
         return;
@@ -847,7 +868,7 @@ void TSelezioneSQ::CambiaStatoVerificata(bool Spuntata) {
                           {}, mtInformation);
             rifiutata = true;
         } else {
-            rifiutata = !CheckQuadriDaRivedere();
+            rifiutata = !QuadriCalcolatiPresenti(codice) || !CheckQuadriDaRivedere();
         }
         if (rifiutata) {
             // The mark is not ticked after all.

@@ -74,6 +74,8 @@ TServiziEsterni ServiziNonDisponibili() {
     };
     s.PathSendora = [] { return QString(); };
     s.VersioneSendora = [] { return QString(); };
+    // Without the program module no section is made by a computation.
+    s.QuadriNonCalcolati = [](const QString&) { return std::optional<QStringList>(QStringList{}); };
     return s;
 }
 

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 // Arguments of the modal selection grid over an SQL text.
 struct TGrigliaSelezione {
@@ -78,6 +79,10 @@ struct TServiziEsterni {
     // the product is not installed.
     std::function<QString()> PathSendora;
     std::function<QString()> VersioneSendora;
+    // Program module: the titles of the sections that the return's computation makes and that the
+    // return still lacks, which keep it from being verified; nothing when they could not be
+    // counted (the database layer has said why).
+    std::function<std::optional<QStringList>(const QString& CodFisc)> QuadriNonCalcolati;
 };
 
 // The services in use; every member is set (to the "non disponibile" form until replaced).

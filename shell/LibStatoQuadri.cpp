@@ -615,18 +615,22 @@ bool CancellaDichiarante(const QString& CodFisc) {
     return Cancellati;
 }
 
-bool EsisteDichiarante(const QString& CodFisc, int IdRes) {
+std::optional<int> RigheDichiarante(const QString& CodFisc, int IdRes) {
     try {
         const QString Tabella = GetNomeTabellaDaIdRes(IdRes);
         if (Tabella.isEmpty())
-            return false;
-        return ContaRigheDichiarante(Tabella, CodFisc).value_or(0) > 0;
+            return 0;
+        return ContaRigheDichiarante(Tabella, CodFisc);
     } catch (...) {
         SegnalaEccezioneParametri(
             QStringLiteral("EsisteDichiarante"),
             {QStringLiteral("CodFisc: ") + CodFisc, QStringLiteral("IdRes: ") + QString::number(IdRes)});
-        return false;
+        return std::nullopt;
     }
+}
+
+bool EsisteDichiarante(const QString& CodFisc, int IdRes) {
+    return RigheDichiarante(CodFisc, IdRes).value_or(0) > 0;
 }
 
 bool SetValoriAnagraficaUnica(const QString& CodFisc, const QStringList& NomiCampi,

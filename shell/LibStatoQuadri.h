@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 class TProgressForm;
 
@@ -94,6 +95,9 @@ bool SetDichiarazioneVerificata(const QString& CodFisc, bool Verificata, bool Re
 bool CancellaDichiarante(const QString& CodFisc);
 // The taxpayer has at least one row in the table of that IdRes.
 bool EsisteDichiarante(const QString& CodFisc, int IdRes);
+// The taxpayer's rows in the table of that IdRes (0 for a section the model does not hold);
+// nothing when they could not be counted (reported).
+std::optional<int> RigheDichiarante(const QString& CodFisc, int IdRes);
 // Writes the named columns of the taxpayer's central-registry row (IdRes 0); a code without a
 // card gets nothing written and is no failure. Raises when the central registry has no definition.
 bool SetValoriAnagraficaUnica(const QString& CodFisc, const QStringList& NomiCampi,

@@ -232,5 +232,12 @@ bool AggiungiRigaDichiarazione(int IdRes) {
     if (chiave.isEmpty() || !EsisteIdRes(IdRes) || IsDichiarazioneVerificata(chiave))
         return true;
     constexpr quint8 SoloAggiunta = 1;
-    return SetValoreCampo(GetNomeTabellaDaIdRes(IdRes), {CampoKey1}, {chiave}, {CampoKey1}, {chiave}, SoloAggiunta);
+    QStringList colonne{CampoKey1};
+    QVariantList valori{chiave};
+    // A section of elements gets its first element, as its window's first save would number it.
+    if (const TResInfo* res = GetResInfo(IdRes, 0); res && res->IndexOfSection(CampoKey2) > 0) {
+        colonne << CampoKey2;
+        valori << 1;
+    }
+    return SetValoreCampo(GetNomeTabellaDaIdRes(IdRes), {CampoKey1}, {chiave}, colonne, valori, SoloAggiunta);
 }

@@ -55,8 +55,9 @@ bool SommeDichiarazione(int IdRes, const QStringList& Espressioni, QList<double>
                         const QString& Condizione = {});
 bool PrimaRigaDichiarazione(int IdRes, const QStringList& Colonne, QVariantList& Valori);
 
-// The current return's row of the single-row section IdRes, added empty when the return has none,
-// so that a recompute computes the section as its window's first opening would. Nothing is added
+// The current return's row of the single-row section IdRes (the first element of a section of
+// elements), added empty when the return has none, so that a recompute computes the section as its
+// window's first opening would. Nothing is added
 // to a verified return or for a section the model does not hold. False when the write failed
 // (the database layer has said why).
 bool AggiungiRigaDichiarazione(int IdRes);

@@ -127,6 +127,7 @@ void TAcquisizioneRicevute::Mostra() {
 bool TAcquisizioneRicevute::ElaboraRicevute() {
     FContatori = {};
     FErrori.clear();
+    FNonRegistrati.clear();
     FileCorrente.clear();
     CodiceCorrente.clear();
     // Only a source that exists is offered: without the sending product there is nothing to ask.
@@ -307,37 +308,40 @@ bool TAcquisizioneRicevute::ElaboraDatiRicevuta(const QString& Percorso, const Q
         }
 
         TContatoriRicevute parziali;
-        QString causa;
-        const auto rifiuta = [&causa](const QString& c) {
-            causa = c;
-            return false;
-        };
+        // What could not be written is named and the rest still written: the receipt is then read
+        // again by the next run (no cache row), which writes the same values over what this one did.
+        QStringList nonScritti;
+        bool nonRegistrato = false;
         const bool scritta = UniDB->InTransazione([&] {
             // Two workstations importing the same folder: the second waits, then finds the row. The
             // archive keeps no cache row to wait for: its receipts are written under the register's
             // lock alone, which the scan holds.
             if (!archivio) {
                 if (!UniDB->BloccaChiaveTransazione(QStringLiteral("ricevuta ") + ChiaveCache(Percorso),
-                                                    QStringLiteral("AcquisisciRicevute")))
-                    return rifiuta(QStringLiteral("ricevuta in uso da un'altra postazione"));
+                                                    QStringLiteral("AcquisisciRicevute"))) {
+                    nonScritti << QStringLiteral("ricevuta in uso da un'altra postazione");
+                    return false;
+                }
                 const std::optional<bool> fatta = RicevutaGiaElaborata(Percorso);
-                if (!fatta)
-                    return rifiuta(QStringLiteral("archivio delle ricevute non leggibile"));
+                if (!fatta) {
+                    nonScritti << QStringLiteral("archivio delle ricevute non leggibile");
+                    return false;
+                }
                 if (*fatta)
                     return true;
             }
-            // The register's row found and written in one go: a file it does not know writes nothing.
             TRegistroBloccato* registro = Registro();
-            if (!registro)
-                return rifiuta(QStringLiteral("registro telematico non aggiornato"));
-            const std::optional<bool> registrata = registro->ScriviEsito(
-                nomeFile, h.Protocollo, h.DataInvio, h.DataRicevuta,
-                accolta ? QStringLiteral("File accolto") : QStringLiteral("File respinto"), !archivio);
+            const std::optional<bool> registrata =
+                registro ? registro->ScriviEsito(nomeFile, h.Protocollo, h.DataInvio, h.DataRicevuta,
+                                                 accolta ? QStringLiteral("File accolto")
+                                                         : QStringLiteral("File respinto"),
+                                                 !archivio)
+                         : std::nullopt;
             if (!registrata)
-                return rifiuta(QStringLiteral("registro telematico non aggiornato"));
-            if (!*registrata)
-                return rifiuta(QStringLiteral("file ") + nomeFile +
-                               QStringLiteral(" non presente nel registro telematico"));
+                nonScritti << QStringLiteral("registro telematico non aggiornato");
+            // A file the register does not know still has its returns: their protocols keep them
+            // from being offered for sending again.
+            nonRegistrato = registrata && !*registrata;
             if (accolta) {
                 for (qsizetype i = 1; i < record.size(); ++i) {
                     const TDocumentoRicevuta d = DocumentoRicevuta(record[i]);
@@ -346,7 +350,8 @@ bool TAcquisizioneRicevute::ElaboraDatiRicevuta(const QString& Percorso, const Q
                     const QString codice = QString(d.CodiceFiscale).remove(u' ').toUpper();
                     CodiceCorrente = codice;
                     Mostra();
-                    // A file written before the register kept its returns names them by the code.
+                    // A file written before the register kept its returns, or one it does not know,
+                    // names them by the code: the return keyed by the code itself, never its "_2".
                     const QString ritorno = dichiarazioni->isEmpty() ? codice : dichiarazioni->value(codice);
                     if (ritorno.isEmpty()) {
                         ++parziali.Perse;
@@ -355,28 +360,41 @@ bool TAcquisizioneRicevute::ElaboraDatiRicevuta(const QString& Percorso, const Q
                     const std::optional<bool> trovata = scrivofrontespizioprotocolloentratel(
                         ritorno, TestoProtocolloRicevuta(h.Protocollo, archivio ? d.Progressivo : d.Numero, {},
                                                          h.DataInvio, h.OraInvio));
-                    if (!trovata)
-                        return rifiuta(QStringLiteral("frontespizio di ") + ritorno +
-                                       QStringLiteral(" non aggiornato"));
+                    if (!trovata) {
+                        nonScritti << QStringLiteral("frontespizio di ") + ritorno + QStringLiteral(" non aggiornato");
+                        continue;
+                    }
                     ++(*trovata ? parziali.Trovate : parziali.Perse);
                 }
             } else {
                 ++parziali.Respinte;
             }
-            if (!archivio && !ScriviCacheNomeFile(Percorso))
-                return rifiuta(QStringLiteral("archivio delle ricevute non aggiornato"));
+            if (!archivio && nonScritti.isEmpty() && !ScriviCacheNomeFile(Percorso))
+                nonScritti << QStringLiteral("archivio delle ricevute non aggiornato");
             ++parziali.Ricevute;
             return true;
         });
         if (!scritta) {
-            Segnala(Percorso, causa.isEmpty() ? QStringLiteral("scrittura non riuscita") : causa);
+            Segnala(Percorso, nonScritti.isEmpty() ? QStringLiteral("scrittura non riuscita") : nonScritti.join(QStringLiteral("; ")));
             return false;
         }
+        if (nonRegistrato) {
+            FNonRegistrati << nomeFile;
+            // The archive's reading has no summary: the file is named with the receipt.
+            if (archivio)
+                Segnala(Percorso, QStringLiteral("file ") + nomeFile +
+                                      QStringLiteral(" non presente nel registro telematico (protocolli scritti nelle "
+                                                     "dichiarazioni per codice fiscale)"));
+        }
+        if (!nonScritti.isEmpty() && !archivio)
+            nonScritti << QStringLiteral("la ricevuta sarà elaborata di nuovo alla prossima acquisizione");
+        if (!nonScritti.isEmpty())
+            Segnala(Percorso, nonScritti.join(QStringLiteral("; ")));
         FContatori.Ricevute += parziali.Ricevute;
         FContatori.Trovate += parziali.Trovate;
         FContatori.Perse += parziali.Perse;
         FContatori.Respinte += parziali.Respinte;
-        return true;
+        return nonScritti.isEmpty();
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("ElaboraFileRicevuta"),
                                   {QStringLiteral("file: ") + Percorso});
@@ -434,6 +452,10 @@ QStringList TAcquisizioneRicevute::Riepilogo() const {
     else
         r << QStringLiteral("N. anagrafiche perse: %1").arg(FContatori.Perse);
     r << QStringLiteral("N. forniture respinte: %1").arg(FContatori.Respinte);
+    if (!FNonRegistrati.isEmpty())
+        r << QString() << QStringLiteral("File non presenti nel registro telematico (protocolli scritti nelle "
+                                         "dichiarazioni per codice fiscale):")
+          << FNonRegistrati;
     return r;
 }
 

@@ -10,9 +10,11 @@
 // gets its own protocol; a file made before the register kept its returns falls back to the
 // return keyed by the code itself.
 //
-// Each receipt is written in one transaction (register, key99 of its returns, cache row): a
-// receipt that cannot be read or written leaves nothing behind, is named in Errori() and the scan
-// goes on with the next file.
+// Each receipt is written in one transaction (register, key99 of its returns, cache row). A
+// receipt that cannot be read leaves nothing behind; one whose register row or return cannot be
+// written still writes the rest, gets no cache row (the next run reads it again) and is named in
+// Errori(); the scan goes on with the next file. A receipt of a file the register does not know
+// writes its returns' protocols by their tax codes and the summary names the file.
 
 #include "telematic/LibRegistroTelematico.h"
 
@@ -70,8 +72,8 @@ public:
     void ScandisciRicevute(const QString& Cartella);
     // The step for one entry of the scan.
     void ScansioneRicevuta(const QString& Cartella, const QFileInfo& Voce);
-    // Reads one receipt and writes what it says; false, with the cause in Errori(), when nothing
-    // was written.
+    // Reads one receipt and writes what it says; false, with the cause in Errori(), when something
+    // was left unwritten.
     bool ElaboraFileRicevuta(const QString& Percorso);
 
     // The cache: whether the receipt was processed (empty optional when the cache cannot be read),
@@ -84,7 +86,7 @@ public:
     const TContatoriRicevute& Contatori() const { return FContatori; }
     // "<file>: <cause>" for every receipt left unwritten.
     const QStringList& Errori() const { return FErrori; }
-    // The summary's lines.
+    // The summary's lines, with the supply files the register does not know.
     QStringList Riepilogo() const;
 
     // The receipt and the tax code being worked on, and the hook that shows them.
@@ -109,6 +111,7 @@ private:
     TFonteRicevute FFonte;
     TContatoriRicevute FContatori;
     QStringList FErrori;
+    QStringList FNonRegistrati; // the supply files whose receipts found no register row
     QString FSiglaAttesa, FTabellaCache, FTabellaFrontespizio;
     std::optional<QString> FTabellaDichiarazioni; // found once; empty: the register keeps no returns
     std::optional<TDichiarazioniPerFile> FDichiarazioni; // the scan's, read once

@@ -4,6 +4,7 @@
 #include "database/lock/LibTentativiForm.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
+#include "framework/LibControlliTelematici.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibInternet.h"
 #include "framework/LibStampaPdf.h"
@@ -280,13 +281,6 @@ QString ProgrammaJava() {
     return Cartella.isEmpty() ? QString() : Eseguibile(Cartella + QStringLiteral("java"));
 }
 
-QString CartellaControlliTelematici() {
-    const QString c = ImpostazioniControlliTelematici().PathControlliTelematici.trimmed();
-    if (c.isEmpty())
-        return PrgConf.Dirs.ControlliTelematici;
-    return c.endsWith(u'/') ? c : c + u'/';
-}
-
 bool ScriviEseguiBat(const QString& Cartella, const QList<QStringList>& Comandi) {
     QByteArray Testo("#!/bin/sh\n");
     for (const QStringList& c : Comandi) {
@@ -367,7 +361,10 @@ int EseguiControlliTelematici(const QString& NomeFile, const QString& CodiceForn
     }
     TProgrammaControllo p;
     if (!LetturaProgrammaControllo(CodiceFornitura, p)) {
-        ViewMessaggio({QStringLiteral("Programma di controllo non trovato"), QStringLiteral("Versione 2025")},
+        ViewMessaggio(QStringList{QStringLiteral("Programma di controllo non trovato"), QStringLiteral("Versione 2025"),
+                                  QStringLiteral("Nessun modulo di controllo installato per la fornitura ") +
+                                      CodiceFornitura + u'.'} +
+                          RigheComeOttenereControlli(),
                       QStringLiteral("Attenzione"), mtWarning);
         return -1;
     }
@@ -381,6 +378,13 @@ int EseguiControlliTelematici(const QString& NomeFile, const QString& CodiceForn
     if (Jar.isEmpty())
         return -1;
     const QString Nome = NomeSenzaEstensione(NomeFile);
+    // The modules write their outputs into the folder of files not yet checked, which the messages
+    // name: made here when the settings moved it since the start.
+    if (!QDir().mkpath(PrgConf.Dirs.TelematiciTemp)) {
+        ErroreControlli({QStringLiteral("Controllo telematico non eseguito: impossibile creare la cartella"),
+                         PrgConf.Dirs.TelematiciTemp});
+        return -1;
+    }
     if (!EliminaUscite(Nome))
         return -1;
     const QString ClassPath = Jar.join(u':');
@@ -408,7 +412,9 @@ int EseguiControlliTelematici(const QString& NomeFile, const QString& CodiceForn
     if (!UscitaReport)
         return -1;
     const QString Wri = Nome + QStringLiteral(".WRI");
-    if (*UscitaReport != 0 || !QFileInfo::exists(Wri)) {
+    // A report program may end with a non-zero code and still write its report: the report's
+    // verdict is what counts.
+    if (!QFileInfo::exists(Wri)) {
         QStringList Righe{QStringLiteral("File diagnostico non trovato"),
                           QStringLiteral("Nome File: ") + QFileInfo(Nome).fileName() + QStringLiteral(".WRI"),
                           QString(),
@@ -424,9 +430,14 @@ int EseguiControlliTelematici(const QString& NomeFile, const QString& CodiceForn
         return -1;
     }
     const int Esito = EsitoControlli(Wri, CodiceFornitura);
-    if (Esito < 0)
-        ErroreControlli({QStringLiteral("Il report dei controlli non riporta l'esito dei controlli."),
-                         QStringLiteral("Nome File: ") + Wri});
+    if (Esito < 0) {
+        QStringList Righe{QStringLiteral("Il report dei controlli non riporta l'esito dei controlli."),
+                          QStringLiteral("Nome File: ") + Wri};
+        if (*UscitaReport != 0)
+            Righe << QStringLiteral("Il programma di visualizzazione è terminato con il codice ") +
+                         QString::number(*UscitaReport) + u'.';
+        ErroreControlli(Righe);
+    }
     if (ModelloXml() && QFileInfo::exists(Nome + QStringLiteral("_LogSchema.xml")))
         ApriFile(Nome + QStringLiteral("_LogSchema.xml"));
     return Esito;

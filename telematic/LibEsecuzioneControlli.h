@@ -30,9 +30,6 @@ bool ControlliTelematiciAttivi();
 // The Java program: the setting PercorsoJava (the program, or a folder holding "java"), else
 // $JAVA_HOME/bin/java, else "java" on the search path; empty when none can be run.
 QString ProgrammaJava();
-// The folder of the modules' jars (with '/'): the setting PathControlliTelematici, else
-// PrgConf.Dirs.ControlliTelematici.
-QString CartellaControlliTelematici();
 
 // "ESEGUI.sh" in Cartella: the commands, every word quoted, mode 0700; false when it cannot be
 // written.

@@ -76,7 +76,8 @@ TEST_P(TestRicalcoloProgramma, PassaggioF24SuDichiarazioneVerificata) {
     EXPECT_EQ(Marchio(CodFisc), QStringLiteral("X|202501011000|bianchi"));
 }
 
-// A failed or thrown step still lets the rest run, and the return ends not verified; a return that
+// A failed or thrown step still lets the rest run, hands nothing over and leaves the return not
+// verified; a failed hand-over leaves it not verified too; a return that
 // is not verified is not handed over, and the user is told how to verify it; without the hand-over
 // nothing runs.
 TEST_P(TestRicalcoloProgramma, PassaggioF24FallitoNonVerifica) {
@@ -102,8 +103,13 @@ TEST_P(TestRicalcoloProgramma, PassaggioF24FallitoNonVerifica) {
         Chiamate.clear();
         RisponditoreTest().Azzera();
         Evento(MSG_ON_MENU, 203);
-        EXPECT_EQ(Chiamate, Sette + QStringList{"EseguiPassaggioF24()"});
+        // A failed recomputation hands nothing over.
+        const bool ricalcolata = QLatin1String(c.Routine) != QLatin1String("RicalcolaQuadroRN");
+        EXPECT_EQ(Chiamate, ricalcolata ? Sette + QStringList{"EseguiPassaggioF24()"} : Sette);
         EXPECT_EQ(Marchio(Estesa), QStringLiteral("|202501011000|bianchi"));
+        if (!ricalcolata) {
+            EXPECT_TRUE(DialogoMostrato(QStringLiteral("Passaggio all'F24 non eseguito"))) << MessaggiMostrati();
+        }
         if (c.Lancia) {
             EXPECT_TRUE(DialogoMostrato(QStringLiteral("RN guasto")));
         }

@@ -14,12 +14,21 @@
 #include "program/Y317Servizi.h"
 #include "sections/AddizionaleComunale.h"
 #include "sections/ServiziQuadri.h"
+#include "shell/LibSelezione.h"
+#include "shell/LibServiziEsterni.h"
 #include "shell/LibStatoQuadri.h"
+#include "telematic/GeneraTelematicoupf.h"
+#include "telematic/MakeZOV_2025.h"
+#include "telematic/ServiziTelematico.h"
+#include "tests/support/PercorsiBuild.h"
 #include "tests/support/QuadriTest.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/VistaMaskFormTest.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QMap>
 #include <algorithm>
 
 namespace {
@@ -40,6 +49,7 @@ const TQuadroSalvato RP{"RP", 109, 11, {19}};
 const TQuadroSalvato RN{"RN", 122, 19, {17, 28, 36}};
 const TQuadroSalvato RV{"RV", 123, 17, {28, 36}};
 const TQuadroSalvato DE{"Debiti", 409, 28, {}};
+constexpr int IdResRX = 36;
 
 } // namespace
 
@@ -71,6 +81,8 @@ protected:
     void Riordina() override {
         FissaAdesso(std::nullopt);
         NomiF24Correnti = {};
+        ImpostaScrittoreCorrente(nullptr);
+        RipristinaServiziEsterni();
         TQuadriTest::Riordina();
     }
 
@@ -172,6 +184,99 @@ TEST_P(TestCatenaRicalcolo, IlPassaggioF24LasciaLaDichiarazioneVerificabile) {
     });
     OpenMaskByNumber(DE.Numero);
     EXPECT_TRUE(mostrata) << MessaggiMostrati();
+}
+
+// A return made through the masks without its RX ever opened cannot be verified until
+// "Ricalcolo" has made RX; then "Passaggio F24" hands over RX's three balances beside the
+// advances of Debiti, and the return's print, made of the supply's records, holds RX1-RX3.
+TEST_P(TestCatenaRicalcolo, IlRicalcoloFaRXEIlPassaggioF24NePassaISaldi) {
+    ServiziEsterni().QuadriNonCalcolati = QuadriCalcolatiMancanti;
+    PrgConf.GestioneVerificata = true;
+    ASSERT_NO_FATAL_FAILURE(Inizio());
+    for (const TQuadroSalvato& q : {RP, RN, RV, DE})
+        ASSERT_TRUE(ApriESalva(q)) << q.Nome << MessaggiMostrati();
+    ASSERT_TRUE(RigheQuery("select key1 from " + Tabella(IdResRX)).isEmpty());
+
+    TSelezioneSQ selezione({});
+    RisponditoreTest().Azzera();
+    selezione.CambiaStatoVerificata(true);
+    EXPECT_FALSE(IsDichiarazioneVerificata(Reale));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("In quanto non sono stati calcolati i quadri:\r\nQuadro RX")))
+        << MessaggiMostrati();
+
+    RisponditoreTest().Azzera();
+    ExecuteMenuCommand(202);
+    const double saldi[] = {ValoreRiga(RN.IdRes, Reale, 202) - ValoreRiga(RN.IdRes, Reale, 204),
+                            ValoreRiga(RV.IdRes, Reale, 110) - ValoreRiga(RV.IdRes, Reale, 111),
+                            ValoreRiga(RV.IdRes, Reale, 121) - ValoreRiga(RV.IdRes, Reale, 122)};
+    for (int rigo = 0; rigo < 3; ++rigo) {
+        EXPECT_GT(saldi[rigo], 12) << "RX" << rigo + 1;
+        EXPECT_DOUBLE_EQ(ValoreRiga(IdResRX, Reale, 103 + 5 * rigo), saldi[rigo]) << "RX" << rigo + 1;
+    }
+    RisponditoreTest().Azzera();
+    selezione.CambiaStatoVerificata(true);
+    ASSERT_TRUE(IsDichiarazioneVerificata(Reale)) << MessaggiMostrati();
+
+    RisponditoreTest().Azzera();
+    RisponditoreTest().AccodaFinestra([](QDialog&) { return int(QDialog::Rejected); });
+    ExecuteMenuCommand(203);
+    EXPECT_TRUE(IsDichiarazioneVerificata(Reale)) << MessaggiMostrati();
+    QMap<int, double> passati;
+    for (const QString& r : RigheQuery("select tipoimpost, impostadeb from " + NomeTabellaF24(IdResF24Debiti) +
+                                       " where key1 = " + Letterale(Reale)))
+        if (const double importo = r.section(u'|', 1).toDouble(); importo > 0)
+            passati[r.section(u'|', 0, 0).toInt()] = importo;
+    const QStringList acconti = RigheQuery("select x1irpef, x2irpef, x1comun from " + Tabella(DE.IdRes) +
+                                           " where key1 = " + Letterale(Reale));
+    ASSERT_EQ(acconti.size(), 1);
+    QMap<int, double> attesi{{1, saldi[0]}, {2, saldi[1]}, {3, saldi[2]}};
+    const int tipiAcconto[] = {50, 70, 80};
+    for (int i = 0; i < 3; ++i)
+        if (const double a = acconti[0].section(u'|', i, i).toDouble(); a > 0)
+            attesi[tipiAcconto[i]] = a;
+    EXPECT_GE(attesi.size(), 5);
+    EXPECT_EQ(passati, attesi) << MessaggiMostrati();
+
+    // The print writer's items of RX.
+    const QDir modello(QFileInfo(EseguibileProgramma()).path() + QStringLiteral("/model/"));
+    for (const QString& f : modello.entryList({QStringLiteral("*.DEF")}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(modello.filePath(f), PrgConf.Dirs.Temp + f)) << f.toStdString();
+    RegistraServiziTelematico();
+    QMap<QString, double> voci;
+    {
+        MakeZOV_2025 stampa(QString(), STAMPA);
+        stampa.StringaElaborazione = QStringLiteral("RX#");
+        ImpostaScrittoreCorrente(&stampa);
+        EXPECT_EQ(GeneraTelematicoupf(Reale, false, false), 0) << MessaggiMostrati();
+        ImpostaScrittoreCorrente(nullptr);
+    }
+    QFile righe(PrgConf.Dirs.Temp + Reale + QStringLiteral(".C"));
+    ASSERT_TRUE(righe.open(QIODevice::ReadOnly));
+    for (const QByteArray& l : righe.readAll().split('\n'))
+        if (const QString voce = QString::fromLatin1(l).trimmed().section(u'|', 1, 1); voce.startsWith(u"RX"))
+            voci[voce.left(8)] = voce.mid(8).trimmed().toDouble();
+    EXPECT_EQ(voci.value(QStringLiteral("RX001001")), saldi[0]);
+    EXPECT_EQ(voci.value(QStringLiteral("RX002001")), saldi[1]);
+    EXPECT_EQ(voci.value(QStringLiteral("RX003001")), saldi[2]);
+}
+
+// A recomputation that fails hands nothing over: the debts it would have left out are not passed
+// without them, the user is told, and the return is left unverified.
+TEST_P(TestCatenaRicalcolo, IlPassaggioF24NonPassaDebitiNonCalcolati) {
+    ASSERT_NO_FATAL_FAILURE(Inizio());
+    for (const TQuadroSalvato& q : {RP, RN, RV, DE})
+        ASSERT_TRUE(ApriESalva(q)) << q.Nome << MessaggiMostrati();
+    ASSERT_TRUE(RicalcoloGenerale()) << MessaggiMostrati();
+    ASSERT_TRUE(SetDichiarazioneVerificata(Reale, true, false));
+    ServiziProgramma().RicalcolaQuadroRX = [] { return false; };
+    RisponditoreTest().Azzera();
+    ExecuteMenuCommand(203);
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Passaggio all'F24 non eseguito: i debiti della dichiarazione non "
+                                               "sono stati calcolati tutti.\r\nIl ricalcolo della dichiarazione non "
+                                               "è riuscito.")))
+        << MessaggiMostrati();
+    EXPECT_EQ(RigheQuery("select count(*) from " + NomeTabellaF24(IdResF24Debiti)), QStringList{QStringLiteral("0")});
+    EXPECT_FALSE(IsDichiarazioneVerificata(Reale));
 }
 
 // "Ricalcolo" says that it is done, which sections could not be recomputed and which are still to

@@ -196,12 +196,12 @@ TEST_P(TestQuadroRX, UnaFonteIlleggibileNonScriveNulla) {
 // The shipped layout opens without a warning, through the dispatcher's slot too; the year's list.
 TEST_P(TestQuadroRX, LaMascheraSiApre) {
     RegistraServiziQuadri();
-    // Without a row there is nothing to recompute.
+    // A return without RX gets its first element, computed.
     EXPECT_TRUE(ServiziProgramma().RicalcolaQuadroRX());
-    EXPECT_TRUE(RigheQuery("select key1 from " + Tabella(IdResRX)).isEmpty());
-    ASSERT_NO_FATAL_FAILURE(SostituisciRiga(IdResRX, Estesa, {{Elemento, "1"}}));
-    EXPECT_TRUE(ServiziProgramma().RicalcolaQuadroRX());
+    EXPECT_EQ(RigheQuery("select key1, key2 from " + Tabella(IdResRX)), QStringList{Estesa + QStringLiteral("|1")});
     EXPECT_DOUBLE_EQ(Letto(104), 150);
+    EXPECT_TRUE(ServiziProgramma().RicalcolaQuadroRX());
+    EXPECT_EQ(RigheQuery("select key1 from " + Tabella(IdResRX)).size(), 1);
     EXPECT_TRUE(Apri([](TMaskForm& F, TVistaMaskFormTest& V) {
         EXPECT_TRUE(F.AvvisiLayout.isEmpty()) << F.AvvisiLayout.join(u'\n').toStdString();
         ASSERT_TRUE(V.Digita(Anno, QStringLiteral("2020")));

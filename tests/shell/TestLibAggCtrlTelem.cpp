@@ -2,6 +2,7 @@
 #include "database/definizioni/LibTabellePartenza.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
+#include "framework/LibControlliTelematici.h"
 #include "framework/LibGlobals.h"
 #include "shell/LibAggCtrlTelem.h"
 #include "shell/LibAggCtrlTelemForm.h"
@@ -306,7 +307,10 @@ TEST_P(TestAggCtrlTelem, SenzaReteTuttiIControlliInstallatiRestano) {
         a.AggiornaControlliTelematici();
         EXPECT_TRUE(a.Righe().empty());
     });
-    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Url controlli telematici non trovato")));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Url controlli telematici non trovato\r\nImpossibile scaricare il "
+                                               "file: http://127.0.0.1:1/uptxt/GestioneControlliTelematici.txt\r\n"
+                                               "I moduli di controllo si installano con \"Aggiorna Controlli\"")))
+        << MessaggiMostrati();
 
     // The lists arrive, the agency's files do not (closed port): "Continuare" goes on, "&No" stops.
     PrgConf.UpgradeInfo.UrlFileIni = Server.Url(QStringLiteral("/uptxt/set-ZOV-25-qz.txt"));
@@ -336,6 +340,29 @@ TEST_P(TestAggCtrlTelem, SenzaReteTuttiIControlliInstallatiRestano) {
     EXPECT_EQ(Catalogo(), prima);
     EXPECT_EQ(FileControlli(), file);
     EXPECT_EQ(FileControllo(QStringLiteral("a.jar")), Jar("installato"));
+}
+
+// Without an update host the window says which setting names one and where the modules are
+// looked for (the setting's folder, which the update fills too), and asks nothing.
+TEST_P(TestAggCtrlTelem, SenzaHostDiceComeImpostarlo) {
+    PrgConf.UpgradeInfo.UrlFileIni.clear();
+    const QString Moduli = Cartella.Percorso(QStringLiteral("moduli"));
+    ImpostazioniControlliTelematici().PathControlliTelematici = Moduli;
+    RisponditoreTest().Azzera();
+    ConAggiornamento([&](TAggiornamentoControlli& a) {
+        a.AggiornaControlliTelematici();
+        EXPECT_TRUE(a.Righe().empty());
+    });
+    EXPECT_EQ(PercorsoControllo(QStringLiteral("a.jar")), Moduli + QStringLiteral("/a.jar"));
+    ImpostazioniControlliTelematici().PathControlliTelematici.clear();
+    EXPECT_EQ(TestiDialoghi(),
+              QStringList{QStringLiteral(
+                  "Host degli aggiornamenti non impostato: impossibile scaricare il file "
+                  "GestioneControlliTelematici.txt.\r\nI moduli di controllo si installano con \"Aggiorna Controlli\", "
+                  "che li scarica dall'host degli aggiornamenti:\r\nimpostarlo nella variabile d'ambiente "
+                  "ZOV_HOST_AGGIORNAMENTI (host[:porta]) oppure nel file .cfg accanto al programma (sezione "
+                  "Upgrade, chiave Url).\r\nI moduli di controllo sono cercati nella cartella: ") +
+                          Moduli + u'/'});
 }
 
 TEST_P(TestAggCtrlTelem, AvvioChiedeEApreLaFinestra) {

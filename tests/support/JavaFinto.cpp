@@ -30,8 +30,9 @@ case "$classe" in
     wri="${1%.DGN}.WRI"
     case "$ZOV_JAVA_FINTO_ESITO" in
       pulito) printf 'Controllo della fornitura: attivit\340 terminata\r\nEsito dei controlli : nessun errore rilevato\r\n' > "$wri" ;;
-      errori) printf 'Record B: codice fiscale errato (attivit\340)\r\nEsito dei controlli : rilevati errori\r\n' > "$wri" ;;
-    esac ;;
+      errori|"errori esce 1") printf 'Record B: codice fiscale errato (attivit\340)\r\nEsito dei controlli : rilevati errori\r\n' > "$wri" ;;
+    esac
+    [ "$ZOV_JAVA_FINTO_ESITO" = "errori esce 1" ] && exit 1 ;;
   *)
     printf 'diagnostico\r\n' > "$2"
     cp "$1" "$3" ;;
@@ -45,6 +46,8 @@ const char* TestoEsito(TJavaFinto::TEsito e) {
         return "pulito";
     case TJavaFinto::Errori:
         return "errori";
+    case TJavaFinto::ErroriEsce1:
+        return "errori esce 1";
     case TJavaFinto::NessunReport:
         return "nessun report";
     case TJavaFinto::Esce1:

@@ -15,9 +15,10 @@
 
 class TJavaFinto {
 public:
-    // The verdicts: a clean report, a report with errors, no report at all, exit status 1 without
-    // writing anything, a process that never ends by itself.
-    enum TEsito { Pulito, Errori, NessunReport, Esce1, SiBlocca };
+    // The verdicts: a clean report, a report with errors, the same report from a report class that
+    // then exits with status 1, no report at all, exit status 1 without writing anything, a process
+    // that never ends by itself.
+    enum TEsito { Pulito, Errori, ErroriEsce1, NessunReport, Esce1, SiBlocca };
 
     TJavaFinto();
     ~TJavaFinto();

@@ -1,7 +1,8 @@
 // The receipts import on both engines, from the fake Desktop Telematico folders: the register row
 // and the frontispieces' key99 of each supply, a further return "_2" sent in its own supply, the
 // cache that makes a second run read nothing, the receipts skipped or counted, the sources that
-// give no folder, and the bad files reported by name while the scan goes on.
+// give no folder, the bad files reported by name while the scan goes on, a failed write that keeps
+// the rest, and a file the register does not know.
 
 #include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDB.h"
@@ -212,8 +213,8 @@ TEST_P(TestAcquisizioneRicevute, FontiSenzaCartella) {
 }
 
 // Files that are no receipt (one ending in part of a record among them), a receipt of an outcome
-// that is neither accepted nor rejected, a receipt of a file the register does not know and one
-// that cannot be read are each named, with nothing written for them; a receipt in a sub-folder
+// that is neither accepted nor rejected and one that cannot be read are each named, with nothing
+// written for them; a receipt in a sub-folder
 // named like a receipt is read, and its file name and tax code in lower case still find their row
 // and return.
 TEST_P(TestAcquisizioneRicevute, FileCattiviSegnalati) {
@@ -222,7 +223,6 @@ TEST_P(TestAcquisizioneRicevute, FileCattiviSegnalati) {
     Ricevuta(QStringLiteral("quasi.rel"), Intestazione(Nome(8).toLatin1()).left(2501));
     Ricevuta(QStringLiteral("strana.rel"), Intestazione(Nome(9).toLatin1(), "X") + Documento("R", V.toLatin1()));
     Ricevuta(QStringLiteral("mezza.rel"), Intestazione(Nome(8).toLatin1()) + Documento("R", V.toLatin1()).left(100));
-    Ricevuta(QStringLiteral("ignota.rel"), Intestazione("9999_0001_ZOV.tel") + Documento("R", V.toLatin1()));
     QDir().mkpath(Cartella.Percorso(QStringLiteral("altrove")));
     ASSERT_TRUE(QFile::link(Cartella.Percorso(QStringLiteral("altrove")),
                             Ricevute + QStringLiteral("collegata.rel")));
@@ -243,13 +243,11 @@ TEST_P(TestAcquisizioneRicevute, FileCattiviSegnalati) {
     for (const QString& s : Segnalate)
         Nomi << s.section(u':', 0, 0);
     Nomi.sort();
-    QStringList Attesi{"cento.rel", "collegata.rel", "ignota.rel", "mezza.rel", "quasi.rel", "strana.rel", "vuota.rel"};
+    QStringList Attesi{"cento.rel", "collegata.rel", "mezza.rel", "quasi.rel", "strana.rel", "vuota.rel"};
     if (!Amministratore)
         Attesi << QStringLiteral("chiusa.rel");
     Attesi.sort();
     EXPECT_EQ(Nomi, Attesi);
-    EXPECT_TRUE(
-        Messaggi[0].contains(QStringLiteral("ignota.rel: file 9999_0001_ZOV.tel non presente nel registro")));
     EXPECT_TRUE(Messaggi[0].contains(QStringLiteral("cento.rel: ricevuta incompleta (100 byte)")));
     EXPECT_TRUE(Messaggi[0].contains(QStringLiteral("mezza.rel: lunghezza non conforme (2602 byte)")));
     EXPECT_TRUE(Messaggi[0].contains(QStringLiteral("strana.rel: esito della fornitura non riconosciuto: \"X\"")));
@@ -260,10 +258,8 @@ TEST_P(TestAcquisizioneRicevute, FileCattiviSegnalati) {
     EXPECT_EQ(Cache(), QStringList{QStringLiteral("1012_0007_zov.rel|Elaborato il: 10/12/2025 09:00:00")});
 }
 
-// A file made before the register kept its returns finds them by the code itself. A receipt whose
-// writing fails half way leaves the register, the frontispieces and the cache as they were, and is
-// read again by the next run.
-TEST_P(TestAcquisizioneRicevute, FileSenzaDichiarazioniEScritturaFallita) {
+// A file made before the register kept its returns finds them by the code itself.
+TEST_P(TestAcquisizioneRicevute, FileSenzaDichiarazioni) {
     ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from ") + TabellaDichiarazioni));
     Ricevuta(QStringLiteral("vecchia.rel"), Intestazione(Nome(7).toLatin1()) + Documento("R", P.toLatin1()) +
                                                 Documento("R", "NSSNTN00A01F205X", "000002"));
@@ -273,18 +269,59 @@ TEST_P(TestAcquisizioneRicevute, FileSenzaDichiarazioniEScritturaFallita) {
     EXPECT_EQ(a.Contatori().Trovate, 1);
     EXPECT_EQ(a.Contatori().Perse, 1);
     EXPECT_EQ(Key99(P), Testo(Protocollo, "000001"));
+}
 
-    Ricevuta(QStringLiteral("fallita.rel"), Intestazione(Nome(9).toLatin1()) + Documento("R", V.toLatin1()));
-    // The register row is written first, then the frontispiece refuses the protocol.
-    ASSERT_TRUE(EseguiSQL(QStringLiteral("alter table ") + TabellaFrontespizio +
-                          QStringLiteral(" drop column key99")));
+// A return whose protocol cannot be written is named and loses nothing else: the register row and
+// the other return are written, the receipt gets no cache row, and the next run writes the rest.
+TEST_P(TestAcquisizioneRicevute, UnaScritturaFallitaNonPerdeIlResto) {
+    // A unique index that V's protocol would break, as another return already holds it.
+    const QString TestoV = Testo(Protocollo, "000002");
+    ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(QStringLiteral("GLLNNA90A41F205P"), {{"key99", TestoV}}));
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaFrontespizio + QStringLiteral(" set key99 = key1 where key1 <> ") +
+                          Letterale(QStringLiteral("GLLNNA90A41F205P"))));
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("create unique index protocollo_unico on ") + TabellaFrontespizio +
+                          QStringLiteral(" (key99)")));
+    Ricevuta(QStringLiteral("fallita.rel"), Intestazione(Nome(7).toLatin1()) + Documento("R", P.toLatin1(), "000001") +
+                                                Documento("R", V.toLatin1(), "000002"));
     TAcquisizioneRicevute b;
+    RisponditoreTest().Azzera();
     EXPECT_FALSE(b.ElaboraFileRicevuta(Ricevute + QStringLiteral("fallita.rel")));
     EXPECT_EQ(b.Errori(), QStringList{QStringLiteral("fallita.rel: frontespizio di ") + V +
-                                      QStringLiteral(" non aggiornato")});
-    EXPECT_EQ(Esito(9), QStringLiteral("|||"));
-    EXPECT_EQ(Cache(), QStringList{QStringLiteral("vecchia.rel|Elaborato il: 10/12/2025 09:00:00")});
-    EXPECT_EQ(b.Contatori().Ricevute, 0);
+                                      QStringLiteral(" non aggiornato; la ricevuta sarà elaborata di nuovo alla "
+                                                     "prossima acquisizione")});
+    EXPECT_EQ(Key99(P), Testo(Protocollo, "000001"));
+    EXPECT_EQ(Key99(V), V);
+    EXPECT_EQ(Esito(7),
+              QString::fromLatin1(Protocollo) + QStringLiteral("|15/07/2025|16/07/2025|FILE ACCOLTO"));
+    EXPECT_TRUE(Cache().isEmpty());
+    EXPECT_EQ(b.Contatori().Trovate, 1);
+
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("drop index protocollo_unico")));
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from ") + TabellaFrontespizio + QStringLiteral(" where key1 = ") +
+                          Letterale(QStringLiteral("GLLNNA90A41F205P"))));
+    EXPECT_EQ(Importa(), QStringList{Riepilogo(1, 2, 0)});
+    EXPECT_EQ(Key99(V), TestoV);
+    EXPECT_EQ(Key99(P), Testo(Protocollo, "000001"));
+    EXPECT_EQ(Cache().size(), 1);
+}
+
+// A receipt of a file the register does not know writes its returns' protocols by their tax
+// codes, the plain return's further "_2" keeping its own, and the summary names the file.
+TEST_P(TestAcquisizioneRicevute, FileNonRegistratoScriveIProtocolli) {
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaFrontespizio + QStringLiteral(" set key99 = ") +
+                          Letterale(QStringLiteral("SUO")) + QStringLiteral(" where key1 = ") + Letterale(P2)));
+    Ricevuta(QStringLiteral("ignota.rel"), Intestazione("9999_0001_ZOV.tel") + Documento("R", P.toLatin1(), "000001") +
+                                               Documento("R", V.toLatin1(), "000002") +
+                                               Documento("R", "NSSNTN00A01F205X", "000003"));
+    EXPECT_EQ(Importa(), QStringList{Riepilogo(1, 2, 1) +
+                                     QStringLiteral("\r\n\r\nFile non presenti nel registro telematico (protocolli "
+                                                    "scritti nelle dichiarazioni per codice fiscale):\r\n"
+                                                    "9999_0001_ZOV.tel")});
+    EXPECT_EQ(Key99(P), Testo(Protocollo, "000001"));
+    EXPECT_EQ(Key99(V), Testo(Protocollo, "000002"));
+    EXPECT_EQ(Key99(P2), QStringLiteral("SUO"));
+    EXPECT_EQ(Esito(7), QStringLiteral("|||"));
+    EXPECT_EQ(Cache(), QStringList{QStringLiteral("ignota.rel|Elaborato il: 10/12/2025 09:00:00")});
 }
 
 // One reader takes receipt after receipt into the same buffer: a shorter receipt after a longer

@@ -414,8 +414,13 @@ TEST_P(TestComandiTelematico, Batch) {
 // checked.
 TEST_P(TestComandiTelematico, ControlloEntratel) {
     PrgConf.CurrDich.CodFiscReale = PrgConf.CurrDich.CodFiscEsteso = Inviata;
+    // The folder of files not yet checked, gone since the start, is where the outputs go and where
+    // the message looks.
+    ASSERT_TRUE(QDir(PrgConf.Dirs.TelematiciTemp).removeRecursively());
     Attese();
     ASSERT_TRUE(verificatramitetelematicoupf());
+    for (const char* e : {".DGN", ".DCM", ".WRI"})
+        EXPECT_TRUE(QFileInfo::exists(PrgConf.Dirs.TelematiciTemp + QStringLiteral("Test") + QLatin1String(e))) << e;
     const QString Test = PrgConf.Dirs.Temp + QStringLiteral("Test");
     const QByteArray File = LeggiFileTest(Test);
     EXPECT_EQ(Sommario(File), (QStringList{"A", "B " + Inviata + " 1 001", "Z B1 C0 P0 Q0 R0"}));

@@ -92,6 +92,7 @@ TEST_P(TestEsecuzioneControlli, Esiti) {
     } Casi[] = {
         {"pulito", TJavaFinto::Pulito, 1, 2, nullptr},
         {"errori", TJavaFinto::Errori, 0, 2, nullptr},
+        {"errori, report che esce con 1", TJavaFinto::ErroriEsce1, 0, 2, nullptr},
         {"nessun report", TJavaFinto::NessunReport, -1, 2, "File diagnostico non trovato"},
         {"esce 1", TJavaFinto::Esce1, -1, 1, "terminato con il codice 1 senza scrivere il diagnostico"},
     };
@@ -193,6 +194,28 @@ TEST_P(TestEsecuzioneControlli, NienteAvviato) {
             EXPECT_TRUE(DialogoMostrato(QLatin1String(c.Messaggio))) << TestiDialoghi().join(u'\n').toStdString();
         }
     }
+}
+
+// Without the code's module the message says how to get it: the update host's settings and the
+// folder where the modules are looked for, the setting's when one is given.
+TEST_P(TestEsecuzioneControlli, ModuloMancanteDiceComeAverlo) {
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from ") + GetNomeTabellaDaIdRes(IdResControlliTelematici)));
+    for (const QString& Impostata : {QString(), Cartella.Percorso(QStringLiteral("moduli"))}) {
+        SCOPED_TRACE(Impostata.toStdString());
+        ImpostazioniControlliTelematici().PathControlliTelematici = Impostata;
+        RisponditoreTest().Azzera();
+        EXPECT_EQ(EseguiControlliTelematici(Fornitura, QStringLiteral("RPF25")), -1);
+        EXPECT_EQ(TestiDialoghi(),
+                  QStringList{QStringLiteral(
+                                  "Programma di controllo non trovato\r\nVersione 2025\r\nNessun modulo di controllo "
+                                  "installato per la fornitura RPF25.\r\nI moduli di controllo si installano con "
+                                  "\"Aggiorna Controlli\", che li scarica dall'host degli aggiornamenti:\r\n"
+                                  "impostarlo nella variabile d'ambiente ZOV_HOST_AGGIORNAMENTI (host[:porta]) oppure "
+                                  "nel file .cfg accanto al programma (sezione Upgrade, chiave Url).\r\nI moduli di "
+                                  "controllo sono cercati nella cartella: ") +
+                              (Impostata.isEmpty() ? PrgConf.Dirs.ControlliTelematici : Impostata + u'/')});
+    }
+    EXPECT_TRUE(Java.Esecuzioni().isEmpty());
 }
 
 // A module that never ends is stopped at the time limit, or by the user's "Interrompi".
