@@ -228,6 +228,22 @@ const QByteArray& RecordC() {
     return c;
 }
 
+// The print's services with the supply writer stood in by records made beforehand: the print's
+// own work is what is timed. RecordB gives a return's record B, RecordC its item lines.
+void ScrittoreConRecordFissi(QByteArray (*RecordB)(const QString& Key), const QByteArray& (*RecordC)()) {
+    RegistraServiziDocumenti();
+    RegistraServiziTelematico();
+    TServiziProgramma& s = ServiziProgramma();
+    s.CreaTelematicoStampa = [](const QString&) { return true; };
+    s.DeallocaTelematicoStampa = [] { return true; };
+    s.GeneraTelematicoupf = [RecordB, RecordC](const QString& Key, bool, bool) {
+        const QByteArray RigheB = RecordB(Key), RigheC = RecordC();
+        QFile b(CartellaStampe() + Key + QStringLiteral(".B")), c(CartellaStampe() + Key + QStringLiteral(".C"));
+        return b.open(QIODevice::WriteOnly) && b.write(RigheB) == RigheB.size() && RigheB.size() == 1900 &&
+               c.open(QIODevice::WriteOnly) && c.write(RigheC) == RigheC.size();
+    };
+}
+
 void Risultato(benchmark::State& Stato, double Picco) {
     const double Pagine = double(Stato.iterations()) * Dichiarazioni * PaginePerDichiarazione;
     Stato.SetItemsProcessed(int64_t(Pagine));
@@ -242,16 +258,7 @@ void StampaModelli(benchmark::State& Stato) {
         Stato.SkipWithError("pagina base non generata");
         return;
     }
-    RegistraServiziDocumenti();
-    RegistraServiziTelematico();
-    TServiziProgramma& s = ServiziProgramma();
-    s.CreaTelematicoStampa = [](const QString&) { return true; };
-    s.DeallocaTelematicoStampa = [] { return true; };
-    s.GeneraTelematicoupf = [](const QString& Key, bool, bool) {
-        QFile b(CartellaStampe() + Key + QStringLiteral(".B")), c(CartellaStampe() + Key + QStringLiteral(".C"));
-        return b.open(QIODevice::WriteOnly) && b.write(QByteArray(1900, ' ')) == 1900 &&
-               c.open(QIODevice::WriteOnly) && c.write(RecordC()) == RecordC().size();
-    };
+    ScrittoreConRecordFissi([](const QString&) { return QByteArray(1900, ' '); }, RecordC);
     ModelliSelezionati = QStringLiteral("RB#");
     double Picco = 0;
     for (auto _ : Stato) {
@@ -364,16 +371,7 @@ void StampaDipendente(benchmark::State& Stato, int Quante) {
         Stato.SkipWithError("pagine del modello non trovate");
         return;
     }
-    RegistraServiziDocumenti();
-    RegistraServiziTelematico();
-    TServiziProgramma& s = ServiziProgramma();
-    s.CreaTelematicoStampa = [](const QString&) { return true; };
-    s.DeallocaTelematicoStampa = [] { return true; };
-    s.GeneraTelematicoupf = [](const QString& Key, bool, bool) {
-        QFile b(CartellaStampe() + Key + QStringLiteral(".B")), c(CartellaStampe() + Key + QStringLiteral(".C"));
-        return b.open(QIODevice::WriteOnly) && b.write(RecordBDipendente(Key)) == 1900 &&
-               c.open(QIODevice::WriteOnly) && c.write(RecordDipendente()) == RecordDipendente().size();
-    };
+    ScrittoreConRecordFissi(RecordBDipendente, RecordDipendente);
     ModelliSelezionati = QStringLiteral("FR#RN#RV#RC#RX#**#");
     PrgConf.Dirs.Documenti = CartellaStampe();
     double Picco = 0;

@@ -112,6 +112,18 @@ TTipoColonna TipoColonna(int IdRes, const QString& Colonna) {
     return t;
 }
 
+// A number's text without the zeros that end its decimals, nor a comma left alone ("0,90" is
+// "0,9", "12,00" is "12").
+QString SenzaZeriDecimali(QString n) {
+    if (!n.contains(u','))
+        return n;
+    while (n.endsWith(u'0'))
+        n.chop(1);
+    if (n.endsWith(u','))
+        n.chop(1);
+    return n;
+}
+
 // What the mask's text becomes in the item of that format, "" when the item is left out.
 QString VoceAttesa(const QString& Mostrato, const QString& Formato) {
     const QString t = Mostrato.trimmed();
@@ -125,15 +137,7 @@ QString VoceAttesa(const QString& Mostrato, const QString& Formato) {
         return zero ? QString() : n.section(u',', 0, 0);
     }
     if (Formato == QStringLiteral("$") || Formato == QStringLiteral("VP")) {
-        QString n = QString(t).remove(u'%').remove(u'.').trimmed();
-        if (n.contains(u','))
-            while (n.endsWith(u'0') || n.endsWith(u','))
-                if (n.endsWith(u',')) {
-                    n.chop(1);
-                    break;
-                } else {
-                    n.chop(1);
-                }
+        const QString n = SenzaZeriDecimali(QString(t).remove(u'%').remove(u'.').trimmed());
         return n == QStringLiteral("0") ? QString() : n;
     }
     return t == QStringLiteral("0") ? QString() : t;
@@ -142,14 +146,8 @@ QString VoceAttesa(const QString& Mostrato, const QString& Formato) {
 // The item's value as a number's text, to compare with VoceAttesa ("0,90" and "0,9" alike).
 QString ValoreVoce(const TVoce& v, const QString& Formato) {
     QString n = v.Valore.trimmed();
-    if ((Formato == QStringLiteral("$") || Formato == QStringLiteral("VP")) && n.contains(u','))
-        while (n.endsWith(u'0') || n.endsWith(u','))
-            if (n.endsWith(u',')) {
-                n.chop(1);
-                break;
-            } else {
-                n.chop(1);
-            }
+    if (Formato == QStringLiteral("$") || Formato == QStringLiteral("VP"))
+        n = SenzaZeriDecimali(n);
     return n;
 }
 
