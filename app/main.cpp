@@ -1,14 +1,9 @@
-#include "computation/ServiziCalcolo.h"
-#include "documents/ServiziDocumenti.h"
+#include "app/ServiziSottosistemi.h"
 #include "framework/LibCartelle.h"
 #include "framework/LibTaskDialogForm.h"
-#include "imu/ServiziImu.h"
-#include "imports/ServiziImportazioni.h"
 #include "shell/LibRunner.h"
 #include "platform/Risponditore.h"
 #include "program/Y317Prg.h"
-#include "sections/ServiziQuadri.h"
-#include "telematic/ServiziTelematico.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -26,11 +21,6 @@ int main(int argc, char* argv[]) {
             [](const QString& Testo) { std::fprintf(stderr, "%s\n", Testo.toLocal8Bit().constData()); }));
     else
         ImpostaRisponditore(CreaRisponditoreTaskDialog());
-    RegistraServiziCalcolo();
-    RegistraServiziQuadri();
-    RegistraServiziTelematico();
-    RegistraServiziImu();
-    RegistraServiziDocumenti();
-    RegistraServiziImportazioni();
+    RegistraServiziSottosistemi();
     return Start() ? 0 : 1;
 }

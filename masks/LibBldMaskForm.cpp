@@ -237,21 +237,89 @@ void LeggiColore(const QString& Testo, TColore& Colore) {
         Colore = c;
 }
 
-class TCostruttore {
-    // A field placed on a layout line: the label and the position in its text of its marker.
-    struct TCampoRiga {
-        TMaskLabel* Etichetta;
-        qsizetype Posizione;
-        TMaskObj* Campo;
-    };
-    // The labels of one layout line, and the fields placed on it in the order of their markers.
-    struct TRigaEtichette {
-        int Sezione;
-        int Numero;
-        std::vector<TMaskLabel*> Etichette;
-        std::vector<TCampoRiga> Campi;
-    };
+// Where the text after a field's marker starts: past the marker (the digits of a "#" marker
+// stay under its field) and the spaces after it; the text's end when nothing follows.
+qsizetype InizioTestoSeguente(const QString& Testo, qsizetype Marcatore) {
+    qsizetype i = Marcatore;
+    if (i < Testo.size() && Testo.at(i) == QLatin1Char('#'))
+        for (++i; i < Testo.size() && Testo.at(i).isDigit();)
+            ++i;
+    while (i < Testo.size() && Testo.at(i) == QLatin1Char(' '))
+        ++i;
+    return i;
+}
 
+// How far a field placed at its marker reaches into the last word before the marker beyond the
+// 3 pixels the placement allows (the blank side of the word's last letter): the rounding of
+// the offset and the control's shift to the left may reach further into a wide font's word.
+int RientroNellaDidascalia(const TMisuraTesto& M, const TMaskLabel& L, qsizetype Marcatore, const TMaskObj& C) {
+    qsizetype fine = Marcatore;
+    while (fine > 0 && L.Caption.at(fine - 1) == QLatin1Char(' '))
+        --fine;
+    if (fine == 0)
+        return 0;
+    const int fineParola = L.Geometria.left() + M.Larghezza(L.Caption.left(fine), L.Font);
+    return std::max(0, fineParola - 3 - C.Geometria.left());
+}
+
+// A label that reaches the panel's right edge ends 8 pixels before it.
+void EntroIlPannello(TMaskLabel& L, int Larghezza, int LarghezzaPannello) {
+    L.Geometria.setWidth(L.Geometria.left() + Larghezza >= LarghezzaPannello
+                             ? std::max(0, LarghezzaPannello - MARGINE_DESTRO - L.Geometria.left())
+                             : Larghezza);
+}
+
+// The spaces a layout leaves after a field were counted in another font and for other widths,
+// and a handler may give a field buttons the layout never counted: where the field, its buttons
+// or its description reach into the caption that follows (on its label or on the next label of
+// the line), the spaces before that caption grow, and whatever follows on the line moves with
+// it. So no caption lies under a field, whatever the font measures. A line already spaced is
+// left as it is.
+void FaiSpazioNellaRiga(const TMisuraTesto& M, TRigaLayout& Riga, int LarghezzaPannello) {
+    int spostamento = 0;
+    for (size_t i = 0; i < Riga.Etichette.size(); ++i) {
+        TMaskLabel* l = Riga.Etichette[i];
+        const bool seguita = i + 1 < Riga.Etichette.size();
+        l->Geometria.translate(spostamento, 0);
+        bool cresciuta = false;
+        for (TCampoLayout& c : Riga.Campi) {
+            if (c.Etichetta != l)
+                continue;
+            c.Campo->SpostaOrizzontale(spostamento);
+            c.Campo->SpostaOrizzontale(RientroNellaDidascalia(M, *l, c.Posizione, *c.Campo));
+            if (TMaskLabelInput* d = c.Campo->LabelInput(); d && d->Geometria.right() > LarghezzaPannello - 5)
+                d->Geometria.setRight(LarghezzaPannello - 5);
+            const qsizetype seguito = InizioTestoSeguente(l->Caption, c.Posizione);
+            if (seguito >= l->Caption.size() && !seguita)
+                continue;
+            const QString prima = l->Caption.left(seguito);
+            const int larghezzaPrima = M.Larghezza(prima, l->Font);
+            const int manca = c.Campo->Destra() + 1 + STACCO_CAMPO - (l->Geometria.left() + larghezzaPrima);
+            if (manca <= 0)
+                continue;
+            // As many spaces as the font's space width asks, one more where the text's measure
+            // rounds short; never more than one a pixel.
+            const int spazio = std::max(1, M.Larghezza(QStringLiteral(" "), l->Font));
+            QString spazi((manca + spazio - 1) / spazio, QLatin1Char(' '));
+            int guadagno = M.Larghezza(prima + spazi, l->Font) - larghezzaPrima;
+            while (guadagno < manca && spazi.size() < manca) {
+                spazi += QLatin1Char(' ');
+                guadagno = M.Larghezza(prima + spazi, l->Font) - larghezzaPrima;
+            }
+            l->Caption.insert(seguito, spazi);
+            // The markers further on in this caption moved with its text.
+            for (TCampoLayout& dopo : Riga.Campi)
+                if (dopo.Etichetta == l && dopo.Posizione >= seguito)
+                    dopo.Posizione += spazi.size();
+            cresciuta = true;
+            spostamento += guadagno;
+        }
+        if (cresciuta)
+            EntroIlPannello(*l, M.Larghezza(l->Caption, l->Font), LarghezzaPannello);
+    }
+}
+
+class TCostruttore {
 public:
     TCostruttore(TMaskForm& Form, const TResInfo& Res, const QString& NomeFileMsk)
         : F(Form), R(Res), FNomeFileMsk(NomeFileMsk) {}
@@ -355,18 +423,11 @@ private:
                 etichette.push_back(l.get());
                 p->Etichette.push_back(std::move(l));
             }
-            EtichetteRighe.push_back({N, numero, std::move(etichette), {}});
+            p->RigheLayout.push_back({numero, std::move(etichette), {}});
             y += altezza + STACCO_RIGHE;
         }
         p->TopRighe.push_back(y);
         p->Geometria.setHeight(y - MARGINE_DESTRO);
-    }
-
-    // A label that reaches the panel's right edge ends 8 pixels before it.
-    static void EntroIlPannello(TMaskLabel& L, int Larghezza, int LarghezzaPannello) {
-        L.Geometria.setWidth(L.Geometria.left() + Larghezza >= LarghezzaPannello
-                                 ? std::max(0, LarghezzaPannello - MARGINE_DESTRO - L.Geometria.left())
-                                 : Larghezza);
     }
 
     // The fixed style of the run, then the line's own style from the layout.
@@ -437,12 +498,13 @@ private:
 
     void PosizionaCampi() {
         Cursore = 0;
-        for (TRigaEtichette& r : EtichetteRighe)
-            for (TMaskLabel* l : r.Etichette)
-                PosizionaCampiEtichetta(*l, r);
+        for (const auto& g : F.LayoutSezioni)
+            for (TRigaLayout& r : g->Pannello->RigheLayout)
+                for (TMaskLabel* l : r.Etichette)
+                    PosizionaCampiEtichetta(*l, *g->Pannello, r);
     }
 
-    void PosizionaCampiEtichetta(TMaskLabel& L, TRigaEtichette& Riga) {
+    void PosizionaCampiEtichetta(TMaskLabel& L, TPannelloSezione& P, TRigaLayout& Riga) {
         if (!L.Caption.contains(QLatin1Char('#')) && !L.Caption.contains(QLatin1Char(':')))
             return;
         QString copia = L.Caption;
@@ -473,7 +535,7 @@ private:
                     continue;
                 copia[a] = QLatin1Char(' ');
             }
-            Posiziona(*campo, L, copia, int(a), Riga);
+            Posiziona(*campo, L, copia, int(a), P, Riga);
         }
         // The markers only place the fields: a caption never shows them ("Aliquote #317"), even
         // where its field is hidden or the caption is printed.
@@ -481,19 +543,18 @@ private:
         L.Caption.replace(QLatin1Char(':'), QLatin1Char(' '));
     }
 
-    void Posiziona(TMaskObj& C, TMaskLabel& L, const QString& Copia, int A, TRigaEtichette& Riga) {
+    void Posiziona(TMaskObj& C, TMaskLabel& L, const QString& Copia, int A, TPannelloSezione& P, TRigaLayout& Riga) {
         if (C.HaControllo()) {
             // A second marker for the same field would give it a second control.
             F.AvvisiLayout << QStringLiteral("Campo posizionato due volte: ") + C.ResInfoData().Section +
                                   QStringLiteral(" (IdMask ") + QString::number(C.IdMask()) +
-                                  QStringLiteral("), Pagina ") + QString::number(Riga.Sezione) +
+                                  QStringLiteral("), Pagina ") + QString::number(P.Sezione) +
                                   QStringLiteral(" riga ") + QString::number(Riga.Numero);
             return;
         }
         const TMisuraTesto& m = F.MisuraTesto();
         const int offset = MultiploDiCinque(m.Larghezza(Copia.left(A), L.Font) + 6);
-        TPannelloSezione* p = GetPanelSezione(&F, Riga.Sezione);
-        C.CreateControl(p, &F);
+        C.CreateControl(&P, &F);
         if (C.TipoInput != 0) {
             const bool spostamentoCorto = C.TipoInput == TIPO_INPUT_CHECKBOX || C.TipoInput == TIPO_INPUT_MEMO ||
                                           C.TipoInput == TIPO_INPUT_DBLOOKUP;
@@ -506,84 +567,16 @@ private:
         if (A + spazi < Copia.size())
             C.MaxWidth = MultiploDiCinque(m.Larghezza(Copia.mid(A, spazi), L.Font) + 6);
         else
-            C.MaxWidth = p->Geometria.width() - 5 - offset;
-        C.Sezione = Riga.Sezione;
+            C.MaxWidth = P.Geometria.width() - 5 - offset;
+        C.Sezione = P.Sezione;
         C.LabelLink = &L;
         Riga.Campi.push_back({&L, A, &C});
     }
 
-    // The spaces a layout leaves after a field were counted in another font and for other widths:
-    // where the field, its buttons or its description reach into the caption that follows (on
-    // its label or on the next label of the line), the spaces before that caption grow, and
-    // whatever follows on the line moves with it. So no caption lies under a field, whatever the
-    // font measures.
     void FaiSpazioAiCampi() {
-        const TMisuraTesto& m = F.MisuraTesto();
-        for (const TRigaEtichette& r : EtichetteRighe) {
-            const int larghezzaPannello = GetPanelSezione(&F, r.Sezione)->Geometria.width();
-            int spostamento = 0;
-            for (size_t i = 0; i < r.Etichette.size(); ++i) {
-                TMaskLabel* l = r.Etichette[i];
-                const bool seguita = i + 1 < r.Etichette.size();
-                l->Geometria.translate(spostamento, 0);
-                qsizetype inseriti = 0;
-                for (const TCampoRiga& c : r.Campi) {
-                    if (c.Etichetta != l)
-                        continue;
-                    c.Campo->SpostaOrizzontale(spostamento);
-                    c.Campo->SpostaOrizzontale(RientroNellaDidascalia(*l, c.Posizione + inseriti, *c.Campo));
-                    if (TMaskLabelInput* d = c.Campo->LabelInput(); d && d->Geometria.right() > larghezzaPannello - 5)
-                        d->Geometria.setRight(larghezzaPannello - 5);
-                    const qsizetype seguito = InizioTestoSeguente(l->Caption, c.Posizione + inseriti);
-                    if (seguito >= l->Caption.size() && !seguita)
-                        continue;
-                    const QString prima = l->Caption.left(seguito);
-                    const int larghezzaPrima = m.Larghezza(prima, l->Font);
-                    const int manca = c.Campo->Destra() + 1 + STACCO_CAMPO - (l->Geometria.left() + larghezzaPrima);
-                    if (manca <= 0)
-                        continue;
-                    // As many spaces as the font's space width asks, one more where the text's
-                    // measure rounds short; never more than one a pixel.
-                    const int spazio = std::max(1, m.Larghezza(QStringLiteral(" "), l->Font));
-                    QString spazi((manca + spazio - 1) / spazio, QLatin1Char(' '));
-                    int guadagno = m.Larghezza(prima + spazi, l->Font) - larghezzaPrima;
-                    while (guadagno < manca && spazi.size() < manca) {
-                        spazi += QLatin1Char(' ');
-                        guadagno = m.Larghezza(prima + spazi, l->Font) - larghezzaPrima;
-                    }
-                    l->Caption.insert(seguito, spazi);
-                    inseriti += spazi.size();
-                    spostamento += guadagno;
-                }
-                if (inseriti > 0)
-                    EntroIlPannello(*l, m.Larghezza(l->Caption, l->Font), larghezzaPannello);
-            }
-        }
-    }
-
-    // How far a field placed at its marker reaches into the last word before the marker beyond the
-    // 3 pixels the placement allows (the blank side of the word's last letter): the rounding of
-    // the offset and the control's shift to the left may reach further into a wide font's word.
-    int RientroNellaDidascalia(const TMaskLabel& L, qsizetype Marcatore, const TMaskObj& C) const {
-        qsizetype fine = Marcatore;
-        while (fine > 0 && L.Caption.at(fine - 1) == QLatin1Char(' '))
-            --fine;
-        if (fine == 0)
-            return 0;
-        const int fineParola = L.Geometria.left() + F.MisuraTesto().Larghezza(L.Caption.left(fine), L.Font);
-        return std::max(0, fineParola - 3 - C.Geometria.left());
-    }
-
-    // Where the text after a field's marker starts: past the marker (the digits of a "#" marker
-    // stay under its field) and the spaces after it; the text's end when nothing follows.
-    static qsizetype InizioTestoSeguente(const QString& Testo, qsizetype Marcatore) {
-        qsizetype i = Marcatore;
-        if (i < Testo.size() && Testo.at(i) == QLatin1Char('#'))
-            for (++i; i < Testo.size() && Testo.at(i).isDigit();)
-                ++i;
-        while (i < Testo.size() && Testo.at(i) == QLatin1Char(' '))
-            ++i;
-        return i;
+        for (const auto& g : F.LayoutSezioni)
+            for (TRigaLayout& r : g->Pannello->RigheLayout)
+                FaiSpazioNellaRiga(F.MisuraTesto(), r, g->Pannello->Geometria.width());
     }
 
     void CompletaCampi() {
@@ -637,8 +630,6 @@ private:
     const TResInfo& R;
     QString FNomeFileMsk;
     TMaskMemIniFile Ini;
-    // The labels of every layout line, in section and line order, while the build lasts.
-    std::vector<TRigaEtichette> EtichetteRighe;
     // The ":" markers' place in the field list.
     size_t Cursore = 0;
     QHash<QString, TMaskObj*> CampiLayout;
@@ -676,6 +667,18 @@ void AssegnaHelpCampi(TMaskForm* Form, const QString& FileName) {
     } catch (...) {
         SegnalaEccezione(QStringLiteral("AssegnaHelpCampi"));
     }
+}
+
+void FaiSpazioAlCampo(TMaskForm* Form, const TMaskObj& Campo) {
+    TPannelloSezione* p = Form ? GetPanelSezione(Form, Campo.Sezione) : nullptr;
+    if (!p)
+        return;
+    for (TRigaLayout& r : p->RigheLayout)
+        for (const TCampoLayout& c : r.Campi)
+            if (c.Campo == &Campo) {
+                FaiSpazioNellaRiga(Form->MisuraTesto(), r, p->Geometria.width());
+                return;
+            }
 }
 
 TGruppoSezione* GetGruppoSezione(TMaskForm* Form, int N) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 class TMaskForm;
+class TMaskObj;
 class TResInfo;
 
 // The instructions and model PDFs of one mask section.
@@ -87,6 +88,10 @@ void AssegnaHelpCampi(TMaskForm* Form, const QString& FileName);
 // The top of layout line Riga (from 1) of mask section N as the builder placed it; past the last
 // line, where further plain lines would go. -1 without that section.
 int TopRigaSezione(TMaskForm* Form, int N, int Riga);
+
+// Makes room on its layout line for a field that grew after the build (a button its handler
+// added): the captions after it move right as far as it now reaches.
+void FaiSpazioAlCampo(TMaskForm* Form, const TMaskObj& Campo);
 
 // Mask section N (from 1), or nullptr.
 TPannelloSezione* GetPanelSezione(TMaskForm* Form, int N);

@@ -148,6 +148,24 @@ enum TDropDown : quint8 { ddNessuno, ddCalendario, ddLista };
 // without the skin while it has the focus.
 enum TAspettoCheckBox : quint8 { acSkin, acPiatto, acBordoSingolo };
 
+class TMaskObj;
+
+// A field placed on a layout line: its label and where in the label's text its marker stands.
+struct TCampoLayout {
+    TMaskLabel* Etichetta;
+    qsizetype Posizione;
+    TMaskObj* Campo;
+};
+
+// The labels of one layout line (numbered from 1) and the fields placed on it in the order of
+// their markers: kept after the build, so that a field that grows later (a button added by its
+// handler) can still push the captions after it.
+struct TRigaLayout {
+    int Numero = 0;
+    std::vector<TMaskLabel*> Etichette;
+    std::vector<TCampoLayout> Campi;
+};
+
 // The panel of one mask section: its labels, rules and size. Field controls name their panel.
 class TPannelloSezione {
 public:
@@ -155,6 +173,7 @@ public:
     QRect Geometria;
     std::vector<std::unique_ptr<TMaskLabel>> Etichette;
     std::vector<TRigaSeparatrice> Righe;
+    std::vector<TRigaLayout> RigheLayout;
     // The top of each layout line as the builder placed it, then where a further line would go.
     std::vector<int> TopRighe;
 };

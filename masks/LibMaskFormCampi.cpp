@@ -397,6 +397,7 @@ TEditButton* AddMaskEditButton(int IdMask, quint16 Key, int ImageIndex, const QS
     if (!c)
         return nullptr;
     TEditButton* b = c->AddEditButton(Hint, ImageIndex, Key, Keyword, Caption, Trasparente);
+    FaiSpazioAlCampo(MaskFormCorrente, *c);
     MaskFormCorrente->Aggiorna();
     return b;
 }

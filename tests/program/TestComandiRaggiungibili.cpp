@@ -3,19 +3,14 @@
 // ribbon (or of its drop-downs), from a control of the settings window, or, for a short list,
 // from where the reason beside it says; and the windows the ribbon's commands open fit the screen.
 
-#include "computation/ServiziCalcolo.h"
-#include "documents/ServiziDocumenti.h"
+#include "app/ServiziSottosistemi.h"
 #include "framework/LibRibbon.h"
-#include "imports/ServiziImportazioni.h"
-#include "imu/ServiziImu.h"
 #include "program/Y317Prg.h"
 #include "program/Y317Servizi.h"
-#include "sections/ServiziQuadri.h"
 #include "shell/LibComandi.h"
 #include "shell/LibConfigForm.h"
 #include "shell/LibMainForm.h"
 #include "shell/LibMenuComune.h"
-#include "telematic/ServiziTelematico.h"
 #include "tests/support/MaschereLeggibili.h"
 #include "tests/support/ProgrammaAvviatoTest.h"
 #include "tests/support/TestSupport.h"
@@ -113,12 +108,7 @@ protected:
             GTEST_SKIP() << "runs only on a screen named by ZOV_SCHERMO";
         ASSERT_EQ(QGuiApplication::primaryScreen()->size(), SchermoRichiesto());
         // The subsystems as the program's own start registers them.
-        RegistraServiziCalcolo();
-        RegistraServiziQuadri();
-        RegistraServiziTelematico();
-        RegistraServiziImu();
-        RegistraServiziDocumenti();
-        RegistraServiziImportazioni();
+        RegistraServiziSottosistemi();
         ProgrammaTest::SetUp();
     }
     void TearDown() override {

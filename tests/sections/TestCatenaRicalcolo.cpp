@@ -21,7 +21,7 @@
 #include "telematic/MakeZOV_2025.h"
 #include "telematic/ServiziTelematico.h"
 #include "tests/support/PercorsiBuild.h"
-#include "tests/support/QuadriTest.h"
+#include "tests/support/DipendenteTest.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/VistaMaskFormTest.h"
 
@@ -32,10 +32,6 @@
 #include <algorithm>
 
 namespace {
-
-const QByteArray AliquoteComunali = "key1:A:4;key2:A:4;data_pubbl:D;flagmultialiquota:S;aliquota:$;codesenzione:A:4;"
-                                    "limiteesenzione:N;limiteterreni:N;flagprimacasa:S\n"
-                                    "F205;2024;01/03/2024;0;0,8;0;;;0\n";
 
 // The sections the user saves, by their number in the section tree and their table.
 // What a save of the section may mark: the sections that read it.
@@ -53,22 +49,10 @@ constexpr int IdResRX = 36;
 
 } // namespace
 
-class TestCatenaRicalcolo : public TQuadriTest {
+class TestCatenaRicalcolo : public TDipendenteTest {
 protected:
     void Prepara() override {
-        ASSERT_NO_FATAL_FAILURE(TQuadriTest::Prepara());
-        FissaAdesso(QDateTime(QDate(2025, 6, 15), QTime(10, 30)));
-        RegistraServiziCalcolo();
-        RegistraServiziQuadri();
-        ASSERT_TRUE(InstallaTabelleImmobili()) << MessaggiMostrati();
-        // The F24 archive the hand-over writes into.
-        ASSERT_TRUE(InstallaTabelleF24()) << MessaggiMostrati();
-        for (const char* t : {"tbgen_f24_codici_tributo", "tbgen_f24_2025_tdupf", "tbgen_f24_2025_rtupf",
-                              "tbgen_2014_addizionali2013", "tbgen_2014_addizionali2014"})
-            ASSERT_NO_FATAL_FAILURE(CaricaTabellaSpedita(QLatin1String(t)));
-        ASSERT_NO_FATAL_FAILURE(CaricaTabella(QLatin1String(TabellaAddizionaliComunali), AliquoteComunali));
-        ASSERT_NO_FATAL_FAILURE(InserisciAltriDati(
-            Reale, {{"cod_region", "10"}, {"codcom3112", "F205"}, {"com0101ac", "F205"}}));
+        ASSERT_NO_FATAL_FAILURE(TDipendenteTest::Prepara());
         // An employee for the whole year with a spouse, medical expenses and withheld surcharges.
         ASSERT_NO_FATAL_FAILURE(InserisciRiga(7, {{"key2", "1"}, {"rc001001", "2"}, {"rc001002", "1"},
                                                   {"rc001003", "32000"}, {"rc006001", "365"},
@@ -79,11 +63,10 @@ protected:
         RisponditoreTest().Azzera();
     }
     void Riordina() override {
-        FissaAdesso(std::nullopt);
         NomiF24Correnti = {};
         ImpostaScrittoreCorrente(nullptr);
         RipristinaServiziEsterni();
-        TQuadriTest::Riordina();
+        TDipendenteTest::Riordina();
     }
 
     // The return as the user left it before RN: the computed sections' rows gone, the marks as

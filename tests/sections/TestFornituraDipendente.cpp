@@ -20,7 +20,7 @@
 #include "telematic/MakeZOV_2025.h"
 #include "telematic/ServiziTelematico.h"
 #include "tests/support/PercorsiBuild.h"
-#include "tests/support/QuadriTest.h"
+#include "tests/support/DipendenteTest.h"
 #include "tests/support/RecordTelematicoTest.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/VistaMaskFormTest.h"
@@ -34,10 +34,6 @@
 #include <map>
 
 namespace test_fornitura_dipendente {
-
-const QByteArray AliquoteComunali = "key1:A:4;key2:A:4;data_pubbl:D;flagmultialiquota:S;aliquota:$;codesenzione:A:4;"
-                                    "limiteesenzione:N;limiteterreni:N;flagprimacasa:S\n"
-                                    "F205;2024;01/03/2024;0;0,8;0;;;0\n";
 
 // One line of the shipped maps.
 struct TRigaMappa {
@@ -151,23 +147,14 @@ QString ValoreVoce(const TVoce& v, const QString& Formato) {
     return n;
 }
 
-class TestFornituraDipendente : public TQuadriTest {
+class TestFornituraDipendente : public TDipendenteTest {
 protected:
     void Prepara() override {
-        ASSERT_NO_FATAL_FAILURE(TQuadriTest::Prepara());
-        FissaAdesso(QDateTime(QDate(2025, 6, 15), QTime(10, 30)));
-        RegistraServiziCalcolo();
-        RegistraServiziQuadri();
+        ASSERT_NO_FATAL_FAILURE(TDipendenteTest::Prepara());
         RegistraServiziTelematico();
         // The office's own supply: the producer's number from its configuration.
         ImpostaPartitaIvaProduttore(QStringLiteral("12345678903"));
-        ASSERT_TRUE(InstallaTabelleImmobili()) << MessaggiMostrati();
-        ASSERT_TRUE(InstallaTabelleF24()) << MessaggiMostrati();
-        for (const char* t : {"tbgen_f24_codici_tributo", "tbgen_f24_2025_tdupf", "tbgen_f24_2025_rtupf",
-                              "tbgen_2014_addizionali2013", "tbgen_2014_addizionali2014", "tbgen_cfdati15"})
-            ASSERT_NO_FATAL_FAILURE(CaricaTabellaSpedita(QLatin1String(t)));
-        ASSERT_NO_FATAL_FAILURE(CaricaTabella(QLatin1String(TabellaAddizionaliComunali), AliquoteComunali));
-        ASSERT_NO_FATAL_FAILURE(InserisciAltriDati(Reale, {{"cod_region", "10"}, {"codcom3112", "F205"}, {"com0101ac", "F205"}}));
+        ASSERT_NO_FATAL_FAILURE(CaricaTabellaSpedita(QStringLiteral("tbgen_cfdati15")));
         // The shipped maps, layouts and pages as the file tables hand them over.
         const QDir Modello(QFileInfo(EseguibileProgramma()).path() + QStringLiteral("/model/"));
         for (const QString& f : Modello.entryList({QStringLiteral("*.pdf"), QStringLiteral("*.ini"),
@@ -179,8 +166,7 @@ protected:
     void Riordina() override {
         ModelliSelezionati.clear();
         ImpostaPartitaIvaProduttore({});
-        FissaAdesso(std::nullopt);
-        TQuadriTest::Riordina();
+        TDipendenteTest::Riordina();
     }
 
     // Opens the section from the tree, plays Copione in it and saves it as the user does.

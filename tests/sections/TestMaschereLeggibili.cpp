@@ -6,6 +6,7 @@
 
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
+#include "imu/icifabbricati.h"
 #include "masks/LibMaskCtrlsQt.h"
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskFormVista.h"
@@ -13,7 +14,7 @@
 #include "taxpayers/LibMaskAnagrafica.h"
 #include "tests/support/MaschereLeggibili.h"
 #include "tests/support/PercorsiBuild.h"
-#include "tests/support/QuadriTest.h"
+#include "tests/support/TerreniTest.h"
 
 #include <QDialog>
 #include <QDir>
@@ -95,13 +96,13 @@ QStringList DifettiDellaMaschera(const std::function<void()>& Apri) {
 
 } // namespace
 
-class TestMaschereLeggibili : public TQuadriTest {
+class TestMaschereLeggibili : public TTerreniTest {
 protected:
     void Prepara() override {
         if (SchermoRichiesto().isEmpty())
             GTEST_SKIP() << "runs only on a screen named by ZOV_SCHERMO";
         ASSERT_EQ(QGuiApplication::primaryScreen()->size(), SchermoRichiesto());
-        ASSERT_NO_FATAL_FAILURE(TQuadriTest::Prepara());
+        ASSERT_NO_FATAL_FAILURE(TTerreniTest::Prepara());
     }
 };
 
@@ -139,11 +140,13 @@ TEST_P(TestMaschereLeggibili, OgniMascheraDelModello) {
 ZOV_SU_ENTRAMBI_I_MOTORI(TestMaschereLeggibili);
 
 // The masks whose own handlers add buttons and captions to the layout, opened as the program opens
-// them: the registry's other data.
+// them: the registry's other data, the land parcels and the buildings.
 TEST_P(TestMaschereLeggibili, MaschereConIPropriGestori) {
     InstallaFinestraMaskForm();
     const std::pair<const char*, bool (*)()> Maschere[] = {
         {"altri dati", ApriMaskAnagraficaAltro},
+        {"terreni", ApriMascheraTerreni},
+        {"fabbricati", ApriMascheraFabbricati},
     };
     for (const auto& [Nome, Apri] : Maschere) {
         SCOPED_TRACE(Nome);

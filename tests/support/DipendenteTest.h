@@ -1,0 +1,41 @@
+#pragma once
+
+// The employee's return that the filing road's tests drive: the sections' test bed on a fixed day,
+// with the computation's and the sections' routines in the program's table, the property and F24
+// archives, the shipped F24 and surcharge tables, a municipal surcharge for Milan and the
+// taxpayer's region and municipalities. Header only: the support library sits below the
+// computation and the sections, which these tests link themselves.
+
+#include "computation/ServiziCalcolo.h"
+#include "platform/Ambiente.h"
+#include "sections/AddizionaleComunale.h"
+#include "sections/ServiziQuadri.h"
+#include "tests/support/QuadriTest.h"
+
+#include <QDateTime>
+
+class TDipendenteTest : public TQuadriTest {
+protected:
+    void Prepara() override {
+        ASSERT_NO_FATAL_FAILURE(TQuadriTest::Prepara());
+        FissaAdesso(QDateTime(QDate(2025, 6, 15), QTime(10, 30)));
+        RegistraServiziCalcolo();
+        RegistraServiziQuadri();
+        ASSERT_TRUE(InstallaTabelleImmobili()) << MessaggiMostrati();
+        // The F24 archive the hand-over writes into.
+        ASSERT_TRUE(InstallaTabelleF24()) << MessaggiMostrati();
+        for (const char* t : {"tbgen_f24_codici_tributo", "tbgen_f24_2025_tdupf", "tbgen_f24_2025_rtupf",
+                              "tbgen_2014_addizionali2013", "tbgen_2014_addizionali2014"})
+            ASSERT_NO_FATAL_FAILURE(CaricaTabellaSpedita(QLatin1String(t)));
+        ASSERT_NO_FATAL_FAILURE(CaricaTabella(QLatin1String(TabellaAddizionaliComunali),
+                                              "key1:A:4;key2:A:4;data_pubbl:D;flagmultialiquota:S;aliquota:$;"
+                                              "codesenzione:A:4;limiteesenzione:N;limiteterreni:N;flagprimacasa:S\n"
+                                              "F205;2024;01/03/2024;0;0,8;0;;;0\n"));
+        ASSERT_NO_FATAL_FAILURE(
+            InserisciAltriDati(Reale, {{"cod_region", "10"}, {"codcom3112", "F205"}, {"com0101ac", "F205"}}));
+    }
+    void Riordina() override {
+        FissaAdesso(std::nullopt);
+        TQuadriTest::Riordina();
+    }
+};
