@@ -30,9 +30,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(TAnagraficaTest::Prepara());
         ASSERT_TRUE(InstallaTabelleImmobili()) << MessaggiMostrati();
         ASSERT_TRUE(InstallaTabelleF24()) << MessaggiMostrati();
-        for (const int IdRes : {IdResRC, IdResDeleghe, IdResRPIIIA, IdResFornitori, IdResDistinte, IdResAppunti})
-            if (!UniDB->EsisteTabella(GetNomeTabellaDaIdRes(IdRes), false))
-                ASSERT_TRUE(UniDB->CreaTabella(IdRes, {}, {}, false, true)) << IdRes << MessaggiMostrati();
+        ASSERT_NO_FATAL_FAILURE(
+            CreaTabelleMancanti({IdResRC, IdResDeleghe, IdResRPIIIA, IdResFornitori, IdResDistinte, IdResAppunti}));
         PrgConf.SelDich.IdRes = 3;
         PrgConf.CurrDich.NomeCampoCognome = QStringLiteral("cognome");
         PrgConf.CurrDich.NomeCampoNome = QStringLiteral("nome");

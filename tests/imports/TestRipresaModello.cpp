@@ -25,9 +25,7 @@ protected:
     void Prepara() override {
         ASSERT_NO_FATAL_FAILURE(TAnagraficaTest::Prepara());
         // The four sections the telematic maps write, and the registry's second table.
-        for (const int IdRes : {IdResRSModello, 27, 32, 14, 98})
-            if (!UniDB->EsisteTabella(GetNomeTabellaDaIdRes(IdRes), false))
-                ASSERT_TRUE(UniDB->CreaTabella(IdRes, {}, {}, false, true)) << IdRes << MessaggiMostrati();
+        ASSERT_NO_FATAL_FAILURE(CreaTabelleMancanti({IdResRSModello, 27, 32, 14, 98}));
         PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
         Morvelant = PrgConf.Dirs.Morvelant = Cartella.Percorso(QStringLiteral("morvelant/"));
         ASSERT_TRUE(QDir().mkpath(Morvelant));

@@ -275,8 +275,9 @@ TEST_P(TestComandiProgramma, NastroDelProgramma) {
     // No button shows the toolkit's logo for an image.
     const QImage logo = QApplication::style()->standardIcon(QStyle::SP_TitleBarMenuButton).pixmap(16).toImage();
     for (const TBarItem* i : MainForm->BarManager()->Items())
-        if (!i->icon().isNull())
+        if (!i->icon().isNull()) {
             EXPECT_NE(i->icon().pixmap(16).toImage(), logo) << i->text().toStdString();
+        }
 
     const QList<TBarItem*> avanzate = MainForm->BarAvanzate->Links().mid(MainForm->BarAvanzate->Links().size() - 5);
     EXPECT_EQ(DescriviVoci(avanzate), QStringList({"Ricalcolo RP III-A/III-C 205 52", "Ricalcolo 202 52", "Passaggio F24 203 227",

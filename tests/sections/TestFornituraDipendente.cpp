@@ -282,8 +282,9 @@ TEST_P(TestFornituraDipendente, OgniVoceComeLaMostraLaMaschera) {
             EXPECT_FALSE(v.Valore.back().isSpace()) << "right-aligned";
         else
             EXPECT_FALSE(v.Valore.front().isSpace()) << "left-aligned";
-        if (!Tipo.Aliquota)
+        if (!Tipo.Aliquota) {
             EXPECT_FALSE(v.Valore.contains(u',')) << "whole euros";
+        }
         EXPECT_EQ(ValoreVoce(v, Formato), VoceAttesa(Colonna(r->second), Formato))
             << r->second.Colonna.toStdString() << " shows \"" << Colonna(r->second).toStdString() << '"';
     }

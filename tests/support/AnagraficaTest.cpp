@@ -204,11 +204,8 @@ void TAnagraficaTest::CaricaIndiceConFixture(const QString& Fixture, const QStri
     ASSERT_NO_FATAL_FAILURE(Memorizza(Indice, indice->Testo()));
     FreeResInfoList();
     ASSERT_TRUE(CreaResInfoList(Indice)) << MessaggiMostrati();
-    for (const QString& idRes : indice->ReadSections()) {
-        if (UniDB->EsisteTabella(GetNomeTabellaDaIdRes(idRes.toInt()), false))
-            continue;
-        ASSERT_TRUE(UniDB->CreaTabella(idRes.toInt(), {}, {}, false, true)) << MessaggiMostrati();
-    }
+    for (const QString& idRes : indice->ReadSections())
+        ASSERT_NO_FATAL_FAILURE(CreaTabelleMancanti({idRes.toInt()}));
     FCaricamenti.insert(caricamento);
     if (!partenza)
         return;
@@ -220,6 +217,13 @@ void TAnagraficaTest::CaricaIndiceConFixture(const QString& Fixture, const QStri
                             indice->ReadSections().size() == modello->ReadSections().size();
     ASSERT_NO_FATAL_FAILURE(ConservaCopia(chiave));
     CaricamentiConservati().insert(chiave, {*lasciati, delModello});
+}
+
+void TAnagraficaTest::CreaTabelleMancanti(std::initializer_list<int> IdRes) {
+    for (const int id : IdRes)
+        if (!UniDB->EsisteTabella(GetNomeTabellaDaIdRes(id), false)) {
+            ASSERT_TRUE(UniDB->CreaTabella(id, {}, {}, false, true)) << id << MessaggiMostrati();
+        }
 }
 
 void TAnagraficaTest::RendiCorrente(const QString& CodFisc) {

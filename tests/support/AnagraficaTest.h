@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <utility>
 
 class TAnagraficaTest : public TModelloTest {
@@ -36,6 +37,8 @@ protected:
     static void InserisciScheda(const QString& Key1, const TValori& Valori);
     static void InserisciAltriDati(const QString& Key1, const TValori& Valori);
     static void InserisciFrontespizio(const QString& Key1, const TValori& Valori);
+    // Creates, empty, the tables of those definitions that the database does not hold yet.
+    static void CreaTabelleMancanti(std::initializer_list<int> IdRes);
     // Loads a general table from the text of its CSV file (the columns line and the rows).
     void CaricaTabella(const QString& Tabella, const QByteArray& ColonneERighe);
     // Loads the shipped general table of that name.

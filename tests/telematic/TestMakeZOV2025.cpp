@@ -55,8 +55,8 @@ protected:
     // (written here as it leaves them).
     struct TFrontespizio {
         QList<std::pair<int, QString>> Campi;
-        TValori Importati;
-        QString StatoSQ;
+        TValori Importati{};
+        QString StatoSQ{};
     };
     // Record B of the return Chiave with that frontispiece (no row: Riga false), as the print
     // target leaves it; empty when the return was refused (Errore says why).
