@@ -223,7 +223,10 @@ QStringList RigheDelleMappe(const QString& Chiave) {
         int Scritte = 0;
         for (const TRigaMappa& r : LeggiMappa(QLatin1String(p.Mappa), DecodificaCp1252(f.readAll())).Righe)
             if ((r.Formato == QStringLiteral("NU") || r.Formato == QStringLiteral("N")) && Scritte < 3) {
-                Righe << Q->Fields(r.Colonna - 1)->FieldName().toLower() + u'=' + QString::number(++Valore % 90 + 10);
+                // An amount takes two digits; a numeric code one, which fits the narrowest code column.
+                const int v = ++Valore % 90 + 10;
+                Righe << Q->Fields(r.Colonna - 1)->FieldName().toLower() + u'=' +
+                             QString::number(r.Formato == QStringLiteral("N") ? v % 9 + 1 : v);
                 ++Scritte;
             }
     }
