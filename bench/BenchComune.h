@@ -137,21 +137,32 @@ inline bool NominaUnaTabella(const QString& Testo, const QStringList& Tabelle, c
     return false;
 }
 
+// Why the last Riempi of the program failed: its statement and the engine's error.
+inline QString& ErroreRiempi() {
+    static QString Errore;
+    return Errore;
+}
+
 // Writes Righe rows with one statement prepared on the plain connection, in one transaction: the
-// values of row r are Valori(r). False when a row cannot be written.
+// values of row r are Valori(r). False when a row cannot be written, with ErroreRiempi() saying why.
 inline bool Riempi(QSqlDatabase Db, const QString& SQL, int Righe, const std::function<QVariantList(int)>& Valori) {
     QSqlQuery q(Db);
-    if (!q.prepare(SQL))
+    const auto fallito = [&](const QSqlError& e) {
+        ErroreRiempi() = SQL + QStringLiteral(": ") + e.text();
+        Db.rollback();
         return false;
+    };
+    if (!q.prepare(SQL))
+        return fallito(q.lastError());
     Db.transaction();
     for (int r = 0; r < Righe; ++r) {
         const QVariantList v = Valori(r);
         for (int i = 0; i < v.size(); ++i)
             q.bindValue(i, v[i]);
         if (!q.exec())
-            return false;
+            return fallito(q.lastError());
     }
-    return Db.commit();
+    return Db.commit() || fallito(Db.lastError());
 }
 
 // Closes a session of the run, dropping its database first: a later set-up of the engine starts

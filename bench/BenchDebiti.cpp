@@ -76,9 +76,13 @@ bool RigheDellaDichiarazione(QSqlDatabase Db) {
                           "x1comun", "x1ivie", "x2ivie", "x1ivafe", "x2ivafe", "x1etica", "x2etica"})
         debiti << std::pair<QString, QVariant>{QLatin1String(c), 500};
     QList<std::pair<QString, QVariant>> rx = {{"lm_sez1", "X"}};
+    // The debt and, where the line has one, the credit to carry over.
+    const QSqlRecord colonneRX = Db.record(GetNomeTabellaDaIdRes(36));
     for (const int r : {1, 2, 3, 4, 5, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 20, 25, 26, 27, 31, 34, 35, 36, 37, 39})
         for (const int c : {1, 5})
-            rx << std::pair<QString, QVariant>{QStringLiteral("rx%1%2").arg(r, 3, 10, QLatin1Char('0')).arg(c, 3, 10, QLatin1Char('0')), 100 + r};
+            if (const QString n = QStringLiteral("rx%1%2").arg(r, 3, 10, QLatin1Char('0')).arg(c, 3, 10, QLatin1Char('0'));
+                c == 1 || colonneRX.contains(n))
+                rx << std::pair<QString, QVariant>{n, 100 + r};
     bool ok = Riga(Db, IdResDebiti, debiti) && Riga(Db, 36, rx) &&
               Riga(Db, 92, {{"key2", 1}, {"rw0601", 900}, {"rw0701", 800}, {"rw081acconto", 300}, {"rw082acconto", 400}}) &&
               Riga(Db, 17, {{"v17_5", 80}}) && Riga(Db, 23, {{"q21_2_10", 1000}, {"q80_2_15", 300}}) &&
@@ -151,7 +155,7 @@ QString Popola(TMotoreDB Motore, TAmbiente& a) {
                QStringLiteral("insert into ") + GetNomeTabellaDaIdRes(500) +
                    QStringLiteral(" (key1, cod_region, codcom3112, sede_inps) values (?, '08', 'F205', '1300')"),
                1, [](int) { return QVariantList{Dichiarazione}; });
-    return pieni ? QString() : QStringLiteral("righe di prova non scritte");
+    return pieni ? QString() : QStringLiteral("righe di prova non scritte: ") + ErroreRiempi();
 }
 
 // The kinds of run, argument 1.

@@ -3,6 +3,7 @@
 // PostgreSQL runs when ZOV_PG_HOST names a server.
 
 #include "bench/BenchComune.h"
+#include "bench/BenchModello.h"
 #include "tests/support/PercorsiBuild.h"
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
@@ -28,12 +29,8 @@ QString Popola(TMotoreDB Motore, TAmbiente& a);
 TAmbientiMotori<TAmbiente> Ambienti(QStringLiteral("distinte"), Popola, [](TAmbiente&) { DoneLocks(); });
 
 QString Popola(TMotoreDB Motore, TAmbiente& a) {
-    PrgConf.Dirs.ImportaDati = Cartella().filePath(QStringLiteral("importa/"));
-    QDir().mkpath(PrgConf.Dirs.ImportaDati);
     FreeResInfoList();
-    if (!InitLocks(Ambienti.NomeDatabase(Motore)) ||
-        !CopiaFileModello(PercorsoSorgenti("/model/"), PrgConf.Dirs.ImportaDati) ||
-        !CreaTabelleDiSistema() || !CreaResInfoList(QStringLiteral("ZOV-2025.INF")) ||
+    if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore)) || !CreaResInfoList(QStringLiteral("ZOV-2025.INF")) ||
         !UniDB->CreaTabella(IdResDistinte, {}, {}, false, false))
         return QStringLiteral("modello di prova non caricato");
     a.Tabella = GetNomeTabellaDaIdRes(IdResDistinte);

@@ -5,6 +5,7 @@
 // place and the frontispiece's and the section's tables made.
 
 #include "bench/BenchComune.h"
+#include "bench/BenchModello.h"
 #include "tests/support/PercorsiBuild.h"
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
@@ -26,12 +27,14 @@ inline QString PreparaMascheraGenerata(const QString& NomeDatabase, int IdRes, c
         return f.open(QIODevice::WriteOnly) && f.write(ByteDaTestoFile(Testo)) >= 0;
     };
     const QString indice = Nome.toUpper() + QStringLiteral(".INF");
+    if (!PreparaTabelleFile(NomeDatabase))
+        return QStringLiteral("database di prova non disponibile");
     if (!CopiaFileModello(PercorsoSorgenti("/model/"), importa) ||
         !scrivi(Nome + QStringLiteral(".res"), Maschera.Res) || !scrivi(Nome + QStringLiteral(".msk"), Maschera.Msk) ||
         !scrivi(indice, QStringLiteral("[3]\r\nFileRes=zov-2025-fr.res\r\n[%1]\r\nFileRes=%2.res\r\n").arg(IdRes).arg(Nome)))
         return QStringLiteral("file del modello non scritti");
     // The files are stored under the lock manager's named lock.
-    if (!InitLocks(NomeDatabase) || !CreaTabelleDiSistema() || !CreaResInfoList(indice) ||
+    if (!CreaTabelleDiSistema() || !CreaResInfoList(indice) ||
         !UniDB->CreaTabella(3, {}, {}, false, false) || !UniDB->CreaTabella(IdRes, {}, {}, false, AdElementi))
         return QStringLiteral("database di prova non disponibile");
     return {};

@@ -15,16 +15,24 @@
 #include <initializer_list>
 #include <memory>
 
-// Folders are given from the source root; the model's own comes first, the test definitions a
-// benchmark adds after it.
-inline bool AvviaModello(TMotoreDB Motore, const QString& NomeDatabase,
-                         std::initializer_list<const char*> Cartelle = {"/model/"}) {
-    PrgConf.Dirs.ImportaDati = Cartella().filePath(QStringLiteral("importa%1/").arg(int(Motore)));
+// The lock manager on the database NomeDatabase and the tables the model's files are stored in:
+// what a copy of the model files asks first.
+inline bool PreparaTabelleFile(const QString& NomeDatabase) {
     if (!InitLocks(NomeDatabase))
         return false;
     for (const char* Tabella : {TabellaFileInf, TabellaFileRes, TabellaFileMsk, TabellaFileGen})
         if (!CreaFileTabella(QLatin1String(Tabella)))
             return false;
+    return true;
+}
+
+// Folders are given from the source root; the model's own comes first, the test definitions a
+// benchmark adds after it.
+inline bool AvviaModello(TMotoreDB Motore, const QString& NomeDatabase,
+                         std::initializer_list<const char*> Cartelle = {"/model/"}) {
+    PrgConf.Dirs.ImportaDati = Cartella().filePath(QStringLiteral("importa%1/").arg(int(Motore)));
+    if (!PreparaTabelleFile(NomeDatabase))
+        return false;
     for (const char* Origine : Cartelle)
         if (!CopiaFileModello(PercorsoSorgenti(Origine), PrgConf.Dirs.ImportaDati))
             return false;

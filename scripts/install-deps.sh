@@ -8,7 +8,7 @@ packages=(
   libsqlite3-dev libpq-dev libqpdf-dev libxlsxwriter-dev libfreexl-dev libzip-dev zlib1g-dev libssl-dev
   libgtest-dev libbenchmark-dev
   postgresql poppler-utils fonts-dejavu-core
-  python3-stdnum python3-codicefiscale
+  python3-stdnum python3-codicefiscale python3-xlwt
   openjdk-17-jdk-headless
   libqt6sql6-ibase firebird3.0-server-core firebird3.0-utils
 )
