@@ -244,6 +244,29 @@ void ScrittoreConRecordFissi(QByteArray (*RecordB)(const QString& Key), const QB
     };
 }
 
+struct TStampate {
+    qint64 Pagine = 0;
+    double Picco = 0; // MB
+};
+
+// Each iteration prints returns 0 to Quante - 1 into one merged document, as "Stampa modelli" does:
+// the pages printed over every iteration and the highest memory peak of one.
+TStampate StampaDichiarazioni(benchmark::State& Stato, int Quante) {
+    TStampate r;
+    for (auto _ : Stato) {
+        AzzeraPiccoMemoria();
+        InitPdfTotale();
+        for (int i = 0; i < Quante; ++i) {
+            PrgConf.CurrDich.CodFiscReale = PrgConf.CurrDich.CodFiscEsteso = Codice(i);
+            GeneraStampaZOV2025(Codice(i), false, false);
+            r.Pagine += ContatorePagine;
+        }
+        DonePdfTotale(false);
+        r.Picco = std::max(r.Picco, PiccoMemoriaMB());
+    }
+    return r;
+}
+
 void Risultato(benchmark::State& Stato, double Picco) {
     const double Pagine = double(Stato.iterations()) * Dichiarazioni * PaginePerDichiarazione;
     Stato.SetItemsProcessed(int64_t(Pagine));
@@ -260,17 +283,7 @@ void StampaModelli(benchmark::State& Stato) {
     }
     ScrittoreConRecordFissi([](const QString&) { return QByteArray(1900, ' '); }, RecordC);
     ModelliSelezionati = QStringLiteral("RB#");
-    double Picco = 0;
-    for (auto _ : Stato) {
-        AzzeraPiccoMemoria();
-        InitPdfTotale();
-        for (int i = 0; i < Dichiarazioni; ++i) {
-            PrgConf.CurrDich.CodFiscReale = PrgConf.CurrDich.CodFiscEsteso = Codice(i);
-            GeneraStampaZOV2025(Codice(i), false, false);
-        }
-        DonePdfTotale(false);
-        Picco = std::max(Picco, PiccoMemoriaMB());
-    }
+    const double Picco = StampaDichiarazioni(Stato, Dichiarazioni).Picco;
     if (!QFile::exists(CartellaStampe() + Codice(Dichiarazioni - 1) + QStringLiteral("-ZOV-2025.PDF")))
         Stato.SkipWithError("documento non prodotto");
     Risultato(Stato, Picco);
@@ -374,19 +387,7 @@ void StampaDipendente(benchmark::State& Stato, int Quante) {
     ScrittoreConRecordFissi(RecordBDipendente, RecordDipendente);
     ModelliSelezionati = QStringLiteral("FR#RN#RV#RC#RX#**#");
     PrgConf.Dirs.Documenti = CartellaStampe();
-    double Picco = 0;
-    qint64 Pagine = 0;
-    for (auto _ : Stato) {
-        AzzeraPiccoMemoria();
-        InitPdfTotale();
-        for (int i = 0; i < Quante; ++i) {
-            PrgConf.CurrDich.CodFiscReale = PrgConf.CurrDich.CodFiscEsteso = Codice(i);
-            GeneraStampaZOV2025(Codice(i), false, false);
-            Pagine += ContatorePagine;
-        }
-        DonePdfTotale(false);
-        Picco = std::max(Picco, PiccoMemoriaMB());
-    }
+    const auto [Pagine, Picco] = StampaDichiarazioni(Stato, Quante);
     if (Pagine != qint64(Stato.iterations()) * Quante * 6)
         Stato.SkipWithError(QStringLiteral("pagine stampate: %1").arg(Pagine).toStdString().c_str());
     Stato.SetItemsProcessed(Pagine);

@@ -32,6 +32,11 @@ inline constexpr int IdResRF = 27;
 
 class TestQuadroRN : public TCalcoloTest {
 protected:
+    // Opens RN in its window and saves it there, as the user does: whether the window opened.
+    static bool SalvaRNNellaFinestra() {
+        TVistaMaskFormTest::Accoda([](TMaskForm& F, TVistaMaskFormTest&) { F.SalvaMaschera(true, true); });
+        return ApriQuadroRN();
+    }
     void Prepara() override {
         ASSERT_NO_FATAL_FAILURE(TCalcoloTest::Prepara());
         ServiziProgramma().RicalcolaMascheraFamiliari = [this] {
@@ -605,30 +610,27 @@ TEST_P(TestQuadroRN, ValoriOstiliInerti) {
 }
 
 TEST_P(TestQuadroRN, ConcordatoScrittoSoloSullaPropriaRigaCP) {
+    const auto RedditoConcordato = [this](const QString& Chiave) {
+        return RigheQuery("select cp010006 from " + Tabella(48) + " where key1 = " + Letterale(Chiave));
+    };
     ASSERT_NO_FATAL_FAILURE(InserisciRiga(48, {{"cp001001", "1000"}}));
     ASSERT_NO_FATAL_FAILURE(InserisciRiga(48, Estesa, {{"cp001001", "1000"}, {"cp010006", "7"}}));
     ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRC, RigaRC("2", "1", "20000", {{"rc005002", "20000"}})));
     // A recalculation without a window leaves CP alone.
     ASSERT_NO_FATAL_FAILURE(Ricalcola());
-    EXPECT_EQ(RigheQuery("select cp010006 from " + Tabella(48) + " where key1 = " + Letterale(Reale)), QStringList{"0"});
+    EXPECT_EQ(RedditoConcordato(Reale), QStringList{"0"});
     // A save in the window writes the arrangement's income on the return's own row.
-    TVistaMaskFormTest::Accoda([](TMaskForm& F, TVistaMaskFormTest&) { F.SalvaMaschera(true, true); });
-    ASSERT_TRUE(ApriQuadroRN()) << MessaggiMostrati();
-    EXPECT_EQ(RigheQuery("select cp010006 from " + Tabella(48) + " where key1 = " + Letterale(Reale)),
-              QStringList{"20000"});
-    EXPECT_EQ(RigheQuery("select cp010006 from " + Tabella(48) + " where key1 = " + Letterale(Estesa)),
-              QStringList{"7"});
+    ASSERT_TRUE(SalvaRNNellaFinestra()) << MessaggiMostrati();
+    EXPECT_EQ(RedditoConcordato(Reale), QStringList{"20000"});
+    EXPECT_EQ(RedditoConcordato(Estesa), QStringList{"7"});
 
     // The further return's save writes its own row, and leaves the first return's as it was.
     PrgConf.CurrDich.CodFiscEsteso = Estesa;
     ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRC, RigaRC("2", "1", "30000", {{"rc005002", "30000"}})));
     ASSERT_NO_FATAL_FAILURE(Ricalcola());
-    TVistaMaskFormTest::Accoda([](TMaskForm& F, TVistaMaskFormTest&) { F.SalvaMaschera(true, true); });
-    ASSERT_TRUE(ApriQuadroRN()) << MessaggiMostrati();
-    EXPECT_EQ(RigheQuery("select cp010006 from " + Tabella(48) + " where key1 = " + Letterale(Estesa)),
-              QStringList{"30000"});
-    EXPECT_EQ(RigheQuery("select cp010006 from " + Tabella(48) + " where key1 = " + Letterale(Reale)),
-              QStringList{"20000"});
+    ASSERT_TRUE(SalvaRNNellaFinestra()) << MessaggiMostrati();
+    EXPECT_EQ(RedditoConcordato(Estesa), QStringList{"30000"});
+    EXPECT_EQ(RedditoConcordato(Reale), QStringList{"20000"});
 }
 
 // The credit of code 14 is capped at 15 % of the taxable income, of the arrangement's one when the
@@ -648,8 +650,7 @@ TEST_P(TestQuadroRN, LimiteDelCreditoCR14ConIlConcordato) {
     EXPECT_EQ(RN(cRedditoImponibile), 40000);
     // Capped at 15 % of the arrangement's 30000.
     EXPECT_EQ(RN(cCR14Rata), 1500);
-    TVistaMaskFormTest::Accoda([](TMaskForm& F, TVistaMaskFormTest&) { F.SalvaMaschera(true, true); });
-    ASSERT_TRUE(ApriQuadroRN()) << MessaggiMostrati();
+    ASSERT_TRUE(SalvaRNNellaFinestra()) << MessaggiMostrati();
     EXPECT_EQ(RigheQuery("select cp010001, cp010006 from " + Tabella(48) + " where key1 = " + Letterale(Reale)),
               QStringList{"-10000|30000"});
 }

@@ -77,6 +77,18 @@ protected:
         ASSERT_TRUE(UpdateStatusSQ(0, Reale)) << MessaggiMostrati();
         ASSERT_TRUE(SegnaQuadriDaRivedere(Reale, {36, 19, 17, -7, 19, -72}));
     }
+    // The return as the user leaves it after saving RP, RN, RV and the dependants in their masks.
+    void QuadriSalvati() {
+        ASSERT_NO_FATAL_FAILURE(Inizio());
+        for (const TQuadroSalvato& q : {RP, RN, RV, DE})
+            ASSERT_TRUE(ApriESalva(q)) << q.Nome << MessaggiMostrati();
+    }
+    // The same return recomputed and verified, ready to be handed over to the F24.
+    void Verificata() {
+        ASSERT_NO_FATAL_FAILURE(QuadriSalvati());
+        ASSERT_TRUE(RicalcoloGenerale()) << MessaggiMostrati();
+        ASSERT_TRUE(SetDichiarazioneVerificata(Reale, true, false));
+    }
     // Opens the section from the tree and saves it as the user does: whether the save went through.
     static bool ApriESalva(const TQuadroSalvato& Quadro) {
         bool salvato = false;
@@ -137,11 +149,7 @@ TEST_P(TestCatenaRicalcolo, OgniOrdineDiSalvataggioFinisceSenzaQuadriDaRicalcola
 // no section to recalculate: it can be handed over again and stays verifiable. Debiti, read only,
 // still shows the balances of RN and RV beside the advances.
 TEST_P(TestCatenaRicalcolo, IlPassaggioF24LasciaLaDichiarazioneVerificabile) {
-    ASSERT_NO_FATAL_FAILURE(Inizio());
-    for (const TQuadroSalvato& q : {RP, RN, RV, DE})
-        ASSERT_TRUE(ApriESalva(q)) << q.Nome << MessaggiMostrati();
-    ASSERT_TRUE(RicalcoloGenerale()) << MessaggiMostrati();
-    ASSERT_TRUE(SetDichiarazioneVerificata(Reale, true, false));
+    ASSERT_NO_FATAL_FAILURE(Verificata());
     for (int volta = 1; volta <= 2; ++volta) {
         SCOPED_TRACE(volta);
         RisponditoreTest().AccodaFinestra([](QDialog&) { return int(QDialog::Rejected); });
@@ -175,9 +183,7 @@ TEST_P(TestCatenaRicalcolo, IlPassaggioF24LasciaLaDichiarazioneVerificabile) {
 TEST_P(TestCatenaRicalcolo, IlRicalcoloFaRXEIlPassaggioF24NePassaISaldi) {
     ServiziEsterni().QuadriNonCalcolati = QuadriCalcolatiMancanti;
     PrgConf.GestioneVerificata = true;
-    ASSERT_NO_FATAL_FAILURE(Inizio());
-    for (const TQuadroSalvato& q : {RP, RN, RV, DE})
-        ASSERT_TRUE(ApriESalva(q)) << q.Nome << MessaggiMostrati();
+    ASSERT_NO_FATAL_FAILURE(QuadriSalvati());
     ASSERT_TRUE(RigheQuery("select key1 from " + Tabella(IdResRX)).isEmpty());
 
     TSelezioneSQ selezione({});
@@ -246,11 +252,7 @@ TEST_P(TestCatenaRicalcolo, IlRicalcoloFaRXEIlPassaggioF24NePassaISaldi) {
 // A recomputation that fails hands nothing over: the debts it would have left out are not passed
 // without them, the user is told, and the return is left unverified.
 TEST_P(TestCatenaRicalcolo, IlPassaggioF24NonPassaDebitiNonCalcolati) {
-    ASSERT_NO_FATAL_FAILURE(Inizio());
-    for (const TQuadroSalvato& q : {RP, RN, RV, DE})
-        ASSERT_TRUE(ApriESalva(q)) << q.Nome << MessaggiMostrati();
-    ASSERT_TRUE(RicalcoloGenerale()) << MessaggiMostrati();
-    ASSERT_TRUE(SetDichiarazioneVerificata(Reale, true, false));
+    ASSERT_NO_FATAL_FAILURE(Verificata());
     ServiziProgramma().RicalcolaQuadroRX = [] { return false; };
     RisponditoreTest().Azzera();
     ExecuteMenuCommand(203);
@@ -265,9 +267,7 @@ TEST_P(TestCatenaRicalcolo, IlPassaggioF24NonPassaDebitiNonCalcolati) {
 // "Ricalcolo" says that it is done, which sections could not be recomputed and which are still to
 // be recalculated; without a return it says that none is selected.
 TEST_P(TestCatenaRicalcolo, IlRicalcoloDiceCosaHaFatto) {
-    ASSERT_NO_FATAL_FAILURE(Inizio());
-    for (const TQuadroSalvato& q : {RP, RN, RV, DE})
-        ASSERT_TRUE(ApriESalva(q)) << q.Nome << MessaggiMostrati();
+    ASSERT_NO_FATAL_FAILURE(QuadriSalvati());
     // RC saved again: RN and RV are to be recalculated, and RN's recompute fails.
     ASSERT_TRUE(SegnaQuadriDaRivedere(Reale, {36, 19, 17, -7}));
     ServiziProgramma().RicalcolaQuadroRN = [] { return false; };

@@ -91,22 +91,14 @@ TEST_P(TestStampaFrontespizio, OgniVoceDelFrontespizioNelSuoCampo) {
     ASSERT_TRUE(UpdateValoreCampo(Tabella(3), QStringLiteral("key1"), Reale, {QStringLiteral("statosq")},
                                   QVariantList{QVariant(QString(QString(6, u'V') + u'C' + QString(92, u'V')))}));
     ASSERT_TRUE(Apri(ApriMascheraFrontespizio, [](TMaskForm& F, TVistaMaskFormTest& V) {
-        ASSERT_TRUE(V.Digita(105, QStringLiteral("01/02/2025")));
-        V.Esci();
-        ASSERT_TRUE(V.Digita(130, Rappresentante));
-        V.Esci();
-        ASSERT_TRUE(V.Digita(131, QStringLiteral("2")));
-        V.Esci();
-        ASSERT_TRUE(V.Digita(109, QStringLiteral("6")));
-        V.Esci();
-        ASSERT_TRUE(V.Digita(137, Intermediario));
-        V.Esci();
-        ASSERT_TRUE(V.Digita(139, QStringLiteral("10/06/2025")));
-        V.Esci();
-        ASSERT_TRUE(V.Digita(140, QStringLiteral("1")));
-        V.Esci();
-        ASSERT_TRUE(V.Digita(194, QStringLiteral("X")));
-        V.Esci();
+        const std::pair<int, QString> Campi[] = {
+            {105, QStringLiteral("01/02/2025")}, {130, Rappresentante},           {131, QStringLiteral("2")},
+            {109, QStringLiteral("6")},          {137, Intermediario},            {139, QStringLiteral("10/06/2025")},
+            {140, QStringLiteral("1")},          {194, QStringLiteral("X")}};
+        for (const auto& [IdMask, Testo] : Campi) {
+            ASSERT_TRUE(V.Digita(IdMask, Testo)) << IdMask;
+            V.Esci();
+        }
         // The signatures the mask offers to fill.
         RisponditoreTest().AccodaRisultato(RispostaSi);
         EXPECT_TRUE(F.SalvaMaschera(false, true)) << MessaggiMostrati();
