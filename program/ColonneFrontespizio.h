@@ -17,3 +17,44 @@ inline constexpr QLatin1String ColonnaPredispostaDa{"impegno"};
 inline constexpr QLatin1String ColonnaFirmaDichiarante{"firmadich"};
 // Field 194: the intermediary's signature ("X").
 inline constexpr QLatin1String ColonnaFirmaIntermediario{"firmaint"};
+
+// ---- The boxes of the sections filled in ----
+
+// A box of the frontispiece that says a section is filled in: its field, its column, the name the
+// user knows the section by, and the sections (IdRes, the position of each one's character in the
+// status text) whose data tick it.
+struct TCasellaQuadroCompilato {
+    int IdMask;
+    const char* Colonna;
+    const char* Quadro;
+    int IdRes[3];
+};
+
+// The boxes the status text ticks, in the order the mask ticks them.
+inline constexpr TCasellaQuadroCompilato CaselleQuadriCompilati[] = {
+    {156, "qc_rc", "RC", {7}},          {157, "qc_fam", "Familiari a carico", {72}},
+    {179, "qc_lm", "LM", {9}},          {158, "qc_rp", "RP", {11, 74, 71}},
+    {159, "qc_rn", "RN", {19}},         {160, "qc_rv", "RV", {17}},
+    {161, "qc_cr", "CR", {42}},         {162, "qc_rx", "RX", {36}},
+    {163, "qc_re", "RE", {14}},         {164, "qc_rh", "RH", {25, 22, 26}},
+    {165, "qc_rl", "RL", {15}},         {166, "qc_rm", "RM", {16}},
+    {167, "qc_rr", "RR", {33, 37}},     {168, "qc_rt", "RT", {73}},
+    {169, "qc_rf", "RF", {27}},         {170, "qc_rg", "RG", {32}},
+    {171, "qc_rd", "RD", {30}},         {172, "qc_rs", "RS", {34}},
+    {173, "qc_rq", "RQ", {23}},         {1180, "qc_di", "DI", {84}},
+    {1182, "qc_nr", "NR", {39}},        {175, "qc_ce", "CE", {10}},
+    {176, "qc_tr", "TR", {38}},         {177, "qc_ru", "RU", {89}},
+    {178, "qc_fc", "FC", {83}},         {1184, "qc_cp", "CP", {48}}};
+
+// The boxes the property data tick: land and buildings subject to IRPEF.
+inline constexpr TCasellaQuadroCompilato CasellaQuadroRA{154, "qc_ra", "RA", {}};
+inline constexpr TCasellaQuadroCompilato CasellaQuadroRB{155, "qc_rb", "RB", {}};
+// The box of the rents under the flat tax (RB section II), ticked by the debts record (IdRes 28)
+// holding an amount in one of CasellaDebitiColonne.
+inline constexpr TCasellaQuadroCompilato CasellaQuadroDebiti{180, "qc_rb11", "RB sezione II", {}};
+inline constexpr int IdResDebitiFrontespizio = 28;
+inline constexpr const char* CasellaDebitiColonne[] = {"rb011003_18", "rb011004_18", "rb011004", "rb011005",
+                                                       "rb011006",    "rb011007",    "rb011008", "rb011009",
+                                                       "rb011011",    "rb011012"};
+// The fields of an integrative return: with any of them filled the boxes are the user's to tick.
+inline constexpr const char* ColonneIntegrativa[] = {"integrativa", "integr8ter", "integrvar"};

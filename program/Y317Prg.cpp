@@ -286,6 +286,12 @@ void InstallaServiziProdotto() {
     InstallaFinestraMaskForm();
     InstallaServiziMaschere();
     ServiziEsterni().QuadriNonCalcolati = QuadriCalcolatiMancanti;
+    ServiziEsterni().CaselleQuadriDiscordanti = [](const QString& CodFisc) -> std::optional<QStringList> {
+        QStringList discordanti;
+        if (!EseguiServizio(&TServiziProgramma::CaselleQuadriDiscordanti, CodFisc, discordanti))
+            return std::nullopt;
+        return discordanti;
+    };
 }
 
 bool Start() {

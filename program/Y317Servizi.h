@@ -12,6 +12,7 @@
 // answers true. Every entry answers true on success and false on a failure it has reported.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 struct TServiziProgramma {
@@ -79,6 +80,10 @@ struct TServiziProgramma {
     // The property-tax recomputation of the buildings of the return CodFisc, when their mark
     // says they changed.
     std::function<bool(const QString& CodFisc)> RicalcolaSeImmobiliVariati;
+    // The sections of the current return CodFisc whose frontispiece box differs from what their
+    // data tick, by the names the user knows them by, into Discordanti; false when the return
+    // could not be read (reported).
+    std::function<bool(const QString& CodFisc, QStringList& Discordanti)> CaselleQuadriDiscordanti;
 
     // Take-overs and imports.
     std::function<bool()> TrascoOneriAnnoPrecedente;
@@ -215,6 +220,7 @@ template <typename T, typename F> void PerOgniServizioProgramma(T& Servizi, F&& 
     calcola(Servizi.RicalcolaFabbricatiIrpef, "RicalcolaFabbricatiIrpef");
     calcola(Servizi.RicalcoloQuotaEsenteRC, "RicalcoloQuotaEsenteRC");
     calcola(Servizi.RicalcolaSeImmobiliVariati, "RicalcolaSeImmobiliVariati");
+    calcola(Servizi.CaselleQuadriDiscordanti, "CaselleQuadriDiscordanti");
     calcola(Servizi.TrascoOneriAnnoPrecedente, "TrascoOneriAnnoPrecedente");
     calcola(Servizi.ScrivoRiferimentoAffitto, "ScrivoRiferimentoAffitto");
     apri(Servizi.CalcolaMesiOltre21Anni, "CalcolaMesiOltre21Anni", "Mesi oltre i 21 anni");

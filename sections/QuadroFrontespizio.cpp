@@ -12,6 +12,7 @@
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskFormCampi.h"
 #include "platform/Ambiente.h"
+#include "program/ColonneFrontespizio.h"
 #include "sections/ElenchiCodici.h"
 #include "sections/LibModuloQuadro.h"
 #include "shell/LibOperazioni.h"
@@ -26,10 +27,10 @@ QString NomeLockNumeroProgressivo(const QString& Tabella) {
     return QStringLiteral("progressivo_") + Tabella;
 }
 
-bool CasellaDaStato(const QString& StatoSQ, const TCasellaQuadri& Casella) {
+bool CasellaDaStato(const QString& StatoSQ, const int (&IdRes)[3]) {
     if (StatoSQ.size() < 99)
         return false;
-    for (const int idRes : Casella.IdRes) {
+    for (const int idRes : IdRes) {
         if (idRes <= 0 || idRes > StatoSQ.size())
             continue;
         const QChar c = StatoSQ.at(idRes - 1);
@@ -42,7 +43,6 @@ bool CasellaDaStato(const QString& StatoSQ, const TCasellaQuadri& Casella) {
 namespace LocaliQuadroFrontespizio {
 namespace {
 
-constexpr int IdResDebiti = 28;
 constexpr int IdResIntermediari = 201;
 const QString FineAnnoImposta = QStringLiteral("31/12/2025");
 const QString InizioDate = QStringLiteral("01/01/1901");
@@ -242,12 +242,10 @@ bool HaImmobiliIrpef(int Tipo, const QString& NomeTabella) {
 // The debts record of the current return holds an amount in one of the columns of its section
 // II; a section the model does not define has none.
 bool HaDebiti() {
-    static const QStringList colonne = {
-        QStringLiteral("rb011003_18"), QStringLiteral("rb011004_18"), QStringLiteral("rb011004"),
-        QStringLiteral("rb011005"),    QStringLiteral("rb011006"),    QStringLiteral("rb011007"),
-        QStringLiteral("rb011008"),    QStringLiteral("rb011009"),    QStringLiteral("rb011011"),
-        QStringLiteral("rb011012")};
-    const QString tabella = GetNomeTabellaDaIdRes(IdResDebiti);
+    QStringList colonne;
+    for (const char* c : CasellaDebitiColonne)
+        colonne << QLatin1String(c);
+    const QString tabella = GetNomeTabellaDaIdRes(IdResDebitiFrontespizio);
     if (tabella.isEmpty())
         return false;
     const TQueryAperta q(EseguiQuery(SQLSelect(colonne) + SQLFrom(tabella) +
@@ -260,23 +258,51 @@ bool HaDebiti() {
     return false;
 }
 
-void SpuntaCasella(int IdMask, bool Spuntata) {
-    SetMaskString(IdMask, Spuntata ? QStringLiteral("X") : QString());
+QString Spunta(bool Spuntata) {
+    return Spuntata ? QStringLiteral("X") : QString();
 }
 
-// Only when the mask opens to be seen: a recompute leaves the boxes as they are stored.
-void CaselleQuadriCompilati() {
+// The states of the sections whose boxes the frontispiece ticks, and of the debts, from the rows
+// they hold now: the sections the general recalculation makes are written without a window, whose
+// closing would otherwise store their state, and the recompute ticks the boxes from these states.
+// A return without a frontispiece row gets none, and a verified one is left as it is. False when
+// the states could not be stored (reported).
+bool AggiornaStatiQuadri(const QString& CodFisc) {
+    if (CodFisc.isEmpty() || !EsisteDichiarante(CodFisc, IdResFrontespizio) || IsDichiarazioneVerificata(CodFisc))
+        return true;
+    QList<int> quadri;
+    const auto aggiungi = [&](int IdRes) {
+        if (IdRes > 0 && !quadri.contains(IdRes) && EsisteIdRes(IdRes))
+            quadri << IdRes;
+    };
+    for (const TCasellaQuadroCompilato& c : CaselleQuadriCompilati)
+        for (const int IdRes : c.IdRes)
+            aggiungi(IdRes);
+    aggiungi(IdResDebitiFrontespizio);
+    return quadri.isEmpty() || UpdateStatusSQ(quadri, CodFisc);
+}
+
+// Whether the return is an integrative one: its boxes are then the user's to tick.
+bool Integrativa() {
+    return Compilato(frIntegrativa) || Compilato(frIntegrativa8Ter) || Compilato(frIntegrativaFavore);
+}
+
+// The mask's boxes as the current return's data tick them: every box cleared, then ticked again.
+void SpuntaCaselleQuadri() {
     for (const auto& c : MaskFormCorrente->MaskObjList())
         if (CasellaQuadro(c->IdMask()))
-            SpuntaCasella(c->IdMask(), false);
-    SpuntaCasella(frBoxRA, HaImmobiliIrpef(ttiTerreni, QStringLiteral("#TerreniIrpef")));
-    SpuntaCasella(frBoxRB, HaImmobiliIrpef(ttiFabbricati, QStringLiteral("#FabbricatiIrpef")));
-    const QString stato = GetMaskString(frStatoSQ);
-    if (stato.size() < 99)
-        return;
-    for (const TCasellaQuadri& c : CaselleQuadri)
-        SpuntaCasella(c.IdMask, CasellaDaStato(stato, c));
-    SpuntaCasella(frBoxDebiti, HaDebiti());
+            SetMaskString(c->IdMask(), QString());
+    const QHash<int, QString> caselle = CaselleDaiQuadri(GetMaskString(frStatoSQ));
+    for (auto c = caselle.cbegin(); c != caselle.cend(); ++c)
+        SetMaskString(c.key(), c.value());
+}
+
+// In the general recalculation: the boxes follow the sections, whose states the recalculation
+// has just brought up to date; a return printed or sent with boxes that deny the sections it
+// holds would be wrong. An integrative return keeps the user's.
+void CaselleQuadriRicalcolo() {
+    if (GetMaskRicalcolo() && !Integrativa())
+        SpuntaCaselleQuadri();
 }
 
 // ---- The field handler ----
@@ -342,7 +368,7 @@ int Ingresso(int IdMask) {
     }
     if (CasellaQuadro(IdMask)) {
         // The boxes follow the sections filled in; only an integrative return may change them.
-        if (!Compilato(frIntegrativa) && !Compilato(frIntegrativa8Ter) && !Compilato(frIntegrativaFavore))
+        if (!Integrativa())
             return 1;
         CaricaElencoCodici(IdMask, ElencoQuadroDaCompilare);
         return 0;
@@ -489,7 +515,8 @@ const TDescrittoreQuadro& QuadroFrontespizio() {
             SetMaskString(frFirmaDichiarante, QStringLiteral("X"));
             SetStatoSezioni({frSezioneServizio}, csCompressa, vsNascosta, tsTitoloVisibile);
         };
-        d.Routine.DopoInit = CaselleQuadriCompilati;
+        d.Routine.DopoInit = SpuntaCaselleQuadri;
+        d.Routine.Calcolo = CaselleQuadriRicalcolo;
         d.Routine.GestioneCampo = GestioneCampo;
         d.Routine.ControlloSalvataggio = ControlloSalvataggio;
         d.Routine.DopoSalvataggio = AssegnaNumeroProgressivo;
@@ -501,6 +528,67 @@ const TDescrittoreQuadro& QuadroFrontespizio() {
 } // namespace
 } // namespace LocaliQuadroFrontespizio
 
+QHash<int, QString> CaselleDaiQuadri(const QString& StatoSQ) {
+    using namespace LocaliQuadroFrontespizio;
+    QHash<int, QString> caselle;
+    caselle.insert(CasellaQuadroRA.IdMask, Spunta(HaImmobiliIrpef(ttiTerreni, QStringLiteral("#TerreniIrpef"))));
+    caselle.insert(CasellaQuadroRB.IdMask, Spunta(HaImmobiliIrpef(ttiFabbricati, QStringLiteral("#FabbricatiIrpef"))));
+    // A status text too short to hold every section ticks nothing, not even the debts' box.
+    const bool statoCompleto = StatoSQ.size() >= 99;
+    for (const TCasellaQuadroCompilato& c : CaselleQuadriCompilati)
+        caselle.insert(c.IdMask, Spunta(statoCompleto && CasellaDaStato(StatoSQ, c.IdRes)));
+    caselle.insert(CasellaQuadroDebiti.IdMask, Spunta(statoCompleto && HaDebiti()));
+    return caselle;
+}
+
+std::optional<QStringList> CaselleQuadriDiscordanti(const QString& CodFisc) {
+    // The property and debts boxes are read for the current return, the one being verified.
+    if (CodFisc.isEmpty() || CodFisc != PrgConf.CurrDich.CodFiscEsteso)
+        return std::nullopt;
+    const QString tabella = GetNomeTabellaDaIdRes(IdResFrontespizio);
+    if (tabella.isEmpty())
+        return std::nullopt;
+    std::vector<const TCasellaQuadroCompilato*> caselle{&CasellaQuadroRA, &CasellaQuadroRB};
+    for (const TCasellaQuadroCompilato& c : CaselleQuadriCompilati)
+        caselle.push_back(&c);
+    caselle.push_back(&CasellaQuadroDebiti);
+    QStringList colonne;
+    for (const char* c : ColonneIntegrativa)
+        colonne << QLatin1String(c);
+    for (const TCasellaQuadroCompilato* c : caselle)
+        colonne << QLatin1String(c->Colonna);
+    const TQueryAperta q(EseguiQuery(SQLSelect(colonne) + SQLFrom(tabella) +
+                                     SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, CodFisc))));
+    if (!q)
+        return std::nullopt;
+    const auto memorizzata = [&](const QString& Colonna) {
+        return q->IsEmpty() ? QString() : q->FieldByName(Colonna)->AsString().trimmed();
+    };
+    if (!q->IsEmpty())
+        q->First();
+    for (const char* c : ColonneIntegrativa)
+        if (!memorizzata(QLatin1String(c)).isEmpty())
+            return QStringList{};
+    // A section counts as filled when it holds rows, whatever its stored state says: the sections
+    // the recalculation makes are written without their state.
+    QString stato(LunghezzaStatoQuadri, u'V');
+    for (const TCasellaQuadroCompilato& c : CaselleQuadriCompilati)
+        for (const int idRes : c.IdRes)
+            if (idRes > 0 && EsisteIdRes(idRes)) {
+                const std::optional<int> righe = RigheDichiarante(CodFisc, idRes);
+                if (!righe)
+                    return std::nullopt;
+                if (*righe > 0)
+                    stato[idRes - 1] = u'C';
+            }
+    const QHash<int, QString> attese = CaselleDaiQuadri(stato);
+    QStringList discordanti;
+    for (const TCasellaQuadroCompilato* c : caselle)
+        if (memorizzata(QLatin1String(c->Colonna)).isEmpty() != attese.value(c->IdMask).isEmpty())
+            discordanti << QString::fromUtf8(c->Quadro);
+    return discordanti;
+}
+
 bool ApriMascheraFrontespizio() {
     using namespace LocaliQuadroFrontespizio;
     return ApriQuadro(QuadroFrontespizio());
@@ -508,5 +596,5 @@ bool ApriMascheraFrontespizio() {
 
 bool RicalcolaMascheraFrontespizio() {
     using namespace LocaliQuadroFrontespizio;
-    return RicalcolaQuadro(QuadroFrontespizio());
+    return AggiornaStatiQuadri(PrgConf.CurrDich.CodFiscEsteso) && RicalcolaQuadro(QuadroFrontespizio());
 }

@@ -4,9 +4,13 @@
 // the type of return, the person who signs for the taxpayer, the intermediary and the engagement,
 // the signatures, the per mille choices, the boxes of the sections filled in, the taxpayer's
 // sequence number and the compilation-status texts (which the status routines keep; the section
-// only reads them to tick its boxes).
+// reads them to tick its boxes, when it opens and when the general recalculation recomputes it).
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 // ---- Fields of the mask ----
 inline constexpr int frCognome = 103;
@@ -63,23 +67,29 @@ inline constexpr int frNumeroProgressivo = 1101;
 // The mask section that holds the service data, never shown.
 inline constexpr int frSezioneServizio = 19;
 
-// The section boxes in the order the status text ticks them, each with the sections (IdRes, the
-// position of its character in the status text) that tick it. Box 180 is not among them: the
-// debts record ticks it.
+// A section box and the sections (IdRes, the position of its character in the status text) that
+// tick it; the boxes themselves are CaselleQuadriCompilati (program/ColonneFrontespizio.h).
 struct TCasellaQuadri {
     int IdMask;
     int IdRes[3];
 };
-inline constexpr TCasellaQuadri CaselleQuadri[] = {
-    {156, {7}},      {157, {72}},     {179, {9}},  {158, {11, 74, 71}}, {159, {19}}, {160, {17}},
-    {161, {42}},     {162, {36}},     {163, {14}}, {164, {25, 22, 26}}, {165, {15}}, {166, {16}},
-    {167, {33, 37}}, {168, {73}},     {169, {27}}, {170, {32}},         {171, {30}}, {172, {34}},
-    {173, {23}},     {1180, {84}},    {1182, {39}}, {175, {10}},        {176, {38}}, {177, {89}},
-    {178, {83}},     {1184, {48}}};
 
 // Whether a status text ticks the box: it has at least 99 characters and the character of one of
 // the box's sections is neither "V" (empty) nor "O" (previous year).
-bool CasellaDaStato(const QString& StatoSQ, const TCasellaQuadri& Casella);
+bool CasellaDaStato(const QString& StatoSQ, const int (&IdRes)[3]);
+inline bool CasellaDaStato(const QString& StatoSQ, const TCasellaQuadri& Casella) {
+    return CasellaDaStato(StatoSQ, Casella.IdRes);
+}
+
+// The section boxes the current return's data tick, by IdMask ("X" or empty), as the mask ticks
+// them when it opens: RA and RB from the property rows subject to IRPEF, the sections' boxes from
+// the status text StatoSQ, the flat-tax rents' box from the debts record.
+QHash<int, QString> CaselleDaiQuadri(const QString& StatoSQ);
+// The sections of the current return CodFisc whose stored box differs from what their data tick
+// (their names, "RN", "Familiari a carico"...), a section counting as filled when it holds rows;
+// none for an integrative return, whose boxes are the user's to tick. Nothing when the
+// frontispiece could not be read (the database layer has said why).
+std::optional<QStringList> CaselleQuadriDiscordanti(const QString& CodFisc);
 
 // The operation lock under which a new return's sequence number is given, for the frontispiece
 // table Tabella: another workstation giving one waits for it.
@@ -87,5 +97,7 @@ QString NomeLockNumeroProgressivo(const QString& Tabella);
 
 // Opens the frontispiece of the current return (a new return starts on it).
 bool ApriMascheraFrontespizio();
-// Recomputes and saves the frontispiece without showing it; nothing without a row.
+// Recomputes and saves the frontispiece without showing it, its section boxes ticked again from
+// the sections that hold data (an integrative return's are left as the user ticked them);
+// nothing without a row.
 bool RicalcolaMascheraFrontespizio();

@@ -46,6 +46,11 @@ void RegistraServiziQuadri() {
     };
     s.ApriMascheraFrontespizio = ApriMascheraFrontespizio;
     s.RicalcolaMascheraFrontespizio = RicalcolaMascheraFrontespizio;
+    s.CaselleQuadriDiscordanti = [](const QString& CodFisc, QStringList& Discordanti) {
+        const std::optional<QStringList> d = CaselleQuadriDiscordanti(CodFisc);
+        Discordanti = d.value_or(QStringList{});
+        return d.has_value();
+    };
     s.ApriQuadroAC = ApriQuadroAC;
     s.ApriQuadroACDettaglio = ApriQuadroACDettaglio;
     s.ApriQuadroCE = ApriQuadroCE;

@@ -858,6 +858,23 @@ bool QuadriCalcolatiPresenti(const QString& CodFisc) {
 
 void TSelezioneSQ::CambiaStatoVerificata(bool Spuntata) {
     if (!PrgConf.GestioneVerificata || PrgConf.CurrDich.CodFiscEsteso.isEmpty())
+// A return whose frontispiece boxes of the sections filled in deny or claim sections is not
+// verified: its supply and its print would carry them so. Says which and how to bring them in line.
+bool CaselleQuadriConcordi(const QString& CodFisc) {
+    const std::optional<QStringList> discordanti = ServiziEsterni().CaselleQuadriDiscordanti(CodFisc);
+    if (discordanti && discordanti->isEmpty())
+        return true;
+    QStringList righe{QStringLiteral("Impossibile eseguire l'operazione richiesta:")};
+    if (!discordanti)
+        righe << QStringLiteral("In quanto non è stato possibile leggere il frontespizio della dichiarazione");
+    else
+        righe << QStringLiteral("In quanto le caselle dei quadri compilati del frontespizio non corrispondono ai "
+                                "quadri:")
+              << *discordanti << QStringLiteral("Eseguire il \"Ricalcolo\" della dichiarazione.");
+    ViewMessaggio(righe, {}, mtInformation);
+    return false;
+}
+
         return;
     const QString codice = PrgConf.CurrDich.CodFiscEsteso;
     if (Spuntata) {
@@ -868,7 +885,8 @@ void TSelezioneSQ::CambiaStatoVerificata(bool Spuntata) {
                           {}, mtInformation);
             rifiutata = true;
         } else {
-            rifiutata = !QuadriCalcolatiPresenti(codice) || !CheckQuadriDaRivedere();
+            rifiutata = !QuadriCalcolatiPresenti(codice) || !CaselleQuadriConcordi(codice) ||
+                        !CheckQuadriDaRivedere();
         }
         if (rifiutata) {
             // The mark is not ticked after all.

@@ -83,6 +83,10 @@ struct TServiziEsterni {
     // return still lacks, which keep it from being verified; nothing when they could not be
     // counted (the database layer has said why).
     std::function<std::optional<QStringList>(const QString& CodFisc)> QuadriNonCalcolati;
+    // Program module: the sections whose box among the frontispiece's sections filled in differs
+    // from what their data tick, which keep the return from being verified (a supply or a print
+    // would deny or claim them); nothing when the return could not be read (already said why).
+    std::function<std::optional<QStringList>(const QString& CodFisc)> CaselleQuadriDiscordanti;
 };
 
 // The services in use; every member is set (to the "non disponibile" form until replaced).

@@ -686,6 +686,15 @@ TCreaTelematico::TMappaCaricata* TCreaTelematico::Mappa(const QString& Nome, con
         Caricata->Mancante = true;
         return Caricata;
     }
+const std::vector<std::pair<int, QStringList>>& TCreaTelematico::RigheCorrenti(const QString& Nome) {
+    static const std::vector<std::pair<int, QStringList>> Nessuna;
+    TTabellaLetta* t = Tabella(Nome);
+    if (!t || t->Colonne.isEmpty())
+        return Nessuna;
+    LeggiRighe(*t);
+    return t->Righe;
+}
+
     if (!NomeIdentificatoreValido(Tabella)) {
         ViewMessaggio({QStringLiteral("Tabella non valida per la mappa ") + Nome + QStringLiteral(": ") + Tabella}, {},
                       mtError);

@@ -169,6 +169,10 @@ public:
     // The current return's first row of a table ColonneLette named, with the same reads ahead:
     // nullptr when the return has no row there. Throws EFornituraTelematica when the read fails.
     const QStringList* PrimaRiga(const QString& Tabella);
+    // Every row of the current return in a table ColonneLette named (key2, 0 without one, and the
+    // named columns' values in ColonneLette's places), with the same reads ahead: empty without
+    // rows or without those columns. Throws EFornituraTelematica when the read fails.
+    const std::vector<std::pair<int, QStringList>>& RigheCorrenti(const QString& Tabella);
     // The central registry card of a taxpayer: those of the foreseen returns' taxpayers come with
     // the same reads ahead.
     TAUdati LeggiAnagrafica(const QString& CodFisc, bool& Trovata);

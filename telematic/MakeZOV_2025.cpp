@@ -6,6 +6,7 @@
 #include "framework/LibCodiceFiscale.h"
 #include "framework/LibGlobals.h"
 #include "program/ColonneFrontespizio.h"
+#include "program/Y317Prg.h"
 #include "shell/LibStatoQuadri.h"
 #include "taxpayers/LibAnagraficaUnica.h"
 #include "taxpayers/LibFlagFrontespizio.h"
@@ -376,6 +377,11 @@ void MakeZOV_2025::ScrivoRecordB() {
                     W.C(Pos, Firma);
                     W.AZ(Pos + 1, 11, PartitaIva, "piva5mille");
                 }
+            // The boxes follow the sections the return holds, as its items carry them; an
+            // integrative return's are the ones the user ticked.
+            const bool Integrativa =
+                !F("integrativ").isEmpty() || !F("integrat3").isEmpty() || !F("integratec").isEmpty();
+            const QHash<QString, QString> DaiQuadri = Integrativa ? QHash<QString, QString>() : CaselleDaiQuadri();
             if (Opzione == QStringLiteral("5"))
                 W.C(752, Firma);
             W.N(777, 1, F("flag1_2006"), "flag1_2006");
@@ -389,7 +395,11 @@ void MakeZOV_2025::ScrivoRecordB() {
             for (const TCasellaQuadro& c : CaselleQuadri) {
                 if (SoloRW && c.SaltataSoloRW)
                     continue;
-                const QString v = F(c.Nome);
+                QString v = F(c.Nome);
+                // A box another program wrote with a code of its own keeps it while its section
+                // holds data.
+                if (const auto Calcolata = DaiQuadri.constFind(QLatin1String(c.Nome)); Calcolata != DaiQuadri.cend())
+                    v = Calcolata->isEmpty() ? QString() : v.isEmpty() ? *Calcolata : v;
                 W.N(c.Posizione, 1, v == QStringLiteral("X") ? QStringLiteral("1") : v, c.Nome);
             }
             W.C(1036, F("key23"));
@@ -473,6 +483,108 @@ QString MakeZOV_2025::CodiceIntermediarioNoto(const QString& Codice) {
     // registry card: without this its returns would go out with no intermediary and no engagement.
     const std::optional<bool> Intermediario = EsisteIntermediario(Codice);
     if (!Intermediario)
+struct MakeZOV_2025::TFontiCaselle {
+    // A box and the tables of its sections.
+    struct TCasella {
+        QString Nome;
+        QStringList Tabelle;
+    };
+    std::vector<TCasella> Quadri;
+    // Land and buildings: the name of RA's and RB's box, the table, the places of soggirpef and
+    // idcontinua among its read columns.
+    struct TImmobili {
+        QString Nome, Tabella;
+        std::vector<int> Posti;
+    };
+    TImmobili Immobili[2];
+    QString NomeDebiti, TabellaDebiti;
+    std::vector<int> PostiDebiti;
+};
+
+namespace {
+
+// The name in LegamiRecordB of the frontispiece column Colonna ("x3" for "qc_rc"); empty for one
+// record B does not write.
+QString NomeLegame(const char* Colonna) {
+    for (const TLegameRecordB& l : Legami)
+        if (qstrcmp(l.Colonna, Colonna) == 0)
+            return QLatin1String(l.Nome);
+    return {};
+}
+
+// An amount of the debts record as the engine gives its text ("1070.89" or "1070,89").
+double Importo(const QString& Testo) {
+    return QString(Testo).replace(u',', u'.').toDouble();
+}
+
+} // namespace
+
+QHash<QString, QString> MakeZOV_2025::CaselleDaiQuadri() {
+    if (!FFontiCaselle) {
+        auto f = std::make_shared<TFontiCaselle>();
+        for (const TCasellaQuadroCompilato& c : CaselleQuadriCompilati) {
+            const QString Nome = NomeLegame(c.Colonna);
+            if (Nome.isEmpty())
+                continue;
+            TFontiCaselle::TCasella Casella{Nome, {}};
+            for (const int IdRes : c.IdRes)
+                if (const QString t = IdRes > 0 ? GetNomeTabellaDaIdRes(IdRes, 0) : QString(); !t.isEmpty())
+                    Casella.Tabelle << t;
+            f->Quadri.push_back(Casella);
+        }
+        const std::pair<const TCasellaQuadroCompilato*, int> Immobili[] = {{&CasellaQuadroRA, IdResTerreni},
+                                                                            {&CasellaQuadroRB, IdResFabbricati}};
+        for (int i = 0; i < 2; ++i) {
+            TFontiCaselle::TImmobili& m = f->Immobili[i];
+            m.Nome = NomeLegame(Immobili[i].first->Colonna);
+            m.Tabella = GetNomeTabellaDaIdRes(Immobili[i].second, 0, QLatin1String(NomeFileResImmobili));
+            if (!m.Tabella.isEmpty() && UniDB->EsisteTabella(m.Tabella, false))
+                m.Posti = ColonneLette(m.Tabella, {QStringLiteral("soggirpef"), QStringLiteral("idcontinua")});
+        }
+        f->NomeDebiti = NomeLegame(CasellaQuadroDebiti.Colonna);
+        f->TabellaDebiti = GetNomeTabellaDaIdRes(IdResDebitiFrontespizio, 0);
+        if (!f->TabellaDebiti.isEmpty() && UniDB->EsisteTabella(f->TabellaDebiti, false)) {
+            QStringList Colonne;
+            for (const char* c : CasellaDebitiColonne)
+                Colonne << QLatin1String(c);
+            f->PostiDebiti = ColonneLette(f->TabellaDebiti, Colonne);
+        }
+        FFontiCaselle = std::move(f);
+    }
+    const TFontiCaselle& f = *FFontiCaselle;
+    const auto Spunta = [](bool b) { return b ? QStringLiteral("X") : QString(); };
+    QHash<QString, QString> Caselle;
+    for (const TFontiCaselle::TCasella& c : f.Quadri) {
+        bool Righe = false;
+        for (const QString& t : c.Tabelle)
+            Righe = Righe || ContaRighe(t) > 0;
+        Caselle.insert(c.Nome, Spunta(Righe));
+    }
+    // A row subject to IRPEF that continues no other: the rows the IRPEF computation and the
+    // sections RA and RB take.
+    for (const TFontiCaselle::TImmobili& m : f.Immobili) {
+        if (m.Nome.isEmpty())
+            continue;
+        bool Soggetto = false;
+        if (m.Posti.size() == 2 && m.Posti[0] >= 0)
+            for (const auto& [Key2, Valori] : RigheCorrenti(m.Tabella)) {
+                Q_UNUSED(Key2);
+                const bool Continua = m.Posti[1] >= 0 && !Valori.at(m.Posti[1]).trimmed().isEmpty();
+                if (!Continua && Valori.at(m.Posti[0]).trimmed().compare(u"X", Qt::CaseInsensitive) == 0)
+                    Soggetto = true;
+            }
+        Caselle.insert(m.Nome, Spunta(Soggetto));
+    }
+    if (!f.NomeDebiti.isEmpty()) {
+        bool Debiti = false;
+        if (const QStringList* Riga = f.PostiDebiti.empty() ? nullptr : PrimaRiga(f.TabellaDebiti))
+            for (const int p : f.PostiDebiti)
+                Debiti = Debiti || (p >= 0 && Importo(Riga->at(p)) > 0);
+        Caselle.insert(f.NomeDebiti, Spunta(Debiti));
+    }
+    return Caselle;
+}
+
         throw EFornituraTelematica(QStringLiteral("Lettura della tabella degli intermediari non riuscita"));
     if (*Intermediario)
         return Codice;

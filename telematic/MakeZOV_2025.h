@@ -13,6 +13,9 @@
 #include "telematic/LibCreaTelematico.h"
 
 #include <optional>
+#include <QHash>
+
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -60,6 +63,14 @@ private:
     QString CodiceIntermediarioNoto(const QString& Codice);
     const QString& TabellaFrontespizio();
     // The current return's frontispiece row (nullptr: none): record B's columns in the order of
+    // Record B's boxes of the sections filled in (by their names in LegamiRecordB, "x3"...), "X"
+    // or empty, as the return's sections tick them: a section that holds rows, land and buildings
+    // subject to IRPEF, an amount of the rents under the flat tax in the debts record. Read with
+    // the other returns' rows (reads ahead).
+    QHash<QString, QString> CaselleDaiQuadri();
+    struct TFontiCaselle;
+    // Where those boxes are read, looked up with the run's first return.
+    std::shared_ptr<TFontiCaselle> FFontiCaselle;
     // LegamiRecordB, then the boxes' in the order of ColonneFlagFrontespizio.
     const QStringList* RigaFrontespizio();
     std::optional<QString> FTabellaFrontespizio;

@@ -341,14 +341,27 @@ TEST_P(TestQuadroFrontespizio, IControlliDelSalvataggio) {
               QStringList{"X|X|" + firmatario + "|X"});
 }
 
-// The recompute of the general recalculation: the row written back as it is, the boxes not
-// refreshed and no check run; a return without a row gets none.
-TEST_P(TestQuadroFrontespizio, IlRicalcoloRiscriveLaRigaSenzaCaselle) {
-    ASSERT_NO_FATAL_FAILURE(ImpostaStato(Reale, Stato({{7, 'C'}})));
-    const QStringList colonne = {"cognome", "statosq", "qc_rc", "firmadich", "key3"};
+// The recompute of the general recalculation ticks the boxes again from the sections that hold
+// data, their states brought up to date first: boxes and states left for empty sections are
+// cleared, the rest of the row is written back as it is and no check runs. An integrative return
+// keeps the boxes its user ticked; a return without a row gets none.
+TEST_P(TestQuadroFrontespizio, IlRicalcoloRispuntaLeCaselleDaiQuadri) {
+    ASSERT_NO_FATAL_FAILURE(ImpostaStato(Reale, Stato({{7, 'C'}, {36, 'C'}})));
+    ASSERT_TRUE(UpdateValoreCampo(Tabella(3), QStringLiteral("key1"), Reale,
+                                  {QStringLiteral("qc_rc"), QStringLiteral("qc_rx")}, {"X", "X"}));
+    const QStringList colonne = {"cognome", "firmadich", "key3"};
     const QStringList prima = Riga(Reale, colonne);
     EXPECT_TRUE(RicalcolaMascheraFrontespizio()) << MessaggiMostrati();
     EXPECT_EQ(Riga(Reale, colonne), prima);
+    EXPECT_EQ(Riga(Reale, {"qc_rc", "qc_rx"}), QStringList{"|"});
+    EXPECT_EQ(Riga(Reale, {"statosq"}).value(0).left(99), Stato({}));
+
+    ASSERT_TRUE(UpdateValoreCampo(Tabella(3), QStringLiteral("key1"), Reale,
+                                  {QStringLiteral("integrativa"), QStringLiteral("qc_rc")}, {"1", "X"}));
+    EXPECT_TRUE(RicalcolaMascheraFrontespizio()) << MessaggiMostrati();
+    EXPECT_EQ(Riga(Reale, {"qc_rc"}), QStringList{"X"});
+    EXPECT_EQ(CaselleQuadriDiscordanti(Reale), std::optional<QStringList>(QStringList{}));
+
     Dichiarazione(QStringLiteral("RSSMRA80A01H501U"));
     EXPECT_TRUE(RicalcolaMascheraFrontespizio()) << MessaggiMostrati();
     EXPECT_TRUE(Riga(QStringLiteral("RSSMRA80A01H501U"), {"key1"}).isEmpty());

@@ -21,6 +21,9 @@ QString TestoArgomento(double Valore) {
 QString TestoArgomento(const QString& Valore) {
     return Valore;
 }
+QString TestoArgomento(const QStringList& Valore) {
+    return Valore.join(u'|');
+}
 
 QString TestoFile(const QString& Relativo) {
     return QString::fromUtf8(LeggiFileTest(PercorsoDatiTest(Relativo)));

@@ -137,8 +137,10 @@ TEST_P(TestMakeZOV2025, RecordB) {
         {"italiana 2", {{}, {{"italiana", "2"}}}, {{1182, 2, "01"}}},
         {"due per mille S48", {{{1421, "S48"}}}, {{780, 5, "S4801"}}},
         {"due per mille vuoto", {}, {{780, 5, "   10"}}},
-        {"caselle di RC e RN", {{}, {}, RCeRN}, {{989, 1, "1"}, {999, 1, "1"}, {987, 1, "0"}}},
-        {"casella 2 di un'altra procedura", {{}, {{"qc_rn", "2"}}}, {{999, 1, "2"}}},
+        // The boxes follow the sections' rows, whatever the stored states and boxes say.
+        {"stati di RC e RN senza righe", {{}, {}, RCeRN}, {{989, 1, "0"}, {999, 1, "0"}, {987, 1, "0"}}},
+        {"casella 2 di un'altra procedura senza RN", {{}, {{"qc_rn", "2"}}}, {{999, 1, "0"}}},
+        {"caselle di un'integrativa", {{{120, "1"}}, {{"qc_rn", "X"}, {"qc_rc", "2"}}}, {{989, 1, "2"}, {999, 1, "1"}}},
         {"stato civile 6",
          {Firmatario(Erede, "5") + QList<std::pair<int, QString>>{{109, "6"}}},
          {{347, 1, "6"}}},
@@ -220,6 +222,29 @@ TEST_P(TestMakeZOV2025, ValoriRifiutati) {
     ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaScheda + QStringLiteral(" set luogonasci = \"€\"")));
     EXPECT_TRUE(RecordB(Reale, {}).isEmpty());
     EXPECT_TRUE(Errore.contains(QStringLiteral("Luogonascita"))) << Errore.toStdString();
+}
+
+// The two signatures of record B apart: the taxpayer's at 1038, the intermediary's at 1701, each
+// from its own box of the frontispiece.
+TEST_P(TestMakeZOV2025, FirmeDelContribuenteEDellIntermediario) {
+    const QList<std::pair<int, QString>> Intermediario = {{137, Erede}, {139, QStringLiteral("10/06/2025")}};
+    const auto ConFirma = [&] { return Intermediario + QList<std::pair<int, QString>>{{194, QStringLiteral("X")}}; };
+    const struct {
+        const char* Nome;
+        TFrontespizio Fr;
+        const char* Contribuente;
+        const char* DellIntermediario;
+    } Casi[] = {
+        {"solo il contribuente", {Intermediario, {{"firmaint", ""}}}, "1", "0"},
+        {"solo l'intermediario", {ConFirma(), {{"firmadich", ""}}}, "0", "1"},
+        {"entrambi", {ConFirma()}, "1", "1"},
+        {"nessuno", {Intermediario, {{"firmaint", ""}, {"firmadich", ""}}}, "0", "0"},
+    };
+    for (const auto& c : Casi) {
+        const QByteArray b = RecordB(Reale, c.Fr);
+        EXPECT_TRUE(CampiRecord(b, {{1674, 16, Erede.toLatin1()}, {1038, 1, c.Contribuente}, {1701, 1, c.DellIntermediario}}))
+            << c.Nome << ": " << Errore.toStdString();
+    }
 }
 
 } // namespace test_make_zov_2025

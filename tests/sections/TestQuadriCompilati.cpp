@@ -1,0 +1,254 @@
+// The frontispiece's boxes of the sections filled in, on an employee's return made as a new user
+// makes it, on the shipped model and both engines: the frontispiece saved first (or last), then
+// the dependants, RC and RP typed into their masks, then "Ricalcolo" without RN, RV or RX ever
+// opened. The stored boxes, the states of the computed sections, record B's positions 987-1025 and
+// the boxes of the printed frontispiece all name the sections the return holds.
+
+#include "database/definizioni/LibResUtils.h"
+#include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBValori.h"
+#include "masks/LibMaskForm.h"
+#include "masks/LibMaskFormCampi.h"
+#include "program/Y317Prg.h"
+#include "program/Y317Servizi.h"
+#include "program/y317selezionemodelli.h"
+#include "sections/QuadroFrontespizio.h"
+#include "shell/LibStatoQuadri.h"
+#include "telematic/GeneraTelematicoupf.h"
+#include "telematic/MakeZOV_2025.h"
+#include "telematic/ServiziTelematico.h"
+#include "tests/support/DipendenteTest.h"
+#include "tests/support/PercorsiBuild.h"
+#include "tests/support/RecordTelematicoTest.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/VistaMaskFormTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace test_quadri_compilati {
+
+// Record B's section boxes: the frontispiece column, its position, the section it stands for.
+struct TCasellaB {
+    const char* Colonna;
+    int Posizione;
+    const char* Campo; // the printed frontispiece's field
+};
+const TCasellaB CaselleB[] = {
+    {"qc_ra", 987, "QC_RA"},   {"qc_rb", 988, "QC_RB"},   {"qc_rc", 989, "QC_RC"},    {"qc_rd", 990, "QC_RD"},
+    {"qc_re", 991, "QC_RE"},   {"qc_rf", 992, "QC_RF"},   {"qc_rg", 993, "QC_RG"},    {"qc_rh", 994, "QC_RH"},
+    {"qc_rl", 997, "QC_RL"},   {"qc_rm", 998, "QC_RM"},   {"qc_rn", 999, "QC_RN"},    {"qc_rp", 1001, "QC_RP"},
+    {"qc_rq", 1002, "QC_RQ"},  {"qc_rr", 1003, "QC_RR"},  {"qc_rs", 1004, "QC_RS"},   {"qc_rt", 1005, "QC_RT"},
+    {"qc_ru", 1006, "QC_RU"},  {"qc_rv", 1007, "QC_RV"},  {"qc_rx", 1008, "QC_RX"},   {"qc_fam", 1011, "QC_FAM"},
+    {"qc_cr", 1012, "QC_CR"},  {"qc_ce", 1013, "QC_CE"},  {"qc_rb11", 1014, "QC_RB11"}, {"qc_tr", 1015, "QC_TR"},
+    {"qc_fc", 1016, "QC_FC"},  {"qc_nr", 1021, "QC_NR"},  {"qc_di", 1023, "QC_DI"},   {"qc_cp", 1024, "QC_CP"},
+};
+
+// The sections an employee with dependants, RC and RP holds once recomputed.
+const QStringList Compilati = {"qc_rc", "qc_rn", "qc_rp", "qc_rv", "qc_rx", "qc_fam"};
+
+class TestQuadriCompilati : public TDipendenteTest {
+protected:
+    void Prepara() override {
+        ASSERT_NO_FATAL_FAILURE(TDipendenteTest::Prepara());
+        RegistraServiziTelematico();
+        ImpostaPartitaIvaProduttore(QStringLiteral("12345678903"));
+        ASSERT_NO_FATAL_FAILURE(CaricaTabellaSpedita(QStringLiteral("tbgen_cfdati15")));
+        // The shipped maps, layouts and pages as the file tables hand them over.
+        const QDir Modello(QFileInfo(EseguibileProgramma()).path() + QStringLiteral("/model/"));
+        for (const QString& f : Modello.entryList({QStringLiteral("*.pdf"), QStringLiteral("*.ini"),
+                                                   QStringLiteral("*.DPD"), QStringLiteral("*.DEF")},
+                                                  QDir::Files))
+            ASSERT_TRUE(QFile::copy(Modello.filePath(f), PrgConf.Dirs.Temp + f)) << f.toStdString();
+        RisponditoreTest().Azzera();
+    }
+    void Riordina() override {
+        ModelliSelezionati.clear();
+        ImpostaPartitaIvaProduttore({});
+        TDipendenteTest::Riordina();
+    }
+
+    // Opens the section from the tree, plays Copione in it and saves it as the user does.
+    static void ApriESalva(int Numero, std::function<void(TVistaMaskFormTest&)> Copione = {}) {
+        bool salvato = false;
+        TVistaMaskFormTest::Accoda([&](TMaskForm& F, TVistaMaskFormTest& V) {
+            if (Copione)
+                Copione(V);
+            V.Esci();
+            salvato = F.SalvaMaschera(false, true);
+        });
+        OpenMaskByNumber(Numero);
+        EXPECT_TRUE(salvato) << Numero << MessaggiMostrati();
+    }
+    // The frontispiece saved as it opens, the signatures the mask offers filled in; the boxes it
+    // showed, by column.
+    static QStringList SalvaFrontespizio() {
+        QStringList spuntate;
+        TVistaMaskFormTest::Accoda([&](TMaskForm& F, TVistaMaskFormTest&) {
+            for (const TCasellaB& c : CaselleB)
+                if (const int IdMask = Colonna3(c.Colonna); IdMask && GetMaskString(IdMask) == u"X")
+                    spuntate << QLatin1String(c.Colonna);
+            RisponditoreTest().AccodaRisultato(RispostaSi);
+            EXPECT_TRUE(F.SalvaMaschera(false, true)) << MessaggiMostrati();
+        });
+        OpenMaskByNumber(100);
+        return spuntate;
+    }
+    // The field of the frontispiece bound to a column.
+    static int Colonna3(const char* Nome) {
+        const TResInfo* res = GetResInfo(3, 0);
+        return res ? res->MemIniFile->ReadInteger(QLatin1String(Nome), QStringLiteral("IdMask"), 0) : 0;
+    }
+    // The dependants, RC and RP as typed.
+    static void CompilaSezioni() {
+        ApriESalva(108, [](TVistaMaskFormTest& V) {
+            SetMaskString(103, QStringLiteral("X"));
+            ASSERT_TRUE(V.Digita(104, QStringLiteral("BNCLRA50A41F205A")));
+            V.Esci();
+            ASSERT_TRUE(V.Digita(105, QStringLiteral("12")));
+        });
+        ApriESalva(406, [](TVistaMaskFormTest& V) {
+            const std::pair<int, const char*> Digitati[] = {
+                {101, "2"},   {102, "1"},   {103, "32000"}, {115, "365"}, {2132, "2"},
+                {1121, "3000"}, {122, "380"}, {123, "150"},   {124, "40"},  {126, "45"}};
+            for (const auto& [IdMask, Testo] : Digitati) {
+                ASSERT_TRUE(V.Digita(IdMask, QLatin1String(Testo))) << IdMask;
+                V.Esci();
+            }
+        });
+        ApriESalva(109, [](TVistaMaskFormTest& V) { ASSERT_TRUE(V.Digita(106, QStringLiteral("1200"))); });
+    }
+    // "Ricalcolo" from the ribbon, its closing message answered.
+    static void Ricalcolo() {
+        RisponditoreTest().Azzera();
+        ExecuteMenuCommand(202);
+        for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
+            EXPECT_FALSE(d.Testo.contains(QStringLiteral("Non è stato possibile"))) << d.Testo.toStdString();
+    }
+
+    // The boxes ticked in the frontispiece row, by column.
+    QStringList BoxMemorizzate() const {
+        QStringList colonne;
+        for (const TCasellaB& c : CaselleB)
+            colonne << QLatin1String(c.Colonna);
+        const QStringList riga = RigheQuery(SQLSelect(colonne) + SQLFrom(Tabella(3)) +
+                                            SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, Reale)));
+        QStringList spuntate;
+        if (riga.size() != 1)
+            return {QStringLiteral("<%1 righe>").arg(riga.size())};
+        const QStringList valori = riga[0].split(u'|');
+        for (int i = 0; i < colonne.size(); ++i)
+            if (!valori.value(i).trimmed().isEmpty())
+                spuntate << colonne[i];
+        return spuntate;
+    }
+    // Positions 987-1025 of the return's record B, as the supply carries them.
+    QString CaselleRecordB() {
+        const QString Risultato = PrgConf.Dirs.Temp + QStringLiteral("uscita.tel");
+        {
+            MakeZOV_2025 w(Risultato, TELEMATICO);
+            w.ScrivoBufferA(1, 1, QStringLiteral("A"));
+            w.ScrivoRecordHd();
+            ImpostaScrittoreCorrente(&w);
+            EXPECT_EQ(GeneraTelematicoupf(Reale, false, false), 0) << MessaggiMostrati();
+            ImpostaScrittoreCorrente(nullptr);
+            EXPECT_TRUE(w.Dealloca(true)) << w.Errore().toStdString();
+        }
+        QFile f(Risultato);
+        if (!f.open(QIODevice::ReadOnly))
+            return QStringLiteral("<nessuna fornitura>");
+        const QByteArray Fornitura = f.readAll();
+        for (qsizetype p = 0; p + 1900 <= Fornitura.size(); p += 1900)
+            if (Fornitura[p] == 'B')
+                return QString::fromLatin1(Fornitura.mid(p + 986, 1025 - 986));
+        return QStringLiteral("<nessun record B>");
+    }
+    // The same positions as they must be with the boxes of Colonne ticked: every box "0" or "1",
+    // the last one (no section's) "0", the positions between them blank.
+    static QString Attese(const QStringList& Colonne) {
+        QString r(1025 - 986, u' ');
+        r[1025 - 987] = u'0';
+        for (const TCasellaB& c : CaselleB)
+            r[c.Posizione - 987] = Colonne.contains(QLatin1String(c.Colonna)) ? u'1' : u'0';
+        return r;
+    }
+    // The boxes of the printed frontispiece that hold "X", by column.
+    static QStringList BoxStampate() {
+        QStringList Stampati;
+        TServiziProgramma& s = ServiziProgramma();
+        s.FastInizializzaPdf = [](const QString&, const QString& Prefisso, const QString&, bool, quint8, QString& Nome) {
+            Nome = Prefisso + QStringLiteral(".PDF");
+            return true;
+        };
+        s.fastInitpagepdf = [](const QString&, const QString&, int, bool) { return true; };
+        s.FastScrivodatopdf = [&](const QString& Campo, const QString& Valore, bool, quint8, int, bool, quint8) {
+            Stampati << Campo + u'=' + Valore;
+            return true;
+        };
+        s.FastDonePagePdf = [](const QString&, int, bool) { return true; };
+        s.FastGeneraMostraPdf = [](const QString&, const QString&) { return true; };
+        s.InitPdfTotale = [] { return true; };
+        s.DonePdfTotale = [](bool) { return true; };
+        ModelliSelezionati = QStringLiteral("FR#");
+        RisponditoreTest().Azzera();
+        StampaModelliCorrente();
+        EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+        QStringList spuntate;
+        for (const TCasellaB& c : CaselleB)
+            if (Stampati.contains(QLatin1String(c.Campo) + QStringLiteral("=X")))
+                spuntate << QLatin1String(c.Colonna);
+        return spuntate;
+    }
+    // The state of each computed section in the status text.
+    QString StatiCalcolati() const {
+        const QString s = ReadStatusSQ(Reale);
+        return s.size() < 36 ? QString() : QString(s[19 - 1]) + s[17 - 1] + s[36 - 1] + s[28 - 1];
+    }
+};
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestQuadriCompilati);
+
+// The frontispiece first, as a new return starts on it: it has no section to tick yet. The sections
+// typed after it are not ticked until "Ricalcolo", which ticks them with the sections it computed:
+// the row, the supply and the print then name the same sections, and the computed ones are compiled
+// in the section list.
+TEST_P(TestQuadriCompilati, IlFrontespizioPrimaDeiQuadri) {
+    EXPECT_EQ(SalvaFrontespizio(), QStringList());
+    ASSERT_NO_FATAL_FAILURE(CompilaSezioni());
+    EXPECT_EQ(BoxMemorizzate(), QStringList());
+    const std::optional<QStringList> prima = CaselleQuadriDiscordanti(Reale);
+    ASSERT_TRUE(prima);
+    EXPECT_EQ(*prima, (QStringList{"RC", "Familiari a carico", "RP"}));
+
+    ASSERT_NO_FATAL_FAILURE(Ricalcolo());
+    EXPECT_EQ(BoxMemorizzate(), Compilati);
+    EXPECT_EQ(StatiCalcolati(), QStringLiteral("CCCC")) << "RN, RV, RX, Debiti";
+    EXPECT_EQ(CaselleQuadriDiscordanti(Reale), std::optional<QStringList>(QStringList{}));
+    EXPECT_EQ(CaselleRecordB(), Attese(Compilati));
+    EXPECT_EQ(BoxStampate(), Compilati);
+}
+
+// The sections typed before the frontispiece: it shows them ticked when it opens, and after
+// "Ricalcolo" the computed ones too. The supply of a return never recomputed still names the
+// sections it carries.
+TEST_P(TestQuadriCompilati, IQuadriPrimaDelFrontespizio) {
+    ASSERT_NO_FATAL_FAILURE(CompilaSezioni());
+    EXPECT_EQ(CaselleRecordB(), Attese({"qc_rc", "qc_rp", "qc_fam"}));
+    EXPECT_EQ(SalvaFrontespizio(), (QStringList{"qc_rc", "qc_rp", "qc_fam"}));
+    ASSERT_NO_FATAL_FAILURE(Ricalcolo());
+    EXPECT_EQ(BoxMemorizzate(), Compilati);
+    EXPECT_EQ(CaselleRecordB(), Attese(Compilati));
+    EXPECT_EQ(BoxStampate(), Compilati);
+
+    // A box another program wrote with a code of its own ("2") keeps it while its section holds data.
+    ASSERT_TRUE(UpdateValoreCampo(Tabella(3), QStringLiteral("key1"), Reale, {QStringLiteral("qc_rn")}, {"2"}));
+    QString conCodice = Attese(Compilati);
+    conCodice[999 - 987] = u'2';
+    EXPECT_EQ(CaselleRecordB(), conCodice);
+}
+
+} // namespace test_quadri_compilati
