@@ -1,6 +1,7 @@
 #include "framework/LibCodiceFiscale.h"
 
 #include "framework/LibEccezioni.h"
+#include "framework/LibGlobals.h"
 #include "framework/LibUtils.h"
 
 #include <QChar>
@@ -444,4 +445,19 @@ bool ControllaPartitaIva(QStringView Numero, bool Silenzioso) {
     if (soloZeri || Numero.back() != controllo)
         return Rifiuta(Silenzioso, Attenzione, {u"Partita IVA: errata"});
     return true;
+}
+
+QString ErrorePartitaIvaProduttore() {
+    const QString& PartitaIva = PrgConf.Copyright.PartitaIva;
+    const QString& File = PrgConf.NomeFileEsterni;
+    const QString Impostazione = QStringLiteral(" nella configurazione (file ") +
+                                 (File.isEmpty() ? QStringLiteral(".cfg accanto al programma") : File) +
+                                 QStringLiteral(", sezione ") + QLatin1String(CfgSezioneProdotto) +
+                                 QStringLiteral(", chiave ") + QLatin1String(CfgPartitaIva) + u')';
+    if (PartitaIva.isEmpty())
+        return QStringLiteral("Partita IVA del produttore mancante") + Impostazione;
+    if (!ControllaPartitaIva(PartitaIva, true))
+        return QStringLiteral("Partita IVA del produttore non valida") + Impostazione + QStringLiteral(": ") +
+               PartitaIva;
+    return {};
 }

@@ -60,3 +60,8 @@ TNascitaCodiceFiscale LeggiNascitaCodiceFiscale(QStringView CodFisc);
 
 // Checks a VAT number: eleven digits, not all zero, with their check digit. Empty is valid.
 bool ControllaPartitaIva(QStringView Numero, bool Silenzioso);
+
+// Why the software producer's partita IVA (PrgConf.Copyright.PartitaIva, from the configuration
+// file beside the program) cannot go in a supply: missing, or not a valid partita IVA; the text
+// names the file's full path, its section and key. Empty when it can.
+QString ErrorePartitaIvaProduttore();

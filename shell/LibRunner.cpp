@@ -11,6 +11,7 @@
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibAggiornamento.h"
 #include "framework/LibCartelle.h"
+#include "framework/LibCodiceFiscale.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibSplashForm.h"
@@ -48,7 +49,9 @@
 #include <QSysInfo>
 #include <QToolButton>
 #include <QTranslator>
+#include <algorithm>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -274,13 +277,85 @@ void InitInfoSistema() {
         exe.absolutePath() + QLatin1Char('/') + exe.completeBaseName() + QStringLiteral(".cfg");
 }
 
+namespace {
+
+// What the configuration file beside the program may hold: each section with its keys.
+struct TSezioneConfigurazione {
+    const char* Nome;
+    std::vector<const char*> Chiavi;
+};
+const TSezioneConfigurazione SezioniConfigurazione[] = {
+    {CfgSezioneApp, {CfgBaseDir, CfgAppDir}},
+    {CfgSezioneCopyright, {CfgCompanyName, CfgAzienda, CfgIndirizzo, CfgCitta, CfgTelefono, CfgEmail, CfgSito}},
+    {CfgSezioneUpgrade, {CfgUrl}},
+    {CfgSezioneProdotto, {CfgPartitaIva}},
+};
+
+const TSezioneConfigurazione* SezioneConfigurazione(const QString& Nome) {
+    for (const TSezioneConfigurazione& s : SezioniConfigurazione)
+        if (Nome.compare(QLatin1String(s.Nome), Qt::CaseInsensitive) == 0)
+            return &s;
+    return nullptr;
+}
+
+bool StessaChiave(const QString& Chiave, const char* Nome) {
+    return Chiave.compare(QLatin1String(Nome), Qt::CaseInsensitive) == 0;
+}
+
+// The faults that make the file unusable as a whole: a section or key the program does not know
+// (a misspelt name would silently leave a setting out), a line without a key's name, and a folder
+// named with nothing. Every fault found, in the file's order.
+QStringList ErroriConfigurazione(const TIniFile& Ini) {
+    QStringList Errori;
+    for (const TIniFile::TSezione& s : Ini.Sezioni()) {
+        const TSezioneConfigurazione* Nota = SezioneConfigurazione(s.Nome);
+        const QString Sezione = QStringLiteral("sezione [") + s.Nome + u']';
+        if (!Nota) {
+            Errori << Sezione + QStringLiteral(" sconosciuta");
+            continue;
+        }
+        for (const TIniFile::TVoce& v : s.Voci) {
+            if (v.Chiave.isEmpty()) {
+                Errori << Sezione + QStringLiteral(": riga senza nome di chiave (\"=") + v.Valore + u'"' + u')';
+                continue;
+            }
+            const bool Conosciuta = std::any_of(Nota->Chiavi.begin(), Nota->Chiavi.end(),
+                                                [&](const char* c) { return StessaChiave(v.Chiave, c); });
+            if (!Conosciuta)
+                Errori << Sezione + QStringLiteral(": chiave ") + v.Chiave + QStringLiteral(" sconosciuta");
+            else if ((StessaChiave(v.Chiave, CfgBaseDir) || StessaChiave(v.Chiave, CfgAppDir)) &&
+                     v.Valore.trimmed().isEmpty())
+                Errori << Sezione + QStringLiteral(": chiave ") + v.Chiave +
+                              QStringLiteral(" vuota (indicare la cartella, oppure togliere la riga)");
+        }
+    }
+    return Errori;
+}
+
+} // namespace
+
 void CaricaConfigurazione() {
     const QString nome = PrgConf.NomeFileEsterni;
     if (nome.isEmpty() || !QFileInfo::exists(nome))
         return;
-    const TIniFile ini(nome);
+    TIniFile ini;
+    // A file that is there but cannot be read is not a missing one: its folders and addresses would
+    // be silently replaced by the built-in ones.
+    if (!ini.CaricaDaFile(nome))
+        throw ECausaNota({QStringLiteral("Il file di configurazione ") + nome + QStringLiteral(" non è leggibile."),
+                          QStringLiteral("Controllare i permessi del file e riavviare il programma.")});
+    // Checked whole before anything of it is taken: a faulty file changes nothing.
+    if (const QStringList Errori = ErroriConfigurazione(ini); !Errori.isEmpty())
+        throw ECausaNota(QStringList{QStringLiteral("Il file di configurazione ") + nome +
+                                     QStringLiteral(" contiene errori:")} +
+                         Errori +
+                         QStringList{QStringLiteral("Correggere il file e riavviare il programma.")});
+    const auto sezione = [&ini](const char* Nome) { return ini.SectionExists(QString::fromLatin1(Nome)); };
+    const auto leggi = [&ini](const char* Sezione, const char* Chiave) {
+        return ini.ReadString(QString::fromLatin1(Sezione), QString::fromLatin1(Chiave));
+    };
     TPrgConfAppInfo& a = PrgConf.AppInfo;
-    const QString base = ini.ReadString(QString::fromLatin1(CfgSezioneApp), QString::fromLatin1(CfgBaseDir));
+    const QString base = leggi(CfgSezioneApp, CfgBaseDir);
     if (!base.isEmpty()) {
         // An absolute folder is a data root of its own (a shared folder of the office).
         const QString cartella = QDir::fromNativeSeparators(base);
@@ -288,27 +363,41 @@ void CaricaConfigurazione() {
             a.RootInst.clear();
         a.RootBase = cartella.endsWith(QLatin1Char('/')) ? cartella : cartella + QLatin1Char('/');
     }
-    const QString app = ini.ReadString(QString::fromLatin1(CfgSezioneApp), QString::fromLatin1(CfgAppDir));
+    const QString app = leggi(CfgSezioneApp, CfgAppDir);
     if (!app.isEmpty())
         a.RootApp = app;
-    TPrgConfCopyright& c = PrgConf.Copyright;
-    const QString sez = QString::fromLatin1(CfgSezioneCopyright);
-    c.CompanyName = ini.ReadString(sez, QString::fromLatin1(CfgCompanyName));
-    c.Azienda = ini.ReadString(sez, QString::fromLatin1(CfgAzienda));
-    c.Indirizzo = ini.ReadString(sez, QString::fromLatin1(CfgIndirizzo));
-    c.Citta = ini.ReadString(sez, QString::fromLatin1(CfgCitta));
-    c.Telefono = ini.ReadString(sez, QString::fromLatin1(CfgTelefono));
-    c.Email = ini.ReadString(sez, QString::fromLatin1(CfgEmail));
-    c.Sito = ini.ReadString(sez, QString::fromLatin1(CfgSito));
-    c.PartitaIva =
-        ini.ReadString(QString::fromLatin1(CfgSezioneProdotto), QString::fromLatin1(CfgPartitaIva)).trimmed();
-    PrgConf.UpgradeInfo.UrlFileIni =
-        ini.ReadString(QString::fromLatin1(CfgSezioneUpgrade), QString::fromLatin1(CfgUrl));
-    PrgConf.UpgradeInfo.Disabled = PrgConf.UpgradeInfo.UrlFileIni.isEmpty();
-    PrgConf.UpgradeInfo.UrlFileTab.clear();
-    PrgConf.Web.UrlNews.clear();
-    PrgConf.Support.EMailMarketing.clear();
-    PrgConf.Support.URLTicket.clear();
+    // The contact data, and the maker's addresses that go with them (news page, information
+    // address, assistance page), are replaced only by a file that names its own contact data: a
+    // file written for one setting (the producer's partita IVA) keeps the built-in ones.
+    if (sezione(CfgSezioneCopyright)) {
+        TPrgConfCopyright& c = PrgConf.Copyright;
+        c.CompanyName = leggi(CfgSezioneCopyright, CfgCompanyName);
+        c.Azienda = leggi(CfgSezioneCopyright, CfgAzienda);
+        c.Indirizzo = leggi(CfgSezioneCopyright, CfgIndirizzo);
+        c.Citta = leggi(CfgSezioneCopyright, CfgCitta);
+        c.Telefono = leggi(CfgSezioneCopyright, CfgTelefono);
+        c.Email = leggi(CfgSezioneCopyright, CfgEmail);
+        c.Sito = leggi(CfgSezioneCopyright, CfgSito);
+        PrgConf.Web.UrlNews.clear();
+        PrgConf.Support.EMailMarketing.clear();
+        PrgConf.Support.URLTicket.clear();
+    }
+    // Likewise the update addresses: only a file with the section "Upgrade" replaces them (an empty
+    // address switches the update search off).
+    if (sezione(CfgSezioneUpgrade)) {
+        PrgConf.UpgradeInfo.UrlFileIni = leggi(CfgSezioneUpgrade, CfgUrl);
+        PrgConf.UpgradeInfo.Disabled = PrgConf.UpgradeInfo.UrlFileIni.isEmpty();
+        PrgConf.UpgradeInfo.UrlFileTab.clear();
+    }
+    if (sezione(CfgSezioneProdotto)) {
+        PrgConf.Copyright.PartitaIva = leggi(CfgSezioneProdotto, CfgPartitaIva).trimmed();
+        // Kept as written, so that the supply's refusal names it too; said now, when the person
+        // who installed the program can still mend it before a supply is due.
+        if (const QString Errore = ErrorePartitaIvaProduttore(); !Errore.isEmpty())
+            ViewMessaggio({Errore, QStringLiteral("Nessuna fornitura telematica potrà essere generata finché "
+                                                  "non sarà corretta.")},
+                          {}, mtWarning);
+    }
 }
 
 void ImpostaNomiFileConfigurazione() {

@@ -249,25 +249,15 @@ void LeggiDatiComune(const QString& Codice, QString& Comune, QString& Cap, QStri
     Provincia = Q->Fields(2)->AsString().trimmed();
 }
 
-QString ErrorePartitaIvaProduttore() {
-    const QString& PartitaIva = PrgConf.Copyright.PartitaIva;
-    const QString Impostazione =
-        QStringLiteral(" nella configurazione (file .cfg, sezione Prodotto, chiave PartitaIva)");
-    if (PartitaIva.isEmpty())
-        return QStringLiteral("Partita IVA del produttore mancante") + Impostazione;
-    if (!ControllaPartitaIva(PartitaIva, true))
-        return QStringLiteral("Partita IVA del produttore non valida") + Impostazione + QStringLiteral(": ") +
-               PartitaIva;
-    return {};
-}
-
 MakeZOV_2025::MakeZOV_2025(const QString& NomeRisultato, TargetTelematico ATarget)
-    : TCreaTelematico(NomeRisultato, ATarget), FPartitaIva(PrgConf.Copyright.PartitaIva) {
-    // A supply is refused by the agency without the producer's number; the model print only
-    // shows the records and is made without it.
+    : TCreaTelematico(NomeRisultato, ATarget) {
+    // A supply is refused by the agency without a valid producer's number; the model print never
+    // prints it, so a wrong number and a missing one alike leave it out and the print is made.
     const QString Errore = ErrorePartitaIvaProduttore();
-    if (!Errore.isEmpty() && (ATarget == TELEMATICO || !FPartitaIva.isEmpty()))
+    if (!Errore.isEmpty() && ATarget == TELEMATICO)
         throw EFornituraTelematica(Errore);
+    if (Errore.isEmpty())
+        FPartitaIva = PrgConf.Copyright.PartitaIva;
 }
 
 void MakeZOV_2025::Azzeranumerici() {

@@ -10,6 +10,7 @@
 // zero-filled field, a date not "dd/mm/yyyy") are refused, naming the field: the return is not
 // written rather than written wrong.
 
+#include "framework/LibCodiceFiscale.h"
 #include "telematic/LibCreaTelematico.h"
 
 #include <optional>
@@ -30,15 +31,12 @@ std::span<const TLegameRecordB> LegamiRecordB();
 // empty or unknown code.
 void LeggiDatiComune(const QString& Codice, QString& Comune, QString& Cap, QString& Provincia);
 
-// Why the producer's partita IVA (PrgConf.Copyright.PartitaIva, from the .cfg file) cannot go in a
-// supply: missing, or not a valid partita IVA; empty when it can.
-QString ErrorePartitaIvaProduttore();
-
 class MakeZOV_2025 : public TCreaTelematico {
 public:
     // The producer's partita IVA at 74 of every record is PrgConf.Copyright.PartitaIva, read once
-    // here. Raises EFornituraTelematica, with ErrorePartitaIvaProduttore, when it is not a valid
-    // one, and for a supply (target TELEMATICO) also when it is missing.
+    // here. A supply (target TELEMATICO) raises EFornituraTelematica, with
+    // ErrorePartitaIvaProduttore, when it is missing or not a valid one; the print target then
+    // leaves the position blank.
     MakeZOV_2025(const QString& NomeRisultato, TargetTelematico ATarget);
 
     void ScrivoRecordB() override;

@@ -1,8 +1,10 @@
 // The runner's steps that stand alone: the command-line switches, the configuration file beside
 // the program, the single running copy per user and the login window when the server fails.
 
+#include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "platform/IniFile.h"
+#include "shell/LibComandi.h"
 #include "shell/LibImpostazioni.h"
 #include "shell/LibLoginSQLForm.h"
 #include "shell/LibRunner.h"
@@ -10,6 +12,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -74,8 +77,16 @@ TEST_F(TestRunner, FileDiConfigurazione) {
     OpzioniRunner().Eseguibile = cartella.Percorso(QStringLiteral("zov"));
     InitInfoSistema();
     EXPECT_EQ(PrgConf.NomeFileEsterni, cartella.Percorso(QStringLiteral("zov.cfg")));
-    PrgConf.UpgradeInfo.UrlFileIni = QStringLiteral("host/uptxt/set-ZOV-25-qz.txt");
-    PrgConf.UpgradeInfo.UrlFileTab = QStringLiteral("host/uptxt/set-tab-v25.txt");
+    const auto Predefiniti = [] {
+        ImpostaCopyright();
+        PrgConf.Copyright.PartitaIva.clear();
+        PrgConf.UpgradeInfo.UrlFileIni = QStringLiteral("host/uptxt/set-ZOV-25-qz.txt");
+        PrgConf.UpgradeInfo.UrlFileTab = QStringLiteral("host/uptxt/set-tab-v25.txt");
+        PrgConf.UpgradeInfo.Disabled = false;
+        PrgConf.Web.UrlNews = QStringLiteral("host/news/news.htm");
+        PrgConf.Support.URLTicket = QStringLiteral("host/assistenza/");
+    };
+    Predefiniti();
 
     // Without the file the built-in values stay.
     CaricaConfigurazione();
@@ -83,26 +94,123 @@ TEST_F(TestRunner, FileDiConfigurazione) {
     EXPECT_EQ(PrgConf.AppInfo.RootApp, QStringLiteral("Vareduz"));
     EXPECT_FALSE(PrgConf.UpgradeInfo.Disabled);
 
+    // A file written for the producer's partita IVA alone keeps the contact data (the company
+    // that qualifies for the receipts' group) and every built-in address.
+    ScriviFileTest(PrgConf.NomeFileEsterni, "[Prodotto]\r\nPartitaIva= 12345678903 \r\n");
+    CaricaConfigurazione();
+    EXPECT_EQ(PrgConf.Copyright.PartitaIva, QStringLiteral("12345678903"));
+    EXPECT_EQ(PrgConf.Copyright.CompanyName, QStringLiteral("Velmor"));
+    EXPECT_EQ(PrgConf.Copyright.Azienda, QStringLiteral("Velmor Software S.r.l."));
+    EXPECT_EQ(PrgConf.UpgradeInfo.UrlFileIni, QStringLiteral("host/uptxt/set-ZOV-25-qz.txt"));
+    EXPECT_EQ(PrgConf.UpgradeInfo.UrlFileTab, QStringLiteral("host/uptxt/set-tab-v25.txt"));
+    EXPECT_FALSE(PrgConf.UpgradeInfo.Disabled);
+    EXPECT_EQ(PrgConf.Web.UrlNews, QStringLiteral("host/news/news.htm"));
+    EXPECT_EQ(PrgConf.Support.URLTicket, QStringLiteral("host/assistenza/"));
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+
+    Predefiniti();
     TIniFile cfg(PrgConf.NomeFileEsterni);
     cfg.WriteString(QStringLiteral("App"), QStringLiteral("BaseDir"),
                     cartella.Percorso(QStringLiteral("Ufficio")));
     cfg.WriteString(QStringLiteral("App"), QStringLiteral("AppDir"), QStringLiteral("Studio"));
     cfg.WriteString(QStringLiteral("Copyright"), QStringLiteral("CompanyName"), QStringLiteral("Orvane"));
-    cfg.WriteString(QStringLiteral("Prodotto"), QStringLiteral("PartitaIva"), QStringLiteral(" 12345678903 "));
     ASSERT_TRUE(cfg.Salva());
     CaricaConfigurazione();
     // An absolute base folder is the data root itself.
     EXPECT_EQ(PrgConf.AppInfo.RootInst + PrgConf.AppInfo.RootBase,
               cartella.Percorso(QStringLiteral("Ufficio/")));
     EXPECT_EQ(PrgConf.AppInfo.RootApp, QStringLiteral("Studio"));
+    // The file's contact data replace the built-in ones whole, and the maker's addresses go.
     EXPECT_EQ(PrgConf.Copyright.CompanyName, QStringLiteral("Orvane"));
     EXPECT_TRUE(PrgConf.Copyright.Azienda.isEmpty());
-    // The producer's partita IVA of the supply records comes from the file alone.
+    EXPECT_TRUE(PrgConf.Web.UrlNews.isEmpty());
+    EXPECT_TRUE(PrgConf.Support.URLTicket.isEmpty());
     EXPECT_EQ(PrgConf.Copyright.PartitaIva, QStringLiteral("12345678903"));
-    // No update address in the file: no update search, and no built-in service addresses.
+    // No section "Upgrade": the update addresses stay.
+    EXPECT_FALSE(PrgConf.UpgradeInfo.Disabled);
+    EXPECT_EQ(PrgConf.UpgradeInfo.UrlFileIni, QStringLiteral("host/uptxt/set-ZOV-25-qz.txt"));
+
+    // An empty update address switches the update search off, with the tables' list.
+    cfg.WriteString(QStringLiteral("Upgrade"), QStringLiteral("Url"), QString());
+    ASSERT_TRUE(cfg.Salva());
+    CaricaConfigurazione();
     EXPECT_TRUE(PrgConf.UpgradeInfo.Disabled);
     EXPECT_TRUE(PrgConf.UpgradeInfo.UrlFileIni.isEmpty());
     EXPECT_TRUE(PrgConf.UpgradeInfo.UrlFileTab.isEmpty());
+}
+
+// A file the program cannot use is refused whole, naming its full path and every fault: nothing
+// of it is taken. A partita IVA that is missing or wrong is said at once with the file's path and
+// kept as written (the supply then refuses it); the rest of the file counts.
+TEST_F(TestRunner, FileDiConfigurazioneErrato) {
+    TCartellaTest cartella;
+    OpzioniRunner().Eseguibile = cartella.Percorso(QStringLiteral("zov"));
+    InitInfoSistema();
+    const QString Cfg = PrgConf.NomeFileEsterni;
+    const struct {
+        const char* Nome;
+        QByteArray Testo;
+        QStringList Errori; // empty: the file is taken
+        QString Avviso;     // the partita IVA's warning, when one is due
+    } Casi[] = {
+        {"sezione sconosciuta", "[Prodoto]\r\nPartitaIva=12345678903\r\n", {"sezione [Prodoto] sconosciuta"}, {}},
+        {"chiave sconosciuta", "[Copyright]\r\nCompanyName=Orvane\r\nFax=051\r\n",
+         {"sezione [Copyright]: chiave Fax sconosciuta"}, {}},
+        {"riga senza chiave", "[Copyright]\r\n=Orvane\r\n",
+         {"sezione [Copyright]: riga senza nome di chiave (\"=Orvane\")"}, {}},
+        {"cartella vuota e sezione sconosciuta", "[App]\r\nBaseDir=\r\n[Varie]\r\n[Prodotto]\r\nPartitaIva=1\r\n",
+         {"sezione [App]: chiave BaseDir vuota (indicare la cartella, oppure togliere la riga)",
+          "sezione [Varie] sconosciuta"},
+         {}},
+        {"partita IVA errata", "[Copyright]\r\nCompanyName=Orvane\r\n[Prodotto]\r\nPartitaIva=12345678901\r\n", {},
+         "Partita IVA del produttore non valida nella configurazione (file " + Cfg +
+             ", sezione Prodotto, chiave PartitaIva): 12345678901"},
+        {"partita IVA vuota", "[Prodotto]\r\npartitaiva=\r\n", {},
+         "Partita IVA del produttore mancante nella configurazione (file " + Cfg +
+             ", sezione Prodotto, chiave PartitaIva)"},
+    };
+    for (const auto& c : Casi) {
+        SCOPED_TRACE(c.Nome);
+        AzzeraPrgConf();
+        InitInfoSistema();
+        ImpostaCopyright();
+        PrgConf.UpgradeInfo.UrlFileTab = QStringLiteral("host/uptxt/set-tab-v25.txt");
+        const TPrgConfCopyright Prima = PrgConf.Copyright;
+        const QString Base = PrgConf.AppInfo.RootBase;
+        RisponditoreTest().Azzera();
+        ScriviFileTest(Cfg, c.Testo);
+        if (!c.Errori.isEmpty()) {
+            try {
+                CaricaConfigurazione();
+                ADD_FAILURE() << "the file was taken";
+            } catch (const ECausaNota& e) {
+                EXPECT_EQ(e.Righe(), QStringList{"Il file di configurazione " + Cfg + " contiene errori:"} + c.Errori +
+                                         QStringList{"Correggere il file e riavviare il programma."});
+            }
+            EXPECT_EQ(PrgConf.Copyright.CompanyName, Prima.CompanyName);
+            EXPECT_EQ(PrgConf.Copyright.PartitaIva, Prima.PartitaIva);
+            EXPECT_EQ(PrgConf.AppInfo.RootBase, Base);
+            EXPECT_EQ(PrgConf.UpgradeInfo.UrlFileTab, QStringLiteral("host/uptxt/set-tab-v25.txt"));
+            continue;
+        }
+        ASSERT_NO_THROW(CaricaConfigurazione());
+        ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+        EXPECT_EQ(RisponditoreTest().Dialoghi().front().Testo,
+                  c.Avviso + QStringLiteral("\r\nNessuna fornitura telematica potrà essere generata finché non "
+                                            "sarà corretta."));
+        EXPECT_EQ(PrgConf.Copyright.PartitaIva, QString::fromLatin1(c.Testo).section(u'=', -1).trimmed());
+        EXPECT_EQ(PrgConf.Copyright.CompanyName, c.Testo.contains("Orvane") ? QStringLiteral("Orvane") : Prima.CompanyName);
+    }
+
+    // A file that is there but cannot be read is not taken for a missing one.
+    QFile::remove(Cfg);
+    ASSERT_TRUE(QDir().mkpath(Cfg));
+    try {
+        CaricaConfigurazione();
+        ADD_FAILURE() << "an unreadable file was taken for a missing one";
+    } catch (const ECausaNota& e) {
+        EXPECT_EQ(e.Righe().value(0), "Il file di configurazione " + Cfg + " non è leggibile.");
+    }
 }
 
 TEST_F(TestRunner, UnaSolaCopiaPerUtente) {

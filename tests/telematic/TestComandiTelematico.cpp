@@ -275,10 +275,13 @@ TEST_P(TestComandiTelematico, FirmaDalComando) {
 }
 
 // A producer's partita IVA missing, short or wrong refuses "Generazione" before anything is
-// asked or made, naming the setting: no file, no register row.
+// asked or made, naming the setting with the configuration file's full path: no file, no register
+// row.
 TEST_P(TestComandiTelematico, PartitaIvaProduttoreRifiutata) {
+    const QString Cfg = PrgConf.NomeFileEsterni;
+    PrgConf.NomeFileEsterni = QStringLiteral("/opt/studio/zov.cfg");
     const QString Impostazione =
-        QStringLiteral(" nella configurazione (file .cfg, sezione Prodotto, chiave PartitaIva)");
+        QStringLiteral(" nella configurazione (file /opt/studio/zov.cfg, sezione Prodotto, chiave PartitaIva)");
     const struct {
         QString PartitaIva;
         QString Causa;
@@ -302,6 +305,7 @@ TEST_P(TestComandiTelematico, PartitaIvaProduttoreRifiutata) {
             EXPECT_TRUE(QDir(Cartella).isEmpty(QDir::Files)) << Cartella.toStdString();
         EXPECT_EQ(Registro().size(), 6);
     }
+    PrgConf.NomeFileEsterni = Cfg;
 }
 
 // With the controls off the supply still moves to the checked folder, but its row stays "DA

@@ -211,12 +211,14 @@ TEST_P(TestCreaTelematico, IntestazioneDelDettaglio) {
                                                   {54, 20, "MARIO.ROSSI"},
                                                   {74, 16, PartitaIvaDiProva.toLatin1()},
                                                   {90, 24, "RN000001               1"}}));
-    // A partita IVA that is not one refuses the run; a missing one refuses a supply, not the print.
-    ImpostaPartitaIvaProduttore(QStringLiteral("12345678901"));
-    EXPECT_THROW({ MakeZOV_2025 w(Risultato, TELEMATICO); }, EFornituraTelematica);
-    ImpostaPartitaIvaProduttore({});
-    EXPECT_THROW({ MakeZOV_2025 w(Risultato, TELEMATICO); }, EFornituraTelematica);
-    EXPECT_NO_THROW({ MakeZOV_2025 w(QString(), STAMPA); });
+    // A partita IVA that is not one, and a missing one, refuse a supply; the model print, which
+    // never shows it, is made alike in both cases.
+    for (const QString& PartitaIva : {QStringLiteral("12345678901"), QString()}) {
+        SCOPED_TRACE(PartitaIva.toStdString());
+        ImpostaPartitaIvaProduttore(PartitaIva);
+        EXPECT_THROW({ MakeZOV_2025 w(Risultato, TELEMATICO); }, EFornituraTelematica);
+        EXPECT_NO_THROW({ MakeZOV_2025 w(QString(), STAMPA); });
+    }
 }
 
 // A text longer than one item goes on in pieces of 15 after "+", the last one shorter; an empty or
