@@ -59,22 +59,17 @@ void ScriviNome(const QString& Campo, const QString& CodFisc, const QString& Err
     Scrivi(Campo, Nome.value_or(QString()), 0);
 }
 
-} // namespace
-
-void FirmaAutomatica() {
-    if (ViewQueryMessaggioRighe({QStringLiteral("Con questa funzione viene barrato automaticamente"),
-                                 QStringLiteral("il flag della FIRMA della dichiarazione, inoltre"),
-                                 QStringLiteral("se il campo DATA IMPEGNO risulta compilato viene"),
-                                 QStringLiteral("barrato il flag della FIRMA dell'intermediario"),
-                                 QStringLiteral("Vuoi continuare....?")},
-                                QStringLiteral("Firma automatica"), mtConfirmation, {mbYes, mbNo},
-                                mbNo) != mrYes)
-        return;
-    ViewBatchForm(FirmaDichiarazione, true, {}, TabellaDichiaranti(), QStringLiteral("key1"), false,
-                  QStringLiteral("Selezione"), QString(), false, true, true);
+// "1 dichiarazione" or "N dichiarazioni" (any noun phrase with its two forms).
+QString Numero(int n, const QString& Singolare, const QString& Plurale) {
+    return QString::number(n) + u' ' + (n == 1 ? Singolare : Plurale);
 }
 
-qint32 FirmaDichiarazione(const QString& Key, bool, bool) {
+QString Dichiarazioni(int n) {
+    return Numero(n, QStringLiteral("dichiarazione"), QStringLiteral("dichiarazioni"));
+}
+
+// Ticks the flags of the return Key: true when its row was found and written.
+bool Firma(const QString& Key) {
     // One keyed update: the batch window already holds this return's lock, so the table is neither
     // opened nor locked as a whole. A failed statement is reported by the database layer under
     // "firma" and the run goes on with the next return.
@@ -87,25 +82,21 @@ qint32 FirmaDichiarazione(const QString& Key, bool, bool) {
         const QVariantList Firme{QStringLiteral("X"), QStringLiteral("X")};
         // The window hands over the table's own keys, which the key's index finds; only a key
         // written in another case needs the comparison that reads the whole table.
-        if (UniDB->EseguiSQLValori(Aggiorna + QStringLiteral("key1 = ''"), Firme + QVariantList{Key},
-                                   QStringLiteral("firma"), true) == 0)
-            UniDB->EseguiSQLValori(Aggiorna + QStringLiteral("upper(key1) = ''"),
-                                   Firme + QVariantList{Key.toUpper()}, QStringLiteral("firma"), true);
+        int Righe = UniDB->EseguiSQLValori(Aggiorna + QStringLiteral("key1 = ''"), Firme + QVariantList{Key},
+                                           QStringLiteral("firma"), true);
+        if (Righe == 0)
+            Righe = UniDB->EseguiSQLValori(Aggiorna + QStringLiteral("upper(key1) = ''"),
+                                           Firme + QVariantList{Key.toUpper()}, QStringLiteral("firma"), true);
+        return Righe > 0;
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("firma"), {Key});
+        return false;
     }
-    return 0;
 }
 
-void StampaLettereImpegno() {
-    EseguiServizio(&TServiziProgramma::InitPdfTotale);
-    const bool Ok =
-        ViewBatchForm(LetteraImpegno, true, {}, TabellaDichiaranti(), QStringLiteral("key1"), false,
-                      QStringLiteral("Selezione"), QStringLiteral("&Archivia"), false, false, true);
-    EseguiServizio(&TServiziProgramma::DonePdfTotale, Ok);
-}
+enum class TEsitoLettera { Prodotta, SenzaIntermediario, NonTrovata, NonProdotta };
 
-qint32 LetteraImpegno(const QString& Key, bool Checked, bool DocuWare) {
+TEsitoLettera Lettera(const QString& Key, bool Checked, bool DocuWare) {
     QString NomeFile;
     bool Iniziata = false;
     try {
@@ -115,11 +106,11 @@ qint32 LetteraImpegno(const QString& Key, bool Checked, bool DocuWare) {
         if (!Riga)
             throw Exception(QStringLiteral("Dichiarazione non leggibile"));
         if (Riga->IsEmpty())
-            return 0;
+            return TEsitoLettera::NonTrovata;
         Riga->First();
         const QString Intermediario = Testo(Riga, ColonnaIntermediario);
         if (Intermediario.isEmpty())
-            return 0;
+            return TEsitoLettera::SenzaIntermediario;
         const QString DataImpegno = Testo(Riga, ColonnaDataImpegno);
         const QString Preparata = Testo(Riga, ColonnaPredispostaDa);
         Riga.Chiudi();
@@ -128,7 +119,7 @@ qint32 LetteraImpegno(const QString& Key, bool Checked, bool DocuWare) {
         // letter.
         if (!EseguiServizio(&TServiziProgramma::FastInizializzaPdf, PrgConf.AppInfo.Sigla, Key,
                             QStringLiteral("Impegno"), Checked, quint8(DocuWare ? 1 : 0), NomeFile))
-            return 0;
+            return TEsitoLettera::NonProdotta;
         Iniziata = true;
         EseguiServizio(&TServiziProgramma::fastInitpagepdf, BaseLettera, QStringLiteral(" "), 1, true);
         Scrivi(QStringLiteral("1"), PrgConf.AppInfo.Titolo, 2);
@@ -147,12 +138,106 @@ qint32 LetteraImpegno(const QString& Key, bool Checked, bool DocuWare) {
         EseguiServizio(&TServiziProgramma::FastDonePagePdf, NomeFile, 1, false);
         QString Dati;
         GetDatiAnagraficiPdf(PrgConf.CurrDich.CodFiscReale, Dati);
-        EseguiServizio(&TServiziProgramma::FastGeneraMostraPdf, NomeFile, Dati);
+        return EseguiServizio(&TServiziProgramma::FastGeneraMostraPdf, NomeFile, Dati)
+                   ? TEsitoLettera::Prodotta
+                   : TEsitoLettera::NonProdotta;
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("LetteraImpegno"), {Key});
         // The letter is given up: no file, no line in the produced-PDF list.
         if (Iniziata)
             EseguiServizio(&TServiziProgramma::FastGeneraMostraPdf, QString(), QString());
+        return TEsitoLettera::NonProdotta;
     }
+}
+
+} // namespace
+
+void FirmaAutomatica() {
+    if (ViewQueryMessaggioRighe({QStringLiteral("Con questa funzione viene barrato automaticamente"),
+                                 QStringLiteral("il flag della FIRMA della dichiarazione, inoltre"),
+                                 QStringLiteral("se il campo DATA IMPEGNO risulta compilato viene"),
+                                 QStringLiteral("barrato il flag della FIRMA dell'intermediario"),
+                                 QStringLiteral("Vuoi continuare....?")},
+                                QStringLiteral("Firma automatica"), mtConfirmation, {mbYes, mbNo},
+                                mbNo) != mrYes)
+        return;
+    int Scelte = 0;
+    int Firmate = 0;
+    const auto Conta = [&Scelte, &Firmate](const QString& Key, bool, bool) {
+        ++Scelte;
+        Firmate += Firma(Key) ? 1 : 0;
+        return 0;
+    };
+    ViewBatchForm(Conta, true, {}, TabellaDichiaranti(), QStringLiteral("key1"), false, QStringLiteral("Selezione"),
+                  QString(), false, true, true);
+    // The run ends saying what it did, also when nothing was chosen or the window was closed.
+    if (Scelte == 0) {
+        ViewMessaggio({QStringLiteral("Nessuna dichiarazione scelta: nessuna firma apposta.")},
+                      QStringLiteral("Firma automatica"), mtInformation);
+        return;
+    }
+    QStringList Righe{QStringLiteral("Firma apposta su ") + Dichiarazioni(Firmate) + u'.'};
+    if (Firmate < Scelte)
+        Righe << Dichiarazioni(Scelte - Firmate) +
+                     (Scelte - Firmate == 1 ? QStringLiteral(" non firmata") : QStringLiteral(" non firmate")) +
+                     QStringLiteral(" (non più in archivio, o per l'errore segnalato).");
+    ViewMessaggio(Righe, QStringLiteral("Firma automatica"), Firmate < Scelte ? mtWarning : mtInformation);
+}
+
+qint32 FirmaDichiarazione(const QString& Key, bool, bool) {
+    Firma(Key);
+    return 0;
+}
+
+void StampaLettereImpegno() {
+    int Scelte = 0;
+    int Prodotte = 0;
+    int SenzaIntermediario = 0;
+    int NonTrovate = 0;
+    const auto Conta = [&](const QString& Key, bool Checked, bool DocuWare) {
+        ++Scelte;
+        switch (Lettera(Key, Checked, DocuWare)) {
+        case TEsitoLettera::Prodotta:
+            ++Prodotte;
+            break;
+        case TEsitoLettera::SenzaIntermediario:
+            ++SenzaIntermediario;
+            break;
+        case TEsitoLettera::NonTrovata:
+            ++NonTrovate;
+            break;
+        case TEsitoLettera::NonProdotta:
+            break;
+        }
+        return 0;
+    };
+    EseguiServizio(&TServiziProgramma::InitPdfTotale);
+    const bool Ok = ViewBatchForm(Conta, true, {}, TabellaDichiaranti(), QStringLiteral("key1"), false,
+                                  QStringLiteral("Selezione"), QStringLiteral("&Archivia"), false, false, true);
+    EseguiServizio(&TServiziProgramma::DonePdfTotale, Ok);
+    // The run ends saying what it did, also when nothing was chosen or the window was closed.
+    const QString Caption = QStringLiteral("Lettere d'impegno");
+    if (Scelte == 0) {
+        ViewMessaggio({QStringLiteral("Nessuna dichiarazione scelta: nessuna lettera d'impegno prodotta.")},
+                      Caption, mtInformation);
+        return;
+    }
+    const int NonProdotte = Scelte - Prodotte - SenzaIntermediario - NonTrovate;
+    QStringList Righe{
+        (Prodotte == 1 ? QStringLiteral("Prodotta ") : QStringLiteral("Prodotte ")) +
+        Numero(Prodotte, QStringLiteral("lettera d'impegno"), QStringLiteral("lettere d'impegno")) + u'.'};
+    if (SenzaIntermediario > 0)
+        Righe << Dichiarazioni(SenzaIntermediario) +
+                     QStringLiteral(" senza intermediario che si è impegnato alla trasmissione: nessuna lettera.");
+    if (NonTrovate > 0)
+        Righe << Dichiarazioni(NonTrovate) + QStringLiteral(" non più in archivio: nessuna lettera.");
+    if (NonProdotte > 0)
+        Righe << Numero(NonProdotte, QStringLiteral("lettera non prodotta"), QStringLiteral("lettere non prodotte")) +
+                     QStringLiteral(": vedere i messaggi precedenti.");
+    ViewMessaggio(Righe, Caption, NonProdotte > 0 ? mtWarning : mtInformation);
+}
+
+qint32 LetteraImpegno(const QString& Key, bool Checked, bool DocuWare) {
+    Lettera(Key, Checked, DocuWare);
     return 0;
 }

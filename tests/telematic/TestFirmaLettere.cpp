@@ -24,6 +24,7 @@
 #include <QMap>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -266,6 +267,61 @@ TEST_P(TestFirmaLettere, LettereDelleDichiarazioniSpuntate) {
         EXPECT_EQ(l.Generate, 1);
     }
     EXPECT_EQ(Prefissi, (QStringList{Reale, Secondo}));
+}
+
+// Both commands end saying what they did: how many returns were signed or letters made, the
+// returns without an intermediary, the letters not made, or that nothing was chosen (the window
+// run with nothing ticked, or closed).
+TEST_P(TestFirmaLettere, OgniComandoFinisceDicendoCosaHaFatto) {
+    ASSERT_NO_FATAL_FAILURE(InserisciScheda(Reale, {{"cogn_rag_s", "ROSSI"}, {"nome", "MARIO"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciScheda(Intermediario, {{"cogn_rag_s", "BIANCHI"}, {"nome", "LAURA"}}));
+    for (const QString& k : {Reale, Secondo})
+        ASSERT_NO_FATAL_FAILURE(Frontespizio(k, Intermediario));
+    ASSERT_NO_FATAL_FAILURE(Frontespizio(Altro, {}));
+    // The page layer fails to write the second return's letter (and says so itself).
+    ServiziProgramma().FastGeneraMostraPdf = [this](const QString& NomeFile, const QString&) {
+        if (NomeFile.startsWith(Secondo))
+            return false;
+        if (!NomeFile.isEmpty())
+            ++Lettere.back().Generate;
+        return true;
+    };
+    const QString SenzaIntermediario =
+        QStringLiteral(" senza intermediario che si è impegnato alla trasmissione: nessuna lettera.");
+    const struct {
+        qint32 Comando;
+        std::optional<QStringList> Spuntate; // none: the window closed without running
+        QString Titolo;
+        QString Testo;
+    } Casi[] = {
+        {9709, QStringList{}, "Firma automatica", "Nessuna dichiarazione scelta: nessuna firma apposta."},
+        {9709, std::nullopt, "Firma automatica", "Nessuna dichiarazione scelta: nessuna firma apposta."},
+        {9709, QStringList{Reale}, "Firma automatica", "Firma apposta su 1 dichiarazione."},
+        {9709, QStringList{Reale, Secondo, Altro}, "Firma automatica", "Firma apposta su 3 dichiarazioni."},
+        {9710, QStringList{}, "Lettere d'impegno", "Nessuna dichiarazione scelta: nessuna lettera d'impegno prodotta."},
+        {9710, std::nullopt, "Lettere d'impegno", "Nessuna dichiarazione scelta: nessuna lettera d'impegno prodotta."},
+        {9710, QStringList{Reale}, "Lettere d'impegno", "Prodotta 1 lettera d'impegno."},
+        {9710, QStringList{Reale, Altro}, "Lettere d'impegno",
+         "Prodotta 1 lettera d'impegno.\r\n1 dichiarazione" + SenzaIntermediario},
+        {9710, QStringList{Reale, Secondo, Altro}, "Lettere d'impegno",
+         "Prodotta 1 lettera d'impegno.\r\n1 dichiarazione" + SenzaIntermediario +
+             "\r\n1 lettera non prodotta: vedere i messaggi precedenti."},
+    };
+    for (const auto& c : Casi) {
+        SCOPED_TRACE(QString(QString::number(c.Comando) + u' ' + c.Spuntate.value_or(QStringList{"(chiusa)"}).join(u','))
+                         .toStdString());
+        RisponditoreTest().Azzera();
+        if (c.Comando == 9709)
+            RisponditoreTest().AccodaRisultato(RispostaSi);
+        if (c.Spuntate)
+            SpuntaEdElabora(*c.Spuntate);
+        else
+            RisponditoreTest().AccodaFinestra([](QDialog&) { return int(QDialog::Rejected); });
+        EseguiComandoMenuComune(c.Comando);
+        ASSERT_FALSE(RisponditoreTest().Dialoghi().empty());
+        EXPECT_EQ(RisponditoreTest().Dialoghi().back().Titolo, c.Titolo);
+        EXPECT_EQ(RisponditoreTest().Dialoghi().back().Testo, c.Testo) << MessaggiMostrati();
+    }
 }
 
 // The letter's shipped base page: one page holding the nine fields the letter writes, each with
