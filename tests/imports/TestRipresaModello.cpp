@@ -81,8 +81,8 @@ TEST_P(TestRipresaModello, ImportiDelFileDiScambio) {
     }
 }
 
-// A date of the detail records (ddmmyyyy) reaches its date column as a date; an impossible one
-// sets the file aside naming the field, and nothing of it is written.
+// A date of the detail records (ddmmyyyy) reaches its date column as a date, eight zeros as no
+// date; an impossible one sets the file aside naming the field, and nothing of it is written.
 TEST_P(TestRipresaModello, DateDeiRecordDiDettaglio) {
     const QString Nome = "RPF_" + CFModello + ".ZOV";
     const TFrontespizioProva Rossi{CFModello, QStringLiteral("ROSSI"), QStringLiteral("MARIO")};
@@ -90,6 +90,16 @@ TEST_P(TestRipresaModello, DateDeiRecordDiDettaglio) {
                    FileTelematicoProva(Rossi, {RecordC(CFModello, {{"RS065002", "15062024"}, {"RS008001", "1500"}})}));
     EXPECT_TRUE(KRipresaAscii::ImportazioneFromContabilita()) << TestiDialoghi().join(u'\n').toStdString();
     EXPECT_EQ(RigheRS(), QStringList{CFModello + "|1|1500|15/06/2024"});
+    EXPECT_TRUE(QDir(Morvelant).entryList(QDir::Files).isEmpty());
+
+    // Eight zeros are no date: the row is written with the date empty.
+    ASSERT_TRUE(EseguiSQL("delete from " + GetNomeTabellaDaIdRes(IdResRSModello)));
+    ASSERT_TRUE(EseguiSQL("delete from " + TabellaFrontespizio));
+    RisponditoreTest().Azzera();
+    ScriviFileTest(Morvelant + Nome,
+                   FileTelematicoProva(Rossi, {RecordC(CFModello, {{"RS065002", "00000000"}, {"RS008001", "1500"}})}));
+    EXPECT_TRUE(KRipresaAscii::ImportazioneFromContabilita()) << TestiDialoghi().join(u'\n').toStdString();
+    EXPECT_EQ(RigheRS(), QStringList{CFModello + "|1|1500|"});
     EXPECT_TRUE(QDir(Morvelant).entryList(QDir::Files).isEmpty());
 
     ASSERT_TRUE(EseguiSQL("delete from " + GetNomeTabellaDaIdRes(IdResRSModello)));
