@@ -130,9 +130,19 @@ void ScriviValoriRaccolti(const TValoriDebiti& V) {
         SetMaskFloat(campo, valore);
 }
 
+// An unknown plan leaves the description and the number as they are.
+void LeggiPiano() {
+    GetValoriCampiInMaschera(TabellaPianiRate, QStringLiteral("key1"), GetMaskInteger(PianoRate),
+                             {QStringLiteral("descrizion"), QStringLiteral("numerorate")},
+                             {DescrizionePiano, MassimoRate}, false);
+}
+
 void CalcolaPiano() {
     if (GetMaskInteger(PianoRate) == 0)
         SetMaskInteger(PianoRate, 1);
+    // The plan's description and its number of instalments belong to the plan: the row keeps them
+    // for the summary print also when the plan was set here or never left in the window.
+    LeggiPiano();
     if (GetMaskInteger(NumeroRate) > GetMaskInteger(MassimoRate))
         SetMaskInteger(NumeroRate, GetMaskInteger(MassimoRate));
     if (GetMaskInteger(NumeroRate) <= 0)
@@ -196,11 +206,8 @@ int IngressoCampo(int IdMask) {
 }
 
 int UscitaCampo(int IdMask) {
-    // An unknown plan leaves the description and the number as they are.
     if (IdMask == PianoRate)
-        GetValoriCampiInMaschera(TabellaPianiRate, QStringLiteral("key1"), GetMaskInteger(PianoRate),
-                                 {QStringLiteral("descrizion"), QStringLiteral("numerorate")},
-                                 {DescrizionePiano, MassimoRate}, false);
+        LeggiPiano();
     return 0;
 }
 
@@ -246,7 +253,9 @@ TValoriDebiti RipresaDebiti() {
     bool parametri = false;
     CosaHoBarratoParametriOStudiFRD(PrgConf.CurrDich.CodFiscEsteso, v.ISA, parametri);
 
-    const QList<double> rv = Somme(IdResRV, {QStringLiteral("v17_5"), QStringLiteral("v7"), QStringLiteral("v8"),
+    // The advance still to pay (RV17 column 8): what the employer withheld of the advance due is
+    // paid already, and paying it again through F24 would pay it twice.
+    const QList<double> rv = Somme(IdResRV, {QStringLiteral("v17_8"), QStringLiteral("v7"), QStringLiteral("v8"),
                                              QStringLiteral("v15"), QStringLiteral("v16")});
     v.AccontoComunale = rv[0];
     v.SaldoRegionale = rv[1] - rv[2];

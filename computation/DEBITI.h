@@ -79,6 +79,7 @@ inline constexpr int SaldoComunale = 172;
 // aggregate; a source that cannot be read leaves its values at 0 (the database layer said why).
 struct TValoriDebiti {
     bool ISA = false;
+    // The municipal surcharge's advance still to pay: the advance due less what was withheld or paid.
     double AccontoComunale = 0;
     // RN45 less RN46; the regional and the municipal balance of RV, debit less credit.
     double SaldoIrpef = 0, SaldoRegionale = 0, SaldoComunale = 0;

@@ -47,14 +47,22 @@ QStringList QuadriDaRicalcolare(const QString& CodFisc) {
     return titoli;
 }
 
+// The titles of the sections the steps recomputed, and of those whose step failed.
+struct TEsitoRicalcolo {
+    QStringList Ricalcolati, Falliti;
+};
+
 // Every step, with no condition between them: each reports its own failure and the next still
-// runs. The titles of the sections whose step failed.
-QStringList EseguiPassiRicalcolo() {
-    QStringList falliti;
+// runs. A step recomputes the rows its section holds for the return, so a section without rows
+// (no land, no buildings) was left as it was; the sections recomputed are listed only when asked.
+TEsitoRicalcolo EseguiPassiRicalcolo(const QString& CodFisc, bool ElencaRicalcolati) {
+    TEsitoRicalcolo esito;
     for (const TPassoRicalcolo& p : PassiRicalcoloGenerale)
         if (!EseguiServizio(p.Passo))
-            falliti << Titolo(p.IdRes);
-    return falliti;
+            esito.Falliti << Titolo(p.IdRes);
+        else if (ElencaRicalcolati && RigheDichiarante(CodFisc, p.IdRes).value_or(0) > 0)
+            esito.Ricalcolati << Titolo(p.IdRes);
+    return esito;
 }
 
 } // namespace
@@ -62,7 +70,7 @@ QStringList EseguiPassiRicalcolo() {
 bool RicalcoloGenerale() {
     if (PrgConf.CurrDich.CodFiscEsteso.isEmpty())
         return false;
-    return EseguiPassiRicalcolo().isEmpty();
+    return EseguiPassiRicalcolo(PrgConf.CurrDich.CodFiscEsteso, false).Falliti.isEmpty();
 }
 
 std::optional<QStringList> QuadriCalcolatiMancanti(const QString& CodFisc) {
@@ -91,18 +99,21 @@ void ComandoRicalcolo() {
     }
     // A verified return is read only: its sections are loaded and left as they are.
     const bool verificata = IsDichiarazioneVerificata(codFisc);
-    const QStringList falliti = EseguiPassiRicalcolo();
+    const TEsitoRicalcolo esito = EseguiPassiRicalcolo(codFisc, !verificata);
     QStringList righe = {QStringLiteral("Ricalcolo terminato.")};
     if (verificata)
         righe << QStringLiteral("La dichiarazione è verificata: nessun quadro è stato modificato.");
-    if (!falliti.isEmpty())
-        righe << QStringLiteral("Non è stato possibile ricalcolare:") << falliti;
+    else if (!esito.Ricalcolati.isEmpty())
+        righe << QStringLiteral("Quadri ricalcolati:") << esito.Ricalcolati;
+    else if (esito.Falliti.isEmpty())
+        righe << QStringLiteral("Nessun quadro ricalcolato: la dichiarazione non ha quadri da calcolare.");
+    if (!esito.Falliti.isEmpty())
+        righe << QStringLiteral("Non è stato possibile ricalcolare:") << esito.Falliti;
+    // The sections a step could not bring up to date; after a clean run there are none.
     const QStringList marcati = QuadriDaRicalcolare(codFisc);
-    if (marcati.isEmpty())
-        righe << QStringLiteral("Nessun quadro da ricalcolare.");
-    else
+    if (!marcati.isEmpty())
         righe << QStringLiteral("Quadri ancora da ricalcolare:") << marcati;
-    ViewMessaggio(righe, {}, falliti.isEmpty() ? mtInformation : mtWarning);
+    ViewMessaggio(righe, {}, esito.Falliti.isEmpty() ? mtInformation : mtWarning);
 }
 
 bool RicalcolaIrpefSeImmobiliVariati() {

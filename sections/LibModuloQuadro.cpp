@@ -69,6 +69,8 @@ qint32 InstradaEvento(const TDescrittoreQuadro& Q, quint32 Msg, qint32 wParam, q
         return r.DopoSalvataggio ? r.DopoSalvataggio() : 0;
     case MSG_ON_AFTER_SAVE_DB_RICALCOLO:
         return r.DopoScrittura && !r.DopoScrittura() ? 2 : 0;
+    case MSG_ON_QUADRO_VUOTO:
+        return Q.Calcolato ? 1 : 0;
     case MSG_ON_AFTER_DELETE_DB:
         Esegui(r.DopoCancellazione);
         return 0;

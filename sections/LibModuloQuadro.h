@@ -69,6 +69,10 @@ struct TDescrittoreQuadro {
     std::function<bool()> PrePassi;
     // The recompute entry passes the version text and the instructions index as the open one does.
     bool RicalcoloConVersione = false;
+    // A section the program computes whole (its row made before it is computed): a result with
+    // nothing in it is saved as it stands, without a word. It is computed all the same, and a row
+    // left with the values of an earlier computation would hand them on.
+    bool Calcolato = false;
     TRoutineQuadro Routine;
     // Puts the section's state back to its start values.
     std::function<void()> AzzeraStato;

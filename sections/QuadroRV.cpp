@@ -494,6 +494,7 @@ TDescrittoreQuadro DescrittoreRV() {
     q.IdRes = IdResRV;
     q.Varianti = {{QStringLiteral("ZOV"), QStringLiteral("16.3.21"), {-IdResRV, 28, 36}, 10}};
     q.NumeroDispatcher = 123;
+    q.Calcolato = true;
     q.Routine.Init = InitRV;
     q.Routine.GestioneCampo = GestioneCampoRV;
     q.Routine.Ripresa = RiprendiDatiRV;

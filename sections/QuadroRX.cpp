@@ -192,6 +192,7 @@ TDescrittoreQuadro CreaQuadroRX() {
     q.IdRes = IdResRX;
     q.Varianti = {{QStringLiteral("ZOV"), QStringLiteral("25.4.8"), {-IdResRX}, 10}};
     q.NumeroDispatcher = 408;
+    q.Calcolato = true;
     q.AzzeraStato = [] { LetturaFallita = false; };
     q.Routine.Ripresa = Ripresa;
     q.Routine.Calcolo = Calcolo;

@@ -55,6 +55,7 @@ protected:
 ZOV_SU_ENTRAMBI_I_MOTORI(TestDebiti);
 
 TEST_P(TestDebiti, RegoleDeiCampi) {
+    // Plan 1 of the table: up to 7 instalments, whatever the row held.
     Debiti({{"nratemax", "3"}, {"descflag", "Unica soluzione"}});
     QString sql;
     const auto griglia = ServiziEsterni().ViewDBGridFormBySQLDefWidth;
@@ -67,8 +68,9 @@ TEST_P(TestDebiti, RegoleDeiCampi) {
         // The shipped layout places every field once.
         EXPECT_TRUE(F.AvvisiLayout.isEmpty()) << F.AvvisiLayout.join(u'\n').toStdString();
         EXPECT_EQ(Evento(MSG_ON_ENTER, NumeroRate), 0);
-        ASSERT_EQ(GetMaskCountComboBox(NumeroRate), 3);
-        for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(GetMaskString(DescrizionePiano), PianoUno);
+        ASSERT_EQ(GetMaskCountComboBox(NumeroRate), 7);
+        for (int i = 0; i < 7; ++i)
             EXPECT_EQ(GetMaskValoreComboBox(NumeroRate, i + 1, {}), QString::number(i + 1));
         for (const int c : {103, 104, 110, 111, 138, 150, 151, 152, 153, 3158, 3159})
             EXPECT_EQ(Evento(MSG_ON_ENTER, c), 1) << c;
@@ -110,15 +112,21 @@ TEST_P(TestDebiti, RegoleDeiCampi) {
     ServiziEsterni().ViewDBGridFormBySQLDefWidth = griglia;
 }
 
+// The row keeps the plan's description and number of instalments from the plan table, also for
+// the plan the calculation sets; the instalments chosen stay within that number.
 TEST_P(TestDebiti, PianoENumeroDiRate) {
-    Debiti({{"flag", "0"}, {"nratemax", "3"}, {"nrate", "5"}});
-    Debiti(Estesa, {{"flag", "0"}, {"nratemax", "3"}, {"nrate", "0"}});
+    Debiti({{"flag", "2"}, {"nratemax", "3"}, {"nrate", "8"}});
+    Debiti(Estesa, {{"flag", "0"}, {"nratemax", "0"}, {"nrate", "0"}});
     ASSERT_TRUE(RicalcolaQuadroDebiti()) << MessaggiMostrati();
-    EXPECT_EQ(Riga("flag, nrate"), QStringList{"1|3"});
+    EXPECT_EQ(Riga("flag, descflag, nratemax, nrate"), QStringList{"2|" + PianoDue + "|6|6"});
     EXPECT_EQ(Riga("flag, nrate", Estesa), QStringList{"0|0"});
     PrgConf.CurrDich.CodFiscEsteso = Estesa;
     ASSERT_TRUE(RicalcolaQuadroDebiti()) << MessaggiMostrati();
-    EXPECT_EQ(Riga("flag, nrate", Estesa), QStringList{"1|1"});
+    EXPECT_EQ(Riga("flag, descflag, nratemax, nrate", Estesa), QStringList{"1|" + PianoUno + "|7|1"});
+    // A plan the table does not hold keeps what the row had.
+    ASSERT_TRUE(EseguiSQL("update " + Tabella(IdResDebiti) + " set flag = 4, nratemax = 3, nrate = 5"));
+    ASSERT_TRUE(RicalcolaQuadroDebiti()) << MessaggiMostrati();
+    EXPECT_EQ(Riga("flag, descflag, nratemax, nrate", Estesa), QStringList{"4|" + PianoUno + "|3|3"});
 }
 
 TEST_P(TestDebiti, SaldoECreditoDellaCedolare) {
@@ -227,7 +235,9 @@ TEST_P(TestDebiti, ValoriRaccolti) {
     InserisciRiga(37, {{"key2", "2"}, {"r2_32", "10"}});
     InserisciRiga(33, {{"key2", "1"}, {"r10", "200"}, {"primarata", "60"}, {"s3_rata1", "70"}, {"rr010001", "9"}});
     InserisciRiga(33, Estesa, {{"key2", "1"}, {"r10", "999"}});
-    InserisciRiga(17, {{"v17_5", "80"}, {"v7", "300"}, {"v8", "100"}, {"v15", "90"}, {"v16", "30"}});
+    // The municipal advance: 86 due, 75 withheld by the employer, 11 still to pay.
+    InserisciRiga(17, {{"v17_5", "86"}, {"v17_6", "75"}, {"v17_8", "11"}, {"v7", "300"}, {"v8", "100"},
+                       {"v15", "90"}, {"v16", "30"}});
     InserisciRiga(23, {{"q80_2_15", "300"}, {"q21_2_10", "1000"}});
     InserisciRiga(92, {{"key2", "1"}, {"rw0601", "500"}, {"rw0701", "2000"}});
     InserisciRiga(20, {{"n61_1_14", "400"}, {"n61_2_14", "600"}});
@@ -237,7 +247,7 @@ TEST_P(TestDebiti, ValoriRaccolti) {
     // regional and municipal surcharges due less what was withheld.
     EXPECT_EQ(Riga("rn, rvregional, rvcomunale"), QStringList{"400|200|60"});
     EXPECT_EQ(Riga("rrsez_1, x1ivs, x2ivs, rrsez_2, x1_1013per, x1_rrsez3, rrsez_3, x1comun, ivastudi, x1irpef, x2irpef"),
-              QStringList{"110|50|5|200|60|70|9|80|0|400|600"});
+              QStringList{"110|50|5|200|60|70|9|11|0|400|600"});
     // IVAFE 500, IVIE 2000, ethics tax 1000 at 40 and 60 %.
     EXPECT_EQ(Riga("x1ivafe, x2ivafe, x1ivie, x2ivie, x1etica, x2etica"), QStringList{"200|300|800|1200|400|600"});
 

@@ -170,7 +170,8 @@ TEST_P(TestCatenaRicalcolo, IlPassaggioF24LasciaLaDichiarazioneVerificabile) {
         EXPECT_DOUBLE_EQ(GetMaskFloat(170), saldoIrpef);
         EXPECT_DOUBLE_EQ(GetMaskFloat(171), regionale);
         EXPECT_DOUBLE_EQ(GetMaskFloat(172), comunale);
-        EXPECT_DOUBLE_EQ(GetMaskFloat(1143), ValoreRiga(RV.IdRes, Reale, 124));
+        // The municipal advance still to pay, what the employer withheld left out.
+        EXPECT_DOUBLE_EQ(GetMaskFloat(1143), ValoreRiga(RV.IdRes, Reale, 127));
         EXPECT_GT(GetMaskFloat(143) + GetMaskFloat(145), 0);
     });
     OpenMaskByNumber(DE.Numero);
@@ -264,8 +265,8 @@ TEST_P(TestCatenaRicalcolo, IlPassaggioF24NonPassaDebitiNonCalcolati) {
     EXPECT_FALSE(IsDichiarazioneVerificata(Reale));
 }
 
-// "Ricalcolo" says that it is done, which sections could not be recomputed and which are still to
-// be recalculated; without a return it says that none is selected.
+// "Ricalcolo" says that it is done, which sections it recomputed, which it could not and which are
+// still to be recalculated; without a return it says that none is selected.
 TEST_P(TestCatenaRicalcolo, IlRicalcoloDiceCosaHaFatto) {
     ASSERT_NO_FATAL_FAILURE(QuadriSalvati());
     // RC saved again: RN and RV are to be recalculated, and RN's recompute fails.
@@ -274,15 +275,23 @@ TEST_P(TestCatenaRicalcolo, IlRicalcoloDiceCosaHaFatto) {
     RisponditoreTest().Azzera();
     ExecuteMenuCommand(202);
     const QString rn = QStringLiteral("Quadro RN - Determinazione dell'IRPEF");
+    const QStringList dopoRN = {QStringLiteral("Quadro RV - Addizionale regionale e comunale all'IRPEF"),
+                                QStringLiteral("Quadro RX - Compensazioni e rimborsi"),
+                                QStringLiteral("Debiti - Saldi, acconti e rateizzazione"),
+                                QStringLiteral("Frontespizio")};
     ASSERT_EQ(TestiDialoghi().size(), 1) << MessaggiMostrati();
-    EXPECT_EQ(TestiDialoghi().front().split(QStringLiteral("\r\n")),
-              (QStringList{QStringLiteral("Ricalcolo terminato."), QStringLiteral("Non è stato possibile ricalcolare:"), rn,
-                           QStringLiteral("Quadri ancora da ricalcolare:"), rn}));
+    const QStringList primo = QStringList{QStringLiteral("Ricalcolo terminato."), QStringLiteral("Quadri ricalcolati:")} +
+                              dopoRN +
+                              QStringList{QStringLiteral("Non è stato possibile ricalcolare:"), rn,
+                                          QStringLiteral("Quadri ancora da ricalcolare:"), rn};
+    EXPECT_EQ(TestiDialoghi().front().split(QStringLiteral("\r\n")), primo);
 
     RegistraServiziCalcolo();
     RisponditoreTest().Azzera();
     ExecuteMenuCommand(202);
-    EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Ricalcolo terminato.\r\nNessun quadro da ricalcolare.")});
+    const QStringList secondo =
+        QStringList{QStringLiteral("Ricalcolo terminato."), QStringLiteral("Quadri ricalcolati:"), rn} + dopoRN;
+    EXPECT_EQ(TestiDialoghi(), QStringList{secondo.join(QStringLiteral("\r\n"))});
 
     ASSERT_TRUE(SetDichiarazioneVerificata(Reale, true, false));
     RisponditoreTest().Azzera();

@@ -1,0 +1,232 @@
+// What an employee's return leaves to pay, made as a user makes it on the shipped model and both
+// engines: RC typed with the employer's withholdings, RV opened and saved, "Ricalcolo", "Verificata"
+// and "Passaggio F24", then the summary page of the model print. The municipal surcharge's advance
+// the employer withheld is paid already: only the rest reaches Debiti, the F24 archive and the
+// summary. "Ricalcolo" says what it computed, and a return with nothing to pay computes an RX with
+// nothing in it without a word, which verification and the hand-over take as computed.
+
+#include "computation/EF24Nomi.h"
+#include "masks/LibMaskForm.h"
+#include "masks/LibMaskFormCampi.h"
+#include "program/Y317Prg.h"
+#include "program/Y317Servizi.h"
+#include "program/y317sriepilogo.h"
+#include "shell/LibSelezione.h"
+#include "shell/LibServiziEsterni.h"
+#include "shell/LibStatoQuadri.h"
+#include "tests/support/DipendenteTest.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/VistaMaskFormTest.h"
+
+#include <QDialog>
+#include <QMap>
+
+namespace test_debiti_dipendente {
+
+constexpr int NumeroRC = 406, NumeroRV = 123, NumeroDebiti = 409;
+constexpr int IdResRV = 17, IdResDebiti = 28, IdResRX = 36;
+// RV17: the advance due, withheld by the employer, still to pay; Debiti's advance to pay.
+constexpr int AccontoDovuto = 124, AccontoTrattenuto = 125, AccontoDaVersare = 127;
+constexpr int AccontoDebiti = 1143;
+// The F24 archive's tax type of the municipal surcharge's advance (tax code 3843).
+constexpr int TipoAccontoComunale = 80;
+// The summary page's field of that advance.
+const QString CampoAccontoRiepilogo = QStringLiteral("132");
+
+class TestDebitiDipendente : public TDipendenteTest {
+protected:
+    void Prepara() override {
+        ASSERT_NO_FATAL_FAILURE(TDipendenteTest::Prepara());
+        // The check the program's start installs: a return with RN cannot be verified without RX.
+        ServiziEsterni().QuadriNonCalcolati = QuadriCalcolatiMancanti;
+        PrgConf.GestioneVerificata = true;
+        RisponditoreTest().Azzera();
+    }
+    void Riordina() override {
+        NomiF24Correnti = {};
+        RipristinaServiziEsterni();
+        TDipendenteTest::Riordina();
+    }
+
+    // Opens the section from the tree, plays Copione in it and saves it as the user does.
+    static void ApriESalva(int Numero, const std::function<void(TVistaMaskFormTest&)>& Copione = {}) {
+        bool salvato = false;
+        TVistaMaskFormTest::Accoda([&](TMaskForm& F, TVistaMaskFormTest& V) {
+            if (Copione)
+                Copione(V);
+            V.Esci();
+            salvato = F.SalvaMaschera(false, true);
+        });
+        OpenMaskByNumber(Numero);
+        EXPECT_TRUE(salvato) << Numero << MessaggiMostrati();
+    }
+    // The employee of the whole year in Milan: RC typed with the integrative treatment's code and
+    // the withholdings of the surcharges, the advance of the municipal one withheld as given; RV
+    // opened and saved.
+    static void Dipendente(const char* AccontoTrattenutoRC) {
+        ApriESalva(NumeroRC, [&](TVistaMaskFormTest& V) {
+            const std::pair<int, const char*> Digitati[] = {
+                {101, "2"},   {102, "1"},   {103, "32000"}, {115, "365"},
+                {2132, "2"},  {1121, "3000"}, {122, "380"},   {123, "150"},
+                {124, "40"},  {126, AccontoTrattenutoRC}};
+            for (const auto& [IdMask, Testo] : Digitati) {
+                ASSERT_TRUE(V.Digita(IdMask, QLatin1String(Testo))) << IdMask;
+                V.Esci();
+            }
+        });
+        ApriESalva(NumeroRV);
+    }
+    // RC's employment deleted as the user deletes it.
+    static void CancellaRC() {
+        bool cancellato = false;
+        TVistaMaskFormTest::Accoda([&](TMaskForm& F, TVistaMaskFormTest&) {
+            RisponditoreTest().AccodaRisultato(RispostaSi);
+            cancellato = F.CancellaElemento();
+        });
+        OpenMaskByNumber(NumeroRC);
+        ASSERT_TRUE(cancellato) << MessaggiMostrati();
+    }
+    // "Ricalcolo" from the ribbon: the one message it ended with.
+    static QString Ricalcolo() {
+        RisponditoreTest().Azzera();
+        ExecuteMenuCommand(202);
+        return TestiDialoghi().join(QStringLiteral("\n---\n"));
+    }
+    // "Verificata" ticked in the taxpayer panel: whether the return is verified.
+    bool Verifica() {
+        TSelezioneSQ selezione({});
+        RisponditoreTest().Azzera();
+        selezione.CambiaStatoVerificata(true);
+        return IsDichiarazioneVerificata(Reale);
+    }
+    // "Passaggio F24", its log window closed: the debts of the archive by tax type (those not 0).
+    QMap<int, double> PassaggioF24() {
+        RisponditoreTest().Azzera();
+        RisponditoreTest().AccodaFinestra([](QDialog&) { return int(QDialog::Rejected); });
+        ExecuteMenuCommand(203);
+        QMap<int, double> debiti;
+        for (const QString& r : RigheQuery("select tipoimpost, impostadeb from " + NomeTabellaF24(IdResF24Debiti) +
+                                           " where key1 = " + Letterale(Reale)))
+            if (const double importo = r.section(u'|', 1).toDouble(); importo != 0)
+                debiti[r.section(u'|', 0, 0).toInt()] += importo;
+        return debiti;
+    }
+    // The summary page of the model print: its fields as written, by field.
+    static QMap<QString, QString> Riepilogo() {
+        QMap<QString, QString> campi;
+        TServiziProgramma& s = ServiziProgramma();
+        const TServiziProgramma prima = s;
+        s.fastInitpagepdf = [](const QString&, const QString&, int, bool) { return true; };
+        s.FastScrivodatopdf = [&](const QString& Campo, const QString& Valore, bool, quint8, int, bool, quint8) {
+            campi[Campo] = Valore;
+            return true;
+        };
+        s.FastDonePagePdf = [](const QString&, int, bool) { return true; };
+        StampaRiepilogo(PrgConf.CurrDich.CodFiscEsteso, 1);
+        s = prima;
+        return campi;
+    }
+    // What the Debiti mask shows of the plan: code, description, maximum and chosen instalments.
+    static QStringList PianoMostrato() {
+        QStringList piano;
+        TVistaMaskFormTest::Accoda([&](TMaskForm&, TVistaMaskFormTest&) {
+            for (const int IdMask : {102, 103, 104, 105})
+                piano << GetMaskString(IdMask).trimmed();
+        });
+        OpenMaskByNumber(NumeroDebiti);
+        return piano;
+    }
+};
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestDebitiDipendente);
+
+// The advance partly withheld: Debiti, the F24 archive and the summary carry the rest only; wholly
+// withheld: nothing is handed over for it and the summary leaves its cell empty. The summary's
+// plan is the one Debiti holds and shows.
+TEST_P(TestDebitiDipendente, AccontoComunaleTrattenutoDalDatoreDiLavoro) {
+    const struct {
+        const char* Trattenuto;
+        bool Parziale;
+    } Casi[] = {{"45", true}, {"900", false}};
+    for (const auto& c : Casi) {
+        SCOPED_TRACE(c.Trattenuto);
+        ASSERT_NO_FATAL_FAILURE(Dipendente(c.Trattenuto));
+        const QString fine = Ricalcolo();
+        EXPECT_FALSE(fine.contains(QStringLiteral("Nessun campo compilato"))) << fine.toStdString();
+
+        const double dovuto = ValoreRiga(IdResRV, Reale, AccontoDovuto);
+        const double trattenuto = ValoreRiga(IdResRV, Reale, AccontoTrattenuto);
+        const double daVersare = ValoreRiga(IdResRV, Reale, AccontoDaVersare);
+        ASSERT_GT(dovuto, 45) << "the advance due";
+        EXPECT_EQ(trattenuto, QString::fromLatin1(c.Trattenuto).toDouble());
+        EXPECT_EQ(daVersare, c.Parziale ? dovuto - trattenuto : 0);
+        EXPECT_EQ(ValoreRiga(IdResDebiti, Reale, AccontoDebiti), daVersare);
+
+        ASSERT_TRUE(Verifica()) << MessaggiMostrati();
+        const QMap<int, double> passati = PassaggioF24();
+        EXPECT_TRUE(IsDichiarazioneVerificata(Reale)) << MessaggiMostrati();
+        EXPECT_GT(passati.value(1), 0) << "the IRPEF balance";
+        EXPECT_EQ(passati.value(TipoAccontoComunale), daVersare);
+        EXPECT_EQ(passati.contains(TipoAccontoComunale), c.Parziale);
+
+        const QMap<QString, QString> riepilogo = Riepilogo();
+        EXPECT_EQ(riepilogo.value(CampoAccontoRiepilogo).toDouble(), daVersare);
+        EXPECT_EQ(riepilogo.contains(CampoAccontoRiepilogo), c.Parziale);
+        const QStringList piano = PianoMostrato();
+        EXPECT_EQ(piano, (QStringList{"1", "Versamento entro il 30/06/2025", "7", "1"}));
+        EXPECT_EQ((QStringList{riepilogo.value("11"), riepilogo.value("12"), riepilogo.value("13"),
+                               riepilogo.value("14")}),
+                  piano);
+
+        ASSERT_TRUE(SetDichiarazioneVerificata(Reale, false, false));
+        ASSERT_NO_FATAL_FAILURE(CancellaRC());
+    }
+}
+
+// "Ricalcolo" names the sections it computed, and adds no list of sections still to compute
+// when none is left.
+TEST_P(TestDebitiDipendente, IlRicalcoloDiceCosaHaCalcolato) {
+    ASSERT_NO_FATAL_FAILURE(Dipendente("45"));
+    const QString fine = Ricalcolo();
+    EXPECT_EQ(fine.split(QStringLiteral("\r\n")),
+              (QStringList{"Ricalcolo terminato.", "Quadri ricalcolati:", "Quadro RN - Determinazione dell'IRPEF",
+                           "Quadro RV - Addizionale regionale e comunale all'IRPEF",
+                           "Quadro RX - Compensazioni e rimborsi", "Debiti - Saldi, acconti e rateizzazione",
+                           "Frontespizio"}));
+}
+
+// A return left with nothing to pay nor to claim: "Ricalcolo" computes RX all the same, without a
+// message, leaving nothing of the balances an earlier computation had put there; the return is
+// verified and handed over, its balances gone from the F24 archive too.
+TEST_P(TestDebitiDipendente, UnRXSenzaImportiECalcolato) {
+    ASSERT_NO_FATAL_FAILURE(Dipendente("45"));
+    (void)Ricalcolo();
+    ASSERT_GT(ValoreRiga(IdResRX, Reale, 103), 0) << "RX1's IRPEF to pay";
+    ASSERT_TRUE(Verifica()) << MessaggiMostrati();
+    ASSERT_GT(PassaggioF24().value(1), 0);
+    ASSERT_TRUE(SetDichiarazioneVerificata(Reale, false, false));
+
+    // No employment any more: no income, no tax, no surcharge.
+    ASSERT_NO_FATAL_FAILURE(CancellaRC());
+
+    for (int volta = 1; volta <= 2; ++volta) {
+        SCOPED_TRACE(volta);
+        const QString fine = Ricalcolo();
+        EXPECT_EQ(TestiDialoghi().size(), 1) << fine.toStdString();
+        EXPECT_FALSE(fine.contains(QStringLiteral("Nessun campo compilato"))) << fine.toStdString();
+        EXPECT_TRUE(fine.contains(QStringLiteral("Quadro RX - Compensazioni e rimborsi"))) << fine.toStdString();
+        EXPECT_FALSE(fine.contains(QStringLiteral("Non è stato possibile"))) << fine.toStdString();
+        EXPECT_EQ(RigheQuery("select key1 from " + Tabella(IdResRX)), QStringList{Reale});
+        for (const int IdMask : {103, 104, 108, 109, 113, 114})
+            EXPECT_EQ(ValoreRiga(IdResRX, Reale, IdMask), 0) << IdMask;
+    }
+
+    ASSERT_TRUE(Verifica()) << MessaggiMostrati();
+    EXPECT_FALSE(DialogoMostrato(QStringLiteral("non sono stati calcolati"))) << MessaggiMostrati();
+    const QMap<int, double> passati = PassaggioF24();
+    EXPECT_FALSE(DialogoMostrato(QStringLiteral("Passaggio all'F24 non eseguito"))) << MessaggiMostrati();
+    EXPECT_TRUE(IsDichiarazioneVerificata(Reale)) << MessaggiMostrati();
+    EXPECT_EQ(passati, (QMap<int, double>{})) << MessaggiMostrati();
+}
+
+} // namespace test_debiti_dipendente
