@@ -1,5 +1,6 @@
 #include "framework/LibStampaPdf.h"
 
+#include "framework/LibCaratteriStampa.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibUtils.h"
 #include "framework/LibUtilsFile.h"
@@ -32,10 +33,13 @@ constexpr qreal MargineAlto = 25;
 constexpr qreal MargineSinistro = 20;
 constexpr qreal MargineBasso = 25;
 
-QFont FontProporzionale(qreal Punti) {
-    QFont Font(QStringLiteral("Helvetica"));
-    Font.setStyleHint(QFont::SansSerif);
-    Font.setPointSizeF(Punti);
+// The fonts of the prints, the same on every machine; Errore, when empty, is given the reason a
+// font is missing.
+QFont FontStampa(TCarattereStampa Tipo, qreal Punti, QString& Errore, bool Grassetto = false) {
+    QString e;
+    const QFont Font = CarattereStampa(Tipo, Punti, Grassetto, e);
+    if (Errore.isEmpty())
+        Errore = e;
     return Font;
 }
 
@@ -256,17 +260,22 @@ struct TOpzioniTesto {
     TPiePagina Piede = TPiePagina::StampatoDi;
 };
 
+// False, with the reason in Errore, when a font of the prints is missing (nothing is written) or
+// the file cannot be written (Errore stays empty).
 bool ScriviPdfTesto(QStringList Righe, const QString& NomeFile, const QDateTime& Stampato,
-                    const TOpzioniTesto& Opzioni) {
+                    const TOpzioniTesto& Opzioni, QString& Errore) {
+    Errore.clear();
+    const QFont FontTesto = FontStampa(TCarattereStampa::Monospazio, Opzioni.Dimensione, Errore);
+    const QFont FontData = FontStampa(TCarattereStampa::Testo, 6, Errore);
+    const QFont FontPagina = FontStampa(TCarattereStampa::Testo, 10, Errore);
+    if (!Errore.isEmpty())
+        return false;
     TDocumentoPdf Documento(NomeFile);
     if (!Documento.Inizia())
         return false;
     QPdfWriter& Writer = Documento.Writer();
     QPainter& Painter = Documento.Painter;
 
-    const QFont FontTesto = FontMonospazio(QStringLiteral("Courier New"), Opzioni.Dimensione);
-    const QFont FontData = FontProporzionale(6);
-    const QFont FontPagina = FontProporzionale(10);
     const QRectF Pagina = Documento.Pagina();
     const QFontMetricsF MetricheTesto(FontTesto, &Writer);
     const qreal AltezzaRiga = MetricheTesto.height();
@@ -329,7 +338,12 @@ bool ScriviPdfTesto(QStringList Righe, const QString& NomeFile, const QDateTime&
 } // namespace
 
 bool CreaPdfTesto(const QStringList& Righe, const QString& NomeFile, const QDateTime& Stampato) {
-    return ScriviPdfTesto(Righe, NomeFile, Stampato, {});
+    QString Errore;
+    if (ScriviPdfTesto(Righe, NomeFile, Stampato, {}, Errore))
+        return true;
+    if (!Errore.isEmpty())
+        ViewMessaggio({Errore, QStringLiteral("Nome file: ") + NomeFile}, QStringLiteral("Errore"), mtError);
+    return false;
 }
 
 bool ConvertTextFileToPDF(const QString& NomeFileTesto, const QString& NomeFilePDF, int Dimensione, bool ACapo,
@@ -359,8 +373,10 @@ bool ConvertTextFileToPDF(const QString& NomeFileTesto, const QString& NomeFileP
     QStringList Righe = Testo.split(u'\n');
     if (!Righe.isEmpty() && Righe.last().isEmpty())
         Righe.removeLast();
-    if (!ScriviPdfTesto(Righe, NomeFilePDF, Adesso(), {Dimensione, ACapo, NumeriPagina ? TPiePagina::PaginaDel : TPiePagina::Nessuno}))
-        return Fallita(QStringLiteral("Impossibile scrivere il PDF"));
+    QString Errore;
+    if (!ScriviPdfTesto(Righe, NomeFilePDF, Adesso(), {Dimensione, ACapo, NumeriPagina ? TPiePagina::PaginaDel : TPiePagina::Nessuno},
+                        Errore))
+        return Fallita(Errore.isEmpty() ? QStringLiteral("Impossibile scrivere il PDF") : Errore);
     if (Apri)
         ApriFile(NomeFilePDF);
     return true;
@@ -392,18 +408,17 @@ bool ExportComponentToPDF(const TExportPDFOptions& Opzioni, const QDateTime& Sta
     if (Componenti.isEmpty())
         return false;
     try {
+        QString ErroreCaratteri;
+        const QFont FontTitolo = FontStampa(TCarattereStampa::Testo, 12, ErroreCaratteri, true);
+        const QFont FontMargini = FontStampa(TCarattereStampa::Testo, 8, ErroreCaratteri);
+        if (!ErroreCaratteri.isEmpty())
+            RaiseEccezione(ErroreCaratteri);
         TDocumentoPdf Documento(Opzioni.NomeFilePDF);
         if (!Documento.Inizia(Opzioni.Title, Opzioni.Creator))
             RaiseEccezione(QStringLiteral("Impossibile scrivere il file: ") + Opzioni.NomeFilePDF);
         QPdfWriter& Writer = Documento.Writer();
         QPainter& Painter = Documento.Painter;
 
-        const QFont FontTitolo = [] {
-            QFont f = FontProporzionale(12);
-            f.setBold(true);
-            return f;
-        }();
-        const QFont FontMargini = FontProporzionale(8);
         const QFontMetricsF MetricheMargini(FontMargini, &Writer);
         const QFontMetricsF MetricheTitolo(FontTitolo, &Writer);
         const QRectF Pagina = Documento.Pagina();

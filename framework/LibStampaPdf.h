@@ -38,12 +38,13 @@ void CreaFileDiReport(const QStringList& Righe, const QString& NomeFilePdf);
 
 // Writes text lines as an A4 PDF: 10-point lines from the top-left corner, as many pages as they
 // need, every page signed "Stampato il: " with the given time and numbered "Pagina n di N".
-// An existing file is replaced. False when the file cannot be written.
+// An existing file is replaced. False when the file cannot be written, or when a font of the prints
+// is missing (said, naming its package; nothing is written).
 bool CreaPdfTesto(const QStringList& Righe, const QString& NomeFile, const QDateTime& Stampato);
 // The lines of a text file (byte-order mark or Windows-1252) as a new PDF in a monospaced font of
 // that size, long lines wrapped (ACapo) or cut at the margin, with "Pagina n  del: <time>" on
 // every page when asked, opened afterwards when asked. False, after saying why, when the text
-// file is missing or the PDF cannot be written.
+// file is missing, a font of the prints is missing or the PDF cannot be written.
 bool ConvertTextFileToPDF(const QString& NomeFileTesto, const QString& NomeFilePDF, int Dimensione, bool ACapo,
                           bool Apri, bool NumeriPagina);
 
@@ -52,7 +53,8 @@ bool ConvertTextFileToPDF(const QString& NomeFileTesto, const QString& NomeFileP
 // the PDF cannot be written.
 bool PelkImageToPDF(const QString& NomeFileImmagine, const QString& NomeFilePdf);
 
-// A fixed-pitch font of the given family (or the system's monospace font when it is missing).
+// A fixed-pitch font of the given family (or the system's monospace font when it is missing), for
+// the screen; the PDFs drawn here use the prints' own fonts (LibCaratteriStampa).
 QFont FontMonospazio(const QString& Famiglia = QStringLiteral("Courier New"), qreal Punti = 10);
 
 // A data-entry window printed as it looks on screen: the widgets to draw, the PDF to write, the
@@ -85,6 +87,6 @@ struct TExportPDFOptions {
 // width: a widget that does not fit in what is left of a page starts a new one, and one taller
 // than a page is cut across pages. Avanzamento, when set, is told the index of each widget before
 // it is drawn. An existing file is replaced. An empty list writes nothing; false when the file
-// cannot be written (logged under "ExportComponentToPDF").
+// cannot be written or a font of the prints is missing (logged under "ExportComponentToPDF").
 bool ExportComponentToPDF(const TExportPDFOptions& Opzioni, const QDateTime& Stampato,
                           const std::function<void(int Indice)>& Avanzamento = {});

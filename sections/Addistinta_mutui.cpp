@@ -3,6 +3,7 @@
 #include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
+#include "framework/LibCaratteriStampa.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
@@ -60,8 +61,20 @@ constexpr qreal MargineStampa = 36;           // 12.7 mm
 constexpr qreal DistanzaPiePagina = 18;       // 6.35 mm
 constexpr qreal LarghezzeColonne[] = {2.2, 1, 1, 1, 1, 1};
 
+// False, with the reason in Errore, when a font of the prints is missing (nothing is written) or
+// the file cannot be written.
 bool ScriviStampaDistinta(const QString& NomeFile, const QString& Titolo, const QString& Banda,
-                          const QStringList& Intestazioni, const QList<QStringList>& Righe) {
+                          const QStringList& Intestazioni, const QList<QStringList>& Righe, QString& Errore) {
+    // The prints' own fonts: the columns are measured, cut and embedded alike on every machine.
+    const QFont carattere = CarattereStampa(TCarattereStampa::Testo, 8, false, Errore);
+    if (!Errore.isEmpty())
+        return false;
+    const QFont grassetto = CarattereStampa(TCarattereStampa::Testo, 8, true, Errore);
+    if (!Errore.isEmpty())
+        return false;
+    const QFont titolo = CarattereStampa(TCarattereStampa::Testo, 11, true, Errore);
+    if (!Errore.isEmpty())
+        return false;
     QPrinter stampante(QPrinter::ScreenResolution);
     stampante.setOutputFormat(QPrinter::PdfFormat);
     stampante.setOutputFileName(NomeFile);
@@ -72,18 +85,13 @@ bool ScriviStampaDistinta(const QString& NomeFile, const QString& Titolo, const 
     stampante.setFullPage(true);
     stampante.setDocName(Titolo);
     QPainter p;
-    if (!p.begin(&stampante))
+    if (!p.begin(&stampante)) {
+        Errore = QStringLiteral("Impossibile scrivere il file: ") + NomeFile;
         return false;
+    }
     const QRectF pagina = stampante.pageLayout().fullRectPoints();
     const qreal larghezza = pagina.width() - 2 * MargineStampa;
     const qreal fondo = pagina.height() - MargineStampa;
-    QFont carattere(QStringLiteral("Helvetica"));
-    carattere.setStyleHint(QFont::SansSerif);
-    carattere.setPointSizeF(8);
-    QFont grassetto = carattere;
-    grassetto.setBold(true);
-    QFont titolo = grassetto;
-    titolo.setPointSizeF(11);
     const qreal altezza = QFontMetricsF(carattere, &stampante).height() + 6;
     const qreal somma = std::accumulate(std::begin(LarghezzeColonne), std::end(LarghezzeColonne), 0.0);
 
@@ -133,7 +141,11 @@ bool ScriviStampaDistinta(const QString& NomeFile, const QString& Titolo, const 
         riga(y, Righe[r], false);
         y += altezza;
     }
-    return p.end();
+    if (!p.end()) {
+        Errore = QStringLiteral("Impossibile scrivere il file: ") + NomeFile;
+        return false;
+    }
+    return true;
 }
 
 // ---- The window ----
@@ -445,8 +457,9 @@ bool TDistinteMutuiForm::Stampa() {
             righe << celle;
         }
         righe << QStringList{QStringLiteral("Totale"), {}, {}, {}, {}, TestoImportoDistinta(FTotale)};
-        if (!ScriviStampaDistinta(nome, titolo, banda, IntestazioniMutui(), righe))
-            RaiseEccezione(QStringLiteral("Impossibile scrivere il file: ") + nome);
+        QString errore;
+        if (!ScriviStampaDistinta(nome, titolo, banda, IntestazioniMutui(), righe, errore))
+            RaiseEccezione(errore);
         ApriFile(nome);
         return true;
     } catch (...) {

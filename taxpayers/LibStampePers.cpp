@@ -4,6 +4,7 @@
 #include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDBNomiCampi.h"
 #include "database/sessione/LibDBValori.h"
+#include "framework/LibCaratteriStampa.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibImporti.h"
@@ -534,12 +535,16 @@ bool TStampePers::EsportaGriglia(const TGriglia& Griglia, const QString& NomeFil
                 if (!Ok)
                     Errore = QStringLiteral("Impossibile scrivere il file: ") + NomeFile;
             } else if (Formato == QLatin1String("pdf")) {
-                QPdfWriter w(NomeFile);
-                w.setTitle(QStringLiteral("Stampe personalizzate"));
-                Doc.print(&w);
-                Ok = QFileInfo(NomeFile).size() > 0;
-                if (!Ok)
-                    Errore = QStringLiteral("Impossibile scrivere il file: ") + NomeFile;
+                // The prints' own font, not the desktop's: the table is laid out alike on every machine.
+                Doc.setDefaultFont(CarattereStampa(TCarattereStampa::Testo, 9, false, Errore));
+                if (Errore.isEmpty()) {
+                    QPdfWriter w(NomeFile);
+                    w.setTitle(QStringLiteral("Stampe personalizzate"));
+                    Doc.print(&w);
+                    Ok = QFileInfo(NomeFile).size() > 0;
+                    if (!Ok)
+                        Errore = QStringLiteral("Impossibile scrivere il file: ") + NomeFile;
+                }
             } else {
                 Ok = ScriviTesto(NomeFile, Doc.toHtml().toUtf8(), Errore);
             }

@@ -108,8 +108,11 @@ QList<TCampoPdf> CampiPdf(const QString& NomeFile) {
         int n = 0;
         for (QPDFPageObjectHelper& p : QPDFPageDocumentHelper(pdf).getAllPages()) {
             ++n;
-            for (QPDFAnnotationObjectHelper& w : af.getWidgetAnnotationsForPage(p))
-                r << TCampoPdf{QString::fromStdString(af.getFieldForAnnotation(w).getFullyQualifiedName()), n};
+            for (QPDFAnnotationObjectHelper& w : af.getWidgetAnnotationsForPage(p)) {
+                const QPDFObjectHandle::Rectangle b = w.getRect();
+                r << TCampoPdf{QString::fromStdString(af.getFieldForAnnotation(w).getFullyQualifiedName()), n,
+                               QRectF(QPointF(b.llx, b.lly), QPointF(b.urx, b.ury)).normalized()};
+            }
         }
     } catch (const std::exception&) {
     }
@@ -142,6 +145,33 @@ QString ContenutoPagina(const QString& NomeFile, int Pagina) {
     } catch (const std::exception&) {
         return {};
     }
+}
+
+QStringList CaratteriPdf(const QString& NomeFile) {
+    QStringList r;
+    try {
+        QPDF pdf;
+        pdf.setSuppressWarnings(true);
+        pdf.processFile(Locale(NomeFile).c_str());
+        // A subset's name starts with six capitals and "+".
+        static const QRegularExpression Sottoinsieme(QStringLiteral("^[A-Z]{6}\\+"));
+        for (QPDFPageObjectHelper& p : QPDFPageDocumentHelper(pdf).getAllPages()) {
+            QPDFObjectHandle Risorse = p.getAttribute("/Resources", false);
+            QPDFObjectHandle Fonti = Risorse.isDictionary() ? Risorse.getKey("/Font") : QPDFObjectHandle::newNull();
+            if (!Fonti.isDictionary())
+                continue;
+            for (auto [Nome, Font] : Fonti.getDictAsMap()) {
+                QPDFObjectHandle Base = Font.isDictionary() ? Font.getKey("/BaseFont") : QPDFObjectHandle::newNull();
+                QString Testo = Base.isName() ? QString::fromStdString(Base.getName()).mid(1) : QStringLiteral("?");
+                Testo.remove(Sottoinsieme);
+                if (!r.contains(Testo))
+                    r << Testo;
+            }
+        }
+    } catch (const std::exception&) {
+    }
+    r.sort();
+    return r;
 }
 
 void CreaPdfPagine(const QString& NomeFile, const QStringList& Titoli) {

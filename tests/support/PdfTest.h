@@ -27,14 +27,18 @@ QList<TParolaPdf> ParolePdf(const QString& NomeFile);
 QString TestoNelRiquadro(const QList<TParolaPdf>& Parole, int Pagina, const QRectF& Riquadro);
 // The words of the page equal to Testo.
 QList<TParolaPdf> ParoleUguali(const QList<TParolaPdf>& Parole, int Pagina, const QString& Testo);
-// The names of the form fields of the file, in the order qpdf lists them, with their page.
+// The names of the form fields of the file, in the order qpdf lists them, with their page and their
+// box as the page's annotation gives it (points from the page's bottom-left corner).
 struct TCampoPdf {
     QString Nome;
     int Pagina = 0;
+    QRectF Riquadro;
 };
 QList<TCampoPdf> CampiPdf(const QString& NomeFile);
 // The page count of the file, -1 when it cannot be read.
 int PaginePdf(const QString& NomeFile);
+// The fonts the pages of the file use (their base names, without a subset's prefix), sorted.
+QStringList CaratteriPdf(const QString& NomeFile);
 // The decoded content streams of a page, as text.
 QString ContenutoPagina(const QString& NomeFile, int Pagina);
 

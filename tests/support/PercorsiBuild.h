@@ -17,3 +17,5 @@ QString EseguibileLockPeer();
 QString EseguibileProgramma();
 // The stand-in for the desktop program ZuzodaZE.
 QString EseguibileFakeZuzodaZE();
+// The build's program that turns a layout into a base page (zov_pagine_base).
+QString EseguibilePagineBase();
