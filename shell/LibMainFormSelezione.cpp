@@ -13,12 +13,12 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <memory>
 #include <utility>
 
 namespace {
@@ -131,18 +131,16 @@ static TPannelloSQ& Pannello(TMainForm& Form) {
         [&Form](quint32 Msg, qint32 wParam, qint32 lParam) { return Form.InviaEvento(Msg, wParam, lParam); },
         &Form);
     p->setObjectName(NomePannello);
-    // While a mask is open the ribbon keeps only its tabs; they come back as they were. The panel
-    // stays in sight, disabled: a message shown while the mask loads has the taxpayer's panel
-    // behind it, not an empty window.
-    auto gruppiVisibili = std::make_shared<bool>(true);
-    p->NascondiPannello = [&Form, gruppiVisibili] {
-        *gruppiVisibili = Form.Ribbon()->ShowTabGroups();
+    // While a mask is open the ribbon and the panel stay in sight, disabled: a message shown while
+    // the mask loads ("Quadro di sola consultazione") has the window as the user left it behind it,
+    // not a ribbon without its groups or an empty window.
+    p->NascondiPannello = [&Form] {
+        Form.Ribbon()->setEnabled(false);
         Form.PanelSQ->setEnabled(false);
         ShowStatusBarMain(false);
-        Form.Ribbon()->SetShowTabGroups(false);
     };
-    p->MostraPannello = [&Form, gruppiVisibili] {
-        Form.Ribbon()->SetShowTabGroups(*gruppiVisibili);
+    p->MostraPannello = [&Form] {
+        Form.Ribbon()->setEnabled(true);
         Form.PanelSQ->setEnabled(true);
         Form.MostraPannelloSQ();
     };
@@ -321,10 +319,14 @@ void TMainForm::ApriStatoQuadri() {
         PanelSQ->raise();
     } else {
         MostraPannelloSQ();
-        if (PrgConf.SelGruppo.Visibile && EditGruppo->currentText().trimmed().isEmpty())
+        if (PrgConf.SelGruppo.Visibile && EditGruppo->currentText().trimmed().isEmpty()) {
             EditGruppo->setFocus();
-        else
+        } else {
             EditDich->setFocus();
+            // The taxpayer the box was left with is replaced by what the user types.
+            if (QLineEdit* edit = EditDich->lineEdit())
+                edit->selectAll();
+        }
         // Back from another tab, the taxpayer that was selected is taken again, silently: the tree
         // shows its sections' states and counts as it did before the visit.
         if (std::exchange(FRiprendiDichiarante, false) && !EditDich->currentText().trimmed().isEmpty())

@@ -358,7 +358,11 @@ void TSelezioneSQ::ChiudiDichiarante() {
     if (!PrgConf.CurrDich.CodFiscReale.isEmpty() && !EndLock(PrgConf.CurrDich.CodFiscReale, ltShareKey))
         return;
     AzzeraCorrente(false);
+    const bool eraVerificata = FVerificata.Verificata;
     MostraStatoVerificata({});
+    // The verified mark goes with the taxpayer: what it locked (the registry buttons) is free again.
+    if (eraVerificata)
+        Evento(MSG_DICHIARAZIONE_VERIFICATA, 0);
     AggiornaInfoSQ();
 }
 
@@ -1015,8 +1019,12 @@ TPannelloSQ::TPannelloSQ(const TWidgetPannelloSQ& Widget, TSelezioneSQ::TInviaEv
 
 void TPannelloSQ::TestiCambiati() {
     const TSelezioneSQ::TTesti& t = FSelezione.Testi();
-    if (W.EditDich->currentText() != t.Dich)
+    if (W.EditDich->currentText() != t.Dich) {
         W.EditDich->setEditText(t.Dich);
+        // A text put in the box for the user is wholly replaced by what the user types next.
+        if (QLineEdit* edit = W.EditDich->lineEdit())
+            edit->selectAll();
+    }
     if (W.EditGruppo) {
         if (W.EditGruppo->currentText() != t.Gruppo)
             W.EditGruppo->setEditText(t.Gruppo);
@@ -1028,37 +1036,65 @@ void TPannelloSQ::TestiCambiati() {
         W.LabelHeader->setText(t.Intestazione);
 }
 
-void TPannelloSQ::LookupCambiato() {
-    FModelloLookup->clear();
-    FModelloLookup->setHorizontalHeaderLabels(FSelezione.IntestazioniLookup());
-    for (const TSelezioneSQ::TRigaLookup& r : FSelezione.RigheLookup()) {
-        auto* nome = new QStandardItem(r.Denominazione);
-        nome->setData(PiegaNome(r.Denominazione), RuoloNomePiegato);
-        QList<QStandardItem*> celle{new QStandardItem(r.Key1), nome};
-        for (const QString& v : r.Altri)
-            celle << new QStandardItem(v);
-        FModelloLookup->appendRow(celle);
-    }
-    // The drop-down is a grid over the lookup; the box shows and returns key1.
+void TPannelloSQ::TestoDichFermo(const std::function<void()>& Azione) {
+    // A box with no current row takes the first row that its drop-down gains, and shows that row's
+    // code in place of what the user is typing: the box keeps its text, the cursor and the selection.
+    QLineEdit* edit = W.EditDich->lineEdit();
+    const QString testo = edit ? edit->text() : QString();
+    const int cursore = edit ? edit->cursorPosition() : 0;
+    const int inizioSelezione = edit ? edit->selectionStart() : -1;
+    const int lunghezzaSelezione = edit ? int(edit->selectedText().size()) : 0;
     const QSignalBlocker b(W.EditDich);
-    if (W.EditDich->model() != FFiltro) {
-        auto* griglia = new QTableView(W.EditDich);
-        griglia->setSelectionBehavior(QAbstractItemView::SelectRows);
-        W.EditDich->setModel(FFiltro);
-        W.EditDich->setView(griglia);
-        FVistaLookup = griglia->window();
-        FVistaLookup->installEventFilter(this);
-        W.EditDich->setModelColumn(0);
-        W.EditDich->setMaxVisibleItems(20);
+    Azione();
+    if (W.EditDich->model() == FFiltro && W.EditDich->currentIndex() != -1)
+        W.EditDich->setCurrentIndex(-1);
+    if (!edit || edit->text() == testo)
+        return;
+    const QSignalBlocker be(edit);
+    edit->setText(testo);
+    if (inizioSelezione >= 0 && lunghezzaSelezione > 0) {
+        // The cursor at the end of the selection it was made from.
+        if (cursore == inizioSelezione)
+            edit->setSelection(inizioSelezione + lunghezzaSelezione, -lunghezzaSelezione);
+        else
+            edit->setSelection(inizioSelezione, lunghezzaSelezione);
+    } else {
+        edit->setCursorPosition(cursore);
     }
-    if (auto* griglia = qobject_cast<QTableView*>(W.EditDich->view())) {
-        griglia->setColumnWidth(0, 200);
-        griglia->setColumnWidth(1, 300);
-        for (int c = 2; c < FModelloLookup->columnCount(); ++c)
-            griglia->setColumnWidth(c, 100);
-    }
-    W.EditDich->setCurrentIndex(-1);
-    W.EditDich->setEditText(FSelezione.Testi().Dich);
+}
+
+void TPannelloSQ::LookupCambiato() {
+    // The rows are read again also while the user types in the box (a card saved, the start).
+    TestoDichFermo([this] {
+        FModelloLookup->clear();
+        FModelloLookup->setHorizontalHeaderLabels(FSelezione.IntestazioniLookup());
+        for (const TSelezioneSQ::TRigaLookup& r : FSelezione.RigheLookup()) {
+            auto* nome = new QStandardItem(r.Denominazione);
+            nome->setData(PiegaNome(r.Denominazione), RuoloNomePiegato);
+            QList<QStandardItem*> celle{new QStandardItem(r.Key1), nome};
+            for (const QString& v : r.Altri)
+                celle << new QStandardItem(v);
+            FModelloLookup->appendRow(celle);
+        }
+        // The drop-down is a grid over the lookup; the box shows and returns key1.
+        if (W.EditDich->model() != FFiltro) {
+            auto* griglia = new QTableView(W.EditDich);
+            griglia->setSelectionBehavior(QAbstractItemView::SelectRows);
+            W.EditDich->setModel(FFiltro);
+            W.EditDich->setView(griglia);
+            FVistaLookup = griglia->window();
+            FVistaLookup->installEventFilter(this);
+            W.EditDich->setModelColumn(0);
+            W.EditDich->setMaxVisibleItems(20);
+        }
+        if (auto* griglia = qobject_cast<QTableView*>(W.EditDich->view())) {
+            griglia->setColumnWidth(0, 200);
+            griglia->setColumnWidth(1, 300);
+            for (int c = 2; c < FModelloLookup->columnCount(); ++c)
+                griglia->setColumnWidth(c, 100);
+        }
+        W.EditDich->setCurrentIndex(-1);
+    });
 }
 
 void TPannelloSQ::VerificataCambiata() {
@@ -1148,7 +1184,8 @@ bool TPannelloSQ::DichiaranteModificabile() const {
 }
 
 void TPannelloSQ::FiltraLookup(const QString& Testo) {
-    FFiltro->setFilterFixedString(PiegaNome(Testo));
+    // The filter follows the keys: the rows it lets through never replace what is typed.
+    TestoDichFermo([&] { FFiltro->setFilterFixedString(PiegaNome(Testo)); });
 }
 
 void TPannelloSQ::InitSelezioneGruppo() {

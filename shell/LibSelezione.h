@@ -269,6 +269,8 @@ protected:
 
 private:
     bool FiltroEditDich(QEvent* Evento);
+    // Runs Azione, a change of the drop-down's rows or filter, leaving the box as the user had it.
+    void TestoDichFermo(const std::function<void()>& Azione);
 
     TWidgetPannelloSQ W;
     TSelezioneSQ FSelezione;

@@ -615,6 +615,36 @@ TEST_P(TestSelezione, NameTypedIsTurnedIntoTheCodeThroughTheLookup) {
     EXPECT_EQ(Pannello->ModelloLookupFiltrato()->index(0, 0).data().toString(), Rossi);
 }
 
+// The lookup is read again while the user types in the box (a registry card saved, the start's
+// own reading): the box keeps the text, the cursor and what the selection holds; a text the
+// selection puts in the box is wholly replaced by the next keys.
+TEST_P(TestSelezione, WhatIsTypedInTheBoxSurvivesTheLookupAndReplacesWhatWasPutThere) {
+    Finestra->show();
+    QApplication::setActiveWindow(Finestra.get());
+    W.EditDich->setFocus();
+    QLineEdit* testo = W.EditDich->lineEdit();
+    // A name being typed: the drop-down's filter keeps a row of it.
+    QTest::keyClicks(W.EditDich, QStringLiteral("Ro"));
+    Pannello->Selezione().AggiornaLookupAnagraficaDichiarante();
+    EXPECT_EQ(W.EditDich->currentText(), QStringLiteral("Ro"));
+    EXPECT_EQ(Pannello->Selezione().Testi().Dich, QStringLiteral("Ro"));
+    QTest::keyClicks(W.EditDich, QStringLiteral("ss"));
+    EXPECT_EQ(W.EditDich->currentText(), QStringLiteral("Ross"));
+    // A code typed with a blank, the cursor moved back into it.
+    testo->clear();
+    QTest::keyClicks(W.EditDich, QStringLiteral("rss mra"));
+    testo->setCursorPosition(3);
+    Pannello->Selezione().AggiornaLookupAnagraficaDichiarante();
+    QTest::keyClicks(W.EditDich, QStringLiteral("X"));
+    EXPECT_EQ(W.EditDich->currentText(), QStringLiteral("rssX mra"));
+
+    Pannello->Selezione().ImpostaTestoDich(Verdi);
+    ASSERT_EQ(W.EditDich->currentText(), Verdi);
+    QTest::keyClicks(W.EditDich, QStringLiteral("BNC"));
+    EXPECT_EQ(W.EditDich->currentText(), QStringLiteral("BNC"));
+    EXPECT_EQ(Pannello->Selezione().Testi().Dich, QStringLiteral("BNC"));
+}
+
 TEST_P(TestSelezione, EnterInTheBoxValidatesAndTheGroupBoxClearsOnDelete) {
     W.EditDich->setEditText(Verdi);
     QKeyEvent invio(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -1145,22 +1175,25 @@ TEST_P(TestSelezione, MainWindowSelectsThroughThePanelAndStoresTheRecentTaxpayer
     EXPECT_EQ(ImmagineNodo(MainForm->TreeListQuadri->topLevelItem(0)->child(1)), imgQuadroCompilato);
     EXPECT_EQ(MainForm->LabelHeader->text(), QStringLiteral("[RSSMRA80A01H501U] ROSSI MARIO"));
 
-    // While a registry mask is open the ribbon's groups are hidden and the panel stays in sight,
-    // disabled: a message of the mask has it behind, not an empty window.
+    // While a registry mask is open the ribbon with its groups and the panel stay in sight,
+    // disabled: a message of the mask has the window behind, not an empty one.
     MainForm->ApriStatoQuadri();
     ASSERT_TRUE(MainForm->PannelloSQVisibile());
-    bool durante[3] = {false, true, true};
+    bool durante[4] = {false, false, true, true};
     ServiziEsterni().ApriMaskAnagraficaUnica99 = [&] {
         durante[0] = MainForm->PannelloSQVisibile();
         durante[1] = MainForm->Ribbon()->ShowTabGroups();
         durante[2] = MainForm->PanelSQ->isEnabled();
+        durante[3] = MainForm->Ribbon()->isEnabled();
         return true;
     };
     MainForm->InviaEvento(MSG_ON_MENU, 50061, 0);
     EXPECT_TRUE(durante[0]);
-    EXPECT_FALSE(durante[1]);
+    EXPECT_TRUE(durante[1]);
     EXPECT_FALSE(durante[2]);
+    EXPECT_FALSE(durante[3]);
     EXPECT_TRUE(MainForm->PanelSQ->isEnabled());
+    EXPECT_TRUE(MainForm->Ribbon()->isEnabled());
     EXPECT_TRUE(MainForm->PannelloSQVisibile());
     EXPECT_TRUE(MainForm->Ribbon()->ShowTabGroups());
 
@@ -1192,6 +1225,42 @@ TEST_P(TestSelezione, MainWindowSelectsThroughThePanelAndStoresTheRecentTaxpayer
     ASSERT_EQ(PrgConf.Impostazioni.ApplicazioneUtente.DocumentiRecenti.size(), 1);
     EXPECT_TRUE(
         PrgConf.Impostazioni.ApplicazioneUtente.DocumentiRecenti[0].startsWith(Rossi + QLatin1Char('*')));
+}
+
+// A verified return greys the registry buttons of the main window; they follow the taxpayer the box
+// moves to, also when the move ends with no taxpayer selected.
+TEST_P(TestSelezione, RegistryButtonsFollowTheTaxpayerAfterAVerifiedReturn) {
+    ASSERT_TRUE(SetDichiarazioneVerificata(Rossi, true, true));
+    Pannello.reset();
+    CreateMainForm();
+    MainForm->HandleEvent = [](quint32, qint32, qint32, THandleEventParams&) -> qint32 { return 0; };
+    const auto abilitati = [] {
+        QList<bool> r;
+        for (const qint32 c : {50061, 50062})
+            r << TrovaBarItem(MainForm->BarManager(), c)->isEnabled();
+        return r;
+    };
+    const auto seleziona = [](const QString& Codice) {
+        MainForm->EditDich->setEditText(Codice);
+        return MainForm->ConvalidaDichiarante(false, true);
+    };
+    ASSERT_TRUE(seleziona(Rossi));
+    EXPECT_EQ(abilitati(), QList<bool>({false, false}));
+    ASSERT_TRUE(seleziona(Verdi));
+    EXPECT_EQ(abilitati(), QList<bool>({true, true}));
+
+    // A taxpayer of the registry without a return, not created: nothing is selected any more.
+    ASSERT_TRUE(seleziona(Rossi));
+    RisponditoreTest().Azzera();
+    RisponditoreTest().AccodaRisultato(101); // No
+    EXPECT_FALSE(seleziona(Bianchi));
+    EXPECT_TRUE(PrgConf.CurrDich.CodFiscEsteso.isEmpty());
+    EXPECT_EQ(abilitati(), QList<bool>({true, true}));
+
+    // The panel closed on the verified return.
+    ASSERT_TRUE(seleziona(Rossi));
+    MainForm->ChiudiPannelloSQ();
+    EXPECT_EQ(abilitati(), QList<bool>({true, true}));
 }
 
 } // namespace
