@@ -362,6 +362,47 @@ TEST_F(AvvioTest, RicompattazioneLMUnaVoltaPerDatabase) {
     FissaAdesso(std::nullopt);
 }
 
+// The configuration file beside the program. A faulty one stops the start before anything is
+// made, naming the file and its fault. One written for the producer's partita IVA alone keeps the
+// built-in contact data: the company still qualifies for the receipts' group of "Telematico".
+TEST_F(AvvioTest, FileDiConfigurazioneAccantoAlProgramma) {
+    const TCartellaTest Installazione;
+    OpzioniRunner().Eseguibile = Installazione.Percorso(QStringLiteral("zov"));
+    const QString Cfg = Installazione.Percorso(QStringLiteral("zov.cfg"));
+
+    ScriviFileTest(Cfg, "[Prodoto]\r\nPartitaIva=12345678903\r\n");
+    RisponditoreTest().Azzera();
+    EXPECT_EQ(SenzaEventiTabelle(Avvia({})), (QList<quint32>{1, 51, 3}));
+    EXPECT_FALSE(Registrazione.Riuscito);
+    EXPECT_EQ(TestiDialoghi(), QStringList{"Il file di configurazione " + Cfg +
+                                           " contiene errori:\r\nsezione [Prodoto] sconosciuta\r\nCorreggere il "
+                                           "file e riavviare il programma."});
+    // Only the model's files, which the installation leaves, are in the data root.
+    for (const QString& Cartella : {QStringLiteral("Configs"), QStringLiteral("Database")})
+        EXPECT_FALSE(QFileInfo::exists(Radice() + QStringLiteral("/Quorvane/Vareduz/") + Cartella))
+            << Cartella.toStdString() << ": made with a faulty configuration";
+
+    ScriviFileTest(Cfg, "[Prodotto]\r\nPartitaIva=12345678903\r\n");
+    QStringList Ricevute;
+    Registrazione.AlCiclo = [&Ricevute] {
+        for (const TRibbonTab* t : MainForm->Ribbon()->Tabs())
+            for (const TRibbonToolbar* g : t->Gruppi())
+                if (t->Caption() == QLatin1String("Telematico") && !g->isHidden() &&
+                    g->Caption() == QLatin1String("Ricevute e file telematici"))
+                    for (TBarItem* i : g->Links()) {
+                        Ricevute << i->text();
+                        for (TBarItem* l : i->Links())
+                            Ricevute << l->text();
+                    }
+    };
+    RisponditoreTest().Azzera();
+    Avvia({});
+    ASSERT_TRUE(Registrazione.CicloEseguito) << TestiDialoghi().join(u'\n').toStdString();
+    EXPECT_EQ(Ricevute, (QStringList{"Acquisisci ricevute", "File telematici", "Visualizzatore", "Stampa file",
+                                     "Unione files telematici"}));
+    EXPECT_EQ(PrgConf.Copyright.PartitaIva, QStringLiteral("12345678903"));
+}
+
 // A start that cannot go on ends with a status other than 0 and a message that names the cause:
 // the real program, in batch mode, which writes every message to standard error.
 TEST_F(AvvioTest, AvvioFallitoFinisceConErroreELaCausa) {
