@@ -1,7 +1,8 @@
 // The running program with every subsystem, offscreen on the screen the run names (ZOV_SCHERMO,
 // "1280x800"): every command the program serves is reached by the user, from a button of the
 // ribbon (or of its drop-downs), from a control of the settings window, or, for a short list,
-// from where the reason beside it says; and the windows the ribbon's commands open fit the screen.
+// from where the reason beside it says; every button's command is served; and the windows the
+// ribbon's commands open fit the screen.
 
 #include "app/ServiziSottosistemi.h"
 #include "framework/LibRibbon.h"
@@ -140,6 +141,35 @@ TEST_P(TestComandiRaggiungibili, OgniComandoHaUnaVia) {
         // The administration commands that had no way in.
         for (const qint32 c : {9206, 9302})
             EXPECT_TRUE(nastro.contains(c)) << c;
+    });
+}
+
+// The converse: every button of the ribbon (drop-downs, hidden groups and every tab included) sends a command
+// that a routine serves, the product's or the common menu's as the subsystems registered them;
+// numbers from 50000 on are the main window's and the framework's own, served before the product
+// sees the event. A command left unregistered would make its button do nothing.
+TEST_P(TestComandiRaggiungibili, OgniBottoneHaUnaRoutine) {
+    NelProgramma([] {
+        MainForm->EditDich->setEditText(Reale);
+        ASSERT_TRUE(MainForm->ConvalidaDichiarante(false, true));
+        const QList<qint32> serviti = ComandiMenuComuneServiti() + ComandiProgrammaServiti();
+        // Hidden groups too: they show where the sending product is installed.
+        QStringList senzaRoutine;
+        std::function<void(const TBarItem*)> voce = [&](const TBarItem* i) {
+            if (i->Comando() != 0 && i->Comando() < 50000 && !serviti.contains(i->Comando()))
+                senzaRoutine << QString::number(i->Comando()) + u' ' + i->text();
+            for (const TBarItem* l : i->Links())
+                voce(l);
+        };
+        int bottoni = 0;
+        for (const TRibbonTab* t : MainForm->Ribbon()->Tabs())
+            for (const TRibbonToolbar* g : t->Gruppi())
+                for (const TBarItem* i : g->Links()) {
+                    voce(i);
+                    ++bottoni;
+                }
+        EXPECT_GT(bottoni, 40) << "the ribbon was not built";
+        EXPECT_EQ(senzaRoutine, QStringList());
     });
 }
 
