@@ -67,16 +67,17 @@ void EliminaFornitura(const QString& NomeFile) {
         QFile::remove(NomeFile);
 }
 
-// The register row, the file's returns and the control run of a finished supply.
-void RegistraEControlla(const TEsecuzioneFornitura& f, const QString& NomeFile) {
+// The register row, the file's returns and the control run of a finished supply; false, with no
+// file left, when the file could not be registered (it was said why).
+bool RegistraEControlla(const TEsecuzioneFornitura& f, const QString& NomeFile) {
     if (!MemorizzaDichiarazioniRegistro(NomeFile, f.Chiavi())) {
         EliminaFornitura(NomeFile);
-        return;
+        return false;
     }
     if (!MemorizzaRegistroTelematici(NomeFile)) {
         MemorizzaDichiarazioniRegistro(NomeFile, {});
         EliminaFornitura(NomeFile);
-        return;
+        return false;
     }
     f.MostraEscluse();
     switch (EseguiControlliTelematici(NomeFile, PrgConf.AppInfo.SiglaTel)) {
@@ -89,6 +90,18 @@ void RegistraEControlla(const TEsecuzioneFornitura& f, const QString& NomeFile) 
     default:
         break;
     }
+    return true;
+}
+
+// The last word of a supply run: the file made and the folder it is in, which a checked file
+// has been moved to.
+void FornituraGenerata(const QString& NomeFile) {
+    const QString Controllato = PrgConf.Dirs.Telematici + QFileInfo(NomeFile).fileName();
+    const QFileInfo File(QFileInfo::exists(NomeFile) || !QFileInfo::exists(Controllato) ? NomeFile : Controllato);
+    ViewMessaggio({QStringLiteral("Generazione del file telematico terminata."),
+                   QStringLiteral("File: ") + File.fileName(),
+                   QStringLiteral("Cartella: ") + QDir::toNativeSeparators(File.absolutePath())},
+                  {}, mtInformation);
 }
 
 // Commands 304 and 306.
@@ -115,7 +128,9 @@ bool ComandoFornitura(bool SoloRW) {
         EliminaFornitura(NomeFile);
         return false;
     }
-    RegistraEControlla(f, NomeFile);
+    if (!RegistraEControlla(f, NomeFile))
+        return false;
+    FornituraGenerata(NomeFile);
     return true;
 }
 

@@ -40,6 +40,27 @@ QString Motivo(const QFile& f) {
     return f.errorString();
 }
 
+// A number of the program's text ("1070,89") with the thousands marked as the user reads them
+// ("1.070,89"); any other text as it is.
+QString ConMigliaia(const QString& Valore) {
+    const qsizetype Virgola = Valore.indexOf(u',');
+    QString Intero = Virgola < 0 ? Valore : Valore.left(Virgola);
+    QString Segno;
+    if (Intero.startsWith(u'-') || Intero.startsWith(u'+'))
+        Segno = Intero.front(), Intero.remove(0, 1);
+    if (Intero.isEmpty() || !std::all_of(Intero.begin(), Intero.end(), [](QChar c) { return c.isDigit(); }))
+        return Valore;
+    for (qsizetype i = Intero.size() - 3; i > 0; i -= 3)
+        Intero.insert(i, u'.');
+    return Segno + Intero + (Virgola < 0 ? QString() : Valore.mid(Virgola));
+}
+
+// The note of an amount written without its decimals: the value kept, what the item holds and why.
+QString AvvisoEuroInteri(const QString& Chiave, const QString& Codice, const QString& Valore, const QString& Voce) {
+    return Chiave + u' ' + Codice + QStringLiteral(": ") + ConMigliaia(Valore.trimmed()) + QStringLiteral(" scritto ") +
+           Voce.mid(Codice.size()).trimmed() + QStringLiteral(": il modello vuole euro interi");
+}
+
 // The module of a record (positions 18-25): the value of its leading digits, blanks skipped.
 qint32 ModuloDelRecord(const char* Record) {
     const char* p = Record + 17;
@@ -564,16 +585,17 @@ QString TCreaTelematico::VersioneTelematico() const {
 void TCreaTelematico::Scrividettaglio(const QString& Num_Mod, const QString& Id, const QString& Dettaglio,
                                       const QString& Tipo, bool ACapo) {
     QStringList Righe;
-    bool Decimali = false;
+    QString Avviso;
     if (ACapo) {
         Righe << Num_Mod + u'|' + Id + u'+' + Dettaglio + u'|';
     } else if (const auto v = FormattaVoce(Id, Dettaglio, Tipo)) {
         Righe << Num_Mod + u'|' + v->Voce + u'|';
-        Decimali = v->DecimaliTroncati;
+        if (v->DecimaliTroncati)
+            Avviso = AvvisoEuroInteri(FChiave, Id, Dettaglio, v->Voce);
     }
     AggiungiRighe(Righe, Id);
-    if (Decimali)
-        FAvvisi << FChiave + u' ' + Id + QStringLiteral(": ") + Dettaglio;
+    if (!Avviso.isEmpty())
+        FAvvisi << Avviso;
 }
 
 void TCreaTelematico::AggiungiRighe(const QStringList& Righe, const QString& Codice) {
@@ -601,8 +623,10 @@ void TCreaTelematico::ScriviRigaMappa(const TFormatoVoce& Formato, const QString
         return;
     bool Decimali = false;
     AggiungiRighe(RigheVoce(Modulo, Codice, Valore, Formato, &Decimali), Codice);
+    // The item as written, formatted again only for the note.
     if (Decimali)
-        FAvvisi << FChiave + u' ' + Codice + QStringLiteral(": ") + Valore;
+        if (const auto v = FormattaVoce(Codice, Valore.left(LunghezzaValoreVoce), Formato))
+            FAvvisi << AvvisoEuroInteri(FChiave, Codice, Valore.left(LunghezzaValoreVoce), v->Voce);
 }
 
 TCreaTelematico::TTabellaLetta* TCreaTelematico::Tabella(const QString& Nome) {

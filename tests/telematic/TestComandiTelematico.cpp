@@ -191,6 +191,37 @@ TEST_P(TestComandiTelematico, Generazione) {
     EXPECT_EQ(Stato(Secondo), StatoControllato);
 }
 
+// "Generazione" ends saying the file it made and the folder it is in: the folder of files to check
+// while the control found errors, that of checked files once it moved there. An amount with cents
+// in a whole-euro item is noted with what the item holds.
+TEST_P(TestComandiTelematico, GenerazioneDiceFileECartella) {
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + GetNomeTabellaDaIdRes(19) +
+                          QStringLiteral(" set n4 = 1070.89 where key1 = \"") + A + u'"'));
+    const struct {
+        TJavaFinto::TEsito Esito;
+        QString File, Cartella;
+    } Casi[] = {{TJavaFinto::Errori, Primo, PrgConf.Dirs.TelematiciTemp},
+                {TJavaFinto::Pulito, QStringLiteral("1012_0008_ZOV.tel"), PrgConf.Dirs.Telematici}};
+    for (const auto& c : Casi) {
+        SCOPED_TRACE(c.File.toStdString());
+        Java.ImpostaEsito(c.Esito);
+        RisponditoreTest().Azzera();
+        Selezione();
+        Attese();
+        ASSERT_TRUE(createlematicoupf());
+        ASSERT_TRUE(QFileInfo::exists(c.Cartella + c.File));
+        const QStringList Detti = TestiDialoghi();
+        ASSERT_FALSE(Detti.isEmpty());
+        EXPECT_EQ(Detti.last(), QStringLiteral("Generazione del file telematico terminata.\r\nFile: ") + c.File +
+                                    QStringLiteral("\r\nCartella: ") +
+                                    QDir::toNativeSeparators(QDir(c.Cartella).absolutePath()));
+        const QStringList Avvisi =
+            Detti.filter(QStringLiteral("Avvisi sulle dichiarazioni inserite:")).value(0).split(QStringLiteral("\r\n"));
+        EXPECT_TRUE(Avvisi.contains(A + QStringLiteral(" RN004001: 1.070,89 scritto 1070: il modello vuole euro interi")))
+            << Detti.join(u'\n').toStdString();
+    }
+}
+
 // Each supplier type, given in the intermediaries' window: "Generazione" takes the verified
 // returns the type allows (the intermediary's own, or those whose frontispiece names it), and
 // record B of a client's return carries the intermediary, the engagement and both signatures as
