@@ -1,0 +1,93 @@
+// The "Verificata" box of the running program with every subsystem registered as the program's
+// start registers them, on both engines: a return is verified only when its computed sections are
+// made and its frontispiece's boxes name the sections it holds; "Ricalcolo" makes it verifiable.
+
+#include "app/ServiziSottosistemi.h"
+#include "masks/LibMaskForm.h"
+#include "masks/LibMaskFormCampi.h"
+#include "program/Y317Prg.h"
+#include "program/Y317Servizi.h"
+#include "shell/LibMainForm.h"
+#include "shell/LibStatoQuadri.h"
+#include "tests/support/ProgrammaAvviatoTest.h"
+#include "tests/support/TestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+
+namespace {
+
+// Opens the section from the tree, plays Copione in it and saves it as the user does.
+void ApriESalva(int Numero, std::function<void(TVistaMaskFormTest&)> Copione = {}) {
+    bool salvato = false;
+    TVistaMaskFormTest::Accoda([&](TMaskForm& F, TVistaMaskFormTest& V) {
+        if (Copione)
+            Copione(V);
+        V.Esci();
+        salvato = F.SalvaMaschera(false, true);
+    });
+    OpenMaskByNumber(Numero);
+    EXPECT_TRUE(salvato) << Numero << TestiDialoghi().join(u'|').toStdString();
+}
+
+// The user ticks "Verificata": whether the return Codice is verified afterwards, and what was said.
+bool Verifica(const QString& Codice, QStringList& Detto) {
+    RisponditoreTest().Azzera();
+    MainForm->CheckVerificata->click();
+    QCoreApplication::processEvents();
+    Detto = TestiDialoghi();
+    return IsDichiarazioneVerificata(Codice) && MainForm->CheckVerificata->isChecked();
+}
+
+} // namespace
+
+class TestVerificata : public ProgrammaTest {
+protected:
+    void SetUp() override {
+        // The subsystems as the program's own start registers them.
+        RegistraServiziSottosistemi();
+        ProgrammaTest::SetUp();
+    }
+    void TearDown() override {
+        ProgrammaTest::TearDown();
+        RipristinaServiziProgramma();
+    }
+};
+
+// RC typed: refused, its box not ticked. RN made through its mask but not RX: refused, RX not
+// computed. After "Ricalcolo" the return is verified.
+TEST_P(TestVerificata, SoloUnaDichiarazioneCalcolataEConCaselleGiuste) {
+    NelProgramma([] {
+        MainForm->EditDich->setEditText(Reale);
+        ASSERT_TRUE(MainForm->ConvalidaDichiarante(false, true));
+        ASSERT_FALSE(MainForm->CheckVerificata->isHidden());
+        ApriESalva(406, [](TVistaMaskFormTest& V) {
+            const std::pair<int, const char*> Digitati[] = {{101, "2"},    {102, "1"},    {103, "32000"},
+                                                            {115, "365"},  {2132, "2"},   {1121, "3000"},
+                                                            {122, "6400"}};
+            for (const auto& [IdMask, Testo] : Digitati) {
+                ASSERT_TRUE(V.Digita(IdMask, QLatin1String(Testo))) << IdMask;
+                V.Esci();
+            }
+        });
+        QStringList detto;
+        EXPECT_FALSE(Verifica(Reale, detto));
+        EXPECT_EQ(detto, QStringList{"Impossibile eseguire l'operazione richiesta:\r\nIn quanto le caselle dei quadri "
+                                     "compilati del frontespizio non corrispondono ai quadri:\r\nRC\r\nEseguire il "
+                                     "\"Ricalcolo\" della dichiarazione."});
+
+        ApriESalva(122);
+        EXPECT_FALSE(Verifica(Reale, detto));
+        ASSERT_EQ(detto.size(), 1);
+        EXPECT_TRUE(detto[0].startsWith(QStringLiteral("Impossibile eseguire l'operazione richiesta:\r\nIn quanto non "
+                                                       "sono stati calcolati i quadri:\r\nQuadro RX")))
+            << detto[0].toStdString();
+
+        RisponditoreTest().Azzera();
+        ExecuteMenuCommand(202);
+        EXPECT_TRUE(Verifica(Reale, detto)) << detto.join(u'|').toStdString();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Motori, TestVerificata, testing::Values(mdSQLite, mdPostgreSQL), NomeMotoreTest);
