@@ -412,7 +412,7 @@ bool ExportComponentToPDF(const TExportPDFOptions& Opzioni, const QDateTime& Sta
         const QFont FontTitolo = FontStampa(TCarattereStampa::Testo, 12, ErroreCaratteri, true);
         const QFont FontMargini = FontStampa(TCarattereStampa::Testo, 8, ErroreCaratteri);
         if (!ErroreCaratteri.isEmpty())
-            RaiseEccezione(ErroreCaratteri);
+            throw ECausaNota({ErroreCaratteri, QStringLiteral("Nome file: ") + Opzioni.NomeFilePDF});
         TDocumentoPdf Documento(Opzioni.NomeFilePDF);
         if (!Documento.Inizia(Opzioni.Title, Opzioni.Creator))
             RaiseEccezione(QStringLiteral("Impossibile scrivere il file: ") + Opzioni.NomeFilePDF);

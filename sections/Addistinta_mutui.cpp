@@ -459,7 +459,7 @@ bool TDistinteMutuiForm::Stampa() {
         righe << QStringList{QStringLiteral("Totale"), {}, {}, {}, {}, TestoImportoDistinta(FTotale)};
         QString errore;
         if (!ScriviStampaDistinta(nome, titolo, banda, IntestazioniMutui(), righe, errore))
-            RaiseEccezione(errore);
+            throw ECausaNota({errore});
         ApriFile(nome);
         return true;
     } catch (...) {

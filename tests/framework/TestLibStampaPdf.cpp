@@ -1,6 +1,7 @@
 // The program's PDF helpers over the engine: the program-wide engine, loading and saving a
 // document through it, and merging files into one.
 
+#include "framework/LibCaratteriStampa.h"
 #include "framework/LibStampaPdf.h"
 #include "platform/TiPelkQuickPDF.h"
 #include "tests/framework/FixtureFramework.h"
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -92,6 +94,56 @@ QMap<QString, QString> InformazioniPdf(const QString& NomeFile) {
     for (const QString& Riga : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
         r.insert(Riga.section(u':', 0, 0), Riga.section(u':', 1).trimmed());
     return r;
+}
+
+// The PDFs these helpers draw use the prints' own fonts, whatever the machine puts in the place of
+// a family name; without them nothing is written and the user is told which package to install.
+TEST_F(TestLibStampaPdf, ICaratteriDiStampa) {
+    const QDateTime Stampato(QDate(2025, 3, 7), QTime(9, 5, 2));
+    const QString Testo = Cartella.Percorso(QStringLiteral("righe.txt"));
+    ScriviFile(Testo, "Riga uno\r\nRiga due\r\n");
+    QWidget Finestra;
+    Finestra.resize(200, 100);
+    const QString Sans = QStringLiteral("DejaVuSans");
+    const QString Mono = QStringLiteral("DejaVuSansMono");
+    struct TCaso {
+        const char* Nome;
+        std::function<bool(const QString&)> Stampa;
+        QStringList Caratteri;
+    };
+    const TCaso Casi[] = {
+        {"CreaPdfTesto", [&](const QString& f) { return CreaPdfTesto({QStringLiteral("Riga uno")}, f, Stampato); }, {Sans, Mono}},
+        {"ConvertTextFileToPDF", [&](const QString& f) { return ConvertTextFileToPDF(Testo, f, 9, false, false, true); },
+         {Sans, Mono}},
+        {"ExportComponentToPDF",
+         [&](const QString& f) {
+             TExportPDFOptions o;
+             o.Component = {&Finestra};
+             o.NomeFilePDF = f;
+             o.TextReportTitle = QStringLiteral("Titolo");
+             o.TextHeaderCenter = QStringLiteral("Centro");
+             return ExportComponentToPDF(o, Stampato);
+         },
+         {Sans, QStringLiteral("DejaVuSans-Bold")}},
+    };
+    for (const TCaso& c : Casi) {
+        SCOPED_TRACE(c.Nome);
+        RisponditoreTest().Azzera();
+        const QString f = Cartella.Percorso(QString::fromLatin1(c.Nome) + QStringLiteral(".pdf"));
+        ASSERT_TRUE(c.Stampa(f));
+        EXPECT_EQ(CaratteriPdf(f), c.Caratteri);
+        EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+
+        const QString Senza = Cartella.Percorso(QString::fromLatin1(c.Nome) + QStringLiteral("-senza.pdf"));
+        ImpostaCartellaCaratteriStampa(Cartella.Percorso(QStringLiteral("vuota")));
+        const auto Ripristina = qScopeGuard([] { ImpostaCartellaCaratteriStampa({}); });
+        EXPECT_FALSE(c.Stampa(Senza));
+        EXPECT_FALSE(QFileInfo::exists(Senza));
+        ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+        EXPECT_TRUE(RisponditoreTest().Dialoghi()[0].Testo.contains(
+            QStringLiteral("(installare il pacchetto fonts-dejavu-core)")))
+            << RisponditoreTest().Dialoghi()[0].Testo.toStdString();
+    }
 }
 
 // A window printed as shown: the right header and footer fall back to the page counter and the

@@ -7,6 +7,7 @@
 
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
+#include "framework/LibCaratteriStampa.h"
 #include "framework/LibCodiceFiscale.h"
 #include "framework/LibGlobals.h"
 #include "masks/LibDistinteForm.h"
@@ -28,6 +29,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QScopeGuard>
 #include <QToolBar>
 
 using namespace CampiRP;
@@ -811,6 +813,8 @@ TEST_P(TestDistintaMutui, TheListPrintsToAPdf) {
     EXPECT_EQ(aperture.Percorsi, (QStringList{breve, lunga + QStringLiteral(".pdf")}));
     EXPECT_TRUE(ControlloQpdf(breve).isEmpty()) << ControlloQpdf(breve).toStdString();
     EXPECT_EQ(PaginePdf(breve), 1);
+    // The prints' own fonts, whatever the machine puts in the place of a family name.
+    EXPECT_EQ(CaratteriPdf(breve), (QStringList{"DejaVuSans", "DejaVuSans-Bold"}));
     const QString testo = TestoPdf(breve);
     for (const QString& t : QStringList{QStringLiteral("Stampa distinta E7 - ") + Reale, QStringLiteral("ROSSI"), QStringLiteral("MARIO"),
                              QStringLiteral("Descrizione"), QStringLiteral("Deducibile"), QStringLiteral("Casa al mare"),
@@ -833,6 +837,26 @@ TEST_P(TestDistintaMutui, TheListPrintsToAPdf) {
     }
     EXPECT_FALSE(ParoleUguali(parole, pagine, QStringLiteral("Totale")).isEmpty());
     EXPECT_FALSE(ParoleUguali(parole, pagine, QStringLiteral("80,00")).isEmpty());
+}
+
+// Without the prints' fonts "Stampa" writes nothing, opens nothing and names the package to
+// install.
+TEST_P(TestDistintaMutui, WithoutThePrintFontsNothingIsPrinted) {
+    TCartellaTest dir;
+    TAperture aperture;
+    const QString nome = dir.Percorso("mutui.pdf");
+    ImpostaCartellaCaratteriStampa(dir.Percorso("vuota"));
+    const auto ripristina = qScopeGuard([] { ImpostaCartellaCaratteriStampa({}); });
+    InMaschera([&](TMaskForm&, TVistaMaskFormTest&) {
+        SetMaskFloat(InteressiDistinta, 500);
+        ApriDistintaMutui(InteressiDistinta, QStringLiteral("E7"), true, 4000, ChiaveDistinte);
+        TDistinteMutuiForm l(InteressiDistinta, QStringLiteral("E7"), ChiaveDistinte, Chiave, 4000, false);
+        RisponditoreTest().AccodaFile(nome);
+        EXPECT_FALSE(l.Stampa());
+    });
+    EXPECT_FALSE(QFileInfo::exists(nome));
+    EXPECT_TRUE(aperture.Percorsi.isEmpty());
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("(installare il pacchetto fonts-dejavu-core)"))) << MessaggiMostrati();
 }
 
 // A save that cannot write the rows keeps the stored rows, the field and the window's edits, and

@@ -230,6 +230,8 @@ TEST_P(TestStampePers, EsportazioniDellaGriglia) {
     if (const QString t = TestoPdf(Pdf); !t.isEmpty()) {
         EXPECT_TRUE(t.contains("1.234,57")) << t.toStdString();
     }
+    // The prints' own fonts, not the desktop's.
+    EXPECT_EQ(CaratteriPdf(Pdf), (QStringList{"DejaVuSans", "DejaVuSans-Bold"}));
     const QString Txt = PrgConf.Dirs.Documenti + "stampa.txt";
     ASSERT_TRUE(TStampePers::EsportaGriglia(g, Txt));
     const QByteArray Riga =
