@@ -8,6 +8,9 @@ packages=(
   libsqlite3-dev libpq-dev libqpdf-dev libxlsxwriter-dev libfreexl-dev libzip-dev zlib1g-dev libssl-dev
   libgtest-dev libbenchmark-dev
   postgresql poppler-utils fonts-dejavu-core
+  # The usual printing fonts, which put Nimbus Sans or Liberation Sans in the place of "Helvetica":
+  # the tests check that the prints stay the same beside them.
+  fonts-urw-base35 fonts-liberation2
   python3-stdnum python3-codicefiscale python3-xlwt
   openjdk-17-jdk-headless
   libqt6sql6-ibase firebird3.0-server-core firebird3.0-utils
