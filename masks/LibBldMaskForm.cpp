@@ -151,6 +151,10 @@ constexpr int MARGINE_DESTRO = 8;
 constexpr int ALTEZZA_RIGA_SEPARATRICE = 13;
 // Between the last thing a field shows and the caption that follows it on its line.
 constexpr int STACCO_CAMPO = 6;
+// Between a caption's last letter and the field it names.
+constexpr int STACCO_DIDASCALIA = 2;
+// What a text control takes of its width besides its text: frame, inner margins and cursor.
+constexpr int CORNICE_TESTO = 9;
 
 // One run of a layout line: its text and whether it stood between "~" or "$".
 struct TSpezzone {
@@ -249,9 +253,10 @@ qsizetype InizioTestoSeguente(const QString& Testo, qsizetype Marcatore) {
     return i;
 }
 
-// How far a field placed at its marker reaches into the last word before the marker beyond the
-// 3 pixels the placement allows (the blank side of the word's last letter): the rounding of
-// the offset and the control's shift to the left may reach further into a wide font's word.
+// How far a field placed at its marker reaches into the caption before the marker: the
+// rounding of the offset and the control's shift to the left put it a few pixels into the last
+// word, and a narrow last letter ("i", "l") would lie wholly under the control. The field starts
+// STACCO_DIDASCALIA pixels after the caption's last letter.
 int RientroNellaDidascalia(const TMisuraTesto& M, const TMaskLabel& L, qsizetype Marcatore, const TMaskObj& C) {
     qsizetype fine = Marcatore;
     while (fine > 0 && L.Caption.at(fine - 1) == QLatin1Char(' '))
@@ -259,7 +264,7 @@ int RientroNellaDidascalia(const TMisuraTesto& M, const TMaskLabel& L, qsizetype
     if (fine == 0)
         return 0;
     const int fineParola = L.Geometria.left() + M.Larghezza(L.Caption.left(fine), L.Font);
-    return std::max(0, fineParola - 3 - C.Geometria.left());
+    return std::max(0, fineParola + STACCO_DIDASCALIA - C.Geometria.left());
 }
 
 // A label that reaches the panel's right edge ends 8 pixels before it.
@@ -603,10 +608,36 @@ private:
         }
     }
 
-    static void Dimensiona(TMaskObj& C) {
+    // The widest text a field of N characters shows: a date, an amount of as many digits as the
+    // field takes (never more than the largest amount) with its sign, separators and decimals,
+    // and for a code of up to 16 characters as many of the widest capital in common use. A longer
+    // text is a description or a name: it keeps 7 pixels a character and scrolls past them.
+    static QString TestoPiuLargo(const TMaskObj& C, int N) {
+        if (IsTipoInputData(C.TipoInput))
+            return QStringLiteral("00/00/0000");
+        if (C.ClasseControllo() == ccCurrencyEdit) {
+            if (C.TipoInput == TIPO_INPUT_DECIMAL_0_100)
+                return QStringLiteral("100,00");
+            QString cifre(std::clamp(N, 1, 10), QLatin1Char('9'));
+            for (qsizetype i = cifre.size() - 3; i > 0; i -= 3)
+                cifre.insert(i, QLatin1Char('.'));
+            const bool decimali = C.TipoInput == TIPO_INPUT_DOUBLE_0_MAX_NO_ARR ||
+                                  C.TipoInput == TIPO_INPUT_DOUBLE_MIN_MAX_NO_ARR ||
+                                  C.TipoInput == TIPO_INPUT_DOUBLE_0_MAX_ARR || C.TipoInput == TIPO_INPUT_DOUBLE_MIN_MAX_ARR;
+            return u'-' + cifre + (decimali ? QStringLiteral(",00") : QString());
+        }
+        return N <= 16 ? QString(N, QLatin1Char('M')) : QString();
+    }
+
+    // A text control is as wide as its widest text in the font it is drawn in, never narrower
+    // than the 7 pixels a character the layouts were drawn for.
+    void Dimensiona(TMaskObj& C) const {
         const TResInfoData& d = C.ResInfoData();
         const int n = d.MaxViewChar != 0 ? d.MaxViewChar : C.MaxLength();
-        const int larghezzaTesto = n > 2 ? 7 * n : 9 * n;
+        TFontMaschera font;
+        font.Grassetto = PrgConf.Impostazioni.Utente.BoldInput;
+        const int larghezzaTesto =
+            std::max(n > 2 ? 7 * n : 9 * n, F.MisuraTesto().Larghezza(TestoPiuLargo(C, n), font) + CORNICE_TESTO - 6);
         switch (C.ClasseControllo()) {
         case ccTextEdit:
         case ccCurrencyEdit:

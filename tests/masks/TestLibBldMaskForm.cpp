@@ -97,13 +97,13 @@ TEST_P(TestBuildMaskForm, PosizioniELarghezzeConMisuraFissa) {
     EXPECT_EQ(Etichetta(1)->Geometria.topLeft(), QPoint(3, 30));
 
     TMaskObj* a = Campo(101);
-    EXPECT_EQ(a->Geometria, QRect(54, 1, 76, 19));
+    EXPECT_EQ(a->Geometria, QRect(54, 1, 79, 19));
     EXPECT_EQ(a->MaxWidth, pannello - 60);
     EXPECT_EQ(a->LabelLink, Etichetta(0));
     EXPECT_EQ(a->Sezione, 1);
-    EXPECT_EQ(Campo(301)->Geometria.topLeft(), QPoint(53, 27));
-    EXPECT_EQ(Campo(302)->Geometria.width(), 94);
-    EXPECT_EQ(Campo(303)->Geometria.width(), 33);
+    EXPECT_EQ(Campo(301)->Geometria.topLeft(), QPoint(54, 27));
+    EXPECT_EQ(Campo(302)->Geometria.width(), 97);
+    EXPECT_EQ(Campo(303)->Geometria.width(), 34);
     EXPECT_EQ(Campo(304)->Geometria.size(), QSize(286, 60));
 
     ASSERT_EQ(Pannello()->Righe.size(), 1u);
@@ -116,8 +116,8 @@ TEST_P(TestBuildMaskForm, PosizioniELarghezzeConMisuraFissa) {
 TEST_P(TestBuildMaskForm, SpazioDopoIlMarcatoreEMaxViewChar) {
     Costruisci({"[Pagina 1]", "###", "Reddito:     Spese:", "[I101]", "MaxViewChar=4"});
     EXPECT_EQ(Campo(101)->MaxWidth, 45);
-    EXPECT_EQ(Campo(101)->Geometria.width(), 34);
-    EXPECT_EQ(Campo(104)->Geometria.left(), 129);
+    EXPECT_EQ(Campo(101)->Geometria.width(), 37);
+    EXPECT_EQ(Campo(104)->Geometria.left(), 138);
     EXPECT_EQ(Campo(104)->MaxWidth, Form.LarghezzaPannelli - 5 - 130);
 }
 

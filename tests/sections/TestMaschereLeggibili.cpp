@@ -86,7 +86,7 @@ QStringList DifettiDellaMaschera(const std::function<void()>& Apri) {
         if (!area.contains(d.frameGeometry()))
             difetti << QStringLiteral("finestra ") + Descrivi(d.frameGeometry()) + QStringLiteral(" fuori da ") +
                            Descrivi(area);
-        difetti << ParoleCoperte(f->Form()) << CampiSenzaDidascalia(f->Form())
+        difetti << ParoleCoperte(f->Form()) << CampiTroncati(f->Form()) << CampiSenzaDidascalia(f->Form())
                 << DidascalieNelColoreDelFondo(d);
         return int(QDialog::Rejected);
     });

@@ -1,9 +1,14 @@
 #include "tests/support/MaschereLeggibili.h"
 
+#include "framework/LibGlobals.h"
+#include "masks/LibMaskCtrlsQt.h"
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskObjs.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTreeView>
@@ -83,7 +88,7 @@ QStringList ParoleCoperte(const TMaskForm& Form) {
             for (const TParola& p : parole) {
                 const QString dove = g->Caption + QStringLiteral(": \"") + p.Testo + QStringLiteral("\" ") + Descrivi(p.Geometria);
                 for (const QRect& r : campi)
-                    if (const QRect comune = r.intersected(p.Geometria); comune.width() > 3 && comune.height() > 0)
+                    if (const QRect comune = r.intersected(p.Geometria); comune.width() > 0 && comune.height() > 0)
                         coperte << dove + QStringLiteral(" coperta da ") + Descrivi(r);
                 if (p.Geometria.right() > pannello.Geometria.width())
                     coperte << dove + QStringLiteral(" fuori dalla sezione");
@@ -148,6 +153,71 @@ QStringList ColonneTagliate(const QAbstractItemView& Vista) {
                      .arg(Vista.model()->headerData(c, Qt::Horizontal).toString())
                      .arg(h->sectionSize(c))
                      .arg(serve);
+    }
+    return r;
+}
+
+namespace {
+
+// The longest value a field shows: a tax code of the widest letters for a code of 16 characters,
+// a date, the largest amount its type takes (as many digits as the field holds) with its sign,
+// separators and decimals. Empty for the others.
+QString ValorePiuLungo(const TMaskObj& Campo) {
+    const int n = Campo.ResInfoData().MaxViewChar != 0 ? Campo.ResInfoData().MaxViewChar : Campo.MaxLength();
+    if (IsTipoInputData(Campo.TipoInput))
+        return QStringLiteral("28/02/2025");
+    if (Campo.ClasseControllo() == ccCurrencyEdit) {
+        switch (Campo.TipoInput) {
+        case TIPO_INPUT_DECIMAL_0_100:
+            return QStringLiteral("100,00");
+        case TIPO_INPUT_DOUBLE_0_MAX_NO_ARR:
+        case TIPO_INPUT_DOUBLE_MIN_MAX_NO_ARR:
+        case TIPO_INPUT_DOUBLE_0_MAX_ARR:
+        case TIPO_INPUT_DOUBLE_MIN_MAX_ARR:
+            return n >= 10 ? QStringLiteral("-9.999.999.999,00") : QString();
+        default:
+            return n >= 10 ? QStringLiteral("-9.999.999.999") : QString();
+        }
+    }
+    if (Campo.ClasseControllo() == ccTextEdit && n == 16)
+        return QStringLiteral("MMMMMM80M15M501M");
+    return {};
+}
+
+} // namespace
+
+QStringList CampiTroncati(const TMaskForm& Form) {
+    QStringList r;
+    TFontMaschera font;
+    font.Grassetto = PrgConf.Impostazioni.Utente.BoldInput;
+    const QFontMetrics metriche(FontQt(font));
+    // The room a line edit of the field's width leaves to its text, as the style draws it.
+    QLineEdit prova;
+    prova.setFont(FontQt(font));
+    for (const auto& c : Form.MaskObjList()) {
+        if (!c->HaControllo() || !c->Visible() || c->Geometria.width() <= 0)
+            continue;
+        const QString valore = ValorePiuLungo(*c);
+        if (valore.isEmpty())
+            continue;
+        prova.resize(c->Geometria.size());
+        QStyleOptionFrame o;
+        o.initFrom(&prova);
+        o.rect = QRect(QPoint(0, 0), c->Geometria.size());
+        o.lineWidth = prova.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, &prova);
+        o.midLineWidth = 0;
+        o.state |= QStyle::State_Sunken;
+        o.features = QStyleOptionFrame::None;
+        // The inner margin of 2 pixels each side, the popup's button, the cursor's pixel.
+        const int pulsante = c->ClasseControllo() == ccPopupEdit ? 17 : 0;
+        const int spazio =
+            prova.style()->subElementRect(QStyle::SE_LineEditContents, &o, &prova).width() - 4 - pulsante - 1;
+        if (metriche.horizontalAdvance(valore) > spazio)
+            r << QStringLiteral("campo %1 (%2): \"%3\" largo %4 in %5")
+                     .arg(c->IdMask())
+                     .arg(c->ResInfoData().Descrizione, valore)
+                     .arg(metriche.horizontalAdvance(valore))
+                     .arg(spazio);
     }
     return r;
 }

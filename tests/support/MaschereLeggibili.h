@@ -13,11 +13,15 @@ class TMaskForm;
 // "1280x800"); empty when the run names none.
 QSize SchermoRichiesto();
 
-// The words of the layout lines that a field, its buttons or its description cover, or that reach
-// past their section's right edge, each with its section and place. The digits of a "#" marker lie
-// under their field by design; the engine may start a field up to 3 pixels into the text before
-// its colon (the blank side of the last letter), which is not counted.
+// The words of the layout lines that a field, its buttons or its description cover by a pixel or
+// more, or that reach past their section's right edge, each with its section and place. The
+// digits of a "#" marker lie under their field by design.
 QStringList ParoleCoperte(const TMaskForm& Form);
+
+// The fields too narrow for their longest value (a tax code of the widest letters in a code field
+// of 16 characters, a date, the largest amount with its sign, separators and decimals): the
+// user would see it cut or scrolled.
+QStringList CampiTroncati(const TMaskForm& Form);
 
 // The fields that share their line with others and have neither a caption of their own (a word
 // between the field before and this one) nor a column heading (a word above the field on the line
