@@ -198,18 +198,37 @@ public:
             Lista->clear();
             Lista->setHeaderLabels({e.Colonna[0], e.Colonna[1]});
             Lista->setHeaderHidden(!e.Intestazioni);
-            for (const QStringList& r : e.Righe)
-                new QTreeWidgetItem(Lista, r);
+            for (const QStringList& r : e.Righe) {
+                auto* i = new QTreeWidgetItem(Lista, r);
+                // A description wider than the screen shows whole in its tooltip.
+                i->setToolTip(1, r.value(1).trimmed());
+            }
+            // The tree's measure of a column's entries is public on the view it derives from.
+            const QAbstractItemView* vista = Lista;
             if (e.LarghezzaPrimaColonna > 0)
-                Lista->setColumnWidth(0, std::max(e.LarghezzaPrimaColonna, Lista->fontMetrics().horizontalAdvance(u'W') * 3));
+                Lista->setColumnWidth(0, std::max({e.LarghezzaPrimaColonna, vista->sizeHintForColumn(0),
+                                                   Lista->fontMetrics().horizontalAdvance(u'W') * 3}));
             Lista->setColumnHidden(1, !e.Intestazioni);
             if (QTreeWidgetItem* r = Lista->topLevelItem(e.RigaCorrente)) {
                 Lista->setCurrentItem(r);
                 Lista->scrollToItem(r);
             }
-            resize(e.Larghezza, e.Altezza);
+            // The list is as wide as its widest entry, so that entries that begin alike are told
+            // apart, within the screen.
+            int larghezza = e.Larghezza;
+            if (e.Intestazioni)
+                larghezza = std::max(larghezza, Lista->columnWidth(0) + vista->sizeHintForColumn(1) +
+                                                    Lista->verticalScrollBar()->sizeHint().width() +
+                                                    2 * Lista->frameWidth() + 2 * frameWidth());
+            resize(std::min(larghezza, Controllo->screen()->availableGeometry().width() - 8), e.Altezza);
         }
-        move(Controllo->mapToGlobal(QPoint(0, Controllo->height())));
+        const QRect schermo = Controllo->screen()->availableGeometry();
+        const QPoint sotto = Controllo->mapToGlobal(QPoint(0, Controllo->height()));
+        // Under the field, or over it where the screen ends first.
+        const int y = sotto.y() + height() <= schermo.bottom() + 1
+                          ? sotto.y()
+                          : std::max(schermo.top(), Controllo->mapToGlobal(QPoint(0, 0)).y() - height());
+        move(std::max(schermo.left(), std::min(sotto.x(), schermo.right() + 1 - width() - 4)), y);
         show();
         if (data)
             Calendario->setFocus(Qt::PopupFocusReason);

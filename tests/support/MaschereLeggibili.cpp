@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <algorithm>
 #include <map>
 
@@ -218,6 +219,34 @@ QStringList CampiTroncati(const TMaskForm& Form) {
                      .arg(c->ResInfoData().Descrizione, valore)
                      .arg(metriche.horizontalAdvance(valore))
                      .arg(spazio);
+    }
+    return r;
+}
+
+QStringList VociNonDistinte(const QTreeWidget& Lista) {
+    QStringList r;
+    const QFontMetrics metriche(Lista.font());
+    // The text of an entry as its row shows it: each column in the room it is given, the last
+    // up to the list's visible edge, cut with an ellipsis where it is longer. Where a column of
+    // descriptions follows the codes, the descriptions tell the entries apart.
+    const int prima = Lista.columnCount() > 1 && !Lista.isColumnHidden(1) ? 1 : 0;
+    const auto mostrato = [&](const QTreeWidgetItem& Voce) {
+        QStringList parti;
+        for (int c = prima; c < Lista.columnCount(); ++c) {
+            if (Lista.isColumnHidden(c))
+                continue;
+            const int inizio = Lista.header()->sectionViewportPosition(c);
+            const int fine = std::min(inizio + Lista.columnWidth(c), Lista.viewport()->width());
+            const int margine = 2 * (Lista.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &Lista) + 1);
+            parti << metriche.elidedText(Voce.text(c), Qt::ElideRight, std::max(0, fine - inizio - margine));
+        }
+        return parti.join(u'|');
+    };
+    for (int i = 1; i < Lista.topLevelItemCount(); ++i) {
+        const QString sopra = mostrato(*Lista.topLevelItem(i - 1));
+        const QString questa = mostrato(*Lista.topLevelItem(i));
+        if (questa == sopra)
+            r << Lista.topLevelItem(i)->text(0) + QStringLiteral(": ") + questa;
     }
     return r;
 }

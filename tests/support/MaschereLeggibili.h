@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class QAbstractItemView;
+class QTreeWidget;
 class TMaskForm;
 
 // The screen a run of the windows' tests was started with (ZOV_SCHERMO, "1024x600" or
@@ -31,3 +32,8 @@ QStringList CampiSenzaDidascalia(const TMaskForm& Form);
 // The columns of a grid or list narrower than the widest of their cells in sight (header text,
 // width shown and width needed): a text cut there is not read whole.
 QStringList ColonneTagliate(const QAbstractItemView& Vista);
+
+// The entries of a list whose descriptions (or, without them, whose texts) read the same as the
+// one above in the width the list shows them, each as "entry: text shown": the user cannot tell
+// which to choose.
+QStringList VociNonDistinte(const QTreeWidget& Lista);
