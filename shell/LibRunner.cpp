@@ -339,8 +339,8 @@ void CaricaConfigurazione() {
     if (nome.isEmpty() || !QFileInfo::exists(nome))
         return;
     TIniFile ini;
-    // A file that is there but cannot be read is not a missing one: its folders and addresses would
-    // be silently replaced by the built-in ones.
+    // A file that is there but cannot be read is not a missing one: the built-in folders and
+    // addresses would silently stand in for its own.
     if (!ini.CaricaDaFile(nome))
         throw ECausaNota({QStringLiteral("Il file di configurazione ") + nome + QStringLiteral(" non è leggibile."),
                           QStringLiteral("Controllare i permessi del file e riavviare il programma.")});
