@@ -87,7 +87,8 @@ TEST_P(TestStampaFrontespizio, OgniVoceDelFrontespizioNelSuoCampo) {
         EXPECT_TRUE(F.SalvaMaschera(false, true)) << MessaggiMostrati();
     }));
     // The frontispiece: the residence's change, the marital status of a represented person, the
-    // intermediary's box; RC filled ticks its box.
+    // intermediary's box; a status text that says RC is filled ticks its box in the mask, but the
+    // print, like the supply, ticks only the sections the return holds rows of.
     ASSERT_TRUE(UpdateValoreCampo(Tabella(3), QStringLiteral("key1"), Reale, {QStringLiteral("statosq")},
                                   QVariantList{QVariant(QString(QString(6, u'V') + u'C' + QString(92, u'V')))}));
     ASSERT_TRUE(Apri(ApriMascheraFrontespizio, [](TMaskForm& F, TVistaMaskFormTest& V) {
@@ -151,7 +152,7 @@ TEST_P(TestStampaFrontespizio, OgniVoceDelFrontespizioNelSuoCampo) {
         {"INT_IMPEGNO", QStringLiteral("1")},
         {"INT_DATA", QStringLiteral("10 06 2025")},
         {"INT_FIRMA", QStringLiteral("X")},
-        {"QC_RC", QStringLiteral("X")},
+        {"QC_RC", QString()},
         {"QC_RA", QString()},
     };
     for (const auto& [Nome, Valore] : Attesi)
