@@ -11,6 +11,8 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QToolTip>
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -48,10 +50,12 @@ QColor ColoreQt(TColore Colore, const QPalette& Palette, const QColor& Predefini
     case clPredefinito:
     case clNessuno:
         return Predefinito;
+    // The system colours as the window draws them in use: a disabled control's palette answers
+    // with its faded colours otherwise.
     case clTestoFinestra:
-        return Palette.color(QPalette::Text);
+        return Palette.color(QPalette::Active, QPalette::Text);
     case clFacciaPulsante:
-        return Palette.color(QPalette::Button);
+        return Palette.color(QPalette::Active, QPalette::Button);
     default:
         break;
     }
@@ -161,12 +165,16 @@ bool TControlloCampo::CarattereAccettato(QChar& Carattere, int SelStart, int Sel
 
 void TControlloCampo::ImpostaColori(QWidget* Controllo, bool ConFocus) {
     QPalette p = Controllo->palette();
-    const QColor sfondo = ColoreQt(ConFocus ? FCampo.ColoreSfondoFocus() : FCampo.ColoreSfondo(), p, p.color(QPalette::Base));
-    const QColor testo = ColoreQt(FCampo.ColoreTesto(), p, p.color(QPalette::Text));
-    if (p.color(QPalette::Active, QPalette::Base) == sfondo && p.color(QPalette::Active, QPalette::Text) == testo)
-        return;
+    const QColor sfondo = ColoreQt(ConFocus ? FCampo.ColoreSfondoFocus() : FCampo.ColoreSfondo(), p,
+                                   p.color(QPalette::Active, QPalette::Base));
+    const QColor testo = ColoreQt(FCampo.ColoreTesto(), p, p.color(QPalette::Active, QPalette::Text));
     // A disabled field stays readable: the same colours in every state.
-    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    const QPalette::ColorGroup gruppi[] = {QPalette::Active, QPalette::Inactive, QPalette::Disabled};
+    if (std::all_of(std::begin(gruppi), std::end(gruppi), [&](QPalette::ColorGroup g) {
+            return p.color(g, QPalette::Base) == sfondo && p.color(g, QPalette::Text) == testo;
+        }))
+        return;
+    for (QPalette::ColorGroup g : gruppi) {
         p.setColor(g, QPalette::Base, sfondo);
         p.setColor(g, QPalette::Window, sfondo);
         p.setColor(g, QPalette::Text, testo);
@@ -258,8 +266,10 @@ void TMaskTextEdit::paintEvent(QPaintEvent* Evento) {
 
 void TMaskCurrencyEdit::Mostra() {
     TMaskTextEdit::Mostra();
+    // A read-only amount is only read: right-aligned as everywhere else, also while entered.
     const Qt::Alignment allineamento =
-        (FGestore.CampoAttivo() == &FCampo ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignBottom;
+        (FGestore.CampoAttivo() == &FCampo && !FCampo.ReadOnly() ? Qt::AlignLeft : Qt::AlignRight) |
+        Qt::AlignBottom;
     if (alignment() != allineamento)
         setAlignment(allineamento);
 }

@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QHash>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -561,8 +562,14 @@ void TFinestraMaskForm::Aggiorna() {
 }
 
 void TFinestraMaskForm::DopoEvento() {
-    if (FOccupato == 0)
-        Sincronizza();
+    if (FOccupato != 0)
+        return;
+    Sincronizza();
+    if (QWidget* w = FDaSelezionare) {
+        FDaSelezionare = nullptr;
+        if (auto* testo = qobject_cast<QLineEdit*>(w); testo && w == FAttivo)
+            testo->selectAll();
+    }
 }
 
 void TFinestraMaskForm::Sincronizza() {
@@ -962,7 +969,15 @@ bool TFinestraMaskForm::EsciDa(QWidget* Controllo) {
     bool lascia = true;
     if (tipo == cmCampo) {
         FCampoAttivo = nullptr;
+        // The texts before the field's rules run, to tell which fields they fill in.
+        QHash<const TMaskObj*, QString> prima;
+        for (const auto& c : FForm.MaskObjList())
+            if (c.get() != campo && c->HaControllo())
+                prima.insert(c.get(), c->TestoControllo());
         lascia = campo->HandleOnExit();
+        for (auto t = prima.cbegin(); t != prima.cend(); ++t)
+            if (t.key()->TestoControllo() != t.value())
+                FRiempitiPerUtente.insert(t.key());
         if (!lascia)
             FCampoAttivo = campo;
     } else if (tipo == cmSelezione) {
@@ -998,6 +1013,8 @@ bool TFinestraMaskForm::ImpostaFocus(TControlloMaschera Controllo, TMaskObj* Cam
         RendiFocus(w);
         EntraIn(w);
         riuscito = FAttivo == w;
+        if (riuscito && Campo && FRiempitiPerUtente.remove(Campo))
+            FDaSelezionare = w;
     });
     return riuscito;
 }
@@ -1080,6 +1097,8 @@ void TFinestraMaskForm::FocusEntrato(QWidget* Controllo, Qt::FocusReason Motivo)
             return;
         FAttivo = Controllo;
         EntraIn(Controllo);
+        // Clicked into: the cursor stays where the user put it.
+        FRiempitiPerUtente.remove(campo);
     });
 }
 

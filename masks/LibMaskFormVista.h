@@ -14,6 +14,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <array>
 #include <vector>
 
@@ -148,6 +149,12 @@ private:
     QWidget* FAttivo = nullptr;      // the control the mask has entered
     TMaskObj* FCampoAttivo = nullptr;
     QWidget* FRiporta = nullptr;     // refused to be left: the focus goes back to it
+    // The fields whose text the rules of another field filled in for the user (the birth data from
+    // the tax code), until they are next entered; entered by the keys or the mask, their whole text
+    // is selected once the widgets show what the mask holds (FDaSelezionare), so that what the user
+    // types next replaces it.
+    QSet<const TMaskObj*> FRiempitiPerUtente;
+    QPointer<QWidget> FDaSelezionare;
     TMaskObj* FCampoRicordato = nullptr; // the field left for the information list
     TMaskObj* FRitornoCampo = nullptr;   // the list was left: the focus goes back to that field
     bool FIgnoraFocus = false;

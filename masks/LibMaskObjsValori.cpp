@@ -522,6 +522,14 @@ void TMaskObj::HandleOnEnter() {
         LabelLink->Evidenziata = true;
     if (OnEnter)
         OnEnter(this);
+    // Made read-only for this visit by the section's rule (a computed amount): read, not typed, so
+    // shown in the form it is read in, as if it had been read-only when entered.
+    if (modificabile && ReadOnly() && IsTipoInputImporto(TipoInput) && TipoInput != TIPO_INPUT_N_DECIMALI &&
+        FTesto == FTestoIngresso) {
+        ScriviNumero(AsFloat());
+        FTestoIngresso = FTesto;
+        SelStart = int(FTesto.size());
+    }
 }
 
 bool TMaskObj::HandleOnExit() {

@@ -235,6 +235,21 @@ TEST_P(TestMaskFormVista, IlRibbonSegueIBottoniELaVoceDellaSezione) {
             EXPECT_TRUE(F.BarAvanzate->isHidden());
             EXPECT_TRUE(F.Finestra()->windowTitle().endsWith(QStringLiteral(" (Quadro di sola consultazione)")));
             EXPECT_EQ(F.PannelliStato[2]->text(), QStringLiteral("Quadro di sola consultazione"));
+            // Its text fields, disabled, are drawn in the window's own text colour, not faded.
+            int campi = 0;
+            for (const auto& c : F.Form().MaskObjList()) {
+                QWidget* w = c->HaControllo() && c->TipoInput != 0 && c->ColoreTesto() == clTestoFinestra
+                                 ? Controllo(F, c->IdMask())
+                                 : nullptr;
+                if (!qobject_cast<QLineEdit*>(w))
+                    continue;
+                ++campi;
+                EXPECT_FALSE(w->isEnabled()) << c->IdMask();
+                EXPECT_EQ(w->palette().color(QPalette::Disabled, QPalette::Text),
+                          QApplication::palette().color(QPalette::Active, QPalette::Text))
+                    << c->IdMask();
+            }
+            EXPECT_GT(campi, 0);
         },
         true);
 }

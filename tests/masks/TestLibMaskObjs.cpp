@@ -298,6 +298,16 @@ TEST_F(TestMaskObj, ImportoInSolaLetturaFormattato) {
     f->SetReadOnly(false);
     f->HandleOnEnter();
     EXPECT_EQ(f->TestoControllo(), QStringLiteral("6500"));
+    ASSERT_TRUE(f->HandleOnExit());
+    // Made read-only for the visit by the section's own rule when entered (a computed amount): the
+    // same.
+    auto calcolato = Campo(TIPO_INPUT_DOUBLE_0_MAX_ARR);
+    calcolato->SetAsFloat(500);
+    calcolato->OnEnter = [](TMaskObj* Campo) { Campo->SetReadOnly(true); };
+    calcolato->HandleOnEnter();
+    EXPECT_EQ(calcolato->TestoControllo(), QStringLiteral("500,00"));
+    EXPECT_TRUE(calcolato->HandleOnExit());
+    EXPECT_EQ(calcolato->TestoControllo(), QStringLiteral("500,00"));
 }
 
 TEST_F(TestMaskObj, LimitiConContinuaOCorreggi) {

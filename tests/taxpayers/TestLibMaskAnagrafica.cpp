@@ -8,12 +8,17 @@
 #include "database/sessione/LibDBValori.h"
 #include "masks/LibBldMaskForm.h"
 #include "masks/LibMaskFormCampi.h"
+#include "masks/LibMaskFormVista.h"
 #include "program/Y317Prg.h"
 #include "shell/LibServiziEsterni.h"
 #include "tests/support/AnagraficaTest.h"
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTest>
 
 namespace {
 
@@ -204,6 +209,43 @@ TEST_P(TestMaskAnagrafica, EachKindOfCardKeepsOnlyItsOwnFields) {
     EXPECT_EQ(Scheda(TabellaScheda, Reale, colonneNascita),
               QStringLiteral("12/03/1945|MILANO|MI|M|20121|MILANO|MI|VIA ROMA 1"));
     EXPECT_EQ(Scheda(TabellaScheda, Reale, colonneSede), QStringLiteral("|||||||"));
+}
+
+// In the card's window, as a user types: Enter after the name fills the birth data from the tax
+// code, and the keys the user goes on typing into each of those fields replace what was filled.
+TEST_P(TestMaskAnagrafica, WhatIsTypedAfterTheNameReplacesTheBirthDataFilledFromTheCode) {
+    InstallaFinestraMaskForm();
+    QStringList riempiti, digitati;
+    bool finestra = false;
+    RisponditoreTest().AccodaFinestra([&](QDialog& d) {
+        d.show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        QCoreApplication::processEvents();
+        auto* f = d.findChild<TFinestraMaskForm*>();
+        if (!f)
+            return int(QDialog::Rejected);
+        finestra = true;
+        const auto campi = [] {
+            return QStringList{GetMaskString(caDataNascita), GetMaskString(caComuneNascita),
+                               GetMaskString(caProvNascita), GetMaskString(caSesso)};
+        };
+        SetFocusMaskObj(caNome);
+        QCoreApplication::processEvents();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        riempiti = campi();
+        for (const char* testo : {"12031945", "milano", "MI", "M"}) {
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(testo));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        digitati = campi();
+        f->Form().SetQuadroModificato(false);
+        return int(QDialog::Rejected);
+    });
+    ApriMaskAnagraficaUnica99();
+    TVistaMaskFormTest::Installa();
+    ASSERT_TRUE(finestra);
+    EXPECT_EQ(riempiti, QStringList({"12/03/1945", "MILANO", "MI", "M"}));
+    EXPECT_EQ(digitati, QStringList({"12/03/1945", "MILANO", "MI", "M"})) << MessaggiMostrati();
 }
 
 TEST_P(TestMaskAnagrafica, TheStreetPartsMakeTheAddressLine) {
