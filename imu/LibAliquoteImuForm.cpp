@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
+#include <utility>
 
 namespace {
 
@@ -362,20 +363,33 @@ void TAliquoteImu::LoadInfo(const QString& CodiceComune) {
     FVista->ListaCambiata(laComuni);
     FListaConFocus = laComuni;
     FVista->FocusLista(laComuni);
-    if (n > 0) {
-        const auto riga = [&](const QString& Codice) {
-            for (int i = 0; i < n; ++i)
-                if (lista.Righe[i][0] == Codice)
-                    return i;
-            return -1;
-        };
-        int focalizzata = 0;
-        if (!CodiceComuneDiDefault.isEmpty()) {
-            focalizzata = std::max(riga(CodiceComuneDiDefault), 0);
-            CodiceComuneDiDefault.clear();
-        } else if (!CodiceComune.isEmpty()) {
-            focalizzata = riga(CodiceComune);
+    const auto riga = [&](const QString& Codice) {
+        for (int i = 0; i < n; ++i)
+            if (lista.Righe[i][0] == Codice)
+                return i;
+        return -1;
+    };
+    // The municipality of the field the editor was opened from, as the field writes it.
+    const QString chiesto = std::exchange(CodiceComuneDiDefault, QString()).trimmed().toUpper();
+    if (!chiesto.isEmpty() && riga(chiesto) < 0) {
+        // Not in the table yet: the panel is that municipality's, new, for "Salva" to add it (with
+        // its name and province from the municipalities), rather than another municipality's or
+        // an empty one.
+        FocusPanelComune();
+        FValori[caComuneCodice] = chiesto;
+        QVariantList v{QVariant(), QVariant()};
+        if (SQLGetValoreCampi(QStringLiteral("tbgen_cfdati15"), {QStringLiteral("key1")}, {chiesto},
+                              {QStringLiteral("comune"), QStringLiteral("prov")}, v)) {
+            FValori[caComuneComune] = TestoValore(v[0]);
+            FValori[caComuneProvincia] = TestoValore(v[1]);
         }
+        FVista->PannelloCambiato();
+    } else if (n > 0) {
+        int focalizzata = 0;
+        if (!chiesto.isEmpty())
+            focalizzata = riga(chiesto);
+        else if (!CodiceComune.isEmpty())
+            focalizzata = riga(CodiceComune);
         if (focalizzata >= 0)
             ImpostaRigaCorrente(laComuni, focalizzata);
     }

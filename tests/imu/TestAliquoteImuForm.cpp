@@ -210,7 +210,7 @@ ZOV_SU_ENTRAMBI_I_MOTORI(TestAliquoteImuForm);
 
 TEST_P(TestAliquoteImuForm, AnEmptyTableListsNothingAndItsButtonsDoNothing) {
     TAperture aperte(QStringLiteral("https"));
-    Carica(QStringLiteral("H501"));
+    Carica(QString());
     EXPECT_EQ(O.Stato(), QStringLiteral("Totale comuni: 0"));
     EXPECT_TRUE(O.Lista(laComuni).Righe.isEmpty());
     for (int c = 0; c < caNumeroCampi; ++c)
@@ -239,16 +239,44 @@ TEST_P(TestAliquoteImuForm, LoadingShowsItsProgressAndFocusesTheMunicipalityAske
     EXPECT_EQ(O.Valore(caComuneComune), QStringLiteral("ISOLE TREMITI"));
     EXPECT_TRUE(O.CodiceComuneDiDefault.isEmpty());
 
-    for (const char* codice : {"Z999", "", "e363"}) {
-        Carica(QString::fromLatin1(codice));
-        EXPECT_EQ(O.Lista(laComuni).Corrente, 0) << codice;
-        EXPECT_EQ(O.Valore(caComuneCodice), O.Lista(laComuni).Righe[0][0]) << codice;
-    }
+    // Without a municipality asked, the first; the code as the field may hold it.
+    Carica(QString());
+    EXPECT_EQ(O.Lista(laComuni).Corrente, 0);
+    EXPECT_EQ(O.Valore(caComuneCodice), O.Lista(laComuni).Righe[0][0]);
+    Carica(QStringLiteral(" e363"));
+    EXPECT_EQ(O.Lista(laComuni).Testo(0), QStringLiteral("E363"));
     // A reload keeps the municipality it is given, and focuses none when it is gone.
     O.LoadInfo(QStringLiteral("G315"));
     EXPECT_EQ(O.Lista(laComuni).Testo(0), QStringLiteral("G315"));
     O.LoadInfo(QStringLiteral("Z999"));
     EXPECT_EQ(O.Lista(laComuni).Corrente, -1);
+}
+
+// Opened from a field whose municipality the table lacks, the editor shows that municipality as a
+// new one, named from the municipalities, for "Salva" to add it with the ten rates; no other
+// municipality is focused in its place.
+TEST_P(TestAliquoteImuForm, AMunicipalityMissingFromTheTableOpensAsANewOneWithItsCode) {
+    for (const bool vuota : {true, false}) {
+        SCOPED_TRACE(vuota ? "empty table" : "other municipalities");
+        ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from ") + Aliquote()));
+        if (!vuota)
+            Riga({{"key1", "F205"}, {"tiporec", "C"}, {"comune", "MILANO"}, {"provincia", "MI"}});
+        Carica(QStringLiteral("H501"));
+        EXPECT_EQ(O.Lista(laComuni).Corrente, -1);
+        EXPECT_EQ(O.PaginaAttiva(), paComune);
+        EXPECT_EQ(O.Valore(caComuneCodice), QStringLiteral("H501"));
+        EXPECT_EQ(O.Valore(caComuneComune), QStringLiteral("ROMA"));
+        EXPECT_EQ(O.Valore(caComuneProvincia), QStringLiteral("RM"));
+        O.Salva();
+        EXPECT_EQ(O.Lista(laComuni).Testo(0), QStringLiteral("H501"));
+        EXPECT_EQ(O.Lista(laAliquote).Righe.size(), 10);
+        EXPECT_EQ(Conta(QStringLiteral("key1 = \"H501\" and tiporec = \"C\"")), 1);
+    }
+    // A code the municipalities lack keeps it, with no name.
+    Carica(QStringLiteral("Z999"));
+    EXPECT_EQ(O.Valore(caComuneCodice), QStringLiteral("Z999"));
+    EXPECT_TRUE(O.Valore(caComuneComune).isEmpty());
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
 }
 
 TEST_P(TestAliquoteImuForm, PanelsShowTheCodesInWordsAndFollowTheFocusedList) {
