@@ -122,7 +122,7 @@ int ColonnePagina(TPaginaTelematico Pagina) {
     case ptRecordB:
         return 1818;
     case ptDettaglio:
-        return 158;
+        return 9;
     case ptAltro:
         return LunghezzaRecord;
     }
@@ -135,19 +135,23 @@ std::pair<int, int> PosizioneColonna(TPaginaTelematico Pagina, int Colonna) {
     switch (Pagina) {
     case ptRecordB:
         return Colonna < 8 ? Testata[Colonna] : std::pair{Colonna + 83, 1};
-    case ptDettaglio: {
-        if (Colonna < 7)
-            return Testata[Colonna];
-        // Item i (1 to 75): its code in column 2i+5, its value in 2i+6.
-        const int i = (Colonna - 5) / 2;
-        if (i > 75)
-            return {0, 0};
-        return Colonna % 2 == 1 ? std::pair{24 * i + 66, 8} : std::pair{24 * i + 74, 16};
-    }
+    case ptDettaglio:
+        return PosizioneVoce(Colonna, 1);
     case ptAltro:
         return {Colonna + 1, 1};
     }
     return {0, 0};
+}
+
+std::pair<int, int> PosizioneVoce(int Colonna, int Voce) {
+    if (Colonna < 0 || Colonna >= ColonnePagina(ptDettaglio))
+        return {0, 0};
+    if (Colonna < 7)
+        return Testata[Colonna];
+    if (Voce < 1 || Voce > 75)
+        return {0, 0};
+    // Item i: its code of 8 bytes at 24i+66, its value of 16 after it.
+    return Colonna == 7 ? std::pair{24 * Voce + 66, 8} : std::pair{24 * Voce + 74, 16};
 }
 
 QString TitoloColonna(TPaginaTelematico Pagina, int Colonna) {
@@ -159,9 +163,7 @@ QString TitoloColonna(TPaginaTelematico Pagina, int Colonna) {
     case ptDettaglio:
         if (Colonna < 7)
             return QString::fromLatin1(TitoliTestata[Colonna]);
-        if (PosizioneColonna(Pagina, Colonna).second == 0)
-            return {};
-        return Colonna % 2 == 1 ? QStringLiteral("Codice") : QStringLiteral("Valore");
+        return Colonna == 7 ? QStringLiteral("Codice") : QStringLiteral("Valore");
     case ptAltro:
         return QString::number(Colonna + 1);
     }
@@ -190,8 +192,25 @@ bool IndicizzaFornitura(QFile& File, TIndiceFornitura& Indice, QString& Errore,
                                                   : File.errorString();
             return false;
         }
-        for (qint64 i = 0; i < quanti; ++i, ++n)
-            nuovo.Pagine[PaginaRecord(blocco[i * LunghezzaRecord])].append(n);
+        for (qint64 i = 0; i < quanti; ++i, ++n) {
+            const char* record = blocco.constData() + i * LunghezzaRecord;
+            const TPaginaTelematico pagina = PaginaRecord(record[0]);
+            if (pagina != ptDettaglio) {
+                nuovo.Pagine[pagina].append(n);
+                continue;
+            }
+            // The items whose code is filled in, wherever they lie.
+            QVector<qint64>& righe = nuovo.Pagine[ptDettaglio];
+            const qsizetype prima = righe.size();
+            for (int voce = 1; voce <= 75; ++voce) {
+                const auto [posizione, lunghezza] = PosizioneVoce(7, voce);
+                const QByteArrayView codice(record + posizione - 1, lunghezza);
+                if (!codice.trimmed().isEmpty())
+                    righe.append(RigaVoce(n, voce));
+            }
+            if (righe.size() == prima)
+                righe.append(RigaVoce(n, 0));
+        }
         if (Avanzamento)
             Avanzamento(n, nuovo.NumeroRecord);
     }
@@ -241,11 +260,15 @@ int TModelloPaginaTelematico::columnCount(const QModelIndex& Parent) const {
 QVariant TModelloPaginaTelematico::data(const QModelIndex& Indice, int Ruolo) const {
     if (Ruolo != Qt::DisplayRole || !Indice.isValid() || Indice.row() >= FRighe.size() || !FLettore)
         return {};
-    const auto [posizione, lunghezza] = PosizioneColonna(FPagina, Indice.column());
+    const qint64 riga = FRighe[Indice.row()];
+    const bool voce = FPagina == ptDettaglio;
+    const auto [posizione, lunghezza] = voce ? PosizioneVoce(Indice.column(), VoceDellaRiga(riga))
+                                             : PosizioneColonna(FPagina, Indice.column());
     if (lunghezza == 0)
         return QString();
     // Bytes as characters, unchanged: a blank field shows its blanks.
-    return QString::fromLatin1(FLettore->Record(FRighe[Indice.row()]).mid(posizione - 1, lunghezza));
+    return QString::fromLatin1(
+        FLettore->Record(voce ? RecordDellaRiga(riga) : riga).mid(posizione - 1, lunghezza));
 }
 
 QVariant TModelloPaginaTelematico::headerData(int Sezione, Qt::Orientation Orientamento, int Ruolo) const {
@@ -331,8 +354,6 @@ void TDisplayTelematicoForm::FormShow() {
         g->verticalHeader()->setDefaultSectionSize(14);
         g->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         const auto* m = static_cast<TModelloPaginaTelematico*>(g->model());
-        if (m->Pagina() == ptDettaglio)
-            g->horizontalHeader()->setDefaultSectionSize(500);
         for (int c = 0; c < m->columnCount(); ++c) {
             if (PosizioneColonna(m->Pagina(), c).second == 0)
                 continue;

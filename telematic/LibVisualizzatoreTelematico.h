@@ -1,8 +1,9 @@
 #pragma once
 
 // "Visualizzatore": a read-only window that shows any supply file record by record and position
-// by position. Record B field by field on "Record B", the detail records as pairs of field code and
-// value on "Record C-D-E-F-G-H-I-M", every other record one position per column on "Altro".
+// by position. Record B field by field on "Record B", the detail records' items one a row (the
+// record's header, the item's code and value), as the listing prints them, on
+// "Record C-D-E-F-G-H-I-M", every other record one position per column on "Altro".
 //
 // Opening a file makes one pass over it that notes which record goes on which page; the grids ask
 // for a record only when a row of it comes into view, and keep the last few hundred read, so a
@@ -32,12 +33,24 @@ enum TPaginaTelematico { ptRecordB, ptDettaglio, ptAltro };
 // The page of a record by its type: "B", one of "CDEFGHIM", anything else.
 TPaginaTelematico PaginaRecord(char Tipo);
 // The columns of a page, their titles, and the bytes (1-based position, length) of each; a column
-// without bytes reads {0, 0}.
+// without bytes reads {0, 0}. The detail page's code and value are those of its first item: the
+// other items' lie 24 bytes apart each (PosizioneVoce).
 int ColonnePagina(TPaginaTelematico Pagina);
 QString TitoloColonna(TPaginaTelematico Pagina, int Colonna);
 std::pair<int, int> PosizioneColonna(TPaginaTelematico Pagina, int Colonna);
+// The bytes of column Colonna of a detail record's item Voce (1 to 75; 0: a record without items,
+// whose code and value are empty).
+std::pair<int, int> PosizioneVoce(int Colonna, int Voce);
 
-// Which records of a supply go on which page: record numbers (from 0) in file order.
+// The detail page's rows: one per item of a record, in file order (a record without items has one).
+// A row holds the record number (from 0) and the item's number.
+constexpr int BitVoce = 7;
+inline qint64 RigaVoce(qint64 Record, int Voce) { return Record << BitVoce | Voce; }
+inline qint64 RecordDellaRiga(qint64 Riga) { return Riga >> BitVoce; }
+inline int VoceDellaRiga(qint64 Riga) { return int(Riga & ((1 << BitVoce) - 1)); }
+
+// Which records of a supply go on which page: record numbers (from 0) in file order, and on the
+// detail page its rows (RigaVoce).
 struct TIndiceFornitura {
     qint64 NumeroRecord = 0;
     std::array<QVector<qint64>, 3> Pagine;
@@ -65,7 +78,7 @@ private:
     std::deque<qint64> FOrdine;
 };
 
-// One page's grid: a row per record of that page, a column per field or position.
+// One page's grid: a row per record (per item on the detail page), a column per field or position.
 class TModelloPaginaTelematico : public QAbstractTableModel {
     Q_OBJECT
 public:

@@ -52,13 +52,14 @@ protected:
 };
 
 // A and Z on "Altro" one position per column, B on "Record B" field by field, C and D on the
-// detail page as 75 pairs of code and value; the line under the grids counts the records.
+// detail page one item a row, with the record's header, the item's code and its value; the line
+// under the grids counts the records.
 TEST_F(TestVisualizzatoreTelematico, RecordSullePagine) {
     TDisplayTelematicoForm f;
     ASSERT_TRUE(Apri(f, QStringLiteral("f.tel"),
                      Record('A') + B + Record('C', Codice, 1, "segno") + Dettaglio + Record('Z')));
     EXPECT_EQ(f.LabelInfo->text(), QStringLiteral("la fornitura è composta da: 5 record"));
-    EXPECT_EQ(Righe(f), (std::array<int, 3>{1, 2, 2}));
+    EXPECT_EQ(Righe(f), (std::array<int, 3>{1, 3, 2}));
     EXPECT_EQ(f.JvPageControl1->tabText(0), QStringLiteral("Record B"));
     EXPECT_EQ(f.JvPageControl1->tabText(1), QStringLiteral("Record C-D-E-F-G-H-I-M"));
     EXPECT_EQ(f.JvPageControl1->tabText(2), QStringLiteral("Altro"));
@@ -89,19 +90,20 @@ TEST_F(TestVisualizzatoreTelematico, RecordSullePagine) {
     EXPECT_EQ(Cella(f, ptRecordB, 0, 8) + Cella(f, ptRecordB, 0, 10), QStringLiteral("XZ"));
     EXPECT_EQ(Cella(f, ptRecordB, 0, 1815), QStringLiteral("A"));
 
-    EXPECT_EQ(f.Modello(ptDettaglio)->columnCount(), 158);
+    EXPECT_EQ(f.Modello(ptDettaglio)->columnCount(), 9);
     EXPECT_EQ(Titolo(f, ptDettaglio, 6), QStringLiteral("Identificativo produttore"));
     EXPECT_EQ(Titolo(f, ptDettaglio, 7), QStringLiteral("Codice"));
-    EXPECT_EQ(Titolo(f, ptDettaglio, 156), QStringLiteral("Valore"));
-    // The D record keeps its place after C, in file order, with the same pairs.
-    EXPECT_EQ(Cella(f, ptDettaglio, 0, 7) + u'|' + Cella(f, ptDettaglio, 0, 8),
-              QStringLiteral("segno   |                "));
-    EXPECT_EQ(Cella(f, ptDettaglio, 1, 0), QStringLiteral("D"));
-    EXPECT_EQ(Cella(f, ptDettaglio, 1, 2), QStringLiteral("       1"));
-    EXPECT_EQ(Cella(f, ptDettaglio, 1, 7) + u'|' + Cella(f, ptDettaglio, 1, 8),
-              QStringLiteral("RP001001|           12345"));
-    EXPECT_EQ(Cella(f, ptDettaglio, 1, 155) + u'|' + Cella(f, ptDettaglio, 1, 156),
-              QStringLiteral("RP075001|ULTIMO          "));
+    EXPECT_EQ(Titolo(f, ptDettaglio, 8), QStringLiteral("Valore"));
+    // The D record keeps its place after C, in file order, its items 1 and 75 a row each with the
+    // record's header; the empty items between them show no row.
+    const auto voce = [&](int Riga) -> QString {
+        return Cella(f, ptDettaglio, Riga, 0) + u'|' + Cella(f, ptDettaglio, Riga, 1) + u'|' +
+               Cella(f, ptDettaglio, Riga, 2) + u'|' + Cella(f, ptDettaglio, Riga, 7) + u'|' +
+               Cella(f, ptDettaglio, Riga, 8);
+    };
+    EXPECT_EQ(voce(0), QStringLiteral("C|RSSMRA45C12F205C|       1|segno   |                "));
+    EXPECT_EQ(voce(1), QStringLiteral("D|RSSMRA45C12F205C|       1|RP001001|           12345"));
+    EXPECT_EQ(voce(2), QStringLiteral("D|RSSMRA45C12F205C|       1|RP075001|ULTIMO          "));
     // Every code and value is read whole.
     f.show();
     f.JvPageControl1->setCurrentIndex(1);
@@ -142,7 +144,9 @@ TEST_F(TestVisualizzatoreTelematico, FornituraGrandeLettaSuRichiesta) {
     TDisplayTelematicoForm f;
     ASSERT_TRUE(Apri(f, QStringLiteral("grande.tel"), Dati));
     EXPECT_EQ(f.LabelInfo->text(), QStringLiteral("la fornitura è composta da: 20000 record"));
+    // A record without items still has its row.
     EXPECT_EQ(Righe(f), (std::array<int, 3>{0, 19998, 2}));
+    EXPECT_EQ(Cella(f, ptDettaglio, 0, 7), QString());
     EXPECT_EQ(Cella(f, ptDettaglio, 0, 2), QStringLiteral("       1"));
 
     QFile File(f.NomeComodo);
