@@ -202,7 +202,10 @@ def sezioni_dpd(voci):
 SINISTRA, CELLE, CELLA, STACCO = 40, 4, 130, 8
 PRIMA, PASSO, ALTEZZA, RIGHE = 100, 22, 12, 32
 # Advance widths of the captions' font (6 points) in thousandths of the size, a little over the
-# widest face a desktop gives for Helvetica; what is not listed counts as the widest letter.
+# widest face a desktop gives for Helvetica; what is not listed counts as the widest letter. The
+# pages are drawn in DejaVu Sans, whose "e" and a few marks (".,:;|!") are a little wider, "!" by a
+# tenth of the size: the gap between cells (STACCO) takes that up, and the build refuses a caption
+# wider than its column.
 LARGHEZZE = {}
 for lettere, larghezza in (("il.,:;'|!", 300), ("fjtI ", 400), ("r()[]/-", 420), ("sz\"", 540),
                            ("cekvxy", 610), ("abdghnopqu0123456789", 650), ("FLTJ", 620),
