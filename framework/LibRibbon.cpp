@@ -150,6 +150,20 @@ void TRibbonToolbar::TogliLink(TBarItem* Item) {
     Ricostruisci();
 }
 
+namespace {
+
+// The caption split at the blank nearest its middle; a single word as it is.
+QString CaptionSuDueRighe(const QString& Caption) {
+    const QString testo = Caption.trimmed();
+    qsizetype migliore = -1;
+    for (qsizetype i = 0; i < testo.size(); ++i)
+        if (testo.at(i) == u' ' && (migliore < 0 || qAbs(testo.size() - 2 * i) < qAbs(testo.size() - 2 * migliore)))
+            migliore = i;
+    return migliore < 0 ? testo : testo.left(migliore) + u'\n' + testo.mid(migliore + 1);
+}
+
+} // namespace
+
 // Large buttons and sub-menus stand side by side; consecutive small buttons stack in columns of
 // three, as on a ribbon.
 void TRibbonToolbar::Ricostruisci() {
@@ -184,6 +198,13 @@ void TRibbonToolbar::Ricostruisci() {
             b->setIconSize(QSize(32, 32));
             b->setToolButtonStyle(item->Stile == sbiCaptionEImmagine ? Qt::ToolButtonTextUnderIcon
                                                                      : Qt::ToolButtonTextOnly);
+            // A caption of several words stands on two lines under its icon, as on a ribbon: a
+            // crowded tab then has the room to show it whole. The button follows the item's text.
+            if (item->Stile == sbiCaptionEImmagine) {
+                const auto dueRighe = [b, item] { b->setText(CaptionSuDueRighe(item->text())); };
+                dueRighe();
+                connect(item, &QAction::changed, b, dueRighe);
+            }
             b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
             riga->addWidget(b);
             colonna = nullptr;

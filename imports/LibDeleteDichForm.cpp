@@ -274,6 +274,9 @@ void TDeleteDichForm::MostraElenco() {
         Righe << r;
     }
     cxTreeList1->addTopLevelItems(Righe);
+    // Each column as wide as its title and its texts: a tax code is read whole.
+    for (int c = 0; c + 1 < cxTreeList1->columnCount(); ++c)
+        cxTreeList1->resizeColumnToContents(c);
     Pannello[0]->setText(FCancellazione.Elenco.TestoTotale());
     Contatori();
 }

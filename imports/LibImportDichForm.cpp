@@ -555,6 +555,9 @@ TImportDichForm::TImportDichForm(QWidget* Parent) : QDialog(Parent) {
     cxTreeList1->setHeaderLabels({QStringLiteral("Seleziona"), QStringLiteral("Codice fiscale"),
                                   QStringLiteral("Cognome / Denominazione"), QStringLiteral("Nome"),
                                   QStringLiteral("Già presente")});
+    // No column narrower than its title.
+    for (int c = 0; c < cxTreeList1->columnCount(); ++c)
+        cxTreeList1->header()->resizeSection(c, qMax(cxTreeList1->header()->sectionSize(c), cxTreeList1->header()->sectionSizeHint(c)));
 
     auto* Stato = new QHBoxLayout;
     for (QLabel*& p : Pannello) {

@@ -69,8 +69,9 @@ TFinestraDBGrid::TFinestraDBGrid(TDBGridForm& Form, QWidget* Parent) : QDialog(P
         FModello->ImpostaRaggruppamento(g.Campo, g.Caption);
     }
     TableView->ImpostaModello(FModello);
-    TableView->ApplicaLarghezze(Form.ColonneCondividonoLarghezza());
+    // The titles' room counts the sort indicator.
     TableView->horizontalHeader()->setSortIndicatorShown(true);
+    TableView->ApplicaLarghezze(Form.ColonneCondividonoLarghezza());
     TableView->installEventFilter(this);
     layout->addWidget(TableView, 1);
 

@@ -188,12 +188,22 @@ void TTabellaDataSet::ApplicaLarghezze(bool Condivise) {
         return;
     QHeaderView* h = horizontalHeader();
     const int carattere = fontMetrics().averageCharWidth();
+    // Columns that share the grid's width never shrink below the widest of their titles: where
+    // the grid is too narrow for them all it scrolls sideways.
+    int titolo = h->minimumSectionSize();
+    if (Condivise)
+        for (int i = 0; i < FModello->Colonne().size(); ++i)
+            if (FModello->Colonne()[i].LetteraStato.isNull())
+                titolo = qMax(titolo, h->sectionSizeHint(i));
+    h->setMinimumSectionSize(titolo);
     for (int i = 0; i < FModello->Colonne().size(); ++i) {
         const TColonnaGriglia& c = FModello->Colonne()[i];
         const bool fissa = !c.LetteraStato.isNull();
         h->setSectionResizeMode(i, fissa ? QHeaderView::Fixed
                                          : Condivise ? QHeaderView::Stretch : QHeaderView::Interactive);
-        h->resizeSection(i, c.Pixel > 0 ? c.Pixel : c.Larghezza * carattere);
+        // A column of its own width is never narrower than its title.
+        const int larghezza = c.Pixel > 0 ? c.Pixel : c.Larghezza * carattere;
+        h->resizeSection(i, fissa || Condivise ? larghezza : qMax(larghezza, h->sectionSizeHint(i)));
     }
 }
 
@@ -228,6 +238,14 @@ void TTabellaDataSet::MostraRigaCorrente() {
 
 int TTabellaDataSet::NumeroCorrente() const {
     return FModello ? FModello->Numero(currentIndex().row()) : 0;
+}
+
+void TTabellaDataSet::showEvent(QShowEvent* Evento) {
+    QTableView::showEvent(Evento);
+    QHeaderView* h = horizontalHeader();
+    for (int i = 0; i < h->count(); ++i)
+        if (h->sectionResizeMode(i) == QHeaderView::Interactive)
+            h->resizeSection(i, qMax(h->sectionSize(i), h->sectionSizeHint(i)));
 }
 
 void TTabellaDataSet::paintEvent(QPaintEvent* Evento) {

@@ -94,6 +94,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* Evento) override;
+    // Shown, the titles are measured in the font they are drawn in: no column of its own width
+    // stays narrower than its title.
+    void showEvent(QShowEvent* Evento) override;
 
 private:
     void ImpostaSpan();

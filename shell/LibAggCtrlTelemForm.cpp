@@ -88,6 +88,9 @@ TAggCtrlTelemForm::TAggCtrlTelemForm(TDataSet* TabellaControlli, QWidget* Parent
     TreeListTelematici->setObjectName(QStringLiteral("TreeListTelematici"));
     TreeListTelematici->setHeaderLabels({QStringLiteral("Codice"), QStringLiteral("Descrizione"),
                                          QStringLiteral("Da aggiornare"), QStringLiteral("Stato")});
+    // No column narrower than its title.
+    for (int c = 0; c < TreeListTelematici->columnCount(); ++c)
+        TreeListTelematici->header()->resizeSection(c, qMax(TreeListTelematici->header()->sectionSize(c), TreeListTelematici->header()->sectionSizeHint(c)));
     TreeListTelematici->setRootIsDecorated(false);
     TreeListTelematici->setSortingEnabled(false);
     TreeListTelematici->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -316,16 +316,25 @@ void TBatchForm::RigheCaricate() {
     Griglia->setFocus();
 }
 
+// Each column is at least as wide as its title and the texts it shows, so that neither is cut;
+// where the grid has room to spare the designed widths share it out, where it has not the grid
+// scrolls sideways.
 void TBatchForm::AdattaColonne() {
-    Griglia->setColumnWidth(0, LarghezzaSelezione);
-    const int Disponibile = Griglia->viewport()->width() - LarghezzaSelezione;
+    const QHeaderView* Testata = Griglia->horizontalHeader();
+    const auto Minima = [this, Testata](int Colonna) {
+        return qMax(Testata->sectionSizeHint(Colonna), static_cast<const QAbstractItemView*>(Griglia)->sizeHintForColumn(Colonna));
+    };
+    Griglia->setColumnWidth(0, qMax(LarghezzaSelezione, Minima(0)));
+    const int Disponibile = Griglia->viewport()->width() - Griglia->columnWidth(0);
     int Totale = 0;
     for (int l : FLarghezze)
         Totale += l;
     if (Totale <= 0)
         return;
-    for (int i = 0; i < FLarghezze.size(); ++i)
-        Griglia->setColumnWidth(i + 1, qMax(20, FLarghezze[i] * qMax(Disponibile, 0) / Totale));
+    for (int i = 0; i < FLarghezze.size(); ++i) {
+        const int Quota = Totale <= Disponibile ? FLarghezze[i] * Disponibile / Totale : 0;
+        Griglia->setColumnWidth(i + 1, qMax(Minima(i + 1), Quota));
+    }
 }
 
 void TBatchForm::resizeEvent(QResizeEvent* Evento) {

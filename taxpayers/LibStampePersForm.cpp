@@ -193,9 +193,12 @@ void TStampePersForm::LoadDichiaranti() {
         for (int c = 0; c < FStampe.Righe[r].size(); ++c)
             GridDich->setItem(r, c + 1, new QTableWidgetItem(FStampe.Righe[r][c]));
     }
-    GridDich->setColumnWidth(0, 60);
+    // Each column at least as wide as its title and its texts.
+    GridDich->resizeColumnsToContents();
+    for (int c = 0; c < GridDich->columnCount(); ++c)
+        GridDich->setColumnWidth(c, qMax(GridDich->columnWidth(c), GridDich->horizontalHeader()->sectionSizeHint(c)));
     if (GridDich->columnCount() > 1)
-        GridDich->setColumnWidth(1, 200);
+        GridDich->setColumnWidth(1, qMax(GridDich->columnWidth(1), 200));
     const QSignalBlocker Blocco(cxTreeListQuadri);
     cxTreeListQuadri->clear();
     for (const auto& q : FStampe.Quadri)

@@ -6,6 +6,9 @@
 
 #include "app/ServiziSottosistemi.h"
 #include "framework/LibRibbon.h"
+#include "masks/LibMaskFormVista.h"
+#include "platform/IniFile.h"
+#include "tests/support/PercorsiBuild.h"
 #include "program/Y317Prg.h"
 #include "program/Y317Servizi.h"
 #include "shell/LibComandi.h"
@@ -17,7 +20,13 @@
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeView>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QMenu>
@@ -97,6 +106,74 @@ QSet<qint32> ComandiDelleImpostazioni() {
             b->click();
     }
     comandi = originali;
+    return r;
+}
+
+// The names of the definitions' columns that are not also one of their descriptions, in lower
+// case: a grid that titles a column by one ("Tipo utent" for tipo_utent) shows the raw name.
+QSet<QString> NomiGrezziDelleColonne() {
+    QSet<QString> nomi, descrizioni;
+    const QDir modello(PercorsoSorgenti("/model"));
+    for (const QString& f : modello.entryList({QStringLiteral("*.res")}, QDir::Files)) {
+        TIniFile ini;
+        if (!ini.CaricaDaFile(modello.filePath(f)))
+            continue;
+        for (const QString& s : ini.ReadSections()) {
+            nomi.insert(s.toLower());
+            descrizioni.insert(ini.ReadString(s, QStringLiteral("Descrizione")).toLower());
+        }
+    }
+    for (const QString& d : descrizioni)
+        nomi.remove(d);
+    nomi.remove(QString());
+    return nomi;
+}
+
+// The titles of a grid's visible columns that are the raw names of the definitions' columns
+// (written with blanks or underscores, whole or cut to the column's length).
+QStringList TitoliGrezzi(const QAbstractItemView& Vista, const QSet<QString>& Grezzi) {
+    QStringList r;
+    const QHeaderView* h = nullptr;
+    if (const auto* t = qobject_cast<const QTableView*>(&Vista))
+        h = t->horizontalHeader();
+    else if (const auto* t = qobject_cast<const QTreeView*>(&Vista))
+        h = t->header();
+    if (!h || !Vista.model())
+        return r;
+    for (int c = 0; c < Vista.model()->columnCount(); ++c) {
+        const QString titolo = Vista.model()->headerData(c, Qt::Horizontal).toString();
+        if (!h->isSectionHidden(c) && Grezzi.contains(titolo.toLower().replace(u' ', u'_')))
+            r << titolo;
+    }
+    return r;
+}
+
+// What a window does not let the user read whole: a mask's covered captions and narrow fields,
+// a grid's cut columns and its columns titled by raw names.
+QStringList NonLeggibile(QWidget& Finestra, const QSet<QString>& Grezzi) {
+    QStringList r;
+    for (const TFinestraMaskForm* f : Finestra.findChildren<TFinestraMaskForm*>())
+        r << ParoleCoperte(f->Form()) << CampiTroncati(f->Form());
+    for (const QAbstractItemView* v : Finestra.findChildren<QAbstractItemView*>())
+        if (v->isVisible())
+            r << ColonneTagliate(*v) << TitoliTagliati(*v) << TitoliGrezzi(*v, Grezzi);
+    return r;
+}
+
+// The ribbon's buttons, on every tab, whose caption is cut (narrower than the button needs).
+QStringList PulsantiTagliati() {
+    QStringList r;
+    MainForm->show();
+    for (TRibbonTab* t : MainForm->Ribbon()->Tabs()) {
+        if (!t->Visibile())
+            continue;
+        MainForm->Ribbon()->SetActiveTab(t);
+        QCoreApplication::processEvents();
+        t->layout()->activate();
+        for (const QToolButton* b : t->findChildren<QToolButton*>())
+            if (b->isVisible() && b->width() < b->sizeHint().width())
+                r << t->Caption() + QStringLiteral(": ") + b->text().simplified() + QStringLiteral(" %1 < %2").arg(b->width()).arg(b->sizeHint().width());
+    }
     return r;
 }
 
@@ -180,9 +257,13 @@ TEST_P(TestComandiRaggiungibili, OgniFinestraDeiComandiEntraNelloSchermo) {
         TAperture aperture;
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         QStringList fuori;
+        const QSet<QString> grezzi = NomiGrezziDelleColonne();
+        QStringList illeggibili;
         const auto guarda = [&](QWidget& w, const QString& Comando) {
             if (!area.contains(w.frameGeometry()))
                 fuori << Comando + QStringLiteral(": ") + w.windowTitle() + u' ' + Descrivi(w.frameGeometry());
+            for (const QString& d : NonLeggibile(w, grezzi))
+                illeggibili << Comando + QStringLiteral(": ") + d;
         };
         for (TBarItem* i : VociSulNastro()) {
             if (i->Comando() >= CMD_TEMA && i->Comando() < CMD_PRIMO_VIDEO)
@@ -206,6 +287,8 @@ TEST_P(TestComandiRaggiungibili, OgniFinestraDeiComandiEntraNelloSchermo) {
                 }
         }
         EXPECT_EQ(fuori, QStringList());
+        EXPECT_EQ(illeggibili, QStringList());
+        EXPECT_EQ(PulsantiTagliati(), QStringList());
     });
 }
 

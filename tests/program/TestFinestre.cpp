@@ -238,7 +238,7 @@ void LaSelezioneDelProspettoQuote() {
 void ProgrammiInstallatiPerNome() {
     QToolButton* programmi = nullptr;
     for (QToolButton* b : MainForm->findChildren<QToolButton*>())
-        if (b->text() == QStringLiteral("Programmi installati"))
+        if (b->text().simplified() == QStringLiteral("Programmi installati"))
             programmi = b;
     ASSERT_NE(programmi, nullptr);
     TIniFile ini;
@@ -283,7 +283,7 @@ void ColonneDalleDescrizioniDelleDefinizioni(const QString& Reale) {
     ASSERT_TRUE(MainForm->ConvalidaDichiarante(false, true));
     QToolButton* recenti = nullptr;
     for (QToolButton* b : MainForm->findChildren<QToolButton*>())
-        if (b->text() == QStringLiteral("Dichiaranti recenti"))
+        if (b->text().simplified() == QStringLiteral("Dichiaranti recenti"))
             recenti = b;
     ASSERT_NE(recenti, nullptr);
     const QStringList ultimi = colonneDi([recenti] { recenti->click(); });

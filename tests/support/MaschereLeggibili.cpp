@@ -250,3 +250,23 @@ QStringList VociNonDistinte(const QTreeWidget& Lista) {
     }
     return r;
 }
+
+QStringList TitoliTagliati(const QAbstractItemView& Vista) {
+    QStringList r;
+    const QHeaderView* h = nullptr;
+    if (const auto* t = qobject_cast<const QTableView*>(&Vista))
+        h = t->horizontalHeader();
+    else if (const auto* t = qobject_cast<const QTreeView*>(&Vista))
+        h = t->header();
+    if (!h || h->isHidden() || !Vista.model())
+        return r;
+    for (int c = 0; c < Vista.model()->columnCount(); ++c)
+        if (!h->isSectionHidden(c) && h->sectionSize(c) < h->sectionSizeHint(c) &&
+            // The last column may stretch to the view's edge.
+            !(h->stretchLastSection() && h->visualIndex(c) == h->count() - 1))
+            r << QStringLiteral("titolo %1: %2 < %3")
+                     .arg(Vista.model()->headerData(c, Qt::Horizontal).toString())
+                     .arg(h->sectionSize(c))
+                     .arg(h->sectionSizeHint(c));
+    return r;
+}

@@ -37,3 +37,7 @@ QStringList ColonneTagliate(const QAbstractItemView& Vista);
 // one above in the width the list shows them, each as "entry: text shown": the user cannot tell
 // which to choose.
 QStringList VociNonDistinte(const QTreeWidget& Lista);
+
+// The columns of a grid or list whose title is wider than the column (title, width shown and
+// width needed); a last column that stretches to the view's edge aside.
+QStringList TitoliTagliati(const QAbstractItemView& Vista);
