@@ -31,6 +31,7 @@
 #include <QStatusBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QValidator>
 #include <algorithm>
 
 TMainForm* MainForm = nullptr;
@@ -51,17 +52,24 @@ constexpr qint32 CMD_PORTING = 50104;
 
 const char* const CaptionCompilazione = "Compilazione";
 
+// The boxes take tax codes and names in upper case, whatever is typed: the text is changed where it
+// is checked, not written again behind the key (which would leave the key's letter selected, for
+// the next key to replace).
+class TMaiuscole : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& Testo, int&) const override {
+        Testo = Testo.toUpper();
+        return Acceptable;
+    }
+};
+
 QComboBox* CreaBoxSelezione(QWidget* Parent) {
     auto* b = new QComboBox(Parent);
     b->setEditable(true);
     b->setInsertPolicy(QComboBox::NoInsert);
     b->setMinimumWidth(200);
-    // The boxes take tax codes and names in upper case, whatever is typed.
-    QObject::connect(b->lineEdit(), &QLineEdit::textEdited, b, [b](const QString& t) {
-        const int pos = b->lineEdit()->cursorPosition();
-        b->lineEdit()->setText(t.toUpper());
-        b->lineEdit()->setCursorPosition(pos);
-    });
+    b->lineEdit()->setValidator(new TMaiuscole(b->lineEdit()));
     return b;
 }
 

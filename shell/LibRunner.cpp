@@ -696,15 +696,15 @@ bool RunApplication() {
         LeggiLineaComando(argomenti);
         TPrgConf& p = PrgConf;
         if (!p.CommandLine.ExpoDV) {
-            MainForm->show();
-            MainForm->raise();
-            MainForm->activateWindow();
+            // The boxes take the last taxpayer and group as the window is shown, never after: once
+            // the window is on the screen the user may be typing in them.
             if (p.SelDich.EditTextValue.isEmpty())
                 p.SelDich.EditTextValue = p.Impostazioni.ApplicazioneUtente.UltimoCF;
             if (p.SelGruppo.EditTextValue.isEmpty())
                 p.SelGruppo.EditTextValue = p.Impostazioni.ApplicazioneUtente.UltimoGruppo;
-            MainForm->InitSelezioneDichiarante();
-            MainForm->InitSelezioneGruppo();
+            MainForm->show();
+            MainForm->raise();
+            MainForm->activateWindow();
         }
         if (InviaEventoApp(MSG_BEFORE_RUN_PRG) == -1)
             return false;
@@ -717,10 +717,9 @@ bool RunApplication() {
         if (p.CommandLine.ExpoDV) {
             Eseguito = InviaEventoApp(MSG_BATCH) != -1;
         } else {
-            if (p.CommandLine.StartConBarraCF && !p.SelDich.EditTextValue.isEmpty()) {
-                MainForm->EditDich->setEditText(p.SelDich.EditTextValue);
+            // The box already holds the taxpayer of the command line.
+            if (p.CommandLine.StartConBarraCF && !p.SelDich.EditTextValue.isEmpty())
                 MainForm->PostaMessaggio(WM_MAINFORM_APRI_STATO_QUADRI);
-            }
             CheckAggiornamentoControlliTelematici();
             const TOpzioniRunner& o = OpzioniRunner();
             if (o.CicloMessaggi)

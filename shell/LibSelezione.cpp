@@ -85,6 +85,22 @@ QString PiegaNome(const QString& Testo) {
 // The drop-down filters on the folded name kept in this role of its rows.
 constexpr int RuoloNomePiegato = Qt::UserRole + 1;
 
+// What the taxpayer box takes, in capitals as the registry stores codes and names, whatever case is
+// typed: the text is changed where it is checked, never by a second write behind the key that
+// typed it (which would leave the key's letter selected, for the next key to replace).
+class TValidatoreDichiarante : public QRegularExpressionValidator {
+public:
+    explicit TValidatoreDichiarante(QObject* Parent)
+        : QRegularExpressionValidator(
+              // Tax codes, VAT numbers and names: letters with or without accents, digits, blanks,
+              // "_", and the apostrophes, hyphens and dots of names.
+              QRegularExpression(QStringLiteral("[\\p{L}0-9 _'\u2019.\\-]*")), Parent) {}
+    State validate(QString& Testo, int& Posizione) const override {
+        Testo = Testo.toUpper();
+        return QRegularExpressionValidator::validate(Testo, Posizione);
+    }
+};
+
 // The view of a selection that nobody shows.
 TVistaSelezione NessunaVista;
 
@@ -987,10 +1003,7 @@ TPannelloSQ::TPannelloSQ(const TWidgetPannelloSQ& Widget, TSelezioneSQ::TInviaEv
     // No inline completion: the box takes what is typed, the list filters by name.
     W.EditDich->setCompleter(nullptr);
     if (QLineEdit* edit = W.EditDich->lineEdit()) {
-        // Tax codes, VAT numbers and names as the registry stores them: letters with or without
-        // accents, digits, blanks, "_", and the apostrophes, hyphens and dots of names.
-        edit->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("[\\p{L}0-9 _'\u2019.\\-]*")), edit));
+        edit->setValidator(new TValidatoreDichiarante(edit));
         edit->installEventFilter(this);
         connect(edit, &QLineEdit::textEdited, this, &TPannelloSQ::FiltraLookup);
     }

@@ -623,20 +623,22 @@ TEST_P(TestSelezione, WhatIsTypedInTheBoxSurvivesTheLookupAndReplacesWhatWasPutT
     QApplication::setActiveWindow(Finestra.get());
     W.EditDich->setFocus();
     QLineEdit* testo = W.EditDich->lineEdit();
-    // A name being typed: the drop-down's filter keeps a row of it.
+    // A name being typed, in any case (the box takes capitals): the drop-down's filter keeps a row
+    // of it.
     QTest::keyClicks(W.EditDich, QStringLiteral("Ro"));
+    EXPECT_EQ(W.EditDich->currentText(), QStringLiteral("RO"));
     Pannello->Selezione().AggiornaLookupAnagraficaDichiarante();
-    EXPECT_EQ(W.EditDich->currentText(), QStringLiteral("Ro"));
-    EXPECT_EQ(Pannello->Selezione().Testi().Dich, QStringLiteral("Ro"));
+    EXPECT_EQ(W.EditDich->currentText(), QStringLiteral("RO"));
+    EXPECT_EQ(Pannello->Selezione().Testi().Dich, QStringLiteral("RO"));
     QTest::keyClicks(W.EditDich, QStringLiteral("ss"));
-    EXPECT_EQ(W.EditDich->currentText(), QStringLiteral("Ross"));
+    EXPECT_EQ(W.EditDich->currentText(), QStringLiteral("ROSS"));
     // A code typed with a blank, the cursor moved back into it.
     testo->clear();
     QTest::keyClicks(W.EditDich, QStringLiteral("rss mra"));
     testo->setCursorPosition(3);
     Pannello->Selezione().AggiornaLookupAnagraficaDichiarante();
-    QTest::keyClicks(W.EditDich, QStringLiteral("X"));
-    EXPECT_EQ(W.EditDich->currentText(), QStringLiteral("rssX mra"));
+    QTest::keyClicks(W.EditDich, QStringLiteral("x"));
+    EXPECT_EQ(W.EditDich->currentText(), QStringLiteral("RSSX MRA"));
 
     Pannello->Selezione().ImpostaTestoDich(Verdi);
     ASSERT_EQ(W.EditDich->currentText(), Verdi);

@@ -428,6 +428,8 @@ QList<quint32> AvvioTest::Avvia(const QStringList& Argomenti) {
         const qint32 r = OnProgramEvent(Msg, wParam, lParam, Params);
         if (Msg == MSG_INIT_APP && !Registrazione.Sigla.isEmpty())
             PrgConf.AppInfo.Sigla = Registrazione.Sigla;
+        if (Registrazione.AlEvento)
+            Registrazione.AlEvento(Msg);
         return r;
     };
     Registrazione.Riuscito = StartApplication(Gancio);

@@ -23,6 +23,7 @@ struct TRegistrazioneAvvio {
     bool Riuscito = false;         // what StartApplication answered
     std::function<void()> AlCiclo; // runs in place of the message loop, before the window closes
     bool CicloDelProgramma = false; // after AlCiclo, the program's own loop runs until it ends
+    std::function<void(quint32)> AlEvento; // after the product answered each event
 };
 
 // How the program ended when it ran as a process of its own.

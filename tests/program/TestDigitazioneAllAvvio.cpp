@@ -1,0 +1,68 @@
+// What the user types in the taxpayer box while the program's start completes: the keys come in
+// while the main window is already on the screen and the start still runs, and the box then holds
+// exactly what was typed, whatever the box was left with at the last start.
+
+#include "database/definizioni/LibResUtils.h"
+#include "database/sessione/LibDBValori.h"
+#include "framework/LibGlobals.h"
+#include "shell/LibMainForm.h"
+#include "tests/support/ProgrammaAvviatoTest.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TestDigitazioneAllAvvio : public ProgrammaTest {};
+
+TEST_P(TestDigitazioneAllAvvio, TastiDigitatiMentreLAvvioFinisceRestanoComeDigitati) {
+    // A start that leaves the box on a taxpayer of the registry: the next start fills the box with it.
+    ASSERT_NO_FATAL_FAILURE(PartiDaUnAvvio());
+    Registrazione.AlCiclo = [] {
+        const QVariantList nominativo = {Reale, QStringLiteral("ROSSI"), QStringLiteral("MARIO")};
+        ASSERT_TRUE(InsertValoreCampo(GetNomeTabellaDaIdRes(0), {"key1", "cogn_rag_s", "nome"}, nominativo));
+        ASSERT_TRUE(InsertValoreCampo(GetNomeTabellaDaIdRes(3), {"key1", "cognome", "nome"}, nominativo));
+        MainForm->EditDich->setEditText(Reale);
+    };
+    Avvia({});
+    ASSERT_TRUE(Registrazione.CicloEseguito);
+
+    // Another code, also in lower case or with blanks, as a user types it: "Compilazione" is
+    // clicked and the keys follow while the start still runs. Each start's box is kept for the next.
+    QString lasciato = Reale;
+    for (const QString& digitato :
+         {QStringLiteral("RSSMRA80C15H501M"), QStringLiteral("rssmra80c15h501m"), QStringLiteral("RSSMRA 80C15 H501M")}) {
+        SCOPED_TRACE(digitato.toStdString());
+        QString mostrato, primaDeiTasti;
+        Registrazione.AlEvento = [&](quint32 Msg) {
+            if (Msg != MSG_BEFORE_RUN_PRG)
+                return;
+            primaDeiTasti = MainForm->EditDich->currentText();
+            MainForm->PostaMessaggio(WM_MAINFORM_APRI_STATO_QUADRI);
+            QMetaObject::invokeMethod(
+                MainForm, [&] { QTest::keyClicks(MainForm->EditDich, digitato); }, Qt::QueuedConnection);
+        };
+        Registrazione.AlCiclo = [&] {
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+            mostrato = MainForm->EditDich->currentText();
+            // The keys replaced the box; nothing of the start changes it afterwards.
+            QCoreApplication::processEvents();
+            EXPECT_EQ(MainForm->EditDich->currentText(), mostrato);
+        };
+        Avvia({});
+        Registrazione.AlEvento = nullptr;
+        ASSERT_TRUE(Registrazione.CicloEseguito);
+        EXPECT_EQ(primaDeiTasti, lasciato) << "the box was not filled with the last taxpayer as the window showed";
+        // In capitals, as the box takes codes and names.
+        EXPECT_EQ(mostrato, digitato.toUpper());
+        lasciato = digitato.toUpper();
+    }
+}
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestDigitazioneAllAvvio);
+
+} // namespace
