@@ -343,13 +343,17 @@ std::unique_ptr<TDBGridForm> CreateDBGridForm(TDataSet* DataSet, const QStringLi
         form->SubHeader = SubHeader;
         form->BarEsportaVisibile = Esporta;
         form->CreaColonne(NomiColonne, Etichette, Larghezze, IdRes);
-        QStringList titolo{PrgConf.AppInfo.Titolo};
+        // The program's name is not repeated: the window system adds it after the window's
+        // title. Nor is the table's, where the caption already names it.
+        QStringList titolo;
         if (!Caption.isEmpty())
             titolo << Caption;
         const QString tabella =
             IdRes >= 0 ? ReadStringRes(IdRes, QStringLiteral("globale"), QStringLiteral("Titolo"), {}) : QString();
-        if (!tabella.isEmpty())
+        if (!tabella.isEmpty() && !Caption.contains(tabella, Qt::CaseInsensitive))
             titolo << QStringLiteral("Nome tabella: ") + tabella;
+        if (titolo.isEmpty())
+            titolo << PrgConf.AppInfo.Titolo;
         form->Caption = titolo.join(QStringLiteral(" - "));
         form->ImpostaRaggruppamento(CampoRaggruppamento);
         // A search would replace the caller's own filter.

@@ -1,5 +1,6 @@
 #include "taxpayers/LibLookupMaschere.h"
 
+#include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDBNomiCampi.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibCodiceFiscale.h"
@@ -39,7 +40,7 @@ std::optional<double> AliquotaTrovata(TUniQuery* Q) {
 
 // The browse grid over the rows of an open query, every column shown; the first column is what
 // the grid returns. True with the query left on the chosen row (the first with that value).
-bool ScegliRigaTabella(TDataSet* Q, const QString& Caption, const QStringList& Didascalie) {
+bool ScegliRigaTabella(TDataSet* Q, const QString& Caption, const QStringList& Didascalie, int IdRes = -1) {
     if (!Q || Q->FieldCount() == 0)
         return false;
     TGrigliaSelezione griglia;
@@ -47,6 +48,8 @@ bool ScegliRigaTabella(TDataSet* Q, const QString& Caption, const QStringList& D
     griglia.Campi = Q->NomiCampi();
     griglia.CampoChiave = griglia.Campi.front();
     griglia.Didascalie = Didascalie;
+    // The columns by the titles their definition gives them.
+    griglia.IdResDidascalie = IdRes;
     griglia.MessaggioVuota = QStringLiteral("Tabella vuota");
     QList<QStringList> righe;
     for (Q->First(); !Q->Eof(); Q->Next()) {
@@ -90,7 +93,7 @@ void ScegliColonne(const QString& NomeTabella, const QString& Caption, int IdMas
     if (NomeTabella.isEmpty())
         return;
     const TQueryAperta q(EseguiQuery(SQLSelect({}) + SQLFrom(NomeTabella)));
-    if (!q || !ScegliRigaTabella(q, Caption, {}))
+    if (!q || !ScegliRigaTabella(q, Caption, {}, GetIdResDaNomeTabella(NomeTabella)))
         return;
     const int i = Indice(q);
     if (i < 0)

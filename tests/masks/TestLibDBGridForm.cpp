@@ -75,7 +75,7 @@ TEST_P(TestGriglia, ColonneDidascalieELarghezze) {
     ASSERT_TRUE(Apri(QStringLiteral("select key1, 1 as key2, cogn_rag_s, g__ from elenco_test where key1 <> \"AAA04\"")));
     auto f = CreateDBGridForm(Query, {}, {}, {}, QStringLiteral("Lista elementi"), {}, {}, 11);
     ASSERT_TRUE(f);
-    EXPECT_EQ(f->Caption, QStringLiteral("Persone Fisiche - 2025 - Lista elementi - Nome tabella: Elementi di prova"));
+    EXPECT_EQ(f->Caption, QStringLiteral("Lista elementi - Nome tabella: Elementi di prova"));
     EXPECT_EQ(Intestazioni(f->Colonne()), QStringList({"Codice", "Elemento", "Cogn rag s", "G"}));
     EXPECT_EQ(f->Colonne()[3].Pixel, 30);
     EXPECT_EQ(f->Colonne()[3].LetteraStato, QChar(u'G'));
@@ -95,7 +95,7 @@ TEST_P(TestGriglia, ColonneDidascalieELarghezze) {
     EXPECT_EQ(Intestazioni(f->Colonne()), QStringList({"Cognome o denominazione", "Codice fiscale"}));
     f = Griglia({}, {"Codice fiscale"});
     EXPECT_EQ(Intestazioni(f->Colonne()).mid(0, 3), QStringList({"Codice fiscale", "Cogn rag s", "Nome"}));
-    EXPECT_EQ(f->Caption, QStringLiteral("Persone Fisiche - 2025 - Lista elementi"));
+    EXPECT_EQ(f->Caption, QStringLiteral("Lista elementi"));
     EXPECT_EQ(f->CaselleStato().size(), 2);
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
 }
@@ -261,7 +261,7 @@ TEST_P(TestGriglia, LaFinestraMostraERestituisceLaRigaScelta) {
     RisponditoreTest().AccodaFinestra([](QDialog& d) {
         auto& f = dynamic_cast<TFinestraDBGrid&>(d);
         EXPECT_EQ(f.objectName(), QStringLiteral("DBGridForm"));
-        EXPECT_EQ(f.windowTitle(), QStringLiteral("Persone Fisiche - 2025 - Elenco"));
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Elenco"));
         EXPECT_EQ(f.LabelElementi->text(), QStringLiteral(" Totale elementi: 4"));
         EXPECT_FALSE(f.BarAnagUnica->isVisibleTo(&f));
         EXPECT_TRUE(f.BarFiltro->isVisibleTo(&f));

@@ -76,7 +76,7 @@ TEST_P(TestLookupNellaGriglia, F8ApreLaTabellaSulValoreEOKScriveCodiceEDescrizio
     AccodaScelta(s);
     quint16 f8 = VK_F8;
     regione.HandleOnKeyDown(f8, Qt::NoModifier);
-    EXPECT_EQ(s.Titolo, QStringLiteral("Persone Fisiche - 2025 - Regioni"));
+    EXPECT_EQ(s.Titolo, QStringLiteral("Regioni"));
     EXPECT_EQ(s.Corrente, QStringLiteral("02"));
     EXPECT_EQ(s.Colonne, QStringList({"Codice", "Regione"}));
     EXPECT_EQ(regione.AsString(), QStringLiteral("01"));
@@ -189,7 +189,7 @@ TEST_P(TestListeMaschera, ListaElementiSceglieLElemento) {
         EXPECT_EQ(F.TrovaMaskObj(101)->AsString(), QStringLiteral("A3"));
     });
     ASSERT_TRUE(CreateMaskForm(11, {}, {}, Callback(), {}, 0, 0, true));
-    EXPECT_EQ(s.Titolo, QStringLiteral("Persone Fisiche - 2025 - Lista elementi - Nome tabella: Elementi di prova"));
+    EXPECT_EQ(s.Titolo, QStringLiteral("Lista elementi - Nome tabella: Elementi di prova"));
     EXPECT_EQ(s.Corrente, QStringLiteral("1"));
     EXPECT_EQ(s.Chiavi, QStringList({"1", "2", "3"}));
 }
@@ -201,7 +201,7 @@ TEST_P(TestListeMaschera, LaDuplicaSceglieIlDichiaranteDallElenco) {
     TScelta s(QStringLiteral("key1"), verdi);
     AccodaScelta(s);
     Apri(14, [](TMaskForm& F, TVistaMaskFormTest&) { F.Duplica(); });
-    EXPECT_EQ(s.Titolo, QStringLiteral("Persone Fisiche - 2025 - Elenco - Nome tabella: Frontespizio"));
+    EXPECT_EQ(s.Titolo, QStringLiteral("Elenco - Nome tabella: Frontespizio"));
     EXPECT_EQ(s.Corrente, CodFisc);
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("Duplica effettuata\r\nCodice fiscale: ") + verdi)) << MessaggiMostrati();
     EXPECT_EQ(RigheQuery(QStringLiteral("select key1, testo from ") + Tabella(14) + QStringLiteral(" order by key1")),
@@ -232,7 +232,7 @@ TEST_P(TestListePannello, ElencoDichiarantiSelezionaIlDichiaranteScelto) {
     TScelta s(QStringLiteral("key1"), Verdi);
     AccodaScelta(s);
     Selezione.ApriDichiarante();
-    EXPECT_EQ(s.Titolo, QStringLiteral("Persone Fisiche - 2025 - Dichiarante - Nome tabella: Frontespizio"));
+    EXPECT_EQ(s.Titolo, QStringLiteral("Dichiarante - Nome tabella: Frontespizio"));
     EXPECT_EQ(s.Corrente, Rossi);
     EXPECT_EQ(s.Caselle, 3);
     EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, Verdi);
@@ -301,7 +301,7 @@ TEST_P(TestListePannello, LeRigheDiUnQuadroApronoLaRigaScelta) {
     AccodaScelta(s);
     Eventi.clear();
     pannello.ApriMaskFormByNodeElementi(w.TreeListQuadri->topLevelItem(0)->child(2));
-    EXPECT_EQ(s.Titolo, QStringLiteral("Persone Fisiche - 2025 - Lista elementi - Nome tabella: Quadro venti"));
+    EXPECT_EQ(s.Titolo, QStringLiteral("Lista elementi - Nome tabella: Quadro venti"));
     EXPECT_EQ(s.Chiavi, QStringList({"1", "2"}));
     EXPECT_EQ(PrgConf.CurrDich.Elemento, 2);
     EXPECT_TRUE(Eventi.contains(MSG_OPEN_MASKFORM));

@@ -83,7 +83,7 @@ TEST_P(TestElenchiProgramma, ElencoTerreniDellaDichiarazioneCorrente) {
     LeggiGriglia();
     OpenMaskByNumber(110);
     EXPECT_EQ(Chiamate, QStringList{QStringLiteral("GeneraTabellaImmobiliIrpef(0, #terreniirpef)")});
-    EXPECT_EQ(Griglia.Caption, QStringLiteral("Persone Fisiche - 2025 - Riepilogo"));
+    EXPECT_EQ(Griglia.Caption, QStringLiteral("Riepilogo"));
     ASSERT_EQ(Griglia.Didascalie.size(), 18);
     EXPECT_EQ(Griglia.Didascalie.first(), QStringLiteral("Elemento"));
     EXPECT_EQ(Griglia.Didascalie.last(), QStringLiteral("Quota agrario non soggetta"));
@@ -159,7 +159,7 @@ TEST_P(TestElenchiProgramma, RiepilogoAccontiDiOgniDichiarazione) {
     LeggiGriglia();
     Evento(MSG_ON_MENU, 301);
     // The grid writes every caption with one capital letter.
-    EXPECT_EQ(Griglia.Caption, QStringLiteral("Persone Fisiche - 2025 - Riepilogo acconti"));
+    EXPECT_EQ(Griglia.Caption, QStringLiteral("Riepilogo acconti"));
     EXPECT_EQ(Griglia.Didascalie,
               QStringList({"Cognome", "Nome", "Irpef 1°", "Irpef 2°", "Add.com.", "Ivs 1°", "Ivs 2°", "Gest. sep. 1°",
                            "Gest. sep. 2°", "Lm 1°", "Lm 2°", "Cedolare 1°", "Cedolare 2°"}));

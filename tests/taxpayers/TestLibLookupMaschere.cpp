@@ -219,6 +219,11 @@ TEST_P(TestLookupInMaschera, APickListWritesTheChosenRowsColumns) {
         EXPECT_EQ(griglia.Caption, QStringLiteral("Elenco"));
         VediTabella(QStringLiteral("tbgen_paesi"), QStringLiteral("Elenco"), 211, 1, 212);
         EXPECT_EQ(GetMaskString(212), QStringLiteral("GERMANIA"));
+        // A general table has no definition; a definition's table is titled by its descriptions.
+        EXPECT_EQ(griglia.IdResDidascalie, -1);
+        GrigliaSceglie({}, &griglia);
+        VediTabella(GetNomeTabellaDaIdRes(0), QStringLiteral("Elenco"), 213, 1, 0);
+        EXPECT_EQ(griglia.IdResDidascalie, 0);
 
         GrigliaSceglie(QStringLiteral("F205"));
         VediTabellaNomeCampo(QStringLiteral("tbgen_cfdati15"), QStringLiteral("Elenco"), 201, QStringLiteral("cap"), 0);
