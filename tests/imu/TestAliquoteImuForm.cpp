@@ -756,6 +756,36 @@ TEST_P(TestAliquoteImuForm, TheLandMaskOpensTheEditorOnItsMunicipality) {
     EXPECT_EQ(focalizzato, QStringLiteral("F205"));
 }
 
+// A parcel in a municipality the rates table lacks: the editor opens on it, new, "Salva" adds it
+// with its rates, and leaving the field then finds the parcel's rate code.
+TEST_P(TestAliquoteImuForm, TheLandMaskAddsItsMissingMunicipalityThroughTheEditor) {
+    Riga({{"key1", "F205"}, {"tiporec", "C"}, {"comune", "MILANO"}});
+    QString codice, comune;
+    QStringList dopo;
+    EXPECT_TRUE(Apri([&](TMaskForm& F, TVistaMaskFormTest& V) {
+        F.NuovoElemento();
+        ASSERT_TRUE(V.Digita(CampiTerreni::Comune, QStringLiteral("H501")));
+        RisponditoreTest().AccodaFinestra([&](QDialog& d) {
+            auto& f = dynamic_cast<TAliquoteImuForm&>(d);
+            f.Oggetto().LoadInfo(QString());
+            codice = f.Oggetto().Valore(caComuneCodice);
+            comune = f.Oggetto().Valore(caComuneComune);
+            f.Oggetto().Salva();
+            return 0;
+        });
+        F.DoHandleEvent(MSG_ON_CLICK_EDIT_BUTTON, CampiTerreni::Comune,
+                        GetMaskEditButtonIndex(CampiTerreni::Comune, QStringLiteral("Modifica")));
+        RisponditoreTest().Azzera();
+        V.Esci();
+        dopo = TestiDialoghi();
+        F.SetQuadroModificato(false);
+    }));
+    EXPECT_EQ(codice, QStringLiteral("H501"));
+    EXPECT_EQ(comune, QStringLiteral("ROMA"));
+    EXPECT_EQ(Conta(QStringLiteral("key1 = \"H501\" and tiporec = \"A\"")), 10);
+    EXPECT_EQ(dopo, QStringList()) << dopo.join(u'|').toStdString();
+}
+
 // "Aggiorna selezionato" asks the update for the focused municipality, "Aggiorna tutti" for every
 // one; the window is read again only when the update says so.
 TEST_P(TestAliquoteImuForm, DownloadsRunTheUpdateAndReloadOnlyAfterIt) {
