@@ -874,10 +874,6 @@ bool QuadriCalcolatiPresenti(const QString& CodFisc) {
     return false;
 }
 
-} // namespace
-
-void TSelezioneSQ::CambiaStatoVerificata(bool Spuntata) {
-    if (!PrgConf.GestioneVerificata || PrgConf.CurrDich.CodFiscEsteso.isEmpty())
 // A return whose frontispiece boxes of the sections filled in deny or claim sections is not
 // verified: its supply and its print would carry them so. Says which and how to bring them in line.
 bool CaselleQuadriConcordi(const QString& CodFisc) {
@@ -895,6 +891,10 @@ bool CaselleQuadriConcordi(const QString& CodFisc) {
     return false;
 }
 
+} // namespace
+
+void TSelezioneSQ::CambiaStatoVerificata(bool Spuntata) {
+    if (!PrgConf.GestioneVerificata || PrgConf.CurrDich.CodFiscEsteso.isEmpty())
         return;
     const QString codice = PrgConf.CurrDich.CodFiscEsteso;
     if (Spuntata) {

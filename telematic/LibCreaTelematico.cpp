@@ -686,6 +686,15 @@ const QStringList* TCreaTelematico::PrimaRiga(const QString& Nome) {
     return t->Righe.empty() ? nullptr : &t->Righe.front().second;
 }
 
+const std::vector<std::pair<int, QStringList>>& TCreaTelematico::RigheCorrenti(const QString& Nome) {
+    static const std::vector<std::pair<int, QStringList>> Nessuna;
+    TTabellaLetta* t = Tabella(Nome);
+    if (!t || t->Colonne.isEmpty())
+        return Nessuna;
+    LeggiRighe(*t);
+    return t->Righe;
+}
+
 TAUdati TCreaTelematico::LeggiAnagrafica(const QString& CodFisc, bool& Trovata) {
     return FAnagrafiche.Leggi(CodFisc, Trovata);
 }
@@ -710,15 +719,6 @@ TCreaTelematico::TMappaCaricata* TCreaTelematico::Mappa(const QString& Nome, con
         Caricata->Mancante = true;
         return Caricata;
     }
-const std::vector<std::pair<int, QStringList>>& TCreaTelematico::RigheCorrenti(const QString& Nome) {
-    static const std::vector<std::pair<int, QStringList>> Nessuna;
-    TTabellaLetta* t = Tabella(Nome);
-    if (!t || t->Colonne.isEmpty())
-        return Nessuna;
-    LeggiRighe(*t);
-    return t->Righe;
-}
-
     if (!NomeIdentificatoreValido(Tabella)) {
         ViewMessaggio({QStringLiteral("Tabella non valida per la mappa ") + Nome + QStringLiteral(": ") + Tabella}, {},
                       mtError);

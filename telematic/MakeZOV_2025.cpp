@@ -367,11 +367,6 @@ void MakeZOV_2025::ScrivoRecordB() {
                     W.C(Pos, Firma);
                     W.AZ(Pos + 1, 11, PartitaIva, "piva5mille");
                 }
-            // The boxes follow the sections the return holds, as its items carry them; an
-            // integrative return's are the ones the user ticked.
-            const bool Integrativa =
-                !F("integrativ").isEmpty() || !F("integrat3").isEmpty() || !F("integratec").isEmpty();
-            const QHash<QString, QString> DaiQuadri = Integrativa ? QHash<QString, QString>() : CaselleDaiQuadri();
             if (Opzione == QStringLiteral("5"))
                 W.C(752, Firma);
             W.N(777, 1, F("flag1_2006"), "flag1_2006");
@@ -382,6 +377,11 @@ void MakeZOV_2025::ScrivoRecordB() {
             W.A(780, 3, Partito, "key69");
             W.C(783, Partito.isEmpty() ? QStringLiteral("1") : QString());
             W.C(784, Partito);
+            // The boxes follow the sections the return holds, as its items carry them; an
+            // integrative return's are the ones the user ticked.
+            const bool Integrativa =
+                !F("integrativ").isEmpty() || !F("integrat3").isEmpty() || !F("integratec").isEmpty();
+            const QHash<QString, QString> DaiQuadri = Integrativa ? QHash<QString, QString>() : CaselleDaiQuadri();
             for (const TCasellaQuadro& c : CaselleQuadri) {
                 if (SoloRW && c.SaltataSoloRW)
                     continue;
@@ -473,6 +473,16 @@ QString MakeZOV_2025::CodiceIntermediarioNoto(const QString& Codice) {
     // registry card: without this its returns would go out with no intermediary and no engagement.
     const std::optional<bool> Intermediario = EsisteIntermediario(Codice);
     if (!Intermediario)
+        throw EFornituraTelematica(QStringLiteral("Lettura della tabella degli intermediari non riuscita"));
+    if (*Intermediario)
+        return Codice;
+    Avvisa(QStringLiteral("key4"),
+           QStringLiteral("l'intermediario ") + Codice +
+               QStringLiteral(" non è né in Anagrafica Unica né tra gli intermediari: "
+                              "impegno alla trasmissione non scritto"));
+    return {};
+}
+
 struct MakeZOV_2025::TFontiCaselle {
     // A box and the tables of its sections.
     struct TCasella {
@@ -573,16 +583,6 @@ QHash<QString, QString> MakeZOV_2025::CaselleDaiQuadri() {
         Caselle.insert(f.NomeDebiti, Spunta(Debiti));
     }
     return Caselle;
-}
-
-        throw EFornituraTelematica(QStringLiteral("Lettura della tabella degli intermediari non riuscita"));
-    if (*Intermediario)
-        return Codice;
-    Avvisa(QStringLiteral("key4"),
-           QStringLiteral("l'intermediario ") + Codice +
-               QStringLiteral(" non è né in Anagrafica Unica né tra gli intermediari: "
-                              "impegno alla trasmissione non scritto"));
-    return {};
 }
 
 const QString& MakeZOV_2025::TabellaFrontespizio() {

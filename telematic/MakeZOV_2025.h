@@ -13,10 +13,10 @@
 #include "framework/LibCodiceFiscale.h"
 #include "telematic/LibCreaTelematico.h"
 
-#include <optional>
 #include <QHash>
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -61,6 +61,8 @@ private:
     QString CodiceIntermediarioNoto(const QString& Codice);
     const QString& TabellaFrontespizio();
     // The current return's frontispiece row (nullptr: none): record B's columns in the order of
+    // LegamiRecordB, then the boxes' in the order of ColonneFlagFrontespizio.
+    const QStringList* RigaFrontespizio();
     // Record B's boxes of the sections filled in (by their names in LegamiRecordB, "x3"...), "X"
     // or empty, as the return's sections tick them: a section that holds rows, land and buildings
     // subject to IRPEF, an amount of the rents under the flat tax in the debts record. Read with
@@ -69,8 +71,6 @@ private:
     struct TFontiCaselle;
     // Where those boxes are read, looked up with the run's first return.
     std::shared_ptr<TFontiCaselle> FFontiCaselle;
-    // LegamiRecordB, then the boxes' in the order of ColonneFlagFrontespizio.
-    const QStringList* RigaFrontespizio();
     std::optional<QString> FTabellaFrontespizio;
     std::vector<int> FPostiFrontespizio;
     QString FPartitaIva;
