@@ -292,9 +292,9 @@ int IngressoCampo(int IdMask) {
         if (sezione == QLatin1String("1")) {
             static const QHash<QString, QString> righe = {
                 {QStringLiteral("00T0"), QStringLiteral("INDICARE il formato RRAAAA dove RR = Codice Regione, AAAA = anno di riferimento")},
-                {QStringLiteral("00T1"), QStringLiteral("INDICARE il formato EEAAAA dove  EE = Codice Ente Locale, AAAA = anno di riferimento")},
-                {QStringLiteral("00T2"), QStringLiteral("INDICARE il formato PPAAAA dove  PP = Provincia, AAAA = anno di riferimento")},
-                {QStringLiteral("00T3"), QStringLiteral("INDICARE il formato TTAAAA dove  TT = Ente territoriale es. F704, AAAA = anno di riferimento")}};
+                {QStringLiteral("00T1"), QStringLiteral("INDICARE il formato EEAAAA dove EE = Codice Ente Locale, AAAA = anno di riferimento")},
+                {QStringLiteral("00T2"), QStringLiteral("INDICARE il formato PPAAAA dove PP = Provincia, AAAA = anno di riferimento")},
+                {QStringLiteral("00T3"), QStringLiteral("INDICARE il formato TTAAAA dove TT = Ente territoriale es. F704, AAAA = anno di riferimento")}};
             DisplayInfoMask(true, righe.value(formato, QStringLiteral("INDICARE il formato MMAAAA ovvero AAAA a seconda della "
                                                                      "modalità di compilazione del tributo")));
         } else if (sezione == QLatin1String("3") || sezione == QLatin1String("4")) {

@@ -406,7 +406,7 @@ bool FastGeneraMostraPdf(const QString& NomeFileOutput, const QString& DatiAnagr
         if (QFileInfo::exists(NomeFileOutput))
             ApriFile(NomeFileOutput);
         else
-            ViewMessaggioStr(QStringLiteral("File non trovato : ") + NomeFileOutput);
+            ViewMessaggioStr(QStringLiteral("File non trovato: ") + NomeFileOutput);
     }
     return Registrato;
 }

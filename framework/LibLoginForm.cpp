@@ -20,12 +20,12 @@
 namespace {
 
 const char* const TestoResponsabilita =
-    "Ogni  cura  è stata  posta nello  sviluppo e  nella verifica di questo package tuttavia: il "
-    "Produttore ed il  Distributore non garantiscono che il contenuto del  programma soddisfi  le "
-    "esigenze dell'utente, nè si assumono alcuna responsabilità da danni  diretti o indiretti causati "
-    "dall'installazione, dall'uso  improprio  nonchè  da errori insiti nel programma stesso neppure nel "
-    "caso in cui  il Produttore od il Distributore siano stati preventivamente  informati  che  tali  "
-    "danni  possano verificarsi o si siano verificati. L'acquirente è  pertanto  responsabile della "
+    "Ogni cura è stata posta nello sviluppo e nella verifica di questo package tuttavia: il "
+    "Produttore ed il Distributore non garantiscono che il contenuto del programma soddisfi le "
+    "esigenze dell'utente, nè si assumono alcuna responsabilità da danni diretti o indiretti causati "
+    "dall'installazione, dall'uso improprio nonchè da errori insiti nel programma stesso neppure nel "
+    "caso in cui il Produttore od il Distributore siano stati preventivamente informati che tali  "
+    "danni possano verificarsi o si siano verificati. L'acquirente è pertanto responsabile della "
     "scelta dell'installazione e dell'utilizzo di questo programma, nonchè dei risultati ottenuti.";
 
 QLineEdit* EditMascherato(const QString& Nome, QWidget* Parent) {

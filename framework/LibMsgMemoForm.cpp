@@ -24,7 +24,7 @@
 
 namespace {
 
-const QString HintAssistenza = QStringLiteral("Clicca qui per inviare  un ticket al servizio assistenza");
+const QString HintAssistenza = QStringLiteral("Clicca qui per inviare un ticket al servizio assistenza");
 
 QString StampantePredefinita() {
     const QString Nome = QPrinterInfo::defaultPrinterName();

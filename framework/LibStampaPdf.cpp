@@ -183,7 +183,7 @@ bool UnisciPDF(const QStringList& Files, const QString& NomeFileOutput, bool Eli
             QFile Sorgente(Files.first());
             if (!Sorgente.copy(NomeFileOutput)) {
                 ViewMessaggio({QStringLiteral("UnisciPDF"), QStringLiteral("Nome file: ") + NomeFileOutput,
-                               QStringLiteral("Errore : ") + Sorgente.errorString()});
+                               QStringLiteral("Errore: ") + Sorgente.errorString()});
                 return false;
             }
         } else {

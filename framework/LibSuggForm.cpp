@@ -47,7 +47,7 @@ TSuggForm::TSuggForm(QWidget* Parent) : QDialog(Parent) {
     ButtonEMail = NuovoPulsante(GroupAzioni, Azioni, QStringLiteral("ButtonEMail"), QStringLiteral("E-Mail"));
     ButtonAssistenza = NuovoPulsante(GroupAzioni, Azioni, QStringLiteral("ButtonAssistenza"),
                                      QStringLiteral("Assistenza online"));
-    ButtonAssistenza->setToolTip(QStringLiteral("Clicca qui per inviare  un ticket al servizio assistenza"));
+    ButtonAssistenza->setToolTip(QStringLiteral("Clicca qui per inviare un ticket al servizio assistenza"));
     Azioni->addStretch();
 
     StatusBar = new QStatusBar(this);

@@ -276,15 +276,15 @@ bool TRipresaAscii::Importa(const QString& NomeFile) {
         if (Fase)
             Fase(Testo);
     };
-    MostraFase(QStringLiteral(" Elaborazione in corso : quadri               "));
+    MostraFase(QStringLiteral(" Elaborazione in corso: quadri               "));
     bool Ok = RipresaDaAscii(NomeFile, 1);
     if (Ok) {
-        MostraFase(QStringLiteral(" Elaborazione in corso : anagrafica centrale  "));
+        MostraFase(QStringLiteral(" Elaborazione in corso: anagrafica centrale  "));
         const QString Aun = FileCompagno(NomeFile, QStringLiteral("aun"));
         Ok = Aun.isEmpty() || RipresaDaAsciiPerAU(Aun, 0);
     }
     if (Ok) {
-        MostraFase(QStringLiteral(" Elaborazione in corso : altri dati anagrafici"));
+        MostraFase(QStringLiteral(" Elaborazione in corso: altri dati anagrafici"));
         const QString Au2 = FileCompagno(NomeFile, QStringLiteral("au2"));
         Ok = Au2.isEmpty() || RipresaDaAsciiPerAU(Au2, 500);
     }

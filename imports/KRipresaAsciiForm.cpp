@@ -35,7 +35,7 @@ TFormAscii::TFormAscii(QWidget* Parent) : QDialog(Parent) {
     Riga->addWidget(Sfoglia);
     Riga->addWidget(Button1);
 
-    cxLabel1 = new QLabel(QStringLiteral(" Elaborazione in corso : "), this);
+    cxLabel1 = new QLabel(QStringLiteral(" Elaborazione in corso: "), this);
     cxLabel1->setObjectName(QStringLiteral("cxLabel1"));
     cxLabel1->setVisible(false);
 

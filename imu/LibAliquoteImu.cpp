@@ -583,7 +583,7 @@ namespace {
 void SegnalaCaricamento(const QString& Codice, const QString& Nome, const QString& Provincia, const QString& Ultimo) {
     SegnalaEccezioneParametri(QStringLiteral("CaricaFileXML"),
                               {QStringLiteral("Codice comune: ") + Codice, QStringLiteral("Comune: ") + Nome,
-                               QStringLiteral("Provincia: ") + Provincia, QStringLiteral("Valore : ") + Ultimo.left(200)});
+                               QStringLiteral("Provincia: ") + Provincia, QStringLiteral("Valore: ") + Ultimo.left(200)});
 }
 
 // The requested municipalities of the extract, in the file's order, read in one pass over the

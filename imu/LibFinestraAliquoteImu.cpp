@@ -169,7 +169,7 @@ QWidget* TAliquoteImuForm::CreaPagina(TPaginaAliquoteImu Pagina) {
         }
         if (campo == caComuneStato)
             controllo->setToolTip(QStringLiteral("Se lo stato è \"non validato\", significa che i dati inseriti non "
-                                                 "sono aggiornati, in quanto  presenti delibere/regolamenti non "
+                                                 "sono aggiornati, in quanto presenti delibere/regolamenti non "
                                                  "ancora assegnati"));
         controllo->setObjectName(QString::fromLatin1(d.Colonna));
         FControlli[campo] = controllo;

@@ -385,7 +385,7 @@ int TotaleGiorniPossessoImmobile(const TTabellaImmobili& T, const char* ColonnaG
 bool PeriodiDaDate(int IdMaskData, int IdMaskAcquisto, int IdMaskCessione, TPeriodiImmobile& Periodi) {
     // The tax year's periods come from the return of the year after, due by the end of April.
     if (IsDataSuccessiva(GetMaskString(IdMaskData).trimmed(), QStringLiteral("30/04/2026"))) {
-        ViewMessaggioStr(QStringLiteral("Attenzione : data maggiore dell'anno della dichiarazione"), {}, mtInformation);
+        ViewMessaggioStr(QStringLiteral("Attenzione: data maggiore dell'anno della dichiarazione"), {}, mtInformation);
         SetFocusMaskObj(IdMaskData);
     }
     return AssegnaPeriodiDaDate(GetMaskString(IdMaskAcquisto).trimmed(), GetMaskString(IdMaskCessione).trimmed(), 2025,
@@ -449,7 +449,7 @@ void VerificaCodiciAliquota(const TCampiAliquota& C, const QString& Tabella) {
         SetMaskString(C.SubCodice, QString());
     if (!TrovaSubCodice(q, GetMaskString(C.SubCodice).trimmed()) && !GetMaskRicalcolo() &&
         GetMaskString(C.SoggettoImu).trimmed() == X)
-        ViewMessaggioStr(QStringLiteral("Attenzione : codice e/o subcodice aliquota assenti in tabella aliquote"), {},
+        ViewMessaggioStr(QStringLiteral("Attenzione: codice e/o subcodice aliquota assenti in tabella aliquote"), {},
                          mtInformation);
 }
 
@@ -579,7 +579,7 @@ bool SelezionaImmobilePrincipale(const TTabellaImmobili& T, QString& ValoreIngre
         const QString scelto = GetValoreCampo(q, campoId, QString()).toString().trimmed();
         if (scelto.isEmpty() || (!IsEditModeInserimento() && scelto == ValoreIngresso))
             return false;
-        const QString domanda = QStringLiteral("Attenzione : verranno ripresi tutti i dati dal ") + L(T.Nome) +
+        const QString domanda = QStringLiteral("Attenzione: verranno ripresi tutti i dati dal ") + L(T.Nome) +
                                 QStringLiteral(" principale\n\rContinuare ? ");
         const QStringList siNo = {QStringLiteral("SI"), QStringLiteral("NO")};
         if (ViewQueryMessaggio(domanda, {}, mtConfirmation, {mbYes, mbNo}, mbNo, siNo) != mrYes)

@@ -298,7 +298,7 @@ void LeggiContestoDetrazione() {
 void CalcoloImuCampi() {
     if (HaTesto(S(SoggettoImu))) {
         if (S(Categoria).isEmpty() && F(Rendita) > 0)
-            ViewMessaggioStr(QStringLiteral("IMU non calcolabile : impostare la categoria catastale"), {}, mtInformation);
+            ViewMessaggioStr(QStringLiteral("IMU non calcolabile: impostare la categoria catastale"), {}, mtInformation);
         // The kind the defaults give decides the base rate that the rates lookup writes.
         ScriviPredefiniti(PreparaCalcoloImu(LeggiDatiImu()));
         DeterminoAliquotaIMU();
@@ -532,7 +532,7 @@ int IngressoCampo(int IdMask) {
         return 0;
     case Acquisto: case Cessione:
         DisplayInfoMask(true, QStringLiteral("Impostando la data di acquisto e/o la data di cessione verranno "
-                                             "assegnati automaticamente i seguenti campi : Soggetto ad Irpef ( o "
+                                             "assegnati automaticamente i seguenti campi: Soggetto ad Irpef ( o "
                                              "Soggetto a reddito d'impresa ), Soggetto ad IMU, Giorni di possesso "
                                              "Irpef, Mesi primo e secondo semestre IMU"));
         return 0;
@@ -969,7 +969,7 @@ void VerificaCodiciAliquotaFabbricati() {
     for (d->First(); !d->Eof() && !trovato; d->Next())
         trovato = Uguale(GetValoreCampo(d, QStringLiteral("d_coddetraz"), QString()).toString().trimmed(), codice);
     if (!trovato && !GetMaskRicalcolo() && S(SoggettoImu) == X)
-        ViewMessaggioStr(QStringLiteral("Attenzione : codice detrazione assente in tabella aliquote"), {}, mtInformation);
+        ViewMessaggioStr(QStringLiteral("Attenzione: codice detrazione assente in tabella aliquote"), {}, mtInformation);
 }
 
 void CaricaCodiciAliquotaFabbricati() {

@@ -293,7 +293,7 @@ int IngressoCampo(int IdMask) {
         return continuazione ? 1 : 0;
     case Acquisto: case Cessione:
         DisplayInfoMask(true, QStringLiteral("Impostando la data di acquisto e/o la data di cessione verranno "
-                                             "assegnati automaticamente i seguenti campi : Soggetto ad Irpef, "
+                                             "assegnati automaticamente i seguenti campi: Soggetto ad Irpef, "
                                              "Soggetto ad ICI, Giorni di possesso Irpef, Mesi primo e secondo "
                                              "semestre ICI"));
         return 0;

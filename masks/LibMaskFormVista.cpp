@@ -339,7 +339,7 @@ void TFinestraMaskForm::CreaRibbon() {
     AggiungiBottone(BarOperazioni, bmCalcolatrice, QStringLiteral("Calcolatrice"), QStringLiteral("Calcolatrice (F3)"),
                     18);
     AggiungiBottone(BarOperazioni, bmCreaCodFisc, QStringLiteral("Crea C.F."),
-                    QStringLiteral("Crea codice fiscale  (F12)"), 12);
+                    QStringLiteral("Crea codice fiscale (F12)"), 12);
     ButtonNuovaRichiesta = AddBarButton(BarRintraccioImmobili, QStringLiteral("Nuova richiesta"), 0, 30, true, true,
                                         true, 2, {});
     ButtonAggiorna = AddBarButton(BarRintraccioImmobili, QStringLiteral("Aggiorna"), 0, 59, true, true, true, 2, {});

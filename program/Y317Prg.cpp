@@ -32,7 +32,7 @@ constexpr int IdResLM = 9;
 void MessaggioGestioneImmobili() {
     // Line breaks of this message are LF then CR, as the property procedure's own texts.
     const QString a = QStringLiteral("\n\r");
-    ViewMessaggioStr(QStringLiteral("ATTENZIONE : ") + a + a +
+    ViewMessaggioStr(QStringLiteral("ATTENZIONE: ") + a + a +
                          QStringLiteral("prima di poter proseguire è necessario") + a +
                          QStringLiteral("aver installato ed ESEGUITO la procedura Gestione immobili"),
                      PrgConf.AppInfo.Titolo, mtInformation);

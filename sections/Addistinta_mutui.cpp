@@ -189,7 +189,7 @@ public:
         EditTotale->setAlignment(Qt::AlignRight);
         totale->addWidget(EditTotale);
         layout->addLayout(totale);
-        layout->addWidget(new QLabel(QStringLiteral("ATTENZIONE : Se il mutuo non eccede il costo sostenuto per "
+        layout->addWidget(new QLabel(QStringLiteral("ATTENZIONE: Se il mutuo non eccede il costo sostenuto per "
                                                     "l’acquisto dell’immobile compilare solo gli \"Interessi\" e la "
                                                     "\"% Possesso\""),
                                      this));

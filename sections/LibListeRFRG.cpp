@@ -115,7 +115,7 @@ constexpr TCodiceElenco AltreVariazioniAumento[] = {
            "dell’associazione a cui affluiscono, in quanto indeducibili ai sensi dell’art. 99, comma 3, del TUIR"},
     {"29", "l’ammontare dei costi e delle spese sostenute relative all’attività di noleggio occasionale di "
            "imbarcazioni e navi da diporto per cui è stata richiesta l’applicazione dell’imposta sostitutiva di "
-           "cui all’art. 49-bis del  decreto legislativo 18 luglio 2005, n. 171"},
+           "cui all’art. 49-bis del decreto legislativo 18 luglio 2005, n. 171"},
     {"30", "gli utili che sono stati oggetto di agevolazione per le imprese che hanno sottoscritto o aderito a "
            "un contratto di rete, nell’ipotesi in cui, ai sensi dell’articolo 42, comma 2-quater del D.L. n. 78 "
            "del 2010, nel periodo d’imposta oggetto della presente dichiarazione, la riserva appositamente "

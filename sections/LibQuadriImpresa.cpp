@@ -298,7 +298,7 @@ int GestioneCampo(const TQuadroImpresa& Q, int IdMask, TFaseCampo Fase) {
         S(Q.Familiari, 50);
     } else if (Fase == fcUscita && IdMask == CausaEsclusione && Stato.ISA &&
                !GetMaskString(CausaEsclusione).isEmpty()) {
-        ViewMessaggioStr(QStringLiteral("Attenzione : presenza contemporanea di causa di\n\resclusione e di casella "
+        ViewMessaggioStr(QStringLiteral("Attenzione: presenza contemporanea di causa di\n\resclusione e di casella "
                                         "\"ISA\" barrata nel frontespizio"),
                          {}, mtInformation);
     } else if (Fase == fcBottone && IdMask == ImportoDaISA) {

@@ -254,7 +254,7 @@ TValoriFC CalcolaFC(const TValoriFC& Valori) {
 QStringList AvvisiCoppieFC(std::span<const TCoppiaIncompletaFC> Coppie) {
     QStringList avvisi;
     for (const TCoppiaIncompletaFC& c : Coppie)
-        avvisi << QStringLiteral("Attenzione : nel rigo FC%1\n\r%2")
+        avvisi << QStringLiteral("Attenzione: nel rigo FC%1\n\r%2")
                       .arg(c.Rigo)
                       .arg(c.SenzaCodice ? QStringLiteral("è presente un importo in assenza del codice")
                                          : QStringLiteral("è presente un codice in assenza dell'importo"));

@@ -301,10 +301,10 @@ void ControllaMediaPonderata(const QString& CodFisc) {
     if (!m || m->Mesi <= MesiAnno)
         return;
     const QString aCapo = QStringLiteral("\r\n");
-    QString testo = QStringLiteral("Attenzione") + aCapo + aCapo + QStringLiteral("La media ponderata dei mesi a carico di : ") +
+    QString testo = QStringLiteral("Attenzione") + aCapo + aCapo + QStringLiteral("La media ponderata dei mesi a carico di: ") +
                     aCapo + CodFisc + aCapo + QStringLiteral("su tutte le dichiarazioni presenti ") + aCapo +
                     QStringLiteral("in archivio supera i 12 mesi. ") + aCapo +
-                    QStringLiteral("Verificare il prospetto dei familiari delle seguenti dichiarazioni : ") + aCapo;
+                    QStringLiteral("Verificare il prospetto dei familiari delle seguenti dichiarazioni: ") + aCapo;
     for (const QString& key1 : m->Dichiarazioni)
         testo += aCapo + key1;
     ViewMessaggioStr(testo, {}, mtInformation);
@@ -681,7 +681,7 @@ void ControlliRighi(TTestiControllo& Testi) {
         percentualeErrata = percentualeErrata || !PercentualeAltroAmmessa(percentuale);
     }
     if (altriIncompleti)
-        Testi.Errore(QStringLiteral("Altri familiari a carico : Codice fiscale e/o percentuali assenti."));
+        Testi.Errore(QStringLiteral("Altri familiari a carico: Codice fiscale e/o percentuali assenti."));
     if (percentualeErrata)
         Testi.Errore(QStringLiteral("Percentuale errata per altro familiare. Nel caso in cui il familiare è a carico fra più persone, "
                                     "la percentuale deve essere uguale tra i soggetti che ne hanno diritto."));

@@ -144,7 +144,7 @@ constexpr TCodiceElenco ElencoAnomalie5x1000[] = {
     {"2", "(unica firma su più caselle)"},
     {"3", "(segno non riconducibile a firma)"},
     {"4", "(presenza del codice fiscale in assenza della firma nel relativo riquadro)"},
-    {"5", "(contestuale presenza dell'anomalia \"2\" e dell'anomalia \"4\" - presenza  di più firme ed indicazione del "
+    {"5", "(contestuale presenza dell'anomalia \"2\" e dell'anomalia \"4\" - presenza di più firme ed indicazione del "
           "codice fiscale in un riquadro nel quale risulta assente la firma )"}};
 
 constexpr TCodiceElenco ElencoCanone[] = {
@@ -326,7 +326,7 @@ int Ingresso(int IdMask) {
         SetMaskStringRange(IdMask, InizioDate, FormatoData(Oggi()));
         return 0;
     case frDomicilioDiverso:
-        DisplayInfoMask(true, QStringLiteral("Barrare la casella se il domicilio fiscale è diverso dalla  residenza "
+        DisplayInfoMask(true, QStringLiteral("Barrare la casella se il domicilio fiscale è diverso dalla residenza "
                                              "anagrafica"));
         return 0;
     case frPrimaDichiarazione:

@@ -240,7 +240,7 @@ int GestioneCampo(int IdMask, int Param, TFaseCampo Fase) {
         if (Fase == fcIngresso)
             CaricaElencoCodici(IdMask, ListaCauseEsclusioneISA);
         else if (Fase == fcUscita && Stato.ISA && !GetMaskString(reCausaEsclusione).isEmpty())
-            ViewMessaggioStr(QStringLiteral("Attenzione : presenza contemporanea di causa di\n\resclusione e di "
+            ViewMessaggioStr(QStringLiteral("Attenzione: presenza contemporanea di causa di\n\resclusione e di "
                                             "casella \"ISA\" barrata nel frontespizio"),
                              {}, mtInformation);
         return 0;

@@ -218,11 +218,11 @@ struct TPrefissi {
 };
 TPrefissi Prefissi() {
     if (ModelloZOV())
-        return {"Rigo RP1 ", "Rigo RP6 ", "Rigo RP8 - RP13 ", "Rigo RP14 ", "Rigo RP22 ", "Rigo RP26 ", "Rigo RP32 ",
-                "Rigo RP34 ", "Rigo RP80 ", "Rigo RP83 "};
+        return {"Rigo RP1", "Rigo RP6", "Rigo RP8 - RP13", "Rigo RP14", "Rigo RP22", "Rigo RP26", "Rigo RP32",
+                "Rigo RP34", "Rigo RP80", "Rigo RP83"};
     if (Modello730())
-        return {"Rigo E1 ", "Rigo E6 ", "Rigo E8 - E10 ", "Rigo E14 ", "Rigo E22 ", "Rigo E26 ", "Rigo E32 ",
-                "Rigo E34 ", "Rigo E80 ", "Rigo E83 "};
+        return {"Rigo E1", "Rigo E6", "Rigo E8 - E10", "Rigo E14", "Rigo E22", "Rigo E26", "Rigo E32",
+                "Rigo E34", "Rigo E80", "Rigo E83"};
     return {};
 }
 
@@ -944,7 +944,7 @@ void VerificaIntervalloData(int IdMask, const QString& Inizio, const QString& Fi
     const QString d = S(IdMask);
     if (IsValidDateStr(d) && !IsDataSuccessiva(Inizio, d) && !IsDataSuccessiva(d, Fine))
         return;
-    ViewMessaggio({QStringLiteral("Attenzione : la data deve essere compresa tra ") + Inizio + QStringLiteral(" e ") + Fine},
+    ViewMessaggio({QStringLiteral("Attenzione: la data deve essere compresa tra ") + Inizio + QStringLiteral(" e ") + Fine},
                   {}, mtInformation);
     SetFocusMaskObj(IdMask);
 }
@@ -961,7 +961,7 @@ void UscitaCodiceSpesa(const TRigoSpesa& R) {
     if (!vecchio.isEmpty() && codice != vecchio) {
         if (RigheDistinta(R, vecchio) > 0) {
             ViewMessaggioStr(
-                QStringLiteral("E' stato modificato il codice onere. Verificare la distinta compilata per il codice : ") +
+                QStringLiteral("E' stato modificato il codice onere. Verificare la distinta compilata per il codice: ") +
                 vecchio);
             if (!codice.isEmpty() && RigheDistinta(R, codice) > 0)
                 SetFocusMaskObj(R.Spesa);
@@ -1306,20 +1306,20 @@ void VerificaLimiteFigli(TTestiControllo& T, const char* Routine, int Modo, int 
 
 void VerificaLimiteMaterna(TTestiControllo& T) {
     VerificaLimiteFigli(T, "VerificaLimiteMaterna", 0, 12, QStringLiteral(": Il numero delle spese scolastiche è maggiore "),
-                        QStringLiteral("del numero dei familiari : "));
+                        QStringLiteral("del numero dei familiari: "));
 }
 void VerificaLimiteSpeseSportive(TTestiControllo& T) {
     VerificaLimiteFigli(T, "VerificaLimiteSpeseSportive", 1, 16, QStringLiteral(": Il numero delle spese sportive è maggiore "),
-                        QStringLiteral("del numero dei figli tra 5 e 18 anni : "));
+                        QStringLiteral("del numero dei figli tra 5 e 18 anni: "));
 }
 void VerificaLimiteAsiloNido(TTestiControllo& T) {
     VerificaLimiteFigli(T, "VerificaLimiteAsiloNido", 2, 33, QStringLiteral(": Il numero delle spese per asilo è maggiore "),
-                        QStringLiteral("del numero dei figli minori di tre anni : "));
+                        QStringLiteral("del numero dei figli minori di tre anni: "));
 }
 void VerificaLimiteMusica(TTestiControllo& T) {
     VerificaLimiteFigli(T, "VerificaLimiteMusica", 3, 45,
                         QStringLiteral(": Il numero delle spese per iscrizione AFAM è maggiore "),
-                        QStringLiteral("del numero dei figli tra 5 e 18 anni : "));
+                        QStringLiteral("del numero dei figli tra 5 e 18 anni: "));
 }
 
 void VerificaLimiteAbitazioniInLocazione(TTestiControllo& T) {

@@ -368,7 +368,7 @@ TRisultatoRU CalcolaRU(const TDatiRU& Dati) {
 QString AvvisoAzzeratiRU(const QString& Azzerati) {
     if (Azzerati.isEmpty())
         return {};
-    return QStringLiteral("I seguenti righi sono stati azzerati\n\rperchè risultano negativi : \n\r\n\r") + Azzerati;
+    return QStringLiteral("I seguenti righi sono stati azzerati\n\rperchè risultano negativi: \n\r\n\r") + Azzerati;
 }
 
 const TDescrittoreQuadro& QuadroRU() {

@@ -322,7 +322,7 @@ bool ConMesi(int Codice) {
 // Warnings only: the element is saved all the same.
 int ControlloSalvataggio() {
     const auto avvisa = [](int Modulo, const char* Cosa) {
-        ViewMessaggioStr(QStringLiteral("Attenzione : Rigo ") + QString::number(Modulo) + QStringLiteral(" - Indicare i ") +
+        ViewMessaggioStr(QStringLiteral("Attenzione: Rigo ") + QString::number(Modulo) + QStringLiteral(" - Indicare i ") +
                              QLatin1String(Cosa),
                          {}, mtInformation);
     };

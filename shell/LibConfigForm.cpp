@@ -72,7 +72,7 @@ TConfigForm::TConfigForm(QWidget* Parent) : QDialog(Parent) {
     ButtonApplicazione =
         NuovoPulsante(QStringLiteral("ButtonApplicazione"), QStringLiteral("Applicazione"), Selezione);
     ButtonUtenteApplicazione = NuovoPulsante(QStringLiteral("ButtonUtenteApplicazione"),
-                                             QStringLiteral("Applicazione  utente"), Selezione);
+                                             QStringLiteral("Applicazione utente"), Selezione);
     for (QPushButton* b : {ButtonGenerale, ButtonUtente, ButtonApplicazione, ButtonUtenteApplicazione}) {
         b->setCheckable(true);
         LayoutSelezione->addWidget(b);
@@ -380,7 +380,7 @@ void TConfigForm::FormShow() {
             FMostrati.insert(d.Identificativo, ValoreMostrato(d));
         }
 
-    LabelPathBackup->setText(QStringLiteral("Percorso di backup predefinito : ") + GetDirectoryBackup());
+    LabelPathBackup->setText(QStringLiteral("Percorso di backup predefinito: ") + GetDirectoryBackup());
     const QString Database = EsisteSessioneDB() ? GetNomeDatabase() : QString();
     Controllo<QRadioButton>(QStringLiteral("RadioButtonBackupPredefinito"))
         ->setText(QStringLiteral("Solo database predefinito (") + Database + u')');

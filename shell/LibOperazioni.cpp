@@ -35,7 +35,7 @@ std::optional<bool> TraceLogPresente(const QString& Tabella, const QString& Iden
     } catch (...) {
         SegnalaEccezioneParametri(
             QStringLiteral("EsisteTraceLog"),
-            {QStringLiteral("Identificativo: ") + Identificativo, QStringLiteral("SQL : ") + sql});
+            {QStringLiteral("Identificativo: ") + Identificativo, QStringLiteral("SQL: ") + sql});
         return std::nullopt;
     }
 }

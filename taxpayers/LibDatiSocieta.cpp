@@ -43,7 +43,7 @@ constexpr qint64 MassimoParteMaster = 64 * 1024 * 1024;
 constexpr int RigheCariche[gcNumeroGriglie][3] = {{1, 1, 1}, {0, 5, 1}, {0, 10, 10}, {1, 1, 1},
                                                   {5, 5, 5}, {2, 2, 2}, {1, 1, 1}};
 
-const QString Attesa = QStringLiteral("... Elaborazione ...  Attendere prego ...");
+const QString Attesa = QStringLiteral("... Elaborazione ... Attendere prego ...");
 
 // A number of the share grid: blanks removed and "." read as the decimal comma. Only plain
 // decimal numbers of the grid's size count; anything else is 0, so that every total stays a

@@ -320,8 +320,8 @@ qint32 IngressoCampo(int IdMask) {
     case cdContabilitaSeparata:
         DisplayInfoMask(true, QStringLiteral(
             "I contribuenti con contabilità separate (art. 36) devono presentare il frontespizio (della "
-            "dichiarazione) ed un modulo per ogni contabilità separata.  I quadri VC, VD, VH, VK, VX e VO nonchè la "
-            "sezione 4 del quadro VA e la sezione 2 del quadro VL vanno compilati  una sola volta sul primo modulo, "
+            "dichiarazione) ed un modulo per ogni contabilità separata. I quadri VC, VD, VH, VK, VX e VO nonchè la "
+            "sezione 4 del quadro VA e la sezione 2 del quadro VL vanno compilati una sola volta sul primo modulo, "
             "indicandovi i dati riepilogativi di tutte le attività. "));
         return 0;
     case caStatoEstero:

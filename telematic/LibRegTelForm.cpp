@@ -338,7 +338,7 @@ TRegTelForm::TRegTelForm(bool ProdottoInstallato, QWidget* Parent)
 
     auto* azioni = new QHBoxLayout;
     ButtonSalva = new QPushButton(QStringLiteral("Salva modifiche"), this);
-    ButtonEsporta = new QPushButton(QStringLiteral("Esporta  tutto"), this);
+    ButtonEsporta = new QPushButton(QStringLiteral("Esporta tutto"), this);
     ButtonSendora = new QPushButton(QStringLiteral("Esporta in Sendora"), this);
     azioni->addWidget(ButtonSalva);
     azioni->addWidget(ButtonEsporta);

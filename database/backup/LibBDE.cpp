@@ -134,7 +134,7 @@ TVirtualTable* QueryDBF(const QString& SQL) {
         return V;
     } catch (...) {
         delete V;
-        SegnalaEccezioneParametri(QStringLiteral("QueryDBF"), {QStringLiteral("SQL :") + SQL});
+        SegnalaEccezioneParametri(QStringLiteral("QueryDBF"), {QStringLiteral("SQL:") + SQL});
         return nullptr;
     }
 }

@@ -185,14 +185,14 @@ bool TUniDB::BackupDatabase(const QString& NomeDatabase, const QString& BackupFi
         return false;
     if (NomeDatabase.isEmpty()) {
         Messaggio({QStringLiteral("Funzione BackupDatabase: Nome database non assegnato"),
-                   QStringLiteral("Backup file : ") + BackupFile, QStringLiteral("Nome: ") + Nome,
+                   QStringLiteral("Backup file: ") + BackupFile, QStringLiteral("Nome: ") + Nome,
                    QStringLiteral("Descrizione: ") + Descrizione},
                   mtInformation);
         return false;
     }
     if (BackupFile.isEmpty()) {
         Messaggio({QStringLiteral("Funzione BackupDatabase: Backup file non assegnato"),
-                   QStringLiteral("Nome database : ") + NomeDatabase, QStringLiteral("Nome: ") + Nome,
+                   QStringLiteral("Nome database: ") + NomeDatabase, QStringLiteral("Nome: ") + Nome,
                    QStringLiteral("Descrizione: ") + Descrizione},
                   mtInformation);
         return false;

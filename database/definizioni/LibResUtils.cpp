@@ -488,7 +488,7 @@ QString ReadStringResEsterna(const QString& NomeFileInf, int ModoErrore, int IdR
 QString GetNomeTabellaResEsterna(int IdRes, int ModoErrore, const QString& NomeFileInf) {
     const QString routine = QStringLiteral("GetNomeTabellaResEsterna");
     const QString righeInf = QStringLiteral("Nome file inf: ") + NomeFileInf;
-    const QString righeId = QStringLiteral("IdRes : ") + QString::number(IdRes);
+    const QString righeId = QStringLiteral("IdRes: ") + QString::number(IdRes);
     QString nome =
         ReadStringResEsterna(NomeFileInf, ModoErrore, IdRes, GLOBALE, QStringLiteral("FileDBF"), QString())
             .toLower();

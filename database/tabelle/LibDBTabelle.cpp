@@ -74,7 +74,7 @@ TListaCampiDef ListaDaDefinizione(const TIniFile& FileRes, const QStringList& In
         Campo.Tipo = TUniDB::ParadoxToTipoCampo(Lettera);
         if (Campo.Tipo == tcUnknown) {
             Messaggio(Intestazione + QStringList{QStringLiteral("Index: ") + QString::number(i),
-                                                 QStringLiteral("Nome campo : ") + Sezioni[i],
+                                                 QStringLiteral("Nome campo: ") + Sezioni[i],
                                                  QStringLiteral("Tipo campo non trovato: ") + Lettera},
                       mtInformation);
             break;
@@ -259,7 +259,7 @@ QString TUniDB::ListaCampiToSQL(const TListaCampiDef& ListaCampi) {
                                      : TipoSQLCampo(Campo);
             if (Tipo.isEmpty()) {
                 Messaggio({QStringLiteral("Nome funzione: ListaCampiToSQL"),
-                           QStringLiteral("Nome campo : ") + Campo.Nome,
+                           QStringLiteral("Nome campo: ") + Campo.Nome,
                            QStringLiteral("Tipo campo non trovato")},
                           mtInformation);
                 return {};
@@ -731,7 +731,7 @@ bool TUniDB::CreaVincoliTabella(const QString& NomeTabella) {
             if (!Info) {
                 Messaggio({QStringLiteral("Nome funzione: CreaVincoliTabella"),
                            QStringLiteral("Nome tabella: ") + NomeTabella,
-                           QStringLiteral("Nome campo : ") + c.Nome,
+                           QStringLiteral("Nome campo: ") + c.Nome,
                            QStringLiteral("Tipo campo non trovato")},
                           mtInformation);
                 return false;

@@ -300,7 +300,7 @@ TEST_P(TestLibPrnPDFForm, RaccoltaDeiDocumentiProdotti) {
     QString Uscita;
     ASSERT_TRUE(FastInizializzaPdf(QStringLiteral("ZOV"), QStringLiteral("NESSUNA"), {}, false, 0, Uscita));
     FastGeneraMostraPdf(Uscita, {});
-    EXPECT_TRUE(DialogoMostrato(QStringLiteral("File non trovato : ") + Uscita));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("File non trovato: ") + Uscita));
 }
 
 TEST_P(TestLibPrnPDFForm, ArchivioDocuWare) {

@@ -67,7 +67,7 @@ TEST(ResponsabilitaForm, LaSceltaChiudeSubito) {
             auto& f = dynamic_cast<TResponsabilitaForm&>(d);
             EXPECT_EQ(f.windowTitle(), QStringLiteral("Responsabilità"));
             EXPECT_TRUE(
-                f.LabelDichiarazione->text().startsWith(QStringLiteral("Ogni  cura  è stata  posta")));
+                f.LabelDichiarazione->text().startsWith(QStringLiteral("Ogni cura è stata posta")));
             EXPECT_FALSE(f.RadioButtonAccetto->isHidden());
             EXPECT_FALSE(f.RadioButtonNonAccetto->isHidden());
             EXPECT_TRUE(f.ButtonChiudi->isHidden());

@@ -201,7 +201,7 @@ TEST_P(TestIciFabbricati, KindFromTheUseAndCategoriesThatAreNone) {
         EXPECT_FALSE(F.SalvaQuadro());
         F.SetQuadroModificato(false);
     }));
-    const QString nonCalcolabile = QStringLiteral("IMU non calcolabile : impostare la categoria catastale");
+    const QString nonCalcolabile = QStringLiteral("IMU non calcolabile: impostare la categoria catastale");
     const QStringList testi = Testi();
     EXPECT_GE(testi.count(nonCalcolabile), 2) << MessaggiMostrati();
     EXPECT_TRUE(testi.contains(QStringLiteral("Categoria catastale obbligatoria\n\r"))) << MessaggiMostrati();
@@ -432,7 +432,7 @@ TEST_P(TestIciFabbricati, TheRatesTableGivesCodesAndDeductions) {
         F.SetQuadroModificato(false);
     }));
     ASSERT_EQ(Testi().size(), 1) << MessaggiMostrati();
-    EXPECT_EQ(Testi()[0], QStringLiteral("Attenzione : codice detrazione assente in tabella aliquote"));
+    EXPECT_EQ(Testi()[0], QStringLiteral("Attenzione: codice detrazione assente in tabella aliquote"));
 }
 
 // The rent that counts by its code, the whole rent under the flat tax, none for a building that is

@@ -286,7 +286,7 @@ TEST_P(TestIciTerreni, LeavingADateFillsDaysAndMonths) {
         EXPECT_EQ(GetMaskString(MesiPrimo), QStringLiteral("5"));
         F.SetQuadroModificato(false);
     }));
-    EXPECT_EQ(Testi(), QStringList({QStringLiteral("Attenzione : data maggiore dell'anno della dichiarazione"),
+    EXPECT_EQ(Testi(), QStringList({QStringLiteral("Attenzione: data maggiore dell'anno della dichiarazione"),
                                     QStringLiteral("Data acquisto più recente di data cessione")}));
 }
 
@@ -421,7 +421,7 @@ TEST_P(TestIciTerreni, TheRatesTableGivesCodesSubCodesAndTheRate) {
         F.SetQuadroModificato(false);
     }));
     ASSERT_EQ(Testi().size(), 1) << MessaggiMostrati();
-    EXPECT_EQ(Testi()[0], QStringLiteral("Attenzione : codice e/o subcodice aliquota assenti in tabella aliquote"));
+    EXPECT_EQ(Testi()[0], QStringLiteral("Attenzione: codice e/o subcodice aliquota assenti in tabella aliquote"));
 }
 
 // The general recalculation's step: every parcel of the return recomputed with the rates of now,
@@ -487,7 +487,7 @@ TEST_P(TestIciTerreni, ModificaComuniApreLEditorPrimaDellAvviso) {
     Inserisci(tabella, {{"key1", "F205"}, {"key2", "11"}, {"tiporec", "C"}, {"comune", "MILANO"}});
     Terreno(Reale, 1, {{"idterreno", "TE1111111"}, {"codicecomu", "F205"}, {"soggici", "X"}, {"codaliq", "1"}});
     InstallaFinestraMaskForm();
-    const QString avviso = QStringLiteral("Attenzione : codice e/o subcodice aliquota assenti in tabella aliquote");
+    const QString avviso = QStringLiteral("Attenzione: codice e/o subcodice aliquota assenti in tabella aliquote");
     QString comuneDellEditor;
     QStringList primaDellEditor;
     bool maschera = false;

@@ -240,7 +240,7 @@ TEST_P(TestQuadroFamiliari, TheChecksBeforeSaveRefuseOnlyErrors) {
          "deve essere uguale tra i soggetti che ne hanno diritto."},
         {"altro familiare al 16,5 %", Piu(PrimoFiglio, {{113, "A"}, {114, altroFamiliare}, {115, "12"}, {116, "16,5"}}), true, {}},
         {"altro familiare senza codice", Piu(PrimoFiglio, {{113, "A"}, {115, "12"}, {116, "50"}}), false,
-         "Altri familiari a carico : Codice fiscale e/o percentuali assenti."},
+         "Altri familiari a carico: Codice fiscale e/o percentuali assenti."},
         {"coniuge senza codice", {{103, "X"}, {105, "12"}}, false, "Casella coniuge barrata e codice fiscale assente."},
         // A code the registry card refuses (wrong check letter) is refused here too, naming its line.
         {"coniuge con codice errato", {{103, "X"}, {104, "BNCNNA77L62A944X"}, {105, "12"}}, false,
@@ -330,9 +330,9 @@ TEST_P(TestQuadroFamiliari, TheWeightedMonthsAcrossTheArchiveNameEveryReturn) {
         EXPECT_TRUE(Salva({{106, "F"}, {107, figlio}, {108, "12"}, {109, QLatin1String(c.Quota)}, {135, "1"}}))
             << MessaggiMostrati();
         const QString a = QStringLiteral("\r\n");
-        const QString messaggio = "Attenzione" + a + a + "La media ponderata dei mesi a carico di : " + a + figlio + a +
+        const QString messaggio = "Attenzione" + a + a + "La media ponderata dei mesi a carico di: " + a + figlio + a +
                                   "su tutte le dichiarazioni presenti " + a + "in archivio supera i 12 mesi. " + a +
-                                  "Verificare il prospetto dei familiari delle seguenti dichiarazioni : " + a + a + altro + a + Reale;
+                                  "Verificare il prospetto dei familiari delle seguenti dichiarazioni: " + a + a + altro + a + Reale;
         EXPECT_EQ(DialogoMostrato(messaggio), c.Messaggio) << MessaggiMostrati();
     }
     // The code columns are indexed as the definition asks, so that no read takes the whole table.

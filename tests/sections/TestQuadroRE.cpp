@@ -217,7 +217,7 @@ TEST_P(TestQuadroRE, AnExclusionCauseWithTheISABoxIsPointedOut) {
         EXPECT_EQ(GetMaskCountComboBox(reCausaEsclusione), 14);
         V.Esci();
     }));
-    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Attenzione : presenza contemporanea di causa di\n\resclusione e di "
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Attenzione: presenza contemporanea di causa di\n\resclusione e di "
                                                "casella \"ISA\" barrata nel frontespizio")))
         << MessaggiMostrati();
 }

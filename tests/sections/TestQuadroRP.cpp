@@ -375,15 +375,15 @@ TEST_P(TestQuadroRP, TheChecksBeforeSaveRefuseOnlyErrors) {
     };
     const TCaso casi[] = {
         {"rate sotto la soglia", {{103, "X"}, {110, "15493"}}, false,
-         "Rigo RP1 : Casella rate barrata con spese non superiori a 15.493,71"},
+         "Rigo RP1: Casella rate barrata con spese non superiori a 15.493,71"},
         {"rate alla soglia", {{103, "X"}, {110, "15494"}}, true, {}},
-        {"rigo 6 sotto il minimo", {{118, "2"}, {119, "15000"}}, false, "Rigo RP6 : L'importo non può essere inferiore a 15366"},
+        {"rigo 6 sotto il minimo", {{118, "2"}, {119, "15000"}}, false, "Rigo RP6: L'importo non può essere inferiore a 15366"},
         {"tre spese scolastiche", {{123, "12"}, {124, "100"}, {126, "12"}, {127, "100"}, {129, "12"}, {130, "100"}}, true,
-         "Rigo RP8 - RP13 : Il numero delle spese scolastiche è maggiore del numero dei familiari : 2"},
-        {"codice fiscale senza importo", {{151, Reale}}, false, "Rigo RP22 : Presenza del codice fiscale senza importo"},
-        {"codice senza spesa", {{123, "12"}}, false, "Rigo RP8 - RP13 : Presenza di un codice senza importo sostenuto."},
+         "Rigo RP8 - RP13: Il numero delle spese scolastiche è maggiore del numero dei familiari: 2"},
+        {"codice fiscale senza importo", {{151, Reale}}, false, "Rigo RP22: Presenza del codice fiscale senza importo"},
+        {"codice senza spesa", {{123, "12"}}, false, "Rigo RP8 - RP13: Presenza di un codice senza importo sostenuto."},
         {"abitazioni locate oltre il limite", {{177, "01/01/2015"}, {178, "300001"}}, false,
-         "Rigo RP32 : La somma degli importi indicati nella colonna 2 è maggiore del limite massimo di 300.000"},
+         "Rigo RP32: La somma degli importi indicati nella colonna 2 è maggiore del limite massimo di 300.000"},
     };
     for (const TCaso& c : casi) {
         SCOPED_TRACE(c.Nome);
@@ -438,9 +438,9 @@ TEST_P(TestQuadroRP, TheChildrenAreCountedByTheirAge) {
     const TCaso casi[] = {
         {{{123, "16"}, {124, "100"}, {126, "16"}, {127, "100"}}, {}},
         {{{123, "16"}, {124, "100"}, {126, "16"}, {127, "100"}, {129, "16"}, {130, "100"}},
-         "Il numero delle spese sportive è maggiore del numero dei figli tra 5 e 18 anni : 2"},
+         "Il numero delle spese sportive è maggiore del numero dei figli tra 5 e 18 anni: 2"},
         {{{123, "33"}, {124, "100"}, {126, "33"}, {127, "100"}},
-         "Il numero delle spese per asilo è maggiore del numero dei figli minori di tre anni : 1"},
+         "Il numero delle spese per asilo è maggiore del numero dei figli minori di tre anni: 1"},
     };
     for (const TCaso& c : casi) {
         ASSERT_NO_FATAL_FAILURE(Svuota());
@@ -458,7 +458,7 @@ TEST_P(TestQuadroRP, TheChildrenAreCountedByTheirAge) {
 // code of a line with a list.
 TEST_P(TestQuadroRP, TheFieldHandlerChecksDatesAndCodes) {
     ASSERT_NO_FATAL_FAILURE(Elemento(1, {}));
-    const QString avviso = QStringLiteral("Attenzione : la data deve essere compresa tra ");
+    const QString avviso = QStringLiteral("Attenzione: la data deve essere compresa tra ");
     InMaschera([&](TMaskForm& F, TVistaMaskFormTest& V) {
         // The rented homes' line is in a section that opens collapsed.
         SetStatoSezioni({4}, csEspansa, vsVisibile, tsTitoloVisibile);
@@ -487,7 +487,7 @@ TEST_P(TestQuadroRP, TheFieldHandlerChecksDatesAndCodes) {
             ASSERT_TRUE(V.Digita(campo, QString::fromLatin1(codice)));
             V.Esci();
         }
-        EXPECT_TRUE(DialogoMostrato(QStringLiteral("Rigo RP8 - RP13 : Presenza di un codice doppio."))) << MessaggiMostrati();
+        EXPECT_TRUE(DialogoMostrato(QStringLiteral("Rigo RP8 - RP13: Presenza di un codice doppio."))) << MessaggiMostrati();
         // The user, kept at the second code, changes it and then the first: code 12 may repeat.
         RisponditoreTest().Azzera();
         for (const auto& [campo, codice] : {std::pair{126, "12"}, {123, "12"}}) {
@@ -573,7 +573,7 @@ TEST_P(TestQuadroRP, AChangeOfCodeGivesTheLineTheOtherList) {
         ASSERT_TRUE(V.Digita(CodiceRigo8, QStringLiteral("8")));
         V.Esci();
         EXPECT_TRUE(DialogoMostrato(QStringLiteral(
-            "E' stato modificato il codice onere. Verificare la distinta compilata per il codice : 12")))
+            "E' stato modificato il codice onere. Verificare la distinta compilata per il codice: 12")))
             << MessaggiMostrati();
         EXPECT_EQ(immagine(), ImmagineDistintaVuota);
     });
@@ -615,7 +615,7 @@ TEST_P(TestQuadroRP, TheModel730KeepsItsOwnBranch) {
         salvato = F.SalvaMaschera(false, true);
     });
     EXPECT_FALSE(salvato);
-    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Rigo E1 : Casella rate barrata"))) << MessaggiMostrati();
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Rigo E1: Casella rate barrata"))) << MessaggiMostrati();
 }
 
 // ---- The mortgage list ----
