@@ -164,6 +164,8 @@ protected:
     void Scegli(int Voce, const QString& Testo = {}) {
         RisponditoreTest().AccodaFinestra([this, Voce, Testo](QDialog& d) {
             auto& f = dynamic_cast<TInputMessaggioForm&>(d);
+            Titolo = f.windowTitle();
+            Domanda = f.LabelContenuto->text();
             for (int i = 0; i < f.EditInput->count(); ++i)
                 Voci << f.EditInput->itemText(i);
             if (Voce >= 0)
@@ -176,6 +178,7 @@ protected:
     }
     QString Installazione;
     QStringList Voci;
+    QString Titolo, Domanda;
 };
 
 TEST_F(DesktopTelematico, UtenteECartellaDalLog) {
@@ -189,6 +192,9 @@ TEST_F(DesktopTelematico, UtenteECartellaDalLog) {
                                  QStringLiteral("de-luca - ") + Dir.Percorso("dati/de-luca")}));
     EXPECT_EQ(utente, QStringLiteral("luca"));
     EXPECT_EQ(percorso, Dir.Percorso("dati/luca2/"));
+    // A short title and a question that says what is chosen.
+    EXPECT_EQ(Titolo, QStringLiteral("Utente di \"Desktop Telematico\""));
+    EXPECT_EQ(Domanda, QStringLiteral("Scegliere l'utente di \"Desktop Telematico\" e la cartella dei suoi archivi:"));
 
     // A user name with "-" is cut at that sign.
     Scegli(2);
