@@ -1,5 +1,6 @@
 #include "imports/LibImportDichForm.h"
 
+#include "database/backup/LibXMLTabelle.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/definizioni/LibStruttura.h"
 #include "database/sessione/LibDB.h"
@@ -197,12 +198,29 @@ std::optional<QStringList> TImportazioneDichiaranti::CaricaTabelleXml(const QStr
             // Dropped first, so that a failed load leaves nothing to drop.
             if (!UniDB->EliminaTabella(Temporanea))
                 RaiseEccezione(QStringLiteral("Tabella temporanea non eliminata: ") + Temporanea);
+            TValoreRifiutatoXML rifiuto;
             if (!UniDB->XMLToTabella(File, Temporanea, [this](const QString&, int Posizione, int Massimo) {
                     if (Avanzamento)
                         Avanzamento(Posizione, Massimo);
                     return 0;
-                }))
-                RaiseEccezione(QStringLiteral("File xml non caricato nella tabella temporanea: ") + Temporanea);
+                })) {
+                if (rifiuto.Riga == 0)
+                    RaiseEccezione(QStringLiteral("File xml non caricato nella tabella temporanea: ") + Temporanea);
+                // A value the file's column does not take: one message naming where, as the
+                // ASCII import names it.
+                Fine();
+                EliminaTabelleImportate(Caricate);
+                const int IdRes = GetIdResDaNomeTabella(Tabella);
+                const QString quadro =
+                    IdRes >= 0 ? ReadStringRes(IdRes, QStringLiteral("globale"), QStringLiteral("Titolo"), Tabella) : Tabella;
+                ViewMessaggio({QStringLiteral("Importazione non completata"), QStringLiteral("File: ") + File,
+                               QStringLiteral("Quadro: ") + quadro,
+                               QStringLiteral("Riga: ") + QString::number(rifiuto.Riga),
+                               QStringLiteral("Valore non valido per il campo ") + rifiuto.Campo + QStringLiteral(": \"") +
+                                   rifiuto.Valore + u'"'},
+                              {}, mtError);
+                return std::nullopt;
+            }
             // Every taxpayer's rows are looked up by code: without an index each look-up reads the
             // whole file's rows.
             if (EsisteCampo(Temporanea, {QStringLiteral("key1")}) &&

@@ -194,7 +194,12 @@ struct TContenutoXML {
 // reason was already shown (or the user gave up waiting for the file).
 struct TErroreXML {
     QStringList Righe;
+    // A refused value: its row (from 1), column and text.
+    int Riga = 0;
+    QString Campo, Valore;
 };
+
+thread_local TValoreRifiutatoXML* RifiutoAttivo = nullptr;
 
 struct TColonnaXML {
     QString Attributo; // the row attribute that holds the column
@@ -334,6 +339,9 @@ bool LeggiContenutoXML(const QString& NomeFile, TContenutoXML& Contenuto, TError
                     continue;
                 Prossima = i + 1;
                 if (!ValoreDaXML(Attributo.value(), Contenuto.Campi[i], *Tipi[i], Riga[i])) {
+                    Errore.Riga = int(Contenuto.Righe.size() + 1);
+                    Errore.Campo = Colonne[i].Nome;
+                    Errore.Valore = Attributo.value().left(LunghezzaMostrata).toString();
                     Errore.Righe = {QStringLiteral("Valore non valido alla riga ") +
                                         QString::number(Contenuto.Righe.size() + 1),
                                     QStringLiteral("Nome campo: ") + Colonne[i].Nome,
@@ -376,6 +384,12 @@ bool CaricaFileXML(const QString& NomeFunzione, const QString& NomeFile, TConten
     TErroreXML Errore;
     if (!LeggiContenutoXML(NomeFile, Contenuto, Errore, CallBack)) {
         Progresso(CallBack, {}, 0, 0);
+        if (TValoreRifiutatoXML* r = TValoreRifiutatoXML::Attivo(); r && Errore.Riga > 0) {
+            r->Riga = Errore.Riga;
+            r->Campo = Errore.Campo;
+            r->Valore = Errore.Valore;
+            return false;
+        }
         Messaggio(QStringList{QStringLiteral("Nome funzione: ") + NomeFunzione} + Errore.Righe,
                   mtInformation);
         return false;
@@ -531,6 +545,16 @@ bool TUniDB::TabellaToXML(const QString& NomeTabella, const QString& NomeFileXML
 
 // ---------------------------------------------------------------------------------------------
 // Reading
+
+TValoreRifiutatoXML::TValoreRifiutatoXML() : FPrecedente(std::exchange(RifiutoAttivo, this)) {}
+
+TValoreRifiutatoXML::~TValoreRifiutatoXML() {
+    RifiutoAttivo = FPrecedente;
+}
+
+TValoreRifiutatoXML* TValoreRifiutatoXML::Attivo() {
+    return RifiutoAttivo;
+}
 
 TVirtualTable* TUniDB::XMLToTabellaVirtuale(const QString& NomeFileXML,
                                             const TProgressCallBack& ProgressCallBack) {

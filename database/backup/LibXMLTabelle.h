@@ -30,6 +30,24 @@ bool TabellaToXML(const QString& NomeTabella, const QString& NomeFileXML, bool E
 // nullptr after a message.
 TVirtualTable* XMLToTabellaVirtuale(const QString& NomeFileXML,
                                     const TProgressCallBack& ProgressCallBack = {});
+// While one lives, the readers of this thread hand a value they refuse to it instead of showing
+// a message: its caller names the file's place in its own words, once.
+class TValoreRifiutatoXML {
+public:
+    TValoreRifiutatoXML();
+    ~TValoreRifiutatoXML();
+    TValoreRifiutatoXML(const TValoreRifiutatoXML&) = delete;
+    TValoreRifiutatoXML& operator=(const TValoreRifiutatoXML&) = delete;
+    // The row of the file's data (from 1) with the refused value; 0 while none was refused.
+    int Riga = 0;
+    QString Campo;
+    QString Valore;
+    static TValoreRifiutatoXML* Attivo();
+
+private:
+    TValoreRifiutatoXML* FPrecedente;
+};
+
 // Creates the table (it must not exist) and fills it with the file's rows, all or nothing.
 bool XMLToTabella(const QString& NomeFileXML, const QString& NomeTabella,
                   const TProgressCallBack& ProgressCallBack = {});

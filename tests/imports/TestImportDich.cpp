@@ -262,6 +262,32 @@ TEST_P(TestImportDich, ColonnaDiAltroTipoConvertitaPerValore) {
     EXPECT_EQ(Codici(10), (QStringList{A, A + "_2"}));
 }
 
+// A value the file's own column does not take (a number that is not one) is refused in one error
+// message that names the file, the section, the row, the field and the value, and nothing is
+// imported.
+TEST_P(TestImportDich, ValoreRifiutatoInUnSoloMessaggio) {
+    const QString File = Folder + "2025ZOV@" + Tabella(10) + ".xml";
+    QString Testo = QString::fromUtf8(LeggiFileTest(File));
+    ASSERT_TRUE(Testo.contains(R"(importo="2")"));
+    ScriviFileTest(File, Testo.replace(R"(importo="2")", R"(importo="due")").toUtf8());
+    Seleziona({D});
+    EXPECT_FALSE(Importazione.ImportaDichiaranti());
+    // The error, then the run's summary.
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 2u) << MessaggiMostrati();
+    const TRichiestaDialogo& d = RisponditoreTest().Dialoghi().front();
+    EXPECT_EQ(d.Icona, TIconaDialogo::Errore) << MessaggiMostrati();
+    EXPECT_TRUE(DialogoMostrato("Operazione interrotta"));
+    for (const TRichiestaDialogo& m : RisponditoreTest().Dialoghi())
+        for (const char* interno : {"XMLToTabella", "#imp_"})
+            EXPECT_FALSE(m.Testo.contains(QLatin1String(interno))) << MessaggiMostrati();
+    for (const QString& atteso :
+         QStringList{QStringLiteral("File: ") + File, QStringLiteral("Quadro: "), QStringLiteral("Riga: 2"),
+          QStringLiteral("Valore non valido per il campo importo: \"due\"")})
+        EXPECT_TRUE(d.Testo.contains(atteso)) << atteso.toStdString() << "\n" << MessaggiMostrati();
+    for (int IdRes : {3, 10, 22, 0})
+        EXPECT_FALSE(UniDB->EsisteTabella("#imp_" + Tabella(IdRes), false)) << IdRes;
+}
+
 // The window: the list with its marks and counters, the selection buttons, and an import from it.
 TEST_P(TestImportDich, FinestraElencoESelezione) {
     PrgConf.Dirs.ImpExpDich = Folder;
