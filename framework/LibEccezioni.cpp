@@ -211,7 +211,7 @@ void DumpErroriBDE(QStringList* Lista, const EDBEngineError& Errore) {
     *Lista << QLatin1String("Numero di errori: ") + QString::number(Errore.Errori.size()) << QString();
     for (const TErroreDBEngine& e : Errore.Errori) {
         *Lista << QString(40, QLatin1Char('*')) << QLatin1String("Messaggio: ") + e.Messaggio
-               << QLatin1String("Errore: ") + GetTestoErroreBDE(e.ErrorCode)
+               << QLatin1String("Errore : ") + GetTestoErroreBDE(e.ErrorCode)
                << QLatin1String("Categoria: ") + QString::number(e.Category)
                << QLatin1String("Error code: ") + QString::number(e.ErrorCode)
                << QLatin1String("Sub code: ") + QString::number(e.SubCode)
@@ -368,7 +368,7 @@ void RaiseErroreSistema(qint32 Codice, const QString& Messaggio, const QString& 
         suffisso += QLatin1Char(' ') + Messaggio + A_CAPO;
     if (Codice == 0)
         throw EOSError(QStringLiteral("A call to an OS function failed"), 0);
-    throw EOSError(QLatin1String("System Error. Code: ") + QString::number(Codice) + QLatin1Char('.') +
+    throw EOSError(QLatin1String("System Error.  Code: ") + QString::number(Codice) + QLatin1Char('.') +
                        A_CAPO + QString::fromLocal8Bit(std::strerror(Codice)) + suffisso,
                    quint32(Codice));
 }
@@ -383,7 +383,7 @@ void SegnalaErrore(quint8 Modo, const QStringList& Righe, const QString& NomeFun
     if (Modo == 1) {
         QString testo;
         if (!NomeFunzione.isEmpty())
-            testo = QLatin1String("Nome funzione: ") + NomeFunzione + A_CAPO;
+            testo = QLatin1String("Nome funzione : ") + NomeFunzione + A_CAPO;
         ViewMessaggioStr(testo + Righe.join(A_CAPO), QString(), mtError);
         return;
     }

@@ -307,7 +307,7 @@ int EsitoControlliGenerico(const QString& NomeReport) {
     bool ConEsito = false;
     for (const QString& r : *Righe) {
         const QString Minuscola = r.toLower();
-        if (Minuscola.contains(QLatin1String("esito dei controlli: rilevati errori")))
+        if (Minuscola.contains(QLatin1String("esito dei controlli : rilevati errori")))
             return 0;
         ConEsito = ConEsito || Minuscola.contains(QLatin1String("esito dei controlli"));
     }
