@@ -285,7 +285,7 @@ TEST_P(TestLibBackup, BackupSenzaFileONomeNonInviaNulla) {
     RisponditoreTest().Azzera();
     EXPECT_FALSE(BackupDatabase(NomeDatabase(), QString(), QStringLiteral("N"), QStringLiteral("D"), false));
     EXPECT_EQ(TestiMostratiBackup(),
-              QStringLiteral("Funzione BackupDatabase: Backup file non assegnato\r\nNome database : ") +
+              QStringLiteral("Funzione BackupDatabase: Backup file non assegnato\r\nNome database: ") +
                   NomeDatabase() + QStringLiteral("\r\nNome: N\r\nDescrizione: D"));
     RisponditoreTest().Azzera();
     EXPECT_FALSE(BackupDatabase(QString(), File, QStringLiteral("N"), QStringLiteral("D"), false));

@@ -125,7 +125,7 @@ TEST_P(TestIciFabbr, AContinuationIsChosenFromTheListOnly) {
     EXPECT_EQ(mostrate, QList<QStringList>({{"3", "TE3333333"}}));
     const QStringList testi = Testi();
     ASSERT_EQ(testi.size(), 4) << MessaggiMostrati();
-    EXPECT_TRUE(testi[0].startsWith(QStringLiteral("Attenzione : verranno ripresi tutti i dati dal terreno principale")));
+    EXPECT_TRUE(testi[0].startsWith(QStringLiteral("Attenzione: verranno ripresi tutti i dati dal terreno principale")));
     EXPECT_TRUE(testi[1].contains(QStringLiteral("è soggetto anche ad IMU")));
     EXPECT_EQ(testi[2], QStringLiteral("Non è possibile inserire l'identificativo manualmente, selezionare il terreno dall'elenco"));
     EXPECT_EQ(testi[3], QStringLiteral("Identificativo inesistente"));

@@ -277,7 +277,7 @@ TEST_P(TestQuadriImpresa, TheFamilyShareIsLimitedTo50) {
             EXPECT_DOUBLE_EQ(GetMaskFloat(CampiRF::QuoteFamiliari), c.Atteso);
         }));
         EXPECT_EQ(DialogoMostrato(QStringLiteral("Il Totale Quote Familiari non puo' essere superiore al 49%\r\n"
-                                                 "Eccetto per le Imprese  Coniugali,che possono raggiungere\r\n"
+                                                 "Eccetto per le Imprese Coniugali,che possono raggiungere\r\n"
                                                  "il 50%.")),
                   c.Messaggio)
             << MessaggiMostrati();

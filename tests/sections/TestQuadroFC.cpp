@@ -75,9 +75,9 @@ TEST(CalcoloFC, UnAvvisoPerOgniCoppiaIncompleta) {
     EXPECT_EQ(AvvisiCoppieFC({}), QStringList());
     const TCoppiaIncompletaFC coppie[] = {{20, false}, {20, true}, {31, true}};
     EXPECT_EQ(AvvisiCoppieFC(coppie),
-              (QStringList{QStringLiteral("Attenzione : nel rigo FC20\n\rè presente un codice in assenza dell'importo"),
-                           QStringLiteral("Attenzione : nel rigo FC20\n\rè presente un importo in assenza del codice"),
-                           QStringLiteral("Attenzione : nel rigo FC31\n\rè presente un importo in assenza del codice")}));
+              (QStringList{QStringLiteral("Attenzione: nel rigo FC20\n\rè presente un codice in assenza dell'importo"),
+                           QStringLiteral("Attenzione: nel rigo FC20\n\rè presente un importo in assenza del codice"),
+                           QStringLiteral("Attenzione: nel rigo FC31\n\rè presente un importo in assenza del codice")}));
 }
 
 class TestQuadroFC : public TQuadriTest {
@@ -108,9 +108,9 @@ TEST_P(TestQuadroFC, SalvataggioConCoppieIncomplete) {
     EXPECT_TRUE(ApriQuadroFC());
     ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 2u) << MessaggiMostrati();
     EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Testo,
-              QStringLiteral("Attenzione : nel rigo FC20\n\rè presente un codice in assenza dell'importo"));
+              QStringLiteral("Attenzione: nel rigo FC20\n\rè presente un codice in assenza dell'importo"));
     EXPECT_EQ(RisponditoreTest().Dialoghi()[1].Testo,
-              QStringLiteral("Attenzione : nel rigo FC20\n\rè presente un importo in assenza del codice"));
+              QStringLiteral("Attenzione: nel rigo FC20\n\rè presente un importo in assenza del codice"));
     EXPECT_DOUBLE_EQ(ValoreRiga(IdResFC, Estesa, 268), 1100);
     EXPECT_DOUBLE_EQ(ValoreRiga(IdResFC, Reale, 118), 55555);
 

@@ -137,7 +137,7 @@ TEST_P(TestQuadroRD, TheMaskPointsOutTheSharesLimit) {
         V.Esci();
         ASSERT_TRUE(V.ImpostaFocus(cmCampo, GetMaskObj(QuotaFamiliare3)));
         EXPECT_TRUE(DialogoMostrato(QStringLiteral("Il Totale Quote Familiari non puo' essere superiore al 49%\r\n"
-                                                   "Eccetto per le Imprese  Coniugali,che possono raggiungere\r\n"
+                                                   "Eccetto per le Imprese Coniugali,che possono raggiungere\r\n"
                                                    "il 50%.")))
             << MessaggiMostrati();
         EXPECT_EQ(GetMaskFloat(QuotaFamiliare2), 25);

@@ -94,7 +94,7 @@ TEST(CalcoloRU, RiepilogoSoglieEResiduo) {
         EXPECT_TRUE(std::isfinite(v)) << id;
     EXPECT_EQ(AvvisoAzzeratiRU({}), QString());
     EXPECT_EQ(AvvisoAzzeratiRU(QStringLiteral("RU12 - RU515 - ")),
-              QStringLiteral("I seguenti righi sono stati azzerati\n\rperchè risultano negativi : \n\r\n\rRU12 - RU515 - "));
+              QStringLiteral("I seguenti righi sono stati azzerati\n\rperchè risultano negativi: \n\r\n\rRU12 - RU515 - "));
     EXPECT_EQ(CodiciSommatiRU().size(), 45u);
     EXPECT_TRUE(CodiceSommatoRU(QStringLiteral("U5")));
     EXPECT_FALSE(CodiceSommatoRU(QStringLiteral("u5")));

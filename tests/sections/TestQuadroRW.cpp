@@ -315,8 +315,8 @@ TEST_P(TestQuadroRW, AvvisiDelSalvataggio) {
         EXPECT_TRUE(F.SalvaMaschera(false, true)) << MessaggiMostrati();
     }));
     const QStringList testi = TestiDialoghi();
-    EXPECT_TRUE(testi.contains(QStringLiteral("Attenzione : Rigo 1 - Indicare i giorni"))) << MessaggiMostrati();
-    EXPECT_TRUE(testi.contains(QStringLiteral("Attenzione : Rigo 3 - Indicare i mesi"))) << MessaggiMostrati();
+    EXPECT_TRUE(testi.contains(QStringLiteral("Attenzione: Rigo 1 - Indicare i giorni"))) << MessaggiMostrati();
+    EXPECT_TRUE(testi.contains(QStringLiteral("Attenzione: Rigo 3 - Indicare i mesi"))) << MessaggiMostrati();
     EXPECT_EQ(Letto(Estesa, "rw0103"), 1);
 }
 
