@@ -43,6 +43,19 @@ bool CasellaDaStato(const QString& StatoSQ, const int (&IdRes)[3]) {
 namespace LocaliQuadroFrontespizio {
 namespace {
 
+// A box of sections the status text gives as filled is ticked only when one of them holds data in
+// the current return: a computed section saved with nothing in it (an RX of no balances) is in the
+// status, but the supply carries none of its items. A section whose rows cannot be read (reported)
+// keeps what its state says.
+bool CasellaConDati(const QString& StatoSQ, const int (&IdRes)[3]) {
+    for (const int idRes : IdRes) {
+        const int Solo[3] = {idRes, 0, 0};
+        if (CasellaDaStato(StatoSQ, Solo) && QuadroConDati(PrgConf.CurrDich.CodFiscEsteso, idRes).value_or(true))
+            return true;
+    }
+    return false;
+}
+
 constexpr int IdResIntermediari = 201;
 const QString FineAnnoImposta = QStringLiteral("31/12/2025");
 const QString InizioDate = QStringLiteral("01/01/1901");
@@ -536,7 +549,7 @@ QHash<int, QString> CaselleDaiQuadri(const QString& StatoSQ) {
     // A status text too short to hold every section ticks nothing, not even the debts' box.
     const bool statoCompleto = StatoSQ.size() >= 99;
     for (const TCasellaQuadroCompilato& c : CaselleQuadriCompilati)
-        caselle.insert(c.IdMask, Spunta(statoCompleto && CasellaDaStato(StatoSQ, c.IdRes)));
+        caselle.insert(c.IdMask, Spunta(statoCompleto && CasellaConDati(StatoSQ, c.IdRes)));
     caselle.insert(CasellaQuadroDebiti.IdMask, Spunta(statoCompleto && HaDebiti()));
     return caselle;
 }
@@ -569,16 +582,16 @@ std::optional<QStringList> CaselleQuadriDiscordanti(const QString& CodFisc) {
     for (const char* c : ColonneIntegrativa)
         if (!memorizzata(QLatin1String(c)).isEmpty())
             return QStringList{};
-    // A section counts as filled when it holds rows, whatever its stored state says: the sections
+    // A section counts as filled when it holds data, whatever its stored state says: the sections
     // the recalculation makes are written without their state.
     QString stato(LunghezzaStatoQuadri, u'V');
     for (const TCasellaQuadroCompilato& c : CaselleQuadriCompilati)
         for (const int idRes : c.IdRes)
             if (idRes > 0 && EsisteIdRes(idRes)) {
-                const std::optional<int> righe = RigheDichiarante(CodFisc, idRes);
-                if (!righe)
+                const std::optional<bool> dati = QuadroConDati(CodFisc, idRes);
+                if (!dati)
                     return std::nullopt;
-                if (*righe > 0)
+                if (*dati)
                     stato[idRes - 1] = u'C';
             }
     const QHash<int, QString> attese = CaselleDaiQuadri(stato);

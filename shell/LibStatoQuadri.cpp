@@ -12,8 +12,11 @@
 #include "framework/LibUtilsFile.h"
 #include "platform/Ambiente.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 std::function<void(quint32 Msg, qint32 wParam, qint32 lParam)> NotificaMainForm;
 
@@ -625,6 +628,49 @@ std::optional<int> RigheDichiarante(const QString& CodFisc, int IdRes) {
         SegnalaEccezioneParametri(
             QStringLiteral("EsisteDichiarante"),
             {QStringLiteral("CodFisc: ") + CodFisc, QStringLiteral("IdRes: ") + QString::number(IdRes)});
+        return std::nullopt;
+    }
+}
+
+bool ColonnaDiDati(const QString& Colonna) {
+    static const QLatin1String NonDiDati[] = {CampoKey1, CampoKey2, CampoNewStatus, CampoUltModDate, CampoUserName};
+    return std::none_of(std::begin(NonDiDati), std::end(NonDiDati), [&](QLatin1String c) {
+        return Colonna.compare(c, Qt::CaseInsensitive) == 0;
+    });
+}
+
+bool ValoreConDati(const QString& Testo) {
+    const QString t = Testo.trimmed();
+    if (t.isEmpty())
+        return false;
+    // Either engine's text of a decimal ("0.00", "0,00000"); a code such as "A1" is data.
+    bool Numero = false;
+    const double v = QString(t).replace(u',', u'.').toDouble(&Numero);
+    return !Numero || v != 0;
+}
+
+std::optional<bool> QuadroConDati(const QString& CodFisc, int IdRes) {
+    QString Tabella;
+    try {
+        Tabella = GetNomeTabellaDaIdRes(IdRes);
+        if (Tabella.isEmpty())
+            return false;
+        const TQueryAperta q(EseguiQuery(SelectRigheDichiarante(Tabella, CodFisc)));
+        if (!q)
+            return std::nullopt;
+        std::vector<int> Dati;
+        for (int i = 0; i < q->FieldCount(); ++i)
+            if (ColonnaDiDati(q->Fields(i)->FieldName()))
+                Dati.push_back(i);
+        for (q->First(); !q->Eof(); q->Next())
+            for (const int i : Dati)
+                if (ValoreConDati(q->Fields(i)->AsString()))
+                    return true;
+        return false;
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("QuadroConDati"),
+                                  {QStringLiteral("CodFisc: ") + CodFisc, QStringLiteral("IdRes: ") + QString::number(IdRes),
+                                   QStringLiteral("NomeTabella: ") + Tabella});
         return std::nullopt;
     }
 }

@@ -98,6 +98,15 @@ bool EsisteDichiarante(const QString& CodFisc, int IdRes);
 // The taxpayer's rows in the table of that IdRes (0 for a section the model does not hold);
 // nothing when they could not be counted (reported).
 std::optional<int> RigheDichiarante(const QString& CodFisc, int IdRes);
+// Whether a column of a return table holds the section's data: every one but the keys and the
+// row's review flags, change time and user.
+bool ColonnaDiDati(const QString& Colonna);
+// Whether a value read from a section's row is data: not blank and, when a number, not zero (a
+// computed section saved with nothing in it holds zeros).
+bool ValoreConDati(const QString& Testo);
+// Whether the taxpayer's rows of the table of that IdRes hold data in one of their data columns
+// (false for a section the model does not hold); nothing when they could not be read (reported).
+std::optional<bool> QuadroConDati(const QString& CodFisc, int IdRes);
 // Writes the named columns of the taxpayer's central-registry row (IdRes 0); a code without a
 // card gets nothing written and is no failure. Raises when the central registry has no definition.
 bool SetValoriAnagraficaUnica(const QString& CodFisc, const QStringList& NomiCampi,

@@ -5,6 +5,7 @@
 #include "framework/LibGlobals.h"
 #include "framework/LibUtilsMessaggi.h"
 #include "platform/Cp1252.h"
+#include "shell/LibStatoQuadri.h"
 #include "telematic/LibPdfDaTelematico.h"
 
 #include <QDir>
@@ -676,6 +677,12 @@ std::vector<int> TCreaTelematico::ColonneLette(const QString& Nome, const QStrin
         if (Presenti.contains(Colonne[i]))
             Posti[size_t(i)] = AggiungiColonna(t, Colonne[i]);
     return Posti;
+}
+
+std::vector<int> TCreaTelematico::ColonneDiDatiLette(const QString& Nome) {
+    QStringList Dati = NomeIdentificatoreValido(Nome) ? ColonneDellaTabella(Nome) : QStringList();
+    Dati.removeIf([](const QString& c) { return !ColonnaDiDati(c); });
+    return Dati.isEmpty() ? std::vector<int>() : ColonneLette(Nome, Dati);
 }
 
 const QStringList* TCreaTelematico::PrimaRiga(const QString& Nome) {

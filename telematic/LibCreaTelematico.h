@@ -166,6 +166,9 @@ public:
     // values, -1 for a column the table lacks; nothing when the table cannot be read. Asked once
     // per run for each table.
     std::vector<int> ColonneLette(const QString& Tabella, const QStringList& Colonne);
+    // The same for every column of the table that holds a section's data (all but the keys and the
+    // rows' review flags, change time and user).
+    std::vector<int> ColonneDiDatiLette(const QString& Tabella);
     // The current return's first row of a table ColonneLette named, with the same reads ahead:
     // nullptr when the return has no row there. Throws EFornituraTelematica when the read fails.
     const QStringList* PrimaRiga(const QString& Tabella);

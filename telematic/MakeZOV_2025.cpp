@@ -14,6 +14,7 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -484,10 +485,11 @@ QString MakeZOV_2025::CodiceIntermediarioNoto(const QString& Codice) {
 }
 
 struct MakeZOV_2025::TFontiCaselle {
-    // A box and the tables of its sections.
+    // A box, and the tables of its sections with the places of their data columns among the
+    // values read.
     struct TCasella {
         QString Nome;
-        QStringList Tabelle;
+        std::vector<std::pair<QString, std::vector<int>>> Tabelle;
     };
     std::vector<TCasella> Quadri;
     // Land and buildings: the name of RA's and RB's box, the table, the places of soggirpef and
@@ -529,7 +531,7 @@ QHash<QString, QString> MakeZOV_2025::CaselleDaiQuadri() {
             TFontiCaselle::TCasella Casella{Nome, {}};
             for (const int IdRes : c.IdRes)
                 if (const QString t = IdRes > 0 ? GetNomeTabellaDaIdRes(IdRes, 0) : QString(); !t.isEmpty())
-                    Casella.Tabelle << t;
+                    Casella.Tabelle.emplace_back(t, ColonneDiDatiLette(t));
             f->Quadri.push_back(Casella);
         }
         const std::pair<const TCasellaQuadroCompilato*, int> Immobili[] = {{&CasellaQuadroRA, IdResTerreni},
@@ -554,11 +556,17 @@ QHash<QString, QString> MakeZOV_2025::CaselleDaiQuadri() {
     const TFontiCaselle& f = *FFontiCaselle;
     const auto Spunta = [](bool b) { return b ? QStringLiteral("X") : QString(); };
     QHash<QString, QString> Caselle;
+    // A section counts when a row of it holds data: a computed one saved with nothing in it (an RX
+    // of no balances) gives no item, so its box would deny the items the supply carries.
     for (const TFontiCaselle::TCasella& c : f.Quadri) {
-        bool Righe = false;
-        for (const QString& t : c.Tabelle)
-            Righe = Righe || ContaRighe(t) > 0;
-        Caselle.insert(c.Nome, Spunta(Righe));
+        bool Dati = false;
+        for (const auto& [Tabella, Posti] : c.Tabelle)
+            for (const auto& [Key2, Valori] : RigheCorrenti(Tabella)) {
+                Q_UNUSED(Key2);
+                Dati = Dati || std::any_of(Posti.begin(), Posti.end(),
+                                           [&](int p) { return p >= 0 && ValoreConDati(Valori.at(p)); });
+            }
+        Caselle.insert(c.Nome, Spunta(Dati));
     }
     // A row subject to IRPEF that continues no other: the rows the IRPEF computation and the
     // sections RA and RB take.

@@ -251,4 +251,21 @@ TEST_P(TestQuadriCompilati, IQuadriPrimaDelFrontespizio) {
     EXPECT_EQ(CaselleRecordB(), conCodice);
 }
 
+// A return with nothing to settle (no income, so no balance): "Ricalcolo" still computes RX, which
+// holds only zeros. It is computed in the section list, but no box ticks it: the supply carries
+// none of its items, and the stored boxes, record B and the print agree, so the return can be
+// verified.
+TEST_P(TestQuadriCompilati, IQuadriCalcolatiSenzaImportiNonSonoSpuntati) {
+    EXPECT_EQ(SalvaFrontespizio(), QStringList());
+    ApriESalva(109, [](TVistaMaskFormTest& V) { ASSERT_TRUE(V.Digita(106, QStringLiteral("1200"))); });
+    ASSERT_NO_FATAL_FAILURE(Ricalcolo());
+    EXPECT_EQ(StatiCalcolati().mid(1, 2), QStringLiteral("CC")) << "RV, RX";
+    const QStringList spuntate = BoxMemorizzate();
+    EXPECT_TRUE(spuntate.contains(QStringLiteral("qc_rp"))) << spuntate.join(u' ').toStdString();
+    EXPECT_FALSE(spuntate.contains(QStringLiteral("qc_rx"))) << spuntate.join(u' ').toStdString();
+    EXPECT_EQ(CaselleQuadriDiscordanti(Reale), std::optional<QStringList>(QStringList{}));
+    EXPECT_EQ(CaselleRecordB(), Attese(spuntate));
+    EXPECT_EQ(BoxStampate(), spuntate);
+}
+
 } // namespace test_quadri_compilati

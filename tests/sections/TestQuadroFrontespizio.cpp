@@ -15,7 +15,9 @@
 #include "masks/LibMaskObjs.h"
 #include "platform/Risponditore.h"
 #include "program/Y317Prg.h"
+#include "program/ColonneFrontespizio.h"
 #include "program/Y317Servizi.h"
+#include "sections/QuadroRX.h"
 #include "sections/ServiziQuadri.h"
 #include "shell/LibSelezione.h"
 #include "shell/LibServiziEsterni.h"
@@ -24,7 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -260,9 +264,13 @@ TEST_P(TestQuadroFrontespizio, LIntermediarioDallaTabellaFornitori) {
     RipristinaServiziEsterni();
 }
 
-// The boxes as the mask opens: the status text of the return, its land and buildings subject to
-// IRPEF, its debts; a status text too short ticks no section and not the debts.
+// The boxes as the mask opens: the sections the status text gives as filled that hold data, the
+// land and buildings subject to IRPEF, the debts; a status text too short ticks no section and not
+// the debts. A section whose row holds only zeros (RX computed with no balances) ticks nothing.
 TEST_P(TestQuadroFrontespizio, LeCaselleDeiQuadriCompilati) {
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(7, {{"key2", "1"}, {"rc001001", "2"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(19, {{"ra_1", "120"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRX, {{"key2", "1"}, {"rx001001", "0"}, {"rx001002", "0"}}));
     ASSERT_NO_FATAL_FAILURE(InserisciRiga(50, {{"key2", "1"}, {"idterreno", "T1"}, {"soggirpef", "X"}}));
     ASSERT_NO_FATAL_FAILURE(InserisciRiga(51, {{"key2", "1"}, {"idfabbrica", "F1"}, {"soggirpef", "X"}}));
     ASSERT_NO_FATAL_FAILURE(InserisciRiga(28, {{"rb011009", "5"}}));
@@ -274,9 +282,13 @@ TEST_P(TestQuadroFrontespizio, LeCaselleDeiQuadriCompilati) {
             c << GetMaskString(idMask);
         return c;
     };
-    ASSERT_NO_FATAL_FAILURE(ImpostaStato(Reale, Stato({{7, 'C'}, {19, 'R'}, {14, 'O'}, {17, 'V'}})));
+    ASSERT_NO_FATAL_FAILURE(
+        ImpostaStato(Reale, Stato({{7, 'C'}, {19, 'R'}, {14, 'O'}, {17, 'V'}, {IdResRX, 'C'}})));
     EXPECT_TRUE(Apri([&](TMaskForm&, TVistaMaskFormTest&) {
         EXPECT_EQ(caselle(), (QStringList{"X", "X", "X", "X", "", "", "", "X"}));
+        const auto rx = std::find_if(std::begin(CaselleQuadriCompilati), std::end(CaselleQuadriCompilati),
+                                     [](const TCasellaQuadroCompilato& c) { return qstrcmp(c.Quadro, "RX") == 0; });
+        EXPECT_EQ(GetMaskString(rx->IdMask), QString());
     }));
     ASSERT_NO_FATAL_FAILURE(ImpostaStato(Reale, Stato({{7, 'C'}, {19, 'R'}}, 98)));
     EXPECT_TRUE(Apri([&](TMaskForm&, TVistaMaskFormTest&) {
