@@ -680,7 +680,10 @@ std::vector<int> TCreaTelematico::ColonneLette(const QString& Nome, const QStrin
 }
 
 std::vector<int> TCreaTelematico::ColonneDiDatiLette(const QString& Nome) {
-    QStringList Dati = NomeIdentificatoreValido(Nome) ? ColonneDellaTabella(Nome) : QStringList();
+    // A section the database has no table for holds nothing: asked before its columns are read.
+    QStringList Dati = NomeIdentificatoreValido(Nome) && UniDB && UniDB->EsisteTabella(Nome, false)
+                           ? ColonneDellaTabella(Nome)
+                           : QStringList();
     Dati.removeIf([](const QString& c) { return !ColonnaDiDati(c); });
     return Dati.isEmpty() ? std::vector<int>() : ColonneLette(Nome, Dati);
 }

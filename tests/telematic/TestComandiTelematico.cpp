@@ -391,12 +391,15 @@ TEST_P(TestComandiTelematico, FaseFinaleFallita) {
 TEST_P(TestComandiTelematico, SoloRW) {
     PrgConf.Impostazioni.Globale.ControlloTelematico = false;
     // The frontispiece ticks RA and RB from land and a building subject to IRPEF, RP, the
-    // dependants and NR from the status of the sections, and the user ticks the RW box (116).
+    // dependants and NR from the sections holding data, and the user ticks the RW box (116).
     const QString Immobili = QString::fromLatin1(NomeFileResImmobili);
     Inserisci(GetNomeTabellaDaIdRes(50, 0, Immobili),
               {{"key1", A}, {"key2", "1"}, {"idterreno", "T1"}, {"soggirpef", "X"}});
     Inserisci(GetNomeTabellaDaIdRes(51, 0, Immobili),
               {{"key1", A}, {"key2", "1"}, {"idfabbrica", "F1"}, {"soggirpef", "X"}});
+    Inserisci(GetNomeTabellaDaIdRes(11), {{"key1", A}, {"key2", "1"}, {"e1dicui", "100"}});
+    Inserisci(GetNomeTabellaDaIdRes(72), {{"key1", A}, {"key2", "1"}, {"gd001001", "C"}});
+    Inserisci(GetNomeTabellaDaIdRes(39), {{"key1", A}, {"nr001001", "1"}});
     QString Stato = ReadStatusSQ(A);
     for (const int IdRes : {11, 72, 39})
         Stato[IdRes - 1] = u'C';
