@@ -19,16 +19,8 @@
 namespace {
 
 // Opens the section from the tree, plays Copione in it and saves it as the user does.
-void ApriESalva(int Numero, std::function<void(TVistaMaskFormTest&)> Copione = {}) {
-    bool salvato = false;
-    TVistaMaskFormTest::Accoda([&](TMaskForm& F, TVistaMaskFormTest& V) {
-        if (Copione)
-            Copione(V);
-        V.Esci();
-        salvato = F.SalvaMaschera(false, true);
-    });
-    OpenMaskByNumber(Numero);
-    EXPECT_TRUE(salvato) << Numero << TestiDialoghi().join(u'|').toStdString();
+void ApriESalva(int Numero, const std::function<void(TVistaMaskFormTest&)>& Copione = {}) {
+    EXPECT_TRUE(ApriESalvaQuadro(Numero, Copione)) << Numero << TestiDialoghi().join(u'|').toStdString();
 }
 
 // The user ticks "Verificata": whether the return Codice is verified afterwards, and what was said.

@@ -50,15 +50,7 @@ protected:
 
     // Opens the section from the tree, plays Copione in it and saves it as the user does.
     static void ApriESalva(int Numero, const std::function<void(TVistaMaskFormTest&)>& Copione = {}) {
-        bool salvato = false;
-        TVistaMaskFormTest::Accoda([&](TMaskForm& F, TVistaMaskFormTest& V) {
-            if (Copione)
-                Copione(V);
-            V.Esci();
-            salvato = F.SalvaMaschera(false, true);
-        });
-        OpenMaskByNumber(Numero);
-        EXPECT_TRUE(salvato) << Numero << MessaggiMostrati();
+        EXPECT_TRUE(ApriESalvaQuadro(Numero, Copione)) << Numero << MessaggiMostrati();
     }
     // The employee of the whole year in Milan: RC typed with the integrative treatment's code and
     // the withholdings of the surcharges, the advance of the municipal one withheld as given; RV

@@ -20,7 +20,7 @@
 #include "telematic/MakeZOV_2025.h"
 #include "telematic/ServiziTelematico.h"
 #include "tests/support/PercorsiBuild.h"
-#include "tests/support/DipendenteTest.h"
+#include "tests/support/FornituraDipendenteTest.h"
 #include "tests/support/RecordTelematicoTest.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/VistaMaskFormTest.h"
@@ -147,39 +147,12 @@ QString ValoreVoce(const TVoce& v, const QString& Formato) {
     return n;
 }
 
-class TestFornituraDipendente : public TDipendenteTest {
+class TestFornituraDipendente : public TFornituraDipendenteTest {
 protected:
-    void Prepara() override {
-        ASSERT_NO_FATAL_FAILURE(TDipendenteTest::Prepara());
-        RegistraServiziTelematico();
-        // The office's own supply: the producer's number from its configuration.
-        ImpostaPartitaIvaProduttore(QStringLiteral("12345678903"));
-        ASSERT_NO_FATAL_FAILURE(CaricaTabellaSpedita(QStringLiteral("tbgen_cfdati15")));
-        // The shipped maps, layouts and pages as the file tables hand them over.
-        const QDir Modello(QFileInfo(EseguibileProgramma()).path() + QStringLiteral("/model/"));
-        for (const QString& f : Modello.entryList({QStringLiteral("*.pdf"), QStringLiteral("*.ini"),
-                                                   QStringLiteral("*.DPD"), QStringLiteral("*.DEF")},
-                                                  QDir::Files))
-            ASSERT_TRUE(QFile::copy(Modello.filePath(f), PrgConf.Dirs.Temp + f)) << f.toStdString();
-        RisponditoreTest().Azzera();
-    }
-    void Riordina() override {
-        ModelliSelezionati.clear();
-        ImpostaPartitaIvaProduttore({});
-        TDipendenteTest::Riordina();
-    }
 
     // Opens the section from the tree, plays Copione in it and saves it as the user does.
-    static void ApriESalva(int Numero, std::function<void(TVistaMaskFormTest&)> Copione = {}) {
-        bool salvato = false;
-        TVistaMaskFormTest::Accoda([&](TMaskForm& F, TVistaMaskFormTest& V) {
-            if (Copione)
-                Copione(V);
-            V.Esci();
-            salvato = F.SalvaMaschera(false, true);
-        });
-        OpenMaskByNumber(Numero);
-        EXPECT_TRUE(salvato) << Numero << MessaggiMostrati();
+    static void ApriESalva(int Numero, const std::function<void(TVistaMaskFormTest&)>& Copione = {}) {
+        EXPECT_TRUE(ApriESalvaQuadro(Numero, Copione)) << Numero << MessaggiMostrati();
     }
     // The employee of the whole year with a spouse, withholdings, the integrative treatment's code
     // and medical expenses, as typed; the computed sections opened and saved.

@@ -17,7 +17,7 @@
 #include "telematic/GeneraTelematicoupf.h"
 #include "telematic/MakeZOV_2025.h"
 #include "telematic/ServiziTelematico.h"
-#include "tests/support/DipendenteTest.h"
+#include "tests/support/FornituraDipendenteTest.h"
 #include "tests/support/PercorsiBuild.h"
 #include "tests/support/RecordTelematicoTest.h"
 #include "tests/support/TestSupport.h"
@@ -51,38 +51,12 @@ const TCasellaB CaselleB[] = {
 // The sections an employee with dependants, RC and RP holds once recomputed.
 const QStringList Compilati = {"qc_rc", "qc_rn", "qc_rp", "qc_rv", "qc_rx", "qc_fam"};
 
-class TestQuadriCompilati : public TDipendenteTest {
+class TestQuadriCompilati : public TFornituraDipendenteTest {
 protected:
-    void Prepara() override {
-        ASSERT_NO_FATAL_FAILURE(TDipendenteTest::Prepara());
-        RegistraServiziTelematico();
-        ImpostaPartitaIvaProduttore(QStringLiteral("12345678903"));
-        ASSERT_NO_FATAL_FAILURE(CaricaTabellaSpedita(QStringLiteral("tbgen_cfdati15")));
-        // The shipped maps, layouts and pages as the file tables hand them over.
-        const QDir Modello(QFileInfo(EseguibileProgramma()).path() + QStringLiteral("/model/"));
-        for (const QString& f : Modello.entryList({QStringLiteral("*.pdf"), QStringLiteral("*.ini"),
-                                                   QStringLiteral("*.DPD"), QStringLiteral("*.DEF")},
-                                                  QDir::Files))
-            ASSERT_TRUE(QFile::copy(Modello.filePath(f), PrgConf.Dirs.Temp + f)) << f.toStdString();
-        RisponditoreTest().Azzera();
-    }
-    void Riordina() override {
-        ModelliSelezionati.clear();
-        ImpostaPartitaIvaProduttore({});
-        TDipendenteTest::Riordina();
-    }
 
     // Opens the section from the tree, plays Copione in it and saves it as the user does.
-    static void ApriESalva(int Numero, std::function<void(TVistaMaskFormTest&)> Copione = {}) {
-        bool salvato = false;
-        TVistaMaskFormTest::Accoda([&](TMaskForm& F, TVistaMaskFormTest& V) {
-            if (Copione)
-                Copione(V);
-            V.Esci();
-            salvato = F.SalvaMaschera(false, true);
-        });
-        OpenMaskByNumber(Numero);
-        EXPECT_TRUE(salvato) << Numero << MessaggiMostrati();
+    static void ApriESalva(int Numero, const std::function<void(TVistaMaskFormTest&)>& Copione = {}) {
+        EXPECT_TRUE(ApriESalvaQuadro(Numero, Copione)) << Numero << MessaggiMostrati();
     }
     // The frontispiece saved as it opens, the signatures the mask offers filled in; the boxes it
     // showed, by column.

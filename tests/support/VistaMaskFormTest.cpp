@@ -1,6 +1,7 @@
 #include "tests/support/VistaMaskFormTest.h"
 
 #include "masks/LibBldMaskForm.h"
+#include "program/Y317Prg.h"
 
 #include <deque>
 
@@ -159,4 +160,16 @@ void TVistaMaskFormTest::DigitaSelezione(const QString& Testo) {
     quint16 invio = VK_RETURN;
     Form.EditSelezioneKeyDown(invio);
     FocusSuccessivo();
+}
+
+bool ApriESalvaQuadro(int Numero, const std::function<void(TVistaMaskFormTest&)>& Copione) {
+    bool salvato = false;
+    TVistaMaskFormTest::Accoda([&](TMaskForm& F, TVistaMaskFormTest& V) {
+        if (Copione)
+            Copione(V);
+        V.Esci();
+        salvato = F.SalvaMaschera(false, true);
+    });
+    OpenMaskByNumber(Numero);
+    return salvato;
 }

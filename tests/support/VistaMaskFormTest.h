@@ -74,3 +74,7 @@ private:
     TMaskObj* FCampo = nullptr;
     bool FHaFocus = false;
 };
+
+// Opens the section numbered Numero from the section tree, plays Copione in its window, leaves the
+// field the cursor is in and saves the section as the user does: whether it was saved.
+bool ApriESalvaQuadro(int Numero, const std::function<void(TVistaMaskFormTest&)>& Copione = {});

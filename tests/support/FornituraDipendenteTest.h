@@ -1,0 +1,38 @@
+#pragma once
+
+// The employee's return on its way to a supply and a print: the employee's test bed with the
+// telematic routines registered, the office's producer partita IVA, the tax-code table of the
+// supply, and the shipped maps, print layouts and pages where the file tables hand them over.
+// Header only, as the employee's test bed: the tests that use it link the telematic library.
+
+#include "program/y317selezionemodelli.h"
+#include "telematic/ServiziTelematico.h"
+#include "tests/support/DipendenteTest.h"
+#include "tests/support/PercorsiBuild.h"
+#include "tests/support/RecordTelematicoTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+class TFornituraDipendenteTest : public TDipendenteTest {
+protected:
+    void Prepara() override {
+        ASSERT_NO_FATAL_FAILURE(TDipendenteTest::Prepara());
+        RegistraServiziTelematico();
+        // The office's own supply: the producer's number from its configuration.
+        ImpostaPartitaIvaProduttore(QStringLiteral("12345678903"));
+        ASSERT_NO_FATAL_FAILURE(CaricaTabellaSpedita(QStringLiteral("tbgen_cfdati15")));
+        const QDir Modello(QFileInfo(EseguibileProgramma()).path() + QStringLiteral("/model/"));
+        for (const QString& f : Modello.entryList({QStringLiteral("*.pdf"), QStringLiteral("*.ini"),
+                                                   QStringLiteral("*.DPD"), QStringLiteral("*.DEF")},
+                                                  QDir::Files))
+            ASSERT_TRUE(QFile::copy(Modello.filePath(f), PrgConf.Dirs.Temp + f)) << f.toStdString();
+        RisponditoreTest().Azzera();
+    }
+    void Riordina() override {
+        ModelliSelezionati.clear();
+        ImpostaPartitaIvaProduttore({});
+        TDipendenteTest::Riordina();
+    }
+};
