@@ -133,11 +133,7 @@ QSet<QString> NomiGrezziDelleColonne() {
 // (written with blanks or underscores, whole or cut to the column's length).
 QStringList TitoliGrezzi(const QAbstractItemView& Vista, const QSet<QString>& Grezzi) {
     QStringList r;
-    const QHeaderView* h = nullptr;
-    if (const auto* t = qobject_cast<const QTableView*>(&Vista))
-        h = t->horizontalHeader();
-    else if (const auto* t = qobject_cast<const QTreeView*>(&Vista))
-        h = t->header();
+    const QHeaderView* h = IntestazioneColonne(Vista);
     if (!h || !Vista.model())
         return r;
     for (int c = 0; c < Vista.model()->columnCount(); ++c) {

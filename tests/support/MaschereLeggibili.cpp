@@ -136,13 +136,17 @@ QStringList CampiSenzaDidascalia(const TMaskForm& Form) {
     return senza;
 }
 
+const QHeaderView* IntestazioneColonne(const QAbstractItemView& Vista) {
+    if (const auto* t = qobject_cast<const QTableView*>(&Vista))
+        return t->horizontalHeader();
+    if (const auto* t = qobject_cast<const QTreeView*>(&Vista))
+        return t->header();
+    return nullptr;
+}
+
 QStringList ColonneTagliate(const QAbstractItemView& Vista) {
     QStringList r;
-    const QHeaderView* h = nullptr;
-    if (const auto* t = qobject_cast<const QTableView*>(&Vista))
-        h = t->horizontalHeader();
-    else if (const auto* t = qobject_cast<const QTreeView*>(&Vista))
-        h = t->header();
+    const QHeaderView* h = IntestazioneColonne(Vista);
     if (!h || !Vista.model())
         return r;
     for (int c = 0; c < Vista.model()->columnCount(); ++c) {
@@ -253,11 +257,7 @@ QStringList VociNonDistinte(const QTreeWidget& Lista) {
 
 QStringList TitoliTagliati(const QAbstractItemView& Vista) {
     QStringList r;
-    const QHeaderView* h = nullptr;
-    if (const auto* t = qobject_cast<const QTableView*>(&Vista))
-        h = t->horizontalHeader();
-    else if (const auto* t = qobject_cast<const QTreeView*>(&Vista))
-        h = t->header();
+    const QHeaderView* h = IntestazioneColonne(Vista);
     if (!h || h->isHidden() || !Vista.model())
         return r;
     for (int c = 0; c < Vista.model()->columnCount(); ++c)

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class QAbstractItemView;
+class QHeaderView;
 class QTreeWidget;
 class TMaskForm;
 
@@ -28,6 +29,9 @@ QStringList CampiTroncati(const TMaskForm& Form);
 // between the field before and this one) nor a column heading (a word above the field on the line
 // just above, a line without fields).
 QStringList CampiSenzaDidascalia(const TMaskForm& Form);
+
+// The header of a table's or a tree's columns; nullptr for another view.
+const QHeaderView* IntestazioneColonne(const QAbstractItemView& Vista);
 
 // The columns of a grid or list narrower than the widest of their cells in sight (header text,
 // width shown and width needed): a text cut there is not read whole.
