@@ -46,6 +46,17 @@ inline constexpr TCasellaQuadroCompilato CaselleQuadriCompilati[] = {
     {176, "qc_tr", "TR", {38}},         {177, "qc_ru", "RU", {89}},
     {178, "qc_fc", "FC", {83}},         {1184, "qc_cp", "CP", {48}}};
 
+// The sections the general recalculation computes (RN, RV, RX): saved also when they hold nothing
+// to settle, so their boxes ask for a value that is not blank nor zero; the other sections' rows
+// hold what the user or an import wrote, and their boxes ask for a row.
+inline constexpr int QuadriCalcolatiFrontespizio[] = {19, 17, 36};
+constexpr bool QuadroCalcolatoFrontespizio(int IdRes) {
+    for (const int q : QuadriCalcolatiFrontespizio)
+        if (q == IdRes)
+            return true;
+    return false;
+}
+
 // The boxes the property data tick: land and buildings subject to IRPEF.
 inline constexpr TCasellaQuadroCompilato CasellaQuadroRA{154, "qc_ra", "RA", {}};
 inline constexpr TCasellaQuadroCompilato CasellaQuadroRB{155, "qc_rb", "RB", {}};

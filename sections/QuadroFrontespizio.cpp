@@ -43,14 +43,15 @@ bool CasellaDaStato(const QString& StatoSQ, const int (&IdRes)[3]) {
 namespace LocaliQuadroFrontespizio {
 namespace {
 
-// A box of sections the status text gives as filled is ticked only when one of them holds data in
-// the current return: a computed section saved with nothing in it (an RX of no balances) is in the
-// status, but the supply carries none of its items. A section whose rows cannot be read (reported)
-// keeps what its state says.
+// A box of sections the status text gives as filled is ticked when one of them is filled: a section
+// the recalculation computes only when it holds data in the current return (an RX of no balances is
+// in the status, but the supply carries none of its items). A section whose rows cannot be read
+// (reported) keeps what its state says.
 bool CasellaConDati(const QString& StatoSQ, const int (&IdRes)[3]) {
     for (const int idRes : IdRes) {
         const int Solo[3] = {idRes, 0, 0};
-        if (CasellaDaStato(StatoSQ, Solo) && QuadroConDati(PrgConf.CurrDich.CodFiscEsteso, idRes).value_or(true))
+        if (CasellaDaStato(StatoSQ, Solo) &&
+            (!QuadroCalcolatoFrontespizio(idRes) || QuadroConDati(PrgConf.CurrDich.CodFiscEsteso, idRes).value_or(true)))
             return true;
     }
     return false;
@@ -588,7 +589,11 @@ std::optional<QStringList> CaselleQuadriDiscordanti(const QString& CodFisc) {
     for (const TCasellaQuadroCompilato& c : CaselleQuadriCompilati)
         for (const int idRes : c.IdRes)
             if (idRes > 0 && EsisteIdRes(idRes)) {
-                const std::optional<bool> dati = QuadroConDati(CodFisc, idRes);
+                std::optional<bool> dati;
+                if (QuadroCalcolatoFrontespizio(idRes))
+                    dati = QuadroConDati(CodFisc, idRes);
+                else if (const std::optional<int> righe = RigheDichiarante(CodFisc, idRes))
+                    dati = *righe > 0;
                 if (!dati)
                     return std::nullopt;
                 if (*dati)

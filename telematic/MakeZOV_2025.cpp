@@ -531,7 +531,8 @@ QHash<QString, QString> MakeZOV_2025::CaselleDaiQuadri() {
             TFontiCaselle::TCasella Casella{Nome, {}};
             for (const int IdRes : c.IdRes)
                 if (const QString t = IdRes > 0 ? GetNomeTabellaDaIdRes(IdRes, 0) : QString(); !t.isEmpty())
-                    Casella.Tabelle.emplace_back(t, ColonneDiDatiLette(t));
+                    Casella.Tabelle.emplace_back(t, QuadroCalcolatoFrontespizio(IdRes) ? ColonneDiDatiLette(t)
+                                                                                        : std::vector<int>());
             f->Quadri.push_back(Casella);
         }
         const std::pair<const TCasellaQuadroCompilato*, int> Immobili[] = {{&CasellaQuadroRA, IdResTerreni},
@@ -556,16 +557,22 @@ QHash<QString, QString> MakeZOV_2025::CaselleDaiQuadri() {
     const TFontiCaselle& f = *FFontiCaselle;
     const auto Spunta = [](bool b) { return b ? QStringLiteral("X") : QString(); };
     QHash<QString, QString> Caselle;
-    // A section counts when a row of it holds data: a computed one saved with nothing in it (an RX
-    // of no balances) gives no item, so its box would deny the items the supply carries.
+    // A section counts when it has rows; a computed one only when a row of it holds data: saved with
+    // nothing in it (an RX of no balances) it gives no item, and its box would deny the items the
+    // supply carries.
     for (const TFontiCaselle::TCasella& c : f.Quadri) {
         bool Dati = false;
-        for (const auto& [Tabella, Posti] : c.Tabelle)
+        for (const auto& [Tabella, Posti] : c.Tabelle) {
+            if (Posti.empty()) {
+                Dati = Dati || ContaRighe(Tabella) > 0;
+                continue;
+            }
             for (const auto& [Key2, Valori] : RigheCorrenti(Tabella)) {
                 Q_UNUSED(Key2);
                 Dati = Dati || std::any_of(Posti.begin(), Posti.end(),
                                            [&](int p) { return p >= 0 && ValoreConDati(Valori.at(p)); });
             }
+        }
         Caselle.insert(c.Nome, Spunta(Dati));
     }
     // A row subject to IRPEF that continues no other: the rows the IRPEF computation and the
