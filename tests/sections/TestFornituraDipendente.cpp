@@ -195,20 +195,6 @@ protected:
         return r;
     }
 
-    QByteArray Fornitura() {
-        const QString Risultato = PrgConf.Dirs.Temp + QStringLiteral("uscita.tel");
-        {
-            MakeZOV_2025 w(Risultato, TELEMATICO);
-            w.ScrivoBufferA(1, 1, QStringLiteral("A"));
-            w.ScrivoRecordHd();
-            ImpostaScrittoreCorrente(&w);
-            EXPECT_EQ(GeneraTelematicoupf(Reale, false, false), 0) << MessaggiMostrati();
-            ImpostaScrittoreCorrente(nullptr);
-            EXPECT_TRUE(w.Dealloca(true)) << w.Errore().toStdString();
-        }
-        QFile f(Risultato);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
 };
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestFornituraDipendente);

@@ -122,23 +122,12 @@ protected:
     }
     // Positions 987-1025 of the return's record B, as the supply carries them.
     QString CaselleRecordB() {
-        const QString Risultato = PrgConf.Dirs.Temp + QStringLiteral("uscita.tel");
-        {
-            MakeZOV_2025 w(Risultato, TELEMATICO);
-            w.ScrivoBufferA(1, 1, QStringLiteral("A"));
-            w.ScrivoRecordHd();
-            ImpostaScrittoreCorrente(&w);
-            EXPECT_EQ(GeneraTelematicoupf(Reale, false, false), 0) << MessaggiMostrati();
-            ImpostaScrittoreCorrente(nullptr);
-            EXPECT_TRUE(w.Dealloca(true)) << w.Errore().toStdString();
-        }
-        QFile f(Risultato);
-        if (!f.open(QIODevice::ReadOnly))
+        const QByteArray File = Fornitura();
+        if (File.isEmpty())
             return QStringLiteral("<nessuna fornitura>");
-        const QByteArray Fornitura = f.readAll();
-        for (qsizetype p = 0; p + 1900 <= Fornitura.size(); p += 1900)
-            if (Fornitura[p] == 'B')
-                return QString::fromLatin1(Fornitura.mid(p + 986, 1025 - 986));
+        for (qsizetype p = 0; p + 1900 <= File.size(); p += 1900)
+            if (File[p] == 'B')
+                return QString::fromLatin1(File.mid(p + 986, 1025 - 986));
         return QStringLiteral("<nessun record B>");
     }
     // The same positions as they must be with the boxes of Colonne ticked: every box "0" or "1",

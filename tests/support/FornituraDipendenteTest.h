@@ -6,6 +6,8 @@
 // Header only, as the employee's test bed: the tests that use it link the telematic library.
 
 #include "program/y317selezionemodelli.h"
+#include "telematic/GeneraTelematicoupf.h"
+#include "telematic/MakeZOV_2025.h"
 #include "telematic/ServiziTelematico.h"
 #include "tests/support/DipendenteTest.h"
 #include "tests/support/PercorsiBuild.h"
@@ -34,5 +36,22 @@ protected:
         ModelliSelezionati.clear();
         ImpostaPartitaIvaProduttore({});
         TDipendenteTest::Riordina();
+    }
+
+    // The supply of the current taxpayer's return alone, as "Generazione" writes it; empty when
+    // it could not be read back.
+    QByteArray Fornitura() {
+        const QString Risultato = PrgConf.Dirs.Temp + QStringLiteral("uscita.tel");
+        {
+            MakeZOV_2025 w(Risultato, TELEMATICO);
+            w.ScrivoBufferA(1, 1, QStringLiteral("A"));
+            w.ScrivoRecordHd();
+            ImpostaScrittoreCorrente(&w);
+            EXPECT_EQ(GeneraTelematicoupf(Reale, false, false), 0) << MessaggiMostrati();
+            ImpostaScrittoreCorrente(nullptr);
+            EXPECT_TRUE(w.Dealloca(true)) << w.Errore().toStdString();
+        }
+        QFile f(Risultato);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 };
