@@ -183,7 +183,7 @@ struct TCreaTelematico::TTabellaLetta {
     QString Nome;
     bool ConKey2 = false;
     QStringList Colonne; // the selected columns, in the order of each row's values
-    // A table without rows at all has none for any return: asked once for the run (missing maps).
+    // A table without rows at all has none for any return: asked once for the run.
     std::optional<bool> ConRighe;
     // Read for its rows' count alone (no map reads it): whether it exists, asked once for the run.
     std::optional<bool> Contata;
@@ -861,6 +861,10 @@ void TCreaTelematico::LeggiBlocco(TTabellaLetta& t, const QStringList& Chiavi) {
         // Every return of the block is read, those without rows too.
         t.Blocco.insert(k, {});
     }
+    // A table without any row has none for the block either: asked once for the run, so that the
+    // sections and lists most returns lack cost no statement for each block.
+    if (!TabellaConRighe(t.Nome))
+        return;
     const QString SQL = QStringLiteral("select ") + Campi.join(u',') + QStringLiteral(" from ") + t.Nome +
                         QStringLiteral(" where key1 in (") + Letterali.join(u',') + QStringLiteral(") order by key1") +
                         (t.ConKey2 ? QStringLiteral(", key2") : QString());

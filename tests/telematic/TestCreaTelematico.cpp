@@ -360,6 +360,35 @@ TEST_P(TestCreaTelematico, ConteggiConLeLettureInAnticipo) {
     EXPECT_EQ(c.readAll().split('\n').front(), QByteArray("1|RC0010012|\r")) << "the row of key2 2";
 }
 
+// A table with no row at all is asked once for the run rather than once for each block of returns,
+// and gives no rows to any of them; one with rows is still read block by block, each return
+// getting its own.
+TEST_P(TestCreaTelematico, TabellaSenzaRigheChiestaUnaVolta) {
+    QStringList Previste;
+    for (qsizetype i = 0; i <= MakeZOV_2025::DichiarazioniPerLettura; ++i)
+        Previste << QStringLiteral("ALTRO%1").arg(i, 11, 10, QLatin1Char('0'));
+    const QString& Ultima = Previste.back();
+    for (const bool ConRighe : {false, true}) {
+        SCOPED_TRACE(ConRighe ? "with rows" : "without rows");
+        if (ConRighe)
+            ASSERT_NO_FATAL_FAILURE(Inserisci(TabellaRC, {{"key1", Ultima}, {"key2", "1"}, {"rc001001", "1"}}));
+        MakeZOV_2025 w(Risultato, STAMPA);
+        w.PrevediDichiarazioni(Previste);
+        TRegistroSQL Registro;
+        int Righe = 0;
+        for (const QString& k : Previste) {
+            w.IniziaDichiarazione(k);
+            const int Contate = w.ContaRighe(TabellaRC);
+            EXPECT_EQ(Contate, ConRighe && k == Ultima ? 1 : 0) << k.toStdString();
+            Righe += Contate;
+            w.ConcludiDichiarazione();
+        }
+        EXPECT_EQ(Righe, ConRighe ? 1 : 0);
+        const QStringList Letture = Registro.Testi.filter(TabellaRC, Qt::CaseInsensitive);
+        EXPECT_EQ(Letture.size(), ConRighe ? 3 : 1) << Letture.join(u'\n').toStdString();
+    }
+}
+
 // Returns foreseen by the run get their rows in blocks: each return still gets its own rows in key2
 // order, whichever block it falls in, a return without rows gets none, one in lower case gets the
 // row the engine matches, a return not foreseen is read alone, and a map loaded after a block was
