@@ -279,6 +279,13 @@ TEST(TestLibPagineBase, TestoPiuLargoDellaSuaColonna) {
     const QString Ini = Cartella.Percorso(QStringLiteral("colonne.ini"));
     const QByteArray Lunga = "Una didascalia decisamente lunga";
     const QByteArray Titolo = QByteArray("Pagina ") + QByteArray(70, 'W');
+    // The start of the error naming page Numero, titled NomePagina, and the text too wide.
+    const auto TroppoLargo = [&](int Numero, const QByteArray& NomePagina,
+                                 const QByteArray& Testo) -> QString {
+        return QStringLiteral("Pagina base ") + Layout + QStringLiteral(", pagina ") +
+               QString::number(Numero) + QStringLiteral(" \"") + QString::fromLatin1(NomePagina) +
+               QStringLiteral("\": il testo \"") + QString::fromLatin1(Testo) + QStringLiteral("\" è largo ");
+    };
     struct TCaso {
         const char* Nome;
         QByteArray Testo;
@@ -287,21 +294,15 @@ TEST(TestLibPagineBase, TestoPiuLargoDellaSuaColonna) {
     const TCaso Casi[] = {
         {"fino al campo accanto", "[Uno]\nA=40;100;160;12;" + Lunga + "\nB=210;100;60;12;Corta\n", {}},
         {"fino al bordo", "[Uno]\nA=500;100;40;12;" + Lunga.left(20) + "\n", {}},
-        {"oltre il campo accanto", "[Uno]\nA=40;100;60;12;Corta\n[Due]\nA=40;100;60;12;" + Lunga + "\nB=110;100;60;12;Corta\n",
-         QStringLiteral("Pagina base ") + Layout + QStringLiteral(", pagina 2 \"Due\": il testo \"") + QString::fromLatin1(Lunga) +
-             QStringLiteral("\" è largo ")},
+        {"oltre il campo accanto",
+         "[Uno]\nA=40;100;60;12;Corta\n[Due]\nA=40;100;60;12;" + Lunga + "\nB=110;100;60;12;Corta\n",
+         TroppoLargo(2, "Due", Lunga)},
         {"oltre il testo accanto", "[Uno]\nA=40;100;60;12;" + Lunga + "\n@t=110;90;100;10;Colonna\n",
-         QStringLiteral("Pagina base ") + Layout + QStringLiteral(", pagina 1 \"Uno\": il testo \"") + QString::fromLatin1(Lunga) +
-             QStringLiteral("\" è largo ")},
-        {"oltre il bordo", "[Uno]\nA=500;100;40;12;" + Lunga + "\n",
-         QStringLiteral("Pagina base ") + Layout + QStringLiteral(", pagina 1 \"Uno\": il testo \"") + QString::fromLatin1(Lunga) +
-             QStringLiteral("\" è largo ")},
+         TroppoLargo(1, "Uno", Lunga)},
+        {"oltre il bordo", "[Uno]\nA=500;100;40;12;" + Lunga + "\n", TroppoLargo(1, "Uno", Lunga)},
         {"testo oltre il suo riquadro", "[Uno]\n@t=40;100;60;10;" + Lunga + "\n",
-         QStringLiteral("Pagina base ") + Layout + QStringLiteral(", pagina 1 \"Uno\": il testo \"") + QString::fromLatin1(Lunga) +
-             QStringLiteral("\" è largo ")},
-        {"titolo", "[" + Titolo + "]\nA=40;100;60;12;Corta\n",
-         QStringLiteral("Pagina base ") + Layout + QStringLiteral(", pagina 1 \"") + QString::fromLatin1(Titolo) +
-             QStringLiteral("\": il testo \"") + QString::fromLatin1(Titolo) + QStringLiteral("\" è largo ")},
+         TroppoLargo(1, "Uno", Lunga)},
+        {"titolo", "[" + Titolo + "]\nA=40;100;60;12;Corta\n", TroppoLargo(1, Titolo, Titolo)},
     };
     for (const TCaso& c : Casi) {
         SCOPED_TRACE(c.Nome);

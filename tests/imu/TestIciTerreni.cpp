@@ -12,16 +12,17 @@
 #include "imu/LibFinestraAliquoteImu.h"
 #include "imu/ServiziImu.h"
 #include "imu/icifabbr.h"
-#include "masks/LibMaskFormCampi.h"
 #include "masks/LibMaskCtrlsQt.h"
+#include "masks/LibMaskFormCampi.h"
 #include "masks/LibMaskFormVista.h"
 #include "masks/LibMaskObjs.h"
 #include "platform/Ambiente.h"
 #include "program/Y317Prg.h"
 #include "program/Y317Servizi.h"
 #include "shell/LibOperazioni.h"
-#include "tests/support/TerreniTest.h"
 #include "taxpayers/LibDatiDichiarante.h"
+#include "tests/support/MaschereTest.h"
+#include "tests/support/TerreniTest.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -491,26 +492,20 @@ TEST_P(TestIciTerreni, ModificaComuniApreLEditorPrimaDellAvviso) {
     QString comuneDellEditor;
     QStringList primaDellEditor;
     bool maschera = false;
-    RisponditoreTest().AccodaFinestra([&](QDialog& d) {
-        d.show();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
-        QCoreApplication::processEvents();
-        auto* f = d.findChild<TFinestraMaskForm*>();
-        if (!f)
-            return int(QDialog::Rejected);
+    AccodaFinestraMaskForm([&](TFinestraMaskForm& f) {
         maschera = true;
         // The rate code the user has typed, still in its field.
-        QWidget* codice = f->ControlloCampo(CodiceAliquota)->Widget();
+        QWidget* codice = f.ControlloCampo(CodiceAliquota)->Widget();
         codice->setFocus(Qt::OtherFocusReason);
         QCoreApplication::processEvents();
         SetMaskString(CodiceAliquota, QStringLiteral("7"));
         QToolButton* modifica = nullptr;
-        for (QToolButton* b : d.findChildren<QToolButton*>())
+        for (QToolButton* b : f.window()->findChildren<QToolButton*>())
             if (b->toolTip() == QStringLiteral("Modifica comuni IMU"))
                 modifica = b;
         if (!modifica) {
             ADD_FAILURE() << "no button \"Modifica comuni IMU\"";
-            return int(QDialog::Rejected);
+            return;
         }
         RisponditoreTest().AccodaFinestra([&](QDialog& e) {
             primaDellEditor = Testi();
@@ -522,8 +517,7 @@ TEST_P(TestIciTerreni, ModificaComuniApreLEditorPrimaDellAvviso) {
         });
         modifica->click();
         QCoreApplication::processEvents();
-        f->Form().SetQuadroModificato(false);
-        return int(QDialog::Rejected);
+        f.Form().SetQuadroModificato(false);
     });
     ApriMascheraTerreni();
     ASSERT_TRUE(maschera) << MessaggiMostrati();

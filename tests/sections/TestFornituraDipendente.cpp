@@ -266,24 +266,7 @@ TEST_P(TestFornituraDipendente, LaStampaMostraOgniVoce) {
     const std::vector<TVoce> Voci = VociC(Fornitura());
     ASSERT_FALSE(Voci.empty());
 
-    QStringList Stampati; // "field=value" of every page
-    TServiziProgramma& s = ServiziProgramma();
-    s.FastInizializzaPdf = [](const QString&, const QString& Prefisso, const QString&, bool, quint8, QString& Nome) {
-        Nome = Prefisso + QStringLiteral(".PDF");
-        return true;
-    };
-    s.fastInitpagepdf = [](const QString&, const QString&, int, bool) { return true; };
-    s.FastScrivodatopdf = [&](const QString& Campo, const QString& Valore, bool, quint8, int, bool, quint8) {
-        Stampati << Campo + u'=' + Valore;
-        return true;
-    };
-    s.FastDonePagePdf = [](const QString&, int, bool) { return true; };
-    s.FastGeneraMostraPdf = [](const QString&, const QString&) { return true; };
-    s.InitPdfTotale = [] { return true; };
-    s.DonePdfTotale = [](bool) { return true; };
-    ModelliSelezionati = QStringLiteral("RA#RP#RN#RV#RC#RX#");
-    StampaModelliCorrente();
-    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+    const QStringList Stampati = CampiStampati(QStringLiteral("RA#RP#RN#RV#RC#RX#"));
 
     for (const TVoce& v : Voci) {
         // Numbers print without their leading zeros ("0,8" keeps its zero), boxes as "X".

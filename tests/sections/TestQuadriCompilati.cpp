@@ -141,25 +141,7 @@ protected:
     }
     // The boxes of the printed frontispiece that hold "X", by column.
     static QStringList BoxStampate() {
-        QStringList Stampati;
-        TServiziProgramma& s = ServiziProgramma();
-        s.FastInizializzaPdf = [](const QString&, const QString& Prefisso, const QString&, bool, quint8, QString& Nome) {
-            Nome = Prefisso + QStringLiteral(".PDF");
-            return true;
-        };
-        s.fastInitpagepdf = [](const QString&, const QString&, int, bool) { return true; };
-        s.FastScrivodatopdf = [&](const QString& Campo, const QString& Valore, bool, quint8, int, bool, quint8) {
-            Stampati << Campo + u'=' + Valore;
-            return true;
-        };
-        s.FastDonePagePdf = [](const QString&, int, bool) { return true; };
-        s.FastGeneraMostraPdf = [](const QString&, const QString&) { return true; };
-        s.InitPdfTotale = [] { return true; };
-        s.DonePdfTotale = [](bool) { return true; };
-        ModelliSelezionati = QStringLiteral("FR#");
-        RisponditoreTest().Azzera();
-        StampaModelliCorrente();
-        EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+        const QStringList Stampati = CampiStampati(QStringLiteral("FR#"));
         QStringList spuntate;
         for (const TCasellaB& c : CaselleB)
             if (Stampati.contains(QLatin1String(c.Campo) + QStringLiteral("=X")))

@@ -5,6 +5,7 @@
 // supply, and the shipped maps, print layouts and pages where the file tables hand them over.
 // Header only, as the employee's test bed: the tests that use it link the telematic library.
 
+#include "program/Y317Servizi.h"
 #include "program/y317selezionemodelli.h"
 #include "telematic/GeneraTelematicoupf.h"
 #include "telematic/MakeZOV_2025.h"
@@ -53,5 +54,34 @@ protected:
         }
         QFile f(Risultato);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // "field=value" of every field the model print of the current return writes for the sections
+    // Modelli ("RP#RN#"), with no PDF made; the print is expected to say nothing.
+    static QStringList CampiStampati(const QString& Modelli) {
+        QStringList Stampati;
+        TServiziProgramma& s = ServiziProgramma();
+        const TServiziProgramma Prima = s;
+        s.FastInizializzaPdf = [](const QString&, const QString& Prefisso, const QString&, bool, quint8,
+                                  QString& Nome) {
+            Nome = Prefisso + QStringLiteral(".PDF");
+            return true;
+        };
+        s.fastInitpagepdf = [](const QString&, const QString&, int, bool) { return true; };
+        s.FastScrivodatopdf = [&](const QString& Campo, const QString& Valore, bool, quint8, int, bool,
+                                  quint8) {
+            Stampati << Campo + u'=' + Valore;
+            return true;
+        };
+        s.FastDonePagePdf = [](const QString&, int, bool) { return true; };
+        s.FastGeneraMostraPdf = [](const QString&, const QString&) { return true; };
+        s.InitPdfTotale = [] { return true; };
+        s.DonePdfTotale = [](bool) { return true; };
+        ModelliSelezionati = Modelli;
+        RisponditoreTest().Azzera();
+        StampaModelliCorrente();
+        EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+        s = Prima;
+        return Stampati;
     }
 };

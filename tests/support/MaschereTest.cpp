@@ -171,7 +171,7 @@ void TFinestraMaschereTest::Prepara() {
     InstallaFinestraMaskForm();
 }
 
-void TFinestraMaschereTest::AccodaFinestra(TCopioneFinestra Copione) {
+void AccodaFinestraMaskForm(std::function<void(TFinestraMaskForm& Finestra)> Copione) {
     RisponditoreTest().AccodaFinestra([Copione = std::move(Copione)](QDialog& Finestra) {
         auto* f = Finestra.findChild<TFinestraMaskForm*>();
         Finestra.show();
@@ -184,7 +184,7 @@ void TFinestraMaschereTest::AccodaFinestra(TCopioneFinestra Copione) {
 }
 
 bool TFinestraMaschereTest::ApriFinestra(int IdRes, TCopioneFinestra Copione, bool SolaLettura) {
-    AccodaFinestra(std::move(Copione));
+    AccodaFinestraMaskForm(std::move(Copione));
     return CreateMaskForm(IdRes, {}, QStringLiteral("25.4.15"), Callback(), {}, 0, 0, true, false, {}, SolaLettura);
 }
 

@@ -82,6 +82,10 @@ protected:
     static inline const QString CodFisc = QStringLiteral("RSSMRA80A01H501U");
 };
 
+// Queues a script for the next mask window opened: it plays while the window is shown and active
+// (not at all when the window holds no mask), and the window answers what the script left it.
+void AccodaFinestraMaskForm(std::function<void(TFinestraMaskForm& Finestra)> Copione);
+
 // The same sessions shown in the program's own window, offscreen: each mask window opened plays
 // the next script queued for it while it is shown and active, then closes as a user would unless
 // the script closed it.
@@ -90,7 +94,6 @@ protected:
     void Prepara() override;
 
     using TCopioneFinestra = std::function<void(TFinestraMaskForm& Finestra)>;
-    static void AccodaFinestra(TCopioneFinestra Copione);
     // Opens the mask of IdRes on the current taxpayer with the script.
     bool ApriFinestra(int IdRes, TCopioneFinestra Copione, bool SolaLettura = false);
     // The control of a field (its section's controls made first).

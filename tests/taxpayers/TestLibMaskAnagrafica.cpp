@@ -12,6 +12,7 @@
 #include "program/Y317Prg.h"
 #include "shell/LibServiziEsterni.h"
 #include "tests/support/AnagraficaTest.h"
+#include "tests/support/MaschereTest.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -217,13 +218,7 @@ TEST_P(TestMaskAnagrafica, WhatIsTypedAfterTheNameReplacesTheBirthDataFilledFrom
     InstallaFinestraMaskForm();
     QStringList riempiti, digitati;
     bool finestra = false;
-    RisponditoreTest().AccodaFinestra([&](QDialog& d) {
-        d.show();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
-        QCoreApplication::processEvents();
-        auto* f = d.findChild<TFinestraMaskForm*>();
-        if (!f)
-            return int(QDialog::Rejected);
+    AccodaFinestraMaskForm([&](TFinestraMaskForm& f) {
         finestra = true;
         const auto campi = [] {
             return QStringList{GetMaskString(caDataNascita), GetMaskString(caComuneNascita),
@@ -238,8 +233,7 @@ TEST_P(TestMaskAnagrafica, WhatIsTypedAfterTheNameReplacesTheBirthDataFilledFrom
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         }
         digitati = campi();
-        f->Form().SetQuadroModificato(false);
-        return int(QDialog::Rejected);
+        f.Form().SetQuadroModificato(false);
     });
     ApriMaskAnagraficaUnica99();
     TVistaMaskFormTest::Installa();
