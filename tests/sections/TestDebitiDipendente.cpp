@@ -48,24 +48,11 @@ protected:
         TDipendenteTest::Riordina();
     }
 
-    // Opens the section from the tree, plays Copione in it and saves it as the user does.
-    static void ApriESalva(int Numero, const std::function<void(TVistaMaskFormTest&)>& Copione = {}) {
-        EXPECT_TRUE(ApriESalvaQuadro(Numero, Copione)) << Numero << MessaggiMostrati();
-    }
     // The employee of the whole year in Milan: RC typed with the integrative treatment's code and
     // the withholdings of the surcharges, the advance of the municipal one withheld as given; RV
     // opened and saved.
     static void Dipendente(const char* AccontoTrattenutoRC) {
-        ApriESalva(NumeroRC, [&](TVistaMaskFormTest& V) {
-            const std::pair<int, const char*> Digitati[] = {
-                {101, "2"},   {102, "1"},   {103, "32000"}, {115, "365"},
-                {2132, "2"},  {1121, "3000"}, {122, "380"},   {123, "150"},
-                {124, "40"},  {126, AccontoTrattenutoRC}};
-            for (const auto& [IdMask, Testo] : Digitati) {
-                ASSERT_TRUE(V.Digita(IdMask, QLatin1String(Testo))) << IdMask;
-                V.Esci();
-            }
-        });
+        ASSERT_NO_FATAL_FAILURE(DigitaRC(AccontoTrattenutoRC));
         ApriESalva(NumeroRV);
     }
     // RC's employment deleted as the user deletes it.

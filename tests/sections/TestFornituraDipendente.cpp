@@ -149,30 +149,10 @@ QString ValoreVoce(const TVoce& v, const QString& Formato) {
 
 class TestFornituraDipendente : public TFornituraDipendenteTest {
 protected:
-
-    // Opens the section from the tree, plays Copione in it and saves it as the user does.
-    static void ApriESalva(int Numero, const std::function<void(TVistaMaskFormTest&)>& Copione = {}) {
-        EXPECT_TRUE(ApriESalvaQuadro(Numero, Copione)) << Numero << MessaggiMostrati();
-    }
     // The employee of the whole year with a spouse, withholdings, the integrative treatment's code
     // and medical expenses, as typed; the computed sections opened and saved.
     void CompilaDichiarazione() {
-        ApriESalva(108, [](TVistaMaskFormTest& V) {
-            SetMaskString(103, QStringLiteral("X"));
-            ASSERT_TRUE(V.Digita(104, QStringLiteral("BNCLRA50A41F205A")));
-            V.Esci();
-            ASSERT_TRUE(V.Digita(105, QStringLiteral("12")));
-        });
-        ApriESalva(406, [](TVistaMaskFormTest& V) {
-            const std::pair<int, const char*> Digitati[] = {
-                {101, "2"}, {102, "1"}, {103, "32000"}, {115, "365"}, {2132, "2"}, {1121, "3000"},
-                {122, "380"}, {123, "150"}, {124, "40"}, {126, "45"}};
-            for (const auto& [IdMask, Testo] : Digitati) {
-                ASSERT_TRUE(V.Digita(IdMask, QLatin1String(Testo))) << IdMask;
-                V.Esci();
-            }
-        });
-        ApriESalva(109, [](TVistaMaskFormTest& V) { ASSERT_TRUE(V.Digita(106, QStringLiteral("1200"))); });
+        ASSERT_NO_FATAL_FAILURE(DigitaSezioni());
         for (const int Numero : {122, 123, 409, 408})
             ApriESalva(Numero);
         ASSERT_TRUE(RicalcoloGenerale()) << MessaggiMostrati();

@@ -53,11 +53,6 @@ const QStringList Compilati = {"qc_rc", "qc_rn", "qc_rp", "qc_rv", "qc_rx", "qc_
 
 class TestQuadriCompilati : public TFornituraDipendenteTest {
 protected:
-
-    // Opens the section from the tree, plays Copione in it and saves it as the user does.
-    static void ApriESalva(int Numero, const std::function<void(TVistaMaskFormTest&)>& Copione = {}) {
-        EXPECT_TRUE(ApriESalvaQuadro(Numero, Copione)) << Numero << MessaggiMostrati();
-    }
     // The frontispiece saved as it opens, the signatures the mask offers filled in; the boxes it
     // showed, by column.
     static QStringList SalvaFrontespizio() {
@@ -76,25 +71,6 @@ protected:
     static int Colonna3(const char* Nome) {
         const TResInfo* res = GetResInfo(3, 0);
         return res ? res->MemIniFile->ReadInteger(QLatin1String(Nome), QStringLiteral("IdMask"), 0) : 0;
-    }
-    // The dependants, RC and RP as typed.
-    static void CompilaSezioni() {
-        ApriESalva(108, [](TVistaMaskFormTest& V) {
-            SetMaskString(103, QStringLiteral("X"));
-            ASSERT_TRUE(V.Digita(104, QStringLiteral("BNCLRA50A41F205A")));
-            V.Esci();
-            ASSERT_TRUE(V.Digita(105, QStringLiteral("12")));
-        });
-        ApriESalva(406, [](TVistaMaskFormTest& V) {
-            const std::pair<int, const char*> Digitati[] = {
-                {101, "2"},   {102, "1"},   {103, "32000"}, {115, "365"}, {2132, "2"},
-                {1121, "3000"}, {122, "380"}, {123, "150"},   {124, "40"},  {126, "45"}};
-            for (const auto& [IdMask, Testo] : Digitati) {
-                ASSERT_TRUE(V.Digita(IdMask, QLatin1String(Testo))) << IdMask;
-                V.Esci();
-            }
-        });
-        ApriESalva(109, [](TVistaMaskFormTest& V) { ASSERT_TRUE(V.Digita(106, QStringLiteral("1200"))); });
     }
     // "Ricalcolo" from the ribbon, its closing message answered.
     static void Ricalcolo() {
@@ -163,7 +139,7 @@ ZOV_SU_ENTRAMBI_I_MOTORI(TestQuadriCompilati);
 // in the section list.
 TEST_P(TestQuadriCompilati, IlFrontespizioPrimaDeiQuadri) {
     EXPECT_EQ(SalvaFrontespizio(), QStringList());
-    ASSERT_NO_FATAL_FAILURE(CompilaSezioni());
+    ASSERT_NO_FATAL_FAILURE(DigitaSezioni());
     EXPECT_EQ(BoxMemorizzate(), QStringList());
     const std::optional<QStringList> prima = CaselleQuadriDiscordanti(Reale);
     ASSERT_TRUE(prima);
@@ -181,7 +157,7 @@ TEST_P(TestQuadriCompilati, IlFrontespizioPrimaDeiQuadri) {
 // "Ricalcolo" the computed ones too. The supply of a return never recomputed still names the
 // sections it carries.
 TEST_P(TestQuadriCompilati, IQuadriPrimaDelFrontespizio) {
-    ASSERT_NO_FATAL_FAILURE(CompilaSezioni());
+    ASSERT_NO_FATAL_FAILURE(DigitaSezioni());
     EXPECT_EQ(CaselleRecordB(), Attese({"qc_rc", "qc_rp", "qc_fam"}));
     EXPECT_EQ(SalvaFrontespizio(), (QStringList{"qc_rc", "qc_rp", "qc_fam"}));
     ASSERT_NO_FATAL_FAILURE(Ricalcolo());

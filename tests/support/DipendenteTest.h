@@ -11,8 +11,11 @@
 #include "sections/AddizionaleComunale.h"
 #include "sections/ServiziQuadri.h"
 #include "tests/support/QuadriTest.h"
+#include "tests/support/VistaMaskFormTest.h"
 
 #include <QDateTime>
+#include <functional>
+#include <utility>
 
 class TDipendenteTest : public TQuadriTest {
 protected:
@@ -37,5 +40,35 @@ protected:
     void Riordina() override {
         FissaAdesso(std::nullopt);
         TQuadriTest::Riordina();
+    }
+
+    // Opens the section from the tree, plays Copione in it and saves it as the user does.
+    static void ApriESalva(int Numero, const std::function<void(TVistaMaskFormTest&)>& Copione = {}) {
+        EXPECT_TRUE(ApriESalvaQuadro(Numero, Copione)) << Numero << MessaggiMostrati();
+    }
+    // RC as typed for the employee of the whole year in Milan: the integrative treatment's code, the
+    // withholdings of the surcharges and the municipal advance withheld as given.
+    static void DigitaRC(const char* AccontoComunaleTrattenuto) {
+        ApriESalva(406, [&](TVistaMaskFormTest& V) {
+            const std::pair<int, const char*> Digitati[] = {
+                {101, "2"},     {102, "1"},   {103, "32000"}, {115, "365"}, {2132, "2"},
+                {1121, "3000"}, {122, "380"}, {123, "150"},   {124, "40"},  {126, AccontoComunaleTrattenuto}};
+            for (const auto& [IdMask, Testo] : Digitati) {
+                ASSERT_TRUE(V.Digita(IdMask, QLatin1String(Testo))) << IdMask;
+                V.Esci();
+            }
+        });
+    }
+    // The dependants (a spouse for the whole year), RC with 45 of municipal advance withheld and RP's
+    // medical expenses, as typed.
+    static void DigitaSezioni() {
+        ApriESalva(108, [](TVistaMaskFormTest& V) {
+            SetMaskString(103, QStringLiteral("X"));
+            ASSERT_TRUE(V.Digita(104, QStringLiteral("BNCLRA50A41F205A")));
+            V.Esci();
+            ASSERT_TRUE(V.Digita(105, QStringLiteral("12")));
+        });
+        DigitaRC("45");
+        ApriESalva(109, [](TVistaMaskFormTest& V) { ASSERT_TRUE(V.Digita(106, QStringLiteral("1200"))); });
     }
 };
