@@ -857,38 +857,39 @@ void TSelezioneSQ::LeggiStatoVerificata() {
 
 namespace {
 
-// A return whose computation has not made all its sections is not verified: the supply and the
-// F24 hand-over would lack what those sections carry (RX's balances). Says which are missing and
-// how to make them.
-bool QuadriCalcolatiPresenti(const QString& CodFisc) {
-    const std::optional<QStringList> mancanti = ServiziEsterni().QuadriNonCalcolati(CodFisc);
-    if (mancanti && mancanti->isEmpty())
+// Whether a check of the return found nothing against its verification (Trovati empty); otherwise
+// says so and why: Illeggibile when what it checks could not be read, else Motivo, what it found and
+// how to mend it.
+bool NienteDaEccepire(const std::optional<QStringList>& Trovati, const QString& Illeggibile,
+                      const QString& Motivo) {
+    if (Trovati && Trovati->isEmpty())
         return true;
     QStringList righe{QStringLiteral("Impossibile eseguire l'operazione richiesta:")};
-    if (!mancanti)
-        righe << QStringLiteral("In quanto non è stato possibile leggere i quadri della dichiarazione");
+    if (!Trovati)
+        righe << Illeggibile;
     else
-        righe << QStringLiteral("In quanto non sono stati calcolati i quadri:") << *mancanti
-              << QStringLiteral("Eseguire il \"Ricalcolo\" della dichiarazione.");
+        righe << Motivo << *Trovati << QStringLiteral("Eseguire il \"Ricalcolo\" della dichiarazione.");
     ViewMessaggio(righe, {}, mtInformation);
     return false;
 }
 
+// A return whose computation has not made all its sections is not verified: the supply and the
+// F24 hand-over would lack what those sections carry (RX's balances).
+bool QuadriCalcolatiPresenti(const QString& CodFisc) {
+    return NienteDaEccepire(
+        ServiziEsterni().QuadriNonCalcolati(CodFisc),
+        QStringLiteral("In quanto non è stato possibile leggere i quadri della dichiarazione"),
+        QStringLiteral("In quanto non sono stati calcolati i quadri:"));
+}
+
 // A return whose frontispiece boxes of the sections filled in deny or claim sections is not
-// verified: its supply and its print would carry them so. Says which and how to bring them in line.
+// verified: its supply and its print would carry them so.
 bool CaselleQuadriConcordi(const QString& CodFisc) {
-    const std::optional<QStringList> discordanti = ServiziEsterni().CaselleQuadriDiscordanti(CodFisc);
-    if (discordanti && discordanti->isEmpty())
-        return true;
-    QStringList righe{QStringLiteral("Impossibile eseguire l'operazione richiesta:")};
-    if (!discordanti)
-        righe << QStringLiteral("In quanto non è stato possibile leggere il frontespizio della dichiarazione");
-    else
-        righe << QStringLiteral("In quanto le caselle dei quadri compilati del frontespizio non corrispondono ai "
-                                "quadri:")
-              << *discordanti << QStringLiteral("Eseguire il \"Ricalcolo\" della dichiarazione.");
-    ViewMessaggio(righe, {}, mtInformation);
-    return false;
+    return NienteDaEccepire(
+        ServiziEsterni().CaselleQuadriDiscordanti(CodFisc),
+        QStringLiteral("In quanto non è stato possibile leggere il frontespizio della dichiarazione"),
+        QStringLiteral(
+            "In quanto le caselle dei quadri compilati del frontespizio non corrispondono ai quadri:"));
 }
 
 } // namespace
