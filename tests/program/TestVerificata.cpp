@@ -8,6 +8,7 @@
 #include "program/Y317Prg.h"
 #include "program/Y317Servizi.h"
 #include "shell/LibMainForm.h"
+#include "shell/LibServiziEsterni.h"
 #include "shell/LibStatoQuadri.h"
 #include "tests/support/ProgrammaAvviatoTest.h"
 #include "tests/support/TestSupport.h"
@@ -79,6 +80,31 @@ TEST_P(TestVerificata, SoloUnaDichiarazioneCalcolataEConCaselleGiuste) {
         RisponditoreTest().Azzera();
         ExecuteMenuCommand(202);
         EXPECT_TRUE(Verifica(Reale, detto)) << detto.join(u'|').toStdString();
+    });
+}
+
+// A check that cannot read the return refuses the verification, naming what it could not read.
+TEST_P(TestVerificata, UnControlloCheNonLeggeRifiuta) {
+    using TControllo = std::function<std::optional<QStringList>(const QString&)> TServiziEsterni::*;
+    const std::pair<TControllo, const char*> Casi[] = {
+        {&TServiziEsterni::QuadriNonCalcolati,
+         "In quanto non è stato possibile leggere i quadri della dichiarazione"},
+        {&TServiziEsterni::CaselleQuadriDiscordanti,
+         "In quanto non è stato possibile leggere il frontespizio della dichiarazione"},
+    };
+    NelProgramma([&] {
+        MainForm->EditDich->setEditText(Reale);
+        ASSERT_TRUE(MainForm->ConvalidaDichiarante(false, true));
+        for (const auto& [Controllo, Causa] : Casi) {
+            SCOPED_TRACE(Causa);
+            const auto Prima = ServiziEsterni().*Controllo;
+            ServiziEsterni().*Controllo = [](const QString&) { return std::optional<QStringList>(); };
+            QStringList detto;
+            EXPECT_FALSE(Verifica(Reale, detto));
+            EXPECT_EQ(detto, QStringList{QStringLiteral("Impossibile eseguire l'operazione richiesta:\r\n") +
+                                         QString::fromUtf8(Causa)});
+            ServiziEsterni().*Controllo = Prima;
+        }
     });
 }
 
