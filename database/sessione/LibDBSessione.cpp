@@ -267,8 +267,10 @@ bool TUniDB::CreaDatabase(const QString& NomeDatabase) {
         try {
             FConnessione->Dialetto().CreaDatabase(FServer, Db, Nome);
         } catch (const EUniError&) {
-            SegnalaEccezioneParametri(QStringLiteral("EseguiSQL"), {QStringLiteral("Database: ") + Nome});
-            Creato = false;
+            // Another workstation may have made it since it was looked for: it is there all the same.
+            Creato = EsisteDatabase(Nome);
+            if (!Creato)
+                SegnalaEccezioneParametri(QStringLiteral("EseguiSQL"), {QStringLiteral("Database: ") + Nome});
         }
         // The file properties are set whatever the outcome, as the server's own routine does.
         ImpostaPropietaFileDatabase(Nome);
