@@ -25,6 +25,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -404,17 +405,20 @@ void TMainForm::BarManagerMainFormClickItem(TBarItem* Item) {
     const qint32 comando = GetBarItemData(Item);
     if (comando == 0)
         return;
-    FOldShowTabGroups = Ribbon()->ShowTabGroups();
     const bool senzaPannello = Ribbon()->ActiveTab() != RibbonTabStatoQuadri && !PannelloSQVisibile();
-    if (senzaPannello) {
-        Ribbon()->SetShowTabGroups(false);
-    } else if (!ConvalidaDichiarante(false, true)) {
+    if (!senzaPannello && !ConvalidaDichiarante(false, true)) {
         EditDich->setFocus();
         return;
     }
+    // Outside "Compilazione" the command runs with its tab's groups in sight, disabled: a dialog it
+    // opens ("Generazione", "Stampa modelli") has the ribbon as the user left it behind it, not a
+    // tab without groups, and no second command starts meanwhile.
+    const QPointer<TRibbon> ribbon = Ribbon();
+    if (senzaPannello)
+        ribbon->setEnabled(false);
     InviaEvento(MSG_ON_MENU, comando, Item->Tag);
-    if (Ribbon()->ActiveTab() != RibbonTabStatoQuadri && !PannelloSQVisibile())
-        Ribbon()->SetShowTabGroups(FOldShowTabGroups);
+    if (senzaPannello && ribbon)
+        ribbon->setEnabled(true);
 }
 
 void TMainForm::RibbonMainFormTabChanged(TRibbonTab* Tab) {

@@ -139,7 +139,6 @@ private:
     void ApriQuadroDaAlbero(QTreeWidgetItem* Item);
 
     QString FCFAutoOpenSQ;
-    bool FOldShowTabGroups = true;
     // A taxpayer was selected when another tab closed the panel: coming back takes it again.
     bool FRiprendiDichiarante = false;
     bool FChiusa = false;

@@ -20,6 +20,7 @@
 #include <QShortcut>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -108,6 +109,38 @@ TEST_F(TestMainForm, ClickConvalidaSoloInCompilazione) {
     EXPECT_EQ(Eventi, QList<TEvento>{TEvento({MSG_ON_MENU, 777, 5})});
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
     EXPECT_TRUE(MainForm->Ribbon()->ShowTabGroups()) << "the tab groups stay hidden after the command";
+}
+
+// A command of another tab runs with that tab's groups in sight and the ribbon disabled, so that a
+// dialog it opens has the ribbon behind it as the user left it; the ribbon takes clicks again once
+// the command has ended, also when the product failed.
+TEST_F(TestMainForm, ComandoDiUnAltraSchedaConIGruppiInVistaDisabilitati) {
+    MainForm->show();
+    ApriProva(Prova);
+    TRibbonToolbar* gruppo = Prova->Gruppi().value(0);
+    ASSERT_TRUE(gruppo);
+    struct TDurante {
+        bool GruppiInVista = false, GruppoVisibile = false, NastroAbilitato = true;
+    };
+    for (const bool eccezione : {false, true}) {
+        SCOPED_TRACE(eccezione ? "the product fails" : "the command ends");
+        Eccezione = eccezione;
+        std::optional<TDurante> durante;
+        MainForm->HandleEvent = [&](quint32, qint32, qint32, THandleEventParams&) -> qint32 {
+            durante = TDurante{MainForm->Ribbon()->ShowTabGroups(), gruppo->isVisible(),
+                               MainForm->Ribbon()->isEnabled()};
+            if (Eccezione)
+                throw std::runtime_error("errore del prodotto");
+            return 7;
+        };
+        MainForm->BarManagerMainFormClickItem(Bottone);
+        ASSERT_TRUE(durante) << "the command did not reach the product";
+        EXPECT_TRUE(durante->GruppiInVista);
+        EXPECT_TRUE(durante->GruppoVisibile);
+        EXPECT_FALSE(durante->NastroAbilitato);
+        EXPECT_TRUE(MainForm->Ribbon()->isEnabled());
+        EXPECT_TRUE(gruppo->isVisible());
+    }
 }
 
 TEST_F(TestMainForm, ComandiCheNonPassanoOltre) {
