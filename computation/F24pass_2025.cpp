@@ -11,6 +11,7 @@
 #include "framework/LibUtilsMessaggi.h"
 #include "masks/LibMaskForm.h"
 #include "platform/Ambiente.h"
+#include "program/MinimiF24.h"
 #include "shell/LibOperazioni.h"
 #include "taxpayers/LibAnagraficaUnica.h"
 #include "taxpayers/LibDatiDichiarante.h"
@@ -215,18 +216,6 @@ TDebitoArchiviato LeggiDebito(const QString& Tabella, const TDebitoF24& D) {
     return r;
 }
 
-double Soglia(quint8 TipoMinimo) {
-    switch (TipoMinimo) {
-    case 1:
-        return 12.00;
-    case 2:
-    case 3:
-        return 10.33;
-    default:
-        return 0;
-    }
-}
-
 const QStringList ColonneDebito = {"provenienz", "annoprove", "tipoimpost", "flagrate", "codiceregi", "reg_rip_",
                                    "impostadeb", "rate", "periodo", "matricolai", "ici_ravved", "ici_immob",
                                    "ici_accont", "ici_saldo", "ici_n_immo", "ici_detraz", "accise_pr",
@@ -410,9 +399,11 @@ void Esiste_FRD(const QString& Key1) {
         RaiseEccezione(QStringLiteral("Impossibile aggiungere il contribuente all'archivio F24"));
 }
 
-bool PassaDebito_V12_x2025(const TDebitoF24& D) {
+bool PassaDebito_V12_x2025(const TDebitoF24& D, bool* NonDovuto) {
     using namespace LocaliF24pass_2025;
     const double importo = ImportoValido(D.Importo);
+    if (NonDovuto)
+        *NonDovuto = false;
     try {
         if (D.Key1.isEmpty())
             return false;
@@ -438,7 +429,7 @@ bool PassaDebito_V12_x2025(const TDebitoF24& D) {
         }
         const bool bloccato = !stati.Bloccate.isEmpty();
         const bool avviso = bloccato && importo != archiviato.Importo;
-        const bool scrivi = avviso || importo > Soglia(D.TipoMinimo);
+        const bool scrivi = avviso || importo > SogliaMinimoF24(D.TipoMinimo);
         const bool riuscito = UniDB->InTransazione([&] {
             if (scrivi ? !ScriviDebito(tabella, D, importo, archiviato)
                        : archiviato.Trovato && !EliminaDebito(tabella, D, archiviato))
@@ -449,6 +440,8 @@ bool PassaDebito_V12_x2025(const TDebitoF24& D) {
         // Told once the archive is written and its lock given back.
         if (riuscito && avviso)
             AvvisoDebitoBloccato(D, importo, archiviato.Importo);
+        if (NonDovuto)
+            *NonDovuto = riuscito && !scrivi && NonDovutoF24(importo, D.TipoMinimo);
         return riuscito;
     } catch (const EAbort&) {
         throw;

@@ -26,7 +26,7 @@ struct TDebitoF24 {
     int NumeroRate = 0;
     QString CodiceTributo; // empty: the archive knows it from the tax type
     double Importo = 0;
-    quint8 TipoMinimo = 0; // 1: 12.00, 2 and 3: 10.33, others 0
+    quint8 TipoMinimo = 0; // SogliaMinimoF24: 1 is 12.00, 2 and 3 10.33, others 0
     QString Etichetta;     // for the messages
     QString Periodo;
     QString CodiceRegione;
@@ -57,7 +57,9 @@ void Esiste_FRD(const QString& Key1);
 // Upserts or deletes the debt; the archive's row of the same debt is found by one key (taxpayer,
 // provenance, year, tax type, registration number, the tax code when given, the reference code for
 // tax type 99). False when nothing was written because of a refusal or a failure (each shown).
-bool PassaDebito_V12_x2025(const TDebitoF24& Debito);
+// An amount that does not exceed the minimum of its kind (NonDovutoF24) is not kept, and a stored
+// one is removed: NonDovuto, when given, then says so.
+bool PassaDebito_V12_x2025(const TDebitoF24& Debito, bool* NonDovuto = nullptr);
 
 // Upserts or deletes the credit (taxpayer, tax code, year, registration number), unless the part
 // already used in blocked forms forbids it (a warning then, nothing written). False when a

@@ -9,6 +9,7 @@
 #include "framework/LibLogForm.h"
 #include "framework/LibUtilsMessaggi.h"
 #include "platform/Ambiente.h"
+#include "program/MinimiF24.h"
 #include "taxpayers/LibAnagraficaUnica.h"
 #include "taxpayers/LibDatiDichiarante.h"
 
@@ -119,13 +120,13 @@ private:
     void PassaRX(const TRiga& R);
 
     // What the hand-over passed, for the closing lines: the number and the total of the debts and
-    // of the credits other than 0.
+    // of the credits other than 0, and of the debts not due.
     void Riepilogo();
 
     TLogForm* FLog;
     TRiferimenti FRif;
-    int FDebiti = 0, FCrediti = 0, FNonPassati = 0;
-    double FTotaleDebiti = 0, FTotaleCrediti = 0, FTotaleNonPassati = 0;
+    int FDebiti = 0, FCrediti = 0, FNonPassati = 0, FNonDovuti = 0;
+    double FTotaleDebiti = 0, FTotaleCrediti = 0, FTotaleNonPassati = 0, FTotaleNonDovuti = 0;
     int FFlag = 0;
     int FRate = 1;
     double FSaldoRB11 = 0;
@@ -170,11 +171,19 @@ void TPassaggio::Debito(int Tipo, const QString& Etichetta, double Valore, int R
     d.CodiceRegione = Riferimento;
     d.Percentuale = 100;
     d.Matricola = Matricola;
-    const bool passato = PassaDebito_V12_x2025(d);
-    if (Valore != 0) {
-        Esito(passato, Etichetta.toLower() + QStringLiteral(" - € ") + Importo(Valore) +
-                           QStringLiteral("  - Anno in delega: ") + Periodo,
-              Verde, Valore, FDebiti, FTotaleDebiti);
+    bool nonDovuto = false;
+    const bool passato = PassaDebito_V12_x2025(d, &nonDovuto);
+    const QString testo = Etichetta.toLower() + QStringLiteral(" - € ") + Importo(Valore) +
+                          QStringLiteral("  - Anno in delega: ") + Periodo;
+    if (nonDovuto) {
+        // Nobody pays it: neither a debt passed nor one left to correct.
+        Riga(testo + QStringLiteral(": non dovuto: non supera ") + Importo(SogliaMinimoF24(Minimo)) +
+                 QStringLiteral(" €"),
+             Grigio, true);
+        ++FNonDovuti;
+        FTotaleNonDovuti += Valore;
+    } else if (Valore != 0) {
+        Esito(passato, testo, Verde, Valore, FDebiti, FTotaleDebiti);
         Sconosciuto(Riferimento, Etichetta, Valore);
     } else if (!passato) {
         Esito(false, Etichetta.toLower() + QStringLiteral(": debito a zero non tolto dall'archivio"), Verde, 0,
@@ -528,6 +537,10 @@ void TPassaggio::Riepilogo() {
     FLog->AddText(QStringLiteral("Crediti passati all'archivio F24: ") + QString::number(FCrediti) +
                       QStringLiteral(", totale € ") + Importo(FTotaleCrediti),
                   Grigio, false, Rientro);
+    if (FNonDovuti > 0)
+        FLog->AddText(QStringLiteral("Debiti non dovuti (non superano il minimo di versamento): ") +
+                          QString::number(FNonDovuti) + QStringLiteral(", totale € ") + Importo(FTotaleNonDovuti),
+                      Grigio, false, Rientro);
     if (FNonPassati > 0) {
         FLog->AddText(QStringLiteral("Importi non passati all'archivio F24: ") + QString::number(FNonPassati) +
                           QStringLiteral(", totale € ") + Importo(FTotaleNonPassati) +

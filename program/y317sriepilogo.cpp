@@ -8,6 +8,7 @@
 #include "framework/LibImporti.h"
 #include "framework/LibUtils.h"
 #include "program/ColonneFrontespizio.h"
+#include "program/MinimiF24.h"
 #include "program/Y317Servizi.h"
 #include "shell/LibStatoQuadri.h"
 #include "taxpayers/LibAnagraficaUnica.h"
@@ -108,6 +109,34 @@ bool ScriviFrontespizio(const QString& CodFisc) {
     return true;
 }
 
+// The advances of Debiti, fields 130 to 146 in this order, each with the minimum kind the hand-over
+// passes it with: one the minimum keeps out of the F24 archive is shown as not due, as the hand-over
+// logs it, since no instalment of the schedule pays it.
+struct TAccontoRiepilogo {
+    const char* Colonna;
+    quint8 Minimo;
+};
+constexpr TAccontoRiepilogo AccontiRiepilogo[] = {
+    {"x1irpef", 0},    {"x2irpef", 0},    {"x1comun", MinimoDodiciEuro},
+    {"x1ivs", 0},      {"x2ivs", 0},      {"x1_1013per", 0},
+    {"x2_1013per", 0}, {"x1_cm", 0},      {"x2_cm", 0},
+    {"x1cedol", MinimoDodiciEuro},        {"x2cedol", MinimoDodiciEuro},
+    {"x1ivie", 0},     {"x2ivie", 0},     {"x1ivafe", 0},
+    {"x2ivafe", 0},    {"x1etica", 0},    {"x2etica", 0}};
+constexpr int PrimoCampoAcconti = 130;
+
+void ScriviAcconti(const TRigaSezione& Debiti) {
+    int Campo = PrimoCampoAcconti;
+    for (const TAccontoRiepilogo& a : AccontiRiepilogo) {
+        const QString Colonna = QLatin1String(a.Colonna);
+        if (NonDovutoF24(Debiti.Numero(Colonna), a.Minimo))
+            Scrivi(Campo, ValoreNonZero(Debiti.Testo(Colonna)) + QStringLiteral(" non dovuto"), Destra);
+        else
+            ScriviImporto(Campo, Debiti.Testo(Colonna));
+        ++Campo;
+    }
+}
+
 // The balances and advances; Piano becomes the return's instalment plan ("1" without a row), Rate
 // the instalments chosen (at least one, as the debts are handed over to the F24 archive).
 bool ScriviDebiti(const QString& CodFisc, QString& Piano, int& Rate) {
@@ -120,12 +149,7 @@ bool ScriviDebiti(const QString& CodFisc, QString& Piano, int& Rate) {
     Scrivi(12, Debiti.Testo(QStringLiteral("descflag")), Sinistra);
     Scrivi(13, Debiti.Testo(QStringLiteral("nratemax")), Destra);
     Scrivi(14, Debiti.Testo(QStringLiteral("nrate")), Destra);
-    ScriviImporti(Debiti, 130,
-                  {QStringLiteral("x1irpef"), QStringLiteral("x2irpef"), QStringLiteral("x1comun"), QStringLiteral("x1ivs"),
-                   QStringLiteral("x2ivs"), QStringLiteral("x1_1013per"), QStringLiteral("x2_1013per"),
-                   QStringLiteral("x1_cm"), QStringLiteral("x2_cm"), QStringLiteral("x1cedol"), QStringLiteral("x2cedol"),
-                   QStringLiteral("x1ivie"), QStringLiteral("x2ivie"), QStringLiteral("x1ivafe"), QStringLiteral("x2ivafe"),
-                   QStringLiteral("x1etica"), QStringLiteral("x2etica")});
+    ScriviAcconti(Debiti);
     ScriviImporto(148, Debiti.Testo(QStringLiteral("rrsez_1")));
     if (Debiti.Presente())
         ScriviImporto(149, FloatToStr(Debiti.Numero(QStringLiteral("rrsez_2")) + Debiti.Numero(QStringLiteral("rrsez_3"))));

@@ -70,8 +70,11 @@ TEST_P(TestF24Debiti, SoglieDelTipoMinimo) {
     for (const auto& c : casi) {
         TDebitoF24 d = Debito(c.Importo);
         d.TipoMinimo = c.Tipo;
-        EXPECT_TRUE(PassaDebito_V12_x2025(d));
+        bool nonDovuto = !c.Scritto;
+        EXPECT_TRUE(PassaDebito_V12_x2025(d, &nonDovuto));
         EXPECT_EQ(Debiti().size(), c.Scritto ? 1 : 0) << int(c.Tipo) << " " << c.Importo;
+        // Only an amount to pay that the minimum keeps out is not due.
+        EXPECT_EQ(nonDovuto, !c.Scritto && c.Importo > 0) << int(c.Tipo) << " " << c.Importo;
         d.Importo = 0;
         EXPECT_TRUE(PassaDebito_V12_x2025(d)); // a stored row at the threshold is deleted
         EXPECT_TRUE(Debiti().isEmpty());

@@ -7,10 +7,7 @@
 #include "tests/computation/F24Test.h"
 
 #include <QRegularExpression>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QTextEdit>
-#include <QTextList>
 
 class TestPassaggioF24 : public TF24Test {
 protected:
@@ -38,23 +35,11 @@ protected:
         return RigheQuery("select " + Colonne + " from " + NomeTabellaF24(IdResF24Crediti) +
                           " where key1 = " + Letterale(Reale) + " order by c_t_");
     }
-    // The log's lines: "V• " green bulleted, "R• " red bulleted, "R " red, "G " grey, "  " others.
-    static QStringList Righe(const QTextEdit& Testo) {
-        QStringList righe;
-        for (QTextBlock b = Testo.document()->begin(); b.isValid(); b = b.next()) {
-            const QColor c = b.charFormat().foreground().color();
-            QString segno = c == QColor(0, 128, 0) ? QStringLiteral("V") : c == QColor(Qt::red) ? QStringLiteral("R")
-                            : c == QColor(Qt::gray) ? QStringLiteral("G") : QStringLiteral(" ");
-            segno += b.textList() ? QStringLiteral("• ") : QStringLiteral(" ");
-            righe << segno + b.text();
-        }
-        return righe;
-    }
     // Runs the command; the log window's lines.
     QStringList Passaggio(bool Atteso = true) {
         QStringList righe;
         RisponditoreTest().AccodaFinestra([&](QDialog& Finestra) {
-            righe = Righe(*static_cast<TLogForm&>(Finestra).RichEdit1);
+            righe = RigheLog(*static_cast<TLogForm&>(Finestra).RichEdit1);
             return int(QDialog::Rejected);
         });
         EXPECT_EQ(EseguiPassaggioF24(), Atteso) << MessaggiMostrati();

@@ -6,6 +6,7 @@
 // nothing in it without a word, which verification and the hand-over take as computed.
 
 #include "computation/EF24Nomi.h"
+#include "framework/LibLogForm.h"
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskFormCampi.h"
 #include "program/Y317Prg.h"
@@ -20,6 +21,7 @@
 
 #include <QDialog>
 #include <QMap>
+#include <QTextEdit>
 
 namespace test_debiti_dipendente {
 
@@ -27,7 +29,7 @@ constexpr int NumeroRC = 406, NumeroRV = 123, NumeroDebiti = 409;
 constexpr int IdResRV = 17, IdResDebiti = 28, IdResRX = 36;
 // RV17: the advance due, withheld by the employer, still to pay; Debiti's advance to pay.
 constexpr int AccontoDovuto = 124, AccontoTrattenuto = 125, AccontoDaVersare = 127;
-constexpr int AccontoDebiti = 1143;
+constexpr int ForzaAccontoDebiti = 1142, AccontoDebiti = 1143;
 // The F24 archive's tax type of the municipal surcharge's advance (tax code 3843).
 constexpr int TipoAccontoComunale = 80;
 // The summary page's field of that advance.
@@ -78,10 +80,15 @@ protected:
         selezione.CambiaStatoVerificata(true);
         return IsDichiarazioneVerificata(Reale);
     }
-    // "Passaggio F24", its log window closed: the debts of the archive by tax type (those not 0).
-    QMap<int, double> PassaggioF24() {
+    // "Passaggio F24", its log window closed (its lines into Log, when given): the debts of the
+    // archive by tax type (those not 0).
+    QMap<int, double> PassaggioF24(QStringList* Log = nullptr) {
         RisponditoreTest().Azzera();
-        RisponditoreTest().AccodaFinestra([](QDialog&) { return int(QDialog::Rejected); });
+        RisponditoreTest().AccodaFinestra([Log](QDialog& Finestra) {
+            if (Log)
+                *Log = RigheLog(*static_cast<TLogForm&>(Finestra).RichEdit1);
+            return int(QDialog::Rejected);
+        });
         ExecuteMenuCommand(203);
         QMap<int, double> debiti;
         for (const QString& r : RigheQuery("select tipoimpost, impostadeb from " + NomeTabellaF24(IdResF24Debiti) +
@@ -156,6 +163,64 @@ TEST_P(TestDebitiDipendente, AccontoComunaleTrattenutoDalDatoreDiLavoro) {
         EXPECT_EQ((QStringList{riepilogo.value("11"), riepilogo.value("12"), riepilogo.value("13"),
                                riepilogo.value("14")}),
                   piano);
+
+        ASSERT_TRUE(SetDichiarazioneVerificata(Reale, false, false));
+        ASSERT_NO_FATAL_FAILURE(CancellaRC());
+    }
+}
+
+// The rest of the advance withheld, 11,00 €, is not due: the hand-over logs it so and counts it
+// neither among the debts passed nor in their total, the archive holds none, and the summary page
+// shows it not due. Forced in Debiti (which keeps whole euros) to 12 it is still not due, to 13 it is
+// passed, counted and printed as an amount.
+TEST_P(TestDebitiDipendente, AccontoComunaleNonSuperioreAlMinimo) {
+    const struct {
+        const char* Forzato; // typed in Debiti over the advance computed
+        double Resto;
+        bool Dovuto;
+        const char* Riepilogo;
+    } Casi[] = {{nullptr, 11, false, "11 non dovuto"}, {"12", 12, false, "12 non dovuto"}, {"13", 13, true, "13"}};
+    for (const auto& c : Casi) {
+        SCOPED_TRACE(c.Resto);
+        // Of the employee's advance due, 77,00 €, the employer withheld 66,00 €.
+        ASSERT_NO_FATAL_FAILURE(Dipendente("66"));
+        (void)Ricalcolo();
+        ASSERT_EQ(ValoreRiga(IdResRV, Reale, AccontoDovuto), 77);
+        if (c.Forzato)
+            ApriESalva(NumeroDebiti, [&](TVistaMaskFormTest& V) {
+                ASSERT_TRUE(V.Digita(ForzaAccontoDebiti, QStringLiteral("X")));
+                V.Esci();
+                ASSERT_TRUE(V.Digita(AccontoDebiti, QLatin1String(c.Forzato)));
+            });
+        ASSERT_EQ(ValoreRiga(IdResDebiti, Reale, AccontoDebiti), c.Resto);
+
+        ASSERT_TRUE(Verifica()) << MessaggiMostrati();
+        QStringList log;
+        const QMap<int, double> passati = PassaggioF24(&log);
+        double totale = 0;
+        for (const double importo : passati)
+            totale += importo;
+        const QString riga = QStringLiteral("acconto addizionale - 3843 - € ") + QString::number(c.Resto) +
+                             QStringLiteral(",00  - Anno in delega: 2025");
+        const QString importoTotale = QString::number(totale, 'f', 2).replace(u'.', u',');
+        if (c.Dovuto) {
+            EXPECT_TRUE(log.contains(QStringLiteral("V• ") + riga)) << log.join(u'\n').toStdString();
+            EXPECT_EQ(passati.value(TipoAccontoComunale), c.Resto);
+        } else {
+            EXPECT_TRUE(log.contains(QStringLiteral("G• ") + riga + QStringLiteral(": non dovuto: non supera 12,00 €")))
+                << log.join(u'\n').toStdString();
+            EXPECT_FALSE(passati.contains(TipoAccontoComunale));
+            EXPECT_TRUE(log.contains(QStringLiteral("G Debiti non dovuti (non superano il minimo di versamento): 1, "
+                                                    "totale € ") + QString::number(c.Resto) + QStringLiteral(",00")))
+                << log.join(u'\n').toStdString();
+        }
+        EXPECT_TRUE(log.contains(QStringLiteral("G Debiti passati all'archivio F24: ") + QString::number(passati.size()) +
+                                 QStringLiteral(", totale € ") + importoTotale))
+            << log.join(u'\n').toStdString();
+        EXPECT_EQ(log.last(), QStringLiteral("G Passaggio dati terminato... per continuare chiudere la finestra"));
+
+        const QMap<QString, QString> riepilogo = Riepilogo();
+        EXPECT_EQ(riepilogo.value(CampoAccontoRiepilogo), QLatin1String(c.Riepilogo));
 
         ASSERT_TRUE(SetDichiarazioneVerificata(Reale, false, false));
         ASSERT_NO_FATAL_FAILURE(CancellaRC());

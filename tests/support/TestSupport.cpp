@@ -6,6 +6,10 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextList>
 #include <gtest/gtest.h>
 #include <utility>
 #include <zip.h>
@@ -42,6 +46,18 @@ int AttendiChiusura(QDialog& Finestra, int Millisecondi) {
     AttendiSegnale(&Finestra, &QDialog::finished, Millisecondi);
     QObject::disconnect(c);
     return risultato;
+}
+
+QStringList RigheLog(const QTextEdit& Testo) {
+    QStringList righe;
+    for (QTextBlock b = Testo.document()->begin(); b.isValid(); b = b.next()) {
+        const QColor c = b.charFormat().foreground().color();
+        QString segno = c == QColor(0, 128, 0) ? QStringLiteral("V") : c == QColor(Qt::red) ? QStringLiteral("R")
+                        : c == QColor(Qt::gray) ? QStringLiteral("G") : QStringLiteral(" ");
+        segno += b.textList() ? QStringLiteral("• ") : QStringLiteral(" ");
+        righe << segno + b.text();
+    }
+    return righe;
 }
 
 QByteArray VoceZip(const QString& NomeFile, const char* Voce) {

@@ -13,6 +13,7 @@
 #include <ostream>
 
 class QDialog;
+class QTextEdit;
 
 // Readable failure messages for Qt values.
 inline void PrintTo(const QString& s, std::ostream* os) {
@@ -65,6 +66,10 @@ bool AttendiSegnale(TOggetto* Oggetto, TSegnale Segnale, int Millisecondi = 2000
 }
 // Runs the events until the window closes (at most Millisecondi); its result, -1 when it stayed open.
 int AttendiChiusura(QDialog& Finestra, int Millisecondi = 20000);
+
+// The lines of a log window's text, each marked by its colour and bullet: "V• " green bulleted,
+// "R• " red bulleted, "G• " grey bulleted, "R " red, "G " grey, "  " others.
+QStringList RigheLog(const QTextEdit& Testo);
 
 // Takes the place of the desktop for one kind of address (local files unless told) while it lives:
 // what the program asked the desktop to open.
